@@ -1,0 +1,31 @@
+# Debian packages the deliverables and tests use.
+find_package(PkgConfig REQUIRED)
+find_package(ZLIB REQUIRED)
+find_package(PNG REQUIRED)
+find_package(OpenSSL REQUIRED COMPONENTS Crypto)
+find_package(Freetype REQUIRED)
+find_package(GTest REQUIRED)
+find_package(benchmark QUIET)
+find_package(Threads REQUIRED)
+pkg_check_modules(EGL REQUIRED IMPORTED_TARGET egl)
+pkg_check_modules(GLES1 REQUIRED IMPORTED_TARGET glesv1_cm)
+pkg_check_modules(ALLEGRO REQUIRED IMPORTED_TARGET allegro)
+pkg_check_modules(TREMOR REQUIRED IMPORTED_TARGET vorbisidec)
+
+# Flite ships no pkg-config file.
+find_path(FLITE_INCLUDE_DIR flite/flite.h REQUIRED)
+find_library(FLITE_LIB flite REQUIRED)
+find_library(FLITE_LEX_LIB flite_cmulex REQUIRED)
+find_library(FLITE_USENGLISH_LIB flite_usenglish REQUIRED)
+add_library(kq_flite INTERFACE)
+target_include_directories(kq_flite INTERFACE ${FLITE_INCLUDE_DIR}/flite)
+target_link_libraries(kq_flite INTERFACE ${FLITE_USENGLISH_LIB} ${FLITE_LEX_LIB} ${FLITE_LIB} m)
+
+# JNI headers from the JDK (no JVM library is linked: the natives are loaded by a JVM).
+if(NOT DEFINED ENV{JAVA_HOME} AND EXISTS /usr/lib/jvm/java-17-openjdk-amd64)
+  set(JAVA_HOME /usr/lib/jvm/java-17-openjdk-amd64)
+endif()
+find_package(JNI REQUIRED)
+add_library(kq_jni INTERFACE)
+target_include_directories(kq_jni INTERFACE ${JNI_INCLUDE_DIRS})
+find_package(Java REQUIRED COMPONENTS Runtime Development)

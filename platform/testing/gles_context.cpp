@@ -1,0 +1,98 @@
+#include <EGL/egl.h>
+#include <GLES/gl.h>
+#include <png.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "kq/testing.h"
+
+namespace kq::testing {
+
+GlesContext::GlesContext(int width, int height) : m_width(width), m_height(height) {
+  // Mesa picks its platform from the environment; no display server is needed.
+  // The display is opened once per process and kept: terminating it unloads the driver.
+  static EGLDisplay s_display = [] {
+    setenv("EGL_PLATFORM", "surfaceless", 0);
+    EGLDisplay d = eglGetDisplay(EGL_DEFAULT_DISPLAY);
+    return (d != EGL_NO_DISPLAY && eglInitialize(d, nullptr, nullptr)) ? d : EGL_NO_DISPLAY;
+  }();
+  EGLDisplay dpy = s_display;
+  if (dpy == EGL_NO_DISPLAY) {
+    m_error = "no EGL display";
+    return;
+  }
+  m_display = dpy;
+  const EGLint attrs[] = {EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE, EGL_OPENGL_ES_BIT,
+                          EGL_RED_SIZE, 8, EGL_GREEN_SIZE, 8, EGL_BLUE_SIZE, 8, EGL_ALPHA_SIZE, 8,
+                          EGL_DEPTH_SIZE, 16, EGL_NONE};
+  EGLConfig config;
+  EGLint count = 0;
+  if (!eglChooseConfig(dpy, attrs, &config, 1, &count) || count < 1) {
+    m_error = "no GLES 1.x pbuffer config";
+    return;
+  }
+  const EGLint pbuf[] = {EGL_WIDTH, width, EGL_HEIGHT, height, EGL_NONE};
+  EGLSurface surface = eglCreatePbufferSurface(dpy, config, pbuf);
+  if (surface == EGL_NO_SURFACE) {
+    m_error = "pbuffer creation failed";
+    return;
+  }
+  m_surface = surface;
+  eglBindAPI(EGL_OPENGL_ES_API);
+  const EGLint ctxAttrs[] = {EGL_CONTEXT_CLIENT_VERSION, 1, EGL_NONE};
+  EGLContext ctx = eglCreateContext(dpy, config, EGL_NO_CONTEXT, ctxAttrs);
+  if (ctx == EGL_NO_CONTEXT) {
+    m_error = "GLES 1.x context creation failed";
+    return;
+  }
+  m_context = ctx;
+  if (!eglMakeCurrent(dpy, surface, surface, ctx)) {
+    m_error = "eglMakeCurrent failed";
+    return;
+  }
+  glViewport(0, 0, width, height);
+  m_ok = true;
+}
+
+GlesContext::~GlesContext() {
+  if (m_display == nullptr) return;
+  EGLDisplay dpy = static_cast<EGLDisplay>(m_display);
+  eglMakeCurrent(dpy, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+  if (m_context != nullptr) eglDestroyContext(dpy, static_cast<EGLContext>(m_context));
+  if (m_surface != nullptr) eglDestroySurface(dpy, static_cast<EGLSurface>(m_surface));
+  eglReleaseThread();
+}
+
+std::vector<uint8_t> GlesContext::ReadPixels() const {
+  std::vector<uint8_t> px(static_cast<size_t>(m_width) * m_height * 4);
+  if (m_ok) {
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, m_width, m_height, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+  }
+  return px;
+}
+
+bool GlesContext::SavePng(const std::string& path) const {
+  std::vector<uint8_t> px = ReadPixels();
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (f == nullptr) return false;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
+  bool ok = false;
+  if (info != nullptr && setjmp(png_jmpbuf(png)) == 0) {
+    png_init_io(png, f);
+    png_set_IHDR(png, info, m_width, m_height, 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    for (int y = m_height - 1; y >= 0; --y) {
+      png_write_row(png, px.data() + static_cast<size_t>(y) * m_width * 4);
+    }
+    png_write_end(png, nullptr);
+    ok = true;
+  }
+  png_destroy_write_struct(&png, &info);
+  return std::fclose(f) == 0 && ok;
+}
+
+}  // namespace kq::testing

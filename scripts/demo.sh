@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Runs the demo programs of each deliverable that has one.
+set -uo pipefail
+build=$1
+status=0
+for demo in kartova_demo hawl_demo ttsznt_demo tolvu4img_demo vaylogame_demo; do
+  exe=$(find "$build" -type f -name "$demo" -perm -u+x 2>/dev/null | head -n 1)
+  [ -n "$exe" ] || continue
+  echo "== $demo"
+  "$exe" || status=1
+done
+exit $status
