@@ -1,0 +1,342 @@
+#include "camalert/safe_data.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "camalert/file_format.h"
+#include "camalert/safe_search.h"
+
+char* m_gDataDir = nullptr;
+FILE* m_gDataFile = nullptr;
+char g_szQWEVersion[16] = {};
+int m_gTuFuNO = -1;
+std::vector<SafeData> m_gpSourceSafeData;
+
+namespace {
+
+using namespace camalert;
+
+// Size of the open database file; records must lie before the version text.
+long m_gDataFileSize = 0;
+
+constexpr size_t kPathBufferSize = 256;
+
+// One tenth of a sheet, in microdegrees: the probe distance of the sheet list.
+constexpr double kProbeLat = 8333.333;
+constexpr double kProbeLon = 12500.0;
+
+// Box half-widths per metre of radius, in microdegrees.
+constexpr double kBoxLonPerMetre = 16.835742;
+constexpr double kBoxLatPerMetre = 8.983148;
+
+constexpr double kPi = 3.1415926;
+
+struct SheetPos {
+    int letter;
+    int zone;
+    int row;
+    int col;
+};
+
+SheetPos SheetOfPosition(int lon, int lat) {
+    SheetPos p;
+    const int c = (lat / 1000000) / 4;
+    const int e = (lon / 1000000) / 6;
+    p.letter = 'A' + c;
+    p.zone = e + 31;
+    p.row = static_cast<int>(((c + 1) * 4 - lat / 1000000.0) * 60 / 5 + 1);
+    p.col = static_cast<int>((lon / 1000000.0 - e * 6) * 60 / 7.5 + 1);
+    return p;
+}
+
+int SheetNumber(int letter, int zone, int row, int col) {
+    return ((kLastBand - letter) * kZones + (zone - kFirstZone)) * kSheetsPerBlock +
+           (row - 1) * kSheetCols + (col - 1);
+}
+
+// Compass bearing m from the point back to the position, and the distance
+// D. False when the point lies at the position (D == 0): no direction exists.
+bool BearingBackFromPoint(int lon, int lat, int plon, int plat, int* m, int* dist) {
+    const int d = Safe_Global_Dist(lon, lat, plon, plat);
+    *dist = d;
+    if (d <= 0) return false;
+    const int n = Safe_Global_Dist(lon, lat, lon, plat);
+    // n <= d by construction; clamp anyway so asin never sees a ratio above 1.
+    const double ratio = std::min(1.0, static_cast<double>(n) / d);
+    const int x = static_cast<int>(std::asin(ratio) * 180 / kPi);
+    int angle;
+    if (plon >= lon) {
+        angle = plat >= lat ? x : 360 - x;
+    } else {
+        angle = plat >= lat ? 180 - x : (x + 180) % 360;
+    }
+    const int b = (angle >= 0 && angle <= 90) ? 90 - angle : 450 - angle;
+    *m = (b + 180) % 360;
+    return true;
+}
+
+bool ReadIndexWords(int n, int32_t* start, int32_t* end) {
+    if (m_gDataFile == nullptr || n < 0 || n >= kSheetCount) return false;
+    const long off = 4L * n;
+    if (off + 8 > m_gDataFileSize) return false;
+    uint8_t words[8];
+    if (std::fseek(m_gDataFile, off, SEEK_SET) != 0) return false;
+    if (std::fread(words, 1, 8, m_gDataFile) != 8) return false;
+    *start = static_cast<int32_t>(GetLE32(words));
+    *end = static_cast<int32_t>(GetLE32(words + 4));
+    return true;
+}
+
+}  // namespace
+
+namespace camalert {
+
+bool SheetRange(int n, int32_t* start, int32_t* count) {
+    int32_t s = 0, e = 0;
+    if (!ReadIndexWords(n, &s, &e)) return false;
+    if (s <= 0 || e <= 0 || e <= s) return false;
+    // Records may not run into the version text or past the end of the file.
+    if (static_cast<long>(e) > m_gDataFileSize - kVersionSize) return false;
+    const int32_t c = (e - s) / kSafeRecordSize;
+    if (c < 1) return false;
+    *start = s;
+    *count = c;
+    return true;
+}
+
+bool LoadSheet(int n) {
+    if (n == m_gTuFuNO && !m_gpSourceSafeData.empty()) return true;
+    int32_t start = 0, count = 0;
+    if (!SheetRange(n, &start, &count)) return false;
+    std::vector<uint8_t> raw;
+    std::vector<SafeData> recs;
+    try {
+        raw.resize(static_cast<size_t>(count) * kSafeRecordSize);
+        recs.resize(static_cast<size_t>(count));
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    if (std::fseek(m_gDataFile, start, SEEK_SET) != 0) return false;
+    if (std::fread(raw.data(), 1, raw.size(), m_gDataFile) != raw.size()) return false;
+    for (int32_t i = 0; i < count; ++i) {
+        uint8_t* rec = raw.data() + static_cast<size_t>(i) * kSafeRecordSize;
+        QW_Encrypt_Code(rec, kSafeRecordSize, 1);
+        recs[static_cast<size_t>(i)] = DecodeSafeData(rec);
+    }
+    m_gpSourceSafeData.swap(recs);
+    m_gTuFuNO = n;
+    return true;
+}
+
+void CloseDatabase() {
+    std::free(m_gDataDir);
+    m_gDataDir = nullptr;
+    if (m_gDataFile != nullptr) std::fclose(m_gDataFile);
+    m_gDataFile = nullptr;
+    m_gDataFileSize = 0;
+    std::vector<SafeData>().swap(m_gpSourceSafeData);
+    m_gTuFuNO = -1;
+}
+
+}  // namespace camalert
+
+int Initialize(const char* dir) {
+    InitQWGlobalVar();
+    if (dir == nullptr) return 0;
+    m_gDataDir = strdup(dir);
+    if (m_gDataDir == nullptr) return 0;
+    char name[kPathBufferSize];
+    const int len = std::snprintf(name, sizeof name, "%ssafedata.pat", dir);
+    if (len < 0 || static_cast<size_t>(len) >= sizeof name) return 0;  // path too long
+    FILE* f = std::fopen(name, "rb");
+    if (f == nullptr) return 0;
+    long size = -1;
+    if (std::fseek(f, 0, SEEK_END) == 0) size = std::ftell(f);
+    uint8_t version[kVersionSize];
+    if (size < kVersionSize || std::fseek(f, size - kVersionSize, SEEK_SET) != 0 ||
+        std::fread(version, 1, kVersionSize, f) != kVersionSize) {
+        std::fclose(f);
+        return 0;
+    }
+    const bool versionOk = (version[0] == 'v' || version[0] == 'V') &&
+                           (version[2] == '.' || version[3] == '.');
+    if (versionOk) {
+        std::memcpy(g_szQWEVersion, version, kVersionSize);
+    } else {
+        std::memset(g_szQWEVersion, 0, kVersionSize);
+    }
+    std::rewind(f);
+    m_gDataFile = f;
+    m_gDataFileSize = size;
+    return 1;
+}
+
+int FinalRelease() {
+    CloseDatabase();
+    ReleaseSearchLists();
+    return 0;
+}
+
+int QEV_Initialize(const char* dir) {
+    globalCount = 0;
+    globalAngle = 0;
+    return Initialize(dir);
+}
+
+int QEV_Final() { return FinalRelease(); }
+
+int QWGetEVersion(char* v1, char* v2) {
+    if (m_gDataFile == nullptr) return 0;
+    if (v1 != nullptr) std::memcpy(v1, g_szQWEVersion, kVersionSize);
+    if (v2 != nullptr) std::memcpy(v2, g_szQWEVersion, kVersionSize);
+    return (v1 != nullptr || v2 != nullptr) ? 1 : 0;
+}
+
+int QEV_GetEVersion(char* v1, char* v2) { return QWGetEVersion(v1, v2); }
+
+void SafeGetPicString(int lon, int lat, char* buf) {
+    const SheetPos p = SheetOfPosition(lon, lat);
+    // Positions far outside the grid give wider numbers; never write past 11 bytes.
+    std::snprintf(buf, 11, "%c%02dF%03d%03d", p.letter, p.zone, p.row, p.col);
+}
+
+int SafeGetPicFromNum(char letter, int zone, int row, int col) {
+    int l = static_cast<unsigned char>(letter);
+    if (row < 1) {
+        l += row / 48 + 1;
+        row = row % 48 + 48;
+    }
+    if (row > 48) {
+        l -= row / 48;
+        row = row % 48;
+    }
+    if (col < 1) {
+        zone = zone - 1 - col / 48;
+        col = col % 48 + 48;
+    }
+    if (col > 48) {
+        zone += col / 48;
+        col = col % 48;
+    }
+    return SheetNumber(l, zone, row, col);
+}
+
+int SafeGetIisIdxOff(const char* code) {
+    if (code == nullptr || strnlen(code, 10) < 10) return -1;
+    auto digits = [&](int from, int n) {
+        int v = 0;
+        for (int i = from; i < from + n; ++i) {
+            if (code[i] < '0' || code[i] > '9') return -1;
+            v = v * 10 + (code[i] - '0');
+        }
+        return v;
+    };
+    const int zone = digits(1, 2), row = digits(4, 3), col = digits(7, 3);
+    if (zone < 0 || row < 0 || col < 0) return -1;
+    return SheetNumber(static_cast<unsigned char>(code[0]), zone, row, col);
+}
+
+int GetOneSafeDataOffset(int lon, int lat) {
+    const SheetPos p = SheetOfPosition(lon, lat);
+    return SafeGetPicFromNum(static_cast<char>(p.letter), p.zone, p.row, p.col);
+}
+
+int GetSafeDataOffset(int lon, int lat, int bearing, int out[4]) {
+    int count = 0;
+    out[count++] = GetOneSafeDataOffset(lon, lat);
+    const int latN = static_cast<int>(lat + kProbeLat);
+    const int latS = static_cast<int>(lat - kProbeLat);
+    const int lonW = static_cast<int>(lon - kProbeLon);
+    const int lonE = static_cast<int>(lon + kProbeLon);
+    const int nw = GetOneSafeDataOffset(lonW, latN);
+    const int n = GetOneSafeDataOffset(lon, latN);
+    const int ne = GetOneSafeDataOffset(lonE, latN);
+    const int w = GetOneSafeDataOffset(lonW, lat);
+    const int e = GetOneSafeDataOffset(lonE, lat);
+    const int sw = GetOneSafeDataOffset(lonW, latS);
+    const int s = GetOneSafeDataOffset(lon, latS);
+    const int se = GetOneSafeDataOffset(lonE, latS);
+
+    const int g = (bearing + 180) % 360;
+    int add[3];
+    bool any = true;
+    if (g == 0) {
+        add[0] = sw, add[1] = s, add[2] = se;
+    } else if (g >= 1 && g <= 89) {
+        add[0] = s, add[1] = sw, add[2] = w;
+    } else if (g == 90) {
+        add[0] = nw, add[1] = w, add[2] = sw;
+    } else if (g >= 91 && g <= 179) {
+        add[0] = w, add[1] = nw, add[2] = n;
+    } else if (g == 180) {
+        add[0] = nw, add[1] = n, add[2] = ne;
+    } else if (g >= 181 && g <= 269) {
+        add[0] = n, add[1] = ne, add[2] = e;
+    } else if (g == 270) {
+        add[0] = ne, add[1] = e, add[2] = se;
+    } else if (g >= 271 && g <= 359) {
+        add[0] = e, add[1] = se, add[2] = s;
+    } else {
+        any = false;
+    }
+    if (any) {
+        for (int v : add) {
+            if (std::find(out, out + count, v) == out + count) out[count++] = v;
+        }
+    }
+    return count;
+}
+
+int SafeGetAroundOffset(int lon, int lat, int n, int* out, int outCapacity) {
+    if (n < 1 || out == nullptr || n > outCapacity / 8) return 0;
+    const SheetPos p = SheetOfPosition(lon, lat);
+    const char letter = static_cast<char>(p.letter);
+    int r = p.row, c = p.col + n, k = 0;
+    out[k++] = SafeGetPicFromNum(letter, p.zone, r, c);
+    auto walk = [&](int steps, int dr, int dc) {
+        for (int i = 0; i < steps; ++i) {
+            r += dr;
+            c += dc;
+            out[k++] = SafeGetPicFromNum(letter, p.zone, r, c);
+        }
+    };
+    walk(n, -1, 0);
+    walk(2 * n, 0, -1);
+    walk(2 * n, 1, 0);
+    walk(2 * n, 0, 1);
+    walk(n - 1, -1, 0);
+    return k;
+}
+
+int SafePartlyPtNoInDistance(int plon, int plat, int lon, int lat, int r) {
+    const double dlon = std::fabs(static_cast<double>(plon) - lon);
+    const double dlat = std::fabs(static_cast<double>(plat) - lat);
+    return (dlon > r * kBoxLonPerMetre || dlat > r * kBoxLatPerMetre) ? 1 : 0;
+}
+
+int IsInQianFang(int lon, int lat, int g, int plon, int plat) {
+    int m = 0, d = 0;
+    // A point at the position itself has no direction: it counts as ahead.
+    if (!BearingBackFromPoint(lon, lat, plon, plat, &m, &d)) return 1;
+    if (g >= 90 && g <= 270) return (m >= g - 90 && m <= g + 90) ? 1 : 0;
+    if (g >= 0 && g <= 89) return ((m >= 0 && m < g + 90) || (m > g + 270 && m <= 359)) ? 1 : 0;
+    if (g >= 271 && g <= 359) return ((m >= 0 && m < g - 270) || (m > g - 90 && m <= 359)) ? 1 : 0;
+    return 0;
+}
+
+int IsInRoadWidth(int lon, int lat, int g, int plon, int plat, int /*angle*/) {
+    int m = 0, dist = 0;
+    // A point at the position itself lies on the line of travel.
+    if (!BearingBackFromPoint(lon, lat, plon, plat, &m, &dist)) return 1;
+    int d = std::abs(m - g);
+    if (g >= 0 && g <= 89 && m >= 271 && m <= 359) {
+        d = std::abs(360 - m + g);
+    } else if (g >= 271 && g <= 360 && m >= 1 && m <= 89) {
+        d = std::abs(m + 360 - g);
+    }
+    const int offset = static_cast<int>(dist * std::sin(d * kPi / 180));
+    return std::abs(offset) <= 45 ? 1 : 0;
+}

@@ -1,0 +1,383 @@
+#include "camalert/safe_search.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "camalert/safe_data.h"
+
+std::vector<SafeData> m_gpSafeData;
+std::vector<MarkSafeData> m_gpAroundSafeData;
+MarkSafeData m_stOldAroundSafeData = {};
+MarkSafeData m_gMSD = {};
+int m_curKind = 0;
+std::vector<MarkSafeData> m_gpOldSafeData;
+SpeedMark m_gstmarkspeed = {};
+SpeedMark m_gstpremarkspeed = {};
+int prevLon = 0;
+int prevLat = 0;
+int globalCount = 0;
+int globalAngle = 0;
+SafeData m_gSoundMark[kSoundMarkCount] = {};
+int g_iQWLangType = 129;
+int g_iQWSpeedingFlag = 65;
+int g_iQWClientType = 0;
+
+namespace {
+
+using camalert::IsCameraKind;
+using camalert::IsLimitSignKind;
+using camalert::IsSamePlace;
+using camalert::IsSamePoint;
+using camalert::IsSetPoint;
+
+struct Band {
+    int a;        // box, nearby and camera result radius
+    int bAhead;   // non-camera radius ahead
+    int bBehind;  // non-camera radius behind
+    int t;        // direction tolerance, degrees
+    int f;        // forget distance of a receding earlier result
+};
+
+Band BandOf(int s) {
+    if (s <= 60) return {200, 100, 200, 45, 301};
+    if (s <= 90) return {400, 250, 350, 45, 420};
+    return {600, 400, 500, 60, 620};
+}
+
+int Dist(int lon, int lat, const SafeData& p) {
+    return Safe_Global_Dist(lon, lat, p.CamXLon, p.CamYLat);
+}
+
+void Forget(MarkSafeData& m) { m = MarkSafeData{}; }
+
+// The remembered nearest point survives an unsteady fix unless it is
+// receding or too far away.
+bool OldPointHolds(int lon, int lat, int g) {
+    const SafeData& p = m_stOldAroundSafeData.sd;
+    const int a = IsInQianFang(lon, lat, g, p.CamXLon, p.CamYLat);
+    const int dp = Dist(prevLon, prevLat, p);
+    const int dc = Dist(lon, lat, p);
+    return !((a != 1 && dc >= dp) || (a == 1 && dp < dc) || dc > 699);
+}
+
+void DropNearbyHead(int lon, int lat, int g) {
+    auto& list = m_gpAroundSafeData;
+    if (list.size() == 1) {
+        list.clear();
+    } else if (list.size() >= 2) {
+        list.erase(list.begin());
+        m_stOldAroundSafeData = list.front();
+        if (!OldPointHolds(lon, lat, g)) {
+            Forget(m_stOldAroundSafeData);
+            list.clear();
+        }
+    }
+}
+
+void UnsteadyStep(int lon, int lat, int g) {
+    if (IsSetPoint(m_stOldAroundSafeData.sd)) {
+        if (!OldPointHolds(lon, lat, g)) {
+            Forget(m_stOldAroundSafeData);
+            DropNearbyHead(lon, lat, g);
+        }
+    } else {
+        DropNearbyHead(lon, lat, g);
+    }
+}
+
+// Exchange sort of the search: for each i, swap in every later smaller entry.
+template <typename Swap>
+void ExchangeSort(size_t n, const int* dist, Swap swap) {
+    for (size_t i = 0; i < n; ++i) {
+        for (size_t j = i + 1; j < n; ++j) {
+            if (dist[j] < dist[i]) swap(i, j);
+        }
+    }
+}
+
+void SpeedMarkCheck(int lon, int lat, int g) {
+    if (!m_gstmarkspeed.active) return;
+    for (const MarkSafeData& e : m_gpOldSafeData) {
+        if (IsSamePoint(e.sd, m_gstmarkspeed.point)) {
+            m_gstmarkspeed.distance = Dist(lon, lat, m_gstmarkspeed.point);
+            m_gstmarkspeed.ahead = IsInQianFang(lon, lat, g, m_gstmarkspeed.point.CamXLon,
+                                                m_gstmarkspeed.point.CamYLat);
+            return;
+        }
+    }
+    m_gstmarkspeed = SpeedMark{};
+    m_gstpremarkspeed = SpeedMark{};
+}
+
+int FailSearch(int* nearbyCount, SafeData** result, MarkSafeData** nearby) {
+    std::vector<SafeData>().swap(m_gpSafeData);
+    std::vector<MarkSafeData>().swap(m_gpAroundSafeData);
+    if (result != nullptr) *result = nullptr;
+    if (nearby != nullptr) *nearby = nullptr;
+    if (nearbyCount != nullptr) *nearbyCount = 0;
+    return 0;
+}
+
+}  // namespace
+
+void ReleaseSearchLists() {
+    std::vector<SafeData>().swap(m_gpSafeData);
+    std::vector<MarkSafeData>().swap(m_gpAroundSafeData);
+    std::vector<MarkSafeData>().swap(m_gpOldSafeData);
+}
+
+int InitQWGlobalVar() {
+    camalert::CloseDatabase();
+    ReleaseSearchLists();
+    m_stOldAroundSafeData = {};
+    m_gMSD = {};
+    m_curKind = 0;
+    m_gstmarkspeed = {};
+    m_gstpremarkspeed = {};
+    prevLon = 0;
+    prevLat = 0;
+    std::memset(m_gSoundMark, 0, sizeof m_gSoundMark);
+    g_iQWLangType = 129;
+    g_iQWSpeedingFlag = 65;
+    g_iQWClientType = 0;
+    return 1;
+}
+
+int CourseToBearing(int course) {
+    course %= 360;
+    if (course < 0) course += 360;
+    return (course <= 90) ? 90 - course : 450 - course;
+}
+
+int GetSafeInfo(int lon, int lat, int f, int s, int* nearbyCount, int mode, SafeData** result,
+                MarkSafeData** nearby) {
+    const Band band = BandOf(s);
+    if (m_gDataFile == nullptr) return FailSearch(nearbyCount, result, nearby);
+
+    const int g = (f + 180) % 360;
+    int sheets[4];
+    const int sheetCount = GetSafeDataOffset(lon, lat, f, sheets);
+
+    size_t capacity = 0;
+    for (int i = 0; i < sheetCount; ++i) {
+        int32_t start = 0, count = 0;
+        if (camalert::SheetRange(sheets[i], &start, &count)) capacity += static_cast<size_t>(count);
+    }
+
+    std::vector<int> dists;
+    try {
+        m_gpSafeData.clear();
+        m_gpSafeData.reserve(capacity);
+        if (!m_gpAroundSafeData.empty() && IsCameraKind(m_gpAroundSafeData.front().sd.Kind)) {
+            m_gMSD = m_gpAroundSafeData.front();
+            m_gMSD.distance = 0;
+        }
+        m_curKind = 0;
+        m_gpAroundSafeData.clear();
+        m_gpAroundSafeData.reserve(capacity + 1);
+        dists.reserve(capacity);
+    } catch (const std::bad_alloc&) {
+        return FailSearch(nearbyCount, result, nearby);
+    }
+
+    for (int i = 0; i < sheetCount; ++i) {
+        // A sheet without records adds nothing; the other sheets still count.
+        if (!camalert::LoadSheet(sheets[i])) continue;
+        for (const SafeData& rec : m_gpSourceSafeData) {
+            if (SafePartlyPtNoInDistance(rec.CamXLon, rec.CamYLat, lon, lat, band.a)) continue;
+            const int d = Dist(lon, lat, rec);
+            const int w = IsInRoadWidth(lon, lat, g, rec.CamXLon, rec.CamYLat, rec.Angle);
+            const int a = IsInQianFang(lon, lat, g, rec.CamXLon, rec.CamYLat);
+            const int turn = std::abs((rec.Angle + 180) % 360 - g);
+            if (turn >= band.t || w != 1) continue;
+            const bool camera = IsCameraKind(rec.Kind);
+            const int b = (a == 1) ? band.bAhead : band.bBehind;
+            if (d < band.a && m_gpAroundSafeData.size() < capacity + 1) {
+                if ((!camera && d < b) || (camera && a == 1 && Dist(prevLon, prevLat, rec) >= d)) {
+                    m_gpAroundSafeData.push_back({rec, d});
+                }
+            }
+            if (((!camera && d < b) || (camera && a == 1 && d < band.a)) &&
+                m_gpSafeData.size() < capacity) {
+                m_gpSafeData.push_back(rec);
+                dists.push_back(d);
+            }
+        }
+    }
+
+    {
+        auto& list = m_gpAroundSafeData;
+        std::vector<int> nd(list.size());
+        for (size_t i = 0; i < list.size(); ++i) nd[i] = list[i].distance;
+        ExchangeSort(list.size(), nd.data(), [&](size_t i, size_t j) {
+            std::swap(list[i], list[j]);
+            std::swap(nd[i], nd[j]);
+        });
+    }
+
+    if (!m_gpAroundSafeData.empty()) {
+        m_stOldAroundSafeData = m_gpAroundSafeData.front();
+    } else {
+        const SafeData& r = m_stOldAroundSafeData.sd;
+        const int ahead = IsInQianFang(lon, lat, g, r.CamXLon, r.CamYLat);
+        const int dp = Dist(prevLon, prevLat, r);
+        const int dc = Dist(lon, lat, r);
+        if (!ahead && dp <= dc) {
+            Forget(m_stOldAroundSafeData);
+        } else if (IsSetPoint(r)) {
+            if (ahead && dp < dc) {
+                Forget(m_stOldAroundSafeData);
+            } else if (dc < 700) {
+                m_gpAroundSafeData.push_back(m_stOldAroundSafeData);  // room for N + 1 reserved
+            } else {
+                Forget(m_stOldAroundSafeData);
+            }
+        }
+    }
+
+    if (IsSetPoint(m_gMSD.sd)) {
+        const bool passed =
+            m_gpAroundSafeData.empty()
+                ? Dist(lon, lat, m_gMSD.sd) >= Dist(prevLon, prevLat, m_gMSD.sd)
+                : !IsSamePoint(m_gpAroundSafeData.front().sd, m_gMSD.sd);
+        if (passed) m_curKind = 1;
+    }
+
+    if (nearbyCount != nullptr) *nearbyCount = static_cast<int>(m_gpAroundSafeData.size());
+    if (nearby != nullptr) *nearby = m_gpAroundSafeData.empty() ? nullptr : m_gpAroundSafeData.data();
+
+    // Duplicates (the same place found in two sheets) keep their first entry.
+    {
+        size_t out = 0;
+        for (size_t i = 0; i < m_gpSafeData.size(); ++i) {
+            bool dup = false;
+            for (size_t k = 0; k < out && !dup; ++k) dup = IsSamePlace(m_gpSafeData[k], m_gpSafeData[i]);
+            if (dup) continue;
+            m_gpSafeData[out] = m_gpSafeData[i];
+            dists[out] = dists[i];
+            ++out;
+        }
+        m_gpSafeData.resize(out);
+        dists.resize(out);
+    }
+    ExchangeSort(m_gpSafeData.size(), dists.data(), [&](size_t i, size_t j) {
+        std::swap(m_gpSafeData[i], m_gpSafeData[j]);
+        std::swap(dists[i], dists[j]);
+    });
+
+    for (const SafeData& rec : m_gpSafeData) {
+        if (rec.Kind == 1 || IsLimitSignKind(rec.Kind)) {
+            m_gstmarkspeed = SpeedMark{rec, 0, 1, 0};
+            break;
+        }
+    }
+
+    auto& results = m_gpSafeData;
+    auto& earlier = m_gpOldSafeData;
+    if (mode == 1) {
+        std::vector<bool> marked(results.size(), false);
+        for (const MarkSafeData& e : earlier) {
+            for (size_t i = 0; i < results.size(); ++i) {
+                if (IsSamePlace(results[i], e.sd) && Dist(lon, lat, results[i]) < e.distance) {
+                    marked[i] = true;
+                    break;
+                }
+            }
+        }
+        std::vector<MarkSafeData> next;
+        next.reserve(results.size());
+        for (const SafeData& r : results) next.push_back({r, Dist(lon, lat, r)});
+        earlier.swap(next);
+        size_t out = 0;
+        for (size_t i = 0; i < results.size(); ++i) {
+            if (!marked[i]) results[out++] = results[i];
+        }
+        results.resize(out);
+        prevLon = lon;
+        prevLat = lat;
+        SpeedMarkCheck(lon, lat, g);
+    } else {
+        size_t out = 0;
+        for (size_t i = 0; i < results.size(); ++i) {
+            bool known = false;
+            for (const MarkSafeData& e : earlier) {
+                if (IsSamePlace(results[i], e.sd)) {
+                    known = true;
+                    break;
+                }
+            }
+            if (!known) results[out++] = results[i];
+        }
+        results.resize(out);
+
+        std::vector<MarkSafeData> next;
+        next.reserve(results.size() + earlier.size());
+        for (const SafeData& r : results) next.push_back({r, Dist(lon, lat, r)});
+        for (const MarkSafeData& e : earlier) {
+            const int dc = Dist(lon, lat, e.sd);
+            if (dc >= band.f && Dist(prevLon, prevLat, e.sd) < dc) continue;  // receding, forgotten
+            next.push_back({e.sd, dc});
+        }
+        earlier.swap(next);
+
+        out = 0;
+        for (size_t i = 0; i < results.size(); ++i) {
+            const SafeData& r = results[i];
+            const bool leaving = IsCameraKind(r.Kind) &&
+                                 Dist(prevLon, prevLat, r) <= Dist(lon, lat, r) &&
+                                 !IsInQianFang(lon, lat, g, r.CamXLon, r.CamYLat);
+            if (!leaving) results[out++] = r;
+        }
+        results.resize(out);
+        SpeedMarkCheck(lon, lat, g);
+        prevLon = lon;
+        prevLat = lat;
+    }
+
+    if (result != nullptr) *result = results.empty() ? nullptr : results.data();
+    return static_cast<int>(results.size());
+}
+
+int QEV_SearchInDataWithString(int lon, int lat, int16_t course, double speed, int* nearbyCount,
+                               int mode, char* const* sentences, SafeData** soundMarks,
+                               MarkSafeData** nearby) {
+    std::memset(m_gSoundMark, 0, sizeof m_gSoundMark);
+    if (!(speed >= 0)) speed = 0;          // NaN and negative speeds stand still
+    if (speed > 1000) speed = 1000;
+    const int s = static_cast<int>(speed);
+    const int f = CourseToBearing(course);
+    const int g = (f + 180) % 360;
+
+    if (globalCount == 0 || std::abs(globalAngle - f) <= 49) {
+        globalCount += 1;
+    } else {
+        globalCount = 1;
+    }
+    globalAngle = f;
+    if (globalCount > 60000) globalCount = 5;
+
+    // The engine keeps the nearby list itself; the caller's copy only mirrors it.
+    int count = 0;
+    const SafeData* result = nullptr;
+    if (lon == prevLon && lat == prevLat) {
+        count = 0;
+    } else if (globalCount <= 4 && speed * 10 > 0) {
+        UnsteadyStep(lon, lat, g);
+        count = 0;
+    } else {
+        SafeData* r = nullptr;
+        count = GetSafeInfo(lon, lat, f, s, nullptr, mode, &r, nullptr);
+        result = r;
+    }
+    prevLon = lon;
+    prevLat = lat;
+
+    const int n = QWMakeSentences(lon, lat, speed, result, count, sentences);
+
+    for (MarkSafeData& e : m_gpAroundSafeData) e.distance = Dist(lon, lat, e.sd);
+    if (nearbyCount != nullptr) *nearbyCount = static_cast<int>(m_gpAroundSafeData.size());
+    if (nearby != nullptr) *nearby = m_gpAroundSafeData.empty() ? nullptr : m_gpAroundSafeData.data();
+    if (soundMarks != nullptr) *soundMarks = m_gSoundMark;
+    return n;
+}
