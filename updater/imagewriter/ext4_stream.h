@@ -1,0 +1,21 @@
+// Sparse ext4 image expansion from a stream (a pipe) into an output descriptor.
+#pragma once
+
+#include <cstdint>
+
+#include "sparse_format.h"
+#include "stream.h"
+
+namespace tolvu {
+
+struct ext4_stream : stream_base {
+  sparse::file_header* header = nullptr;
+};
+
+// Opens the stream on fd when `open` is set, then reads and checks the file header.
+ext4_stream* fdopen_ext4_stream(int fd, int buffer_length, int open);
+void close_ext4_stream(ext4_stream* s);
+// Expands every chunk into out_fd and checks the block count and CRC-32: 0 or -1.
+int extract_ext4_image_with_stream(ext4_stream* s, int out_fd);
+
+}  // namespace tolvu

@@ -1,0 +1,319 @@
+#include "install.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <memory>
+
+#include "crc32.h"
+#include "machine.h"
+#include "pipeline.h"
+#include "recovery_pipe.h"
+#include "stream.h"
+#include "trace.h"
+#include "volume.h"
+#include "watchdog.h"
+
+namespace tolvu {
+namespace {
+
+struct listing_deleter {
+  void operator()(image_infor* l) const { release_image_infor(l); }
+};
+
+double seconds_since(std::chrono::steady_clock::time_point start) {
+  auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
+                                                                  start);
+  return static_cast<double>(ms.count()) / 1000.0;
+}
+
+// CRC-32 of the first `length` bytes of a device, read back after writing.
+bool read_back_crc(const std::string& device, uint64_t length, uint32_t* crc) {
+  int fd = open_device(device, O_RDONLY);
+  if (fd < 0) return false;
+  std::unique_ptr<uint8_t[]> buf(new uint8_t[0x10000]);
+  uint32_t c = 0;
+  while (length > 0) {
+    size_t n = static_cast<size_t>(length < 0x10000 ? length : 0x10000);
+    if (read_full(fd, buf.get(), n) != static_cast<ssize_t>(n)) {
+      close(fd);
+      return false;
+    }
+    c = crc32_update(c, buf.get(), n);
+    length -= n;
+  }
+  close(fd);
+  *crc = c;
+  return true;
+}
+
+}  // namespace
+
+int verify_qrtx_signature(const std::string& device, uint64_t* offset) {
+  TW_TRACE("device : '%s' sig len %d", device.c_str(), kSignatureLength);
+  uint64_t size = 0;
+  uint32_t sector = 0;
+  if (get_disk_info(device.c_str(), &size, &sector, nullptr) < 0) return -1;
+  TW_TRACE("device : '%s' disk size : %llu, disk sector : %u", device.c_str(),
+           static_cast<unsigned long long>(size), sector);
+  if (size != kBootCopySize)
+    TW_WARN("dev_path : it is not match file size '%s' %llu, %d", device.c_str(),
+            static_cast<unsigned long long>(size), static_cast<int>(kBootCopySize));
+  int fd = open_device(device, O_RDONLY);
+  if (fd < 0) return -1;
+  char magic[kSignatureLength + 1] = {};
+  int result = -1;
+  if (size >= 2048 && pread(fd, magic, kSignatureLength, static_cast<off_t>(size - 2048)) ==
+                          kSignatureLength) {
+    TW_TRACE("%s : magic code '%.4s'", device.c_str(), magic);
+    if (memcmp(magic, kSignature, kSignatureLength) == 0) {
+      *offset = size - 2048;
+      result = 0;
+    }
+  }
+  if (result != 0) {
+    TW_WARN("%s : can't find boot signature. re-calucate", device.c_str());
+    if (pread(fd, magic, kSignatureLength, static_cast<off_t>(kSignatureOffset)) == kSignatureLength &&
+        memcmp(magic, kSignature, kSignatureLength) == 0) {
+      *offset = kSignatureOffset;
+      result = 0;
+    }
+  }
+  close(fd);
+  return result;
+}
+
+int remove_qrtx_signature(const std::string& device, uint64_t offset) {
+  TW_TRACE("%s : offset %llu (0x%08llx)", device.c_str(), static_cast<unsigned long long>(offset),
+           static_cast<unsigned long long>(offset));
+  int fd = open_device(device, O_WRONLY | O_SYNC);
+  if (fd < 0) return -1;
+  static const uint8_t zeros[kSignatureLength] = {};
+  int result = pwrite(fd, zeros, kSignatureLength, static_cast<off_t>(offset)) == kSignatureLength
+                   ? 0 : -1;
+  if (close(fd) < 0) result = -1;
+  return result;
+}
+
+int write_image2boot_for_vemo(int archive_fd, volume_entry* volume, int ciphered,
+                              const uint8_t* key, const image_entry& entry) {
+  if (volume->second_device.empty()) {
+    errno = EINVAL;
+    return -1;
+  }
+  uint64_t offset = kSignatureOffset;
+  std::string target, other;
+  if (verify_qrtx_signature(volume->device, &offset) == 0) {
+    target = volume->second_device;
+    other = volume->device;
+  } else if (verify_qrtx_signature(volume->second_device, &offset) == 0) {
+    target = volume->device;
+    other = volume->second_device;
+  } else {
+    TW_WARN("Can't find default signature.");
+    offset = kSignatureOffset;
+    target = volume->device;
+    other = volume->second_device;
+  }
+  int result = 2;
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    TW_TRACE("target : '%s', dev : '%s' %llu ", target.c_str(), other.c_str(),
+             static_cast<unsigned long long>(offset));
+    int fd = open_device(target, O_WRONLY | O_SYNC);
+    if (fd < 0) {
+      TW_ERROR("failed the open '%s' ", target.c_str());
+      result = 2;
+    } else {
+      write_summary written;
+      result = write_image2emmc(archive_fd, fd, volume, ciphered, key, entry.size, &written);
+      if (result == 0) {
+        if (fsync(fd) < 0 || close(fd) < 0) {
+          TW_ERROR("failed to flush '%s'", target.c_str());
+          return 2;
+        }
+        // The old copy keeps its signature until the new one is known good: read back and
+        // signed.
+        uint32_t crc = 0;
+        uint64_t new_offset = 0;
+        if (!read_back_crc(target, written.written, &crc) || crc != written.crc) {
+          errno = EIO;
+          TW_ERROR("Image is wrong. read back of '%s' differs", target.c_str());
+          return 2;
+        }
+        if (verify_qrtx_signature(target, &new_offset) != 0) {
+          errno = EINVAL;
+          TW_ERROR("Image is wrong. can't find signature code");
+          return 2;
+        }
+        if (remove_qrtx_signature(other, offset) < 0)
+          TW_ERROR("Remove the signature. (%s)", other.c_str());
+        return 0;
+      }
+      close(fd);
+    }
+    if (attempt == 0) {
+      TW_ERROR("Can't not write bootloader for vemie (%s)", target.c_str());
+      std::swap(target, other);
+      if (lseek(archive_fd, static_cast<off_t>(entry.offset), SEEK_SET) < 0) {
+        TW_ERROR("failed to lseek");
+        return 2;
+      }
+    } else {
+      TW_ERROR("Give up to write bootloader target (%s)", target.c_str());
+    }
+  }
+  return result;
+}
+
+int write_image2file(int archive_fd, int device_fd, int ciphered, const std::string& image_name,
+                     const uint8_t* key, fstab_config& config, const image_infor* listing) {
+  const image_entry* entry = find_image_entry(listing, image_name);
+  if (!entry) {
+    errno = ENOENT;
+    TW_ERROR("Not found '%s'", image_name.c_str());
+    return 3;
+  }
+  volume_entry* volume = nullptr;
+  for (auto& v : config.volumes)
+    if (v.image == image_name || v.tag == image_name) {
+      volume = &v;
+      break;
+    }
+  if (!volume) {
+    errno = ENOENT;
+    TW_ERROR("Not found device informat '%s'", image_name.c_str());
+    return 2;
+  }
+  if (lseek(archive_fd, static_cast<off_t>(entry->offset), SEEK_SET) < 0) {
+    TW_ERROR("failed to lseek");
+    return 2;
+  }
+  uint32_t flags = volume->policy_record.flags;
+  if (flags & kKeyExt4)
+    return write_image2ext4(archive_fd, device_fd, volume, ciphered, key, entry->size);
+  if (flags & kKeyVemo3) return write_image2boot_for_vemo(archive_fd, volume, ciphered, key, *entry);
+  return write_image2emmc(archive_fd, device_fd, volume, ciphered, key, entry->size);
+}
+
+int change_qrtx_reboot_mode(const volume_entry& volume, int started) {
+  bool mounted_here = false;
+  if (!is_mounted(volume.mount_point.c_str())) {
+    if (mount_volume(volume) != 0) return -1;
+    mounted_here = true;
+  }
+  std::string path = volume.mount_point + "/" + kStatusFile;
+  TW_TRACE("%s", path.c_str());
+  int result = 0;
+  int fd = open(machine_path(path).c_str(),
+                O_WRONLY | O_CREAT | O_TRUNC | O_SYNC | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0600);
+  struct stat st;
+  if (fd < 0) {
+    result = -1;
+  } else if (fstat(fd, &st) < 0 || !S_ISREG(st.st_mode)) {
+    errno = EINVAL;
+    result = -1;
+  } else {
+    fchmod(fd, 0600);  // an older file may have been created open to everyone
+    if (write_full(fd, started ? "STAR" : "COMP", 4) < 0) result = -1;
+  }
+  if (fd >= 0 && close(fd) < 0) result = -1;
+  if (mounted_here) unmount_volume(volume);
+  return result;
+}
+
+int change_qrtx_reboot_mode_with_param(fstab_config& config, int started) {
+  for (auto& v : config.volumes) {
+    if (!(v.policy_record.flags & kKeyParam)) continue;
+    if (change_qrtx_reboot_mode(v, started) < 0)
+      TW_ERROR("failed to write status for changing boot status");
+    return 0;
+  }
+  errno = ENOENT;
+  return -1;
+}
+
+int write_image_from_order_listed_for_disks(int archive_fd, int ciphered, fstab_config& config,
+                                            const uint8_t* key) {
+  restart_watchdog(config.watchdog_timeout);
+  std::unique_ptr<image_infor, listing_deleter> listing(get_image_infor(archive_fd, ciphered, key));
+  if (!listing) return 2;  // nothing can be written without the listing
+  progress_reset();
+  uint64_t total = 0;
+  for (int i = 0; i < config.order_count; ++i) {
+    const volume_entry& v = config.ordered(i);
+    if (const image_entry* e = find_image_entry(listing.get(), v.image))
+      total += v.disk_size ? v.disk_size : e->size;  // a plain file of size 0 counts its image
+  }
+  progress().total = total;
+  TW_TRACE("total written image size : %llu byte", static_cast<unsigned long long>(total));
+  kick_watchdog();
+
+  int result = 0;
+  bool kzq_written = false;
+  for (int i = 0; i < config.order_count; ++i) {
+    volume_entry& v = config.ordered(i);
+    TW_TRACE("\n\nwriting image --- %s (%s) ---\n", v.image.c_str(), v.fs_type.c_str());
+    if (!find_image_entry(listing.get(), v.image)) {
+      errno = ENOENT;
+      TW_ERROR("Not found '%s'", v.image.c_str());
+      continue;
+    }
+    if (unmount_volume(v) != 0) return 2;
+    if (v.critical() && change_qrtx_reboot_mode_with_param(config, 1) == -1) {
+      TW_ERROR("failed to write status for changing boot status");
+      return 2;
+    }
+    uint64_t disk = 0;
+    uint32_t sector = 0;
+    get_disk_info(v.device.c_str(), &disk, &sector, nullptr);
+    TW_TRACE("disk %llu, sector %u ", static_cast<unsigned long long>(disk), sector);
+    int device_fd = open_device(v.device, O_WRONLY | O_SYNC);
+    if (device_fd < 0) {
+      TW_ERROR("failed the open '%s' ", v.device.c_str());
+      return 2;
+    }
+    recovery_ui_print("Installing image '%s'...", v.image.c_str());
+    auto start = std::chrono::steady_clock::now();
+    uint64_t counted_before = progress().reported + progress().pending;
+    result = write_image2file(archive_fd, device_fd, ciphered, v.image, key, config, listing.get());
+    double written_s = seconds_since(start);
+    if (close(device_fd) < 0 && result == 0) {
+      TW_ERROR("failed to close '%s'", v.device.c_str());
+      result = 2;
+    }
+    double closed_s = seconds_since(start);
+    uint64_t counted = progress().reported + progress().pending - counted_before;
+    TW_TRACE("%s transferred in writed time : %.03fs closed time : %.03fs", v.image.c_str(),
+             written_s, closed_s);
+    TW_TRACE("rate %.03f MiB/s (%llu / %llu)",
+             written_s > 0 ? static_cast<double>(counted) / 1048576.0 / written_s : 0.0,
+             static_cast<unsigned long long>(counted), static_cast<unsigned long long>(total));
+    kick_watchdog();
+    if (result == 0 && (v.policy_record.flags & kKeyKzq)) kzq_written = true;
+    if (result == 0 && v.critical()) {
+      if (change_qrtx_reboot_mode_with_param(config, 0) == -1) {
+        TW_ERROR("failed to write status for changing boot status");
+        result = 2;
+        recovery_ui_print("'%s' may be corrupted.", v.image.c_str());
+        break;
+      }
+    } else if (result == 1) {
+      recovery_ui_print("Failed to write image '%s'.", v.image.c_str());
+      break;
+    } else if (result == 2) {
+      recovery_ui_print("'%s' may be corrupted.", v.image.c_str());
+      break;
+    }
+  }
+  progress_finish();
+  progress_reset();
+  if (result == 0 && kzq_written) result = 4;
+  TW_TRACE("result = %d", result);
+  return result;
+}
+
+}  // namespace tolvu

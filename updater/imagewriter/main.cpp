@@ -1,0 +1,3 @@
+#include "tolvu4img.h"
+
+int main(int argc, char** argv) { return tolvu::tolvu4img_main(argc, argv); }
