@@ -1,0 +1,186 @@
+// UTF-8 text from the platform into the byte encodings of the front ends. A sequence cut short
+// by the end of the text is dropped; no conversion reads past the terminator.
+#include <stdlib.h>
+#include <string.h>
+
+#include "arbiter.h"
+#include "conv_tables.h"
+#include "znt_runtime.h"
+
+namespace {
+
+// True when the n bytes after s[0] exist (none of them is the terminator).
+bool HasTrail(const unsigned char* s, int n) {
+  for (int i = 1; i <= n; ++i)
+    if (s[i] == '\0') return false;
+  return true;
+}
+
+// Bytes to skip from s, clamped to the terminator.
+int Skip(const unsigned char* s, int n) {
+  int i = 0;
+  while (i < n && s[i] != '\0') ++i;
+  return i;
+}
+
+// Latin-1 folding of the letters U+00C0..U+00FF (index c - 0x80, c the UTF-8 trail byte) for
+// Spanish and German: 0 keeps the Latin-1 letter, any other value replaces it.
+struct Folding {
+  char spanish;
+  char german;
+};
+
+constexpr Folding kLatinFolding[64] = {
+    {0, 'A'},   {0, 'A'},   {'A', 'A'}, {'A', 'A'}, {'A', 0},   {'A', 'A'}, {'A', 'A'}, {0, 0},      // C0-C7
+    {0, 'E'},   {0, 'E'},   {'E', 'E'}, {'E', 'E'}, {0, 'I'},   {0, 'I'},   {'I', 'I'}, {'I', 'I'},  // C8-CF
+    {0, 0},     {0, 0},     {0, 'O'},   {0, 'O'},   {'O', 'O'}, {'O', 'O'}, {'O', 0},   {'O', 0},    // D0-D7
+    {'O', 0},   {0, 'U'},   {0, 'U'},   {'U', 'U'}, {'U', 0},   {0, 0},     {0, 0},     {0, 0},      // D8-DF
+    {0, 'a'},   {0, 'a'},   {'a', 'a'}, {'a', 'a'}, {'a', 0},   {'a', 'a'}, {'a', 'a'}, {0, 0},      // E0-E7
+    {0, 'e'},   {0, 'e'},   {'e', 'e'}, {'e', 'e'}, {0, 'i'},   {0, 'i'},   {'i', 'i'}, {'i', 'i'},  // E8-EF
+    {0, 0},     {0, 0},     {0, 'o'},   {0, 'o'},   {'o', 'o'}, {'o', 'o'}, {'o', 0},   {0, 0},      // F0-F7
+    {0, 0},     {0, 'u'},   {0, 'u'},   {'u', 'u'}, {'u', 0},   {0, 0},     {0, 0},     {0, 0},      // F8-FF
+};
+
+int FindGb18030(uint32_t cp) {
+  int lo = 0, hi = kGb18030PairCount - 1;
+  while (lo <= hi) {
+    int mid = (lo + hi) / 2;
+    uint32_t v = kGb18030Pairs[mid].nCodePoint;
+    if (v == cp) return kGb18030Pairs[mid].nGb;
+    if (v < cp) lo = mid + 1;
+    else hi = mid - 1;
+  }
+  return -1;
+}
+
+int FindTradToSimp(uint32_t key) {
+  int lo = 0, hi = kTradToSimpCount - 1;
+  while (lo <= hi) {
+    int mid = (lo + hi) / 2;
+    uint32_t v = kTradToSimp[mid].nUtf8;
+    if (v == key) return kTradToSimp[mid].nGb;
+    if (v < key) lo = mid + 1;
+    else hi = mid - 1;
+  }
+  return -1;
+}
+
+int FindKsx1001(int32_t key) {
+  int lo = 0, hi = kKsx1001PairCount - 1;
+  while (lo <= hi) {
+    int mid = (lo + hi) / 2;
+    int32_t v = kKsx1001Pairs[mid].nUtf8;
+    if (v == key) return kKsx1001Pairs[mid].nEuckr;
+    if (v < key) lo = mid + 1;
+    else hi = mid - 1;
+  }
+  return -1;
+}
+
+}  // namespace
+
+extern "C" {
+
+int ConvertUtf8ToIso8859_1(const char* src, char* dst) {
+  if (!src || !dst) return 0;
+  const uint32_t language = ARBITER_Get()->eLanguage;
+  const auto* s = reinterpret_cast<const unsigned char*>(src);
+  int n = 0;
+  while (*s) {
+    unsigned char c = *s;
+    if (c >= 0xF0) {
+      s += Skip(s, 4);
+    } else if (c >= 0xE0) {
+      s += Skip(s, 3);
+    } else if (c == 0xC2 && HasTrail(s, 1)) {
+      dst[n++] = static_cast<char>(s[1]);
+      s += 2;
+    } else if (c == 0xC3 && HasTrail(s, 1)) {
+      unsigned char t = s[1];
+      s += 2;
+      if (language != ZNT_LANG_SPANISH && language != ZNT_LANG_GERMAN) continue;
+      char fold = 0;
+      if (t >= 0x80 && t <= 0xBF) {
+        const Folding& f = kLatinFolding[t - 0x80];
+        fold = language == ZNT_LANG_SPANISH ? f.spanish : f.german;
+      }
+      dst[n++] = fold ? fold : static_cast<char>(t + 0x40);
+    } else if ((c == 0xC2 || c == 0xC3)) {
+      s += 1;  // lead byte at the end of the text
+    } else {
+      dst[n++] = static_cast<char>(c);
+      s += 1;
+    }
+  }
+  dst[n] = '\0';
+  return n;
+}
+
+void ConvertUtf8ToGb18030(const char* src, char* dst) {
+  if (!src || !dst) return;
+  const auto* s = reinterpret_cast<const unsigned char*>(src);
+  int n = 0;
+  while (*s) {
+    unsigned char c = *s;
+    int code = -1;
+    if (c < 0x80) {
+      dst[n++] = static_cast<char>(c);
+      s += 1;
+      continue;
+    }
+    if (c >= 0xC0 && c <= 0xDF) {
+      if (!HasTrail(s, 1)) break;
+      code = FindGb18030((c & 0x1Fu) << 6 | (s[1] & 0x3Fu));
+      s += 2;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+      if (!HasTrail(s, 2)) break;
+      code = FindTradToSimp(static_cast<uint32_t>(c) << 16 | s[1] << 8 | s[2]);
+      if (code < 0) code = FindGb18030((c & 0x0Fu) << 12 | (s[1] & 0x3Fu) << 6 | (s[2] & 0x3Fu));
+      s += 3;
+    } else if (c >= 0xF0 && c <= 0xF7) {
+      s += Skip(s, 4);
+    } else {
+      s += 1;
+    }
+    if (code >= 0) {
+      dst[n++] = static_cast<char>(code >> 8);
+      dst[n++] = static_cast<char>(code & 0xFF);
+    }
+  }
+  dst[n] = '\0';
+}
+
+int ConvertUtf8ToEuckr(const char* src, char* dst) {
+  if (!src || !dst) return 0;
+  const auto* s = reinterpret_cast<const unsigned char*>(src);
+  const int length = static_cast<int>(strlen(src));
+  int n = 0;
+  int i = 0;
+  while (i < length) {
+    unsigned char c = s[i];
+    if (c < 0x80) {
+      dst[n++] = static_cast<char>(c);
+      ++i;
+      continue;
+    }
+    int want = (c >= 0xC0 && c <= 0xDF) ? 2 : (c >= 0xE0 && c <= 0xEF) ? 3 : 0;
+    if (want == 0) {
+      i += 4;  // other bytes drop four, clamped to the end of the text
+      continue;
+    }
+    // A sequence cut short by the end of the text gives a shorter key.
+    int take = want < length - i ? want : length - i;
+    int32_t key = 0;
+    for (int k = 0; k < take; ++k) key = key << 8 | s[i + k];
+    int code = FindKsx1001(key);
+    if (code >= 0) {
+      dst[n++] = static_cast<char>(code >> 8);
+      dst[n++] = static_cast<char>(code & 0xFF);
+    }
+    i += want;
+  }
+  dst[n] = '\0';
+  return n;
+}
+
+}  // extern "C"
