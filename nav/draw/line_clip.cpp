@@ -1,0 +1,246 @@
+#include "line_clip.h"
+
+#include "clip_window.h"
+#include "pub_buffers.h"
+
+namespace {
+
+// Each pass of the segment loop clears at least one outcode bit for good; the
+// cap only guards against a malformed rectangle.
+constexpr int kMaxSegmentPasses = 8;
+
+// Crossing of the segment with x = edge (y interpolated), or y = edge.
+int32_t CrossAtX(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t x) {
+  return y1 + static_cast<int32_t>((static_cast<double>(y2) - y1) * (static_cast<double>(x) - x1) /
+                                   (static_cast<double>(x2) - x1));
+}
+
+int32_t CrossAtY(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t y) {
+  return x1 + static_cast<int32_t>((static_cast<double>(x2) - x1) * (static_cast<double>(y) - y1) /
+                                   (static_cast<double>(y2) - y1));
+}
+
+using SegmentClipFn = int32_t (*)(int32_t, int32_t, int32_t, int32_t, MAPPOINT*, int32_t*, const RECT*);
+
+// Rotated input goes to g_stPtBuf; unrotated input is used as it is.
+const MAPPOINT* RotatedInput(const MAPPOINT* pts, int32_t count, const MAPOBJ* view) {
+  if (!Graph_IsRotated(&view->stClip)) return pts;
+  Graph_Revolve(pts, count, g_stPtBuf, &view->stClip);
+  return g_stPtBuf;
+}
+
+void ToScreen(MAPPOINT* p, int32_t n, const MAPOBJ* view) {
+  for (int32_t i = 0; i < n; ++i) Global_WorToSen(p[i].x, p[i].y, &p[i].x, &p[i].y, view);
+}
+
+int32_t Line2dClip(const MAPPOINT* pts, int32_t count, MAPPOINT* out, int32_t* parts, const MAPOBJ* view,
+                   SegmentClipFn clipSegment) {
+  if (pts == nullptr || out == nullptr || parts == nullptr || view == nullptr) return 0;
+  if (count < 2 || count > KQ_PT_BUF_SIZE) return 0;
+  const RECT* rect = &view->stClip.rcClip;
+  int32_t total = 0, k = 1, n = 0;
+  for (int32_t i = 1; i < count && n < kMaxClipParts; ++i) {
+    // An accepted segment writes out[total + k - 1] and out[total + k].
+    if (total + k >= KQ_PT_BUF_SIZE) break;
+    const int32_t r = clipSegment(pts[i - 1].x, pts[i - 1].y, pts[i].x, pts[i].y, &out[total + k - 1], &k, rect);
+    if (r == 1) {
+      ToScreen(&out[total], k, view);
+      parts[n++] = k;
+      total += k;
+      k = 1;
+    } else if (i == count - 1 && k != 1) {
+      ToScreen(&out[total], k, view);
+      parts[n++] = k;
+      k = 1;
+    }
+  }
+  // A part cut short by the output limit still ends where it stands.
+  if (k != 1 && n < kMaxClipParts) {
+    ToScreen(&out[total], k, view);
+    parts[n++] = k;
+  }
+  return n;
+}
+
+// Clip the ring against the window; the result (closed) is left in `out`.
+// Returns false when nothing is left.
+bool ClipRing(const MAPPOINT* ring, int32_t count, MAPPOINT* out, int32_t* outCount, const RECT& w) {
+  *outCount = 0;
+  if (ring == nullptr || out == nullptr || count < 2 || count > KQ_PT_BUF_SIZE) return false;
+  int32_t n = 0;
+  for (int32_t i = 1; i < count; ++i) {
+    if (!SglLandClip(ring[i - 1].x, ring[i - 1].y, ring[i].x, ring[i].y, m_stOutpt, w.left, w.top, w.right,
+                     w.bottom, 0, &n, KQ_PT_BUF_SIZE))
+      return false;
+  }
+  if (n == 0) return false;
+  for (int32_t side = 1; side <= 3; ++side) {
+    int32_t m = 0;
+    for (int32_t i = 0; i < n; ++i) {  // closing edge first: the ring keeps its order
+      const MAPPOINT& s = m_stOutpt[i == 0 ? n - 1 : i - 1];
+      const MAPPOINT& e = m_stOutpt[i];
+      if (!SglLandClip(s.x, s.y, e.x, e.y, out, w.left, w.top, w.right, w.bottom, side, &m, KQ_PT_BUF_SIZE))
+        return false;
+    }
+    if (m == 0) return false;
+    n = m;
+    if (side < 3) {
+      for (int32_t i = 0; i < n; ++i) m_stOutpt[i] = out[i];
+    }
+  }
+  if (n >= KQ_PT_BUF_SIZE) return false;  // no room to close the ring
+  out[n] = out[0];
+  *outCount = n + 1;
+  return true;
+}
+
+}  // namespace
+
+int32_t Graph_Encode(int32_t x, int32_t y, const RECT* rect) {
+  int32_t code = 0;
+  if (x < rect->left)
+    code |= kCodeLeft;
+  else if (x > rect->right)
+    code |= kCodeRight;
+  if (y > rect->top)
+    code |= kCodeTop;
+  else if (y < rect->bottom)
+    code |= kCodeBottom;
+  return code;
+}
+
+int32_t Sgllineclip(int32_t x1, int32_t y1, int32_t x2, int32_t y2, MAPPOINT* out, int32_t* partLen,
+                    const RECT* rect) {
+  int32_t c1 = Graph_Encode(x1, y1, rect);
+  int32_t c2 = Graph_Encode(x2, y2, rect);
+  int32_t moved = 0;
+  for (int pass = 0; c1 | c2; ++pass) {
+    if ((c1 & c2) || pass == kMaxSegmentPasses) return 0;
+    const int32_t c = c1 ? c1 : c2;
+    int32_t x, y;
+    if (c & kCodeLeft) {
+      x = rect->left;
+      y = CrossAtX(x1, y1, x2, y2, x);
+    } else if (c & kCodeRight) {
+      x = rect->right;
+      y = CrossAtX(x1, y1, x2, y2, x);
+    } else if (c & kCodeBottom) {
+      y = rect->bottom;
+      x = CrossAtY(x1, y1, x2, y2, y);
+    } else {
+      y = rect->top;
+      x = CrossAtY(x1, y1, x2, y2, y);
+    }
+    if (c == c1) {
+      x1 = x;
+      y1 = y;
+      c1 = Graph_Encode(x1, y1, rect);
+    } else {
+      x2 = x;
+      y2 = y;
+      c2 = Graph_Encode(x2, y2, rect);
+      moved = 1;
+    }
+  }
+  out[0] = {x1, y1};
+  out[1] = {x2, y2};
+  ++*partLen;
+  return moved;
+}
+
+int32_t SgllineclipEx(int32_t x1, int32_t y1, int32_t x2, int32_t y2, MAPPOINT* out, int32_t* partLen,
+                      const RECT* rect) {
+  return Sgllineclip(x1, y1, x2, y2, out, partLen, rect);
+}
+
+int32_t Graph_Line2dClip(const MAPPOINT* pts, int32_t count, MAPPOINT* out, int32_t* parts, const MAPOBJ* view) {
+  return Line2dClip(pts, count, out, parts, view, &Sgllineclip);
+}
+
+int32_t Graph_Line2dClipEx(const MAPPOINT* pts, int32_t count, MAPPOINT* out, int32_t* parts,
+                           const MAPOBJ* view) {
+  return Line2dClip(pts, count, out, parts, view, &SgllineclipEx);
+}
+
+int32_t LineClip(const MAPPOINT* pts, int32_t count, MAPPOINT* out, int32_t* parts, const MAPOBJ* view) {
+  if (pts == nullptr || view == nullptr || count < 0 || count > KQ_PT_BUF_SIZE) return 0;
+  const int32_t mode = view->stClip.lMode;
+  if (mode != 0 && mode != 1) return 0;
+  return Graph_Line2dClip(RotatedInput(pts, count, view), count, out, parts, view);
+}
+
+int32_t LineClipEx(const MAPPOINT* pts, int32_t count, MAPPOINT* out, int32_t* parts, const MAPOBJ* view) {
+  if (pts == nullptr || view == nullptr || count < 0 || count > KQ_PT_BUF_SIZE) return 0;
+  const int32_t mode = view->stClip.lMode;
+  if (mode != 0 && mode != 1) return 0;
+  return Graph_Line2dClipEx(RotatedInput(pts, count, view), count, out, parts, view);
+}
+
+int32_t SglLandClip(int32_t x1, int32_t y1, int32_t x2, int32_t y2, MAPPOINT* out, int32_t left, int32_t top,
+                    int32_t right, int32_t bottom, int32_t side, int32_t* outCount, int32_t capacity) {
+  auto inside = [&](int32_t x, int32_t y) {
+    switch (side) {
+      case 0: return x >= left;
+      case 1: return y <= top;
+      case 2: return x <= right;
+      default: return y >= bottom;
+    }
+  };
+  auto crossing = [&]() -> MAPPOINT {
+    switch (side) {
+      case 0: return {left, CrossAtX(x1, y1, x2, y2, left)};
+      case 1: return {CrossAtY(x1, y1, x2, y2, top), top};
+      case 2: return {right, CrossAtX(x1, y1, x2, y2, right)};
+      default: return {CrossAtY(x1, y1, x2, y2, bottom), bottom};
+    }
+  };
+  int32_t n = *outCount;
+  bool overflow = false;
+  const bool sIn = inside(x1, y1);
+  const bool eIn = inside(x2, y2);
+  auto add = [&](MAPPOINT p) {
+    if (n >= capacity) {
+      overflow = true;
+      return;
+    }
+    out[n++] = p;
+  };
+  if (!sIn && eIn) {
+    add(crossing());
+    add({x2, y2});
+  } else if (sIn && !eIn) {
+    add(crossing());
+  } else if (sIn && eIn) {
+    add({x2, y2});
+  }
+  *outCount = n;
+  return overflow ? 0 : 1;
+}
+
+void Graph_AreasClip(const MAPPOINT* ring, int32_t count, MAPPOINT* out, int32_t* outCount, const MAPOBJ* view) {
+  if (outCount == nullptr || view == nullptr) return;
+  if (!ClipRing(ring, count, out, outCount, view->stClip.rcView)) return;
+  ToScreen(out, *outCount, view);
+}
+
+void Graph_AreasClipEx(const MAPPOINT* ring, int32_t count, MAPPOINT* out, int32_t* outCount,
+                       const MAPOBJ* view) {
+  if (outCount == nullptr || view == nullptr) return;
+  ClipRing(ring, count, out, outCount, view->stClip.rcView);
+}
+
+void Graph_AreasClipOut(const MAPPOINT* ring, int32_t count, MAPPOINT* out, int32_t* outCount, int32_t left,
+                        int32_t top, int32_t right, int32_t bottom) {
+  if (outCount == nullptr) return;
+  ClipRing(ring, count, out, outCount, RECT{left, top, right, bottom});
+}
+
+void AreaClip(const MAPPOINT* ring, int32_t count, MAPPOINT* out, int32_t* outCount, const MAPOBJ* view) {
+  if (ring == nullptr || view == nullptr || count < 0 || count > KQ_PT_BUF_SIZE) {
+    if (outCount) *outCount = 0;
+    return;
+  }
+  const int32_t mode = view->stClip.lMode;
+  if (mode != 0 && mode != 1) return;
+  Graph_AreasClip(RotatedInput(ring, count, view), count, out, outCount, view);
+}

@@ -1,0 +1,146 @@
+#include "line_clip.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "pub_buffers.h"
+#include "view_fixture.h"
+
+namespace {
+
+bool Same(const MAPPOINT& a, const MAPPOINT& b) { return a.x == b.x && a.y == b.y; }
+
+// Window: longitude 0..100, latitude 0..100; screen x = lon - 50, y = 50 - lat.
+MAPOBJ Window(int32_t angle = 0) { return MakeUnitView({0, 100, 100, 0}, 50, 50, angle); }
+
+TEST(LineClip, Outcodes) {
+  const RECT r{0, 100, 100, 0};
+  const struct {
+    int32_t x, y, code;
+  } cases[] = {
+      {50, 50, 0}, {0, 50, 0}, {100, 100, 0}, {-1, 50, kCodeLeft}, {101, 50, kCodeRight},
+      {50, 101, kCodeTop}, {50, -1, kCodeBottom}, {-1, -1, kCodeLeft | kCodeBottom}, {101, 101, kCodeRight | kCodeTop},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Graph_Encode(c.x, c.y, &r), c.code) << c.x << "," << c.y;
+}
+
+TEST(LineClip, SegmentOnTheLeftEdgeIsInside) {
+  const RECT r{0, 100, 100, 0};
+  MAPPOINT out[2];
+  int32_t k = 1;
+  EXPECT_EQ(Sgllineclip(0, 10, 0, 90, out, &k, &r), 0);
+  EXPECT_EQ(k, 2);
+  EXPECT_TRUE(Same(out[0], {0, 10}));
+  EXPECT_TRUE(Same(out[1], {0, 90}));
+  // Wholly outside: nothing written.
+  out[0] = {7, 7};
+  EXPECT_EQ(Sgllineclip(-5, 10, -1, 90, out, &k, &r), 0);
+  EXPECT_EQ(k, 2);
+  EXPECT_TRUE(Same(out[0], {7, 7}));
+  // Far end cut: result 1.
+  k = 1;
+  EXPECT_EQ(Sgllineclip(50, 50, 150, 50, out, &k, &r), 1);
+  EXPECT_TRUE(Same(out[1], {100, 50}));
+}
+
+TEST(LineClip, LeavesAndReentersAsSeparateParts) {
+  const MAPOBJ v = Window();
+  const MAPPOINT pts[] = {{50, 10}, {150, 10}, {150, 30}, {50, 30}, {50, 50},
+                          {-50, 50}, {-50, 70}, {50, 70}, {50, 90}};
+  MAPPOINT out[64];
+  int32_t parts[kMaxClipParts];
+  ASSERT_EQ(Graph_Line2dClip(pts, 9, out, parts, &v), 3);
+  EXPECT_EQ(parts[0], 2);
+  EXPECT_EQ(parts[1], 4);
+  EXPECT_EQ(parts[2], 3);
+  // Screen points: x = lon - 50, y = 50 - lat.
+  const MAPPOINT expected[] = {{0, 40}, {50, 40},                       // part 1
+                               {50, 20}, {0, 20}, {0, 0}, {-50, 0},     // part 2
+                               {-50, -20}, {0, -20}, {0, -40}};         // part 3
+  for (int i = 0; i < 9; ++i) EXPECT_TRUE(Same(out[i], expected[i])) << i << ": " << out[i].x << "," << out[i].y;
+
+  MAPPOINT outEx[64];
+  int32_t partsEx[kMaxClipParts];
+  ASSERT_EQ(LineClipEx(pts, 9, outEx, partsEx, &v), 3);
+  ASSERT_EQ(LineClip(pts, 9, out, parts, &v), 3);
+  for (int i = 0; i < 9; ++i) EXPECT_TRUE(Same(out[i], outEx[i])) << i;
+}
+
+TEST(LineClip, AtMostTwentyParts) {
+  const MAPOBJ v = Window();
+  std::vector<MAPPOINT> zigzag;
+  for (int i = 0; i < 31; ++i) zigzag.push_back({i % 2 ? 110 : -10, 5 + 3 * i});  // 30 crossings
+  std::vector<MAPPOINT> out(zigzag.size() * 2 + kMaxClipParts);
+  int32_t parts[kMaxClipParts];
+  EXPECT_EQ(LineClip(zigzag.data(), static_cast<int32_t>(zigzag.size()), out.data(), parts, &v), kMaxClipParts);
+  for (int i = 0; i < kMaxClipParts; ++i) EXPECT_EQ(parts[i], 2) << i;
+}
+
+TEST(LineClip, ShortAndOversizedInputsGiveNoParts) {
+  const MAPOBJ v = Window();
+  const MAPPOINT one[] = {{50, 50}};
+  MAPPOINT out[4];
+  int32_t parts[kMaxClipParts];
+  EXPECT_EQ(LineClip(one, 1, out, parts, &v), 0);
+  std::vector<MAPPOINT> big(KQ_PT_BUF_SIZE + 1, MAPPOINT{50, 50});
+  std::vector<MAPPOINT> bigOut(KQ_PT_BUF_SIZE + kMaxClipParts);
+  EXPECT_EQ(LineClip(big.data(), KQ_PT_BUF_SIZE + 1, bigOut.data(), parts, &v), 0);
+}
+
+TEST(LineClip, RotatedViewClipsTheTurnedPoints) {
+  const MAPOBJ v = Window(90);
+  const MAPPOINT pts[] = {{50, 50}, {50, 90}};  // north of the centre, turned to the west
+  MAPPOINT out[8];
+  int32_t parts[kMaxClipParts];
+  ASSERT_EQ(LineClip(pts, 2, out, parts, &v), 1);
+  EXPECT_EQ(parts[0], 2);
+  EXPECT_TRUE(Same(out[0], {0, 0}));
+  EXPECT_TRUE(Same(out[1], {-40, 0}));
+}
+
+TEST(AreaClip, TriangleOutOfTheLeftEdgeGainsACorner) {
+  const MAPOBJ v = Window();
+  const MAPPOINT tri[] = {{-20, 50}, {60, 20}, {60, 80}, {-20, 50}};
+  MAPPOINT out[16];
+  int32_t n = 0;
+  Graph_AreasClipEx(tri, 4, out, &n, &v);
+  ASSERT_EQ(n, 5);
+  const MAPPOINT expected[] = {{0, 43}, {60, 20}, {60, 80}, {0, 58}, {0, 43}};
+  for (int i = 0; i < 5; ++i) EXPECT_TRUE(Same(out[i], expected[i])) << i << ": " << out[i].x << "," << out[i].y;
+
+  AreaClip(tri, 4, out, &n, &v);  // converted to screen points
+  ASSERT_EQ(n, 5);
+  EXPECT_TRUE(Same(out[0], {-50, 7}));
+  EXPECT_TRUE(Same(out[4], {-50, 7}));
+}
+
+TEST(AreaClip, CornerOutsideAddsPointsOnBothSides) {
+  MAPPOINT out[16];
+  int32_t n = 0;
+  const MAPPOINT sq[] = {{50, 50}, {150, 50}, {150, 150}, {50, 150}, {50, 50}};
+  Graph_AreasClipOut(sq, 5, out, &n, 0, 100, 100, 0);
+  ASSERT_EQ(n, 5);  // the top-right quarter of the window
+  EXPECT_TRUE(Same(out[0], out[4]));
+  int32_t corners = 0;
+  for (int i = 0; i < 4; ++i) corners += Same(out[i], {100, 100});
+  EXPECT_EQ(corners, 1);
+}
+
+TEST(AreaClip, InsideRingKeepsItsPointsAndOutsideRingVanishes) {
+  const MAPOBJ v = Window();
+  const MAPPOINT inside[] = {{10, 10}, {90, 10}, {90, 90}, {10, 90}, {10, 10}};
+  MAPPOINT out[16];
+  int32_t n = 0;
+  Graph_AreasClipEx(inside, 5, out, &n, &v);
+  ASSERT_EQ(n, 5);
+  for (int i = 0; i < 4; ++i) EXPECT_TRUE(Same(out[i], inside[(i + 1) % 4])) << i;
+  EXPECT_TRUE(Same(out[4], out[0]));
+
+  const MAPPOINT outside[] = {{200, 200}, {300, 200}, {300, 300}, {200, 200}};
+  n = 9;
+  Graph_AreasClipEx(outside, 4, out, &n, &v);
+  EXPECT_EQ(n, 0);
+}
+
+}  // namespace
