@@ -1,0 +1,40 @@
+#include "engine_stages.h"
+
+#include "label_queue.h"
+#include "model_set.h"
+#include "synthesis_back_end.h"
+
+namespace znt {
+
+namespace {
+
+const EngineStages kDefaultStages = {
+    MODEL_Load,
+    MODEL_Unload,
+    MODEL_bLoaded,
+    LABEL_Finalize,
+    SSTREAM_Initialize,
+    SSTREAM_Step,
+    SSTREAM_Finalize,
+    PSTREAM_Create,
+    PSTREAM_Free,
+    GSTREAM_Initialize,
+    GSTREAM_Step,
+    GSTREAM_Finalize,
+    LinguisticAnalysis_SetAPIs,
+    {
+        {0, KOREAN_SetAPIs},
+        {256, USENGLISH_SetAPIs},
+        {512, CHINESE_SetAPIs},
+        {1024, SPANISH_SetAPIs},
+    },
+};
+
+EngineStages g_stages = kDefaultStages;
+
+}  // namespace
+
+EngineStages& Stages() { return g_stages; }
+const EngineStages& DefaultStages() { return kDefaultStages; }
+
+}  // namespace znt

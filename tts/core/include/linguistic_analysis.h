@@ -1,0 +1,33 @@
+// Language-module frame: the four entry points the engine binds by the voice's language.
+#pragma once
+
+#include "kq/export.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+typedef struct LinguisticAnalysisAPIs {
+  int (*Initialize)(void);
+  int (*Process)(char* text, int length);
+  void (*Clean)(void);
+  void (*Finalize)(void);
+} LinguisticAnalysisAPIs;
+
+// Module error codes the engine treats specially.
+enum {
+  LANGUAGE_ERR_WRONG_LANGUAGE = 11000,  // the module does not serve the engine language
+  LANGUAGE_ERR_ANALYSIS = 11100,        // the sentence could not be analysed: it is skipped
+  ILANGUAGE_ERR_NOT_SERVED = 12000,     // no dictionary-voice module for this language
+};
+
+// Binders: each fills all four entries and returns the table.
+KQ_EXPORT LinguisticAnalysisAPIs* LinguisticAnalysis_SetAPIs(LinguisticAnalysisAPIs* apis);
+KQ_EXPORT LinguisticAnalysisAPIs* KOREAN_SetAPIs(LinguisticAnalysisAPIs* apis);
+KQ_EXPORT LinguisticAnalysisAPIs* USENGLISH_SetAPIs(LinguisticAnalysisAPIs* apis);
+KQ_EXPORT LinguisticAnalysisAPIs* CHINESE_SetAPIs(LinguisticAnalysisAPIs* apis);
+KQ_EXPORT LinguisticAnalysisAPIs* SPANISH_SetAPIs(LinguisticAnalysisAPIs* apis);
+
+#ifdef __cplusplus
+}
+#endif

@@ -1,0 +1,1 @@
+// The library is made of its subsystems' archives; this unit only gives the target a source.
