@@ -1,0 +1,105 @@
+// The game's application object: start-up, system events and shut-down.
+#include "CGameApp.h"
+
+#include <new>
+
+#include "CApplet.h"
+#include "CHash.h"
+#include "CRegistry.h"
+#include "GameAppEvents.h"
+#include "JNILink.h"
+
+CApp* CApp::CreateInstance() { return new CGameApp(); }
+
+CHash* CAppFactory::CreateSingletonTable() {
+    CHash* table = new CHash();
+    if (table != nullptr && !table->Init(20, 20, 1)) {
+        delete table;
+        return nullptr;
+    }
+    return table;
+}
+
+CRegistry* CAppFactory::CreateRegistry() { return new CRegistry(); }
+
+CAppExecutor* CAppFactory::CreateExecutor() { return new CAppExecutor(); }
+
+CGameApp::~CGameApp() {
+    // Queued messages go back to their pool, so the executor goes before the
+    // pools; the event system leaves the registry before the registry goes.
+    delete m_executor;
+    m_executor = nullptr;
+    ReleaseRegistry();
+    DestroyPools();
+}
+
+int CGameApp::OnInit() {
+    ZemraDebugLog("CGameApp::OnInit...1 rc = %d", 1);
+    m_singletonTable = CAppFactory::CreateSingletonTable();
+    if (m_singletonTable == nullptr) return 1;
+    CreatePools();
+    m_registry = CAppFactory::CreateRegistry();
+    if (m_registry == nullptr || InitRegistry() != 0) return 1;
+    m_executor = CAppFactory::CreateExecutor();
+    if (m_executor == nullptr || !m_executor->Init()) return 1;
+    ZemraDebugLog("CGameApp::OnInit...5 rc = %d", 0);
+    return 0;
+}
+
+void CGameApp::OnFree() {}
+
+void CGameApp::OnTimer() {
+    if (m_executor != nullptr) m_executor->Run();
+}
+
+void CGameApp::OnSystemEvent(unsigned int id, unsigned int param1, unsigned int param2) {
+    DeliverSystemEvent(this, id, param1, param2);
+    if (m_executor == nullptr) return;
+    switch (id) {
+        case kEventStop:
+            m_executor->OnStop();
+            break;
+        case kEventFocusLost:
+            m_executor->OnSuspend();
+            break;
+        case kEventStart:
+            m_executor->OnStart();
+            break;
+        case kEventFocusGained:
+            m_executor->OnResume();
+            break;
+        default:
+            break;
+    }
+}
+
+void CGameApp::CreatePools() { CreateEventPools(); }
+
+void CGameApp::DestroyPools() { DestroyEventPools(); }
+
+int CGameApp::InitRegistry() {
+    CRegistry* events = CreateEventSystem();
+    if (events == nullptr) return 1;
+    CSystemElement* element =
+        m_registry->CreateSystemElement(kHandleEventSystem, events, CRegistry::kClassId, 0x3FFFFFFF);
+    if (element == nullptr) {
+        delete events;
+        return 1;
+    }
+    m_registry->Add(*element);
+    return 0;
+}
+
+void CGameApp::ReleaseRegistry() {
+    if (m_registry == nullptr) return;
+    CSystemElement* element = nullptr;
+    if (m_registry->QueryHandle(kHandleEventSystem, &element) && element != nullptr) {
+        m_registry->Remove(*element);
+        delete static_cast<CRegistry*>(element->m_pData);
+        delete element;
+    }
+}
+
+void CGameApp::HandleUpdate() { ++m_updateCount; }
+
+void CGameApp::HandleRender() { ++m_renderCount; }

@@ -1,0 +1,62 @@
+// The game's application object. It builds the engine's application state
+// (singleton table, event and message pools, application registry with the
+// event system, frame executor), wraps each system event in a message for the
+// engine's listeners and drives the executor. The screen tree, resources and
+// graphics devices join it as they are built; until then a frame updates and
+// renders nothing.
+#ifndef VAYLO_CGAMEAPP_H
+#define VAYLO_CGAMEAPP_H
+
+#include <stdint.h>
+
+#include "CApp.h"
+
+class CHash;
+class CRegistry;
+
+// Fixed handles and class ids of the application's registries.
+enum : uint32_t {
+    kHandleEventSystem = 0xF762DDF9,
+    kHandleInnerExecutableRegistry = 0x957CE610,
+    kHandleUIInputMap = 0x92484FB2,
+    kHandleGameInputMap = 0xC84E9C27,
+    kSingletonEventPool = 0x039167EE,
+    kSingletonMessagePool = 0x571812B8,
+    kClassIdEvent = 0x02720394,
+    kClassIdMessage = 0x7B245719,
+    kClassIdUInt32 = 0x013F9702,
+};
+
+class CAppFactory {
+public:
+    static CHash* CreateSingletonTable();  // CHash Init(20, 20, 1)
+    static CRegistry* CreateRegistry();
+    static CAppExecutor* CreateExecutor();  // not initialised
+    static void* CreateProfiler() { return nullptr; }
+};
+
+class CGameApp : public CApp {
+public:
+    CGameApp() {}
+    ~CGameApp() override;
+
+    int OnInit() override;
+    void OnFree() override;
+    void OnTimer() override;
+    void OnSystemEvent(unsigned int id, unsigned int param1, unsigned int param2) override;
+
+    void CreatePools();
+    void DestroyPools();
+    int InitRegistry();
+    void ReleaseRegistry();
+
+    // One frame's update and render of the screen tree.
+    void HandleUpdate();
+    void HandleRender();
+
+    // Passes so far, for the frame's observers.
+    uint32_t m_updateCount = 0;
+    uint32_t m_renderCount = 0;
+};
+
+#endif  // VAYLO_CGAMEAPP_H

@@ -1,0 +1,100 @@
+// Frames through the game's real application object: start-up, executor
+// passes, focus changes, quitting, and no allocation in steady frames.
+#include <gtest/gtest.h>
+
+#include "CApp.h"
+#include "CApplet.h"
+#include "CGameApp.h"
+#include "CRegistry.h"
+#include "FakeJavaCallbacks.h"
+#include "ICCore.h"
+#include "JNILink.h"
+#include "kq/testing.h"
+#include "np_mem.h"
+
+namespace {
+
+class GameAppTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(gl.ok()) << gl.error();
+        FakeJavaCallbacks::Install(&JNILink_initCallbacks);
+        ASSERT_EQ(JNILink_init(800, 480, 1024, "en", "English", "", "1", "0", "0", "4"), 0);
+        app = static_cast<CGameApp*>(CApplet::m_pApp);
+        ASSERT_NE(app, nullptr);
+    }
+    void TearDown() override { JNILink_destroy(); }
+
+    kq::testing::GlesContext gl{64, 64};
+    CGameApp* app = nullptr;
+};
+
+TEST_F(GameAppTest, StartBuildsTheApplicationState) {
+    ASSERT_NE(app->m_singletonTable, nullptr);
+    ASSERT_NE(app->m_registry, nullptr);
+    ASSERT_NE(app->m_executor, nullptr);
+    CSystemElement* events = nullptr;
+    EXPECT_EQ(app->m_registry->QueryHandle(kHandleEventSystem, &events), 1);
+    CSystemElement* inner = nullptr;
+    EXPECT_EQ(app->m_executor->m_registry->QueryHandle(kHandleInnerExecutableRegistry, &inner), 1);
+    EXPECT_EQ(app->m_executor->m_modeQualifier, CAppExecutor::kStarting);
+}
+
+TEST_F(GameAppTest, FramesUpdateAndRenderOnceStarted) {
+    ASSERT_EQ(JNILink_tickAndDraw(16), 0);  // start (nothing), then the first pass
+    EXPECT_EQ(app->m_executor->m_modeQualifier, CAppExecutor::kRunning);
+    EXPECT_EQ(app->m_updateCount, 1u);
+    EXPECT_EQ(app->m_renderCount, 1u);
+    ASSERT_EQ(JNILink_tickAndDraw(16), 0);
+    EXPECT_EQ(app->m_executor->m_frameInterval, 16);
+    EXPECT_EQ(app->m_executor->m_frameTime, 1048);
+    ASSERT_EQ(JNILink_tickAndDraw(5000), 0);
+    EXPECT_EQ(app->m_executor->m_frameTime, 65536);
+}
+
+TEST_F(GameAppTest, FocusLostPausesAndFirstPassAfterGainOnlyRenders) {
+    ASSERT_EQ(JNILink_tickAndDraw(16), 0);
+    JNILink_systemEvent(1);
+    for (int i = 0; i < 3; ++i) ASSERT_EQ(JNILink_tickAndDraw(16), 0);
+    EXPECT_EQ(app->m_updateCount, 1u);
+    EXPECT_EQ(app->m_renderCount, 1u);
+    JNILink_systemEvent(2);
+    ASSERT_EQ(JNILink_tickAndDraw(16), 0);
+    EXPECT_EQ(app->m_updateCount, 1u);  // render only
+    EXPECT_EQ(app->m_renderCount, 2u);
+    ASSERT_EQ(JNILink_tickAndDraw(16), 0);
+    EXPECT_EQ(app->m_updateCount, 2u);
+    EXPECT_EQ(app->m_renderCount, 3u);
+}
+
+TEST_F(GameAppTest, QuittingUnloadsOnceAndStopsRendering) {
+    ASSERT_EQ(JNILink_tickAndDraw(16), 0);
+    CApplet::m_pCore->ExitApp(ICCore::kExitNormal);
+    ASSERT_EQ(JNILink_tickAndDraw(16), 0);
+    EXPECT_EQ(FakeJavaCallbacks::calls().destroys, 1);
+    EXPECT_EQ(CApplet::m_pApp, nullptr);
+    ASSERT_EQ(JNILink_tickAndDraw(16), 0);
+    EXPECT_EQ(FakeJavaCallbacks::calls().destroys, 1);
+}
+
+TEST_F(GameAppTest, SteadyFramesAndAudioPullsAllocateNothing) {
+    // Warm-up: the queue's storage and the pools' first blocks.
+    for (int i = 0; i < 3; ++i) {
+        JNILink_keyPressed(19);
+        JNILink_pointerPressed(10, 20);
+        ASSERT_EQ(JNILink_tickAndDraw(16), 0);
+        JNILink_requestAudioData();
+    }
+    uint64_t before = np_get_alloc_count();
+    for (int i = 0; i < 50; ++i) {
+        JNILink_keyPressed(19);
+        JNILink_keyReleased(19);
+        JNILink_pointerDragged(i, i);
+        JNILink_reportAccelerometerPosition(i, 0, 0x10000);
+        ASSERT_EQ(JNILink_tickAndDraw(16), 0);
+        JNILink_requestAudioData();
+    }
+    EXPECT_EQ(np_get_alloc_count() - before, 0u);
+}
+
+}  // namespace
