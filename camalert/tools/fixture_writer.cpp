@@ -34,8 +34,18 @@ bool WriteSafeDataFile(const std::string& path, const std::vector<SafeData>& poi
         if (n < 0 || n >= kSheetCount) return false;
         bySheet[n].push_back(p);
     }
+    return WriteSafeDataSheets(path, bySheet, version);
+}
+
+bool WriteSafeDataSheets(const std::string& path, const std::map<int, std::vector<SafeData>>& bySheet,
+                         const std::string& version) {
+    size_t total = 0;
+    for (const auto& [n, recs] : bySheet) {
+        if (n < 0 || n >= kSheetCount) return false;
+        total += recs.size();
+    }
     const size_t indexBytes = static_cast<size_t>(kIndexWords) * 4;
-    std::vector<uint8_t> bytes(indexBytes + points.size() * kSafeRecordSize + kVersionSize, 0);
+    std::vector<uint8_t> bytes(indexBytes + total * kSafeRecordSize + kVersionSize, 0);
     // Word k is the offset of sheet k's first record; empty sheets start and end at the same offset.
     size_t offset = indexBytes;
     auto it = bySheet.begin();

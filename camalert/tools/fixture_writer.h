@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,11 @@ namespace camalert::fixture {
 // (cut or zero-padded). Returns false when the file cannot be written.
 bool WriteSafeDataFile(const std::string& path, const std::vector<SafeData>& points,
                        const std::string& version);
+
+// Same, with the records of each sheet number given explicitly (a record may
+// then sit in a sheet other than its own, or in two sheets).
+bool WriteSafeDataSheets(const std::string& path, const std::map<int, std::vector<SafeData>>& sheets,
+                         const std::string& version);
 
 // Writes a warning-point file with an arbitrary count word.
 bool WriteUspPoiFile(const std::string& path, int32_t countWord, const std::vector<USPPOI>& records);
