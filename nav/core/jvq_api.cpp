@@ -1,0 +1,20 @@
+#include "jvq_api.h"
+
+#include "pub_error.h"
+#include "pub_path.h"
+#include "pub_startup.h"
+
+int JVQ_Initialize(const char* mapRoot, const char* poiRoot, const char* userRoot) {
+  return PUB_Initialize(mapRoot, poiRoot, userRoot);
+}
+
+void JVQ_Release(void) { PUB_Release(); }
+
+uint32_t JVQ_GetLastError(void) { return PUB_GetLastError(); }
+
+int JVQ_GetVersion(const char* mapRoot, NAVIVERSION* out) { return PUB_GetVersion(mapRoot, out); }
+
+int JVQ_UnCompress(unsigned char* dest, unsigned long* destLen, const unsigned char* src,
+                   unsigned long srcLen) {
+  return PUB_uncompress(dest, destLen, src, srcLen);
+}

@@ -1,0 +1,44 @@
+// Guidance and simulated-drive state: reset, start-up and release.
+#include <cstdio>
+
+#include "nav_modules.h"
+#include "sys_param.h"
+
+namespace {
+
+// Off-route (yaw) constants of the guidance.
+struct YawParam {
+  int count;          // off-route fixes before re-planning
+  int maxPerpDist;    // metres
+  int minPerpDist;    // metres
+  int noFootTime;     // fixes without a perpendicular point
+  int adjust;         // distance adjustment
+  int maxNodeDist;    // metres
+};
+constexpr YawParam kDefaultYaw = {4, 300, 40, 15, 5, 200};
+
+YawParam m_stYawParam;
+int m_lCurRoute = -1;
+
+}  // namespace
+
+int DEMO_VarInit(void) { return 0; }
+
+int GUIDE_VarInit(void) {
+  m_stYawParam = kDefaultYaw;
+  m_lCurRoute = -1;
+  return 0;
+}
+
+int GUIDE_Init(const char* /*mapRoot: not used for the file*/) {
+  m_stYawParam = kDefaultYaw;
+  // No saved guide route is restored yet: guidance starts idle.
+  g_kqNEGlobal.ulFlags &= ~KQFLAG_GUIDING;
+  m_lCurRoute = -1;
+  return 1;
+}
+
+int GUIDE_Release(void) {
+  m_lCurRoute = -1;
+  return 1;
+}

@@ -1,0 +1,20 @@
+// Writes sample navigation roots for the JVM test: kartova_fixture <dir> [omitted map file...]
+#include <cstdio>
+
+#include "nav_fixture.h"
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: %s <dir> [omitted map file...]\n", argv[0]);
+    return 2;
+  }
+  kqnav::fixture::MapRootOptions opt;
+  for (int i = 2; i < argc; ++i) opt.omit.emplace_back(argv[i]);
+  kqnav::fixture::Roots roots;
+  if (!kqnav::fixture::WriteSampleRoots(argv[1], &roots, opt)) {
+    std::fprintf(stderr, "could not write the roots under %s\n", argv[1]);
+    return 1;
+  }
+  std::printf("%s\n%s\n%s\n", roots.map.c_str(), roots.poi.c_str(), roots.user.c_str());
+  return 0;
+}

@@ -1,0 +1,212 @@
+// Start-up and release of the whole engine on generated data roots.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "config_file.h"
+#include "kq/testing.h"
+#include "map_files.h"
+#include "nav_fixture.h"
+#include "pub_error.h"
+#include "pub_path.h"
+#include "pub_startup.h"
+#include "route_files.h"
+#include "sys_param.h"
+#include "version_check.h"
+
+namespace {
+
+using kq::testing::ReadFile;
+using kq::testing::TempDir;
+namespace fx = kqnav::fixture;
+
+class Startup : public ::testing::Test {
+ protected:
+  void TearDown() override { PUB_Release(); }
+
+  fx::Roots Write(const fx::MapRootOptions& opt = {}) {
+    fx::Roots roots;
+    EXPECT_TRUE(fx::WriteSampleRoots(dir_.path(), &roots, opt));
+    return roots;
+  }
+  int Start(const fx::Roots& r) { return PUB_Initialize(r.map.c_str(), r.poi.c_str(), r.user.c_str()); }
+
+  TempDir dir_;
+};
+
+TEST_F(Startup, SampleRootsStartAndRelease) {
+  fx::Roots r = Write();
+  ASSERT_EQ(Start(r), 1);
+  EXPECT_EQ(PUB_GetLastError(), 0u);
+  EXPECT_EQ(std::string(PUB_GetDataPath(0)), r.map);
+  EXPECT_EQ(std::string(PUB_GetDataPath(1)), r.poi);
+  EXPECT_EQ(std::string(PUB_GetDataPath(2)), r.user);
+  EXPECT_EQ(g_chSlash, '/');
+  EXPECT_EQ(g_lDataoff, 12);
+  EXPECT_EQ(g_MaxPtNum, 20000);
+  EXPECT_NE(g_pIdx0, nullptr);
+  EXPECT_NE(g_pIdx1, nullptr);
+  EXPECT_NE(g_pIdx2, nullptr);
+  EXPECT_NE(g_pRouteIdxFp, nullptr);
+  EXPECT_NE(g_pRouteDataFp, nullptr);
+  EXPECT_EQ(g_kqNEGlobal.lTrackValidDist, 30) << "the track store sets its valid distance";
+  EXPECT_TRUE(kq::testing::FileExists(r.user + "address"));
+  EXPECT_TRUE(kq::testing::FileExists(r.user + "trc"));
+
+  EXPECT_EQ(PUB_Release(), 1) << "the configuration is saved";
+  EXPECT_EQ(g_pIdx0, nullptr);
+  EXPECT_EQ(g_pRouteIdxFp, nullptr);
+  EXPECT_EQ(g_configfp, nullptr);
+  EXPECT_EQ(ReadFile(r.user + "config").size(), 217u);
+  EXPECT_EQ(ReadFile(r.user + "config_bak").size(), 217u);
+}
+
+TEST_F(Startup, VersionAndLimitChecksFailWithoutErrorWord) {
+  struct Case {
+    const char* name;
+    const char* version;
+    int limitIndex;  // -1: none changed; 0..5 L, 10..17 M
+    uint32_t limit;
+    int expected;
+  };
+  const Case cases[] = {
+      {"engine generation", "12.3.0812.0001", -1, 0, 1},
+      {"below 800", "12.3.0799.0001", -1, 0, 0},
+      {"900 and above", "12.3.0900.0001", -1, 0, 0},
+      {"leading letter", "V12.3.812.1", -1, 0, 1},
+      {"L5 at its bound", "12.3.0812.0001", 5, 1208, 1},
+      {"L5 above", "12.3.0812.0001", 5, 1209, 0},
+      {"L2 above", "12.3.0812.0001", 2, 9108, 0},
+      {"L3 above", "12.3.0812.0001", 3, 9108, 0},
+      {"L4 above", "12.3.0812.0001", 4, 2773, 0},
+      {"M2 above", "12.3.0812.0001", 12, 20001, 0},
+      {"M3 above", "12.3.0812.0001", 13, 20001, 0},
+      {"M3 at its bound", "12.3.0812.0001", 13, 20000, 1},
+      {"huge limit compared unsigned", "12.3.0812.0001", 5, 0xFFFFFFFFu, 0},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    fx::MapRootOptions opt;
+    opt.versionText = c.version;
+    if (c.limitIndex >= 10) opt.limitsM[c.limitIndex - 10] = c.limit;
+    else if (c.limitIndex >= 0) opt.limitsL[c.limitIndex] = c.limit;
+    fx::Roots r;
+    ASSERT_TRUE(fx::WriteSampleRoots(dir.path(), &r, opt));
+    EXPECT_EQ(Start(r), c.expected) << c.name;
+    EXPECT_EQ(PUB_GetLastError(), 0u) << c.name;
+    EXPECT_EQ(g_lDataoff, 12) << c.name << ": the bias is set even when refused";
+    PUB_Release();
+  }
+}
+
+TEST_F(Startup, MissingFilesStopAtTheirStep) {
+  struct Case {
+    const char* omit;
+    uint32_t error;
+  };
+  const Case cases[] = {
+      {"china/map.dat", 0},
+      {"idx/mapidx0.dat", 0},
+      {"idx/mapidx1.dat", 0x01020001},
+      {"idx/mapidx2.dat", 0x01020001},
+      {"idx/rouidx.dat", 0x0302000A},
+      {"china/route.dat", 0x03020009},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    fx::MapRootOptions opt;
+    opt.omit = {c.omit};
+    fx::Roots r;
+    ASSERT_TRUE(fx::WriteSampleRoots(dir.path(), &r, opt));
+    EXPECT_EQ(Start(r), 0) << c.omit;
+    EXPECT_EQ(PUB_GetLastError(), c.error) << c.omit;
+    PUB_Release();
+  }
+}
+
+TEST_F(Startup, MissingPoiIndexFailsWithoutErrorWord) {
+  fx::Roots r = Write();
+  ASSERT_EQ(std::remove((r.poi + "idx/allidx.pdt").c_str()), 0);
+  EXPECT_EQ(Start(r), 0);
+  EXPECT_EQ(PUB_GetLastError(), 0u);
+}
+
+TEST_F(Startup, OneMissingMeshIndexKeepsTheOthersOpenAndReleaseRunsEveryStep) {
+  fx::MapRootOptions opt;
+  opt.omit = {"idx/mapidx1.dat"};
+  opt.with3D = true;
+  fx::Roots r = Write(opt);
+  EXPECT_EQ(Start(r), 0);
+  EXPECT_EQ(PUB_GetLastError(), 0x01020001u);
+  EXPECT_NE(g_pIdx0, nullptr);
+  EXPECT_EQ(g_pIdx1, nullptr);
+  EXPECT_NE(g_pIdx2, nullptr);
+  EXPECT_NE(g_p3dIdx, nullptr);
+  EXPECT_NE(g_p3dIdx1, nullptr);
+  EXPECT_EQ(g_BlockVer, 2);
+  EXPECT_EQ(g_pRouteIdxFp, nullptr) << "later steps did not run";
+  ASSERT_NE(g_configfp, nullptr) << "the configuration stream stays open";
+
+  EXPECT_EQ(PUB_Release(), 1);
+  EXPECT_EQ(g_pIdx0, nullptr);
+  EXPECT_EQ(g_pIdx2, nullptr);
+  EXPECT_EQ(g_p3dIdx, nullptr);
+  EXPECT_EQ(g_p3dIdx1, nullptr);
+  EXPECT_EQ(g_configfp, nullptr);
+  EXPECT_EQ(ReadFile(r.user + "config").size(), 217u);
+  EXPECT_EQ(PUB_GetLastError(), 0x01020001u) << "release keeps the last failure";
+}
+
+TEST_F(Startup, RootsThatDoNotFitArePathErrors) {
+  fx::Roots r = Write();
+  const std::string tooLong = "/" + std::string(300, 'm') + "/";
+  struct Case {
+    const char* name;
+    std::string map, poi, user;
+  };
+  const Case cases[] = {
+      {"map root", tooLong, r.poi, r.user},
+      {"POI root", r.map, tooLong, r.user},
+      {"user root", r.map, r.poi, tooLong},
+      {"260 bytes", std::string(260, 'a'), r.poi, r.user},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(PUB_Initialize(c.map.c_str(), c.poi.c_str(), c.user.c_str()), 0) << c.name;
+    EXPECT_EQ(PUB_GetLastError(), 0x07020003u) << c.name;
+    EXPECT_STREQ(PUB_GetDataPath(0), "") << c.name;
+    PUB_Release();
+  }
+  EXPECT_EQ(PUB_Initialize(nullptr, r.poi.c_str(), r.user.c_str()), 0);
+  EXPECT_EQ(PUB_GetLastError(), 0x07020003u);
+
+  // 259 bytes still fit the buffer; the files under it then cannot be named.
+  const std::string longest = "/" + std::string(257, 'm') + "/";
+  EXPECT_EQ(PUB_Initialize(longest.c_str(), r.poi.c_str(), r.user.c_str()), 0);
+  EXPECT_EQ(std::string(PUB_GetDataPath(0)), longest);
+}
+
+TEST_F(Startup, BackslashBeforeSlashMakesEveryPathUseIt) {
+  fx::Roots r = Write();
+  // The kernel treats '\' as an ordinary character: a root ending in '\' then names no files.
+  const std::string root = r.map.substr(0, r.map.size() - 1) + "\\";
+  EXPECT_EQ(PUB_Initialize(root.c_str(), r.poi.c_str(), r.user.c_str()), 0);
+  EXPECT_EQ(g_chSlash, '/') << "the root's first separator is '/'";
+  EXPECT_EQ(PUB_Initialize("data\\map/", r.poi.c_str(), r.user.c_str()), 0);
+  EXPECT_EQ(g_chSlash, '\\');
+}
+
+TEST_F(Startup, SecondStartWithoutReleaseReopensCleanly) {
+  fx::Roots r = Write();
+  ASSERT_EQ(Start(r), 1);
+  ASSERT_EQ(Start(r), 1);  // under ASan: nothing of the first start-up leaks
+  EXPECT_NE(g_pIdx0, nullptr);
+  EXPECT_EQ(PUB_GetLastError(), 0u);
+}
+
+TEST_F(Startup, ReleaseWithoutStartSavesNothing) {
+  PUB_InitGlobalVar();
+  EXPECT_EQ(PUB_Release(), 0);
+  EXPECT_STREQ(PUB_GetDataPath(2), "");
+}
+
+}  // namespace
