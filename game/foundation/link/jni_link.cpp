@@ -98,6 +98,12 @@ void StoreWidePath(wchar_t* dst, const char* bytes, int length) {
     dst[n] = 0;
 }
 
+// The game asked to quit: unload it and tell Java, once.
+void FinishExit() {
+    pApplet->Unload();
+    if (zemrajni_destroy != nullptr) zemrajni_destroy();
+}
+
 }  // namespace
 
 extern "C" {
@@ -164,7 +170,12 @@ int JNILink_init(int width, int height, int notificationPeriod, const char* loca
 }
 
 int JNILink_tickAndDraw(int elapsedMs) {
-    if (pApplet != nullptr && pApplet->m_exit) return kJNILinkOk;
+    if (pApplet != nullptr && pApplet->m_exit) {
+        // Normally the quit request comes from inside a tick and was handled
+        // there; one made between frames is handled by this frame.
+        if (pApplet->IsLoaded()) FinishExit();
+        return kJNILinkOk;
+    }
     __zemrajni_uptimeMS += static_cast<uint32_t>(elapsedMs);
 
     glViewport(0, 0, __zemrajni_real_width, __zemrajni_real_height);
@@ -180,10 +191,7 @@ int JNILink_tickAndDraw(int elapsedMs) {
 
     pApplet->tick();
 
-    if (pApplet->m_exit) {
-        pApplet->Unload();
-        if (zemrajni_destroy != nullptr) zemrajni_destroy();
-    }
+    if (pApplet->m_exit) FinishExit();
     return kJNILinkOk;
 }
 

@@ -11,6 +11,7 @@
 #include "CApp.h"
 #include "CApplet.h"
 #include "CHash.h"
+#include "ICCore.h"
 
 class RecordingApp : public CApp {
 public:
@@ -27,6 +28,8 @@ public:
         // Extra event the app queues on the applet while it receives this id.
         uint32_t requeueOn = 0;
         uint32_t requeueId = 0;
+        // The game asks to quit while it receives this id.
+        uint32_t exitOn = 0;
     };
     static Log& log() {
         static Log l;
@@ -66,6 +69,8 @@ public:
         log().events.push_back({id, p1, p2});
         if (log().requeueOn != 0 && id == log().requeueOn && CApplet::m_pThis != nullptr)
             CApplet::m_pThis->m_queue.Queue(log().requeueId, 7, 9);
+        if (log().exitOn != 0 && id == log().exitOn && CApplet::m_pCore != nullptr)
+            CApplet::m_pCore->ExitApp(ICCore::kExitNormal);
     }
 };
 

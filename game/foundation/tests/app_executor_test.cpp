@@ -190,15 +190,18 @@ TEST(AppTeardown, DeletesEverySingletonEvenThoseDeletedByOthers) {
     std::vector<uint32_t> gone;
     CApplet applet(10, 10);
     ASSERT_EQ(applet.Load(), 0);
-    // Ids 1 and 24 share a bucket of the 23-bucket table; 2 owns 24.
+    // Ids 2 and 25 share a bucket of the 23-bucket table, 2 newest first; 2
+    // deletes 25, whose node is the one the walk would visit next.
+    TestSingleton* partner = new TestSingleton(25, &gone);
+    TestSingleton* owner = new TestSingleton(2, &gone);
+    owner->m_partner = partner;
     TestSingleton* a = new TestSingleton(1, &gone);
-    TestSingleton* b = new TestSingleton(2, &gone);
-    b->m_partner = new TestSingleton(24, &gone);
     new TestSingleton(3, &gone);
     ASSERT_EQ(CSingleton::GetFromSingletonTable(1), a);
+    ASSERT_EQ(CSingleton::GetFromSingletonTable(25), partner);
     applet.Unload();
     std::sort(gone.begin(), gone.end());
-    EXPECT_EQ(gone, (std::vector<uint32_t>{1, 2, 3, 24}));
+    EXPECT_EQ(gone, (std::vector<uint32_t>{1, 2, 3, 25}));
 }
 
 }  // namespace

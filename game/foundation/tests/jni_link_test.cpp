@@ -32,9 +32,11 @@ protected:
     int Init(int w = 800, int h = 480) {
         return JNILink_init(w, h, 1024, "de", "Deutsch", "dev-1", "2", "3", "4", "10");
     }
+    // Event ids delivered so far, sensor samples left out.
     static std::vector<uint32_t> Ids() {
         std::vector<uint32_t> ids;
-        for (const auto& e : RecordingApp::log().events) ids.push_back(e.id);
+        for (const auto& e : RecordingApp::log().events)
+            if (e.id != kEventAccelerometer) ids.push_back(e.id);
         return ids;
     }
 
@@ -96,8 +98,9 @@ TEST_F(JNILinkTest, WithoutAppletEntriesAreHarmless) {
 TEST_F(JNILinkTest, ExitAppUnloadsOnceAndCallsJavaDestroyOnce) {
     ASSERT_EQ(Init(), 0);
     ASSERT_EQ(JNILink_tickAndDraw(16), 0);
-    ASSERT_NE(CApplet::m_pCore, nullptr);
-    CApplet::m_pCore->ExitApp(ICCore::kExitNormal);
+    // The game quits while it handles a key, inside the frame.
+    RecordingApp::log().exitOn = kEventKeyDown;
+    JNILink_keyPressed(4);
     EXPECT_EQ(JNILink_tickAndDraw(16), 0);
     EXPECT_EQ(FakeJavaCallbacks::calls().destroys, 1);
     EXPECT_EQ(RecordingApp::log().deletes, 1);
@@ -107,6 +110,19 @@ TEST_F(JNILinkTest, ExitAppUnloadsOnceAndCallsJavaDestroyOnce) {
     EXPECT_EQ(FakeJavaCallbacks::calls().destroys, 1);
     EXPECT_EQ(__zemrajni_uptimeMS, uptime);  // later frames return at once
     EXPECT_EQ(JNILink_destroy(), 0);
+}
+
+TEST_F(JNILinkTest, ExitAppBetweenFramesStillUnloadsOnce) {
+    ASSERT_EQ(Init(), 0);
+    ASSERT_EQ(JNILink_tickAndDraw(16), 0);
+    CApplet::m_pCore->ExitApp(ICCore::kExitNormal);
+    int timers = RecordingApp::log().timers;
+    EXPECT_EQ(JNILink_tickAndDraw(16), 0);
+    EXPECT_EQ(RecordingApp::log().timers, timers);  // no tick once quitting
+    EXPECT_EQ(FakeJavaCallbacks::calls().destroys, 1);
+    EXPECT_EQ(CApplet::m_pApp, nullptr);
+    EXPECT_EQ(JNILink_tickAndDraw(16), 0);
+    EXPECT_EQ(FakeJavaCallbacks::calls().destroys, 1);
 }
 
 TEST_F(JNILinkTest, NullJavaCallbacksAreNotCalled) {
@@ -196,6 +212,7 @@ TEST_F(JNILinkTest, FocusLossAndGainThroughSystemEvents) {
 }
 
 TEST_F(JNILinkTest, TextsAreCutToTheirArrays) {
+    std::string platformBefore = CApplet::sm_platformVersion;
     std::string id256(256, 'x');
     ASSERT_EQ(JNILink_init(800, 480, 512, "abcdefghijklmnopqrst", "English", id256.c_str(), "123",
                            "4", "5", nullptr),
@@ -203,7 +220,7 @@ TEST_F(JNILinkTest, TextsAreCutToTheirArrays) {
     EXPECT_STREQ(CApplet::sm_deviceLocale, "abcdefghi");
     EXPECT_EQ(std::string(CApplet::sm_deviceID), id256);
     EXPECT_STREQ(CApplet::sm_versionMajor, "12");
-    EXPECT_STREQ(CApplet::sm_platformVersion, "10");  // a null text leaves the old one
+    EXPECT_EQ(CApplet::sm_platformVersion, platformBefore);  // a null text leaves the old one
 }
 
 TEST(JNILinkSetters, GLAttributesTable) {
@@ -286,7 +303,8 @@ TEST(JNILinkFixed, MultiplyAndDivide) {
     EXPECT_EQ(zemrajni_fixedmul(0x20000, 0x18000), 0x30000);
     EXPECT_EQ(zemrajni_fixedmul(-0x10000, 0x8000), -0x8000);
     EXPECT_EQ(zemrajni_fixeddiv(0x30000, 0x20000), 0x18000);
-    EXPECT_EQ(zemrajni_fixeddiv(-1, 3), 0);  // toward zero
+    EXPECT_EQ(zemrajni_fixeddiv(-1, 0x30000), 0);  // toward zero
+    EXPECT_EQ(zemrajni_fixeddiv(-0x10000, 0x30000), -21845);  // -1/3
     // Division by zero saturates rather than trapping.
     EXPECT_EQ(zemrajni_fixeddiv(5, 0), 0x7FFFFFFF);
     EXPECT_EQ(zemrajni_fixeddiv(-5, 0), static_cast<int>(0x80000000u));
