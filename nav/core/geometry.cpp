@@ -232,9 +232,11 @@ int32_t Global_PtInRgn2(int32_t x, int32_t y, const MAPPOINT* pts, int32_t count
     if (a.x == b.x && a.y == b.y) continue;
     const int64_t s = (int64_t{b.y} - a.y) * (int64_t{x} - a.x) - (int64_t{b.x} - a.x) * (int64_t{y} - a.y);
     if (s == 0) {
-      const bool inBox = x >= std::min(a.x, b.x) && x <= std::max(a.x, b.x) && y >= std::min(a.y, b.y) &&
-                         y <= std::max(a.y, b.y);
-      if (inBox) return 3;
+      // On the edge's line and between its ends (ends excluded: they are
+      // vertices, answered 2). Axis-parallel edges count too.
+      const bool between = x >= std::min(a.x, b.x) && x <= std::max(a.x, b.x) && y >= std::min(a.y, b.y) &&
+                           y <= std::max(a.y, b.y) && !(x == a.x && y == a.y);
+      if (between) return 3;
       continue;
     }
     const int now = s > 0 ? 1 : -1;
