@@ -1,0 +1,212 @@
+// The user's warning points: store, file, and the warning test.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "camalert/file_format.h"
+#include "camalert/usp_poi.h"
+#include "fixture_writer.h"
+#include "test_support.h"
+
+namespace {
+
+using camtest::Gbk;
+using camtest::kLat;
+using camtest::kLon;
+
+USPPOI Poi(int lon, int lat, uint16_t type = 1, uint16_t speed = 0, uint16_t angle = 0) {
+  USPPOI p{};
+  p.stPH.usType = type;
+  p.stPH.usSpeed = speed;
+  p.stPH.usAngle = angle;
+  p.stPH.lLon = lon;
+  p.stPH.lLat = lat;
+  std::snprintf(p.szName, sizeof p.szName, "point %d", lat);
+  return p;
+}
+
+int Store(const USPPOI& p, int save) { return USP_StorePOI(&p, save); }
+int Delete(const USPPOI& p, int save) { return USP_DeletePOI(&p, save); }
+
+class UspStore : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_EQ(USP_Init(dir.path().c_str()), 1); }
+  void TearDown() override { USP_Release(); }
+  std::string file() const { return dir.file("uspoi.pat"); }
+  kq::testing::TempDir dir;
+};
+
+TEST_F(UspStore, NewestFirstAndTheOldestFallsOutWhenFull) {
+  for (int i = 0; i < 200; ++i) ASSERT_EQ(Store(Poi(kLon, kLat + i), 0), 1);
+  ASSERT_EQ(g_iUspCount, 200);
+  const int oldest = g_pUspPoi[199].stPH.lLat;
+  EXPECT_EQ(oldest, kLat);
+  EXPECT_EQ(Store(Poi(kLon, kLat + 1000), 0), 1);
+  EXPECT_EQ(g_iUspCount, 200);
+  EXPECT_EQ(g_pUspPoi[0].stPH.lLat, kLat + 1000);
+  EXPECT_EQ(g_pUspPoi[199].stPH.lLat, kLat + 1);  // slot 199 dropped
+  // Same position: replaced in place, count unchanged.
+  EXPECT_EQ(Store(Poi(kLon, kLat + 50, 3, 80), 0), 1);
+  EXPECT_EQ(g_iUspCount, 200);
+  EXPECT_EQ(g_pUspPoi[150].stPH.usSpeed, 80);
+}
+
+TEST_F(UspStore, PositionBoundsAndDelete) {
+  struct Row {
+    int lon, lat, result;
+  } rows[] = {{70000000, 15000000, 1}, {140000000, 60000000, 1}, {69999999, 30000000, 0},
+              {140000001, 30000000, 0}, {100000000, 14999999, 0}, {100000000, 60000001, 0}};
+  for (const Row& r : rows) EXPECT_EQ(Store(Poi(r.lon, r.lat), 0), r.result) << r.lon << "," << r.lat;
+  ASSERT_EQ(g_iUspCount, 2);
+  EXPECT_EQ(Delete(Poi(70000000, 15000000), 0), 1);
+  EXPECT_EQ(g_iUspCount, 1);
+  EXPECT_EQ(g_pUspPoi[0].stPH.lLon, 140000000);
+  EXPECT_EQ(Delete(Poi(70000000, 15000000), 0), 0);
+  EXPECT_EQ(USP_StorePOI(nullptr, 0), 0);
+}
+
+TEST_F(UspStore, WriteThenReadRoundTripsThroughATemporaryFile) {
+  for (int i = 0; i < 3; ++i) Store(Poi(kLon, kLat + i, 1, 40), 0);
+  ASSERT_EQ(USP_WriteAllData(), 1);
+  const auto bytes = kq::testing::ReadFile(file());
+  ASSERT_EQ(bytes.size(), 4u + 140u * 3);
+  EXPECT_EQ(camalert::GetLE32(bytes.data()), 3u);
+  EXPECT_FALSE(kq::testing::FileExists(file() + ".tmp"));
+  struct stat before {};
+  ASSERT_EQ(stat(file().c_str(), &before), 0);
+
+  ASSERT_EQ(Store(Poi(kLon, kLat + 9), 1), 1);  // save flag: written again
+  struct stat after {};
+  ASSERT_EQ(stat(file().c_str(), &after), 0);
+  EXPECT_NE(before.st_ino, after.st_ino);  // a new file renamed over the old one
+  EXPECT_EQ(kq::testing::ReadFile(file()).size(), 4u + 140u * 4);
+
+  const USPPOI first = g_pUspPoi[0];
+  std::memset(g_pUspPoi, 0, sizeof(USPPOI) * 4);
+  int count = 0;
+  USPPOI* recs = nullptr;
+  EXPECT_EQ(USP_GetData(&count, &recs, 1), 1);
+  ASSERT_EQ(count, 4);
+  EXPECT_EQ(std::memcmp(&recs[0], &first, sizeof first), 0);
+  EXPECT_STREQ(recs[3].szName, "point 39900000");
+}
+
+TEST_F(UspStore, FileCountsAreBoundedByTheStoreAndTheFile) {
+  std::vector<USPPOI> recs;
+  for (int i = 0; i < 210; ++i) recs.push_back(Poi(kLon, kLat + i));
+  struct Row {
+    const char* name;
+    int32_t countWord;
+    size_t records;
+    int loaded;
+  } rows[] = {{"count 250, 210 records", 250, 210, 200},
+              {"count 5, 3 records", 5, 3, 3},
+              {"negative count", -7, 3, 0},
+              {"count 0", 0, 3, 0}};
+  for (const Row& r : rows) {
+    ASSERT_TRUE(camalert::fixture::WriteUspPoiFile(
+        file(), r.countWord, std::vector<USPPOI>(recs.begin(), recs.begin() + static_cast<long>(r.records))));
+    EXPECT_EQ(USP_ReadAllData(), 1) << r.name;
+    EXPECT_EQ(g_iUspCount, r.loaded) << r.name;
+  }
+  // A record cut short is not loaded.
+  ASSERT_TRUE(camalert::fixture::WriteUspPoiFile(file(), 2, {recs[0], recs[1]}));
+  auto bytes = kq::testing::ReadFile(file());
+  bytes.resize(bytes.size() - 1);
+  ASSERT_TRUE(kq::testing::WriteFile(file(), bytes));
+  EXPECT_EQ(USP_ReadAllData(), 1);
+  EXPECT_EQ(g_iUspCount, 1);
+}
+
+TEST(UspInit, PathRulesAndMissingFile) {
+  kq::testing::TempDir dir;
+  EXPECT_EQ(USP_Init(nullptr), 0);
+  EXPECT_EQ(USP_Init(std::string(255, 'a').c_str()), 0);  // no room for the file name
+  ASSERT_EQ(USP_Init(dir.path().c_str()), 1);            // missing file: empty store
+  EXPECT_EQ(std::string(g_szUspPath), dir.path() + "/");
+  EXPECT_EQ(g_iUspCount, 0);
+  EXPECT_EQ(USP_ReadAllData(), 0);
+  USP_Release();
+  EXPECT_EQ(USP_WriteAllData(), 0);
+  EXPECT_EQ(USP_StorePOI(nullptr, 0), 0);
+  int count = -1;
+  EXPECT_EQ(USP_GetSoundPOI(90, 50, kLon, kLat, &count, nullptr, nullptr, 0), -1);
+}
+
+// Warning sentences for a point ahead of a vehicle heading north (course 90).
+TEST_F(UspStore, WarningSentences) {
+  struct Row {
+    const char* name;
+    int lang;
+    uint16_t type, speed;
+    int metres;
+    uint16_t v;
+    std::string expected;
+  } rows[] = {
+      {"english 126 m rounds up", 130, 1, 40, 126, 50,
+       "[n2]in about 150meter restriction camera is located,the speed limit 40 kilometers per hour[n0],speeding"},
+      {"english 125 m rounds down", 130, 1, 40, 125, 30,
+       "[n2]in about 100meter restriction camera is located,the speed limit 40 kilometers per hour[n0]"},
+      {"english 20 m", 130, 1, 40, 20, 30,
+       "[n2]restriction camera ahread ,the speed limit 40 kilometers per hour[n0]"},
+      {"english no limit", 130, 1, 0, 120, 50, "[n2]in about 100meter a camera is located[n0]"},
+      {"english sign", 130, 3, 60, 50, 70, "[n2]speed limit ahead,60kilometers per hour[n0],speeding"},
+      {"chinese 20 m", 129, 1, 40, 20, 50, Gbk("[n2]前方有限速摄象头，限速40公里[n0]，您已超速")},
+      {"chinese 126 m no limit", 129, 1, 0, 126, 50, Gbk("[n2]前方大约150米有摄象头[n0]")},
+      {"chinese sign limit 0", 129, 3, 0, 50, 50, Gbk("[n2]前方限速0公里[n0]")},
+  };
+  for (const Row& r : rows) {
+    int lon = 0, lat = 0;
+    ASSERT_TRUE(camalert::fixture::PointAt(kLon, kLat, 0, r.metres, &lon, &lat));
+    g_iUspCount = 0;
+    ASSERT_EQ(Store(Poi(lon, lat, r.type, r.speed), 0), 1);
+    USP_SetLangType(r.lang);
+    char text[256] = {};
+    EXPECT_EQ(USP_GetSoundPOI(90, r.v, kLon, kLat, nullptr, nullptr, text, sizeof text), 0) << r.name;
+    EXPECT_EQ(std::string(text), r.expected) << r.name;
+  }
+}
+
+TEST_F(UspStore, WarnedOnceUntilBehindAndDirectionFilter) {
+  int lon = 0, lat = 0;
+  ASSERT_TRUE(camalert::fixture::PointAt(kLon, kLat, 0, 150, &lon, &lat));
+  Store(Poi(lon, lat, 1, 60), 0);
+  USP_SetLangType(130);
+  char text[256] = {};
+  EXPECT_EQ(USP_GetSoundPOI(90, 50, kLon, kLat, nullptr, nullptr, text, sizeof text), 0);
+  EXPECT_EQ(g_pUspPoi[0].stPH.ucFlag, 2);
+  text[0] = '\0';
+  EXPECT_EQ(USP_GetSoundPOI(90, 50, kLon, kLat + 100, nullptr, nullptr, text, sizeof text), -1);
+  EXPECT_EQ(text[0], '\0');
+  // Heading south the camera is behind: its state drops back to 1, then it can be warned again.
+  EXPECT_EQ(USP_GetSoundPOI(270, 50, kLon, kLat + 100, nullptr, nullptr, text, sizeof text), -1);
+  EXPECT_EQ(g_pUspPoi[0].stPH.ucFlag, 1);
+  EXPECT_EQ(USP_GetSoundPOI(90, 50, kLon, kLat + 200, nullptr, nullptr, text, sizeof text), 0);
+
+  // A point for eastbound traffic is warned of only when heading within 45 degrees of east.
+  g_iUspCount = 0;
+  Store(Poi(lon, lat, 1, 60, 90), 0);
+  EXPECT_EQ(USP_IsOutCondition(kLon, kLat, 90, lon, lat, 90), 3);
+  EXPECT_EQ(USP_GetSoundPOI(90, 50, kLon, kLat, nullptr, nullptr, text, sizeof text), -1);
+  EXPECT_EQ(USP_IsOutCondition(kLon, kLat, 90, lon, lat, 0), 0);
+  EXPECT_EQ(USP_IsOutCondition(kLon, kLat, 90, kLon, kLat, 0), 0);  // at the position: no asin(0/0)
+}
+
+TEST_F(UspStore, SpeedingSwitchedOffAndBoundedText) {
+  int lon = 0, lat = 0;
+  ASSERT_TRUE(camalert::fixture::PointAt(kLon, kLat, 0, 126, &lon, &lat));
+  Store(Poi(lon, lat, 1, 40), 0);
+  USP_SetLangType(130);
+  EXPECT_EQ(USP_SetLangType(66), 1);
+  EXPECT_EQ(USP_SetLangType(7), 0);
+  char text[20];
+  std::memset(text, 'x', sizeof text);
+  EXPECT_EQ(USP_GetSoundPOI(90, 50, kLon, kLat, nullptr, nullptr, text, sizeof text), 0);
+  EXPECT_EQ(std::string(text), std::string("[n2]in about 150met"));  // cut to the buffer, terminated
+}
+
+}  // namespace
