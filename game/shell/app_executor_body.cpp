@@ -2,6 +2,7 @@
 #include "CApp.h"
 #include "CApplet.h"
 #include "CGameApp.h"
+#include "CEvent.h"
 #include "CRegistry.h"
 
 void CAppExecutor::OnExecute() {
@@ -38,7 +39,7 @@ void CAppExecutor::ReleaseRegistry() {
     CSystemElement* element = m_registry->GetHighEnd();
     while (!m_registry->IsEnd(element)) {
         CSystemElement* next = element->m_pPrev;
-        if (element->m_dataClassId == kClassIdEvent || element->m_dataClassId == kClassIdMessage) {
+        if (element->m_dataClassId == CEvent::kClassId || element->m_dataClassId == CMessage::kClassId) {
             m_registry->Remove(*element);
             delete static_cast<CExecutable*>(element->m_pData);
             delete element;

@@ -20,11 +20,6 @@ enum : uint32_t {
     kHandleInnerExecutableRegistry = 0x957CE610,
     kHandleUIInputMap = 0x92484FB2,
     kHandleGameInputMap = 0xC84E9C27,
-    kSingletonEventPool = 0x039167EE,
-    kSingletonMessagePool = 0x571812B8,
-    kClassIdEvent = 0x02720394,
-    kClassIdMessage = 0x7B245719,
-    kClassIdUInt32 = 0x013F9702,
 };
 
 class CAppFactory {

@@ -4,13 +4,18 @@
 
 #include "CApp.h"
 #include "CApplet.h"
+#include "CEvent.h"
+#include "CEventListener.h"
 #include "CGameApp.h"
+#include "CHandleFactory.h"
 #include "CRegistry.h"
 #include "FakeJavaCallbacks.h"
 #include "ICCore.h"
 #include "JNILink.h"
 #include "kq/testing.h"
 #include "np_mem.h"
+
+#include <vector>
 
 namespace {
 
@@ -38,6 +43,53 @@ TEST_F(GameAppTest, StartBuildsTheApplicationState) {
     CSystemElement* inner = nullptr;
     EXPECT_EQ(app->m_executor->m_registry->QueryHandle(kHandleInnerExecutableRegistry, &inner), 1);
     EXPECT_EQ(app->m_executor->m_modeQualifier, CAppExecutor::kStarting);
+}
+
+// Records the ids and parameters of the messages delivered to it.
+struct EventRecorder {
+    struct Seen {
+        uint32_t id, p1, p2;
+    };
+    static unsigned char Callback(CEvent& event, void* listener) {
+        auto* self = static_cast<EventRecorder*>(static_cast<CEventListener*>(listener)->m_pOwner);
+        auto& message = static_cast<CMessage&>(event);
+        self->seen.push_back({event.m_eventId, message.GetP1(), message.GetP2()});
+        return 0;
+    }
+    explicit EventRecorder(const std::vector<unsigned int>& ids) {
+        listener = new CEventListener();
+        listener->m_pOwner = this;
+        listener->m_handle = CHandleFactory::CreateHandle();
+        listener->m_callback = &Callback;
+        std::vector<unsigned int> list = ids;
+        list.push_back(0);
+        registered = listener->Register(list.data(), 0x3FFFFFFF);
+    }
+    ~EventRecorder() { delete listener; }
+    std::vector<uint32_t> Ids() const {
+        std::vector<uint32_t> ids;
+        for (const auto& s : seen) ids.push_back(s.id);
+        return ids;
+    }
+    CEventListener* listener;
+    int registered = 0;
+    std::vector<Seen> seen;
+};
+
+TEST_F(GameAppTest, SystemEventsReachListenersAsMessages) {
+    EventRecorder recorder({kEventStart, kEventPaint, kEventTouchPressed, kEventFocusLost});
+    ASSERT_EQ(recorder.registered, 1);
+    ASSERT_EQ(JNILink_tickAndDraw(16), 0);
+    EXPECT_EQ(recorder.Ids(), (std::vector<uint32_t>{kEventStart, kEventPaint}));
+    JNILink_pointerPressed(300, 200);
+    JNILink_systemEvent(1);
+    ASSERT_EQ(JNILink_tickAndDraw(16), 0);
+    ASSERT_EQ(recorder.seen.size(), 5u);
+    EXPECT_EQ(recorder.seen[2].id, kEventTouchPressed);
+    EXPECT_EQ(recorder.seen[2].p1, 0u);
+    EXPECT_EQ(recorder.seen[2].p2, 0x00C8012Cu);
+    EXPECT_EQ(recorder.seen[3].id, kEventFocusLost);
+    EXPECT_EQ(recorder.seen[4].id, kEventPaint);
 }
 
 TEST_F(GameAppTest, FramesUpdateAndRenderOnceStarted) {
