@@ -1,6 +1,7 @@
 #include "pipeline.h"
 
 #include <fcntl.h>
+#include <sys/types.h>
 #include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -106,7 +107,38 @@ void* thread_input_streaming(void* arg) {
     TW_ERROR("failed to alloc memeory %u", bs);
     a->result = 2;
   }
-  while (buf && remaining > 0) {
+  // Plain data moves from the archive into the pipe without a copy through user space.
+  bool splicing = buf && !ctx->deciphers();
+  if (splicing) {
+    uint8_t head[16];
+    off_t at = lseek(a->in, 0, SEEK_CUR);
+    ssize_t n = at >= 0 ? pread(a->in, head, std::min<uint64_t>(remaining, sizeof head), at) : -1;
+    if (n > 0) hex2dis("input data", head, static_cast<size_t>(n));
+    first = false;
+  }
+  while (splicing && remaining > 0) {
+    size_t chunk = static_cast<size_t>(std::min<uint64_t>(remaining, bs));
+    ssize_t n = splice(a->in, nullptr, a->out, nullptr, chunk, SPLICE_F_MOVE | SPLICE_F_MORE);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EINVAL || errno == ENOSYS) && remaining == ctx->entry_size) {
+      splicing = false;  // descriptors that cannot splice: plain reads and writes below
+      break;
+    }
+    if (n < 0) {
+      TW_ERROR(errno == EPIPE ? "failed to write" : "failed to read");
+      a->result = 1;
+      break;
+    }
+    if (n == 0) {
+      errno = EIO;
+      TW_ERROR("archive ends %llu bytes before the end of '%s'",
+               static_cast<unsigned long long>(remaining), ctx->image_name);
+      a->result = 1;
+      break;
+    }
+    remaining -= static_cast<uint64_t>(n);
+  }
+  while (!splicing && buf && remaining > 0) {
     size_t chunk = bs;
     if (remaining < bs) {
       chunk = static_cast<size_t>(remaining);

@@ -53,13 +53,17 @@ bool take_key_text(char* arg, std::string* text) {
 
 }  // namespace
 
-int tolvu4img_main(int argc, char** argv) {
-  setvbuf(stdout, nullptr, _IONBF, 0);
-  setvbuf(stderr, nullptr, _IONBF, 0);
+bool install_sigint_handler() {
   struct sigaction sa = {};
   sa.sa_handler = sigint_handler;
   sigemptyset(&sa.sa_mask);
-  if (sigaction(SIGINT, &sa, nullptr) < 0) {
+  return sigaction(SIGINT, &sa, nullptr) == 0;
+}
+
+int tolvu4img_main(int argc, char** argv) {
+  setvbuf(stdout, nullptr, _IONBF, 0);
+  setvbuf(stderr, nullptr, _IONBF, 0);
+  if (!install_sigint_handler()) {
     TW_ERROR("canot handle SIGINT!");
     return 2;
   }

@@ -12,5 +12,7 @@
 namespace tolvu {
 
 int tolvu4img_main(int argc, char** argv);
+// SIGINT (the watchdog, the retry limit) ends the process with status 2.
+bool install_sigint_handler();
 
 }  // namespace tolvu

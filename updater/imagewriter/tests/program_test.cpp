@@ -1,1 +1,196 @@
+// The real program as the recovery environment runs it: a pipe descriptor on the command line,
+// a simulated machine under TOLVU4IMG_ROOT.
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "fixture_writers.h"
+#include "test_support.h"
+
+namespace tolvu {
+namespace {
+
+using fixtures::section_volume;
+using testsupport::run_program;
+using testsupport::slurp;
+using testsupport::spit;
+
+const uint8_t kKey[16] = {0x2b, 0x7e, 0x15, 0x16, 0x28, 0xae, 0xd2, 0xa6,
+                          0xab, 0xf7, 0x15, 0x88, 0x09, 0xcf, 0x4f, 0x3c};
+
+std::string image_bytes(size_t n) {
+  std::string s(n, '\0');
+  uint32_t x = 12345;
+  for (auto& c : s) {
+    x = x * 1103515245 + 12345;
+    c = static_cast<char>(x >> 16);
+  }
+  return s;
+}
+
+struct program_machine : testsupport::fake_machine {
+  std::string archive = dir.file("images.tar");
+  std::string fstab = dir.file("fstab");
+
+  program_machine(const std::vector<section_volume>& vols, const std::string& order, int retry_limit = 3) {
+    std::filesystem::create_directories(at("/param"));
+    device("/dev/block/param");
+    std::vector<section_volume> all = vols;
+    all.push_back({"/dev/block/param", "retry", "/param", "emmc", "param.img", "param", "",
+                   {"action_command=param"}});
+    spit(fstab, fixtures::section_file(all, {"retry=" + std::to_string(retry_limit),
+                                             "watchdog_timeout=30", "order=" + order}));
+  }
+  std::vector<std::string> args(const std::string& key, int retry = 2, int manual = 0) const {
+    return {"x", "{pipe}", archive, fstab, key, "recovery-text", std::to_string(retry),
+            std::to_string(manual)};
+  }
+};
+
+section_volume boot_volume() {
+  return {"/dev/block/boot", "crital", "/boot", "emmc", "boot.img", "boot", "", {}};
+}
+
+TEST(Program, WritesTheImageAndReportsOnThePipe) {
+  program_machine m({boot_volume()}, "boot.img");
+  m.device("/dev/block/boot");
+  std::string image = image_bytes(9 << 20);  // two progress lines at 4 MiB steps
+  fixtures::write_tar(m.archive, {{"boot.img", image}});
+  m.mount_line("/dev/block/boot", "/boot");
+  auto r = run_program(m.root(), m.args(""));
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(slurp(m.at("/dev/block/boot")) == image);
+  EXPECT_EQ(r.pipe.rfind("rewrite_tolvu_command 3\n", 0), 0u) << r.pipe;
+  EXPECT_NE(r.pipe.find("ui_print Installing image 'boot.img'...\n"), std::string::npos) << r.pipe;
+  EXPECT_NE(r.pipe.find("reset_progress \nset_progress 0.000000\n"), std::string::npos);
+  size_t lines = 0;
+  for (size_t at = 0; (at = r.pipe.find("progress 0.", at)) != std::string::npos; ++at) ++lines;
+  EXPECT_GE(lines, 3u) << r.pipe;  // two steps and the finish
+  EXPECT_EQ(slurp(m.at("/param/wqz_status")), "COMP");
+  EXPECT_EQ(m.mounts().find(" /boot "), std::string::npos);  // unmounted before writing
+  EXPECT_NE(r.err.find("trace(tolvu4img): tolvu4img_main: result = 0"), std::string::npos);
+}
+
+TEST(Program, RetryLimitStopsTheRunWithStarted) {
+  struct row {
+    int retry;
+    int want_status;
+    const char* want_status_file;
+  };
+  for (const row& r : {row{2, 0, "COMP"}, row{3, 2, "STAR"}}) {
+    program_machine m({boot_volume()}, "boot.img", 3);
+    m.device("/dev/block/boot");
+    fixtures::write_tar(m.archive, {{"boot.img", "bootdata"}});
+    auto run = run_program(m.root(), m.args("", r.retry));
+    EXPECT_EQ(run.status, r.want_status) << run.err;
+    EXPECT_EQ(slurp(m.at("/param/wqz_status")), r.want_status_file);
+    EXPECT_EQ(run.pipe.rfind("rewrite_tolvu_command " + std::to_string(r.retry + 1) + "\n", 0), 0u);
+  }
+  // Manual runs send no retry command.
+  program_machine m({boot_volume()}, "boot.img");
+  m.device("/dev/block/boot");
+  fixtures::write_tar(m.archive, {{"boot.img", "bootdata"}});
+  auto run = run_program(m.root(), m.args("", 0, 1));
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.pipe.find("rewrite_tolvu_command"), std::string::npos);
+}
+
+TEST(Program, ArchiveEncipheredByOpensslDecodes) {
+  if (system("command -v openssl >/dev/null 2>&1") != 0) GTEST_SKIP() << "openssl not installed";
+  program_machine m({boot_volume()}, "boot.img");
+  m.device("/dev/block/boot");
+  std::string image = image_bytes(300001);
+  std::string plain = m.dir.file("plain.tar");
+  fixtures::write_tar(plain, {{"boot.img", image}});
+  std::string cmd = "openssl enc -aes-128-ecb -nopad -K " + fixtures::key_hex(kKey) + " -in " +
+                    plain + " -out " + m.archive;
+  ASSERT_EQ(system(cmd.c_str()), 0);
+  spit(m.fstab, slurp(m.fstab) + "[boot]\naction_command=chiper\n");
+  std::string key = fixtures::key_text(kKey);
+  auto r = run_program(m.root(), m.args(key));
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(slurp(m.at("/dev/block/boot")) == image);
+  EXPECT_EQ(r.err.find(key), std::string::npos);  // the key is never printed
+
+  // The same key from a descriptor.
+  spit(m.at("/dev/block/boot"), "");
+  int kp[2];
+  ASSERT_EQ(pipe(kp), 0);
+  ASSERT_EQ(write(kp[1], (key + "\n").data(), key.size() + 1), static_cast<ssize_t>(key.size() + 1));
+  close(kp[1]);
+  auto r2 = run_program(m.root(), m.args("fd:" + std::to_string(kp[0])), kp[0]);
+  EXPECT_EQ(r2.status, 0) << r2.err;
+  EXPECT_TRUE(slurp(m.at("/dev/block/boot")) == image);
+}
+
+TEST(Program, KeyIsWipedFromTheProcessTable) {
+  program_machine m({boot_volume()}, "boot.img");
+  m.device("/dev/block/boot");
+  ASSERT_EQ(mkfifo(m.archive.c_str(), 0600), 0);  // the open of the archive waits for a writer
+  std::string key = fixtures::key_text(kKey);
+  std::string cmdline;
+  auto r = run_program(m.root(), m.args(key), -1, "rewrite_tolvu_command", [&](pid_t pid) {
+    cmdline = slurp("/proc/" + std::to_string(pid) + "/cmdline");
+    int w = open(m.archive.c_str(), O_WRONLY);  // lets the program go on (and fail: no archive)
+    close(w);
+  });
+  EXPECT_NE(cmdline.find("recovery-text"), std::string::npos);
+  EXPECT_EQ(cmdline.find(key), std::string::npos);
+  EXPECT_EQ(cmdline.find(key.substr(0, 8)), std::string::npos);
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err.find(key), std::string::npos);
+}
+
+TEST(Program, RefusedStarts) {
+  program_machine m({boot_volume()}, "boot.img");
+  m.device("/dev/block/boot");
+  fixtures::write_tar(m.archive, {{"boot.img", "bootdata"}});
+  struct row {
+    const char* name;
+    std::vector<std::string> args;
+    const char* message;
+  };
+  const row rows[] = {
+      {"malformed key", m.args("00112233zz"), "malformed key"},
+      {"odd key", m.args("001"), "malformed key"},
+      {"too few arguments", {"x", "{pipe}", m.archive}, "usage"},
+      {"bad descriptor", {"x", "99", m.archive, m.fstab, "", "r", "0", "0"}, "failed open recovery channel 99"},
+      {"missing section file", {"x", "{pipe}", m.archive, m.dir.file("none"), "", "r", "0", "0"},
+       "failed fstab"},
+      {"missing archive", {"x", "{pipe}", m.dir.file("none"), m.fstab, "", "r", "0", "0"}, "failed open tar"},
+  };
+  for (const auto& r : rows) {
+    auto run = run_program(m.root(), r.args);
+    EXPECT_EQ(run.status, 2) << r.name;
+    EXPECT_NE(run.err.find(r.message), std::string::npos) << r.name << "\n" << run.err;
+  }
+  EXPECT_EQ(slurp(m.at("/dev/block/boot")), "");
+}
+
+TEST(Program, ImagesBeyondFourGiB) {
+  program_machine m({{"/dev/block/big", "retry", "/big", "emmc", "big.img", "big", "", {}},
+                     {"/dev/block/tail", "retry", "/tail", "emmc", "tail.img", "tail", "", {}}},
+                    "big.img,tail.img");
+  const uint64_t big = (4ull << 30) + 8192 + 5;
+  m.device("/dev/block/big");
+  m.device("/dev/block/tail");
+  // Holes of a memory file system read back without filling the page cache: much faster.
+  char shm[] = "/dev/shm/tolvu4img-XXXXXX";
+  std::string folder = mkdtemp(shm) ? shm : "";
+  if (!folder.empty()) m.archive = folder + "/images.tar";
+  fixtures::write_tar(m.archive, {{"big.img", "", '0', true, big}, {"tail.img", "after the hole"}});
+  auto r = run_program(m.root(), m.args(""));
+  if (!folder.empty()) std::filesystem::remove_all(folder);
+  EXPECT_EQ(r.status, 0) << r.err.substr(r.err.size() > 4000 ? r.err.size() - 4000 : 0);
+  EXPECT_EQ(std::filesystem::file_size(m.at("/dev/block/big")), big);
+  EXPECT_EQ(slurp(m.at("/dev/block/tail")), "after the hole");
+}
+
+}  // namespace
+}  // namespace tolvu

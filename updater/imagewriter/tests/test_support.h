@@ -1,0 +1,130 @@
+// Shared helpers of the image writer tests: a simulated machine root and a runner of the real
+// program as a subprocess.
+#pragma once
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "kq/testing.h"
+
+namespace tolvu::testsupport {
+
+inline std::string slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+inline void spit(const std::string& path, const std::string& bytes) {
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << bytes;
+}
+
+// A machine under a temporary folder: $root/proc/mounts, devices under $root/dev/block.
+struct fake_machine {
+  kq::testing::TempDir dir;
+  std::string root() const { return dir.path() + "/root"; }
+  std::string at(const std::string& machine_path) const { return root() + machine_path; }
+
+  fake_machine() {
+    std::filesystem::create_directories(at("/proc"));
+    std::filesystem::create_directories(at("/dev/block"));
+    spit(at("/proc/mounts"), "rootfs / rootfs rw 0 0\n");
+  }
+  // A device of `size` bytes (a regular file, sparse).
+  void device(const std::string& path, uint64_t size = 0, const std::string& content = "") {
+    spit(at(path), content);
+    if (size) std::filesystem::resize_file(at(path), size);
+  }
+  void mount_line(const std::string& dev, const std::string& dir, const std::string& type = "ext4") {
+    std::ofstream(at("/proc/mounts"), std::ios::app) << dev << " " << dir << " " << type << " rw 0 0\n";
+  }
+  // A process directory with a cmdline and the given links ("cwd", "fd/3", "exe", ...).
+  void process(int pid, const std::string& name,
+               const std::vector<std::pair<std::string, std::string>>& links,
+               const std::string& maps = "") {
+    std::string d = at("/proc/" + std::to_string(pid));
+    std::filesystem::create_directories(d + "/fd");
+    spit(d + "/cmdline", name + std::string(1, '\0'));
+    if (!maps.empty()) spit(d + "/maps", maps);
+    for (const auto& [link, target] : links) std::filesystem::create_symlink(target, d + "/" + link);
+  }
+  std::string mounts() const { return slurp(at("/proc/mounts")); }
+  std::string killed() const { return slurp(at("/killed")); }
+};
+
+struct run_result {
+  int status = -1;  // exit status, or 128 + signal
+  std::string pipe;
+  std::string err;
+};
+
+// Runs tolvu4img with the 8 arguments; "{pipe}" in an argument becomes the pipe's descriptor.
+// `before_wait` runs with the child's pid once the pipe shows `wait_for` (empty: not waited).
+template <typename Fn>
+run_result run_program(const std::string& root, std::vector<std::string> args, int pass_fd,
+                       const std::string& wait_for, Fn before_wait) {
+  kq::testing::TempDir tmp;
+  std::string err_path = tmp.file("stderr");
+  int p[2];
+  if (pipe(p) < 0) return {};
+  for (auto& a : args) {
+    size_t at = a.find("{pipe}");
+    if (at != std::string::npos) a.replace(at, 6, std::to_string(p[1]));
+  }
+  pid_t pid = fork();
+  if (pid == 0) {
+    close(p[0]);
+    int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    dup2(err, 2);
+    if (!root.empty()) setenv("TOLVU4IMG_ROOT", root.c_str(), 1);
+    else unsetenv("TOLVU4IMG_ROOT");
+    std::vector<char*> argv;
+    static std::string prog = TOLVU4IMG_PROGRAM;
+    argv.push_back(prog.data());
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    (void)pass_fd;
+    execv(prog.c_str(), argv.data());
+    _exit(127);
+  }
+  close(p[1]);
+  if (pass_fd >= 0) close(pass_fd);
+  run_result r;
+  char buf[4096];
+  bool called = wait_for.empty();
+  if (called) before_wait(pid);
+  for (;;) {
+    ssize_t n = read(p[0], buf, sizeof buf);
+    if (n <= 0) break;
+    r.pipe.append(buf, static_cast<size_t>(n));
+    if (!called && r.pipe.find(wait_for) != std::string::npos) {
+      called = true;
+      before_wait(pid);
+    }
+  }
+  close(p[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  r.err = slurp(err_path);
+  return r;
+}
+
+inline run_result run_program(const std::string& root, std::vector<std::string> args,
+                              int pass_fd = -1) {
+  return run_program(root, std::move(args), pass_fd, "", [](pid_t) {});
+}
+
+}  // namespace tolvu::testsupport
