@@ -20,8 +20,8 @@ public:
     CHash();
     ~CHash() override;
 
-    // Bucket count: the next prime-like odd number from count (see
-    // BucketCountFor). 1 when the node pool and buckets exist, else 0.
+    // Buckets: BucketCountFor(count). 1 when the node pool and buckets
+    // exist, else 0 (also for counts above 2^24).
     int Init(unsigned int count, unsigned int nodesPerBlock, unsigned char growth);
     // Frees the buckets and the node pool; values are left alone.
     void Destroy();
@@ -43,6 +43,7 @@ public:
     // Newest node of bucket index; null for an empty bucket or a bad index.
     CHashNode* GetTableEntry(int index) const;
 
+    // count made odd; above 8, the first prime from there (25 gives 29).
     static unsigned int BucketCountFor(unsigned int count);
 
 private:
