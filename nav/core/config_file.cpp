@@ -7,6 +7,7 @@
 
 #include "car_info.h"
 #include "file_head.h"
+#include "geometry.h"
 #include "le_codec.h"
 #include "map_object.h"
 #include "pub_path.h"
@@ -90,15 +91,6 @@ void SetSettingsDefaults(KQNEGLOBAL& g) {
   g.lTrafficEvent = 0;
 }
 
-// Car icon for a heading: icon 0 centred on east, counter-clockwise sectors of 360 / count.
-int32_t CarIconOfHeading(double heading, int count) {
-  if (count <= 0) return 0;
-  double h = 360.0 / (2.0 * count);
-  double d = heading - h;
-  if (d < 0 || d > 360.0 - 2.0 * h) return 0;
-  return static_cast<int32_t>(d / (2.0 * h) + 1.0);
-}
-
 int32_t CarIconOf3DDir(int dir, int count) {
   switch (dir) {
     case 0: return count / 4;
@@ -149,7 +141,7 @@ void LoadFromBytes(const unsigned char* b) {
   }
   const int count = g.cCarIconNum;
   switch (g_MainMap.cViewMode) {
-    case 0: g_CarInfo.lCarID = CarIconOfHeading(g_CarInfo.lAngle, count); break;
+    case 0: g_CarInfo.lCarID = Global_GetCarId(g_CarInfo.lAngle, count); break;
     case 1: g_CarInfo.lCarID = count / 4; break;
     case 2: g_CarInfo.lCarID = CarIconOf3DDir(g_MainMap.c3DCarDir, count); break;
     default: break;
@@ -175,7 +167,7 @@ int Config_SetPara(void) {
   g_CarInfo.nScrX = static_cast<int16_t>(g_kqNEGlobal.lScrCenterX);
   g_CarInfo.nScrY = static_cast<int16_t>(g_kqNEGlobal.lScrCenterY);
   g_CarInfo.lAngle = 0;
-  g_CarInfo.lCarID = CarIconOfHeading(0, g_kqNEGlobal.cCarIconNum);
+  g_CarInfo.lCarID = Global_GetCarId(0, g_kqNEGlobal.cCarIconNum);
   return 1;
 }
 

@@ -92,6 +92,15 @@ bool FillNaviVersion(JNIEnv* env, jobject out, const NAVIVERSION& v) {
   return ok;
 }
 
+// Java parameter ids: 0..67 except 43, which Java may not reach.
+bool IntToKQPARAMTYPE(jint value, int* id) {
+  if (value < 0 || value > 67 || value == 43) return false;
+  *id = value;
+  return true;
+}
+
+constexpr jint kPoiScreenSize = 0x00140014;  // 20 x 20 pixels: height << 16 | width
+
 }  // namespace
 
 extern "C" {
@@ -102,6 +111,29 @@ KQ_EXPORT jint Java_com_quillfen_jvq_Kartova_JVQ_1Initialize(JNIEnv* env, jclass
   if (!map.ok() || !poi.ok() || !user.ok()) return 0;
   return JVQ_Initialize(map.get(), poi.get(), user.get());
 }
+
+// Starts the engine on one path for all three roots, with a small screen for POI use.
+KQ_EXPORT jint Java_com_quillfen_jvq_Kartova_POI_1Initialize(JNIEnv* env, jclass, jstring path) {
+  JavaPath root(env, path);
+  if (!root.ok()) return 0;
+  int rc = JVQ_Initialize(root.get(), root.get(), root.get());
+  if (rc != 0) JVQ_SetParam(0, kPoiScreenSize);
+  return rc;
+}
+
+KQ_EXPORT jint Java_com_quillfen_jvq_Kartova_JVQ_1GetParam(JNIEnv*, jclass, jint value) {
+  int id;
+  return IntToKQPARAMTYPE(value, &id) ? JVQ_GetParam(id) : 0;
+}
+
+KQ_EXPORT jint Java_com_quillfen_jvq_Kartova_JVQ_1SetParam(JNIEnv*, jclass, jint value, jint param) {
+  int id;
+  return IntToKQPARAMTYPE(value, &id) ? JVQ_SetParam(id, param) : 0;
+}
+
+KQ_EXPORT jint Java_com_quillfen_jvq_Kartova_JVQ_1ResetParam(JNIEnv*, jclass) { return JVQ_ResetParam(); }
+
+KQ_EXPORT jint Java_com_quillfen_jvq_Kartova_JVQ_1SaveParam(JNIEnv*, jclass) { return JVQ_SaveParam(); }
 
 KQ_EXPORT void Java_com_quillfen_jvq_Kartova_JVQ_1Release(JNIEnv*, jclass) { JVQ_Release(); }
 

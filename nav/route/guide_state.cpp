@@ -42,3 +42,5 @@ int GUIDE_Release(void) {
   m_lCurRoute = -1;
   return 1;
 }
+
+int GUIDE_ParamChanged(int /*id*/) { return 1; }

@@ -32,12 +32,11 @@ public class KartovaTest {
         return new String(b, 0, n, StandardCharsets.ISO_8859_1);
     }
 
-    /** Runs the helper; returns the map, POI and user roots it wrote. */
-    private static String[] writeRoots(String helper, Path dir, String... omit) throws Exception {
+    /** Runs the helper with its arguments; returns the map, POI and user roots it wrote. */
+    private static String[] writeRoots(String helper, String... args) throws Exception {
         List<String> cmd = new ArrayList<>();
         cmd.add(helper);
-        cmd.add(dir.toString());
-        for (String o : omit) cmd.add(o);
+        for (String a : args) cmd.add(a);
         Process p = new ProcessBuilder(cmd).redirectErrorStream(true).start();
         List<String> lines = new ArrayList<>();
         try (BufferedReader r = new BufferedReader(new InputStreamReader(p.getInputStream()))) {
@@ -57,7 +56,7 @@ public class KartovaTest {
         String helper = args[0];
         Path base = Files.createTempDirectory("kartova_jvm");
         try {
-            String[] r = writeRoots(helper, base.resolve("good"));
+            String[] r = writeRoots(helper, base.resolve("good").toString());
             check(Kartova.JVQ_Initialize(r[0], r[1], r[2]) == 1, "start-up on the sample roots");
             check(Kartova.JVQ_GetLastError() == 0, "error word 0 after start-up");
 
@@ -78,7 +77,7 @@ public class KartovaTest {
             check(untouched.szClientId[0] == 'x' && untouched.Engine.nData1 == 0, "record untouched on failure");
 
             // Only the level-1 mesh index missing: the map file error, and release still runs.
-            String[] m = writeRoots(helper, base.resolve("nomapidx1"), "idx/mapidx1.dat");
+            String[] m = writeRoots(helper, base.resolve("nomapidx1").toString(), "idx/mapidx1.dat");
             check(Kartova.JVQ_Initialize(m[0], m[1], m[2]) == 0, "start-up without idx/mapidx1.dat");
             check(Kartova.JVQ_GetLastError() == 0x01020001, String.format("error word %08x", Kartova.JVQ_GetLastError()));
             Kartova.POI_Release();
@@ -89,6 +88,20 @@ public class KartovaTest {
             check(Kartova.JVQ_Initialize("/" + "m".repeat(400) + "/", r[1], r[2]) == 0, "overlong map root");
             check(Kartova.JVQ_GetLastError() == 0x07020003, "path error for an overlong root");
             Kartova.JVQ_Release();
+
+            // Parameters: id 43 is not reachable from Java, 67 is, 68 and -1 are unknown.
+            check(Kartova.POI_Initialize(base.toString() + "/") == 0, "POI start-up without data");
+            check(Kartova.JVQ_GetParam(0) == 0, "failed POI start-up leaves the screen size");
+            String[] single = writeRoots(helper, "--one", base.resolve("single").toString());
+            check(Kartova.POI_Initialize(single[0]) == 1, "POI start-up on one root");
+            check(Kartova.JVQ_GetParam(0) == 0x00140014, "POI start-up sets a 20 x 20 screen");
+            check(Kartova.JVQ_GetParam(43) == 0 && Kartova.JVQ_SetParam(43, 1) == 0, "id 43 refused");
+            check(Kartova.JVQ_SetParam(67, 1) == 1 && Kartova.JVQ_GetParam(67) == 1, "id 67 reaches the settings");
+            check(Kartova.JVQ_GetParam(68) == 0 && Kartova.JVQ_SetParam(-1, 0) == 0, "ids outside 0..67");
+            check(Kartova.JVQ_SetParam(23, 55) == 1 && Kartova.JVQ_GetParam(23) == 120, "refused value keeps the field");
+            check(Kartova.JVQ_SaveParam() == 1, "save while started");
+            check(Kartova.JVQ_ResetParam() == 1 && Kartova.JVQ_GetParam(67) == 0, "reset restores defaults");
+            Kartova.POI_Release();
 
             check(Kartova.add(0, 0) == 0 && Kartova.add(1, 0) == 0, "probe slots are 0");
         } finally {

@@ -1,5 +1,8 @@
-// Writes sample navigation roots for the JVM test: kartova_fixture <dir> [omitted map file...]
+// Writes sample navigation roots for the JVM test:
+//   kartova_fixture <dir> [omitted map file...]   map, POI and user roots side by side
+//   kartova_fixture --one <dir>                   all three in one root
 #include <cstdio>
+#include <string>
 
 #include "nav_fixture.h"
 
@@ -7,6 +10,16 @@ int main(int argc, char** argv) {
   if (argc < 2) {
     std::fprintf(stderr, "usage: %s <dir> [omitted map file...]\n", argv[0]);
     return 2;
+  }
+  if (std::string(argv[1]) == "--one" && argc == 3) {
+    const std::string root = std::string(argv[2]) + "/";
+    if (!kqnav::fixture::WriteMapRoot(root) || !kqnav::fixture::WritePoiRoot(root) ||
+        !kqnav::fixture::WriteUserRoot(root)) {
+      std::fprintf(stderr, "could not write the root %s\n", root.c_str());
+      return 1;
+    }
+    std::printf("%s\n%s\n%s\n", root.c_str(), root.c_str(), root.c_str());
+    return 0;
   }
   kqnav::fixture::MapRootOptions opt;
   for (int i = 2; i < argc; ++i) opt.omit.emplace_back(argv[i]);

@@ -10,9 +10,11 @@
 char g_pcMapDir[KQ_MAX_PATH];
 namespace {
 char m_pcMapDir[KQ_MAX_PATH];
+bool m_bRecording = false;  // track recording switched on
 
 constexpr uint32_t kErrNullArg = kqnav::ErrorWord(kqnav::kModMisce, kqnav::kCatNormal, 0x1A);
 constexpr uint32_t kErrStartFailed = kqnav::ErrorWord(kqnav::kModMisce, kqnav::kCatNormal, 0x22);
+constexpr int kParamTrackValidDist = 62;
 constexpr int32_t kStartTrackValidDist = 30;  // metres, set by the track store at its start
 
 // Creates "<user path><name>"; an existing directory is fine and failures are ignored.
@@ -28,7 +30,7 @@ int FavoritesStart() {
 
 int TracksStart() {
   MakeUserDir("trc");
-  g_kqNEGlobal.lTrackValidDist = kStartTrackValidDist;
+  PUB_SetParam(kParamTrackValidDist, kStartTrackValidDist);
   return 1;
 }
 
@@ -53,3 +55,15 @@ int MIS_Initialize(const char* userRoot) {
 }
 
 int MIS_Release(void) { return 1; }
+
+int MIS_SetRecodeState(int on) {
+  m_bRecording = on != 0;
+  return 1;
+}
+
+int MIS_StopRecode(void) {
+  m_bRecording = false;
+  return 1;
+}
+
+int MIS_SetFavoriteNum(void) { return 1; }

@@ -32,3 +32,11 @@ KQ_EXPORT int POI_Final(void);
 KQ_EXPORT int MIS_Initialize(const char* userRoot);
 KQ_EXPORT int MIS_Release(void);
 }
+
+// Called by the settings code when a parameter changes.
+extern "C" {
+KQ_EXPORT int GUIDE_ParamChanged(int id);
+KQ_EXPORT int MIS_SetRecodeState(int on);
+KQ_EXPORT int MIS_StopRecode(void);
+KQ_EXPORT int MIS_SetFavoriteNum(void);
+}

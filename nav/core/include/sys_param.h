@@ -94,3 +94,21 @@ namespace kqnav {
 void EncodeSettings(const KQNEGLOBAL& g, unsigned char out[KQ_SETTINGS_SIZE]);
 void DecodeSettings(const unsigned char in[KQ_SETTINGS_SIZE], KQNEGLOBAL* g);
 }  // namespace kqnav
+
+// Parameter ids 0..67 (KQPARAMTYPE): the value of a field of the settings record or the main view.
+constexpr int KQ_PARAM_COUNT = 68;
+
+int Global_GetSysPara(int id);
+int Global_SetSysPara(int id, int value);
+
+extern "C" {
+// The value of a parameter; 255 for an unknown id.
+KQ_EXPORT int PUB_GetParam(int id);
+// 1 for every id 0..67 but 35 and 65, whether or not the value was accepted; 0 otherwise.
+// Every write that returns 1 ends by recomputing the main view.
+KQ_EXPORT int PUB_SetParam(int id, int value);
+// Restores the defaults of the settings and the main view; 1.
+KQ_EXPORT int PUB_ResetParam(void);
+// Saves the configuration: 1 saved, 0 without a configuration stream.
+KQ_EXPORT int PUB_SaveParam(void);
+}

@@ -9,6 +9,21 @@ public class Kartova {
     /** Starts the engine: 1 started, 0 failed (reason in {@link #JVQ_GetLastError}). */
     public static native int JVQ_Initialize(String mapPath, String poiPath, String userPath);
 
+    /** Starts the engine with one path for the map, POI and user roots and a 20 x 20 screen. */
+    public static native int POI_Initialize(String path);
+
+    /** System parameter 0..67 (43 is not reachable from Java: 0). */
+    public static native int JVQ_GetParam(int id);
+
+    /** Sets a system parameter: 1 for a known id (whether or not the value was accepted), else 0. */
+    public static native int JVQ_SetParam(int id, int value);
+
+    /** Restores the default settings. */
+    public static native int JVQ_ResetParam();
+
+    /** Saves the configuration: 1 saved. */
+    public static native int JVQ_SaveParam();
+
     /** Closes every module and saves the configuration. */
     public static native void JVQ_Release();
 
