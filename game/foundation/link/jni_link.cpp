@@ -151,7 +151,15 @@ int JNILink_init(int width, int height, int notificationPeriod, const char* loca
         gMS = &g_reservedHeap;
     }
 
-    if (pApplet == nullptr) pApplet = new CApplet(width, height);
+    if (pApplet == nullptr) {
+        pApplet = new CApplet(width, height);
+    } else {
+        // A second start without a destroy: drop what the first one loaded
+        // instead of leaking it.
+        pApplet->Unload();
+        pApplet->m_width = width;
+        pApplet->m_height = height;
+    }
 
     CopyText(CApplet::sm_deviceLocale, sizeof CApplet::sm_deviceLocale, locale);
     CopyText(CApplet::sm_deviceLanguage, sizeof CApplet::sm_deviceLanguage, language);

@@ -2,6 +2,7 @@
 // headless GLES context, with a recording application and fake Java callbacks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -221,6 +222,39 @@ TEST_F(JNILinkTest, TextsAreCutToTheirArrays) {
     EXPECT_EQ(std::string(CApplet::sm_deviceID), id256);
     EXPECT_STREQ(CApplet::sm_versionMajor, "12");
     EXPECT_EQ(CApplet::sm_platformVersion, platformBefore);  // a null text leaves the old one
+}
+
+TEST_F(JNILinkTest, DebugLinesOnlyWithTheDebugFlag) {
+    std::vector<std::string> lines;
+    kq_log_set_capture(
+        [](int prio, const char* tag, const char* msg, void* ctx) {
+            if (std::string(tag) == "ZemraGame" && prio == 6)
+                static_cast<std::vector<std::string>*>(ctx)->push_back(msg);
+        },
+        &lines);
+    ASSERT_EQ(Init(), 0);
+    JNILink_javaToNativeFacebook(1, 2, "x");
+    EXPECT_TRUE(lines.empty());
+    JNILink_destroy();
+    JNILink_setJavaGeneratedConstants(0, 1, 0, 0, 0, 0, 0, 0);
+    ASSERT_EQ(Init(), 0);
+    JNILink_javaToNativeFacebook(1, 2, "x");
+    kq_log_set_capture(nullptr, nullptr);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.front(), "upscalexy: (1.000000,1.000000)   downscalexy: (1.000000,1.000000)");
+    EXPECT_NE(std::find(lines.begin(), lines.end(),
+                        "locale: de    language: Deutsch    deviceID: dev-1    version: 2.3.4    platform: 10"),
+              lines.end());
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "CApplet::Load...4 rc = 0"), lines.end());
+    EXPECT_EQ(lines.back(), "aaa");
+}
+
+TEST_F(JNILinkTest, SecondInitWithoutDestroyReplacesTheApplication) {
+    ASSERT_EQ(Init(), 0);
+    ASSERT_EQ(Init(640, 360), 0);
+    EXPECT_EQ(RecordingApp::log().deletes, 1);  // the first one, not leaked
+    EXPECT_EQ(pApplet->m_width, 640);
+    ASSERT_EQ(JNILink_tickAndDraw(16), 0);
 }
 
 TEST(JNILinkSetters, GLAttributesTable) {
