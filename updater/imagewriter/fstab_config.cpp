@@ -128,7 +128,7 @@ bool parse_buffer_size(const std::string& text, uint32_t* out) {
 int fstab_read_mount_section(FILE* source, fstab_config* config) {
   int index = 0;
   int found = scan_section(source, "mount", [&](const std::string& line) {
-    TW_TRACE(" (%d)%s", index++, trim(line, "\r\n").c_str());
+    TW_TRACE_AS("fstab_read_mount_section", " (%d)%s", index++, trim(line, "\r\n").c_str());
     std::vector<std::string> tokens = split(line, " \t\n");
     if (tokens.size() < 6) return true;
     volume_entry v;
@@ -160,38 +160,38 @@ int fstab_read_global_section(FILE* source, fstab_config* config) {
     std::string value;
     if (key_value(line, "retry", &value)) {
       config->retry_limit = atoi(value.c_str());
-      TW_TRACE("found limited retry '%d'", config->retry_limit);
+      TW_TRACE_AS("fstab_read_global_section", "found limited retry '%d'", config->retry_limit);
     } else if (key_value(line, "watchdog_timeout", &value)) {
       config->watchdog_timeout = atoi(value.c_str());
-      TW_TRACE("found watchdog_timeout '%d'", config->watchdog_timeout);
+      TW_TRACE_AS("fstab_read_global_section", "found watchdog_timeout '%d'", config->watchdog_timeout);
     } else if (key_value(line, "stream_command", &value)) {
-      TW_TRACE("found command type");
+      TW_TRACE_AS("fstab_read_global_section", "found command type");
       for (const auto& w : split(value, ",\r\n\t")) {
         config->stream_flags |= keyword_value(w);
-        TW_TRACE("stream_command '%s'", w.c_str());
+        TW_TRACE_AS("fstab_read_global_section", "stream_command '%s'", w.c_str());
       }
     } else if (key_value(line, "order", &value)) {
-      TW_TRACE("[ordered list]");
+      TW_TRACE_AS("fstab_read_global_section", "[ordered list]");
       std::vector<std::string> words = split(value, ",\r\n\t");
       if (words.empty()) {
         errno = EINVAL;
-        TW_ERROR("can't find order list.");
+        TW_ERROR_AS("fstab_read_global_section", "can't find order list.");
         return false;
       }
       for (const auto& w : words) {
         int index = find_volume(*config, w);
         if (index < 0) {
           errno = ENOENT;
-          TW_ERROR("not found '%s'", w.c_str());
+          TW_ERROR_AS("fstab_read_global_section", "not found '%s'", w.c_str());
           return false;
         }
         if (config->order_count >= kMaxOrder) {
           errno = E2BIG;
-          TW_ERROR("order list holds more than %d volumes", kMaxOrder);
+          TW_ERROR_AS("fstab_read_global_section", "order list holds more than %d volumes", kMaxOrder);
           return false;
         }
         config->order[config->order_count++] = index;
-        TW_TRACE("add -> %d :: '%s'", index, w.c_str());
+        TW_TRACE_AS("fstab_read_global_section", "add -> %d :: '%s'", index, w.c_str());
       }
     }
     return true;
@@ -206,14 +206,14 @@ int fstab_read_image_section(FILE* source, volume_entry* volume) {
     if (key_value(line, "buffer_size", &value)) {
       if (!parse_buffer_size(value, &pol.buffer_size)) {
         errno = EINVAL;
-        TW_ERROR("bad buffer size '%s' for '%s'", value.c_str(), volume->tag.c_str());
+        TW_ERROR_AS("fstab_read_image_section", "bad buffer size '%s' for '%s'", value.c_str(), volume->tag.c_str());
         return false;
       }
     } else if (key_value(line, "action_command", &value)) {
       for (const auto& w : split(value, ", \n\t")) {
         if (w.compare(0, 7, "remount") == 0) pol.remount = 1;
         else pol.flags |= keyword_value(w);
-        TW_TRACE("action_command '%s'", w.c_str());
+        TW_TRACE_AS("fstab_read_image_section", "action_command '%s'", w.c_str());
       }
     } else if (key_value(line, "policy", &value)) {
       // The volume's criticality ("crital" / "retry"), as on its mount line.

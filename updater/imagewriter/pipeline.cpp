@@ -297,12 +297,12 @@ void* thread_output_streaming(void* arg) {
 
 enum stage_index { kInput, kAes, kExt, kOutput, kStages };
 
-int run_pipeline(bool ext4, int source_fd, int device_fd, volume_entry* volume, int ciphered,
+int run_pipeline(const char* func, bool ext4, int source_fd, int device_fd, volume_entry* volume, int ciphered,
                  const uint8_t* key, uint64_t entry_size, write_summary* summary) {
   if (ext4)
-    TW_TRACE("s_fd %d, d_fs %d, vol %p", source_fd, device_fd, static_cast<void*>(volume));
+    TW_TRACE_AS(func, "s_fd %d, d_fs %d, vol %p", source_fd, device_fd, static_cast<void*>(volume));
   else
-    TW_TRACE("s_fd %d, d_fs %d, chiper %d, vol %p", source_fd, device_fd, ciphered,
+    TW_TRACE_AS(func, "s_fd %d, d_fs %d, chiper %d, vol %p", source_fd, device_fd, ciphered,
              static_cast<void*>(volume));
   // A stage that ended early closes its input; writers see EPIPE instead of a signal.
   signal(SIGPIPE, SIG_IGN);
@@ -318,7 +318,7 @@ int run_pipeline(bool ext4, int source_fd, int device_fd, volume_entry* volume, 
 
   int a[2] = {-1, -1}, b[2] = {-1, -1}, c[2] = {-1, -1};
   if (pipe2(a, O_CLOEXEC) < 0 || pipe2(b, O_CLOEXEC) < 0) {
-    TW_ERROR("failed pipe for crypto");
+    TW_ERROR_AS(func, "failed pipe for crypto");
     for (int fd : {a[0], a[1], b[0], b[1]}) if (fd >= 0) close(fd);
     return 2;
   }
@@ -327,7 +327,7 @@ int run_pipeline(bool ext4, int source_fd, int device_fd, volume_entry* volume, 
     close_fd(b[1]);
   }
   if (ext4 && pipe2(c, O_CLOEXEC) < 0) {
-    TW_ERROR("failed pipe for tar");
+    TW_ERROR_AS(func, "failed pipe for tar");
     for (int fd : {a[0], a[1], b[0], b[1]}) if (fd >= 0) close(fd);
     return 2;
   }
@@ -352,10 +352,10 @@ int run_pipeline(bool ext4, int source_fd, int device_fd, volume_entry* volume, 
   }
   st[kOutput].in = output_in;
   st[kOutput].out = device_fd;
-  TW_TRACE("%d ->in-> %d", st[kInput].in, st[kInput].out);
-  TW_TRACE("%d ->aes-> %d", ciphered ? st[kAes].in : -1, ciphered ? st[kAes].out : -1);
-  if (ext4) TW_TRACE("%d ->ext-> %d", st[kExt].in, st[kExt].out);
-  TW_TRACE("%d ->out-> %d", st[kOutput].in, st[kOutput].out);
+  TW_TRACE_AS(func, "%d ->in-> %d", st[kInput].in, st[kInput].out);
+  TW_TRACE_AS(func, "%d ->aes-> %d", ciphered ? st[kAes].in : -1, ciphered ? st[kAes].out : -1);
+  if (ext4) TW_TRACE_AS(func, "%d ->ext-> %d", st[kExt].in, st[kExt].out);
+  TW_TRACE_AS(func, "%d ->out-> %d", st[kOutput].in, st[kOutput].out);
 
   struct start {
     stage_index index;
@@ -375,7 +375,7 @@ int run_pipeline(bool ext4, int source_fd, int device_fd, volume_entry* volume, 
     int rc = pthread_create(&threads[s.index], nullptr, s.fn, &st[s.index]);
     if (rc != 0) {
       errno = rc;
-      TW_ERROR("pthread_create : %s", s.name);
+      TW_ERROR_AS(func, "pthread_create : %s", s.name);
       failed = true;
       break;
     }
@@ -393,7 +393,7 @@ int run_pipeline(bool ext4, int source_fd, int device_fd, volume_entry* volume, 
       continue;
     }
     pthread_join(threads[i], nullptr);
-    TW_TRACE("%s join : %d", join_names[i], st[i].result);
+    TW_TRACE_AS(func, "%s join : %d", join_names[i], st[i].result);
     if (i != kInput) close_fd(st[i].in);  // later writers into this pipe get EPIPE
   }
   if (summary) *summary = ctx->summary;
@@ -452,12 +452,12 @@ int write_by_pass(int in_fd, int out_fd, uint8_t* buffer, size_t buffer_length,
 
 int write_image2ext4(int source_fd, int device_fd, volume_entry* volume, int ciphered,
                      const uint8_t* key, uint64_t entry_size, write_summary* summary) {
-  return run_pipeline(true, source_fd, device_fd, volume, ciphered, key, entry_size, summary);
+  return run_pipeline(__func__, true, source_fd, device_fd, volume, ciphered, key, entry_size, summary);
 }
 
 int write_image2emmc(int source_fd, int device_fd, volume_entry* volume, int ciphered,
                      const uint8_t* key, uint64_t entry_size, write_summary* summary) {
-  return run_pipeline(false, source_fd, device_fd, volume, ciphered, key, entry_size, summary);
+  return run_pipeline(__func__, false, source_fd, device_fd, volume, ciphered, key, entry_size, summary);
 }
 
 }  // namespace tolvu

@@ -62,7 +62,10 @@ void hex2dis(const char* title, const uint8_t* data, size_t length) {
     for (size_t i = 0; i < 16; ++i) n += snprintf(text + n, sizeof text - n, "%02x ", data[at + i]);
     text[n++] = ' ';
     text[n++] = ' ';
-    for (size_t i = 0; i < 16; ++i) text[n++] = data[at + i] ? static_cast<char>(data[at + i]) : '.';
+    for (size_t i = 0; i < 16; ++i) {
+      uint8_t c = data[at + i];
+      text[n++] = (c >= 0x20 && c < 0x7f) ? static_cast<char>(c) : '.';
+    }
     text[n] = '\0';
     trace_line(kMountTracePrefix, __func__, "%s\n", text);
   }

@@ -28,5 +28,8 @@ void hex2dis(const char* title, const uint8_t* data, size_t length);
 #define TW_TRACE(...) ::tolvu::trace_line(::tolvu::kTracePrefix, __func__, __VA_ARGS__)
 #define TW_MTRACE(...) ::tolvu::trace_line(::tolvu::kMountTracePrefix, __func__, __VA_ARGS__)
 #define TW_ETRACE(...) ::tolvu::trace_line(::tolvu::kExt4TracePrefix, __func__, __VA_ARGS__)
+// For lambdas and shared helpers: the caller's function name given explicitly.
+#define TW_TRACE_AS(func, ...) ::tolvu::trace_line(::tolvu::kTracePrefix, func, __VA_ARGS__)
+#define TW_ERROR_AS(func, ...) ::tolvu::error_line(func, __VA_ARGS__)
 #define TW_ERROR(...) ::tolvu::error_line(__func__, __VA_ARGS__)
 #define TW_WARN(...) ::tolvu::warning_line(__func__, __VA_ARGS__)
