@@ -17,14 +17,14 @@ extern "C" {
 // Used by the front ends while a sentence is analysed and by the vocoder while a breath
 // group is rendered; the two uses never overlap, nothing survives from one use to the next.
 enum { kTemporaryBufferSize = 102400 };
-KQ_EXPORT extern unsigned char gTemporaryBuffer[kTemporaryBufferSize];
-KQ_EXPORT extern int gBufferSize;
-KQ_EXPORT extern unsigned char* gpBuffer_BYTE;
-KQ_EXPORT extern char* gpBuffer_char;
-KQ_EXPORT extern int* gpBuffer_int;
-KQ_EXPORT extern long* gpBuffer_long;
-KQ_EXPORT extern float* gpBuffer_float;
-KQ_EXPORT extern char** gpBuffer_pChar;
+extern unsigned char gTemporaryBuffer[kTemporaryBufferSize];
+extern int gBufferSize;
+extern unsigned char* gpBuffer_BYTE;
+extern char* gpBuffer_char;
+extern int* gpBuffer_int;
+extern long* gpBuffer_long;
+extern float* gpBuffer_float;
+extern char** gpBuffer_pChar;
 
 // ---- Strings (a null pointer makes the copy functions do nothing) -----------------------
 KQ_EXPORT char* STRCPY(char* dst, const char* src);

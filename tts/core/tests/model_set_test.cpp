@@ -131,6 +131,20 @@ TEST_F(ModelSetTest, HalfFloatVoiceLoadsWithTreesAndExactPdfs) {
   EXPECT_EQ(MODEL_Load(), MODEL_ERR_LOADED);
 }
 
+TEST_F(ModelSetTest, ControlFileSetsTheLanguageAfterALoad) {
+  const uint32_t savedLanguage = ARBITER_Get()->eLanguage;
+  ASSERT_TRUE(WriteControlFile(base_, ZNT_LANG_SPANISH));
+  const std::string cfg = base_ + ".cfg";
+  ARBITER_GetModelFiles()->pszCfgPath = cfg.c_str();
+  ASSERT_EQ(Load(BuildVoice(SampleVoice(Encoding::kHalfFloat))), 0);
+  EXPECT_EQ(ARBITER_Get()->eLanguage, static_cast<uint32_t>(ZNT_LANG_SPANISH));
+  EXPECT_EQ(ARBITER_GetModelFiles()->fpCfg, nullptr);
+  EXPECT_EQ(MODEL_WindowMaxWidth(0), 1);
+  EXPECT_EQ(MODEL_Window(2)->ppCoef[1][1], 0.5f);
+  ARBITER_GetModelFiles()->pszCfgPath = nullptr;
+  ARBITER_Get()->eLanguage = savedLanguage;
+}
+
 TEST_F(ModelSetTest, CodebookVoiceLoadsAllForms) {
   const VoiceSpec spec = SampleVoice(Encoding::kCodebook);
   ASSERT_EQ(Load(BuildVoice(spec)), 0);

@@ -8,6 +8,7 @@
 #include <map>
 #include <set>
 
+#include "arbiter.h"
 #include "voice_format.h"
 #include "znt_runtime.h"
 
@@ -364,6 +365,15 @@ bool WriteVoiceFiles(const VoiceBytes& voice, const std::string& base) {
     if (!ok) return false;
   }
   return true;
+}
+
+bool WriteControlFile(const std::string& base, uint32_t language) {
+  Arbiter* arbiter = ARBITER_Get();
+  const uint32_t saved = arbiter->eLanguage;
+  arbiter->eLanguage = language;
+  const int ok = ARBITER_SaveCtrlParam((base + ".cfg").c_str());
+  arbiter->eLanguage = saved;
+  return ok == 1;
 }
 
 }  // namespace znt::voicewriter

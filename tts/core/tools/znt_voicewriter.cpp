@@ -1,6 +1,9 @@
 // znt_voicewriter: writes the sample voice (".qs", ".dt", ".am") for the demo and for manual tests.
-//   znt_voicewriter [--codebook] [--corrupt=dt-marker|spectrum-length|gv-kind|format-word] <base path>
+//   znt_voicewriter [--codebook] [--language=CODE] [--corrupt=dt-marker|spectrum-length|gv-kind|format-word]
+//                   <base path>
+// With --language the ".cfg" control file is written too (default control parameters).
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -12,11 +15,19 @@ int main(int argc, char** argv) {
   Encoding encoding = Encoding::kHalfFloat;
   const char* base = nullptr;
   bool corrupt = false;
+  long language = -1;
   Corruption corruption = Corruption::kDtMarker;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (a == "--codebook") {
       encoding = Encoding::kCodebook;
+    } else if (a.rfind("--language=", 0) == 0) {
+      char* end = nullptr;
+      language = std::strtol(a.c_str() + 11, &end, 0);
+      if (!end || *end != '\0' || language < 0 || language > 0xFFFFFFFFL) {
+        std::fprintf(stderr, "znt_voicewriter: bad language code %s\n", a.c_str() + 11);
+        return 2;
+      }
     } else if (a.rfind("--corrupt=", 0) == 0) {
       std::string what = a.substr(10);
       corrupt = true;
@@ -37,7 +48,7 @@ int main(int argc, char** argv) {
   }
   if (!base) {
     std::fprintf(stderr,
-                 "usage: znt_voicewriter [--codebook] [--corrupt=dt-marker|spectrum-length|gv-kind|format-word] "
+                 "usage: znt_voicewriter [--codebook] [--language=CODE] [--corrupt=dt-marker|spectrum-length|gv-kind|format-word] "
                  "<base path>\n");
     return 2;
   }
@@ -45,6 +56,10 @@ int main(int argc, char** argv) {
   if (corrupt) Corrupt(voice, corruption);
   if (!WriteVoiceFiles(voice, base)) {
     std::fprintf(stderr, "znt_voicewriter: cannot write %s.*\n", base);
+    return 1;
+  }
+  if (language >= 0 && !WriteControlFile(base, static_cast<uint32_t>(language))) {
+    std::fprintf(stderr, "znt_voicewriter: cannot write %s.cfg\n", base);
     return 1;
   }
   return 0;

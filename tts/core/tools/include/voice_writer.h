@@ -66,4 +66,8 @@ void Corrupt(VoiceBytes& voice, Corruption c);
 // Writes base + ".qs", ".dt", ".am"; false when a file cannot be written.
 bool WriteVoiceFiles(const VoiceBytes& voice, const std::string& base);
 
+// Writes base + ".cfg" with the engine's current control parameters and windows under the given
+// language code (uses the engine core, which the caller links).
+bool WriteControlFile(const std::string& base, uint32_t language);
+
 }  // namespace znt::voicewriter
