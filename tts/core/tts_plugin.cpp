@@ -465,7 +465,8 @@ tts_result TtsEngine::setProperty(const char* property, const char* value, const
 tts_result TtsEngine::getProperty(const char* property, char* value, size_t* iosize) {
   // The caller's buffer need not hold a terminated text: log no more than its size.
   const size_t size = iosize != nullptr ? *iosize : 0;
-  const int shown = value != nullptr ? int(strnlen(value, size)) : 0;
+  int shown = 0;
+  while (value != nullptr && size_t(shown) < size && value[shown] != '\0') ++shown;
   LOGE("TtsEngine::getProperty : property = %s, value = %.*s, iosize = %lu", Str(property), shown,
        value != nullptr ? value : "", static_cast<unsigned long>(size));
   if (property == nullptr) {

@@ -1,0 +1,194 @@
+#include "arbiter.h"
+
+#include <gtest/gtest.h>
+#include <stdio.h>
+
+#include <cmath>
+#include <string>
+
+#include "engine_fakes.h"
+#include "kq/testing.h"
+#include "voice_fixture.h"
+#include "znt_engine.h"
+
+namespace {
+
+using znt::testing::CfgBytes;
+
+// Restores the control record and language code after each test.
+class ArbiterTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    m_saved = *ARBITER_GetCtrlParam();
+    m_language = ARBITER_Get()->eLanguage;
+    ARBITER_DefaultCtrlParam(ARBITER_GetCtrlParam());
+  }
+  void TearDown() override {
+    *ARBITER_GetCtrlParam() = m_saved;
+    ARBITER_Get()->eLanguage = m_language;
+    ARBITER_GetModelFiles()->fpCfg = nullptr;
+  }
+
+  // Loads `bytes` as the open ".cfg" file.
+  int LoadCfg(const std::vector<uint8_t>& bytes) {
+    const std::string path = m_dir.file("voice.cfg");
+    EXPECT_TRUE(kq::testing::WriteFile(path, bytes));
+    FILE* f = fopen(path.c_str(), "rb");
+    EXPECT_NE(f, nullptr);
+    ARBITER_GetModelFiles()->fpCfg = f;
+    int r = ARBITER_LoadCtrlParam();
+    fclose(f);
+    ARBITER_GetModelFiles()->fpCfg = nullptr;
+    return r;
+  }
+
+  kq::testing::TempDir m_dir;
+  CtrlParam m_saved;
+  uint32_t m_language;
+};
+
+TEST_F(ArbiterTest, ControlRecordLayoutRoundTrips) {
+  CtrlParam c;
+  ARBITER_DefaultCtrlParam(&c);
+  c.nMaxPitchPeriod = 300;
+  c.nJitter = 0x1234;
+  c.nOutputGain = -3;
+  uint8_t bytes[ZNT_CTRL_PARAM_SIZE];
+  ARBITER_EncodeCtrlParam(&c, bytes);
+  EXPECT_EQ(bytes[8] | bytes[9] << 8, 16000);     // nSamplingRate
+  EXPECT_EQ(bytes[12], 80);                       // nFramePeriod
+  EXPECT_EQ(bytes[100] | bytes[101] << 8, 300);   // maximum pitch period
+  EXPECT_EQ(bytes[148] | bytes[149] << 8, 0x1234);
+  EXPECT_EQ(bytes[163], 0xFF);                    // nOutputGain -3
+  CtrlParam back;
+  ARBITER_DecodeCtrlParam(bytes, &back);
+  EXPECT_EQ(memcmp(&back, &c, sizeof(c)), 0);
+}
+
+TEST_F(ArbiterTest, RangeCheckClamps) {
+  CtrlParam* c = ARBITER_GetCtrlParam();
+  c->nFramePeriod = 0;
+  c->fSpeed = -1.0f;
+  c->nSamplingRate = 96000;
+  c->fBeta = 2.0f;
+  c->fVoicingThreshold = NAN;
+  ARBITER_CheckCtrlParamRange();
+  EXPECT_EQ(c->nFramePeriod, 1);
+  EXPECT_FLOAT_EQ(c->fSpeed, 0.1f);
+  EXPECT_EQ(c->nSamplingRate, 48000);
+  EXPECT_FLOAT_EQ(c->fBeta, 0.8f);
+  EXPECT_FLOAT_EQ(c->fVoicingThreshold, 0.0f);
+  EXPECT_FLOAT_EQ(c->fFramesPerTimeUnit, 48000.0f / 1e7f);
+}
+
+TEST_F(ArbiterTest, LoadedControlFileIsCheckedAfterLoading) {
+  CtrlParam file;
+  ARBITER_DefaultCtrlParam(&file);
+  file.nMaxPitchPeriod = 400;  // beyond the excitation buffers
+  file.nMinPitchPeriod = 500;  // above the maximum
+  file.fBoundSlope = 0.0f;
+  file.fStrengthSlope = -2.0f;
+  file.fSpeed = 50.0f;
+  file.fBeta = 0.5f;
+  file.nFramePeriod = 0;
+  ASSERT_EQ(LoadCfg(CfgBytes(512, file)), 0);
+  const CtrlParam* c = ARBITER_GetCtrlParam();
+  EXPECT_EQ(ARBITER_Get()->eLanguage, 512u);
+  EXPECT_EQ(c->nMaxPitchPeriod, 320);
+  EXPECT_EQ(c->nMinPitchPeriod, 320);
+  EXPECT_FLOAT_EQ(c->fBoundSlope, 5.0f);
+  EXPECT_FLOAT_EQ(c->fStrengthSlope, 5.0f);
+  EXPECT_FLOAT_EQ(c->fSpeed, 10.0f);
+  EXPECT_FLOAT_EQ(c->fBeta, 0.0f);
+  EXPECT_EQ(c->nFramePeriod, 1);
+}
+
+TEST_F(ArbiterTest, ShortControlFileIsRefusedWhole) {
+  CtrlParam file;
+  ARBITER_DefaultCtrlParam(&file);
+  file.nOutputGain = 3;
+  std::vector<uint8_t> bytes = CfgBytes(1024, file);
+  ASSERT_EQ(bytes.size(), size_t(ZNT_CFG_FILE_SIZE));
+  ARBITER_Get()->eLanguage = 256;
+  for (size_t size : {size_t(0), size_t(100), size_t(ZNT_CFG_WINDOW_OFFSET), bytes.size() - 1}) {
+    EXPECT_EQ(LoadCfg(std::vector<uint8_t>(bytes.begin(), bytes.begin() + long(size))), ARBITER_ERR_CFG_SHORT)
+        << size;
+    EXPECT_EQ(ARBITER_Get()->eLanguage, 256u) << size;
+    EXPECT_EQ(ARBITER_GetCtrlParam()->nOutputGain, 8) << size;
+  }
+  EXPECT_EQ(LoadCfg(bytes), 0);
+  EXPECT_EQ(ARBITER_GetCtrlParam()->nOutputGain, 3);
+  EXPECT_EQ(ARBITER_Get()->eLanguage, 1024u);
+}
+
+TEST_F(ArbiterTest, SaveWritesWhatLoadReads) {
+  ARBITER_GetCtrlParam()->fAlpha = 0.55f;
+  ARBITER_GetCtrlParam()->fBeta = 0.0f;
+  ARBITER_Get()->eLanguage = 768;
+  const std::string path = m_dir.file("saved.cfg");
+  ASSERT_EQ(ARBITER_SaveCtrlParam(path.c_str()), 1);
+  std::vector<uint8_t> bytes = kq::testing::ReadFile(path);
+  ASSERT_EQ(bytes.size(), size_t(ZNT_CFG_FILE_SIZE));
+  ARBITER_Get()->eLanguage = 0;
+  ARBITER_GetCtrlParam()->fAlpha = 0.1f;
+  ASSERT_EQ(LoadCfg(bytes), 0);
+  EXPECT_EQ(ARBITER_Get()->eLanguage, 768u);
+  EXPECT_FLOAT_EQ(ARBITER_GetCtrlParam()->fAlpha, 0.55f);
+  EXPECT_EQ(ARBITER_SaveCtrlParam(m_dir.file("missing/dir.cfg").c_str()), 0);
+}
+
+TEST_F(ArbiterTest, PreprocessText) {
+  struct Case {
+    const char* name;
+    std::string in;
+    std::string out;
+    float lastMidDur;  // after the call; starts at 200
+  } cases[] = {
+      {"marker sp1", "Hello[sp1]", "Hello", 100.0f},
+      {"marker sp0", "Hello[sp0]", "Hello", 0.0f},
+      {"marker with another digit", "Hello[sp7]", "Hello", 200.0f},
+      {"marker alone is too short", "[sp0]", "[sp0]", 200.0f},
+      {"hex string", "[HexaString] 41 4a 5", "AJ", 200.0f},
+      {"hex with junk between", "[HexaString] 4g1zz42", "B", 200.0f},
+      {"hex without the space", "[HexaString]41", "[HexaString]41", 200.0f},
+      {"plain", "Plain text.", "Plain text.", 200.0f},
+  };
+  for (const Case& c : cases) {
+    ARBITER_GetCtrlParam()->fLastPhoneMidDur = 200.0f;
+    std::string buf = c.in;
+    int n = ARBITER_PreprocessText(buf.data(), int(buf.size()));
+    EXPECT_EQ(std::string(buf.c_str()), c.out) << c.name;
+    EXPECT_EQ(n, int(c.out.size())) << c.name;
+    EXPECT_FLOAT_EQ(ARBITER_GetCtrlParam()->fLastPhoneMidDur, c.lastMidDur) << c.name;
+  }
+  // A marker's value stays for the following sentences.
+  std::string first = "One[sp1]", second = "Two";
+  ARBITER_PreprocessText(first.data(), int(first.size()));
+  ARBITER_PreprocessText(second.data(), int(second.size()));
+  EXPECT_FLOAT_EQ(ARBITER_GetCtrlParam()->fLastPhoneMidDur, 100.0f);
+  // A length beyond the text is bounded by its terminator.
+  char shortText[] = "ab";
+  EXPECT_EQ(ARBITER_PreprocessText(shortText, 50), 2);
+}
+
+// The real voice loader reads the ".cfg" after the voice; its values are checked after that.
+TEST_F(ArbiterTest, VoiceLoadChecksTheControlFileItRead) {
+  const std::string dir = znt::testing::TestRoot() + "/system/tts/lang_ZNT/";
+  CtrlParam file;
+  ARBITER_DefaultCtrlParam(&file);
+  file.nMaxPitchPeriod = 1000;
+  file.fBoundSlope = 0.0f;
+  ASSERT_TRUE(znt::testing::WriteSampleVoice(dir, "znt_es_ES_f01", ZNT_LANG_SPANISH, file));
+  ZNTSet_Language(ZNT_LANG_SPANISH, 0, ZNT_FOLDER_SYSTEM);
+  ASSERT_EQ(ZNTInitialize(), 0);
+  EXPECT_EQ(ARBITER_Get()->eLanguage, uint32_t(ZNT_LANG_SPANISH));
+  EXPECT_EQ(ARBITER_GetCtrlParam()->nMaxPitchPeriod, 320);
+  EXPECT_FLOAT_EQ(ARBITER_GetCtrlParam()->fBoundSlope, 5.0f);
+  // Until the back end is in place a text ends without frames.
+  ASSERT_EQ(ZNTInputText("Hola. Buenos dias?"), 0);
+  short frame[ZNT_FRAME_PERIOD];
+  EXPECT_EQ(ZNTSynthesize(frame), ZNT_TEXT_DONE);
+  ZNTFinalize();
+}
+
+}  // namespace
