@@ -173,6 +173,21 @@ TEST(Program, RefusedStarts) {
   EXPECT_EQ(slurp(m.at("/dev/block/boot")), "");
 }
 
+TEST(Program, RecoveryProcessHoldingTheVolumeIsNeverKilled) {
+  program_machine m({boot_volume()}, "boot.img");
+  m.device("/dev/block/boot");
+  fixtures::write_tar(m.archive, {{"boot.img", "bootdata"}});
+  m.mount_line("/dev/block/boot", "/boot");
+  m.process(getpid(), "/sbin/recovery", {{"cwd", "/boot"}});  // the program's parent
+  m.process(4242, "/system/bin/sh", {{"fd/0", "/boot/log"}});
+  auto r = run_program(m.root(), m.args(""));
+  EXPECT_EQ(r.status, 2);
+  // The scan stops at the exempt holder; whether the shell went first depends on /proc order.
+  EXPECT_EQ(m.killed().find(std::to_string(getpid())), std::string::npos);
+  EXPECT_NE(r.err.find("giving up on unmount /boot"), std::string::npos) << r.err;
+  EXPECT_EQ(slurp(m.at("/dev/block/boot")), "");
+}
+
 TEST(Program, ImagesBeyondFourGiB) {
   program_machine m({{"/dev/block/big", "retry", "/big", "emmc", "big.img", "big", "", {}},
                      {"/dev/block/tail", "retry", "/tail", "emmc", "tail.img", "tail", "", {}}},
