@@ -1,0 +1,128 @@
+// Writer of small but real map data: mesh indexes, region mesh files (zlib blocks) and the
+// country overview, in the formats of map_mesh_format.h and country_overview_format.h.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace kqnav::fixture {
+
+using Bytes = std::vector<unsigned char>;
+using LocalPoint = std::pair<int16_t, int16_t>;  // mesh-local x (east), y (south)
+
+// Line object (road of the road block or line of a detail part).
+struct MeshLine {
+  uint8_t kind = 1;         // display kind 0..31
+  uint8_t dir = 1;          // direction code: 1 both ways, 2 one way along the points, 3 against
+  uint8_t nameLevel = 0;
+  uint8_t linkType = 1;     // 4 = roundabout
+  uint16_t roadId = 1;
+  uint16_t label = 0;       // value handed with the name to the road label placement
+  uint8_t byte8 = 0;
+  uint32_t tail = 0;        // bytes 12-15
+  bool wide = true;         // int16 deltas; false: int8 deltas x 2 (each step even, |d| <= 256)
+  std::vector<LocalPoint> pts;
+  std::vector<uint16_t> name;  // text indices
+};
+
+struct MeshArea {
+  uint8_t kind = 1;
+  bool wide = true;
+  std::vector<LocalPoint> pts;
+  Bytes attr;
+};
+
+struct MeshPoint {
+  uint8_t cls = 1;
+  uint8_t level = 0;
+  uint32_t emphasis = 0;
+  uint16_t x = 0, y = 0;
+  std::vector<uint16_t> name;
+};
+
+struct MeshPart {
+  std::vector<MeshLine> lines;
+  std::vector<MeshArea> areas;
+  std::vector<MeshPoint> points;
+};
+
+struct MeshContent {
+  std::vector<MeshLine> roads;
+  bool quartered = false;    // detail block of four quarters (part count 4) or one part
+  uint8_t wholePartCount = 1;  // part count byte written for a one-part detail block (not 4)
+  MeshPart parts[4];         // quarters 1..4, or parts[0] when not quartered
+};
+
+// Encoded objects and blocks (inflated form).
+Bytes EncodeLine(const MeshLine& l);
+Bytes EncodeArea(const MeshArea& a);
+Bytes EncodePoint(const MeshPoint& p);
+Bytes EncodePart(const MeshPart& p);
+Bytes EncodeRoadBlock(const std::vector<MeshLine>& roads);
+Bytes EncodeDetailBlock(const MeshContent& c);
+Bytes Deflate(const Bytes& in);
+// A mesh record: 16-byte head and the two zlib streams. The stored inflated lengths can be
+// overridden (for tests of bad data); -1 keeps the true length.
+Bytes EncodeMeshRecord(const Bytes& roadBlock, const Bytes& detailBlock, int64_t storedU1 = -1,
+                       int64_t storedU2 = -1);
+Bytes EncodeMeshRecord(const MeshContent& c);
+
+struct MeshEntry {
+  int level = 0;
+  int column = 1;  // from 1, eastward
+  int row = 0;     // from 0, southward
+  std::string region = "beijing";
+  MeshContent content;
+  Bytes rawRecord;        // when not empty, written instead of the encoded content
+  bool noRecord = false;  // index record present with position = bias (no record)
+  int MeshNo() const;
+};
+
+// Country overview contents (world coordinates, 1e-6 degree).
+struct OverviewArea {
+  uint32_t attr = 1;
+  std::vector<std::pair<int32_t, int32_t>> pts;
+};
+struct OverviewLine {
+  Bytes name;
+  std::vector<std::pair<int32_t, int32_t>> pts;
+};
+struct OverviewPlace {
+  uint8_t kind = 30;
+  std::vector<uint16_t> name;
+  int32_t x = 0, y = 0;
+};
+struct Overview {
+  std::vector<OverviewArea> areas;
+  std::vector<OverviewLine> lines;
+  std::vector<OverviewPlace> places;
+};
+Bytes EncodeOverview(const Overview& o);
+
+// Writes idx/mapidx0..2.dat (full-size, sparse) holding the given meshes, and each region's
+// map0..2.dat, under `mapRoot` (ending in '/'). Positions are stored biased by `bias`.
+bool WriteMeshes(const std::string& mapRoot, const std::vector<MeshEntry>& meshes, int32_t bias);
+bool WriteOverview(const std::string& mapRoot, const Overview& o);
+
+// The sample city: level 0: the 2 x 2 meshes around the sample centre (quartered detail: water,
+// green and built-up areas, streets, POIs; roads of several kinds with names, one-way streets, a
+// roundabout; some objects in 8-bit coding); level 1: the 2 x 2 meshes around it (one part);
+// level 2: the mesh holding it; and a country overview.
+std::vector<MeshEntry> SampleMeshes();
+Overview SampleOverview();
+// WriteMeshes(SampleMeshes()) and WriteOverview(SampleOverview()); the root's other files
+// (china/map.dat, ...) come from WriteMapRoot.
+bool WriteSampleMap(const std::string& mapRoot, int32_t bias);
+
+// Sample kinds.
+constexpr uint8_t kAreaBuiltUp = 3;
+constexpr uint8_t kAreaGreen = 18;
+constexpr uint8_t kAreaWater = 25;
+constexpr uint8_t kRoadExpressway = 1;
+constexpr uint8_t kRoadNational = 3;
+constexpr uint8_t kRoadMain = 10;
+constexpr uint8_t kRoadOneWay = 12;
+constexpr uint8_t kRoadMinor = 16;
+
+}  // namespace kqnav::fixture
