@@ -1,0 +1,236 @@
+// State durations: cuts the queued labels into breath groups and, per group, gives every state
+// of every phone its number of frames and its pdfs in the three parameter streams.
+#include <math.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include "arbiter.h"
+#include "pstream.h"
+#include "synthesis_back_end.h"
+
+namespace {
+
+StateStream m_tStateStream;
+
+constexpr int kStates = 5;  // emitting states per phone
+constexpr int32_t kMaxStateFrames = 10000;  // 50 s
+
+bool IsEmpty(const StateStream& s) {
+  return s.nLabels == 0 && s.nStates == 0 && s.nFrames == 0 && !s.pDurations && !s.pSpectrum && !s.pLogF0 &&
+         !s.pAperiodicity && s.nCapacity == 0;
+}
+
+void FreeArrays(StateStream& s) {
+  free(s.pDurations);
+  free(s.pSpectrum);
+  free(s.pLogF0);
+  free(s.pAperiodicity);
+  memset(&s, 0, sizeof s);
+}
+
+// Grows the arrays to hold `states` states; false without memory (the old arrays stay).
+bool Reserve(StateStream& s, int32_t states) {
+  if (states <= s.nCapacity) return true;
+  const size_t n = static_cast<size_t>(states);
+  int32_t* d = static_cast<int32_t*>(realloc(s.pDurations, n * sizeof(int32_t)));
+  if (!d) return false;
+  s.pDurations = d;
+  StateEntry** arrays[] = {&s.pSpectrum, &s.pLogF0, &s.pAperiodicity};
+  for (StateEntry** a : arrays) {
+    StateEntry* e = static_cast<StateEntry*>(realloc(*a, n * sizeof(StateEntry)));
+    if (!e) return false;
+    *a = e;
+  }
+  s.nCapacity = states;
+  return true;
+}
+
+// Duration of state t (2..6) under rule r, before rounding.
+float RuleDuration(int rule, float v, float m, int t, const CtrlParam* c) {
+  const float f = 1.0f + (v - 1.0f) * 0.5f;
+  float base;
+  float cap;
+  switch (rule) {
+    case LABEL_POS_SHORT_PAUSE:
+    case LABEL_POS_LONG_PAUSE:
+      cap = v > 1.0f ? (rule == LABEL_POS_SHORT_PAUSE ? 15.0f : 20.0f) : 7.0f;
+      base = m < cap ? m : cap;
+      break;
+    case LABEL_POS_LAST:
+      base = t == 4 ? c->fLastPhoneMidDur : 3.0f;
+      break;
+    case LABEL_POS_FIRST:
+      base = t == 4 ? c->fFirstPhoneMidDur : 2.0f;
+      break;
+    default:
+      if (v == 1.0f) return 0.9f * m;
+      base = m;
+      break;
+  }
+  if (v == 1.0f) return base;
+  return v < 1.0f ? v * base : f * base;
+}
+
+// The log F0 recorded-state test: a middle value that leaves the range of its two neighbours
+// and lies within 0.2 of them is pulled to their midpoint.
+bool PullMiddle(float a, float b, float c, float* out) {
+  const float d = c - a;
+  const bool pull = (d > -0.2f && d <= 0.0f && (a < b || c > b)) || (d > 0.0f && d < 0.2f && (a > b || c < b));
+  if (pull) *out = a + d * 0.5f;
+  return pull;
+}
+
+// Removes isolated jumps from the log F0 values of the group's voiced states.
+void SmoothLogF0(StateStream& s) {
+  const StreamModel* model = MODEL_GetpParameterModel(PSTREAM_LOGF0);
+  float V[5] = {0, 0, 0, 0, 0};
+  int32_t N[5] = {0, 0, 0, 0, 0};
+  int j = 0, k = 0;
+  for (int32_t st = 0; st < s.nStates; ++st) {
+    StateEntry& e = s.pLogF0[st];
+    const float w = MODEL_PdfVoicedWeight(model, e.pdf);
+    const int32_t c = e.nFlags;
+    if (!(w >= 0.0f && w <= 1.0f && (c == MODEL_CLASS_VOWEL || (c == MODEL_CLASS_OTHER && w > 0.5f)))) continue;
+    V[j + 2] = e.fValue;
+    N[j + 2] = st;
+    ++j;
+    if (j < 3) continue;
+    if (fabsf(V[4] - V[3]) > 0.17f && fabsf(V[3] - V[2]) > 0.17f) {
+      V[3] = (V[4] + V[2]) * 0.5f;
+      s.pLogF0[N[3]].fValue = V[3];
+    }
+    for (int i = 0; i < 4; ++i) {
+      V[i] = V[i + 1];
+      N[i] = N[i + 1];
+    }
+    ++k;
+    j = 2;
+    if (k == 2) {
+      float pulled;
+      if (PullMiddle(V[0], V[1], V[2], &pulled)) {
+        V[1] = pulled;
+        s.pLogF0[N[1]].fValue = pulled;
+      }
+      k = 1;
+    }
+  }
+  if (k == 1) {
+    float pulled;
+    if (PullMiddle(V[1], V[2], V[3], &pulled)) s.pLogF0[N[2]].fValue = pulled;
+  }
+}
+
+void FillEntry(StateEntry& e, const StreamModel* model, PdfRef pdf, int32_t phoneClass) {
+  e.pdf = pdf;
+  e.fValue = MODEL_PdfMean(model, pdf, 0);
+  e.nFlags = phoneClass;
+}
+
+}  // namespace
+
+extern "C" {
+
+StateStream* ARBITER_GetSStreamSet(void) { return &m_tStateStream; }
+
+int SSTREAM_Initialize(void) {
+  StateStream& s = m_tStateStream;
+  if (!IsEmpty(s)) return SSTREAM_ERR_NOT_EMPTY;
+  const LabelQueue* q = ARBITER_GetLabel();
+  if (!q || q->nAdded <= 0) return SSTREAM_ERR_NO_LABELS;
+  if (q->nAdded > (1 << 24) || !Reserve(s, q->nAdded * kStates)) {
+    FreeArrays(s);
+    return SSTREAM_ERR_MEMORY;
+  }
+  return 0;
+}
+
+int SSTREAM_Step(void) {
+  StateStream& s = m_tStateStream;
+  s.nFrames = 0;
+  s.nLabels = 0;
+  s.nStates = 0;
+  if (LABEL_Step() == LABEL_ERR_EXHAUSTED) return SSTREAM_ERR_LABELS_DONE;
+
+  const Arbiter* arbiter = ARBITER_Get();
+  const CtrlParam* ctrl = ARBITER_GetCtrlParam();
+  const LabelQueue* q = ARBITER_GetLabel();
+  const uint32_t language = arbiter->eLanguage;
+  const bool positional = language == ZNT_LANG_KOREAN || language == ZNT_LANG_US_ENGLISH;
+  const bool dictionary = language == ZNT_LANG_US_ENGLISH_DICT;
+  const float speed = ctrl->fSpeed;
+  const StreamModel* durModel = MODEL_GetpDurationModel();
+  const StreamModel* models[3] = {MODEL_GetpParameterModel(PSTREAM_SPECTRUM), MODEL_GetpParameterModel(PSTREAM_LOGF0),
+                                  MODEL_GetpParameterModel(PSTREAM_APERIODICITY)};
+
+  float carry = 0.0f;
+  for (;;) {
+    const ContextLabel* label = q->pszCursor;
+    if (!label) break;
+    const int32_t first = s.nLabels * kStates;
+    if (!Reserve(s, first + kStates)) return SSTREAM_ERR_MEMORY;
+
+    // a-c: rounded durations with the carry passed from state to state.
+    const PdfRef durPdf = MODEL_GetDurationPdf(label);
+    const int rule = positional ? q->ePosition : 0;
+    for (int st = 0; st < kStates; ++st) {
+      const float e = RuleDuration(rule, speed, MODEL_PdfMean(durModel, durPdf, st), st + 2, ctrl);
+      const float x = carry + e + 0.5f;
+      // A broken pdf (NaN, huge) must not make the frame count explode.
+      int32_t d = x >= 1.0f ? (x < kMaxStateFrames ? static_cast<int32_t>(x) : kMaxStateFrames) : 1;
+      carry = carry + e - static_cast<float>(d);
+      if (!isfinite(carry)) carry = 0.0f;
+      s.pDurations[first + st] = d;
+    }
+    // d: pauses and marked syllables; the carry is not corrected.
+    for (int st = 0; st < kStates; ++st) {
+      int32_t& d = s.pDurations[first + st];
+      if (q->bPausePending || q->bPauseStep) d /= 3;
+      else if (q->nFDigit != 0) d = d * 3 / 2;
+      else if (dictionary && q->nBDigit == 1) d = d * 4 / 3;
+    }
+    // e: the pdfs of the three parameter streams.
+    for (int st = 0; st < kStates; ++st) {
+      const int32_t i = first + st;
+      int32_t phoneClass = 0;
+      FillEntry(s.pSpectrum[i], models[0], MODEL_GetParameterPdf(label, PSTREAM_SPECTRUM, st + 2, &phoneClass),
+                phoneClass);
+      if (arbiter->bVoiced) {
+        FillEntry(s.pLogF0[i], models[1], MODEL_GetParameterPdf(label, PSTREAM_LOGF0, st + 2, &phoneClass),
+                  phoneClass);
+      } else {
+        s.pLogF0[i].pdf = PdfRef{nullptr, -1};
+        s.pLogF0[i].fValue = 0.0f;
+        s.pLogF0[i].nFlags = phoneClass;
+      }
+      FillEntry(s.pAperiodicity[i], models[2],
+                MODEL_GetParameterPdf(label, PSTREAM_APERIODICITY, st + 2, &phoneClass), phoneClass);
+      if (dictionary && q->nBDigit == 0) {
+        s.pLogF0[i].fValue *= 0.97f;
+        s.pSpectrum[i].fValue *= 0.85f;
+      } else if (dictionary && q->nBDigit == 2) {
+        s.pLogF0[i].fValue *= 0.985f;
+        s.pSpectrum[i].fValue *= 0.925f;
+      }
+      s.nFrames += s.pDurations[i];
+    }
+    s.nLabels++;
+    s.nStates = s.nLabels * kStates;
+    // f: a pending pause closes the group; it opens the next one on the following step.
+    if (q->bPausePending) break;
+    if (LABEL_Step() == LABEL_ERR_EXHAUSTED) break;
+  }
+
+  if (positional && arbiter->bVoiced) SmoothLogF0(s);
+  if (s.nLabels > 0) {
+    const int32_t last = (s.nLabels - 1) * kStates;
+    for (int st = 0; st < kStates; ++st) {
+      s.pSpectrum[st].fValue = 0.0f;
+      s.pSpectrum[last + st].fValue = 0.0f;
+    }
+  }
+  return 0;
+}
+
+void SSTREAM_Finalize(void) { FreeArrays(m_tStateStream); }
+
+}  // extern "C"
