@@ -1,8 +1,11 @@
 // Configuration file "config" / "config_bak": the main view, the live car and the settings record.
 #include "config_file.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include "car_info.h"
@@ -13,8 +16,6 @@
 #include "pub_path.h"
 #include "scale_tables.h"
 #include "sys_param.h"
-
-FILE* g_configfp = nullptr;
 
 namespace {
 
@@ -40,8 +41,14 @@ constexpr int32_t kDefaultLon = 116319100;
 constexpr int32_t kDefaultLat = 39952600;
 constexpr int16_t kDefaultLevel = 7;
 
+constexpr char kTmpSuffix[] = ".tmp";
+
 char m_szConfigPath[KQ_MAX_PATH];
 char m_szConfigBakPath[KQ_MAX_PATH];
+char m_szConfigTmp[KQ_MAX_PATH];
+char m_szConfigBakTmp[KQ_MAX_PATH];
+// Set by a load with usable paths, cleared at the release: saves happen only in between.
+bool m_bConfigOpen = false;
 
 void SetSettingsDefaults(KQNEGLOBAL& g) {
   g.rcZoomView = {0, 0, 180, 120};
@@ -107,7 +114,64 @@ void ApplyScreenToMainView() {
   g_MainMap.lScreenCY = g_kqNEGlobal.lScrCenterY;
 }
 
-FILE* OpenStream(const char* path) { return path[0] != '\0' ? std::fopen(path, "wb") : nullptr; }
+// Reads a whole configuration file into `out`: true when it is exactly kFileSize bytes long and its
+// check code matches the bytes after it.
+bool ReadChecked(const char* path, unsigned char out[kFileSize]) {
+  FILE* fp = std::fopen(path, "rb");
+  if (fp == nullptr) return false;
+  unsigned char buf[kFileSize + 1];
+  const size_t n = std::fread(buf, 1, sizeof buf, fp);
+  std::fclose(fp);
+  if (n != kFileSize) return false;
+  if (!Global_CheckOutBuf(buf + KQ_CHECKCODE_SIZE, kFileSize - KQ_CHECKCODE_SIZE, kqnav::DecodeU32(buf))) {
+    return false;
+  }
+  std::memcpy(out, buf, kFileSize);
+  return true;
+}
+
+bool WriteAll(int fd, const unsigned char* p, size_t n) {
+  while (n > 0) {
+    const ssize_t w = write(fd, p, n);
+    if (w < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    p += w;
+    n -= static_cast<size_t>(w);
+  }
+  return true;
+}
+
+// Makes the rename of a file in `path`'s folder durable (best effort: some file systems refuse).
+void SyncFolderOf(const char* path) {
+  char dir[KQ_MAX_PATH];
+  std::snprintf(dir, sizeof dir, "%s", path);
+  char* slash = std::strrchr(dir, '/');
+  if (slash == nullptr) return;
+  slash[1] = '\0';
+  const int fd = open(dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  fsync(fd);
+  close(fd);
+}
+
+// Replaces `path` whole: the bytes go to a fresh temporary beside it, are flushed to the disk and
+// renamed over it. On any failure the old file stays as it was and the temporary is removed.
+bool ReplaceFile(const char* path, const char* tmp, const unsigned char bytes[kFileSize]) {
+  // A fresh file of our own: never write through whatever may sit under the temporary name.
+  std::remove(tmp);
+  const int fd = open(tmp, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  if (fd < 0) return false;
+  bool ok = WriteAll(fd, bytes, kFileSize) && fsync(fd) == 0;
+  ok = close(fd) == 0 && ok;
+  if (ok && std::rename(tmp, path) == 0) {
+    SyncFolderOf(path);
+    return true;
+  }
+  std::remove(tmp);
+  return false;
+}
 
 void LoadFromBytes(const unsigned char* b) {
   using kqnav::DecodeI32;
@@ -176,10 +240,11 @@ int Config_Check(void) {
   const KQNEGLOBAL& g = g_kqNEGlobal;
   const int maxLevel = g.lSteplessZoom ? kScaleLevelsWJ - 1 : kScaleLevels - 1;
   auto in = [](long x, long lo, long hi) { return x >= lo && x <= hi; };
+  // The view-angle level indexes the 10-entry view-angle tables.
   const bool ok =
       in(v.lCenterLon, 72000000, 144000000) && in(v.lCenterLat, 8000000, 56000000) &&
-      g.rcScreen.right > 0 && g.rcScreen.bottom > 0 && v.cViewMode < 4 && v.cViewAngleLevel <= 10 &&
-      v.c3DCarDir < 4 && v.lMapAngle >= 0 && in(v.nScaleLevel, 0, maxLevel) && g.cRouteStyle <= 6 &&
+      g.rcScreen.right > 0 && g.rcScreen.bottom > 0 && v.cViewMode < 4 &&
+      v.cViewAngleLevel < kViewAngleLevels && v.c3DCarDir < 4 && v.lMapAngle >= 0 && in(v.nScaleLevel, 0, maxLevel) && g.cRouteStyle <= 6 &&
       g.cMapDetail <= 2 && g.cDemoOption <= 3 && g.cTrackDistClass <= 2 && g.nSpeedLimit1 >= 0 &&
       g.nSpeedLimit2 >= 0 && g.lCheckValue >= 0 && g.lLabelW >= 0 && g.lLabelH >= 0 && g.lLabelW2 >= 0 &&
       g.lLabelH2 >= 0 && in(g.cCarIconNum, 16, 90) && g.lGuideDistance >= 100 && g.cTrafficSource <= 2 &&
@@ -194,37 +259,36 @@ int Config_Check(void) {
 
 int Config_Load(const char* userRoot) {
   Config_Close();
-  const bool pathsOk = userRoot != nullptr &&
-                       kqnav::FormatPath(m_szConfigPath, sizeof m_szConfigPath, "%sconfig", userRoot) &&
-                       kqnav::FormatPath(m_szConfigBakPath, sizeof m_szConfigBakPath, "%sconfig_bak", userRoot);
+  const bool pathsOk =
+      userRoot != nullptr &&
+      kqnav::FormatPath(m_szConfigPath, sizeof m_szConfigPath, "%sconfig", userRoot) &&
+      kqnav::FormatPath(m_szConfigBakPath, sizeof m_szConfigBakPath, "%sconfig_bak", userRoot) &&
+      kqnav::FormatPath(m_szConfigTmp, sizeof m_szConfigTmp, "%s%s", m_szConfigPath, kTmpSuffix) &&
+      kqnav::FormatPath(m_szConfigBakTmp, sizeof m_szConfigBakTmp, "%s%s", m_szConfigBakPath, kTmpSuffix);
   if (!pathsOk) {
-    m_szConfigPath[0] = m_szConfigBakPath[0] = '\0';
+    m_szConfigPath[0] = m_szConfigBakPath[0] = m_szConfigTmp[0] = m_szConfigBakTmp[0] = '\0';
     Config_SetPara();
     return 1;
   }
-  FILE* src = nullptr;
-  if (Global_CheckOutFile(m_szConfigPath)) src = std::fopen(m_szConfigPath, "rb");
-  if (src == nullptr) src = std::fopen(m_szConfigBakPath, "rb");
+  // A temporary left by a save that stopped before its rename is incomplete; the files it was
+  // to replace are still whole.
+  std::remove(m_szConfigTmp);
+  std::remove(m_szConfigBakTmp);
+
   unsigned char bytes[kFileSize];
-  bool loaded = false;
-  if (src != nullptr) {
-    loaded = std::fread(bytes, 1, sizeof bytes, src) == sizeof bytes &&
-             std::memcmp(bytes + kOffVersion, kVersion, kVersionLen) == 0;
-    std::fclose(src);
-  }
-  if (loaded) {
+  const bool found = ReadChecked(m_szConfigPath, bytes) || ReadChecked(m_szConfigBakPath, bytes);
+  if (found && std::memcmp(bytes + kOffVersion, kVersion, kVersionLen) == 0) {
     LoadFromBytes(bytes);
     if (!Config_Check()) Config_SetPara();
   } else {
     Config_SetPara();
   }
-  // Kept open for every later save; the file stays empty until then.
-  g_configfp = OpenStream(m_szConfigPath);
+  m_bConfigOpen = true;
   return 1;
 }
 
 int Config_Save(void) {
-  if (g_configfp == nullptr) return 0;
+  if (!m_bConfigOpen) return 0;
   unsigned char b[kFileSize] = {};
   std::memcpy(b + kOffVersion, kVersion, kVersionLen);
   kqnav::EncodeI32(b + kOffViewLon, g_MainMap.lCenterLon);
@@ -242,25 +306,11 @@ int Config_Save(void) {
   Global_GetCheckCodeBuf(b + KQ_CHECKCODE_SIZE, kFileSize - KQ_CHECKCODE_SIZE, 0, &code);
   kqnav::EncodeU32(b, code);
 
-  // The backup copy is replaced whole: written beside it, flushed, then renamed over it.
-  char tmp[KQ_MAX_PATH];
-  if (kqnav::FormatPath(tmp, sizeof tmp, "%s.tmp", m_szConfigBakPath)) {
-    if (FILE* bak = std::fopen(tmp, "wb")) {
-      bool ok = std::fwrite(b, 1, sizeof b, bak) == sizeof b && std::fflush(bak) == 0 &&
-                fsync(fileno(bak)) == 0;
-      ok = std::fclose(bak) == 0 && ok;
-      if (!ok || std::rename(tmp, m_szConfigBakPath) != 0) std::remove(tmp);
-    }
-  }
-  std::rewind(g_configfp);
-  std::fwrite(b, 1, sizeof b, g_configfp);
-  std::fflush(g_configfp);
-  return 1;
+  // The main file first, then the copy: a save cut short leaves at least one whole, checked file.
+  if (!ReplaceFile(m_szConfigPath, m_szConfigTmp, b)) return 0;
+  return ReplaceFile(m_szConfigBakPath, m_szConfigBakTmp, b) ? 1 : 0;
 }
 
-void Config_Close(void) {
-  if (g_configfp != nullptr) {
-    std::fclose(g_configfp);
-    g_configfp = nullptr;
-  }
-}
+int Config_IsOpen(void) { return m_bConfigOpen ? 1 : 0; }
+
+void Config_Close(void) { m_bConfigOpen = false; }

@@ -1,6 +1,10 @@
 // Configuration file load and save.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -52,7 +56,7 @@ class ConfigFile : public ::testing::Test {
   std::string root_;
 };
 
-TEST_F(ConfigFile, NoFilesGiveDefaultsAndAnEmptyConfigUntilSaved) {
+TEST_F(ConfigFile, NoFilesGiveDefaultsAndASaveWritesBoth) {
   Load();
   EXPECT_EQ(g_MainMap.lCenterLon, 116319100);
   EXPECT_EQ(g_MainMap.lCenterLat, 39952600);
@@ -63,8 +67,7 @@ TEST_F(ConfigFile, NoFilesGiveDefaultsAndAnEmptyConfigUntilSaved) {
   EXPECT_EQ(g_kqNEGlobal.lScrCenterX, 400);
   EXPECT_EQ(g_CarInfo.lLon, 116319100);
   EXPECT_EQ(g_CarInfo.nScrX, 400);
-  EXPECT_TRUE(FileExists(Path("config")));
-  EXPECT_TRUE(ReadFile(Path("config")).empty());
+  EXPECT_FALSE(FileExists(Path("config"))) << "the load creates nothing";
   EXPECT_FALSE(FileExists(Path("config_bak")));
 
   ASSERT_EQ(Config_Save(), 1);
@@ -73,7 +76,27 @@ TEST_F(ConfigFile, NoFilesGiveDefaultsAndAnEmptyConfigUntilSaved) {
   EXPECT_EQ(std::string(cfg.begin() + 4, cfg.begin() + 10), "V 1.06");
   EXPECT_EQ(cfg, ReadFile(Path("config_bak")));
   EXPECT_EQ(Global_CheckOutFile(Path("config").c_str()), 1);
+  EXPECT_FALSE(FileExists(Path("config.tmp")));
   EXPECT_FALSE(FileExists(Path("config_bak.tmp")));
+}
+
+// A run that ends without a save (a crash) finds the last saved state whole at the next load.
+TEST_F(ConfigFile, LoadLeavesTheSavedFilesAsTheyAre) {
+  Load();
+  g_kqNEGlobal.nSpeedLimit1 = 100;
+  ASSERT_EQ(Config_Save(), 1);
+  const std::vector<uint8_t> saved = ReadFile(Path("config"));
+  Config_Close();
+
+  Load();
+  EXPECT_EQ(ReadFile(Path("config")), saved);
+  EXPECT_EQ(ReadFile(Path("config_bak")), saved);
+  g_kqNEGlobal.nSpeedLimit1 = 110;
+  Config_Close();  // no save
+
+  Load();
+  EXPECT_EQ(g_kqNEGlobal.nSpeedLimit1, 100);
+  EXPECT_EQ(ReadFile(Path("config")), saved);
 }
 
 TEST_F(ConfigFile, SavedStateComesBackWithRunFlagsCleared) {
@@ -84,11 +107,13 @@ TEST_F(ConfigFile, SavedStateComesBackWithRunFlagsCleared) {
   g_CarInfo.lLon = 121000000;
   g_CarInfo.lLat = 31000000;
   g_MainMap.lMapAngle = 30;
+  g_MainMap.cViewAngleLevel = 9;
   ASSERT_EQ(Config_Save(), 1);
   Config_Close();
 
   Load();
   EXPECT_EQ(g_kqNEGlobal.nSpeedLimit1, 100);
+  EXPECT_EQ(g_MainMap.cViewAngleLevel, 9) << "the last entry of the view-angle tables";
   EXPECT_EQ(g_kqNEGlobal.ulFlags & (KQFLAG_GUIDING | KQFLAG_RECORDING | KQFLAG_DEMO), 0u);
   EXPECT_NE(g_kqNEGlobal.ulFlags & KQFLAG_APP_8000, 0u);
   EXPECT_EQ(g_MainMap.lCenterLon, 121000000) << "the view is centred on the stored car";
@@ -98,21 +123,104 @@ TEST_F(ConfigFile, SavedStateComesBackWithRunFlagsCleared) {
   EXPECT_EQ(g_MainMap.rcScreen.right, 800) << "screen from the loaded settings";
 }
 
-TEST_F(ConfigFile, DamagedConfigFallsBackToTheCopy) {
+TEST_F(ConfigFile, EachFileIsUsedOnlyWithItsRightSizeAndCheckCode) {
+  // The two files differ (speed limit 100 in "config", 90 in the copy) so the test sees which
+  // one the load took.
+  Load();
+  g_kqNEGlobal.nSpeedLimit1 = 90;
+  ASSERT_EQ(Config_Save(), 1);
+  const std::vector<uint8_t> bak = ReadFile(Path("config_bak"));
+  g_kqNEGlobal.nSpeedLimit1 = 100;
+  ASSERT_EQ(Config_Save(), 1);
+  const std::vector<uint8_t> cfg = ReadFile(Path("config"));
+  Config_Close();
+
+  auto flipped = [](std::vector<uint8_t> b) {
+    b[100] ^= 0x40;
+    return b;
+  };
+  auto cut = [](std::vector<uint8_t> b, size_t n) {
+    b.resize(n);
+    return b;
+  };
+  auto longer = [](std::vector<uint8_t> b) {
+    b.push_back(0);  // a zero byte keeps the sum: only the size is wrong
+    return b;
+  };
+  const std::optional<std::vector<uint8_t>> none;
+  struct Case {
+    const char* name;
+    std::optional<std::vector<uint8_t>> config, backup;  // none: no such file
+    int expected;  // speed limit after the load; 120 is the default
+  };
+  const Case cases[] = {
+      {"both good", cfg, bak, 100},
+      {"one byte of config changed", flipped(cfg), bak, 90},
+      {"config cut short", cut(cfg, 100), bak, 90},
+      {"config one byte longer", longer(cfg), bak, 90},
+      {"config empty", cut(cfg, 0), bak, 90},
+      {"config missing", none, bak, 90},
+      {"both damaged", flipped(cfg), flipped(bak), 120},
+      {"config missing, copy damaged", none, flipped(bak), 120},
+      {"config missing, copy cut short", none, cut(bak, 216), 120},
+      {"neither", none, none, 120},
+  };
+  for (const Case& c : cases) {
+    std::remove(Path("config").c_str());
+    std::remove(Path("config_bak").c_str());
+    if (c.config) {
+      ASSERT_TRUE(WriteFile(Path("config"), *c.config));
+    }
+    if (c.backup) {
+      ASSERT_TRUE(WriteFile(Path("config_bak"), *c.backup));
+    }
+    Load();
+    EXPECT_EQ(g_kqNEGlobal.nSpeedLimit1, c.expected) << c.name;
+    Config_Close();
+  }
+}
+
+// A save stopped between writing a temporary and renaming it loses nothing.
+TEST_F(ConfigFile, LeftoverTemporariesAreIgnoredAndRemoved) {
   Load();
   g_kqNEGlobal.nSpeedLimit1 = 100;
   ASSERT_EQ(Config_Save(), 1);
-  std::vector<uint8_t> saved = ReadFile(Path("config_bak"));
-  g_kqNEGlobal.nSpeedLimit1 = 110;
-  ASSERT_EQ(Config_Save(), 1);
   Config_Close();
-  ASSERT_TRUE(WriteFile(Path("config_bak"), saved));
-  std::vector<uint8_t> cfg = ReadFile(Path("config"));
-  cfg[100] ^= 0x40;
-  ASSERT_TRUE(WriteFile(Path("config"), cfg));
+  std::vector<uint8_t> half = ReadFile(Path("config"));
+  half.resize(60);
+  ASSERT_TRUE(WriteFile(Path("config.tmp"), half));
+  ASSERT_TRUE(WriteFile(Path("config_bak.tmp"), std::string("partial")));
 
   Load();
   EXPECT_EQ(g_kqNEGlobal.nSpeedLimit1, 100);
+  EXPECT_FALSE(FileExists(Path("config.tmp")));
+  EXPECT_FALSE(FileExists(Path("config_bak.tmp")));
+  ASSERT_EQ(Config_Save(), 1);
+  EXPECT_EQ(ReadFile(Path("config")).size(), kSize);
+}
+
+// The temporary is always a fresh file: a link planted under its name is replaced, not followed.
+TEST_F(ConfigFile, SaveDoesNotWriteThroughALinkAtTheTemporaryName) {
+  Load();
+  const std::string victim = dir_.file("victim");
+  ASSERT_TRUE(WriteFile(victim, std::string("keep")));
+  ASSERT_EQ(symlink(victim.c_str(), Path("config.tmp").c_str()), 0);
+  ASSERT_EQ(Config_Save(), 1);
+  EXPECT_EQ(ReadFile(victim), std::vector<uint8_t>({'k', 'e', 'e', 'p'}));
+  EXPECT_EQ(ReadFile(Path("config")).size(), kSize);
+}
+
+TEST_F(ConfigFile, FailedWriteIsReportedAndKeepsTheOldCopy) {
+  Load();
+  ASSERT_EQ(Config_Save(), 1);
+  const std::vector<uint8_t> bak = ReadFile(Path("config_bak"));
+  ASSERT_EQ(std::remove(Path("config").c_str()), 0);
+  ASSERT_EQ(mkdir(Path("config").c_str(), 0755), 0);  // nothing can be renamed over a folder
+  g_kqNEGlobal.nSpeedLimit1 = 100;
+  EXPECT_EQ(Config_Save(), 0);
+  EXPECT_EQ(ReadFile(Path("config_bak")), bak) << "the copy is refreshed only after a good save";
+  EXPECT_FALSE(FileExists(Path("config.tmp")));
+  ASSERT_EQ(rmdir(Path("config").c_str()), 0);
 }
 
 TEST_F(ConfigFile, RefusedContentGivesDefaults) {
@@ -127,6 +235,7 @@ TEST_F(ConfigFile, RefusedContentGivesDefaults) {
       {"older version text", 9, '5', 1},
       {"car icon count below 16", 41 + 107, 8, 1},
       {"negative map angle", 34, -1, 4},
+      {"view-angle level 10 of a 10-entry table", 39, 10, 1},
   };
   for (const Case& c : cases) {
     Load();
@@ -153,7 +262,7 @@ TEST_F(ConfigFile, GuidanceModeTwoKeepsNorthUp) {
   EXPECT_EQ(g_CarInfo.lAngle, 90);
 }
 
-TEST_F(ConfigFile, SaveWithoutStreamTouchesNothing) {
+TEST_F(ConfigFile, SaveWithoutLoadTouchesNothing) {
   EXPECT_EQ(Config_Save(), 0);
   EXPECT_FALSE(FileExists(Path("config")));
   EXPECT_FALSE(FileExists(Path("config_bak")));

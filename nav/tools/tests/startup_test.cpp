@@ -56,7 +56,7 @@ TEST_F(Startup, SampleRootsStartAndRelease) {
   EXPECT_EQ(PUB_Release(), 1) << "the configuration is saved";
   EXPECT_EQ(g_pIdx0, nullptr);
   EXPECT_EQ(g_pRouteIdxFp, nullptr);
-  EXPECT_EQ(g_configfp, nullptr);
+  EXPECT_EQ(Config_IsOpen(), 0);
   EXPECT_EQ(ReadFile(r.user + "config").size(), 217u);
   EXPECT_EQ(ReadFile(r.user + "config_bak").size(), 217u);
 }
@@ -145,14 +145,14 @@ TEST_F(Startup, OneMissingMeshIndexKeepsTheOthersOpenAndReleaseRunsEveryStep) {
   EXPECT_NE(g_p3dIdx1, nullptr);
   EXPECT_EQ(g_BlockVer, 2);
   EXPECT_EQ(g_pRouteIdxFp, nullptr) << "later steps did not run";
-  ASSERT_NE(g_configfp, nullptr) << "the configuration stream stays open";
+  ASSERT_EQ(Config_IsOpen(), 1) << "the configuration is saved at the release";
 
   EXPECT_EQ(PUB_Release(), 1);
   EXPECT_EQ(g_pIdx0, nullptr);
   EXPECT_EQ(g_pIdx2, nullptr);
   EXPECT_EQ(g_p3dIdx, nullptr);
   EXPECT_EQ(g_p3dIdx1, nullptr);
-  EXPECT_EQ(g_configfp, nullptr);
+  EXPECT_EQ(Config_IsOpen(), 0);
   EXPECT_EQ(ReadFile(r.user + "config").size(), 217u);
   EXPECT_EQ(PUB_GetLastError(), 0x01020001u) << "release keeps the last failure";
 }
