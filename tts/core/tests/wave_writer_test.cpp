@@ -41,13 +41,18 @@ TEST(WaveWriter, EightBytesMakeAFiftyTwoByteFile) {
 
   // The system's own sound tools read it as 16 kHz mono 16-bit, when they are installed.
   if (system("command -v soxi >/dev/null 2>&1") == 0) {
-    const std::string cmd = "soxi -r -c -b '" + path + "'";
-    FILE* p = popen(cmd.c_str(), "r");
-    ASSERT_NE(p, nullptr);
-    char out[64] = {};
-    size_t n = fread(out, 1, sizeof(out) - 1, p);
-    pclose(p);
-    EXPECT_EQ(std::string(out, n), "16000\n1\n16\n");
+    // soxi answers one field per call.
+    std::string out;
+    for (const char* field : {"-r", "-c", "-b"}) {
+      const std::string cmd = std::string("soxi ") + field + " '" + path + "'";
+      FILE* p = popen(cmd.c_str(), "r");
+      ASSERT_NE(p, nullptr);
+      char buf[64] = {};
+      size_t n = fread(buf, 1, sizeof(buf) - 1, p);
+      pclose(p);
+      out.append(buf, n);
+    }
+    EXPECT_EQ(out, "16000\n1\n16\n");
   }
 }
 
