@@ -1,12 +1,16 @@
-// Natives of com.quillfen.jvq.Kartova for the engine family: start-up, release, error word, versions.
-// Each converts its arguments, calls one facade function and copies the result back.
+// Natives of com.quillfen.jvq.Kartova for the engine family: start-up, release, error word,
+// parameters, coordinates and versions. Each converts its arguments, calls one facade function and
+// copies the result back.
 #include <jni.h>
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
+#include <new>
 
 #include "jvq_api.h"
 #include "kq/export.h"
+#include "line_clip.h"
 
 namespace {
 
@@ -101,6 +105,100 @@ bool IntToKQPARAMTYPE(jint value, int* id) {
 
 constexpr jint kPoiScreenSize = 0x00140014;  // 20 x 20 pixels: height << 16 | width
 
+constexpr const char* kMapPointClass = "com/quillfen/jvq/MAPPOINT";
+constexpr const char* kMapRectClass = "com/quillfen/jvq/MAPRECT";
+
+// Element 0 of an int[] out-parameter; an absent or empty array reads as 0 and takes no write.
+jint ReadInt0(JNIEnv* env, jintArray arr) {
+  jint v = 0;
+  if (arr != nullptr && env->GetArrayLength(arr) > 0) env->GetIntArrayRegion(arr, 0, 1, &v);
+  return v;
+}
+
+void WriteInt0(JNIEnv* env, jintArray arr, jint v) {
+  if (arr != nullptr && env->GetArrayLength(arr) > 0) env->SetIntArrayRegion(arr, 0, 1, &v);
+}
+
+// Field ids of MAPPOINT; ok() false when the VM lacks the class (an exception is then pending).
+class PointFields {
+ public:
+  explicit PointFields(JNIEnv* env) : env_(env) {
+    cls_ = env->FindClass(kMapPointClass);
+    if (cls_ == nullptr) return;
+    x_ = env->GetFieldID(cls_, "x", "I");
+    if (x_ != nullptr) y_ = env->GetFieldID(cls_, "y", "I");
+  }
+  ~PointFields() {
+    if (cls_ != nullptr) env_->DeleteLocalRef(cls_);
+  }
+  PointFields(const PointFields&) = delete;
+  PointFields& operator=(const PointFields&) = delete;
+  bool ok() const { return y_ != nullptr; }
+  jfieldID x() const { return x_; }
+  jfieldID y() const { return y_; }
+
+ private:
+  JNIEnv* env_;
+  jclass cls_ = nullptr;
+  jfieldID x_ = nullptr;
+  jfieldID y_ = nullptr;
+};
+
+// The first `count` points of a MAPPOINT[] as a native array (at most the array's length; a
+// negative count takes none). False, with nothing allocated, when the class is missing, an element
+// is null or the memory cannot be had.
+bool ReadPoints(JNIEnv* env, jobjectArray arr, jint count, std::unique_ptr<MAPPOINT[]>* out, int32_t* n) {
+  if (arr == nullptr) return false;
+  const jint len = env->GetArrayLength(arr);
+  const int32_t take = std::clamp<jint>(count, 0, len);
+  PointFields f(env);
+  if (!f.ok()) return false;
+  std::unique_ptr<MAPPOINT[]> pts(new (std::nothrow) MAPPOINT[static_cast<size_t>(take) + 1]);
+  if (pts == nullptr) return false;
+  for (int32_t i = 0; i < take; ++i) {
+    jobject p = env->GetObjectArrayElement(arr, i);
+    if (p == nullptr) return false;
+    pts[i] = {env->GetIntField(p, f.x()), env->GetIntField(p, f.y())};
+    env->DeleteLocalRef(p);
+  }
+  *out = std::move(pts);
+  *n = take;
+  return true;
+}
+
+// Writes the points into the existing objects of a MAPPOINT[] (null elements are skipped); returns
+// how many elements the array had room for.
+int32_t WritePoints(JNIEnv* env, jobjectArray arr, const MAPPOINT* pts, int32_t n) {
+  if (arr == nullptr || n <= 0) return 0;
+  PointFields f(env);
+  if (!f.ok()) return 0;
+  const int32_t m = std::min<int32_t>(n, env->GetArrayLength(arr));
+  for (int32_t i = 0; i < m; ++i) {
+    jobject p = env->GetObjectArrayElement(arr, i);
+    if (p == nullptr) continue;
+    env->SetIntField(p, f.x(), pts[i].x);
+    env->SetIntField(p, f.y(), pts[i].y);
+    env->DeleteLocalRef(p);
+  }
+  return m;
+}
+
+// x1, y1, x2, y2 of a MAPRECT; false when it is null or its class is missing.
+bool ReadRect(JNIEnv* env, jobject rect, int32_t v[4]) {
+  if (rect == nullptr) return false;
+  jclass cls = env->FindClass(kMapRectClass);
+  if (cls == nullptr) return false;
+  const char* names[4] = {"x1", "y1", "x2", "y2"};
+  bool ok = true;
+  for (int i = 0; i < 4 && ok; ++i) {
+    jfieldID fid = env->GetFieldID(cls, names[i], "I");
+    ok = fid != nullptr;
+    if (ok) v[i] = env->GetIntField(rect, fid);
+  }
+  env->DeleteLocalRef(cls);
+  return ok;
+}
+
 }  // namespace
 
 extern "C" {
@@ -153,5 +251,70 @@ KQ_EXPORT jint Java_com_quillfen_jvq_Kartova_JVQ_1GetVersion(JNIEnv* env, jclass
   if (rc == 1 && out != nullptr && !FillNaviVersion(env, out, v)) return 0;
   return rc;
 }
+
+// Screen point <-> world point of the main view; element 0 of each array is read, then all are
+// written back (the ones the mode does not change keep their values).
+KQ_EXPORT void Java_com_quillfen_jvq_Kartova_JVQ_1ConvertCoord(JNIEnv* env, jclass, jint mode, jintArray scrX,
+                                                               jintArray scrY, jintArray lon, jintArray lat) {
+  int32_t x = ReadInt0(env, scrX), y = ReadInt0(env, scrY), lo = ReadInt0(env, lon), la = ReadInt0(env, lat);
+  JVQ_ConvertCoord(mode, &x, &y, &lo, &la);
+  WriteInt0(env, scrX, x);
+  WriteInt0(env, scrY, y);
+  WriteInt0(env, lon, lo);
+  WriteInt0(env, lat, la);
+}
+
+KQ_EXPORT void Java_com_quillfen_jvq_Kartova_JVQ_1WGSToGD(JNIEnv* env, jclass, jint mode, jintArray a, jintArray b,
+                                                          jintArray lon, jintArray lat) {
+  int32_t va = ReadInt0(env, a), vb = ReadInt0(env, b), lo = ReadInt0(env, lon), la = ReadInt0(env, lat);
+  JVQ_WGSToGD(mode, &va, &vb, &lo, &la);
+  WriteInt0(env, a, va);
+  WriteInt0(env, b, vb);
+  WriteInt0(env, lon, lo);
+  WriteInt0(env, lat, la);
+}
+
+// Clips a world polyline to the main view. The clipped parts follow one another in `out`, cut at
+// the length of `out`; outCount receives how many points were written.
+KQ_EXPORT jint Java_com_quillfen_jvq_Kartova_JVQ_1LineToLine(JNIEnv* env, jclass, jobjectArray points, jint count,
+                                                             jobjectArray out, jintArray outCount, jobject rect) {
+  int32_t r[4];
+  if (!ReadRect(env, rect, r)) return 0;
+  std::unique_ptr<MAPPOINT[]> pts;
+  int32_t n = 0;
+  if (!ReadPoints(env, points, count, &pts, &n)) return 0;
+  // The clip service writes up to one point more per part than it reads.
+  std::unique_ptr<MAPPOINT[]> clipped(new (std::nothrow) MAPPOINT[static_cast<size_t>(n) + kMaxClipParts]);
+  if (clipped == nullptr) return 0;
+  int32_t parts[kMaxClipParts] = {};
+  const int rc = JVQ_LineToLine(pts.get(), n, clipped.get(), parts, r[0], r[1], r[2], r[3]);
+  int32_t total = 0;
+  for (int i = 0; i < std::clamp(rc, 0, kMaxClipParts); ++i) total += parts[i];
+  total = std::min(total, n + kMaxClipParts);
+  WriteInt0(env, outCount, WritePoints(env, out, clipped.get(), total));
+  return rc;
+}
+
+KQ_EXPORT jint Java_com_quillfen_jvq_Kartova_JVQ_1CalcDistance(JNIEnv*, jclass, jint lon1, jint lat1, jint lon2,
+                                                               jint lat2) {
+  return JVQ_CalcDistance(lon1, lat1, lon2, lat2);
+}
+
+KQ_EXPORT jint Java_com_quillfen_jvq_Kartova_JVQ_1GetMultiPtSQ(JNIEnv* env, jclass, jobjectArray points,
+                                                               jint count) {
+  std::unique_ptr<MAPPOINT[]> pts;
+  int32_t n = 0;
+  if (!ReadPoints(env, points, count, &pts, &n)) return 0;
+  return JVQ_GetMultiPtSQ(pts.get(), n);
+}
+
+// Natives of the coordinate family that do nothing.
+KQ_EXPORT void Java_com_quillfen_jvq_Kartova_JVQ_1ConvertCoord2(JNIEnv*, jclass, jint, jint) {}
+
+KQ_EXPORT void Java_com_quillfen_jvq_Kartova_JVQ_1GetMatrixInfo(JNIEnv*, jclass, jobject) {}
+
+KQ_EXPORT jint Java_com_quillfen_jvq_Kartova_JVQ_1TransfTo3dWor(JNIEnv*, jclass, jint, jint) { return 0; }
+
+KQ_EXPORT void Java_com_quillfen_jvq_Kartova_UI_1SetScreenSize(JNIEnv*, jclass, jint, jint) {}
 
 }  // extern "C"
