@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "map_files.h"
+#include "map_view_move.h"
 #include "nav_modules.h"
 #include "pub_path.h"
 
@@ -14,10 +15,11 @@ char m_szMapDir[KQ_MAX_PATH];
 int Mapall_Init(const char* mapRoot) {
   if (mapRoot == nullptr || !kqnav::CopyRoot(m_szMapDir, mapRoot)) return 0;
   g_pMapDir = m_szMapDir;
-  return 1;
+  return Mapall_InitObjects();
 }
 
 int MAP_MapallFinal(void) {
+  Mapall_FinalObjects();
   g_pMapDir = nullptr;
   return 1;
 }

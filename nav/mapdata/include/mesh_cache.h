@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "kq/export.h"
 #include "map_mesh_format.h"
 
 // One record of a level's mesh index, position already reduced by the data-offset bias.
@@ -111,8 +112,8 @@ int Mapload_layReadSingle(MapLaySlot* rec, int32_t meshNo);
 int Mapload_layReadSingleEx(MapLaySlot* rec, int32_t meshNo, FILE* fp);
 
 extern "C" {
-void MAP_FreeLayersInMap(void);
-void MAP_RealseFree(void);
+KQ_EXPORT void MAP_FreeLayersInMap(void);
+KQ_EXPORT void MAP_RealseFree(void);
 }
 // Level releases used by MAP_RealseFree: slots 5..8 of level 0, slots 0..8 of level 1.
 void Maplay0_Final(void);
