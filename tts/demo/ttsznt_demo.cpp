@@ -1,0 +1,74 @@
+// Speaks a line of phones with the synthetic voice through the TTS plug-in and writes the audio
+// to a WAV file. The voice is written under $TTSZNT_ROOT; when it is unset a temporary folder is
+// made and used. Usage: ttsznt_demo ["phones ..."] [out.wav]
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <string>
+#include <vector>
+
+#include "engine_stages.h"
+#include "synthetic_voice.h"
+#include "tts/tts_engine.h"
+#include "znt_engine.h"
+
+namespace {
+
+std::vector<short> g_pcm;
+
+android::tts_callback_status Collect(void*& userdata, uint32_t rate, android::tts_audio_format format,
+                                     int channels, int8_t*& buffer, size_t& bytes,
+                                     android::tts_synth_status status) {
+  if (buffer != nullptr && bytes >= 2) {
+    const short* s = reinterpret_cast<const short*>(buffer);
+    g_pcm.insert(g_pcm.end(), s, s + bytes / 2);
+  }
+  return android::TTS_CALLBACK_CONTINUE;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const char* phones = argc > 1 ? argv[1] : "pau m aa n iy pau l ow s eh n uw pau";
+  std::string root;
+  if (const char* env = getenv("TTSZNT_ROOT"); env != nullptr && env[0] != '\0') {
+    root = env;
+  } else {
+    char tmpl[] = "/tmp/ttsznt_demo.XXXXXX";
+    if (mkdtemp(tmpl) == nullptr) {
+      perror("mkdtemp");
+      return 1;
+    }
+    root = tmpl;
+    setenv("TTSZNT_ROOT", root.c_str(), 1);  // before the engine reads it
+  }
+  const std::string out = argc > 2 ? argv[2] : root + "/demo.wav";
+  if (!znt::synthetic::WriteVoice(znt::synthetic::CardFolder(root))) {
+    fprintf(stderr, "cannot write the voice under %s\n", root.c_str());
+    return 1;
+  }
+  // The voice speaks lines of phone names: bind the phone-line module for US English.
+  for (znt::ModuleBinding& m : znt::Stages().modules)
+    if (m.language == 256) m.bind = znt::synthetic::PhoneModule_SetAPIs;
+
+  android::TtsEngine* engine = getTtsEngine();
+  if (engine == nullptr || engine->init(Collect, nullptr) != android::TTS_SUCCESS ||
+      engine->setLanguage("eng", "USA", "f01") != android::TTS_SUCCESS) {
+    fprintf(stderr, "the engine did not start with the synthetic voice\n");
+    return 1;
+  }
+  static int8_t buffer[160];
+  if (engine->synthesizeText(phones, buffer, sizeof buffer, nullptr) != android::TTS_SUCCESS) {
+    fprintf(stderr, "synthesis failed\n");
+    engine->shutdown();
+    return 1;
+  }
+  engine->shutdown();
+  if (ZNTSaveWave(out.c_str(), g_pcm.data(), static_cast<int>(g_pcm.size() * 2)) != 0) {
+    fprintf(stderr, "cannot write %s\n", out.c_str());
+    return 1;
+  }
+  printf("%s\n%.3f s\n", out.c_str(), g_pcm.size() / 16000.0);
+  return 0;
+}
