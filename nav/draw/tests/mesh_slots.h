@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "map_files.h"
 #include "map_fixture.h"
 #include "draw_objects.h"
 #include "map_layers.h"
@@ -62,6 +63,7 @@ class MeshSlots {
     kqnav::draw::SetMeshLoader(&loader);
     g_kqNEGlobal = KQNEGLOBAL{};
     g_ul32ErrorCode = 0;
+    g_lLay12Part = 4;  // the value the getters set
   }
   ~MeshSlots() {
     kqnav::draw::SetMeshLoader(nullptr);
