@@ -46,6 +46,8 @@ class ViewMove : public MapEnv {
     g_kqNEGlobal.rcScreen = g_MainMap.rcScreen = {0, 0, 480, 800};
     g_kqNEGlobal.lScrCenterX = 240;
     g_kqNEGlobal.lScrCenterY = 400;
+    g_MainMap.lScreenCX = 240;
+    g_MainMap.lScreenCY = 400;
     MAP_SetMainMapObj();
     ASSERT_GT(g_MainMap.rcWorld.right, g_MainMap.rcWorld.left);
     g_CarInfo = g_DemoCarInfo = g_TpCarInfo = CARINFO{};
