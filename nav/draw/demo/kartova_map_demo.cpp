@@ -1,0 +1,57 @@
+// Generates the sample map in a temporary folder, starts the navigation
+// engine on it, fetches the areas and lines of one frame of the main view in
+// screen pixels, paints them with a headless GLES 1.x context and prints the
+// path of the PNG it wrote.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "kq/testing.h"
+#include "map_frame.h"
+#include "map_objects.h"
+
+namespace {
+constexpr int kWidth = 480;
+constexpr int kHeight = 320;
+constexpr int16_t kScaleLevel = 8;
+}  // namespace
+
+int main() {
+  const char* tmp = std::getenv("TMPDIR");
+  std::string tmpl = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/kartova_map_demo.XXXXXX";
+  if (mkdtemp(tmpl.data()) == nullptr) {
+    std::perror("mkdtemp");
+    return 1;
+  }
+  const std::string base = tmpl;
+  std::string why;
+  if (!kqnav::demo::StartSampleEngine(base, kWidth, kHeight, kScaleLevel, &why)) {
+    std::fprintf(stderr, "%s\n", why.c_str());
+    return 1;
+  }
+  AREAOBJECT* areas = nullptr;
+  LINEOBJECT* lines = nullptr;
+  const int nAreas = MAP_GetAreaObject(&areas);
+  const int nLines = MAP_GetLineObject(&lines);
+  std::printf("scale level %d: %d areas, %d lines\n", kScaleLevel, nAreas, nLines);
+
+  int rc = 0;
+  {
+    kq::testing::GlesContext gl(kWidth, kHeight);
+    if (!gl.ok()) {
+      std::fprintf(stderr, "no GLES context: %s\n", gl.error().c_str());
+      rc = 1;
+    } else {
+      kqnav::demo::PaintFrame(areas, nAreas, lines, nLines, kWidth, kHeight);
+      const std::string png = base + "/map_frame.png";
+      if (gl.SavePng(png)) {
+        std::printf("%s\n", png.c_str());
+      } else {
+        std::fprintf(stderr, "could not write %s\n", png.c_str());
+        rc = 1;
+      }
+    }
+  }
+  kqnav::demo::StopEngine();
+  return rc;
+}

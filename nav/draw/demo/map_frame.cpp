@@ -1,0 +1,131 @@
+#include "map_frame.h"
+
+#include <GLES/gl.h>
+
+#include <cstdio>
+#include <vector>
+
+#include "map_fixture.h"
+#include "map_mesh_format.h"
+#include "geometry.h"
+#include "map_object.h"
+#include "map_view_move.h"
+#include "nav_fixture.h"
+#include "pub_error.h"
+#include "pub_startup.h"
+#include "sys_param.h"
+
+namespace kqnav::demo {
+
+namespace {
+
+namespace fx = kqnav::fixture;
+namespace mf = kqnav::mesh;
+
+// Data-offset bias of the sample roots' version text ("12.3...").
+constexpr int32_t kSampleBias = 12;
+
+void SetColour(Rgb c) { glColor4f(c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, 1.0f); }
+
+// Vertices at pixel centres.
+std::vector<GLfloat> Vertices(const MAPPOINT* pts, int32_t n) {
+  std::vector<GLfloat> v;
+  v.reserve(2 * static_cast<size_t>(n));
+  for (int32_t i = 0; i < n; ++i) {
+    v.push_back(static_cast<GLfloat>(pts[i].x) + 0.5f);
+    v.push_back(static_cast<GLfloat>(pts[i].y) + 0.5f);
+  }
+  return v;
+}
+
+}  // namespace
+
+Rgb AreaColour(int kind) {
+  switch (kind) {
+    case fx::kAreaWater: return {96, 160, 228};
+    case fx::kAreaGreen: return {168, 214, 150};
+    case fx::kAreaBuiltUp: return {222, 216, 206};
+    default: return {232, 226, 200};
+  }
+}
+
+Rgb LineColour(int kind) {
+  switch (kind) {
+    case 21: return {90, 90, 90};     // rail
+    case 23: return {150, 150, 170};  // overview lines
+    case fx::kRoadExpressway:
+    case 24: return {236, 128, 40};
+    default: return {250, 196, 60};
+  }
+}
+
+SampleSpots Spots() {
+  // Mesh of the sample centre: water in its north-west quarter at local (2000..6000, 2000..5000),
+  // the main road 4 at local x 8000 from north to south.
+  const int32_t west = mf::MeshWest(0, mf::ColumnOf(0, fx::kCentreLon));
+  const int32_t north = mf::MeshNorth(0, mf::RowOf(0, fx::kCentreLat));
+  const auto lon = [&](int x) { return west + mf::kUnitX[0] * x; };
+  const auto lat = [&](int y) { return north - mf::kUnitY[0] * y; };
+  return SampleSpots{lon(6000), lat(4000), lon(4000), lat(3000), lon(8000), lat(3500)};
+}
+
+bool StartSampleEngine(const std::string& base, int w, int h, int16_t scaleLevel, std::string* why) {
+  fx::Roots roots;
+  if (!fx::WriteSampleRoots(base, &roots) || !fx::WriteSampleMap(roots.map, kSampleBias)) {
+    *why = "could not write the sample roots under " + base;
+    return false;
+  }
+  if (PUB_Initialize(roots.map.c_str(), roots.poi.c_str(), roots.user.c_str()) != 1) {
+    char word[32];
+    std::snprintf(word, sizeof word, "0x%08X", g_ul32ErrorCode);
+    *why = std::string("engine start-up failed, error word ") + word;
+    return false;
+  }
+  g_kqNEGlobal.rcScreen = g_MainMap.rcScreen = RECT{0, 0, w, h};
+  g_kqNEGlobal.lScrCenterX = g_MainMap.lScreenCX = w / 2;
+  g_kqNEGlobal.lScrCenterY = g_MainMap.lScreenCY = h / 2;
+  g_kqNEGlobal.lSteplessZoom = 0;
+  g_kqNEGlobal.nPOIPriority = 0;
+  g_MainMap.cViewMode = 0;
+  g_MainMap.nScaleLevel = scaleLevel;
+  const SampleSpots s = Spots();
+  MAP_MoveMap(1, s.viewLon, s.viewLat);
+  return true;
+}
+
+void StopEngine() { PUB_Release(); }
+
+void ToScreen(int32_t lon, int32_t lat, int32_t* x, int32_t* y) { PUB_WorToSen(lon, lat, x, y, &g_MainMap); }
+
+void PaintFrame(const AREAOBJECT* areas, int nAreas, const LINEOBJECT* lines, int nLines, int w, int h) {
+  glViewport(0, 0, w, h);
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  glOrthof(0, static_cast<GLfloat>(w), static_cast<GLfloat>(h), 0, -1, 1);  // y downward, as the layers
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  glDisable(GL_DEPTH_TEST);
+  glClearColor(kBackground.r / 255.0f, kBackground.g / 255.0f, kBackground.b / 255.0f, 1.0f);
+  glClear(GL_COLOR_BUFFER_BIT);
+  glEnableClientState(GL_VERTEX_ARRAY);
+  // The sample's outlines are convex: a fan fills them.
+  for (int i = 0; i < nAreas; ++i) {
+    if (areas[i].nCount < 3 || areas[i].pPntArray == nullptr) continue;
+    const std::vector<GLfloat> v = Vertices(areas[i].pPntArray, areas[i].nCount);
+    SetColour(AreaColour(areas[i].cType));
+    glVertexPointer(2, GL_FLOAT, 0, v.data());
+    glDrawArrays(GL_TRIANGLE_FAN, 0, areas[i].nCount);
+  }
+  glLineWidth(3.0f);
+  for (int i = 0; i < nLines; ++i) {
+    if (lines[i].nCount < 2 || lines[i].pPntArray == nullptr) continue;
+    const std::vector<GLfloat> v = Vertices(lines[i].pPntArray, lines[i].nCount);
+    SetColour(LineColour(lines[i].cType));
+    glVertexPointer(2, GL_FLOAT, 0, v.data());
+    glDrawArrays(GL_LINE_STRIP, 0, lines[i].nCount);
+  }
+  glDisableClientState(GL_VERTEX_ARRAY);
+  glFinish();
+}
+
+}  // namespace kqnav::demo

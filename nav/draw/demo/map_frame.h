@@ -1,0 +1,40 @@
+// One 2D frame of the sample map: the engine started on generated data, its
+// area and line layers fetched in screen pixels and painted with GLES 1.x.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "display_records.h"
+
+namespace kqnav::demo {
+
+struct Rgb {
+  uint8_t r, g, b;
+};
+inline constexpr Rgb kBackground{242, 239, 233};
+Rgb AreaColour(int kind);
+Rgb LineColour(int kind);
+
+// World points of the sample map that a frame shows: inside the water area of
+// the first level-0 mesh, and on its north-south main road.
+struct SampleSpots {
+  int32_t viewLon, viewLat;    // view centre
+  int32_t waterLon, waterLat;  // inside the water area, away from every road
+  int32_t roadLon, roadLat;    // on the main road
+};
+SampleSpots Spots();
+
+// Writes the sample roots under `base` (an existing folder), starts the
+// engine and sets the main view (w x h pixels, `scaleLevel`) on the spots.
+// False with a message in *why when a step fails.
+bool StartSampleEngine(const std::string& base, int w, int h, int16_t scaleLevel, std::string* why);
+void StopEngine();
+
+// Screen point of a world point in the main view.
+void ToScreen(int32_t lon, int32_t lat, int32_t* x, int32_t* y);
+
+// Paints areas, then lines, into the current GL context of w x h pixels.
+void PaintFrame(const AREAOBJECT* areas, int nAreas, const LINEOBJECT* lines, int nLines, int w, int h);
+
+}  // namespace kqnav::demo
