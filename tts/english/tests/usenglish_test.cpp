@@ -1,0 +1,204 @@
+// The English text module: labels of plain sentences, questions, accent folding, renamed
+// phones, capped counts, bad text and library errors.
+#include "usenglish.h"
+
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "arbiter.h"
+#include "label_capture.h"
+
+namespace {
+
+using znt::testing::Field;
+using znt::testing::TakeLabels;
+
+class UsEnglishTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    ARBITER_Get()->eLanguage = ZNT_LANG_US_ENGLISH;
+    LinguisticAnalysisAPIs apis = {};
+    USENGLISH_SetAPIs(&apis);
+    ASSERT_EQ(&usenglish::Initialize, apis.Initialize);
+    ASSERT_EQ(0, apis.Initialize());
+  }
+  static void TearDownTestSuite() { usenglish::Finalize(); }
+  void SetUp() override { LABEL_Finalize(); }
+  void TearDown() override {
+    usenglish::Clean();
+    LABEL_Finalize();
+  }
+
+  static std::vector<std::string> Labels(const std::string& text, int* result = nullptr) {
+    std::vector<char> buf(text.begin(), text.end());
+    buf.push_back('\0');
+    const int r = usenglish::Process(buf.data(), int(text.size()));
+    if (result != nullptr) *result = r;
+    else EXPECT_EQ(0, r) << text;
+    usenglish::Clean();
+    return TakeLabels();
+  }
+
+  static std::string Phone(const std::string& label) { return Field(label, "-", "+"); }
+  static std::vector<std::string> Phones(const std::vector<std::string>& labels) {
+    std::vector<std::string> out;
+    for (const std::string& l : labels) out.push_back(Phone(l));
+    return out;
+  }
+};
+
+TEST_F(UsEnglishTest, SentenceGivesOneLabelPerSegment) {
+  const std::vector<std::string> labels = Labels("Hello world.");
+  ASSERT_FALSE(labels.empty());
+  EXPECT_EQ((std::vector<std::string>{"pau", "hh", "ah", "l", "ow", "w", "er", "l", "d", "pau"}), Phones(labels));
+  // Outer neighbours of the first and last labels are "x".
+  EXPECT_EQ(0u, labels.front().find("x^x-pau+hh=ah@x_x/A:0_0_0/B:x-x-x"));
+  EXPECT_EQ(0u, labels.back().find("l^d-pau+x=x@x_x"));
+  for (const std::string& l : labels) EXPECT_TRUE(l.ends_with("/T:uttA")) << l;
+  // "hh" of "hello": first of two phones of the first syllable of a two-syllable content word.
+  EXPECT_EQ("x^pau-hh+ah=l@1_2/A:0_0_0/B:0-0-2@1-2&1-3#1-2$1-2!0-1;0", labels[1].substr(0, 55));
+  EXPECT_EQ("content_2", Field(labels[1], "/E:", "+").append("_").append(Field(labels[1], "/E:content+", "@")));
+  // One phrase of three syllables in two words.
+  EXPECT_EQ("3_2", Field(labels[1], "/H:", "=") + "_" + Field(labels[1], "/H:3=", "@"));
+  EXPECT_EQ("3+2-1", Field(labels[1], "/J:", "/"));
+}
+
+TEST_F(UsEnglishTest, QuestionsAreTypeB) {
+  const struct {
+    const char* text;
+    char type;
+  } cases[] = {{"Is it raining?", 'B'}, {"Is it raining? ", 'B'}, {"It is raining.", 'A'}, {"a?", 'A'}};
+  for (const auto& c : cases) {
+    const std::vector<std::string> labels = Labels(c.text);
+    ASSERT_FALSE(labels.empty()) << c.text;
+    for (const std::string& l : labels) EXPECT_EQ(c.type, l.back()) << c.text << ": " << l;
+  }
+}
+
+TEST_F(UsEnglishTest, AccentsFoldAndOtherScriptsDrop) {
+  EXPECT_EQ(Labels("cafe"), Labels("caf\xC3\xA9"));
+  EXPECT_EQ(Labels("hello  world"), Labels("hello \xED\x95\x9C world"));
+  EXPECT_EQ(Labels("hello  world"), Labels("hello \xF0\x9F\x98\x80 world"));
+
+  const struct {
+    std::string in, out;
+  } folds[] = {
+      {"\xC3\x80\xC3\x87\xC3\x89\xC3\x8F\xC3\x96\xC3\x9C\xC3\x9D\xC3\x9F", "ACEIOUYb"},
+      {"\xC3\xA0\xC3\xA7\xC3\xA8\xC3\xAE\xC3\xB1\xC3\xB4\xC3\xBB\xC3\xBF", "acein" "ouy"},
+      {"x\xC3\xB7y", "xy"},             // division sign: nothing
+      {"ab\xC3", "ab"},                 // cut two-byte sequence
+      {"ab\xE2\x82", "ab"},             // cut three-byte sequence
+      {"ab\xF0\x9F", "ab"},             // cut four-byte sequence
+      {"\xFF\xFE" "a", ""},             // stray bytes swallow what they announce
+  };
+  for (const auto& f : folds) {
+    std::vector<char> buf(f.in.begin(), f.in.end());
+    buf.push_back('\0');
+    const int n = usenglish::FoldToAscii(buf.data(), int(f.in.size()));
+    EXPECT_EQ(f.out, std::string(buf.data())) << f.in;
+    EXPECT_EQ(int(f.out.size()), n);
+  }
+}
+
+TEST_F(UsEnglishTest, PhonesAreRenamedForTheVoice) {
+  // "ah" is spoken "aa"; the reduced "ax" is written "ah".
+  const std::vector<std::string> cut = Phones(Labels("cut"));
+  EXPECT_EQ((std::vector<std::string>{"pau", "k", "aa", "t", "pau"}), cut);
+  const std::vector<std::string> about = Phones(Labels("about"));
+  ASSERT_GE(about.size(), 2u);
+  EXPECT_EQ("ah", about[1]);
+  for (const std::string& l : Labels("A bus is a vehicle but the sofa, the cut and the hut.")) {
+    EXPECT_EQ(std::string::npos, l.find("-ax+")) << l;
+    EXPECT_NE("ah", Field(l, "|", "/C:") == "ax" ? "ah" : "") << l;
+  }
+}
+
+TEST_F(UsEnglishTest, CountsStopAtNineteen) {
+  std::string text;
+  for (int i = 0; i < 30; ++i) text += "many ";
+  text += "words";
+  const std::vector<std::string> labels = Labels(text);
+  ASSERT_GT(labels.size(), 60u);
+  const std::regex number("[0-9]+");
+  for (const std::string& l : labels) {
+    for (std::sregex_iterator it(l.begin(), l.end(), number), end; it != end; ++it) {
+      EXPECT_LE(std::stoi(it->str()), 20) << l;  // counts cap at 19; positions add one
+    }
+    EXPECT_EQ("19", Field(l, "/J:", "+")) << l;
+  }
+  // The words of the phrase: positions run 1..19, then stay at 20.
+  EXPECT_EQ("20+1", Field(labels[labels.size() - 2], "/E:content+1@", "&"));
+}
+
+TEST_F(UsEnglishTest, WrongLanguageAndEmptyText) {
+  ARBITER_Get()->eLanguage = ZNT_LANG_SPANISH;
+  EXPECT_EQ(LANGUAGE_ERR_WRONG_LANGUAGE, usenglish::Initialize());
+  ARBITER_Get()->eLanguage = ZNT_LANG_US_ENGLISH;
+  EXPECT_NE(nullptr, usenglish::Voice());  // the failed call leaves the voice alone
+
+  // An empty text is analysed into pauses alone; an unusable length reads nothing.
+  int r = -1;
+  const std::vector<std::string> empty = Labels("", &r);
+  EXPECT_EQ(0, r);
+  for (const std::string& l : empty) EXPECT_EQ("pau", Phone(l));
+  char text[] = "hello";
+  EXPECT_EQ(LANGUAGE_ERR_ANALYSIS, usenglish::Process(nullptr, 3));
+  EXPECT_EQ(0, usenglish::Process(text, -4));
+  EXPECT_EQ(empty, TakeLabels());
+}
+
+TEST_F(UsEnglishTest, BadTextIsSpokenOrRefusedWithoutHarm) {
+  std::string longText;
+  while (longText.size() < 5000) longText += "the quick brown fox jumps over the lazy dog ";
+  std::string control;
+  for (int c = 1; c < 32; ++c) control += char(c), control += 'a';
+  const std::string cases[] = {
+      longText,
+      control,
+      "\xC3\x28 \xA0\xA1 \xE2\x28\xA1 \xF0\x28\x8C\xBC \xF8\xA1\xA1\xA1\xA1 \xFF",
+      std::string(3000, '9'),
+      std::string(2000, '-') + "$1,000,000.00 1/2/2003 12:30pm Dr. St. 3rd",
+      "...,,,;;;!!!???",
+  };
+  for (const std::string& text : cases) {
+    int r = -1;
+    const std::vector<std::string> labels = Labels(text, &r);
+    EXPECT_TRUE(r == 0 || r == LANGUAGE_ERR_ANALYSIS) << r;
+    for (const std::string& l : labels) ASSERT_LT(l.size(), 512u);
+  }
+}
+
+// A library error inside the analysis becomes 11100 and the module carries on.
+cst_utterance* FailingPostlex(cst_utterance* u) {
+  val_string(val_int_n(3));  // a string read of an integer value: the library's error path
+  return u;
+}
+
+TEST_F(UsEnglishTest, LibraryErrorsBecomeAnalysisFailures) {
+  cst_voice* v = usenglish::Voice();
+  ASSERT_NE(nullptr, v);
+  const cst_val* saved = feat_val(v->features, "postlex_func");
+  ASSERT_NE(nullptr, saved);
+  cst_uttfunc good = val_uttfunc(saved);
+  feat_set(v->features, "postlex_func", uttfunc_val(FailingPostlex));
+  int r = 0;
+  EXPECT_TRUE(Labels("Hello world.", &r).empty());
+  EXPECT_EQ(LANGUAGE_ERR_ANALYSIS, r);
+  EXPECT_EQ(nullptr, usenglish::CurrentUtterance());
+  feat_set(v->features, "postlex_func", uttfunc_val(good));
+  EXPECT_FALSE(Labels("Hello world.").empty());
+}
+
+TEST(UsEnglishVoice, RegisterAndUnregister) {
+  cst_voice* v = register_cmu_us_qjx();
+  ASSERT_NE(nullptr, v);
+  cst_voice other = {};
+  EXPECT_EQ(&other, unregister_cmu_us_qjx(&other));  // not the registered voice: untouched
+  EXPECT_EQ(nullptr, unregister_cmu_us_qjx(v));
+  EXPECT_EQ(nullptr, unregister_cmu_us_qjx(nullptr));
+}
+
+}  // namespace
