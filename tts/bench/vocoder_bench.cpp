@@ -1,0 +1,57 @@
+// Real-time factor of the fixed-point vocoder: one second of voiced and unvoiced frames with a
+// moving 25-coefficient spectrum, timed over several passes. Prints the time per frame and the
+// fraction of real time (5 ms of audio per frame) it takes; it checks no goal.
+#include <math.h>
+#include <stdio.h>
+#include <stdlib.h>
+
+#include <chrono>
+#include <vector>
+
+#include "arbiter.h"
+#include "output_compressor.h"
+#include "vocoder.h"
+
+int main(int argc, char** argv) {
+  const int passes = argc > 1 ? atoi(argv[1]) : 20;
+  const int order = 24, frames = 200;
+  std::vector<float> mcep(size_t(frames) * (order + 1));
+  std::vector<float> lf0(frames);
+  for (int f = 0; f < frames; ++f) {
+    const double t = f / 200.0;
+    float* m = &mcep[size_t(f) * (order + 1)];
+    m[0] = float(5.5 + 0.8 * sin(2 * M_PI * 1.3 * t));
+    m[1] = float(1.2 + 0.4 * sin(2 * M_PI * 2.1 * t));
+    for (int i = 2; i <= order; ++i) m[i] = float(0.6 / i * sin(2 * M_PI * (0.7 * i * t + 0.3 * i)));
+    lf0[f] = (f % 50) < 40 ? logf(float(120 + 40 * sin(2 * M_PI * 1.7 * t))) : ZNT_LZERO;
+  }
+  const float bap[5] = {-25, -20, -12, -6, -2};
+  short out[ZNT_VOCODER_FRAME];
+  long sink = 0;
+  VantrelCompState comp;
+  double vocoderSeconds = 0, compressorSeconds = 0;
+  for (int p = 0; p < passes; ++p) {
+    ZNT_ME_Vocoder_initialize();
+    Vocoder* v = ZNT_Vocoder_initialize(order);
+    VantrelCompInit(&comp);
+    for (int f = 0; f < frames; ++f) {
+      const auto t0 = std::chrono::steady_clock::now();
+      ZNT_Vocoder_synthesize(v, order, lf0[f], &mcep[size_t(f) * (order + 1)], bap, 0.42f, 0.0f, out);
+      const auto t1 = std::chrono::steady_clock::now();
+      VantrelCompConfigALL(&comp, out, ZNT_VOCODER_FRAME, VANTREL_RATE_TYPE_16K, 8);
+      VantrelCompExe(&comp);
+      const auto t2 = std::chrono::steady_clock::now();
+      vocoderSeconds += std::chrono::duration<double>(t1 - t0).count();
+      compressorSeconds += std::chrono::duration<double>(t2 - t1).count();
+      sink += out[f % ZNT_VOCODER_FRAME];
+    }
+    ZNT_Vocoder_clear(v);
+  }
+  const double audio = double(passes) * frames * 0.005;
+  printf("vocoder: %.2f us/frame, real-time factor %.4f\n", vocoderSeconds / (passes * frames) * 1e6,
+         vocoderSeconds / audio);
+  printf("compressor: %.2f us/frame, real-time factor %.5f\n", compressorSeconds / (passes * frames) * 1e6,
+         compressorSeconds / audio);
+  printf("(checksum %ld)\n", sink);
+  return 0;
+}
