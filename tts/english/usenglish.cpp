@@ -256,6 +256,26 @@ int FoldToAscii(char* text, int length) {
   return int(out - in);
 }
 
+namespace {
+
+// Builds the utterance of one piece of folded text (kept until the next piece or Clean) and
+// queues its labels.
+int AnalysePiece(const char* text, char type) {
+  DeleteUtterance();
+  cst_utterance* u = new_utterance();
+  utt_set_input_text(u, text);
+  utt_init(u, m_pVoice);
+  if (Guarded(RunAnalysis, u, LANGUAGE_ERR_ANALYSIS) != 0) {
+    delete_utterance(u);
+    return LANGUAGE_ERR_ANALYSIS;
+  }
+  m_pUtterance = u;
+  LabelJob job = {u, type};
+  return Guarded(WriteLabels, &job, LANGUAGE_ERR_ANALYSIS);
+}
+
+}  // namespace
+
 cst_voice* Voice() { return m_pVoice; }
 cst_utterance* CurrentUtterance() { return m_pUtterance; }
 
@@ -275,18 +295,30 @@ int Process(char* text, int length) {
   int n = 0;
   while (n < length && text[n] != '\0') ++n;
   const char type = n > 2 && (text[n - 1] == '?' || text[n - 2] == '?') ? 'B' : 'A';
-  FoldToAscii(text, n);
+  n = FoldToAscii(text, n);
 
-  cst_utterance* u = new_utterance();
-  utt_set_input_text(u, text);
-  utt_init(u, m_pVoice);
-  if (Guarded(RunAnalysis, u, LANGUAGE_ERR_ANALYSIS) != 0) {
-    delete_utterance(u);
-    return LANGUAGE_ERR_ANALYSIS;
+  // Long sentences are analysed in pieces: the library's phrase features walk their phrase
+  // from every item, so one huge utterance costs time far out of proportion to its length.
+  int start = 0;
+  while (start < n) {
+    int end = n;
+    if (n - start > kMaxUtteranceBytes) {
+      end = start + kMaxUtteranceBytes;
+      int cut = end;
+      while (cut > start && text[cut] != ' ') --cut;
+      // Without a space the piece is one long token (digits are read one word each): keep it short.
+      end = cut > start ? cut : start + kMaxTokenBytes;
+    }
+    const char saved = text[end];
+    text[end] = '\0';
+    r = AnalysePiece(text + start, type);
+    text[end] = saved;
+    if (r != 0) return r;
+    start = end;
+    while (start < n && text[start] == ' ') ++start;
   }
-  m_pUtterance = u;
-  LabelJob job = {u, type};
-  return Guarded(WriteLabels, &job, LANGUAGE_ERR_ANALYSIS);
+  if (n == 0) return AnalysePiece(text, type);
+  return 0;
 }
 
 void Clean() { DeleteUtterance(); }

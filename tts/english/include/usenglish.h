@@ -13,6 +13,12 @@ enum {
   USENGLISH_ERR_VOICE = 11005,  // the analysis voice cannot be made
 };
 
+// Longest piece of a sentence analysed as one utterance; longer sentences are cut at a space
+// and analysed piece by piece.
+constexpr int kMaxUtteranceBytes = 300;
+// A run of this many bytes without a space is analysed as a piece of its own.
+constexpr int kMaxTokenBytes = 32;
+
 // Counts in the item features and labels never exceed this.
 constexpr int kUsFeatureCountCap = 19;
 

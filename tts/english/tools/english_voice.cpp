@@ -22,7 +22,9 @@ vw::VoiceSpec EnglishVoiceSpec() {
 }
 
 bool WriteEnglishVoice(const std::string& folder, const std::string& base, uint32_t language) {
-  mkdir(folder.c_str(), 0755);
+  for (size_t i = 1; i <= folder.size(); ++i) {  // the folder and its parents
+    if (i == folder.size() || folder[i] == '/') mkdir(folder.substr(0, i).c_str(), 0755);
+  }
   const std::string path = folder + "/" + base;
   return vw::WriteVoiceFiles(vw::BuildVoice(EnglishVoiceSpec()), path) && vw::WriteControlFile(path, language);
 }
