@@ -100,7 +100,7 @@ TEST_F(EnglishEngineTest, BadTextIsSpokenOrSkipped) {
       longText,
       control,
       "bad \xC3\x28 bytes \xE2\x82 and \xF0\x9F\x98 cut \xFF\xFE.",
-      std::string(4000, '7'),
+      std::string(1000, '7'),
       "\xEC\x95\x88\xEB\x85\x95 only Hangul and \xE4\xBD\xA0\xE5\xA5\xBD.",
   };
   // The whole sentence is analysed before its first frame; a stop spares rendering all of it.

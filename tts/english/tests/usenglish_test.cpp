@@ -112,7 +112,7 @@ TEST_F(UsEnglishTest, PhonesAreRenamedForTheVoice) {
   EXPECT_EQ("ah", about[1]);
   for (const std::string& l : Labels("A bus is a vehicle but the sofa, the cut and the hut.")) {
     EXPECT_EQ(std::string::npos, l.find("-ax+")) << l;
-    EXPECT_NE("ah", Field(l, "|", "/C:") == "ax" ? "ah" : "") << l;
+    EXPECT_NE("ax", Field(l, "|", "/C:")) << l;  // the syllable's vowel is renamed too
   }
 }
 
