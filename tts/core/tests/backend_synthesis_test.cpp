@@ -3,6 +3,7 @@
 // These need the frame generator; without it (stand-in stages) they are skipped.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <numeric>
@@ -69,21 +70,25 @@ class SyntheticEngine {
   bool ok_ = false;
 };
 
-// Period in samples by autocorrelation over lags 40..320.
+// Period in samples by normalised autocorrelation over lags 40..320. A steady voice correlates
+// as well at two periods as at one, so the shortest lag that comes within 5 % of the best peak
+// is the period.
 double PeriodOf(const std::vector<short>& x, size_t from, size_t n) {
-  double best = -1;
-  int bestLag = 0;
-  for (int lag = 40; lag <= 320; ++lag) {
+  constexpr int kMin = 40, kMax = 320;
+  std::vector<double> r(kMax + 2, -1.0);
+  for (int lag = kMin - 1; lag <= kMax + 1; ++lag) {
     double num = 0, e1 = 0, e2 = 0;
     for (size_t i = from; i < from + n; ++i) {
       num += double(x[i]) * x[i + lag];
       e1 += double(x[i]) * x[i];
       e2 += double(x[i + lag]) * x[i + lag];
     }
-    const double r = num / std::sqrt(e1 * e2 + 1e-9);
-    if (r > best) best = r, bestLag = lag;
+    r[lag] = num / std::sqrt(e1 * e2 + 1e-9);
   }
-  return bestLag;
+  const double best = *std::max_element(r.begin() + kMin, r.begin() + kMax + 1);
+  for (int lag = kMin; lag <= kMax; ++lag)
+    if (r[lag] >= 0.95 * best && r[lag] >= r[lag - 1] && r[lag] >= r[lag + 1]) return lag;
+  return 0;
 }
 
 TEST(SyntheticSpeech, FramesAreTheSumOfTheDurations) {
@@ -120,40 +125,104 @@ TEST(SyntheticSpeech, MonotoneEffectSpeaksAtOneHundredHertz) {
   EXPECT_LT(hz, 145.0);
 }
 
+// Averaged periodogram (Hann window, half-overlapping segments of kFft) of pcm[from, to) at
+// bins first..last.
+constexpr int kFft = 512;
+std::vector<double> Periodogram(const std::vector<short>& pcm, size_t from, size_t to, int first, int last) {
+  std::vector<double> power(size_t(last - first + 1), 0.0);
+  std::vector<double> window(kFft);
+  for (int n = 0; n < kFft; ++n) window[n] = 0.5 - 0.5 * std::cos(2 * M_PI * n / kFft);
+  std::vector<std::complex<double>> twiddle(kFft);
+  for (int n = 0; n < kFft; ++n) twiddle[n] = std::polar(1.0, -2 * M_PI * n / kFft);
+  std::vector<double> segment(kFft);
+  for (size_t at = from; at + kFft <= to; at += kFft / 2) {
+    for (int n = 0; n < kFft; ++n) segment[n] = window[n] * pcm[at + n];
+    for (int k = first; k <= last; ++k) {
+      std::complex<double> sum = 0;
+      for (int n = 0; n < kFft; ++n) sum += segment[n] * twiddle[(k * n) % kFft];
+      power[size_t(k - first)] += std::norm(sum);
+    }
+  }
+  return power;
+}
+
+// Whispered vowels are noise through the voice's filter. The noise source is not perfectly flat
+// (the pulse dispersion filter ripples), so each vowel's spectrum is divided by that of the
+// flat-envelope phone "f" spoken the same way; the peaks of the quotient are the filter's.
 TEST(SyntheticSpeech, WhisperedVowelFormantsWhereTheVoicePutThem) {
   if (!HaveFrameGenerator()) GTEST_SKIP() << "frame generator not built";
   syn::Options whisper;
   whisper.whisper = true;
   SyntheticEngine engine(whisper);
   ASSERT_TRUE(engine.ok());
-  constexpr int kFft = 512;
   const double bin = 16000.0 / kFft;
-  for (const char* vowel : {"aa", "iy", "eh"}) {
+  constexpr int kRepeats = 120;  // long enough for the noise estimate to settle
+  const int first = 1, last = int(3000 / bin);
+  const auto spectrum = [&](const char* phone) {
     std::string line = "pau";
-    for (int i = 0; i < 40; ++i) line += std::string(" ") + vowel;
+    for (int i = 0; i < kRepeats; ++i) line += std::string(" ") + phone;
     line += " pau";
     const std::vector<short> pcm = engine.Speak(line);
-    const size_t from = 40 * ZNT_FRAME_PERIOD, to = from + 30 * 20 * ZNT_FRAME_PERIOD;
-    ASSERT_GT(pcm.size(), to);
-    // Averaged periodogram with a Hann window, half-overlapping segments.
-    std::vector<double> power(kFft / 2 + 1, 0.0);
-    for (size_t at = from; at + kFft <= to; at += kFft / 2) {
-      for (int k = 0; k <= kFft / 2; ++k) {
-        std::complex<double> sum = 0;
-        for (int n = 0; n < kFft; ++n) {
-          const double w = 0.5 - 0.5 * std::cos(2 * M_PI * n / kFft);
-          sum += w * pcm[at + n] * std::polar(1.0, -2 * M_PI * k * n / kFft);
-        }
-        power[k] += std::norm(sum);
-      }
-    }
+    const int frames = syn::InnerPhoneFrames(*syn::FindPhone(phone));
+    const size_t from = size_t(3 + frames) * ZNT_FRAME_PERIOD, to = from + size_t((kRepeats - 2) * frames) * ZNT_FRAME_PERIOD;
+    EXPECT_GT(pcm.size(), to) << phone;
+    return pcm.size() > to ? Periodogram(pcm, from, to, first, last) : std::vector<double>();
+  };
+  const std::vector<double> source = spectrum("f");
+  ASSERT_FALSE(source.empty());
+  for (const char* vowel : {"aa", "iy", "eh"}) {
+    const std::vector<double> power = spectrum(vowel);
+    ASSERT_FALSE(power.empty());
     const syn::PhoneSpec& p = *syn::FindPhone(vowel);
     for (int f = 0; f < 2; ++f) {
       const double target = p.formants[f].hz;
+      // Filter gain per bin, smoothed over five bins: far narrower than the cepstral envelope's
+      // peaks, and it steadies the noise estimate.
+      std::vector<double> gain(power.size());
+      for (size_t k = 0; k < power.size(); ++k) gain[k] = power[k] / source[k];
+      const auto smoothed = [&](int k) {
+        static const double w[5] = {1, 2, 3, 2, 1};
+        double sum = 0;
+        for (int j = -2; j <= 2; ++j) sum += w[j + 2] * gain[size_t(std::clamp(k + j, first, last) - first)];
+        return sum;
+      };
       int best = 0;
-      for (int k = int((target - 150) / bin); k <= int((target + 150) / bin); ++k)
-        if (k > 0 && (best == 0 || power[k] > power[best])) best = k;
-      EXPECT_NEAR(best * bin, target, bin) << vowel << " F" << f + 1;
+      for (int k = std::max(first, int((target - 150) / bin)); k <= int((target + 150) / bin); ++k)
+        if (best == 0 || smoothed(k) > smoothed(best)) best = k;
+      // The peak between bins: a parabola through the log gains of the best bin and its neighbours.
+      const double l = std::log(smoothed(best - 1)), c = std::log(smoothed(best)), r = std::log(smoothed(best + 1));
+      const double offset = l - 2 * c + r < 0 ? std::clamp(0.5 * (l - r) / (l - 2 * c + r), -0.5, 0.5) : 0.0;
+      EXPECT_NEAR((best + offset) * bin, target, bin) << vowel << " F" << f + 1;
+    }
+  }
+}
+
+// The voice's level leaves headroom: no phone comes near full scale (a voice that overdrives the
+// filter clips into square waves), and the vowels are well above the noise floor.
+TEST(SyntheticSpeech, EveryPhoneStaysWellInsideSixteenBits) {
+  if (!HaveFrameGenerator()) GTEST_SKIP() << "frame generator not built";
+  for (bool whispered : {false, true}) {
+    syn::Options options;
+    options.whisper = whispered;
+    SyntheticEngine engine(options);
+    ASSERT_TRUE(engine.ok());
+    for (const syn::PhoneSpec& p : syn::Phones()) {
+      if (std::string(p.name) == "pau") continue;
+      std::string line = "pau";
+      for (int i = 0; i < 10; ++i) line += std::string(" ") + p.name;
+      const std::vector<short> pcm = engine.Speak(line + " pau");
+      const size_t from = size_t(3 + syn::InnerPhoneFrames(p)) * ZNT_FRAME_PERIOD;
+      const size_t to = from + size_t(8 * syn::InnerPhoneFrames(p)) * ZNT_FRAME_PERIOD;
+      ASSERT_GT(pcm.size(), to) << p.name;
+      int peak = 0;
+      double energy = 0;
+      for (size_t i = from; i < to; ++i) {
+        peak = std::max(peak, std::abs(int(pcm[i])));
+        energy += double(pcm[i]) * pcm[i];
+      }
+      const double rms = std::sqrt(energy / double(to - from));
+      EXPECT_LT(peak, 16384) << p.name << (whispered ? " whispered" : "");
+      if (p.formants.size() >= 4) EXPECT_GT(rms, 300.0) << p.name << (whispered ? " whispered" : "");
     }
   }
 }

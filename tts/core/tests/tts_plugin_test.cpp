@@ -13,6 +13,7 @@
 #include "engine_fakes.h"
 #include "kq/log_capture.h"
 #include "kq/testing.h"
+#include "output_compressor.h"
 #include "voice_fixture.h"
 #include "znt_engine.h"
 
@@ -57,8 +58,6 @@ struct Delivery {
   TtsEngine* engine = nullptr;
   std::latch* firstFrame = nullptr;
 };
-Delivery* g_delivery = nullptr;
-
 android::tts_callback_status Callback(void*& user, uint32_t rate, android::tts_audio_format format, int channels,
                                       int8_t*& buffer, size_t& bytes, android::tts_synth_status status) {
   Delivery* d = static_cast<Delivery*>(user);
@@ -279,10 +278,23 @@ TEST_F(TtsPluginTest, StopAndHaltYieldOneFadedFrame) {
     ASSERT_EQ(d.frames.size(), 4u) << halt;
     EXPECT_EQ(d.doneCalls, 0) << "no final call after a stop";
     EXPECT_EQ(android::g_engineSettings.stop.load(), 0) << "the stop flag is clear afterwards";
-    // The last frame is faded: first sample kept, last one scaled by 377/32768.
+    // Every frame went through the compressor, reset at the start of the text; run the same
+    // frames through a compressor of our own to know each frame as it would be delivered unfaded.
+    VantrelCompState comp{};
+    VantrelCompInit(&comp);
+    std::vector<int16_t> plain(80);
+    for (size_t f = 0; f < d.frames.size(); ++f) {
+      plain.assign(80, 10000);
+      VantrelCompConfigALL(&comp, plain.data(), 80, VANTREL_RATE_TYPE_16K, ZNTGetVolume());
+      VantrelCompExe(&comp);
+      if (f + 1 < d.frames.size()) EXPECT_EQ(d.frames[f], plain) << "frame " << f << " is not faded";
+    }
+    // The last frame is faded: the first sample scaled by 32767/32768, the last by 377/32768.
+    ASSERT_GT(plain[79], 1000) << "the compressed frame is loud enough to show the fade";
     const std::vector<int16_t>& faded = d.frames[3];
-    EXPECT_EQ(faded[0], int16_t((10000 * 32767) >> 15));
-    EXPECT_EQ(faded[79], int16_t((10000 * 377) >> 15));
+    EXPECT_EQ(faded[0], int16_t((plain[0] * 32767) >> 15));
+    EXPECT_EQ(faded[79], int16_t((plain[79] * 377) >> 15));
+    for (int i = 0; i < 80; ++i) EXPECT_EQ(faded[i], int16_t((plain[i] * (32767 - 410 * i)) >> 15)) << i;
   }
 }
 

@@ -18,7 +18,10 @@ namespace {
 namespace vw = znt::voicewriter;
 
 // Mean log amplitude of the voiced phones; the vocoder's gain is e^c0 in its own units.
-constexpr double kVoicedLevel = 5.0;
+constexpr double kVoicedLevel = 6.0;
+// Floor (natural log amplitude, relative to 0 Hz) under the all-pole envelopes: it keeps their
+// range within what the MLSA filter's Pade approximation follows without running away.
+constexpr double kEnvelopeFloor = -3.0;
 constexpr double kPauseLevel = kVoicedLevel - 5.0;
 
 const std::vector<PhoneSpec>& Table() {
@@ -55,7 +58,9 @@ double AllPoleLogAmplitude(const std::vector<Formant>& formants, double omega) {
     const double dc = 1.0 - 2.0 * r * std::cos(theta) + r * r;
     sum += std::log(dc) - std::log(std::abs(a));
   }
-  return sum;
+  // A soft floor: a monotone map, so the peaks stay where they are, that lifts the deep valleys
+  // and the high-frequency roll-off of the stacked resonances.
+  return kEnvelopeFloor + std::log1p(std::exp(sum - kEnvelopeFloor));
 }
 
 float Frames(int n) { return static_cast<float>(n / 0.9); }  // 0.9 x mean = n at speed 1
