@@ -1,10 +1,13 @@
 // Speaks a line of phones with the synthetic voice through the TTS plug-in and writes the audio
 // to a WAV file. The voice is written under $TTSZNT_ROOT; when it is unset a temporary folder is
-// made and used. Usage: ttsznt_demo ["phones ..."] [out.wav]
+// made under $TMPDIR (or /tmp) and used. Prints the length, peak and RMS of the audio.
+// Usage: ttsznt_demo ["phones ..."] [out.wav]
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -35,9 +38,10 @@ int main(int argc, char** argv) {
   if (const char* env = getenv("TTSZNT_ROOT"); env != nullptr && env[0] != '\0') {
     root = env;
   } else {
-    char tmpl[] = "/tmp/ttsznt_demo.XXXXXX";
-    if (mkdtemp(tmpl) == nullptr) {
-      perror("mkdtemp");
+    const char* tmp = getenv("TMPDIR");
+    std::string tmpl = std::string(tmp != nullptr && tmp[0] != '\0' ? tmp : "/tmp") + "/ttsznt_demo.XXXXXX";
+    if (mkdtemp(tmpl.data()) == nullptr) {
+      perror(tmpl.c_str());
       return 1;
     }
     root = tmpl;
@@ -65,10 +69,30 @@ int main(int argc, char** argv) {
     return 1;
   }
   engine->shutdown();
-  if (ZNTSaveWave(out.c_str(), g_pcm.data(), static_cast<int>(g_pcm.size() * 2)) != 0) {
+  if (g_pcm.empty()) {
+    fprintf(stderr, "no audio was delivered\n");
+    return 1;
+  }
+  // The writer reports no error for a file it cannot open: look for the file afterwards.
+  remove(out.c_str());
+  ZNTSaveWave(out.c_str(), g_pcm.data(), static_cast<int>(g_pcm.size() * 2));
+  if (FILE* f = fopen(out.c_str(), "rb"); f != nullptr) {
+    fclose(f);
+  } else {
     fprintf(stderr, "cannot write %s\n", out.c_str());
     return 1;
   }
-  printf("%s\n%.3f s\n", out.c_str(), g_pcm.size() / 16000.0);
+  int peak = 0;
+  size_t clipped = 0;
+  double energy = 0;
+  for (short s : g_pcm) {
+    peak = std::max(peak, abs(int(s)));
+    clipped += s == 32767 || s == -32768;
+    energy += double(s) * s;
+  }
+  const double rms = std::sqrt(energy / double(g_pcm.size()));
+  printf("%s\n%.3f s, peak %d (%.1f dBFS), rms %.0f (%.1f dBFS), %zu samples at full scale\n", out.c_str(),
+         double(g_pcm.size()) / 16000.0, peak, 20 * std::log10(std::max(peak, 1) / 32768.0), rms,
+         20 * std::log10(std::max(rms, 1.0) / 32768.0), clipped);
   return 0;
 }
