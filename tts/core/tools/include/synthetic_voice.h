@@ -1,7 +1,7 @@
 // A synthetic, measurable US English voice: one question per phone, known per-state durations,
 // log F0 around ln 120 falling within each phone, band aperiodicity low for voiced and high for
-// unvoiced phones, and mel-cepstra computed from formant envelopes (all-pole, all-pass constant
-// 0.42). Also a language module that reads a line of phone names as the label sequence, so
+// unvoiced phones, and mel-cepstra computed from formant envelopes (all-pole, on a soft floor
+// that bounds their range, all-pass constant 0.42). Also a language module that reads a line of phone names as the label sequence, so
 // that the whole engine can be driven with phones instead of text. Used by tests, the demo and
 // the benchmark.
 #pragma once
