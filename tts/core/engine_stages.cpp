@@ -4,6 +4,17 @@
 #include "model_set.h"
 #include "synthesis_back_end.h"
 
+// The module binders are the library's own business: these hidden references keep them out of
+// its export table, whatever visibility the modules give their definitions (the linker keeps
+// the most restrictive one).
+#define ZNT_INTERNAL extern "C" __attribute__((visibility("hidden")))
+ZNT_INTERNAL LinguisticAnalysisAPIs* LinguisticAnalysis_SetAPIs(LinguisticAnalysisAPIs* apis);
+ZNT_INTERNAL LinguisticAnalysisAPIs* KOREAN_SetAPIs(LinguisticAnalysisAPIs* apis);
+ZNT_INTERNAL LinguisticAnalysisAPIs* USENGLISH_SetAPIs(LinguisticAnalysisAPIs* apis);
+ZNT_INTERNAL LinguisticAnalysisAPIs* CHINESE_SetAPIs(LinguisticAnalysisAPIs* apis);
+ZNT_INTERNAL LinguisticAnalysisAPIs* SPANISH_SetAPIs(LinguisticAnalysisAPIs* apis);
+#undef ZNT_INTERNAL
+
 namespace znt {
 
 namespace {

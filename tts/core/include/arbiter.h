@@ -132,30 +132,30 @@ typedef struct Arbiter {
 
 KQ_EXPORT extern LanguageParam gLanguageParam;
 
-KQ_EXPORT Arbiter* ARBITER_Get(void);
-KQ_EXPORT LanguageParam* ARBITER_GetLanguageParam(void);
-KQ_EXPORT ModelFiles* ARBITER_GetModelFiles(void);
-KQ_EXPORT CtrlParam* ARBITER_GetCtrlParam(void);
+Arbiter* ARBITER_Get(void);
+LanguageParam* ARBITER_GetLanguageParam(void);
+ModelFiles* ARBITER_GetModelFiles(void);
+CtrlParam* ARBITER_GetCtrlParam(void);
 
 // Records owned by other modules; each is defined by the module that owns the record.
-KQ_EXPORT struct ModelSet* ARBITER_GetModelSet(void);
-KQ_EXPORT struct LabelQueue* ARBITER_GetLabel(void);
-KQ_EXPORT struct StateStream* ARBITER_GetSStreamSet(void);
-KQ_EXPORT struct ParameterStreamSet* ARBITER_GetPStreamSet(void);
-KQ_EXPORT struct GStreamSet* ARBITER_GetGStreamSet(void);
+struct ModelSet* ARBITER_GetModelSet(void);
+struct LabelQueue* ARBITER_GetLabel(void);
+struct StateStream* ARBITER_GetSStreamSet(void);
+struct ParameterStreamSet* ARBITER_GetPStreamSet(void);
+struct GStreamSet* ARBITER_GetGStreamSet(void);
 
 // Clamps the control parameters into their ranges and derives fFramesPerTimeUnit.
-KQ_EXPORT void ARBITER_CheckCtrlParamRange(void);
+void ARBITER_CheckCtrlParamRange(void);
 
 // Reads the open ".cfg" (`fpCfg`): language code, control record, window blocks; then clamps.
 // 0, or ARBITER_ERR_CFG_SHORT (nothing changed) when the file is short. No open file: 0.
-KQ_EXPORT int ARBITER_LoadCtrlParam(void);
+int ARBITER_LoadCtrlParam(void);
 
 // Writes a ".cfg" file; 1, or 0 when it cannot be written.
-KQ_EXPORT int ARBITER_SaveCtrlParam(const char* path);
+int ARBITER_SaveCtrlParam(const char* path);
 
 // Sentence hook: "[spN]" end marker and "[HexaString] " decoding; returns the new length.
-KQ_EXPORT int ARBITER_PreprocessText(char* text, int length);
+int ARBITER_PreprocessText(char* text, int length);
 
 // Control record codec (little-endian, ZNT_CTRL_PARAM_SIZE bytes); library-internal.
 void ARBITER_DecodeCtrlParam(const uint8_t* bytes, CtrlParam* out);

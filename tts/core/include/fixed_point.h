@@ -36,7 +36,7 @@ KQ_EXPORT extern const Word16 Exp_table4[8];
 // ln(0.5 + k/256) in Q31, k = 0..128.
 KQ_EXPORT extern const Word32 LogTable[129];
 // 2^(k/32) x 16384 for k = 0..31, then 32767.
-KQ_EXPORT extern const Word16 tabpow[33];
+extern const Word16 tabpow[33];
 
 // ---- Basic operators ---------------------------------------------------------------------------
 KQ_EXPORT Word16 saturate(Word32 x);

@@ -49,12 +49,12 @@ typedef struct LabelQueue {
   int32_t ePosition;
 } LabelQueue;
 
-KQ_EXPORT struct LabelQueue* ARBITER_GetLabel(void);
+struct LabelQueue* ARBITER_GetLabel(void);
 
-KQ_EXPORT int LABEL_Initialize(void);
-KQ_EXPORT int LABEL_Add(const ContextLabel* label);
-KQ_EXPORT int LABEL_Step(void);
-KQ_EXPORT void LABEL_Finalize(void);
+int LABEL_Initialize(void);
+int LABEL_Add(const ContextLabel* label);
+int LABEL_Step(void);
+void LABEL_Finalize(void);
 
 #ifdef __cplusplus
 }

@@ -22,11 +22,11 @@ enum {
 };
 
 // Binders: each fills all four entries and returns the table.
-KQ_EXPORT LinguisticAnalysisAPIs* LinguisticAnalysis_SetAPIs(LinguisticAnalysisAPIs* apis);
-KQ_EXPORT LinguisticAnalysisAPIs* KOREAN_SetAPIs(LinguisticAnalysisAPIs* apis);
-KQ_EXPORT LinguisticAnalysisAPIs* USENGLISH_SetAPIs(LinguisticAnalysisAPIs* apis);
-KQ_EXPORT LinguisticAnalysisAPIs* CHINESE_SetAPIs(LinguisticAnalysisAPIs* apis);
-KQ_EXPORT LinguisticAnalysisAPIs* SPANISH_SetAPIs(LinguisticAnalysisAPIs* apis);
+LinguisticAnalysisAPIs* LinguisticAnalysis_SetAPIs(LinguisticAnalysisAPIs* apis);
+LinguisticAnalysisAPIs* KOREAN_SetAPIs(LinguisticAnalysisAPIs* apis);
+LinguisticAnalysisAPIs* USENGLISH_SetAPIs(LinguisticAnalysisAPIs* apis);
+LinguisticAnalysisAPIs* CHINESE_SetAPIs(LinguisticAnalysisAPIs* apis);
+LinguisticAnalysisAPIs* SPANISH_SetAPIs(LinguisticAnalysisAPIs* apis);
 
 #ifdef __cplusplus
 }

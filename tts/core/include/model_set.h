@@ -124,22 +124,22 @@ typedef struct ModelSet {
   uint16_t nQuestionNames;
 } ModelSet;
 
-KQ_EXPORT struct ModelSet* ARBITER_GetModelSet(void);
+struct ModelSet* ARBITER_GetModelSet(void);
 
-KQ_EXPORT int MODEL_Load(void);
-KQ_EXPORT void MODEL_Unload(void);
-KQ_EXPORT int MODEL_bLoaded(void);
-KQ_EXPORT int MODEL_nStates(void);
-KQ_EXPORT int MODEL_VectorLength(int stream);
-KQ_EXPORT int MODEL_bMsd(int stream);
-KQ_EXPORT WindowSet* MODEL_Window(int stream);
-KQ_EXPORT int MODEL_WindowSize(int stream);
-KQ_EXPORT int MODEL_WindowMaxWidth(int stream);
-KQ_EXPORT void MODEL_GetStaticWindows(WindowSet** spectrum, WindowSet** logF0, WindowSet** aperiodicity);
-KQ_EXPORT StreamModel* MODEL_GetpDurationModel(void);
-KQ_EXPORT StreamModel* MODEL_GetpParameterModel(int stream);
-KQ_EXPORT void MODEL_SaveStaticWindow(FILE* fp, int stream);
-KQ_EXPORT void MODEL_LoadStaticWindow(FILE* fp, int stream);
+int MODEL_Load(void);
+void MODEL_Unload(void);
+int MODEL_bLoaded(void);
+int MODEL_nStates(void);
+int MODEL_VectorLength(int stream);
+int MODEL_bMsd(int stream);
+WindowSet* MODEL_Window(int stream);
+int MODEL_WindowSize(int stream);
+int MODEL_WindowMaxWidth(int stream);
+void MODEL_GetStaticWindows(WindowSet** spectrum, WindowSet** logF0, WindowSet** aperiodicity);
+StreamModel* MODEL_GetpDurationModel(void);
+StreamModel* MODEL_GetpParameterModel(int stream);
+void MODEL_SaveStaticWindow(FILE* fp, int stream);
+void MODEL_LoadStaticWindow(FILE* fp, int stream);
 
 #ifdef __cplusplus
 }

@@ -27,10 +27,10 @@ typedef struct VantrelCompState {
 // Sampling-rate type of the plug-in's 16 kHz output.
 enum { VANTREL_RATE_TYPE_16K = 5 };
 
-KQ_EXPORT int VantrelCompInit(VantrelCompState* state);
-KQ_EXPORT int VantrelCompConfigALL(VantrelCompState* state, int16_t* samples, int length, int rateType,
+int VantrelCompInit(VantrelCompState* state);
+int VantrelCompConfigALL(VantrelCompState* state, int16_t* samples, int length, int rateType,
                                    int outGain);
-KQ_EXPORT int VantrelCompExe(VantrelCompState* state);
+int VantrelCompExe(VantrelCompState* state);
 
 #ifdef __cplusplus
 }

@@ -31,30 +31,30 @@ enum {
 };
 
 // 1 when the whole label matches the glob pattern ("*" any run, "?" one character).
-KQ_EXPORT int MODEL_PatternMatch(const char* pattern, const char* label);
+int MODEL_PatternMatch(const char* pattern, const char* label);
 // 1 when any pattern of the question matches; a question without patterns never matches.
-KQ_EXPORT int MODEL_QuestionMatch(const Question* question, const char* label);
+int MODEL_QuestionMatch(const Question* question, const char* label);
 
-KQ_EXPORT PdfRef MODEL_GetDurationPdf(const ContextLabel* label);
+PdfRef MODEL_GetDurationPdf(const ContextLabel* label);
 // stream 0-2 (spectrum, log F0, aperiodicity), state 2-6; the current phone's class goes to
 // *phoneClass (may be null). A state without a tree gives a reference to no pdf.
-KQ_EXPORT PdfRef MODEL_GetParameterPdf(const ContextLabel* label, int stream, int state, int32_t* phoneClass);
-KQ_EXPORT void MODEL_CopyDurations(const ContextLabel* label, float* means, float* variances);
-KQ_EXPORT void MODEL_CopyParameters(const ContextLabel* label, float* means, float* variances, float* voicedWeight,
+PdfRef MODEL_GetParameterPdf(const ContextLabel* label, int stream, int state, int32_t* phoneClass);
+void MODEL_CopyDurations(const ContextLabel* label, float* means, float* variances);
+void MODEL_CopyParameters(const ContextLabel* label, float* means, float* variances, float* voicedWeight,
                                     int stream, int state);
-KQ_EXPORT float MODEL_GetGvMean(int stream, int j);
-KQ_EXPORT float MODEL_GetGvVariance(int stream, int j);
-KQ_EXPORT void MODEL_CopyGvs(float* means, float* variances, int stream);
-KQ_EXPORT int MODEL_bUseGv(int stream);
-KQ_EXPORT float MODEL_PdfMean(const StreamModel* model, PdfRef pdf, int j);
+float MODEL_GetGvMean(int stream, int j);
+float MODEL_GetGvVariance(int stream, int j);
+void MODEL_CopyGvs(float* means, float* variances, int stream);
+int MODEL_bUseGv(int stream);
+float MODEL_PdfMean(const StreamModel* model, PdfRef pdf, int j);
 // The precision for parameter streams; the variance for durations and GV.
-KQ_EXPORT float MODEL_PdfVariance(const StreamModel* model, PdfRef pdf, int j);
+float MODEL_PdfVariance(const StreamModel* model, PdfRef pdf, int j);
 // Stored voiced weight of a log F0 pdf; -1 for forms without one.
-KQ_EXPORT float MODEL_PdfVoicedWeight(const StreamModel* model, PdfRef pdf);
+float MODEL_PdfVoicedWeight(const StreamModel* model, PdfRef pdf);
 // The stored weight adjusted by the phone class: -1 outside 0..1; class 0 raises <= 0.5 to 0.9,
 // class 1 lowers > 0.5 to 0.3.
-KQ_EXPORT float MODEL_AdjustVoicedWeight(float weight, int phoneClass);
-KQ_EXPORT int MODEL_PhoneClass(const ContextLabel* label);
+float MODEL_AdjustVoicedWeight(float weight, int phoneClass);
+int MODEL_PhoneClass(const ContextLabel* label);
 
 // ---- State durations ---------------------------------------------------------------------------
 
@@ -82,7 +82,7 @@ typedef struct StateStream {
   int32_t nCapacity;  // states the arrays hold
 } StateStream;
 
-KQ_EXPORT struct StateStream* ARBITER_GetSStreamSet(void);
+struct StateStream* ARBITER_GetSStreamSet(void);
 
 // ---- Parameter generation ----------------------------------------------------------------------
 
@@ -109,16 +109,16 @@ typedef struct ParameterStreamSet {
   ParameterStream* pStreams;  // spectrum, log F0, aperiodicity
 } ParameterStreamSet;
 
-KQ_EXPORT struct ParameterStreamSet* ARBITER_GetPStreamSet(void);
+struct ParameterStreamSet* ARBITER_GetPStreamSet(void);
 
-KQ_EXPORT int PSTREAM_nFrames(void);
+int PSTREAM_nFrames(void);
 // Static length of stream 0-2 (0 when out of range or nothing generated).
-KQ_EXPORT int PSTREAM_StaticLength(int stream);
+int PSTREAM_StaticLength(int stream);
 // The row's nStatic values, or null when stream or row is out of range.
-KQ_EXPORT float* PSTREAM_pParameters(int stream, int row);
-KQ_EXPORT float PSTREAM_Parameter(int stream, int row, int column);
+float* PSTREAM_pParameters(int stream, int row);
+float PSTREAM_Parameter(int stream, int row, int column);
 // Non-zero when frame t of the group is voiced.
-KQ_EXPORT int PSTREAM_MsdFlag(int frame);
+int PSTREAM_MsdFlag(int frame);
 
 // Smallest diagonal the band solver divides by: a row without any precision would otherwise
 // turn its parameters into NaN.

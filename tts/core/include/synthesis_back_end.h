@@ -15,18 +15,18 @@ enum {
 };
 
 // State durations of the queued sentence, one breath group per step.
-KQ_EXPORT int SSTREAM_Initialize(void);
-KQ_EXPORT int SSTREAM_Step(void);
-KQ_EXPORT void SSTREAM_Finalize(void);
+int SSTREAM_Initialize(void);
+int SSTREAM_Step(void);
+void SSTREAM_Finalize(void);
 
 // Parameter streams of the current breath group.
-KQ_EXPORT int PSTREAM_Create(void);
-KQ_EXPORT void PSTREAM_Free(void);
+int PSTREAM_Create(void);
+void PSTREAM_Free(void);
 
 // Frames of the current breath group: GSTREAM_Step writes 80 samples.
-KQ_EXPORT int GSTREAM_Initialize(void);
-KQ_EXPORT int GSTREAM_Step(short* buffer);
-KQ_EXPORT void GSTREAM_Finalize(void);
+int GSTREAM_Initialize(void);
+int GSTREAM_Step(short* buffer);
+void GSTREAM_Finalize(void);
 
 #ifdef __cplusplus
 }

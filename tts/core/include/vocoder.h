@@ -60,26 +60,26 @@ typedef struct GStreamSet {
 } GStreamSet;
 typedef GStreamSet GenerationState;
 
-KQ_EXPORT struct GStreamSet* ARBITER_GetGStreamSet(void);
+struct GStreamSet* ARBITER_GetGStreamSet(void);
 
-KQ_EXPORT Vocoder* ZNT_Vocoder_initialize(int order);
-KQ_EXPORT void ZNT_Vocoder_clear(Vocoder* vocoder);
+Vocoder* ZNT_Vocoder_initialize(int order);
+void ZNT_Vocoder_clear(Vocoder* vocoder);
 // One frame of ZNT_VOCODER_FRAME samples into out (may be null). Non-finite parameters are made
 // safe: NaN coefficients count as 0, a NaN or non-positive F0 as unvoiced. Returns the number
 // of samples made (0 for a null vocoder or parameters, or an order other than the vocoder's).
-KQ_EXPORT int ZNT_Vocoder_synthesize(Vocoder* vocoder, int order, float logF0, const float* mcep,
+int ZNT_Vocoder_synthesize(Vocoder* vocoder, int order, float logF0, const float* mcep,
                                      const float* bap, float alpha, float beta, short* out);
-KQ_EXPORT void ZNT_ME_Vocoder_initialize(void);
-KQ_EXPORT void mixed_excitation_get_frame(ExcitationFrame* frame);
-KQ_EXPORT void ME_Vocoder_initialize_excitation(Vocoder* vocoder, float slope);
-KQ_EXPORT void ZNT_mc2b(const int16_t* mc, int16_t* b, int order, int16_t alpha);
-KQ_EXPORT int32_t ZNT_mlsadf(int32_t x, const int16_t* b, int order, int16_t alpha, int pade, int32_t* delay,
+void ZNT_ME_Vocoder_initialize(void);
+void mixed_excitation_get_frame(ExcitationFrame* frame);
+void ME_Vocoder_initialize_excitation(Vocoder* vocoder, float slope);
+void ZNT_mc2b(const int16_t* mc, int16_t* b, int order, int16_t alpha);
+int32_t ZNT_mlsadf(int32_t x, const int16_t* b, int order, int16_t alpha, int pade, int32_t* delay,
                              const int32_t* padeTable);
-KQ_EXPORT void zerflt(const int16_t* in, const int16_t* h, int16_t* out, int order, int count);
-KQ_EXPORT void rand_num(int16_t* out, int16_t amplitude, int count);
-KQ_EXPORT void vec_interpolate_16(const int16_t* a, const int16_t* b, int16_t* out, int16_t factor, int count);
-KQ_EXPORT void ZNT_movem_16(const int16_t* from, int16_t* to, int count);
-KQ_EXPORT void ZNT_movem_32(const int32_t* from, int32_t* to, int count);
+void zerflt(const int16_t* in, const int16_t* h, int16_t* out, int order, int count);
+void rand_num(int16_t* out, int16_t amplitude, int count);
+void vec_interpolate_16(const int16_t* a, const int16_t* b, int16_t* out, int16_t factor, int count);
+void ZNT_movem_16(const int16_t* from, int16_t* to, int count);
+void ZNT_movem_32(const int32_t* from, int32_t* to, int count);
 
 // Filter tables (dsp_tables.cpp).
 extern const int32_t gPadeCoefficients[21];     // Q30, orders 0..5 one after another

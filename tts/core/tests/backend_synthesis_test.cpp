@@ -1,6 +1,6 @@
 // End to end through the engine interface with the synthetic voice: frame counts, the monotone
-// effect's 100 Hz and the formants of whispered vowels, measured on the produced samples.
-// These need the frame generator; without it (stand-in stages) they are skipped.
+// effect's 100 Hz, the formants of whispered vowels and the headroom, measured on the produced
+// samples.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -21,8 +21,6 @@
 namespace {
 
 namespace syn = znt::synthetic;
-
-bool HaveFrameGenerator() { return ARBITER_GetGStreamSet() != nullptr; }
 
 // Installs the phone-line module for US English, writes the voice into the card folder and
 // initialises the engine; restores the stage table afterwards.
@@ -97,7 +95,6 @@ TEST(SyntheticSpeech, FramesAreTheSumOfTheDurations) {
   std::vector<int> groups;
   const std::vector<short> pcm = engine.Speak("pau m aa n iy pau", &groups);
   EXPECT_EQ(groups.size(), 3u);  // the back end cuts the sentence at its pauses
-  if (!HaveFrameGenerator()) GTEST_SKIP() << "frame generator not built";
   const auto inner = [](const char* p) { return syn::InnerPhoneFrames(*syn::FindPhone(p)); };
   // Opening pause 2, 2, 10, 2, 2 and closing pause 3, 3, 200, 3, 3, each a third, twice.
   const std::vector<int> expected = {3, 3 + inner("m") + inner("aa") + inner("n") + inner("iy") + 70, 70};
@@ -109,7 +106,6 @@ TEST(SyntheticSpeech, FramesAreTheSumOfTheDurations) {
 }
 
 TEST(SyntheticSpeech, MonotoneEffectSpeaksAtOneHundredHertz) {
-  if (!HaveFrameGenerator()) GTEST_SKIP() << "frame generator not built";
   SyntheticEngine engine;
   ASSERT_TRUE(engine.ok());
   ZNTVoiceSelect(200);
@@ -150,7 +146,6 @@ std::vector<double> Periodogram(const std::vector<short>& pcm, size_t from, size
 // (the pulse dispersion filter ripples), so each vowel's spectrum is divided by that of the
 // flat-envelope phone "f" spoken the same way; the peaks of the quotient are the filter's.
 TEST(SyntheticSpeech, WhisperedVowelFormantsWhereTheVoicePutThem) {
-  if (!HaveFrameGenerator()) GTEST_SKIP() << "frame generator not built";
   syn::Options whisper;
   whisper.whisper = true;
   SyntheticEngine engine(whisper);
@@ -200,7 +195,6 @@ TEST(SyntheticSpeech, WhisperedVowelFormantsWhereTheVoicePutThem) {
 // The voice's level leaves headroom: no phone comes near full scale (a voice that overdrives the
 // filter clips into square waves), and the vowels are well above the noise floor.
 TEST(SyntheticSpeech, EveryPhoneStaysWellInsideSixteenBits) {
-  if (!HaveFrameGenerator()) GTEST_SKIP() << "frame generator not built";
   for (bool whispered : {false, true}) {
     syn::Options options;
     options.whisper = whispered;

@@ -388,7 +388,7 @@ TEST_F(TtsPluginTest, SmallBufferOrNoCallbackIsRefused) {
 }
 
 // End to end with the real voice loader: the plug-in selects a voice it finds on the card and a
-// text ends with the final call (no frames until the back end is in place).
+// text ends with the final call (the core on its own has no English module, so no frame).
 TEST_F(TtsPluginTest, SpeaksWithALoadedVoice) {
   CtrlParam ctrl;
   ARBITER_DefaultCtrlParam(&ctrl);

@@ -1,0 +1,32 @@
+// Stand-ins for the language modules that live outside the core: Korean, Chinese, Spanish and
+// US English. They are weak definitions, so a module linked into the library replaces its
+// stand-in; the core on its own (its tests, the demo, the benchmarks) still links. A stand-in
+// module analyses every sentence into no labels, so the engine skips each sentence and a text
+// ends with no frame.
+#include "linguistic_analysis.h"
+
+#define ZNT_STAND_IN extern "C" __attribute__((weak))
+
+namespace {
+
+int StandInInitialize() { return 0; }
+int StandInProcess(char* text, int length) { return 0; }
+void StandInClean() {}
+void StandInFinalize() {}
+
+LinguisticAnalysisAPIs* BindStandIn(LinguisticAnalysisAPIs* apis) {
+  if (apis != nullptr) {
+    apis->Initialize = StandInInitialize;
+    apis->Process = StandInProcess;
+    apis->Clean = StandInClean;
+    apis->Finalize = StandInFinalize;
+  }
+  return apis;
+}
+
+}  // namespace
+
+ZNT_STAND_IN LinguisticAnalysisAPIs* KOREAN_SetAPIs(LinguisticAnalysisAPIs* apis) { return BindStandIn(apis); }
+ZNT_STAND_IN LinguisticAnalysisAPIs* USENGLISH_SetAPIs(LinguisticAnalysisAPIs* apis) { return BindStandIn(apis); }
+ZNT_STAND_IN LinguisticAnalysisAPIs* CHINESE_SetAPIs(LinguisticAnalysisAPIs* apis) { return BindStandIn(apis); }
+ZNT_STAND_IN LinguisticAnalysisAPIs* SPANISH_SetAPIs(LinguisticAnalysisAPIs* apis) { return BindStandIn(apis); }
