@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -56,7 +57,7 @@ int main(int argc, char** argv) {
   for (znt::ModuleBinding& m : znt::Stages().modules)
     if (m.language == 256) m.bind = znt::synthetic::PhoneModule_SetAPIs;
 
-  android::TtsEngine* engine = getTtsEngine();
+  std::unique_ptr<android::TtsEngine> engine(getTtsEngine());
   if (engine == nullptr || engine->init(Collect, nullptr) != android::TTS_SUCCESS ||
       engine->setLanguage("eng", "USA", "f01") != android::TTS_SUCCESS) {
     fprintf(stderr, "the engine did not start with the synthetic voice\n");

@@ -148,13 +148,13 @@ TEST(ParameterGeneration, TrajectoriesAndVoicing) {
       ASSERT_EQ(PSTREAM_MsdFlag(frame), vowel ? 1 : 0) << frame;
       if (!vowel) {
         // Far from the vowel the aperiodicity is at its unvoiced mean.
-        if ((st == 2 && n == 0) || (st == 22 && n == 100)) EXPECT_NEAR(PSTREAM_Parameter(2, frame, 0), 0.0f, 0.05f);
+        if ((st == 2 && n == 0) || (st == 22 && n == 100)) { EXPECT_NEAR(PSTREAM_Parameter(2, frame, 0), 0.0f, 0.05f); }
         continue;
       }
       EXPECT_LT(PSTREAM_Parameter(2, frame, 0), -15.0f);
       const float lf0 = PSTREAM_Parameter(1, voicedRow++, 0);
       EXPECT_NEAR(lf0, s->pLogF0[st].fValue, 0.07f) << frame;
-      if (st == 12) EXPECT_NEAR(PSTREAM_Parameter(0, frame, 3), aaCep[3], 0.05f);
+      if (st == 12) { EXPECT_NEAR(PSTREAM_Parameter(0, frame, 3), aaCep[3], 0.05f); }
     }
   }
   EXPECT_EQ(voicedRow, ARBITER_GetPStreamSet()->pStreams[1].nT);

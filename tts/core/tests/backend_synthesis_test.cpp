@@ -216,7 +216,7 @@ TEST(SyntheticSpeech, EveryPhoneStaysWellInsideSixteenBits) {
       }
       const double rms = std::sqrt(energy / double(to - from));
       EXPECT_LT(peak, 16384) << p.name << (whispered ? " whispered" : "");
-      if (p.formants.size() >= 4) EXPECT_GT(rms, 300.0) << p.name << (whispered ? " whispered" : "");
+      if (p.formants.size() >= 4) { EXPECT_GT(rms, 300.0) << p.name << (whispered ? " whispered" : ""); }
     }
   }
 }

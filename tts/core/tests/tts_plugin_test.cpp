@@ -287,7 +287,7 @@ TEST_F(TtsPluginTest, StopAndHaltYieldOneFadedFrame) {
       plain.assign(80, 10000);
       VantrelCompConfigALL(&comp, plain.data(), 80, VANTREL_RATE_TYPE_16K, ZNTGetVolume());
       VantrelCompExe(&comp);
-      if (f + 1 < d.frames.size()) EXPECT_EQ(d.frames[f], plain) << "frame " << f << " is not faded";
+      if (f + 1 < d.frames.size()) { EXPECT_EQ(d.frames[f], plain) << "frame " << f << " is not faded"; }
     }
     // The last frame is faded: the first sample scaled by 32767/32768, the last by 377/32768.
     ASSERT_GT(plain[79], 1000) << "the compressed frame is loud enough to show the fade";

@@ -128,8 +128,8 @@ TEST(VocoderTables, FiltersHaveTheirStructure) {
         im += gBandFilters[k][i] * sin(w);
       }
       const double gain = sqrt(re * re + im * im) / 16384;
-      if (b == k) EXPECT_NEAR(gain, 1.0, 0.1) << k;
-      if (abs(b - k) >= 2) EXPECT_LT(gain, 0.1) << k << " at band " << b;
+      if (b == k) { EXPECT_NEAR(gain, 1.0, 0.1) << k; }
+      if (abs(b - k) >= 2) { EXPECT_LT(gain, 0.1) << k << " at band " << b; }
     }
   }
   const int16_t dispersionHead[8] = {-2835, -230, 200, 1861, 32, 0, 742, -15};
