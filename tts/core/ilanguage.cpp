@@ -150,7 +150,7 @@ CPhone* ILanguage::AppendPhone(CSyllable* syllable, uint16_t code) {
   return p;
 }
 
-extern "C" KQ_EXPORT LinguisticAnalysisAPIs* LinguisticAnalysis_SetAPIs(LinguisticAnalysisAPIs* apis) {
+extern "C" LinguisticAnalysisAPIs* LinguisticAnalysis_SetAPIs(LinguisticAnalysisAPIs* apis) {
   if (apis != nullptr) {
     apis->Initialize = ILanguage::Initialize;
     apis->Process = ILanguage::Process;

@@ -349,7 +349,7 @@ cst_voice* unregister_cmu_us_qjx(cst_voice* voice) {
   return nullptr;
 }
 
-extern "C" KQ_EXPORT LinguisticAnalysisAPIs* USENGLISH_SetAPIs(LinguisticAnalysisAPIs* apis) {
+extern "C" LinguisticAnalysisAPIs* USENGLISH_SetAPIs(LinguisticAnalysisAPIs* apis) {
   if (apis != nullptr) {
     apis->Initialize = usenglish::Initialize;
     apis->Process = usenglish::Process;
