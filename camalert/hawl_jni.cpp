@@ -4,6 +4,7 @@
 #include <jni.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "camalert/safe_data.h"
@@ -141,6 +142,35 @@ jobject NewMarkSafeData(JNIEnv* env, jclass cls, jmethodID ctor, const MarkSafeD
     return obj;
 }
 
+// Builds a Java array of `count` new objects of the class, each filled from one
+// record, and sets it into the wrapper's array field of the same element type.
+template <typename Record>
+bool SetRecordArray(JNIEnv* env, jobject wrapper, const char* className, const char* fieldName,
+                    const Record* records, int count,
+                    jobject (*make)(JNIEnv*, jclass, jmethodID, const Record&)) {
+    jclass cls = env->FindClass(className);
+    if (cls == nullptr) return false;
+    jmethodID ctor = env->GetMethodID(cls, "<init>", "()V");
+    char sig[64];
+    std::snprintf(sig, sizeof sig, "[L%s;", className);
+    jclass wcls = env->GetObjectClass(wrapper);
+    jfieldID wid = Field(env, wcls, fieldName, sig);
+    if (ctor == nullptr || wid == nullptr) return false;
+    jobjectArray arr = env->NewObjectArray(count, cls, nullptr);
+    if (arr == nullptr) return false;
+    for (int i = 0; i < count; ++i) {
+        jobject obj = make(env, cls, ctor, records[i]);
+        if (obj == nullptr) return false;
+        env->SetObjectArrayElement(arr, i, obj);
+        env->DeleteLocalRef(obj);
+    }
+    env->SetObjectField(wrapper, wid, arr);
+    env->DeleteLocalRef(arr);
+    env->DeleteLocalRef(wcls);
+    env->DeleteLocalRef(cls);
+    return true;
+}
+
 }  // namespace
 
 extern "C" {
@@ -185,25 +215,9 @@ KQ_EXPORT jint JNICALL Java_com_quillfen_hawl_HawlEngine_USP_1GetData(JNIEnv* en
     const int result = USP_GetData(&count, &records, reload);
     if (result != 1) return result;
     if (records == nullptr) count = 0;
-    jclass cls = env->FindClass("com/quillfen/hawl/USPPOI");
-    if (cls == nullptr) return 0;
-    jmethodID ctor = env->GetMethodID(cls, "<init>", "()V");
-    jclass wcls = env->GetObjectClass(wrapper);
-    jfieldID wid = Field(env, wcls, "wrapperup", "[Lcom/quillfen/hawl/USPPOI;");
-    if (ctor == nullptr || wid == nullptr) return 0;
-    jobjectArray arr = env->NewObjectArray(count, cls, nullptr);
-    if (arr == nullptr) return 0;
-    for (int i = 0; i < count; ++i) {
-        jobject obj = NewUSPPOI(env, cls, ctor, records[i]);
-        if (obj == nullptr) return 0;
-        env->SetObjectArrayElement(arr, i, obj);
-        env->DeleteLocalRef(obj);
-    }
-    env->SetObjectField(wrapper, wid, arr);
-    env->DeleteLocalRef(arr);
-    env->DeleteLocalRef(wcls);
-    env->DeleteLocalRef(cls);
-    return result;
+    const bool set =
+        SetRecordArray(env, wrapper, "com/quillfen/hawl/USPPOI", "wrapperup", records, count, NewUSPPOI);
+    return set ? result : 0;
 }
 
 KQ_EXPORT jint JNICALL Java_com_quillfen_hawl_HawlEngine_USP_1GetSoundPOI(JNIEnv* env, jobject, jobject search,
@@ -266,25 +280,10 @@ KQ_EXPORT jint JNICALL Java_com_quillfen_hawl_HawlEngine_QEV_1SearchInDataWithSt
     env->SetIntArrayRegion(count, 0, 1, &jmark);
     if (n > 0) env->SetByteArrayRegion(text, 0, kSentenceSize, reinterpret_cast<const jbyte*>(g_strT[0]));
 
-    if (mark > 0 && pMarkSet != nullptr) {
-        jclass cls = env->FindClass("com/quillfen/hawl/MarkSafeData");
-        if (cls == nullptr) return 0;
-        jmethodID ctor = env->GetMethodID(cls, "<init>", "()V");
-        jclass wcls = env->GetObjectClass(wrapper);
-        jfieldID wid = Field(env, wcls, "msd", "[Lcom/quillfen/hawl/MarkSafeData;");
-        if (ctor == nullptr || wid == nullptr) return 0;
-        jobjectArray arr = env->NewObjectArray(mark, cls, nullptr);
-        if (arr == nullptr) return 0;
-        for (int i = 0; i < mark; ++i) {
-            jobject obj = NewMarkSafeData(env, cls, ctor, pMarkSet[i]);
-            if (obj == nullptr) return 0;
-            env->SetObjectArrayElement(arr, i, obj);
-            env->DeleteLocalRef(obj);
-        }
-        env->SetObjectField(wrapper, wid, arr);
-        env->DeleteLocalRef(arr);
-        env->DeleteLocalRef(wcls);
-        env->DeleteLocalRef(cls);
+    if (mark > 0 && pMarkSet != nullptr &&
+        !SetRecordArray(env, wrapper, "com/quillfen/hawl/MarkSafeData", "msd", pMarkSet, mark,
+                        NewMarkSafeData)) {
+        return 0;
     }
     return n > 0 ? 1 : 0;
 }
