@@ -74,12 +74,7 @@ int main(int argc, char** argv) {
     fprintf(stderr, "no audio was delivered\n");
     return 1;
   }
-  // The writer reports no error for a file it cannot open: look for the file afterwards.
-  remove(out.c_str());
-  ZNTSaveWave(out.c_str(), g_pcm.data(), static_cast<int>(g_pcm.size() * 2));
-  if (FILE* f = fopen(out.c_str(), "rb"); f != nullptr) {
-    fclose(f);
-  } else {
+  if (ZNTSaveWave(out.c_str(), g_pcm.data(), static_cast<int>(g_pcm.size() * 2)) != 0) {
     fprintf(stderr, "cannot write %s\n", out.c_str());
     return 1;
   }
