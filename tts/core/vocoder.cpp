@@ -10,23 +10,8 @@
 #include "arbiter.h"
 #include "fixed_point.h"
 #include "synthesis_back_end.h"
-#include "znt_runtime.h"
-
-#if __has_include("pstream.h")
 #include "pstream.h"
-#else
-extern "C" {
-int PSTREAM_nFrames(void);
-int PSTREAM_StaticLength(int stream);
-float* PSTREAM_pParameters(int stream, int row);
-int PSTREAM_MsdFlag(int frame);
-}
-#endif
-// Weak references: the library still links while parameter generation is absent.
-#pragma weak PSTREAM_nFrames
-#pragma weak PSTREAM_StaticLength
-#pragma weak PSTREAM_pParameters
-#pragma weak PSTREAM_MsdFlag
+#include "znt_runtime.h"
 
 namespace {
 
@@ -438,14 +423,10 @@ namespace {
 
 GStreamSet m_tGStreamSet;
 
-int StreamFrames() { return PSTREAM_nFrames ? PSTREAM_nFrames() : 0; }
-int StreamStaticLength(int stream) { return PSTREAM_StaticLength ? PSTREAM_StaticLength(stream) : 0; }
-const float* StreamParameters(int stream, int row) {
-  return PSTREAM_pParameters ? PSTREAM_pParameters(stream, row) : nullptr;
-}
-int StreamVoiced(int frame) { return PSTREAM_MsdFlag ? PSTREAM_MsdFlag(frame) : 0; }
+const float* StreamParameters(int stream, int row) { return PSTREAM_pParameters(stream, row); }
 
-constexpr znt::FrameSource kParameterStreams = {StreamFrames, StreamStaticLength, StreamParameters, StreamVoiced};
+constexpr znt::FrameSource kParameterStreams = {PSTREAM_nFrames, PSTREAM_StaticLength, StreamParameters,
+                                                PSTREAM_MsdFlag};
 const znt::FrameSource* m_pSource = &kParameterStreams;
 
 }  // namespace
