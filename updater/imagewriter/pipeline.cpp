@@ -89,8 +89,24 @@ struct output_target {
   }
 };
 
-uint8_t* stage_buffer(const pipe_context* ctx, size_t length) {
-  return static_cast<uint8_t*>(malloc(length));
+uint8_t* stage_buffer(size_t length) { return static_cast<uint8_t*>(malloc(length)); }
+
+// A stage without a buffer: reported under the stage's name; the run stops.
+void report_no_buffer(const char* func, stage_args* a, uint32_t length) {
+  errno = ENOMEM;
+  TW_ERROR_AS(func, "failed to alloc memeory %u", length);
+  a->result = 2;
+}
+
+// A stage with nothing to do for this image copies its input to its output unchanged.
+// False when no buffer could be had (the result is then the caller's to set).
+bool pass_through(stage_args* a, const char* name) {
+  uint32_t bs = a->ctx->volume->policy_record.buffer_size;
+  uint8_t* buf = stage_buffer(bs);
+  if (!buf) return false;
+  a->result = write_by_pass(a->in, a->out, buf, bs, nullptr, 0, name) == 0 ? 0 : 1;
+  free(buf);
+  return true;
 }
 
 void* thread_input_streaming(void* arg) {
@@ -100,13 +116,9 @@ void* thread_input_streaming(void* arg) {
   uint64_t remaining = ctx->entry_size;
   TW_TRACE("INPUT start '%s' (%d -> %d) buffer size %u , file size %llu", ctx->image_name, a->in,
            a->out, bs, static_cast<unsigned long long>(remaining));
-  uint8_t* buf = stage_buffer(ctx, bs);
+  uint8_t* buf = stage_buffer(bs);
   bool first = true;
-  if (!buf) {
-    errno = ENOMEM;
-    TW_ERROR("failed to alloc memeory %u", bs);
-    a->result = 2;
-  }
+  if (!buf) report_no_buffer(__func__, a, bs);
   // Plain data moves from the archive into the pipe without a copy through user space.
   bool splicing = buf && !ctx->deciphers();
   if (splicing) {
@@ -185,56 +197,46 @@ void* thread_aes_streaming(void* arg) {
   uint32_t bs = ctx->volume->policy_record.buffer_size;
   if (!(ctx->volume->policy_record.flags & kKeyChiper)) {
     TW_TRACE("AES by pass '%s' buffer size %u", ctx->image_name, bs);
-    uint8_t* buf = stage_buffer(ctx, bs);
-    if (!buf) {
-      errno = ENOMEM;
-      TW_ERROR("failed to alloc memeory %u", bs);
+    if (!pass_through(a, "aes")) report_no_buffer(__func__, a, bs);
+  } else {
+    // Deciphering needs whole blocks per read: round the buffer up to the block size.
+    uint32_t abs = (bs + kAesBlock - 1) / kAesBlock * kAesBlock;
+    TW_TRACE("AES decryption start '%s' (%d -> %d) buffer size %u", ctx->image_name, a->in, a->out,
+             abs);
+    aes_stream* s = open_aes_stream(a->in, ctx->key, kAesKeyLength, static_cast<int>(abs),
+                                    aes_seek_kind::by_write);
+    uint8_t* buf = s ? stage_buffer(abs) : nullptr;
+    if (!s || !buf) {
+      TW_ERROR("failed to open crypto");
       a->result = 2;
     } else {
-      a->result = write_by_pass(a->in, a->out, buf, bs, nullptr, 0, "aes") == 0 ? 0 : 1;
-      free(buf);
+      uint64_t left = ctx->entry_size;  // the padding after the entry is dropped
+      bool first = true;
+      for (;;) {
+        ssize_t n = read_aes_stream(s, buf);
+        if (n == 0) break;
+        if (n < 0) {
+          TW_ERROR("failed to decrypt");
+          a->result = 1;
+          break;
+        }
+        if (first) {
+          hex2dis("aes data", buf, std::min<size_t>(static_cast<size_t>(n), 16));
+          first = false;
+        }
+        size_t keep = static_cast<size_t>(std::min<uint64_t>(left, static_cast<uint64_t>(n)));
+        if (keep && write_full(a->out, buf, keep) < 0) {
+          TW_ERROR("failed to write file");
+          a->result = 1;
+          break;
+        }
+        left -= keep;
+      }
+      OPENSSL_cleanse(buf, abs);
     }
-    close_fd(a->out);
-    TW_TRACE("AES close result = %d", a->result);
-    return nullptr;
+    free(buf);
+    close_aes_stream(s);
   }
-  // Deciphering needs whole blocks per read: round the buffer up to the block size.
-  uint32_t abs = (bs + kAesBlock - 1) / kAesBlock * kAesBlock;
-  TW_TRACE("AES decryption start '%s' (%d -> %d) buffer size %u", ctx->image_name, a->in, a->out,
-           abs);
-  aes_stream* s = open_aes_stream(a->in, ctx->key, kAesKeyLength, static_cast<int>(abs),
-                                  aes_seek_kind::by_write);
-  uint8_t* buf = s ? stage_buffer(ctx, abs) : nullptr;
-  if (!s || !buf) {
-    TW_ERROR("failed to open crypto");
-    a->result = 2;
-  } else {
-    uint64_t left = ctx->entry_size;  // the padding after the entry is dropped
-    bool first = true;
-    for (;;) {
-      ssize_t n = read_aes_stream(s, buf);
-      if (n == 0) break;
-      if (n < 0) {
-        TW_ERROR("failed to decrypt");
-        a->result = 1;
-        break;
-      }
-      if (first) {
-        hex2dis("aes data", buf, std::min<size_t>(static_cast<size_t>(n), 16));
-        first = false;
-      }
-      size_t keep = static_cast<size_t>(std::min<uint64_t>(left, static_cast<uint64_t>(n)));
-      if (keep && write_full(a->out, buf, keep) < 0) {
-        TW_ERROR("failed to write file");
-        a->result = 1;
-        break;
-      }
-      left -= keep;
-    }
-    OPENSSL_cleanse(buf, abs);
-  }
-  free(buf);
-  close_aes_stream(s);
   close_fd(a->out);
   TW_TRACE("AES close result = %d", a->result);
   return nullptr;
@@ -246,9 +248,7 @@ void* thread_ext_streaming(void* arg) {
   uint32_t bs = ctx->volume->policy_record.buffer_size;
   if (!(ctx->volume->policy_record.flags & kKeyExt4)) {
     TW_TRACE("EXT4 by pass '%s' buffer size %u", ctx->image_name, bs);
-    uint8_t* buf = stage_buffer(ctx, bs);
-    a->result = buf && write_by_pass(a->in, a->out, buf, bs, nullptr, 0, "tar") == 0 ? 0 : 1;
-    free(buf);
+    if (!pass_through(a, "tar")) a->result = 1;
   } else {
     TW_TRACE("EXT4 uncompress start '%s' buffer size %u", ctx->image_name, bs);
     ext4_stream* s = fdopen_ext4_stream(a->in, static_cast<int>(bs), 1);
@@ -281,11 +281,9 @@ void* thread_output_streaming(void* arg) {
   pipe_context* ctx = a->ctx;
   uint32_t bs = ctx->volume->policy_record.buffer_size;
   TW_TRACE("OUTPUT start '%s' buffer size %u", ctx->volume->tag.c_str(), bs);
-  uint8_t* buf = stage_buffer(ctx, bs);
+  uint8_t* buf = stage_buffer(bs);
   if (!buf) {
-    errno = ENOMEM;
-    TW_ERROR("failed to alloc memeory %u", bs);
-    a->result = 2;
+    report_no_buffer(__func__, a, bs);
   } else {
     a->result = write_by_pass(a->in, a->out, buf, bs, report_progress, ctx->disk_size, "output",
                               &ctx->summary) == 0 ? 0 : 1;
@@ -317,9 +315,15 @@ int run_pipeline(const char* func, bool ext4, int source_fd, int device_fd, volu
   ctx->ciphered = ciphered ? 1 : 0;
 
   int a[2] = {-1, -1}, b[2] = {-1, -1}, c[2] = {-1, -1};
+  auto close_pipes = [&] {
+    for (int* p : {a, b, c}) {
+      close_fd(p[0]);
+      close_fd(p[1]);
+    }
+  };
   if (pipe2(a, O_CLOEXEC) < 0 || pipe2(b, O_CLOEXEC) < 0) {
     TW_ERROR_AS(func, "failed pipe for crypto");
-    for (int fd : {a[0], a[1], b[0], b[1]}) if (fd >= 0) close(fd);
+    close_pipes();
     return 2;
   }
   if (!ciphered) {
@@ -328,7 +332,7 @@ int run_pipeline(const char* func, bool ext4, int source_fd, int device_fd, volu
   }
   if (ext4 && pipe2(c, O_CLOEXEC) < 0) {
     TW_ERROR_AS(func, "failed pipe for tar");
-    for (int fd : {a[0], a[1], b[0], b[1]}) if (fd >= 0) close(fd);
+    close_pipes();
     return 2;
   }
   for (int* p : {a, b, c})

@@ -137,6 +137,7 @@ TEST(Pipeline, StagesDecipherExpandAndLimit) {
       {"enciphered, several buffers", false, true, kKeyChiper, big, 0, 0, big},
       {"enciphered without chiper flag: bytes unchanged", false, true, 0, hundred, 0, 0,
        cipher_tar.substr(512, 100)},
+      {"sparse stage without ext4 flag: passed through", true, false, 0, sparse, 0, 0, sparse},
       {"sparse expanded", true, false, kKeyExt4, sparse, 0, 0, expanded},
       {"sparse, enciphered", true, true, kKeyExt4 | kKeyChiper, sparse, 0, 0, expanded},
       {"sparse with trailing bytes", true, false, kKeyExt4, sparse + std::string(70000, 'x'), 0, 0,
