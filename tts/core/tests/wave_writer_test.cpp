@@ -2,6 +2,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,14 @@ TEST(WaveWriter, EightBytesMakeAFiftyTwoByteFile) {
       out.append(buf, n);
     }
     EXPECT_EQ(out, "16000\n1\n16\n");
+    // sox decodes the data chunk back into the same samples.
+    FILE* p = popen(("sox '" + path + "' -t raw -e signed-integer -b 16 -L -").c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    short decoded[8] = {};
+    const size_t n = fread(decoded, sizeof(short), 8, p);
+    EXPECT_EQ(pclose(p), 0);
+    ASSERT_EQ(n, 4u);
+    EXPECT_TRUE(std::equal(samples, samples + 4, decoded));
   }
 }
 
