@@ -91,26 +91,23 @@ void CMessage::operator delete(void* block) { GiveBack<CMessagePool>(block); }
 
 CMessage::CMessage(CClass* sender, unsigned int eventId, unsigned int targetHandle, int count, ...)
     : CEvent(kClassId) {
-    m_pSender = sender;
-    m_eventId = eventId;
-    m_targetHandle = targetHandle;
     va_list args;
     va_start(args, count);
-    SetArgs(count, args);
+    Set(sender, eventId, targetHandle, count, args);
     va_end(args);
 }
 
 void CMessage::Initialize(CClass* sender, unsigned int eventId, unsigned int targetHandle, int count, ...) {
-    m_pSender = sender;
-    m_eventId = eventId;
-    m_targetHandle = targetHandle;
     va_list args;
     va_start(args, count);
-    SetArgs(count, args);
+    Set(sender, eventId, targetHandle, count, args);
     va_end(args);
 }
 
-void CMessage::SetArgs(int count, va_list args) {
+void CMessage::Set(CClass* sender, unsigned int eventId, unsigned int targetHandle, int count, va_list args) {
+    m_pSender = sender;
+    m_eventId = eventId;
+    m_targetHandle = targetHandle;
     if (count < 0) count = 0;
     if (count > kMaxArgs) count = kMaxArgs;
     m_argCount = count;

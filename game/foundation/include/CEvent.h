@@ -99,7 +99,8 @@ public:
     Arg m_args[kMaxArgs] = {};
 
 private:
-    void SetArgs(int count, va_list args);
+    // Sender, id, target and up to kMaxArgs (class id, reserved, value) triples.
+    void Set(CClass* sender, unsigned int eventId, unsigned int targetHandle, int count, va_list args);
 };
 
 // Pools of events and of messages; singletons of the application.
