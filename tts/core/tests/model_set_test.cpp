@@ -12,6 +12,7 @@
 #include <android/log.h>
 
 #include "arbiter.h"
+#include "pstream.h"
 #include "kq/log_capture.h"
 #include "kq/testing.h"
 #include "voice_format.h"
@@ -334,12 +335,28 @@ void CheckLoadedTrees() {
   }
 }
 
+// Reads every pdf a few labels reach in every stream and state, and the GV pdfs: values that a
+// voice that loaded hands out must come from inside its tables or its file.
+void ReadEveryReachablePdf() {
+  const char* labels[] = {"x^x-a+pau=x", "x^a-pau+i=x", "x^x-u+u=x", "", "-"};
+  float means[2 * v::kVectorLength[1]], variances[2 * v::kVectorLength[1]], weight;  // the longest stream
+  for (const char* label : labels) {
+    MODEL_CopyDurations(label, means, variances);
+    for (int stream = 0; stream < 3; ++stream)
+      for (int state = v::kFirstState; state <= v::kLastState; ++state)
+        MODEL_CopyParameters(label, means, variances, &weight, stream, state);
+  }
+  for (int stream = 0; stream < 3; ++stream) MODEL_CopyGvs(means, variances, stream);
+}
+
 TEST_F(ModelSetTest, BitFlippedVoicesFailCleanly) {
   std::mt19937 rng(20261217);
   LogLines quiet;
   for (Encoding e : {Encoding::kHalfFloat, Encoding::kCodebook}) {
     const VoiceBytes good = BuildVoice(SampleVoice(e));
     for (int round = 0; round < 150; ++round) {
+      // Every other round leaves the pdfs in the file, to be read at lookup time.
+      ARBITER_GetModelFiles()->bLoadToMemory = round % 2;
       VoiceBytes voice = good;
       std::vector<uint8_t>* files[] = {&voice.qs, &voice.dt, &voice.am};
       std::vector<uint8_t>& f = *files[rng() % 3];
@@ -351,7 +368,10 @@ TEST_F(ModelSetTest, BitFlippedVoicesFailCleanly) {
       }
       if (rng() % 8 == 0) f.resize(rng() % f.size());
       int r = Load(voice);
-      if (r == 0) CheckLoadedTrees();
+      if (r == 0) {
+        CheckLoadedTrees();
+        ReadEveryReachablePdf();
+      }
       MODEL_Unload();
       EXPECT_EQ(ARBITER_GetModelFiles()->fpQs, nullptr);
     }
