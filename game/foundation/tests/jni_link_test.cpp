@@ -58,7 +58,7 @@ TEST_F(JNILinkTest, InitSetsScreenStateAndFirstFrameDeliversStartThenPaint) {
     EXPECT_STREQ(CApplet::sm_platformVersion, "10");
 
     ASSERT_EQ(JNILink_tickAndDraw(16), 0);
-    EXPECT_EQ(Ids(), (std::vector<uint32_t>{kEventStart, kEventPaint}));
+    EXPECT_EQ(Ids(), (std::vector<uint32_t>{0x67542658u, 0x24314258u}));  // start, then paint
     EXPECT_EQ(RecordingApp::log().timers, 1);
     EXPECT_EQ(__zemrajni_uptimeMS, 16u);
 }
