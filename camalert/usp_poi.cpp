@@ -134,7 +134,7 @@ int USP_IsPointOutAround(int plon, int plat, int lon, int lat, int r) {
 int USP_Init(const char* path) {
     if (path == nullptr) return 0;
     const size_t len = std::strlen(path);
-    // The directory, a separator and "uspoi.pat.tmp" must fit the path buffer.
+    // The directory and a separator must fit the path buffer.
     if (len > 254) return 0;
     std::memcpy(g_szUspPath, path, len + 1);
     if (len >= 1 && path[len - 1] != '/' && path[len - 1] != '\\') {

@@ -2,6 +2,7 @@
 // not describe records inside the file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -49,7 +50,7 @@ TEST(Database, VersionTextMustLookLikeAVersion) {
     std::memset(v, 'x', sizeof v);
     ASSERT_EQ(QEV_GetEVersion(v, nullptr), 1);
     char expected[16] = {};
-    if (r.kept) std::strncpy(expected, r.text, sizeof expected);
+    if (r.kept) std::memcpy(expected, r.text, std::min(std::strlen(r.text), sizeof expected));
     EXPECT_EQ(std::memcmp(v, expected, 16), 0) << r.text;
     EXPECT_EQ(ResultsAt(kLon, kLat, 50), 1) << "database still usable with version " << r.text;
   }

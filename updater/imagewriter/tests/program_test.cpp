@@ -117,6 +117,7 @@ TEST(Program, ArchiveEncipheredByOpensslDecodes) {
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_TRUE(slurp(m.at("/dev/block/boot")) == image);
   EXPECT_EQ(r.err.find(key), std::string::npos);  // the key is never printed
+  EXPECT_EQ(r.pipe.find(key), std::string::npos);
 
   // The same key from a descriptor.
   spit(m.at("/dev/block/boot"), "");
