@@ -24,13 +24,6 @@ KQ_WEAK int Maptext_PointWJ(const MAPOBJ&, MAPPOINT, const char*, int32_t, int32
   return 0;
 }
 KQ_WEAK int Maptext_GetPoint(POINTLAYER*) { return 0; }
-KQ_WEAK int Maplay0_Area(AREALAYER*, const MAPOBJ&) { return 0; }
-KQ_WEAK int Maplay1_Area(AREALAYER*, const MAPOBJ&) { return 0; }
-KQ_WEAK int Maplay0_Line(LINELAYER*, const MAPOBJ&) { return 0; }
-KQ_WEAK int Maplay1_Line(LINELAYER*, const MAPOBJ&, int32_t) { return 0; }
-KQ_WEAK int Maplay0_Point(const MAPOBJ&) { return 0; }
-KQ_WEAK int Maplay1_Point(const MAPOBJ&) { return 0; }
-KQ_WEAK int Maplay1_PointWJ(const MAPOBJ&) { return 0; }
 KQ_WEAK int Maplay0_WorldLine(LINELAYER*, const MAPOBJ&) { return 0; }
 KQ_WEAK int Mapbind_GetNearLine(char*, int32_t, int32_t, int32_t, int32_t, int32_t) { return 0; }
 KQ_WEAK int32_t Maplay0_GetNearCode(int32_t, int32_t) { return 0; }
@@ -39,6 +32,5 @@ KQ_WEAK int POI_GetAdminInfo(int32_t, ADMININFOEX* info) {
   return 0;
 }
 
-// Candidate counts of the line and junction zoom passes (defined with the candidate list).
+// Candidate count of the junction zoom pass (defined with the candidate list).
 KQ_WEAK int32_t g_lZoomObjCnt = 0;
-KQ_WEAK int32_t g_lArrowObjCnt = 0;

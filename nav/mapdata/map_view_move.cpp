@@ -65,11 +65,10 @@ void FreeAreaArray(AREALAYER* layer) { Mapall_FreePoly(layer); }
 
 }  // namespace
 
-// Stand-ins for modules linked later (3D blocks, traffic, label placement): no-ops until then.
+// Stand-ins for modules linked later (3D blocks, traffic): no-ops until then.
 __attribute__((weak)) void Mapall_FreeBlockArea(void) {}
 __attribute__((weak)) void Mapall_FreeBlockLine(void) {}
 __attribute__((weak)) void Mapall_FreeTraficInfo(void) {}
-__attribute__((weak)) void Maptext_Init(void) {}
 
 void Mapall_FreePoly(AREALAYER* layer) {
   if (layer == nullptr) return;

@@ -24,14 +24,7 @@ int Maptext_PointWJ(const MAPOBJ& view, MAPPOINT pt, const char* text, int32_t k
 // Copies the frame's placed labels into the point layer: 1 when at least one was copied.
 int Maptext_GetPoint(POINTLAYER* layer);
 
-// Layer builders of the view drawing: 1 when at least one record was built.
-int Maplay0_Area(AREALAYER* layer, const MAPOBJ& view);
-int Maplay1_Area(AREALAYER* layer, const MAPOBJ& view);
-int Maplay0_Line(LINELAYER* layer, const MAPOBJ& view);
-int Maplay1_Line(LINELAYER* layer, const MAPOBJ& view, int32_t split);
-int Maplay0_Point(const MAPOBJ& view);
-int Maplay1_Point(const MAPOBJ& view);
-int Maplay1_PointWJ(const MAPOBJ& view);
+// World-line layer of the view drawing: 1 when at least one record was built.
 int Maplay0_WorldLine(LINELAYER* layer, const MAPOBJ& view);
 
 // Road binding and area codes: the road nearest a point (name into `out`, up to 80 bytes) and the

@@ -31,5 +31,5 @@ KQ_EXPORT void MAP_SetMainMapObj(void);
 KQ_EXPORT void MAP_MoveMap(int32_t mode, int32_t a, int32_t b);
 }
 
-// Label state of the frame (the drawing passes define it; a no-op until they are linked).
+// Resets the label state of the frame (defined with the drawing passes).
 void Maptext_Init(void);
