@@ -28,7 +28,9 @@ class MapEnv : public ::testing::Test {
   void Start(const std::vector<kqnav::fixture::MeshEntry>& meshes, bool overview = true) {
     root_ = dir_.path() + "/map/";
     ASSERT_TRUE(kqnav::fixture::WriteMeshes(root_, meshes, kBias));
-    if (overview) ASSERT_TRUE(kqnav::fixture::WriteOverview(root_, kqnav::fixture::SampleOverview()));
+    if (overview) {
+      ASSERT_TRUE(kqnav::fixture::WriteOverview(root_, kqnav::fixture::SampleOverview()));
+    }
     MAP_VarInit();
     g_lDataoff = kBias;
     g_chSlash = '/';
