@@ -33,7 +33,13 @@ TEST_F(MapObject, LevelOfUnitsY) {
       {30000, false, 1},   // (50,825 - 30,000) / 4,500 < 6
       {22, true, 9},       // exactly on a level
   };
-  for (const auto& c : cases) EXPECT_EQ(Map_ScaleLevelOfUnits(c.units, c.wide), c.level) << c.units << " " << c.wide;
+  for (const auto& c : cases) {
+    EXPECT_EQ(Map_ScaleLevelOfUnits(c.units, c.wide), c.level) << c.units << " " << c.wide;
+    // Through the view set-up: a screen wider than zero turns the wide-screen rule on.
+    MAPOBJ v{};
+    Public_SetMapOBJ(116000000, 40000000, 0, 0, c.wide ? 320 : 0, 240, c.units, c.units, 0, 0, 0.0, &v);
+    EXPECT_EQ(v.nScaleLevel, c.level) << "view set-up, " << c.units << " " << c.wide;
+  }
 }
 
 TEST_F(MapObject, SetMapObjCentreRotationAndUnits) {
