@@ -7,21 +7,14 @@ namespace kqnav::draw {
 
 namespace {
 
-constexpr int32_t kUnitX[3] = {4, 8, 72};
-constexpr int32_t kUnitY[3] = {3, 6, 54};
 constexpr int32_t kLongSegment = 32768;
 
 MeshLoader m_stLoader{nullptr, nullptr};
 
-// Bytes of the point list of `count` points.
-uint64_t PointBytes(uint32_t count, bool wide) {
-  return wide ? 4ull * count : 4ull + 2ull * (count - 1);
-}
-
 }  // namespace
 
-int32_t UnitX(int level) { return kUnitX[level >= 0 && level < 3 ? level : 0]; }
-int32_t UnitY(int level) { return kUnitY[level >= 0 && level < 3 ? level : 0]; }
+int32_t UnitX(int level) { return kqnav::mesh::kUnitX[level >= 0 && level < kqnav::mesh::kLevels ? level : 0]; }
+int32_t UnitY(int level) { return kqnav::mesh::kUnitY[level >= 0 && level < kqnav::mesh::kLevels ? level : 0]; }
 
 MeshBox ViewBox(const MapLaySlot& slot, int level, const MAPOBJ& view) {
   const int64_t ox = slot.stIndex.lWestLon;
@@ -57,10 +50,10 @@ bool ReadLineHead(const unsigned char* block, uint32_t size, uint32_t offset, Li
   out->wide = h[9] == 1;
   out->seqNo = DecodeU16(h + 10);
   if (out->count == 0 || out->count > kMaxObjPoints) return false;
-  const uint64_t need = kLineHead + PointBytes(out->count, out->wide) + out->nameLen;
+  const uint64_t need = kLineHead + uint64_t{kqnav::mesh::PointBytes(out->count, out->wide)} + out->nameLen;
   if (need > size - offset) return false;
   out->points = h + kLineHead;
-  out->name = out->points + PointBytes(out->count, out->wide);
+  out->name = out->points + kqnav::mesh::PointBytes(out->count, out->wide);
   return true;
 }
 
@@ -71,7 +64,7 @@ bool ReadAreaHead(const unsigned char* block, uint32_t size, uint32_t offset, Ar
   out->count = DecodeU16(h + 2);
   out->wide = (h[4] & 1) != 0;
   if (out->count == 0 || out->count > kMaxObjPoints) return false;
-  const uint64_t need = kAreaHead + PointBytes(out->count, out->wide) + h[1];
+  const uint64_t need = kAreaHead + uint64_t{kqnav::mesh::PointBytes(out->count, out->wide)} + h[1];
   if (need > size - offset) return false;
   out->points = h + kAreaHead;
   return true;
@@ -81,24 +74,8 @@ void DecodePoints(const unsigned char* pts, uint32_t count, bool wide, int32_t o
                   int level, MAPPOINT* out, bool* longSeg) {
   const int32_t ux = UnitX(level);
   const int32_t uy = UnitY(level);
-  int16_t x = DecodeI16(pts);
-  int16_t y = DecodeI16(pts + 2);
-  const unsigned char* p = pts + 4;
-  for (uint32_t i = 0; i < count; ++i) {
-    if (i > 0) {
-      int dx, dy;
-      if (wide) {
-        dx = DecodeI16(p);
-        dy = DecodeI16(p + 2);
-        p += 4;
-      } else {
-        dx = static_cast<int8_t>(p[0]) * 2;
-        dy = static_cast<int8_t>(p[1]) * 2;
-        p += 2;
-      }
-      x = static_cast<int16_t>(x + dx);
-      y = static_cast<int16_t>(y + dy);
-    }
+  uint32_t i = 0;
+  kqnav::mesh::ForEachMeshPoint(pts, count, wide, [&](int16_t x, int16_t y) {
     out[i].x = originLon + x * ux;
     out[i].y = originLat - y * uy;
     if (longSeg != nullptr && i > 0 && !*longSeg) {
@@ -106,7 +83,8 @@ void DecodePoints(const unsigned char* pts, uint32_t count, bool wide, int32_t o
       const int64_t ddy = static_cast<int64_t>(out[i].y) - out[i - 1].y;
       if (ddx > kLongSegment || ddx < -kLongSegment || ddy > kLongSegment || ddy < -kLongSegment) *longSeg = true;
     }
-  }
+    ++i;
+  });
 }
 
 bool QuarterRanges(const MapLaySlot& slot, bool areas, Range out[4], int* nRanges) {
