@@ -47,7 +47,6 @@ bool append_line(const std::string& file, const std::string& line) {
 
 }  // namespace
 
-const std::string& machine_root() { return root_slot(); }
 bool machine_simulated() { return !root_slot().empty(); }
 void machine_set_root_for_testing(const std::string& root) { root_slot() = root; }
 

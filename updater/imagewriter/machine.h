@@ -20,7 +20,6 @@
 
 namespace tolvu {
 
-const std::string& machine_root();
 bool machine_simulated();
 // Replaces the root for in-process tests (the environment is read only once).
 void machine_set_root_for_testing(const std::string& root);

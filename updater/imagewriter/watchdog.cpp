@@ -93,6 +93,4 @@ void restart_watchdog(int seconds) {
   start_watchdog(seconds);
 }
 
-bool watchdog_running() { return g_watchdog.running; }
-
 }  // namespace tolvu

@@ -11,6 +11,5 @@ void stop_watchdog();
 void kick_watchdog();
 // Only when running: stop, then start with the new value (0 leaves it stopped).
 void restart_watchdog(int seconds);
-bool watchdog_running();
 
 }  // namespace tolvu

@@ -101,19 +101,14 @@ int CCore_Android::LaunchURL(const wchar_t* url, unsigned char exitAfter) {
     return 1;
 }
 
-// The string class is not part of this build yet: these answer nothing, and
-// callers read the texts through the accessors below.
+// The string class is not part of this build yet: these answer nothing; the
+// texts themselves are CApplet's sm_ arrays.
 int CCore_Android::DetectLanguage(CStrChar&) const { return 0; }
 int CCore_Android::DetectLocale(CStrChar&) const { return 0; }
 CStrWChar* CCore_Android::GetDeviceIdentifier() const { return nullptr; }
 CStrWChar* CCore_Android::GetPlatformIdentifier() const { return nullptr; }
 CStrWChar* CCore_Android::GetPlatformVersion() const { return nullptr; }
 CStrWChar* CCore_Android::GetPlatformName() const { return nullptr; }
-
-const char* CCore_Android::DeviceLanguageText() { return CApplet::sm_deviceLanguage; }
-const char* CCore_Android::DeviceLocaleText() { return CApplet::sm_deviceLocale; }
-const char* CCore_Android::DeviceIdentifierText() { return CApplet::sm_deviceID; }
-const char* CCore_Android::PlatformVersionText() { return CApplet::sm_platformVersion; }
 
 int CCore_Android::GetSoftkeyPosition(int key) const { return key == kKeySoftLeft ? 3 : 4; }
 

@@ -133,12 +133,6 @@ public:
     void SetGyroscopeFrequency(unsigned int) override {}
     uint8_t IsOrientationAvailable() const override;
     void SetOrientationFrequency(unsigned int) override {}
-
-    // The texts behind the language, locale and identifier queries.
-    static const char* DeviceLanguageText();
-    static const char* DeviceLocaleText();
-    static const char* DeviceIdentifierText();
-    static const char* PlatformVersionText();
 };
 
 #endif  // VAYLO_ICCORE_H
