@@ -1,8 +1,7 @@
-// Stand-ins for the language modules that live outside the core: Korean, Chinese, Spanish and
-// US English. They are weak definitions, so a module linked into the library replaces its
-// stand-in; the core on its own (its tests, the demo, the benchmarks) still links. A stand-in
-// module analyses every sentence into no labels, so the engine skips each sentence and a text
-// ends with no frame.
+// Stand-ins for the language modules not built yet: Korean, Chinese and Spanish. They are weak
+// definitions, so a module linked into the library replaces its stand-in. A stand-in module
+// analyses every sentence into no labels, so the engine skips each sentence and a text ends with
+// no frame.
 #include "linguistic_analysis.h"
 
 #define ZNT_STAND_IN extern "C" __attribute__((weak))
@@ -27,6 +26,5 @@ LinguisticAnalysisAPIs* BindStandIn(LinguisticAnalysisAPIs* apis) {
 }  // namespace
 
 ZNT_STAND_IN LinguisticAnalysisAPIs* KOREAN_SetAPIs(LinguisticAnalysisAPIs* apis) { return BindStandIn(apis); }
-ZNT_STAND_IN LinguisticAnalysisAPIs* USENGLISH_SetAPIs(LinguisticAnalysisAPIs* apis) { return BindStandIn(apis); }
 ZNT_STAND_IN LinguisticAnalysisAPIs* CHINESE_SetAPIs(LinguisticAnalysisAPIs* apis) { return BindStandIn(apis); }
 ZNT_STAND_IN LinguisticAnalysisAPIs* SPANISH_SetAPIs(LinguisticAnalysisAPIs* apis) { return BindStandIn(apis); }

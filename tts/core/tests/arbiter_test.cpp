@@ -184,7 +184,7 @@ TEST_F(ArbiterTest, VoiceLoadChecksTheControlFileItRead) {
   EXPECT_EQ(ARBITER_Get()->eLanguage, uint32_t(ZNT_LANG_SPANISH));
   EXPECT_EQ(ARBITER_GetCtrlParam()->nMaxPitchPeriod, 320);
   EXPECT_FLOAT_EQ(ARBITER_GetCtrlParam()->fBoundSlope, 5.0f);
-  // Until the back end is in place a text ends without frames.
+  // The Spanish module is not built yet: its stand-in queues no labels, so a text ends without frames.
   ASSERT_EQ(ZNTInputText("Hola. Buenos dias?"), 0);
   short frame[ZNT_FRAME_PERIOD];
   EXPECT_EQ(ZNTSynthesize(frame), ZNT_TEXT_DONE);

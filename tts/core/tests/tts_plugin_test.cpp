@@ -387,8 +387,8 @@ TEST_F(TtsPluginTest, SmallBufferOrNoCallbackIsRefused) {
   EXPECT_STREQ(l, "");
 }
 
-// End to end with the real voice loader: the plug-in selects a voice it finds on the card and a
-// text ends with the final call (the core on its own has no English module, so no frame).
+// End to end with the real voice loader, the English module and the back end: the plug-in
+// selects a voice it finds on the card, speaks frames and ends the text with the final call.
 TEST_F(TtsPluginTest, SpeaksWithALoadedVoice) {
   CtrlParam ctrl;
   ARBITER_DefaultCtrlParam(&ctrl);
@@ -399,6 +399,7 @@ TEST_F(TtsPluginTest, SpeaksWithALoadedVoice) {
   Delivery d;
   EXPECT_EQ(Synthesize("Hello there. How are you?", d), android::TTS_SUCCESS);
   EXPECT_EQ(d.doneCalls, 1);
+  EXPECT_GT(d.frames.size(), 10u);
   for (const char* s : {".am", ".cfg", ".dt", ".qs"}) remove((CardDir() + "znt_en_US_f01" + s).c_str());
 }
 

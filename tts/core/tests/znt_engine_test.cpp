@@ -280,14 +280,16 @@ TEST(ZNTEngine, FramePeriodIsFixedAtEighty) {
   EXPECT_EQ(ZNTGetVolume(), 8);
 }
 
-// With the library's own stages for everything after the voice, a text runs to its end and
-// yields no frame.
-TEST(ZNTEngine, PendingBackEndEndsEveryTextWithoutFrames) {
+// A module that queues no labels (the stand-in of a language not built yet): with the library's
+// own stages after the voice, every sentence is skipped and the text ends without a frame.
+TEST(ZNTEngine, SentencesWithoutLabelsAreSkipped) {
   FakeEngine fake;
+  fake.languageOnLoad = ZNT_LANG_SPANISH;
   znt::EngineStages& s = znt::Stages();
   const znt::EngineStages& d = znt::DefaultStages();
   s.sstreamInitialize = d.sstreamInitialize;
   s.sstreamStep = d.sstreamStep;
+  s.sstreamFinalize = d.sstreamFinalize;
   s.gstreamStep = d.gstreamStep;
   s.labelFinalize = d.labelFinalize;
   s.bindDictionary = d.bindDictionary;
