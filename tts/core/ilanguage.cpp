@@ -151,11 +151,6 @@ CPhone* ILanguage::AppendPhone(CSyllable* syllable, uint16_t code) {
 }
 
 extern "C" LinguisticAnalysisAPIs* LinguisticAnalysis_SetAPIs(LinguisticAnalysisAPIs* apis) {
-  if (apis != nullptr) {
-    apis->Initialize = ILanguage::Initialize;
-    apis->Process = ILanguage::Process;
-    apis->Clean = ILanguage::Clean;
-    apis->Finalize = ILanguage::Finalize;
-  }
-  return apis;
+  return LinguisticAnalysis_Bind(apis, ILanguage::Initialize, ILanguage::Process, ILanguage::Clean,
+                                 ILanguage::Finalize);
 }

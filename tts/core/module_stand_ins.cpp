@@ -14,13 +14,7 @@ void StandInClean() {}
 void StandInFinalize() {}
 
 LinguisticAnalysisAPIs* BindStandIn(LinguisticAnalysisAPIs* apis) {
-  if (apis != nullptr) {
-    apis->Initialize = StandInInitialize;
-    apis->Process = StandInProcess;
-    apis->Clean = StandInClean;
-    apis->Finalize = StandInFinalize;
-  }
-  return apis;
+  return LinguisticAnalysis_Bind(apis, StandInInitialize, StandInProcess, StandInClean, StandInFinalize);
 }
 
 }  // namespace

@@ -350,11 +350,6 @@ cst_voice* unregister_cmu_us_qjx(cst_voice* voice) {
 }
 
 extern "C" LinguisticAnalysisAPIs* USENGLISH_SetAPIs(LinguisticAnalysisAPIs* apis) {
-  if (apis != nullptr) {
-    apis->Initialize = usenglish::Initialize;
-    apis->Process = usenglish::Process;
-    apis->Clean = usenglish::Clean;
-    apis->Finalize = usenglish::Finalize;
-  }
-  return apis;
+  return LinguisticAnalysis_Bind(apis, usenglish::Initialize, usenglish::Process, usenglish::Clean,
+                                 usenglish::Finalize);
 }

@@ -21,6 +21,19 @@ enum {
   ILANGUAGE_ERR_NOT_SERVED = 12000,     // no dictionary-voice module for this language
 };
 
+// Fills all four entries of `apis` (when there is one) and returns it: the body of every binder.
+static inline LinguisticAnalysisAPIs* LinguisticAnalysis_Bind(LinguisticAnalysisAPIs* apis, int (*initialize)(void),
+                                                              int (*process)(char* text, int length),
+                                                              void (*clean)(void), void (*finalize)(void)) {
+  if (apis) {
+    apis->Initialize = initialize;
+    apis->Process = process;
+    apis->Clean = clean;
+    apis->Finalize = finalize;
+  }
+  return apis;
+}
+
 // Binders: each fills all four entries and returns the table.
 LinguisticAnalysisAPIs* LinguisticAnalysis_SetAPIs(LinguisticAnalysisAPIs* apis);
 LinguisticAnalysisAPIs* KOREAN_SetAPIs(LinguisticAnalysisAPIs* apis);

@@ -44,11 +44,7 @@ void ModuleFinalize() {
   g_fake->moduleRecord = false;
 }
 LinguisticAnalysisAPIs* BindModule(LinguisticAnalysisAPIs* a) {
-  a->Initialize = ModuleInitialize;
-  a->Process = ModuleProcess;
-  a->Clean = ModuleClean;
-  a->Finalize = ModuleFinalize;
-  return a;
+  return LinguisticAnalysis_Bind(a, ModuleInitialize, ModuleProcess, ModuleClean, ModuleFinalize);
 }
 int DictionaryInitialize() {
   if (ARBITER_Get()->eLanguage != ZNT_LANG_US_ENGLISH_DICT) return 12000;

@@ -248,13 +248,7 @@ int InnerPhoneFrames(const PhoneSpec& phone) {
 }
 
 LinguisticAnalysisAPIs* PhoneModule_SetAPIs(LinguisticAnalysisAPIs* apis) {
-  if (apis != nullptr) {
-    apis->Initialize = PhoneInitialize;
-    apis->Process = PhoneProcess;
-    apis->Clean = PhoneClean;
-    apis->Finalize = PhoneFinalize;
-  }
-  return apis;
+  return LinguisticAnalysis_Bind(apis, PhoneInitialize, PhoneProcess, PhoneClean, PhoneFinalize);
 }
 
 }  // namespace znt::synthetic
