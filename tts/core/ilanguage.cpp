@@ -33,6 +33,15 @@ void AppendToList(ItemList<T>& list, T* item) {
   ++list.nCount;
 }
 
+// Makes `child` the last child of `parent`, numbered after the one before it (from 1).
+template <typename Parent, typename Child>
+void AppendChild(Parent* parent, Child* child) {
+  child->nIndex = parent->pLastChild != nullptr ? parent->pLastChild->nIndex + 1 : 1;
+  if (parent->pFirstChild == nullptr) parent->pFirstChild = child;
+  parent->pLastChild = child;
+  ++parent->nChildren;
+}
+
 template <typename T>
 void FreeItems(ItemList<T>& list) {
   T* item = list.pHead;
@@ -130,10 +139,7 @@ CSyllable* ILanguage::AppendSyllable(CWord* word) {
   if (s == nullptr) return nullptr;
   AppendToList(m_Utterance.syllables, s);
   s->pParent = word;
-  s->nIndex = word->pLastChild != nullptr ? word->pLastChild->nIndex + 1 : 1;
-  if (word->pFirstChild == nullptr) word->pFirstChild = s;
-  word->pLastChild = s;
-  ++word->nChildren;
+  AppendChild(word, s);
   return s;
 }
 
@@ -143,10 +149,7 @@ CPhone* ILanguage::AppendPhone(CSyllable* syllable, uint16_t code) {
   AppendToList(m_Utterance.phones, p);
   p->pSyllable = syllable;
   p->nCode = code;
-  p->nIndex = syllable->pLastChild != nullptr ? syllable->pLastChild->nIndex + 1 : 1;
-  if (syllable->pFirstChild == nullptr) syllable->pFirstChild = p;
-  syllable->pLastChild = p;
-  ++syllable->nChildren;
+  AppendChild(syllable, p);
   return p;
 }
 
