@@ -55,6 +55,19 @@ Word32 Shl32(Word32 a, int n) {
 
 Word32 Wrap(int64_t v) { return Word32(uint32_t(uint64_t(v))); }
 
+// A wide result held to 32 bits; Overflow is set when it had to be.
+Word32 Saturate32(int64_t v) {
+  if (v > MAX_32) {
+    Overflow = 1;
+    return MAX_32;
+  }
+  if (v < MIN_32) {
+    Overflow = 1;
+    return MIN_32;
+  }
+  return Word32(v);
+}
+
 }  // namespace
 
 extern "C" {
@@ -100,31 +113,9 @@ Word32 L_mult(Word16 a, Word16 b) {
   return p * 2;
 }
 
-Word32 L_add(Word32 a, Word32 b) {
-  const int64_t s = int64_t(a) + b;
-  if (s > MAX_32) {
-    Overflow = 1;
-    return MAX_32;
-  }
-  if (s < MIN_32) {
-    Overflow = 1;
-    return MIN_32;
-  }
-  return Word32(s);
-}
+Word32 L_add(Word32 a, Word32 b) { return Saturate32(int64_t(a) + b); }
 
-Word32 L_sub(Word32 a, Word32 b) {
-  const int64_t s = int64_t(a) - b;
-  if (s > MAX_32) {
-    Overflow = 1;
-    return MAX_32;
-  }
-  if (s < MIN_32) {
-    Overflow = 1;
-    return MIN_32;
-  }
-  return Word32(s);
-}
+Word32 L_sub(Word32 a, Word32 b) { return Saturate32(int64_t(a) - b); }
 
 Word32 L_mac(Word32 acc, Word16 a, Word16 b) { return L_add(acc, L_mult(a, b)); }
 Word32 L_msu(Word32 acc, Word16 a, Word16 b) { return L_sub(acc, L_mult(a, b)); }
