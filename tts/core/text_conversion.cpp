@@ -41,40 +41,28 @@ constexpr Folding kLatinFolding[64] = {
     {0, 0},     {0, 'u'},   {0, 'u'},   {'u', 'u'}, {'u', 0},   {0, 0},     {0, 0},     {0, 0},      // F8-FF
 };
 
+// Binary search of a table sorted by its `from` field; the `to` field of the match, else -1.
+template <typename Pair, typename Key, typename From, typename To>
+int FindPair(const Pair* table, int count, Key key, From Pair::*from, To Pair::*to) {
+  int lo = 0, hi = count - 1;
+  while (lo <= hi) {
+    const int mid = (lo + hi) / 2;
+    const Key v = table[mid].*from;
+    if (v == key) return table[mid].*to;
+    if (v < key) lo = mid + 1;
+    else hi = mid - 1;
+  }
+  return -1;
+}
+
 int FindGb18030(uint32_t cp) {
-  int lo = 0, hi = kGb18030PairCount - 1;
-  while (lo <= hi) {
-    int mid = (lo + hi) / 2;
-    uint32_t v = kGb18030Pairs[mid].nCodePoint;
-    if (v == cp) return kGb18030Pairs[mid].nGb;
-    if (v < cp) lo = mid + 1;
-    else hi = mid - 1;
-  }
-  return -1;
+  return FindPair(kGb18030Pairs, kGb18030PairCount, cp, &Gb18030Pair::nCodePoint, &Gb18030Pair::nGb);
 }
-
 int FindTradToSimp(uint32_t key) {
-  int lo = 0, hi = kTradToSimpCount - 1;
-  while (lo <= hi) {
-    int mid = (lo + hi) / 2;
-    uint32_t v = kTradToSimp[mid].nUtf8;
-    if (v == key) return kTradToSimp[mid].nGb;
-    if (v < key) lo = mid + 1;
-    else hi = mid - 1;
-  }
-  return -1;
+  return FindPair(kTradToSimp, kTradToSimpCount, key, &TradToSimp::nUtf8, &TradToSimp::nGb);
 }
-
 int FindKsx1001(int32_t key) {
-  int lo = 0, hi = kKsx1001PairCount - 1;
-  while (lo <= hi) {
-    int mid = (lo + hi) / 2;
-    int32_t v = kKsx1001Pairs[mid].nUtf8;
-    if (v == key) return kKsx1001Pairs[mid].nEuckr;
-    if (v < key) lo = mid + 1;
-    else hi = mid - 1;
-  }
-  return -1;
+  return FindPair(kKsx1001Pairs, kKsx1001PairCount, key, &Ksx1001Pair::nUtf8, &Ksx1001Pair::nEuckr);
 }
 
 }  // namespace
