@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "geometry.h"
+#include "layer_builder.h"
 #include "map_files.h"
 #include "map_layers.h"
 #include "mesh_objects.h"
@@ -14,62 +15,25 @@ using namespace kqnav::draw;
 
 namespace {
 
-// Work state of one area pass; releases whatever is still held.
+using AreaBuilder = kqnav::LayerBuilder<AREAOBJECT, AREALAYER>;
+
+// Work state of one area pass: the point buffers and the records built; all released with it.
 struct AreaWork {
-  MAPPOINT* world = nullptr;   // decoded world points
-  MAPPOINT* screen = nullptr;  // clipped screen points
-  AREAOBJECT* recs = nullptr;
-  int32_t built = 0;
+  kqnav::PointBuffer worldBuf{kMaxObjPoints + 1};   // decoded world points
+  kqnav::PointBuffer screenBuf{kMaxObjPoints + 1};  // clipped screen points
+  MAPPOINT* world = worldBuf.get();
+  MAPPOINT* screen = screenBuf.get();
+  AreaBuilder out;
 
   bool Alloc(int32_t capacity) {
-    world = static_cast<MAPPOINT*>(std::malloc(sizeof(MAPPOINT) * (kMaxObjPoints + 1)));
-    screen = static_cast<MAPPOINT*>(std::malloc(sizeof(MAPPOINT) * (kMaxObjPoints + 1)));
-    recs = static_cast<AREAOBJECT*>(std::calloc(static_cast<size_t>(capacity), sizeof(AREAOBJECT)));
-    return world != nullptr && screen != nullptr && recs != nullptr;
+    return world != nullptr && screen != nullptr && out.Reserve(static_cast<uint32_t>(capacity));
   }
-  void FreeBuffers() {
-    std::free(world);
-    std::free(screen);
-    world = screen = nullptr;
-  }
-  void FreeRecords() {
-    FreeAreaRecords(recs, built);
-    recs = nullptr;
-    built = 0;
-  }
-  // Fails the pass: the error word, nothing kept.
-  int Fail(AREALAYER* layer, uint32_t error) {
-    kqnav::SetError(error);
-    FreeBuffers();
-    FreeRecords();
-    layer->lCount = 0;
-    layer->pObj = nullptr;
-    return 0;
-  }
-  // Hands the records to the layer: 1 when there is at least one.
-  int Finish(AREALAYER* layer) {
-    FreeBuffers();
-    if (built == 0) {
-      FreeRecords();
-      layer->lCount = 0;
-      layer->pObj = nullptr;
-      return 0;
-    }
-    layer->lCount = built;
-    layer->pObj = recs;
-    recs = nullptr;
-    built = 0;
-    return 1;
-  }
+  int Fail(AREALAYER* layer, uint32_t error) { return out.Fail(layer, error); }
+  int Finish(AREALAYER* layer) { return out.Finish(layer); }
   bool Append(int8_t kind, const MAPPOINT* pts, int32_t count) {
-    auto* copy = static_cast<MAPPOINT*>(std::malloc(sizeof(MAPPOINT) * static_cast<size_t>(count)));
-    if (copy == nullptr) return false;
-    std::memcpy(copy, pts, sizeof(MAPPOINT) * static_cast<size_t>(count));
-    recs[built].cType = kind;
-    recs[built].nCount = count;
-    recs[built].pPntArray = copy;
-    ++built;
-    return true;
+    AREAOBJECT rec{};
+    rec.cType = kind;
+    return out.Append(rec, pts, count);
   }
 };
 
@@ -101,10 +65,10 @@ int Maplay0_Area(AREALAYER* layer, const MAPOBJ& view) {
   for (int m = 0; m < nRefs && !full; ++m) {
     const MapLaySlot* s = SlotOf(refs[m]);
     if (s == nullptr || s->nAreaCount == 0) continue;
-    if (s->pAreaTable == nullptr) return AreaWork{}.Fail(layer, kErrBadMapObject);
+    if (s->pAreaTable == nullptr) return AreaBuilder{}.Fail(layer, kErrBadMapObject);
     Range ranges[4];
     int nRanges = 0;
-    if (!QuarterRanges(*s, true, ranges, &nRanges)) return AreaWork{}.Fail(layer, kErrBadMapObject);
+    if (!QuarterRanges(*s, true, ranges, &nRanges)) return AreaBuilder{}.Fail(layer, kErrBadMapObject);
     const MeshBox box = ViewBox(*s, 0, view);
     for (int r = 0; r < nRanges && !full; ++r) {
       for (uint32_t i = ranges[r].first; i < ranges[r].first + ranges[r].count; ++i) {
@@ -146,7 +110,7 @@ int Maplay1_Area(AREALAYER* layer, const MAPOBJ& view) {
   for (int m = 0; m < nRefs && !full; ++m) {
     const MapLaySlot* s = SlotOf(refs[m]);
     if (s == nullptr || s->nAreaCount == 0) continue;
-    if (s->pAreaTable == nullptr) return AreaWork{}.Fail(layer, kErrBadMapObject);
+    if (s->pAreaTable == nullptr) return AreaBuilder{}.Fail(layer, kErrBadMapObject);
     const MeshBox box = ViewBox(*s, level, view);
     for (uint32_t i = 0; i < s->nAreaCount; ++i) {
       if (!BoxMeets(s->pAreaTable[i], box)) continue;
@@ -172,14 +136,7 @@ int Maplay1_Area(AREALAYER* layer, const MAPOBJ& view) {
       if (kept > 0 && w.world[kept - 1].x == w.screen[i].x && w.world[kept - 1].y == w.screen[i].y) continue;
       w.world[kept++] = w.screen[i];
     }
-    // An outline collapsed to a pixel or a segment still comes out as three points.
-    if (kept == 1) {
-      w.world[1] = w.world[2] = w.world[0];
-      kept = 3;
-    } else if (kept == 2) {
-      w.world[2] = w.world[0];
-      kept = 3;
-    }
+    kept = kqnav::PadShortOutline(w.world, kept);
     if (!w.Append(head.kind, w.world, kept)) return w.Fail(layer, kErrDrawMemory);
   }
   return w.Finish(layer);

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "geometry.h"
+#include "layer_builder.h"
 #include "line_clip.h"
 #include "line_names.h"
 #include "map_files.h"
@@ -40,67 +41,42 @@ bool ScreenSizeTest(const RECT& r) {
   return w > 0 || w < -500 || h > 0 || h < -500;
 }
 
-struct LineWork {
-  MAPPOINT* world = nullptr;
-  MAPPOINT* screen = nullptr;
-  LINEOBJECT* recs = nullptr;
-  LINENAMEITEM* names = nullptr;
-  int32_t capacity = 0;
-  int32_t built = 0;
+using LineBuilder = kqnav::LayerBuilder<LINEOBJECT, LINELAYER>;
 
-  bool Alloc(uint32_t points, int32_t records, bool withNames) {
-    capacity = records;
-    world = static_cast<MAPPOINT*>(std::malloc(sizeof(MAPPOINT) * points));
-    screen = static_cast<MAPPOINT*>(std::malloc(sizeof(MAPPOINT) * points));
-    recs = static_cast<LINEOBJECT*>(std::calloc(static_cast<size_t>(records), sizeof(LINEOBJECT)));
-    if (withNames) names = static_cast<LINENAMEITEM*>(std::calloc(static_cast<size_t>(records), sizeof(LINENAMEITEM)));
-    return world != nullptr && screen != nullptr && recs != nullptr && (!withNames || names != nullptr);
+// Work state of one line pass: the point buffers, the road names offered and the records built;
+// all released with it.
+struct LineWork {
+  kqnav::PointBuffer worldBuf;
+  kqnav::PointBuffer screenBuf;
+  MAPPOINT* world;
+  MAPPOINT* screen;
+  LINENAMEITEM* names = nullptr;
+  LineBuilder out;
+
+  explicit LineWork(uint32_t points)
+      : worldBuf(points), screenBuf(points), world(worldBuf.get()), screen(screenBuf.get()) {}
+  ~LineWork() { std::free(names); }
+  LineWork(const LineWork&) = delete;
+  LineWork& operator=(const LineWork&) = delete;
+
+  bool Alloc(int32_t records, bool withNames) {
+    if (world == nullptr || screen == nullptr || !out.Reserve(static_cast<uint32_t>(records))) return false;
+    if (!withNames) return true;
+    const size_t bytes = sizeof(LINENAMEITEM) * static_cast<size_t>(records);
+    names = static_cast<LINENAMEITEM*>(kqnav::mesh::MeshAlloc(bytes));
+    if (names != nullptr) std::memset(static_cast<void*>(names), 0, bytes);
+    return names != nullptr;
   }
   void FreeBuffers() {
-    std::free(world);
-    std::free(screen);
+    worldBuf.Release();
+    screenBuf.Release();
     world = screen = nullptr;
   }
-  void FreeAll() {
-    FreeBuffers();
-    std::free(names);
-    names = nullptr;
-    FreeLineRecords(recs, built);
-    recs = nullptr;
-    built = 0;
-  }
-  int Fail(LINELAYER* layer, uint32_t error) {
-    kqnav::SetError(error);
-    FreeAll();
-    layer->lCount = 0;
-    layer->pObj = nullptr;
-    return 0;
-  }
-  int Finish(LINELAYER* layer) {
-    FreeBuffers();
-    std::free(names);
-    names = nullptr;
-    if (built == 0) {
-      FreeAll();
-      layer->lCount = 0;
-      layer->pObj = nullptr;
-      return 0;
-    }
-    // The array keeps its spare zero records beyond the count.
-    layer->lCount = built;
-    layer->pObj = recs;
-    recs = nullptr;
-    built = 0;
-    return 1;
-  }
+  int Fail(LINELAYER* layer, uint32_t error) { return out.Fail(layer, error); }
+  int Finish(LINELAYER* layer) { return out.Finish(layer); }
   // Appends one record; false only when the copy cannot be allocated.
   bool Append(int8_t kind, uint8_t flags, const MAPPOINT* pts, int32_t count) {
-    auto* copy = static_cast<MAPPOINT*>(std::malloc(sizeof(MAPPOINT) * static_cast<size_t>(count)));
-    if (copy == nullptr) return false;
-    std::memcpy(copy, pts, sizeof(MAPPOINT) * static_cast<size_t>(count));
-    recs[built] = LINEOBJECT{kind, flags, count, copy};
-    ++built;
-    return true;
+    return out.Append(LINEOBJECT{kind, flags, 0, nullptr}, pts, count);
   }
 };
 
@@ -154,15 +130,15 @@ int Maplay0_Line(LINELAYER* layer, const MAPOBJ& view) {
     const MapLaySlot* s = SlotOf(refs[m]);
     if (s == nullptr) continue;
     const MeshBox box = ViewBox(*s, 0, view);
-    if (s->nRoadCount > 0 && s->pRoadTable == nullptr) return LineWork{}.Fail(layer, kErrBadMapObject);
+    if (s->nRoadCount > 0 && s->pRoadTable == nullptr) return LineBuilder{}.Fail(layer, kErrBadMapObject);
     for (uint32_t i = 0; i < s->nRoadCount; ++i) {
       if (BoxMeets(s->pRoadTable[i], box)) ListObject(&n, refs[m].nSlot, static_cast<int16_t>(i), kTableRoads);
     }
     if (!useLines || s->nLineCount == 0) continue;
-    if (s->pLineTable == nullptr) return LineWork{}.Fail(layer, kErrBadMapObject);
+    if (s->pLineTable == nullptr) return LineBuilder{}.Fail(layer, kErrBadMapObject);
     Range ranges[4];
     int nRanges = 0;
-    if (!QuarterRanges(*s, false, ranges, &nRanges)) return LineWork{}.Fail(layer, kErrBadMapObject);
+    if (!QuarterRanges(*s, false, ranges, &nRanges)) return LineBuilder{}.Fail(layer, kErrBadMapObject);
     for (int r = 0; r < nRanges; ++r) {
       for (uint32_t i = ranges[r].first; i < ranges[r].first + ranges[r].count; ++i) {
         if (BoxMeets(s->pLineTable[i], box)) ListObject(&n, refs[m].nSlot, static_cast<int16_t>(i), kTableLines);
@@ -181,8 +157,8 @@ int Maplay0_Line(LINELAYER* layer, const MAPOBJ& view) {
   }
   g_lArrowObjCnt = n;
 
-  LineWork w;
-  if (!w.Alloc(kMaxObjPoints + 1, n + kLayerSpare0, true)) return w.Fail(layer, kErrDrawMemory);
+  LineWork w(kMaxObjPoints + 1);
+  if (!w.Alloc(n + kLayerSpare0, true)) return w.Fail(layer, kErrDrawMemory);
   bool longSeg = false;
   int32_t parts[kMaxClipParts];
   for (int32_t k = 0; k < n; ++k) {
@@ -224,8 +200,8 @@ int Maplay0_Line(LINELAYER* layer, const MAPOBJ& view) {
       const MAPPOINT* piece = w.screen + at;
       at += len;
       if (len < 2) continue;
-      if (w.built >= w.capacity) continue;  // no room left: the piece is dropped
-      const int32_t r = w.built;
+      if (w.out.Full()) continue;  // no room left: the piece is dropped
+      const int32_t r = w.out.Built();
       if (!w.Append(kind, marks, piece, len)) return w.Fail(layer, kErrDrawMemory);
       if (offerName) {
         LINENAMEPIECE np{};
@@ -239,9 +215,9 @@ int Maplay0_Line(LINELAYER* layer, const MAPOBJ& view) {
     }
   }
   w.FreeBuffers();
-  if (w.built > 0) {
-    LINELAYER built{w.built, w.recs};
-    Maplay0_LineName(&built, w.names, w.built, view);
+  if (w.out.Built() > 0) {
+    LINELAYER built{w.out.Built(), w.out.Records()};
+    Maplay0_LineName(&built, w.names, w.out.Built(), view);
   }
   return w.Finish(layer);
 }
@@ -258,13 +234,13 @@ int Maplay1_Line(LINELAYER* layer, const MAPOBJ& view, int32_t split) {
   for (int m = 0; m < nRefs && !full; ++m) {
     const MapLaySlot* s = SlotOf(refs[m]);
     if (s == nullptr || s->nRoadCount == 0) continue;
-    if (s->pRoadTable == nullptr) return LineWork{}.Fail(layer, kErrBadMapObject);
+    if (s->pRoadTable == nullptr) return LineBuilder{}.Fail(layer, kErrBadMapObject);
     const MeshBox box = ViewBox(*s, level, view);
     for (uint32_t i = 0; i < s->nRoadCount; ++i) {
       if (!BoxMeets(s->pRoadTable[i], box)) continue;
       LineHead h{};
       if (!ReadLineHead(s->pRoadData, s->ulRoadSize, s->pRoadTable[i].ulOffset, &h))
-        return LineWork{}.Fail(layer, kErrBadMapObject);
+        return LineBuilder{}.Fail(layer, kErrBadMapObject);
       if (h.nameClass >= kNameClassFilterFirst && h.nameClass <= kNameClassFilterLast) continue;
       if (!ListObject(&n, refs[m].nSlot, static_cast<int16_t>(i), kTableRoads)) {
         full = true;
@@ -278,8 +254,8 @@ int Maplay1_Line(LINELAYER* layer, const MAPOBJ& view, int32_t split) {
     return 0;
   }
 
-  LineWork w;
-  if (!w.Alloc(longest + kPointSpare1, n + kLayerSpare1, false)) return w.Fail(layer, kErrDrawMemory);
+  LineWork w(longest + kPointSpare1);
+  if (!w.Alloc(n + kLayerSpare1, false)) return w.Fail(layer, kErrDrawMemory);
   int32_t parts[kMaxClipParts];
   for (int32_t k = 0; k < n; ++k) {
     const MapLaySlot* s = nullptr;
@@ -303,7 +279,7 @@ int Maplay1_Line(LINELAYER* layer, const MAPOBJ& view, int32_t split) {
         if (kept > 0 && piece[kept - 1].x == piece[i].x && piece[kept - 1].y == piece[i].y) continue;
         piece[kept++] = piece[i];
       }
-      if (kept < 2 || w.built >= w.capacity) continue;
+      if (kept < 2 || w.out.Full()) continue;
       if (!w.Append(kind, marks, piece, kept)) return w.Fail(layer, kErrDrawMemory);
     }
   }

@@ -8,6 +8,7 @@
 
 #include "country_overview_format.h"
 #include "geometry.h"
+#include "layer_builder.h"
 #include "le_codec.h"
 #include "line_clip.h"
 #include "map_files.h"
@@ -195,20 +196,11 @@ int Mapcha_Read(void) {
 
 int Mapcha_Area(AREALAYER* layer, const MAPOBJ& view) {
   if (layer == nullptr || !Lazy() || m_pMapcha.nAreaCount == 0 || m_pMapcha.pAreaIndex == nullptr) return 0;
-  MAPPOINT* buf = static_cast<MAPPOINT*>(std::malloc(sizeof(MAPPOINT) * (kMaxRecordPoints + 1)));
-  MAPPOINT* out = static_cast<MAPPOINT*>(std::malloc(sizeof(MAPPOINT) * (kMaxRecordPoints + 1)));
-  AREAOBJECT* objs = static_cast<AREAOBJECT*>(std::calloc(m_pMapcha.nAreaCount, sizeof(AREAOBJECT)));
-  int32_t made = 0;
-  auto fail = [&]() {
-    std::free(buf);
-    std::free(out);
-    layer->pObj = objs;
-    layer->lCount = made;
-    Mapall_FreePoly(layer);
-    kqnav::SetError(kErrMapMemory);
-    return 0;
-  };
-  if (buf == nullptr || out == nullptr || objs == nullptr) return fail();
+  kqnav::PointBuffer bufMem(kMaxRecordPoints + 1), outMem(kMaxRecordPoints + 1);
+  MAPPOINT* buf = bufMem.get();
+  MAPPOINT* out = outMem.get();
+  kqnav::LayerBuilder<AREAOBJECT, AREALAYER> objs;
+  if (buf == nullptr || out == nullptr || !objs.Reserve(m_pMapcha.nAreaCount)) return objs.Fail(layer, kErrMapMemory);
   for (uint32_t i = 0; i < m_pMapcha.nAreaCount; ++i) {
     const unsigned char* r = m_pMapcha.pImage + m_pMapcha.pAreaIndex[i];
     const uint32_t attr = kqnav::DecodeU32(r + ov::kAreaOffAttr);
@@ -218,53 +210,23 @@ int Mapcha_Area(AREALAYER* layer, const MAPOBJ& view) {
     int32_t outCount = 0;
     PUB_AreaClip(buf, static_cast<int32_t>(n), out, &outCount, &view);
     if (outCount < 3) continue;
-    int32_t m = DropRepeats(out, outCount, buf);
-    if (m < 3) {
-      const MAPPOINT p = buf[0], q = m == 2 ? buf[1] : buf[0];
-      buf[0] = p;
-      buf[1] = q;
-      buf[2] = p;
-      m = 3;
-    }
-    MAPPOINT* pts = static_cast<MAPPOINT*>(std::malloc(sizeof(MAPPOINT) * m));
-    if (pts == nullptr) return fail();
-    std::memcpy(pts, buf, sizeof(MAPPOINT) * m);
-    objs[made].cType = static_cast<int8_t>(attr == 0 ? 1 : (attr & 0xFF));
-    objs[made].nCount = m;
-    objs[made].pPntArray = pts;
-    ++made;
+    const int32_t m = kqnav::PadShortOutline(buf, DropRepeats(out, outCount, buf));
+    AREAOBJECT rec{};
+    rec.cType = static_cast<int8_t>(attr == 0 ? 1 : (attr & 0xFF));
+    if (!objs.Append(rec, buf, m)) return objs.Fail(layer, kErrMapMemory);
   }
-  std::free(buf);
-  std::free(out);
-  if (made == 0) {
-    std::free(objs);
-    layer->pObj = nullptr;
-    layer->lCount = 0;
-    return 0;
-  }
-  layer->pObj = objs;
-  layer->lCount = made;
-  return 1;
+  return objs.Finish(layer);
 }
 
 int Mapcha_Line(LINELAYER* layer, const MAPOBJ& view) {
   if (layer == nullptr || !Lazy() || m_pMapcha.nLineCount == 0 || m_pMapcha.pLineIndex == nullptr) return 0;
   const uint32_t room = m_pMapcha.nLineCount + 100u;
-  MAPPOINT* buf = static_cast<MAPPOINT*>(std::malloc(sizeof(MAPPOINT) * (kMaxRecordPoints + kMaxClipParts)));
-  MAPPOINT* out = static_cast<MAPPOINT*>(std::malloc(sizeof(MAPPOINT) * (kMaxRecordPoints + kMaxClipParts)));
-  LINEOBJECT* objs = static_cast<LINEOBJECT*>(std::calloc(room, sizeof(LINEOBJECT)));
-  uint32_t made = 0;
-  auto fail = [&]() {
-    std::free(buf);
-    std::free(out);
-    layer->pObj = objs;
-    layer->lCount = static_cast<int32_t>(made);
-    Mapall_FreeLine(layer);
-    kqnav::SetError(kErrMapMemory);
-    return 0;
-  };
-  if (buf == nullptr || out == nullptr || objs == nullptr) return fail();
-  for (uint32_t i = 0; i < m_pMapcha.nLineCount && made < room; ++i) {
+  kqnav::PointBuffer bufMem(kMaxRecordPoints + kMaxClipParts), outMem(kMaxRecordPoints + kMaxClipParts);
+  MAPPOINT* buf = bufMem.get();
+  MAPPOINT* out = outMem.get();
+  kqnav::LayerBuilder<LINEOBJECT, LINELAYER> objs;
+  if (buf == nullptr || out == nullptr || !objs.Reserve(room)) return objs.Fail(layer, kErrMapMemory);
+  for (uint32_t i = 0; i < m_pMapcha.nLineCount && !objs.Full(); ++i) {
     const unsigned char* r = m_pMapcha.pImage + m_pMapcha.pLineIndex[i];
     const uint32_t n = kqnav::DecodeU16(r + ov::kLineOffCount);
     const uint32_t nameLen = r[ov::kLineOffNameLen];
@@ -273,7 +235,7 @@ int Mapcha_Line(LINELAYER* layer, const MAPOBJ& view) {
     int32_t parts[kMaxClipParts] = {};
     const int32_t pieces = PUB_LineClipEx(buf, static_cast<int32_t>(n), out, parts, &view);
     int32_t at = 0;
-    for (int32_t p = 0; p < pieces && p < kMaxClipParts && made < room; ++p) {
+    for (int32_t p = 0; p < pieces && p < kMaxClipParts && !objs.Full(); ++p) {
       const int32_t len = parts[p];
       if (len < 0 || at + len > KQ_PT_BUF_SIZE) break;
       const MAPPOINT* piece = out + at;
@@ -281,27 +243,10 @@ int Mapcha_Line(LINELAYER* layer, const MAPOBJ& view) {
       if (len < 2) continue;
       const int32_t m = DropRepeats(piece, len, buf);
       if (m < 2) continue;
-      MAPPOINT* pts = static_cast<MAPPOINT*>(std::malloc(sizeof(MAPPOINT) * m));
-      if (pts == nullptr) return fail();
-      std::memcpy(pts, buf, sizeof(MAPPOINT) * m);
-      objs[made].cType = ov::kLineKind;
-      objs[made].cTypeDt = 0;
-      objs[made].nCount = m;
-      objs[made].pPntArray = pts;
-      ++made;
+      if (!objs.Append(LINEOBJECT{ov::kLineKind, 0, 0, nullptr}, buf, m)) return objs.Fail(layer, kErrMapMemory);
     }
   }
-  std::free(buf);
-  std::free(out);
-  if (made == 0) {
-    std::free(objs);
-    layer->pObj = nullptr;
-    layer->lCount = 0;
-    return 0;
-  }
-  layer->pObj = objs;
-  layer->lCount = static_cast<int32_t>(made);
-  return 1;
+  return objs.Finish(layer);
 }
 
 int Mapcha_Point(const MAPOBJ& view) {

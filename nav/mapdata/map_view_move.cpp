@@ -10,6 +10,7 @@
 #include "car_info.h"
 #include "country_overview.h"
 #include "geometry.h"
+#include "layer_builder.h"
 #include "map_files.h"
 #include "mesh_cache.h"
 #include "pub_path.h"
@@ -72,30 +73,14 @@ __attribute__((weak)) void Mapall_FreeTraficInfo(void) {}
 
 void Mapall_FreePoly(AREALAYER* layer) {
   if (layer == nullptr) return;
-  if (layer->pObj != nullptr) {
-    for (int32_t i = 0; i < layer->lCount; ++i) {
-      AREAOBJECT& o = layer->pObj[i];
-      if (o.nCount > 0 && o.pPntArray != nullptr) std::free(o.pPntArray);
-      o.pPntArray = nullptr;
-      o.nCount = 0;
-    }
-    std::free(layer->pObj);
-  }
+  kqnav::FreeRecordArray(layer->pObj, layer->lCount);
   layer->pObj = nullptr;
   layer->lCount = 0;
 }
 
 void Mapall_FreeLine(LINELAYER* layer) {
   if (layer == nullptr) return;
-  if (layer->pObj != nullptr) {
-    for (int32_t i = 0; i < layer->lCount; ++i) {
-      LINEOBJECT& o = layer->pObj[i];
-      if (o.nCount > 0 && o.pPntArray != nullptr) std::free(o.pPntArray);
-      o.pPntArray = nullptr;
-      o.nCount = 0;
-    }
-    std::free(layer->pObj);
-  }
+  kqnav::FreeRecordArray(layer->pObj, layer->lCount);
   layer->pObj = nullptr;
   layer->lCount = 0;
 }

@@ -6,7 +6,6 @@
 #include "mesh_cache.h"
 
 namespace kqnav::mesh {
-void* MeshAlloc(std::size_t size);
 // Index record of a mesh, bias subtracted; false when the level's index is not open. A record that
 // cannot be read comes back zeroed (west edge 0: no mesh).
 bool ReadIndexRecord(int level, int32_t meshNo, MeshIndexRecord* rec);

@@ -22,7 +22,6 @@ int m_allocFailIn = -1;
 }
 void SetAllocFailure(int n) { m_allocFailIn = n; }
 
-// Every allocation of the mesh reader goes through here so tests can make one fail.
 void* MeshAlloc(std::size_t size) {
   if (m_allocFailIn >= 0 && m_allocFailIn-- == 0) return nullptr;
   return std::malloc(size == 0 ? 1 : size);

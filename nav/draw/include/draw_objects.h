@@ -46,8 +46,4 @@ namespace kqnav::draw {
 inline constexpr uint32_t kErrBadMapObject = 0x01000041;
 // Module map, memory.
 inline constexpr uint32_t kErrDrawMemory = 0x01010000;
-
-// Release the records a pass built so far (each point array, then the array).
-void FreeAreaRecords(AREAOBJECT* recs, int32_t count);
-void FreeLineRecords(LINEOBJECT* recs, int32_t count);
 }  // namespace kqnav::draw

@@ -9,6 +9,7 @@
 #include "map_files.h"
 #include "map_fixture.h"
 #include "draw_objects.h"
+#include "layer_builder.h"
 #include "map_layers.h"
 #include "mesh_cache.h"
 #include "pub_error.h"
@@ -182,11 +183,11 @@ inline std::vector<LocalPoint> Square(int16_t x0, int16_t y0, int16_t x1, int16_
 }
 
 inline void FreeAreaLayerForTest(AREALAYER* l) {
-  kqnav::draw::FreeAreaRecords(l->pObj, l->lCount);
+  kqnav::FreeRecordArray(l->pObj, l->lCount);
   *l = AREALAYER{};
 }
 inline void FreeLineLayerForTest(LINELAYER* l) {
-  kqnav::draw::FreeLineRecords(l->pObj, l->lCount);
+  kqnav::FreeRecordArray(l->pObj, l->lCount);
   *l = LINELAYER{};
 }
 

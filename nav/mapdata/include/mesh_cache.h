@@ -4,6 +4,7 @@
 // attributes lie inside the slot's data (ulRoadSize / ulDetailSize bytes), and whose point count is
 // 1..kMaxObjectPoints. The loader refuses a mesh that breaks this, so readers decode without checks.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 
@@ -120,6 +121,8 @@ void Maplay0_Final(void);
 void Maplay1_Final(void);
 
 namespace kqnav::mesh {
-// Test hook: the n-th allocation of the mesh reader from now fails (n = 0: the next one); -1 never.
+// Every allocation of the mesh reader and of the layer builders (layer_builder.h), freed with free().
+void* MeshAlloc(std::size_t size);
+// Test hook: the n-th of those allocations from now fails (n = 0: the next one); -1 never.
 void SetAllocFailure(int n);
 }  // namespace kqnav::mesh
