@@ -2,8 +2,6 @@
 // can be measured against it.
 #include "synthetic_voice.h"
 
-#include <sys/stat.h>
-
 #include <cmath>
 #include <complex>
 #include <cstring>
@@ -217,19 +215,7 @@ vw::VoiceSpec BuildVoiceSpec(const Options& options) {
 std::string CardFolder(const std::string& root) { return root + "/mnt/sdcard/ZNT/"; }
 
 bool WriteVoice(const std::string& folder, const Options& options) {
-  // Parents first: folder may be several levels below an existing one.
-  for (size_t at = 1; at < folder.size(); ++at)
-    if (folder[at] == '/') ::mkdir(folder.substr(0, at).c_str(), 0755);
-  ::mkdir(folder.c_str(), 0755);
-  const std::string base = folder + (folder.empty() || folder.back() == '/' ? "" : "/") + kVoiceBase;
-  if (!vw::WriteVoiceFiles(vw::BuildVoice(BuildVoiceSpec(options)), base)) return false;
-  // The control file carries the defaults, whatever the engine holds now.
-  CtrlParam* ctrl = ARBITER_GetCtrlParam();
-  const CtrlParam saved = *ctrl;
-  ARBITER_DefaultCtrlParam(ctrl);
-  const bool ok = vw::WriteControlFile(base, ZNT_LANG_US_ENGLISH);
-  *ctrl = saved;
-  return ok;
+  return vw::WriteVoiceSet(folder, kVoiceBase, vw::BuildVoice(BuildVoiceSpec(options)), ZNT_LANG_US_ENGLISH);
 }
 
 std::vector<std::string> Labels(const std::vector<std::string>& phones) {

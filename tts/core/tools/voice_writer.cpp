@@ -1,6 +1,8 @@
 // Voice file writer: the byte layouts of voice_format.h, written field by field.
 #include "voice_writer.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -374,6 +376,21 @@ bool WriteControlFile(const std::string& base, uint32_t language) {
   const int ok = ARBITER_SaveCtrlParam((base + ".cfg").c_str());
   arbiter->eLanguage = saved;
   return ok == 1;
+}
+
+bool WriteVoiceSet(const std::string& folder, const std::string& name, const VoiceBytes& voice, uint32_t language) {
+  for (size_t at = 1; at <= folder.size(); ++at) {
+    if (at == folder.size() || folder[at] == '/') ::mkdir(folder.substr(0, at).c_str(), 0755);
+  }
+  const std::string base = folder + (folder.empty() || folder.back() == '/' ? "" : "/") + name;
+  if (!WriteVoiceFiles(voice, base)) return false;
+  // The control file carries the defaults, whatever the engine holds now.
+  CtrlParam* ctrl = ARBITER_GetCtrlParam();
+  const CtrlParam saved = *ctrl;
+  ARBITER_DefaultCtrlParam(ctrl);
+  const bool ok = WriteControlFile(base, language);
+  *ctrl = saved;
+  return ok;
 }
 
 }  // namespace znt::voicewriter

@@ -1,7 +1,5 @@
 #include "english_voice.h"
 
-#include <sys/stat.h>
-
 namespace znt::english {
 
 namespace vw = znt::voicewriter;
@@ -22,11 +20,7 @@ vw::VoiceSpec EnglishVoiceSpec() {
 }
 
 bool WriteEnglishVoice(const std::string& folder, const std::string& base, uint32_t language) {
-  for (size_t i = 1; i <= folder.size(); ++i) {  // the folder and its parents
-    if (i == folder.size() || folder[i] == '/') mkdir(folder.substr(0, i).c_str(), 0755);
-  }
-  const std::string path = folder + "/" + base;
-  return vw::WriteVoiceFiles(vw::BuildVoice(EnglishVoiceSpec()), path) && vw::WriteControlFile(path, language);
+  return vw::WriteVoiceSet(folder, base, vw::BuildVoice(EnglishVoiceSpec()), language);
 }
 
 }  // namespace znt::english

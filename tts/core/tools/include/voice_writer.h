@@ -70,4 +70,9 @@ bool WriteVoiceFiles(const VoiceBytes& voice, const std::string& base);
 // language code (uses the engine core, which the caller links).
 bool WriteControlFile(const std::string& base, uint32_t language);
 
+// Makes `folder` (and its parents), then writes `folder`/`name` + ".qs", ".dt", ".am" and a ".cfg"
+// with the engine's default control parameters under `language`. False when a file cannot be
+// written.
+bool WriteVoiceSet(const std::string& folder, const std::string& name, const VoiceBytes& voice, uint32_t language);
+
 }  // namespace znt::voicewriter
