@@ -30,6 +30,17 @@ int RhumbDistance(int lon1, int lat1, int lon2, int lat2) {
     return static_cast<int>(d);
 }
 
+int BackBearing(int x, bool east, bool north) {
+    int angle;
+    if (east) {
+        angle = north ? x : 360 - x;
+    } else {
+        angle = north ? 180 - x : (x + 180) % 360;
+    }
+    const int bearing = (angle >= 0 && angle <= 90) ? 90 - angle : 450 - angle;
+    return (bearing + 180) % 360;
+}
+
 }  // namespace camalert
 
 int Safe_Global_Dist(int lon1, int lat1, int lon2, int lat2) {

@@ -8,6 +8,7 @@
 
 #include "camalert/file_format.h"
 #include "camalert/safe_search.h"
+#include "geo.h"
 
 char* m_gDataDir = nullptr;
 FILE* m_gDataFile = nullptr;
@@ -67,14 +68,7 @@ bool BearingBackFromPoint(int lon, int lat, int plon, int plat, int* m, int* dis
     // n <= d by construction; clamp anyway so asin never sees a ratio above 1.
     const double ratio = std::min(1.0, static_cast<double>(n) / d);
     const int x = static_cast<int>(std::asin(ratio) * 180 / kPi);
-    int angle;
-    if (plon >= lon) {
-        angle = plat >= lat ? x : 360 - x;
-    } else {
-        angle = plat >= lat ? 180 - x : (x + 180) % 360;
-    }
-    const int b = (angle >= 0 && angle <= 90) ? 90 - angle : 450 - angle;
-    *m = (b + 180) % 360;
+    *m = BackBearing(x, plon >= lon, plat >= lat);
     return true;
 }
 

@@ -279,14 +279,7 @@ int USP_IsOutCondition(int lon, int lat, int16_t course, int plon, int plat, uin
     constexpr double kPiSingle = static_cast<double>(3.1415925f);
     const double ratio = std::min(1.0, static_cast<double>(o) / m);
     const int x = static_cast<int>(std::asin(ratio) * 180 / kPiSingle);
-    int a;
-    if (plon >= lon) {
-        a = plat >= lat ? x : 360 - x;
-    } else {
-        a = plat >= lat ? 180 - x : (x + 180) % 360;
-    }
-    const int t = (a >= 0 && a <= 90) ? 90 - a : 450 - a;
-    const int v = (t + 180) % 360;
+    const int v = camalert::BackBearing(x, plon >= lon, plat >= lat);
     bool ahead = false;
     if (u >= 90 && u <= 270) {
         ahead = v >= u - 90 && v <= u + 90;
