@@ -7,6 +7,14 @@
 
 namespace znt::testing {
 
+void UseVoiceFiles(const std::string& dt, const std::string& qs, const std::string& am) {
+  ModelFiles* mf = ARBITER_GetModelFiles();
+  mf->pszDtPath = dt.c_str();
+  mf->pszQsPath = qs.c_str();
+  mf->pszAmPath = am.c_str();
+  mf->pszCfgPath = nullptr;
+}
+
 LoadedVoice::LoadedVoice(const voicewriter::VoiceSpec& spec, uint32_t language, bool onDisk) {
   PSTREAM_Free();
   SSTREAM_Finalize();
@@ -24,10 +32,7 @@ LoadedVoice::LoadedVoice(const voicewriter::VoiceSpec& spec, uint32_t language, 
   dt_ = base_ + ".dt";
   qs_ = base_ + ".qs";
   am_ = base_ + ".am";
-  mf->pszDtPath = dt_.c_str();
-  mf->pszQsPath = qs_.c_str();
-  mf->pszAmPath = am_.c_str();
-  mf->pszCfgPath = nullptr;
+  UseVoiceFiles(dt_, qs_, am_);
   mf->bLoadToMemory = onDisk ? 0 : 1;
   if (voicewriter::WriteVoiceFiles(voicewriter::BuildVoice(spec), base_)) loadResult_ = MODEL_Load();
 }

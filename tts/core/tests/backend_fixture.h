@@ -13,6 +13,10 @@
 
 namespace znt::testing {
 
+// Points the engine's model files at these ".dt", ".qs" and ".am" paths, without a ".cfg". The
+// strings must outlive the loads.
+void UseVoiceFiles(const std::string& dt, const std::string& qs, const std::string& am);
+
 class LoadedVoice {
  public:
   // Writes and loads the voice under the engine language; `onDisk` leaves the pdfs in the file.

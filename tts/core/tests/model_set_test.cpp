@@ -12,6 +12,7 @@
 #include <android/log.h>
 
 #include "arbiter.h"
+#include "backend_fixture.h"
 #include "pstream.h"
 #include "kq/log_capture.h"
 #include "kq/testing.h"
@@ -43,10 +44,7 @@ class ModelSetTest : public ::testing::Test {
     dt_ = base_ + ".dt";
     qs_ = base_ + ".qs";
     am_ = base_ + ".am";
-    mf->pszDtPath = dt_.c_str();
-    mf->pszQsPath = qs_.c_str();
-    mf->pszAmPath = am_.c_str();
-    mf->pszCfgPath = nullptr;
+    znt::testing::UseVoiceFiles(dt_, qs_, am_);
     mf->bLoadToMemory = 1;
   }
   void TearDown() override {
@@ -218,15 +216,10 @@ TEST_F(ModelSetTest, MissingFilesAndInconsistentSections) {
   for (const auto& m : missing) {
     std::string saved = *m.path;
     *m.path = dir_.file("absent");
-    ModelFiles* mf = ARBITER_GetModelFiles();
-    mf->pszDtPath = dt_.c_str();
-    mf->pszQsPath = qs_.c_str();
-    mf->pszAmPath = am_.c_str();
+    znt::testing::UseVoiceFiles(dt_, qs_, am_);
     EXPECT_EQ(MODEL_Load(), m.code);
     *m.path = saved;
-    mf->pszDtPath = dt_.c_str();
-    mf->pszQsPath = qs_.c_str();
-    mf->pszAmPath = am_.c_str();
+    znt::testing::UseVoiceFiles(dt_, qs_, am_);
   }
 
   // A tree that names a pdf beyond its tree's count, and a tree over an unknown question.
