@@ -71,6 +71,7 @@ int main(int argc, char** argv) {
   printf("library synthesis: %.3f ms for %.2f s of audio (real-time factor %.4f)\n", fliteSeconds * 1e3,
          fliteAudio, fliteAudio > 0 ? fliteSeconds / fliteAudio : 0.0);
   printf("ratio module labels / library synthesis time: %.3f\n", labelSeconds / fliteSeconds);
+  const double fliteFactor = fliteAudio > 0 ? fliteSeconds / fliteAudio : 0.0;
   delete_wave(wave);
   unregister_cmu_us_kal(kal);
 
@@ -103,6 +104,9 @@ int main(int argc, char** argv) {
   const double audio = frames * double(ZNT_FRAME_PERIOD) / 16000.0;
   printf("engine (test voice): %ld frames, %.2f s of audio in %.3f ms (real-time factor %s)\n", frames, audio,
          engineSeconds * 1e3, audio > 0 ? std::to_string(engineSeconds / audio).c_str() : "n/a: no frames yet");
+  if (audio > 0 && fliteFactor > 0) {
+    printf("ratio engine / library real-time factor: %.2f\n", engineSeconds / audio / fliteFactor);
+  }
   ZNTFinalize();
   return 0;
 }
