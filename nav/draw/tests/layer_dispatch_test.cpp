@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "map_files.h"
+#include "mesh_cache.h"
 #include "map_layers.h"
 #include "mesh_slots.h"
 
@@ -113,6 +114,52 @@ TEST(LayerDispatch, SteplessScaleBands) {
              {35, 0, 0, Z},
              {57, 0, 0, Z}},
             true);
+}
+
+// An allocation that fails anywhere in a pass (work buffers, record array, a record's points):
+// error word 0x01010000, an empty layer and result 0; nothing is leaked (ASan).
+TEST(LayerDispatch, AllocationFailureGivesAnEmptyLayer) {
+  const struct {
+    const char* name;
+    int16_t scale;
+    bool lines;
+  } cases[] = {
+      {"level-0 areas", 10, false}, {"level-1 areas", 5, false}, {"level-2 areas", 4, false},
+      {"level-0 lines", 10, true},  {"level-1 lines", 5, true},  {"level-2 lines", 3, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    MeshSlots slots;
+    AddLevelMeshes(slots);
+    const MAPOBJ view = View(c.scale);
+    int failed = 0;
+    for (int n = 0;; ++n) {
+      ASSERT_LT(n, 64);
+      g_lLay12Part = 4;
+      g_ul32ErrorCode = 0;
+      kqnav::mesh::SetAllocFailure(n);
+      AREALAYER areas{};
+      LINELAYER lines{};
+      const int r = c.lines ? Mapall_Line(&lines, view, 4) : Mapall_Area(&areas, view);
+      kqnav::mesh::SetAllocFailure(-1);
+      const int32_t count = c.lines ? lines.lCount : areas.lCount;
+      const bool empty = c.lines ? lines.pObj == nullptr : areas.pObj == nullptr;
+      if (g_ul32ErrorCode == 0) {
+        EXPECT_EQ(r, 1) << "every allocation succeeded at " << n;
+        EXPECT_GT(count, 0);
+        FreeAreaLayerForTest(&areas);
+        FreeLineLayerForTest(&lines);
+        break;
+      }
+      ++failed;
+      EXPECT_EQ(g_ul32ErrorCode, 0x01010000u) << n;
+      EXPECT_EQ(r, 0) << n;
+      EXPECT_EQ(count, 0) << n;
+      EXPECT_TRUE(empty) << n;
+    }
+    EXPECT_GE(failed, 4) << "two point buffers, the record array and one record's points";
+  }
+  g_lLay12Part = 4;
 }
 
 }  // namespace

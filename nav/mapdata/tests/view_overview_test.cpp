@@ -223,6 +223,34 @@ TEST_F(Overview, RecordsPastTheFileEndAreDropped) {
   Mapall_FreePoly(&areas);
 }
 
+TEST_F(Overview, AllocationFailureGivesAnEmptyLayer) {
+  for (bool lines : {false, true}) {
+    SCOPED_TRACE(lines ? "lines" : "areas");
+    int failed = 0;
+    for (int n = 0;; ++n) {
+      ASSERT_LT(n, 32);
+      g_ul32ErrorCode = 0;
+      kqnav::mesh::SetAllocFailure(n);
+      AREALAYER areas{};
+      LINELAYER lineLayer{};
+      const int r = lines ? Mapcha_Line(&lineLayer, View(1)) : Mapcha_Area(&areas, View(1));
+      kqnav::mesh::SetAllocFailure(-1);
+      if (g_ul32ErrorCode == 0) {
+        EXPECT_EQ(r, 1) << n;
+        Mapall_FreePoly(&areas);
+        Mapall_FreeLine(&lineLayer);
+        break;
+      }
+      ++failed;
+      EXPECT_EQ(g_ul32ErrorCode, 0x01010000u) << n;
+      EXPECT_EQ(r, 0) << n;
+      EXPECT_EQ(lines ? lineLayer.lCount : areas.lCount, 0) << n;
+      EXPECT_TRUE(lines ? lineLayer.pObj == nullptr : areas.pObj == nullptr) << n;
+    }
+    EXPECT_GE(failed, 4);
+  }
+}
+
 TEST_F(Overview, PointGetterWithoutALinePassGivesNothing) {
   POINTOBJECT* pts = nullptr;
   EXPECT_EQ(MAP_GetPointObject(&pts), 0);
