@@ -1,7 +1,9 @@
-// Speaks a line of phones with the synthetic voice through the TTS plug-in and writes the audio
-// to a WAV file. The voice is written under $TTSZNT_ROOT; when it is unset a temporary folder is
-// made under $TMPDIR (or /tmp) and used. Prints the length, peak and RMS of the audio.
-// Usage: ttsznt_demo ["phones ..."] [out.wav]
+// Speaks a line of phones (or, with --english, an English sentence through the English module) with
+// the synthetic voice through the TTS plug-in and writes the audio to a WAV file. Phones the voice
+// does not have take the sound of its last phone. The voice is written under $TTSZNT_ROOT; when it
+// is unset a temporary folder is made under $TMPDIR (or /tmp) and used. Prints the length, peak
+// and RMS of the audio.
+// Usage: ttsznt_demo [--english] ["phones ..." | "sentence"] [out.wav]
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -34,7 +36,14 @@ android::tts_callback_status Collect(void*& userdata, uint32_t rate, android::tt
 }  // namespace
 
 int main(int argc, char** argv) {
-  const char* phones = argc > 1 ? argv[1] : "pau m aa n iy pau l ow s eh n uw pau";
+  const bool english = argc > 1 && strcmp(argv[1], "--english") == 0;
+  if (english) {
+    --argc;
+    ++argv;
+  }
+  const char* text = argc > 1 ? argv[1]
+                     : english ? "Hello world. How are you today?"
+                               : "pau m aa n iy pau l ow s eh n uw pau";
   std::string root;
   if (const char* env = getenv("TTSZNT_ROOT"); env != nullptr && env[0] != '\0') {
     root = env;
@@ -49,13 +58,16 @@ int main(int argc, char** argv) {
     setenv("TTSZNT_ROOT", root.c_str(), 1);  // before the engine reads it
   }
   const std::string out = argc > 2 ? argv[2] : root + "/demo.wav";
-  if (!znt::synthetic::WriteVoice(znt::synthetic::CardFolder(root))) {
+  const std::string folder = znt::synthetic::CardFolder(root);
+  if (!znt::synthetic::WriteVoice(folder)) {
     fprintf(stderr, "cannot write the voice under %s\n", root.c_str());
     return 1;
   }
-  // The voice speaks lines of phone names: bind the phone-line module for US English.
-  for (znt::ModuleBinding& m : znt::Stages().modules)
-    if (m.language == 256) m.bind = znt::synthetic::PhoneModule_SetAPIs;
+  // The synthetic voice speaks lines of phone names: bind the phone-line module for US English.
+  if (!english) {
+    for (znt::ModuleBinding& m : znt::Stages().modules)
+      if (m.language == 256) m.bind = znt::synthetic::PhoneModule_SetAPIs;
+  }
 
   std::unique_ptr<android::TtsEngine> engine(getTtsEngine());
   if (engine == nullptr || engine->init(Collect, nullptr) != android::TTS_SUCCESS ||
@@ -64,7 +76,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   static int8_t buffer[160];
-  if (engine->synthesizeText(phones, buffer, sizeof buffer, nullptr) != android::TTS_SUCCESS) {
+  if (engine->synthesizeText(text, buffer, sizeof buffer, nullptr) != android::TTS_SUCCESS) {
     fprintf(stderr, "synthesis failed\n");
     engine->shutdown();
     return 1;
