@@ -52,16 +52,6 @@ void PutName(Bytes& b, const std::vector<uint16_t>& name) {
   for (uint16_t c : name) PutU16(b, c);
 }
 
-bool MakeDirs(const std::string& path) {
-  for (std::size_t pos = 1; pos <= path.size(); ++pos) {
-    if (pos == path.size() || path[pos] == '/') {
-      std::string dir = path.substr(0, pos);
-      if (mkdir(dir.c_str(), 0755) != 0 && errno != EEXIST) return false;
-    }
-  }
-  return true;
-}
-
 bool WritePieces(const std::string& path, const std::vector<std::pair<long, const Bytes*>>& pieces, long size) {
   int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   if (fd < 0) return false;

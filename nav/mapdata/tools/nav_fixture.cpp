@@ -3,30 +3,18 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <zlib.h>
 
 #include <algorithm>
 #include <cstring>
 
 #include "file_head.h"
 #include "le_codec.h"
+#include "map_fixture.h"
 #include "map_mesh_format.h"
 #include "map_version_format.h"
 
 namespace kqnav::fixture {
 namespace {
-
-using Bytes = std::vector<unsigned char>;
-
-bool MakeDirs(const std::string& path) {
-  for (std::size_t pos = 1; pos <= path.size(); ++pos) {
-    if (pos == path.size() || path[pos] == '/') {
-      std::string dir = path.substr(0, pos);
-      if (mkdir(dir.c_str(), 0755) != 0 && errno != EEXIST) return false;
-    }
-  }
-  return true;
-}
 
 bool Omitted(const MapRootOptions& opt, const std::string& rel) {
   return std::find(opt.omit.begin(), opt.omit.end(), rel) != opt.omit.end();
@@ -75,14 +63,6 @@ Bytes MapDat(const MapRootOptions& opt) {
   return b;
 }
 
-Bytes Compress(const Bytes& in) {
-  uLongf len = compressBound(in.size());
-  Bytes out(len);
-  if (compress(out.data(), &len, in.data(), in.size()) != Z_OK) return {};
-  out.resize(len);
-  return out;
-}
-
 // One mesh record: a road block with a single two-point road across the mesh, and an empty
 // one-part detail block.
 Bytes MeshRecord() {
@@ -101,15 +81,7 @@ Bytes MeshRecord() {
   road.insert(road.end(), line.begin(), line.end());
   Bytes detail(11, 0);        // one part, 10-byte entry of zero length and counts
   detail[0] = 1;
-  Bytes c1 = Compress(road), c2 = Compress(detail);
-  Bytes rec(mesh::kMeshHeadSize, 0);
-  EncodeU32(&rec[0], static_cast<uint32_t>(c1.size()));
-  EncodeU32(&rec[4], static_cast<uint32_t>(road.size()));
-  EncodeU32(&rec[8], static_cast<uint32_t>(c2.size()));
-  EncodeU32(&rec[12], static_cast<uint32_t>(detail.size()));
-  rec.insert(rec.end(), c1.begin(), c1.end());
-  rec.insert(rec.end(), c2.begin(), c2.end());
-  return rec;
+  return EncodeMeshRecord(road, detail);
 }
 
 int32_t LeadingNumber(const std::string& text) {
@@ -118,6 +90,16 @@ int32_t LeadingNumber(const std::string& text) {
 }
 
 }  // namespace
+
+bool MakeDirs(const std::string& path) {
+  for (std::size_t pos = 1; pos <= path.size(); ++pos) {
+    if (pos == path.size() || path[pos] == '/') {
+      std::string dir = path.substr(0, pos);
+      if (mkdir(dir.c_str(), 0755) != 0 && errno != EEXIST) return false;
+    }
+  }
+  return true;
+}
 
 bool WriteMapRoot(const std::string& root, const MapRootOptions& opt) {
   if (!MakeDirs(root + "china") || !MakeDirs(root + "idx") || !MakeDirs(root + kRegion)) return false;

@@ -33,6 +33,8 @@ bool WriteMapRoot(const std::string& mapRoot, const MapRootOptions& opt = {});
 bool WritePoiRoot(const std::string& poiRoot);
 // User root: the directory itself.
 bool WriteUserRoot(const std::string& userRoot);
+// Creates every missing folder of `path` (mode 0755).
+bool MakeDirs(const std::string& path);
 // The three roots as base/map/, base/poi/, base/user/.
 bool WriteSampleRoots(const std::string& base, Roots* out, const MapRootOptions& opt = {});
 
