@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -122,10 +121,11 @@ TEST_F(UsEnglishTest, CountsStopAtNineteen) {
   text += "words";
   const std::vector<std::string> labels = Labels(text);
   ASSERT_GT(labels.size(), 60u);
-  const std::regex number("[0-9]+");
   for (const std::string& l : labels) {
-    for (std::sregex_iterator it(l.begin(), l.end(), number), end; it != end; ++it) {
-      EXPECT_LE(std::stoi(it->str()), 20) << l;  // counts cap at 19; positions add one
+    for (size_t at = l.find_first_of("0123456789"); at != std::string::npos;) {
+      const size_t end = l.find_first_not_of("0123456789", at);
+      EXPECT_LE(std::stoi(l.substr(at, end - at)), 20) << l;  // counts cap at 19; positions add one
+      at = end == std::string::npos ? end : l.find_first_of("0123456789", end);
     }
     EXPECT_EQ("19", Field(l, "/J:", "+")) << l;
   }
