@@ -50,6 +50,30 @@ bool DecodeListed(const OBJNO& e, int level, AreaWork& w, AreaHead* head) {
   return true;
 }
 
+// Lists the areas of the parsed meshes whose boxes meet the view, until the listing is full:
+// level-0 passes scan the quarters in view, the others the whole table. False on a missing table
+// or a quarter range outside it.
+bool ListAreas(const MeshRef* refs, int nRefs, int level, const MAPOBJ& view, int32_t* n) {
+  *n = 0;
+  for (int m = 0; m < nRefs; ++m) {
+    const MapLaySlot* s = SlotOf(refs[m]);
+    if (s == nullptr || s->nAreaCount == 0) continue;
+    if (s->pAreaTable == nullptr) return false;
+    Range ranges[4] = {{0, s->nAreaCount}};
+    int nRanges = 1;
+    if (level == 0 && !QuarterRanges(*s, true, ranges, &nRanges)) return false;
+    const MeshBox box = ViewBox(*s, level, view);
+    for (int r = 0; r < nRanges; ++r) {
+      for (uint32_t i = ranges[r].first; i < ranges[r].first + ranges[r].count; ++i) {
+        if (BoxMeets(s->pAreaTable[i], box) && !ListObject(n, refs[m].nSlot, static_cast<int16_t>(i), -1)) {
+          return true;
+        }
+      }
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 int Maplay0_Area(AREALAYER* layer, const MAPOBJ& view) {
@@ -61,25 +85,7 @@ int Maplay0_Area(AREALAYER* layer, const MAPOBJ& view) {
   const int nRefs = ParseMeshes(0, g_kqNEGlobal.cMemMode == 1, refs, view.rcWorld);
 
   int32_t n = 0;
-  bool full = false;
-  for (int m = 0; m < nRefs && !full; ++m) {
-    const MapLaySlot* s = SlotOf(refs[m]);
-    if (s == nullptr || s->nAreaCount == 0) continue;
-    if (s->pAreaTable == nullptr) return AreaBuilder{}.Fail(layer, kErrBadMapObject);
-    Range ranges[4];
-    int nRanges = 0;
-    if (!QuarterRanges(*s, true, ranges, &nRanges)) return AreaBuilder{}.Fail(layer, kErrBadMapObject);
-    const MeshBox box = ViewBox(*s, 0, view);
-    for (int r = 0; r < nRanges && !full; ++r) {
-      for (uint32_t i = ranges[r].first; i < ranges[r].first + ranges[r].count; ++i) {
-        if (!BoxMeets(s->pAreaTable[i], box)) continue;
-        if (!ListObject(&n, refs[m].nSlot, static_cast<int16_t>(i), -1)) {
-          full = true;
-          break;
-        }
-      }
-    }
-  }
+  if (!ListAreas(refs, nRefs, 0, view, &n)) return AreaBuilder{}.Fail(layer, kErrBadMapObject);
   if (n == 0) return 0;
 
   AreaWork w;
@@ -106,20 +112,7 @@ int Maplay1_Area(AREALAYER* layer, const MAPOBJ& view) {
   const int nRefs = ParseMeshes(static_cast<int16_t>(level), false, refs, view.rcWorld);
 
   int32_t n = 0;
-  bool full = false;
-  for (int m = 0; m < nRefs && !full; ++m) {
-    const MapLaySlot* s = SlotOf(refs[m]);
-    if (s == nullptr || s->nAreaCount == 0) continue;
-    if (s->pAreaTable == nullptr) return AreaBuilder{}.Fail(layer, kErrBadMapObject);
-    const MeshBox box = ViewBox(*s, level, view);
-    for (uint32_t i = 0; i < s->nAreaCount; ++i) {
-      if (!BoxMeets(s->pAreaTable[i], box)) continue;
-      if (!ListObject(&n, refs[m].nSlot, static_cast<int16_t>(i), -1)) {
-        full = true;
-        break;
-      }
-    }
-  }
+  if (!ListAreas(refs, nRefs, level, view, &n)) return AreaBuilder{}.Fail(layer, kErrBadMapObject);
   if (n == 0) return 0;
 
   AreaWork w;
