@@ -3,20 +3,12 @@
 #include <stdint.h>
 
 #include "output_compressor_detail.h"
+#include "saturate.h"
 
 namespace {
 
-int32_t Sat32(int64_t v) {
-  if (v > INT32_MAX) return INT32_MAX;
-  if (v < INT32_MIN) return INT32_MIN;
-  return int32_t(v);
-}
-
-int16_t Sat16(int32_t v) {
-  if (v > INT16_MAX) return INT16_MAX;
-  if (v < INT16_MIN) return INT16_MIN;
-  return int16_t(v);
-}
+using znt::Sat16;
+using znt::Sat32;
 
 // (0x8000 + 2x) >> 16 with saturation: the upper half of a Q31 product, rounded.
 int32_t RoundHigh(int64_t x) { return Sat32(0x8000 + int64_t(Sat32(2 * x))) >> 16; }

@@ -11,27 +11,19 @@
 #include "fixed_point.h"
 #include "synthesis_back_end.h"
 #include "pstream.h"
+#include "saturate.h"
 #include "znt_runtime.h"
 
 namespace {
+
+using znt::Sat16;
+using znt::Sat32;
 
 constexpr int kFrame = ZNT_VOCODER_FRAME;
 constexpr int kBandTaps = 33;
 constexpr int kBandOrder = 32;
 constexpr int kDispersionOrder = 64;
 constexpr int kHistory = 64;  // room before the pulse and noise samples for filter history
-
-int32_t Sat32(int64_t v) {
-  if (v > INT32_MAX) return INT32_MAX;
-  if (v < INT32_MIN) return INT32_MIN;
-  return int32_t(v);
-}
-
-int16_t Sat16(int64_t v) {
-  if (v > INT16_MAX) return INT16_MAX;
-  if (v < INT16_MIN) return INT16_MIN;
-  return int16_t(v);
-}
 
 // Float to a 16-bit fixed-point value, truncated toward zero; NaN gives 0, out of range clamps.
 int16_t ToFixed16(float value, float scale) {
