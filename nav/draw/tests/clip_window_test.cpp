@@ -46,18 +46,22 @@ TEST(ClipWindow, RotationFactorsWithLatitudeCorrection) {
 }
 
 TEST(ClipWindow, UnrotatedViewKeepsTheWorldRectangle) {
-  MAPOBJ v{};
-  v.lCenterLon = 500;
-  v.lCenterLat = 500;
-  const RECT w{0, 1000, 1000, 0};
-  const RECT r = Init(v, w, 0, false);
-  for (const RECT& got : {r, v.stClip.rcCore, v.stClip.rcView, v.stClip.rcClip}) {
-    EXPECT_EQ(got.left, 0);
-    EXPECT_EQ(got.top, 1000);
-    EXPECT_EQ(got.right, 1000);
-    EXPECT_EQ(got.bottom, 0);
+  for (bool main : {true, false}) {
+    SCOPED_TRACE(main ? "ClipInit" : "ClipInitEx");
+    MAPOBJ v{};
+    v.lCenterLon = 500;
+    v.lCenterLat = 500;
+    v.nScaleLevel = 5;  // latitude correction on: no effect at angle 0
+    const RECT w{0, 1000, 1000, 0};
+    const RECT r = Init(v, w, 0, main);
+    for (const RECT& got : {r, v.stClip.rcCore, v.stClip.rcView, v.stClip.rcClip}) {
+      EXPECT_EQ(got.left, 0);
+      EXPECT_EQ(got.top, 1000);
+      EXPECT_EQ(got.right, 1000);
+      EXPECT_EQ(got.bottom, 0);
+    }
+    EXPECT_EQ(v.stClip.lMode, 0);
   }
-  EXPECT_EQ(v.stClip.lMode, 0);
 }
 
 TEST(ClipWindow, RotatedViewGetsSquareAroundTheCentre) {
