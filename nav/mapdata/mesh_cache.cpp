@@ -335,13 +335,13 @@ extern "C" KQ_EXPORT void MAP_FreeLayersInMap(void) {
   if (total > kCacheFlushBytes) Mapload_Final();
 }
 
-__attribute__((weak)) void Maplay0_Final(void) {
+void Maplay0_Final(void) {
   for (int i = kLevel0First; i <= kLevel0Last; ++i) {
     if (g_stMapLay[i].cLevel == 0) Mapload_MapFree(static_cast<int16_t>(i));
   }
 }
 
-__attribute__((weak)) void Maplay1_Final(void) {
+void Maplay1_Final(void) {
   for (int i = kCoarseFirst; i <= kCoarseLast; ++i) {
     if (g_stMapLay[i].cLevel == 1) Mapload_MapFree(static_cast<int16_t>(i));
   }
