@@ -11,5 +11,9 @@ for demo in kartova_demo kartova_map_demo hawl_demo ttsznt_demo tolvu4img_demo v
   [ -n "$exe" ] || continue
   echo "== $demo"
   "$exe" || status=1
+  if [ "$demo" = ttsznt_demo ]; then
+    echo "== ttsznt_demo --english"
+    "$exe" --english || status=1
+  fi
 done
 exit $status
