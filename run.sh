@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs the demo of what works.
+# Installs what is missing, builds the deliverables and demos, and runs the demos.
 set -euo pipefail
 root=$(cd "$(dirname "$0")" && pwd)
-"$root/scripts/setup.sh" "$root/build"
+KQ_TARGET=demos "$root/scripts/setup.sh" "$root/build"
 "$root/scripts/demo.sh" "$root/build"

@@ -1,12 +1,19 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs the whole suite; then the sanitizer build of it.
+# Installs what is missing; builds the normal build (deliverables and demos) and runs the demos;
+# builds with AddressSanitizer and UndefinedBehaviorSanitizer and runs the whole suite there.
+# Prints the seconds of each phase at the end.
 set -euo pipefail
 root=$(cd "$(dirname "$0")" && pwd)
 jobs=$(nproc)
-"$root/scripts/setup.sh" "$root/build"
 export PATH=/usr/lib/jvm/java-17-openjdk-amd64/bin:$PATH
-ctest --test-dir "$root/build" --output-on-failure -j"$jobs"
+. "$root/scripts/timing.sh"
 
-# Address and undefined-behaviour sanitizers over the same suite.
-"$root/scripts/setup.sh" "$root/build-asan" -DSANITIZE=ON
-ASAN_OPTIONS=detect_leaks=1 ctest --test-dir "$root/build-asan" --output-on-failure -j"$jobs"
+phase "packages" "$root/scripts/setup.sh" --packages-only
+phase "configure (normal)" "$root/scripts/setup.sh" --configure-only "$root/build"
+phase "build (normal: deliverables and demos)" cmake --build "$root/build" -j"$jobs" --target demos
+phase "demos" "$root/scripts/demo.sh" "$root/build"
+
+phase "configure (sanitizers)" "$root/scripts/setup.sh" --configure-only "$root/build-asan" -DSANITIZE=ON
+phase "build (sanitizers)" cmake --build "$root/build-asan" -j"$jobs"
+phase "suite (sanitizers)" env ASAN_OPTIONS=detect_leaks=1 \
+  ctest --test-dir "$root/build-asan" --output-on-failure -j"$jobs"

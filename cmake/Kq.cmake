@@ -11,10 +11,25 @@
 # kq_exports_test(<name> LIBRARY <target> ALLOW <ERE> [REQUIRE <symbol...>])
 #   Every dynamic symbol the library defines must match ALLOW; each REQUIRE symbol must be there.
 # kq_bench(<target> SOURCES <files...> [LIBS <libs...>])
+# kq_demos(<demo>...)
+#   The `demos` target (every deliverable and the named demo programs) and <build>/demos.txt, one
+#   line per run: program path, a tab, its arguments. A demo written "name|args" runs with args.
+#
+# Build speed: subsystem libraries and test programs are unity builds (KQ_UNITY, on by default; a
+# file that cannot share a unit sets SKIP_UNITY_BUILD_INCLUSION), test programs precompile the
+# GoogleTest headers, and mold links when it is installed.
+
+option(KQ_UNITY "Unity builds of subsystem libraries and test programs" OFF)
+
+find_program(KQ_MOLD mold)
+if(KQ_MOLD)
+  add_link_options(-fuse-ld=mold)
+endif()
 
 function(kq_subsystem target)
   cmake_parse_arguments(A "" "" "DELIVERABLES;SOURCES;LIBS" ${ARGN})
   add_library(${target} STATIC ${A_SOURCES})
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ${KQ_UNITY})
   set(incs ${CMAKE_CURRENT_SOURCE_DIR})
   if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/include)
     list(PREPEND incs ${CMAKE_CURRENT_SOURCE_DIR}/include)
@@ -53,6 +68,7 @@ function(kq_deliverable name kind)
     target_link_libraries(${name} PRIVATE -Wl,--whole-archive ${whole} -Wl,--no-whole-archive)
   endif()
   target_link_libraries(${name} PRIVATE ${parts} ${A_LIBS})
+  set_property(GLOBAL APPEND PROPERTY KQ_ALL_DELIVERABLES ${name})
   set_target_properties(${name} PROPERTIES
     LIBRARY_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/lib
     RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/bin)
@@ -62,6 +78,8 @@ function(kq_gtest target)
   cmake_parse_arguments(A "" "" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${target} ${A_SOURCES})
   target_link_libraries(${target} PRIVATE ${A_LIBS} kq_testing GTest::gtest_main GTest::gmock)
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ${KQ_UNITY})
+  target_precompile_headers(${target} PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
   set(props "")
   if(A_LABELS)
     list(APPEND props LABELS "${A_LABELS}")
@@ -118,4 +136,23 @@ function(kq_bench target)
     target_link_libraries(${target} PRIVATE benchmark::benchmark)
   endif()
   set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/bench)
+endfunction()
+
+function(kq_demos)
+  get_property(deliverables GLOBAL PROPERTY KQ_ALL_DELIVERABLES)
+  add_custom_target(demos)
+  if(deliverables)
+    add_dependencies(demos ${deliverables})
+  endif()
+  set(lines "")
+  foreach(d IN LISTS ARGN)
+    string(REPLACE "|" ";" parts "${d}")
+    list(POP_FRONT parts exe)
+    list(JOIN parts " " args)
+    if(TARGET ${exe})
+      add_dependencies(demos ${exe})
+      string(APPEND lines "$<TARGET_FILE:${exe}>\t${args}\n")
+    endif()
+  endforeach()
+  file(GENERATE OUTPUT ${PROJECT_BINARY_DIR}/demos.txt CONTENT "${lines}")
 endfunction()

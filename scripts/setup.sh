@@ -1,12 +1,17 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs (only those missing), then configures and builds.
-# Usage: scripts/setup.sh <build dir> [extra cmake args...]
+# Usage: scripts/setup.sh [--packages-only | --configure-only] <build dir> [extra cmake args...]
+#   KQ_TARGET=<target> builds that target only (for example `demos`); default: everything.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-build=$1; shift
+mode=all
+case "${1:-}" in
+  --packages-only) mode=packages; shift ;;
+  --configure-only) mode=configure; shift ;;
+esac
 
 packages=(
-  build-essential cmake ninja-build pkg-config file
+  build-essential cmake ninja-build pkg-config file mold
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   zlib1g-dev libpng-dev libvorbisidec-dev flite1-dev liballegro4-dev libssl-dev openssl
   libfreetype-dev libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri
@@ -26,7 +31,10 @@ if [ ${#missing[@]} -gt 0 ]; then
   apt-get update -qq
   apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
+[ "$mode" = packages ] && exit 0
 
+build=$1; shift
 export JAVA_HOME=/usr/lib/jvm/java-17-openjdk-amd64
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
-cmake --build "$build" -j"$(nproc)"
+[ "$mode" = configure ] && exit 0
+cmake --build "$build" -j"$(nproc)" ${KQ_TARGET:+--target "$KQ_TARGET"}
