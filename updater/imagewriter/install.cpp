@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -31,24 +32,138 @@ double seconds_since(std::chrono::steady_clock::time_point start) {
   return static_cast<double>(ms.count()) / 1000.0;
 }
 
-// CRC-32 of the first `length` bytes of a device, read back after writing.
-bool read_back_crc(const std::string& device, uint64_t length, uint32_t* crc) {
-  int fd = open_device(device, O_RDONLY);
+constexpr size_t kReadBackChunk = 0x10000;
+constexpr size_t kDirectAlign = 4096;
+constexpr char kStatusTemporary[] = "wqz_status.tmp";
+
+// Reads [offset, offset + length) of a device as the device holds it, not as the page cache
+// does: with O_DIRECT where the file system allows it, else after dropping the cached pages.
+template <typename Sink>
+bool read_back(const std::string& device, uint64_t offset, uint64_t length, Sink sink) {
+  int fd = open_device(device, O_RDONLY | O_DIRECT);
+  if (fd < 0 && errno == EINVAL) {
+    fd = open_device(device, O_RDONLY);
+    if (fd >= 0) posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+  }
   if (fd < 0) return false;
-  std::unique_ptr<uint8_t[]> buf(new uint8_t[0x10000]);
-  uint32_t c = 0;
-  while (length > 0) {
-    size_t n = static_cast<size_t>(length < 0x10000 ? length : 0x10000);
-    if (read_full(fd, buf.get(), n) != static_cast<ssize_t>(n)) {
-      close(fd);
-      return false;
+  void* raw = nullptr;
+  if (posix_memalign(&raw, kDirectAlign, kReadBackChunk) != 0) {
+    close(fd);
+    return false;
+  }
+  std::unique_ptr<uint8_t, decltype(&free)> buf(static_cast<uint8_t*>(raw), &free);
+  uint64_t end = offset + length;
+  uint64_t pos = offset / kDirectAlign * kDirectAlign;
+  bool ok = true;
+  while (ok && pos < end) {
+    ssize_t n;
+    do n = pread(fd, buf.get(), kReadBackChunk, static_cast<off_t>(pos));
+    while (n < 0 && errno == EINTR);
+    if (n <= 0) {
+      if (n == 0) errno = EIO;
+      ok = false;
+      break;
     }
-    c = crc32_update(c, buf.get(), n);
-    length -= n;
+    uint64_t from = std::max(pos, offset);
+    uint64_t to = std::min(pos + static_cast<uint64_t>(n), end);
+    if (from < to) sink(buf.get() + (from - pos), static_cast<size_t>(to - from));
+    pos += static_cast<uint64_t>(n);
   }
   close(fd);
+  return ok;
+}
+
+// CRC-32 of the first `length` bytes of a device, read back after writing.
+bool read_back_crc(const std::string& device, uint64_t length, uint32_t* crc) {
+  uint32_t c = 0;
+  if (!read_back(device, 0, length, [&](const uint8_t* p, size_t n) { c = crc32_update(c, p, n); }))
+    return false;
   *crc = c;
   return true;
+}
+
+// Writes the signature into a copy whose data has been verified, and reads it back.
+int write_qrtx_signature(const std::string& device) {
+  int fd = open_device(device, O_WRONLY | O_SYNC);
+  if (fd < 0) return -1;
+  int result = pwrite(fd, kSignature, kSignatureLength, static_cast<off_t>(kSignatureOffset)) ==
+                       kSignatureLength && machine_flush_device(fd, device) == 0 ? 0 : -1;
+  if (close(fd) < 0) result = -1;
+  std::string back;
+  if (result == 0 && (!read_back(device, kSignatureOffset, kSignatureLength,
+                                 [&](const uint8_t* p, size_t n) {
+                                   back.append(reinterpret_cast<const char*>(p), n);
+                                 }) ||
+                      back != kSignature)) {
+    errno = EIO;
+    result = -1;
+  }
+  return result;
+}
+
+// Clears every signature a reader would find on a copy (at its end, then at the fixed offset).
+bool clear_signatures(const std::string& device) {
+  uint64_t at = 0;
+  for (int i = 0; i < 2 && verify_qrtx_signature(device, &at) == 0; ++i)
+    if (remove_qrtx_signature(device, at) < 0) return false;
+  return verify_qrtx_signature(device, &at) != 0;
+}
+
+void boot_data_written(uint64_t) { machine_write_step("boot loader data written"); }
+
+// One copy, so that it is never signed unless it holds the whole verified image: signatures
+// cleared, data written with the signature held back, flushed, read back and compared, then
+// the signature written, flushed and read back. 0, or the image result of the failure.
+int write_boot_copy(int archive_fd, const volume_entry& volume, int ciphered, const uint8_t* key,
+                    const image_entry& entry, const std::string& target, uint64_t target_size) {
+  if (!clear_signatures(target)) {
+    TW_ERROR("failed to clear the signature of '%s'", target.c_str());
+    return 2;
+  }
+  machine_write_step("boot loader copy unsigned");
+  int fd = open_device(target, O_WRONLY | O_SYNC);
+  if (fd < 0) {
+    TW_ERROR("failed the open '%s' ", target.c_str());
+    return 2;
+  }
+  volume_entry copy = volume;
+  copy.disk_size = target_size;
+  write_summary written;
+  written.hold_at = kSignatureOffset;
+  written.after_write = boot_data_written;
+  int result = write_image2emmc(archive_fd, fd, &copy, ciphered, key, entry.size, &written);
+  if (result != 0) {
+    close(fd);
+    return result;
+  }
+  if (machine_flush_device(fd, target) < 0 || close(fd) < 0) {
+    TW_ERROR("failed to flush '%s'", target.c_str());
+    return 2;
+  }
+  machine_write_step("boot loader data flushed");
+  uint32_t crc = 0;
+  if (!read_back_crc(target, written.written, &crc) || crc != written.crc) {
+    errno = EIO;
+    TW_ERROR("Image is wrong. read back of '%s' differs", target.c_str());
+    return 2;
+  }
+  if (written.held_length != kHoldLength || memcmp(written.held, kSignature, kHoldLength) != 0) {
+    errno = EINVAL;
+    TW_ERROR("Image is wrong. can't find signature code");
+    return 2;
+  }
+  if (write_qrtx_signature(target) < 0) {
+    TW_ERROR("failed to sign '%s'", target.c_str());
+    return 2;
+  }
+  machine_write_step("boot loader copy signed");
+  uint64_t found = 0;
+  if (verify_qrtx_signature(target, &found) != 0) {
+    errno = EINVAL;
+    TW_ERROR("Image is wrong. can't find signature code");
+    return 2;
+  }
+  return 0;
 }
 
 }  // namespace
@@ -93,8 +208,8 @@ int remove_qrtx_signature(const std::string& device, uint64_t offset) {
   int fd = open_device(device, O_WRONLY | O_SYNC);
   if (fd < 0) return -1;
   static const uint8_t zeros[kSignatureLength] = {};
-  int result = pwrite(fd, zeros, kSignatureLength, static_cast<off_t>(offset)) == kSignatureLength
-                   ? 0 : -1;
+  int result = pwrite(fd, zeros, kSignatureLength, static_cast<off_t>(offset)) == kSignatureLength &&
+                       machine_flush_device(fd, device) == 0 ? 0 : -1;
   if (close(fd) < 0) result = -1;
   return result;
 }
@@ -105,8 +220,10 @@ int write_image2boot_for_vemo(int archive_fd, volume_entry* volume, int ciphered
     errno = EINVAL;
     return -1;
   }
+  // The active copy is the one signed; while it is the only good one it is never written.
   uint64_t offset = kSignatureOffset;
   std::string target, other;
+  bool other_active = true;
   if (verify_qrtx_signature(volume->device, &offset) == 0) {
     target = volume->second_device;
     other = volume->device;
@@ -118,45 +235,38 @@ int write_image2boot_for_vemo(int archive_fd, volume_entry* volume, int ciphered
     offset = kSignatureOffset;
     target = volume->device;
     other = volume->second_device;
+    other_active = false;
   }
   int result = 2;
   for (int attempt = 0; attempt < 2; ++attempt) {
     TW_TRACE("target : '%s', dev : '%s' %llu ", target.c_str(), other.c_str(),
              static_cast<unsigned long long>(offset));
-    int fd = open_device(target, O_WRONLY | O_SYNC);
-    if (fd < 0) {
-      TW_ERROR("failed the open '%s' ", target.c_str());
+    uint64_t size = 0;
+    if (get_disk_info(target.c_str(), &size, nullptr, nullptr) < 0) {
       result = 2;
+    } else if (size != 0 && entry.size > size) {
+      errno = EFBIG;
+      TW_ERROR("image '%s' (%llu bytes) does not fit '%s' (%llu bytes)", entry.name.c_str(),
+               static_cast<unsigned long long>(entry.size), target.c_str(),
+               static_cast<unsigned long long>(size));
+      return 2;
     } else {
-      write_summary written;
-      result = write_image2emmc(archive_fd, fd, volume, ciphered, key, entry.size, &written);
-      if (result == 0) {
-        if (fsync(fd) < 0 || close(fd) < 0) {
-          TW_ERROR("failed to flush '%s'", target.c_str());
-          return 2;
-        }
-        // The old copy keeps its signature until the new one is known good: read back and
-        // signed.
-        uint32_t crc = 0;
-        uint64_t new_offset = 0;
-        if (!read_back_crc(target, written.written, &crc) || crc != written.crc) {
-          errno = EIO;
-          TW_ERROR("Image is wrong. read back of '%s' differs", target.c_str());
-          return 2;
-        }
-        if (verify_qrtx_signature(target, &new_offset) != 0) {
-          errno = EINVAL;
-          TW_ERROR("Image is wrong. can't find signature code");
-          return 2;
-        }
-        if (remove_qrtx_signature(other, offset) < 0)
-          TW_ERROR("Remove the signature. (%s)", other.c_str());
-        return 0;
-      }
-      close(fd);
+      result = write_boot_copy(archive_fd, *volume, ciphered, key, entry, target, size);
+    }
+    if (result == 0) {
+      // Only now is the new copy complete and signed: the old one gives up its signature.
+      if (remove_qrtx_signature(other, offset) < 0)
+        TW_ERROR("Remove the signature. (%s)", other.c_str());
+      else
+        machine_write_step("boot loader old copy unsigned");
+      return 0;
     }
     if (attempt == 0) {
       TW_ERROR("Can't not write bootloader for vemie (%s)", target.c_str());
+      if (other_active) {
+        TW_WARN("'%s' stays the active boot loader", other.c_str());
+        return result;
+      }
       std::swap(target, other);
       if (lseek(archive_fd, static_cast<off_t>(entry.offset), SEEK_SET) < 0) {
         TW_ERROR("failed to lseek");
@@ -207,20 +317,41 @@ int change_qrtx_reboot_mode(const volume_entry& volume, int started) {
   }
   std::string path = volume.mount_point + "/" + kStatusFile;
   TW_TRACE("%s", path.c_str());
-  int result = 0;
-  int fd = open(machine_path(path).c_str(),
-                O_WRONLY | O_CREAT | O_TRUNC | O_SYNC | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0600);
+  // A reader sees the old four bytes or the new ones, never an empty file: the new status is
+  // written beside the old one, flushed and renamed over it.
+  int result = -1;
+  int dir = open_config_path(volume.mount_point, O_RDONLY | O_DIRECTORY);
   struct stat st;
-  if (fd < 0) {
-    result = -1;
-  } else if (fstat(fd, &st) < 0 || !S_ISREG(st.st_mode)) {
-    errno = EINVAL;
-    result = -1;
+  if (dir < 0) {
+    // result stays -1
+  } else if (fstatat(dir, kStatusFile, &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISREG(st.st_mode)) {
+    errno = EINVAL;  // a link or anything else planted under the name is left alone
   } else {
-    fchmod(fd, 0600);  // an older file may have been created open to everyone
-    if (write_full(fd, started ? "STAR" : "COMP", 4) < 0) result = -1;
+    unlinkat(dir, kStatusTemporary, 0);  // left over from an interrupted run
+    int fd = openat(dir, kStatusTemporary, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                    0600);
+    if (fd >= 0) {
+      bool written = write_full(fd, started ? "STAR" : "COMP", 4) == 0 && fsync(fd) == 0;
+      if (close(fd) < 0) written = false;
+      if (written) machine_write_step("status written beside the old one");
+      if (written && renameat(dir, kStatusTemporary, dir, kStatusFile) == 0) {
+        machine_write_step("status renamed");
+        if (fsync(dir) == 0) {
+          machine_write_step("status folder flushed");
+          result = 0;
+        }
+      } else {
+        int e = errno;
+        unlinkat(dir, kStatusTemporary, 0);
+        errno = e;
+      }
+    }
   }
-  if (fd >= 0 && close(fd) < 0) result = -1;
+  if (dir >= 0) {
+    int e = errno;
+    close(dir);
+    errno = e;
+  }
   if (mounted_here) unmount_volume(volume);
   return result;
 }

@@ -2,6 +2,8 @@
 
 #include <fcntl.h>
 #include <linux/fs.h>
+#include <linux/openat2.h>
+#include <sys/syscall.h>
 #include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -15,8 +17,11 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <atomic>
+#include <vector>
 #include <sstream>
 
+#include "trace.h"
 #include "volume.h"
 
 namespace tolvu {
@@ -35,6 +40,77 @@ std::string& root_slot() {
 std::mutex& sim_mutex() {
   static std::mutex m;
   return m;
+}
+
+bool g_walk_components = false;
+
+constexpr char kByNameFolder[] = "/dev/block/by-name";
+constexpr char kBlockFolder[] = "/dev/block";
+
+// Components of a path, without empty and "." ones; false when one is "..".
+bool split_components(const std::string& path, std::vector<std::string>* parts) {
+  size_t at = 0;
+  while (at <= path.size()) {
+    size_t end = path.find('/', at);
+    if (end == std::string::npos) end = path.size();
+    std::string part = path.substr(at, end - at);
+    if (part == "..") return false;
+    if (!part.empty() && part != ".") parts->push_back(part);
+    at = end + 1;
+  }
+  return true;
+}
+
+void close_keep_errno(int fd) {
+  int e = errno;
+  close(fd);
+  errno = e;
+}
+
+// Opens `parts` below `base` one component at a time, never following a link.
+int walk_components(int base, const std::vector<std::string>& parts, int flags, mode_t mode) {
+  if (parts.empty()) return openat(base, ".", flags | O_CLOEXEC, mode);
+  // O_PATH with O_NOFOLLOW opens a link itself instead of failing: checked after each step.
+  auto refuse_link = [](int fd) {
+    struct stat st;
+    if (fd >= 0 && (fstat(fd, &st) < 0 || S_ISLNK(st.st_mode))) {
+      close(fd);
+      errno = ELOOP;
+      return -1;
+    }
+    return fd;
+  };
+  int dir = base;
+  for (size_t i = 0; i + 1 < parts.size(); ++i) {
+    int next = refuse_link(
+        openat(dir, parts[i].c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (dir != base) close_keep_errno(dir);
+    if (next < 0) return -1;
+    dir = next;
+  }
+  int fd = refuse_link(openat(dir, parts.back().c_str(), flags | O_NOFOLLOW | O_CLOEXEC, mode));
+  if (dir != base) close_keep_errno(dir);
+  return fd;
+}
+
+// The bytes a device on a bad block keeps: its first one reads back as 0xEE.
+void simulate_bad_block(int fd, const std::string& path) {
+  std::ifstream in(machine_path("/sim/bad-blocks"));
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line != path) continue;
+    const uint8_t bad = 0xEE;
+    if (pwrite(fd, &bad, 1, 0) == 1) fsync(fd);
+    return;
+  }
+}
+
+int stop_after() {
+  static const int n = [] {
+    const char* env = getenv("TOLVU4IMG_STOP_AFTER");
+    return env ? atoi(env) : 0;
+  }();
+  return n;
 }
 
 bool append_line(const std::string& file, const std::string& line) {
@@ -128,24 +204,104 @@ int machine_block_size64(int fd, uint64_t* out) {
   return 0;
 }
 
+void machine_walk_components_for_testing(bool walk) { g_walk_components = walk; }
+
+int open_config_path(const std::string& path, int flags, mode_t mode) {
+  std::vector<std::string> parts;
+  if (path.empty() || !split_components(path, &parts)) {
+    errno = path.empty() ? ENOENT : EXDEV;
+    return -1;
+  }
+  if (!(flags & O_CREAT) && (flags & O_TMPFILE) != O_TMPFILE) mode = 0;
+  // Under a root an absolute path is resolved beneath it; otherwise from "/" or the working folder.
+  bool beneath = machine_simulated() && path[0] == '/';
+  int base = AT_FDCWD;
+  if (beneath) {
+    base = open(root_slot().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (base < 0) return -1;
+  } else if (path[0] == '/') {
+    base = open("/", O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (base < 0) return -1;
+  }
+  std::string relative;
+  for (const auto& p : parts) relative += (relative.empty() ? "" : "/") + p;
+  if (relative.empty()) relative = ".";
+  int fd = -1;
+  bool walk = g_walk_components;
+  if (!walk) {
+    struct open_how how = {};
+    how.flags = static_cast<uint64_t>(flags | O_CLOEXEC);
+    how.mode = mode;
+    how.resolve = RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS | (beneath ? RESOLVE_BENEATH : 0);
+    fd = static_cast<int>(syscall(SYS_openat2, base, relative.c_str(), &how, sizeof how));
+    walk = fd < 0 && errno == ENOSYS;
+  }
+  if (walk) fd = walk_components(base, parts, flags, mode);
+  if (base != AT_FDCWD) close_keep_errno(base);
+  return fd;
+}
+
 int open_device(const std::string& path, int flags) {
   // O_NONBLOCK keeps a FIFO planted at the path from blocking the open; cleared below.
-  int fd = open(machine_path(path).c_str(), flags | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+  int fd = open_config_path(path, flags | O_NONBLOCK);
+  bool by_name = false;
+  std::string name = path.compare(0, sizeof kByNameFolder, std::string(kByNameFolder) + "/") == 0
+                         ? path.substr(sizeof kByNameFolder) : "";
+  if (fd < 0 && errno == ELOOP && !name.empty() && name.find('/') == std::string::npos) {
+    // A partition name: the link itself is read, its target opened without links.
+    int folder = open_config_path(kByNameFolder, O_PATH | O_DIRECTORY);
+    if (folder < 0) return -1;
+    char target[256];
+    ssize_t n = readlinkat(folder, name.c_str(), target, sizeof target - 1);
+    close_keep_errno(folder);
+    if (n < 0) return -1;
+    std::string link(target, static_cast<size_t>(n));
+    std::string node;
+    if (link.compare(0, sizeof kBlockFolder, std::string(kBlockFolder) + "/") == 0)
+      node = link.substr(sizeof kBlockFolder);
+    else if (link.compare(0, 3, "../") == 0)
+      node = link.substr(3);
+    if (node.empty() || node == "." || node == ".." || node.find('/') != std::string::npos) {
+      errno = ELOOP;
+      return -1;
+    }
+    fd = open_config_path(std::string(kBlockFolder) + "/" + node, flags | O_NONBLOCK);
+    by_name = true;
+  }
   if (fd < 0) return -1;
   struct stat st;
   if (fstat(fd, &st) < 0) {
-    int e = errno;
-    close(fd);
-    errno = e;
+    close_keep_errno(fd);
     return -1;
   }
-  if (!S_ISBLK(st.st_mode) && !S_ISREG(st.st_mode)) {
+  bool stands_for_device = S_ISREG(st.st_mode) && (!by_name || machine_simulated());
+  if (!S_ISBLK(st.st_mode) && !stands_for_device) {
     close(fd);
     errno = ENODEV;
     return -1;
   }
   if (!(flags & O_NONBLOCK)) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   return fd;
+}
+
+int machine_flush_device(int fd, const std::string& path) {
+  if (fsync(fd) < 0) return -1;
+  struct stat st;
+  if (fstat(fd, &st) < 0) return -1;
+  if (S_ISBLK(st.st_mode) && ioctl(fd, BLKFLSBUF, 0) < 0) return -1;
+  posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);  // best effort: reads below bypass the cache
+  if (machine_simulated()) simulate_bad_block(fd, path);
+  return 0;
+}
+
+void machine_write_step(const char* what) {
+  static std::atomic<int> steps{0};
+  int n = ++steps;
+  TW_TRACE("write step %d: %s", n, what);
+  if (machine_simulated() && n == stop_after()) {
+    TW_TRACE("power lost after write step %d", n);
+    _exit(2);
+  }
 }
 
 }  // namespace tolvu

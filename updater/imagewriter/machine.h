@@ -9,8 +9,13 @@
 //   - unmount fails with EINVAL when the target is not listed there, with EBUSY while a process
 //     directory of $ROOT/proc holds a file under it, and otherwise drops its line;
 //   - a signal to a process appends "<pid> <signal>" to $ROOT/killed and removes
-//     $ROOT/proc/<pid> (the process is gone).
-// Paths given on the command line (archive, section file) are used as they are.
+//     $ROOT/proc/<pid> (the process is gone);
+//   - a device whose path is a line of $ROOT/sim/bad-blocks does not keep what is written: after
+//     every flush its first byte reads back as 0xEE;
+//   - TOLVU4IMG_STOP_AFTER=N ends the process with status 2 (as the watchdog does) right after
+//     the N-th write step, as a power loss would; every step is traced with its number.
+// Paths given on the command line (archive, section file) are used as they are; paths from the
+// section file are resolved beneath the root.
 #pragma once
 
 #include <sys/types.h>
@@ -36,8 +41,26 @@ int machine_kill(pid_t pid, int sig);
 int machine_block_sector_size(int fd, uint32_t* out);
 int machine_block_size64(int fd, uint64_t* out);
 
-// Opens a device named by the section file: the last component must not be a symbolic link
-// (O_NOFOLLOW) and the file must be a block device or a regular file. -1 with errno otherwise.
+// Opens a path named by the section file (a device, or a mount point with O_DIRECTORY) without
+// following a symbolic link in any component and refusing ".." components (EXDEV); under a root
+// the resolution stays beneath it. openat2 where the kernel has it, else component by component.
+int open_config_path(const std::string& path, int flags, mode_t mode = 0);
+
+// Opens a device named by the section file (as open_config_path) that must be a block device or
+// a regular file. The one link followed is a partition name "/dev/block/by-name/<name>", and only
+// to a block device node directly in /dev/block (under a root a regular file stands for it), given
+// as "/dev/block/<node>" or "../<node>". -1 with errno otherwise.
 int open_device(const std::string& path, int flags);
+
+// Makes what was written through fd durable and drops its cached pages, so that later reads come
+// from the device: fsync, and BLKFLSBUF for a block device.
+int machine_flush_device(int fd, const std::string& path);
+
+// Marks the end of one write step of an update (a device or status-file write that has been
+// flushed); see TOLVU4IMG_STOP_AFTER above.
+void machine_write_step(const char* what);
+
+// For in-process tests: resolve component by component, as on kernels without openat2.
+void machine_walk_components_for_testing(bool walk);
 
 }  // namespace tolvu

@@ -113,6 +113,8 @@ void* thread_input_streaming(void* arg) {
   auto* a = static_cast<stage_args*>(arg);
   pipe_context* ctx = a->ctx;
   uint32_t bs = ctx->volume->policy_record.buffer_size;
+  // The decipher stage is handed whole AES blocks only: its input moves in multiples of 16.
+  if (ctx->deciphers()) bs = std::max<uint32_t>(kAesBlock, bs / kAesBlock * kAesBlock);
   uint64_t remaining = ctx->entry_size;
   TW_TRACE("INPUT start '%s' (%d -> %d) buffer size %u , file size %llu", ctx->image_name, a->in,
            a->out, bs, static_cast<unsigned long long>(remaining));
@@ -154,9 +156,9 @@ void* thread_input_streaming(void* arg) {
     size_t chunk = bs;
     if (remaining < bs) {
       chunk = static_cast<size_t>(remaining);
-      // The last chunk of enciphered data ends on an AES block boundary; the bytes after the
-      // entry are the archive's padding.
-      if (ctx->deciphers()) chunk = std::min<size_t>((chunk + 15) / 16 * 16, bs);
+      // The last chunk of enciphered data ends on an AES block boundary (within bs, a multiple
+      // of 16); the bytes after the entry are the archive's padding.
+      if (ctx->deciphers()) chunk = (chunk + kAesBlock - 1) / kAesBlock * kAesBlock;
       TW_TRACE("%llu --- %zu \n", static_cast<unsigned long long>(remaining), chunk);
     }
     ssize_t n;
@@ -313,6 +315,7 @@ int run_pipeline(const char* func, bool ext4, int source_fd, int device_fd, volu
   if (key) memcpy(ctx->key, key, kAesKeyLength);
   ctx->disk_size = volume->disk_size;
   ctx->ciphered = ciphered ? 1 : 0;
+  if (summary) ctx->summary = *summary;
 
   int a[2] = {-1, -1}, b[2] = {-1, -1}, c[2] = {-1, -1};
   auto close_pipes = [&] {
@@ -414,6 +417,7 @@ int write_by_pass(int in_fd, int out_fd, uint8_t* buffer, size_t buffer_length,
   output_target target(out_fd);
   uint64_t total = 0;
   uint32_t crc = 0;
+  if (summary) summary->held_length = 0;
   for (;;) {
     ssize_t got = read_full(in_fd, buffer, buffer_length);
     if (got < 0) {
@@ -425,6 +429,15 @@ int write_by_pass(int in_fd, int out_fd, uint8_t* buffer, size_t buffer_length,
       break;
     }
     size_t n = static_cast<size_t>(got);
+    if (summary && summary->hold_at < total + n && summary->hold_at + kHoldLength > total) {
+      uint64_t from = std::max(summary->hold_at, total);
+      uint64_t to = std::min(summary->hold_at + kHoldLength, total + n);
+      for (uint64_t at = from; at < to; ++at) {
+        summary->held[at - summary->hold_at] = buffer[at - total];
+        buffer[at - total] = 0;
+        ++summary->held_length;
+      }
+    }
     if (limit && total + n > limit) {
       errno = ENOSPC;
       TW_ERROR("%s :: over size.....disk size : %llu, written : %llu", name,
@@ -442,6 +455,7 @@ int write_by_pass(int in_fd, int out_fd, uint8_t* buffer, size_t buffer_length,
     total += n;
     if (summary) crc = crc32_update(crc, buffer, n);
     if (progress) progress(n);
+    if (summary && summary->after_write) summary->after_write(total);
   }
   if (target.finish() < 0) {
     TW_ERROR("%s :: failed write", name);

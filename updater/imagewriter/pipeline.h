@@ -10,10 +10,20 @@
 
 namespace tolvu {
 
-// What the output stage wrote: byte count and CRC-32 of the bytes.
+constexpr uint32_t kHoldLength = 4;
+
+// Set up by the caller of a pipeline and filled in by its output stage.
 struct write_summary {
+  // In: the output's bytes [hold_at, hold_at + kHoldLength) are written as zeros and kept in
+  // `held` (a boot loader's signature is written only once the rest is verified).
+  uint64_t hold_at = UINT64_MAX;
+  // In: called after every write to the output with the bytes written so far.
+  void (*after_write)(uint64_t written) = nullptr;
+  // Out: byte count and CRC-32 of the bytes as written (the held window as zeros).
   uint64_t written = 0;
   uint32_t crc = 0;
+  uint8_t held[kHoldLength] = {};
+  uint32_t held_length = 0;  // bytes of the window the output reached
 };
 
 // Results: 0; 1 a stage failed; 2 the pipeline could not be built (or a stage could not start

@@ -1,111 +1,271 @@
-// Throughput of the deciphering and sparse-expanding pipeline on a generated 512 MiB image,
-// next to `openssl enc -d -aes-128-ecb` piped into `simg2img`. One run each; prints figures.
+// Deciphering and sparse expansion of one generated image: tolvu4img's pipeline against what a
+// user would do by hand, `openssl enc -d` into a file and then `simg2img` of that file (simg2img
+// cannot read a pipe), the intermediate on the same file system. Both outputs are checked equal
+// first; then the two run interleaved and the median ratio of their times is printed.
+//
+//   tolvu4img_pipeline_bench [MiB [runs]]    expanded image size (default 512), runs (at least 5)
+//
+// Files go to a fresh folder under $TMPDIR (else /tmp) and are removed at the end.
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <openssl/evp.h>
+
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <memory>
 #include <string>
+#include <vector>
 
+#include "crc32.h"
 #include "fixture_writers.h"
 #include "fstab_config.h"
 #include "pipeline.h"
 #include "recovery_pipe.h"
+#include "sparse_format.h"
 
 namespace {
 
 using clock_type = std::chrono::steady_clock;
 
-std::string random_bytes(size_t n, uint64_t seed) {
-  std::string s(n, '\0');
-  uint64_t x = seed | 1;
-  for (size_t i = 0; i + 8 <= n; i += 8) {
-    x ^= x << 13;
-    x ^= x >> 7;
-    x ^= x << 17;
-    memcpy(&s[i], &x, 8);
-  }
-  return s;
-}
+constexpr uint32_t kBlockSize = 4096;
+constexpr size_t kPiece = 1 << 20;
+const uint8_t kKey[16] = {0x2b, 0x7e, 0x15, 0x16, 0x28, 0xae, 0xd2, 0xa6,
+                          0xab, 0xf7, 0x15, 0x88, 0x09, 0xcf, 0x4f, 0x3c};
 
-bool save(const std::string& path, const std::string& bytes) {
-  FILE* f = fopen(path.c_str(), "wb");
-  if (!f) return false;
-  bool ok = fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  return fclose(f) == 0 && ok;
-}
-
-double seconds(clock_type::time_point start) {
+double seconds_since(clock_type::time_point start) {
   return std::chrono::duration<double>(clock_type::now() - start).count();
 }
 
-}  // namespace
+int fail(const char* what) {
+  fprintf(stderr, "tolvu4img_pipeline_bench: %s\n", what);
+  return 1;
+}
 
-int main() {
-  const uint8_t key[16] = {0x2b, 0x7e, 0x15, 0x16, 0x28, 0xae, 0xd2, 0xa6,
-                           0xab, 0xf7, 0x15, 0x88, 0x09, 0xcf, 0x4f, 0x3c};
-  const uint64_t expanded = 512ull << 20;
-  char tmpl[] = "/tmp/tolvu4img-bench-XXXXXX";
-  if (!mkdtemp(tmpl)) return 1;
-  const std::string dir = tmpl;
-  const std::string enc = dir + "/image.enc", ours = dir + "/ours.img", theirs = dir + "/theirs.img";
-
-  // 256 MiB raw, 128 MiB don't care, 128 MiB raw: three chunks keep the image a whole number of
-  // AES blocks (28 + 3 * 12 = 64 header bytes).
-  {
-    tolvu::fixtures::sparse_writer w(4096);
-    w.raw(random_bytes(256u << 20, 1)).dont_care(32768).raw(random_bytes(128u << 20, 2));
-    std::string image = w.image();
-    if (!save(enc, tolvu::fixtures::aes_encipher(image, key))) return 1;
+// Pseudo-random raw data, the same for the same seed.
+struct xorshift {
+  uint64_t x;
+  void fill(uint8_t* p, size_t n) {
+    for (size_t i = 0; i + 8 <= n; i += 8) {
+      x ^= x << 13;
+      x ^= x >> 7;
+      x ^= x << 17;
+      memcpy(p + i, &x, 8);
+    }
   }
-  struct stat st;
-  stat(enc.c_str(), &st);
-  const uint64_t entry = static_cast<uint64_t>(st.st_size);
+};
 
+// Writes the sparse image enciphered with AES-128-ECB as it is generated: raw (half the size),
+// don't care (a quarter), raw (a quarter). 28 + 3 * 12 header bytes keep it whole AES blocks.
+// The checksum field is known only at the end: its block is enciphered again and rewritten.
+bool write_enciphered_sparse(const std::string& path, uint64_t expanded, uint64_t* entry_size) {
+  const uint32_t blocks = static_cast<uint32_t>(expanded / kBlockSize);
+  const uint32_t parts[3] = {blocks / 2, blocks / 4, blocks - blocks / 2 - blocks / 4};
+  const uint16_t types[3] = {tolvu::sparse::kChunkRaw, tolvu::sparse::kChunkDontCare,
+                             tolvu::sparse::kChunkRaw};
+  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (fd < 0) return false;
+  std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> ctx(EVP_CIPHER_CTX_new(),
+                                                                     &EVP_CIPHER_CTX_free);
+  bool ok = ctx && EVP_EncryptInit_ex(ctx.get(), EVP_aes_128_ecb(), nullptr, kKey, nullptr) == 1 &&
+            EVP_CIPHER_CTX_set_padding(ctx.get(), 0) == 1;
+  std::vector<uint8_t> out(kPiece + 32);
+  uint64_t written = 0;
+  auto put = [&](const uint8_t* p, size_t n) {
+    int got = 0;
+    ok = ok && EVP_EncryptUpdate(ctx.get(), out.data(), &got, p, static_cast<int>(n)) == 1 &&
+         write(fd, out.data(), static_cast<size_t>(got)) == got;
+    written += static_cast<uint64_t>(got);
+  };
+  uint8_t head[tolvu::sparse::kFileHeaderSize] = {};
+  tolvu::sparse::file_header h{};
+  h.magic = tolvu::sparse::kMagic;
+  h.major_version = tolvu::sparse::kMajorVersion;
+  h.file_hdr_sz = tolvu::sparse::kFileHeaderSize;
+  h.chunk_hdr_sz = tolvu::sparse::kChunkHeaderSize;
+  h.blk_sz = kBlockSize;
+  h.total_blks = blocks;
+  h.total_chunks = 3;
+  tolvu::sparse::encode_file_header(h, head);
+  put(head, sizeof head);
+
+  std::vector<uint8_t> data(kPiece), zeros(kBlockSize, 0);
+  xorshift rng{0x9e3779b97f4a7c15ull};
+  uint32_t crc = 0;
+  for (int c = 0; c < 3 && ok; ++c) {
+    uint64_t bytes = static_cast<uint64_t>(parts[c]) * kBlockSize;
+    uint8_t chunk[tolvu::sparse::kChunkHeaderSize];
+    tolvu::sparse::chunk_header ch{};
+    ch.chunk_type = types[c];
+    ch.chunk_sz = parts[c];
+    ch.total_sz = static_cast<uint32_t>(tolvu::sparse::kChunkHeaderSize +
+                                        (types[c] == tolvu::sparse::kChunkRaw ? bytes : 0));
+    tolvu::sparse::encode_chunk_header(ch, chunk);
+    put(chunk, sizeof chunk);
+    for (uint64_t done = 0; done < bytes && ok;) {
+      size_t n = static_cast<size_t>(std::min<uint64_t>(bytes - done, kPiece));
+      if (types[c] == tolvu::sparse::kChunkRaw) {
+        rng.fill(data.data(), n);
+        crc = tolvu::crc32_update(crc, data.data(), n);
+        put(data.data(), n);
+      } else {
+        for (size_t i = 0; i < n; i += kBlockSize) crc = tolvu::crc32_update(crc, zeros.data(), kBlockSize);
+      }
+      done += n;
+    }
+  }
+  // The checksum lies in the second AES block (bytes 16..31).
+  h.image_checksum = crc;
+  tolvu::sparse::encode_file_header(h, head);
+  uint8_t first[32] = {}, first_enc[32];
+  memcpy(first, head, sizeof head);
+  if (ok) {
+    std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> again(EVP_CIPHER_CTX_new(),
+                                                                         &EVP_CIPHER_CTX_free);
+    // Bytes 28..31 are the first chunk header's type and reserved field.
+    tolvu::sparse::chunk_header ch{};
+    ch.chunk_type = types[0];
+    uint8_t chunk[tolvu::sparse::kChunkHeaderSize];
+    tolvu::sparse::encode_chunk_header(ch, chunk);
+    memcpy(first + 28, chunk, 4);
+    int got = 0;
+    ok = again && EVP_EncryptInit_ex(again.get(), EVP_aes_128_ecb(), nullptr, kKey, nullptr) == 1 &&
+         EVP_CIPHER_CTX_set_padding(again.get(), 0) == 1 &&
+         EVP_EncryptUpdate(again.get(), first_enc, &got, first, 32) == 1 && got == 32 &&
+         pwrite(fd, first_enc + 16, 16, 16) == 16;
+  }
+  ok = close(fd) == 0 && ok && written % 16 == 0;
+  *entry_size = written;
+  return ok;
+}
+
+// The pipeline as the installation runs it for an enciphered ext4 image.
+bool run_pipeline(const std::string& in, const std::string& out, uint64_t entry, uint64_t expanded,
+                  double* seconds) {
   tolvu::volume_entry v;
   v.image = v.tag = "bench.img";
   v.policy_record.flags = tolvu::kKeyChiper | tolvu::kKeyExt4;
+  tolvu::progress() = tolvu::progress_state();
   tolvu::progress().total = expanded;
-  int src = open(enc.c_str(), O_RDONLY);
-  int dst = open(ours.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  FILE* quiet = freopen("/dev/null", "w", stderr);  // the stages' trace lines
+  int src = open(in.c_str(), O_RDONLY | O_CLOEXEC);
+  int dst = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  int saved = dup(STDERR_FILENO);  // the stages' trace lines
+  int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+  if (src < 0 || dst < 0 || saved < 0 || null < 0) return false;
+  dup2(null, STDERR_FILENO);
   auto start = clock_type::now();
-  int result = tolvu::write_image2ext4(src, dst, &v, 1, key, entry);
-  fsync(dst);
-  double ours_s = seconds(start);
+  int result = tolvu::write_image2ext4(src, dst, &v, 1, kKey, entry);
+  bool ok = result == 0 && fsync(dst) == 0;
+  *seconds = seconds_since(start);
+  dup2(saved, STDERR_FILENO);
+  close(saved);
+  close(null);
   close(src);
-  close(dst);
-  (void)quiet;
+  return close(dst) == 0 && ok;
+}
 
-  std::string hex = tolvu::fixtures::key_hex(key);
-  std::string piped = "openssl enc -d -aes-128-ecb -nopad -K " + hex + " -in " + enc +
-                      " | simg2img /dev/stdin " + theirs + " 2>/dev/null && sync " + theirs;
-  start = clock_type::now();
-  int piped_rc = system(piped.c_str());
-  double theirs_s = seconds(start);
-  const char* how = "openssl | simg2img";
-  if (piped_rc != 0) {
-    // simg2img may need a seekable input: decipher to a file first.
-    std::string two_step = "openssl enc -d -aes-128-ecb -nopad -K " + hex + " -in " + enc + " -out " +
-                           dir + "/plain.img && simg2img " + dir + "/plain.img " + theirs +
-                           " && sync " + theirs;
-    start = clock_type::now();
-    piped_rc = system(two_step.c_str());
-    theirs_s = seconds(start);
-    how = "openssl > file; simg2img";
+// One shell command; false unless it exits with 0.
+bool run_command(const std::string& command, double* seconds) {
+  auto start = clock_type::now();
+  int rc = system(command.c_str());
+  *seconds = seconds_since(start);
+  return rc != -1 && WIFEXITED(rc) && WEXITSTATUS(rc) == 0;
+}
+
+bool same_files(const std::string& a, const std::string& b) {
+  FILE* fa = fopen(a.c_str(), "rb");
+  FILE* fb = fopen(b.c_str(), "rb");
+  bool same = fa && fb;
+  std::vector<char> x(kPiece), y(kPiece);
+  while (same) {
+    size_t na = fread(x.data(), 1, x.size(), fa), nb = fread(y.data(), 1, y.size(), fb);
+    same = na == nb && memcmp(x.data(), y.data(), na) == 0;
+    if (na == 0) break;
   }
-  bool same = system(("cmp -s " + ours + " " + theirs).c_str()) == 0;
+  if (fa) fclose(fa);
+  if (fb) fclose(fb);
+  return same;
+}
 
-  const double mib = static_cast<double>(expanded) / 1048576.0;
-  printf("decipher + sparse expand of a %.0f MiB image (%.1f MiB enciphered sparse input)\n", mib,
-         static_cast<double>(entry) / 1048576.0);
-  printf("  tolvu4img pipeline : %7.3f s  %8.1f MiB/s  (result %d)\n", ours_s, mib / ours_s, result);
-  printf("  %-19s: %7.3f s  %8.1f MiB/s  (status %d)\n", how, theirs_s, mib / theirs_s, piped_rc);
-  printf("  ratio (pipeline speed / reference speed): %.2f; outputs %s\n", theirs_s / ours_s,
-         same ? "identical" : "DIFFER");
-  system(("rm -rf " + dir).c_str());
-  return result == 0 && same ? 0 : 1;
+struct work_folder {
+  std::string path;
+  ~work_folder() {
+    std::error_code ec;
+    if (!path.empty()) std::filesystem::remove_all(path, ec);
+  }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const uint64_t mib = argc > 1 ? strtoull(argv[1], nullptr, 10) : 512;
+  const int runs = std::max(5, argc > 2 ? atoi(argv[2]) : 5);
+  if (mib < 4 || mib > (1u << 20)) return fail("size in MiB must be 4 or more");
+  const uint64_t expanded = mib << 20;
+
+  const char* tmp = getenv("TMPDIR");
+  std::string tmpl = std::string(tmp && *tmp ? tmp : "/tmp") + "/tolvu4img-bench-XXXXXX";
+  work_folder dir;
+  if (!mkdtemp(tmpl.data())) return fail("cannot create the work folder");
+  dir.path = tmpl;
+  const std::string enc = dir.path + "/image.enc", plain = dir.path + "/plain.img",
+                    ours = dir.path + "/pipeline.img", theirs = dir.path + "/reference.img";
+
+  if (system("command -v openssl >/dev/null 2>&1 && command -v simg2img >/dev/null 2>&1") != 0)
+    return fail("the reference cannot run: openssl and simg2img are both needed");
+  uint64_t entry = 0;
+  if (!write_enciphered_sparse(enc, expanded, &entry)) return fail("cannot write the image");
+
+  const std::string decipher = "openssl enc -d -aes-128-ecb -nopad -K " +
+                               tolvu::fixtures::key_hex(kKey) + " -in " + enc + " -out " + plain;
+  const std::string expand = "simg2img " + plain + " " + theirs + " && sync " + theirs;
+  printf("decipher + sparse expansion of a %llu MiB image (%.1f MiB enciphered sparse input) in %s\n",
+         static_cast<unsigned long long>(mib), static_cast<double>(entry) / 1048576.0,
+         dir.path.c_str());
+  printf("pipeline : tolvu4img write_image2ext4 (input -> AES -> sparse -> output), then fsync\n");
+  printf("reference: openssl enc -d -aes-128-ecb -nopad -K <key> -in image.enc -out plain.img; "
+         "simg2img plain.img reference.img; sync reference.img (intermediate in the same folder)\n");
+
+  auto reference = [&](double* total, double* first, double* second) {
+    std::error_code ec;
+    std::filesystem::remove(plain, ec);
+    std::filesystem::remove(theirs, ec);
+    bool ok = run_command(decipher, first) && run_command(expand, second);
+    *total = *first + *second;
+    return ok;
+  };
+
+  // Both must give the same bytes before any time counts.
+  double p = 0, r = 0, r1 = 0, r2 = 0;
+  if (!run_pipeline(enc, ours, entry, expanded, &p)) return fail("the pipeline failed");
+  if (!reference(&r, &r1, &r2)) return fail("the reference failed (openssl or simg2img)");
+  if (!same_files(ours, theirs)) return fail("the pipeline and the reference outputs DIFFER");
+  printf("outputs identical (%llu bytes)\n", static_cast<unsigned long long>(expanded));
+
+  std::vector<double> ratios;
+  for (int i = 0; i < runs; ++i) {
+    // Alternate which side goes first, so neither always finds a warmer cache.
+    bool ours_first = i % 2 == 0;
+    bool ok = true;
+    if (ours_first) ok = run_pipeline(enc, ours, entry, expanded, &p);
+    ok = ok && reference(&r, &r1, &r2);
+    if (!ours_first) ok = ok && run_pipeline(enc, ours, entry, expanded, &p);
+    if (!ok) return fail("a timed run failed");
+    ratios.push_back(r / p);
+    printf("run %d: pipeline %7.3f s (%7.1f MiB/s), reference %7.3f s (openssl %.3f + simg2img %.3f), "
+           "ratio %.2f\n", i + 1, p, static_cast<double>(mib) / p, r, r1, r2, r / p);
+  }
+  std::vector<double> sorted = ratios;
+  std::sort(sorted.begin(), sorted.end());
+  double median = sorted.size() % 2 ? sorted[sorted.size() / 2]
+                                    : (sorted[sorted.size() / 2 - 1] + sorted[sorted.size() / 2]) / 2;
+  printf("ratio median %.2f (%.2f..%.2f) over %d interleaved runs (reference time / pipeline "
+         "time; above 1 the pipeline is faster)\n", median, sorted.front(), sorted.back(), runs);
+  return 0;
 }

@@ -210,7 +210,10 @@ TEST(BootLoader, WrittenToTheInactiveCopyAndOldSignatureClearedLast) {
     EXPECT_EQ(b[0] == 'N', c.want_b_new) << c.name;
     EXPECT_EQ(a.compare(kSignatureOffset, 4, "QRTX") == 0, c.want_a_sig) << c.name;
     EXPECT_EQ(b.compare(kSignatureOffset, 4, "QRTX") == 0, c.want_b_sig) << c.name;
-    if (c.want_b_new) { EXPECT_TRUE(b == image) << c.name; }
+    // The signature window is written as zeros and signed only once the copy is verified.
+    std::string unsigned_image = image;
+    if (!c.image_signed) unsigned_image.replace(kSignatureOffset, 4, std::string(4, '\0'));
+    if (c.want_b_new) { EXPECT_TRUE(b == unsigned_image) << c.name; }
     if (c.want_a_new) {
       EXPECT_TRUE(a == image) << c.name;
     }
@@ -218,17 +221,35 @@ TEST(BootLoader, WrittenToTheInactiveCopyAndOldSignatureClearedLast) {
   }
 }
 
-TEST(BootLoader, FailedCopyIsRetriedOnTheOther) {
-  machine m;
-  m.device("/dev/block/bootA", 0, boot_copy('a', true));
-  std::filesystem::create_directories(m.at("/dev/block/bootB"));  // cannot be opened as a device
-  section_volume v = vol("boot", "retry", {"action_command=vemo3"});
-  v.device = "/dev/block/bootA";
-  v.second_device = "/dev/block/bootB";
-  install_run r = m.install({{"boot.img", boot_copy('N', true)}}, {v}, "boot");
-  EXPECT_EQ(r.result, 0) << r.err;
-  EXPECT_NE(r.err.find("Can't not write bootloader for vemie (/dev/block/bootB)"), std::string::npos);
-  EXPECT_EQ(slurp(m.at("/dev/block/bootA")), boot_copy('N', true));
+TEST(BootLoader, FailedCopyIsRetriedOnTheOtherOnlyWhenThatOneIsNotActive) {
+  {
+    SCOPED_TRACE("A active, B cannot be opened: A is the only good copy and is left alone");
+    machine m;
+    m.device("/dev/block/bootA", 0, boot_copy('a', true));
+    std::filesystem::create_directories(m.at("/dev/block/bootB"));
+    section_volume v = vol("boot", "retry", {"action_command=vemo3"});
+    v.device = "/dev/block/bootA";
+    v.second_device = "/dev/block/bootB";
+    install_run r = m.install({{"boot.img", boot_copy('N', true)}}, {v}, "boot");
+    EXPECT_EQ(r.result, 2) << r.err;
+    EXPECT_NE(r.err.find("Can't not write bootloader for vemie (/dev/block/bootB)"), std::string::npos);
+    EXPECT_TRUE(slurp(m.at("/dev/block/bootA")) == boot_copy('a', true));
+  }
+  {
+    SCOPED_TRACE("none active, A does not keep what is written: B written and signed");
+    machine m;
+    m.device("/dev/block/bootA", 0, boot_copy('a', false));
+    spit(m.at("/sim/bad-blocks"), "/dev/block/bootA\n");
+    m.device("/dev/block/bootB", 0, boot_copy('b', false));
+    section_volume v = vol("boot", "retry", {"action_command=vemo3"});
+    v.device = "/dev/block/bootA";
+    v.second_device = "/dev/block/bootB";
+    install_run r = m.install({{"boot.img", boot_copy('N', true)}}, {v}, "boot");
+    EXPECT_EQ(r.result, 0) << r.err;
+    EXPECT_NE(r.err.find("Can't not write bootloader for vemie (/dev/block/bootA)"), std::string::npos);
+    EXPECT_TRUE(slurp(m.at("/dev/block/bootB")) == boot_copy('N', true));
+    EXPECT_NE(slurp(m.at("/dev/block/bootA")).compare(kSignatureOffset, 4, "QRTX"), 0);
+  }
 }
 
 }  // namespace

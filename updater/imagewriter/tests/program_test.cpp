@@ -21,37 +21,9 @@ using testsupport::run_program;
 using testsupport::slurp;
 using testsupport::spit;
 
-const uint8_t kKey[16] = {0x2b, 0x7e, 0x15, 0x16, 0x28, 0xae, 0xd2, 0xa6,
-                          0xab, 0xf7, 0x15, 0x88, 0x09, 0xcf, 0x4f, 0x3c};
-
-std::string image_bytes(size_t n) {
-  std::string s(n, '\0');
-  uint32_t x = 12345;
-  for (auto& c : s) {
-    x = x * 1103515245 + 12345;
-    c = static_cast<char>(x >> 16);
-  }
-  return s;
-}
-
-struct program_machine : testsupport::fake_machine {
-  std::string archive = dir.file("images.tar");
-  std::string fstab = dir.file("fstab");
-
-  program_machine(const std::vector<section_volume>& vols, const std::string& order, int retry_limit = 3) {
-    std::filesystem::create_directories(at("/param"));
-    device("/dev/block/param");
-    std::vector<section_volume> all = vols;
-    all.push_back({"/dev/block/param", "retry", "/param", "emmc", "param.img", "param", "",
-                   {"action_command=param"}});
-    spit(fstab, fixtures::section_file(all, {"retry=" + std::to_string(retry_limit),
-                                             "watchdog_timeout=30", "order=" + order}));
-  }
-  std::vector<std::string> args(const std::string& key, int retry = 2, int manual = 0) const {
-    return {"x", "{pipe}", archive, fstab, key, "recovery-text", std::to_string(retry),
-            std::to_string(manual)};
-  }
-};
+using testsupport::image_bytes;
+using testsupport::kKey;
+using testsupport::program_machine;
 
 section_volume boot_volume() {
   return {"/dev/block/boot", "crital", "/boot", "emmc", "boot.img", "boot", "", {}};
@@ -128,6 +100,52 @@ TEST(Program, ArchiveEncipheredByOpensslDecodes) {
   auto r2 = run_program(m.root(), m.args("fd:" + std::to_string(kp[0])), kp[0]);
   EXPECT_EQ(r2.status, 0) << r2.err;
   EXPECT_TRUE(slurp(m.at("/dev/block/boot")) == image);
+}
+
+// Entries of every size against buffers that are and are not whole AES blocks: each output byte
+// equals what `openssl enc -d` makes of the same archive.
+TEST(Program, EncipheredEntriesAreExactForEveryBufferSize) {
+  if (system("command -v openssl >/dev/null 2>&1") != 0) GTEST_SKIP() << "openssl not installed";
+  const size_t sizes[] = {1, 15, 16, 17, 995, 1995, 4096 + 5};
+  const uint32_t buffers[] = {16, 1000, 4096, 65536};
+  kq::testing::TempDir work;
+  std::vector<fixtures::tar_member> members;
+  std::vector<size_t> offsets;
+  size_t at = 0;
+  for (size_t i = 0; i < std::size(sizes); ++i) {
+    std::string data = image_bytes(sizes[i] + 64 * i).substr(64 * i);
+    members.push_back({"e" + std::to_string(i) + ".img", data});
+    offsets.push_back(at + 512);
+    at += 512 + (sizes[i] + 511) / 512 * 512;
+  }
+  ASSERT_TRUE(fixtures::write_tar(work.file("plain.tar"), members));
+  std::string k = " -aes-128-ecb -nopad -K " + fixtures::key_hex(kKey);
+  ASSERT_EQ(system(("openssl enc" + k + " -in " + work.file("plain.tar") + " -out " +
+                    work.file("ciphered.tar")).c_str()), 0);
+  ASSERT_EQ(system(("openssl enc -d" + k + " -in " + work.file("ciphered.tar") + " -out " +
+                    work.file("deciphered.tar")).c_str()), 0);
+  const std::string reference = slurp(work.file("deciphered.tar"));
+
+  for (uint32_t bs : buffers) {
+    std::vector<section_volume> vols;
+    std::string order;
+    for (size_t i = 0; i < std::size(sizes); ++i) {
+      std::string n = "e" + std::to_string(i);
+      vols.push_back({"/dev/block/" + n, "retry", "/" + n, "emmc", n + ".img", n, "",
+                      {"action_command=chiper", "buffer_size=" + std::to_string(bs)}});
+      order += n + ".img,";
+    }
+    program_machine m(vols, order);
+    for (size_t i = 0; i < std::size(sizes); ++i) m.device("/dev/block/e" + std::to_string(i));
+    spit(m.archive, slurp(work.file("ciphered.tar")));
+    auto r = run_program(m.root(), m.args(fixtures::key_text(kKey)));
+    EXPECT_EQ(r.status, 0) << "buffer " << bs;
+    for (size_t i = 0; i < std::size(sizes); ++i) {
+      std::string got = slurp(m.at("/dev/block/e" + std::to_string(i)));
+      EXPECT_TRUE(got == reference.substr(offsets[i], sizes[i]))
+          << "entry of " << sizes[i] << " bytes, buffer " << bs << ": " << got.size() << " bytes";
+    }
+  }
 }
 
 TEST(Program, KeyIsWipedFromTheProcessTable) {

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "fixture_writers.h"
 #include "kq/testing.h"
 
 namespace tolvu::testsupport {
@@ -126,5 +127,47 @@ inline run_result run_program(const std::string& root, std::vector<std::string> 
                               int pass_fd = -1) {
   return run_program(root, std::move(args), pass_fd, "", [](pid_t) {});
 }
+
+inline const uint8_t kKey[16] = {0x2b, 0x7e, 0x15, 0x16, 0x28, 0xae, 0xd2, 0xa6,
+                          0xab, 0xf7, 0x15, 0x88, 0x09, 0xcf, 0x4f, 0x3c};
+
+inline std::string image_bytes(size_t n) {
+  std::string s(n, '\0');
+  uint32_t x = 12345;
+  for (auto& c : s) {
+    x = x * 1103515245 + 12345;
+    c = static_cast<char>(x >> 16);
+  }
+  return s;
+}
+
+// Sets an environment variable (inherited by the program runs) for one scope.
+struct scoped_env {
+  std::string name;
+  scoped_env(std::string n, const std::string& value) : name(std::move(n)) {
+    setenv(name.c_str(), value.c_str(), 1);
+  }
+  ~scoped_env() { unsetenv(name.c_str()); }
+};
+
+// A machine with a status volume "/param" and a section file; the archive is left to the test.
+struct program_machine : fake_machine {
+  std::string archive = dir.file("images.tar");
+  std::string fstab = dir.file("fstab");
+
+  program_machine(const std::vector<fixtures::section_volume>& vols, const std::string& order, int retry_limit = 3) {
+    std::filesystem::create_directories(at("/param"));
+    device("/dev/block/param");
+    std::vector<fixtures::section_volume> all = vols;
+    all.push_back({"/dev/block/param", "retry", "/param", "emmc", "param.img", "param", "",
+                   {"action_command=param"}});
+    spit(fstab, fixtures::section_file(all, {"retry=" + std::to_string(retry_limit),
+                                             "watchdog_timeout=30", "order=" + order}));
+  }
+  std::vector<std::string> args(const std::string& key, int retry = 2, int manual = 0) const {
+    return {"x", "{pipe}", archive, fstab, key, "recovery-text", std::to_string(retry),
+            std::to_string(manual)};
+  }
+};
 
 }  // namespace tolvu::testsupport
