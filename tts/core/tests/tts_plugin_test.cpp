@@ -257,10 +257,10 @@ TEST_F(TtsPluginTest, TextEndsWithOneDoneCall) {
   EXPECT_EQ(d.frames.size(), 12u);
   EXPECT_EQ(d.doneCalls, 1);
 
-  // An engine that cannot synthesise calls nothing back.
+  // An engine without a voice fails and calls nothing back.
   ZNTFinalize();
   Delivery none;
-  EXPECT_EQ(Synthesize("Hello?", none), android::TTS_SUCCESS);
+  EXPECT_EQ(Synthesize("Hello?", none), android::TTS_FAILURE);
   EXPECT_TRUE(none.frames.empty());
   EXPECT_EQ(none.doneCalls, 0);
 }
