@@ -216,15 +216,16 @@ TEST_F(DamagedVoiceTest, LanguagesWithoutAModuleDoNotLoad) {
   struct Case {
     const char* lang;
     const char* country;
+    const char* locale;
     const char* base;
     uint32_t code;
     std::vector<std::string> languageFiles;
   } cases[] = {
-      {"kor", "KOR", "znt_ko_KR_f01", ZNT_LANG_KOREAN,
+      {"kor", "KOR", "ko", "znt_ko_KR_f01", ZNT_LANG_KOREAN,
        {"znt_ko_KR.pb", "znt_ko_KR.pbi", "znt_ko_KR.cart", "znt_ko_KR.symbol"}},
-      {"zho", "CHN", "znt_zh_CN_f01", ZNT_LANG_CHINESE, {"znt_zh_CN.pb", "znt_zh_CN.cart"}},
-      {"spa", "ESP", "znt_es_ES_f01", ZNT_LANG_SPANISH, {}},
-      {"deu", "DEU", "znt_de_DE_f01", ZNT_LANG_GERMAN, {}},
+      {"zho", "CHN", "zh", "znt_zh_CN_f01", ZNT_LANG_CHINESE, {"znt_zh_CN.pb", "znt_zh_CN.cart"}},
+      {"spa", "ESP", "es", "znt_es_ES_f01", ZNT_LANG_SPANISH, {}},
+      {"deu", "DEU", "de", "znt_de_DE_f01", ZNT_LANG_GERMAN, {}},
   };
   for (const Case& c : cases) {
     ASSERT_TRUE(vw::WriteVoiceSet(znt::testing::EngineCardDir(), c.base, m_voice, c.code));
@@ -237,6 +238,9 @@ TEST_F(DamagedVoiceTest, LanguagesWithoutAModuleDoNotLoad) {
     Heard h;
     EXPECT_EQ(Speak("Yes.", h), android::TTS_FAILURE) << c.lang;
     EXPECT_EQ(h.frames + size_t(h.doneCalls), 0u) << c.lang;
+    // The "language" property loads the same voice and fails the same way.
+    EXPECT_EQ(m_engine->setProperty("language", c.locale, 2), android::TTS_FAILURE) << c.locale;
+    EXPECT_EQ(log.Count("checkForLocale : the voice did not load (52)"), 1) << c.locale;
   }
   ExpectGoodVoiceSpeaks();
 }
