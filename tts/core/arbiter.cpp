@@ -3,11 +3,16 @@
 #include "arbiter.h"
 
 #include <android/log.h>
+#include <fcntl.h>
+#include <stdlib.h>
 #include <string.h>
+#include <unistd.h>
 
 #include <cmath>
+#include <string>
 
 #include "model_set.h"
+#include "znt_engine.h"
 
 
 namespace {
@@ -227,6 +232,24 @@ void ARBITER_CheckCtrlParamRange(void) {
   if (c.nMaxPitchPeriod < 1) c.nMaxPitchPeriod = 1;
   if (c.nMinPitchPeriod < 1) c.nMinPitchPeriod = 1;
   if (c.nMinPitchPeriod > c.nMaxPitchPeriod) c.nMinPitchPeriod = c.nMaxPitchPeriod;
+  // Sentence-initial and -final middle states are durations in frames.
+  c.fFirstPhoneMidDur = ClampF(c.fFirstPhoneMidDur, 0.0f, float(ZNT_MAX_STATE_FRAMES));
+  c.fLastPhoneMidDur = ClampF(c.fLastPhoneMidDur, 0.0f, float(ZNT_MAX_STATE_FRAMES));
+  // The other floats have no range of their own; a value that is not finite takes its default.
+  static const CtrlParam kDefaults = DefaultCtrlParam();
+  static constexpr float CtrlParam::*kUnranged[] = {
+      &CtrlParam::fReserved28,    &CtrlParam::fBaseSpeed,       &CtrlParam::fSlowStep,
+      &CtrlParam::fFastStep,      &CtrlParam::fF0Offset,        &CtrlParam::fPeriodOffset,
+      &CtrlParam::fBasePeriodOffset, &CtrlParam::fPeriodStepUp, &CtrlParam::fPeriodStepDown,
+      &CtrlParam::fJitterThreshold, &CtrlParam::fReserved128,   &CtrlParam::fReserved132,
+      &CtrlParam::fPulseEnergy,   &CtrlParam::fReserved144};
+  for (float CtrlParam::*f : kUnranged) {
+    if (!std::isfinite(c.*f)) c.*f = kDefaults.*f;
+  }
+  for (int band = 0; band < 5; ++band) {
+    float& t = c.afBandVoicingThreshold[band];
+    if (!std::isfinite(t)) t = kDefaults.afBandVoicingThreshold[band];
+  }
   // The band sigmoids divide by their spread, which vanishes for a slope of 0.
   if (!(c.fBoundSlope > 0.0f) || std::isinf(c.fBoundSlope)) c.fBoundSlope = 5.0f;
   if (!(c.fStrengthSlope > 0.0f) || std::isinf(c.fStrengthSlope)) c.fStrengthSlope = 5.0f;
@@ -246,8 +269,23 @@ int ARBITER_LoadCtrlParam(void) {
                         int(ZNT_CFG_FILE_SIZE));
     return ARBITER_ERR_CFG_SHORT;
   }
+  CtrlParam loaded;
+  ARBITER_DecodeCtrlParam(bytes + ZNT_CFG_LANGUAGE_SIZE, &loaded);
+  // Frames are always ZNT_FRAME_PERIOD samples; any other period would miscount them.
+  if (loaded.nFramePeriod != ZNT_FRAME_PERIOD) {
+    __android_log_print(ANDROID_LOG_ERROR, kLogTag, "control file: frame period %d refused",
+                        int(loaded.nFramePeriod));
+    return ARBITER_ERR_CFG_FRAME_PERIOD;
+  }
+  for (int stream = 0; stream < 3; ++stream) {
+    if (!MODEL_CheckStaticWindow(windows + stream * ZNT_CFG_WINDOW_BLOCK_SIZE)) {
+      __android_log_print(ANDROID_LOG_ERROR, kLogTag,
+                          "control file: window block of stream %d has bounds outside its width", stream + 1);
+      return ARBITER_ERR_CFG_WINDOW;
+    }
+  }
   g_arbiter.eLanguage = GetU32(bytes);
-  ARBITER_DecodeCtrlParam(bytes + ZNT_CFG_LANGUAGE_SIZE, &g_ctrlParam);
+  g_ctrlParam = loaded;
   for (int stream = 1; stream <= 3; ++stream) MODEL_LoadStaticWindow(fp, stream);
   g_ctrlParam.fBeta = 0.0f;
   ARBITER_CheckCtrlParamRange();
@@ -255,16 +293,37 @@ int ARBITER_LoadCtrlParam(void) {
 }
 
 int ARBITER_SaveCtrlParam(const char* path) {
-  if (path == nullptr) return 0;
-  FILE* fp = fopen(path, "wb");
-  if (fp == nullptr) return 0;
+  if (path == nullptr || path[0] == '\0') return 0;
+  // The temporary file sits beside the target so that the rename stays on one file system.
+  std::string temp = std::string(path) + ".XXXXXX";
+  const int fd = mkostemp(temp.data(), O_CLOEXEC);  // O_CREAT | O_EXCL, mode 0600
+  if (fd < 0) return 0;
+  FILE* fp = fdopen(fd, "wb");
+  if (fp == nullptr) {
+    close(fd);
+    unlink(temp.c_str());
+    return 0;
+  }
   uint8_t bytes[ZNT_CFG_WINDOW_OFFSET];
   PutU32(bytes, g_arbiter.eLanguage);
   ARBITER_EncodeCtrlParam(&g_ctrlParam, bytes + ZNT_CFG_LANGUAGE_SIZE);
   bool ok = fwrite(bytes, 1, sizeof(bytes), fp) == sizeof(bytes);
   for (int stream = 1; stream <= 3; ++stream) MODEL_SaveStaticWindow(fp, stream);
-  ok = ferror(fp) == 0 && ok;
+  ok = fflush(fp) == 0 && ferror(fp) == 0 && ok;
+  ok = ok && fsync(fileno(fp)) == 0;
   ok = fclose(fp) == 0 && ok;
+  ok = ok && rename(temp.c_str(), path) == 0;
+  if (!ok) {
+    unlink(temp.c_str());
+    return 0;
+  }
+  // The rename itself is made durable through the folder.
+  const std::string::size_type slash = temp.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : temp.substr(0, slash);
+  const int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir < 0) return 0;
+  ok = fsync(dir) == 0;
+  close(dir);
   return ok ? 1 : 0;
 }
 

@@ -589,8 +589,15 @@ int MODEL_Load(void) {
     CloseVoiceFiles(mf);
     return err;
   }
-  int cfg = ARBITER_LoadCtrlParam();
-  if (cfg != 0) MODEL_LOGE("voice: control file not read (%d)", cfg);
+  // A control file that is there but refused refuses the voice: it would run under the
+  // previous voice's language and parameters.
+  err = ARBITER_LoadCtrlParam();
+  if (err) {
+    MODEL_LOGE("voice: load failed (%d): control file refused", err);
+    MODEL_Unload();
+    CloseVoiceFiles(mf);
+    return err;
+  }
   ms->bLoaded = 1;
   if (mf->bLoadToMemory) CloseVoiceFiles(mf);
   return 0;
@@ -670,6 +677,19 @@ void MODEL_SaveStaticWindow(FILE* fp, int stream) {
   fwrite(b, 1, sizeof b, fp);
 }
 
+int MODEL_CheckStaticWindow(const unsigned char* b) {
+  if (!b) return 0;
+  const int32_t width = static_cast<int32_t>(GetU32(b));
+  if (width < 0 || width > 2) return 0;
+  for (int i = 0; i < 3; ++i) {
+    const int32_t left = static_cast<int32_t>(GetU32(b + 4 + 4 * i));
+    const int32_t right = static_cast<int32_t>(GetU32(b + 16 + 4 * i));
+    // Bounds index the five stored coefficients and the generation band of 2 x width + 1.
+    if (left < -width || left > right || right > width) return 0;
+  }
+  return 1;
+}
+
 void MODEL_LoadStaticWindow(FILE* fp, int stream) {
   if (!fp || stream < 1 || stream > 3) return;
   unsigned char b[v::kWindowBlockBytes];
@@ -677,18 +697,13 @@ void MODEL_LoadStaticWindow(FILE* fp, int stream) {
     MODEL_LOGE("voice: window block of stream %d is short", stream);
     return;
   }
+  // The control-file loader refuses such a voice before it gets here.
+  if (!MODEL_CheckStaticWindow(b)) return;
   const int32_t width = static_cast<int32_t>(GetU32(b));
   int32_t left[3], right[3];
-  bool ok = width >= 0 && width <= 2;
   for (int i = 0; i < 3; ++i) {
     left[i] = static_cast<int32_t>(GetU32(b + 4 + 4 * i));
     right[i] = static_cast<int32_t>(GetU32(b + 16 + 4 * i));
-    // Bounds index the five stored coefficients and the generation band of 2 x width + 1.
-    ok = ok && -width <= left[i] && left[i] <= right[i] && right[i] <= width;
-  }
-  if (!ok) {
-    MODEL_LOGE("voice: window block of stream %d has bounds outside its width; kept the previous windows", stream);
-    return;
   }
   WindowStorage& w = m_aWindows[stream - 1];
   w.set.nWindows = 3;

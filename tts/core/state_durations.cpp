@@ -1,6 +1,8 @@
 // State durations: cuts the queued labels into breath groups and, per group, gives every state
 // of every phone its number of frames and its pdfs in the three parameter streams.
+#include <android/log.h>
 #include <math.h>
+#include <stdint.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -13,7 +15,25 @@ namespace {
 StateStream m_tStateStream;
 
 constexpr int kStates = 5;  // emitting states per phone
-constexpr int32_t kMaxStateFrames = 10000;  // 50 s
+
+// Frames one sentence may last: 10 s plus 1 s per label. Speech at the slowest rate stays far
+// below it; a damaged voice whose every state hits the state cap is cut there.
+constexpr int64_t kSentenceBaseFrames = 2000;
+constexpr int64_t kFramesPerLabel = 200;
+
+int64_t SentenceFrameLimit(int32_t labels) {
+  const int64_t limit = kSentenceBaseFrames + int64_t(labels) * kFramesPerLabel;
+  return limit < INT32_MAX ? limit : INT32_MAX;
+}
+
+// Cuts the group so that the sentence ends at `room` frames: states past it get no frame.
+void CutGroup(StateStream& s, int64_t room) {
+  for (int32_t i = 0; i < s.nStates; ++i) {
+    int32_t& d = s.pDurations[i];
+    if (d > room) d = int32_t(room);
+    room -= d;
+  }
+}
 
 bool IsEmpty(const StateStream& s) {
   return s.nLabels == 0 && s.nStates == 0 && s.nFrames == 0 && !s.pDurations && !s.pSpectrum && !s.pLogF0 &&
@@ -149,6 +169,7 @@ int SSTREAM_Step(void) {
   s.nFrames = 0;
   s.nLabels = 0;
   s.nStates = 0;
+  if (s.bCut) return SSTREAM_ERR_LABELS_DONE;
   if (LABEL_Step() == LABEL_ERR_EXHAUSTED) return SSTREAM_ERR_LABELS_DONE;
 
   const Arbiter* arbiter = ARBITER_Get();
@@ -163,6 +184,7 @@ int SSTREAM_Step(void) {
                                   MODEL_GetpParameterModel(PSTREAM_APERIODICITY)};
 
   float carry = 0.0f;
+  int64_t frames = 0;
   for (;;) {
     const ContextLabel* label = q->pszCursor;
     if (!label) break;
@@ -175,10 +197,18 @@ int SSTREAM_Step(void) {
     for (int st = 0; st < kStates; ++st) {
       const float e = RuleDuration(rule, speed, MODEL_PdfMean(durModel, durPdf, st), st + 2, ctrl);
       const float x = carry + e + 0.5f;
-      // A broken pdf (NaN, huge) must not make the frame count explode.
-      int32_t d = x >= 1.0f ? (x < kMaxStateFrames ? static_cast<int32_t>(x) : kMaxStateFrames) : 1;
-      carry = carry + e - static_cast<float>(d);
-      if (!isfinite(carry)) carry = 0.0f;
+      // A broken pdf (NaN, huge) must not make the frame count explode: a capped state passes
+      // no carry on (what the cap cut off would push the following states to the cap), and the
+      // carry stays within one frame.
+      int32_t d = 1;
+      if (x >= float(ZNT_MAX_STATE_FRAMES)) {
+        d = ZNT_MAX_STATE_FRAMES;
+        carry = 0.0f;
+      } else {
+        if (x >= 1.0f) d = static_cast<int32_t>(x);
+        carry = carry + e - static_cast<float>(d);
+        carry = isfinite(carry) ? fminf(fmaxf(carry, -1.0f), 1.0f) : 0.0f;
+      }
       s.pDurations[first + st] = d;
     }
     // d: pauses and marked syllables; the carry is not corrected.
@@ -211,7 +241,7 @@ int SSTREAM_Step(void) {
         s.pLogF0[i].fValue *= 0.985f;
         s.pSpectrum[i].fValue *= 0.925f;
       }
-      s.nFrames += s.pDurations[i];
+      frames += s.pDurations[i];
     }
     s.nLabels++;
     s.nStates = s.nLabels * kStates;
@@ -219,6 +249,19 @@ int SSTREAM_Step(void) {
     if (q->bPausePending) break;
     if (LABEL_Step() == LABEL_ERR_EXHAUSTED) break;
   }
+
+  // The sentence is bounded by its label count.
+  const int64_t room = SentenceFrameLimit(q->nAdded) - s.nSentenceFrames;
+  if (frames > room) {
+    __android_log_print(ANDROID_LOG_ERROR, "ZNT Engine", "sentence cut at %lld frames (%d labels)",
+                        static_cast<long long>(SentenceFrameLimit(q->nAdded)), int(q->nAdded));
+    s.bCut = 1;
+    if (room <= 0) return SSTREAM_ERR_LABELS_DONE;
+    CutGroup(s, room);
+    frames = room;
+  }
+  s.nFrames = int32_t(frames);
+  s.nSentenceFrames += s.nFrames;
 
   if (positional && arbiter->bVoiced) SmoothLogF0(s);
   if (s.nLabels > 0) {

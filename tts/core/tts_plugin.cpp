@@ -145,6 +145,17 @@ void ApplyVoiceEffect() {
   }
 }
 
+// Initialises the engine with the selected voice files. A voice that does not load leaves the
+// engine without one: no pair counts as loaded, so the next selection loads again.
+bool InitializeVoice(const char* caller) {
+  const int r = ZNTInitialize();
+  if (r == 0) return true;
+  LOGE("%s : the voice did not load (%d)", caller, r);
+  g_languageSelection.loadedLanguage = -1;
+  g_languageSelection.loadedVariant = -1;
+  return false;
+}
+
 const LanguageSelection kInitialSelection = {
     100, 100, -1, -1, {1, 1, 1, 1, 1, 1, 1, 1, 1}, -1, -1,
 };
@@ -210,18 +221,20 @@ int GetEngineSettings() {
 int SetZNTControlParameters(const char* text) {
   if (text == nullptr) return 0;
   if (strncmp(text, kVoiceEffectsCommand, sizeof(kVoiceEffectsCommand) - 1) == 0) {
-    const int value = int(strtol(text + sizeof(kVoiceEffectsCommand) - 1, nullptr, 10));
-    LOGE("ZNT Voice Effects : %d", value);
+    const char* rest = text + sizeof(kVoiceEffectsCommand) - 1;
+    const int value = int(strtol(rest, nullptr, 10));
+    LOGE("ZNT Voice Effects : %s, %d", rest, value);
     g_engineSettings.voiceEffect = value;
     return 1;
   }
   if (strncmp(text, kSpectrumCommand, sizeof(kSpectrumCommand) - 1) == 0) {
-    const double raw = strtod(text + sizeof(kSpectrumCommand) - 1, nullptr);
+    const char* rest = text + sizeof(kSpectrumCommand) - 1;
+    const double raw = strtod(rest, nullptr);
     // Two decimals, truncated toward zero; out-of-range values saturate in the int conversion.
     const double hundredths = raw * 100.0;
     const long whole = hundredths >= 2e9 ? 2000000000L : hundredths <= -2e9 ? -2000000000L : long(hundredths);
     const float value = float(whole) / 100.0f;
-    LOGE("ZNT Spectrum : %.2f", double(value));
+    LOGE("ZNT Spectrum : %s, %.2f", rest, double(value));
     g_engineSettings.spectrum = value;
     return 1;
   }
@@ -262,7 +275,7 @@ int checkForLocale(const char* locale) {
   g_languageSelection.currentLanguage = index;
   g_languageSelection.currentVariant = 0;
   ZNTSet_Language(kEngineLanguage[index], 0, FolderOf(kFirstSet[index]));
-  ZNTInitialize();
+  if (!InitializeVoice("checkForLocale")) return -1;
   g_languageSelection.loadedLanguage = index;
   g_languageSelection.loadedVariant = 0;
   return 0;
@@ -273,10 +286,16 @@ int checkForLocale(const char* locale) {
 tts_result TtsEngine::init(synthDoneCB_t* callback, const char* config) {
   LOGE("ZNT : init()");
   g_engineSettings.callback = callback;
-  ZNTInitialize();
+  // Before any selection there is no voice to load; a voice selected earlier must load.
+  bool loaded = true;
+  if (ARBITER_GetModelFiles()->pszAmPath != nullptr) {
+    loaded = InitializeVoice("init");
+  } else {
+    ZNTInitialize();
+  }
   VantrelCompInit(&g_engineSettings.compressor);
   if (GetEngineSettings() == -1) LOGE("Can't load Vantrel TTS settings");
-  return TTS_SUCCESS;
+  return loaded ? TTS_SUCCESS : TTS_FAILURE;
 }
 
 tts_result TtsEngine::shutdown() {
@@ -394,8 +413,7 @@ tts_result TtsEngine::setLanguage(const char* lang, const char* country, const c
     if (!CheckLanguageFiles(set)) return TTS_FAILURE;
     ZNTSet_Language(code, voice, FolderOf(set));
   }
-  const int r = ZNTInitialize();
-  if (r != 0) LOGE("ZNTInitialize : %d", r);
+  if (!InitializeVoice("setLanguage()")) return TTS_FAILURE;
   g_languageSelection.loadedLanguage = language;
   g_languageSelection.loadedVariant = variantIndex;
   return TTS_SUCCESS;
@@ -512,7 +530,13 @@ tts_result TtsEngine::synthesizeText(const char* text, int8_t* buffer, size_t bu
   ApplyVoiceEffect();
   VantrelCompState* comp = &g_engineSettings.compressor;
   VantrelCompInit(comp);
-  if (ZNTInputText(text) != 0) return TTS_SUCCESS;
+  const int input = ZNTInputText(text);
+  if (input == ZNT_ERR_NOT_READY) {
+    // No voice is loaded: nothing can be spoken, and the caller must hear so.
+    LOGE("synthesizeText : no voice loaded");
+    return TTS_FAILURE;
+  }
+  if (input != 0) return TTS_SUCCESS;
 
   // Frames are made in an aligned buffer and copied into the caller's byte buffer.
   short frame[kFrameSamples];

@@ -104,10 +104,11 @@ void ZNT_movem_32(const int32_t* from, int32_t* to, int count) {
   if (count > 0) memmove(to, from, sizeof(int32_t) * size_t(count));
 }
 
-// Uniform noise in [-amplitude, amplitude): 15 random bits centred on 0, scaled by the amplitude.
+// Uniform noise: the low 16 random bits plus 0xC000, taken as signed, scaled by twice the
+// amplitude in Q15 (so within [-2 x amplitude, 2 x amplitude), saturated to 16 bits).
 void rand_num(int16_t* out, int16_t amplitude, int count) {
   for (int i = 0; i < count; ++i) {
-    const int32_t s = int16_t(uint16_t((lrand48() & 0x7FFF) + 0xC000));
+    const int32_t s = int16_t(uint16_t(uint32_t(lrand48()) + 0xC000u));
     out[i] = Sat16((2 * int32_t(amplitude) * s) >> 15);
   }
 }

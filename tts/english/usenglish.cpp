@@ -191,13 +191,6 @@ int WriteLabels(void* ctx) {
   return 0;
 }
 
-void DeleteUtterance() {
-  if (m_pUtterance != nullptr) {
-    delete_utterance(m_pUtterance);
-    m_pUtterance = nullptr;
-  }
-}
-
 }  // namespace
 
 int Guarded(int (*fn)(void*), void* ctx, int onError) {
@@ -258,20 +251,59 @@ int FoldToAscii(char* text, int length) {
 
 namespace {
 
+// Deletes an utterance under the error jump: a library error there leaks it instead of ending
+// the process.
+void DeleteGuarded(cst_utterance* u) {
+  if (u == nullptr) return;
+  Guarded([](void* ctx) { delete_utterance(static_cast<cst_utterance*>(ctx)); return 0; }, u, 0);
+}
+
+void DeleteUtterance() {
+  cst_utterance* u = m_pUtterance;
+  m_pUtterance = nullptr;
+  DeleteGuarded(u);
+}
+
+struct PieceJob {
+  const char* text;
+  cst_utterance* utt;  // set as soon as it exists, so that a library error can still free it
+};
+
+int BuildUtterance(void* ctx) {
+  PieceJob* job = static_cast<PieceJob*>(ctx);
+  job->utt = new_utterance();
+  utt_set_input_text(job->utt, job->text);
+  utt_init(job->utt, m_pVoice);
+  return RunAnalysis(job->utt);
+}
+
 // Builds the utterance of one piece of folded text (kept until the next piece or Clean) and
 // queues its labels.
 int AnalysePiece(const char* text, char type) {
   DeleteUtterance();
-  cst_utterance* u = new_utterance();
-  utt_set_input_text(u, text);
-  utt_init(u, m_pVoice);
-  if (Guarded(RunAnalysis, u, LANGUAGE_ERR_ANALYSIS) != 0) {
-    delete_utterance(u);
+  PieceJob piece = {text, nullptr};
+  if (Guarded(BuildUtterance, &piece, LANGUAGE_ERR_ANALYSIS) != 0) {
+    DeleteGuarded(piece.utt);
     return LANGUAGE_ERR_ANALYSIS;
   }
-  m_pUtterance = u;
-  LabelJob job = {u, type};
+  m_pUtterance = piece.utt;
+  LabelJob job = {piece.utt, type};
   return Guarded(WriteLabels, &job, LANGUAGE_ERR_ANALYSIS);
+}
+
+// End of the piece that starts at `start` in a text of `n` bytes longer than one piece: after the
+// last comma or semicolon that ends a clause within the piece's bytes, else at the last space,
+// else after a token's worth of bytes.
+int PieceEnd(const char* text, int start, int n) {
+  const int limit = start + kMaxUtteranceBytes;
+  for (int at = limit; at > start + 1; --at) {
+    const char c = text[at - 1];
+    if ((c == ',' || c == ';') && (at == n || text[at] == ' ')) return at;
+  }
+  int cut = limit;
+  while (cut > start && text[cut] != ' ') --cut;
+  // Without a space the piece is one long token (digits are read one word each): keep it short.
+  return cut > start ? cut : start + kMaxTokenBytes;
 }
 
 }  // namespace
@@ -301,14 +333,7 @@ int Process(char* text, int length) {
   // from every item, so one huge utterance costs time far out of proportion to its length.
   int start = 0;
   while (start < n) {
-    int end = n;
-    if (n - start > kMaxUtteranceBytes) {
-      end = start + kMaxUtteranceBytes;
-      int cut = end;
-      while (cut > start && text[cut] != ' ') --cut;
-      // Without a space the piece is one long token (digits are read one word each): keep it short.
-      end = cut > start ? cut : start + kMaxTokenBytes;
-    }
+    const int end = n - start > kMaxUtteranceBytes ? PieceEnd(text, start, n) : n;
     const char saved = text[end];
     text[end] = '\0';
     r = AnalysePiece(text + start, type);
@@ -330,22 +355,43 @@ void Finalize() {
 
 }  // namespace usenglish
 
+namespace usenglish {
+namespace {
+
+struct VoiceJob {
+  cst_voice* voice;  // set as soon as it exists, so that a library error can still free it
+};
+
+int NewVoice(void* ctx) {
+  VoiceJob* job = static_cast<VoiceJob*>(ctx);
+  job->voice = new_voice();
+  if (job->voice == nullptr) return USENGLISH_ERR_VOICE;
+  job->voice->name = "qjx";
+  return MakeVoice(job->voice);
+}
+
+void DeleteVoiceGuarded(cst_voice* v) {
+  if (v == nullptr) return;
+  Guarded([](void* ctx) { delete_voice(static_cast<cst_voice*>(ctx)); return 0; }, v, 0);
+}
+
+}  // namespace
+}  // namespace usenglish
+
 cst_voice* register_cmu_us_qjx(void) {
-  cst_voice* v = new_voice();
-  if (v == nullptr) return nullptr;
-  v->name = "qjx";
-  if (usenglish::Guarded(usenglish::MakeVoice, v, USENGLISH_ERR_VOICE) != 0) {
-    delete_voice(v);
+  usenglish::VoiceJob job = {nullptr};
+  if (usenglish::Guarded(usenglish::NewVoice, &job, USENGLISH_ERR_VOICE) != 0) {
+    usenglish::DeleteVoiceGuarded(job.voice);
     return nullptr;
   }
-  usenglish::m_pRegisteredVoice = v;
-  return v;
+  usenglish::m_pRegisteredVoice = job.voice;
+  return job.voice;
 }
 
 cst_voice* unregister_cmu_us_qjx(cst_voice* voice) {
   if (voice == nullptr || voice != usenglish::m_pRegisteredVoice) return voice;
-  delete_voice(voice);
   usenglish::m_pRegisteredVoice = nullptr;
+  usenglish::DeleteVoiceGuarded(voice);
   return nullptr;
 }
 

@@ -34,8 +34,15 @@ enum {
 // The vocoder's excitation buffers are sized for pitch periods up to this many samples.
 enum { ZNT_MAX_PITCH_PERIOD_LIMIT = 320 };
 
-// Result of `ARBITER_LoadCtrlParam` when the ".cfg" file is shorter than ZNT_CFG_FILE_SIZE.
-enum { ARBITER_ERR_CFG_SHORT = 190 };
+// Results of `ARBITER_LoadCtrlParam` for a ".cfg" file that is refused (nothing is taken from it).
+enum {
+  ARBITER_ERR_CFG_SHORT = 190,         // shorter than ZNT_CFG_FILE_SIZE
+  ARBITER_ERR_CFG_FRAME_PERIOD = 191,  // a frame period other than ZNT_FRAME_PERIOD (80)
+  ARBITER_ERR_CFG_WINDOW = 192,        // a window's bounds outside its block's maximum width
+};
+
+// Most frames one state may last (50 s); the ".cfg" durations are kept within 0 and this.
+enum { ZNT_MAX_STATE_FRAMES = 10000 };
 
 // Control parameters: the 168-byte body of a ".cfg" file. Offsets are those of the file;
 // the file is read and written field by field (little-endian), never as a block.
@@ -148,10 +155,11 @@ struct GStreamSet* ARBITER_GetGStreamSet(void);
 void ARBITER_CheckCtrlParamRange(void);
 
 // Reads the open ".cfg" (`fpCfg`): language code, control record, window blocks; then clamps.
-// 0, or ARBITER_ERR_CFG_SHORT (nothing changed) when the file is short. No open file: 0.
+// 0, or an ARBITER_ERR_CFG_ code (nothing changed) when the file is refused. No open file: 0.
 int ARBITER_LoadCtrlParam(void);
 
-// Writes a ".cfg" file; 1, or 0 when it cannot be written.
+// Writes a ".cfg" file through a temporary file in the same folder, flushed to disk and renamed
+// over `path`; 1, or 0 when it cannot be written (an older file at `path` is then left as it was).
 int ARBITER_SaveCtrlParam(const char* path);
 
 // Sentence hook: "[spN]" end marker and "[HexaString] " decoding; returns the new length.

@@ -140,6 +140,9 @@ StreamModel* MODEL_GetpDurationModel(void);
 StreamModel* MODEL_GetpParameterModel(int stream);
 void MODEL_SaveStaticWindow(FILE* fp, int stream);
 void MODEL_LoadStaticWindow(FILE* fp, int stream);
+// 1 when an 88-byte window block keeps every window's bounds within its maximum
+// width of at most 2, else 0.
+int MODEL_CheckStaticWindow(const unsigned char* block);
 
 #ifdef __cplusplus
 }

@@ -80,6 +80,8 @@ typedef struct StateStream {
   StateEntry* pLogF0;
   StateEntry* pAperiodicity;
   int32_t nCapacity;  // states the arrays hold
+  int32_t nSentenceFrames;  // frames of the sentence's groups so far
+  int32_t bCut;             // the sentence reached its frame limit: no further group
 } StateStream;
 
 struct StateStream* ARBITER_GetSStreamSet(void);

@@ -1,7 +1,10 @@
 #include "arbiter.h"
 
+#include <dirent.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdio.h>
+#include <sys/resource.h>
 
 #include <cmath>
 #include <string>
@@ -90,7 +93,11 @@ TEST_F(ArbiterTest, LoadedControlFileIsCheckedAfterLoading) {
   file.fStrengthSlope = -2.0f;
   file.fSpeed = 50.0f;
   file.fBeta = 0.5f;
-  file.nFramePeriod = 0;
+  file.fFirstPhoneMidDur = 1e9f;  // durations in frames: within 0..10,000
+  file.fLastPhoneMidDur = -5.0f;
+  file.fF0Offset = INFINITY;     // floats without a range of their own: finite, else the default
+  file.fPulseEnergy = NAN;
+  file.afBandVoicingThreshold[4] = -INFINITY;
   ASSERT_EQ(LoadCfg(CfgBytes(512, file)), 0);
   const CtrlParam* c = ARBITER_GetCtrlParam();
   EXPECT_EQ(ARBITER_Get()->eLanguage, 512u);
@@ -100,7 +107,51 @@ TEST_F(ArbiterTest, LoadedControlFileIsCheckedAfterLoading) {
   EXPECT_FLOAT_EQ(c->fStrengthSlope, 5.0f);
   EXPECT_FLOAT_EQ(c->fSpeed, 10.0f);
   EXPECT_FLOAT_EQ(c->fBeta, 0.0f);
-  EXPECT_EQ(c->nFramePeriod, 1);
+  EXPECT_FLOAT_EQ(c->fFirstPhoneMidDur, 10000.0f);
+  EXPECT_FLOAT_EQ(c->fLastPhoneMidDur, 0.0f);
+  EXPECT_FLOAT_EQ(c->fF0Offset, 0.0f);
+  EXPECT_FLOAT_EQ(c->fPulseEnergy, 1.0f);
+  EXPECT_FLOAT_EQ(c->afBandVoicingThreshold[4], 0.93f);
+}
+
+// A frame period other than 80 samples, or a window wider than its block's maximum width, refuses
+// the whole file: nothing of it is taken.
+TEST_F(ArbiterTest, ControlFileWithAWrongFramePeriodOrWindowIsRefused) {
+  CtrlParam good;
+  ARBITER_DefaultCtrlParam(&good);
+  good.nOutputGain = 5;
+  struct Case {
+    const char* name;
+    int32_t framePeriod;
+    size_t windowField;  // byte offset in the file to overwrite with `windowValue`; 0: none
+    int32_t windowValue;
+    int expected;
+  } cases[] = {
+      {"frame period 160", 160, 0, 0, ARBITER_ERR_CFG_FRAME_PERIOD},
+      {"frame period 0", 0, 0, 0, ARBITER_ERR_CFG_FRAME_PERIOD},
+      {"frame period 2000", 2000, 0, 0, ARBITER_ERR_CFG_FRAME_PERIOD},
+      {"stream 1 right bound 2 at width 1", 80, ZNT_CFG_WINDOW_OFFSET + 16 + 8, 2, ARBITER_ERR_CFG_WINDOW},
+      {"stream 3 left bound -3 at width 1", 80, ZNT_CFG_WINDOW_OFFSET + 2 * 88 + 4 + 4, -3, ARBITER_ERR_CFG_WINDOW},
+      {"stream 2 width 3", 80, ZNT_CFG_WINDOW_OFFSET + 88, 3, ARBITER_ERR_CFG_WINDOW},
+      {"stream 2 left above right", 80, ZNT_CFG_WINDOW_OFFSET + 88 + 4 + 8, 1, 0},  // -1..1 becomes 1..1
+  };
+  for (const Case& c : cases) {
+    CtrlParam file = good;
+    file.nFramePeriod = c.framePeriod;
+    file.nOutputGain = 3;
+    std::vector<uint8_t> bytes = CfgBytes(1024, file);
+    if (c.windowField != 0) {
+      for (int i = 0; i < 4; ++i) bytes[c.windowField + i] = uint8_t(uint32_t(c.windowValue) >> (8 * i));
+    }
+    ARBITER_Get()->eLanguage = 256;
+    *ARBITER_GetCtrlParam() = good;
+    EXPECT_EQ(LoadCfg(bytes), c.expected) << c.name;
+    if (c.expected != 0) {
+      EXPECT_EQ(ARBITER_Get()->eLanguage, 256u) << c.name;
+      EXPECT_EQ(ARBITER_GetCtrlParam()->nOutputGain, 5) << c.name;
+      EXPECT_EQ(ARBITER_GetCtrlParam()->nFramePeriod, 80) << c.name;
+    }
+  }
 }
 
 TEST_F(ArbiterTest, ShortControlFileIsRefusedWhole) {
@@ -135,6 +186,35 @@ TEST_F(ArbiterTest, SaveWritesWhatLoadReads) {
   EXPECT_EQ(ARBITER_Get()->eLanguage, 768u);
   EXPECT_FLOAT_EQ(ARBITER_GetCtrlParam()->fAlpha, 0.55f);
   EXPECT_EQ(ARBITER_SaveCtrlParam(m_dir.file("missing/dir.cfg").c_str()), 0);
+}
+
+// A save that fails part-way (here at a file-size limit below the file's size) reports it and
+// leaves the file saved before whole, with no temporary file beside it.
+TEST_F(ArbiterTest, FailedSaveLeavesTheOldFileWhole) {
+  const std::string path = m_dir.file("kept.cfg");
+  ASSERT_EQ(ARBITER_SaveCtrlParam(path.c_str()), 1);
+  const std::vector<uint8_t> before = kq::testing::ReadFile(path);
+  ASSERT_EQ(before.size(), size_t(ZNT_CFG_FILE_SIZE));
+
+  ARBITER_GetCtrlParam()->fAlpha = 0.3f;
+  struct rlimit saved;
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  struct rlimit small = saved;
+  small.rlim_cur = 100;
+  void (*previous)(int) = signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  const int r = ARBITER_SaveCtrlParam(path.c_str());
+  setrlimit(RLIMIT_FSIZE, &saved);
+  signal(SIGXFSZ, previous);
+
+  EXPECT_EQ(r, 0);
+  EXPECT_EQ(kq::testing::ReadFile(path), before);
+  int entries = 0;
+  if (DIR* d = opendir(m_dir.path().c_str())) {
+    while (const dirent* e = readdir(d)) entries += e->d_name[0] != '.';
+    closedir(d);
+  }
+  EXPECT_EQ(entries, 1) << "only the saved file stays in the folder";
 }
 
 TEST_F(ArbiterTest, PreprocessText) {
@@ -178,16 +258,12 @@ TEST_F(ArbiterTest, VoiceLoadChecksTheControlFileItRead) {
   ARBITER_DefaultCtrlParam(&file);
   file.nMaxPitchPeriod = 1000;
   file.fBoundSlope = 0.0f;
-  ASSERT_TRUE(znt::testing::WriteSampleVoice(dir, "znt_es_ES_f01", ZNT_LANG_SPANISH, file));
-  ZNTSet_Language(ZNT_LANG_SPANISH, 0, ZNT_FOLDER_SYSTEM);
+  ASSERT_TRUE(znt::testing::WriteSampleVoice(dir, "znt_en_US_f01", ZNT_LANG_US_ENGLISH, file));
+  ZNTSet_Language(ZNT_LANG_US_ENGLISH, 0, ZNT_FOLDER_SYSTEM);
   ASSERT_EQ(ZNTInitialize(), 0);
-  EXPECT_EQ(ARBITER_Get()->eLanguage, uint32_t(ZNT_LANG_SPANISH));
+  EXPECT_EQ(ARBITER_Get()->eLanguage, uint32_t(ZNT_LANG_US_ENGLISH));
   EXPECT_EQ(ARBITER_GetCtrlParam()->nMaxPitchPeriod, 320);
   EXPECT_FLOAT_EQ(ARBITER_GetCtrlParam()->fBoundSlope, 5.0f);
-  // The Spanish module is not built yet: its stand-in queues no labels, so a text ends without frames.
-  ASSERT_EQ(ZNTInputText("Hola. Buenos dias?"), 0);
-  short frame[ZNT_FRAME_PERIOD];
-  EXPECT_EQ(ZNTSynthesize(frame), ZNT_TEXT_DONE);
   ZNTFinalize();
 }
 

@@ -86,6 +86,45 @@ TEST(StateDurations, RoundingCarriesToTheNextState) {
   EXPECT_EQ(std::vector<int>(groups[0].begin() + 5, groups[0].begin() + 9), (std::vector<int>{4, 2, 3, 1}));
 }
 
+// A state mean far beyond the state cap (or far below zero) passes no carry on: the states
+// after it keep their own lengths instead of being pushed to the cap or held at one frame.
+TEST(StateDurations, CappedOrNegativeStatesPassNoCarry) {
+  for (float wild : {1e6f, -1e6f}) {
+    vw::VoiceSpec spec = syn::BuildVoiceSpec();
+    std::vector<float>& aa = spec.trees[0][0].pdfs[PhoneIndex("aa")];
+    aa[0] = wild;
+    aa[1] = aa[2] = aa[3] = 3.0f;  // 2.7 frames each at speed 1
+    LoadedVoice voice(spec, ZNT_LANG_US_ENGLISH);
+    ASSERT_EQ(voice.loadResult(), 0);
+    // Enough labels that the sentence's frame limit is not what bounds it.
+    std::vector<std::string> phones(60, "m");
+    phones[1] = "aa";
+    voice.Queue(syn::Labels(phones));
+    const auto groups = voice.AllGroups();
+    ASSERT_EQ(groups.size(), 1u);
+    EXPECT_EQ(groups[0][5], wild > 0 ? ZNT_MAX_STATE_FRAMES : 1) << wild;
+    for (int st = 1; st < 4; ++st) {
+      EXPECT_GE(groups[0][5 + st], 2) << wild << " state " << st;
+      EXPECT_LE(groups[0][5 + st], 3) << wild << " state " << st;
+    }
+  }
+}
+
+// A sentence whose every state hits the cap is cut at 2,000 frames plus 200 per label.
+TEST(StateDurations, SentenceIsCutAtItsFrameLimit) {
+  vw::VoiceSpec spec = syn::BuildVoiceSpec();
+  for (float& m : spec.trees[0][0].pdfs[PhoneIndex("aa")]) m = 1e6f;
+  LoadedVoice voice(spec, ZNT_LANG_US_ENGLISH);
+  ASSERT_EQ(voice.loadResult(), 0);
+  for (const std::vector<std::string>& phones :
+       {std::vector<std::string>{"aa", "aa", "aa"}, std::vector<std::string>{"aa", "pau", "aa", "pau", "aa"}}) {
+    voice.Queue(syn::Labels(phones));
+    int total = 0;
+    for (const std::vector<int>& group : voice.AllGroups()) total += Sum(group);
+    EXPECT_EQ(total, 2000 + 200 * int(phones.size())) << phones.size();
+  }
+}
+
 // Sentence-initial middle state: 10 frames at speed 1, 20 at speed 3 for English; Spanish uses
 // the ordinary rule.
 TEST(StateDurations, SpeedAndLanguageRules) {

@@ -257,10 +257,10 @@ TEST_F(TtsPluginTest, TextEndsWithOneDoneCall) {
   EXPECT_EQ(d.frames.size(), 12u);
   EXPECT_EQ(d.doneCalls, 1);
 
-  // An engine that cannot synthesise calls nothing back.
+  // An engine without a voice fails and calls nothing back.
   ZNTFinalize();
   Delivery none;
-  EXPECT_EQ(Synthesize("Hello?", none), android::TTS_SUCCESS);
+  EXPECT_EQ(Synthesize("Hello?", none), android::TTS_FAILURE);
   EXPECT_TRUE(none.frames.empty());
   EXPECT_EQ(none.doneCalls, 0);
 }
@@ -316,6 +316,10 @@ TEST_F(TtsPluginTest, StopFromAnotherThreadEndsSynthesis) {
   EXPECT_EQ(d.doneCalls, 0);
 }
 
+void CaptureLog(int prio, const char* tag, const char* msg, void* ctx) {
+  static_cast<std::vector<std::string>*>(ctx)->push_back(std::string(tag) + "|" + std::to_string(prio) + "|" + msg);
+}
+
 TEST_F(TtsPluginTest, ControlCommandsSpeakNothingAndApplyLater) {
   FakeEngine fake;
   ZNTInitialize();
@@ -329,8 +333,15 @@ TEST_F(TtsPluginTest, ControlCommandsSpeakNothingAndApplyLater) {
   EXPECT_EQ(ARBITER_Get()->bVoiced, 0) << "effect 5 speaks in a monotone";
   EXPECT_EQ(d.doneCalls, 1);
 
+  std::vector<std::string> lines;
+  kq_log_set_capture(CaptureLog, &lines);
   EXPECT_EQ(android::SetZNTControlParameters("<ZNT:Spectrum>1.239"), 1);
+  EXPECT_EQ(android::SetZNTControlParameters("<ZNT:VoiceEffects>5"), 1);
+  kq_log_set_capture(nullptr, nullptr);
   EXPECT_FLOAT_EQ(android::g_engineSettings.spectrum, 1.23f);
+  // Each command's line gives the text after the command, then the value taken from it.
+  EXPECT_EQ(lines, (std::vector<std::string>{"ZNT Engine|6|ZNT Spectrum : 1.239, 1.23",
+                                             "ZNT Engine|6|ZNT Voice Effects : 5, 5"}));
   EXPECT_EQ(android::SetZNTControlParameters("<ZNT:Other>1"), 0);
   EXPECT_EQ(android::SetZNTControlParameters(nullptr), 0);
 
@@ -339,10 +350,6 @@ TEST_F(TtsPluginTest, ControlCommandsSpeakNothingAndApplyLater) {
   m_engine->setProperty("pitch", "50", 2);
   Synthesize("Low?", d);
   EXPECT_EQ(ARBITER_Get()->bVoiced, 1);
-}
-
-void CaptureLog(int prio, const char* tag, const char* msg, void* ctx) {
-  static_cast<std::vector<std::string>*>(ctx)->push_back(std::string(tag) + "|" + std::to_string(prio) + "|" + msg);
 }
 
 TEST_F(TtsPluginTest, TheTextIsNotLogged) {

@@ -148,7 +148,8 @@ TEST(VocoderTables, FiltersHaveTheirStructure) {
   EXPECT_NEAR(gPadeCoefficients[5] / 1073741824.0, 1.0 / 12, 1e-9);  // order 2
 }
 
-TEST(VocoderTables, RandomNoiseKeepsItsAmplitude) {
+TEST(VocoderTables, RandomNoiseSpansTwiceItsAmplitude) {
+  // Sixteen random bits: uniform within twice the amplitude, saturated to 16 bits.
   srand48(7);
   std::vector<int16_t> noise(4000);
   rand_num(noise.data(), 3192, int(noise.size()));
@@ -160,14 +161,23 @@ TEST(VocoderTables, RandomNoiseKeepsItsAmplitude) {
     lo = std::min<int>(lo, v);
     hi = std::max<int>(hi, v);
   }
-  EXPECT_GE(lo, -3192);
-  EXPECT_LT(hi, 3192);
-  EXPECT_GT(hi, 3000);
-  EXPECT_NEAR(sum / noise.size(), 0, 100);
-  EXPECT_NEAR(sqrt(sq / noise.size()), 3192 / sqrt(3.0), 100);  // uniform
-  // Full amplitude does not wrap.
+  EXPECT_GE(lo, -2 * 3192);
+  EXPECT_LT(hi, 2 * 3192);
+  EXPECT_GT(hi, 6000);
+  EXPECT_LT(lo, -6000);
+  EXPECT_NEAR(sum / noise.size(), 0, 200);
+  EXPECT_NEAR(sqrt(sq / noise.size()), 2 * 3192 / sqrt(3.0), 200);  // uniform
+  // Full amplitude saturates instead of wrapping: no sign flips at the ends.
+  srand48(7);
+  std::vector<int16_t> small(noise.size());
+  rand_num(small.data(), 100, int(small.size()));
+  srand48(7);
   rand_num(noise.data(), 32767, int(noise.size()));
-  for (int16_t v : noise) ASSERT_GE(v, -32767);
+  for (size_t i = 0; i < noise.size(); ++i) {
+    if (small[i] != 0) {
+      ASSERT_EQ(small[i] > 0, noise[i] > 0) << i;
+    }
+  }
 }
 
 TEST(VocoderTables, ZerfltFiltersInPlaceFromItsHistory) {

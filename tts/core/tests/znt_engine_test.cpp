@@ -280,8 +280,8 @@ TEST(ZNTEngine, FramePeriodIsFixedAtEighty) {
   EXPECT_EQ(ZNTGetVolume(), 8);
 }
 
-// A module that queues no labels (the stand-in of a language not built yet): with the library's
-// own stages after the voice, every sentence is skipped and the text ends without a frame.
+// A module that queues no labels (the fake's): with the library's own stages after the voice,
+// every sentence is skipped and the text ends without a frame.
 TEST(ZNTEngine, SentencesWithoutLabelsAreSkipped) {
   FakeEngine fake;
   fake.languageOnLoad = ZNT_LANG_SPANISH;
@@ -293,7 +293,6 @@ TEST(ZNTEngine, SentencesWithoutLabelsAreSkipped) {
   s.gstreamStep = d.gstreamStep;
   s.labelFinalize = d.labelFinalize;
   s.bindDictionary = d.bindDictionary;
-  for (int i = 0; i < 4; ++i) s.modules[i] = d.modules[i];
   ASSERT_EQ(ZNTInitialize(), 0);
   ASSERT_EQ(ZNTInputText("Hello. World? Again!"), 0);
   EXPECT_EQ(Drain(), (std::vector<int>{1}));

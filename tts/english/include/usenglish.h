@@ -13,8 +13,9 @@ enum {
   USENGLISH_ERR_VOICE = 11005,  // the analysis voice cannot be made
 };
 
-// Longest piece of a sentence analysed as one utterance; longer sentences are cut at a space
-// and analysed piece by piece.
+// Longest piece of a sentence analysed as one utterance; longer sentences are cut after their
+// last clause that fits (a comma or semicolon before a space), else at a space, and analysed
+// piece by piece.
 constexpr int kMaxUtteranceBytes = 300;
 // A run of this many bytes without a space is analysed as a piece of its own.
 constexpr int kMaxTokenBytes = 32;

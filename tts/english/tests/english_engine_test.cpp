@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "arbiter.h"
+#include "engine_root.h"
 #include "english_voice.h"
 #include "kq/testing.h"
 #include "tts_plugin.h"
@@ -19,14 +20,8 @@ namespace {
 using android::TtsEngine;
 
 // Voices live under one temporary root, set before the engine first reads it.
-const std::string& Root() {
-  static kq::testing::TempDir dir;
-  static const bool set = (setenv("TTSZNT_ROOT", dir.path().c_str(), 1), true);
-  (void)set;
-  return dir.path();
-}
-const bool g_rootSet = !Root().empty();
-std::string CardDir() { return Root() + "/mnt/sdcard/ZNT"; }
+const bool g_rootSet = !znt::testing::EngineRoot().empty();
+std::string CardDir() { return znt::testing::EngineCardDir(); }
 
 struct Delivery {
   std::vector<size_t> frameBytes;

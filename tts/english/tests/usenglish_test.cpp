@@ -150,6 +150,31 @@ TEST_F(UsEnglishTest, WrongLanguageAndEmptyText) {
   EXPECT_EQ(empty, TakeLabels());
 }
 
+// A sentence longer than one utterance is cut after its last clause that fits (a comma or a
+// semicolon before a space), else at its last space that fits: each piece ends and begins with a
+// pause, so the cut shows as two pauses in a row.
+TEST_F(UsEnglishTest, LongSentencesAreCutAtAClauseBoundary) {
+  std::string hellos;
+  while (hellos.size() < 270) hellos += "hello ";
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string beforeCut;  // the phone before the first two pauses in a row
+  } cases[] = {
+      {"comma", hellos + "zoos, " + hellos, "z"},
+      {"semicolon", hellos + "zoos; " + hellos, "z"},
+      {"comma inside a number is no clause", hellos + "zoos 1,000 " + hellos, "ow"},
+      {"no clause: last space", hellos + hellos, "ow"},
+  };
+  for (const Case& c : cases) {
+    const std::vector<std::string> phones = Phones(Labels(c.text));
+    size_t at = 1;
+    while (at + 1 < phones.size() && !(phones[at] == "pau" && phones[at + 1] == "pau")) ++at;
+    ASSERT_LT(at + 1, phones.size()) << c.name;
+    EXPECT_EQ(c.beforeCut, phones[at - 1]) << c.name;
+  }
+}
+
 TEST_F(UsEnglishTest, BadTextIsSpokenOrRefusedWithoutHarm) {
   std::string longText;
   while (longText.size() < 5000) longText += "the quick brown fox jumps over the lazy dog ";
