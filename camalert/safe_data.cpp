@@ -14,7 +14,6 @@ char* m_gDataDir = nullptr;
 FILE* m_gDataFile = nullptr;
 char g_szQWEVersion[16] = {};
 int m_gTuFuNO = -1;
-std::vector<SafeData> m_gpSourceSafeData;
 
 namespace {
 
@@ -101,28 +100,148 @@ bool SheetRange(int n, int32_t* start, int32_t* count) {
     return true;
 }
 
-bool LoadSheet(int n) {
-    if (n == m_gTuFuNO && !m_gpSourceSafeData.empty()) return true;
+namespace {
+
+// Sheets held in memory, unscrambled once when read. Each keeps its records in
+// file order and a grid of cells over the records' extent, so a box query
+// touches only the cells the box overlaps.
+constexpr int kCachedSheets = 16;
+constexpr int kCellLat = 4096;   // microdegrees, about 450 m
+constexpr int kCellLon = 8192;   // microdegrees, about 750 m at 35 degrees north
+constexpr int kMaxCellsPerAxis = 64;
+
+struct CachedSheet {
+    int number = -1;
+    uint64_t lastUse = 0;
+    std::vector<SafeData> recs;      // file order; empty for a sheet without data
+    int32_t minLon = 0, minLat = 0;  // origin of the grid
+    int32_t cellLon = 1, cellLat = 1;
+    int cols = 0, rows = 0;
+    std::vector<uint32_t> cellStart;  // rows * cols + 1 offsets into order
+    std::vector<uint32_t> order;      // record indices by cell, file order within a cell
+};
+
+CachedSheet m_sheets[kCachedSheets];
+uint64_t m_sheetClock = 0;
+std::vector<uint32_t> m_boxHits;  // record indices of one box query
+
+int CellsFor(int64_t span, int32_t* cell, int32_t base) {
+    int64_t c = base;
+    while (span / c + 1 > kMaxCellsPerAxis) c *= 2;
+    *cell = static_cast<int32_t>(c);
+    return static_cast<int>(span / c + 1);
+}
+
+void BuildGrid(CachedSheet& sh) {
+    int32_t maxLon = sh.recs[0].CamXLon, maxLat = sh.recs[0].CamYLat;
+    sh.minLon = maxLon;
+    sh.minLat = maxLat;
+    for (const SafeData& r : sh.recs) {
+        sh.minLon = std::min(sh.minLon, r.CamXLon);
+        sh.minLat = std::min(sh.minLat, r.CamYLat);
+        maxLon = std::max(maxLon, r.CamXLon);
+        maxLat = std::max(maxLat, r.CamYLat);
+    }
+    sh.cols = CellsFor(static_cast<int64_t>(maxLon) - sh.minLon, &sh.cellLon, kCellLon);
+    sh.rows = CellsFor(static_cast<int64_t>(maxLat) - sh.minLat, &sh.cellLat, kCellLat);
+    const size_t cells = static_cast<size_t>(sh.cols) * static_cast<size_t>(sh.rows);
+    sh.cellStart.assign(cells + 1, 0);
+    std::vector<uint32_t> cellOf(sh.recs.size());
+    for (size_t i = 0; i < sh.recs.size(); ++i) {
+        const int64_t cx = (static_cast<int64_t>(sh.recs[i].CamXLon) - sh.minLon) / sh.cellLon;
+        const int64_t cy = (static_cast<int64_t>(sh.recs[i].CamYLat) - sh.minLat) / sh.cellLat;
+        cellOf[i] = static_cast<uint32_t>(cy * sh.cols + cx);
+        ++sh.cellStart[cellOf[i] + 1];
+    }
+    for (size_t c = 0; c < cells; ++c) sh.cellStart[c + 1] += sh.cellStart[c];
+    sh.order.resize(sh.recs.size());
+    std::vector<uint32_t> fill(sh.cellStart.begin(), sh.cellStart.end() - 1);
+    for (size_t i = 0; i < sh.recs.size(); ++i) sh.order[fill[cellOf[i]]++] = static_cast<uint32_t>(i);
+}
+
+// Reads sheet n into sh. False (sh left without records) when the sheet has
+// no data or cannot be read.
+bool ReadSheet(int n, CachedSheet& sh) {
+    sh.number = n;
+    sh.recs.clear();
+    sh.cellStart.clear();
+    sh.order.clear();
     int32_t start = 0, count = 0;
     if (!SheetRange(n, &start, &count)) return false;
-    std::vector<uint8_t> raw;
-    std::vector<SafeData> recs;
-    try {
-        raw.resize(static_cast<size_t>(count) * kSafeRecordSize);
-        recs.resize(static_cast<size_t>(count));
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
+    std::vector<uint8_t> raw(static_cast<size_t>(count) * kSafeRecordSize);
     if (std::fseek(m_gDataFile, start, SEEK_SET) != 0) return false;
     if (std::fread(raw.data(), 1, raw.size(), m_gDataFile) != raw.size()) return false;
+    std::vector<SafeData> recs(static_cast<size_t>(count));
     for (int32_t i = 0; i < count; ++i) {
         uint8_t* rec = raw.data() + static_cast<size_t>(i) * kSafeRecordSize;
         QW_Encrypt_Code(rec, kSafeRecordSize, 1);
         recs[static_cast<size_t>(i)] = DecodeSafeData(rec);
     }
-    m_gpSourceSafeData.swap(recs);
+    sh.recs.swap(recs);
+    BuildGrid(sh);
     m_gTuFuNO = n;
     return true;
+}
+
+// The cached sheet n, read when it is not held (the least recently used
+// one makes room). Null when it cannot be had.
+CachedSheet* FindSheet(int n) {
+    if (m_gDataFile == nullptr || n < 0 || n >= kSheetCount) return nullptr;
+    CachedSheet* victim = &m_sheets[0];
+    for (CachedSheet& sh : m_sheets) {
+        if (sh.number == n) {
+            sh.lastUse = ++m_sheetClock;
+            return &sh;
+        }
+        if (sh.lastUse < victim->lastUse) victim = &sh;
+    }
+    try {
+        ReadSheet(n, *victim);
+    } catch (const std::bad_alloc&) {
+        *victim = CachedSheet{};
+        return nullptr;
+    }
+    victim->lastUse = ++m_sheetClock;
+    return victim;
+}
+
+}  // namespace
+
+bool LoadSheet(int n) {
+    const CachedSheet* sh = FindSheet(n);
+    return sh != nullptr && !sh->recs.empty();
+}
+
+bool SheetBoxRecords(int n, int lon, int lat, int r, std::vector<SafeData>* out) {
+    const CachedSheet* sh = FindSheet(n);
+    if (sh == nullptr || sh->recs.empty()) return false;
+    // The box test's own bounds, whole microdegrees either side.
+    const int64_t halfLon = static_cast<int64_t>(std::floor(r * kBoxLonPerMetre));
+    const int64_t halfLat = static_cast<int64_t>(std::floor(r * kBoxLatPerMetre));
+    if (lon + halfLon < sh->minLon || lat + halfLat < sh->minLat) return true;
+    const int64_t x0 = std::max<int64_t>(0, (lon - halfLon - sh->minLon) / sh->cellLon);
+    const int64_t x1 = std::min<int64_t>(sh->cols - 1, (lon + halfLon - sh->minLon) / sh->cellLon);
+    const int64_t y0 = std::max<int64_t>(0, (lat - halfLat - sh->minLat) / sh->cellLat);
+    const int64_t y1 = std::min<int64_t>(sh->rows - 1, (lat + halfLat - sh->minLat) / sh->cellLat);
+    if (x0 > x1 || y0 > y1) return true;
+    std::vector<uint32_t>& hits = m_boxHits;
+    hits.clear();
+    for (int64_t y = y0; y <= y1; ++y) {
+        const size_t row = static_cast<size_t>(y * sh->cols);
+        for (uint32_t k = sh->cellStart[row + static_cast<size_t>(x0)];
+             k < sh->cellStart[row + static_cast<size_t>(x1) + 1]; ++k) {
+            const SafeData& rec = sh->recs[sh->order[k]];
+            if (!SafePartlyPtNoInDistance(rec.CamXLon, rec.CamYLat, lon, lat, r)) hits.push_back(sh->order[k]);
+        }
+    }
+    std::sort(hits.begin(), hits.end());
+    for (uint32_t i : hits) out->push_back(sh->recs[i]);
+    return true;
+}
+
+void ForgetSheets() {
+    for (CachedSheet& sh : m_sheets) sh = CachedSheet{};
+    m_sheetClock = 0;
 }
 
 void CloseDatabase() {
@@ -131,7 +250,7 @@ void CloseDatabase() {
     if (m_gDataFile != nullptr) std::fclose(m_gDataFile);
     m_gDataFile = nullptr;
     m_gDataFileSize = 0;
-    std::vector<SafeData>().swap(m_gpSourceSafeData);
+    ForgetSheets();
     m_gTuFuNO = -1;
 }
 
@@ -311,20 +430,20 @@ int SafePartlyPtNoInDistance(int plon, int plat, int lon, int lat, int r) {
     return (dlon > r * kBoxLonPerMetre || dlat > r * kBoxLatPerMetre) ? 1 : 0;
 }
 
-int IsInQianFang(int lon, int lat, int g, int plon, int plat) {
-    int m = 0, d = 0;
-    // A point at the position itself has no direction: it counts as ahead.
-    if (!BearingBackFromPoint(lon, lat, plon, plat, &m, &d)) return 1;
+namespace camalert {
+
+bool PointBearing(int lon, int lat, int plon, int plat, int* m, int* dist) {
+    return BearingBackFromPoint(lon, lat, plon, plat, m, dist);
+}
+
+int AheadOfBearing(int g, int m) {
     if (g >= 90 && g <= 270) return (m >= g - 90 && m <= g + 90) ? 1 : 0;
     if (g >= 0 && g <= 89) return ((m >= 0 && m < g + 90) || (m > g + 270 && m <= 359)) ? 1 : 0;
     if (g >= 271 && g <= 359) return ((m >= 0 && m < g - 270) || (m > g - 90 && m <= 359)) ? 1 : 0;
     return 0;
 }
 
-int IsInRoadWidth(int lon, int lat, int g, int plon, int plat, int /*angle*/) {
-    int m = 0, dist = 0;
-    // A point at the position itself lies on the line of travel.
-    if (!BearingBackFromPoint(lon, lat, plon, plat, &m, &dist)) return 1;
+int WithinRoadWidth(int g, int m, int dist) {
     int d = std::abs(m - g);
     if (g >= 0 && g <= 89 && m >= 271 && m <= 359) {
         d = std::abs(360 - m + g);
@@ -333,4 +452,20 @@ int IsInRoadWidth(int lon, int lat, int g, int plon, int plat, int /*angle*/) {
     }
     const int offset = static_cast<int>(dist * std::sin(d * kPi / 180));
     return std::abs(offset) <= 45 ? 1 : 0;
+}
+
+}  // namespace camalert
+
+int IsInQianFang(int lon, int lat, int g, int plon, int plat) {
+    int m = 0, d = 0;
+    // A point at the position itself has no direction: it counts as ahead.
+    if (!BearingBackFromPoint(lon, lat, plon, plat, &m, &d)) return 1;
+    return camalert::AheadOfBearing(g, m);
+}
+
+int IsInRoadWidth(int lon, int lat, int g, int plon, int plat, int /*angle*/) {
+    int m = 0, dist = 0;
+    // A point at the position itself lies on the line of travel.
+    if (!BearingBackFromPoint(lon, lat, plon, plat, &m, &dist)) return 1;
+    return camalert::WithinRoadWidth(g, m, dist);
 }

@@ -30,26 +30,18 @@ using camalert::IsLimitSignKind;
 using camalert::IsSamePlace;
 using camalert::IsSamePoint;
 using camalert::IsSetPoint;
-
-struct Band {
-    int a;        // box, nearby and camera result radius
-    int bAhead;   // non-camera radius ahead
-    int bBehind;  // non-camera radius behind
-    int t;        // direction tolerance, degrees
-    int f;        // forget distance of a receding earlier result
-};
-
-Band BandOf(int s) {
-    if (s <= 60) return {200, 100, 200, 45, 301};
-    if (s <= 90) return {400, 250, 350, 45, 420};
-    return {600, 400, 500, 60, 620};
-}
+using camalert::SearchBand;
 
 int Dist(int lon, int lat, const SafeData& p) {
     return Safe_Global_Dist(lon, lat, p.CamXLon, p.CamYLat);
 }
 
 void Forget(MarkSafeData& m) { m = MarkSafeData{}; }
+
+// Lists of the fix being searched (swapped with the engine's lists, so both
+// keep their storage from fix to fix) and the records of one sheet's box.
+camalert::FixLists m_fix;
+std::vector<SafeData> m_sheetHits;
 
 // The remembered nearest point survives an unsteady fix unless it is
 // receding or too far away.
@@ -122,6 +114,8 @@ int FailSearch(int* nearbyCount, SafeData** result, MarkSafeData** nearby) {
 }  // namespace
 
 void ReleaseSearchLists() {
+    m_fix = camalert::FixLists{};
+    std::vector<SafeData>().swap(m_sheetHits);
     std::vector<SafeData>().swap(m_gpSafeData);
     std::vector<MarkSafeData>().swap(m_gpAroundSafeData);
     std::vector<MarkSafeData>().swap(m_gpOldSafeData);
@@ -150,71 +144,108 @@ int CourseToBearing(int course) {
     return (course <= 90) ? 90 - course : 450 - course;
 }
 
+namespace camalert {
+
+SearchBand BandOf(int s) {
+    if (s <= 60) return {200, 100, 200, 45, 301};
+    if (s <= 90) return {400, 250, 350, 45, 420};
+    return {600, 400, 500, 60, 620};
+}
+
+void ClearFixLists(FixLists* lists) {
+    lists->nearby.clear();
+    lists->results.clear();
+    lists->dists.clear();
+}
+
+void FileCandidate(const SafeData& rec, const FixQuery& q, FixLists* lists) {
+    // The cheap direction check first; the distance and the two bearing
+    // tests share one distance pair.
+    const int turn = std::abs((rec.Angle + 180) % 360 - q.g);
+    if (turn >= q.band.t) return;
+    int m = 0, d = 0;
+    int w = 1, a = 1;
+    if (PointBearing(q.lon, q.lat, rec.CamXLon, rec.CamYLat, &m, &d)) {
+        w = WithinRoadWidth(q.g, m, d);
+        if (w != 1) return;
+        a = AheadOfBearing(q.g, m);
+    }
+    const bool camera = IsCameraKind(rec.Kind);
+    const int b = (a == 1) ? q.band.bAhead : q.band.bBehind;
+    const bool nonCameraNear = !camera && d < b;
+    if (d < q.band.a && (nonCameraNear || (camera && a == 1 && Dist(q.prevLon, q.prevLat, rec) >= d))) {
+        lists->nearby.push_back({rec, d});
+    }
+    if (nonCameraNear || (camera && a == 1 && d < q.band.a)) {
+        lists->results.push_back(rec);
+        lists->dists.push_back(d);
+    }
+}
+
+void FinishFixLists(FixLists* lists) {
+    auto& near = lists->nearby;
+    for (size_t i = 0; i < near.size(); ++i) {
+        for (size_t j = i + 1; j < near.size(); ++j) {
+            if (near[j].distance < near[i].distance) std::swap(near[i], near[j]);
+        }
+    }
+    // Duplicates (the same place found in two sheets) keep their first entry.
+    auto& results = lists->results;
+    auto& dists = lists->dists;
+    size_t out = 0;
+    for (size_t i = 0; i < results.size(); ++i) {
+        bool dup = false;
+        for (size_t k = 0; k < out && !dup; ++k) dup = IsSamePlace(results[k], results[i]);
+        if (dup) continue;
+        results[out] = results[i];
+        dists[out] = dists[i];
+        ++out;
+    }
+    results.resize(out);
+    dists.resize(out);
+    ExchangeSort(results.size(), dists.data(), [&](size_t i, size_t j) {
+        std::swap(results[i], results[j]);
+        std::swap(dists[i], dists[j]);
+    });
+}
+
+bool SearchFix(const FixQuery& q, int f, FixLists* lists) {
+    ClearFixLists(lists);
+    if (m_gDataFile == nullptr) return false;
+    int sheets[4];
+    const int sheetCount = GetSafeDataOffset(q.lon, q.lat, f, sheets);
+    try {
+        for (int i = 0; i < sheetCount; ++i) {
+            // A sheet without records adds nothing; the other sheets still count.
+            m_sheetHits.clear();
+            if (!SheetBoxRecords(sheets[i], q.lon, q.lat, q.band.a, &m_sheetHits)) continue;
+            for (const SafeData& rec : m_sheetHits) FileCandidate(rec, q, lists);
+        }
+        FinishFixLists(lists);
+    } catch (const std::bad_alloc&) {
+        ClearFixLists(lists);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace camalert
+
 int GetSafeInfo(int lon, int lat, int f, int s, int* nearbyCount, int mode, SafeData** result,
                 MarkSafeData** nearby) {
-    const Band band = BandOf(s);
+    const SearchBand band = camalert::BandOf(s);
     if (m_gDataFile == nullptr) return FailSearch(nearbyCount, result, nearby);
 
     const int g = (f + 180) % 360;
-    int sheets[4];
-    const int sheetCount = GetSafeDataOffset(lon, lat, f, sheets);
-
-    size_t capacity = 0;
-    for (int i = 0; i < sheetCount; ++i) {
-        int32_t start = 0, count = 0;
-        if (camalert::SheetRange(sheets[i], &start, &count)) capacity += static_cast<size_t>(count);
+    if (!m_gpAroundSafeData.empty() && IsCameraKind(m_gpAroundSafeData.front().sd.Kind)) {
+        m_gMSD = m_gpAroundSafeData.front();
+        m_gMSD.distance = 0;
     }
-
-    std::vector<int> dists;
-    try {
-        m_gpSafeData.clear();
-        m_gpSafeData.reserve(capacity);
-        if (!m_gpAroundSafeData.empty() && IsCameraKind(m_gpAroundSafeData.front().sd.Kind)) {
-            m_gMSD = m_gpAroundSafeData.front();
-            m_gMSD.distance = 0;
-        }
-        m_curKind = 0;
-        m_gpAroundSafeData.clear();
-        m_gpAroundSafeData.reserve(capacity + 1);
-        dists.reserve(capacity);
-    } catch (const std::bad_alloc&) {
-        return FailSearch(nearbyCount, result, nearby);
-    }
-
-    for (int i = 0; i < sheetCount; ++i) {
-        // A sheet without records adds nothing; the other sheets still count.
-        if (!camalert::LoadSheet(sheets[i])) continue;
-        for (const SafeData& rec : m_gpSourceSafeData) {
-            if (SafePartlyPtNoInDistance(rec.CamXLon, rec.CamYLat, lon, lat, band.a)) continue;
-            const int d = Dist(lon, lat, rec);
-            const int w = IsInRoadWidth(lon, lat, g, rec.CamXLon, rec.CamYLat, rec.Angle);
-            const int a = IsInQianFang(lon, lat, g, rec.CamXLon, rec.CamYLat);
-            const int turn = std::abs((rec.Angle + 180) % 360 - g);
-            if (turn >= band.t || w != 1) continue;
-            const bool camera = IsCameraKind(rec.Kind);
-            const int b = (a == 1) ? band.bAhead : band.bBehind;
-            if (d < band.a && m_gpAroundSafeData.size() < capacity + 1) {
-                if ((!camera && d < b) || (camera && a == 1 && Dist(prevLon, prevLat, rec) >= d)) {
-                    m_gpAroundSafeData.push_back({rec, d});
-                }
-            }
-            if (((!camera && d < b) || (camera && a == 1 && d < band.a)) &&
-                m_gpSafeData.size() < capacity) {
-                m_gpSafeData.push_back(rec);
-                dists.push_back(d);
-            }
-        }
-    }
-
-    {
-        auto& list = m_gpAroundSafeData;
-        std::vector<int> nd(list.size());
-        for (size_t i = 0; i < list.size(); ++i) nd[i] = list[i].distance;
-        ExchangeSort(list.size(), nd.data(), [&](size_t i, size_t j) {
-            std::swap(list[i], list[j]);
-            std::swap(nd[i], nd[j]);
-        });
-    }
+    m_curKind = 0;
+    const camalert::FixQuery query{lon, lat, prevLon, prevLat, g, band};
+    if (!camalert::SearchFix(query, f, &m_fix)) return FailSearch(nearbyCount, result, nearby);
+    m_gpAroundSafeData.swap(m_fix.nearby);
+    m_gpSafeData.swap(m_fix.results);
 
     if (!m_gpAroundSafeData.empty()) {
         m_stOldAroundSafeData = m_gpAroundSafeData.front();
@@ -229,7 +260,11 @@ int GetSafeInfo(int lon, int lat, int f, int s, int* nearbyCount, int mode, Safe
             if (ahead && dp < dc) {
                 Forget(m_stOldAroundSafeData);
             } else if (dc < 700) {
-                m_gpAroundSafeData.push_back(m_stOldAroundSafeData);  // room for N + 1 reserved
+                try {
+                    m_gpAroundSafeData.push_back(m_stOldAroundSafeData);
+                } catch (const std::bad_alloc&) {
+                    return FailSearch(nearbyCount, result, nearby);
+                }
             } else {
                 Forget(m_stOldAroundSafeData);
             }
@@ -246,25 +281,6 @@ int GetSafeInfo(int lon, int lat, int f, int s, int* nearbyCount, int mode, Safe
 
     if (nearbyCount != nullptr) *nearbyCount = static_cast<int>(m_gpAroundSafeData.size());
     if (nearby != nullptr) *nearby = m_gpAroundSafeData.empty() ? nullptr : m_gpAroundSafeData.data();
-
-    // Duplicates (the same place found in two sheets) keep their first entry.
-    {
-        size_t out = 0;
-        for (size_t i = 0; i < m_gpSafeData.size(); ++i) {
-            bool dup = false;
-            for (size_t k = 0; k < out && !dup; ++k) dup = IsSamePlace(m_gpSafeData[k], m_gpSafeData[i]);
-            if (dup) continue;
-            m_gpSafeData[out] = m_gpSafeData[i];
-            dists[out] = dists[i];
-            ++out;
-        }
-        m_gpSafeData.resize(out);
-        dists.resize(out);
-    }
-    ExchangeSort(m_gpSafeData.size(), dists.data(), [&](size_t i, size_t j) {
-        std::swap(m_gpSafeData[i], m_gpSafeData[j]);
-        std::swap(dists[i], dists[j]);
-    });
 
     for (const SafeData& rec : m_gpSafeData) {
         if (rec.Kind == 1 || IsLimitSignKind(rec.Kind)) {

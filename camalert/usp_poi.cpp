@@ -1,5 +1,6 @@
 #include "camalert/usp_poi.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -37,6 +38,42 @@ constexpr int kMinLat = 15000000, kMaxLat = 60000000;
 
 constexpr const char kFileName[] = "uspoi.pat";
 constexpr const char kTempSuffix[] = ".tmp";
+
+int m_allocFailIn = -1;
+
+USPPOI* AllocStore() {
+    if (m_allocFailIn >= 0 && m_allocFailIn-- == 0) return nullptr;
+    return new (std::nothrow) USPPOI[kUspMaxCount]();
+}
+
+// The folder holding path, for the fsync that makes a rename durable.
+std::string FolderOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+bool SyncFolder(const std::string& folder) {
+    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool ok = fsync(fd) == 0;
+    return (close(fd) == 0) && ok;
+}
+
+// A new temporary beside uspoi.pat, created here and now: whatever sits at
+// its name (a file left by an interrupted save, a planted link) is unlinked,
+// never followed, and the create refuses anything that reappears there.
+FILE* CreateTemporary(const std::string& temp) {
+    unlink(temp.c_str());
+    const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) return nullptr;
+    FILE* f = fdopen(fd, "wb");
+    if (f == nullptr) {
+        close(fd);
+        unlink(temp.c_str());
+    }
+    return f;
+}
 
 std::string FilePath(bool temp) {
     std::string p = std::string(g_szUspPath) + kFileName;
@@ -123,6 +160,10 @@ void WriteSentence(const USPPOI& p, long d, uint16_t v, char* text, size_t size)
 
 }  // namespace
 
+namespace camalert {
+void SetUspAllocFailure(int n) { m_allocFailIn = n; }
+}  // namespace camalert
+
 int USP_Global_Dist(int lon1, int lat1, int lon2, int lat2) {
     return RhumbDistance(lon1, lat1, lon2, lat2);
 }
@@ -144,7 +185,7 @@ int USP_Init(const char* path) {
     g_iUspLangType = kLangChinese;
     g_iUspSpeedingFlag = kSpeedingOn;
     if (g_pUspPoi == nullptr) {
-        g_pUspPoi = new (std::nothrow) USPPOI[kUspMaxCount]();
+        g_pUspPoi = AllocStore();
         if (g_pUspPoi == nullptr) return 0;
         g_iUspCount = 0;
         USP_ReadAllData();
@@ -177,7 +218,7 @@ int USP_OpenFile(const char* mode) {
     if (mode == nullptr) return 0;
     const bool write = std::strcmp(mode, "wb") == 0;
     if (!write && std::strcmp(mode, "rb") != 0) return 0;
-    g_fpUspPOI = std::fopen(FilePath(write).c_str(), mode);
+    g_fpUspPOI = write ? CreateTemporary(FilePath(true)) : std::fopen(FilePath(false).c_str(), mode);
     return g_fpUspPOI != nullptr ? 1 : 0;
 }
 
@@ -209,7 +250,8 @@ int USP_ReadAllData() {
 
 int USP_WriteAllData() {
     if (g_pUspPoi == nullptr) return 0;
-    // Written beside the old file, flushed, then renamed over it.
+    // Written to a new temporary beside the old file, synced, renamed over
+    // it, then the folder synced so the rename survives a power loss.
     if (!USP_OpenFile("wb")) return 0;
     bool ok = true;
     uint8_t word[4];
@@ -225,12 +267,13 @@ int USP_WriteAllData() {
     ok = (std::fclose(g_fpUspPOI) == 0) && ok;
     g_fpUspPOI = nullptr;
     const std::string temp = FilePath(true);
-    if (ok) ok = std::rename(temp.c_str(), FilePath(false).c_str()) == 0;
+    const std::string file = FilePath(false);
+    if (ok) ok = std::rename(temp.c_str(), file.c_str()) == 0;
     if (!ok) {
-        std::remove(temp.c_str());
+        unlink(temp.c_str());
         return 0;
     }
-    return 1;
+    return SyncFolder(FolderOf(file)) ? 1 : 0;
 }
 
 int USP_StorePOI(const USPPOI* poi, int save) {

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
+#include <random>
 #include <string>
 
 #include "camalert/file_format.h"
@@ -129,6 +131,80 @@ TEST(Database, IndexCutShortAndSheetsOutsideTheGrid) {
   EXPECT_EQ(ResultsAt(170000000, 80000000, 50), 0);   // far north-east: beyond the index
   EXPECT_FALSE(camalert::LoadSheet(-5));
   EXPECT_FALSE(camalert::LoadSheet(camalert::kSheetCount));
+  QEV_Final();
+}
+
+// Sheets are held in memory with a grid over their records: a box query must
+// give exactly the records a scan of the sheet in file order gives, for boxes
+// inside, across and outside the records' extent, and after a held sheet was
+// dropped for others and read again.
+TEST(Database, HeldSheetsAnswerBoxesLikeAScan) {
+  std::mt19937 rng(7);
+  const int home = GetOneSafeDataOffset(kLon, kLat);
+  std::map<int, std::vector<SafeData>> sheets;
+  // One dense sheet whose records spread well beyond its own extent (the grid
+  // coarsens to cover them), with repeated places and a few on one spot.
+  auto& dense = sheets[home];
+  for (int i = 0; i < 3000; ++i) {
+    const int lon = kLon - 250000 + static_cast<int>(rng() % 500001);
+    const int lat = kLat - 400000 + static_cast<int>(rng() % 800001);
+    dense.push_back(SafeData{static_cast<uint8_t>(1 + i % 6), 0, static_cast<int16_t>(rng() % 360), lon, lat});
+  }
+  for (int i = 0; i < 5; ++i) dense.push_back(SafeData{3, 0, 0, kLon, kLat});
+  dense.push_back(dense[17]);
+  // Twenty small sheets to the east: more than are ever held at once.
+  for (int k = 1; k <= 20; ++k) {
+    for (int i = 0; i < 4; ++i) sheets[home + k].push_back(SafeData{3, 0, 0, kLon + k * 130000 + i * 700, kLat + i * 300});
+  }
+  kq::testing::TempDir dir;
+  ASSERT_TRUE(camalert::fixture::WriteSafeDataSheets(dir.file("safedata.pat"), sheets, "V2.1"));
+  ASSERT_EQ(QEV_Initialize((dir.path() + "/").c_str()), 1);
+
+  auto scan = [&](int n, int lon, int lat, int r) {
+    std::vector<SafeData> out;
+    for (const SafeData& p : sheets[n]) {
+      if (!SafePartlyPtNoInDistance(p.CamXLon, p.CamYLat, lon, lat, r)) out.push_back(p);
+    }
+    return out;
+  };
+  auto same = [](const std::vector<SafeData>& a, const std::vector<SafeData>& b) {
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [](const SafeData& x, const SafeData& y) {
+             return camalert::IsSamePoint(x, y);
+           });
+  };
+  std::vector<SafeData> got;
+  int nonEmpty = 0;
+  for (int q = 0; q < 2000; ++q) {
+    // Half the boxes around a record (on its exact edge now and then), half anywhere near.
+    int lon, lat;
+    const int r = (q % 3 == 0) ? 200 : (q % 3 == 1) ? 400 : 600;
+    if (q % 2 == 0) {
+      const SafeData& p = dense[rng() % dense.size()];
+      const int edge = static_cast<int>(r * 16.835742);
+      lon = p.CamXLon + ((q % 8 == 0) ? edge : static_cast<int>(rng() % 2001) - 1000);
+      lat = p.CamYLat + static_cast<int>(rng() % 2001) - 1000;
+    } else {
+      lon = kLon - 300000 + static_cast<int>(rng() % 600001);
+      lat = kLat - 450000 + static_cast<int>(rng() % 900001);
+    }
+    got.clear();
+    ASSERT_TRUE(camalert::SheetBoxRecords(home, lon, lat, r, &got));
+    const std::vector<SafeData> want = scan(home, lon, lat, r);
+    ASSERT_TRUE(same(got, want)) << "query " << q << " at " << lon << "," << lat << " r " << r << ": "
+                                 << got.size() << " vs " << want.size();
+    nonEmpty += want.empty() ? 0 : 1;
+    // Walk the small sheets too, so the dense one is dropped and read again.
+    const int k = 1 + q % 20;
+    const SafeData& p = sheets[home + k][static_cast<size_t>(q) % 4];
+    got.clear();
+    ASSERT_TRUE(camalert::SheetBoxRecords(home + k, p.CamXLon, p.CamYLat, 200, &got));
+    ASSERT_TRUE(same(got, scan(home + k, p.CamXLon, p.CamYLat, 200))) << "sheet +" << k;
+  }
+  EXPECT_GT(nonEmpty, 1000);
+  got.clear();
+  EXPECT_FALSE(camalert::SheetBoxRecords(home - 1, kLon, kLat, 600, &got));  // a sheet without records
+  EXPECT_TRUE(got.empty());
   QEV_Final();
 }
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <string>
@@ -95,6 +96,35 @@ TEST_F(UspStore, WriteThenReadRoundTripsThroughATemporaryFile) {
   EXPECT_STREQ(recs[3].szName, "point 39900000");
 }
 
+// Links planted at the temporary's name or at the file itself are never
+// written through; a leftover temporary does not block the save.
+TEST_F(UspStore, SaveNeverWritesThroughALink) {
+  kq::testing::TempDir elsewhere;
+  const std::string target = elsewhere.file("victim");
+  const std::vector<uint8_t> victim = {'k', 'e', 'e', 'p'};
+  ASSERT_TRUE(kq::testing::WriteFile(target, victim));
+  struct Row {
+    const char* name;
+    std::string at;
+  } rows[] = {{"link at the temporary", file() + ".tmp"}, {"link at the file", file()}};
+  for (const Row& r : rows) {
+    ::unlink(file().c_str());
+    ASSERT_EQ(::symlink(target.c_str(), r.at.c_str()), 0) << r.name;
+    ASSERT_EQ(Store(Poi(kLon, kLat), 1), 1) << r.name;
+    EXPECT_EQ(kq::testing::ReadFile(target), victim) << r.name;
+    struct stat st {};
+    ASSERT_EQ(::lstat(file().c_str(), &st), 0) << r.name;
+    EXPECT_TRUE(S_ISREG(st.st_mode)) << r.name;
+    EXPECT_EQ(st.st_mode & 0777, 0600u) << r.name;
+    EXPECT_EQ(st.st_size, 4 + 140) << r.name;
+    EXPECT_NE(::lstat((file() + ".tmp").c_str(), &st), 0) << r.name;  // nothing left behind
+  }
+  // A temporary left by an interrupted save is replaced, not appended to.
+  ASSERT_TRUE(kq::testing::WriteFile(file() + ".tmp", std::vector<uint8_t>(500, 1)));
+  ASSERT_EQ(USP_WriteAllData(), 1);
+  EXPECT_EQ(kq::testing::ReadFile(file()).size(), 4u + 140u);
+}
+
 TEST_F(UspStore, FileCountsAreBoundedByTheStoreAndTheFile) {
   std::vector<USPPOI> recs;
   for (int i = 0; i < 210; ++i) recs.push_back(Poi(kLon, kLat + i));
@@ -135,6 +165,21 @@ TEST(UspInit, PathRulesAndMissingFile) {
   EXPECT_EQ(USP_StorePOI(nullptr, 0), 0);
   int count = -1;
   EXPECT_EQ(USP_GetSoundPOI(90, 50, kLon, kLat, &count, nullptr, nullptr, 0), -1);
+}
+
+TEST(UspInit, RecordArrayThatCannotBeHadFailsTheStart) {
+  kq::testing::TempDir dir;
+  USP_Release();
+  camalert::SetUspAllocFailure(0);
+  EXPECT_EQ(USP_Init(dir.path().c_str()), 0);
+  camalert::SetUspAllocFailure(-1);
+  EXPECT_EQ(g_pUspPoi, nullptr);
+  USPPOI p = Poi(kLon, kLat);
+  EXPECT_EQ(USP_StorePOI(&p, 0), 0);  // no store
+  // The next start has its memory.
+  ASSERT_EQ(USP_Init(dir.path().c_str()), 1);
+  EXPECT_EQ(USP_StorePOI(&p, 0), 1);
+  USP_Release();
 }
 
 // Warning sentences for a point ahead of a vehicle heading north (course 90).

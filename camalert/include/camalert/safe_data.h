@@ -13,8 +13,7 @@
 extern char* m_gDataDir;
 extern FILE* m_gDataFile;
 extern char g_szQWEVersion[16];
-extern int m_gTuFuNO;                            // loaded sheet, -1 for none
-extern std::vector<SafeData> m_gpSourceSafeData;  // its unscrambled records
+extern int m_gTuFuNO;  // sheet read last, -1 for none
 
 // Rhumb-line distance in whole metres (pi/4 taken as 0.785398).
 int Safe_Global_Dist(int lon1, int lat1, int lon2, int lat2);
@@ -48,9 +47,19 @@ namespace camalert {
 // Offset and record count of sheet n, false when the sheet has no data or
 // its index words do not describe records inside the file.
 bool SheetRange(int n, int32_t* start, int32_t* count);
-// Makes sheet n the loaded sheet; false when it has no records.
+// Holds sheet n in memory (the last sixteen sheets read stay there, each
+// unscrambled and gridded once); false when it has no records.
 bool LoadSheet(int n);
-// Releases the file, the path copy and the loaded sheet.
+// Appends to out, in file order, the records of sheet n that pass the box
+// test of radius r around (lon, lat). False when the sheet has no records.
+bool SheetBoxRecords(int n, int lon, int lat, int r, std::vector<SafeData>* out);
+// The shared core of the ahead and road-width tests: the compass bearing m
+// from the point back to the position and their distance. False when the
+// point lies at the position (no bearing; both tests then answer 1).
+bool PointBearing(int lon, int lat, int plon, int plat, int* m, int* dist);
+int AheadOfBearing(int g, int m);
+int WithinRoadWidth(int g, int m, int dist);
+// Releases the file, the path copy and the sheets held.
 void CloseDatabase();
 
 }  // namespace camalert

@@ -57,6 +57,50 @@ int QEV_SearchInDataWithString(int lon, int lat, int16_t course, double speed,
 int QEV_SetClientType(int value);
 int QWSetClientType(int value);
 
+namespace camalert {
+
+// Radii of a search by the speed band (integer part of the speed, km/h).
+struct SearchBand {
+    int a;        // box, nearby and camera result radius
+    int bAhead;   // non-camera radius ahead
+    int bBehind;  // non-camera radius behind
+    int t;        // direction tolerance, degrees
+    int f;        // forget distance of a receding earlier result
+};
+SearchBand BandOf(int s);
+
+// One fix as the candidate filters see it: position, previous position,
+// reverse bearing g of travel and the band.
+struct FixQuery {
+    int lon, lat;
+    int prevLon, prevLat;
+    int g;
+    SearchBand band;
+};
+
+// The lists a search builds from the records around one fix, before its
+// memory of earlier fixes is applied.
+struct FixLists {
+    std::vector<MarkSafeData> nearby;  // sorted by distance
+    std::vector<SafeData> results;     // repeated places removed, sorted by distance
+    std::vector<int> dists;            // distance of each result
+};
+
+void ClearFixLists(FixLists* lists);
+// Files one record that passed the box test into the nearby and result lists
+// by distance, direction, road width and kind. Records come in sheet-list
+// order and file order within a sheet: ties keep that order.
+void FileCandidate(const SafeData& rec, const FixQuery& q, FixLists* lists);
+// Sorts the nearby list and the result list by distance (the search's own
+// exchange sort) after dropping results whose place came earlier.
+void FinishFixLists(FixLists* lists);
+// The records of the sheet list around the fix (f: compass bearing of travel)
+// through the box, filed and finished. False when no database is open or
+// memory runs out (lists empty).
+bool SearchFix(const FixQuery& q, int f, FixLists* lists);
+
+}  // namespace camalert
+
 // Speeding decision, sentences and sound marks for one fix's result list.
 int QWMakeSentences(int lon, int lat, double speed, const SafeData* result, int count,
                     char* const* sentences);

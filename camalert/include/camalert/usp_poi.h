@@ -27,10 +27,17 @@ int USP_ReadAllData();
 // always terminated). Returns the slot warned of, or -1.
 int USP_GetSoundPOI(int16_t course, uint16_t speed, int lon, int lat, int* count,
                     USPPOI** records, char* text, size_t textSize);
-// "rb" opens uspoi.pat; "wb" opens the temporary file that replaces it.
+// "rb" opens uspoi.pat; "wb" creates the temporary file that replaces it
+// (exclusively, mode 0600, never through a link).
 int USP_OpenFile(const char* mode);
 void USP_CloseFile();
 int USP_IsPointOutAround(int plon, int plat, int lon, int lat, int r);
 int USP_IsOutCondition(int lon, int lat, int16_t course, int plon, int plat, uint16_t angle);
 int USP_Global_Dist(int lon1, int lat1, int lon2, int lat2);
 void USP_Encrypt_Code(uint8_t* buf, int len, int direction);
+
+namespace camalert {
+// Test hook: the n-th allocation of the store's record array from now fails
+// (n = 0: the next one); -1 never.
+void SetUspAllocFailure(int n);
+}  // namespace camalert

@@ -21,7 +21,9 @@ public:
     // An item of the pool's item size (the argument is not looked at), or null
     // when exhausted without growth or when storage cannot be had.
     virtual CClass* New(unsigned int size);
-    // Gives an item back; null, foreign or misaligned items are dropped.
+    // Gives an item back. Null, an item not handed out (already given back,
+    // or never taken), and a pointer outside the chain's blocks or off an
+    // item boundary are refused and change nothing.
     virtual void Delete(CClass* item);
 
     unsigned int GetItemSize() const { return m_itemSize; }
@@ -36,11 +38,13 @@ private:
 
     void Release();
     bool Owns(const unsigned char* item) const;
+    unsigned char* Take(unsigned char* item);
 
     CPool* m_pParent;
     CPool* m_pOverflow;
     unsigned char* m_pBlock;
     unsigned char** m_ppFreeStack;
+    unsigned char* m_pInUse;  // one mark per item of the block: 1 while handed out
     int m_freeCount;
     unsigned int m_itemsPerBlock;
     unsigned int m_itemSize;

@@ -144,4 +144,8 @@ void ZemraDebugLog(const char* format, ...) __attribute__((format(printf, 1, 2))
 int JNILinkMovieIsPlaying();
 void JNILinkPullAudio();
 
+// Test hook: while set, the start-up reservation cannot be had (as when the
+// heap has no 10,024,000 bytes to give). Not exported.
+void JNILinkSetReservationFailure(bool fail);
+
 #endif  // VAYLO_JNILINK_H

@@ -73,6 +73,9 @@ struct ReservedHeap {
     size_t size;
 };
 ReservedHeap g_reservedHeap;
+bool g_failReservation = false;
+
+void* Reserve(size_t bytes) { return g_failReservation ? nullptr : malloc(bytes); }
 
 void CopyText(char* dst, size_t capacity, const char* src) {
     if (src == nullptr) return;  // keep the text in place
@@ -97,6 +100,12 @@ void StoreWidePath(wchar_t* dst, const char* bytes, int length) {
     for (int i = 0; i < n; ++i) dst[i] = static_cast<wchar_t>(static_cast<signed char>(bytes[i]));
     dst[n] = 0;
 }
+
+}  // namespace
+
+void JNILinkSetReservationFailure(bool fail) { g_failReservation = fail; }
+
+namespace {
 
 // The game asked to quit: unload it and tell Java, once.
 void FinishExit() {
@@ -142,7 +151,7 @@ int JNILink_init(int width, int height, int notificationPeriod, const char* loca
 
     // A second start without a destroy keeps the block it already holds.
     if (gpMem == nullptr) {
-        gpMem = malloc(kJNILinkReservationBytes);
+        gpMem = Reserve(kJNILinkReservationBytes);
         if (gpMem == nullptr) return kJNILinkNoMemory;
     }
     if (gMS == nullptr) {

@@ -59,6 +59,43 @@ TEST(CPool, WithoutGrowthAndFreeStackOrder) {
     EXPECT_EQ(pool.New(0), b);
 }
 
+// An item given back twice while others are out must not be handed to two
+// owners; neither may storage the pool never handed out.
+TEST(CPool, DoubleGiveBackAndForeignPointersAreRefused) {
+    for (const unsigned char growth : {0, 1}) {
+        CPool pool(4, 32, growth);
+        CClass* items[4];
+        for (CClass*& it : items) it = pool.New(32);
+        // With growth the last two come from an overflow pool's block.
+        CClass* extra[2] = {pool.New(32), pool.New(32)};
+        CClass* a = items[1];
+        CClass* b = growth ? extra[0] : items[2];
+        ASSERT_NE(b, nullptr);
+
+        for (CClass* it : {a, b}) {
+            pool.Delete(it);
+            const int freeBefore = pool.GetFreeCount();
+            pool.Delete(it);  // refused
+            EXPECT_EQ(pool.GetFreeCount(), freeBefore) << int(growth);
+            CClass* first = pool.New(32);
+            CClass* second = pool.New(32);
+            EXPECT_EQ(first, it) << int(growth);
+            EXPECT_NE(second, first) << int(growth);
+            pool.Delete(second);
+        }
+
+        // Outside every block, and inside one but off an item boundary.
+        alignas(max_align_t) unsigned char outside[64];
+        pool.Delete(reinterpret_cast<CClass*>(outside));
+        pool.Delete(reinterpret_cast<CClass*>(reinterpret_cast<unsigned char*>(a) + 8));
+        if (growth) pool.Delete(reinterpret_cast<CClass*>(reinterpret_cast<unsigned char*>(b) + 8));
+        const int freeNow = pool.GetFreeCount();
+        CClass* next = pool.New(32);
+        EXPECT_TRUE(next != a && next != b) << int(growth);
+        EXPECT_EQ(pool.GetFreeCount(), freeNow > 0 ? freeNow - 1 : 0) << int(growth);
+    }
+}
+
 TEST(CPool, EmptyPoolsHandOutNothing) {
     CPool none;
     EXPECT_EQ(none.New(8), nullptr);

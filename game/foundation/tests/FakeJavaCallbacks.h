@@ -13,6 +13,7 @@ struct FakeJavaCallbacks {
             vxkEvents = 0, audioQueries = 0, mp3Events = 0, lockAcquires = 0, lockReleases = 0;
         std::vector<std::string> platformRequests;
         int audioBytes = 0;
+        int audibleWrites = 0;  // blocks with at least one non-zero byte
     };
     static Record& calls() {
         static Record record;
@@ -22,9 +23,15 @@ struct FakeJavaCallbacks {
 
     static void Vibration(int, int) { ++calls().vibrations; }
     static void InitAudio(int, int, int) { ++calls().initAudio; }
-    static void WriteAudio(const char*, int bytes) {
+    static void WriteAudio(const char* pcm, int bytes) {
         ++calls().audioWrites;
         calls().audioBytes += bytes;
+        for (int i = 0; pcm != nullptr && i < bytes; ++i) {
+            if (pcm[i] != 0) {
+                ++calls().audibleWrites;
+                break;
+            }
+        }
     }
     static void SoundEvent(int) { ++calls().soundEvents; }
     static void Destroy() { ++calls().destroys; }

@@ -85,6 +85,26 @@ TEST_F(JNILinkTest, FailedStartGivesMinusOneAndLaterFramesNeverTick) {
     EXPECT_EQ(pApplet, nullptr);
 }
 
+TEST_F(JNILinkTest, ReservationFailureGivesMinus505AndNoApplet) {
+    JNILinkSetReservationFailure(true);
+    const int result = Init();
+    JNILinkSetReservationFailure(false);
+    EXPECT_EQ(result, -505);
+    EXPECT_EQ(pApplet, nullptr);
+    EXPECT_EQ(gpMem, nullptr);
+    EXPECT_EQ(gMS, nullptr);
+    EXPECT_EQ(CApplet::m_pApp, nullptr);
+    EXPECT_EQ(RecordingApp::log().inits, 0);  // no application was made
+    JNILink_keyPressed(19);
+    EXPECT_EQ(JNILink_tickAndDraw(16), -505);
+    EXPECT_EQ(JNILink_destroy(), -505);
+    // Once the memory is there, the library starts normally.
+    ASSERT_EQ(Init(), 0);
+    EXPECT_NE(gpMem, nullptr);
+    ASSERT_EQ(JNILink_tickAndDraw(16), 0);
+    EXPECT_EQ(Ids(), (std::vector<uint32_t>{0x67542658u, 0x24314258u}));  // the key was never queued
+}
+
 TEST_F(JNILinkTest, WithoutAppletEntriesAreHarmless) {
     EXPECT_EQ(JNILink_destroy(), -505);
     JNILink_keyPressed(19);

@@ -11,6 +11,7 @@ CPool::CPool()
       m_pOverflow(nullptr),
       m_pBlock(nullptr),
       m_ppFreeStack(nullptr),
+      m_pInUse(nullptr),
       m_freeCount(0),
       m_itemsPerBlock(0),
       m_itemSize(0),
@@ -41,8 +42,10 @@ void CPool::Release() {
     }
     np_free(m_pBlock);
     np_free(m_ppFreeStack);
+    np_free(m_pInUse);
     m_pBlock = m_pNextFresh = m_pBlockEnd = nullptr;
     m_ppFreeStack = nullptr;
+    m_pInUse = nullptr;
     m_freeCount = 0;
 }
 
@@ -58,7 +61,8 @@ void CPool::Init(unsigned int count, unsigned int size, unsigned char growth) {
     if (blockBytes > 0x7FFFFFFF || stackBytes > 0x7FFFFFFF) return;
     m_pBlock = static_cast<unsigned char*>(np_malloc(static_cast<int>(blockBytes)));
     m_ppFreeStack = static_cast<unsigned char**>(np_malloc(static_cast<int>(stackBytes)));
-    if (m_pBlock == nullptr || m_ppFreeStack == nullptr) {
+    m_pInUse = static_cast<unsigned char*>(np_calloc(static_cast<int>(count), 1));
+    if (m_pBlock == nullptr || m_ppFreeStack == nullptr || m_pInUse == nullptr) {
         Release();
         return;
     }
@@ -72,14 +76,19 @@ bool CPool::Owns(const unsigned char* item) const {
     return m_pBlock != nullptr && item >= m_pBlock && item < m_pBlockEnd;
 }
 
+unsigned char* CPool::Take(unsigned char* item) {
+    m_pInUse[static_cast<size_t>(item - m_pBlock) / m_itemSize] = 1;
+    return item;
+}
+
 CClass* CPool::New(unsigned int) {
     // Without a block this pool (and any overflow it would make) has nothing.
     if (m_pBlock == nullptr) return nullptr;
-    if (m_freeCount > 0) return reinterpret_cast<CClass*>(m_ppFreeStack[--m_freeCount]);
+    if (m_freeCount > 0) return reinterpret_cast<CClass*>(Take(m_ppFreeStack[--m_freeCount]));
     if (m_pNextFresh < m_pBlockEnd) {
         unsigned char* item = m_pNextFresh;
         m_pNextFresh += m_itemSize;
-        return reinterpret_cast<CClass*>(item);
+        return reinterpret_cast<CClass*>(Take(item));
     }
     if (m_pOverflow != nullptr) return m_pOverflow->New(m_itemSize);
     if (m_growth == 0) return nullptr;
@@ -100,11 +109,13 @@ void CPool::Delete(CClass* item) {
         if (m_pOverflow != nullptr) m_pOverflow->Delete(item);
         return;
     }
-    // Storage that was never handed out, is misaligned, or would overfill the
-    // stack (an item given back twice) is not taken.
-    if (p >= m_pNextFresh || (p - m_pBlock) % m_itemSize != 0 ||
-        m_freeCount >= static_cast<int>(m_itemsPerBlock))
-        return;
+    // Off an item boundary, or not out (given back already, never handed
+    // out): taking it would hand one item to two owners.
+    const size_t offset = static_cast<size_t>(p - m_pBlock);
+    if (offset % m_itemSize != 0) return;
+    unsigned char& inUse = m_pInUse[offset / m_itemSize];
+    if (inUse == 0) return;
+    inUse = 0;
     m_ppFreeStack[m_freeCount++] = p;
     const bool allBack = static_cast<uint64_t>(m_freeCount) * m_itemSize == static_cast<uint64_t>(m_pNextFresh - m_pBlock);
     if (m_pParent != nullptr && m_pOverflow == nullptr && allBack) {

@@ -1,0 +1,106 @@
+// Steady frames and audio pulls of the running game allocate nothing: every
+// heap entry point of the process is counted, not only the engine's own.
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+
+#include <new>
+
+#include "CApplet.h"
+#include "FakeJavaCallbacks.h"
+#include "JNILink.h"
+#include "alloc_counter.h"
+#include "kq/testing.h"
+
+namespace {
+
+// Blocks escape through here so the compiler cannot elide a pair of
+// allocation and release.
+void* volatile g_sink = nullptr;
+
+struct alignas(64) Wide {
+    char bytes[64];
+};
+
+// The counter must see each way of taking memory, or a zero proves nothing.
+TEST(AllocCounter, SeesEveryAllocatingForm) {
+    struct Form {
+        const char* name;
+        void (*run)();
+    } forms[] = {
+        {"malloc", [] { g_sink = malloc(16); free(g_sink); }},
+        {"calloc", [] { g_sink = calloc(4, 4); free(g_sink); }},
+        {"realloc", [] { g_sink = realloc(nullptr, 16); free(g_sink); }},
+        {"new", [] { g_sink = new int(1); delete static_cast<int*>(g_sink); }},
+        {"new[]", [] { g_sink = new int[4]; delete[] static_cast<int*>(g_sink); }},
+        {"nothrow new", [] { g_sink = new (std::nothrow) int(1); delete static_cast<int*>(g_sink); }},
+        {"nothrow new[]", [] { g_sink = new (std::nothrow) int[4]; delete[] static_cast<int*>(g_sink); }},
+        {"aligned new", [] { g_sink = new Wide(); delete static_cast<Wide*>(g_sink); }},
+        {"aligned new[]", [] { g_sink = new Wide[2]; delete[] static_cast<Wide*>(g_sink); }},
+        {"aligned nothrow new", [] {
+             g_sink = new (std::nothrow) Wide();
+             delete static_cast<Wide*>(g_sink);
+         }},
+    };
+    for (const Form& f : forms) {
+        alloc_counter::Arm();
+        f.run();
+        const uint64_t n = alloc_counter::Disarm();
+        EXPECT_GE(n, 1u) << f.name;
+    }
+}
+
+class SteadyFrames : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(gl.ok()) << gl.error();
+        FakeJavaCallbacks::Install(&JNILink_initCallbacks);
+        ASSERT_EQ(JNILink_init(800, 480, 1024, "en", "English", "", "1", "0", "0", "4"), 0);
+        ASSERT_NE(CApplet::m_pApp, nullptr);
+    }
+    void TearDown() override { JNILink_destroy(); }
+
+    // Input of every kind, then one frame; the result of each frame is kept
+    // out of the counted stretch.
+    static int Frame(int i) {
+        JNILink_keyPressed(19);
+        JNILink_keyReleased(19);
+        JNILink_pointerPressed(i, 2 * i);
+        JNILink_pointerDragged(i + 1, 2 * i);
+        JNILink_pointerReleased(i + 1, 2 * i);
+        JNILink_reportAccelerometerPosition(i, 0, 0x10000);
+        JNILink_reportGyroscopeRotation(0, i, 0);
+        JNILink_reportOrientationAttitude(0, 0, i);
+        return JNILink_tickAndDraw(16);
+    }
+
+    kq::testing::GlesContext gl{64, 64};
+};
+
+TEST_F(SteadyFrames, FramesAllocateNothing) {
+    // Warm-up: the start event, the queue's storage and the pools' first blocks.
+    for (int i = 0; i < 3; ++i) ASSERT_EQ(Frame(i), 0);
+    int results[50];
+    alloc_counter::Arm();
+    for (int i = 0; i < 50; ++i) results[i] = Frame(i);
+    const uint64_t allocations = alloc_counter::Disarm();
+    for (int r : results) ASSERT_EQ(r, 0);
+    EXPECT_EQ(allocations, 0u);
+}
+
+TEST_F(SteadyFrames, AudioPullsAllocateNothing) {
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_EQ(Frame(i), 0);
+        JNILink_requestAudioData();
+    }
+    const int writesBefore = FakeJavaCallbacks::calls().audibleWrites;
+    alloc_counter::Arm();
+    for (int i = 0; i < 50; ++i) JNILink_requestAudioData();
+    const uint64_t allocations = alloc_counter::Disarm();
+    EXPECT_EQ(allocations, 0u);
+    // The count means something only for pulls that mix a playing sound.
+    if (FakeJavaCallbacks::calls().audibleWrites == writesBefore)
+        GTEST_SKIP() << "no sound was mixed: the audio pull has no mixer in this build yet";
+}
+
+}  // namespace
