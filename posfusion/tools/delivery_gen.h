@@ -34,7 +34,7 @@ struct WpsFix {
 struct Motion {
   double cadence = 2.0;    // steps per second (0: still)
   double swing = 3.0;      // vertical acceleration amplitude, m/s^2
-  double sway = 1.5;       // forward and lateral amplitude, m/s^2
+  double sway = 2.5;       // forward and lateral amplitude, m/s^2
   double noise = 0.02;     // per-axis noise amplitude, m/s^2
   int jitterMs = 0;        // sample intervals 50 +- jitter
   double azimuth = 90.0;   // device heading for the orientation samples, degrees
