@@ -6,6 +6,7 @@
 #include <stdint.h>
 
 #include "kq/export.h"
+#include "posfusion/quorin_records.h"  // modes
 
 #ifdef __cplusplus
 extern "C" {
