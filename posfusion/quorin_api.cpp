@@ -255,10 +255,10 @@ void Quorin_API_DeliverSvStatus(int count, const int32_t* prn, float* snr, const
 
 int Quorin_API_DeliverSensorData(const float* acc, const float* aux, const float* ori, const int32_t* times,
                                  const int32_t* intervals) {
+  std::lock_guard<std::mutex> lock(m_apiLock);
   if (acc == nullptr || aux == nullptr || ori == nullptr || times == nullptr || intervals == nullptr) {
     return g_nPowerMode;
   }
-  std::lock_guard<std::mutex> lock(m_apiLock);
   Quorin_SensorParsing(acc, aux, ori, times, intervals);
   PdrStepInfo step;
   PDR_Speedometer_GetStepInfo(&step);
@@ -316,10 +316,10 @@ void Quorin_API_SetFileLoggingStatus(int on) {
 }
 
 int Quorin_API_EncodeOutputData(double* position, float* motion, int* valid, int* fourth) {
+  std::lock_guard<std::mutex> lock(m_apiLock);
   if (position == nullptr || motion == nullptr || valid == nullptr || fourth == nullptr) {
     return g_bCheckPedestrianIntheCar == 0 ? 1 : 0;
   }
-  std::lock_guard<std::mutex> lock(m_apiLock);
   Quorin_EncodeOutputData(position, motion, valid);
   KRTL_DebugPrintfA(g_bEnableDebugMsg, L"[QUORIN] Quorin_API_EncodeOutputData() : lat %f, lon %f", position[0],
                     position[1]);
