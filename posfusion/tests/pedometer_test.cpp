@@ -207,6 +207,15 @@ TEST(Pedometer, SetStepInfoContinuesTheCountAndPauseSkipsASample) {
   EXPECT_EQ(Info().nNoMoveTime, 50u);
 }
 
+TEST(Pedometer, VerticalShakingAloneIsNoWalk) {
+  // x and y never change: the axis test compares Z against X + Y = 0 and rejects every step.
+  const Recording shake = Record(11, Motion{2.0, 3.0, 0.0, 0.0, 0}, 400);
+  PDR_Pedometer_Init();
+  EXPECT_TRUE(Feed(shake).empty());
+  EXPECT_EQ(Info().nStepCount, 0u);
+  EXPECT_EQ(Info().dSpeed, 0);
+}
+
 TEST(Pedometer, ZeroIntervalsAndWildSamplesAreSafe) {
   const Recording walk = Record(11, Motion{}, 300);
   PDR_Pedometer_Init();
