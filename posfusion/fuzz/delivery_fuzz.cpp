@@ -1,0 +1,63 @@
+// Drives the engine through its Quorin_API_ entry points with a stream of arbitrary deliveries.
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "delivery_stream.h"
+#include "posfusion/quorin_api.h"
+
+using namespace posfusion::fuzz;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  Quorin_API_Finalize(QUORIN_API_MODE_MULTICLIENT);
+  Quorin_API_Initialize(QUORIN_API_MODE_MULTICLIENT);
+  size_t pos = 0;
+  while (pos < size) {
+    const uint8_t kind = data[pos++] % kKinds;
+    // The payload is copied out so the engine sees aligned, fully sized arrays.
+    union {
+      GpsRecord gps;
+      SvRecord sv;
+      posfusion::gen::SensorPacket sensor;
+      WpsRecord wps;
+      ModeRecord mode;
+    } p;
+    std::memset(&p, 0, sizeof p);
+    const size_t want = PayloadSize(kind), have = size - pos < want ? size - pos : want;
+    std::memcpy(&p, data + pos, have);
+    pos += have;
+    switch (kind) {
+      case kGps:
+        Quorin_API_DeliverGpsData(p.gps.position, p.gps.motion, p.gps.fixTime, p.gps.systemTime, p.gps.flag,
+                                  p.gps.used);
+        break;
+      case kSvStatus:
+        Quorin_API_DeliverSvStatus(p.sv.count, p.sv.prn, p.sv.snr, p.sv.elevation, p.sv.azimuth, p.sv.masks);
+        break;
+      case kSensor:
+        Quorin_API_DeliverSensorData(p.sensor.acc, p.sensor.aux, p.sensor.ori, p.sensor.times, p.sensor.intervals);
+        break;
+      case kWps:
+        Quorin_API_DeliverWpsData(p.wps.fix, p.wps.fixTime, p.wps.systemTime, p.wps.flag, p.wps.used);
+        break;
+      case kOutput: {
+        double position[3];
+        float motion[3];
+        int valid, fourth;
+        Quorin_API_EncodeOutputData(position, motion, &valid, &fourth);
+        break;
+      }
+      case kInitialize:
+        Quorin_API_Initialize(p.mode.value);
+        break;
+      case kFinalize:
+        Quorin_API_Finalize(p.mode.value);
+        break;
+      default:
+        Quorin_API_SetFileLoggingStatus(p.mode.value);
+        break;
+    }
+  }
+  Quorin_API_Finalize(QUORIN_API_MODE_MULTICLIENT);
+  return 0;
+}

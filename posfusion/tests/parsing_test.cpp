@@ -1,0 +1,404 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "engine_fixture.h"
+#include "posfusion/pdr_pedometer.h"
+#include "posfusion/quorin_math.h"
+
+namespace {
+
+using posfusion::gen::DeliveryGen;
+using posfusion::gen::Motion;
+using posfusion::gen::SensorPacket;
+using posfusion::gen::TrackGen;
+using posfusion::gen::WpsFix;
+using posfusion::test::EngineTest;
+
+constexpr double kDeg = 0.017453292519943295;
+
+// The point east and north metres from (lat, lon), degrees.
+void Offset(double lat, double lon, double east, double north, double out[2]) {
+  const double llh[3] = {lat * kDeg, lon * kDeg, 0};
+  double ref[3], xyz[3], back[3];
+  Quorin_LLH2XYZ(ref, llh);
+  const double enu[3] = {east, north, 0};
+  Quorin_ENU2XYZ(xyz, enu, ref);
+  Quorin_XYZ2LLH(back, xyz);
+  out[0] = back[0] / kDeg;
+  out[1] = back[1] / kDeg;
+}
+
+WpsFix WpsAt(double lat, double lon, double hpe, uint32_t timeMs, uint16_t second) {
+  WpsFix f{};
+  f.fix[0] = lat;
+  f.fix[1] = lon;
+  f.fix[2] = hpe;
+  f.fixTime[0] = 2026;
+  f.fixTime[3] = 12;
+  f.fixTime[5] = second;
+  f.systemTime = timeMs;
+  return f;
+}
+
+TEST_F(EngineTest, SatellitesAreStoredStrongestFirst) {
+  const int32_t prn[4] = {3, 8, 15, 22};
+  float snr[4] = {10, 40, 20, 30};
+  const float elev[4] = {11, 12, 13, 14}, azim[4] = {101, 102, 103, 104};
+  const uint32_t masks[3] = {0xF, 0xFF, 0x3};
+  Quorin_API_DeliverSvStatus(4, prn, snr, elev, azim, masks);
+  const SvStatus& sv = g_tSvStatus;
+  EXPECT_EQ(sv.nNumSvs, 4);
+  const int want[4] = {1, 3, 2, 0};  // indices of the delivered satellites, strongest first
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(sv.tSvList[i].nPrn, prn[want[i]]) << i;
+    EXPECT_EQ(sv.tSvList[i].fElevation, elev[want[i]]) << i;
+    EXPECT_EQ(sv.tSvList[i].fAzimuth, azim[want[i]]) << i;
+  }
+  EXPECT_EQ(std::vector<float>(snr, snr + 4), (std::vector<float>{40, 30, 20, 10}));  // the caller's too
+  EXPECT_EQ(sv.nAlmanacMask, 0xFFu);
+  EXPECT_EQ(sv.nUsedInFixMask, 0x3u);
+}
+
+TEST_F(EngineTest, SatelliteCountsAreBoundedByTheTable) {
+  // Exactly 32 entries on the heap: reading past them would be caught by the address sanitizer.
+  auto prn = std::make_unique<int32_t[]>(32);
+  auto snr = std::make_unique<float[]>(32);
+  auto elev = std::make_unique<float[]>(32);
+  auto azim = std::make_unique<float[]>(32);
+  for (int i = 0; i < 32; ++i) {
+    prn[i] = i + 1;
+    snr[i] = static_cast<float>(i);
+    elev[i] = azim[i] = 0;
+  }
+  const uint32_t masks[3] = {};
+  for (int count : {40, 1000000, 2147483647}) {
+    Quorin_API_DeliverSvStatus(count, prn.get(), snr.get(), elev.get(), azim.get(), masks);
+    EXPECT_EQ(g_tSvStatus.nNumSvs, 32) << count;
+    EXPECT_EQ(g_tSvStatus.tSvList[0].fSnr, 31.0f);
+  }
+  Quorin_API_DeliverSvStatus(-5, prn.get(), snr.get(), elev.get(), azim.get(), masks);
+  EXPECT_EQ(g_tSvStatus.nNumSvs, 0);
+}
+
+TEST_F(EngineTest, GpsFixIsParsedIntoTheRawAndCompensatedRecords) {
+  TrackGen track(1, 37.5, 127.0, 45, 1.4);
+  auto fix = track.NextGps(9.0f);
+  ASSERT_EQ(g_bDeliverListSyncAfterGpsFix, 0);
+  Deliver(fix, 1, 6);
+  const PositionDataInfo& raw = g_tRawPositionDataInfo;
+  EXPECT_EQ(raw.dLatitude, fix.position[0]);
+  EXPECT_EQ(raw.dAltitude, 35.0);
+  EXPECT_EQ(raw.dSpeed, static_cast<double>(fix.motion[1]));
+  EXPECT_DOUBLE_EQ(raw.dExtra, 1.2);
+  EXPECT_EQ(raw.dAccuracy, 9.0);
+  EXPECT_EQ(raw.nUtcTime, fix.fixTime[3] * 10000 + fix.fixTime[4] * 100 + fix.fixTime[5]);
+  EXPECT_EQ(raw.nYear, 2026);
+  EXPECT_EQ(raw.nUsedCount, 6);
+  EXPECT_EQ(raw.nSystemTime, fix.systemTime);
+  EXPECT_EQ(raw.nValid, 1);
+  EXPECT_EQ(g_bDeliverListSyncAfterGpsFix, 1);
+  EXPECT_EQ(g_bCheckRunningGpsPdrMode, 1);
+  EXPECT_EQ(std::memcmp(&g_tCompensatedGpsDataInfo, &raw, sizeof raw), 0);
+
+  // A flag other than 0 or 1 keeps the validity; 0 clears it.
+  Deliver(track.NextGps(), 7);
+  EXPECT_EQ(raw.nValid, 1);
+  Deliver(track.NextGps(), 0);
+  EXPECT_EQ(raw.nValid, 0);
+  EXPECT_EQ(g_tCompensatedGpsDataInfo.nValid, 0);
+}
+
+TEST_F(EngineTest, WithoutTheLockTheCompensatedCopyIsSkipped) {
+  Quorin_API_Finalize(QUORIN_API_MODE_MULTICLIENT);
+  ASSERT_EQ(g_hQuorinEngineLock, nullptr);
+  TrackGen track(1, 37.5, 127.0, 45, 1.4);
+  EXPECT_EQ(Deliver(track.NextGps()), 1);
+  EXPECT_EQ(g_tCompensatedGpsDataInfo.dLatitude, 0);
+  EXPECT_NE(g_tRawPositionDataInfo.dLatitude, 0);
+}
+
+TEST_F(EngineTest, WpsFixValidityAndAccuracy) {
+  struct Row {
+    const char* name;
+    double hpe;
+    double storedHpe;
+    double rawAccuracy;
+    int filterInitialised;  // after the fix, when it was 1 before
+  };
+  const Row rows[] = {
+      {"no HPE", 0, 750, 128, 1},
+      {"usable", 90, 90, 10, 0},
+      {"450 is not usable", 450, 450, 128, 1},
+      {"negative", -3, -3, 128, 1},
+  };
+  for (const Row& r : rows) {
+    SetUp();
+    g_bFlagKinematicFilterInitializedForWpsPdr = 1;
+    Deliver(WpsAt(37.5, 127.0, r.hpe, 5000, 1));
+    EXPECT_EQ(g_WpsDataInfo.dHpe, r.storedHpe) << r.name;
+    EXPECT_EQ(g_WpsDataInfo.nValid, 1) << r.name;
+    EXPECT_EQ(g_tRawPositionDataInfo.nValid, 1) << r.name;
+    EXPECT_DOUBLE_EQ(g_tRawPositionDataInfo.dAccuracy, r.rawAccuracy) << r.name;
+    EXPECT_EQ(g_tRawPositionDataInfo.dAltitude, 0) << r.name;
+    EXPECT_EQ(g_bFlagKinematicFilterInitializedForWpsPdr, r.filterInitialised) << r.name;
+    EXPECT_EQ(g_bDeliverListSyncAfterGpsFix, 1) << r.name;
+  }
+}
+
+TEST_F(EngineTest, WpsRestartCopiesTheFixWithItsAccuracy) {
+  Deliver(WpsAt(37.5, 127.0, 90, 5000, 1));
+  EXPECT_EQ(g_bCheckFirstFilterInitForWpsPdr, 1);
+  EXPECT_EQ(g_PrevWpsDataInfo.dHpe, 90);
+  EXPECT_EQ(g_tCurrentMeasurementForWpsPdr.dLatitude, 37.5);
+  EXPECT_EQ(g_tCompensatedWpsDataInfo.dLatitude, 37.5);
+  EXPECT_EQ(g_tCompensatedWpsDataInfo.dAccuracy, 90);
+  EXPECT_EQ(g_tRawPositionDataInfo.nSystemTime, 5000u);
+
+  // An unusable fix keeps the last usable position for the measurement; riding, its own HPE.
+  Deliver(WpsAt(37.6, 127.1, 600, 6000, 2));
+  EXPECT_EQ(g_tCurrentMeasurementForWpsPdr.dLatitude, 37.5);
+  EXPECT_EQ(g_tCompensatedWpsDataInfo.dLatitude, 37.6);
+  EXPECT_EQ(g_tCompensatedWpsDataInfo.dAccuracy, 600);  // in-vehicle flag 1 after the reset
+  EXPECT_EQ(g_bCheckFirstFilterInitForWpsPdr, 0);
+  g_bCheckFirstFilterInitForWpsPdr = 1;
+  g_bCheckPedestrianIntheCarForWpsPdr = 0;
+  Deliver(WpsAt(37.7, 127.2, 600, 7000, 3));
+  EXPECT_EQ(g_tCompensatedWpsDataInfo.dAccuracy, 90);  // walking: the last usable HPE
+  // Not valid: raw validity follows the first-filter flag.
+  Deliver(WpsAt(37.7, 127.2, 600, 8000, 4), 0);
+  EXPECT_EQ(g_tRawPositionDataInfo.nValid, 1);
+}
+
+TEST_F(EngineTest, WpsSpeedWindow) {
+  double p10[2], p60[2];
+  Offset(37.5, 127.0, 0, 10, p10);
+  Offset(37.5, 127.0, 36, 48, p60);  // 60 m away
+  Deliver(WpsAt(37.5, 127.0, 40, 10000, 1));
+  EXPECT_EQ(g_tWpsSpeedWindow[0].dSpeed, 0);  // no previous fix
+  EXPECT_EQ(g_tWpsSpeedWindow[0].dHpe, 250);
+  Deliver(WpsAt(p10[0], p10[1], 60, 11000, 2));
+  EXPECT_NEAR(g_tWpsSpeedWindow[1].dSpeed, 36.0, 1e-3);
+  EXPECT_EQ(g_tWpsSpeedWindow[1].dHpe, 60);
+  EXPECT_EQ(g_dWpsSpeedInterval, 1000);
+  EXPECT_EQ(g_nWpsSpeedWindowIndex, 2);
+
+  SetUp();
+  Deliver(WpsAt(37.5, 127.0, 40, 10000, 1));
+  Deliver(WpsAt(p60[0], p60[1], 40, 11000, 2));
+  EXPECT_EQ(g_tWpsSpeedWindow[1].dSpeed, 0);
+  EXPECT_EQ(g_tWpsSpeedWindow[1].dHpe, 250);
+
+  // Same system time twice: no speed instead of a division by zero.
+  SetUp();
+  Deliver(WpsAt(37.5, 127.0, 40, 10000, 1));
+  Deliver(WpsAt(p10[0], p10[1], 40, 10000, 2));
+  EXPECT_EQ(g_tWpsSpeedWindow[1].dSpeed, 0);
+  EXPECT_EQ(g_dMeanWpsSpeed, 0);
+}
+
+TEST_F(EngineTest, WpsWindowMeans) {
+  // Ten fixes, 10 m and one second apart: the tenth entry gives the first mean.
+  double lat = 37.5, lon = 127.0;
+  for (int i = 0; i < 10; ++i) {
+    Deliver(WpsAt(lat, lon, 40, 10000 + 1000 * i, static_cast<uint16_t>(i)));
+    if (i < 9) {
+      EXPECT_EQ(g_dMeanWpsSpeed, 0) << i;
+      EXPECT_EQ(g_dMeanWpsHpe, 250) << i;
+    }
+    double next[2];
+    Offset(lat, lon, 0, 10, next);
+    lat = next[0];
+    lon = next[1];
+  }
+  EXPECT_NEAR(g_dMeanWpsSpeed, 9 * 36.0 / 10, 1e-3);
+  EXPECT_NEAR(g_dMeanWpsHpe, (250 + 9 * 40.0) / 10, 1e-9);
+  EXPECT_EQ(g_nWpsSpeedWindowIndex, 9);
+  EXPECT_NEAR(g_tWpsSpeedWindow[0].dSpeed, 36.0, 1e-3);  // the oldest was dropped
+
+  // Three seconds apart: the span passes 9999 ms at the fifth fix.
+  SetUp();
+  lat = 37.5;
+  lon = 127.0;
+  for (int i = 0; i < 5; ++i) {
+    Deliver(WpsAt(lat, lon, 40, 10000 + 3000 * i, static_cast<uint16_t>(i)));
+    if (i < 4) {
+      EXPECT_EQ(g_dMeanWpsSpeed, 0) << i;
+    }
+    double next[2];
+    Offset(lat, lon, 0, 10, next);
+    lat = next[0];
+    lon = next[1];
+  }
+  EXPECT_NEAR(g_dMeanWpsSpeed, 4 * 12.0 / 5, 1e-3);
+  EXPECT_EQ(g_nWpsSpeedWindowIndex, 4);
+}
+
+TEST_F(EngineTest, BeforeTheFirstValidFixPacketsOnlyCountSteps) {
+  DeliveryGen gen(3);
+  const SensorInfo sumBefore = g_tSensorInfo;
+  const RawSensorInfo pktBefore = g_tRawSensorInfo;
+  for (int i = 0; i < 30; ++i) Deliver(gen.Packet(Motion{}));
+  PdrStepInfo s;
+  PDR_Speedometer_GetStepInfo(&s);
+  EXPECT_GT(s.nStepCount, 20u);
+  EXPECT_EQ(std::memcmp(&sumBefore, &g_tSensorInfo, sizeof sumBefore), 0);
+  EXPECT_EQ(std::memcmp(&pktBefore, &g_tRawSensorInfo, sizeof pktBefore), 0);
+  EXPECT_EQ(g_tStepInfo.nStepCount, 0);
+  EXPECT_EQ(g_nTotalSensorPacketCount, 0);
+  EXPECT_EQ(g_bCheckValidityPDR, 0);
+}
+
+TEST_F(EngineTest, SensorSummaryAfterAGpsFix) {
+  TrackGen track(1, 37.5, 127.0, 45, 1.4);
+  Deliver(track.NextGps());
+  DeliveryGen gen(3);
+  auto packet = gen.StillPacket();
+  for (int i = 0; i < 8; ++i) {
+    packet.acc[3 * i] = 1;
+    packet.acc[3 * i + 1] = static_cast<float>(i % 2 == 0 ? 2 : 4);
+    packet.acc[3 * i + 2] = 9.5f;
+  }
+  // Orientation: 350 and 10 average to 0; the other two are not valid.
+  const float ori[16] = {350, -4, 2, 3, 10, -6, 4, 1, 200, 0, 0, -1, 100, 0, 0, -1};
+  std::memcpy(packet.ori, ori, sizeof ori);
+  Deliver(packet);
+  const SensorInfo& sum = g_tSensorInfoForGpsPdr;
+  EXPECT_EQ(sum.nGravitySensorCount, 8);
+  EXPECT_DOUBLE_EQ(sum.dMeanAccX, 1);
+  EXPECT_DOUBLE_EQ(sum.dMeanAccY, 3);
+  EXPECT_NEAR(sum.dVarAccY, 1, 1e-12);
+  EXPECT_NEAR(sum.dMeanAccZ, 9.5, 1e-6);
+  EXPECT_EQ(sum.nMagneticSensorCount, 2);
+  EXPECT_NEAR(sum.dAzimuth, 0, 1e-9);
+  EXPECT_DOUBLE_EQ(sum.dPitch, -5);
+  EXPECT_EQ(sum.nOrientationAccuracy, 3);  // the first positive accuracy
+  EXPECT_EQ(g_tRawSensorInfo.nOrientationAccuracy[3], -1);
+  EXPECT_EQ(g_tRawSensorInfo.tAcc[1].dY, 4);
+  EXPECT_EQ(g_tRawSensorInfo.nSampleTime[7], packet.times[7]);
+  EXPECT_EQ(g_nTotalSensorPacketCount, 1);
+  EXPECT_EQ(std::memcmp(&g_tSensorInfo, &sum, sizeof sum), 0);
+}
+
+TEST_F(EngineTest, StepsFeedTheStepInfoAndTheStopEvidence) {
+  TrackGen track(1, 37.5, 127.0, 45, 1.4);
+  Deliver(track.NextGps());
+  DeliveryGen gen(3);
+  for (int i = 0; i < 40; ++i) Deliver(gen.Packet(Motion{}));
+  EXPECT_EQ(g_bCheckStopWithStepStatusLT, 0);
+  EXPECT_GT(g_tStepInfo.nStepCount, 25);
+  EXPECT_GT(g_tStepInfo.dSpeed, 3);
+  EXPECT_EQ(g_bCheckValidityPDR, 1);
+  EXPECT_NEAR(g_dTotalDistanceDuringSensorEpoch, g_tStepInfo.nStepCount * 0.84, 0.1 * g_tStepInfo.nStepCount);
+  EXPECT_GT(g_tSensorInfoForGpsPdr.nSpeedoMeterCount, 0);
+
+  // Standing: once the gait history is forgotten, three packets set the stop flag.
+  int packetsToStop = 0;
+  while (g_bCheckStopWithStepStatusLT == 0 && packetsToStop < 20) {
+    Deliver(gen.StillPacket());
+    ++packetsToStop;
+  }
+  EXPECT_EQ(g_bCheckStopWithStepStatusLT, 1);
+  EXPECT_GE(packetsToStop, 3);
+  EXPECT_EQ(g_nCountForStopWithStepStatusLT, 3);
+  // A packet with more than six samples outside a bout has no walking speed.
+  Deliver(gen.StillPacket());
+  EXPECT_EQ(g_tSensorInfoForGpsPdr.dSpeed, 0);
+  // Walking again clears it two packets after the gait class is back.
+  int packetsToWalk = 0;
+  while (g_bCheckStopWithStepStatusLT == 1 && packetsToWalk < 20) {
+    Deliver(gen.Packet(Motion{}));
+    ++packetsToWalk;
+  }
+  EXPECT_EQ(g_bCheckStopWithStepStatusLT, 0);
+  EXPECT_EQ(g_nCountForStepDetection, 2);
+}
+
+TEST_F(EngineTest, WifiOnlyThirdPacketStartsAPass) {
+  Deliver(WpsAt(37.5, 127.0, 40, 10000, 1));
+  ASSERT_EQ(g_bCheckRunningGpsPdrMode, 0);
+  DeliveryGen gen(4, 20000);
+  for (int i = 1; i <= 3; ++i) {
+    const SensorPacket p = gen.Packet(Motion{});
+    g_iCompensationModeSelection = 0;
+    Deliver(p);
+    if (i < 3) {
+      EXPECT_NE(g_tRawPositionDataInfo.nSystemTime, static_cast<uint32_t>(p.times[7])) << i;
+      EXPECT_EQ(g_iCompensationModeSelection, 0) << i;
+    } else {
+      EXPECT_EQ(g_tRawPositionDataInfo.nSystemTime, static_cast<uint32_t>(p.times[7]));
+      EXPECT_EQ(g_iCompensationModeSelection, 2);
+    }
+  }
+  EXPECT_EQ(g_tSensorInfoForWpsPdr.nGravitySensorCount, 24);
+}
+
+// Random, cut and out-of-range deliveries: nothing may crash or write outside a record.
+TEST_F(EngineTest, RandomDeliveriesAreSafe) {
+  std::mt19937 rng(99);
+  std::uniform_int_distribution<uint32_t> bits;
+  auto anyFloat = [&] {
+    const uint32_t b = bits(rng);
+    float f;
+    std::memcpy(&f, &b, sizeof f);
+    return f;
+  };
+  auto anyDouble = [&] {
+    const uint64_t b = (static_cast<uint64_t>(bits(rng)) << 32) | bits(rng);
+    double d;
+    std::memcpy(&d, &b, sizeof d);
+    return d;
+  };
+  for (int round = 0; round < 3000; ++round) {
+    switch (bits(rng) % 6) {
+      case 0: {
+        double pos[3] = {anyDouble(), anyDouble(), anyDouble()};
+        float motion[4] = {anyFloat(), anyFloat(), anyFloat(), anyFloat()};
+        uint16_t t[6];
+        for (uint16_t& v : t) v = static_cast<uint16_t>(bits(rng));
+        Quorin_API_DeliverGpsData(pos, motion, t, bits(rng), static_cast<int>(bits(rng) % 4), 3);
+        break;
+      }
+      case 1: {
+        std::vector<int32_t> prn(32);
+        std::vector<float> snr(32), el(32), az(32);
+        for (int i = 0; i < 32; ++i) snr[i] = anyFloat();
+        const uint32_t masks[3] = {bits(rng), bits(rng), bits(rng)};
+        Quorin_API_DeliverSvStatus(static_cast<int>(bits(rng)), prn.data(), snr.data(), el.data(), az.data(),
+                                   masks);
+        break;
+      }
+      case 2: {
+        SensorPacket p;
+        for (float& v : p.acc) v = anyFloat();
+        for (float& v : p.aux) v = anyFloat();
+        for (float& v : p.ori) v = anyFloat();
+        for (int32_t& v : p.times) v = static_cast<int32_t>(bits(rng));
+        for (int32_t& v : p.intervals) v = static_cast<int32_t>(bits(rng));
+        Deliver(p);
+        break;
+      }
+      case 3: {
+        double fix[3] = {anyDouble(), anyDouble(), bits(rng) % 2 ? anyDouble() : (bits(rng) % 500) * 1.0};
+        uint16_t t[6] = {};
+        Quorin_API_DeliverWpsData(fix, t, bits(rng) % 3000, static_cast<int>(bits(rng) % 3), 1);
+        break;
+      }
+      case 4: {
+        double pos[3];
+        float motion[3];
+        int valid, fourth;
+        Quorin_API_EncodeOutputData(pos, motion, &valid, &fourth);
+        break;
+      }
+      default:
+        Quorin_API_Initialize(static_cast<int>(bits(rng) % 5));
+        break;
+    }
+  }
+  SUCCEED();
+}
+
+}  // namespace
