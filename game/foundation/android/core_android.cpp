@@ -1,9 +1,12 @@
 // The Android platform core.
 #include <new>
+#include <string.h>
 
 #include "CApplet.h"
+#include "CStrChar.h"
 #include "ICCore.h"
 #include "JNILink.h"
+#include "WideString.h"
 
 namespace {
 
@@ -18,33 +21,6 @@ constexpr ICCore::eDeviceOrientation kOrientationMoves[4][3] = {
 ICCore::eDeviceOrientation Move(ICCore::eDeviceOrientation current, int column) {
     if (current < ICCore::kOrientation1 || current > ICCore::kOrientation4) return ICCore::kOrientationNone;
     return kOrientationMoves[current - 1][column];
-}
-
-// UTF-8 of a wide text into at most capacity bytes; a character that does not
-// fit whole is left out. Answers the number of bytes written (no terminator).
-int WideToUtf8(char* out, int capacity, const wchar_t* text) {
-    int written = 0;
-    for (const wchar_t* p = text; *p != 0; ++p) {
-        uint32_t c = static_cast<uint32_t>(*p);
-        uint8_t bytes[3];
-        int n;
-        if (c <= 0x7F) {
-            bytes[0] = static_cast<uint8_t>(c);
-            n = 1;
-        } else if (c <= 0x7FF) {
-            bytes[0] = static_cast<uint8_t>(0xC0 | (c >> 6));
-            bytes[1] = static_cast<uint8_t>(0x80 | (c & 0x3F));
-            n = 2;
-        } else {
-            bytes[0] = static_cast<uint8_t>(0xE0 | ((c >> 12) & 0x0F));
-            bytes[1] = static_cast<uint8_t>(0x80 | ((c >> 6) & 0x3F));
-            bytes[2] = static_cast<uint8_t>(0x80 | (c & 0x3F));
-            n = 3;
-        }
-        if (written + n > capacity) break;
-        for (int i = 0; i < n; ++i) out[written++] = static_cast<char>(bytes[i]);
-    }
-    return written;
 }
 
 }  // namespace
@@ -92,7 +68,16 @@ void CCore_Android::ExitApp(eExitStatus) {
 int CCore_Android::LaunchURL(const wchar_t* url, unsigned char exitAfter) {
     if (url == nullptr) return 0;
     char text[kUrlBytes + 1];
-    int length = WideToUtf8(text, kUrlBytes, url);
+    _wcstombs(text, url, kUrlBytes);
+    text[kUrlBytes] = '\0';
+    int length = static_cast<int>(strlen(text));
+    // A sequence cut at the end of the buffer is dropped whole.
+    int lead = length;
+    while (lead > 0 && (static_cast<uint8_t>(text[lead - 1]) & 0xC0) == 0x80) --lead;
+    if (lead > 0 && static_cast<uint8_t>(text[lead - 1]) >= 0xC0) {
+        int need = static_cast<uint8_t>(text[lead - 1]) >= 0xE0 ? 3 : 2;
+        if (length - (lead - 1) < need) length = lead - 1;
+    }
     text[length] = '\0';
     if (length == 0) return 0;
     if (zemrajni_platformRequest == nullptr) return 0;  // no Java side to ask
@@ -101,14 +86,33 @@ int CCore_Android::LaunchURL(const wchar_t* url, unsigned char exitAfter) {
     return 1;
 }
 
-// The string class is not part of this build yet: these answer nothing; the
-// texts themselves are CApplet's sm_ arrays.
-int CCore_Android::DetectLanguage(CStrChar&) const { return 0; }
-int CCore_Android::DetectLocale(CStrChar&) const { return 0; }
-CStrWChar* CCore_Android::GetDeviceIdentifier() const { return nullptr; }
-CStrWChar* CCore_Android::GetPlatformIdentifier() const { return nullptr; }
-CStrWChar* CCore_Android::GetPlatformVersion() const { return nullptr; }
-CStrWChar* CCore_Android::GetPlatformName() const { return nullptr; }
+namespace {
+
+// A new wide string holding text (UTF-8); null when memory is short.
+template <class Char>
+CStrWChar* NewWide(const Char* text) {
+    CStrWChar* s = new CStrWChar();
+    if (s != nullptr && !s->Concatenate(text)) {
+        delete s;
+        return nullptr;
+    }
+    return s;
+}
+
+int Replace(CStrChar& out, const char* text) {
+    out.ReleaseMemory();
+    out.Concatenate(text);
+    return 1;
+}
+
+}  // namespace
+
+int CCore_Android::DetectLanguage(CStrChar& out) const { return Replace(out, CApplet::sm_deviceLanguage); }
+int CCore_Android::DetectLocale(CStrChar& out) const { return Replace(out, CApplet::sm_deviceLocale); }
+CStrWChar* CCore_Android::GetDeviceIdentifier() const { return NewWide(CApplet::sm_deviceID); }
+CStrWChar* CCore_Android::GetPlatformIdentifier() const { return NewWide(L"android"); }
+CStrWChar* CCore_Android::GetPlatformVersion() const { return NewWide(CApplet::sm_platformVersion); }
+CStrWChar* CCore_Android::GetPlatformName() const { return NewWide(L"Android"); }
 
 int CCore_Android::GetSoftkeyPosition(int key) const { return key == kKeySoftLeft ? 3 : 4; }
 

@@ -5,6 +5,7 @@
 #include <stdio.h>
 #include <time.h>
 
+#include "Formatter.h"
 #include "JNILink.h"
 
 uint32_t CStdUtil_Android::GetUpTimeMS() { return __zemrajni_uptimeMS; }
@@ -75,4 +76,52 @@ void ICDebug::LogMessage(const char* format, ...) {
     va_start(args, format);
     CDebug_Android::LogMessage(format, args);
     va_end(args);
+}
+
+int CStdUtil_Android::VSPrintF(char* buffer, const char* format, va_list args) {
+    return bvsprintf(buffer, format, args);
+}
+
+int CStdUtil_Android::VSWPrintF(wchar_t* buffer, const wchar_t* format, va_list args) {
+    return bwsprintf(buffer, format, args);
+}
+
+int CStdUtil_Android::VSNPrintF(char* buffer, size_t size, const char* format, va_list args) {
+    return bvsnprintf(buffer, size, format, args);
+}
+
+int CStdUtil_Android::VSWNPrintF(wchar_t* buffer, size_t size, const wchar_t* format, va_list args) {
+    return bwsnprintf(buffer, size, format, args);
+}
+
+int ICStdUtil::SPrintF(char* buffer, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    int n = CStdUtil_Android::VSPrintF(buffer, format, args);
+    va_end(args);
+    return n;
+}
+
+int ICStdUtil::SWPrintF(wchar_t* buffer, const wchar_t* format, ...) {
+    va_list args;
+    va_start(args, format);
+    int n = CStdUtil_Android::VSWPrintF(buffer, format, args);
+    va_end(args);
+    return n;
+}
+
+int ICStdUtil::SNPrintF(char* buffer, size_t size, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    int n = CStdUtil_Android::VSNPrintF(buffer, size, format, args);
+    va_end(args);
+    return n;
+}
+
+int ICStdUtil::SWNPrintF(wchar_t* buffer, size_t size, const wchar_t* format, ...) {
+    va_list args;
+    va_start(args, format);
+    int n = CStdUtil_Android::VSWNPrintF(buffer, size, format, args);
+    va_end(args);
+    return n;
 }

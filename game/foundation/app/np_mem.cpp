@@ -10,27 +10,35 @@ namespace {
 // caller on another thread from tearing the count.
 std::atomic<uint64_t> g_allocCalls{0};
 
-inline void CountAlloc() { g_allocCalls.fetch_add(1, std::memory_order_relaxed); }
+// Test seam: the allocating calls left before each one fails; -1 never fails.
+std::atomic<int64_t> g_allocsBeforeFailure{-1};
+
+// Counts the call; false when the seam makes it fail.
+inline bool CountAlloc() {
+    g_allocCalls.fetch_add(1, std::memory_order_relaxed);
+    int64_t left = g_allocsBeforeFailure.load(std::memory_order_relaxed);
+    if (left < 0) return true;
+    if (left == 0) return false;
+    g_allocsBeforeFailure.store(left - 1, std::memory_order_relaxed);
+    return true;
+}
 }  // namespace
 
 extern "C" {
 
 void* np_malloc(int size) {
-    CountAlloc();
-    if (size <= 0) return nullptr;
+    if (!CountAlloc() || size <= 0) return nullptr;
     return malloc(static_cast<size_t>(size));
 }
 
 void* np_calloc(int count, int size) {
-    CountAlloc();
-    if (count <= 0 || size <= 0) return nullptr;
+    if (!CountAlloc() || count <= 0 || size <= 0) return nullptr;
     // calloc checks the product for overflow itself.
     return calloc(static_cast<size_t>(count), static_cast<size_t>(size));
 }
 
 void* np_realloc(void* block, int size) {
-    CountAlloc();
-    if (size < 0) return nullptr;
+    if (!CountAlloc() || size < 0) return nullptr;
     return realloc(block, static_cast<size_t>(size));
 }
 
@@ -54,5 +62,9 @@ void* np_memchr(const void* block, int value, size_t count) {
 void np_mem_stats(void) {}
 
 uint64_t np_get_alloc_count(void) { return g_allocCalls.load(std::memory_order_relaxed); }
+
+void np_set_alloc_failure(int64_t allocationsBeforeFailure) {
+    g_allocsBeforeFailure.store(allocationsBeforeFailure, std::memory_order_relaxed);
+}
 
 }  // extern "C"

@@ -4,6 +4,7 @@
 #define VAYLO_CSTDUTIL_ANDROID_H
 
 #include <stdarg.h>
+#include <stddef.h>
 #include <stdint.h>
 #include <wchar.h>
 
@@ -15,6 +16,21 @@ public:
     // Case-insensitive (ASCII letters only); -1, 0 or 1.
     static int StrICmp(const char* a, const char* b);
     static int WcsICmp(const wchar_t* a, const wchar_t* b);
+    // The engine's formatter; the unbounded forms trust the buffer to hold the
+    // output, the bounded ones write at most size - 1 characters and terminate.
+    static int VSPrintF(char* buffer, const char* format, va_list args);
+    static int VSWPrintF(wchar_t* buffer, const wchar_t* format, va_list args);
+    static int VSNPrintF(char* buffer, size_t size, const char* format, va_list args);
+    static int VSWNPrintF(wchar_t* buffer, size_t size, const wchar_t* format, va_list args);
+};
+
+// The engine's variadic formatting entry points.
+class ICStdUtil {
+public:
+    static int SPrintF(char* buffer, const char* format, ...);
+    static int SWPrintF(wchar_t* buffer, const wchar_t* format, ...);
+    static int SNPrintF(char* buffer, size_t size, const char* format, ...);
+    static int SWNPrintF(wchar_t* buffer, size_t size, const wchar_t* format, ...);
 };
 
 class CDebug_Android {

@@ -38,6 +38,9 @@ void np_mem_stats(void);
 // their debug forms, whether they succeeded or not) since the library loaded.
 // Tests take the difference across the code under watch. Not exported.
 uint64_t np_get_alloc_count(void);
+// Test hook: after this many more allocating calls succeed, every further one
+// fails (answers null) until the hook is called again; -1 turns it off.
+void np_set_alloc_failure(int64_t allocationsBeforeFailure);
 
 #ifdef __cplusplus
 }

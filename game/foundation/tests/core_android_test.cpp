@@ -90,16 +90,21 @@ TEST(CoreAndroid, LaunchUrlGoesToJavaCutTo199Bytes) {
     std::wstring url = L"http://" + std::wstring(243, L'a');
     EXPECT_EQ(core.LaunchURL(url.c_str(), 1), 1);
     ASSERT_EQ(FakeJavaCallbacks::calls().platformRequests.size(), 1u);
-    EXPECT_EQ(FakeJavaCallbacks::calls().platformRequests[0],
-              std::string("http://") + std::string(192, 'a'));
+    std::string expected = "http://";
+    expected.append(192, 'a');
+    EXPECT_EQ(FakeJavaCallbacks::calls().platformRequests[0], expected);
     EXPECT_EQ(applet.m_exit, 1);
 
     // A character that does not fit whole is left out rather than cut.
     std::wstring wide = std::wstring(198, L'b') + L"\u00E9";
     EXPECT_EQ(core.LaunchURL(wide.c_str(), 0), 1);
     EXPECT_EQ(FakeJavaCallbacks::calls().platformRequests[1], std::string(198, 'b'));
+    // A three-byte character cut after its first two bytes is dropped too.
+    std::wstring euro = std::wstring(197, L'c') + L"\u20AC";
+    EXPECT_EQ(core.LaunchURL(euro.c_str(), 0), 1);
+    EXPECT_EQ(FakeJavaCallbacks::calls().platformRequests[2], std::string(197, 'c'));
     EXPECT_EQ(core.LaunchURL(L"\u00E9\u20AC", 0), 1);
-    EXPECT_EQ(FakeJavaCallbacks::calls().platformRequests[2], "\xC3\xA9\xE2\x82\xAC");
+    EXPECT_EQ(FakeJavaCallbacks::calls().platformRequests[3], "\xC3\xA9\xE2\x82\xAC");
     FakeJavaCallbacks::Install(&JNILink_initCallbacks);
 }
 

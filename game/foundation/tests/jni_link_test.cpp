@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "CAppInfo.h"
 #include "CApplet.h"
+#include "CStrChar.h"
 #include "CFileMgr_Android.h"
 #include "FakeJavaCallbacks.h"
 #include "ICCore.h"
@@ -363,6 +365,48 @@ TEST(JNILinkFixed, MultiplyAndDivide) {
     EXPECT_EQ(zemrajni_fixeddiv(5, 0), 0x7FFFFFFF);
     EXPECT_EQ(zemrajni_fixeddiv(-5, 0), static_cast<int>(0x80000000u));
     EXPECT_EQ(zemrajni_fixeddiv(0, 0), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(JNILinkTest, CoreAnswersFromTheTextsJavaHandedOver) {
+    ASSERT_EQ(JNILink_init(800, 480, 1024, "en_GB", "English", "abc", "1", "0", "1", "4.1"), 0);
+    ICCore* core = ICCore::CreateInstance();
+    ASSERT_NE(core, nullptr);
+    CStrChar locale;
+    EXPECT_EQ(core->DetectLocale(locale), 1);
+    EXPECT_STREQ(locale.m_pData, "en_GB");
+    CStrChar language;
+    EXPECT_EQ(core->DetectLanguage(language), 1);
+    EXPECT_STREQ(language.m_pData, "English");
+    struct {
+        CStrWChar* got;
+        const wchar_t* want;
+    } rows[] = {
+        {core->GetDeviceIdentifier(), L"abc"},
+        {core->GetPlatformName(), L"Android"},
+        {core->GetPlatformIdentifier(), L"android"},
+        {core->GetPlatformVersion(), L"4.1"},
+    };
+    for (auto& r : rows) {
+        ASSERT_NE(r.got, nullptr);
+        EXPECT_EQ(std::wstring(r.got->m_pData), r.want);
+        delete r.got;
+    }
+    delete core;
+
+    ASSERT_EQ(JNILink_tickAndDraw(16), 0);
+    CAppInfo* info = CAppInfo::GetInstance();
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(CAppInfo::GetInstance(), info) << "one object, kept in the singleton table";
+    EXPECT_EQ(std::wstring(info->GetApplicationName().m_pData), L"Vaylo 2");
+    EXPECT_EQ(std::wstring(info->GetApplicationVariant().m_pData), L"full");
+    EXPECT_EQ(info->GetBuildTag().m_nLength, 0);
+    EXPECT_EQ(info->GetVersionMajor(), 1);
+    EXPECT_EQ(info->GetVersionMinor(), 0);
+    EXPECT_EQ(info->GetVersionMicro(), 1);
 }
 
 }  // namespace
