@@ -10,7 +10,7 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   zlib1g-dev libpng-dev libvorbisidec-dev flite1-dev liballegro4-dev libssl-dev openssl
   libfreetype-dev libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri
-  openjdk-17-jdk-headless android-sdk-libsparse-utils sox
+  openjdk-17-jdk-headless android-sdk-libsparse-utils sox dosfstools mtools
 )
 missing=()
 for p in "${packages[@]}"; do
