@@ -28,12 +28,15 @@ public final class ZemraJNICallback {
     public static boolean refuseAudioArray = false;
     public static int movieEventResult = 0;
     public static int audioIsPlayingResult = 0;
+    /** soundEvent throws after recording when set. */
+    public static boolean throwFromSoundEvent = false;
 
     public static synchronized void reset() {
         calls.clear();
         refuseAudioArray = false;
         movieEventResult = 0;
         audioIsPlayingResult = 0;
+        throwFromSoundEvent = false;
     }
 
     private static synchronized void record(String name, byte[] data, int... args) {
@@ -41,7 +44,10 @@ public final class ZemraJNICallback {
     }
 
     public static void adEvent(int a) { record("adEvent", null, a); }
-    public static void soundEvent(int id) { record("soundEvent", null, id); }
+    public static void soundEvent(int id) {
+        record("soundEvent", null, id);
+        if (throwFromSoundEvent) throw new IllegalStateException("sound event " + id);
+    }
     public static void vibrationEvent(int a, int b) { record("vibrationEvent", null, a, b); }
     public static void initAudioPlayback(int a, int b, int c) {
         record("initAudioPlayback", null, a, b, c);

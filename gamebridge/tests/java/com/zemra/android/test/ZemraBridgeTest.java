@@ -235,6 +235,14 @@ public final class ZemraBridgeTest {
               && ZemraJNICallback.calls.get(0).name.equals("getAudioDataArray"), "null audio array: no write call");
         ZemraJNICallback.refuseAudioArray = false;
 
+        // An exception thrown by Java stays there: the next callback and the native return normally.
+        ZemraJNICallback.reset();
+        ZemraJNICallback.throwFromSoundEvent = true;
+        FakeGame.fire(4, 1, 0, null, 0);
+        ZemraJNICallback.audioIsPlayingResult = 3;
+        check(FakeGame.fire(13, 0, 0, null, 0) == 3, "callback after a thrown exception");
+        check(ZemraJNICallback.calls.size() == 2, "both callbacks reached Java");
+
         // The plain events, each once with its arguments.
         ZemraJNICallback.reset();
         ZemraJNICallback.audioIsPlayingResult = 1;
