@@ -125,7 +125,14 @@ int SimulatedDevice::Release(int fd, uint64_t start, uint64_t length) {
   if (SizeBytes(fd, &size) != 0 || start > size || length > size - start) return -EINVAL;
   if (fallocate(fd, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, static_cast<off_t>(start),
                 static_cast<off_t>(length)) != 0) {
-    return -errno;
+    if (errno != EOPNOTSUPP) return -errno;
+    // No holes on this file system: write the zeros.
+    static const char kZeros[64 * 1024] = {};
+    for (uint64_t done = 0; done < length;) {
+      size_t n = static_cast<size_t>(length - done < sizeof kZeros ? length - done : sizeof kZeros);
+      if (pwrite(fd, kZeros, n, static_cast<off_t>(start + done)) != static_cast<ssize_t>(n)) return -EIO;
+      done += n;
+    }
   }
   FILE* f = fopen(m_releaseRecord.c_str(), "ae");
   if (f == nullptr) return -errno;

@@ -1,6 +1,8 @@
 // The volume reading and the unit walk, in process, on a synthetic FAT16 volume behind the
 // simulated device.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "fat_fixture.h"
 #include "kq/testing.h"
@@ -193,6 +195,45 @@ TEST_F(TrimWalk, DamagedBootSectorsAreRefused) {
     EXPECT_EQ(Main({"-s", "60000"}, &device), -EINVAL) << c.what;
     EXPECT_TRUE(Released(dir.path()).empty()) << c.what;
   }
+}
+
+// A volume of 4096-byte sectors and 256 KiB clusters: a cluster spans two TRIM units, and
+// data starts on a unit boundary (512-byte sector 256).
+bool WriteLargeClusterVolume(const std::string& path) {
+  constexpr uint32_t kBps = 4096, kReserved = 22, kFatSectors = 3, kClusters = 5000, kSpc = 64;
+  constexpr uint32_t kTotal = kReserved + 2 * kFatSectors + 4 + kClusters * kSpc;  // 4 root sectors
+  std::vector<uint8_t> pbr(512, 0);
+  auto put16 = [&](size_t at, uint32_t v) { pbr[at] = v & 0xFF; pbr[at + 1] = (v >> 8) & 0xFF; };
+  put16(11, kBps);
+  pbr[13] = kSpc;
+  put16(14, kReserved);
+  pbr[16] = 2;
+  put16(17, 512);
+  pbr[21] = 0xF8;
+  put16(22, kFatSectors);
+  for (int i = 0; i < 4; ++i) pbr[32 + i] = static_cast<uint8_t>(kTotal >> (8 * i));
+  pbr[510] = 0x55;
+  pbr[511] = 0xAA;
+  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (fd < 0) return false;
+  // Clusters 0-1 reserved, 2 and 3 (the first four units) in use.
+  const uint8_t fat[] = {0xF8, 0xFF, 0xFF, 0xFF, 0x03, 0x00, 0xFF, 0xFF};
+  bool ok = ftruncate(fd, static_cast<off_t>(kTotal) * kBps) == 0 && pwrite(fd, pbr.data(), 512, 0) == 512 &&
+            pwrite(fd, fat, sizeof fat, kReserved * kBps) == sizeof fat &&
+            pwrite(fd, fat, 4, (kReserved + kFatSectors) * kBps) == 4;
+  close(fd);
+  return ok;
+}
+
+TEST_F(TrimWalk, ClustersLargerThanTheTrimUnit) {
+  ASSERT_TRUE(WriteLargeClusterVolume(image));
+  SimulatedDevice device = Device();
+  EXPECT_EQ(Main({"-s", "60000"}, &device), 0);
+  auto released = Released(dir.path());
+  ASSERT_FALSE(released.empty());
+  // Units 0-3 lie in the used clusters 2 and 3: the first release starts at unit 4.
+  EXPECT_EQ(released[0].first, 256ull * 512 + 4 * kUnitBytes);
+  for (auto [start, length] : released) EXPECT_GE(start, 256ull * 512 + 4 * kUnitBytes);
 }
 
 TEST_F(TrimWalk, CommandLine) {
