@@ -287,7 +287,8 @@ public final class ZemraBridgeTest {
     }
 
     public static void main(String[] args) throws Exception {
-        String fake = args[0], lacking = args[1], real = args[2];
+        String fake = args[0], lacking = args[1];
+        String real = args.length > 2 ? args[2] : null;  // absent when the game is not built
         System.load(fake);
         System.loadLibrary("zemrajni");
         tmp = Files.createTempDirectory("zemra");
@@ -296,7 +297,7 @@ public final class ZemraBridgeTest {
             natives();
             markerSearch();
             callbacks(fake);
-            realLibrary(real);
+            if (real != null) realLibrary(real);
         } finally {
             try (var walk = Files.walk(tmp)) {
                 walk.sorted(Comparator.reverseOrder()).forEach(q -> q.toFile().delete());
