@@ -16,7 +16,7 @@ packages=(
   zlib1g-dev libpng-dev libvorbisidec-dev flite1-dev liballegro4-dev libssl-dev openssl
   libfreetype-dev libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri
   openjdk-17-jdk-headless android-sdk-libsparse-utils sox
-  libboost-dev libgeographiclib-dev
+  libboost-dev libgeographiclib-dev dosfstools mtools
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -1,0 +1,46 @@
+// Runs vacatrim in check-only mode over an image made of the input (boot sector, FATs, data),
+// behind the simulated device.
+#include <fcntl.h>
+#include <stddef.h>
+#include <stdint.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "vacatrim.h"
+
+namespace {
+
+std::string g_dir;
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (g_dir.empty()) {
+    char tmpl[] = "/tmp/vacatrim_fuzz.XXXXXX";
+    if (mkdtemp(tmpl) == nullptr) return 0;
+    g_dir = tmpl;
+    mkdir((g_dir + "/proc").c_str(), 0700);
+    FILE* mounts = fopen((g_dir + "/proc/mounts").c_str(), "w");
+    if (mounts != nullptr) fclose(mounts);
+    // The program's report and error lines.
+    if (freopen("/dev/null", "w", stdout) == nullptr || freopen("/dev/null", "w", stderr) == nullptr) {
+      return 0;
+    }
+  }
+  std::string image = g_dir + "/image";
+  int fd = open(image.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (fd < 0) return 0;
+  bool ok = write(fd, data, size) == static_cast<ssize_t>(size);
+  close(fd);
+  if (!ok) return 0;
+
+  vacatrim::SimulatedDevice device(64, 0, g_dir + "/proc/mounts", g_dir + "/released");
+  std::string arg0 = "vacatrim", check = "-c";
+  char* argv[] = {arg0.data(), check.data(), image.data(), nullptr};
+  vacatrim::vacatrim_main(3, argv, &device);
+  return 0;
+}

@@ -1,0 +1,53 @@
+// Test support for vacatrim: a synthetic FAT16 volume written field by field, a reader of the
+// FAT of any image, the released-range record and a runner for the program.
+#pragma once
+
+#include <stdint.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace vacatrim_test {
+
+// Synthetic FAT16: 512-byte sectors, 4 sectors per cluster, 4 reserved sectors, two FATs of
+// 128 sectors, 512 root entries, 131072 sectors (64 MiB). Data starts at sector 292; with a
+// 256-sector TRIM unit the aligned data start is 512 and there are 510 units of 64 clusters.
+struct Fat16Layout {
+  static constexpr uint32_t kTotalSectors = 131072;
+  static constexpr uint32_t kDataStart = 292;
+  static constexpr uint32_t kAlignedDataStart = 512;
+  static constexpr uint32_t kUnits = 510;
+  static constexpr uint32_t kClustersPerUnit = 64;
+  static constexpr uint32_t kSectorsPerCluster = 4;
+  static constexpr uint32_t kFatStart = 4;
+  static constexpr uint32_t kFatSectors = 128;
+};
+
+// Writes the volume with every cluster free and the given saved trim index.
+bool WriteFat16(const std::string& path, uint32_t trimIndex);
+// Marks every cluster of the TRIM units [from, to] used (end-of-chain) in the first FAT.
+bool MarkUnitsUsed(const std::string& path, uint32_t from, uint32_t to);
+// Overwrites bytes of the boot sector in place.
+bool PatchBootSector(const std::string& path, size_t offset, const std::vector<uint8_t>& bytes);
+std::vector<uint8_t> ReadBootSector(const std::string& path);
+uint32_t SavedTrimIndex(const std::string& path);
+
+// Released ranges (bytes) recorded under a simulated root.
+std::vector<std::pair<uint64_t, uint64_t>> Released(const std::string& root);
+
+// Clusters of an image (parsed from its boot sector) that a byte range touches and that the
+// FAT marks as allocated.
+struct FatImage {
+  uint32_t bytesPerSector = 0, sectorsPerCluster = 0, dataStartSector = 0, fatType = 0,
+           clusters = 0;
+  std::vector<uint8_t> fat;
+  bool Load(const std::string& path);
+  std::vector<uint32_t> AllocatedIn(uint64_t start, uint64_t length) const;
+};
+
+// Runs a program; stdout and stderr go to `output`. The exit status, or -1.
+int RunProgram(const std::vector<std::string>& args, const std::vector<std::string>& env,
+        std::string* output);
+
+}  // namespace vacatrim_test

@@ -1,0 +1,135 @@
+// The vacatrim program on FAT16 and FAT32 images made by mkfs.fat and filled with mcopy, behind
+// the simulated device (VACATRIM_ROOT): no released range may touch an allocated cluster, and
+// every file reads back intact afterwards.
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "fat_fixture.h"
+#include "kq/testing.h"
+
+namespace {
+
+using kq::testing::ReadFile;
+using kq::testing::TempDir;
+using kq::testing::WriteFile;
+using vacatrim_test::RunProgram;
+
+const std::vector<std::string> kMtoolsEnv = {"MTOOLS_SKIP_CHECK=1", "MTOOLS_NO_VFAT=0"};
+
+struct ImageSpec {
+  const char* name;
+  const char* fatBits;
+  const char* sizeKiB;
+  const char* sectorsPerCluster;
+};
+void PrintTo(const ImageSpec& spec, std::ostream* os) { *os << spec.name; }
+
+class TrimProgram : public ::testing::TestWithParam<ImageSpec> {
+ protected:
+  void SetUp() override {
+    image = dir.file("card.img");
+    root = dir.file("root");
+    ASSERT_TRUE(WriteFile(root + "/proc/mounts", std::string("rootfs / rootfs rw 0 0\n")));
+    ASSERT_TRUE(WriteFile(root + "/trim_sectors", std::string("64\n")));
+    const ImageSpec& spec = GetParam();
+    std::string out;
+    ASSERT_EQ(RunProgram({"mkfs.fat", "-C", "-F", spec.fatBits, "-S", "512", "-s", spec.sectorsPerCluster,
+                   image, spec.sizeKiB},
+                  {}, &out),
+              0)
+        << out;
+    // Files of random bytes; every other one is deleted again so the free space has holes.
+    std::mt19937 rng(25);
+    for (int i = 0; i < 24; ++i) {
+      std::string name = "f" + std::to_string(i) + ".bin";
+      std::vector<uint8_t> bytes(1000 + rng() % 400000);
+      for (auto& b : bytes) b = static_cast<uint8_t>(rng());
+      ASSERT_TRUE(WriteFile(dir.file(name), bytes));
+      ASSERT_EQ(RunProgram({"mcopy", "-i", image, dir.file(name), "::/" + name}, kMtoolsEnv, &out), 0) << out;
+      if (i % 2 == 0) {
+        ASSERT_EQ(RunProgram({"mdel", "-i", image, "::/" + name}, kMtoolsEnv, &out), 0) << out;
+      } else {
+        kept.push_back(name);
+      }
+    }
+  }
+
+  void ExpectFilesIntact() {
+    for (const auto& name : kept) {
+      std::string back = dir.file("back_" + name);
+      std::string out;
+      ASSERT_EQ(RunProgram({"mcopy", "-i", image, "::/" + name, back}, kMtoolsEnv, &out), 0) << out;
+      EXPECT_EQ(ReadFile(back), ReadFile(dir.file(name))) << name;
+    }
+  }
+
+  TempDir dir;
+  std::string image, root;
+  std::vector<std::string> kept;
+};
+
+TEST_P(TrimProgram, ReleasesOnlyFreeClustersAndKeepsFiles) {
+  vacatrim_test::FatImage fat;
+  ASSERT_TRUE(fat.Load(image));
+  EXPECT_EQ(fat.fatType, std::stoul(GetParam().fatBits));
+
+  std::string out;
+  int status = RunProgram({VACATRIM_PROGRAM, "-v", "-s", "60000", image}, {"VACATRIM_ROOT=" + root}, &out);
+  EXPECT_EQ(status, 0) << out;
+  EXPECT_NE(out.find(std::string(" - FAT type:\t\t") + GetParam().fatBits + " bits\n"), std::string::npos) << out;
+  EXPECT_NE(out.find(" - Total trimmed sectors:\t"), std::string::npos) << out;
+  EXPECT_NE(out.find(" - Requested timeout:\t\t60.000 sec\n"), std::string::npos) << out;
+
+  auto released = vacatrim_test::Released(root);
+  ASSERT_FALSE(released.empty());
+  uint64_t releasedBytes = 0;
+  for (auto [start, length] : released) {
+    EXPECT_EQ(start % (128 * 1024), 0u);
+    EXPECT_TRUE(fat.AllocatedIn(start, length).empty()) << "range " << start << "+" << length;
+    releasedBytes += length;
+  }
+  EXPECT_NE(out.find(" - Total trimmed sectors:\t" + std::to_string(releasedBytes / 512) + "\n"),
+            std::string::npos)
+      << out;
+  ExpectFilesIntact();
+
+  // Check-only afterwards: what is left to release, nothing released, "trimable".
+  remove((root + "/released").c_str());
+  status = RunProgram({VACATRIM_PROGRAM, "-c", image}, {"VACATRIM_ROOT=" + root}, &out);
+  EXPECT_NE(out.find(" - Total trimable sectors:\t"), std::string::npos) << out;
+  EXPECT_EQ(static_cast<uint64_t>(status), (releasedBytes / 512) & 0xFF);
+  EXPECT_TRUE(vacatrim_test::Released(root).empty());
+}
+
+TEST_P(TrimProgram, DamagedBootSectorEndsWithAnError) {
+  // Bit flips in the fields every size is derived from: bytes per sector, sectors per cluster,
+  // FAT count, FAT size (16-bit, and 32-bit where the image uses it), total sectors.
+  const struct {
+    size_t offset;
+    uint8_t mask;
+  } flips[] = {{11, 0x01}, {12, 0x02}, {12, 0x80}, {13, 0x01}, {13, 0x10}, {14, 0x01},
+               {16, 0x01}, {16, 0x02}, {21, 0x01}, {22, 0x01}, {22, 0x80}, {23, 0x80},
+               {35, 0x80}, {36, 0x01}, {38, 0x01}, {39, 0x40}};
+  std::vector<uint8_t> original = vacatrim_test::ReadBootSector(image);
+  bool fat16Geometry = original[22] != 0 || original[23] != 0;
+  for (const auto& flip : flips) {
+    if (fat16Geometry && flip.offset >= 36) continue;  // the 32-bit FAT size is not used
+    ASSERT_TRUE(vacatrim_test::PatchBootSector(
+        image, flip.offset, {static_cast<uint8_t>(original[flip.offset] ^ flip.mask)}));
+    remove((root + "/released").c_str());
+    std::string out;
+    int status = RunProgram({VACATRIM_PROGRAM, "-s", "60000", image}, {"VACATRIM_ROOT=" + root}, &out);
+    EXPECT_NE(status, 0) << "offset " << flip.offset << "\n" << out;
+    EXPECT_NE(out.find("Fail to trim"), std::string::npos) << "offset " << flip.offset;
+    EXPECT_TRUE(vacatrim_test::Released(root).empty()) << "offset " << flip.offset;
+  }
+  ASSERT_TRUE(vacatrim_test::PatchBootSector(image, 0, original));
+}
+
+INSTANTIATE_TEST_SUITE_P(Images, TrimProgram,
+                         ::testing::Values(ImageSpec{"Fat16", "16", "65536", "4"},
+                                           ImageSpec{"Fat32", "32", "81920", "1"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace

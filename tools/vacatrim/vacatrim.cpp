@@ -1,0 +1,481 @@
+#include "vacatrim.h"
+
+#include <errno.h>
+#include <getopt.h>
+#include <limits.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <vector>
+
+namespace vacatrim {
+
+namespace {
+
+#define TRIM_ERR(...) fprintf(stderr, __VA_ARGS__)
+
+uint16_t Le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
+uint32_t Le32(const uint8_t* p) {
+  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+         static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
+}
+void PutLe32(uint8_t* p, uint32_t v) {
+  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
+}
+
+bool IsPowerOfTwo(uint32_t v) { return v != 0 && (v & (v - 1)) == 0; }
+
+int Broken(const char* function, int line) {
+  TRIM_ERR("%s[%d]: PBR data is broken\n\n", function, line);
+  return -EINVAL;
+}
+
+void Usage() {
+  printf("Usage:\nvacatrim [-s execution-time] [-v] [-a] block_device\n\n"
+         "      -s execution-time (msec, default 1000, max 60000)\n"
+         "      -v verbose option\n");
+}
+
+bool TimeIsUp(const Program* program) {
+  if (program->checkOnly || program->budgetMs == 0) return false;
+  // elapsed >= budget - margin, without wrapping for budgets below the margin.
+  uint64_t elapsed = NowMs() - program->startMs;
+  return elapsed + kBudgetMarginMs >= program->budgetMs;
+}
+
+// Sectors released (or counted, check-only) for n units from unit u.
+uint64_t ReleaseUnits(Program* program, Volume* volume, uint32_t u, uint32_t n) {
+  uint64_t sectors = static_cast<uint64_t>(n) * program->trimUnit;
+  if (program->checkOnly) return sectors;
+  uint64_t start = (volume->alignedDataStart + static_cast<uint64_t>(u) * program->trimUnit) * kUnit;
+  int rc = program->device->Release(volume->fd, start, sectors * kUnit);
+  if (rc != 0) {
+    TRIM_ERR("%s[%d]: ioctl error: %s\n", __func__, __LINE__, strerror(-rc));
+    return 0;
+  }
+  return sectors;
+}
+
+// True when every cluster the unit touches is free in the FAT copy. Sectors past the last
+// cluster count as used.
+bool UnitIsFree(const Program* program, const Volume* volume, const std::vector<uint8_t>& fat,
+                uint32_t unit) {
+  uint64_t sector = volume->alignedDataStart + static_cast<uint64_t>(unit) * program->trimUnit;
+  uint64_t first = (sector - volume->dataStart) / volume->clusterSize;
+  uint64_t last = (sector + program->trimUnit - 1 - volume->dataStart) / volume->clusterSize;
+  uint32_t entry = volume->fatType == 16 ? 2 : 4;
+  for (uint64_t c = first; c <= last; ++c) {
+    uint64_t cluster = c + 2;
+    if (cluster >= static_cast<uint64_t>(volume->clusterCount) + 2) return false;
+    uint64_t at = cluster * entry;
+    if (at + entry > fat.size()) return false;
+    uint32_t value = entry == 2 ? Le16(&fat[at]) : Le32(&fat[at]);
+    if (value != 0) return false;
+  }
+  return true;
+}
+
+void PrintSeconds(unsigned ms) { printf("%u.%03u sec\n", ms / 1000, ms % 1000); }
+
+}  // namespace
+
+uint64_t NowMs() {
+  struct timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<uint64_t>(ts.tv_sec) * 1000 + static_cast<uint64_t>(ts.tv_nsec) / 1000000;
+}
+
+int fat_read_hard_sectors(Program* program, Volume* volume, uint64_t sector, uint32_t count,
+                          uint8_t* buffer) {
+  if (buffer == nullptr || volume->fd < 0) {
+    TRIM_ERR("%s[%d]: Check here!\n\n", __func__, __LINE__);
+    return -EINVAL;
+  }
+  size_t bytes = static_cast<size_t>(count) * kUnit;
+  ssize_t n = program->device->ReadAt(volume->fd, buffer, bytes, sector * kUnit);
+  if (n < 0 || static_cast<size_t>(n) != bytes) {
+    TRIM_ERR("%s[%d]: Check here!: %s\n\n", __func__, __LINE__,
+             n < 0 ? strerror(errno) : "short read");
+    return -EIO;
+  }
+  return static_cast<int>(count);
+}
+
+int fat_write_hard_sectors(Program* program, Volume* volume, uint64_t sector, uint32_t count,
+                           const uint8_t* buffer) {
+  if (buffer == nullptr || volume->fd < 0) {
+    TRIM_ERR("%s[%d]: Check here!\n\n", __func__, __LINE__);
+    return -EINVAL;
+  }
+  size_t bytes = static_cast<size_t>(count) * kUnit;
+  ssize_t n = program->device->WriteAt(volume->fd, buffer, bytes, sector * kUnit);
+  if (n < 0 || static_cast<size_t>(n) != bytes) {
+    TRIM_ERR("%s[%d]: Check here!: %s\n\n", __func__, __LINE__,
+             n < 0 ? strerror(errno) : "short write");
+    return -EIO;
+  }
+  return static_cast<int>(count);
+}
+
+int fat_open_volume(Program* program, Volume* volume, const char* path) {
+  if (path == nullptr) {
+    TRIM_ERR("%s[%d]: NULL path!\n\n", __func__, __LINE__);
+    return -EINVAL;
+  }
+  size_t length = strlen(path);
+  if (length >= kPathMax) {
+    TRIM_ERR("%s[%d]: path length is too long: %d\n\n", __func__, __LINE__,
+             static_cast<int>(length > INT_MAX ? INT_MAX : length));
+    return -ENAMETOOLONG;
+  }
+  int fd = program->device->Open(path);
+  if (fd < 0) {
+    TRIM_ERR("%s[%d]: Check here: %s\n\n", __func__, __LINE__, strerror(-fd));
+    return fd;
+  }
+  *volume = Volume();
+  volume->fd = fd;
+  volume->name = path;
+  volume->sectorSize = kUnit;
+
+  // Free clusters of a mounted volume may be taken by the file system at any moment.
+  if (program->device->IsMounted(path, fd)) {
+    TRIM_ERR("%s[%d]: %s is mounted; unmount it first\n\n", __func__, __LINE__, path);
+    fat_close_volume(volume);
+    return -EBUSY;
+  }
+
+  uint32_t trimSectors = 0;
+  int rc = program->device->TrimSectors(fd, &trimSectors);
+  if (rc != 0) {
+    TRIM_ERR("%s[%d]: MMCTRIMINFO ioctl error: %d (%s)\n", __func__, __LINE__, rc, strerror(-rc));
+    fat_close_volume(volume);
+    return rc;
+  }
+  uint64_t trimBytes = static_cast<uint64_t>(trimSectors) * kUnit;
+  if (trimBytes < kMinTrimBytes) trimBytes = kMinTrimBytes;
+  if (trimBytes > kMaxRequestBytes) trimBytes = kMaxRequestBytes;  // one unit per request at most
+  program->trimBytes = static_cast<uint32_t>(trimBytes);
+  program->trimUnit = program->trimBytes / kUnit;
+  program->maxUnitsPerRequest = kMaxRequestBytes / program->trimBytes;
+
+  unsigned long start = 0;
+  rc = program->device->StartSector(fd, &start);
+  if (rc != 0) {
+    TRIM_ERR("%s[%d]: ioctl error: %d (%s)\n\n", __func__, __LINE__, rc, strerror(-rc));
+    fat_close_volume(volume);
+    return rc;
+  }
+  if (start % program->trimUnit != 0) {
+    TRIM_ERR("%s[%d]: Partition(%lu) is not aligned with TRIM size(%u).\n\n", __func__, __LINE__,
+             start, program->trimUnit);
+    if (!program->allowUnaligned) {
+      fat_close_volume(volume);
+      return -1;
+    }
+  }
+  return 0;
+}
+
+void fat_close_volume(Volume* volume) {
+  if (volume->fd >= 0) close(volume->fd);
+  volume->fd = -1;
+}
+
+int read_volume_info(Program* program, Volume* volume) {
+  uint8_t pbr[kUnit];
+  if (fat_read_hard_sectors(program, volume, 0, 1, pbr) != 1) {
+    TRIM_ERR("%s[%d]: Cannot read PBR sector\n\n", __func__, __LINE__);
+    return -EIO;
+  }
+  uint32_t bytesPerSector = Le16(pbr + kBpbBytesPerSector);
+  uint32_t sectorsPerCluster = pbr[kBpbSectorsPerCluster];
+  uint32_t reserved = Le16(pbr + kBpbReservedSectors);
+  uint32_t fats = pbr[kBpbNumberOfFats];
+  uint32_t rootEntries = Le16(pbr + kBpbRootEntries);
+  uint32_t fatSize16 = Le16(pbr + kBpbFatSize16);
+  uint32_t total16 = Le16(pbr + kBpbTotalSectors16);
+  uint32_t total32 = Le32(pbr + kBpbTotalSectors32);
+  uint32_t rootCluster = Le32(pbr + kBpbRootCluster);
+
+  // Every size below is derived from these: a damaged boot sector stops here.
+  if (pbr[510] != 0x55 || pbr[511] != 0xAA || !IsPowerOfTwo(bytesPerSector) ||
+      bytesPerSector < kUnit || bytesPerSector > kMaxSectorBytes ||
+      !IsPowerOfTwo(sectorsPerCluster) || fats == 0) {
+    return Broken(__func__, __LINE__);
+  }
+  uint64_t fatSize, total;
+  if (fatSize16 == 0) {
+    fatSize = Le32(pbr + kBpbFatSize32);
+    total = total32;
+    if (fatSize == 0 || total == 0) return Broken(__func__, __LINE__);
+  } else {
+    fatSize = fatSize16;
+    total = total16 != 0 ? total16 : total32;
+  }
+  uint64_t rootDirSectors = (static_cast<uint64_t>(rootEntries) * 32 + bytesPerSector - 1) / bytesPerSector;
+  uint64_t metadata = reserved + fatSize * fats + rootDirSectors;
+  if (total <= metadata) return Broken(__func__, __LINE__);
+  uint64_t clusters = (total - metadata) / sectorsPerCluster;
+  if (clusters >= kFat32MinClusters) {
+    volume->fatType = 32;
+  } else if (clusters >= kFat16MinClusters) {
+    volume->fatType = 16;
+  } else {
+    TRIM_ERR("%s[%d]: NumCluster is over the limitation: clus(%d), FAT%d\n", __func__, __LINE__,
+             static_cast<int>(clusters), fatSize16 == 0 ? 32 : 16);
+    return -EINVAL;
+  }
+  // The geometry must agree with the type the cluster count gives.
+  if (clusters > kFat32MaxClusters || (volume->fatType == 32) != (fatSize16 == 0)) {
+    return Broken(__func__, __LINE__);
+  }
+
+  uint64_t factor = bytesPerSector / kUnit;
+  uint64_t deviceBytes = 0;
+  if (program->device->SizeBytes(volume->fd, &deviceBytes) != 0) deviceBytes = 0;
+  // The volume and its first FAT must lie on the device, and the FAT must hold an entry for
+  // every cluster.
+  uint64_t fatEndBytes = (reserved + fatSize) * bytesPerSector;
+  uint64_t entryBytes = volume->fatType == 16 ? 2 : 4;
+  if (fatEndBytes > deviceBytes || total * bytesPerSector > deviceBytes ||
+      (clusters + 2) * entryBytes > fatSize * bytesPerSector) {
+    return Broken(__func__, __LINE__);
+  }
+  if (total * factor > UINT32_MAX) return Broken(__func__, __LINE__);
+
+  // Every FAT copy starts with the media byte: a boot sector whose sizes put a copy elsewhere
+  // does not describe this volume.
+  uint32_t media = pbr[kBpbMedia];
+  for (uint32_t copy = 0; copy < fats; ++copy) {
+    uint8_t head[kUnit];
+    uint64_t at = (reserved + fatSize * copy) * bytesPerSector;
+    if (program->device->ReadAt(volume->fd, head, sizeof head, at) != static_cast<ssize_t>(sizeof head)) {
+      return Broken(__func__, __LINE__);
+    }
+    uint32_t first = volume->fatType == 16 ? Le16(head) : (Le32(head) & 0x0FFFFFFF);
+    uint32_t expected = (volume->fatType == 16 ? 0xFF00u : 0x0FFFFF00u) | media;
+    if (first != expected) return Broken(__func__, __LINE__);
+  }
+
+  uint64_t dataStart = metadata;
+  uint64_t rootStart = volume->fatType == 32
+                           ? dataStart + static_cast<uint64_t>(sectorsPerCluster) * (rootCluster >= 2 ? rootCluster - 2 : 0)
+                           : reserved + fatSize * fats;
+  volume->volumeBytes = total * bytesPerSector;
+  volume->clusterCount = static_cast<uint32_t>(clusters);
+  volume->sectorSize = bytesPerSector;
+  volume->sectorsPerCluster = sectorsPerCluster;
+  volume->clusterSize = static_cast<uint32_t>(sectorsPerCluster * factor);
+  volume->fatSize = static_cast<uint32_t>(fatSize * factor);
+  volume->totalSectors = static_cast<uint32_t>(total * factor);
+  volume->fatStart = static_cast<uint32_t>(reserved * factor);
+  volume->rootStart = static_cast<uint32_t>(rootStart * factor > UINT32_MAX ? UINT32_MAX : rootStart * factor);
+  volume->dataStart = static_cast<uint32_t>(dataStart * factor);
+
+  uint64_t unit = program->trimUnit;
+  uint64_t aligned = (volume->dataStart + unit - 1) / unit * unit;
+  volume->alignedDataStart = static_cast<uint32_t>(aligned > UINT32_MAX ? UINT32_MAX : aligned);
+  volume->totalTrimCount = aligned < volume->totalSectors
+                               ? static_cast<uint32_t>((volume->totalSectors - aligned) / unit)
+                               : 0;
+  volume->alignedStartCluster =
+      static_cast<uint32_t>((aligned - volume->dataStart) / volume->clusterSize + 2);
+
+  volume->trimIndex = Le32(pbr + kBpbTrimIndex);
+  if (volume->trimIndex >= volume->totalTrimCount) {
+    TRIM_ERR("%s[%d]: Trim index in PBR is Invalid. Intitalizing to 0.\n\n", __func__, __LINE__);
+    volume->trimIndex = 0;
+    if (!program->checkOnly) {
+      int rc = fat_update_trim_index(program, volume, 0);
+      if (rc < 0) {
+        TRIM_ERR("Unable to update fat trim index.\n");
+        return rc;
+      }
+    }
+  }
+  return 0;
+}
+
+int64_t fat_trim_volume(Program* program, Volume* volume) {
+  uint32_t total = volume->totalTrimCount;
+  uint32_t start = program->startIndexGiven && program->startIndex < total ? program->startIndex
+                                                                           : volume->trimIndex;
+  // The FAT entries of every cluster, read once.
+  uint64_t entryBytes = volume->fatType == 16 ? 2 : 4;
+  uint64_t needed = (static_cast<uint64_t>(volume->clusterCount) + 2) * entryBytes;
+  uint32_t fatUnits = static_cast<uint32_t>((needed + kUnit - 1) / kUnit);
+  std::vector<uint8_t> fat(static_cast<size_t>(fatUnits) * kUnit);
+  if (fat_read_hard_sectors(program, volume, volume->fatStart, fatUnits, fat.data()) !=
+      static_cast<int>(fatUnits)) {
+    TRIM_ERR("%s[%d]: Cannot read FAT sector\n\n", __func__, __LINE__);
+    TRIM_ERR("%s[%d]: Cannot read-ahead FAT table for trim index %d\n\n", __func__, __LINE__,
+             static_cast<int>(start));
+    return -1;
+  }
+
+  uint64_t released = 0;
+  uint32_t unit = start, runStart = start;
+  bool inRun = false;
+  for (uint32_t seen = 0; seen < total; ++seen) {
+    bool last = unit == total - 1;
+    if (UnitIsFree(program, volume, fat, unit)) {
+      if (!inRun) {
+        if (last || program->maxUnitsPerRequest == 1) {
+          released += ReleaseUnits(program, volume, unit, 1);
+        } else {
+          inRun = true;
+          runStart = unit;
+        }
+      } else if (unit - runStart + 1 >= program->maxUnitsPerRequest || last) {
+        released += ReleaseUnits(program, volume, runStart, unit - runStart + 1);
+        inRun = false;
+      }
+    } else if (inRun) {
+      released += ReleaseUnits(program, volume, runStart, unit - runStart);
+      inRun = false;
+    }
+    uint32_t next = last ? 0 : unit + 1;
+    if (!inRun) runStart = next;
+    unit = next;
+    if (TimeIsUp(program)) break;
+  }
+  volume->trimIndex = runStart;
+  return static_cast<int64_t>(released);
+}
+
+int fat_update_trim_index(Program* program, Volume* volume, uint32_t index) {
+  uint8_t pbr[kUnit];
+  if (fat_read_hard_sectors(program, volume, 0, 1, pbr) != 1) {
+    TRIM_ERR("%s[%d]: Cannot read PBR sector\n\n", __func__, __LINE__);
+    return -EIO;
+  }
+  if (Le32(pbr + kBpbTrimIndex) == index) return 0;
+  PutLe32(pbr + kBpbTrimIndex, index);
+  if (fat_write_hard_sectors(program, volume, 0, 1, pbr) != 1) {
+    TRIM_ERR("%s[%d]: Cannot read PBR sector\n\n", __func__, __LINE__);
+    return -EIO;
+  }
+  return 0;
+}
+
+void print_volume_info(const Program*, const Volume* v) {
+  printf("\n");
+  printf(" ===  Volume Name:\t %s === \n", v->name);
+  printf(" - Volume size:\t%llu Bytes\n", static_cast<unsigned long long>(v->volumeBytes));
+  printf(" - FAT type:\t\t%u bits\n", v->fatType);
+  printf(" - FAT size:\t\t%u sectors\n", v->fatSize);
+  printf(" - Total sectors:\t%u sectors\n", v->totalSectors);
+  printf(" - Cluster counts:\t%u \n", v->clusterCount);
+  printf(" - Sector size:\t\t%u Bytes\n", v->sectorSize);
+  printf(" - Sectors/cluster:\t%u \n", v->sectorsPerCluster);
+  printf(" - FAT start:\t\t%uth sector\n", v->fatStart);
+  printf(" - RDIR start:\t\t%uth sector\n", v->rootStart);
+  printf(" - DATA start:\t\t%uth sector\n\n", v->dataStart);
+  printf(" - Aligned DATA start:\t%uth sector\n", v->alignedDataStart);
+  printf(" - Aligned start cluster:\t%d \n", static_cast<int>(v->alignedStartCluster));
+  printf(" - Start Trim index:\t\t%dth \n", static_cast<int>(v->trimIndex));
+  printf(" - Total Trim count:\t\t%d \n", static_cast<int>(v->totalTrimCount));
+  printf("\n");
+}
+
+int vacatrim_main(int argc, char** argv, FatDevice* device) {
+  Program program;
+  program.device = device;
+  program.startMs = NowMs();
+
+  optind = 1;
+  int option;
+  while ((option = getopt(argc, argv, "s:vi:ca")) != -1) {
+    switch (option) {
+      case 's': {
+        long ms = strtol(optarg, nullptr, 10);
+        if (ms <= 0) {
+          printf("You should valid time in seconds: %d\r\n", static_cast<int>(ms < INT_MIN ? INT_MIN : ms));
+          Usage();
+          return -1;
+        }
+        program.budgetMs = ms > static_cast<long>(kMaxBudgetMs) ? kMaxBudgetMs : static_cast<unsigned>(ms);
+        break;
+      }
+      case 'v': program.verbose = true; break;
+      case 'i': {
+        unsigned long index = strtoul(optarg, nullptr, 10);
+        program.startIndexGiven = index <= UINT32_MAX;
+        program.startIndex = static_cast<uint32_t>(index);
+        break;
+      }
+      case 'c': program.checkOnly = true; break;
+      case 'a': program.allowUnaligned = true; break;
+      default:
+        Usage();
+        return -1;
+    }
+  }
+  if (optind >= argc) {
+    Usage();
+    return -1;
+  }
+
+  int result = 0;
+  for (int d = optind; d < argc && d < optind + 2; ++d) {
+    const char* path = argv[d];
+    Volume volume;
+    int rc = fat_open_volume(&program, &volume, path);
+    if (rc < 0) {
+      TRIM_ERR("fat_open_volume failed %s\n", path);
+      result = rc;
+      continue;
+    }
+    rc = read_volume_info(&program, &volume);
+    if (rc < 0) {
+      TRIM_ERR("read_volume_info failed %s\n", path);
+      fat_close_volume(&volume);
+      result = rc;
+      continue;
+    }
+    if (program.verbose) print_volume_info(&program, &volume);
+    int64_t sectors = fat_trim_volume(&program, &volume);
+    if (sectors < 0) {
+      TRIM_ERR("fat_trim_volume failed %s\n", path);
+      fat_close_volume(&volume);
+      result = static_cast<int>(sectors);
+      continue;
+    }
+    program.totalReleased += static_cast<uint64_t>(sectors);
+    if (program.verbose) {
+      printf("## %u sectors are trimmed in %s\n", static_cast<unsigned>(sectors), path);
+      printf("## next trim index is %u\n", volume.trimIndex);
+    }
+    result = static_cast<int>(sectors > INT_MAX ? INT_MAX : sectors);
+    if (!program.checkOnly) {
+      result = fat_update_trim_index(&program, &volume, volume.trimIndex);
+      if (result < 0) TRIM_ERR("fat_update_trim_index failed %s\r\n", path);
+    }
+    fat_close_volume(&volume);
+  }
+
+  uint64_t elapsed = NowMs() - program.startMs;
+  if (result < 0) {
+    printf("Fail to trim\n");
+    return result;
+  }
+  printf("\n");
+  printf("=== Summary =============================\n");
+  if (program.checkOnly) {
+    printf(" - Total trimable sectors:\t%llu\n", static_cast<unsigned long long>(program.totalReleased));
+  } else {
+    printf(" - Total trimmed sectors:\t%llu\n", static_cast<unsigned long long>(program.totalReleased));
+    printf(" - Requested timeout:\t\t");
+    PrintSeconds(program.budgetMs);
+  }
+  printf(" - Actual elapsed time:\t\t");
+  PrintSeconds(static_cast<unsigned>(elapsed > UINT32_MAX ? UINT32_MAX : elapsed));
+  printf("=========================================\n");
+  return result;
+}
+
+}  // namespace vacatrim
