@@ -3,6 +3,7 @@
 // through its handle.
 #include <jni.h>
 
+#include <string>
 #include <vector>
 
 #include "kq/export.h"
@@ -219,3 +220,25 @@ PROBE(jint, createPage)(JNIEnv* env, jclass, jobject app, jint handle) {
 
 // The stored temporary-file path.
 PROBE(jstring, tempPath)(JNIEnv* env, jclass) { return env->NewStringUTF(qorZQV_GetTempFilePath()); }
+
+// Reads a rectangle object into a record (left, right, top, bottom) and writes it back.
+PROBE(jintArray, rectRoundTrip)(JNIEnv* env, jclass, jobject rect) {
+    ZQV_RECT r{};
+    if (!GetRect(env, rect, &r) || !SetRect(env, &r, rect)) return nullptr;
+    const jint v[] = {r.nLeft, r.nRight, r.nTop, r.nBottom};
+    jintArray a = env->NewIntArray(4);
+    env->SetIntArrayRegion(a, 0, 4, v);
+    return a;
+}
+
+// Reads a file-information array as "type:name", then writes back type 0 and "back.jpg".
+PROBE(jstring, codingFileInfo)(JNIEnv* env, jclass, jobjectArray infos) {
+    CodingFileInfo rec{};
+    if (!GetCodingFileInfo(env, infos, &rec)) return nullptr;
+    std::string s = std::to_string(rec.m_eExportType) + ":" + (rec.m_strFileName ? rec.m_strFileName : "none");
+    FreeCodingFileInfo(env, infos, &rec);
+    char name[] = "back.jpg";
+    CodingFileInfo back{0, name};
+    SetjobjectArrayInfo(env, &back, infos);
+    return env->NewStringUTF(s.c_str());
+}

@@ -21,6 +21,8 @@ final class ServiceProbe {
     static native int[] options(int handle);
     static native int createPage(Object app, int handle);
     static native String tempPath();
+    static native int[] rectRoundTrip(Object rect);
+    static native String codingFileInfo(Object[] infos);
 
     private ServiceProbe() {}
 }

@@ -2,6 +2,7 @@ package com.qzo.dervik.test;
 
 import com.qzo.dervik.ZQVLibs;
 import com.qzo.dervik.structure.ZQV_OPTION;
+import com.qzo.dervik.structure.ZQV_RECT;
 
 import java.awt.image.BufferedImage;
 import java.io.File;
@@ -213,6 +214,16 @@ public final class ServiceTest {
         check(fresh != null && ui[0] == 12 && ui[1] == 10 && ui[3] > 0 && ui[4] == 1, "new user image with its JPEG");
         check(!ServiceProbe.backgroundIndexImage(lib, 1), "no background index image");
         slots("images");
+
+        // Records across the boundary.
+        ZQV_RECT rect = new ZQV_RECT(3, -4, 100, 200);
+        int[] rec = ServiceProbe.rectRoundTrip(rect);
+        check(Arrays.equals(rec, new int[] {3, 100, -4, 200}), "rectangle record order " + Arrays.toString(rec));
+        check(rect.nLeft == 3 && rect.nTop == -4 && rect.nRight == 100 && rect.nBottom == 200, "rectangle unchanged");
+        check(ServiceProbe.codingFileInfo(new Object[0]).equals("0:none"), "empty file information");
+        FileInfo fi = new FileInfo(1, "msg.jpg");
+        check(ServiceProbe.codingFileInfo(new Object[] {fi}).equals("1:msg.jpg"), "file information read");
+        check(fi.m_eExportType == 0 && fi.m_strFileName.equals("back.jpg"), "file information written back");
 
         // Return natives called outside a service.
         check(lib.QorZQV_GetUIImageBuffer(new int[0], 0, 0) == 0, "empty array returns 0");
