@@ -134,6 +134,19 @@ int32_t QorZQV_GetTempFileNameKey(ZQV_CONTEXT* ctx) {
     return ctx != nullptr ? ctx->m_TPageData.m_TCoding.m_nTempFileKey : 0;
 }
 
+int QorZQV_IsEnableUndo(ZQV_CONTEXT* ctx) {
+    return ctx != nullptr ? QorZQV_DataMM_IsEnableUndo(ctx->m_TPageData.m_pDataMM) : 0;
+}
+
+int QorZQV_IsEnableRedo(ZQV_CONTEXT* ctx) {
+    return ctx != nullptr ? QorZQV_DataMM_IsEnableRedo(ctx->m_TPageData.m_pDataMM) : 0;
+}
+
+ZQV_OBJECT* QorZQV_GetTailObjectData(ZQV_CONTEXT* ctx) {
+    if (ctx == nullptr || ctx->m_TPageData.m_pDataMM == nullptr) return nullptr;
+    return QorZQV_DataMM_DataList_GetNodeData(QorZQV_DataMM_DataList_GetTailNode(ctx->m_TPageData.m_pDataMM->m_pList));
+}
+
 int QorZQV_SetTempFilePath(const char* bytes, int length) { return SetPath(g_TmpFilePath, bytes, length); }
 
 int QorZQV_SetStampTemplatePath(const char* bytes, int length) { return SetPath(g_StampTemplatePath, bytes, length); }

@@ -171,7 +171,13 @@ TEST(MessageContext, EveryPagePartAllocatesAndReleases) {
     ASSERT_EQ(qorZQV_AllocPageBasicData(&page, nullptr), 1);
     EXPECT_NE(page.m_TPages.m_pPageState, nullptr);
     EXPECT_EQ(page.m_TTemplate.m_nColor565, 123);
+    EXPECT_EQ(QorZQV_IsEnableUndo(ctx), 0);
+    EXPECT_EQ(QorZQV_GetTailObjectData(ctx), nullptr);
     ASSERT_EQ(QorZQV_DataMM_Add(page.m_pDataMM, QorZQV_ObjectData_Alloc(nullptr)), 1);
+    EXPECT_EQ(QorZQV_IsEnableUndo(ctx), 1);
+    EXPECT_EQ(QorZQV_IsEnableRedo(ctx), 0);
+    EXPECT_NE(QorZQV_GetTailObjectData(ctx), nullptr);
+    EXPECT_EQ(QorZQV_IsEnableUndo(nullptr), 0);
     ASSERT_EQ(qorZQV_AllocPageCodingData(&page.m_TCoding, &ctx->m_TOption, &ctx->m_THeader), 1);
     EXPECT_EQ(page.m_TCoding.m_nCodingByteBudget, 9000u);
     EXPECT_EQ(page.m_TCoding.m_nFreeSpace, 100);

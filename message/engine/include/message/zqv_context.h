@@ -155,6 +155,12 @@ int QorZQV_IsMsgModified(ZQV_CONTEXT* ctx);
 int QorZQV_SetMsgModified(ZQV_CONTEXT* ctx, int value);
 int32_t QorZQV_GetTempFileNameKey(ZQV_CONTEXT* ctx);
 
+// The data manager's answers for the context (0 without a context or data manager).
+int QorZQV_IsEnableUndo(ZQV_CONTEXT* ctx);
+int QorZQV_IsEnableRedo(ZQV_CONTEXT* ctx);
+// The object of the last list node, or null.
+ZQV_OBJECT* QorZQV_GetTailObjectData(ZQV_CONTEXT* ctx);
+
 // Paths: 1, or 0 (old path kept) when length does not leave room for the closing zero.
 int QorZQV_SetTempFilePath(const char* bytes, int length);
 int QorZQV_SetStampTemplatePath(const char* bytes, int length);
