@@ -1,0 +1,246 @@
+package com.qzo.dervik;
+
+import java.awt.image.BufferedImage;
+import java.io.ByteArrayInputStream;
+import java.io.ByteArrayOutputStream;
+import java.io.File;
+import java.io.IOException;
+import java.nio.file.Files;
+import java.util.ArrayList;
+import java.util.Iterator;
+import java.util.List;
+import javax.imageio.IIOImage;
+import javax.imageio.ImageIO;
+import javax.imageio.ImageWriteParam;
+import javax.imageio.ImageWriter;
+import javax.imageio.stream.MemoryCacheImageOutputStream;
+
+/**
+ * The message engine's Java class: its natives and the services the engine calls back. JPEG
+ * coding uses javax.imageio; text is drawn as fixed-size character boxes.
+ */
+public class ZQVLibs {
+    static {
+        System.loadLibrary("ZqvOmaWVGALibs");
+    }
+
+    /** Error codes this application returns from its services (the engine's numbers). */
+    public static final int ERR_DECODE = 21;
+    public static final int ERR_IMAGE = 16;
+
+    // Context and state
+    public native void QorZQV_Init();
+    public native int QorZQV_GetDrawingWidthForPlatform();
+    public native int QorZQV_GetDrawingHeightForPlatform();
+    public native int QorZQV_GetUserImageSizeForSaving();
+    public native int QorZQV_Open(Object option);
+    public native void QorZQV_Close(int handle);
+    public native int QorZQV_GetErrorCode(int handle);
+    public native boolean QorZQV_IsMsgModified(int handle);
+    public native boolean QorZQV_SetMsgModified(int handle, int flag);
+    public native boolean QorZQV_SetTempFilePath(char[] path, int length);
+
+    // Results handed back while a service runs
+    public native int QorZQV_GetUIImageBuffer(int[] pixels, int width, int height);
+    public native int QorZQV_GetJpegInfo(int[] pixels, int width, int height, int bitPixel);
+    public native void QorZQV_GetBackGroundJpegInfo(byte[] bytes, int size);
+    public native void QorZQV_GetTextSize(int width, int height);
+
+    /** Paths passed to deleteTempFile, in order. */
+    public final List<String> deletedFiles = new ArrayList<>();
+    /** Arguments of the last updateImageRegion call: width, height, bpp, left, top, right, bottom. */
+    public int[] lastRegion;
+    public int[] lastRegionPixels;
+    public int regionCalls;
+    /** Arguments of the last text call: text length, font length, red, green, blue, size code. */
+    public String lastText;
+    public String lastFont;
+    public int[] lastTextArgs;
+
+    /** Width and height of one character box of a size code. */
+    public static int boxSize(int sizeCode) {
+        return 8 + 4 * Math.max(0, Math.min(2, sizeCode));
+    }
+
+    static int[] argb(BufferedImage img) {
+        return img.getRGB(0, 0, img.getWidth(), img.getHeight(), null, 0, img.getWidth());
+    }
+
+    /** Words packed with byte 0 low (0xFF, byte 2, byte 1, byte 0) as an RGB image. */
+    static BufferedImage fromByte0Low(int[] px, int w, int h) {
+        BufferedImage img = new BufferedImage(w, h, BufferedImage.TYPE_INT_RGB);
+        int[] rgb = new int[w * h];
+        for (int i = 0; i < rgb.length; ++i) {
+            int v = px[i];
+            rgb[i] = ((v & 0xFF) << 16) | (v & 0xFF00) | ((v >> 16) & 0xFF);
+        }
+        img.setRGB(0, 0, w, h, rgb, 0, w);
+        return img;
+    }
+
+    public static byte[] encodeJpeg(BufferedImage img, int quality) throws IOException {
+        Iterator<ImageWriter> it = ImageIO.getImageWritersByFormatName("jpeg");
+        ImageWriter writer = it.next();
+        ByteArrayOutputStream out = new ByteArrayOutputStream();
+        try (MemoryCacheImageOutputStream stream = new MemoryCacheImageOutputStream(out)) {
+            writer.setOutput(stream);
+            ImageWriteParam param = writer.getDefaultWriteParam();
+            param.setCompressionMode(ImageWriteParam.MODE_EXPLICIT);
+            param.setCompressionQuality(Math.max(0, Math.min(100, quality)) / 100.0f);
+            writer.write(null, new IIOImage(img, null, null), param);
+        } finally {
+            writer.dispose();
+        }
+        return out.toByteArray();
+    }
+
+    int deliver(BufferedImage img) {
+        if (img == null) return ERR_DECODE;
+        QorZQV_GetJpegInfo(argb(img), img.getWidth(), img.getHeight(), 24);
+        return 0;
+    }
+
+    // Services
+
+    public int loadJPEGImageToRawImage(String path) {
+        try {
+            return deliver(ImageIO.read(new File(path)));
+        } catch (IOException e) {
+            return ERR_DECODE;
+        }
+    }
+
+    public int loadJPEGMemoryToRawImage(String name, byte[] bytes, int count) {
+        try {
+            return deliver(ImageIO.read(new ByteArrayInputStream(bytes, 0, count)));
+        } catch (IOException e) {
+            return ERR_DECODE;
+        }
+    }
+
+    public int loadJPEGFileToJPEGImage(String path) {
+        try {
+            byte[] bytes = Files.readAllBytes(new File(path).toPath());
+            QorZQV_GetBackGroundJpegInfo(bytes, bytes.length);
+            return 0;
+        } catch (IOException e) {
+            return ERR_DECODE;
+        }
+    }
+
+    int saveFile(String path, int[] px, int w, int h, int quality, int limit) {
+        try {
+            byte[] jpeg = encodeJpeg(fromByte0Low(px, w, h), quality);
+            if (limit > 0 && jpeg.length > limit) return ERR_IMAGE;
+            Files.write(new File(path).toPath(), jpeg);
+            return 0;
+        } catch (IOException e) {
+            return ERR_IMAGE;
+        }
+    }
+
+    public int saveRawImageToJPEG(String path, int[] px, int w, int h, int arg1, int arg2) {
+        return saveFile(path, px, w, h, 90, 0);
+    }
+
+    public int saveJPEGMemory(String path, int[] px, int w, int h, int bpp, int quality, int limit) {
+        try {
+            byte[] jpeg = encodeJpeg(fromByte0Low(px, w, h), quality);
+            if (limit > 0 && jpeg.length > limit) return ERR_IMAGE;
+            QorZQV_GetBackGroundJpegInfo(jpeg, jpeg.length);
+            return 0;
+        } catch (IOException e) {
+            return ERR_IMAGE;
+        }
+    }
+
+    public int saveJPEGFileWithLimitSizeChar(String path, int[] px, int w, int h, int bpp, int quality, int limit) {
+        return saveFile(path, px, w, h, quality, limit);
+    }
+
+    public int saveJPEGFileWithLimitSizeVoid(String path, int[] px, int w, int h, int bpp, int quality, int limit) {
+        return saveFile(path, px, w, h, quality, limit);
+    }
+
+    public int saveUserJPEGFile(String path, byte[] bytes, int count) {
+        try {
+            Files.write(new File(path).toPath(), java.util.Arrays.copyOf(bytes, count));
+            return 0;
+        } catch (IOException e) {
+            return ERR_IMAGE;
+        }
+    }
+
+    public int updateImageRegion(int[] px, int w, int h, int bpp, int left, int top, int right, int bottom) {
+        lastRegion = new int[] {w, h, bpp, left, top, right, bottom};
+        lastRegionPixels = px;
+        ++regionCalls;
+        return 0;
+    }
+
+    /** Boxes of the text's colour on the transparent key, one per character. */
+    static int[] boxes(int count, int box, int color) {
+        int w = count * box;
+        int[] px = new int[w * box];
+        for (int y = 0; y < box; ++y) {
+            for (int x = 0; x < w; ++x) {
+                int cx = x % box;
+                boolean edge = y == 0 || y == box - 1 || cx == 0 || cx == box - 1;
+                px[y * w + x] = edge ? color : 0xFFFF00FF;
+            }
+        }
+        return px;
+    }
+
+    public boolean loadTextImage(String text, int length, String font, int fontLength, int red, int green, int blue,
+                                 byte sizeCode) {
+        lastText = text;
+        lastFont = font;
+        lastTextArgs = new int[] {length, fontLength, red, green, blue, sizeCode};
+        int box = boxSize(sizeCode);
+        int color = 0xFF000000 | (red << 16) | (green << 8) | blue;
+        return QorZQV_GetUIImageBuffer(boxes(length, box, color), length * box, box) == 1;
+    }
+
+    public int GetTextSize(String text, int length, String font, int fontLength, byte sizeCode) {
+        lastText = text;
+        lastFont = font;
+        int box = boxSize(sizeCode);
+        QorZQV_GetTextSize(length * box, box);
+        return 0;
+    }
+
+    /** Stamp n: an n+4 pixel square of grey level n. */
+    public boolean loadStampImage(int id) {
+        int side = id + 4;
+        int[] px = new int[side * side];
+        java.util.Arrays.fill(px, 0xFF000000 | (id << 16) | (id << 8) | id);
+        return QorZQV_GetUIImageBuffer(px, side, side) == 1;
+    }
+
+    public void deleteTempFile(String path) {
+        deletedFiles.add(path);
+        new File(path).delete();
+    }
+
+    /**
+     * A user image: read from the path when it is already stored (flag 0), else a fresh image whose
+     * JPEG bytes are handed over too.
+     */
+    public boolean loadUserStampImage(String path, int index, int style, int flag) {
+        try {
+            if (flag == 0) {
+                BufferedImage img = ImageIO.read(new File(path));
+                return img != null && deliver(img) == 0;
+            }
+            BufferedImage img = new BufferedImage(12, 10, BufferedImage.TYPE_INT_RGB);
+            for (int y = 0; y < 10; ++y)
+                for (int x = 0; x < 12; ++x) img.setRGB(x, y, (index << 16) | (x * 20 << 8) | y * 20);
+            byte[] jpeg = encodeJpeg(img, 60);
+            QorZQV_GetBackGroundJpegInfo(jpeg, jpeg.length);
+            return deliver(img) == 0;
+        } catch (IOException e) {
+            return false;
+        }
+    }
+}

@@ -1,0 +1,37 @@
+// Platform layer of the message engine: every file, memory and random-number access of the
+// engine goes through these operations, so the rest of the engine calls no libc directly.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+
+extern "C" {
+
+// File record, usually on the caller's stack.
+struct QORPF_FILE {
+    FILE* m_pFile;      // open stream, null when closed
+    int32_t m_nReserved;  // cleared by open and close
+};
+
+QORPF_FILE* QorPF_FileOpen(const char* path, const char* mode, QORPF_FILE* file);
+int QorPF_FileClose(QORPF_FILE* file);
+// Whole block or nothing: size when all size bytes moved, else 0 (also for size 0).
+size_t QorPF_FileRead(void* buffer, size_t size, QORPF_FILE* file);
+size_t QorPF_FileWrite(const void* buffer, size_t size, QORPF_FILE* file);
+long QorPF_FileTell(QORPF_FILE* file);
+int QorPF_FileSeek(QORPF_FILE* file, long offset, int origin);
+// Length in bytes; the position is kept (0 and left at the end when it cannot be told).
+long QorPF_FileGetSize(QORPF_FILE* file);
+
+// Null for size 0 or when memory is exhausted; the block is not cleared.
+void* QorPF_MemAllocRelease(size_t size);
+void QorPF_MemFreeRelease(void* block);
+void QorPF_MemSet(void* block, int value, size_t length);
+void QorPF_MemCopy(void* target, const void* source, size_t length);
+
+// lrand48 / srand48 (seeded with the current time in seconds).
+long QorPF_Rand(void);
+void QorPF_SRand(void);
+
+}  // extern "C"

@@ -1,0 +1,70 @@
+// Java binding frame of com.qzo.dervik.ZQVLibs: the application record that the engine hands to
+// the Java-side services, the records that cross the boundary, the context handles, the
+// hand-off slots through which Java returns results, and the pixel conversions.
+#pragma once
+
+#include <jni.h>
+
+#include <cstddef>
+#include <cstdint>
+
+#include "message/zqv_context.h"
+
+// The application handle of the engine: the JNI environment and the object of the native call.
+struct AppRecord {
+    JNIEnv* env;
+    jobject thiz;
+};
+
+struct CodingFileInfo {
+    int32_t m_eExportType;  // 0: the message JPEG file
+    char* m_strFileName;    // NUL-terminated, owned
+};
+
+// Hand-off slots, shared by all contexts; each is emptied by the service that consumes it.
+extern uint8_t* g_ptempImage;  // g_pImageWidth x g_pImageHeight pixels of 3 bytes
+extern int g_pImageWidth;
+extern int g_pImageHeight;
+extern int g_pBitPixel;
+extern uint8_t* g_ptempJPEGImage;
+extern int g_ntempBgImageBufSize;
+extern int g_nTextWidth;
+extern int g_nTextHeight;
+
+// Frame
+int GetOption(JNIEnv* env, jobject option, ZQV_OPTION* out);
+int GetRect(JNIEnv* env, jobject rect, ZQV_RECT* out);
+int SetRect(JNIEnv* env, const ZQV_RECT* rect, jobject out);
+int GetCodingFileInfo(JNIEnv* env, jobjectArray infos, CodingFileInfo* out);
+void FreeCodingFileInfo(JNIEnv* env, jobjectArray infos, CodingFileInfo* records);
+int SetjobjectArrayInfo(JNIEnv* env, const CodingFileInfo* record, jobjectArray infos);
+void SetCallback();
+
+// Context handles: Java sees one opaque int per open context. An unknown or closed handle
+// resolves to null, which every engine operation treats as no context.
+jint qorZQVJni_AddContext(ZQV_CONTEXT* ctx);
+ZQV_CONTEXT* qorZQVJni_GetContext(jint handle);
+ZQV_CONTEXT* qorZQVJni_TakeContext(jint handle);
+
+// Releases the image and JPEG slots.
+void qorZQVJni_ReleaseImageSlot();
+void qorZQVJni_ReleaseJpegSlot();
+
+// Pixel conversions between Java 0xAARRGGBB words and 3-byte pixels.
+void qorZQVJni_Unpack(const jint* words, uint8_t* bytes, size_t count);
+void qorZQVJni_PackByte0High(const uint8_t* bytes, jint* words, size_t count);
+void qorZQVJni_PackByte0Low(const uint8_t* bytes, jint* words, size_t count);
+
+inline int GetRValue(uint32_t c) { return static_cast<int>((c >> 16) & 0xFF); }
+inline int GetGValue(uint32_t c) { return static_cast<int>((c >> 8) & 0xFF); }
+inline int GetBValue(uint32_t c) { return static_cast<int>(c & 0xFF); }
+#ifndef MAX
+inline int MAX(int a, int b) { return a > b ? a : b; }
+#endif
+#ifndef MIN
+inline int MIN(int a, int b) { return a < b ? a : b; }
+#endif
+inline int ClippingMacro(int value, int limit) { return value > limit ? limit : value < 0 ? 0 : value; }
+inline int RGB888ToGray(int red, int green, int blue) {
+    return ClippingMacro((306 * red + 601 * green + 117 * blue) >> 10, 255);
+}

@@ -1,0 +1,71 @@
+// Platform layer: thin wrappers over libc streams, the heap and the 48-bit generator.
+#include "message/qor_pf.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+extern "C" {
+
+QORPF_FILE* QorPF_FileOpen(const char* path, const char* mode, QORPF_FILE* file) {
+    if (path == nullptr || mode == nullptr || file == nullptr) return nullptr;
+    file->m_pFile = std::fopen(path, mode);
+    file->m_nReserved = 0;
+    return file->m_pFile != nullptr ? file : nullptr;
+}
+
+int QorPF_FileClose(QORPF_FILE* file) {
+    if (file == nullptr) return 1;
+    if (file->m_pFile != nullptr) std::fclose(file->m_pFile);
+    file->m_pFile = nullptr;
+    file->m_nReserved = 0;
+    return 1;
+}
+
+size_t QorPF_FileRead(void* buffer, size_t size, QORPF_FILE* file) {
+    if (buffer == nullptr || size == 0 || file == nullptr || file->m_pFile == nullptr) return 0;
+    return std::fread(buffer, size, 1, file->m_pFile) == 1 ? size : 0;
+}
+
+size_t QorPF_FileWrite(const void* buffer, size_t size, QORPF_FILE* file) {
+    if (buffer == nullptr || size == 0 || file == nullptr || file->m_pFile == nullptr) return 0;
+    return std::fwrite(buffer, size, 1, file->m_pFile) == 1 ? size : 0;
+}
+
+long QorPF_FileTell(QORPF_FILE* file) {
+    if (file == nullptr || file->m_pFile == nullptr) return -1;
+    return std::ftell(file->m_pFile);
+}
+
+int QorPF_FileSeek(QORPF_FILE* file, long offset, int origin) {
+    if (file == nullptr || file->m_pFile == nullptr) return -1;
+    return std::fseek(file->m_pFile, offset, origin);
+}
+
+long QorPF_FileGetSize(QORPF_FILE* file) {
+    if (file == nullptr || file->m_pFile == nullptr) return 0;
+    const long here = std::ftell(file->m_pFile);
+    std::fseek(file->m_pFile, 0, SEEK_END);
+    const long size = std::ftell(file->m_pFile);
+    if (here < 0 || size < 0) return 0;
+    std::fseek(file->m_pFile, here, SEEK_SET);
+    return size;
+}
+
+void* QorPF_MemAllocRelease(size_t size) { return size == 0 ? nullptr : std::malloc(size); }
+
+void QorPF_MemFreeRelease(void* block) { std::free(block); }
+
+void QorPF_MemSet(void* block, int value, size_t length) {
+    if (block != nullptr && length != 0) std::memset(block, value, length);
+}
+
+void QorPF_MemCopy(void* target, const void* source, size_t length) {
+    if (target != nullptr && source != nullptr && length != 0) std::memcpy(target, source, length);
+}
+
+long QorPF_Rand(void) { return lrand48(); }
+
+void QorPF_SRand(void) { srand48(static_cast<long>(std::time(nullptr))); }
+
+}  // extern "C"
