@@ -80,6 +80,8 @@ function(kq_gtest target)
   target_link_libraries(${target} PRIVATE ${A_LIBS} kq_testing GTest::gtest_main GTest::gmock)
   set_target_properties(${target} PROPERTIES UNITY_BUILD ${KQ_UNITY})
   target_precompile_headers(${target} PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
+  # GCC 12 warns falsely on std::string and vector copies inlined into test bodies at -O2.
+  target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-array-bounds>)
   set(props "")
   if(A_LABELS)
     list(APPEND props LABELS "${A_LABELS}")

@@ -109,8 +109,11 @@ TEST(BootUpdate, PowerLossAfterEveryWriteStepLeavesAGoodSignedCopy) {
     std::string a = m.a(), b = m.b();
     const std::string* active = active_copy(a, b);
     ASSERT_NE(active, nullptr) << "no signed copy";
-    for (const std::string* copy : {&a, &b})
-      if (is_signed(*copy)) EXPECT_TRUE(*copy == m.old_a || *copy == image) << "a signed copy is damaged";
+    for (const std::string* copy : {&a, &b}) {
+      if (is_signed(*copy)) {
+        EXPECT_TRUE(*copy == m.old_a || *copy == image) << "a signed copy is damaged";
+      }
+    }
     if (is_signed(a) && is_signed(b)) ++both_signed;
     std::string status = slurp(m.at("/param/wqz_status"));
     EXPECT_TRUE(status == "COMP" || status == "STAR") << "status '" << status << "'";

@@ -90,7 +90,9 @@ TEST(DevicePath, LinksAndClimbingNeverLeadOutside) {
     auto r = run_program(m.root(), m.args(""));
     EXPECT_EQ(r.status, c.written ? 0 : 2) << r.err;
     EXPECT_EQ(slurp(m.dir.file("outside")), "outside");
-    if (fs::exists(m.dir.file("elsewhere/boot"))) EXPECT_EQ(slurp(m.dir.file("elsewhere/boot")), "outside");
+    if (fs::exists(m.dir.file("elsewhere/boot"))) {
+      EXPECT_EQ(slurp(m.dir.file("elsewhere/boot")), "outside");
+    }
     EXPECT_EQ(slurp(m.at("/dev/block/mmcblk0p5")), c.written ? "new boot image" : "");
   }
 }
