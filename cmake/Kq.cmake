@@ -16,7 +16,8 @@
 #   corpus is <build>/fuzz/seeds/<target>/: at build time the folder is emptied and SEED_TOOL runs
 #   as `<SEED_TOOL> <SEED_ARGS...> <seed folder>` (the folder always comes last, already made) and
 #   writes one file per seed into it. A CTest `fuzz_<target>` (label fuzz) runs the target for
-#   KQ_FUZZ_RUNS inputs with a fixed seed from those seeds; scripts/fuzz.sh runs it at length.
+#   KQ_FUZZ_RUNS inputs with a fixed seed from those seeds (a folder of slow targets may scale the
+#   variable down before the call); scripts/fuzz.sh runs it at length.
 
 function(kq_subsystem target)
   cmake_parse_arguments(A "" "" "DELIVERABLES;SOURCES;LIBS" ${ARGN})
