@@ -7,7 +7,7 @@
 #                                    (default 600); the corpus grows in build-fuzz/corpus/<target>/,
 #                                    crash inputs are kept in build-fuzz/crashes/<target>/.
 #
-# Prints executions and crashes per target; exits 1 when a target crashed.
+# Prints executions and new crash inputs per target; exits 1 when a target crashed.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="$root/build-fuzz"
@@ -39,6 +39,7 @@ summary=()
 for t in "${targets[@]}"; do
   corpus="$build/corpus/$t" crashes="$build/crashes/$t" log="$build/fuzz-logs/$t.log"
   mkdir -p "$corpus" "$crashes" "$(dirname "$log")"
+  before=$(find "$crashes" -type f | wc -l)
   echo "== $t: $seconds s (log $log)"
   # -fork keeps going after a crash, so one fault does not end the session; each crash input is
   # kept under crashes/.
@@ -49,12 +50,12 @@ for t in "${targets[@]}"; do
     -artifact_prefix="$crashes/" "$corpus" "$build/fuzz/seeds/$t" >"$log" 2>&1
   rc=$?
   set -e
-  execs=$(grep -Eo 'stat::number_of_executed_units: *[0-9]+' "$log" | grep -Eo '[0-9]+$' | tail -n 1)
-  if [ -z "$execs" ]; then
-    execs=$(grep -Eo '#[0-9]+' "$log" | tail -n 1 | tr -d '#')
-  fi
-  found=$(find "$crashes" -type f | wc -l)
-  summary+=("$(printf '%-24s %12s executions %4d crash inputs kept' "$t" "${execs:-?}" "$found")")
+  # Fork mode reports "#<executions>: cov: ..."; a single process reports the final stats.
+  execs=$({ grep -Eo 'stat::number_of_executed_units: *[0-9]+' "$log" | grep -Eo '[0-9]+$' ||
+            grep -Eo '^#[0-9]+' "$log" | tr -d '#'; } | tail -n 1 || true)
+  after=$(find "$crashes" -type f | wc -l)
+  found=$((after - before))
+  summary+=("$(printf '%-28s %12s executions %4d new crash inputs (%d kept)' "$t" "${execs:-?}" "$found" "$after")")
   if [ "$found" -gt 0 ] || [ $rc -ne 0 ]; then status=1; fi
 done
 echo
