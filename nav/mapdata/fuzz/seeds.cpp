@@ -35,7 +35,7 @@ bool MeshSeeds(const std::string& dir) {
   int n = 0;
   for (const fx::MeshEntry& m : fx::SampleMeshes()) {
     const fx::Bytes road = fx::EncodeRoadBlock(m.content.roads), detail = fx::EncodeDetailBlock(m.content);
-    fx::Bytes in = {static_cast<unsigned char>(road.size()), static_cast<unsigned char>(road.size() >> 8),
+    fx::Bytes in = {static_cast<unsigned char>(m.level), static_cast<unsigned char>(road.size()), static_cast<unsigned char>(road.size() >> 8),
                     static_cast<unsigned char>(road.size() >> 16), static_cast<unsigned char>(road.size() >> 24)};
     in.insert(in.end(), road.begin(), road.end());
     in.insert(in.end(), detail.begin(), detail.end());
