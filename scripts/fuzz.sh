@@ -40,11 +40,14 @@ for t in "${targets[@]}"; do
   corpus="$build/corpus/$t" crashes="$build/crashes/$t" log="$build/fuzz-logs/$t.log"
   mkdir -p "$corpus" "$crashes" "$(dirname "$log")"
   before=$(find "$crashes" -type f | wc -l)
+  # The files a target writes for its inputs go to a folder of its own, emptied first.
+  scratch="$build/fuzz-tmp/$t"
+  rm -rf "$scratch" && mkdir -p "$scratch"
   echo "== $t: $seconds s (log $log)"
   # -fork keeps going after a crash, so one fault does not end the session; each crash input is
   # kept under crashes/.
   set +e
-  ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+  TMPDIR="$scratch" ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
     "$build/fuzz/$t" -max_total_time="$seconds" -fork=1 -ignore_crashes=1 -ignore_timeouts=1 \
     -ignore_ooms=1 -timeout=20 -rss_limit_mb=2048 -print_final_stats=1 -close_fd_mask=3 \
     -artifact_prefix="$crashes/" "$corpus" "$build/fuzz/seeds/$t" >"$log" 2>&1
