@@ -17,3 +17,6 @@ phase "configure (sanitizers)" "$root/scripts/setup.sh" --configure-only "$root/
 phase "build (sanitizers)" cmake --build "$root/build-asan" -j"$jobs"
 phase "suite (sanitizers)" env ASAN_OPTIONS=detect_leaks=1 \
   ctest --test-dir "$root/build-asan" --output-on-failure -j"$jobs"
+
+# Every fuzz target (clang, libFuzzer, ASan+UBSan), each for a short fixed number of inputs.
+phase "fuzz (build and brief runs)" "$root/scripts/fuzz.sh" --ci

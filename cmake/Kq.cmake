@@ -14,6 +14,13 @@
 # kq_demos(<demo>...)
 #   The `demos` target (every deliverable and the named demo programs) and <build>/demos.txt, one
 #   line per run: program path, a tab, its arguments. A demo written "name|args" runs with args.
+# kq_fuzz(<target> SOURCES <files...> LIBS <libs...> [SEED_TOOL <exe target> SEED_ARGS <args...>])
+#   A libFuzzer target (only with -DFUZZ=ON; otherwise nothing), built into <build>/fuzz/. Its seed
+#   corpus is <build>/fuzz/seeds/<target>/: at build time the folder is emptied and SEED_TOOL runs
+#   as `<SEED_TOOL> <SEED_ARGS...> <seed folder>` (the folder always comes last, already made) and
+#   writes one file per seed into it. A CTest `fuzz_<target>` (label fuzz) runs the target for
+#   KQ_FUZZ_RUNS inputs with a fixed seed from those seeds (a folder of slow targets may scale the
+#   variable down before the call); scripts/fuzz.sh runs it at length.
 #
 # Build speed: subsystem libraries and test programs are unity builds (KQ_UNITY, on by default; a
 # file that cannot share a unit sets SKIP_UNITY_BUILD_INCLUSION), test programs precompile the
@@ -157,4 +164,39 @@ function(kq_demos)
     endif()
   endforeach()
   file(GENERATE OUTPUT ${PROJECT_BINARY_DIR}/demos.txt CONTENT "${lines}")
+endfunction()
+
+function(kq_fuzz target)
+  cmake_parse_arguments(A "" "SEED_TOOL" "SOURCES;LIBS;SEED_ARGS" ${ARGN})
+  if(NOT FUZZ)
+    return()
+  endif()
+  add_executable(${target} ${A_SOURCES})
+  target_link_libraries(${target} PRIVATE ${A_LIBS})
+  target_link_options(${target} PRIVATE -fsanitize=fuzzer)
+  set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/fuzz)
+  set_property(GLOBAL APPEND PROPERTY KQ_FUZZ_TARGETS ${target})
+  set(seeds ${PROJECT_BINARY_DIR}/fuzz/seeds/${target})
+  if(A_SEED_TOOL)
+    set(stamp ${CMAKE_CURRENT_BINARY_DIR}/${target}.seeds.stamp)
+    add_custom_command(OUTPUT ${stamp}
+      COMMAND ${CMAKE_COMMAND} -E rm -rf ${seeds}
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${seeds}
+      COMMAND $<TARGET_FILE:${A_SEED_TOOL}> ${A_SEED_ARGS} ${seeds}
+      COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
+      DEPENDS ${A_SEED_TOOL}
+      COMMENT "seed corpus of ${target}")
+    add_custom_target(${target}_seeds DEPENDS ${stamp})
+    add_dependencies(${target} ${target}_seeds)
+  else()
+    file(MAKE_DIRECTORY ${seeds})
+  endif()
+  # The work folder gets what the run adds to the corpus; it is emptied first, so every run
+  # starts from the seeds alone and, with the fixed seed, takes the same path.
+  set(work ${PROJECT_BINARY_DIR}/fuzz/ctest/${target})
+  add_test(NAME fuzz_${target}
+    COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1
+            ${PROJECT_SOURCE_DIR}/cmake/fuzz_test.sh $<TARGET_FILE:${target}> ${work} ${seeds}
+            -runs=${KQ_FUZZ_RUNS} -seed=1 -timeout=20 -rss_limit_mb=2048 -print_final_stats=1 -close_fd_mask=3)
+  set_tests_properties(fuzz_${target} PROPERTIES LABELS fuzz)
 endfunction()

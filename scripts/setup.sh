@@ -17,6 +17,7 @@ packages=(
   libfreetype-dev libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri
   openjdk-17-jdk-headless android-sdk-libsparse-utils sox
   libboost-dev libgeographiclib-dev dosfstools mtools
+  clang libclang-rt-14-dev
 )
 missing=()
 for p in "${packages[@]}"; do
