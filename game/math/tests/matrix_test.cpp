@@ -160,6 +160,38 @@ TEST(LookAt, Bases) {
               (std::vector<int>{kOne, 0, 0, 0, 0, kOne, 0, 0, 0, 0, kOne, 0, 100, 200, 300, kOne}));
 }
 
+// Any direction, either branch: rows of about unit length, perpendicular,
+// right-handed (row 0 x row 1 = row 2), and the direction in its row. A row
+// normalised from a short vector may come out up to about 1 percent long (the
+// root's 8 fraction bits), hence the tolerances.
+TEST(LookAt, BasesAreRotationsAroundTheDirection) {
+    const CVector3d dirs[] = {{kOne, 2 * kOne, 3 * kOne}, {-3 * kOne, kOne, -2 * kOne}, {0, -kOne, 0},
+                              {655, 0, -kOne},          {kOne, 655, 0},              {-100, kOne, 300},
+                              {5 * kOne, 0, 0}};
+    auto row = [](const CMatrix3d& m, int i) { return CVector3d(m.m[i], m.m[i + 3], m.m[i + 6]); };
+    for (const CVector3d& d : dirs) {
+        CVector3d unit = d;
+        unit.Normalize();
+        CMatrix3d k, j;
+        k.LookAtRHUpK(d.x, d.y, d.z);
+        j.LookAtRHUpJ(d.x, d.y, d.z);
+        struct Case {
+            const char* name;
+            const CMatrix3d& m;
+            int forwardRow;
+        } cases[] = {{"UpK", k, 1}, {"UpJ", j, 2}};
+        for (const Case& c : cases) {
+            EXPECT_EQ(row(c.m, c.forwardRow), unit) << c.name << " " << d.x << " " << d.y << " " << d.z;
+            for (int i = 0; i < 3; ++i) EXPECT_NEAR(row(c.m, i).LengthSquared(), kOne, 1400) << c.name << " row " << i;
+            EXPECT_NEAR(row(c.m, 0).Dot(row(c.m, 1)), 0, 400) << c.name;
+            const CVector3d r2 = Cross(row(c.m, 0), row(c.m, 1)), want = row(c.m, 2);
+            EXPECT_NEAR(r2.x, want.x, 1400) << c.name;
+            EXPECT_NEAR(r2.y, want.y, 1400) << c.name;
+            EXPECT_NEAR(r2.z, want.z, 1400) << c.name;
+        }
+    }
+}
+
 std::array<int, 18> Storage(double first, double step) {
     std::array<int, 18> s{};
     for (int i = 0; i < 16; ++i) s[i] = static_cast<int>((first + i * step) * kOne);
