@@ -7,7 +7,7 @@
 
 #include "CMathFixed.h"
 
-namespace {
+namespace math_fixed_test {
 
 using F = CMathFixed;
 constexpr int kOne = F::One;
@@ -183,4 +183,4 @@ TEST(Quadratic, RealRootsOrNothingWritten) {
     }
 }
 
-}  // namespace
+}  // namespace math_fixed_test

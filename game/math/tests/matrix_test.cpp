@@ -11,7 +11,7 @@
 #include "CMatrix4d.h"
 #include "CMatrix4dh.h"
 
-namespace {
+namespace matrix_test {
 
 using F = CMathFixed;
 constexpr int kOne = F::One;
@@ -287,4 +287,4 @@ TEST(StoredForm, BookkeepingWordsAndBlocks) {
     EXPECT_EQ(m2.m_orthonormalizeInterval, 3);
 }
 
-}  // namespace
+}  // namespace matrix_test

@@ -4,7 +4,7 @@
 
 #include "CPlane.h"
 
-namespace {
+namespace plane_test {
 
 using F = CMathFixed;
 constexpr int kOne = F::One;
@@ -138,4 +138,4 @@ TEST(Plane, PointOfThreePlanes) {
     EXPECT_EQ(point, CVector3d(7, 7, 7));
 }
 
-}  // namespace
+}  // namespace plane_test

@@ -10,7 +10,7 @@
 #include "CVector3d.h"
 #include "CVector4d.h"
 
-namespace {
+namespace vector_test {
 
 using F = CMathFixed;
 constexpr int kOne = F::One;
@@ -193,4 +193,4 @@ TEST(Vector4dh, DirectionFlagSetsW) {
     EXPECT_EQ(p, CVector4dh(9, 9, 9, 1));
 }
 
-}  // namespace
+}  // namespace vector_test
