@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "clip_info.h"
+#include "kq/export.h"
 #include "nav_types.h"
 
 struct MAPOBJ {
@@ -49,18 +50,18 @@ void Map_SetBlockView(MAPOBJ* view, const MAINVIEWSETTINGS& settings);
 
 // Recompute g_MainMap from the settings record and the active car.
 void Public_SetMainMapOBJ();
-void PUB_SetMainMapOBJ();
+extern "C" KQ_EXPORT void PUB_SetMainMapOBJ(void);
 // The same for the 3D block view (no engine code calls it).
 void Public_SetBlockMapOBJ();
-void PUB_SetBlockMapOBJ();
+extern "C" KQ_EXPORT void PUB_SetBlockMapOBJ(void);
 
 // Set up any view object from explicit values.
 void Public_SetMapOBJ(int32_t lon, int32_t lat, int32_t left, int32_t top, int32_t right, int32_t bottom,
                       int32_t unitX, int32_t unitY, uint8_t viewMode, uint8_t viewAngleLevel, double heading,
                       MAPOBJ* view);
-void PUB_GetMapObj(int32_t lon, int32_t lat, int32_t left, int32_t top, int32_t right, int32_t bottom,
-                   int32_t unitX, int32_t unitY, uint8_t viewMode, uint8_t viewAngleLevel, double heading,
-                   MAPOBJ* view);
+extern "C" KQ_EXPORT void PUB_GetMapObj(int32_t lon, int32_t lat, int32_t left, int32_t top, int32_t right,
+                                      int32_t bottom, int32_t unitX, int32_t unitY, uint8_t viewMode,
+                                      uint8_t viewAngleLevel, double heading, MAPOBJ* view);
 
 // Level search in the 13-level y table with the step-back rule; `wideScreen`
 // turns on the 900-unit rule at level 2.
@@ -69,5 +70,7 @@ int16_t Map_ScaleLevelOfUnits(int32_t unitY, bool wideScreen);
 // Linear screen/world conversions: no rotation, no perspective.
 void Global_SenToWor(int32_t x, int32_t y, int32_t* lon, int32_t* lat, const MAPOBJ* view);
 void Global_WorToSen(int32_t lon, int32_t lat, int32_t* x, int32_t* y, const MAPOBJ* view);
-void PUB_SenToWor(int32_t x, int32_t y, int32_t* lon, int32_t* lat, const MAPOBJ* view);
-void PUB_WorToSen(int32_t lon, int32_t lat, int32_t* x, int32_t* y, const MAPOBJ* view);
+extern "C" {
+KQ_EXPORT void PUB_SenToWor(int32_t x, int32_t y, int32_t* lon, int32_t* lat, const MAPOBJ* view);
+KQ_EXPORT void PUB_WorToSen(int32_t lon, int32_t lat, int32_t* x, int32_t* y, const MAPOBJ* view);
+}
