@@ -1,5 +1,7 @@
 #include "line_clip.h"
 
+#include <cmath>
+
 #include "clip_window.h"
 #include "pub_buffers.h"
 
@@ -9,16 +11,24 @@ namespace {
 // cap only guards against a malformed rectangle.
 constexpr int kMaxSegmentPasses = 8;
 
-// Crossing of the segment with x = edge (y interpolated), or y = edge.
-int32_t CrossAtX(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t x) {
-  return y1 + static_cast<int32_t>((static_cast<double>(y2) - y1) * (static_cast<double>(x) - x1) /
-                                   (static_cast<double>(x2) - x1));
+// Value at `t` of the line through (t1, v1) and (t2, v2), truncated toward v1 as the integer
+// form v1 + (v2 - v1) * (t - t1) / (t2 - t1) would be. The crossing of a segment lies between v1
+// and v2, so the result is clamped there: any int32 input (points far outside the view, a
+// degenerate segment) gives a defined value.
+int32_t Interpolate(int32_t t1, int32_t v1, int32_t t2, int32_t v2, int32_t t) {
+  const int32_t lo = v1 < v2 ? v1 : v2, hi = v1 < v2 ? v2 : v1;
+  if (t1 == t2) return v1;
+  const double d = (static_cast<double>(v2) - v1) * (static_cast<double>(t) - t1) / (static_cast<double>(t2) - t1);
+  const double v = static_cast<double>(v1) + std::trunc(d);
+  if (!(v >= lo)) return lo;  // NaN included
+  if (v > hi) return hi;
+  return static_cast<int32_t>(v);
 }
 
-int32_t CrossAtY(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t y) {
-  return x1 + static_cast<int32_t>((static_cast<double>(x2) - x1) * (static_cast<double>(y) - y1) /
-                                   (static_cast<double>(y2) - y1));
-}
+// Crossing of the segment with x = edge (y interpolated), or y = edge.
+int32_t CrossAtX(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t x) { return Interpolate(x1, y1, x2, y2, x); }
+
+int32_t CrossAtY(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t y) { return Interpolate(y1, x1, y2, x2, y); }
 
 using SegmentClipFn = int32_t (*)(int32_t, int32_t, int32_t, int32_t, MAPPOINT*, int32_t*, const RECT*);
 
