@@ -155,6 +155,39 @@ TEST_F(MeshCache, SmallModeMovesBetweenQuartersKeepingTheRoadLayer) {
   EXPECT_EQ(g_stMapLay[slot].ulPartSet, 3u);
 }
 
+// The bytes a slot holds, as the cache limit counts them: both inflated blocks whole (whatever
+// part of the detail block is kept) and the object tables of what is kept.
+TEST_F(MeshCache, BytesHeldCountTheInflatedBlocksAndTables) {
+  const fx::MeshContent city = fx::SampleMeshes()[0].content;  // the north-west level-0 mesh
+  const int64_t u1 = static_cast<int64_t>(fx::EncodeRoadBlock(city.roads).size());
+  const int64_t u2 = static_cast<int64_t>(fx::EncodeDetailBlock(city).size());
+  const int64_t roads = 12 * static_cast<int64_t>(city.roads.size());
+  auto partTables = [&](int q) {
+    const fx::MeshPart& p = city.parts[q - 1];
+    return 12 * static_cast<int64_t>(p.lines.size() + p.areas.size()) + 8 * static_cast<int64_t>(p.points.size());
+  };
+  const int32_t w = mf::MeshWest(0, 355), n = mf::MeshNorth(0, 192);
+  const int32_t qw = 62500, qh = 41666;
+  MeshRef refs[kMapLaySlots] = {};
+  ASSERT_EQ(Mapload_MapParseNormal(0, 0, refs, w + qw / 2, n - qh / 2, w + qw / 2, n - qh / 2), 1);
+  const MapLaySlot& whole = g_stMapLay[refs[0].nSlot];
+  EXPECT_EQ(whole.lBytesHeld, u1 + u2 + roads + partTables(1) + partTables(2) + partTables(3) + partTables(4));
+
+  MAP_VarInit();  // drop the cache
+  Start(fx::SampleMeshes());
+  g_kqNEGlobal.cMemMode = 1;
+  std::memset(refs, 0, sizeof refs);
+  ASSERT_EQ(Mapload_MapParseSmall(0, 0, refs, w + qw / 2 - 2000, n - qh / 2 + 2000, w + qw / 2 + 2000,
+                                  n - qh / 2 - 2000), 1);
+  const MapLaySlot& small = g_stMapLay[refs[0].nSlot];
+  EXPECT_EQ(small.lBytesHeld, u1 + u2 + roads + partTables(1));
+  // Another quarter: the kept road layer stays counted beside the new detail read.
+  std::memset(refs, 0, sizeof refs);
+  ASSERT_EQ(Mapload_MapParseSmall(0, 0, refs, w + 3 * qw / 2 - 2000, n - 3 * qh / 2 + 2000, w + 3 * qw / 2 + 2000,
+                                  n - 3 * qh / 2 - 2000), 1);
+  EXPECT_EQ(small.lBytesHeld, u1 + u2 + roads + partTables(4));
+}
+
 TEST_F(MeshCache, MemoryModeChangeEmptiesTheCache) {
   MeshRef refs[kMapLaySlots] = {};
   ASSERT_EQ(Mapload_MapParseNormal(2, 0, refs, kCentreLon, kCentreLat, kCentreLon, kCentreLat), 1);
