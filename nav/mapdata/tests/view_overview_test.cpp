@@ -263,7 +263,7 @@ TEST_F(Overview, AllocationFailureGivesAnEmptyLayer) {
       EXPECT_EQ(lines ? lineLayer.lCount : areas.lCount, 0) << n;
       EXPECT_TRUE(lines ? lineLayer.pObj == nullptr : areas.pObj == nullptr) << n;
     }
-    EXPECT_GE(failed, 4);
+    EXPECT_GE(failed, 2) << "the record array and one record's points (the point buffers are static)";
   }
 }
 
