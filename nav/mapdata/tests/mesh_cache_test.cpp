@@ -376,3 +376,39 @@ TEST_F(BadMesh, AllocationFailureLeavesNothingBehind) {
 }
 
 }  // namespace
+
+namespace {
+
+// The town map of the demo and the benchmark loads through the cache at every level: a city's
+// worth of records per level-0 mesh, every table entry inside its data.
+class TownMap : public MapEnv {
+ protected:
+  void SetUp() override { Start(fx::TownMeshes()); }
+};
+
+TEST_F(TownMap, EveryLevelLoadsWithCityCounts) {
+  for (int level = 0; level < mf::kLevels; ++level) {
+    SCOPED_TRACE(level);
+    MeshRef refs[kMapLaySlots] = {};
+    const int n = Mapload_MapParseNormal(static_cast<int16_t>(level), 0, refs, kCentreLon - 20000, kCentreLat + 20000,
+                                         kCentreLon + 20000, kCentreLat - 20000);
+    ASSERT_GE(n, 1);
+    for (int i = 0; i < n; ++i) {
+      ASSERT_GE(refs[i].nSlot, 0);
+      const MapLaySlot& s = g_stMapLay[refs[i].nSlot];
+      ExpectSlotConsistent(s);
+      if (level == 0) {
+        EXPECT_GE(s.nRoadCount + s.nLineCount, 2500);
+        EXPECT_LE(s.nRoadCount + s.nLineCount, 3500);
+        EXPECT_GE(s.nAreaCount, 700);
+        EXPECT_LE(s.nAreaCount, 900);
+      } else {
+        EXPECT_GT(s.nRoadCount, 0);
+        EXPECT_GT(s.nAreaCount, 0);
+      }
+    }
+  }
+  EXPECT_EQ(g_ul32ErrorCode, 0u);
+}
+
+}  // namespace
