@@ -48,6 +48,21 @@ int32_t Line2dClip(const MAPPOINT* pts, int32_t count, MAPPOINT* out, int32_t* p
   if (pts == nullptr || out == nullptr || parts == nullptr || view == nullptr) return 0;
   if (count < 2 || count > KQ_PT_BUF_SIZE) return 0;
   const RECT* rect = &view->stClip.rcClip;
+  // A polyline wholly inside the window is one part of all its points; one wholly beyond a side
+  // has none: the segment loop would give the same.
+  int32_t all = ~0, any = 0;
+  for (int32_t i = 0; i < count; ++i) {
+    const int32_t code = Graph_Encode(pts[i].x, pts[i].y, rect);
+    all &= code;
+    any |= code;
+  }
+  if (all != 0) return 0;
+  if (any == 0 && count < KQ_PT_BUF_SIZE) {
+    for (int32_t i = 0; i < count; ++i) out[i] = pts[i];
+    ToScreen(out, count, view);
+    parts[0] = count;
+    return 1;
+  }
   int32_t total = 0, k = 1, n = 0;
   for (int32_t i = 1; i < count && n < kMaxClipParts; ++i) {
     // An accepted segment writes out[total + k - 1] and out[total + k].
@@ -77,6 +92,22 @@ int32_t Line2dClip(const MAPPOINT* pts, int32_t count, MAPPOINT* out, int32_t* p
 bool ClipRing(const MAPPOINT* ring, int32_t count, MAPPOINT* out, int32_t* outCount, const RECT& w) {
   *outCount = 0;
   if (ring == nullptr || out == nullptr || count < 2 || count > KQ_PT_BUF_SIZE) return false;
+  // Rings wholly outside one side leave nothing; rings wholly inside come out as the four side
+  // passes would leave them (from the second point on, closed again): both without the passes.
+  int32_t minX = ring[0].x, maxX = ring[0].x, minY = ring[0].y, maxY = ring[0].y;
+  for (int32_t i = 1; i < count; ++i) {
+    minX = ring[i].x < minX ? ring[i].x : minX;
+    maxX = ring[i].x > maxX ? ring[i].x : maxX;
+    minY = ring[i].y < minY ? ring[i].y : minY;
+    maxY = ring[i].y > maxY ? ring[i].y : maxY;
+  }
+  if (maxX < w.left || minX > w.right || maxY < w.bottom || minY > w.top) return false;
+  if (minX >= w.left && maxX <= w.right && minY >= w.bottom && maxY <= w.top) {
+    for (int32_t i = 1; i < count; ++i) out[i - 1] = ring[i];
+    out[count - 1] = ring[1];
+    *outCount = count;
+    return true;
+  }
   int32_t n = 0;
   for (int32_t i = 1; i < count; ++i) {
     if (!SglLandClip(ring[i - 1].x, ring[i - 1].y, ring[i].x, ring[i].y, m_stOutpt, w.left, w.top, w.right,

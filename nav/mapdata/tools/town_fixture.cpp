@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <set>
 
 #include "map_fixture.h"
 #include "map_mesh_format.h"
@@ -318,6 +319,39 @@ void AddCoarse(const Town& t, const Frame& f, MeshContent* c, uint16_t* roadId) 
   }
 }
 
+// Countryside around the towns (every level): two regional roads, a lane, a wood and a pond, in
+// the mesh's own local units.
+MeshContent Countryside(int seed) {
+  MeshContent c;
+  auto road = [&](uint16_t id, uint8_t kind, std::vector<LocalPoint> pts) {
+    MeshLine m;
+    m.kind = kind;
+    m.roadId = id;
+    m.label = id;
+    m.nameLevel = 8;
+    m.pts = std::move(pts);
+    m.name = {static_cast<uint16_t>(4000 + 10 * seed + id)};
+    c.roads.push_back(std::move(m));
+  };
+  const int16_t wobble = static_cast<int16_t>(400 * (seed % 5));
+  road(1, kRoadNational, {{0, static_cast<int16_t>(9000 + wobble)}, {15000, 9800}, {kW, static_cast<int16_t>(9000 - wobble)}});
+  road(2, kRoadMain, {{static_cast<int16_t>(12000 + wobble), 0}, {12500, 14000}, {static_cast<int16_t>(11000 - wobble), kH}});
+  road(3, kRoadMinor, {{2000, 20000}, {9000, 21500}, {16000, 20500}, {24000, 23000}});
+  MeshArea wood;
+  wood.kind = kAreaGreen;
+  wood.pts = {{18000, 12000}, {26000, 12500}, {27000, 19000}, {19000, 18500}, {18000, 12000}};
+  c.parts[0].areas.push_back(wood);
+  MeshArea pond;
+  pond.kind = kAreaWater;
+  pond.pts = {{4000, 3000}, {6500, 3200}, {6800, 5200}, {4200, 5000}, {4000, 3000}};
+  c.parts[0].areas.push_back(pond);
+  MeshLine track;
+  track.kind = kLaneKind;
+  track.pts = {{20000, 2000}, {21000, 8000}, {23000, 11000}};
+  c.parts[0].lines.push_back(track);
+  return c;
+}
+
 }  // namespace
 
 std::vector<MeshEntry> TownMeshes() {
@@ -336,6 +370,18 @@ std::vector<MeshEntry> TownMeshes() {
     e.content = Level0(town, Frame{w0, n0, w0, n0, 0});
     out.push_back(std::move(e));
   }
+  // A ring of countryside meshes around the four towns, so no view near them meets a hole.
+  for (int r = r0 - 1; r <= r0 + 2; ++r) {
+    for (int c = c0 - 1; c <= c0 + 2; ++c) {
+      if (r >= r0 && r < r0 + 2 && c >= c0 && c < c0 + 2) continue;
+      MeshEntry e;
+      e.level = 0;
+      e.column = c;
+      e.row = r;
+      e.content = Countryside(r * 3 + c);
+      out.push_back(std::move(e));
+    }
+  }
   for (int level = 1; level < mf::kLevels; ++level) {
     // Every coarse mesh holding a town, each with the generalised towns it holds.
     std::map<std::pair<int, int>, MeshEntry> coarse;
@@ -348,6 +394,22 @@ std::vector<MeshEntry> TownMeshes() {
       e.row = r;
       uint16_t id = static_cast<uint16_t>(e.content.roads.size() + 1);
       AddCoarse(town, Frame{w0, n0, mf::MeshWest(level, c), mf::MeshNorth(level, r), level}, &e.content, &id);
+    }
+    // Countryside in the 5 x 5 meshes around them.
+    std::set<std::pair<int, int>> towns1;
+    for (const auto& [key, e] : coarse) towns1.insert(key);
+    for (const auto& [c, r] : towns1) {
+      for (int dr = -2; dr <= 2; ++dr) {
+        for (int dc = -2; dc <= 2; ++dc) {
+          const std::pair<int, int> at{c + dc, r + dr};
+          if (coarse.count(at) != 0) continue;
+          MeshEntry& e = coarse[at];
+          e.level = level;
+          e.column = at.first;
+          e.row = at.second;
+          e.content = Countryside(at.second * 5 + at.first + level);
+        }
+      }
     }
     for (auto& [key, e] : coarse) out.push_back(std::move(e));
   }
