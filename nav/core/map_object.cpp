@@ -232,20 +232,13 @@ void Global_SenToWor(int32_t x, int32_t y, int32_t* lon, int32_t* lat, const MAP
   if (lat) *lat = wrap(static_cast<int64_t>(view->lScreenCY) - y, view->lUnitY, view->lCenterLat);
 }
 
-namespace {
-// a / b truncated toward zero, for |a| < 2^33 and b != 0, through one double division: the
-// quotient's rounding error (below |a| / |b| * 2^-53) is smaller than its distance 1 / |b| to the
-// next integer, so truncating the double gives the integer quotient exactly (and faster).
-int64_t Quotient(int64_t a, int32_t b) { return static_cast<int64_t>(static_cast<double>(a) / b); }
-}  // namespace
-
 void Global_WorToSen(int32_t lon, int32_t lat, int32_t* x, int32_t* y, const MAPOBJ* view) {
   if (view == nullptr) return;
   // A view without a scale has no screen position: keep the centre.
   const int64_t dx = static_cast<int64_t>(lon) - view->lCenterLon;
   const int64_t dy = static_cast<int64_t>(view->lCenterLat) - lat;
-  if (x) *x = static_cast<int32_t>((view->lUnitX ? Quotient(dx, view->lUnitX) : 0) + view->lScreenCX);
-  if (y) *y = static_cast<int32_t>((view->lUnitY ? Quotient(dy, view->lUnitY) : 0) + view->lScreenCY);
+  if (x) *x = static_cast<int32_t>((view->lUnitX ? kqnav::ScreenQuotient(dx, view->lUnitX) : 0) + view->lScreenCX);
+  if (y) *y = static_cast<int32_t>((view->lUnitY ? kqnav::ScreenQuotient(dy, view->lUnitY) : 0) + view->lScreenCY);
 }
 
 void PUB_SenToWor(int32_t x, int32_t y, int32_t* lon, int32_t* lat, const MAPOBJ* view) {

@@ -39,8 +39,15 @@ const MAPPOINT* RotatedInput(const MAPPOINT* pts, int32_t count, const MAPOBJ* v
   return g_stPtBuf;
 }
 
+// Global_WorToSen over a run of points, in place.
 void ToScreen(MAPPOINT* p, int32_t n, const MAPOBJ* view) {
-  for (int32_t i = 0; i < n; ++i) Global_WorToSen(p[i].x, p[i].y, &p[i].x, &p[i].y, view);
+  const int64_t cx = view->lCenterLon, cy = view->lCenterLat, sx = view->lScreenCX, sy = view->lScreenCY;
+  const int32_t ux = view->lUnitX, uy = view->lUnitY;
+  for (int32_t i = 0; i < n; ++i) {
+    const int64_t dx = p[i].x - cx, dy = cy - p[i].y;
+    p[i].x = static_cast<int32_t>((ux ? kqnav::ScreenQuotient(dx, ux) : 0) + sx);
+    p[i].y = static_cast<int32_t>((uy ? kqnav::ScreenQuotient(dy, uy) : 0) + sy);
+  }
 }
 
 int32_t Line2dClip(const MAPPOINT* pts, int32_t count, MAPPOINT* out, int32_t* parts, const MAPOBJ* view,

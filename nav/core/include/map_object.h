@@ -67,6 +67,13 @@ extern "C" KQ_EXPORT void PUB_GetMapObj(int32_t lon, int32_t lat, int32_t left, 
 // turns on the 900-unit rule at level 2.
 int16_t Map_ScaleLevelOfUnits(int32_t unitY, bool wideScreen);
 
+namespace kqnav {
+// a / b truncated toward zero, for |a| < 2^33 and b != 0, through one double division: the
+// quotient's rounding error (below |a| / |b| * 2^-53) is smaller than its distance 1 / |b| to the
+// next integer, so truncating the double gives the integer quotient exactly (and faster).
+inline int64_t ScreenQuotient(int64_t a, int32_t b) { return static_cast<int64_t>(static_cast<double>(a) / b); }
+}  // namespace kqnav
+
 // Linear screen/world conversions: no rotation, no perspective.
 void Global_SenToWor(int32_t x, int32_t y, int32_t* lon, int32_t* lat, const MAPOBJ* view);
 void Global_WorToSen(int32_t lon, int32_t lat, int32_t* x, int32_t* y, const MAPOBJ* view);
