@@ -30,6 +30,7 @@
 #include "map_objects.h"
 #include "map_view_move.h"
 #include "mesh_cache.h"
+#include "nav_fixture.h"
 #include "pub_error.h"
 
 #if !defined(__SANITIZE_ADDRESS__)
@@ -160,9 +161,16 @@ double Median(std::vector<double> v) {
   return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
+// Level 0: the demo's street view of the first town. The coarse levels: the middle of the town
+// block (the corner shared by its four level-1 meshes).
 void MoveTo(const Case& c) {
   int32_t lon = 0, lat = 0;
-  kqnav::demo::TownSpot(&lon, &lat);
+  if (c.level == 0) {
+    kqnav::demo::TownSpot(&lon, &lat);
+  } else {
+    lon = mf::MeshWest(0, mf::ColumnOf(0, fx::kCentreLon) + 2);
+    lat = mf::MeshNorth(0, mf::RowOf(0, fx::kCentreLat) + 2);
+  }
   g_MainMap.nScaleLevel = c.scale;
   MAP_MoveMap(1, lon, lat);
 }

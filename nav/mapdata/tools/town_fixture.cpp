@@ -24,6 +24,9 @@ constexpr int kStepX = 1000, kStepY = 900;  // street spacing (about 340 m x 300
 constexpr int kStreetsX = 31, kStreetsY = 31;
 constexpr int kRailKind = 21;
 constexpr int kLaneKind = 22;
+// Towns on a block of 4 x 4 level-0 meshes from the sample centre's: the 2 x 2 level-1 meshes
+// holding them are all town.
+constexpr int kTownBlock = 4;
 
 // Deterministic generator (no dependence on the standard library's distributions).
 struct Rng {
@@ -91,10 +94,12 @@ Poly Closed(Poly p) {
   return p;
 }
 
-Town MakeTown(int seed) {
+// The whole town, or (outline) only what its level-2 form keeps: water, the ring road and the
+// national roads.
+Town MakeTown(int seed, bool outline = false) {
   Town t;
   Rng rng{static_cast<uint32_t>(12345 + 7919 * seed)};
-  const Lake lake{21500.0 + 600 * seed, 11800.0, 1900.0, 1500.0};
+  const Lake lake{21500.0 + 600 * (seed % 4), 11800.0, 1900.0, 1500.0};
   const uint16_t names = static_cast<uint16_t>(3000 + 200 * seed);
 
   // Water: the river as a band cut into short, nearly convex pieces, then the lake; drawn last.
@@ -123,37 +128,39 @@ Town MakeTown(int seed) {
   }
 
   // Blocks: parks in clusters and around the lake, built-up blocks elsewhere, lanes inside.
-  std::vector<int> park(kStreetsX * kStreetsY, 0);
-  for (int k = 0; k < 14; ++k) {
-    const int i0 = rng.Range(1, kStreetsX - 4), j0 = rng.Range(1, kStreetsY - 4);
-    for (int i = i0; i < i0 + rng.Range(1, 3); ++i)
-      for (int j = j0; j < j0 + rng.Range(1, 2); ++j) park[j * kStreetsX + i] = 1;
-  }
-  for (int j = 0; j + 1 < kStreetsY; ++j) {
-    for (int i = 0; i + 1 < kStreetsX; ++i) {
-      const int x0 = StreetX(i), x1 = StreetX(i + 1), y0 = StreetY(j), y1 = StreetY(j + 1);
-      const double cx = (x0 + x1) / 2.0, cy = (y0 + y1) / 2.0;
-      if (NearRiver(cx, cy, seed, 450)) continue;
-      const bool nearLake = lake.Inside(cx, cy, 700);
-      if (lake.Inside(cx, cy, 150)) continue;
-      const int inset = 70;
-      if (park[j * kStreetsX + i] || nearLake) {
-        t.areas.push_back({kAreaGreen, Closed({{x0 + inset, y0 + inset}, {x1 - inset, y0 + inset},
-                                               {x1 - inset, y1 - inset}, {x0 + inset, y1 - inset}})});
-        t.lines.push_back({kLaneKind, mf::kDirBoth, false, 0,
-                           {{x0 + inset, y0 + inset}, {(x0 + x1) / 2, (y0 + y1) / 2 + 80}, {x1 - inset, y1 - inset}}});
-        continue;
-      }
-      // A built-up block: corners nudged a little so the map does not look ruled.
-      const int d = rng.Range(0, 60);
-      t.areas.push_back({kAreaBuiltUp, Closed({{x0 + inset + d, y0 + inset}, {x1 - inset, y0 + inset + d / 2},
-                                               {x1 - inset - d / 2, y1 - inset}, {x0 + inset, y1 - inset - d}})});
-      t.lines.push_back({kLaneKind, mf::kDirBoth, false, 0, {{x0 + inset, (y0 + y1) / 2}, {x1 - inset, (y0 + y1) / 2}}});
-      if ((i + j) % 3 == 0)
-        t.lines.push_back({kLaneKind, mf::kDirBoth, false, 0, {{(x0 + x1) / 2, y0 + inset}, {(x0 + x1) / 2, y1 - inset}}});
-      if ((i * 7 + j * 3) % 11 == 0) {
-        t.pois.push_back({static_cast<uint8_t>(1 + (i + j) % 7), {(x0 + x1) / 2, (y0 + y1) / 2},
-                          static_cast<uint16_t>(names + 150 + (i + j) % 40)});
+  if (!outline) {
+    std::vector<int> park(kStreetsX * kStreetsY, 0);
+    for (int k = 0; k < 14; ++k) {
+      const int i0 = rng.Range(1, kStreetsX - 4), j0 = rng.Range(1, kStreetsY - 4);
+      for (int i = i0; i < i0 + rng.Range(1, 3); ++i)
+        for (int j = j0; j < j0 + rng.Range(1, 2); ++j) park[j * kStreetsX + i] = 1;
+    }
+    for (int j = 0; j + 1 < kStreetsY; ++j) {
+      for (int i = 0; i + 1 < kStreetsX; ++i) {
+        const int x0 = StreetX(i), x1 = StreetX(i + 1), y0 = StreetY(j), y1 = StreetY(j + 1);
+        const double cx = (x0 + x1) / 2.0, cy = (y0 + y1) / 2.0;
+        if (NearRiver(cx, cy, seed, 450)) continue;
+        const bool nearLake = lake.Inside(cx, cy, 700);
+        if (lake.Inside(cx, cy, 150)) continue;
+        const int inset = 70;
+        if (park[j * kStreetsX + i] || nearLake) {
+          t.areas.push_back({kAreaGreen, Closed({{x0 + inset, y0 + inset}, {x1 - inset, y0 + inset},
+                                                 {x1 - inset, y1 - inset}, {x0 + inset, y1 - inset}})});
+          t.lines.push_back({kLaneKind, mf::kDirBoth, false, 0,
+                             {{x0 + inset, y0 + inset}, {(x0 + x1) / 2, (y0 + y1) / 2 + 80}, {x1 - inset, y1 - inset}}});
+          continue;
+        }
+        // A built-up block: corners nudged a little so the map does not look ruled.
+        const int d = rng.Range(0, 60);
+        t.areas.push_back({kAreaBuiltUp, Closed({{x0 + inset + d, y0 + inset}, {x1 - inset, y0 + inset + d / 2},
+                                                 {x1 - inset - d / 2, y1 - inset}, {x0 + inset, y1 - inset - d}})});
+        t.lines.push_back({kLaneKind, mf::kDirBoth, false, 0, {{x0 + inset, (y0 + y1) / 2}, {x1 - inset, (y0 + y1) / 2}}});
+        if ((i + j) % 3 == 0)
+          t.lines.push_back({kLaneKind, mf::kDirBoth, false, 0, {{(x0 + x1) / 2, y0 + inset}, {(x0 + x1) / 2, y1 - inset}}});
+        if ((i * 7 + j * 3) % 11 == 0) {
+          t.pois.push_back({static_cast<uint8_t>(1 + (i + j) % 7), {(x0 + x1) / 2, (y0 + y1) / 2},
+                            static_cast<uint16_t>(names + 150 + (i + j) % 40)});
+        }
       }
     }
   }
@@ -168,6 +175,7 @@ Town MakeTown(int seed) {
         vertical ? (RiverY(a.x, seed) + kRiverHalf > std::min(a.y, b.y) && RiverY(a.x, seed) - kRiverHalf < std::max(a.y, b.y))
                  : NearRiver(a.x, a.y, seed, 60) || NearRiver(b.x, b.y, seed, 60) || NearRiver(mx, my, seed, 60);
     if (crossesRiver && (kind == kRoadMinor || kind == kRoadOneWay)) return;
+    if (outline && kind != kRoadNational) return;
     uint8_t dir = mf::kDirBoth;
     if (kind == kRoadOneWay) dir = index % 12 < 6 ? mf::kDirForward : 3;
     t.lines.push_back({kind, dir, true, static_cast<uint16_t>(names + (vertical ? 0 : 50) + index), {a, b}});
@@ -188,6 +196,7 @@ Town MakeTown(int seed) {
     }
     t.lines.push_back({kRoadExpressway, mf::kDirBoth, true, static_cast<uint16_t>(names + 120), link});
   }
+  if (outline) return t;
   for (int k = 0; k < 24; ++k) {
     const int x0 = k * kW / 24, x1 = (k + 1) * kW / 24 - 1;
     auto y = [&](int x) { return 1500 + x * (kH - 3000) / kW; };
@@ -358,8 +367,8 @@ std::vector<MeshEntry> TownMeshes() {
   std::vector<MeshEntry> out;
   const int c0 = mf::ColumnOf(0, kCentreLon), r0 = mf::RowOf(0, kCentreLat);
   std::vector<std::pair<Town, std::pair<int, int>>> towns;
-  for (int r = r0; r < r0 + 2; ++r) {
-    for (int c = c0; c < c0 + 2; ++c) towns.push_back({MakeTown((r - r0) * 2 + (c - c0)), {c, r}});
+  for (int r = r0; r < r0 + kTownBlock; ++r) {
+    for (int c = c0; c < c0 + kTownBlock; ++c) towns.push_back({MakeTown((r - r0) * kTownBlock + (c - c0)), {c, r}});
   }
   for (const auto& [town, cr] : towns) {
     MeshEntry e;
@@ -370,10 +379,10 @@ std::vector<MeshEntry> TownMeshes() {
     e.content = Level0(town, Frame{w0, n0, w0, n0, 0});
     out.push_back(std::move(e));
   }
-  // A ring of countryside meshes around the four towns, so no view near them meets a hole.
-  for (int r = r0 - 1; r <= r0 + 2; ++r) {
-    for (int c = c0 - 1; c <= c0 + 2; ++c) {
-      if (r >= r0 && r < r0 + 2 && c >= c0 && c < c0 + 2) continue;
+  // A ring of countryside meshes around the towns, so no view near them meets a hole.
+  for (int r = r0 - 1; r <= r0 + kTownBlock; ++r) {
+    for (int c = c0 - 1; c <= c0 + kTownBlock; ++c) {
+      if (r >= r0 && r < r0 + kTownBlock && c >= c0 && c < c0 + kTownBlock) continue;
       MeshEntry e;
       e.level = 0;
       e.column = c;
@@ -394,6 +403,25 @@ std::vector<MeshEntry> TownMeshes() {
       e.row = r;
       uint16_t id = static_cast<uint16_t>(e.content.roads.size() + 1);
       AddCoarse(town, Frame{w0, n0, mf::MeshWest(level, c), mf::MeshNorth(level, r), level}, &e.content, &id);
+    }
+    if (level == 2) {
+      // The level-2 meshes are towns throughout: every other level-0 mesh they hold adds the
+      // level-2 form of a town of its own (its level-0 and level-1 detail is not written).
+      for (auto& [key, e] : coarse) {
+        const int cFirst = mf::ColumnOf(0, mf::MeshWest(2, key.first) + 1000);
+        const int rFirst = mf::RowOf(0, mf::MeshNorth(2, key.second) - 1000);
+        const int per = static_cast<int>(mf::kLonWid[2] / mf::kLonWid[0]);
+        uint16_t id = static_cast<uint16_t>(e.content.roads.size() + 1);
+        for (int r = rFirst; r < rFirst + per; ++r) {
+          for (int c = cFirst; c < cFirst + per; ++c) {
+            if (r >= r0 && r < r0 + kTownBlock && c >= c0 && c < c0 + kTownBlock) continue;
+            const Town outline = MakeTown(r * 31 + c, true);
+            AddCoarse(outline, Frame{mf::MeshWest(0, c), mf::MeshNorth(0, r), mf::MeshWest(2, key.first),
+                                     mf::MeshNorth(2, key.second), 2},
+                      &e.content, &id);
+          }
+        }
+      }
     }
     // Countryside in the 5 x 5 meshes around them.
     std::set<std::pair<int, int>> towns1;
