@@ -16,7 +16,7 @@ int Mapall_Init(const char* mapRoot) {
   if (g_pMapDir != nullptr) Mapall_FinalObjects();  // started twice: the first start's objects go
   std::free(g_pMapDir);
   const std::size_t len = std::strlen(mapRoot);
-  g_pMapDir = static_cast<char*>(std::malloc(len + 2));
+  g_pMapDir = static_cast<char*>(kqnav::mesh::MeshAlloc(len + 2));
   if (g_pMapDir == nullptr) {
     kqnav::SetError(kErrMapMemory);
     return 0;

@@ -277,6 +277,21 @@ TEST_F(Overview, PointGetterWithoutALinePassGivesNothing) {
 
 namespace {
 
+// The map root is an owned copy of any length; no memory for it fails the start with the error word.
+TEST(MapRoot, OwnedCopyOrMemoryError) {
+  MAP_VarInit();
+  const std::string longRoot = "/" + std::string(400, 'm') + "/";
+  ASSERT_EQ(MAP_MapInit(longRoot.c_str()), 1);
+  EXPECT_EQ(std::string(g_pMapDir), longRoot);
+  g_ul32ErrorCode = 0;
+  kqnav::mesh::SetAllocFailure(0);
+  EXPECT_EQ(MAP_MapInit("/map/"), 0);
+  kqnav::mesh::SetAllocFailure(-1);
+  EXPECT_EQ(g_ul32ErrorCode, 0x01010000u);
+  EXPECT_EQ(g_pMapDir, nullptr);
+  MAP_MapallFinal();
+}
+
 template <typename Rec>
 Rec* RecordsWithPoints(int32_t n) {
   auto* recs = static_cast<Rec*>(std::calloc(static_cast<size_t>(n) + 2, sizeof(Rec)));  // zeroed spares
