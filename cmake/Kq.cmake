@@ -10,6 +10,8 @@
 #   javac with java/ on the source path, then `java -Djava.library.path=...` as a CTest (label jvm).
 # kq_exports_test(<name> LIBRARY <target> ALLOW <ERE> [REQUIRE <symbol...>])
 #   Every dynamic symbol the library defines must match ALLOW; each REQUIRE symbol must be there.
+# kq_exports_test(<name> LIBRARY <target> EXACT <sorted list file>)
+#   The dynamic symbols the library defines are exactly the names of the file.
 # kq_bench(<target> SOURCES <files...> [LIBS <libs...>])
 # kq_demos(<demo>...)
 #   The `demos` target (every deliverable and the named demo programs) and <build>/demos.txt, one
@@ -132,9 +134,14 @@ function(kq_java_test name)
 endfunction()
 
 function(kq_exports_test name)
-  cmake_parse_arguments(A "" "LIBRARY;ALLOW" "REQUIRE" ${ARGN})
-  add_test(NAME ${name}
-    COMMAND ${PROJECT_SOURCE_DIR}/cmake/check_exports.sh $<TARGET_FILE:${A_LIBRARY}> "${A_ALLOW}" ${A_REQUIRE})
+  cmake_parse_arguments(A "" "LIBRARY;ALLOW;EXACT" "REQUIRE" ${ARGN})
+  if(A_EXACT)
+    add_test(NAME ${name}
+      COMMAND ${PROJECT_SOURCE_DIR}/cmake/check_exports.sh $<TARGET_FILE:${A_LIBRARY}> --exact ${A_EXACT})
+  else()
+    add_test(NAME ${name}
+      COMMAND ${PROJECT_SOURCE_DIR}/cmake/check_exports.sh $<TARGET_FILE:${A_LIBRARY}> "${A_ALLOW}" ${A_REQUIRE})
+  endif()
 endfunction()
 
 function(kq_bench target)

@@ -1,10 +1,33 @@
 #!/bin/sh
 # Usage: check_exports.sh <library> <allowed ERE> [required symbol...]
-# Fails when the library exports a symbol outside the allowed pattern or lacks a required one.
-lib=$1; allow=$2; shift 2
+#        check_exports.sh <library> --exact <list file>
+# First form: fails when the library exports a symbol outside the allowed pattern or lacks a
+# required one. Second form: the exports must be exactly the names of the list file (one per line,
+# '#' comments and blank lines ignored, sorted by LC_ALL=C sort -u); a missing and an unexpected
+# name both fail.
+lib=$1; shift
+linker='^(_init|_fini|_edata|_end|__bss_start)$'
 syms=$(nm -D --defined-only "$lib" | awk '{print $3}' | sed 's/@.*//' | sort -u)
-extra=$(printf '%s\n' "$syms" | grep -v -E "$allow" | grep -v -E '^(_init|_fini|_edata|_end|__bss_start)$')
 status=0
+if [ "$1" = "--exact" ]; then
+  list=$2
+  # A sanitizer build adds an __odr_asan marker beside each exported global.
+  have=$(printf '%s\n' "$syms" | grep -v -E "$linker" | grep -v -E '^__odr_asan\.' | LC_ALL=C sort -u)
+  listed=$(grep -v -E '^[[:space:]]*(#|$)' "$list") || { echo "no names in $list"; exit 1; }
+  want=$(printf '%s\n' "$listed" | LC_ALL=C sort -u)
+  if [ "$listed" != "$want" ]; then echo "$list is not sorted (LC_ALL=C sort -u)"; status=1; fi
+  wantFile=$(mktemp) || exit 1
+  printf '%s\n' "$want" > "$wantFile"
+  extra=$(printf '%s\n' "$have" | LC_ALL=C comm -23 - "$wantFile")
+  missing=$(printf '%s\n' "$have" | LC_ALL=C comm -13 - "$wantFile")
+  rm -f "$wantFile"
+  if [ -n "$extra" ]; then echo "unexpected exports:"; printf '%s\n' "$extra"; status=1; fi
+  if [ -n "$missing" ]; then echo "missing exports:"; printf '%s\n' "$missing"; status=1; fi
+  [ $status -eq 0 ] && echo "exports ok: exactly the $(printf '%s\n' "$want" | wc -l) listed names"
+  exit $status
+fi
+allow=$1; shift
+extra=$(printf '%s\n' "$syms" | grep -v -E "$allow" | grep -v -E "$linker")
 if [ -n "$extra" ]; then
   echo "unexpected exports:"; printf '%s\n' "$extra"; status=1
 fi

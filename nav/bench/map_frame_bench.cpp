@@ -1,11 +1,22 @@
-// Time of one full 2D frame (areas, then lines) of the sample map at the three
-// data levels, against a bare zlib uncompress of the mesh records that frame
-// draws from. Prints milliseconds per frame and the ratios.
+// One full 2D frame (areas, then lines) of the town map at the three data levels, cold (every
+// mesh read and inflated again) and warm (meshes cached), each against the peer a phone pays in
+// any case: a bare zlib uncompress of the same mesh records. Rounds are interleaved (peer, cold,
+// warm for each level); the median ratio of the rounds is printed with its spread. Goals: a cold
+// frame at most 3x the bare uncompress, a warm frame at most 0.5x.
+//
+// The engine is linked in (static archives), so an interposed malloc counts every heap allocation
+// of a warm frame: it should be exactly the blocks the frame hands over (each layer's record array
+// and one point array per record), with no scratch allocation. Sanitizer builds keep their own
+// allocator and print no count.
+//
+// Usage: nav_map_frame_bench [rounds (>= 5, default 7)] [frames per timing (default 20)]
 #include <zlib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <set>
 #include <string>
 #include <vector>
@@ -14,14 +25,42 @@
 #include "le_codec.h"
 #include "map_fixture.h"
 #include "map_frame.h"
+#include "map_mesh_format.h"
 #include "map_object.h"
 #include "map_objects.h"
 #include "map_view_move.h"
 #include "mesh_cache.h"
+#include "nav_fixture.h"
+#include "pub_error.h"
+
+#if !defined(__SANITIZE_ADDRESS__)
+#define KQ_COUNT_ALLOCATIONS 1
+extern "C" {
+void* __libc_malloc(size_t);
+void* __libc_calloc(size_t, size_t);
+void* __libc_realloc(void*, size_t);
+}
+namespace {
+long g_allocations = 0;
+}
+extern "C" void* malloc(size_t n) noexcept {
+  ++g_allocations;
+  return __libc_malloc(n);
+}
+extern "C" void* calloc(size_t n, size_t size) noexcept {
+  ++g_allocations;
+  return __libc_calloc(n, size);
+}
+extern "C" void* realloc(void* p, size_t n) noexcept {
+  ++g_allocations;
+  return __libc_realloc(p, n);
+}
+#endif
 
 namespace {
 
 namespace fx = kqnav::fixture;
+namespace mf = kqnav::mesh;
 using Clock = std::chrono::steady_clock;
 
 struct Case {
@@ -30,80 +69,187 @@ struct Case {
   int level;      // data level that serves it
 };
 constexpr Case kCases[] = {{"level 0 (scale 8)", 8, 0}, {"level 1 (scale 6)", 6, 1}, {"level 2 (scale 4)", 4, 2}};
+constexpr int kCaseCount = sizeof kCases / sizeof kCases[0];
 constexpr int kWidth = 800;
 constexpr int kHeight = 480;
 
-template <typename Fn>
-double MillisPerRun(int runs, Fn&& fn) {
-  const auto t0 = Clock::now();
-  for (int i = 0; i < runs; ++i) fn();
-  return std::chrono::duration<double, std::milli>(Clock::now() - t0).count() / runs;
-}
-
-int Frame() {
+struct FrameResult {
+  int areas = 0, lines = 0;
+};
+FrameResult Frame() {
   AREAOBJECT* areas = nullptr;
   LINEOBJECT* lines = nullptr;
-  return MAP_GetAreaObject(&areas) + MAP_GetLineObject(&lines);
+  FrameResult r;
+  r.areas = MAP_GetAreaObject(&areas);
+  r.lines = MAP_GetLineObject(&lines);
+  return r;
 }
 
-// The compressed road and detail streams of the meshes the current view loads at `level`.
-struct Stream {
-  std::vector<unsigned char> packed;
-  uLong size;
+// The two compressed streams of one mesh record, with their inflated lengths.
+struct MeshStreams {
+  int32_t meshNo;
+  fx::Bytes road, detail;
+  uLong roadSize, detailSize;
 };
-std::vector<Stream> StreamsOfView(int level) {
-  MeshRef refs[kMapLaySlots] = {};
-  const RECT& w = g_MainMap.rcWorld;
-  const int n = Mapload_MapParseNormal(static_cast<int16_t>(level), 0, refs, w.left, w.top, w.right, w.bottom);
-  std::set<int32_t> meshes;
-  for (int i = 0; i < n; ++i)
-    if (refs[i].nSlot >= 0) meshes.insert(refs[i].lMeshNo);
-  std::vector<Stream> out;
-  for (const fx::MeshEntry& e : fx::SampleMeshes()) {
-    if (e.level != level || meshes.count(e.MeshNo()) == 0) continue;
+
+// The records of the meshes the current view loads at `level` (the cache just filled by a frame).
+std::vector<MeshStreams> StreamsOfView(int level) {
+  std::set<int32_t> loaded;
+  for (const MapLaySlot& s : g_stMapLay) {
+    if (s.pRoadData != nullptr && s.cLevel == level) loaded.insert(s.lMeshNo);
+  }
+  std::vector<MeshStreams> out;
+  for (const fx::MeshEntry& e : fx::TownMeshes()) {
+    if (e.level != level || loaded.count(e.MeshNo()) == 0) continue;
     const fx::Bytes rec = fx::EncodeMeshRecord(e.content);
     const uint32_t c1 = kqnav::DecodeU32(&rec[0]), u1 = kqnav::DecodeU32(&rec[4]);
     const uint32_t c2 = kqnav::DecodeU32(&rec[8]), u2 = kqnav::DecodeU32(&rec[12]);
-    out.push_back({fx::Bytes(rec.begin() + 16, rec.begin() + 16 + c1), u1});
-    out.push_back({fx::Bytes(rec.begin() + 16 + c1, rec.begin() + 16 + c1 + c2), u2});
+    out.push_back({e.MeshNo(), fx::Bytes(rec.begin() + 16, rec.begin() + 16 + c1),
+                   fx::Bytes(rec.begin() + 16 + c1, rec.begin() + 16 + c1 + c2), u1, u2});
   }
   return out;
+}
+
+// The peer: inflate every stream of the view into `out`.
+void Uncompress(const std::vector<MeshStreams>& streams, std::vector<unsigned char>* road,
+                std::vector<unsigned char>* detail) {
+  for (const MeshStreams& s : streams) {
+    road->resize(s.roadSize + 1);
+    detail->resize(s.detailSize + 1);
+    uLongf len = s.roadSize;
+    uncompress(road->data(), &len, s.road.data(), s.road.size());
+    len = s.detailSize;
+    uncompress(detail->data(), &len, s.detail.data(), s.detail.size());
+  }
+}
+
+// The engine holds what the peer inflates: each cached road block equals the inflated road
+// stream, each cached detail layer the parts of the inflated detail block. False with a message.
+bool SameResults(const std::vector<MeshStreams>& streams, std::string* why) {
+  if (streams.empty()) return (*why = "the view loaded no mesh"), false;
+  for (const MeshStreams& s : streams) {
+    const MapLaySlot* slot = nullptr;
+    for (const MapLaySlot& c : g_stMapLay) {
+      if (c.lMeshNo == s.meshNo && c.pRoadData != nullptr) slot = &c;
+    }
+    std::vector<unsigned char> road(s.roadSize), detail(s.detailSize);
+    uLongf rl = s.roadSize, dl = s.detailSize;
+    if (slot == nullptr || uncompress(road.data(), &rl, s.road.data(), s.road.size()) != Z_OK ||
+        uncompress(detail.data(), &dl, s.detail.data(), s.detail.size()) != Z_OK) {
+      return (*why = "mesh " + std::to_string(s.meshNo) + " is not cached or does not inflate"), false;
+    }
+    // Quartered detail (part count 4): the four parts back to back from byte 41; else from byte 11.
+    const size_t from = detail[0] == 4 ? 41 : 11;
+    if (slot->ulRoadSize != rl || std::memcmp(slot->pRoadData, road.data(), rl) != 0 ||
+        slot->ulDetailSize != dl - from || std::memcmp(slot->pDetailData, detail.data() + from, dl - from) != 0) {
+      return (*why = "mesh " + std::to_string(s.meshNo) + " differs from the peer's inflated bytes"), false;
+    }
+  }
+  return true;
+}
+
+template <typename Fn>
+double Millis(int frames, Fn&& fn) {
+  const auto t0 = Clock::now();
+  for (int i = 0; i < frames; ++i) fn();
+  return std::chrono::duration<double, std::milli>(Clock::now() - t0).count() / frames;
+}
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  const size_t n = v.size();
+  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// Level 0: the demo's street view of the first town. The coarse levels: the middle of the town
+// block (the corner shared by its four level-1 meshes).
+void MoveTo(const Case& c) {
+  int32_t lon = 0, lat = 0;
+  if (c.level == 0) {
+    kqnav::demo::TownSpot(&lon, &lat);
+  } else {
+    lon = mf::MeshWest(0, mf::ColumnOf(0, fx::kCentreLon) + 2);
+    lat = mf::MeshNorth(0, mf::RowOf(0, fx::kCentreLat) + 2);
+  }
+  g_MainMap.nScaleLevel = c.scale;
+  MAP_MoveMap(1, lon, lat);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int runs = argc > 1 ? std::atoi(argv[1]) : 200;
+  const int rounds = std::max(5, argc > 1 ? std::atoi(argv[1]) : 7);
+  const int frames = std::max(1, argc > 2 ? std::atoi(argv[2]) : 20);
   kq::testing::TempDir dir;
   std::string why;
-  if (!kqnav::demo::StartSampleEngine(dir.path(), kWidth, kHeight, 8, &why)) {
-    std::fprintf(stderr, "%s\n", why.c_str());
+  if (!kqnav::demo::StartSampleEngine(dir.path(), kWidth, kHeight, 8, &why, kqnav::demo::MapKind::kTown)) {
+    std::fprintf(stderr, "FAILED: %s\n", why.c_str());
     return 1;
   }
-  const kqnav::demo::SampleSpots spots = kqnav::demo::Spots();
-  std::printf("%-20s %8s %12s %12s %14s %10s %10s\n", "frame", "records", "cached ms", "reload ms", "uncompress ms",
-              "cached/unz", "reload/unz");
-  for (const Case& c : kCases) {
-    g_MainMap.nScaleLevel = c.scale;
-    MAP_MoveMap(1, spots.viewLon, spots.viewLat);
-    const int records = Frame();
-    const double cached = MillisPerRun(runs, [] { Frame(); });
-    const double reload = MillisPerRun(runs, [] {
-      Mapload_Final();  // every frame reads and inflates its meshes again
-      Frame();
-    });
-    const std::vector<Stream> streams = StreamsOfView(c.level);
-    std::vector<unsigned char> out;
-    const double unz = MillisPerRun(runs, [&] {
-      for (const Stream& s : streams) {
-        out.resize(s.size + 1);
-        uLongf len = s.size;
-        uncompress(out.data(), &len, s.packed.data(), s.packed.size());
-      }
-    });
-    std::printf("%-20s %8d %12.4f %12.4f %14.4f %10.2f %10.2f\n", c.name, records, cached, reload, unz,
-                unz > 0 ? cached / unz : 0.0, unz > 0 ? reload / unz : 0.0);
+
+  // Same results first, and the peer's input for each level.
+  std::vector<MeshStreams> streams[kCaseCount];
+  FrameResult records[kCaseCount];
+  for (int k = 0; k < kCaseCount; ++k) {
+    MoveTo(kCases[k]);
+    Mapload_Final();
+    records[k] = Frame();
+    streams[k] = StreamsOfView(kCases[k].level);
+    if (records[k].areas + records[k].lines == 0 || !SameResults(streams[k], &why)) {
+      std::fprintf(stderr, "FAILED: %s: %s\n", kCases[k].name,
+                   records[k].areas + records[k].lines == 0 ? "the frame drew nothing" : why.c_str());
+      return 1;
+    }
   }
+
+  std::vector<double> cold[kCaseCount], warm[kCaseCount], peerMs[kCaseCount], coldMs[kCaseCount], warmMs[kCaseCount];
+  std::vector<unsigned char> road, detail;
+  for (int r = 0; r < rounds; ++r) {
+    for (int k = 0; k < kCaseCount; ++k) {
+      MoveTo(kCases[k]);
+      const double peer = Millis(frames, [&] { Uncompress(streams[k], &road, &detail); });
+      const double c = Millis(frames, [] {
+        Mapload_Final();  // every frame reads and inflates its meshes again
+        Frame();
+      });
+      const double w = Millis(frames, [] { Frame(); });
+      peerMs[k].push_back(peer);
+      coldMs[k].push_back(c);
+      warmMs[k].push_back(w);
+      cold[k].push_back(c / peer);
+      warm[k].push_back(w / peer);
+    }
+  }
+
+  std::printf("town map, %d x %d pixels, %d interleaved rounds of %d frames\n", kWidth, kHeight, rounds, frames);
+  std::printf("%-18s %7s %6s %9s %9s %9s %22s %22s\n", "frame", "records", "meshes", "unz ms", "cold ms", "warm ms",
+              "cold/unz med [min,max]", "warm/unz med [min,max]");
+  bool goals = true;
+  for (int k = 0; k < kCaseCount; ++k) {
+    const auto [cmin, cmax] = std::minmax_element(cold[k].begin(), cold[k].end());
+    const auto [wmin, wmax] = std::minmax_element(warm[k].begin(), warm[k].end());
+    const double cm = Median(cold[k]), wm = Median(warm[k]);
+    std::printf("%-18s %7d %6zu %9.3f %9.3f %9.3f %8.2f [%5.2f,%5.2f] %8.2f [%5.2f,%5.2f]\n", kCases[k].name,
+                records[k].areas + records[k].lines, streams[k].size(), Median(peerMs[k]), Median(coldMs[k]),
+                Median(warmMs[k]), cm, *cmin, *cmax, wm, *wmin, *wmax);
+    goals = goals && cm <= 3.0 && wm <= 0.5;
+  }
+  std::printf("goals (cold <= 3.00, warm <= 0.50): %s\n", goals ? "met" : "NOT met");
+
+#ifdef KQ_COUNT_ALLOCATIONS
+  for (int k = 0; k < kCaseCount; ++k) {
+    MoveTo(kCases[k]);
+    Frame();  // meshes cached, layers of the previous frame in place (freed by the next)
+    const long before = g_allocations;
+    const FrameResult f = Frame();
+    const long n = g_allocations - before;
+    const long handedOver = (f.areas > 0 ? 1 + f.areas : 0) + (f.lines > 0 ? 1 + f.lines : 0);
+    std::printf("%-18s warm frame heap allocations %ld: %ld handed over (record arrays and point arrays), %ld scratch\n",
+                kCases[k].name, n, handedOver, n - handedOver);
+  }
+#else
+  std::printf("heap allocations not counted (sanitizer build)\n");
+#endif
   kqnav::demo::StopEngine();
   return 0;
 }

@@ -114,6 +114,10 @@ void ApplyScreenToMainView() {
   g_MainMap.lScreenCY = g_kqNEGlobal.lScrCenterY;
 }
 
+// Screen coordinates the settings may hold: the application sets 16-bit sizes and centres, so a
+// stored value beyond them is damage (and would overflow the view's pixel arithmetic).
+constexpr int32_t kScreenLimit = 32767;
+
 // Reads a whole configuration file into `out`: true when it is exactly kFileSize bytes long and its
 // check code matches the bytes after it.
 bool ReadChecked(const char* path, unsigned char out[kFileSize]) {
@@ -161,7 +165,7 @@ void SyncFolderOf(const char* path) {
 bool ReplaceFile(const char* path, const char* tmp, const unsigned char bytes[kFileSize]) {
   // A fresh file of our own: never write through whatever may sit under the temporary name.
   std::remove(tmp);
-  const int fd = open(tmp, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  const int fd = open(tmp, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd < 0) return false;
   bool ok = WriteAll(fd, bytes, kFileSize) && fsync(fd) == 0;
   ok = close(fd) == 0 && ok;
@@ -196,6 +200,11 @@ void LoadFromBytes(const unsigned char* b) {
   ApplyScreenToMainView();
   g_MainMap.lCenterLon = g_CarInfo.lLon;
   g_MainMap.lCenterLat = g_CarInfo.lLat;
+}
+
+// The car heading and icon from a loaded file that passed Config_Check (map angle at least 0).
+void DeriveCarFromLoaded() {
+  const KQNEGLOBAL& g = g_kqNEGlobal;
   int32_t heading = 90 - g_MainMap.lMapAngle;
   if (heading < 0) heading += 360;
   g_CarInfo.lAngle = heading;
@@ -240,10 +249,15 @@ int Config_Check(void) {
   const KQNEGLOBAL& g = g_kqNEGlobal;
   const int maxLevel = g.lSteplessZoom ? kScaleLevelsWJ - 1 : kScaleLevels - 1;
   auto in = [](long x, long lo, long hi) { return x >= lo && x <= hi; };
+  const RECT& s = g.rcScreen;
+  const bool screenOk = in(s.left, -kScreenLimit, kScreenLimit) && in(s.top, -kScreenLimit, kScreenLimit) &&
+                        in(s.right, 1, kScreenLimit) && in(s.bottom, 1, kScreenLimit) &&
+                        in(g.lScrCenterX, -kScreenLimit, kScreenLimit) &&
+                        in(g.lScrCenterY, -kScreenLimit, kScreenLimit);
   // The view-angle level indexes the 10-entry view-angle tables.
   const bool ok =
-      in(v.lCenterLon, 72000000, 144000000) && in(v.lCenterLat, 8000000, 56000000) &&
-      g.rcScreen.right > 0 && g.rcScreen.bottom > 0 && v.cViewMode < 4 &&
+      in(v.lCenterLon, 72000000, 144000000) && in(v.lCenterLat, 8000000, 56000000) && screenOk &&
+      v.cViewMode < 4 &&
       v.cViewAngleLevel < kViewAngleLevels && v.c3DCarDir < 4 && v.lMapAngle >= 0 && in(v.nScaleLevel, 0, maxLevel) && g.cRouteStyle <= 6 &&
       g.cMapDetail <= 2 && g.cDemoOption <= 3 && g.cTrackDistClass <= 2 && g.nSpeedLimit1 >= 0 &&
       g.nSpeedLimit2 >= 0 && g.lCheckValue >= 0 && g.lLabelW >= 0 && g.lLabelH >= 0 && g.lLabelW2 >= 0 &&
@@ -279,7 +293,10 @@ int Config_Load(const char* userRoot) {
   const bool found = ReadChecked(m_szConfigPath, bytes) || ReadChecked(m_szConfigBakPath, bytes);
   if (found && std::memcmp(bytes + kOffVersion, kVersion, kVersionLen) == 0) {
     LoadFromBytes(bytes);
-    if (!Config_Check()) Config_SetPara();
+    if (Config_Check())
+      DeriveCarFromLoaded();
+    else
+      Config_SetPara();
   } else {
     Config_SetPara();
   }

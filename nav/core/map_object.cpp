@@ -62,8 +62,8 @@ int32_t FirstReached(int32_t unitY, const int32_t* table, int32_t n) {
 }
 
 void SetView(MAPOBJ* v, const MAINVIEWSETTINGS& s, bool block) {
-  const int32_t width = s.rcScreen.right - s.rcScreen.left;
-  const int32_t height = s.rcScreen.bottom - s.rcScreen.top;
+  const int64_t width = static_cast<int64_t>(s.rcScreen.right) - s.rcScreen.left;
+  const int64_t height = static_cast<int64_t>(s.rcScreen.bottom) - s.rcScreen.top;
   const bool landscape = width > height;
   const bool big = width > 500 || height > 500;
   const int32_t* screenTable;
@@ -222,9 +222,14 @@ void PUB_SetBlockMapOBJ() { Public_SetBlockMapOBJ(); }
 
 void Global_SenToWor(int32_t x, int32_t y, int32_t* lon, int32_t* lat, const MAPOBJ* view) {
   if (view == nullptr) return;
-  // 32-bit wrap-around as the stored formats expect, computed without UB.
-  if (lon) *lon = static_cast<int32_t>(static_cast<int64_t>(x - view->lScreenCX) * view->lUnitX + view->lCenterLon);
-  if (lat) *lat = static_cast<int32_t>(static_cast<int64_t>(view->lScreenCY - y) * view->lUnitY + view->lCenterLat);
+  // 32-bit wrap-around as the stored formats expect: differences widened before they are taken,
+  // products and sums in unsigned 64 bits (defined wrap), the low 32 bits kept.
+  auto wrap = [](int64_t d, int32_t unit, int32_t centre) {
+    return static_cast<int32_t>(static_cast<uint64_t>(d) * static_cast<uint64_t>(int64_t{unit}) +
+                                static_cast<uint64_t>(int64_t{centre}));
+  };
+  if (lon) *lon = wrap(static_cast<int64_t>(x) - view->lScreenCX, view->lUnitX, view->lCenterLon);
+  if (lat) *lat = wrap(static_cast<int64_t>(view->lScreenCY) - y, view->lUnitY, view->lCenterLat);
 }
 
 void Global_WorToSen(int32_t lon, int32_t lat, int32_t* x, int32_t* y, const MAPOBJ* view) {
@@ -232,8 +237,8 @@ void Global_WorToSen(int32_t lon, int32_t lat, int32_t* x, int32_t* y, const MAP
   // A view without a scale has no screen position: keep the centre.
   const int64_t dx = static_cast<int64_t>(lon) - view->lCenterLon;
   const int64_t dy = static_cast<int64_t>(view->lCenterLat) - lat;
-  if (x) *x = static_cast<int32_t>((view->lUnitX ? dx / view->lUnitX : 0) + view->lScreenCX);
-  if (y) *y = static_cast<int32_t>((view->lUnitY ? dy / view->lUnitY : 0) + view->lScreenCY);
+  if (x) *x = static_cast<int32_t>((view->lUnitX ? kqnav::ScreenQuotient(dx, view->lUnitX) : 0) + view->lScreenCX);
+  if (y) *y = static_cast<int32_t>((view->lUnitY ? kqnav::ScreenQuotient(dy, view->lUnitY) : 0) + view->lScreenCY);
 }
 
 void PUB_SenToWor(int32_t x, int32_t y, int32_t* lon, int32_t* lat, const MAPOBJ* view) {

@@ -17,17 +17,13 @@ namespace {
 
 using AreaBuilder = kqnav::LayerBuilder<AREAOBJECT, AREALAYER>;
 
-// Work state of one area pass: the point buffers and the records built; all released with it.
+// Work state of one area pass: the pass buffers and the records built (released with it).
 struct AreaWork {
-  kqnav::PointBuffer worldBuf{kMaxObjPoints + 1};   // decoded world points
-  kqnav::PointBuffer screenBuf{kMaxObjPoints + 1};  // clipped screen points
-  MAPPOINT* world = worldBuf.get();
-  MAPPOINT* screen = screenBuf.get();
+  MAPPOINT* world = kqnav::PassPoints(0);   // decoded world points
+  MAPPOINT* screen = kqnav::PassPoints(1);  // clipped screen points
   AreaBuilder out;
 
-  bool Alloc(int32_t capacity) {
-    return world != nullptr && screen != nullptr && out.Reserve(static_cast<uint32_t>(capacity));
-  }
+  bool Alloc(int32_t capacity) { return out.Reserve(static_cast<uint32_t>(capacity)); }
   int Fail(AREALAYER* layer, uint32_t error) { return out.Fail(layer, error); }
   int Finish(AREALAYER* layer) { return out.Finish(layer); }
   bool Append(int8_t kind, const MAPPOINT* pts, int32_t count) {

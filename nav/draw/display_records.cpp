@@ -3,3 +3,4 @@
 
 OBJNO g_stObjNo[kObjNoSize];
 int32_t g_lArrowObjCnt = 0;
+int32_t g_lZoomObjCnt = 0;

@@ -1,5 +1,7 @@
 #include "line_clip.h"
 
+#include <cmath>
+
 #include "clip_window.h"
 #include "pub_buffers.h"
 
@@ -9,16 +11,24 @@ namespace {
 // cap only guards against a malformed rectangle.
 constexpr int kMaxSegmentPasses = 8;
 
-// Crossing of the segment with x = edge (y interpolated), or y = edge.
-int32_t CrossAtX(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t x) {
-  return y1 + static_cast<int32_t>((static_cast<double>(y2) - y1) * (static_cast<double>(x) - x1) /
-                                   (static_cast<double>(x2) - x1));
+// Value at `t` of the line through (t1, v1) and (t2, v2), truncated toward v1 as the integer
+// form v1 + (v2 - v1) * (t - t1) / (t2 - t1) would be. The crossing of a segment lies between v1
+// and v2, so the result is clamped there: any int32 input (points far outside the view, a
+// degenerate segment) gives a defined value.
+int32_t Interpolate(int32_t t1, int32_t v1, int32_t t2, int32_t v2, int32_t t) {
+  const int32_t lo = v1 < v2 ? v1 : v2, hi = v1 < v2 ? v2 : v1;
+  if (t1 == t2) return v1;
+  const double d = (static_cast<double>(v2) - v1) * (static_cast<double>(t) - t1) / (static_cast<double>(t2) - t1);
+  const double v = static_cast<double>(v1) + std::trunc(d);
+  if (!(v >= lo)) return lo;  // NaN included
+  if (v > hi) return hi;
+  return static_cast<int32_t>(v);
 }
 
-int32_t CrossAtY(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t y) {
-  return x1 + static_cast<int32_t>((static_cast<double>(x2) - x1) * (static_cast<double>(y) - y1) /
-                                   (static_cast<double>(y2) - y1));
-}
+// Crossing of the segment with x = edge (y interpolated), or y = edge.
+int32_t CrossAtX(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t x) { return Interpolate(x1, y1, x2, y2, x); }
+
+int32_t CrossAtY(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t y) { return Interpolate(y1, x1, y2, x2, y); }
 
 using SegmentClipFn = int32_t (*)(int32_t, int32_t, int32_t, int32_t, MAPPOINT*, int32_t*, const RECT*);
 
@@ -29,8 +39,15 @@ const MAPPOINT* RotatedInput(const MAPPOINT* pts, int32_t count, const MAPOBJ* v
   return g_stPtBuf;
 }
 
+// Global_WorToSen over a run of points, in place.
 void ToScreen(MAPPOINT* p, int32_t n, const MAPOBJ* view) {
-  for (int32_t i = 0; i < n; ++i) Global_WorToSen(p[i].x, p[i].y, &p[i].x, &p[i].y, view);
+  const int64_t cx = view->lCenterLon, cy = view->lCenterLat, sx = view->lScreenCX, sy = view->lScreenCY;
+  const int32_t ux = view->lUnitX, uy = view->lUnitY;
+  for (int32_t i = 0; i < n; ++i) {
+    const int64_t dx = p[i].x - cx, dy = cy - p[i].y;
+    p[i].x = static_cast<int32_t>((ux ? kqnav::ScreenQuotient(dx, ux) : 0) + sx);
+    p[i].y = static_cast<int32_t>((uy ? kqnav::ScreenQuotient(dy, uy) : 0) + sy);
+  }
 }
 
 int32_t Line2dClip(const MAPPOINT* pts, int32_t count, MAPPOINT* out, int32_t* parts, const MAPOBJ* view,
@@ -38,6 +55,21 @@ int32_t Line2dClip(const MAPPOINT* pts, int32_t count, MAPPOINT* out, int32_t* p
   if (pts == nullptr || out == nullptr || parts == nullptr || view == nullptr) return 0;
   if (count < 2 || count > KQ_PT_BUF_SIZE) return 0;
   const RECT* rect = &view->stClip.rcClip;
+  // A polyline wholly inside the window is one part of all its points; one wholly beyond a side
+  // has none: the segment loop would give the same.
+  int32_t all = ~0, any = 0;
+  for (int32_t i = 0; i < count; ++i) {
+    const int32_t code = Graph_Encode(pts[i].x, pts[i].y, rect);
+    all &= code;
+    any |= code;
+  }
+  if (all != 0) return 0;
+  if (any == 0 && count < KQ_PT_BUF_SIZE) {
+    for (int32_t i = 0; i < count; ++i) out[i] = pts[i];
+    ToScreen(out, count, view);
+    parts[0] = count;
+    return 1;
+  }
   int32_t total = 0, k = 1, n = 0;
   for (int32_t i = 1; i < count && n < kMaxClipParts; ++i) {
     // An accepted segment writes out[total + k - 1] and out[total + k].
@@ -67,6 +99,22 @@ int32_t Line2dClip(const MAPPOINT* pts, int32_t count, MAPPOINT* out, int32_t* p
 bool ClipRing(const MAPPOINT* ring, int32_t count, MAPPOINT* out, int32_t* outCount, const RECT& w) {
   *outCount = 0;
   if (ring == nullptr || out == nullptr || count < 2 || count > KQ_PT_BUF_SIZE) return false;
+  // Rings wholly outside one side leave nothing; rings wholly inside come out as the four side
+  // passes would leave them (from the second point on, closed again): both without the passes.
+  int32_t minX = ring[0].x, maxX = ring[0].x, minY = ring[0].y, maxY = ring[0].y;
+  for (int32_t i = 1; i < count; ++i) {
+    minX = ring[i].x < minX ? ring[i].x : minX;
+    maxX = ring[i].x > maxX ? ring[i].x : maxX;
+    minY = ring[i].y < minY ? ring[i].y : minY;
+    maxY = ring[i].y > maxY ? ring[i].y : maxY;
+  }
+  if (maxX < w.left || minX > w.right || maxY < w.bottom || minY > w.top) return false;
+  if (minX >= w.left && maxX <= w.right && minY >= w.bottom && maxY <= w.top) {
+    for (int32_t i = 1; i < count; ++i) out[i - 1] = ring[i];
+    out[count - 1] = ring[1];
+    *outCount = count;
+    return true;
+  }
   int32_t n = 0;
   for (int32_t i = 1; i < count; ++i) {
     if (!SglLandClip(ring[i - 1].x, ring[i - 1].y, ring[i].x, ring[i].y, m_stOutpt, w.left, w.top, w.right,

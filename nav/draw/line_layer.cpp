@@ -43,34 +43,24 @@ bool ScreenSizeTest(const RECT& r) {
 
 using LineBuilder = kqnav::LayerBuilder<LINEOBJECT, LINELAYER>;
 
-// Work state of one line pass: the point buffers, the road names offered and the records built;
-// all released with it.
+// Names offered by the level-0 pass, one entry per record it may build; kept between passes.
+LINENAMEITEM m_stLineNames[kObjNoSize + kLayerSpare0];
+
+// Work state of one line pass: the pass buffers, the road names offered and the records built
+// (released with it).
 struct LineWork {
-  kqnav::PointBuffer worldBuf;
-  kqnav::PointBuffer screenBuf;
-  MAPPOINT* world;
-  MAPPOINT* screen;
+  MAPPOINT* world = kqnav::PassPoints(0);
+  MAPPOINT* screen = kqnav::PassPoints(1);
   LINENAMEITEM* names = nullptr;
   LineBuilder out;
 
-  explicit LineWork(uint32_t points)
-      : worldBuf(points), screenBuf(points), world(worldBuf.get()), screen(screenBuf.get()) {}
-  ~LineWork() { std::free(names); }
-  LineWork(const LineWork&) = delete;
-  LineWork& operator=(const LineWork&) = delete;
-
   bool Alloc(int32_t records, bool withNames) {
-    if (world == nullptr || screen == nullptr || !out.Reserve(static_cast<uint32_t>(records))) return false;
+    if (!out.Reserve(static_cast<uint32_t>(records))) return false;
     if (!withNames) return true;
-    const size_t bytes = sizeof(LINENAMEITEM) * static_cast<size_t>(records);
-    names = static_cast<LINENAMEITEM*>(kqnav::mesh::MeshAlloc(bytes));
-    if (names != nullptr) std::memset(static_cast<void*>(names), 0, bytes);
-    return names != nullptr;
-  }
-  void FreeBuffers() {
-    worldBuf.Release();
-    screenBuf.Release();
-    world = screen = nullptr;
+    if (records > static_cast<int32_t>(sizeof m_stLineNames / sizeof m_stLineNames[0])) return false;
+    names = m_stLineNames;
+    std::memset(static_cast<void*>(names), 0, sizeof(LINENAMEITEM) * static_cast<size_t>(records));
+    return true;
   }
   int Fail(LINELAYER* layer, uint32_t error) { return out.Fail(layer, error); }
   int Finish(LINELAYER* layer) { return out.Finish(layer); }
@@ -79,6 +69,7 @@ struct LineWork {
     return out.Append(LINEOBJECT{kind, flags, 0, nullptr}, pts, count);
   }
 };
+static_assert(kMaxObjPoints + kPointSpare1 <= kqnav::kPassPoints, "a level-1/2 pass fits the pass buffers");
 
 // The listed object `e`: its slot and head; false on bad data.
 bool ReadListed(const OBJNO& e, const MapLaySlot** slot, LineHead* head) {
@@ -157,7 +148,7 @@ int Maplay0_Line(LINELAYER* layer, const MAPOBJ& view) {
   }
   g_lArrowObjCnt = n;
 
-  LineWork w(kMaxObjPoints + 1);
+  LineWork w;
   if (!w.Alloc(n + kLayerSpare0, true)) return w.Fail(layer, kErrDrawMemory);
   bool longSeg = false;
   int32_t parts[kMaxClipParts];
@@ -214,7 +205,6 @@ int Maplay0_Line(LINELAYER* layer, const MAPOBJ& view) {
       }
     }
   }
-  w.FreeBuffers();
   if (w.out.Built() > 0) {
     LINELAYER built{w.out.Built(), w.out.Records()};
     Maplay0_LineName(&built, w.names, w.out.Built(), view);
@@ -254,7 +244,7 @@ int Maplay1_Line(LINELAYER* layer, const MAPOBJ& view, int32_t split) {
     return 0;
   }
 
-  LineWork w(longest + kPointSpare1);
+  LineWork w;
   if (!w.Alloc(n + kLayerSpare1, false)) return w.Fail(layer, kErrDrawMemory);
   int32_t parts[kMaxClipParts];
   for (int32_t k = 0; k < n; ++k) {

@@ -5,7 +5,9 @@
 #include <cstring>
 
 #include "geometry.h"
-#include "map_services.h"
+#include "map_bind.h"
+#include "map_layers.h"
+#include "nav_modules.h"
 #include "map_view_move.h"
 #include "sys_param.h"
 
@@ -68,16 +70,17 @@ void Map_SetGpsFix(int32_t lon, int32_t lat, double azimuth) {
   MAP_SetMainMapObj();
 }
 
-void MAP_GetCarInfo(CARINFO* out, MAPOBJ view) {
-  if (out == nullptr) return;
+int MAP_GetCarInfo(CARINFO* out, MAPOBJ view) {
+  if (out == nullptr) return 0;
   *out = *Map_ActiveCar(g_kqNEGlobal.ulFlags);
   MAPPOINT scr{};
   if (PUB_PointClip(out->lLon, out->lLat, &scr, &view, 0) != 0) {
     out->nScrX = static_cast<int16_t>(scr.x);
     out->nScrY = static_cast<int16_t>(scr.y);
-  } else {
-    out->nScrX = out->nScrY = kOffScreen;
+    return 1;
   }
+  out->nScrX = out->nScrY = kOffScreen;
+  return 0;
 }
 
 void MAP_GetMapInfo(MAPINFO* out) {

@@ -12,7 +12,8 @@
 #include "le_codec.h"
 #include "line_clip.h"
 #include "map_files.h"
-#include "map_services.h"
+#include "nav_modules.h"
+#include "point_labels.h"
 #include "mesh_cache.h"
 #include "pub_buffers.h"
 #include "pub_error.h"
@@ -29,6 +30,7 @@ constexpr uint32_t kErrOpen = 0x01020001;
 
 // Largest point count of one record a query takes (the clip buffers' capacity).
 constexpr uint32_t kMaxRecordPoints = KQ_PT_BUF_SIZE;
+static_assert(kMaxRecordPoints + kMaxClipParts <= kqnav::kPassPoints, "a record fits the pass buffers");
 
 int16_t ListCount(uint16_t raw) { return static_cast<int16_t>(raw) > 0 ? static_cast<int16_t>(raw) : 0; }
 
@@ -196,11 +198,10 @@ int Mapcha_Read(void) {
 
 int Mapcha_Area(AREALAYER* layer, const MAPOBJ& view) {
   if (layer == nullptr || !Lazy() || m_pMapcha.nAreaCount == 0 || m_pMapcha.pAreaIndex == nullptr) return 0;
-  kqnav::PointBuffer bufMem(kMaxRecordPoints + 1), outMem(kMaxRecordPoints + 1);
-  MAPPOINT* buf = bufMem.get();
-  MAPPOINT* out = outMem.get();
+  MAPPOINT* buf = kqnav::PassPoints(0);
+  MAPPOINT* out = kqnav::PassPoints(1);
   kqnav::LayerBuilder<AREAOBJECT, AREALAYER> objs;
-  if (buf == nullptr || out == nullptr || !objs.Reserve(m_pMapcha.nAreaCount)) return objs.Fail(layer, kErrMapMemory);
+  if (!objs.Reserve(m_pMapcha.nAreaCount)) return objs.Fail(layer, kErrMapMemory);
   for (uint32_t i = 0; i < m_pMapcha.nAreaCount; ++i) {
     const unsigned char* r = m_pMapcha.pImage + m_pMapcha.pAreaIndex[i];
     const uint32_t attr = kqnav::DecodeU32(r + ov::kAreaOffAttr);
@@ -221,11 +222,10 @@ int Mapcha_Area(AREALAYER* layer, const MAPOBJ& view) {
 int Mapcha_Line(LINELAYER* layer, const MAPOBJ& view) {
   if (layer == nullptr || !Lazy() || m_pMapcha.nLineCount == 0 || m_pMapcha.pLineIndex == nullptr) return 0;
   const uint32_t room = m_pMapcha.nLineCount + 100u;
-  kqnav::PointBuffer bufMem(kMaxRecordPoints + kMaxClipParts), outMem(kMaxRecordPoints + kMaxClipParts);
-  MAPPOINT* buf = bufMem.get();
-  MAPPOINT* out = outMem.get();
+  MAPPOINT* buf = kqnav::PassPoints(0);
+  MAPPOINT* out = kqnav::PassPoints(1);
   kqnav::LayerBuilder<LINEOBJECT, LINELAYER> objs;
-  if (buf == nullptr || out == nullptr || !objs.Reserve(room)) return objs.Fail(layer, kErrMapMemory);
+  if (!objs.Reserve(room)) return objs.Fail(layer, kErrMapMemory);
   for (uint32_t i = 0; i < m_pMapcha.nLineCount && !objs.Full(); ++i) {
     const unsigned char* r = m_pMapcha.pImage + m_pMapcha.pLineIndex[i];
     const uint32_t n = kqnav::DecodeU16(r + ov::kLineOffCount);

@@ -55,9 +55,10 @@ void CloseFile(FILE** fp) {
 }  // namespace
 
 int MAP_VarInit(void) {
-  // A second start-up without a release closes what the first one opened instead of leaking it.
+  // A second start-up without a release closes what the first one opened and frees what it built
+  // (cached meshes, display layers, the overview, the map root) instead of leaking it.
   for (FILE** fp : kOwnedFiles) CloseFile(fp);
-  g_pMapDir = nullptr;
+  if (g_pMapDir != nullptr) MAP_MapallFinal();
   m_MutexRead = m_MutexmapRead = m_MutexbindRead = 0;
   g_dLonWid0 = kqnav::mesh::kLonWid[0];
   g_dLatWid0 = kqnav::mesh::kLatWid[0];

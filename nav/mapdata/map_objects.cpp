@@ -3,9 +3,14 @@
 
 #include "country_overview.h"
 #include "map_files.h"
-#include "map_services.h"
+#include "draw_objects.h"
+#include "map_bind.h"
+#include "map_layers.h"
+#include "point_labels.h"
 #include "map_view_move.h"
 #include "sys_param.h"
+
+int32_t g_sCurrentRoad[3] = {0, 0, 0};
 
 namespace {
 bool Stepless() { return g_kqNEGlobal.lSteplessZoom != 0; }

@@ -11,7 +11,9 @@
 #include "country_overview.h"
 #include "geometry.h"
 #include "layer_builder.h"
+#include "map_block3d.h"
 #include "map_files.h"
+#include "map_traffic.h"
 #include "mesh_cache.h"
 #include "pub_path.h"
 #include "sys_param.h"
@@ -66,11 +68,6 @@ void FreeAreaArray(AREALAYER* layer) { Mapall_FreePoly(layer); }
 
 }  // namespace
 
-// Stand-ins for modules linked later (3D blocks, traffic): no-ops until then.
-__attribute__((weak)) void Mapall_FreeBlockArea(void) {}
-__attribute__((weak)) void Mapall_FreeBlockLine(void) {}
-__attribute__((weak)) void Mapall_FreeTraficInfo(void) {}
-
 void Mapall_FreePoly(AREALAYER* layer) {
   if (layer == nullptr) return;
   kqnav::FreeRecordArray(layer->pObj, layer->lCount);
@@ -114,6 +111,45 @@ int MAP_FreeAllMapObjects(void) {
   Mapall_FreeTraficInfo();
   return 1;
 }
+
+namespace {
+void FreeNamedPoints(POINTOBJECT** points, int32_t* count) {
+  if (*points != nullptr) {
+    for (int32_t i = 0; i < *count; ++i) (*points)[i].szName[0] = '\0';
+    std::free(*points);
+  }
+  *points = nullptr;
+  *count = 0;
+}
+}  // namespace
+
+void Mapall_FreeAllMapLayer(MAPVIEWOBJECT* view) {
+  if (view == nullptr) return;
+  kqnav::FreeRecordArray(view->pArea, view->lAreaNum);
+  view->pArea = nullptr;
+  view->lAreaNum = 0;
+  kqnav::FreeRecordArray(view->pLine, view->lLineNum);
+  view->pLine = nullptr;
+  view->lLineNum = 0;
+  FreeNamedPoints(&view->pPoint, &view->lPointNum);
+  std::free(view->pArrow);
+  view->pArrow = nullptr;
+  view->lArrowNum = 0;
+}
+
+void MAP_FreeAllMapLayer(MAPVIEWOBJECT* view) { Mapall_FreeAllMapLayer(view); }
+
+void Mapall_FreeZoomObject(ZOOMOBJECT* zoom) {
+  if (zoom == nullptr) return;
+  kqnav::FreeRecordArray(zoom->pLine, zoom->lLineNum);
+  zoom->pLine = nullptr;
+  zoom->lLineNum = 0;
+  std::free(zoom->pPoint);
+  zoom->pPoint = nullptr;
+  zoom->lPointNum = 0;
+}
+
+void MAP_FreeZoomObject(ZOOMOBJECT* zoom) { Mapall_FreeZoomObject(zoom); }
 
 int Mapall_InitObjects(void) {
   // Layers start empty (nothing of an earlier start is freed here; the end frees them).

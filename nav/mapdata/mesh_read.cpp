@@ -226,7 +226,6 @@ int LoadDetail(MapLaySlot* s, const unsigned char* blk, uint32_t len, int16_t le
     if (!data) return RefuseMemory(), 0;
     s->pDetailData = data.release();
     s->ulDetailSize = bytes;
-    s->lBytesHeld += static_cast<int32_t>(bytes);
     uint32_t run = 0, l = 0, a = 0, pt = 0;
     for (int i = 0; i < n; ++i) {
       const PartEntry& p = e[sel[i] - 1];
@@ -251,7 +250,6 @@ int LoadDetail(MapLaySlot* s, const unsigned char* blk, uint32_t len, int16_t le
   if (!data) return RefuseMemory(), 0;
   s->pDetailData = data.release();
   s->ulDetailSize = p.length;
-  s->lBytesHeld += static_cast<int32_t>(p.length);
   std::memcpy(s->pDetailData, blk + mf::kWholeDataOff, p.length);
   if (!AllocDetailTables(s, p.lines, p.areas, p.points)) return RefuseMemory(), 0;
   return Mapload_MapBackData(static_cast<int16_t>(s - g_stMapLay), s->pDetailData, p.length, 0, 0, 0, 0, 0, p.lines,
@@ -330,8 +328,10 @@ int Mapload_layRead(int16_t slot, int16_t readRoads, int16_t level) {
     ~Release() { m_MutexmapRead = 0; }
   } release;
   MapLaySlot* s = &g_stMapLay[slot];
-  // A kept road layer stays counted (the cache limit sums these).
-  s->lBytesHeld = readRoads == 1 || s->pRoadData == nullptr ? 0 : static_cast<int32_t>(s->ulRoadSize);
+  // A kept road layer (block and table) stays counted: the cache limit sums these.
+  s->lBytesHeld = readRoads == 1 || s->pRoadData == nullptr
+                      ? 0
+                      : static_cast<int32_t>(s->ulRoadSize + sizeof(MeshObjRef) * s->nRoadCount);
   if (g_pMaplayfp == nullptr) return 0;
   FILE* fp = g_pMaplayfp;
   const int64_t pos = s->stIndex.llPosition;
@@ -350,6 +350,8 @@ int Mapload_layRead(int16_t slot, int16_t readRoads, int16_t level) {
     bool memFail = false;
     Buffer detail = InflateAt(fp, pos + mf::kMeshHeadSize + c1, c2, u2, readBuf.get(), &memFail);
     if (!detail) return memFail ? RefuseMemory() : RefuseData(), 0;
+    // The whole inflated block counts toward the cache limit, whatever part of it is kept.
+    s->lBytesHeld += static_cast<int32_t>(u2);
     readBuf.reset();
     if (!LoadDetail(s, detail.get(), u2, level)) return 0;
   }

@@ -90,8 +90,6 @@ int Global_Code(void* buffer, int32_t length, int direction) {
   return 0;
 }
 
-int PUB_EncryptCode(void* buffer, int32_t length, int direction) { return Global_Code(buffer, length, direction); }
-
 int Global_EncryptCode(void* buffer, int32_t length) { return Global_Code(buffer, length, 0); }
 
 int Global_UnEncryptCode(void* buffer, int32_t length) { return Global_Code(buffer, length, 1); }

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "clip_info.h"
+#include "kq/export.h"
 #include "nav_types.h"
 
 struct MAPOBJ {
@@ -49,25 +50,34 @@ void Map_SetBlockView(MAPOBJ* view, const MAINVIEWSETTINGS& settings);
 
 // Recompute g_MainMap from the settings record and the active car.
 void Public_SetMainMapOBJ();
-void PUB_SetMainMapOBJ();
+extern "C" KQ_EXPORT void PUB_SetMainMapOBJ(void);
 // The same for the 3D block view (no engine code calls it).
 void Public_SetBlockMapOBJ();
-void PUB_SetBlockMapOBJ();
+extern "C" KQ_EXPORT void PUB_SetBlockMapOBJ(void);
 
 // Set up any view object from explicit values.
 void Public_SetMapOBJ(int32_t lon, int32_t lat, int32_t left, int32_t top, int32_t right, int32_t bottom,
                       int32_t unitX, int32_t unitY, uint8_t viewMode, uint8_t viewAngleLevel, double heading,
                       MAPOBJ* view);
-void PUB_GetMapObj(int32_t lon, int32_t lat, int32_t left, int32_t top, int32_t right, int32_t bottom,
-                   int32_t unitX, int32_t unitY, uint8_t viewMode, uint8_t viewAngleLevel, double heading,
-                   MAPOBJ* view);
+extern "C" KQ_EXPORT void PUB_GetMapObj(int32_t lon, int32_t lat, int32_t left, int32_t top, int32_t right,
+                                      int32_t bottom, int32_t unitX, int32_t unitY, uint8_t viewMode,
+                                      uint8_t viewAngleLevel, double heading, MAPOBJ* view);
 
 // Level search in the 13-level y table with the step-back rule; `wideScreen`
 // turns on the 900-unit rule at level 2.
 int16_t Map_ScaleLevelOfUnits(int32_t unitY, bool wideScreen);
 
+namespace kqnav {
+// a / b truncated toward zero, for |a| < 2^33 and b != 0, through one double division: the
+// quotient's rounding error (below |a| / |b| * 2^-53) is smaller than its distance 1 / |b| to the
+// next integer, so truncating the double gives the integer quotient exactly (and faster).
+inline int64_t ScreenQuotient(int64_t a, int32_t b) { return static_cast<int64_t>(static_cast<double>(a) / b); }
+}  // namespace kqnav
+
 // Linear screen/world conversions: no rotation, no perspective.
 void Global_SenToWor(int32_t x, int32_t y, int32_t* lon, int32_t* lat, const MAPOBJ* view);
 void Global_WorToSen(int32_t lon, int32_t lat, int32_t* x, int32_t* y, const MAPOBJ* view);
-void PUB_SenToWor(int32_t x, int32_t y, int32_t* lon, int32_t* lat, const MAPOBJ* view);
-void PUB_WorToSen(int32_t lon, int32_t lat, int32_t* x, int32_t* y, const MAPOBJ* view);
+extern "C" {
+KQ_EXPORT void PUB_SenToWor(int32_t x, int32_t y, int32_t* lon, int32_t* lat, const MAPOBJ* view);
+KQ_EXPORT void PUB_WorToSen(int32_t lon, int32_t lat, int32_t* x, int32_t* y, const MAPOBJ* view);
+}

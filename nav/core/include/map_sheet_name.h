@@ -3,10 +3,12 @@
 
 #include <cstdint>
 
+#include "kq/export.h"
+
 inline constexpr int kMapSheetNameLen = 10;  // characters, without the terminator
 
 // Writes the sheet code of mesh `mesh` (1-based) into `out` (at least 11
 // bytes) and returns 10; 0 (and an empty text when out is given) for a mesh
 // outside the grid.
 int32_t GetMapFileName(char* out, int32_t mesh);
-int32_t PUB_GetMapFileName(char* out, int32_t mesh);
+extern "C" KQ_EXPORT int32_t PUB_GetMapFileName(char* out, int32_t mesh);

@@ -1,7 +1,35 @@
 // Entry points that the engine's other modules provide to the start-up, the release and the
 // settings code. Each module implements its own block in its folder.
 #pragma once
+#include <cstdint>
+
 #include "kq/export.h"
+
+// Area names of an area code (POI library).
+struct ADMININFOEX {
+  int32_t lAdminCode;
+  char szProvName[64];
+  char szCityName[64];
+  char szTownName[64];
+};
+
+// Avoided-road record of the user's list (140 bytes).
+struct AVOIDTIME {
+  uint8_t year, month, day, hour, minute, second;
+};
+struct AVOIDINFO {
+  int32_t lMeshNo;
+  int32_t lRoadID;
+  int32_t lChinaRoadID;
+  int32_t lRoadType;
+  int32_t lLon;
+  int32_t lLat;
+  int32_t lAvdType;
+  AVOIDTIME lStime;
+  AVOIDTIME lEtime;
+  char szRoadName[100];
+};
+static_assert(sizeof(AVOIDINFO) == 140, "avoided-road record is 140 bytes");
 
 extern "C" {
 
@@ -27,10 +55,17 @@ KQ_EXPORT int LOC_VarInit(void);
 // POI database (nav/poi).
 KQ_EXPORT int POI_Initialize(const char* poiRoot, const char* userRoot);
 KQ_EXPORT int POI_Final(void);
+// Decodes `count` 16-bit text indices (little-endian bytes) into GBK text of at most `maxChars`
+// characters; the text length in bytes.
+KQ_EXPORT int POI_GetTextByIndex(const unsigned char* indices, int count, char* text, int maxChars);
+// Fills the names of an area code; 1 found, 0 not (the record zeroed).
+KQ_EXPORT int POI_GetAdminInfo(int32_t code, ADMININFOEX* info);
 
 // User places, tracks and avoided roads (nav/userdata).
 KQ_EXPORT int MIS_Initialize(const char* userRoot);
 KQ_EXPORT int MIS_Release(void);
+// Engine-owned array of the avoided roads in force (mode 0: the stored list); the count.
+KQ_EXPORT int MIS_GetAllAvoidInfo(AVOIDINFO** list, int mode);
 }
 
 // Called by the settings code when a parameter changes.

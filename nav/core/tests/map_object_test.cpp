@@ -202,6 +202,12 @@ TEST_F(MapObject, ScreenWorldConversions) {
   v.lUnitX = 0;  // no scale: no division
   Global_WorToSen(985, 2015, &x, &y, &v);
   EXPECT_EQ(x, 100);
+  // A screen centre from a damaged file: the difference leaves 32 bits, the result wraps (UBSan).
+  v.lScreenCX = INT32_MIN;
+  v.lUnitX = 1;
+  v.lCenterLon = 0;
+  Global_SenToWor(INT32_MAX, 50, &lon, &lat, &v);
+  EXPECT_EQ(lon, -1) << "2^32 - 1 kept to 32 bits";
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// Generates the sample map in a temporary folder, starts the navigation
+// Generates the town map in a temporary folder, starts the navigation
 // engine on it, fetches the areas and lines of one frame of the main view in
 // screen pixels, paints them with a headless GLES 1.x context and prints the
 // path of the PNG it wrote.
@@ -11,8 +11,8 @@
 #include "map_objects.h"
 
 namespace {
-constexpr int kWidth = 480;
-constexpr int kHeight = 320;
+constexpr int kWidth = 800;
+constexpr int kHeight = 600;
 constexpr int16_t kScaleLevel = 8;
 }  // namespace
 
@@ -25,7 +25,7 @@ int main() {
   }
   const std::string base = tmpl;
   std::string why;
-  if (!kqnav::demo::StartSampleEngine(base, kWidth, kHeight, kScaleLevel, &why)) {
+  if (!kqnav::demo::StartSampleEngine(base, kWidth, kHeight, kScaleLevel, &why, kqnav::demo::MapKind::kTown)) {
     std::fprintf(stderr, "%s\n", why.c_str());
     return 1;
   }

@@ -52,10 +52,21 @@ Rgb AreaColour(int kind) {
 Rgb LineColour(int kind) {
   switch (kind) {
     case 21: return {90, 90, 90};     // rail
+    case 20: return {255, 255, 255};  // lanes and paths
     case 23: return {150, 150, 170};  // overview lines
     case fx::kRoadExpressway:
     case 24: return {236, 128, 40};
     default: return {250, 196, 60};
+  }
+}
+
+float LineWidth(int kind) {
+  switch (kind) {
+    case 20: return 1.0f;
+    case 21: return 2.0f;
+    case fx::kRoadOneWay:
+    case fx::kRoadMinor: return 2.0f;
+    default: return 3.0f;
   }
 }
 
@@ -69,9 +80,19 @@ SampleSpots Spots() {
   return SampleSpots{lon(6000), lat(4000), lon(4000), lat(3000), lon(8000), lat(3500)};
 }
 
-bool StartSampleEngine(const std::string& base, int w, int h, int16_t scaleLevel, std::string* why) {
+void TownSpot(int32_t* lon, int32_t* lat) {
+  // North-east of the first town's lake (level-0 local 21,500 / 11,800), south of its river.
+  const int32_t west = mf::MeshWest(0, mf::ColumnOf(0, fx::kCentreLon));
+  const int32_t north = mf::MeshNorth(0, mf::RowOf(0, fx::kCentreLat));
+  *lon = west + mf::kUnitX[0] * 21500;
+  *lat = north - mf::kUnitY[0] * 10000;
+}
+
+bool StartSampleEngine(const std::string& base, int w, int h, int16_t scaleLevel, std::string* why, MapKind kind) {
   fx::Roots roots;
-  if (!fx::WriteSampleRoots(base, &roots) || !fx::WriteSampleMap(roots.map, kSampleBias)) {
+  const bool town = kind == MapKind::kTown;
+  if (!fx::WriteSampleRoots(base, &roots) ||
+      !(town ? fx::WriteTownMap(roots.map, kSampleBias) : fx::WriteSampleMap(roots.map, kSampleBias))) {
     *why = "could not write the sample roots under " + base;
     return false;
   }
@@ -88,8 +109,15 @@ bool StartSampleEngine(const std::string& base, int w, int h, int16_t scaleLevel
   g_kqNEGlobal.nPOIPriority = 0;
   g_MainMap.cViewMode = 0;
   g_MainMap.nScaleLevel = scaleLevel;
-  const SampleSpots s = Spots();
-  MAP_MoveMap(1, s.viewLon, s.viewLat);
+  int32_t lon = 0, lat = 0;
+  if (town) {
+    TownSpot(&lon, &lat);
+  } else {
+    const SampleSpots s = Spots();
+    lon = s.viewLon;
+    lat = s.viewLat;
+  }
+  MAP_MoveMap(1, lon, lat);
   return true;
 }
 
@@ -108,7 +136,7 @@ void PaintFrame(const AREAOBJECT* areas, int nAreas, const LINEOBJECT* lines, in
   glClearColor(kBackground.r / 255.0f, kBackground.g / 255.0f, kBackground.b / 255.0f, 1.0f);
   glClear(GL_COLOR_BUFFER_BIT);
   glEnableClientState(GL_VERTEX_ARRAY);
-  // The sample's outlines are convex: a fan fills them.
+  // The maps' outlines are convex or nearly so (river pieces): a fan fills them.
   for (int i = 0; i < nAreas; ++i) {
     if (areas[i].nCount < 3 || areas[i].pPntArray == nullptr) continue;
     const std::vector<GLfloat> v = Vertices(areas[i].pPntArray, areas[i].nCount);
@@ -116,11 +144,11 @@ void PaintFrame(const AREAOBJECT* areas, int nAreas, const LINEOBJECT* lines, in
     glVertexPointer(2, GL_FLOAT, 0, v.data());
     glDrawArrays(GL_TRIANGLE_FAN, 0, areas[i].nCount);
   }
-  glLineWidth(3.0f);
   for (int i = 0; i < nLines; ++i) {
     if (lines[i].nCount < 2 || lines[i].pPntArray == nullptr) continue;
     const std::vector<GLfloat> v = Vertices(lines[i].pPntArray, lines[i].nCount);
     SetColour(LineColour(lines[i].cType));
+    glLineWidth(LineWidth(lines[i].cType));
     glVertexPointer(2, GL_FLOAT, 0, v.data());
     glDrawArrays(GL_LINE_STRIP, 0, lines[i].nCount);
   }

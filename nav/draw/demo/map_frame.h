@@ -15,6 +15,7 @@ struct Rgb {
 inline constexpr Rgb kBackground{242, 239, 233};
 Rgb AreaColour(int kind);
 Rgb LineColour(int kind);
+float LineWidth(int kind);
 
 // World points of the sample map that a frame shows: inside the water area of
 // the first level-0 mesh, and on its north-south main road.
@@ -24,11 +25,18 @@ struct SampleSpots {
   int32_t roadLon, roadLat;    // on the main road
 };
 SampleSpots Spots();
+// A point of the town map (TownMeshes) whose street-level frame shows the river, the lake, the
+// ring road, parks and built-up blocks.
+void TownSpot(int32_t* lon, int32_t* lat);
+
+enum class MapKind { kSample, kTown };
 
 // Writes the sample roots under `base` (an existing folder), starts the
 // engine and sets the main view (w x h pixels, `scaleLevel`) on the spots.
 // False with a message in *why when a step fails.
-bool StartSampleEngine(const std::string& base, int w, int h, int16_t scaleLevel, std::string* why);
+// With MapKind::kTown the meshes are the generated town map and the view is on TownSpot.
+bool StartSampleEngine(const std::string& base, int w, int h, int16_t scaleLevel, std::string* why,
+                       MapKind kind = MapKind::kSample);
 void StopEngine();
 
 // Screen point of a world point in the main view.

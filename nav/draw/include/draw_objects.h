@@ -39,6 +39,8 @@ enum : int16_t { kTableLines = 0, kTableRoads = 1 };
 extern OBJNO g_stObjNo[kObjNoSize];
 // Length of the last level-0 road listing that may feed the one-way arrows.
 extern int32_t g_lArrowObjCnt;
+// Length of the last junction zoom listing (the roundabout search reads it).
+extern int32_t g_lZoomObjCnt;
 
 namespace kqnav::draw {
 // Error word of a map object whose counts or offsets leave its block, or

@@ -19,6 +19,13 @@ int Maplay0_Line(LINELAYER* layer, const MAPOBJ& view);
 // Level-1 (scale level above `split`) or level-2 main roads.
 int Maplay1_Line(LINELAYER* layer, const MAPOBJ& view, int32_t split);
 
+extern "C" {
+// Level-0 lines of the view in world coordinates: 1 when at least one record was built.
+int Maplay0_WorldLine(LINELAYER* layer, const MAPOBJ& view);
+// Area code at a point (0: none).
+int32_t Maplay0_GetNearCode(int32_t lon, int32_t lat);
+}
+
 // Choosers of the main view: the data source follows the scale level.
 int Mapall_Area(AREALAYER* layer, const MAPOBJ& view);
 int Mapall_AreaWJ(AREALAYER* layer, const MAPOBJ& view);

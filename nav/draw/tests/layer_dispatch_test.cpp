@@ -157,7 +157,7 @@ TEST(LayerDispatch, AllocationFailureGivesAnEmptyLayer) {
       EXPECT_EQ(count, 0) << n;
       EXPECT_TRUE(empty) << n;
     }
-    EXPECT_GE(failed, 4) << "two point buffers, the record array and one record's points";
+    EXPECT_GE(failed, 2) << "the record array and one record's points (the point buffers are static)";
   }
   g_lLay12Part = 4;
 }

@@ -19,7 +19,9 @@ struct MAPINFO {
 void Map_SetGpsFix(int32_t lon, int32_t lat, double azimuth);
 
 extern "C" {
-KQ_EXPORT void MAP_GetCarInfo(CARINFO* out, MAPOBJ view);
+// The active car with its screen point in `view`: 1 when it lies inside the view, else 0 with the
+// point (-20, -20).
+KQ_EXPORT int MAP_GetCarInfo(CARINFO* out, MAPOBJ view);
 KQ_EXPORT void MAP_GetMapInfo(MAPINFO* out);
 // `out` must hold 80 bytes. 1 when a name was written.
 KQ_EXPORT int MAP_GetCurRoadName(char* out, int32_t nameWanted, int32_t linkId);

@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 
+#include "car_info.h"
 #include "nav_types.h"
 
 struct AREAOBJECT {
@@ -31,6 +32,68 @@ struct POINTOBJECT {
 struct ARROWOBJECT {
   MAPPOINT ptArrow;
   int32_t lAngle;        // degrees 0..359
+};
+
+// Polyline of a shown track (filled by the user-data module).
+struct TRACKOBJECT {
+  int8_t cType;
+  int32_t nCount;
+  MAPPOINT* pPntArray;
+};
+
+// Route graphics of a view; filled and freed by guidance only.
+struct PATHOBJECT {
+  int32_t lPointNum;
+  POINTOBJECT* pPoint;
+  int32_t lLineNum;
+  LINEOBJECT* pLine;
+  int32_t lLineNum2;        // second line list
+  LINEOBJECT* pLine2;
+  ARROWOBJECT Arrow;
+  LINEOBJECT ArrowTail;
+  int32_t lWord[2];         // guidance's own words
+  int32_t lLineArrowNum;
+  ARROWOBJECT* pLineArrow;
+  int32_t lWord2;
+};
+
+// Combined record of a view picture of guidance (whole route, crossing, alternatives). The map
+// part (points, lines, areas, arrows, car) is filled by MAP_GetMapViewObj and freed by
+// MAP_FreeAllMapLayer; tracks and Path belong to their builders.
+struct MAPVIEWOBJECT {
+  int32_t lScaleLevel;
+  int32_t lScaleValue;
+  int16_t nMapAngle;
+  int16_t nMapMode;
+  int32_t lCenterLon;
+  int32_t lCenterLat;
+  int32_t lPointNum;
+  POINTOBJECT* pPoint;
+  int32_t lLineNum;
+  LINEOBJECT* pLine;
+  int32_t lAreaNum;
+  AREAOBJECT* pArea;
+  int32_t lTrackNum;
+  TRACKOBJECT* pTrack;
+  int32_t lArrowNum;
+  ARROWOBJECT* pArrow;
+  PATHOBJECT Path;
+  CARINFO Car;
+};
+
+// Junction zoom record of guidance: the point and line lists are built by the zoom pass and freed
+// by MAP_FreeZoomObject; lFlag, Path, lPicNo and lArrNo belong to guidance.
+struct ZOOMOBJECT {
+  int32_t lFlag;
+  int32_t lPointNum;
+  POINTOBJECT* pPoint;
+  int32_t lLineNum;
+  LINEOBJECT* pLine;
+  int32_t lWord;
+  PATHOBJECT Path;
+  CARINFO Car;
+  int32_t lPicNo;
+  int32_t lArrNo;
 };
 
 // A layer: record count and an owned array (malloc) of at least that many records.
@@ -65,7 +128,3 @@ void Mapall_FreeLine(LINELAYER* layer);
 void Mapall_FreePoint(void);
 void Mapall_FreeWorldLine(void);
 void Mapall_FreeLineArrow(void);
-// Owned by the 3D block and traffic modules; no-ops until they are linked.
-void Mapall_FreeBlockArea(void);
-void Mapall_FreeBlockLine(void);
-void Mapall_FreeTraficInfo(void);

@@ -22,23 +22,12 @@ void FreeRecordArray(Rec* recs, int32_t count) {
   std::free(recs);
 }
 
-// A point work buffer of a pass; freed with it. Allocated like the mesh data (one test hook).
-class PointBuffer {
- public:
-  explicit PointBuffer(std::size_t points)
-      : pts_(static_cast<MAPPOINT*>(mesh::MeshAlloc(sizeof(MAPPOINT) * points))) {}
-  ~PointBuffer() { std::free(pts_); }
-  PointBuffer(const PointBuffer&) = delete;
-  PointBuffer& operator=(const PointBuffer&) = delete;
-  MAPPOINT* get() const { return pts_; }
-  void Release() {
-    std::free(pts_);
-    pts_ = nullptr;
-  }
-
- private:
-  MAPPOINT* pts_;
-};
+// Point work buffers of the passes (decoded world points, clipped screen points): two of
+// kPassPoints points in static storage, kept for the engine's life, so a pass allocates nothing for
+// its scratch. The passes never run inside one another; `which` 0 and 1 are distinct buffers. The
+// clipping services use the other two shared buffers (m_stOutpt, g_stPtBuf) internally.
+inline constexpr std::size_t kPassPoints = 20000 + 256;
+MAPPOINT* PassPoints(int which);
 
 // Rec is AREAOBJECT or LINEOBJECT, Layer the matching layer.
 template <typename Rec, typename Layer>

@@ -6,9 +6,6 @@
 #include "kq/export.h"
 #include "map_object.h"
 
-extern int32_t g_lZoomObjCnt;
-extern int32_t g_lArrowObjCnt;
-
 // Data-source choosers by scale level (defined with the drawing passes).
 int Mapall_Area(AREALAYER* layer, const MAPOBJ& view);
 int Mapall_AreaWJ(AREALAYER* layer, const MAPOBJ& view);

@@ -19,13 +19,23 @@ int Mapall_FinalObjects(void);
 void Mapall_MoveMap(int32_t mode, int32_t a, int32_t b);
 void Mapall_PoiProContrl(void);
 int Mapall_MapShowContrl(const int16_t box[4], int32_t west, int32_t north, const MAPOBJ* view, int32_t* out);
-int Mapload_expo(void);
-void KQCharToChar(const char* src, char* dst);
-void WriteDebugInfo(const char* text);
-void LogoDebug(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+// Frees the map part of a view picture / the lists of a junction zoom record.
+void Mapall_FreeAllMapLayer(MAPVIEWOBJECT* view);
+void Mapall_FreeZoomObject(ZOOMOBJECT* zoom);
 
 extern "C" {
+// Loads the level-0 meshes around the main view centre; the number of mesh references.
+KQ_EXPORT int Mapload_expo(void);
+// Copies a zero-terminated text, terminator included; nothing when either pointer is null.
+KQ_EXPORT void KQCharToChar(const char* src, char* dst);
+// Appends the text and "\r\n" to "debug4.1.dat" of the map directory (cut to 257 bytes).
+KQ_EXPORT void WriteDebugInfo(const char* text);
+// Appends the formatted text (cut to 259 bytes) to "/sdcard/log3d.log".
+KQ_EXPORT void LogoDebug(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+
 KQ_EXPORT int MAP_FreeAllMapObjects(void);
+KQ_EXPORT void MAP_FreeAllMapLayer(MAPVIEWOBJECT* view);
+KQ_EXPORT void MAP_FreeZoomObject(ZOOMOBJECT* zoom);
 KQ_EXPORT void MAP_SetMainMapObj(void);
 // Mode 0: to screen point (a, b); 1: to longitude a, latitude b; 2: to the car; 3: the car to the view.
 KQ_EXPORT void MAP_MoveMap(int32_t mode, int32_t a, int32_t b);

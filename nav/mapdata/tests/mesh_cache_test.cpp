@@ -155,6 +155,39 @@ TEST_F(MeshCache, SmallModeMovesBetweenQuartersKeepingTheRoadLayer) {
   EXPECT_EQ(g_stMapLay[slot].ulPartSet, 3u);
 }
 
+// The bytes a slot holds, as the cache limit counts them: both inflated blocks whole (whatever
+// part of the detail block is kept) and the object tables of what is kept.
+TEST_F(MeshCache, BytesHeldCountTheInflatedBlocksAndTables) {
+  const fx::MeshContent city = fx::SampleMeshes()[0].content;  // the north-west level-0 mesh
+  const int64_t u1 = static_cast<int64_t>(fx::EncodeRoadBlock(city.roads).size());
+  const int64_t u2 = static_cast<int64_t>(fx::EncodeDetailBlock(city).size());
+  const int64_t roads = 12 * static_cast<int64_t>(city.roads.size());
+  auto partTables = [&](int q) {
+    const fx::MeshPart& p = city.parts[q - 1];
+    return 12 * static_cast<int64_t>(p.lines.size() + p.areas.size()) + 8 * static_cast<int64_t>(p.points.size());
+  };
+  const int32_t w = mf::MeshWest(0, 355), n = mf::MeshNorth(0, 192);
+  const int32_t qw = 62500, qh = 41666;
+  MeshRef refs[kMapLaySlots] = {};
+  ASSERT_EQ(Mapload_MapParseNormal(0, 0, refs, w + qw / 2, n - qh / 2, w + qw / 2, n - qh / 2), 1);
+  const MapLaySlot& whole = g_stMapLay[refs[0].nSlot];
+  EXPECT_EQ(whole.lBytesHeld, u1 + u2 + roads + partTables(1) + partTables(2) + partTables(3) + partTables(4));
+
+  MAP_VarInit();  // drop the cache
+  Start(fx::SampleMeshes());
+  g_kqNEGlobal.cMemMode = 1;
+  std::memset(refs, 0, sizeof refs);
+  ASSERT_EQ(Mapload_MapParseSmall(0, 0, refs, w + qw / 2 - 2000, n - qh / 2 + 2000, w + qw / 2 + 2000,
+                                  n - qh / 2 - 2000), 1);
+  const MapLaySlot& small = g_stMapLay[refs[0].nSlot];
+  EXPECT_EQ(small.lBytesHeld, u1 + u2 + roads + partTables(1));
+  // Another quarter: the kept road layer stays counted beside the new detail read.
+  std::memset(refs, 0, sizeof refs);
+  ASSERT_EQ(Mapload_MapParseSmall(0, 0, refs, w + 3 * qw / 2 - 2000, n - 3 * qh / 2 + 2000, w + 3 * qw / 2 + 2000,
+                                  n - 3 * qh / 2 - 2000), 1);
+  EXPECT_EQ(small.lBytesHeld, u1 + u2 + roads + partTables(4));
+}
+
 TEST_F(MeshCache, MemoryModeChangeEmptiesTheCache) {
   MeshRef refs[kMapLaySlots] = {};
   ASSERT_EQ(Mapload_MapParseNormal(2, 0, refs, kCentreLon, kCentreLat, kCentreLon, kCentreLat), 1);
@@ -340,6 +373,42 @@ TEST_F(BadMesh, AllocationFailureLeavesNothingBehind) {
     EXPECT_EQ(g_ul32ErrorCode, 0x01010000u);
     for (int i = 5; i <= 8; ++i) EXPECT_EQ(g_stMapLay[i].pRoadData, nullptr);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The town map of the demo and the benchmark loads through the cache at every level: a city's
+// worth of records per level-0 mesh, every table entry inside its data.
+class TownMap : public MapEnv {
+ protected:
+  void SetUp() override { Start(fx::TownMeshes()); }
+};
+
+TEST_F(TownMap, EveryLevelLoadsWithCityCounts) {
+  for (int level = 0; level < mf::kLevels; ++level) {
+    SCOPED_TRACE(level);
+    MeshRef refs[kMapLaySlots] = {};
+    const int n = Mapload_MapParseNormal(static_cast<int16_t>(level), 0, refs, kCentreLon - 20000, kCentreLat + 20000,
+                                         kCentreLon + 20000, kCentreLat - 20000);
+    ASSERT_GE(n, 1);
+    for (int i = 0; i < n; ++i) {
+      ASSERT_GE(refs[i].nSlot, 0);
+      const MapLaySlot& s = g_stMapLay[refs[i].nSlot];
+      ExpectSlotConsistent(s);
+      if (level == 0) {
+        EXPECT_GE(s.nRoadCount + s.nLineCount, 2500);
+        EXPECT_LE(s.nRoadCount + s.nLineCount, 3500);
+        EXPECT_GE(s.nAreaCount, 700);
+        EXPECT_LE(s.nAreaCount, 900);
+      } else {
+        EXPECT_GT(s.nRoadCount, 0);
+        EXPECT_GT(s.nAreaCount, 0);
+      }
+    }
+  }
+  EXPECT_EQ(g_ul32ErrorCode, 0u);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // View movement, the car following fixes, and the country overview.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -8,7 +9,7 @@
 #include "geometry.h"
 #include "map_env.h"
 #include "map_objects.h"
-#include "map_services.h"
+#include "point_labels.h"
 #include "map_view_move.h"
 #include "scale_tables.h"
 #include "le_codec.h"
@@ -23,10 +24,21 @@ std::vector<int> g_placedKinds;
 
 }  // namespace
 
+// The point-label placement as this test sees it: the Chinese placer records what it is offered.
 int Maptext_AllPoint(int32_t, int32_t, const char*, int32_t kind, int32_t, int32_t, int32_t, int32_t*, int32_t) {
   g_placedKinds.push_back(kind);
   return 1;
 }
+int MapEntext_AllPoint(int32_t, int32_t, const char*, int32_t, int32_t, int32_t, int32_t, int32_t*, int32_t) {
+  return 0;
+}
+int Maptext_Point(const MAPOBJ&, MAPPOINT, const char*, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t*) {
+  return 0;
+}
+int Maptext_PointWJ(const MAPOBJ&, MAPPOINT, const char*, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t*) {
+  return 0;
+}
+int Maptext_GetPoint(POINTLAYER*) { return 0; }
 
 namespace {
 
@@ -111,9 +123,13 @@ TEST_F(ViewMove, FixesMoveTheCarAndTheViewUnlessTheMapWasMoved) {
   Map_SetGpsFix(116340000, 39950000, 0.0);
   EXPECT_EQ(g_CarInfo.lLon, 100000000);
   CARINFO car{};
-  MAP_GetCarInfo(&car, g_MainMap);
+  EXPECT_EQ(MAP_GetCarInfo(&car, g_MainMap), 1);
   EXPECT_EQ(car.lLon, 116340000);
   EXPECT_EQ(car.nScrX, g_MainMap.lScreenCX);
+  g_DemoCarInfo.lLon = 100000000;
+  EXPECT_EQ(MAP_GetCarInfo(&car, g_MainMap), 0) << "a car outside the view";
+  EXPECT_EQ(car.nScrX, -20);
+  g_DemoCarInfo.lLon = 116340000;
   MAPINFO info{};
   MAP_GetMapInfo(&info);
   EXPECT_EQ(info.lLon, 116340000);
@@ -247,7 +263,7 @@ TEST_F(Overview, AllocationFailureGivesAnEmptyLayer) {
       EXPECT_EQ(lines ? lineLayer.lCount : areas.lCount, 0) << n;
       EXPECT_TRUE(lines ? lineLayer.pObj == nullptr : areas.pObj == nullptr) << n;
     }
-    EXPECT_GE(failed, 4);
+    EXPECT_GE(failed, 2) << "the record array and one record's points (the point buffers are static)";
   }
 }
 
@@ -255,6 +271,81 @@ TEST_F(Overview, PointGetterWithoutALinePassGivesNothing) {
   POINTOBJECT* pts = nullptr;
   EXPECT_EQ(MAP_GetPointObject(&pts), 0);
   EXPECT_EQ(pts, nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// The map root is an owned copy of any length; no memory for it fails the start with the error word.
+TEST(MapRoot, OwnedCopyOrMemoryError) {
+  MAP_VarInit();
+  const std::string longRoot = "/" + std::string(400, 'm') + "/";
+  ASSERT_EQ(MAP_MapInit(longRoot.c_str()), 1);
+  EXPECT_EQ(std::string(g_pMapDir), longRoot);
+  g_ul32ErrorCode = 0;
+  kqnav::mesh::SetAllocFailure(0);
+  EXPECT_EQ(MAP_MapInit("/map/"), 0);
+  kqnav::mesh::SetAllocFailure(-1);
+  EXPECT_EQ(g_ul32ErrorCode, 0x01010000u);
+  EXPECT_EQ(g_pMapDir, nullptr);
+  MAP_MapallFinal();
+}
+
+template <typename Rec>
+Rec* RecordsWithPoints(int32_t n) {
+  auto* recs = static_cast<Rec*>(std::calloc(static_cast<size_t>(n) + 2, sizeof(Rec)));  // zeroed spares
+  for (int32_t i = 0; i < n; ++i) {
+    recs[i].nCount = 3;
+    recs[i].pPntArray = static_cast<MAPPOINT*>(std::calloc(3, sizeof(MAPPOINT)));
+  }
+  return recs;
+}
+
+// Under ASan a missed array is a leak and a second free an error.
+TEST(ViewPictures, FreeingAViewPictureLeavesItsTrackAndPath) {
+  MAPVIEWOBJECT v{};
+  v.lAreaNum = 2;
+  v.pArea = RecordsWithPoints<AREAOBJECT>(2);
+  v.lLineNum = 3;
+  v.pLine = RecordsWithPoints<LINEOBJECT>(3);
+  v.lPointNum = 2;
+  v.pPoint = static_cast<POINTOBJECT*>(std::calloc(2, sizeof(POINTOBJECT)));
+  v.lArrowNum = 1;
+  v.pArrow = static_cast<ARROWOBJECT*>(std::calloc(1, sizeof(ARROWOBJECT)));
+  TRACKOBJECT track{};
+  v.lTrackNum = 1;
+  v.pTrack = &track;
+  v.Path.lLineNum = 7;
+  MAP_FreeAllMapLayer(&v);
+  EXPECT_EQ(v.lAreaNum + v.lLineNum + v.lPointNum + v.lArrowNum, 0);
+  EXPECT_EQ(v.pArea, nullptr);
+  EXPECT_EQ(v.pLine, nullptr);
+  EXPECT_EQ(v.pPoint, nullptr);
+  EXPECT_EQ(v.pArrow, nullptr);
+  EXPECT_EQ(v.pTrack, &track);
+  EXPECT_EQ(v.lTrackNum, 1);
+  EXPECT_EQ(v.Path.lLineNum, 7);
+  MAP_FreeAllMapLayer(&v);  // an emptied picture frees nothing twice
+  MAP_FreeAllMapLayer(nullptr);
+}
+
+TEST(ViewPictures, FreeingAZoomRecordLeavesGuidanceFields) {
+  ZOOMOBJECT z{};
+  z.lFlag = 1;
+  z.lPicNo = 4;
+  z.lLineNum = 2;
+  z.pLine = RecordsWithPoints<LINEOBJECT>(2);
+  z.lPointNum = 3;
+  z.pPoint = static_cast<POINTOBJECT*>(std::calloc(3, sizeof(POINTOBJECT)));
+  MAP_FreeZoomObject(&z);
+  EXPECT_EQ(z.lLineNum, 0);
+  EXPECT_EQ(z.pLine, nullptr);
+  EXPECT_EQ(z.lPointNum, 0);
+  EXPECT_EQ(z.pPoint, nullptr);
+  EXPECT_EQ(z.lFlag, 1);
+  EXPECT_EQ(z.lPicNo, 4);
+  MAP_FreeZoomObject(nullptr);
 }
 
 }  // namespace

@@ -15,9 +15,9 @@ inline constexpr int kScramblerBlock = 32;
 
 // Scramble (direction 0) or unscramble (any other 16-bit value) `length` bytes
 // in place. A null buffer or a length <= 0 leaves everything untouched.
-// The result carries no meaning; it is always 0.
+// The result carries no meaning; it is always 0. The navigation engine exports it as
+// PUB_EncryptCode (nav/core/include/pub_encrypt.h).
 int Global_Code(void* buffer, int32_t length, int direction);
-int PUB_EncryptCode(void* buffer, int32_t length, int direction);
 
 int Global_EncryptCode(void* buffer, int32_t length);    // Global_Code(.., 0)
 int Global_UnEncryptCode(void* buffer, int32_t length);  // Global_Code(.., 1)

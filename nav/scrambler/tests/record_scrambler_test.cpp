@@ -35,7 +35,7 @@ TEST(RecordScrambler, DirectionIsTestedAsSixteenBits) {
   Global_Code(b.data(), 48, 0x10000);  // low 16 bits zero: scrambles too
   EXPECT_EQ(a, b);
   Global_Code(a.data(), 48, -1);
-  PUB_EncryptCode(b.data(), 48, 1);
+  Global_Code(b.data(), 48, 1);
   EXPECT_EQ(a, original);
   EXPECT_EQ(b, original);
 }

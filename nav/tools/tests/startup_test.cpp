@@ -1,11 +1,20 @@
 // Start-up and release of the whole engine on generated data roots.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
+#include <vector>
 
 #include "config_file.h"
+#include "file_head.h"
+#include "le_codec.h"
+#include "map_object.h"
 #include "kq/testing.h"
 #include "map_files.h"
+#include "map_fixture.h"
+#include "map_objects.h"
+#include "map_view_move.h"
+#include "mesh_cache.h"
 #include "nav_fixture.h"
 #include "pub_error.h"
 #include "pub_path.h"
@@ -195,11 +204,95 @@ TEST_F(Startup, BackslashBeforeSlashMakesEveryPathUseIt) {
   EXPECT_EQ(g_chSlash, '\\');
 }
 
+// Draws one level-0 frame of areas and lines over the sample meshes; the number of records.
+int DrawFrame() {
+  PUB_SetParam(0, 480 | 800 << 16);   // screen 480 x 800
+  PUB_SetParam(10, 240 | 400 << 16);  // its centre
+  PUB_SetParam(8, 10);                // a street-level scale
+  MAP_MoveMap(1, fx::kCentreLon, fx::kCentreLat);
+  return MAP_GetAreaObject(nullptr) + MAP_GetLineObject(nullptr);
+}
+
 TEST_F(Startup, SecondStartWithoutReleaseReopensCleanly) {
   fx::Roots r = Write();
+  ASSERT_TRUE(fx::WriteSampleMap(r.map, 12));  // the city meshes and the overview
   ASSERT_EQ(Start(r), 1);
-  ASSERT_EQ(Start(r), 1);  // under ASan: nothing of the first start-up leaks
+  ASSERT_GT(DrawFrame(), 0);
+  int cached = 0;
+  for (const MapLaySlot& s : g_stMapLay) cached += s.pRoadData != nullptr ? 1 : 0;
+  ASSERT_GT(cached, 0) << "the frame loaded meshes";
+  // Under ASan: nothing the first start-up built (cached meshes, layers, map root) leaks.
+  ASSERT_EQ(Start(r), 1);
   EXPECT_NE(g_pIdx0, nullptr);
+  EXPECT_EQ(PUB_GetLastError(), 0u);
+  for (const MapLaySlot& s : g_stMapLay) EXPECT_EQ(s.pRoadData, nullptr);
+  EXPECT_EQ(g_stPolyLayer.lCount, 0);
+  EXPECT_GT(DrawFrame(), 0) << "the second start-up draws as the first";
+}
+
+// One damaged field of the saved configuration (both copies, check codes right): the start-up
+// refuses it for defaults before any arithmetic on it, and the first frame draws (UBSan).
+TEST_F(Startup, DamagedConfigurationFieldsGiveDefaults) {
+  struct Case {
+    const char* name;
+    int offset;  // file offset of the int32 field
+  };
+  constexpr int kSettings = 41;
+  const Case cases[] = {
+      {"map angle", 34},
+      {"screen left", kSettings + 0},
+      {"screen top", kSettings + 4},
+      {"screen centre x", kSettings + 68},
+      {"screen centre y", kSettings + 72},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    fx::Roots r;
+    ASSERT_TRUE(fx::WriteSampleRoots(dir.path(), &r));
+    ASSERT_EQ(Start(r), 1);
+    DrawFrame();
+    g_kqNEGlobal.nSpeedLimit1 = 100;  // marks the saved copy (default 120)
+    ASSERT_EQ(PUB_Release(), 1);
+    for (const char* name : {"config", "config_bak"}) {
+      std::vector<uint8_t> b = ReadFile(r.user + name);
+      ASSERT_EQ(b.size(), 217u);
+      kqnav::EncodeI32(&b[c.offset], INT32_MIN);
+      uint32_t code = 0;
+      Global_GetCheckCodeBuf(b.data() + 4, 213, 0, &code);
+      kqnav::EncodeU32(b.data(), code);
+      ASSERT_TRUE(kq::testing::WriteFile(r.user + name, b));
+    }
+    ASSERT_EQ(Start(r), 1) << c.name;
+    EXPECT_EQ(g_kqNEGlobal.nSpeedLimit1, 120) << c.name;
+    EXPECT_EQ(g_MainMap.lMapAngle, 0) << c.name;
+    PUB_SetMainMapOBJ();
+    EXPECT_GT(g_MainMap.rcWorld.right, g_MainMap.rcWorld.left) << c.name;
+    PUB_Release();
+  }
+}
+
+// A country overview whose only line and area run between the corners of the int32 plane: the
+// overview passes clip them to a defined result (UBSan).
+TEST_F(Startup, OverviewPointsAtTheInt32LimitsClipToDefinedResults) {
+  fx::Roots r = Write();
+  fx::Overview o;
+  o.lines.push_back({{}, {{INT32_MIN, INT32_MIN}, {INT32_MAX, INT32_MAX}}});
+  o.areas.push_back({1, {{INT32_MIN, INT32_MIN}, {INT32_MAX, INT32_MIN}, {INT32_MAX, INT32_MAX}, {INT32_MIN, INT32_MIN}}});
+  ASSERT_TRUE(fx::WriteOverview(r.map, o));
+  ASSERT_EQ(Start(r), 1);
+  PUB_SetParam(0, 480 | 800 << 16);
+  PUB_SetParam(10, 240 | 400 << 16);
+  PUB_SetParam(8, 1);  // areas and lines from the overview
+  MAP_MoveMap(1, fx::kCentreLon, fx::kCentreLat);
+  AREAOBJECT* areas = nullptr;
+  LINEOBJECT* lines = nullptr;
+  // The area covers the view's south-east half: its clipped outline is on the screen.
+  ASSERT_EQ(MAP_GetAreaObject(&areas), 1);
+  for (int32_t i = 0; i < areas[0].nCount; ++i) {
+    EXPECT_GE(areas[0].pPntArray[i].x, -1);
+    EXPECT_LE(areas[0].pPntArray[i].x, 481);
+  }
+  MAP_GetLineObject(&lines);
   EXPECT_EQ(PUB_GetLastError(), 0u);
 }
 

@@ -115,6 +115,16 @@ Overview SampleOverview();
 // (china/map.dat, ...) come from WriteMapRoot.
 bool WriteSampleMap(const std::string& mapRoot, int32_t bias);
 
+// The town map: a generated town on each of the 4 x 4 level-0 meshes from the sample centre's (a
+// river and a lake, parks, built-up blocks, a street grid of the five road kinds with a ring road
+// and one-way streets, lanes, a railway, POIs: about 3,000 line and 800 area records each),
+// generalised into the level-1 and level-2 meshes holding them (main roads merged, districts for
+// blocks; the 2 x 2 level-1 meshes are all town; the level-2 mesh is towns throughout), with
+// countryside meshes around at every level.
+std::vector<MeshEntry> TownMeshes();
+// WriteMeshes(TownMeshes()) and WriteOverview(SampleOverview()).
+bool WriteTownMap(const std::string& mapRoot, int32_t bias);
+
 // Sample kinds.
 constexpr uint8_t kAreaBuiltUp = 3;
 constexpr uint8_t kAreaGreen = 18;
