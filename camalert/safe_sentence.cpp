@@ -10,8 +10,6 @@ using camalert::IsLimitSignKind;
 using camalert::IsSamePoint;
 using camalert::IsSetPoint;
 
-constexpr int kLangEnglish = 130;
-constexpr int kSpeedingOff = 66;
 
 // GBK words of the Chinese sentences.
 constexpr const char kZhAhead[] = "\xc7\xb0\xb7\xbd";                         // 前方

@@ -27,10 +27,6 @@ namespace {
 
 using namespace camalert;
 
-constexpr int kLangChinese = 129;
-constexpr int kLangEnglish = 130;
-constexpr int kSpeedingOn = 65;
-constexpr int kSpeedingOff = 66;
 constexpr uint16_t kTypeLimit = 3;
 
 constexpr int kMinLon = 70000000, kMaxLon = 140000000;
@@ -103,10 +99,10 @@ void Append(char* text, size_t size, const char* fmt, auto... args) {
 // GBK words of the Chinese sentences.
 constexpr const char kZhLimitAhead[] = "[n2]\xc7\xb0\xb7\xbd\xcf\xde\xcb\xd9";  // [n2]前方限速
 constexpr const char kZhKmEnd[] = "\xb9\xab\xc0\xef[n0]";                       // 公里[n0]
-constexpr const char kZhSpeeding[] = "\xa3\xac\xc4\xfa\xd2\xd1\xb3\xac\xcb\xd9";  // ，您已超速
+constexpr const char kZhCommaSpeeding[] = "\xa3\xac\xc4\xfa\xd2\xd1\xb3\xac\xcb\xd9";  // ，您已超速
 constexpr const char kZhAboutAhead[] = "[n2]\xc7\xb0\xb7\xbd\xb4\xf3\xd4\xbc";   // [n2]前方大约
-constexpr const char kZhMetre[] = "\xc3\xd7";                                    // 米
-constexpr const char kZhAhead[] = "[n2]\xc7\xb0\xb7\xbd";                        // [n2]前方
+constexpr const char kZhUnitMetre[] = "\xc3\xd7";                                    // 米
+constexpr const char kZhTagAhead[] = "[n2]\xc7\xb0\xb7\xbd";                        // [n2]前方
 constexpr const char kZhHasLimitCamera[] = "\xd3\xd0\xcf\xde\xcb\xd9\xc9\xe3\xcf\xf3\xcd\xb7";  // 有限速摄象头
 constexpr const char kZhCommaLimit[] = "\xa3\xac\xcf\xde\xcb\xd9";               // ，限速
 constexpr const char kZhHasCameraEnd[] = "\xd3\xd0\xc9\xe3\xcf\xf3\xcd\xb7[n0]"; // 有摄象头[n0]
@@ -120,7 +116,7 @@ void WriteSentence(const USPPOI& p, long d, uint16_t v, char* text, size_t size)
     if (p.stPH.usType == kTypeLimit) {
         if (zh) {
             Append(text, size, "%s%d%s", kZhLimitAhead, limit, kZhKmEnd);
-            if (speeding) Append(text, size, "%s", kZhSpeeding);
+            if (speeding) Append(text, size, "%s", kZhCommaSpeeding);
         } else {
             Append(text, size, "%s%d%s", "[n2]speed limit ahead,", limit, "kilometers per hour[n0]");
             if (speeding) Append(text, size, "%s", ",speeding");
@@ -132,14 +128,14 @@ void WriteSentence(const USPPOI& p, long d, uint16_t v, char* text, size_t size)
     const bool sayDistance = d >= 50;
     if (zh) {
         if (sayDistance) {
-            Append(text, size, "%s%ld%s", kZhAboutAhead, d, kZhMetre);
+            Append(text, size, "%s%ld%s", kZhAboutAhead, d, kZhUnitMetre);
         } else {
-            Append(text, size, "%s", kZhAhead);
+            Append(text, size, "%s", kZhTagAhead);
         }
         if (limit != 0) {
             Append(text, size, "%s", kZhHasLimitCamera);
             Append(text, size, "%s%d%s", kZhCommaLimit, limit, kZhKmEnd);
-            if (speeding) Append(text, size, "%s", kZhSpeeding);
+            if (speeding) Append(text, size, "%s", kZhCommaSpeeding);
         } else {
             Append(text, size, "%s", kZhHasCameraEnd);
         }

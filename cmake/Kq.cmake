@@ -90,7 +90,8 @@ function(kq_gtest target)
   set_target_properties(${target} PROPERTIES UNITY_BUILD ${KQ_UNITY})
   target_precompile_headers(${target} PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
   # GCC 12 warns falsely on std::string and vector copies inlined into test bodies at -O2.
-  target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-array-bounds>)
+  target_compile_options(${target} PRIVATE
+    $<$<CXX_COMPILER_ID:GNU>:-Wno-array-bounds -Wno-stringop-overflow -Wno-stringop-overread>)
   set(props "")
   if(A_LABELS)
     list(APPEND props LABELS "${A_LABELS}")

@@ -17,7 +17,6 @@
 
 namespace {
 
-const char kLogTag[] = "ZNT Engine";
 
 CtrlParam DefaultCtrlParam() {
   CtrlParam c;

@@ -18,7 +18,6 @@ namespace android {
 
 namespace {
 
-const char kLogTag[] = "ZNT Engine";
 #define LOGE(...) __android_log_print(ANDROID_LOG_ERROR, kLogTag, __VA_ARGS__)
 
 const char* const g_szSupportedLanguagesIso3[kLanguageCount] = {"kor", "eng", "zho", "spa", "deu"};

@@ -9,7 +9,6 @@
 
 namespace {
 
-const char kLogTag[] = "ZNT Engine";
 
 // Header field offsets.
 enum {

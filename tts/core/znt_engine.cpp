@@ -16,7 +16,6 @@ namespace znt {
 
 namespace {
 
-const char kLogTag[] = "ZNT Engine";
 const char kEmptyText[] = "";
 
 EngineContext g_context;

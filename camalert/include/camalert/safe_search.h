@@ -36,6 +36,11 @@ extern int globalAngle;
 extern SafeData m_gSoundMark[kSoundMarkCount];
 extern int g_iQWLangType;
 extern int g_iQWSpeedingFlag;
+// Values of the language and speeding settings (these and the user points' own).
+constexpr int kLangChinese = 129;
+constexpr int kLangEnglish = 130;
+constexpr int kSpeedingOn = 65;
+constexpr int kSpeedingOff = 66;
 extern int g_iQWClientType;
 
 int InitQWGlobalVar();

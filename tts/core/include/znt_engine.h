@@ -8,6 +8,9 @@
 #include "kq/export.h"
 
 #ifdef __cplusplus
+// Tag of the engine's log lines.
+inline constexpr char kLogTag[] = "ZNT Engine";
+
 extern "C" {
 #endif
 

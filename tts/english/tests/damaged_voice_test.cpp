@@ -38,7 +38,7 @@ struct Heard {
   int doneCalls = 0;
   bool overrun = false;
 };
-android::tts_callback_status Callback(void*& user, uint32_t, android::tts_audio_format, int, int8_t*&,
+android::tts_callback_status HearingCallback(void*& user, uint32_t, android::tts_audio_format, int, int8_t*&,
                                       size_t& bytes, android::tts_synth_status status) {
   Heard* h = static_cast<Heard*>(user);
   if (status == android::TTS_SYNTH_DONE) {
@@ -92,7 +92,7 @@ class DamagedVoiceTest : public ::testing::Test {
     ASSERT_FALSE(znt::testing::EngineRoot().empty());
     android::ResetPluginState();
     m_engine.reset(getTtsEngine());
-    m_engine->init(Callback, nullptr);
+    m_engine->init(HearingCallback, nullptr);
     m_voice = vw::BuildVoice(znt::english::EnglishVoiceSpec());
     ASSERT_TRUE(vw::WriteVoiceSet(m_scratch.path(), "voice", m_voice, ZNT_LANG_US_ENGLISH));
     m_good.qs = m_voice.qs;
@@ -204,7 +204,7 @@ TEST_F(DamagedVoiceTest, DamagedSetsDoNotLoadAndTheGoodSetSpeaksAfter) {
   cut.am.resize(100);
   Write(cut);
   EngineLog log;
-  EXPECT_EQ(m_engine->init(Callback, nullptr), android::TTS_FAILURE);
+  EXPECT_EQ(m_engine->init(HearingCallback, nullptr), android::TTS_FAILURE);
   Heard h;
   EXPECT_EQ(Speak("Yes.", h), android::TTS_FAILURE);
   EXPECT_EQ(h.frames + size_t(h.doneCalls), 0u);

@@ -18,7 +18,7 @@ namespace {
 using fixtures::tar_member;
 using testsupport::spit;
 
-const uint8_t kKey[16] = {0x00, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77,
+const uint8_t kArchiveKey[16] = {0x00, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77,
                           0x88, 0x99, 0xaa, 0xbb, 0xcc, 0xdd, 0xee, 0xff};
 
 struct listing_deleter {
@@ -31,7 +31,7 @@ listing_ptr list_bytes(const kq::testing::TempDir& dir, const std::string& bytes
   std::string path = dir.file("archive.tar");
   spit(path, bytes);
   int fd = open(path.c_str(), O_RDONLY);
-  listing_ptr l(get_image_infor(fd, ciphered ? 1 : 0, kKey));
+  listing_ptr l(get_image_infor(fd, ciphered ? 1 : 0, kArchiveKey));
   if (fd_out) *fd_out = fd;
   else close(fd);
   return l;
@@ -97,7 +97,7 @@ TEST(ArchiveListing, EndWithoutEndBlocksAndReadErrors) {
   EXPECT_EQ(l->count(), 1);
   // A read error is a failed listing, not a short one.
   int dfd = open(dir.path().c_str(), O_RDONLY | O_DIRECTORY);
-  EXPECT_EQ(get_image_infor(dfd, 0, kKey), nullptr);
+  EXPECT_EQ(get_image_infor(dfd, 0, kArchiveKey), nullptr);
   close(dfd);
 }
 
@@ -105,7 +105,7 @@ TEST(ArchiveListing, EncipheredArchiveListsTheSameEntries) {
   kq::testing::TempDir dir;
   std::string plain = fixtures::make_tar({{"boot.img", std::string(700, 'k')}, {"sys.img", "s"}});
   listing_ptr p = list_bytes(dir, plain, false);
-  listing_ptr c = list_bytes(dir, fixtures::aes_encipher(plain, kKey), true);
+  listing_ptr c = list_bytes(dir, fixtures::aes_encipher(plain, kArchiveKey), true);
   ASSERT_TRUE(p);
   ASSERT_TRUE(c);
   ASSERT_EQ(c->count(), 2);
@@ -133,7 +133,7 @@ TEST(ArchiveListing, EntriesBeyondFourGiB) {
                                          {"huge.img", "", '0', true, huge},
                                          {"after.img", "tail"}}));
   int fd = open(path.c_str(), O_RDONLY);
-  listing_ptr l(get_image_infor(fd, 0, kKey));
+  listing_ptr l(get_image_infor(fd, 0, kArchiveKey));
   close(fd);
   ASSERT_TRUE(l);
   ASSERT_EQ(l->count(), 3);
@@ -149,9 +149,9 @@ TEST(AesStream, DeciphersWholeBlocksAndPartialTail) {
   for (int i = 0; i < 100; ++i) plain += static_cast<char>(i * 7);
   std::string padded = plain + std::string(12, '\0');
   std::string path = dir.file("enc");
-  spit(path, fixtures::aes_encipher(padded, kKey).substr(0, 100));  // tail of 4 bytes
+  spit(path, fixtures::aes_encipher(padded, kArchiveKey).substr(0, 100));  // tail of 4 bytes
   int fd = open(path.c_str(), O_RDONLY);
-  aes_stream* s = open_aes_stream(fd, kKey, 16, 64, aes_seek_kind::by_lseek);
+  aes_stream* s = open_aes_stream(fd, kArchiveKey, 16, 64, aes_seek_kind::by_lseek);
   ASSERT_NE(s, nullptr);
   std::vector<uint8_t> buf(64);
   EXPECT_EQ(read_aes_stream(s, buf.data()), 64);
@@ -161,7 +161,7 @@ TEST(AesStream, DeciphersWholeBlocksAndPartialTail) {
   EXPECT_EQ(read_aes_stream(s, buf.data()), 0);
   close_aes_stream(s);
   close(fd);
-  EXPECT_EQ(open_aes_stream(0, kKey, 24, 64, aes_seek_kind::by_lseek), nullptr);
+  EXPECT_EQ(open_aes_stream(0, kArchiveKey, 24, 64, aes_seek_kind::by_lseek), nullptr);
 }
 
 }  // namespace

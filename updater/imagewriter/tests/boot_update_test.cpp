@@ -20,12 +20,7 @@ using testsupport::run_program;
 using testsupport::slurp;
 using testsupport::spit;
 
-// A boot-loader copy: 0x140000 bytes, "QRTX" at 0x13F800 when signed.
-std::string boot_copy(char fill, bool signed_copy, size_t extra = 0) {
-  std::string s(kBootCopySize + extra, fill);
-  if (signed_copy) s.replace(kSignatureOffset, 4, "QRTX");
-  return s;
-}
+using testsupport::boot_copy;
 
 bool is_signed(const std::string& copy) {
   return copy.size() >= kSignatureOffset + 4 && copy.compare(kSignatureOffset, 4, "QRTX") == 0;

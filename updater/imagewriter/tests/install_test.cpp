@@ -172,12 +172,7 @@ TEST(Install, LinksAndOddFilesAreNotWrittenThrough) {
   EXPECT_NE(r2.err.find("failed to write status"), std::string::npos) << r2.err;
 }
 
-// Boot-loader copies: 0x140000 bytes with "QRTX" at 0x13F800 in the active one.
-std::string boot_copy(char fill, bool signed_copy) {
-  std::string s(kBootCopySize, fill);
-  if (signed_copy) s.replace(kSignatureOffset, 4, "QRTX");
-  return s;
-}
+using testsupport::boot_copy;
 
 struct boot_case {
   const char* name;

@@ -20,7 +20,7 @@ namespace {
 using testsupport::slurp;
 using testsupport::spit;
 
-const uint8_t kKey[16] = {9, 8, 7, 6, 5, 4, 3, 2, 1, 0, 0xf0, 0xe0, 0xd0, 0xc0, 0xb0, 0xa0};
+const uint8_t kPipelineKey[16] = {9, 8, 7, 6, 5, 4, 3, 2, 1, 0, 0xf0, 0xe0, 0xd0, 0xc0, 0xb0, 0xa0};
 
 std::string bytes(size_t n, char seed) {
   std::string s(n, '\0');
@@ -99,7 +99,7 @@ struct pipeline_case {
 void run_case(const pipeline_case& c) {
   kq::testing::TempDir dir;
   std::string tar = fixtures::make_tar({{"img", c.entry}});
-  spit(dir.file("a.tar"), c.archive_ciphered ? fixtures::aes_encipher(tar, kKey) : tar);
+  spit(dir.file("a.tar"), c.archive_ciphered ? fixtures::aes_encipher(tar, kPipelineKey) : tar);
   spit(dir.file("dev"), "");
   int src = open(dir.file("a.tar").c_str(), O_RDONLY);
   lseek(src, 512, SEEK_SET);
@@ -112,8 +112,8 @@ void run_case(const pipeline_case& c) {
   v.policy_record.buffer_size = 4096;
   recovery_capture cap;
   testing::internal::CaptureStderr();
-  int r = c.ext4 ? write_image2ext4(src, dev, &v, c.archive_ciphered, kKey, c.entry.size())
-                 : write_image2emmc(src, dev, &v, c.archive_ciphered, kKey, c.entry.size());
+  int r = c.ext4 ? write_image2ext4(src, dev, &v, c.archive_ciphered, kPipelineKey, c.entry.size())
+                 : write_image2emmc(src, dev, &v, c.archive_ciphered, kPipelineKey, c.entry.size());
   std::string err = testing::internal::GetCapturedStderr();
   close(src);
   close(dev);
@@ -127,7 +127,7 @@ TEST(Pipeline, StagesDecipherExpandAndLimit) {
   std::string sparse_plain = bytes(8192, 7);
   std::string sparse = fixtures::sparse_writer(4096).raw(sparse_plain).dont_care(2).image();
   std::string expanded = sparse_plain + std::string(8192, '\0');
-  std::string cipher_tar = fixtures::aes_encipher(fixtures::make_tar({{"img", hundred}}), kKey);
+  std::string cipher_tar = fixtures::aes_encipher(fixtures::make_tar({{"img", hundred}}), kPipelineKey);
   const pipeline_case cases[] = {
       {"entry of 100 bytes: exactly 100 written", false, false, 0, hundred, 0, 0, hundred},
       {"entry of 0 bytes", false, false, 0, "", 0, 0, ""},
@@ -160,7 +160,7 @@ TEST(Pipeline, ArchiveEndingInsideTheEntryFails) {
   v.image = v.tag = "img";
   recovery_capture cap;
   testing::internal::CaptureStderr();
-  EXPECT_EQ(write_image2emmc(src, dev, &v, 0, kKey, 5000), 1);
+  EXPECT_EQ(write_image2emmc(src, dev, &v, 0, kPipelineKey, 5000), 1);
   EXPECT_NE(testing::internal::GetCapturedStderr().find("archive ends 4000 bytes before the end"),
             std::string::npos);
   close(src);
@@ -176,7 +176,7 @@ void stalled_write(int seconds) {
   volume_entry v;
   v.image = v.tag = "img";
   start_watchdog(seconds);
-  write_image2emmc(p[0], dev, &v, 0, kKey, 4096);  // blocks: nothing is ever written to p[1]
+  write_image2emmc(p[0], dev, &v, 0, kPipelineKey, 4096);  // blocks: nothing is ever written to p[1]
   _exit(0);
 }
 

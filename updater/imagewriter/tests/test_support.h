@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "fixture_writers.h"
+#include "install.h"
 #include "kq/testing.h"
 
 namespace tolvu::testsupport {
@@ -169,5 +170,12 @@ struct program_machine : fake_machine {
             std::to_string(manual)};
   }
 };
+
+// A boot-loader copy: 0x140000 bytes (plus extra), "QRTX" at 0x13F800 when signed.
+inline std::string boot_copy(char fill, bool signed_copy, size_t extra = 0) {
+  std::string s(kBootCopySize + extra, fill);
+  if (signed_copy) s.replace(kSignatureOffset, 4, "QRTX");
+  return s;
+}
 
 }  // namespace tolvu::testsupport
