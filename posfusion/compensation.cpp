@@ -2,6 +2,7 @@
 // for the GPS chain the speed and heading fusion; it ends in the chain's position filter.
 #include "posfusion/compensation.h"
 
+#include <cfloat>
 #include <cmath>
 
 #include "posfusion/declination.h"
@@ -25,6 +26,13 @@ constexpr double kNoAccelerationZ = 1e-06;
 
 // Pedestrian states.
 constexpr int kNoSpeed = 0, kStanding = 1, kMoving = 2;
+
+// Single precision for the debug line, saturating.
+double Single(double v) {
+  if (v > FLT_MAX) return FLT_MAX;
+  if (v < -FLT_MAX) return -FLT_MAX;
+  return static_cast<float>(v);
+}
 
 bool GpsChainRunning() { return g_bCheckRunningGpsPdrMode != 0; }
 bool WpsChainRunning() { return g_bCheckRunningWpsPdrMode != 0; }
@@ -99,8 +107,7 @@ void TrustHeading(SensorInfo& sum) {
   if (measured && -kPitchLimit < a && a < kPitchLimit && -e < c && c < e && v < w) g_iFlagPDRHeadingState = 2;
   KRTL_DebugPrintfA(g_bEnableDebugMsg,
                     L"[QUORIN] dPitchNew:%f dDirCosNew:%f dDirCosVarNew:%f g_iFlagPDRHeadingState:%d",
-                    static_cast<double>(static_cast<float>(a)), static_cast<double>(static_cast<float>(c)),
-                    static_cast<double>(static_cast<float>(v)), g_iFlagPDRHeadingState);
+                    Single(a), Single(c), Single(v), g_iFlagPDRHeadingState);
 }
 
 // H1 to H5: PDR heading, its trust, the state the accuracy growth follows, and the heading rate.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstring>
 
@@ -313,6 +314,19 @@ TEST_F(FusionTest, HeadingOfAStillValidFixIsTheFilteredOne) {
   g_iCompensationModeSelection = 1;
   Quorin_EncodeOutputData(pos, motion, &valid);
   EXPECT_EQ(motion[0], 33);
+}
+
+TEST_F(FusionTest, ARunawayAccuracyStaysFiniteInTheOutput) {
+  Pass(FixAt(37.5, 127.0), Walking(4, 90));
+  g_tCompensatedGpsDataInfo.dAccuracy = 1e300;
+  g_tCompensatedGpsDataInfo.dSpeed = -1e200;
+  double pos[3];
+  float motion[3];
+  int valid;
+  g_iCompensationModeSelection = 1;
+  Quorin_EncodeOutputData(pos, motion, &valid);
+  EXPECT_EQ(motion[2], FLT_MAX);
+  EXPECT_EQ(motion[1], -FLT_MAX);
 }
 
 TEST_F(FusionTest, WifiAccuracyAtHpe450NeverExceeds450) {
