@@ -189,6 +189,44 @@ TEST_F(FusionTest, HeadingTrustDependsOnHowTheDeviceIsHeld) {
   EXPECT_EQ(g_iFlagPDRHeadingState, 1);
 }
 
+TEST_F(FusionTest, AGpsPassKeepsTheHeadingOfOrientationAccuracy0) {
+  g_iCurRotationMode = 1;
+  Pass(FixAt(37.5, 127.0), Walking(4, 100, 0));
+  EXPECT_EQ(g_dHeadingPDR, 100);
+  EXPECT_EQ(g_iFlagPDRHeadingState, 2);
+}
+
+TEST_F(FusionTest, HeadingRateAndItsLoss) {
+  g_iCurRotationMode = 1;
+  GpsFix f = FixAt(37.5, 127.0);
+  Pass(f, Walking(4, 350));
+  f = FixAt(37.5, 127.0);
+  f.systemTime += 1000;  // 2 s later
+  Pass(f, Walking(4, 10));
+  EXPECT_DOUBLE_EQ(g_dHeadingRatePDR, 10);  // +20 degrees across north in 2 s
+  EXPECT_EQ(g_iFlagPDRHeadingRateState, 1);
+  g_bFlagHeadingFilterInitialized = 1;
+  SensorInfo noHeading = Walking(4, 10);
+  noHeading.nMagneticSensorCount = 0;
+  Pass(FixAt(37.5, 127.0), noHeading);
+  EXPECT_EQ(g_dHeadingRatePDR, 0);
+  EXPECT_EQ(g_iFlagPDRHeadingRateState, 0);
+  EXPECT_EQ(g_bFlagHeadingFilterInitialized, 0);
+}
+
+TEST_F(FusionTest, HeadingQualityWithoutAFixIsHeldForTheAccuracy) {
+  Pass(FixAt(37.5, 127.0), Walking(4, 90));
+  SensorInfo shaking = Walking(4, 90);
+  shaking.dVarAccX = 5;  // beyond even the limit without a fix
+  for (int i = 1; i <= 3; ++i) {
+    Pass(FixAt(37.5, 127.0), shaking, 0);
+    EXPECT_EQ(g_iFlagPDRHeadingStateForAccuracy, 2) << i;
+    EXPECT_EQ(g_iFlagPDRHeadingState, 2) << i;
+  }
+  Pass(FixAt(37.5, 127.0), shaking, 0);  // the fourth pass in a row with an untrusted heading
+  EXPECT_EQ(g_iFlagPDRHeadingStateForAccuracy, 1);
+}
+
 TEST_F(FusionTest, TimeStepAndStopState) {
   GpsFix f = FixAt(37.5, 127.0);
   Pass(f, Walking(4, 90));
@@ -329,6 +367,17 @@ TEST_F(FusionTest, ARunawayAccuracyStaysFiniteInTheOutput) {
   EXPECT_EQ(motion[1], -FLT_MAX);
 }
 
+TEST_F(FusionTest, AWifiFixWithNothingToStartFromPassesThrough) {
+  Deliver(m_track.NextWps(600));
+  g_tSensorInfoForWpsPdr = Walking(4, 90);
+  g_iCompensationModeSelection = 2;
+  ASSERT_EQ(Quorin_ProcessOfPositionCompensation(), 1);
+  EXPECT_EQ(g_iFlagOutputPositionState, 1);
+  EXPECT_EQ(g_tCompensatedWpsDataInfo.dAccuracy, 600);
+  EXPECT_EQ(g_bFlagKinematicFilterInitializedForWpsPdr, 0);
+  EXPECT_EQ(g_tSensorInfoForWpsPdr.nSpeedoMeterCount, 0);
+}
+
 TEST_F(FusionTest, WifiAccuracyAtHpe450NeverExceeds450) {
   // Wi-Fi only: a usable fix starts the filter; later fixes at 450 m grow the accuracy to 450 at most.
   const auto usable = m_track.NextWps(40);
@@ -348,6 +397,7 @@ TEST_F(FusionTest, WifiAccuracyAtHpe450NeverExceeds450) {
     g_tRawPositionDataInfo.nSystemTime = now;
     g_iCompensationModeSelection = 2;
     Quorin_ProcessOfPositionCompensation();
+    EXPECT_EQ(g_dHeadingPDR, 0) << "a Wi-Fi pass drops the heading of orientation accuracy 0";
     EXPECT_LE(g_tCompensatedWpsDataInfo.dAccuracy, 450) << i;
     highest = std::max(highest, g_tCompensatedWpsDataInfo.dAccuracy);
   }
