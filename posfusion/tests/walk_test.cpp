@@ -11,6 +11,7 @@
 #include "posfusion/quorin_api.h"
 #include "posfusion/quorin_math.h"
 #include "posfusion/quorin_state.h"
+#include "log_lines.h"
 #include "walk_sim.h"
 
 namespace {
@@ -76,7 +77,11 @@ class WalkTest : public ::testing::Test {
 
 TEST_F(WalkTest, AroundTheBlock) {
   const WalkSim sim(WalkOptions{20261217, 3.0, 10.0f});
-  const std::vector<Output> out = Walk(sim);
+  std::vector<Output> out;
+  {
+    posfusion::test::LogLines quiet;  // a line per sensor packet
+    out = Walk(sim);
+  }
   ASSERT_GT(sim.duration(), 300);
 
   // With fixes (after a 10 s start and 10 s after each outage): better than the raw fixes.

@@ -17,6 +17,7 @@ constexpr uint16_t kYear = 2011;
 constexpr double kCadence = 2.0;      // steps/s: 500 ms, ten samples a step
 constexpr int kPacketSamples = 8;
 constexpr uint32_t kStartMs = 500000;
+constexpr double kSpeedLagSeconds = 6.0;
 
 // The walk as segments: stand, walk straight, or turn while walking.
 struct Segment {
@@ -71,12 +72,14 @@ WalkSim::WalkSim(const WalkOptions& options) {
   struct State {
     double east, north, heading;
     bool standing;
+    double walking;  // s since the walker set off
   };
   std::vector<State> timeline;
-  State s{0, 0, 90, true};
+  State s{0, 0, 90, true, 0};
   for (const Segment& seg : kSegments) {
     if (seg.kind == Segment::kStand) {
       s.standing = true;
+      s.walking = 0;
       for (int i = 0; i < static_cast<int>(std::lround(seg.amount / dt)); ++i) timeline.push_back(s);
       if (seg.amount > 10) m_stand = {timeline.size() * dt - seg.amount, timeline.size() * dt};
       continue;
@@ -89,6 +92,7 @@ WalkSim::WalkSim(const WalkOptions& options) {
     if (turn < -180) turn += 360;
     for (int i = 0; i < n; ++i) {
       if (seg.kind == Segment::kTurn) s.heading = std::fmod(s.heading + turn / n + 360, 360);
+      s.walking += dt;
       s.east += m_speed * dt * std::sin(s.heading * kDegToRad);
       s.north += m_speed * dt * std::cos(s.heading * kDegToRad);
       timeline.push_back(s);
@@ -132,7 +136,9 @@ WalkSim::WalkSim(const WalkOptions& options) {
         ep.flag = 1;
         ep.usedCount = 8;
         f.motion[0] = st.standing ? 0.0f : static_cast<float>(std::fmod(st.heading + headingNoise(rng) + 360, 360));
-        f.motion[1] = st.standing ? 0.0f : static_cast<float>(std::max(0.0, m_speed * 3.6 + speedNoise(rng)));
+        // The receiver's speed lags for a few seconds after the walker sets off.
+        const double lag = std::min(1.0, st.walking / kSpeedLagSeconds);
+        f.motion[1] = st.standing ? 0.0f : static_cast<float>(std::max(0.0, lag * m_speed * 3.6 + speedNoise(rng)));
         f.motion[2] = options.accuracy;
       } else {
         ep.flag = 0;
