@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "posfusion/device_attitude.h"
 
 namespace {
@@ -102,6 +104,16 @@ TEST(Attitude, DebouncingFilter) {
   f.nLastClass = 0x200;
   Quorin_FilterForAttitudeMode(&f, 0, 0x200, 10);
   EXPECT_EQ(f.nRepeatCount, 1000u);
+}
+
+TEST(Attitude, ANaNSampleGivesZeroAnglesNotAnOverflow) {
+  const double nan = std::nan("");
+  int32_t roll = 5, tilt = 5;
+  Quorin_GetAngles_Vertical(&roll, &tilt, nan, 9.81, nan);
+  EXPECT_EQ(roll, 0);
+  EXPECT_EQ(tilt, 0);
+  Quorin_AttitudeInitialize();
+  EXPECT_GE(Quorin_GetRotateInformation(nan, nan, nan), 1);
 }
 
 TEST(Attitude, ScreenPlanePair) {
