@@ -2,8 +2,22 @@
 // by one pass so that both chains keep up in multi-client use.
 #include "posfusion/position_output.h"
 
+#include <cfloat>
+
 #include "posfusion/compensation.h"
 #include "posfusion/quorin_state.h"
+
+namespace {
+
+// Single precision, saturating: a runaway value (an accuracy grown without bound) stays finite
+// rather than overflowing the conversion.
+float ToFloat(double v) {
+  if (v > FLT_MAX) return FLT_MAX;
+  if (v < -FLT_MAX) return -FLT_MAX;
+  return static_cast<float>(v);
+}
+
+}  // namespace
 
 extern "C" int Quorin_EncodeOutputData(double* position, float* motion, int* valid) {
   const PositionDataInfo* out;
@@ -21,9 +35,9 @@ extern "C" int Quorin_EncodeOutputData(double* position, float* motion, int* val
   position[0] = out->dLatitude;
   position[1] = out->dLongitude;
   position[2] = out->dAltitude;
-  motion[0] = static_cast<float>(heading);
-  motion[1] = static_cast<float>(out->dSpeed);
-  motion[2] = static_cast<float>(out->dAccuracy);
+  motion[0] = ToFloat(heading);
+  motion[1] = ToFloat(out->dSpeed);
+  motion[2] = ToFloat(out->dAccuracy);
   *valid = out->nValid == 1 ? 1 : 0;
   if (g_iCompensationModeSelection == 1 && g_bCheckRunningWpsPdrMode != 0) {
     g_iCompensationModeSelection = 2;

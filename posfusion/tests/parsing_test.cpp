@@ -108,7 +108,7 @@ TEST_F(EngineTest, GpsFixIsParsedIntoTheRawAndCompensatedRecords) {
   EXPECT_EQ(raw.nValid, 1);
   Deliver(track.NextGps(), 0);
   EXPECT_EQ(raw.nValid, 0);
-  EXPECT_EQ(g_tCompensatedGpsDataInfo.nValid, 0);
+  EXPECT_EQ(g_tCompensatedGpsDataInfo.dLatitude, raw.dLatitude);  // copied; no steps to reckon with
 }
 
 TEST_F(EngineTest, WithoutTheLockTheCompensatedCopyIsSkipped) {
@@ -325,14 +325,17 @@ TEST_F(EngineTest, WifiOnlyThirdPacketStartsAPass) {
     g_iCompensationModeSelection = 0;
     Deliver(p);
     if (i < 3) {
-      EXPECT_NE(g_tRawPositionDataInfo.nSystemTime, static_cast<uint32_t>(p.times[7])) << i;
+      EXPECT_EQ(g_dPreSystemTimeForWpsPdr, 0) << i;
       EXPECT_EQ(g_iCompensationModeSelection, 0) << i;
+      EXPECT_EQ(g_tSensorInfoForWpsPdr.nGravitySensorCount, 8 * i) << i;
     } else {
-      EXPECT_EQ(g_tRawPositionDataInfo.nSystemTime, static_cast<uint32_t>(p.times[7]));
+      // The pass is timed by the packet's last sample and consumes the chain's summary.
+      EXPECT_EQ(g_dPreSystemTimeForWpsPdr, p.times[7] / 1000.0);
       EXPECT_EQ(g_iCompensationModeSelection, 2);
+      EXPECT_EQ(g_tSensorInfoForWpsPdr.nGravitySensorCount, 0);
+      EXPECT_EQ(g_nTotalSensorPacketCount, 0);
     }
   }
-  EXPECT_EQ(g_tSensorInfoForWpsPdr.nGravitySensorCount, 24);
 }
 
 // Random, cut and out-of-range deliveries: nothing may crash or write outside a record.

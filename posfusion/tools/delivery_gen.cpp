@@ -28,7 +28,8 @@ void DeliveryGen::Sample(const Motion& motion, float out[3], int32_t* interval) 
   m_phase += motion.cadence * dt / 1000.0;
   const double w = 2 * kPi * m_phase;
   // Vertical bounce once per step, forward surge once per step, lateral sway once per stride.
-  out[0] = static_cast<float>(motion.sway * std::sin(w / 2) + Noise(motion.noise));
+  const double lateral = motion.lateral < 0 ? motion.sway : motion.lateral;
+  out[0] = static_cast<float>(lateral * std::sin(w / 2) + Noise(motion.noise));
   out[1] = static_cast<float>(motion.sway * std::cos(w) + Noise(motion.noise));
   out[2] = static_cast<float>(kGravity + motion.swing * std::sin(w) + Noise(motion.noise));
 }

@@ -39,6 +39,7 @@ struct Motion {
   int jitterMs = 0;        // sample intervals 50 +- jitter
   double azimuth = 90.0;   // device heading for the orientation samples, degrees
   int accuracy = 3;        // orientation accuracy
+  double lateral = -1;     // lateral amplitude alone, m/s^2 (negative: the sway)
 };
 
 class DeliveryGen {

@@ -1,4 +1,5 @@
-// Satellite counters and the low-power advice.
+// Wi-Fi position selection, the in-vehicle test of a pass, the satellite counters and the
+// low-power advice.
 #pragma once
 
 #include <stdint.h>
@@ -9,6 +10,11 @@
 extern "C" {
 #endif
 
+// Opens a Wi-Fi pass (selection 2): rebuilds the raw record from the last Wi-Fi fix and decides
+// whether it is usable. Selection 1 does nothing.
+KQ_EXPORT void PositionSelectionForMultiClient(int selection);
+// In-vehicle verdict of a pass (non-zero: riding).
+KQ_EXPORT int Quorin_CheckPedestrianInTheCar(void);
 // Updates the weak-signal and fix-report counters after a satellite report (SNRs sorted).
 KQ_EXPORT void Quorin_CountSvStatus(int count, const float* sortedSnr, uint32_t usedInFixMask);
 // Power advice 0 to 3 for the device's no-move time (ms).

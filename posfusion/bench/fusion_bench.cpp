@@ -1,0 +1,185 @@
+// Declinations per second next to GeographicLib's magnetic model loaded with the same coefficients,
+// and deliveries per second through the whole engine over the simulated walk.
+#include <GeographicLib/MagneticModel.hpp>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "../declination_table.h"
+#include "kq/log_capture.h"
+#include "posfusion/declination.h"
+#include "posfusion/device_attitude.h"
+#include "posfusion/quorin_api.h"
+#include "walk_sim.h"
+
+namespace {
+
+constexpr int kRuns = 7;
+constexpr double kRadToDeg = 57.29577951308232;
+using Clock = std::chrono::steady_clock;
+
+template <typename F>
+double Seconds(F&& f) {
+  const auto t0 = Clock::now();
+  f();
+  return std::chrono::duration<double>(Clock::now() - t0).count();
+}
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+[[noreturn]] void Fail(const char* what) {
+  std::fprintf(stderr, "FAIL: %s\n", what);
+  std::exit(1);
+}
+
+volatile double g_sink;
+
+double Schmidt(int n, int m) {
+  double s = 1;
+  for (int k = 1; k <= n; ++k) s = s * (2.0 * k - 1) / k;
+  for (int k = 1; k <= m; ++k) s *= std::sqrt((n - k + 1) * (k == 1 ? 2.0 : 1.0) / (n + k));
+  return s;
+}
+
+void PutI32(std::ofstream& out, int32_t v) {
+  unsigned char b[4] = {static_cast<unsigned char>(v), static_cast<unsigned char>(v >> 8),
+                        static_cast<unsigned char>(v >> 16), static_cast<unsigned char>(v >> 24)};
+  out.write(reinterpret_cast<const char*>(b), 4);
+}
+
+void PutF64(std::ofstream& out, double v) {
+  uint64_t bits;
+  std::memcpy(&bits, &v, sizeof v);
+  unsigned char b[8];
+  for (int k = 0; k < 8; ++k) b[k] = static_cast<unsigned char>(bits >> (8 * k));
+  out.write(reinterpret_cast<const char*>(b), 8);
+}
+
+// Our coefficients, unfolded, as a magnetic model file set of GeographicLib in dir.
+void WriteModel(const std::string& dir) {
+  std::ofstream meta(dir + "/kq2005.wmm");
+  meta << "WMMF-1\nName kq2005\nDescription declination model of the engine\nRadius 6371200\n"
+          "NumModels 1\nEpoch 2005\nDeltaEpoch 5\nMinTime 2005\nMaxTime 2015\nMinHeight -10000\n"
+          "MaxHeight 1000000\nNormalization Schmidt\nID KQ2005AA\n";
+  std::ofstream cof(dir + "/kq2005.wmm.cof", std::ios::binary);
+  cof.write("KQ2005AA", 8);
+  for (const double (*table)[13] : {kDeclinationC, kDeclinationCd}) {
+    PutI32(cof, 12);
+    PutI32(cof, 12);
+    for (int m = 0; m <= 12; ++m)
+      for (int n = m; n <= 12; ++n) PutF64(cof, n == 0 ? 0 : table[m][n] / Schmidt(n, m));
+    for (int m = 1; m <= 12; ++m)
+      for (int n = m; n <= 12; ++n) PutF64(cof, table[n][m - 1] / Schmidt(n, m));
+  }
+  if (!meta || !cof) Fail("cannot write the peer's model files");
+}
+
+struct Place {
+  double lat, lon, h;
+  int year;
+};
+
+void Declination() {
+  char dir[] = "/tmp/kq_magXXXXXX";
+  if (mkdtemp(dir) == nullptr) Fail("no temporary folder");
+  WriteModel(dir);
+  GeographicLib::MagneticModel peer("kq2005", dir);
+  std::remove((std::string(dir) + "/kq2005.wmm").c_str());
+  std::remove((std::string(dir) + "/kq2005.wmm.cof").c_str());
+  rmdir(dir);
+
+  std::mt19937 rng(23);
+  std::uniform_real_distribution<double> lat(-89, 89), lon(-180, 180), h(0, 3000);
+  std::uniform_int_distribution<int> year(2005, 2012);
+  std::vector<Place> places(20000);
+  for (Place& p : places) p = {lat(rng), lon(rng), h(rng), year(rng)};
+
+  auto theirs = [&](const Place& p) {
+    double bx, by, bz;
+    peer(p.year, p.lat, p.lon, p.h, bx, by, bz);
+    return std::atan2(bx, by) * kRadToDeg;
+  };
+  double worst = 0;
+  for (const Place& p : places) {
+    double d = Quorin_CalcDeclination(p.h, p.lat, p.lon, p.year) - theirs(p);
+    d = std::remainder(d, 360.0);
+    worst = std::max(worst, std::fabs(d));
+  }
+  if (!(worst < 1e-6)) {
+    std::fprintf(stderr, "FAIL: declinations differ from GeographicLib by %.3g degrees\n", worst);
+    std::exit(1);
+  }
+
+  std::vector<double> ours, theirsRate, ratio;
+  for (int r = 0; r < kRuns; ++r) {
+    double sum = 0;
+    const double so = Seconds([&] {
+      for (const Place& p : places) sum += Quorin_CalcDeclination(p.h, p.lat, p.lon, p.year);
+    });
+    const double sp = Seconds([&] {
+      for (const Place& p : places) sum += theirs(p);
+    });
+    g_sink = sum;
+    ours.push_back(places.size() / so);
+    theirsRate.push_back(places.size() / sp);
+    ratio.push_back(sp / so);
+  }
+  std::sort(ratio.begin(), ratio.end());
+  std::printf("declination: ours %.3g/s, GeographicLib %.3g/s (same coefficients, worst difference %.2g deg)\n",
+              Median(ours), Median(theirsRate), worst);
+  std::printf("  speed ratio ours/GeographicLib: median %.2f, spread %.2f-%.2f over %d interleaved runs\n",
+              ratio[ratio.size() / 2], ratio.front(), ratio.back(), kRuns);
+}
+
+void Engine() {
+  const posfusion::gen::WalkSim sim(posfusion::gen::WalkOptions{});
+  size_t deliveries = 0;
+  auto walk = [&] {
+    Quorin_API_Finalize(QUORIN_API_MODE_MULTICLIENT);
+    Quorin_AttitudeInitialize();
+    Quorin_API_Initialize(QUORIN_API_MODE_GPSPDR);
+    double pos[3];
+    float motion[3];
+    int valid, fourth;
+    for (const auto& e : sim.events()) {
+      if (e.gps) {
+        const auto& f = e.epoch.fix;
+        Quorin_API_DeliverGpsData(f.position, f.motion, f.fixTime, f.systemTime, e.epoch.flag, e.epoch.usedCount);
+        Quorin_API_EncodeOutputData(pos, motion, &valid, &fourth);
+      } else {
+        const auto& p = e.packet;
+        Quorin_API_DeliverSensorData(p.acc, p.aux, p.ori, p.times, p.intervals);
+      }
+    }
+    g_sink = pos[0];
+    deliveries = sim.events().size();
+  };
+  std::vector<double> rates;
+  for (int r = 0; r < kRuns; ++r) rates.push_back(sim.events().size() / Seconds(walk));
+  std::sort(rates.begin(), rates.end());
+  std::printf("engine: %.3g deliveries/s over the %.0f s walk (%zu deliveries; median of %d, spread %.3g-%.3g)\n",
+              Median(rates), sim.duration(), deliveries, kRuns, rates.front(), rates.back());
+}
+
+}  // namespace
+
+int main() {
+  // The engine logs a line per sensor packet; the figures measure the engine, not stderr.
+  kq_log_set_capture([](int, const char*, const char*, void*) {}, nullptr);
+  Declination();
+  Engine();
+  return 0;
+}

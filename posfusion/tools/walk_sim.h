@@ -1,0 +1,63 @@
+// A seeded walk around a block at 37.5 N, 127 E with known truth, as the location service would
+// deliver it: sensor packets every 400 ms (the base generators' accelerometer signal at a cadence
+// whose stride gives the true speed, orientation samples with the true heading less the
+// declination) and GPS fixes at 1 Hz with seeded noise and a stated accuracy, with a stand-still
+// and two outages (30 s on a straight leg, 45 s across a turn) in which the receiver reports
+// fixes without a position.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "delivery_gen.h"
+
+namespace posfusion::gen {
+
+struct WalkOptions {
+  uint32_t seed = 1;
+  double gpsNoise = 3.0;      // m, standard deviation per axis
+  float accuracy = 10.0f;     // stated accuracy of a fix, m
+};
+
+struct WalkEpoch {            // one GPS delivery and the truth at its time
+  GpsFix fix;
+  int flag;                   // 1 a fix, 0 no position (outage)
+  uint16_t usedCount;
+  double time;                // s since the walk started
+  double truth[2];            // latitude, longitude
+  bool standing;
+  int outage;                 // -1, or the index of the outage
+};
+
+struct WalkEvent {
+  bool gps;                   // else a sensor packet
+  SensorPacket packet;
+  WalkEpoch epoch;
+};
+
+struct WalkSpan {
+  double start, end;          // s since the walk started
+};
+
+class WalkSim {
+ public:
+  explicit WalkSim(const WalkOptions& options);
+
+  const std::vector<WalkEvent>& events() const { return m_events; }
+  const std::vector<WalkSpan>& outages() const { return m_outages; }
+  WalkSpan standStill() const { return m_stand; }
+  double speed() const { return m_speed; }  // true walking speed, m/s
+  double duration() const { return m_duration; }
+
+ private:
+  std::vector<WalkEvent> m_events;
+  std::vector<WalkSpan> m_outages;
+  WalkSpan m_stand{};
+  double m_speed = 0;
+  double m_duration = 0;
+};
+
+// Walking speed (m/s) the pedometer's stride model gives at a cadence (steps/s) below 2.35.
+double StrideModelSpeed(double cadence);
+
+}  // namespace posfusion::gen
