@@ -12,6 +12,7 @@
 #include "FakeJavaCallbacks.h"
 #include "ICCore.h"
 #include "JNILink.h"
+#include "SamplePackFiles.h"
 #include "kq/testing.h"
 #include "np_mem.h"
 
@@ -30,6 +31,7 @@ protected:
     }
     void TearDown() override { JNILink_destroy(); }
 
+    SamplePackFiles pack{&JNILink_initStoreDirPath, &JNILink_initResFileName};
     kq::testing::GlesContext gl{64, 64};
     CGameApp* app = nullptr;
 };
