@@ -40,6 +40,7 @@ inline const std::string& ScratchPath() {
         char name[] = "/tmp/vaylo_pack_harness_XXXXXX";
         int fd = mkstemp(name);
         if (fd >= 0) close(fd);
+        atexit([] { unlink(ScratchPath().c_str()); });
         return std::string(name);
     }();
     return path;
@@ -52,6 +53,8 @@ inline void Drain(CInputStream& in) {
 }
 
 inline void Run(const uint8_t* data, size_t size) {
+    // A new file each time: truncating the old one would flush it to disk.
+    unlink(ScratchPath().c_str());
     FILE* file = fopen(ScratchPath().c_str(), "wb");
     if (file == nullptr) return;
     if (size > 0) fwrite(data, 1, size, file);

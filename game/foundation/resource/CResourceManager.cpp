@@ -78,6 +78,11 @@ void CResourceManager::FreeMetaData() {
 
 void CResourceManager::Destroy() {
     DestroyResources();
+    // The reader borrowed the tables freed below.
+    if (m_pReader != nullptr) {
+        m_pReader->SetLocaleIdTable(nullptr, 0);
+        m_pReader->SetAggregateIdTable(nullptr, 0);
+    }
     delete m_pTable;
     m_pTable = nullptr;
     FreeMetaData();
