@@ -95,6 +95,11 @@ TEST_F(FileLayer, MissingPackIsRetriedOnTheMemoryCard) {
         EXPECT_STREQ(text, c.content);
         Manager()->Close(file);
     }
+    // The name part goes over as UTF-8, not cut to bytes.
+    ASSERT_TRUE(kq::testing::WriteFile(card + "/caf\xC3\xA9.big", std::string("accented")));
+    ICFile* accented = Manager()->Open(L"x/caf\u00e9.big", ICFileMgr::FILE_READ);
+    ASSERT_NE(accented, nullptr);
+    Manager()->Close(accented);
     // Only pack names are retried.
     EXPECT_EQ(Manager()->Open(L"a/other.dat", ICFileMgr::FILE_READ), nullptr);
 

@@ -194,6 +194,27 @@ TEST_F(ResourceManager, NamedResourcesFromCallerStreams) {
     delete own;
 }
 
+TEST_F(ResourceManager, CreateRegistersWithTheApplicationsManager) {
+    const uint8_t bytes[] = {1, 2, 3};
+    CArrayInputStream in;
+    in.Open(bytes, sizeof bytes);
+    CResource* made = CResourceFactory::CreateResource(0x374F8659);
+    ASSERT_NE(made, nullptr);
+    // No manager in the application: refused, and the payload is gone.
+    EXPECT_EQ(made->Create(0x40000010, &in, 0x374F8659), 0);
+    EXPECT_EQ(made->GetData(), nullptr);
+    scope.app->m_resourceManager = &manager;
+    in.Open(bytes, sizeof bytes);
+    EXPECT_EQ(made->Create(0x40000010, &in, 0x374F8659), 3);
+    scope.app->m_resourceManager = nullptr;
+    CResource* found = nullptr;
+    EXPECT_EQ(manager.GetResource(0x40000010, &found), 1);
+    EXPECT_EQ(found, made);
+    EXPECT_EQ(made->m_refCount, 1u);
+    delete made;  // leaves the manager on its way out
+    EXPECT_EQ(manager.GetResource(0x40000010, &found), 0);
+}
+
 TEST(ResourcePayloads, BinaryKeysetAndEmptyCreation) {
     CBinary block;
     CArrayInputStream in;

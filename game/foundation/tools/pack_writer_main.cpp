@@ -32,8 +32,9 @@ Pack VariantPack(bool consecutive, bool offsets32, bool mimeKeys, bool compresse
 
 int main(int argc, char** argv) {
     if (argc == 2) return WriteFile(argv[1], BuildPack(SamplePack())) ? 0 : 1;
-    if (argc == 3 && strcmp(argv[1], "--seeds") == 0) {
-        std::string dir = argv[2];
+    // --seeds and the folder, in either order.
+    if (argc == 3 && (strcmp(argv[1], "--seeds") == 0 || strcmp(argv[2], "--seeds") == 0)) {
+        std::string dir = strcmp(argv[1], "--seeds") == 0 ? argv[2] : argv[1];
         bool ok = WriteFile(dir + "/sample.big", BuildPack(SamplePack(false)));
         ok = WriteFile(dir + "/sample_ranges.big", BuildPack(SamplePack(true))) && ok;
         for (int v = 0; v < 16; ++v) {
