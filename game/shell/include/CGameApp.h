@@ -1,9 +1,9 @@
 // The game's application object. It builds the engine's application state
 // (singleton table, event and message pools, application registry with the
-// event system, frame executor), wraps each system event in a message for the
-// engine's listeners and drives the executor. The screen tree, resources and
-// graphics devices join it as they are built; until then a frame updates and
-// renders nothing.
+// event system and the resource pack reader, resource manager over the pack,
+// frame executor), wraps each system event in a message for the engine's
+// listeners and drives the executor. The screen tree and graphics devices join
+// it as they are built; until then a frame updates and renders nothing.
 #ifndef VAYLO_CGAMEAPP_H
 #define VAYLO_CGAMEAPP_H
 
@@ -11,8 +11,10 @@
 
 #include "CApp.h"
 
+class CBigFileReader;
 class CHash;
 class CRegistry;
+class CResourceManager;
 
 // Fixed handles and class ids of the application's registries.
 enum : uint32_t {
@@ -20,6 +22,7 @@ enum : uint32_t {
     kHandleInnerExecutableRegistry = 0x957CE610,
     kHandleUIInputMap = 0x92484FB2,
     kHandleGameInputMap = 0xC84E9C27,
+    kHandlePackReader = 0xA0D7812D,
 };
 
 class CAppFactory {
@@ -27,6 +30,8 @@ public:
     static CHash* CreateSingletonTable();  // CHash Init(20, 20, 1)
     static CRegistry* CreateRegistry();
     static CAppExecutor* CreateExecutor();  // not initialised
+    // A CResourceManager_v1, constructed and not initialised.
+    static CResourceManager* CreateResourceManager();
     static void* CreateProfiler() { return nullptr; }
 };
 
@@ -44,6 +49,10 @@ public:
     void DestroyPools();
     int InitRegistry();
     void ReleaseRegistry();
+
+    // The pack reader registered under kHandlePackReader, or null.
+    CBigFileReader* GetPackReader() const;
+    CResourceManager* GetResourceManager() const;
 
     // One frame's update and render of the screen tree.
     void HandleUpdate();

@@ -8,10 +8,14 @@
 #include "CEventListener.h"
 #include "CGameApp.h"
 #include "CHandleFactory.h"
+#include "CBigFileReader.h"
+#include "CResource.h"
+#include "CResourceManager.h"
 #include "CRegistry.h"
 #include "FakeJavaCallbacks.h"
 #include "ICCore.h"
 #include "JNILink.h"
+#include "SamplePackFiles.h"
 #include "kq/testing.h"
 #include "np_mem.h"
 
@@ -30,6 +34,7 @@ protected:
     }
     void TearDown() override { JNILink_destroy(); }
 
+    SamplePackFiles pack{&JNILink_initStoreDirPath, &JNILink_initResFileName};
     kq::testing::GlesContext gl{64, 64};
     CGameApp* app = nullptr;
 };
@@ -147,6 +152,45 @@ TEST_F(GameAppTest, SteadyFramesAndAudioPullsAllocateNothing) {
         JNILink_requestAudioData();
     }
     EXPECT_EQ(np_get_alloc_count() - before, 0u);
+}
+
+// Start-up over a generated pack: the reader is registered, the manager holds
+// the pack's locales and the device's locale is current.
+TEST(GameAppPack, StartsOverThePackWithTheDeviceLocale) {
+    kq::testing::GlesContext gl(64, 64);
+    ASSERT_TRUE(gl.ok()) << gl.error();
+    FakeJavaCallbacks::Install(&JNILink_initCallbacks);
+    SamplePackFiles pack(&JNILink_initStoreDirPath, &JNILink_initResFileName);
+    ASSERT_EQ(JNILink_init(800, 480, 1024, "de", "Deutsch", "", "1", "0", "0", "4"), 0);
+    auto* app = static_cast<CGameApp*>(CApplet::m_pApp);
+    CSystemElement* element = nullptr;
+    ASSERT_EQ(app->m_registry->QueryHandle(kHandlePackReader, &element), 1);
+    EXPECT_EQ(element->m_dataClassId, CBigFileReader::kClassId);
+    CResourceManager* manager = app->GetResourceManager();
+    ASSERT_NE(manager, nullptr);
+    EXPECT_EQ(manager->GetClassId(), CResourceManager_v1::kClassId);
+    EXPECT_EQ(manager->m_localeCount, 3u);
+    EXPECT_EQ(manager->GetLocale(), 1u);
+    CResource* text = nullptr;
+    ASSERT_EQ(manager->CreateResource(packwriter::sample::kLocaleText, &text), 3);
+    EXPECT_EQ(std::wstring(static_cast<CStrWChar*>(text->GetData())->m_pData), L"Hallo");
+    EXPECT_EQ(JNILink_destroy(), 0);
+}
+
+TEST(GameAppPack, StartFailsWithoutThePack) {
+    kq::testing::GlesContext gl(64, 64);
+    ASSERT_TRUE(gl.ok()) << gl.error();
+    FakeJavaCallbacks::Install(&JNILink_initCallbacks);
+    {
+        SamplePackFiles noPack(&JNILink_initStoreDirPath, &JNILink_initResFileName, false);
+        EXPECT_EQ(JNILink_init(800, 480, 1024, "en", "English", "", "1", "0", "0", "4"), -1);
+        JNILink_destroy();
+    }
+    // A pack without its meta stream fails the manager.
+    SamplePackFiles pack(&JNILink_initStoreDirPath, &JNILink_initResFileName, false);
+    packwriter::WriteFile(pack.dir.file("vaylo2.big"), packwriter::BuildPack(packwriter::Pack{}));
+    EXPECT_EQ(JNILink_init(800, 480, 1024, "en", "English", "", "1", "0", "0", "4"), -1);
+    JNILink_destroy();
 }
 
 }  // namespace

@@ -3,7 +3,10 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "FakeJavaCallbacks.h"
+#include "SamplePackFiles.h"
 #include "kq/testing.h"
 
 namespace {
@@ -30,6 +33,7 @@ using TickFn = int (*)(int);
 using DestroyFn = int (*)();
 using KeyFn = void (*)(int);
 using AudioFn = void (*)();
+using PathFn = void (*)(const char*, int);
 
 TEST(LinkLibrary, BindsAll24NamesAndRunsFrames) {
     void* lib = dlopen(VAYLOGAME_LIBRARY_PATH, RTLD_NOW);
@@ -46,7 +50,10 @@ TEST(LinkLibrary, BindsAll24NamesAndRunsFrames) {
     auto destroy = reinterpret_cast<DestroyFn>(dlsym(lib, "JNILink_destroy"));
     auto keyPressed = reinterpret_cast<KeyFn>(dlsym(lib, "JNILink_keyPressed"));
     auto audio = reinterpret_cast<AudioFn>(dlsym(lib, "JNILink_requestAudioData"));
-    ASSERT_TRUE(initCallbacks && init && tick && destroy && keyPressed && audio);
+    auto storeDir = reinterpret_cast<PathFn>(dlsym(lib, "JNILink_initStoreDirPath"));
+    auto resFileName = reinterpret_cast<PathFn>(dlsym(lib, "JNILink_initResFileName"));
+    ASSERT_TRUE(initCallbacks && init && tick && destroy && keyPressed && audio && storeDir && resFileName);
+    auto pack = std::make_unique<SamplePackFiles>(storeDir, resFileName);
 
     kq::testing::GlesContext gl(64, 64);
     ASSERT_TRUE(gl.ok()) << gl.error();
@@ -64,6 +71,7 @@ TEST(LinkLibrary, BindsAll24NamesAndRunsFrames) {
     EXPECT_EQ(pixels[3], 255);
     EXPECT_EQ(destroy(), 0);
     EXPECT_EQ(FakeJavaCallbacks::calls().destroys, 0);
+    pack.reset();  // its paths go back to the library before it unloads
     dlclose(lib);
 }
 

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "JNILink.h"
+#include "PackWriter.h"
 #include "kq/testing.h"
 
 namespace {
@@ -199,11 +200,15 @@ int main() {
                            &OnScreenlockRelease);
         link.setJavaGeneratedConstants(0, 1, 0, 0, 1, 1, 0, 0);
         link.initGLAttributes(888, 1, 1, 16, 8);
+        // The store folder with a generated resource pack, as Java names them.
+        ok = packwriter::WriteFile(dir.file("vaylo2.big"), packwriter::BuildPack(packwriter::SamplePack()));
+        link.initStoreDirPath(dir.path().c_str(), static_cast<int>(dir.path().size()));
+        link.initResFileName("vaylo2.big", 10);
         const int started = link.init(kWidth, kHeight, 1024, "en", "English", "demo-device", "1", "0", "0", "4");
         log.Stop();
         std::printf("JNILink_init(%d, %d, ...) = %d\n", kWidth, kHeight, started);
         for (const std::string& line : log.Lines()) std::printf("  log> %s\n", line.c_str());
-        ok = started == 0;
+        ok = ok && started == 0;
 
         for (int frame = 0; ok && frame < kFrames; ++frame) {
             if (frame == kKeyFrame) {

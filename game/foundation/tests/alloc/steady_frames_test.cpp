@@ -9,6 +9,7 @@
 #include "CApplet.h"
 #include "FakeJavaCallbacks.h"
 #include "JNILink.h"
+#include "SamplePackFiles.h"
 #include "alloc_counter.h"
 #include "kq/testing.h"
 
@@ -59,6 +60,8 @@ protected:
         ASSERT_NE(CApplet::m_pApp, nullptr);
     }
     void TearDown() override { JNILink_destroy(); }
+
+    SamplePackFiles pack{&JNILink_initStoreDirPath, &JNILink_initResFileName};
 
     // Input of every kind, then one frame; the result of each frame is kept
     // out of the counted stretch.

@@ -267,8 +267,13 @@ public final class ZemraBridgeTest {
                 + "screenlockAcquire;screenlockRelease;"), "plain events: " + names);
     }
 
-    private static void realLibrary(String real) {
+    private static void realLibrary(String real, String packWriter) throws Exception {
         check(link(real) == 0, "real game library links");
+        // The store folder holds a generated resource pack.
+        Process writer = new ProcessBuilder(packWriter, tmp.resolve("vaylo2.big").toString()).inheritIO().start();
+        check(writer.waitFor() == 0, "pack writer");
+        byte[] store = tmp.toString().getBytes(StandardCharsets.UTF_8);
+        ZemraJNI.initResPaths(null, 0, store, store.length, ascii("vaylo2.big"), 10);
         check(FakeGame.makeGlContext(64, 64), "GL context");
         ZemraJNI.setJavaGeneratedConstants(0, 0, 0, 0, 0, 1, 1, 1);
         ZemraJNI.initGLAttributes(565, 1, 1, 16, 0);
@@ -288,7 +293,8 @@ public final class ZemraBridgeTest {
 
     public static void main(String[] args) throws Exception {
         String fake = args[0], lacking = args[1];
-        String real = args.length > 2 ? args[2] : null;  // absent when the game is not built
+        String real = args.length > 3 ? args[2] : null;  // absent when the game is not built
+        String packWriter = args.length > 3 ? args[3] : null;
         System.load(fake);
         System.loadLibrary("zemrajni");
         tmp = Files.createTempDirectory("zemra");
@@ -297,7 +303,7 @@ public final class ZemraBridgeTest {
             natives();
             markerSearch();
             callbacks(fake);
-            if (real != null) realLibrary(real);
+            if (real != null) realLibrary(real, packWriter);
         } finally {
             try (var walk = Files.walk(tmp)) {
                 walk.sorted(Comparator.reverseOrder()).forEach(q -> q.toFile().delete());
