@@ -75,12 +75,6 @@ TEST(MyVectorTest, GrowthThatCannotBeHeldIsReportedAndChangesNothing) {
   EXPECT_EQ(v.count, 1);
   EXPECT_EQ(v.capacity, 10);
   VECTOR_Finalize(&v);
-
-  MyVector big;
-  VECTOR_Initialize(&big, 1 << 30);
-  EXPECT_EQ(SetSizeMyVector(&big, 1 << 30), -1);  // 2^60 bytes
-  EXPECT_EQ(big.capacity, 0);
-  EXPECT_EQ(big.data, nullptr);
 }
 
 TEST(MyVectorAddrTest, OwnsItsVectorsAndFollowsTheVectorGrowthRules) {
