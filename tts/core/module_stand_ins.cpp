@@ -1,4 +1,4 @@
-// Stand-ins for the language modules not built yet: Korean, Chinese and Spanish. They are weak
+// Stand-ins for the language modules not built yet: Korean and Chinese. They are weak
 // definitions, so a module linked into the library replaces its stand-in. A stand-in module
 // analyses every sentence into no labels, so the engine skips each sentence and a text ends with
 // no frame.
@@ -21,4 +21,3 @@ LinguisticAnalysisAPIs* BindStandIn(LinguisticAnalysisAPIs* apis) {
 
 ZNT_STAND_IN LinguisticAnalysisAPIs* KOREAN_SetAPIs(LinguisticAnalysisAPIs* apis) { return BindStandIn(apis); }
 ZNT_STAND_IN LinguisticAnalysisAPIs* CHINESE_SetAPIs(LinguisticAnalysisAPIs* apis) { return BindStandIn(apis); }
-ZNT_STAND_IN LinguisticAnalysisAPIs* SPANISH_SetAPIs(LinguisticAnalysisAPIs* apis) { return BindStandIn(apis); }

@@ -184,10 +184,10 @@ TEST_F(ArbiterTest, VoiceLoadChecksTheControlFileItRead) {
   EXPECT_EQ(ARBITER_Get()->eLanguage, uint32_t(ZNT_LANG_SPANISH));
   EXPECT_EQ(ARBITER_GetCtrlParam()->nMaxPitchPeriod, 320);
   EXPECT_FLOAT_EQ(ARBITER_GetCtrlParam()->fBoundSlope, 5.0f);
-  // The Spanish module is not built yet: its stand-in queues no labels, so a text ends without frames.
+  // The Spanish module labels the text: its first frame comes out.
   ASSERT_EQ(ZNTInputText("Hola. Buenos dias?"), 0);
   short frame[ZNT_FRAME_PERIOD];
-  EXPECT_EQ(ZNTSynthesize(frame), ZNT_TEXT_DONE);
+  EXPECT_EQ(ZNTSynthesize(frame), 0);
   ZNTFinalize();
 }
 
