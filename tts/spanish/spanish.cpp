@@ -244,6 +244,7 @@ cst_voice* m_pRegisteredVoice = nullptr;  // spanish_female_diphone
 
 }  // namespace
 
+cst_voice* Voice() { return m_pVoice; }
 cst_utterance* CurrentUtterance() { return m_pUtterance; }
 
 int Initialize() {

@@ -64,6 +64,8 @@ int Process(char* text, int length);
 void Clean();
 void Finalize();
 
+// The module's voice and current utterance (null when none).
+cst_voice* Voice();
 cst_utterance* CurrentUtterance();
 
 // The ISO-8859-1 text of a UTF-8 literal (test and table helper).

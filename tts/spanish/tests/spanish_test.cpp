@@ -138,7 +138,7 @@ TEST_F(SpanishTest, LexiconEntriesAndLetterToSoundAgree) {
   }
 }
 
-TEST_F(SpanishTest, WrongLanguageLongTextAndLibraryErrors) {
+TEST_F(SpanishTest, WrongLanguageEmptyAndLongText) {
   ARBITER_Get()->eLanguage = ZNT_LANG_US_ENGLISH;
   EXPECT_EQ(LANGUAGE_ERR_WRONG_LANGUAGE, spanish::Initialize());
   ARBITER_Get()->eLanguage = ZNT_LANG_SPANISH;
@@ -148,11 +148,26 @@ TEST_F(SpanishTest, WrongLanguageLongTextAndLibraryErrors) {
   for (int i = 0; i < 200; ++i) longText += "palabra ";
   longText += std::string(500, '7');
   EXPECT_GT(Labels(longText).size(), 200u);
-  // A library error inside the analysis is a failed sentence, not a dead process.
-  cst_voice* v = register_spanish_female();
-  ASSERT_NE(v, nullptr);
-  unregister_spanish_female(v);
-  ASSERT_EQ(0, spanish::Initialize());
+}
+
+cst_utterance* FailingPostlex(cst_utterance* u) {
+  val_string(val_int_n(3));  // a string read of an integer value: the library's error path
+  return u;
+}
+
+TEST_F(SpanishTest, LibraryErrorsBecomeAnalysisFailures) {
+  cst_voice* v = spanish::Voice();
+  ASSERT_NE(nullptr, v);
+  const cst_val* saved = feat_val(v->features, "postlex_func");
+  ASSERT_NE(nullptr, saved);
+  cst_uttfunc good = val_uttfunc(saved);
+  feat_set(v->features, "postlex_func", uttfunc_val(FailingPostlex));
+  int r = 0;
+  EXPECT_TRUE(Labels("Hola.", &r).empty());
+  EXPECT_EQ(LANGUAGE_ERR_ANALYSIS, r);
+  EXPECT_EQ(nullptr, spanish::CurrentUtterance());
+  feat_set(v->features, "postlex_func", uttfunc_val(good));
+  EXPECT_FALSE(Labels("Hola.").empty());
 }
 
 }  // namespace
