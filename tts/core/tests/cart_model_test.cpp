@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -115,6 +116,23 @@ TEST_F(CartModelTest, DamagedFilesAreRefusedWithTheirCodes) {
   }
   EXPECT_EQ(CART_Load(&model_, nullptr), CART_ERR_NO_PATH);
   EXPECT_EQ(CART_Load(&model_, dir_.file("missing.cart").c_str()), CART_ERR_OPEN);
+}
+
+TEST_F(CartModelTest, EveryFlippedByteIsLoadedSafelyOrRefused) {
+  const std::vector<uint8_t> good = cw::Build(cw::SampleModel());
+  const int known[] = {0, CART_ERR_HEADER, CART_ERR_LETTERS, CART_ERR_PHONES, CART_ERR_RECORDS,
+                       CART_ERR_ROOTS, CART_ERR_NODES, CART_ERR_CONTENT};
+  for (size_t at = 0; at < good.size(); ++at) {
+    for (uint8_t mask : {uint8_t(0x01), uint8_t(0x80)}) {
+      std::vector<uint8_t> b = good;
+      b[at] ^= mask;
+      CART_Finalize(&model_);
+      CART_Initialize(&model_);
+      const int r = Load(b);
+      EXPECT_NE(std::find(std::begin(known), std::end(known), r), std::end(known)) << at;
+      for (const char* word : {"abx", "cab", "xxxxxxxx", "A~c"}) Convert(word);  // bounded, no fault
+    }
+  }
 }
 
 }  // namespace

@@ -198,4 +198,21 @@ TEST_F(CrfModelTest, DamagedFilesAreRefusedAndLeaveTheModelEmpty) {
   EXPECT_EQ(Eval({{"w=a"}}), "B ");
 }
 
+TEST_F(CrfModelTest, EveryFlippedByteIsLoadedSafelyOrRefused) {
+  const std::vector<uint8_t> good = cf::Build(cf::SampleModel());
+  const float weights[CRF_MAX_LABELS + 1] = {1.0f, 1.0f, 1.0f};
+  for (size_t at = 0; at < good.size(); ++at) {
+    for (uint8_t mask : {uint8_t(0x01), uint8_t(0x80)}) {
+      std::vector<uint8_t> b = good;
+      b[at] ^= mask;
+      const int r = Load(b);
+      EXPECT_TRUE(r == 0 || r == -1) << at;
+      SetTokens({{"w=a"}, {"w=b"}});
+      EvalCRF(&model_, &tokens_, &labels_);
+      EvalCRFPB(&model_, &tokens_, &labels_, weights, 0.5f);
+      EXPECT_EQ(labels_.count, r == 0 ? 2 : 0) << at;
+    }
+  }
+}
+
 }  // namespace
