@@ -11,10 +11,6 @@
 #include "label_queue.h"
 #include "znt_runtime.h"
 
-extern "C" {
-cst_val* string_val(const char* s);
-}
-
 namespace spanish {
 
 namespace {

@@ -57,6 +57,25 @@ TEST_F(CartModelTest, WordsBecomePhoneStrings) {
   for (const Case& c : cases) EXPECT_EQ(Convert(c.word), c.phones) << c.why;
 }
 
+TEST_F(CartModelTest, PositionsOutsideTheWordSeeTheBoundaryLetter) {
+  for (const char type : {'E', 'S'}) {
+    for (const bool boundaryInSet : {true, false}) {
+      cw::Model m;
+      m.letters = {"a", "b"};
+      m.phones = {"X", "Y"};
+      m.questions = {{type, 3, boundaryInSet ? std::vector<std::string>{"a", "~"} : std::vector<std::string>{"a"}}};
+      m.nodes = {{0, 1, 2, ""}, {-1, 0, 0, "X"}, {-1, 0, 0, "Y"}};
+      m.roots = {{"a", 0}, {"b", 2}};
+      CART_Finalize(&model_);
+      CART_Initialize(&model_);
+      ASSERT_EQ(Load(cw::Build(m)), 0);
+      EXPECT_EQ(Convert("a"), boundaryInSet ? "\tX" : "\tY") << type;  // two positions outside the word
+      EXPECT_EQ(Convert("aaa"), "\tX X X") << type;
+      EXPECT_EQ(Convert("aaab"), type == 'S' ? "\tX X X Y" : "\tY Y Y Y") << type;
+    }
+  }
+}
+
 TEST_F(CartModelTest, LongWordsAreCutAndTheOutputBounded) {
   ASSERT_EQ(Load(cw::Build(cw::SampleModel())), 0);
   const std::string phones = Convert(std::string(400, 'x'));
