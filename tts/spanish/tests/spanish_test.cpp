@@ -150,6 +150,18 @@ TEST_F(SpanishTest, WrongLanguageEmptyAndLongText) {
   EXPECT_GT(Labels(longText).size(), 200u);
 }
 
+TEST_F(SpanishTest, OddTokensAreSpokenWithoutHarm) {
+  const char* texts[] = {"¿¿??", "$", "£", "¤", "1.2.3.4", "12:", ":00", "24:00", "25:00", "000000000000000000000",
+                         "%", "-", "--", "a-", "-a", "....", "¡Hola!", "1,", ",5", "5e", "1e5", "$1,5 millones",
+                         "1ª.", "ÿ", "S.A", "Y.", "y", "a-b-c-d-e-f-g-h-i-j-k-l-m-n-o-p-q-r-s-t-u-v-w-x-y-z",
+                         "31/12/1999", "1999-12-31", "12.31.1999", "1,999usd", "abc1def2ghi3", "\xff\xfe", "日本"};
+  for (const char* t : texts) {
+    int r = -1;
+    Labels(t, &r);
+    EXPECT_TRUE(r == 0 || r == LANGUAGE_ERR_ANALYSIS) << t;
+  }
+}
+
 cst_utterance* FailingPostlex(cst_utterance* u) {
   val_string(val_int_n(3));  // a string read of an integer value: the library's error path
   return u;
