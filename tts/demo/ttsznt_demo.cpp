@@ -1,9 +1,10 @@
-// Speaks a line of phones (or, with --english, an English sentence through the English module) with
+// Speaks a line of phones (or, with --english, an English sentence through the English module; with
+// --spanish, a Spanish sentence through the Spanish module and the Spanish test voice) with
 // the synthetic voice through the TTS plug-in and writes the audio to a WAV file. Phones the voice
 // does not have take the sound of its last phone. The voice is written under $TTSZNT_ROOT; when it
 // is unset a temporary folder is made under $TMPDIR (or /tmp) and used. Prints the length, peak
 // and RMS of the audio.
-// Usage: ttsznt_demo [--english] ["phones ..." | "sentence"] [out.wav]
+// Usage: ttsznt_demo [--english | --spanish] ["phones ..." | "sentence"] [out.wav]
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "engine_stages.h"
+#include "spanish_voice.h"
 #include "synthetic_voice.h"
 #include "tts/tts_engine.h"
 #include "znt_engine.h"
@@ -37,12 +39,14 @@ android::tts_callback_status Collect(void*& userdata, uint32_t rate, android::tt
 
 int main(int argc, char** argv) {
   const bool english = argc > 1 && strcmp(argv[1], "--english") == 0;
-  if (english) {
+  const bool spanish = argc > 1 && strcmp(argv[1], "--spanish") == 0;
+  if (english || spanish) {
     --argc;
     ++argv;
   }
   const char* text = argc > 1 ? argv[1]
                      : english ? "Hello world. How are you today?"
+                     : spanish ? "Hola, \xC2\xBFc\xC3\xB3mo est\xC3\xA1s? Son las 13:05."
                                : "pau m aa n iy pau l ow s eh n uw pau";
   std::string root;
   if (const char* env = getenv("TTSZNT_ROOT"); env != nullptr && env[0] != '\0') {
@@ -59,19 +63,19 @@ int main(int argc, char** argv) {
   }
   const std::string out = argc > 2 ? argv[2] : root + "/demo.wav";
   const std::string folder = znt::synthetic::CardFolder(root);
-  if (!znt::synthetic::WriteVoice(folder)) {
+  if (!znt::synthetic::WriteVoice(folder) || (spanish && !znt::spanish_voice::WriteSpanishVoice(folder))) {
     fprintf(stderr, "cannot write the voice under %s\n", root.c_str());
     return 1;
   }
   // The synthetic voice speaks lines of phone names: bind the phone-line module for US English.
-  if (!english) {
+  if (!english && !spanish) {
     for (znt::ModuleBinding& m : znt::Stages().modules)
       if (m.language == 256) m.bind = znt::synthetic::PhoneModule_SetAPIs;
   }
 
   std::unique_ptr<android::TtsEngine> engine(getTtsEngine());
   if (engine == nullptr || engine->init(Collect, nullptr) != android::TTS_SUCCESS ||
-      engine->setLanguage("eng", "USA", "f01") != android::TTS_SUCCESS) {
+      engine->setLanguage(spanish ? "spa" : "eng", spanish ? "ESP" : "USA", "f01") != android::TTS_SUCCESS) {
     fprintf(stderr, "the engine did not start with the synthetic voice\n");
     return 1;
   }

@@ -3,10 +3,10 @@
 // error becomes 11100 (or 11005 while the voice is made) instead of ending the process.
 #include "usenglish.h"
 
-#include <setjmp.h>
 #include <string.h>
 
 #include "arbiter.h"
+#include "flite_guard.h"
 #include "label_queue.h"
 #include "us_ffeatures.h"
 #include "znt_runtime.h"
@@ -193,19 +193,7 @@ int WriteLabels(void* ctx) {
 
 }  // namespace
 
-int Guarded(int (*fn)(void*), void* ctx, int onError) {
-  // Nothing with a destructor lives in this frame or in the library's frames below it.
-  jmp_buf env;
-  jmp_buf* const saved = cst_errjmp;
-  if (setjmp(env) != 0) {
-    cst_errjmp = saved;
-    return onError;
-  }
-  cst_errjmp = &env;
-  const int r = fn(ctx);
-  cst_errjmp = saved;
-  return r;
-}
+int Guarded(int (*fn)(void*), void* ctx, int onError) { return znt::FliteGuarded(fn, ctx, onError); }
 
 int FoldToAscii(char* text, int length) {
   unsigned char* in = reinterpret_cast<unsigned char*>(text);

@@ -284,7 +284,7 @@ TEST(ZNTEngine, FramePeriodIsFixedAtEighty) {
 // every sentence is skipped and the text ends without a frame.
 TEST(ZNTEngine, SentencesWithoutLabelsAreSkipped) {
   FakeEngine fake;
-  fake.languageOnLoad = ZNT_LANG_SPANISH;
+  fake.languageOnLoad = ZNT_LANG_KOREAN;
   znt::EngineStages& s = znt::Stages();
   const znt::EngineStages& d = znt::DefaultStages();
   s.sstreamInitialize = d.sstreamInitialize;

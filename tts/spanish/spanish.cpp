@@ -1,0 +1,422 @@
+// The Spanish language module: the analysis voice, phrasing, intonation, post-lexical rules, the
+// utterance of one sentence and its labels. Every call into the library runs under its error
+// jump, so a library error becomes 11100 (or 11005 while the voice is made).
+#include "spanish.h"
+
+#include <string.h>
+
+#include "arbiter.h"
+#include "es_ffeatures.h"
+#include "flite_guard.h"
+#include "label_queue.h"
+#include "znt_runtime.h"
+
+namespace spanish {
+
+namespace {
+
+cst_voice* m_pVoice = nullptr;          // the module's voice, Initialize to Finalize
+cst_utterance* m_pUtterance = nullptr;  // the current sentence, Process to Clean
+
+// Longest piece of a sentence analysed as one utterance; longer ones are cut at a space.
+constexpr int kMaxUtteranceBytes = 300;
+// A run of this many bytes without a space is analysed as a piece of its own.
+constexpr int kMaxTokenBytes = 32;
+
+const unsigned char kInvertedQuestion = 0xBF;
+
+// The text-analysis chain, in order; the voice's functions are used where it sets them.
+const cst_synth_module kAnalysisModules[] = {
+    {"tokenizer_func", default_tokenization},
+    {"textanalysis_func", default_textanalysis},
+    {"pos_tagger_func", nullptr},
+    {"phrasing_func", default_phrasing},
+    {"lexical_insertion_func", default_lexical_insertion},
+    {"pause_insertion_func", default_pause_insertion},
+    {"intonation_func", nullptr},
+    {"postlex_func", nullptr},
+};
+
+int RunAnalysis(void* ctx) {
+  cst_utterance* u = static_cast<cst_utterance*>(ctx);
+  for (const cst_synth_module& m : kAnalysisModules) {
+    if (apply_synth_module(u, &m) == nullptr) return LANGUAGE_ERR_ANALYSIS;
+  }
+  return 0;
+}
+
+int MakeVoice(void* ctx) {
+  spanish_init(static_cast<cst_voice*>(ctx));
+  return 0;
+}
+
+// ---- Phrasing and intonation helpers --------------------------------------------------------
+
+cst_item* TokenOf(const cst_item* word) {
+  const cst_item* t = item_as(word, "Token");
+  return t != nullptr ? item_parent(t) : nullptr;
+}
+
+char LastChar(const char* s) {
+  const size_t n = strlen(s);
+  return n > 0 ? s[n - 1] : '\0';
+}
+
+char FinalPunctuation(const cst_item* phrase) {
+  const cst_item* last = item_last_daughter(phrase);
+  const cst_item* token = last != nullptr ? TokenOf(last) : nullptr;
+  return token != nullptr ? LastChar(item_feat_string(token, "punc")) : '\0';
+}
+
+bool Named(const cst_item* phrase, const char* name) { return strcmp(item_feat_string(phrase, "name"), name) == 0; }
+
+bool BeginsQuestion(const cst_item* phrase) {
+  const cst_item* first = item_daughter(phrase);
+  const cst_item* token = first != nullptr ? TokenOf(first) : nullptr;
+  if (token == nullptr) return false;
+  return static_cast<unsigned char>(item_feat_string(token, "prepunctuation")[0]) == kInvertedQuestion;
+}
+
+const char* FirstWord(const cst_item* phrase) {
+  const cst_item* w = item_daughter(phrase);
+  return w != nullptr ? item_feat_string(w, "name") : "";
+}
+
+bool Filler(const char* w) { return strcmp(w, "to") == 0 || strcmp(w, "no") == 0; }
+
+const char* QuestionTone(const cst_item* p) {
+  const cst_item* start = p;
+  while (item_prev(start) != nullptr && !Named(item_prev(start), "BB") && !BeginsQuestion(start))
+    start = item_prev(start);
+  // A choice: phrases ending in "," and a last phrase opening with "o" or "u".
+  int commas = 0;
+  bool choice = true;
+  for (const cst_item* q = start; q != nullptr && !item_equal(q, p); q = item_next(q)) {
+    if (!Named(q, "B") || FinalPunctuation(q) != ',') {
+      choice = false;
+      break;
+    }
+    ++commas;
+  }
+  if (choice && commas > 0 && (strcmp(FirstWord(p), "o") == 0 || strcmp(FirstWord(p), "u") == 0)) return "L";
+  const cst_item* scan = start;
+  if (strcmp(FirstWord(start), "si") == 0) {
+    scan = start;
+    while (scan != nullptr && !Named(scan, "BB")) scan = item_next(scan);
+    if (scan == nullptr) return "H";
+  }
+  int count = 0;
+  for (const cst_item* w = item_daughter(scan); w != nullptr; w = item_next(w), ++count) {
+    const char* name = item_feat_string(w, "name");
+    if (count <= 4 && InList(name, "wp")) return "L";
+    if (!InList(name, "cc") && !InList(name, "in") && !Filler(name)) break;
+  }
+  return "H";
+}
+
+// ---- Labels ---------------------------------------------------------------------------------
+
+const char kPhoneForm[] =
+    "%s^%s-%s+%s=%s@%d_%d/A:%d_%d_%d/B:%d-%d-%d@%d-%d&%d-%d#%d-%d$%d-%d!%d-%d;%d-%d|%s/C:%d+%d+%d"
+    "/D:%s_%d/E:%s+%d@%d+%d&%d+%d#%d+%d/F:%s_%d/G:%d_%d/H:%d=%d@%d=%d|%s/I:%d=%d/J:%d+%d-%d";
+const char kPauseForm[] =
+    "%s^%s-%s+%s=%s@x_x/A:%d_%d_%d/B:x-x-x@x-x&x-x#x-x$x-x!x-x;x-x|x/C:%d+%d+%d/D:%s_%d"
+    "/E:x+x@x+x&x+x#x+x/F:%s_%d/G:%d_%d/H:x=x@x=x|%s/I:%d=%d/J:%d+%d-%d";
+
+const char* NeighbourName(const cst_item* seg) {
+  if (seg == nullptr) return "x";
+  const char* name = item_feat_string(seg, "name");
+  return strcmp(name, "0") == 0 ? "x" : name;
+}
+
+struct Context {
+  const cst_item* syl = nullptr;
+  const cst_item* word = nullptr;
+  const cst_item* phrase = nullptr;
+};
+Context ContextOf(const cst_item* seg) {
+  Context c;
+  if (seg == nullptr) return c;
+  const cst_item* ss = item_as(seg, "SylStructure");
+  const cst_item* syl = ss != nullptr ? item_parent(ss) : nullptr;
+  if (syl == nullptr) return c;
+  c.syl = item_as(syl, "Syllable");
+  c.word = WordOfSyllable(syl);
+  c.phrase = PhraseOfWord(c.word);
+  return c;
+}
+
+const char* EndTone(const cst_item* phrase) {
+  const cst_item* lastWord = phrase != nullptr ? item_last_daughter(phrase) : nullptr;
+  const cst_item* ws = lastWord != nullptr ? item_as(lastWord, "SylStructure") : nullptr;
+  const cst_item* lastSyl = ws != nullptr ? item_last_daughter(ws) : nullptr;
+  if (lastSyl == nullptr || !item_feat_present(lastSyl, "endtone")) return "0";
+  return item_feat_string(lastSyl, "endtone");
+}
+
+int WriteLabels(void* ctx) {
+  cst_utterance* utt = static_cast<cst_utterance*>(ctx);
+  const FeatureTable& f = Features();
+  char* buf = gpBuffer_char;
+  const int size = gBufferSize;
+  for (const cst_item* seg = relation_head(utt_relation(utt, "Segment")); seg != nullptr; seg = item_next(seg)) {
+    const cst_item* p1 = item_prev(seg);
+    const cst_item* p2 = p1 != nullptr ? item_prev(p1) : nullptr;
+    const cst_item* n1 = item_next(seg);
+    const cst_item* n2 = n1 != nullptr ? item_next(n1) : nullptr;
+    const char* name = item_feat_string(seg, "name");
+    const Context prev = ContextOf(p1), next = ContextOf(n1);
+    int n;
+    if (strncmp(name, "pau", 3) == 0) {
+      const Context& via = n1 != nullptr ? next : prev;
+      n = SPRINTF(buf, size, kPauseForm, NeighbourName(p2), NeighbourName(p1), name, NeighbourName(n1),
+                  NeighbourName(n2), SylStress(prev.syl), 0, FeatureInt(f.syl_numphones, prev.syl), SylStress(next.syl),
+                  0, FeatureInt(f.syl_numphones, next.syl), FeatureString(f.gpos, prev.word),
+                  FeatureInt(f.word_numsyls, prev.word), FeatureString(f.gpos, next.word),
+                  FeatureInt(f.word_numsyls, next.word), FeatureInt(f.syls_in_phrase, prev.phrase),
+                  FeatureInt(f.words_in_phrase, prev.phrase), "0", FeatureInt(f.syls_in_phrase, next.phrase),
+                  FeatureInt(f.words_in_phrase, next.phrase), FeatureInt(f.total_syls, via.phrase),
+                  FeatureInt(f.total_words, via.phrase), FeatureInt(f.total_phrases, via.phrase));
+    } else {
+      const Context c = ContextOf(seg);
+      const cst_item* ss = item_as(seg, "SylStructure");
+      const cst_item* prevSyl = c.syl != nullptr ? item_prev(c.syl) : nullptr;
+      const cst_item* nextSyl = c.syl != nullptr ? item_next(c.syl) : nullptr;
+      const cst_item* prevWord = c.word != nullptr ? item_prev(c.word) : nullptr;
+      const cst_item* nextWord = c.word != nullptr ? item_next(c.word) : nullptr;
+      const cst_item* prevPhrase = c.phrase != nullptr ? item_prev(c.phrase) : nullptr;
+      const cst_item* nextPhrase = c.phrase != nullptr ? item_next(c.phrase) : nullptr;
+      const int posInSyl = FeatureInt(f.pos_in_syl, ss);
+      const int posInWord = FeatureInt(f.pos_in_word, c.syl);
+      const int sub = FeatureInt(f.sub_phrases, c.syl);
+      // No syllable carries an accent: the accent values read 0, the accented-syllable counts 1.
+      n = SPRINTF(
+          buf, size, kPhoneForm, NeighbourName(p2), NeighbourName(p1), name, NeighbourName(n1), NeighbourName(n2),
+          posInSyl + 1, FeatureInt(f.syl_numphones, c.syl) - posInSyl, SylStress(prevSyl), 0,
+          FeatureInt(f.syl_numphones, prevSyl), SylStress(c.syl), 0, FeatureInt(f.syl_numphones, c.syl),
+          posInWord + 1, FeatureInt(f.word_numsyls, c.word) - posInWord, FeatureInt(f.syl_in, c.syl) + 1,
+          FeatureInt(f.syl_out, c.syl) + 1, FeatureInt(f.ssyl_in, c.syl) + 1, FeatureInt(f.ssyl_out, c.syl) + 1, 1, 1,
+          FeatureInt(f.p_stress, c.syl), FeatureInt(f.n_stress, c.syl), 0, 0,
+          c.syl != nullptr ? FeatureString(f.syl_vowel, c.syl) : "0", SylStress(nextSyl), 0,
+          FeatureInt(f.syl_numphones, nextSyl), FeatureString(f.gpos, prevWord), FeatureInt(f.word_numsyls, prevWord),
+          FeatureString(f.gpos, c.word), FeatureInt(f.word_numsyls, c.word), FeatureInt(f.pos_in_phrase, c.word) + 1,
+          FeatureInt(f.words_out, c.word), FeatureInt(f.content_words_in, c.word) + 1,
+          FeatureInt(f.content_words_out, c.word) + 1, FeatureInt(f.p_content, c.word),
+          FeatureInt(f.n_content, c.word), FeatureString(f.gpos, nextWord), FeatureInt(f.word_numsyls, nextWord),
+          FeatureInt(f.syls_in_phrase, prevPhrase), FeatureInt(f.words_in_phrase, prevPhrase),
+          FeatureInt(f.syls_in_phrase, c.phrase), FeatureInt(f.words_in_phrase, c.phrase), sub + 1,
+          FeatureInt(f.total_phrases, c.phrase) - sub, EndTone(c.phrase), FeatureInt(f.syls_in_phrase, nextPhrase),
+          FeatureInt(f.words_in_phrase, nextPhrase), FeatureInt(f.total_syls, c.phrase),
+          FeatureInt(f.total_words, c.phrase), FeatureInt(f.total_phrases, c.phrase));
+    }
+    if (n < 0 || n >= size) return LANGUAGE_ERR_ANALYSIS;
+    const int r = LABEL_Add(buf);
+    if (r != 0) return r;
+  }
+  return 0;
+}
+
+void DeleteUtterance() {
+  if (m_pUtterance != nullptr) {
+    delete_utterance(m_pUtterance);
+    m_pUtterance = nullptr;
+  }
+}
+
+int AnalysePiece(const char* text) {
+  DeleteUtterance();
+  cst_utterance* u = new_utterance();
+  utt_set_input_text(u, text);
+  utt_init(u, m_pVoice);
+  if (znt::FliteGuarded(RunAnalysis, u, LANGUAGE_ERR_ANALYSIS) != 0) {
+    delete_utterance(u);
+    return LANGUAGE_ERR_ANALYSIS;
+  }
+  m_pUtterance = u;
+  return znt::FliteGuarded(WriteLabels, u, LANGUAGE_ERR_ANALYSIS);
+}
+
+cst_voice* m_pRegisteredVoice = nullptr;  // spanish_female_diphone
+
+}  // namespace
+
+cst_voice* Voice() { return m_pVoice; }
+cst_utterance* CurrentUtterance() { return m_pUtterance; }
+
+int Initialize() {
+  if (ARBITER_Get()->eLanguage != ZNT_LANG_SPANISH) return LANGUAGE_ERR_WRONG_LANGUAGE;
+  Finalize();
+  m_pVoice = register_spanish_female();
+  return m_pVoice != nullptr ? 0 : SPANISH_ERR_VOICE;
+}
+
+int Process(char* text, int) {
+  int r = LABEL_Initialize();
+  if (r != 0) return r;
+  DeleteUtterance();
+  if (m_pVoice == nullptr || text == nullptr) return LANGUAGE_ERR_ANALYSIS;
+  // ISO-8859-1 is never longer than its UTF-8 source: converted in place.
+  const int n = ConvertUtf8ToIso8859_1(text, text);
+  text[n] = '\0';
+  int start = 0;
+  while (start < n) {
+    int end = n;
+    if (n - start > kMaxUtteranceBytes) {
+      end = start + kMaxUtteranceBytes;
+      int cut = end;
+      while (cut > start && text[cut] != ' ') --cut;
+      end = cut > start ? cut : start + kMaxTokenBytes;
+    }
+    const char saved = text[end];
+    text[end] = '\0';
+    r = AnalysePiece(text + start);
+    text[end] = saved;
+    if (r != 0) return r;
+    start = end;
+    while (start < n && text[start] == ' ') ++start;
+  }
+  if (n == 0) return AnalysePiece(text);
+  return 0;
+}
+
+void Clean() { DeleteUtterance(); }
+
+void Finalize() {
+  DeleteUtterance();
+  if (m_pVoice != nullptr) {
+    unregister_spanish_female(m_pVoice);
+    m_pVoice = nullptr;
+  }
+}
+
+}  // namespace spanish
+
+// ---- Voice ----------------------------------------------------------------------------------
+
+extern "C" {
+
+cst_utterance* es_phrasing(cst_utterance* u) {
+  cst_relation* r = utt_relation_create(u, "Phrase");
+  cst_item* phrase = nullptr;
+  for (cst_item* w = relation_head(utt_relation(u, "Word")); w != nullptr; w = item_next(w)) {
+    if (phrase == nullptr) {
+      phrase = relation_append(r, nullptr);
+      item_set_string(phrase, "name", "BB");
+    }
+    item_add_daughter(phrase, w);
+    const cst_item* inToken = item_as(w, "Token");
+    if (inToken != nullptr && item_next(inToken) != nullptr) continue;  // not the token's last word
+    cst_item* token = spanish::TokenOf(w);
+    if (token == nullptr) continue;
+    const char last = spanish::LastChar(item_feat_string(token, "punc"));
+    if (last != '\0' && strchr(".?!", last) != nullptr) {
+      item_set_string(phrase, "name", "BB");
+      phrase = nullptr;
+    } else if (last != '\0' && strchr(",;:", last) != nullptr) {
+      item_set_string(phrase, "name", "B");
+      phrase = nullptr;
+    } else if (strstr(ffeature_string(token, "n.whitespace"), "\n\n") != nullptr) {
+      item_set_string(phrase, "name", "BB");
+      phrase = nullptr;
+    }
+  }
+  return u;
+}
+
+cst_utterance* es_intonation(cst_utterance* u) {
+  for (cst_item* p = relation_head(utt_relation(u, "Phrase")); p != nullptr; p = item_next(p)) {
+    cst_item* lastWord = item_last_daughter(p);
+    cst_item* ws = lastWord != nullptr ? item_as(lastWord, "SylStructure") : nullptr;
+    cst_item* lastSyl = ws != nullptr ? item_last_daughter(ws) : nullptr;
+    if (lastSyl == nullptr) continue;
+    const char* tone = "L";
+    if (spanish::Named(p, "BB") && spanish::FinalPunctuation(p) == '?') tone = spanish::QuestionTone(p);
+    else if (spanish::Named(p, "B")) tone = "L*";
+    item_set_string(lastSyl, "endtone", tone);
+  }
+  return u;
+}
+
+cst_utterance* es_postlex(cst_utterance* u) {
+  for (cst_item* s = relation_head(utt_relation(u, "Segment")); s != nullptr; s = item_next(s)) {
+    cst_item* n = item_next(s);
+    const cst_item* ss = item_as(s, "SylStructure");
+    if (n == nullptr || ss == nullptr || item_next(ss) != nullptr) continue;
+    const cst_item* syl = item_parent(ss);
+    if (syl == nullptr || item_next(syl) != nullptr) continue;  // not the word's last syllable
+    std::string sn = item_feat_string(s, "name");
+    const std::string nn = item_feat_string(n, "name");
+    if (sn == "n" && (nn == "b" || nn == "p" || nn == "f")) {
+      sn = "m";
+    } else if (sn == "n" || sn == "m") {
+      if (nn == "g" || nn == "k" || nn == "h") sn = "ng";
+      else if (sn == "m" && (nn == "d" || nn == "t")) sn = "n";
+    }
+    item_set_string(s, "name", sn.c_str());
+    if (nn == "b" && sn != "pau" && sn != "m") item_set_string(n, "name", "bh");
+    else if (nn == "g" && sn != "pau" && sn != "ng") item_set_string(n, "name", "gh");
+    else if (nn == "d" && sn != "pau" && sn != "n" && sn != "l") item_set_string(n, "name", "dh");
+    if (sn == "s" && strcmp(ffeature_string(n, "ph_cvox"), "+") == 0) item_set_string(s, "name", "z");
+  }
+  for (cst_item* w = relation_head(utt_relation(u, "Word")); w != nullptr; w = item_next(w)) {
+    if (strcmp(item_feat_string(w, "name"), "y") != 0) continue;
+    cst_item* ws = item_as(w, "SylStructure");
+    cst_item* lastSyl = ws != nullptr ? item_last_daughter(ws) : nullptr;
+    cst_item* lastSeg = lastSyl != nullptr ? item_last_daughter(lastSyl) : nullptr;
+    cst_item* seg = lastSeg != nullptr ? item_as(lastSeg, "Segment") : nullptr;
+    cst_item* next = seg != nullptr ? item_next(seg) : nullptr;
+    if (next != nullptr && strchr("aeou", item_feat_string(next, "name")[0]) != nullptr &&
+        item_feat_string(next, "name")[0] != '\0')
+      item_set_string(seg, "name", "j");
+  }
+  return u;
+}
+
+cst_utterance* es_textanalysis(cst_utterance* u) {
+  if (!feat_present(u->features, "tokentowords_func"))
+    feat_set(u->features, "tokentowords_func", itemfunc_val(es_tokentowords));
+  return default_textanalysis(u);
+}
+
+void spanish_init(cst_voice* v) {
+  feat_set(v->features, "utt_break", breakfunc_val(&default_utt_break));
+  feat_set(v->features, "phoneset", phoneset_val(&es_phoneset));
+  feat_set_string(v->features, "silence", "pau");
+  feat_set_string(v->features, "text_whitespace", " \t\n\r\xA0");
+  feat_set_string(v->features, "text_postpunctuation", ".,:;!?");
+  feat_set_string(v->features, "text_prepunctuation", "\xA1\xBF");
+  feat_set_string(v->features, "text_singlecharsymbols", "");
+  feat_set(v->features, "tokentowords_func", itemfunc_val(es_tokentowords));
+  feat_set(v->features, "phrasing_func", uttfunc_val(es_phrasing));
+  feat_set(v->features, "intonation_func", uttfunc_val(es_intonation));
+  feat_set(v->features, "lexicon", lexicon_val(es_lex_init()));
+  feat_set(v->features, "postlex_func", uttfunc_val(es_postlex));
+  es_ff_register(v->ffunctions);
+}
+
+void spanish_deinit(cst_voice*) {}
+
+cst_voice* register_spanish_female(void) {
+  cst_voice* v = new_voice();
+  if (v == nullptr) return nullptr;
+  v->name = "spanish_female";
+  if (znt::FliteGuarded(spanish::MakeVoice, v, SPANISH_ERR_VOICE) != 0) {
+    delete_voice(v);
+    return nullptr;
+  }
+  spanish::m_pRegisteredVoice = v;
+  return v;
+}
+
+void unregister_spanish_female(cst_voice* voice) {
+  if (voice == nullptr || voice != spanish::m_pRegisteredVoice) return;
+  spanish_deinit(voice);
+  delete_voice(voice);
+  spanish::m_pRegisteredVoice = nullptr;
+}
+
+LinguisticAnalysisAPIs* SPANISH_SetAPIs(LinguisticAnalysisAPIs* apis) {
+  return LinguisticAnalysis_Bind(apis, spanish::Initialize, spanish::Process, spanish::Clean, spanish::Finalize);
+}
+
+}  // extern "C"
