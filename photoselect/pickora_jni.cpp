@@ -1,7 +1,7 @@
 // Natives of com.qzo.android.pictel.photoretouching.jni.Pickora_JNI_Class. Arrays are pinned for
 // the call and released with mode 0, a source before its destination (the two may be one Java
-// array, whose copy-back must end with the result). Sizes and rectangles from Java are checked against the arrays
-// before any pixel is touched; a call that does not fit changes nothing.
+// array, whose copy-back must end with the result). Sizes and rectangles from Java are checked
+// against the arrays before any pixel is touched; a call that does not fit changes nothing.
 #include <jni.h>
 
 #include <cstdint>
