@@ -243,4 +243,28 @@ public class ZQVLibs {
             return false;
         }
     }
+
+    // Photo effects on 0xAARRGGBB pixel arrays, in place: 1 done, 0 refused
+    public native int QorZQV_Bright(int[] pixels, int width, int height, int left, int top, int right, int bottom);
+    public native int QorZQV_Dark(int[] pixels, int width, int height, int left, int top, int right, int bottom);
+    public native int QorZQV_Gray(int[] pixels, int width, int height, int left, int top, int right, int bottom);
+    public native int QorZQV_Negative(int[] pixels, int width, int height, int left, int top, int right, int bottom);
+    public native int QorZQV_Sepia(int[] pixels, int width, int height, int left, int top, int right, int bottom);
+    public native int QorZQV_Polaroid(int[] pixels, int width, int height, int left, int top, int right, int bottom);
+    public native int QorZQV_Lomo(int[] pixels, int width, int height, int left, int top, int right, int bottom);
+    public native int QorZQV_BlurUsingIntergralImg(int[] pixels, int width, int height, int left, int top, int right,
+                                                   int bottom, int size);
+    public native int QorZQV_CombineImages(int[] destination, int[] source, int width, int height, int left, int top,
+                                           int right, int bottom);
+    public native int QorZQV_CombinePolaroid(int[] destination, int[] source, int width, int height, int left,
+                                             int top, int right, int bottom);
+    public native int QorZQV_CombineVignetting(int[] destination, int width, int height, int[] overlay,
+                                               int overlayWidth, int overlayHeight, int left, int top, int right,
+                                               int bottom);
+    public native int QorZQV_RGBToBGR(int[] pixels, int width, int height);
+    public native int QorZQV_AlphaSmoothingBlackBG(int[] pixels, int width, int height);
+    public native int QorZQV_AlphaSmoothingWhiteBG(int[] pixels, int width, int height);
+    public native int QorZQV_ChangePixelToTransparent(int[] pixels, int count, int colour);
+    public native int QorZQV_PencilSketch(int[] pixels, int width, int height, int left, int top, int right,
+                                          int bottom);
 }
