@@ -16,6 +16,7 @@ packages=(
   zlib1g-dev libpng-dev libvorbisidec-dev flite1-dev liballegro4-dev libssl-dev openssl
   libfreetype-dev libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri
   openjdk-17-jdk-headless android-sdk-libsparse-utils sox
+  festvox-us-slt-hts python3-numpy htsengine flite pocketsphinx pocketsphinx-en-us
 )
 missing=()
 for p in "${packages[@]}"; do

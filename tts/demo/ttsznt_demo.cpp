@@ -1,9 +1,12 @@
-// Speaks a line of phones (or, with --english, an English sentence through the English module) with
-// the synthetic voice through the TTS plug-in and writes the audio to a WAV file. Phones the voice
-// does not have take the sound of its last phone. The voice is written under $TTSZNT_ROOT; when it
-// is unset a temporary folder is made under $TMPDIR (or /tmp) and used. Prints the length, peak
-// and RMS of the audio.
-// Usage: ttsznt_demo [--english] ["phones ..." | "sentence"] [out.wav]
+// Speaks through the TTS plug-in and writes the audio to a WAV file:
+//   --english            an English sentence through the English module and the converted English
+//                        voice (made by the build from the packaged statistical voice);
+//   --english-synthetic  the same through the synthetic test voice;
+//   (neither)            a line of phones through the synthetic voice, phones it does not have
+//                        taking the sound of its last phone.
+// The voice is placed under $TTSZNT_ROOT; when it is unset a temporary folder is made under
+// $TMPDIR (or /tmp) and used. Prints where the audio went, its length, peak and RMS.
+// Usage: ttsznt_demo [--english | --english-synthetic] ["phones ..." | "sentence"] [out.wav]
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -14,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "converted_voice.h"
 #include "engine_stages.h"
 #include "synthetic_voice.h"
 #include "tts/tts_engine.h"
@@ -36,13 +40,14 @@ android::tts_callback_status Collect(void*& userdata, uint32_t rate, android::tt
 }  // namespace
 
 int main(int argc, char** argv) {
-  const bool english = argc > 1 && strcmp(argv[1], "--english") == 0;
+  const bool converted = argc > 1 && strcmp(argv[1], "--english") == 0;
+  const bool english = converted || (argc > 1 && strcmp(argv[1], "--english-synthetic") == 0);
   if (english) {
     --argc;
     ++argv;
   }
   const char* text = argc > 1 ? argv[1]
-                     : english ? "Hello world. How are you today?"
+                     : english ? "The next train to Baker Street leaves at half past nine."
                                : "pau m aa n iy pau l ow s eh n uw pau";
   std::string root;
   if (const char* env = getenv("TTSZNT_ROOT"); env != nullptr && env[0] != '\0') {
@@ -59,7 +64,13 @@ int main(int argc, char** argv) {
   }
   const std::string out = argc > 2 ? argv[2] : root + "/demo.wav";
   const std::string folder = znt::synthetic::CardFolder(root);
-  if (!znt::synthetic::WriteVoice(folder)) {
+  if (converted) {
+    if (!znt::english::CopyConvertedVoice(folder)) {
+      fprintf(stderr, "cannot place the converted English voice (%s) under %s\n",
+              znt::english::ConvertedVoiceDir().c_str(), root.c_str());
+      return 1;
+    }
+  } else if (!znt::synthetic::WriteVoice(folder)) {
     fprintf(stderr, "cannot write the voice under %s\n", root.c_str());
     return 1;
   }
@@ -72,7 +83,7 @@ int main(int argc, char** argv) {
   std::unique_ptr<android::TtsEngine> engine(getTtsEngine());
   if (engine == nullptr || engine->init(Collect, nullptr) != android::TTS_SUCCESS ||
       engine->setLanguage("eng", "USA", "f01") != android::TTS_SUCCESS) {
-    fprintf(stderr, "the engine did not start with the synthetic voice\n");
+    fprintf(stderr, "the engine did not start with the %s voice\n", converted ? "converted" : "synthetic");
     return 1;
   }
   static int8_t buffer[160];
@@ -99,7 +110,8 @@ int main(int argc, char** argv) {
     energy += double(s) * s;
   }
   const double rms = std::sqrt(energy / double(g_pcm.size()));
-  printf("%s\n%.3f s, peak %d (%.1f dBFS), rms %.0f (%.1f dBFS), %zu samples at full scale\n", out.c_str(),
+  printf("%s: \"%s\" (%s voice)\n%.3f s, peak %d (%.1f dBFS), rms %.0f (%.1f dBFS), %zu samples at full scale\n",
+         out.c_str(), text, converted ? "converted English" : "synthetic",
          double(g_pcm.size()) / 16000.0, peak, 20 * std::log10(std::max(peak, 1) / 32768.0), rms,
          20 * std::log10(std::max(rms, 1.0) / 32768.0), clipped);
   return 0;
