@@ -5,7 +5,7 @@ Speaks every line of the sentence file through the plug-in (the speaker program,
 the labels the English module wrote), then the same sentences through two peers: the packaged
 voice run by the `hts_engine` program on those very labels (resampled to 16 kHz with sox), and
 the library's own "slt" voice (`flite -voice slt`). Each recording is transcribed by
-`pocketsphinx_continuous` with the packaged US English models, and the word error rate (word
+`pocketsphinx_batch` with the packaged US English models, and the word error rate (word
 edits / reference words) of each system is printed with the ratios of ours to the peers.
 
 Fails when a peer or the recogniser cannot run, or when ours is clearly broken: a word error rate
@@ -50,9 +50,23 @@ def run(cmd, **kw):
     return r.stdout
 
 
-def transcribe(wav):
-    return run(["pocketsphinx_continuous", "-infile", wav, "-hmm", MODEL + "/en-us", "-lm", MODEL + "/en-us.lm.bin",
-                "-dict", MODEL + "/cmudict-en-us.dict", "-logfn", "/dev/null"]).strip()
+def transcribe(work, ids, chunk):
+    """Transcripts of work/<id>.wav for each id (one recogniser process for the lot)."""
+    ctl, hyp = os.path.join(work, "chunk%d.ctl" % chunk), os.path.join(work, "chunk%d.hyp" % chunk)
+    with open(ctl, "w") as f:
+        f.write("".join(i + "\n" for i in ids))
+    run(["pocketsphinx_batch", "-ctl", ctl, "-cepdir", work, "-cepext", ".wav", "-adcin", "yes", "-adchdr", "44",
+         "-hmm", MODEL + "/en-us", "-lm", MODEL + "/en-us.lm.bin", "-dict", MODEL + "/cmudict-en-us.dict",
+         "-logfn", "/dev/null", "-hyp", hyp])
+    out = {}
+    for line in open(hyp):
+        m = re.match(r"^(.*?)\s*\((\S+)(?: -?\d+)?\)\s*$", line)
+        if m:
+            out[m.group(2)] = m.group(1)
+    missing = [i for i in ids if i not in out]
+    if missing:
+        raise RuntimeError("no transcript of %s" % ", ".join(missing))
+    return out
 
 
 def hts_engine(voice, lab, wav16):
@@ -76,7 +90,7 @@ def main():
     ap.add_argument("--keep")
     args = ap.parse_args()
     sentences = [s.strip() for s in open(args.sentences) if s.strip()]
-    for tool in ("hts_engine", "flite", "sox", "pocketsphinx_continuous"):
+    for tool in ("hts_engine", "flite", "sox", "pocketsphinx_batch"):
         if shutil.which(tool) is None:
             print("intelligibility: %s is not installed" % tool, file=sys.stderr)
             return 1
@@ -92,9 +106,12 @@ def main():
             for f in peers:
                 f.result()
             systems = ("ours", "hts", "flite")
-            jobs = {(sy, n): pool.submit(transcribe, os.path.join(work, "%s_%s.wav" % (sy, n)))
-                    for sy in systems for n in names}
-            hyps = {k: f.result() for k, f in jobs.items()}
+            ids = ["%s_%s" % (sy, n) for sy in systems for n in names]
+            chunks = [pool.submit(transcribe, work, ids[c::args.jobs], c) for c in range(args.jobs)]
+            heard = {}
+            for f in chunks:
+                heard.update(f.result())
+            hyps = {(sy, n): heard["%s_%s" % (sy, n)] for sy in systems for n in names}
     except RuntimeError as e:
         print("intelligibility: %s" % e, file=sys.stderr)
         return 1
