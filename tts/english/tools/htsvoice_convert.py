@@ -25,9 +25,13 @@ Mapping to the engine's voice (each stream's trees and questions are copied as t
     cosines on the grid. Means of the static, delta and delta-delta windows are each mapped by A
     (deltas are linear in the statics); variances become the diagonal of A diag(v) A^T, i.e.
     (A * A) v, and are stored as precisions (1 / variance), which the engine multiplies by.
-    Every pdf's error is measured: the RMS difference in dB of the two log spectra over 0-8 kHz.
-    A 25-coefficient cepstrum cannot hold all the detail of the voice's 45 coefficients, so the
-    least-squares map is the best any 25-term representation can do; --check reports the error
+    The engine's parameter generation applies no global variance, which sharpens the formants of
+    the peer engine's speech; in its place the map ends in a fixed emphasis E = diag(1, 1, 1.3,
+    ..., 1.3) of the cepstral coefficients 2-24 (a 1.3-fold deepening of the log spectrum's
+    shape beyond its tilt), so the map used is E A, for means and variances alike.
+    Every pdf's error is measured for A (before the emphasis): the RMS difference in dB of the
+    two log spectra over 0-8 kHz. A 25-coefficient cepstrum cannot hold all the detail of the
+    voice's 45 coefficients, so the least-squares map is the best any 25-term representation can do; --check reports the error
     and fails when the median exceeds 1 dB or any pdf exceeds 3 dB.
   - log F0: as it is (mean, precision of each window, then the voiced weight).
   - band aperiodicity (absent from the voice): its trees are the log F0 trees, each leaf sent to
@@ -54,6 +58,7 @@ import numpy as np
 OUR_ORDER = 24
 OUR_ALPHA = 0.42
 OUR_RATE = 16000
+EMPHASIS = 1.3  # cepstral coefficients 2 and up, standing in for global variance
 BAND_HZ = 8000.0
 QS_MASK = 0xA7  # every ".qs" byte is XORed with it
 LANGUAGE_US_ENGLISH = 256
@@ -318,7 +323,10 @@ def cfg_file(windows):
 
 def convert(voice):
     n = voice["mcp_len"]
-    a, ours, theirs = spectrum_map(voice["rate"], voice["alpha"], n)
+    faithful, ours, theirs = spectrum_map(voice["rate"], voice["alpha"], n)
+    emphasis = np.ones(OUR_ORDER + 1)
+    emphasis[2:] = EMPHASIS
+    a = emphasis[:, None] * faithful
     a2 = a * a
     pdfs = voice["pdfs"]
 
@@ -373,7 +381,7 @@ def convert(voice):
     for g, length in zip(gv, (25, 1, 5)):
         am += am_section(length, [1], [g], 2 * length)
     statics = np.concatenate([t[:, :n] for t in pdfs["mcp"]])
-    errors = spectrum_errors_db(a, ours, theirs, statics)
+    errors = spectrum_errors_db(faithful, ours, theirs, statics)
     return {"qs": qs, "dt": dt, "am": am, "cfg": cfg_file(voice["windows"])}, errors
 
 
