@@ -31,8 +31,8 @@ Mapping to the engine's voice (each stream's trees and questions are copied as t
     shape beyond its tilt), so the map used is E A, for means and variances alike.
     Every pdf's error is measured for A (before the emphasis): the RMS difference in dB of the
     two log spectra over 0-8 kHz. A 25-coefficient cepstrum cannot hold all the detail of the
-    voice's 45 coefficients, so the least-squares map is the best any 25-term representation can do; --check reports the error
-    and fails when the median exceeds 1 dB or any pdf exceeds 3 dB.
+    voice's 45 coefficients, so the least-squares map is the best any 25-term representation can
+    do; --check reports the error and fails when the median exceeds 1 dB or any pdf exceeds 3 dB.
   - log F0: as it is (mean, precision of each window, then the voiced weight).
   - band aperiodicity (absent from the voice): its trees are the log F0 trees, each leaf sent to
     pdf 1 of its tree when the log F0 leaf's voiced weight exceeds 0.5, else pdf 2. Pdf 1
@@ -251,7 +251,8 @@ def am_section(length, counts, pdfs, words_per_pdf):
     if flat.size != sum(counts) * words_per_pdf:
         raise VoiceError("pdf words do not add up")
     words, exps = encode_half(flat)
-    body = u32(length) + b"".join(u32(c) for c in counts) + bytes([len(exps)]) + bytes(exps) + words.astype("<u2").tobytes()
+    body = u32(length) + b"".join(u32(c) for c in counts) + bytes([len(exps)]) + bytes(exps)
+    body += words.astype("<u2").tobytes()
     size = 4 * (len(counts) + 1) + sum(counts) * 4 * words_per_pdf
     return u32(FORMAT_HALF) + b"\0" + u32(size) + body
 
