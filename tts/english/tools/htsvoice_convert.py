@@ -82,7 +82,8 @@ class VoiceError(Exception):
 # ---- reading the voice ----
 
 def read_voice(path):
-    raw = open(path, "rb").read()
+    with open(path, "rb") as f:
+        raw = f.read()
     marker = b"[DATA]\n"
     at = raw.find(marker)
     if at < 0:
@@ -274,6 +275,8 @@ def dt_section(trees, question_index, pattern_index):
     q += u32(QUESTIONS_END)
     body = u32(BLOCK_MARKER) + u32(len(q) + 4) + u32(KIND_QUESTIONS) + q
     for state, nodes in trees:
+        if len(nodes) > 0x7FFF or any(n[side] > 0x7FFF for n in nodes for side in ("no", "yes")):
+            raise VoiceError("tree too large for 16-bit node records")
         p = u32(TREE_START) + bytes([state]) + u16(len(nodes))
         for n in nodes:
             flags = (YES_LEAF if n["yes_leaf"] else 0) | (NO_LEAF if n["no_leaf"] else 0)
