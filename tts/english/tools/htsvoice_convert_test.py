@@ -11,6 +11,7 @@ import unittest
 
 import numpy as np
 
+sys.dont_write_bytecode = True  # keep the source folder clean
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import htsvoice_convert as hc  # noqa: E402
 
