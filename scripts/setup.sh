@@ -19,6 +19,7 @@ packages=(
   libboost-dev libgeographiclib-dev dosfstools mtools
   clang libclang-rt-14-dev
   espeak-ng
+  festvox-us-slt-hts python3-numpy htsengine flite pocketsphinx pocketsphinx-en-us
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -1,10 +1,13 @@
-// Speaks a line of phones (or, with --english, an English sentence through the English module; with
-// --spanish, a Spanish sentence through the Spanish module and the Spanish test voice) with
-// the synthetic voice through the TTS plug-in and writes the audio to a WAV file. Phones the voice
-// does not have take the sound of its last phone. The voice is written under $TTSZNT_ROOT; when it
-// is unset a temporary folder is made under $TMPDIR (or /tmp) and used. Prints the length, peak
-// and RMS of the audio.
-// Usage: ttsznt_demo [--english | --spanish] ["phones ..." | "sentence"] [out.wav]
+// Speaks through the TTS plug-in and writes the audio to a WAV file:
+//   --english            an English sentence through the English module and the converted English
+//                        voice (made by the build from the packaged statistical voice);
+//   --english-synthetic  the same through the synthetic test voice;
+//   --spanish            a Spanish sentence through the Spanish module and the Spanish test voice;
+//   (none)               a line of phones through the synthetic voice, phones it does not have
+//                        taking the sound of its last phone.
+// The voice is placed under $TTSZNT_ROOT; when it is unset a temporary folder is made under
+// $TMPDIR (or /tmp) and used. Prints where the audio went, its length, peak and RMS.
+// Usage: ttsznt_demo [--english | --english-synthetic | --spanish] ["phones ..." | "sentence"] [out.wav]
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -15,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "converted_voice.h"
 #include "engine_stages.h"
 #include "spanish_voice.h"
 #include "synthetic_voice.h"
@@ -38,14 +42,15 @@ android::tts_callback_status Collect(void*& userdata, uint32_t rate, android::tt
 }  // namespace
 
 int main(int argc, char** argv) {
-  const bool english = argc > 1 && strcmp(argv[1], "--english") == 0;
+  const bool converted = argc > 1 && strcmp(argv[1], "--english") == 0;
+  const bool english = converted || (argc > 1 && strcmp(argv[1], "--english-synthetic") == 0);
   const bool spanish = argc > 1 && strcmp(argv[1], "--spanish") == 0;
   if (english || spanish) {
     --argc;
     ++argv;
   }
   const char* text = argc > 1 ? argv[1]
-                     : english ? "Hello world. How are you today?"
+                     : english ? "The next train to Baker Street leaves at half past nine."
                      : spanish ? "Hola, \xC2\xBFc\xC3\xB3mo est\xC3\xA1s? Son las 13:05."
                                : "pau m aa n iy pau l ow s eh n uw pau";
   std::string root;
@@ -63,7 +68,14 @@ int main(int argc, char** argv) {
   }
   const std::string out = argc > 2 ? argv[2] : root + "/demo.wav";
   const std::string folder = znt::synthetic::CardFolder(root);
-  if (!znt::synthetic::WriteVoice(folder) || (spanish && !znt::spanish_voice::WriteSpanishVoice(folder))) {
+  if (converted) {
+    if (!znt::english::CopyConvertedVoice(folder)) {
+      fprintf(stderr, "cannot place the converted English voice (%s) under %s\n",
+              znt::english::ConvertedVoiceDir().c_str(), root.c_str());
+      return 1;
+    }
+  } else if (!znt::synthetic::WriteVoice(folder) ||
+             (spanish && !znt::spanish_voice::WriteSpanishVoice(folder))) {
     fprintf(stderr, "cannot write the voice under %s\n", root.c_str());
     return 1;
   }
@@ -76,7 +88,8 @@ int main(int argc, char** argv) {
   std::unique_ptr<android::TtsEngine> engine(getTtsEngine());
   if (engine == nullptr || engine->init(Collect, nullptr) != android::TTS_SUCCESS ||
       engine->setLanguage(spanish ? "spa" : "eng", spanish ? "ESP" : "USA", "f01") != android::TTS_SUCCESS) {
-    fprintf(stderr, "the engine did not start with the synthetic voice\n");
+    fprintf(stderr, "the engine did not start with the %s voice\n",
+            converted ? "converted" : spanish ? "Spanish test" : "synthetic");
     return 1;
   }
   static int8_t buffer[160];
@@ -103,7 +116,8 @@ int main(int argc, char** argv) {
     energy += double(s) * s;
   }
   const double rms = std::sqrt(energy / double(g_pcm.size()));
-  printf("%s\n%.3f s, peak %d (%.1f dBFS), rms %.0f (%.1f dBFS), %zu samples at full scale\n", out.c_str(),
+  printf("%s: \"%s\" (%s voice)\n%.3f s, peak %d (%.1f dBFS), rms %.0f (%.1f dBFS), %zu samples at full scale\n",
+         out.c_str(), text, converted ? "converted English" : spanish ? "Spanish test" : "synthetic",
          double(g_pcm.size()) / 16000.0, peak, 20 * std::log10(std::max(peak, 1) / 32768.0), rms,
          20 * std::log10(std::max(rms, 1.0) / 32768.0), clipped);
   return 0;
