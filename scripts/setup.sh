@@ -18,6 +18,7 @@ packages=(
   openjdk-17-jdk-headless android-sdk-libsparse-utils sox
   libboost-dev libgeographiclib-dev dosfstools mtools
   clang libclang-rt-14-dev
+  libpixman-1-dev
 )
 missing=()
 for p in "${packages[@]}"; do
