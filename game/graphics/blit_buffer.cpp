@@ -83,6 +83,10 @@ void BufferRow(const uint8_t* s, ptrdiff_t step, uint8_t* d, int width, const ui
                     if (BufferPixel<S, D, K, T, M>(P::Load16(s), d, constAlpha, v)) D::Store(d, v);
                     ++k, s += 2, d += D::kBytes;
                 }
+                if constexpr (M == Mode::Copy && K == Key::None && T == Test::None) {
+                    // Plain 16-bit copies store the pair as it was loaded.
+                    for (; k + 1 < width; k += 2, s += 4, d += 4) memcpy(d, __builtin_assume_aligned(s, 4), 4);
+                }
                 for (; k + 1 < width; k += 2, s += 4, d += 2 * D::kBytes) {
                     uint32_t pair;
                     memcpy(&pair, __builtin_assume_aligned(s, 4), 4);
