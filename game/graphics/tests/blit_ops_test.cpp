@@ -384,6 +384,17 @@ TEST(StreamOps, DecodesTheDocumentedPixels) {
     CBlit::Stream_P16X8R8G8B8_To_P256X8R8G8B8_ColorKeyE(p16);
     EXPECT_EQ(std::vector<uint8_t>(&idx[0][0], &idx[0][0] + 6), (std::vector<uint8_t>{3, 10, 5, 3, 10, 1}));
     EXPECT_EQ(in.Available(), 0u);
+    // A stream that runs dry yields zeros: the colour of index 0 to the end.
+    uint32_t entries[256] = {};
+    entries[0] = 0x00102030;
+    entries[9] = 0x00ABCDEF;
+    const uint8_t one = 9;
+    in.Open(&one, 1);
+    uint32_t row[3] = {};
+    CBlit::StreamOpDesc dry{&in, 0, entries, 12, reinterpret_cast<uint8_t*>(row), 3, 1, 0, 0, 0, 0, 0};
+    CBlit::Stream_P256X8R8G8B8_To_X8R8G8B8_ColorKeyE(dry);
+    EXPECT_EQ(std::vector<uint32_t>(row, row + 3), (std::vector<uint32_t>{0xFFABCDEF, 0xFF102030, 0xFF102030}));
+    EXPECT_NE(in.m_bError, 0);
 }
 
 TEST(StreamOps, OrientationAndKeyPlacePixels) {
