@@ -20,6 +20,7 @@ packages=(
   clang libclang-rt-14-dev
   espeak-ng
   festvox-us-slt-hts python3-numpy htsengine flite pocketsphinx pocketsphinx-en-us
+  libpixman-1-dev
 )
 missing=()
 for p in "${packages[@]}"; do
