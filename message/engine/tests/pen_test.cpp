@@ -93,10 +93,11 @@ TEST(PenPrimitives, DotShapes) {
             ASSERT_EQ(qorZQV_PutDotPattern(&pen, f.d, ZQV_DEPTH_DRAW, 0, 20, 20, t), 1);
             EXPECT_EQ(Block(f, 20, 20, t), DotRule(t)) << "t " << t << " bpp " << bpp;
             const uint8_t* p = f.Fg(20, 20);
-            if (bpp == 24)
+            if (bpp == 24) {
                 EXPECT_EQ(std::vector<uint8_t>(p, p + 3), (std::vector<uint8_t>{10, 20, 30}));
-            else
+            } else {
                 EXPECT_EQ(f.Word(p), (10 >> 3) << 11 | (20 >> 2) << 5 | (30 >> 3));
+            }
         }
     }
     DrawingFixture f(40, 40, 24);
@@ -302,8 +303,11 @@ TEST(PenErase, LeavesNewerObjectsInPlace) {
         for (int y = 0; y < 64; ++y)
             for (int x = 0; x < 64; ++x) {
                 const uint8_t* was = &before[(y * 64 + x) * 3];
-                if (was[0] == 90) ASSERT_EQ(f.Fg(x, y)[0], 90) << int(style) << " " << x << "," << y;
-                else ASSERT_TRUE(f.IsKey(x, y)) << int(style) << " " << x << "," << y;
+                if (was[0] == 90) {
+                    ASSERT_EQ(f.Fg(x, y)[0], 90) << int(style) << " " << x << "," << y;
+                } else {
+                    ASSERT_TRUE(f.IsKey(x, y)) << int(style) << " " << x << "," << y;
+                }
             }
     }
 }
@@ -328,11 +332,12 @@ TEST(PenRegion, RedrawInsideAClipRepaintsExactlyThere) {
                 for (int x = 0; x < 64; ++x) {
                     const bool inside = x >= 16 && x < 40 && y >= 10 && y < 30;
                     const size_t at = (static_cast<size_t>(y) * 64 + x) * bytes;
-                    if (inside)
+                    if (inside) {
                         ASSERT_EQ(std::memcmp(f.d->m_pForeground + at, &drawn[at], bytes), 0)
                             << int(style) << "/" << bpp << " " << x << "," << y;
-                    else
+                    } else {
                         ASSERT_TRUE(f.IsKey(x, y)) << int(style) << "/" << bpp << " " << x << "," << y;
+                    }
                 }
             QorZQV_ObjectData_FreePoint(&pen);
         }
