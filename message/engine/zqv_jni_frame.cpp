@@ -164,7 +164,8 @@ int SetjobjectArrayInfo(JNIEnv* env, const CodingFileInfo* record, jobjectArray 
 jint qorZQVJni_AddContext(ZQV_CONTEXT* ctx) {
     if (ctx == nullptr || g_nNextHandle <= 0) return 0;
     const jint handle = g_nNextHandle++;
-    Contexts()[handle] = ctx;
+    // Handles are fresh, so emplace adds; operator[] would export std::piecewise_construct.
+    Contexts().emplace(handle, ctx);
     return handle;
 }
 

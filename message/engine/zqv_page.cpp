@@ -186,12 +186,15 @@ int qorZQV_AllocPageDrawingData(ZQV_DRAWING_DATA* d, const ZQV_HEADER* header, i
     qorZQV_FreePageDrawingData(d);
     const int width = d->m_TRegion.nRight - d->m_TRegion.nLeft;
     const int height = d->m_TRegion.nBottom - d->m_TRegion.nTop;
-    const int bytesPerPixel = bitsPerPixel == 8 ? 1 : bitsPerPixel == 16 ? 2 : bitsPerPixel == 24 ? 3 : 0;
-    if (bytesPerPixel == 0 || width <= 0 || height <= 0) {
+    // Sizes are computed in 64 bits; a drawing whose buffers do not fit in 32 bits is refused.
+    const uint32_t size = width > 0 && height > 0 && bitsPerPixel > 0
+                              ? qorZQV_Draw_BufferSize(static_cast<uint32_t>(width), static_cast<uint32_t>(height),
+                                                       static_cast<uint32_t>(bitsPerPixel))
+                              : 0;
+    if (size == 0) {
         d->m_nBufferSize = 0;
         return 0;
     }
-    const uint32_t size = static_cast<uint32_t>(width) * static_cast<uint32_t>(height) * bytesPerPixel;
     d->m_pScreen = static_cast<uint8_t*>(QorPF_MemAllocRelease(size));
     d->m_pForeground = static_cast<uint8_t*>(QorPF_MemAllocRelease(size));
     d->m_pReference = static_cast<uint8_t*>(QorPF_MemAllocRelease(size));
