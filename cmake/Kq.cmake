@@ -39,6 +39,13 @@ function(kq_subsystem target)
   cmake_parse_arguments(A "" "" "DELIVERABLES;SOURCES;LIBS" ${ARGN})
   add_library(${target} STATIC ${A_SOURCES})
   set_target_properties(${target} PROPERTIES UNITY_BUILD ${KQ_UNITY})
+  # Stand-ins stay objects of their own: tests replace them with their own definitions, which
+  # only works while nothing else shares their object.
+  foreach(src IN LISTS A_SOURCES)
+    if(src MATCHES "stand_?ins?\\.cpp$")
+      set_source_files_properties(${src} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    endif()
+  endforeach()
   set(incs ${CMAKE_CURRENT_SOURCE_DIR})
   if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/include)
     list(PREPEND incs ${CMAKE_CURRENT_SOURCE_DIR}/include)

@@ -15,7 +15,10 @@
 
 namespace {
 
-constexpr double kRadToDeg = 57.29577951308232;
+using quorin::kDegToRad;
+using quorin::kRadToDeg;
+using quorin::TruncToInt;
+
 constexpr double kStandingSpeed = 0.036;       // km/h; below it the fused speed means standing
 constexpr double kGpsSpeedForPdr = 5.39;       // km/h; at or below it the PDR speed wins
 constexpr double kGpsSpeedLead = 0.5;          // km/h by which GPS must exceed PDR to win

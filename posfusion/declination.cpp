@@ -10,6 +10,10 @@
 
 namespace {
 
+using quorin::kDegToRad;
+using quorin::kRadToDeg;
+using quorin::TruncToInt;
+
 constexpr int kDegree = 12;
 constexpr int kSize = kDegree + 1;
 constexpr double kA2 = 40680631.590769;          // semi-major axis squared, km^2
@@ -20,8 +24,6 @@ constexpr double kC4 = 22083079019902.75;        // a^4 - b^4
 constexpr double kRe = 6371.2;                   // reference radius, km
 constexpr int kEpoch = 2005;
 constexpr double kMaxHeightKm = 1000000.0;
-constexpr double kRadToDeg = 57.29577951308232;
-constexpr double kDegToRad = 0.017453292519943295;
 
 // Legendre recursion factors k[m][n], and the degree and order multipliers.
 struct Factors {

@@ -8,7 +8,10 @@
 
 namespace {
 
-constexpr double kRadToDeg = 57.29577951308232;
+using quorin::kDegToRad;
+using quorin::kRadToDeg;
+using quorin::TruncToInt;
+
 
 struct Vec3 {
   double x, y, z;

@@ -13,7 +13,10 @@
 
 namespace {
 
-constexpr double kDegToRad = 0.017453292519943295;
+using quorin::kDegToRad;
+using quorin::kRadToDeg;
+using quorin::TruncToInt;
+
 constexpr double kProcessNoise = 100.0;
 constexpr double kInitialVariance = 100000.0;
 constexpr double kSpeedNoise = 0.0009;          // (m/s)^2

@@ -1,4 +1,5 @@
 // Engine interface: modes, resets, the engine lock and the exported Quorin_API_ calls.
+#include "posfusion/quorin_math.h"
 #include "posfusion/quorin_api.h"
 
 #include <climits>
@@ -17,6 +18,10 @@
 
 namespace {
 
+using quorin::kDegToRad;
+using quorin::kRadToDeg;
+using quorin::TruncToInt;
+
 // The location service delivers on several threads; the engine state is not guarded otherwise.
 std::mutex m_apiLock;
 
@@ -26,12 +31,6 @@ void Zero(T& v) {
 }
 
 // Float to int by truncation, saturating (NaN counts as the most negative value).
-int TruncToInt(float v) {
-  if (!(v > static_cast<float>(INT_MIN))) return INT_MIN;
-  if (v >= 2147483648.0f) return INT_MAX;
-  return static_cast<int>(v);
-}
-
 }  // namespace
 
 extern "C" {

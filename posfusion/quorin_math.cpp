@@ -9,6 +9,10 @@
 
 namespace {
 
+using quorin::kDegToRad;
+using quorin::kRadToDeg;
+using quorin::TruncToInt;
+
 // WGS-84 as literal values.
 constexpr double kA = 6378137.0;
 constexpr double kB2 = 40408299984087.055;
@@ -22,7 +26,6 @@ constexpr double kE2A2MinusB2 = 1823091262.2998655;
 constexpr double k54B2 = 2182048199140701.0;
 constexpr double kA2Half = 20340315795384.5;
 constexpr double kPi = 3.141592653589793;
-constexpr double kDegToRad = 0.017453292519943295;
 
 void SizeMessages(const wchar_t* first, const wchar_t* last) {
   KRTL_DebugPrintfA(g_bEnableDebugMsg, first);

@@ -16,7 +16,10 @@
 
 namespace {
 
-constexpr double kDegToRad = 0.017453292519943295;
+using quorin::kDegToRad;
+using quorin::kRadToDeg;
+using quorin::TruncToInt;
+
 constexpr double kWpsUsableHpe = 450.0;   // HPEs in (0, 450) are usable fixes
 constexpr double kWpsZeroHpe = 750.0;     // a valid fix without an HPE
 constexpr double kWpsRawAccuracy = 128.0; // raw accuracy of an unusable HPE
@@ -30,12 +33,6 @@ int32_t UtcTime(const uint16_t* fixTime) {
 }
 
 // Float to int by truncation, saturating (NaN counts as the most negative value).
-int32_t TruncToInt(float v) {
-  if (!(v > static_cast<float>(INT_MIN))) return INT_MIN;
-  if (v >= 2147483648.0f) return INT_MAX;
-  return static_cast<int32_t>(v);
-}
-
 void AddSaturating(int32_t& counter, int32_t n) { counter = counter > INT32_MAX - n ? INT32_MAX : counter + n; }
 
 bool LoggingSynced() { return g_bFileLoggingStatus != 0 && g_bDeliverListSyncAfterGpsFix != 0; }

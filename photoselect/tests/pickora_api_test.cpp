@@ -8,9 +8,10 @@
 #include "photoselect/pickora_api.h"
 #include "photoselect/qm_memory.h"
 
+#include "rect_sides.h"
+
 namespace {
 
-std::vector<int> Rect(const qm_rect& r) { return {r.left, r.right, r.top, r.bottom}; }
 std::vector<int> Object() {
     qm_rect r{};
     qm_get_objectROI(&r);

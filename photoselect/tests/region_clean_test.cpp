@@ -6,6 +6,8 @@
 
 #include "photoselect/region_clean.h"
 
+#include "rect_sides.h"
+
 namespace {
 
 // A mask drawn as text, '#' selected.
@@ -30,7 +32,6 @@ struct Mask {
     }
 };
 
-std::vector<int> Rect(const qm_rect& r) { return {r.left, r.right, r.top, r.bottom}; }
 
 struct EraseCase {
     const char* name;

@@ -8,6 +8,23 @@
 #include "kq/export.h"
 
 #ifdef __cplusplus
+#include <climits>
+
+namespace quorin {
+
+constexpr double kDegToRad = 0.017453292519943295;
+constexpr double kRadToDeg = 57.29577951308232;
+
+// float to int without the undefined conversion: NaN and values below the range give INT_MIN,
+// values above it INT_MAX.
+inline int32_t TruncToInt(float v) {
+  if (!(v > static_cast<float>(INT_MIN))) return INT_MIN;
+  if (v >= 2147483648.0f) return INT_MAX;
+  return static_cast<int32_t>(v);
+}
+
+}  // namespace quorin
+
 extern "C" {
 #endif
 
