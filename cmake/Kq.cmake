@@ -28,7 +28,7 @@
 # file that cannot share a unit sets SKIP_UNITY_BUILD_INCLUSION), test programs precompile the
 # GoogleTest headers, and mold links when it is installed.
 
-option(KQ_UNITY "Unity builds of subsystem libraries and test programs" OFF)
+option(KQ_UNITY "Unity builds of subsystem libraries and test programs" ON)
 
 find_program(KQ_MOLD mold)
 if(KQ_MOLD)
