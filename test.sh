@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing; builds the normal build (deliverables and demos) and runs the demos;
+# Installs what is missing; builds the normal build (deliverables and demos), runs the demos and the
+# intelligibility check there;
 # builds with AddressSanitizer and UndefinedBehaviorSanitizer and runs the whole suite there.
 # Prints the seconds of each phase at the end.
 set -euo pipefail
@@ -10,13 +11,16 @@ export PATH=/usr/lib/jvm/java-17-openjdk-amd64/bin:$PATH
 
 phase "packages" "$root/scripts/setup.sh" --packages-only
 phase "configure (normal)" "$root/scripts/setup.sh" --configure-only "$root/build"
-phase "build (normal: deliverables and demos)" cmake --build "$root/build" -j"$jobs" --target demos
+phase "build (normal: deliverables, demos, sentence speaker)" \
+  cmake --build "$root/build" -j"$jobs" --target demos znt_speak_sentences
 phase "demos" "$root/scripts/demo.sh" "$root/build"
+# The intelligibility check measures the optimised engine: it runs here, not under the sanitizers.
+phase "intelligibility (normal build)" ctest --test-dir "$root/build" --output-on-failure -L intelligibility
 
 phase "configure (sanitizers)" "$root/scripts/setup.sh" --configure-only "$root/build-asan" -DSANITIZE=ON
 phase "build (sanitizers)" cmake --build "$root/build-asan" -j"$jobs"
 phase "suite (sanitizers)" env ASAN_OPTIONS=detect_leaks=1 \
-  ctest --test-dir "$root/build-asan" --output-on-failure -j"$jobs"
+  ctest --test-dir "$root/build-asan" --output-on-failure -j"$jobs" -LE intelligibility
 
 # Every fuzz target (clang, libFuzzer, ASan+UBSan), each for a short fixed number of inputs.
 phase "fuzz (build and brief runs)" "$root/scripts/fuzz.sh" --ci
