@@ -15,26 +15,28 @@ using namespace posfusion::fuzz;
 namespace {
 
 // Logs go to a private folder, emptied after every input and removed at exit.
-const std::string& LogRoot() {
-  static const std::string root = [] {
+char m_logRoot[4096];
+
+const char* LogRoot() {
+  if (m_logRoot[0] == '\0') {
     const char* tmp = std::getenv("TMPDIR");
     std::string pattern = std::string(tmp != nullptr && tmp[0] != '\0' ? tmp : "/tmp") + "/quorinhw-fuzz-XXXXXX";
-    if (mkdtemp(pattern.data()) == nullptr) std::abort();
+    if (pattern.size() >= sizeof m_logRoot || mkdtemp(pattern.data()) == nullptr) std::abort();
+    std::memcpy(m_logRoot, pattern.c_str(), pattern.size() + 1);
     std::filesystem::create_directories(pattern + "/data/gps");
-    posfusion::SetLogRootForTesting(pattern.c_str());
+    posfusion::SetLogRootForTesting(m_logRoot);
     std::atexit([] {
       std::error_code ignored;
-      std::filesystem::remove_all(LogRoot(), ignored);
+      std::filesystem::remove_all(m_logRoot, ignored);
     });
-    return pattern;
-  }();
-  return root;
+  }
+  return m_logRoot;
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const std::string& root = LogRoot();
+  const std::string root = LogRoot();
   Quorin_API_Finalize(QUORIN_API_MODE_MULTICLIENT);
   Quorin_API_Initialize(QUORIN_API_MODE_MULTICLIENT);
   size_t pos = 0;
