@@ -67,7 +67,11 @@ std::string& Root() {
 std::string LogDirPath() { return Root() + kLogDir; }
 
 // The name of a log at an index ("RawGps12.txt").
-std::string LogName(LogId id, uint16_t index) { return kLogs[id].base + std::to_string(index) + ".txt"; }
+std::string LogName(LogId id, uint16_t index) {
+  char name[sizeof "CompensatedGpsPdr65535.txt"];
+  std::snprintf(name, sizeof name, "%s%u.txt", kLogs[id].base, static_cast<unsigned>(index));
+  return name;
+}
 
 // Every log path of every index fits the engine's path buffer.
 bool PathsFit() { return LogDirPath().size() + kLongestName <= QUORIN_LOG_PATH_MAX; }

@@ -59,7 +59,7 @@ int main() {
   const int logFd = open(engineLog.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (logFd >= 0) dup2(logFd, 2);
   Quorin_API_Initialize(QUORIN_API_MODE_MULTICLIENT);
-  const gen::MultiRun run = gen::RunMultiClientWalk(sim, true);
+  const gen::MultiRun run = gen::RunMultiClientWalk(sim, gen::Logging::kWindows);
   Quorin_API_Finalize(QUORIN_API_MODE_MULTICLIENT);
   std::fflush(stderr);
   if (logFd >= 0) {

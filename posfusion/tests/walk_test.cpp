@@ -168,7 +168,7 @@ TEST_F(MultiClientWalkTest, GpsOutageRideAndLyingStill) {
   posfusion::gen::MultiRun run;
   {
     posfusion::test::LogLines quiet;
-    run = posfusion::gen::RunMultiClientWalk(sim, true);
+    run = posfusion::gen::RunMultiClientWalk(sim, posfusion::gen::Logging::kWindows);
   }
   const auto& seg = sim.segments();
   auto in = [&](const MultiEvent* e, int s) { return e->segment == s; };

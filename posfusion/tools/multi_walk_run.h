@@ -38,13 +38,21 @@ inline double MultiDistance(const double* a, const double* b) {
   return Quorin_CalcTwoPointDistant(p, q);
 }
 
-// logging: switch logging on in the walk's windows. The engine must be initialised in mode 3.
-inline MultiRun RunMultiClientWalk(const MultiClientWalkSim& sim, bool logging) {
+enum class Logging { kOff, kWindows, kThroughout };
+
+// Logging off, on in the walk's windows, or on from the first delivery to the last. The engine
+// must be initialised in mode 3.
+inline MultiRun RunMultiClientWalk(const MultiClientWalkSim& sim, Logging logging) {
   MultiRun run;
   size_t window = 0;
   bool on = false;
+  if (logging == Logging::kThroughout) {
+    Quorin_API_SetFileLoggingStatus(1);
+    on = true;
+    ++run.loggingStarts;
+  }
   for (const MultiEvent& e : sim.events()) {
-    if (logging && window < sim.loggingWindows().size()) {
+    if (logging == Logging::kWindows && window < sim.loggingWindows().size()) {
       const WalkSpan& w = sim.loggingWindows()[window];
       if (!on && e.time >= w.start) {
         Quorin_API_SetFileLoggingStatus(1);
