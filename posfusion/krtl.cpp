@@ -348,7 +348,8 @@ long KRTL_FileSize(const wchar_t* path) {
 int KRTL_CreateDirectory(const wchar_t* path) {
   char narrow[KRTL_PATH_BUFFER] = {};
   if (!NarrowInto(narrow, sizeof narrow, path)) return 0;
-  return mkdir(narrow, 0777) == 0 ? 1 : 0;
+  // The engine's directories hold the user's location history: owner only.
+  return mkdir(narrow, 0700) == 0 ? 1 : 0;
 }
 int KRTL_IsDirectoryExist(const wchar_t* path) {
   char narrow[KRTL_PATH_BUFFER] = {};

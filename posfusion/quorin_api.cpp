@@ -157,6 +157,8 @@ void Quorin_Finalize_LPP(void) { Quorin_Initialize_LPP(); }
 
 void Quorin_Initialize(int mode) {
   if (mode == QUORIN_API_MODE_MULTICLIENT) {
+    // The logging reset forgets the streams: close what an earlier start left open.
+    Quorin_CloseOpenLogs();
     // The multi-mode reset forgets the lock handle; delete an earlier lock so it does not leak.
     if (g_hQuorinEngineLock != nullptr) {
       KRTL_DeleteMutex(g_hQuorinEngineLock);
@@ -192,6 +194,7 @@ void Quorin_Finalize(int mode) {
       KRTL_DebugPrintfA(g_bEnableDebugMsg, L"[QUORIN] Quorin_Finalize() : g_hQuorinEngineLock Mutex is closed!!");
     }
     KRTL_DebugPrintfA(g_bEnableDebugMsg, L"[QUORIN] Quorin_Finalize() : QUORIN_API_MODE_MULTICLIENT");
+    Quorin_CloseOpenLogs();  // logs still open are closed, not forgotten
     Quorin_Finalize_FileLogging();
     Quorin_Finalize_GPS();
     Quorin_Finalize_WPS();

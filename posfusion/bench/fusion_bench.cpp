@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <random>
 #include <string>
@@ -19,6 +20,8 @@
 #include "kq/log_capture.h"
 #include "posfusion/declination.h"
 #include "posfusion/device_attitude.h"
+#include "multi_walk_run.h"
+#include "posfusion/file_logging.h"
 #include "posfusion/quorin_api.h"
 #include "walk_sim.h"
 
@@ -174,6 +177,52 @@ void Engine() {
               Median(rates), sim.duration(), deliveries, kRuns, rates.front(), rates.back());
 }
 
+// Deliveries per second of the multi-client walk with every log written and with logging off;
+// the outputs must be the same either way.
+void MultiClientLogging() {
+  char root[] = "/tmp/kq_quorinhwXXXXXX";
+  if (mkdtemp(root) == nullptr) Fail("no temporary folder");
+  const std::string logDir = std::string(root) + "/data/gps/SensorAiding";
+  std::filesystem::create_directories(std::string(root) + "/data/gps");
+  posfusion::SetLogRootForTesting(root);
+  const posfusion::gen::MultiClientWalkSim sim(7);
+  using posfusion::gen::Logging;
+  auto walk = [&](Logging logging) {
+    Quorin_API_Finalize(QUORIN_API_MODE_MULTICLIENT);
+    std::filesystem::remove_all(logDir);
+    Quorin_API_Initialize(QUORIN_API_MODE_MULTICLIENT);
+    return posfusion::gen::RunMultiClientWalk(sim, logging);
+  };
+  const auto on = walk(Logging::kThroughout);
+  if (!std::filesystem::exists(logDir + "/RawGps0.txt")) Fail("logging wrote no logs");
+  const auto off = walk(Logging::kOff);
+  if (on.outputs.size() != off.outputs.size()) Fail("logging changes the number of outputs");
+  for (size_t i = 0; i < on.outputs.size(); ++i) {
+    const auto &a = on.outputs[i], &b = off.outputs[i];
+    if (std::memcmp(a.pos, b.pos, sizeof a.pos) != 0 || std::memcmp(a.motion, b.motion, sizeof a.motion) != 0 ||
+        a.valid != b.valid || a.walking != b.walking) {
+      Fail("logging changes the outputs");
+    }
+  }
+
+  std::vector<double> rateOn, rateOff, ratio;
+  const double n = static_cast<double>(sim.events().size());
+  for (int r = 0; r < kRuns; ++r) {
+    const double sOn = Seconds([&] { walk(Logging::kThroughout); });
+    const double sOff = Seconds([&] { walk(Logging::kOff); });
+    rateOn.push_back(n / sOn);
+    rateOff.push_back(n / sOff);
+    ratio.push_back(sOff / sOn);
+  }
+  Quorin_API_Finalize(QUORIN_API_MODE_MULTICLIENT);
+  std::filesystem::remove_all(root);
+  std::sort(ratio.begin(), ratio.end());
+  std::printf("multi-client walk (%zu deliveries, %.0f s): logging on %.3g deliveries/s, off %.3g deliveries/s\n",
+              sim.events().size(), sim.duration(), Median(rateOn), Median(rateOff));
+  std::printf("  speed ratio on/off: median %.2f, spread %.2f-%.2f over %d interleaved runs\n", ratio[ratio.size() / 2],
+              ratio.front(), ratio.back(), kRuns);
+}
+
 }  // namespace
 
 int main() {
@@ -181,5 +230,6 @@ int main() {
   kq_log_set_capture([](int, const char*, const char*, void*) {}, nullptr);
   Declination();
   Engine();
+  MultiClientLogging();
   return 0;
 }

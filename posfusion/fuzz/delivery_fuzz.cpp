@@ -1,14 +1,42 @@
 // Drives the engine through its Quorin_API_ entry points with a stream of arbitrary deliveries.
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <string>
 
 #include "delivery_stream.h"
+#include "posfusion/file_logging.h"
 #include "posfusion/quorin_api.h"
 
 using namespace posfusion::fuzz;
 
+namespace {
+
+// Logs go to a private folder, emptied after every input and removed at exit.
+char m_logRoot[4096];
+
+const char* LogRoot() {
+  if (m_logRoot[0] == '\0') {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp != nullptr && tmp[0] != '\0' ? tmp : "/tmp") + "/quorinhw-fuzz-XXXXXX";
+    if (pattern.size() >= sizeof m_logRoot || mkdtemp(pattern.data()) == nullptr) std::abort();
+    std::memcpy(m_logRoot, pattern.c_str(), pattern.size() + 1);
+    std::filesystem::create_directories(pattern + "/data/gps");
+    posfusion::SetLogRootForTesting(m_logRoot);
+    std::atexit([] {
+      std::error_code ignored;
+      std::filesystem::remove_all(m_logRoot, ignored);
+    });
+  }
+  return m_logRoot;
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string root = LogRoot();
   Quorin_API_Finalize(QUORIN_API_MODE_MULTICLIENT);
   Quorin_API_Initialize(QUORIN_API_MODE_MULTICLIENT);
   size_t pos = 0;
@@ -59,5 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   }
   Quorin_API_Finalize(QUORIN_API_MODE_MULTICLIENT);
+  std::error_code ignored;
+  std::filesystem::remove_all(root + "/data/gps/SensorAiding", ignored);
   return 0;
 }

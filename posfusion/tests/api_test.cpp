@@ -110,6 +110,7 @@ TEST_F(EngineTest, ChainResetsClearTheirOwnState) {
 }
 
 TEST_F(EngineTest, RepeatedGpsFixTimeSkipsThePass) {
+  g_bCheckPedestrianIntheCar = 0;  // a walker's fixes go through the position filter
   TrackGen track(1, 37.5, 127.0, 45, 1.4);
   auto fix = track.NextGps();
   EXPECT_EQ(Deliver(fix), 1);
@@ -127,13 +128,13 @@ TEST_F(EngineTest, NoMoveLineIsWrittenWhateverTheDebugSwitch) {
   auto packet = gen.StillPacket();
   packet.ori[3] = 2.9f;
   LogLines log;
-  EXPECT_EQ(Deliver(packet), 2);
-  EXPECT_EQ(g_nPowerMode, 2);
+  EXPECT_EQ(Deliver(packet), 3);  // the first advice enters the normal state
+  EXPECT_EQ(g_nPowerMode, 3);
   PdrStepInfo s;
   PDR_Speedometer_GetStepInfo(&s);
   ASSERT_EQ(log.lines().size(), 1u);
   EXPECT_EQ(log.lines()[0].text, "[QUORIN] NOMOVE Time " + std::to_string(s.nNoMoveTime) +
-                                     ", PowerMode 2, GPSWeakSignal 0, GPSFixTime 0, IsPedestrian 0, DOE 2\n");
+                                     ", PowerMode 3, GPSWeakSignal 0, GPSFixTime 0, IsPedestrian 0, DOE 2\n");
   g_bCheckPedestrianIntheCar = 0;
   Deliver(gen.StillPacket());
   PDR_Speedometer_GetStepInfo(&s);

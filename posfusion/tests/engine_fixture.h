@@ -1,4 +1,5 @@
-// A freshly started engine in the multi-client mode, and short-hands for the deliveries.
+// A freshly started engine in the multi-client mode, logging below a fresh root with its
+// data/gps folder, and short-hands for the deliveries.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -6,6 +7,8 @@
 #include <cstring>
 
 #include "delivery_gen.h"
+#include "kq/testing.h"
+#include "posfusion/file_logging.h"
 #include "posfusion/quorin_api.h"
 #include "posfusion/quorin_state.h"
 
@@ -14,6 +17,8 @@ namespace posfusion::test {
 class EngineTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    posfusion::SetLogRootForTesting(m_root.path().c_str());
+    kq::testing::WriteFile(m_root.file("data/gps/.keep"), std::string());
     Quorin_API_Finalize(QUORIN_API_MODE_MULTICLIENT);
     // The speed window is never reset by the engine; start each case from the load state.
     std::memset(g_tWpsSpeedWindow, 0, sizeof g_tWpsSpeedWindow);
@@ -25,6 +30,8 @@ class EngineTest : public ::testing::Test {
   }
   void TearDown() override { Quorin_API_Finalize(QUORIN_API_MODE_MULTICLIENT); }
 
+  std::string LogDir() const { return m_root.file("data/gps/SensorAiding"); }
+
   static int Deliver(const gen::GpsFix& f, int flag = 1, uint16_t used = 7) {
     return Quorin_API_DeliverGpsData(f.position, f.motion, f.fixTime, f.systemTime, flag, used);
   }
@@ -34,6 +41,8 @@ class EngineTest : public ::testing::Test {
   static int Deliver(const gen::SensorPacket& p) {
     return Quorin_API_DeliverSensorData(p.acc, p.aux, p.ori, p.times, p.intervals);
   }
+
+  kq::testing::TempDir m_root;
 };
 
 }  // namespace posfusion::test

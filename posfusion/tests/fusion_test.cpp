@@ -39,6 +39,12 @@ SensorInfo Walking(double speed, double azimuth, int accuracy = 3) {
 
 class FusionTest : public EngineTest {
  protected:
+  // The passes here are a walker's: the in-vehicle test starts from walking.
+  void SetUp() override {
+    EngineTest::SetUp();
+    g_bCheckPedestrianIntheCar = 0;
+    g_bCheckPedestrianIntheCarForWpsPdr = 0;
+  }
   // One GPS pass: the chain summary, then the fix.
   int Pass(const GpsFix& f, const SensorInfo& summary, int flag = 1) {
     g_tSensorInfoForGpsPdr = summary;
@@ -379,14 +385,15 @@ TEST_F(FusionTest, AWifiFixWithNothingToStartFromPassesThrough) {
 }
 
 TEST_F(FusionTest, WifiAccuracyAtHpe450NeverExceeds450) {
-  // Wi-Fi only: a usable fix starts the filter; later fixes at 450 m grow the accuracy to 450 at most.
+  // Wi-Fi only: a usable fix passes through; later fixes at 450 m are dead-reckoned from it and
+  // grow the accuracy to 450 at most.
   const auto usable = m_track.NextWps(40);
   Deliver(usable);
   g_tSensorInfoForWpsPdr = Walking(36, 90, 0);
   g_tRawPositionDataInfo.nSystemTime = usable.systemTime;
   g_iCompensationModeSelection = 2;
   ASSERT_EQ(Quorin_ProcessOfPositionCompensation(), 1);
-  ASSERT_EQ(g_bFlagKinematicFilterInitializedForWpsPdr, 1);
+  ASSERT_EQ(g_iFlagGPSState, 1);
   EXPECT_EQ(g_tCompensatedWpsDataInfo.dAccuracy, 40);
   uint32_t now = usable.systemTime;
   double highest = 0;

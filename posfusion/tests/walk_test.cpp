@@ -1,5 +1,7 @@
-// The engine over a simulated walk with known truth, GPS chain only: the output must beat the raw
+// The engine over simulated walks with known truth. GPS chain only: the output must beat the raw
 // fixes, dead-reckon through outages, rejoin the fixes and hold still while the walker stands.
+// Multi-client mode: the Wi-Fi chain carries a GPS outage, a ride is declared and ended, lying
+// still brings the low-power advice, and the logs read back.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,7 +13,10 @@
 #include "posfusion/quorin_api.h"
 #include "posfusion/quorin_math.h"
 #include "posfusion/quorin_state.h"
+#include "engine_fixture.h"
 #include "log_lines.h"
+#include "log_reader.h"
+#include "multi_walk_run.h"
 #include "walk_sim.h"
 
 namespace {
@@ -148,6 +153,114 @@ TEST_F(WalkTest, AroundTheBlock) {
   std::printf("stand-still: output moved %.2f m over %d epochs\n", drift, epochs);
   EXPECT_EQ(states, epochs);
   EXPECT_LT(drift, 0.5);
+}
+
+using posfusion::gen::MultiClientWalkSim;
+using posfusion::gen::MultiEvent;
+using posfusion::gen::MultiOutput;
+
+class MultiClientWalkTest : public posfusion::test::EngineTest {};
+
+TEST_F(MultiClientWalkTest, GpsOutageRideAndLyingStill) {
+  const MultiClientWalkSim sim(20261217);
+  // Mode 3 initialised twice: the second start must not leak the first one's lock or logs.
+  Quorin_API_Initialize(QUORIN_API_MODE_MULTICLIENT);
+  posfusion::gen::MultiRun run;
+  {
+    posfusion::test::LogLines quiet;
+    run = posfusion::gen::RunMultiClientWalk(sim, posfusion::gen::Logging::kWindows);
+  }
+  const auto& seg = sim.segments();
+  auto in = [&](const MultiEvent* e, int s) { return e->segment == s; };
+
+  // Per segment: the error of the outputs against the truth and the chains they came from.
+  for (size_t s = 0; s < seg.size(); ++s) {
+    std::vector<double> err[2];
+    for (const MultiOutput& o : run.outputs)
+      if (in(o.event, static_cast<int>(s))) err[o.chain - 1].push_back(o.error);
+    std::printf("%-18s %4.0f-%4.0f s: GPS chain %3zu outputs, RMS error %6.2f m; Wi-Fi chain %3zu outputs, RMS "
+                "error %6.2f m\n",
+                seg[s].name, seg[s].start, seg[s].end, err[0].size(), Rms(err[0]), err[1].size(), Rms(err[1]));
+  }
+
+  // GPS outage: every output comes from the Wi-Fi chain, near the truth, its accuracy the fix's
+  // HPE when usable and never above 450 m when the HPE is 450 or more.
+  constexpr double kWifiBound = 150;  // m: the simulated fixes err by up to about HPE / 2
+  int outageOutputs = 0;
+  for (const MultiOutput& o : run.outputs) {
+    if (!in(o.event, MultiClientWalkSim::kGpsOutage)) continue;
+    ++outageOutputs;
+    const double hpe = o.event->wps.fix[2];
+    EXPECT_EQ(o.chain, 2) << o.event->time;
+    EXPECT_EQ(o.valid, 1) << o.event->time;
+    EXPECT_LT(o.error, kWifiBound) << o.event->time;
+    if (hpe > 0 && hpe < 450) {
+      EXPECT_FLOAT_EQ(o.motion[2], static_cast<float>(hpe)) << o.event->time;
+    } else {
+      EXPECT_LE(o.motion[2], 450.0f) << o.event->time << " HPE " << hpe;
+    }
+  }
+  EXPECT_GE(outageOutputs, 25);
+
+  // Ride: declared within three GPS fixes of reaching 36 km/h, walking again within ten GPS
+  // passes of setting off on foot; never declared while walking before.
+  double reached = -1, declared = -1, offFoot = -1, walkingAgain = -1;
+  int gpsSinceReached = 0, gpsSinceOffFoot = 0, falseRides = 0;
+  for (const MultiOutput& o : run.outputs) {
+    const double t = o.event->time;
+    if (o.chain != 1) continue;
+    if (o.event->segment < MultiClientWalkSim::kRide) falseRides += o.walking == 0 && t > 30;
+    if (in(o.event, MultiClientWalkSim::kRide) && reached < 0 && o.event->gps.motion[1] >= 36) reached = t;
+    if (reached >= 0 && declared < 0) {
+      ++gpsSinceReached;
+      if (o.walking == 0) declared = t;
+    }
+    if (in(o.event, MultiClientWalkSim::kWalkAgain) && offFoot < 0) offFoot = t;
+    if (offFoot >= 0 && walkingAgain < 0) {
+      ++gpsSinceOffFoot;
+      if (o.walking == 1) walkingAgain = t;
+    }
+  }
+  std::printf("ride: 36 km/h at %.0f s, declared at %.0f s (%d fixes); on foot at %.0f s, walking at %.0f s "
+              "(%d passes)\n",
+              reached, declared, gpsSinceReached, offFoot, walkingAgain, gpsSinceOffFoot);
+  EXPECT_EQ(falseRides, 0);
+  ASSERT_GE(reached, 0);
+  EXPECT_GE(declared, 0);
+  EXPECT_LE(gpsSinceReached, 3);
+  EXPECT_GE(walkingAgain, 0);
+  EXPECT_LE(gpsSinceOffFoot, 10);
+
+  // Lying still: "stay normal", once "enter low power", then "stay low"; walking off: "enter
+  // normal" at the first packet, then "stay normal".
+  std::vector<int> still, off;
+  for (const auto& a : run.advice) {
+    std::vector<int>* v = in(a.event, MultiClientWalkSim::kLyingStill) ? &still
+                          : in(a.event, MultiClientWalkSim::kWalkOff)  ? &off
+                                                                         : nullptr;
+    if (v != nullptr && (v->empty() || v->back() != a.advice)) v->push_back(a.advice);
+  }
+  EXPECT_EQ(still, (std::vector<int>{2, 1, 0}));
+  EXPECT_EQ(off, (std::vector<int>{3, 2}));
+  double lowAt = -1;
+  for (const auto& a : run.advice)
+    if (a.advice == 1 && lowAt < 0) lowAt = a.event->time;
+  std::printf("lying still from %.0f s: low-power advice at %.0f s\n", seg[MultiClientWalkSim::kLyingStill].start,
+              lowAt);
+
+  // Logging: two periods, index 0 and 1, every GPS fix of a window in its raw GPS log.
+  EXPECT_EQ(run.loggingStarts, 2);
+  for (int index = 0; index < 2; ++index) {
+    posfusion::logs::LogSet set;
+    ASSERT_TRUE(posfusion::logs::ReadLogSet(LogDir(), static_cast<uint16_t>(index), &set)) << index;
+    const auto& w = sim.loggingWindows()[index];
+    size_t fixes = 0;
+    for (const MultiEvent& e : sim.events()) fixes += e.kind == MultiEvent::kGps && e.time >= w.start && e.time < w.end;
+    EXPECT_EQ(set.rawGps.size(), fixes) << index;
+    EXPECT_FALSE(set.compensatedWps.empty()) << index;
+    std::printf("log set %d: %zu deliveries listed, %zu raw GPS, %zu Wi-Fi, %zu sensor, %zu satellite records\n", index,
+                set.deliverList.size(), set.rawGps.size(), set.wps.size(), set.sensor.size(), set.svStatus.size());
+  }
 }
 
 }  // namespace

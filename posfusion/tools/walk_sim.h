@@ -57,6 +57,55 @@ class WalkSim {
   double m_duration = 0;
 };
 
+// The walk of the multi-client mode: GPS fixes at 1 Hz, Wi-Fi fixes every 3 s (HPEs of 30 to 200 m,
+// some of 0 and some of 450 or more), a satellite report a second, and these segments: standing,
+// walking, a GPS outage in which the receiver is silent while the walker goes on, walking, a
+// ride (boarding, up to 50 km/h, stopping), walking again, the phone lying still for 200 s while
+// the GPS holds its fix, and walking off. Logging windows tell a client when to switch logging on.
+struct SvReport {
+  int count;
+  int32_t prn[12];
+  float snr[12], elevation[12], azimuth[12];
+  uint32_t masks[3];           // ephemeris, almanac, used in fix
+};
+
+struct MultiEvent {
+  enum Kind { kSensor, kGps, kWps, kSvStatus } kind;
+  double time;                 // s since the walk started
+  int segment;
+  double truth[2];             // latitude, longitude
+  double truthSpeed;           // km/h
+  SensorPacket packet;
+  GpsFix gps;
+  WpsFix wps;
+  int flag;                    // fix flag of a GPS or Wi-Fi fix
+  uint16_t usedCount;
+  SvReport sv;
+};
+
+struct MultiSegment {
+  const char* name;
+  double start, end;           // s
+};
+
+class MultiClientWalkSim {
+ public:
+  enum Segment { kStart, kWalk, kGpsOutage, kWalkAfterOutage, kRide, kWalkAgain, kLyingStill, kWalkOff };
+
+  explicit MultiClientWalkSim(uint32_t seed);
+
+  const std::vector<MultiEvent>& events() const { return m_events; }
+  const std::vector<MultiSegment>& segments() const { return m_segments; }
+  const std::vector<WalkSpan>& loggingWindows() const { return m_logging; }
+  double duration() const { return m_duration; }
+
+ private:
+  std::vector<MultiEvent> m_events;
+  std::vector<MultiSegment> m_segments;
+  std::vector<WalkSpan> m_logging;
+  double m_duration = 0;
+};
+
 // Walking speed (m/s) the pedometer's stride model gives at a cadence (steps/s) below 2.35.
 double StrideModelSpeed(double cadence);
 

@@ -99,6 +99,14 @@ KQ_EXPORT extern int g_bCheckWalkingSeenSinceGpsStart;  // walking-seen flag of 
 KQ_EXPORT extern uint32_t g_nWeakSignalTime;
 KQ_EXPORT extern uint32_t g_nGPSFixTime;
 KQ_EXPORT extern int g_nPreviosPowerState;
+// Counters of the in-vehicle tests that no reset clears: walking evidence of the general (K) and
+// the Wi-Fi test (L), still time of the Wi-Fi test (J), the chains' arbitration (Q), and the GPS
+// state of the last GPS pass.
+KQ_EXPORT extern int16_t g_nCountForWalkingEvidence;
+KQ_EXPORT extern int16_t g_nCountForWpsWalkingEvidence;
+KQ_EXPORT extern int32_t g_nCountForWpsStillTime;
+KQ_EXPORT extern int16_t g_nCountForChainArbitration;
+KQ_EXPORT extern int g_iLastGpsPassState;
 
 // Position filter.
 KQ_EXPORT extern Measurement g_tCurrentMeasurementForGpsPdr;
