@@ -44,7 +44,7 @@ const EndClasses kEndClasses;
 // A NUL-terminated text of fixed capacity that refuses, whole, what would not fit.
 class Text {
  public:
-  Text(char* buf, size_t capacity) : buf_(buf), cap_(capacity), len_(strlen(buf)) {}
+  Text(char* buf, size_t capacity) : buf_(buf), cap_(capacity), len_(strnlen(buf, capacity)) {}
   bool Add(std::string_view s) {
     if (len_ + s.size() >= cap_) return ok_ = false;
     memcpy(buf_ + len_, s.data(), s.size());
