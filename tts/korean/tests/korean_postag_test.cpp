@@ -82,6 +82,12 @@ std::vector<KoreanPosContext> Contexts(const std::string& cells, std::vector<int
 }
 
 TEST(KoreanPosTagTest, ContextsOfTwoWords) {
+  const auto one = Contexts(Euc("가"));
+  ASSERT_EQ(one.size(), 1u);
+  KoreanPosContext alone = {};
+  alone.curSyl = Syl("가");
+  EXPECT_EQ(memcmp(&one[0], &alone, sizeof alone), 0);
+
   const auto c = Contexts(Euc("가나") + "##" + Euc("다라"));
   ASSERT_EQ(c.size(), 4u);
   EXPECT_EQ(c[1].curSyl, Syl("나"));
@@ -171,6 +177,9 @@ TEST(KoreanPosTagTest, AnalysisText) {
   // After an E-NN, stage 3 closes 나 as a particle.
   EXPECT_EQ(Sentence1(Euc("나라나") + "!"), Euc("나라") + "/NN " + Euc("나") + "/JK !/SF ");
   char analysis[KOREAN_SENT_BYTES];
+  // The rest after a leading number is classified on its own, in any token.
+  EXPECT_EQ(KOREAN_POSTagSentence("1a 3D", analysis), -1);
+  EXPECT_STREQ(analysis, "1/SN a/SL #/S 3/SN D/SL ");
   EXPECT_EQ(KOREAN_POSTagSentence("12, ab", analysis), -1);
   EXPECT_STREQ(analysis, "12/SN ,/SP #/S ab/SL ");
 }
