@@ -1,0 +1,224 @@
+// Chinese lexicon and segmentation speed.
+//   1. Lexicon lookups per second over every span of 1 to 12 characters of a generated text (the
+//      segmenter's query pattern), next to std::unordered_map<std::string, int> holding the same
+//      words: both must answer alike for every span; seven interleaved runs, median ratio.
+//   2. Segmentation throughput on the same generated sentences next to the word list's own
+//      segmenter (jieba from python3-jieba, dictionary mode without its HMM, one run after its
+//      dictionary is loaded); both must give back the text they were given.
+// Usage: zh_bench [characters of text, default 200000]
+#include <iconv.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "chinese.h"
+#include "zh_lexicon_data.h"
+
+namespace {
+
+[[noreturn]] void Fail(const std::string& why) {
+  fprintf(stderr, "zh_bench: %s\n", why.c_str());
+  exit(1);
+}
+
+double Seconds(std::chrono::steady_clock::time_point t0) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+std::string Convert(const std::string& in, const char* to, const char* from) {
+  iconv_t cd = iconv_open(to, from);
+  if (cd == (iconv_t)-1) Fail("iconv_open");
+  std::string out(in.size() * 2 + 16, '\0');
+  char* src = const_cast<char*>(in.data());
+  size_t left = in.size(), room = out.size();
+  char* dst = out.data();
+  if (iconv(cd, &src, &left, &dst, &room) == size_t(-1)) Fail("iconv");
+  iconv_close(cd);
+  out.resize(out.size() - room);
+  return out;
+}
+
+void AppendWord(std::string& out, uint32_t w, bool last) {
+  int bytes = 4;
+  if (last) bytes = w <= 0xFFFF ? 2 : w <= 0xFFFFFF ? 3 : 4;
+  for (int b = bytes - 1; b >= 0; --b) out += char((w >> (8 * b)) & 0xFF);
+}
+
+// Every word of the tables as GBK text with its tag.
+std::vector<std::pair<std::string, int>> TableWords() {
+  std::vector<std::pair<std::string, int>> words;
+  for (int i = 0; i < zh::kShortCount; ++i) {
+    std::string s;
+    AppendWord(s, zh::kShortKeys[i], true);
+    if (s.size() % 2 == 0) words.emplace_back(s, (unsigned char)zh::kShortTags[i]);
+  }
+  auto add = [&](const auto* rows, const char* tags, int count, int n) {
+    for (int i = 0; i < count; ++i) {
+      std::string s;
+      for (int w = 0; w < n; ++w) AppendWord(s, rows[i][w], w + 1 == n);
+      words.emplace_back(s, (unsigned char)tags[i]);
+    }
+  };
+  add(zh::kPos2Keys, zh::kPos2Tags, zh::kPos2Count, 2);
+  add(zh::kPos3Keys, zh::kPos3Tags, zh::kPos3Count, 3);
+  add(zh::kPos4Keys, zh::kPos4Tags, zh::kPos4Count, 4);
+  return words;
+}
+
+// Sentences of 10 to 60 characters drawn from the lexicon words with a Zipf-like weight, so that
+// frequent short words dominate as in running text; every sentence is GBK hanzi only.
+std::vector<std::string> Sentences(const std::vector<std::pair<std::string, int>>& words, size_t chars) {
+  std::vector<const std::string*> hanzi;
+  for (const auto& w : words)
+    if ((unsigned char)w.first[0] >= 0xB0) hanzi.push_back(&w.first);
+  std::mt19937 rng(2026);
+  std::vector<double> weight(hanzi.size());
+  for (size_t i = 0; i < weight.size(); ++i) weight[i] = 1.0 / double(1 + (i * 7919) % weight.size());
+  std::discrete_distribution<size_t> pick(weight.begin(), weight.end());
+  std::vector<std::string> out;
+  size_t total = 0;
+  while (total < chars) {
+    std::string s;
+    const size_t len = 10 + rng() % 51;
+    while (s.size() / 2 < len) s += *hanzi[pick(rng)];
+    total += s.size() / 2;
+    out.push_back(s);
+  }
+  return out;
+}
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+void LookupBench(const std::vector<std::pair<std::string, int>>& words, const std::vector<std::string>& sentences) {
+  std::unordered_map<std::string, int> map;
+  for (const auto& w : words) map.emplace(w.first, w.second);
+  // The long words the lookup holds itself.
+  for (const char* extra : {"朝鲜民主主义人民共和国", "亚历山大·彼得罗夫", "弗朗西斯科·德·桑托斯", "约翰·塞巴斯蒂安·米勒",
+                            "玛丽亚·何塞·罗德里格斯"})
+    map.emplace(Convert(extra, "GBK", "UTF-8"), 'n');
+  std::vector<std::string> queries;
+  for (const std::string& s : sentences)
+    for (size_t a = 0; a < s.size(); a += 2)
+      for (size_t l = 2; l <= 24 && a + l <= s.size(); l += 2) queries.push_back(s.substr(a, l));
+  size_t hits = 0;
+  for (const std::string& q : queries) {
+    auto it = map.find(q);
+    const int want = it == map.end() ? 0 : it->second;
+    if (CHINESE__LookupLexiconPos(q.c_str()) != want) Fail("lexicon and map disagree");
+    hits += want != 0;
+  }
+  printf("lexicon: %zu words, %zu spans queried, %zu words found (answers identical)\n", map.size(), queries.size(),
+         hits);
+  std::vector<double> ours, peer, ratio;
+  volatile long sink = 0;
+  for (int run = 0; run < 7; ++run) {
+    auto t0 = std::chrono::steady_clock::now();
+    long s = 0;
+    for (const std::string& q : queries) s += CHINESE__LookupLexiconPos(q.c_str());
+    ours.push_back(Seconds(t0));
+    t0 = std::chrono::steady_clock::now();
+    for (const std::string& q : queries) {
+      auto it = map.find(q);
+      s += it == map.end() ? 0 : it->second;
+    }
+    peer.push_back(Seconds(t0));
+    sink = sink + s;
+    ratio.push_back(peer.back() / ours.back());
+  }
+  const double n = double(queries.size());
+  printf("lookups/s: lexicon %.3g, std::unordered_map %.3g; map time / lexicon time: median %.2f (min %.2f, max %.2f, 7 runs)\n",
+         n / Median(ours), n / Median(peer), Median(ratio), *std::min_element(ratio.begin(), ratio.end()),
+         *std::max_element(ratio.begin(), ratio.end()));
+}
+
+void SegmentBench(const std::vector<std::string>& sentences) {
+  size_t chars = 0;
+  for (const std::string& s : sentences) chars += s.size() / 2;
+  MyVector words;
+  CHINESE_InitSent(&words);
+  size_t count = 0;
+  auto t0 = std::chrono::steady_clock::now();
+  for (const std::string& s : sentences) {
+    CHINESE_FillSent(&words, s.c_str(), s.c_str());
+    std::string back;
+    for (int i = 0; i < words.count; ++i) back += static_cast<const ChineseWord*>(GetValueMyVector(&words, i))->spoken;
+    if (back != s) Fail("segmentation does not give back its sentence");
+    count += size_t(words.count);
+  }
+  const double ourTime = Seconds(t0);
+  CHINESE_ClearSent(&words);
+
+  char dir[] = "/tmp/zh_benchXXXXXX";
+  if (!mkdtemp(dir)) Fail("mkdtemp");
+  const std::string in = std::string(dir) + "/text.txt", out = std::string(dir) + "/words.txt",
+                    script = std::string(dir) + "/cut.py";
+  {
+    std::ofstream f(in, std::ios::binary);
+    for (const std::string& s : sentences) f << Convert(s, "UTF-8", "GBK") << '\n';
+    std::ofstream py(script);
+    py << "import sys, time, logging\n"
+          "import jieba\n"
+          "jieba.setLogLevel(logging.ERROR)\n"
+          "jieba.initialize()\n"
+          "lines = open(sys.argv[1], encoding='utf-8').read().split('\\n')[:-1]\n"
+          "t0 = time.perf_counter()\n"
+          "cut = [list(jieba.cut(l, HMM=False)) for l in lines]\n"
+          "t = time.perf_counter() - t0\n"
+          "with open(sys.argv[2], 'w', encoding='utf-8') as f:\n"
+          "    for c in cut: f.write('/'.join(c) + '\\n')\n"
+          "print(t)\n";
+  }
+  const std::string cmd = "/usr/bin/python3 " + script + " " + in + " " + out;
+  fflush(stdout);
+  FILE* p = popen(cmd.c_str(), "r");
+  if (!p) Fail("cannot start /usr/bin/python3");
+  double peerTime = -1;
+  if (fscanf(p, "%lf", &peerTime) != 1) peerTime = -1;
+  if (pclose(p) != 0 || peerTime <= 0) Fail("jieba (python3-jieba) did not run: " + cmd);
+  std::ifstream result(out);
+  std::string line;
+  size_t i = 0, peerCount = 0;
+  while (std::getline(result, line)) {
+    std::string joined;
+    std::stringstream ss(line);
+    for (std::string w; std::getline(ss, w, '/');) {
+      joined += w;
+      ++peerCount;
+    }
+    if (i >= sentences.size() || Convert(joined, "GBK", "UTF-8") != sentences[i]) Fail("jieba changed a sentence");
+    ++i;
+  }
+  if (i != sentences.size()) Fail("jieba gave fewer sentences");
+  unlink(in.c_str());
+  unlink(out.c_str());
+  unlink(script.c_str());
+  rmdir(dir);
+  printf("segmentation: %zu sentences, %zu characters; words: ours %zu, jieba %zu\n", sentences.size(), chars, count,
+         peerCount);
+  printf("characters/s: ours %.3g, jieba %.3g; jieba time / our time %.2f (one run)\n", double(chars) / ourTime,
+         double(chars) / peerTime, peerTime / ourTime);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const size_t chars = argc > 1 ? size_t(atol(argv[1])) : 200000;
+  const auto words = TableWords();
+  const auto sentences = Sentences(words, chars);
+  LookupBench(words, sentences);
+  SegmentBench(sentences);
+  return 0;
+}

@@ -1,0 +1,126 @@
+// Mandarin text front end: the records one sentence passes through (analysis context, words,
+// phone information), the context-label writer, the word vector and segmentation. All texts are
+// GBK, NUL-terminated, in fixed-width fields.
+#pragma once
+
+#include <stdint.h>
+
+#include "cart_model.h"
+#include "crf_model.h"
+#include "kq/export.h"
+#include "my_containers.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+// ---- Records ---------------------------------------------------------------------------------
+enum {
+  CHINESE_TEXT_SIZE = 1280,   // written, spoken, readings, pos
+  CHINESE_PHONES_SIZE = 5120, // phones, spare
+  CHINESE_PHONE_NAME_SIZE = 5,
+  // Longest word segmentation makes, in characters, so that a reading and a few phones per
+  // character fit the fields.
+  CHINESE_MAX_WORD_CHARS = 255,
+};
+
+// One word of the sentence; segmentation makes it, the later stages fill it in.
+typedef struct ChineseWord {
+  char written[CHINESE_TEXT_SIZE];
+  char spoken[CHINESE_TEXT_SIZE];
+  char readings[CHINESE_TEXT_SIZE];  // one reading name and one blank per character
+  char phones[CHINESE_PHONES_SIZE];  // blank-separated phones
+  char pos[CHINESE_TEXT_SIZE];       // one lower-case letter, "nx", "etc", or empty
+  char spare[CHINESE_PHONES_SIZE];
+  int32_t breakLevel;  // -1 not predicted, 1 word boundary, 3 phrase boundary with pause
+} ChineseWord;
+
+// Analysis context of the module.
+typedef struct ChineseLingAnal {
+  MyVector words;  // ChineseWord by value, in text order
+  CartModel cart;
+  CrfModel phraseBreak;
+  const char* phraseBreakPath;  // owned by the engine's model-file record
+} ChineseLingAnal;
+
+// Phone information of one phone of the sentence, pauses included.
+typedef struct ChinesePhoneInfo {
+  char prev2Phone[CHINESE_PHONE_NAME_SIZE];  // "nil" when there is none
+  char prevPhone[CHINESE_PHONE_NAME_SIZE];
+  char phone[CHINESE_PHONE_NAME_SIZE];
+  char nextPhone[CHINESE_PHONE_NAME_SIZE];
+  char next2Phone[CHINESE_PHONE_NAME_SIZE];
+  char tone;  // '1'..'9' or 'x'
+  int16_t prevWordPos;
+  int16_t wordPos;
+  int16_t nextWordPos;
+  int16_t prevWordPhones;
+  int16_t wordPhones;
+  int16_t nextWordPhones;
+  int16_t minorPhraseWords;
+  int16_t wordInGroup;
+  int16_t minorPhraseRest;
+  int16_t majorPhraseWords;
+  int16_t wordInMinorPhrase;
+  int16_t majorPhraseRest;
+  int16_t sentenceWords;
+  int16_t wordInSentence;
+  int16_t sentenceRest;
+  int16_t prevWordSyllables;
+  int16_t wordSyllables;
+  int16_t nextWordSyllables;
+  int16_t syllableInWord;
+  int16_t syllableRest;
+  int16_t breakLevel;
+  int16_t syllableIndex;
+  int16_t wordIndex;
+} ChinesePhoneInfo;
+
+// The phone information of one sentence.
+typedef struct ChineseInfoLab {
+  int32_t count;
+  ChinesePhoneInfo* entries;  // owned, `count` entries; null when empty
+} ChineseInfoLab;
+
+KQ_EXPORT int CHINESE_InitInfoLab(ChineseInfoLab* lab);
+KQ_EXPORT int CHINESE_ClearInfoLab(ChineseInfoLab* lab);
+
+// POS number of a `pos` text as the phone information carries it: 0 for anything unknown.
+int CHINESE__PosNumber(const char* pos);
+
+// ---- Context labels ----------------------------------------------------------------------------
+// Longest label: five two-character names, seven 16-bit numbers, tone, T value and separators.
+enum { CHINESE_LABEL_MAX = 73 };
+
+// Writes the label of `entry` into `label`, at most `size` bytes with the NUL. `entry` is an
+// element of one sentence's entry array: when it has a next phone that is no pause, the next
+// element's `wordInSentence` is read.
+void CHINESE__MakeLabel(char* label, int size, const ChinesePhoneInfo* entry);
+
+// ---- Word vector and segmentation ----------------------------------------------------------------
+KQ_EXPORT int CHINESE_InitSent(MyVector* words);
+KQ_EXPORT int CHINESE_ClearSent(MyVector* words);
+// Empties the vector and appends n fresh words; -1 (vector empty) when n <= 0.
+KQ_EXPORT int CHINESE_SetEojeolSize(MyVector* words, int n);
+// Resizes the vector to n words; new slots get fresh words, a smaller n drops words from the end.
+KQ_EXPORT int CHINESE_ExpandEojeol(MyVector* words, int n);
+// Segments one normalised sentence (spoken and written text with FF segment delimiters) into
+// words of the lexicon; always 0.
+KQ_EXPORT int CHINESE_FillSent(MyVector* words, const char* spoken, const char* written);
+// strcmp / STRICMP of `key` with the text that the table row `row` points to first.
+KQ_EXPORT int CHINESE_word_cmp(const void* key, const void* row);
+KQ_EXPORT int CHINESE_word_casecmp(const void* key, const void* row);
+
+// Tag code of a GBK word in the lexicon (a lower-case letter, '_' for "etc", '+' for "nx"), 0 for
+// no word.
+int CHINESE__LookupLexiconPos(const char* word);
+
+// Segmentation over any lexicon with the lookup's form; `cells` (optional) receives the number of
+// candidate cells the call set up.
+typedef int (*ChineseLexiconLookup)(const char* word);
+int CHINESE__FillSentWith(MyVector* words, const char* spoken, const char* written, ChineseLexiconLookup lookup,
+                          int64_t* cells);
+
+#ifdef __cplusplus
+}
+#endif
