@@ -452,3 +452,54 @@ TEST(Smult, ProductsAndShifts) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every cut and a spread of single-bit flips of each kind of sound: loads
+// either fail cleanly or give a buffer within the bound the input allows.
+TEST_F(VorbisTest, TruncatedAndBitFlippedSoundsLoadSafely) {
+    const std::vector<int16_t> tone = sw::Tone(2205, 440.0);
+    std::string adpcm(tone.size() / 2, '\0');
+    adpcm_state state = {};
+    adpcm_coder(tone.data(), reinterpret_cast<uint8_t*>(&adpcm[0]), static_cast<int>(tone.size()), 1, &state);
+    sw::WavLayout listed;
+    listed.beforeFmt = sw::Chunk("LIST", "INFOabc");
+    listed.afterData = sw::Chunk("LIST", "xy");
+    const std::string ogg = Encode(sw::Tone(4410, 440.0));
+    ASSERT_FALSE(ogg.empty());
+    struct {
+        uint32_t mime;
+        std::string bytes;
+        uint32_t bound;  // most decoded bytes an input of this kind may give
+    } kinds[] = {
+        {kMimeWav, sw::Wav(tone, listed), 0},
+        {kMimeAdpcm, adpcm, 0},
+        {kMimeOggVorbis, ogg, kVorbisMaxDecodedBytes},
+    };
+    uint32_t seed = 12345;
+    for (const auto& k : kinds) {
+        auto check = [&](const std::string& bytes) {
+            Loaded got = Load(bytes, k.mime);
+            const uint32_t bound = k.mime == kMimeAdpcm ? 4 * static_cast<uint32_t>(bytes.size())
+                                   : k.mime == kMimeWav ? static_cast<uint32_t>(bytes.size())
+                                                        : k.bound;
+            if (got.result) {
+                EXPECT_LE(got.data.size(), bound);
+                EXPECT_EQ(got.mime, kMimePcm);
+            } else {
+                EXPECT_TRUE(got.data.empty());
+            }
+        };
+        const size_t step = k.bytes.size() > 2000 ? 7 : 1;
+        for (size_t cut = 0; cut < k.bytes.size(); cut += step) check(k.bytes.substr(0, cut));
+        for (int flip = 0; flip < 400; ++flip) {
+            std::string damaged = k.bytes;
+            seed = seed * 1103515245u + 12345u;
+            size_t bit = (seed >> 8) % (damaged.size() * 8);
+            damaged[bit / 8] = static_cast<char>(damaged[bit / 8] ^ (1 << (bit % 8)));
+            check(damaged);
+        }
+    }
+}
+
+}  // namespace
