@@ -40,7 +40,9 @@ std::unique_ptr<CMedia> Bytes(uint32_t count, uint8_t value) {
     std::vector<uint8_t> bytes(count, value);
     CArrayInputStream in;
     in.Open(bytes.data(), count);
-    if (count > 0) EXPECT_EQ(media->Load(in, kMimePcm), 1);
+    if (count > 0) {
+        EXPECT_EQ(media->Load(in, kMimePcm), 1);
+    }
     return media;
 }
 
@@ -378,6 +380,119 @@ TEST_F(MediaPlayerTest, ArbitrationWithoutSoundAndVibrationAtOnce) {
     EXPECT_EQ(player->Play(m, 0, 6), 0u);  // above the oldest vibration
     EXPECT_NE(player->Play(m, 0, 5), 0u);  // displaces the vibrations
     EXPECT_EQ(player->m_vibrationList.Count(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The 3D variants through a test platform whose hooks count their calls.
+class TestSound3d : public CSoundEvent3d {
+public:
+    int hooks = 0;
+    int Initialize() override { return 1; }
+    void Destroy() override {}
+    int Play() override { return 1; }
+    int Stop() override { return 1; }
+    int Pause() override { return 1; }
+    int Resume() override { return 1; }
+    int HandleUpdate(int) override { return 1; }
+    int GetLastErr() override { return 0; }
+    int SetOffsetBytes(int) override { return 1; }
+    int SetOffsetMS(int) override { return 1; }
+    int GetOffsetBytes(int& v) override { return v = 0, 1; }
+    int GetOffsetMS(int& v) override { return v = 0, 1; }
+    int SetPitch() override { return 0; }
+    int SetGain() override { return 1; }
+    int SetPan() override { return 0; }
+    int SetSourceRelative() override { return ++hooks; }
+    int SetMinGain() override { return ++hooks; }
+    int SetMaxGain() override { return ++hooks; }
+    int SetMaxDistance() override { return ++hooks; }
+    int SetRolloffFactor() override { return ++hooks; }
+    int SetReferenceDistance() override { return ++hooks; }
+    int SetConeOuterGain() override { return ++hooks; }
+    int SetConeInnerAngle() override { return ++hooks; }
+    int SetConeOuterAngle() override { return ++hooks; }
+    int SetSourcePosition() override { return ++hooks; }
+    int SetSourceVelocity() override { return ++hooks; }
+    int SetSourceDirection() override { return ++hooks; }
+};
+
+TEST(SoundEvent3d, SourcePropertiesAreLimitedStoredAndApplied) {
+    TestSound3d e;
+    struct {
+        ICMediaPlayer::SoundProperty property;
+        int set, read;
+    } fixed[] = {
+        {ICMediaPlayer::kMinGain, 0x20000, 0x10000},
+        {ICMediaPlayer::kMaxGain, -5, 0},
+        {ICMediaPlayer::kMaxDistance, -1, 0},
+        {ICMediaPlayer::kRolloffFactor, 0x30000, 0x30000},
+        {ICMediaPlayer::kConeInnerAngle, 400 << 16, 360 << 16},
+        {ICMediaPlayer::kConeOuterAngle, 90 << 16, 90 << 16},
+    };
+    for (const auto& c : fixed) {
+        EXPECT_NE(e.SetPropertyF(c.property, c.set), 0) << c.property;
+        int value = 0;
+        EXPECT_EQ(e.GetPropertyF(c.property, value), 1);
+        EXPECT_EQ(value, c.read) << c.property;
+    }
+    EXPECT_EQ(e.SetPropertyF(ICMediaPlayer::kVolume, 1), 0);
+    EXPECT_NE(e.SetProperty(ICMediaPlayer::kSourceRelative, 7), 0);
+    int value = 0;
+    EXPECT_EQ(e.GetProperty(ICMediaPlayer::kSourceRelative, value), 1);
+    EXPECT_EQ(value, 1);
+    EXPECT_EQ(e.SetProperty(ICMediaPlayer::kVolume, 150), 1);  // the plain properties still work
+    EXPECT_EQ(e.GetProperty(ICMediaPlayer::kVolume, value), 1);
+    EXPECT_EQ(value, 100);
+    int v3[3] = {1, 2, 3}, out[3] = {};
+    EXPECT_NE(e.SetPropertyFV(ICMediaPlayer::kSourceVelocity, v3, 3), 0);
+    EXPECT_EQ(e.SetPropertyFV(ICMediaPlayer::kSourceVelocity, v3, 2), 0);
+    EXPECT_EQ(e.GetPropertyFV(ICMediaPlayer::kSourceVelocity, out, 3), 1);
+    EXPECT_EQ(out[2], 3);
+    EXPECT_EQ(e.GetPropertyFV(ICMediaPlayer::kMinGain, out, 3), 0);
+    EXPECT_EQ(e.hooks, 8);
+}
+
+class TestPlayer3d : public CMediaPlayer3d {
+public:
+    int hooks = 0;
+    int InitializeSoundEngine() override { return 1; }
+    void DestroySoundEngine() override {}
+    int InitializeVibrationEngine() override { return 1; }
+    void DestroyVibrationEngine() override {}
+    int PlayInternal(CSoundEvent*) override { return 0; }
+    int VibrateInternal(CVibrationEvent*) override { return 0; }
+    int SetDopplerFactor() override { return ++hooks; }
+    int SetSpeedOfSound() override { return ++hooks; }
+    int SetDistanceModel() override { return ++hooks; }
+    int SetListenerPosition() override { return ++hooks; }
+    int SetListenerVelocity() override { return ++hooks; }
+    int SetListenerOrientation() override { return ++hooks; }
+};
+
+TEST(MediaPlayer3d, ListenerPropertiesAreLimitedStoredAndApplied) {
+    TestPlayer3d p;  // no application: not entered in any table
+    int value = 0;
+    EXPECT_EQ(p.GetPropertyF(ICMediaPlayer::kSpeedOfSound, value), 1);
+    EXPECT_EQ(value, 0x01574CCC);
+    EXPECT_NE(p.SetPropertyF(ICMediaPlayer::kDopplerFactor, 0x18000), 0);
+    EXPECT_EQ(p.GetPropertyF(ICMediaPlayer::kDopplerFactor, value), 1);
+    EXPECT_EQ(value, 0x10000);
+    EXPECT_NE(p.SetProperty(ICMediaPlayer::kDistanceModel, 9), 0);
+    EXPECT_EQ(p.GetProperty(ICMediaPlayer::kDistanceModel, value), 1);
+    EXPECT_EQ(value, 6);
+    EXPECT_EQ(p.SetProperty(ICMediaPlayer::kDopplerFactor, 1), 0);
+    int orientation[6] = {1, 2, 3, 4, 5, 6}, out[6] = {};
+    EXPECT_EQ(p.GetPropertyFV(ICMediaPlayer::kListenerOrientation, out, 6), 1);
+    EXPECT_EQ(out[2], -0x10000);
+    EXPECT_EQ(p.SetPropertyFV(ICMediaPlayer::kListenerOrientation, orientation, 3), 0);
+    EXPECT_NE(p.SetPropertyFV(ICMediaPlayer::kListenerOrientation, orientation, 6), 0);
+    EXPECT_NE(p.SetPropertyFV(ICMediaPlayer::kListenerPosition, orientation, 3), 0);
+    EXPECT_EQ(p.GetPropertyFV(ICMediaPlayer::kListenerOrientation, out, 6), 1);
+    EXPECT_EQ(out[5], 6);
+    EXPECT_EQ(p.hooks, 4);
 }
 
 }  // namespace
