@@ -64,6 +64,9 @@ uint32_t CMedia::ReadWavHeader(CInputStream& in, WavFormat& format) {
 
 int CMedia::Load(CInputStream& in, uint32_t mime) {
     uint32_t available = in.Available();
+    // Sounds still playing the old data must not outlive it.
+    ICMediaPlayer* player = ICMediaPlayer::FindInstance();
+    if (player != nullptr && m_pData != nullptr) static_cast<CMediaPlayer*>(player)->StopBeforeDelete(this);
     Destroy();
     m_mimeKey = 0;
     if (available == 0) return 0;

@@ -208,6 +208,13 @@ TEST_F(MediaPlayerTest, DeletingMediaTakesItsSoundsOff) {
     EXPECT_EQ(player->IsPlaying(kept), 1);
     std::vector<int16_t> block = Pull();
     EXPECT_EQ(block[0], 7);
+
+    // Loading new data into a playing media ends its sounds too.
+    std::vector<int16_t> fresh(10, 3);
+    CArrayInputStream in;
+    in.Open(fresh.data(), 20);
+    ASSERT_EQ(other->Load(in, kMimePcm), 1);
+    EXPECT_EQ(player->m_soundList.Count(), 0);
 }
 
 struct MixCase {
