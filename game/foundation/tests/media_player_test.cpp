@@ -382,7 +382,7 @@ TEST_F(MediaPlayerTest, ArbitrationWithoutSoundAndVibrationAtOnce) {
     EXPECT_EQ(player->m_soundList.Count(), 0);
     EXPECT_EQ(FakeJavaCallbacks::calls().log.front(), C("soundEvent", 1));
     player->HandleUpdate(16);
-    EXPECT_TRUE(FakeJavaCallbacks::Of("soundEvent").size() == 1u);  // no restart while vibrating
+    EXPECT_EQ(FakeJavaCallbacks::Of("soundEvent").size(), 1u);  // no restart while vibrating
 
     EXPECT_EQ(player->Play(m, 0, 6), 0u);  // above the oldest vibration
     EXPECT_NE(player->Play(m, 0, 5), 0u);  // displaces the vibrations
