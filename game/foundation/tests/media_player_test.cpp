@@ -260,6 +260,15 @@ TEST_F(MediaPlayerTest, NothingPlayingGivesSilenceOfOnePeriod) {
     EXPECT_EQ(FakeJavaCallbacks::calls().lastPcm, std::vector<uint8_t>(4096, 0));
 }
 
+// The block size is the player's own, fixed when it was made: a later change
+// of the period (a second start) cannot make a pull overrun the mix buffer.
+TEST_F(MediaPlayerTest, PeriodIsTakenWhenThePlayerIsMade) {
+    SoundOn();
+    CMediaPlayer_Android::sm_notificationPeriod = 8192;
+    JNILink_requestAudioData();
+    EXPECT_EQ(FakeJavaCallbacks::calls().lastPcm.size(), 4096u);
+}
+
 TEST_F(MediaPlayerTest, OneShotFillsItsBytesThenEndsAndLeavesOnUpdate) {
     SoundOn();
     CMedia* m = Keep(Bytes(1000, 0x11));
