@@ -190,6 +190,7 @@ void platformRequest(const char* text, int length) {
 }
 
 int movieEvent(int type, const void* data, int length) {
+  // Type 1 carries the movie path as UTF-8 and its length in bytes.
   // Type 5 comes every frame while a movie plays: it is never logged.
   bool log = type != 5;
   if (log) {

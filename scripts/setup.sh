@@ -15,7 +15,7 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   zlib1g-dev libpng-dev libvorbisidec-dev flite1-dev liballegro4-dev libssl-dev openssl
   libfreetype-dev libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri
-  openjdk-17-jdk-headless android-sdk-libsparse-utils sox
+  openjdk-17-jdk-headless android-sdk-libsparse-utils sox vorbis-tools
   libboost-dev libgeographiclib-dev dosfstools mtools
   clang libclang-rt-14-dev
   espeak-ng

@@ -138,9 +138,9 @@ KQ_EXPORT int zemrajni_fixeddiv(int a, int b);
 // only while ZEMRAJNI_DEBUG_ENABLED is set.
 void ZemraDebugLog(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
-// Movie and audio players as seen by the frame and the audio pull. The
-// players' module supplies them; until it exists no movie ever plays and an
-// audio pull mixes nothing.
+// Movie and audio players as seen by the frame and the audio pull
+// (link/player_hooks.cpp): whether Java reports a movie playing, and one
+// mixed block handed to Java. Neither allocates once the players exist.
 int JNILinkMovieIsPlaying();
 void JNILinkPullAudio();
 

@@ -49,8 +49,6 @@ int ZEMRAJNI_ORIENTATION_SUPPORTED = 0;
 
 }  // extern "C"
 
-int CMediaPlayer_Android::sm_notificationPeriod = 0;
-
 void ZemraDebugLog(const char* format, ...) {
     if (!ZEMRAJNI_DEBUG_ENABLED) return;
     va_list args;

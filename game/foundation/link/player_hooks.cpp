@@ -1,8 +1,12 @@
-// The frame's movie check and the audio pull. The movie and media players are
-// not part of this build yet: no movie plays, and a pull mixes nothing. Both
-// allocate nothing.
+// The frame's movie check and the audio pull, through the players of the
+// running application. Once the players exist neither allocates.
+#include "CMediaPlayer_Android.h"
+#include "ICMoviePlayer.h"
 #include "JNILink.h"
 
-int JNILinkMovieIsPlaying() { return 0; }
+int JNILinkMovieIsPlaying() {
+    ICMoviePlayer* player = ICMoviePlayer::GetInstance();
+    return player != nullptr && player->IsPlaying(0) ? 1 : 0;
+}
 
-void JNILinkPullAudio() {}
+void JNILinkPullAudio() { CMediaPlayer_Android::BufferCB(); }

@@ -5,8 +5,13 @@
 #include <stdlib.h>
 
 #include <new>
+#include <utility>
+#include <vector>
 
 #include "CApplet.h"
+#include "CMedia.h"
+#include "ICMediaPlayer.h"
+#include "SoundWriter.h"
 #include "FakeJavaCallbacks.h"
 #include "JNILink.h"
 #include "SamplePackFiles.h"
@@ -91,19 +96,48 @@ TEST_F(SteadyFrames, FramesAllocateNothing) {
     EXPECT_EQ(allocations, 0u);
 }
 
+// Two sounds play throughout, one looping and one long enough to outlast the
+// counted stretch, so every pull mixes; the player's frame update runs too.
 TEST_F(SteadyFrames, AudioPullsAllocateNothing) {
+    CMediaPlayer* player = static_cast<CMediaPlayer*>(ICMediaPlayer::GetInstance());
+    ASSERT_NE(player, nullptr);
+    player->SetSoundEnabled(1);
+    player->SetVolume(10);
+    std::vector<int16_t> loop = sound_writer::Tone(3000, 440.0);
+    std::vector<int16_t> shot = sound_writer::Tone(100 * 1024, 660.0);
+    CMedia loopMedia, shotMedia;
+    for (auto [media, samples] : {std::pair{&loopMedia, &loop}, std::pair{&shotMedia, &shot}}) {
+        CArrayInputStream in;
+        in.Open(samples->data(), static_cast<uint32_t>(samples->size() * 2));
+        ASSERT_EQ(media->Load(in, kMimePcm), 1);
+    }
+    const unsigned int looping = player->Play(&loopMedia, ICMediaPlayer::kFlagLoop, 0);
+    const unsigned int once = player->Play(&shotMedia, 0, 0);
+    ASSERT_NE(looping, 0u);
+    ASSERT_NE(once, 0u);
+    player->SetProperty(once, ICMediaPlayer::kVolume, 60);
     for (int i = 0; i < 3; ++i) {
         ASSERT_EQ(Frame(i), 0);
+        player->HandleUpdate(16);
         JNILink_requestAudioData();
     }
     const int writesBefore = FakeJavaCallbacks::calls().audibleWrites;
+    int results[50];
     alloc_counter::Arm();
-    for (int i = 0; i < 50; ++i) JNILink_requestAudioData();
+    for (int i = 0; i < 50; ++i) {
+        results[i] = Frame(i);
+        player->HandleUpdate(16);
+        JNILink_requestAudioData();
+    }
     const uint64_t allocations = alloc_counter::Disarm();
+    for (int r : results) ASSERT_EQ(r, 0);
     EXPECT_EQ(allocations, 0u);
-    // The count means something only for pulls that mix a playing sound.
-    if (FakeJavaCallbacks::calls().audibleWrites == writesBefore)
-        GTEST_SKIP() << "no sound was mixed: the audio pull has no mixer in this build yet";
+    // Every counted pull mixed both sounds.
+    EXPECT_EQ(FakeJavaCallbacks::calls().audibleWrites, writesBefore + 50);
+    EXPECT_EQ(player->IsPlaying(looping), 1);
+    EXPECT_EQ(player->IsPlaying(once), 1);
+    EXPECT_EQ(player->m_soundList.Count(), 2);
+    player->Stop(0);
 }
 
 }  // namespace

@@ -175,6 +175,12 @@ public final class ZemraBridgeTest {
         check(FakeGame.fire(10, 1, 0, name, 12) == 9, "movieEvent gives Java's result");
         ZemraJNICallback.Call c = only("movieEvent 1");
         check(c != null && Arrays.equals(c.data, name) && c.args[0] == 1, "movieEvent hands the 12 bytes");
+        // A path with characters beyond ASCII comes as UTF-8 with its byte length.
+        byte[] utf8 = "f\u00e9\u4e2d.m4v".getBytes(StandardCharsets.UTF_8);
+        ZemraJNICallback.reset();
+        FakeGame.fire(10, 1, 0, utf8, utf8.length);
+        c = only("movieEvent 1");
+        check(c != null && utf8.length == 10 && Arrays.equals(c.data, utf8), "movieEvent hands the UTF-8 bytes");
 
         // With the debug flag: type 5 logs nothing, type 1 logs its lines.
         byte[] p = fake.getBytes(StandardCharsets.UTF_8);
