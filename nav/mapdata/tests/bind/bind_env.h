@@ -57,6 +57,8 @@ class BindEnv : public MapEnv {
   void TearDown() override {
     if (started_) Stop();
   }
+
+ public:
   // Starts the engine on the meshes with the main view centred on P.
   void Run(const std::vector<fx::MeshEntry>& meshes) {
     g_MainMap.lCenterLon = P.x;
