@@ -13,7 +13,6 @@
 #include "pub_buffers.h"
 #include "pub_error.h"
 #include "sys_param.h"
-#include "version_check.h"
 
 using namespace kqnav::bind;
 
@@ -197,8 +196,8 @@ int Mapbind_GetAvoidBlockInfo(AVOIDINFO** avoids, LINEOBJECT** lines, int32_t* a
   if (picks.empty()) return empty();
   const size_t roads = picks.size();
   const int lineCap = static_cast<int>(roads) + kBlockExtraLines;
-  MAPPOINT* world = PointBuffer(static_cast<size_t>(g_MaxPtNum) + 1 + kMaxClipParts);
-  MAPPOINT* screen = PointBuffer(static_cast<size_t>(g_MaxPtNum) + 1 + kMaxClipParts);
+  MAPPOINT* world = PointBuffer(kqnav::mesh::kMaxObjectPoints + 1 + kMaxClipParts);
+  MAPPOINT* screen = PointBuffer(kqnav::mesh::kMaxObjectPoints + 1 + kMaxClipParts);
   LINEOBJECT* outLines = static_cast<LINEOBJECT*>(std::calloc(static_cast<size_t>(lineCap), sizeof(LINEOBJECT)));
   AVOIDINFO* outInfo = static_cast<AVOIDINFO*>(std::calloc(roads, sizeof(AVOIDINFO)));
   if (world == nullptr || screen == nullptr || outLines == nullptr || outInfo == nullptr) {

@@ -19,7 +19,6 @@
 #include "pub_error.h"
 #include "pub_path.h"
 #include "sys_param.h"
-#include "version_check.h"
 
 namespace mf = kqnav::mesh;
 using namespace kqnav::bind;
@@ -495,7 +494,7 @@ int Mapbind_GetBindRoadEx(ROADINFO** out, int32_t lon, int32_t lat, int32_t /*fl
                    static_cast<int>((east - mf::kWestLon + 10000.0) / colWidth) + 1,
                    static_cast<int>((mf::kNorthLat - north - 10000.0) / rowHeight),
                    static_cast<int>((mf::kNorthLat - south + 10000.0) / rowHeight)};
-  MAPPOINT* buf = static_cast<MAPPOINT*>(std::malloc(sizeof(MAPPOINT) * (static_cast<size_t>(g_MaxPtNum) + 1)));
+  MAPPOINT* buf = static_cast<MAPPOINT*>(std::malloc(sizeof(MAPPOINT) * (mf::kMaxObjectPoints + 1)));
   MapLaySlot* tmp = static_cast<MapLaySlot*>(std::calloc(1, sizeof(MapLaySlot)));
   if (buf == nullptr || tmp == nullptr) {
     std::free(buf);
@@ -548,7 +547,7 @@ int Mapbind_GetNearestRoad(int32_t radius, ROADINFO** out, int32_t lon, int32_t 
   MeshRef refs[kMaxMeshRefs] = {};
   const int n = Mapload_MapParseForBind(refs, lon - kHalfLon, lat + kHalfLat, lon + kHalfLon, lat - kHalfLat);
   if (n <= 0) return 0;
-  MAPPOINT* buf = static_cast<MAPPOINT*>(std::malloc(sizeof(MAPPOINT) * (static_cast<size_t>(g_MaxPtNum) + 1)));
+  MAPPOINT* buf = static_cast<MAPPOINT*>(std::malloc(sizeof(MAPPOINT) * (mf::kMaxObjectPoints + 1)));
   MapLaySlot* tmp = static_cast<MapLaySlot*>(std::calloc(1, sizeof(MapLaySlot)));
   if (buf == nullptr || tmp == nullptr) {
     std::free(buf);

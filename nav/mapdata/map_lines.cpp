@@ -28,7 +28,9 @@ constexpr int kGuideRoadsMax = 20;
 constexpr int32_t kGuideUnitX = 32, kGuideUnitY = 30;
 
 // Guide-route roads around the point, from a view of the main view's screen size centred on it.
+// Guidance answers none while no route is guided.
 int GuideRoads(int32_t lon, int32_t lat, GUIDEROADID* ids) {
+  if ((g_kqNEGlobal.ulFlags & KQFLAG_GUIDING) == 0) return 0;
   MAPOBJ view{};
   const RECT& s = g_MainMap.rcScreen;
   PUB_GetMapObj(lon, lat, s.left, s.top, s.right, s.bottom, kGuideUnitX, kGuideUnitY, 0, 1, 0.0, &view);

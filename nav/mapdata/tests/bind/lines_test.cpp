@@ -85,11 +85,15 @@ TEST_F(Lines, NoLinesNearGivesNothingUntilTheCarMovesOn) {
 TEST_F(Lines, GuideRouteMarksFollowARePlanWithoutAReload) {
   nd::Get().guideRoads = {GUIDEROADID{kMeshNo, 1}};
   RunWith(this, {RoadAt(1, 30), RoadAt(2, 60), RoadAt(3, 90)}, {});
+  EXPECT_EQ(g_stGpsLines.pLine[0].cMatch, 1) << "no route guided";
+  g_kqNEGlobal.ulFlags = KQFLAG_GUIDING;
+  g_stLastPt = MAPPOINT{0, 0};
+  MAPLINESET set{};
+  ASSERT_EQ(MAP_GetMapLine(500, P.x, P.y, &set), 1);
   ASSERT_EQ(g_stGpsLines.lCount, 3);
   EXPECT_EQ(g_stGpsLines.pLine[0].cMatch, 2);
   EXPECT_EQ(g_stGpsLines.pLine[1].cMatch, 1);
   const MAPLINE* loaded = g_stGpsLines.pLine;
-  MAPLINESET set{};
   nd::Get().guideRoads = {GUIDEROADID{kMeshNo, 2}, GUIDEROADID{kMeshNo + 1, 3}};
   ASSERT_EQ(MAP_GetMapLine(500, P.x, P.y, &set), 1);
   EXPECT_EQ(set.pLine[0].cMatch, 2) << "no re-plan reported: marks unchanged";
