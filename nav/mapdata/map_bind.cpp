@@ -483,6 +483,7 @@ int Mapbind_GetBindRoadEx(ROADINFO** out, int32_t lon, int32_t lat, int32_t /*fl
   if (!kqnav::FormatPath(path, sizeof path, "%s%s%cmap0.dat", g_pMapDir, "china", g_chSlash)) return 0;
   FILE* fp = std::fopen(path, "rb");
   if (fp == nullptr) return 0;
+  if (out != nullptr) *out = g_stRouArm;
   ResetSlots(g_stRouArm, kSlots, kExResetDistance);
   int32_t west = lon - kHalfLon, east = lon + kHalfLon, north = lat + kHalfLat, south = lat - kHalfLat;
   west = std::clamp(west, kExMinLon, kExMaxLon);
@@ -527,7 +528,6 @@ int Mapbind_GetBindRoadEx(ROADINFO** out, int32_t lon, int32_t lat, int32_t /*fl
     }
     if (q.found) {
       result = HandOut(g_stRouArm, kSlots, lon, lat, kExResetDistance, kExResetDistance);
-      if (out != nullptr) *out = g_stRouArm;
       break;
     }
   }
