@@ -4,7 +4,6 @@
 #include <cstdint>
 
 #include "display_records.h"
-#include "gps_record.h"
 #include "kq/export.h"
 #include "nav_modules.h"
 #include "nav_types.h"
@@ -108,9 +107,6 @@ KQ_EXPORT int MAP_GetAvoidRoadInfo(AVOIDINFO* avoid, LINEOBJECT** lines, int32_t
 KQ_EXPORT int MAP_GetAvoidBlockInfo(AVOIDINFO** avoids, LINEOBJECT** lines, int32_t* avoidCount,
                                     int32_t* lineCount, MAPRECT rect);
 KQ_EXPORT int MAP_CheckAvoidRoad(int32_t chinaRoadId);
-
-// A positioned fix moves the car and the view.
-KQ_EXPORT void MAP_SetGpsInfo(GPSDRINFO fix);
 
 // The road line nearest a point: its name (the buffer holds 80 bytes) when `nameWanted` is not 0
 // and it has one (result 1), else a default name (result 0); `kind` (may be null) its display kind.

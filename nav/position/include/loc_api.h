@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 
+#include "car_follow.h"
 #include "gps_record.h"
 #include "kq/export.h"
 #include "map_bind.h"
