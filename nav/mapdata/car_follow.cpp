@@ -97,7 +97,7 @@ int MAP_GetCurRoadName(char* out, int32_t nameWanted, int32_t linkId) {
   const int32_t low = g_kqNEGlobal.lSteplessZoom != 0 ? 35 : 8;
   if (g_MainMap.nScaleLevel < low) return 0;
   const int32_t lon = g_MainMap.lCenterLon, lat = g_MainMap.lCenterLat;
-  const int r = Mapbind_GetNearLine(out, nameWanted, 0, lon, lat, linkId);
+  const int r = Mapbind_GetNearLine(out, nameWanted, nullptr, lon, lat, linkId);
   if (r != 0) return r;
   const int32_t code = Maplay0_GetNearCode(lon, lat);
   if (code == 0) {
@@ -118,3 +118,5 @@ int MAP_GetCurRoadName(char* out, int32_t nameWanted, int32_t linkId) {
   std::memcpy(out, "--", 3);
   return 1;
 }
+
+void MAP_SetGpsInfo(GPSDRINFO fix) { Map_SetGpsFix(fix.Gps.lLon, fix.Gps.lLat, fix.Gps.dAzimuth); }

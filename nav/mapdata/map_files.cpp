@@ -5,6 +5,7 @@
 #include <initializer_list>
 
 #include "file_head.h"
+#include "map_bind.h"
 #include "map_mesh_format.h"
 #include "nav_modules.h"
 #include "pub_error.h"
@@ -76,6 +77,7 @@ int MAP_VarInit(void) {
   g_lLastMemMode = 0;
   g_lLay12Part = 4;
   g_BlockVer = 1;
+  Mapbind_VarInit();
   return 0;
 }
 

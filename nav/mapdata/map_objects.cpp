@@ -10,8 +10,6 @@
 #include "map_view_move.h"
 #include "sys_param.h"
 
-int32_t g_sCurrentRoad[3] = {0, 0, 0};
-
 namespace {
 bool Stepless() { return g_kqNEGlobal.lSteplessZoom != 0; }
 }  // namespace

@@ -11,6 +11,7 @@
 #include "country_overview.h"
 #include "geometry.h"
 #include "layer_builder.h"
+#include "map_bind.h"
 #include "map_block3d.h"
 #include "map_files.h"
 #include "map_traffic.h"
@@ -25,12 +26,13 @@ LINELAYER g_stBlockLineLayerEx;
 ARROWLAYER g_stLineArrow;
 AREALAYER g_stBlkScrArea;
 LINELAYER g_stBlkScrLine;
-MAPPOINT g_stLastPt;
+KQ_EXPORT MAPPOINT g_stLastPt;
 
 namespace {
 
 constexpr int32_t kMinLon = 72000000, kMaxLon = 144000000;
 constexpr int32_t kMinLat = 8000000, kMaxLat = 56000000;
+constexpr int32_t kGpsLineRadius = 500;  // metres
 
 // Scale level up to which the car icon follows the heading (13-level / stepless tables).
 int32_t HeadingThreshold(bool carToView) {
@@ -167,7 +169,9 @@ int Mapall_InitObjects(void) {
   Mapcha_Init();
   Mapload_Init();
   Maptext_Init();
+  // The road lines for positioning start around the main view's centre.
   g_stLastPt = {g_MainMap.lCenterLon, g_MainMap.lCenterLat};
+  Mapbind_GetMapLine(kGpsLineRadius, g_stLastPt.x, g_stLastPt.y, nullptr);
   return 1;
 }
 
@@ -184,6 +188,9 @@ int Mapall_FinalObjects(void) {
   Mapall_FreeLineArrow();
   Mapall_FreeTraficInfo();
   Mapall_FreeWorldLine();
+  Mapbind_MapLineFree();
+  Mapbind_AvoidLineFree();
+  Mapbind_AvoidBlockFree();
   return 1;
 }
 

@@ -1,22 +1,260 @@
-// Positioning state reset.
+// Positioning: GPS-only road matching of each sample, the hand-offs to guidance, the map view and
+// the track recorder, and the state the application reads and sets.
+#include <cmath>
+#include <cstring>
+
+#include "geometry.h"
+#include "loc_api.h"
 #include "nav_modules.h"
+#include "pub_error.h"
+#include "sys_param.h"
+
+namespace kqnav::loc {
 
 namespace {
 
-// Default GPS road-matching parameters.
-struct MatchParam {
-  int searchRadius;  // metres around a fix for candidate road lines
-  int passState;     // pass state of the GPS road matcher
-};
-constexpr MatchParam kDefaultMatch = {500, 60};
+// Travel bearing of a segment, degrees clockwise from north, on the fast planar metres.
+double Bearing(const MAPPOINT& a, const MAPPOINT& b) {
+  const double dx = (static_cast<double>(b.x) - a.x) * kMetresPerLonUnit;
+  const double dy = (static_cast<double>(b.y) - a.y) * kMetresPerLatUnit;
+  double deg = std::atan2(dx, dy) * 180.0 / M_PI;
+  if (deg < 0) deg += 360.0;
+  return deg;
+}
 
-MatchParam m_stMatchParam;
-int m_lMasterRoad = -1;
+double AngleGap(double a, double b) {
+  double d = std::fmod(std::fabs(a - b), 360.0);
+  return d > 180.0 ? 360.0 - d : d;
+}
+
+}  // namespace
+
+bool MatchToLines(const MAPLINESET& set, int32_t lon, int32_t lat, double course, Match* out) {
+  if (set.pLine == nullptr || !std::isfinite(course)) return false;
+  double best = kMatchRadiusM;
+  bool found = false;
+  for (int32_t i = 0; i < set.lCount; ++i) {
+    const MAPLINE& l = set.pLine[i];
+    if (l.cMatch == 0 || l.pPoints == nullptr) continue;  // detail lines are not driven on
+    for (int32_t j = 0; j + 1 < l.lPointNum; ++j) {
+      const MAPPOINT& p = l.pPoints[j];
+      const MAPPOINT& q = l.pPoints[j + 1];
+      if (p.x == q.x && p.y == q.y) continue;
+      int32_t fx = lon, fy = lat;
+      if (PUB_AddPointEx(p.x, p.y, q.x, q.y, &fx, &fy) == kNoFoot) continue;
+      const double d = PUB_CalcDistanceEx(lon, lat, fx, fy);
+      if (d > best || (found && d == best)) continue;
+      const double along = Bearing(p, q), against = std::fmod(along + 180.0, 360.0);
+      double heading;
+      if (l.cDirect == 2) {
+        heading = along;
+      } else if (l.cDirect == 3) {
+        heading = against;
+      } else {
+        heading = AngleGap(along, course) <= AngleGap(against, course) ? along : against;
+      }
+      if (AngleGap(heading, course) > kMatchAngleDeg) continue;
+      best = d;
+      found = true;
+      *out = Match{fx, fy, heading, l.lID};
+    }
+  }
+  return found;
+}
+
+}  // namespace kqnav::loc
+
+namespace {
+
+constexpr int32_t kMatchStatePass = 60;
+constexpr int32_t kLoadRadius = 500;       // metres of road lines around a fix
+constexpr int kSatellitesAsIs = 32;        // GPS-only: position and course taken as they are
+constexpr double kTakenHdop = 0.1;         // a 'T' fix becomes 'A' with this HDOP
+constexpr uint8_t kTakenSatellites = 6;    // and this satellite count
+constexpr double kKmhPerMs = 3.6;
+constexpr double kExtrapolateSeconds = 1.0;  // one sample a second: an 'E' sample moves this long
+constexpr double kCourseMinKmh = 5.0;        // slower courses are not trusted
+// Change test of a new position against the kept one.
+constexpr int32_t kChangeMetres = 1;
+constexpr double kChangeDegrees = 1.0;
+constexpr int32_t kPulseTypeKeep = 100;
+constexpr int32_t kPulseTypes = 5;
+
+struct Position {
+  int32_t lon, lat;
+  double heading;  // degrees clockwise from north
+};
+
+struct LocState {
+  bool have;            // a position was computed
+  Position cur;         // the vehicle position
+  double speedKmh;      // of the last valid fix
+  bool kept;            // a position was kept at a result of 1
+  Position keep;
+  int32_t linkId;       // matched road, -1 none
+  int32_t passState;
+  int32_t pulseType;
+  int32_t sampleCount;
+  uint8_t dirReliable;
+  SNSINFO sensor;       // last sensor sample of mode 2
+  LocEnvVar env;
+};
+
+LocState m_stLoc;
+
+bool IsStatus(uint8_t s, char c) { return s == static_cast<uint8_t>(c) || s == static_cast<uint8_t>(c + 32); }
+
+// Position of one sample, GPS alone: a valid fix matched onto the road lines, an 'E' sample
+// extrapolated from the last position. False when none can be computed.
+bool Compute(const GPSINFO& g, Position* out) {
+  if (IsStatus(g.cStatus, 'A')) {
+    m_stLoc.speedKmh = std::isfinite(g.dSpeed) ? g.dSpeed : 0.0;
+    m_stLoc.dirReliable = m_stLoc.speedKmh >= kCourseMinKmh ? 1 : 0;
+    *out = Position{g.lLon, g.lLat, std::isfinite(g.dAzimuth) ? g.dAzimuth : 0.0};
+    m_stLoc.linkId = -1;
+    if (g.cSatelliteNum == kSatellitesAsIs) return true;
+    MAPLINESET set{0, nullptr};
+    if (MAP_GetMapLine(kLoadRadius, g.lLon, g.lLat, &set) == 1) {
+      kqnav::loc::Match m;
+      if (kqnav::loc::MatchToLines(set, g.lLon, g.lLat, out->heading, &m)) {
+        *out = Position{m.lon, m.lat, m.heading};
+        m_stLoc.linkId = m.linkId;
+      }
+      MAP_MapLineFree(set);
+    }
+    return true;
+  }
+  if (g.cStatus == 'E' && m_stLoc.have) {
+    const double metres = m_stLoc.speedKmh / kKmhPerMs * kExtrapolateSeconds;
+    const double rad = m_stLoc.cur.heading * M_PI / 180.0;
+    const double dLon = metres * std::sin(rad) / kMetresPerLonUnit, dLat = metres * std::cos(rad) / kMetresPerLatUnit;
+    *out = Position{static_cast<int32_t>(std::lround(m_stLoc.cur.lon + dLon)),
+                    static_cast<int32_t>(std::lround(m_stLoc.cur.lat + dLat)), m_stLoc.cur.heading};
+    return true;
+  }
+  return false;
+}
+
+bool Changed(const Position& p) {
+  if (!m_stLoc.kept) return true;
+  const double gap = std::fabs(std::fmod(p.heading - m_stLoc.keep.heading + 540.0, 360.0) - 180.0);
+  return PUB_CalcDistanceEx(p.lon, p.lat, m_stLoc.keep.lon, m_stLoc.keep.lat) >= kChangeMetres ||
+         gap >= kChangeDegrees;
+}
 
 }  // namespace
 
 int LOC_VarInit(void) {
-  m_stMatchParam = kDefaultMatch;
-  m_lMasterRoad = -1;  // no master road
+  std::memset(&m_stLoc, 0, sizeof m_stLoc);
+  m_stLoc.linkId = -1;  // no master road
+  m_stLoc.passState = kMatchStatePass;
   return 0;
+}
+
+int LOC_DispatchGpsDR(GPSDRINFO info, int a, int b) {
+  GPSINFO& g = info.Gps;
+  if (IsStatus(g.cStatus, 'T')) {
+    g.cStatus = 'A';
+    g.dHDOP = kTakenHdop;
+    g.cSatelliteNum = kTakenSatellites;
+  }
+  GUIDE_SetGpsTime(g);
+  if (info.dwFlag != 1 && info.dwFlag != 2) {
+    kqnav::SetError(kErrLocBadMode);
+    return 0;
+  }
+  if (info.dwFlag == 2) m_stLoc.sensor = info.Gyro;  // sensor fusion is not built: GPS alone
+  Position pos{};
+  const bool computed = Compute(g, &pos);
+  if (computed) {
+    m_stLoc.have = true;
+    m_stLoc.cur = pos;
+    GPSDRINFO out = info;
+    out.Gps.lLon = pos.lon;
+    out.Gps.lLat = pos.lat;
+    out.Gps.dAzimuth = pos.heading;
+    const uint32_t flags = g_kqNEGlobal.ulFlags;
+    if ((flags & KQFLAG_RECORDING) != 0 && !IsStatus(g.cStatus, 'E')) MIS_RecodeGpsData(out, a, b);
+    if ((flags & (KQFLAG_DEMO | KQFLAG_REPLAY)) == 0) {
+      GUIDE_SetGpsInfo(out);
+      MAP_SetGpsInfo(out);
+    }
+  }
+  if (IsStatus(g.cStatus, 'A') || IsStatus(g.cStatus, 'V')) {
+    MIS_SetGpsTime(TIMEINFO{g.cYear, g.cMonth, g.cDay, g.cHour, g.cMinute, g.cSecond});
+  }
+  if (!computed) return 0;
+  if (!Changed(pos)) return 0;
+  m_stLoc.kept = true;
+  m_stLoc.keep = pos;
+  return 1;
+}
+
+int LOC_GetMapMatchState(int32_t* state) {
+  if (state != nullptr) *state = kMatchStatePass;
+  return 1;
+}
+
+int LOC_SetMapMatchState(int32_t state) {
+  m_stLoc.passState = state;
+  return state;
+}
+
+int LOC_SetPluseType(int32_t type) {
+  if (type == kPulseTypeKeep) return 1;
+  if (type < 0 || type >= kPulseTypes) return 0;
+  m_stLoc.pulseType = type;
+  return 1;
+}
+
+int32_t LOC_IF_GetCurrMMLnkID(void) { return m_stLoc.linkId; }
+
+int LOC_IF_ReadCurrPos(int32_t* lon, int32_t* lat, int32_t* heading) {
+  if (!m_stLoc.have || lon == nullptr || lat == nullptr || heading == nullptr) return 0;
+  *lon = m_stLoc.cur.lon;
+  *lat = m_stLoc.cur.lat;
+  *heading = static_cast<int32_t>(std::lround(m_stLoc.cur.heading * 10.0));
+  return 1;
+}
+
+int LOC_IF_GetDFPos(int32_t* lon, int32_t* lat, int32_t* heading) { return LOC_IF_ReadCurrPos(lon, lat, heading); }
+
+int LOC_IF_WriteCurrPos(int32_t lon, int32_t lat, int32_t heading) {
+  m_stLoc.have = true;
+  m_stLoc.cur = Position{lon, lat, heading / 10.0};
+  if ((g_kqNEGlobal.ulFlags & (KQFLAG_DEMO | KQFLAG_REPLAY)) == 0) {
+    GPSDRINFO fix{};
+    fix.dwFlag = 1;
+    fix.Gps.lLon = lon;
+    fix.Gps.lLat = lat;
+    fix.Gps.dAzimuth = heading / 10.0;
+    MAP_SetGpsInfo(fix);
+  }
+  return 1;
+}
+
+int LOC_IF_GetMapData(int32_t lon, int32_t lat, MAPLINESET* out) {
+  MAPLINESET set{0, nullptr};
+  if (MAP_GetMapLine(kLoadRadius, lon, lat, &set) != 1) return 0;
+  if (out != nullptr) *out = set;
+  return set.lCount;
+}
+
+void LOC_IF_MapFree(void) { MAP_MapLineFree(g_stGpsLines); }
+
+int LOC_IF_GetEnvVar(LocEnvVar* out) {
+  if (out == nullptr) return 0;
+  *out = m_stLoc.env;
+  return 1;
+}
+
+int LOC_IF_SetEnvVar(LocEnvVar vars) {
+  m_stLoc.env = vars;
+  return 1;
+}
+
+void LOC_IF_SetGPSSampCnt(int32_t count) { m_stLoc.sampleCount = count; }
+
+void LOC_IF_GetGPSDirReliFlag(uint8_t* flag) {
+  if (flag != nullptr) *flag = m_stLoc.dirReliable;
 }

@@ -3,7 +3,10 @@
 #pragma once
 #include <cstdint>
 
+#include "gps_record.h"
 #include "kq/export.h"
+
+struct MAPOBJ;
 
 // Area names of an area code (POI library).
 struct ADMININFOEX {
@@ -30,6 +33,14 @@ struct AVOIDINFO {
   char szRoadName[100];
 };
 static_assert(sizeof(AVOIDINFO) == 140, "avoided-road record is 140 bytes");
+// GPS date and time handed to the track recorder.
+using TIMEINFO = AVOIDTIME;
+
+// A road of the guide route: mesh number and 16-bit road id.
+struct GUIDEROADID {
+  int32_t lMeshNo;
+  int16_t nRoadID;
+};
 
 extern "C" {
 
@@ -48,8 +59,18 @@ KQ_EXPORT int GUIDE_Release(void);
 KQ_EXPORT int ROUTE_VarInit(void);
 KQ_EXPORT int ROUTE_Init(const char* mapRoot);
 KQ_EXPORT int ROUTE_Release(void);
+// Link id of a road of a level-0 mesh in the route data; 0 when not found.
+KQ_EXPORT uint32_t ROUTE_GetLinkID(int32_t meshNo, int32_t roadId);
+// The one-shot re-plan flag of guidance (cleared by reading it).
+KQ_EXPORT int GUIDE_IsYawed(void);
+// Up to `count` guide-route roads meeting the view's world rectangle, in route order; 0 when no
+// guidance runs.
+KQ_EXPORT int GUIDE_GetGuideRoadID(GUIDEROADID* ids, int count, const MAPOBJ* view);
+// Hour and minute of a fix, and then the matched fix itself.
+KQ_EXPORT void GUIDE_SetGpsTime(GPSINFO fix);
+KQ_EXPORT void GUIDE_SetGpsInfo(GPSDRINFO fix);
 
-// Vehicle positioning (nav/position).
+// Vehicle positioning (nav/position): loc_api.h.
 KQ_EXPORT int LOC_VarInit(void);
 
 // POI database (nav/poi).
@@ -66,6 +87,10 @@ KQ_EXPORT int MIS_Initialize(const char* userRoot);
 KQ_EXPORT int MIS_Release(void);
 // Engine-owned array of the avoided roads in force (mode 0: the stored list); the count.
 KQ_EXPORT int MIS_GetAllAvoidInfo(AVOIDINFO** list, int mode);
+// A positioned sample for the current track, with the two integers that came with it.
+KQ_EXPORT int MIS_RecodeGpsData(GPSDRINFO fix, int a, int b);
+// GPS date and time for the track recorder and the avoided-road windows.
+KQ_EXPORT int MIS_SetGpsTime(TIMEINFO time);
 }
 
 // Called by the settings code when a parameter changes.

@@ -9,6 +9,7 @@
 #include "map_object.h"
 
 struct MeshRef;
+struct MAPSEARCH;
 
 // Level-0 areas: 1 when at least one area was built, else 0. Kind-2 areas last.
 int Maplay0_Area(AREALAYER* layer, const MAPOBJ& view);
@@ -24,6 +25,10 @@ extern "C" {
 int Maplay0_WorldLine(LINELAYER* layer, const MAPOBJ& view);
 // Area code at a point (0: none).
 int32_t Maplay0_GetNearCode(int32_t lon, int32_t lat);
+// The named POI nearest the point among those of the view (level-0 data, or the coarse levels);
+// fills out->sNearPoint; 1 found, 0 not.
+int Maplay0_GetNearPoint(MAPOBJ view, int32_t lon, int32_t lat, MAPSEARCH* out);
+int Maplay1_GetNearPoint(MAPOBJ view, int32_t lon, int32_t lat, MAPSEARCH* out);
 }
 
 // Choosers of the main view: the data source follows the scale level.

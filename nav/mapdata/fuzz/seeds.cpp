@@ -2,6 +2,7 @@
 //   kartova_fuzz_seeds mesh <folder>     the inflated blocks of each sample mesh (see mesh_fuzz.cpp)
 //   kartova_fuzz_seeds china <folder>    sample country overviews
 //   kartova_fuzz_seeds config <folder>   configuration files the engine saves for several views
+//   kartova_fuzz_seeds ring <folder>     first-ring mesh records of the ring search, whole and cut
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -9,6 +10,7 @@
 
 #include "config_file.h"
 #include "engine_fuzz.h"
+#include "ring_fuzz.h"
 
 namespace {
 
@@ -74,11 +76,16 @@ bool ConfigSeeds(const std::string& dir) {
   return true;
 }
 
+bool RingSeeds(const std::string& dir) {
+  const fx::Bytes good = navfuzz::RingSeed();
+  return Put(dir + "whole", good) && Put(dir + "cut", fx::Bytes(good.begin(), good.begin() + static_cast<long>(good.size() / 2)));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc != 3) {
-    fprintf(stderr, "usage: %s mesh|china|config <folder>\n", argv[0]);
+    fprintf(stderr, "usage: %s mesh|china|config|ring <folder>\n", argv[0]);
     return 2;
   }
   const std::string kind = argv[1], dir = std::string(argv[2]) + "/";
@@ -89,6 +96,8 @@ int main(int argc, char** argv) {
     ok = ChinaSeeds(dir);
   } else if (kind == "config") {
     ok = ConfigSeeds(dir);
+  } else if (kind == "ring") {
+    ok = RingSeeds(dir);
   } else {
     fprintf(stderr, "unknown seed kind %s\n", kind.c_str());
     return 2;

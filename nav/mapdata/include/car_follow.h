@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "car_info.h"
+#include "gps_record.h"
 #include "kq/export.h"
 #include "map_object.h"
 
@@ -25,4 +26,6 @@ KQ_EXPORT int MAP_GetCarInfo(CARINFO* out, MAPOBJ view);
 KQ_EXPORT void MAP_GetMapInfo(MAPINFO* out);
 // `out` must hold 80 bytes. 1 when a name was written.
 KQ_EXPORT int MAP_GetCurRoadName(char* out, int32_t nameWanted, int32_t linkId);
+// A positioned fix (positioning, the simulated drive, track replay) moves the car and the view.
+KQ_EXPORT void MAP_SetGpsInfo(GPSDRINFO fix);
 }

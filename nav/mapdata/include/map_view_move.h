@@ -9,7 +9,7 @@
 #include "nav_types.h"
 
 // Point around which the road lines for positioning were last loaded.
-extern MAPPOINT g_stLastPt;
+extern "C" KQ_EXPORT MAPPOINT g_stLastPt;
 
 // Start (empty layers, last-seen settings, overview, mesh cache, label state) and end of the
 // map-object modules; called by Mapall_Init / MAP_MapallFinal.

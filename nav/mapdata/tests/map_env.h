@@ -39,6 +39,8 @@ class MapEnv : public ::testing::Test {
     g_ul32ErrorCode = 0;
     MAP_FileOpen(root_.c_str());
     ASSERT_EQ(MAP_MapInit(root_.c_str()), 1);
+    // The start-up's road-line load around the main view's centre may meet missing meshes.
+    g_ul32ErrorCode = 0;
   }
   void Stop() {
     kqnav::mesh::SetAllocFailure(-1);

@@ -196,8 +196,10 @@ Bytes EncodeLine(const MeshLine& l) {
   b[mf::kLineOffKind] = static_cast<unsigned char>((l.kind & mf::kLineKindMask) | l.dir << mf::kHighBitsShift);
   b[mf::kLineOffNameLevel] = l.nameLevel;
   b[mf::kLineOffAttrLen] = static_cast<unsigned char>(2 * l.name.size());
-  // The direction code is repeated in the high bits of byte 3, where the drawing passes read it.
-  b[mf::kLineOffLink] = static_cast<unsigned char>((l.linkType & mf::kLineKindMask) | l.dir << mf::kHighBitsShift);
+  // Unless a road attribute is given, the direction code is repeated in the high bits of byte 3,
+  // where the drawing passes read it.
+  const int high = l.roadAttr >= 0 ? l.roadAttr & 7 : l.dir;
+  b[mf::kLineOffLink] = static_cast<unsigned char>((l.linkType & mf::kLineKindMask) | high << mf::kHighBitsShift);
   EncodeU16(&b[mf::kLineOffRoadId], l.roadId);
   EncodeU16(&b[mf::kLineOffPointCount], static_cast<uint16_t>(l.pts.size()));
   b[mf::kLineOffByte8] = l.byte8;
@@ -417,6 +419,42 @@ Overview SampleOverview() {
 
 bool WriteSampleMap(const std::string& mapRoot, int32_t bias) {
   return WriteMeshes(mapRoot, SampleMeshes(), bias) && WriteOverview(mapRoot, SampleOverview());
+}
+
+}  // namespace kqnav::fixture
+
+namespace kqnav::fixture {
+
+MeshEntry ChinaMesh(int column, int row, MeshContent content) {
+  MeshEntry e;
+  e.level = 0;
+  e.column = column;
+  e.row = row;
+  e.region = "china";
+  e.content = std::move(content);
+  return e;
+}
+
+MeshLine StraightRoad(uint16_t id, int16_t x1, int16_t x2, int16_t y, uint8_t kind, uint8_t dir) {
+  MeshLine l;
+  l.kind = kind;
+  l.dir = dir;
+  l.roadId = id;
+  l.roadAttr = 0;
+  l.pts = {{x1, y}, {x2, y}};
+  return l;
+}
+
+std::vector<MeshLine> GridRoads(int count, uint16_t firstId) {
+  std::vector<MeshLine> roads;
+  roads.reserve(static_cast<std::size_t>(count));
+  // Rows of 80 roads of 60 units, 40 units apart, from x 1,000 and y 3,000 on.
+  for (int i = 0; i < count; ++i) {
+    const int16_t x = static_cast<int16_t>(1000 + (i % 80) * 70);
+    const int16_t y = static_cast<int16_t>(3000 + (i / 80) * 40);
+    roads.push_back(StraightRoad(static_cast<uint16_t>(firstId + i), x, static_cast<int16_t>(x + 60), y));
+  }
+  return roads;
 }
 
 }  // namespace kqnav::fixture

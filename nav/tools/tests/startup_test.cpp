@@ -225,7 +225,12 @@ TEST_F(Startup, SecondStartWithoutReleaseReopensCleanly) {
   ASSERT_EQ(Start(r), 1);
   EXPECT_NE(g_pIdx0, nullptr);
   EXPECT_EQ(PUB_GetLastError(), 0u);
-  for (const MapLaySlot& s : g_stMapLay) EXPECT_EQ(s.pRoadData, nullptr);
+  // Only the start-up's road lines for positioning have loaded level-0 meshes.
+  for (const MapLaySlot& s : g_stMapLay) {
+    if (s.pRoadData != nullptr) {
+      EXPECT_EQ(s.cLevel, 0);
+    }
+  }
   EXPECT_EQ(g_stPolyLayer.lCount, 0);
   EXPECT_GT(DrawFrame(), 0) << "the second start-up draws as the first";
 }

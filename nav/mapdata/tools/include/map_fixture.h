@@ -16,7 +16,9 @@ struct MeshLine {
   uint8_t kind = 1;         // display kind 0..31
   uint8_t dir = 1;          // direction code: 1 both ways, 2 one way along the points, 3 against
   uint8_t nameLevel = 0;
-  uint8_t linkType = 1;     // 4 = roundabout
+  uint8_t linkType = 1;     // 4 = roundabout, 2 inside a junction, 3 connector, 6 ramp
+  int roadAttr = -1;        // bits 5-7 of byte 3 (2 tunnel, 4 elevated, 5 expressway); -1: the
+                            // direction code, where the drawing passes read it
   uint16_t roadId = 1;
   uint16_t label = 0;       // value handed with the name to the road label placement
   uint8_t byte8 = 0;
@@ -124,6 +126,15 @@ bool WriteSampleMap(const std::string& mapRoot, int32_t bias);
 std::vector<MeshEntry> TownMeshes();
 // WriteMeshes(TownMeshes()) and WriteOverview(SampleOverview()).
 bool WriteTownMap(const std::string& mapRoot, int32_t bias);
+
+// Road binding samples. A level-0 mesh of the region "china", so that the region file is the
+// whole-country level-0 file china/map0.dat that the ring search reads.
+MeshEntry ChinaMesh(int column, int row, MeshContent content);
+// `count` short two-way roads of kind 16 on a grid over the mesh (ids from `firstId`), far from
+// the mesh's north-west corner: a mesh of more than 4,000 roads when count exceeds it.
+std::vector<MeshLine> GridRoads(int count, uint16_t firstId);
+// A straight road from (x1, y) to (x2, y) in mesh-local units, no road attribute.
+MeshLine StraightRoad(uint16_t id, int16_t x1, int16_t x2, int16_t y, uint8_t kind = 16, uint8_t dir = 1);
 
 // Sample kinds.
 constexpr uint8_t kAreaBuiltUp = 3;

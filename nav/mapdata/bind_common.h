@@ -1,0 +1,69 @@
+// Shared by the binding searches: the road heads of a cached or single-read mesh, mesh-local
+// coordinates of a point, the box test and the road names.
+#pragma once
+#include <cstdint>
+
+#include "map_bind.h"
+#include "mesh_cache.h"
+
+namespace kqnav::bind {
+
+// Level-0 mesh-local units: x = (lon - west) / 4, y = (north - lat) / 3, truncating.
+constexpr int32_t kUnitX = 4, kUnitY = 3;
+constexpr int kLangEnglish = 1;
+constexpr int kLinkJunction = 2;  // link inside a junction
+
+struct Road {
+  int kind;        // byte 0 bits 0-4
+  int dir;         // byte 0 bits 5-7
+  int attrLen;     // byte 2: name bytes
+  int linkType;    // byte 3 bits 0-4
+  int roadAttr;    // byte 3 bits 5-7
+  uint16_t roadId;
+  uint32_t count;  // 1..20,000
+  bool wide;
+  uint32_t headWord;  // bytes 12-15
+  const unsigned char* points;
+  const unsigned char* name;
+};
+
+// The object of table entry `ref` in `block`; false when its head, points or name leave the block.
+bool ReadObject(const unsigned char* block, uint32_t size, const MeshObjRef& ref, Road* out);
+inline bool ReadRoad(const MapLaySlot& s, uint32_t index, Road* out) {
+  return s.pRoadTable != nullptr && index < s.nRoadCount && ReadObject(s.pRoadData, s.ulRoadSize, s.pRoadTable[index], out);
+}
+inline bool ReadLine(const MapLaySlot& s, uint32_t index, Road* out) {
+  return s.pLineTable != nullptr && index < s.nLineCount &&
+         ReadObject(s.pDetailData, s.ulDetailSize, s.pLineTable[index], out);
+}
+// World points of the object (r.count of them) into `out`.
+void DecodeRoad(const MapLaySlot& s, const Road& r, MAPPOINT* out);
+
+struct Local {
+  int64_t x, y;
+};
+inline Local ToLocal(const MapLaySlot& s, int32_t lon, int32_t lat) {
+  return Local{(int64_t{lon} - s.stIndex.lWestLon) / kUnitX, (int64_t{s.stIndex.lNorthLat} - lat) / kUnitY};
+}
+// The point lies strictly inside the box widened by mx, my.
+inline bool InBox(const MeshObjRef& r, Local p, int64_t mx, int64_t my) {
+  return p.x > r.nLeft - mx && p.x < r.nRight + mx && p.y > r.nTop - my && p.y < r.nBottom + my;
+}
+
+// "No Defined Road" in English, else the unknown-road text.
+const char* UnknownRoadName();
+// "No Defined Road" in English, else the unnamed-road text.
+const char* UnnamedRoadName();
+// The road's decoded name into `out` (cap bytes, terminated) with at most `maxChars` characters;
+// false (and `out` empty) when its name length is 0 or above 39 or nothing was decoded.
+bool DecodeName(const Road& r, int maxChars, char* out, int cap);
+// Copies a terminated text into a field of `cap` bytes, cut and terminated.
+void CopyText(char* out, int cap, const char* text);
+
+// The candidate search of the normal binding inside one mesh; updates g_stRouArm.
+void BindDetail(const MapLaySlot* mesh, int32_t lon, int32_t lat, int32_t radius, int16_t heading, int32_t flag);
+
+// Level-0 meshes at the point (a rectangle of no size), by the memory mode; the references.
+int LoadMeshesAt(MeshRef* refs, int32_t west, int32_t north, int32_t east, int32_t south);
+
+}  // namespace kqnav::bind

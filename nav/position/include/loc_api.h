@@ -1,0 +1,57 @@
+// Vehicle positioning: each sample of the application becomes a position on the road network
+// (GPS-only matching against the road lines of the map module), which goes on to guidance, the
+// map view and the track recorder; and the small state the application reads and sets.
+#pragma once
+#include <cstdint>
+
+#include "car_follow.h"
+#include "gps_record.h"
+#include "kq/export.h"
+#include "map_bind.h"
+
+// Error word of a sample in an unknown positioning mode.
+constexpr uint32_t kErrLocBadMode = 0x02030002;
+
+extern "C" {
+// Positions one sample (dwFlag 1 GPS-only matching; 2 the same, the sensor sample kept). Result:
+// 1 when the position or heading changed against the one kept at the last result of 1, 0 when
+// not or when no position could be computed.
+KQ_EXPORT int LOC_DispatchGpsDR(GPSDRINFO info, int a, int b);
+// Writes 60; result 1.
+KQ_EXPORT int LOC_GetMapMatchState(int32_t* state);
+// Stores the pass state of the road matcher; result the state.
+KQ_EXPORT int LOC_SetMapMatchState(int32_t state);
+// Odometer pulse types 0..4 and 100: 1; any other: 0, nothing changed.
+KQ_EXPORT int LOC_SetPluseType(int32_t type);
+// Link id (road id of its road line) of the road the vehicle is matched to; -1 none.
+KQ_EXPORT int32_t LOC_IF_GetCurrMMLnkID(void);
+// Vehicle position and heading (1/10 degree, clockwise from north); 0 while there is none.
+KQ_EXPORT int LOC_IF_ReadCurrPos(int32_t* lon, int32_t* lat, int32_t* heading);
+// The fused position: with GPS-only positioning the vehicle position.
+KQ_EXPORT int LOC_IF_GetDFPos(int32_t* lon, int32_t* lat, int32_t* heading);
+// Sets the vehicle position (heading in 1/10 degree) and, unless a simulated drive or a track
+// replay runs, the car of the map view; result 1.
+KQ_EXPORT int LOC_IF_WriteCurrPos(int32_t lon, int32_t lat, int32_t heading);
+// The road lines around a point (500 m); their count, 0 when none.
+KQ_EXPORT int LOC_IF_GetMapData(int32_t lon, int32_t lat, MAPLINESET* out);
+KQ_EXPORT void LOC_IF_MapFree(void);
+KQ_EXPORT int LOC_IF_GetEnvVar(LocEnvVar* out);
+KQ_EXPORT int LOC_IF_SetEnvVar(LocEnvVar vars);
+KQ_EXPORT void LOC_IF_SetGPSSampCnt(int32_t count);
+// 1 while the course of the last valid fix was fast enough to be trusted.
+KQ_EXPORT void LOC_IF_GetGPSDirReliFlag(uint8_t* flag);
+}
+
+namespace kqnav::loc {
+// Nearest road line within kMatchRadiusM of the point whose travel direction fits the course
+// within kMatchAngleDeg: the foot point and the line's travel heading (degrees clockwise from
+// north); false when none fits.
+struct Match {
+  int32_t lon, lat;
+  double heading;
+  int32_t linkId;
+};
+constexpr double kMatchRadiusM = 30.0;
+constexpr double kMatchAngleDeg = 45.0;
+bool MatchToLines(const MAPLINESET& set, int32_t lon, int32_t lat, double course, Match* out);
+}  // namespace kqnav::loc

@@ -1,0 +1,161 @@
+// GPS-only positioning: matching onto the road lines, the 'T' rewrite, the hand-offs in order, the
+// change test, and the small state keepers.
+#include <cstring>
+
+#include "bind_env.h"
+#include "car_info.h"
+#include "loc_api.h"
+#include "pub_error.h"
+
+namespace kqnav::testing {
+namespace {
+
+namespace nd = kqnav::doubles;
+using Strings = std::vector<std::string>;
+
+GPSDRINFO Fix(MAPPOINT at, char status, double azimuth, uint32_t mode = 1) {
+  GPSDRINFO f{};
+  f.dwFlag = mode;
+  f.Gps.lLon = at.x;
+  f.Gps.lLat = at.y;
+  f.Gps.cStatus = static_cast<uint8_t>(status);
+  f.Gps.cYear = 26;
+  f.Gps.cMonth = 12;
+  f.Gps.cDay = 17;
+  f.Gps.cHour = 13;
+  f.Gps.cMinute = 30;
+  f.Gps.cSatelliteNum = 8;
+  f.Gps.dSpeed = 36.0;
+  f.Gps.dAzimuth = azimuth;
+  f.Gps.dHDOP = 1.5;
+  return f;
+}
+
+class Loc : public BindEnv {
+ protected:
+  void SetUp() override {
+    BindEnv::SetUp();
+    LOC_VarInit();
+    g_kqNEGlobal.ulFlags = 0;
+    // An east-west road through P, one way eastward, and a two-way north-south road far east.
+    fx::MeshLine eastward = RoadAt(5, 0, 2);
+    fx::MeshLine north = fx::StraightRoad(6, kPx + 900, kPx + 900, 0, 16, 1);
+    north.pts = {{kPx + 900, kPy - 1000}, {kPx + 900, kPy + 1000}};
+    RunRoads({eastward, north});
+    g_ul32ErrorCode = 0;
+  }
+};
+
+TEST_F(Loc, AFixBesideARoadComesOutOnTheRoadAndMovesTheCar) {
+  const MAPPOINT beside = World(kPx, kPy - 15);  // 5 m north of the road
+  ASSERT_EQ(LOC_DispatchGpsDR(Fix(beside, 'A', 80.0), 0, 0), 1);
+  const MAPPOINT onRoad = World(kPx, kPy);
+  ASSERT_EQ(nd::Get().guideFixes.size(), 1u);
+  const GPSINFO& g = nd::Get().guideFixes[0].Gps;
+  EXPECT_EQ(g.lLon, onRoad.x);
+  EXPECT_EQ(g.lLat, onRoad.y);
+  EXPECT_NEAR(g.dAzimuth, 90.0, 1e-9) << "the road's heading";
+  EXPECT_EQ(g_CarInfo.lLon, onRoad.x);
+  EXPECT_EQ(g_CarInfo.lLat, onRoad.y);
+  EXPECT_EQ(g_CarInfo.lAngle, 90);
+  EXPECT_EQ(LOC_IF_GetCurrMMLnkID(), 5);
+  int32_t lon = 0, lat = 0, heading = 0;
+  ASSERT_EQ(LOC_IF_ReadCurrPos(&lon, &lat, &heading), 1);
+  EXPECT_EQ(heading, 900);
+}
+
+TEST_F(Loc, CourseAgainstTheOnlyRoadOrSatellites32KeepTheFix) {
+  const MAPPOINT beside = World(kPx, kPy - 15);
+  struct Case {
+    double course;
+    uint8_t satellites;
+  } cases[] = {{260.0, 8}, {80.0, 32}};
+  for (const Case& c : cases) {
+    nd::Reset();
+    GPSDRINFO f = Fix(beside, 'A', c.course);
+    f.Gps.cSatelliteNum = c.satellites;
+    LOC_DispatchGpsDR(f, 0, 0);
+    ASSERT_EQ(nd::Get().guideFixes.size(), 1u);
+    EXPECT_EQ(nd::Get().guideFixes[0].Gps.lLat, beside.y);
+    EXPECT_EQ(nd::Get().guideFixes[0].Gps.dAzimuth, c.course);
+  }
+}
+
+TEST_F(Loc, HandOffsInOrderAndTheTRewrite) {
+  g_kqNEGlobal.ulFlags = KQFLAG_RECORDING;
+  ASSERT_EQ(LOC_DispatchGpsDR(Fix(P, 'T', 90.0), 3, 4), 1);
+  EXPECT_EQ(nd::Get().calls, (Strings{"guide-time", "track-fix", "guide-fix", "track-time"}));
+  const GPSINFO& g = nd::Get().guideFixes[0].Gps;
+  EXPECT_EQ(g.cStatus, 'A');
+  EXPECT_EQ(g.dHDOP, 0.1);
+  EXPECT_EQ(g.cSatelliteNum, 6);
+  EXPECT_EQ(nd::Get().trackInts[0], (std::pair<int, int>{3, 4}));
+  EXPECT_EQ(nd::Get().trackTimes[0].minute, 30);
+  EXPECT_EQ(nd::Get().trackTimes[0].year, 26);
+}
+
+TEST_F(Loc, NoFixSamplesNeverReachTheTrackRecorder) {
+  g_kqNEGlobal.ulFlags = KQFLAG_RECORDING;
+  struct Case {
+    char status;
+    int result;
+    Strings calls;
+  } cases[] = {
+      {'A', 1, {"guide-time", "track-fix", "guide-fix", "track-time"}},
+      {'E', 1, {"guide-time", "guide-fix"}},  // extrapolated from the last position
+      {'e', 0, {"guide-time"}},
+      {'V', 0, {"guide-time", "track-time"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.status);
+    nd::Get().calls.clear();
+    EXPECT_EQ(LOC_DispatchGpsDR(Fix(P, c.status, 90.0), 0, 0), c.result);
+    EXPECT_EQ(nd::Get().calls, c.calls);
+  }
+}
+
+TEST_F(Loc, SimulationOrReplayKeepsGuidanceAndTheCarAlone) {
+  for (uint32_t flag : {uint32_t{KQFLAG_DEMO}, uint32_t{KQFLAG_REPLAY}}) {
+    nd::Reset();
+    g_kqNEGlobal.ulFlags = flag;
+    g_CarInfo = CARINFO{};
+    LOC_DispatchGpsDR(Fix(P, 'A', 90.0), 0, 0);
+    EXPECT_TRUE(nd::Get().guideFixes.empty());
+    EXPECT_EQ(g_CarInfo.lLon, 0);
+  }
+}
+
+TEST_F(Loc, ResultTellsWhetherThePositionChanged) {
+  EXPECT_EQ(LOC_DispatchGpsDR(Fix(P, 'A', 90.0), 0, 0), 1);
+  EXPECT_EQ(LOC_DispatchGpsDR(Fix(P, 'A', 90.0), 0, 0), 0) << "same position and heading";
+  EXPECT_EQ(LOC_DispatchGpsDR(Fix(World(kPx + 30, kPy), 'A', 90.0), 0, 0), 1) << "10 m on";
+  EXPECT_EQ(LOC_DispatchGpsDR(Fix(World(kPx + 30, kPy), 'A', 90.0, 2), 0, 0), 0) << "mode 2 positions as mode 1";
+  EXPECT_EQ(LOC_DispatchGpsDR(Fix(World(kPx + 30, kPy), 'A', 90.0, 3), 0, 0), 0);
+  EXPECT_EQ(g_ul32ErrorCode, 0x2030002u);
+}
+
+TEST_F(Loc, StateKeepers) {
+  int32_t state = 0;
+  EXPECT_EQ(LOC_GetMapMatchState(&state), 1);
+  EXPECT_EQ(state, 60);
+  EXPECT_EQ(LOC_SetMapMatchState(7), 7);
+  EXPECT_EQ(LOC_SetPluseType(5), 0);
+  EXPECT_EQ(LOC_SetPluseType(100), 1);
+  EXPECT_EQ(LOC_SetPluseType(4), 1);
+  int32_t lon = 0, lat = 0, heading = 0;
+  EXPECT_EQ(LOC_IF_ReadCurrPos(&lon, &lat, &heading), 0) << "no position yet";
+  EXPECT_EQ(LOC_IF_WriteCurrPos(P.x, P.y, 455), 1);
+  ASSERT_EQ(LOC_IF_GetDFPos(&lon, &lat, &heading), 1);
+  EXPECT_EQ(heading, 455);
+  EXPECT_EQ(g_CarInfo.lLon, P.x);
+  LocEnvVar v{1, 2, 3, 0.5, 0.25, 0.125}, w{};
+  EXPECT_EQ(LOC_IF_SetEnvVar(v), 1);
+  EXPECT_EQ(LOC_IF_GetEnvVar(&w), 1);
+  EXPECT_EQ(w.dOmegaBase, 0.125);
+  MAPLINESET set{};
+  EXPECT_EQ(LOC_IF_GetMapData(P.x, P.y, &set), 2);
+  EXPECT_EQ(set.pLine, g_stGpsLines.pLine);
+}
+
+}  // namespace
+}  // namespace kqnav::testing
