@@ -1,8 +1,11 @@
 // The frame executor's body and registry set-up of the game.
+#include <initializer_list>
+
 #include "CApp.h"
 #include "CApplet.h"
 #include "CGameApp.h"
 #include "CEvent.h"
+#include "CInputMap.h"
 #include "CRegistry.h"
 
 void CAppExecutor::OnExecute() {
@@ -20,16 +23,46 @@ void CAppExecutor::OnExecute() {
     }
 }
 
+namespace {
+
+// Adds an executable to the executor's registry under handle: 1, or 0 when no
+// element can be had.
+int AddToExecutorRegistry(CExecutableRegistry& registry, unsigned int handle, CExecutable* executable,
+                          unsigned int classId) {
+    CSystemElement* element = registry.CreateSystemElement(handle, executable, classId, 0x3FFFFFFF);
+    if (element == nullptr) return 0;
+    registry.Add(*element);
+    return 1;
+}
+
+// Removes the element under handle and deletes it with its executable.
+void RemoveFromExecutorRegistry(CExecutableRegistry& registry, unsigned int handle) {
+    CSystemElement* element = nullptr;
+    if (!registry.QueryHandle(handle, &element) || element == nullptr) return;
+    registry.Remove(*element);
+    delete static_cast<CExecutable*>(element->m_pData);
+    delete element;
+}
+
+}  // namespace
+
+// The inner executable registry, then the user-interface and game input maps
+// (filled by the game once its screens exist).
 int CAppExecutor::InitRegistry() {
     CExecutableRegistry* inner = new CExecutableRegistry(kExecutableRegistryClassId);
     if (inner == nullptr) return 1;
-    CSystemElement* element = m_registry->CreateSystemElement(
-        kHandleInnerExecutableRegistry, static_cast<CExecutable*>(inner), kExecutableRegistryClassId, 0x3FFFFFFF);
-    if (element == nullptr) {
+    if (!AddToExecutorRegistry(*m_registry, kHandleInnerExecutableRegistry, inner, kExecutableRegistryClassId)) {
         delete inner;
         return 1;
     }
-    m_registry->Add(*element);
+    for (unsigned int handle : {kHandleUIInputMap, kHandleGameInputMap}) {
+        CInputMap* map = new CInputMap();
+        if (map == nullptr) return 1;
+        if (!AddToExecutorRegistry(*m_registry, handle, map, CInputMap::kClassId)) {
+            delete map;
+            return 1;
+        }
+    }
     return 0;
 }
 
@@ -46,10 +79,8 @@ void CAppExecutor::ReleaseRegistry() {
         }
         element = next;
     }
-    CSystemElement* inner = nullptr;
-    if (m_registry->QueryHandle(kHandleInnerExecutableRegistry, &inner) && inner != nullptr) {
-        m_registry->Remove(*inner);
-        delete static_cast<CExecutableRegistry*>(static_cast<CExecutable*>(inner->m_pData));
-        delete inner;
-    }
+    // An input map deletes its key mappings with itself.
+    RemoveFromExecutorRegistry(*m_registry, kHandleUIInputMap);
+    RemoveFromExecutorRegistry(*m_registry, kHandleGameInputMap);
+    RemoveFromExecutorRegistry(*m_registry, kHandleInnerExecutableRegistry);
 }

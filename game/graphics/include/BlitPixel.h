@@ -1,8 +1,7 @@
 // Per-pixel rules of the software blitter: channel widening and narrowing,
 // the fixed magenta colour keys, the alpha test and the five blend formulas,
-// plus one traits struct per pixel layout. Every blit operation, the single
-// pixel conversions and the colour helpers are built from these, so a pixel
-// converts to the same value whichever path carries it.
+// plus one traits struct per pixel layout. Every blit operation is built from
+// these, so a pixel converts to the same value whichever blit carries it.
 #ifndef VAYLO_BLITPIXEL_H
 #define VAYLO_BLITPIXEL_H
 

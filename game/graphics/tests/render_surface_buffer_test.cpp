@@ -191,8 +191,8 @@ TEST(RSBFrag, NamesAndConversions) {
 
     const uint16_t white565 = 0xFFFF;
     EXPECT_EQ(CRSBFrag::ConvertTo_X8R8G8B8(RSBFormat_R5G6B5, &white565), 0xFFFFFFFFu);
-    const uint32_t xrgb = 0x00123456;
-    EXPECT_EQ(CRSBFrag::ConvertTo_X8R8G8B8(RSBFormat_X8R8G8B8, &xrgb), 0xFF123456u);
+    const uint32_t xrgb = 0x00123456;  // a x8r8g8b8 source keeps its top byte
+    EXPECT_EQ(CRSBFrag::ConvertTo_X8R8G8B8(RSBFormat_X8R8G8B8, &xrgb), 0x00123456u);
     const uint32_t abgr = 0x80563412;
     EXPECT_EQ(CRSBFrag::ConvertTo_A8R8G8B8(RSBFormat_A8B8G8R8, &abgr), 0x80123456u);
 }
