@@ -127,8 +127,7 @@ bool Route_ReadBlock(int level, uint32_t meshNo, bool transit, RouteBlock* out) 
   uint8_t rec[kLevelRecSize];
   if (!ReadAt(g_pRouteIdxFp, kLevelRecOff + kLevelRecSize * level, rec, sizeof rec)) return false;
   const uint32_t count = Get32(rec + kLevelOffCount), table = Get32(rec + kLevelOffTable);
-  // Mesh positions live in 13 bits: a larger level cannot be searched.
-  if (table == 0 || meshNo == 0 || meshNo > count || count > kMaxMeshesPerLevel) return false;
+  if (table == 0 || meshNo == 0 || meshNo > count) return false;
   uint8_t entry[kMeshEntrySize];
   if (!ReadAt(g_pRouteIdxFp, static_cast<int64_t>(table) + static_cast<int64_t>(kMeshEntrySize) * (meshNo - 1), entry,
               sizeof entry))
@@ -157,6 +156,7 @@ int Route_ReadMeshHead(int level, uint32_t meshNo, int firstSlot, uint16_t* pos,
   if (!Route_ReadBlock(level, meshNo, level == 0 && neighbour, &b)) return 0;
   std::vector<BlockMesh> heads;
   RouteLevel& lv = g_stLevelInfo[level];
+  // Mesh positions live in 13 bits of the search state: a level holds at most 8191 meshes.
   if (!ParseBlock(b, &heads) || firstSlot + b.usMeshes > static_cast<int>(kMaxMeshesPerLevel)) {
     Route_FreeBlock(&b);
     return 0;

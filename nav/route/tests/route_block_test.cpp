@@ -211,9 +211,24 @@ TEST_F(Block, PreloadStoreIsTakenOver) {
 }
 
 TEST_F(Block, LevelsPastThirteenBitPositionsAreRefused) {
-  ASSERT_TRUE(files_.Open(Net(8192, {SimpleMesh(1, 1)})));
-  RouteBlock b{};
-  EXPECT_FALSE(Route_ReadBlock(0, 1, false, &b));
+  ASSERT_TRUE(files_.Open(Net(9000, {SimpleMesh(8500, 1), SimpleMesh(8501, 1)}, 2)));
+  uint16_t pos = 0xFFFF;
+  EXPECT_EQ(Route_ReadMeshHead(1, 8500, 8190, &pos, 0), 0) << "positions 8190 and 8191";
+  EXPECT_EQ(Route_ReadMeshHead(1, 8500, 8189, &pos, 0), 2);
+  EXPECT_EQ(pos, 8189) << "mesh numbers past 8191 are fine";
+  for (int i = 8189; i < 8191; ++i) Route_FreeOneMesh(&g_stLevelInfo[1].pMeshes[i]);
+}
+
+TEST_F(Block, RoadCountsReachingTheDummyNumbersAreRefused) {
+  fx::Mesh big = SimpleMesh(1, 0);
+  big.roads.resize(0xFF39);
+  fx::Mesh ok = SimpleMesh(1, 0);
+  ok.roads.resize(0xFF38);
+  for (const auto& [mesh, loads] : {std::pair{big, false}, std::pair{ok, true}}) {
+    ASSERT_TRUE(files_.Open(Net(5, {mesh})));
+    EXPECT_EQ(Route_LoadMeshData(1, 1, 0) != 0xFFFF, loads) << mesh.roads.size();
+    Route_FreeMeshInfo();
+  }
 }
 
 TEST_F(Block, DamagedFilesAreRefusedWithoutCrashing) {
