@@ -11,6 +11,7 @@ using namespace kqroute::fmt;
 
 RoutePointInfo* m_pstBRoadinfo;
 RoutePointInfo* m_pstERoadinfo;
+uint32_t g_ulSettled[2];
 
 namespace {
 
@@ -243,6 +244,7 @@ int Route_DJMesh(int level) {
     s.usWord1 |= bit;
     const int heading = e->cEnd == 3 ? Reverse(Heading(R)) : Heading(R);
     ++settledCount[dir];
+    ++g_ulSettled[dir];
     Route_GetNodeLinkInfo(e, level, e->usRoad, heading, settledCount[0], 60000);
     Route_DeleteDJ(e);
     if (g_ucFindRoute) break;  // the 20th meeting
@@ -295,6 +297,7 @@ int Route_DJStart(SearchPoint start, SearchPoint dest, RouteLinkNode** out) {
   const bool replan = (g_ucCurLevel & 1) != 0;
   const bool sameMesh = (start.ulMeshField >> 1) == (dest.ulMeshField >> 1);
   Route_ResetVal();
+  g_ulSettled[0] = g_ulSettled[1] = 0;
   m_bRouteNoMem = false;
   if (!Route_InitDJMem() || !Route_DjInit()) {
     m_bRouteNoMem = true;

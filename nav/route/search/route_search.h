@@ -255,7 +255,8 @@ extern uint16_t g_usBMeshsub, g_usEMeshsub;
 extern uint32_t m_ulBInsideId, m_ulEInsideId, m_ulBMeshNo, m_ulEMeshNo;
 extern uint8_t m_ucBSearch, m_ucESearch;
 extern RouteLinkNode* g_pstTmpSRoute;
-extern uint32_t g_ulRoadsLoaded;  // roads of all meshes loaded in the leg (bounds the chain walk)
+extern uint32_t g_ulRoadsLoaded;
+extern uint32_t g_ulSettled[2];   // roads settled in the leg by each direction, all levels  // roads of all meshes loaded in the leg (bounds the chain walk)
 
 // Table access with every reference checked; nullptr for a bad one.
 const uint8_t* Route_Road(const RouteMesh& m, uint32_t r);
