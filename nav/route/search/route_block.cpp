@@ -258,22 +258,19 @@ int Route_ReadMeshToBackup() {
   int n = 0;
   if (ParseBlock(b, &heads) && store.pMeshes == nullptr && b.usMeshes <= kMaxMeshesPerLevel) {
     store.pMeshes = static_cast<RouteMesh*>(std::calloc(b.usMeshes, sizeof(RouteMesh)));
-    bool ok = store.pMeshes != nullptr;
-    for (int i = 0; ok && i < b.usMeshes; ++i) {
-      if (heads[i].head.usCount[kRoad] > kFirstDummyRoad) {
-        ok = false;
-        break;
-      }
+    bool memFail = store.pMeshes == nullptr, bad = false;
+    for (int i = 0; !memFail && !bad && i < b.usMeshes; ++i) {
+      bad = heads[i].head.usCount[kRoad] > kFirstDummyRoad;
+      if (bad) break;
       store.pMeshes[i].head = heads[i].head;
-      ok = FillMesh(&store.pMeshes[i], heads[i]);
+      memFail = !FillMesh(&store.pMeshes[i], heads[i]);
     }
-    if (ok) {
-      store.usCount = store.usCapacity = b.usMeshes;
-      n = b.usMeshes;
-    } else {
-      if (store.pMeshes == nullptr || heads.size() == b.usMeshes) kqnav::SetError(kErrMem);
-      store.usCount = b.usMeshes;
+    store.usCount = store.usCapacity = b.usMeshes;
+    if (memFail || bad) {
+      if (memFail) kqnav::SetError(kErrMem);
       Route_FreeBackupData();
+    } else {
+      n = b.usMeshes;
     }
   }
   Route_FreeBlock(&b);

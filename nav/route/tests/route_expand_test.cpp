@@ -143,7 +143,8 @@ INSTANTIATE_TEST_SUITE_P(
         Make("enclosed group entered from outside", [](Case& c) { c.to.inside = 9; c.delta = 1000 + 1000000; }),
         Make("enclosed group of the destination road",
              [](Case& c) { c.to.inside = 9; c.endInside = 9; }),
-        Make("enclosed group entered from inside", [](Case& c) { c.from.inside = 9; c.to.inside = 9; })),
+        Make("enclosed group entered from inside", [](Case& c) { c.from.inside = 9; c.to.inside = 9; }),
+        Make("costs saturate instead of wrapping", [](Case& c) { c.eCost = 0xFFFFFF00u; c.delta = 0xFF; })),
     [](const ::testing::TestParamInfo<Case>& info) { return "case" + std::to_string(info.index); });
 
 }  // namespace
