@@ -198,6 +198,34 @@ TEST_F(LegTest, UpNodesOnOneSideOnlyDoNotClimb) {
   EXPECT_EQ(m_ucBUpNodeNum[1] + m_ucEUpNodeNum[1], 0) << "level 1 was never searched";
 }
 
+TEST_F(LegTest, PredecessorCycleEndsTheWalk) {
+  // Roads 1 (node 1 to 2) and 2 (node 2 to 1) name each other as forward predecessors.
+  fx::Network net;
+  net.levels[0].meshCount = 4;
+  fx::Mesh m;
+  m.number = 1;
+  for (int i = 0; i < 3; ++i) m.AddNode();
+  m.AddRoad(MakeRoad(1, 2, 10, 1000));
+  m.AddRoad(MakeRoad(2, 1, 20, 1000));
+  m.AddRoad(MakeRoad(3, 1, 30, 1000));
+  net.levels[0].meshes = {m};
+  ASSERT_TRUE(files_.Open(net));
+  Leg leg;
+  Route_ResetVal();
+  ASSERT_EQ(Route_LoadMeshData(0, 1, 0), 0);
+  RouteMesh* rm = Route_Mesh(0, 0);
+  rm->pState[1].usFwdPred = 2;
+  rm->pState[2].usFwdPred = 1;
+  SearchPoint from = Point(1, 3);
+  from.usMeshEnd = 0 << 3 | 1;
+  SearchPoint to = Point(1, 1);
+  to.usMeshEnd = 0 << 3 | 2;
+  RouteLinkNode* out = reinterpret_cast<RouteLinkNode*>(1);
+  EXPECT_EQ(Route_GetRoadIDList(from, to, 0, 0, &out, 1), -1);
+  EXPECT_EQ(out, nullptr);
+  Route_FreeMeshInfo();
+}
+
 // ---- Against the reference ----
 
 struct RoadRef {
