@@ -20,7 +20,7 @@ packages=(
   clang libclang-rt-14-dev
   espeak-ng
   festvox-us-slt-hts python3-numpy htsengine flite pocketsphinx pocketsphinx-en-us
-  libpixman-1-dev python3-jieba
+  libpixman-1-dev python3-jieba libboost-graph-dev
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -12,6 +12,8 @@ namespace kqnav::bind {
 constexpr int32_t kUnitX = 4, kUnitY = 3;
 constexpr int kLangEnglish = 1;
 constexpr int kLinkJunction = 2;  // link inside a junction
+// GBK name of a road without one (未命名道路).
+constexpr char kUnnamedRoad[] = "\xce\xb4\xc3\xfc\xc3\xfb\xb5\xc0\xc2\xb7";
 
 struct Road {
   int kind;        // byte 0 bits 0-4

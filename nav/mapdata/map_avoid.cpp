@@ -28,7 +28,6 @@ constexpr int kBlockRoadsMax = 1999;
 constexpr int kBlockExtraLines = 10;
 constexpr int8_t kTunnelKind = 23;
 constexpr int kAttrTunnel = 2;
-constexpr char kUnnamed[] = "\xce\xb4\xc3\xfc\xc3\xfb\xb5\xc0\xc2\xb7";  // unnamed road
 
 // Name of an avoided road: decoded, or the default when it has none.
 void AvoidName(const Road& r, char* out) {
@@ -80,7 +79,7 @@ int Mapbind_GetAvoidRoadInfo(AVOIDINFO* avoid, LINEOBJECT** lines, int32_t* line
   Mapbind_AvoidBlockFree();
   if (avoid == nullptr) return 0;
   std::memset(avoid->szRoadName, 0, sizeof avoid->szRoadName);
-  std::memcpy(avoid->szRoadName, kUnnamed, sizeof kUnnamed);
+  std::memcpy(avoid->szRoadName, kUnnamedRoad, sizeof kUnnamedRoad);
   MeshRef refs[kMaxMeshRefs] = {};
   const int n = LoadMeshesAt(refs, lon, lat, lon, lat);
   int32_t best = kPickBest;

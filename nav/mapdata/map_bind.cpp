@@ -31,7 +31,6 @@ namespace kqnav::bind {
 namespace {
 constexpr char kNoDefinedRoad[] = "No Defined Road";
 constexpr char kUnknownRoad[] = "\xce\xb4\xd6\xaa\xb5\xc0\xc2\xb7";            // unknown road
-constexpr char kUnnamedRoad[] = "\xce\xb4\xc3\xfc\xc3\xfb\xb5\xc0\xc2\xb7";    // unnamed road
 constexpr int kMaxNameLen = 39;
 }  // namespace
 

@@ -156,7 +156,6 @@ namespace {
 constexpr int32_t kNearBest = 120, kNearBestLinked = 300;
 constexpr int64_t kNearMargin = 1000;
 constexpr int kNameBytes = 80;
-constexpr char kUnnamed[] = "\xce\xb4\xc3\xfc\xc3\xfb\xb5\xc0\xc2\xb7";  // unnamed road
 
 bool NeverNearest(int kind) { return kind == 21 || kind == 24 || kind == 25 || kind == 26; }
 
@@ -187,7 +186,7 @@ int32_t LineDistance(const MAPPOINT* p, uint32_t count, int32_t lon, int32_t lat
 int Mapbind_GetNearLine(char* name, int32_t nameWanted, unsigned char* kind, int32_t lon, int32_t lat,
                         int32_t linkId) {
   if (name == nullptr) return 0;
-  std::memcpy(name, kUnnamed, sizeof kUnnamed);
+  std::memcpy(name, kUnnamedRoad, sizeof kUnnamedRoad);
   int32_t best = linkId != -1 ? kNearBestLinked : kNearBest;
   int32_t found[3] = {0, 0, 0};
   int flag = 0;

@@ -11,7 +11,8 @@
 
 using namespace drawtest;
 
-// The user's avoided roads as the tests set them (replaces the user-data module's list).
+// The user's avoided roads as the tests set them. This replaces the user-data stand-in file
+// whole, so its other services are answered here as the stand-ins answer them.
 namespace {
 std::vector<AVOIDINFO> g_testAvoid;
 }
@@ -20,6 +21,8 @@ int MIS_GetAllAvoidInfo(AVOIDINFO** list, int /*mode*/) {
   *list = g_testAvoid.data();
   return static_cast<int>(g_testAvoid.size());
 }
+int MIS_RecodeGpsData(GPSDRINFO, int, int) { return 0; }
+int MIS_SetGpsTime(TIMEINFO) { return 0; }
 
 namespace {
 

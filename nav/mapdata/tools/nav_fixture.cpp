@@ -12,6 +12,7 @@
 #include "map_fixture.h"
 #include "map_mesh_format.h"
 #include "map_version_format.h"
+#include "route_fixture.h"
 
 namespace kqnav::fixture {
 namespace {
@@ -133,7 +134,14 @@ bool WriteMapRoot(const std::string& root, const MapRootOptions& opt) {
     const std::string meshRel = std::string(kRegion) + "/" + mesh::kMeshFileName[level];
     ok = ok && (Omitted(opt, meshRel) || WriteAt(root + meshRel, {{kMeshPos, rec}}, 0));
   }
-  ok = ok && put("idx/rouidx.dat", FileHead("V 1.00")) && put("china/route.dat", FileHead("V 1.00"));
+  {
+    // The route network of the sample roots, its index opening with the file head.
+    Bytes index, data;
+    kqroute::fixture::BuildFiles(kqroute::fixture::SampleNetwork(), bias, &index, &data);
+    const Bytes head = FileHead("V 1.00");
+    std::copy(head.begin(), head.begin() + std::min(head.size(), size_t{124}), index.begin());
+    ok = ok && put("idx/rouidx.dat", index) && put("china/route.dat", data);
+  }
   if (opt.with3D) {
     Bytes head = FileHead("V 1.00");
     head[2] = 2;  // block version

@@ -9,7 +9,6 @@ namespace {
 
 namespace nd = kqnav::doubles;
 
-constexpr char kUnnamed[] = "\xce\xb4\xc3\xfc\xc3\xfb\xb5\xc0\xc2\xb7";
 constexpr int kWidth = 480, kHeight = 800;
 
 class Avoid : public BindEnv {

@@ -17,6 +17,9 @@
 
 namespace kqnav::testing {
 
+// The GBK name roads without one are given (未命名道路).
+constexpr char kUnnamed[] = "\xce\xb4\xc3\xfc\xc3\xfb\xb5\xc0\xc2\xb7";
+
 namespace fx = kqnav::fixture;
 namespace mf = kqnav::mesh;
 

@@ -9,8 +9,6 @@ namespace {
 
 namespace nd = kqnav::doubles;
 
-constexpr char kUnnamed[] = "\xce\xb4\xc3\xfc\xc3\xfb\xb5\xc0\xc2\xb7";
-
 using Lines = BindEnv;
 
 // A detail line of the mesh's (single) detail part.

@@ -1,0 +1,424 @@
+// Bidirectional search of one leg: loading the end meshes, the same-road and direct-reach cases,
+// seeding both ends, the level search and climbing to the coarser levels through up-nodes.
+#include <cstdlib>
+
+#include "geometry.h"
+#include "pub_error.h"
+#include "route_search.h"
+#include "sys_param.h"
+
+using namespace kqroute::fmt;
+
+RoutePointInfo* m_pstBRoadinfo;
+RoutePointInfo* m_pstERoadinfo;
+uint32_t g_ulSettled[2];
+
+namespace {
+
+constexpr uint32_t kErrStartMesh = 0x3000017;
+constexpr uint32_t kErrStartRoad = 0x3000018;
+constexpr uint32_t kErrStartDeadEnd = 0x3000019;
+constexpr uint32_t kErrDestMesh = 0x300001a;
+constexpr uint32_t kErrDestRoad = 0x300001b;
+constexpr uint32_t kErrDestUnreachable = 0x300001c;
+constexpr uint32_t kErrNoChain = 0x300001e;
+constexpr uint32_t kErrNoRoute = 0x3000020;
+constexpr uint32_t kErrSamePoint = 0x3000024;
+
+int HeadingDegrees(const uint8_t* r) { return Get16(r + kRoadOffHeading) % 360; }
+
+int Fail(uint32_t word) {
+  kqnav::SetError(m_bRouteNoMem ? kRouteErrMem : word);
+  Route_FreeMeshInfo();
+  return 0;
+}
+
+int HandOut(RouteLinkNode* chain, RouteLinkNode** out) {
+  Route_FreeMeshInfo();
+  if (m_bRouteNoMem) {
+    kqnav::SetError(kRouteErrMem);
+    return 0;
+  }
+  *out = chain;
+  return chain != nullptr ? 1 : 0;
+}
+
+// The road and node of a point lie inside its mesh.
+bool PointFits(const RouteMesh& m, const SearchPoint& p) {
+  return p.usRoad > 0 && p.usRoad < m.head.usCount[kRoad] && Route_Road(m, p.usRoad) != nullptr &&
+         (p.usNode == 0xFFFF || p.usNode < m.head.usCount[kNode]);
+}
+
+uint32_t Quota(int level, int s) { return g_stRouteParam.ulQuota[level + 2 * s]; }
+
+uint32_t RoadsOfLevel(int level, int fromMesh) {
+  uint32_t n = 0;
+  const RouteLevel& lv = g_stLevelInfo[level];
+  for (int i = fromMesh; i < lv.usCount; ++i) n += lv.pMeshes[i].head.usCount[kRoad];
+  return n;
+}
+
+// Seeds level L from the up-node entries of one direction on level L - 1.
+bool SeedFromUpNodes(int level, int dir) {
+  const UpNode* tab = dir == 0 ? m_stBUpNode[level - 1] : m_stEUpNode[level - 1];
+  const int n = dir == 0 ? m_ucBUpNodeNum[level - 1] : m_ucEUpNodeNum[level - 1];
+  uint32_t lastMesh = 0;
+  uint16_t lastPos = 0xFFFF;
+  for (int i = 0; tab != nullptr && i < n; ++i) {
+    if (dir == 1 && g_ucFindRoute) break;  // the 20th meeting was evaluated
+    const UpNode& u = tab[i];
+    uint16_t pos = 0xFFFF;
+    if (lastPos != 0xFFFF && u.ulUpMesh == lastMesh) {
+      pos = lastPos;
+    } else {
+      const RouteLevel& lv = g_stLevelInfo[level];
+      for (uint16_t k = 0; k < lv.usCount; ++k)
+        if (lv.pMeshes[k].head.ulMeshNo == u.ulUpMesh) {
+          pos = k;
+          break;
+        }
+      if (pos == 0xFFFF) pos = Route_LoadMeshData(level, u.ulUpMesh, dir);
+      if (pos == 0xFFFF) return false;
+      lastMesh = u.ulUpMesh;
+      lastPos = pos;
+    }
+    SearchLink* e = Route_GetNewDJRoadLink();
+    if (e == nullptr) return false;
+    *e = SearchLink{static_cast<uint8_t>(dir), static_cast<uint8_t>(u.usMeshEnd & 7), static_cast<uint16_t>(0xFFFF - i),
+                    u.usUpNode, pos, u.ulCost, 0};
+    Route_GetNodeLinkInfo(e, level, 0, u.usHeading, 0, 0xFFFFFFFFu);
+    Route_DeleteDJ(e);
+  }
+  return true;
+}
+
+}  // namespace
+
+int Route_CalcUpNodeNum(const RouteMesh& m) {
+  int n = 0;
+  for (int i = 0; m.pTable[kBorder] != nullptr && i < m.head.usCount[kBorder]; ++i)
+    n += Get16(m.pTable[kBorder] + 16 * i + kBorderOffUpNode) != 0;
+  return n;
+}
+
+int Route_GetDjHead(const SearchPoint& pt, int dir, int level, int heading) {
+  RouteMesh* m = Route_Mesh(level, pt.usMeshEnd >> 3);
+  if (!Route_MeshReady(m, level, pt.usMeshEnd >> 3)) return 0;
+  const uint8_t* R = Route_Road(*m, pt.usRoad);
+  if (R == nullptr) return 0;
+  const int style = g_ucLeadStyle < kRouteStyles ? g_ucLeadStyle : 0;
+  int cls = R[kRoadOffClassRank] >> 4;
+  if (style == 4 && Get16(R + kRoadOffInside) != 0 && cls == 6) cls = 1;
+  SearchLink* e = Route_GetNewDJRoadLink();
+  if (e == nullptr) return 0;
+  const RoutePointInfo* info = dir == 0 ? m_pstBRoadinfo : m_pstERoadinfo;
+  const int64_t dist = info != nullptr ? 10LL * info->lDistFromSt : 0;
+  const int64_t len = Get32(R + kRoadOffLength);
+  int64_t base;
+  int end;
+  if (pt.usNode == Get16(R + kRoadOffEnd)) {
+    end = dir == 0 ? 2 : 3;
+    base = len - dist;
+    if (base < 0) base = len;
+  } else {
+    end = dir == 0 ? 3 : 2;
+    base = dist;
+  }
+  if (base < 0) base = 0;  // a point before the road's start
+  if (base > len) base = len;
+  const double v = static_cast<double>(base) * g_dRoadPara[style * kRouteClasses + cls];
+  *e = SearchLink{static_cast<uint8_t>(dir), static_cast<uint8_t>(end), pt.usRoad, pt.usNode,
+                  static_cast<uint16_t>(pt.usMeshEnd >> 3), v >= 4294967295.0 ? 0xFFFFFFFFu : static_cast<uint32_t>(v),
+                  static_cast<uint32_t>(base)};
+  const uint8_t* node = Route_Node(*m, pt.usNode);
+  if (node != nullptr && (node[kNodeOffFlags] & kNodeBorder)) {
+    const uint16_t bi = Get16(node + kNodeOffIndex);
+    if (m->pTable[kBorder] != nullptr && bi < m->head.usCount[kBorder]) {
+      const uint8_t* b = m->pTable[kBorder] + 16 * bi;
+      if (Get16(b + kBorderOffUpNode) != 0) Route_GetUpLevelPoint(e->usRoad, e, b, level);
+    }
+  }
+  const int n = Route_GetNodeLinkInfo(e, level, pt.usRoad, heading, 0, 0xFFFFFFFFu);
+  Route_DeleteDJ(e);
+  return n;
+}
+
+int Route_DealSameRoad(uint16_t road, RouteLinkNode** out) {
+  *out = nullptr;
+  RouteMesh* m = Route_Mesh(0, g_usBMeshsub);
+  const uint8_t* R = m != nullptr ? Route_Road(*m, road) : nullptr;
+  if (R == nullptr || m_pstBRoadinfo == nullptr || m_pstERoadinfo == nullptr) return 0;
+  const RoutePointInfo& b = *m_pstBRoadinfo;
+  const RoutePointInfo& e = *m_pstERoadinfo;
+  bool destFirst;
+  if (b.nPtNo == e.nPtNo) {
+    if (b.bVtct == 0 && e.bVtct == 0) {
+      kqnav::SetError(kErrSamePoint);
+      return 1;
+    }
+    if (b.bVtct == 0) {
+      destFirst = false;
+    } else if (e.bVtct == 0) {
+      destFirst = true;
+    } else {
+      const int32_t db = PUB_CalcDistance(b.lStartLon, b.lStartLat, b.lVtctLon, b.lVtctLat);
+      const int32_t de = PUB_CalcDistance(e.lStartLon, e.lStartLat, e.lVtctLon, e.lVtctLat);
+      if (db == de) {
+        kqnav::SetError(kErrSamePoint);
+        return 1;
+      }
+      destFirst = db > de;
+    }
+  } else {
+    destFirst = b.nPtNo > e.nPtNo;
+  }
+  if (destFirst && (R[kRoadOffTravel] & kOneWay)) return 0;
+  const int64_t gap = static_cast<int64_t>(b.lDistFromSt) - e.lDistFromSt;
+  if (gap > 20 || gap < -20) {
+    auto* n = static_cast<RouteLinkNode*>(Route_GetNewElement(&m_stRoadLinkMem));
+    if (n == nullptr) {
+      m_bRouteNoMem = true;
+      return 1;
+    }
+    n->ulCode = Get32(R + kRoadOffGuide) << 4 | (destFirst ? 1u : 0u);
+    n->lFurther = Get16(R + kRoadOffFurther);
+    n->pNext = nullptr;
+    *out = n;
+  } else {
+    kqnav::SetError(kErrSamePoint);
+  }
+  return 1;
+}
+
+int Route_ForbiddenTurn(uint16_t mesh, uint16_t road) {
+  SearchQueue* q = &m_stRoadHeap[0];
+  for (SearchLink* e = Route_FirstDj(q); e != nullptr; e = Route_NextDj(q)) {
+    if (e->usRoad != road || e->usMesh != mesh) continue;
+    Route_RemoveCurrentDj(q);
+    const int64_t pen = static_cast<int64_t>(g_kqNEGlobal.lTurnValue) * 10;
+    e->ulCost = SatAdd(e->ulCost, static_cast<uint64_t>(pen > 0 ? pen : 0));
+    Route_DjInsert(q, e);
+    break;
+  }
+  return 1;
+}
+
+int Route_DJMesh(int level) {
+  g_ucFindRoute = 0;
+  uint32_t settledCount[2] = {0, 0};
+  int dir = 0;
+  const uint32_t quota[2] = {level <= 1 ? Quota(level, m_ucBSearch) : 0, level <= 1 ? Quota(level, m_ucESearch) : 0};
+  while (!m_bRouteNoMem) {
+    SearchLink* e = Route_DjDeleteMin(&m_stRoadHeap[dir]);
+    if (e == nullptr) break;
+    bool stop = false;
+    if (g_ucTmpRouteNum == 0 && level <= 1) {
+      const int nb = m_ucBUpNodeNum[level], ne = m_ucEUpNodeNum[level];
+      stop = (nb >= kUpNodes && ne >= kUpNodes) ||
+             (nb >= 1 && ne >= 1 && settledCount[0] >= quota[0] && settledCount[1] >= quota[1]);
+    }
+    if (g_ucTmpRouteNum > 0 && e->ulCost >= g_ulOptimalDis) stop = true;
+    if (g_ulMeetDis != 0 && e->ulCost > g_ulMeetDis) stop = true;
+    if (stop) {
+      Route_DeleteDJ(e);
+      break;
+    }
+    uint32_t& counter = dir == 0 ? g_ulBLinkNum : g_ulELinkNum;
+    if (counter > 0) --counter;
+    RouteMesh* m = Route_Mesh(level, e->usMesh);
+    const uint8_t* R = Route_MeshReady(m, level, e->usMesh) ? Route_Road(*m, e->usRoad) : nullptr;
+    if (R == nullptr) {
+      Route_DeleteDJ(e);
+      continue;
+    }
+    const bool backward = e->usNode == Get16(R + (dir == 0 ? kRoadOffStart : kRoadOffEnd));
+    const uint16_t bit = backward ? 2 : 1;
+    RoadSearchState& s = m->pState[e->usRoad];
+    if (s.usWord1 & bit) {
+      Route_DeleteDJ(e);
+      continue;
+    }
+    s.usWord1 |= bit;
+    const int heading = e->cEnd == 3 ? RouteReverseHeading(HeadingDegrees(R)) : HeadingDegrees(R);
+    ++settledCount[dir];
+    ++g_ulSettled[dir];
+    Route_GetNodeLinkInfo(e, level, e->usRoad, heading, settledCount[0], 60000);
+    Route_DeleteDJ(e);
+    if (g_ucFindRoute) break;  // the 20th meeting
+    dir = 1 - dir;
+  }
+  Route_DjFree();
+  if (g_ulOptimalDis != 0xFFFFFFFFu && !m_bRouteNoMem) {
+    g_ucTwoDirflag = g_ucOptimalTwoDir;
+    g_ucMidBerverd = g_ucOptimalBerverd;
+    g_stMidPoint = g_stOptimalPoint;
+    const int ol = g_ucOptimalLevel;
+    RouteMesh* mm = Route_Mesh(ol, g_stMidPoint.usMeshEnd >> 3);
+    if (mm != nullptr && g_stMidPoint.usRoad < mm->head.usCount[kRoad]) mm->pState[g_stMidPoint.usRoad] = g_stOptimalFrom1;
+    g_stMidFrom = g_stOptimalFrom2;
+    if (g_kqNEGlobal.cMemMode == 1 && level > 0) Route_FreeMeshData(level);
+    const int n = Route_GetRoadLinkHead(ol, &g_pstTmpSRoute);
+    g_ulOptimalDis = static_cast<uint32_t>(n);
+    if (n == 0) {
+      g_pstTmpSRoute = nullptr;
+      g_ucTmpRouteNum = 0;
+      kqnav::SetError(kErrNoChain);
+    } else {
+      g_ucFindRoute = 1;
+    }
+  }
+  return 1;
+}
+
+int Route_GetUpData(int level) {
+  if (level < 1 || level > 2) return 0;
+  if (!SeedFromUpNodes(level, 0)) return 0;
+  const uint16_t noted = g_stLevelInfo[level].usCount;
+  if (level == 1 && g_ulLineDis < 2000000) {
+    const uint32_t x = static_cast<uint32_t>(static_cast<uint64_t>(RoadsOfLevel(1, 0)) * 4 / 5);
+    uint32_t& q = g_stRouteParam.ulQuota[1 + 2 * m_ucBSearch];
+    if (q < x) q = x;
+  }
+  if (!SeedFromUpNodes(level, 1)) return 0;
+  if (m_ucESearch < m_ucBSearch && level == 1 && g_ulLineDis < 2000000) {
+    const uint32_t y = RoadsOfLevel(1, noted);
+    uint32_t& q = g_stRouteParam.ulQuota[1 + 2 * m_ucESearch];
+    if (q < y) q = y;
+  }
+  return 1;
+}
+
+int Route_DJStart(SearchPoint start, SearchPoint dest, RouteLinkNode** out) {
+  *out = nullptr;
+  const int startLevel = (g_ucCurLevel >> 2) > 2 ? 2 : g_ucCurLevel >> 2;
+  const bool replan = (g_ucCurLevel & 1) != 0;
+  const bool sameMesh = (start.ulMeshField >> 1) == (dest.ulMeshField >> 1);
+  Route_ResetVal();
+  g_ulSettled[0] = g_ulSettled[1] = 0;
+  m_bRouteNoMem = false;
+  if (!Route_InitDJMem() || !Route_DjInit()) {
+    m_bRouteNoMem = true;
+    return Fail(kRouteErrMem);
+  }
+  m_ulBMeshNo = start.ulMeshField >> 1;
+  m_ulEMeshNo = dest.ulMeshField >> 1;
+  const uint16_t bpos = Route_LoadMeshData(startLevel, m_ulBMeshNo, 0);
+  if (bpos == 0xFFFF) return Fail(kErrStartMesh);
+  RouteMesh* bm = Route_Mesh(startLevel, bpos);
+  if (!PointFits(*bm, start)) return Fail(kErrStartRoad);
+  m_ucBSearch = bm->head.usCount[kRoad] < 5000;
+  if (bm->head.usCount[kRoad] >= 5000 && g_ulLineDis >= 700000 && !Route_MakeNeighbours(0, m_ulBMeshNo)) {
+    m_bRouteNoMem = true;
+    return Fail(kRouteErrMem);
+  }
+  const uint8_t* R0 = Route_Road(*bm, start.usRoad);
+  if (m_pstBRoadinfo != nullptr) m_pstBRoadinfo->lChinaID = Get32(R0 + kRoadOffGuide);
+  const bool dirBit = (start.ulMeshField & 1) != 0;
+  const uint16_t r0s = Get16(R0 + kRoadOffStart), r0e = Get16(R0 + kRoadOffEnd);
+  const bool r0TwoWay = (R0[kRoadOffTravel] & (kOneWay | kTwoWay)) == kTwoWay;
+  const int h0 = HeadingDegrees(R0);
+  const uint32_t r0Inside = Get16(R0 + kRoadOffInside);
+  start.usNode = dirBit ? r0s : r0e;
+  const int heading = dirBit ? RouteReverseHeading(h0) : h0;
+  start.usMeshEnd = static_cast<uint16_t>(bpos << 3 | 1);
+  g_stBeginPoint = start;
+  g_usBMeshsub = bpos;
+  m_ulBInsideId = r0Inside;
+
+  uint16_t epos = bpos;
+  if (!sameMesh) {
+    epos = Route_LoadMeshData(startLevel, m_ulEMeshNo, 1);
+    if (epos == 0xFFFF) return Fail(kErrDestMesh);
+  }
+  RouteMesh* em = Route_Mesh(startLevel, epos);
+  if (!PointFits(*em, dest)) return Fail(kErrDestRoad);
+  if (!sameMesh && em->head.usCount[kRoad] >= 5000 && g_ulLineDis >= 700000 && !Route_MakeNeighbours(1, m_ulEMeshNo)) {
+    m_bRouteNoMem = true;
+    return Fail(kRouteErrMem);
+  }
+  m_ucESearch = em->head.usCount[kRoad] < 5000;
+  const uint8_t* RE = Route_Road(*em, dest.usRoad);
+  const uint16_t res = Get16(RE + kRoadOffStart), ree = Get16(RE + kRoadOffEnd);
+  const bool reTwoWay = (RE[kRoadOffTravel] & (kOneWay | kTwoWay)) == kTwoWay;
+  const int hE = HeadingDegrees(RE);
+  const uint32_t reInside = Get16(RE + kRoadOffInside);
+  dest.usNode = res;
+  dest.usMeshEnd = static_cast<uint16_t>(epos << 3 | 1);
+  g_stEndPoint = dest;
+  if (m_pstERoadinfo != nullptr) m_pstERoadinfo->lChinaID = Get32(RE + kRoadOffGuide);
+
+  if (sameMesh && start.usRoad == dest.usRoad) {
+    RouteLinkNode* chain = nullptr;
+    if (Route_DealSameRoad(start.usRoad, &chain)) return HandOut(chain, out);
+  }
+  g_usEMeshsub = epos;
+  m_ulEInsideId = reInside;
+
+  const int n1 = Route_GetDjHead(g_stBeginPoint, 0, startLevel, heading);
+  if (!replan && start.usOrigin != 0 && r0TwoWay) {
+    SearchPoint other = g_stBeginPoint;
+    other.usNode = dirBit ? r0e : r0s;
+    const int h2 = dirBit ? h0 : RouteReverseHeading(h0);
+    if (n1 == 0) {
+      if (Route_GetDjHead(other, 0, startLevel, h2) == 0) return Fail(kErrStartDeadEnd);
+      g_stBeginPoint.usNode = other.usNode;
+    } else {
+      Route_GetDjHead(other, 0, startLevel, h2);
+    }
+  }
+  if (m_bRouteNoMem) return Fail(kRouteErrMem);
+
+  // The destination road reached straight from the start road.
+  SearchQueue* q0 = &m_stRoadHeap[0];
+  for (SearchLink* e = Route_FirstDj(q0); e != nullptr; e = Route_NextDj(q0)) {
+    if (e->usRoad != dest.usRoad || e->usMesh != epos || e->ulCost >= g_stRouteParam.ulBanPenalty) continue;
+    RouteLinkNode* chain = nullptr;
+    if (Route_GetRoadIDList(g_stBeginPoint, g_stEndPoint, 0, startLevel, &chain, 1) <= 0) {
+      chain = nullptr;
+      kqnav::SetError(kErrNoChain);
+    }
+    return HandOut(chain, out);
+  }
+
+  if (replan && g_ulLineDis > g_stRouteParam.ulReplanDist) Route_ForbiddenTurn(bpos, start.usRoad);
+
+  int ne = Route_GetDjHead(g_stEndPoint, 1, startLevel, hE);
+  if (!g_ucFindRoute) {
+    if (ne == 0 || reTwoWay) {
+      SearchPoint other = g_stEndPoint;
+      other.usNode = ree;
+      ne += Route_GetDjHead(other, 1, startLevel, RouteReverseHeading(hE));
+    }
+    if (ne == 0) return Fail(kErrDestUnreachable);
+  }
+  if (m_bRouteNoMem) return Fail(kRouteErrMem);
+
+  RouteLinkNode* chain = nullptr;
+  if (g_ucFindRoute) {
+    if (Route_GetRoadLinkHead(startLevel, &chain) == 0) {
+      chain = nullptr;
+      kqnav::SetError(kErrNoChain);
+    }
+  }
+  if (chain != nullptr) return HandOut(chain, out);
+
+  for (int level = startLevel; level <= 2 && !m_bRouteNoMem; ++level) {
+    if (level > startLevel) {
+      g_ulBLinkNum = g_ulELinkNum = 0;
+      if (!Route_DjInit() || !Route_GetUpData(level)) break;
+    }
+    Route_DJMesh(level);
+    if (level == 2 || g_pstTmpSRoute != nullptr) break;
+    if (m_ucBUpNodeNum[level] == 0 || m_ucEUpNodeNum[level] == 0) break;
+    Route_FreeMeshData(level);
+  }
+  if (m_bRouteNoMem) return Fail(kRouteErrMem);
+  if (g_ucTmpRouteNum == 0) {
+    kqnav::SetError(kErrNoRoute);
+  } else {
+    chain = g_pstTmpSRoute;
+  }
+  g_pstTmpSRoute = nullptr;
+  g_ucTmpRouteNum = 0;
+  return HandOut(chain, out);
+}

@@ -1,0 +1,497 @@
+// Road expansion: the roads a settled element's node leads to, their costs, turn bans, avoided
+// kinds and pruning, the meetings of the two search directions and the up-nodes.
+#include <algorithm>
+#include <cstring>
+
+#include "nav_modules.h"
+#include "route_search.h"
+#include "sys_param.h"
+
+using namespace kqroute::fmt;
+
+uint8_t g_ucFindRoute, g_ucMidBerverd, g_ucTwoDirflag, g_ucTmpRouteNum;
+SearchPoint g_stMidPoint, g_stBeginPoint, g_stEndPoint, g_stTempPoint, g_stOptimalPoint;
+RoadSearchState g_stMidFrom, g_stBakFrom, g_stOptimalFrom1, g_stOptimalFrom2;
+uint32_t g_ulMeetWeight, g_ulOptimalDis, g_ulMeetDis, g_ulBLinkNum, g_ulELinkNum;
+uint8_t g_ucOptimalLevel, g_ucOptimalTwoDir, g_ucOptimalBerverd;
+uint16_t g_usBMeshsub, g_usEMeshsub;
+uint32_t m_ulBInsideId, m_ulEInsideId, m_ulBMeshNo, m_ulEMeshNo;
+uint8_t m_ucBSearch, m_ucESearch;
+
+namespace {
+
+
+const uint8_t* TableEntry(const RouteMesh& m, int t, uint32_t i) {
+  return m.pTable[t] != nullptr && i < m.head.usCount[t] ? m.pTable[t] + static_cast<size_t>(i) * kElemSize[t]
+                                                          : nullptr;
+}
+// A run of n entries from index i lies inside the table.
+bool RunFits(const RouteMesh& m, int t, uint32_t i, uint32_t n) {
+  return n == 0 || (m.pTable[t] != nullptr && i + n <= m.head.usCount[t]);
+}
+
+int Kind(const uint8_t* r) { return r[kRoadOffKind] & 7; }
+int Class(const uint8_t* r) { return r[kRoadOffClassRank] >> 4; }
+int Rank(const uint8_t* r) { return r[kRoadOffClassRank] & 0xF; }
+uint16_t Inside(const uint8_t* r) { return Get16(r + kRoadOffInside); }
+uint32_t Length(const uint8_t* r) { return Get32(r + kRoadOffLength); }
+int Heading(const uint8_t* r) { return Get16(r + kRoadOffHeading); }
+bool GroupOne(int cls) { return cls == 0 || cls == 6 || cls >= 12; }
+
+
+// Road of e in e's mesh, or none (seeds of a higher level carry dummy road numbers).
+const uint8_t* RoadOfElement(const SearchLink* e, int level) {
+  const RouteMesh* m = Route_Mesh(level, e->usMesh);
+  return m == nullptr ? nullptr : Route_Road(*m, e->usRoad);
+}
+
+// length * factor truncated toward zero, kept within u32.
+uint32_t Scaled(uint64_t length, double f) {
+  const double v = static_cast<double>(length) * f;
+  if (!(v > 0)) return 0;
+  return v >= 4294967295.0 ? 0xFFFFFFFFu : static_cast<uint32_t>(v);
+}
+
+uint32_t QuotaOf(int level, int s) { return g_stRouteParam.ulQuota[level + 2 * s]; }
+
+}  // namespace
+
+const uint8_t* Route_Road(const RouteMesh& m, uint32_t r) { return TableEntry(m, kRoad, r); }
+const uint8_t* Route_Node(const RouteMesh& m, uint32_t n) { return TableEntry(m, kNode, n); }
+
+uint32_t Route_Identity(const RouteMesh& m, uint32_t v, bool cross) {
+  const uint8_t* n = Route_Node(m, v);
+  if (n == nullptr) return kNoIdentity;
+  const bool isCross = (n[kNodeOffFlags] & kNodeCross) != 0;
+  if (cross) return isCross ? Get16(n + kNodeOffIndex) : 0;
+  return isCross ? 0 : v;
+}
+
+int Route_CheckAvoid(const uint8_t* road) {
+  const uint32_t m = static_cast<uint32_t>(g_kqNEGlobal.lAvoidPlanValue);
+  if ((m & 0xF) == 0 || road == nullptr) return 0;
+  switch (Kind(road)) {
+    case 1: return m & 1;
+    case 2: return m & 2;
+    case 3: return m & 4;
+    case 4: return m & 8;
+    default: return 0;
+  }
+}
+
+int Route_CheckLimit2(uint16_t from, uint16_t to, const uint8_t* timed, const uint8_t* bans, int nTimed, int nBans,
+                      int dir) {
+  const uint16_t a = dir == 0 ? from : to, b = dir == 0 ? to : from;
+  for (int i = 0; bans != nullptr && i < nBans; ++i)
+    if (Get16(bans + 4 * i) == a && Get16(bans + 4 * i + 2) == b) return 1;
+  for (int i = 0; timed != nullptr && i < nTimed; ++i) {
+    const uint8_t* t = timed + 16 * i;
+    if (Get16(t) != a || Get16(t + 2) != b) continue;
+    const int windows = std::min<int>(t[kTimedOffWindows], kMaxWindows);
+    for (int w = 0; w < windows; ++w) {
+      const uint16_t win = Get16(t + kTimedOffWindow0 + 2 * w);
+      const int first = win & 0xFF, num = win >> 8;
+      if (first <= g_ucTime && g_ucTime < first + num) return 1;
+    }
+  }
+  return 0;
+}
+
+int Route_InsertDJLink(uint16_t node, uint32_t cost, uint16_t road, uint16_t mesh, int dir, int end, int /*level*/,
+                       uint32_t length) {
+  SearchLink* e = Route_GetNewDJRoadLink();
+  if (e == nullptr) {
+    m_bRouteNoMem = true;
+    return 0;
+  }
+  *e = SearchLink{static_cast<uint8_t>(dir), static_cast<uint8_t>(end), road, node, mesh, cost, length};
+  Route_DjInsert(&m_stRoadHeap[dir], e);
+  ++(dir == 0 ? g_ulBLinkNum : g_ulELinkNum);
+  return 1;
+}
+
+int Route_GetUpLevelPoint(uint16_t road, const SearchLink* e, const uint8_t* border, int level) {
+  if (level < 0 || level > 1) return 0;
+  UpNode* tab = e->cDir == 0 ? m_stBUpNode[level] : m_stEUpNode[level];
+  uint8_t& n = e->cDir == 0 ? m_ucBUpNodeNum[level] : m_ucEUpNodeNum[level];
+  if (tab == nullptr || n >= kUpNodes) return 0;
+  const uint16_t upNode = Get16(border + kBorderOffUpNode);
+  const uint32_t upMesh = Get32(border + kBorderOffUpMesh);
+  for (int i = 0; i < n; ++i)
+    if (tab[i].usUpNode == upNode && tab[i].ulUpMesh == upMesh) return 0;
+  const uint8_t* r = RoadOfElement(e, level);
+  int heading = r != nullptr ? Heading(r) % 360 : 0;
+  if (e->cEnd == 3) heading = RouteReverseHeading(heading);
+  tab[n++] = UpNode{static_cast<uint16_t>(heading), static_cast<uint16_t>(e->usMesh << 3 | e->cEnd), road, upNode,
+                    upMesh, e->ulCost, 0};
+  return 1;
+}
+
+int Route_GetBestRoute(SearchLink* e, int level) {
+  RouteMesh* mm = Route_Mesh(level, g_stMidPoint.usMeshEnd >> 3);
+  RoadSearchState* s = mm != nullptr && g_stMidPoint.usRoad < mm->head.usCount[kRoad] ? &mm->pState[g_stMidPoint.usRoad]
+                                                                                       : nullptr;
+  if (g_stBakFrom.ulCost != 0) {
+    uint32_t cand = SatAdd(SatAdd(g_stBakFrom.ulCost, e->ulCost), g_ulMeetWeight);
+    ++g_ucTmpRouteNum;
+    const uint8_t* mid = mm != nullptr ? Route_Road(*mm, g_stMidPoint.usRoad) : nullptr;
+    const uint8_t* er = RoadOfElement(e, level);
+    if (mid != nullptr && er != nullptr) {
+      const uint16_t in = Inside(mid);
+      if (in != 0 && in != m_ulBInsideId && in != m_ulEInsideId && in == Inside(er) && cand >= 1000000) cand -= 1000000;
+    }
+    if (cand < g_ulOptimalDis) {
+      g_ulOptimalDis = cand;
+      g_ucOptimalLevel = static_cast<uint8_t>(level);
+      g_ucOptimalTwoDir = g_ucTwoDirflag;
+      g_ucOptimalBerverd = g_ucMidBerverd;
+      g_stOptimalFrom1 = s != nullptr ? *s : RoadSearchState{};
+      g_stOptimalFrom2 = g_stMidFrom;
+      g_stOptimalPoint = g_stMidPoint;
+    }
+  }
+  if (s != nullptr && (g_stBakFrom.usFwdPred != 0 || g_stBakFrom.usBwdPred != 0)) *s = g_stBakFrom;
+  if (g_ucTmpRouteNum < kRouteMaxMeetings) {
+    g_ucFindRoute = 0;
+    return 0;
+  }
+  return 1;
+}
+
+int Route_ScanNewRoad(SearchLink* e, uint16_t q, uint32_t ident, uint16_t p, int level, bool cross, int heading,
+                      uint32_t flags, uint32_t penalty) {
+  RouteMesh* rm = Route_Mesh(level, p);
+  const uint8_t* R = rm != nullptr ? Route_Road(*rm, q) : nullptr;
+  if (R == nullptr || q == 0) return 0;
+  const uint8_t travel = R[kRoadOffTravel];
+  if ((travel & (kOneWay | kTwoWay)) == 0) return 0;
+  const RouteParam& P = g_stRouteParam;
+  const int dir = e->cDir;
+  const int style = g_ucLeadStyle < kRouteStyles ? g_ucLeadStyle : 0;
+  RoadSearchState* S = &rm->pState[q];
+  RoadSearchState saved = *S;
+  const int reach = S->usWord2 & 3;
+  const bool marked = (S->usWord2 & 4) != 0;
+  const uint32_t banned = flags & 1;
+  const bool hasPred = S->usFwdPred != 0 || S->usBwdPred != 0;
+  if (hasPred && reach == dir && !marked && banned) return 0;
+  RoadSearchState* T = S;
+  if (hasPred && reach != dir) {
+    g_ucFindRoute = 1;
+    g_ucMidBerverd = static_cast<uint8_t>(dir);
+    g_ucTwoDirflag = S->usFwdPred != 0 && S->usBwdPred == 0 ? 2 : (S->usFwdPred == 0 && S->usBwdPred != 0 ? 3 : 0);
+    g_stMidPoint = SearchPoint{};
+    g_stMidPoint.usRoad = q;
+    g_stMidPoint.usMeshEnd = static_cast<uint16_t>(p << 3 | 1);
+    g_stMidPoint.ulMeshField = rm->head.ulMeshNo;
+    g_stMidFrom = RoadSearchState{};
+    g_stBakFrom = *S;
+    if (dir == 0) {
+      g_stMidFrom = *S;
+      *S = RoadSearchState{};
+    } else {
+      T = &g_stMidFrom;
+    }
+  }
+  auto undo = [&] {
+    if (g_ucFindRoute) {
+      *T = saved;
+      g_ucFindRoute = 0;
+    }
+  };
+  const uint32_t settled = T->usWord1 & 7;
+  int end = 2;
+  uint32_t extra = 0;
+  bool isNew = false;
+  const uint16_t rs = Get16(R + kRoadOffStart), re = Get16(R + kRoadOffEnd);
+  const uint16_t entry = dir == 0 ? rs : re;
+  uint16_t exit = 0;
+  auto recordFwd = [&] {
+    RoadSearchState* w = T->usFwdPred == 0 ? T : &saved;
+    isNew = w == T;
+    w->usFwdPred = e->usRoad;
+    w->usWord1 = static_cast<uint16_t>(e->usMesh << 3 | settled);
+    w->usWord2 = static_cast<uint16_t>((w->usWord2 & ~7u) | dir | banned << 2);
+  };
+  auto recordBwd = [&] {
+    RoadSearchState* w = T->usBwdPred == 0 ? T : &saved;
+    isNew = w == T;
+    w->usBwdPred = e->usRoad;
+    w->usWord2 = static_cast<uint16_t>(e->usMesh << 3 | dir | banned << 2);
+  };
+  if (travel & kOneWay) {
+    if (Route_Identity(*rm, entry, cross) != ident) {
+      undo();
+      return 0;
+    }
+    if (settled == 1) return 0;
+    extra = cross && entry != e->usNode ? P.usCrossExtra : 0;
+    exit = dir == 0 ? re : rs;
+    recordFwd();
+  } else {
+    if (settled == 3) return 0;
+    if (Route_Identity(*rm, entry, cross) == ident) {
+      if (settled == 1) return 0;
+      extra = cross && entry != e->usNode ? P.usCrossExtra : 0;
+      exit = dir == 0 ? re : rs;
+      recordFwd();
+    } else {
+      const uint16_t entry2 = dir == 0 ? re : rs;
+      if (Route_Identity(*rm, entry2, cross) != ident) {
+        undo();
+        return 0;
+      }
+      if (settled == 2) return 0;
+      extra = cross && entry2 != e->usNode ? P.usCrossExtra : 0;
+      exit = dir == 0 ? rs : re;
+      recordBwd();
+      end = 3;
+    }
+  }
+  const int d = end == 2 ? Heading(R) : RouteReverseHeading(Heading(R));
+  int turn = dir == 0 ? heading - d : d - heading;
+  if (turn < 0) turn += 360;
+  bool delay = (flags & 0x100) != 0 && style <= 2 && (turn < 51 || turn > 129);
+
+  const uint8_t* ER = RoadOfElement(e, level);  // e's road, when it is a road of e's mesh
+  const int avoidNew = Route_CheckAvoid(R);
+  const int avoidFrom = avoidNew != 0 && ER != nullptr ? Route_CheckAvoid(ER) : 0;
+  int cls = Class(R);
+  uint64_t pen = 0;
+  double adj = 0.0;
+  const int kind = Kind(R);
+  const int eKind = ER != nullptr ? Kind(ER) : 0;
+  const uint32_t len = Length(R);
+  if (style == 4) {
+    if (Inside(R) != 0 && cls == 6) cls = 1;
+  } else {
+    if (kind == 1) {
+      if (style <= 2) {
+        adj = 1.5;
+        if (dir == 0 && eKind != 1) pen += 150000;
+      }
+    } else {
+      if (dir == 1 && style <= 2 && eKind == 1) pen += 150000;
+      if ((R[kRoadOffForm] >> 4) == 1) {
+        adj = static_cast<double>(0.05f);
+        if (cls == 8 && len < 20000) {
+          const int width = R[kRoadOffWidth];
+          if (width >= 4) adj = static_cast<double>(0.2f);
+          else adj = (travel & kOneWay) ? static_cast<double>(0.1f) : 1.5;
+        }
+      }
+    }
+    if (style <= 2) {
+      const int width = R[kRoadOffWidth];
+      const int lanes = (travel & kOneWay) ? width : width / 2;
+      if (cls == 2 && lanes >= 12) adj += static_cast<double>(-0.3f);
+      else if (cls == 2 && lanes >= 9) adj += static_cast<double>(-0.2f);
+      else if ((cls == 3 || cls == 8) && lanes >= 9) adj += -0.5;
+      else if (cls == 7 && lanes >= 12) adj += static_cast<double>(-0.2f);
+      else if (cls == 7 && lanes >= 9) adj += static_cast<double>(-0.1f);
+      if (cls != 0) {
+        if (turn >= 160 && turn <= 310) {
+          pen += P.usTurnBack;
+          if (q == e->usRoad && p == e->usMesh) pen += P.usTurnBack;
+        } else if (turn >= 50 && turn <= 130) {
+          pen += P.ulTurnPenalty;
+        }
+      }
+      if (dir == 0 && (kind == 2 || kind == 3) && eKind != kind) pen += 5000;
+      if (dir == 1 && (eKind == 2 || eKind == 3) && eKind != kind) pen += 5000;
+    }
+    if (ER != nullptr) {
+      const bool g1 = GroupOne(cls), eg1 = GroupOne(Class(ER));
+      if ((dir == 0 && g1 && !eg1) || (dir == 1 && !g1 && eg1)) pen += style == 3 ? 1000 : 10000;
+    }
+  }
+  if (delay) pen += P.ulTurnPenalty;
+  const double f = g_dRoadPara[style * kRouteClasses + cls] + adj;
+
+  if (g_ucFindRoute) {
+    const uint32_t mix = banned << 2 | (marked ? 1 : 0);
+    g_ulMeetWeight = static_cast<uint32_t>(std::min<uint64_t>(pen, 0xFFFFFFFFu));
+    const bool sameEnd = end == g_ucTwoDirflag;
+    if (sameEnd) g_ucTwoDirflag = 0;
+    g_stMidPoint.usNode = exit;
+    g_stMidPoint.usMeshEnd = static_cast<uint16_t>((g_stMidPoint.usMeshEnd & ~7u) | end);
+    if (e->ulCost > P.ulBanPenalty || mix == 0) {
+      // Only lower the cost by what it holds: an unsigned cost must not wrap.
+      if (avoidNew != 0 && avoidNew == avoidFrom && e->ulCost >= P.ulBanPenalty) e->ulCost -= P.ulBanPenalty;
+      if (sameEnd) {
+        g_ulMeetWeight = SatAdd(g_ulMeetWeight, Scaled(extra, f));
+      } else {
+        g_ulMeetWeight = SatAdd(g_ulMeetWeight, Scaled(static_cast<uint64_t>(len) + extra, f));
+        if (style != 4) g_ulMeetWeight = SatAdd(g_ulMeetWeight, static_cast<uint64_t>(P.usTurnBack) + 2000);
+      }
+      return 1;
+    }
+    g_ulMeetWeight = SatAdd(g_ulMeetWeight, P.ulBanPenalty);
+    if (g_ulMeetDis == 0)
+      g_ulMeetDis = g_ulLineDis < 2ull * P.ulBanLimit ? SatAdd(0, 6ull * P.ulBanLimit) : SatAdd(e->ulCost, P.ulBanLimit);
+    if (banned) return 1;
+    if (dir == 0) {
+      const uint32_t c = g_stBakFrom.ulCost;
+      g_stBakFrom = RoadSearchState{};
+      g_stBakFrom.ulCost = c;
+    } else {
+      g_stBakFrom = g_stMidFrom;
+    }
+  }
+
+  uint32_t c = SatAdd(e->ulCost, Scaled(static_cast<uint64_t>(len) + extra, f));
+  if (banned) c = SatAdd(c, P.ulBanPenalty);
+  if (avoidNew != 0 && avoidNew != avoidFrom) c = SatAdd(c, P.ulBanPenalty);
+  c = SatAdd(c, pen);
+  c = SatAdd(c, penalty);
+  const uint32_t first = Get32(R + kRoadOffGuide);
+  const uint64_t last = static_cast<uint64_t>(first) + Get16(R + kRoadOffFurther);
+  for (int i = 0; g_pstAvoidInfo != nullptr && i < g_iAvoidInfo; ++i) {
+    const int64_t id = g_pstAvoidInfo[i].lChinaRoadID;
+    if (id >= first && static_cast<uint64_t>(id) <= last) {
+      const int64_t v = static_cast<int64_t>(g_kqNEGlobal.lReplanDistance) * 10 * (level + 1);
+      c = SatAdd(c, static_cast<uint64_t>(std::max<int64_t>(v, 0)));
+      break;
+    }
+  }
+  for (int32_t i = 0; g_pstEventSDT != nullptr && i < g_lIdCnt; ++i)
+    if (g_pstEventSDT[i].ulRoadId >= first && g_pstEventSDT[i].ulRoadId <= last) c = SatAdd(c, 50000);
+  if ((g_ucCurLevel & 1) && (dir == 0 || e->ulCost > 70000) && turn >= 160 && turn <= 230)
+    c = SatAdd(c, static_cast<uint64_t>(std::max<int64_t>(static_cast<int64_t>(g_kqNEGlobal.lTurnValue) * 10, 0)));
+
+  if (isNew || c < T->ulCost) {
+    Route_InsertDJLink(exit, c, q, p, dir, end, level, SatAdd(e->ulLength, len));
+    if (!isNew) *T = saved;
+    if (marked && !banned) {
+      if (end == 2) {
+        if ((T->usWord1 & 2) == 0) {
+          T->usWord2 &= 3;
+          T->usBwdPred = 0;
+        }
+      } else if ((T->usWord1 & 1) == 0) {
+        T->usWord1 = 0;
+        T->usFwdPred = 0;
+        T->usWord2 &= static_cast<uint16_t>(~4u);
+      }
+    }
+    if (T->ulCost == 0 || T->ulCost > c) T->ulCost = c;
+  }
+  return 1;
+}
+
+int Route_GetNodeLinkInfo(SearchLink* e, int level, uint16_t fromRoad, int heading, uint32_t settled,
+                          uint32_t lengthLimit) {
+  RouteMesh* m = Route_Mesh(level, e->usMesh);
+  if (!Route_MeshReady(m, level, e->usMesh)) return 0;
+  const uint8_t* node = Route_Node(*m, e->usNode);
+  if (node == nullptr) return 0;
+  const uint16_t nRoad = m->head.usCount[kRoad];
+  bool fromKind5 = false;
+  uint32_t fromInside = 0;
+  if (fromRoad > 0 && fromRoad < nRoad) {
+    const uint8_t* fr = Route_Road(*m, fromRoad);
+    fromKind5 = Kind(fr) == 5;
+    fromInside = Inside(fr);
+  }
+  const uint8_t nodeFlags = node[kNodeOffFlags];
+  const uint32_t delay = (nodeFlags & kNodeDelay) ? 0x100 : 0;
+  const uint8_t *list = nullptr, *timed = nullptr, *bans = nullptr;
+  int nList = 0, nTimed = 0, nBans = 0;
+  uint32_t ident;
+  bool cross = false, crossed = false;
+  uint16_t p = e->usMesh, single = 0;
+  const uint8_t* counts = node;
+  if (nodeFlags & kNodeBorder) {
+    const uint8_t* b = TableEntry(*m, kBorder, Get16(node + kNodeOffIndex));
+    if (b == nullptr) return 0;
+    if (Get16(b + kBorderOffUpNode) != 0 && level <= 1 && e->usRoad < nRoad)
+      Route_GetUpLevelPoint(e->usRoad, e, b, level);
+    const uint32_t nb = Get32(b + kBorderOffMesh);
+    const uint16_t bNode = Get16(b + kBorderOffNode);
+    uint16_t pos = Route_FindMesh(level, nb);
+    if (pos == 0xFFFF) {
+      if (level == 0) {
+        if (!Route_IsNeedLoad(nb, e->cDir)) return 0;
+        pos = Route_LoadMeshData(0, nb, e->cDir | 0x100);
+      } else {
+        pos = Route_LoadMeshData(level, nb, e->cDir);
+      }
+      if (pos == 0xFFFF) return 0;
+    }
+    RouteMesh* nm = Route_Mesh(level, pos);  // the mesh array may have moved
+    if (!Route_MeshReady(nm, level, pos)) return 0;
+    const uint8_t* nn = Route_Node(*nm, bNode);
+    if (nn == nullptr || !(nn[kNodeOffFlags] & kNodeBorder)) return 0;
+    const uint8_t* nbb = TableEntry(*nm, kBorder, Get16(nn + kNodeOffIndex));
+    if (nbb == nullptr) return 0;
+    single = Get16(nbb + kBorderOffRoad);
+    ident = bNode;
+    p = pos;
+    crossed = true;
+    nList = 1;
+  } else {
+    uint16_t listIdx, timedIdx, banIdx;
+    if (nodeFlags & kNodeCross) {
+      const uint16_t ci = Get16(node + kNodeOffIndex);
+      counts = TableEntry(*m, kCross, ci);
+      if (counts == nullptr) return 0;
+      ident = ci;
+      cross = true;
+      nBans = counts[1];
+    } else {
+      ident = e->usNode;
+      nBans = nodeFlags & 0x1F;
+    }
+    nList = counts[kNodeOffCounts] & 0xF;
+    nTimed = counts[kNodeOffCounts] >> 4;
+    listIdx = Get16(counts + kNodeOffIndex);
+    timedIdx = Get16(counts + kNodeOffTimed);
+    banIdx = Get16(counts + kNodeOffBan);
+    // A reference outside its table makes the node a dead end.
+    if (!RunFits(*m, kRoadList, listIdx, nList) || !RunFits(*m, kTimedBan, timedIdx, nTimed) ||
+        !RunFits(*m, kBan, banIdx, nBans))
+      return 0;
+    list = nList > 0 ? TableEntry(*m, kRoadList, listIdx) : nullptr;
+    timed = nTimed > 0 ? TableEntry(*m, kTimedBan, timedIdx) : nullptr;
+    bans = nBans > 0 ? TableEntry(*m, kBan, banIdx) : nullptr;
+  }
+  int count = 0;
+  for (int i = 0; i < nList; ++i) {
+    const uint16_t q = crossed ? single : Get16(list + 2 * i);
+    RouteMesh* pm = Route_Mesh(level, p);
+    const uint8_t* Q = pm != nullptr ? Route_Road(*pm, q) : nullptr;
+    if (Q == nullptr || q == 0) continue;
+    uint32_t t = 0, fl = 0;
+    if (!crossed) {
+      if (q == e->usRoad && (Q[kRoadOffTravel] & kOneWay)) continue;
+      if (Kind(Q) == 5 && !fromKind5 && g_ucLeadStyle != 4) continue;
+      fl = delay;
+      const uint16_t nR = pm->head.usCount[kRoad];
+      if (level == 0) {
+        const uint16_t in = Inside(Q);
+        if (in != 0 && fromInside == 0 && in != m_ulBInsideId && in != m_ulEInsideId) t = 1000000;
+        if (Rank(Q) > 4 && g_ulLineDis >= 200000) {
+          if (p == g_usBMeshsub || p == g_usEMeshsub) {
+            if (!(nR < 5000 || (e->ulLength <= lengthLimit && settled <= 2000))) continue;
+          } else if (!((nR <= 2000 || e->ulLength <= static_cast<uint64_t>(lengthLimit) * 3 / 2) && settled <= 10000)) {
+            continue;
+          }
+        }
+      } else if (level == 1 && Rank(Q) > 3) {
+        if (g_ulLineDis < 2000000) {
+          const uint32_t mx = std::max(QuotaOf(1, m_ucBSearch), QuotaOf(1, m_ucESearch));
+          if (static_cast<uint64_t>(mx) * 3 / 4 < settled) t = 100000;
+        } else if ((nR > 2799 && settled > 1000) || settled > 3000) {
+          t = 100000;
+        }
+      }
+      if ((nBans + nTimed) > 0 && Route_CheckLimit2(fromRoad, q, timed, bans, nTimed, nBans, e->cDir)) {
+        if (e->ulCost > g_stRouteParam.ulBanLimit) continue;
+        fl |= 1;
+      }
+    }
+    count += Route_ScanNewRoad(e, q, ident, p, level, cross, heading, fl, t);
+    if (g_ucFindRoute && Route_GetBestRoute(e, level)) return count;
+  }
+  return count;
+}

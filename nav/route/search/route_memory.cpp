@@ -1,0 +1,365 @@
+// Route mesh cache and search memory: level records, chunk pools, the element ring, neighbour
+// lists, per-plan and per-leg set-up and release.
+#include <cstdlib>
+#include <cstring>
+
+#include "map_traffic.h"
+#include "nav_modules.h"
+#include "pub_error.h"
+#include "route_search.h"
+#include "sys_param.h"
+
+using namespace kqroute::fmt;
+
+RouteLevel g_stLevelInfo[3];
+RouteLevel g_stDataBackup[3];
+ChunkPool m_stRoadLinkMem;
+ChunkPool m_stDJRoadMem;
+DJRing m_stDJRing;
+uint32_t* m_pBMeshNo;
+uint32_t* m_pEMeshNo;
+UpNode* m_stBUpNode[2];
+UpNode* m_stEUpNode[2];
+uint8_t m_ucBUpNodeNum[2];
+uint8_t m_ucEUpNodeNum[2];
+uint16_t* m_pusDummyRoadId;
+RouteEvent* g_pstEventSDT;
+int32_t g_lIdCnt;
+AVOIDINFO* g_pstAvoidInfo;
+int g_iAvoidInfo;
+bool m_bRouteNoMem;
+uint32_t g_ulRoadsLoaded;
+
+namespace {
+
+constexpr uint32_t kErrMeshLoad = 0x3000022;
+
+void FreeLevel(RouteLevel* lv) {
+  for (int i = 0; lv->pMeshes != nullptr && i < lv->usCount; ++i) Route_FreeOneMesh(&lv->pMeshes[i]);
+  std::free(lv->pMeshes);
+  std::free(lv->ppBuckets);
+  Route_MemoryFree(&lv->keys);
+  *lv = RouteLevel{};
+}
+
+bool AddKey(RouteLevel* lv, uint32_t meshNo, uint16_t pos) {
+  auto* k = static_cast<RouteMeshKey*>(Route_GetNewElement(&lv->keys));
+  if (k == nullptr) return false;
+  RouteMeshKey*& bucket = lv->ppBuckets[meshNo & (kBuckets - 1)];
+  *k = RouteMeshKey{meshNo, pos, bucket};
+  bucket = k;
+  return true;
+}
+
+bool MakeLevel(RouteLevel* lv) {
+  Route_MemoryInit(&lv->keys, sizeof(RouteMeshKey));
+  lv->ppBuckets = static_cast<RouteMeshKey**>(std::calloc(kBuckets, sizeof(RouteMeshKey*)));
+  lv->pMeshes = static_cast<RouteMesh*>(std::calloc(20, sizeof(RouteMesh)));
+  lv->usCapacity = 20;
+  lv->usCount = 0;
+  return lv->ppBuckets != nullptr && lv->pMeshes != nullptr;
+}
+
+}  // namespace
+
+// ---- Chunk pools ----
+
+void Route_MemoryInit(ChunkPool* pool, int elemSize) {
+  *pool = ChunkPool{8, static_cast<uint8_t**>(std::calloc(8, sizeof(uint8_t*))), elemSize, 0};
+  if (pool->ppChunks == nullptr) pool->nTableSize = 0;
+}
+
+void Route_MemoryFree(ChunkPool* pool) {
+  for (int i = 0; pool->ppChunks != nullptr && i < pool->nTableSize; ++i) std::free(pool->ppChunks[i]);
+  std::free(pool->ppChunks);
+  *pool = ChunkPool{};
+}
+
+void* Route_GetNewElement(ChunkPool* pool) {
+  if (pool->nElemSize <= 0) return nullptr;
+  const uint32_t k = pool->ulHanded;
+  const uint32_t chunk = k / kChunkElems;
+  if (k % kChunkElems == 0) {
+    if (chunk >= static_cast<uint32_t>(pool->nTableSize)) {
+      auto* t = static_cast<uint8_t**>(std::realloc(pool->ppChunks, sizeof(uint8_t*) * (chunk + 1)));
+      if (t == nullptr) return nullptr;
+      pool->ppChunks = t;
+      for (uint32_t i = pool->nTableSize; i <= chunk; ++i) t[i] = nullptr;
+      pool->nTableSize = static_cast<int>(chunk + 1);
+    }
+    if (pool->ppChunks[chunk] == nullptr) {
+      pool->ppChunks[chunk] = static_cast<uint8_t*>(std::calloc(kChunkElems, pool->nElemSize));
+      if (pool->ppChunks[chunk] == nullptr) return nullptr;
+    }
+  }
+  ++pool->ulHanded;
+  return pool->ppChunks[chunk] + static_cast<size_t>(k % kChunkElems) * pool->nElemSize;
+}
+
+// ---- Search elements ----
+
+int Route_InitDJMem() {
+  Route_MemoryInit(&m_stDJRoadMem, sizeof(SearchLink));
+  m_stDJRing = DJRing{};
+  m_stDJRing.ppRing = static_cast<SearchLink**>(std::calloc(kChunkElems, sizeof(SearchLink*)));
+  if (m_stDJRing.ppRing == nullptr) return 0;
+  for (int i = 0; i < kChunkElems; ++i) {
+    m_stDJRing.ppRing[i] = static_cast<SearchLink*>(Route_GetNewElement(&m_stDJRoadMem));
+    if (m_stDJRing.ppRing[i] == nullptr) return 0;
+  }
+  m_stDJRing.ulSize = kChunkElems;
+  return 1;
+}
+
+int Route_FreeDJMem() {
+  std::free(m_stDJRing.ppRing);
+  m_stDJRing = DJRing{};
+  Route_MemoryFree(&m_stDJRoadMem);
+  return 1;
+}
+
+SearchLink* Route_GetNewDJRoadLink() {
+  DJRing& r = m_stDJRing;
+  if (r.ppRing == nullptr || r.ulSize == 0) return nullptr;
+  SearchLink* e = r.ppRing[r.ulTake];
+  r.ulTake = (r.ulTake + 1) % r.ulSize;
+  if (r.ulTake == r.ulReturn) {
+    // No free element left: add a chunk and its pointers behind the old ones.
+    const uint32_t size = r.ulSize + kChunkElems;
+    auto* ring = static_cast<SearchLink**>(std::calloc(size, sizeof(SearchLink*)));
+    if (ring == nullptr) {
+      m_bRouteNoMem = true;
+      return nullptr;
+    }
+    std::memcpy(ring, r.ppRing, sizeof(SearchLink*) * r.ulSize);
+    for (uint32_t i = r.ulSize; i < size; ++i) {
+      ring[i] = static_cast<SearchLink*>(Route_GetNewElement(&m_stDJRoadMem));
+      if (ring[i] == nullptr) {
+        std::free(ring);
+        m_bRouteNoMem = true;
+        return nullptr;
+      }
+    }
+    std::free(r.ppRing);
+    r.ppRing = ring;
+    r.ulTake = r.ulSize;
+    r.ulReturn = 0;
+    r.ulSize = size;
+  }
+  std::memset(e, 0, sizeof *e);
+  return e;
+}
+
+int Route_DeleteDJ(SearchLink* e) {
+  DJRing& r = m_stDJRing;
+  if (e == nullptr || r.ppRing == nullptr) return 1;
+  r.ppRing[r.ulReturn] = e;
+  r.ulReturn = (r.ulReturn + 1) % r.ulSize;
+  return 1;
+}
+
+// ---- Meshes ----
+
+uint16_t Route_FindMesh(int level, uint32_t meshNo) {
+  const RouteLevel& lv = g_stLevelInfo[level];
+  if (lv.ppBuckets == nullptr) return 0xFFFF;
+  for (const RouteMeshKey* k = lv.ppBuckets[meshNo & (kBuckets - 1)]; k != nullptr; k = k->pNext)
+    if (k->ulMeshNo == meshNo) return k->usPos;
+  return 0xFFFF;
+}
+
+int Route_IsNeedLoad(uint32_t meshNo, int dir) {
+  const uint32_t* list = dir == 0 ? m_pBMeshNo : m_pEMeshNo;
+  if (list == nullptr) return 1;
+  for (int i = 0; i < 8; ++i)
+    if (list[i] == meshNo) return 1;
+  return 0;
+}
+
+bool Route_MakeNeighbours(int dir, uint32_t n) {
+  uint32_t*& list = dir == 0 ? m_pBMeshNo : m_pEMeshNo;
+  std::free(list);
+  list = static_cast<uint32_t*>(std::malloc(8 * sizeof(uint32_t)));
+  if (list == nullptr) return false;
+  const int64_t c = kGridColumns;
+  const int64_t d[8] = {-c - 1, -c, -c + 1, -1, 1, c - 1, c, c + 1};
+  for (int i = 0; i < 8; ++i) list[i] = static_cast<uint32_t>(static_cast<int64_t>(n) + d[i]);
+  return true;
+}
+
+uint16_t Route_LoadMeshData(int level, uint32_t meshNo, int loadFlags) {
+  RouteLevel& lv = g_stLevelInfo[level];
+  RouteLevel& store = g_stDataBackup[level];
+  if (store.usCount > 0 && lv.pMeshes == nullptr) {
+    // Take the preload store over; its meshes get keys and fresh search states here.
+    lv = store;
+    store = RouteLevel{};
+    Route_MemoryInit(&lv.keys, sizeof(RouteMeshKey));
+    lv.ppBuckets = static_cast<RouteMeshKey**>(std::calloc(kBuckets, sizeof(RouteMeshKey*)));
+    if (lv.ppBuckets == nullptr) {
+      kqnav::SetError(kRouteErrMem);
+      m_bRouteNoMem = true;
+      return 0xFFFF;
+    }
+    uint16_t found = 0xFFFF;
+    for (uint16_t i = 0; i < lv.usCount; ++i) {
+      RouteMesh& m = lv.pMeshes[i];
+      if (m.head.ulMeshNo == meshNo) found = i;
+      if (m.pState == nullptr)
+        m.pState = static_cast<RoadSearchState*>(std::calloc(m.head.usCount[kRoad] + 1, sizeof(RoadSearchState)));
+      else
+        std::memset(m.pState, 0, sizeof(RoadSearchState) * m.head.usCount[kRoad]);
+      if (m.pState == nullptr || !AddKey(&lv, m.head.ulMeshNo, i)) {
+        kqnav::SetError(kRouteErrMem);
+        m_bRouteNoMem = true;
+        return 0xFFFF;
+      }
+      g_ulRoadsLoaded += m.head.usCount[kRoad];
+    }
+    if (found != 0xFFFF) return found;
+  }
+  if (lv.pMeshes == nullptr && !MakeLevel(&lv)) {
+    kqnav::SetError(kRouteErrMem);
+    m_bRouteNoMem = true;
+    return 0xFFFF;
+  }
+  uint16_t pos = 0xFFFF;
+  const int first = lv.usCount;
+  const int n = Route_ReadMeshHead(level, meshNo, first, &pos, loadFlags);
+  if (n <= 0) {
+    if (g_ul32ErrorCode == kRouteErrMem) m_bRouteNoMem = true;
+    else kqnav::SetError(kErrMeshLoad);
+    return 0xFFFF;
+  }
+  for (int i = first; i < first + n; ++i) {
+    RouteMesh& m = lv.pMeshes[i];
+    m.pState = static_cast<RoadSearchState*>(std::calloc(m.head.usCount[kRoad] + 1, sizeof(RoadSearchState)));
+    if (m.pState == nullptr || !AddKey(&lv, m.head.ulMeshNo, static_cast<uint16_t>(i))) {
+      // Meshes before this one stay; this one and the rest of the block are dropped.
+      for (int j = i; j < first + n; ++j) Route_FreeOneMesh(&lv.pMeshes[j]);
+      lv.usCount = static_cast<uint16_t>(i);
+      kqnav::SetError(kRouteErrMem);
+      m_bRouteNoMem = true;
+      return 0xFFFF;
+    }
+    g_ulRoadsLoaded += m.head.usCount[kRoad];
+  }
+  lv.usCount = static_cast<uint16_t>(first + n);
+  return pos;
+}
+
+// ---- Per plan ----
+
+int Route_InitRoute() {
+  g_ulLineDis = 0;
+  Route_MemoryInit(&m_stRoadLinkMem, sizeof(RouteLinkNode));
+  for (int l = 0; l < 2; ++l) {
+    m_stBUpNode[l] = static_cast<UpNode*>(std::calloc(kUpNodes, sizeof(UpNode)));
+    m_stEUpNode[l] = static_cast<UpNode*>(std::calloc(kUpNodes, sizeof(UpNode)));
+    m_ucBUpNodeNum[l] = m_ucEUpNodeNum[l] = 0;
+  }
+  m_pusDummyRoadId = static_cast<uint16_t*>(std::malloc(kUpNodes * sizeof(uint16_t)));
+  for (int i = 0; m_pusDummyRoadId != nullptr && i < kUpNodes; ++i)
+    m_pusDummyRoadId[i] = static_cast<uint16_t>(0xFFFF - i);
+  g_pstAvoidInfo = nullptr;
+  g_iAvoidInfo = MIS_GetAllAvoidInfo(&g_pstAvoidInfo, 1);
+  if (g_pstAvoidInfo == nullptr || g_iAvoidInfo < 0) g_iAvoidInfo = 0;
+  g_lIdCnt = 0;
+  g_pstEventSDT = nullptr;
+  EventSDT* table = nullptr;
+  int32_t count = 0;
+  if (g_kqNEGlobal.cRoutePlanOption == 1 && MAP_GetEventSDT(&table, &count) == 1 && table != nullptr && count > 0) {
+    int32_t kept = 0;
+    for (int32_t i = 0; i < count; ++i) kept += table[i].lState >= 2 && table[i].lState <= 6;
+    if (kept > 0) {
+      g_pstEventSDT = static_cast<RouteEvent*>(std::malloc(sizeof(RouteEvent) * kept));
+      if (g_pstEventSDT != nullptr) {
+        for (int32_t i = 0; i < count; ++i) {
+          if (table[i].lState < 2 || table[i].lState > 6) continue;
+          g_pstEventSDT[g_lIdCnt++] = RouteEvent{table[i].ulRoadId, table[i].lState, table[i].lX, table[i].lY};
+        }
+      }
+    }
+  }
+  // Memory the plan cannot do without.
+  bool ok = m_stRoadLinkMem.ppChunks != nullptr && m_pusDummyRoadId != nullptr;
+  for (int l = 0; l < 2; ++l) ok = ok && m_stBUpNode[l] != nullptr && m_stEUpNode[l] != nullptr;
+  if (!ok) m_bRouteNoMem = true;
+  return 1;
+}
+
+int Route_FreeRoute() {
+  Route_MemoryFree(&m_stRoadLinkMem);
+  std::memset(g_pstShortRouteHead, 0, sizeof g_pstShortRouteHead);
+  for (int l = 0; l < 2; ++l) {
+    std::free(m_stBUpNode[l]);
+    std::free(m_stEUpNode[l]);
+    m_stBUpNode[l] = m_stEUpNode[l] = nullptr;
+  }
+  std::free(m_pusDummyRoadId);
+  m_pusDummyRoadId = nullptr;
+  std::free(g_pstEventSDT);
+  g_pstEventSDT = nullptr;
+  g_lIdCnt = 0;
+  return 1;
+}
+
+// ---- Per leg ----
+
+int Route_ResetVal() {
+  g_ucFindRoute = 0;
+  g_ucTmpRouteNum = 0;
+  g_ulOptimalDis = 0xFFFFFFFFu;
+  g_pstTmpSRoute = nullptr;
+  Route_ResetQuotas();
+  g_ucTwoDirflag = 0;
+  g_ucMidBerverd = 0;
+  g_ulBLinkNum = g_ulELinkNum = 0;
+  g_ulMeetDis = 0;
+  g_ulMeetWeight = 0;
+  m_pBMeshNo = m_pEMeshNo = nullptr;
+  g_stMidPoint = g_stBeginPoint = g_stEndPoint = g_stTempPoint = g_stOptimalPoint = SearchPoint{};
+  g_stMidFrom = g_stBakFrom = g_stOptimalFrom1 = g_stOptimalFrom2 = RoadSearchState{};
+  for (RouteLevel& lv : g_stLevelInfo) lv = RouteLevel{};
+  for (int l = 0; l < 2; ++l) {
+    if (m_stBUpNode[l] != nullptr) std::memset(m_stBUpNode[l], 0, kUpNodes * sizeof(UpNode));
+    if (m_stEUpNode[l] != nullptr) std::memset(m_stEUpNode[l], 0, kUpNodes * sizeof(UpNode));
+    m_ucBUpNodeNum[l] = m_ucEUpNodeNum[l] = 0;
+  }
+  g_ulRoadsLoaded = 0;
+  return 1;
+}
+
+// ---- Release ----
+
+int Route_FreeOneMesh(RouteMesh* m) {
+  std::free(m->pData);
+  std::free(m->pState);
+  *m = RouteMesh{};
+  return 1;
+}
+
+int Route_FreeMeshData(int level) {
+  RouteLevel& lv = g_stLevelInfo[level];
+  for (int i = 0; lv.pMeshes != nullptr && i < lv.usCount; ++i) {
+    std::free(lv.pMeshes[i].pData);
+    lv.pMeshes[i].pData = nullptr;
+    std::memset(lv.pMeshes[i].pTable, 0, sizeof lv.pMeshes[i].pTable);
+  }
+  return 1;
+}
+
+int Route_FreeMeshInfo() {
+  for (RouteLevel& lv : g_stLevelInfo) FreeLevel(&lv);
+  Route_DjFree();
+  Route_FreeDJMem();
+  std::free(m_pBMeshNo);
+  std::free(m_pEMeshNo);
+  m_pBMeshNo = m_pEMeshNo = nullptr;
+  return 1;
+}
+
+int Route_FreeBackupData() {
+  for (RouteLevel& lv : g_stDataBackup) FreeLevel(&lv);
+  return 1;
+}

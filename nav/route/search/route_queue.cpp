@@ -1,0 +1,339 @@
+// Search queue: a sorted front ring of up to 256 elements and behind it unsorted blocks, each
+// keyed with a lower bound of its costs, sorted only when they move into the ring.
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "route_search.h"
+
+SearchQueue m_stRoadHeap[2];
+
+namespace {
+
+struct ListBlockPool {
+  int nCapacity;
+  int nUsed;
+  SearchLink*** pppLists;
+  uint8_t* pFree;
+};
+ListBlockPool m_stRoadBlockPool;
+int* m_pRmFlags;
+
+constexpr int kRingMinimum = 6;
+
+SearchLink** Route_GetListBlock(ListBlockPool* pool) {
+  int slot = -1;
+  for (int i = 0; i < pool->nCapacity; ++i) {
+    if (pool->pFree[i]) {
+      slot = i;
+      break;
+    }
+  }
+  if (slot < 0) {
+    const int cap = std::max(pool->nCapacity * 2, 64);
+    auto* lists = static_cast<SearchLink***>(std::realloc(pool->pppLists, sizeof(SearchLink**) * cap));
+    if (lists == nullptr) return nullptr;
+    pool->pppLists = lists;
+    auto* flags = static_cast<uint8_t*>(std::realloc(pool->pFree, cap));
+    if (flags == nullptr) return nullptr;
+    pool->pFree = flags;
+    for (int i = pool->nCapacity; i < cap; ++i) {
+      lists[i] = nullptr;
+      flags[i] = 1;
+    }
+    slot = pool->nCapacity;
+    pool->nCapacity = cap;
+  }
+  if (pool->pppLists[slot] == nullptr) {
+    pool->pppLists[slot] = static_cast<SearchLink**>(std::malloc(sizeof(SearchLink*) * kListSize));
+    if (pool->pppLists[slot] == nullptr) return nullptr;
+  }
+  pool->pFree[slot] = 0;
+  ++pool->nUsed;
+  return pool->pppLists[slot];
+}
+
+void Route_ReleaseListBlock(ListBlockPool* pool, SearchLink** list) {
+  for (int i = 0; i < pool->nCapacity; ++i) {
+    if (pool->pppLists[i] == list) {
+      pool->pFree[i] = 1;
+      --pool->nUsed;
+      return;
+    }
+  }
+}
+
+bool Route_InitListBlock(QueueBlock* b) {
+  b->ulKey = 0;
+  b->nCount = 0;
+  b->ppList = Route_GetListBlock(&m_stRoadBlockPool);
+  return b->ppList != nullptr;
+}
+
+// Makes room for a block at index k.
+bool InsertBlockAt(SearchQueue* q, int k, const QueueBlock& b) {
+  if (q->nBlockCount == q->nBlockCap) {
+    const int cap = std::max(q->nBlockCap * 2, 64);
+    auto* blocks = static_cast<QueueBlock*>(std::realloc(q->pBlocks, sizeof(QueueBlock) * cap));
+    if (blocks == nullptr) return false;
+    q->pBlocks = blocks;
+    q->nBlockCap = cap;
+  }
+  std::memmove(q->pBlocks + k + 1, q->pBlocks + k, sizeof(QueueBlock) * (q->nBlockCount - k));
+  q->pBlocks[k] = b;
+  ++q->nBlockCount;
+  return true;
+}
+
+void RemoveBlockAt(SearchQueue* q, int k) {
+  std::memmove(q->pBlocks + k, q->pBlocks + k + 1, sizeof(QueueBlock) * (q->nBlockCount - k - 1));
+  --q->nBlockCount;
+}
+
+SearchLink*& RingAt(SearchQueue* q, int i) { return q->ppRing[i % kRingSize]; }
+
+// Moves all but the cheapest n ring elements into a new block 0.
+void SpillRing(SearchQueue* q) {
+  int n = q->nBlockTotal / 10;
+  if (n < 1) n = 1;
+  if (n >= kRingSize) n = 128;
+  const int moved = q->nRingCount - n;
+  if (moved <= 0) return;
+  QueueBlock b{};
+  if (!Route_InitListBlock(&b)) {
+    m_bRouteNoMem = true;
+    return;
+  }
+  for (int i = 0; i < moved; ++i) b.ppList[i] = RingAt(q, q->nHead + n + i);
+  b.nCount = moved;
+  b.ulKey = b.ppList[0]->ulCost;
+  if (!InsertBlockAt(q, 0, b)) {
+    Route_ReleaseListBlock(&m_stRoadBlockPool, b.ppList);
+    m_bRouteNoMem = true;
+    return;
+  }
+  q->nRingCount = n;
+  q->nTail = (q->nHead + n - 1) % kRingSize;
+  q->nBlockTotal += moved;
+}
+
+void SplitBlock(SearchQueue* q, int k) {
+  QueueBlock& b = q->pBlocks[k];
+  if (b.nCount < 2) return;
+  int first = -1;
+  for (int i = 1; i < b.nCount; ++i) {
+    if (b.ppList[i]->ulCost != b.ulKey) {
+      first = i;
+      break;
+    }
+  }
+  QueueBlock nb{};
+  if (!Route_InitListBlock(&nb)) {
+    m_bRouteNoMem = true;
+    return;
+  }
+  int moving = 0;
+  uint32_t a = 0;
+  if (first >= 0) {
+    a = b.ppList[first]->ulCost;
+    for (int i = 0; i < b.nCount; ++i) moving += b.ppList[i]->ulCost >= a;
+  }
+  if (first < 0 || moving == b.nCount) {
+    // Equal costs (or nothing would stay): the upper half moves under the same key.
+    nb.ulKey = b.ulKey;
+    const int half = b.nCount / 2;
+    for (int i = half; i < b.nCount; ++i) nb.ppList[nb.nCount++] = b.ppList[i];
+    b.nCount = half;
+  } else {
+    nb.ulKey = a;
+    for (int i = 0; i < b.nCount; ++i) {
+      m_pRmFlags[i] = b.ppList[i]->ulCost >= a;
+      if (m_pRmFlags[i]) nb.ppList[nb.nCount++] = b.ppList[i];
+    }
+    // The kept elements close up (a block's list is unsorted).
+    int w = 0;
+    for (int i = 0; i < b.nCount; ++i)
+      if (!m_pRmFlags[i]) b.ppList[w++] = b.ppList[i];
+    b.nCount = w;
+  }
+  if (nb.nCount == 0 || !InsertBlockAt(q, k + 1, nb)) {
+    if (nb.nCount > 0) m_bRouteNoMem = true;
+    Route_ReleaseListBlock(&m_stRoadBlockPool, nb.ppList);
+  }
+}
+
+void FreeQueue(SearchQueue* q) {
+  std::free(q->pBlocks);
+  std::free(q->ppRing);
+  *q = SearchQueue{};
+}
+
+}  // namespace
+
+int Route_DjInit() {
+  Route_DjFree();
+  for (SearchQueue& q : m_stRoadHeap) {
+    q.ppRing = static_cast<SearchLink**>(std::calloc(kRingSize, sizeof(SearchLink*)));
+    if (q.ppRing == nullptr) m_bRouteNoMem = true;
+  }
+  m_pRmFlags = static_cast<int*>(std::calloc(kListSize, sizeof(int)));
+  if (m_pRmFlags == nullptr) m_bRouteNoMem = true;
+  m_stRoadBlockPool = ListBlockPool{};
+  return m_bRouteNoMem ? 0 : 1;
+}
+
+int Route_FindBlockByLength(const SearchQueue* q, uint32_t cost) {
+  const int last = q->nBlockCount - 1;
+  if (cost >= q->pBlocks[last].ulKey) return last;
+  int lo = 0, hi = last;
+  while (hi - lo > 1) {
+    const int mid = (lo + hi) / 2;
+    if (q->pBlocks[mid].ulKey < cost) lo = mid;
+    else hi = mid;
+  }
+  return cost < q->pBlocks[hi].ulKey ? lo : hi;
+}
+
+void Route_DjInsert(SearchQueue* q, SearchLink* e) {
+  if (q->ppRing == nullptr || e == nullptr) return;
+  const uint32_t c = e->ulCost;
+  const bool toRing = q->nBlockCount > 0
+                          ? c < q->pBlocks[0].ulKey
+                          : (q->nRingCount < kRingMinimum || c < RingAt(q, q->nTail)->ulCost);
+  if (toRing) {
+    if (q->nRingCount == 0) {
+      q->nHead = q->nTail = 0;
+      q->ppRing[0] = e;
+      q->nRingCount = 1;
+    } else {
+      const int tailU = q->nHead + q->nRingCount - 1;
+      int pos;
+      if (RingAt(q, tailU)->ulCost < c) {
+        pos = tailU + 1;
+      } else {
+        int lo = q->nHead, hi = tailU;  // first position whose cost is at least c
+        while (lo < hi) {
+          const int mid = (lo + hi) / 2;
+          if (RingAt(q, mid)->ulCost < c) lo = mid + 1;
+          else hi = mid;
+        }
+        pos = lo;
+      }
+      for (int i = tailU + 1; i > pos; --i) RingAt(q, i) = RingAt(q, i - 1);
+      RingAt(q, pos) = e;
+      ++q->nRingCount;
+      q->nTail = (q->nHead + q->nRingCount - 1) % kRingSize;
+    }
+    if (q->nRingCount == kRingSize ||
+        (q->nRingCount >= kRingMinimum && q->nBlockTotal < 10 * q->nRingCount))
+      SpillRing(q);
+    return;
+  }
+  if (q->nBlockCount == 0) {
+    QueueBlock b{};
+    if (!Route_InitListBlock(&b) || !InsertBlockAt(q, 0, b)) {
+      if (b.ppList != nullptr) Route_ReleaseListBlock(&m_stRoadBlockPool, b.ppList);
+      m_bRouteNoMem = true;
+      return;
+    }
+    q->pBlocks[0].ulKey = c;
+    q->pBlocks[0].ppList[0] = e;
+    q->pBlocks[0].nCount = 1;
+    ++q->nBlockTotal;
+    return;
+  }
+  const int k = Route_FindBlockByLength(q, c);
+  QueueBlock& b = q->pBlocks[k];
+  b.ppList[b.nCount++] = e;
+  ++q->nBlockTotal;
+  if (q->nBlockTotal < 10 * b.nCount || b.nCount == kListSize) SplitBlock(q, k);
+}
+
+SearchLink* Route_DjDeleteMin(SearchQueue* q) {
+  if (q->ppRing == nullptr) return nullptr;
+  while (q->nRingCount == 0) {
+    if (q->nBlockTotal == 0 || q->nBlockCount == 0) return nullptr;
+    QueueBlock b = q->pBlocks[0];
+    std::sort(b.ppList, b.ppList + b.nCount,
+              [](const SearchLink* x, const SearchLink* y) { return x->ulCost < y->ulCost; });
+    for (int i = 0; i < b.nCount; ++i) q->ppRing[i] = b.ppList[i];
+    q->nHead = 0;
+    q->nRingCount = b.nCount;
+    q->nTail = b.nCount > 0 ? b.nCount - 1 : 0;
+    Route_ReleaseListBlock(&m_stRoadBlockPool, b.ppList);
+    RemoveBlockAt(q, 0);
+    q->nBlockTotal -= b.nCount;
+  }
+  SearchLink* e = q->ppRing[q->nHead];
+  q->nHead = (q->nHead + 1) % kRingSize;
+  --q->nRingCount;
+  return e;
+}
+
+namespace {
+
+SearchLink* AtCursor(SearchQueue* q) {
+  while (true) {
+    if (q->nCurBlock == 0) {
+      if (q->nCurIdx < q->nRingCount) return RingAt(q, q->nHead + q->nCurIdx);
+      q->nCurBlock = 1;
+      q->nCurIdx = 0;
+      continue;
+    }
+    if (q->nCurBlock > q->nBlockCount) return nullptr;
+    const QueueBlock& b = q->pBlocks[q->nCurBlock - 1];
+    if (q->nCurIdx < b.nCount) return b.ppList[q->nCurIdx];
+    ++q->nCurBlock;
+    q->nCurIdx = 0;
+  }
+}
+
+}  // namespace
+
+SearchLink* Route_FirstDj(SearchQueue* q) {
+  q->nCurBlock = 0;
+  q->nCurIdx = 0;
+  return q->ppRing == nullptr ? nullptr : AtCursor(q);
+}
+
+SearchLink* Route_NextDj(SearchQueue* q) {
+  ++q->nCurIdx;
+  return q->ppRing == nullptr ? nullptr : AtCursor(q);
+}
+
+void Route_RemoveCurrentDj(SearchQueue* q) {
+  if (q->nCurBlock == 0) {
+    if (q->nCurIdx >= q->nRingCount) return;
+    if (q->nCurIdx == 0) {
+      q->nHead = (q->nHead + 1) % kRingSize;
+    } else {
+      for (int i = q->nCurIdx; i < q->nRingCount - 1; ++i) RingAt(q, q->nHead + i) = RingAt(q, q->nHead + i + 1);
+    }
+    --q->nRingCount;
+    q->nTail = (q->nHead + q->nRingCount + kRingSize - 1) % kRingSize;
+    return;
+  }
+  const int k = q->nCurBlock - 1;
+  if (k >= q->nBlockCount) return;
+  QueueBlock& b = q->pBlocks[k];
+  if (q->nCurIdx >= b.nCount) return;
+  std::memmove(b.ppList + q->nCurIdx, b.ppList + q->nCurIdx + 1, sizeof(SearchLink*) * (b.nCount - q->nCurIdx - 1));
+  --b.nCount;
+  --q->nBlockTotal;
+  if (b.nCount == 0) {
+    Route_ReleaseListBlock(&m_stRoadBlockPool, b.ppList);
+    RemoveBlockAt(q, k);
+  }
+}
+
+int Route_QueueSize(const SearchQueue* q) { return q->nRingCount + q->nBlockTotal; }
+
+void Route_DjFree() {
+  for (SearchQueue& q : m_stRoadHeap) FreeQueue(&q);
+  std::free(m_pRmFlags);
+  m_pRmFlags = nullptr;
+  for (int i = 0; i < m_stRoadBlockPool.nCapacity; ++i) std::free(m_stRoadBlockPool.pppLists[i]);
+  std::free(m_stRoadBlockPool.pppLists);
+  std::free(m_stRoadBlockPool.pFree);
+  m_stRoadBlockPool = ListBlockPool{};
+}

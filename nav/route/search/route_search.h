@@ -1,0 +1,292 @@
+// Route search internals: mesh cache, search memory, queue, expansion, leg driver and chains.
+// Everything here is module state of the route module (hidden in the library).
+#pragma once
+#include <cstdint>
+#include <cstdio>
+
+#include "route_files.h"
+#include "route_format.h"
+
+// ---- Parameters and cost factors ----
+struct RouteParam {
+  uint32_t ulReplanDist;       // 0
+  uint16_t usCrossExtra;       // 1 low: extra length inside a complex crossing
+  uint16_t usTurnBack;         // 1 high: turn of 160 to 310 degrees
+  uint32_t ulBanPenalty;       // 2
+  uint32_t ulBanLimit;         // 3
+  uint32_t ulTurnPenalty;      // 4
+  uint32_t ulQuota[4];         // 5..8: level 0 large, level 1 large, level 0 small, level 1 small
+  uint32_t ulUnused[3];        // 9..11
+};
+constexpr int kRouteStyles = 5;
+constexpr int kRouteClasses = 16;
+extern RouteParam g_stRouteParam;
+extern double g_dRoadPara[kRouteStyles * kRouteClasses];
+extern uint8_t g_ucTime;      // half-hour slot of the day
+extern uint8_t g_ucCurLevel;  // plan flags of the current plan
+extern uint8_t g_ucLeadStyle; // route style of the current search
+extern uint32_t g_ulLineDis;  // straight-line distance of the leg, decimetres
+
+// Error word of a search that ran out of memory (route module, memory category).
+constexpr uint32_t kRouteErrMem = 0x3010000;
+// Meetings of the two search directions kept per leg.
+constexpr int kRouteMaxMeetings = 20;
+// The opposite of a heading in degrees (0..359).
+inline int RouteReverseHeading(int h) { return h < 180 ? h + 180 : h - 180; }
+
+void Route_SetDefaultParam();
+void Route_ResetQuotas();
+
+// ---- Mesh cache ----
+struct RouteMeshHead {
+  uint32_t ulMeshNo;
+  uint16_t usCount[kqroute::fmt::kTables];
+};
+
+struct RoadSearchState {
+  uint16_t usWord1;    // settled bits 0-1, forward predecessor's mesh position << 3
+  uint16_t usWord2;    // direction bits 0-1, banned bit 2, backward predecessor's mesh position << 3
+  uint16_t usFwdPred;
+  uint16_t usBwdPred;
+  uint32_t ulCost;
+};
+static_assert(sizeof(RoadSearchState) == 12);
+
+struct RouteMesh {
+  RouteMeshHead head;
+  uint8_t* pData;                                  // owned data part, none once dropped
+  const uint8_t* pTable[kqroute::fmt::kTables];    // into pData, none for empty tables
+  RoadSearchState* pState;                         // one per road, kept when the data is dropped
+};
+
+struct RouteMeshKey {
+  uint32_t ulMeshNo;
+  uint16_t usPos;
+  RouteMeshKey* pNext;
+};
+
+struct ChunkPool {
+  int nTableSize;
+  uint8_t** ppChunks;
+  int nElemSize;
+  uint32_t ulHanded;
+};
+constexpr int kChunkElems = 512;
+
+constexpr int kBuckets = 512;
+struct RouteLevel {
+  uint16_t usCount;
+  uint16_t usCapacity;
+  RouteMesh* pMeshes;
+  RouteMeshKey** ppBuckets;   // kBuckets lists
+  ChunkPool keys;
+};
+extern RouteLevel g_stLevelInfo[3];
+extern RouteLevel g_stDataBackup[3];
+
+// Search element.
+struct SearchLink {
+  uint8_t cDir;
+  uint8_t cEnd;
+  uint16_t usRoad;
+  uint16_t usNode;
+  uint16_t usMesh;
+  uint32_t ulCost;
+  uint32_t ulLength;
+};
+static_assert(sizeof(SearchLink) == 16);
+
+// Search point.
+struct SearchPoint {
+  uint16_t usOrigin;
+  uint16_t usRoad;
+  uint16_t usNode;
+  uint16_t usMeshEnd;   // mesh position << 3 | end bits
+  int32_t lLon;
+  int32_t lLat;
+  uint32_t ulMeshField; // route mesh number * 2 + direction bit
+};
+
+// The request record fields of a leg end that the driver reads and writes (planning fills it from
+// the bound road point).
+struct RoutePointInfo {
+  int32_t lDistFromSt;  // metres from the road's start node
+  int32_t nPtNo;        // shape segment of the point
+  int32_t bVtct;        // 0 = the point is the segment's first shape point
+  int32_t lStartLon, lStartLat;  // pStart
+  int32_t lVtctLon, lVtctLat;    // pVtct
+  uint32_t lChinaID;    // written: the road's guide-road number
+};
+extern RoutePointInfo* m_pstBRoadinfo;
+extern RoutePointInfo* m_pstERoadinfo;
+
+// Chain element.
+struct RouteLinkNode {
+  uint32_t ulCode;      // guide-road number << 4 | level << 1 | reverse
+  int32_t lFurther;
+  RouteLinkNode* pNext;
+};
+extern RouteLinkNode* g_pstShortRouteHead[5];
+
+// Up-node entry.
+struct UpNode {
+  uint16_t usHeading;
+  uint16_t usMeshEnd;
+  uint16_t usRoad;
+  uint16_t usUpNode;
+  uint32_t ulUpMesh;
+  uint32_t ulCost;
+  uint32_t ulZero;
+};
+constexpr int kUpNodes = 200;
+extern UpNode* m_stBUpNode[2];
+extern UpNode* m_stEUpNode[2];
+extern uint8_t m_ucBUpNodeNum[2];
+extern uint8_t m_ucEUpNodeNum[2];
+
+// Traffic copy.
+struct RouteEvent {
+  uint32_t ulRoadId;
+  int32_t lState;
+  int32_t lX, lY;
+};
+extern RouteEvent* g_pstEventSDT;
+extern int32_t g_lIdCnt;
+struct AVOIDINFO;
+extern AVOIDINFO* g_pstAvoidInfo;
+extern int g_iAvoidInfo;
+
+
+// Out-of-memory mark of the leg in progress (the leg fails with the memory error word).
+extern bool m_bRouteNoMem;
+
+// ---- Block reader (route_block.cpp) ----
+struct RouteBlock {
+  uint8_t* pData;
+  uint32_t ulSize;
+  uint16_t usMeshes;
+};
+// Reads and inflates the block of a mesh; transit = the transit block of a level-0 mesh.
+bool Route_ReadBlock(int level, uint32_t meshNo, bool transit, RouteBlock* out);
+void Route_FreeBlock(RouteBlock* b);
+// Walks the heads of an inflated block: head i and its data part (sizes checked). Returns false
+// when the block's tables do not fit in it.
+struct BlockMesh {
+  RouteMeshHead head;
+  const uint8_t* pPart;
+  uint32_t ulPartSize;
+};
+bool Route_BlockMesh(const RouteBlock& b, int i, BlockMesh* out);
+int Route_ReadMeshHead(int level, uint32_t meshNo, int firstSlot, uint16_t* pos, int loadFlags);
+int Route_RecoverMesh(int level, uint32_t meshNo, int slot);
+int Route_ReadMeshToBackup();
+bool Route_MeshReady(RouteMesh* m, int level, int slot);  // restores dropped tables
+
+// ---- Memory (route_memory.cpp) ----
+void Route_MemoryInit(ChunkPool* pool, int elemSize);
+void Route_MemoryFree(ChunkPool* pool);
+void* Route_GetNewElement(ChunkPool* pool);
+int Route_InitDJMem();
+int Route_FreeDJMem();
+SearchLink* Route_GetNewDJRoadLink();
+int Route_DeleteDJ(SearchLink* e);
+uint16_t Route_LoadMeshData(int level, uint32_t meshNo, int loadFlags);
+int Route_IsNeedLoad(uint32_t meshNo, int dir);
+int Route_InitRoute();
+int Route_FreeRoute();
+int Route_ResetVal();
+int Route_FreeOneMesh(RouteMesh* m);
+int Route_FreeMeshData(int level);
+int Route_FreeMeshInfo();
+int Route_FreeBackupData();
+uint16_t Route_FindMesh(int level, uint32_t meshNo);
+bool Route_MakeNeighbours(int dir, uint32_t meshNo);
+extern uint32_t* m_pBMeshNo;
+extern uint32_t* m_pEMeshNo;
+extern ChunkPool m_stRoadLinkMem;
+extern ChunkPool m_stDJRoadMem;
+struct DJRing {
+  SearchLink** ppRing;
+  uint32_t ulTake, ulReturn, ulSize;
+};
+extern DJRing m_stDJRing;
+
+// ---- Queue (route_queue.cpp) ----
+struct QueueBlock {
+  uint32_t ulKey;
+  int nCount;
+  SearchLink** ppList;
+};
+constexpr int kRingSize = 256;
+constexpr int kListSize = 256;
+struct SearchQueue {
+  int nBlockCap;
+  int nBlockCount;
+  QueueBlock* pBlocks;
+  int nBlockTotal;
+  SearchLink** ppRing;
+  int nHead, nTail, nRingCount;
+  int nCurBlock, nCurIdx;
+};
+extern SearchQueue m_stRoadHeap[2];
+int Route_DjInit();
+void Route_DjInsert(SearchQueue* q, SearchLink* e);
+SearchLink* Route_DjDeleteMin(SearchQueue* q);
+SearchLink* Route_FirstDj(SearchQueue* q);
+SearchLink* Route_NextDj(SearchQueue* q);
+void Route_RemoveCurrentDj(SearchQueue* q);
+int Route_FindBlockByLength(const SearchQueue* q, uint32_t cost);
+void Route_DjFree();
+int Route_QueueSize(const SearchQueue* q);
+
+// ---- Expansion (route_expand.cpp) ----
+int Route_GetNodeLinkInfo(SearchLink* e, int level, uint16_t fromRoad, int heading, uint32_t settled,
+                          uint32_t lengthLimit);
+int Route_ScanNewRoad(SearchLink* e, uint16_t q, uint32_t ident, uint16_t p, int level, bool cross, int heading,
+                      uint32_t flags, uint32_t penalty);
+int Route_InsertDJLink(uint16_t node, uint32_t cost, uint16_t road, uint16_t mesh, int dir, int end, int level,
+                       uint32_t length);
+int Route_CheckAvoid(const uint8_t* road);
+int Route_GetUpLevelPoint(uint16_t road, const SearchLink* e, const uint8_t* border, int level);
+int Route_GetBestRoute(SearchLink* e, int level);
+int Route_CheckLimit2(uint16_t from, uint16_t to, const uint8_t* timed, const uint8_t* bans, int nTimed, int nBans,
+                      int dir);
+
+// Meeting and search records.
+extern uint8_t g_ucFindRoute, g_ucMidBerverd, g_ucTwoDirflag, g_ucTmpRouteNum;
+extern SearchPoint g_stMidPoint, g_stBeginPoint, g_stEndPoint, g_stTempPoint, g_stOptimalPoint;
+extern RoadSearchState g_stMidFrom, g_stBakFrom, g_stOptimalFrom1, g_stOptimalFrom2;
+extern uint32_t g_ulMeetWeight, g_ulOptimalDis, g_ulMeetDis, g_ulBLinkNum, g_ulELinkNum;
+extern uint8_t g_ucOptimalLevel, g_ucOptimalTwoDir, g_ucOptimalBerverd;
+extern uint16_t g_usBMeshsub, g_usEMeshsub;
+extern uint32_t m_ulBInsideId, m_ulEInsideId, m_ulBMeshNo, m_ulEMeshNo;
+extern uint8_t m_ucBSearch, m_ucESearch;
+extern RouteLinkNode* g_pstTmpSRoute;
+extern uint32_t g_ulRoadsLoaded;
+extern uint32_t g_ulSettled[2];   // roads settled in the leg by each direction, all levels  // roads of all meshes loaded in the leg (bounds the chain walk)
+
+// Table access with every reference checked; nullptr for a bad one.
+const uint8_t* Route_Road(const RouteMesh& m, uint32_t r);
+const uint8_t* Route_Node(const RouteMesh& m, uint32_t n);
+inline RouteMesh* Route_Mesh(int level, uint16_t pos) {
+  RouteLevel& l = g_stLevelInfo[level];
+  return pos < l.usCount && l.pMeshes != nullptr ? &l.pMeshes[pos] : nullptr;
+}
+uint32_t Route_Identity(const RouteMesh& m, uint32_t v, bool cross);
+constexpr uint32_t kNoIdentity = 0xFFFFFFFFu;
+inline uint32_t SatAdd(uint32_t a, uint64_t b) {
+  const uint64_t s = static_cast<uint64_t>(a) + b;
+  return s > 0xFFFFFFFFull ? 0xFFFFFFFFu : static_cast<uint32_t>(s);
+}
+
+// ---- Driver and chains (route_driver.cpp, route_chain.cpp) ----
+int Route_DJStart(SearchPoint start, SearchPoint dest, RouteLinkNode** out);
+int Route_GetDjHead(const SearchPoint& pt, int dir, int level, int heading);
+int Route_DealSameRoad(uint16_t road, RouteLinkNode** out);
+int Route_ForbiddenTurn(uint16_t mesh, uint16_t road);
+int Route_DJMesh(int level);
+int Route_GetUpData(int level);
+int Route_CalcUpNodeNum(const RouteMesh& m);
+int Route_GetRoadIDList(const SearchPoint& from, const SearchPoint& to, int dir, int level, RouteLinkNode** out,
+                        int emitFirst);
+int Route_GetRoadLinkHead(int level, RouteLinkNode** out);

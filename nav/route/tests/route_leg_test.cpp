@@ -1,0 +1,425 @@
+// One leg of a route: the special cases, climbing to level 1, and the chain cost against a plain
+// Dijkstra over the same roads.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <queue>
+#include <random>
+
+#include "route_env.h"
+#include "sys_param.h"
+
+namespace {
+
+using namespace routetest;
+using namespace kqroute::fmt;
+
+constexpr uint64_t kInf = ~0ull;
+
+class LegTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ROUTE_VarInit();
+    Route_SetDefaultParam();
+    g_ucLeadStyle = 4;
+    g_ucCurLevel = 0;
+    g_ulLineDis = 0;
+  }
+  void TearDown() override { files_.Close(); }
+  RouteFiles files_;
+};
+
+fx::Road MakeRoad(uint16_t s, uint16_t e, uint32_t guide, uint32_t len, uint8_t travel = kTwoWay) {
+  fx::Road r;
+  r.start = s;
+  r.end = e;
+  r.guide = guide;
+  r.length = len;
+  r.travel = travel;
+  r.heading = 90;
+  return r;
+}
+
+// A chain of n roads 1..n over nodes 1..n+1, guide numbers 10 * road.
+fx::Network Chain(int n, uint8_t travel = kTwoWay) {
+  fx::Network net;
+  net.levels[0].meshCount = 4;
+  fx::Mesh m;
+  m.number = 1;
+  for (int i = 0; i <= n; ++i) m.AddNode();
+  for (int i = 1; i <= n; ++i)
+    m.AddRoad(MakeRoad(static_cast<uint16_t>(i), static_cast<uint16_t>(i + 1), 10u * i, 1000, travel));
+  net.levels[0].meshes = {m};
+  return net;
+}
+
+TEST_F(LegTest, SameRoadPointsTwoMetresApartAreOnePoint) {
+  ASSERT_TRUE(files_.Open(Chain(3)));
+  Leg leg;
+  leg.b.lDistFromSt = 100;
+  leg.e.lDistFromSt = 115;
+  leg.e.nPtNo = 1;
+  EXPECT_EQ(leg.Run(Point(1, 2, 0, true), Point(1, 2)), 0);
+  EXPECT_EQ(g_ul32ErrorCode, 0x3000024u);
+  EXPECT_EQ(leg.chain, nullptr);
+}
+
+TEST_F(LegTest, DestinationBehindTheStartOnATwoWayRoadIsOneReversedRun) {
+  ASSERT_TRUE(files_.Open(Chain(3)));
+  Leg leg;
+  leg.b.lDistFromSt = 80;
+  leg.b.nPtNo = 2;
+  leg.e.lDistFromSt = 20;
+  leg.e.nPtNo = 1;
+  ASSERT_EQ(leg.Run(Point(1, 2, 0, true), Point(1, 2)), 1);
+  const auto links = leg.Links();
+  ASSERT_EQ(links.size(), 1u);
+  EXPECT_EQ(links[0].ulCode, 20u << 4 | 1u);
+  EXPECT_EQ(leg.b.lChinaID, 20u);
+  EXPECT_EQ(leg.e.lChinaID, 20u);
+}
+
+TEST_F(LegTest, DestinationBehindTheStartOnAOneWayRoadRunsTheSearch) {
+  // A one-way loop 1 -> 2 -> 3 -> 1; the way back to a point behind the start goes round it.
+  fx::Network net;
+  net.levels[0].meshCount = 4;
+  fx::Mesh m;
+  m.number = 1;
+  for (int i = 0; i < 3; ++i) m.AddNode();
+  m.AddRoad(MakeRoad(1, 2, 10, 1000, kOneWay));
+  m.AddRoad(MakeRoad(2, 3, 20, 1000, kOneWay));
+  m.AddRoad(MakeRoad(3, 1, 30, 1000, kOneWay));
+  net.levels[0].meshes = {m};
+  ASSERT_TRUE(files_.Open(net));
+  Leg leg;
+  leg.b.lDistFromSt = 80;
+  leg.b.nPtNo = 2;
+  leg.e.lDistFromSt = 20;
+  leg.e.nPtNo = 1;
+  ASSERT_EQ(leg.Run(Point(1, 1, 0, true), Point(1, 1)), 1);
+  std::vector<uint32_t> codes;
+  for (const RouteLinkNode& l : leg.Links()) codes.push_back(l.ulCode >> 4);
+  EXPECT_EQ(codes, (std::vector<uint32_t>{10, 20, 30, 10}));
+}
+
+TEST_F(LegTest, DestinationRoadNextToTheStartIsChainedAtOnce) {
+  ASSERT_TRUE(files_.Open(Chain(3)));
+  Leg leg;
+  leg.b.lDistFromSt = 50;
+  leg.e.lDistFromSt = 50;
+  ASSERT_EQ(leg.Run(Point(1, 1, 0, true), Point(1, 2)), 1);
+  const auto links = leg.Links();
+  ASSERT_EQ(links.size(), 2u);
+  EXPECT_EQ(links[0].ulCode, 10u << 4);
+  EXPECT_EQ(links[1].ulCode, 20u << 4);
+  EXPECT_EQ(g_ucTmpRouteNum, 0) << "no level search";
+}
+
+TEST_F(LegTest, QuotasFollowTheStartMeshSize) {
+  for (int roads : {4999, 5000}) {
+    fx::Network net;
+    net.levels[0].meshCount = 4;
+    fx::Mesh m;
+    m.number = 1;
+    m.AddNode();
+    m.AddNode();
+    for (int i = 1; i < roads; ++i) {
+      fx::Road r = MakeRoad(1, 2, 10u * i, 1000);
+      m.roads.push_back(r);  // not listed at the nodes: only the size matters here
+    }
+    m.nodes[1].j.roads = {1, 2};
+    m.nodes[2].j.roads = {1, 2};
+    net.levels[0].meshes = {m};
+    ASSERT_TRUE(files_.Open(net));
+    Leg leg;
+    leg.Run(Point(1, 1, 0, true), Point(1, 2));
+    const int s = m_ucBSearch;
+    EXPECT_EQ(g_stRouteParam.ulQuota[0 + 2 * s], roads < 5000 ? 12000u : 18000u) << roads;
+    EXPECT_EQ(g_stRouteParam.ulQuota[1 + 2 * s], roads < 5000 ? 5000u : 8000u) << roads;
+  }
+}
+
+// Start mesh 1 reaches mesh 3 only through level 1: seven border nodes whose upper nodes lead
+// nowhere are recorded first, then the real one (up-node 7); mesh 3 has one border node.
+fx::Network Climb() {
+  fx::Network net;
+  net.levels[0].meshCount = 4;
+  net.levels[1].meshCount = 6;
+  fx::Mesh a;
+  a.number = 1;
+  a.AddNode();
+  a.AddNode();
+  a.AddRoad(MakeRoad(1, 2, 100, 1000));  // start road
+  for (int k = 0; k < 8; ++k) {
+    const uint16_t b = a.AddNode(kNodeBorder, static_cast<uint16_t>(a.borders.size()));
+    const uint16_t r = a.AddRoad(MakeRoad(2, b, 200 + 10u * k, 100u + k, kOneWay));
+    a.borders.push_back(fx::Border{r, 1, 99, static_cast<uint16_t>(k < 7 ? 10 + k : 1), 5});
+  }
+  fx::Mesh d;
+  d.number = 3;
+  const uint16_t bd = d.AddNode(kNodeBorder, 0);
+  d.AddNode();
+  d.AddNode();
+  const uint16_t rin = d.AddRoad(MakeRoad(bd, 2, 300, 400, kOneWay));
+  d.AddRoad(MakeRoad(2, 3, 310, 1000));  // destination road
+  for (int k = 0; k < 8; ++k) d.AddRoad(MakeRoad(3, d.AddNode(), 400 + 10u * k, 5000));  // dead ends
+  d.borders.push_back(fx::Border{rin, 1, 98, 2, 5});
+  net.levels[0].meshes = {a, d};
+  fx::Mesh u;
+  u.number = 5;
+  for (int i = 0; i < 17; ++i) u.AddNode();
+  u.AddRoad(MakeRoad(1, 3, 5000, 3000, kOneWay));
+  u.AddRoad(MakeRoad(3, 2, 5010, 3000, kOneWay));
+  net.levels[1].meshes = {u};
+  return net;
+}
+
+TEST_F(LegTest, LegClimbsToLevelOneAndComesBackDownAtUpNodeSeven) {
+  ASSERT_TRUE(files_.Open(Climb()));
+  Leg leg;
+  leg.b.lDistFromSt = 50;
+  leg.e.lDistFromSt = 50;
+  ASSERT_EQ(leg.Run(Point(1, 1, 0, true), Point(3, 2)), 1) << std::hex << g_ul32ErrorCode;
+  std::vector<uint32_t> codes;
+  for (const RouteLinkNode& l : leg.Links()) codes.push_back(l.ulCode);
+  const std::vector<uint32_t> expected = {100u << 4, 270u << 4, 5000u << 4 | 2, 5010u << 4 | 2, 300u << 4, 310u << 4};
+  EXPECT_EQ(codes, expected);
+}
+
+TEST_F(LegTest, UpNodesOnOneSideOnlyDoNotClimb) {
+  fx::Network net = Climb();
+  net.levels[0].meshes[1].borders[0].upNode = 0;  // the destination side has no upper node
+  ASSERT_TRUE(files_.Open(net));
+  Leg leg;
+  EXPECT_EQ(leg.Run(Point(1, 1, 0, true), Point(3, 2)), 0);
+  EXPECT_EQ(g_ul32ErrorCode, 0x3000020u);
+  EXPECT_GT(m_ucBUpNodeNum[0], 0);
+  EXPECT_EQ(m_ucEUpNodeNum[0], 0);
+  EXPECT_EQ(m_ucBUpNodeNum[1] + m_ucEUpNodeNum[1], 0) << "level 1 was never searched";
+}
+
+TEST_F(LegTest, PredecessorCycleEndsTheWalk) {
+  // Roads 1 (node 1 to 2) and 2 (node 2 to 1) name each other as forward predecessors.
+  fx::Network net;
+  net.levels[0].meshCount = 4;
+  fx::Mesh m;
+  m.number = 1;
+  for (int i = 0; i < 3; ++i) m.AddNode();
+  m.AddRoad(MakeRoad(1, 2, 10, 1000));
+  m.AddRoad(MakeRoad(2, 1, 20, 1000));
+  m.AddRoad(MakeRoad(3, 1, 30, 1000));
+  net.levels[0].meshes = {m};
+  ASSERT_TRUE(files_.Open(net));
+  Leg leg;
+  Route_ResetVal();
+  ASSERT_EQ(Route_LoadMeshData(0, 1, 0), 0);
+  RouteMesh* rm = Route_Mesh(0, 0);
+  rm->pState[1].usFwdPred = 2;
+  rm->pState[2].usFwdPred = 1;
+  SearchPoint from = Point(1, 3);
+  from.usMeshEnd = 0 << 3 | 1;
+  SearchPoint to = Point(1, 1);
+  to.usMeshEnd = 0 << 3 | 2;
+  RouteLinkNode* out = reinterpret_cast<RouteLinkNode*>(1);
+  EXPECT_EQ(Route_GetRoadIDList(from, to, 0, 0, &out, 1), -1);
+  EXPECT_EQ(out, nullptr);
+  Route_FreeMeshInfo();
+}
+
+// ---- Against the reference ----
+
+struct RoadRef {
+  size_t mesh;
+  uint16_t road;
+};
+
+class Reference {
+ public:
+  explicit Reference(const fx::Network& net) : net_(net) {
+    const auto& ms = net.levels[0].meshes;
+    for (size_t i = 0; i < ms.size(); ++i) {
+      meshIndex_[ms[i].number] = i;
+      for (uint16_t r = 1; r < ms[i].roads.size(); ++r) byGuide_[ms[i].roads[r].guide] = {i, r};
+    }
+    // Border node pairs are one junction.
+    for (size_t i = 0; i < ms.size(); ++i)
+      for (uint16_t n = 1; n < ms[i].nodes.size(); ++n)
+        if (ms[i].nodes[n].flags & kNodeBorder) {
+          const fx::Border& b = ms[i].borders[ms[i].nodes[n].record];
+          Union(Vertex(i, n), Vertex(meshIndex_.at(b.mesh), b.node));
+        }
+  }
+  int Vertex(size_t mesh, uint16_t node) {
+    const auto key = std::make_pair(mesh, node);
+    auto it = ids_.find(key);
+    if (it != ids_.end()) return Find(it->second);
+    ids_[key] = static_cast<int>(parent_.size());
+    parent_.push_back(static_cast<int>(parent_.size()));
+    return static_cast<int>(parent_.size() - 1);
+  }
+  static uint64_t Cost(const fx::Road& r, uint64_t len) { return static_cast<uint64_t>(len * g_dRoadPara[4 * 16 + r.cls]); }
+  const fx::Road& RoadOf(RoadRef r) const { return net_.levels[0].meshes[r.mesh].roads[r.road]; }
+
+  // Cheapest cost from a point on (ms, rs) at ds metres, leaving as the search may, to a point on
+  // (me, re) at de metres.
+  uint64_t Best(size_t ms, uint16_t rs, int32_t ds, size_t me, uint16_t re, int32_t de) {
+    std::map<int, std::vector<std::pair<int, uint64_t>>> adj;
+    const auto& meshes = net_.levels[0].meshes;
+    for (size_t i = 0; i < meshes.size(); ++i)
+      for (uint16_t r = 1; r < meshes[i].roads.size(); ++r) {
+        const fx::Road& rd = meshes[i].roads[r];
+        const int s = Vertex(i, rd.start), e = Vertex(i, rd.end);
+        const uint64_t c = Cost(rd, rd.length);
+        if (rd.travel & kOneWay) adj[s].push_back({e, c});
+        else if (rd.travel & kTwoWay) {
+          adj[s].push_back({e, c});
+          adj[e].push_back({s, c});
+        }
+      }
+    std::map<int, uint64_t> dist;
+    using Item = std::pair<uint64_t, int>;
+    std::priority_queue<Item, std::vector<Item>, std::greater<>> pq;
+    auto push = [&](int v, uint64_t c) {
+      auto it = dist.find(v);
+      if (it == dist.end() || c < it->second) {
+        dist[v] = c;
+        pq.push({c, v});
+      }
+    };
+    const fx::Road& R0 = meshes[ms].roads[rs];
+    push(Vertex(ms, R0.end), Cost(R0, R0.length - 10ull * ds));
+    if (R0.travel == kTwoWay) push(Vertex(ms, R0.start), Cost(R0, 10ull * ds));
+    while (!pq.empty()) {
+      auto [c, v] = pq.top();
+      pq.pop();
+      if (c != dist[v]) continue;
+      for (auto [w, wc] : adj[v]) push(w, c + wc);
+    }
+    const fx::Road& RE = meshes[me].roads[re];
+    uint64_t best = kInf;
+    auto at = [&](int v) { return dist.count(Find(v)) ? dist[Find(v)] : kInf; };
+    if (at(Vertex(me, RE.start)) != kInf) best = std::min(best, at(Vertex(me, RE.start)) + Cost(RE, 10ull * de));
+    if (RE.travel == kTwoWay && at(Vertex(me, RE.end)) != kInf)
+      best = std::min(best, at(Vertex(me, RE.end)) + Cost(RE, RE.length - 10ull * de));
+    return best;
+  }
+
+  // Cost of a chain from the start point to the destination point; kInf when it is not a
+  // connected run of roads.
+  uint64_t ChainCost(const std::vector<RouteLinkNode>& links, int32_t ds, int32_t de) {
+    uint64_t total = 0;
+    int prevExit = -1;
+    for (size_t i = 0; i < links.size(); ++i) {
+      auto it = byGuide_.find(links[i].ulCode >> 4);
+      if (it == byGuide_.end() || ((links[i].ulCode >> 1) & 7) != 0) return kInf;
+      const fx::Road& r = RoadOf(it->second);
+      const bool rev = links[i].ulCode & 1;
+      const int entry = Vertex(it->second.mesh, rev ? r.end : r.start);
+      const int exit = Vertex(it->second.mesh, rev ? r.start : r.end);
+      if (rev && (r.travel & kOneWay)) return kInf;
+      if (i > 0 && entry != prevExit) return kInf;
+      prevExit = exit;
+      uint64_t len = r.length;
+      if (i == 0) len = rev ? 10ull * ds : r.length - 10ull * ds;
+      if (i + 1 == links.size()) len = rev ? r.length - 10ull * de : 10ull * de;
+      total += Cost(r, len);
+    }
+    return total;
+  }
+
+ private:
+  int Find(int v) { return parent_[v] == v ? v : parent_[v] = Find(parent_[v]); }
+  void Union(int a, int b) { parent_[Find(a)] = Find(b); }
+  const fx::Network& net_;
+  std::map<uint32_t, size_t> meshIndex_;
+  std::map<uint32_t, RoadRef> byGuide_;
+  std::map<std::pair<size_t, uint16_t>, int> ids_;
+  std::vector<int> parent_;
+};
+
+fx::Network RingWithShortcut() {
+  fx::Network net;
+  net.levels[0].meshCount = 4;
+  fx::Mesh m;
+  m.number = 1;
+  for (int i = 0; i < 8; ++i) m.AddNode();
+  uint32_t g = 10;
+  for (int i = 1; i <= 8; ++i)
+    m.AddRoad(MakeRoad(static_cast<uint16_t>(i), static_cast<uint16_t>(i % 8 + 1), g += 10, 1000 + 100 * i));
+  m.AddRoad(MakeRoad(2, 6, g += 10, 1500));  // the shortcut
+  fx::Road slow = MakeRoad(3, 7, g += 10, 300);
+  slow.cls = 0;  // a factor of 50
+  m.AddRoad(slow);
+  net.levels[0].meshes = {m};
+  return net;
+}
+
+fx::Network OneWayLoops() {
+  fx::Network net;
+  net.levels[0].meshCount = 4;
+  fx::Mesh m;
+  m.number = 1;
+  for (int i = 0; i < 6; ++i) m.AddNode();
+  uint32_t g = 10;
+  for (int i = 1; i <= 6; ++i)
+    m.AddRoad(MakeRoad(static_cast<uint16_t>(i), static_cast<uint16_t>(i % 6 + 1), g += 10, 800 + 50 * i, kOneWay));
+  m.AddRoad(MakeRoad(4, 1, g += 10, 2500, kOneWay));
+  m.AddRoad(MakeRoad(2, 5, g += 10, 2000));
+  net.levels[0].meshes = {m};
+  return net;
+}
+
+struct NetCase {
+  const char* what;
+  fx::Network (*make)();
+};
+
+fx::Network LongChain() { return Chain(12); }
+fx::Network Grid1() { return fx::GridNetwork({.rows = 1, .cols = 2, .n = 4, .seed = 3}); }
+fx::Network Grid2() { return fx::GridNetwork({.rows = 2, .cols = 2, .n = 3, .seed = 11, .oneWayPercent = 30}); }
+fx::Network Grid3() { return fx::GridNetwork({.rows = 1, .cols = 3, .n = 3, .seed = 21, .oneWayPercent = 10}); }
+
+class AgainstDijkstra : public LegTest, public ::testing::WithParamInterface<NetCase> {};
+
+TEST_P(AgainstDijkstra, ChainCostIsTheOptimum) {
+  const fx::Network net = GetParam().make();
+  ASSERT_TRUE(files_.Open(net));
+  Reference ref(net);
+  std::mt19937 rng(77);
+  const auto& ms = net.levels[0].meshes;
+  int compared = 0;
+  for (int round = 0; round < 60; ++round) {
+    const size_t a = rng() % ms.size(), b = rng() % ms.size();
+    const uint16_t ra = static_cast<uint16_t>(1 + rng() % (ms[a].roads.size() - 1));
+    const uint16_t rb = static_cast<uint16_t>(1 + rng() % (ms[b].roads.size() - 1));
+    const fx::Road& A = ms[a].roads[ra];
+    const fx::Road& B = ms[b].roads[rb];
+    // Roads that touch are the direct-reach case, which takes the first way found.
+    const int as = ref.Vertex(a, A.start), ae = ref.Vertex(a, A.end);
+    const int bs = ref.Vertex(b, B.start), be = ref.Vertex(b, B.end);
+    if (as == bs || as == be || ae == bs || ae == be) continue;
+    const int32_t da = static_cast<int32_t>(1 + rng() % (A.length / 10 - 1));
+    const int32_t db = static_cast<int32_t>(1 + rng() % (B.length / 10 - 1));
+    const uint64_t best = ref.Best(a, ra, da, b, rb, db);
+    Leg leg;
+    leg.b.lDistFromSt = da;
+    leg.e.lDistFromSt = db;
+    const int r = leg.Run(Point(ms[a].number, ra, 0, true), Point(ms[b].number, rb));
+    if (best == kInf) {
+      EXPECT_EQ(r, 0) << GetParam().what << " round " << round;
+      continue;
+    }
+    ASSERT_EQ(r, 1) << GetParam().what << " round " << round << std::hex << " error " << g_ul32ErrorCode;
+    EXPECT_EQ(ref.ChainCost(leg.Links(), da, db), best) << GetParam().what << " round " << round;
+    ++compared;
+  }
+  EXPECT_GT(compared, 10);
+}
+
+INSTANTIATE_TEST_SUITE_P(Networks, AgainstDijkstra,
+                         ::testing::Values(NetCase{"chain", LongChain}, NetCase{"ring with a shortcut", RingWithShortcut},
+                                           NetCase{"one-way loops", OneWayLoops}, NetCase{"two meshes", Grid1},
+                                           NetCase{"four meshes", Grid2}, NetCase{"three meshes", Grid3}),
+                         [](const ::testing::TestParamInfo<NetCase>& i) { return "net" + std::to_string(i.index); });
+
+}  // namespace

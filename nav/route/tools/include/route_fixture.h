@@ -1,0 +1,99 @@
+// Writer of route network files (idx/rouidx.dat, china/route.dat) for tests, the demo and the
+// benchmark: meshes described as plain records, encoded into zlib blocks of several meshes.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "route_format.h"
+
+namespace kqroute::fixture {
+
+using Bytes = std::vector<uint8_t>;
+
+struct Road {
+  uint16_t start = 0, end = 0;
+  uint32_t guide = 0;
+  uint16_t further = 0;
+  uint8_t travel = fmt::kTwoWay;  // kOneWay (start to end), kTwoWay, or 0 closed
+  uint8_t cls = 1, rank = 0, kind = 0;
+  uint16_t inside = 0;
+  uint8_t width = 0, form = 0;
+  uint16_t heading = 0;
+  uint32_t length = 1000;  // decimetres
+};
+struct Ban {
+  uint16_t from, to;
+};
+struct TimedBan {
+  uint16_t from, to;
+  std::vector<uint16_t> windows;  // first slot | slot count << 8
+  int windowCount = -1;           // stored count; -1 = windows.size()
+};
+// Roads and bans of a plain node or a cross record.
+struct Junction {
+  std::vector<uint16_t> roads;
+  std::vector<Ban> bans;
+  std::vector<TimedBan> timed;
+};
+struct Node {
+  uint8_t flags = 0;    // fmt::kNodeCross, kNodeBorder, kNodeDelay
+  uint16_t record = 0;  // cross or border record of such nodes
+  Junction j;           // plain nodes
+};
+struct Border {
+  uint16_t road = 0, node = 0;
+  uint32_t mesh = 0;
+  uint16_t upNode = 0;
+  uint32_t upMesh = 0;
+};
+struct Mesh {
+  uint32_t number = 0;
+  std::vector<Road> roads{Road{}};   // road 0 is not a road
+  std::vector<Node> nodes{Node{}};   // node 0 unused
+  std::vector<Junction> crosses{Junction{}};
+  std::vector<Border> borders;
+  // Adds a road and lists it at both end nodes (plain nodes); its number.
+  uint16_t AddRoad(const Road& r);
+  uint16_t AddNode(uint8_t flags = 0, uint16_t record = 0);
+};
+struct Level {
+  uint32_t meshCount = 0;  // highest mesh number
+  bool noTable = false;    // level record with table offset 0
+  std::vector<Mesh> meshes;
+};
+struct Network {
+  Level levels[fmt::kLevels];
+  int meshesPerBlock = 3;
+};
+
+// The 28-byte head and the data part of a mesh.
+void EncodeMesh(const Mesh& m, Bytes* head, Bytes* part);
+// An inflated block of the meshes.
+Bytes InflatedBlock(const std::vector<const Mesh*>& meshes);
+// A block as stored: lengths and the zlib stream.
+Bytes StoredBlock(const Bytes& inflated);
+// Both files' bytes, data offsets biased.
+void BuildFiles(const Network& net, int32_t bias, Bytes* index, Bytes* data);
+// Writes idx/rouidx.dat and china/route.dat under the map root (folders must exist).
+bool WriteRouteFiles(const std::string& mapRoot, const Network& net, int32_t bias);
+bool WriteRouteBytes(const std::string& mapRoot, const Bytes& index, const Bytes& data);
+
+// A small network for the sample roots: two level-0 meshes joined by a border, with bans, a
+// cross node, one-way and closed roads, and a level-1 mesh above.
+Network SampleNetwork();
+// Level-0 mesh number of grid row/column (rows of 576).
+inline uint32_t GridMesh(int row, int col) { return static_cast<uint32_t>(row * fmt::kGridColumns + col + 1); }
+
+// A generated grid network: rows x cols meshes, each with n x n junctions, random lengths, classes
+// and one-way roads, joined across mesh borders. Guide numbers are unique and increasing.
+struct GridOptions {
+  int rows = 1, cols = 2, n = 4;
+  uint32_t seed = 1;
+  int oneWayPercent = 20;
+  int slowPercent = 20;  // roads of a class with a high style-4 factor
+  int meshesPerBlock = 3;
+};
+Network GridNetwork(const GridOptions& opt);
+
+}  // namespace kqroute::fixture
