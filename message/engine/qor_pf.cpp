@@ -2,6 +2,7 @@
 #include "message/qor_pf.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -85,6 +86,9 @@ int QorPF_FileCommitBeside(QORPF_FILE* file, const char* tmpName, const char* pa
     if (file == nullptr || file->m_pFile == nullptr || tmpName == nullptr || path == nullptr) return 0;
     FILE* f = file->m_pFile;
     file->m_pFile = nullptr;
+    // A file that is replaced keeps its permissions.
+    struct stat old {};
+    if (stat(path, &old) == 0) fchmod(fileno(f), old.st_mode & 07777);
     bool ok = std::fflush(f) == 0 && fsync(fileno(f)) == 0;
     ok = std::fclose(f) == 0 && ok;
     if (!ok || std::rename(tmpName, path) != 0) {

@@ -13,86 +13,12 @@
 #include "message/qor_pf.h"
 #include "message/zqv_callbacks.h"
 #include "message/zqv_message.h"
+#include "message_fakes.h"
 #include "zqv_fixture.h"
 
 namespace {
 
-using zqvfix::Bytes;
-
-uint8_t* Copy(const Bytes& b) {
-    auto* p = static_cast<uint8_t*>(QorPF_MemAllocRelease(b.size() ? b.size() : 1));
-    if (!b.empty()) std::memcpy(p, b.data(), b.size());
-    return p;
-}
-
-// Fakes of the application's services: files are real files, JPEG coding writes our minimal
-// stream, text images are solid masks of the size the test expects.
-struct Services {
-    static inline int textW = 20, textH = 10;
-    static int Update(void*, const uint8_t*, int, int, int, const ZQV_RECT*) { return 0; }
-    static int SaveLimit(void*, const char* path, const uint8_t*, int, int, int, int, int) {
-        return kq::testing::WriteFile(path, zqvfix::MinimalJpeg()) ? 0 : 1;
-    }
-    static int LoadBytes(void*, const char* path, uint8_t** bytes, int* count) {
-        const Bytes b = kq::testing::ReadFile(path);
-        if (b.empty()) return 40;
-        *bytes = Copy(b);
-        *count = static_cast<int>(b.size());
-        return 0;
-    }
-    static int SaveBytes(void*, const char* path, const uint8_t* bytes, int count) {
-        return kq::testing::WriteFile(path, Bytes(bytes, bytes + count)) ? 0 : 41;
-    }
-    static int32_t Key(void*) { return 7; }
-    static uint8_t* Text(void*, const uint16_t*, int, const uint16_t*, int, uint8_t, uint8_t, uint8_t, int8_t, int* w,
-                         int* h) {
-        *w = textW;
-        *h = textH;
-        return Copy(Bytes(static_cast<size_t>(textW) * textH * 3, 0));
-    }
-    static void Install() {
-        QorZQV_SetCallback_UpdateImageRegion(Update);
-        QorZQV_SetCallback_SaveJPEGFileWithLimitSizeVoid(SaveLimit);
-        QorZQV_SetCallback_SaveJPEGFileWithLimitSizeChar(SaveLimit);
-        QorZQV_SetCallback_LoadJPEGFileToJPEGImage(LoadBytes);
-        QorZQV_SetCallback_SaveJPEGMemoryToFile(SaveBytes);
-        QorZQV_SetCallback_GetTempFileNameKey(Key);
-        QorZQV_SetCallback_GetTextObjectImageBuffer(Text);
-    }
-};
-
-int g_app = 1;
-void* App() { return &g_app; }
-
-struct Message {
-    kq::testing::TempDir dir;
-    ZQV_CONTEXT* ctx = nullptr;
-    explicit Message(int compress = 1, int width = 240) {
-        Services::Install();
-        const std::string tmp = dir.file("");
-        QorZQV_SetTempFilePath(tmp.c_str(), static_cast<int>(tmp.size()));
-        ctx = QorZQV_Open(nullptr);
-        ctx->m_THeader.m_TCoding.m_cCompressMethod = static_cast<uint8_t>(compress);
-        const ZQV_RECT r{0, static_cast<int16_t>(width), 0, static_cast<int16_t>(width)};
-        EXPECT_EQ(QorZQV_TotalNewEncoding(ctx, App(), &r, nullptr), 1);
-    }
-    ~Message() { QorZQV_Close(ctx, App()); }
-    void Stroke(std::initializer_list<std::pair<int, int>> pts) {
-        ASSERT_EQ(QorZQV_EncodeStrokeStart(ctx, App()), 1);
-        for (auto [x, y] : pts) ASSERT_EQ(QorZQV_EncodePointData(ctx, App(), x, y), 1);
-        ASSERT_EQ(QorZQV_EncodeStrokeEnd(ctx, App()), 1) << ctx->m_nErrorCode;
-    }
-    std::vector<const ZQV_OBJECT*> Objects() const {
-        std::vector<const ZQV_OBJECT*> v;
-        ZQV_DATA_LIST* l = ctx->m_TPageData.m_pDataMM->m_pList;
-        for (ZQV_DATA_NODE* n = l->m_pHead; n != nullptr; n = n->m_pNext) v.push_back(n->m_pData);
-        return v;
-    }
-};
-
-CodingFileInfo Info(const std::string& path, int type = 0) {
-    return CodingFileInfo{type, const_cast<char*>(path.c_str())};
-}
+using namespace zqvtest;
 
 // Positions of message segments in a file: (length field, sequence).
 std::vector<std::pair<int, int>> Segments(const Bytes& f) {
