@@ -75,7 +75,13 @@ struct Services {
         }
         return Copy(Bytes(static_cast<size_t>(pictureSide) * pictureSide * 3, static_cast<uint8_t>(40 + pictureId)));
     }
+    static int TextSize(void*, const uint16_t*, int, const uint16_t*, int, int8_t, int* w, int* h) {
+        *w = textW;
+        *h = textH;
+        return 0;
+    }
     static void Install() {
+        QorZQV_SetCallback_GetTextSize(TextSize);
         QorZQV_SetCallback_GetStampObjectImageBuffer(Stamp);
         QorZQV_SetCallback_GetImageObjectImageBuffer(Picture);
         QorZQV_SetCallback_UpdateImageRegion(Update);

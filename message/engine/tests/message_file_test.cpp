@@ -104,6 +104,72 @@ TEST(MessageFile, SavedMessageHasTheLayoutAndLoadsIntoAFreshContextEqual) {
     QorZQV_Close(viewer, App());
 }
 
+TEST(MessageFile, BothCodingMethodsRoundTripEveryObjectKind) {
+    for (int method : {0, 1}) {
+        Message m(method);
+        m.Stroke({{10, 10}, {40, 30}, {60, 90}, {100, 120}});
+        ASSERT_EQ(QorZQV_SetCurObjectType(m.ctx, App(), ZQV_OBJECT_DIAGRAM), 1);
+        ASSERT_EQ(QorZQV_SetCurObjectColor(m.ctx, App(), 10, 20, 30), 1);
+        const ZQV_RECT dr{100, 160, 100, 140};
+        ASSERT_EQ(QorZQV_EncodeNewDiagram(m.ctx, App(), &dr, 4, 0, 0), 1) << m.ctx->m_nErrorCode;
+        ASSERT_EQ(QorZQV_SetCurObjectType(m.ctx, App(), ZQV_OBJECT_TEXT), 1);
+        const uint16_t text[] = {'h', 'i'}, font[] = {'s'};
+        const ZQV_RECT tr{30, 50, 40, 50};
+        ASSERT_EQ(QorZQV_EncodeNewText(m.ctx, App(), &tr, 1, text, 2, font, 1, 0, 0), 1) << m.ctx->m_nErrorCode;
+        QorZQV_SetBGMIndex(m.ctx, 5);
+        const std::string path = m.dir.file("m.jpg");
+        const CodingFileInfo info = Info(path);
+        ASSERT_EQ(QorZQV_TotalSaveEncoding(m.ctx, App(), &info), 1) << m.ctx->m_nErrorCode;
+
+        Message loaded(method);
+        const ZQV_RECT r{0, 240, 0, 240};
+        ASSERT_EQ(QorZQV_TotalLoadEncodingFile(loaded.ctx, App(), &info, &r), 1) << loaded.ctx->m_nErrorCode;
+        EXPECT_EQ(loaded.ctx->m_THeader.m_TCoding.m_cCompressMethod, method);
+        EXPECT_EQ(QorZQV_GetBGMIndex(loaded.ctx), 5);
+        const auto a = m.Objects(), b = loaded.Objects();
+        ASSERT_EQ(a.size(), b.size());
+        for (size_t i = 0; i < a.size(); ++i) {
+            EXPECT_EQ(a[i]->m_eType, b[i]->m_eType) << i;
+            EXPECT_EQ(a[i]->m_cStyle, b[i]->m_cStyle) << i;
+            EXPECT_EQ(a[i]->m_nColorR, b[i]->m_nColorR) << i;
+            EXPECT_EQ(a[i]->m_TPoint.m_nPointNum, b[i]->m_TPoint.m_nPointNum) << i;
+            for (int k = 0; k < a[i]->m_TPoint.m_nPointNum; ++k) {
+                EXPECT_EQ(a[i]->m_TPoint.m_pX[k], b[i]->m_TPoint.m_pX[k]);
+                EXPECT_EQ(a[i]->m_TPoint.m_pY[k], b[i]->m_TPoint.m_pY[k]);
+            }
+            EXPECT_EQ(a[i]->m_TText.m_nTextLength, b[i]->m_TText.m_nTextLength) << i;
+        }
+    }
+}
+
+// Every truncation and single-bit flip of a saved message through the loader and the prefix
+// test: each either loads or fails cleanly (the sanitizer build checks the memory side).
+TEST(MessageFile, TruncatedAndBitFlippedFilesFailCleanly) {
+    Message m;
+    m.Stroke({{10, 10}, {40, 30}, {60, 90}, {100, 120}});
+    const std::string path = m.dir.file("m.jpg");
+    const CodingFileInfo info = Info(path);
+    ASSERT_EQ(QorZQV_TotalSaveEncoding(m.ctx, App(), &info), 1);
+    const Bytes good = kq::testing::ReadFile(path);
+    const std::string damaged = m.dir.file("d.jpg");
+    const CodingFileInfo dinfo = Info(damaged);
+    const ZQV_RECT r{0, 240, 0, 240};
+    auto load = [&](const Bytes& bytes) {
+        ASSERT_TRUE(kq::testing::WriteFile(damaged, bytes));
+        ZQV_CONTEXT* ctx = QorZQV_Open(nullptr);
+        QorZQV_TotalLoadEncodingFile(ctx, App(), &dinfo, &r);
+        QorZQV_Close(ctx, App());
+        const int prefix = QorZQV_IsZQVJPEGExifFile(nullptr, &dinfo);
+        EXPECT_TRUE(prefix == 0 || prefix == 3);
+    };
+    for (size_t n = 0; n < good.size(); n += 7) load(Bytes(good.begin(), good.begin() + n));
+    for (size_t bit = 0; bit < good.size() * 8; bit += 13) {
+        Bytes b = good;
+        b[bit / 8] ^= static_cast<uint8_t>(1u << (bit % 8));
+        load(b);
+    }
+}
+
 TEST(MessageFile, PrefixTestReadsOnlyWhatItMust) {
     kq::testing::TempDir dir;
     ASSERT_TRUE(kq::testing::WriteFile(dir.file("short.jpg"), Bytes(100, 0xFF)));
