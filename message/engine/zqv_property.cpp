@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr uint32_t kErrorNoCoding = 5;
 constexpr uint32_t kErrorNoIndexImage = 17;
 constexpr uint32_t kErrorRefresh = 27;
 constexpr uint32_t kErrorMemory = 30;
