@@ -434,7 +434,9 @@ int qorZQV_DrawStampOnMemory(void* app, ZQV_OBJECT* obj, ZQV_DRAWING_DATA* d, in
     }
     if (image == nullptr) return 0;
     // The stamp keeps its top-left corner and takes the picture's size.
-    if (w < 0 || h < 0 || obj->m_TRect.nLeft + w > 0x7FFF || obj->m_TRect.nTop + h > 0x7FFF) {
+    // A picture must fit the drawing and the 16-bit rectangle.
+    if (w < 0 || h < 0 || w > static_cast<int>(d->m_nWidth) || h > static_cast<int>(d->m_nHeight) ||
+        obj->m_TRect.nLeft + w > 0x7FFF || obj->m_TRect.nTop + h > 0x7FFF) {
         if (obj->m_nAniState < 1) QorPF_MemFreeRelease(image);
         return 0;
     }

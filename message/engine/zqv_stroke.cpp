@@ -113,12 +113,15 @@ int qorZQV_CheckUpdateCodingBitSize(ZQV_CONTEXT* ctx, const ZQV_OBJECT* added, c
 
 int qorZQV_CheckTempCodingBitSize(ZQV_CONTEXT* ctx, const ZQV_OBJECT* tmpl) {
     if (ctx == nullptr || tmpl == nullptr) return 0;
-    uint32_t bits = 0;
-    // The message as it stands, then the buffered stroke on top.
-    if (!qorZQV_DataConverting_GetUpdateCodingBitSize(ctx, nullptr, nullptr, &bits)) return 0;
     const int n = static_cast<int>(ctx->m_TPageData.m_nPointNum);
+    if (n < 1) return 1;
+    // The coder continues from the message coded at the stroke's first point: that point codes
+    // the message and the stroke's head, every later point adds itself.
+    const int first = n == 1 ? 1 : 0;
+    uint32_t bits = 0;
+    if (first && !qorZQV_DataConverting_GetUpdateCodingBitSize(ctx, nullptr, nullptr, &bits)) return 0;
     if (!qorZQV_DataConverting_GetTempCodingBitSize(ctx, tmpl, ctx->m_TPageData.m_pPointX,
-                                                    ctx->m_TPageData.m_pPointY, n, 1, &bits))
+                                                    ctx->m_TPageData.m_pPointY, n, first, &bits))
         return 0;
     if (bits == 0) return 1;
     Account(ctx, bits);

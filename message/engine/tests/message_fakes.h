@@ -80,7 +80,16 @@ struct Services {
         *h = textH;
         return 0;
     }
+    // Background JPEG decoding: a plain picture of backgroundSide square.
+    static inline int backgroundSide = 480;
+    static int DecodeJpeg(void*, const uint8_t*, int, const char*, uint8_t** raw, int* w, int* h, int* bpp) {
+        *w = *h = backgroundSide;
+        *bpp = 24;
+        *raw = Copy(Bytes(static_cast<size_t>(backgroundSide) * backgroundSide * 3, 90));
+        return 0;
+    }
     static void Install() {
+        QorZQV_SetCallback_LoadTempJPEGMemoryToRawImage(DecodeJpeg);
         QorZQV_SetCallback_GetTextSize(TextSize);
         QorZQV_SetCallback_GetStampObjectImageBuffer(Stamp);
         QorZQV_SetCallback_GetImageObjectImageBuffer(Picture);

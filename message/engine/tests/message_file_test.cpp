@@ -142,6 +142,44 @@ TEST(MessageFile, BothCodingMethodsRoundTripEveryObjectKind) {
     }
 }
 
+TEST(MessageFile, BackgroundUserImageAndVoiceMemoTravelInTheirBlocks) {
+    Message m;
+    Bytes raw(240 * 240 * 3, 70);
+    ASSERT_EQ(QorZQV_SetBackgroundRawImage(m.ctx, App(), raw.data(), 240, 240, 24, 1), 1) << m.ctx->m_nErrorCode;
+    EXPECT_EQ(QorZQV_GetBackgroundStyle(m.ctx), 4);
+    ASSERT_NE(m.ctx->m_TPageData.m_TDrawing.m_pBackgroundBuf, nullptr);
+    EXPECT_EQ(m.ctx->m_TPageData.m_TDrawing.m_pBackgroundBuf[0], 70);
+    ASSERT_EQ(QorZQV_SetCurObjectType(m.ctx, App(), ZQV_OBJECT_STAMP), 1);
+    const ZQV_RECT r{10, 130, 10, 130};
+    Services::pictureId = 9;
+    ASSERT_EQ(QorZQV_EncodeNewStamp(m.ctx, App(), &r, 1, 2, 0, 0, 0), 1) << m.ctx->m_nErrorCode;
+    Services::pictureId = 0;
+    QorZQV_SetBGMIndex(m.ctx, 13);
+    const std::string memo = m.dir.file("7EmbededZQVAudioMemo.3gp");
+    ASSERT_TRUE(kq::testing::WriteFile(memo, Bytes(300, 0x33)));
+    const std::string path = m.dir.file("m.jpg");
+    const CodingFileInfo info = Info(path);
+    ASSERT_EQ(QorZQV_TotalSaveEncoding(m.ctx, App(), &info), 1) << m.ctx->m_nErrorCode;
+    // Header, objects, background, image length, image, memo.
+    EXPECT_EQ(Segments(kq::testing::ReadFile(path)).size(), 6u);
+
+    // Loaded by another message, whose temporary files are written from the blocks.
+    Message loaded;
+    const ZQV_RECT full{0, 240, 0, 240};
+    ASSERT_EQ(QorZQV_TotalLoadEncodingFile(loaded.ctx, App(), &info, &full), 1) << loaded.ctx->m_nErrorCode;
+    char image[600];
+    ASSERT_EQ(qorZQV_MakeUserImageTempFileName(loaded.ctx, 1, image, sizeof image), 1);
+    const std::string loadedMemo =
+        loaded.dir.file(std::to_string(QorZQV_GetTempFileNameKey(loaded.ctx)) + "EmbededZQVAudioMemo.3gp");
+    EXPECT_EQ(QorZQV_GetBackgroundStyle(loaded.ctx), 4);
+    EXPECT_EQ(loaded.ctx->m_TPageData.m_TDrawing.m_pBackgroundBuf[0], 90);
+    EXPECT_EQ(kq::testing::ReadFile(image), Bytes(64, 9));
+    EXPECT_EQ(kq::testing::ReadFile(loadedMemo), Bytes(300, 0x33));
+    EXPECT_EQ(QorZQV_GetBGMIndex(loaded.ctx), 13);
+    ASSERT_EQ(loaded.Objects().size(), 1u);
+    EXPECT_EQ(loaded.Objects()[0]->m_cAdditionalID, 0);
+}
+
 // Every truncation and single-bit flip of a saved message through the loader and the prefix
 // test: each either loads or fails cleanly (the sanitizer build checks the memory side).
 TEST(MessageFile, TruncatedAndBitFlippedFilesFailCleanly) {
@@ -366,6 +404,24 @@ TEST(Strokes, APointOutsideTheDrawingEndsTheStroke) {
     EXPECT_EQ(QorZQV_EncodePointData(m.ctx, App(), 240, 5), 1);
     EXPECT_EQ(QorZQV_GetTotalObjectNum(m.ctx), 1);
     EXPECT_EQ(m.Objects()[0]->m_TPoint.m_nPointNum, 5);
+}
+
+TEST(Strokes, AStrokeThatOutgrowsTheBudgetIsTakenBack) {
+    Message m(0);
+    m.Stroke({{10, 10}, {20, 20}});
+    m.ctx->m_TPageData.m_TCoding.m_nCodingByteBudget = static_cast<uint32_t>(QorZQV_GetFinalCodeByteSize(m.ctx)) + 12;
+    ASSERT_EQ(QorZQV_EncodeStrokeStart(m.ctx, App()), 1);
+    int x = 50;
+    while (QorZQV_EncodePointData(m.ctx, App(), x, 100) == 1) {
+        ASSERT_EQ(QorZQV_DrawLastStrokePoint(m.ctx, App()), 1);
+        x += 10;
+        ASSERT_LT(x, 240);
+    }
+    EXPECT_EQ(QorZQV_GetErrorCode(m.ctx), 9u);
+    EXPECT_EQ(m.ctx->m_bStrokeStarted, 0u);
+    EXPECT_EQ(QorZQV_GetTotalObjectNum(m.ctx), 1);
+    EXPECT_TRUE(m.IsKey(55, 100));
+    EXPECT_FALSE(m.IsKey(15, 15));
 }
 
 TEST(Strokes, FreeSpaceFollowsTheCodedSize) {

@@ -66,6 +66,11 @@ TEST(ObjectDrawing, StampsTakeThePictureSizeAndUserImagesKeepTheirCentre) {
     EXPECT_EQ(stamp.m_TRect.nRight, 70);
     EXPECT_EQ(stamp.m_TRect.nBottom, 70);
     EXPECT_EQ(m.Fg(69, 69)[0], 200);
+    // A picture larger than the drawing is refused.
+    Services::stampW = 241;
+    ZQV_OBJECT wide = stamp;
+    wide.m_nDrawingMapID = 0;
+    EXPECT_EQ(qorZQV_DrawObject(m.ctx, App(), &wide, 0, 0, 0, 0), 0);
     Services::stampW = Services::stampH = 10;
 
     ZQV_OBJECT image{};
