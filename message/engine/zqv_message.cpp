@@ -372,6 +372,98 @@ int qorZQV_IsOnlyPenObject(ZQV_CONTEXT* ctx) {
     return only;
 }
 
+int QorZQV_GetImageBPP(ZQV_CONTEXT* ctx) { return ctx != nullptr ? ctx->m_TOption.m_nImageBPP : 0; }
+int QorZQV_GetColorBGROrder(ZQV_CONTEXT* ctx) { return ctx != nullptr ? ctx->m_TOption.m_bBGROrder : 0; }
+int QorZQV_GetPointSmoothing(ZQV_CONTEXT* ctx) { return ctx != nullptr ? ctx->m_TOption.m_eSmoothingOption : 0; }
+int QorZQV_SetPointSmoothing(ZQV_CONTEXT* ctx, int value) {
+    if (ctx == nullptr) return 0;
+    ctx->m_TOption.m_eSmoothingOption = value;
+    return 1;
+}
+int QorZQV_GetPointSampling(ZQV_CONTEXT* ctx) { return ctx != nullptr ? ctx->m_TOption.m_eSamplingOption : 0; }
+int QorZQV_SetPointSampling(ZQV_CONTEXT* ctx, int value) {
+    if (ctx == nullptr) return 0;
+    ctx->m_TOption.m_eSamplingOption = value;
+    return 1;
+}
+int QorZQV_GetSimplificationBufSize(ZQV_CONTEXT* ctx) {
+    return ctx != nullptr ? ctx->m_TOption.m_cSimplificationBufSize : 0;
+}
+int QorZQV_SetSimplificationBufSize(ZQV_CONTEXT* ctx, int value) {
+    if (ctx == nullptr) return 0;
+    ctx->m_TOption.m_cSimplificationBufSize = static_cast<uint8_t>(value);
+    return qorZQV_AllocSimplificationInfo(&ctx->m_TPageData.m_TCoding.m_TSimplification,
+                                          ctx->m_TOption.m_cSimplificationBufSize,
+                                          ctx->m_TOption.m_fSimplificationTolerance);
+}
+float QorZQV_GetSimplificationTolerance(ZQV_CONTEXT* ctx) {
+    return ctx != nullptr ? ctx->m_TOption.m_fSimplificationTolerance : 0.0f;
+}
+int QorZQV_SetSimplificationTolerance(ZQV_CONTEXT* ctx, float value) {
+    if (ctx == nullptr) return 0;
+    ctx->m_TOption.m_fSimplificationTolerance = value;
+    return qorZQV_AllocSimplificationInfo(&ctx->m_TPageData.m_TCoding.m_TSimplification,
+                                          ctx->m_TOption.m_cSimplificationBufSize,
+                                          ctx->m_TOption.m_fSimplificationTolerance);
+}
+int QorZQV_GetGenerationExceptMinLength(ZQV_CONTEXT* ctx) {
+    return ctx != nullptr ? ctx->m_TOption.m_nGenerationExceptMinLength : 0;
+}
+int QorZQV_SetGenerationExceptMinLength(ZQV_CONTEXT* ctx, int value) {
+    if (ctx == nullptr) return 0;
+    ctx->m_TOption.m_nGenerationExceptMinLength = value;
+    return 1;
+}
+int QorZQV_GetGenerationExceptMaxLength(ZQV_CONTEXT* ctx) {
+    return ctx != nullptr ? ctx->m_TOption.m_nGenerationExceptMaxLength : 0;
+}
+int QorZQV_SetGenerationExceptMaxLength(ZQV_CONTEXT* ctx, int value) {
+    if (ctx == nullptr) return 0;
+    ctx->m_TOption.m_nGenerationExceptMaxLength = value;
+    return 1;
+}
+int QorZQV_GetGenerationAddPointGap(ZQV_CONTEXT* ctx) {
+    return ctx != nullptr ? ctx->m_TOption.m_nGenerationAddPointGap : 0;
+}
+int QorZQV_SetGenerationAddPointGap(ZQV_CONTEXT* ctx, int value) {
+    if (ctx == nullptr) return 0;
+    ctx->m_TOption.m_nGenerationAddPointGap = value;
+    return 1;
+}
+float QorZQV_GetGenerationCurvature(ZQV_CONTEXT* ctx) {
+    return ctx != nullptr ? ctx->m_TOption.m_fGenerationCurvature : 0.0f;
+}
+int QorZQV_SetGenerationCurvature(ZQV_CONTEXT* ctx, float value) {
+    if (ctx == nullptr) return 0;
+    ctx->m_TOption.m_fGenerationCurvature = value;
+    return 1;
+}
+float QorZQV_GetNormalizeResizeRatio(ZQV_CONTEXT* ctx) { return ctx != nullptr ? ctx->m_TPageCfg.m_fRatio : 0.0f; }
+int QorZQV_SetAppVersion(ZQV_CONTEXT* ctx, int version) {
+    if (ctx == nullptr) return 0;
+    ctx->m_THeader.m_cAppVersion = static_cast<uint8_t>(version);
+    return 1;
+}
+int QorZQV_GetAppVersion(ZQV_CONTEXT* ctx) { return ctx != nullptr ? ctx->m_THeader.m_cAppVersion : 0; }
+int QorZQV_GetCompressMethod(ZQV_CONTEXT* ctx) {
+    return ctx != nullptr ? ctx->m_THeader.m_TCoding.m_cCompressMethod : 0;
+}
+int QorZQV_GetCompressdCodeByteSize(ZQV_CONTEXT* ctx) {
+    return ctx != nullptr ? static_cast<int>((ctx->m_TPageData.m_TCoding.m_nTotalCodeBits + 7) / 8) : 0;
+}
+int QorZQV_GetTotalNodeCodeBitSize(ZQV_CONTEXT* ctx) {
+    return ctx != nullptr ? QorZQV_DataMM_GetTotalBitSizeOfAllNodeObject(ctx->m_TPageData.m_pDataMM) : 0;
+}
+int QorZQV_GetTotalCodeByteSize(ZQV_CONTEXT* ctx) {
+    return static_cast<int>((static_cast<int64_t>(QorZQV_GetTotalNodeCodeBitSize(ctx)) + 7) / 8);
+}
+int QorZQV_GetTotalSimplePointNum(ZQV_CONTEXT* ctx) {
+    return ctx != nullptr && List(ctx) != nullptr ? QorZQV_DataCoding_GetTotalNodeSimplePointNum(List(ctx)) : 0;
+}
+int QorZQV_GetTotalOriginDataByteSize(ZQV_CONTEXT* ctx) {
+    return ctx != nullptr && List(ctx) != nullptr ? QorZQV_DataCoding_GetTotalOriginDataByteSize(List(ctx)) : 0;
+}
+
 int QorZQV_GetTotalObjectNum(ZQV_CONTEXT* ctx) {
     return ctx != nullptr ? QorZQV_DataMM_GetTotalNodeNum(ctx->m_TPageData.m_pDataMM) : 0;
 }

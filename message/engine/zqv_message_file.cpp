@@ -420,4 +420,61 @@ int qorZQV_EncodeMultiFrameImage(ZQV_CONTEXT* ctx, void* app, const char* path, 
     return ok;
 }
 
+int qorZQV_EncodeImage(ZQV_CONTEXT* ctx, void* app, const char* path, int) {
+    if (ctx == nullptr || path == nullptr) return 0;
+    if (!qorZQV_AllocMMSImageMemory(&ctx->m_TPageData)) {
+        qorZQV_SetErrorCode(ctx, kErrorWrite);
+        return 0;
+    }
+    ZQV_RENDERED_IMAGE& pic = ctx->m_TPageData.m_TRendered;
+    ZQV_DRAWING_DATA& d = ctx->m_TPageData.m_TDrawing;
+    int mustFree = 0;
+    uint8_t* img = qorZQV_Draw_Make24bitSaveBufferImage(&d, 0, &mustFree, ctx->m_TOption.m_bBGROrder);
+    int ok = img != nullptr && _qorZQV_24BitColorImageResizeOffsetMapping(
+                                   img, static_cast<int>(d.m_nWidth), static_cast<int>(d.m_nHeight), pic.m_pBuffer,
+                                   kPictureSide, kPictureSide, 0, 1);
+    if (mustFree) QorPF_MemFreeRelease(img);
+    if (ok) {
+        const int rc = QorZQV_AppCB_SaveJPEGToFileWithLimitSizeVoid != nullptr
+                           ? QorZQV_AppCB_SaveJPEGToFileWithLimitSizeVoid(app, path, pic.m_pBuffer, kPictureSide,
+                                                                           kPictureSide, 24, kPictureQuality,
+                                                                           kPictureLimit)
+                           : kErrorWrite;
+        if (rc != 0) {
+            qorZQV_ForceErrorCode(ctx, static_cast<uint32_t>(rc));
+            ok = 0;
+        }
+    }
+    qorZQV_FreeMMSImageMemory(&ctx->m_TPageData);
+    return ok;
+}
+
+int QorZQV_ReEncodingForCDMAChina(ZQV_CONTEXT* ctx, void* app, const char* path, uint8_t** bytes, uint32_t* size,
+                                  int limit) {
+    constexpr int kSide = 120, kQuality = 50;
+    if (bytes != nullptr) *bytes = nullptr;
+    if (size != nullptr) *size = 0;
+    if (ctx == nullptr || path == nullptr || bytes == nullptr || size == nullptr ||
+        QorZQV_AppCB_LoadJPEGFileToRawImageChar == nullptr || QorZQV_AppCB_SaveJPEGToFileWithLimitSizeChar == nullptr)
+        return 0;
+    Buffer raw;
+    int w = 0, h = 0, bpp = 0;
+    const int rc = QorZQV_AppCB_LoadJPEGFileToRawImageChar(app, path, &raw.p, &w, &h, &bpp);
+    if (rc != 0) {
+        qorZQV_ForceErrorCode(ctx, static_cast<uint32_t>(rc));
+        return 0;
+    }
+    if (raw.p == nullptr || bpp != 24 || w < 1 || h < 1 || w > 0x7FFF || h > 0x7FFF) return 0;
+    Buffer small;
+    small.p = static_cast<uint8_t*>(QorPF_MemAllocRelease(kSide * kSide * 3));
+    if (small.p == nullptr || !_qorZQV_ImageResizeNN24(small.p, kSide, kSide, raw.p, w, h)) return 0;
+    const int saved = QorZQV_AppCB_SaveJPEGToFileWithLimitSizeChar(app, path, small.p, kSide, kSide, 24, kQuality, limit);
+    if (saved != 0) {
+        qorZQV_ForceErrorCode(ctx, static_cast<uint32_t>(saved));
+        return 0;
+    }
+    *bytes = qorZQV_LoadFileData(nullptr, path, size);
+    return *bytes != nullptr;
+}
+
 }  // extern "C"

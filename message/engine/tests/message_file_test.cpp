@@ -485,6 +485,43 @@ TEST(NewObjects, UserImageNumbersAreCompactedForCodingAndRestored) {
     EXPECT_EQ(m.Objects()[1]->m_bObjectInputFlag, 0);
 }
 
+TEST(MessageLifecycle, ClearingKeepsTheTemplateAndThePlaybackSettings) {
+    Message m;
+    EXPECT_EQ(QorZQV_IsEmpty(m.ctx), 1);
+    EXPECT_EQ(QorZQV_GetCompressionRatio(m.ctx), 100);
+    EXPECT_EQ(QorZQV_GetCompressionRatio(nullptr), -1);
+    ASSERT_EQ(QorZQV_SetCurObjectColor(m.ctx, App(), 1, 2, 3), 1);
+    m.Stroke({{10, 10}, {40, 30}});
+    EXPECT_EQ(QorZQV_IsEmpty(m.ctx), 0);
+    QorZQV_SetBackgroundColor(m.ctx, App(), 9, 9, 9, 0);
+    QorZQV_SetBGMIndex(m.ctx, 3);
+    m.ctx->m_THeader.m_cAnimationMode = 2;
+    m.ctx->m_THeader.m_cTurnPageOption = 5;
+    ASSERT_EQ(QorZQV_ClearEncoding(m.ctx, App()), 1);
+    EXPECT_EQ(QorZQV_GetTotalObjectNum(m.ctx), 0);
+    EXPECT_EQ(QorZQV_GetCurObjectColorG(m.ctx), 2);
+    EXPECT_EQ(QorZQV_GetBackgroundColorR(m.ctx), 0);
+    EXPECT_EQ(QorZQV_GetBGAudioStyle(m.ctx), 0);
+    EXPECT_EQ(m.ctx->m_THeader.m_cAnimationMode, 2);
+    EXPECT_EQ(m.ctx->m_THeader.m_cTurnPageOption, 5);
+    EXPECT_TRUE(m.IsKey(20, 15));
+    EXPECT_EQ(QorZQV_IsEnableUndo(m.ctx), 0);
+
+    // Pages: the last page is the highest one holding an object.
+    EXPECT_EQ(QorZQV_GetLastFrame(m.ctx), 0);
+    m.ctx->m_TPageData.m_TPages.m_cCurrentPage = 2;
+    m.Stroke({{10, 10}, {40, 30}});
+    EXPECT_EQ(QorZQV_GetLastFrame(m.ctx), 2);
+    EXPECT_EQ(m.ctx->m_TPageData.m_TPages.m_pPageState[2], 2);
+    EXPECT_EQ(QorZQV_GetLastFrame(nullptr), -1);
+    // Three pages render one above the other into the saved picture.
+    const std::string path = m.dir.file("pages.jpg");
+    const CodingFileInfo info = Info(path);
+    ASSERT_EQ(QorZQV_TotalSaveEncoding(m.ctx, App(), &info), 1) << m.ctx->m_nErrorCode;
+    EXPECT_EQ(m.ctx->m_THeader.m_cPageNum, 3);
+    EXPECT_EQ(m.ctx->m_TPageData.m_TPages.m_cCurrentPage, 2);
+}
+
 TEST(Properties, AudioColourAndBrightness) {
     Message m;
     const struct {

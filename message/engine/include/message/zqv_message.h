@@ -114,6 +114,34 @@ int qorZQV_GetUserImageSize(ZQV_CONTEXT* ctx);
 int QorZQV_IsZQVJPEGFile(void* app, const CodingFileInfo* info);
 int QorZQV_IsZQVClipFile(void* app, const CodingFileInfo* info);
 int qorZQV_IsOnlyPenObject(ZQV_CONTEXT* ctx);
+// Options and statistics (0 for a null context unless said otherwise)
+int QorZQV_GetImageBPP(ZQV_CONTEXT* ctx);
+int QorZQV_GetColorBGROrder(ZQV_CONTEXT* ctx);
+int QorZQV_GetPointSmoothing(ZQV_CONTEXT* ctx);
+int QorZQV_SetPointSmoothing(ZQV_CONTEXT* ctx, int value);
+int QorZQV_GetPointSampling(ZQV_CONTEXT* ctx);
+int QorZQV_SetPointSampling(ZQV_CONTEXT* ctx, int value);
+int QorZQV_GetSimplificationBufSize(ZQV_CONTEXT* ctx);
+int QorZQV_SetSimplificationBufSize(ZQV_CONTEXT* ctx, int value);
+float QorZQV_GetSimplificationTolerance(ZQV_CONTEXT* ctx);
+int QorZQV_SetSimplificationTolerance(ZQV_CONTEXT* ctx, float value);
+int QorZQV_GetGenerationExceptMinLength(ZQV_CONTEXT* ctx);
+int QorZQV_SetGenerationExceptMinLength(ZQV_CONTEXT* ctx, int value);
+int QorZQV_GetGenerationExceptMaxLength(ZQV_CONTEXT* ctx);
+int QorZQV_SetGenerationExceptMaxLength(ZQV_CONTEXT* ctx, int value);
+int QorZQV_GetGenerationAddPointGap(ZQV_CONTEXT* ctx);
+int QorZQV_SetGenerationAddPointGap(ZQV_CONTEXT* ctx, int value);
+float QorZQV_GetGenerationCurvature(ZQV_CONTEXT* ctx);
+int QorZQV_SetGenerationCurvature(ZQV_CONTEXT* ctx, float value);
+float QorZQV_GetNormalizeResizeRatio(ZQV_CONTEXT* ctx);
+int QorZQV_SetAppVersion(ZQV_CONTEXT* ctx, int version);
+int QorZQV_GetAppVersion(ZQV_CONTEXT* ctx);
+int QorZQV_GetCompressMethod(ZQV_CONTEXT* ctx);
+int QorZQV_GetCompressdCodeByteSize(ZQV_CONTEXT* ctx);
+int QorZQV_GetTotalNodeCodeBitSize(ZQV_CONTEXT* ctx);
+int QorZQV_GetTotalCodeByteSize(ZQV_CONTEXT* ctx);
+int QorZQV_GetTotalSimplePointNum(ZQV_CONTEXT* ctx);
+int QorZQV_GetTotalOriginDataByteSize(ZQV_CONTEXT* ctx);
 int QorZQV_GetTotalObjectNum(ZQV_CONTEXT* ctx);
 int QorZQV_IsEmpty(ZQV_CONTEXT* ctx);
 int QorZQV_GetFinalCodeByteSize(ZQV_CONTEXT* ctx);
@@ -138,6 +166,10 @@ int qorZQV_ExtractZQVDataInJPEGFile(ZQV_CONTEXT* ctx, void* app, const char* pat
 int QorZQV_RawImageToTwoBackGroundJpegTempFile(void* app, const uint8_t* jpeg, int jpegSize, const uint8_t* raw,
                                                int width, int height, int bpp, int32_t key);
 int qorZQV_EncodeMultiFrameImage(ZQV_CONTEXT* ctx, void* app, const char* path, int flag);
+int qorZQV_EncodeImage(ZQV_CONTEXT* ctx, void* app, const char* path, int flag);
+// Re-encodes the picture file as a 120 x 120 JPEG within limit bytes and hands back its bytes.
+int QorZQV_ReEncodingForCDMAChina(ZQV_CONTEXT* ctx, void* app, const char* path, uint8_t** bytes, uint32_t* size,
+                                  int limit);
 // Span of the picture to copy after the message segments: its first DQT through its first EOI,
 // found by walking the marker segments. 1 and [*begin, *end) on success.
 int qorZQV_FindPictureTables(const uint8_t* bytes, uint32_t size, uint32_t* begin, uint32_t* end);
