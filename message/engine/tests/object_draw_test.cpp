@@ -138,3 +138,31 @@ TEST(ObjectDrawing, TheStrokeAfterAThousandFailsAndIsErased) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace zqvtest;
+
+TEST(ObjectDrawing, SixteenBitDrawingsTakeMasksInTheObjectColourAndPicturesConverted) {
+    Services::Install();
+    ZQV_OPTION o{16, 0, 5, 1.0f, 0, 2, 3, 60, 8, 3.0f};
+    ZQV_CONTEXT* ctx = QorZQV_Open(&o);
+    const ZQV_RECT r{0, 240, 0, 240};
+    ASSERT_EQ(QorZQV_TotalNewEncoding(ctx, App(), &r, nullptr), 1);
+    ASSERT_EQ(QorZQV_SetCurObjectColor(ctx, App(), 255, 0, 0), 1);
+    ASSERT_EQ(QorZQV_SetCurObjectType(ctx, App(), ZQV_OBJECT_TEXT), 1);
+    const uint16_t text[] = {'a'}, font[] = {'f'};
+    const ZQV_RECT tr{50, 70, 10, 20};
+    ASSERT_EQ(QorZQV_EncodeNewText(ctx, App(), &tr, 1, text, 1, font, 1, 0, 0), 1) << ctx->m_nErrorCode;
+    ASSERT_EQ(QorZQV_SetCurObjectType(ctx, App(), ZQV_OBJECT_STAMP), 1);
+    const ZQV_RECT sr{100, 110, 100, 110};
+    ASSERT_EQ(QorZQV_EncodeNewStamp(ctx, App(), &sr, 0, 2, 4, 0, 0), 1) << ctx->m_nErrorCode;
+    const uint8_t* fg = ctx->m_TPageData.m_TDrawing.m_pForeground;
+    auto word = [&](int x, int y) { return fg[(y * 240 + x) * 2] | fg[(y * 240 + x) * 2 + 1] << 8; };
+    EXPECT_EQ(word(60, 15), 0xF800);
+    EXPECT_EQ(word(105, 105), (200 >> 3) << 11 | (100 >> 2) << 5 | (50 >> 3));
+    EXPECT_EQ(word(5, 5), 0xF81F);
+    QorZQV_Close(ctx, App());
+}
+
+}  // namespace
