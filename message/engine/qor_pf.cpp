@@ -1,9 +1,15 @@
 // Platform layer: thin wrappers over libc streams, the heap and the 48-bit generator.
 #include "message/qor_pf.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <string>
 
 extern "C" {
 
@@ -50,6 +56,62 @@ long QorPF_FileGetSize(QORPF_FILE* file) {
     if (here < 0 || size < 0) return 0;
     std::fseek(file->m_pFile, here, SEEK_SET);
     return size;
+}
+
+int QorPF_FileCreateBeside(const char* path, QORPF_FILE* file, char* tmpName, size_t tmpSize) {
+    if (path == nullptr || file == nullptr || tmpName == nullptr || tmpSize == 0) return 0;
+    file->m_pFile = nullptr;
+    file->m_nReserved = 0;
+    static unsigned counter = 0;
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        const int n = std::snprintf(tmpName, tmpSize, "%s.%d.%u.tmp", path, static_cast<int>(getpid()), ++counter);
+        if (n < 0 || static_cast<size_t>(n) >= tmpSize) return 0;
+        const int fd = open(tmpName, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            if (errno == EEXIST) continue;
+            return 0;
+        }
+        file->m_pFile = fdopen(fd, "wb");
+        if (file->m_pFile == nullptr) {
+            close(fd);
+            unlink(tmpName);
+            return 0;
+        }
+        return 1;
+    }
+    return 0;
+}
+
+int QorPF_FileCommitBeside(QORPF_FILE* file, const char* tmpName, const char* path) {
+    if (file == nullptr || file->m_pFile == nullptr || tmpName == nullptr || path == nullptr) return 0;
+    FILE* f = file->m_pFile;
+    file->m_pFile = nullptr;
+    // A file that is replaced keeps its permissions.
+    struct stat old {};
+    if (stat(path, &old) == 0) fchmod(fileno(f), old.st_mode & 07777);
+    bool ok = std::fflush(f) == 0 && fsync(fileno(f)) == 0;
+    ok = std::fclose(f) == 0 && ok;
+    if (!ok || std::rename(tmpName, path) != 0) {
+        unlink(tmpName);
+        return 0;
+    }
+    // The rename is durable once the folder itself is synced.
+    std::string folder(path);
+    const size_t slash = folder.find_last_of('/');
+    folder = slash == std::string::npos ? "." : slash == 0 ? "/" : folder.substr(0, slash);
+    const int dfd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd < 0) return 0;
+    const int rc = fsync(dfd);
+    close(dfd);
+    return rc == 0;
+}
+
+void QorPF_FileAbandonBeside(QORPF_FILE* file, const char* tmpName) {
+    if (file != nullptr && file->m_pFile != nullptr) {
+        std::fclose(file->m_pFile);
+        file->m_pFile = nullptr;
+    }
+    if (tmpName != nullptr && tmpName[0] != 0) unlink(tmpName);
 }
 
 void* QorPF_MemAllocRelease(size_t size) { return size == 0 ? nullptr : std::malloc(size); }

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "message/zqv_container.h"
 #include "message/zqv_context.h"
 
 // The application handle of the engine: the JNI environment and the object of the native call.
@@ -16,10 +17,6 @@ struct AppRecord {
     jobject thiz;
 };
 
-struct CodingFileInfo {
-    int32_t m_eExportType;  // 0: the message JPEG file
-    char* m_strFileName;    // NUL-terminated, owned
-};
 
 // Hand-off slots, shared by all contexts; each is emptied by the service that consumes it.
 extern uint8_t* g_ptempImage;  // g_pImageWidth x g_pImageHeight pixels of 3 bytes
