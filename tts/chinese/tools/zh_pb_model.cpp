@@ -41,7 +41,7 @@ cf::Model Build(const std::vector<std::string>& labels, Weight weight) {
 
 cf::Model Default() {
   return Build({"1", "3"}, [](const std::string& feature, int id) {
-    const bool breaks = feature == "d" || feature == "detc" || feature == "dc" || feature == "cetc";
+    const bool breaks = feature == "d" || feature == "dc" || feature == "cetc";
     if (breaks) return id == 1 ? 2.0f : 0.0f;
     return id == 0 ? 0.25f : 0.0f;
   });

@@ -13,8 +13,8 @@ namespace zh::pbmodel {
 // The part-of-speech texts of the tagger, "" first.
 const std::vector<std::string>& PosTexts();
 
-// A small hand-weighted model: a break before punctuation and conjunctions and at the end of
-// the sentence, none elsewhere.
+// A small hand-weighted model: a break after punctuation, before a conjunction and at the end
+// of the sentence, none elsewhere.
 znt::crfwriter::Model Default();
 
 // A model that answers `label` for every word (`label` is added to the labels when it is
