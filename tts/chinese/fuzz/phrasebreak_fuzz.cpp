@@ -11,8 +11,15 @@
 
 #include "chinese.h"
 
+namespace {
+
+std::string path;
+
+void RemoveFile() { unlink(path.c_str()); }
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static std::string path;
   if (path.empty()) {
     const char* tmp = getenv("TMPDIR");
     std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/zh_pb_fuzz_XXXXXX";
@@ -20,6 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (fd < 0) abort();
     close(fd);
     path = pattern;
+    atexit(RemoveFile);
   }
   FILE* f = fopen(path.c_str(), "wb");
   if (f == nullptr) abort();
