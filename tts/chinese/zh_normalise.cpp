@@ -157,8 +157,9 @@ int ChinesePreprocess_Normalise(char* spoken, char* written) {
   char rest[kSize];
   char token[kSize];
   char reading[kSize];
-  strncpy(rest, written, kSize - 1);
-  rest[kSize - 1] = 0;
+  const size_t length = strnlen(written, kSize - 1);
+  memcpy(rest, written, length);
+  rest[length] = 0;
   const unsigned char* in = reinterpret_cast<const unsigned char*>(rest);
   Text w(written), s(spoken);
 
