@@ -5,6 +5,10 @@
 //   2. Segmentation throughput on the same generated sentences next to the word list's own
 //      segmenter (jieba from python3-jieba, dictionary mode without its HMM, one run after its
 //      dictionary is loaded); both must give back the text they were given.
+//   3. Normalisation throughput on the same sentences with numbers, decimals, percentages, clock
+//      times and ASCII words mixed in, and segmentation of its result: seven runs, median and
+//      spread. No packaged program reads Chinese numbers, so these figures stand alone; each run
+//      checks that both texts hold the same delimiters.
 // Usage: zh_bench [characters of text, default 200000]
 #include <iconv.h>
 #include <stdio.h>
@@ -212,6 +216,62 @@ void SegmentBench(const std::vector<std::string>& sentences) {
          double(chars) / peerTime, peerTime / ourTime);
 }
 
+// Sentences with symbol tokens and ASCII runs mixed into the hanzi, as GBK.
+std::vector<std::string> MixedSentences(const std::vector<std::string>& sentences) {
+  const char* const inserts[] = {"12.5", "2012", "50%", "10:30am", "3/4", "1+2", "ABC", "，", "。",
+                                 "１２３４５", "５‰", "Mr.", " ", "0815", "500BC"};
+  std::mt19937 rng(7);
+  std::vector<std::string> out;
+  for (const std::string& s : sentences) {
+    std::string m;
+    for (size_t i = 0; i < s.size(); i += 2) {
+      m.append(s, i, 2);
+      if (rng() % 8 == 0) m += Convert(inserts[rng() % (sizeof inserts / sizeof inserts[0])], "GBK", "UTF-8");
+    }
+    out.push_back(m);
+  }
+  return out;
+}
+
+void NormaliseBench(const std::vector<std::string>& sentences) {
+  const std::vector<std::string> mixed = MixedSentences(sentences);
+  size_t chars = 0;
+  for (const std::string& s : mixed)
+    for (size_t i = 0; i < s.size(); i += (unsigned char)s[i] >= 0x81 ? 2 : 1) ++chars;
+  std::vector<char> written(CHINESE_NORMAL_TEXT_SIZE), spoken(CHINESE_NORMAL_TEXT_SIZE);
+  auto delimiters = [](const char* t) { return std::count(t, t + strlen(t), '\xFF'); };
+  MyVector words;
+  CHINESE_InitSent(&words);
+  std::vector<double> normalise, segment;
+  size_t wordCount = 0;
+  for (int run = 0; run < 7; ++run) {
+    double tn = 0, ts = 0;
+    wordCount = 0;
+    for (const std::string& s : mixed) {
+      auto t0 = std::chrono::steady_clock::now();
+      ChinesePreprocess_Do(spoken.data(), written.data(), s.c_str());
+      tn += Seconds(t0);
+      if (delimiters(spoken.data()) != delimiters(written.data())) Fail("normalised texts out of step");
+      t0 = std::chrono::steady_clock::now();
+      CHINESE_FillSent(&words, spoken.data(), written.data());
+      ts += Seconds(t0);
+      wordCount += size_t(words.count);
+    }
+    normalise.push_back(double(chars) / tn);
+    segment.push_back(double(chars) / ts);
+  }
+  CHINESE_ClearSent(&words);
+  auto spread = [](const std::vector<double>& v) {
+    return std::make_pair(*std::min_element(v.begin(), v.end()), *std::max_element(v.begin(), v.end()));
+  };
+  printf("normalisation: %zu sentences, %zu characters, %zu words after segmentation\n", mixed.size(), chars,
+         wordCount);
+  printf("characters/s: normalisation median %.3g (min %.3g, max %.3g); segmentation of its result "
+         "median %.3g (min %.3g, max %.3g); 7 runs\n",
+         Median(normalise), spread(normalise).first, spread(normalise).second, Median(segment), spread(segment).first,
+         spread(segment).second);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -220,5 +280,6 @@ int main(int argc, char** argv) {
   const auto sentences = Sentences(words, chars);
   LookupBench(words, sentences);
   SegmentBench(sentences);
+  NormaliseBench(sentences);
   return 0;
 }

@@ -121,6 +121,55 @@ typedef int (*ChineseLexiconLookup)(const char* word);
 int CHINESE__FillSentWith(MyVector* words, const char* spoken, const char* written, ChineseLexiconLookup lookup,
                           int64_t* cells);
 
+// ---- Number and pattern reading ------------------------------------------------------------------
+// Tokens are runs of GBK symbol characters (lead bytes A1 to A9). Every reader writes a
+// NUL-terminated reading of at most `size` bytes with the NUL, stopping before the first piece
+// that would not fit.
+enum { CHINESE_NORMAL_TEXT_SIZE = 10240 };  // written text, spoken text, token, reading
+
+// Quantity reading of full-width digits: up to five digits as a number (一百零一, 二千零一十二),
+// more digit by digit.
+void ChinesePreprocess_ReadNumber(char* reading, int size, const char* digits);
+// Digit by digit when the first digit is ０ or the context is 年 (directly, or after a
+// delimiter); otherwise the quantity reading.
+void ChinesePreprocess_ReadInteger(char* reading, int size, const char* digits, const char* context);
+// Pattern readers, each given a token the automaton accepted for its pattern.
+void ChinesePreprocess_ReadDecimal(char* reading, int size, const char* token);
+void ChinesePreprocess_ReadFraction(char* reading, int size, const char* token);
+void ChinesePreprocess_ReadTimeAm(char* reading, int size, const char* token);
+void ChinesePreprocess_ReadTimePm(char* reading, int size, const char* token);
+void ChinesePreprocess_ReadPercent(char* reading, int size, const char* token);
+void ChinesePreprocess_ReadPerMille(char* reading, int size, const char* token);
+// Reads a token (or its leading part) with its context: the unit that closes it in the written
+// text and, when that is the delimiter, the character after it. Returns the split offset k
+// (2 <= k < token length) when only the first k bytes were read, else 0.
+int ChinesePreprocess_ReadToken(char* reading, int size, const char* token, const char* context);
+
+// ---- Normalisation -------------------------------------------------------------------------------
+int ChinesePreprocess_Initialize(void);
+void ChinesePreprocess_Finalize(void);
+// Makes the written and the spoken text (each CHINESE_NORMAL_TEXT_SIZE bytes) of a GBK sentence:
+// the same FF delimiters in the same order, each spoken piece equal to its written piece or its
+// reading. A sentence too long for the buffers ends at the last piece both texts hold whole.
+int ChinesePreprocess_Do(char* spoken, char* written, const char* sentence);
+// The segment walker: reads the written text's tokens into the spoken text.
+int ChinesePreprocess_Normalise(char* spoken, char* written);
+
+// ---- Part-of-speech tagging ----------------------------------------------------------------------
+KQ_EXPORT int CHINESE_InitPosTag(void);
+KQ_EXPORT int CHINESE_ClearPosTag(void);
+// Tags every word whose `pos` is empty from the fallback table.
+KQ_EXPORT int CHINESE_TaggingPosTag(MyVector* words);
+// Fallback tag of a text (null counts as empty) into `out` (at least four bytes).
+int CHINESE__PredictPosTag(const char* text, char* out);
+
+// ---- Phrase breaks -------------------------------------------------------------------------------
+// Loads the phrase-break model; -1 when the file cannot be loaded (the model is then empty).
+KQ_EXPORT int CHINESE_InitPhraseBreak(CrfModel* model, const char* path);
+KQ_EXPORT int CHINESE_ClearPhraseBreak(CrfModel* model);
+// Sets `breakLevel` of every word to 1 or 3.
+KQ_EXPORT int CHINESE_PredictPhraseBreak(CrfModel* model, MyVector* words);
+
 #ifdef __cplusplus
 }
 #endif
