@@ -70,12 +70,9 @@ uint16_t Rounded565(uint8_t r, uint8_t g, uint8_t b) {
     return static_cast<uint16_t>(((r * 31 + 127) / 255) << 11 | ((g * 63 + 127) / 255) << 5 | ((b * 31 + 127) / 255));
 }
 
-ZQV_DATA_LIST* List(ZQV_CONTEXT* ctx) {
-    return ctx->m_TPageData.m_pDataMM != nullptr ? ctx->m_TPageData.m_pDataMM->m_pList : nullptr;
-}
 
 ZQV_OBJECT* LastObject(ZQV_CONTEXT* ctx) {
-    ZQV_DATA_LIST* list = List(ctx);
+    ZQV_DATA_LIST* list = qorZQV_PageList(ctx);
     return list != nullptr ? QorZQV_DataMM_DataList_GetNodeData(QorZQV_DataMM_DataList_GetTailNode(list)) : nullptr;
 }
 
@@ -345,7 +342,7 @@ int qorZQV_DataConverting_Encoding_Total_Object(ZQV_CONTEXT* ctx, const ZQV_OBJE
                                                 const ZQV_OBJECT* replacement) {
     if (ctx == nullptr || ctx->m_TPageData.m_TCoding.m_pSummary == nullptr) return 0;
     ZQV_CODING_SUMMARY* s = ctx->m_TPageData.m_TCoding.m_pSummary;
-    ZQV_DATA_LIST* list = List(ctx);
+    ZQV_DATA_LIST* list = qorZQV_PageList(ctx);
     const ZQV_OBJECT* prev = nullptr;
     for (ZQV_DATA_NODE* n = list != nullptr ? QorZQV_DataMM_DataList_GetHeadNode(list) : nullptr; n != nullptr;
          n = QorZQV_DataMM_DataList_GetNextNode(list, n)) {
@@ -446,7 +443,7 @@ int qorZQV_DataConverting_GetTempCodingBitSize(ZQV_CONTEXT* ctx, const ZQV_OBJEC
     } else {
         return 0;
     }
-    const bool empty = QorZQV_DataMM_DataList_IsEmpty(List(ctx)) != 0 || List(ctx) == nullptr;
+    const bool empty = QorZQV_DataMM_DataList_IsEmpty(qorZQV_PageList(ctx)) != 0 || qorZQV_PageList(ctx) == nullptr;
     *bits = c->m_nTotalCodeBits + (empty && first == 1 ? 16 : 0);
     return 1;
 }

@@ -1,4 +1,5 @@
 // Message file container: the EXIF prefix, the message header codec and the whole-file reads.
+#include "message/zqv_errors.h"
 #include "message/zqv_container.h"
 
 #include <cstdio>
@@ -32,6 +33,8 @@ const uint8_t g_ZQVHand_Writing_Exif_Header[kZqvExifPrefixSize] = {
 
 namespace {
 
+using namespace zqv_error;
+
 void Put16(uint8_t* p, uint16_t v) {
     p[0] = static_cast<uint8_t>(v);
     p[1] = static_cast<uint8_t>(v >> 8);
@@ -45,8 +48,6 @@ uint32_t Get32(const uint8_t* p) {
            static_cast<uint32_t>(p[3]) << 24;
 }
 
-constexpr uint32_t kErrorNotMessage = 3;
-constexpr uint32_t kErrorNoFileInfo = 26;
 
 }  // namespace
 

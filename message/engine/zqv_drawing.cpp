@@ -1,5 +1,6 @@
 // Drawing buffers: clearing the foreground, composing background and foreground into the
 // screen buffer, the 24-bit save image and the hand-over of a refreshed rectangle.
+#include "message/zqv_errors.h"
 #include "message/zqv_drawing.h"
 
 #include "message/qor_pf.h"
@@ -8,9 +9,10 @@
 
 namespace {
 
+using namespace zqv_error;
+
 // Grey value of the key colour (255, 0, 255) for 8-bit drawings.
 constexpr uint8_t kGreyKey = static_cast<uint8_t>((306 * 255 + 601 * 0 + 117 * 255) >> 10);
-constexpr uint32_t kErrorComposition = 34;
 
 bool IsKey24(const uint8_t* p) { return p[0] == kZqvKeyR && p[1] == kZqvKeyG && p[2] == kZqvKeyB; }
 

@@ -1,34 +1,21 @@
 // Starting, loading, saving and ending a message, the file tests, user-image numbering, the
 // page redraws and the statistics.
+#include "message/zqv_errors.h"
 #include "message/qor_pf.h"
 #include "message/zqv_message.h"
 #include "message/zqv_object_draw.h"
 
 namespace {
 
-constexpr uint32_t kErrorExportType = 3;
-constexpr uint32_t kErrorNoCoding = 5;
-constexpr uint32_t kErrorContext = 6;
-constexpr uint32_t kErrorStart = 7;
-constexpr uint32_t kErrorBudget = 9;
-constexpr uint32_t kErrorWrite = 16;
-constexpr uint32_t kErrorDecode = 21;
-constexpr uint32_t kErrorExtract = 22;
-constexpr uint32_t kErrorNoFileInfo = 26;
-constexpr uint32_t kErrorRegion = 29;
-constexpr uint32_t kErrorMissingObject = 31;
-constexpr uint32_t kErrorCoding = 36;
-constexpr uint32_t kErrorNotOnlyPens = 38;
+using namespace zqv_error;
 
-ZQV_DATA_LIST* List(ZQV_CONTEXT* ctx) {
-    return ctx->m_TPageData.m_pDataMM != nullptr ? ctx->m_TPageData.m_pDataMM->m_pList : nullptr;
-}
+
 
 bool IsUserImage(const ZQV_OBJECT* o) { return o->m_eType == ZQV_OBJECT_STAMP && o->m_cStyle != 0; }
 
 template <typename F>
 void ForEachObject(ZQV_CONTEXT* ctx, F f) {
-    ZQV_DATA_LIST* list = List(ctx);
+    ZQV_DATA_LIST* list = qorZQV_PageList(ctx);
     for (ZQV_DATA_NODE* n = list ? QorZQV_DataMM_DataList_GetHeadNode(list) : nullptr; n != nullptr;
          n = QorZQV_DataMM_DataList_GetNextNode(list, n))
         if (ZQV_OBJECT* o = QorZQV_DataMM_DataList_GetNodeData(n)) f(o);
@@ -458,10 +445,10 @@ int QorZQV_GetTotalCodeByteSize(ZQV_CONTEXT* ctx) {
     return static_cast<int>((static_cast<int64_t>(QorZQV_GetTotalNodeCodeBitSize(ctx)) + 7) / 8);
 }
 int QorZQV_GetTotalSimplePointNum(ZQV_CONTEXT* ctx) {
-    return ctx != nullptr && List(ctx) != nullptr ? QorZQV_DataCoding_GetTotalNodeSimplePointNum(List(ctx)) : 0;
+    return ctx != nullptr && qorZQV_PageList(ctx) != nullptr ? QorZQV_DataCoding_GetTotalNodeSimplePointNum(qorZQV_PageList(ctx)) : 0;
 }
 int QorZQV_GetTotalOriginDataByteSize(ZQV_CONTEXT* ctx) {
-    return ctx != nullptr && List(ctx) != nullptr ? QorZQV_DataCoding_GetTotalOriginDataByteSize(List(ctx)) : 0;
+    return ctx != nullptr && qorZQV_PageList(ctx) != nullptr ? QorZQV_DataCoding_GetTotalOriginDataByteSize(qorZQV_PageList(ctx)) : 0;
 }
 
 int QorZQV_GetTotalObjectNum(ZQV_CONTEXT* ctx) {
@@ -472,7 +459,7 @@ int QorZQV_GetFinalCodeByteSize(ZQV_CONTEXT* ctx) {
     return ctx != nullptr ? static_cast<int>((ctx->m_THeader.m_TCoding.m_nCodeBitSize + 7) / 8) : 0;
 }
 int QorZQV_GetTotalPointNum(ZQV_CONTEXT* ctx) {
-    return ctx != nullptr && List(ctx) != nullptr ? QorZQV_DataCoding_GetTotalNodePointNum(List(ctx)) : 0;
+    return ctx != nullptr && qorZQV_PageList(ctx) != nullptr ? QorZQV_DataCoding_GetTotalNodePointNum(qorZQV_PageList(ctx)) : 0;
 }
 int QorZQV_GetCompressionRatio(ZQV_CONTEXT* ctx) {
     if (ctx == nullptr) return -1;
@@ -488,7 +475,7 @@ int QorZQV_GetCompressionRatio(ZQV_CONTEXT* ctx) {
 int QorZQV_BufferRedrawing(ZQV_CONTEXT* ctx, void* app, int) {
     if (ctx == nullptr) return 0;
     qorZQV_Draw_ClearDrawingBufferData(&ctx->m_TPageData.m_TDrawing, 1);
-    ZQV_DATA_LIST* list = List(ctx);
+    ZQV_DATA_LIST* list = qorZQV_PageList(ctx);
     for (ZQV_DATA_NODE* n = list ? QorZQV_DataMM_DataList_GetHeadNode(list) : nullptr; n != nullptr;
          n = QorZQV_DataMM_DataList_GetNextNode(list, n)) {
         ZQV_OBJECT* o = QorZQV_DataMM_DataList_GetNodeData(n);

@@ -2,6 +2,7 @@
 // APP2 segments, and the extraction of the payload with every length checked.
 #include <cstdio>
 
+#include "message/zqv_errors.h"
 #include "message/qor_pf.h"
 #include "message/zqv_callbacks.h"
 #include "message/zqv_imageutil.h"
@@ -9,10 +10,8 @@
 
 namespace {
 
-constexpr uint32_t kErrorAppVersion = 2;
-constexpr uint32_t kErrorBadHeader = 4;
-constexpr uint32_t kErrorWrite = 16;
-constexpr uint32_t kErrorHeaderDecode = 20;
+using namespace zqv_error;
+
 constexpr int kPictureSide = 480;
 constexpr int kPictureQuality = 60;
 constexpr int kPictureLimit = 71680;

@@ -1,6 +1,7 @@
 // Object drawing: texts, stamps, user images and diagrams from their images, the user-image
 // import with de-duplication, and drawing or erasing any object with the restore of what lay
 // around it (partial from the draw map's redraw list, or the whole page).
+#include "message/zqv_errors.h"
 #include "message/zqv_object_draw.h"
 
 #include <cstdio>
@@ -14,10 +15,8 @@
 
 namespace {
 
-constexpr uint32_t kErrorUserImagesInUse = 14;
-constexpr uint32_t kErrorUserImageFiles = 15;
-constexpr uint32_t kErrorMissingObject = 31;
-constexpr uint32_t kErrorDrawing = 34;
+using namespace zqv_error;
+
 constexpr int kReencodeLimit = 10240;
 constexpr int kReencodeQuality = 60;
 
@@ -273,9 +272,6 @@ int ImportUserImage(void* app, ZQV_OBJECT* obj, ZQV_DRAWING_DATA* d, int32_t key
     return rc == 0;
 }
 
-ZQV_DATA_LIST* List(ZQV_CONTEXT* ctx) {
-    return ctx->m_TPageData.m_pDataMM != nullptr ? ctx->m_TPageData.m_pDataMM->m_pList : nullptr;
-}
 
 int Thickness(ZQV_CONTEXT* ctx, const ZQV_OBJECT* obj) {
     const int s = obj->m_cSize < 0 ? 0 : obj->m_cSize > 5 ? 5 : obj->m_cSize;
@@ -597,7 +593,7 @@ int qorZQV_RestoreDrawing(ZQV_CONTEXT* ctx, void* app, ZQV_OBJECT* obj, int bgr,
     ZQV_DRAWING_DATA* d = &ctx->m_TPageData.m_TDrawing;
     ZQV_DEPTH_INFO* map = d->m_pDrawMap;
     if (map == nullptr) return 0;
-    ZQV_DATA_LIST* list = List(ctx);
+    ZQV_DATA_LIST* list = qorZQV_PageList(ctx);
     const uint8_t page = ctx->m_TPageData.m_TPages.m_cCurrentPage;
     if (qorZQV_DrawMap_FindAllPreNode_WholeDepthTable(map, obj->m_nDrawingMapID, obj, restore)) {
         ZQV_RECT u = kEmpty;

@@ -2,6 +2,7 @@
 // stamps and diagram previews.
 #include <cstdio>
 
+#include "message/zqv_errors.h"
 #include "message/qor_pf.h"
 #include "message/zqv_callbacks.h"
 #include "message/zqv_diagram.h"
@@ -10,9 +11,8 @@
 
 namespace {
 
-constexpr uint32_t kErrorNoIndexImage = 17;
-constexpr uint32_t kErrorRefresh = 27;
-constexpr uint32_t kErrorMemory = 30;
+using namespace zqv_error;
+
 constexpr int kSavingSide = 480;
 constexpr int kSavingQuality = 60;
 constexpr int kSavingLimit = 71680;

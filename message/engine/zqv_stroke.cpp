@@ -1,6 +1,7 @@
 // Strokes, new objects and the coding budget: pen input point by point, whole texts, stamps and
 // diagrams, the per-kind limits, the roll-back of what does not fit, and the drawing entry
 // points used while the user draws.
+#include "message/zqv_errors.h"
 #include "message/qor_pf.h"
 #include "message/zqv_message.h"
 #include "message/zqv_object_draw.h"
@@ -8,22 +9,8 @@
 
 namespace {
 
-constexpr uint32_t kErrorNoStroke = 5;
-constexpr uint32_t kErrorPoints = 8;
-constexpr uint32_t kErrorBudget = 9;
-constexpr uint32_t kErrorPens = 10;
-constexpr uint32_t kErrorTexts = 11;
-constexpr uint32_t kErrorStamps = 12;
-constexpr uint32_t kErrorDiagrams = 13;
-constexpr uint32_t kErrorObjectData = 27;
-constexpr uint32_t kErrorDrawMap = 28;
-constexpr uint32_t kErrorReference = 29;
-constexpr uint32_t kErrorMemory = 30;
-constexpr uint32_t kErrorMissingObject = 31;
-constexpr uint32_t kErrorShape = 32;
-constexpr uint32_t kErrorTextLength = 33;
-constexpr uint32_t kErrorDrawing = 34;
-constexpr uint32_t kErrorCodingSize = 36;
+using namespace zqv_error;
+
 
 ZQV_OBJECT& Template(ZQV_CONTEXT* ctx) { return ctx->m_TPageData.m_TTemplate; }
 ZQV_CODING_DATA& Coding(ZQV_CONTEXT* ctx) { return ctx->m_TPageData.m_TCoding; }

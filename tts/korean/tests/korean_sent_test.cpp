@@ -11,15 +11,15 @@ namespace {
 
 using korean_test::Euc;
 
-struct Sentence {
+struct WordList {
   MyVector v;
-  Sentence() { KOREAN_InitSent(&v); }
-  ~Sentence() { KOREAN_ClearSent(&v); }
+  WordList() { KOREAN_InitSent(&v); }
+  ~WordList() { KOREAN_ClearSent(&v); }
   int Size() const { return GetSizeMyVector(&v); }
   const KoreanEojeol& operator[](int i) const { return *static_cast<const KoreanEojeol*>(GetValueMyVector(&v, i)); }
 };
 
-int Fill(Sentence& s, const std::string& text) {
+int Fill(WordList& s, const std::string& text) {
   std::string buf = text;
   return KOREAN_FillSent(&s.v, buf.data());
 }
@@ -39,7 +39,7 @@ TEST(KoreanSentTest, FillSplitsWordsAndBreakMarks) {
       {"[sp3] 가", {"[sp3]", "가"}, {-1, -1}},
   };
   for (const Case& c : cases) {
-    Sentence s;
+    WordList s;
     ASSERT_EQ(Fill(s, Euc(c.text)), 0) << c.text;
     ASSERT_EQ(s.Size(), int(c.words.size())) << c.text;
     for (int i = 0; i < s.Size(); ++i) {
@@ -53,14 +53,14 @@ TEST(KoreanSentTest, FillSplitsWordsAndBreakMarks) {
 
 TEST(KoreanSentTest, TextWithoutWordsIsRefused) {
   for (const char* text : {"", "   \t ", "[sp1] [sp2]", "( )", "\r\n"}) {
-    Sentence s;
+    WordList s;
     EXPECT_EQ(Fill(s, text), -1) << text;
     EXPECT_EQ(s.Size(), 0);
   }
 }
 
 TEST(KoreanSentTest, SizeAndExpand) {
-  Sentence s;
+  WordList s;
   EXPECT_EQ(KOREAN_SetEojeolSize(&s.v, 3), 0);
   EXPECT_EQ(s.Size(), 3);
   EXPECT_EQ(KOREAN_SetEojeolSize(&s.v, 0), -1);
@@ -80,7 +80,7 @@ TEST(KoreanSentTest, SizeAndExpand) {
 TEST(KoreanSentTest, LongTextIsBounded) {
   std::string syllables;
   for (int i = 0; i < 700; ++i) syllables += Euc("가");
-  Sentence s;
+  WordList s;
   ASSERT_EQ(Fill(s, syllables + " a" + syllables), 0);
   ASSERT_EQ(s.Size(), 2);
   EXPECT_EQ(std::string(s[0].szText), syllables.substr(0, 1278));

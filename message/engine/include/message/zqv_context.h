@@ -172,3 +172,8 @@ int qorZQV_MakeBackgroundTempFileName(const ZQV_CONTEXT* ctx, char* out, size_t 
 int qorZQV_MakeUserImageTempFileName(const ZQV_CONTEXT* ctx, int number, char* out, size_t size);
 
 }  // extern "C"
+
+// The object list of the current page; null without a data manager.
+inline ZQV_DATA_LIST* qorZQV_PageList(ZQV_CONTEXT* ctx) {
+    return ctx->m_TPageData.m_pDataMM != nullptr ? ctx->m_TPageData.m_pDataMM->m_pList : nullptr;
+}
