@@ -15,12 +15,7 @@ while IFS=$'\t' read -r exe args; do
   # shellcheck disable=SC2086
   (cd "$output" && "$exe" $args) || status=1
 done < "$build/demos.txt"
-left=$(find "$TMPDIR" -mindepth 1 -maxdepth 1)
-if [ -n "$left" ]; then
-  echo "demos left behind in $TMPDIR:" >&2
-  echo "$left" >&2
-  status=1
-fi
+"$(dirname "$0")/check_empty.sh" "$TMPDIR" >/dev/null || status=1
 rm -rf "$TMPDIR"
 echo "== demo outputs in $output"
 (cd "$output" && find . -type f -printf '%12s bytes  %P\n' | sort -k3)
