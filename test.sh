@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing; builds the normal build (deliverables and demos), runs the demos and the
 # intelligibility check there;
-# builds with AddressSanitizer and UndefinedBehaviorSanitizer and runs the whole suite there.
+# builds with AddressSanitizer and UndefinedBehaviorSanitizer and runs the whole suite there, in a
+# temporary folder of its own that must be empty afterwards.
 # Prints the seconds of each phase at the end.
 set -euo pipefail
 root=$(cd "$(dirname "$0")" && pwd)
@@ -19,8 +20,14 @@ phase "intelligibility (normal build)" ctest --test-dir "$root/build" --output-o
 
 phase "configure (sanitizers)" "$root/scripts/setup.sh" --configure-only "$root/build-asan" -DSANITIZE=ON
 phase "build (sanitizers)" cmake --build "$root/build-asan" -j"$jobs"
-phase "suite (sanitizers)" env ASAN_OPTIONS=detect_leaks=1 \
+# The suite's temporary files (TMPDIR, and Java's temporary folder) go to a fresh folder, which
+# must be empty again when the suite is done; the JVMs keep no performance-data files in /tmp.
+suite_tmp="$root/build-asan/suite-tmp"
+rm -rf "$suite_tmp" && mkdir -p "$suite_tmp"
+phase "suite (sanitizers)" env ASAN_OPTIONS=detect_leaks=1 TMPDIR="$suite_tmp" \
+  JAVA_TOOL_OPTIONS="-Djava.io.tmpdir=$suite_tmp -XX:-UsePerfData" \
   ctest --test-dir "$root/build-asan" --output-on-failure -j"$jobs" -LE intelligibility
+phase "nothing left in the suite's temporary folder" "$root/scripts/check_empty.sh" "$suite_tmp"
 
 # Every fuzz target (clang, libFuzzer, ASan+UBSan), each for a short fixed number of inputs.
 phase "fuzz (build and brief runs)" "$root/scripts/fuzz.sh" --ci

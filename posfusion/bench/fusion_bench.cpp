@@ -90,13 +90,20 @@ void WriteModel(const std::string& dir) {
   if (!meta || !cof) Fail("cannot write the peer's model files");
 }
 
+// A mkdtemp pattern in $TMPDIR, else /tmp.
+std::string TempPattern(const char* name) {
+  const char* tmp = std::getenv("TMPDIR");
+  return std::string(tmp != nullptr && tmp[0] != '\0' ? tmp : "/tmp") + "/" + name;
+}
+
 struct Place {
   double lat, lon, h;
   int year;
 };
 
 void Declination() {
-  char dir[] = "/tmp/kq_magXXXXXX";
+  std::string dirName = TempPattern("kq_magXXXXXX");
+  char* dir = dirName.data();
   if (mkdtemp(dir) == nullptr) Fail("no temporary folder");
   WriteModel(dir);
   GeographicLib::MagneticModel peer("kq2005", dir);
@@ -180,7 +187,8 @@ void Engine() {
 // Deliveries per second of the multi-client walk with every log written and with logging off;
 // the outputs must be the same either way.
 void MultiClientLogging() {
-  char root[] = "/tmp/kq_quorinhwXXXXXX";
+  std::string rootName = TempPattern("kq_quorinhwXXXXXX");
+  char* root = rootName.data();
   if (mkdtemp(root) == nullptr) Fail("no temporary folder");
   const std::string logDir = std::string(root) + "/data/gps/SensorAiding";
   std::filesystem::create_directories(std::string(root) + "/data/gps");

@@ -1,11 +1,12 @@
 // Runs the simulated multi-client walk through libquorinhw as the location service would, and
 // prints per segment the error of the outputs against the truth and the chain each came from,
 // the ride and low-power decisions, and what the logs hold. The logs and the engine's Android
-// log go below $QUORINHW_ROOT, or a new folder in $TMPDIR.
+// log go below $QUORINHW_ROOT, or else the folder quorinhw_logs in the current folder.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -27,14 +28,13 @@ double Rms(const std::vector<double>& v) {
   return v.empty() ? 0 : std::sqrt(s / v.size());
 }
 
-// The root of the logs: the documented override, else a fresh folder in $TMPDIR.
+// The root of the logs: the documented override, else quorinhw_logs in the current folder.
 std::string LogRoot() {
   if (const char* env = std::getenv("QUORINHW_ROOT"); env != nullptr && env[0] != '\0') return env;
-  const char* tmp = std::getenv("TMPDIR");
-  std::string pattern = std::string(tmp != nullptr && tmp[0] != '\0' ? tmp : "/tmp") + "/quorinhw-demo-XXXXXX";
-  if (mkdtemp(pattern.data()) == nullptr) return "";
-  setenv("QUORINHW_ROOT", pattern.c_str(), 1);
-  return pattern;
+  const std::string root = "quorinhw_logs";
+  if (mkdir(root.c_str(), 0700) != 0 && errno != EEXIST) return "";
+  setenv("QUORINHW_ROOT", root.c_str(), 1);
+  return root;
 }
 
 }  // namespace

@@ -1,7 +1,11 @@
-// Real-time factor and peak memory of the back end (durations, parameter generation, frame
-// generation) speaking one minute of labels with the synthetic voice, next to Flite speaking
-// text of the same audio length with its installed voice. Five interleaved runs each, every run
-// in its own process; the median ratio is printed with its spread.
+// Processor time and peak memory of the engine (English module and back end: durations,
+// parameter generation, vocoder) speaking a paragraph with the English voice converted from the
+// packaged statistical voice, next to Flite speaking the same paragraph with its own 16 kHz
+// statistical voice (cmu_us_slt, the like-for-like peer) and, as a second line, its 8 kHz diphone
+// voice (cmu_us_kal). The voices speak the same text for different lengths, so the figures are
+// given per text and per second of audio (real-time factor). Every run is its own process, so
+// each peak memory figure is its own; at least five interleaved runs, then the median ratios with
+// their spread. Usage: ttsznt_backend_bench [runs]
 #include <stdio.h>
 #include <stdlib.h>
 #include <sys/resource.h>
@@ -10,27 +14,34 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <string>
 #include <vector>
 
-#include "engine_stages.h"
-#include "synthetic_voice.h"
+#include "arbiter.h"
+#include "converted_voice.h"
+#include "kq/testing.h"
 #include "znt_engine.h"
 
 extern "C" {
 #include "flite.h"
+cst_voice* register_cmu_us_slt(const char* voxdir);
 cst_voice* register_cmu_us_kal(const char* voxdir);
 }
 
 namespace {
 
-constexpr int kRuns = 5;
+const char kParagraph[] =
+    "The old lighthouse stood at the edge of the harbour for nearly two hundred years, and every "
+    "night its keeper climbed the narrow stairs to light the lamp. Ships from distant ports relied "
+    "on its steady beam to find the channel between the rocks, especially when fog rolled in from "
+    "the sea. In nineteen twelve the town replaced the oil lamp with an electric light, but the "
+    "keeper still walked up the stairs each evening, out of habit and affection for the old tower.";
+constexpr int kPasses = 3;  // the paragraph is spoken this many times per run (about a minute)
 
 struct Result {
-  double seconds;     // audio
-  double cpuSeconds;  // processor time of the synthesis
-  long peakKb;        // peak resident set of the process
+  double seconds = 0;     // audio per text
+  double cpuSeconds = 0;  // processor time of the synthesis per text
+  long peakKb = 0;        // peak resident set of the process
 };
 
 double CpuNow() {
@@ -39,73 +50,60 @@ double CpuNow() {
   return ts.tv_sec + ts.tv_nsec * 1e-9;
 }
 
-// A temporary voice root, removed with everything written under it.
-struct TempRoot {
-  char path[32] = "/tmp/ttsznt_bench.XXXXXX";
-  bool made = mkdtemp(path) != nullptr;
-  ~TempRoot() {
-    std::error_code ignored;
-    if (made) std::filesystem::remove_all(path, ignored);
-  }
-};
-
 long PeakKb() {
   rusage u;
   getrusage(RUSAGE_SELF, &u);
   return u.ru_maxrss;
 }
 
-// A minute of phones: 12 lines of about 5 s each.
-Result RunBackEnd() {
-  TempRoot root;
-  if (!root.made) return {0, 0, 0};
-  setenv("TTSZNT_ROOT", root.path, 1);
-  if (!znt::synthetic::WriteVoice(znt::synthetic::CardFolder(root.path))) return {0, 0, 0};
-  for (znt::ModuleBinding& m : znt::Stages().modules)
-    if (m.language == 256) m.bind = znt::synthetic::PhoneModule_SetAPIs;
-  ZNTSet_Language(256, 0, ZNT_FOLDER_CARD);
-  if (ZNTInitialize() != 0) return {0, 0, 0};
-  std::string line = "pau";
-  for (int i = 0; i < 6; ++i) line += " m aa n iy s eh l ow f uw";
-  line += " pau\n";
-  std::string text;
-  long frames = 0;
+// The engine on the converted voice, placed in a temporary voice root (removed on return).
+Result RunEngine() {
+  kq::testing::TempDir root;
+  setenv("TTSZNT_ROOT", root.path().c_str(), 1);
+  if (!znt::english::CopyConvertedVoice(root.path() + "/mnt/sdcard/ZNT")) return {};
+  ZNTSet_Language(ZNT_LANG_US_ENGLISH, 0, ZNT_FOLDER_CARD);
+  if (ZNTInitialize() != 0) return {};
   short frame[ZNT_FRAME_PERIOD];
+  long frames = 0;
+  bool complete = true;
   const double t0 = CpuNow();
-  for (int sentence = 0; sentence < 100 && frames * ZNT_FRAME_PERIOD < 60L * 16000; ++sentence) {
-    if (ZNTInputText(line.c_str()) != 0) break;
-    for (;;) {
-      const int r = ZNTSynthesize(frame);
+  for (int pass = 0; pass < kPasses && complete; ++pass) {
+    std::string text = kParagraph;
+    if (ZNTInputText(text.data()) != 0) complete = false;
+    for (int r = 0; complete && r != ZNT_TEXT_DONE;) {
+      r = ZNTSynthesize(frame);
       if (r == 0) ++frames;
-      else if (r != ZNT_SENTENCE_DONE && r != ZNT_BREATH_GROUP_DONE) break;
+      else if (r != ZNT_TEXT_DONE && r != ZNT_SENTENCE_DONE && r != ZNT_BREATH_GROUP_DONE) complete = false;
     }
   }
   const double cpu = CpuNow() - t0;
   ZNTFinalize();
-  return {frames * ZNT_FRAME_PERIOD / 16000.0, cpu, PeakKb()};
+  if (!complete) return {};
+  return {frames * ZNT_FRAME_PERIOD / 16000.0 / kPasses, cpu / kPasses, PeakKb()};
 }
 
-Result RunFlite(double seconds) {
+Result RunFlite(cst_voice* (*registerVoice)(const char*)) {
   flite_init();
-  cst_voice* voice = register_cmu_us_kal(nullptr);
-  const char* sentence = "The quick brown fox jumps over the lazy dog near the river bank today. ";
+  cst_voice* voice = registerVoice(nullptr);
+  if (voice == nullptr) return {};
   double audio = 0, cpu = 0;
-  for (int i = 0; i < 200 && audio < seconds; ++i) {
+  for (int pass = 0; pass < kPasses; ++pass) {
     const double t0 = CpuNow();
-    cst_wave* w = flite_text_to_wave(sentence, voice);
+    cst_wave* w = flite_text_to_wave(kParagraph, voice);
     cpu += CpuNow() - t0;
-    if (w == nullptr) break;
+    if (w == nullptr) return {};
     audio += double(cst_wave_num_samples(w)) / cst_wave_sample_rate(w);
     delete_wave(w);
   }
-  return {audio, cpu, PeakKb()};
+  return {audio / kPasses, cpu / kPasses, PeakKb()};
 }
 
 // Runs `fn` in a child process so that each peak memory figure is its own.
 template <typename Fn>
 Result InChild(Fn fn) {
   int fds[2];
-  if (pipe(fds) != 0) return {0, 0, 0};
+  if (pipe(fds) != 0) return {};
+  fflush(stdout);
   const pid_t pid = fork();
   if (pid == 0) {
     close(fds[0]);
@@ -114,8 +112,8 @@ Result InChild(Fn fn) {
     _exit(0);
   }
   close(fds[1]);
-  Result r{0, 0, 0};
-  if (read(fds[0], &r, sizeof r) != static_cast<ssize_t>(sizeof r)) r = {0, 0, 0};
+  Result r;
+  if (read(fds[0], &r, sizeof r) != static_cast<ssize_t>(sizeof r)) r = {};
   close(fds[0]);
   waitpid(pid, nullptr, 0);
   return r;
@@ -123,9 +121,12 @@ Result InChild(Fn fn) {
 
 double Rtf(const Result& r) { return r.seconds > 0 ? r.cpuSeconds / r.seconds : 0.0; }
 
-void Print(const char* name, const Result& r) {
-  printf("%-28s audio %7.2f s  cpu %7.3f s  real-time factor %.4f  peak RSS %ld KiB\n", name, r.seconds,
-         r.cpuSeconds, Rtf(r), r.peakKb);
+bool Spoke(const char* name, const Result& r) {
+  printf("%-40s audio %6.2f s  cpu %7.1f ms per text  real-time factor %.4f  peak RSS %ld KiB\n", name,
+         r.seconds, r.cpuSeconds * 1e3, Rtf(r), r.peakKb);
+  if (r.seconds > 0 && r.cpuSeconds > 0 && r.peakKb > 0) return true;
+  fprintf(stderr, "%s did not speak the text\n", name);
+  return false;
 }
 
 double Median(std::vector<double> v) {
@@ -133,32 +134,44 @@ double Median(std::vector<double> v) {
   return v[v.size() / 2];
 }
 
+struct Ratios {
+  std::vector<double> perText, perAudio, rss;
+  void Add(const Result& ours, const Result& peer) {
+    perText.push_back(ours.cpuSeconds / peer.cpuSeconds);
+    perAudio.push_back(Rtf(ours) / Rtf(peer));
+    rss.push_back(double(ours.peakKb) / double(peer.peakKb));
+  }
+};
+
+void PrintRatio(const char* what, const std::vector<double>& v) {
+  const auto [lo, hi] = std::minmax_element(v.begin(), v.end());
+  printf("  %-28s median %.2f (%.2f to %.2f)\n", what, Median(v), *lo, *hi);
+}
+
 }  // namespace
 
-int main() {
-  std::vector<double> rtfRatios, rssRatios;
-  for (int run = 0; run < kRuns; ++run) {
-    const Result ours = InChild(RunBackEnd);
-    Print("back end, synthetic voice", ours);
-    if (ours.seconds <= 0 || ours.cpuSeconds <= 0) {
-      fprintf(stderr, "the back end produced no audio\n");
+int main(int argc, char** argv) {
+  const int runs = std::max(5, argc > 1 ? atoi(argv[1]) : 5);
+  printf("text: %zu bytes, spoken %d times per run\n", sizeof kParagraph - 1, kPasses);
+  Ratios slt, kal;
+  for (int run = 0; run < runs; ++run) {
+    const Result ours = InChild(RunEngine);
+    const Result peer = InChild([] { return RunFlite(register_cmu_us_slt); });
+    const Result second = InChild([] { return RunFlite(register_cmu_us_kal); });
+    if (!Spoke("engine, converted English voice (16 kHz)", ours) || !Spoke("Flite, cmu_us_slt (16 kHz)", peer) ||
+        !Spoke("Flite, cmu_us_kal (8 kHz diphone)", second)) {
       return 1;
     }
-    const Result flite = InChild([&] { return RunFlite(ours.seconds); });
-    Print("Flite, cmu_us_kal", flite);
-    // Both speak about the same length of audio, so that the real-time factors compare.
-    if (flite.seconds < 0.9 * ours.seconds || flite.cpuSeconds <= 0 || flite.peakKb <= 0) {
-      fprintf(stderr, "Flite could not speak as much audio as the back end (%.2f s of %.2f s)\n", flite.seconds,
-              ours.seconds);
-      return 1;
-    }
-    rtfRatios.push_back(Rtf(ours) / Rtf(flite));
-    rssRatios.push_back(double(ours.peakKb) / double(flite.peakKb));
+    slt.Add(ours, peer);
+    kal.Add(ours, second);
   }
-  const auto [rtfLo, rtfHi] = std::minmax_element(rtfRatios.begin(), rtfRatios.end());
-  const auto [rssLo, rssHi] = std::minmax_element(rssRatios.begin(), rssRatios.end());
-  printf("ratio (back end / Flite) over %d runs: real-time factor median %.2f (%.2f to %.2f), "
-         "peak RSS median %.2f (%.2f to %.2f)\n",
-         kRuns, Median(rtfRatios), *rtfLo, *rtfHi, Median(rssRatios), *rssLo, *rssHi);
+  printf("ratio engine / Flite cmu_us_slt over %d interleaved runs:\n", runs);
+  PrintRatio("processor time per text", slt.perText);
+  PrintRatio("real-time factor", slt.perAudio);
+  PrintRatio("peak RSS", slt.rss);
+  printf("ratio engine / Flite cmu_us_kal over %d interleaved runs:\n", runs);
+  PrintRatio("processor time per text", kal.perText);
+  PrintRatio("real-time factor", kal.perAudio);
+  PrintRatio("peak RSS", kal.rss);
   return 0;
 }

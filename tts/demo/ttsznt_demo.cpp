@@ -5,8 +5,11 @@
 //   --spanish            a Spanish sentence through the Spanish module and the Spanish test voice;
 //   (none)               a line of phones through the synthetic voice, phones it does not have
 //                        taking the sound of its last phone.
-// The voice is placed under $TTSZNT_ROOT; when it is unset a temporary folder is made under
-// $TMPDIR (or /tmp) and used. Prints where the audio went, its length, peak and RMS.
+// The voice and the settings file are placed under $TTSZNT_ROOT; when it is unset, under a temporary
+// folder in $TMPDIR (or /tmp) that is removed at the end. The audio goes to speech_<voice>.wav in the
+// current folder unless named, the engine's log (every plug-in call logs at error priority) beside
+// it as speech_<voice>.log; the log is also shown when a step fails. Prints where the audio went,
+// its length, peak and RMS.
 // Usage: ttsznt_demo [--english | --english-synthetic | --spanish] ["phones ..." | "sentence"] [out.wav]
 #include <stdio.h>
 #include <stdlib.h>
@@ -18,7 +21,10 @@
 #include <string>
 #include <vector>
 
+#include "arbiter.h"
 #include "converted_voice.h"
+#include "kq/log_capture.h"
+#include "kq/testing.h"
 #include "engine_stages.h"
 #include "spanish_voice.h"
 #include "synthetic_voice.h"
@@ -39,6 +45,42 @@ android::tts_callback_status Collect(void*& userdata, uint32_t rate, android::tt
   return android::TTS_CALLBACK_CONTINUE;
 }
 
+// The engine's log lines, kept for the log file.
+std::vector<std::string> g_log;
+
+void KeepLogLine(int prio, const char* tag, const char* msg, void*) {
+  static const char kLetters[] = "??VDIWEFS";
+  const char letter = prio >= 0 && prio < int(sizeof kLetters) - 1 ? kLetters[prio] : '?';
+  g_log.push_back(std::string(1, letter) + "/" + tag + ": " + msg);
+}
+
+bool WriteLog(const std::string& path) {
+  FILE* f = fopen(path.c_str(), "w");
+  if (f == nullptr) return false;
+  for (const std::string& line : g_log) fprintf(f, "%s\n", line.c_str());
+  return fclose(f) == 0;
+}
+
+// A failed step shows what the engine logged.
+int Fail(const char* what) {
+  fprintf(stderr, "%s; the engine's log:\n", what);
+  for (const std::string& line : g_log) fprintf(stderr, "  %s\n", line.c_str());
+  return 1;
+}
+
+// The settings file the plug-in reads at init and when no variant is named: every variant f01.
+bool WriteSettings(const std::string& root) {
+  return kq::testing::WriteFile(root + "/data/data/com.vantrel.ZNT/shared_prefs/EngineSettings.xml",
+                                "<?xml version='1.0' encoding='utf-8' standalone='yes' ?>\n"
+                                "<map>\n"
+                                "<int name=\"ZNT Voice Effects\" value=\"0\" />\n"
+                                "<int name=\"ZNT Korean Variant\" value=\"0\" />\n"
+                                "<int name=\"ZNT USEnglish Variant\" value=\"0\" />\n"
+                                "<int name=\"ZNT CNChinese Variant\" value=\"0\" />\n"
+                                "<int name=\"ZNT ESSpanish Variant\" value=\"0\" />\n"
+                                "</map>\n");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -51,22 +93,24 @@ int main(int argc, char** argv) {
   }
   const char* text = argc > 1 ? argv[1]
                      : english ? "The next train to Baker Street leaves at half past nine."
-                     : spanish ? "Hola, \xC2\xBFc\xC3\xB3mo est\xC3\xA1s? Son las 13:05."
+                     : spanish ? "Hola, \xC2\xBF" "c\xC3\xB3mo est\xC3\xA1s? Son las 13:05."
                                : "pau m aa n iy pau l ow s eh n uw pau";
+  // Set before the engine first reads $TTSZNT_ROOT; removed on return when made here.
+  std::unique_ptr<kq::testing::TempDir> work;
   std::string root;
   if (const char* env = getenv("TTSZNT_ROOT"); env != nullptr && env[0] != '\0') {
     root = env;
   } else {
-    const char* tmp = getenv("TMPDIR");
-    std::string tmpl = std::string(tmp != nullptr && tmp[0] != '\0' ? tmp : "/tmp") + "/ttsznt_demo.XXXXXX";
-    if (mkdtemp(tmpl.data()) == nullptr) {
-      perror(tmpl.c_str());
-      return 1;
-    }
-    root = tmpl;
-    setenv("TTSZNT_ROOT", root.c_str(), 1);  // before the engine reads it
+    work = std::make_unique<kq::testing::TempDir>();
+    root = work->path();
+    setenv("TTSZNT_ROOT", root.c_str(), 1);
   }
-  const std::string out = argc > 2 ? argv[2] : root + "/demo.wav";
+  const char* name = converted ? "english" : english ? "english_synthetic" : spanish ? "spanish" : "phones";
+  const std::string out = argc > 2 ? argv[2] : std::string("speech_") + name + ".wav";
+  const std::string logPath = (out.size() > 4 && out.compare(out.size() - 4, 4, ".wav") == 0
+                                   ? out.substr(0, out.size() - 4)
+                                   : out) +
+                              ".log";
   const std::string folder = znt::synthetic::CardFolder(root);
   if (converted) {
     if (!znt::english::CopyConvertedVoice(folder)) {
@@ -79,28 +123,36 @@ int main(int argc, char** argv) {
     fprintf(stderr, "cannot write the voice under %s\n", root.c_str());
     return 1;
   }
+  if (!WriteSettings(root)) {
+    fprintf(stderr, "cannot write the settings file under %s\n", root.c_str());
+    return 1;
+  }
   // The synthetic voice speaks lines of phone names: bind the phone-line module for US English.
   if (!english && !spanish) {
     for (znt::ModuleBinding& m : znt::Stages().modules)
       if (m.language == 256) m.bind = znt::synthetic::PhoneModule_SetAPIs;
   }
 
+  kq_log_set_capture(KeepLogLine, nullptr);
+  // The voice files are selected before init, as the service finds them after an earlier session,
+  // so init loads a voice instead of reporting that none is selected.
+  ZNTSet_Language(spanish ? ZNT_LANG_SPANISH : ZNT_LANG_US_ENGLISH, 0, ZNT_FOLDER_CARD);
   std::unique_ptr<android::TtsEngine> engine(getTtsEngine());
   if (engine == nullptr || engine->init(Collect, nullptr) != android::TTS_SUCCESS ||
       engine->setLanguage(spanish ? "spa" : "eng", spanish ? "ESP" : "USA", "f01") != android::TTS_SUCCESS) {
-    fprintf(stderr, "the engine did not start with the %s voice\n",
-            converted ? "converted" : spanish ? "Spanish test" : "synthetic");
-    return 1;
+    kq_log_set_capture(nullptr, nullptr);
+    return Fail(converted ? "the engine did not start with the converted voice"
+                : spanish ? "the engine did not start with the Spanish test voice"
+                          : "the engine did not start with the synthetic voice");
   }
   static int8_t buffer[160];
-  if (engine->synthesizeText(text, buffer, sizeof buffer, nullptr) != android::TTS_SUCCESS) {
-    fprintf(stderr, "synthesis failed\n");
-    engine->shutdown();
-    return 1;
-  }
+  const bool spoken = engine->synthesizeText(text, buffer, sizeof buffer, nullptr) == android::TTS_SUCCESS;
   engine->shutdown();
-  if (g_pcm.empty()) {
-    fprintf(stderr, "no audio was delivered\n");
+  kq_log_set_capture(nullptr, nullptr);
+  if (!spoken) return Fail("synthesis failed");
+  if (g_pcm.empty()) return Fail("no audio was delivered");
+  if (!WriteLog(logPath)) {
+    fprintf(stderr, "cannot write %s\n", logPath.c_str());
     return 1;
   }
   if (ZNTSaveWave(out.c_str(), g_pcm.data(), static_cast<int>(g_pcm.size() * 2)) != 0) {
@@ -120,5 +172,6 @@ int main(int argc, char** argv) {
          out.c_str(), text, converted ? "converted English" : spanish ? "Spanish test" : "synthetic",
          double(g_pcm.size()) / 16000.0, peak, 20 * std::log10(std::max(peak, 1) / 32768.0), rms,
          20 * std::log10(std::max(rms, 1.0) / 32768.0), clipped);
+  printf("engine log: %s (%zu lines)\n", logPath.c_str(), g_log.size());
   return 0;
 }

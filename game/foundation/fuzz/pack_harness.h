@@ -36,13 +36,15 @@ public:
 };
 
 inline const std::string& ScratchPath() {
-    static std::string path = [] {
-        char name[] = "/tmp/vaylo_pack_harness_XXXXXX";
-        int fd = mkstemp(name);
+    // Never destroyed: the exit handler below still needs the name.
+    static const std::string& path = *new std::string([] {
+        const char* tmp = getenv("TMPDIR");
+        std::string name = std::string(tmp != nullptr && tmp[0] != '\0' ? tmp : "/tmp") + "/vaylo_pack_harness_XXXXXX";
+        int fd = mkstemp(name.data());
         if (fd >= 0) close(fd);
         atexit([] { unlink(ScratchPath().c_str()); });
-        return std::string(name);
-    }();
+        return name;
+    }());
     return path;
 }
 

@@ -1,8 +1,12 @@
 // Shows the game library the way the Java bridge drives it: libvaylogame.so is
 // loaded with dlopen, its 24 link entries are bound by name, 16 callbacks
 // stand in for the Java side, and a second of frames runs on a headless
-// GLES 1.x surface with a key press and a touch in between. The last frame is
-// saved as a PNG in a fresh folder. Exits 0 when every step succeeded.
+// GLES 1.x surface with a key press and a touch in between. The resource pack
+// goes to a temporary folder, removed at the end; the last frame is saved as
+// game_last_frame.png and the library's debug log (every line at error
+// priority, as the game writes it) as game_library.log, both in the current
+// folder. The log is also shown when a step fails. Exits 0 when every step
+// succeeded.
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -133,7 +137,7 @@ void OnScreenlockAcquire() { Called("screenlockAcquire", ""); }
 void OnScreenlockRelease() { Called("screenlockRelease", ""); }
 
 // The library's log goes to standard error; it is kept in a file while the
-// library runs and shown afterwards.
+// library runs.
 class LogCapture {
  public:
     explicit LogCapture(const std::string& path) : m_path(path) {
@@ -191,7 +195,8 @@ int main() {
     bool ok = true;
     int framesOk = 0;
     int destroyed = -1;
-    LogCapture log(dir.file("library.log"));
+    const std::string logPath = "game_library.log";
+    LogCapture log(logPath);
     {
         // Start-up in the bridge's order: callbacks, build constants (debug log on), GL attributes, init.
         link.initCallbacks(&OnVibration, &OnInitAudio, &OnWriteAudio, &OnSoundEvent, &OnDestroy, &OnQueueDestroy,
@@ -206,9 +211,14 @@ int main() {
         link.initResFileName("vaylo2.big", 10);
         const int started = link.init(kWidth, kHeight, 1024, "en", "English", "demo-device", "1", "0", "0", "4");
         log.Stop();
-        std::printf("JNILink_init(%d, %d, ...) = %d\n", kWidth, kHeight, started);
-        for (const std::string& line : log.Lines()) std::printf("  log> %s\n", line.c_str());
+        const std::vector<std::string> lines = log.Lines();
         ok = ok && started == 0;
+        std::printf("JNILink_init(%d, %d, ...) = %d%s; %zu debug log lines in %s\n", kWidth, kHeight, started,
+                    ok ? ": applet loaded, resource pack vaylo2.big opened" : "", lines.size(), logPath.c_str());
+        if (!ok) {
+            std::fprintf(stderr, "vaylogame_demo: start-up failed; the library's log:\n");
+            for (const std::string& line : lines) std::fprintf(stderr, "  %s\n", line.c_str());
+        }
 
         for (int frame = 0; ok && frame < kFrames; ++frame) {
             if (frame == kKeyFrame) {
@@ -239,12 +249,12 @@ int main() {
     const size_t middle = (static_cast<size_t>(kHeight / 2) * kWidth + kWidth / 2) * 4;
     const bool cleared = pixels.size() > middle + 3 && pixels[middle] == 0 && pixels[middle + 1] == 0 &&
                          pixels[middle + 2] == 0 && pixels[middle + 3] == 255;
-    const std::string png = dir.file("last_frame.png");
+    const std::string png = "game_last_frame.png";
     const bool saved = gl.SavePng(png);
     std::error_code ec;
     const auto pngBytes = saved ? std::filesystem::file_size(png, ec) : 0;
-    std::printf("last frame: %dx%d, middle pixel %s; saved as last_frame.png (%llu bytes)\n", kWidth, kHeight,
-                cleared ? "opaque black" : "NOT opaque black", static_cast<unsigned long long>(pngBytes));
+    std::printf("last frame: %dx%d, middle pixel %s; saved as %s (%llu bytes)\n", kWidth, kHeight,
+                cleared ? "opaque black" : "NOT opaque black", png.c_str(), static_cast<unsigned long long>(pngBytes));
     ok = ok && cleared && saved && !ec;
 
     destroyed = link.destroy();

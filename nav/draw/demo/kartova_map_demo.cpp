@@ -1,9 +1,8 @@
-// Generates the town map in a temporary folder, starts the navigation
-// engine on it, fetches the areas and lines of one frame of the main view in
-// screen pixels, paints them with a headless GLES 1.x context and prints the
-// path of the PNG it wrote.
+// Generates the town map in a temporary folder (removed at the end), starts the
+// navigation engine on it, fetches the areas and lines of one frame of the main
+// view in screen pixels, paints them with a headless GLES 1.x context and saves
+// the frame as map_frame.png in the current folder.
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 
 #include "kq/testing.h"
@@ -17,13 +16,8 @@ constexpr int16_t kScaleLevel = 8;
 }  // namespace
 
 int main() {
-  const char* tmp = std::getenv("TMPDIR");
-  std::string tmpl = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/kartova_map_demo.XXXXXX";
-  if (mkdtemp(tmpl.data()) == nullptr) {
-    std::perror("mkdtemp");
-    return 1;
-  }
-  const std::string base = tmpl;
+  kq::testing::TempDir work;
+  const std::string& base = work.path();
   std::string why;
   if (!kqnav::demo::StartSampleEngine(base, kWidth, kHeight, kScaleLevel, &why, kqnav::demo::MapKind::kTown)) {
     std::fprintf(stderr, "%s\n", why.c_str());
@@ -43,7 +37,7 @@ int main() {
       rc = 1;
     } else {
       kqnav::demo::PaintFrame(areas, nAreas, lines, nLines, kWidth, kHeight);
-      const std::string png = base + "/map_frame.png";
+      const std::string png = "map_frame.png";
       if (gl.SavePng(png)) {
         std::printf("%s\n", png.c_str());
       } else {

@@ -20,8 +20,9 @@ std::string g_dir;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (g_dir.empty()) {
-    char tmpl[] = "/tmp/vacatrim_fuzz.XXXXXX";
-    if (mkdtemp(tmpl) == nullptr) return 0;
+    const char* tmp = getenv("TMPDIR");
+    std::string tmpl = std::string(tmp != nullptr && tmp[0] != '\0' ? tmp : "/tmp") + "/vacatrim_fuzz.XXXXXX";
+    if (mkdtemp(tmpl.data()) == nullptr) return 0;
     g_dir = tmpl;
     mkdir((g_dir + "/proc").c_str(), 0700);
     FILE* mounts = fopen((g_dir + "/proc/mounts").c_str(), "w");

@@ -1,112 +1,149 @@
-// English text-to-label throughput of the module (and the engine's real-time factor once a
-// voice is loaded), next to the library synthesising the same paragraph with its own voice.
-// One run each; prints figures. Optional argument: a text to time instead of the paragraph.
+// Text analysis of the English module (text to queued labels) next to Flite's own text analysis of
+// the same sentences up to the same point: the utterance after tokenising, text analysis, part of
+// speech, phrasing, lexical insertion, pauses, intonation and post-lexical rules, with its Segment
+// relation built (Flite's cmu_us_slt voice; no duration, pitch or waveform). First checks that
+// both give one label per Flite segment for every sentence; then interleaved runs of processor
+// time per paragraph, printing the median ratio with its spread.
+// Usage: tts_english_bench [runs]   (at least 5)
 #include <stdio.h>
 #include <stdlib.h>
-#include <string.h>
+#include <time.h>
 
-#include <chrono>
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "arbiter.h"
-#include "english_voice.h"
-#include "kq/testing.h"
 #include "label_queue.h"
-#include "tts_plugin.h"
 #include "usenglish.h"
 #include "znt_engine.h"
 
-extern "C" cst_voice* register_cmu_us_kal(const char* voxdir);
-extern "C" void unregister_cmu_us_kal(cst_voice* v);
+extern "C" cst_voice* register_cmu_us_slt(const char* voxdir);
+extern "C" void unregister_cmu_us_slt(cst_voice* v);
 
 namespace {
 
-const char kParagraph[] =
+const char* const kSentences[] = {
     "The old lighthouse stood at the edge of the harbour for nearly two hundred years, and every "
-    "night its keeper climbed the narrow stairs to light the lamp. Ships from distant ports relied "
-    "on its steady beam to find the channel between the rocks, especially when fog rolled in from "
-    "the sea. In nineteen twelve the town replaced the oil lamp with an electric light, but the "
-    "keeper still walked up the stairs each evening, out of habit and affection for the old tower.";
+    "night its keeper climbed the narrow stairs to light the lamp.",
+    "Ships from distant ports relied on its steady beam to find the channel between the rocks, "
+    "especially when fog rolled in from the sea.",
+    "In nineteen twelve the town replaced the oil lamp with an electric light, but the keeper still "
+    "walked up the stairs each evening, out of habit and affection for the old tower.",
+    "Dr. Smith paid $12.50 for 3 tickets on Jan. 5th, 2024 at 7:45 p.m.",
+    "Will the next train to Baker Street leave at half past nine?",
+};
+constexpr int kPasses = 20;  // passes over the sentences per timed run
 
-double Seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
+// Flite's text-analysis chain up to and including the post-lexical rules, each hook as the voice
+// sets it, else the library default.
+const cst_synth_module kFliteAnalysis[] = {
+    {"tokenizer_func", default_tokenization},
+    {"textanalysis_func", default_textanalysis},
+    {"pos_tagger_func", default_pos_tagger},
+    {"phrasing_func", default_phrasing},
+    {"lexical_insertion_func", default_lexical_insertion},
+    {"pause_insertion_func", default_pause_insertion},
+    {"intonation_func", cart_intonation},
+    {"postlex_func", nullptr},
+};
 
-// Labels of the text, sentence by sentence as the engine cuts them (here: the whole text).
-int Labels(const std::string& text, int repeats, double* seconds) {
-  int labels = 0;
-  const auto t0 = std::chrono::steady_clock::now();
-  for (int i = 0; i < repeats; ++i) {
-    std::vector<char> buf(text.begin(), text.end());
-    buf.push_back('\0');
-    if (usenglish::Process(buf.data(), int(text.size())) != 0) fprintf(stderr, "analysis failed\n");
-    usenglish::Clean();
-    labels = ARBITER_GetLabel()->nAdded;
-    LABEL_Finalize();
-  }
-  *seconds = Seconds(std::chrono::steady_clock::now() - t0) / repeats;
+double CpuNow() {
+  timespec ts;
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+  return ts.tv_sec + ts.tv_nsec * 1e-9;
+}
+
+// Labels the module queues for one sentence, or -1.
+int ModuleLabels(const char* sentence) {
+  std::string text = sentence;
+  const int failed = usenglish::Process(text.data(), int(text.size()));
+  const int labels = failed != 0 ? -1 : ARBITER_GetLabel()->nAdded;
+  usenglish::Clean();
+  LABEL_Finalize();
   return labels;
+}
+
+// Segments of Flite's utterance of one sentence, or -1.
+int FliteSegments(cst_voice* voice, const char* sentence) {
+  cst_utterance* u = new_utterance();
+  utt_set_input_text(u, sentence);
+  utt_init(u, voice);
+  int segments = 0;
+  for (const cst_synth_module& m : kFliteAnalysis) {
+    if (apply_synth_module(u, &m) == nullptr) {
+      segments = -1;
+      break;
+    }
+  }
+  if (segments == 0) {
+    for (cst_item* s = relation_head(utt_relation(u, "Segment")); s != nullptr; s = item_next(s)) ++segments;
+  }
+  delete_utterance(u);
+  return segments;
+}
+
+template <typename Fn>
+double PerParagraph(Fn fn) {
+  const double t0 = CpuNow();
+  for (int pass = 0; pass < kPasses; ++pass)
+    for (const char* s : kSentences) fn(s);
+  return (CpuNow() - t0) / kPasses;
+}
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::string text = argc > 1 ? argv[1] : kParagraph;
+  const int runs = std::max(5, argc > 1 ? atoi(argv[1]) : 7);
   ARBITER_Get()->eLanguage = ZNT_LANG_US_ENGLISH;
-  if (usenglish::Initialize() != 0) return 1;
-  double labelSeconds = 0;
-  const int repeats = argc > 1 ? 1 : 20;
-  const int labels = Labels(text, repeats, &labelSeconds);
-  printf("text: %zu bytes, %d labels\n", text.size(), labels);
-  printf("module text-to-labels: %.3f ms per text, %.0f labels/s, %.0f bytes/s\n", labelSeconds * 1e3,
-         labels / labelSeconds, text.size() / labelSeconds);
-  usenglish::Finalize();
-  if (argc > 1) return 0;
-
-  // The library's own synthesis of the same paragraph (all its modules, waveform included).
-  cst_voice* kal = register_cmu_us_kal(nullptr);
-  const auto t0 = std::chrono::steady_clock::now();
-  cst_wave* wave = flite_text_to_wave(text.c_str(), kal);
-  const double fliteSeconds = Seconds(std::chrono::steady_clock::now() - t0);
-  const double fliteAudio = wave != nullptr ? double(wave->num_samples) / wave->sample_rate : 0.0;
-  printf("library synthesis: %.3f ms for %.2f s of audio (real-time factor %.4f)\n", fliteSeconds * 1e3,
-         fliteAudio, fliteAudio > 0 ? fliteSeconds / fliteAudio : 0.0);
-  printf("ratio module labels / library synthesis time: %.3f\n", labelSeconds / fliteSeconds);
-  const double fliteFactor = fliteAudio > 0 ? fliteSeconds / fliteAudio : 0.0;
-  delete_wave(wave);
-  unregister_cmu_us_kal(kal);
-
-  // The whole engine on the test voice: labels, durations, parameters and frames.
-  kq::testing::TempDir dir;
-  setenv("TTSZNT_ROOT", dir.path().c_str(), 1);
-  if (!znt::english::WriteEnglishVoice(dir.path() + "/mnt/sdcard/ZNT")) return 1;
-  ZNTSet_Language(ZNT_LANG_US_ENGLISH, 0, ZNT_FOLDER_CARD);
-  if (ZNTInitialize() != 0) {
-    printf("engine: voice not loaded\n");
-    return 0;
+  if (usenglish::Initialize() != 0) {
+    fprintf(stderr, "the English module did not start\n");
+    return 1;
   }
-  std::vector<char> buf(text.begin(), text.end());
-  buf.push_back('\0');
-  short frame[ZNT_FRAME_PERIOD];
-  long frames = 0;
-  const auto t1 = std::chrono::steady_clock::now();
-  if (ZNTInputText(buf.data()) == 0) {
-    for (;;) {
-      const int r = ZNTSynthesize(frame);
-      if (r == 0) ++frames;
-      else if (r == ZNT_TEXT_DONE) break;
-      else if (r != ZNT_SENTENCE_DONE && r != ZNT_BREATH_GROUP_DONE) {
-        printf("engine: synthesis stopped with %d\n", r);
-        break;
-      }
+  cst_voice* slt = register_cmu_us_slt(nullptr);
+  if (slt == nullptr) {
+    fprintf(stderr, "Flite's cmu_us_slt voice did not load\n");
+    return 1;
+  }
+
+  // Same work on both sides: one label per segment of Flite's utterance.
+  int labels = 0;
+  size_t bytes = 0;
+  for (const char* s : kSentences) {
+    const int ours = ModuleLabels(s), theirs = FliteSegments(slt, s);
+    if (ours <= 0 || ours != theirs) {
+      fprintf(stderr, "module labels %d, Flite segments %d for \"%s\"\n", ours, theirs, s);
+      return 1;
     }
+    labels += ours;
+    bytes += std::string(s).size();
   }
-  const double engineSeconds = Seconds(std::chrono::steady_clock::now() - t1);
-  const double audio = frames * double(ZNT_FRAME_PERIOD) / 16000.0;
-  printf("engine (test voice): %ld frames, %.2f s of audio in %.3f ms (real-time factor %s)\n", frames, audio,
-         engineSeconds * 1e3, audio > 0 ? std::to_string(engineSeconds / audio).c_str() : "n/a: no frames yet");
-  if (audio > 0 && fliteFactor > 0) {
-    printf("ratio engine / library real-time factor: %.2f\n", engineSeconds / audio / fliteFactor);
+  printf("paragraph: %zu sentences, %zu bytes, %d labels = Flite segments\n",
+         sizeof kSentences / sizeof kSentences[0], bytes, labels);
+
+  std::vector<double> oursMs, theirsMs, ratios;
+  for (int run = 0; run < runs; ++run) {
+    const double ours = PerParagraph(ModuleLabels);
+    const double theirs = PerParagraph([&](const char* s) { FliteSegments(slt, s); });
+    oursMs.push_back(ours * 1e3);
+    theirsMs.push_back(theirs * 1e3);
+    ratios.push_back(ours / theirs);
+    printf("run %d: module %.3f ms, Flite analysis %.3f ms per paragraph (cpu)\n", run + 1, ours * 1e3,
+           theirs * 1e3);
   }
-  ZNTFinalize();
+  const auto [lo, hi] = std::minmax_element(ratios.begin(), ratios.end());
+  printf("module text to labels: median %.3f ms per paragraph, %.0f labels/s\n", Median(oursMs),
+         labels / (Median(oursMs) / 1e3));
+  printf("Flite analysis to segments (cmu_us_slt): median %.3f ms per paragraph, %.0f segments/s\n",
+         Median(theirsMs), labels / (Median(theirsMs) / 1e3));
+  printf("ratio module / Flite over %d interleaved runs: median %.3f (%.3f to %.3f)\n", runs, Median(ratios), *lo,
+         *hi);
+  unregister_cmu_us_slt(slt);
+  usenglish::Finalize();
   return 0;
 }

@@ -25,8 +25,9 @@ void Write(const std::string& path, const uint8_t* data, size_t size) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (g_root.empty()) {
-    char tmpl[] = "/tmp/deviceinfo_fuzz.XXXXXX";
-    if (mkdtemp(tmpl) == nullptr) return 0;
+    const char* tmp = getenv("TMPDIR");
+    std::string tmpl = std::string(tmp != nullptr && tmp[0] != '\0' ? tmp : "/tmp") + "/deviceinfo_fuzz.XXXXXX";
+    if (mkdtemp(tmpl.data()) == nullptr) return 0;
     g_root = tmpl;
     for (const char* d : {"/proc", "/sys", "/sys/class", "/sys/class/power_supply",
                           "/sys/class/power_supply/battery"}) {

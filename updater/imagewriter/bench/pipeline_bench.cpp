@@ -5,7 +5,8 @@
 //
 //   tolvu4img_pipeline_bench [MiB [runs]]    expanded image size (default 512), runs (at least 5)
 //
-// Files go to a fresh folder under $TMPDIR (else /tmp) and are removed at the end.
+// Files (about three times the image size) go to a fresh folder under $TMPDIR, else under the build
+// folder of this benchmark, and are removed at the end.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -210,7 +211,7 @@ int main(int argc, char** argv) {
   const uint64_t expanded = mib << 20;
 
   const char* tmp = getenv("TMPDIR");
-  std::string tmpl = std::string(tmp && *tmp ? tmp : "/tmp") + "/tolvu4img-bench-XXXXXX";
+  std::string tmpl = std::string(tmp && *tmp ? tmp : TOLVU4IMG_BENCH_DIR) + "/tolvu4img-bench-XXXXXX";
   work_folder dir;
   if (!mkdtemp(tmpl.data())) return fail("cannot create the work folder");
   dir.path = tmpl;

@@ -3,7 +3,10 @@
 // a section file naming their partitions, and a /proc tree with the system
 // partition mounted and a process using it. The real tolvu4img program runs as
 // the recovery environment starts it; the demo prints what it sends on the
-// pipe and checks the partitions hold the expanded images. Exits 0 on success.
+// pipe and checks the partitions hold the expanded images. The folder is
+// removed at the end; the written partitions and the program's trace are kept
+// in the current folder as tolvu4img_system.img, tolvu4img_boot.img and
+// tolvu4img_trace.txt. Exits 0 on success.
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,6 +17,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "fixture_writers.h"
@@ -208,7 +212,21 @@ int main() {
     std::printf("/dev/block/system (%llu MiB) %s the expanded system.img; /dev/block/boot (%llu MiB) %s boot.img\n",
                 static_cast<unsigned long long>(kSystemPartition >> 20), systemOk ? "holds" : "does NOT hold",
                 static_cast<unsigned long long>(kBootPartition >> 20), bootOk ? "holds" : "does NOT hold");
-    const bool success = run.status == 0 && systemOk && bootOk && status == "COMP";
+    // What the program wrote is kept: both partitions and its trace.
+    bool kept = true;
+    for (const auto& [from, to] : {std::pair<std::string, std::string>{at("/dev/block/system"), "tolvu4img_system.img"},
+                                   {at("/dev/block/boot"), "tolvu4img_boot.img"},
+                                   {trace, "tolvu4img_trace.txt"}}) {
+        std::error_code copyError;
+        fs::copy_file(from, to, fs::copy_options::overwrite_existing, copyError);
+        if (copyError) {
+            std::fprintf(stderr, "tolvu4img_demo: cannot keep %s as %s: %s\n", from.c_str(), to.c_str(),
+                         copyError.message().c_str());
+            kept = false;
+        }
+    }
+    if (kept) std::printf("kept: tolvu4img_system.img, tolvu4img_boot.img, tolvu4img_trace.txt\n");
+    const bool success = run.status == 0 && systemOk && bootOk && status == "COMP" && kept;
     if (!success) {
         std::fprintf(stderr, "tolvu4img_demo: FAILED; end of the program's trace:\n");
         PrintTail(trace, 20);

@@ -9,6 +9,7 @@ import java.io.File;
 import java.nio.file.Files;
 import java.nio.file.Path;
 import java.util.Arrays;
+import java.util.Comparator;
 import javax.imageio.ImageIO;
 
 /** Calls each Java-side service with an AppRecord on a ZQVLibs object inside this JVM. */
@@ -229,6 +230,9 @@ public final class ServiceTest {
         check(lib.QorZQV_GetUIImageBuffer(new int[0], 0, 0) == 0, "empty array returns 0");
         check(lib.QorZQV_GetUIImageBuffer(null, 1, 1) == 0, "null array returns 0");
 
+        try (var walk = Files.walk(dir)) {
+            walk.sorted(Comparator.reverseOrder()).forEach(p -> p.toFile().delete());
+        }
         if (failures > 0) {
             System.err.println(failures + " failed");
             System.exit(1);
