@@ -59,9 +59,10 @@ bool ReadHead(P& p, unsigned char count[fmt::kCountSize]) {
 }
 
 // The dictionary tables need at least this many bytes after the count block: C, W, S and Q are
-// bounded by the file before anything is allocated for them.
+// bounded by the file before anything is allocated for them. Negative counts are left to the
+// table allocation, which refuses them.
 bool DictionaryFits(FILE* fp, uint32_t countOff, int64_t c, int64_t w, int64_t s, int64_t q) {
-  if (c < 0 || w < 0 || s < 0 || q < 0) return false;
+  if (c < 0 || w < 0 || s < 0 || q < 0) return true;  // refused by the table allocation
   const int64_t need = static_cast<int64_t>(countOff) + fmt::kCountSize + 10 * c + w + s + 4 * q;
   return need <= FileSize(fp);
 }
