@@ -28,6 +28,11 @@ TEST_F(PoiLib, SystemThenUserLibraryOpenAndCloseInOrder) {
   EXPECT_EQ(v.nData4, 4);
   EXPECT_STREQ(v.szVersion, "V 1.2.0003.0004");
   EXPECT_EQ(PUSER_GetDataVersion(nullptr), 0);
+  // A new user path closes the library and opens the one found there.
+  EXPECT_EQ(PUSER_ResetPoiPath((dir_.path() + "/nowhere/").c_str()), 0);
+  EXPECT_EQ(g_stUserParams.iLibState, 0);
+  EXPECT_GT(PUSER_ResetPoiPath(user_.c_str()), 0);
+  EXPECT_EQ(g_stUserParams.iLibState, 1);
 
   EXPECT_EQ(KQPF_RelLibPOI(), 1);
   EXPECT_EQ(g_stPoiParams.iLibState, 0);
