@@ -494,6 +494,7 @@ int KQPF_GetAreaPoiDir(int32_t number, const char* letters, int32_t count, char*
 
 int KQPF_InitLibPOI(const char* path) {
   POIPARAMS& p = g_stPoiParams;
+  KQPF_RelLibPOI();  // an open library's files and tables are let go before the record is cleared
   std::memset(&p, 0, sizeof p);
   if (path == nullptr) return 0;
   p.iSpareFlag = 11;
@@ -622,6 +623,7 @@ int PUSER_OpenPdtFile(int32_t code) {
 
 int PUSER_InitLibPOI(const char* path) {
   USERPARAMS& p = g_stUserParams;
+  PUSER_RelLibPOI();  // as for the system library
   std::memset(&p, 0, sizeof p);
   if (path == nullptr || g_stPoiParams.iLibState <= 0) return 0;
   p.iUserMode = 4;
