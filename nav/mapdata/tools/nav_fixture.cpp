@@ -12,6 +12,7 @@
 #include "map_fixture.h"
 #include "map_mesh_format.h"
 #include "map_version_format.h"
+#include "poi_fixture.h"
 #include "route_fixture.h"
 
 namespace kqnav::fixture {
@@ -151,7 +152,7 @@ bool WriteMapRoot(const std::string& root, const MapRootOptions& opt) {
 }
 
 bool WritePoiRoot(const std::string& poiRoot) {
-  return MakeDirs(poiRoot + "idx") && WriteFile(poiRoot + "idx/allidx.pdt", FileHead("V 1.00"));
+  return kqnav::poifixture::WriteLibrary(poiRoot, kqnav::poifixture::SampleLibrary(0));
 }
 
 bool WriteUserRoot(const std::string& userRoot) { return MakeDirs(userRoot.substr(0, userRoot.size() - 1)); }

@@ -133,11 +133,11 @@ TEST_F(Startup, MissingFilesStopAtTheirStep) {
   }
 }
 
-TEST_F(Startup, MissingPoiIndexFailsWithoutErrorWord) {
+TEST_F(Startup, MissingPoiIndexFailsWithFileError) {
   fx::Roots r = Write();
   ASSERT_EQ(std::remove((r.poi + "idx/allidx.pdt").c_str()), 0);
   EXPECT_EQ(Start(r), 0);
-  EXPECT_EQ(PUB_GetLastError(), 0u);
+  EXPECT_EQ(PUB_GetLastError(), 0x06020001u);
 }
 
 TEST_F(Startup, OneMissingMeshIndexKeepsTheOthersOpenAndReleaseRunsEveryStep) {

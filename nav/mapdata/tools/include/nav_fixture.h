@@ -29,7 +29,8 @@ constexpr const char* kRegion = "beijing";
 // Map root: china/map.dat, the three sparse full-size mesh indexes with the centre's meshes,
 // the region's mesh files, idx/rouidx.dat and china/route.dat. Creates the directories.
 bool WriteMapRoot(const std::string& mapRoot, const MapRootOptions& opt = {});
-// POI root: idx/allidx.pdt.
+// POI root: the sample POI library of the POI writer, one country set (idx/allidx.pdt,
+// china/allpoi.pdt).
 bool WritePoiRoot(const std::string& poiRoot);
 // User root: the directory itself.
 bool WriteUserRoot(const std::string& userRoot);

@@ -1,0 +1,98 @@
+// POI library files as the libraries read them. The input is
+// [index length, 4 bytes little-endian][idx/allidx.pdt without its mesh index][china/allpoi.pdt]:
+// both are written as a one-country system library and as the user library of a private folder;
+// the libraries open, every city of the area list is made current by each load kind, the
+// small-memory mesh loads walk the current city's mesh records, and the libraries close.
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "le_codec.h"
+#include "poi_params.h"
+#include "pub_path.h"
+
+namespace {
+
+const std::string& Base() {
+  static const std::string base = [] {
+    const char* tmp = getenv("TMPDIR");
+    std::string b = std::string(tmp != nullptr && tmp[0] != '\0' ? tmp : "/tmp") + "/kartova_poi_fuzz.XXXXXX";
+    if (mkdtemp(b.data()) == nullptr) abort();
+    b += '/';
+    for (const char* d : {"poi", "poi/idx", "poi/china", "user", "user/userpoi", "user/userpoi/idx",
+                          "user/userpoi/china"}) {
+      mkdir((b + d).c_str(), 0700);
+    }
+    return b;
+  }();
+  return base;
+}
+
+void Put(const std::string& path, const uint8_t* data, size_t size) {
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (f == nullptr) abort();
+  if (size > 0 && std::fwrite(data, 1, size, f) != size) abort();
+  std::fclose(f);
+}
+
+// Every city code of a library's area list, at most 64.
+template <class P>
+std::vector<int32_t> Cities(const P& p) {
+  std::vector<int32_t> codes;
+  for (int i = 0; p.pstAreaList != nullptr && i < p.iProvNum; ++i) {
+    const POIAREAINFO& prov = p.pstAreaList[i];
+    for (int k = 0; k < prov.ucChildNum && codes.size() < 64; ++k) {
+      codes.push_back(prov.ucCode * 10000 + p.pstAreaList[prov.iFirstChild + k].ucCode * 100);
+    }
+  }
+  return codes;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size < 4) return 0;
+  const size_t idxLen = kqnav::DecodeU32(data);
+  if (idxLen > size - 4) return 0;
+  const std::string& b = Base();
+  g_chSlash = '/';
+  for (const char* lib : {"poi/", "user/userpoi/"}) {
+    Put(b + lib + "idx/allidx.pdt", data + 4, idxLen);
+    Put(b + lib + "china/allpoi.pdt", data + 4 + idxLen, size - 4 - idxLen);
+  }
+  if (KQPF_InitLibPOI((b + "poi/").c_str()) > 0) {
+    PUSER_InitLibPOI((b + "user/").c_str());
+    for (int32_t code : Cities(g_stPoiParams)) {
+      for (int kind = 1; kind <= 3; ++kind) {
+        g_stPoiParams.lCurAdmin = 0;
+        if (KQPF_CheckAdminCode(code, kind) == 100 && kind == 3) {
+          // Walk the city's mesh records as the mesh index would point at them.
+          const POIAREAHEAD head = g_stPoiParams.stAreaHead;
+          for (int m = 0; m < head.siMeshNum && m < 16; ++m) {
+            unsigned char raw[200] = {};
+            FILE* fp = g_stPoiParams.fpPdtFile;
+            if (fp == nullptr || fseek(fp, static_cast<long>(g_stPoiParams.ulPoiBlockOff) + 32 + 100 * m, SEEK_SET) != 0) break;
+            const size_t got = std::fread(raw, 1, sizeof raw, fp);
+            if (got < 100) break;
+            POIMESHINFO recs[2];
+            for (int k = 0; k < 2; ++k) {
+              for (int w = 0; w < 25; ++w) recs[k].alWord[w] = kqnav::DecodeI32(raw + 100 * k + 4 * w);
+            }
+            KQPF_LoadMeshPoiBuf(recs);
+            PUSER_LoadMeshPoiBuf(recs);
+          }
+        }
+      }
+      PUSER_CheckAdminCode(code, 1);
+    }
+    KQPF_GetMemBufSize();
+    PUSER_GetMemBufSize();
+  }
+  KQPF_RelLibPOI();
+  PUSER_RelLibPOI();
+  return 0;
+}

@@ -1,0 +1,37 @@
+// File access and error words shared by the POI library modules.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+
+namespace kqnav::poi {
+
+constexpr uint32_t kErrMemory = 0x6010000;   // an allocation failed
+constexpr uint32_t kErrOpen = 0x6020001;     // a file cannot be opened or is not a library file
+constexpr uint32_t kErrBadData = 0x6020006;  // a count, length or offset of a file is out of bounds
+constexpr uint32_t kErrBadCode = 0x6030006;  // bad admin code or missing output pointer
+
+// Opens root + rel for reading; the components of rel (split at '/' and the engine separator)
+// are opened one by one without following symbolic links, and may not be "." or "..".
+FILE* OpenBeneath(const char* root, const char* rel);
+// Size of an open file, -1 when unknown.
+int64_t FileSize(FILE* fp);
+// n bytes at off; false when the file ends before.
+bool ReadAt(FILE* fp, uint64_t off, void* buf, std::size_t n);
+// 1 when root + rel opens as a regular file (closed again at once).
+int FileExists(const char* root, const char* rel);
+
+// Data mode byte of an index file head: 2 per province, 3 per city, else one country set.
+inline uint8_t DataMode(const unsigned char* head) { return head[2]; }
+
+// Area list lookups of a library state record (POIPARAMS or USERPARAMS): the index of the
+// province with a code, of a child of a record with a code; -1 when absent.
+template <class P>
+int FindProvince(const P& p, uint8_t code);
+template <class P>
+int FindCity(const P& p, int prov, uint8_t code);
+// Opens a file of the code's data directory; null when there is no directory or no such file.
+template <class P>
+FILE* OpenAreaFile(const P& p, int32_t code, const char* name);
+
+}  // namespace kqnav::poi
