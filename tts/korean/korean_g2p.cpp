@@ -284,8 +284,8 @@ std::vector<std::pair<std::string, std::string>> Morphemes(const char* morphs) {
 
 void AssignTags(std::vector<TaggedLetter>& letters, const char* morphs) {
   const auto morphemes = Morphemes(morphs);
-  // Span of the first morpheme: between the first tab and the next, or the whole word.
-  size_t spanBegin = 0, spanEnd = letters.size();
+  // Span of the first morpheme: between the word's first tab and the next; none without a tab.
+  size_t spanBegin = 0, spanEnd = 0;
   for (size_t i = 0; i < letters.size(); ++i) {
     if (letters[i].letter != 0) continue;
     spanBegin = i + 1;

@@ -4,6 +4,7 @@
 
 #include <android/log.h>
 #include <fcntl.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
@@ -95,7 +96,9 @@ void ParseDictionary(const std::string& data, Entries& e) {
         continue;
       }
       e.key[current].emplace_back(key);
-      e.value[current].push_back(std::to_string(n));
+      char count[8];
+      snprintf(count, sizeof count, "%d", n);
+      e.value[current].emplace_back(count);
       continue;
     }
     if (value.find(' ') != std::string_view::npos) {

@@ -5,8 +5,6 @@
 #include <string.h>
 #include <strings.h>
 
-#include <map>
-#include <mutex>
 #include <string_view>
 #include <vector>
 
@@ -32,7 +30,7 @@ struct Tables {
   std::vector<std::pair<std::string, int>> patterns;
   std::vector<std::pair<std::string, std::string>> fixedTokens, units, wordReadings, exceptions;
   std::vector<std::string> capitalWords;
-  std::map<std::string, std::string> phoneJamo;  // phone -> letter code
+  std::vector<std::pair<std::string, std::string>> phoneJamo;  // phone -> letter code
   Tables();
 };
 
@@ -113,7 +111,7 @@ Tables::Tables() {
                              {"ss", "ㅆ"}, {"t", "ㄷ"}, {"th", "ㅌ"}, {"tq", "ㄷ"}, {"tt", "ㄸ"}, {"ui", "ㅟ"}, {"uw", "ㅜ"},
                              {"wa", "ㅘ"}, {"we", "ㅞ"}, {"wh", "ㅙ"}, {"ww", "ㅡ"}, {"wx", "ㅝ"}, {"z", "ㅈ"}, {"zh", "ㅈ"},
                              {"zz", "ㅉ"}};
-  for (const auto& p : phones) phoneJamo[p[0]] = ToLetters(E(p[1]));
+  for (const auto& p : phones) phoneJamo.emplace_back(p[0], ToLetters(E(p[1])));
 }
 
 const Tables& T() {
@@ -395,8 +393,9 @@ std::string PhonesToHangul(const std::string& phones) {
     size_t j = i;
     while (j < phones.size() && phones[j] != ' ') ++j;
     if (j > i) {
-      const auto it = t.phoneJamo.find(phones.substr(i, j - i));
-      if (it != t.phoneJamo.end()) jamo += it->second;
+      const std::string_view phone(phones.data() + i, j - i);
+      for (const auto& [name, letter] : t.phoneJamo)
+        if (phone == name) { jamo += letter; break; }
     }
     i = j;
   }
@@ -482,7 +481,7 @@ namespace {
 
 struct Kana {
   std::vector<std::string> main;                   // by offset from ぁ / ァ
-  std::map<int, std::vector<std::string>> small;  // offset of the kana before ゃゅょ -> ya, yu, yo
+  std::vector<std::vector<std::string>> small;  // by offset of the kana before ゃゅょ: ya, yu, yo
   Kana() {
     const char* rows[] = {"아", "아", "이", "이", "우", "우", "에", "에", "오", "오", "카", "가", "키", "기", "쿠", "구", "케",
                           "게", "코", "고", "사", "자", "시", "지", "스", "즈", "세", "제", "소", "조", "타", "다", "치", "지",
@@ -490,7 +489,8 @@ struct Kana {
                           "삐", "후", "부", "뿌", "헤", "베", "뻬", "호", "보", "뽀", "마", "미", "무", "메", "모", "",
                           "야", "",   "유", "",   "요", "라", "리", "루", "레", "로", "",   "와", "",   "",   "오", "ㅇ"};
     for (const char* r : rows) main.push_back(E(r));
-    auto add = [&](int offset, const char* ya, const char* yu, const char* yo) { small[offset] = {E(ya), E(yu), E(yo)}; };
+    small.resize(main.size());
+    auto add = [&](int offset, const char* ya, const char* yu, const char* yo) { small[size_t(offset)] = {E(ya), E(yu), E(yo)}; };
     add(12, "캬", "큐", "쿄");
     add(13, "갸", "규", "교");
     add(22, "샤", "슈", "쇼");
@@ -539,8 +539,9 @@ std::string ReadKana(const std::string& token) {
     const int c = chars[size_t(i)];
     const int smallIndex = c == 66 ? 0 : c == 68 ? 1 : c == 70 ? 2 : -1;  // ゃ ゅ ょ
     if (smallIndex >= 0 && i > 0) {
-      const auto it = k.small.find(chars[size_t(i - 1)]);
-      const std::string syl = it != k.small.end() ? it->second[size_t(smallIndex)] : std::string();
+      const int p = chars[size_t(i - 1)];
+      const bool known = p >= 0 && p < int(k.small.size()) && !k.small[size_t(p)].empty();
+      const std::string syl = known ? k.small[size_t(p)][size_t(smallIndex)] : std::string();
       out = syl + out;
       remembered = syl.empty() ? 0 : InitialOf(syl);
       --i;

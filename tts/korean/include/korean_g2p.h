@@ -29,8 +29,8 @@ KQ_EXPORT int KOREAN_MYCODE2KS(const char* src, char* dst, int dstSize);
 KQ_EXPORT int KOREAN_MakeCanonicalGraphForm(const char* letters, char* form, int formSize);
 KQ_EXPORT int KOREAN_MakeCanonicalPhoneForm(const char* letters, char* form, int formSize);
 
-// Output string of a rule, or null for an id outside the table.
-KQ_EXPORT const char* _GetPhoneme(unsigned id);
+// Output string of a rule, or null for an id outside the table (library-internal).
+const char* _GetPhoneme(unsigned id);
 KQ_EXPORT int KOREAN_TagLetters(MyVector* sent);
 // Rewrites `letters` with the rules; `tags` holds one blank-separated tag per letter.
 // Returns the bytes written to `out` (capacity outSize), or -1 when out would overflow.

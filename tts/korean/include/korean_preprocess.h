@@ -42,8 +42,8 @@ typedef struct KoreanPreProcess {
 // path of the engine's model files; 0, or -1 when memory runs out.
 KQ_EXPORT int KOREAN_InitPreProcess(KoreanPreProcess* pre, const char* symbolPath);
 KQ_EXPORT int KOREAN_ClearPreProcess(KoreanPreProcess* pre);
-// Decodes character entities in place.
-KQ_EXPORT void KOREAN_preprocess_RemoveXML(char* text);
+// Decodes character entities in place (library-internal).
+void KOREAN_preprocess_RemoveXML(char* text);
 // Fills szReading of every word, splits and drops words. 0; -1 when a word is missing or the
 // joined text or its readings exceed KOREAN_SENT_BYTES - 1 bytes (the sentence is then unchanged).
 KQ_EXPORT int KOREAN_DoPreProcess(KoreanPreProcess* pre, MyVector* sent);

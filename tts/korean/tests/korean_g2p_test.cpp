@@ -178,4 +178,30 @@ TEST(KoreanPronunciation, PhonesAndReadings) {
   KOREAN_ClearSent(&sent);
 }
 
+TEST(KoreanPronunciation, MorphemeTagsSelectRules) {
+  MyVector sent;
+  KOREAN_InitSent(&sent);
+  KOREAN_SetEojeolSize(&sent, 2);
+  const char* words[][2] = {{"할", "하/VV ㄹ/ETM "}, {"것", "것/NN "}};
+  for (int k = 0; k < 2; ++k) {
+    auto* w = static_cast<KoreanEojeol*>(GetValueMyVector(&sent, k));
+    strcpy(w->szReading, Euc(words[k][0]).c_str());
+    strcpy(w->szMorphs, Euc(words[k][1]).c_str());
+  }
+  ASSERT_EQ(KOREAN_TagLetters(&sent), 0);
+  auto* w0 = static_cast<KoreanEojeol*>(GetValueMyVector(&sent, 0));
+  auto* w1 = static_cast<KoreanEojeol*>(GetValueMyVector(&sent, 1));
+  EXPECT_STREQ(w0->szJamoTags, "NN NN ETM");
+  // ㄹ of the adnominal ending tenses the next word's initial; the final ㅅ is neutralised.
+  EXPECT_STREQ(w0->szReading, "Ua9");
+  EXPECT_STREQ(w1->szReading, "2e7");
+  // Letters inside a reader's span are tagged SW.
+  strcpy(w0->szReading, ("\x0C" + Euc("삼") + "\x0C" + Euc("개")).c_str());
+  strcpy(w0->szMorphs, (Euc("삼개") + "/NN ").c_str());
+  strcpy(w1->szReading, Euc("가").c_str());
+  ASSERT_EQ(KOREAN_TagLetters(&sent), 0);
+  EXPECT_STREQ(w0->szJamoTags, "SW SW SW NN NN");
+  KOREAN_ClearSent(&sent);
+}
+
 }  // namespace
