@@ -343,9 +343,10 @@ int KOREAN_TagLetters(MyVector* sent) {
     KoreanEojeol* w = Word(sent, k);
     std::string graph;
     const char* r = w->szReading;
-    for (size_t i = 0; r[i] != 0 && i < KOREAN_WORD_BYTES; ++i) {
+    const size_t n = strnlen(r, KOREAN_WORD_BYTES - 1);
+    for (size_t i = 0; i < n; ++i) {
       if (uint8_t(r[i]) < 0x80) continue;
-      if (r[i + 1] == 0) break;
+      if (i + 1 >= n) break;
       graph.append(r + i, 2);
       ++i;
     }
@@ -362,14 +363,15 @@ int KOREAN_TagLetters(MyVector* sent) {
     KoreanEojeol* w = Word(sent, k);
     std::vector<TaggedLetter> tagged;
     const char* r = w->szReading;
-    for (size_t i = 0; r[i] != 0; ++i) {
+    const size_t n = strnlen(r, KOREAN_WORD_BYTES - 1);
+    for (size_t i = 0; i < n; ++i) {
       if (r[i] == 0x0C) {
         inSpan = !inSpan;
         tagged.push_back({0, ""});
         continue;
       }
       if (uint8_t(r[i]) < 0x80) continue;
-      if (r[i + 1] == 0) break;
+      if (i + 1 >= n) break;
       for (char c : korean::ToLetters(std::string(r + i, 2))) tagged.push_back({c, inSpan ? "SW" : "?"});
       ++i;
     }

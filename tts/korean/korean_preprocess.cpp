@@ -483,7 +483,10 @@ int KOREAN_DoPreProcess(KoreanPreProcess* pre, MyVector* sent) {
   const int total = GetSizeMyVector(sent);
   int w = 0;
   size_t len = 0;
-  Word(sent, 0)->szReading[0] = '\0';
+  for (int k = 0; k < total; ++k) {
+    Word(sent, k)->szReading[0] = '\0';
+    Word(sent, k)->nReadingBytes = 0;
+  }
   for (size_t i = 0; i < result.size(); ++i) {
     const char c = result[i];
     if (c == ' ') {

@@ -227,4 +227,37 @@ TEST(KoreanDictionary, EnglishModel) {
   EXPECT_EQ(Strip(korean::ReadEnglish(&p.pre, "NASA")), Euc("나사"));  // the exception comes first
 }
 
+TEST(KoreanDictionary, FlippedBitsAndBytes) {
+  TempDir dir;
+  const std::string sample = korean::writer::SampleSymbolText();
+  const std::string path = dir.File("flip.symbol");
+  MyVector sent;
+  KOREAN_InitSent(&sent);
+  for (size_t bit = 0; bit < sample.size() * 8; bit += 5) {
+    std::string damaged = sample;
+    damaged[bit / 8] = char(damaged[bit / 8] ^ (1 << (bit % 8)));
+    ASSERT_TRUE(korean::writer::WriteFile(path, damaged));
+    Pre p(path.c_str());
+    std::string text = Euc("3켤레 0303123456 @ etc kbs Zq 3개년");
+    ASSERT_EQ(KOREAN_FillSent(&sent, text.data()), 0);
+    KOREAN_DoPreProcess(&p.pre, &sent);
+  }
+  // A damaged English model: every byte of the file in turn.
+  const auto cart = znt::cartwriter::Build(korean::writer::EnglishLetterModel());
+  const std::string cartPath = dir.File("flip.cart");
+  ModelFiles* files = ARBITER_GetModelFiles();
+  const char* saved = files->pszCartPath;
+  for (size_t i = 0; i < cart.size(); ++i) {
+    std::string damaged(cart.begin(), cart.end());
+    damaged[i] = char(damaged[i] ^ 0xA5);
+    ASSERT_TRUE(korean::writer::WriteFile(cartPath, damaged));
+    files->pszCartPath = cartPath.c_str();
+    Pre p;
+    files->pszCartPath = saved;
+    const std::string r = korean::ReadEnglish(&p.pre, "quiz");
+    EXPECT_LE(r.size(), size_t(KOREAN_TOKEN_MAX + 1));
+  }
+  KOREAN_ClearSent(&sent);
+}
+
 }  // namespace
