@@ -73,6 +73,8 @@ void ParseDictionary(const std::string& data, Entries& e) {
       continue;
     }
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    // Texts are C strings: a line is read up to a NUL byte, and an empty text would end its list.
+    line = line.substr(0, line.find('\0'));
     if (line.empty() || line[0] == ' ') continue;
     if (line[0] == '[') {
       for (int s = 0; s < kSections; ++s)
@@ -81,6 +83,7 @@ void ParseDictionary(const std::string& data, Entries& e) {
     }
     if (current == kNone) continue;
     const size_t space = line.find(' ');
+    if (space == 0) continue;
     std::string_view key = line, value;
     if (current == kPNum || current == kSymbols || current == kAbbreviation || current == kAcronym) {
       key = line.substr(0, space);

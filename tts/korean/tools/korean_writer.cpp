@@ -57,6 +57,7 @@ std::vector<std::string> DamagedSymbolTexts(const std::string& text) {
   out.push_back(text + "[symbols]\n# two words\n");
   out.push_back(text + "[unknown]\nfoo\n");
   out.push_back(text + "[pNUM]\n01 99999\n01 x\n");
+  out.push_back(text + "[nMD]\n" + std::string(1, '\0') + "x\nab\n[symbols]\n x\n");
   return out;
 }
 

@@ -14,7 +14,7 @@ namespace korean::writer {
 std::string SampleSymbolText();
 
 // Damaged variants of a dictionary text: CR line ends, no final line feed, an over-long line,
-// a reading with a blank, an unknown bracket line, a bad digit count.
+// a reading with a blank, an unknown bracket line, a bad digit count, a NUL byte.
 std::vector<std::string> DamagedSymbolTexts(const std::string& text);
 
 // One leaf per letter a-z, each giving a Korean phone (silent "-" for none).
