@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "arbiter.h"
+#include "korean_hangul_data.h"
 #include "korean_preprocess.h"
 #include "korean_readings.h"
 #include "korean_test_util.h"
@@ -105,6 +106,19 @@ TEST(KoreanForeign, EnglishWordsAndPhones) {
   const std::string r = Strip(korean::ReadEnglish(&p.pre, longWord));
   EXPECT_LE(r.size(), size_t(KOREAN_TOKEN_MAX - 1));
   EXPECT_EQ(r.size() % 2, 0u);
+}
+
+TEST(KoreanForeign, HanjaTableRows) {
+  const std::pair<const char*, int> rows[] = {{"가", 0},   {"각", 29},  {"간", 40},    {"갈", 64},    {"감", 74},   {"갑", 94},   {"강", 100},
+                                              {"개", 124}, {"객", 144}, {"갱", 146}, {"흥", 4866}, {"희", 4867}, {"힐", 4887}};
+  for (const auto& [reading, first] : rows) {
+    const std::string e = Euc(reading);
+    bool found = false;
+    for (const auto& r : korean::kHanjaReadings)
+      found = found || (r.lead == uint8_t(e[0]) && r.trail == uint8_t(e[1]) && r.first == first);
+    EXPECT_TRUE(found) << reading;
+  }
+  for (int k = 1; k < korean::kHanjaReadingCount; ++k) EXPECT_LT(korean::kHanjaReadings[k - 1].first, korean::kHanjaReadings[k].first);
 }
 
 TEST(KoreanForeign, KanaAndHanja) {
