@@ -1,0 +1,103 @@
+// Words per second through preprocessing (KOREAN_DoPreProcess) and pronunciation
+// (KOREAN_G2PConvert) on generated sentences mixing Hangul words with numbers, phone numbers,
+// English words, kana and Hanja. No packaged Korean front end exists to run beside it, so the
+// figures stand alone: seven interleaved runs of each stage, median with its spread.
+#include <stdio.h>
+#include <string.h>
+
+#include <algorithm>
+#include <chrono>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "korean_g2p.h"
+#include "korean_preprocess.h"
+#include "korean_sent.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::vector<std::string> Sentences(int count) {
+  std::mt19937 rng(11);
+  const char* extras[] = {"3", "12", "2010-01-01", "010-1234-5678", "50%", "km", "NASA", "XYZ", "3:2",
+                          "\xCA\xA1\xCA\xA2",  // two Hanja
+                          "\xAA\xA2\xAA\xAB"};  // two kana
+  std::vector<std::string> out;
+  for (int s = 0; s < count; ++s) {
+    std::string text;
+    const int words = 5 + int(rng() % 10);
+    for (int w = 0; w < words; ++w) {
+      if (rng() % 5 == 0) {
+        text += extras[rng() % (sizeof extras / sizeof extras[0])];
+      } else {
+        const int syls = 1 + int(rng() % 4);
+        for (int i = 0; i < syls; ++i) {
+          text += char(0xB0 + rng() % 0x19);
+          text += char(0xA1 + rng() % 94);
+        }
+      }
+      text += ' ';
+    }
+    out.push_back(text);
+  }
+  return out;
+}
+
+struct Result {
+  double preprocess, g2p;
+};
+
+Result Run(KoreanPreProcess* pre, const std::vector<std::string>& sentences, long* words) {
+  double tPre = 0, tG2p = 0;
+  *words = 0;
+  MyVector sent;
+  KOREAN_InitSent(&sent);
+  for (const std::string& s : sentences) {
+    std::string text = s;
+    if (KOREAN_FillSent(&sent, text.data()) != 0) continue;
+    for (int k = 0; k < GetSizeMyVector(&sent); ++k) {
+      auto* w = static_cast<KoreanEojeol*>(GetValueMyVector(&sent, k));
+      snprintf(w->szMorphs, sizeof w->szMorphs, "%s/NN ", w->szText);
+    }
+    const auto t0 = Clock::now();
+    if (KOREAN_DoPreProcess(pre, &sent) != 0 || GetSizeMyVector(&sent) == 0) continue;
+    const auto t1 = Clock::now();
+    KOREAN_G2PConvert(&sent);
+    const auto t2 = Clock::now();
+    *words += GetSizeMyVector(&sent);
+    tPre += std::chrono::duration<double>(t1 - t0).count();
+    tG2p += std::chrono::duration<double>(t2 - t1).count();
+  }
+  KOREAN_ClearSent(&sent);
+  return {tPre, tG2p};
+}
+
+void Print(const char* name, std::vector<double> rates) {
+  std::sort(rates.begin(), rates.end());
+  printf("%-14s %10.0f words/s (spread %.0f .. %.0f)\n", name, rates[rates.size() / 2], rates.front(), rates.back());
+}
+
+}  // namespace
+
+int main() {
+  KoreanPreProcess pre;
+  if (KOREAN_InitPreProcess(&pre, nullptr) != 0) {
+    fprintf(stderr, "preprocessing could not start\n");
+    return 1;
+  }
+  const auto sentences = Sentences(2000);
+  std::vector<double> prep, g2p;
+  for (int run = 0; run < 7; ++run) {
+    long words = 0;
+    const Result r = Run(&pre, sentences, &words);
+    prep.push_back(double(words) / r.preprocess);
+    g2p.push_back(double(words) / r.g2p);
+  }
+  printf("%zu generated sentences, 7 runs\n", sentences.size());
+  Print("preprocessing", prep);
+  Print("G2P", g2p);
+  KOREAN_ClearPreProcess(&pre);
+  return 0;
+}

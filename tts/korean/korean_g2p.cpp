@@ -1,0 +1,455 @@
+// Korean pronunciation: letters of the sentence tagged with their morpheme tags, rewritten by
+// the context rules, cut back into words, put in canonical form and named as phones.
+#include <string.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "korean_g2p_internal.h"
+
+namespace korean {
+
+namespace {
+
+constexpr const char* kRuleTagNames[] = {
+    "*",  "EC",  "EF",  "ETM", "ETN",   "ETN+JK", "MA",    "MM",     "NN",    "NN+JK", "NN+JX", "NN+VX+EC", "NN+VX+EF", "JK",
+    "JKG", "JX", "S",   "SW",  "VV",    "VV+EC",  "VV+ETM", "VV+ETN", "VX",   "VX+EC", "VX+EF", "VX+ETM",  "VV+EF"};
+constexpr int kKeyLetters[kRuleTableCount] = {1, 1, 2, 3, 4, 2, 3, 4, 5, 2};
+
+// One rule lookup: window letters (list letter first) and their tag codes.
+struct Hit {
+  const char* out = nullptr;
+  int action = 0;
+  bool found() const { return out != nullptr && action != 0; }
+};
+
+Hit Lookup(const RuleSet& rules, int table, const char* win, const int* codes) {
+  Hit hit;
+  const int key = LetterIndex(win[0]);
+  if (key < 0) return hit;
+  const uint8_t* e = rules.lists[table][key];
+  if (e == nullptr) return hit;
+  const int n = kKeyLetters[table];
+  const int size = 2 * n + 6;
+  for (; e[0] != 0; e += size) {
+    bool match = true;
+    for (int k = 0; k < n && match; ++k) match = e[1 + 2 * k] == uint8_t(win[k + 1]);
+    if (!match) continue;
+    if (e[0] != 1) {
+      match = e[0] == codes[0];
+      for (int k = 0; k < n && match; ++k) match = e[2 + 2 * k] == codes[k + 1];
+      if (!match) continue;
+    }
+    const int id = e[2 * n + 2] | e[2 * n + 3] << 8;
+    hit.out = id < rules.outputCount ? rules.outputs[id] : "";
+    hit.action = e[2 * n + 4];
+    return hit;
+  }
+  return hit;
+}
+
+struct Out {
+  char* buf;
+  int cap;
+  int n = 0;
+  bool overflow = false;
+  void Add(std::string_view s) {
+    if (overflow || n + int(s.size()) >= cap) { overflow = true; return; }
+    memcpy(buf + n, s.data(), s.size());
+    n += int(s.size());
+  }
+  void Add(char c) { Add(std::string_view(&c, 1)); }
+};
+
+}  // namespace
+
+std::vector<std::string_view> SplitBlanks(std::string_view s) {
+  std::vector<std::string_view> parts;
+  size_t i = 0;
+  while (i < s.size()) {
+    while (i < s.size() && s[i] == ' ') ++i;
+    if (i >= s.size()) break;
+    size_t j = i;
+    while (j < s.size() && s[j] != ' ') ++j;
+    parts.push_back(s.substr(i, j - i));
+    i = j;
+  }
+  return parts;
+}
+
+const RuleSet& BuiltInRules() {
+  static const RuleSet rules{kRuleLists, kRuleOutputs, kRuleOutputCount};
+  return rules;
+}
+
+int ApplyRules(const RuleSet& rules, const char* tagList, const char* letters, char* outBuf, int outSize) {
+  if (outBuf == nullptr || outSize <= 0) return -1;
+  const std::string_view L(letters != nullptr ? letters : "");
+  std::vector<int> codes(L.size() + 1, 0);
+  {
+    const auto tags = SplitBlanks(tagList != nullptr ? tagList : "");
+    for (size_t i = 0; i < L.size() && i < tags.size(); ++i) codes[i] = KOREAN_RuleTagCode(std::string(tags[i]).c_str());
+  }
+  Out out{outBuf, outSize};
+  const int len = int(L.size());
+  auto at = [&](int i) { return i >= 0 && i < len ? L[size_t(i)] : '\0'; };
+  auto code = [&](int i) { return i >= 0 && i < len ? codes[size_t(i)] : 0; };
+  // C' of R4 and K5: the letter after the vowel at v when it closes that syllable.
+  auto closingFinal = [&](int v) {
+    const char c = at(v + 1);
+    if (!IsConsonantLetter(c)) return -1;
+    const char d = at(v + 2);
+    return d == '\0' || d == ' ' || IsConsonantLetter(d) ? v + 1 : -1;
+  };
+  auto look = [&](int table, std::initializer_list<int> idx) {
+    char win[6] = {};
+    int tc[6] = {};
+    int k = 0;
+    for (int i : idx) {
+      if (i < 0) return Hit{};
+      win[k] = at(i);
+      tc[k++] = code(i);
+    }
+    return Lookup(rules, table, win, tc);
+  };
+  int state = 0, ini = -1, vow = -1, fin = -1, c2 = -1, blank = -1;
+  Hit k1;
+  for (int i = 0; i < len && !out.overflow; ++i) {
+    const char c = L[size_t(i)];
+    const bool cons = IsConsonantLetter(c), vowel = IsVowelLetter(c);
+    switch (state) {
+      case 0:
+      case 5:
+        if (cons) { ini = i; state = state == 0 ? 1 : 6; }
+        else if (c == ' ') out.Add(' ');  // an empty word keeps its place
+        break;
+      case 1:
+      case 6:
+        if (c == ' ') {  // a lone consonant stays a word of its own
+          out.Add(at(ini));
+          out.Add(' ');
+          state = 5;
+        } else if (vowel) {
+          const Hit h = look(kO1, {ini, i});
+          const bool apply = state == 1 ? h.out != nullptr && h.action == 100 : h.found();
+          if (apply) out.Add(h.out);
+          else { out.Add(at(ini)); out.Add(c); }
+          vow = i;
+          state = 2;
+        }
+        break;
+      case 2:
+        if (c == ' ') { out.Add(' '); state = 5; }
+        else if (cons) { fin = i; state = 3; }
+        break;
+      case 3:
+        if (c == ' ') { blank = i; state = 7; }
+        else if (cons) {
+          k1 = look(kK1, {fin, i});
+          if (k1.out == nullptr) k1 = Hit{"", 0};
+          c2 = i;
+          state = 4;
+        } else if (vowel) {
+          // A final followed directly by a vowel: O1, then R2 to R4.
+          const int cp = closingFinal(i);
+          const Hit o1 = look(kO1, {fin, i});
+          std::string_view result;
+          if (!o1.found()) { out.Add(at(fin)); out.Add(c); }
+          else if (o1.action == 100) out.Add(o1.out);
+          else {
+            result = o1.out;
+            const Hit r2 = look(kR2, {vow, fin, i});
+            if (r2.found() && r2.action == 100) result = r2.out;
+            else if (r2.found()) {
+              result = r2.out;
+              const Hit r3 = look(kR3, {ini, vow, fin, i});
+              if (r3.found()) {
+                result = r3.out;
+                if (r3.action != 100 && cp >= 0) {
+                  const Hit r4 = look(kR4, {ini, vow, fin, i, cp});
+                  if (r4.found()) result = r4.out;
+                }
+              }
+            }
+            out.Add(result);
+          }
+          ini = fin;
+          vow = i;
+          state = 2;
+        }
+        break;
+      case 4:
+        if (c == ' ') {
+          out.Add(NeutralFinal(at(fin)));
+          out.Add(at(c2));
+          out.Add(' ');
+          state = 5;
+        } else if (vowel) {
+          std::string_view result;
+          bool done = false;
+          if (k1.action == 100 && c != 't') { out.Add(k1.out); out.Add(c); done = true; }
+          if (!done) {
+            const Hit h2 = look(kK2, {fin, c2, i});
+            if (!h2.found()) { out.Add(k1.out); out.Add(c); }
+            else {
+              result = h2.out;
+              if (h2.action != 100) {
+                const Hit h3 = look(kK3, {vow, fin, c2, i});
+                if (h3.found()) {
+                  result = h3.out;
+                  if (h3.action != 100) {
+                    const Hit h4 = look(kK4, {ini, vow, fin, c2, i});
+                    if (h4.found()) {
+                      result = h4.out;
+                      const int cp = closingFinal(i);
+                      if (h4.action != 100 && cp >= 0) {
+                        const Hit h5 = look(kK5, {ini, vow, fin, c2, i, cp});
+                        if (h5.found()) result = h5.out;
+                      }
+                    }
+                  }
+                }
+              }
+              out.Add(result);
+            }
+          }
+          ini = c2;
+          vow = i;
+          state = 2;
+        }
+        break;
+      case 7:
+        if (c == ' ') {
+          out.Add(NeutralFinal(at(fin)));
+          out.Add("  ");
+          state = 5;
+        } else if (cons) {
+          const Hit w = look(kW, {fin, blank, i});
+          if (w.found()) out.Add(w.out);
+          else { out.Add(NeutralFinal(at(fin))); out.Add(' '); out.Add(c); }
+          ini = i;
+          state = 8;
+        }
+        break;
+      case 8:
+        if (vowel) { out.Add(c); vow = i; state = 2; }
+        else if (c == ' ') { out.Add(' '); state = 5; }
+        break;
+    }
+  }
+  // Letters still open at the end: a final is neutralised; a lone consonant or a cluster
+  // without vowel is kept, so no word loses its letters.
+  if (state == 3) out.Add(NeutralFinal(at(fin)));
+  else if (state == 1 || state == 6) out.Add(at(ini));
+  else if (state == 4) { out.Add(NeutralFinal(at(fin))); out.Add(at(c2)); }
+  else if (state == 7) { out.Add(NeutralFinal(at(fin))); out.Add(' '); }
+  if (out.overflow) {
+    outBuf[0] = '\0';
+    return -1;
+  }
+  outBuf[out.n] = '\0';
+  return out.n;
+}
+
+}  // namespace korean
+
+namespace {
+
+KoreanEojeol* Word(MyVector* sent, int k) { return static_cast<KoreanEojeol*>(GetValueMyVector(sent, k)); }
+
+// Copies `s` into a fixed field, cut to fit; returns the bytes kept.
+int CopyField(char* field, int size, std::string_view s) {
+  const int n = int(s.size()) < size - 1 ? int(s.size()) : size - 1;
+  memcpy(field, s.data(), size_t(n));
+  field[n] = '\0';
+  return n;
+}
+
+struct TaggedLetter {
+  char letter;  // 0 for a tab
+  std::string tag;
+};
+
+// The morphemes of szMorphs: form and tag, split at the last '/'.
+std::vector<std::pair<std::string, std::string>> Morphemes(const char* morphs) {
+  std::vector<std::pair<std::string, std::string>> out;
+  for (std::string_view tok : korean::SplitBlanks(morphs)) {
+    const size_t slash = tok.rfind('/');
+    if (slash == std::string_view::npos || slash == 0) continue;
+    out.emplace_back(std::string(tok.substr(0, slash)), std::string(tok.substr(slash + 1)));
+  }
+  return out;
+}
+
+void AssignTags(std::vector<TaggedLetter>& letters, const char* morphs) {
+  const auto morphemes = Morphemes(morphs);
+  // Span of the first morpheme: between the word's first tab and the next; none without a tab.
+  size_t spanBegin = 0, spanEnd = 0;
+  for (size_t i = 0; i < letters.size(); ++i) {
+    if (letters[i].letter != 0) continue;
+    spanBegin = i + 1;
+    spanEnd = letters.size();
+    for (size_t j = i + 1; j < letters.size(); ++j)
+      if (letters[j].letter == 0) { spanEnd = j; break; }
+    break;
+  }
+  for (size_t m = 0; m < morphemes.size(); ++m) {
+    const std::string form = korean::ToLetters(morphemes[m].first);
+    const std::string& tag = morphemes[m].second;
+    bool placed = false;
+    if (m > 0 && !form.empty()) {
+      for (size_t i = 0; i + form.size() <= letters.size() && !placed; ++i) {
+        if (letters[i].tag != "?") continue;
+        bool same = true;
+        for (size_t k = 0; k < form.size() && same; ++k) same = letters[i + k].letter == form[k];
+        if (!same) continue;
+        for (size_t k = 0; k < form.size(); ++k) letters[i + k].tag = tag;
+        placed = true;
+      }
+    }
+    if (!placed)
+      for (size_t i = spanBegin; i < spanEnd; ++i)
+        if (letters[i].letter != 0 && letters[i].tag == "?") letters[i].tag = tag;
+  }
+  for (auto& l : letters)
+    if (l.letter != 0 && l.tag == "?") l.tag = "NN";
+}
+
+}  // namespace
+
+
+int KOREAN_RuleTagCode(const char* tag) {
+  if (tag == nullptr) return 0;
+  for (int k = 0; k < int(sizeof(korean::kRuleTagNames) / sizeof(korean::kRuleTagNames[0])); ++k)
+    if (strcmp(tag, korean::kRuleTagNames[k]) == 0) return k + 1;
+  return 0;
+}
+
+const char* _GetPhoneme(unsigned id) { return id < unsigned(korean::kRuleOutputCount) ? korean::kRuleOutputs[id] : nullptr; }
+
+int KOREAN_ApplyRules(const char* tags, const char* letters, char* out, int outSize) {
+  return korean::ApplyRules(korean::BuiltInRules(), tags, letters, out, outSize);
+}
+
+int KOREAN_G2PInitialize(void) { return 0; }
+int KOREAN_G2PFinalize(void) { return 0; }
+
+int KOREAN_TagLetters(MyVector* sent) {
+  const int words = GetSizeMyVector(sent);
+  if (words <= 0) return 0;
+  std::string sentence;
+  for (int k = 0; k < words; ++k) {
+    KoreanEojeol* w = Word(sent, k);
+    std::string graph;
+    const char* r = w->szReading;
+    const size_t n = strnlen(r, KOREAN_WORD_BYTES - 1);
+    for (size_t i = 0; i < n; ++i) {
+      if (uint8_t(r[i]) < 0x80) continue;
+      if (i + 1 >= n) break;
+      graph.append(r + i, 2);
+      ++i;
+    }
+    w->nGraphBytes = CopyField(w->szGraph, KOREAN_WORD_BYTES, graph);
+    if (k > 0) sentence += ' ';
+    sentence += graph;
+  }
+  const std::string letters = korean::ToLetters(sentence);
+  if (int(letters.size()) >= KOREAN_LETTERS_MAX) return -1;
+
+  std::string tagList;
+  bool inSpan = false;  // after an odd number of tabs in the sentence
+  for (int k = 0; k < words; ++k) {
+    KoreanEojeol* w = Word(sent, k);
+    std::vector<TaggedLetter> tagged;
+    const char* r = w->szReading;
+    const size_t n = strnlen(r, KOREAN_WORD_BYTES - 1);
+    for (size_t i = 0; i < n; ++i) {
+      if (r[i] == 0x0C) {
+        inSpan = !inSpan;
+        tagged.push_back({0, ""});
+        continue;
+      }
+      if (uint8_t(r[i]) < 0x80) continue;
+      if (i + 1 >= n) break;
+      for (char c : korean::ToLetters(std::string(r + i, 2))) tagged.push_back({c, inSpan ? "SW" : "?"});
+      ++i;
+    }
+    AssignTags(tagged, w->szMorphs);
+    std::string jamoTags;
+    for (const auto& t : tagged) {
+      if (t.letter == 0) continue;
+      if (!jamoTags.empty()) jamoTags += ' ';
+      jamoTags += t.tag;
+      tagList += t.tag;
+      tagList += ' ';
+    }
+    tagList += "S ";
+    if (tagList.size() >= KOREAN_RULE_TAGS_MAX) return -1;
+    CopyField(w->szJamoTags, KOREAN_WORD_LONG_BYTES, jamoTags);
+  }
+
+  std::vector<char> out(KOREAN_LETTERS_MAX);
+  if (KOREAN_ApplyRules(tagList.c_str(), letters.c_str(), out.data(), int(out.size())) < 0) return -1;
+  const std::string_view result(out.data());
+  size_t start = 0;
+  for (int k = 0; k < words; ++k) {
+    KoreanEojeol* w = Word(sent, k);
+    std::string_view piece;
+    if (start <= result.size()) {
+      size_t end = result.find(' ', start);
+      if (end == std::string_view::npos) end = result.size();
+      piece = result.substr(start, end - start);
+      start = end + 1;
+    }
+    w->nReadingBytes = CopyField(w->szReading, KOREAN_WORD_BYTES, piece);
+  }
+  return 0;
+}
+
+int KOREAN_LettersToPhones(MyVector* sent) {
+  const int words = GetSizeMyVector(sent);
+  for (int k = 0; k < words; ++k) {
+    KoreanEojeol* w = Word(sent, k);
+    char letters[KOREAN_WORD_BYTES * 2];
+    char form[KOREAN_WORD_BYTES * 6];
+    KOREAN_KS2MYCODE(w->szReading, letters, sizeof letters);
+    const int n = KOREAN_MakeCanonicalPhoneForm(letters, form, sizeof form);
+    std::string phones;
+    int slot = 0;
+    for (int i = 0; i < n; ++i) {
+      const char c = form[i];
+      if (c == ' ') continue;
+      const int position = slot % 3 + 1;
+      ++slot;
+      const bool voiced = i > 0 && strchr("_49HN", form[i - 1]) != nullptr;
+      const char* phone = c == '_' ? nullptr : korean::PhoneName(c, position, voiced);
+      if (phone == nullptr) continue;
+      if (!phones.empty()) phones += ' ';
+      phones += phone;
+    }
+    CopyField(w->szPhones, KOREAN_WORD_LONG_BYTES, phones);
+  }
+  return 0;
+}
+
+int KOREAN_G2PConvert(MyVector* sent) {
+  if (KOREAN_TagLetters(sent) != 0) return -1;
+  const int words = GetSizeMyVector(sent);
+  for (int k = 0; k < words; ++k) {
+    KoreanEojeol* w = Word(sent, k);
+    char letters[KOREAN_WORD_BYTES * 2];
+    char form[KOREAN_WORD_BYTES * 6];
+    KOREAN_KS2MYCODE(w->szReading, letters, sizeof letters);
+    const int n = KOREAN_MakeCanonicalPhoneForm(letters, form, sizeof form);
+    std::string reading;
+    for (int i = 0; i < n; ++i) {
+      const int idx = korean::LetterIndex(form[i]);
+      if (idx < 0) continue;
+      reading += char(0xA4);
+      reading += char(0xA1 + idx);
+    }
+    w->nReadingBytes = CopyField(w->szReading, KOREAN_WORD_BYTES, reading);
+  }
+  return KOREAN_LettersToPhones(sent);
+}

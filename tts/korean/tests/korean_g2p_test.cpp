@@ -1,0 +1,207 @@
+// Letter code, canonical forms, the rule engine and whole-word pronunciations.
+#include <gtest/gtest.h>
+#include <string.h>
+
+#include <string>
+#include <vector>
+
+#include "korean_g2p.h"
+#include "korean_g2p_internal.h"
+#include "korean_sent.h"
+#include "korean_test_util.h"
+
+namespace {
+
+using korean_test::Euc;
+
+std::string Letters(const std::string& utf8) { return korean::ToLetters(Euc(utf8)); }
+
+TEST(KoreanLetterCode, EverySyllableRoundTrips) {
+  for (int lead = 0xB0; lead <= 0xC8; ++lead) {
+    for (int trail = 0xA1; trail <= 0xFE; ++trail) {
+      const std::string syl{char(lead), char(trail)};
+      const std::string letters = korean::ToLetters(syl);
+      ASSERT_GE(letters.size(), 2u);
+      ASSERT_EQ(korean::FromLetters(letters), syl) << lead << " " << trail;
+    }
+  }
+  EXPECT_EQ(Letters("닭"), "7aA");
+  EXPECT_EQ(Letters("ㄱㅏ"), "1a");
+  EXPECT_EQ(korean::FromLetters("1a1Nu"), Euc("각이"));
+  EXPECT_EQ(korean::FromLetters("1"), Euc("ㄱ"));
+  EXPECT_EQ(korean::FromLetters("A"), Euc("ㄺ"));
+  EXPECT_EQ(korean::FromLetters("1a8"), Euc("가ㄸ"));  // ㄸ cannot close a syllable
+  EXPECT_EQ(korean::FromLetters("Ps"), Euc("쯔"));
+}
+
+TEST(KoreanLetterCode, EscapesOthersAndCapacity) {
+  EXPECT_EQ(korean::ToLetters(Euc("가") + "\x0C" + Euc("나") + "\x0C" + "b"), "1a\x0C" + Euc("나") + "\x0C" + "b");
+  EXPECT_EQ(korean::ToLetters("\xA1\xA1"), "\xFF\xFF\xFF");
+  char small[4];
+  // "각" needs three letters and the terminator; "각각" stops after the first syllable.
+  EXPECT_EQ(KOREAN_KS2MYCODE(Euc("각각").c_str(), small, sizeof small), 3);
+  EXPECT_STREQ(small, "1a1");
+  char two[3];
+  EXPECT_EQ(KOREAN_MYCODE2KS("1a4a", two, sizeof two), 2);
+  EXPECT_EQ(std::string(two), Euc("가"));
+  EXPECT_EQ(KOREAN_KS2MYCODE("abc", small, 0), 0);
+}
+
+TEST(KoreanLetterCode, CanonicalForms) {
+  struct Case {
+    const char* letters;
+    const char* graph;
+    const char* phone;
+  } cases[] = {
+      {"Na", "Na_", "_a_"},              // silent initial
+      {"1", "1__", "1s_"},               // lone consonant gets ㅡ
+      {"1aN1e", "1aN1e_", "1aN1e_"},     // ㅇ final stays
+      {"1aS", "1aS", "1a_Ss_"},          // ㅌ is no final sound
+      {"1a 4a", "1a_ 4a_", "1a_ 4a_"},
+      {"ae", "_a__e_", "_a__e_"},
+  };
+  for (const auto& c : cases) {
+    char form[64];
+    KOREAN_MakeCanonicalGraphForm(c.letters, form, sizeof form);
+    EXPECT_STREQ(form, c.graph) << c.letters;
+    KOREAN_MakeCanonicalPhoneForm(c.letters, form, sizeof form);
+    EXPECT_STREQ(form, c.phone) << c.letters;
+  }
+  char tiny[3];
+  EXPECT_LE(KOREAN_MakeCanonicalPhoneForm("1a1a1a", tiny, sizeof tiny), 2);
+}
+
+TEST(KoreanRules, OutputStringsAndTagCodes) {
+  EXPECT_STREQ(_GetPhoneme(0), "");
+  EXPECT_STREQ(_GetPhoneme(1), " S");
+  EXPECT_STREQ(_GetPhoneme(3), "1 ");
+  EXPECT_STREQ(_GetPhoneme(4), "1 1");
+  EXPECT_STREQ(_GetPhoneme(22), "11");
+  EXPECT_STREQ(_GetPhoneme(23), "11a");
+  EXPECT_STREQ(_GetPhoneme(61), "1a");
+  EXPECT_EQ(_GetPhoneme(unsigned(korean::kRuleOutputCount)), nullptr);
+  EXPECT_EQ(_GetPhoneme(0xFFFFFFFFu), nullptr);
+  EXPECT_EQ(KOREAN_RuleTagCode("*"), 1);
+  EXPECT_EQ(KOREAN_RuleTagCode("NN"), 9);
+  EXPECT_EQ(KOREAN_RuleTagCode("VV+EF"), 27);
+  EXPECT_EQ(KOREAN_RuleTagCode("XX"), 0);
+}
+
+std::string Apply(const std::string& letters, const std::string& tag = "NN") {
+  std::string tags;
+  for (char c : letters) tags += (c == ' ' ? "S" : tag) + " ";
+  char out[256];
+  EXPECT_GE(KOREAN_ApplyRules(tags.c_str(), letters.c_str(), out, sizeof out), 0);
+  return out;
+}
+
+TEST(KoreanRules, TellingRows) {
+  EXPECT_EQ(Apply("1a14a"), "1aN4a");  // ㄱ+ㄴ
+  EXPECT_EQ(Apply("1a19a"), "1aN4a");  // ㄱ+ㄹ
+  EXPECT_EQ(Apply("OiU7a"), "OiSa");   // ㅎ+ㄷ
+  EXPECT_EQ(Apply("4iU4s4"), "4i44s4");  // ㅎ+ㄴ
+  EXPECT_EQ(Apply("1a11e"), "1a12e");
+  EXPECT_EQ(Apply("1a1 4a"), "1a1 4a");
+  EXPECT_EQ(Apply("7aA"), "7a9");  // sentence end in ㄺ
+  char out[4];
+  EXPECT_EQ(KOREAN_ApplyRules("NN NN NN NN NN", "1a14a", out, sizeof out), -1);
+}
+
+TEST(KoreanRules, FirstSyllableNeedsFullAction) {
+  // O1 ㄷ+ㅏ rewritten with action 99, ㅂ+ㅏ with 100.
+  static const uint8_t d[] = {1, 'a', 0, 0, 1, 0, 99, 0, 0};
+  static const uint8_t b[] = {1, 'a', 0, 0, 2, 0, 100, 0, 0};
+  static const uint8_t* lists[korean::kRuleTableCount][korean::kLetterCount] = {};
+  lists[korean::kO1][korean::LetterIndex('7')] = d;
+  lists[korean::kO1][korean::LetterIndex('I')] = b;
+  static const char* const outputs[] = {"", "8a", "Ja"};
+  const korean::RuleSet rules{lists, outputs, 3};
+  char out[64];
+  korean::ApplyRules(rules, "NN NN S NN NN S NN NN", "7a 7a Ia", out, sizeof out);
+  EXPECT_STREQ(out, "7a 8a Ja");
+}
+
+std::string PhoneForm(const std::string& letters) {
+  char form[256];
+  KOREAN_MakeCanonicalPhoneForm(letters.c_str(), form, sizeof form);
+  return form;
+}
+
+// Pronunciation of single words through the rules, as canonical phone forms.
+std::string Pronounce(const std::string& utf8) {
+  MyVector sent;
+  KOREAN_InitSent(&sent);
+  KOREAN_SetEojeolSize(&sent, 1);
+  auto* w = static_cast<KoreanEojeol*>(GetValueMyVector(&sent, 0));
+  const std::string e = Euc(utf8);
+  strcpy(w->szReading, e.c_str());
+  strcpy(w->szMorphs, (e + "/NN ").c_str());
+  EXPECT_EQ(KOREAN_TagLetters(&sent), 0);
+  const std::string got = PhoneForm(w->szReading);
+  KOREAN_ClearSent(&sent);
+  return got;
+}
+
+TEST(KoreanPronunciation, CommonWords) {
+  const char* cases[][2] = {
+      {"국물", "궁물"}, {"신라", "실라"}, {"좋다", "조타"}, {"같이", "가치"}, {"읽다", "익따"},
+      {"먹는", "멍는"}, {"밥만", "밤만"}, {"설날", "설랄"}, {"종로", "종노"}, {"국어", "구거"},
+      {"좋아", "조ㅏ"}, {"앉아", "안자"}, {"있어", "이써"}, {"축하", "추카"}, {"놓는", "논는"},
+      {"굳이", "구지"}, {"맑게", "말께"}, {"밟다", "밥따"}, {"희망", "히망"}, {"학교", "학꾜"},
+      {"없다", "업따"}, {"닫히다", "다치다"}, {"값이", "갑씨"}, {"닭", "달"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Pronounce(c[0]), PhoneForm(Letters(c[1]))) << c[0];
+}
+
+TEST(KoreanPronunciation, PhonesAndReadings) {
+  MyVector sent;
+  KOREAN_InitSent(&sent);
+  KOREAN_SetEojeolSize(&sent, 3);
+  const char* words[] = {"아기", "ㄱ", "국물"};
+  for (int k = 0; k < 3; ++k) {
+    auto* w = static_cast<KoreanEojeol*>(GetValueMyVector(&sent, k));
+    strcpy(w->szReading, Euc(words[k]).c_str());
+    strcpy(w->szMorphs, (Euc(words[k]) + "/NN ").c_str());
+  }
+  ASSERT_EQ(KOREAN_G2PConvert(&sent), 0);
+  auto* w0 = static_cast<KoreanEojeol*>(GetValueMyVector(&sent, 0));
+  auto* w1 = static_cast<KoreanEojeol*>(GetValueMyVector(&sent, 1));
+  auto* w2 = static_cast<KoreanEojeol*>(GetValueMyVector(&sent, 2));
+  EXPECT_STREQ(w0->szPhones, "aa g iy");
+  EXPECT_EQ(std::string(w0->szReading), Euc("ㅏㄱㅣ"));
+  EXPECT_STREQ(w1->szPhones, "k ww");
+  EXPECT_STREQ(w2->szPhones, "k uw nx m uw lx");
+  EXPECT_STREQ(w2->szJamoTags, "NN NN NN NN NN NN");
+  // Word alignment survives letters that make no syllable.
+  EXPECT_EQ(Apply("1 1 4a"), "1 1 4a");
+  EXPECT_EQ(Apply("1a14 4a"), "1a14 4a");
+  KOREAN_ClearSent(&sent);
+}
+
+TEST(KoreanPronunciation, MorphemeTagsSelectRules) {
+  MyVector sent;
+  KOREAN_InitSent(&sent);
+  KOREAN_SetEojeolSize(&sent, 2);
+  const char* words[][2] = {{"할", "하/VV ㄹ/ETM "}, {"것", "것/NN "}};
+  for (int k = 0; k < 2; ++k) {
+    auto* w = static_cast<KoreanEojeol*>(GetValueMyVector(&sent, k));
+    strcpy(w->szReading, Euc(words[k][0]).c_str());
+    strcpy(w->szMorphs, Euc(words[k][1]).c_str());
+  }
+  ASSERT_EQ(KOREAN_TagLetters(&sent), 0);
+  auto* w0 = static_cast<KoreanEojeol*>(GetValueMyVector(&sent, 0));
+  auto* w1 = static_cast<KoreanEojeol*>(GetValueMyVector(&sent, 1));
+  EXPECT_STREQ(w0->szJamoTags, "NN NN ETM");
+  // ㄹ of the adnominal ending tenses the next word's initial; the final ㅅ is neutralised.
+  EXPECT_STREQ(w0->szReading, "Ua9");
+  EXPECT_STREQ(w1->szReading, "2e7");
+  // Letters inside a reader's span are tagged SW.
+  strcpy(w0->szReading, ("\x0C" + Euc("삼") + "\x0C" + Euc("개")).c_str());
+  strcpy(w0->szMorphs, (Euc("삼개") + "/NN ").c_str());
+  strcpy(w1->szReading, Euc("가").c_str());
+  ASSERT_EQ(KOREAN_TagLetters(&sent), 0);
+  EXPECT_STREQ(w0->szJamoTags, "SW SW SW NN NN");
+  KOREAN_ClearSent(&sent);
+}
+
+}  // namespace
