@@ -4,6 +4,7 @@
 
 #include <initializer_list>
 
+#include "CApplet.h"
 #include "CApp.h"
 #include "CEvent.h"
 #include "CEventListener.h"
@@ -11,12 +12,6 @@
 #include "ICMediaPlayer.h"
 
 namespace {
-
-enum : uint32_t {
-    kEventStop = 0x36754280,
-    kEventFocusGained = 0x75424363,
-    kEventFocusLost = 0x54246DE3,
-};
 
 int Clamp(int value, int low, int high) { return value < low ? low : (value > high ? high : value); }
 

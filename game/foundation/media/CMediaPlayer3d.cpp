@@ -6,18 +6,18 @@ namespace {
 
 constexpr int kOne = 0x10000;
 
-int Clamp(int value, int low, int high) { return value < low ? low : (value > high ? high : value); }
+int ClampProperty(int value, int low, int high) { return value < low ? low : (value > high ? high : value); }
 
 }  // namespace
 
 // ---- CMediaPlayer3d ----
 
 void CMediaPlayer3d::LimitPropertyValue(GlobalProperty property, int& value) {
-    if (property == kDistanceModel) value = Clamp(value, 0, 6);
+    if (property == kDistanceModel) value = ClampProperty(value, 0, 6);
 }
 
 void CMediaPlayer3d::LimitPropertyValueF(GlobalProperty property, int& value) {
-    if (property == kDopplerFactor) value = Clamp(value, 0, kOne);
+    if (property == kDopplerFactor) value = ClampProperty(value, 0, kOne);
     else if (property == kSpeedOfSound && value < 0) value = 0;
 }
 
@@ -88,7 +88,7 @@ int CMediaPlayer3d::GetPropertyFV(GlobalProperty property, int* values, int coun
 
 void CSoundEvent3d::LimitPropertyValue(SoundProperty property, int& value) {
     CSoundEvent::LimitPropertyValue(property, value);
-    if (property == ICMediaPlayer::kSourceRelative) value = Clamp(value, 0, 1);
+    if (property == ICMediaPlayer::kSourceRelative) value = ClampProperty(value, 0, 1);
 }
 
 void CSoundEvent3d::LimitPropertyValueF(SoundProperty property, int& value) {
@@ -96,11 +96,11 @@ void CSoundEvent3d::LimitPropertyValueF(SoundProperty property, int& value) {
         case ICMediaPlayer::kMinGain:
         case ICMediaPlayer::kMaxGain:
         case ICMediaPlayer::kConeOuterGain:
-            value = Clamp(value, 0, kOne);
+            value = ClampProperty(value, 0, kOne);
             break;
         case ICMediaPlayer::kConeInnerAngle:
         case ICMediaPlayer::kConeOuterAngle:
-            value = Clamp(value, 0, 360 * kOne);
+            value = ClampProperty(value, 0, 360 * kOne);
             break;
         case ICMediaPlayer::kMaxDistance:
         case ICMediaPlayer::kRolloffFactor:

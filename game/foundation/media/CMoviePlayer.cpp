@@ -1,5 +1,6 @@
 // Platform-neutral movie player and movie event, for a platform that plays
 // movies inside the engine; and the lookup of the platform's player.
+#include "CApplet.h"
 #include "CApp.h"
 #include "CEvent.h"
 #include "CEventListener.h"
@@ -8,12 +9,8 @@
 
 namespace {
 
+// The applet's system events (CApplet.h) and the movie event.
 enum : uint32_t {
-    kEventStop = 0x36754280,
-    kEventFocusLost = 0x54246DE3,
-    kEventFocusGained = 0x75424363,
-    kEventScreenSizeChanged = 0x32B482C3,
-    kEventPaint = 0x24314258,
     kEventMovie = 0x747AB255,
 };
 

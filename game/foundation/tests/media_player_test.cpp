@@ -35,7 +35,7 @@ std::unique_ptr<CMedia> Pcm(const std::vector<int16_t>& samples) {
     return media;
 }
 
-std::unique_ptr<CMedia> Bytes(uint32_t count, uint8_t value) {
+std::unique_ptr<CMedia> MediaOfBytes(uint32_t count, uint8_t value) {
     std::unique_ptr<CMedia> media(new CMedia());
     std::vector<uint8_t> bytes(count, value);
     CArrayInputStream in;
@@ -271,7 +271,7 @@ TEST_F(MediaPlayerTest, PeriodIsTakenWhenThePlayerIsMade) {
 
 TEST_F(MediaPlayerTest, OneShotFillsItsBytesThenEndsAndLeavesOnUpdate) {
     SoundOn();
-    CMedia* m = Keep(Bytes(1000, 0x11));
+    CMedia* m = Keep(MediaOfBytes(1000, 0x11));
     const unsigned int id = player->Play(m, 0, 0);
     JNILink_requestAudioData();
     const std::vector<uint8_t>& pcm = FakeJavaCallbacks::calls().lastPcm;
@@ -316,7 +316,7 @@ TEST_F(MediaPlayerTest, SilentSoundStillEndsOnTime) {
 // A looping sound shorter than one sample could never move on: it ends.
 TEST_F(MediaPlayerTest, LoopingSoundWithoutAWholeSampleEnds) {
     SoundOn();
-    CMedia* one = Keep(Bytes(1, 0x7F));
+    CMedia* one = Keep(MediaOfBytes(1, 0x7F));
     const unsigned int id = player->Play(one, ICMediaPlayer::kFlagLoop, 0);
     ASSERT_NE(id, 0u);
     EXPECT_EQ(Pull(), std::vector<int16_t>(2048, 0));
