@@ -11,7 +11,6 @@ namespace {
 using kqnav::udfx::Bytes;
 using kqnav::udfx::ReadBack;
 
-constexpr int32_t kLon = 116000000, kLat = 40000000;
 constexpr int32_t kOddValues[] = {-1, 0, 1, 2001, 0x7FFFFFFF, static_cast<int32_t>(0x80000000), 69999999};
 
 class ReaderTest : public UserEnv {

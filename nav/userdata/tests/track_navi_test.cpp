@@ -10,7 +10,6 @@
 namespace kqnav::testing {
 namespace {
 
-constexpr int32_t kLon = 116000000, kLat = 40000000;
 constexpr int32_t kNorth = 180;  // about 20 m of latitude
 constexpr int32_t kWest = -235;  // about 20 m of longitude at 40 degrees
 

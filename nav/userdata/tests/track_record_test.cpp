@@ -15,7 +15,6 @@ using kqnav::udfx::Bytes;
 using kqnav::udfx::ReadBack;
 
 constexpr uint8_t kFirstTime[6] = {10, 7, 14, 8, 30, 5};
-constexpr int32_t kLon = 116000000, kLat = 40000000;
 
 long FileSize(const std::string& path) {
   struct stat st {};

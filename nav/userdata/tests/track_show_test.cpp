@@ -10,7 +10,6 @@ namespace {
 using kqnav::udfx::Bytes;
 using kqnav::udfx::ReadBack;
 
-constexpr int32_t kLon = 116000000, kLat = 40000000;
 
 struct Piece {
   int type;

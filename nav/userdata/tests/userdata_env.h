@@ -17,6 +17,9 @@
 
 namespace kqnav::testing {
 
+// A place in the middle of the map data's range.
+constexpr int32_t kLon = 116000000, kLat = 40000000;
+
 class UserEnv : public ::testing::Test {
  protected:
   void SetUp() override {
