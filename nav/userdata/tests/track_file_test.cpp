@@ -33,7 +33,9 @@ TEST_F(UserEnv, TrackNamesBecomePathsOnlyInsideTheTrackFolder) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(kqnav::track::TrackPath(c.name, path), c.ok) << (c.name ? c.name : "(null)");
-    if (c.ok) EXPECT_EQ(std::string(path), c.path);
+    if (c.ok) {
+      EXPECT_EQ(std::string(path), c.path);
+    }
   }
   // A path over 259 bytes is refused, never cut.
   const std::string saved = m_pcTrackPath;
