@@ -185,13 +185,13 @@ int Track_RecodeGPSData(GPSINFO fix, int32_t lExtra1, int32_t lExtra2) {
     FlushBuffer();
     delete[] g_rec.histTrack;
     g_rec.histTrack = new (std::nothrow) MAPPOINT[kTrackMaxFix];
+    if (g_rec.histTrack != nullptr) std::memcpy(g_rec.histTrack, g_rec.curTrack, sizeof(MAPPOINT) * kTrackMaxFix);
+    m_bSaveFlag = 0;
+    g_rec.curCount = 0;
     if (g_rec.histTrack == nullptr) {
       SetError(kErrMemory);
       return 0;
     }
-    std::memcpy(g_rec.histTrack, g_rec.curTrack, sizeof(MAPPOINT) * kTrackMaxFix);
-    m_bSaveFlag = 0;
-    g_rec.curCount = 0;
   }
   if (m_siSaveFram == kSaveFrames) FlushBuffer();
   if (g_rec.curCount == 1) {
