@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "pub_path.h"
@@ -16,6 +17,12 @@ inline const std::string& TrackDir() {
   static const std::string dir = [] {
     char tmpl[] = "/tmp/kq_userdata_fuzz_XXXXXX";
     if (mkdtemp(tmpl) == nullptr) abort();
+    static std::string made;
+    made = tmpl;
+    std::atexit([] {
+      std::error_code ec;
+      std::filesystem::remove_all(made, ec);
+    });
     g_chSlash = '/';
     const std::string user = std::string(tmpl) + "/";
     if (!kqnav::CopyRoot(g_pcMapDir, user.c_str())) abort();
