@@ -36,6 +36,10 @@ int32_t m_bSaveFlag = 0;
 int32_t m_bStopRecord = 0;
 char m_pcTrackName[KQ_MAX_PATH];
 TRACKHEAD m_stTrackHead;
+// The recording's file as last written, without its check code, and the byte sum of its
+// records: a save appends to these and writes them out without reading the file back.
+std::vector<unsigned char> m_recImage;
+uint32_t m_ulRecordSum = 0;
 kqnav::track::Recorder g_rec;
 
 bool InsideRange(const GPSINFO& g) {
@@ -116,9 +120,16 @@ int Track_Save(const TRACKFIX* fixes, int16_t count) {
     MakeFileHead(b.data(), kTrackVersion, 1);
   } else {
     std::memcpy(name, m_pcTrackName, sizeof name);
-    if (!ReadChecked(name, path, &b)) return 0;
-    if (!HasVersion(b, kTrackVersion)) return Track_UpdateFile(name);
-    b.resize(b.size() - 4);  // the check code
+    if (!TrackPath(name, path)) return 0;
+    if (!m_recImage.empty() && uf::SizeOf(path) == static_cast<long long>(m_recImage.size() + 4)) {
+      b = m_recImage;
+    } else {
+      // Not the file this recording wrote last: check and read it.
+      if (!ReadChecked(name, path, &b)) return 0;
+      if (!HasVersion(b, kTrackVersion)) return Track_UpdateFile(name);
+      b.resize(b.size() - 4);  // the check code
+      m_ulRecordSum = ByteSum(b.data() + kTrackOffFix, b.size() - kTrackOffFix);
+    }
   }
   const int32_t old = first ? 0 : kqnav::DecodeI32(b.data() + kTrackOffHead + kHeadOffPointNum);
   const int stored = old + count > kTrackMaxFix ? kTrackMaxFix - old : count;
@@ -140,11 +151,15 @@ int Track_Save(const TRACKFIX* fixes, int16_t count) {
   b.resize(b.size() + kTrackFixSize * stored + 4);
   unsigned char* p = b.data() + kTrackOffFix + kTrackFixSize * old;
   for (int i = 0; i < stored; ++i) EncodeFix(fixes[i], p + kTrackFixSize * i);
-  kqnav::EncodeU32(b.data() + b.size() - 4, ByteSum(b.data(), b.size() - 4));
+  const uint32_t recordSum = (first ? 0 : m_ulRecordSum) + ByteSum(p, kTrackFixSize * stored);
+  kqnav::EncodeU32(b.data() + b.size() - 4, ByteSum(b.data(), kTrackOffFix) + recordSum);
   if (!uf::Replace(path, b.data(), b.size())) {
     SetError(kErrFile);
     return 0;
   }
+  b.resize(b.size() - 4);
+  m_recImage = std::move(b);
+  m_ulRecordSum = recordSum;
   m_stTrackHead = head;
   if (first) {
     m_bSaveFlag = 1;
@@ -223,6 +238,7 @@ int Track_Init(void) {
   ResetNavigation(PUB_GetParam(kParamTrackValidDist));
   kqnav::avoid::Reset();
   m_stTrackHead = TRACKHEAD{};
+  std::vector<unsigned char>().swap(m_recImage);
   std::memset(m_pcTrackName, 0, sizeof m_pcTrackName);
   std::memset(m_pstSaveFram, 0, sizeof m_pstSaveFram);
   m_stTime = TIMEINFO{};
@@ -244,5 +260,6 @@ int Track_Quit(void) {
   g_rec.curTrack = nullptr;
   g_rec.curCount = 0;
   Track_Stop();
+  std::vector<unsigned char>().swap(m_recImage);
   return 1;
 }

@@ -82,6 +82,12 @@ bool Exists(const char* path) {
   return lstat(path, &st) == 0;
 }
 
+long long SizeOf(const char* path) {
+  struct stat st {};
+  if (lstat(path, &st) != 0 || !S_ISREG(st.st_mode)) return -1;
+  return static_cast<long long>(st.st_size);
+}
+
 bool Replace(const char* path, const unsigned char* data, std::size_t size) {
   std::string tmp;
   if (!WriteTemp(path, data, size, &tmp)) return false;

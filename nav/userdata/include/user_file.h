@@ -12,6 +12,8 @@ enum class Read { kOk, kMissing, kFailed, kTooLarge };
 Read ReadAll(const char* path, std::size_t maxSize, std::vector<unsigned char>* out);
 // True when something exists under the path (a link is not followed).
 bool Exists(const char* path);
+// Length of the regular file under the path (a link is not followed); -1 when there is none.
+long long SizeOf(const char* path);
 // Replaces (or creates) the file with the bytes; false leaves the old file as it was.
 bool Replace(const char* path, const unsigned char* data, std::size_t size);
 // Writes the bytes under `newPath` and then removes `oldPath`: a crash in between leaves both.

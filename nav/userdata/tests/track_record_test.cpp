@@ -139,6 +139,24 @@ TEST_F(RecordTest, FailedSavesKeepTheirFixesAndLeaveThePreviousFileLoadable) {
   EXPECT_EQ(HeadI32(ReadBack(Trc("100714083005.dat")), kHeadOffPointNum), 25);
 }
 
+TEST_F(RecordTest, SavesWriteTheRecordersHeadAndStopAtAFileChangedUnderThem) {
+  Feed(12);
+  ASSERT_EQ(Track_SetTrackShow("100714083005", 1), 1);
+  ASSERT_EQ(Track_SetColorIndex("100714083005", 4), 1);
+  Feed(12);
+  TRACKHEAD h{};
+  ASSERT_EQ(Track_Detail("100714083005", &h), 1);
+  EXPECT_EQ(h.lPointNum, 24);
+  EXPECT_EQ(h.siShow, 0) << "the recorder's head is the truth for its file";
+  EXPECT_EQ(h.siColorIndex, 0);
+  // A file that is no longer the one written: the save checks it, fails and keeps its fixes.
+  const Bytes other = kqnav::udfx::FlipBit(ReadBack(Trc("100714083005.dat")), 4000);
+  ASSERT_TRUE(kqnav::udfx::Write(Trc("100714083005.dat"), Bytes(other.begin(), other.end() - 64)));
+  Feed(12);
+  EXPECT_EQ(ReadBack(Trc("100714083005.dat")).size(), other.size() - 64);
+  EXPECT_EQ(kqnav::track::Rec().curCount, 36);
+}
+
 TEST_F(RecordTest, RecordingSwitchedOffEmptiesTheBuffer) {
   Feed(5);
   g_kqNEGlobal.ulFlags &= ~KQFLAG_RECORDING;
