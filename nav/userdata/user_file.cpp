@@ -39,7 +39,8 @@ void SyncFolderOf(const char* path) {
 
 // Writes the bytes into a fresh temporary beside `path` and flushes it; its name in `tmp`.
 bool WriteTemp(const char* path, const unsigned char* data, std::size_t size, std::string* tmp) {
-  *tmp = std::string(path) + ".tmp";
+  // ".." never occurs in a track name, so no track file can be named like a temporary.
+  *tmp = std::string(path) + "..tmp";
   unlink(tmp->c_str());  // a leftover of an interrupted write (a link is removed, not followed)
   const int fd = open(tmp->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd < 0) return false;

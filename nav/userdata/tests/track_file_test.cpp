@@ -45,6 +45,16 @@ TEST_F(UserEnv, TrackNamesBecomePathsOnlyInsideTheTrackFolder) {
   std::snprintf(m_pcTrackPath, sizeof m_pcTrackPath, "%s", saved.c_str());
 }
 
+TEST_F(UserEnv, NoTrackNameMeetsTheTemporaryOfAnotherFile) {
+  WriteTrack("x", kqnav::udfx::Line(3, kLon, kLat, 0, 300));
+  TRACKHEAD h{};
+  ASSERT_TRUE(kqnav::udfx::Write(Trc("x.dat.tmp"), kqnav::udfx::TrackFile(h, kqnav::udfx::Line(4, kLon, kLat, 0, 300))));
+  ASSERT_EQ(Track_SetTrackShow("x", 1), 1);
+  EXPECT_EQ(Track_CheckOut("x.dat.tmp"), 1);
+  EXPECT_EQ(Track_ReName("x", "y"), 1);
+  EXPECT_EQ(Track_CheckOut("x.dat.tmp"), 1);
+}
+
 TEST_F(UserEnv, OldLayoutIsConvertedOnItsFirstCheck) {
   const auto fixes = kqnav::udfx::Line(3, kLon, kLat, 300, 200);
   const Bytes old = kqnav::udfx::OldTrackFile("drive", "100714083005", "100714083007", 9, fixes);
