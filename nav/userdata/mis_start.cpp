@@ -1,21 +1,20 @@
-// User data start-up and release: the favourites in "address" and the tracks in "trc".
+// User data start-up and release: the favourites in "address", then the tracks in "trc" with the
+// avoided roads.
 #include <cstring>
 
 #include "nav_modules.h"
 #include "pub_error.h"
 #include "pub_path.h"
 #include "sys_param.h"
+#include "track.h"
 
 // User path in use and the one given at start-up.
 char g_pcMapDir[KQ_MAX_PATH];
 namespace {
 char m_pcMapDir[KQ_MAX_PATH];
-bool m_bRecording = false;  // track recording switched on
 
 constexpr uint32_t kErrNullArg = kqnav::ErrorWord(kqnav::kModMisce, kqnav::kCatNormal, 0x1A);
 constexpr uint32_t kErrStartFailed = kqnav::ErrorWord(kqnav::kModMisce, kqnav::kCatNormal, 0x22);
-constexpr int kParamTrackValidDist = 62;
-constexpr int32_t kStartTrackValidDist = 30;  // metres, set by the track store at its start
 
 // Creates "<user path><name>"; an existing directory is fine and failures are ignored.
 void MakeUserDir(const char* name) {
@@ -25,12 +24,6 @@ void MakeUserDir(const char* name) {
 
 int FavoritesStart() {
   MakeUserDir("address");
-  return 1;
-}
-
-int TracksStart() {
-  MakeUserDir("trc");
-  PUB_SetParam(kParamTrackValidDist, kStartTrackValidDist);
   return 1;
 }
 
@@ -46,7 +39,7 @@ int MIS_Initialize(const char* userRoot) {
     return 0;
   }
   int favorites = FavoritesStart();
-  int tracks = TracksStart();
+  int tracks = Track_Init();
   if (favorites != tracks) {
     kqnav::SetError(kErrStartFailed);
     return 0;
@@ -54,16 +47,10 @@ int MIS_Initialize(const char* userRoot) {
   return tracks;
 }
 
-int MIS_Release(void) { return 1; }
+int MIS_Release(void) { return Track_Quit(); }
 
-int MIS_SetRecodeState(int on) {
-  m_bRecording = on != 0;
-  return 1;
-}
+int MIS_SetRecodeState(int on) { return Track_SetRecodeState(on); }
 
-int MIS_StopRecode(void) {
-  m_bRecording = false;
-  return 1;
-}
+int MIS_StopRecode(void) { return Track_Stop(); }
 
 int MIS_SetFavoriteNum(void) { return 1; }
