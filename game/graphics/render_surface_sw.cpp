@@ -23,12 +23,15 @@ uint32_t ScaleToUnits(uint32_t value, float factor) {
 
 }  // namespace
 
-bool CRenderSurface_SW::AreaFits(const CRectangle* a) {
+bool CRenderSurface_SW::AreaFits(const CRectangle* a, const CRenderSurfaceBuffer* b) {
     if (a->x < 0 || a->y < 0 || a->x + a->width < 0 || a->y + a->height < 0) return false;
     uint32_t w = 0, h = 0;
     if (!GetWidthAndHeight(w, h)) return false;
-    return static_cast<int64_t>(a->x) + a->width <= static_cast<int64_t>(w) &&
-           static_cast<int64_t>(a->y) + a->height <= static_cast<int64_t>(h);
+    const int64_t right = static_cast<int64_t>(a->x) + a->width, bottom = static_cast<int64_t>(a->y) + a->height;
+    // The size in drawing units grows with the 2D scale factors; the corner
+    // must also lie in the buffer's own pixels.
+    return right <= static_cast<int64_t>(w) && bottom <= static_cast<int64_t>(h) && right <= b->m_imageWidth &&
+           bottom <= b->m_imageHeight;
 }
 
 void CRenderSurface_SW::Lock(uint8_t** pixels, int& pitch, LockType type, const CRectangle* area) {
@@ -51,7 +54,7 @@ void CRenderSurface_SW::Lock(uint8_t** pixels, int& pitch, LockType type, const 
     m_flags |= kLocked;
     if (pixels != nullptr) *pixels = colour->GetLevel(0);
     if (area != nullptr) {
-        if (!AreaFits(area)) {
+        if (!AreaFits(area, colour)) {
             m_flags &= ~kLocked;
             if (pixels != nullptr) *pixels = nullptr;
             pitch = 0;
@@ -159,7 +162,7 @@ int CRenderSurface_SW::GetDescription(Description& d) {
 
 int CRenderSurface_SW::FetchFromBuffer(uint32_t buffer, uint8_t** pixels, int& pitch, const CRectangle* area) {
     CRenderSurfaceBuffer* b = buffer < 3 && !(buffer == 0 && (m_flags & kReference)) ? Buffer(buffer) : nullptr;
-    if (b == nullptr || (area != nullptr && !AreaFits(area))) {
+    if (b == nullptr || (area != nullptr && !AreaFits(area, b))) {
         if (pixels != nullptr) *pixels = nullptr;
         pitch = 0;
         return 0;

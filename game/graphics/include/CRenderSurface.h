@@ -122,7 +122,7 @@ public:
     int FetchFromBuffer(uint32_t buffer, uint8_t** pixels, int& pitch, const CRectangle* area);
 
 private:
-    bool AreaFits(const CRectangle* area);
+    bool AreaFits(const CRectangle* area, const CRenderSurfaceBuffer* buffer);
 };
 
 class CRenderSurface_SW_OffScreen : public CRenderSurface_SW {

@@ -206,6 +206,21 @@ TEST_F(Surfaces, LockAreaSizeScalingAndDestroy) {
     ASSERT_EQ(scaled.GetWidthAndHeight(w, h), 1);
     EXPECT_EQ(w, 150u);
     EXPECT_EQ(h, 100u);
+    // Drawing units beyond the pixels: refused rather than addressed.
+    CRectangle units;
+    units.width = 150;
+    units.height = 100;
+    scaled.Lock(&pixels, pitch, ICRenderSurface::LockReadWrite, &units);
+    EXPECT_EQ(pixels, nullptr);
+    EXPECT_EQ(scaled.FetchFromBuffer(0, &pixels, pitch, &units), 0);
+    units.width = 100;
+    units.height = 50;
+    EXPECT_EQ(scaled.FetchFromBuffer(0, &pixels, pitch, &units), 1);
+    // Clearing fills the pixels, not the larger drawing-unit size.
+    scaled.ClearBuffers(0x10000, Color_ARGB_fixed{0x10000, 0, 0, 0x10000}, 0, 0);
+    uint16_t last;
+    memcpy(&last, scaled.Buffer(0)->m_data + 49 * 200 + 198, 2);
+    EXPECT_EQ(last, 0x001F);
     CRenderSurface_SW_OffScreen empty;
     w = 10;
     h = 10;
