@@ -214,6 +214,11 @@ TEST_F(Decode, DamagedPngEndsCleanly) {
         EXPECT_EQ(Run(b, f, Buf::kMimeKeyPNG, {{RSBFormat_A8R8G8B8, RSBFormat_A8R8G8B8}}), 0) << cut;
         EXPECT_EQ(b.m_data, nullptr);
     }
+    // 65536 pixels or more in a row: refused, not an empty success.
+    imagewriters::Png wide = imagewriters::TrueColorPng(70000, 1, false, [](int, int) { return 0u; });
+    Buf w;
+    EXPECT_EQ(Run(w, wide.Build(), Buf::kMimeKeyPNG, {{RSBFormat_R8G8B8, RSBFormat_R5G6B5}}), 0);
+    EXPECT_EQ(w.m_data, nullptr);
     Bytes sig = file;
     sig[3] ^= 1;
     Buf b;
