@@ -21,7 +21,6 @@ CRenderSurfaceBuffer::~CRenderSurfaceBuffer() { Destroy(); }
 int CRenderSurfaceBuffer::Initialize(RSBFormat format, uint16_t width, uint16_t height, uint8_t powerOfTwo,
                                      void** palette, const SourceStreamDesc* source,
                                      PitchCondition condition, int16_t pitch, void* memory) {
-    (void)palette;
     Destroy();
     m_format = format;
 
@@ -58,6 +57,18 @@ int CRenderSurfaceBuffer::Initialize(RSBFormat format, uint16_t width, uint16_t 
         }
     }
 
+    if (source != nullptr) {
+        // Room for every index of a palette image stored in a true-colour format.
+        uint32_t scratch[256];
+        int decoded = 0;
+        if (source->mimeKey == kMimeKeyPNG)
+            decoded = InitializeFromPNG(reinterpret_cast<uint8_t*>(scratch), palette, source, condition, pitch, memory);
+        else if (source->mimeKey == kMimeKeyDIB)
+            decoded = InitializeFromDIB(reinterpret_cast<uint8_t*>(scratch), palette, source, condition, pitch, memory);
+        if (decoded == 0) Destroy();
+        return decoded;
+    }
+
     bool tookMemory = false;
     if (memory != nullptr && w != 0 && h != 0 && m_pitch != 0) {
         m_data = static_cast<uint8_t*>(memory);
@@ -67,10 +78,7 @@ int CRenderSurfaceBuffer::Initialize(RSBFormat format, uint16_t width, uint16_t 
     }
 
     int result;
-    if (source != nullptr) {
-        // Decoding PNG and BMP sources is not built yet; every source fails.
-        result = 0;
-    } else {
+    {
         result = tookMemory ? 1 : 0;
         const int absPitch = m_pitch < 0 ? -m_pitch : m_pitch;
         if (memory == nullptr && format != 0 && w != 0 && h != 0 && m_pitch != 0 && absPitch >= rowBytes) {

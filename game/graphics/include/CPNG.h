@@ -26,6 +26,20 @@ public:
     struct PNGV12ChunkFooter {
         uint32_t crc;  // read, never checked
     };
+    struct PNGV12ImageHeader {
+        int32_t width;
+        int32_t height;
+        uint8_t bitDepth;
+        uint8_t colorType;
+        uint8_t compression;
+        uint8_t filter;
+        uint8_t interlace;
+    };
+
+    // The 8 signature bytes; 1 when they match.
+    static int VerifyPNGV12Signature(CInputStream& stream);
+    // The IHDR data; 0 without reading when length is not 13.
+    static int ParsePNGV12ImageHeaderChunk(CInputStream& stream, uint32_t length, PNGV12ImageHeader& header);
 
     // Each answers 1 unless the stream reported an error, then 0.
     static int ParsePNGV12ChunkHeader(CInputStream& stream, PNGV12ChunkHeader& header);

@@ -49,7 +49,9 @@ public:
     // 1 and the buffer filled, or 0 and the buffer empty. Without a source
     // the buffer takes the caller's memory or allocates zero-filled rows.
     // Rows longer than kMaxPitch bytes and rounded sizes beyond 65535 are
-    // refused. Decoding a source stream is not available yet: it fails.
+    // refused. A source stream (PNG or BMP by its mime key) is decoded into
+    // the buffer; the palette slot receives a new palette when the stored
+    // format is a palette format.
     virtual int Initialize(RSBFormat format, uint16_t width, uint16_t height, uint8_t powerOfTwo,
                            void** palette, const SourceStreamDesc* source, PitchCondition condition,
                            int16_t pitch, void* memory);
@@ -69,6 +71,11 @@ public:
     int DestroyBufferData();
     void Destroy();
 
+    // Decoders of encoded images (see Initialize); 1 on success.
+    int InitializeFromPNG(uint8_t* scratchPalette, void** paletteSlot, const SourceStreamDesc* source,
+                          PitchCondition condition, int16_t pitch, void* memory);
+    int InitializeFromDIB(uint8_t* scratchPalette, void** paletteSlot, const SourceStreamDesc* source,
+                          PitchCondition condition, int16_t pitch, void* memory);
     int InitializeFromJPEG(uint8_t* scratchPalette, void** paletteSlot, const SourceStreamDesc* source,
                            PitchCondition condition, int16_t pitch, void* memory);
     int InitializeFromM3G(uint8_t* scratchPalette, void** paletteSlot, const SourceStreamDesc* source,

@@ -88,7 +88,7 @@ TEST(RenderSurfaceBuffer, RefusedSizes) {
     // The longest row that fits: 8191 a8r8g8b8 pixels.
     EXPECT_EQ(b.Initialize(RSBFormat_A8R8G8B8, 8191, 1, 0, nullptr, nullptr, Buf::PitchPositive, 0, nullptr), 1);
     EXPECT_EQ(b.m_pitch, 32764);
-    // A source stream cannot be decoded yet.
+    // A source without a stream fails.
     Buf::SourceStreamDesc source{};
     source.mimeKey = Buf::kMimeKeyPNG;
     EXPECT_EQ(b.Initialize(RSBFormat_R5G6B5, 4, 4, 0, nullptr, &source, Buf::PitchPositive, 0, nullptr), 0);
