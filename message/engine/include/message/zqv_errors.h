@@ -38,6 +38,7 @@ constexpr uint32_t kErrorShape = 32;
 constexpr uint32_t kErrorTextLength = 33;
 constexpr uint32_t kErrorComposition = 34;
 constexpr uint32_t kErrorDrawing = 34;
+constexpr uint32_t kErrorUndo = 35;
 constexpr uint32_t kErrorCoding = 36;
 constexpr uint32_t kErrorCodingSize = 36;
 constexpr uint32_t kErrorNotOnlyPens = 38;

@@ -92,6 +92,27 @@ void* QorZQV_GetDiagramImageBuffer(void* corners, ZQV_RECT* bounds, ZQV_RECT* re
 int QorZQV_UpdateValidFrameCheckTable(ZQV_CONTEXT* ctx);
 int QorZQV_GetLastFrame(ZQV_CONTEXT* ctx);
 
+// Pages (results 1/0 unless said otherwise)
+int QorZQV_GetCurrentFrame(ZQV_CONTEXT* ctx);
+int QorZQV_SetCurrentFrame(ZQV_CONTEXT* ctx, int page);
+int QorZQV_GetValidPrevFrame(ZQV_CONTEXT* ctx);
+int QorZQV_GetValidNextFrame(ZQV_CONTEXT* ctx);
+int QorZQV_IsPrevFrame(ZQV_CONTEXT* ctx);
+int QorZQV_IsNextFrame(ZQV_CONTEXT* ctx, void* app);
+int QorZQV_SetPrevFrame(ZQV_CONTEXT* ctx, void* app, int refresh);
+int QorZQV_SetNextFrame(ZQV_CONTEXT* ctx, void* app, int refresh);
+int QorZQV_SelectNextFrame(ZQV_CONTEXT* ctx, void* app, int refresh);
+int QorZQV_AddFrame(ZQV_CONTEXT* ctx, void* app, int refresh);
+int QorZQV_InsertFrame(ZQV_CONTEXT* ctx, void* app, int page, int refresh);
+int QorZQV_DeleteFrame(ZQV_CONTEXT* ctx, void* app, int page, int refresh);
+// Deletes a page with all its objects as one undoable group.
+int QorZQV_RemoveFrame(ZQV_CONTEXT* ctx, void* app, int page);
+
+// Undo and redo of one user action (a group counts as one); the message is marked modified on
+// every successful path.
+int QorZQV_Undo(ZQV_CONTEXT* ctx, void* app);
+int QorZQV_Redo(ZQV_CONTEXT* ctx, void* app);
+
 // Starting, loading, saving and checking
 int qorZQV_StartCoding(ZQV_CONTEXT* ctx, const ZQV_OBJECT* tmpl);
 int qorZQV_IsCodingStarted(ZQV_CONTEXT* ctx);
