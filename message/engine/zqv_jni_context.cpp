@@ -3,6 +3,7 @@
 #include "kq/export.h"
 #include "message/qor_pf.h"
 #include "message/zqv_jni.h"
+#include "message/zqv_message.h"
 
 namespace {
 
@@ -51,6 +52,24 @@ KQ_EXPORT jboolean Java_com_qzo_dervik_ZQVLibs_QorZQV_1IsMsgModified(JNIEnv*, jo
 
 KQ_EXPORT jboolean Java_com_qzo_dervik_ZQVLibs_QorZQV_1SetMsgModified(JNIEnv*, jobject, jint handle, jint flag) {
     return static_cast<jboolean>(QorZQV_SetMsgModified(qorZQVJni_GetContext(handle), flag) & 0xFF);
+}
+
+KQ_EXPORT jboolean Java_com_qzo_dervik_ZQVLibs_QorZQV_1Undo(JNIEnv* env, jobject thiz, jint handle) {
+    AppRecord app{env, thiz};
+    return static_cast<jboolean>(QorZQV_Undo(qorZQVJni_GetContext(handle), &app) & 0xFF);
+}
+
+KQ_EXPORT jboolean Java_com_qzo_dervik_ZQVLibs_QorZQV_1Redo(JNIEnv* env, jobject thiz, jint handle) {
+    AppRecord app{env, thiz};
+    return static_cast<jboolean>(QorZQV_Redo(qorZQVJni_GetContext(handle), &app) & 0xFF);
+}
+
+KQ_EXPORT jboolean Java_com_qzo_dervik_ZQVLibs_QorZQV_1IsEnableUndo(JNIEnv*, jobject, jint handle) {
+    return static_cast<jboolean>(QorZQV_IsEnableUndo(qorZQVJni_GetContext(handle)) & 0xFF);
+}
+
+KQ_EXPORT jboolean Java_com_qzo_dervik_ZQVLibs_QorZQV_1IsEnableRedo(JNIEnv*, jobject, jint handle) {
+    return static_cast<jboolean>(QorZQV_IsEnableRedo(qorZQVJni_GetContext(handle)) & 0xFF);
 }
 
 KQ_EXPORT jboolean Java_com_qzo_dervik_ZQVLibs_QorZQV_1SetTempFilePath(JNIEnv* env, jobject, jcharArray path,

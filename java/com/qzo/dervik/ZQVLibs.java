@@ -39,6 +39,10 @@ public class ZQVLibs {
     public native boolean QorZQV_IsMsgModified(int handle);
     public native boolean QorZQV_SetMsgModified(int handle, int flag);
     public native boolean QorZQV_SetTempFilePath(char[] path, int length);
+    public native boolean QorZQV_Undo(int handle);
+    public native boolean QorZQV_Redo(int handle);
+    public native boolean QorZQV_IsEnableUndo(int handle);
+    public native boolean QorZQV_IsEnableRedo(int handle);
 
     // Results handed back while a service runs
     public native int QorZQV_GetUIImageBuffer(int[] pixels, int width, int height);

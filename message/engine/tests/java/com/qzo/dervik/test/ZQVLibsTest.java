@@ -45,6 +45,12 @@ public final class ZQVLibsTest {
         check(lib.QorZQV_SetMsgModified(a, 1) && lib.QorZQV_IsMsgModified(a), "modified flag");
         check(!lib.QorZQV_IsMsgModified(b), "flag is per context");
 
+        // Nothing to undo before a message is started: error 5.
+        check(!lib.QorZQV_IsEnableUndo(b) && !lib.QorZQV_IsEnableRedo(b), "no history");
+        check(!lib.QorZQV_Undo(b) && lib.QorZQV_GetErrorCode(b) == 5, "undo before coding");
+        check(!lib.QorZQV_Redo(b), "redo before coding");
+        check(!lib.QorZQV_Undo(12345) && !lib.QorZQV_IsEnableUndo(12345), "undo with an unknown handle");
+
         // Close asks Java to delete every user image name, whether written or not.
         lib.QorZQV_Close(a);
         check(lib.deletedFiles.size() == 200, "200 deletions, got " + lib.deletedFiles.size());
