@@ -22,7 +22,10 @@ std::vector<uint32_t> HandlesFromLow(const CRegistry& r) {
     return out;
 }
 
-// Plain and accelerated registries must answer alike.
+}  // namespace
+
+// Plain and accelerated registries must answer alike. (Outside the anonymous namespace: the
+// test classes derived from it are not in it.)
 class RegistryKinds : public ::testing::TestWithParam<bool> {
 protected:
     void SetUp() override {
@@ -42,7 +45,6 @@ protected:
     CRegistry reg;
     std::vector<CSystemElement*> owned;
 };
-}  // namespace
 
 TEST_P(RegistryKinds, PriorityOrderAndQueries) {
     CSystemElement* out = reinterpret_cast<CSystemElement*>(0x1);
