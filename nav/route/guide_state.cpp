@@ -1,6 +1,7 @@
 // Guidance and simulated-drive state: reset, start-up and release.
 #include <cstdio>
 
+#include "guide_prompts.h"
 #include "nav_modules.h"
 #include "sys_param.h"
 
@@ -25,6 +26,7 @@ int m_lCurRoute = -1;
 int DEMO_VarInit(void) { return 0; }
 
 int GUIDE_VarInit(void) {
+  GuidePrompt_InitTables();
   m_stYawParam = kDefaultYaw;
   m_lCurRoute = -1;
   return 0;
