@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <memory>
 #include <string>
 
 #include "arbiter.h"
@@ -45,7 +46,7 @@ TEST(ChinesePlugin, MandarinParagraphPlays) {
   ASSERT_TRUE(kq::testing::WriteFile(card + "/znt_zh_CN.cart", std::string("x")));
 
   android::ResetPluginState();
-  android::TtsEngine* engine = getTtsEngine();
+  std::unique_ptr<android::TtsEngine> engine(getTtsEngine());
   ASSERT_EQ(engine->init(MandarinCallback, nullptr), android::TTS_SUCCESS);
   ASSERT_EQ(engine->setLanguage("zho", "CHN", "f01"), android::TTS_SUCCESS);
   MandarinHeard h;
