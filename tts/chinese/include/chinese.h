@@ -170,6 +170,18 @@ KQ_EXPORT int CHINESE_ClearPhraseBreak(CrfModel* model);
 // Sets `breakLevel` of every word to 1 or 3.
 KQ_EXPORT int CHINESE_PredictPhraseBreak(CrfModel* model, MyVector* words);
 
+// ---- Analysis driver -----------------------------------------------------------------------------
+// Sets up the context (word vector, ".cart" and ".pb" models of the voice); always 0.
+KQ_EXPORT int CHINESE_InitLingAnal(ChineseLingAnal* context);
+KQ_EXPORT int CHINESE_ClearLingAnal(ChineseLingAnal* context);
+// Analyses one GBK sentence into `lab`, which must be empty: 0 (possibly no entry), or -1 when no
+// word is left or the entries cannot be allocated (`lab` stays empty).
+KQ_EXPORT int CHINESE_ProcessLingAnal(ChineseLingAnal* context, const char* sentence, ChineseInfoLab* lab);
+// Adds the pauses to the words' phones and fills `lab`: 0, or -1 when out of memory.
+int CHINESE__MakeInfoLab(MyVector* words, ChineseInfoLab* lab);
+// 0 for empty phones, else 1 + the number of white-space characters.
+int CHINESE__CountPhones(const ChineseWord* word);
+
 #ifdef __cplusplus
 }
 #endif

@@ -223,7 +223,6 @@ TEST_F(DamagedVoiceTest, LanguagesWithoutAModuleDoNotLoad) {
   } cases[] = {
       {"kor", "KOR", "ko", "znt_ko_KR_f01", ZNT_LANG_KOREAN,
        {"znt_ko_KR.pb", "znt_ko_KR.pbi", "znt_ko_KR.cart", "znt_ko_KR.symbol"}},
-      {"zho", "CHN", "zh", "znt_zh_CN_f01", ZNT_LANG_CHINESE, {"znt_zh_CN.pb", "znt_zh_CN.cart"}},
       {"deu", "DEU", "de", "znt_de_DE_f01", ZNT_LANG_GERMAN, {}},
   };
   for (const Case& c : cases) {

@@ -1,0 +1,41 @@
+// Readings of the Mandarin front end: the reading inventory, the character tables and the
+// conversion of a sentence's words into readings and phones.
+#pragma once
+
+#include <stdint.h>
+
+#include "cart_model.h"
+#include "kq/export.h"
+#include "my_containers.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+// An English word and its phones; tables of them are sorted under CHINESE_word_casecmp.
+typedef struct ChineseEnglishWord {
+  const char* word;
+  const char* phones;
+} ChineseEnglishWord;
+
+enum { kChineseEnglishCartCount = 6 };
+extern const ChineseEnglishWord CHINESE_english_words_CART[kChineseEnglishCartCount];
+
+// Name of reading id 1 to 1618 ("aa1" to "zuu3"); null for any other value.
+KQ_EXPORT const char* CHINESE_GetPszPhoneme(unsigned int id);
+// Default reading id of a text of exactly one two-byte character, else 0.
+int CHINESE__DefaultReadingId(const char* text);
+// Reading id of a character code x 65536 + POS class (a letter, or 0x100 for "etc"), else 0.
+int CHINESE__PolyphoneReadingId(uint32_t key);
+// Reading name of one character for a POS string into `out` (at least five bytes), or "".
+void CHINESE__Predictg2p(const char* character, const char* pos, char* out);
+
+// Loads the voice's ".cart" model (the result is not looked at); always 0.
+KQ_EXPORT int CHINESE_InitG2P(CartModel* model);
+KQ_EXPORT int CHINESE_ClearG2P(CartModel* model);
+// Fills `readings` and `phones` of every ChineseWord of `words`; always 0.
+KQ_EXPORT int CHINESE_ConversionG2P(CartModel* model, MyVector* words);
+
+#ifdef __cplusplus
+}
+#endif

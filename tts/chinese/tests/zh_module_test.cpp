@@ -1,0 +1,110 @@
+// The Chinese language module as the engine drives it: set-up, sentences into queued labels,
+// tear-down.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "arbiter.h"
+#include "chinese.h"
+#include "label_queue.h"
+#include "linguistic_analysis.h"
+
+namespace {
+
+class ChineseModuleTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    savedLanguage_ = ARBITER_Get()->eLanguage;
+    ARBITER_Get()->eLanguage = ZNT_LANG_CHINESE;
+    CHINESE_SetAPIs(&apis_);
+    LABEL_Finalize();
+  }
+  void TearDown() override {
+    apis_.Finalize();
+    LABEL_Finalize();
+    ARBITER_Get()->eLanguage = savedLanguage_;
+  }
+  // Process as the engine calls it, on a writable copy; the labels it queued.
+  int Process(std::string& text, int* labels) {
+    LABEL_Finalize();
+    std::vector<char> buffer(text.begin(), text.end());
+    buffer.push_back('\0');
+    const int rc = apis_.Process(buffer.data(), int(text.size()));
+    *labels = ARBITER_GetLabel()->nAdded;
+    apis_.Clean();
+    text = buffer.data();
+    return rc;
+  }
+  std::string Repeat(const std::string& s, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += s;
+    return out;
+  }
+
+  LinguisticAnalysisAPIs apis_{};
+  uint32_t savedLanguage_ = 0;
+};
+
+TEST_F(ChineseModuleTest, SetUpAndTearDown) {
+  ARBITER_Get()->eLanguage = ZNT_LANG_US_ENGLISH;
+  EXPECT_EQ(apis_.Initialize(), LANGUAGE_ERR_WRONG_LANGUAGE);
+  apis_.Finalize();  // nothing was set up
+  ARBITER_Get()->eLanguage = ZNT_LANG_CHINESE;
+  EXPECT_EQ(apis_.Initialize(), 0);
+  EXPECT_EQ(apis_.Initialize(), 11001);
+  apis_.Clean();
+  apis_.Clean();
+  apis_.Finalize();
+  apis_.Finalize();
+  EXPECT_EQ(apis_.Initialize(), 0);
+}
+
+TEST_F(ChineseModuleTest, SentencesQueueOneLabelPerPhone) {
+  ASSERT_EQ(apis_.Initialize(), 0);
+  int labels = 0;
+  std::string text = "大家";
+  EXPECT_EQ(Process(text, &labels), 0);
+  EXPECT_EQ(labels, 6);  // pau3 d aa4 j ia1 pau3
+  EXPECT_EQ(text, "\xB4\xF3\xBC\xD2");
+
+  text = "，。";
+  EXPECT_EQ(Process(text, &labels), 0);
+  EXPECT_EQ(labels, 0);
+
+  text = "\xF0\x9F\x98\x80\xF0\x9F\x98\x80";
+  EXPECT_EQ(Process(text, &labels), LANGUAGE_ERR_ANALYSIS);
+  EXPECT_EQ(labels, 0);
+  EXPECT_EQ(text, "");
+}
+
+TEST_F(ChineseModuleTest, LabelStillQueued) {
+  ASSERT_EQ(apis_.Initialize(), 0);
+  ASSERT_EQ(LABEL_Add("x^x-sp+x=x/x_x/S:x@x_x/U:x=x_x"), 0);
+  char text[] = "大家";
+  EXPECT_EQ(apis_.Process(text, 0), LABEL_ERR_NOT_IDLE);
+  EXPECT_STREQ(text, "大家");
+  apis_.Clean();
+}
+
+TEST_F(ChineseModuleTest, LongSentencesAreAnalysedInPieces) {
+  ASSERT_EQ(apis_.Initialize(), 0);
+  // Each repeat is 8 GBK bytes ending in a comma: pieces of 128 repeats, cut after a comma.
+  const std::string unit = "大家好，";
+  int whole = 0, rest = 0, all = 0;
+  std::string text = Repeat(unit, 128);
+  ASSERT_EQ(Process(text, &whole), 0);
+  text = Repeat(unit, 116);
+  ASSERT_EQ(Process(text, &rest), 0);
+  text = Repeat(unit, 500);
+  ASSERT_EQ(Process(text, &all), 0);
+  EXPECT_GT(whole, 128 * 4);
+  EXPECT_EQ(all, 3 * whole + rest);
+
+  // Without punctuation the cut falls between characters.
+  text = Repeat("大", 3000);
+  ASSERT_EQ(Process(text, &all), 0);
+  EXPECT_GT(all, 3000 * 2);
+}
+
+}  // namespace

@@ -1,0 +1,186 @@
+#!/usr/bin/env python3
+"""Writes zh_readings_data.cpp: the default readings, the polyphone readings and the GB2312
+fallback reading array of the Mandarin front end, as reading ids of tools/gen_zh_inventory.py.
+
+Input: the per-character readings of Debian's golang-github-mozillazg-go-pinyin-dev
+(0.19.0+ds.1, MIT licence; /usr/share/gocode/src/github.com/mozillazg/go-pinyin/pinyin_dict.go),
+readings listed most frequent first. That package holds no word readings, so the polyphone table
+holds only the rows fixed below; a polyphone reads its most frequent reading from the fallback
+array otherwise. Run by hand:
+    python3 tools/gen_zh_readings.py > zh_readings_data.cpp
+"""
+import re
+import sys
+import unicodedata
+
+sys.path.insert(0, __file__.rsplit("/", 1)[0])
+import gen_zh_inventory  # noqa: E402
+
+DICT = "/usr/share/gocode/src/github.com/mozillazg/go-pinyin/pinyin_dict.go"
+NAMES = gen_zh_inventory.names()
+ID = {n: i + 1 for i, n in enumerate(NAMES)}
+
+INITIALS = [("zh", "u"), ("ch", "a"), ("sh", "o")] + [(c, c) for c in "bpmfdtnlgkhjqxrzcs"]
+FINALS = {
+    "a": "aa", "ang": "ab", "ai": "ai", "an": "an", "ao": "ao", "e": "ee", "eng": "eb", "ei": "ei",
+    "en": "en", "er": "er", "o": "oo", "ong": "ob", "ou": "ou", "ia": "ia", "iao": "ib", "ian": "ic",
+    "iang": "id", "ie": "ie", "iong": "if", "ing": "ig", "i": "ii", "in": "in", "iu": "iu", "ua": "ua",
+    "uai": "ub", "uan": "uc", "uang": "ud", "ueng": "uf", "ui": "ui", "un": "un", "uo": "uo", "u": "uu",
+    "ü": "vv", "üe": "ve", "üan": "vb", "ün": "vn", "ue": "ve",
+}
+Y_W = {
+    "yi": "ii", "ya": "ia", "yao": "ib", "yan": "ic", "yang": "id", "ye": "ie", "yong": "if", "ying": "ig",
+    "yin": "in", "you": "iu", "wu": "uu", "wa": "ua", "wai": "ub", "wan": "uc", "wang": "ud", "weng": "uf",
+    "wei": "ui", "wen": "un", "wo": "uo", "yu": "vv", "yuan": "vb", "yue": "ve", "yun": "vn", "yo": "io",
+}
+
+
+def name_of(toned, variant):
+    """Reading name of a toned pinyin syllable; the variant names ("ii" after zh ch sh r z c s, the
+    u-row after j q x) when `variant`. None when the syllable has no name."""
+    tone = 5
+    plain = ""
+    for ch in unicodedata.normalize("NFD", toned):
+        if ch == "\u0304": tone = 1
+        elif ch == "\u0301": tone = 2
+        elif ch == "\u030c": tone = 3
+        elif ch == "\u0300": tone = 4
+        elif ch == "\u0308": plain += "\u0308"
+        else: plain += ch
+    plain = unicodedata.normalize("NFC", plain)
+    if plain in Y_W:
+        final = Y_W[plain]
+        if variant and plain == "yu":
+            final = "iu"
+        name = final + str(tone)
+    else:
+        init, code = "", ""
+        for p, c in INITIALS:
+            if plain.startswith(p):
+                init, code = p, c
+                break
+        rest = plain[len(init):]
+        if init and rest == "i" and init in ("zh", "ch", "sh", "r"):
+            final = "ii" if variant else "ih"
+        elif init and rest == "i" and init in ("z", "c", "s"):
+            final = "ii" if variant else "iz"
+        elif init in ("j", "q", "x") and rest.startswith("u"):
+            final = {"u": "uu", "ue": "ue", "uan": "uc", "un": "un"}.get(rest) if variant else \
+                {"u": "vv", "ue": "ve", "uan": "vb", "un": "vn"}.get(rest)
+        else:
+            final = FINALS.get(rest)
+        if final is None:
+            return None
+        name = code + final + str(tone)
+    return name if name in ID else None
+
+
+def gbk(ch):
+    try:
+        b = ch.encode("gbk")
+    except UnicodeEncodeError:
+        return None
+    return b[0] << 8 | b[1] if len(b) == 2 else None
+
+
+def read_dict():
+    readings = {}
+    for line in open(DICT, encoding="utf-8"):
+        m = re.match(r'\s*0x([0-9A-F]+): "([^"]*)"', line)
+        if m:
+            code = gbk(chr(int(m.group(1), 16)))
+            if code is not None:
+                readings[code] = m.group(2).split(",")
+    return readings
+
+
+# Rows that stay as they are, whatever the data says (0: no row).
+PINNED_DEFAULT = {
+    0x866F: 756, 0xA0C0: 759, 0xAB7C: 973, 0xAB98: 1052, 0xAC72: 1478, 0xB0A3: 43, 0xB3D6: 49, 0xB4CA: 199,
+    0xB9FA: 431, 0xBEA9: 596, 0xBED6: 637, 0xC3B4: 826, 0xCBFA: 1258, 0xCBFB: 1258, 0xCBFC: 1258,
+    0xCBFD: 1258, 0xD4C2: 1470, 0xD7E7: 1618, 0xE0C4: 2, 0xE946: 1188, 0xF7FD: 452,
+    0xCBF9: 0, 0xCBFE: 0, 0xB0A1: 0, 0xCED2: 0, 0xD6D0: 0, 0xB0AA: 0, 0xF7FE: 0,
+}
+ETC = 0x100
+PINNED_POLYPHONE = {
+    (0xCEAA, "p"): 1404, (0xCEAA, "v"): 1402, (0xCEAA, ETC): 1404,
+    (0xB3A4, "a"): 12, (0xB3A4, "n"): 1352, (0xB3A4, "v"): 1352,
+    (0xD0D0, "v"): 1506, (0xD0D0, "n"): 444,
+    (0xC1CB, "u"): 732, (0xC1CB, "v"): 732, (0xC1CB, "a"): 739,
+    (0xD6D8, "a"): 1428, (0xD6D8, "d"): 65,
+    (0xB6F9, "n"): 320, (0xB6F9, "l"): 322, (0xB6F9, "m"): 322, (0xB6F9, "q"): 1164, (0xB6F9, "r"): 1164,
+    (0xB6F9, "d"): 1165, (0xB6F9, "t"): 1165,
+    (0xD2BB, "a"): 554, (0xD2BB, "b"): 553, (0xD2BB, "f"): 556,
+    (0x86AA, "a"): 779, (0xB0A1, ETC): 5,
+    (0xB5C4, "c"): 257, (0xB5C4, "d"): 257, (0xB5C4, "u"): 257,
+    (0xBFB4, "a"): 654, (0xBFB4, "n"): 654, (0xBFB4, "v"): 654,
+    (0xCAC7, "v"): ID["oih4"],
+}
+PINNED_FALLBACK = {0xB0A1: 1, 0xB5C4: 257, 0xB3A4: 12, 0xB6F9: 1166, 0xCAC7: 986, 0xD1A7: 1527, 0xD3E3: 564,
+                   0xF7FD: 452}
+FALLBACK_FIRST, FALLBACK_LAST = 0xB0A1, 0xF7FD
+
+
+def tables():
+    readings = read_dict()
+    poly = {}
+    for (code, pos), rid in PINNED_POLYPHONE.items():
+        poly[code << 16 | (pos if pos == ETC else ord(pos))] = rid
+    poly_chars = {k >> 16 for k in poly}
+
+    default = {}
+    for code, rs in readings.items():
+        if not (0xB0A1 <= code <= 0xF7FE and 0xA1 <= (code & 0xFF) <= 0xFE) or code in poly_chars:
+            continue
+        if len(rs) == 1:
+            name = name_of(rs[0], False)
+            if name:
+                default[code] = ID[name]
+    for code, rid in PINNED_DEFAULT.items():
+        if rid: default[code] = rid
+        else: default.pop(code, None)
+
+    fallback = [0] * (FALLBACK_LAST - FALLBACK_FIRST + 1)
+    for code, rs in readings.items():
+        if FALLBACK_FIRST <= code <= FALLBACK_LAST and 0xA1 <= (code & 0xFF) <= 0xFE:
+            name = name_of(rs[0], True)
+            if name:
+                fallback[code - FALLBACK_FIRST] = ID[name]
+    for code, rid in PINNED_FALLBACK.items():
+        fallback[code - FALLBACK_FIRST] = rid
+    return default, poly, fallback
+
+
+def main():
+    default, poly, fallback = tables()
+    out = ["// Generated by tools/gen_zh_readings.py; do not edit.", '#include "zh_readings_data.h"', ""]
+    out.append("const ChineseDefaultRow kChineseDefaultRows[kChineseDefaultRowCount] = {")
+    out += ["    {0x%04X, %d}," % (k, default[k]) for k in sorted(default)]
+    out.append("};")
+    out.append("const ChinesePolyphoneRow kChinesePolyphoneRows[kChinesePolyphoneRowCount] = {")
+    out += ["    {0x%08Xu, %d}," % (k, poly[k]) for k in sorted(poly)]
+    out.append("};")
+    out.append("const uint16_t kChineseFallbackReadings[kChineseFallbackCount] = {")
+    for i in range(0, len(fallback), 16):
+        out.append("    " + " ".join("%d," % v for v in fallback[i:i + 16]))
+    out.append("};")
+    hdr = ["// Generated by tools/gen_zh_readings.py; do not edit.", "#pragma once", "", "#include <stdint.h>", "",
+           "struct ChineseDefaultRow {", "  uint16_t code;", "  uint16_t id;", "};",
+           "struct ChinesePolyphoneRow {", "  uint32_t key;", "  uint16_t id;", "};",
+           "enum {", "  kChineseDefaultRowCount = %d," % len(default),
+           "  kChinesePolyphoneRowCount = %d," % len(poly),
+           "  kChineseFallbackFirst = 0x%04X," % FALLBACK_FIRST, "  kChineseFallbackCount = %d," % len(fallback),
+           "};",
+           "extern const ChineseDefaultRow kChineseDefaultRows[kChineseDefaultRowCount];",
+           "extern const ChinesePolyphoneRow kChinesePolyphoneRows[kChinesePolyphoneRowCount];",
+           "extern const uint16_t kChineseFallbackReadings[kChineseFallbackCount];"]
+    if len(sys.argv) > 1 and sys.argv[1] == "--header":
+        print("\n".join(hdr))
+    else:
+        print("\n".join(out))
+    print("default %d, polyphone %d, fallback non-zero %d" % (len(default), len(poly), sum(1 for v in fallback if v)),
+          file=sys.stderr)
+
+
+if __name__ == "__main__":
+    main()
