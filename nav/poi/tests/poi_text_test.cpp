@@ -85,7 +85,9 @@ TEST_F(PoiLib, LongNamesStayWithinCapacity) {
       Decode(many, cap, &n);
       EXPECT_GT(n, 0);
       EXPECT_LE(n, cap - 1);
-      if (language != 1) EXPECT_EQ(n % 2, 0);
+      if (language != 1) {
+        EXPECT_EQ(n % 2, 0);
+      }
     }
   }
 }
