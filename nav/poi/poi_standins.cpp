@@ -1,16 +1,10 @@
-// Stand-ins for POI services not built yet: the text and area names the map modules ask for,
+// Stand-ins for POI services not built yet: the area names the map modules ask for,
 // and the keyword index files.
 #include <cstring>
 
 #include "nav_modules.h"
 #include "poi_params.h"
 #include "stand_in.h"
-
-KQ_STAND_IN(POI_GetTextByIndex);
-int POI_GetTextByIndex(const unsigned char*, int, char* text, int) {
-  if (text != nullptr) text[0] = '\0';
-  return 0;
-}
 
 KQ_STAND_IN(POI_GetAdminInfo);
 int POI_GetAdminInfo(int32_t, ADMININFOEX* info) {

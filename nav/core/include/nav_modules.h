@@ -76,9 +76,11 @@ KQ_EXPORT int LOC_VarInit(void);
 // POI database (nav/poi).
 KQ_EXPORT int POI_Initialize(const char* poiRoot, const char* userRoot);
 KQ_EXPORT int POI_Final(void);
-// Decodes `count` 16-bit text indices (little-endian bytes) into GBK text of at most `maxChars`
-// characters; the text length in bytes.
-KQ_EXPORT int POI_GetTextByIndex(const unsigned char* indices, int count, char* text, int maxChars);
+// Decodes `count` 16-bit text indices (little-endian bytes) into text of the current language,
+// at most maxBytes - 1 bytes and unterminated; the text length in bytes, 0 with no library open.
+KQ_EXPORT int POI_GetTextByIndex(const unsigned char* indices, int count, char* text, int maxBytes);
+// 1 frees the area buffers of both libraries (the KQPF_AreaMemFree result); else 0.
+KQ_EXPORT int POI_FreeAllPOI(int what);
 // Fills the names of an area code; 1 found, 0 not (the record zeroed).
 KQ_EXPORT int POI_GetAdminInfo(int32_t code, ADMININFOEX* info);
 

@@ -2,9 +2,11 @@
 // [index length, 4 bytes little-endian][idx/allidx.pdt without its mesh index][china/allpoi.pdt]:
 // both are written as a one-country system library and as the user library of a private folder;
 // the libraries open, every city of the area list is made current by each load kind, the
-// small-memory mesh loads walk the current city's mesh records, and the libraries close.
+// small-memory mesh loads walk the current city's mesh records, the first bytes of the place file
+// are decoded as a stored name in each language, and the libraries close.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -12,8 +14,10 @@
 #include <vector>
 
 #include "le_codec.h"
+#include "nav_modules.h"
 #include "poi_params.h"
 #include "pub_path.h"
+#include "sys_param.h"
 
 namespace {
 
@@ -65,6 +69,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Put(b + lib + "china/allpoi.pdt", data + 4 + idxLen, size - 4 - idxLen);
   }
   if (KQPF_InitLibPOI((b + "poi/").c_str()) > 0) {
+    const size_t nameBytes = std::min<size_t>(size - 4 - idxLen, 128);
+    for (uint8_t language : {0, 1, 2}) {
+      g_kqNEGlobal.cLanguage = language;
+      char text[40] = {};
+      POI_GetTextByIndex(data + 4 + idxLen, static_cast<int>(nameBytes / 2), text, sizeof text);
+    }
+    g_kqNEGlobal.cLanguage = 0;
     PUSER_InitLibPOI((b + "user/").c_str());
     for (int32_t code : Cities(g_stPoiParams)) {
       for (int kind = 1; kind <= 3; ++kind) {
