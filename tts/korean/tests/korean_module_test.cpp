@@ -265,4 +265,24 @@ TEST_F(KoreanModuleTest, OversizeAndInvalidTextIsRefusedOrSpoken) {
   EXPECT_EQ(rc, 11100);
 }
 
+// Damaged weights and model files: the module loads and speaks with the fallback breaks.
+TEST_F(KoreanModuleTest, DamagedWeightsAndModelFiles) {
+  const std::string good = "PBWeight\t0.5 1.5 2\nPBSyllCnt\t5 2\nPBSyllCnt\t10 4\n";
+  const std::string pb = TempPath("ko_pb");
+  ASSERT_TRUE(Write(pb, std::string("#binary,crf\x05\x00\x00\x00\x03" "abc", 20)));
+  ARBITER_GetModelFiles()->pszPbPath = pb.c_str();
+  for (size_t bit = 0; bit < good.size() * 8; bit += 7) {
+    std::string damaged = good;
+    damaged[bit / 8] = char(damaged[bit / 8] ^ (1 << (bit % 8)));
+    ASSERT_TRUE(Write(pbi_, damaged));
+    ASSERT_EQ(KOREAN_Initialize(), 0) << bit;
+    int rc = -1;
+    const std::vector<std::string> labels = Speak("\xEB\x82\x98\xEB\xAC\xB4 \xEA\xB0\x80\xEB\x8B\xA4.", &rc);
+    EXPECT_EQ(rc, 0) << bit;
+    for (const std::string& l : labels) EXPECT_EQ(l.find("-#l+"), std::string::npos) << l;  // no model: no break
+    KOREAN_Finalize();
+  }
+  unlink(pb.c_str());
+}
+
 }  // namespace
