@@ -5,6 +5,7 @@
 #include <string.h>
 #include <string>
 #include <string_view>
+#include <vector>
 #include "korean_module.h"
 
 namespace {
@@ -162,6 +163,9 @@ int KOREAN_PredictPhraseBreak(CrfModel* model, MyVector* sent, const float* pbWe
   InitMyVectorAddr(&tokens);
   MyVector labels;
   VECTOR_Initialize(&labels, CRF_NAME_SIZE);
+  // The search reads one weight per label id: the three of the file, then 1 for any further label.
+  std::vector<float> weights(CRF_MAX_LABELS + 1, 1.0f);
+  for (int k = 0; k < 3; ++k) weights[size_t(k)] = pbWeight[k];
   int rc = 0;
   for (int i = 0; i < n && rc == 0; ++i) {
     KoreanEojeol* w = static_cast<KoreanEojeol*>(GetValueMyVector(sent, i));
@@ -178,7 +182,7 @@ int KOREAN_PredictPhraseBreak(CrfModel* model, MyVector* sent, const float* pbWe
         break;
       }
       if (KOREAN_PhraseBreakFeatures(sent, i, features) != 0) { rc = -1; break; }
-      EvalCRFPB(model, &tokens, &labels, pbWeight, pbSyllCnt[std::min(syllables, KOREAN_SYLLCNT_SIZE - 1)]);
+      EvalCRFPB(model, &tokens, &labels, weights.data(), pbSyllCnt[std::min(syllables, KOREAN_SYLLCNT_SIZE - 1)]);
       if (GetSizeMyVector(&labels) > 0) memcpy(label, GetValueMyVector(&labels, 0), CRF_NAME_SIZE - 1);
     }
     const int wordSyllables = w->nGraphBytes / 2;

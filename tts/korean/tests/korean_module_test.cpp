@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "arbiter.h"
+#include "crf_writer.h"
 #include "korean_module.h"
 #include "korean_test_util.h"
 #include "label_queue.h"
@@ -282,6 +283,52 @@ TEST_F(KoreanModuleTest, DamagedWeightsAndModelFiles) {
     for (const std::string& l : labels) EXPECT_EQ(l.find("-#l+"), std::string::npos) << l;  // no model: no break
     KOREAN_Finalize();
   }
+  unlink(pb.c_str());
+}
+
+// With a model: its label decides unmarked words, scaled by the syllables since the last major
+// break (PBSyllCnt, entry 99 from 99 syllables on).
+TEST_F(KoreanModuleTest, ModelBreaksFollowTheSyllableWeights) {
+  namespace cw = znt::crfwriter;
+  cw::Model m;
+  m.labels = {"sp0", "sp1", "sp2"};
+  m.features = {"NN"};
+  m.lists = {{{0, 1.0f}, {1, 0.8f}}};
+  const std::string pb = TempPath("ko_model_pb");
+  const std::vector<uint8_t> bytes = cw::Build(m);
+  ASSERT_TRUE(Write(pb, std::string(bytes.begin(), bytes.end())));
+  CrfModel model;
+  ASSERT_EQ(KOREAN_InitPhraseBreak(&model, pb.c_str()), 0);
+  const float pw[3] = {1, 1, 1};
+  struct Case {
+    int syllablesPerWord;
+    int from;          // PBSyllCnt[from..99] = 20, below it 1
+    std::vector<int> breaks;
+  } cases[] = {
+      {5, 10, {0, 0, 1, 1, 1, 2}},   // from the third word A >= 10 (a minor break keeps A)
+      {50, 99, {0, 0, 1, 1, 1, 2}},  // A = 100 and beyond use entry 99
+      {50, 100, {0, 0, 0, 0, 0, 2}}, // nothing raised
+  };
+  for (const Case& c : cases) {
+    float sc[KOREAN_SYLLCNT_SIZE];
+    for (int i = 0; i < KOREAN_SYLLCNT_SIZE; ++i) sc[i] = i >= c.from ? 20.0f : 1.0f;
+    MyVector sent;
+    KOREAN_InitSent(&sent);
+    ASSERT_EQ(KOREAN_SetEojeolSize(&sent, int(c.breaks.size())), 0);
+    for (size_t i = 0; i < c.breaks.size(); ++i) {
+      auto* w = static_cast<KoreanEojeol*>(GetValueMyVector(&sent, int(i)));
+      snprintf(w->szMorphs, sizeof w->szMorphs, "xx/NN ");
+      w->nBreak = -1;
+      w->nGraphBytes = 2 * c.syllablesPerWord;
+    }
+    ASSERT_EQ(KOREAN_PredictPhraseBreak(&model, &sent, pw, sc), 0);
+    std::vector<int> got;
+    for (size_t i = 0; i < c.breaks.size(); ++i)
+      got.push_back(static_cast<KoreanEojeol*>(GetValueMyVector(&sent, int(i)))->nBreak);
+    EXPECT_EQ(got, c.breaks) << c.syllablesPerWord << " " << c.from;
+    KOREAN_ClearSent(&sent);
+  }
+  KOREAN_ClearPhraseBreak(&model);
   unlink(pb.c_str());
 }
 
