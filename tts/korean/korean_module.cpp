@@ -44,8 +44,6 @@ int KOREAN_ClearInfoLab(KoreanInfoLab* info) {
   return KOREAN_InitInfoLab(info);
 }
 
-const KoreanInfoLab* KOREAN_GetInfoLab(void) { return &m_infoLab; }
-
 int KOREAN_WriteLabel(char* buffer, size_t size, int bSentenceTypeField, int bTypeSuffixField,
                       const KoreanPhoneInfo* r) {
   if (r->nWordsInSent == 0)

@@ -77,8 +77,6 @@ KQ_EXPORT int KOREAN_Initialize(void);
 KQ_EXPORT int KOREAN_Process(char* text, int length);
 KQ_EXPORT void KOREAN_Clean(void);
 KQ_EXPORT void KOREAN_Finalize(void);
-// The module's label records (for inspection after KOREAN_Process).
-KQ_EXPORT const KoreanInfoLab* KOREAN_GetInfoLab(void);
 
 #ifdef __cplusplus
 }

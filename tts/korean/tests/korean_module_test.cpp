@@ -216,8 +216,6 @@ TEST_F(KoreanModuleTest, SentencesBecomeLabels) {
   const std::string sentence = "\xEB\x82\x98\xEB\xAC\xB4 [sp1] \xEA\xB0\x80\xEB\x8B\xA4\r\n\xEB\xB0\x94\xEB\x8B\xA4?";
   labels = Speak(sentence, &rc);
   ASSERT_EQ(rc, 0);
-  const KoreanInfoLab* info = KOREAN_GetInfoLab();
-  EXPECT_EQ(info->nRecords, 0);  // cleaned
   ASSERT_GE(labels.size(), 5u);
   int pauses = 0, marks = 0;
   for (const std::string& l : labels) {
