@@ -2,6 +2,7 @@
 // effect's 100 Hz, the formants of whispered vowels and the headroom, measured on the produced
 // samples.
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include <algorithm>
 #include <cmath>
@@ -195,6 +196,9 @@ TEST(SyntheticSpeech, WhisperedVowelFormantsWhereTheVoicePutThem) {
 // The voice's level leaves headroom: no phone comes near full scale (a voice that overdrives the
 // filter clips into square waves), and the vowels are well above the noise floor.
 TEST(SyntheticSpeech, EveryPhoneStaysWellInsideSixteenBits) {
+  // The noise source is the process-wide lrand48 stream: restart it from its start-up state, so
+  // that what other tests spoke before does not change the peaks measured here.
+  srand48(0x1234ABCD);
   for (bool whispered : {false, true}) {
     syn::Options options;
     options.whisper = whispered;

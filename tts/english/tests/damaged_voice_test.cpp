@@ -210,8 +210,8 @@ TEST_F(DamagedVoiceTest, DamagedSetsDoNotLoadAndTheGoodSetSpeaksAfter) {
   EXPECT_EQ(h.frames + size_t(h.doneCalls), 0u);
 }
 
-// A voice whose language has no module yet (Korean, Chinese and Spanish stand-ins, German without
-// any) does not load: setLanguage fails with the missing module logged, nothing is spoken.
+// A voice whose language has no module yet (the Chinese stand-in, German without any) does not
+// load: setLanguage fails with the missing module logged, nothing is spoken.
 TEST_F(DamagedVoiceTest, LanguagesWithoutAModuleDoNotLoad) {
   struct Case {
     const char* lang;
@@ -221,8 +221,6 @@ TEST_F(DamagedVoiceTest, LanguagesWithoutAModuleDoNotLoad) {
     uint32_t code;
     std::vector<std::string> languageFiles;
   } cases[] = {
-      {"kor", "KOR", "ko", "znt_ko_KR_f01", ZNT_LANG_KOREAN,
-       {"znt_ko_KR.pb", "znt_ko_KR.pbi", "znt_ko_KR.cart", "znt_ko_KR.symbol"}},
       {"deu", "DEU", "de", "znt_de_DE_f01", ZNT_LANG_GERMAN, {}},
   };
   for (const Case& c : cases) {

@@ -1,0 +1,236 @@
+// Korean linguistic analysis: the front-end steps in order, then one record per phone and pause
+// with its five-phone context and positions.
+#include <stdlib.h>
+#include <algorithm>
+#include <string.h>
+#include <string>
+#include <string_view>
+#include <vector>
+#include "arbiter.h"
+#include "korean_g2p.h"
+#include "korean_module.h"
+#include "korean_postag.h"
+
+namespace {
+
+KoreanEojeol* LaWord(MyVector* sent, int i) { return static_cast<KoreanEojeol*>(GetValueMyVector(sent, i)); }
+
+// Copies at most three bytes of a phone or pause name.
+void SetName(char (&dst)[4], std::string_view name) {
+  const size_t n = std::min<size_t>(name.size(), 3);
+  memcpy(dst, name.data(), n);
+  dst[n] = '\0';
+}
+
+std::string AdjustPhone(std::string_view phone, const ModelFiles* mf) {
+  if (!mf->bVoicedPhones) {
+    if (phone == "d") return "t";
+    if (phone == "g") return "k";
+    if (phone == "b") return "p";
+    if (phone == "zh") return "z";
+  }
+  if (mf->bMergeYeVowel && phone == "je") return "jh";
+  return std::string(phone);
+}
+
+std::vector<std::string_view> SplitBlanks(std::string_view s) {
+  std::vector<std::string_view> out;
+  size_t start = 0;
+  while (start < s.size()) {
+    size_t end = s.find(' ', start);
+    if (end == std::string_view::npos) end = s.size();
+    if (end > start) out.push_back(s.substr(start, end - start));
+    start = end + 1;
+  }
+  return out;
+}
+
+// Canonical phone form of the word's pronunciation: three slots per syllable.
+std::string PhoneForm(const KoreanEojeol* w) {
+  std::vector<char> letters(KOREAN_WORD_BYTES * 2), form(KOREAN_WORD_BYTES * 6);
+  std::string reading(w->szReading, strnlen(w->szReading, std::min<size_t>(size_t(std::max(w->nReadingBytes, 0)),
+                                                                             KOREAN_WORD_BYTES - 1)));
+  KOREAN_KS2MYCODE(reading.c_str(), letters.data(), int(letters.size()));
+  const int n = KOREAN_MakeCanonicalPhoneForm(letters.data(), form.data(), int(form.size()));
+  std::string out;
+  for (int i = 0; i < n; ++i)
+    if (form[size_t(i)] != ' ') out += form[size_t(i)];
+  return out;
+}
+
+char LastChar(const KoreanEojeol* w) {
+  const size_t n = strnlen(w->szText, KOREAN_WORD_BYTES);
+  return n > 0 ? w->szText[n - 1] : '\0';
+}
+
+// Tag of the word's last syllable as the pronunciation's slots see it.
+std::string LastSyllableTag(const KoreanEojeol* w, size_t phoneSlots) {
+  std::vector<char> letters(KOREAN_WORD_BYTES * 2), form(KOREAN_WORD_BYTES * 6);
+  KOREAN_KS2MYCODE(w->szGraph, letters.data(), int(letters.size()));
+  const int n = KOREAN_MakeCanonicalGraphForm(letters.data(), form.data(), int(form.size()));
+  std::string graph;
+  for (int i = 0; i < n; ++i)
+    if (form[size_t(i)] != ' ') graph += form[size_t(i)];
+  const std::vector<std::string_view> tags =
+      SplitBlanks(std::string_view(w->szJamoTags, strnlen(w->szJamoTags, KOREAN_WORD_LONG_BYTES)));
+  std::vector<std::string_view> syllableTags;
+  size_t next = 0;
+  for (size_t s = 0; s + 3 <= graph.size(); s += 3) {
+    if (next >= tags.size()) break;
+    syllableTags.push_back(tags[next]);
+    for (size_t k = 0; k < 3; ++k) next += graph[s + k] != '_' ? 1 : 0;
+  }
+  std::string tag = "NN*";
+  if (phoneSlots > 0 && !syllableTags.empty())
+    tag = std::string(syllableTags[std::min((phoneSlots - 1) / 3, syllableTags.size() - 1)]);
+  if (!tag.empty() && tag[0] == '?') tag = "NN*";
+  return tag;
+}
+
+int SentenceType(const KoreanEojeol* last, const ModelFiles* mf) {
+  switch (LastChar(last)) {
+    case '.': return 1;
+    case '?': return 2;
+    case '!': return mf->bTypeSuffixField ? 1 : 3;
+    case '~': return mf->bTypeSuffixField ? 1 : 4;
+    default: break;
+  }
+  const std::string tag = LastSyllableTag(last, PhoneForm(last).size());
+  for (size_t i = 0; i + 1 < tag.size(); ++i)
+    if (tag[i] == 'E' && (tag[i + 1] == 'F' || tag[i + 1] == 'C')) return 1;
+  return 0;
+}
+
+bool HasKoreanByte(const KoreanEojeol* w) {
+  const int n = std::min(std::max(w->nReadingBytes, 0), KOREAN_WORD_BYTES);
+  for (int i = 0; i < n; ++i)
+    if (uint8_t(w->szReading[i]) >= 0x80) return true;
+  return false;
+}
+
+}  // namespace
+
+extern "C" {
+
+int KOREAN_InitLingAnal(KoreanLingAnal* la) {
+  const ModelFiles* mf = ARBITER_GetModelFiles();
+  la->pszSymbolPath = mf->pszSymbolPath;
+  la->pszPbPath = mf->pszPbPath;
+  for (float& w : la->aPBWeight) w = 1.0f;
+  for (float& w : la->aPBSyllCnt) w = 1.0f;
+  KOREAN_InitSent(&la->sentence);
+  InitCRF(&la->pbModel);
+  if (KOREAN_ReadPhraseBreakWeights(mf->pszPbiPath, la->aPBWeight, la->aPBSyllCnt) != 0) return -1;
+  KOREAN_POSInitialize();
+  KOREAN_InitPreProcess(&la->preProcess, la->pszSymbolPath);
+  KOREAN_G2PInitialize();
+  la->bPbModelLoaded = KOREAN_InitPhraseBreak(&la->pbModel, la->pszPbPath) == 0;
+  return 0;
+}
+
+int KOREAN_ClearLingAnal(KoreanLingAnal* la) {
+  KOREAN_ClearPhraseBreak(&la->pbModel);
+  la->bPbModelLoaded = 0;
+  KOREAN_G2PFinalize();
+  KOREAN_ClearPreProcess(&la->preProcess);
+  KOREAN_POSFinalize();
+  KOREAN_ClearSent(&la->sentence);
+  return 0;
+}
+
+int KOREAN_ProcessLingAnal(KoreanLingAnal* la, const char* sentence, KoreanInfoLab* info) {
+  if (sentence == nullptr) return -1;
+  const size_t length = strnlen(sentence, KOREAN_WORK_BYTES);
+  if (length >= KOREAN_WORK_BYTES) return -1;
+  std::vector<char> work(sentence, sentence + length + 1);
+  for (char& c : work)
+    if (c == '\n' || c == '\r') c = ' ';
+  KOREAN_ClearSent(&la->sentence);  // the words of a failed sentence
+  KOREAN_InitSent(&la->sentence);
+  KOREAN_preprocess_RemoveXML(work.data());
+  if (KOREAN_FillSent(&la->sentence, work.data()) != 0 || GetSizeMyVector(&la->sentence) <= 0) return -1;
+  if (KOREAN_POSTag(&la->sentence) != 0) return -1;
+  if (KOREAN_DoPreProcess(&la->preProcess, &la->sentence) != 0) return -1;
+  if (KOREAN_G2PConvert(&la->sentence) != 0) return -1;
+  int kept = 0;
+  const int words = GetSizeMyVector(&la->sentence);
+  for (int i = 0; i < words; ++i) {
+    KoreanEojeol* w = LaWord(&la->sentence, i);
+    if (!HasKoreanByte(w)) continue;
+    if (kept != i) memcpy(LaWord(&la->sentence, kept), w, sizeof(KoreanEojeol));
+    ++kept;
+  }
+  if (kept == 0 || SetSizeMyVector(&la->sentence, kept) != 0) return -1;
+  if (KOREAN_PredictPhraseBreak(la->bPbModelLoaded ? &la->pbModel : nullptr, &la->sentence, la->aPBWeight,
+                                la->aPBSyllCnt) != 0)
+    return -1;
+  if (KOREAN_MakeInfoLab(la, info) != 0) return -1;
+  KOREAN_ClearSent(&la->sentence);
+  return 0;
+}
+
+int KOREAN_MakeInfoLab(KoreanLingAnal* la, KoreanInfoLab* info) {
+  const ModelFiles* mf = ARBITER_GetModelFiles();
+  MyVector* sent = &la->sentence;
+  const int words = GetSizeMyVector(sent);
+  KOREAN_ClearInfoLab(info);
+  if (words <= 0) return -1;
+  const int sentType = SentenceType(LaWord(sent, words - 1), mf);
+
+  std::vector<KoreanPhoneInfo> records;
+  int phones = 0;
+  for (int w = 0; w < words; ++w) {
+    const KoreanEojeol* word = LaWord(sent, w);
+    const std::vector<std::string_view> wordPhones =
+        SplitBlanks(std::string_view(word->szPhones, strnlen(word->szPhones, KOREAN_WORD_LONG_BYTES)));
+    const std::string form = PhoneForm(word);
+    size_t nextPhone = 0;
+    size_t lastRecord = records.size();
+    for (size_t o = 0; o < form.size() && nextPhone < wordPhones.size(); ++o) {
+      if (form[o] == '_') continue;
+      if (++phones > KOREAN_PHONES_MAX) return -1;
+      KoreanPhoneInfo r = {};
+      SetName(r.szCur, AdjustPhone(wordPhones[nextPhone++], mf));
+      r.nSylInWord = int16_t(word->nGraphBytes / 2);
+      r.nSylFwd = int16_t(o / 3 + 1);
+      r.nSylBwd = int16_t(r.nSylInWord - int(o / 3));
+      r.nSentType = int16_t(sentType);
+      r.nWordsInSent = int16_t(words);
+      r.nWordFwd = int16_t(w + 1);
+      r.nWordsLeft = int16_t(words - w);
+      lastRecord = records.size();
+      records.push_back(r);
+    }
+    if (lastRecord == records.size()) continue;  // the word gave no phone
+    KoreanPhoneInfo& last = records[lastRecord];
+    if (!mf->bNoLengthMark) {
+      const char* mark = LastChar(word) == '?' && mf->bSentenceTypeField ? "@" : ":";
+      std::string name = std::string(last.szCur) + mark;
+      SetName(last.szCur, name);
+    }
+    if (w + 1 < words && (word->nBreak == 1 || word->nBreak == 2)) {
+      KoreanPhoneInfo pause = {};
+      SetName(pause.szCur, word->nBreak == 1 ? "#s" : "#l");
+      records.push_back(pause);
+    }
+  }
+  // A word whose last phone closed the sentence leaves no trailing pause.
+  while (!records.empty() && records.back().nWordsInSent == 0) records.pop_back();
+  const size_t n = records.size();
+  if (n == 0) return -1;
+  for (size_t i = 0; i < n; ++i) {
+    KoreanPhoneInfo& r = records[i];
+    SetName(r.szPrev2, i == 0 ? "x" : i == 1 ? "#" : records[i - 2].szCur);
+    SetName(r.szPrev, i == 0 ? "#" : records[i - 1].szCur);
+    SetName(r.szNext, i + 1 < n ? records[i + 1].szCur : "#e");
+    SetName(r.szNext2, i + 2 < n ? records[i + 2].szCur : i + 2 == n ? "#e" : "x");
+  }
+  KoreanPhoneInfo* array = static_cast<KoreanPhoneInfo*>(malloc(n * sizeof(KoreanPhoneInfo)));
+  if (array == nullptr) return -1;
+  memcpy(array, records.data(), n * sizeof(KoreanPhoneInfo));
+  info->pRecords = array;
+  info->nRecords = int(n);
+  return 0;
+}
+
+}  // extern "C"

@@ -1,0 +1,126 @@
+// Korean module: the four entries the engine binds and the label writer.
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include "arbiter.h"
+#include "korean_module.h"
+#include "label_queue.h"
+#include "linguistic_analysis.h"
+#include "znt_runtime.h"
+
+namespace {
+
+enum {
+  kErrAlreadyInitialised = 11001,
+  kErrNoMemory = 11002,
+  kErrInitFailed = 11005,
+};
+
+KoreanLingAnal* m_pLingAnal = nullptr;
+KoreanInfoLab m_infoLab = {0, nullptr};
+
+const char* LabelSuffixX(int bSentenceTypeField, int bTypeSuffixField) {
+  return bSentenceTypeField ? "|x/T:x" : bTypeSuffixField ? "|x-x" : "|x";
+}
+
+void ReleaseLingAnal() {
+  KOREAN_ClearLingAnal(m_pLingAnal);
+  free(m_pLingAnal);
+  m_pLingAnal = nullptr;
+}
+
+}  // namespace
+
+extern "C" {
+
+int KOREAN_InitInfoLab(KoreanInfoLab* info) {
+  info->pRecords = nullptr;
+  info->nRecords = 0;
+  return 0;
+}
+
+int KOREAN_ClearInfoLab(KoreanInfoLab* info) {
+  free(info->pRecords);
+  return KOREAN_InitInfoLab(info);
+}
+
+int KOREAN_WriteLabel(char* buffer, size_t size, int bSentenceTypeField, int bTypeSuffixField,
+                      const KoreanPhoneInfo* r) {
+  if (r->nWordsInSent == 0)
+    return snprintf(buffer, size, "%s^%s-%s+%s=%s/S:x@x_x/U:x_x%s", r->szPrev2, r->szPrev, r->szCur, r->szNext,
+                    r->szNext2, LabelSuffixX(bSentenceTypeField, bTypeSuffixField));
+  const int lastWord = r->nWordsLeft == 1 ? 1 : 0;
+  const int n = snprintf(buffer, size, "%s^%s-%s+%s=%s/S:%d@%d_%d/U:%d_%d|%d", r->szPrev2, r->szPrev, r->szCur,
+                         r->szNext, r->szNext2, r->nSylFwd, r->nSylBwd, r->nSylInWord, r->nWordFwd,
+                         r->nWordsInSent, lastWord);
+  if (n < 0 || size_t(n) >= size) return n;
+  if (bSentenceTypeField) return n + snprintf(buffer + n, size - size_t(n), "/T:%d", r->nSentType);
+  if (bTypeSuffixField) return n + snprintf(buffer + n, size - size_t(n), "-%d", r->nSentType - 1);
+  return n;
+}
+
+int KOREAN_Initialize(void) {
+  if (ARBITER_Get()->eLanguage != 0) return LANGUAGE_ERR_WRONG_LANGUAGE;
+  if (m_pLingAnal != nullptr) return kErrAlreadyInitialised;
+  m_pLingAnal = static_cast<KoreanLingAnal*>(calloc(1, sizeof(KoreanLingAnal)));
+  if (m_pLingAnal == nullptr) return kErrNoMemory;
+  // A failed set-up releases the record at once, so a later Initialize starts afresh.
+  if (KOREAN_InitLingAnal(m_pLingAnal) == -1 || KOREAN_InitInfoLab(&m_infoLab) == -1) {
+    ReleaseLingAnal();
+    return kErrInitFailed;
+  }
+  return 0;
+}
+
+int KOREAN_Process(char* text, int /*length*/) {
+  const int rc = LABEL_Initialize();
+  if (rc != 0) return rc;
+  if (m_pLingAnal == nullptr || text == nullptr) return LANGUAGE_ERR_ANALYSIS;
+  const size_t length = strnlen(text, kTemporaryBufferSize);
+  if (length >= size_t(kTemporaryBufferSize)) return LANGUAGE_ERR_ANALYSIS;
+  ConvertUtf8ToEuckr(text, gpBuffer_char);
+  // The EUC-KR text never outgrows the UTF-8 it came from; the copy stays within it regardless.
+  const size_t converted = strnlen(gpBuffer_char, length);
+  memcpy(text, gpBuffer_char, converted);
+  text[converted] = '\0';
+  if (KOREAN_ProcessLingAnal(m_pLingAnal, text, &m_infoLab) == -1) return LANGUAGE_ERR_ANALYSIS;
+
+  const ModelFiles* mf = ARBITER_GetModelFiles();
+  const int st = mf->bSentenceTypeField, ts = mf->bTypeSuffixField;
+  const KoreanPhoneInfo* records = m_infoLab.pRecords;
+  const int n = m_infoLab.nRecords;
+  char* label = gpBuffer_char;
+  const size_t size = kTemporaryBufferSize;
+  int result = 0;
+  if (n > 0) {
+    snprintf(label, size, "x^x-%s+%s=%s/S:x@x_x/U:x_x%s", records[0].szPrev, records[0].szCur, records[0].szNext,
+             LabelSuffixX(st, ts));
+    result = LABEL_Add(label);
+    for (int i = 0; i < n && result == 0; ++i) {
+      KOREAN_WriteLabel(label, size, st, ts, &records[i]);
+      result = LABEL_Add(label);
+    }
+    if (result == 0) {
+      const KoreanPhoneInfo& last = records[n - 1];
+      snprintf(label, size, "%s^%s-%s+%s=x/S:x@x_x/U:x_x%s", last.szPrev, last.szCur, last.szNext, last.szNext2,
+               LabelSuffixX(st, ts));
+      result = LABEL_Add(label);
+    }
+  }
+  gLanguageParam.nRecords = n + 1;
+  gLanguageParam.nWords = records != nullptr ? records[0].nWordsInSent : 0;
+  return result;
+}
+
+void KOREAN_Clean(void) { KOREAN_ClearInfoLab(&m_infoLab); }
+
+void KOREAN_Finalize(void) {
+  KOREAN_ClearInfoLab(&m_infoLab);
+  if (m_pLingAnal != nullptr) ReleaseLingAnal();
+}
+
+LinguisticAnalysisAPIs* KOREAN_SetAPIs(LinguisticAnalysisAPIs* apis) {
+  return LinguisticAnalysis_Bind(apis, KOREAN_Initialize, KOREAN_Process, KOREAN_Clean, KOREAN_Finalize);
+}
+
+}  // extern "C"
