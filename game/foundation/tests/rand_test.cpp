@@ -17,7 +17,9 @@ TEST(CRandGen, MatchesStandardMt19937) {
     uint32_t last = 0;
     for (int i = 0; i < 10000; ++i) {
         last = r.Generate();
-        if (i == 0) EXPECT_EQ(last, 3499211612u);
+        if (i == 0) {
+            EXPECT_EQ(last, 3499211612u);
+        }
         ASSERT_EQ(last, peer()) << "output " << i;
     }
     EXPECT_EQ(last, 4123659995u);

@@ -191,7 +191,9 @@ TEST_F(PoiLib, OversizedOrMisplacedAreasAreRefusedAlone) {
     g_ul32ErrorCode = 0;
     const int r = KQPF_CheckAdminCode(120100, 1);
     EXPECT_EQ(r, 0);
-    if (c.headField != 16) EXPECT_EQ(g_ul32ErrorCode, 0x6020006u);
+    if (c.headField != 16) {
+      EXPECT_EQ(g_ul32ErrorCode, 0x6020006u);
+    }
     EXPECT_EQ(g_stPoiParams.iLibState, 1);
     EXPECT_EQ(g_stPoiParams.lCurAdmin, 0);
     EXPECT_EQ(KQPF_CheckAdminCode(110100, 1), 100) << "other cities still load";
@@ -328,7 +330,9 @@ TEST_F(PoiLib, DamagedPlaceFilesFailCleanly) {
     ASSERT_GT(KQPF_InitLibPOI(root_.c_str()), 0);
     g_ul32ErrorCode = 0;
     const int r1 = KQPF_CheckAdminCode(110100, 1);
-    if (r1 == 0) EXPECT_EQ(g_stPoiParams.lCurAdmin, 0);
+    if (r1 == 0) {
+      EXPECT_EQ(g_stPoiParams.lCurAdmin, 0);
+    }
     EXPECT_EQ(g_stPoiParams.iLibState, 1);
     g_stPoiParams.lCurAdmin = 0;
     KQPF_CheckAdminCode(110100, 2);

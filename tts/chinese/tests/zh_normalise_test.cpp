@@ -55,7 +55,9 @@ void ExpectInStep(const Texts& t) {
       ASSERT_GE(lead, 0x81u);
       symbols = symbols && lead >= 0xA1 && lead <= 0xA9;
     }
-    if (!symbols) EXPECT_EQ(w[i], s[i]);
+    if (!symbols) {
+      EXPECT_EQ(w[i], s[i]);
+    }
   }
 }
 

@@ -36,7 +36,9 @@ class PhraseBreak : public ::testing::Test {
   std::vector<int> Levels(const std::vector<std::pair<std::string, std::string>>& sentence) {
     CHINESE_ClearSent(&words_);
     CHINESE_InitSent(&words_);
-    if (!sentence.empty()) EXPECT_EQ(CHINESE_SetEojeolSize(&words_, int(sentence.size())), 0);
+    if (!sentence.empty()) {
+      EXPECT_EQ(CHINESE_SetEojeolSize(&words_, int(sentence.size())), 0);
+    }
     for (size_t i = 0; i < sentence.size(); ++i) {
       ChineseWord* w = Word(int(i));
       strcpy(w->written, Gbk(sentence[i].first).c_str());
