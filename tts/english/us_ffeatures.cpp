@@ -54,7 +54,6 @@ int DistanceTo(const cst_item* syl, bool forward, Pred pred) {
 }
 
 const cst_item* Syl(const cst_item* i) { return item_as(i, "Syllable"); }
-const cst_item* InPhrase(const cst_item* word) { return word != nullptr ? item_as(word, "Phrase") : nullptr; }
 
 const cst_val* ff_pos_in_syl(const cst_item* seg) {
   int n = 0;
@@ -172,17 +171,6 @@ int SylStress(const cst_item* syl) {
 
 bool SylAccented(const cst_item* syl) {
   return syl != nullptr && (item_feat_present(syl, "accent") || item_feat_present(syl, "endtone"));
-}
-
-const cst_item* WordOfSyllable(const cst_item* syl) {
-  const cst_item* ss = syl != nullptr ? item_as(syl, "SylStructure") : nullptr;
-  const cst_item* w = ss != nullptr ? item_parent(ss) : nullptr;
-  return w != nullptr ? item_as(w, "Word") : nullptr;
-}
-
-const cst_item* PhraseOfWord(const cst_item* word) {
-  const cst_item* pw = InPhrase(word);
-  return pw != nullptr ? item_parent(pw) : nullptr;
 }
 
 bool IsContentWord(const cst_item* word) { return strcmp(val_string(ff_gpos(word)), "content") == 0; }

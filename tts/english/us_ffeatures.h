@@ -2,6 +2,7 @@
 // the label writer.
 #pragma once
 
+#include "flite_items.h"
 #include "usenglish.h"
 
 namespace usenglish {
@@ -21,9 +22,9 @@ const char* FeatureString(cst_ffunction f, const cst_item* item);
 bool SameItem(const cst_item* a, const cst_item* b);
 int SylStress(const cst_item* syl);
 bool SylAccented(const cst_item* syl);
-// Syllable (any relation) to its item in "Word"; word to its phrase item; null when none.
-const cst_item* WordOfSyllable(const cst_item* syl);
-const cst_item* PhraseOfWord(const cst_item* word);
+using znt::InPhrase;
+using znt::PhraseOfWord;
+using znt::WordOfSyllable;
 bool IsContentWord(const cst_item* word);
 int PhraseWords(const cst_item* phrase);
 int PhraseSyllables(const cst_item* phrase);

@@ -65,7 +65,6 @@ bool Same(const cst_item* a, const cst_item* b) {
 bool Stressed(const cst_item* syl) { return SylStress(syl) == 1; }
 const cst_item* Syl(const cst_item* i) { return i != nullptr ? item_as(i, "Syllable") : nullptr; }
 const cst_item* PhraseOfSyllable(const cst_item* syl) { return PhraseOfWord(WordOfSyllable(syl)); }
-const cst_item* InPhrase(const cst_item* word) { return word != nullptr ? item_as(word, "Phrase") : nullptr; }
 bool IsContent(const cst_item* word) { return WordClass(item_feat_string(word, "name")) == nullptr; }
 
 // Syllables of the phrase from `syl` one way, `syl` itself not counted, that satisfy `pred`.
@@ -188,17 +187,6 @@ const cst_val* ff_total_syls(const cst_item* phrase) {
 
 int SylStress(const cst_item* syl) {
   return syl != nullptr && item_feat_present(syl, "stress") ? item_feat_int(syl, "stress") : 0;
-}
-
-const cst_item* WordOfSyllable(const cst_item* syl) {
-  const cst_item* ss = syl != nullptr ? item_as(syl, "SylStructure") : nullptr;
-  const cst_item* w = ss != nullptr ? item_parent(ss) : nullptr;
-  return w != nullptr ? item_as(w, "Word") : nullptr;
-}
-
-const cst_item* PhraseOfWord(const cst_item* word) {
-  const cst_item* pw = InPhrase(word);
-  return pw != nullptr ? item_parent(pw) : nullptr;
 }
 
 const char* WordClass(const char* name) {

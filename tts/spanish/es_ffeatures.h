@@ -2,6 +2,7 @@
 // label writer.
 #pragma once
 
+#include "flite_items.h"
 #include "spanish.h"
 
 namespace spanish {
@@ -18,8 +19,9 @@ int FeatureInt(cst_ffunction f, const cst_item* item);
 const char* FeatureString(cst_ffunction f, const cst_item* item);
 
 int SylStress(const cst_item* syl);
-const cst_item* WordOfSyllable(const cst_item* syl);
-const cst_item* PhraseOfWord(const cst_item* word);
+using znt::InPhrase;
+using znt::PhraseOfWord;
+using znt::WordOfSyllable;
 // The class of the first function-word list holding `name` ("in", "wp", ...), or null.
 const char* WordClass(const char* name);
 bool InList(const char* name, const char* cls);

@@ -8,6 +8,7 @@
 #include "arbiter.h"
 #include "es_ffeatures.h"
 #include "flite_guard.h"
+#include "flite_items.h"
 #include "label_queue.h"
 #include "znt_runtime.h"
 
@@ -129,30 +130,8 @@ const char* NeighbourName(const cst_item* seg) {
   return strcmp(name, "0") == 0 ? "x" : name;
 }
 
-struct Context {
-  const cst_item* syl = nullptr;
-  const cst_item* word = nullptr;
-  const cst_item* phrase = nullptr;
-};
-Context ContextOf(const cst_item* seg) {
-  Context c;
-  if (seg == nullptr) return c;
-  const cst_item* ss = item_as(seg, "SylStructure");
-  const cst_item* syl = ss != nullptr ? item_parent(ss) : nullptr;
-  if (syl == nullptr) return c;
-  c.syl = item_as(syl, "Syllable");
-  c.word = WordOfSyllable(syl);
-  c.phrase = PhraseOfWord(c.word);
-  return c;
-}
-
-const char* EndTone(const cst_item* phrase) {
-  const cst_item* lastWord = phrase != nullptr ? item_last_daughter(phrase) : nullptr;
-  const cst_item* ws = lastWord != nullptr ? item_as(lastWord, "SylStructure") : nullptr;
-  const cst_item* lastSyl = ws != nullptr ? item_last_daughter(ws) : nullptr;
-  if (lastSyl == nullptr || !item_feat_present(lastSyl, "endtone")) return "0";
-  return item_feat_string(lastSyl, "endtone");
-}
+using znt::ContextOf;
+using znt::EndTone;
 
 int WriteLabels(void* ctx) {
   cst_utterance* utt = static_cast<cst_utterance*>(ctx);
@@ -165,10 +144,10 @@ int WriteLabels(void* ctx) {
     const cst_item* n1 = item_next(seg);
     const cst_item* n2 = n1 != nullptr ? item_next(n1) : nullptr;
     const char* name = item_feat_string(seg, "name");
-    const Context prev = ContextOf(p1), next = ContextOf(n1);
+    const znt::SegmentContext prev = ContextOf(p1), next = ContextOf(n1);
     int n;
     if (strncmp(name, "pau", 3) == 0) {
-      const Context& via = n1 != nullptr ? next : prev;
+      const znt::SegmentContext& via = n1 != nullptr ? next : prev;
       n = SPRINTF(buf, size, kPauseForm, NeighbourName(p2), NeighbourName(p1), name, NeighbourName(n1),
                   NeighbourName(n2), SylStress(prev.syl), 0, FeatureInt(f.syl_numphones, prev.syl), SylStress(next.syl),
                   0, FeatureInt(f.syl_numphones, next.syl), FeatureString(f.gpos, prev.word),
@@ -178,7 +157,7 @@ int WriteLabels(void* ctx) {
                   FeatureInt(f.words_in_phrase, next.phrase), FeatureInt(f.total_syls, via.phrase),
                   FeatureInt(f.total_words, via.phrase), FeatureInt(f.total_phrases, via.phrase));
     } else {
-      const Context c = ContextOf(seg);
+      const znt::SegmentContext c = ContextOf(seg);
       const cst_item* ss = item_as(seg, "SylStructure");
       const cst_item* prevSyl = c.syl != nullptr ? item_prev(c.syl) : nullptr;
       const cst_item* nextSyl = c.syl != nullptr ? item_next(c.syl) : nullptr;
