@@ -3,6 +3,8 @@
 //                        voice (made by the build from the packaged statistical voice);
 //   --english-synthetic  the same through the synthetic test voice;
 //   --spanish            a Spanish sentence through the Spanish module and the Spanish test voice;
+//   --korean             a Korean sentence through the Korean module and the Korean voice (made by
+//                        the build: language files and a synthetic voice);
 //   (none)               a line of phones through the synthetic voice, phones it does not have
 //                        taking the sound of its last phone.
 // The voice and the settings file are placed under $TTSZNT_ROOT; when it is unset, under a temporary
@@ -10,7 +12,7 @@
 // current folder unless named, the engine's log (every plug-in call logs at error priority) beside
 // it as speech_<voice>.log; the log is also shown when a step fails. Prints where the audio went,
 // its length, peak and RMS.
-// Usage: ttsznt_demo [--english | --english-synthetic | --spanish] ["phones ..." | "sentence"] [out.wav]
+// Usage: ttsznt_demo [--english | --english-synthetic | --spanish | --korean] ["phones ..." | "sentence"] [out.wav]
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -24,6 +26,7 @@
 #include "arbiter.h"
 #include "converted_voice.h"
 #include "kq/log_capture.h"
+#include "korean_voice.h"
 #include "kq/testing.h"
 #include "engine_stages.h"
 #include "spanish_voice.h"
@@ -87,13 +90,18 @@ int main(int argc, char** argv) {
   const bool converted = argc > 1 && strcmp(argv[1], "--english") == 0;
   const bool english = converted || (argc > 1 && strcmp(argv[1], "--english-synthetic") == 0);
   const bool spanish = argc > 1 && strcmp(argv[1], "--spanish") == 0;
-  if (english || spanish) {
+  const bool korean = argc > 1 && strcmp(argv[1], "--korean") == 0;
+  if (english || spanish || korean) {
     --argc;
     ++argv;
   }
   const char* text = argc > 1 ? argv[1]
                      : english ? "The next train to Baker Street leaves at half past nine."
                      : spanish ? "Hola, \xC2\xBF" "c\xC3\xB3mo est\xC3\xA1s? Son las 13:05."
+                     // "오늘은 날씨가 좋습니다. 내일 다시 만나요."
+                     : korean  ? "\xEC\x98\xA4\xEB\x8A\x98\xEC\x9D\x80 \xEB\x82\xA0\xEC\x94\xA8\xEA\xB0\x80 "
+                                 "\xEC\xA2\x8B\xEC\x8A\xB5\xEB\x8B\x88\xEB\x8B\xA4. \xEB\x82\xB4\xEC\x9D\xBC "
+                                 "\xEB\x8B\xA4\xEC\x8B\x9C \xEB\xA7\x8C\xEB\x82\x98\xEC\x9A\x94."
                                : "pau m aa n iy pau l ow s eh n uw pau";
   // Set before the engine first reads $TTSZNT_ROOT; removed on return when made here.
   std::unique_ptr<kq::testing::TempDir> work;
@@ -105,7 +113,7 @@ int main(int argc, char** argv) {
     root = work->path();
     setenv("TTSZNT_ROOT", root.c_str(), 1);
   }
-  const char* name = converted ? "english" : english ? "english_synthetic" : spanish ? "spanish" : "phones";
+  const char* name = converted ? "english" : english ? "english_synthetic" : spanish ? "spanish" : korean ? "korean" : "phones";
   const std::string out = argc > 2 ? argv[2] : std::string("speech_") + name + ".wav";
   const std::string logPath = (out.size() > 4 && out.compare(out.size() - 4, 4, ".wav") == 0
                                    ? out.substr(0, out.size() - 4)
@@ -118,6 +126,10 @@ int main(int argc, char** argv) {
               znt::english::ConvertedVoiceDir().c_str(), root.c_str());
       return 1;
     }
+  } else if (korean && !korean::voice::CopyBuiltVoice(folder)) {
+    fprintf(stderr, "cannot place the Korean voice (%s) under %s\n", korean::voice::BuiltVoiceDir().c_str(),
+            root.c_str());
+    return 1;
   } else if (!znt::synthetic::WriteVoice(folder) ||
              (spanish && !znt::spanish_voice::WriteSpanishVoice(folder))) {
     fprintf(stderr, "cannot write the voice under %s\n", root.c_str());
@@ -128,7 +140,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   // The synthetic voice speaks lines of phone names: bind the phone-line module for US English.
-  if (!english && !spanish) {
+  if (!english && !spanish && !korean) {
     for (znt::ModuleBinding& m : znt::Stages().modules)
       if (m.language == 256) m.bind = znt::synthetic::PhoneModule_SetAPIs;
   }
@@ -136,13 +148,15 @@ int main(int argc, char** argv) {
   kq_log_set_capture(KeepLogLine, nullptr);
   // The voice files are selected before init, as the service finds them after an earlier session,
   // so init loads a voice instead of reporting that none is selected.
-  ZNTSet_Language(spanish ? ZNT_LANG_SPANISH : ZNT_LANG_US_ENGLISH, 0, ZNT_FOLDER_CARD);
+  ZNTSet_Language(spanish ? ZNT_LANG_SPANISH : korean ? ZNT_LANG_KOREAN : ZNT_LANG_US_ENGLISH, 0, ZNT_FOLDER_CARD);
   std::unique_ptr<android::TtsEngine> engine(getTtsEngine());
   if (engine == nullptr || engine->init(Collect, nullptr) != android::TTS_SUCCESS ||
-      engine->setLanguage(spanish ? "spa" : "eng", spanish ? "ESP" : "USA", "f01") != android::TTS_SUCCESS) {
+      engine->setLanguage(spanish ? "spa" : korean ? "kor" : "eng", spanish ? "ESP" : korean ? "KOR" : "USA", "f01") !=
+          android::TTS_SUCCESS) {
     kq_log_set_capture(nullptr, nullptr);
     return Fail(converted ? "the engine did not start with the converted voice"
                 : spanish ? "the engine did not start with the Spanish test voice"
+                : korean  ? "the engine did not start with the Korean voice"
                           : "the engine did not start with the synthetic voice");
   }
   static int8_t buffer[160];
@@ -169,7 +183,7 @@ int main(int argc, char** argv) {
   }
   const double rms = std::sqrt(energy / double(g_pcm.size()));
   printf("%s: \"%s\" (%s voice)\n%.3f s, peak %d (%.1f dBFS), rms %.0f (%.1f dBFS), %zu samples at full scale\n",
-         out.c_str(), text, converted ? "converted English" : spanish ? "Spanish test" : "synthetic",
+         out.c_str(), text, converted ? "converted English" : spanish ? "Spanish test" : korean ? "Korean" : "synthetic",
          double(g_pcm.size()) / 16000.0, peak, 20 * std::log10(std::max(peak, 1) / 32768.0), rms,
          20 * std::log10(std::max(rms, 1.0) / 32768.0), clipped);
   printf("engine log: %s (%zu lines)\n", logPath.c_str(), g_log.size());
