@@ -141,13 +141,13 @@ vw::VoiceSpec VoiceSpec(uint32_t formatWord) {
       typeSuffix = v.typeSuffixField;
     }
   // The sample trees ask questions 0 (vowel) and 1 (pause): the rest of the voice is consonants.
-  vw::QuestionSpec vowel{"C-Vowel", {}}, pause{"C-Pause", {}}, pauseRight{"R-Pause", {}};
+  vw::QuestionSpec vowel{"Is-Vowel", {}}, pause{"Is-Pause", {}}, pauseRight{"Next-Is-Pause", {}};
   for (const std::string& p : Phones())
     if (IsVowel(p))
       for (const std::string& n : PositionNames(p)) vowel.patterns.push_back("*-" + n + "+*");
   for (const char* p : {"#", "#e", "#s", "#l"}) pause.patterns.push_back(std::string("*-") + p + "+*");
   for (const char* p : {"#e", "#s", "#l"}) pauseRight.patterns.push_back(std::string("*+") + p + "=*");
-  spec.questions = {vowel, pause, pauseRight, {"C-Consonant", {}}};
+  spec.questions = {vowel, pause, pauseRight, {"Is-Consonant", {}}};
   for (const std::string& p : Phones())
     if (!IsVowel(p))
       for (const std::string& n : PositionNames(p)) spec.questions[3].patterns.push_back("*-" + n + "+*");
