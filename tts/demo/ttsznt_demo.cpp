@@ -3,6 +3,7 @@
 //                        voice (made by the build from the packaged statistical voice);
 //   --english-synthetic  the same through the synthetic test voice;
 //   --spanish            a Spanish sentence through the Spanish module and the Spanish test voice;
+//   --chinese            a Mandarin sentence through the Chinese module and the Chinese test voice;
 //   (none)               a line of phones through the synthetic voice, phones it does not have
 //                        taking the sound of its last phone.
 // The voice and the settings file are placed under $TTSZNT_ROOT; when it is unset, under a temporary
@@ -10,7 +11,7 @@
 // current folder unless named, the engine's log (every plug-in call logs at error priority) beside
 // it as speech_<voice>.log; the log is also shown when a step fails. Prints where the audio went,
 // its length, peak and RMS.
-// Usage: ttsznt_demo [--english | --english-synthetic | --spanish] ["phones ..." | "sentence"] [out.wav]
+// Usage: ttsznt_demo [--english | --english-synthetic | --spanish | --chinese] ["phones ..." | "sentence"] [out.wav]
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -22,6 +23,7 @@
 #include <vector>
 
 #include "arbiter.h"
+#include "chinese_voice.h"
 #include "converted_voice.h"
 #include "kq/log_capture.h"
 #include "kq/testing.h"
@@ -87,13 +89,15 @@ int main(int argc, char** argv) {
   const bool converted = argc > 1 && strcmp(argv[1], "--english") == 0;
   const bool english = converted || (argc > 1 && strcmp(argv[1], "--english-synthetic") == 0);
   const bool spanish = argc > 1 && strcmp(argv[1], "--spanish") == 0;
-  if (english || spanish) {
+  const bool chinese = argc > 1 && strcmp(argv[1], "--chinese") == 0;
+  if (english || spanish || chinese) {
     --argc;
     ++argv;
   }
   const char* text = argc > 1 ? argv[1]
                      : english ? "The next train to Baker Street leaves at half past nine."
                      : spanish ? "Hola, \xC2\xBF" "c\xC3\xB3mo est\xC3\xA1s? Son las 13:05."
+                     : chinese ? "今天天气很好，我们下午三点去公园散步。"
                                : "pau m aa n iy pau l ow s eh n uw pau";
   // Set before the engine first reads $TTSZNT_ROOT; removed on return when made here.
   std::unique_ptr<kq::testing::TempDir> work;
@@ -105,7 +109,7 @@ int main(int argc, char** argv) {
     root = work->path();
     setenv("TTSZNT_ROOT", root.c_str(), 1);
   }
-  const char* name = converted ? "english" : english ? "english_synthetic" : spanish ? "spanish" : "phones";
+  const char* name = converted ? "english" : english ? "english_synthetic" : spanish ? "spanish" : chinese ? "chinese" : "phones";
   const std::string out = argc > 2 ? argv[2] : std::string("speech_") + name + ".wav";
   const std::string logPath = (out.size() > 4 && out.compare(out.size() - 4, 4, ".wav") == 0
                                    ? out.substr(0, out.size() - 4)
@@ -119,7 +123,8 @@ int main(int argc, char** argv) {
       return 1;
     }
   } else if (!znt::synthetic::WriteVoice(folder) ||
-             (spanish && !znt::spanish_voice::WriteSpanishVoice(folder))) {
+             (spanish && !znt::spanish_voice::WriteSpanishVoice(folder)) ||
+             (chinese && !zh::voice::WriteChineseVoice(folder))) {
     fprintf(stderr, "cannot write the voice under %s\n", root.c_str());
     return 1;
   }
@@ -128,7 +133,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   // The synthetic voice speaks lines of phone names: bind the phone-line module for US English.
-  if (!english && !spanish) {
+  if (!english && !spanish && !chinese) {
     for (znt::ModuleBinding& m : znt::Stages().modules)
       if (m.language == 256) m.bind = znt::synthetic::PhoneModule_SetAPIs;
   }
@@ -136,13 +141,15 @@ int main(int argc, char** argv) {
   kq_log_set_capture(KeepLogLine, nullptr);
   // The voice files are selected before init, as the service finds them after an earlier session,
   // so init loads a voice instead of reporting that none is selected.
-  ZNTSet_Language(spanish ? ZNT_LANG_SPANISH : ZNT_LANG_US_ENGLISH, 0, ZNT_FOLDER_CARD);
+  ZNTSet_Language(spanish ? ZNT_LANG_SPANISH : chinese ? ZNT_LANG_CHINESE : ZNT_LANG_US_ENGLISH, 0, ZNT_FOLDER_CARD);
   std::unique_ptr<android::TtsEngine> engine(getTtsEngine());
   if (engine == nullptr || engine->init(Collect, nullptr) != android::TTS_SUCCESS ||
-      engine->setLanguage(spanish ? "spa" : "eng", spanish ? "ESP" : "USA", "f01") != android::TTS_SUCCESS) {
+      engine->setLanguage(spanish ? "spa" : chinese ? "zho" : "eng", spanish ? "ESP" : chinese ? "CHN" : "USA", "f01") !=
+          android::TTS_SUCCESS) {
     kq_log_set_capture(nullptr, nullptr);
     return Fail(converted ? "the engine did not start with the converted voice"
                 : spanish ? "the engine did not start with the Spanish test voice"
+                : chinese ? "the engine did not start with the Chinese test voice"
                           : "the engine did not start with the synthetic voice");
   }
   static int8_t buffer[160];
@@ -169,7 +176,7 @@ int main(int argc, char** argv) {
   }
   const double rms = std::sqrt(energy / double(g_pcm.size()));
   printf("%s: \"%s\" (%s voice)\n%.3f s, peak %d (%.1f dBFS), rms %.0f (%.1f dBFS), %zu samples at full scale\n",
-         out.c_str(), text, converted ? "converted English" : spanish ? "Spanish test" : "synthetic",
+         out.c_str(), text, converted ? "converted English" : spanish ? "Spanish test" : chinese ? "Chinese test" : "synthetic",
          double(g_pcm.size()) / 16000.0, peak, 20 * std::log10(std::max(peak, 1) / 32768.0), rms,
          20 * std::log10(std::max(rms, 1.0) / 32768.0), clipped);
   printf("engine log: %s (%zu lines)\n", logPath.c_str(), g_log.size());
