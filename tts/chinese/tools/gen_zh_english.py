@@ -4,10 +4,10 @@ as a whole) and its supplementary list CHINESE_english_words_CART.
 
 Inputs (none of them is needed by the build):
   - words: Debian's scowl (2020.12.07-2, SCOWL licence: use, copy, modify and distribute with the
-    copyright notice kept; /usr/share/doc/scowl/copyright), /usr/share/dict/scowl/english-words.N
+    copyright notice kept; LICENCE.scowl), /usr/share/dict/scowl/english-words.N
     and american-words.N for N = 10, 20, 35, the most common words in the lowest N;
   - pronunciations: the CMU lexicon of Debian's flite1-dev / libflite1 (2.2-5, Flite licence, BSD
-    style; /usr/share/doc/flite1-dev/copyright), through lex_lookup of libflite_cmulex (words it
+    style; LICENCE.flite), through lex_lookup of libflite_cmulex (words it
     does not hold get flite's letter-to-sound answer).
 Steps:
   1. Words of letters a to z only, 2 to 20 letters long, with a vowel letter (a word without one is

@@ -2,7 +2,7 @@
 """Writes zh_readings_data.cpp: the default readings, the polyphone readings and the GB2312
 fallback reading array of the Mandarin front end, as reading ids of tools/gen_zh_inventory.py.
 
-Inputs (none of them is needed by the build):
+Inputs (none of them is needed by the build; licences in LICENCE.pinyin and LICENCE.jieba):
   - per-character readings, most frequent first: Debian's golang-github-mozillazg-go-pinyin-dev
     (0.19.0+ds.1, MIT licence), /usr/share/gocode/src/github.com/mozillazg/go-pinyin/pinyin_dict.go;
   - word readings (toneless pinyin per character): Debian's rime-data-pinyin-simp
