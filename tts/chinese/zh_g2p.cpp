@@ -7,21 +7,10 @@
 #include "arbiter.h"
 #include "chinese_g2p.h"
 #include "zh_inventory_data.h"
+#include "zh_english_data.h"
 #include "zh_readings_data.h"
 
-// Supplementary English words, searched when the main list has no row.
-const ChineseEnglishWord CHINESE_english_words_CART[kChineseEnglishCartCount] = {
-    {"ABOUT", "ee1 b ao1 t"}, {"HELLO", "h ee1 l ou1"}, {"OK", "ou1 k ei1"},
-    {"PLEASE", "p l ii1 z"},  {"TV", "t ii1 b ii1"},    {"ZOO", "z uu1"},
-};
-
 namespace {
-
-// Main English word list, in CHINESE_word_casecmp order.
-const ChineseEnglishWord kG2pEnglishWords[] = {
-    {"ABOUT", "ee1 b ao1 t"}, {"ACQUIRE", "ee1 k  ub1 er1"}, {"HELLO", "h ee1 l ou1"}, {"OK", "ou1 k ei1"},
-    {"PLEASE", "p l ii1 z"},  {"TV", "t ii1 b ii1"},          {"ZOO", "z uu1"},
-};
 
 const ChineseEnglishWord kG2pLetters[26] = {
     {"A", "ei1"},   {"B", "b ii1"}, {"C", "x ii1"}, {"D", "d ii1"},  {"E", "ii1"},   {"F", "ee1 f"},
@@ -61,7 +50,7 @@ void ReadWord(ChineseWord* w) {
     size_t k = 0;
     for (size_t i = 0; i + 1 < n; i += 2) key[k++] = char(s[i + 1] & 0x7F);
     key[k] = '\0';
-    const char* phones = FindEnglish(key, kG2pEnglishWords, sizeof kG2pEnglishWords / sizeof kG2pEnglishWords[0]);
+    const char* phones = FindEnglish(key, kChineseEnglishWords, kChineseEnglishWordCount);
     if (!phones) phones = FindEnglish(key, CHINESE_english_words_CART, kChineseEnglishCartCount);
     if (phones) {
       AppendBounded(out, sizeof out, phones);

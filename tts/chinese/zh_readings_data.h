@@ -13,7 +13,7 @@ struct ChinesePolyphoneRow {
 };
 enum {
   kChineseDefaultRowCount = 4381,
-  kChinesePolyphoneRowCount = 32,
+  kChinesePolyphoneRowCount = 4223,
   kChineseFallbackFirst = 0xB0A1,
   kChineseFallbackCount = 18269,
 };

@@ -5,6 +5,7 @@
 //   --spanish            a Spanish sentence through the Spanish module and the Spanish test voice;
 //   --korean             a Korean sentence through the Korean module and the Korean voice (made by
 //                        the build: language files and a synthetic voice);
+//   --chinese            a Mandarin sentence through the Chinese module and the Chinese test voice;
 //   (none)               a line of phones through the synthetic voice, phones it does not have
 //                        taking the sound of its last phone.
 // The voice and the settings file are placed under $TTSZNT_ROOT; when it is unset, under a temporary
@@ -12,7 +13,7 @@
 // current folder unless named, the engine's log (every plug-in call logs at error priority) beside
 // it as speech_<voice>.log; the log is also shown when a step fails. Prints where the audio went,
 // its length, peak and RMS.
-// Usage: ttsznt_demo [--english | --english-synthetic | --spanish | --korean] ["phones ..." | "sentence"] [out.wav]
+// Usage: ttsznt_demo [--english | --english-synthetic | --spanish | --korean | --chinese] ["phones ..." | "sentence"] [out.wav]
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -24,6 +25,7 @@
 #include <vector>
 
 #include "arbiter.h"
+#include "chinese_voice.h"
 #include "converted_voice.h"
 #include "kq/log_capture.h"
 #include "korean_voice.h"
@@ -91,7 +93,8 @@ int main(int argc, char** argv) {
   const bool english = converted || (argc > 1 && strcmp(argv[1], "--english-synthetic") == 0);
   const bool spanish = argc > 1 && strcmp(argv[1], "--spanish") == 0;
   const bool korean = argc > 1 && strcmp(argv[1], "--korean") == 0;
-  if (english || spanish || korean) {
+  const bool chinese = argc > 1 && strcmp(argv[1], "--chinese") == 0;
+  if (english || spanish || korean || chinese) {
     --argc;
     ++argv;
   }
@@ -102,6 +105,7 @@ int main(int argc, char** argv) {
                      : korean  ? "\xEC\x98\xA4\xEB\x8A\x98\xEC\x9D\x80 \xEB\x82\xA0\xEC\x94\xA8\xEA\xB0\x80 "
                                  "\xEC\xA2\x8B\xEC\x8A\xB5\xEB\x8B\x88\xEB\x8B\xA4. \xEB\x82\xB4\xEC\x9D\xBC "
                                  "\xEB\x8B\xA4\xEC\x8B\x9C \xEB\xA7\x8C\xEB\x82\x98\xEC\x9A\x94."
+                     : chinese ? "今天天气很好，我们下午三点去公园散步。"
                                : "pau m aa n iy pau l ow s eh n uw pau";
   // Set before the engine first reads $TTSZNT_ROOT; removed on return when made here.
   std::unique_ptr<kq::testing::TempDir> work;
@@ -113,7 +117,7 @@ int main(int argc, char** argv) {
     root = work->path();
     setenv("TTSZNT_ROOT", root.c_str(), 1);
   }
-  const char* name = converted ? "english" : english ? "english_synthetic" : spanish ? "spanish" : korean ? "korean" : "phones";
+  const char* name = converted ? "english" : english ? "english_synthetic" : spanish ? "spanish" : korean ? "korean" : chinese ? "chinese" : "phones";
   const std::string out = argc > 2 ? argv[2] : std::string("speech_") + name + ".wav";
   const std::string logPath = (out.size() > 4 && out.compare(out.size() - 4, 4, ".wav") == 0
                                    ? out.substr(0, out.size() - 4)
@@ -131,7 +135,8 @@ int main(int argc, char** argv) {
             root.c_str());
     return 1;
   } else if (!znt::synthetic::WriteVoice(folder) ||
-             (spanish && !znt::spanish_voice::WriteSpanishVoice(folder))) {
+             (spanish && !znt::spanish_voice::WriteSpanishVoice(folder)) ||
+             (chinese && !zh::voice::WriteChineseVoice(folder))) {
     fprintf(stderr, "cannot write the voice under %s\n", root.c_str());
     return 1;
   }
@@ -140,7 +145,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   // The synthetic voice speaks lines of phone names: bind the phone-line module for US English.
-  if (!english && !spanish && !korean) {
+  if (!english && !spanish && !korean && !chinese) {
     for (znt::ModuleBinding& m : znt::Stages().modules)
       if (m.language == 256) m.bind = znt::synthetic::PhoneModule_SetAPIs;
   }
@@ -148,15 +153,16 @@ int main(int argc, char** argv) {
   kq_log_set_capture(KeepLogLine, nullptr);
   // The voice files are selected before init, as the service finds them after an earlier session,
   // so init loads a voice instead of reporting that none is selected.
-  ZNTSet_Language(spanish ? ZNT_LANG_SPANISH : korean ? ZNT_LANG_KOREAN : ZNT_LANG_US_ENGLISH, 0, ZNT_FOLDER_CARD);
+  ZNTSet_Language(spanish ? ZNT_LANG_SPANISH : korean ? ZNT_LANG_KOREAN : chinese ? ZNT_LANG_CHINESE : ZNT_LANG_US_ENGLISH, 0, ZNT_FOLDER_CARD);
   std::unique_ptr<android::TtsEngine> engine(getTtsEngine());
   if (engine == nullptr || engine->init(Collect, nullptr) != android::TTS_SUCCESS ||
-      engine->setLanguage(spanish ? "spa" : korean ? "kor" : "eng", spanish ? "ESP" : korean ? "KOR" : "USA", "f01") !=
+      engine->setLanguage(spanish ? "spa" : korean ? "kor" : chinese ? "zho" : "eng", spanish ? "ESP" : korean ? "KOR" : chinese ? "CHN" : "USA", "f01") !=
           android::TTS_SUCCESS) {
     kq_log_set_capture(nullptr, nullptr);
     return Fail(converted ? "the engine did not start with the converted voice"
                 : spanish ? "the engine did not start with the Spanish test voice"
                 : korean  ? "the engine did not start with the Korean voice"
+                : chinese ? "the engine did not start with the Chinese test voice"
                           : "the engine did not start with the synthetic voice");
   }
   static int8_t buffer[160];
@@ -183,7 +189,7 @@ int main(int argc, char** argv) {
   }
   const double rms = std::sqrt(energy / double(g_pcm.size()));
   printf("%s: \"%s\" (%s voice)\n%.3f s, peak %d (%.1f dBFS), rms %.0f (%.1f dBFS), %zu samples at full scale\n",
-         out.c_str(), text, converted ? "converted English" : spanish ? "Spanish test" : korean ? "Korean" : "synthetic",
+         out.c_str(), text, converted ? "converted English" : spanish ? "Spanish test" : korean ? "Korean" : chinese ? "Chinese test" : "synthetic",
          double(g_pcm.size()) / 16000.0, peak, 20 * std::log10(std::max(peak, 1) / 32768.0), rms,
          20 * std::log10(std::max(rms, 1.0) / 32768.0), clipped);
   printf("engine log: %s (%zu lines)\n", logPath.c_str(), g_log.size());

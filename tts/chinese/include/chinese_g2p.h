@@ -18,8 +18,9 @@ typedef struct ChineseEnglishWord {
   const char* phones;
 } ChineseEnglishWord;
 
-enum { kChineseEnglishCartCount = 6 };
-extern const ChineseEnglishWord CHINESE_english_words_CART[kChineseEnglishCartCount];
+// Supplementary list, searched when the main English list has no row.
+enum { kChineseEnglishCartCount = 78 };
+KQ_EXPORT extern const ChineseEnglishWord CHINESE_english_words_CART[kChineseEnglishCartCount];
 
 // Name of reading id 1 to 1618 ("aa1" to "zuu3"); null for any other value.
 KQ_EXPORT const char* CHINESE_GetPszPhoneme(unsigned int id);

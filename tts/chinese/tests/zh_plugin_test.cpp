@@ -6,12 +6,9 @@
 #include <string>
 
 #include "arbiter.h"
-#include "crf_writer.h"
-#include "english_voice.h"
+#include "chinese_voice.h"
 #include "kq/testing.h"
 #include "tts_plugin.h"
-#include "voice_writer.h"
-#include "zh_pb_model.h"
 #include "znt_engine.h"
 
 namespace {
@@ -39,11 +36,7 @@ TEST(ChinesePlugin, MandarinParagraphPlays) {
   static kq::testing::TempDir root;
   setenv("TTSZNT_ROOT", root.path().c_str(), 1);
   const std::string card = root.path() + "/mnt/sdcard/ZNT";
-  namespace vw = znt::voicewriter;
-  ASSERT_TRUE(vw::WriteVoiceSet(card, "znt_zh_CN_f01", vw::BuildVoice(znt::english::EnglishVoiceSpec()),
-                                ZNT_LANG_CHINESE));
-  ASSERT_TRUE(kq::testing::WriteFile(card + "/znt_zh_CN.pb", znt::crfwriter::Build(zh::pbmodel::Default())));
-  ASSERT_TRUE(kq::testing::WriteFile(card + "/znt_zh_CN.cart", std::string("x")));
+  ASSERT_TRUE(zh::voice::WriteChineseVoice(card));
 
   android::ResetPluginState();
   std::unique_ptr<android::TtsEngine> engine(getTtsEngine());

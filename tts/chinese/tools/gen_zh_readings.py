@@ -2,12 +2,22 @@
 """Writes zh_readings_data.cpp: the default readings, the polyphone readings and the GB2312
 fallback reading array of the Mandarin front end, as reading ids of tools/gen_zh_inventory.py.
 
-Input: the per-character readings of Debian's golang-github-mozillazg-go-pinyin-dev
-(0.19.0+ds.1, MIT licence; /usr/share/gocode/src/github.com/mozillazg/go-pinyin/pinyin_dict.go),
-readings listed most frequent first. That package holds no word readings, so the polyphone table
-holds only the rows fixed below; a polyphone reads its most frequent reading from the fallback
-array otherwise. Run by hand:
+Inputs (none of them is needed by the build; licences in LICENCE.pinyin and LICENCE.jieba):
+  - per-character readings, most frequent first: Debian's golang-github-mozillazg-go-pinyin-dev
+    (0.19.0+ds.1, MIT licence), /usr/share/gocode/src/github.com/mozillazg/go-pinyin/pinyin_dict.go;
+  - word readings (toneless pinyin per character): Debian's rime-data-pinyin-simp
+    (0.0~git20230104.52b9c75-1, Apache-2.0), /usr/share/rime-data/pinyin_simp.dict.yaml;
+  - word tags and frequencies: Debian's python3-jieba (0.42.1-3, Expat, see LICENCE.jieba),
+    /usr/lib/python3/dist-packages/jieba/dict.txt, tags mapped as in gen_zh_lexicon.py.
+A character with one reading goes to the default table. A character with several readings (a
+polyphone) gets one row per POS class in which it occurs: over the words of at least two
+characters that both lists hold, each occurrence of the character gives the first of its readings
+whose toneless form is the word's syllable there, weighted by the word's frequency; the class's row
+takes the reading with the largest weight (ties: the more frequent reading). The fallback array
+takes each character's most frequent reading in the variant names. Pinned rows are applied last.
+Run by hand (both outputs):
     python3 tools/gen_zh_readings.py > zh_readings_data.cpp
+    python3 tools/gen_zh_readings.py --header > zh_readings_data.h
 """
 import re
 import sys
@@ -15,8 +25,11 @@ import unicodedata
 
 sys.path.insert(0, __file__.rsplit("/", 1)[0])
 import gen_zh_inventory  # noqa: E402
+from gen_zh_lexicon import TAG_MAP  # noqa: E402
 
 DICT = "/usr/share/gocode/src/github.com/mozillazg/go-pinyin/pinyin_dict.go"
+WORDS = "/usr/share/rime-data/pinyin_simp.dict.yaml"
+JIEBA = "/usr/lib/python3/dist-packages/jieba/dict.txt"
 NAMES = gen_zh_inventory.names()
 ID = {n: i + 1 for i, n in enumerate(NAMES)}
 
@@ -115,17 +128,76 @@ PINNED_POLYPHONE = {
     (0xB5C4, "c"): 257, (0xB5C4, "d"): 257, (0xB5C4, "u"): 257,
     (0xBFB4, "a"): 654, (0xBFB4, "n"): 654, (0xBFB4, "v"): 654,
     (0xCAC7, "v"): ID["oih4"],
+    # Zero answers: no row for these pairs.
+    (0x86AA, "n"): 0, (0xB5C4, ETC): 0, (0xBFB4, "d"): 0, (0xB3A4, "p"): 0, (0xCAC7, "p"): 0,
 }
+# Characters whose rows are exactly the pinned ones.
+PINNED_ONLY = {0xB0A1, 0xBFB4, 0xB6F9, 0x86AA}
 PINNED_FALLBACK = {0xB0A1: 1, 0xB5C4: 257, 0xB3A4: 12, 0xB6F9: 1166, 0xCAC7: 986, 0xD1A7: 1527, 0xD3E3: 564,
                    0xF7FD: 452}
 FALLBACK_FIRST, FALLBACK_LAST = 0xB0A1, 0xF7FD
 
 
+def toneless(toned):
+    """The forms a word list may write a toned syllable in: marks removed, ü as v or u."""
+    plain = "".join(c for c in unicodedata.normalize("NFD", toned) if not unicodedata.combining(c) or c == "\u0308")
+    plain = unicodedata.normalize("NFC", plain)
+    return {plain.replace("ü", "v"), plain.replace("ü", "u")}
+
+
+def is_polyphone_code(code):
+    return (0xB0A1 <= code <= 0xF7FE and 0xA1 <= (code & 0xFF) <= 0xFE) or code == 0x86AA
+
+
+def polyphone_rows(readings):
+    """(code << 16 | class) -> reading id from the word readings joined with the word tags."""
+    names = {}
+    for code, rs in readings.items():
+        if is_polyphone_code(code):
+            ns = [name_of(r, False) for r in rs]
+            if len({n for n in ns if n}) >= 2:
+                names[code] = [(toneless(r), n) for r, n in zip(rs, ns) if n]
+    tags = {}
+    for line in open(JIEBA, encoding="utf-8"):
+        parts = line.split()
+        if len(parts) == 3:
+            letter = TAG_MAP.get(parts[2])
+            if letter and letter != "e":
+                tags[parts[0]] = (int(parts[1]), ETC if letter == "_" else ord(letter))
+    weight = {}
+    for line in open(WORDS, encoding="utf-8"):
+        parts = line.rstrip("\n").split("\t")
+        if len(parts) < 2 or len(parts[0]) < 2 or parts[0] not in tags:
+            continue
+        sylls = parts[1].split()
+        if len(sylls) != len(parts[0]):
+            continue
+        freq, cls = tags[parts[0]]
+        for ch, syl in zip(parts[0], sylls):
+            code = gbk(ch)
+            for forms, name in names.get(code, ()):
+                if syl in forms:
+                    key = code << 16 | cls
+                    w = weight.setdefault(key, {})
+                    w[name] = w.get(name, 0) + max(freq, 1)
+                    break
+    poly = {}
+    for key, w in weight.items():
+        order = [n for _, n in names[key >> 16]]
+        best = max(w, key=lambda n: (w[n], -order.index(n)))
+        poly[key] = ID[best]
+    return poly
+
+
 def tables():
     readings = read_dict()
-    poly = {}
+    poly = polyphone_rows(readings)
+    for k in [k for k in poly if k >> 16 in PINNED_ONLY]:
+        del poly[k]
     for (code, pos), rid in PINNED_POLYPHONE.items():
-        poly[code << 16 | (pos if pos == ETC else ord(pos))] = rid
+        key = code << 16 | (pos if pos == ETC else ord(pos))
+        if rid: poly[key] = rid
+        else: poly.pop(key, None)
     poly_chars = {k >> 16 for k in poly}
 
     default = {}
@@ -139,6 +211,9 @@ def tables():
     for code, rid in PINNED_DEFAULT.items():
         if rid: default[code] = rid
         else: default.pop(code, None)
+    # The two tables hold disjoint characters: a pinned default reading wins.
+    for k in [k for k in poly if k >> 16 in default]:
+        del poly[k]
 
     fallback = [0] * (FALLBACK_LAST - FALLBACK_FIRST + 1)
     for code, rs in readings.items():
