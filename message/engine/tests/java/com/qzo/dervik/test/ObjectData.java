@@ -25,12 +25,15 @@ public final class ObjectData {
     public ZQV_OBJECT_TEXT_INFO m_TText = new ZQV_OBJECT_TEXT_INFO();
     public ZQV_OBJECT_POINT_INFO m_TPoint = new ZQV_OBJECT_POINT_INFO();
 
-    /** Everything the engine writes back, for comparing two records. */
+    /**
+     * What the message file keeps of the record, for comparing two records (the input flag only
+     * marks a stamp drawn in this session).
+     */
     public String describe() {
         StringBuilder b = new StringBuilder();
         b.append("type ").append(m_eType).append(" style ").append(m_cStyle).append(" size ").append(m_cSize)
          .append(" rgb ").append(m_nColorR).append(',').append(m_nColorG).append(',').append(m_nColorB)
-         .append(" id ").append(m_cAdditionalID).append(" input ").append(m_bObjectInputFlag)
+         .append(" id ").append(m_cAdditionalID)
          .append(" effect ").append(m_cAniEffect)
          .append(" rect ").append(m_TRect.nLeft).append(',').append(m_TRect.nTop).append(',')
          .append(m_TRect.nRight).append(',').append(m_TRect.nBottom);
