@@ -137,6 +137,20 @@ public final class EditTest {
         check(changed.m_cSize == 2 && changed.m_TRect.nLeft == 60 && changed.m_TRect.nRight == 71 && changed.m_cAdditionalID == 7,
               "changed stamp " + changed.describe());
 
+        // A user-image stamp hands its own pixels over; moved it keeps them, resized it sends a copy.
+        check(lib.QorZQV_EncodeNewStamp(h, 0, new ZQV_RECT(300, 300, 312, 310), 1, 1, 5, 0, false),
+              "user-image stamp, error " + error());
+        SelectObject us = new SelectObject();
+        check(lib.QorZQV_SelectObject(h, 0, 305, 305, us, 3) && us.userStampCalls == 1 && us.m_UserStampWidth > 0
+              && us.userStamp.length == us.m_UserStampWidth * us.m_UserStampHeight, "own image with the selection");
+        int side = us.m_UserStampWidth;
+        check(lib.QorZQV_ChangeSelectStamp(h, 0, us, new ZQV_RECT(320, 320, 332, 330), 1, 1, 0, false)
+              && us.userStampCalls == 1, "moved: no new image, error " + error());
+        check(lib.QorZQV_ChangeSelectStamp(h, 0, us, new ZQV_RECT(320, 320, 332, 330), 1, 2, 0, false)
+              && us.userStampCalls == 2 && us.m_UserStampWidth != side
+              && us.userStamp.length == us.m_UserStampWidth * us.m_UserStampHeight,
+              "resized: a fresh copy of " + us.m_UserStampWidth + ", error " + error());
+
         // Deleting makes both references stale: changes fail with 31 and reading does nothing.
         SelectObject stale = st.copy();
         check(lib.QorZQV_DeleteSelectObject(h, 0, st, 1), "stamp deleted");
