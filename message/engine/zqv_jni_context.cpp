@@ -156,7 +156,9 @@ KQ_EXPORT jboolean Java_com_qzo_dervik_ZQVLibs_QorZQV_1StartEncoding(JNIEnv* env
     ZQV_RECT r{};
     ZQV_OBJECT tmpl;
     if (!GetRect(env, rect, &r) || !Template(env, data, &tmpl)) return JNI_FALSE;
-    return Bool(QorZQV_StartEncoding(qorZQVJni_GetContext(handle), &r, &tmpl));
+    ZQV_CONTEXT* ctx = qorZQVJni_GetContext(handle);
+    qorZQVJni_ForgetRefs(ctx);
+    return Bool(QorZQV_StartEncoding(ctx, &r, &tmpl));
 }
 
 KQ_EXPORT jboolean Java_com_qzo_dervik_ZQVLibs_QorZQV_1TotalNewEncoding(JNIEnv* env, jobject thiz, jint handle, jint,
@@ -165,12 +167,16 @@ KQ_EXPORT jboolean Java_com_qzo_dervik_ZQVLibs_QorZQV_1TotalNewEncoding(JNIEnv* 
     ZQV_OBJECT tmpl;
     if (!GetRect(env, rect, &r) || !Template(env, data, &tmpl)) return JNI_FALSE;
     AppRecord app{env, thiz};
-    return Bool(QorZQV_TotalNewEncoding(qorZQVJni_GetContext(handle), &app, &r, &tmpl));
+    ZQV_CONTEXT* ctx = qorZQVJni_GetContext(handle);
+    qorZQVJni_ForgetRefs(ctx);
+    return Bool(QorZQV_TotalNewEncoding(ctx, &app, &r, &tmpl));
 }
 
 KQ_EXPORT jboolean Java_com_qzo_dervik_ZQVLibs_QorZQV_1ClearEncoding(JNIEnv* env, jobject thiz, jint handle) {
     AppRecord app{env, thiz};
-    return Bool(QorZQV_ClearEncoding(qorZQVJni_GetContext(handle), &app));
+    ZQV_CONTEXT* ctx = qorZQVJni_GetContext(handle);
+    qorZQVJni_ForgetRefs(ctx);
+    return Bool(QorZQV_ClearEncoding(ctx, &app));
 }
 
 // Natives with a file-information array.
@@ -192,28 +198,36 @@ KQ_EXPORT jboolean Java_com_qzo_dervik_ZQVLibs_QorZQV_1EndEncoding(JNIEnv* env, 
 KQ_EXPORT jboolean Java_com_qzo_dervik_ZQVLibs_QorZQV_1LoadEncoding(JNIEnv* env, jobject thiz, jint handle, jint,
                                                                      jobjectArray infos, jobject rect) {
     return Bool(WithInfo(env, thiz, infos, rect, 0, [&](AppRecord* app, const CodingFileInfo* info, const ZQV_RECT* r) {
-        return QorZQV_LoadEncoding(qorZQVJni_GetContext(handle), app, info, r);
+        ZQV_CONTEXT* ctx = qorZQVJni_GetContext(handle);
+        qorZQVJni_ForgetRefs(ctx);
+        return QorZQV_LoadEncoding(ctx, app, info, r);
     }));
 }
 
 KQ_EXPORT jboolean Java_com_qzo_dervik_ZQVLibs_QorZQV_1DecodingJPEGFile(JNIEnv* env, jobject thiz, jint handle, jint,
                                                                          jobjectArray infos, jobject rect) {
     return Bool(WithInfo(env, thiz, infos, rect, 0, [&](AppRecord* app, const CodingFileInfo* info, const ZQV_RECT* r) {
-        return QorZQV_DecodingJPEGFile(qorZQVJni_GetContext(handle), app, info, r);
+        ZQV_CONTEXT* ctx = qorZQVJni_GetContext(handle);
+        qorZQVJni_ForgetRefs(ctx);
+        return QorZQV_DecodingJPEGFile(ctx, app, info, r);
     }));
 }
 
 KQ_EXPORT jint Java_com_qzo_dervik_ZQVLibs_QorZQV_1TotalLoadEncodingFile(JNIEnv* env, jobject thiz, jint handle, jint,
                                                                           jobjectArray infos, jobject rect) {
     return WithInfo(env, thiz, infos, rect, 0, [&](AppRecord* app, const CodingFileInfo* info, const ZQV_RECT* r) {
-        return QorZQV_TotalLoadEncodingFile(qorZQVJni_GetContext(handle), app, info, r);
+        ZQV_CONTEXT* ctx = qorZQVJni_GetContext(handle);
+        qorZQVJni_ForgetRefs(ctx);
+        return QorZQV_TotalLoadEncodingFile(ctx, app, info, r);
     });
 }
 
 KQ_EXPORT jint Java_com_qzo_dervik_ZQVLibs_QorZQV_1TotalDecodingJPEGFile(JNIEnv* env, jobject thiz, jint handle, jint,
                                                                           jobjectArray infos, jobject rect) {
     return WithInfo(env, thiz, infos, rect, 0, [&](AppRecord* app, const CodingFileInfo* info, const ZQV_RECT* r) {
-        return QorZQV_TotalDecodingJPEGFile(qorZQVJni_GetContext(handle), app, info, r);
+        ZQV_CONTEXT* ctx = qorZQVJni_GetContext(handle);
+        qorZQVJni_ForgetRefs(ctx);
+        return QorZQV_TotalDecodingJPEGFile(ctx, app, info, r);
     });
 }
 

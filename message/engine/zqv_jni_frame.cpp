@@ -170,6 +170,7 @@ jint qorZQVJni_AddContext(ZQV_CONTEXT* ctx) {
 }
 
 ZQV_CONTEXT* qorZQVJni_GetContext(jint handle) {
+    qorZQVJni_PruneRefs();
     auto it = Contexts().find(handle);
     return it != Contexts().end() ? it->second : nullptr;
 }
@@ -187,6 +188,7 @@ ZQV_CONTEXT* qorZQVJni_TakeContext(jint handle) {
     auto it = Contexts().find(handle);
     if (it == Contexts().end()) return nullptr;
     ZQV_CONTEXT* ctx = it->second;
+    qorZQVJni_ForgetRefs(ctx);
     Contexts().erase(it);
     return ctx;
 }

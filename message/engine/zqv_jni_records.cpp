@@ -203,6 +203,7 @@ std::set<Addr> LivePointers() {
 // out again never answers to an old reference.
 void PruneRefs() {
     RefTable& t = Refs();
+    if (t.byRef.empty()) return;
     const auto live = LivePointers();
     for (auto it = t.byRef.begin(); it != t.byRef.end();) {
         if (live.count(it->second) == 0) {
@@ -222,6 +223,21 @@ const void* Resolve(jint ref) {
 }
 
 }  // namespace
+
+void qorZQVJni_PruneRefs() { PruneRefs(); }
+
+void qorZQVJni_ForgetRefs(ZQV_CONTEXT* ctx) {
+    ZQV_DATA_LIST* list = ctx != nullptr ? qorZQV_PageList(ctx) : nullptr;
+    RefTable& t = Refs();
+    for (ZQV_DATA_NODE* n = list != nullptr ? list->m_pHead : nullptr; n != nullptr; n = n->m_pNext) {
+        for (const void* p : {static_cast<const void*>(n), static_cast<const void*>(n->m_pData)}) {
+            auto it = t.byPtr.find(Addr{p});
+            if (it == t.byPtr.end()) continue;
+            t.byRef.erase(it->second);
+            t.byPtr.erase(it);
+        }
+    }
+}
 
 jint qorZQVJni_RefOf(const void* p) {
     if (p == nullptr) return 0;

@@ -58,6 +58,12 @@ int SetSelectObjectData(JNIEnv* env, const ZQV_SELECT_OBJECT* sel, jobject out);
 // reference is honoured only while what it names is in the object list of an open context;
 // 0 stands for none.
 jint qorZQVJni_RefOf(const void* nodeOrObject);
+// Drops the references whose node or object left every list. Run as each native resolves its
+// context, before the engine can free what left a list earlier and hand the address out again.
+void qorZQVJni_PruneRefs();
+// Drops the references into a message that is about to be replaced or closed, whose objects are
+// freed and whose addresses may come back within the same call.
+void qorZQVJni_ForgetRefs(ZQV_CONTEXT* ctx);
 // The node of ref when it is in the object list of ctx, else null.
 ZQV_DATA_NODE* qorZQVJni_NodeOf(ZQV_CONTEXT* ctx, jint ref);
 // The object of ref when a node of ctx (of any open context when ctx is null) holds it, else null.

@@ -222,6 +222,27 @@ public final class EditTest {
         check(at(0).m_TRect.nLeft == 10, "A on top after undo");
         check(lib.QorZQV_Redo(h) && at(0).m_TRect.nLeft == 70 && at(0).m_cStyle == 4, "B back at the tail");
         check(!lib.QorZQV_IsEnableRedo(h), "nothing left to redo");
+
+        // References end with an undo, a redo, a new message or a load, even where the engine hands
+        // the same addresses out again.
+        SelectObject b = new SelectObject();
+        check(lib.QorZQV_SelectObjectID(h, 0, 0, b), "B selected");
+        check(lib.QorZQV_Undo(h) && lib.QorZQV_Redo(h), "B undone and redone");
+        check(!lib.QorZQV_DeleteSelectObject(h, 0, b, 0) && error() == 31, "reference ends with undo and redo");
+        check(lib.QorZQV_SelectObjectID(h, 0, 0, b) && lib.QorZQV_Undo(h), "B selected and undone");
+        for (int i = 0; i < 4; ++i) check(diagram(10 + 20 * i, 100, 30 + 20 * i, 120, 1), "new object " + i);
+        check(!lib.QorZQV_DeleteSelectObject(h, 0, b, 0) && error() == 31, "freed object stays unknown");
+        ObjectData none = new ObjectData();
+        none.m_eType = 9;
+        lib.QorZQV_GetSelectObjectData(b.m_pSelectObjectData, none);
+        check(none.m_eType == 9, "freed object reads nothing");
+        SelectObject top = new SelectObject();
+        check(lib.QorZQV_SelectObjectID(h, 0, 0, top), "top selected");
+        check(lib.QorZQV_TotalNewEncoding(h, 0, new ZQV_RECT(0, 0, 480, 480), new ObjectData()), "new message");
+        for (int i = 0; i < 4; ++i) check(diagram(10 + 20 * i, 100, 30 + 20 * i, 120, 1), "object " + i);
+        check(lib.QorZQV_SetCurObjectType(h, 0, DIAGRAM), "diagram tool");
+        check(!lib.QorZQV_ChangeSelectDiagram(h, 0, top, new ZQV_RECT(0, 0, 10, 10), (byte) 1, 0, false)
+              && error() == 31, "reference ends with a new message");
     }
 
     void state() {
