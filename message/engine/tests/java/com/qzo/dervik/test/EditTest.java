@@ -257,6 +257,21 @@ public final class EditTest {
         check(cur.m_nColorR == 0xAB && lib.QorZQV_GetCurObjectColorR(h) == 0xAB && cur.m_cSize == 3
               && lib.QorZQV_GetCurObjectSize(h) == 3, "template read back " + cur.describe());
 
+        check(lib.QorZQV_SetCurObjectType(h, 0, PEN) && lib.QorZQV_SetCurObjectStyle(h, 0, (byte) 1)
+              && lib.QorZQV_GetCurObjectStyle(h) == 1, "pen style");
+        check(lib.QorZQV_GetCurObjectType(h) == PEN && lib.QorZQV_GetCurObjectColorG(h) == 2
+              && lib.QorZQV_GetCurObjectColorB(h) == 3, "template getters");
+        int regions = lib.regionCalls;
+        check(lib.QorZQV_UpdateDrawing(h, 0, new ZQV_RECT(10, 10, 50, 40)) && lib.regionCalls == regions + 1,
+              "region pushed to Java");
+        check(lib.QorZQV_DrawLastObjectOnScreen(h), "last object shown");
+        // A stroke left open is closed by the next call that needs it closed.
+        check(lib.QorZQV_EncodeStrokeStart(h) && lib.QorZQV_EncodePointData(h, 0, (short) 300, (short) 300)
+              && lib.QorZQV_EncodePointData(h, 0, (short) 320, (short) 310) && lib.QorZQV_CloseStrokeEnd(h),
+              "open stroke closed, error " + error());
+        check(at(0).m_eType == PEN && at(0).m_TPoint.m_nPointNum == 2, "closed stroke kept");
+        check(lib.QorZQV_ClearEncoding(h) && at(0) == null && !lib.QorZQV_IsEnableUndo(h), "message cleared");
+
         int empty = lib.QorZQV_Open(new ZQV_OPTION());
         check(lib.QorZQV_TotalNewEncoding(empty, 0, new ZQV_RECT(0, 0, 480, 480), new ObjectData()), "empty message");
         check(lib.QorZQV_SetMsgModified(empty, 1) && !lib.QorZQV_IsEnableSave(empty), "nothing to save");

@@ -97,9 +97,16 @@ public final class RoundTrip {
         check(drawn.size() == 5, "five objects, got " + drawn.size());
 
         FileInfo info = new FileInfo(0, message.getPath());
+        File copy = new File(tmp, "copy.jpg");
+        File ended = new File(tmp, "ended.jpg");
+        check(lib.QorZQV_SaveEncoding(h, 0, new Object[] {new FileInfo(0, copy.getPath())}), "saved a copy");
         check(lib.QorZQV_TotalSaveEncoding(h, 0, new Object[] {info}) == 1, "saved: " + lib.QorZQV_GetErrorCode(h));
         check(!lib.QorZQV_IsMsgModified(h), "saving clears the modified flag");
+        check(lib.QorZQV_EndEncoding(h, 0, new Object[] {new FileInfo(0, ended.getPath())}, true), "ended and saved");
         lib.QorZQV_Close(h);
+        for (File f : new File[] {copy, ended}) {
+            check(lib.QorZQV_IsZQVJPEGFile(0, new Object[] {new FileInfo(0, f.getPath())}) == 0, f.getName() + " accepted");
+        }
 
         BufferedImage picture = ImageIO.read(message);
         check(picture != null && picture.getWidth() == 480 && picture.getHeight() == 480,
@@ -123,6 +130,24 @@ public final class RoundTrip {
         check(lib.QorZQV_IsEnableUndo(loaded), "undo looks enabled with objects present");
         check(!lib.QorZQV_Undo(loaded) && lib.QorZQV_GetErrorCode(loaded) == 35, "undo fails with 35");
         lib.QorZQV_Close(loaded);
+
+        // The other ways in: decoding into a context with a page, and loading over a started message.
+        for (int way = 0; way < 3; ++way) {
+            int c = lib.QorZQV_Open(new ZQV_OPTION());
+            Object[] in = {new FileInfo(0, (way == 0 ? copy : way == 1 ? ended : message).getPath())};
+            boolean ok;
+            if (way == 0) {
+                ok = lib.QorZQV_TotalDecodingJPEGFile(c, 0, in, WHOLE) == 1;
+            } else {
+                ok = lib.QorZQV_TotalNewEncoding(c, 0, WHOLE, new ObjectData())
+                     && (way == 1 ? lib.QorZQV_DecodingJPEGFile(c, 0, in, WHOLE) : lib.QorZQV_LoadEncoding(c, 0, in, WHOLE));
+            }
+            check(ok && lib.QorZQV_Redrawing(c, 0, false), "way " + way + " in: " + lib.QorZQV_GetErrorCode(c));
+            check(records(lib, c).equals(drawn), "way " + way + " gives the same records");
+            lib.QorZQV_Close(c);
+        }
+        copy.delete();
+        ended.delete();
 
         String[] left = tmp.list((d, name) -> !name.equals("zqv_message.jpg"));
         check(left != null && left.length == 0, "temporary files removed");
