@@ -518,7 +518,9 @@ int qorZQV_DataConverting_Decoding_Object_Pen_Point(ZQV_CONTEXT* ctx, ZQV_OBJECT
     if (!r.Commit()) return 0;
     if (!qorZQV_DataConverting_Pen_Point_DeNormalization_2Byte(&ctx->m_TPageCfg, c->m_pSummary, count, xs, ys))
         return 0;
-    return QorZQV_ObjectData_SetPoint(obj, xs, ys, nullptr, count, 0);
+    // The file keeps no stroke rectangle: it follows from the points as when the stroke was drawn,
+    // so a loaded stroke can be picked and redrawn by its region.
+    return QorZQV_ObjectData_SetPoint(obj, xs, ys, nullptr, count, 0) && qorZQV_UpdateStrokeObjectRect(obj);
 }
 
 int qorZQV_DataConverting_Decoding_Object_Text(ZQV_CONTEXT* ctx, void* app, ZQV_OBJECT* obj) {

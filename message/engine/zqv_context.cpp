@@ -142,6 +142,10 @@ int QorZQV_IsEnableRedo(ZQV_CONTEXT* ctx) {
     return ctx != nullptr ? QorZQV_DataMM_IsEnableRedo(ctx->m_TPageData.m_pDataMM) : 0;
 }
 
+int QorZQV_IsAnimationEnable(ZQV_CONTEXT* ctx) {
+    return ctx != nullptr && QorZQV_DataMM_GetTotalNodeNum(ctx->m_TPageData.m_pDataMM) > 0 ? 1 : 0;
+}
+
 ZQV_OBJECT* QorZQV_GetTailObjectData(ZQV_CONTEXT* ctx) {
     if (ctx == nullptr || ctx->m_TPageData.m_pDataMM == nullptr) return nullptr;
     return QorZQV_DataMM_DataList_GetNodeData(QorZQV_DataMM_DataList_GetTailNode(ctx->m_TPageData.m_pDataMM->m_pList));

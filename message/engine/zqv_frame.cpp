@@ -74,9 +74,11 @@ int ReplayHistory(ZQV_CONTEXT* ctx, void* app, bool undo) {
         }
         if (action.m_eType == ZQV_ACTION_INSERT_PAGE || action.m_eType == ZQV_ACTION_DELETE_PAGE) {
             // Undoing a deletion inserts the page again; redoing it deletes it; and the reverse.
+            // Inside a group the screen waits for the page redraw that closes the group.
             const bool insert = (action.m_eType == ZQV_ACTION_DELETE_PAGE) == undo;
-            const int ok = insert ? QorZQV_InsertFrame(ctx, app, action.m_nParam, 1)
-                                  : QorZQV_DeleteFrame(ctx, app, action.m_nParam, 1);
+            const int refresh = inGroup ? 0 : 1;
+            const int ok = insert ? QorZQV_InsertFrame(ctx, app, action.m_nParam, refresh)
+                                  : QorZQV_DeleteFrame(ctx, app, action.m_nParam, refresh);
             if (!ok) return 0;
         }
         if (!grouped) {

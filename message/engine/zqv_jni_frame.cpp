@@ -24,7 +24,7 @@ bool Threw(JNIEnv* env) {
 template <typename Read>
 bool Field(JNIEnv* env, jclass cls, const char* name, const char* sig, Read read) {
     jfieldID id = env->GetFieldID(cls, name, sig);
-    if (id == nullptr || Threw(env)) return false;
+    if (Threw(env) || id == nullptr) return false;
     read(id);
     return !Threw(env);
 }
@@ -102,7 +102,7 @@ int GetCodingFileInfo(JNIEnv* env, jobjectArray infos, CodingFileInfo* out) {
         jmethodID getType = env->GetMethodID(cls, "getM_eExportType", "()I");
         jmethodID getName = getType != nullptr ? env->GetMethodID(cls, "getM_strFileName", "()Ljava/lang/String;")
                                                : nullptr;
-        bool ok = getName != nullptr && !Threw(env);
+        bool ok = !Threw(env) && getName != nullptr;
         if (ok) {
             out->m_eExportType = env->CallIntMethod(el, getType);
             ok = !Threw(env);
@@ -149,7 +149,7 @@ int SetjobjectArrayInfo(JNIEnv* env, const CodingFileInfo* record, jobjectArray 
     bool ok = Field(env, cls, "m_eExportType", "I",
                     [&](jfieldID id) { env->SetIntField(el, id, record->m_eExportType); });
     jmethodID setName = ok ? env->GetMethodID(cls, "setM_strFileName", "(Ljava/lang/String;)V") : nullptr;
-    ok = setName != nullptr && !Threw(env);
+    ok = !Threw(env) && setName != nullptr;
     if (ok) {
         jstring name = record->m_strFileName != nullptr ? env->NewStringUTF(record->m_strFileName) : nullptr;
         env->CallVoidMethod(el, setName, name);
@@ -170,14 +170,25 @@ jint qorZQVJni_AddContext(ZQV_CONTEXT* ctx) {
 }
 
 ZQV_CONTEXT* qorZQVJni_GetContext(jint handle) {
+    qorZQVJni_PruneRefs();
     auto it = Contexts().find(handle);
     return it != Contexts().end() ? it->second : nullptr;
 }
+
+std::vector<ZQV_CONTEXT*> qorZQVJni_LiveContexts() {
+    std::vector<ZQV_CONTEXT*> out;
+    out.reserve(Contexts().size());
+    for (const auto& [handle, ctx] : Contexts()) out.push_back(ctx);
+    return out;
+}
+
+bool qorZQVJni_Threw(JNIEnv* env) { return Threw(env); }
 
 ZQV_CONTEXT* qorZQVJni_TakeContext(jint handle) {
     auto it = Contexts().find(handle);
     if (it == Contexts().end()) return nullptr;
     ZQV_CONTEXT* ctx = it->second;
+    qorZQVJni_ForgetRefs(ctx);
     Contexts().erase(it);
     return ctx;
 }

@@ -60,6 +60,25 @@ void TakeOver(ZQV_OBJECT* obj, const ZQV_OBJECT* old) {
     obj->m_nAniDuration = old->m_nAniDuration;
 }
 
+// Takes back a change whose drawing failed: the node holds the old object again and the new one
+// belongs to the caller, which frees it, so no stack keeps a pointer to it.
+void WithdrawChange(ZQV_CONTEXT* ctx, void* app, ZQV_OBJECT* old) {
+    ZQV_DATA_MM* mm = ctx->m_TPageData.m_pDataMM;
+    ZQV_OBJECT* replaced = nullptr;
+    ZQV_OBJECT* restored = nullptr;
+    ZQV_ACTION action{};
+    if (!QorZQV_DataMM_Undo(mm, &replaced, &restored, &action)) return;
+    int32_t flag = 0;
+    // The change emptied the redo side, so its saved copy is the only entry there.
+    if (ZQV_DATA_NODE* copy = QorZQV_DataMM_DataStack_Pop(mm->m_pRedoData, &flag)) {
+        copy->m_pData = nullptr;
+        QorZQV_DataMM_DataList_DeleteNode(copy);
+    }
+    QorZQV_DataMM_ActionStack_RemoveAll(mm->m_pRedoAction);
+    old->m_nDrawingMapID = 0;
+    qorZQV_DrawObject(ctx, app, old, 0, ctx->m_TOption.m_bBGROrder, 2, 0);
+}
+
 // Sets up and applies a replacement; a failure frees it and leaves the old object selected.
 int ApplyReplacement(ZQV_CONTEXT* ctx, void* app, ZQV_SELECT_OBJECT* sel, ZQV_OBJECT* obj, int refresh) {
     if (!qorZQV_ObjectStartSetting(ctx, obj)) {
@@ -234,6 +253,7 @@ int qorZQV_ChangeSelectObject(ZQV_CONTEXT* ctx, void* app, ZQV_SELECT_OBJECT* se
     const int bgr = ctx->m_TOption.m_bBGROrder;
     if (!qorZQV_DrawObject(ctx, app, old, 1, bgr, 1, 0) || !qorZQV_DrawObject(ctx, app, obj, 0, bgr, 2, 0)) {
         qorZQV_SetErrorCode(ctx, kErrorDrawing);
+        WithdrawChange(ctx, app, old);
         return 0;
     }
     if (refresh) {

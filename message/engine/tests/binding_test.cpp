@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "message/zqv_jni.h"
+#include "message/zqv_message.h"
+#include "message_fakes.h"
 
 namespace {
 
@@ -36,3 +38,58 @@ TEST(BindingPixels, UnpackThenPack) {
 }
 
 }  // namespace
+
+// Selection references against a message registered as a Java handle.
+namespace refs {
+
+using namespace zqvtest;
+
+struct Registered {
+    Message m;
+    jint handle = qorZQVJni_AddContext(m.ctx);
+    ~Registered() { qorZQVJni_TakeContext(handle); }
+    ZQV_DATA_NODE* Tail() { return m.ctx->m_TPageData.m_pDataMM->m_pList->m_pTail; }
+};
+
+void AddDiagram(Message& m, int16_t left) {
+    ASSERT_EQ(QorZQV_SetCurObjectType(m.ctx, App(), ZQV_OBJECT_DIAGRAM), 1);
+    const ZQV_RECT r{left, static_cast<int16_t>(left + 20), 10, 30};
+    ASSERT_EQ(QorZQV_EncodeNewDiagram(m.ctx, App(), &r, 1, 0, 0), 1);
+}
+
+TEST(BindingRefs, ResolveOnlyWhileInTheList) {
+    Registered reg;
+    AddDiagram(reg.m, 10);
+    AddDiagram(reg.m, 50);
+    ZQV_DATA_NODE* node = reg.Tail();
+    const jint nodeRef = qorZQVJni_RefOf(node);
+    const jint objRef = qorZQVJni_RefOf(node->m_pData);
+    EXPECT_NE(nodeRef, 0);
+    EXPECT_NE(nodeRef, objRef);
+    EXPECT_EQ(qorZQVJni_RefOf(node), nodeRef);
+    EXPECT_EQ(qorZQVJni_NodeOf(reg.m.ctx, nodeRef), node);
+    EXPECT_EQ(qorZQVJni_ObjectOf(nullptr, objRef), node->m_pData);
+    // A node reference names no object and an object reference no node.
+    EXPECT_EQ(qorZQVJni_NodeOf(reg.m.ctx, objRef), nullptr);
+    EXPECT_EQ(qorZQVJni_ObjectOf(nullptr, nodeRef), nullptr);
+    for (jint unknown : {0, -1, 999999}) {
+        EXPECT_EQ(qorZQVJni_NodeOf(reg.m.ctx, unknown), nullptr);
+        EXPECT_EQ(qorZQVJni_ObjectOf(nullptr, unknown), nullptr);
+    }
+
+    // Undone, the node leaves the list; redone, the same address is back, but not the reference.
+    ASSERT_EQ(QorZQV_Undo(reg.m.ctx, App()), 1);
+    EXPECT_EQ(qorZQVJni_NodeOf(reg.m.ctx, nodeRef), nullptr);
+    ASSERT_EQ(QorZQV_Redo(reg.m.ctx, App()), 1);
+    ASSERT_EQ(reg.Tail(), node);
+    EXPECT_EQ(qorZQVJni_NodeOf(reg.m.ctx, nodeRef), nullptr);
+    EXPECT_EQ(qorZQVJni_ObjectOf(nullptr, objRef), nullptr);
+    EXPECT_NE(qorZQVJni_RefOf(node), nodeRef);  // references are never reused
+
+    // A message about to be replaced loses its references at once, while its nodes still live.
+    const jint fresh = qorZQVJni_RefOf(node);
+    qorZQVJni_ForgetRefs(reg.m.ctx);
+    EXPECT_EQ(qorZQVJni_NodeOf(reg.m.ctx, fresh), nullptr);
+}
+
+}  // namespace refs

@@ -57,6 +57,7 @@ ZQV_OBJECT* Pen(const std::vector<std::pair<int, int>>& pts, uint8_t style = 0) 
     std::vector<int16_t> xs, ys;
     for (auto [x, y] : pts) xs.push_back(static_cast<int16_t>(x)), ys.push_back(static_cast<int16_t>(y));
     EXPECT_EQ(QorZQV_ObjectData_SetPoint(o, xs.data(), ys.data(), nullptr, static_cast<int>(pts.size()), 0), 1);
+    qorZQV_UpdateStrokeObjectRect(o);  // as a finished stroke has it
     return o;
 }
 
@@ -195,6 +196,9 @@ TEST(ObjectCoding, WholeMessageRoundTripsWithBothMethods) {
         EXPECT_EQ(got[1]->m_TRect.nBottom, 50 + 3);
         EXPECT_EQ(got[2]->m_TRect.nRight, 120);
         EXPECT_EQ(got[3]->m_TRect.nRight, 5);  // a stamp's size comes later from its image
+        // A stroke's rectangle follows from its points, so a loaded stroke can be picked.
+        EXPECT_EQ(got[0]->m_TRect.nRight, 480);
+        EXPECT_EQ(got[0]->m_TRect.nBottom, 201);
         EXPECT_EQ(got[0]->m_nColor565, ((200 * 31 + 127) / 255) << 11 | ((255 * 63 + 127) / 255) << 5 |
                                            ((128 * 31 + 127) / 255));
         EXPECT_EQ(QorZQV_IsEnableRedo(back.ctx), 0);

@@ -99,17 +99,25 @@ TEST(Pages, RemovalIsOneUndoableGroup) {
     EXPECT_EQ(QorZQV_GetCurrentFrame(m.ctx), 1);
     EXPECT_EQ(QorZQV_DataMM_GetTotalNodeNum(m.ctx->m_TPageData.m_pDataMM), 2);
 
-    // One undo restores every page with its objects, in their old order.
+    // One undo restores every page with its objects, in their old order, and shows the page once,
+    // whole, at the end.
     QorZQV_SetMsgModified(m.ctx, 0);
+    Services::updates = 0;
     ASSERT_EQ(QorZQV_Undo(m.ctx, App()), 1) << m.ctx->m_nErrorCode;
+    EXPECT_EQ(Services::updates, 1);
+    EXPECT_EQ(Services::lastUpdate.nLeft, 0);
+    EXPECT_EQ(Services::lastUpdate.nRight, 240);
+    EXPECT_EQ(Services::lastUpdate.nBottom, 240);
     EXPECT_EQ(m.Objects(), before);
     EXPECT_EQ(PagesOf(m), (std::vector<int>{0, 1, 1, 2}));
     EXPECT_EQ(m.ctx->m_TPageData.m_TPages.m_cLastPage, 2);
     EXPECT_EQ(QorZQV_GetCurrentFrame(m.ctx), 1);
     EXPECT_EQ(QorZQV_IsMsgModified(m.ctx), 1);
 
-    // One redo removes it again.
+    // One redo removes it again, shown once too.
+    Services::updates = 0;
     ASSERT_EQ(QorZQV_Redo(m.ctx, App()), 1) << m.ctx->m_nErrorCode;
+    EXPECT_EQ(Services::updates, 1);
     EXPECT_EQ(PagesOf(m), (std::vector<int>{0, 1}));
     EXPECT_EQ(m.ctx->m_TPageData.m_TPages.m_cLastPage, 1);
     EXPECT_EQ(QorZQV_IsEnableRedo(m.ctx), 0);

@@ -29,7 +29,9 @@ inline uint8_t* Copy(const Bytes& b) {
 struct Services {
     static inline int textW = 20, textH = 10;
     static inline ZQV_RECT lastUpdate{-1, -1, -1, -1};
+    static inline int updates = 0;
     static int Update(void*, const uint8_t*, int, int, int, const ZQV_RECT* r) {
+        ++updates;
         if (r != nullptr) lastUpdate = *r;
         return 0;
     }

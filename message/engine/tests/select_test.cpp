@@ -182,4 +182,31 @@ TEST(Selection, TextChangeLimits) {
     EXPECT_EQ(m.Objects()[0]->m_TText.m_nTextLength, 128);
 }
 
+// A text whose picture does not fit the new rectangle cannot be drawn: the change is taken back
+// whole, the old object stays in its node, and nothing keeps the refused object.
+TEST(Selection, ChangeThatCannotBeDrawnLeavesTheOldObject) {
+    Message m;
+    ASSERT_EQ(QorZQV_SetCurObjectType(m.ctx, App(), ZQV_OBJECT_TEXT), 1);
+    const uint16_t text[] = {'a', 'b', 0};
+    const ZQV_RECT r1{20, 40, 20, 30}, r2{100, 120, 100, 110};
+    ASSERT_EQ(QorZQV_EncodeNewText(m.ctx, App(), &r1, 1, text, 2, nullptr, 0, 0, 0), 1);
+    ASSERT_EQ(QorZQV_EncodeNewText(m.ctx, App(), &r2, 1, text, 2, nullptr, 0, 0, 0), 1);
+    const std::vector<ZQV_OBJECT*> before = m.Objects();
+    Selected sel;
+    ASSERT_EQ(QorZQV_SelectObjectID(m.ctx, App(), 1, &sel.s), 1);
+    m.ctx->m_nErrorCode = 0;
+    const ZQV_RECT wide{40, 140, 40, 60};
+    EXPECT_EQ(QorZQV_ChangeSelectText(m.ctx, App(), &sel.s, &wide, 1, text, 2, nullptr, 0, 0, 1), 0);
+    EXPECT_EQ(QorZQV_GetErrorCode(m.ctx), 34u);
+    EXPECT_EQ(m.Objects(), before);
+    EXPECT_EQ(sel.s.m_pSelectObjectData, before[0]);
+    EXPECT_EQ(QorZQV_IsValidSelectObject(m.ctx, &sel.s), 1);
+    EXPECT_EQ(QorZQV_IsEnableRedo(m.ctx), 0);
+    // The history holds only the two additions.
+    ASSERT_EQ(QorZQV_Undo(m.ctx, App()), 1);
+    EXPECT_EQ(m.Objects(), std::vector<ZQV_OBJECT*>{before[0]});
+    ASSERT_EQ(QorZQV_Redo(m.ctx, App()), 1);
+    EXPECT_EQ(m.Objects(), before);
+}
+
 }  // namespace

@@ -3,6 +3,7 @@
 // through its handle.
 #include <jni.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -241,4 +242,64 @@ PROBE(jstring, codingFileInfo)(JNIEnv* env, jclass, jobjectArray infos) {
     CodingFileInfo back{0, name};
     SetjobjectArrayInfo(env, &back, infos);
     return env->NewStringUTF(s.c_str());
+}
+
+// The stored stamp-template path, byte for byte.
+PROBE(jbyteArray, stampPath)(JNIEnv* env, jclass) {
+    const char* p = qorZQV_GetStampTemplatePath();
+    const size_t n = std::strlen(p);
+    jbyteArray a = env->NewByteArray(static_cast<jsize>(n));
+    env->SetByteArrayRegion(a, 0, static_cast<jsize>(n), reinterpret_cast<const jbyte*>(p));
+    return a;
+}
+
+// Reads an object-data object into a record and writes the record into another: {read ok,
+// written ok, size, point count, simplified count, simplified flag}; the record's own counts
+// when the read fails.
+PROBE(jintArray, objectRoundTrip)(JNIEnv* env, jclass, jobject in, jobject out, jint presetSimple) {
+    ZQV_OBJECT rec;
+    std::memset(&rec, 0, sizeof rec);
+    QorZQV_ObjectData_Init(&rec, nullptr);
+    rec.m_TPoint.m_nSimpleNum = static_cast<uint16_t>(presetSimple);
+    const int read = GetObjectData(env, in, &rec);
+    const int written = read && out != nullptr ? SetObjectData(env, &rec, out) : 0;
+    const jint v[] = {read, written, rec.m_cSize, rec.m_TPoint.m_nPointNum, rec.m_TPoint.m_nSimpleNum,
+                      rec.m_nIsThisSimplified};
+    QorZQV_ObjectData_FreePoint(&rec);
+    QorZQV_ObjectData_FreeText(&rec);
+    jintArray a = env->NewIntArray(6);
+    env->SetIntArrayRegion(a, 0, 6, v);
+    return a;
+}
+
+// Writes a text record into an object-data object.
+PROBE(jboolean, setTextObject)(JNIEnv* env, jclass, jobject out, jstring text, jstring font) {
+    ZQV_OBJECT rec;
+    std::memset(&rec, 0, sizeof rec);
+    QorZQV_ObjectData_Init(&rec, nullptr);
+    rec.m_eType = ZQV_OBJECT_TEXT;
+    auto t = Utf16(env, text);
+    auto f = Utf16(env, font);
+    QorZQV_ObjectData_SetText(&rec, t.data(), static_cast<int>(t.size() - 1), f.data(), static_cast<int>(f.size() - 1));
+    const int ok = SetObjectData(env, &rec, out);
+    QorZQV_ObjectData_FreeText(&rec);
+    return ok != 0;
+}
+
+// Writes a selection record whose drawing without the object is w x h of one colour, with an own
+// image of sw x sh when sw > 0.
+PROBE(jboolean, setSelection)(JNIEnv* env, jclass, jobject out, jint w, jint h, jint sw, jint sh) {
+    std::vector<uint8_t> drawing(static_cast<size_t>(w) * h * 3, 0x40), stamp(static_cast<size_t>(sw > 0 ? sw * sh : 0) * 3, 0x80);
+    ZQV_SELECT_OBJECT sel{};
+    sel.m_pExcludedDrawing = drawing.data();
+    sel.m_nExcludedDrawingWidth = w;
+    sel.m_nExcludedDrawingHeight = h;
+    sel.m_nExcludedDrawingBPP = 24;
+    if (sw > 0) {
+        sel.m_pUserStamp = stamp.data();
+        sel.m_UserStampWidth = sw;
+        sel.m_UserStampHeight = sh;
+        sel.m_nSelectObjectBPP = 24;
+    }
+    return SetSelectObjectData(env, &sel, out) != 0;
 }

@@ -9,6 +9,7 @@ import java.nio.file.Files;
 import java.util.ArrayList;
 import java.util.Iterator;
 import java.util.List;
+import com.qzo.dervik.structure.ZQV_RECT;
 import javax.imageio.IIOImage;
 import javax.imageio.ImageIO;
 import javax.imageio.ImageWriteParam;
@@ -43,6 +44,70 @@ public class ZQVLibs {
     public native boolean QorZQV_Redo(int handle);
     public native boolean QorZQV_IsEnableUndo(int handle);
     public native boolean QorZQV_IsEnableRedo(int handle);
+    public native boolean QorZQV_SetStampTemplatePath(char[] path, int length);
+    public native int QorZQV_GetFreeSpace(int handle);
+    public native boolean QorZQV_IsEnableSave(int handle);
+    public native int QorZQV_GetFileNameKey(int handle);
+
+    // Starting, saving, ending and loading a message; info is a one-element file-information array
+    public native boolean QorZQV_StartEncoding(int handle, ZQV_RECT rect, Object objectData);
+    public native boolean QorZQV_TotalNewEncoding(int handle, int ignored, ZQV_RECT rect, Object objectData);
+    public native boolean QorZQV_ClearEncoding(int handle);
+    public native boolean QorZQV_SaveEncoding(int handle, int ignored, Object[] info);
+    public native boolean QorZQV_EndEncoding(int handle, int ignored, Object[] info, boolean save);
+    public native boolean QorZQV_LoadEncoding(int handle, int ignored, Object[] info, ZQV_RECT rect);
+    public native boolean QorZQV_DecodingJPEGFile(int handle, int ignored, Object[] info, ZQV_RECT rect);
+    public native int QorZQV_TotalLoadEncodingFile(int handle, int ignored, Object[] info, ZQV_RECT rect);
+    public native int QorZQV_TotalDecodingJPEGFile(int handle, int ignored, Object[] info, ZQV_RECT rect);
+    public native int QorZQV_TotalSaveEncoding(int handle, int ignored, Object[] info);
+    public native int QorZQV_TotalEndEncoding(int handle, int ignored, Object[] info);
+    public native int QorZQV_IsZQVJPEGFile(int ignored, Object[] info);
+    public native int QorZQV_IsZQVClipFile(int ignored, Object[] info);
+
+    // Strokes and redrawing
+    public native boolean QorZQV_EncodeStrokeStart(int handle);
+    public native boolean QorZQV_EncodePointData(int handle, int ignored, short x, short y);
+    public native boolean QorZQV_EncodeStrokeEnd(int handle);
+    public native boolean QorZQV_CloseStrokeEnd(int handle);
+    public native boolean QorZQV_DrawLastStrokePoint(int handle);
+    public native boolean QorZQV_DrawLastObjectOnScreen(int handle);
+    public native boolean QorZQV_Redrawing(int handle, int ignored, boolean refresh);
+    public native boolean QorZQV_UpdateDrawing(int handle, int ignored, ZQV_RECT rect);
+
+    // New objects on the current page
+    public native boolean QorZQV_EncodeNewDiagram(int handle, int ignored, ZQV_RECT rect, byte kind, int effect,
+                                                  boolean refresh);
+    public native boolean QorZQV_EncodeNewStamp(int handle, int ignored, ZQV_RECT rect, int style, int size, int id,
+                                                int effect, boolean refresh);
+    public native boolean QorZQV_EncodeNewText(int handle, int ignored, ZQV_RECT rect, byte size, char[] text,
+                                               int textLength, char[] font, int fontLength, int effect,
+                                               boolean refresh);
+
+    // Selection, its change and deletion; the selection object keeps two opaque references
+    public native boolean QorZQV_SelectObject(int handle, int ignored, int x, int y, Object selection, int type);
+    public native boolean QorZQV_SelectObjectID(int handle, int ignored, int index, Object selection);
+    public native boolean QorZQV_DeleteSelectObject(int handle, int ignored, Object selection, int refresh);
+    public native boolean QorZQV_ChangeSelectDiagram(int handle, int ignored, Object selection, ZQV_RECT rect,
+                                                     byte kind, int effect, boolean refresh);
+    public native boolean QorZQV_ChangeSelectStamp(int handle, int ignored, Object selection, ZQV_RECT rect,
+                                                   int style, int size, int effect, boolean refresh);
+    public native boolean QorZQV_ChangeSelectText(int handle, int ignored, Object selection, ZQV_RECT rect, int size,
+                                                  char[] text, int textLength, char[] font, int fontLength,
+                                                  int effect, boolean refresh);
+    public native void QorZQV_GetSelectObjectData(int objectReference, Object objectData);
+
+    // The current object: the template of the next one
+    public native byte QorZQV_GetCurObjectType(int handle);
+    public native byte QorZQV_GetCurObjectStyle(int handle);
+    public native byte QorZQV_GetCurObjectSize(int handle);
+    public native int QorZQV_GetCurObjectColorR(int handle);
+    public native int QorZQV_GetCurObjectColorG(int handle);
+    public native int QorZQV_GetCurObjectColorB(int handle);
+    public native void QorZQV_GetCurObjectData(int handle, Object objectData);
+    public native boolean QorZQV_SetCurObjectType(int handle, int ignored, byte type);
+    public native boolean QorZQV_SetCurObjectStyle(int handle, int ignored, byte style);
+    public native boolean QorZQV_SetCurObjectSize(int handle, int ignored, byte size);
+    public native boolean QorZQV_SetCurObjectColor(int handle, int ignored, int red, int green, int blue);
 
     // Results handed back while a service runs
     public native int QorZQV_GetUIImageBuffer(int[] pixels, int width, int height);

@@ -158,6 +158,8 @@ int32_t QorZQV_GetTempFileNameKey(ZQV_CONTEXT* ctx);
 // The data manager's answers for the context (0 without a context or data manager).
 int QorZQV_IsEnableUndo(ZQV_CONTEXT* ctx);
 int QorZQV_IsEnableRedo(ZQV_CONTEXT* ctx);
+// 1 when the message holds at least one object (there is something to play).
+int QorZQV_IsAnimationEnable(ZQV_CONTEXT* ctx);
 // The object of the last list node, or null.
 ZQV_OBJECT* QorZQV_GetTailObjectData(ZQV_CONTEXT* ctx);
 

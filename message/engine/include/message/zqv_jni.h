@@ -8,8 +8,11 @@
 #include <cstddef>
 #include <cstdint>
 
+#include <vector>
+
 #include "message/zqv_container.h"
 #include "message/zqv_context.h"
+#include "message/zqv_select.h"
 
 // The application handle of the engine: the JNI environment and the object of the native call.
 struct AppRecord {
@@ -42,6 +45,32 @@ void SetCallback();
 jint qorZQVJni_AddContext(ZQV_CONTEXT* ctx);
 ZQV_CONTEXT* qorZQVJni_GetContext(jint handle);
 ZQV_CONTEXT* qorZQVJni_TakeContext(jint handle);
+std::vector<ZQV_CONTEXT*> qorZQVJni_LiveContexts();
+
+// Object and selection records across the boundary. Each returns 1, or 0 when a field, class or
+// method is missing, a Java call threw (the exception is cleared) or a count does not fit.
+int GetObjectDataPart(JNIEnv* env, jobject data, ZQV_OBJECT* out);
+int GetObjectData(JNIEnv* env, jobject data, ZQV_OBJECT* out);
+int SetObjectData(JNIEnv* env, const ZQV_OBJECT* obj, jobject out);
+int SetSelectObjectData(JNIEnv* env, const ZQV_SELECT_OBJECT* sel, jobject out);
+
+// Selection references: Java holds one opaque int per list node and per object record. A
+// reference is honoured only while what it names is in the object list of an open context;
+// 0 stands for none.
+jint qorZQVJni_RefOf(const void* nodeOrObject);
+// Drops the references whose node or object left every list. Run as each native resolves its
+// context, before the engine can free what left a list earlier and hand the address out again.
+void qorZQVJni_PruneRefs();
+// Drops the references into a message that is about to be replaced or closed, whose objects are
+// freed and whose addresses may come back within the same call.
+void qorZQVJni_ForgetRefs(ZQV_CONTEXT* ctx);
+// The node of ref when it is in the object list of ctx, else null.
+ZQV_DATA_NODE* qorZQVJni_NodeOf(ZQV_CONTEXT* ctx, jint ref);
+// The object of ref when a node of ctx (of any open context when ctx is null) holds it, else null.
+ZQV_OBJECT* qorZQVJni_ObjectOf(ZQV_CONTEXT* ctx, jint ref);
+
+// Clears a pending Java exception; true when there was one.
+bool qorZQVJni_Threw(JNIEnv* env);
 
 // Releases the image and JPEG slots.
 void qorZQVJni_ReleaseImageSlot();

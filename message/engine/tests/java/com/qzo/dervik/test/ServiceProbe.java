@@ -23,6 +23,10 @@ final class ServiceProbe {
     static native String tempPath();
     static native int[] rectRoundTrip(Object rect);
     static native String codingFileInfo(Object[] infos);
+    static native byte[] stampPath();
+    static native int[] objectRoundTrip(Object in, Object out, int presetSimple);
+    static native boolean setTextObject(Object out, String text, String font);
+    static native boolean setSelection(Object out, int w, int h, int stampW, int stampH);
 
     private ServiceProbe() {}
 }
