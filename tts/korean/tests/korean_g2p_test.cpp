@@ -87,6 +87,62 @@ TEST(KoreanRules, OutputStringsAndTagCodes) {
   EXPECT_EQ(KOREAN_RuleTagCode("XX"), 0);
 }
 
+// First entry of a built-in list whose key letters equal `keys` and whose tag codes equal `codes`
+// (byte 0 of 1: any tags); its output and action, or {nullptr, -1}.
+std::pair<const char*, int> FirstRow(korean::RuleTable table, char list, const std::string& keys,
+                                     const std::vector<int>& codes = {}) {
+  const uint8_t* e = korean::kRuleLists[table][korean::LetterIndex(list)];
+  const int n = int(keys.size());
+  for (; e != nullptr && e[0] != 0; e += 2 * n + 6) {
+    bool match = true;
+    for (int k = 0; k < n && match; ++k) match = e[1 + 2 * k] == uint8_t(keys[size_t(k)]);
+    if (match && !codes.empty()) {
+      match = e[0] == codes[0];
+      for (int k = 0; k < n && match; ++k) match = e[2 + 2 * k] == codes[size_t(k) + 1];
+    } else if (match) {
+      match = e[0] == 1;
+    }
+    if (match) return {_GetPhoneme(unsigned(e[2 * n + 2] | e[2 * n + 3] << 8)), e[2 * n + 4]};
+  }
+  return {nullptr, -1};
+}
+
+TEST(KoreanRules, TellingRowsInTheTables) {
+  struct Row {
+    korean::RuleTable table;
+    char list;
+    const char* keys;
+    const char* out;
+    int action;
+  } rows[] = {
+      {korean::kO1, 'N', "a", "a", 100}, {korean::kO1, '7', "a", "7a", 99},  {korean::kK1, '1', "1", "12", 95},
+      {korean::kK1, '1', "4", "N4", 98}, {korean::kK1, '1', "9", "N4", 100}, {korean::kK1, 'U', "7", "S", 100},
+      {korean::kK1, 'U', "4", "44", 100}, {korean::kR2, 'a', "1a", "1a", 100}, {korean::kW, '1', " 4", "1 4", 100},
+  };
+  for (const auto& r : rows) {
+    const auto [out, action] = FirstRow(r.table, r.list, r.keys);
+    ASSERT_NE(out, nullptr) << r.table << " " << r.list << r.keys;
+    EXPECT_STREQ(out, r.out) << r.table << " " << r.list << r.keys;
+    EXPECT_EQ(action, r.action) << r.table << " " << r.list << r.keys;
+  }
+  const int nn = KOREAN_RuleTagCode("NN");
+  const auto k2 = FirstRow(korean::kK2, '1', "1e", {nn, nn, nn});
+  EXPECT_STREQ(k2.first, "12e");
+  EXPECT_EQ(k2.second, 100);
+  // Every final followed by every initial finds a K1 row for any tags, and every W output
+  // keeps exactly one blank.
+  const std::string finals = "12345679ABCDEFGHIKLMNOQRSTU", initials = "124789HIJLMNOPQRSTU";
+  for (char f : finals) {
+    for (char i : initials) {
+      EXPECT_NE(FirstRow(korean::kK1, f, std::string(1, i)).first, nullptr) << f << i;
+      const char* w = FirstRow(korean::kW, f, std::string(" ") + i).first;
+      ASSERT_NE(w, nullptr) << f << i;
+      EXPECT_EQ(std::string(w).find(' '), std::string(w).rfind(' ')) << f << i;
+      EXPECT_NE(std::string(w).find(' '), std::string::npos) << f << i;
+    }
+  }
+}
+
 std::string Apply(const std::string& letters, const std::string& tag = "NN") {
   std::string tags;
   for (char c : letters) tags += (c == ' ' ? "S" : tag) + " ";
