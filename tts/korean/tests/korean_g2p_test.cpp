@@ -230,13 +230,16 @@ TEST(KoreanPronunciation, CommonWords) {
       {"솜이불", "솜니불"}, {"색연필", "생년필"}, {"담요", "담뇨"}, {"물약", "물략"},
       {"휘발유", "휘발류"}, {"꽃잎", "꼰닙"}, {"의견란", "의견난"}, {"생산량", "생산냥"},
       {"결단력", "결딴녁"}, {"문고리", "문꼬리"}, {"길가", "길까"}, {"등불", "등뿔"},
-      {"사건", "사껀"}, {"치과", "치꽈"}, {"인기", "인끼"}, {"효과", "효꽈"},
+      {"사건", "사껀"}, {"치과", "치꽈"}, {"인기", "인끼"}, {"효과", "효꽈"}, {"물고기", "물꼬기"},
+      {"결정", "결쩡"}, {"나뭇잎", "나문닙"}, {"판단력", "판단녁"}, {"손바닥", "손빠닥"},
   };
   for (const auto& c : cases)
     EXPECT_EQ(Pronounce(c.word, c.morphs != nullptr ? c.morphs : ""), PhoneForm(Letters(c.pron))) << c.word;
   // The exceptions hold only for their own context.
   EXPECT_EQ(Pronounce("사거리"), PhoneForm(Letters("사거리")));
   EXPECT_EQ(Pronounce("인간"), PhoneForm(Letters("인간")));
+  EXPECT_EQ(Pronounce("물건"), PhoneForm(Letters("물건")));
+  EXPECT_EQ(Pronounce("손님"), PhoneForm(Letters("손님")));
   EXPECT_EQ(Pronounce("의사"), PhoneForm(Letters("의사")));  // ㅢ of a first syllable stays
 }
 
