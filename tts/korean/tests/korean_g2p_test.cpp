@@ -232,6 +232,7 @@ TEST(KoreanPronunciation, CommonWords) {
       {"결단력", "결딴녁"}, {"문고리", "문꼬리"}, {"길가", "길까"}, {"등불", "등뿔"},
       {"사건", "사껀"}, {"치과", "치꽈"}, {"인기", "인끼"}, {"효과", "효꽈"}, {"물고기", "물꼬기"},
       {"결정", "결쩡"}, {"나뭇잎", "나문닙"}, {"판단력", "판단녁"}, {"손바닥", "손빠닥"},
+      {"요점", "요쩜"}, {"외과", "외꽈"},
   };
   for (const auto& c : cases)
     EXPECT_EQ(Pronounce(c.word, c.morphs != nullptr ? c.morphs : ""), PhoneForm(Letters(c.pron))) << c.word;
@@ -240,6 +241,7 @@ TEST(KoreanPronunciation, CommonWords) {
   EXPECT_EQ(Pronounce("인간"), PhoneForm(Letters("인간")));
   EXPECT_EQ(Pronounce("물건"), PhoneForm(Letters("물건")));
   EXPECT_EQ(Pronounce("손님"), PhoneForm(Letters("손님")));
+  EXPECT_EQ(Pronounce("기부"), PhoneForm(Letters("기부")));
   EXPECT_EQ(Pronounce("의사"), PhoneForm(Letters("의사")));  // ㅢ of a first syllable stays
 }
 
