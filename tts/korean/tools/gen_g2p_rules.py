@@ -4,7 +4,10 @@ pronunciation rules.
 
 The rows are derived from the standard pronunciation of Korean (final neutralisation, liaison,
 nasalisation, lateralisation, tensing, aspiration, palatalisation and deletion of ㅎ); the rows
-of g2p_rules.txt come first in their lists. No outside data.
+of g2p_rules.txt come first in their lists, and its LEX words (the rule book's examples that the
+letter context alone does not decide) become chains of rows ending in the widest window they
+need (R3, R4, K4, K5). Within a list, rows for given tags precede rows for any tags. No outside
+data.
 
 Usage: gen_g2p_rules.py [--check] g2p_rules.txt OUTPUT.cpp
 """
