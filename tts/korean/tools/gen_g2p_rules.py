@@ -177,6 +177,10 @@ def derived():
         moved = k1(c1, "N")[0]
         rows.append(("K2", NOUN + "," + JKG + "," + JKG, c1, "N,t", moved + "f", 100))
         rows.append(("K2", "*", c1, "N,t", moved + "u", 100))
+        # After a sounded initial ㅢ is ㅣ here too (the cluster chain never reads O1).
+        for c2 in INITIALS:
+            if c2 != "N":
+                rows.append(("K2", "*", c1, c2 + ",t", k1(c1, c2)[0] + "u", 100))
     for c1 in FINALS:
         for c2 in INITIALS:
             rows.append(("W", "*", c1, "_," + c2, w(c1, c2).replace(" ", "_"), 100))
