@@ -7,8 +7,8 @@ namespace korean {
 
 enum RuleTable { kO1, kK1, kR2, kR3, kR4, kK2, kK3, kK4, kK5, kW, kRuleTableCount };
 constexpr int kLetterCount = 51;  // list index: position in the letter code
-constexpr int kRuleEntryCount = 1399;
-constexpr int kRuleOutputCount = 506;
+constexpr int kRuleEntryCount = 2845;
+constexpr int kRuleOutputCount = 893;
 
 // Per table and list letter: entries up to one whose first byte is 0, or null.
 extern const uint8_t* const kRuleLists[kRuleTableCount][kLetterCount];

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "korean_english_data.h"
 #include "korean_g2p_internal.h"
 #include "korean_hangul_data.h"
 #include "znt_runtime.h"
@@ -91,14 +92,8 @@ Tables::Tables() {
                 {"ml", "밀리리터"}, {"ppm", "피피엠"}, {"Dr", "닥터"}, {"Mr", "미스터"}, {"Ms", "미즈"}, {"Mrs", "미세스"},
                 {"KB", "킬로바이트"}, {"MB", "메가바이트"}, {"GB", "기가바이트"}, {"TB", "테라바이트"}, {"MBPS", "메가비피에스"}});
   pairs(wordReadings, {{"BRICs", "브릭스"}, {"JPEG", "제이펙"}, {"WiFi", "와이파이"}});
-  // Phone strings of words the model reads badly (the list is ours; see tools/README).
-  exceptions = {{"ABSTRACT", "eh pq ss ww th ww r eh kq th ww"},
-                {"PROBLEM", "ph ww r aa b ww lx l ax mx"},
-                {"WOMAN", "uw m ax nn"},
-                {"NASA", "n aa s aa"},
-                {"NATO", "n aa th ow"},
-                {"UNESCO", "jx uw n ey s ww kh ow"},
-                {"UNICEF", "jx uw n iy s ey ph ww"}};
+  // Phone strings of words read past the letter-to-sound model (generated; see tools/).
+  for (const auto& e : kEnglishExceptions) exceptions.emplace_back(e.word, e.phones);
   for (const char* w : {"AIDS", "ANSI", "APEC", "ASCII", "ASEM", "CDROM", "CMOS", "FIFA", "JPEG", "MAC", "MEMS", "MIDI", "MIPS",
                         "MODEM", "MOS", "MPEG", "MUX", "NAFTA", "NASA", "NATO", "OPEC", "RAM", "ROM", "SOFA", "UNESCO",
                         "UNICEF", "USIM"})
@@ -462,7 +457,7 @@ std::string ReadEnglish(const KoreanPreProcess* pre, const std::string& word) {
   if (!found) {
     std::string phones;
     for (const auto& [k, v] : t.exceptions)
-      if (EqualNoCase(k, word)) { phones = v; found = true; }
+      if (!found && EqualNoCase(k, word)) { phones = v; found = true; }
     if (!found && pre != nullptr && pre->english.pData != nullptr) {
       std::string lower;
       for (char c : word.substr(0, CART_MAX_WORD)) lower += char(tolower(uint8_t(c)));

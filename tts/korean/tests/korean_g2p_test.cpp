@@ -87,6 +87,62 @@ TEST(KoreanRules, OutputStringsAndTagCodes) {
   EXPECT_EQ(KOREAN_RuleTagCode("XX"), 0);
 }
 
+// First entry of a built-in list whose key letters equal `keys` and whose tag codes equal `codes`
+// (byte 0 of 1: any tags); its output and action, or {nullptr, -1}.
+std::pair<const char*, int> FirstRow(korean::RuleTable table, char list, const std::string& keys,
+                                     const std::vector<int>& codes = {}) {
+  const uint8_t* e = korean::kRuleLists[table][korean::LetterIndex(list)];
+  const int n = int(keys.size());
+  for (; e != nullptr && e[0] != 0; e += 2 * n + 6) {
+    bool match = true;
+    for (int k = 0; k < n && match; ++k) match = e[1 + 2 * k] == uint8_t(keys[size_t(k)]);
+    if (match && !codes.empty()) {
+      match = e[0] == codes[0];
+      for (int k = 0; k < n && match; ++k) match = e[2 + 2 * k] == codes[size_t(k) + 1];
+    } else if (match) {
+      match = e[0] == 1;
+    }
+    if (match) return {_GetPhoneme(unsigned(e[2 * n + 2] | e[2 * n + 3] << 8)), e[2 * n + 4]};
+  }
+  return {nullptr, -1};
+}
+
+TEST(KoreanRules, TellingRowsInTheTables) {
+  struct Row {
+    korean::RuleTable table;
+    char list;
+    const char* keys;
+    const char* out;
+    int action;
+  } rows[] = {
+      {korean::kO1, 'N', "a", "a", 100}, {korean::kO1, '7', "a", "7a", 99},  {korean::kK1, '1', "1", "12", 95},
+      {korean::kK1, '1', "4", "N4", 98}, {korean::kK1, '1', "9", "N4", 100}, {korean::kK1, 'U', "7", "S", 100},
+      {korean::kK1, 'U', "4", "44", 100}, {korean::kR2, 'a', "1a", "1a", 100}, {korean::kW, '1', " 4", "1 4", 100},
+  };
+  for (const auto& r : rows) {
+    const auto [out, action] = FirstRow(r.table, r.list, r.keys);
+    ASSERT_NE(out, nullptr) << r.table << " " << r.list << r.keys;
+    EXPECT_STREQ(out, r.out) << r.table << " " << r.list << r.keys;
+    EXPECT_EQ(action, r.action) << r.table << " " << r.list << r.keys;
+  }
+  const int nn = KOREAN_RuleTagCode("NN");
+  const auto k2 = FirstRow(korean::kK2, '1', "1e", {nn, nn, nn});
+  EXPECT_STREQ(k2.first, "12e");
+  EXPECT_EQ(k2.second, 100);
+  // Every final followed by every initial finds a K1 row for any tags, and every W output
+  // keeps exactly one blank.
+  const std::string finals = "12345679ABCDEFGHIKLMNOQRSTU", initials = "124789HIJLMNOPQRSTU";
+  for (char f : finals) {
+    for (char i : initials) {
+      EXPECT_NE(FirstRow(korean::kK1, f, std::string(1, i)).first, nullptr) << f << i;
+      const char* w = FirstRow(korean::kW, f, std::string(" ") + i).first;
+      ASSERT_NE(w, nullptr) << f << i;
+      EXPECT_EQ(std::string(w).find(' '), std::string(w).rfind(' ')) << f << i;
+      EXPECT_NE(std::string(w).find(' '), std::string::npos) << f << i;
+    }
+  }
+}
+
 std::string Apply(const std::string& letters, const std::string& tag = "NN") {
   std::string tags;
   for (char c : letters) tags += (c == ' ' ? "S" : tag) + " ";
@@ -127,15 +183,16 @@ std::string PhoneForm(const std::string& letters) {
   return form;
 }
 
-// Pronunciation of single words through the rules, as canonical phone forms.
-std::string Pronounce(const std::string& utf8) {
+// Pronunciation of single words through the rules, as canonical phone forms. `morphs` is the
+// tagger's analysis ("form/TAG ..."); by default the whole word is one noun.
+std::string Pronounce(const std::string& utf8, const std::string& morphs = "") {
   MyVector sent;
   KOREAN_InitSent(&sent);
   KOREAN_SetEojeolSize(&sent, 1);
   auto* w = static_cast<KoreanEojeol*>(GetValueMyVector(&sent, 0));
   const std::string e = Euc(utf8);
   strcpy(w->szReading, e.c_str());
-  strcpy(w->szMorphs, (e + "/NN ").c_str());
+  strcpy(w->szMorphs, (morphs.empty() ? e + "/NN " : Euc(morphs)).c_str());
   EXPECT_EQ(KOREAN_TagLetters(&sent), 0);
   const std::string got = PhoneForm(w->szReading);
   KOREAN_ClearSent(&sent);
@@ -143,14 +200,49 @@ std::string Pronounce(const std::string& utf8) {
 }
 
 TEST(KoreanPronunciation, CommonWords) {
-  const char* cases[][2] = {
-      {"국물", "궁물"}, {"신라", "실라"}, {"좋다", "조타"}, {"같이", "가치"}, {"읽다", "익따"},
-      {"먹는", "멍는"}, {"밥만", "밤만"}, {"설날", "설랄"}, {"종로", "종노"}, {"국어", "구거"},
-      {"좋아", "조ㅏ"}, {"앉아", "안자"}, {"있어", "이써"}, {"축하", "추카"}, {"놓는", "논는"},
-      {"굳이", "구지"}, {"맑게", "말께"}, {"밟다", "밥따"}, {"희망", "히망"}, {"학교", "학꾜"},
-      {"없다", "업따"}, {"닫히다", "다치다"}, {"값이", "갑씨"}, {"닭", "달"},
+  struct Case {
+    const char* word;
+    const char* pron;
+    const char* morphs;
+  } cases[] = {
+      // (A silent ㅇ after an open syllable is written as the bare vowel: the rules drop it.)
+      // nasalisation, lateralisation
+      {"국물", "궁물"}, {"먹는", "멍는"}, {"밥만", "밤만"}, {"종로", "종노"}, {"신라", "실라"},
+      {"설날", "설랄"}, {"닫는", "단는"}, {"앞마당", "암마당"}, {"백로", "뱅노"}, {"협력", "혐녁"},
+      {"칼날", "칼랄"}, {"난로", "날로"},
+      // liaison, neutralisation
+      {"국어", "구거"}, {"앉아", "안자"}, {"있어", "이써"}, {"값이", "갑씨"}, {"닭", "달"},
+      {"넋이", "넉씨"}, {"밭", "받"}, {"밖", "박"}, {"좋아", "조ㅏ"}, {"싫어", "시러"},
+      // tensing
+      {"읽다", "익따"}, {"학교", "학꾜"}, {"없다", "업따"}, {"밟다", "밥따"}, {"국밥", "국빱"},
+      {"낮다", "낟따"}, {"넓게", "널께"},
+      {"맑게", "말께", "맑/VV 게/EC"}, {"닭고기", "닥꼬기"}, {"신고", "신꼬", "신/VV 고/EC"},
+      {"신고", "신고"}, {"삼고", "삼꼬", "삼/VV 고/EC"}, {"발동", "발똥"}, {"할걸", "할껄", "하/VV ㄹ걸/EC"},
+      // aspiration, ㅎ deletion
+      {"좋다", "조타"}, {"축하", "추카"}, {"놓는", "논는"}, {"좋소", "조쏘"}, {"않던", "안턴"},
+      {"먹히다", "머키다"}, {"많네", "만네"},
+      // palatalisation
+      {"같이", "가치"}, {"굳이", "구지"}, {"닫히다", "다치다"}, {"밭이", "바치"},
+      // vowels: ㅢ after a consonant, the particle 의, ㅈ ㅊ before a y-vowel
+      {"희망", "히망"}, {"강희", "강히"}, {"주의", "주ㅣ"}, {"문의", "무니"}, {"가져", "가저"}, {"다쳐", "다처"},
+      {"나의", "나ㅔ", "나/NN 의/JKG"}, {"책의", "채게", "책/NN 의/JKG"},
+      // words of the rule book's exceptions
+      {"솜이불", "솜니불"}, {"색연필", "생년필"}, {"담요", "담뇨"}, {"물약", "물략"},
+      {"휘발유", "휘발류"}, {"꽃잎", "꼰닙"}, {"의견란", "의견난"}, {"생산량", "생산냥"},
+      {"결단력", "결딴녁"}, {"문고리", "문꼬리"}, {"길가", "길까"}, {"등불", "등뿔"},
+      {"사건", "사껀"}, {"치과", "치꽈"}, {"인기", "인끼"}, {"효과", "효꽈"}, {"물고기", "물꼬기"},
+      {"결정", "결쩡"}, {"나뭇잎", "나문닙"}, {"판단력", "판단녁"}, {"손바닥", "손빠닥"},
+      {"요점", "요쩜"}, {"외과", "외꽈"},
   };
-  for (const auto& c : cases) EXPECT_EQ(Pronounce(c[0]), PhoneForm(Letters(c[1]))) << c[0];
+  for (const auto& c : cases)
+    EXPECT_EQ(Pronounce(c.word, c.morphs != nullptr ? c.morphs : ""), PhoneForm(Letters(c.pron))) << c.word;
+  // The exceptions hold only for their own context.
+  EXPECT_EQ(Pronounce("사거리"), PhoneForm(Letters("사거리")));
+  EXPECT_EQ(Pronounce("인간"), PhoneForm(Letters("인간")));
+  EXPECT_EQ(Pronounce("물건"), PhoneForm(Letters("물건")));
+  EXPECT_EQ(Pronounce("손님"), PhoneForm(Letters("손님")));
+  EXPECT_EQ(Pronounce("기부"), PhoneForm(Letters("기부")));
+  EXPECT_EQ(Pronounce("의사"), PhoneForm(Letters("의사")));  // ㅢ of a first syllable stays
 }
 
 TEST(KoreanPronunciation, PhonesAndReadings) {

@@ -100,7 +100,11 @@ TEST(KoreanForeign, EnglishWordsAndPhones) {
                              {"\tth ww r eh kq th ww", "트랙트"}, {"uw m ax nn", "우먼"}};
   for (const auto& c : phones) EXPECT_EQ(korean::PhonesToHangul(c[0]), Euc(c[1])) << c[0];
   // Without a model, a word outside every table reads as nothing.
-  EXPECT_EQ(korean::ReadEnglish(&p.pre, "hello"), "\x0C\x0C");
+  EXPECT_EQ(korean::ReadEnglish(&p.pre, "xylophone"), "\x0C\x0C");
+  // The exception list: its fixed rows, and rows generated from a pronunciation lexicon.
+  const char* listed[][2] = {{"Abstract", "앱쓰트랙트"}, {"problem", "프라블럼"}, {"Woman", "우먼"}, {"camera", "캐머러"},
+                             {"seoul", "솔"}, {"sweater", "스웨터"}, {"queen", "퀸"}, {"music", "뮤직"}};
+  for (const auto& c : listed) EXPECT_EQ(Strip(korean::ReadEnglish(&p.pre, c[0])), Euc(c[1])) << c[0];
   // A reading never grows past a token's length, and is cut between syllables.
   const std::string longWord(200, 'X');
   const std::string r = Strip(korean::ReadEnglish(&p.pre, longWord));
@@ -236,7 +240,7 @@ TEST(KoreanDictionary, EnglishModel) {
   files->pszCartPath = cart.c_str();
   Pre p;
   files->pszCartPath = saved;
-  EXPECT_EQ(Strip(korean::ReadEnglish(&p.pre, "bob")), Euc("봅"));
+  EXPECT_EQ(Strip(korean::ReadEnglish(&p.pre, "rob")), Euc("롭"));
   EXPECT_EQ(Strip(korean::ReadEnglish(&p.pre, "Pen")), Euc("팬"));
   EXPECT_EQ(Strip(korean::ReadEnglish(&p.pre, "NASA")), Euc("나사"));  // the exception comes first
 }

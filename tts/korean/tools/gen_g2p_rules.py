@@ -4,7 +4,10 @@ pronunciation rules.
 
 The rows are derived from the standard pronunciation of Korean (final neutralisation, liaison,
 nasalisation, lateralisation, tensing, aspiration, palatalisation and deletion of ㅎ); the rows
-of g2p_rules.txt come first in their lists. No outside data.
+of g2p_rules.txt come first in their lists, and its LEX words (the rule book's examples that the
+letter context alone does not decide) become chains of rows ending in the widest window they
+need (R3, R4, K4, K5). Within a list, rows for given tags precede rows for any tags. No outside
+data.
 
 Usage: gen_g2p_rules.py [--check] g2p_rules.txt OUTPUT.cpp
 """
@@ -65,8 +68,6 @@ def k1(c1, c2):
             return ASPIRATE[rep], 100
         return rep + "U", 100
     rep = REP[c1]
-    if c1 == "A" and c2 == "1":
-        return "92", 100
     if c1 in ("C", "E") and c2 in TENSE:
         return "9" + TENSE[c2], 100
     if rep in NASAL:
@@ -103,15 +104,63 @@ def w(c1, c2):
     return rep + " " + c2
 
 
+PALATALS = "OPQ"
+Y_VOWELS = {"c": "a", "d": "b", "g": "e", "h": "f", "m": "i", "r": "n"}
+NOUN, JKG = "NN", "JKG"
+# A verb stem that begins its word is tagged as the tagger left it: NN.
+STEM_TAGS = ("NN", "VV", "VX")
+ENDING_TAGS = ("EC", "EF", "ETN", "ETM")
+PLAIN_OBSTRUENTS = "17IL O".replace(" ", "")
+
+
+def liaison(c1):
+    """Letters of final c1 before a silent initial: what stays and the initial it gives."""
+    return LIAISON.get(c1, c1)
+
+
 def derived():
     rows = []
+    # O1. The silent initial is dropped; ㅢ keeps its letter here and is decided by the wider
+    # windows of a later syllable (ㅣ, or ㅔ for the particle).
     for v in VOWELS:
-        rows.append(("O1", "*", "N", v, v, 100))
+        rows.append(("O1", "*", "N", v, v, 90 if v == "t" else 100))
+    # ㅢ after a sounded consonant is ㅣ.
     for c in INITIALS:
         if c != "N":
             rows.append(("O1", "*", c, "t", c + "u", 100))
-    for c in "OPQ":
-        rows.append(("O1", "*", c, "g", c + "e", 100))
+    # ㅈ ㅉ ㅊ absorb the glide of a y-vowel.
+    for c in PALATALS:
+        for y, plain in Y_VOWELS.items():
+            rows.append(("O1", "*", c, y, c + plain, 100))
+    # A letter that cannot begin a syllable, directly before a vowel: its second consonant
+    # moves over (ㅎ of ㄶ ㅀ is dropped).
+    for c in FINALS:
+        if c in INITIALS:
+            continue
+        for v in VOWELS:
+            rows.append(("O1", "*", c, v, liaison(c) + v, 100))
+    # R2. ㅢ after an open syllable: ㅣ; the particle 의: ㅔ.
+    for v0 in VOWELS:
+        rows.append(("R2", NOUN + "," + JKG + "," + JKG, v0, "N,t", "f", 100))
+        rows.append(("R2", "*", v0, "N,t", "u", 100))
+    # K1. Tagged rows first: a verb stem's final ㄴ ㅁ tenses the plain initial of an ending;
+    # a verb stem's ㄺ is ㄹ before ㄱ; ㄹ of Sino-Korean nouns tenses ㄷ ㅅ ㅈ; the ㄹ of a future
+    # ending tenses the initial after it.
+    for c1 in "4H":
+        for t1 in STEM_TAGS:
+            for c2 in PLAIN_OBSTRUENTS:
+                if c2 == "I":
+                    continue
+                for t2 in ENDING_TAGS:
+                    rows.append(("K1", t1 + "," + t2, c1, c2, c1 + TENSE[c2], 100))
+    for t1 in STEM_TAGS:
+        for t2 in ENDING_TAGS:
+            rows.append(("K1", t1 + "," + t2, "A", "1", "92", 100))
+    for c2 in "7LO":
+        rows.append(("K1", NOUN + "," + NOUN, "9", c2, "9" + TENSE[c2], 100))
+    for t1, t2 in (("EC", "EC"), ("ETM", "NN"), ("ETM", "EC")):
+        for c2 in PLAIN_OBSTRUENTS:
+            rows.append(("K1", t1 + "," + t2, "9", c2, "9" + TENSE[c2], 100))
     # Palatalisation: ㄷ ㅌ ㄾ before ㅣ (and ㅕ) of a following ending or particle.
     palatal = {("7", "N"): "O", ("S", "N"): "Q", ("E", "N"): "9Q", ("7", "U"): "Q"}
     for c1 in FINALS:
@@ -123,6 +172,15 @@ def derived():
     for (c1, c2), p in palatal.items():
         for v in "ug":
             rows.append(("K2", "*", c1, c2 + "," + v, p + v, 100))
+    # K2. ㅢ after a final and a silent initial (the only vowel K1's full rows leave to K2).
+    for c1 in FINALS:
+        moved = k1(c1, "N")[0]
+        rows.append(("K2", NOUN + "," + JKG + "," + JKG, c1, "N,t", moved + "f", 100))
+        rows.append(("K2", "*", c1, "N,t", moved + "u", 100))
+        # After a sounded initial ㅢ is ㅣ here too (the cluster chain never reads O1).
+        for c2 in INITIALS:
+            if c2 != "N":
+                rows.append(("K2", "*", c1, c2 + ",t", k1(c1, c2)[0] + "u", 100))
     for c1 in FINALS:
         for c2 in INITIALS:
             rows.append(("W", "*", c1, "_," + c2, w(c1, c2).replace(" ", "_"), 100))
@@ -130,11 +188,15 @@ def derived():
 
 
 def parse_rules(path):
-    rows = []
+    rows, words = [], []
     with open(path, encoding="utf-8") as f:
         for line in f:
             line = line.split("#", 1)[0].strip()
             if not line:
+                continue
+            if line.startswith("LEX "):
+                _, word, pron = line.split()
+                words.append((word, pron))
                 continue
             table, tags, key, letters, out, act = line.split()
             keys = letters.split(",")
@@ -144,6 +206,84 @@ def parse_rules(path):
                                  out.replace("*", v), int(act)))
             else:
                 rows.append((table, tags, key, letters, out, int(act)))
+    return rows, words
+
+
+# Hangul syllables (U+AC00 block) as initial, vowel and final letters of the letter code.
+UNI_INITIALS = "124789HIJLMNOPQRSTU"
+UNI_FINALS = ["", "1", "2", "3", "4", "5", "6", "7", "9", "A", "B", "C", "D", "E", "F", "G", "H",
+              "I", "K", "L", "M", "N", "O", "Q", "R", "S", "T", "U"]
+
+
+def syllables(word):
+    out = []
+    for ch in word:
+        k = ord(ch) - 0xAC00
+        if not 0 <= k < 11172:
+            raise SystemExit("not a Hangul syllable: %r in %s" % (ch, word))
+        out.append((UNI_INITIALS[k // 588], VOWELS[k // 28 % 21], UNI_FINALS[k % 28]))
+    return out
+
+
+def any_rows(rows):
+    """(table, list, keys) -> (output, action) of the first any-tags row."""
+    found = {}
+    for t, tags, key, letters, out, act in rows:
+        if tags == "*":
+            found.setdefault((t, key, letters), (out, act))
+    return found
+
+
+def lexical(words, plain):
+    """Rows for words whose standard pronunciation differs from what the shorter windows give:
+    the window that reaches one syllable back (and its final, where it has one) holds the
+    reading; every shorter window on the way holds the plain result with an action that goes
+    deeper."""
+    base = any_rows(plain)
+    rows, placed = [], {}
+    for word, pron in words:
+        ws, ps = syllables(word), syllables(pron)
+        if len(ws) != len(ps):
+            raise SystemExit("%s %s: syllable counts differ" % (word, pron))
+        changed = False
+        for j in range(1, len(ws)):
+            c0, v0, f0 = ws[j - 1]
+            c, v, f = ws[j]
+            # A silent initial after a kept final adds nothing to the sound.
+            target = ps[j - 1][2] + (ps[j][0] if ps[j][0] != "N" else "") + ps[j][1]
+            if f0:
+                k1out = base[("K1", f0, c)][0]
+                generic = base.get(("K2", f0, c + "," + v), (k1out + v, 0))[0]
+                if generic.replace("N" + v, v) == target.replace("N" + v, v):
+                    continue
+                chain = [("K1", f0, c, k1out), ("K2", f0, c + "," + v, generic),
+                         ("K3", v0, ",".join((f0, c, v)), generic)]
+                last = [("K4", c0, ",".join((v0, f0, c, v)))]
+                if f:
+                    last.append(("K5", c0, ",".join((v0, f0, c, v, f))))
+            else:
+                o1 = base.get(("O1", c, v), (c + v, 0))
+                generic = base.get(("R2", v0, c + "," + v), o1)[0]
+                if generic.lstrip("N") == target:
+                    continue
+                if o1[1] == 100:
+                    raise SystemExit("%s: O1 %s%s ends the chain" % (word, c, v))
+                chain = [("O1", c, v, o1[0]), ("R2", v0, c + "," + v, generic)]
+                last = [("R3", c0, ",".join((v0, c, v)))]
+                if f:
+                    last.append(("R4", c0, ",".join((v0, c, v, f))))
+            new = [(t, "*", key, letters, out, 90) for t, key, letters, out in chain]
+            new += [(t, "*", key, letters, generic, 90) for t, key, letters in last[:-1]]
+            t, key, letters = last[-1]
+            new.append((t, "*", key, letters, target, 100))
+            for row in new:
+                ident = row[:4]
+                if placed.setdefault(ident, (row[4:], word))[0] != row[4:]:
+                    raise SystemExit("%s and %s need %s %s %s differently" % (word, placed[ident][1], *ident[::2][:1], ident[2], ident[3]))
+                rows.append(row)
+            changed = True
+        if not changed:
+            raise SystemExit("%s: the rules already give %s" % (word, pron))
     return rows
 
 
@@ -173,11 +313,13 @@ def back_chain(rows, derived_rows):
 
 
 def build(rule_path):
-    listed = parse_rules(rule_path)
+    listed, words = parse_rules(rule_path)
     plain = derived()
-    rows = listed + back_chain(listed, plain) + plain
+    rows = listed + back_chain(listed, plain) + lexical(words, plain) + plain
+    # Within a list, rows for given tags come before rows for any tags (first match wins).
+    rows = [r for r in rows if r[1] != "*"] + [r for r in rows if r[1] == "*"]
     lists = {t: {c: [] for c in LETTERS} for t in TABLES}
-    seen = set()
+    seen = {}
     outputs = dict(FIXED_OUTPUTS)
     out_id = {s: i for i, s in FIXED_OUTPUTS.items()}
     next_id = 0
@@ -187,8 +329,10 @@ def build(rule_path):
             raise SystemExit("%s %s %s: %d key letters" % (t, key, letters, len(keys)))
         ident = (t, tags, key, letters)
         if ident in seen:
+            if seen[ident] != (out, act) and act == 100 and seen[ident][1] == 100:
+                raise SystemExit("%s %s %s: %s and %s" % (t, key, letters, seen[ident][0], out))
             continue
-        seen.add(ident)
+        seen[ident] = (out, act)
         text = "" if out == "-" else out.replace("_", " ")
         if len(text) > 4:
             raise SystemExit("output too long: %r" % text)
