@@ -220,7 +220,9 @@ TEST_F(GlDevice, WindowParameterListsAndFactories) {
         else if (dynamic_cast<CRenderSurface_OGLES_Texture*>(s) != nullptr)
             kind = 1;
         EXPECT_EQ(kind, c.kind) << "layer " << c.layer << " type " << c.type << " targetability " << c.targetability;
-        if (s != nullptr) EXPECT_EQ(s->GetAbstraction(), ICGraphics::Hardware);
+        if (s != nullptr) {
+            EXPECT_EQ(s->GetAbstraction(), ICGraphics::Hardware);
+        }
         delete s;
     }
     EXPECT_EQ(ICShader::CreateInstance(ICGraphics::Hardware), nullptr);
@@ -320,10 +322,11 @@ TEST_F(GlDevice, TiledImageDrawsExactlyIntoAFramebufferAndOnTheScreen) {
         for (int y = 0; y < 300; ++y)
             for (int x = 0; x < 300; ++x) {
                 const uint32_t v = got[static_cast<size_t>(y) * 300 + x];
-                if (x >= texW[i] || y >= 256)
+                if (x >= texW[i] || y >= 256) {
                     ASSERT_EQ(v, kUnread) << "tile " << i << " at " << x << "," << y;
-                else if (x + i * 256 < 300 && y < 200)
+                } else if (x + i * 256 < 300 && y < 200) {
                     ASSERT_EQ(v, Rgba(ImagePixel(x + i * 256, 199 - y))) << "tile " << i << " at " << x << "," << y;
+                }
             }
     }
     glBindFramebufferOES_Android(GL_FRAMEBUFFER_OES, 0);
