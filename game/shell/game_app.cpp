@@ -10,9 +10,24 @@
 #include "CRegistry.h"
 #include "CResourceManager.h"
 #include "GameAppEvents.h"
+#include "ICGraphics.h"
 #include "JNILink.h"
 
 CApp* CApp::CreateInstance() { return new CGameApp(); }
+
+namespace {
+
+// The graphics device when one was made (cached, else in the singleton
+// table); without one there is nothing to clear.
+ICGraphics* ExistingGraphics() {
+    CApp* app = CApp::Running();
+    if (app == nullptr) return nullptr;
+    if (app->m_graphics != nullptr) return app->m_graphics;
+    CSingleton* found = CSingleton::GetFromSingletonTable(ICGraphics::kClassId);
+    return found != nullptr ? static_cast<CGraphicsSingleton*>(found) : nullptr;
+}
+
+}  // namespace
 
 CHash* CAppFactory::CreateSingletonTable() {
     CHash* table = new CHash();
@@ -84,6 +99,8 @@ void CGameApp::OnSystemEvent(unsigned int id, unsigned int param1, unsigned int 
             m_executor->OnSuspend();
             break;
         case kEventStart:
+            if (ICGraphics* graphics = ExistingGraphics())
+                graphics->ClearBuffers(ICGraphics::ClearColor | ICGraphics::ClearDepth | ICGraphics::ClearStencil);
             m_executor->OnStart();
             break;
         case kEventFocusGained:

@@ -11,10 +11,12 @@
 #include "CGraphics_Android.h"
 #include "CInputStream.h"
 #include "CTexture.h"
+#include "FakeJavaCallbacks.h"
 #include "GL_Android.h"
 #include "ICCore.h"
 #include "ImageWriters.h"
 #include "JNILink.h"
+#include "SamplePackFiles.h"
 #include "kq/testing.h"
 
 namespace graphics_ogles_test {
@@ -570,6 +572,31 @@ TEST_F(GlDevice, ViewportAndProjectionFollowTheDisplayRotation) {
         for (int i = 0; i < 16; ++i) EXPECT_FLOAT_EQ(got[i], want[i]) << "orientation " << c.orientation;
     }
     core->m_displayRotationActive = 0;
+}
+
+}  // namespace graphics_ogles_test
+
+namespace graphics_ogles_test {
+
+// The game's start event clears the device's target before the first pass.
+TEST(GameAppStart, ClearsTheDeviceBuffersFirst) {
+    SamplePackFiles pack{&JNILink_initStoreDirPath, &JNILink_initResFileName};
+    kq::testing::GlesContext gl{64, 64};
+    ASSERT_TRUE(gl.ok()) << gl.error();
+    FakeJavaCallbacks::Install(&JNILink_initCallbacks);
+    JNILink_initGLAttributes(888, 1, 1, 32, 8);
+    ASSERT_EQ(JNILink_init(64, 64, 1024, "en", "English", "", "1", "0", "0", "4"), 0);
+    ICGraphics* graphics = ICGraphics::GetInstance();
+    ASSERT_NE(graphics, nullptr);
+    const ICGraphics::Param none[] = {{0, 0}};
+    ASSERT_TRUE(graphics->Initialize(none));
+    graphics->SetClearColor(0x10000, 0x10000, 0, 0);
+    ASSERT_EQ(JNILink_tickAndDraw(16), 0);  // the frame's own black clear, then the start event
+    EXPECT_EQ(Read(5, 5, 1, 1)[0], 0xFF0000FFu);
+    ASSERT_EQ(JNILink_tickAndDraw(16), 0);
+    EXPECT_EQ(Read(5, 5, 1, 1)[0], 0xFF000000u);
+    JNILink_destroy();
+    JNILink_initGLAttributes(565, 1, 1, 0, 0);
 }
 
 }  // namespace graphics_ogles_test
