@@ -17,14 +17,11 @@ CApp* CApp::CreateInstance() { return new CGameApp(); }
 
 namespace {
 
-// The graphics device when one was made (cached, else in the singleton
-// table); without one there is nothing to clear.
+// The graphics device once made (GetInstance caches it); without one there
+// is nothing to clear.
 ICGraphics* ExistingGraphics() {
     CApp* app = CApp::Running();
-    if (app == nullptr) return nullptr;
-    if (app->m_graphics != nullptr) return app->m_graphics;
-    CSingleton* found = CSingleton::GetFromSingletonTable(ICGraphics::kClassId);
-    return found != nullptr ? static_cast<CGraphicsSingleton*>(found) : nullptr;
+    return app != nullptr ? app->m_graphics : nullptr;
 }
 
 }  // namespace

@@ -595,6 +595,8 @@ TEST(GameAppStart, ClearsTheDeviceBuffersFirst) {
     EXPECT_EQ(Read(5, 5, 1, 1)[0], 0xFF0000FFu);
     ASSERT_EQ(JNILink_tickAndDraw(16), 0);
     EXPECT_EQ(Read(5, 5, 1, 1)[0], 0xFF000000u);
+    // The device's listener leaves the event system while it still exists.
+    graphics->Destroy();
     JNILink_destroy();
     JNILink_initGLAttributes(565, 1, 1, 0, 0);
 }
