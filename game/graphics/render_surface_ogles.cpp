@@ -322,6 +322,10 @@ int CRenderSurface_OGLES_Texture::InitializeTextureObjects() {
     }
     m_textureCount = count;
 
+    // Rows are packed: a 3-byte pixel format gives rows of any length.
+    GLint alignment = 4;
+    glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     const uint8_t* level = b->GetLevel(0);
     int i = 0;
     for (int r = 0; r < rows; ++r) {
@@ -352,6 +356,7 @@ int CRenderSurface_OGLES_Texture::InitializeTextureObjects() {
             glTexParameterx(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
         }
     }
+    glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
     np_free(staging);
     if (!m_keepPixelCopy) b->DestroyBufferData();
     return 1;

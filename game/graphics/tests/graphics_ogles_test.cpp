@@ -90,11 +90,11 @@ protected:
     }
     // A texture surface of the test image (a8b8g8r8), decoded from a PNG.
     template <class Surface>
-    int LoadImage(Surface& s, int w, int h) {
-        png = imagewriters::TrueColorPng(w, h, true, ImagePixel).Build();
+    int LoadImage(Surface& s, int w, int h, RSBFormat format = RSBFormat_A8B8G8R8) {
+        png = imagewriters::TrueColorPng(w, h, format == RSBFormat_A8B8G8R8, ImagePixel).Build();
         in.Close();
         in.Open(png.data(), static_cast<uint32_t>(png.size()));
-        const P params[] = {{S::ColorBufferFormat, RSBFormat_A8B8G8R8},
+        const P params[] = {{S::ColorBufferFormat, format},
                             {S::PointerToSourceImageStream, reinterpret_cast<uintptr_t>(&in)},
                             {S::MimeKeyOfSourceImageStream, CRenderSurfaceBuffer::kMimeKeyPNG},
                             {0, 0}};
@@ -387,6 +387,19 @@ TEST_F(GlDevice, TileCountsAtTheLimit) {
         for (int r = 0; r < h && same; ++r)
             for (int x = 0; x < w && same; ++x) same = got[static_cast<size_t>(r) * w + x] == Rgba(ImagePixel(x, c.h - 1 - r));
         EXPECT_TRUE(same) << c.w << " x " << c.h;
+    }
+}
+
+// Rows of 3 and 6 bytes go up unpadded.
+TEST_F(GlDevice, NarrowImagesOfThreeBytePixels) {
+    ASSERT_TRUE(Start());
+    for (int w : {1, 2, 3}) {
+        CRenderSurface_OGLES_Targetable image;
+        ASSERT_EQ(LoadImage(image, w, 5, RSBFormat_B8G8R8), 1);
+        glClearColor(0, 0, 0, 0);
+        glClear(GL_COLOR_BUFFER_BIT);
+        image.UpdateTargetWithTexture();
+        EXPECT_TRUE(ShowsImage(Read(0, 0, w, 5), w, 5)) << "width " << w;
     }
 }
 
