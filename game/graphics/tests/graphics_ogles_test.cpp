@@ -292,6 +292,39 @@ TEST_F(GlDevice, DiscardedTargetIsClearedOnceAtRenderBegin) {
     EXPECT_EQ(static_cast<CRenderSurface*>(facade->m_windowSurface)->m_flags & CRenderSurface::kDiscarded, 0u);
 }
 
+TEST_F(GlDevice, TextureParameterLists) {
+    ASSERT_TRUE(Start());
+    const uintptr_t fmt = RSBFormat_R5G6B5;
+    struct Case {
+        const char* what;
+        std::vector<P> params;
+        int result;
+    };
+    const Case cases[] = {
+        {"plain", {{S::Width, 20}, {S::Height, 10}, {S::ColorBufferFormat, fmt}, {0, 0}}, 1},
+        {"full screen", {{S::Width, 20}, {S::Height, 10}, {S::FullScreen, 1}, {0, 0}}, 0},
+        {"lockable is ignored", {{S::Width, 20}, {S::Height, 10}, {S::Lockable, 1}, {S::ColorBufferFormat, fmt}, {0, 0}},
+         1},
+        {"bad transform", {{S::Width, 20}, {S::Height, 10}, {S::SourceImageStreamTransform, 7}, {0, 0}}, 0},
+        {"key after a reference", {{S::MimeKeyOfReferenceImage, 1}, {S::ColorKey, 0xFF00FF}, {0, 0}}, 0},
+        {"two source mime keys", {{S::MimeKeyOfSourceImageStream, 1}, {S::MimeKeyOfSourceImageStream, 1}, {0, 0}}, 0},
+    };
+    for (const Case& c : cases) {
+        CRenderSurface_OGLES_Texture s;
+        EXPECT_EQ(s.Initialize(c.params.data()), c.result) << c.what;
+        EXPECT_EQ(s.m_flags & CRenderSurface::kLockable, 0u) << c.what;
+        EXPECT_EQ((s.m_flags & CRenderSurface::kInitialized) != 0, c.result == 1) << c.what;
+        if (c.result == 1) {
+            EXPECT_EQ(s.m_textureCount, 1) << c.what;
+            uint8_t* pixels = reinterpret_cast<uint8_t*>(1);
+            int pitch = 3;
+            s.Lock(&pixels, pitch, S::LockReadWrite, nullptr);
+            EXPECT_EQ(pixels, nullptr) << c.what;
+            EXPECT_EQ(pitch, 0) << c.what;
+        }
+    }
+}
+
 TEST_F(GlDevice, PowerOfTwoRounding) {
     const int cases[][2] = {{0, 0}, {1, 1}, {2, 2}, {3, 4}, {44, 64}, {200, 256}, {1025, 2048}, {4096, 4096},
                             {4097, 0}};
