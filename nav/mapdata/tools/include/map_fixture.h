@@ -29,16 +29,17 @@ struct MeshLine {
 };
 
 struct MeshArea {
-  uint8_t kind = 1;
+  uint8_t kind = 1;         // 0 and 1: administrative areas
   bool wide = true;
+  uint32_t code = 0;        // administrative area code (31 bits, beside the coding bit)
   std::vector<LocalPoint> pts;
   Bytes attr;
 };
 
 struct MeshPoint {
   uint8_t cls = 1;
-  uint8_t level = 0;
-  uint32_t emphasis = 0;
+  uint8_t level = 0;        // shown from this scale level up
+  uint32_t emphasis = 0;    // image word: non-zero makes the POI must-show
   uint16_t x = 0, y = 0;
   std::vector<uint16_t> name;
 };
