@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <vector>
 
 #include "car_follow.h"
 #include "geometry.h"
@@ -23,6 +22,9 @@ constexpr int64_t kFixedSqrtLimit = 32768;
 constexpr int32_t kMaxBend = 35, kBendWrap = 315;
 constexpr int32_t kPoiMargin = 5;
 constexpr int kMaxChars = kRoadTextLen;
+
+// Segment lengths of the polyline being labelled.
+int32_t m_segLen[KQ_PT_BUF_SIZE];
 
 bool AlreadyLabelled(const char* text) {
   for (int i = 0; i < g_siRoadTextCnt && i < kRoadTextSlots; ++i) {
@@ -69,14 +71,14 @@ void PlaceName(MAPPOINT* pts, int count, const char* text, int16_t kind, const M
                                              : RECT{cx - w / 2, cy - w / 2, cx + w / 2, cy + w / 2};
 
   const int segs = count - 1;
-  std::vector<int32_t> len(static_cast<size_t>(segs));
+  int32_t* const len = m_segLen;
   int64_t total = 0;
   for (int i = 0; i < segs; ++i) {
     const int64_t dx = int64_t{pts[i + 1].x} - pts[i].x, dy = int64_t{pts[i + 1].y} - pts[i].y;
     const int64_t q = dx * dx + dy * dy;
     const double root = q < kFixedSqrtLimit ? PUB_sqrt(static_cast<int32_t>(q)) : std::sqrt(static_cast<double>(q));
-    len[static_cast<size_t>(i)] = static_cast<int32_t>(std::min(root, 1e9));
-    total += len[static_cast<size_t>(i)];
+    len[i] = static_cast<int32_t>(std::min(root, 1e9));
+    total += len[i];
   }
   if (total > INT32_MAX) return;
   const auto T = static_cast<int32_t>(total);
@@ -107,8 +109,8 @@ void PlaceName(MAPPOINT* pts, int count, const char* text, int16_t kind, const M
   // Start point.
   int k = 0;
   int64_t before = 0;
-  while (k < segs && (before + len[static_cast<size_t>(k)] <= t || len[static_cast<size_t>(k)] == 0)) {
-    before += len[static_cast<size_t>(k)];
+  while (k < segs && (before + len[k] <= t || len[k] == 0)) {
+    before += len[k];
     ++k;
   }
   if (k >= segs) return;
@@ -116,9 +118,9 @@ void PlaceName(MAPPOINT* pts, int count, const char* text, int16_t kind, const M
     return MAPPOINT{from.x + static_cast<int32_t>((to.x - from.x) * f), from.y + static_cast<int32_t>((to.y - from.y) * f)};
   };
   const int32_t u = static_cast<int32_t>(t - before);
-  MAPPOINT S = along(pts[k], pts[k + 1], static_cast<double>(u) / len[static_cast<size_t>(k)]);
+  MAPPOINT S = along(pts[k], pts[k + 1], static_cast<double>(u) / len[k]);
   MAPPOINT E = pts[k + 1];
-  int32_t r = len[static_cast<size_t>(k)] - u;
+  int32_t r = len[k] - u;
 
   const int32_t m = pl == Placer::kChinese && g.nPOIPriority == 0 ? kPoiMargin : 0;
   Char chars[kMaxChars];
@@ -127,14 +129,14 @@ void PlaceName(MAPPOINT* pts, int count, const char* text, int16_t kind, const M
     if (r < d) {
       d -= r;
       ++k;
-      while (k < segs && len[static_cast<size_t>(k)] < d) {
-        d -= len[static_cast<size_t>(k)];
+      while (k < segs && len[k] < d) {
+        d -= len[k];
         ++k;
       }
       if (k >= segs) return;
       S = pts[k];
       E = pts[k + 1];
-      r = len[static_cast<size_t>(k)];
+      r = len[k];
     }
     const MAPPOINT C = r > 0 ? along(S, E, static_cast<double>(d) / r) : S;
     MAPPOINT an{C.x - (w / 2 - 2), C.y - (h / 2 - 2)};

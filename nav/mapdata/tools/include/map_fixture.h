@@ -126,7 +126,9 @@ bool WriteSampleMap(const std::string& mapRoot, int32_t bias);
 // countryside meshes around at every level.
 std::vector<MeshEntry> TownMeshes();
 // WriteMeshes(TownMeshes()) and WriteOverview(SampleOverview()).
-bool WriteTownMap(const std::string& mapRoot, int32_t bias);
+bool WriteTownMap(const std::string& mapRoot, int32_t bias, bool labels = true);
+// Drops every road and line name and every POI: the same map without labels.
+void StripLabels(std::vector<MeshEntry>* meshes);
 
 // Road binding samples. A level-0 mesh of the region "china", so that the region file is the
 // whole-country level-0 file china/map0.dat that the ring search reads.
