@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "map_bind.h"
 #include "poi_env.h"
 
 namespace {
@@ -150,6 +151,42 @@ TEST_F(PointPass, PointsBeforeOrAfterLinesByTheClassMask) {
     const int poiAt = mask == 0 ? 4 : 0;
     EXPECT_EQ(g_stPointText[poiAt].nClass, 42) << mask;
     EXPECT_EQ(g_stPointText[mask == 0 ? 0 : 1].nClass, 3) << mask;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PointPass, DamagedPoiObjectsAreSkipped) {
+  ASSERT_TRUE(lib_.ok());
+  const struct {
+    const char* name;
+    void (*spoil)(MeshSlots&);
+    int near;  // the nearest-POI query reads every POI of a slot, not the quarters
+  } cases[] = {
+      {"entry past the data", [](MeshSlots& s) { s.slot(5).pPointTable[0].ulOffset = s.slot(5).ulDetailSize - 4; }, 0},
+      {"entry far past the data", [](MeshSlots& s) { s.slot(5).pPointTable[0].ulOffset = 0xFFFFFFF0u; }, 0},
+      {"name past the data", [](MeshSlots& s) { s.slot(5).ulDetailSize -= 1; }, 0},
+      {"name length bit-flipped", [](MeshSlots& s) { s.detailBytes(0)[2] ^= 0x80; }, 0},
+      {"quarter past the table",
+       [](MeshSlots& s) {
+         s.slot(5).ulPartSet = 0xF;
+         s.slot(5).stQuarter[1] = MeshQuarter{1, 0, 0, 0, 0, 1, 4};
+       },
+       1},
+  };
+  for (const auto& c : cases) {
+    MeshSlots slots;
+    TestMesh m;
+    m.points = {Poi(40, 1000, 1000, kNameBeijing)};
+    slots.Add(m);
+    labeltest::WideScreen();
+    c.spoil(slots);
+    EXPECT_EQ(Maplay0_Point(View(10)), 1) << c.name;
+    EXPECT_EQ(g_siPointTextCnt, 0) << c.name;
+    MAPSEARCH out{};
+    EXPECT_EQ(Maplay0_GetNearPoint(View(10), drawtest::kCentreLon, drawtest::kCentreLat, &out), c.near) << c.name;
   }
 }
 

@@ -188,3 +188,30 @@ TEST_F(Labels, NameIsWrittenWholeOrNotAtAll) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(RoadNames, NamesOfAViewWithoutALineLayer) {
+  ASSERT_TRUE(lib_.ok());
+  drawtest::MeshSlots slots;
+  drawtest::TestMesh m;
+  kqnav::fixture::MeshLine a = drawtest::Road(1, 3, {{950, 950}, {1000, 950}});
+  kqnav::fixture::MeshLine b = drawtest::Road(2, 3, {{1000, 950}, {1050, 950}});
+  a.name = b.name = labeltest::kNameLong;
+  a.label = 7;
+  b.label = 8;
+  m.roads = {a, b};
+  slots.Add(m);
+  labeltest::WideScreen();
+  EXPECT_EQ(Maplay0_LineGetName(drawtest::View(10)), 1);
+  // The two pieces joined: 400 pixels, four characters 40 apart, centred.
+  EXPECT_EQ(AnchorsX(), (std::vector<int32_t>{-67, -27, 13, 53}));
+  EXPECT_EQ(g_siRoadTextCnt, 1);
+  Maptext_Init();
+  drawtest::MeshSlots empty;
+  labeltest::WideScreen();
+  EXPECT_EQ(Maplay0_LineGetName(drawtest::View(10)), 0);
+  EXPECT_EQ(g_siPointTextCnt, 0);
+}
+
+}  // namespace
