@@ -191,3 +191,19 @@ TEST_F(PointPass, DamagedPoiObjectsAreSkipped) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PointPass, LongStoredNamesAreReadFromEightyBytesAtMost) {
+  ASSERT_TRUE(lib_.ok());
+  MeshSlots slots;
+  TestMesh m;
+  m.points = {Poi(40, 1000, 1000, std::vector<uint16_t>(60, 11))};  // 120 stored bytes
+  slots.Add(m);
+  labeltest::WideScreen();
+  ASSERT_EQ(Maplay0_Point(View(10)), 1);
+  ASSERT_EQ(g_siPointTextCnt, 1);
+  EXPECT_EQ(g_stPointText[0].lNameLen, 36);  // nine whole 北京 within 39 bytes
+}
+
+}  // namespace

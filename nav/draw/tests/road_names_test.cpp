@@ -215,3 +215,22 @@ TEST_F(RoadNames, NamesOfAViewWithoutALineLayer) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(RoadNames, GroupEndsBeforeThePointBufferOverflows) {
+  ASSERT_TRUE(lib_.ok());
+  g_kqNEGlobal.cLanguage = 1;
+  // Eleven touching pieces of 2,000 points each: the first ten fill the buffer exactly.
+  std::vector<std::vector<MAPPOINT>> pts(11);
+  for (size_t k = 0; k < pts.size(); ++k) {
+    for (int i = 0; i < 2000; ++i) pts[k].push_back(MAPPOINT{static_cast<int32_t>(k), 100});
+  }
+  NameLayer layer(pts);
+  std::vector<LINENAMEITEM> list(11);
+  for (uint16_t i = 0; i < 11; ++i) Maplay0_AddLineName(Piece(static_cast<uint16_t>(i + 1), i), list.data());
+  EXPECT_EQ(Maplay0_LineName(&layer.layer, list.data(), 11, labeltest::FlatView(10)), 1);
+  EXPECT_EQ(g_siPointTextCnt, 0);  // runs of 10 and 1 pixels are too short for a name
+}
+
+}  // namespace
