@@ -234,3 +234,37 @@ TEST_F(RoadNames, GroupEndsBeforeThePointBufferOverflows) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(RoadNames, CarRoadInAFollowingView) {
+  ASSERT_TRUE(lib_.ok());
+  const struct {
+    uint8_t mode;
+    uint32_t flags;
+    uint8_t language;
+    std::vector<int32_t> anchorsY;
+  } cases[] = {
+      {1, 0, 0, {293, 293, 293, 293}},  // only the car's group, by the middle placer
+      {1, 0, 1, {}},                    // English: no label at all
+      {1, KQFLAG_MAP_MOVED, 0, {93, 93, 93, 93}},  // moved away: the first group, as any name
+      {0, 0, 0, {93, 93, 93, 93}},                 // north up
+  };
+  for (const auto& c : cases) {
+    Maptext_Init();
+    g_MainMap.cViewMode = c.mode;
+    g_kqNEGlobal.ulFlags = c.flags;
+    g_kqNEGlobal.cLanguage = c.language;
+    NameLayer p({{{0, 100}, {300, 100}}, {{0, 300}, {300, 300}}});
+    std::vector<LINENAMEITEM> list(2);
+    Maplay0_AddLineName(Piece(1, 0), list.data());
+    Maplay0_AddLineName(Piece(5, 1, 1), list.data());  // the car's piece, out of sequence
+    Maplay0_LineName(&p.layer, list.data(), 2, labeltest::FlatView(10, c.mode));
+    std::vector<int32_t> ys;
+    for (int i = 0; i < g_siPointTextCnt; ++i) ys.push_back(g_stPointText[i].lIconY);
+    EXPECT_EQ(ys, c.anchorsY) << int{c.mode} << " " << c.flags << " " << int{c.language};
+  }
+  g_MainMap.cViewMode = 0;
+}
+
+}  // namespace
