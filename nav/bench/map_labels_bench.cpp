@@ -4,7 +4,7 @@
 // same areas and lines, and only the labelled map yields labels. Rounds are interleaved (bare,
 // labelled); the median ratio of the rounds is printed with its spread.
 //
-// Usage: nav_map_labels_bench [rounds (>= 5, default 7)] [frames per timing (default 200)]
+// Usage: nav_map_labels_bench [rounds (>= 5, default 7)] [frames per timing (default 2000)]
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -79,7 +79,7 @@ double Median(std::vector<double> v) {
 
 int main(int argc, char** argv) {
   const int rounds = std::max(5, argc > 1 ? std::atoi(argv[1]) : 7);
-  const int frames = std::max(1, argc > 2 ? std::atoi(argv[2]) : 200);
+  const int frames = std::max(1, argc > 2 ? std::atoi(argv[2]) : 2000);
   kq::testing::TempDir bareDir, fullDir;
   using kqnav::demo::MapKind;
 
