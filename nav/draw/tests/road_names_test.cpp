@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "car_info.h"
 #include "poi_env.h"
 
 namespace {
@@ -265,6 +266,31 @@ TEST_F(RoadNames, CarRoadInAFollowingView) {
     EXPECT_EQ(ys, c.anchorsY) << int{c.mode} << " " << c.flags << " " << int{c.language};
   }
   g_MainMap.cViewMode = 0;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Labels, CarBoxOutsideNorthUpViews) {
+  CARINFO* car = Map_ActiveCar(g_kqNEGlobal.ulFlags);
+  const CARINFO saved = *car;
+  const struct {
+    uint8_t mode;
+    int32_t carY;  // screen row of the car, at x = 150
+    int placed;
+  } cases[] = {{0, 100, 4}, {1, 100, 0}, {1, 250, 4}};
+  for (const auto& c : cases) {
+    Maptext_Init();
+    car->lLon = drawtest::kCentreLon + 150;
+    car->lLat = drawtest::kCentreLat - c.carY;
+    MAPOBJ v = drawtest::View(10);
+    v.cViewMode = c.mode;
+    std::vector<MAPPOINT> line{{0, 100}, {300, 100}};
+    Maptext_Line(line.data(), 2, kFour.c_str(), 3, v);
+    EXPECT_EQ(g_siPointTextCnt, c.placed) << int{c.mode} << " " << c.carY;
+  }
+  *car = saved;
 }
 
 }  // namespace
