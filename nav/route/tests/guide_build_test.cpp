@@ -81,7 +81,9 @@ TEST_F(GuideBuild, ChainOfTheGeneratedNetwork) {
     if (i + 1 < roads.size()) {
       // Prompt of the turn into the next road, unless it turns back onto the same road.
       const uint8_t want = roads[i] == roads[i + 1] ? 76 : gfx::NetworkSound(static_cast<uint32_t>(roads[i]), static_cast<uint32_t>(roads[i + 1]));
-      if (i > 0) EXPECT_EQ(gr.cSoundType, want);
+      if (i > 0) {
+        EXPECT_EQ(gr.cSoundType, want);
+      }
     }
   }
   EXPECT_EQ(r->pGuideRoad[r->lTotalRoad - 1].cSoundType, 22);

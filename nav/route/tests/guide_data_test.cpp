@@ -149,7 +149,7 @@ class Decode : public GuideData {
     for (auto& x : roads_) RoutePro_FreeRoad(&x);
     roads_.assign(e.size(), GuideRoad{});
     entries = std::move(e);
-    std::memcpy(obj_->pBuf, b.data(), b.size());
+    if (!b.empty()) std::memcpy(obj_->pBuf, b.data(), b.size());
     obj_->lBufLen = static_cast<int32_t>(b.size());
     return RoutePro_GetRoad2(entries.data(), at, static_cast<int>(entries.size()), roads_.data(), obj_);
   }
