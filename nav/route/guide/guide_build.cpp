@@ -153,6 +153,7 @@ int RoutePro_Recover(GuideRoute* route, const int32_t* chain) {
   for (int i = 0; i < count; ++i) {
     if (e[i].cMeshListed) continue;
     if (DATA_GetGuideMeshData(o, &e[i]) == 1) {
+      // A record the decoder refuses marks its road as without data.
       RoutePro_GetRoad(e, i, count, route->pGuideRoad, o);
     } else {
       MarkUnusable(route->pGuideRoad, i, &bad);
@@ -160,6 +161,9 @@ int RoutePro_Recover(GuideRoute* route, const int32_t* chain) {
         MarkUnusable(route->pGuideRoad, k, &bad);
     }
   }
+  bad = 0;
+  for (int i = 0; i < count; ++i)
+    if (route->pGuideRoad[i].cFlag & kGuideRoadNoData) ++bad;
   return FinishRecovery(route, e, count, bad, o);
 }
 

@@ -182,6 +182,12 @@ int RoutePro_GetRoad2(GuideRoadIndexEntry* entries, int i, int count, GuideRoad*
 int RoutePro_GetRoadEx(GuideRoadIndexEntry* entries, int i, int count, GuideRoad* roads, MeshDataObject* object);
 int RoutePro_GetRoad(GuideRoadIndexEntry* entries, int i, int count, GuideRoad* roads, MeshDataObject* object);
 int RoutePro_MarkCurrentLane(char* text, int length, uint16_t mask);
+// Parts of the older layout, also used by the up-level block. Entry data are bounded by `size`.
+int RoutePro_GetGeomData(MeshDataObject* object, GuideRoadIndexEntry* entry, GuideRoad* road, int hasJunction);
+int RoutePro_GetBkgndData(const uint8_t* data, int32_t size, int count, int direction, GuideRoad* road);
+int RoutePro_GetFrgndData(const uint8_t* data, int32_t size, int count, uint32_t nextRoad, GuideRoad* road);
+int RoutePro_GetComplexRoad(MeshDataObject* object, int32_t offset, int count, uint32_t nextRoad, GuideRoad* road);
+int RoutePro_GetComplexGeomData(MeshDataObject* object, int32_t offset, int reverse, GuideRoad* road);
 // Frees the blocks a road owns and zeroes it.
 void RoutePro_FreeRoad(GuideRoad* road);
 

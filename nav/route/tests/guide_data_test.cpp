@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "geometry.h"
 #include "guide_env.h"
 
 namespace guidetest {
@@ -330,6 +331,208 @@ TEST_F(Decode, DamagedRecordsAreRefused) {
   many[4] = 0xFF;
   many[5] = 0x7F;
   EXPECT_EQ(RunBytes(many, 0, {E(5)}), 0);
+}
+
+
+std::string Gbk(const char* s) { return s; }
+
+TEST_F(Decode, UpLevelRun) {
+  gfx::UpBlockSpec b;
+  for (int k = 0; k < 3; ++k) {
+    gfx::UpRoad r;
+    r.meshKey = 40 + static_cast<uint32_t>(k);
+    r.roadId = static_cast<int16_t>(k + 1);
+    r.cls = static_cast<uint8_t>(k == 2 ? 21 : 12);
+    r.length = 100 * (k + 1);
+    r.turnPoint = 1;
+    r.minX = kLon + 1000 * k;
+    r.maxY = kLat + 10;
+    r.maxX = kLon + 1000 * k + 1000;
+    r.points = {gfx::Pt{kLon + 1000 * k, kLat}, gfx::Pt{kLon + 1000 * k + 1000, kLat + 10}};
+    r.seg = {0, 1000 + k};
+    r.lane = {1, 2};
+    r.name = k == 1 ? gfx::Bytes{} : gfx::Bytes{static_cast<uint8_t>(k + 1), 0};
+    r.sign = {9, 9};
+    r.eName = k == 1 ? gfx::Bytes{} : gfx::Bytes{'A', 'v', 0, 'x'};
+    r.eSign = {'N', 0};
+    b.roads.push_back(r);
+  }
+  b.bg = {gfx::BgEntry{31, 2, 1, {7, 7, 7}}, gfx::BgEntry{32, 3, 0, {5, 6, 7}}};
+  gfx::FgEntry f{900, 77, 45, 0x5, {1, 1}, {'E', 'x', 0}};
+  b.fg = {gfx::FgEntry{800, 1, 2, 0, {}, {}}, f};
+  b.paths = {gfx::UpJunction{900, {{kLon + 5, kLat}, {kLon + 9, kLat + 9}}},
+             gfx::UpJunction{900, {{kLon + 3000, kLat + 10}, {kLon + 3000, kLat + 200}, {kLon + 3000, kLat + 400}}}};
+  const gfx::Bytes block = gfx::EncodeUpBlock(b);
+  auto up = [](int32_t no, uint8_t reverse) {
+    GuideRoadIndexEntry e = E(no, reverse);
+    e.nLevel = 2;
+    e.nRunLen = 2;
+    return e;
+  };
+  auto run = [&](const gfx::Bytes& bytes, std::vector<GuideRoadIndexEntry> e) {
+    for (auto& x : roads_) RoutePro_FreeRoad(&x);
+    roads_.assign(e.size(), GuideRoad{});
+    entries = std::move(e);
+    if (!bytes.empty()) std::memcpy(obj_->pBuf, bytes.data(), bytes.size());
+    obj_->lBufLen = static_cast<int32_t>(bytes.size());
+    return RoutePro_GetRoadEx(entries.data(), 0, static_cast<int>(entries.size()), roads_.data(), obj_);
+  };
+  ASSERT_EQ(run(block, {up(100, 0), E(101), E(102), E(900)}), 1);
+  for (int k = 0; k < 3; ++k) {
+    SCOPED_TRACE(k);
+    EXPECT_EQ(roads_[k].lGuideNo, 100 + k);
+    EXPECT_EQ(roads_[k].ulMeshKey, 40u + static_cast<uint32_t>(k));
+    EXPECT_EQ(roads_[k].pPoint[0].x, kLon + 1000 * k);
+    EXPECT_EQ(roads_[k].pDistance[1], 1000 + k);
+    EXPECT_EQ(roads_[k].lMinY, kLat);
+  }
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(roads_[1].pName)), Gbk(g_strCommon[0])) << "default name";
+  EXPECT_STREQ(roads_[1].szEName, "Unnamed Road");
+  EXPECT_STREQ(roads_[0].szEName, "Av") << "copied up to its zero byte";
+  EXPECT_EQ(roads_[0].cENameLen, 2);
+  ASSERT_EQ(roads_[0].cLaneLen, 2);
+  EXPECT_EQ(roads_[0].cSignLen, 2);
+  EXPECT_STREQ(roads_[0].szESign, "N");
+  const GuideRoad& last = roads_[2];
+  EXPECT_EQ(last.cSoundType, 45);
+  EXPECT_EQ(last.lArrNo, 77);
+  EXPECT_EQ(last.lPicNo, 32);
+  EXPECT_EQ(last.cFlag, 3 | 0x10);
+  ASSERT_EQ(last.cLaneLen, 3);
+  EXPECT_EQ(static_cast<uint8_t>(last.szLane[0]), 0x85);
+  EXPECT_EQ(static_cast<uint8_t>(last.szLane[1]), 0x06);
+  EXPECT_EQ(static_cast<uint8_t>(last.szLane[2]), 0x87);
+  EXPECT_STREQ(last.szESign, "Ex");
+  EXPECT_EQ(last.cNameLen, 2) << "the record's own lane text is skipped by its stored length";
+  EXPECT_EQ(last.pName[0], 3);
+  ASSERT_EQ(last.lPointNum, 4) << "the junction path that starts at the road's end";
+  EXPECT_EQ(last.nJoinPoint, 1);
+  EXPECT_EQ(last.pPoint[3].y, kLat + 400);
+  EXPECT_EQ(last.pDistance[3], PUB_CalcDistance(kLon + 3000, kLat + 200, kLon + 3000, kLat + 400));
+  EXPECT_EQ(last.lMaxY, kLat + 400);
+
+  // Driven backwards: records of the reverse list, points reversed, lanes of direction 1.
+  ASSERT_EQ(run(block, {up(100, 1), E(101), E(102), E(900)}), 1);
+  EXPECT_EQ(roads_[0].ulMeshKey, 42u);
+  EXPECT_EQ(roads_[0].pPoint[0].x, kLon + 3000);
+  EXPECT_EQ(roads_[2].lPicNo, 31);
+  EXPECT_EQ(roads_[2].lPointNum, 2) << "no junction path starts at the reversed end";
+
+  // Damaged blocks: refused or decoded, never a read outside the block.
+  for (size_t len = 0; len < block.size(); ++len) run(gfx::Bytes(block.begin(), block.begin() + static_cast<long>(len)), {up(100, 0), E(101), E(102), E(900)});
+  for (size_t bit = 0; bit < block.size() * 8; bit += 5) {
+    gfx::Bytes f2 = block;
+    f2[bit / 8] ^= static_cast<uint8_t>(1u << (bit % 8));
+    run(f2, {up(100, 0), E(101), E(102), E(900)});
+    run(f2, {up(100, 1), E(101)});
+  }
+}
+
+class OldLayout : public Decode {
+ protected:
+  void Load(const gfx::OldMesh& m) {
+    std::free(obj_->pGuideBlock);
+    std::free(obj_->pGeomBlock);
+    gfx::Bytes g, geo;
+    gfx::EncodeOldMesh(m, &g, &geo, &offsets_);
+    Put(g, &obj_->pGuideBlock, &obj_->lGuideBlockLen);
+    Put(geo, &obj_->pGeomBlock, &obj_->lGeomBlockLen);
+    obj_->lOriginLon = kLon;
+    obj_->lOriginLat = kLat;
+  }
+  static void Put(const gfx::Bytes& b, uint8_t** p, int32_t* n) {
+    *p = static_cast<uint8_t*>(std::malloc(b.size() + 1));
+    if (!b.empty()) std::memcpy(*p, b.data(), b.size());
+    *n = static_cast<int32_t>(b.size());
+  }
+  int Run(std::vector<GuideRoadIndexEntry> e) {
+    for (auto& x : roads_) RoutePro_FreeRoad(&x);
+    roads_.assign(e.size(), GuideRoad{});
+    entries = std::move(e);
+    return RoutePro_GetRoad(entries.data(), 0, static_cast<int>(entries.size()), roads_.data(), obj_);
+  }
+  std::vector<int32_t> offsets_;
+};
+
+TEST_F(OldLayout, MeshRoadsWithJunctionParts) {
+  gfx::OldMesh m;
+  m.parts = {gfx::OldPart{{{10, 0}, {10, 5}, {12, 8}}, 30}, gfx::OldPart{{{20, 20}, {15, 10}}, 12}};
+  gfx::OldRoad a;
+  a.cls = 22;
+  a.form = 2;
+  a.roadId = 5;
+  a.length = 400;
+  a.pairs = {{0, 0}, {5, 0}, {10, 0}};
+  a.name = {1, 0};
+  a.eName = {'M', 'a', 'i', 'n', 0};
+  a.bg = {gfx::BgEntry{9, 1, 1, {1}}, gfx::BgEntry{8, 2, 0, {1, 2}}};
+  a.fg = {gfx::FgEntry{61, 55, 47, 0x2, {3, 3}, {'W', 0}}};
+  a.paths = {gfx::OldPath{99, {{1, 0}}}, gfx::OldPath{61, {{0, 0}, {1, 1}}}};
+  gfx::OldRoad b;
+  b.cls = 12;
+  b.roadId = 6;
+  b.pairs = {{20, 20}, {30, 30}};
+  m.roads = {a, b};
+  Load(m);
+  GuideRoadIndexEntry ea = E(60);
+  ea.lMeshKey = 7;
+  ea.lOffset = offsets_[0];
+  ea.lSameMesh = 1;
+  GuideRoadIndexEntry eb = E(61);
+  eb.lMeshKey = 7;
+  eb.lOffset = offsets_[1];
+  ASSERT_EQ(Run({ea, eb}), 1);
+  EXPECT_GT(entries[0].lGeomOffset, 0);
+  const GuideRoad& r = roads_[0];
+  EXPECT_EQ(r.ulMeshKey, 7u);
+  EXPECT_EQ(r.nRoadID, 5);
+  EXPECT_EQ(r.cRoadForm, 2);
+  EXPECT_EQ(r.pPoint[1].x, kLon + 20);
+  EXPECT_EQ(r.lTurnPoint, 2);
+  EXPECT_EQ(r.nJoinPoint, 2);
+  EXPECT_EQ(r.cSoundType, 47);
+  EXPECT_EQ(r.lArrNo, 55);
+  EXPECT_EQ(r.lPicNo, 8);
+  EXPECT_EQ(r.cFlag, 2 | 0x10);
+  ASSERT_EQ(r.cLaneLen, 2);
+  EXPECT_EQ(static_cast<uint8_t>(r.szLane[0]), 0x01);
+  EXPECT_EQ(static_cast<uint8_t>(r.szLane[1]), 0x82);
+  EXPECT_STREQ(r.szEName, "Main");
+  EXPECT_STREQ(r.szESign, "W");
+  EXPECT_EQ(r.cSignLen, 2);
+  // Parts: (10,0) (10,5) (12,8), then the second part backwards: (15,10) (20,20).
+  ASSERT_EQ(r.lPointNum, 3 + 2 + 1);
+  EXPECT_EQ(r.pPoint[2].x, kLon + 40);
+  EXPECT_EQ(r.pPoint[3].y, kLat - 15);
+  EXPECT_EQ(r.pPoint[4].x, kLon + 60);
+  EXPECT_EQ(r.pPoint[5].x, kLon + 80);
+  EXPECT_EQ(r.pPoint[5].y, kLat - 60);
+  EXPECT_EQ(r.lLength, 442);
+  const GuideRoad& s = roads_[1];
+  EXPECT_EQ(s.lPointNum, 2) << "decoded through the same-mesh link";
+  EXPECT_EQ(s.pPoint[1].y, kLat - 90);
+  EXPECT_STREQ(s.szEName, "Unnamed Road");
+  EXPECT_EQ(s.cSoundType, 0) << "the last road reads no turn data";
+
+  // Damaged blocks.
+  gfx::Bytes g, geo;
+  gfx::EncodeOldMesh(m, &g, &geo, &offsets_);
+  for (size_t bit = 0; bit < (g.size() + geo.size()) * 8; bit += 3) {
+    gfx::Bytes g2 = g, geo2 = geo;
+    gfx::Bytes& t = bit / 8 < g.size() ? g2 : geo2;
+    const size_t at = bit / 8 < g.size() ? bit / 8 : bit / 8 - g.size();
+    t[at] ^= static_cast<uint8_t>(1u << (bit % 8));
+    std::free(obj_->pGuideBlock);
+    std::free(obj_->pGeomBlock);
+    Put(g2, &obj_->pGuideBlock, &obj_->lGuideBlockLen);
+    Put(geo2, &obj_->pGeomBlock, &obj_->lGeomBlockLen);
+    Run({ea, eb});
+  }
+  for (size_t len = 0; len < geo.size(); len += 2) {
+    std::free(obj_->pGeomBlock);
+    Put(gfx::Bytes(geo.begin(), geo.begin() + static_cast<long>(len)), &obj_->pGeomBlock, &obj_->lGeomBlockLen);
+    Run({ea, eb});
+  }
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 
 #include <cstdio>
 
+#include "record_scrambler.h"
+
 namespace kqroute::guidefixture {
 
 namespace {
@@ -219,6 +221,156 @@ GuideData GuideDataForNetwork(const kqroute::fixture::Network& net) {
     }
   }
   return g;
+}
+
+namespace {
+
+void PutBg(Bytes* b, const BgEntry& e) {
+  Add16(b, static_cast<uint16_t>(e.pic));
+  b->push_back(static_cast<uint8_t>(e.text.size()));
+  b->push_back(static_cast<uint8_t>(e.flag << 4 | (e.dir & 0x0F)));
+  Append(b, e.text);
+}
+void PutFg(Bytes* b, const FgEntry& e) {
+  Add32(b, e.road);
+  Add16(b, static_cast<uint16_t>(e.arrow));
+  b->push_back(e.sound);
+  b->push_back(static_cast<uint8_t>(e.sign.size()));
+  Add16(b, e.mask);
+  b->push_back(static_cast<uint8_t>(e.eSign.size()));
+  b->push_back(0);
+  Append(b, e.sign);
+  Append(b, e.eSign);
+}
+void Set16(Bytes* b, size_t at, uint16_t v) {
+  (*b)[at] = static_cast<uint8_t>(v);
+  (*b)[at + 1] = static_cast<uint8_t>(v >> 8);
+}
+void Set32(Bytes* b, size_t at, uint32_t v) {
+  for (int i = 0; i < 4; ++i) (*b)[at + static_cast<size_t>(i)] = static_cast<uint8_t>(v >> (8 * i));
+}
+
+void PutUpRecord(Bytes* b, const UpRoad& r, uint32_t first) {
+  const size_t h = b->size();
+  b->resize(h + 48, 0);
+  Set32(b, h, r.meshKey);
+  Set16(b, h + 4, static_cast<uint16_t>(r.roadId));
+  (*b)[h + 9] = r.cls;
+  (*b)[h + 10] = r.form;
+  (*b)[h + 12] = r.sound;
+  (*b)[h + 13] = static_cast<uint8_t>(r.lane.size());
+  (*b)[h + 14] = static_cast<uint8_t>(r.name.size());
+  (*b)[h + 15] = static_cast<uint8_t>(r.sign.size());
+  (*b)[h + 16] = static_cast<uint8_t>(r.eName.size());
+  (*b)[h + 17] = static_cast<uint8_t>(r.eSign.size());
+  (*b)[h + 18] = r.signNum;
+  const int32_t v[] = {r.length, r.turnPoint, r.picNo, r.arrNo, r.minX, r.maxY, r.maxX};
+  for (int i = 0; i < 7; ++i) Set32(b, h + 20 + 4 * static_cast<size_t>(i), static_cast<uint32_t>(v[i]));
+  Add32(b, first);
+  Add32(b, first + static_cast<uint32_t>(r.points.size()) - 1);
+  for (size_t k = 0; k < r.points.size(); ++k) Add32(b, static_cast<uint32_t>(k < r.seg.size() ? r.seg[k] : 0));
+  Append(b, r.lane);
+  Append(b, r.name);
+  Append(b, r.sign);
+  Append(b, r.eName);
+  Append(b, r.eSign);
+}
+
+}  // namespace
+
+Bytes EncodeUpBlock(const UpBlockSpec& s) {
+  Bytes b(16, 0);
+  b[0] = static_cast<uint8_t>(s.paths.size());
+  b[1] = static_cast<uint8_t>(s.fg.size());
+  b[2] = static_cast<uint8_t>(s.bg.size());
+  Set16(&b, 4, static_cast<uint16_t>(b.size()));
+  for (const UpJunction& j : s.paths) {
+    Add32(&b, j.road);
+    Add16(&b, static_cast<uint16_t>(j.points.size()));
+    for (const Pt& p : j.points) {
+      Add32(&b, static_cast<uint32_t>(p.x));
+      Add32(&b, static_cast<uint32_t>(p.y));
+    }
+  }
+  Set16(&b, 6, static_cast<uint16_t>(b.size()));
+  for (const FgEntry& e : s.fg) PutFg(&b, e);
+  Set16(&b, 8, static_cast<uint16_t>(b.size()));
+  for (const BgEntry& e : s.bg) PutBg(&b, e);
+  const size_t list = b.size();
+  Set32(&b, 12, static_cast<uint32_t>(list));
+  b.resize(list + 10, 0);
+  Set16(&b, list + 8, static_cast<uint16_t>(s.roads.size()));
+  std::vector<uint32_t> first;
+  uint32_t at = 0;
+  for (const UpRoad& r : s.roads) {
+    first.push_back(at);
+    at += static_cast<uint32_t>(r.points.size());
+  }
+  for (size_t k = 0; k < s.roads.size(); ++k) PutUpRecord(&b, s.roads[k], first[k]);
+  Set32(&b, list + 4, static_cast<uint32_t>(b.size()));
+  for (size_t k = s.roads.size(); k-- > 0;) PutUpRecord(&b, s.roads[k], first[k]);
+  Set32(&b, list, static_cast<uint32_t>(b.size()));
+  for (const UpRoad& r : s.roads)
+    for (const Pt& p : r.points) {
+      Add32(&b, static_cast<uint32_t>(p.x));
+      Add32(&b, static_cast<uint32_t>(p.y));
+    }
+  return b;
+}
+
+void EncodeOldMesh(const OldMesh& m, Bytes* guide, Bytes* geom, std::vector<int32_t>* offsets) {
+  guide->clear();
+  geom->clear();
+  offsets->clear();
+  auto putGeom = [geom](uint8_t cls, uint8_t nameLen, uint8_t form, int16_t id, const std::vector<std::pair<int16_t, int16_t>>& pairs,
+                        uint8_t eNameLen, int32_t length) {
+    const auto at = static_cast<uint32_t>(geom->size());
+    geom->push_back(cls);
+    geom->push_back(0);
+    geom->push_back(nameLen);
+    geom->push_back(form);
+    Add16(geom, static_cast<uint16_t>(id));
+    Add16(geom, static_cast<uint16_t>(pairs.size()));
+    geom->push_back(eNameLen);
+    geom->insert(geom->end(), 3, 0);
+    Add32(geom, static_cast<uint32_t>(length));
+    for (const auto& p : pairs) {
+      Add16(geom, static_cast<uint16_t>(p.first));
+      Add16(geom, static_cast<uint16_t>(p.second));
+    }
+    return at;
+  };
+  std::vector<uint32_t> partAt;
+  for (const OldPart& p : m.parts) partAt.push_back(putGeom(0, 0, 0, 0, p.pairs, 0, p.length));
+  for (const OldRoad& r : m.roads) {
+    const uint32_t g = putGeom(r.cls, static_cast<uint8_t>(r.name.size()), r.form, r.roadId, r.pairs,
+                               static_cast<uint8_t>(r.eName.size()), r.length);
+    Append(geom, r.name);
+    Append(geom, r.eName);
+    const size_t rec = guide->size();
+    offsets->push_back(static_cast<int32_t>(rec));
+    guide->resize(rec + 16, 0);
+    Bytes head(16, 0);
+    head[0] = static_cast<uint8_t>(r.paths.size());
+    head[1] = static_cast<uint8_t>(r.fg.size());
+    head[2] = static_cast<uint8_t>(r.bg.size());
+    Set32(&head, 12, g);
+    Set16(&head, 4, static_cast<uint16_t>(guide->size() - rec));
+    for (const OldPath& p : r.paths) {
+      Add32(guide, p.road);
+      guide->push_back(static_cast<uint8_t>(p.parts.size()));
+      for (const auto& [idx, rev] : p.parts) {
+        Add32(guide, partAt[static_cast<size_t>(idx)]);
+        guide->push_back(rev);
+      }
+    }
+    Set16(&head, 6, static_cast<uint16_t>(guide->size() - rec));
+    for (const FgEntry& e : r.fg) PutFg(guide, e);
+    Set16(&head, 8, static_cast<uint16_t>(guide->size() - rec));
+    for (const BgEntry& e : r.bg) PutBg(guide, e);
+    Global_Code(head.data(), 16, 0);
+    std::copy(head.begin(), head.end(), guide->begin() + static_cast<long>(rec));
+  }
 }
 
 }  // namespace kqroute::guidefixture

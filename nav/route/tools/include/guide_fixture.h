@@ -78,4 +78,66 @@ GuideData GuideDataForNetwork(const kqroute::fixture::Network& net);
 // Prompt code the generated data gives the turn from road `from` into road `to`.
 uint8_t NetworkSound(uint32_t from, uint32_t to);
 
+// Up-level block (inflated): a run of roads with absolute points, background (lane) and
+// foreground (turn) entries and junction paths.
+struct BgEntry {
+  int16_t pic = 0;
+  uint8_t flag = 0, dir = 0;
+  Bytes text;
+};
+struct FgEntry {
+  uint32_t road = 0;
+  int16_t arrow = 0;
+  uint8_t sound = 0;
+  uint16_t mask = 0;
+  Bytes sign, eSign;
+};
+struct UpRoad {
+  uint32_t meshKey = 0;
+  int16_t roadId = 0;
+  uint8_t cls = 12, form = 0, sound = 0, signNum = 0;
+  int32_t length = 0, turnPoint = 0, picNo = 0, arrNo = 0, minX = 0, maxY = 0, maxX = 0;
+  std::vector<Pt> points;
+  std::vector<int32_t> seg;  // one per point
+  Bytes lane, name, sign, eName, eSign;
+};
+struct UpJunction {
+  uint32_t road = 0;
+  std::vector<Pt> points;
+};
+struct UpBlockSpec {
+  std::vector<UpRoad> roads;
+  std::vector<BgEntry> bg;
+  std::vector<FgEntry> fg;
+  std::vector<UpJunction> paths;
+};
+Bytes EncodeUpBlock(const UpBlockSpec& b);
+
+// Older per-mesh layout: the mesh's guide block (records with scrambled heads) and its geometry
+// block (roads and junction-path parts in 4 x 3 units from the mesh origin).
+struct OldPart {
+  std::vector<std::pair<int16_t, int16_t>> pairs;
+  int32_t length = 0;
+};
+struct OldPath {
+  uint32_t road = 0;
+  std::vector<std::pair<int, uint8_t>> parts;  // part index, reverse flag
+};
+struct OldRoad {
+  uint8_t cls = 12, form = 0;
+  int16_t roadId = 0;
+  int32_t length = 0;
+  std::vector<std::pair<int16_t, int16_t>> pairs;
+  Bytes name, eName;
+  std::vector<BgEntry> bg;
+  std::vector<FgEntry> fg;
+  std::vector<OldPath> paths;
+};
+struct OldMesh {
+  std::vector<OldRoad> roads;
+  std::vector<OldPart> parts;
+};
+// Both blocks and the offset of each road's record in the guide block.
+void EncodeOldMesh(const OldMesh& m, Bytes* guideBlock, Bytes* geomBlock, std::vector<int32_t>* recordOffsets);
+
 }  // namespace kqroute::guidefixture
