@@ -124,7 +124,10 @@ int RoutePro_RecoverEx(GuideRoute* route, RouteLinkNode* chain) {
       i = end;
     }
   }
-  return FinishRecovery(route, e, count, bad, o);
+  if (!FinishRecovery(route, e, count, bad, o)) return 0;
+  // Guide mode 4 announces way points before the junction links that lead to them.
+  if (g_kqNEGlobal.cGuideMode == 4) RoutePro_HandleWayPoint(route);
+  return 1;
 }
 
 int RoutePro_Recover(GuideRoute* route, const int32_t* chain) {

@@ -160,7 +160,7 @@ bool DecodeRoad2(const GuideRoadIndexEntry* entries, int i, int count, GuideRoad
         }
         if (!rd.ok) break;
         if ((w & 0xFFFFFF) == next) {
-          r->lLength += extra;
+          r->lLength = Sat32(int64_t{r->lLength} + extra);
           junction = js;
           junctionN = pn;
           break;
@@ -180,11 +180,11 @@ bool DecodeRoad2(const GuideRoadIndexEntry* entries, int i, int count, GuideRoad
     if (k > 0) {
       const uint8_t* s = steps + static_cast<size_t>(k - 1) * stepSize;
       if (coding == 1) {
-        p.x += static_cast<int16_t>(s[0] | s[1] << 8);
-        p.y += static_cast<int16_t>(s[2] | s[3] << 8);
+        p.x = Sat32(int64_t{p.x} + static_cast<int16_t>(s[0] | s[1] << 8));
+        p.y = Sat32(int64_t{p.y} + static_cast<int16_t>(s[2] | s[3] << 8));
       } else {
-        p.x += 2 * static_cast<int8_t>(s[0]);
-        p.y += 2 * static_cast<int8_t>(s[1]);
+        p.x = Sat32(int64_t{p.x} + 2 * static_cast<int8_t>(s[0]));
+        p.y = Sat32(int64_t{p.y} + 2 * static_cast<int8_t>(s[1]));
       }
     }
     r->pPoint[e.cReverse ? n - 1 - k : k] = p;
@@ -199,8 +199,8 @@ bool DecodeRoad2(const GuideRoadIndexEntry* entries, int i, int count, GuideRoad
     r->nJoinPoint = static_cast<uint16_t>(n - 1);
     MAPPOINT q = r->pPoint[n - 1];
     for (int k = 0; k < extraPts; ++k) {
-      q.x += 2 * static_cast<int8_t>(junction[2 * k]);
-      q.y += 2 * static_cast<int8_t>(junction[2 * k + 1]);
+      q.x = Sat32(int64_t{q.x} + 2 * static_cast<int8_t>(junction[2 * k]));
+      q.y = Sat32(int64_t{q.y} + 2 * static_cast<int8_t>(junction[2 * k + 1]));
       r->pPoint[n + k] = q;
     }
     r->lPointNum = n + extraPts;

@@ -18,7 +18,7 @@ using namespace kqroute::guide;
 namespace {
 
 constexpr uint32_t kErrDecodeMemory = kqnav::ErrorWord(kqnav::kModGuide, kqnav::kCatMemory, 0);
-constexpr int kOldHeadSize = 16, kGeomHeadSize = 16;
+constexpr int kOldHeadSize = 16;
 constexpr int kMaxRunRoads = 0x8000;
 
 // Text of `len` bytes, or the default text when empty; false when the record is too short.
@@ -211,6 +211,8 @@ bool DecodeUpRoad(const UpBlock& b, Reader* rd, const GuideRoadIndexEntry& e, in
   }
   CopyTablePoints(b.p + b.tableOff, first, n, e.cReverse != 0, r->pPoint);
   r->lPointNum = n;
+  // The maneuver point lies on the road's own points.
+  if (r->lTurnPoint < 0 || r->lTurnPoint >= n) r->lTurnPoint = n - 1;
   if (jn > 0) {
     r->nJoinPoint = static_cast<uint16_t>(n - 1);
     for (int k = 0; k < jn; ++k) {
@@ -344,7 +346,7 @@ int RoutePro_GetGeomData(MeshDataObject* o, GuideRoadIndexEntry* e, GuideRoad* r
   for (int k = 0; k < n; ++k) {
     Reader p(pairs + 4 * k, 4);
     const int32_t dx = p.I16(), dy = p.I16();
-    r->pPoint[e->cReverse ? n - 1 - k : k] = MAPPOINT{o->lOriginLon + 4 * dx, o->lOriginLat - 3 * dy};
+    r->pPoint[e->cReverse ? n - 1 - k : k] = MAPPOINT{Sat32(int64_t{o->lOriginLon} + 4 * dx), Sat32(int64_t{o->lOriginLat} - 3 * dy)};
   }
   r->lPointNum = n;
   r->lTurnPoint = n - 1;
@@ -373,9 +375,9 @@ int RoutePro_GetComplexGeomData(MeshDataObject* o, int32_t offset, int reverse, 
     if (at >= fit) continue;
     Reader p(pairs + 4 * k, 4);
     const int32_t dx = p.I16(), dy = p.I16();
-    r->pPoint[base + at] = MAPPOINT{o->lOriginLon + 4 * dx, o->lOriginLat - 3 * dy};
+    r->pPoint[base + at] = MAPPOINT{Sat32(int64_t{o->lOriginLon} + 4 * dx), Sat32(int64_t{o->lOriginLat} - 3 * dy)};
   }
-  r->lLength += len;
+  r->lLength = Sat32(int64_t{r->lLength} + len);
   r->lPointNum += fit - 1;
   return 1;
 }

@@ -8,9 +8,12 @@
 
 #include "geometry.h"
 #include "guide_decode_util.h"
+#include "guide_format.h"
 #include "guide_route.h"
 #include "pub_error.h"
 #include "sys_param.h"
+
+using kqroute::guidefmt::Sat32;
 
 namespace {
 
@@ -275,12 +278,13 @@ int RoutePro_GetMinRect(GuideRoute* route) {
 }
 
 int RoutePro_RoadDis(PATHSTATISTICINFO* s, int32_t m, int cls) {
-  s->lTotalDis += m;
-  if (cls == 10) s->lTotalHighwayDis += m;
-  else if (cls == 11) s->lTotalCircleDis += m;
-  else if (cls == 12 || cls == 13) s->lTotalHighDis += m;
-  else if (cls == 14 || cls == 15) s->lTotalMidDis += m;
-  else s->lTotalLowDis += m;
+  auto add = [m](int32_t* total) { *total = Sat32(int64_t{*total} + m); };
+  add(&s->lTotalDis);
+  if (cls == 10) add(&s->lTotalHighwayDis);
+  else if (cls == 11) add(&s->lTotalCircleDis);
+  else if (cls == 12 || cls == 13) add(&s->lTotalHighDis);
+  else if (cls == 14 || cls == 15) add(&s->lTotalMidDis);
+  else add(&s->lTotalLowDis);
   return 0;
 }
 
@@ -369,8 +373,9 @@ int RoutePro_CalcRoadDis(GuideRoute* route, int first, int portion) {
       }
       const int32_t d0 = r > 0 ? LastDistance(roads[r - 1]) : 0;
       g.pDistance[0] = d0;
-      for (int l = 1; l <= g.lPointNum - 2; ++l) g.pDistance[l] = g.pDistance[l - 1] + Dist(g.pPoint[l - 1], g.pPoint[l]);
-      if (g.lPointNum >= 2) g.pDistance[g.lPointNum - 1] = d0 + g.lLength;
+      for (int l = 1; l <= g.lPointNum - 2; ++l)
+        g.pDistance[l] = Sat32(int64_t{g.pDistance[l - 1]} + Dist(g.pPoint[l - 1], g.pPoint[l]));
+      if (g.lPointNum >= 2) g.pDistance[g.lPointNum - 1] = Sat32(int64_t{d0} + g.lLength);
     }
     if (IsManeuver(g.cSoundType, 22)) ++maneuvers;
     if (portion == 1 && maneuvers > 4 && CountSigns(route, first, first, r + 1) > 3 && g.pDistance != nullptr &&

@@ -68,12 +68,12 @@ void DecodeShape(const Shape& s, MAPPOINT* out, bool reverse) {
     if (k > 0) {
       if (s.coding == 1) {
         const uint8_t* q = s.steps + static_cast<size_t>(k - 1) * 4;
-        p.x += static_cast<int16_t>(q[0] | q[1] << 8);
-        p.y += static_cast<int16_t>(q[2] | q[3] << 8);
+        p.x = Sat32(int64_t{p.x} + static_cast<int16_t>(q[0] | q[1] << 8));
+        p.y = Sat32(int64_t{p.y} + static_cast<int16_t>(q[2] | q[3] << 8));
       } else {
         const uint8_t* q = s.steps + static_cast<size_t>(k - 1) * 2;
-        p.x += 2 * static_cast<int8_t>(q[0]);
-        p.y += 2 * static_cast<int8_t>(q[1]);
+        p.x = Sat32(int64_t{p.x} + 2 * static_cast<int8_t>(q[0]));
+        p.y = Sat32(int64_t{p.y} + 2 * static_cast<int8_t>(q[1]));
       }
     }
     out[reverse ? s.n - 1 - k : k] = p;
@@ -172,8 +172,8 @@ int RoutePro_GetShapeNode(ShapeNode* node, uint32_t road, int reverse, uint32_t 
       MAPPOINT q = node->pPoint[s.n - 1];
       node->pPoint[s.n] = q;
       for (int k = 0; k < extra; ++k) {
-        q.x += 2 * static_cast<int8_t>(steps[2 * k]);
-        q.y += 2 * static_cast<int8_t>(steps[2 * k + 1]);
+        q.x = Sat32(int64_t{q.x} + 2 * static_cast<int8_t>(steps[2 * k]));
+        q.y = Sat32(int64_t{q.y} + 2 * static_cast<int8_t>(steps[2 * k + 1]));
         node->pPoint[s.n + 1 + k] = q;
       }
       node->lPointNum = s.n + 1 + extra;
@@ -304,8 +304,8 @@ int RoutePro_GetRoadPicInfo(RoadPicRecord** records, uint32_t road) {
       if (!rd.ok) break;
       MAPPOINT end = rec[0].pPoint[0];
       for (int k = 0; k < n - 1; ++k) {
-        end.x += 2 * static_cast<int8_t>(steps[2 * k]);
-        end.y += 2 * static_cast<int8_t>(steps[2 * k + 1]);
+        end.x = Sat32(int64_t{end.x} + 2 * static_cast<int8_t>(steps[2 * k]));
+        end.y = Sat32(int64_t{end.y} + 2 * static_cast<int8_t>(steps[2 * k + 1]));
       }
       for (int k = 2; k < total; ++k) {
         RoadPicRecord& r = rec[k];

@@ -3,6 +3,7 @@
 // files china/guide<level>.dat (u32 compressed length, u32 inflated size, zlib stream). Shared by
 // the reader and our fixture writer.
 #pragma once
+#include <climits>
 #include <cstddef>
 #include <cstdint>
 
@@ -17,6 +18,11 @@ constexpr uint8_t kGArrow = 0x80, kGLaneMask = 0x40, kGSignMask = 0x3F;
 constexpr int kJunctionRoom = 50;      // reserved points of a junction path
 constexpr int kUpHeadSize = 16;
 constexpr int kUpRoadHeadSize = 48;
+
+// Sum of stored values kept within 32 bits (coordinates, lengths, distances from files).
+inline int32_t Sat32(int64_t v) {
+  return v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : static_cast<int32_t>(v);
+}
 
 // Bounded little-endian reading of a loaded record: a read past the end fails and sticks.
 struct Reader {

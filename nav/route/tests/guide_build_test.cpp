@@ -284,6 +284,33 @@ TEST_F(Shaping, WayPointsSplitRoads) {
   EXPECT_EQ(s->pGuideRoad[1].cSoundType, 86);
 }
 
+TEST_F(Shaping, WayPointPromptsLeaveJunctionLinks) {
+  // Road 2 is a junction link carrying a way point; road 1 before it is not.
+  g_.records[2].form = 4;
+  ASSERT_TRUE(Write(g_));
+  auto pts = Points(At(100, 0), At(8000, 0));
+  pts[1].lLon = kLon + 4500;
+  pts[1].lLat = kLat + 30;
+  pts[1].lMeshNo = 502 << 1;
+  pts[1].lRoadID = 2;
+  for (int mode : {0, 4}) {
+    SCOPED_TRACE(mode);
+    g_kqNEGlobal.cGuideMode = static_cast<uint8_t>(mode);
+    const GuideRoute* r = Build(pts);
+    ASSERT_NE(r, nullptr);
+    ASSERT_EQ(r->lTotalRoad, 4);
+    ASSERT_EQ(r->lPointRoad[1], 1);
+    if (mode == 4) {
+      EXPECT_EQ(r->pGuideRoad[0].cSoundType, 86) << "moved back over the junction link";
+      EXPECT_EQ(r->pGuideRoad[0].cSavedSound, 50);
+      EXPECT_EQ(r->pGuideRoad[1].cSoundType, 0);
+    } else {
+      EXPECT_EQ(r->pGuideRoad[0].cSoundType, 50);
+      EXPECT_EQ(r->pGuideRoad[1].cSoundType, 86);
+    }
+  }
+}
+
 TEST_F(Shaping, SplitRoadWithStoredLengths) {
   // A road that already holds segment lengths (up-level data) gives each part its own array.
   GuideRoute* r = static_cast<GuideRoute*>(std::calloc(1, sizeof(GuideRoute)));
