@@ -147,6 +147,37 @@ TEST_F(GuideBuild, UnreadableFirstRoadFailsAndKeepsTheOldRoute) {
   EXPECT_EQ(g_pGuideData, old);
 }
 
+TEST_F(GuideBuild, DamagedIndexFiles) {
+  gfx::GuideData g;
+  for (uint32_t n = 1; n <= 6; ++n) {
+    const int x = static_cast<int>(n) * 1000;
+    g.records[n] = Road({{x - 1000, 0}, {x, 0}});
+    g.records[n].conns = {Turn(n + 1, 40)};
+  }
+  gfx::Bytes index, data;
+  gfx::BuildGuideFiles(g, routetest::kBias, &index, &data);
+  ASSERT_TRUE(gfx::WriteBytes(files_.root() + "china/guide0.dat", data));
+  auto pts = Points(At(0, 0), At(6000, 0));
+  auto build = [&](const gfx::Bytes& idx) {
+    EXPECT_TRUE(gfx::WriteBytes(files_.root() + "idx/guideidx0.dat", idx));
+    const int r = RoutePro_GetGuideRouteEx(pts.data(), 6, 0, Chain({{1, 2, false}, {4, 2, true}}));
+    if (r == 1) {
+      EXPECT_GT(g_pGuideData->lTotalRoad, 0);
+    }
+    return r;
+  };
+  ASSERT_EQ(build(index), 1);
+  EXPECT_EQ(g_pGuideData->lTotalRoad, 6);
+  int built = 0;
+  for (size_t len = 0; len < index.size(); ++len) built += build(gfx::Bytes(index.begin(), index.begin() + static_cast<long>(len)));
+  EXPECT_GT(built, 0) << "an index cut after road 1's words still gives a route";
+  for (size_t bit = 116 * 8; bit < index.size() * 8; ++bit) {
+    gfx::Bytes f = index;
+    f[bit / 8] ^= static_cast<uint8_t>(1u << (bit % 8));
+    build(f);
+  }
+}
+
 TEST_F(GuideBuild, StraightLineRoute) {
   g_kqNEGlobal.cRouteStyle = 5;
   auto pts = Points(At(0, 0), At(2000, 1000));
