@@ -146,10 +146,10 @@ public class Kartova {
     /** Moves the main view. */
     public static native void JVQ_MoveMap(int mode, int a, int b);
 
-    /** The road picked at a screen point: 1 with its record and display lines. */
-    public static native int JVQ_GetAvoidRoadInfo(AVOIDINFO avoid, wrapperLINEOBJECT lines, int x, int y);
+    /** The road picked at a world point: 1 with its record and display lines. */
+    public static native int JVQ_GetAvoidRoadInfo(AVOIDINFO avoid, wrapperLINEOBJECT lines, int lon, int lat);
 
-    /** The roads picked in a screen rectangle: 1 with their records and display lines. */
+    /** The roads picked in a rectangle: 1 with their records and display lines. */
     public static native int JVQ_GetAvoidBlockInfo(wrapperAVOIDINFO avoids, wrapperLINEOBJECT lines, MAPRECT rect);
 
     /** 1 when a road with this national road id is avoided. */
