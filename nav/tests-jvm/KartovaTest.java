@@ -295,6 +295,9 @@ public class KartovaTest {
         for (int i = len; i < 80; i++) zeros &= name[i] == 0;
         check(rn == 1 && zeros, "road name, zeros after it: " + rn + " '" + text(name) + "'");
         check(KartovaProbe.roadNameExSame(1) && KartovaProbe.roadNameExSame(0), "JVQ_GetCurRoadName equals the Ex form with -1");
+        byte[] part = new byte[80];
+        java.util.Arrays.fill(part, (byte) 0x7f);
+        check(Kartova.JVQ_GetCurRoadName(part, 10) == rn && part[9] == name[9] && part[10] == 0x7f, "size bytes, no more");
         byte[] small = {9, 9, 9};
         check(Kartova.JVQ_GetCurRoadName(small, 80) == rn && small[0] == name[0] && small[2] == name[2], "short array: its length");
         byte[] keep = {9, 9, 9};
