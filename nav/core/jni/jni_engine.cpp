@@ -8,6 +8,7 @@
 #include <memory>
 #include <new>
 
+#include "jni_util.h"
 #include "jvq_api.h"
 #include "kq/export.h"
 #include "line_clip.h"
@@ -108,16 +109,8 @@ constexpr jint kPoiScreenSize = 0x00140014;  // 20 x 20 pixels: height << 16 | w
 constexpr const char* kMapPointClass = "com/quillfen/jvq/MAPPOINT";
 constexpr const char* kMapRectClass = "com/quillfen/jvq/MAPRECT";
 
-// Element 0 of an int[] out-parameter; an absent or empty array reads as 0 and takes no write.
-jint ReadInt0(JNIEnv* env, jintArray arr) {
-  jint v = 0;
-  if (arr != nullptr && env->GetArrayLength(arr) > 0) env->GetIntArrayRegion(arr, 0, 1, &v);
-  return v;
-}
-
-void WriteInt0(JNIEnv* env, jintArray arr, jint v) {
-  if (arr != nullptr && env->GetArrayLength(arr) > 0) env->SetIntArrayRegion(arr, 0, 1, &v);
-}
+using kqnav::jni::ReadInt0;
+using kqnav::jni::WriteInt0;
 
 // Field ids of MAPPOINT; ok() false when the VM lacks the class (an exception is then pending).
 class PointFields {
@@ -308,7 +301,7 @@ KQ_EXPORT jint Java_com_quillfen_jvq_Kartova_JVQ_1GetMultiPtSQ(JNIEnv* env, jcla
   return JVQ_GetMultiPtSQ(pts.get(), n);
 }
 
-// Natives of the coordinate family that do nothing.
+// Natives of the engine family that ignore their arguments and return a fixed value.
 KQ_EXPORT void Java_com_quillfen_jvq_Kartova_JVQ_1ConvertCoord2(JNIEnv*, jclass, jint, jint) {}
 
 KQ_EXPORT void Java_com_quillfen_jvq_Kartova_JVQ_1GetMatrixInfo(JNIEnv*, jclass, jobject) {}
@@ -316,5 +309,30 @@ KQ_EXPORT void Java_com_quillfen_jvq_Kartova_JVQ_1GetMatrixInfo(JNIEnv*, jclass,
 KQ_EXPORT jint Java_com_quillfen_jvq_Kartova_JVQ_1TransfTo3dWor(JNIEnv*, jclass, jint, jint) { return 0; }
 
 KQ_EXPORT void Java_com_quillfen_jvq_Kartova_UI_1SetScreenSize(JNIEnv*, jclass, jint, jint) {}
+
+KQ_EXPORT jstring Java_com_quillfen_jvq_Kartova_getString(JNIEnv*, jclass, jint) { return nullptr; }
+
+KQ_EXPORT jint Java_com_quillfen_jvq_Kartova_JVQ_1Init(JNIEnv*, jclass, jstring, jstring) { return 0; }
+
+KQ_EXPORT void Java_com_quillfen_jvq_Kartova_JVQ_1Release2(JNIEnv*, jclass) {}
+
+KQ_EXPORT jint Java_com_quillfen_jvq_Kartova_JVQ_1ReadUnicodeStringFromFile(JNIEnv*, jclass) { return 0; }
+
+KQ_EXPORT jint Java_com_quillfen_jvq_Kartova_JVQ_1ReadUnicodeStreamFromFile(JNIEnv*, jclass) { return 0; }
+
+KQ_EXPORT jint Java_com_quillfen_jvq_Kartova_JVQ_1GetRoute(JNIEnv*, jclass, jobject) { return 0; }
+
+KQ_EXPORT jint Java_com_quillfen_jvq_Kartova_UI_1Initialize(JNIEnv*, jclass, jint, jint) { return 1; }
+
+KQ_EXPORT void Java_com_quillfen_jvq_Kartova_UI_1Release(JNIEnv*, jclass) {}
+
+KQ_EXPORT jint Java_com_quillfen_jvq_Kartova_UI_1PreDrawMap(JNIEnv*, jclass) { return 0; }
+
+KQ_EXPORT jint Java_com_quillfen_jvq_Kartova_UI_1DrawMap(JNIEnv*, jclass, jint, jint) { return 1; }
+
+KQ_EXPORT void Java_com_quillfen_jvq_Kartova_UI_1DrawPolyLine(JNIEnv*, jclass) {}
+
+KQ_EXPORT void Java_com_quillfen_jvq_Kartova_JVQ_1UnCompress(JNIEnv*, jclass, jbyteArray, jintArray, jbyteArray,
+                                                             jint) {}
 
 }  // extern "C"

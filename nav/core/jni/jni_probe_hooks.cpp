@@ -1,6 +1,7 @@
 // Probe hooks around the object-list natives and the `add` native that reads their two slots.
 #include <jni.h>
 
+#include "jni_util.h"
 #include "kq/export.h"
 
 namespace {
@@ -23,3 +24,13 @@ KQ_EXPORT jlong Java_com_quillfen_jvq_Kartova_add(JNIEnv*, jclass, jint a, jint 
 }
 
 }  // extern "C"
+
+namespace kqnav::jni {
+
+void ProbeCallHook() { function1(); }
+
+void ProbeRecordStart(const char* label) { m_lProbeStart = function2(label); }
+
+void ProbeRecordConvert(const char* label) { m_lProbeConvert = function2(label); }
+
+}  // namespace kqnav::jni
