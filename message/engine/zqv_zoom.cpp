@@ -166,10 +166,16 @@ int QorZQV_Zoom_AddObjectArray(ZQV_CONTEXT* ctx, void* app, ZQV_RECT* box, ZQV_R
                                int count, const ZQV_RECT* given, int fitWidth, int fitHeight, int flow, int x0,
                                float m, float a, float f, int hAlign, int vAlign, int refresh) {
     if (ctx == nullptr || box == nullptr || next == nullptr || given == nullptr) return 0;
-    // Nothing to place: the box and the next box stay as they are.
-    if (count <= 0) return qorZQV_UpdateAvailableCodingSize(ctx);
     const ZQV_DRAWING_DATA& d = ctx->m_TPageData.m_TDrawing;
     const int W = static_cast<int>(d.m_nWidth), H = static_cast<int>(d.m_nHeight);
+    if (count <= 0) {
+        // Nothing to place: the box stays as it is; with flow the next box follows it.
+        if (flow) {
+            qorZQV_GetNextZoomInRect(box, kZoomGap, box->nBottom - box->nTop, x0, m, a, f, W, next);
+            if (box->nBottom >= H) *next = *box;
+        }
+        return qorZQV_UpdateAvailableCodingSize(ctx);
+    }
     ZQV_RECT r{};
     if (!qorZQV_RectFittingOfObjectArray(objects, count, given, fitWidth, fitHeight, ZQV_OBJECT_PEN, &r)) {
         qorZQV_SetErrorCode(ctx, kErrorZoom);

@@ -579,6 +579,12 @@ TEST(ZoomWriting, PlacingStrokesWrapRollBackAndSecondContext) {
                   1);
         EXPECT_EQ(std::memcmp(&box2, &box, sizeof box), 0);
         EXPECT_EQ(next.nLeft, 1);
+        EXPECT_EQ(QorZQV_Zoom_AddObjectArray(m.ctx, App(), &box2, &next, nullptr, 0, &given, 1, 1, 1, 0, 0.1f, 0.2f,
+                                             1.5f, 0, 0, 0),
+                  1);
+        EXPECT_EQ(std::memcmp(&box2, &box, sizeof box), 0);
+        EXPECT_EQ(box2.nBottom - box2.nTop, 60);
+        EXPECT_EQ(next.nLeft, box2.nRight + 9);  // with flow the next box follows the box: inner height 48 x 0.2
         ZQV_OBJECT* holes[] = {v, nullptr};
         EXPECT_EQ(QorZQV_Zoom_AddObjectArray(m.ctx, App(), &box2, &next, holes, 2, &given, 1, 1, 0, 0, 0.1f, 0.2f,
                                              1.5f, 0, 0, 0),
