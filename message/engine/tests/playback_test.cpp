@@ -275,6 +275,41 @@ TEST(PlaybackAppearance, WipesDissolveHalfWayAndShortEffects) {
     }
 }
 
+// Every effect on a diagram, a text and a stamp of a 16-bit drawing, played to the end: the
+// diagram's frames keep RGB565 words and the whole diagram shows at its last step.
+TEST(PlaybackAppearance, SixteenBitDrawingsPlayEveryEffect) {
+    Services::Install();
+    for (int effect : {1, 2, 3, 4, 0}) {
+        ZQV_OPTION o{16, 0, 5, 1.0f, 0, 2, 3, 60, 8, 3.0f};
+        ZQV_CONTEXT* ctx = QorZQV_Open(&o);
+        const ZQV_RECT r{0, 240, 0, 240};
+        ASSERT_EQ(QorZQV_TotalNewEncoding(ctx, App(), &r, nullptr), 1);
+        ASSERT_EQ(QorZQV_SetCurObjectColor(ctx, App(), 255, 0, 0), 1);
+        ASSERT_EQ(QorZQV_SetCurObjectType(ctx, App(), ZQV_OBJECT_TEXT), 1);
+        const uint16_t text[] = {'a'}, font[] = {'f'};
+        const ZQV_RECT tr{50, 70, 10, 20};
+        ASSERT_EQ(QorZQV_EncodeNewText(ctx, App(), &tr, 1, text, 1, font, 1, effect, 0), 1);
+        ASSERT_EQ(QorZQV_SetCurObjectType(ctx, App(), ZQV_OBJECT_STAMP), 1);
+        const ZQV_RECT sr{100, 110, 100, 110};
+        ASSERT_EQ(QorZQV_EncodeNewStamp(ctx, App(), &sr, 0, 2, 4, effect, 0), 1);
+        ASSERT_EQ(QorZQV_SetCurObjectType(ctx, App(), ZQV_OBJECT_DIAGRAM), 1);
+        const ZQV_RECT dr{20, 80, 120, 170};
+        ASSERT_EQ(QorZQV_EncodeNewDiagram(ctx, App(), &dr, 0, effect, 0), 1);
+        ASSERT_EQ(QorZQV_AnimationStart(ctx, App()), 1);
+        EXPECT_EQ(QorZQV_GetTotalAnimationIndex(ctx), 60);
+        int calls = 1;
+        while (QorZQV_AnimationNext(ctx, App()) == 1 && calls < 100) ++calls;
+        EXPECT_EQ(calls, 60);
+        EXPECT_EQ(QorZQV_GetErrorCode(ctx), 39u) << effect;
+        const uint8_t* fg = ctx->m_TPageData.m_TDrawing.m_pForeground;
+        auto word = [&](int x, int y) { return fg[(y * 240 + x) * 2] | fg[(y * 240 + x) * 2 + 1] << 8; };
+        EXPECT_EQ(word(21, 121), 0xF800) << effect;  // the outline of the diagram
+        EXPECT_EQ(word(5, 5), 0xF81F);
+        EXPECT_EQ(QorZQV_AnimationEnd(ctx), 1);
+        QorZQV_Close(ctx, App());
+    }
+}
+
 TEST(PlaybackAppearance, StrokeStepsDrawFromTheSecondPoint) {
     Message m;
     ZQV_OBJECT* o = PbLine(m, 6);
