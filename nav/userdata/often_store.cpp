@@ -16,6 +16,7 @@ namespace {
 
 struct Store {
   bool up = false;
+  char root[KQ_MAX_PATH] = {};  // user path of the files, taken at start-up
   ClassList classes[kClasses];
 };
 Store g_store;
@@ -142,10 +143,10 @@ ClassList& Class(int cls) { return g_store.classes[cls]; }
 bool Up() { return g_store.up; }
 
 bool ClassPath(int cls, char out[KQ_MAX_PATH]) {
-  return kqnav::FormatPath(out, KQ_MAX_PATH, "%saddress%caddress%d.addr", g_pcMapDir, g_chSlash, cls);
+  return kqnav::FormatPath(out, KQ_MAX_PATH, "%saddress%caddress%d.addr", g_store.root, g_chSlash, cls);
 }
 bool BackupPath(int cls, char out[KQ_MAX_PATH]) {
-  return kqnav::FormatPath(out, KQ_MAX_PATH, "%saddress%cbackup%caddress%d.addr", g_pcMapDir, g_chSlash, g_chSlash,
+  return kqnav::FormatPath(out, KQ_MAX_PATH, "%saddress%cbackup%caddress%d.addr", g_store.root, g_chSlash, g_chSlash,
                            cls);
 }
 
@@ -160,7 +161,7 @@ bool WriteClass(int cls) {
     return false;
   }
   c.changed = false;
-  AddrMakeDir("%saddress%cbackup", g_pcMapDir);
+  AddrMakeDir("%saddress%cbackup", g_store.root);
   userfile::Replace(backup, image.data(), image.size());
   return true;
 }
@@ -209,8 +210,9 @@ using namespace kqnav::often;
 
 int Often_Init(void) {
   if (g_store.up) Often_Quit();
-  AddrMakeDir("%saddress", g_pcMapDir);
-  AddrMakeDir("%saddress%cbackup", g_pcMapDir);
+  std::memcpy(g_store.root, g_pcMapDir, sizeof g_store.root);
+  AddrMakeDir("%saddress", g_store.root);
+  AddrMakeDir("%saddress%cbackup", g_store.root);
   for (int c = 0; c < kClasses; ++c) g_store.classes[c] = ClassList{{}, DefaultCapacity(c), false};
   g_kqNEGlobal.nFavoriteCap1 = kHistoryDefault;
   g_store.up = true;
@@ -263,7 +265,7 @@ int Often_SaveOne(int cls) {
 
 int Often_BackUp(void) {
   if (!g_store.up) return 0;
-  AddrMakeDir("%saddress%cbackup", g_pcMapDir);
+  AddrMakeDir("%saddress%cbackup", g_store.root);
   for (int c = 0; c < kClasses; ++c) {
     char path[KQ_MAX_PATH], backup[KQ_MAX_PATH];
     if (!ClassPath(c, path) || !BackupPath(c, backup)) return 0;
