@@ -194,7 +194,7 @@ int Often_GetFavoriteObject(POINTOBJECT** out) {
       POINTOBJECT o{};
       o.cType = static_cast<int8_t>((static_cast<uint16_t>(f.poi.nPOIType) >> 8) & 0xFF);
       o.wFlag = static_cast<int16_t>(f.poi.nPOIType & 0xFF);
-      PUB_WorToSen(f.poi.lLon, f.poi.lLat, &o.ptPnt.x, &o.ptPnt.y, &g_MainMap);
+      PUB_WorToSen(clipped.x, clipped.y, &o.ptPnt.x, &o.ptPnt.y, &g_MainMap);
       o.ptName = o.ptPnt;
       CopyGbk(o.szName, sizeof o.szName, f.poi.szName);
       g_pointObjects.push_back(o);
