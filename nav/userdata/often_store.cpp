@@ -64,19 +64,19 @@ bool Parse(const std::vector<unsigned char>& b, int cls, Loaded* out) {
   if (count < 0) return false;
   std::vector<std::size_t> offsets;
   if (out->capacity != 0) {
+    // A capacity out of range still places the records; the class then takes its default.
     const int32_t cap = out->capacity;
-    if (cap < 1 || cap > kMaxCap) return false;
-    if (body < kOffSlots + 2 * static_cast<std::size_t>(cap)) return false;
+    if (cap < 1 || body < kOffSlots + 2 * static_cast<std::size_t>(cap)) return false;
     if (count > cap) {
       count = cap;
       out->rewrite = true;
     }
-    bool seen[kMaxCap] = {};
+    std::vector<bool> seen(static_cast<std::size_t>(cap), false);
     const std::size_t first = kOffSlots + 2 * static_cast<std::size_t>(cap);
     for (int32_t k = 0; k < count; ++k) {
       const int16_t s = le::Get16(&b[kOffSlots + 2 * static_cast<std::size_t>(k)]);
-      if (s < 0 || s >= cap || seen[s]) return false;
-      seen[s] = true;
+      if (s < 0 || s >= cap || seen[static_cast<std::size_t>(s)]) return false;
+      seen[static_cast<std::size_t>(s)] = true;
       offsets.push_back(first + kRecordSize * static_cast<std::size_t>(s));
     }
   } else {
