@@ -1,0 +1,115 @@
+// The OpenGL ES 1.x back end of the 2D drawing interface: render states and
+// their GL mapping, the GL and software transform stacks, the clip rectangle
+// as GL scissor, and the direct drawing of texture surfaces (over their
+// tiles, texture coordinates in 1/4096 units) and of rectangles, polygons
+// and lines.
+#ifndef VAYLO_CGRAPHICS2D_LITE_OGLES_H
+#define VAYLO_CGRAPHICS2D_LITE_OGLES_H
+
+#include <stdint.h>
+
+#include "CMatrix2d.h"
+#include "CVector2d.h"
+#include "ICGraphics2d.h"
+#include "RSBFormat.h"
+
+// GL element type of a vertex element class id; 0 for any other id.
+unsigned int CGraphics2d_OGLES_GetGLTypeFromClassId(unsigned int classId);
+
+class CGraphics2d_Lite_OGLES : public CGraphics2dAbstract {
+public:
+    static constexpr int kStateStackCapacity = 3;
+    static constexpr int kTransformStackCapacity = 32;
+    // glAlphaFuncx reference: 0.1.
+    static constexpr int32_t kAlphaRef = 0x1998;
+    // Transform flags: what the current transform holds.
+    enum : int32_t { kTranslated = 1, kScaled = 2, kRotated = 4 };
+
+    CGraphics2d_Lite_OGLES();
+    ~CGraphics2d_Lite_OGLES() override;
+
+    // Needs the graphics device with a target surface and a current context.
+    int Initialize() override;
+    void Destroy() override;
+    void RenderBegin() override;
+    void RenderEnd() override { m_rendering = 0; }
+    // Draw programs are not recorded by this back end: the three calls do
+    // nothing and drawing stays direct.
+    void DisplayListBegin(IDisplayProgram&, IDisplayProgram::Mode) override {}
+    void DisplayListEnd() override {}
+    void Run(IDisplayProgram&) override {}
+    void SetOrigin(Origin origin) override { m_origin = origin; }
+    void SetShaderMode(ShaderMode) override {}
+    void SetShader(ICShader*) override {}
+    void SetColor(int a, int r, int g, int b) override;
+    void SetColor(const Color_ARGB_fixed& color) override;
+    void SetColor(unsigned int argb) override;
+    void Enable(State state) override;
+    void Disable(State state) override;
+    void PushState(State state) override;
+    void PopState(State state) override;
+    void SetBlendArg(BlendArg arg) override;
+    void LoadIdentity() override;
+    void LoadTransform(const CMatrix2d* m, const CVector2d* v) override;
+    void MultiplyTransform(const CMatrix2d* m, const CVector2d* v) override;
+    void Translate(int dx, int dy) override;
+    void Rotate(int degrees) override;
+    void Scale(int sx, int sy) override;
+    void PushTransform() override;
+    void PopTransform() override;
+    void GetTransform(const CMatrix2d** m, const CVector2d** v) override;
+    void SetVertexPositionCoords(int size, unsigned int type, int stride, const void* data) override;
+    void SetClip(unsigned short x, unsigned short y, unsigned short w, unsigned short h) override;
+    void SetClip(const CRectangle& r) override;
+    const CRectangle& GetClip() const override { return m_clip; }
+    void Draw(ICRenderSurface& surface, Flip flip, const CRectangle* source) override;
+    void Draw(Primitive primitive, int first, int count) override;
+    using CGraphics2dAbstract::Draw;
+
+    // AlphaTest, Blend and BlendArg from the alpha width of what is drawn.
+    virtual void HandleConfigStateBasedOnSrcFormat(RSBFormat format);
+
+    void UpdateActiveClipRect_HW();
+    void DrawSoftwareRectangles(int first, int count);
+    void DrawSoftwarePolygon(int first, int count);
+    void DrawSoftwareLines(int first, int count);
+
+    AbstractState& States() { return m_state; }
+    const Matrix& SoftwareTransform() const { return m_matrices[m_transformDepth - 1]; }
+    int32_t TransformFlags() const { return m_transformFlags[m_transformDepth - 1]; }
+    int TransformDepth() const { return m_transformDepth; }
+
+    uint8_t m_textureEnabled = 0;
+    int32_t m_texEnvMode = 0x1E01;  // GL_REPLACE
+    Origin m_origin = TopLeft;
+    int32_t m_orthoAdjustMode = 0;
+    AbstractState m_state;
+    CRectangle m_clip;        // as set
+    CRectangle m_activeClip;  // clip within the target
+    // The last surface piece drawn: x, y, s, t per vertex in strip order
+    // (x0, y0), (x0, y1), (x1, y0), (x1, y1).
+    int16_t m_quad[16] = {};
+    // Corners of the rectangle being drawn (up to four shorts per vertex).
+    int16_t m_rect[16] = {};
+    int32_t m_vertexSize = 2;
+    uint32_t m_vertexType = 0;
+    int32_t m_vertexStride = 0;
+    const void* m_vertexData = nullptr;
+    int32_t m_transformFlags[kTransformStackCapacity] = {};
+    Matrix m_matrices[kTransformStackCapacity];
+    int32_t m_transformDepth = 0;
+    uint8_t m_softwareTransform = 1;
+    CMatrix2d m_outMatrix;
+    CVector2d m_outVector;
+    int32_t m_primitiveCount = 0;
+    int32_t m_lastTexture = 0;
+
+private:
+    void ApplyBlendFunc(int32_t arg);
+    // The device's target surface and its size; false without one.
+    static bool TargetSize(ICRenderSurface** target, int& width, int& height);
+    // Reads vertex i of the current array: false for an unsupported type.
+    bool ReadVertex(int i, int16_t out[3]) const;
+};
+
+#endif  // VAYLO_CGRAPHICS2D_LITE_OGLES_H
