@@ -20,8 +20,9 @@ ICGraphics2d* ICGraphics2d::GetInstance() {
 
 ICGraphics2d* ICGraphics2d::CreateInstance() { return new CGraphics2d_Lite_HAL(); }
 
-ICGraphics2d::IDisplayProgram* ICGraphics2d::IDisplayProgram::CreateInstance(ICGraphics::Abstraction) {
-    return nullptr;
+ICGraphics2d::IDisplayProgram* ICGraphics2d::IDisplayProgram::CreateInstance(ICGraphics::Abstraction abstraction) {
+    if (abstraction != ICGraphics::Hardware) return nullptr;
+    return new CGraphics2d_Lite_OGLES::DisplayProgram();
 }
 
 // ---------------------------------------------------------------- state stacks

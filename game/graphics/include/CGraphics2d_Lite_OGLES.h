@@ -8,6 +8,7 @@
 
 #include <stdint.h>
 
+#include "CDisplayProgram.h"
 #include "CMatrix2d.h"
 #include "CVector2d.h"
 #include "ICGraphics2d.h"
@@ -33,11 +34,12 @@ public:
     void Destroy() override;
     void RenderBegin() override;
     void RenderEnd() override { m_rendering = 0; }
-    // Draw programs are not recorded by this back end: the three calls do
-    // nothing and drawing stays direct.
-    void DisplayListBegin(IDisplayProgram&, IDisplayProgram::Mode) override {}
-    void DisplayListEnd() override {}
-    void Run(IDisplayProgram&) override {}
+    // Recording: mode 0 lets every call take effect at once (its command
+    // stream is not kept); modes 2 to 5 sort drawing into the program's
+    // component tree by the state levels of the mode.
+    void DisplayListBegin(IDisplayProgram& program, IDisplayProgram::Mode mode) override;
+    void DisplayListEnd() override;
+    void Run(IDisplayProgram& program) override;
     void SetOrigin(Origin origin) override { m_origin = origin; }
     void SetShaderMode(ShaderMode) override {}
     void SetShader(ICShader*) override {}
@@ -74,6 +76,28 @@ public:
     void DrawSoftwarePolygon(int first, int count);
     void DrawSoftwareLines(int first, int count);
 
+    // The GL renderer's draw program.
+    class DisplayProgram : public CGraphics2dAbstract::DisplayProgram {
+    public:
+        // State levels (LevelId).
+        enum : int { kBlend = 0, kLayer = 1, kTexture = 2, kClip = 3, kBlendArg = 4, kAlphaTest = 5, kColor = 6,
+                     kGeometry = 7, kLevels = 8 };
+        DisplayProgram() : CGraphics2dAbstract::DisplayProgram(ICGraphics::Hardware) {}
+        void SetLayer(int layer) override;
+        int GetLayer() override { return m_layer; }
+        void ExecuteSpecial(Component* component) override;
+
+        int32_t m_recordedMode = 0;
+        CGraphics2d_Lite_OGLES* m_renderer = nullptr;  // that recorded or replays it
+    };
+    using Component = CGraphicsAbstract::DisplayProgram::Component;
+    // Position of a LevelId in a mode's level order; -1 for modes without tables.
+    static int GetLevelIdx(int mode, int levelId);
+    // Component length (bytes) of a LevelId.
+    static int GetMinComponentLength(int levelId);
+    // Replay of a special component (layer, texture, geometry).
+    void ExecuteSpecial(Component* component);
+
     AbstractState& States() { return m_state; }
     const Matrix& SoftwareTransform() const { return m_matrices[m_transformDepth - 1]; }
     int32_t TransformFlags() const { return m_transformFlags[m_transformDepth - 1]; }
@@ -104,7 +128,35 @@ public:
     int32_t m_primitiveCount = 0;
     int32_t m_lastTexture = 0;
 
+    // Recording and replay.
+    DisplayProgram* m_program = nullptr;  // attached while recording or replaying
+    CVertexAttribute::Decl m_declT[3] = {};
+    CVertexAttribute::Decl m_declCF[2] = {};
+    int32_t m_strideT = 0, m_shortsT = 0, m_strideCF = 0, m_shortsCF = 0;
+    int32_t m_prevMode = 0;
+    int32_t m_minLengths[DisplayProgram::kLevels] = {};
+    uint8_t m_snapshot[(DisplayProgram::kLevels - 1) * CGraphicsAbstract::DisplayProgram::kSlotBytes] = {};
+    uint8_t m_hasSnapshot = 0;
+    uint8_t m_depthTest = 0, m_depthWrites = 0, m_texturing = 0;
+    uint32_t m_boundTexture = 0;
+    CGraphicsAbstract::DisplayProgram::PriorityStacks m_stacks;
+
 private:
+    // True while drawing and state go into a sorted program (modes 2 to 5).
+    bool Recording() const { return m_program != nullptr && m_program->m_mode >= 2; }
+    bool Direct() const { return !Recording(); }
+    Component* LevelTop(int levelId) { return m_stacks.m_levels[GetLevelIdx(m_program->m_recordedMode, levelId)].Top(); }
+    void RecordCommand(int levelId, const uint32_t* words, int count);
+    void RecordPush(State state, bool push);
+    void SetLevelTopSpecial(int levelId, int subkind, uint32_t value);
+    void AutoAdvance();
+    bool PushTextureLevel(uint32_t name);
+    void PopTextureLevel();
+    // The vertex through the software transform.
+    void Xform(int x, int y, int16_t& ox, int16_t& oy) const;
+    int16_t Depth() const;
+    // Polygons (subkind 0x40, fan indices) and lines (0x30, no indices).
+    void RecordVertices(int first, int count, int subkind);
     void ApplyBlendFunc(int32_t arg);
     // The device's target surface and its size; false without one.
     static bool TargetSize(ICRenderSurface** target, int& width, int& height);

@@ -42,8 +42,7 @@ public:
     enum Origin : int32_t { BottomLeft = 0, TopLeft = 1 };
     enum ShaderMode : int32_t { ShaderModeNone = 0 };
 
-    // A recording of 2D drawing that can be replayed (recording is not
-    // provided by the GL back end here: see DisplayListBegin).
+    // A recording of 2D drawing, sorted by state, that can be replayed.
     class IDisplayProgram {
     public:
         enum Mode : int32_t {
@@ -64,7 +63,7 @@ public:
             uint16_t vertexSize;
             uint16_t indexCount;
         };
-        // None is made for any abstraction while recording is not built.
+        // The GL renderer's program for Hardware; none for Software.
         static IDisplayProgram* CreateInstance(ICGraphics::Abstraction abstraction);
         virtual ~IDisplayProgram() {}
         virtual int Initialize(const CreationInfo& info) = 0;
@@ -123,6 +122,8 @@ public:
 
 class CGraphics2dAbstract : public ICGraphics2d {
 public:
+    // The 2D draw program (CDisplayProgram.h).
+    class DisplayProgram;
     // Six fixed-capacity stacks; the current value of a state is the top.
     // A push at full depth and a pop at the base are ignored.
     struct ColorEntry {
