@@ -9,6 +9,7 @@
 
 #include "AppScope.h"
 #include "CApplet.h"
+#include "CDisplayProgram.h"
 #include "CDrawUtil.h"
 #include "CGraphics2d_Lite_OGLES.h"
 #include "CGraphics_Android.h"
@@ -109,7 +110,9 @@ protected:
         const ICGraphics::RenderBeginSettings keep = {1};
         device->RenderBegin(&keep);
         glClearColor(0, 0, 0, 1);
-        glClear(GL_COLOR_BUFFER_BIT);
+        glDepthMask(GL_TRUE);
+        glClearDepthf(1.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         g->RenderBegin();
     }
     CGraphics2d_Lite_OGLES* Back() const {
@@ -620,6 +623,306 @@ TEST_F(G2d, TiledImageRepeatsAndRestoresTheTransform) {
     EXPECT_EQ(At(7, 3 + 15), kBlack);
     CDrawUtil::RenderImageTiled(nullptr, 0, 0, 25, 15);
     EXPECT_EQ(Back()->m_primitiveCount, 6);
+}
+
+// A program that notes every geometry component it replays: the colour in
+// force, whether depth writes are on and the vertices in the buffer.
+class LoggingProgram : public CGraphics2d_Lite_OGLES::DisplayProgram {
+public:
+    struct Entry {
+        uint32_t argb;
+        bool depthWrites;
+        int vertices;
+    };
+    void ExecuteSpecial(Component* c) override {
+        CGraphics2d_Lite_OGLES::DisplayProgram::ExecuteSpecial(c);
+        if (c->subkind >= 0x30 && m_renderer != nullptr) {
+            GLboolean mask = 0;
+            glGetBooleanv(GL_DEPTH_WRITEMASK, &mask);
+            log.push_back({m_renderer->States().ColorTop().argb, mask != 0, c->Buffer()->VertexCount()});
+        }
+    }
+    std::vector<Entry> log;
+};
+
+class Programs : public G2d {
+protected:
+    void SetUp() override {
+        G2d::SetUp();
+        const G::IDisplayProgram::CreationInfo info = {256, 256, 0, 0x19000, 0, 0, 0, 0};
+        ASSERT_EQ(program.Initialize(info), 1);
+    }
+    void Record(G::IDisplayProgram::Mode mode) { g->DisplayListBegin(program, mode); }
+    void Replay() {
+        g->DisplayListEnd();
+        Begin();
+        program.log.clear();
+        g->Run(program);
+    }
+    LoggingProgram program;
+};
+
+TEST_F(Programs, CreationBlockAndFactory) {
+    EXPECT_EQ(program.m_vertexBytes, 1920);
+    EXPECT_EQ(program.m_indexBytes, 192);
+    EXPECT_EQ(program.GetAbstraction(), ICGraphics::Hardware);
+    const G::IDisplayProgram::CreationInfo sized = {16, 0, 1, 4096, 1, 10, 8, 6};
+    ASSERT_EQ(program.Initialize(sized), 1);
+    EXPECT_EQ(program.m_vertexBytes, 80);
+    EXPECT_EQ(program.m_indexBytes, 12);
+    EXPECT_EQ(program.m_grow, 1);
+    G::IDisplayProgram* made = G::IDisplayProgram::CreateInstance(ICGraphics::Hardware);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->GetLayer(), 0);
+    made->SetLayer(4);  // not recording: only stored
+    EXPECT_EQ(made->GetLayer(), 4);
+    delete made;
+}
+
+TEST_F(Programs, LayersReplayInAscendingOrder) {
+    Record(G::IDisplayProgram::FastAndCompact);
+    program.SetLayer(5);
+    g->SetColor(0xFFFF0000u);
+    Rect(0, 0, 20, 20);
+    Rect(40, 0, 60, 20);
+    program.SetLayer(2);
+    g->SetColor(0xFF0000FFu);
+    Rect(10, 0, 50, 20);
+    EXPECT_EQ(At(15, 10), kBlack);  // nothing reaches the screen while recording
+    Replay();
+    ASSERT_EQ(program.log.size(), 2u);
+    EXPECT_EQ(program.log[0].argb, 0xFF0000FFu);
+    EXPECT_EQ(program.log[1].argb, 0xFFFF0000u);
+    EXPECT_EQ(program.log[1].vertices, 8);
+    // The layer-5 rectangles went over the layer-2 one.
+    EXPECT_EQ(At(15, 10), 0xFFFF0000u);
+    EXPECT_EQ(At(30, 10), 0xFF0000FFu);
+    EXPECT_EQ(At(45, 10), 0xFFFF0000u);
+    // Replays are repeatable.
+    Replay();
+    EXPECT_EQ(program.log.size(), 2u);
+}
+
+TEST_F(Programs, AutoAdvanceKeepsPaintersOrderWhileFastModeBatches) {
+    auto draw = [&] {
+        g->SetColor(0xFFFF0000u);
+        Rect(0, 0, 20, 20);
+        g->SetColor(0xFF0000FFu);
+        Rect(10, 0, 30, 20);
+        g->SetColor(0xFFFF0000u);
+        Rect(20, 0, 40, 20);
+    };
+    Record(G::IDisplayProgram::PaintersAlgorithmAutoAdvanceLayers);
+    draw();
+    EXPECT_EQ(program.GetLayer(), 2);
+    Replay();
+    ASSERT_EQ(program.log.size(), 3u);
+    EXPECT_EQ(program.log[0].argb, 0xFFFF0000u);
+    EXPECT_EQ(program.log[1].argb, 0xFF0000FFu);
+    EXPECT_EQ(program.log[2].argb, 0xFFFF0000u);
+    EXPECT_EQ(At(15, 10), 0xFF0000FFu);
+    EXPECT_EQ(At(25, 10), 0xFFFF0000u);
+
+    program.SetLayer(0);
+    Record(G::IDisplayProgram::FastAndCompact);
+    draw();
+    Replay();
+    ASSERT_EQ(program.log.size(), 2u);
+    EXPECT_EQ(program.log[0].argb, 0xFFFF0000u);
+    EXPECT_EQ(program.log[0].vertices, 8);  // both reds in one buffer
+    EXPECT_EQ(program.log[1].argb, 0xFF0000FFu);
+    EXPECT_EQ(At(25, 10), 0xFF0000FFu);
+}
+
+TEST_F(Programs, DepthModeReplaysOpaqueFirstWithDepthWrites) {
+    Record(G::IDisplayProgram::BestApproximationToPaintersAlgorithm);
+    g->SetColor(0xFFFF0000u);
+    Rect(0, 0, 20, 20);
+    g->Enable(G::Blend);
+    g->SetColor(0x8000FF00u);
+    Rect(10, 0, 30, 20);
+    g->Disable(G::Blend);
+    Replay();
+    ASSERT_EQ(program.log.size(), 2u);
+    EXPECT_EQ(program.log[0].argb, 0xFFFF0000u);
+    EXPECT_TRUE(program.log[0].depthWrites);
+    EXPECT_EQ(program.log[1].argb, 0x8000FF00u);
+    EXPECT_FALSE(program.log[1].depthWrites);
+    EXPECT_FALSE(glIsEnabled(GL_DEPTH_TEST));
+    const uint32_t mixed = At(15, 10);
+    EXPECT_GT(mixed >> 16 & 0xFF, 0x60u);
+    EXPECT_GT(mixed >> 8 & 0xFF, 0x60u);
+    EXPECT_EQ(At(25, 10) >> 16 & 0xFF, 0u);
+}
+
+TEST_F(Programs, DirectModeReplaysNothing) {
+    Record(G::IDisplayProgram::Direct);
+    g->SetColor(0xFFFFFFFFu);
+    Rect(0, 0, 10, 10);
+    EXPECT_NE(At(5, 5), kBlack);  // drawn at once
+    Replay();
+    EXPECT_TRUE(program.log.empty());
+    EXPECT_EQ(At(5, 5), kBlack);
+}
+
+TEST_F(Programs, RecordedSurfacesTransformsAndBoundTextures) {
+    CRenderSurface_OGLES_Texture image;
+    ASSERT_EQ(LoadImage(image, 16, 16), 1);
+    Record(G::IDisplayProgram::PaintersAlgorithmAutoAdvanceLayers);
+    g->Translate(100 << 16, 20 << 16);
+    g->Draw(image, G::FlipNone, nullptr);
+    g->SetColor(0xFFFF0000u);
+    Rect(0, 20, 16, 24);
+    g->SetColor(0xFFFFFFFFu);
+    g->LoadIdentity();
+    g->Translate(200 << 16, 20 << 16);
+    g->Scale(0x20000, 0x10000);
+    g->Draw(image, G::FlipNone, nullptr);
+    g->LoadIdentity();
+    Replay();
+    ASSERT_EQ(program.log.size(), 3u);
+    for (int y = 0; y < 16; y += 5)
+        for (int x = 0; x < 16; ++x) ASSERT_TRUE(Shows(At(100 + x, 20 + y), Pixel(x, y))) << x << "," << y;
+    EXPECT_EQ(At(105, 42), 0xFFFF0000u);
+    EXPECT_EQ(At(100, 36), kBlack);
+    // The scaled copy is twice as wide: its vertices went through the software transform.
+    EXPECT_EQ(Drawn(190, 20, 50, 1).x0, 200);
+    EXPECT_EQ(Drawn(190, 20, 50, 1).Width(), 32);
+    EXPECT_EQ(At(215, 23) >> 8 & 0xFF, 12u);
+
+    // A texture component whose texture is bound issues no bind: unbind
+    // behind the renderer's back and watch the binding stay 0.
+    class Sneaky : public LoggingProgram {
+    public:
+        void ExecuteSpecial(Component* c) override {
+            if (c->subkind == 0x20 && c->Payload()[0] != 0 && m_renderer->m_boundTexture == c->Payload()[0]) {
+                glBindTexture(GL_TEXTURE_2D, 0);
+                LoggingProgram::ExecuteSpecial(c);
+                GLint bound = -1;
+                glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+                rebinds += bound != 0;
+                ++checked;
+                return;
+            }
+            LoggingProgram::ExecuteSpecial(c);
+        }
+        int rebinds = 0, checked = 0;
+    };
+    Sneaky sneaky;
+    const G::IDisplayProgram::CreationInfo info = {256, 256, 0, 0x19000, 0, 0, 0, 0};
+    ASSERT_EQ(sneaky.Initialize(info), 1);
+    g->DisplayListBegin(sneaky, G::IDisplayProgram::PaintersAlgorithmAutoAdvanceLayers);
+    g->Draw(image, G::FlipNone, nullptr);
+    g->SetColor(0xFFFFFF00u);
+    g->Draw(image, G::FlipNone, nullptr);
+    g->DisplayListEnd();
+    g->Run(sneaky);
+    EXPECT_EQ(sneaky.checked, 1);
+    EXPECT_EQ(sneaky.rebinds, 0);
+}
+
+// Faults mended: a full arena and an over-long stream refuse the draw
+// instead of running past their memory; a text component without its end
+// word stops at its length.
+TEST_F(Programs, FullArenaDropsDrawsAndTextStopsAtItsLength) {
+    const G::IDisplayProgram::CreationInfo tiny = {8, 0, 0, 200, 1, 4, 4, 6};
+    ASSERT_EQ(program.Initialize(tiny), 1);
+    Record(G::IDisplayProgram::FastAndCompact);
+    for (int i = 0; i < 10; ++i) {
+        g->SetColor(0xFF000000u | static_cast<uint32_t>(i * 20 + 10) << 16);
+        Rect(i * 10, 0, i * 10 + 5, 5);
+    }
+    Replay();
+    EXPECT_LT(program.log.size(), 10u);
+
+    // Pools smaller than one branch still take it.
+    const G::IDisplayProgram::CreationInfo pools = {4, 4, 0, 0x19000, 0, 0, 0, 0};
+    ASSERT_EQ(program.Initialize(pools), 1);
+    Record(G::IDisplayProgram::FastAndCompact);
+    for (int i = 0; i < 5; ++i) {
+        g->SetColor(0xFF000000u | static_cast<uint32_t>(i * 40 + 10) << 8);
+        Rect(i * 10, 0, i * 10 + 5, 5);
+    }
+    Replay();
+    EXPECT_EQ(program.log.size(), 5u);
+    EXPECT_EQ(At(42, 2), 0xFF00AA00u);
+
+    // Only the words within the component run.
+    alignas(8) uint8_t raw[64] = {};
+    auto* c = reinterpret_cast<CGraphicsAbstract::DisplayProgram::Component*>(raw);
+    c->kind = 2;
+    c->length = 16 + 5 * 4;
+    const uint32_t words[7] = {CGraphics2dAbstract::DisplayProgram::kSetColor, 0x10000, 0x10000, 0, 0,
+                               CGraphics2dAbstract::DisplayProgram::kSetBlendArg, G::OneOneAdd};
+    memcpy(c->Payload(), words, sizeof words);
+    program.ExecuteText(c);
+    EXPECT_EQ(Back()->States().ColorTop().argb, 0xFFFF0000u);
+    EXPECT_EQ(Back()->States().BlendArgTop(), G::SrcAlphaInvSrcAlphaAdd);
+    // SetClip arguments arrive as their low 16 bits.
+    const uint32_t clip[6] = {CGraphics2dAbstract::DisplayProgram::kSetClip, 0x10005, 6, 0x20007, 8,
+                              CGraphics2dAbstract::DisplayProgram::kEnd};
+    c->length = 16 + 6 * 4;
+    memcpy(c->Payload(), clip, sizeof clip);
+    program.ExecuteText(c);
+    EXPECT_EQ(g->GetClip().x, 5);
+    EXPECT_EQ(g->GetClip().width, 7);
+}
+
+TEST(ComponentTree, ConditionsAndEquality) {
+    using Core = CGraphicsAbstract::DisplayProgram;
+    Core::PriorityStacks st;
+    ASSERT_EQ(st.Initialize(2, 4, 10), 1);
+    st.m_conditions[0] = {3, 0, -1};
+    st.m_results[0][0] = 0;
+    st.m_results[0][1] = 1;
+    alignas(8) uint8_t a[48] = {}, b[48] = {};
+    auto* ca = reinterpret_cast<Core::Component*>(a);
+    auto* cb = reinterpret_cast<Core::Component*>(b);
+    EXPECT_EQ(st.GetResult(0, ca, cb), 0);  // empty candidate: the first result
+    ca->kind = cb->kind = 1;
+    ca->subkind = cb->subkind = 0x10;
+    ca->length = cb->length = 20;
+    ca->Payload()[0] = 3;
+    cb->Payload()[0] = 5;
+    EXPECT_EQ(st.GetResult(0, ca, cb), 0);       // sibling above
+    EXPECT_EQ(st.GetResult(0, cb, ca), 1);       // sibling below
+    EXPECT_EQ(st.GetResult(0, ca, nullptr), 1);  // -1 in place of a sibling
+    EXPECT_FALSE(*ca == *cb);
+    cb->Payload()[0] = 3;
+    EXPECT_TRUE(*ca == *cb);
+    cb->length = 24;  // equal leading words, other length
+    EXPECT_FALSE(*ca == *cb);
+    // Level stacks: full levels refuse, the base stays.
+    for (int i = 0; i < 6; ++i) st.Push(1);
+    EXPECT_EQ(st.m_levels[1].depth, 4);
+    for (int i = 0; i < 6; ++i) st.Pop(1);
+    EXPECT_EQ(st.m_levels[1].depth, 1);
+    EXPECT_EQ(CIndexVertexBuffer::IndexSizeOf(G::kTypeUInt16), 2);
+    EXPECT_EQ(CIndexVertexBuffer::IndexSizeOf(0x013F9702), 4);
+    EXPECT_EQ(CIndexVertexBuffer::IndexSizeOf(7), 0xFF);
+}
+
+TEST(ComponentTree, SeparateBuffersMatchByDeclarations) {
+    using Core = CGraphicsAbstract::DisplayProgram;
+    struct Bare : Core {
+        void ExecuteText(Component*) override {}
+        void ExecuteSpecial(Component*) override {}
+    } core;
+    ASSERT_EQ(core.InitializeCore(16, 16, 0, 0, 256), 1);
+    const CVertexAttribute::Decl pos[2] = {{0, 0, G::kTypeInt16, 2, 4, 1, 0}, {}};
+    const CVertexAttribute::Decl pos3[2] = {{0, 0, G::kTypeInt16, 3, 8, 1, 0}, {}};
+    CVertexBuffer* a = core.AquireVtxBuffer(64, pos, 12, G::kTypeUInt16);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->GetClassId(), CIndexVertexBuffer::kClassId);
+    EXPECT_EQ(a->m_stride, 4);
+    EXPECT_EQ(static_cast<CIndexVertexBuffer*>(a)->m_indexSize, 2);
+    EXPECT_EQ(core.AquireVtxBuffer(999, pos, 12, G::kTypeUInt16), a);  // sizes are not compared
+    EXPECT_NE(core.AquireVtxBuffer(64, pos3, 12, G::kTypeUInt16), a);
+    CVertexBuffer* plain = core.AquireVtxBuffer(64, pos, 0, 0);
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(plain->GetClassId(), CVertexBuffer::kClassId);
+    core.ClearCore();
+    EXPECT_EQ(core.m_list, nullptr);
 }
 
 }  // namespace graphics2d_test
