@@ -11,6 +11,8 @@
 #include "CApplet.h"
 #include "CDisplayProgram.h"
 #include "CDrawUtil.h"
+#include "Demo2dFrame.h"
+#include <png.h>
 #include "CGraphics2d_Lite_OGLES.h"
 #include "CGraphics_Android.h"
 #include "CInputStream.h"
@@ -923,6 +925,43 @@ TEST(ComponentTree, SeparateBuffersMatchByDeclarations) {
     EXPECT_EQ(plain->GetClassId(), CVertexBuffer::kClassId);
     core.ClearCore();
     EXPECT_EQ(core.m_list, nullptr);
+}
+
+// The demo's frame, kept as a PNG the way the demo keeps it and read back.
+TEST_F(G2d, DemoFrameIsWrittenAndShowsItsParts) {
+    demo2d::Frame frame;
+    ASSERT_TRUE(frame.Load());
+    frame.Draw(*g);
+    kq::testing::TempDir dir;
+    const std::string path = dir.file("vaylogame_2d_frame.png");
+    ASSERT_TRUE(gl.SavePng(path));
+    png_image image = {};
+    image.version = PNG_IMAGE_VERSION;
+    ASSERT_NE(png_image_begin_read_from_file(&image, path.c_str()), 0);
+    image.format = PNG_FORMAT_BGRA;
+    std::vector<uint32_t> px(static_cast<size_t>(image.width) * image.height);
+    ASSERT_NE(png_image_finish_read(&image, nullptr, px.data(), 0, nullptr), 0);
+    ASSERT_EQ(image.width, static_cast<uint32_t>(kW));
+    auto at = [&](int x, int y) { return px[static_cast<size_t>(y) * kW + x]; };
+    EXPECT_EQ(at(5, 5), demo2d::kBackground);
+    EXPECT_EQ(at(50, 50), 0xFFD02020u);
+    EXPECT_EQ(at(221, 60), 0xFFFFFFFFu);           // frame edge
+    EXPECT_EQ(at(231, 60), 0xFFFFD000u);           // left edge of the inner frame
+    EXPECT_EQ(at(260, 30), demo2d::kBackground);   // its top edge is left out
+    // The repeated image is held as r5g6b5: channels within a 5-bit step.
+    auto near = [](uint32_t a, uint32_t b) {
+        for (int shift = 0; shift < 32; shift += 8) {
+            const int d = static_cast<int>(a >> shift & 0xFF) - static_cast<int>(b >> shift & 0xFF);
+            if (d < -8 || d > 8) return false;
+        }
+        return true;
+    };
+    EXPECT_TRUE(near(at(20 + 24 + 5, 140 + 3), demo2d::TilePixel(5, 3))) << std::hex << at(49, 143);
+    EXPECT_TRUE(near(at(20 + 48, 150), 0xFFE0E0E0u));  // a repeat's border
+    EXPECT_EQ(at(270, 220), 0xFFFF9020u);          // the disc's opaque middle
+    EXPECT_EQ(at(240, 141), 0xFF3070C0u);          // a stripe outside the disc
+    EXPECT_EQ(at(400, 180), 0xFFF0F040u);          // inside the clip
+    EXPECT_EQ(at(330, 180), demo2d::kBackground);  // outside it
 }
 
 }  // namespace graphics2d_test
