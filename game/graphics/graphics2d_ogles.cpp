@@ -109,6 +109,9 @@ int CGraphics2d_Lite_OGLES::Initialize() {
 }
 
 void CGraphics2d_Lite_OGLES::Destroy() {
+    if (m_program != nullptr) m_program->m_renderer = nullptr;
+    m_program = nullptr;
+    m_stacks.Destroy();
     m_transformDepth = 0;
     m_state.Destroy();
     m_initialized = 0;
@@ -818,6 +821,7 @@ int CGraphics2d_Lite_OGLES::GetMinComponentLength(int levelId) {
 void CGraphics2d_Lite_OGLES::DisplayListBegin(IDisplayProgram& program, IDisplayProgram::Mode mode) {
     auto* p = dynamic_cast<DisplayProgram*>(&program);
     if (p == nullptr) return;
+    DisplayListEnd();  // one program at a time
     p->ClearCore();
     p->m_mode = mode;
     p->m_recordedMode = mode;
@@ -865,6 +869,7 @@ void CGraphics2d_Lite_OGLES::DisplayListBegin(IDisplayProgram& program, IDisplay
 void CGraphics2d_Lite_OGLES::DisplayListEnd() {
     if (m_program == nullptr) return;
     m_program->m_recording = 0;
+    m_program->m_renderer = nullptr;
     m_program = nullptr;
 }
 
@@ -993,7 +998,7 @@ void CGraphics2d_Lite_OGLES::RecordVertices(int first, int count, int subkind) {
 
 void CGraphics2d_Lite_OGLES::Run(IDisplayProgram& program) {
     auto* p = dynamic_cast<DisplayProgram*>(&program);
-    if (p == nullptr) return;
+    if (p == nullptr || m_program != nullptr) return;  // not while recording
     const int saved = p->m_mode;
     m_program = p;
     p->m_mode = 1;
@@ -1047,6 +1052,7 @@ void CGraphics2d_Lite_OGLES::Run(IDisplayProgram& program) {
         }
     }
     p->m_mode = saved;
+    p->m_renderer = nullptr;
     m_program = nullptr;
 }
 
@@ -1118,6 +1124,10 @@ void CGraphics2d_Lite_OGLES::DisplayProgram::SetLayer(int layer) {
     m_layer = layer;
     if (m_renderer != nullptr && m_renderer->m_program == this && m_mode >= 2)
         m_renderer->SetLevelTopSpecial(kLayer, 0x10, static_cast<uint32_t>(layer));
+}
+
+CGraphics2d_Lite_OGLES::DisplayProgram::~DisplayProgram() {
+    if (m_renderer != nullptr && m_renderer->m_program == this) m_renderer->m_program = nullptr;
 }
 
 void CGraphics2d_Lite_OGLES::DisplayProgram::ExecuteSpecial(Component* component) {

@@ -83,12 +83,14 @@ public:
         enum : int { kBlend = 0, kLayer = 1, kTexture = 2, kClip = 3, kBlendArg = 4, kAlphaTest = 5, kColor = 6,
                      kGeometry = 7, kLevels = 8 };
         DisplayProgram() : CGraphics2dAbstract::DisplayProgram(ICGraphics::Hardware) {}
+        // Detaches itself from a renderer still holding it.
+        ~DisplayProgram() override;
         void SetLayer(int layer) override;
         int GetLayer() override { return m_layer; }
         void ExecuteSpecial(Component* component) override;
 
         int32_t m_recordedMode = 0;
-        CGraphics2d_Lite_OGLES* m_renderer = nullptr;  // that recorded or replays it
+        CGraphics2d_Lite_OGLES* m_renderer = nullptr;  // while recording or replaying
     };
     using Component = CGraphicsAbstract::DisplayProgram::Component;
     // Position of a LevelId in a mode's level order; -1 for modes without tables.
