@@ -795,8 +795,9 @@ namespace {
 constexpr int kOrderDepth[8] = {0, 1, 2, 3, 4, 5, 6, 7};
 constexpr int kOrderFlat[8] = {1, 0, 2, 3, 4, 5, 6, 7};
 // Component bytes by LevelId: 16-byte header, then the payload words
-// (geometry: the buffer pointer, the tag and padding).
-constexpr int kLengthById[8] = {28, 20, 20, 40, 28, 28, 40, 32};
+// (geometry: the buffer pointer and the tag), rounded up to 8 so that every
+// component in the stream stays pointer-aligned.
+constexpr int kLengthById[8] = {32, 24, 24, 40, 32, 32, 40, 32};
 
 const int* OrderOf(int mode) {
     if (mode == 2 || mode == 5) return kOrderDepth;

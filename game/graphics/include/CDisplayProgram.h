@@ -5,9 +5,10 @@
 //
 // 64-bit: a component keeps its next pointer, and a geometry component its
 // vertex-buffer pointer (payload words 0-1, tag in word 2), at pointer size;
-// the header is 16 bytes so the payload stays pointer-aligned. Component
-// lengths and the level tables are 8 bytes (geometry 16) above the 32-bit
-// layout.
+// the header is 16 bytes and every component length a multiple of 8, so
+// components and their pointers stay aligned in the stream. Component
+// lengths and the level tables grow accordingly (24 to 40 bytes; slots of
+// 48 bytes).
 #ifndef VAYLO_CDISPLAYPROGRAM_H
 #define VAYLO_CDISPLAYPROGRAM_H
 

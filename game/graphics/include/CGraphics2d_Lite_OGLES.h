@@ -137,7 +137,7 @@ public:
     int32_t m_strideT = 0, m_shortsT = 0, m_strideCF = 0, m_shortsCF = 0;
     int32_t m_prevMode = 0;
     int32_t m_minLengths[DisplayProgram::kLevels] = {};
-    uint8_t m_snapshot[(DisplayProgram::kLevels - 1) * CGraphicsAbstract::DisplayProgram::kSlotBytes] = {};
+    alignas(8) uint8_t m_snapshot[(DisplayProgram::kLevels - 1) * CGraphicsAbstract::DisplayProgram::kSlotBytes] = {};
     uint8_t m_hasSnapshot = 0;
     uint8_t m_depthTest = 0, m_depthWrites = 0, m_texturing = 0;
     uint32_t m_boundTexture = 0;
