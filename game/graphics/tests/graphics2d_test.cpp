@@ -259,8 +259,26 @@ TEST_F(G2d, ClipBecomesTheScissorBoxInTopLeftOrigin) {
     g->SetClip(10, 20, 30, 40);
     ScissorBox(box);
     EXPECT_EQ(box[1], 20);
-    // RenderBegin resets the clip to the whole target.
+    // A rotated display turns the box with it (window target, origin 1).
     g->SetOrigin(G::TopLeft);
+    struct Turn {
+        ICCore::eDeviceOrientation orientation;
+        GLint box[4];
+    };
+    const Turn turns[] = {{ICCore::kOrientation1, {10, 260, 30, 40}},
+                          {ICCore::kOrientation2, {20, 10, 40, 30}},
+                          {ICCore::kOrientation3, {440, 20, 30, 40}},
+                          {ICCore::kOrientation4, {260, 440, 40, 30}}};
+    core->m_displayRotationActive = 1;
+    for (const Turn& t : turns) {
+        core->m_displayOrientation = t.orientation;
+        g->SetClip(10, 20, 30, 40);
+        ScissorBox(box);
+        for (int i = 0; i < 4; ++i) EXPECT_EQ(box[i], t.box[i]) << "orientation " << t.orientation << " value " << i;
+        g->SetClip(0, 0, 1, 1);
+    }
+    core->m_displayRotationActive = 0;
+    // RenderBegin resets the clip to the whole target.
     Begin();
     EXPECT_FALSE(glIsEnabled(GL_SCISSOR_TEST));
     EXPECT_EQ(g->GetClip().height, kH);
@@ -868,6 +886,17 @@ TEST_F(Programs, FullArenaDropsDrawsAndTextStopsAtItsLength) {
     program.ExecuteText(c);
     EXPECT_EQ(g->GetClip().x, 5);
     EXPECT_EQ(g->GetClip().width, 7);
+}
+
+TEST(ComponentTree, LevelTables) {
+    using R = CGraphics2d_Lite_OGLES;
+    EXPECT_EQ(R::GetLevelIdx(2, R::DisplayProgram::kBlend), 0);
+    EXPECT_EQ(R::GetLevelIdx(3, R::DisplayProgram::kBlend), 1);
+    EXPECT_EQ(R::GetLevelIdx(4, R::DisplayProgram::kLayer), 0);
+    EXPECT_EQ(R::GetLevelIdx(5, R::DisplayProgram::kGeometry), 7);
+    EXPECT_EQ(R::GetLevelIdx(1, R::DisplayProgram::kBlend), -1);
+    for (int id = 0; id < 8; ++id) EXPECT_EQ(R::GetMinComponentLength(id) % 8, 0) << id;
+    EXPECT_EQ(R::GetMinComponentLength(R::DisplayProgram::kGeometry), 32);
 }
 
 TEST(ComponentTree, ConditionsAndEquality) {
