@@ -72,6 +72,8 @@ public:
 // State every device shares.
 class CGraphicsAbstract : public ICGraphics {
 public:
+    // The recording core of draw programs (CDisplayProgram.h).
+    class DisplayProgram;
     CGraphicsAbstract();
 
     void SetDefaultActiveAbstractionLayer(Abstraction layer) override;
