@@ -38,6 +38,44 @@ TEST_F(PoiLib, UnitsDecodeAsCharactersOrWords) {
   EXPECT_EQ(idx[3], 9);
 }
 
+TEST_F(PoiLib, ScriptConversionAndEqualStringsUseTheLibraryTables) {
+  const uint16_t key[3] = {0xF8C7, 0xB1B1, 0x1234};  // simplified 区, 北, absent
+  uint16_t out[3] = {};
+  EXPECT_EQ(KQPF_GetEqualString(key, 3, out, out), 0) << "no library: no pairs";
+  // Pairs of character numbers (6, 5), (0, 3), (11, 2), held as GBK codes; 0 and 11 name none.
+  ASSERT_GT(Open(pf::SampleLibrary(0)), 0);
+  EXPECT_EQ(KQPF_ConvJFtiCode(key, 3, out, 2), 1);
+  EXPECT_EQ(out[0], 0xF9C6);
+  EXPECT_EQ(out[1], 0xB1B1);
+  EXPECT_EQ(out[2], 0x1234);
+  uint16_t back[3] = {};
+  EXPECT_EQ(KQPF_ConvJFtiCode(out, 3, back, 0), 1);
+  EXPECT_EQ(back[0], 0xF8C7);
+  const uint16_t c1 = 0xB1B1, c3 = 0xECCC, c5 = 0xD0CA, c6 = 0xF8C7, c9 = 0xB7C2;
+  struct Case {
+    std::vector<uint16_t> key, a, b;
+    int result;
+  } cases[] = {
+      {{c6, c1}, {c5, c1}, {c6, c1}, 1},
+      {{c5}, {c5}, {c6}, 2},
+      {{c6, c5}, {c5, c5}, {c6, c6}, 3},
+      {{c3, c9}, {c3, c9}, {c3, c9}, 0},  // a pair's empty half is no equivalent
+  };
+  for (const Case& c : cases) {
+    std::vector<uint16_t> a(c.key.size()), b(c.key.size());
+    EXPECT_EQ(KQPF_GetEqualString(c.key.data(), static_cast<int>(c.key.size()), a.data(), b.data()), c.result);
+    EXPECT_EQ(a, c.a);
+    EXPECT_EQ(b, c.b);
+  }
+  EXPECT_EQ(KQPF_SearchEqChar(c6, 0), c5);
+  EXPECT_EQ(KQPF_SearchEqChar(c5, 1), c6);
+  EXPECT_EQ(KQPF_SearchEqChar(c3, 1), 0);
+  EXPECT_EQ(KQPF_SearchEqChar(c6, 1), 0);
+  KQPF_CheckAdminCode(110100, 1);
+  EXPECT_EQ(KQPF_SearchIndex(0xB1B1), 1);
+  EXPECT_EQ(KQPF_SearchIndex(0x1234), 0);
+}
+
 TEST_F(PoiSearch, DecodersStopAtTheirCapacity) {
   ASSERT_GT(OpenLib(), 0);
   KQPF_CheckAdminCode(pf::kSearchCityCode, 1);
