@@ -69,6 +69,7 @@ std::vector<MeshScope> AreaMeshes(const P& p) {
   const int64_t limit = a.iPoiCount < p.iIndexCap ? a.iPoiCount : p.iIndexCap;
   for (int j = 0; j < meshes; ++j) {
     const int32_t* w = p.pstMeshList[j].alWord;
+    if (w[pfmt::kMwFirst] < 0) continue;  // names no place of the area
     out.push_back(MeshScope{w, w[pfmt::kMwFirst], w[pfmt::kMwFirst], int64_t{w[pfmt::kMwNameOff]} - a.ulNameOff, limit});
   }
   return out;

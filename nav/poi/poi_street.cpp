@@ -21,8 +21,14 @@ bool RoadList(const POIPARAMS& p, int32_t road, uint64_t* at, uint32_t* count) {
   if (!ReadAt(p.fpPdtFile, p.ulRoadBlockOff, h, sizeof h)) return false;
   const int32_t r = kqnav::DecodeI32(h), t = kqnav::DecodeI32(h + 4), x = kqnav::DecodeI32(h + 8);
   if (r <= 0 || t <= 0 || x < 0 || road > r) return false;
-  std::vector<unsigned char> counts(2u * static_cast<uint32_t>(r));
   const uint64_t base = p.ulRoadBlockOff;
+  // The tables, names and crossings lie inside the file before anything is sized from them.
+  const int64_t size = kqnav::poi::FileSize(p.fpPdtFile);
+  if (size < 0 || base + pfmt::kRoadHeadSize + 6ull * r + uint64_t(t) + uint64_t{pfmt::kCrossSize} * x >
+                      static_cast<uint64_t>(size)) {
+    return false;
+  }
+  std::vector<unsigned char> counts(2u * static_cast<uint32_t>(r));
   if (!ReadAt(p.fpPdtFile, base + pfmt::kRoadHeadSize + 2ull * r, counts.data(), counts.size())) return false;
   uint64_t off = base + pfmt::kRoadHeadSize + 6ull * r + uint64_t(t) + uint64_t{pfmt::kCrossSize} * x;
   for (int32_t k = 0; k + 1 < road; ++k) off += 4ull * kqnav::DecodeU16(&counts[2u * k]);

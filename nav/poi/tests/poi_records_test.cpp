@@ -8,6 +8,9 @@
 namespace {
 
 using poitest::PoiLib;
+using poitest::Batches;
+using poitest::Collect;
+using poitest::Cond;
 using poitest::Name;
 using poitest::PoiSearch;
 
@@ -184,6 +187,33 @@ TEST_F(PoiRecords, RecordsKeepScoreOrderAndCarryPlaceData) {
   ASSERT_EQ(Build({{1990, 2, Off(2)}}), 1);
   EXPECT_EQ(std::string(g_stPoiParams.pstPoiList[0].szName), "C");
   EXPECT_EQ(g_stPoiParams.pstPoiList[0].lDistance, 1990 - 1);
+}
+
+TEST_F(PoiRecords, PlacesInNoMeshAndOffsetsOutsideTheFileAreSkipped) {
+  pf::Place a = pf::PlaceAt(101, 0, 0, 400, 300, {1});
+  a.address = {2, 3};
+  a.hasTel = true;
+  a.tel = 77;
+  SCity().places = {a, pf::PlaceAt(101, 1, 0, 400, 300, {2})};
+  ASSERT_GT(OpenLib(), 0);
+  ASSERT_GT(KQPF_CheckAdminCode(pf::kSearchCityCode, 1), 0);
+  POIMESHINFO* mesh = g_stPoiParams.pstMeshList;
+  mesh[0].alWord[pf::kMwAddrOffWord] = 0x7FFFFFF0;
+  mesh[0].alWord[pf::kMwTelOffWord] = 0x7FFFFFF0;
+  ASSERT_EQ(Build({{900, 0, Off(0)}}), 1);
+  ASSERT_EQ(g_stPoiParams.iPoiNum, 1);
+  EXPECT_EQ(g_stPoiParams.pstPoiList[0].szAddr[0], '\0');
+  EXPECT_EQ(g_stPoiParams.pstPoiList[0].szTel[0], '\0');
+  EXPECT_EQ(g_stPoiParams.pstPoiList[0].lLon, a.lon);
+  mesh[1].alWord[pf::kMwFirstWord] = 5;  // place 1 now lies in no mesh
+  ASSERT_EQ(Build({{900, 1, Off(1)}, {800, 0, Off(0)}}), 1);
+  ASSERT_EQ(g_stPoiParams.iPoiNum, 1);
+  EXPECT_EQ(g_stPoiParams.pstPoiList[0].lDistance, 800 - 2);
+  // The searches skip them too.
+  Batches().clear();
+  EXPECT_EQ(KQPF_SearchTelno(Cond(3, 0, "7"), Collect), 0);
+  EXPECT_EQ(KQPF_SearchAddress(Cond(6, 0, "BC", 2), Collect), 0);
+  EXPECT_TRUE(Batches().empty());
 }
 
 TEST_F(PoiRecords, UserLibraryPlacesCarryBitFifteen) {

@@ -107,6 +107,10 @@ constexpr int32_t kSearchCityCode = 310100;
 constexpr uint16_t kFullDigit0 = 27;
 constexpr uint16_t kChineseNumeral0 = 37;
 constexpr uint16_t kFullLowerA = 47;
+// Mesh record words the tests patch: first place, address block, telephone block.
+constexpr int kMwFirstWord = 3;
+constexpr int kMwAddrOffWord = 6;
+constexpr int kMwTelOffWord = 7;
 
 // A place at column `col`, row `row` of the meshes around the city (exact positions), with
 // offsets dx (multiple of 4) and dy (multiple of 3) inside the mesh.
