@@ -229,6 +229,28 @@ TEST_F(PoiSearch, FifteenHundredMatchesMakeOneBatchOf512) {
   EXPECT_EQ(KQPF_SearchAddress(Cond(6, 0, key.c_str()), nullptr), 1500) << "null callback";
 }
 
+// After the overflow only strong matches with short texts are stored; a second fill ends the scan
+// (its last match uncounted).
+TEST_F(PoiSearch, CollectionAfterTheOverflowKeepsStrongShortMatches) {
+  struct Case {
+    int shortAddrs, longAddrs, result;
+  } cases[] = {{2000, 0, 1024 + 511}, {1100, 900, 2000}};
+  for (const Case& c : cases) {
+    lib_ = pf::SearchLibrary();
+    for (int i = 0; i < c.shortAddrs + c.longAddrs; ++i) {
+      const pf::Units addr = i < c.shortAddrs ? pf::Units{2, 3} : pf::Units{2, 3, 4, 5, 6};
+      SCity().places.push_back(Addr(pf::PlaceAt(101, 0, 0, 40 * i, 30, {1}), addr));
+    }
+    KQPF_RelLibPOI();
+    ASSERT_GT(OpenLib(), 0);
+    Batches().clear();
+    EXPECT_EQ(KQPF_SearchAddress(Cond(6, 0, Text({2, 3}).c_str()), Collect), c.result);
+    ASSERT_EQ(Batches().size(), 1u);
+    EXPECT_EQ(Batches()[0].size(), 512u);
+    for (const POI& p : Batches()[0]) ASSERT_EQ(p.lDistance, 2000 - 2 - 2 - 2);
+  }
+}
+
 TEST_F(PoiSearch, StreetPointsFollowTheRoadList) {
   pf::Road road;
   road.name = {1, 2};
