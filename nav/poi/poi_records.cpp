@@ -74,7 +74,10 @@ struct Options {
 int MeshOfPlace(const POIMESHINFO* list, int count, int* j, int64_t k) {
   while (*j < count) {
     const int32_t* w = list[*j].alWord;
-    if (w[fmt::kMwCount] > 0 && w[fmt::kMwFirst] <= k && k < int64_t{w[fmt::kMwFirst]} + w[fmt::kMwCount]) return *j;
+    if (w[fmt::kMwCount] > 0 && w[fmt::kMwFirst] >= 0 && w[fmt::kMwFirst] <= k &&
+        k < int64_t{w[fmt::kMwFirst]} + w[fmt::kMwCount]) {
+      return *j;
+    }
     ++*j;
   }
   return -1;
