@@ -2,8 +2,9 @@
 // [index length, 4 bytes little-endian][idx/allidx.pdt without its mesh index][china/allpoi.pdt]:
 // both are written as a one-country system library and as the user library of a private folder;
 // the libraries open, every city of the area list is made current by each load kind, the
-// small-memory mesh loads walk the current city's mesh records, the first bytes of the place file
-// are decoded as a stored name in each language, and the libraries close.
+// small-memory mesh loads walk the current city's mesh records, the class, telephone, address and
+// street-point searches run in each form and crossings become records, the first bytes of the
+// place file are decoded as a stored name in each language, and the libraries close.
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -16,6 +17,7 @@
 #include "le_codec.h"
 #include "nav_modules.h"
 #include "poi_params.h"
+#include "poi_search.h"
 #include "pub_path.h"
 #include "sys_param.h"
 
@@ -54,6 +56,43 @@ std::vector<int32_t> Cities(const P& p) {
     }
   }
   return codes;
+}
+
+// Every search of the city with short keywords, through the record builders (no callback).
+void Searches(int32_t code) {
+  static const char kText[] = "\xB0\xA1\xB0\xA2";
+  using Fn = int (*)(SEARCHCONDITION, PoiSearchCallbackFn);
+  struct Run {
+    Fn fn;
+    int16_t type, cls;
+    const char* key;
+    int32_t road;
+  };
+  const Run runs[] = {
+      {KQPF_SearchSubClass, 1, 101, nullptr, 0},   {KQPF_SearchSubClass, 1, 0, nullptr, 0},
+      {KQPF_SearchSubClass, 1, 500, kText, 0},     {KQPF_MIN_SearchSubClass, 1, 101, "A", 2},
+      {PUSER_SearchSubClass, 1, 100, nullptr, 0},  {KQPF_SearchTelno, 3, 0, "1", 0},
+      {KQPF_MIN_SearchTelno, 3, 0, "12", 0},       {PUSER_SearchTelno, 3, 0, "0", 0},
+      {KQPF_SearchAddress, 6, 0, kText, 0},        {KQPF_MIN_SearchAddress, 6, 0, "A1", 2},
+      {PUSER_SearchAddress, 6, 0, "B", 2},         {KQPF_SearchStreetPt, 5, 0, nullptr, 1},
+      {KQPF_MIN_SearchStreetPt, 5, 0, nullptr, 2},
+  };
+  for (const Run& r : runs) {
+    g_stPoiParams.lCurAdmin = 0;
+    g_stUserParams.lCurAdmin = 0;
+    SEARCHCONDITION c{};
+    c.nSearchType = r.type;
+    c.nClassType = r.cls;
+    c.lAdminCode = code;
+    c.lRoadId = r.road;
+    c.szKeyWord = r.key;
+    r.fn(c, nullptr);
+  }
+  g_stPoiParams.lCurAdmin = 0;
+  if (KQPF_CheckAdminCode(code, 2) > 0 && g_stPoiParams.pstCandList != nullptr) {
+    for (int i = 0; i < 4; ++i) g_stPoiParams.pstCandList[i] = POICANDIDATE{0, i, 0};
+    KQPF_GetCrossPoiByOff(4);
+  }
 }
 
 }  // namespace
@@ -99,6 +138,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
       }
       PUSER_CheckAdminCode(code, 1);
+      Searches(code);
     }
     KQPF_GetMemBufSize();
     PUSER_GetMemBufSize();

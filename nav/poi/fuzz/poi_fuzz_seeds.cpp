@@ -19,6 +19,23 @@ int main(int argc, char** argv) {
   libs[1].classes.clear();
   libs.push_back(libs[0]);
   libs[2].provinces[0].children[0].roads.clear();
+  // The search library: telephone numbers, addresses with both kinds of digits, a street list.
+  pf::Library search = pf::SearchLibrary();
+  pf::Area& city = pf::SearchCity(search);
+  pf::Road road;
+  road.name = {1, 2};
+  road.crossings = {{1, 121400000, 31200000}};
+  for (int i = 0; i < 12; ++i) {
+    pf::Place p = pf::PlaceAt(i % 2 ? 101 : 502, i % 3, 0, 40 * i, 30, {static_cast<uint16_t>(1 + i)});
+    p.hasTel = i % 2 == 0;
+    p.tel = 1200 + i;
+    p.address = {static_cast<uint16_t>(pf::kFullDigit0 + i % 10), static_cast<uint16_t>(pf::kChineseNumeral0 + 1)};
+    p.district = static_cast<uint8_t>(i % 3);
+    city.places.push_back(p);
+    road.points.push_back(static_cast<uint32_t>(i));
+  }
+  city.roads = {road};
+  libs.push_back(search);
   for (std::size_t i = 0; i < libs.size(); ++i) {
     kq::testing::TempDir dir;
     const std::string root = dir.path() + "/";

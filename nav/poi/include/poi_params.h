@@ -274,8 +274,8 @@ KQ_EXPORT int PUSER_LoadMeshPoiBuf(const POIMESHINFO* records);
 KQ_EXPORT int PUSER_GetMemBufSize(void);
 
 // Text decoders over the system library's dictionary; no terminating zero is written.
-// GBK characters (one u16 each, up to six per unit); the number written.
-KQ_EXPORT int KQPF_GetTxtByBuf(const uint16_t* units, int count, uint16_t* out);
+// GBK characters (one u16 each, up to six per unit), at most cap - 1; the number written.
+KQ_EXPORT int KQPF_GetTxtByBuf(const uint16_t* units, int count, uint16_t* out, int cap);
 // English form from the syllables; at most cap - 1 bytes, the number written.
 KQ_EXPORT int KQPF_GetEnglishByBuf(const uint16_t* units, int count, unsigned char* out, int cap);
 

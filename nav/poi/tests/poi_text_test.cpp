@@ -67,7 +67,7 @@ TEST_F(PoiLib, DecodersWriteUnitsAndSyllablesOfWords) {
   ASSERT_GT(Open(pf::SampleLibrary(0)), 0);
   const uint16_t units[] = {12, 3};  // word 海淀, 天
   uint16_t chars[16] = {};
-  ASSERT_EQ(KQPF_GetTxtByBuf(units, 2, chars), 3);
+  ASSERT_EQ(KQPF_GetTxtByBuf(units, 2, chars, 16), 3);
   EXPECT_EQ(chars[0], 0xA3BA);
   EXPECT_EQ(chars[2], 0xECCC);
   unsigned char english[64] = {};

@@ -422,4 +422,46 @@ Library SampleLibrary(uint8_t mode) {
   return lib;
 }
 
+Library SearchLibrary() {
+  Library lib;
+  lib.mode = 0;
+  for (int i = 0; i < 26; ++i) {
+    lib.syllables.push_back(std::string(1, static_cast<char>('A' + i)));
+    const uint16_t gbk = static_cast<uint16_t>((0xA1 + i) << 8 | 0xB0);  // B0A1 onwards
+    lib.chars.push_back({gbk, gbk, static_cast<uint16_t>(i + 1)});
+  }
+  for (int i = 0; i < 10; ++i) {
+    const uint16_t gbk = static_cast<uint16_t>((0xB0 + i) << 8 | 0xA3);
+    lib.chars.push_back({gbk, gbk, 12});  // "L"
+  }
+  const uint16_t numerals[10] = {0xE3C1, 0xBBD2, 0xFEB6, 0xFDC8, 0xC4CB, 0xE5CE, 0xF9C1, 0xDFC6, 0xCBB0, 0xC5BE};
+  const char* readings[10] = {"LING", "YI", "ER", "SAN", "SI", "WU", "LIU", "QI", "BA", "JIU"};
+  for (int i = 0; i < 10; ++i) {
+    lib.syllables.push_back(readings[i]);
+    lib.chars.push_back({numerals[i], numerals[i], static_cast<uint16_t>(lib.syllables.size())});
+  }
+  lib.chars.push_back({0xE1A3, 0xE1A3, 1});
+  lib.words = {{{1, 2, 3}, {1, 2, 3}}};
+  lib.classes = {{0, {1}, "One", {}}, {4, {5}, "Five", {}}};
+  Area prov{31, {1}, "AA", 121400000, 31200000, {}, {}, {}, false};
+  Area city{1, {1, 2}, "ABAB", 121400000, 31200000, {}, {}, {}, false};
+  city.children = {Area{1, {3}, "CC", 121410000, 31210000, {}, {}, {}, false},
+                   Area{2, {4}, "DD", 121420000, 31220000, {}, {}, {}, false}};
+  prov.children = {city};
+  lib.provinces = {prov};
+  return lib;
+}
+
+Area& SearchCity(Library& lib) { return lib.provinces[0].children[0]; }
+
+Place PlaceAt(uint16_t cls, int col, int row, int32_t dx, int32_t dy, Units name) {
+  Place p;
+  p.cls = cls;
+  const int32_t c = 396 + col, r = 298 + row;  // meshes around the city
+  p.lon = fmt::kGridWest + (c - 1) * fmt::kMeshWidth + dx;
+  p.lat = fmt::kGridNorth - r * fmt::kMeshHeight - dy;
+  p.name = std::move(name);
+  return p;
+}
+
 }  // namespace kqnav::poifixture

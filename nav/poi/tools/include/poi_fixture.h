@@ -93,6 +93,29 @@ bool WriteUserLibrary(const std::string& userRoot, const Library& lib, std::vect
 // (12) with one city; a few places per city, roads with crossings, classes, a dictionary.
 Library SampleLibrary(uint8_t mode = 0);
 
+// A library for the searches: one province (code 31) with one city (3101) of two districts and
+// no places, and a dictionary of
+//   characters 1..26: Chinese characters whose syllables are the single letters A..Z;
+//   characters 27..36: the full-width digits 0..9 (syllable "L");
+//   characters 37..46: the Chinese numerals 0..9 (syllables LING, YI, ER, ...);
+//   character 47: the full-width lower-case a (syllable "A");
+//   word 0 (unit 48): characters 1, 2, 3.
+// Tests fill the city's places and roads: SearchCity(lib).
+Library SearchLibrary();
+Area& SearchCity(Library& lib);
+constexpr int32_t kSearchCityCode = 310100;
+constexpr uint16_t kFullDigit0 = 27;
+constexpr uint16_t kChineseNumeral0 = 37;
+constexpr uint16_t kFullLowerA = 47;
+// Mesh record words the tests patch: first place, address block, telephone block.
+constexpr int kMwFirstWord = 3;
+constexpr int kMwAddrOffWord = 6;
+constexpr int kMwTelOffWord = 7;
+
+// A place at column `col`, row `row` of the meshes around the city (exact positions), with
+// offsets dx (multiple of 4) and dy (multiple of 3) inside the mesh.
+Place PlaceAt(uint16_t cls, int col, int row, int32_t dx, int32_t dy, Units name);
+
 // Mesh number (row * 576 + column) of a point.
 int32_t MeshOf(int32_t lon, int32_t lat);
 

@@ -1,0 +1,129 @@
+// Place records, search requests and hit batches of the POI libraries; text matching and
+// sorting; the decoders of stored names; the record builders and the class, telephone, address
+// and street-point searches.
+#pragma once
+#include <cstdint>
+
+#include "kq/export.h"
+#include "poi_params.h"
+
+// Place record of search results and favourites (388 bytes).
+struct POI {
+  int32_t lLon;
+  int32_t lLat;
+  int16_t nPOIType;  // class code; 800 a crossing; bit 15 set for the user library
+  int16_t nRoadNo;
+  int32_t lDistance;  // sort key: score less the name length term, or metres around a point
+  int32_t lAdminCode;
+  char szName[120];
+  char szAddr[120];
+  char szTel[64];
+  char szTown[64];
+};
+static_assert(sizeof(POI) == 388);
+
+// Search request, passed by value.
+struct SEARCHCONDITION {
+  int16_t nSearchType;  // 0 keyword, 1 class, 2 initials, 3 telephone, 4 around, 5 street point, 6 address
+  int16_t nClassType;
+  int32_t lAdminCode;
+  int32_t lAroundRange;
+  int32_t lRoadId;  // street point: road number; class and address: 2 = initials
+  int32_t lLon;
+  int32_t lLat;
+  const char* szKeyWord;
+};
+
+// Predictive-word request, passed by value.
+struct TARVISHCONDITION {
+  int16_t nSearchType;  // 0 GBK text, 2 initials
+  int16_t nTarvishType;
+  int32_t lAdminCode;
+  const char* szKeyWord;
+};
+
+// One predictive word: the character offered next and how many names continue with it.
+struct LWORD {
+  uint16_t wCode;
+  uint32_t lCount;
+};
+static_assert(sizeof(LWORD) == 8);
+
+// Hit callback: the batch (the system library's result list, valid during the call) and its count.
+typedef int (*PoiSearchCallbackFn)(POI* list, int count);
+
+constexpr int KQPF_MAX_POI = 512;    // records of one batch
+constexpr int KQPF_MAX_CAND = 1024;  // candidate list entries
+
+extern "C" {
+// Text matching (no state of their own).
+KQ_EXPORT int KQPF_CompareWord(const uint16_t* cached, int cachedLen, const uint16_t* word, int len);
+KQ_EXPORT int KQPF_CompareSpell(const char* cached, int cachedLen, const char* word, int len);
+KQ_EXPORT int KQPF_KeyWordMatch(const uint16_t* name, int n, const uint16_t* key, int m, int32_t* pos,
+                                int32_t* matched);
+KQ_EXPORT int KQPF_KeySpellMatch(const char* name, int n, const char* key, int m, int32_t* pos, int32_t* matched);
+KQ_EXPORT int KQPF_IsInDistance(int32_t lon0, int32_t lat0, int32_t lon, int32_t lat, int32_t radius);
+// `out` holds n units.
+KQ_EXPORT int KQPF_ConvJFtiCode(const uint16_t* key, int n, uint16_t* out, int language);
+KQ_EXPORT int KQPF_GetEqualString(const uint16_t* key, int n, uint16_t* a, uint16_t* b);
+KQ_EXPORT uint16_t KQPF_SearchEqChar(uint16_t c, int direction);
+KQ_EXPORT int KQPF_SearchIndex(uint16_t c);
+KQ_EXPORT int KQPF_ConvToAscii(char* out, const char* in, int len);
+KQ_EXPORT int KQPF_ConvToUnicode(uint16_t* out, const char* in, int len);
+KQ_EXPORT int KQPF_SearchEqWord(void);
+KQ_EXPORT int KQPF_GetMatchInfo(int16_t kind, const char* key, const char* name, int32_t* mask);
+KQ_EXPORT int QSORT_PINDEX_UP(POICANDIDATE* a, int lo, int hi);
+KQ_EXPORT int QSORT_PINDEX_DOWN(POICANDIDATE* a, int lo, int hi);
+KQ_EXPORT int QSORT_LWORD_DOWN(LWORD* a, int lo, int hi);
+KQ_EXPORT int SORTPART_PINDEX_UP(POICANDIDATE* a, int lo, int hi);
+KQ_EXPORT int SORTPART_PINDEX_DOWN(POICANDIDATE* a, int lo, int hi);
+KQ_EXPORT int SORTPART_LWORD_DOWN(LWORD* a, int lo, int hi);
+
+// Decoders of stored text units. Each writes at most cap - 1 outputs (whole characters) and no
+// terminating zero, and returns the number written; units outside the dictionary are passed over.
+KQ_EXPORT int KQPF_GetTxtIdxByBuf(const uint16_t* units, int count, uint16_t* out, int cap);
+KQ_EXPORT int KQPF_GetSpellByBuf(const uint16_t* units, int count, char* out, int cap);
+KQ_EXPORT int KQPF_ADDR_GetSpellByBuf(const uint16_t* units, int count, char* out, int cap);
+KQ_EXPORT int KQPF_GetSpIdxByBuf(const uint16_t* units, int count, uint16_t* out, int cap);
+KQ_EXPORT int KQPF_GetIndexByTxt(const uint16_t* chars, int count, uint16_t* out);
+KQ_EXPORT int KQPF_GetRoadTxtOff(int32_t road, int32_t* offset);
+KQ_EXPORT int KQPF_GetRoadTxtByIdx(int32_t road, uint16_t* out, int cap);
+KQ_EXPORT int KQPF_GetRoadSpellByIdx(int32_t road, char* out, int cap);
+KQ_EXPORT int KQPF_GetRoadEnglishByIdx(int32_t road, char* out, int cap);
+KQ_EXPORT int PUSER_GetTxtByBuf(const uint16_t* units, int count, uint16_t* out, int cap);
+KQ_EXPORT int PUSER_GetTxtIdxByBuf(const uint16_t* units, int count, uint16_t* out, int cap);
+KQ_EXPORT int PUSER_GetSpellByBuf(const uint16_t* units, int count, char* out, int cap);
+KQ_EXPORT int PUSER_ADDR_GetSpellByBuf(const uint16_t* units, int count, char* out, int cap);
+KQ_EXPORT int PUSER_GetEnglishByBuf(const uint16_t* units, int count, unsigned char* out, int cap);
+KQ_EXPORT int PUSER_GetSpIdxByBuf(const uint16_t* units, int count, uint16_t* out, int cap);
+KQ_EXPORT int PUSER_GetIndexByTxt(const uint16_t* chars, int count, uint16_t* out);
+KQ_EXPORT int PUSER_SearchIndex(uint16_t c);
+KQ_EXPORT int PUSER_OrderSearchIndex(uint16_t c);
+
+// Record builders: candidates of the loaded area (or mesh, or crossing table) become POI records
+// in the system library's result list.
+KQ_EXPORT int KQPF_GetPoiByOffset(int n);
+KQ_EXPORT int KQPF_GetMeshPoiByOff(int n);
+KQ_EXPORT int KQPF_GetCrossPoiByOff(int n);
+KQ_EXPORT int PUSER_GetPoiByOffset(int n);
+KQ_EXPORT int PUSER_GetMeshPoiByOff(int n);
+
+// Flag commands and the stop flag.
+KQ_EXPORT int KQPF_SetSearchFlag(int flag);
+KQ_EXPORT int KQPF_GetSearchFlag(void);
+KQ_EXPORT int PUSER_SetSearchFlag(int flag);
+KQ_EXPORT int PUSER_GetSearchFlag(void);
+
+// Class, telephone and address searches; street points.
+KQ_EXPORT int KQPF_SearchSubClass(SEARCHCONDITION cond, PoiSearchCallbackFn cb);
+KQ_EXPORT int KQPF_MIN_SearchSubClass(SEARCHCONDITION cond, PoiSearchCallbackFn cb);
+KQ_EXPORT int PUSER_SearchSubClass(SEARCHCONDITION cond, PoiSearchCallbackFn cb);
+KQ_EXPORT int KQPF_SearchTelno(SEARCHCONDITION cond, PoiSearchCallbackFn cb);
+KQ_EXPORT int KQPF_MIN_SearchTelno(SEARCHCONDITION cond, PoiSearchCallbackFn cb);
+KQ_EXPORT int PUSER_SearchTelno(SEARCHCONDITION cond, PoiSearchCallbackFn cb);
+KQ_EXPORT int KQPF_SearchAddress(SEARCHCONDITION cond, PoiSearchCallbackFn cb);
+KQ_EXPORT int KQPF_MIN_SearchAddress(SEARCHCONDITION cond, PoiSearchCallbackFn cb);
+KQ_EXPORT int PUSER_SearchAddress(SEARCHCONDITION cond, PoiSearchCallbackFn cb);
+KQ_EXPORT int KQPF_SearchStreetPt(SEARCHCONDITION cond, PoiSearchCallbackFn cb);
+KQ_EXPORT int KQPF_MIN_SearchStreetPt(SEARCHCONDITION cond, PoiSearchCallbackFn cb);
+}
