@@ -5,24 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#if __has_include("poi_search.h")
-#include "poi_search.h"
-#else
-// 388-byte place record of search results and favourites.
-struct POI {
-  int32_t lLon;
-  int32_t lLat;
-  int16_t nPOIType;
-  int16_t nRoadNo;
-  int32_t lDistance;
-  int32_t lAdminCode;
-  char szName[120];
-  char szAddr[120];
-  char szTel[64];
-  char szTown[64];
-};
-static_assert(sizeof(POI) == 388);
-#endif
+#include "poi_search.h"  // POI, the 388-byte place record of search results and favourites
 
 namespace kqnav::often {
 
