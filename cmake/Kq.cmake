@@ -25,8 +25,9 @@
 #   variable down before the call); scripts/fuzz.sh runs it at length.
 #
 # Build speed: subsystem libraries and test programs are unity builds (KQ_UNITY, on by default; a
-# file that cannot share a unit sets SKIP_UNITY_BUILD_INCLUSION), test programs precompile the
-# GoogleTest headers, and mold links when it is installed.
+# file that cannot share a unit sets SKIP_UNITY_BUILD_INCLUSION), every test program reuses one
+# precompiled GoogleTest header (kq_gtest_pch), test programs and benchmarks of a sanitizer build
+# compile at -O0 (the code under test at -O1), and mold links when it is installed.
 
 option(KQ_UNITY "Unity builds of subsystem libraries and test programs" ON)
 
