@@ -25,8 +25,9 @@
 #   variable down before the call); scripts/fuzz.sh runs it at length.
 #
 # Build speed: subsystem libraries and test programs are unity builds (KQ_UNITY, on by default; a
-# file that cannot share a unit sets SKIP_UNITY_BUILD_INCLUSION), test programs precompile the
-# GoogleTest headers, and mold links when it is installed.
+# file that cannot share a unit sets SKIP_UNITY_BUILD_INCLUSION), every test program reuses one
+# precompiled GoogleTest header (kq_gtest_pch), test programs and benchmarks of a sanitizer build
+# compile at -O0 (the code under test at -O1), and mold links when it is installed.
 
 option(KQ_UNITY "Unity builds of subsystem libraries and test programs" ON)
 
@@ -90,15 +91,41 @@ function(kq_deliverable name kind)
     RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/bin)
 endfunction()
 
+# Compile options shared by the test programs and their precompiled header.
+function(_kq_gtest_flags target)
+  # GCC 12 warns falsely on std::string and vector copies inlined into test bodies at -O2.
+  target_compile_options(${target} PRIVATE
+    $<$<CXX_COMPILER_ID:GNU>:-Wno-array-bounds -Wno-stringop-overflow -Wno-stringop-overread>)
+  _kq_sanitize_unoptimised(${target})
+endfunction()
+
+# In the sanitizer build the code under test (libraries, fixtures) is built at -O1; the test
+# programs' own sources and the benchmarks (measured in the normal build) at -O0, which compiles
+# them in about half the time.
+function(_kq_sanitize_unoptimised target)
+  if(SANITIZE AND NOT FUZZ)
+    target_compile_options(${target} PRIVATE -O0)
+  endif()
+endfunction()
+
 function(kq_gtest target)
   cmake_parse_arguments(A "" "" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${target} ${A_SOURCES})
   target_link_libraries(${target} PRIVATE ${A_LIBS} kq_testing GTest::gtest_main GTest::gmock)
   set_target_properties(${target} PROPERTIES UNITY_BUILD ${KQ_UNITY})
-  target_precompile_headers(${target} PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
-  # GCC 12 warns falsely on std::string and vector copies inlined into test bodies at -O2.
-  target_compile_options(${target} PRIVATE
-    $<$<CXX_COMPILER_ID:GNU>:-Wno-array-bounds -Wno-stringop-overflow -Wno-stringop-overread>)
+  _kq_gtest_flags(${target})
+  # One precompiled GoogleTest header for every test program (compiling it takes seconds).
+  if(NOT TARGET kq_gtest_pch)
+    set(main ${PROJECT_BINARY_DIR}/kq_gtest_pch.cpp)
+    if(NOT EXISTS ${main})
+      file(WRITE ${main} "int main() { return 0; }\n")
+    endif()
+    add_executable(kq_gtest_pch EXCLUDE_FROM_ALL ${main})
+    target_link_libraries(kq_gtest_pch PRIVATE GTest::gtest GTest::gmock)
+    target_precompile_headers(kq_gtest_pch PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
+    _kq_gtest_flags(kq_gtest_pch)
+  endif()
+  target_precompile_headers(${target} REUSE_FROM kq_gtest_pch)
   set(props "")
   if(A_LABELS)
     list(APPEND props LABELS "${A_LABELS}")
@@ -156,6 +183,7 @@ function(kq_bench target)
   cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${target} ${A_SOURCES})
   target_link_libraries(${target} PRIVATE ${A_LIBS})
+  _kq_sanitize_unoptimised(${target})
   if(TARGET benchmark::benchmark)
     target_link_libraries(${target} PRIVATE benchmark::benchmark)
   endif()
