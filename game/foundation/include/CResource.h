@@ -134,6 +134,64 @@ class CResourceKeyset : public CResourceOf<CKeysetResource, 0xE790BD00> {};
 class CResourceStrWChar : public CResourceOf<CStrWChar, 0x012B7B64> {};
 class CResourceAggregate : public CResourceOf<CAggregateResource, 0x35C14556> {};
 
+// Kinds whose payloads belong to the graphics engine or the media player;
+// their members are defined beside the payload headers, in CResourceKinds.cpp.
+class CDIB;
+class CMedia;
+class CTarga;
+class CTexture;
+class Color_Palette;
+
+template <class Payload, uint32_t ClassId>
+class CResourceLoaded : public CResource {
+public:
+    static constexpr uint32_t kClassId = ClassId;
+
+    CResourceLoaded() : CResource(ClassId) {}
+    ~CResourceLoaded() override;
+
+    void Destroy() override;
+    uint32_t GetSize() override;
+    void* GetData() override { return m_pData; }
+    int CreateInternal(uint32_t handle, CInputStream* stream, uint32_t mime) override;
+
+    Payload* m_pData = nullptr;
+};
+
+class CResourceDIB : public CResourceLoaded<CDIB, 0x824D74F7> {};
+class CResourceMedia : public CResourceLoaded<CMedia, 0x4F7F1773> {};
+class CResourcePalette : public CResourceLoaded<Color_Palette, 0x625FA174> {};
+
+// Images the game may also wrap after making them itself: given a payload,
+// the resource owns it and counts as loaded.
+class CResourceTarga : public CResourceLoaded<CTarga, 0x4F664193> {
+public:
+    CResourceTarga() = default;
+    CResourceTarga(CTarga* payload, uint32_t handle);
+};
+class CResourceTexture : public CResourceLoaded<CTexture, 0x660AB014> {
+public:
+    CResourceTexture() = default;
+    CResourceTexture(CTexture* payload, uint32_t handle);
+};
+
+// No shader exists on this platform: every creation fails.
+class CResourceShader : public CResource {
+public:
+    static constexpr uint32_t kClassId = 0xE61C2A06;
+    CResourceShader() : CResource(kClassId) {}
+    int CreateInternal(uint32_t handle, CInputStream* stream, uint32_t mime) override;
+};
+
+// No texture object exists on this platform: created without a stream it is
+// loaded with no payload; texture objects never load from a stream.
+class CResourceTextureObject : public CResource {
+public:
+    static constexpr uint32_t kClassId = 0x16F2C9F4;
+    CResourceTextureObject() : CResource(kClassId) {}
+    int CreateInternal(uint32_t handle, CInputStream* stream, uint32_t mime) override;
+};
+
 class CResourceFactory : public CSingleton {
 public:
     static constexpr uint32_t kClassId = 0x7451AA08;
