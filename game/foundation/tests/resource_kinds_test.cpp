@@ -7,7 +7,14 @@
 
 #include "AppScope.h"
 #include "BigResourcePack.h"
+#include "CApplet.h"
+#include "CDIB.h"
 #include "CMedia.h"
+#include "CMediaPlayer_Android.h"
+#include "FakeJavaCallbacks.h"
+#include "ICCore.h"
+#include "ImageWriters.h"
+#include "JNILink.h"
 #include "CResBank.h"
 #include "CResource.h"
 #include "CResourceManager.h"
@@ -29,6 +36,7 @@ constexpr uint32_t kBankTrailingZeros = 0x05000040;  // raw, compressed raw, 0, 
 constexpr uint32_t kBankEmpty = 0x05000041;
 constexpr uint32_t kBankMissingKey = 0x05000042;  // raw, a handle the pack lacks, compressed raw
 constexpr uint32_t kMissing = 0x03000555;
+constexpr uint32_t kBitmap = 0x03000033;
 
 Bytes KeySet(const std::vector<uint32_t>& keys) {
     Bytes out = {static_cast<uint8_t>(keys.size()), static_cast<uint8_t>(keys.size() >> 8)};
@@ -45,6 +53,12 @@ packwriter::Pack KindsPack() {
     pack.entries.push_back({BigPack::HandleIndex(kWav), 0xFD8A7754, Bytes(wav.begin(), wav.end()), 4, false, {}});
     pack.entries.push_back({BigPack::HandleIndex(kPalette), 0x40546F85, pngchunk::SamplePalettes()[0], 4, false, {}});
     pack.entries.push_back({BigPack::HandleIndex(kShader), 0xD65E722E, Bytes(8, 1), 4, false, {}});
+    imagewriters::Bmp bmp;
+    bmp.width = 3;
+    bmp.height = 2;
+    bmp.bits = 24;
+    bmp.pixel = [](int x, int y) { return static_cast<uint32_t>(0x102030 * (x + 1) + 0x40 * y); };
+    pack.entries.push_back({BigPack::HandleIndex(kBitmap), 0x107DD145, bmp.Build(), 4, false, {}});
     pack.entries.push_back({BigPack::HandleIndex(kBankTrailingZeros), 0x69E5D35C,
                             KeySet({sample::kRaw, sample::kRawCompressed, 0, 0}), 4, false, {}});
     pack.entries.push_back({BigPack::HandleIndex(kBankEmpty), 0x69E5D35C, KeySet({}), 4, false, {}});
@@ -99,6 +113,52 @@ TEST_F(ResourceKinds, PackSoundAndPaletteLoadAsTheirKinds) {
     // No shader exists here: the pack entry makes nothing.
     EXPECT_EQ(manager.CreateResource(kShader, &r), 0);
     EXPECT_EQ(r, nullptr);
+}
+
+TEST_F(ResourceKinds, PackBitmapLoadsAsADib) {
+    CResource* r = nullptr;
+    ASSERT_EQ(manager.CreateResource(kBitmap, &r), 3);
+    EXPECT_EQ(r->GetClassId(), CResourceDIB::kClassId);
+    auto* dib = static_cast<CDIB*>(r->GetData());
+    ASSERT_NE(dib->m_origin, nullptr);
+    EXPECT_EQ(dib->m_info.width, 3);
+    EXPECT_EQ(dib->m_info.height, 2);
+    // Top row, second pixel: 0x204060 stored blue first.
+    EXPECT_EQ(dib->m_origin[3], 0x60);
+    EXPECT_EQ(dib->m_origin[4], 0x40);
+    EXPECT_EQ(dib->m_origin[5], 0x20);
+}
+
+// A sound made from the pack through the manager, played by the mixer.
+TEST_F(ResourceKinds, PackSoundPlaysThroughTheMixer) {
+    FakeJavaCallbacks::Install(&JNILink_initCallbacks);
+    const int savedPeriod = CMediaPlayer_Android::sm_notificationPeriod;
+    CMediaPlayer_Android::sm_notificationPeriod = 2048;
+    ICCore* savedCore = CApplet::m_pCore;
+    ICCore* core = ICCore::CreateInstance();
+    ASSERT_NE(core, nullptr);
+    CApplet::m_pCore = core;
+    {
+        auto* player = static_cast<CMediaPlayer_Android*>(ICMediaPlayer::GetInstance());
+        ASSERT_NE(player, nullptr);
+        player->SetSoundEnabled(1);
+        player->SetVolume(10);
+        player->HandleUpdate(0);
+        CResource* r = nullptr;
+        ASSERT_EQ(manager.CreateResource(kWav, &r), 3);
+        ASSERT_NE(player->Play(static_cast<CMedia*>(r->GetData()), 0, 0), 0u);
+        JNILink_requestAudioData();
+        const std::vector<uint8_t>& pcm = FakeJavaCallbacks::calls().lastPcm;
+        std::vector<int16_t> tone = KindsTone();
+        ASSERT_GE(pcm.size(), tone.size() * 2);
+        EXPECT_EQ(memcmp(pcm.data(), tone.data(), tone.size() * 2), 0);
+        EXPECT_EQ(manager.ReleaseResource(kWav), 1);  // the sound ends with its media
+        player->HandleUpdate(16);
+        EXPECT_EQ(player->m_soundList.Count(), 0);
+    }
+    CApplet::m_pCore = savedCore;
+    delete core;
+    CMediaPlayer_Android::sm_notificationPeriod = savedPeriod;
 }
 
 TEST(ResourceKindsTable, FactoryKeysAndPayloadlessKinds) {

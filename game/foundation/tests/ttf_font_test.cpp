@@ -3,6 +3,8 @@
 // the UTF-8 functions and the ring list.
 #include <gtest/gtest.h>
 #include <GLES/gl.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
 
 #include <fstream>
 #include <iterator>
@@ -91,6 +93,39 @@ TEST(RingList, PushPopAndRefusals) {
     ListInt none(0);
     EXPECT_EQ(none.Push_Back(1), 0);
     EXPECT_EQ(none.GetBack(), -1);
+}
+
+TEST(FreeTypeFace, NegativeLeftBearingWidensTheAdvance) {
+    FTFont face;
+    ASSERT_EQ(face.LoadFont(kDejaVuSans, 0, 20), 1);
+    EXPECT_EQ(face.LoadFont(static_cast<const unsigned char*>(nullptr), 10, 0, 20), 0);
+    ASSERT_EQ(face.LoadFont(kDejaVuSans, 0, 20), 1);
+    int found = 0;
+    for (uint32_t code = 0x20; code < 0x250; ++code) {
+        ASSERT_EQ(FT_Load_Char(face.m_face, code, FT_LOAD_RENDER), 0);
+        const int left = face.m_face->glyph->bitmap_left;
+        const int advance = static_cast<int>(face.m_face->glyph->advance.x >> 6);
+        const int top = face.m_face->glyph->bitmap_top;
+        int xo = -1, yo = -1, adv = -1, vadv = -1;
+        ASSERT_EQ(face.RenderFontByLetter(code, 0, 0, &xo, &yo, &adv, &vadv, 0), 1);
+        EXPECT_EQ(yo, 20 - top);
+        if (left < 0) {
+            ++found;
+            EXPECT_EQ(xo, 0) << code;
+            EXPECT_EQ(adv, advance - left) << code;
+        } else {
+            EXPECT_EQ(xo, left) << code;
+            EXPECT_EQ(adv, advance) << code;
+        }
+    }
+    EXPECT_GT(found, 0);
+    // UTF-8 and byte forms reach the same glyph.
+    int a = 0, b = 0;
+    ASSERT_EQ(face.RenderChar("\xC3\xA9", 0, 0, nullptr, nullptr, &a, nullptr, 0), 1);
+    const wchar_t e[] = L"\u00e9";
+    ASSERT_EQ(face.RenderWChar(e, 0, 0, nullptr, nullptr, &b, nullptr, 0), 1);
+    EXPECT_EQ(a, b);
+    EXPECT_EQ(face.RenderAChar(nullptr, 0, 0, nullptr, nullptr, &a, nullptr, 0), 0);
 }
 
 // A pack holding DejaVu Sans, the resource manager over it, and a GL context
