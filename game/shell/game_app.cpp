@@ -10,9 +10,21 @@
 #include "CRegistry.h"
 #include "CResourceManager.h"
 #include "GameAppEvents.h"
+#include "ICGraphics.h"
 #include "JNILink.h"
 
 CApp* CApp::CreateInstance() { return new CGameApp(); }
+
+namespace {
+
+// The graphics device once made (GetInstance caches it); without one there
+// is nothing to clear.
+ICGraphics* ExistingGraphics() {
+    CApp* app = CApp::Running();
+    return app != nullptr ? app->m_graphics : nullptr;
+}
+
+}  // namespace
 
 CHash* CAppFactory::CreateSingletonTable() {
     CHash* table = new CHash();
@@ -84,6 +96,8 @@ void CGameApp::OnSystemEvent(unsigned int id, unsigned int param1, unsigned int 
             m_executor->OnSuspend();
             break;
         case kEventStart:
+            if (ICGraphics* graphics = ExistingGraphics())
+                graphics->ClearBuffers(ICGraphics::ClearColor | ICGraphics::ClearDepth | ICGraphics::ClearStencil);
             m_executor->OnStart();
             break;
         case kEventFocusGained:

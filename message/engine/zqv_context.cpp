@@ -75,6 +75,7 @@ int QorZQV_Close(ZQV_CONTEXT* ctx, void* app) {
     // Every name the context can have made, whether or not the file was written.
     for (int n = 1; n <= kZqvUserImageFiles; ++n)
         if (qorZQV_MakeUserImageTempFileName(ctx, n, name, sizeof name)) DeleteTempFile(app, name);
+    qorZQV_FreeAnimationTables(ctx);
     qorZQV_RemovePage(ctx);
     auto& live = LiveContexts();
     live.erase(std::remove(live.begin(), live.end(), ctx), live.end());
@@ -172,6 +173,15 @@ int qorZQV_MakeUserImageTempFileName(const ZQV_CONTEXT* ctx, int number, char* o
     const int n = std::snprintf(out, size, format, g_TmpFilePath, ctx->m_TPageData.m_TCoding.m_nTempFileKey,
                                 "TmpZQVUserImage", number, ".zqv");
     return n >= 0 && static_cast<size_t>(n) < size;
+}
+
+void qorZQV_FreeAnimationTables(ZQV_CONTEXT* ctx) {
+    if (ctx == nullptr) return;
+    for (void** p : {&ctx->m_pAniStepTable, &ctx->m_pAniOrderedObjects, &ctx->m_pAniPageLastStep}) {
+        QorPF_MemFreeRelease(*p);
+        *p = nullptr;
+    }
+    ctx->m_pAniCurrentStep = nullptr;
 }
 
 }  // extern "C"

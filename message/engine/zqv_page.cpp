@@ -219,7 +219,8 @@ int qorZQV_AllocPageDrawingData(ZQV_DRAWING_DATA* d, const ZQV_HEADER* header, i
 
 int qorZQV_FreePageDrawingData(ZQV_DRAWING_DATA* d) {
     if (d == nullptr) return 0;
-    for (uint8_t** buf : {&d->m_pScreen, &d->m_pBackgroundBuf, &d->m_pForeground, &d->m_pReference, &d->m_pSpare}) {
+    for (uint8_t** buf : {&d->m_pScreen, &d->m_pBackgroundBuf, &d->m_pForeground, &d->m_pReference, &d->m_pSpare,
+                          &d->m_pBackScreen}) {
         QorPF_MemFreeRelease(*buf);
         *buf = nullptr;
     }

@@ -23,6 +23,8 @@ ZQV_DRAWING_DATA& Drawing(ZQV_CONTEXT* ctx) { return ctx->m_TPageData.m_TDrawing
 void FreeBackgroundImage(ZQV_CONTEXT* ctx) {
     QorPF_MemFreeRelease(Drawing(ctx).m_pBackgroundBuf);
     Drawing(ctx).m_pBackgroundBuf = nullptr;
+    QorPF_MemFreeRelease(Drawing(ctx).m_pBackScreen);
+    Drawing(ctx).m_pBackScreen = nullptr;
 }
 
 uint8_t Clamp(int v) { return static_cast<uint8_t>(v < 0 ? 0 : v > 255 ? 255 : v); }
@@ -188,10 +190,17 @@ int QorZQV_SetBackgroundRawImage(ZQV_CONTEXT* ctx, void* app, const uint8_t* pix
 }
 
 int QorZQV_SetBackScreenBuf(ZQV_CONTEXT* ctx, void* app, uint8_t* image, int refresh) {
-    if (ctx == nullptr) return 0;
+    if (ctx == nullptr || image == nullptr || Drawing(ctx).m_nBufferSize == 0) return 0;
+    // The context keeps its own copy: the caller's pixels need not outlive the call.
+    auto* copy = static_cast<uint8_t*>(QorPF_MemAllocRelease(Drawing(ctx).m_nBufferSize));
+    if (copy == nullptr) {
+        qorZQV_SetErrorCode(ctx, kErrorMemory);
+        return 0;
+    }
+    QorPF_MemCopy(copy, image, Drawing(ctx).m_nBufferSize);
     FreeBackgroundImage(ctx);
     Bg(ctx).m_cBackgroundStyle = 5;
-    Drawing(ctx).m_pBackScreen = image;
+    Drawing(ctx).m_pBackScreen = copy;
     ctx->m_bModified = 1;
     return QorZQV_UpdateUIDrawing(ctx, app, nullptr, refresh);
 }

@@ -105,10 +105,10 @@ bool QuarterRanges(const MapLaySlot& slot, bool areas, Range out[4], int* nRange
   return true;
 }
 
-int ParseMeshes(int16_t level, bool small, MeshRef* refs, const RECT& world) {
+int ParseMeshes(int16_t level, bool small, MeshRef* refs, const RECT& world, int16_t flag) {
   MeshParseFn fn = small ? m_stLoader.small : m_stLoader.normal;
   if (fn == nullptr) fn = small ? &Mapload_MapParseSmall : &Mapload_MapParseNormal;
-  int n = fn(level, 0, refs, world.left, world.top, world.right, world.bottom);
+  int n = fn(level, flag, refs, world.left, world.top, world.right, world.bottom);
   if (n < 0) return 0;
   return n > kMapLaySlots ? kMapLaySlots : n;
 }

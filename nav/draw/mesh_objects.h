@@ -81,7 +81,7 @@ struct Range {
 bool QuarterRanges(const MapLaySlot& slot, bool areas, Range out[4], int* nRanges);
 
 // Loads the meshes of the view through the current loader.
-int ParseMeshes(int16_t level, bool small, MeshRef* refs, const RECT& world);
+int ParseMeshes(int16_t level, bool small, MeshRef* refs, const RECT& world, int16_t flag = 0);
 
 // A slot of the cache named by a mesh reference, or null.
 const MapLaySlot* SlotOf(const MeshRef& ref);

@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "guide_prompts.h"
+#include "guide_route.h"
 #include "nav_modules.h"
 #include "sys_param.h"
 
@@ -19,7 +20,6 @@ struct YawParam {
 constexpr YawParam kDefaultYaw = {4, 300, 40, 15, 5, 200};
 
 YawParam m_stYawParam;
-int m_lCurRoute = -1;
 
 }  // namespace
 
@@ -28,7 +28,7 @@ int DEMO_VarInit(void) { return 0; }
 int GUIDE_VarInit(void) {
   GuidePrompt_InitTables();
   m_stYawParam = kDefaultYaw;
-  m_lCurRoute = -1;
+  g_lCurRoute = -1;
   return 0;
 }
 
@@ -36,12 +36,12 @@ int GUIDE_Init(const char* /*mapRoot: not used for the file*/) {
   m_stYawParam = kDefaultYaw;
   // No saved guide route is restored yet: guidance starts idle.
   g_kqNEGlobal.ulFlags &= ~KQFLAG_GUIDING;
-  m_lCurRoute = -1;
+  g_lCurRoute = -1;
   return 1;
 }
 
 int GUIDE_Release(void) {
-  m_lCurRoute = -1;
+  GUIDE_ReleaseGuide();
   return 1;
 }
 

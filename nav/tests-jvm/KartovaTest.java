@@ -1,7 +1,4 @@
-import com.quillfen.jvq.Kartova;
-import com.quillfen.jvq.MAPPOINT;
-import com.quillfen.jvq.MAPRECT;
-import com.quillfen.jvq.NAVIVERSION;
+import com.quillfen.jvq.*;
 
 import java.io.BufferedReader;
 import java.io.File;
@@ -143,8 +140,295 @@ public class KartovaTest {
         check(Kartova.JVQ_TransfTo3dWor(1, 2) == 0 && Kartova.JVQ_GetParam(0) == (240 << 16 | 320), "stub natives do nothing");
     }
 
+    /** Record builders on generated native records, through the test-only probe library. */
+    private static void builders() {
+        check(KartovaProbe.emptyListLooksNothingUp(), "count 0 and below: null, nothing looked up");
+
+        LINEOBJECT[] empty = KartovaProbe.lines(1, 0);
+        check(empty != null && empty.length == 1 && empty[0].nCount == 0 && empty[0].pPntArray != null
+              && empty[0].pPntArray.length == 0, "a line of 0 points gets an empty point array");
+        LINEOBJECT[] many = KartovaProbe.lines(10000, 3);
+        boolean same = many != null && many.length == 10000;
+        for (int i = 0; same && i < many.length; i++) {
+            LINEOBJECT l = many[i];
+            same = l.cType == (byte) (i % 100) && l.cTypeDt == (byte) (0x80 | (i % 8)) && l.nCount == 3
+                   && l.pPntArray.length == 3 && l.pPntArray[2].x == i && l.pPntArray[2].y == 2;
+        }
+        check(same, "10,000 lines convert record by record");
+
+        byte[] name = "Xi Dan".getBytes(StandardCharsets.ISO_8859_1);
+        POINTOBJECT[] pts = KartovaProbe.points(name);
+        check(pts != null && pts.length == 2 && pts[1].cType == -2 && pts[1].nImageID == 301 && pts[0].wFlag == -1
+              && pts[0].ptPnt.x == 10 && pts[1].ptName.y == 41 && text(pts[0].szName).equals("Xi Dan")
+              && pts[0].szName.length == 100, "point objects");
+        Object[] areas = KartovaProbe.areasAndArrows(false);
+        check(areas instanceof AREAOBJECT[] && areas.length == 2 && ((AREAOBJECT) areas[0]).cType == 7
+              && ((AREAOBJECT) areas[0]).pPntArray.length == 4 && ((AREAOBJECT) areas[0]).pPntArray[2].y == 5
+              && ((AREAOBJECT) areas[1]).pPntArray.length == 0, "area objects");
+        Object[] arrows = KartovaProbe.areasAndArrows(true);
+        check(arrows instanceof ARROWOBJECT[] && arrows.length == 3 && ((ARROWOBJECT) arrows[2]).lAngle == 359
+              && ((ARROWOBJECT) arrows[1]).ptArrow.x == 3, "arrow objects");
+
+        // Engine to Java: the Java arrays decide how much of the 100-byte name crosses.
+        AVOIDINFO a = new AVOIDINFO();
+        a.szRoadName = new byte[5];
+        AVOIDINFO[] list = KartovaProbe.avoidToJava(a);
+        check(new String(a.szRoadName, StandardCharsets.ISO_8859_1).equals("01234"), "a 5-byte array takes 5 bytes");
+        check(a.lLon == 116000000 && a.lAvdType == 7 && a.lStime.day == 17 && a.lEtime.second == (byte) 200,
+              "avoid record to Java");
+        check(list != null && list.length == 1 && list[0].szRoadName.length == 100 && list[0].szRoadName[99] == '9'
+              && list[0].lEtime.minute == 59, "avoid list");
+        AVOIDINFO wide = new AVOIDINFO();
+        wide.szRoadName = new byte[120];
+        java.util.Arrays.fill(wide.szRoadName, (byte) 'z');
+        KartovaProbe.avoidToJava(wide);
+        check(wide.szRoadName[99] == '9' && wide.szRoadName[100] == 'z', "a longer array takes no more than 100 bytes");
+        AVOIDINFO holes = new AVOIDINFO();
+        holes.lStime = null;
+        holes.szRoadName = null;
+        KartovaProbe.avoidToJava(holes);
+        check(holes.lRoadID == 2 && holes.lEtime.year == 26, "null members are skipped");
+
+        // Java to engine: at most 100 bytes, the last one copied becomes the terminator.
+        int[] out = new int[7 + 12 + 100];
+        AVOIDINFO j = new AVOIDINFO();
+        j.lMeshNo = 11;
+        j.lAvdType = 3;
+        j.lStime.year = 26;
+        j.lEtime.second = (byte) 250;
+        java.util.Arrays.fill(j.szRoadName, (byte) 'A');
+        KartovaProbe.avoidToNative(j, out);
+        check(out[0] == 11 && out[6] == 3 && out[7] == 26 && out[18] == 250, "avoid record to the engine");
+        check(out[19 + 98] == 'A' && out[19 + 99] == 0, "a 100-byte name keeps 99 bytes and a 0");
+        j.szRoadName = "0123456789".getBytes(StandardCharsets.ISO_8859_1);
+        KartovaProbe.avoidToNative(j, out);
+        check(out[19] == '0' && out[19 + 8] == '8' && out[19 + 9] == 0 && out[19 + 10] == 'x',
+              "a 10-byte name copies 10 bytes and zeroes the tenth");
+        j.szRoadName = new byte[0];
+        j.lStime = null;
+        KartovaProbe.avoidToNative(j, out);
+        check(out[19] == 0 && out[19 + 1] == 'x' && out[7] == 99, "empty name zeroes byte 0; a null time is skipped");
+
+        CARINFO car = new CARINFO();
+        KartovaProbe.car(car);
+        check(car.nScrX == -20 && car.nScrY == 300 && car.lLon == 116000001 && car.lAngle == 270 && car.lCarID == 5, "car record");
+    }
+
+    private static boolean sameRoads(ROADINFO[] roads, int[] f, byte[] names) {
+        for (int i = 0; i < roads.length; i++) {
+            ROADINFO r = roads[i];
+            int[] v = {r.lMeshNo, r.lRoadID, r.lChinaID, r.lRoadType, r.lLon, r.lLat, r.bVtct, r.nPtNo,
+                       r.pStart.x, r.pStart.y, r.pVtct.x, r.pVtct.y, r.lDistance, r.lDistFromSt};
+            for (int k = 0; k < 14; k++) if (v[k] != f[i * 14 + k]) return false;
+            if (!java.util.Arrays.equals(r.szRoadName, java.util.Arrays.copyOfRange(names, i * 100, i * 100 + 100))) return false;
+        }
+        return true;
+    }
+
+    /** Natives of the map view on the sample map, a 320 x 240 screen at scale level 8. */
+    private static void mapView() {
+        check(Kartova.JVQ_SetParam(8, 8) == 1 && Kartova.JVQ_GetParam(8) == 8, "scale level 8");
+        Kartova.JVQ_MoveMap(1, 116319100, 39952600);
+        wrapperLINEOBJECT lh = new wrapperLINEOBJECT();
+        int nl = Kartova.JVQ_GetLineObject(lh);
+        check(nl > 0 && lh.lobj != null && lh.lobj.length == nl, "lines of the view: " + nl);
+        boolean whole = lh.lobj != null;
+        for (int i = 0; whole && i < lh.lobj.length; i++) {
+            whole = lh.lobj[i].nCount >= 2 && lh.lobj[i].pPntArray.length == lh.lobj[i].nCount;
+        }
+        check(whole, "every line has its points");
+        check(Kartova.add(0, 0) == 0 && Kartova.add(1, 0) == 0, "probe slots after JVQ_GetLineObject are 0");
+        wrapperAREAOBJECT ah = new wrapperAREAOBJECT();
+        int na = Kartova.JVQ_GetAreaObject(ah);
+        check(na > 0 && ah.aobjs.length == na && ah.aobjs[0].pPntArray.length == ah.aobjs[0].nCount, "areas of the view: " + na);
+        wrapperPOINTOBJECT ph = new wrapperPOINTOBJECT();
+        int np = Kartova.JVQ_GetPointObject(ph);
+        check(np >= 0 && (np == 0 ? ph.ptobj == null : ph.ptobj.length == np), "point labels of the view: " + np);
+        check(Kartova.JVQ_GetLineObject(null) == 0 && Kartova.JVQ_GetAreaObject(null) == 0
+              && Kartova.JVQ_GetPointObject(null) == 0, "null holders: 0");
+        check(Kartova.JVQ_FreeAllMapObjects() == 1, "free all map objects");
+
+        // A point on a road of the view, from its screen line.
+        LINEOBJECT road = null;
+        for (LINEOBJECT l : lh.lobj) {
+            MAPPOINT p0 = l.pPntArray[0], p1 = l.pPntArray[1];
+            int mx = (p0.x + p1.x) / 2, my = (p0.y + p1.y) / 2;
+            if (mx > 20 && mx < 300 && my > 20 && my < 220) { road = l; break; }
+        }
+        check(road != null, "a road line inside the screen");
+        if (road == null) return;
+        int[] sx = {(road.pPntArray[0].x + road.pPntArray[1].x) / 2}, sy = {(road.pPntArray[0].y + road.pPntArray[1].y) / 2};
+        int[] lon = {0}, lat = {0};
+        Kartova.JVQ_ConvertCoord(0, sx, sy, lon, lat);
+
+        wrapperROADINFO rh = new wrapperROADINFO();
+        int nb = Kartova.JVQ_GetBindRoad(rh, lon[0], lat[0], 0);
+        int[] fields = new int[4 * 14];
+        byte[] names = new byte[400];
+        int ne = KartovaProbe.bindRoad(lon[0], lat[0], 0, fields, names);
+        check(nb > 0 && nb == ne && rh.roadinfo.length == nb && sameRoads(rh.roadinfo, fields, names),
+              "bound roads equal the engine's records: " + nb);
+        wrapperROADINFO untouched = new wrapperROADINFO();
+        check(Kartova.JVQ_GetBindRoad(untouched, lon[0], lat[0], 2) == 0 && untouched.roadinfo == null, "shortRadius 2 refused");
+        check(Kartova.JVQ_GetBindRoad(null, lon[0], lat[0], 1) == 0, "null holder");
+        if (nb < 1) return;
+        MAPPOINT on = rh.roadinfo[0].pVtct;
+
+        // The view moved onto the road: map info, car, road name.
+        Kartova.JVQ_MoveMap(1, on.x, on.y);
+        MAPINFO mi = new MAPINFO();
+        Kartova.JVQ_GetMapInfo(mi);
+        check(mi.lLon == on.x && mi.lLat == on.y && mi.nScrX == 160 && mi.nScrY == 120 && mi.lAngle == 0, "map info after the move");
+        check(Kartova.JVQ_SetParam(3, 1) == 1 && Kartova.JVQ_SetParam(4, 70000) == 1, "view mode 1, angle");
+        Kartova.JVQ_GetMapInfo(mi);
+        check(mi.lAngle == (short) Kartova.JVQ_GetParam(4) && mi.lAngle == (short) 69640,
+              "map angle as the low 16 bits: " + mi.lAngle + " of " + Kartova.JVQ_GetParam(4));
+        Kartova.JVQ_SetParam(4, 0);
+        Kartova.JVQ_SetParam(3, 0);
+        Kartova.JVQ_GetMapInfo(null);
+
+        byte[] name = new byte[80];
+        java.util.Arrays.fill(name, (byte) 0x7f);
+        int rn = Kartova.JVQ_GetCurRoadName(name, 80);
+        int len = text(name).length();
+        boolean zeros = true;
+        for (int i = len; i < 80; i++) zeros &= name[i] == 0;
+        check(rn == 1 && zeros, "road name, zeros after it: " + rn + " '" + text(name) + "'");
+        check(KartovaProbe.roadNameExSame(1) && KartovaProbe.roadNameExSame(0), "JVQ_GetCurRoadName equals the Ex form with -1");
+        byte[] part = new byte[80];
+        java.util.Arrays.fill(part, (byte) 0x7f);
+        check(Kartova.JVQ_GetCurRoadName(part, 10) == rn && part[9] == name[9] && part[10] == 0x7f, "size bytes, no more");
+        byte[] small = {9, 9, 9};
+        check(Kartova.JVQ_GetCurRoadName(small, 80) == rn && small[0] == name[0] && small[2] == name[2], "short array: its length");
+        byte[] keep = {9, 9, 9};
+        Kartova.JVQ_GetCurRoadName(keep, -4);
+        check(keep[0] == 9 && Kartova.JVQ_GetCurRoadName(null, 80) == 0, "negative size copies nothing; null array: 0");
+        check(Kartova.JVQ_SetParam(8, 3) == 1, "scale level 3");
+        byte[] none = {9, 9};
+        check(Kartova.JVQ_GetCurRoadName(none, 2) == 0 && none[0] == 9, "result 0 leaves the name untouched");
+        Kartova.JVQ_SetParam(8, 8);
+
+        // Nearby information and area code at the road.
+        MAPSEARCH ms = new MAPSEARCH();
+        int nr = Kartova.JVQ_GetNearByInfo(on.x, on.y, 0, ms);
+        check(nr == 1 && ms.sNearLine.cType != 0, "nearest road: " + nr + " kind " + ms.sNearLine.cType);
+        ms.sNearPoint = null;
+        ms.sNearLine = null;
+        Kartova.JVQ_GetNearByInfo(on.x, on.y, 2, ms);
+        check(Kartova.JVQ_GetNearByInfo(on.x, on.y, 2, null) == 0, "null record: 0; null members skipped");
+        int code = Kartova.JVQ_GetAdmincode(on.x, on.y);
+        check(code >= 0, "area code " + code);
+
+        // Avoided-road picks.
+        AVOIDINFO av = new AVOIDINFO();
+        wrapperLINEOBJECT al = new wrapperLINEOBJECT();
+        int ra = Kartova.JVQ_GetAvoidRoadInfo(av, al, on.x, on.y);
+        check(ra == 1 && av.lMeshNo != 0 && al.lobj != null && al.lobj.length > 0, "road picked at the point: " + ra);
+        check(Kartova.JVQ_CheckAvoidRoad(av.lChinaRoadID) == 0, "a picked road is not avoided yet");
+        check(Kartova.JVQ_GetAvoidRoadInfo(null, al, on.x, on.y) == 0 && Kartova.JVQ_GetAvoidRoadInfo(av, null, on.x, on.y) == 0,
+              "null record or holder: 0");
+        wrapperAVOIDINFO bh = new wrapperAVOIDINFO();
+        wrapperLINEOBJECT bl = new wrapperLINEOBJECT();
+        int rb = Kartova.JVQ_GetAvoidBlockInfo(bh, bl, new MAPRECT(140, 100, 180, 140));
+        check(rb == 1 && bh.avoidinfo != null && bh.avoidinfo.length > 0 && bl.lobj != null, "roads picked in a rectangle: " + rb);
+        check(Kartova.JVQ_GetAvoidBlockInfo(bh, bl, null) == 0, "no rectangle: 0");
+
+        // The car follows a fix beside the road.
+        CARINFO car = new CARINFO();
+        Kartova.JVQ_MoveMap(2, 0, 0);
+        GPSDRINFO fix = new GPSDRINFO();
+        fix.dwFlag = 1;
+        fix.Gps.lLon = on.x;
+        fix.Gps.lLat = on.y + 40;
+        fix.Gps.cStatus = 'A';
+        fix.Gps.cSatelliteNum = 32;
+        fix.Gps.dSpeed = 36.0;
+        fix.Gps.dAzimuth = 45.0;
+        fix.Gps.dHDOP = 1.0;
+        check(Kartova.JVQ_DispatchGpsDR(fix, 0, 0) == 1, "a valid fix changes the position");
+        Kartova.JVQ_GetCarInfo(car);
+        check(car.lLon == on.x && car.lLat == on.y + 40, "the car is at the fix: " + car.lLon + ", " + car.lLat);
+        // Matched onto the road: the car leaves the fix for a point of the road.
+        fix.Gps.cSatelliteNum = -1;
+        fix.Gps.lLon = on.x + 40;
+        fix.Gps.lLat = on.y + 40;
+        boolean matched = false;
+        for (int az = 0; az < 360 && !matched; az += 45) {
+            fix.Gps.dAzimuth = az;
+            Kartova.JVQ_DispatchGpsDR(fix, 0, 0);
+            Kartova.JVQ_GetCarInfo(car);
+            wrapperROADINFO at = new wrapperROADINFO();
+            matched = (car.lLon != fix.Gps.lLon || car.lLat != fix.Gps.lLat) && Kartova.JVQ_GetBindRoad(at, car.lLon, car.lLat, 1) > 0
+                      && Math.abs(at.roadinfo[0].pVtct.x - car.lLon) <= 2 && Math.abs(at.roadinfo[0].pVtct.y - car.lLat) <= 2;
+        }
+        check(matched, "a fix beside the road moves the car onto it: " + car.lLon + ", " + car.lLat);
+        Kartova.JVQ_GetCarInfo(null);
+    }
+
+    /** Location natives and their stubs. */
+    private static void location() {
+        GPSDRINFO bad = new GPSDRINFO();
+        bad.dwFlag = 3;
+        bad.Gps.cStatus = 'A';
+        check(Kartova.JVQ_DispatchGpsDR(bad, 0, 0) != 1 && Kartova.JVQ_GetLastError() == 0x2030002,
+              String.format("mode 3: error word %08x", Kartova.JVQ_GetLastError()));
+        bad.Gps = null;
+        check(Kartova.JVQ_DispatchGpsDR(bad, 0, 0) == 0 && Kartova.JVQ_DispatchGpsDR(null, 0, 0) == 0, "null sample or member: 0");
+
+        LocEnvVar set = new LocEnvVar();
+        set.eVhclTrend = -2;
+        set.eVhclAttitude = 300;
+        set.eMatchMode = 1;
+        set.dOmega = 0.25;
+        set.dOmegaBaseMSCL = -1.5;
+        set.dOmegaBase = 1e-3;
+        check(Kartova.JVQ_SetEnvVar(set) == 1, "set environment variables");
+        LocEnvVar get = new LocEnvVar();
+        check(Kartova.JVQ_GetEnvVar(get) == 1 && get.eVhclTrend == -2 && get.eVhclAttitude == 300 && get.eMatchMode == 1
+              && get.dOmega == 0.25 && get.dOmegaBaseMSCL == -1.5 && get.dOmegaBase == 1e-3, "environment variables back");
+        check(Kartova.JVQ_GetEnvVar(null) == 0 && Kartova.JVQ_SetEnvVar(null) == 0, "null records: 0");
+
+        int[] state = {0};
+        check(Kartova.JVQ_GetMapMatchState(state) == 1 && state[0] == 60, "map-match state 60");
+        check(Kartova.JVQ_GetMapMatchState(new int[0]) == 1, "empty out-array receives nothing");
+        Kartova.JVQ_SetMapMatchState(2);
+        check(Kartova.JVQ_SetPluseType(5) == 0 && Kartova.JVQ_SetPluseType(100) == 1, "pulse types 5 and 100");
+
+        int[] a = {7}, b = {7}, c = {7};
+        check(Kartova.JVQ_GpsParameter(null, (short) 1) == 1234 && Kartova.JVQ_WriteCurrPos(1, 2, 3) == 0
+              && Kartova.JVQ_ReadCurrPos(a, b, c) == 0 && Kartova.JVQ_GetCurDFPos(a, b, c) == 0 && a[0] == 7
+              && Kartova.JVQ_GetPreMMSegs(null) == 0 && Kartova.QV_JVQ_GetMatchRoad(1, 2, 3, 4) == 0, "location stubs");
+    }
+
+    /** Stubs return their constants and change nothing. */
+    private static void stubs() {
+        int screen = Kartova.JVQ_GetParam(0), level = Kartova.JVQ_GetParam(8);
+        int err = Kartova.JVQ_GetLastError();
+        check(Kartova.getString(1) == null && Kartova.JVQ_Init("a", "b") == 0 && Kartova.JVQ_ReadUnicodeStringFromFile() == 0
+              && Kartova.JVQ_ReadUnicodeStreamFromFile() == 0 && Kartova.JVQ_GetRoute(null) == 0
+              && Kartova.UI_Initialize(800, 480) == 1 && Kartova.UI_PreDrawMap() == 0 && Kartova.UI_DrawMap(1, 2) == 1,
+              "engine stubs");
+        Kartova.JVQ_Release2();
+        Kartova.UI_Release();
+        Kartova.UI_DrawPolyLine();
+        byte[] dest = {5};
+        Kartova.JVQ_UnCompress(dest, new int[] {1}, new byte[] {1, 2}, 2);
+        wrapperLINEOBJECT lh = new wrapperLINEOBJECT();
+        wrapperROADINFO rh = new wrapperROADINFO();
+        check(Kartova.JVQ_GetWorldLineObject(lh) == 0 && lh.lobj == null && Kartova.JVQ_Get3DLineObject(lh) == 0
+              && Kartova.JVQ_Get3DAreaObject(null) == 0 && Kartova.JVQ_Get3DBuildingArea(null) == 0
+              && Kartova.JVQ_Get3DWorldLine(null) == 0 && Kartova.JVQ_ParseHTMLLocationResponse(new byte[4], 4) == 0
+              && Kartova.JVQ_GetEventPosition(null, 3) == 0 && Kartova.JVQ_LocIDTest(new EventContentEx()) == 0
+              && Kartova.JVQ_SetWGTrafficEvent(null, 1) == 0 && Kartova.JVQ_GetBindRoadEx(rh, -1, -1, 0) == 0
+              && rh.roadinfo == null, "map stubs");
+        check(dest[0] == 5 && Kartova.JVQ_GetParam(0) == screen && Kartova.JVQ_GetParam(8) == level
+              && Kartova.JVQ_GetLastError() == err, "stubs change nothing");
+    }
+
     public static void main(String[] args) throws Exception {
         String helper = args[0];
+        System.load(args[1]);
+        builders();
         Path base = Files.createTempDirectory("kartova_jvm");
         try {
             String[] r = writeRoots(helper, base.resolve("good").toString());
@@ -159,6 +443,9 @@ public class KartovaTest {
             check(v.Map.nData1 == 12, "map data bias number");
             check(text(v.szClientId).equals("KQ-SAMPLE"), "client id: " + text(v.szClientId));
             coordinates();
+            stubs();
+            mapView();
+            location();
             check(!Files.exists(Path.of(r[2], "config")), "the start-up writes no configuration");
             check(Kartova.JVQ_SetParam(23, 100) == 1 && Kartova.JVQ_SaveParam() == 1, "save while started");
             byte[] cfg = Files.readAllBytes(Path.of(r[2], "config"));

@@ -1,10 +1,17 @@
 // Writes sample navigation roots for the JVM test:
-//   kartova_fixture <dir> [omitted map file...]   map, POI and user roots side by side
+//   kartova_fixture <dir> [omitted map file...]   map, POI and user roots side by side; without
+//                                                 omitted files the map root holds the sample meshes
 //   kartova_fixture --one <dir>                   all three in one root
 #include <cstdio>
 #include <string>
 
+#include "map_fixture.h"
 #include "nav_fixture.h"
+
+namespace {
+// The data-offset bias of the sample map's version text ("V 12.3...").
+constexpr int32_t kSampleMapBias = 12;
+}  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 2) {
@@ -24,7 +31,8 @@ int main(int argc, char** argv) {
   kqnav::fixture::MapRootOptions opt;
   for (int i = 2; i < argc; ++i) opt.omit.emplace_back(argv[i]);
   kqnav::fixture::Roots roots;
-  if (!kqnav::fixture::WriteSampleRoots(argv[1], &roots, opt)) {
+  if (!kqnav::fixture::WriteSampleRoots(argv[1], &roots, opt) ||
+      (opt.omit.empty() && !kqnav::fixture::WriteSampleMap(roots.map, kSampleMapBias))) {
     std::fprintf(stderr, "could not write the roots under %s\n", argv[1]);
     return 1;
   }

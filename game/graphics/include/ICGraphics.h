@@ -42,7 +42,7 @@ public:
     // The application's cached device, else the one in the singleton table,
     // else CreateInstance (the platform's device); null without an application.
     static ICGraphics* GetInstance();
-    // The platform's window-system device; null until the platform supplies it.
+    // The platform's window-system device (CGraphics_Android).
     static ICGraphics* CreateInstance();
 
     virtual ~ICGraphics() {}
@@ -127,6 +127,12 @@ public:
     // The bound target of the facade and of the active device (which derives
     // from CGraphicsAbstract); render surfaces set and clear it.
     void SetBoundTarget(ICRenderSurface* surface);
+
+    // The platform's hardware device: made, kept as the active device and
+    // initialised with the list (the result is the hardware-ready byte);
+    // DestroyHardware releases it.
+    int InitializeHardware(const Param* params);
+    void DestroyHardware();
 
     ICGraphics* m_activeDevice = nullptr;  // owned; made by the platform layer
 };

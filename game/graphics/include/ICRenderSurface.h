@@ -104,6 +104,11 @@ public:
 
     explicit ICRenderSurface(uint32_t classId) : ICGraphicsResource(classId) {}
 
+    // Null for the software layer; else, once the device exists, the window
+    // surface for type Window, a framebuffer-object surface for hardware
+    // targetability, a plain texture surface otherwise.
+    static ICRenderSurface* CreateInstance(ICGraphics::Abstraction layer, Type type, Targetability targetability);
+
     virtual int Load(CInputStream& stream, uint32_t mimeKey) = 0;
     // No surface writes itself out.
     virtual int Save(COutputStream&, uint32_t) { return 0; }

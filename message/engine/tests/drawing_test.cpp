@@ -2,6 +2,7 @@
 // save image, the region hand-over to the application and the size checks of allocation.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 #include "drawing_fixture.h"
@@ -116,8 +117,10 @@ TEST(DrawingBuffers, BackScreenHalvedAt24BitsAndIgnoredAt16) {
     SetBackground(f, 5, 0, 0, 0);
     int mustFree;
     EXPECT_EQ(qorZQV_Draw_PrepareBufferImage2424(f.d, nullptr, 0, &mustFree, 0), nullptr);
-    std::vector<uint8_t> back{200, 101, 3, 50, 60, 70, 255, 255, 255};
-    f.d->m_pBackScreen = back.data();
+    // The drawing owns its back-screen copy.
+    const std::vector<uint8_t> back{200, 101, 3, 50, 60, 70, 255, 255, 255};
+    f.d->m_pBackScreen = static_cast<uint8_t*>(QorPF_MemAllocRelease(back.size()));
+    std::memcpy(f.d->m_pBackScreen, back.data(), back.size());
     uint8_t* p = f.FgMut(1, 0);
     p[0] = 9, p[1] = 8, p[2] = 7;
     ASSERT_NE(qorZQV_Draw_PrepareBufferImage2424(f.d, nullptr, 0, &mustFree, 0), nullptr);

@@ -1,8 +1,9 @@
 // Shows the message engine driven from Java: runs the round-trip program in a JVM against the
 // built library. It draws two strokes, a text, a stamp and a diagram through the natives, saves
 // the message as a 480 x 480 JPEG picture carrying the message, opens the picture, loads the file
-// into a new context and compares the objects. The message file stays in the current folder as
-// zqv_message.jpg, for a person to open in any picture viewer.
+// into a new context, compares the objects and plays the loaded message back. The message file
+// stays in the current folder as zqv_message.jpg, for a person to open in any picture viewer, with
+// zqv_playback_half.png, the drawing half-way through the playback.
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -38,5 +39,6 @@ int main() {
         return 1;
     }
     std::printf("zqv_demo: zqv_message.jpg is a 480 x 480 JPEG picture carrying the message\n");
+    std::printf("zqv_demo: zqv_playback_half.png is the drawing half-way through the message's playback\n");
     return 0;
 }

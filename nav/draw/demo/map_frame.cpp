@@ -90,9 +90,10 @@ void TownSpot(int32_t* lon, int32_t* lat) {
 
 bool StartSampleEngine(const std::string& base, int w, int h, int16_t scaleLevel, std::string* why, MapKind kind) {
   fx::Roots roots;
-  const bool town = kind == MapKind::kTown;
+  const bool town = kind != MapKind::kSample;
   if (!fx::WriteSampleRoots(base, &roots) ||
-      !(town ? fx::WriteTownMap(roots.map, kSampleBias) : fx::WriteSampleMap(roots.map, kSampleBias))) {
+      !(town ? fx::WriteTownMap(roots.map, kSampleBias, kind == MapKind::kTown)
+             : fx::WriteSampleMap(roots.map, kSampleBias))) {
     *why = "could not write the sample roots under " + base;
     return false;
   }

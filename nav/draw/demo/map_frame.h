@@ -29,7 +29,8 @@ SampleSpots Spots();
 // ring road, parks and built-up blocks.
 void TownSpot(int32_t* lon, int32_t* lat);
 
-enum class MapKind { kSample, kTown };
+// kTownBare: the town map without road names and POIs.
+enum class MapKind { kSample, kTown, kTownBare };
 
 // Writes the sample roots under `base` (an existing folder), starts the
 // engine and sets the main view (w x h pixels, `scaleLevel`) on the spots.

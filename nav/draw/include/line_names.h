@@ -39,3 +39,6 @@ void Maptext_Init(void);
 int Maplay0_AddLineName(LINENAMEPIECE piece, LINENAMEITEM* list);
 // Places the names of the list along the layer's pieces; always 1.
 int Maplay0_LineName(LINELAYER* layer, LINENAMEITEM* list, int count, const MAPOBJ& view);
+// Places the road names of a view as the level-0 line pass would, keeping no line layer;
+// 1 when at least one road piece was produced.
+int Maplay0_LineGetName(MAPOBJ view);

@@ -1,17 +1,50 @@
-// Point-label placement of the view drawing, as the overview and the point passes call it.
+// Label placement of the 2D map: the frame's label array, the point placers and their
+// dispatchers, the copy-out into the view's point layer, and the road-name placers.
 #pragma once
 #include <cstdint>
 
 #include "display_records.h"
 #include "map_object.h"
 
+// One placed label: a POI (icon and name) or one character of a road name.
+struct POINTTEXT {
+  int16_t nClass;    // POI class; the line kind of the road for road-name characters
+  int16_t nImage;    // image id; -1 marks a must-show POI while a point pass runs
+  int32_t lIconX;
+  int32_t lIconY;
+  int32_t lTextX;    // where the text starts
+  int32_t lTextY;
+  RECT rcBox;        // screen box of the label (and, in automatic placement, the icon); bounds included
+  int32_t lNameLen;  // text bytes; 0 when the label carries no text
+  int32_t lFlag;
+  int32_t lShown;    // shown mark handed to automatic placement
+  int32_t lSlot;     // mesh cache slot and POI index of a point pass record
+  int32_t lObject;
+  int32_t lAngle;    // road-name character rotation
+  char szText[40];
+  int32_t lPoi;      // 1 when a point pass placed it (lSlot and lObject name its POI)
+};
+
+inline constexpr int kPointTextSlots = 500;
+// Counted records; a placement beyond them is refused.
+inline constexpr int kPointTextMax = kPointTextSlots - 1;
+inline constexpr int kRoadTextSlots = 30;
+inline constexpr int kRoadTextMax = kRoadTextSlots - 1;
+inline constexpr int kRoadTextLen = 40;
+
+extern POINTTEXT g_stPointText[kPointTextSlots];
+extern int16_t g_siPointTextCnt;
+extern int16_t g_siRoadTextCnt;
+extern char g_szRoadText[kRoadTextSlots][kRoadTextLen];
+
 extern "C" {
-// Place one label (Chinese / English placer); the callers do not use the result.
+// Chinese and English-style placers (x, y: icon; kind: class; a: image id; len: text bytes;
+// b: flag; scratch: receives the count after an append). 1 when a record was appended.
 int Maptext_AllPoint(int32_t x, int32_t y, const char* text, int32_t kind, int32_t a, int32_t len, int32_t b,
                      int32_t* scratch, int32_t scaleLevel);
 int MapEntext_AllPoint(int32_t x, int32_t y, const char* text, int32_t kind, int32_t a, int32_t len, int32_t b,
                        int32_t* scratch, int32_t scaleLevel);
-// The label dispatchers of the 13-level and stepless scales.
+// The dispatchers of the 13-level and stepless scales (c: the POI's shown mark).
 int Maptext_Point(const MAPOBJ& view, MAPPOINT pt, const char* text, int32_t kind, int32_t a, int32_t len,
                   int32_t b, int32_t c, int32_t* scratch);
 int Maptext_PointWJ(const MAPOBJ& view, MAPPOINT pt, const char* text, int32_t kind, int32_t a, int32_t len,
@@ -19,3 +52,38 @@ int Maptext_PointWJ(const MAPOBJ& view, MAPPOINT pt, const char* text, int32_t k
 // Copies the frame's placed labels into the point layer: 1 when at least one was copied.
 int Maptext_GetPoint(POINTLAYER* layer);
 }
+
+// Automatic placement with margins and precedence of shown and image POIs.
+int Maptext_AutoPoint(const MAPOBJ& view, int32_t x, int32_t y, const char* text, int32_t cls, int32_t image,
+                      int32_t len, int32_t flag, int32_t shown, int32_t* count);
+int Maptext_AutoPointWJ(const MAPOBJ& view, int32_t x, int32_t y, const char* text, int32_t cls, int32_t image,
+                        int32_t len, int32_t flag, int32_t shown, int32_t* count);
+// Fine overlap of a candidate (label right of its icon: side 0, left: 1) with a placed record.
+int Maptext_PosEnCode(POINTTEXT candidate, POINTTEXT placed, int32_t side, int32_t margin);
+
+// Road-name placers: one name along a screen polyline (which they may reverse in place).
+void Maptext_Line(MAPPOINT* pts, int count, const char* text, int16_t kind, const MAPOBJ& view);
+void MapEntext_Line(MAPPOINT* pts, int count, const char* text, int16_t kind, const MAPOBJ& view);
+void Maptext_MidLine(MAPPOINT* pts, int count, const char* text, int16_t kind, const MAPOBJ& view);
+
+namespace kqnav::draw {
+// Shared by the placers.
+struct TextBox {
+  int32_t w, h;
+};
+// Box of an n-byte text (one line up to 13 bytes, else two); `autoPad` adds the automatic
+// placement's extra pixels.
+TextBox LabelBox(int32_t n, bool autoPad);
+bool BoxesMeet(const RECT& a, const RECT& b);
+// True when `box` meets none of the counted records.
+bool BoxFree(const RECT& box);
+// Stores the text of a record: lNameLen bytes when 1..39; a 40-byte text is cut at whole
+// characters within 39 bytes; longer texts are not stored.
+void PutLabelText(POINTTEXT* rec, const char* text);
+// Appends a record: 1 and the new count in *count, or 0 when the array is full.
+int AppendLabel(const POINTTEXT& rec, int32_t* count);
+// Length of the longest whole-character GBK prefix of text[0..n) (n bytes).
+int32_t WholeChars(const char* text, int32_t n);
+// True in WJ (58-level) mode.
+bool StepLess();
+}  // namespace kqnav::draw

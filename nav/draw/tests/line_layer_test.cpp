@@ -3,7 +3,6 @@
 #include <vector>
 
 #include "draw_objects.h"
-#include "line_names.h"
 #include "map_files.h"
 #include "map_layers.h"
 #include "mesh_slots.h"
@@ -194,26 +193,6 @@ TEST_F(LineLayer, Level12MainRoadsOnly) {
   // The repeated shape point is gone.
   EXPECT_EQ(layer.pObj[1].nCount, 3);
   EXPECT_EQ(g_lArrowObjCnt, 0);
-}
-
-TEST_F(LineLayer, LabelPassesPlaceNothingYet) {
-  MeshSlots slots;
-  TestMesh m;
-  MeshLine named = Road(1, 3, {{950, 950}, {1050, 950}});
-  named.name = {11, 12, 13};
-  m.roads = {named};
-  slots.Add(m);
-  Maptext_Init();
-  ASSERT_EQ(Mapall_Line(&layer, View(10), 4), 1);
-  EXPECT_EQ(g_siPointTextCnt, 0);
-  EXPECT_EQ(g_siRoadTextCnt, 0);
-  LINENAMEPIECE piece{};
-  piece.wNameLen = 2;
-  LINENAMEITEM list[4] = {};
-  EXPECT_EQ(Maplay0_AddLineName(piece, list), 0);
-  EXPECT_EQ(list[0].lUsed, 0);
-  EXPECT_EQ(Maplay0_Point(View(10)), 1);
-  EXPECT_EQ(Maplay1_Point(View(5)), 1);
 }
 
 TEST_F(LineLayer, BadObjectsAreRefused) {

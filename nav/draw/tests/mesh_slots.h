@@ -22,6 +22,7 @@ using kqnav::fixture::Bytes;
 using kqnav::fixture::LocalPoint;
 using kqnav::fixture::MeshArea;
 using kqnav::fixture::MeshLine;
+using kqnav::fixture::MeshPoint;
 
 // Mesh origin of the tests and the view centre at mesh point (1000, 1000) of level 0.
 constexpr int32_t kWest = 116000000;
@@ -40,6 +41,7 @@ struct TestMesh {
   std::vector<MeshLine> roads;
   std::vector<MeshLine> lines;
   std::vector<MeshArea> areas;
+  std::vector<MeshPoint> points;
 };
 
 inline MeshObjRef BoxOf(const std::vector<LocalPoint>& pts, uint32_t offset) {
@@ -94,6 +96,11 @@ class MeshSlots {
       Bytes b = kqnav::fixture::EncodeArea(a);
       h.detail.insert(h.detail.end(), b.begin(), b.end());
     }
+    for (const auto& p : m.points) {
+      h.pointTab.push_back(MeshPointRef{0, static_cast<uint32_t>(h.detail.size())});
+      Bytes b = kqnav::fixture::EncodePoint(p);
+      h.detail.insert(h.detail.end(), b.begin(), b.end());
+    }
     MapLaySlot& s = g_stMapLay[m.slot];
     s = MapLaySlot{};
     s.cInUse = 1;
@@ -106,6 +113,7 @@ class MeshSlots {
     s.nRoadCount = static_cast<uint16_t>(m.roads.size());
     s.nLineCount = static_cast<uint16_t>(m.lines.size());
     s.nAreaCount = static_cast<uint16_t>(m.areas.size());
+    s.nPointCount = static_cast<uint16_t>(m.points.size());
     s.pRoadData = h.road.data();
     s.ulRoadSize = static_cast<uint32_t>(h.road.size());
     s.pDetailData = h.detail.empty() ? nullptr : h.detail.data();
@@ -113,6 +121,7 @@ class MeshSlots {
     s.pRoadTable = h.roadTab.empty() ? nullptr : h.roadTab.data();
     s.pLineTable = h.lineTab.empty() ? nullptr : h.lineTab.data();
     s.pAreaTable = h.areaTab.empty() ? nullptr : h.areaTab.data();
+    s.pPointTable = h.pointTab.empty() ? nullptr : h.pointTab.data();
     refs_.push_back(MeshRef{static_cast<int16_t>(m.slot), 0, 0xFFFF, m.meshNo});
   }
   // A mesh the loader could not provide (reference without a slot).
@@ -128,6 +137,7 @@ class MeshSlots {
   struct Held {
     Bytes road, detail;
     std::vector<MeshObjRef> roadTab, lineTab, areaTab;
+    std::vector<MeshPointRef> pointTab;
   };
   static int Parse(int16_t level, int16_t, MeshRef* refs, int32_t, int32_t, int32_t, int32_t) {
     self_->levels_.push_back(level);
@@ -170,11 +180,24 @@ inline MeshLine Road(uint16_t id, uint8_t kind, std::vector<LocalPoint> pts, uin
   return l;
 }
 
-inline MeshArea Area(uint8_t kind, std::vector<LocalPoint> pts) {
+inline MeshArea Area(uint8_t kind, std::vector<LocalPoint> pts, uint32_t code = 0) {
   MeshArea a;
   a.kind = kind;
+  a.code = code;
   a.pts = std::move(pts);
   return a;
+}
+
+inline MeshPoint Poi(uint8_t cls, uint16_t x, uint16_t y, std::vector<uint16_t> name = {}, uint8_t level = 0,
+                     uint32_t image = 0) {
+  MeshPoint p;
+  p.cls = cls;
+  p.x = x;
+  p.y = y;
+  p.name = std::move(name);
+  p.level = level;
+  p.emphasis = image;
+  return p;
 }
 
 // Closed square ring of mesh points.

@@ -216,7 +216,7 @@ Bytes EncodeArea(const MeshArea& a) {
   b[mf::kAreaOffKind] = a.kind;
   b[mf::kAreaOffAttrLen] = static_cast<unsigned char>(a.attr.size());
   EncodeU16(&b[mf::kAreaOffPointCount], static_cast<uint16_t>(a.pts.size()));
-  b[mf::kAreaOffCoding] = a.wide ? 1 : 0;
+  EncodeU32(&b[mf::kAreaOffCoding], a.code << 1 | (a.wide ? 1u : 0u));
   PutPoints(b, a.pts, a.wide);
   b.insert(b.end(), a.attr.begin(), a.attr.end());
   return b;

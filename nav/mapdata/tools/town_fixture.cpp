@@ -157,9 +157,12 @@ Town MakeTown(int seed, bool outline = false) {
         t.lines.push_back({kLaneKind, mf::kDirBoth, false, 0, {{x0 + inset, (y0 + y1) / 2}, {x1 - inset, (y0 + y1) / 2}}});
         if ((i + j) % 3 == 0)
           t.lines.push_back({kLaneKind, mf::kDirBoth, false, 0, {{(x0 + x1) / 2, y0 + inset}, {(x0 + x1) / 2, y1 - inset}}});
-        if ((i * 7 + j * 3) % 11 == 0) {
-          t.pois.push_back({static_cast<uint8_t>(1 + (i + j) % 7), {(x0 + x1) / 2, (y0 + y1) / 2},
-                            static_cast<uint16_t>(names + 150 + (i + j) % 40)});
+        // Shops: one in the middle of every built-up block, a second by a corner of every third.
+        t.pois.push_back({static_cast<uint8_t>(1 + (i + j) % 7), {(x0 + x1) / 2, (y0 + y1) / 2},
+                          static_cast<uint16_t>(names + 150 + (i * 31 + j) % 97)});
+        if ((i * 7 + j * 3) % 3 == 0) {
+          t.pois.push_back({static_cast<uint8_t>(1 + (i + j) % 7), {x0 + 2 * inset, y0 + 2 * inset},
+                            static_cast<uint16_t>(names + 250 + (i * 13 + j) % 89)});
         }
       }
     }
@@ -225,6 +228,28 @@ struct Frame {
   }
 };
 
+// A name of three text indices the sample POI dictionary decodes: two of its first eight
+// characters, then `suffix` (9 road, 10 shop).
+std::vector<uint16_t> TextUnits(uint32_t n, uint16_t suffix) {
+  return {static_cast<uint16_t>(1 + n % 8), static_cast<uint16_t>(1 + (n / 8) % 8), suffix};
+}
+constexpr uint16_t kSuffixRoad = 9, kSuffixShop = 10;
+
+// POI of the town at a data level: classes 36..42 (35..41 on the coarse levels), shown from
+// levels 6..9 at level 0, one in five with an image word.
+MeshPoint ToPoi(const Frame& f, const TownPoi& p, int level) {
+  MeshPoint m;
+  const uint32_t k = p.name;
+  m.cls = static_cast<uint8_t>((level == 0 ? 36 : 35) + k % 7);
+  m.level = static_cast<uint8_t>(level == 0 ? 6 + k % 4 : 0);
+  m.emphasis = k % 5 == 0 ? 1 + k % 6 : 0;
+  const LocalPoint l = f.Map(p.at);
+  m.x = static_cast<uint16_t>(l.first);
+  m.y = static_cast<uint16_t>(l.second);
+  m.name = TextUnits(k, kSuffixShop);
+  return m;
+}
+
 // Points of a polyline in a level's units with consecutive repeats dropped.
 std::vector<LocalPoint> Convert(const Frame& f, const Poly& p) {
   std::vector<LocalPoint> out;
@@ -241,9 +266,9 @@ MeshLine ToLine(const Frame& f, const TownLine& l, uint16_t id) {
   m.dir = l.dir;
   m.roadId = id;
   m.label = id;
-  m.nameLevel = l.kind == kRoadMinor || l.kind == kRoadOneWay ? 10 : 8;
+  m.nameLevel = l.kind == kRoadMinor || l.kind == kRoadOneWay ? 8 : 7;
   m.pts = Convert(f, l.pts);
-  if (l.name != 0) m.name = {l.name};
+  if (l.name != 0) m.name = TextUnits(l.name, kSuffixRoad);
   return m;
 }
 
@@ -268,16 +293,7 @@ MeshContent Level0(const Town& t, const Frame& f) {
     m.pts = Convert(f, a.pts);
     c.parts[QuarterOf(a.pts.front())].areas.push_back(std::move(m));
   }
-  for (const TownPoi& p : t.pois) {
-    MeshPoint m;
-    m.cls = p.cls;
-    m.level = 9;
-    const LocalPoint l = f.Map(p.at);
-    m.x = static_cast<uint16_t>(l.first);
-    m.y = static_cast<uint16_t>(l.second);
-    m.name = {p.name};
-    c.parts[QuarterOf(p.at)].points.push_back(m);
-  }
+  for (const TownPoi& p : t.pois) c.parts[QuarterOf(p.at)].points.push_back(ToPoi(f, p, 0));
   return c;
 }
 
@@ -307,6 +323,11 @@ void AddCoarse(const Town& t, const Frame& f, MeshContent* c, uint16_t* roadId) 
     if (m.pts.size() >= 2) c->roads.push_back(std::move(m));
   }
   MeshPart& part = c->parts[0];
+  // Every fourth POI at level 1, every sixteenth at level 2.
+  for (size_t i = 0; i < t.pois.size(); i += l2 ? 16 : 4) {
+    const LocalPoint l = f.Map(t.pois[i].at);
+    if (l.first >= 0 && l.second >= 0 && l.first <= kW && l.second <= kH) part.points.push_back(ToPoi(f, t.pois[i], f.level));
+  }
   const int district = l2 ? 30 : 5;
   for (const TownArea& a : t.areas) {
     if (a.kind == kAreaBuiltUp) continue;
@@ -339,7 +360,7 @@ MeshContent Countryside(int seed) {
     m.label = id;
     m.nameLevel = 8;
     m.pts = std::move(pts);
-    m.name = {static_cast<uint16_t>(4000 + 10 * seed + id)};
+    m.name = TextUnits(static_cast<uint32_t>(4000 + 10 * seed + id), kSuffixRoad);
     c.roads.push_back(std::move(m));
   };
   const int16_t wobble = static_cast<int16_t>(400 * (seed % 5));
@@ -444,8 +465,20 @@ std::vector<MeshEntry> TownMeshes() {
   return out;
 }
 
-bool WriteTownMap(const std::string& mapRoot, int32_t bias) {
-  return WriteMeshes(mapRoot, TownMeshes(), bias) && WriteOverview(mapRoot, SampleOverview());
+void StripLabels(std::vector<MeshEntry>* meshes) {
+  for (MeshEntry& e : *meshes) {
+    for (MeshLine& r : e.content.roads) r.name.clear();
+    for (MeshPart& p : e.content.parts) {
+      for (MeshLine& l : p.lines) l.name.clear();
+      p.points.clear();
+    }
+  }
+}
+
+bool WriteTownMap(const std::string& mapRoot, int32_t bias, bool labels) {
+  std::vector<MeshEntry> meshes = TownMeshes();
+  if (!labels) StripLabels(&meshes);
+  return WriteMeshes(mapRoot, meshes, bias) && WriteOverview(mapRoot, SampleOverview());
 }
 
 }  // namespace kqnav::fixture

@@ -72,4 +72,157 @@ public class Kartova {
 
     /** Probe slot read-back: start slot for (0, 0), else the convert slot. */
     public static native long add(int a, int b);
+
+    // Stubs of the engine family: they ignore their arguments.
+
+    /** Does nothing: null. */
+    public static native String getString(int id);
+
+    /** Does nothing: 0. */
+    public static native int JVQ_Init(String a, String b);
+
+    /** Does nothing. */
+    public static native void JVQ_Release2();
+
+    /** Does nothing: 0. */
+    public static native int JVQ_ReadUnicodeStringFromFile();
+
+    /** Does nothing: 0. */
+    public static native int JVQ_ReadUnicodeStreamFromFile();
+
+    /** Does nothing: 0. */
+    public static native int JVQ_GetRoute(Object route);
+
+    /** Does nothing: 1. */
+    public static native int UI_Initialize(int width, int height);
+
+    /** Does nothing. */
+    public static native void UI_Release();
+
+    /** Does nothing: 0. */
+    public static native int UI_PreDrawMap();
+
+    /** Does nothing: 1. */
+    public static native int UI_DrawMap(int a, int b);
+
+    /** Does nothing. */
+    public static native void UI_DrawPolyLine();
+
+    /** Does nothing. */
+    public static native void JVQ_UnCompress(byte[] dest, int[] destLen, byte[] src, int srcLen);
+
+    // Map view.
+
+    /** Area code (province x 10000 + city x 100 + district) at a point; 0 when none. */
+    public static native int JVQ_GetAdmincode(int lon, int lat);
+
+    /** Point labels of the main view into {@code holder.ptobj}; their count. */
+    public static native int JVQ_GetPointObject(wrapperPOINTOBJECT holder);
+
+    /** Lines of the main view into {@code holder.lobj}; their count. */
+    public static native int JVQ_GetLineObject(wrapperLINEOBJECT holder);
+
+    /** Areas of the main view into {@code holder.aobjs}; their count. */
+    public static native int JVQ_GetAreaObject(wrapperAREAOBJECT holder);
+
+    /** Frees every display list of the main view: 1. */
+    public static native int JVQ_FreeAllMapObjects();
+
+    /**
+     * Name of the road at the car: on a non-zero result the first {@code size} bytes (at most the
+     * array's length) of the zero-filled name buffer; 0 leaves {@code name} untouched.
+     */
+    public static native int JVQ_GetCurRoadName(byte[] name, int size);
+
+    /** Screen centre, world centre and map angle of the main view. */
+    public static native void JVQ_GetMapInfo(MAPINFO info);
+
+    /** The car marker against the main view. */
+    public static native void JVQ_GetCarInfo(CARINFO car);
+
+    /** Up to four roads at a point into {@code holder.roadinfo}; shortRadius 1 or 0 (else 0). */
+    public static native int JVQ_GetBindRoad(wrapperROADINFO holder, int lon, int lat, int shortRadius);
+
+    /** Moves the main view. */
+    public static native void JVQ_MoveMap(int mode, int a, int b);
+
+    /** The road picked at a world point: 1 with its record and display lines. */
+    public static native int JVQ_GetAvoidRoadInfo(AVOIDINFO avoid, wrapperLINEOBJECT lines, int lon, int lat);
+
+    /** The roads picked in a rectangle: 1 with their records and display lines. */
+    public static native int JVQ_GetAvoidBlockInfo(wrapperAVOIDINFO avoids, wrapperLINEOBJECT lines, MAPRECT rect);
+
+    /** 1 when a road with this national road id is avoided. */
+    public static native int JVQ_CheckAvoidRoad(int chinaRoadId);
+
+    /** Mode 0 nearest road, 1 nearest named POI, 2 area code: 1 with {@code out} filled. */
+    public static native int JVQ_GetNearByInfo(int lon, int lat, int mode, MAPSEARCH out);
+
+    /** Does nothing: 0. */
+    public static native int JVQ_GetWorldLineObject(wrapperLINEOBJECT holder);
+
+    /** Does nothing: 0. */
+    public static native int JVQ_Get3DLineObject(Object holder);
+
+    /** Does nothing: 0. */
+    public static native int JVQ_Get3DAreaObject(Object holder);
+
+    /** Does nothing: 0. */
+    public static native int JVQ_Get3DBuildingArea(Object holder);
+
+    /** Does nothing: 0. */
+    public static native int JVQ_Get3DWorldLine(Object holder);
+
+    /** Does nothing: 0. */
+    public static native int JVQ_ParseHTMLLocationResponse(byte[] response, int length);
+
+    /** Does nothing: 0. */
+    public static native int JVQ_GetEventPosition(Object[] positions, int count);
+
+    /** Does nothing: 0. */
+    public static native int JVQ_LocIDTest(EventContentEx event);
+
+    /** Does nothing: 0. */
+    public static native int JVQ_SetWGTrafficEvent(Object[] events, int count);
+
+    /** Does nothing: 0. */
+    public static native int JVQ_GetBindRoadEx(wrapperROADINFO holder, int lon, int lat, int flag);
+
+    // Location.
+
+    /** One positioning sample; 1 when the position or heading changed. */
+    public static native int JVQ_DispatchGpsDR(GPSDRINFO sample, int a, int b);
+
+    /** Reads the positioning environment variables (written whatever the result). */
+    public static native int JVQ_GetEnvVar(LocEnvVar vars);
+
+    /** Sets the positioning environment variables. */
+    public static native int JVQ_SetEnvVar(LocEnvVar vars);
+
+    /** Map-matching state into state[0]; 1. */
+    public static native int JVQ_GetMapMatchState(int[] state);
+
+    /** Sets the map-matching state. */
+    public static native void JVQ_SetMapMatchState(int state);
+
+    /** Odometer pulse type: 1 for a known type, else 0. */
+    public static native int JVQ_SetPluseType(int type);
+
+    /** Does nothing: 1234. */
+    public static native int JVQ_GpsParameter(Object parameters, short write);
+
+    /** Does nothing: 0. */
+    public static native int JVQ_WriteCurrPos(int lon, int lat, int heading);
+
+    /** Does nothing: 0. */
+    public static native int JVQ_ReadCurrPos(int[] lon, int[] lat, int[] heading);
+
+    /** Does nothing: 0. */
+    public static native int JVQ_GetCurDFPos(int[] lon, int[] lat, int[] heading);
+
+    /** Does nothing: 0. */
+    public static native int JVQ_GetPreMMSegs(Object segments);
+
+    /** Does nothing: 0. */
+    public static native int QV_JVQ_GetMatchRoad(int a, int b, int c, int d);
 }

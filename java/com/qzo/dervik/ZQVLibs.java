@@ -109,6 +109,76 @@ public class ZQVLibs {
     public native boolean QorZQV_SetCurObjectSize(int handle, int ignored, byte size);
     public native boolean QorZQV_SetCurObjectColor(int handle, int ignored, int red, int green, int blue);
 
+    // Background, background audio and pages
+    public native int QorZQV_GetBackgroundStyle(int handle);
+    public native boolean QorZQV_GetBackgroundColor(int handle);
+    public native int QorZQV_GetBackgroundColorR(int handle);
+    public native int QorZQV_GetBackgroundColorG(int handle);
+    public native int QorZQV_GetBackgroundColorB(int handle);
+    public native boolean QorZQV_SetBackgroundColor(int handle, int ignored, int red, int green, int blue,
+            boolean refresh);
+    public native boolean QorZQV_SetBackgroundJPEGFile(int handle, int ignored, String path, boolean refresh);
+    public native boolean QorZQV_SetBackgroundRawImage(int handle, int ignored, byte[] image, int width, int height,
+            int bitDepth, boolean refresh);
+    public native boolean QorZQV_SetBackgroundRawImage1(int handle, int ignored, int[] pixels, int width,
+            int height, int bitDepth, boolean refresh);
+    public native boolean QorZQV_SetBackScreenBuf(int handle, int ignored, byte[] screen, boolean refresh);
+    public native int[] QorZQV_MakeDrawableImageBuffer(int ignored, int[] pixels, int width, int height, byte style,
+            byte size, byte keyRed, byte keyGreen, byte keyBlue);
+    public native int QorZQV_GetBGAudioStyle(int handle);
+    public native int QorZQV_SetBGAudioStyle(int handle, int style);
+    public native int QorZQV_GetBGMIndex(int handle);
+    public native int QorZQV_SetBGMIndex(int handle, int index);
+    public native int QorZQV_GetCurrentFrame(int handle);
+    public native int QorZQV_GetLastFrame(int handle);
+    public native boolean QorZQV_SetCurrentFrame(int handle, int page);
+    public native boolean QorZQV_SetPrevFrame(int handle, int ignored, boolean refresh);
+    public native boolean QorZQV_SetNextFrame(int handle, int ignored, boolean refresh);
+    public native boolean QorZQV_AddFrame(int handle, int ignored, boolean refresh);
+    public native boolean QorZQV_RemoveFrame(int handle, int ignored, byte page, byte unused);
+
+    // Animation and page turn
+    public native boolean QorZQV_SetAnimationMode(int handle, int ignored, int mode);
+    public native boolean QorZQV_IsAnimationEnable(int handle);
+    public native boolean QorZQV_AnimationStart(int handle);
+    public native boolean QorZQV_AnimationNext(int handle);
+    public native boolean QorZQV_AnimationEnd(int handle);
+    public native int QorZQV_AnimationCurPageEnd(int handle);
+    public native int QorZQV_GetCurrentAnimationIndex(int handle);
+    public native int QorZQV_GetTotalAnimationIndex(int handle);
+    public native int QorZQV_GetMaxPageAnimationIndex(int handle, int page);
+    public native boolean QorZQV_SetTurnPageOption(int handle, int option);
+    public native byte QorZQV_GetTurnPageOption(int handle);
+    public native boolean QorZQV_PageTurnAnimationStart(int handle, int ignored, int direction);
+    public native boolean QorZQV_PageTurnAnimationDrawPrev(int handle);
+    public native boolean QorZQV_PageTurnAnimationDrawNext(int handle);
+
+    // Zoom writing
+    public native int QorZQV_Zoom_GetDestBlockSize(int total, int lines, float margin, float spacing);
+    public native float QorZQV_Zoom_GetRealLineSpaceRatio(int level);
+    public native int QorZQV_Zoom_GetRealBlockNum(int level);
+    public native boolean QorZQV_Zoom_MoveBlank(int handle, int ignored, ZQV_RECT current, ZQV_RECT next,
+            int lineStart, float margin, float advance, float lineFeed, float blank);
+    public native boolean QorZQV_Zoom_AddObjectArray(int handle, int ignored, ZQV_RECT current, ZQV_RECT next,
+            Object[] objects, int count, ZQV_RECT fit, boolean fitWidth, boolean fitHeight, boolean flow,
+            int lineStart, float margin, float advance, float lineFeed, int hAlign, int vAlign, boolean refresh);
+    public native boolean QorZQV_Zoom_AddPageObject(int handle, int ignored, ZQV_RECT current, ZQV_RECT next,
+            int source, int unused1, int unused2, ZQV_RECT fit, boolean fitWidth, boolean fitHeight, boolean flow,
+            int lineStart, float margin, float advance, float lineFeed, int hAlign, int vAlign, boolean refresh);
+
+    // Image buffers
+    public native int[] QorZQV_GetCurrentForegroundBuf(int handle);
+    public native int[] QorZQV_GetCurrentBackgroundBuf(int handle);
+    public native void QorZQV_GetDiagramImageBuffer(ZQV_RECT rect, int kind, int rotation, byte swap, int red,
+            int green, int blue, byte depth, int thickness, int[] out);
+
+    /** Width, height and depth of the image that a buffer native is about to return. */
+    public int[] lastBufInfo;
+
+    public void GetCurrentForegroundBufInfo(int width, int height, int depth) {
+        lastBufInfo = new int[] {width, height, depth};
+    }
+
     // Results handed back while a service runs
     public native int QorZQV_GetUIImageBuffer(int[] pixels, int width, int height);
     public native int QorZQV_GetJpegInfo(int[] pixels, int width, int height, int bitPixel);

@@ -160,6 +160,8 @@ int QorZQV_IsEnableUndo(ZQV_CONTEXT* ctx);
 int QorZQV_IsEnableRedo(ZQV_CONTEXT* ctx);
 // 1 when the message holds at least one object (there is something to play).
 int QorZQV_IsAnimationEnable(ZQV_CONTEXT* ctx);
+// Frees the playback's step table, ordered object array and per-page array (objects untouched).
+void qorZQV_FreeAnimationTables(ZQV_CONTEXT* ctx);
 // The object of the last list node, or null.
 ZQV_OBJECT* QorZQV_GetTailObjectData(ZQV_CONTEXT* ctx);
 

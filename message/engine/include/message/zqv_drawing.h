@@ -33,7 +33,7 @@ struct ZQV_DRAWING_DATA {
     uint8_t* m_pForeground;
     uint8_t* m_pReference;
     uint8_t* m_pSpare;
-    uint8_t* m_pBackScreen;  // lent by the application, not owned (a full pointer, not a 32-bit slot)
+    uint8_t* m_pBackScreen;  // owned copy of the application's back-screen image (background style 5)
     uint32_t m_nWidth;
     uint32_t m_nHeight;
     uint32_t m_nBufferSize;

@@ -26,6 +26,7 @@ constexpr uint32_t kErrorNoIndexImage = 17;
 constexpr uint32_t kErrorHeaderDecode = 20;
 constexpr uint32_t kErrorDecode = 21;
 constexpr uint32_t kErrorExtract = 22;
+constexpr uint32_t kErrorZoom = 25;
 constexpr uint32_t kErrorNoFileInfo = 26;
 constexpr uint32_t kErrorObjectData = 27;
 constexpr uint32_t kErrorRefresh = 27;
@@ -41,6 +42,9 @@ constexpr uint32_t kErrorDrawing = 34;
 constexpr uint32_t kErrorUndo = 35;
 constexpr uint32_t kErrorCoding = 36;
 constexpr uint32_t kErrorCodingSize = 36;
+constexpr uint32_t kErrorPageFull = 37;
 constexpr uint32_t kErrorNotOnlyPens = 38;
+constexpr uint32_t kErrorAnimationEnd = 39;
+constexpr uint32_t kErrorTurnPreview = 40;
 
 }  // namespace zqv_error

@@ -49,6 +49,8 @@ int QorZQV_GetBackgroundIndexImage(ZQV_CONTEXT* ctx, void* app, int index);
 int QorZQV_SetBackgroundJPEGFile(ZQV_CONTEXT* ctx, void* app, const char* name, int refresh);
 int QorZQV_SetBackgroundRawImage(ZQV_CONTEXT* ctx, void* app, const uint8_t* pixels, int width, int height, int bpp,
                                  int refresh);
+// Background style 5: copies one drawing buffer of bytes from image, which the caller may then
+// reuse; the copy is freed when the background changes or the context closes.
 int QorZQV_SetBackScreenBuf(ZQV_CONTEXT* ctx, void* app, uint8_t* image, int refresh);
 int QorZQV_ModifyBackgroundImage(ZQV_CONTEXT* ctx, void* app, int delta, int refresh);
 int qorZQV_ModifyBackgroundImage(ZQV_CONTEXT* ctx, int delta);

@@ -29,16 +29,17 @@ struct MeshLine {
 };
 
 struct MeshArea {
-  uint8_t kind = 1;
+  uint8_t kind = 1;         // 0 and 1: administrative areas
   bool wide = true;
+  uint32_t code = 0;        // administrative area code (31 bits, beside the coding bit)
   std::vector<LocalPoint> pts;
   Bytes attr;
 };
 
 struct MeshPoint {
   uint8_t cls = 1;
-  uint8_t level = 0;
-  uint32_t emphasis = 0;
+  uint8_t level = 0;        // shown from this scale level up
+  uint32_t emphasis = 0;    // image word: non-zero makes the POI must-show
   uint16_t x = 0, y = 0;
   std::vector<uint16_t> name;
 };
@@ -125,7 +126,9 @@ bool WriteSampleMap(const std::string& mapRoot, int32_t bias);
 // countryside meshes around at every level.
 std::vector<MeshEntry> TownMeshes();
 // WriteMeshes(TownMeshes()) and WriteOverview(SampleOverview()).
-bool WriteTownMap(const std::string& mapRoot, int32_t bias);
+bool WriteTownMap(const std::string& mapRoot, int32_t bias, bool labels = true);
+// Drops every road and line name and every POI: the same map without labels.
+void StripLabels(std::vector<MeshEntry>* meshes);
 
 // Road binding samples. A level-0 mesh of the region "china", so that the region file is the
 // whole-country level-0 file china/map0.dat that the ring search reads.

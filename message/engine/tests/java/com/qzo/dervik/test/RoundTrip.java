@@ -129,6 +129,29 @@ public final class RoundTrip {
         // Loaded objects have no history.
         check(lib.QorZQV_IsEnableUndo(loaded), "undo looks enabled with objects present");
         check(!lib.QorZQV_Undo(loaded) && lib.QorZQV_GetErrorCode(loaded) == 35, "undo fails with 35");
+
+        // The received message plays back step by step; the demo keeps the drawing at half-way.
+        check(lib.QorZQV_AnimationStart(loaded), "playback started");
+        int total = lib.QorZQV_GetTotalAnimationIndex(loaded);
+        check(total > 60, "playback steps: " + total);
+        for (int i = 0; i + 1 < total / 2; ++i) check(lib.QorZQV_AnimationNext(loaded), "playback step " + i);
+        int[] half = lib.QorZQV_GetCurrentForegroundBuf(loaded);
+        check(half != null && half.length == 480 * 480, "drawing at half-way");
+        if (args.length > 0 && half != null) {
+            BufferedImage img = new BufferedImage(480, 480, BufferedImage.TYPE_INT_RGB);
+            for (int i = 0; i < half.length; ++i) {
+                int v = half[i];
+                int rgb = ((v & 0xFF) << 16) | (v & 0xFF00) | ((v >> 16) & 0xFF);
+                img.setRGB(i % 480, i / 480, rgb == 0xFF00FF ? 0xFFFFFF : rgb);
+            }
+            ImageIO.write(img, "png", new File(outDir, "zqv_playback_half.png"));
+        }
+        int rest = 0;
+        while (lib.QorZQV_AnimationNext(loaded) && rest < 10000) ++rest;
+        // Every call but the last drew a step and had another after it.
+        check(total / 2 - 1 + rest + 1 == total && lib.QorZQV_GetErrorCode(loaded) == 39,
+              "played to the end: " + rest + " more steps of " + total + ", error " + lib.QorZQV_GetErrorCode(loaded));
+        check(lib.QorZQV_AnimationEnd(loaded), "playback ended");
         lib.QorZQV_Close(loaded);
 
         // The other ways in: decoding into a context with a page, and loading over a started message.

@@ -1,0 +1,161 @@
+// Automatic placement of the near scale levels: margins, a side chosen by the icon's place on the
+// screen, precedence of shown and image POIs; and the fine overlap test.
+#include <cstring>
+
+#include "map_files.h"
+#include "point_labels.h"
+#include "sys_param.h"
+
+using namespace kqnav::draw;
+
+namespace {
+
+constexpr uint8_t kViewMode3D = 2;
+constexpr int32_t kClassWideIcon = 53, kWideIconExtra = 16;
+constexpr int32_t kRoadClassLast = 28;   // road-name characters and other fixed labels
+constexpr int32_t kFixedClassLast = 29;  // labels not displaced by a shown POI
+constexpr int32_t kMarkSize = 32;        // pixels of a mark bitmap
+constexpr int32_t kEdgeGap = 20;
+constexpr int32_t kIconBoxW = 30, kIconBoxH = 20;
+constexpr int32_t kFineInset = 7;
+
+struct Margins {
+  int32_t detail1, detail2, base;
+  int32_t midLevel, nearLevel;  // 5 up to midLevel, 2 up to nearLevel
+  bool rightPixel;              // one more pixel right of a first-choice right label
+};
+constexpr Margins kAuto{10, 15, 5, 5, 4, true};
+constexpr Margins kAutoWJ{10, 15, 5, 22, 16, false};
+
+bool HasImage(int32_t image) { return image != 0 && image != -1; }
+
+int AutoPlace(const Margins& mg, const MAPOBJ& view, int32_t x, int32_t y, const char* text, int32_t cls,
+              int32_t image, int32_t n, int32_t flag, int32_t shown, int32_t* count) {
+  const KQNEGLOBAL& g = g_kqNEGlobal;
+  const int32_t S = view.nScaleLevel;
+  int32_t M = g.cMapDetail == 1 ? mg.detail1 : g.cMapDetail == 2 ? mg.detail2 : mg.base;
+  if (S <= mg.midLevel) M = 5;
+  if (S <= mg.nearLevel) M = 2;
+  const int32_t e = (cls == kClassWideIcon && view.cViewMode == kViewMode3D) ? kWideIconExtra : 0;
+  const int32_t iw = g.lLabelW2, ih = g.lLabelH2;
+  const int32_t SL = (g.ulFlags & KQFLAG_ZOOM) != 0 ? g.rcZoomView.right : g.rcScreen.left;
+  const int32_t ST = g.rcScreen.top, SR = g.rcScreen.right, SB = g.rcScreen.bottom;
+  const TextBox tb = LabelBox(n, true);
+  const int32_t w = tb.w, h = tb.h;
+
+  POINTTEXT cand{};
+  cand.nClass = static_cast<int16_t>(cls);
+  cand.nImage = static_cast<int16_t>(image);
+  cand.lNameLen = n;
+  cand.lFlag = flag;
+  cand.lShown = shown;
+  int32_t side = 0;
+  int32_t gL = 6;
+
+  if (n < 1) {
+    cand.rcBox = RECT{x - iw - e, y - ih - e, x + iw + e, y + ih + e};
+  } else {
+    int32_t d = 0, dx = 0, ty = 0;
+    if (HasImage(image) && g_pbmpfp != nullptr) {
+      d = kMarkSize - iw;
+      x -= d / 2;
+      y -= d;
+      gL = d;
+      dx = d;
+      ty = iw / 4 + d;
+      if (y < 0) return 0;
+    }
+    const RECT rightBox{x - M, y - h / 2 - M, x + iw + w + M + d, y + ih + M + d};
+    const MAPPOINT rightText{x + iw + dx, y - h / 2 + ty};
+    if (HasImage(image)) gL = 0;
+    const RECT leftBox{x - w - gL - M, y - h / 2 - M, x + iw + d + M, y + ih + M + d};
+    const MAPPOINT leftText{x - w - gL + iw / 2, y - h / 2 + ty};
+
+    const bool rightFirst =
+        (SL + SR) / 2 < x || (g.ulFlags & KQFLAG_MAP_MOVED) != 0 || view.cViewMode == 0;
+    side = rightFirst ? 0 : 1;
+    cand.rcBox = rightFirst ? rightBox : leftBox;
+    bool blocked = rightFirst ? cand.rcBox.right > SR : cand.rcBox.left < SL;
+    for (int i = 0; !blocked && i < g_siPointTextCnt; ++i) {
+      const POINTTEXT& r = g_stPointText[i];
+      if (!BoxesMeet(cand.rcBox, r.rcBox)) continue;
+      if (shown == 0) return 0;
+      if (r.nClass <= kRoadClassLast && image == 0) return 0;
+      if (image != 0 && (r.nImage != 0 || r.nClass <= kRoadClassLast)) {
+        if (Maptext_PosEnCode(cand, r, side, M) != 0) blocked = true;
+      }
+    }
+    if (blocked) side = 1 - side;
+    cand.rcBox = side == 0 ? rightBox : leftBox;
+    const MAPPOINT t = side == 0 ? rightText : leftText;
+    cand.lTextX = t.x + (side == 0 && rightFirst && mg.rightPixel ? 1 : 0);
+    cand.lTextY = t.y;
+  }
+  cand.lIconX = x;
+  cand.lIconY = y;
+
+  for (int i = 0; i < g_siPointTextCnt;) {
+    POINTTEXT& r = g_stPointText[i];
+    if (!BoxesMeet(cand.rcBox, r.rcBox)) {
+      ++i;
+      continue;
+    }
+    if (shown == 0) return 0;
+    if (r.lShown != 0 && image == 0) return 0;
+    if (r.lShown != 0 && r.nImage != 0) {
+      const RECT mine{x, y, x + gL + kIconBoxW, y + gL + kIconBoxH};
+      const RECT theirs{r.lIconX, r.lIconY, r.lIconX + gL + kIconBoxW, r.lIconY + gL + kIconBoxH};
+      if (BoxesMeet(mine, theirs)) return 0;
+      cand.lNameLen = 0;
+      r.lNameLen = 0;
+      std::memset(r.szText, 0, sizeof r.szText);
+      ++i;
+    } else if (r.nClass <= kFixedClassLast) {
+      if (image == 0) return 0;
+      if (Maptext_PosEnCode(cand, r, side, M) != 0) cand.lNameLen = 0;
+      ++i;
+    } else {
+      std::memmove(&g_stPointText[i], &g_stPointText[i + 1],
+                   sizeof(POINTTEXT) * static_cast<size_t>(g_siPointTextCnt - i - 1));
+      --g_siPointTextCnt;
+    }
+  }
+
+  if (shown == 0 && (g.ulFlags & KQFLAG_ZOOM) == 0) {
+    const RECT& b = cand.rcBox;
+    if (b.right > SR - kEdgeGap || b.top < ST + kEdgeGap || b.left < SL + kEdgeGap || b.bottom > SB - kEdgeGap)
+      return 0;
+  }
+  if (cand.lNameLen > kRoadTextLen) cand.lNameLen = 0;
+  PutLabelText(&cand, text);
+  return AppendLabel(cand, count);
+}
+
+}  // namespace
+
+int Maptext_AutoPoint(const MAPOBJ& view, int32_t x, int32_t y, const char* text, int32_t cls, int32_t image,
+                      int32_t len, int32_t flag, int32_t shown, int32_t* count) {
+  return AutoPlace(kAuto, view, x, y, text, cls, image, len, flag, shown, count);
+}
+
+int Maptext_AutoPointWJ(const MAPOBJ& view, int32_t x, int32_t y, const char* text, int32_t cls, int32_t image,
+                        int32_t len, int32_t flag, int32_t shown, int32_t* count) {
+  return AutoPlace(kAutoWJ, view, x, y, text, cls, image, len, flag, shown, count);
+}
+
+int Maptext_PosEnCode(POINTTEXT candidate, POINTTEXT placed, int32_t side, int32_t margin) {
+  if (g_MainMap.cViewMode == kViewMode3D) return 1;
+  RECT p = placed.rcBox;
+  if (placed.nClass > kFixedClassLast) p = RECT{p.left + margin, p.top + margin, p.right - margin, p.bottom - margin};
+  RECT c = candidate.rcBox;
+  c.top += margin;
+  c.bottom -= margin;
+  if (side == 0) {
+    c.left += margin + kFineInset;
+    c.right -= margin;
+  } else {
+    c.left += margin;
+    c.right -= margin + kFineInset;
+  }
+  return BoxesMeet(c, p) ? 1 : 0;
+}

@@ -1,0 +1,173 @@
+// Point label placement: the far-level placers, automatic placement, the fine test, the copy-out.
+#include <cstdlib>
+#include <string>
+
+#include "label_env.h"
+
+namespace {
+
+using labeltest::kBeijing;
+using labeltest::kHaidian;
+using labeltest::Labels;
+using labeltest::Occupy;
+using labeltest::SameBox;
+
+int Chinese(int32_t x, int32_t y, const std::string& t, int level, int cls = 40) {
+  int32_t count = -1;
+  return Maptext_AllPoint(x, y, t.c_str(), cls, 0, static_cast<int32_t>(t.size()), 0, &count, level);
+}
+int English(int32_t x, int32_t y, const std::string& t, int level) {
+  int32_t count = -1;
+  return MapEntext_AllPoint(x, y, t.c_str(), 40, 0, static_cast<int32_t>(t.size()), 0, &count, level);
+}
+int Auto(int32_t x, int32_t y, const std::string& t, int32_t shown, int16_t image = 0, int cls = 40, int level = 10) {
+  int32_t count = -1;
+  return Maptext_AutoPoint(labeltest::FlatView(static_cast<int16_t>(level)), x, y, t.c_str(), cls, image,
+                           static_cast<int32_t>(t.size()), 0, shown, &count);
+}
+
+TEST_F(Labels, ForcedPlacesAndTextBoxes) {
+  // A forced kind-4 place at a far level: the label right of the point, one cell high.
+  ASSERT_EQ(Chinese(100, 200, kBeijing, 1), 1);
+  EXPECT_TRUE(SameBox(Last().rcBox, RECT{100, 191, 136, 209}));
+  EXPECT_EQ(Last().lTextX, 100);
+  EXPECT_EQ(Last().lTextY, 191);
+  EXPECT_EQ(Last().lNameLen, 4);
+  EXPECT_EQ(std::string(Last().szText), kBeijing);
+  // From the far limit up no forced kind: the right candidate of the computed box.
+  ASSERT_EQ(Chinese(300, 200, kBeijing, 5), 1);
+  EXPECT_TRUE(SameBox(Last().rcBox, RECT{300, 191, 300 + 36 + 7, 209}));
+  EXPECT_EQ(Last().lTextX, 307);
+  // More than 13 bytes: two lines, half the width rounded, twice the height.
+  const std::string longName = kBeijing + kHaidian + kBeijing + "\xC2\xB7";  // 14 bytes
+  ASSERT_EQ(Chinese(500, 300, longName, 5), 1);
+  EXPECT_TRUE(SameBox(Last().rcBox, RECT{500, 300 - 18, 500 + 63 + 7, 300 + 18}));
+  EXPECT_EQ(g_siPointTextCnt, 3);
+}
+
+TEST_F(Labels, LastCandidateAtTheNearestFarLevel) {
+  Occupy(RECT{-1000, -1000, 1000, 1000});
+  // Chinese placer at level 1: below the icon although every candidate overlaps.
+  ASSERT_EQ(Chinese(100, 100, kHaidian, 1), 1);
+  EXPECT_TRUE(SameBox(Last().rcBox, RECT{90, 93, 110, 100 + 18 + 7}));
+  EXPECT_EQ(Last().lTextX, 90);
+  EXPECT_EQ(Last().lTextY, 107);
+  // Not at level 0, and never for the English-style placer.
+  EXPECT_EQ(Chinese(100, 100, kHaidian, 0), 0);
+  EXPECT_EQ(English(100, 100, "Haidian", 1), 0);
+  EXPECT_EQ(g_siPointTextCnt, 2);
+}
+
+TEST_F(Labels, AutomaticPlacementPrecedence) {
+  // An unshown POI is refused when its first-choice box meets any record, though its left side is free.
+  ASSERT_EQ(Auto(400, 200, kBeijing, 1), 1);
+  EXPECT_EQ(Auto(380, 200, kHaidian, 0), 0);
+  // A shown POI without image is refused against a shown record.
+  EXPECT_EQ(Auto(380, 200, kHaidian, 1), 0);
+  EXPECT_EQ(g_siPointTextCnt, 1);
+
+  // A shown POI displaces earlier unshown POI labels of class 30 and up, but not road characters.
+  Maptext_Init();
+  ASSERT_EQ(Auto(400, 200, kBeijing, 0), 1);
+  ASSERT_EQ(Auto(380, 200, kHaidian, 1), 1);
+  ASSERT_EQ(g_siPointTextCnt, 1);
+  EXPECT_EQ(std::string(g_stPointText[0].szText), kHaidian);
+  Maptext_Init();
+  Occupy(RECT{400, 190, 420, 210}, 29);
+  EXPECT_EQ(Auto(380, 200, kHaidian, 1), 0);
+
+  // Two shown image POIs whose icon boxes are apart both stay, both without text.
+  Maptext_Init();
+  ASSERT_EQ(Auto(400, 200, kBeijing, 1, 5), 1);
+  ASSERT_EQ(Auto(440, 200, kHaidian, 1, 6), 1);
+  ASSERT_EQ(g_siPointTextCnt, 2);
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(g_stPointText[i].lNameLen, 0) << i;
+    EXPECT_EQ(g_stPointText[i].szText[0], '\0') << i;
+  }
+  // Icon boxes that meet: the newcomer is refused.
+  EXPECT_EQ(Auto(420, 205, kHaidian, 1, 7), 0);
+}
+
+TEST_F(Labels, AutomaticPlacementKeepsOffTheEdges) {
+  // Unshown: refused within 20 pixels of the screen edge, unless the junction view is open.
+  EXPECT_EQ(Auto(30, 20, kBeijing, 0), 0);
+  EXPECT_EQ(Auto(30, 20, kBeijing, 1), 1);
+  Maptext_Init();
+  g_kqNEGlobal.ulFlags = KQFLAG_ZOOM;
+  g_kqNEGlobal.rcZoomView = RECT{0, 0, 200, 200};
+  EXPECT_EQ(Auto(300, 20, kBeijing, 0), 1);
+}
+
+TEST_F(Labels, FineTestIsAlwaysAnOverlapIn3D) {
+  POINTTEXT a{}, b{};
+  a.rcBox = RECT{0, 0, 20, 20};
+  b.rcBox = RECT{100, 100, 120, 120};
+  EXPECT_EQ(Maptext_PosEnCode(a, b, 0, 5), 0);
+  g_MainMap.cViewMode = 2;
+  EXPECT_EQ(Maptext_PosEnCode(a, b, 0, 5), 1);
+  g_MainMap.cViewMode = 0;
+  // The inset on the label side: side 0 moves the candidate's left edge in by margin + 7.
+  a.rcBox = RECT{0, 0, 100, 20};
+  b.rcBox = RECT{0, 0, 11, 20};
+  b.nClass = 3;
+  EXPECT_EQ(Maptext_PosEnCode(a, b, 0, 5), 0);
+  EXPECT_EQ(Maptext_PosEnCode(a, b, 1, 5), 1);
+}
+
+TEST_F(Labels, DispatchByScaleAndLanguage) {
+  const MAPOBJ far = labeltest::FlatView(3);
+  int32_t count = 0;
+  // Far levels with Chinese text: the Chinese placer (no margins).
+  ASSERT_EQ(Maptext_Point(far, MAPPOINT{100, 200}, kBeijing.c_str(), 40, 0, 4, 0, 0, &count), 1);
+  EXPECT_TRUE(SameBox(Last().rcBox, RECT{100, 191, 143, 209}));
+  // English at the same level: automatic placement (one pixel wider box, margin 2).
+  g_kqNEGlobal.cLanguage = 1;
+  ASSERT_EQ(Maptext_Point(far, MAPPOINT{400, 200}, "Beijing", 40, 0, 7, 0, 1, &count), 1);
+  EXPECT_EQ(Last().rcBox.left, 398);
+  EXPECT_EQ(Last().lShown, 1);
+  EXPECT_EQ(count, 2);
+}
+
+TEST_F(Labels, FullArrayRefusesFurtherLabels) {
+  for (int i = 0; i < kPointTextMax; ++i) Occupy(RECT{-100, -100, -90, -90});
+  g_stPointText[kPointTextMax] = POINTTEXT{};
+  EXPECT_EQ(Chinese(300, 300, kBeijing, 5), 0);
+  EXPECT_EQ(Auto(300, 300, kBeijing, 1), 0);
+  EXPECT_EQ(g_siPointTextCnt, kPointTextMax);
+  EXPECT_EQ(g_stPointText[kPointTextMax].lNameLen, 0);
+}
+
+TEST_F(Labels, FortyByteTextIsCutAtWholeCharacters) {
+  std::string t;
+  for (int i = 0; i < 20; ++i) t += kBeijing.substr(0, 2);
+  ASSERT_EQ(t.size(), 40u);
+  ASSERT_EQ(Chinese(300, 300, t, 5), 1);
+  EXPECT_EQ(Last().lNameLen, 38);
+  EXPECT_EQ(std::string(Last().szText), t.substr(0, 38));
+  // More than 40 bytes: no text at all.
+  ASSERT_EQ(Chinese(300, 100, t + "AB", 5), 1);
+  EXPECT_EQ(Last().lNameLen, 0);
+  EXPECT_EQ(Last().szText[0], '\0');
+}
+
+TEST_F(Labels, CopyOut) {
+  POINTLAYER layer{7, nullptr};
+  EXPECT_EQ(Maptext_GetPoint(&layer), 0);
+  EXPECT_EQ(layer.lCount, 7);
+  ASSERT_EQ(Chinese(100, 200, kBeijing, 1, 300), 1);
+  g_stPointText[0].lAngle = 0x12345;
+  g_stPointText[0].nImage = 9;
+  ASSERT_EQ(Maptext_GetPoint(&layer), 1);
+  ASSERT_EQ(layer.lCount, 1);
+  const POINTOBJECT& o = layer.pObj[0];
+  EXPECT_EQ(o.cType, static_cast<int8_t>(300 & 0xFF));
+  EXPECT_EQ(o.nImageID, 9);
+  EXPECT_EQ(o.wAngle, 0x2345);
+  EXPECT_EQ(o.ptPnt.x, 100);
+  EXPECT_EQ(o.ptName.y, 191);
+  EXPECT_EQ(std::string(o.szName), kBeijing);
+  std::free(layer.pObj);
+}
+
+}  // namespace

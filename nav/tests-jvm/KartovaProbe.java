@@ -1,0 +1,30 @@
+import com.quillfen.jvq.ARROWOBJECT;
+import com.quillfen.jvq.AVOIDINFO;
+import com.quillfen.jvq.CARINFO;
+import com.quillfen.jvq.LINEOBJECT;
+import com.quillfen.jvq.POINTOBJECT;
+
+/** Test-only natives (libkartova_probe) that hand generated native records to the record builders. */
+final class KartovaProbe {
+    private KartovaProbe() {}
+
+    static native LINEOBJECT[] lines(int count, int points);
+
+    static native boolean emptyListLooksNothingUp();
+
+    static native POINTOBJECT[] points(byte[] name);
+
+    static native Object[] areasAndArrows(boolean arrows);
+
+    static native void avoidToNative(AVOIDINFO avoid, int[] out);
+
+    static native AVOIDINFO[] avoidToJava(AVOIDINFO avoid);
+
+    static native void car(CARINFO car);
+
+    static native int bindRoad(int lon, int lat, int flag, int[] fields, byte[] names);
+
+    static native boolean roadNameExSame(int wanted);
+
+    static native int lastError();
+}

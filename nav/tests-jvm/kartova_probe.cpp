@@ -1,0 +1,149 @@
+// Test-only JNI library for KartovaTest: hands generated native records to the record builders of
+// libKartova46 and reads engine results without conversion, so the JVM test can compare them.
+#include <jni.h>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "display_records.h"
+#include "jni_builders.h"
+#include "jvq_api.h"
+#include "kq/export.h"
+#include "map_bind.h"
+#include "nav_modules.h"
+
+namespace {
+
+// `count` lines of `points` points each (the points number the line and the point).
+jobjectArray Lines(JNIEnv* env, jclass cls, jint count, jint points) {
+  std::vector<MAPPOINT> pts(static_cast<size_t>(points > 0 ? points : 0) * static_cast<size_t>(count > 0 ? count : 0));
+  std::vector<LINEOBJECT> lines(static_cast<size_t>(count > 0 ? count : 0));
+  for (jint i = 0; i < count; ++i) {
+    LINEOBJECT& l = lines[static_cast<size_t>(i)];
+    l.cType = static_cast<int8_t>(i % 100);
+    l.cTypeDt = static_cast<uint8_t>(0x80 | (i % 8));
+    l.nCount = points;
+    l.pPntArray = points > 0 ? &pts[static_cast<size_t>(i) * static_cast<size_t>(points)] : nullptr;
+    for (jint k = 0; k < points; ++k) l.pPntArray[k] = {i, k};
+  }
+  return GetLineObjectList(env, cls, lines.data(), count);
+}
+
+}  // namespace
+
+extern "C" {
+
+KQ_EXPORT jobjectArray Java_KartovaProbe_lines(JNIEnv* env, jclass cls, jint count, jint points) {
+  return Lines(env, cls, count, points);
+}
+
+// Count 0 with an exception pending: a builder that looked anything up would abort the VM under
+// -Xcheck:jni. Returns whether the result was null.
+KQ_EXPORT jboolean Java_KartovaProbe_emptyListLooksNothingUp(JNIEnv* env, jclass cls) {
+  env->ThrowNew(env->FindClass("java/lang/IllegalStateException"), "pending");
+  POINTOBJECT one{};
+  const bool none = GetPointObjectList(env, cls, &one, 0) == nullptr && GetLineObjectList(env, cls, nullptr, 0) == nullptr &&
+                    GetRoadInfoList(env, cls, nullptr, -3) == nullptr;
+  env->ExceptionClear();
+  return none ? JNI_TRUE : JNI_FALSE;
+}
+
+KQ_EXPORT jobjectArray Java_KartovaProbe_points(JNIEnv* env, jclass cls, jbyteArray name) {
+  POINTOBJECT p[2]{};
+  for (int i = 0; i < 2; ++i) {
+    p[i].cType = static_cast<int8_t>(-1 - i);
+    p[i].nImageID = static_cast<int16_t>(300 + i);
+    p[i].wAngle = 45;
+    p[i].wFlag = static_cast<int16_t>(0xFFFF);
+    p[i].ptPnt = {10 + i, 20};
+    p[i].ptName = {30, 40 + i};
+    env->GetByteArrayRegion(name, 0, std::min<jsize>(env->GetArrayLength(name), 100),
+                            reinterpret_cast<jbyte*>(p[i].szName));
+  }
+  return GetPointObjectList(env, cls, p, 2);
+}
+
+KQ_EXPORT jobjectArray Java_KartovaProbe_areasAndArrows(JNIEnv* env, jclass cls, jboolean arrows) {
+  if (arrows) {
+    ARROWOBJECT a[3] = {{{1, 2}, 90}, {{3, 4}, 180}, {{5, 6}, 359}};
+    return GetArrowObjectList(env, cls, a, 3);
+  }
+  MAPPOINT ring[4] = {{0, 0}, {5, 0}, {5, 5}, {0, 0}};
+  AREAOBJECT a[2] = {{7, 4, ring}, {8, 0, nullptr}};
+  return GetAreaObjectList(env, cls, a, 2);
+}
+
+// A native AVOIDINFO (name: 100 bytes 'x') filled from the Java object; the ints, the twelve time
+// bytes and the 100 name bytes come back in `out` (7 + 12 + 100 ints).
+KQ_EXPORT void Java_KartovaProbe_avoidToNative(JNIEnv* env, jclass cls, jobject obj, jintArray out) {
+  AVOIDINFO a{};
+  std::memset(a.szRoadName, 'x', sizeof a.szRoadName);
+  a.lStime.year = 99;
+  FillAvoidInfo(env, cls, obj, &a, 1);
+  if (env->ExceptionCheck()) return;
+  std::vector<jint> v = {a.lMeshNo, a.lRoadID, a.lChinaRoadID, a.lRoadType, a.lLon, a.lLat, a.lAvdType};
+  const AVOIDTIME* t[2] = {&a.lStime, &a.lEtime};
+  for (const AVOIDTIME* x : t) {
+    for (uint8_t b : {x->year, x->month, x->day, x->hour, x->minute, x->second}) v.push_back(b);
+  }
+  for (char c : a.szRoadName) v.push_back(static_cast<unsigned char>(c));
+  env->SetIntArrayRegion(out, 0, std::min<jsize>(env->GetArrayLength(out), static_cast<jsize>(v.size())), v.data());
+}
+
+// A native AVOIDINFO whose name fills all 100 bytes ("0123456789" repeated) into the Java object;
+// also as a one-record list.
+KQ_EXPORT jobjectArray Java_KartovaProbe_avoidToJava(JNIEnv* env, jclass cls, jobject obj) {
+  AVOIDINFO a{};
+  a.lMeshNo = 1;
+  a.lRoadID = 2;
+  a.lChinaRoadID = 3;
+  a.lRoadType = 4;
+  a.lLon = 116000000;
+  a.lLat = 40000000;
+  a.lAvdType = 7;
+  a.lStime = {26, 12, 17, 8, 30, 0};
+  a.lEtime = {26, 12, 31, 23, 59, 200};
+  for (size_t i = 0; i < sizeof a.szRoadName; ++i) a.szRoadName[i] = static_cast<char>('0' + i % 10);
+  FillAvoidInfo(env, cls, obj, &a, 0);
+  if (env->ExceptionCheck()) return nullptr;
+  return GetAvoidInfoList(env, cls, &a, 1);
+}
+
+KQ_EXPORT void Java_KartovaProbe_car(JNIEnv* env, jclass cls, jobject obj) {
+  CARINFO c{-20, 300, 116000001, 39999999, 270, 5};
+  FillCarInfo(env, cls, obj, &c);
+}
+
+// The engine's own records of JVQ_GetBindRoad at a point: 14 ints per road, the names in `names`
+// (100 bytes per road). Returns the count.
+KQ_EXPORT jint Java_KartovaProbe_bindRoad(JNIEnv* env, jclass, jint lon, jint lat, jint flag, jintArray fields,
+                                          jbyteArray names) {
+  ROADINFO* r = nullptr;
+  const int n = JVQ_GetBindRoad(&r, lon, lat, flag);
+  for (int i = 0; i < n && (i + 1) * 14 <= env->GetArrayLength(fields); ++i) {
+    const ROADINFO& x = r[i];
+    const jint v[14] = {x.lMeshNo, x.lRoadID, x.lChinaID, x.lRoadType, x.lLon, x.lLat, x.bVtct,
+                        x.nPtNo, x.pStart.x, x.pStart.y, x.pVtct.x, x.pVtct.y, x.lDistance, x.lDistFromSt};
+    env->SetIntArrayRegion(fields, i * 14, 14, v);
+    if ((i + 1) * 100 <= env->GetArrayLength(names)) {
+      env->SetByteArrayRegion(names, i * 100, 100, reinterpret_cast<const jbyte*>(x.szRoadName));
+    }
+  }
+  return n;
+}
+
+// JVQ_GetCurRoadName against JVQ_GetCurRoadNameEx with link -1: 1 when both give the same
+// result and the same 80 bytes.
+KQ_EXPORT jboolean Java_KartovaProbe_roadNameExSame(JNIEnv*, jclass, jint wanted) {
+  char a[80], b[80];
+  std::memset(a, 0x55, sizeof a);
+  std::memset(b, 0x55, sizeof b);
+  const int ra = JVQ_GetCurRoadName(a, wanted), rb = JVQ_GetCurRoadNameEx(b, wanted, -1);
+  return ra == rb && std::memcmp(a, b, sizeof a) == 0 ? JNI_TRUE : JNI_FALSE;
+}
+
+// The error word as the facade reports it (read without a native of the class).
+KQ_EXPORT jint Java_KartovaProbe_lastError(JNIEnv*, jclass) { return static_cast<jint>(JVQ_GetLastError()); }
+
+}  // extern "C"

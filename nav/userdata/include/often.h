@@ -1,0 +1,77 @@
+// The favourite places: eight class lists kept in address files with backups.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "often_format.h"
+
+// Point drawable of the map view (display_records.h; not included here, as the track module
+// keeps a TRACKOBJECT of its own).
+struct POINTOBJECT;
+
+struct SUBFAVORITESTATUS {
+  int32_t lTotalRecords;  // capacity
+  int32_t lCurRecords;    // count
+};
+struct FAVORITESTATUS {
+  int32_t lTotalRecords;
+  int32_t lCurRecords;
+  SUBFAVORITESTATUS SubFavorite[kqnav::often::kClasses];
+};
+
+// Store (start-up, files).
+int Often_Init(void);
+int Often_SaveOne(int cls);
+int Often_BackUp(void);
+int Often_Quit(void);
+
+// Favourite operations.
+int Often_AddPOI(POI poi);
+int Often_DelPOI(int cls, int index);
+int Often_DelPOIEx(int cls, POI poi);
+int Often_DelPOIFromList(const int* classes, int length, int index);
+int Often_DelPOIFromListEx(const int* classes, int length, POI poi);
+int Often_GetFavoriteStatus(FAVORITESTATUS* status);
+int Often_GetFavorite(POI** out, int cls);
+int Often_GetFavoriteEx(POI** out, const int* classes, int length);
+int Often_GetFavoriteObject(POINTOBJECT** out);
+int Often_FreeFavoriteObject(void);
+int Often_SetPlayDis(int distance);
+int Often_SetFavoriteNum(void);
+int Often_SetOftenNum(int cls, int capacity);
+
+namespace kqnav::often {
+
+// Error words of the favourites.
+constexpr uint32_t kErrClass = 0x8000018;
+constexpr uint32_t kErrIndex = 0x8000019;
+constexpr uint32_t kErrNone = 0x800001A;
+constexpr uint32_t kErrPosition = 0x800001B;
+constexpr uint32_t kErrFull = 0x8000028;
+constexpr uint32_t kErrMemory = 0x8010000;
+constexpr uint32_t kErrCreate = 0x8020001;
+constexpr uint32_t kErrTooLong = 0x802000A;
+
+// State of the store, for the operations and the tests.
+struct ClassList {
+  std::vector<Favorite> list;  // newest first
+  int32_t capacity = 0;
+  bool changed = false;        // changed since its file was last written
+};
+ClassList& Class(int cls);
+bool Up();
+int32_t PlayDistance();
+// "<user path>address/address<cls>.addr" and its backup "<...>address/backup/address<cls>.addr".
+bool ClassPath(int cls, char out[260]);
+bool BackupPath(int cls, char out[260]);
+// Writes the class to its file (and the backup); false leaves both as they were.
+bool WriteClass(int cls);
+// Clears the class and gives it the empty file.
+bool ClearClass(int cls);
+// Adds at the head (a favourite at the same position is replaced and moved to the head); a full
+// history drops its oldest, a full class 0..6 refuses (kErrFull).
+bool AddToList(int cls, const Favorite& f);
+// Cuts a GBK text to at most size - 1 bytes at a whole character, terminated.
+void CopyGbk(char* dst, std::size_t size, const char* src);
+
+}  // namespace kqnav::often
