@@ -1,5 +1,4 @@
-// The game's mapping from mime keys to resource classes. Render surfaces wait
-// for the device's surface maker and make no resource yet.
+// The game's mapping from mime keys to resource classes.
 #include "CResource.h"
 
 CResource* CResourceFactory::CreateResource(uint32_t mime) {
@@ -29,6 +28,15 @@ CResource* CResourceFactory::CreateResource(uint32_t mime) {
         case 0x40547DA2:
         case 0xA6EFB9A2:
             return new CResourcePalette();
+        case 0x593F8140:
+        case 0x59EFBC42:
+        case 0x59F4BC42:
+        case 0x59F4BC59:
+        case 0x9F4BC472:
+        case 0xE179EFBE:
+        case 0xE179F4BE:
+        case 0xFC31810D:
+            return new CResourceRenderSurface();
         case 0xD65E722E:
             return new CResourceShader();
         case 0x43735EB4:

@@ -175,21 +175,50 @@ public:
     CResourceTexture(CTexture* payload, uint32_t handle);
 };
 
-// No shader exists on this platform: every creation fails.
+// Render surfaces made by the graphics device; the mime key picks the
+// abstraction and targetability, and which key the surface's Load sees.
+class ICRenderSurface;
+class ICShader;
+class ICTextureObject;
+
+class CResourceRenderSurface : public CResource {
+public:
+    static constexpr uint32_t kClassId = 0x23441AF5;
+    CResourceRenderSurface() : CResource(kClassId) {}
+    ~CResourceRenderSurface() override;
+    void Destroy() override;
+    uint32_t GetSize() override;
+    void* GetData() override { return m_pData; }
+    int CreateInternal(uint32_t handle, CInputStream* stream, uint32_t mime) override;
+
+    ICRenderSurface* m_pData = nullptr;
+};
+
+// Shaders: none exists on this platform, so every creation fails.
 class CResourceShader : public CResource {
 public:
     static constexpr uint32_t kClassId = 0xE61C2A06;
     CResourceShader() : CResource(kClassId) {}
+    ~CResourceShader() override;
+    void Destroy() override;
+    void* GetData() override { return m_pData; }
     int CreateInternal(uint32_t handle, CInputStream* stream, uint32_t mime) override;
+
+    ICShader* m_pData = nullptr;
 };
 
-// No texture object exists on this platform: created without a stream it is
-// loaded with no payload; texture objects never load from a stream.
+// Texture objects of the software layer (none on this platform): created
+// without a stream the resource is loaded; they never load from a stream.
 class CResourceTextureObject : public CResource {
 public:
     static constexpr uint32_t kClassId = 0x16F2C9F4;
     CResourceTextureObject() : CResource(kClassId) {}
+    ~CResourceTextureObject() override;
+    void Destroy() override;
+    void* GetData() override { return m_pData; }
     int CreateInternal(uint32_t handle, CInputStream* stream, uint32_t mime) override;
+
+    ICTextureObject* m_pData = nullptr;
 };
 
 class CResourceFactory : public CSingleton {
