@@ -125,3 +125,10 @@ int ICStdUtil::SWNPrintF(wchar_t* buffer, size_t size, const wchar_t* format, ..
     va_end(args);
     return n;
 }
+
+int ICStdUtil::WcsLCpy(wchar_t* dst, const wchar_t* src, size_t n) {
+    if (n == 0) return 0;
+    wcsncpy(dst, src, n);
+    dst[n - 1] = 0;
+    return static_cast<int>(wcslen(dst));
+}

@@ -134,6 +134,93 @@ class CResourceKeyset : public CResourceOf<CKeysetResource, 0xE790BD00> {};
 class CResourceStrWChar : public CResourceOf<CStrWChar, 0x012B7B64> {};
 class CResourceAggregate : public CResourceOf<CAggregateResource, 0x35C14556> {};
 
+// Kinds whose payloads belong to the graphics engine or the media player;
+// their members are defined beside the payload headers, in CResourceKinds.cpp.
+class CDIB;
+class CMedia;
+class CTarga;
+class CTexture;
+class Color_Palette;
+
+template <class Payload, uint32_t ClassId>
+class CResourceLoaded : public CResource {
+public:
+    static constexpr uint32_t kClassId = ClassId;
+
+    CResourceLoaded() : CResource(ClassId) {}
+    ~CResourceLoaded() override;
+
+    void Destroy() override;
+    uint32_t GetSize() override;
+    void* GetData() override { return m_pData; }
+    int CreateInternal(uint32_t handle, CInputStream* stream, uint32_t mime) override;
+
+    Payload* m_pData = nullptr;
+};
+
+class CResourceDIB : public CResourceLoaded<CDIB, 0x824D74F7> {};
+class CResourceMedia : public CResourceLoaded<CMedia, 0x4F7F1773> {};
+class CResourcePalette : public CResourceLoaded<Color_Palette, 0x625FA174> {};
+
+// Images the game may also wrap after making them itself: given a payload,
+// the resource owns it and counts as loaded.
+class CResourceTarga : public CResourceLoaded<CTarga, 0x4F664193> {
+public:
+    CResourceTarga() = default;
+    CResourceTarga(CTarga* payload, uint32_t handle);
+};
+class CResourceTexture : public CResourceLoaded<CTexture, 0x660AB014> {
+public:
+    CResourceTexture() = default;
+    CResourceTexture(CTexture* payload, uint32_t handle);
+};
+
+// Render surfaces made by the graphics device; the mime key picks the
+// abstraction and targetability, and which key the surface's Load sees.
+class ICRenderSurface;
+class ICShader;
+class ICTextureObject;
+
+class CResourceRenderSurface : public CResource {
+public:
+    static constexpr uint32_t kClassId = 0x23441AF5;
+    CResourceRenderSurface() : CResource(kClassId) {}
+    ~CResourceRenderSurface() override;
+    void Destroy() override;
+    uint32_t GetSize() override;
+    void* GetData() override { return m_pData; }
+    int CreateInternal(uint32_t handle, CInputStream* stream, uint32_t mime) override;
+
+    ICRenderSurface* m_pData = nullptr;
+};
+
+// Shaders: none exists on this platform, so every creation fails.
+class CResourceShader : public CResource {
+public:
+    static constexpr uint32_t kClassId = 0xE61C2A06;
+    CResourceShader() : CResource(kClassId) {}
+    ~CResourceShader() override;
+    void Destroy() override;
+    void* GetData() override { return m_pData; }
+    int CreateInternal(uint32_t handle, CInputStream* stream, uint32_t mime) override;
+
+    ICShader* m_pData = nullptr;
+};
+
+// Texture objects of the software layer (none on this platform): created
+// without a stream the resource is loaded; they never load from a stream.
+class CResourceTextureObject : public CResource {
+public:
+    static constexpr uint32_t kClassId = 0x16F2C9F4;
+    CResourceTextureObject() : CResource(kClassId) {}
+    ~CResourceTextureObject() override;
+    void Destroy() override;
+    void* GetData() override { return m_pData; }
+    int CreateInternal(uint32_t handle, CInputStream* stream, uint32_t mime) override;
+
+    ICTextureObject* m_pData = nullptr;
+};
+
 class CResourceFactory : public CSingleton {
 public:
     static constexpr uint32_t kClassId = 0x7451AA08;

@@ -31,6 +31,10 @@ public:
     static int SWPrintF(wchar_t* buffer, const wchar_t* format, ...);
     static int SNPrintF(char* buffer, size_t size, const char* format, ...);
     static int SWNPrintF(wchar_t* buffer, size_t size, const wchar_t* format, ...);
+    // Copies at most n characters of src (filling the rest with 0 as wcsncpy
+    // does), terminates at dst[n - 1] and returns the length of dst; n = 0
+    // copies nothing and returns 0.
+    static int WcsLCpy(wchar_t* dst, const wchar_t* src, size_t n);
 };
 
 class CDebug_Android {
