@@ -127,6 +127,9 @@ TEST(Circle, StaticAndContainment) {
         {"well inside", square, 4, V(5, 5), 1, V(5, 5)},
         {"over the left edge", square, 4, V(1, 5), 1, V(2, 5)},
         {"outside the left edge", square, 4, V(-1, 5), 1, V(2, 5)},
+        // On a corner every failing edge is at distance 0: there is no
+        // direction to move in, so the passes run out with the centre kept.
+        {"on a corner", square, 4, V(0, 0), 0, V(0, 0)},
     };
     for (const auto& c : contain) {
         CVector2d pos(-1, -1);
