@@ -38,8 +38,8 @@ int RouteSou_AnalysisRoute(GuideRoute* route, int32_t lon, int32_t lat, int /*az
     const int seg = RoutePro_GetVertPoint(lon, lat, r.pPoint, r.lPointNum, &foot, &vertex);
     if (seg < 0) continue;
     const int32_t d = PUB_CalcDistance(lon, lat, foot.x, foot.y);
-    // Later roads win ties: at a junction the vehicle is on the road it enters.
-    if (d <= bestD) {
+    // Earlier roads win ties: a later road may come back along the same line.
+    if (d < bestD) {
       bestD = d;
       bestRoad = i;
       bestSeg = seg;
@@ -55,6 +55,12 @@ int RouteSou_AnalysisRoute(GuideRoute* route, int32_t lon, int32_t lat, int /*az
   }
   g_GuideStatus.lYawCount = 0;
   // A foot on the last point of a road belongs to the next road.
+  const GuideRoad& br = route->pGuideRoad[bestRoad];
+  if (bestRoad + 1 < route->lTotalRoad && br.lPointNum > 0 && bestFoot.x == br.pPoint[br.lPointNum - 1].x &&
+      bestFoot.y == br.pPoint[br.lPointNum - 1].y && route->pGuideRoad[bestRoad + 1].lPointNum > 0) {
+    ++bestRoad;
+    bestSeg = 0;
+  }
   m_stVehicle.lRoad = bestRoad;
   m_stVehicle.lSeg = bestSeg;
   m_stVehicle.stFoot = bestFoot;
