@@ -162,6 +162,39 @@ TEST_F(Plan, NetworkPlanIsGuidedWithItsTimeSlot) {
   EXPECT_EQ(g_pMultGuideData[0], g_pGuideData);
 }
 
+TEST_F(Plan, LegsMeetingOnARoadHoldItOnce) {
+  // A way point in the middle of road R, reached driving R forward and left forward: the joined
+  // chain holds R once, so the guide route holds it as the two halves split at the way point.
+  const auto& ms = net_.levels[0].meshes;
+  std::mt19937 rng(11);
+  for (int round = 0; round < 300; ++round) {
+    const auto a = static_cast<uint16_t>(1 + rng() % (ms[0].roads.size() - 1));
+    const auto rr = static_cast<uint16_t>(1 + rng() % (ms[1].roads.size() - 1));
+    const auto c = static_cast<uint16_t>(1 + rng() % (ms[1].roads.size() - 1));
+    if (rr == c || ms[1].roads[rr].further != 0) continue;
+    const ROADINFO A = OnRoad(0, a), B = OnRoad(1, rr), C = OnRoad(1, c);
+    // The first leg alone must end on R forward.
+    const ROADINFO ab[] = {A, B};
+    if (ROUTE_GetRoutePlan(2, ab, 0, 0) != 1) continue;
+    const GuideRoute* legRoute = g_pGuideData;
+    const GuideRoad& last = legRoute->pGuideRoad[legRoute->lTotalRoad - 1];
+    const uint32_t guideR = ms[1].roads[rr].guide;
+    if (static_cast<uint32_t>(last.lGuideNo) != guideR || last.cReverse != 0) continue;
+    const ROADINFO abc[] = {A, B, C};
+    if (ROUTE_GetRoutePlan(3, abc, 0, 0) != 1) continue;
+    const GuideRoute* r = g_pGuideData;
+    std::vector<int> pieces;
+    for (int i = 0; i < r->lTotalRoad; ++i)
+      if (static_cast<uint32_t>(r->pGuideRoad[i].lGuideNo) == guideR) pieces.push_back(i);
+    ASSERT_FALSE(pieces.empty());
+    if (r->pGuideRoad[pieces.front() + 0].cReverse != 0) continue;
+    EXPECT_LE(pieces.size(), 2u) << "R once in the chain";
+    if (pieces.size() == 2) EXPECT_EQ(pieces[1], pieces[0] + 1);
+    return;
+  }
+  ADD_FAILURE() << "no request meeting on a road forward";
+}
+
 TEST_F(Plan, AlternativesLeaveTheGuidedRouteAlone) {
   g_kqNEGlobal.cRouteStyle = 2;
   std::vector<ROADINFO> pts;
