@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <cstdio>
 #include <set>
 
 #include "geometry.h"
@@ -51,7 +52,6 @@ class Plan : public GuidanceEnv {
       const auto b = static_cast<uint16_t>(1 + rng() % (ms[1].roads.size() - 1));
       *pts = {OnRoad(0, a), OnRoad(1, b)};
       const int got = ROUTE_GetRoutePlan(2, pts->data(), 0, 0);
-      if (getenv("KQ_DEBUG_PLAN")) fprintf(stderr, "%u %u -> %d %x\n", a, b, got, g_ul32ErrorCode);
       if (got == 1 && g_pGuideData->lTotalRoad >= 4) return true;
     }
     return false;
@@ -154,6 +154,17 @@ TEST_F(Plan, NetworkPlanIsGuidedWithItsTimeSlot) {
     EXPECT_EQ(g_pMultGuideData[0], g_pGuideData);
     EXPECT_EQ(m_cHour, t.h);
   }
+  // A plan whose guide route cannot be built keeps the guided one.
+  GuideRoute* guided = g_pGuideData;
+  const int32_t roads = guided->lTotalRoad;
+  ASSERT_EQ(std::remove((files_.root() + "idx/guideidx0.dat").c_str()), 0);
+  std::vector<ROADINFO> again;
+  EXPECT_FALSE(PlanSomething(&again));
+  EXPECT_EQ(g_ul32ErrorCode, 0x3030004u);
+  EXPECT_EQ(g_pGuideData, guided);
+  EXPECT_EQ(g_pGuideData->lTotalRoad, roads);
+  EXPECT_TRUE(g_kqNEGlobal.ulFlags & KQFLAG_GUIDING);
+  ASSERT_TRUE(Write(gfx::GuideDataForNetwork(net_)));
   // Style 4 keeps its route in slot 0, marked.
   g_kqNEGlobal.cRouteStyle = 4;
   std::vector<ROADINFO> pts;
@@ -228,6 +239,15 @@ TEST_F(Plan, SimulatedDrivePromptsEachManeuverOnceInOrder) {
   std::vector<ROADINFO> pts;
   ASSERT_TRUE(PlanSomething(&pts));
   const GuideRoute* r = g_pGuideData;
+  // The prompt of the current maneuver again, bounded by the caller's buffer.
+  char whole[400] = {}, cut[8];
+  const int n = GUIDE_GetNaviSound(whole, sizeof whole);
+  ASSERT_GT(n, 8);
+  EXPECT_EQ(static_cast<size_t>(n), std::strlen(whole));
+  EXPECT_NE(std::string(whole).find("[n1]"), std::string::npos);
+  std::memset(cut, 'x', sizeof cut);
+  EXPECT_EQ(GUIDE_GetNaviSound(cut, sizeof cut), 7);
+  EXPECT_EQ(cut[7], '\0');
   ASSERT_EQ(DEMO_StartSimulate(), 1);
   EXPECT_TRUE(g_kqNEGlobal.ulFlags & KQFLAG_DEMO);
   std::vector<std::pair<int32_t, std::string>> prompts;
