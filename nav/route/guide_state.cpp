@@ -132,6 +132,7 @@ int GUIDE_Release(void) {
   std::free(g_NaviInfo.szTargName);
   std::memset(&g_NaviInfo, 0, sizeof g_NaviInfo);
   FreeArrows();
+  GUIDE_FreePathList();
   // The guided route is kept for the next start; with guidance already off there is nothing to
   // save, and the error word of the caller's last failure stays.
   char path[KQ_MAX_PATH];

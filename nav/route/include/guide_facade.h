@@ -60,6 +60,8 @@ extern GuideStatus g_GuideStatus;
 extern GuideArrow* g_pGuideArrow;
 extern int32_t g_lGuideArrowNum;
 extern uint8_t m_cHour, m_cMinute;
+extern ROADNODE* g_pPathList;  // list handed out last
+extern int32_t g_lPathListNum;
 
 extern "C" {
 KQ_EXPORT int GUIDE_InitGuideInfo(void);
@@ -81,6 +83,13 @@ KQ_EXPORT int GUIDE_ChangeSelRoute(int index);
 KQ_EXPORT int GUIDE_ConfirmCurRoute(void);
 KQ_EXPORT int GUIDE_GetAvailableRoute(void);
 KQ_EXPORT int GUIDE_GetMultPathStatisticInfo(PATHSTATISTICINFO* stats, int count);
+KQ_EXPORT int GUIDE_GetPathList(ROADNODE** list);
+KQ_EXPORT int GUIDE_GetGuideRoadList(ROADNODE** list);
+KQ_EXPORT int GUIDE_FreePathList(void);
+KQ_EXPORT int GUIDE_GetPathStatisticInfo(PATHSTATISTICINFO* stat);
+KQ_EXPORT int GUIDE_GetDestinations(ROADINFO** points);
+KQ_EXPORT int GUIDE_GetTMCGuideRoadID(uint32_t* codes, int max, const RECT* rect);
+KQ_EXPORT int GUIDE_GetZoomRemainDis(void);
 
 // Route planning.
 KQ_EXPORT int ROUTE_GetRoutePlan(int count, const ROADINFO* points, int flags, int reserved);

@@ -249,6 +249,40 @@ TEST_F(GuideFacade, WrittenFixtureFileLoadsAndDrives) {
   DEMO_EndSimulate();
 }
 
+TEST_F(GuideFacade, ListsAndRoadsOfTheGuidedRoute) {
+  ROADNODE* list = nullptr;
+  EXPECT_EQ(GUIDE_GetGuideRoadList(&list), 0);
+  EXPECT_EQ(list, nullptr);
+  WriteBytes(UserFile(), gf::GoodFile(3, 4));
+  ASSERT_EQ(GUIDE_LoadGuideData(UserFile().c_str()), 1);
+  ASSERT_EQ(g_kqNEGlobal.cRouteStyle, 0);
+  ASSERT_EQ(GUIDE_GetGuideRoadList(&list), 3);
+  EXPECT_STREQ(list[0].szCurName, "Ring Road");
+  EXPECT_STREQ(list[0].szLane, "LRL");
+  EXPECT_EQ(list[2].cSoundType, 22);
+  EXPECT_EQ(list[1].lLon, kLon + 600);
+  ASSERT_EQ(GUIDE_GetPathList(&list), 3) << "each road has a prompt code";
+  EXPECT_EQ(list[1].lNodeNo, 1);
+  EXPECT_EQ(GUIDE_FreePathList(), 0);
+  EXPECT_EQ(g_pPathList, nullptr);
+  // Roads whose boxes meet the view's world rectangle, in route order.
+  MAPOBJ view{};
+  view.stClip.rcClip = RECT{kLon + 350, kLat + 100, kLon + 2000, kLat - 100};
+  GUIDEROADID ids[4] = {};
+  ASSERT_EQ(GUIDE_GetGuideRoadID(ids, 4, &view), 2);
+  EXPECT_EQ(GUIDE_GetGuideRoadID(ids, 1, &view), 1) << "up to the capacity";
+  const RECT tmc{kLon + 350, kLat + 100, kLon + 2000, kLat - 100};
+  uint32_t codes[4];
+  EXPECT_EQ(GUIDE_GetTMCGuideRoadID(codes, 4, &tmc), 2);
+  g_kqNEGlobal.cRouteStyle = 5;
+  EXPECT_EQ(GUIDE_GetGuideRoadID(ids, 4, &view), 0) << "straight-line routes mark no road";
+  PATHSTATISTICINFO st{};
+  EXPECT_EQ(GUIDE_GetPathStatisticInfo(&st), 1);
+  GUIDE_ReleaseGuide();
+  EXPECT_EQ(GUIDE_GetPathStatisticInfo(&st), 0);
+  EXPECT_EQ(GUIDE_GetGuideRoadID(ids, 4, &view), 0);
+}
+
 TEST_F(GuideFacade, BitFlippedGuideRoadFilesNeverCrash) {
   GuideStraight();
   ASSERT_EQ(GUIDE_SaveGuideDataEx(UserFile().c_str()), 1);

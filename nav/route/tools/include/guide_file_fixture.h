@@ -81,6 +81,9 @@ inline Bytes GoodFile(int roads, int points) {
       h[52 + k] = static_cast<uint8_t>(static_cast<uint32_t>(points) >> (8 * k));
       h[24 + k] = static_cast<uint8_t>(static_cast<uint32_t>(points - 1) >> (8 * k));
     }
+    const int32_t box[4] = {x, 40000000, x + (points - 1) * 100, 40000000};  // lMinX, lMaxY, lMaxX, lMinY
+    for (int f = 0; f < 4; ++f)
+      for (int k = 0; k < 4; ++k) h[36 + 4 * f + k] = static_cast<uint8_t>(static_cast<uint32_t>(box[f]) >> (8 * k));
     b.insert(b.end(), h.begin(), h.end());
     if (r == 0) b.insert(b.end(), {'L', 'R', 'L'});
     b.insert(b.end(), name.begin(), name.end());
