@@ -26,7 +26,8 @@ DemoState m_stDemo;
 }  // namespace
 
 int RouteSou_AnalysisRoute(GuideRoute* route, int32_t lon, int32_t lat, int /*azimuth*/) {
-  if (route == nullptr || route->pGuideRoad == nullptr || route->lTotalRoad <= 0) return 0;
+  // No position (nothing received yet) says nothing about leaving the route.
+  if (route == nullptr || route->pGuideRoad == nullptr || route->lTotalRoad <= 0 || lon <= 0 || lat <= 0) return 0;
   const int32_t from = m_stVehicle.lRoad < 0 ? 0 : m_stVehicle.lRoad;
   const int32_t to = from + kSoundRoadsAhead < route->lTotalRoad ? from + kSoundRoadsAhead : route->lTotalRoad;
   int32_t bestD = kSoundNoFoot, bestRoad = -1, bestSeg = 0;

@@ -292,6 +292,9 @@ TEST_F(Plan, OffRouteFixesReplan) {
   int32_t maxLat = 0;
   for (const auto& m : net_.levels[0].meshes)
     for (uint16_t n = 1; n < m.nodes.size(); ++n) maxLat = std::max(maxLat, gfx::NodePosition(m.number, n).y);
+  // Language changes re-run the last fix; before any fix they count nothing as off the route.
+  for (int k = 0; k < 6; ++k) GUIDE_ParamChanged(36);
+  EXPECT_EQ(g_pGuideData, first);
   GPSDRINFO fix{};
   // On the route first.
   fix.Gps.lLon = first->pGuideRoad[0].pPoint[0].x;
