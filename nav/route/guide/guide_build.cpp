@@ -43,7 +43,11 @@ GuideRoute* NewRoute(const ROADINFO* points, int count) {
 
 // The route becomes the guided one: the old route goes only now that the new one exists.
 void PutInPlace(GuideRoute* r, int mode) {
+  // Releasing the old route saves nothing (guidance is cleared first) and must not hide what
+  // building reported.
+  const uint32_t word = g_ul32ErrorCode;
   GUIDE_ReleaseGuide();
+  g_ul32ErrorCode = word;
   g_pGuideData = r;
   g_lCalcDisRoad = 0;
   RoutePro_GetMinRect(r);
@@ -312,6 +316,24 @@ int RoutePro_GetGuideRouteEx(const ROADINFO* points, int count, int mode, RouteL
   }
   PutInPlace(r, mode);
   return 1;
+}
+
+GuideRoute* RoutePro_BuildRoute(const ROADINFO* points, int count, RouteLinkNode* chain) {
+  GuideRoute* r = NewRoute(points, count);
+  if (r == nullptr) {
+    kqnav::SetError(kErrMemory);
+    return nullptr;
+  }
+  if (chain != nullptr)
+    r->RoadInfo[0].lMeshNo = static_cast<int32_t>((static_cast<uint32_t>(r->RoadInfo[0].lMeshNo) & ~1u) | (chain->ulCode & 1));
+  if (!RoutePro_RecoverEx(r, chain)) {
+    kqnav::SetError(kErrRecover);
+    RoutePro_ReleaseGuideData(r);
+    return nullptr;
+  }
+  RoutePro_GetMinRect(r);
+  RoutePro_GetStatInfo(r);
+  return r;
 }
 
 int RoutePro_GetGuideRoute(const ROADINFO* points, int count, const int32_t* chain) {

@@ -142,6 +142,8 @@ KQ_EXPORT int D_GUIDE_FreeRoadPicInfo(RoadPicRecord** records, int count);
 
 // Building and release.
 int RoutePro_GetGuideRouteEx(const ROADINFO* points, int count, int mode, RouteLinkNode* chain);
+// Builds the route of a chain without making it the guided one (null with the error word set).
+GuideRoute* RoutePro_BuildRoute(const ROADINFO* points, int count, RouteLinkNode* chain);
 int RoutePro_GetGuideRoute(const ROADINFO* points, int count, const int32_t* chain);
 int RoutePro_ReleaseGuideData(GuideRoute* route);
 int RoutePro_CreateTrafficMapTable(GuideRoute* route);

@@ -1,5 +1,7 @@
 // Doubles of the traffic-state table and the avoided-road list the route module fetches per plan.
 #include "map_traffic.h"
+#include "mesh_cache.h"
+#include "nav_modules.h"
 #include "route_env.h"
 
 namespace routetest {
@@ -22,3 +24,11 @@ int MIS_GetAllAvoidInfo(AVOIDINFO** list, int /*mode*/) {
   *list = d.avoid.data();
   return static_cast<int>(d.avoid.size());
 }
+
+// Memory the planner frees before a search, and the settings writes that reach the track
+// recorder and favourites: not part of these tests.
+int POI_FreeAllPOI(int) { return 1; }
+void MAP_FreeLayersInMap(void) {}
+int MIS_SetRecodeState(int) { return 1; }
+int MIS_StopRecode(void) { return 1; }
+int MIS_SetFavoriteNum(void) { return 1; }

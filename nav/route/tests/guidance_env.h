@@ -1,0 +1,66 @@
+// Guidance test support: user data in the temporary root, a guided route over straight roads.
+#pragma once
+#include <fstream>
+#include <iterator>
+
+#include "guide_env.h"
+#include "guide_facade.h"
+#include "guide_file_fixture.h"
+
+namespace guidetest {
+
+inline std::vector<uint8_t> ReadBytes(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
+}
+
+inline void WriteBytes(const std::string& path, const std::vector<uint8_t>& b) {
+  std::ofstream f(path, std::ios::binary | std::ios::trunc);
+  f.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+}
+
+class GuidanceEnv : public GuideEnv {
+ protected:
+  void SetUp() override {
+    GuideEnv::SetUp();
+    GUIDE_VarInit();
+    std::snprintf(g_szUserDataPath, sizeof g_szUserDataPath, "%s", files_.root().c_str());
+    g_kqNEGlobal.ulFlags &= ~KQFLAG_GUIDING;
+    g_kqNEGlobal.cGuideMode = 0;
+    g_kqNEGlobal.cLanguage = 0;
+  }
+  std::string UserFile() const { return files_.root() + "GuideRoad.dat"; }
+  // A guided straight-line route start - way point - destination, with texts on its roads.
+  void GuideStraight() {
+    g_kqNEGlobal.cRouteStyle = 5;
+    auto pts = Points(At(0, 0), At(4000, 2000));
+    pts[2].lLon = kLon + 2000;
+    pts[2].lLat = kLat + 1500;
+    pts[2].lMeshNo = 7;
+    std::snprintf(pts[0].szRoadName, sizeof pts[0].szRoadName, "start");
+    ASSERT_EQ(RoutePro_GetGuideRouteEx(pts.data(), 6, 0, nullptr), 1);
+    g_pMultGuideData[0] = g_pGuideData;
+    g_lCurRoute = 0;
+    GuideRoad& r = g_pGuideData->pGuideRoad[0];
+    auto text = [](const char* s) {
+      auto* t = static_cast<uint8_t*>(std::calloc(std::strlen(s) + 2, 1));
+      std::memcpy(t, s, std::strlen(s));
+      return t;
+    };
+    std::free(r.pName);
+    r.pName = text("Ring Road");
+    r.cNameLen = 9;
+    r.szLane = reinterpret_cast<char*>(text("LLR"));
+    r.cLaneLen = 3;
+    r.pSign = text("Exit 4");
+    r.cSignLen = 6;
+    r.szEName = reinterpret_cast<char*>(text("Ring"));
+    r.cENameLen = 4;
+    r.szESign = reinterpret_cast<char*>(text("E4"));
+    r.cESignLen = 2;
+    r.lPicNo = 77;
+    r.lArrNo = 5;
+  }
+};
+
+}  // namespace guidetest

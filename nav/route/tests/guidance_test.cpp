@@ -1,0 +1,407 @@
+// Guidance facade and the saved guide route: off-route parameters, prompt hand-out, filters, the
+// guiding gate, GuideRoad.dat round trip, damaged files, start-up and outside routes.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <random>
+#include <tuple>
+
+#include "guidance_env.h"
+#include "map_object.h"
+
+namespace guidetest {
+namespace {
+
+namespace gf = kqroute::guidefile;
+
+std::string Gbk(const char* utf8) {
+  std::string out;
+  FILE* p = popen((std::string("printf '%s' '") + utf8 + "' | iconv -f utf-8 -t gbk").c_str(), "r");
+  char buf[256];
+  size_t n = 0;
+  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+  pclose(p);
+  return out;
+}
+
+TEST(GuideYaw, ParametersAreBounded) {
+  GUIDE_VarInit();
+  const YawParam good{5, 250, 30, 10, 4, 150};
+  ASSERT_EQ(GUIDE_SetYawParam(&good), 1);
+  const YawParam bad[] = {
+      {2, 250, 30, 10, 4, 150},  {21, 250, 30, 10, 4, 150}, {5, 30, 250, 10, 4, 150}, {5, 250, 10, 10, 4, 150},
+      {5, 250, 30, 0, 4, 150},   {5, 250, 30, 10, 0, 150},  {5, 250, 30, 10, 4, 0},
+  };
+  for (const YawParam& b : bad) {
+    EXPECT_EQ(GUIDE_SetYawParam(&b), 0) << b.lYawNum << " " << b.lMaxVertDis << " " << b.lMinVertDis;
+    EXPECT_EQ(g_lYAW_NUM, 5);
+    EXPECT_EQ(g_lMAX_VERT_DIS, 250);
+    EXPECT_EQ(g_lMIN_VERT_DIS, 30);
+    EXPECT_EQ(g_lNO_VERT_POINT_TIME, 10);
+    EXPECT_EQ(g_lYAW_DIS_ADJUST_VALUE, 4);
+    EXPECT_EQ(g_lMAX_NODE_DIS, 150);
+  }
+  EXPECT_EQ(GUIDE_SetYawParam(nullptr), 0);
+  const YawParam edge{3, 11, 11, 1, 1, 1};
+  EXPECT_EQ(GUIDE_SetYawParam(&edge), 1);
+  EXPECT_EQ(g_lYAW_NUM, 3);
+  GUIDE_Init(nullptr);
+  EXPECT_EQ(g_lYAW_NUM, 4);
+  EXPECT_EQ(g_lMAX_VERT_DIS, 300);
+  EXPECT_EQ(g_lMAX_NODE_DIS, 200);
+}
+
+TEST(GuideFilter, NationalRoadLetter) {
+  struct Case {
+    const char* in;
+    bool replaced;
+  } cases[] = {
+      {"前方Ｇ107国道", true},
+      {"Ｇ107國道", true},
+      {"Ｇ1234567国道", true},      // word 9 bytes after the letter
+      {"Ｇ12345678国道", false},    // 10 bytes
+      {"Ｇ107", false},
+      {"国道Ｇ107", false},
+  };
+  for (const Case& c : cases) {
+    std::string in = Gbk(c.in);
+    std::string want = in;
+    const size_t at = want.find("\xA3\xC7");
+    if (c.replaced) want.replace(at, 2, "  ");
+    std::vector<char> buf(in.begin(), in.end());
+    buf.push_back('\0');
+    GUIDE_FilterNationalRoad(buf.data());
+    EXPECT_EQ(std::string(buf.data()), want) << c.in;
+  }
+  GUIDE_FilterNationalRoad(nullptr);
+}
+
+using GuideFacade = GuidanceEnv;
+
+TEST_F(GuideFacade, NotGuidingEveryGatedCallGivesZero) {
+  ROADNODE info{};
+  char text[400];
+  GuideArrow* arrows = nullptr;
+  std::snprintf(g_GuideStatus.VoicePromptText, sizeof g_GuideStatus.VoicePromptText, "pending");
+  EXPECT_EQ(GUIDE_GetNavigateInfo(&info, text, sizeof text), 0);
+  EXPECT_EQ(GUIDE_GetNavigateInfoEx(&info, text, sizeof text), 0);
+  EXPECT_EQ(GUIDE_GetNaviSound(text, sizeof text), 0);
+  EXPECT_EQ(GUIDE_GetGuideArrow(&arrows, 3, 40, 10), 0);
+  EXPECT_STREQ(g_GuideStatus.VoicePromptText, "pending");
+  g_ul32ErrorCode = 0;
+  WriteBytes(UserFile(), {1, 2, 3});
+  EXPECT_EQ(GUIDE_SaveGuideData(), 0);
+  EXPECT_EQ(g_ul32ErrorCode, 0x400001au);
+  EXPECT_EQ(ReadBytes(UserFile()), (std::vector<uint8_t>{1, 2, 3})) << "the file is left alone";
+  EXPECT_EQ(GUIDE_GetPathRoadInfo(), 0);
+  EXPECT_EQ(GUIDE_AddWayPoi(), 0);
+}
+
+TEST_F(GuideFacade, PromptIsHandedOutOnceAndOnlyWhenItFits) {
+  GuideStraight();
+  const std::string p = Gbk("前方Ｇ107国道");
+  std::snprintf(g_GuideStatus.VoicePromptText, sizeof g_GuideStatus.VoicePromptText, "%s", p.c_str());
+  ROADNODE info{};
+  char small[12] = "x";
+  EXPECT_EQ(GUIDE_GetNavigateInfo(&info, small, static_cast<int>(p.size()) + 2), 1);
+  EXPECT_STREQ(small, "x") << "length + 2 not below the size: not copied";
+  EXPECT_NE(g_GuideStatus.VoicePromptText[0], '\0') << "and still pending";
+  char text[400] = {};
+  EXPECT_EQ(GUIDE_GetNavigateInfo(&info, text, static_cast<int>(p.size()) + 3), 1);
+  std::string want = p;
+  want.replace(want.find("\xA3\xC7"), 2, "  ");
+  EXPECT_EQ(std::string(text), want);
+  for (char c : g_GuideStatus.VoicePromptText) ASSERT_EQ(c, '\0');
+  text[0] = '\0';
+  EXPECT_EQ(GUIDE_GetNavigateInfoEx(&info, text, sizeof text), 1);
+  EXPECT_STREQ(text, "") << "handed out once";
+}
+
+TEST_F(GuideFacade, ArrowsOnlyAtNearScales) {
+  GuideStraight();
+  g_kqNEGlobal.lSteplessZoom = 0;
+  g_MainMap.nScaleLevel = 10;
+  GuideArrow* a = nullptr;
+  EXPECT_EQ(GUIDE_GetGuideArrow(&a, 4, 40, 10), 0) << "no arrow geometry is built yet";
+  ASSERT_NE(g_pGuideArrow, nullptr);
+  GuideArrow* earlier = g_pGuideArrow;
+  g_MainMap.nScaleLevel = 9;
+  EXPECT_EQ(GUIDE_GetGuideArrow(&a, 4, 40, 10), 0);
+  EXPECT_EQ(g_pGuideArrow, earlier) << "earlier arrows are kept";
+}
+
+TEST_F(GuideFacade, IsYawedAnswersOnce) {
+  GuideStraight();
+  RouteSou_Init(1);
+  EXPECT_EQ(GUIDE_IsYawed(), 1);
+  EXPECT_EQ(GUIDE_IsYawed(), 0);
+}
+
+void ExpectSameRoute(const GuideRoute& a, const GuideRoute& b) {
+  EXPECT_EQ(a.lTotalRoad, b.lTotalRoad);
+  EXPECT_EQ(a.lManeuverNum, b.lManeuverNum);
+  EXPECT_EQ(a.lMaxPointNum, b.lMaxPointNum);
+  EXPECT_EQ(std::tie(a.lLeft, a.lTop, a.lRight, a.lBottom), std::tie(b.lLeft, b.lTop, b.lRight, b.lBottom));
+  EXPECT_EQ(std::memcmp(&a.stStat, &b.stStat, offsetof(PATHSTATISTICINFO, lRemainDis)), 0);
+  EXPECT_EQ(a.lRoadInfoNum, b.lRoadInfoNum);
+  EXPECT_EQ(std::memcmp(a.RoadInfo, b.RoadInfo, sizeof a.RoadInfo), 0);
+  EXPECT_EQ(std::memcmp(a.stVertLine, b.stVertLine, sizeof a.stVertLine), 0);
+  EXPECT_EQ(a.lDestSide, b.lDestSide);
+  EXPECT_EQ(std::memcmp(a.lPointRoad, b.lPointRoad, sizeof a.lPointRoad), 0);
+  for (int i = 0; i < a.lTotalRoad && i < b.lTotalRoad; ++i) {
+    SCOPED_TRACE(i);
+    const GuideRoad &x = a.pGuideRoad[i], &y = b.pGuideRoad[i];
+    EXPECT_EQ(std::memcmp(&x, &y, offsetof(GuideRoad, lEventIdx)), 0);
+    auto same = [](const void* p, const void* q, size_t n) {
+      if (n == 0) return true;
+      return p != nullptr && q != nullptr && std::memcmp(p, q, n) == 0;
+    };
+    EXPECT_TRUE(same(x.pName, y.pName, x.cNameLen));
+    EXPECT_TRUE(same(x.szLane, y.szLane, x.cLaneLen));
+    EXPECT_TRUE(same(x.pSign, y.pSign, x.cSignLen));
+    EXPECT_TRUE(same(x.szEName, y.szEName, x.cENameLen));
+    EXPECT_TRUE(same(x.szESign, y.szESign, x.cESignLen));
+    EXPECT_TRUE(same(x.pPoint, y.pPoint, sizeof(MAPPOINT) * static_cast<size_t>(x.lPointNum)));
+    EXPECT_TRUE(same(x.pDistance, y.pDistance, sizeof(int32_t) * static_cast<size_t>(x.lPointNum)));
+  }
+}
+
+TEST_F(GuideFacade, GuideRoadFileRoundTrip) {
+  GuideStraight();
+  g_pGuideData->stStat.lRemainDis = 1;  // remaining figures are not what is loaded
+  ASSERT_EQ(GUIDE_SaveGuideDataEx(UserFile().c_str()), 1);
+  struct stat st {};
+  ASSERT_EQ(stat(UserFile().c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  EXPECT_NE(stat((UserFile() + ".tmp").c_str(), &st), 0) << "no temporary is left";
+  GuideRoute* r = RoutePro_LoadLocalGuideRoad(UserFile().c_str(), 0);
+  ASSERT_NE(r, nullptr);
+  ExpectSameRoute(*g_pGuideData, *r);
+  EXPECT_EQ(r->stStat.lRemainDis, r->stStat.lTotalDis);
+  EXPECT_EQ(r->stStat.lRemainLowDis, r->stStat.lTotalLowDis);
+  EXPECT_NE(r->pWorkBuf, nullptr);
+  RoutePro_ReleaseGuideData(r);
+}
+
+TEST_F(GuideFacade, DamagedGuideRoadFiles) {
+  GuideStraight();
+  ASSERT_EQ(GUIDE_SaveGuideDataEx(UserFile().c_str()), 1);
+  const gf::Bytes good = ReadBytes(UserFile());
+  ASSERT_GT(good.size(), 1281u);
+  struct Case {
+    const char* what;
+    gf::Bytes bytes;
+    uint32_t error;
+    bool emptied;
+  } cases[] = {
+      {"1203 bytes", gf::Short(good, 1203), 0x4020008, false},
+      {"fixed part only", gf::Short(good, 1281), 0x4020008, false},
+      {"cut in a road", gf::Short(good, good.size() - 5), 0x4020008, false},
+      {"version", gf::WrongVersion(good), 0x4000021, true},
+      {"check code", gf::WrongCheckCode(good), 0, false},
+      {"road count", gf::WithI32(good, 117, 100000), 0x4020008, false},
+      {"negative road count", gf::WithI32(good, 117, -1), 0x4020008, false},
+      {"point count", gf::WithI32(good, 125, 0x7FFFFFFF), 0x4020008, false},
+      {"slot count", gf::WithI32(good, 217, 7), 0x4020008, false},
+      {"first road's points", gf::WithI32(good, 1281 + 52, 1 << 28), 0x4020008, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteBytes(UserFile(), c.bytes);
+    g_ul32ErrorCode = 0;
+    g_kqNEGlobal.cRouteStyle = 2;
+    EXPECT_EQ(RoutePro_LoadLocalGuideRoad(UserFile().c_str(), 1), nullptr);
+    EXPECT_EQ(g_ul32ErrorCode, c.error);
+    EXPECT_EQ(g_kqNEGlobal.cRouteStyle, 2) << "a failed load leaves the route style";
+    EXPECT_EQ(ReadBytes(UserFile()).empty(), c.emptied);
+  }
+  // Route byte 0xFF: the route loads, the style setting stays, slot 0 takes it.
+  WriteBytes(UserFile(), gf::WithRouteByte(good, 0xFF));
+  g_kqNEGlobal.cRouteStyle = 2;
+  ASSERT_EQ(GUIDE_LoadGuideData(UserFile().c_str()), 1);
+  EXPECT_EQ(g_kqNEGlobal.cRouteStyle, 2);
+  EXPECT_EQ(g_lCurRoute, 0);
+  EXPECT_EQ(g_pMultGuideData[0], g_pGuideData);
+  EXPECT_FALSE(ReadBytes(UserFile()).empty()) << "loading by the application keeps the file";
+  // Route byte 4: slot 0 with the reverting mark, style 4.
+  WriteBytes(UserFile(), gf::WithRouteByte(good, 4));
+  ASSERT_EQ(GUIDE_LoadGuideData(UserFile().c_str()), 1);
+  EXPECT_EQ(g_kqNEGlobal.cRouteStyle, 4);
+  EXPECT_EQ(g_cIsReverting, 1);
+  EXPECT_EQ(g_lCurRoute, 0);
+}
+
+TEST_F(GuideFacade, WrittenFixtureFileLoadsAndDrives) {
+  WriteBytes(UserFile(), gf::GoodFile(3, 4));
+  ASSERT_EQ(GUIDE_LoadGuideData(UserFile().c_str()), 1);
+  const GuideRoute* r = g_pGuideData;
+  ASSERT_EQ(r->lTotalRoad, 3);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(r->pGuideRoad[0].pName)), "Ring Road");
+  EXPECT_STREQ(r->pGuideRoad[0].szLane, "LRL");
+  EXPECT_EQ(r->pGuideRoad[2].pPoint[3].x, kLon + 900);
+  ASSERT_EQ(DEMO_StartSimulate(), 1);
+  int steps = 0;
+  while (DEMO_Simulating() == 1 && steps < 1000) ++steps;
+  EXPECT_GT(steps, 0);
+  EXPECT_EQ(g_NaviInfo.lRemainDis, 0);
+  DEMO_EndSimulate();
+}
+
+TEST_F(GuideFacade, ListsAndRoadsOfTheGuidedRoute) {
+  ROADNODE* list = nullptr;
+  EXPECT_EQ(GUIDE_GetGuideRoadList(&list), 0);
+  EXPECT_EQ(list, nullptr);
+  WriteBytes(UserFile(), gf::GoodFile(3, 4));
+  ASSERT_EQ(GUIDE_LoadGuideData(UserFile().c_str()), 1);
+  ASSERT_EQ(g_kqNEGlobal.cRouteStyle, 0);
+  ASSERT_EQ(GUIDE_GetGuideRoadList(&list), 3);
+  EXPECT_STREQ(list[0].szCurName, "Ring Road");
+  EXPECT_STREQ(list[0].szLane, "LRL");
+  EXPECT_EQ(list[2].cSoundType, 22);
+  EXPECT_EQ(list[1].lLon, kLon + 600);
+  ASSERT_EQ(GUIDE_GetPathList(&list), 3) << "each road has a prompt code";
+  EXPECT_EQ(list[1].lNodeNo, 1);
+  EXPECT_EQ(GUIDE_FreePathList(), 0);
+  EXPECT_EQ(g_pPathList, nullptr);
+  // Roads whose boxes meet the view's world rectangle, in route order.
+  MAPOBJ view{};
+  view.stClip.rcClip = RECT{kLon + 350, kLat + 100, kLon + 2000, kLat - 100};
+  GUIDEROADID ids[4] = {};
+  ASSERT_EQ(GUIDE_GetGuideRoadID(ids, 4, &view), 2);
+  EXPECT_EQ(GUIDE_GetGuideRoadID(ids, 1, &view), 1) << "up to the capacity";
+  const RECT tmc{kLon + 350, kLat + 100, kLon + 2000, kLat - 100};
+  uint32_t codes[4];
+  EXPECT_EQ(GUIDE_GetTMCGuideRoadID(codes, 4, &tmc), 2);
+  g_kqNEGlobal.cRouteStyle = 5;
+  EXPECT_EQ(GUIDE_GetGuideRoadID(ids, 4, &view), 0) << "straight-line routes mark no road";
+  PATHSTATISTICINFO st{};
+  EXPECT_EQ(GUIDE_GetPathStatisticInfo(&st), 1);
+  GUIDE_ReleaseGuide();
+  EXPECT_EQ(GUIDE_GetPathStatisticInfo(&st), 0);
+  EXPECT_EQ(GUIDE_GetGuideRoadID(ids, 4, &view), 0);
+}
+
+TEST_F(GuideFacade, BitFlippedGuideRoadFilesNeverCrash) {
+  GuideStraight();
+  ASSERT_EQ(GUIDE_SaveGuideDataEx(UserFile().c_str()), 1);
+  const gf::Bytes good = ReadBytes(UserFile());
+  std::mt19937 rng(55);
+  for (int round = 0; round < 400; ++round) {
+    gf::Bytes b = good;
+    const int flips = 1 + static_cast<int>(rng() % 4);
+    for (int k = 0; k < flips; ++k) {
+      // Mostly the route fields and road heads, where the counts are.
+      const size_t at = 4 + (rng() % 2 ? rng() % (b.size() - 4) : 113 + rng() % 300 + (rng() % 2) * 1168);
+      b[at < b.size() ? at : b.size() - 1] ^= static_cast<uint8_t>(1u << (rng() % 8));
+    }
+    gf::FixCheckCode(&b);
+    WriteBytes(UserFile(), b);
+    GuideRoute* r = RoutePro_LoadLocalGuideRoad(UserFile().c_str(), 0);
+    if (r != nullptr) {
+      for (int i = 0; i < r->lTotalRoad; ++i) ASSERT_TRUE(r->pGuideRoad[i].lPointNum == 0 || r->pGuideRoad[i].pPoint != nullptr);
+      RoutePro_ReleaseGuideData(r);
+    }
+  }
+}
+
+TEST_F(GuideFacade, RestartKeepsTheRouteOnce) {
+  GuideStraight();
+  GuideRoute before = *g_pGuideData;
+  const int32_t total = before.lTotalRoad;
+  const int32_t dist = before.stStat.lTotalDis;
+  GUIDE_Release();  // shutdown while guiding: saved
+  EXPECT_FALSE(g_kqNEGlobal.ulFlags & KQFLAG_GUIDING);
+  GUIDE_VarInit();
+  g_kqNEGlobal.cGuideMode = 0;
+  ASSERT_EQ(GUIDE_Init(nullptr), 1);
+  ASSERT_TRUE(g_kqNEGlobal.ulFlags & KQFLAG_GUIDING);
+  ASSERT_NE(g_pGuideData, nullptr);
+  EXPECT_EQ(g_pGuideData->lTotalRoad, total);
+  EXPECT_EQ(g_pGuideData->stStat.lTotalDis, dist);
+  EXPECT_EQ(g_pMultGuideData[0], g_pGuideData);
+  EXPECT_EQ(g_pGuideData->pGuideRoad[0].cNameLen, 9);
+  // Emptied after loading: a second start finds nothing.
+  GUIDE_ReleaseGuide();  // parameter 21 set to 0: nothing saved
+  GUIDE_VarInit();
+  GUIDE_Init(nullptr);
+  EXPECT_FALSE(g_kqNEGlobal.ulFlags & KQFLAG_GUIDING);
+  EXPECT_EQ(g_pGuideData, nullptr);
+}
+
+TEST_F(GuideFacade, GuideModeThreeKeepsTheSavedRoute) {
+  GuideStraight();
+  ASSERT_EQ(GUIDE_SaveGuideData(), 1);
+  GUIDE_ReleaseGuide();
+  g_kqNEGlobal.cGuideMode = 3;
+  for (int start = 0; start < 2; ++start) {
+    GUIDE_VarInit();
+    GUIDE_Init(nullptr);
+    EXPECT_TRUE(g_kqNEGlobal.ulFlags & KQFLAG_GUIDING) << start;
+    GUIDE_ReleaseGuide();
+  }
+}
+
+TEST_F(GuideFacade, StrayTemporaryLosesNothing) {
+  GuideStraight();
+  ASSERT_EQ(GUIDE_SaveGuideData(), 1);
+  const gf::Bytes saved = ReadBytes(UserFile());
+  // A save interrupted between writing and renaming leaves its temporary behind.
+  WriteBytes(UserFile() + ".tmp", gf::Bytes(300, 0xAB));
+  GuideRoute* r = RoutePro_LoadLocalGuideRoad(UserFile().c_str(), 0);
+  ASSERT_NE(r, nullptr) << "the previous route still loads";
+  ExpectSameRoute(*g_pGuideData, *r);
+  RoutePro_ReleaseGuideData(r);
+  // The next save replaces the stray temporary and the file.
+  g_pGuideData->lDestSide = 1;
+  ASSERT_EQ(GUIDE_SaveGuideData(), 1);
+  EXPECT_NE(ReadBytes(UserFile()), saved);
+  struct stat st {};
+  EXPECT_NE(stat((UserFile() + ".tmp").c_str(), &st), 0);
+  // A symlink planted at the temporary name is not written through.
+  const std::string victim = files_.root() + "victim";
+  WriteBytes(victim, {9});
+  ASSERT_EQ(symlink(victim.c_str(), (UserFile() + ".tmp").c_str()), 0);
+  ASSERT_EQ(GUIDE_SaveGuideData(), 1);
+  EXPECT_EQ(ReadBytes(victim), (gf::Bytes{9}));
+}
+
+TEST_F(GuideFacade, OutsideRoutes) {
+  MAPPOINT line1[] = {At(0, 0), At(1000, 0)}, line2[] = {At(1000, 0), At(1000, 1000), At(1000, 2000)};
+  uint8_t name[] = {'N', '1'};
+  NETGUIDEROAD roads[2] = {{3, 50, 2, 111, 2, line1, name}, {5, 22, 0, 222, 3, line2, nullptr}};
+  NETGUIDEDATA net{};
+  net.lTotalRoad = 2;
+  net.lRoadInfoNum = 1;
+  net.RoadInfo[0].lLon = kLon;
+  net.RoadInfo[0].lLat = kLat;
+  net.pNetGuideRoad = roads;
+  g_ul32ErrorCode = 0;
+  EXPECT_EQ(GUIDE_LoadNetGuideRoad(&net), 0);
+  EXPECT_EQ(g_ul32ErrorCode, 0x400001bu);
+  net.lRoadInfoNum = 2;
+  net.RoadInfo[1].lLon = kLon + 1000;
+  net.RoadInfo[1].lLat = kLat + 2000;
+  ASSERT_EQ(GUIDE_LoadNetGuideRoad(&net), 1);
+  ASSERT_TRUE(g_kqNEGlobal.ulFlags & KQFLAG_GUIDING);
+  const GuideRoute* r = g_pGuideData;
+  ASSERT_EQ(r->lTotalRoad, 2);
+  EXPECT_EQ(r->pGuideRoad[0].cSoundType, 50);
+  EXPECT_EQ(r->pGuideRoad[0].cRoadType, 3);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(r->pGuideRoad[0].pName)), "N1");
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(r->pGuideRoad[1].pName)), Gbk("未命名道路"));
+  EXPECT_EQ(r->pGuideRoad[1].lTurnPoint, 2);
+  EXPECT_GT(r->stStat.lTotalDis, 0);
+  g_ul32ErrorCode = 0;
+  EXPECT_EQ(GUIDE_LoadNetGuideRoad(&net), 0) << "refused while guiding";
+  EXPECT_EQ(g_ul32ErrorCode, 0x400001bu);
+  GUIDE_ReleaseGuide();
+  roads[1].lPointNum = -3;
+  EXPECT_EQ(GUIDE_LoadNetGuideRoad(&net), 0);
+  net.lRoadInfoNum = 7;
+  EXPECT_EQ(GUIDE_LoadNetGuideRoad(&net), 0);
+}
+
+}  // namespace
+}  // namespace guidetest
