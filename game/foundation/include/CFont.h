@@ -76,7 +76,7 @@ public:
     int GetMinLineSpacing() const override;
     int MeasureTextWidth(const wchar_t* text, int count, int maxWidth, int* fitCount) const override;
     int GetWidth(wchar_t c) const override;
-    // Draws through the 2D renderer; this build has none, so nothing is drawn.
+    // Draws each glyph from the atlas image through the 2D renderer singleton.
     void PaintText(const wchar_t* text, int count, int x, int y, int maxWidth, int maxHeight) const override;
 
     // (int)(value x factor x 65536.0) >> 16, clamped to -128 ... 127.

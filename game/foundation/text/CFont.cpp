@@ -4,6 +4,8 @@
 #include <string.h>
 
 #include "CInputStream.h"
+#include "CRectangle.h"
+#include "ICGraphics2d.h"
 #include "JNILink.h"
 #include "np_mem.h"
 
@@ -183,4 +185,46 @@ int CGraphicFont::MeasureTextWidth(const wchar_t* text, int count, int maxWidth,
     return width;
 }
 
-void CGraphicFont::PaintText(const wchar_t*, int, int, int, int, int) const {}
+void CGraphicFont::PaintText(const wchar_t* text, int count, int x, int y, int maxWidth, int maxHeight) const {
+    if (text == nullptr || m_pFontImage == nullptr) return;
+    if (count < 0) count = static_cast<int>(wcslen(text));
+    if (count < 1) return;
+    ICGraphics2d* renderer = ICGraphics2d::GetInstance();
+    if (renderer == nullptr) return;
+    const int spacing = GetSpacing();
+    const int scaleX = static_cast<int>(__zemrajni_scale2D_factor_x * 65536.0);
+    const int scaleY = static_cast<int>(__zemrajni_scale2D_factor_y * 65536.0);
+    int pen = 0;
+    for (int i = 0; i < count; ++i) {
+        if (const Control* control = GetControlChar(text[i])) {
+            pen += spacing + control->advance;
+            continue;
+        }
+        const Glyph* g = GetChar(text[i]);
+        if (g == nullptr) continue;
+        int w = g->width;
+        if (maxWidth >= 0) {
+            const int room = maxWidth - pen - g->xOffset;
+            w = w < room ? w : room;
+            w = w > 0 ? w : 0;
+        }
+        int h = g->height;
+        if (maxHeight >= 0) {
+            const int room = maxHeight - g->yOffset;
+            h = h < room ? h : room;
+            h = h > 0 ? h : 0;
+        }
+        CRectangle source;
+        source.x = static_cast<int16_t>(g->atlasX);
+        source.y = static_cast<int16_t>(g->atlasY);
+        source.width = static_cast<int16_t>(w);
+        source.height = static_cast<int16_t>(h);
+        renderer->PushTransform();
+        renderer->Translate(static_cast<int>(static_cast<unsigned>(x + g->xOffset + pen) << 16),
+                            static_cast<int>(static_cast<unsigned>(y + g->yOffset) << 16));
+        renderer->Scale(scaleX, scaleY);
+        renderer->Draw(*m_pFontImage, ICGraphics2d::FlipNone, &source);
+        renderer->PopTransform();
+        pen += spacing + g->advance;
+    }
+}
