@@ -41,3 +41,9 @@ int32_t Maplay0_LinetoArrow(const MAPPOINT* const* lines, const int32_t* counts,
 // Gives a world polygon (latitude up) a clockwise turn: reversed in place
 // when its top corner turns left. Always 1.
 int32_t Maplay0_AreaPointOrder(MAPPOINT* pts, int32_t count);
+
+// One-way arrows of the 2D map along the roads that the last line build of
+// the view listed (g_stObjNo, g_lArrowObjCnt, which it consumes). Returns 1
+// when arrows were placed (the layer receives a new array), else 0 with an
+// empty layer; 3D views get none.
+int Maplay0_GetArrowObject(ARROWLAYER* layer, const MAPOBJ& view);
