@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <limits>
 
+#include "camera3d.h"
 #include "pub_buffers.h"
 #include "sys_param.h"
 
@@ -33,8 +34,13 @@ inline MAPPOINT Rotate(int32_t x, int32_t y, const CLIPINFO* c) {
           Wrap(((dy * c->lCos64 + dx * c->lSinX64) >> 6) + c->lCenterLat)};
 }
 
+struct ScreenSetUp {
+  int32_t left, top, right, bottom, level, screenClass;
+};
+
 RECT* SetUp(RECT* out, int32_t wLeft, int32_t wTop, int32_t wRight, int32_t wBottom, int32_t lon, int32_t lat,
-            int32_t mode, int32_t angle, CLIPINFO* clip, const MAPOBJ* view, int32_t correctionLevel) {
+            int32_t mode, int32_t angle, CLIPINFO* clip, const MAPOBJ* view, int32_t correctionLevel,
+            const ScreenSetUp& screen) {
   RECT result{};
   if (clip == nullptr || view == nullptr) {
     if (out) *out = result;
@@ -57,8 +63,15 @@ RECT* SetUp(RECT* out, int32_t wLeft, int32_t wTop, int32_t wRight, int32_t wBot
   clip->lCenterLat = lat;
   clip->lMode = mode;
 
-  // The perspective set-up is not part of this module yet: a perspective view
-  // keeps the flat window so that it still selects and draws its map data.
+  if (mode == 1) {
+    if (Graph_3Dinit_f(&result, screen.left, screen.top, screen.right, screen.bottom, view, lon, lat, angle,
+                       screen.level, clip, screen.screenClass) != nullptr) {
+      if (out) *out = result;
+      return out;
+    }
+    // A screen without width or height has no camera: the view stays flat.
+    clip->lMode = 0;
+  }
   if (mode == 0 || mode == 1) {
     clip->rcView = clip->rcClip;
     if (angle <= 0) {
@@ -97,13 +110,15 @@ RECT* ClipInit(RECT* out, int32_t wLeft, int32_t wTop, int32_t wRight, int32_t w
                int32_t sTop, int32_t sRight, int32_t sBottom, int32_t lon, int32_t lat, int32_t mode,
                int32_t angle, int32_t level, CLIPINFO* clip, const MAPOBJ* view, int32_t screenClass) {
   const int32_t correction = g_kqNEGlobal.lSteplessZoom == 1 ? kCorrectionLevelWJ : kCorrectionLevel;
-  return SetUp(out, wLeft, wTop, wRight, wBottom, lon, lat, mode, angle, clip, view, correction);
+  return SetUp(out, wLeft, wTop, wRight, wBottom, lon, lat, mode, angle, clip, view, correction,
+               {sLeft, sTop, sRight, sBottom, level, screenClass});
 }
 
 RECT* ClipInitEx(RECT* out, int32_t wLeft, int32_t wTop, int32_t wRight, int32_t wBottom, int32_t sLeft,
                  int32_t sTop, int32_t sRight, int32_t sBottom, int32_t lon, int32_t lat, int32_t mode,
                  int32_t angle, int32_t level, CLIPINFO* clip, const MAPOBJ* view, int32_t screenClass) {
-  return SetUp(out, wLeft, wTop, wRight, wBottom, lon, lat, mode, angle, clip, view, kCorrectionLevelEx);
+  return SetUp(out, wLeft, wTop, wRight, wBottom, lon, lat, mode, angle, clip, view, kCorrectionLevelEx,
+               {sLeft, sTop, sRight, sBottom, level, screenClass});
 }
 
 void Graph_Revolve(const MAPPOINT* in, int32_t count, MAPPOINT* out, const CLIPINFO* clip) {

@@ -4,6 +4,7 @@
 
 #include "clip_window.h"
 #include "pub_buffers.h"
+#include "trapezium_clip.h"
 
 namespace {
 
@@ -214,6 +215,7 @@ int32_t LineClip(const MAPPOINT* pts, int32_t count, MAPPOINT* out, int32_t* par
   if (pts == nullptr || view == nullptr || count < 0 || count > KQ_PT_BUF_SIZE) return 0;
   const int32_t mode = view->stClip.lMode;
   if (mode != 0 && mode != 1) return 0;
+  if (mode == 1) return Graph_TrapeziumClip(RotatedInput(pts, count, view), count, out, parts, view);
   return Graph_Line2dClip(RotatedInput(pts, count, view), count, out, parts, view);
 }
 
@@ -221,6 +223,7 @@ int32_t LineClipEx(const MAPPOINT* pts, int32_t count, MAPPOINT* out, int32_t* p
   if (pts == nullptr || view == nullptr || count < 0 || count > KQ_PT_BUF_SIZE) return 0;
   const int32_t mode = view->stClip.lMode;
   if (mode != 0 && mode != 1) return 0;
+  if (mode == 1) return Graph_TrapeziumClipEx(RotatedInput(pts, count, view), count, out, parts, view);
   return Graph_Line2dClipEx(RotatedInput(pts, count, view), count, out, parts, view);
 }
 
@@ -290,5 +293,9 @@ void AreaClip(const MAPPOINT* ring, int32_t count, MAPPOINT* out, int32_t* outCo
   }
   const int32_t mode = view->stClip.lMode;
   if (mode != 0 && mode != 1) return;
+  if (mode == 1) {
+    Graph_AreatClip(RotatedInput(ring, count, view), count, out, outCount, view);
+    return;
+  }
   Graph_AreasClip(RotatedInput(ring, count, view), count, out, outCount, view);
 }

@@ -23,6 +23,11 @@ int Maplay1_Line(LINELAYER* layer, const MAPOBJ& view, int32_t split);
 extern "C" {
 // Level-0 lines of the view in world coordinates: 1 when at least one record was built.
 int Maplay0_WorldLine(LINELAYER* layer, const MAPOBJ& view);
+// Appends the user's avoided roads in view (at most 20) as kind-24 records,
+// growing the layer's array by the pieces added. 1 when done (also when
+// nothing was added); 0 with the memory error word when an allocation fails
+// (the layer keeps its records and count).
+int Maplay0_AvoidLine(LINELAYER* layer, const MAPOBJ& view);
 // Area code at a point (0: none).
 int32_t Maplay0_GetNearCode(int32_t lon, int32_t lat);
 // The named POI nearest the point among those of the view (level-0 data, or the coarse levels);

@@ -5,6 +5,7 @@
 #include "draw_objects.h"
 #include "map_files.h"
 #include "map_layers.h"
+#include "avoid_env.h"
 #include "mesh_slots.h"
 #include "neighbours.h"
 
@@ -12,7 +13,7 @@ using namespace drawtest;
 
 // The user's avoided roads as the tests set them. This replaces the user-data stand-in file
 // whole, so its other services are answered here as the stand-ins answer them.
-namespace {
+namespace drawtest {
 std::vector<AVOIDINFO> g_testAvoid;
 }
 int MIS_GetAllAvoidInfo(AVOIDINFO** list, int /*mode*/) {
