@@ -425,6 +425,25 @@ TEST_F(TileMapPaint, MapTakesTheTargetSizeAndPaintsScrolledCells) {
     EXPECT_EQ(At(5, 22), 0xFF000000u);
 }
 
+// 16-pixel tiles in a 100 x 60 view: ceil(100 / 16) + 1 = 8 columns and
+// ceil(60 / 16) + 1 = 5 rows, the first column at x = -8 with origin 8.
+TEST_F(TileMapPaint, ViewDrawsOneColumnAndRowBeyondItsCeiling) {
+    std::vector<int16_t> cells(12 * 8, 3);
+    CTileMapLayer layer;
+    ASSERT_EQ(layer.SetLayerData(&sheet, 16, 16, 1, cells.data(), 12, 8, blocks, 16, nullptr, 0, nullptr, 0), 1);
+    CRectangle view{0, 0, 100, 60};
+    layer.PaintLayer(view, 8, 0, 1);
+    const uint32_t black = 0xFF000000u;
+    EXPECT_NE(At(0, 2), black);     // column 0, cut by 8 pixels
+    EXPECT_NE(At(119, 2), black);   // the eighth column ends at x = 120
+    EXPECT_EQ(At(120, 2), black);
+    EXPECT_NE(At(2, 79), black);    // the fifth row ends at y = 80
+    EXPECT_EQ(At(2, 80), black);
+    // Tile 3 of the sheet at x = -8: its right half (sheet x 24..31) at 0..7.
+    EXPECT_TRUE(Near(At(3, 3), TileColour(2 * 4 + 3)));
+    EXPECT_TRUE(Near(At(9, 3), TileColour(2 * 4 + 2)));
+}
+
 TEST_F(TileMapPaint, WrappingLayerGoesOnWithColumnZeroAndHiddenLayersAreSkipped) {
     int16_t cells[10];
     for (int c = 0; c < 10; ++c) cells[c] = static_cast<int16_t>(c + 1);
