@@ -223,3 +223,32 @@ TmcBytes Bmp16(int32_t w, int32_t h, const std::vector<uint32_t>& rgb, uint32_t 
 }
 
 }  // namespace kqnav::fixture
+
+namespace kqnav::fixture {
+
+SampleTraffic MakeSampleTraffic(int32_t x, int32_t y) {
+  SampleTraffic s;
+  s.cities = {{"Sample", "Sample", {1, 2, 3, 4}, "city"}};
+  s.ids = {{100, x - 500, y}, {200, x, y + 500}, {300, x + 500, y}, {400, x, y - 500}};
+  s.locs = {{10, 0, 20, 0, {0}}, {10, 1, 0, 20, {1}}, {20, 0, 30, 0, {2}},
+            {20, 1, 0, 10, {3}}, {30, 0, 10, 0, {0, 1}}, {30, 1, 0, 0, {2, 3}}};
+  const int32_t d = 500;
+  s.maps.wtmcCount = 500;
+  s.maps.common = {{100, {{x - 3 * d, y}, {x - d, y}}}};
+  s.maps.cells[TmcCellOf(x, y)] = {
+      {100, {{x - d, y}, {x, y}}}, {200, {{x, y}, {x, y + d}}}, {300, {{x, y}, {x + d, y}, {x + d, y + d}}},
+      {400, {{x, y}, {x, y - d}}}};
+  s.maps.level1 = {{200, {{x - d, y - d}, {x + d, y + d}}}};
+  s.maps.level2 = {{300, {{x - d, y + d}, {x + d, y - d}}}};
+  return s;
+}
+
+bool WriteSampleTraffic(const std::string& mapRoot, int32_t x, int32_t y) {
+  const SampleTraffic s = MakeSampleTraffic(x, y);
+  const std::string root = mapRoot + "tmc/";
+  ::mkdir(root.c_str(), 0755);
+  return WriteBytes(root + "CityIdx.dat", CityIdxBytes(s.cities)) &&
+         WriteTmcCity(root + "city/", &s.locs, &s.ids, s.maps);
+}
+
+}  // namespace kqnav::fixture

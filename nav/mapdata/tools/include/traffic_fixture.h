@@ -70,3 +70,18 @@ TmcBytes Bmp8(int32_t w, int32_t h, const std::vector<uint32_t>& palette, const 
 TmcBytes Bmp16(int32_t w, int32_t h, const std::vector<uint32_t>& rgb, uint32_t compression);
 
 }  // namespace kqnav::fixture
+
+namespace kqnav::fixture {
+// Files of the sample traffic city "city" (English name "Sample", rectangle values 1 2 3 4) around
+// the world point (x, y): four roads of ids 100..400 about 0.001 degree long, location pairs
+// 10, 20, 30 covering them, a common block and the level-1 and level-2 files.
+struct SampleTraffic {
+  std::vector<TmcCityDef> cities;
+  std::vector<TmcLocDef> locs;
+  std::vector<TmcRoadIdDef> ids;
+  TmcMapsDef maps;
+};
+SampleTraffic MakeSampleTraffic(int32_t x, int32_t y);
+// Writes it under mapRoot + "tmc/" (the folders made).
+bool WriteSampleTraffic(const std::string& mapRoot, int32_t x, int32_t y);
+}  // namespace kqnav::fixture
