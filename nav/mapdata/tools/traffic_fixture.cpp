@@ -151,7 +151,7 @@ int32_t TmcCellOf(int32_t x, int32_t y) {
 bool WriteBytes(const std::string& path, const TmcBytes& b) {
   FILE* fp = std::fopen(path.c_str(), "wb");
   if (fp == nullptr) return false;
-  const bool ok = std::fwrite(b.data(), 1, b.size(), fp) == b.size();
+  const bool ok = b.empty() || std::fwrite(b.data(), 1, b.size(), fp) == b.size();
   return std::fclose(fp) == 0 && ok;
 }
 
