@@ -300,13 +300,6 @@ int MAP_GetTrafficInfo(TRAFFICINFO** out) {
   return g_stTraficLayer.lCount;
 }
 
-int MAP_GetEventSDT(EventSDT** table, int32_t* count) {
-  const bool has = g_stEventSDT != nullptr;
-  if (table != nullptr) *table = has ? g_stEventSDT : nullptr;
-  if (count != nullptr) *count = has ? g_lEventSDTCnt : 0;
-  return has ? 1 : 0;
-}
-
 int MAP_GetEventPosition(TmcEventPos* records, int32_t count) {
   const bool swap = g_kqNEGlobal.cTrafficSource == 2;
   for (int32_t i = 0; records != nullptr && i < count; ++i) {
