@@ -21,6 +21,7 @@ packages=(
   espeak-ng
   festvox-us-slt-hts python3-numpy htsengine flite pocketsphinx pocketsphinx-en-us
   libpixman-1-dev python3-jieba libboost-graph-dev
+  libstb-dev
 )
 missing=()
 for p in "${packages[@]}"; do
