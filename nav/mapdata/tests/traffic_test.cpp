@@ -261,6 +261,17 @@ TEST_F(Traffic, RoadLayerCarriesStatesAndLeavesStateZeroOut) {
   EXPECT_EQ(layer[0].pPntArray[0].y, first.y);
 }
 
+TEST_F(Traffic, RouteOnlySettingShowsOnlyGuidedRoadsWhileGuiding) {
+  WriteStandard();
+  ASSERT_EQ(MAP_SelectCityDir(0), 1);
+  g_kqNEGlobal.lTrafficRoadShow = 1;
+  EXPECT_EQ(Layer().size(), 4u);  // no route guided: the setting has no effect
+  g_kqNEGlobal.ulFlags |= KQFLAG_GUIDING;
+  EXPECT_TRUE(Layer().empty());  // guidance lists no traffic roads of its route
+  g_kqNEGlobal.lTrafficRoadShow = 0;
+  EXPECT_EQ(Layer().size(), 4u);
+}
+
 TEST_F(Traffic, ScaleLevelChoosesTheMeshLevel) {
   WriteStandard();
   ASSERT_EQ(MAP_SelectCityDir(0), 1);
