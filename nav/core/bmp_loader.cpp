@@ -65,7 +65,8 @@ int32_t* LoadBMP(const unsigned char* data, int32_t length, int32_t key, int32_t
   const unsigned char* rows = data + at;
   uint32_t k = static_cast<uint32_t>(key);
   if (key == kKeyFromPicture && pixels > 0) k = PixelColour(rows + stride * (h - 1), 0, bits, table);
-  for (int32_t y = 0; y < h; ++y) {
+  // A zero width holds no rows to walk, whatever the height says.
+  for (int32_t y = 0; w > 0 && y < h; ++y) {
     const unsigned char* row = rows + stride * (h - 1 - y);
     for (int32_t x = 0; x < w; ++x) {
       const uint32_t c = PixelColour(row, x, bits, table);

@@ -111,6 +111,13 @@ TEST(LoadBmp, RefusedImages) {
       {"headers only", fx::TmcBytes(good.begin(), good.begin() + 53)},
   };
   for (const auto& [name, b] : cases) EXPECT_EQ(Decode(b, 0).px, nullptr) << name;
+  // Zero width and a huge height: no pixels, and no walk over the rows.
+  fx::TmcBytes tall = with(18, 0, 4);
+  for (int i = 0; i < 4; ++i) tall[22 + i] = static_cast<unsigned char>(0x7FFFFFF0u >> (8 * i));
+  Decoded none = Decode(tall, 0);
+  EXPECT_NE(none.px, nullptr);
+  EXPECT_EQ(none.w, 0);
+  EXPECT_EQ(none.h, 0x7FFFFFF0);
   int32_t w = 0, h = 0;
   EXPECT_EQ(LoadBMP(nullptr, 10, 0, &w, &h), nullptr);
   EXPECT_EQ(LoadBMP(good.data(), 0, 0, &w, &h), nullptr);
