@@ -43,7 +43,7 @@ int32_t* LoadBMP(const unsigned char* data, int32_t length, int32_t key, int32_t
   // Sizes in 64 bits: a stride or pixel count that does not fit the 32-bit buffer sizes is refused.
   const int64_t stride = ((static_cast<int64_t>(w) * bits + 31) / 32) * 4;
   const int64_t pixels = static_cast<int64_t>(w) * h;
-  if (stride > INT32_MAX || pixels * 4 > INT32_MAX) return nullptr;
+  if (stride > INT32_MAX || pixels > INT32_MAX / 4) return nullptr;
   int64_t at = kFileHead + kInfoHead;
   uint32_t table[kMaxTable] = {};
   if (bits == 8) {

@@ -107,6 +107,11 @@ TEST(LoadBmp, RefusedImages) {
       {"negative height", with(22, static_cast<uint32_t>(-2), 4)},
       {"stride overflow", with(18, 0x7FFFFFFF, 4)},
       {"pixel count overflow", with(22, 0x40000000, 4)},
+      {"pixel bytes beyond 64 bits", [&] {
+         fx::TmcBytes b = with(18, 0x7F000000, 4);
+         for (int i = 0; i < 4; ++i) b[22 + i] = static_cast<unsigned char>(0x79303FFFu >> (8 * i));
+         return b;
+       }()},
       {"short rows", fx::TmcBytes(good.begin(), good.end() - 1)},
       {"headers only", fx::TmcBytes(good.begin(), good.begin() + 53)},
   };
