@@ -425,6 +425,16 @@ TEST_F(TrafficMesh, BlocksThatDoNotFitTheirFileAreRefused) {
   fx::TmcMap0Bytes(m, &idx0, &map0);
   SelectWith(m);
   const std::string path = tmc_ + "m/tmcmap0.dat";
+  // An inflated length that the stream does not produce exactly.
+  for (int delta : {1, -1}) {
+    fx::TmcBytes b = map0;
+    b[20] = static_cast<unsigned char>(b[20] + delta);  // low byte of u of the block at 16
+    ASSERT_TRUE(fx::WriteBytes(path, b));
+    ASSERT_EQ(MAP_SelectCityDir(0), 1);
+    g_ul32ErrorCode = 0;
+    EXPECT_EQ(Maptraffic_Mapload(0, refs, X(kCol, 0.5), Y(kRow, 0.5), X(kCol, 0.6), Y(kRow, 0.6)), 0) << delta;
+    EXPECT_EQ(g_ul32ErrorCode, kqnav::kErrTmcBadData);
+  }
   for (size_t bit = 16 * 8; bit < map0.size() * 8; ++bit) {
     fx::TmcBytes b = map0;
     b[bit / 8] ^= static_cast<unsigned char>(1u << (bit % 8));
