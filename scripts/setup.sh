@@ -22,6 +22,7 @@ packages=(
   festvox-us-slt-hts python3-numpy htsengine flite pocketsphinx pocketsphinx-en-us
   libpixman-1-dev python3-jieba libboost-graph-dev
   fonts-dejavu-core
+  libstb-dev
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -169,6 +169,7 @@ int Mapall_InitObjects(void) {
   Mapcha_Init();
   Mapload_Init();
   Maptext_Init();
+  Maptraffic_Inite();
   // The road lines for positioning start around the main view's centre.
   g_stLastPt = {g_MainMap.lCenterLon, g_MainMap.lCenterLat};
   Mapbind_GetMapLine(kGpsLineRadius, g_stLastPt.x, g_stLastPt.y, nullptr);
@@ -178,6 +179,7 @@ int Mapall_InitObjects(void) {
 int Mapall_FinalObjects(void) {
   Mapcha_Final();
   Mapload_Final();
+  Maptraffic_Final();
   Mapall_FreePoly(&g_stPolyLayer);
   Mapall_FreePoly(&g_stBlkScrArea);
   Mapall_FreeLine(&g_stLineLayer);

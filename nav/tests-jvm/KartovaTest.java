@@ -63,6 +63,76 @@ public class KartovaTest {
         return p;
     }
 
+    /** Traffic natives on the sample traffic city around the view centre, and the picture natives. */
+    private static void trafficAndPictures() {
+        check(Kartova.JVQ_SetParam(8, 8) == 1, "scale level 8 for the traffic meshes");
+        Kartova.JVQ_MoveMap(1, 116319100, 39952600);
+        wrapperTMCCITYINFO ch = new wrapperTMCCITYINFO();
+        check(Kartova.JVQ_TmcCityInfo(ch) == 1 && ch.cityinfo != null && ch.cityinfo.length == 1, "one traffic city");
+        TMCCITYINFO c = ch.cityinfo[0];
+        check(text(c.CityEName).equals("Sample") && text(c.CityPath).equals("city") && c.RCityRect.x1 == 1
+                && c.RCityRect.y2 == 4 && c.CityPath.length == 16, "city record: " + text(c.CityEName));
+        check(Kartova.JVQ_TmcSelectCityDir(0) == 1, "select the city");
+        wrapperTRAFFICINFO before = new wrapperTRAFFICINFO();
+        // Roads in state 1 lie in the view: a 0 here shows the engine was not asked.
+        check(Kartova.JVQ_GetTrafficInfo(before) == 0 && before.traffic == null, "no traffic before any events");
+
+        EventContentEx jam = new EventContentEx();
+        jam.iEventID = 122;
+        jam.iLocationID = 10;
+        jam.iDirection = 0;
+        jam.iDistance = 1;
+        check(Kartova.JVQ_SetTrafficEvent(null, 3) == 0 && Kartova.JVQ_SetTrafficEvent(new EventContentEx[0], 0) == 0,
+              "no events: 0");
+        check(Kartova.JVQ_GetTrafficInfo(before) == 0, "a failed hand-in sets no flag");
+        check(Kartova.JVQ_SetTrafficEvent(new EventContentEx[] {jam}, 40) == 1, "a count beyond the array converts the array");
+        wrapperTRAFFICINFO th = new wrapperTRAFFICINFO();
+        int n = Kartova.JVQ_GetTrafficInfo(th);
+        boolean jammed = false, whole = n > 0 && th.traffic != null && th.traffic.length == n;
+        for (int i = 0; whole && i < n; i++) {
+            TRAFFICINFO t = th.traffic[i];
+            whole = t.pPntArray != null && t.pPntArray.length == t.nPntCount && t.nPntCount >= 2 && t.cRoadType == 0
+                    && t.pEventInfo != null && t.pEventInfo.szTime.length == 6;
+            jammed |= t.cEventCode == 3;
+        }
+        check(whole && jammed, "traffic roads of the view with their points, one jammed: " + n);
+
+        wrapperTRAFFICINFO kept = new wrapperTRAFFICINFO();
+        check(Kartova.JVQ_TmcSelectCityDir(0) == 1 && Kartova.JVQ_GetTrafficInfo(kept) > 0, "selection by index keeps the flag");
+        wrapperTRAFFICINFO cleared = new wrapperTRAFFICINFO();
+        check(Kartova.JVQ_TmcSelectCityDirEx(399) == 1 && Kartova.JVQ_GetTrafficInfo(cleared) == 0 && cleared.traffic == null,
+              "selection by code clears the flag");
+        check(Kartova.JVQ_TrafficFinal() == 1 && Kartova.JVQ_TmcSelectCityDir(1) == 0, "traffic final; no second city");
+
+        wrapperByteBuffer bytes = new wrapperByteBuffer();
+        check(Kartova.JVQ_MarkBmp((short) 1, bytes) == 1 && bytes.buffer != null && bytes.buffer.length == 54 + 2 * 12
+              && bytes.buffer[0] == 'B', "mark file bytes");
+        wrapperIntegerBuffer px = new wrapperIntegerBuffer();
+        int[] dims = {-1, -1};
+        check(Kartova.JVQ_MarkBmp((short) 1, px, dims, 0x123456) == 1 && dims[0] == 3 && dims[1] == 2 && px.buffer.length == 6,
+              "mark pixels: " + dims[0] + " x " + dims[1]);
+        check(px.buffer[0] == 0 && px.buffer[1] == 0xFFFF0000 && px.buffer[2] == 0 && px.buffer[5] == 0xFF123456,
+              "key colour 0x99FFBB transparent, others opaque");
+        wrapperIntegerBuffer other = new wrapperIntegerBuffer();
+        check(Kartova.JVQ_MarkBmp((short) 1, other, new int[2], 1) == 1 && java.util.Arrays.equals(other.buffer, px.buffer),
+              "the last argument is not read");
+        wrapperIntegerBuffer keep = new wrapperIntegerBuffer();
+        keep.buffer = new int[] {5};
+        int[] kd = {9, 9};
+        check(Kartova.JVQ_MarkBmp((short) 2, keep, kd, 0) == 123456 && keep.buffer.length == 1 && keep.buffer[0] == 5
+              && kd[0] == 9 && kd[1] == 9, "a mark that does not decode: 123456, nothing written");
+        check(Kartova.JVQ_MarkBmp((short) 3, keep, kd, 0) == 0 && Kartova.JVQ_MarkBmp((short) 3, bytes) == 0, "no mark 3");
+
+        wrapperByteBuffer cb = new wrapperByteBuffer();
+        check(Kartova.JVQ_CrossBmp(1, cb) == 1 && cb.buffer.length == 54 + 8 + 8, "junction picture bytes");
+        wrapperIntegerBuffer cp = new wrapperIntegerBuffer();
+        int[] cd = new int[2];
+        check(Kartova.JVQ_CrossBmp(1, cp, cd, 0x405060) == 1 && cd[0] == 2 && cd[1] == 2 && cp.buffer[0] == 0xFF102030
+              && cp.buffer[1] == 0, "junction picture pixels with the caller's key");
+        check(Kartova.JVQ_CrossBmp(2, keep, kd, 0) == 1234 && keep.buffer[0] == 5 && kd[0] == 9,
+              "a junction picture that does not decode: 1234, nothing written");
+    }
+
     /** Coordinate natives against the main view of a 320 x 240 screen. */
     private static void coordinates() {
         check(Kartova.JVQ_SetParam(0, 240 << 16 | 320) == 1, "screen 320 x 240");
@@ -432,6 +502,7 @@ public class KartovaTest {
         Path base = Files.createTempDirectory("kartova_jvm");
         try {
             String[] r = writeRoots(helper, base.resolve("good").toString());
+            writeRoots(helper, "--extras", r[0]);
             check(Kartova.JVQ_Initialize(r[0], r[1], r[2]) == 1, "start-up on the sample roots");
             check(Kartova.JVQ_GetLastError() == 0, "error word 0 after start-up");
 
@@ -446,6 +517,7 @@ public class KartovaTest {
             stubs();
             mapView();
             location();
+            trafficAndPictures();
             check(!Files.exists(Path.of(r[2], "config")), "the start-up writes no configuration");
             check(Kartova.JVQ_SetParam(23, 100) == 1 && Kartova.JVQ_SaveParam() == 1, "save while started");
             byte[] cfg = Files.readAllBytes(Path.of(r[2], "config"));

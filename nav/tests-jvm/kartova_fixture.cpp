@@ -2,11 +2,16 @@
 //   kartova_fixture <dir> [omitted map file...]   map, POI and user roots side by side; without
 //                                                 omitted files the map root holds the sample meshes
 //   kartova_fixture --one <dir>                   all three in one root
+//   kartova_fixture --extras <map root>           adds the sample traffic city around the view
+//                                                 centre, two marks and two junction pictures
+//                                                 (the first of each a BMP, the second not)
 #include <cstdio>
 #include <string>
 
 #include "map_fixture.h"
 #include "nav_fixture.h"
+#include "picture_fixture.h"
+#include "traffic_fixture.h"
 
 namespace {
 // The data-offset bias of the sample map's version text ("V 12.3...").
@@ -17,6 +22,22 @@ int main(int argc, char** argv) {
   if (argc < 2) {
     std::fprintf(stderr, "usage: %s <dir> [omitted map file...]\n", argv[0]);
     return 2;
+  }
+  if (std::string(argv[1]) == "--extras" && argc == 3) {
+    namespace fx = kqnav::fixture;
+    const std::string root = argv[2];
+    // Mark: 3 x 2, top row key colour, red, key colour; junction picture: 2 x 2 of 8 bits.
+    const fx::TmcBytes mark = fx::Bmp24(3, 2, {0x99FFBB, 0xFF0000, 0x99FFBB, 0x00FF00, 0x0000FF, 0x123456});
+    const fx::TmcBytes cross = fx::Bmp8(2, 2, {0x102030, 0x405060}, {0, 1, 1, 0}, 2);
+    const picfixture::Bytes broken = picfixture::Image(7, 60);
+    if (!fx::WriteSampleTraffic(root, kqnav::fixture::kCentreLon, kqnav::fixture::kCentreLat) ||
+        !fx::WriteBytes(root + "china/3dpin32.dat", picfixture::MarkFile({mark, broken})) ||
+        !fx::WriteBytes(root + "china/cross.dat", picfixture::CrossFile({cross, broken}))) {
+      std::fprintf(stderr, "could not write the extras under %s\n", root.c_str());
+      return 1;
+    }
+    std::printf("%s\n%s\n%s\n", root.c_str(), root.c_str(), root.c_str());
+    return 0;
   }
   if (std::string(argv[1]) == "--one" && argc == 3) {
     const std::string root = std::string(argv[2]) + "/";

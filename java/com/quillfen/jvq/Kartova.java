@@ -188,6 +188,38 @@ public class Kartova {
     /** Does nothing: 0. */
     public static native int JVQ_GetBindRoadEx(wrapperROADINFO holder, int lon, int lat, int flag);
 
+    // Traffic and map pictures.
+
+    /** Selects traffic city {@code city} of the list: 1 or 0. */
+    public static native int JVQ_TmcSelectCityDir(int city);
+
+    /** Selects the first city with a rectangle value equal to {@code city / 100}; clears the traffic-events flag first. */
+    public static native int JVQ_TmcSelectCityDirEx(int city);
+
+    /** The traffic cities into {@code cityinfo}: their count. */
+    public static native int JVQ_TmcCityInfo(wrapperTMCCITYINFO holder);
+
+    /** Hands in traffic events (at most the array's length): 1 sets the traffic-events flag. */
+    public static native int JVQ_SetTrafficEvent(EventContentEx[] events, int count);
+
+    /** Ends the traffic city selection: 1. */
+    public static native int JVQ_TrafficFinal();
+
+    /** The coloured traffic roads of the view into {@code traffic}: their count; 0 while no events were handed in. */
+    public static native int JVQ_GetTrafficInfo(wrapperTRAFFICINFO holder);
+
+    /** Mark picture {@code id} as its file bytes into {@code buffer}: 1 or 0. */
+    public static native int JVQ_MarkBmp(short id, wrapperByteBuffer holder);
+
+    /** Mark picture {@code id} as ARGB pixels (key colour 0x99FFBB) into {@code buffer}, width and height into dims; 123456 when it does not decode. */
+    public static native int JVQ_MarkBmp(short id, wrapperIntegerBuffer holder, int[] dims, int unused);
+
+    /** Junction picture {@code id} as its file bytes into {@code buffer}: 1 or 0. */
+    public static native int JVQ_CrossBmp(int id, wrapperByteBuffer holder);
+
+    /** Junction picture {@code id} as ARGB pixels with the key colour, width and height into dims; 1234 when it does not decode. */
+    public static native int JVQ_CrossBmp(int id, wrapperIntegerBuffer holder, int[] dims, int keyColour);
+
     // Location.
 
     /** One positioning sample; 1 when the position or heading changed. */
