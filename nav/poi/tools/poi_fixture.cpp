@@ -62,13 +62,7 @@ using MeshEntries = std::map<int32_t, std::vector<std::pair<int32_t, uint32_t>>>
 // Appends one city's data (area head .. road block) to a place file and returns its entry.
 std::pair<uint32_t, uint32_t> WriteCity(Bytes& f, const Area& city, int32_t code, Totals* tot, MeshEntries* idx,
                                         CityLayout* lay) {
-  std::vector<std::size_t> order(city.places.size());
-  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-  auto key = [&](std::size_t i) {
-    const Place& p = city.places[i];
-    return std::make_pair(MeshOf(p.lon, p.lat), p.cls / 100);
-  };
-  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return key(a) < key(b); });
+  const std::vector<std::size_t> order = PlaceOrder(city);
   std::vector<int32_t> meshes;
   for (std::size_t i : order) {
     const int32_t m = MeshOf(city.places[i].lon, city.places[i].lat);
@@ -462,6 +456,17 @@ Place PlaceAt(uint16_t cls, int col, int row, int32_t dx, int32_t dy, Units name
   p.lat = fmt::kGridNorth - r * fmt::kMeshHeight - dy;
   p.name = std::move(name);
   return p;
+}
+
+std::vector<std::size_t> PlaceOrder(const Area& city) {
+  std::vector<std::size_t> order(city.places.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  auto key = [&](std::size_t i) {
+    const Place& p = city.places[i];
+    return std::make_pair(MeshOf(p.lon, p.lat), p.cls / 100);
+  };
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return key(a) < key(b); });
+  return order;
 }
 
 }  // namespace kqnav::poifixture
