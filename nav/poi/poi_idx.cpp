@@ -2,6 +2,7 @@
 // the class filter, the posting-list intersection, candidates and records from index hits, and the
 // one-keyword and initials searches. Every count and offset is checked against the file size before
 // anything is read or allocated; places beyond the area's place count are passed over.
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -214,7 +215,7 @@ int KQPF_IDX_GetPoiByIndexs(int n) {
   else if (base + n > KQPF_MAX_POI) n = KQPF_MAX_POI - base;
   if (n <= 0) return 0;
   POICANDIDATE* cand = p.pstCandList;
-  if (n > 1) QSORT_PINDEX_UP(cand, 0, n - 1);
+  std::stable_sort(cand, cand + n, [](const POICANDIDATE& x, const POICANDIDATE& y) { return x.lPoiNo < y.lPoiNo; });
   const int64_t places = IndexedPlaces(p);
   const int meshes = p.stAreaHead.siMeshNum < p.iMeshCap ? p.stAreaHead.siMeshNum : p.iMeshCap;
   // Name offsets relative to the name block, walking the meshes forward.
