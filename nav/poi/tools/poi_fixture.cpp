@@ -10,6 +10,7 @@
 
 #include "le_codec.h"
 #include "poi_file_format.h"
+#include "poi_idx_writer.h"
 
 namespace kqnav::poifixture {
 namespace {
@@ -186,6 +187,7 @@ bool Write(const std::string& root, const Library& lib, std::vector<CityLayout>*
   MeshEntries idx;
   // Place files by relative path, in the order they are written.
   std::map<std::string, Bytes> files;
+  std::map<std::string, std::vector<IdxCity>> keyIndexes;  // by place file path
   auto fileOf = [&](const std::string& dir) -> Bytes& {
     Bytes& f = files[dir + "/allpoi.pdt"];
     if (f.empty()) f = FileHead(lib);
@@ -212,6 +214,7 @@ bool Write(const std::string& root, const Library& lib, std::vector<CityLayout>*
         auto e = WriteCity(f, city, code, &tot, &idx, &lay);
         Put32(f, dir + 1 + 8 * c, e.first);
         Put32(f, dir + 5 + 8 * c, e.second);
+        if (lib.withKeyIndex) keyIndexes[lay.file].push_back(IndexCity(lib, city, code));
         if (layout) layout->push_back(lay);
       }
     }
@@ -241,6 +244,7 @@ bool Write(const std::string& root, const Library& lib, std::vector<CityLayout>*
         const std::size_t at = mode == 2 ? dir + 1 + 8 * c : fmt::kDirStart;
         Put32(f, at, e.first);
         Put32(f, at + 4, e.second);
+        if (lib.withKeyIndex) keyIndexes[lay.file].push_back(IndexCity(lib, city, number * 100));
         if (layout) layout->push_back(lay);
       }
     }
@@ -248,7 +252,10 @@ bool Write(const std::string& root, const Library& lib, std::vector<CityLayout>*
   for (const auto& [rel, bytes] : files) {
     const std::string path = root + rel;
     if (!MakeDirs(path.substr(0, path.rfind('/'))) || !WriteFile(path, bytes)) return false;
-    if (lib.withKeyIndex && !WriteFile(path.substr(0, path.rfind('/') + 1) + "allpoi.idx", FileHead(lib))) return false;
+    if (lib.withKeyIndex &&
+        !WriteFile(path.substr(0, path.rfind('/') + 1) + "allpoi.idx", KeyIndexBytes(keyIndexes[path]))) {
+      return false;
+    }
   }
 
   // Index file.
