@@ -201,4 +201,24 @@ TEST_F(PoiIndex, DamagedIndexGivesNoHitsAndNoCrash) {
   }
 }
 
+TEST_F(PoiIndex, FrequentSingleLetterWithClassGoesToTheClassSearch) {
+  // Class-12 names end in A: no pair of the index begins with their A, the class search finds them.
+  for (int i = 0; i < 2800; ++i) {
+    const uint16_t other = static_cast<uint16_t>(2 + i % 24);
+    if (i % 4 != 0) Add(101, {1, other});
+    else Add(1201, {other, 1});
+  }
+  ASSERT_GT(OpenIndexed(), 0);
+  EXPECT_EQ(Spell("A"), 512) << "no filter: the first 512 places";
+  ASSERT_EQ(AllHits().size(), 512u);
+  Batches().clear();
+  const int byClass = KQPF_SearchSubClass(Cond(1, 1200, "A", 2), Collect);
+  const std::vector<POI> classHits = AllHits();
+  ASSERT_GT(byClass, 0);
+  EXPECT_EQ(Spell("A", 1200), byClass);
+  EXPECT_FALSE(AllHits().empty());
+  EXPECT_EQ(AllHits().size(), classHits.size());
+  for (const POI& p : AllHits()) EXPECT_EQ(p.nPOIType, 1201);
+}
+
 }  // namespace
