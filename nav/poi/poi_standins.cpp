@@ -1,5 +1,4 @@
-// Stand-ins for POI services not built yet: the area names the map modules ask for,
-// and the keyword index files.
+// Stand-ins for POI services not built yet: the area names the map modules ask for.
 #include <cstring>
 
 #include "nav_modules.h"
@@ -11,13 +10,3 @@ int POI_GetAdminInfo(int32_t, ADMININFOEX* info) {
   if (info != nullptr) std::memset(info, 0, sizeof *info);
   return 0;
 }
-
-// Keyword index files: no city has an index yet.
-KQ_STAND_IN(KQPF_IDX_OpenPdtFile);
-int KQPF_IDX_OpenPdtFile(int32_t) { return 0; }
-
-KQ_STAND_IN(KQPF_IDX_ClosePdtFile);
-int KQPF_IDX_ClosePdtFile(void) { return 1; }
-
-KQ_STAND_IN(KQPF_IDX_CheckAdminArea);
-int KQPF_IDX_CheckAdminArea(int32_t) { return 0; }

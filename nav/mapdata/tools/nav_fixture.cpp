@@ -152,7 +152,9 @@ bool WriteMapRoot(const std::string& root, const MapRootOptions& opt) {
 }
 
 bool WritePoiRoot(const std::string& poiRoot) {
-  return kqnav::poifixture::WriteLibrary(poiRoot, kqnav::poifixture::SampleLibrary(0));
+  kqnav::poifixture::Library lib = kqnav::poifixture::SampleLibrary(0);
+  lib.withKeyIndex = true;
+  return kqnav::poifixture::WriteLibrary(poiRoot, lib);
 }
 
 bool WriteUserRoot(const std::string& userRoot) { return MakeDirs(userRoot.substr(0, userRoot.size() - 1)); }

@@ -126,4 +126,14 @@ KQ_EXPORT int KQPF_MIN_SearchAddress(SEARCHCONDITION cond, PoiSearchCallbackFn c
 KQ_EXPORT int PUSER_SearchAddress(SEARCHCONDITION cond, PoiSearchCallbackFn cb);
 KQ_EXPORT int KQPF_SearchStreetPt(SEARCHCONDITION cond, PoiSearchCallbackFn cb);
 KQ_EXPORT int KQPF_MIN_SearchStreetPt(SEARCHCONDITION cond, PoiSearchCallbackFn cb);
+
+// Keyword index (allpoi.idx): class filter, intersection of keyword posting lists (entries of the
+// second list that did not enter become 0xFFFFFFFF), candidates and records from index hits, and the
+// keyword and initials searches of an indexed city.
+KQ_EXPORT int KQPF_IDX_FilterClass(int place, int major);
+KQ_EXPORT int KQPF_IDX_GetKeyOffAnd(uint32_t* a, int na, uint32_t* b, int nb);
+KQ_EXPORT int KQPF_IDX_GetPoiOffByIndexs(const uint32_t* list, int count);
+KQ_EXPORT int KQPF_IDX_GetPoiByIndexs(int n);
+KQ_EXPORT int KQPF_IDX_SearchOneKeyWord(SEARCHCONDITION cond, PoiSearchCallbackFn cb);
+KQ_EXPORT int KQPF_IDX_SearchSpell(SEARCHCONDITION cond, PoiSearchCallbackFn cb);
 }

@@ -10,6 +10,7 @@
 
 #include "le_codec.h"
 #include "poi_file_format.h"
+#include "poi_idx_writer.h"
 
 namespace kqnav::poifixture {
 namespace {
@@ -62,13 +63,7 @@ using MeshEntries = std::map<int32_t, std::vector<std::pair<int32_t, uint32_t>>>
 // Appends one city's data (area head .. road block) to a place file and returns its entry.
 std::pair<uint32_t, uint32_t> WriteCity(Bytes& f, const Area& city, int32_t code, Totals* tot, MeshEntries* idx,
                                         CityLayout* lay) {
-  std::vector<std::size_t> order(city.places.size());
-  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-  auto key = [&](std::size_t i) {
-    const Place& p = city.places[i];
-    return std::make_pair(MeshOf(p.lon, p.lat), p.cls / 100);
-  };
-  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return key(a) < key(b); });
+  const std::vector<std::size_t> order = PlaceOrder(city);
   std::vector<int32_t> meshes;
   for (std::size_t i : order) {
     const int32_t m = MeshOf(city.places[i].lon, city.places[i].lat);
@@ -192,6 +187,7 @@ bool Write(const std::string& root, const Library& lib, std::vector<CityLayout>*
   MeshEntries idx;
   // Place files by relative path, in the order they are written.
   std::map<std::string, Bytes> files;
+  std::map<std::string, std::vector<IdxCity>> keyIndexes;  // by place file path
   auto fileOf = [&](const std::string& dir) -> Bytes& {
     Bytes& f = files[dir + "/allpoi.pdt"];
     if (f.empty()) f = FileHead(lib);
@@ -218,6 +214,7 @@ bool Write(const std::string& root, const Library& lib, std::vector<CityLayout>*
         auto e = WriteCity(f, city, code, &tot, &idx, &lay);
         Put32(f, dir + 1 + 8 * c, e.first);
         Put32(f, dir + 5 + 8 * c, e.second);
+        if (lib.withKeyIndex) keyIndexes[lay.file].push_back(IndexCity(lib, city, code));
         if (layout) layout->push_back(lay);
       }
     }
@@ -247,6 +244,7 @@ bool Write(const std::string& root, const Library& lib, std::vector<CityLayout>*
         const std::size_t at = mode == 2 ? dir + 1 + 8 * c : fmt::kDirStart;
         Put32(f, at, e.first);
         Put32(f, at + 4, e.second);
+        if (lib.withKeyIndex) keyIndexes[lay.file].push_back(IndexCity(lib, city, number * 100));
         if (layout) layout->push_back(lay);
       }
     }
@@ -254,7 +252,10 @@ bool Write(const std::string& root, const Library& lib, std::vector<CityLayout>*
   for (const auto& [rel, bytes] : files) {
     const std::string path = root + rel;
     if (!MakeDirs(path.substr(0, path.rfind('/'))) || !WriteFile(path, bytes)) return false;
-    if (lib.withKeyIndex && !WriteFile(path.substr(0, path.rfind('/') + 1) + "allpoi.idx", FileHead(lib))) return false;
+    if (lib.withKeyIndex &&
+        !WriteFile(path.substr(0, path.rfind('/') + 1) + "allpoi.idx", KeyIndexBytes(keyIndexes[path]))) {
+      return false;
+    }
   }
 
   // Index file.
@@ -462,6 +463,17 @@ Place PlaceAt(uint16_t cls, int col, int row, int32_t dx, int32_t dy, Units name
   p.lat = fmt::kGridNorth - r * fmt::kMeshHeight - dy;
   p.name = std::move(name);
   return p;
+}
+
+std::vector<std::size_t> PlaceOrder(const Area& city) {
+  std::vector<std::size_t> order(city.places.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  auto key = [&](std::size_t i) {
+    const Place& p = city.places[i];
+    return std::make_pair(MeshOf(p.lon, p.lat), p.cls / 100);
+  };
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return key(a) < key(b); });
+  return order;
 }
 
 }  // namespace kqnav::poifixture

@@ -116,6 +116,10 @@ constexpr int kMwTelOffWord = 7;
 // offsets dx (multiple of 4) and dy (multiple of 3) inside the mesh.
 Place PlaceAt(uint16_t cls, int col, int row, int32_t dx, int32_t dy, Units name);
 
+// Place numbers of a city: the indices of its places in the order the place file holds them (by
+// mesh, then by major class).
+std::vector<std::size_t> PlaceOrder(const Area& city);
+
 // Mesh number (row * 576 + column) of a point.
 int32_t MeshOf(int32_t lon, int32_t lat);
 

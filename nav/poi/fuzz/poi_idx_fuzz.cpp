@@ -1,0 +1,70 @@
+// Keyword index files as the system library reads them. The input is a whole allpoi.idx placed
+// beside a fixed generated library of one city; the library opens (reading the city records), the
+// city loads, and the keyword and initials index searches run with and without a class filter.
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "poi_fixture.h"
+#include "poi_params.h"
+#include "poi_search.h"
+#include "pub_path.h"
+
+namespace {
+
+namespace pf = kqnav::poifixture;
+
+const std::string& Root() {
+  static const std::string root = [] {
+    const char* tmp = getenv("TMPDIR");
+    std::string b = std::string(tmp != nullptr && tmp[0] != '\0' ? tmp : "/tmp") + "/kartova_poi_idx_fuzz.XXXXXX";
+    if (mkdtemp(b.data()) == nullptr) abort();
+    b += '/';
+    pf::Library lib = pf::SearchLibrary();
+    pf::Area& city = pf::SearchCity(lib);
+    for (int i = 0; i < 40; ++i) {
+      city.places.push_back(pf::PlaceAt(i % 3 ? 101 : 1201, i % 2, 0, 40 * i, 30,
+                                        {static_cast<uint16_t>(1 + i % 5), 2, static_cast<uint16_t>(3 + i % 2)}));
+    }
+    if (!pf::WriteLibrary(b, lib)) abort();
+    return b;
+  }();
+  return root;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string& root = Root();
+  g_chSlash = '/';
+  FILE* f = std::fopen((root + "china/allpoi.idx").c_str(), "wb");
+  if (f == nullptr) abort();
+  if (size > 0 && std::fwrite(data, 1, size, f) != size) abort();
+  std::fclose(f);
+  if (KQPF_InitLibPOI(root.c_str()) > 0) {
+    KQPF_LoadCurAreaBuf(pf::kSearchCityCode);
+    // Characters 1..3 (GBK B0A1 .. B0A3 in the search dictionary) and initials.
+    static const char* const kKeys[] = {"\xB0\xA1", "\xB0\xA2\xB0\xA3", "\xB0\xA1\xB0\xA2\xB0\xA3"};
+    static const char* const kLetters[] = {"A", "B", "AB", "ABC", "bcd"};
+    for (int16_t cls : {0, 1200}) {
+      SEARCHCONDITION c{};
+      c.lAdminCode = pf::kSearchCityCode;
+      c.nClassType = cls;
+      for (const char* k : kKeys) {
+        g_stPoiParams.iPoiNum = 0;
+        c.szKeyWord = k;
+        KQPF_IDX_SearchOneKeyWord(c, nullptr);
+      }
+      c.nSearchType = 2;
+      for (const char* k : kLetters) {
+        c.szKeyWord = k;
+        KQPF_IDX_SearchSpell(c, nullptr);
+      }
+    }
+  }
+  KQPF_RelLibPOI();
+  return 0;
+}

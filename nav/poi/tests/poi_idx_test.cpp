@@ -1,0 +1,224 @@
+// Keyword index: city records, keyword and initials index searches, candidates from initials
+// hits, and damaged index files.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "kq/testing.h"
+#include "poi_idx_format.h"
+#include "poi_idx_writer.h"
+#include "poi_search_env.h"
+
+namespace {
+
+namespace ix = kqnav::poiidx;
+using poitest::AllHits;
+using poitest::Batches;
+using poitest::Collect;
+using poitest::Cond;
+
+constexpr uint16_t kWordABC = 48;  // word 0: characters 1, 2, 3
+
+class PoiIndex : public poitest::PoiSearch {
+ protected:
+  std::string IdxPath() {
+    const std::string f = City(pf::kSearchCityCode).file;
+    return f.substr(0, f.rfind('/') + 1) + "allpoi.idx";
+  }
+  // Writes the library and an index of the search city (plus `extra` records after it), opens
+  // the library and loads the city.
+  int OpenIndexed(std::vector<pf::IdxCity> before = {}, std::vector<pf::IdxCity> after = {}) {
+    if (!Write(lib_)) return -1;
+    before.push_back(pf::IndexCity(lib_, SCity(), pf::kSearchCityCode));
+    before.insert(before.end(), after.begin(), after.end());
+    if (!pf::WriteKeyIndex(IdxPath(), before)) return -1;
+    if (KQPF_InitLibPOI(root_.c_str()) <= 0) return -1;
+    return KQPF_LoadCurAreaBuf(pf::kSearchCityCode);
+  }
+  void Add(uint16_t cls, pf::Units name) {
+    const int i = static_cast<int>(SCity().places.size());
+    SCity().places.push_back(pf::PlaceAt(cls, 0, 0, 4 * (i % 500), 3 * (i / 500), std::move(name)));
+  }
+  int Key(const pf::Units& chars, int16_t cls = 0) {
+    key_ = Text(chars);
+    Batches().clear();
+    g_stPoiParams.iPoiNum = 0;
+    return KQPF_IDX_SearchOneKeyWord(Cond(0, cls, key_.c_str()), Collect);
+  }
+  int Spell(const char* letters, int16_t cls = 0) {
+    Batches().clear();
+    return KQPF_IDX_SearchSpell(Cond(2, cls, letters), Collect);
+  }
+  std::string key_;
+};
+
+TEST_F(PoiIndex, CityRecordsFirst512AndFirstOfEqualKeys) {
+  Add(101, {1});
+  std::vector<pf::IdxCity> before(511), after(100);
+  for (int i = 0; i < 511; ++i) before[i].key = static_cast<int16_t>(1000 + i);
+  for (int i = 0; i < 100; ++i) after[i].key = static_cast<int16_t>(2000 + i);
+  after[0].key = static_cast<int16_t>(pf::kSearchCityCode / 100);  // same key as record 511
+  ASSERT_GT(OpenIndexed(before, after), 0);
+  EXPECT_EQ(g_stPoiParams.iKeyIdxNum, 512);
+  EXPECT_EQ(g_stPoiParams.iDataBufSize, 0) << "an indexed city leaves its names in the file";
+  const int dir = KQPF_IDX_CheckAdminArea(pf::kSearchCityCode);
+  EXPECT_GT(dir, 0);
+  EXPECT_EQ(KQPF_IDX_CheckAdminArea(pf::kSearchCityCode + 2), dir) << "a district code finds its city";
+  EXPECT_GT(KQPF_IDX_CheckAdminArea(100000), 0) << "record 0";
+  EXPECT_EQ(KQPF_IDX_CheckAdminArea(200100), 0) << "record 513 is not read";
+  // The record 512 (same key) has an empty directory: the first record's list answers.
+  EXPECT_EQ(Key({1}), 1);
+}
+
+TEST_F(PoiIndex, MissingIndexSetsTheErrorWordAndKeepsNames) {
+  Add(101, {1});
+  ASSERT_GT(Open(lib_), 0);
+  EXPECT_EQ(g_ul32ErrorCode, 0x6020001u);
+  ASSERT_GT(KQPF_LoadCurAreaBuf(pf::kSearchCityCode), 0);
+  EXPECT_GT(g_stPoiParams.iDataBufSize, 0);
+  EXPECT_EQ(KQPF_IDX_CheckAdminArea(pf::kSearchCityCode), 0);
+}
+
+TEST_F(PoiIndex, KeywordScoresAdjacentGappedAndOrder) {
+  // Place 0 is a valid place: X Y side by side.
+  Add(101, {24, 25});          // 0: XY       -> 2000
+  Add(101, {24, 3, 25});       // 1: X C Y    -> 1000
+  Add(101, {25, 24});          // 2: Y X      -> none
+  Add(101, {24, 3, 25, 24, 25});  // 3: both forms -> 2000
+  Add(1201, {24, 1, 25});      // 4: class 12, gapped
+  ASSERT_GT(OpenIndexed(), 0);
+  EXPECT_EQ(Key({24, 25}), 4);
+  std::vector<POI> hits = AllHits();
+  ASSERT_EQ(Batches().size(), 1u);
+  ASSERT_EQ(hits.size(), 4u);
+  // Place order; lDistance = score - name length in bytes.
+  const std::vector<std::pair<int32_t, int16_t>> want = {
+      {2000 - 2 - 4, 101}, {1000 - 3 - 6, 101}, {2000 - 5 - 10, 101}, {1000 - 3 - 6, 1201}};
+  for (size_t i = 0; i < want.size(); ++i) {
+    EXPECT_EQ(hits[i].lDistance, want[i].first) << i;
+    EXPECT_EQ(hits[i].nPOIType, want[i].second) << i;
+  }
+  EXPECT_EQ(Key({24, 25}, 1200), 1);
+  ASSERT_EQ(AllHits().size(), 1u);
+  EXPECT_EQ(AllHits()[0].nPOIType, 1201);
+  // A character missing from the table: no hits, no callback.
+  key_ = Text({24}) + "\x81\x40";
+  Batches().clear();
+  EXPECT_EQ(KQPF_IDX_SearchOneKeyWord(Cond(0, 0, key_.c_str()), Collect), 0);
+  EXPECT_TRUE(Batches().empty());
+}
+
+TEST_F(PoiIndex, WordNamesAndLatePositions) {
+  // 23 words (69 characters), then D at position 69 and E at 70.
+  pf::Units late(23, kWordABC);
+  late.push_back(4);
+  late.push_back(5);
+  Add(101, late);
+  Add(101, {kWordABC});
+  ASSERT_GT(OpenIndexed(), 0);
+  EXPECT_EQ(Key({4, 5}), 1) << "positions 64..127 are valid";
+  ASSERT_EQ(AllHits().size(), 1u);
+  EXPECT_GT(AllHits()[0].lDistance, 1500) << "side by side";
+  EXPECT_EQ(Key({1, 2, 3}), 2) << "characters find names stored with words";
+  EXPECT_EQ(Key({3, 4}), 1);
+  std::string longKey = Text(pf::Units(65, 1));
+  EXPECT_EQ(KQPF_IDX_SearchOneKeyWord(Cond(0, 0, longKey.c_str()), Collect), 0);
+}
+
+TEST_F(PoiIndex, InitialsSearch) {
+  Add(101, {1, 2, 3});     // ABC
+  Add(101, {1, 2, 4, 3});  // ABDC
+  Add(101, {2, 3, 1});     // BCA
+  ASSERT_GT(OpenIndexed(), 0);
+  EXPECT_EQ(Spell("abc"), 1);
+  ASSERT_EQ(AllHits().size(), 1u);
+  EXPECT_EQ(AllHits()[0].lDistance, 2000 - 3 - 6);
+  EXPECT_EQ(Spell("ABC"), 1);
+  EXPECT_EQ(Spell("A1"), 0);
+  EXPECT_TRUE(Batches().empty());
+  EXPECT_EQ(Spell("AB"), 2);
+  EXPECT_EQ(Spell("BC"), 2);
+  EXPECT_EQ(Spell("B"), 3) << "pairs beginning with B: BC, BD, BC";
+  EXPECT_EQ(Spell(std::string(65, 'A').c_str()), 0);
+}
+
+TEST_F(PoiIndex, InitialsCandidatesUseFirstOrBest512) {
+  for (int i = 0; i < 1100; ++i) Add(101, pf::Units(1 + (i * 7) % 20, 1));
+  ASSERT_GT(OpenIndexed(), 0);
+  for (const int count : {1023, 1024}) {
+    std::vector<uint32_t> list;
+    for (int i = 0; i < count; ++i) list.push_back(ix::SpEntry(static_cast<uint32_t>(i), 0, 0));
+    ASSERT_EQ(KQPF_IDX_GetPoiOffByIndexs(list.data(), count), 512);
+    const POICANDIDATE* c = g_stPoiParams.pstCandList;
+    if (count == 1023) {
+      for (int i = 0; i < 512; ++i) EXPECT_EQ(c[i].lPoiNo, i);
+    } else {
+      for (int i = 0; i < 512; ++i) EXPECT_GE(c[i].lKey, 2000 - 10) << "best by score";
+    }
+  }
+  // Place 0 is a candidate; equal places give one.
+  const uint32_t rep[] = {ix::SpEntry(0, 0, 0), ix::SpEntry(0, 0, 3), ix::SpEntry(2, 0, 0)};
+  EXPECT_EQ(KQPF_IDX_GetPoiOffByIndexs(rep, 3), 2);
+}
+
+TEST_F(PoiIndex, IntersectionMarksEntriesThatDidNotEnter) {
+  uint32_t a[] = {ix::KwEntry(0, 0), ix::KwEntry(0, 70), ix::KwEntry(5, 3)};
+  uint32_t b[] = {ix::KwEntry(0, 71), ix::KwEntry(5, 1), ix::KwEntry(5, 9)};
+  ASSERT_EQ(KQPF_IDX_GetKeyOffAnd(a, 3, b, 3), 3);
+  EXPECT_EQ(a[0], ix::KwEntry(0, 71, true)) << "after position 0 with a gap";
+  EXPECT_EQ(a[1], ix::KwEntry(0, 71)) << "right after position 70";
+  EXPECT_EQ(a[2], ix::KwEntry(5, 9, true));
+  EXPECT_EQ(b[0], ix::KwEntry(0, 71));
+  EXPECT_EQ(b[1], ix::kNoEntry) << "place 5 position 1 is before 3";
+  EXPECT_EQ(b[2], ix::KwEntry(5, 9));
+}
+
+TEST_F(PoiIndex, DamagedIndexGivesNoHitsAndNoCrash) {
+  for (int i = 0; i < 40; ++i) Add(i % 2 ? 101 : 1201, {static_cast<uint16_t>(1 + i % 5), 2, 3});
+  ASSERT_GT(OpenIndexed(), 0);
+  const std::vector<uint8_t> good = kq::testing::ReadFile(IdxPath());
+  ASSERT_FALSE(good.empty());
+  const std::string path = IdxPath();
+  auto probe = [&](const std::vector<uint8_t>& bytes) {
+    KQPF_RelLibPOI();
+    ASSERT_TRUE(kq::testing::WriteFile(path, bytes));
+    ASSERT_GT(KQPF_InitLibPOI(root_.c_str()), 0);
+    KQPF_LoadCurAreaBuf(pf::kSearchCityCode);
+    Key({2, 3});
+    Key({1}, 1200);
+    Spell("BC");
+    Spell("B", 100);
+    for (const POI& p : AllHits()) EXPECT_LT(p.nPOIType, 1300);
+  };
+  for (size_t cut = 0; cut < good.size(); cut += 1 + good.size() / 97) {
+    probe(std::vector<uint8_t>(good.begin(), good.begin() + static_cast<long>(cut)));
+  }
+  for (size_t at = 112; at < good.size(); at += 1 + good.size() / 211) {
+    std::vector<uint8_t> bad = good;
+    bad[at] ^= 0xA5;
+    if (at + 3 < bad.size()) bad[at + 3] ^= 0x80;
+    probe(bad);
+  }
+}
+
+TEST_F(PoiIndex, FrequentSingleLetterWithClassGoesToTheClassSearch) {
+  // Class-12 names end in A: no pair of the index begins with their A, the class search finds them.
+  for (int i = 0; i < 2800; ++i) {
+    const uint16_t other = static_cast<uint16_t>(2 + i % 24);
+    if (i % 4 != 0) Add(101, {1, other});
+    else Add(1201, {other, 1});
+  }
+  ASSERT_GT(OpenIndexed(), 0);
+  EXPECT_EQ(Spell("A"), 512) << "no filter: the first 512 places";
+  ASSERT_EQ(AllHits().size(), 512u);
+  Batches().clear();
+  const int byClass = KQPF_SearchSubClass(Cond(1, 1200, "A", 2), Collect);
+  const std::vector<POI> classHits = AllHits();
+  ASSERT_GT(byClass, 0);
+  EXPECT_EQ(Spell("A", 1200), byClass);
+  EXPECT_FALSE(AllHits().empty());
+  EXPECT_EQ(AllHits().size(), classHits.size());
+  for (const POI& p : AllHits()) EXPECT_EQ(p.nPOIType, 1201);
+}
+
+}  // namespace
