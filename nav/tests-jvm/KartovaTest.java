@@ -425,6 +425,17 @@ public class KartovaTest {
               && Kartova.JVQ_GetLastError() == err, "stubs change nothing");
     }
 
+    private static void datum() {
+        int[] lon = {7}, lat = {7};
+        int lon0 = 116 * 3686400, lat0 = 40 * 3686400;
+        check(Kartova.wgtochina_lb(0, lon0, lat0, 0, 0, 1000, lon, lat) == 0 && lon[0] == lon0 && lat[0] == lat0,
+              "datum: flag 0 returns the input");
+        check(Kartova.wgtochina_lb(1, lon0, lat0, 0, 0, 1000, lon, lat) == 0 && lon[0] != lon0, "datum: shifted");
+        check(Kartova.wgtochina_lb(1, lon0, lat0, 5001, 0, 1000, lon, lat) == -27137 && lon[0] == 0 && lat[0] == 0,
+              "datum: height 5001 rejected");
+        check(Kartova.wgtochina_lb(1, lon0, lat0, 0, 0, 1000, new int[0], null) == 0, "datum: empty out-arrays");
+    }
+
     public static void main(String[] args) throws Exception {
         String helper = args[0];
         System.load(args[1]);
@@ -446,6 +457,7 @@ public class KartovaTest {
             stubs();
             mapView();
             location();
+            datum();
             check(!Files.exists(Path.of(r[2], "config")), "the start-up writes no configuration");
             check(Kartova.JVQ_SetParam(23, 100) == 1 && Kartova.JVQ_SaveParam() == 1, "save while started");
             byte[] cfg = Files.readAllBytes(Path.of(r[2], "config"));
