@@ -434,6 +434,10 @@ public class KartovaTest {
         check(Kartova.wgtochina_lb(1, lon0, lat0, 5001, 0, 1000, lon, lat) == -27137 && lon[0] == 0 && lat[0] == 0,
               "datum: height 5001 rejected");
         check(Kartova.wgtochina_lb(1, lon0, lat0, 0, 0, 1000, new int[0], null) == 0, "datum: empty out-arrays");
+        wrapperIntegerBuffer values = new wrapperIntegerBuffer();
+        wrapperwrapperByteBuffer texts = new wrapperwrapperByteBuffer();
+        check(Kartova.UI_LoadKQConfig("/nonexistent/kq/settings", values, texts) == 0 && values.buffer == null
+              && texts.wrapper == null, "settings: missing file touches neither holder");
     }
 
     public static void main(String[] args) throws Exception {
