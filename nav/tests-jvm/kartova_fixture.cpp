@@ -2,11 +2,14 @@
 //   kartova_fixture <dir> [omitted map file...]   map, POI and user roots side by side; without
 //                                                 omitted files the map root holds the sample meshes
 //   kartova_fixture --one <dir>                   all three in one root
+//   kartova_fixture --settings <file>             a scrambled settings file: values 1, 240;
+//                                                 three texts, "abc" then an early end
 #include <cstdio>
 #include <string>
 
 #include "map_fixture.h"
 #include "nav_fixture.h"
+#include "ui_config_writer.h"
 
 namespace {
 // The data-offset bias of the sample map's version text ("V 12.3...").
@@ -17,6 +20,19 @@ int main(int argc, char** argv) {
   if (argc < 2) {
     std::fprintf(stderr, "usage: %s <dir> [omitted map file...]\n", argv[0]);
     return 2;
+  }
+  if (std::string(argv[1]) == "--settings" && argc == 3) {
+    kqnav::UiConfigWriter w;
+    w.Values({1, 0xF0});
+    w.Count(3);
+    w.Text("abc");
+    w.Count(-1);
+    std::FILE* f = std::fopen(argv[2], "wb");
+    if (f == nullptr) return 1;
+    const bool ok = std::fwrite(w.bytes.data(), 1, w.bytes.size(), f) == w.bytes.size();
+    if (std::fclose(f) != 0 || !ok) return 1;
+    std::printf("%s\n%s\n%s\n", argv[2], argv[2], argv[2]);
+    return 0;
   }
   if (std::string(argv[1]) == "--one" && argc == 3) {
     const std::string root = std::string(argv[2]) + "/";
