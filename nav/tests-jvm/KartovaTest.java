@@ -495,6 +495,28 @@ public class KartovaTest {
               && Kartova.JVQ_GetLastError() == err, "stubs change nothing");
     }
 
+    private static void datum(String helper, Path base) throws Exception {
+        int[] lon = {7}, lat = {7};
+        int lon0 = 116 * 3686400, lat0 = 40 * 3686400;
+        check(Kartova.wgtochina_lb(0, lon0, lat0, 0, 0, 1000, lon, lat) == 0 && lon[0] == lon0 && lat[0] == lat0,
+              "datum: flag 0 returns the input");
+        check(Kartova.wgtochina_lb(1, lon0, lat0, 0, 0, 1000, lon, lat) == 0 && lon[0] != lon0, "datum: shifted");
+        check(Kartova.wgtochina_lb(1, lon0, lat0, 5001, 0, 1000, lon, lat) == -27137 && lon[0] == 0 && lat[0] == 0,
+              "datum: height 5001 rejected");
+        check(Kartova.wgtochina_lb(1, lon0, lat0, 0, 0, 1000, new int[0], null) == 0, "datum: empty out-arrays");
+        wrapperIntegerBuffer values = new wrapperIntegerBuffer();
+        wrapperwrapperByteBuffer texts = new wrapperwrapperByteBuffer();
+        check(Kartova.UI_LoadKQConfig("/nonexistent/kq/settings", values, texts) == 0 && values.buffer == null
+              && texts.wrapper == null, "settings: missing file touches neither holder");
+        String file = writeRoots(helper, "--settings", base.resolve("settings.dat").toString())[0];
+        check(Kartova.UI_LoadKQConfig(file, values, texts) == 1, "settings: loaded");
+        check(values.buffer != null && values.buffer.length == 2 && values.buffer[0] == 1 && values.buffer[1] == 240,
+              "settings: values widen without sign");
+        check(texts.wrapper != null && texts.wrapper.length == 3 && texts.wrapper[0] != null
+              && new String(texts.wrapper[0].buffer, StandardCharsets.ISO_8859_1).equals("abc")
+              && texts.wrapper[1] == null && texts.wrapper[2] == null, "settings: texts end early");
+    }
+
     public static void main(String[] args) throws Exception {
         String helper = args[0];
         System.load(args[1]);
@@ -518,6 +540,7 @@ public class KartovaTest {
             mapView();
             location();
             trafficAndPictures();
+            datum(helper, base);
             check(!Files.exists(Path.of(r[2], "config")), "the start-up writes no configuration");
             check(Kartova.JVQ_SetParam(23, 100) == 1 && Kartova.JVQ_SaveParam() == 1, "save while started");
             byte[] cfg = Files.readAllBytes(Path.of(r[2], "config"));

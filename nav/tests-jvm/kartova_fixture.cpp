@@ -5,6 +5,8 @@
 //   kartova_fixture --extras <map root>           adds the sample traffic city around the view
 //                                                 centre, two marks and two junction pictures
 //                                                 (the first of each a BMP, the second not)
+//   kartova_fixture --settings <file>             a scrambled settings file: values 1, 240;
+//                                                 three texts, "abc" then an early end
 #include <cstdio>
 #include <string>
 
@@ -12,6 +14,7 @@
 #include "nav_fixture.h"
 #include "picture_fixture.h"
 #include "traffic_fixture.h"
+#include "ui_config_writer.h"
 
 namespace {
 // The data-offset bias of the sample map's version text ("V 12.3...").
@@ -37,6 +40,19 @@ int main(int argc, char** argv) {
       return 1;
     }
     std::printf("%s\n%s\n%s\n", root.c_str(), root.c_str(), root.c_str());
+    return 0;
+  }
+  if (std::string(argv[1]) == "--settings" && argc == 3) {
+    kqnav::UiConfigWriter w;
+    w.Values({1, 0xF0});
+    w.Count(3);
+    w.Text("abc");
+    w.Count(-1);
+    std::FILE* f = std::fopen(argv[2], "wb");
+    if (f == nullptr) return 1;
+    const bool ok = std::fwrite(w.bytes.data(), 1, w.bytes.size(), f) == w.bytes.size();
+    if (std::fclose(f) != 0 || !ok) return 1;
+    std::printf("%s\n%s\n%s\n", argv[2], argv[2], argv[2]);
     return 0;
   }
   if (std::string(argv[1]) == "--one" && argc == 3) {

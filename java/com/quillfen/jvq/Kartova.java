@@ -55,6 +55,14 @@ public class Kartova {
     /** Rhumb-line distance in whole metres. */
     public static native int JVQ_CalcDistance(int lon1, int lat1, int lon2, int lat2);
 
+    /** The user interface's scrambled settings file: values into {@code values.buffer}, texts into
+     *  {@code texts.wrapper} (left alone when the file has none). 1 when the file opened, else 0. */
+    public static native int UI_LoadKQConfig(String path, wrapperIntegerBuffer values, wrapperwrapperByteBuffer texts);
+
+    /** GPS position (1/3,686,400 degree) into the map datum; flag 0 initialises. 0 or -27137. */
+    public static native int wgtochina_lb(int flag, int lon, int lat, int height, int unused, int time,
+                                          int[] outLon, int[] outLat);
+
     /** Area of the polygon of the first {@code count} world points, in square metres. */
     public static native int JVQ_GetMultiPtSQ(MAPPOINT[] points, int count);
 
