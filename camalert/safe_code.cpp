@@ -4,10 +4,6 @@
 #include "camalert/usp_poi.h"
 #include "record_scrambler.h"
 
-void QW_Encrypt_Code(uint8_t* buf, int len, int direction) {
-    Global_Code(buf, len, direction);
-}
+void QW_Encrypt_Code(uint8_t* buf, int len, int direction) { Global_Code(buf, len, direction); }
 
-void USP_Encrypt_Code(uint8_t* buf, int len, int direction) {
-    Global_Code(buf, len, direction);
-}
+void USP_Encrypt_Code(uint8_t* buf, int len, int direction) { Global_Code(buf, len, direction); }

@@ -11,13 +11,32 @@
 
 // Entry points bound by name, in binding order (JNILink_initCallbacks is bound separately by
 // initializeCallbacks).
-#define ZEMRA_LINK_ENTRIES(X)                                                                     \
-  X(pointerPressed) X(pointerDragged) X(pointerReleased) X(tickAndDraw)                           \
-  X(reportAccelerometerPosition) X(reportGyroscopeRotation) X(reportOrientationAttitude)          \
-  X(keyPressed) X(keyReleased) X(init) X(destroy) X(initFileFixes) X(initStoreDirPath)            \
-  X(initResFileName) X(initSDCardResPath) X(initGLAttributes) X(requestAudioData) X(systemEvent)  \
-  X(setAdOffsets) X(setHeightAdjust) X(setJavaGeneratedConstants) X(jr89w3fs)                    \
+// clang-format off
+#define ZEMRA_LINK_ENTRIES(X) \
+  X(pointerPressed) \
+  X(pointerDragged) \
+  X(pointerReleased) \
+  X(tickAndDraw) \
+  X(reportAccelerometerPosition) \
+  X(reportGyroscopeRotation) \
+  X(reportOrientationAttitude) \
+  X(keyPressed) \
+  X(keyReleased) \
+  X(init) \
+  X(destroy) \
+  X(initFileFixes) \
+  X(initStoreDirPath) \
+  X(initResFileName) \
+  X(initSDCardResPath) \
+  X(initGLAttributes) \
+  X(requestAudioData) \
+  X(systemEvent) \
+  X(setAdOffsets) \
+  X(setHeightAdjust) \
+  X(setJavaGeneratedConstants) \
+  X(jr89w3fs) \
   X(javaToNativeFacebook)
+// clang-format on
 
 // One pointer per entry point, named like it; null until bound.
 struct ZemraLink {

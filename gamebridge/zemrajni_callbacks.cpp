@@ -174,7 +174,8 @@ void moreGames() {
 }
 
 void platformRequest(const char* text, int length) {
-  int shown = text == nullptr ? 0 : (length < 0 ? 0 : (length < kLogTextMax ? length : kLogTextMax));
+  int shown =
+      text == nullptr ? 0 : (length < 0 ? 0 : (length < kLogTextMax ? length : kLogTextMax));
   ZemraInfo("Entering callback ZemraJNI.platformRequest(%.*s, %d)", shown,
             text != nullptr ? text : "", length);
   JNIEnv* env = CallbackEnv();
@@ -274,12 +275,12 @@ int initializeCallbacks() {
   if (symbol == nullptr) return kZemraLinkFailed;
   g_link.JNILink_initCallbacks = reinterpret_cast<decltype(g_link.JNILink_initCallbacks)>(symbol);
   const char* error = dlerror();
-  ZemraError("Successfully linked: %s: %.200s", "JNILink_initCallbacks", error != nullptr ? error : "");
+  ZemraError("Successfully linked: %s: %.200s", "JNILink_initCallbacks",
+             error != nullptr ? error : "");
   g_link.JNILink_initCallbacks(javaVibrationEvent, initAudioPlayback, writeAudioData,
                                javaSoundEvent, nativeDestroyed, queueDestroy, javaAdEvent,
-                               moreGames, platformRequest, movieEvent, facebookJavaEvent,
-                               vxkEvent, audioIsPlaying, mp3Event, screenlockAcquire,
-                               screenlockRelease);
+                               moreGames, platformRequest, movieEvent, facebookJavaEvent, vxkEvent,
+                               audioIsPlaying, mp3Event, screenlockAcquire, screenlockRelease);
 
   void* envp = nullptr;
   if (jVM == nullptr || jVM->GetEnv(&envp, kZemraJniVersion) != JNI_OK) return kZemraLinkFailed;

@@ -66,8 +66,8 @@ extern "C" KQ_EXPORT jint JNI_OnLoad(JavaVM* vm, void* reserved) {
 }
 
 extern "C" KQ_EXPORT jint Java_com_zemra_android_ZemraJNI_initJNILink(JNIEnv* env, jobject,
-                                                                       jbyteArray path,
-                                                                       jint length, jint debug) {
+                                                                      jbyteArray path, jint length,
+                                                                      jint debug) {
   ZEMRAJNI_DEBUG = debug;
   ZemraInfo("Initializing JNI link...");
   // The path keeps its terminating zero: at most 254 bytes, and no more than the array holds.

@@ -66,10 +66,10 @@ bool ReadDescriptor(JNIEnv* env, jobject fileDescriptor, int* out) {
 
 extern "C" {
 
-KQ_EXPORT void Java_com_zemra_android_ZemraJNI_initResPaths(JNIEnv* env, jobject,
-                                                            jbyteArray sdPath, jint sdLength,
-                                                            jbyteArray storeDir, jint storeLength,
-                                                            jbyteArray fileName, jint nameLength) {
+KQ_EXPORT void Java_com_zemra_android_ZemraJNI_initResPaths(JNIEnv* env, jobject, jbyteArray sdPath,
+                                                            jint sdLength, jbyteArray storeDir,
+                                                            jint storeLength, jbyteArray fileName,
+                                                            jint nameLength) {
   ZemraInfo("Entering ZemraJNI.initSDCardResPath()");
   std::vector<char> bytes;
   if (TakeBytes(env, storeDir, storeLength, &bytes)) {
@@ -85,9 +85,9 @@ KQ_EXPORT void Java_com_zemra_android_ZemraJNI_initResPaths(JNIEnv* env, jobject
 }
 
 KQ_EXPORT jint Java_com_zemra_android_ZemraJNI_initResFile(JNIEnv* env, jobject,
-                                                          jobject fileDescriptor,
-                                                          jbyteArray marker, jint markerLength,
-                                                          jint resourceLength) {
+                                                           jobject fileDescriptor,
+                                                           jbyteArray marker, jint markerLength,
+                                                           jint resourceLength) {
   ZemraInfo("Entering ZemraJNI.initResFile()");
   std::vector<char> markerBytes;
   if (!TakeBytes(env, marker, markerLength, &markerBytes)) return -1;
@@ -112,16 +112,15 @@ KQ_EXPORT jint Java_com_zemra_android_ZemraJNI_initResFile(JNIEnv* env, jobject,
 
 KQ_EXPORT jint Java_com_zemra_android_ZemraJNI_initNativeLibrary(
     JNIEnv* env, jobject, jint width, jint height, jint period, jbyteArray locale,
-    jbyteArray language, jbyteArray deviceId, jbyteArray major, jbyteArray minor,
-    jbyteArray micro, jbyteArray platform) {
+    jbyteArray language, jbyteArray deviceId, jbyteArray major, jbyteArray minor, jbyteArray micro,
+    jbyteArray platform) {
   ZemraInfo("Entering ZemraJNI.initNativeLibrary(%d, %d, %d, [...])", width, height, period);
-  std::vector<char> texts[] = {TakeText(env, locale), TakeText(env, language),
-                               TakeText(env, deviceId), TakeText(env, major),
-                               TakeText(env, minor),  TakeText(env, micro),
-                               TakeText(env, platform)};
-  jint result = Forward(g_link.JNILink_init, width, height, period, texts[0].data(),
-                        texts[1].data(), texts[2].data(), texts[3].data(), texts[4].data(),
-                        texts[5].data(), texts[6].data());
+  std::vector<char> texts[] = {
+      TakeText(env, locale), TakeText(env, language), TakeText(env, deviceId), TakeText(env, major),
+      TakeText(env, minor),  TakeText(env, micro),    TakeText(env, platform)};
+  jint result =
+      Forward(g_link.JNILink_init, width, height, period, texts[0].data(), texts[1].data(),
+              texts[2].data(), texts[3].data(), texts[4].data(), texts[5].data(), texts[6].data());
   ZemraInfo("Exiting ZemraJNI.initNativeLibrary()");
   return result;
 }
@@ -152,18 +151,18 @@ KQ_EXPORT jint Java_com_zemra_android_ZemraJNI_pointerDragged(JNIEnv*, jobject, 
   return Forward(g_link.JNILink_pointerDragged, x, y);
 }
 
-KQ_EXPORT jint Java_com_zemra_android_ZemraJNI_reportAccelerometerPosition(JNIEnv*, jobject,
-                                                                          jint x, jint y, jint z) {
+KQ_EXPORT jint Java_com_zemra_android_ZemraJNI_reportAccelerometerPosition(JNIEnv*, jobject, jint x,
+                                                                           jint y, jint z) {
   return Forward(g_link.JNILink_reportAccelerometerPosition, x, y, z);
 }
 
 KQ_EXPORT jint Java_com_zemra_android_ZemraJNI_reportGyroscopeRotation(JNIEnv*, jobject, jint x,
-                                                                      jint y, jint z) {
+                                                                       jint y, jint z) {
   return Forward(g_link.JNILink_reportGyroscopeRotation, x, y, z);
 }
 
 KQ_EXPORT jint Java_com_zemra_android_ZemraJNI_reportOrientationAttitude(JNIEnv*, jobject, jint a,
-                                                                        jint b, jint c) {
+                                                                         jint b, jint c) {
   return Forward(g_link.JNILink_reportOrientationAttitude, a, b, c);
 }
 
@@ -180,8 +179,8 @@ KQ_EXPORT void Java_com_zemra_android_ZemraJNI_keyReleased(JNIEnv*, jobject, jin
 }
 
 KQ_EXPORT void Java_com_zemra_android_ZemraJNI_initGLAttributes(JNIEnv*, jobject, jint colour,
-                                                                jint major, jint minor,
-                                                                jint depth, jint stencil) {
+                                                                jint major, jint minor, jint depth,
+                                                                jint stencil) {
   ZemraInfo("Entering ZemraJNI.initGLAttributes(%d, %d, %d, %d, %d)", colour, major, minor, depth,
             stencil);
   Forward(g_link.JNILink_initGLAttributes, colour, major, minor, depth, stencil);

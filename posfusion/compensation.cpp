@@ -19,12 +19,12 @@ using quorin::kDegToRad;
 using quorin::kRadToDeg;
 using quorin::TruncToInt;
 
-constexpr double kStandingSpeed = 0.036;       // km/h; below it the fused speed means standing
-constexpr double kGpsSpeedForPdr = 5.39;       // km/h; at or below it the PDR speed wins
-constexpr double kGpsSpeedLead = 0.5;          // km/h by which GPS must exceed PDR to win
-constexpr double kGpsHeadingSpeed = 4.0;       // km/h; above it the GPS heading is usable
+constexpr double kStandingSpeed = 0.036;  // km/h; below it the fused speed means standing
+constexpr double kGpsSpeedForPdr = 5.39;  // km/h; at or below it the PDR speed wins
+constexpr double kGpsSpeedLead = 0.5;     // km/h by which GPS must exceed PDR to win
+constexpr double kGpsHeadingSpeed = 4.0;  // km/h; above it the GPS heading is usable
 constexpr double kHeadingProcessNoise = 100.0;
-constexpr double kPitchLimit = 80.0;           // degrees
+constexpr double kPitchLimit = 80.0;  // degrees
 constexpr double kNoAccelerationZ = 1e-06;
 
 // Pedestrian states.
@@ -66,14 +66,23 @@ void PdrHeadingFromAzimuth(const SensorInfo& sum) {
   }
   const double az = sum.dAzimuth;
   switch (g_iCurRotationMode) {
-    case 1: g_dHeadingPDR = az; break;
-    case 2: g_dHeadingPDR = az + 90; break;
-    case 3:
-      if (g_bSupportInversePortraitMode == 0) g_dHeadingPDR = az;
-      else if (g_bSupportInversePortraitMode == 1) g_dHeadingPDR = az + 180;
+    case 1:
+      g_dHeadingPDR = az;
       break;
-    case 4: g_dHeadingPDR = az + 270; break;
-    default: break;
+    case 2:
+      g_dHeadingPDR = az + 90;
+      break;
+    case 3:
+      if (g_bSupportInversePortraitMode == 0)
+        g_dHeadingPDR = az;
+      else if (g_bSupportInversePortraitMode == 1)
+        g_dHeadingPDR = az + 180;
+      break;
+    case 4:
+      g_dHeadingPDR = az + 270;
+      break;
+    default:
+      break;
   }
   g_iFlagPDRHeadingState = 1;
   Quorin_AdjustHeadingRange(&g_dHeadingPDR, 0);
@@ -101,16 +110,19 @@ void TrustHeading(SensorInfo& sum) {
       c = measured ? my / g : 0;
       v = sum.dVarAccY;
       break;
-    default: break;
+    default:
+      break;
   }
   const bool known = g_iCurRotationMode >= 1 && g_iCurRotationMode <= 4;
   const bool fix = g_iFlagGPSState == 1;
   const double e = (fix || !known) ? 0.2 : 0.36;
   const double w = (fix || !known) ? 0.3 : 2.5;
-  if (measured && -kPitchLimit < a && a < kPitchLimit && -e < c && c < e && v < w) g_iFlagPDRHeadingState = 2;
-  KRTL_DebugPrintfA(g_bEnableDebugMsg,
-                    L"[QUORIN] dPitchNew:%f dDirCosNew:%f dDirCosVarNew:%f g_iFlagPDRHeadingState:%d",
-                    Single(a), Single(c), Single(v), g_iFlagPDRHeadingState);
+  if (measured && -kPitchLimit < a && a < kPitchLimit && -e < c && c < e && v < w)
+    g_iFlagPDRHeadingState = 2;
+  KRTL_DebugPrintfA(
+      g_bEnableDebugMsg,
+      L"[QUORIN] dPitchNew:%f dDirCosNew:%f dDirCosVarNew:%f g_iFlagPDRHeadingState:%d", Single(a),
+      Single(c), Single(v), g_iFlagPDRHeadingState);
 }
 
 // H1 to H5: PDR heading, its trust, the state the accuracy growth follows, and the heading rate.
@@ -153,20 +165,25 @@ void DebugTail(int selection) {
     const PositionDataInfo& raw = g_tRawPositionDataInfo;
     const PositionDataInfo& out = g_tCompensatedGpsDataInfo;
     const SensorInfo& sum = g_tSensorInfoForGpsPdr;
-    KRTL_DebugPrintfA(1, L"[QUORIN] GPS Raw Lat: %.6f, Lon: %.6f, PDR Speed: %f", raw.dLatitude, raw.dLongitude, g_dSpeedGrvRaw);
-    KRTL_DebugPrintfA(1, L"[QUORIN] GPS Compensated Lat: %.6f, Lon: %.6f, Speed: %f", out.dLatitude, out.dLongitude,
-                      out.dSpeed);
-    KRTL_DebugPrintfA(1, L"[QUORIN] GPS Received!! GravitySensorCount: %d, MagneticSensorCount: %d, SpeedoMeterCount: %d",
+    KRTL_DebugPrintfA(1, L"[QUORIN] GPS Raw Lat: %.6f, Lon: %.6f, PDR Speed: %f", raw.dLatitude,
+                      raw.dLongitude, g_dSpeedGrvRaw);
+    KRTL_DebugPrintfA(1, L"[QUORIN] GPS Compensated Lat: %.6f, Lon: %.6f, Speed: %f", out.dLatitude,
+                      out.dLongitude, out.dSpeed);
+    KRTL_DebugPrintfA(1,
+                      L"[QUORIN] GPS Received!! GravitySensorCount: %d, MagneticSensorCount: %d, "
+                      L"SpeedoMeterCount: %d",
                       sum.nGravitySensorCount, sum.nMagneticSensorCount, sum.nSpeedoMeterCount);
   } else if (selection == 2) {
     const WpsDataInfo& fix = g_WpsDataInfo;
     const PositionDataInfo& out = g_tCompensatedWpsDataInfo;
     const SensorInfo& sum = g_tSensorInfoForWpsPdr;
-    KRTL_DebugPrintfA(1, L"[QUORIN] Wps Raw Lat: %.6f, Lon: %.6f, DeltaTime: %f", fix.dLatitude, fix.dLongitude,
-                      g_dDeltaTime);
-    KRTL_DebugPrintfA(1, L"[QUORIN] Wps Compensated Lat: %.6f, Lon: %.6f, Speed: %f", out.dLatitude, out.dLongitude,
-                      out.dSpeed);
-    KRTL_DebugPrintfA(1, L"[QUORIN] Wps Received!! GravitySensorCount: %d, MagneticSensorCount: %d, SpeedoMeterCount: %d",
+    KRTL_DebugPrintfA(1, L"[QUORIN] Wps Raw Lat: %.6f, Lon: %.6f, DeltaTime: %f", fix.dLatitude,
+                      fix.dLongitude, g_dDeltaTime);
+    KRTL_DebugPrintfA(1, L"[QUORIN] Wps Compensated Lat: %.6f, Lon: %.6f, Speed: %f", out.dLatitude,
+                      out.dLongitude, out.dSpeed);
+    KRTL_DebugPrintfA(1,
+                      L"[QUORIN] Wps Received!! GravitySensorCount: %d, MagneticSensorCount: %d, "
+                      L"SpeedoMeterCount: %d",
                       sum.nGravitySensorCount, sum.nMagneticSensorCount, sum.nSpeedoMeterCount);
   }
 }
@@ -232,7 +249,8 @@ void FuseHeading_GPSPDR(void) {
         const double H[6] = {1, 0, 0, 0, 1, 0};
         const double R[4] = {25, 0, 0, 1};
         const double z[2] = {HG, g_dHeadingRatePDR};
-        Quorin_KalmanFilter(g_XH_Matrix, g_PH_Matrix, kHeadingProcessNoise, H, R, g_dDeltaTime, z, 1, 1, 1);
+        Quorin_KalmanFilter(g_XH_Matrix, g_PH_Matrix, kHeadingProcessNoise, H, R, g_dDeltaTime, z,
+                            1, 1, 1);
       } else {
         g_XH_Matrix[0] = HG;
         g_XH_Matrix[1] = 0;
@@ -345,7 +363,8 @@ int Quorin_ProcessOfPositionCompensation(void) {
       meas.dLongitude = raw.dLongitude;
       FuseSpeed_GPSPDR();
       FuseHeading_GPSPDR();
-      Quorin_EstimatePosition(&meas, &g_tCurrentStateForGpsPdr, &g_bFlagKinematicFilterInitializedForGpsPdr);
+      Quorin_EstimatePosition(&meas, &g_tCurrentStateForGpsPdr,
+                              &g_bFlagKinematicFilterInitializedForGpsPdr);
     } else if (WpsChainRunning() && selection == 2) {
       Measurement& meas = g_tCurrentMeasurementForWpsPdr;
       g_iFlagFusionSpeedState = 3;
@@ -365,13 +384,15 @@ int Quorin_ProcessOfPositionCompensation(void) {
         meas.dHeading = 0;
         g_iFlagFusionHeadingState = 0;
       }
-      Quorin_EstimatePosition(&meas, &g_tCurrentStateForWpsPdr, &g_bFlagKinematicFilterInitializedForWpsPdr);
+      Quorin_EstimatePosition(&meas, &g_tCurrentStateForWpsPdr,
+                              &g_bFlagKinematicFilterInitializedForWpsPdr);
     }
   }
 
   // Tail: report, log, and clear the summaries this pass consumed.
   DebugTail(selection);
-  if (g_bFileLoggingStatus != 0 && g_bDeliverListSyncAfterGpsFix != 0) Quorin_WriteCompensatedPosLogging();
+  if (g_bFileLoggingStatus != 0 && g_bDeliverListSyncAfterGpsFix != 0)
+    Quorin_WriteCompensatedPosLogging();
   if (GpsChainRunning()) {
     if (selection == 1) {
       g_dPreSystemTimeForGpsPdr = t;

@@ -16,12 +16,12 @@ using quorin::TruncToInt;
 
 constexpr int kDegree = 12;
 constexpr int kSize = kDegree + 1;
-constexpr double kA2 = 40680631.590769;          // semi-major axis squared, km^2
-constexpr double kB2 = 40408299.98408706;        // semi-minor axis squared, km^2
-constexpr double kC2 = 272331.60668194294;       // a^2 - b^2
+constexpr double kA2 = 40680631.590769;     // semi-major axis squared, km^2
+constexpr double kB2 = 40408299.98408706;   // semi-minor axis squared, km^2
+constexpr double kC2 = 272331.60668194294;  // a^2 - b^2
 constexpr double kA4 = 1654913786623872.8;
-constexpr double kC4 = 22083079019902.75;        // a^4 - b^4
-constexpr double kRe = 6371.2;                   // reference radius, km
+constexpr double kC4 = 22083079019902.75;  // a^4 - b^4
+constexpr double kRe = 6371.2;             // reference radius, km
 constexpr int kEpoch = 2005;
 constexpr double kMaxHeightKm = 1000000.0;
 
@@ -54,7 +54,8 @@ extern "C" {
 double Quorin_CalcDeclination(double altitude, double latitude, double longitude, int year) {
   if (std::isnan(altitude) || std::isnan(latitude) || std::isnan(longitude)) return 0;
   const double h = altitude < 0 ? 0 : altitude * 0.001;
-  if (h > kMaxHeightKm || latitude < -90 || latitude > 90 || longitude < -180 || longitude > 180) return 0;
+  if (h > kMaxHeightKm || latitude < -90 || latitude > 90 || longitude < -180 || longitude > 180)
+    return 0;
   const double rlat = latitude * kDegToRad, rlon = longitude * kDegToRad;
   const double srlat = std::sin(rlat), crlat = std::cos(rlat);
   const double srlon = std::sin(rlon), crlon = std::cos(rlon);

@@ -12,7 +12,6 @@ using quorin::kDegToRad;
 using quorin::kRadToDeg;
 using quorin::TruncToInt;
 
-
 struct Vec3 {
   double x, y, z;
 };
@@ -55,7 +54,8 @@ void Quorin_GetAngles_Vertical(int32_t* roll, int32_t* tilt, double x, double y,
   } else {
     *roll = TruncDeg(-Quorin_Mod180_Attitude(std::atan2(-x, y) * kRadToDeg - 180));
   }
-  if (z != 0) *tilt = TruncDeg(Quorin_Mod180_Attitude(std::atan2(z, std::sqrt(x * x + y * y)) * kRadToDeg));
+  if (z != 0)
+    *tilt = TruncDeg(Quorin_Mod180_Attitude(std::atan2(z, std::sqrt(x * x + y * y)) * kRadToDeg));
 }
 
 void Quorin_GetAngles_Horizontal(int32_t* angle1, int32_t* angle2, double x, double y, double z) {
@@ -90,7 +90,8 @@ int Quorin_AttitudeDetection(const double* gravity) {
   return 1;
 }
 
-uint32_t Quorin_FilterForAttitudeMode(AttitudeFilter* filter, int mode, uint32_t cls, uint32_t threshold) {
+uint32_t Quorin_FilterForAttitudeMode(AttitudeFilter* filter, int mode, uint32_t cls,
+                                      uint32_t threshold) {
   if (mode == 1) return cls;
   if (mode != 0) return 0;
   if (cls == filter->nLastClass) {
@@ -109,8 +110,10 @@ uint32_t Quorin_GetAttitudeInfo(const AttitudeInfo* info, int mode) {
   const bool flat = info->nTilt < -70 || info->nTilt > 70;
   const uint32_t orientation = flat ? 0 : OrientationClass(info->nRoll);
   const uint32_t tilt = flat ? QUORIN_ATTITUDE_FLAT : QUORIN_ATTITUDE_HELD_UP;
-  const uint32_t a = Quorin_FilterForAttitudeMode(&m_orientationFilter, mode, orientation, QUORIN_ATTITUDE_THRESHOLD);
-  const uint32_t b = Quorin_FilterForAttitudeMode(&m_flatFilter, mode, tilt, QUORIN_ATTITUDE_THRESHOLD);
+  const uint32_t a = Quorin_FilterForAttitudeMode(&m_orientationFilter, mode, orientation,
+                                                  QUORIN_ATTITUDE_THRESHOLD);
+  const uint32_t b =
+      Quorin_FilterForAttitudeMode(&m_flatFilter, mode, tilt, QUORIN_ATTITUDE_THRESHOLD);
   m_orientationFilter.nLastClass = orientation;
   m_flatFilter.nLastClass = tilt;
   return a | b;

@@ -27,7 +27,16 @@ constexpr int kLogDirDepth = 3;
 constexpr unsigned kIndexCount = 65536;
 constexpr size_t kLongestName = sizeof "CompensatedGpsPdr65535.txt" - 1;
 
-enum LogId { kDeliverList, kSensor, kRawGps, kCompensatedGps, kCompensatedWps, kWps, kSvStatus, kLogCount };
+enum LogId {
+  kDeliverList,
+  kSensor,
+  kRawGps,
+  kCompensatedGps,
+  kCompensatedWps,
+  kWps,
+  kSvStatus,
+  kLogCount
+};
 
 struct LogDesc {
   const char* base;
@@ -38,7 +47,8 @@ struct LogDesc {
 
 // In the order the logs are opened and closed.
 const LogDesc kLogs[kLogCount] = {
-    {"DeliverList", &g_fpDeliverList, L"[QUORIN] Quorin_StartDeliverListLogging(): Fail to create [%s]",
+    {"DeliverList", &g_fpDeliverList,
+     L"[QUORIN] Quorin_StartDeliverListLogging(): Fail to create [%s]",
      L"[QUORIN] Quorin_StopDeliverListLogging(): File is successfully closed"},
     {"Sensor", &g_fpSensorDataLog, L"[QUORIN] Quorin_StartSensorLogging(): Fail to create [%s]",
      L"[QUORIN] Quorin_StopSensorLogging(): File is successfully closed"},
@@ -105,7 +115,8 @@ constexpr int kDirFlags = O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 Fd OpenLogParent() {
   const std::string& root = Root();
   Fd fd(open(root.empty() ? "/" : root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-  for (int i = 0; i + 1 < kLogDirDepth && fd.get() >= 0; ++i) fd = Fd(openat(fd.get(), kLogDirComponents[i], kDirFlags));
+  for (int i = 0; i + 1 < kLogDirDepth && fd.get() >= 0; ++i)
+    fd = Fd(openat(fd.get(), kLogDirComponents[i], kDirFlags));
   return fd;
 }
 
@@ -139,7 +150,8 @@ bool ChooseIndex(uint16_t* index) {
         return true;
       }
     }
-    KRTL_DebugPrintfA(g_bEnableDebugMsg, L"[QUORIN] Quorin_FindValidFileIndex(): No free file index in [%s]",
+    KRTL_DebugPrintfA(g_bEnableDebugMsg,
+                      L"[QUORIN] Quorin_FindValidFileIndex(): No free file index in [%s]",
                       LogDirPath().c_str());
     return false;
   }
@@ -147,7 +159,8 @@ bool ChooseIndex(uint16_t* index) {
   if (parent.get() >= 0 && mkdirat(parent.get(), kLogDirComponents[kLogDirDepth - 1], 0700) == 0) {
     *index = 0;
   } else {
-    KRTL_DebugPrintfA(g_bEnableDebugMsg, L"[QUORIN] Quorin_FindValidFileIndex(): Fail to create Dirctory");
+    KRTL_DebugPrintfA(g_bEnableDebugMsg,
+                      L"[QUORIN] Quorin_FindValidFileIndex(): Fail to create Dirctory");
   }
   return true;
 }
@@ -160,7 +173,8 @@ int OpenLog(LogId id, uint16_t index) {
   if (PathsFit()) {
     Fd dir = OpenLogDir();
     if (dir.get() >= 0) {
-      const int fd = openat(dir.get(), name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+      const int fd =
+          openat(dir.get(), name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
       if (fd >= 0) {
         stream = fdopen(fd, "w+b");
         if (stream == nullptr) close(fd);
@@ -245,8 +259,10 @@ void Quorin_StartFileLogging(void) {
   // A second start closes the earlier set before opening a new one.
   Quorin_CloseOpenLogs();
   if (!PathsFit()) {
-    KRTL_DebugPrintfA(g_bEnableDebugMsg, L"[QUORIN] Quorin_StartFileLogging(): log path longer than %d characters [%s]",
-                      QUORIN_LOG_PATH_MAX, LogDirPath().c_str());
+    KRTL_DebugPrintfA(
+        g_bEnableDebugMsg,
+        L"[QUORIN] Quorin_StartFileLogging(): log path longer than %d characters [%s]",
+        QUORIN_LOG_PATH_MAX, LogDirPath().c_str());
     g_bFileLoggingStatus = 0;
     return;
   }
@@ -259,14 +275,16 @@ void Quorin_StartFileLogging(void) {
   Quorin_StartCompensatedPosLogging(index);
   Quorin_StartWpsLogging(index);
   Quorin_StartSvStatusLogging(index);
-  KRTL_DebugPrintfA(g_bEnableDebugMsg, L"[QUORIN] File Logging is Started!! Current File Index is %d",
+  KRTL_DebugPrintfA(g_bEnableDebugMsg,
+                    L"[QUORIN] File Logging is Started!! Current File Index is %d",
                     static_cast<int>(index));
 }
 
 void Quorin_StopFileLogging(void) {
   if (g_bFileLoggingStatus != 1) return;
   Quorin_CloseOpenLogs();
-  KRTL_DebugPrintfA(g_bEnableDebugMsg, L"[QUORIN] File Logging is Stoped!! Current File Index is %d",
+  KRTL_DebugPrintfA(g_bEnableDebugMsg,
+                    L"[QUORIN] File Logging is Stoped!! Current File Index is %d",
                     static_cast<int>(g_nLogFileIndex));
 }
 
@@ -303,12 +321,23 @@ void Quorin_WriteDeliverListLogging(int kind) {
   fmt::DeliverListEntry e{};
   e.nDeliverKind = static_cast<uint16_t>(kind);
   switch (kind) {
-    case QUORIN_DELIVER_GPS: e.nDeliverValue = g_nGpsDeliverCount; break;
-    case QUORIN_DELIVER_SENSOR: e.nDeliverValue = g_nSensorDeliverCount; break;
-    case QUORIN_DELIVER_WPS: e.nDeliverValue = g_nWpsDeliverCount; break;
-    case QUORIN_DELIVER_ROTATION: e.nDeliverValue = static_cast<uint32_t>(static_cast<int32_t>(g_iCurRotationMode)); break;
-    case QUORIN_DELIVER_SVSTATUS: e.nDeliverValue = g_nSvStatusDeliverCount; break;
-    default: break;
+    case QUORIN_DELIVER_GPS:
+      e.nDeliverValue = g_nGpsDeliverCount;
+      break;
+    case QUORIN_DELIVER_SENSOR:
+      e.nDeliverValue = g_nSensorDeliverCount;
+      break;
+    case QUORIN_DELIVER_WPS:
+      e.nDeliverValue = g_nWpsDeliverCount;
+      break;
+    case QUORIN_DELIVER_ROTATION:
+      e.nDeliverValue = static_cast<uint32_t>(static_cast<int32_t>(g_iCurRotationMode));
+      break;
+    case QUORIN_DELIVER_SVSTATUS:
+      e.nDeliverValue = g_nSvStatusDeliverCount;
+      break;
+    default:
+      break;
   }
   uint8_t b[fmt::kDeliverEntrySize];
   fmt::EncodeDeliverEntry(e, b);
@@ -318,11 +347,13 @@ void Quorin_WriteDeliverListLogging(int kind) {
 void Quorin_WriteCompensatedPosLogging(void) {
   if (g_bFileLoggingStatus != 1) return;
   uint8_t b[fmt::kPositionSize];
-  if (g_bCheckRunningGpsPdrMode != 0 && g_iCompensationModeSelection == 1 && g_fpCompensatedGpsPdrDataLog != nullptr) {
+  if (g_bCheckRunningGpsPdrMode != 0 && g_iCompensationModeSelection == 1 &&
+      g_fpCompensatedGpsPdrDataLog != nullptr) {
     fmt::EncodePosition(g_tCompensatedGpsDataInfo, b);
     WriteBlock(g_fpCompensatedGpsPdrDataLog, b, sizeof b);
   }
-  if (g_bCheckRunningWpsPdrMode != 0 && g_iCompensationModeSelection == 2 && g_fpCompensatedWpsPdrDataLog != nullptr) {
+  if (g_bCheckRunningWpsPdrMode != 0 && g_iCompensationModeSelection == 2 &&
+      g_fpCompensatedWpsPdrDataLog != nullptr) {
     fmt::EncodePosition(g_tCompensatedWpsDataInfo, b);
     WriteBlock(g_fpCompensatedWpsPdrDataLog, b, sizeof b);
   }

@@ -38,7 +38,9 @@ int FormatNarrow(char (&text)[KRTL_FORMAT_BUFFER], const wchar_t* format, va_lis
   return vsnprintf(text, sizeof text, narrow, ap);
 }
 
-void WriteDebugLine(const char* text) { __android_log_print(ANDROID_LOG_DEBUG, nullptr, "%s\n", text); }
+void WriteDebugLine(const char* text) {
+  __android_log_print(ANDROID_LOG_DEBUG, nullptr, "%s\n", text);
+}
 
 int DebugPrintV(const wchar_t* format, va_list ap) {
   char text[KRTL_FORMAT_BUFFER];
@@ -50,7 +52,8 @@ int DebugPrintV(const wchar_t* format, va_list ap) {
 // Opens with already narrowed path and mode, writing the two trace lines.
 FILE* OpenNarrow(const char* path, const char* mode) {
   KRTL_DebugPrintf(L"*FileOpen: <%s>\n", path);
-  __android_log_print(ANDROID_LOG_DEBUG, nullptr, "*****************%s  %s************\n", path, mode);
+  __android_log_print(ANDROID_LOG_DEBUG, nullptr, "*****************%s  %s************\n", path,
+                      mode);
   return fopen(path, mode);
 }
 
@@ -168,8 +171,8 @@ void KRTL_InitMessage(KRTL_MSG* msg) {
 }
 int KRTL_PostMessage(KRTL_MSG*) { return 1; }
 int KRTL_GetMessage(...) { return 0; }
-int KRTL_PostMessageA(uint16_t code, uint16_t arg, uint32_t p1, uint32_t p2, uint32_t p3, uint32_t p4,
-                      uint32_t p5, uint32_t p6) {
+int KRTL_PostMessageA(uint16_t code, uint16_t arg, uint32_t p1, uint32_t p2, uint32_t p3,
+                      uint32_t p4, uint32_t p5, uint32_t p6) {
   KRTL_MSG msg;
   KRTL_InitMessage(&msg);
   msg.wCode = code;
@@ -210,7 +213,9 @@ wchar_t* KRTL_StrStr(const wchar_t* haystack, const wchar_t* needle) {
   return const_cast<wchar_t*>(wcsstr(haystack, needle));
 }
 wchar_t* KRTL_StrCat(wchar_t* dst, const wchar_t* src) { return wcscat(dst, src); }
-wchar_t* KRTL_StrTok(wchar_t* s, const wchar_t* delimiters) { return wcstok(s, delimiters, &m_strTokNext); }
+wchar_t* KRTL_StrTok(wchar_t* s, const wchar_t* delimiters) {
+  return wcstok(s, delimiters, &m_strTokNext);
+}
 
 // Narrows into a heap copy for the C library's numeric conversions.
 static char* NarrowCopy(const wchar_t* s) {
@@ -311,7 +316,8 @@ FILE* KRTL_FileOpen(const wchar_t* path, const wchar_t* mode) {
   char narrowPath[KRTL_PATH_BUFFER] = {};
   char narrowMode[KRTL_MODE_BUFFER] = {};
   // A cut path would name another file: refuse what does not fit.
-  if (!NarrowInto(narrowPath, sizeof narrowPath, path) || !NarrowInto(narrowMode, sizeof narrowMode, mode)) {
+  if (!NarrowInto(narrowPath, sizeof narrowPath, path) ||
+      !NarrowInto(narrowMode, sizeof narrowMode, mode)) {
     return nullptr;
   }
   return OpenNarrow(narrowPath, narrowMode);
@@ -354,7 +360,7 @@ int KRTL_CreateDirectory(const wchar_t* path) {
 int KRTL_IsDirectoryExist(const wchar_t* path) {
   char narrow[KRTL_PATH_BUFFER] = {};
   if (!NarrowInto(narrow, sizeof narrow, path)) return 0;
-  struct stat st{};
+  struct stat st {};
   return (stat(narrow, &st) == 0 && S_ISDIR(st.st_mode)) ? 1 : 0;
 }
 

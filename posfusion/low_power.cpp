@@ -16,16 +16,16 @@ constexpr double kWpsRawAccuracy = 128.0;  // raw accuracy of an unusable HPE
 constexpr double kWpsMeanHpeGood = 250.0;  // mean HPEs below it carry a usable Wi-Fi speed
 
 // Speeds (km/h) of the general test.
-constexpr double kRideSpeed = 36.0;        // at or above: high speed
-constexpr double kFastRideSpeed = 50.0;    // at or above: high speed at once after an earlier sign
-constexpr double kOverSpeed = 10.0;        // at or above: over-speed; while riding, stays riding
+constexpr double kRideSpeed = 36.0;      // at or above: high speed
+constexpr double kFastRideSpeed = 50.0;  // at or above: high speed at once after an earlier sign
+constexpr double kOverSpeed = 10.0;      // at or above: over-speed; while riding, stays riding
 constexpr double kTrotSpeed = 6.0;
 constexpr double kJogSpeed = 3.0;
-constexpr double kSlowWalkSpeed = 5.4;     // while riding, GPS speeds below it may show walking
-constexpr double kPdrLead = 1.2;           // km/h the steps must lead the GPS (or Wi-Fi) speed by
+constexpr double kSlowWalkSpeed = 5.4;  // while riding, GPS speeds below it may show walking
+constexpr double kPdrLead = 1.2;        // km/h the steps must lead the GPS (or Wi-Fi) speed by
 constexpr double kPdrLeadWalking = 1.5;
-constexpr double kGoodAccuracy = 50.0;     // m
-constexpr double kHeadingRateLimit = 90.0; // degrees (per second) of a plausible vehicle turn
+constexpr double kGoodAccuracy = 50.0;      // m
+constexpr double kHeadingRateLimit = 90.0;  // degrees (per second) of a plausible vehicle turn
 
 // Wi-Fi test.
 constexpr double kWpsRideSpeed = 10.0;
@@ -36,8 +36,8 @@ constexpr double kWpsStaleInterval = 10000.0;  // ms
 constexpr int kStillLimitWithGps = 599;        // passes lying still before a vehicle is assumed
 constexpr int kStillLimitWifiOnly = 479;
 
-constexpr uint16_t kCountCap = 4;          // over-speed and high-speed counts
-constexpr int kEvidenceCap = 2;            // walking evidence (K, L)
+constexpr uint16_t kCountCap = 4;  // over-speed and high-speed counts
+constexpr int kEvidenceCap = 2;    // walking evidence (K, L)
 constexpr int kArbitrationCap = 5;
 
 // Low power.

@@ -8,9 +8,9 @@
 
 namespace {
 
-constexpr int kRing = 1200;             // samples kept for the variance pass
-constexpr int kBoutEnd = 60;            // samples after the last step that end a bout
-constexpr int kGaitForget = 40;         // samples after the last step that clear the gait history
+constexpr int kRing = 1200;      // samples kept for the variance pass
+constexpr int kBoutEnd = 60;     // samples after the last step that end a bout
+constexpr int kGaitForget = 40;  // samples after the last step that clear the gait history
 constexpr uint32_t kNoMoveLimit = 4233599999u;  // 49 days in ms
 constexpr double kRiseLevel = 4.0;
 constexpr double kFallLevel = -3.5;
@@ -23,7 +23,7 @@ struct Detector {
   double ringS[kRing];
   double ringD[kRing];
   int writeIdx;
-  int startMark;   // -1: just before index 0
+  int startMark;  // -1: just before index 0
   int acceptMark;
 
   double raw[4][3];
@@ -350,7 +350,8 @@ int PDR_Pedometer_DetectStep(const double* acc, uint32_t t) {
   d.raw[j][1] = y;
   d.raw[j][2] = z;
 
-  const double dx = std::fabs(x - d.prev[0]), dy = std::fabs(y - d.prev[1]), dz = std::fabs(z - d.prev[2]);
+  const double dx = std::fabs(x - d.prev[0]), dy = std::fabs(y - d.prev[1]),
+               dz = std::fabs(z - d.prev[2]);
   d.actSum += (dx + dy + dz) - d.act[d.i3];
   d.act[d.i3] = dx + dy + dz;
   const double activity = d.actSum / 3;
@@ -387,7 +388,8 @@ int PDR_Pedometer_DetectStep(const double* acc, uint32_t t) {
   bool transition = true;
   if (d.phase == 1 || d.phase == 3) {
     if (d.inPhase < d.minPhase) {
-      if (d.bout == 0 && ((R <= kRiseLevel && v > kRiseLevel) || (R >= kFallLevel && v < kFallLevel))) {
+      if (d.bout == 0 &&
+          ((R <= kRiseLevel && v > kRiseLevel) || (R >= kFallLevel && v < kFallLevel))) {
         d.invalid = true;
       }
       transition = false;
@@ -461,7 +463,11 @@ int PDR_Speedometer_DetectStep(const PdrSample* sample) {
   return PDR_Pedometer_DetectStep(acc, sample->nInterval);
 }
 void PDR_Speedometer_GetStepInfo(PdrStepInfo* info) { PDR_Pedometer_GetStepInfo(info); }
-void PDR_Speedometer_SetPedestrianBoardingMode(int mode) { PDR_Pedometer_SetPedestrianBoardingMode(mode); }
-int PDR_Speedometer_GetPedestrianBoardingMode(void) { return PDR_Pedometer_GetPedestrianBoardingMode(); }
+void PDR_Speedometer_SetPedestrianBoardingMode(int mode) {
+  PDR_Pedometer_SetPedestrianBoardingMode(mode);
+}
+int PDR_Speedometer_GetPedestrianBoardingMode(void) {
+  return PDR_Pedometer_GetPedestrianBoardingMode();
+}
 
 }  // extern "C"

@@ -19,21 +19,21 @@ using quorin::TruncToInt;
 
 constexpr double kProcessNoise = 100.0;
 constexpr double kInitialVariance = 100000.0;
-constexpr double kSpeedNoise = 0.0009;          // (m/s)^2
+constexpr double kSpeedNoise = 0.0009;              // (m/s)^2
 constexpr double kPositionNoisePerAccuracy = 0.05;  // times the accuracy squared, m^2
-constexpr double kRestartDistance = 10.0;       // m from the last output position
-constexpr double kRestartOutage = 25.0;         // s without a valid fix
+constexpr double kRestartDistance = 10.0;           // m from the last output position
+constexpr double kRestartOutage = 25.0;             // s without a valid fix
 constexpr double kUsableHpe = 450.0;
 constexpr double kUnusableHpe = 750.0;
-constexpr double kPi314 = 3.14;                 // the growth formula's own pi
+constexpr double kPi314 = 3.14;  // the growth formula's own pi
 
 // Outage recovery of the GPS chain and the accuracy growth of both chains.
 bool m_firstGpsPassDone;
 int m_prevFixValid;
 int m_recoveryWatch;
 int m_prevFilterMode;
-double m_lastValidOut[3];        // latitude, longitude (degrees), altitude (m)
-double m_timeSinceValidFix;      // s
+double m_lastValidOut[3];    // latitude, longitude (degrees), altitude (m)
+double m_timeSinceValidFix;  // s
 double m_lastGpsAccuracy;
 double m_lastWpsAccuracy;
 
@@ -44,7 +44,8 @@ double* NorthCovariance() { return GpsChain() ? g_PN_Matrix_GpsPdr : g_PN_Matrix
 
 // The measured fix in earth-centred coordinates.
 void FixXyz(const Measurement& m, double xyz[3]) {
-  const double llh[3] = {m.dLatitude * kDegToRad, m.dLongitude * kDegToRad, g_tRawPositionDataInfo.dAltitude};
+  const double llh[3] = {m.dLatitude * kDegToRad, m.dLongitude * kDegToRad,
+                         g_tRawPositionDataInfo.dAltitude};
   Quorin_LLH2XYZ(xyz, llh);
 }
 
@@ -109,7 +110,8 @@ void Step(Measurement& m, FilterState& s, int mode) {
       break;
     }
     default:
-      KRTL_DebugPrintfA(g_bEnableDebugMsg, L"[QUORIN] Position Filter Process  ==> Exception Occured!!");
+      KRTL_DebugPrintfA(g_bEnableDebugMsg,
+                        L"[QUORIN] Position Filter Process  ==> Exception Occured!!");
       return;
   }
   s.dState[6] = m.dUp;
@@ -149,7 +151,8 @@ void Quorin_EstimatePosition(Measurement* measurement, FilterState* state, int* 
   Quorin_EstimateCompensatedPosition(measurement, state, initialised);
 }
 
-void Quorin_EstimateCompensatedPosition(Measurement* measurement, FilterState* state, int* initialised) {
+void Quorin_EstimateCompensatedPosition(Measurement* measurement, FilterState* state,
+                                        int* initialised) {
   Measurement& m = *measurement;
   FilterState& s = *state;
   const PositionDataInfo& raw = g_tRawPositionDataInfo;
@@ -160,8 +163,9 @@ void Quorin_EstimateCompensatedPosition(Measurement* measurement, FilterState* s
   if (g_iFlagGPSState != 1) {
     mode = QUORIN_FILTER_SPEED_HEADING;
   } else {
-    mode = (g_iFlagFusionHeadingState != 0 && g_iFlagFusionSpeedState != 0) ? QUORIN_FILTER_POSITION_SPEED_HEADING
-                                                                             : QUORIN_FILTER_POSITION;
+    mode = (g_iFlagFusionHeadingState != 0 && g_iFlagFusionSpeedState != 0)
+               ? QUORIN_FILTER_POSITION_SPEED_HEADING
+               : QUORIN_FILTER_POSITION;
   }
   g_iFlagKinematicFilterMode = mode;
 
@@ -179,7 +183,8 @@ void Quorin_EstimateCompensatedPosition(Measurement* measurement, FilterState* s
     }
     if (m_recoveryWatch != 0 && m_prevFilterMode == QUORIN_FILTER_SPEED_HEADING) {
       const double here[3] = {m.dLatitude, m.dLongitude, raw.dAltitude};
-      if (Quorin_CalcTwoPointDistant(m_lastValidOut, here) > kRestartDistance && m_timeSinceValidFix > kRestartOutage) {
+      if (Quorin_CalcTwoPointDistant(m_lastValidOut, here) > kRestartDistance &&
+          m_timeSinceValidFix > kRestartOutage) {
         restart = true;
       } else {
         m_recoveryWatch = 0;
@@ -193,7 +198,8 @@ void Quorin_EstimateCompensatedPosition(Measurement* measurement, FilterState* s
       F = 1;
     } else if (g_iFlagGPSState == 1) {
       Start(m, s);
-      g_dMagneticDeclinationAngle = Quorin_CalcDeclination(raw.dAltitude, raw.dLatitude, raw.dLongitude, raw.nYear);
+      g_dMagneticDeclinationAngle =
+          Quorin_CalcDeclination(raw.dAltitude, raw.dLatitude, raw.dLongitude, raw.nYear);
       F = 1;
     } else {
       F = 0;
@@ -202,12 +208,13 @@ void Quorin_EstimateCompensatedPosition(Measurement* measurement, FilterState* s
     Step(m, s, mode);
   }
 
-  Quorin_MakeCompensatedPosition(gps ? &g_tCompensatedGpsDataInfo : &g_tCompensatedWpsDataInfo, &m, &s, F);
+  Quorin_MakeCompensatedPosition(gps ? &g_tCompensatedGpsDataInfo : &g_tCompensatedWpsDataInfo, &m,
+                                 &s, F);
   *initialised = F;
 }
 
-void Quorin_MakeCompensatedPosition(PositionDataInfo* out, Measurement* measurement, const FilterState* state,
-                                    int initialised) {
+void Quorin_MakeCompensatedPosition(PositionDataInfo* out, Measurement* measurement,
+                                    const FilterState* state, int initialised) {
   PositionDataInfo& o = *out;
   Measurement& m = *measurement;
   PositionDataInfo& raw = g_tRawPositionDataInfo;
@@ -242,7 +249,7 @@ void Quorin_MakeCompensatedPosition(PositionDataInfo* out, Measurement* measurem
     if (g_bFlagPDRStopped == 0) {
       if (g_bCheckValidityPDR != 0) {
         filterPosition();
-        g_iFlagOutputPositionState = mode == QUORIN_FILTER_NO_MEASUREMENT   ? 2
+        g_iFlagOutputPositionState = mode == QUORIN_FILTER_NO_MEASUREMENT  ? 2
                                      : mode == QUORIN_FILTER_SPEED_HEADING ? 3
                                                                            : 4;
         fusedSpeed();

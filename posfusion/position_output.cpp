@@ -25,8 +25,8 @@ extern "C" int Quorin_EncodeOutputData(double* position, float* motion, int* val
   if (g_iCompensationModeSelection == 1) {
     out = &g_tCompensatedGpsDataInfo;
     const PositionDataInfo& raw = g_tRawPositionDataInfo;
-    bool rawHeading = raw.nValid == 1 && (g_bFlagKinematicFilterInitializedForGpsPdr == 0 || raw.dHeading != 0 ||
-                                          raw.dSpeed != 0);
+    bool rawHeading = raw.nValid == 1 && (g_bFlagKinematicFilterInitializedForGpsPdr == 0 ||
+                                          raw.dHeading != 0 || raw.dSpeed != 0);
     heading = rawHeading ? raw.dHeading : out->dHeading;
   } else {
     out = &g_tCompensatedWpsDataInfo;

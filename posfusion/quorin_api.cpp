@@ -171,7 +171,8 @@ void Quorin_Initialize(int mode) {
     Quorin_Initialize_PDR();
     Quorin_AttitudeInitialize();
     Quorin_Initialize_LPP();
-    KRTL_DebugPrintfA(g_bEnableDebugMsg, L"[QUORIN] Quorin_Initialize() : QUORIN_API_MODE_MULTICLIENT");
+    KRTL_DebugPrintfA(g_bEnableDebugMsg,
+                      L"[QUORIN] Quorin_Initialize() : QUORIN_API_MODE_MULTICLIENT");
   } else if (mode == QUORIN_API_MODE_GPSPDR) {
     Quorin_Initialize_GPS();
     KRTL_DebugPrintfA(g_bEnableDebugMsg, L"[QUORIN] Quorin_Initialize() : QUORIN_API_MODE_GPSPDR");
@@ -191,9 +192,11 @@ void Quorin_Finalize(int mode) {
     if (g_hQuorinEngineLock != nullptr) {
       KRTL_DeleteMutex(g_hQuorinEngineLock);
       g_hQuorinEngineLock = nullptr;
-      KRTL_DebugPrintfA(g_bEnableDebugMsg, L"[QUORIN] Quorin_Finalize() : g_hQuorinEngineLock Mutex is closed!!");
+      KRTL_DebugPrintfA(g_bEnableDebugMsg,
+                        L"[QUORIN] Quorin_Finalize() : g_hQuorinEngineLock Mutex is closed!!");
     }
-    KRTL_DebugPrintfA(g_bEnableDebugMsg, L"[QUORIN] Quorin_Finalize() : QUORIN_API_MODE_MULTICLIENT");
+    KRTL_DebugPrintfA(g_bEnableDebugMsg,
+                      L"[QUORIN] Quorin_Finalize() : QUORIN_API_MODE_MULTICLIENT");
     Quorin_CloseOpenLogs();  // logs still open are closed, not forgotten
     Quorin_Finalize_FileLogging();
     Quorin_Finalize_GPS();
@@ -233,14 +236,16 @@ int Quorin_API_DeliverGpsData(const double* position, const float* motion, const
                               uint32_t systemTime, int fixFlag, uint16_t usedCount) {
   if (position == nullptr || motion == nullptr || fixTime == nullptr) return 0;
   std::lock_guard<std::mutex> lock(m_apiLock);
-  KRTL_DebugPrintfA(g_bEnableDebugMsg, L"[QUORIN] Quorin_API_DeliverGpsData() : lat %f, lon %f", position[0],
-                    position[1]);
+  KRTL_DebugPrintfA(g_bEnableDebugMsg, L"[QUORIN] Quorin_API_DeliverGpsData() : lat %f, lon %f",
+                    position[0], position[1]);
   return Quorin_GpsParsing(position, motion, fixTime, systemTime, fixFlag, usedCount);
 }
 
 void Quorin_API_DeliverSvStatus(int count, const int32_t* prn, float* snr, const float* elevation,
                                 const float* azimuth, const uint32_t* masks) {
-  if (prn == nullptr || snr == nullptr || elevation == nullptr || azimuth == nullptr || masks == nullptr) return;
+  if (prn == nullptr || snr == nullptr || elevation == nullptr || azimuth == nullptr ||
+      masks == nullptr)
+    return;
   std::lock_guard<std::mutex> lock(m_apiLock);
   Quorin_SvStatusParsing(count, prn, snr, elevation, azimuth, masks);
   // The caller's SNRs, strongest first; the work is bounded by the table size.
@@ -255,10 +260,11 @@ void Quorin_API_DeliverSvStatus(int count, const int32_t* prn, float* snr, const
   Quorin_CountSvStatus(n, snr, masks[2]);
 }
 
-int Quorin_API_DeliverSensorData(const float* acc, const float* aux, const float* ori, const int32_t* times,
-                                 const int32_t* intervals) {
+int Quorin_API_DeliverSensorData(const float* acc, const float* aux, const float* ori,
+                                 const int32_t* times, const int32_t* intervals) {
   std::lock_guard<std::mutex> lock(m_apiLock);
-  if (acc == nullptr || aux == nullptr || ori == nullptr || times == nullptr || intervals == nullptr) {
+  if (acc == nullptr || aux == nullptr || ori == nullptr || times == nullptr ||
+      intervals == nullptr) {
     return g_nPowerMode;
   }
   Quorin_SensorParsing(acc, aux, ori, times, intervals);
@@ -270,15 +276,16 @@ int Quorin_API_DeliverSensorData(const float* acc, const float* aux, const float
                              ? 1 - g_bCheckPedestrianIntheCar
                              : 0;
   KRTL_DebugPrintfA(1,
-                    L"[QUORIN] NOMOVE Time %d, PowerMode %d, GPSWeakSignal %d, GPSFixTime %d, IsPedestrian %d, DOE %d",
+                    L"[QUORIN] NOMOVE Time %d, PowerMode %d, GPSWeakSignal %d, GPSFixTime %d, "
+                    L"IsPedestrian %d, DOE %d",
                     static_cast<int>(step.nNoMoveTime), mode, static_cast<int>(g_nWeakSignalTime),
                     static_cast<int>(g_nGPSFixTime), pedestrian, TruncToInt(ori[3]));
   if (mode == 0) g_dPreSystemTimeForGpsPdr = 0;
   return mode;
 }
 
-int Quorin_API_DeliverWpsData(const double* wpsFix, const uint16_t* fixTime, uint32_t systemTime, int fixFlag,
-                              uint16_t usedCount) {
+int Quorin_API_DeliverWpsData(const double* wpsFix, const uint16_t* fixTime, uint32_t systemTime,
+                              int fixFlag, uint16_t usedCount) {
   if (wpsFix == nullptr || fixTime == nullptr) return 1;
   std::lock_guard<std::mutex> lock(m_apiLock);
   return Quorin_WpsParsing(wpsFix, fixTime, systemTime, fixFlag, usedCount);
@@ -323,8 +330,8 @@ int Quorin_API_EncodeOutputData(double* position, float* motion, int* valid, int
     return g_bCheckPedestrianIntheCar == 0 ? 1 : 0;
   }
   Quorin_EncodeOutputData(position, motion, valid);
-  KRTL_DebugPrintfA(g_bEnableDebugMsg, L"[QUORIN] Quorin_API_EncodeOutputData() : lat %f, lon %f", position[0],
-                    position[1]);
+  KRTL_DebugPrintfA(g_bEnableDebugMsg, L"[QUORIN] Quorin_API_EncodeOutputData() : lat %f, lon %f",
+                    position[0], position[1]);
   *fourth = 0;
   return g_bCheckPedestrianIntheCar == 0 ? 1 : 0;
 }

@@ -29,8 +29,10 @@ constexpr double kPi = 3.141592653589793;
 
 void SizeMessages(const wchar_t* first, const wchar_t* last) {
   KRTL_DebugPrintfA(g_bEnableDebugMsg, first);
-  KRTL_DebugPrintfA(g_bEnableDebugMsg, L"[QUORIN] than QUORIN_MAT_DIM\n     You will have to change the preprocessor");
-  KRTL_DebugPrintfA(g_bEnableDebugMsg, L"[QUORIN] command #define QUORIN_MAT_DIM 20 to a larger size.");
+  KRTL_DebugPrintfA(g_bEnableDebugMsg,
+                    L"[QUORIN] than QUORIN_MAT_DIM\n     You will have to change the preprocessor");
+  KRTL_DebugPrintfA(g_bEnableDebugMsg,
+                    L"[QUORIN] command #define QUORIN_MAT_DIM 20 to a larger size.");
   KRTL_DebugPrintfA(g_bEnableDebugMsg, last);
 }
 
@@ -169,10 +171,11 @@ int Quorin_InvertMatrix(int n, double* A, double* Y) {
   return 1;
 }
 
-void Quorin_KalmanFilter(double* x, double* P, double q, const double* H, const double* R, double dt,
-                         const double* z, int update, int kind, int angle) {
+void Quorin_KalmanFilter(double* x, double* P, double q, const double* H, const double* R,
+                         double dt, const double* z, int update, int kind, int angle) {
   const double F[9] = {1, dt, dt * dt / 2, 0, 1, dt, 0, 0, 1};
-  const double p5 = std::pow(dt, 5), p4 = std::pow(dt, 4), p3 = std::pow(dt, 3), p2 = std::pow(dt, 2);
+  const double p5 = std::pow(dt, 5), p4 = std::pow(dt, 4), p3 = std::pow(dt, 3),
+               p2 = std::pow(dt, 2);
   const double Q[9] = {q * p5 / 20, q * p4 / 8, q * p3 / 6,  //
                        q * p4 / 8,  q * p3 / 3, q * p2 / 2,  //
                        q * p3 / 6,  q * p2 / 2, q * dt};
@@ -238,8 +241,8 @@ void Quorin_XYZ2LLH(double* llh, const double* xyz) {
   const double P = k54B2 * Z * Z / (3.0 * sp * sp * G * G);
   const double Q = std::sqrt(1.0 + k2E4 * P);
   const double r0 = -P * kE2 * r / (1.0 + Q) +
-                    std::sqrt(kA2Half * (1.0 + 1.0 / Q) - P * kOneMinusE2 * Z * Z / (Q * (1.0 + Q)) -
-                              P * r * r / 2.0);
+                    std::sqrt(kA2Half * (1.0 + 1.0 / Q) -
+                              P * kOneMinusE2 * Z * Z / (Q * (1.0 + Q)) - P * r * r / 2.0);
   const double d = r - kE2 * r0;
   const double U = std::sqrt(d * d + Z * Z);
   const double V = std::sqrt(d * d + kOneMinusE2 * Z * Z);

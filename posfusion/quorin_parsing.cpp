@@ -20,12 +20,12 @@ using quorin::kDegToRad;
 using quorin::kRadToDeg;
 using quorin::TruncToInt;
 
-constexpr double kWpsUsableHpe = 450.0;   // HPEs in (0, 450) are usable fixes
-constexpr double kWpsZeroHpe = 750.0;     // a valid fix without an HPE
-constexpr double kWpsRawAccuracy = 128.0; // raw accuracy of an unusable HPE
-constexpr double kWpsSpeedHpe = 250.0;    // fixes with larger HPEs give no speed
-constexpr double kWpsSpeedMaxStep = 50.0; // metres between fixes for a speed
-constexpr uint32_t kWpsWindowSpan = 9999; // ms
+constexpr double kWpsUsableHpe = 450.0;    // HPEs in (0, 450) are usable fixes
+constexpr double kWpsZeroHpe = 750.0;      // a valid fix without an HPE
+constexpr double kWpsRawAccuracy = 128.0;  // raw accuracy of an unusable HPE
+constexpr double kWpsSpeedHpe = 250.0;     // fixes with larger HPEs give no speed
+constexpr double kWpsSpeedMaxStep = 50.0;  // metres between fixes for a speed
+constexpr uint32_t kWpsWindowSpan = 9999;  // ms
 
 int32_t UtcTime(const uint16_t* fixTime) {
   return fixTime[QUORIN_FIXTIME_HOUR] * 10000 + fixTime[QUORIN_FIXTIME_MINUTE] * 100 +
@@ -33,7 +33,9 @@ int32_t UtcTime(const uint16_t* fixTime) {
 }
 
 // Float to int by truncation, saturating (NaN counts as the most negative value).
-void AddSaturating(int32_t& counter, int32_t n) { counter = counter > INT32_MAX - n ? INT32_MAX : counter + n; }
+void AddSaturating(int32_t& counter, int32_t n) {
+  counter = counter > INT32_MAX - n ? INT32_MAX : counter + n;
+}
 
 bool LoggingSynced() { return g_bFileLoggingStatus != 0 && g_bDeliverListSyncAfterGpsFix != 0; }
 
@@ -62,8 +64,8 @@ PdrStepInfo FeedStep(const float* sample, int32_t interval) {
 // Speed of this Wi-Fi fix from the previous one, km/h (0 when unusable).
 double WpsStepSpeed(const WpsDataInfo& cur, const WpsDataInfo& prev, double* hpe) {
   *hpe = kWpsSpeedHpe;
-  if (!(cur.nValid == 1 && prev.nValid == 1 && cur.dHpe <= kWpsSpeedHpe && prev.dHpe <= kWpsSpeedHpe &&
-        cur.dHpe != 0 && prev.dHpe != 0)) {
+  if (!(cur.nValid == 1 && prev.nValid == 1 && cur.dHpe <= kWpsSpeedHpe &&
+        prev.dHpe <= kWpsSpeedHpe && cur.dHpe != 0 && prev.dHpe != 0)) {
     return 0;
   }
   const double a[3] = {prev.dLatitude, prev.dLongitude, 0};
@@ -115,8 +117,8 @@ void UpdateWpsSpeedWindow() {
 
 extern "C" {
 
-int Quorin_GpsParsing(const double* position, const float* motion, const uint16_t* fixTime, uint32_t systemTime,
-                      int fixFlag, uint16_t usedCount) {
+int Quorin_GpsParsing(const double* position, const float* motion, const uint16_t* fixTime,
+                      uint32_t systemTime, int fixFlag, uint16_t usedCount) {
   PositionDataInfo& raw = g_tRawPositionDataInfo;
   raw.dLatitude = position[0];
   raw.dLongitude = position[1];
@@ -140,7 +142,8 @@ int Quorin_GpsParsing(const double* position, const float* motion, const uint16_
     raw.nValid = 0;
   }
 
-  if (raw.nUtcTime != g_nPrePositionUtcTime) GuardedCopy(g_tCompensatedGpsDataInfo, [](PositionDataInfo&) {});
+  if (raw.nUtcTime != g_nPrePositionUtcTime)
+    GuardedCopy(g_tCompensatedGpsDataInfo, [](PositionDataInfo&) {});
 
   if (LoggingSynced()) {
     ++g_nGpsDeliverCount;
@@ -185,9 +188,10 @@ void Quorin_SvStatusParsing(int count, const int32_t* prn, const float* snr, con
       }
 }
 
-void Quorin_SensorParsing(const float* acc, const float* aux, const float* ori, const int32_t* times,
-                          const int32_t* intervals) {
-  if (g_bDeliverListSyncAfterGpsFix == 0) {  // before the first valid fix only the steps are counted
+void Quorin_SensorParsing(const float* acc, const float* aux, const float* ori,
+                          const int32_t* times, const int32_t* intervals) {
+  if (g_bDeliverListSyncAfterGpsFix ==
+      0) {  // before the first valid fix only the steps are counted
     for (int i = 0; i < QUORIN_ACC_SAMPLES; ++i) FeedStep(acc + 3 * i, intervals[i]);
     return;
   }
@@ -241,7 +245,8 @@ void Quorin_SensorParsing(const float* acc, const float* aux, const float* ori, 
     g_nPreStepCount = info.nStepCount;
     g_dTotalDistanceDuringSensorEpoch += g_tStepInfo.dStepLength;
 
-    const uint16_t prior = static_cast<uint16_t>(static_cast<uint32_t>(sum.nGravitySensorCount) + i);
+    const uint16_t prior =
+        static_cast<uint16_t>(static_cast<uint32_t>(sum.nGravitySensorCount) + i);
     Quorin_RunningAverageVariance(&sum.dMeanAccX, &sum.dVarAccX, a[0], prior);
     Quorin_RunningAverageVariance(&sum.dMeanAccY, &sum.dVarAccY, a[1], prior);
     Quorin_RunningAverageVariance(&sum.dMeanAccZ, &sum.dVarAccZ, a[2], prior);
@@ -347,8 +352,8 @@ void Quorin_SensorParsing(const float* acc, const float* aux, const float* ori, 
   }
 }
 
-int Quorin_WpsParsing(const double* wpsFix, const uint16_t* fixTime, uint32_t systemTime, int fixFlag,
-                      uint16_t usedCount) {
+int Quorin_WpsParsing(const double* wpsFix, const uint16_t* fixTime, uint32_t systemTime,
+                      int fixFlag, uint16_t usedCount) {
   WpsDataInfo& fix = g_WpsDataInfo;
   fix.dLatitude = wpsFix[0];
   fix.dLongitude = wpsFix[1];

@@ -19,7 +19,8 @@ inline constexpr int kStep = 900;  // about 100 m of latitude
 inline const std::string& Folder() {
   static const std::string dir = [] {
     const char* tmp = getenv("TMPDIR");
-    std::string d = std::string(tmp != nullptr && tmp[0] != '\0' ? tmp : "/tmp") + "/hawl_fuzz.XXXXXX";
+    std::string d =
+        std::string(tmp != nullptr && tmp[0] != '\0' ? tmp : "/tmp") + "/hawl_fuzz.XXXXXX";
     if (mkdtemp(d.data()) == nullptr) abort();
     return d + "/";
   }();

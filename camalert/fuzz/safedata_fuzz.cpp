@@ -23,8 +23,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         int nearby = 0;
         SafeData* marks = nullptr;
         MarkSafeData* list = nullptr;
-        const int n = QEV_SearchInDataWithString(camfuzz::kLon, camfuzz::kLat - 2 * camfuzz::kStep + i * camfuzz::kStep,
-                                                 90, 60.0 + 10 * i, &nearby, mode, bufs, &marks, &list);
+        const int n = QEV_SearchInDataWithString(
+            camfuzz::kLon, camfuzz::kLat - 2 * camfuzz::kStep + i * camfuzz::kStep, 90,
+            60.0 + 10 * i, &nearby, mode, bufs, &marks, &list);
         if (n < 0 || n > kSentenceCount) abort();
         for (int s = 0; s < n; ++s) {
           if (memchr(store[s], '\0', kSentenceSize) == nullptr) abort();

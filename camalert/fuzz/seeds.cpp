@@ -21,11 +21,12 @@ std::vector<SafeData> Points() {
     int16_t angle;
     double bearing;
     int metres;
-  } rows[] = {{1, 60, 0, 0, 150}, {2, 80, 90, 0, 300}, {30, 40, 0, 10, 200}, {5, 0, 180, 90, 50},
-              {3, 50, 0, 0, 450}, {33, 70, 45, 350, 600}};
+  } rows[] = {{1, 60, 0, 0, 150},  {2, 80, 90, 0, 300}, {30, 40, 0, 10, 200},
+              {5, 0, 180, 90, 50}, {3, 50, 0, 0, 450},  {33, 70, 45, 350, 600}};
   for (const auto& r : rows) {
     int lon = 0, lat = 0;
-    if (fx::PointAt(camfuzz::kLon, camfuzz::kLat - 2 * camfuzz::kStep, r.bearing, r.metres, &lon, &lat))
+    if (fx::PointAt(camfuzz::kLon, camfuzz::kLat - 2 * camfuzz::kStep, r.bearing, r.metres, &lon,
+                    &lat))
       out.push_back(fx::MakePoint(r.kind, r.speed, r.angle, lon, lat));
   }
   return out;

@@ -22,7 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         int n = 0;
         USPPOI* recs = nullptr;
         const int slot = USP_GetSoundPOI(90, static_cast<uint16_t>(40 + 20 * i), camfuzz::kLon,
-                        camfuzz::kLat - 2 * camfuzz::kStep + i * camfuzz::kStep, &n, &recs, text, sizeof text);
+                                         camfuzz::kLat - 2 * camfuzz::kStep + i * camfuzz::kStep,
+                                         &n, &recs, text, sizeof text);
         if (slot >= n || (slot >= 0 && memchr(text, '\0', sizeof text) == nullptr)) abort();
       }
     }

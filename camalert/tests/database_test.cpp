@@ -104,7 +104,8 @@ TEST(Database, BadIndexWordsGiveNoRecordsAndNoCrash) {
   for (const Row& r : rows) {
     kq::testing::TempDir dir;
     const std::string path = dir.file("safedata.pat");
-    ASSERT_TRUE(camalert::fixture::WriteSafeDataFile(path, {PointFrom(kLon, kLat, 0, 100, 3)}, "V2.1"));
+    ASSERT_TRUE(
+        camalert::fixture::WriteSafeDataFile(path, {PointFrom(kLon, kLat, 0, 100, 3)}, "V2.1"));
     auto bytes = kq::testing::ReadFile(path);
     uint8_t* words = bytes.data() + 4 * static_cast<size_t>(sheet);
     if (r.start == -12) camalert::PutLE32(words, static_cast<uint32_t>(-12));
@@ -127,8 +128,8 @@ TEST(Database, IndexCutShortAndSheetsOutsideTheGrid) {
   ASSERT_TRUE(kq::testing::WriteFile(dir.file("safedata.pat"), bytes));
   ASSERT_EQ(QEV_Initialize((dir.path() + "/").c_str()), 1);
   EXPECT_EQ(ResultsAt(kLon, kLat, 50), 0);
-  EXPECT_EQ(ResultsAt(10000000, -30000000, 50), 0);   // south of the equator: negative sheet number
-  EXPECT_EQ(ResultsAt(170000000, 80000000, 50), 0);   // far north-east: beyond the index
+  EXPECT_EQ(ResultsAt(10000000, -30000000, 50), 0);  // south of the equator: negative sheet number
+  EXPECT_EQ(ResultsAt(170000000, 80000000, 50), 0);  // far north-east: beyond the index
   EXPECT_FALSE(camalert::LoadSheet(-5));
   EXPECT_FALSE(camalert::LoadSheet(camalert::kSheetCount));
   QEV_Final();
@@ -148,13 +149,15 @@ TEST(Database, HeldSheetsAnswerBoxesLikeAScan) {
   for (int i = 0; i < 3000; ++i) {
     const int lon = kLon - 250000 + static_cast<int>(rng() % 500001);
     const int lat = kLat - 400000 + static_cast<int>(rng() % 800001);
-    dense.push_back(SafeData{static_cast<uint8_t>(1 + i % 6), 0, static_cast<int16_t>(rng() % 360), lon, lat});
+    dense.push_back(
+        SafeData{static_cast<uint8_t>(1 + i % 6), 0, static_cast<int16_t>(rng() % 360), lon, lat});
   }
   for (int i = 0; i < 5; ++i) dense.push_back(SafeData{3, 0, 0, kLon, kLat});
   dense.push_back(dense[17]);
   // Twenty small sheets to the east: more than are ever held at once.
   for (int k = 1; k <= 20; ++k) {
-    for (int i = 0; i < 4; ++i) sheets[home + k].push_back(SafeData{3, 0, 0, kLon + k * 130000 + i * 700, kLat + i * 300});
+    for (int i = 0; i < 4; ++i)
+      sheets[home + k].push_back(SafeData{3, 0, 0, kLon + k * 130000 + i * 700, kLat + i * 300});
   }
   kq::testing::TempDir dir;
   ASSERT_TRUE(camalert::fixture::WriteSafeDataSheets(dir.file("safedata.pat"), sheets, "V2.1"));
@@ -191,8 +194,8 @@ TEST(Database, HeldSheetsAnswerBoxesLikeAScan) {
     got.clear();
     ASSERT_TRUE(camalert::SheetBoxRecords(home, lon, lat, r, &got));
     const std::vector<SafeData> want = scan(home, lon, lat, r);
-    ASSERT_TRUE(same(got, want)) << "query " << q << " at " << lon << "," << lat << " r " << r << ": "
-                                 << got.size() << " vs " << want.size();
+    ASSERT_TRUE(same(got, want)) << "query " << q << " at " << lon << "," << lat << " r " << r
+                                 << ": " << got.size() << " vs " << want.size();
     nonEmpty += want.empty() ? 0 : 1;
     // Walk the small sheets too, so the dense one is dropped and read again.
     const int k = 1 + q % 20;
@@ -203,7 +206,8 @@ TEST(Database, HeldSheetsAnswerBoxesLikeAScan) {
   }
   EXPECT_GT(nonEmpty, 1000);
   got.clear();
-  EXPECT_FALSE(camalert::SheetBoxRecords(home - 1, kLon, kLat, 600, &got));  // a sheet without records
+  EXPECT_FALSE(
+      camalert::SheetBoxRecords(home - 1, kLon, kLat, 600, &got));  // a sheet without records
   EXPECT_TRUE(got.empty());
   QEV_Final();
 }

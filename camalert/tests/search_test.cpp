@@ -84,7 +84,8 @@ TEST(Search, SpeedLimitSignUsesTheAheadAndBehindRadii) {
 }
 
 TEST(Search, ResultsAndNearbyListAreOrderedByDistance) {
-  CamDb db({PointFrom(kLon, kLat, 0, 150, 3), PointFrom(kLon, kLat, 0, 40, 2), PointFrom(kLon, kLat, 0, 90, 30)});
+  CamDb db({PointFrom(kLon, kLat, 0, 150, 3), PointFrom(kLon, kLat, 0, 40, 2),
+            PointFrom(kLon, kLat, 0, 90, 30)});
   const Found f = SearchNorth(kLon, kLat, 50);
   ASSERT_EQ(f.results.size(), 3u);
   EXPECT_EQ(f.results[0].Kind, 2);
@@ -147,7 +148,7 @@ TEST(Search, LongMemoryWarnsOnceAndForgetsWhenFarBehind) {
     if (m_gSoundMark[0].CamYLat != 0) passedClass = m_gSoundMark[0].CamYLat;
   }
   EXPECT_EQ(warnings, 1);
-  EXPECT_EQ(passedClass, 2);  // kind 3 passed
+  EXPECT_EQ(passedClass, 2);             // kind 3 passed
   EXPECT_TRUE(m_gpOldSafeData.empty());  // 400 m behind and receding: forgotten
 }
 
@@ -158,7 +159,8 @@ TEST(Search, ShortMemorySuppressesApproachingRepeats) {
   EXPECT_EQ(SearchNorth(closer.CamXLon, closer.CamYLat, 50, 1).results.size(), 0u);
   ASSERT_EQ(m_gpOldSafeData.size(), 1u);
   const SafeData& cam = m_gpOldSafeData[0].sd;
-  EXPECT_EQ(m_gpOldSafeData[0].distance, Safe_Global_Dist(closer.CamXLon, closer.CamYLat, cam.CamXLon, cam.CamYLat));
+  EXPECT_EQ(m_gpOldSafeData[0].distance,
+            Safe_Global_Dist(closer.CamXLon, closer.CamYLat, cam.CamXLon, cam.CamYLat));
 }
 
 TEST(Search, RememberedCameraStaysNearbyWhileApproachingWithin700m) {
@@ -187,13 +189,14 @@ TEST(Search, CourseSteadinessCountsFixesWithin49Degrees) {
   struct Step {
     int course;
     int count;
-  } steps[] = {{180, 1}, {229, 2}, {180, 3}, {130, 1}, {131, 2}};  // bearings 270, 221, 270, 320, 319
+  } steps[] = {
+      {180, 1}, {229, 2}, {180, 3}, {130, 1}, {131, 2}};  // bearings 270, 221, 270, 320, 319
   int lat = kLat;
   for (const Step& s : steps) {
     camtest::Search(kLon, lat += 100, s.course, 30);
     EXPECT_EQ(globalCount, s.count) << s.course;
   }
-  camtest::Search(kLon, lat += 100, 90, 30);   // bearing 0 after 319
+  camtest::Search(kLon, lat += 100, 90, 30);  // bearing 0 after 319
   EXPECT_EQ(globalCount, 1);
 }
 

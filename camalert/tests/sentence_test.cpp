@@ -38,12 +38,14 @@ TEST(Sentence, KindOneCameraTable) {
   } rows[] = {
       {"english long", kEnglish, 0, 120, 50,
        "[n2]in 120 meter restriction camera is located,60 kilometer per hour[n0]", 1, 0},
-      {"english short", kEnglish, 0, 40, 50, "[n2]restriction camera ahead,60 kilometer per hour[n0]", 1, 0},
+      {"english short", kEnglish, 0, 40, 50,
+       "[n2]restriction camera ahead,60 kilometer per hour[n0]", 1, 0},
       {"english speeding", kEnglish, 0, 120, 60.01,
        "[n2]speeding,in 120 meter restriction camera is located,60 kilometer per hour[n0]", 1, 1},
       {"english about", kEnglish, 1, 120, 50,
        "[n2]in about 100 meter restriction camera is located,60 kilometer per hour[n0]", 1, 0},
-      {"chinese long", kChinese, 0, 120, 50, "[n2]" + Gbk("前方120米有限速摄像头限速60公里") + "[n0]", 1, 0},
+      {"chinese long", kChinese, 0, 120, 50,
+       "[n2]" + Gbk("前方120米有限速摄像头限速60公里") + "[n0]", 1, 0},
       {"chinese short speeding", kChinese, 0, 40, 61,
        "[n2]" + Gbk("前方有限速摄像头限速60公里您已超速") + "[n0]", 1, 1},
   };
@@ -69,11 +71,13 @@ TEST(Sentence, OtherCameraKindsAndSigns) {
     int metres;
     std::string expected;
   } rows[] = {
-      {"chinese kind 3 rounded", kChinese, 1, 3, 20, "[n2]" + Gbk("前方大约50米有监控摄像头") + "[n0]"},
+      {"chinese kind 3 rounded", kChinese, 1, 3, 20,
+       "[n2]" + Gbk("前方大约50米有监控摄像头") + "[n0]"},
       {"chinese kind 2 short", kChinese, 0, 2, 30, Gbk("前方有违章摄像头")},
       {"english kind 4 long", kEnglish, 0, 4, 150, "[n2]in 150 meter lane camera is located[n0]"},
       {"english kind 5 short", kEnglish, 0, 5, 30, "flow speed test ahead"},
-      {"english kind 6 about", kEnglish, 1, 6, 190, "[n2]in about 200 meter flow safety camera is located[n0]"},
+      {"english kind 6 about", kEnglish, 1, 6, 190,
+       "[n2]in about 200 meter flow safety camera is located[n0]"},
       {"english sign 40", kEnglish, 0, 29, 60, "[n2]speed limit ahead,40 kilometers per hour[n0]"},
       {"chinese sign 120", kChinese, 0, 37, 60, "[n2]" + Gbk("前方限速120公里") + "[n0]"},
       {"kind 10 says nothing", kEnglish, 0, 10, 60, ""},
@@ -93,7 +97,8 @@ TEST(Sentence, ZeroLimitIsNeverSpeeding) {
   QEV_SetClientType(kEnglish);
   const camtest::Fix fix = SteadyNorth(kLon, kLat, 50);
   EXPECT_EQ(fix.count, 1);
-  EXPECT_EQ(fix.sentences[0], "[n2]in 120 meter restriction camera is located,0 kilometer per hour[n0]");
+  EXPECT_EQ(fix.sentences[0],
+            "[n2]in 120 meter restriction camera is located,0 kilometer per hour[n0]");
   EXPECT_EQ(m_gSoundMark[0].CamXLon, 0);
 }
 
@@ -113,7 +118,8 @@ TEST(Sentence, SpeedingSwitchedOffKeepsThePhraseWithoutResults) {
   QEV_SetClientType(kEnglish);
   QEV_SetClientType(66);
   camtest::Fix fix = SteadyNorth(kLon, kLat, 50);  // not speeding yet: mark taken, not warned
-  EXPECT_EQ(fix.sentences[0], "[n2]in 120 meter restriction camera is located,60 kilometer per hour[n0]");
+  EXPECT_EQ(fix.sentences[0],
+            "[n2]in 120 meter restriction camera is located,60 kilometer per hour[n0]");
   const SafeData on = PointFrom(kLon, kLat, 0, 10, 0);
   fix = SteadyNorth(on.CamXLon, on.CamYLat, 75);  // no results now; speeding against the mark
   EXPECT_EQ(fix.count, 1);

@@ -34,7 +34,8 @@ TEST(SheetCode, RowsAndColumnsWrapIntoNeighbouringBlocks) {
   char code[11] = {};
   SafeGetPicString(116000000, 40000000, code);
   EXPECT_STREQ(code, "K50F049017");  // exact band edge gives row 49 ...
-  EXPECT_EQ(GetOneSafeDataOffset(116000000, 40000000), SafeGetIisIdxOff("J50F001017"));  // ... row 1 south
+  EXPECT_EQ(GetOneSafeDataOffset(116000000, 40000000),
+            SafeGetIisIdxOff("J50F001017"));  // ... row 1 south
   EXPECT_EQ(SafeGetPicFromNum('J', 50, 0, 10), SafeGetIisIdxOff("K50F048010"));
   EXPECT_EQ(SafeGetPicFromNum('J', 50, 10, 0), SafeGetIisIdxOff("J49F010048"));
   EXPECT_EQ(SafeGetPicFromNum('J', 50, 10, 49), SafeGetIisIdxOff("J51F010001"));
@@ -87,7 +88,8 @@ TEST(Geometry, BoxAheadAndRoadWidth) {
   const SafeData south = PointFrom(lon, lat, 180, 300, 3);
   EXPECT_EQ(IsInQianFang(lon, lat, g, north.CamXLon, north.CamYLat), 1);
   EXPECT_EQ(IsInQianFang(lon, lat, g, south.CamXLon, south.CamYLat), 0);  // due south: bearing 180
-  EXPECT_EQ(IsInRoadWidth(lon, lat, g, south.CamXLon, south.CamYLat, 0), 1);  // width alone is not ahead
+  EXPECT_EQ(IsInRoadWidth(lon, lat, g, south.CamXLon, south.CamYLat, 0),
+            1);  // width alone is not ahead
 
   // 200 m ahead and 40 m / 46 m to the east of the line of travel.
   const SafeData ahead = PointFrom(lon, lat, 0, 200, 3);
@@ -107,13 +109,16 @@ TEST(Geometry, PointAtThePositionCountsAsAheadOnTheRoad) {
   // Zero distance used to reach asin(0/0); it now has a defined answer.
   EXPECT_EQ(Safe_Global_Dist(camtest::kLon, camtest::kLat, camtest::kLon + 1, camtest::kLat), 0);
   EXPECT_EQ(IsInQianFang(camtest::kLon, camtest::kLat, 180, camtest::kLon + 1, camtest::kLat), 1);
-  EXPECT_EQ(IsInRoadWidth(camtest::kLon, camtest::kLat, 180, camtest::kLon + 1, camtest::kLat, 0), 1);
+  EXPECT_EQ(IsInRoadWidth(camtest::kLon, camtest::kLat, 180, camtest::kLon + 1, camtest::kLat, 0),
+            1);
 }
 
 TEST(Distance, RhumbLineMetres) {
   // One microdegree of latitude is 0.1112 m; 0.01 degree north is 1,111 m, east 853 m.
-  EXPECT_EQ(Safe_Global_Dist(camtest::kLon, camtest::kLat, camtest::kLon, camtest::kLat + 10000), 1111);
-  EXPECT_EQ(Safe_Global_Dist(camtest::kLon, camtest::kLat, camtest::kLon + 10000, camtest::kLat), 853);
+  EXPECT_EQ(Safe_Global_Dist(camtest::kLon, camtest::kLat, camtest::kLon, camtest::kLat + 10000),
+            1111);
+  EXPECT_EQ(Safe_Global_Dist(camtest::kLon, camtest::kLat, camtest::kLon + 10000, camtest::kLat),
+            853);
   EXPECT_EQ(Safe_Global_Dist(0, 0, 0, 0), 0);
 }
 

@@ -9,7 +9,8 @@
 
 namespace camtest {
 
-SafeData PointFrom(int lon, int lat, double bearing, int metres, uint8_t kind, uint8_t speed, int16_t angle) {
+SafeData PointFrom(int lon, int lat, double bearing, int metres, uint8_t kind, uint8_t speed,
+                   int16_t angle) {
   int x = 0, y = 0;
   EXPECT_TRUE(camalert::fixture::PointAt(lon, lat, bearing, metres, &x, &y))
       << "no point " << metres << " m at " << bearing;
@@ -31,8 +32,8 @@ Fix Search(int lon, int lat, int course, double speed, int mode) {
   SafeData* marks = nullptr;
   MarkSafeData* list = nullptr;
   Fix fix;
-  fix.count = QEV_SearchInDataWithString(lon, lat, static_cast<int16_t>(course), speed, &nearby, mode, bufs,
-                                         &marks, &list);
+  fix.count = QEV_SearchInDataWithString(lon, lat, static_cast<int16_t>(course), speed, &nearby,
+                                         mode, bufs, &marks, &list);
   for (int i = 0; i < kSentenceCount; ++i) fix.sentences.emplace_back(store[i]);
   return fix;
 }

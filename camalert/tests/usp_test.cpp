@@ -59,9 +59,10 @@ TEST_F(UspStore, NewestFirstAndTheOldestFallsOutWhenFull) {
 TEST_F(UspStore, PositionBoundsAndDelete) {
   struct Row {
     int lon, lat, result;
-  } rows[] = {{70000000, 15000000, 1}, {140000000, 60000000, 1}, {69999999, 30000000, 0},
+  } rows[] = {{70000000, 15000000, 1},  {140000000, 60000000, 1}, {69999999, 30000000, 0},
               {140000001, 30000000, 0}, {100000000, 14999999, 0}, {100000000, 60000001, 0}};
-  for (const Row& r : rows) EXPECT_EQ(Store(Poi(r.lon, r.lat), 0), r.result) << r.lon << "," << r.lat;
+  for (const Row& r : rows)
+    EXPECT_EQ(Store(Poi(r.lon, r.lat), 0), r.result) << r.lon << "," << r.lat;
   ASSERT_EQ(g_iUspCount, 2);
   EXPECT_EQ(Delete(Poi(70000000, 15000000), 0), 1);
   EXPECT_EQ(g_iUspCount, 1);
@@ -139,7 +140,8 @@ TEST_F(UspStore, FileCountsAreBoundedByTheStoreAndTheFile) {
               {"count 0", 0, 3, 0}};
   for (const Row& r : rows) {
     ASSERT_TRUE(camalert::fixture::WriteUspPoiFile(
-        file(), r.countWord, std::vector<USPPOI>(recs.begin(), recs.begin() + static_cast<long>(r.records))));
+        file(), r.countWord,
+        std::vector<USPPOI>(recs.begin(), recs.begin() + static_cast<long>(r.records))));
     EXPECT_EQ(USP_ReadAllData(), 1) << r.name;
     EXPECT_EQ(g_iUspCount, r.loaded) << r.name;
   }
@@ -156,7 +158,7 @@ TEST(UspInit, PathRulesAndMissingFile) {
   kq::testing::TempDir dir;
   EXPECT_EQ(USP_Init(nullptr), 0);
   EXPECT_EQ(USP_Init(std::string(255, 'a').c_str()), 0);  // no room for the file name
-  ASSERT_EQ(USP_Init(dir.path().c_str()), 1);            // missing file: empty store
+  ASSERT_EQ(USP_Init(dir.path().c_str()), 1);             // missing file: empty store
   EXPECT_EQ(std::string(g_szUspPath), dir.path() + "/");
   EXPECT_EQ(g_iUspCount, 0);
   EXPECT_EQ(USP_ReadAllData(), 0);
@@ -193,13 +195,16 @@ TEST_F(UspStore, WarningSentences) {
     std::string expected;
   } rows[] = {
       {"english 126 m rounds up", 130, 1, 40, 126, 50,
-       "[n2]in about 150meter restriction camera is located,the speed limit 40 kilometers per hour[n0],speeding"},
+       "[n2]in about 150meter restriction camera is located,the speed limit 40 kilometers per "
+       "hour[n0],speeding"},
       {"english 125 m rounds down", 130, 1, 40, 125, 30,
-       "[n2]in about 100meter restriction camera is located,the speed limit 40 kilometers per hour[n0]"},
+       "[n2]in about 100meter restriction camera is located,the speed limit 40 kilometers per "
+       "hour[n0]"},
       {"english 20 m", 130, 1, 40, 20, 30,
        "[n2]restriction camera ahread ,the speed limit 40 kilometers per hour[n0]"},
       {"english no limit", 130, 1, 0, 120, 50, "[n2]in about 100meter a camera is located[n0]"},
-      {"english sign", 130, 3, 60, 50, 70, "[n2]speed limit ahead,60kilometers per hour[n0],speeding"},
+      {"english sign", 130, 3, 60, 50, 70,
+       "[n2]speed limit ahead,60kilometers per hour[n0],speeding"},
       {"chinese 20 m", 129, 1, 40, 20, 50, Gbk("[n2]前方有限速摄象头，限速40公里[n0]，您已超速")},
       {"chinese 126 m no limit", 129, 1, 0, 126, 50, Gbk("[n2]前方大约150米有摄象头[n0]")},
       {"chinese sign limit 0", 129, 3, 0, 50, 50, Gbk("[n2]前方限速0公里[n0]")},
@@ -211,7 +216,8 @@ TEST_F(UspStore, WarningSentences) {
     ASSERT_EQ(Store(Poi(lon, lat, r.type, r.speed), 0), 1);
     USP_SetLangType(r.lang);
     char text[256] = {};
-    EXPECT_EQ(USP_GetSoundPOI(90, r.v, kLon, kLat, nullptr, nullptr, text, sizeof text), 0) << r.name;
+    EXPECT_EQ(USP_GetSoundPOI(90, r.v, kLon, kLat, nullptr, nullptr, text, sizeof text), 0)
+        << r.name;
     EXPECT_EQ(std::string(text), r.expected) << r.name;
   }
 }
@@ -251,7 +257,8 @@ TEST_F(UspStore, SpeedingSwitchedOffAndBoundedText) {
   char text[20];
   std::memset(text, 'x', sizeof text);
   EXPECT_EQ(USP_GetSoundPOI(90, 50, kLon, kLat, nullptr, nullptr, text, sizeof text), 0);
-  EXPECT_EQ(std::string(text), std::string("[n2]in about 150met"));  // cut to the buffer, terminated
+  EXPECT_EQ(std::string(text),
+            std::string("[n2]in about 150met"));  // cut to the buffer, terminated
 }
 
 }  // namespace

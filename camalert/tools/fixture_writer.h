@@ -19,11 +19,13 @@ bool WriteSafeDataFile(const std::string& path, const std::vector<SafeData>& poi
 
 // Same, with the records of each sheet number given explicitly (a record may
 // then sit in a sheet other than its own, or in two sheets).
-bool WriteSafeDataSheets(const std::string& path, const std::map<int, std::vector<SafeData>>& sheets,
+bool WriteSafeDataSheets(const std::string& path,
+                         const std::map<int, std::vector<SafeData>>& sheets,
                          const std::string& version);
 
 // Writes a warning-point file with an arbitrary count word.
-bool WriteUspPoiFile(const std::string& path, int32_t countWord, const std::vector<USPPOI>& records);
+bool WriteUspPoiFile(const std::string& path, int32_t countWord,
+                     const std::vector<USPPOI>& records);
 
 // Position at exactly `metres` (engine distance) from (lon, lat) along the
 // compass bearing (0 north, 90 east). False when no microdegree grid point

@@ -26,139 +26,142 @@ constexpr bool IsBlend(Mode m) { return m != Mode::Copy && m != Mode::Convert; }
 // destination pixel at d: false when a test rejects it, else the value.
 template <class S, class D, Key K, Test T, Mode M>
 inline bool BufferPixel(uint32_t s, const uint8_t* d, uint32_t constAlpha, uint32_t& out) {
-    if constexpr (K == Key::GC) {
-        if (S::KeyGC(s)) return false;
-    }
-    if constexpr (T == Test::SrcAlpha) {
-        if (S::Alpha(s) == 0) return false;
-    }
-    if constexpr (M == Mode::Copy) {
-        out = s;
-    } else if constexpr (M == Mode::Convert) {
-        out = D::Pack(S::Unpack(s));
+  if constexpr (K == Key::GC) {
+    if (S::KeyGC(s)) return false;
+  }
+  if constexpr (T == Test::SrcAlpha) {
+    if (S::Alpha(s) == 0) return false;
+  }
+  if constexpr (M == Mode::Copy) {
+    out = s;
+  } else if constexpr (M == Mode::Convert) {
+    out = D::Pack(S::Unpack(s));
+  } else {
+    const P::ARGB c = S::Unpack(s);
+    const P::ARGB o = D::Unpack(D::Load(d, nullptr));
+    P::ARGB r{255, 0, 0, 0};
+    if constexpr (M == Mode::OneOne) {
+      r.r = P::BlendOneOne(c.r, o.r);
+      r.g = P::BlendOneOne(c.g, o.g);
+      r.b = P::BlendOneOne(c.b, o.b);
     } else {
-        const P::ARGB c = S::Unpack(s);
-        const P::ARGB o = D::Unpack(D::Load(d, nullptr));
-        P::ARGB r{255, 0, 0, 0};
-        if constexpr (M == Mode::OneOne) {
-            r.r = P::BlendOneOne(c.r, o.r);
-            r.g = P::BlendOneOne(c.g, o.g);
-            r.b = P::BlendOneOne(c.b, o.b);
-        } else {
-            const uint32_t a = (M == Mode::ConstInvAdd || M == Mode::ConstOneAdd) ? constAlpha : c.a;
-            if constexpr (M == Mode::ConstInvAdd || M == Mode::SrcInvAdd) {
-                r.r = P::BlendInvAdd(a, c.r, o.r);
-                r.g = P::BlendInvAdd(a, c.g, o.g);
-                r.b = P::BlendInvAdd(a, c.b, o.b);
-            } else {
-                r.r = P::BlendOneAdd(a, c.r, o.r);
-                r.g = P::BlendOneAdd(a, c.g, o.g);
-                r.b = P::BlendOneAdd(a, c.b, o.b);
-            }
-        }
-        out = D::Pack(r);
+      const uint32_t a = (M == Mode::ConstInvAdd || M == Mode::ConstOneAdd) ? constAlpha : c.a;
+      if constexpr (M == Mode::ConstInvAdd || M == Mode::SrcInvAdd) {
+        r.r = P::BlendInvAdd(a, c.r, o.r);
+        r.g = P::BlendInvAdd(a, c.g, o.g);
+        r.b = P::BlendInvAdd(a, c.b, o.b);
+      } else {
+        r.r = P::BlendOneAdd(a, c.r, o.r);
+        r.g = P::BlendOneAdd(a, c.g, o.g);
+        r.b = P::BlendOneAdd(a, c.b, o.b);
+      }
     }
-    return true;
+    out = D::Pack(r);
+  }
+  return true;
 }
 
 // One row 1:1, source stepping by step bytes.
 template <class S, class D, Key K, Test T, Mode M>
 void BufferRow(const uint8_t* s, ptrdiff_t step, uint8_t* d, int width, const uint32_t* palette,
                uint32_t constAlpha) {
-    int k = 0;
-    uint32_t v;
-    if constexpr (S::kBytes == 4 && M == Mode::Copy && K == Key::None && T == Test::None) {
-        // 32-bit copies move two words per pass.
-        for (; k + 1 < width; k += 2, s += 2 * step, d += 8) {
-            const uint32_t a = P::Load32(s), b = P::Load32(s + step);
-            P::Store32(d, a);
-            P::Store32(d + 4, b);
-        }
-    } else if constexpr (S::kBytes == 2) {
-        // Forward 16-bit rows read pixel pairs with one aligned load: a lone
-        // leading pixel first when the row starts off a 4-byte boundary.
-        if (step > 0) {
-            if ((reinterpret_cast<uintptr_t>(s) & 1) == 0) {
-                if ((reinterpret_cast<uintptr_t>(s) & 2) != 0 && width > 0) {
-                    if (BufferPixel<S, D, K, T, M>(P::Load16(s), d, constAlpha, v)) D::Store(d, v);
-                    ++k, s += 2, d += D::kBytes;
-                }
-                if constexpr (M == Mode::Copy && K == Key::None && T == Test::None) {
-                    // Plain 16-bit copies store the pair as it was loaded.
-                    for (; k + 1 < width; k += 2, s += 4, d += 4) memcpy(d, __builtin_assume_aligned(s, 4), 4);
-                }
-                for (; k + 1 < width; k += 2, s += 4, d += 2 * D::kBytes) {
-                    uint32_t pair;
-                    memcpy(&pair, __builtin_assume_aligned(s, 4), 4);
-                    if (BufferPixel<S, D, K, T, M>(pair & 0xFFFF, d, constAlpha, v)) D::Store(d, v);
-                    if (BufferPixel<S, D, K, T, M>(pair >> 16, d + D::kBytes, constAlpha, v))
-                        D::Store(d + D::kBytes, v);
-                }
-            }
-        }
+  int k = 0;
+  uint32_t v;
+  if constexpr (S::kBytes == 4 && M == Mode::Copy && K == Key::None && T == Test::None) {
+    // 32-bit copies move two words per pass.
+    for (; k + 1 < width; k += 2, s += 2 * step, d += 8) {
+      const uint32_t a = P::Load32(s), b = P::Load32(s + step);
+      P::Store32(d, a);
+      P::Store32(d + 4, b);
     }
-    for (; k < width; ++k, s += step, d += D::kBytes) {
-        if (BufferPixel<S, D, K, T, M>(S::Load(s, palette), d, constAlpha, v)) D::Store(d, v);
+  } else if constexpr (S::kBytes == 2) {
+    // Forward 16-bit rows read pixel pairs with one aligned load: a lone
+    // leading pixel first when the row starts off a 4-byte boundary.
+    if (step > 0) {
+      if ((reinterpret_cast<uintptr_t>(s) & 1) == 0) {
+        if ((reinterpret_cast<uintptr_t>(s) & 2) != 0 && width > 0) {
+          if (BufferPixel<S, D, K, T, M>(P::Load16(s), d, constAlpha, v)) D::Store(d, v);
+          ++k, s += 2, d += D::kBytes;
+        }
+        if constexpr (M == Mode::Copy && K == Key::None && T == Test::None) {
+          // Plain 16-bit copies store the pair as it was loaded.
+          for (; k + 1 < width; k += 2, s += 4, d += 4)
+            memcpy(d, __builtin_assume_aligned(s, 4), 4);
+        }
+        for (; k + 1 < width; k += 2, s += 4, d += 2 * D::kBytes) {
+          uint32_t pair;
+          memcpy(&pair, __builtin_assume_aligned(s, 4), 4);
+          if (BufferPixel<S, D, K, T, M>(pair & 0xFFFF, d, constAlpha, v)) D::Store(d, v);
+          if (BufferPixel<S, D, K, T, M>(pair >> 16, d + D::kBytes, constAlpha, v))
+            D::Store(d + D::kBytes, v);
+        }
+      }
     }
+  }
+  for (; k < width; ++k, s += step, d += D::kBytes) {
+    if (BufferPixel<S, D, K, T, M>(S::Load(s, palette), d, constAlpha, v)) D::Store(d, v);
+  }
 }
 
 template <class S, class D, Key K, Test T, Mode M, Scale C, bool ZeroConstAlphaDrawsNothing = false>
 void BufferWalk(const CBlit::BufferOpDesc& op) {
-    static_assert(!(C == Scale::Z && IsBlend(M)), "magnifying members do not blend");
-    static_assert(P::R5G6B5::kBytes == 2 && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "pairs are little-endian");
-    const int width = op.width, height = op.height;
-    if (width <= 0 || height <= 0) return;
-    if (ZeroConstAlphaDrawsNothing && op.constAlpha == 0) return;
+  static_assert(!(C == Scale::Z && IsBlend(M)), "magnifying members do not blend");
+  static_assert(P::R5G6B5::kBytes == 2 && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__,
+                "pairs are little-endian");
+  const int width = op.width, height = op.height;
+  if (width <= 0 || height <= 0) return;
+  if (ZeroConstAlphaDrawsNothing && op.constAlpha == 0) return;
 
-    Scale mode = C;
-    if ((op.scaleX == 0x10000 && op.scaleY == 0x10000) || C == Scale::I) mode = Scale::I;
-    if (mode == Scale::N) return;
+  Scale mode = C;
+  if ((op.scaleX == 0x10000 && op.scaleY == 0x10000) || C == Scale::I) mode = Scale::I;
+  if (mode == Scale::N) return;
 
-    const ptrdiff_t step = op.mirrorX ? -S::kBytes : S::kBytes;
-    const ptrdiff_t rowStep = op.mirrorY ? -op.srcPitch : op.srcPitch;
-    const uint8_t* srcRow = op.src + (op.mirrorX ? static_cast<ptrdiff_t>(width - 1) * S::kBytes : 0) +
-                            (op.mirrorY ? static_cast<ptrdiff_t>(height - 1) * op.srcPitch : 0);
-    const uint32_t constAlpha = op.constAlpha;
+  const ptrdiff_t step = op.mirrorX ? -S::kBytes : S::kBytes;
+  const ptrdiff_t rowStep = op.mirrorY ? -op.srcPitch : op.srcPitch;
+  const uint8_t* srcRow = op.src +
+                          (op.mirrorX ? static_cast<ptrdiff_t>(width - 1) * S::kBytes : 0) +
+                          (op.mirrorY ? static_cast<ptrdiff_t>(height - 1) * op.srcPitch : 0);
+  const uint32_t constAlpha = op.constAlpha;
 
-    if (mode == Scale::I || mode == Scale::R) {
-        const int sy = mode == Scale::R ? op.scaleY >> 16 : 1;
-        const ptrdiff_t dstStep = static_cast<ptrdiff_t>(sy) * op.dstPitch;
-        uint8_t* dstRow = op.dst;
-        for (int i = 0; i < height; ++i, srcRow += rowStep, dstRow += dstStep)
-            BufferRow<S, D, K, T, M>(srcRow, step, dstRow, width, op.palette, constAlpha);
-        return;
-    }
+  if (mode == Scale::I || mode == Scale::R) {
+    const int sy = mode == Scale::R ? op.scaleY >> 16 : 1;
+    const ptrdiff_t dstStep = static_cast<ptrdiff_t>(sy) * op.dstPitch;
+    uint8_t* dstRow = op.dst;
+    for (int i = 0; i < height; ++i, srcRow += rowStep, dstRow += dstStep)
+      BufferRow<S, D, K, T, M>(srcRow, step, dstRow, width, op.palette, constAlpha);
+    return;
+  }
 
-    if constexpr (C == Scale::Z) {
-        const int sx = op.scaleX >> 16, sy = op.scaleY >> 16;
-        if (sx < 1 || sx > 8) return;
-        // Block rows run while below top + sy * dstPitch: none for sy < 1 or
-        // a pitch that is not positive.
-        if (sy < 1 || op.dstPitch <= 0) return;
-        const ptrdiff_t pitch = op.dstPitch;
-        const ptrdiff_t blockStep = static_cast<ptrdiff_t>(sx) * D::kBytes;
-        uint8_t* blockRow = op.dst;
-        for (int i = 0; i < height; ++i, srcRow += rowStep, blockRow += sy * pitch) {
-            const uint8_t* s = srcRow;
-            uint8_t* top = blockRow;
-            for (int k = 0; k < width; ++k, s += step, top += blockStep) {
-                uint32_t v;
-                if (!BufferPixel<S, D, K, T, M>(S::Load(s, op.palette), top, constAlpha, v)) continue;
-                if (sx == 2 && sy == 2) {
-                    D::Store(top, v);
-                    D::Store(top + D::kBytes, v);
-                    D::Store(top + pitch, v);
-                    D::Store(top + pitch + D::kBytes, v);
-                    continue;
-                }
-                uint8_t* row = top;
-                for (int r = 0; r < sy; ++r, row += pitch) {
-                    uint8_t* px = row;
-                    for (int c = 0; c < sx; ++c, px += D::kBytes) D::Store(px, v);
-                }
-            }
+  if constexpr (C == Scale::Z) {
+    const int sx = op.scaleX >> 16, sy = op.scaleY >> 16;
+    if (sx < 1 || sx > 8) return;
+    // Block rows run while below top + sy * dstPitch: none for sy < 1 or
+    // a pitch that is not positive.
+    if (sy < 1 || op.dstPitch <= 0) return;
+    const ptrdiff_t pitch = op.dstPitch;
+    const ptrdiff_t blockStep = static_cast<ptrdiff_t>(sx) * D::kBytes;
+    uint8_t* blockRow = op.dst;
+    for (int i = 0; i < height; ++i, srcRow += rowStep, blockRow += sy * pitch) {
+      const uint8_t* s = srcRow;
+      uint8_t* top = blockRow;
+      for (int k = 0; k < width; ++k, s += step, top += blockStep) {
+        uint32_t v;
+        if (!BufferPixel<S, D, K, T, M>(S::Load(s, op.palette), top, constAlpha, v)) continue;
+        if (sx == 2 && sy == 2) {
+          D::Store(top, v);
+          D::Store(top + D::kBytes, v);
+          D::Store(top + pitch, v);
+          D::Store(top + pitch + D::kBytes, v);
+          continue;
         }
+        uint8_t* row = top;
+        for (int r = 0; r < sy; ++r, row += pitch) {
+          uint8_t* px = row;
+          for (int c = 0; c < sx; ++c, px += D::kBytes) D::Store(px, v);
+        }
+      }
     }
+  }
 }
 
 using P::A1R5G5B5;

@@ -20,142 +20,144 @@ enum class FillBlend { None, SrcInvAdd, SrcOneAdd, OneOne };
 // The colour of one call, ready to plot into a D pixel.
 template <class D, FillBlend B>
 struct FillColor {
-    uint32_t value = 0;         // packed, FillBlend::None
-    FP::ARGB s{};               // the colour's channels
-    FP::ARGB alphaTimesS{};     // a * s per channel
-    uint32_t invAlpha = 0;      // 255 - a
+  uint32_t value = 0;      // packed, FillBlend::None
+  FP::ARGB s{};            // the colour's channels
+  FP::ARGB alphaTimesS{};  // a * s per channel
+  uint32_t invAlpha = 0;   // 255 - a
 
-    explicit FillColor(uint32_t argb) {
-        s = FP::A8R8G8B8::Unpack(argb);
-        if constexpr (std::is_same_v<D, FP::Z32>)
-            value = argb & 0xFFFFFF;
-        else if constexpr (B == FillBlend::None)
-            value = D::Pack(s);
-        alphaTimesS = {0, s.a * s.r, s.a * s.g, s.a * s.b};
-        invAlpha = 255 - s.a;
-    }
+  explicit FillColor(uint32_t argb) {
+    s = FP::A8R8G8B8::Unpack(argb);
+    if constexpr (std::is_same_v<D, FP::Z32>)
+      value = argb & 0xFFFFFF;
+    else if constexpr (B == FillBlend::None)
+      value = D::Pack(s);
+    alphaTimesS = {0, s.a * s.r, s.a * s.g, s.a * s.b};
+    invAlpha = 255 - s.a;
+  }
 
-    uint32_t Channel(uint32_t as, uint32_t sc, uint32_t d) const {
-        if constexpr (B == FillBlend::SrcInvAdd) {
-            const uint32_t v = (as + invAlpha * d) >> 8;
-            return v > 254 ? 255 : v;
-        } else if constexpr (B == FillBlend::SrcOneAdd) {
-            const uint32_t v = d + (as >> 8);
-            return v > 255 ? 255 : v;
-        } else {
-            return FP::BlendOneOne(sc, d);
-        }
+  uint32_t Channel(uint32_t as, uint32_t sc, uint32_t d) const {
+    if constexpr (B == FillBlend::SrcInvAdd) {
+      const uint32_t v = (as + invAlpha * d) >> 8;
+      return v > 254 ? 255 : v;
+    } else if constexpr (B == FillBlend::SrcOneAdd) {
+      const uint32_t v = d + (as >> 8);
+      return v > 255 ? 255 : v;
+    } else {
+      return FP::BlendOneOne(sc, d);
     }
+  }
 
-    void Plot(uint8_t* p) const {
-        if constexpr (B == FillBlend::None) {
-            D::Store(p, value);
-        } else {
-            const FP::ARGB o = D::Unpack(D::Load(p, nullptr));
-            const FP::ARGB r{255, Channel(alphaTimesS.r, s.r, o.r), Channel(alphaTimesS.g, s.g, o.g),
-                             Channel(alphaTimesS.b, s.b, o.b)};
-            D::Store(p, D::Pack(r));
-        }
+  void Plot(uint8_t* p) const {
+    if constexpr (B == FillBlend::None) {
+      D::Store(p, value);
+    } else {
+      const FP::ARGB o = D::Unpack(D::Load(p, nullptr));
+      const FP::ARGB r{255, Channel(alphaTimesS.r, s.r, o.r), Channel(alphaTimesS.g, s.g, o.g),
+                       Channel(alphaTimesS.b, s.b, o.b)};
+      D::Store(p, D::Pack(r));
     }
+  }
 };
 
 // The colour as A8R8G8B8 (z32 passes through); false when the alpha test
 // rejects it and nothing is to be drawn.
 template <bool AlphaTest>
 bool FillArgb(RSBFormat format, const void* color, uint32_t& argb) {
-    argb = CRSBFrag::ConvertTo_A8R8G8B8(format, color);
-    return !(AlphaTest && (argb >> 24) == 0);
+  argb = CRSBFrag::ConvertTo_A8R8G8B8(format, color);
+  return !(AlphaTest && (argb >> 24) == 0);
 }
 
 template <class D, FillBlend B>
 void FillRow(uint8_t* p, int n, const FillColor<D, B>& color) {
-    if constexpr (B == FillBlend::None && D::kBytes == 2) {
-        // Pixel pairs with one aligned 32-bit store; a lone pixel at an
-        // unaligned start and at an odd end.
-        if ((reinterpret_cast<uintptr_t>(p) & 1) == 0) {
-            if ((reinterpret_cast<uintptr_t>(p) & 2) != 0 && n > 0) {
-                FP::Store16(p, color.value);
-                p += 2, --n;
-            }
-            const uint32_t pair = color.value | color.value << 16;
-            for (; n >= 2; n -= 2, p += 4) memcpy(__builtin_assume_aligned(p, 4), &pair, 4);
-        }
-    } else if constexpr (B == FillBlend::None && D::kBytes == 4) {
-        for (; n >= 2; n -= 2, p += 8) {
-            FP::Store32(p, color.value);
-            FP::Store32(p + 4, color.value);
-        }
+  if constexpr (B == FillBlend::None && D::kBytes == 2) {
+    // Pixel pairs with one aligned 32-bit store; a lone pixel at an
+    // unaligned start and at an odd end.
+    if ((reinterpret_cast<uintptr_t>(p) & 1) == 0) {
+      if ((reinterpret_cast<uintptr_t>(p) & 2) != 0 && n > 0) {
+        FP::Store16(p, color.value);
+        p += 2, --n;
+      }
+      const uint32_t pair = color.value | color.value << 16;
+      for (; n >= 2; n -= 2, p += 4) memcpy(__builtin_assume_aligned(p, 4), &pair, 4);
     }
-    for (; n > 0; --n, p += D::kBytes) color.Plot(p);
+  } else if constexpr (B == FillBlend::None && D::kBytes == 4) {
+    for (; n >= 2; n -= 2, p += 8) {
+      FP::Store32(p, color.value);
+      FP::Store32(p + 4, color.value);
+    }
+  }
+  for (; n > 0; --n, p += D::kBytes) color.Plot(p);
 }
 
 template <class D, bool AlphaTest, FillBlend B>
 void FillWalk(const CBlit::RectangleOpDesc& op) {
-    uint32_t argb;
-    if (!FillArgb<AlphaTest>(op.colorFormat, op.color, argb)) return;
-    if (op.width <= 0 || op.height <= 0) return;
-    const FillColor<D, B> color(argb);
-    uint8_t* row = op.dst;
-    for (int r = 0; r < op.height; ++r, row += op.dstPitch) FillRow<D, B>(row, op.width, color);
+  uint32_t argb;
+  if (!FillArgb<AlphaTest>(op.colorFormat, op.color, argb)) return;
+  if (op.width <= 0 || op.height <= 0) return;
+  const FillColor<D, B> color(argb);
+  uint8_t* row = op.dst;
+  for (int r = 0; r < op.height; ++r, row += op.dstPitch) FillRow<D, B>(row, op.width, color);
 }
 
 // Turns dx and dy into their absolute values and gives the steps, twice the
 // deltas and the major-axis offsets at which the walk stops (the end point
 // itself is never drawn).
-void CBlit_SetUpForBresenham(int& lastX, int& lastY, int& twoDX, int& twoDY, int& stepX, int& stepY, int& dx,
-                             int& dy) {
-    if (dx > 0) {
-        lastX = dx - 1, stepX = 1;
-    } else if (dx < 0) {
-        lastX = dx + 1, stepX = -1, dx = -dx;
-    } else {
-        lastX = 0, stepX = 0;
-    }
-    if (dy > 0) {
-        lastY = dy - 1, stepY = 1;
-    } else if (dy < 0) {
-        lastY = dy + 1, stepY = -1, dy = -dy;
-    } else {
-        lastY = 0, stepY = 0;
-    }
-    twoDX = 2 * dx;
-    twoDY = 2 * dy;
+void CBlit_SetUpForBresenham(int& lastX, int& lastY, int& twoDX, int& twoDY, int& stepX, int& stepY,
+                             int& dx, int& dy) {
+  if (dx > 0) {
+    lastX = dx - 1, stepX = 1;
+  } else if (dx < 0) {
+    lastX = dx + 1, stepX = -1, dx = -dx;
+  } else {
+    lastX = 0, stepX = 0;
+  }
+  if (dy > 0) {
+    lastY = dy - 1, stepY = 1;
+  } else if (dy < 0) {
+    lastY = dy + 1, stepY = -1, dy = -dy;
+  } else {
+    lastY = 0, stepY = 0;
+  }
+  twoDX = 2 * dx;
+  twoDY = 2 * dy;
 }
 
 template <class D, bool AlphaTest, FillBlend B>
 void LineWalk(const CBlit::LineOpDesc& op) {
-    uint32_t argb;
-    if (!FillArgb<AlphaTest>(op.colorFormat, op.color, argb)) return;
-    const FillColor<D, B> color(argb);
-    const ptrdiff_t pitch = op.dstPitch;
-    auto plot = [&](int x, int y) { color.Plot(op.dst + y * pitch + static_cast<ptrdiff_t>(x) * D::kBytes); };
+  uint32_t argb;
+  if (!FillArgb<AlphaTest>(op.colorFormat, op.color, argb)) return;
+  const FillColor<D, B> color(argb);
+  const ptrdiff_t pitch = op.dstPitch;
+  auto plot = [&](int x, int y) {
+    color.Plot(op.dst + y * pitch + static_cast<ptrdiff_t>(x) * D::kBytes);
+  };
 
-    int lastX, lastY, twoDX, twoDY, stepX, stepY, dx = op.dx, dy = op.dy;
-    CBlit_SetUpForBresenham(lastX, lastY, twoDX, twoDY, stepX, stepY, dx, dy);
-    int x = 0, y = 0;
-    plot(0, 0);
-    // The minor axis steps when err is 0.
-    if (dx >= dy) {
-        if (lastX == 0) return;
-        int err = twoDY - dx;
-        for (;;) {
-            if (err >= 0) err -= twoDX, y += stepY;
-            x += stepX;
-            plot(x, y);
-            if (x == lastX) return;
-            err += twoDY;
-        }
-    } else {
-        if (lastY == 0) return;
-        int err = twoDX - dy;
-        for (;;) {
-            if (err >= 0) err -= twoDY, x += stepX;
-            y += stepY;
-            plot(x, y);
-            if (y == lastY) return;
-            err += twoDX;
-        }
+  int lastX, lastY, twoDX, twoDY, stepX, stepY, dx = op.dx, dy = op.dy;
+  CBlit_SetUpForBresenham(lastX, lastY, twoDX, twoDY, stepX, stepY, dx, dy);
+  int x = 0, y = 0;
+  plot(0, 0);
+  // The minor axis steps when err is 0.
+  if (dx >= dy) {
+    if (lastX == 0) return;
+    int err = twoDY - dx;
+    for (;;) {
+      if (err >= 0) err -= twoDX, y += stepY;
+      x += stepX;
+      plot(x, y);
+      if (x == lastX) return;
+      err += twoDY;
     }
+  } else {
+    if (lastY == 0) return;
+    int err = twoDX - dy;
+    for (;;) {
+      if (err >= 0) err -= twoDY, x += stepX;
+      y += stepY;
+      plot(x, y);
+      if (y == lastY) return;
+      err += twoDX;
+    }
+  }
 }
 
 using ROp = CBlit::RectangleOpDesc;

@@ -17,58 +17,59 @@ enum class StreamSource { P256, P16, R8G8B8, A8R8G8B8 };
 
 // Writes the index byte of palette sources instead of a colour.
 struct StreamToIndex {
-    static constexpr int kBytes = 1;
+  static constexpr int kBytes = 1;
 };
 
 template <StreamSource S, class D>
 void StreamWalk(const CBlit::StreamOpDesc& op) {
-    CInputStream& in = *op.stream;
-    const int width = op.width, height = op.height;
-    const uint32_t key = op.colorKey & 0xFFFFFF;
-    constexpr int kDstBytes = D::kBytes;
-    for (int i = 0; i < height; ++i) {
-        uint32_t packed = 0;  // the byte of a P16 pixel pair
-        for (int j = 0; j < width; ++j) {
-            uint32_t index = 0, color;
-            if constexpr (S == StreamSource::P256) {
-                index = in.ReadUInt8();
-                color = op.palette[index] | 0xFF000000u;
-            } else if constexpr (S == StreamSource::P16) {
-                // A row starts with a fresh byte; an odd width leaves the
-                // last low nibble unused.
-                if ((j & 1) == 0) {
-                    packed = in.ReadUInt8();
-                    index = packed >> 4;
-                } else {
-                    index = packed & 15;
-                }
-                color = op.palette[index] | 0xFF000000u;
-            } else if constexpr (S == StreamSource::R8G8B8) {
-                const uint32_t b = in.ReadUInt8();
-                const uint32_t g = in.ReadUInt8();
-                const uint32_t r = in.ReadUInt8();
-                color = 0xFF000000u | r << 16 | g << 8 | b;
-            } else {
-                color = in.ReadUInt32();
-            }
-            if (op.colorKeyOn && (color & 0xFFFFFF) == key) continue;
-
-            int x, y;
-            if (op.transpose) {
-                x = op.mirrorX ? height - 1 - i : i;
-                y = op.mirrorY ? width - 1 - j : j;
-            } else {
-                x = op.mirrorX ? width - 1 - j : j;
-                y = op.mirrorY ? height - 1 - i : i;
-            }
-            uint8_t* d = op.dst + static_cast<ptrdiff_t>(y) * op.dstPitch + static_cast<ptrdiff_t>(x) * kDstBytes;
-            if constexpr (std::is_same_v<D, StreamToIndex>)
-                *d = static_cast<uint8_t>(index);
-            else
-                D::Store(d, D::Pack(BlitPixel::A8R8G8B8::Unpack(color)));
+  CInputStream& in = *op.stream;
+  const int width = op.width, height = op.height;
+  const uint32_t key = op.colorKey & 0xFFFFFF;
+  constexpr int kDstBytes = D::kBytes;
+  for (int i = 0; i < height; ++i) {
+    uint32_t packed = 0;  // the byte of a P16 pixel pair
+    for (int j = 0; j < width; ++j) {
+      uint32_t index = 0, color;
+      if constexpr (S == StreamSource::P256) {
+        index = in.ReadUInt8();
+        color = op.palette[index] | 0xFF000000u;
+      } else if constexpr (S == StreamSource::P16) {
+        // A row starts with a fresh byte; an odd width leaves the
+        // last low nibble unused.
+        if ((j & 1) == 0) {
+          packed = in.ReadUInt8();
+          index = packed >> 4;
+        } else {
+          index = packed & 15;
         }
-        in.Skip(op.rowSkip);
+        color = op.palette[index] | 0xFF000000u;
+      } else if constexpr (S == StreamSource::R8G8B8) {
+        const uint32_t b = in.ReadUInt8();
+        const uint32_t g = in.ReadUInt8();
+        const uint32_t r = in.ReadUInt8();
+        color = 0xFF000000u | r << 16 | g << 8 | b;
+      } else {
+        color = in.ReadUInt32();
+      }
+      if (op.colorKeyOn && (color & 0xFFFFFF) == key) continue;
+
+      int x, y;
+      if (op.transpose) {
+        x = op.mirrorX ? height - 1 - i : i;
+        y = op.mirrorY ? width - 1 - j : j;
+      } else {
+        x = op.mirrorX ? width - 1 - j : j;
+        y = op.mirrorY ? height - 1 - i : i;
+      }
+      uint8_t* d =
+          op.dst + static_cast<ptrdiff_t>(y) * op.dstPitch + static_cast<ptrdiff_t>(x) * kDstBytes;
+      if constexpr (std::is_same_v<D, StreamToIndex>)
+        *d = static_cast<uint8_t>(index);
+      else
+        D::Store(d, D::Pack(BlitPixel::A8R8G8B8::Unpack(color)));
     }
+    in.Skip(op.rowSkip);
+  }
 }
 
 using SOp = CBlit::StreamOpDesc;

@@ -21,7 +21,7 @@ inline uint32_t Mag(int v) { return static_cast<uint32_t>(Abs(v)); }
 inline int Clamp01(int v) { return v < 0 ? 0 : v > CMathFixed::One ? CMathFixed::One : v; }
 // Cross product of two 2D vectors given by components.
 inline int Cross2(int ux, int uy, int wx, int wy) {
-    return CMathFixed::Sub(CMathFixed::Mul(ux, wy), CMathFixed::Mul(uy, wx));
+  return CMathFixed::Sub(CMathFixed::Mul(ux, wy), CMathFixed::Mul(uy, wx));
 }
 
 }  // namespace geom

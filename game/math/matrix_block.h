@@ -19,28 +19,29 @@ constexpr int kNearUpLimit = 65435;
 // automatic orthonormalisation on.
 template <class M>
 void SetInterval(M& m, short interval) {
-    m.m_orthonormalizeInterval = static_cast<uint16_t>(interval);
-    m.m_operationCount = 0;
-    m.m_autoOrthonormalize = interval != 0 ? 1 : 0;
+  m.m_orthonormalizeInterval = static_cast<uint16_t>(interval);
+  m.m_operationCount = 0;
+  m.m_autoOrthonormalize = interval != 0 ? 1 : 0;
 }
 
 // The stored form: the elements, a word whose low byte is the flag, and a
 // word with the count in its low half and the interval in its high half.
 template <class M, int N>
 void LoadStored(M& m, const int* stored) {
-    for (int i = 0; i < N; ++i) m.m[i] = stored[i];
-    m.m_autoOrthonormalize = static_cast<uint8_t>(static_cast<uint32_t>(stored[N]) & 0xFFu);
-    const uint32_t word = static_cast<uint32_t>(stored[N + 1]);
-    m.m_operationCount = static_cast<uint16_t>(word & 0xFFFFu);
-    m.m_orthonormalizeInterval = static_cast<uint16_t>(word >> 16);
+  for (int i = 0; i < N; ++i) m.m[i] = stored[i];
+  m.m_autoOrthonormalize = static_cast<uint8_t>(static_cast<uint32_t>(stored[N]) & 0xFFu);
+  const uint32_t word = static_cast<uint32_t>(stored[N + 1]);
+  m.m_operationCount = static_cast<uint16_t>(word & 0xFFFFu);
+  m.m_orthonormalizeInterval = static_cast<uint16_t>(word >> 16);
 }
 
 // After a counted operation: the count saturates at 0xFFFF; with the flag on
 // the matrix orthonormalises itself once the count reaches the interval.
 template <class M>
 void CountOperation(M& m) {
-    if (m.m_operationCount != 0xFFFF) ++m.m_operationCount;
-    if (m.m_autoOrthonormalize != 0 && m.m_operationCount >= m.m_orthonormalizeInterval) m.Orthonormalize();
+  if (m.m_operationCount != 0xFFFF) ++m.m_operationCount;
+  if (m.m_autoOrthonormalize != 0 && m.m_operationCount >= m.m_orthonormalizeInterval)
+    m.Orthonormalize();
 }
 
 // Columns a and b (the first `rows` elements of each) turn by the angle:

@@ -30,11 +30,13 @@ TEST(MarkerSearch, FindsTheFirstOccurrence) {
       {"after repeats of its first byte", "MMMMMMARK", "MARK", 5},
       {"after a partial marker", "MAMARMARK", "MARK", 5},
       {"one-byte marker", "xyzQ", "Q", 3},
-      {"bytes above 0x7f", std::string("\x01\xff\xfe\xff\xfe\x80", 6), std::string("\xff\xfe\x80", 3), 3},
+      {"bytes above 0x7f", std::string("\x01\xff\xfe\xff\xfe\x80", 6),
+       std::string("\xff\xfe\x80", 3), 3},
       {"only a partial marker before the end", "xxMAR", "MARK", -1},
       {"first byte only at the end", "xxxM", "MARK", -1},
       {"empty stream", "", "MARK", -1},
-      {"a tail of 0xff does not complete a marker", std::string("ab\xff", 3), std::string("\xff\xff", 2), -1},
+      {"a tail of 0xff does not complete a marker", std::string("ab\xff", 3),
+       std::string("\xff\xff", 2), -1},
   };
   for (const auto& c : cases) EXPECT_EQ(Search(c.content, c.marker), c.offset) << c.what;
 }

@@ -50,7 +50,8 @@ std::string Ints(std::initializer_list<int> values) {
 }
 
 std::string Bytes(const char* bytes, int length) {
-  return std::to_string(length) + " " + (bytes != nullptr ? std::string(bytes, static_cast<size_t>(length)) : "null");
+  return std::to_string(length) + " " +
+         (bytes != nullptr ? std::string(bytes, static_cast<size_t>(length)) : "null");
 }
 
 int g_savedStderr = -1;
@@ -116,9 +117,8 @@ void JNILink_initSDCardResPath(const char* bytes, int length) {
 void JNILink_initCallbacks(JNILinkVibrationFn a, JNILinkInitAudioFn b, JNILinkWriteAudioFn c,
                            JNILinkCodeFn d, JNILinkVoidFn e, JNILinkVoidFn f, JNILinkCodeFn g,
                            JNILinkVoidFn h, JNILinkPlatformRequestFn i, JNILinkMovieEventFn j,
-                           JNILinkFacebookEventFn k, JNILinkCodeValueTextFn l,
-                           JNILinkIntQueryFn m, JNILinkCodeValueTextFn n, JNILinkVoidFn o,
-                           JNILinkVoidFn p) {
+                           JNILinkFacebookEventFn k, JNILinkCodeValueTextFn l, JNILinkIntQueryFn m,
+                           JNILinkCodeValueTextFn n, JNILinkVoidFn o, JNILinkVoidFn p) {
   g_cb = Callbacks{a, b, c, d, e, f, g, h, i, j, k, l, m, n, o, p};
   Record("initCallbacks");
 }
@@ -155,23 +155,54 @@ JNIEXPORT jint JNICALL Java_com_zemra_android_test_FakeGame_fire(JNIEnv* env, jc
     p = buffer.data();
   }
   switch (which) {
-    case 1: g_cb.vibration(a, b); return 0;
-    case 2: g_cb.initAudio(a, b, length); return 0;
-    case 3: g_cb.writeAudio(p, length); return 0;
-    case 4: g_cb.soundEvent(a); return 0;
-    case 5: g_cb.destroy(); return 0;
-    case 6: g_cb.queueDestroy(); return 0;
-    case 7: g_cb.adEvent(a); return 0;
-    case 8: g_cb.moreGames(); return 0;
-    case 9: g_cb.platformRequest(p, length); return 0;
-    case 10: return g_cb.movieEvent(a, p, length);
-    case 11: g_cb.facebookEvent(a, p); return 0;
-    case 12: g_cb.vxkEvent(a, b, p); return 0;
-    case 13: return g_cb.audioIsPlaying();
-    case 14: g_cb.mp3Event(a, b, p); return 0;
-    case 15: g_cb.lockAcquire(); return 0;
-    case 16: g_cb.lockRelease(); return 0;
-    default: return -1;
+    case 1:
+      g_cb.vibration(a, b);
+      return 0;
+    case 2:
+      g_cb.initAudio(a, b, length);
+      return 0;
+    case 3:
+      g_cb.writeAudio(p, length);
+      return 0;
+    case 4:
+      g_cb.soundEvent(a);
+      return 0;
+    case 5:
+      g_cb.destroy();
+      return 0;
+    case 6:
+      g_cb.queueDestroy();
+      return 0;
+    case 7:
+      g_cb.adEvent(a);
+      return 0;
+    case 8:
+      g_cb.moreGames();
+      return 0;
+    case 9:
+      g_cb.platformRequest(p, length);
+      return 0;
+    case 10:
+      return g_cb.movieEvent(a, p, length);
+    case 11:
+      g_cb.facebookEvent(a, p);
+      return 0;
+    case 12:
+      g_cb.vxkEvent(a, b, p);
+      return 0;
+    case 13:
+      return g_cb.audioIsPlaying();
+    case 14:
+      g_cb.mp3Event(a, b, p);
+      return 0;
+    case 15:
+      g_cb.lockAcquire();
+      return 0;
+    case 16:
+      g_cb.lockRelease();
+      return 0;
+    default:
+      return -1;
   }
 }
 

@@ -23,24 +23,58 @@ ZQV_CB_SaveJPEGMemoryToFile QorZQV_AppCB_SaveJPEGMemoryToFile = nullptr;
 ZQV_CB_SaveFlash QorZQV_AppCB_SaveFlash = nullptr;
 ZQV_CB_GetBackgroundIndexImageBuffer QorZQV_AppCB_GetBackgroundIndexImageBuffer = nullptr;
 
-void QorZQV_SetCallback_UpdateImageRegion(ZQV_CB_UpdateImageRegion cb) { QorZQV_AppCB_UpdateImageRegion = cb; }
-void QorZQV_SetCallback_GetTextObjectImageBuffer(ZQV_CB_GetTextObjectImageBuffer cb) { QorZQV_AppCB_GetTextObjectImageBuffer = cb; }
-void QorZQV_SetCallback_GetStampObjectImageBuffer(ZQV_CB_GetStampObjectImageBuffer cb) { QorZQV_AppCB_GetStampObjectImageBuffer = cb; }
-void QorZQV_SetCallback_GetImageObjectImageBuffer(ZQV_CB_GetImageObjectImageBuffer cb) { QorZQV_AppCB_GetImageObjectImageBuffer = cb; }
+void QorZQV_SetCallback_UpdateImageRegion(ZQV_CB_UpdateImageRegion cb) {
+  QorZQV_AppCB_UpdateImageRegion = cb;
+}
+void QorZQV_SetCallback_GetTextObjectImageBuffer(ZQV_CB_GetTextObjectImageBuffer cb) {
+  QorZQV_AppCB_GetTextObjectImageBuffer = cb;
+}
+void QorZQV_SetCallback_GetStampObjectImageBuffer(ZQV_CB_GetStampObjectImageBuffer cb) {
+  QorZQV_AppCB_GetStampObjectImageBuffer = cb;
+}
+void QorZQV_SetCallback_GetImageObjectImageBuffer(ZQV_CB_GetImageObjectImageBuffer cb) {
+  QorZQV_AppCB_GetImageObjectImageBuffer = cb;
+}
 void QorZQV_SetCallback_GetTextSize(ZQV_CB_GetTextSize cb) { QorZQV_AppCB_GetTextSize = cb; }
-void QorZQV_SetCallback_LoadJPEGFileToRawImageVoid(ZQV_CB_LoadJPEGFileToRawImage cb) { QorZQV_AppCB_LoadJPEGFileToRawImageVoid = cb; }
-void QorZQV_SetCallback_LoadJPEGFileToRawImageChar(ZQV_CB_LoadJPEGFileToRawImage cb) { QorZQV_AppCB_LoadJPEGFileToRawImageChar = cb; }
-void QorZQV_SetCallback_LoadTempJPEGMemoryToRawImage(ZQV_CB_LoadTempJPEGMemoryToRawImage cb) { QorZQV_AppCB_LoadTempJPEGMemoryToRawImage = cb; }
-void QorZQV_SetCallback_LoadJPEGFileToJPEGImage(ZQV_CB_LoadJPEGFileToJPEGImage cb) { QorZQV_AppCB_LoadJPEGFileToJPEGImage = cb; }
-void QorZQV_SetCallback_SaveRawImageToJPEGFile(ZQV_CB_SaveRawImageToJPEGFile cb) { QorZQV_AppCB_SaveRawImageToJPEGFile = cb; }
-void QorZQV_SetCallback_SaveRawImageToJPEGMemory(ZQV_CB_SaveRawImageToJPEGMemory cb) { QorZQV_AppCB_SaveRawImageToJPEGMemory = cb; }
-void QorZQV_SetCallback_SaveJPEGFileWithLimitSizeVoid(ZQV_CB_SaveJPEGToFileWithLimitSize cb) { QorZQV_AppCB_SaveJPEGToFileWithLimitSizeVoid = cb; }
-void QorZQV_SetCallback_SaveJPEGFileWithLimitSizeChar(ZQV_CB_SaveJPEGToFileWithLimitSize cb) { QorZQV_AppCB_SaveJPEGToFileWithLimitSizeChar = cb; }
-void QorZQV_SetCallback_GetTempFileNameKey(ZQV_CB_GetTempFileNameKey cb) { QorZQV_AppCB_GetTempFileNameKey = cb; }
-void QorZQV_SetCallback_DeleteTempFIle(ZQV_CB_DeleteTempFIle cb) { QorZQV_AppCB_DeleteTempFIle = cb; }
-void QorZQV_SetCallback_DeleteAllTempFIle(ZQV_CB_DeleteAllTempFIle cb) { QorZQV_AppCB_DeleteAllTempFIle = cb; }
-void QorZQV_SetCallback_SaveJPEGMemoryToFile(ZQV_CB_SaveJPEGMemoryToFile cb) { QorZQV_AppCB_SaveJPEGMemoryToFile = cb; }
+void QorZQV_SetCallback_LoadJPEGFileToRawImageVoid(ZQV_CB_LoadJPEGFileToRawImage cb) {
+  QorZQV_AppCB_LoadJPEGFileToRawImageVoid = cb;
+}
+void QorZQV_SetCallback_LoadJPEGFileToRawImageChar(ZQV_CB_LoadJPEGFileToRawImage cb) {
+  QorZQV_AppCB_LoadJPEGFileToRawImageChar = cb;
+}
+void QorZQV_SetCallback_LoadTempJPEGMemoryToRawImage(ZQV_CB_LoadTempJPEGMemoryToRawImage cb) {
+  QorZQV_AppCB_LoadTempJPEGMemoryToRawImage = cb;
+}
+void QorZQV_SetCallback_LoadJPEGFileToJPEGImage(ZQV_CB_LoadJPEGFileToJPEGImage cb) {
+  QorZQV_AppCB_LoadJPEGFileToJPEGImage = cb;
+}
+void QorZQV_SetCallback_SaveRawImageToJPEGFile(ZQV_CB_SaveRawImageToJPEGFile cb) {
+  QorZQV_AppCB_SaveRawImageToJPEGFile = cb;
+}
+void QorZQV_SetCallback_SaveRawImageToJPEGMemory(ZQV_CB_SaveRawImageToJPEGMemory cb) {
+  QorZQV_AppCB_SaveRawImageToJPEGMemory = cb;
+}
+void QorZQV_SetCallback_SaveJPEGFileWithLimitSizeVoid(ZQV_CB_SaveJPEGToFileWithLimitSize cb) {
+  QorZQV_AppCB_SaveJPEGToFileWithLimitSizeVoid = cb;
+}
+void QorZQV_SetCallback_SaveJPEGFileWithLimitSizeChar(ZQV_CB_SaveJPEGToFileWithLimitSize cb) {
+  QorZQV_AppCB_SaveJPEGToFileWithLimitSizeChar = cb;
+}
+void QorZQV_SetCallback_GetTempFileNameKey(ZQV_CB_GetTempFileNameKey cb) {
+  QorZQV_AppCB_GetTempFileNameKey = cb;
+}
+void QorZQV_SetCallback_DeleteTempFIle(ZQV_CB_DeleteTempFIle cb) {
+  QorZQV_AppCB_DeleteTempFIle = cb;
+}
+void QorZQV_SetCallback_DeleteAllTempFIle(ZQV_CB_DeleteAllTempFIle cb) {
+  QorZQV_AppCB_DeleteAllTempFIle = cb;
+}
+void QorZQV_SetCallback_SaveJPEGMemoryToFile(ZQV_CB_SaveJPEGMemoryToFile cb) {
+  QorZQV_AppCB_SaveJPEGMemoryToFile = cb;
+}
 void QorZQV_SetCallback_SaveFlash(ZQV_CB_SaveFlash cb) { QorZQV_AppCB_SaveFlash = cb; }
-void QorZQV_SetCallback_GetBackgroundIndexImageBuffer(ZQV_CB_GetBackgroundIndexImageBuffer cb) { QorZQV_AppCB_GetBackgroundIndexImageBuffer = cb; }
+void QorZQV_SetCallback_GetBackgroundIndexImageBuffer(ZQV_CB_GetBackgroundIndexImageBuffer cb) {
+  QorZQV_AppCB_GetBackgroundIndexImageBuffer = cb;
+}
 
 }  // extern "C"

@@ -48,11 +48,17 @@ using Entry = std::pair<Segment, int>;
 constexpr int kCol = 355, kRow = 192, kRoads = 4000;
 constexpr int32_t kBias = 12;
 
-Point Metres(int32_t lon, int32_t lat) { return Point(lon * kMetresPerLonUnit, lat * kMetresPerLatUnit); }
+Point Metres(int32_t lon, int32_t lat) {
+  return Point(lon * kMetresPerLonUnit, lat * kMetresPerLatUnit);
+}
 
-MAPPOINT World(int x, int y) { return MAPPOINT{mf::MeshWest(0, kCol) + 4 * x, mf::MeshNorth(0, kRow) - 3 * y}; }
+MAPPOINT World(int x, int y) {
+  return MAPPOINT{mf::MeshWest(0, kCol) + 4 * x, mf::MeshNorth(0, kRow) - 3 * y};
+}
 
-double Seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
+double Seconds(std::chrono::steady_clock::duration d) {
+  return std::chrono::duration<double>(d).count();
+}
 
 double Median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
@@ -69,7 +75,8 @@ int main(int argc, char** argv) {
   std::vector<fx::MeshLine> roads = fx::GridRoads(kRoads, 1);
   for (fx::MeshLine& r : roads) {
     const auto a = r.pts[0], b = r.pts[1];
-    r.pts = {a, {static_cast<int16_t>((a.first + b.first) / 2), static_cast<int16_t>(a.second + 15)}, b};
+    r.pts = {
+        a, {static_cast<int16_t>((a.first + b.first) / 2), static_cast<int16_t>(a.second + 15)}, b};
   }
   fx::MeshContent content;
   content.roads = roads;
@@ -91,7 +98,8 @@ int main(int argc, char** argv) {
   }
   const MAPPOINT centre = World(3800, 4000);
   MeshRef refs[kMapLaySlots] = {};
-  if (Mapload_MapParseNormal(0, 0, refs, centre.x, centre.y, centre.x, centre.y) < 1 || refs[0].nSlot < 0) {
+  if (Mapload_MapParseNormal(0, 0, refs, centre.x, centre.y, centre.x, centre.y) < 1 ||
+      refs[0].nSlot < 0) {
     std::fprintf(stderr, "the mesh does not load\n");
     return 1;
   }
@@ -99,7 +107,8 @@ int main(int argc, char** argv) {
   std::vector<Entry> entries;
   for (const fx::MeshLine& r : roads) {
     for (size_t j = 0; j + 1 < r.pts.size(); ++j) {
-      const MAPPOINT a = World(r.pts[j].first, r.pts[j].second), b = World(r.pts[j + 1].first, r.pts[j + 1].second);
+      const MAPPOINT a = World(r.pts[j].first, r.pts[j].second),
+                     b = World(r.pts[j + 1].first, r.pts[j + 1].second);
       entries.emplace_back(Segment(Metres(a.x, a.y), Metres(b.x, b.y)), r.roadId);
     }
   }
@@ -123,8 +132,8 @@ int main(int argc, char** argv) {
     const double peer = bg::distance(Metres(p.x, p.y), hit[0].first);
     if (out[0].lRoadID != hit[0].second) {
       if (std::abs(out[0].lDistance - peer) > 1.0) {
-        std::fprintf(stderr, "different nearest road at %d,%d: %d (%d m) against %d (%.1f m)\n", p.x, p.y,
-                     out[0].lRoadID, out[0].lDistance, hit[0].second, peer);
+        std::fprintf(stderr, "different nearest road at %d,%d: %d (%d m) against %d (%.1f m)\n",
+                     p.x, p.y, out[0].lRoadID, out[0].lDistance, hit[0].second, peer);
         return 1;
       }
       ++ties;
@@ -159,17 +168,20 @@ int main(int argc, char** argv) {
     bindRatio.push_back(lastBind / lastPeer);
   }
   auto spread = [](const std::vector<double>& v) {
-    return std::make_pair(*std::min_element(v.begin(), v.end()), *std::max_element(v.begin(), v.end()));
+    return std::make_pair(*std::min_element(v.begin(), v.end()),
+                          *std::max_element(v.begin(), v.end()));
   };
   const auto [nLo, nHi] = spread(nearestRatio);
   const auto [bLo, bHi] = spread(bindRatio);
-  std::printf("%d random points, %d roads in one cached mesh, %d rounds (%d equal-distance ties)\n", points, kRoads,
-              rounds, ties);
+  std::printf("%d random points, %d roads in one cached mesh, %d rounds (%d equal-distance ties)\n",
+              points, kRoads, rounds, ties);
   std::printf("R-tree nearest segment : %10.0f queries/s\n", points / lastPeer);
-  std::printf("nearest-road search    : %10.0f queries/s  median %.2fx the R-tree time (%.2f..%.2f)\n",
-              points / lastNearest, Median(nearestRatio), nLo, nHi);
-  std::printf("bind (four candidates) : %10.0f binds/s    median %.2fx the R-tree time (%.2f..%.2f)\n",
-              points / lastBind, Median(bindRatio), bLo, bHi);
+  std::printf(
+      "nearest-road search    : %10.0f queries/s  median %.2fx the R-tree time (%.2f..%.2f)\n",
+      points / lastNearest, Median(nearestRatio), nLo, nHi);
+  std::printf(
+      "bind (four candidates) : %10.0f binds/s    median %.2fx the R-tree time (%.2f..%.2f)\n",
+      points / lastBind, Median(bindRatio), bLo, bHi);
   MAP_MapallFinal();
   MAP_FileClose();
   return sink == 42 ? 2 : 0;

@@ -68,7 +68,8 @@ struct Case {
   int16_t scale;  // scale level of the main view
   int level;      // data level that serves it
 };
-constexpr Case kCases[] = {{"level 0 (scale 8)", 8, 0}, {"level 1 (scale 6)", 6, 1}, {"level 2 (scale 4)", 4, 2}};
+constexpr Case kCases[] = {
+    {"level 0 (scale 8)", 8, 0}, {"level 1 (scale 6)", 6, 1}, {"level 2 (scale 4)", 4, 2}};
 constexpr int kCaseCount = sizeof kCases / sizeof kCases[0];
 constexpr int kWidth = 800;
 constexpr int kHeight = 480;
@@ -136,13 +137,17 @@ bool SameResults(const std::vector<MeshStreams>& streams, std::string* why) {
     uLongf rl = s.roadSize, dl = s.detailSize;
     if (slot == nullptr || uncompress(road.data(), &rl, s.road.data(), s.road.size()) != Z_OK ||
         uncompress(detail.data(), &dl, s.detail.data(), s.detail.size()) != Z_OK) {
-      return (*why = "mesh " + std::to_string(s.meshNo) + " is not cached or does not inflate"), false;
+      return (*why = "mesh " + std::to_string(s.meshNo) + " is not cached or does not inflate"),
+             false;
     }
     // Quartered detail (part count 4): the four parts back to back from byte 41; else from byte 11.
     const size_t from = detail[0] == 4 ? 41 : 11;
     if (slot->ulRoadSize != rl || std::memcmp(slot->pRoadData, road.data(), rl) != 0 ||
-        slot->ulDetailSize != dl - from || std::memcmp(slot->pDetailData, detail.data() + from, dl - from) != 0) {
-      return (*why = "mesh " + std::to_string(s.meshNo) + " differs from the peer's inflated bytes"), false;
+        slot->ulDetailSize != dl - from ||
+        std::memcmp(slot->pDetailData, detail.data() + from, dl - from) != 0) {
+      return (*why =
+                  "mesh " + std::to_string(s.meshNo) + " differs from the peer's inflated bytes"),
+             false;
     }
   }
   return true;
@@ -182,7 +187,8 @@ int main(int argc, char** argv) {
   const int frames = std::max(1, argc > 2 ? std::atoi(argv[2]) : 20);
   kq::testing::TempDir dir;
   std::string why;
-  if (!kqnav::demo::StartSampleEngine(dir.path(), kWidth, kHeight, 8, &why, kqnav::demo::MapKind::kTown)) {
+  if (!kqnav::demo::StartSampleEngine(dir.path(), kWidth, kHeight, 8, &why,
+                                      kqnav::demo::MapKind::kTown)) {
     std::fprintf(stderr, "FAILED: %s\n", why.c_str());
     return 1;
   }
@@ -196,13 +202,15 @@ int main(int argc, char** argv) {
     records[k] = Frame();
     streams[k] = StreamsOfView(kCases[k].level);
     if (records[k].areas + records[k].lines == 0 || !SameResults(streams[k], &why)) {
-      std::fprintf(stderr, "FAILED: %s: %s\n", kCases[k].name,
-                   records[k].areas + records[k].lines == 0 ? "the frame drew nothing" : why.c_str());
+      std::fprintf(
+          stderr, "FAILED: %s: %s\n", kCases[k].name,
+          records[k].areas + records[k].lines == 0 ? "the frame drew nothing" : why.c_str());
       return 1;
     }
   }
 
-  std::vector<double> cold[kCaseCount], warm[kCaseCount], peerMs[kCaseCount], coldMs[kCaseCount], warmMs[kCaseCount];
+  std::vector<double> cold[kCaseCount], warm[kCaseCount], peerMs[kCaseCount], coldMs[kCaseCount],
+      warmMs[kCaseCount];
   std::vector<unsigned char> road, detail;
   for (int r = 0; r < rounds; ++r) {
     for (int k = 0; k < kCaseCount; ++k) {
@@ -221,17 +229,19 @@ int main(int argc, char** argv) {
     }
   }
 
-  std::printf("town map, %d x %d pixels, %d interleaved rounds of %d frames\n", kWidth, kHeight, rounds, frames);
-  std::printf("%-18s %7s %6s %9s %9s %9s %22s %22s\n", "frame", "records", "meshes", "unz ms", "cold ms", "warm ms",
-              "cold/unz med [min,max]", "warm/unz med [min,max]");
+  std::printf("town map, %d x %d pixels, %d interleaved rounds of %d frames\n", kWidth, kHeight,
+              rounds, frames);
+  std::printf("%-18s %7s %6s %9s %9s %9s %22s %22s\n", "frame", "records", "meshes", "unz ms",
+              "cold ms", "warm ms", "cold/unz med [min,max]", "warm/unz med [min,max]");
   bool goals = true;
   for (int k = 0; k < kCaseCount; ++k) {
     const auto [cmin, cmax] = std::minmax_element(cold[k].begin(), cold[k].end());
     const auto [wmin, wmax] = std::minmax_element(warm[k].begin(), warm[k].end());
     const double cm = Median(cold[k]), wm = Median(warm[k]);
-    std::printf("%-18s %7d %6zu %9.3f %9.3f %9.3f %8.2f [%5.2f,%5.2f] %8.2f [%5.2f,%5.2f]\n", kCases[k].name,
-                records[k].areas + records[k].lines, streams[k].size(), Median(peerMs[k]), Median(coldMs[k]),
-                Median(warmMs[k]), cm, *cmin, *cmax, wm, *wmin, *wmax);
+    std::printf("%-18s %7d %6zu %9.3f %9.3f %9.3f %8.2f [%5.2f,%5.2f] %8.2f [%5.2f,%5.2f]\n",
+                kCases[k].name, records[k].areas + records[k].lines, streams[k].size(),
+                Median(peerMs[k]), Median(coldMs[k]), Median(warmMs[k]), cm, *cmin, *cmax, wm,
+                *wmin, *wmax);
     goals = goals && cm <= 3.0 && wm <= 0.5;
   }
   std::printf("goals (cold <= 3.00, warm <= 0.50): %s\n", goals ? "met" : "NOT met");
@@ -244,8 +254,10 @@ int main(int argc, char** argv) {
     const FrameResult f = Frame();
     const long n = g_allocations - before;
     const long handedOver = (f.areas > 0 ? 1 + f.areas : 0) + (f.lines > 0 ? 1 + f.lines : 0);
-    std::printf("%-18s warm frame heap allocations %ld: %ld handed over (record arrays and point arrays), %ld scratch\n",
-                kCases[k].name, n, handedOver, n - handedOver);
+    std::printf(
+        "%-18s warm frame heap allocations %ld: %ld handed over (record arrays and point arrays), "
+        "%ld scratch\n",
+        kCases[k].name, n, handedOver, n - handedOver);
   }
 #else
   std::printf("heap allocations not counted (sanitizer build)\n");

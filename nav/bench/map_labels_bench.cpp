@@ -40,12 +40,15 @@ Shot Frame(bool keep) {
   s.labels = MAP_GetPointObject(&points);
   if (!keep) return s;
   for (int i = 0; i < s.areas; ++i) {
-    for (int k = 0; k < areas[i].nCount; ++k) s.geometry.insert(s.geometry.end(), {areas[i].pPntArray[k].x, areas[i].pPntArray[k].y});
+    for (int k = 0; k < areas[i].nCount; ++k)
+      s.geometry.insert(s.geometry.end(), {areas[i].pPntArray[k].x, areas[i].pPntArray[k].y});
   }
   for (int i = 0; i < s.lines; ++i) {
-    for (int k = 0; k < lines[i].nCount; ++k) s.geometry.insert(s.geometry.end(), {lines[i].pPntArray[k].x, lines[i].pPntArray[k].y});
+    for (int k = 0; k < lines[i].nCount; ++k)
+      s.geometry.insert(s.geometry.end(), {lines[i].pPntArray[k].x, lines[i].pPntArray[k].y});
   }
-  for (int i = 0; i < s.labels; ++i) s.roadChars += points[i].nImageID == 0 && points[i].cType < 30 ? 1 : 0;
+  for (int i = 0; i < s.labels; ++i)
+    s.roadChars += points[i].nImageID == 0 && points[i].cType < 30 ? 1 : 0;
   return s;
 }
 
@@ -90,14 +93,15 @@ int main(int argc, char** argv) {
     const double f = Time(fullDir.path(), MapKind::kTown, frames, &full);
     if (b < 0 || f < 0) return 1;
     if (r == 0) {
-      if (bare.areas + bare.lines == 0 || bare.geometry != full.geometry || bare.areas != full.areas ||
-          bare.lines != full.lines) {
+      if (bare.areas + bare.lines == 0 || bare.geometry != full.geometry ||
+          bare.areas != full.areas || bare.lines != full.lines) {
         std::fprintf(stderr, "FAILED: the two maps do not give the same areas and lines\n");
         return 1;
       }
-      if (bare.labels != 0 || full.labels == 0 || full.roadChars == 0 || full.roadChars == full.labels) {
-        std::fprintf(stderr, "FAILED: labels: bare map %d, labelled map %d (%d road characters)\n", bare.labels,
-                     full.labels, full.roadChars);
+      if (bare.labels != 0 || full.labels == 0 || full.roadChars == 0 ||
+          full.roadChars == full.labels) {
+        std::fprintf(stderr, "FAILED: labels: bare map %d, labelled map %d (%d road characters)\n",
+                     bare.labels, full.labels, full.roadChars);
         return 1;
       }
     }
@@ -106,11 +110,12 @@ int main(int argc, char** argv) {
     ratio.push_back(f / b);
   }
   const auto [lo, hi] = std::minmax_element(ratio.begin(), ratio.end());
-  std::printf("town map, %d x %d pixels, scale level %d, %d interleaved rounds of %d warm frames\n", kWidth, kHeight,
-              kScale, rounds, frames);
-  std::printf("records: %d areas, %d lines; labels: %d (%d road-name characters, %d POIs)\n", full.areas, full.lines,
-              full.labels, full.roadChars, full.labels - full.roadChars);
-  std::printf("frame without labels %.3f ms, with labels %.3f ms (medians)\n", Median(bareMs), Median(fullMs));
+  std::printf("town map, %d x %d pixels, scale level %d, %d interleaved rounds of %d warm frames\n",
+              kWidth, kHeight, kScale, rounds, frames);
+  std::printf("records: %d areas, %d lines; labels: %d (%d road-name characters, %d POIs)\n",
+              full.areas, full.lines, full.labels, full.roadChars, full.labels - full.roadChars);
+  std::printf("frame without labels %.3f ms, with labels %.3f ms (medians)\n", Median(bareMs),
+              Median(fullMs));
   std::printf("with/without: median %.2f [min %.2f, max %.2f]\n", Median(ratio), *lo, *hi);
   return 0;
 }

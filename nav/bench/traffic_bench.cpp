@@ -35,7 +35,9 @@ namespace {
 
 namespace fx = kqnav::fixture;
 
-double Seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
+double Seconds(std::chrono::steady_clock::duration d) {
+  return std::chrono::duration<double>(d).count();
+}
 
 double Median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
@@ -59,12 +61,15 @@ bool SamePixels(const Image& img) {
   int32_t w = 0, h = 0;
   int32_t* ours = LoadBMP(img.bytes.data(), static_cast<int32_t>(img.bytes.size()), 1, &w, &h);
   int sw = 0, sh = 0, comp = 0;
-  unsigned char* theirs = stbi_load_from_memory(img.bytes.data(), static_cast<int>(img.bytes.size()), &sw, &sh, &comp, 4);
+  unsigned char* theirs = stbi_load_from_memory(
+      img.bytes.data(), static_cast<int>(img.bytes.size()), &sw, &sh, &comp, 4);
   bool same = ours != nullptr && theirs != nullptr && w == sw && h == sh;
   for (int64_t i = 0; same && i < static_cast<int64_t>(w) * h; ++i) {
     const uint32_t p = static_cast<uint32_t>(ours[i]);
-    const int d[4] = {static_cast<int>((p >> 16) & 0xFF) - theirs[4 * i], static_cast<int>((p >> 8) & 0xFF) - theirs[4 * i + 1],
-                      static_cast<int>(p & 0xFF) - theirs[4 * i + 2], static_cast<int>(p >> 24) - theirs[4 * i + 3]};
+    const int d[4] = {static_cast<int>((p >> 16) & 0xFF) - theirs[4 * i],
+                      static_cast<int>((p >> 8) & 0xFF) - theirs[4 * i + 1],
+                      static_cast<int>(p & 0xFF) - theirs[4 * i + 2],
+                      static_cast<int>(p >> 24) - theirs[4 * i + 3]};
     for (int k = 0; k < 4; ++k) same = same && std::abs(d[k]) <= img.tolerance;
   }
   std::free(ours);
@@ -82,7 +87,8 @@ int BmpPart(int rounds, int side) {
     rgb[i] = (s >> 8) & 0xFFFFFF;
     idx[i] = static_cast<uint8_t>(s >> 24);
   }
-  for (size_t i = 0; i < palette.size(); ++i) palette[i] = static_cast<uint32_t>(i * 0x010307) & 0xFFFFFF;
+  for (size_t i = 0; i < palette.size(); ++i)
+    palette[i] = static_cast<uint32_t>(i * 0x010307) & 0xFFFFFF;
   const std::vector<Image> images = {{"24-bit", fx::Bmp24(side, side, rgb), 0},
                                      {"8-bit", fx::Bmp8(side, side, palette, idx, 0), 0},
                                      {"16-bit", fx::Bmp16(side, side, rgb, 0), 7}};
@@ -91,8 +97,9 @@ int BmpPart(int rounds, int side) {
       std::fprintf(stderr, "%s: LoadBMP and stb_image disagree (or one cannot decode)\n", img.name);
       return 1;
     }
-  std::printf("LoadBMP vs stb_image, %d x %d images, %d rounds (ratio = LoadBMP time / stb_image time)\n", side, side,
-              rounds);
+  std::printf(
+      "LoadBMP vs stb_image, %d x %d images, %d rounds (ratio = LoadBMP time / stb_image time)\n",
+      side, side, rounds);
   for (const Image& img : images) {
     const int reps = 20;
     auto ours = [&] {
@@ -101,7 +108,8 @@ int BmpPart(int rounds, int side) {
     };
     auto theirs = [&] {
       int w, h, c;
-      stbi_image_free(stbi_load_from_memory(img.bytes.data(), static_cast<int>(img.bytes.size()), &w, &h, &c, 4));
+      stbi_image_free(stbi_load_from_memory(img.bytes.data(), static_cast<int>(img.bytes.size()),
+                                            &w, &h, &c, 4));
     };
     std::vector<double> ratio, a, b;
     for (int r = 0; r < rounds; ++r) {
@@ -109,9 +117,11 @@ int BmpPart(int rounds, int side) {
       b.push_back(Time(theirs, reps) / reps);
       ratio.push_back(a.back() / b.back());
     }
-    std::printf("  %-6s LoadBMP %.3f ms, stb_image %.3f ms, ratio median %.2f (spread %.2f .. %.2f)\n", img.name,
-                Median(a) * 1e3, Median(b) * 1e3, Median(ratio), *std::min_element(ratio.begin(), ratio.end()),
-                *std::max_element(ratio.begin(), ratio.end()));
+    std::printf(
+        "  %-6s LoadBMP %.3f ms, stb_image %.3f ms, ratio median %.2f (spread %.2f .. %.2f)\n",
+        img.name, Median(a) * 1e3, Median(b) * 1e3, Median(ratio),
+        *std::min_element(ratio.begin(), ratio.end()),
+        *std::max_element(ratio.begin(), ratio.end()));
   }
   return 0;
 }
@@ -152,7 +162,8 @@ int TrafficPart(int rounds) {
         int32_t x = px + static_cast<int32_t>((s >> 8) % static_cast<uint32_t>(wx)) - wx / 2;
         int32_t y = py + static_cast<int32_t>((s >> 4) % static_cast<uint32_t>(wy)) - wy / 2;
         fx::TmcRoadDef r{key, {}};
-        for (int k = 0; k < 12; ++k, x += wx / 60, y += ((k & 1) ? 1 : -1) * wy / 80) r.points.emplace_back(x, y);
+        for (int k = 0; k < 12; ++k, x += wx / 60, y += ((k & 1) ? 1 : -1) * wy / 80)
+          r.points.emplace_back(x, y);
         roads.push_back(r);
         ids.push_back({key, x, y});
       }
@@ -165,13 +176,16 @@ int TrafficPart(int rounds) {
     locs.push_back({i + 1, 1, 0, i, covered});
   }
   ::mkdir((root + "tmc").c_str(), 0755);
-  if (!fx::WriteBytes(root + "tmc/CityIdx.dat", fx::CityIdxBytes({{"Dense", "Dense", {1, 2, 3, 4}, "dense"}})) ||
+  if (!fx::WriteBytes(root + "tmc/CityIdx.dat",
+                      fx::CityIdxBytes({{"Dense", "Dense", {1, 2, 3, 4}, "dense"}})) ||
       !fx::WriteTmcCity(root + "tmc/dense/", &locs, &ids, maps) || MAP_SelectCityDir(0) != 1) {
     std::fprintf(stderr, "cannot write or select the dense traffic city\n");
     return 1;
   }
   std::vector<EventContentEx> events;
-  for (int32_t i = 0; i < 500; ++i) events.push_back(EventContentEx{0, i % 2 ? 122 : 115, 2 * i + 1, i % 2, 3, 0, 0, 0, 0, nullptr});
+  for (int32_t i = 0; i < 500; ++i)
+    events.push_back(
+        EventContentEx{0, i % 2 ? 122 : 115, 2 * i + 1, i % 2, 3, 0, 0, 0, 0, nullptr});
   MAP_SetTrafficEvent(events.data(), static_cast<int32_t>(events.size()));
   TRAFFICINFO* layer = nullptr;
   const int pieces = MAP_GetTrafficInfo(&layer);
@@ -180,11 +194,12 @@ int TrafficPart(int rounds) {
     return 1;
   }
   std::vector<double> t;
-  for (int r = 0; r < rounds; ++r)
-    t.push_back(Time([] { MAP_GetTrafficInfo(nullptr); }, 10) / 10);
-  std::printf("traffic layer of a dense city (16,000 roads in 4 cells, %d pieces): median %.3f ms (spread %.3f .. %.3f)\n",
-              pieces, Median(t) * 1e3, *std::min_element(t.begin(), t.end()) * 1e3,
-              *std::max_element(t.begin(), t.end()) * 1e3);
+  for (int r = 0; r < rounds; ++r) t.push_back(Time([] { MAP_GetTrafficInfo(nullptr); }, 10) / 10);
+  std::printf(
+      "traffic layer of a dense city (16,000 roads in 4 cells, %d pieces): median %.3f ms (spread "
+      "%.3f .. %.3f)\n",
+      pieces, Median(t) * 1e3, *std::min_element(t.begin(), t.end()) * 1e3,
+      *std::max_element(t.begin(), t.end()) * 1e3);
   MAP_TrafficFinal();
   return 0;
 }

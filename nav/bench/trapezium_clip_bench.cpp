@@ -32,7 +32,9 @@ namespace {
 constexpr int32_t kC = 5000000;
 constexpr int kLines = 3000, kPolys = 1000, kRounds = 7;
 
-double Seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
+double Seconds(std::chrono::steady_clock::duration d) {
+  return std::chrono::duration<double>(d).count();
+}
 
 double Median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
@@ -41,7 +43,8 @@ double Median(std::vector<double> v) {
 
 double PolyArea(const std::vector<MAPPOINT>& r) {
   double a = 0;
-  for (size_t i = 1; i < r.size(); ++i) a += static_cast<double>(r[i - 1].x) * r[i].y - static_cast<double>(r[i].x) * r[i - 1].y;
+  for (size_t i = 1; i < r.size(); ++i)
+    a += static_cast<double>(r[i - 1].x) * r[i].y - static_cast<double>(r[i].x) * r[i - 1].y;
   return std::fabs(a) / 2;
 }
 
@@ -66,9 +69,10 @@ int main() {
   }
   // The trapezium as a Boost polygon (clockwise: far-left, far-right, near-right, near-left).
   BPoly trap;
-  for (const auto& p : {BPoint(t.rcOuter.left, t.rcOuter.top), BPoint(t.rcOuter.right, t.rcOuter.top),
-                        BPoint(t.rcInner.right, t.rcOuter.bottom), BPoint(t.rcInner.left, t.rcOuter.bottom),
-                        BPoint(t.rcOuter.left, t.rcOuter.top)})
+  for (const auto& p :
+       {BPoint(t.rcOuter.left, t.rcOuter.top), BPoint(t.rcOuter.right, t.rcOuter.top),
+        BPoint(t.rcInner.right, t.rcOuter.bottom), BPoint(t.rcInner.left, t.rcOuter.bottom),
+        BPoint(t.rcOuter.left, t.rcOuter.top)})
     trap.outer().push_back(p);
 
   // Generated frame: random walks (roads) and convex-ish blobs (areas) around the ground.
@@ -90,7 +94,8 @@ int main() {
     const double rad = 100 + (rng() % 1500);
     for (int i = 0; i < 16; ++i) {  // clockwise with y up
       const double a = -2 * M_PI * i / 16;
-      r.push_back({c.x + static_cast<int32_t>(rad * std::cos(a)), c.y + static_cast<int32_t>(rad * std::sin(a))});
+      r.push_back({c.x + static_cast<int32_t>(rad * std::cos(a)),
+                   c.y + static_cast<int32_t>(rad * std::sin(a))});
     }
     r.push_back(r[0]);
   }
@@ -102,7 +107,8 @@ int main() {
     *length = *area = 0;
     int32_t parts[kMaxClipParts];
     for (const auto& l : lines) {
-      const int32_t n = Graph_LineTransfEx(l.data(), static_cast<int32_t>(l.size()), gbuf.data(), parts, &v);
+      const int32_t n =
+          Graph_LineTransfEx(l.data(), static_cast<int32_t>(l.size()), gbuf.data(), parts, &v);
       int32_t off = 0;
       for (int32_t p = 0; p < n; ++p) {
         for (int32_t k = off + 1; k < off + parts[p]; ++k)
@@ -153,11 +159,13 @@ int main() {
     lastPeer = Seconds(t2 - t1);
     ratio.push_back(lastOurs / lastPeer);
   }
-  std::printf("%d polylines of 12 points and %d polygons of 16 points per frame, %d rounds\n", kLines, kPolys, kRounds);
+  std::printf("%d polylines of 12 points and %d polygons of 16 points per frame, %d rounds\n",
+              kLines, kPolys, kRounds);
   std::printf("kept length %.0f (Boost %.0f), kept area %.0f (Boost %.0f)\n", l1, l2, a1, a2);
   std::printf("Boost.Geometry intersection : %8.2f ms/frame\n", lastPeer * 1000);
-  std::printf("trapezium clip              : %8.2f ms/frame  median %.3fx the Boost time (%.3f..%.3f)\n",
-              lastOurs * 1000, Median(ratio), *std::min_element(ratio.begin(), ratio.end()),
-              *std::max_element(ratio.begin(), ratio.end()));
+  std::printf(
+      "trapezium clip              : %8.2f ms/frame  median %.3fx the Boost time (%.3f..%.3f)\n",
+      lastOurs * 1000, Median(ratio), *std::min_element(ratio.begin(), ratio.end()),
+      *std::max_element(ratio.begin(), ratio.end()));
   return 0;
 }

@@ -31,7 +31,8 @@ uint32_t PixelColour(const unsigned char* row, int32_t x, int bits, const uint32
 
 }  // namespace
 
-int32_t* LoadBMP(const unsigned char* data, int32_t length, int32_t key, int32_t* width, int32_t* height) {
+int32_t* LoadBMP(const unsigned char* data, int32_t length, int32_t key, int32_t* width,
+                 int32_t* height) {
   if (data == nullptr || length <= 0 || length < kFileHead + kInfoHead) return nullptr;
   const unsigned char* info = data + kFileHead;
   const int32_t w = kqnav::DecodeI32(info + 4);
@@ -64,13 +65,15 @@ int32_t* LoadBMP(const unsigned char* data, int32_t length, int32_t key, int32_t
   if (out == nullptr) return nullptr;
   const unsigned char* rows = data + at;
   uint32_t k = static_cast<uint32_t>(key);
-  if (key == kKeyFromPicture && pixels > 0) k = PixelColour(rows + stride * (h - 1), 0, bits, table);
+  if (key == kKeyFromPicture && pixels > 0)
+    k = PixelColour(rows + stride * (h - 1), 0, bits, table);
   // A zero width holds no rows to walk, whatever the height says.
   for (int32_t y = 0; w > 0 && y < h; ++y) {
     const unsigned char* row = rows + stride * (h - 1 - y);
     for (int32_t x = 0; x < w; ++x) {
       const uint32_t c = PixelColour(row, x, bits, table);
-      out[static_cast<int64_t>(y) * w + x] = (c == k && key != kNoKey) ? 0 : static_cast<int32_t>(0xFF000000u | c);
+      out[static_cast<int64_t>(y) * w + x] =
+          (c == k && key != kNoKey) ? 0 : static_cast<int32_t>(0xFF000000u | c);
     }
   }
   return out;

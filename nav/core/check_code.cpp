@@ -52,7 +52,8 @@ bool SumAfterCode(FILE* fp, uint32_t* sum) {
 const void* Global_GetCheckCodeBuf(const void* buf, int len, uint32_t seed, uint32_t* code) {
   uint32_t sum = seed;
   if (buf != nullptr && len > 0) {
-    sum = kqnav::SumBytes(static_cast<const unsigned char*>(buf), static_cast<std::size_t>(len), seed);
+    sum = kqnav::SumBytes(static_cast<const unsigned char*>(buf), static_cast<std::size_t>(len),
+                          seed);
   }
   if (code != nullptr) *code = sum;
   return buf;
@@ -100,7 +101,9 @@ int Global_CheckOutFile(const char* path) {
 const void* PUB_GetCheckCodeBuf(const void* buf, int len, uint32_t seed, uint32_t* code) {
   return Global_GetCheckCodeBuf(buf, len, seed, code);
 }
-int PUB_GetCheckCodeFile(const char* path, uint32_t* code) { return Global_GetCheckCodeFile(path, code); }
+int PUB_GetCheckCodeFile(const char* path, uint32_t* code) {
+  return Global_GetCheckCodeFile(path, code);
+}
 int PUB_GetCheckCodeFp(FILE* fp, uint32_t* code) { return Global_GetCheckCodeFp(fp, code); }
 int PUB_CheckOutBuf(const void* buf, int len, uint32_t expected) {
   return Global_CheckOutBuf(buf, len, expected);

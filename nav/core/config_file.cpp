@@ -100,10 +100,14 @@ void SetSettingsDefaults(KQNEGLOBAL& g) {
 
 int32_t CarIconOf3DDir(int dir, int count) {
   switch (dir) {
-    case 0: return count / 4;
-    case 1: return count / 2;
-    case 2: return 0;
-    default: return count * 3 / 4;
+    case 0:
+      return count / 4;
+    case 1:
+      return count / 2;
+    case 2:
+      return 0;
+    default:
+      return count * 3 / 4;
   }
 }
 
@@ -127,7 +131,8 @@ bool ReadChecked(const char* path, unsigned char out[kFileSize]) {
   const size_t n = std::fread(buf, 1, sizeof buf, fp);
   std::fclose(fp);
   if (n != kFileSize) return false;
-  if (!Global_CheckOutBuf(buf + KQ_CHECKCODE_SIZE, kFileSize - KQ_CHECKCODE_SIZE, kqnav::DecodeU32(buf))) {
+  if (!Global_CheckOutBuf(buf + KQ_CHECKCODE_SIZE, kFileSize - KQ_CHECKCODE_SIZE,
+                          kqnav::DecodeU32(buf))) {
     return false;
   }
   std::memcpy(out, buf, kFileSize);
@@ -214,10 +219,17 @@ void DeriveCarFromLoaded() {
   }
   const int count = g.cCarIconNum;
   switch (g_MainMap.cViewMode) {
-    case 0: g_CarInfo.lCarID = Global_GetCarId(g_CarInfo.lAngle, count); break;
-    case 1: g_CarInfo.lCarID = count / 4; break;
-    case 2: g_CarInfo.lCarID = CarIconOf3DDir(g_MainMap.c3DCarDir, count); break;
-    default: break;
+    case 0:
+      g_CarInfo.lCarID = Global_GetCarId(g_CarInfo.lAngle, count);
+      break;
+    case 1:
+      g_CarInfo.lCarID = count / 4;
+      break;
+    case 2:
+      g_CarInfo.lCarID = CarIconOf3DDir(g_MainMap.c3DCarDir, count);
+      break;
+    default:
+      break;
   }
 }
 
@@ -250,24 +262,25 @@ int Config_Check(void) {
   const int maxLevel = g.lSteplessZoom ? kScaleLevelsWJ - 1 : kScaleLevels - 1;
   auto in = [](long x, long lo, long hi) { return x >= lo && x <= hi; };
   const RECT& s = g.rcScreen;
-  const bool screenOk = in(s.left, -kScreenLimit, kScreenLimit) && in(s.top, -kScreenLimit, kScreenLimit) &&
-                        in(s.right, 1, kScreenLimit) && in(s.bottom, 1, kScreenLimit) &&
+  const bool screenOk = in(s.left, -kScreenLimit, kScreenLimit) &&
+                        in(s.top, -kScreenLimit, kScreenLimit) && in(s.right, 1, kScreenLimit) &&
+                        in(s.bottom, 1, kScreenLimit) &&
                         in(g.lScrCenterX, -kScreenLimit, kScreenLimit) &&
                         in(g.lScrCenterY, -kScreenLimit, kScreenLimit);
   // The view-angle level indexes the 10-entry view-angle tables.
   const bool ok =
       in(v.lCenterLon, 72000000, 144000000) && in(v.lCenterLat, 8000000, 56000000) && screenOk &&
-      v.cViewMode < 4 &&
-      v.cViewAngleLevel < kViewAngleLevels && v.c3DCarDir < 4 && v.lMapAngle >= 0 && in(v.nScaleLevel, 0, maxLevel) && g.cRouteStyle <= 6 &&
+      v.cViewMode < 4 && v.cViewAngleLevel < kViewAngleLevels && v.c3DCarDir < 4 &&
+      v.lMapAngle >= 0 && in(v.nScaleLevel, 0, maxLevel) && g.cRouteStyle <= 6 &&
       g.cMapDetail <= 2 && g.cDemoOption <= 3 && g.cTrackDistClass <= 2 && g.nSpeedLimit1 >= 0 &&
-      g.nSpeedLimit2 >= 0 && g.lCheckValue >= 0 && g.lLabelW >= 0 && g.lLabelH >= 0 && g.lLabelW2 >= 0 &&
-      g.lLabelH2 >= 0 && in(g.cCarIconNum, 16, 90) && g.lGuideDistance >= 100 && g.cTrafficSource <= 2 &&
-      g.cGuideSignOption <= 7 && in(g.nFavoriteCap1, 0, 50) && in(g.nFavoriteCap2, 0, 200) &&
-      g.cNaviInfoOption <= 1 && g.cGuideMode <= 4 && in(g.nAppValue[0], 2, 50) &&
-      in(g.nAppValue[1], 0, 100) && in(g.nAppValue[2], 5, 100) && in(g.nAppValue[3], 10, 120) &&
-      in(g.nAppValue[4], 10, 100) && in(g.nAppValue[5], 40, 100) && in(g.nAppValue[6], 80, 180) &&
-      in(g.l3DBuilding, 0, 1) && g.lReplanDistance >= 0 && g.lTurnValue >= 0 && g.lReplanValue >= 0 &&
-      g.lSteplessZoom >= 0 && g.lTrackValidDist > 9;
+      g.nSpeedLimit2 >= 0 && g.lCheckValue >= 0 && g.lLabelW >= 0 && g.lLabelH >= 0 &&
+      g.lLabelW2 >= 0 && g.lLabelH2 >= 0 && in(g.cCarIconNum, 16, 90) && g.lGuideDistance >= 100 &&
+      g.cTrafficSource <= 2 && g.cGuideSignOption <= 7 && in(g.nFavoriteCap1, 0, 50) &&
+      in(g.nFavoriteCap2, 0, 200) && g.cNaviInfoOption <= 1 && g.cGuideMode <= 4 &&
+      in(g.nAppValue[0], 2, 50) && in(g.nAppValue[1], 0, 100) && in(g.nAppValue[2], 5, 100) &&
+      in(g.nAppValue[3], 10, 120) && in(g.nAppValue[4], 10, 100) && in(g.nAppValue[5], 40, 100) &&
+      in(g.nAppValue[6], 80, 180) && in(g.l3DBuilding, 0, 1) && g.lReplanDistance >= 0 &&
+      g.lTurnValue >= 0 && g.lReplanValue >= 0 && g.lSteplessZoom >= 0 && g.lTrackValidDist > 9;
   return ok ? 1 : 0;
 }
 
@@ -278,7 +291,8 @@ int Config_Load(const char* userRoot) {
       kqnav::FormatPath(m_szConfigPath, sizeof m_szConfigPath, "%sconfig", userRoot) &&
       kqnav::FormatPath(m_szConfigBakPath, sizeof m_szConfigBakPath, "%sconfig_bak", userRoot) &&
       kqnav::FormatPath(m_szConfigTmp, sizeof m_szConfigTmp, "%s%s", m_szConfigPath, kTmpSuffix) &&
-      kqnav::FormatPath(m_szConfigBakTmp, sizeof m_szConfigBakTmp, "%s%s", m_szConfigBakPath, kTmpSuffix);
+      kqnav::FormatPath(m_szConfigBakTmp, sizeof m_szConfigBakTmp, "%s%s", m_szConfigBakPath,
+                        kTmpSuffix);
   if (!pathsOk) {
     m_szConfigPath[0] = m_szConfigBakPath[0] = m_szConfigTmp[0] = m_szConfigBakTmp[0] = '\0';
     Config_SetPara();

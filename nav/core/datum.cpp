@@ -39,9 +39,11 @@ struct SeriesCoeffs {
   double pairs[3][3];
 };
 constexpr SeriesCoeffs kPlaceholderLonSeries = {
-    120.0, 2.0, 0.4, 0.02, 0.01, 0.005, 1.5, {{30.0, 6.0, 12.0}, {20.0, 2.0, 4.0}, {10.0, 1.0, 3.0}}};
+    120.0, 2.0,   0.4, 0.02,
+    0.01,  0.005, 1.5, {{30.0, 6.0, 12.0}, {20.0, 2.0, 4.0}, {10.0, 1.0, 3.0}}};
 constexpr SeriesCoeffs kPlaceholderLatSeries = {
-    -80.0, 0.3, 1.8, 0.004, 0.012, 0.02, 1.0, {{25.0, 6.0, 12.0}, {15.0, 2.0, 4.0}, {8.0, 1.0, 3.0}}};
+    -80.0, 0.3,  1.8, 0.004,
+    0.012, 0.02, 1.0, {{25.0, 6.0, 12.0}, {15.0, 2.0, 4.0}, {8.0, 1.0, 3.0}}};
 constexpr double kPlaceholderHeightFraction = 0.001;  // metres of offset per unit of height
 constexpr double kPlaceholderTimeFactor = 0.0001;     // radians per time unit
 constexpr double kPlaceholderSemiMajor = 6378000.0;   // metres
@@ -68,7 +70,8 @@ double r_yj(void) { return 0.0; }
 void IniCasm(uint32_t time, double lon, double lat) {
   casm_t1 = time;
   casm_t2 = time;
-  casm_rr = time == 0 ? kPlaceholderSeed : std::fmod(static_cast<double>(time), kPlaceholderTimeModulus);
+  casm_rr =
+      time == 0 ? kPlaceholderSeed : std::fmod(static_cast<double>(time), kPlaceholderTimeModulus);
   casm_x1 = casm_x2 = lon;
   casm_y1 = casm_y2 = lat;
   casm_f = kCasmArmed;
@@ -122,8 +125,8 @@ double Transform_jyj5(double latDeg, double metres) {
   return metres / m * 180.0 / kPi;
 }
 
-int32_t wgtochina_lb(int32_t flag, uint32_t lon, uint32_t lat, int32_t height, int32_t, uint32_t time,
-                     uint32_t* outLon, uint32_t* outLat) {
+int32_t wgtochina_lb(int32_t flag, uint32_t lon, uint32_t lat, int32_t height, int32_t,
+                     uint32_t time, uint32_t* outLon, uint32_t* outLat) {
   *outLon = 0;
   *outLat = 0;
   const double lonDeg = lon / kUnitsPerDegree;
@@ -146,7 +149,8 @@ int32_t wgtochina_lb(int32_t flag, uint32_t lon, uint32_t lat, int32_t height, i
       casm_f = 0;
       casm_x2 = lon;
       casm_y2 = lat;
-      if (std::hypot(casm_x2 - casm_x1, casm_y2 - casm_y1) / d > kPlaceholderJumpLimit) return kDatumRejected;
+      if (std::hypot(casm_x2 - casm_x1, casm_y2 - casm_y1) / d > kPlaceholderJumpLimit)
+        return kDatumRejected;
     }
     advance = true;
   }
@@ -159,7 +163,8 @@ int32_t wgtochina_lb(int32_t flag, uint32_t lon, uint32_t lat, int32_t height, i
 
   const double u = lonDeg - kPlaceholderRefLonDeg;
   const double v = latDeg - kPlaceholderRefLatDeg;
-  const double common = height * kPlaceholderHeightFraction + yj_sin2(casm_t2 * kPlaceholderTimeFactor);
+  const double common =
+      height * kPlaceholderHeightFraction + yj_sin2(casm_t2 * kPlaceholderTimeFactor);
   const double dx = Transform_yj5(u, v) + common + random_yj();
   const double dy = Transform_yjy5(u, v) + common + random_yj();
   *outLon = static_cast<uint32_t>((lonDeg + Transform_jy5(latDeg, dx)) * kUnitsPerDegree);

@@ -15,7 +15,7 @@ constexpr double kEarthRadius = 6371000.0;   // metres
 constexpr double kTwoPi = 6.283184;          // full turn of the angle sums
 constexpr double kAngleTolerance = 1e-5;
 constexpr double kZero = 1e-6;
-constexpr int32_t kSqrtFixedLimit = 32768;   // PUB_sqrt takes 0..32767
+constexpr int32_t kSqrtFixedLimit = 32768;  // PUB_sqrt takes 0..32767
 constexpr int32_t kAddPointExResult = 100;
 
 // Saturating conversion for results that must fit 32 bits.
@@ -106,8 +106,8 @@ int32_t PUB_CalcDistanceEx(int32_t lon1, int32_t lat1, int32_t lon2, int32_t lat
   return Trunc32(std::sqrt(s));
 }
 
-void Global_LinePoint(int32_t lon1, int32_t lat1, int32_t lon2, int32_t lat2, int32_t* lon, int32_t* lat,
-                      int32_t dist) {
+void Global_LinePoint(int32_t lon1, int32_t lat1, int32_t lon2, int32_t lat2, int32_t* lon,
+                      int32_t* lat, int32_t dist) {
   if (lon == nullptr || lat == nullptr) return;
   const int32_t d = Global_Dist(lon1, lat1, lon2, lat2);
   if (d == 0) {
@@ -125,28 +125,32 @@ void Global_LinePoint(int32_t lon1, int32_t lat1, int32_t lon2, int32_t lat2, in
   *lat = lat1 == lat2 ? lat1 : Trunc32(lat1 + (static_cast<double>(lat2) - lat1) * t);
 }
 
-void PUB_LinePoint(int32_t lon1, int32_t lat1, int32_t lon2, int32_t lat2, int32_t* lon, int32_t* lat,
-                   int32_t dist) {
+void PUB_LinePoint(int32_t lon1, int32_t lat1, int32_t lon2, int32_t lat2, int32_t* lon,
+                   int32_t* lat, int32_t dist) {
   Global_LinePoint(lon1, lat1, lon2, lat2, lon, lat, dist);
 }
 
-int32_t Global_AddPoint(int32_t lon1, int32_t lat1, int32_t lon2, int32_t lat2, int32_t* lon, int32_t* lat) {
+int32_t Global_AddPoint(int32_t lon1, int32_t lat1, int32_t lon2, int32_t lat2, int32_t* lon,
+                        int32_t* lat) {
   if (lon == nullptr || lat == nullptr) return kNoFoot;
   int32_t dist = 0;
   return Foot(lon1, lat1, lon2, lat2, lon, lat, &dist) ? dist : kNoFoot;
 }
 
-int32_t PUB_AddPoint(int32_t lon1, int32_t lat1, int32_t lon2, int32_t lat2, int32_t* lon, int32_t* lat) {
+int32_t PUB_AddPoint(int32_t lon1, int32_t lat1, int32_t lon2, int32_t lat2, int32_t* lon,
+                     int32_t* lat) {
   return Global_AddPoint(lon1, lat1, lon2, lat2, lon, lat);
 }
 
-int32_t Global_AddPointEx(int32_t lon1, int32_t lat1, int32_t lon2, int32_t lat2, int32_t* lon, int32_t* lat) {
+int32_t Global_AddPointEx(int32_t lon1, int32_t lat1, int32_t lon2, int32_t lat2, int32_t* lon,
+                          int32_t* lat) {
   if (lon == nullptr || lat == nullptr) return kNoFoot;
   int32_t dist = 0;
   return Foot(lon1, lat1, lon2, lat2, lon, lat, &dist) ? kAddPointExResult : kNoFoot;
 }
 
-int32_t PUB_AddPointEx(int32_t lon1, int32_t lat1, int32_t lon2, int32_t lat2, int32_t* lon, int32_t* lat) {
+int32_t PUB_AddPointEx(int32_t lon1, int32_t lat1, int32_t lon2, int32_t lat2, int32_t* lon,
+                       int32_t* lat) {
   return Global_AddPointEx(lon1, lat1, lon2, lat2, lon, lat);
 }
 
@@ -230,12 +234,14 @@ int32_t Global_PtInRgn2(int32_t x, int32_t y, const MAPPOINT* pts, int32_t count
     const MAPPOINT& b = pts[i % count];
     if (x == b.x && y == b.y) return 2;
     if (a.x == b.x && a.y == b.y) continue;
-    const int64_t s = (int64_t{b.y} - a.y) * (int64_t{x} - a.x) - (int64_t{b.x} - a.x) * (int64_t{y} - a.y);
+    const int64_t s =
+        (int64_t{b.y} - a.y) * (int64_t{x} - a.x) - (int64_t{b.x} - a.x) * (int64_t{y} - a.y);
     if (s == 0) {
       // On the edge's line and between its ends (ends excluded: they are
       // vertices, answered 2). Axis-parallel edges count too.
-      const bool between = x >= std::min(a.x, b.x) && x <= std::max(a.x, b.x) && y >= std::min(a.y, b.y) &&
-                           y <= std::max(a.y, b.y) && !(x == a.x && y == a.y);
+      const bool between = x >= std::min(a.x, b.x) && x <= std::max(a.x, b.x) &&
+                           y >= std::min(a.y, b.y) && y <= std::max(a.y, b.y) &&
+                           !(x == a.x && y == a.y);
       if (between) return 3;
       continue;
     }
@@ -246,7 +252,8 @@ int32_t Global_PtInRgn2(int32_t x, int32_t y, const MAPPOINT* pts, int32_t count
   return 1;
 }
 
-int32_t Global_PosSide(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t type, int16_t heading) {
+int32_t Global_PosSide(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t type,
+                       int16_t heading) {
   const bool forward = type == 1 || type == 2;
   const int64_t dx = forward ? int64_t{x2} - x1 : int64_t{x1} - x2;
   const int64_t dy = forward ? int64_t{y2} - y1 : int64_t{y1} - y2;
@@ -265,7 +272,8 @@ int32_t PUB_PosSide(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t type
 }
 
 int32_t Global_PosSideDir(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t x3, int32_t y3) {
-  const int64_t c = (int64_t{y3} - y2) * (int64_t{x2} - x1) - (int64_t{y2} - y1) * (int64_t{x3} - x2);
+  const int64_t c =
+      (int64_t{y3} - y2) * (int64_t{x2} - x1) - (int64_t{y2} - y1) * (int64_t{x3} - x2);
   if (c > 0) return 2;
   if (c < 0) return 1;
   return 0;
@@ -293,7 +301,9 @@ int32_t Global_GetMultPtSQ(const MAPPOINT* pts, int32_t count) {
   return sum > 0 ? Trunc32(sum) : 0;
 }
 
-int32_t PUB_GetMultPtSQ(const MAPPOINT* pts, int32_t count) { return Global_GetMultPtSQ(pts, count); }
+int32_t PUB_GetMultPtSQ(const MAPPOINT* pts, int32_t count) {
+  return Global_GetMultPtSQ(pts, count);
+}
 
 int32_t Global_GetCarId(int32_t heading, int32_t count) {
   if (count <= 0) return 0;
@@ -305,8 +315,8 @@ int32_t Global_GetCarId(int32_t heading, int32_t count) {
 
 int32_t PUB_GetCarId(int32_t heading, int32_t count) { return Global_GetCarId(heading, count); }
 
-void Global_XYToWor(int32_t originLon, int32_t originLat, int32_t* lon, int32_t* lat, int16_t x, int16_t y,
-                    int32_t level) {
+void Global_XYToWor(int32_t originLon, int32_t originLat, int32_t* lon, int32_t* lat, int16_t x,
+                    int16_t y, int32_t level) {
   static constexpr int32_t kUnitX[3] = {4, 8, 72};
   static constexpr int32_t kUnitY[3] = {3, 6, 54};
   if (level < 0 || level > 2 || lon == nullptr || lat == nullptr) return;
@@ -314,8 +324,8 @@ void Global_XYToWor(int32_t originLon, int32_t originLat, int32_t* lon, int32_t*
   *lat = originLat - y * kUnitY[level];
 }
 
-void PUB_XYToWor(int32_t originLon, int32_t originLat, int32_t* lon, int32_t* lat, int16_t x, int16_t y,
-                 int32_t level) {
+void PUB_XYToWor(int32_t originLon, int32_t originLat, int32_t* lon, int32_t* lat, int16_t x,
+                 int16_t y, int32_t level) {
   Global_XYToWor(originLon, originLat, lon, lat, x, y, level);
 }
 
@@ -386,50 +396,61 @@ void PUB_ConvertCoord(int32_t mode, int32_t* x, int32_t* y, int32_t* lon, int32_
   *lat = p.y;
 }
 
-int32_t PUB_InRectJudge(int32_t west, int32_t north, int32_t east, int32_t south, const MAPOBJ* view) {
+int32_t PUB_InRectJudge(int32_t west, int32_t north, int32_t east, int32_t south,
+                        const MAPOBJ* view) {
   if (view == nullptr || view->stClip.lMode == 1) return 0;
   const RECT& c = view->stClip.rcCore;
   return west >= c.left && east <= c.right && north <= c.top && south >= c.bottom ? 1 : 0;
 }
 
-int32_t PUB_LineToLine(const MAPPOINT* pts, int32_t count, MAPPOINT* out, int32_t* parts, int32_t west,
-                       int32_t north, int32_t east, int32_t south) {
+int32_t PUB_LineToLine(const MAPPOINT* pts, int32_t count, MAPPOINT* out, int32_t* parts,
+                       int32_t west, int32_t north, int32_t east, int32_t south) {
   const RECT& w = g_MainMap.rcWorld;
   if (west > w.right || east < w.left || north < w.bottom || south > w.top) return 0;
   return LineClipEx(pts, count, out, parts, &g_MainMap);
 }
 
-RECT* PUB_ClipInit(RECT* out, int32_t wLeft, int32_t wTop, int32_t wRight, int32_t wBottom, int32_t lon,
-                   int32_t lat, int32_t mode, int32_t angle, int32_t level, CLIPINFO* clip, const MAPOBJ* view) {
+RECT* PUB_ClipInit(RECT* out, int32_t wLeft, int32_t wTop, int32_t wRight, int32_t wBottom,
+                   int32_t lon, int32_t lat, int32_t mode, int32_t angle, int32_t level,
+                   CLIPINFO* clip, const MAPOBJ* view) {
   if (view == nullptr) return out;
   const RECT& s = view->rcScreen;
-  return ClipInit(out, wLeft, wTop, wRight, wBottom, s.left, s.top, s.right, s.bottom, lon, lat, mode, angle,
-                  level, clip, view, kScreenSmall);
+  return ClipInit(out, wLeft, wTop, wRight, wBottom, s.left, s.top, s.right, s.bottom, lon, lat,
+                  mode, angle, level, clip, view, kScreenSmall);
 }
 
-int32_t PUB_PointClip(int32_t lon, int32_t lat, MAPPOINT* out, const MAPOBJ* view, int32_t toWorld) {
+int32_t PUB_PointClip(int32_t lon, int32_t lat, MAPPOINT* out, const MAPOBJ* view,
+                      int32_t toWorld) {
   return PointClip(lon, lat, out, view, toWorld);
 }
 
-int32_t PUB_LineClip(const MAPPOINT* pts, int32_t count, MAPPOINT* out, int32_t* parts, const MAPOBJ* view) {
+int32_t PUB_LineClip(const MAPPOINT* pts, int32_t count, MAPPOINT* out, int32_t* parts,
+                     const MAPOBJ* view) {
   return LineClip(pts, count, out, parts, view);
 }
 
-int32_t PUB_LineClipEx(const MAPPOINT* pts, int32_t count, MAPPOINT* out, int32_t* parts, const MAPOBJ* view) {
+int32_t PUB_LineClipEx(const MAPPOINT* pts, int32_t count, MAPPOINT* out, int32_t* parts,
+                       const MAPOBJ* view) {
   return LineClipEx(pts, count, out, parts, view);
 }
 
-int32_t PUB_LineClipEx2(const MAPPOINT* pts, int32_t count, MAPPOINT* out, int32_t* parts, const MAPOBJ* view) {
+int32_t PUB_LineClipEx2(const MAPPOINT* pts, int32_t count, MAPPOINT* out, int32_t* parts,
+                        const MAPOBJ* view) {
   if (view == nullptr) return 0;
-  return view->nScaleLevel > 7 ? LineClip(pts, count, out, parts, view) : LineClipEx(pts, count, out, parts, view);
+  return view->nScaleLevel > 7 ? LineClip(pts, count, out, parts, view)
+                               : LineClipEx(pts, count, out, parts, view);
 }
 
-void PUB_AreaClip(const MAPPOINT* ring, int32_t count, MAPPOINT* out, int32_t* outCount, const MAPOBJ* view) {
+void PUB_AreaClip(const MAPPOINT* ring, int32_t count, MAPPOINT* out, int32_t* outCount,
+                  const MAPOBJ* view) {
   AreaClip(ring, count, out, outCount, view);
 }
 
-int32_t PUB_TransfDirect(const MAPPOINT* in, int32_t count, MAPPOINT* out, int32_t* outCount, const MAPOBJ* view) {
+int32_t PUB_TransfDirect(const MAPPOINT* in, int32_t count, MAPPOINT* out, int32_t* outCount,
+                         const MAPOBJ* view) {
   return TransfDirectly(in, count, out, outCount, view);
 }
 
-void PUB_WorToWor(int32_t lon, int32_t lat, MAPPOINT* out, const MAPOBJ* view) { WorToWor(lon, lat, out, view); }
+void PUB_WorToWor(int32_t lon, int32_t lat, MAPPOINT* out, const MAPOBJ* view) {
+  WorToWor(lon, lat, out, view);
+}

@@ -48,11 +48,14 @@ void SetUpProjection(MAPOBJ* v, bool mainClip, int32_t screenClass) {
   const int32_t mode = v->cViewMode == 2 ? 1 : 0;
   auto* fn = mainClip ? &ClipInit : &ClipInitEx;
   fn(&out, wl, wt, wr, wb, v->rcScreen.left, v->rcScreen.top, v->rcScreen.right, v->rcScreen.bottom,
-     v->lCenterLon, v->lCenterLat, mode, v->lMapAngle, v->cViewAngleLevel, &v->stClip, v, screenClass);
+     v->lCenterLon, v->lCenterLat, mode, v->lMapAngle, v->cViewAngleLevel, &v->stClip, v,
+     screenClass);
   v->rcWorld = out;
 }
 
-void SetViewAngleTable(const int32_t* table) { std::memcpy(g_lViewAngle, table, sizeof g_lViewAngle); }
+void SetViewAngleTable(const int32_t* table) {
+  std::memcpy(g_lViewAngle, table, sizeof g_lViewAngle);
+}
 
 // First k with unitY >= table[k]; n when none.
 int32_t FirstReached(int32_t unitY, const int32_t* table, int32_t n) {
@@ -115,7 +118,9 @@ void SetView(MAPOBJ* v, const MAINVIEWSETTINGS& s, bool block) {
     } else if (s.l3DStyle == 0) {
       if (block) {
         unitX = unitY = g_lBlock3DScale[level - 8];
-        SetViewAngleTable(level >= 12 ? g_lViewAngleNear : level == 11 ? g_lViewAngleMiddle : g_lViewAngleFar);
+        SetViewAngleTable(level >= 12   ? g_lViewAngleNear
+                          : level == 11 ? g_lViewAngleMiddle
+                                        : g_lViewAngleFar);
         v->dScaleLevelWJ = FirstReached(unitY, g_lBlock3DScaleWJ, k3DLevelsWJ) + 35;
       } else {
         unitX = unitY = g_l3DScale[level - 8];
@@ -159,9 +164,9 @@ int16_t Map_ScaleLevelOfUnits(int32_t unitY, bool wideScreen) {
   return static_cast<int16_t>(std::min(level, kScaleLevels - 1));
 }
 
-void Public_SetMapOBJ(int32_t lon, int32_t lat, int32_t left, int32_t top, int32_t right, int32_t bottom,
-                      int32_t unitX, int32_t unitY, uint8_t viewMode, uint8_t viewAngleLevel, double heading,
-                      MAPOBJ* view) {
+void Public_SetMapOBJ(int32_t lon, int32_t lat, int32_t left, int32_t top, int32_t right,
+                      int32_t bottom, int32_t unitX, int32_t unitY, uint8_t viewMode,
+                      uint8_t viewAngleLevel, double heading, MAPOBJ* view) {
   if (view == nullptr) return;
   const bool wide = right > left;
   // A heading that is not a number or beyond int range would make the
@@ -189,10 +194,11 @@ void Public_SetMapOBJ(int32_t lon, int32_t lat, int32_t left, int32_t top, int32
   SetUpProjection(view, false, kScreenSmall);
 }
 
-void PUB_GetMapObj(int32_t lon, int32_t lat, int32_t left, int32_t top, int32_t right, int32_t bottom,
-                   int32_t unitX, int32_t unitY, uint8_t viewMode, uint8_t viewAngleLevel, double heading,
-                   MAPOBJ* view) {
-  Public_SetMapOBJ(lon, lat, left, top, right, bottom, unitX, unitY, viewMode, viewAngleLevel, heading, view);
+void PUB_GetMapObj(int32_t lon, int32_t lat, int32_t left, int32_t top, int32_t right,
+                   int32_t bottom, int32_t unitX, int32_t unitY, uint8_t viewMode,
+                   uint8_t viewAngleLevel, double heading, MAPOBJ* view) {
+  Public_SetMapOBJ(lon, lat, left, top, right, bottom, unitX, unitY, viewMode, viewAngleLevel,
+                   heading, view);
 }
 
 void Map_SetMainView(MAPOBJ* view, const MAINVIEWSETTINGS& settings) {
@@ -237,8 +243,12 @@ void Global_WorToSen(int32_t lon, int32_t lat, int32_t* x, int32_t* y, const MAP
   // A view without a scale has no screen position: keep the centre.
   const int64_t dx = static_cast<int64_t>(lon) - view->lCenterLon;
   const int64_t dy = static_cast<int64_t>(view->lCenterLat) - lat;
-  if (x) *x = static_cast<int32_t>((view->lUnitX ? kqnav::ScreenQuotient(dx, view->lUnitX) : 0) + view->lScreenCX);
-  if (y) *y = static_cast<int32_t>((view->lUnitY ? kqnav::ScreenQuotient(dy, view->lUnitY) : 0) + view->lScreenCY);
+  if (x)
+    *x = static_cast<int32_t>((view->lUnitX ? kqnav::ScreenQuotient(dx, view->lUnitX) : 0) +
+                              view->lScreenCX);
+  if (y)
+    *y = static_cast<int32_t>((view->lUnitY ? kqnav::ScreenQuotient(dy, view->lUnitY) : 0) +
+                              view->lScreenCY);
 }
 
 void PUB_SenToWor(int32_t x, int32_t y, int32_t* lon, int32_t* lat, const MAPOBJ* view) {

@@ -5,12 +5,12 @@
 
 namespace {
 
-constexpr int32_t kColumns = 576;        // 7.5-minute columns from 72 to 144 degrees east
-constexpr int32_t kBandRows = 48;        // 5-minute rows in one 4-degree band
+constexpr int32_t kColumns = 576;  // 7.5-minute columns from 72 to 144 degrees east
+constexpr int32_t kBandRows = 48;  // 5-minute rows in one 4-degree band
 constexpr int32_t kBandMeshes = kColumns * kBandRows;
-constexpr int32_t kBands = 12;           // 56 degrees north down to 8
+constexpr int32_t kBands = 12;  // 56 degrees north down to 8
 constexpr int32_t kFirstMillionColumn = 43;
-constexpr char kFirstBandLetter = 'N';   // 52..56 degrees north
+constexpr char kFirstBandLetter = 'N';  // 52..56 degrees north
 
 }  // namespace
 

@@ -39,12 +39,16 @@ uint32_t PrevOf(uint32_t link) {
   return link >= kMemBinLinkBase ? g_AMMav[link - kMemBinLinkBase].prev : Word(link + 8);
 }
 void SetNext(uint32_t link, uint32_t v) {
-  if (link >= kMemBinLinkBase) g_AMMav[link - kMemBinLinkBase].next = v;
-  else SetWord(link + 4, v);
+  if (link >= kMemBinLinkBase)
+    g_AMMav[link - kMemBinLinkBase].next = v;
+  else
+    SetWord(link + 4, v);
 }
 void SetPrev(uint32_t link, uint32_t v) {
-  if (link >= kMemBinLinkBase) g_AMMav[link - kMemBinLinkBase].prev = v;
-  else SetWord(link + 8, v);
+  if (link >= kMemBinLinkBase)
+    g_AMMav[link - kMemBinLinkBase].prev = v;
+  else
+    SetWord(link + 8, v);
 }
 
 void Unlink(uint32_t off) {

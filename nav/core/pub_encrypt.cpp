@@ -2,4 +2,6 @@
 
 #include "record_scrambler.h"
 
-int PUB_EncryptCode(void* buffer, int32_t length, int direction) { return Global_Code(buffer, length, direction); }
+int PUB_EncryptCode(void* buffer, int32_t length, int direction) {
+  return Global_Code(buffer, length, direction);
+}

@@ -14,10 +14,14 @@ char g_chSlash = 0;
 
 char* PUB_GetDataPath(int kind) {
   switch (kind) {
-    case KQ_PATH_MAP: return g_szMapDataPath;
-    case KQ_PATH_POI: return g_szPOIDataPath;
-    case KQ_PATH_USER: return g_szUserDataPath;
-    default: return nullptr;
+    case KQ_PATH_MAP:
+      return g_szMapDataPath;
+    case KQ_PATH_POI:
+      return g_szPOIDataPath;
+    case KQ_PATH_USER:
+      return g_szUserDataPath;
+    default:
+      return nullptr;
   }
 }
 

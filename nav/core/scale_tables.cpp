@@ -47,8 +47,8 @@ constexpr int32_t kFirstLevelWJY = 122062;
 
 // Tangent table: tan(k degrees) * 1e6 rounded for k = 0..83, then fixed values.
 constexpr int kAtanComputed = 84;
-constexpr int32_t kAtanTail[kAtanEntries - kAtanComputed] = {9514362,  11430049, 14300661, 19081127,
-                                                             28636232, 57289875, 1568799414};
+constexpr int32_t kAtanTail[kAtanEntries - kAtanComputed] = {
+    9514362, 11430049, 14300661, 19081127, 28636232, 57289875, 1568799414};
 
 }  // namespace
 
@@ -71,10 +71,12 @@ const int32_t g_lScreenSmallPort[kViewAngleLevels] = {5, 4, 3, 2, 2, 2, 2, 2, 2,
 const int32_t g_lScreenBigLand[kViewAngleLevels] = {6, 4, 3, 2, 2, 2, 2, 2, 1, 1};
 const int32_t g_lScreenBigPort[kViewAngleLevels] = {3, 3, 2, 2, 2, 2, 2, 2, 1, 1};
 const int32_t g_l3DScale[k3DLevels] = {6, 5, 4, 3, 2};
-const int32_t g_l3DScaleWJ[k3DLevelsWJ] = {6, 6, 6, 6, 6, 6, 5, 5, 5, 5, 5, 5, 4, 4, 4, 4, 4, 3, 3, 3, 3, 2, 2};
+const int32_t g_l3DScaleWJ[k3DLevelsWJ] = {6, 6, 6, 6, 6, 6, 5, 5, 5, 5, 5, 5,
+                                           4, 4, 4, 4, 4, 3, 3, 3, 3, 2, 2};
 const int32_t g_lBlockScaleWJ[k3DLevelsWJ] = {56, 48, 41, 35, 30, 26, 24, 22, 20, 18, 16, 14,
                                               13, 12, 11, 10, 9,  8,  7,  6,  5,  4,  3};
-const int32_t g_lBlock3DScaleWJ[k3DLevelsWJ] = {5, 5, 5, 5, 5, 5, 4, 4, 4, 4, 4, 4, 3, 3, 3, 3, 3, 2, 2, 2, 2, 1, 1};
+const int32_t g_lBlock3DScaleWJ[k3DLevelsWJ] = {5, 5, 5, 5, 5, 5, 4, 4, 4, 4, 4, 4,
+                                                3, 3, 3, 3, 3, 2, 2, 2, 2, 1, 1};
 const int32_t g_lBlock3DScale[k3DLevels] = {5, 4, 3, 2, 1};
 
 void Scale_InitTables() {

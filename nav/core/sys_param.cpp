@@ -11,10 +11,10 @@
 namespace {
 
 constexpr int kUnknownParam = 255;
-constexpr int kRotationLevel = 3;          // above it a heading-up view turns with the car
+constexpr int kRotationLevel = 3;  // above it a heading-up view turns with the car
 constexpr int kRotationLevelStepless = 11;
-constexpr uint32_t kBigScreen = 480;       // pixels above which the big-screen tables apply
-constexpr uint32_t kRescaleScreen = 800;   // pixels above which the tables are rescaled
+constexpr uint32_t kBigScreen = 480;      // pixels above which the big-screen tables apply
+constexpr uint32_t kRescaleScreen = 800;  // pixels above which the tables are rescaled
 
 // Ids that are one bit of the flag word.
 struct FlagParam {
@@ -23,11 +23,20 @@ struct FlagParam {
   bool readOnly;
 };
 constexpr FlagParam kFlagParams[] = {
-    {16, KQFLAG_APP_8000, false}, {17, KQFLAG_DEMO, true},     {18, KQFLAG_WHOLEVIEW_BUILD, false},
-    {19, KQFLAG_FREEZE_CAR, false}, {20, 0x8, false},           {21, KQFLAG_GUIDING, false},
-    {26, KQFLAG_OVERSPEED, false}, {27, 0x20, false},          {28, KQFLAG_RECORDING, false},
-    {31, 0x200, false},            {32, KQFLAG_PROMPT, false}, {33, 0x100, false},
-    {37, KQFLAG_GUIDEPOST, true},  {38, KQFLAG_ZOOM, true},
+    {16, KQFLAG_APP_8000, false},
+    {17, KQFLAG_DEMO, true},
+    {18, KQFLAG_WHOLEVIEW_BUILD, false},
+    {19, KQFLAG_FREEZE_CAR, false},
+    {20, 0x8, false},
+    {21, KQFLAG_GUIDING, false},
+    {26, KQFLAG_OVERSPEED, false},
+    {27, 0x20, false},
+    {28, KQFLAG_RECORDING, false},
+    {31, 0x200, false},
+    {32, KQFLAG_PROMPT, false},
+    {33, 0x100, false},
+    {37, KQFLAG_GUIDEPOST, true},
+    {38, KQFLAG_ZOOM, true},
 };
 
 const FlagParam* FindFlag(int id) {
@@ -47,17 +56,26 @@ struct FieldParam {
 
 int64_t ReadField(const FieldParam& p) {
   switch (p.width) {
-    case 1: return *static_cast<uint8_t*>(p.field);
-    case 2: return *static_cast<int16_t*>(p.field);
-    default: return *static_cast<int32_t*>(p.field);
+    case 1:
+      return *static_cast<uint8_t*>(p.field);
+    case 2:
+      return *static_cast<int16_t*>(p.field);
+    default:
+      return *static_cast<int32_t*>(p.field);
   }
 }
 
 void WriteField(const FieldParam& p, int value) {
   switch (p.width) {
-    case 1: *static_cast<uint8_t*>(p.field) = static_cast<uint8_t>(value); break;
-    case 2: *static_cast<int16_t*>(p.field) = static_cast<int16_t>(value); break;
-    default: *static_cast<int32_t*>(p.field) = value; break;
+    case 1:
+      *static_cast<uint8_t*>(p.field) = static_cast<uint8_t>(value);
+      break;
+    case 2:
+      *static_cast<int16_t*>(p.field) = static_cast<int16_t>(value);
+      break;
+    default:
+      *static_cast<int32_t*>(p.field) = value;
+      break;
   }
 }
 
@@ -111,7 +129,10 @@ bool FindField(int id, FieldParam* out) {
   return false;
 }
 
-int PackPair(int32_t low, int32_t high) { return static_cast<int>(static_cast<uint32_t>(high) << 16 | (static_cast<uint32_t>(low) & 0xFFFF)); }
+int PackPair(int32_t low, int32_t high) {
+  return static_cast<int>(static_cast<uint32_t>(high) << 16 |
+                          (static_cast<uint32_t>(low) & 0xFFFF));
+}
 int32_t Low16(int value) { return static_cast<int32_t>(static_cast<uint32_t>(value) & 0xFFFF); }
 int32_t High16(int value) { return static_cast<int32_t>(static_cast<uint32_t>(value) >> 16); }
 
@@ -123,10 +144,14 @@ int IconCount() { return g_kqNEGlobal.cCarIconNum; }
 int32_t IconOf3DDir(int dir) {
   const int n = IconCount();
   switch (dir) {
-    case 0: return n / 4;
-    case 1: return n / 2;
-    case 2: return 0;
-    default: return n * 3 / 4;
+    case 0:
+      return n / 4;
+    case 1:
+      return n / 2;
+    case 2:
+      return 0;
+    default:
+      return n * 3 / 4;
   }
 }
 
@@ -197,8 +222,9 @@ void SetStepless(int value) {
     level = static_cast<int>(on ? g_MainMap.dScaleLevelWJ : g_MainMap.dScaleLevel);
   } else {
     const int cur = g_MainMap.nScaleLevel;
-    const int32_t unitsY = on ? (cur >= 0 && cur < kScaleSlots ? g_fBlcY[cur] : g_fBlcY[kScaleLevels - 1])
-                              : (cur >= 0 && cur < kScaleLevelsWJ ? g_fBlcWJY[cur] : g_fBlcWJY[kScaleLevelsWJ - 1]);
+    const int32_t unitsY =
+        on ? (cur >= 0 && cur < kScaleSlots ? g_fBlcY[cur] : g_fBlcY[kScaleLevels - 1])
+           : (cur >= 0 && cur < kScaleLevelsWJ ? g_fBlcWJY[cur] : g_fBlcWJY[kScaleLevelsWJ - 1]);
     level = on ? FirstLevelAtOrBelow(g_fBlcWJY, kScaleLevelsWJ, unitsY)
                : FirstLevelAtOrBelow(g_fBlcY, kScaleSlots, unitsY);
   }
@@ -219,29 +245,48 @@ int Global_GetSysPara(int id) {
   FieldParam p;
   if (FindField(id, &p)) return static_cast<int>(ReadField(p));
   switch (id) {
-    case 0: return PackPair(g.rcScreen.right, g.rcScreen.bottom);
-    case 1: return PackPair(g.rcZoomView.right, g.rcZoomView.bottom);
-    case 2: return PackPair(g.rcWholeView.right, g.rcWholeView.bottom);
-    case 3: return g_MainMap.cViewMode;
-    case 4: return g_MainMap.lMapAngle;
-    case 6: return g_MainMap.c3DCarDir;
-    case 8: return g.nScaleLevel;
+    case 0:
+      return PackPair(g.rcScreen.right, g.rcScreen.bottom);
+    case 1:
+      return PackPair(g.rcZoomView.right, g.rcZoomView.bottom);
+    case 2:
+      return PackPair(g.rcWholeView.right, g.rcWholeView.bottom);
+    case 3:
+      return g_MainMap.cViewMode;
+    case 4:
+      return g_MainMap.lMapAngle;
+    case 6:
+      return g_MainMap.c3DCarDir;
+    case 8:
+      return g.nScaleLevel;
     case 9: {
       const int level = g_MainMap.nScaleLevel;
       return level >= 0 && level < kScaleLevels ? g_ScaleTable[level] : 0;
     }
-    case 10: return PackPair(g.lScrCenterX, g.lScrCenterY);
-    case 11: return PackPair(g.lLabelW, g.lLabelH);
-    case 12: return PackPair(g.lLabelW2, g.lLabelH2);
-    case 30: return g.cAppByte56;
-    case 35: return static_cast<int>(g.ulFlags);
-    case 36: return g.cLanguage;
-    case 45: return g.nFavoriteCap1;
-    case 46: return g.nFavoriteCap2;
-    case 61: return g.lSteplessZoom;
-    case 63: return g.lPerspective;
-    case 65: return 0;  // no 3D building data is read
-    default: return kUnknownParam;
+    case 10:
+      return PackPair(g.lScrCenterX, g.lScrCenterY);
+    case 11:
+      return PackPair(g.lLabelW, g.lLabelH);
+    case 12:
+      return PackPair(g.lLabelW2, g.lLabelH2);
+    case 30:
+      return g.cAppByte56;
+    case 35:
+      return static_cast<int>(g.ulFlags);
+    case 36:
+      return g.cLanguage;
+    case 45:
+      return g.nFavoriteCap1;
+    case 46:
+      return g.nFavoriteCap2;
+    case 61:
+      return g.lSteplessZoom;
+    case 63:
+      return g.lPerspective;
+    case 65:
+      return 0;  // no 3D building data is read
+    default:
+      return kUnknownParam;
   }
 }
 
@@ -251,8 +296,10 @@ int Global_SetSysPara(int id, int value) {
   FieldParam p;
   if (const FlagParam* f = FindFlag(id)) {
     if (!f->readOnly) {
-      if (value != 0) g.ulFlags |= f->bit;
-      else g.ulFlags &= ~f->bit;
+      if (value != 0)
+        g.ulFlags |= f->bit;
+      else
+        g.ulFlags &= ~f->bit;
       if (id == 21 && value == 0) GUIDE_Release();
       if (id == 28) {
         if (value == 0) MIS_StopRecode();
@@ -284,7 +331,9 @@ int Global_SetSysPara(int id, int value) {
           if (g_MainMap.cViewMode == 2) ActiveCar()->lCarID = IconOf3DDir(value);
         }
         break;
-      case 8: SetScaleLevel(value); break;
+      case 8:
+        SetScaleLevel(value);
+        break;
       case 10:
         if (value >= 1) {
           g.lScrCenterX = Low16(value);
@@ -317,7 +366,8 @@ int Global_SetSysPara(int id, int value) {
       case 61:
         if (value == 0 || value == 1) SetStepless(value);
         break;
-      default: break;  // read-only ids: 9, 30, 63
+      default:
+        break;  // read-only ids: 9, 30, 63
     }
   }
   Public_SetMainMapOBJ();

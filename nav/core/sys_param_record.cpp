@@ -41,7 +41,8 @@ void PutLE(unsigned char*& p, T v) {
 template <typename T>
 void GetLE(const unsigned char*& p, T& v) {
   std::make_unsigned_t<T> u = 0;
-  for (std::size_t i = 0; i < sizeof(T); ++i) u |= static_cast<std::make_unsigned_t<T>>(*p++) << (8 * i);
+  for (std::size_t i = 0; i < sizeof(T); ++i)
+    u |= static_cast<std::make_unsigned_t<T>>(*p++) << (8 * i);
   v = static_cast<T>(u);
 }
 

@@ -17,8 +17,9 @@ class UiConfigReader {
   size_t left() const { return size_ - pos_; }
   bool Count(int64_t* v) {
     if (left() < 4) return false;
-    uint32_t raw = static_cast<uint32_t>(data_[pos_]) | static_cast<uint32_t>(data_[pos_ + 1]) << 8 |
-                   static_cast<uint32_t>(data_[pos_ + 2]) << 16 | static_cast<uint32_t>(data_[pos_ + 3]) << 24;
+    uint32_t raw =
+        static_cast<uint32_t>(data_[pos_]) | static_cast<uint32_t>(data_[pos_ + 1]) << 8 |
+        static_cast<uint32_t>(data_[pos_ + 2]) << 16 | static_cast<uint32_t>(data_[pos_ + 3]) << 24;
     pos_ += 4;
     *v = static_cast<int32_t>(raw - kUiConfigBias);
     return true;
@@ -31,7 +32,8 @@ class UiConfigReader {
       words[i] = static_cast<uint16_t>(data_[pos_ + 2 * i] | data_[pos_ + 2 * i + 1] << 8);
     pos_ += 2 * words.size();
     out->resize(words.size());
-    ui_1_load_kq_config_helper(words.data(), static_cast<int>(words.size()), reinterpret_cast<uint8_t*>(out->data()));
+    ui_1_load_kq_config_helper(words.data(), static_cast<int>(words.size()),
+                               reinterpret_cast<uint8_t*>(out->data()));
     return true;
   }
   void Skip(size_t n) { pos_ = n > size_ ? size_ : n; }

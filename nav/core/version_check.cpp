@@ -19,7 +19,8 @@ namespace mv = kqnav::mapver;
 // Reads the first n bytes of "<root>china<sep>map.dat"; false when missing or shorter.
 bool ReadMapDat(const char* root, char sep, unsigned char* buf, std::size_t n) {
   char path[KQ_MAX_PATH];
-  if (!kqnav::FormatPath(path, sizeof path, "%s%s%c%s", root, mv::kDir, sep, mv::kFileName)) return false;
+  if (!kqnav::FormatPath(path, sizeof path, "%s%s%c%s", root, mv::kDir, sep, mv::kFileName))
+    return false;
   FILE* fp = std::fopen(path, "rb");
   if (fp == nullptr) return false;
   std::size_t got = std::fread(buf, 1, n, fp);
@@ -60,8 +61,8 @@ void SetVersionNumbers(VERSIONDATA* out, const int n[4]) {
   out->nData2 = static_cast<uint16_t>(n[1]);
   out->nData3 = static_cast<uint16_t>(n[2]);
   out->nData4 = static_cast<uint16_t>(n[3]);
-  std::snprintf(out->szVersion, sizeof out->szVersion, "V %d.%d.%04d.%04d", out->nData1, out->nData2,
-                out->nData3, out->nData4);
+  std::snprintf(out->szVersion, sizeof out->szVersion, "V %d.%d.%04d.%04d", out->nData1,
+                out->nData2, out->nData3, out->nData4);
 }
 
 }  // namespace
@@ -120,8 +121,10 @@ int Version_SafeCheck(void) {
   if (!ReadMapDat(g_pPubDir, g_chSlash, buf, sizeof buf)) return 0;
   uint32_t l[mv::kLimitsLCount];
   uint32_t m[mv::kLimitsMCount];
-  for (int i = 0; i < mv::kLimitsLCount; ++i) l[i] = kqnav::DecodeU32(buf + mv::kOffLimitsL + 4 * i);
-  for (int i = 0; i < mv::kLimitsMCount; ++i) m[i] = kqnav::DecodeU32(buf + mv::kOffLimitsM + 4 * i);
+  for (int i = 0; i < mv::kLimitsLCount; ++i)
+    l[i] = kqnav::DecodeU32(buf + mv::kOffLimitsL + 4 * i);
+  for (int i = 0; i < mv::kLimitsMCount; ++i)
+    m[i] = kqnav::DecodeU32(buf + mv::kOffLimitsM + 4 * i);
   if (l[2] > mv::kMaxL2 || l[3] > mv::kMaxL3 || l[4] > mv::kMaxL4 || l[5] > mv::kMaxL5 ||
       m[2] > mv::kMaxM2 || m[3] > mv::kMaxM3) {
     return 0;

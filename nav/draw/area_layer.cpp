@@ -40,9 +40,10 @@ bool DecodeListed(const OBJNO& e, int level, AreaWork& w, AreaHead* head) {
   // Indices are kept in 16 bits; a table holds at most 65,535 objects.
   const uint16_t index = static_cast<uint16_t>(e.nIndex);
   if (s.pAreaTable == nullptr || index >= s.nAreaCount) return false;
-  if (!ReadAreaHead(s.pDetailData, s.ulDetailSize, s.pAreaTable[index].ulOffset, head)) return false;
-  DecodePoints(head->points, head->count, head->wide, s.stIndex.lWestLon, s.stIndex.lNorthLat, level, w.world,
-               nullptr);
+  if (!ReadAreaHead(s.pDetailData, s.ulDetailSize, s.pAreaTable[index].ulOffset, head))
+    return false;
+  DecodePoints(head->points, head->count, head->wide, s.stIndex.lWestLon, s.stIndex.lNorthLat,
+               level, w.world, nullptr);
   return true;
 }
 
@@ -61,7 +62,8 @@ bool ListAreas(const MeshRef* refs, int nRefs, int level, const MAPOBJ& view, in
     const MeshBox box = ViewBox(*s, level, view);
     for (int r = 0; r < nRanges; ++r) {
       for (uint32_t i = ranges[r].first; i < ranges[r].first + ranges[r].count; ++i) {
-        if (BoxMeets(s->pAreaTable[i], box) && !ListObject(n, refs[m].nSlot, static_cast<int16_t>(i), -1)) {
+        if (BoxMeets(s->pAreaTable[i], box) &&
+            !ListObject(n, refs[m].nSlot, static_cast<int16_t>(i), -1)) {
           return true;
         }
       }
@@ -75,7 +77,9 @@ bool ListAreas(const MeshRef* refs, int nRefs, int level, const MAPOBJ& view, in
 int Maplay0_Area(AREALAYER* layer, const MAPOBJ& view) {
   if (layer == nullptr) return 0;
   const uint32_t flags = g_kqNEGlobal.ulFlags;
-  if ((flags & (KQFLAG_WHOLEVIEW_BUILD | KQFLAG_FREEZE_CAR)) == 0 && Map3dblock_MashJudge(view) != 0) return 0;
+  if ((flags & (KQFLAG_WHOLEVIEW_BUILD | KQFLAG_FREEZE_CAR)) == 0 &&
+      Map3dblock_MashJudge(view) != 0)
+    return 0;
 
   MeshRef refs[kMapLaySlots] = {};
   const int nRefs = ParseMeshes(0, g_kqNEGlobal.cMemMode == 1, refs, view.rcWorld);
@@ -122,7 +126,8 @@ int Maplay1_Area(AREALAYER* layer, const MAPOBJ& view) {
     // Drop consecutive duplicates (into the decode buffer, which is free now).
     int32_t kept = 0;
     for (int32_t i = 0; i < outCount; ++i) {
-      if (kept > 0 && w.world[kept - 1].x == w.screen[i].x && w.world[kept - 1].y == w.screen[i].y) continue;
+      if (kept > 0 && w.world[kept - 1].x == w.screen[i].x && w.world[kept - 1].y == w.screen[i].y)
+        continue;
       w.world[kept++] = w.screen[i];
     }
     kept = kqnav::PadShortOutline(w.world, kept);

@@ -35,13 +35,15 @@ ARROWBOX Maplay0_ArrowBox(int32_t x, int32_t y, int32_t angle) {
 }
 
 bool Maplay0_ArrowCollides(const ARROWBOX& placed, const ARROWBOX& fresh) {
-  const bool overlap = fresh.left <= placed.right && fresh.right >= placed.left && fresh.top <= placed.bottom &&
-                       fresh.bottom >= placed.top;
+  const bool overlap = fresh.left <= placed.right && fresh.right >= placed.left &&
+                       fresh.top <= placed.bottom && fresh.bottom >= placed.top;
   if (overlap && AngleGap(placed.angle, fresh.angle) <= kArrowMaxAngleGap) return true;
-  return fresh.x >= placed.left && fresh.x <= placed.right && fresh.y >= placed.top && fresh.y <= placed.bottom;
+  return fresh.x >= placed.left && fresh.x <= placed.right && fresh.y >= placed.top &&
+         fresh.y <= placed.bottom;
 }
 
-int32_t Maptext_Allow(const MAPPOINT* pts, int32_t count, int32_t length, MAPPOINT* positions, int32_t limit) {
+int32_t Maptext_Allow(const MAPPOINT* pts, int32_t count, int32_t length, MAPPOINT* positions,
+                      int32_t limit) {
   if (pts == nullptr || positions == nullptr || count < 2 || limit < 0) return 0;
   const int32_t s = AllowSpacing(length);
   const MAPPOINT& last = pts[count - 1];
@@ -57,7 +59,8 @@ int32_t Maptext_Allow(const MAPPOINT* pts, int32_t count, int32_t length, MAPPOI
       if (PUB_CalcDistanceEx(a.x, a.y, last.x, last.y) <= kArrowEndMargin) return n;
       positions[n] = a;
       if (n >= limit) return n;
-      PUB_LinePoint(p.x, p.y, c.x, c.y, &positions[n + 1].x, &positions[n + 1].y, t + kArrowDirStep);
+      PUB_LinePoint(p.x, p.y, c.x, c.y, &positions[n + 1].x, &positions[n + 1].y,
+                    t + kArrowDirStep);
       if (n + 1 >= limit) return n;
       n += 2;
       p = a;
@@ -70,8 +73,8 @@ int32_t Maptext_Allow(const MAPPOINT* pts, int32_t count, int32_t length, MAPPOI
   return n;
 }
 
-int32_t Maplay0_LinetoArrow(const MAPPOINT* const* lines, const int32_t* counts, int32_t lineCount, ARROWLAYER* layer,
-                            int32_t spacing, MAPOBJ view) {
+int32_t Maplay0_LinetoArrow(const MAPPOINT* const* lines, const int32_t* counts, int32_t lineCount,
+                            ARROWLAYER* layer, int32_t spacing, MAPOBJ view) {
   if (layer == nullptr) return 0;
   if (spacing == 0) spacing = kLineArrowSpacing;
   if (lines == nullptr || counts == nullptr || lineCount <= 0) {
@@ -81,9 +84,11 @@ int32_t Maplay0_LinetoArrow(const MAPPOINT* const* lines, const int32_t* counts,
   int32_t largest = 0;
   for (int32_t i = 0; i < lineCount; ++i) largest = std::max(largest, counts[i]);
   const int32_t capacity = lineCount + kLineArrowSpare;
-  std::unique_ptr<MAPPOINT[]> buf(new (std::nothrow) MAPPOINT[static_cast<size_t>(largest) + kLineArrowBufSpare]);
+  std::unique_ptr<MAPPOINT[]> buf(new (std::nothrow)
+                                      MAPPOINT[static_cast<size_t>(largest) + kLineArrowBufSpare]);
   if (!buf) return 0;
-  auto* arrows = static_cast<ARROWOBJECT*>(std::calloc(static_cast<size_t>(capacity), sizeof(ARROWOBJECT)));
+  auto* arrows =
+      static_cast<ARROWOBJECT*>(std::calloc(static_cast<size_t>(capacity), sizeof(ARROWOBJECT)));
   if (arrows == nullptr) return 0;
   layer->pObj = arrows;
   int32_t placed = 0;

@@ -29,8 +29,8 @@ constexpr Margins kAutoWJ{10, 15, 5, 22, 16, false};
 
 bool HasImage(int32_t image) { return image != 0 && image != -1; }
 
-int AutoPlace(const Margins& mg, const MAPOBJ& view, int32_t x, int32_t y, const char* text, int32_t cls,
-              int32_t image, int32_t n, int32_t flag, int32_t shown, int32_t* count) {
+int AutoPlace(const Margins& mg, const MAPOBJ& view, int32_t x, int32_t y, const char* text,
+              int32_t cls, int32_t image, int32_t n, int32_t flag, int32_t shown, int32_t* count) {
   const KQNEGLOBAL& g = g_kqNEGlobal;
   const int32_t S = view.nScaleLevel;
   int32_t M = g.cMapDetail == 1 ? mg.detail1 : g.cMapDetail == 2 ? mg.detail2 : mg.base;
@@ -123,7 +123,8 @@ int AutoPlace(const Margins& mg, const MAPOBJ& view, int32_t x, int32_t y, const
 
   if (shown == 0 && (g.ulFlags & KQFLAG_ZOOM) == 0) {
     const RECT& b = cand.rcBox;
-    if (b.right > SR - kEdgeGap || b.top < ST + kEdgeGap || b.left < SL + kEdgeGap || b.bottom > SB - kEdgeGap)
+    if (b.right > SR - kEdgeGap || b.top < ST + kEdgeGap || b.left < SL + kEdgeGap ||
+        b.bottom > SB - kEdgeGap)
       return 0;
   }
   if (cand.lNameLen > kRoadTextLen) cand.lNameLen = 0;
@@ -133,20 +134,21 @@ int AutoPlace(const Margins& mg, const MAPOBJ& view, int32_t x, int32_t y, const
 
 }  // namespace
 
-int Maptext_AutoPoint(const MAPOBJ& view, int32_t x, int32_t y, const char* text, int32_t cls, int32_t image,
-                      int32_t len, int32_t flag, int32_t shown, int32_t* count) {
+int Maptext_AutoPoint(const MAPOBJ& view, int32_t x, int32_t y, const char* text, int32_t cls,
+                      int32_t image, int32_t len, int32_t flag, int32_t shown, int32_t* count) {
   return AutoPlace(kAuto, view, x, y, text, cls, image, len, flag, shown, count);
 }
 
-int Maptext_AutoPointWJ(const MAPOBJ& view, int32_t x, int32_t y, const char* text, int32_t cls, int32_t image,
-                        int32_t len, int32_t flag, int32_t shown, int32_t* count) {
+int Maptext_AutoPointWJ(const MAPOBJ& view, int32_t x, int32_t y, const char* text, int32_t cls,
+                        int32_t image, int32_t len, int32_t flag, int32_t shown, int32_t* count) {
   return AutoPlace(kAutoWJ, view, x, y, text, cls, image, len, flag, shown, count);
 }
 
 int Maptext_PosEnCode(POINTTEXT candidate, POINTTEXT placed, int32_t side, int32_t margin) {
   if (g_MainMap.cViewMode == kViewMode3D) return 1;
   RECT p = placed.rcBox;
-  if (placed.nClass > kFixedClassLast) p = RECT{p.left + margin, p.top + margin, p.right - margin, p.bottom - margin};
+  if (placed.nClass > kFixedClassLast)
+    p = RECT{p.left + margin, p.top + margin, p.right - margin, p.bottom - margin};
   RECT c = candidate.rcBox;
   c.top += margin;
   c.bottom -= margin;

@@ -54,8 +54,8 @@ int Maplay0_AvoidLine(LINELAYER* layer, const MAPOBJ& view) {
       LineHead h;
       if (!ReadLineHead(s->pRoadData, s->ulRoadSize, s->pRoadTable[i].ulOffset, &h)) continue;
       if (!AvoidMatch(avoid, nAvoid, s->lMeshNo, h.roadNo)) continue;
-      g_stObjNo[listed < kMaxAvoidListed ? listed : kMaxAvoidListed] = {refs[m].nSlot, static_cast<int16_t>(i),
-                                                                       kTableRoads};
+      g_stObjNo[listed < kMaxAvoidListed ? listed : kMaxAvoidListed] = {
+          refs[m].nSlot, static_cast<int16_t>(i), kTableRoads};
       if (listed < kMaxAvoidListed) ++listed;
     }
   }
@@ -69,16 +69,19 @@ int Maplay0_AvoidLine(LINELAYER* layer, const MAPOBJ& view) {
     const OBJNO& e = g_stObjNo[k];
     const MapLaySlot& s = g_stMapLay[e.nSlot];
     LineHead h;
-    if (!ReadLineHead(s.pRoadData, s.ulRoadSize, s.pRoadTable[static_cast<uint16_t>(e.nIndex)].ulOffset, &h))
+    if (!ReadLineHead(s.pRoadData, s.ulRoadSize,
+                      s.pRoadTable[static_cast<uint16_t>(e.nIndex)].ulOffset, &h))
       continue;
-    DecodePoints(h.points, h.count, h.wide, s.stIndex.lWestLon, s.stIndex.lNorthLat, 0, world, nullptr);
+    DecodePoints(h.points, h.count, h.wide, s.stIndex.lWestLon, s.stIndex.lNorthLat, 0, world,
+                 nullptr);
     int32_t parts[kMaxClipParts];
     const int32_t np = PUB_LineClip(world, static_cast<int32_t>(h.count), screen, parts, &view);
     int32_t kept = 0;
     for (int32_t p = 0; p < np; ++p) kept += parts[p] >= 2 ? 1 : 0;
     if (kept == 0) continue;
     // The layer grows by exactly the pieces of this road: records never run past its array.
-    auto* grown = static_cast<LINEOBJECT*>(std::realloc(layer->pObj, sizeof(LINEOBJECT) * static_cast<size_t>(count + kept)));
+    auto* grown = static_cast<LINEOBJECT*>(
+        std::realloc(layer->pObj, sizeof(LINEOBJECT) * static_cast<size_t>(count + kept)));
     if (grown == nullptr) {
       DropAppended(layer, first, count);
       kqnav::SetError(kErrMapMemory);

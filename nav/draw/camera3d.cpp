@@ -19,7 +19,7 @@
 namespace {
 
 constexpr double kLineEpsilon = 0.000001;
-constexpr double kMinGroundGap = 0.02;   // slope gap of the top ray to the ground
+constexpr double kMinGroundGap = 0.02;  // slope gap of the top ray to the ground
 constexpr double kSkyStep = 0.01;
 constexpr int32_t kSkySteps = 100000;    // bound for non-finite inputs
 constexpr int32_t kViewBelowRows = 300;  // rcView reaches this far below the near edge
@@ -34,12 +34,16 @@ constexpr int32_t kDepthLimits[3][kViewAngleLevels] = {
 
 int32_t ToInt(double v) {
   if (!(v == v)) return 0;
-  if (v >= static_cast<double>(std::numeric_limits<int32_t>::max())) return std::numeric_limits<int32_t>::max();
-  if (v <= static_cast<double>(std::numeric_limits<int32_t>::min())) return std::numeric_limits<int32_t>::min();
+  if (v >= static_cast<double>(std::numeric_limits<int32_t>::max()))
+    return std::numeric_limits<int32_t>::max();
+  if (v <= static_cast<double>(std::numeric_limits<int32_t>::min()))
+    return std::numeric_limits<int32_t>::min();
   return static_cast<int32_t>(v);
 }
 
-int32_t Wrap(int64_t v) { return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(v))); }
+int32_t Wrap(int64_t v) {
+  return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(v)));
+}
 
 bool IsVertical(const LINEKB& l) { return std::fabs(l.dK - kVerticalSlope) < kLineEpsilon; }
 
@@ -64,7 +68,9 @@ void Graph_X2PToLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, LINEKB* out
 }
 
 void Graph_X2LToPoint(const LINEKB* l1, const LINEKB* l2, MAPPOINT* out) {
-  auto vertical = [](const LINEKB* l) { return std::fabs(l->dK) < kLineEpsilon && std::fabs(l->dB) < kLineEpsilon; };
+  auto vertical = [](const LINEKB* l) {
+    return std::fabs(l->dK) < kLineEpsilon && std::fabs(l->dB) < kLineEpsilon;
+  };
   double x, y;
   if (vertical(l1)) {
     x = l1->dX;
@@ -81,7 +87,9 @@ void Graph_X2LToPoint(const LINEKB* l1, const LINEKB* l2, MAPPOINT* out) {
   out->y = ToInt(y);
 }
 
-void Graph_XPAtToFixLine_f(double k, double x0, double y0, LINEKB* out) { *out = {k, y0 - k * x0, 0.0}; }
+void Graph_XPAtToFixLine_f(double k, double x0, double y0, LINEKB* out) {
+  *out = {k, y0 - k * x0, 0.0};
+}
 
 void Graph_X2PToFixLine_f(double x1, double y1, double x2, double y2, LINEKB* out) {
   if (y1 == y2) {
@@ -151,11 +159,13 @@ void Graph_SetcameraMatrix_f(CAMERAINFO* cam, double width, double height) {
 void Graph_SetcameraMatrix(CAMERAINFOFIX* cam, int32_t width, int32_t height) {
   cam->lFov = itofix(static_cast<int>(kCameraFov));
   cam->lAspect = ftofix(static_cast<double>(width) / height);
-  get_camera_matrix(&cam->mCameraFix[0], 0, 0, 0, 0, 0, itofix(1), 0, itofix(1), 0, cam->lFov, cam->lAspect);
+  get_camera_matrix(&cam->mCameraFix[0], 0, 0, 0, 0, 0, itofix(1), 0, itofix(1), 0, cam->lFov,
+                    cam->lAspect);
   cam->mCameraFix[1] = cam->mCameraFix[0];
 }
 
-void Graph_SetTransfMatrix_f(CAMERAINFO* cam, double ratio, int32_t viewAngle, double width, double height) {
+void Graph_SetTransfMatrix_f(CAMERAINFO* cam, double ratio, int32_t viewAngle, double width,
+                             double height) {
   const double a = AngleUnits(viewAngle);
   double f = 0.5 - ratio;
   if (f >= 0) f = -0.02;  // the centre ray always slopes downwards
@@ -179,7 +189,8 @@ void Graph_SetTransfMatrix_f(CAMERAINFO* cam, double ratio, int32_t viewAngle, d
   get_transformation_matrix_f(&cam->mTransf, 1.0, a, 0, 0, 0, h, depth);
 }
 
-void Graph_SetTransfMatrix(CAMERAINFOFIX* cam, double ratio, int32_t viewAngle, int32_t width, int32_t height) {
+void Graph_SetTransfMatrix(CAMERAINFOFIX* cam, double ratio, int32_t viewAngle, int32_t width,
+                           int32_t height) {
   const fixed a = ftofix(AngleUnits(viewAngle));
   const fixed f = ftofix(0.5 - ratio);
   const fixed e = fixdiv(itofix(width) / 2, fixtan(itofix(kEyeHalfFov)));
@@ -203,7 +214,8 @@ void Graph_SetTransfMatrix(CAMERAINFOFIX* cam, double ratio, int32_t viewAngle, 
   get_transformation_matrix(&cam->mTransfFix, itofix(1), a, 0, 0, 0, eyeY, depth);
 }
 
-void Graph_GetTrapeZium_f(TRAPINFO* info, CAMERAINFO* cam, int32_t level, int32_t scaleLevel, int32_t screenClass) {
+void Graph_GetTrapeZium_f(TRAPINFO* info, CAMERAINFO* cam, int32_t level, int32_t scaleLevel,
+                          int32_t screenClass) {
   level = std::clamp(level, 0, kViewAngleLevels - 1);
   int32_t limit = kDefaultDepthLimit;
   if (g_kqNEGlobal.l3DStyle == 1) limit = kDepthLimits[std::clamp(screenClass, 0, 2)][level];
@@ -249,8 +261,8 @@ void Graph_GetTrapeZium_f(TRAPINFO* info, CAMERAINFO* cam, int32_t level, int32_
   g_kqNEGlobal.lPerspective = ToInt(h / 2 - topAtE);
 }
 
-int32_t Graph_3DTransfClip(const CLIPINFO* clip, int32_t unitX, int32_t unitY, int32_t lon, int32_t lat, int32_t* x,
-                           int32_t* y) {
+int32_t Graph_3DTransfClip(const CLIPINFO* clip, int32_t unitX, int32_t unitY, int32_t lon,
+                           int32_t lat, int32_t* x, int32_t* y) {
   if (unitX == 0 || unitY == 0) return 0;
   const double gx = -static_cast<double>((static_cast<int64_t>(lon) - clip->lCenterLon) / unitX);
   const double gz = static_cast<double>((static_cast<int64_t>(lat) - clip->lCenterLat) / unitY);
@@ -267,18 +279,22 @@ int32_t Graph_3DTransf_f(const MAPOBJ* view, int32_t lon, int32_t lat, int32_t* 
   return Graph_3DTransfClip(&view->stClip, view->lUnitX, view->lUnitY, lon, lat, x, y);
 }
 
-void Graph_LocTransf_f(const MAPOBJ* view, int32_t lon, int32_t lat, int32_t, double* x, double* y, double* z) {
+void Graph_LocTransf_f(const MAPOBJ* view, int32_t lon, int32_t lat, int32_t, double* x, double* y,
+                       double* z) {
   if (view == nullptr || view->lUnitX == 0 || view->lUnitY == 0) return;
   *x = -static_cast<double>((static_cast<int64_t>(lon) - view->stClip.lCenterLon) / view->lUnitX);
   *y = 0.0;
   *z = static_cast<double>((static_cast<int64_t>(lat) - view->stClip.lCenterLat) / view->lUnitY);
 }
 
-RECT* Graph_3Dinit_f(RECT* out, int32_t left, int32_t top, int32_t right, int32_t bottom, const MAPOBJ* view,
-                     int32_t lon, int32_t lat, int32_t angle, int32_t level, CLIPINFO* clip, int32_t screenClass) {
+RECT* Graph_3Dinit_f(RECT* out, int32_t left, int32_t top, int32_t right, int32_t bottom,
+                     const MAPOBJ* view, int32_t lon, int32_t lat, int32_t angle, int32_t level,
+                     CLIPINFO* clip, int32_t screenClass) {
   // A screen without height would never end the top-ray search; one without
   // width or a view without scale units divides by zero.
-  if (out == nullptr || view == nullptr || clip == nullptr || view->lUnitX <= 0 || view->lUnitY <= 0) return nullptr;
+  if (out == nullptr || view == nullptr || clip == nullptr || view->lUnitX <= 0 ||
+      view->lUnitY <= 0)
+    return nullptr;
   const int64_t w64 = static_cast<int64_t>(right) - left, h64 = static_cast<int64_t>(bottom) - top;
   if (w64 <= 0 || h64 <= 0 || w64 > std::numeric_limits<int32_t>::max() / 2 ||
       h64 > std::numeric_limits<int32_t>::max() / 2)
@@ -321,11 +337,14 @@ RECT* Graph_3Dinit_f(RECT* out, int32_t left, int32_t top, int32_t right, int32_
   Global_SenToWor(Wrap(cx + a / 2), yn, &p[1].x, &p[1].y, view);
   Global_SenToWor(Wrap(cx - b / 2), yf, &p[2].x, &p[2].y, view);
   Global_SenToWor(Wrap(cx + b / 2), yn, &p[3].x, &p[3].y, view);
-  const MAPPOINT corners[4] = {{p[0].x, p[0].y}, {p[1].x, p[0].y}, {p[2].x, p[3].y}, {p[3].x, p[3].y}};
+  const MAPPOINT corners[4] = {
+      {p[0].x, p[0].y}, {p[1].x, p[0].y}, {p[2].x, p[3].y}, {p[3].x, p[3].y}};
   for (int i = 0; i < 4; ++i) {
-    cam->dGround[i][0] = static_cast<double>((static_cast<int64_t>(corners[i].x) - lon) / view->lUnitX);
+    cam->dGround[i][0] =
+        static_cast<double>((static_cast<int64_t>(corners[i].x) - lon) / view->lUnitX);
     cam->dGround[i][1] = 0.0;
-    cam->dGround[i][2] = static_cast<double>((static_cast<int64_t>(corners[i].y) - lat) / view->lUnitY);
+    cam->dGround[i][2] =
+        static_cast<double>((static_cast<int64_t>(corners[i].y) - lat) / view->lUnitY);
   }
   TRAPEZIUM& trap = clip->stTrap;
   Graph_X2PToLine(p[0].x, p[0].y, p[2].x, p[1].y, &trap.lnLeft);
@@ -333,8 +352,10 @@ RECT* Graph_3Dinit_f(RECT* out, int32_t left, int32_t top, int32_t right, int32_
   trap.rcOuter = {p[0].x, p[0].y, p[1].x, p[1].y};
   trap.rcInner = {p[2].x, p[2].y, p[3].x, p[3].y};
   clip->rcView = trap.rcOuter;
-  clip->rcView.bottom = Wrap(static_cast<int64_t>(trap.rcOuter.bottom) - int64_t{kViewBelowRows} * view->lUnitY);
-  const int64_t cw = (static_cast<int64_t>(p[3].x) - p[2].x) / 4, ch = (static_cast<int64_t>(p[2].y) - p[3].y) / 4;
+  clip->rcView.bottom =
+      Wrap(static_cast<int64_t>(trap.rcOuter.bottom) - int64_t{kViewBelowRows} * view->lUnitY);
+  const int64_t cw = (static_cast<int64_t>(p[3].x) - p[2].x) / 4,
+                ch = (static_cast<int64_t>(p[2].y) - p[3].y) / 4;
   clip->rcCore = {Wrap(p[2].x + cw), Wrap(p[2].y + ch), Wrap(p[3].x - cw), Wrap(p[3].y - ch)};
 
   const double r = std::trunc(Graph_Get2PLength(p[2].x, p[2].y, lon, lat));
@@ -345,8 +366,8 @@ RECT* Graph_3Dinit_f(RECT* out, int32_t left, int32_t top, int32_t right, int32_
     result.right = ToInt(lon + std::trunc(r / c));
   }
   int32_t hx = 0, hy = 0;
-  if (Graph_3DTransfClip(clip, view->lUnitX, view->lUnitY, Wrap((static_cast<int64_t>(p[2].x) + p[3].x) / 2), p[2].y,
-                         &hx, &hy))
+  if (Graph_3DTransfClip(clip, view->lUnitX, view->lUnitY,
+                         Wrap((static_cast<int64_t>(p[2].x) + p[3].x) / 2), p[2].y, &hx, &hy))
     m_height = hy;
   *out = result;
   return out;

@@ -35,17 +35,21 @@ bool VisiblePoint(int32_t lon, int32_t lat, int32_t* gx, int32_t* gz) {
   MAPPOINT p{lon, lat};
   if (Graph_IsRotated(&v->stClip)) Graph_Revolve(&p, 1, &p, &v->stClip);
   RECT r = v->stClip.rcView;
-  r.bottom = static_cast<int32_t>(std::max<int64_t>(int64_t{r.bottom} - kTransfBelowView, INT32_MIN));
+  r.bottom =
+      static_cast<int32_t>(std::max<int64_t>(int64_t{r.bottom} - kTransfBelowView, INT32_MIN));
   if (Graph_Encode(p.x, p.y, &r) != 0) return false;
   int32_t sx, sy;
   if (!Graph_3DTransf_f(v, p.x, p.y, &sx, &sy)) return false;
-  if (sx < v->rcScreen.left || sx > v->rcScreen.right || sy < m_height - kAboveHorizonRows) return false;
+  if (sx < v->rcScreen.left || sx > v->rcScreen.right || sy < m_height - kAboveHorizonRows)
+    return false;
   *gx = GroundX(v, p.x);
   *gz = GroundZ(v, p.y);
   return true;
 }
 
-void ToGround(const MAPOBJ* v, const MAPPOINT& p, GROUNDPOINT* g) { *g = {GroundX(v, p.x), 0, GroundZ(v, p.y)}; }
+void ToGround(const MAPOBJ* v, const MAPPOINT& p, GROUNDPOINT* g) {
+  *g = {GroundX(v, p.x), 0, GroundZ(v, p.y)};
+}
 void ToGround(const MAPOBJ* v, const MAPPOINT& p, GROUNDPOINTF* g) {
   *g = {static_cast<double>(GroundX(v, p.x)), 0.0, static_cast<double>(GroundZ(v, p.y))};
 }
@@ -53,8 +57,8 @@ void ToGround(const MAPOBJ* v, const MAPPOINT& p, GROUNDPOINTF* g) {
 // Polyline parts as Graph_Line2dClip builds them, kept points gathered in
 // g_stPtBuf and written out as ground points part by part.
 template <typename Ground, typename SegmentClip>
-int32_t GroundPolyline(const MAPPOINT* pts, int32_t count, Ground* out, int32_t* parts, const MAPOBJ* view,
-                       SegmentClip clipSegment) {
+int32_t GroundPolyline(const MAPPOINT* pts, int32_t count, Ground* out, int32_t* parts,
+                       const MAPOBJ* view, SegmentClip clipSegment) {
   if (pts == nullptr || out == nullptr || parts == nullptr || !HasUnits(view)) return 0;
   if (count < 2 || count > KQ_PT_BUF_SIZE) return 0;
   const MAPPOINT* src = pts;
@@ -69,7 +73,8 @@ int32_t GroundPolyline(const MAPPOINT* pts, int32_t count, Ground* out, int32_t*
   };
   for (int32_t i = 1; i < count && n < kMaxClipParts; ++i) {
     if (total + k >= KQ_PT_BUF_SIZE) break;
-    const int32_t r = clipSegment(src[i - 1].x, src[i - 1].y, src[i].x, src[i].y, &g_stPtBuf[total + k - 1], &k);
+    const int32_t r =
+        clipSegment(src[i - 1].x, src[i - 1].y, src[i].x, src[i].y, &g_stPtBuf[total + k - 1], &k);
     if (r == 1) {
       close(k);
       total += k;
@@ -103,10 +108,12 @@ int32_t Graph_Transf_f(int32_t lon, int32_t lat, double* x, double* y, double* z
   return 1;
 }
 
-void Graph_AreaTransf(MAPPOINT* ring, int32_t count, GROUNDPOINT* out, int32_t* outCount, const MAPOBJ* view) {
+void Graph_AreaTransf(MAPPOINT* ring, int32_t count, GROUNDPOINT* out, int32_t* outCount,
+                      const MAPOBJ* view) {
   if (outCount == nullptr) return;
   *outCount = 0;
-  if (ring == nullptr || out == nullptr || !HasUnits(view) || count < 2 || count > KQ_PT_BUF_SIZE) return;
+  if (ring == nullptr || out == nullptr || !HasUnits(view) || count < 2 || count > KQ_PT_BUF_SIZE)
+    return;
   if (Graph_IsRotated(&view->stClip)) Graph_Revolve(ring, count, ring, &view->stClip);
   int32_t n = 0;
   Graph_AreatClipEx(ring, count, g_stPtBuf, &n, view);
@@ -115,11 +122,12 @@ void Graph_AreaTransf(MAPPOINT* ring, int32_t count, GROUNDPOINT* out, int32_t* 
   *outCount = n;
 }
 
-void Graph_AreaTransfEx(MAPPOINT* ring, int32_t count, int32_t minX, int32_t maxY, int32_t maxX, int32_t minY,
-                        GROUNDPOINT* out, int32_t* outCount, const MAPOBJ* view) {
+void Graph_AreaTransfEx(MAPPOINT* ring, int32_t count, int32_t minX, int32_t maxY, int32_t maxX,
+                        int32_t minY, GROUNDPOINT* out, int32_t* outCount, const MAPOBJ* view) {
   if (outCount == nullptr) return;
   *outCount = 0;
-  if (ring == nullptr || out == nullptr || !HasUnits(view) || count < 1 || count > KQ_PT_BUF_SIZE) return;
+  if (ring == nullptr || out == nullptr || !HasUnits(view) || count < 1 || count > KQ_PT_BUF_SIZE)
+    return;
   const TRAPEZIUM& t = view->stClip.stTrap;
   const RECT& r = t.rcOuter;
   if (minX > r.right || maxX < r.left || maxY < r.bottom || minY > r.top) return;
@@ -133,11 +141,12 @@ void Graph_AreaTransfEx(MAPPOINT* ring, int32_t count, int32_t minX, int32_t max
   *outCount = count;
 }
 
-void Graph_AreaTransfOutUse(const GROUNDPOINT* pts, int32_t count, MAPPOINT** out, int32_t* outCount,
-                            const MAPOBJ* view) {
+void Graph_AreaTransfOutUse(const GROUNDPOINT* pts, int32_t count, MAPPOINT** out,
+                            int32_t* outCount, const MAPOBJ* view) {
   if (outCount == nullptr) return;
   *outCount = 0;
-  if (pts == nullptr || out == nullptr || !HasUnits(view) || count < 2 || count > KQ_PT_BUF_SIZE) return;
+  if (pts == nullptr || out == nullptr || !HasUnits(view) || count < 2 || count > KQ_PT_BUF_SIZE)
+    return;
   const CLIPINFO& c = view->stClip;
   const int64_t lon = c.lCenterLon, lat = c.lCenterLat;
   const int64_t eyeRow = static_cast<int64_t>(static_cast<int32_t>(-c.stCam.dEyeZ));
@@ -175,37 +184,34 @@ void Graph_AreaTransfOutUse(const GROUNDPOINT* pts, int32_t count, MAPPOINT** ou
   *out = g_stPtBuf;
 }
 
-int32_t Graph_LineTransf(const MAPPOINT* pts, int32_t count, GROUNDPOINT* out, int32_t* parts, const MAPOBJ* view) {
+int32_t Graph_LineTransf(const MAPPOINT* pts, int32_t count, GROUNDPOINT* out, int32_t* parts,
+                         const MAPOBJ* view) {
   const TRAPEZIUM* t = view ? &view->stClip.stTrap : nullptr;
-  return GroundPolyline(pts, count, out, parts, view, [t](int32_t x1, int32_t y1, int32_t x2, int32_t y2,
-                                                          MAPPOINT* o, int32_t* k) {
-    return Sgltlineclip(x1, y1, x2, y2, o, k, t);
-  });
+  return GroundPolyline(pts, count, out, parts, view,
+                        [t](int32_t x1, int32_t y1, int32_t x2, int32_t y2, MAPPOINT* o,
+                            int32_t* k) { return Sgltlineclip(x1, y1, x2, y2, o, k, t); });
 }
 
 int32_t Graph_LineTransfEx(const MAPPOINT* pts, int32_t count, GROUNDPOINTF* out, int32_t* parts,
                            const MAPOBJ* view) {
   const TRAPEZIUM* t = view ? &view->stClip.stTrap : nullptr;
-  return GroundPolyline(pts, count, out, parts, view, [t](int32_t x1, int32_t y1, int32_t x2, int32_t y2,
-                                                          MAPPOINT* o, int32_t* k) {
-    return Sgltlineclip(x1, y1, x2, y2, o, k, t);
-  });
+  return GroundPolyline(pts, count, out, parts, view,
+                        [t](int32_t x1, int32_t y1, int32_t x2, int32_t y2, MAPPOINT* o,
+                            int32_t* k) { return Sgltlineclip(x1, y1, x2, y2, o, k, t); });
 }
 
 int32_t Graph_LineTransfRect(const MAPPOINT* pts, int32_t count, GROUNDPOINT* out, int32_t* parts,
                              const MAPOBJ* view) {
   const RECT* r = view ? &view->stClip.stTrap.rcOuter : nullptr;
-  return GroundPolyline(pts, count, out, parts, view, [r](int32_t x1, int32_t y1, int32_t x2, int32_t y2,
-                                                          MAPPOINT* o, int32_t* k) {
-    return SgllineclipEx(x1, y1, x2, y2, o, k, r);
-  });
+  return GroundPolyline(pts, count, out, parts, view,
+                        [r](int32_t x1, int32_t y1, int32_t x2, int32_t y2, MAPPOINT* o,
+                            int32_t* k) { return SgllineclipEx(x1, y1, x2, y2, o, k, r); });
 }
 
-int32_t Graph_LineTransfRect_f(const MAPPOINT* pts, int32_t count, GROUNDPOINTF* out, int32_t* parts,
-                               const MAPOBJ* view) {
+int32_t Graph_LineTransfRect_f(const MAPPOINT* pts, int32_t count, GROUNDPOINTF* out,
+                               int32_t* parts, const MAPOBJ* view) {
   const RECT* r = view ? &view->stClip.stTrap.rcOuter : nullptr;
-  return GroundPolyline(pts, count, out, parts, view, [r](int32_t x1, int32_t y1, int32_t x2, int32_t y2,
-                                                          MAPPOINT* o, int32_t* k) {
-    return Sgllineclip(x1, y1, x2, y2, o, k, r);
-  });
+  return GroundPolyline(pts, count, out, parts, view,
+                        [r](int32_t x1, int32_t y1, int32_t x2, int32_t y2, MAPPOINT* o,
+                            int32_t* k) { return Sgllineclip(x1, y1, x2, y2, o, k, r); });
 }

@@ -29,11 +29,13 @@ TextBox LabelBox(int32_t n, bool autoPad) {
   const int32_t fh = g_kqNEGlobal.lLabelH;
   if (n <= kOneLineBytes) {
     const auto w = static_cast<int32_t>(n * fw / 2.0 + 0.5);
-    return autoPad ? TextBox{w + 1, fh} : TextBox{static_cast<int16_t>(w), static_cast<int16_t>(fh)};
+    return autoPad ? TextBox{w + 1, fh}
+                   : TextBox{static_cast<int16_t>(w), static_cast<int16_t>(fh)};
   }
   const auto half = static_cast<int32_t>(n / 2.0 + 0.5);
   const auto w = static_cast<int32_t>(half * fw / 2.0 + 0.5);
-  return autoPad ? TextBox{w + 2, (fh + 1) * 2} : TextBox{static_cast<int16_t>(w), static_cast<int16_t>(2 * fh)};
+  return autoPad ? TextBox{w + 2, (fh + 1) * 2}
+                 : TextBox{static_cast<int16_t>(w), static_cast<int16_t>(2 * fh)};
 }
 
 bool BoxesMeet(const RECT& a, const RECT& b) {

@@ -28,26 +28,38 @@ Source Pick(int32_t level, int overviewUpTo, int coarseUpTo) {
 // The point pass of a band.
 void RunPoints(Source src, const MAPOBJ& view, bool stepless) {
   switch (src) {
-    case Source::kOverview: Mapcha_Point(view); break;
-    case Source::kLevel12: stepless ? Maplay1_PointWJ(view) : Maplay1_Point(view); break;
-    case Source::kLevel0: Maplay0_Point(view); break;
+    case Source::kOverview:
+      Mapcha_Point(view);
+      break;
+    case Source::kLevel12:
+      stepless ? Maplay1_PointWJ(view) : Maplay1_Point(view);
+      break;
+    case Source::kLevel0:
+      Maplay0_Point(view);
+      break;
   }
 }
 
 int RunLines(Source src, LINELAYER* layer, const MAPOBJ& view, int32_t split) {
   switch (src) {
-    case Source::kOverview: return Mapcha_Line(layer, view);
-    case Source::kLevel12: return Maplay1_Line(layer, view, split);
-    case Source::kLevel0: return Maplay0_Line(layer, view);
+    case Source::kOverview:
+      return Mapcha_Line(layer, view);
+    case Source::kLevel12:
+      return Maplay1_Line(layer, view, split);
+    case Source::kLevel0:
+      return Maplay0_Line(layer, view);
   }
   return 0;
 }
 
 int RunAreas(Source src, AREALAYER* layer, const MAPOBJ& view) {
   switch (src) {
-    case Source::kOverview: return Mapcha_Area(layer, view);
-    case Source::kLevel12: return Maplay1_Area(layer, view);
-    case Source::kLevel0: return Maplay0_Area(layer, view);
+    case Source::kOverview:
+      return Mapcha_Area(layer, view);
+    case Source::kLevel12:
+      return Maplay1_Area(layer, view);
+    case Source::kLevel0:
+      return Maplay0_Area(layer, view);
   }
   return 0;
 }
@@ -68,7 +80,8 @@ int LineChooser(LINELAYER* layer, const MAPOBJ& view, int32_t split, bool steple
 
 BandChoice ChooseBands(int32_t level, bool stepless) {
   const Bands& b = stepless ? kStepless : kNormal;
-  return BandChoice{Pick(level, b.areaOverview, b.areaCoarse), Pick(level, b.lineOverview, b.lineCoarse),
+  return BandChoice{Pick(level, b.areaOverview, b.areaCoarse),
+                    Pick(level, b.lineOverview, b.lineCoarse),
                     Pick(level, b.pointOverview, b.pointCoarse)};
 }
 

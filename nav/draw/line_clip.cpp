@@ -19,7 +19,8 @@ constexpr int kMaxSegmentPasses = 8;
 int32_t Interpolate(int32_t t1, int32_t v1, int32_t t2, int32_t v2, int32_t t) {
   const int32_t lo = v1 < v2 ? v1 : v2, hi = v1 < v2 ? v2 : v1;
   if (t1 == t2) return v1;
-  const double d = (static_cast<double>(v2) - v1) * (static_cast<double>(t) - t1) / (static_cast<double>(t2) - t1);
+  const double d = (static_cast<double>(v2) - v1) * (static_cast<double>(t) - t1) /
+                   (static_cast<double>(t2) - t1);
   const double v = static_cast<double>(v1) + std::trunc(d);
   if (!(v >= lo)) return lo;  // NaN included
   if (v > hi) return hi;
@@ -27,11 +28,16 @@ int32_t Interpolate(int32_t t1, int32_t v1, int32_t t2, int32_t v2, int32_t t) {
 }
 
 // Crossing of the segment with x = edge (y interpolated), or y = edge.
-int32_t CrossAtX(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t x) { return Interpolate(x1, y1, x2, y2, x); }
+int32_t CrossAtX(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t x) {
+  return Interpolate(x1, y1, x2, y2, x);
+}
 
-int32_t CrossAtY(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t y) { return Interpolate(y1, x1, y2, x2, y); }
+int32_t CrossAtY(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t y) {
+  return Interpolate(y1, x1, y2, x2, y);
+}
 
-using SegmentClipFn = int32_t (*)(int32_t, int32_t, int32_t, int32_t, MAPPOINT*, int32_t*, const RECT*);
+using SegmentClipFn = int32_t (*)(int32_t, int32_t, int32_t, int32_t, MAPPOINT*, int32_t*,
+                                  const RECT*);
 
 // Rotated input goes to g_stPtBuf; unrotated input is used as it is.
 const MAPPOINT* RotatedInput(const MAPPOINT* pts, int32_t count, const MAPOBJ* view) {
@@ -42,7 +48,8 @@ const MAPPOINT* RotatedInput(const MAPPOINT* pts, int32_t count, const MAPOBJ* v
 
 // Global_WorToSen over a run of points, in place.
 void ToScreen(MAPPOINT* p, int32_t n, const MAPOBJ* view) {
-  const int64_t cx = view->lCenterLon, cy = view->lCenterLat, sx = view->lScreenCX, sy = view->lScreenCY;
+  const int64_t cx = view->lCenterLon, cy = view->lCenterLat, sx = view->lScreenCX,
+                sy = view->lScreenCY;
   const int32_t ux = view->lUnitX, uy = view->lUnitY;
   for (int32_t i = 0; i < n; ++i) {
     const int64_t dx = p[i].x - cx, dy = cy - p[i].y;
@@ -51,8 +58,8 @@ void ToScreen(MAPPOINT* p, int32_t n, const MAPOBJ* view) {
   }
 }
 
-int32_t Line2dClip(const MAPPOINT* pts, int32_t count, MAPPOINT* out, int32_t* parts, const MAPOBJ* view,
-                   SegmentClipFn clipSegment) {
+int32_t Line2dClip(const MAPPOINT* pts, int32_t count, MAPPOINT* out, int32_t* parts,
+                   const MAPOBJ* view, SegmentClipFn clipSegment) {
   if (pts == nullptr || out == nullptr || parts == nullptr || view == nullptr) return 0;
   if (count < 2 || count > KQ_PT_BUF_SIZE) return 0;
   const RECT* rect = &view->stClip.rcClip;
@@ -75,7 +82,8 @@ int32_t Line2dClip(const MAPPOINT* pts, int32_t count, MAPPOINT* out, int32_t* p
   for (int32_t i = 1; i < count && n < kMaxClipParts; ++i) {
     // An accepted segment writes out[total + k - 1] and out[total + k].
     if (total + k >= KQ_PT_BUF_SIZE) break;
-    const int32_t r = clipSegment(pts[i - 1].x, pts[i - 1].y, pts[i].x, pts[i].y, &out[total + k - 1], &k, rect);
+    const int32_t r =
+        clipSegment(pts[i - 1].x, pts[i - 1].y, pts[i].x, pts[i].y, &out[total + k - 1], &k, rect);
     if (r == 1) {
       ToScreen(&out[total], k, view);
       parts[n++] = k;
@@ -97,7 +105,8 @@ int32_t Line2dClip(const MAPPOINT* pts, int32_t count, MAPPOINT* out, int32_t* p
 
 // Clip the ring against the window; the result (closed) is left in `out`.
 // Returns false when nothing is left.
-bool ClipRing(const MAPPOINT* ring, int32_t count, MAPPOINT* out, int32_t* outCount, const RECT& w) {
+bool ClipRing(const MAPPOINT* ring, int32_t count, MAPPOINT* out, int32_t* outCount,
+              const RECT& w) {
   *outCount = 0;
   if (ring == nullptr || out == nullptr || count < 2 || count > KQ_PT_BUF_SIZE) return false;
   // Rings wholly outside one side leave nothing; rings wholly inside come out as the four side
@@ -118,8 +127,8 @@ bool ClipRing(const MAPPOINT* ring, int32_t count, MAPPOINT* out, int32_t* outCo
   }
   int32_t n = 0;
   for (int32_t i = 1; i < count; ++i) {
-    if (!SglLandClip(ring[i - 1].x, ring[i - 1].y, ring[i].x, ring[i].y, m_stOutpt, w.left, w.top, w.right,
-                     w.bottom, 0, &n, KQ_PT_BUF_SIZE))
+    if (!SglLandClip(ring[i - 1].x, ring[i - 1].y, ring[i].x, ring[i].y, m_stOutpt, w.left, w.top,
+                     w.right, w.bottom, 0, &n, KQ_PT_BUF_SIZE))
       return false;
   }
   if (n == 0) return false;
@@ -128,7 +137,8 @@ bool ClipRing(const MAPPOINT* ring, int32_t count, MAPPOINT* out, int32_t* outCo
     for (int32_t i = 0; i < n; ++i) {  // closing edge first: the ring keeps its order
       const MAPPOINT& s = m_stOutpt[i == 0 ? n - 1 : i - 1];
       const MAPPOINT& e = m_stOutpt[i];
-      if (!SglLandClip(s.x, s.y, e.x, e.y, out, w.left, w.top, w.right, w.bottom, side, &m, KQ_PT_BUF_SIZE))
+      if (!SglLandClip(s.x, s.y, e.x, e.y, out, w.left, w.top, w.right, w.bottom, side, &m,
+                       KQ_PT_BUF_SIZE))
         return false;
     }
     if (m == 0) return false;
@@ -197,12 +207,13 @@ int32_t Sgllineclip(int32_t x1, int32_t y1, int32_t x2, int32_t y2, MAPPOINT* ou
   return moved;
 }
 
-int32_t SgllineclipEx(int32_t x1, int32_t y1, int32_t x2, int32_t y2, MAPPOINT* out, int32_t* partLen,
-                      const RECT* rect) {
+int32_t SgllineclipEx(int32_t x1, int32_t y1, int32_t x2, int32_t y2, MAPPOINT* out,
+                      int32_t* partLen, const RECT* rect) {
   return Sgllineclip(x1, y1, x2, y2, out, partLen, rect);
 }
 
-int32_t Graph_Line2dClip(const MAPPOINT* pts, int32_t count, MAPPOINT* out, int32_t* parts, const MAPOBJ* view) {
+int32_t Graph_Line2dClip(const MAPPOINT* pts, int32_t count, MAPPOINT* out, int32_t* parts,
+                         const MAPOBJ* view) {
   return Line2dClip(pts, count, out, parts, view, &Sgllineclip);
 }
 
@@ -211,38 +222,51 @@ int32_t Graph_Line2dClipEx(const MAPPOINT* pts, int32_t count, MAPPOINT* out, in
   return Line2dClip(pts, count, out, parts, view, &SgllineclipEx);
 }
 
-int32_t LineClip(const MAPPOINT* pts, int32_t count, MAPPOINT* out, int32_t* parts, const MAPOBJ* view) {
+int32_t LineClip(const MAPPOINT* pts, int32_t count, MAPPOINT* out, int32_t* parts,
+                 const MAPOBJ* view) {
   if (pts == nullptr || view == nullptr || count < 0 || count > KQ_PT_BUF_SIZE) return 0;
   const int32_t mode = view->stClip.lMode;
   if (mode != 0 && mode != 1) return 0;
-  if (mode == 1) return Graph_TrapeziumClip(RotatedInput(pts, count, view), count, out, parts, view);
+  if (mode == 1)
+    return Graph_TrapeziumClip(RotatedInput(pts, count, view), count, out, parts, view);
   return Graph_Line2dClip(RotatedInput(pts, count, view), count, out, parts, view);
 }
 
-int32_t LineClipEx(const MAPPOINT* pts, int32_t count, MAPPOINT* out, int32_t* parts, const MAPOBJ* view) {
+int32_t LineClipEx(const MAPPOINT* pts, int32_t count, MAPPOINT* out, int32_t* parts,
+                   const MAPOBJ* view) {
   if (pts == nullptr || view == nullptr || count < 0 || count > KQ_PT_BUF_SIZE) return 0;
   const int32_t mode = view->stClip.lMode;
   if (mode != 0 && mode != 1) return 0;
-  if (mode == 1) return Graph_TrapeziumClipEx(RotatedInput(pts, count, view), count, out, parts, view);
+  if (mode == 1)
+    return Graph_TrapeziumClipEx(RotatedInput(pts, count, view), count, out, parts, view);
   return Graph_Line2dClipEx(RotatedInput(pts, count, view), count, out, parts, view);
 }
 
-int32_t SglLandClip(int32_t x1, int32_t y1, int32_t x2, int32_t y2, MAPPOINT* out, int32_t left, int32_t top,
-                    int32_t right, int32_t bottom, int32_t side, int32_t* outCount, int32_t capacity) {
+int32_t SglLandClip(int32_t x1, int32_t y1, int32_t x2, int32_t y2, MAPPOINT* out, int32_t left,
+                    int32_t top, int32_t right, int32_t bottom, int32_t side, int32_t* outCount,
+                    int32_t capacity) {
   auto inside = [&](int32_t x, int32_t y) {
     switch (side) {
-      case 0: return x >= left;
-      case 1: return y <= top;
-      case 2: return x <= right;
-      default: return y >= bottom;
+      case 0:
+        return x >= left;
+      case 1:
+        return y <= top;
+      case 2:
+        return x <= right;
+      default:
+        return y >= bottom;
     }
   };
   auto crossing = [&]() -> MAPPOINT {
     switch (side) {
-      case 0: return {left, CrossAtX(x1, y1, x2, y2, left)};
-      case 1: return {CrossAtY(x1, y1, x2, y2, top), top};
-      case 2: return {right, CrossAtX(x1, y1, x2, y2, right)};
-      default: return {CrossAtY(x1, y1, x2, y2, bottom), bottom};
+      case 0:
+        return {left, CrossAtX(x1, y1, x2, y2, left)};
+      case 1:
+        return {CrossAtY(x1, y1, x2, y2, top), top};
+      case 2:
+        return {right, CrossAtX(x1, y1, x2, y2, right)};
+      default:
+        return {CrossAtY(x1, y1, x2, y2, bottom), bottom};
     }
   };
   int32_t n = *outCount;
@@ -268,7 +292,8 @@ int32_t SglLandClip(int32_t x1, int32_t y1, int32_t x2, int32_t y2, MAPPOINT* ou
   return overflow ? 0 : 1;
 }
 
-void Graph_AreasClip(const MAPPOINT* ring, int32_t count, MAPPOINT* out, int32_t* outCount, const MAPOBJ* view) {
+void Graph_AreasClip(const MAPPOINT* ring, int32_t count, MAPPOINT* out, int32_t* outCount,
+                     const MAPOBJ* view) {
   if (outCount == nullptr || view == nullptr) return;
   if (!ClipRing(ring, count, out, outCount, view->stClip.rcView)) return;
   ToScreen(out, *outCount, view);
@@ -280,13 +305,14 @@ void Graph_AreasClipEx(const MAPPOINT* ring, int32_t count, MAPPOINT* out, int32
   ClipRing(ring, count, out, outCount, view->stClip.rcView);
 }
 
-void Graph_AreasClipOut(const MAPPOINT* ring, int32_t count, MAPPOINT* out, int32_t* outCount, int32_t left,
-                        int32_t top, int32_t right, int32_t bottom) {
+void Graph_AreasClipOut(const MAPPOINT* ring, int32_t count, MAPPOINT* out, int32_t* outCount,
+                        int32_t left, int32_t top, int32_t right, int32_t bottom) {
   if (outCount == nullptr) return;
   ClipRing(ring, count, out, outCount, RECT{left, top, right, bottom});
 }
 
-void AreaClip(const MAPPOINT* ring, int32_t count, MAPPOINT* out, int32_t* outCount, const MAPOBJ* view) {
+void AreaClip(const MAPPOINT* ring, int32_t count, MAPPOINT* out, int32_t* outCount,
+              const MAPOBJ* view) {
   if (ring == nullptr || view == nullptr || count < 0 || count > KQ_PT_BUF_SIZE) {
     if (outCount) *outCount = 0;
     return;

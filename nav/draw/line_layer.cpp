@@ -18,18 +18,18 @@ using namespace kqnav::draw;
 namespace {
 
 // Level-0 scale numbering limits of the line pass.
-constexpr int kDetailLinesFrom = 9;      // second-block lines from this level (normal numbering)
-constexpr int kDetailLinesFromWJ = 41;   // the same in stepless numbering
-constexpr int k3DCrowdLevel = 9;         // 3D: no second-block lines up to here when crowded
+constexpr int kDetailLinesFrom = 9;     // second-block lines from this level (normal numbering)
+constexpr int kDetailLinesFromWJ = 41;  // the same in stepless numbering
+constexpr int k3DCrowdLevel = 9;        // 3D: no second-block lines up to here when crowded
 constexpr int32_t k3DCrowdDensity = 15000;
-constexpr int kRoadThinLevel = 6;        // normal numbering: minor roads dropped up to here
+constexpr int kRoadThinLevel = 6;  // normal numbering: minor roads dropped up to here
 constexpr int kRoadThinLevelWJ = 32;
-constexpr int kThinLevel = 8;            // crowding rules apply up to here
+constexpr int kThinLevel = 8;  // crowding rules apply up to here
 constexpr int32_t kRoadThin3D = 4000, kRoadThin3DSmall = 3000;
 constexpr int32_t kNameThin = 5000, kNameThinSmall = 4000;
-constexpr int32_t kLayerSpare0 = 300;    // record room beyond the listing, level 0
-constexpr int32_t kLayerSpare1 = 100;    // level 1/2
-constexpr int32_t kPointSpare1 = 200;    // point buffer room beyond the longest road, level 1/2
+constexpr int32_t kLayerSpare0 = 300;  // record room beyond the listing, level 0
+constexpr int32_t kLayerSpare1 = 100;  // level 1/2
+constexpr int32_t kPointSpare1 = 200;  // point buffer room beyond the longest road, level 1/2
 constexpr int kNameClassFilterFirst = 9, kNameClassFilterLast = 14;  // level 1/2: not drawn
 constexpr int kMaxNameLen = 19;
 constexpr uint8_t kViewMode3D = 2;
@@ -57,7 +57,8 @@ struct LineWork {
   bool Alloc(int32_t records, bool withNames) {
     if (!out.Reserve(static_cast<uint32_t>(records))) return false;
     if (!withNames) return true;
-    if (records > static_cast<int32_t>(sizeof m_stLineNames / sizeof m_stLineNames[0])) return false;
+    if (records > static_cast<int32_t>(sizeof m_stLineNames / sizeof m_stLineNames[0]))
+      return false;
     names = m_stLineNames;
     std::memset(static_cast<void*>(names), 0, sizeof(LINENAMEITEM) * static_cast<size_t>(records));
     return true;
@@ -69,7 +70,8 @@ struct LineWork {
     return out.Append(LINEOBJECT{kind, flags, 0, nullptr}, pts, count);
   }
 };
-static_assert(kMaxObjPoints + kPointSpare1 <= kqnav::kPassPoints, "a level-1/2 pass fits the pass buffers");
+static_assert(kMaxObjPoints + kPointSpare1 <= kqnav::kPassPoints,
+              "a level-1/2 pass fits the pass buffers");
 
 // The listed object `e`: its slot and head; false on bad data.
 bool ReadListed(const OBJNO& e, const MapLaySlot** slot, LineHead* head) {
@@ -101,7 +103,9 @@ int Maplay0_Line(LINELAYER* layer, const MAPOBJ& view) {
   if (avoid == nullptr || nAvoid < 0) nAvoid = 0;
 
   const uint32_t flags = g_kqNEGlobal.ulFlags;
-  if ((flags & (KQFLAG_WHOLEVIEW_BUILD | KQFLAG_FREEZE_CAR)) == 0 && Map3dblock_MashJudge(view) != 0) return 0;
+  if ((flags & (KQFLAG_WHOLEVIEW_BUILD | KQFLAG_FREEZE_CAR)) == 0 &&
+      Map3dblock_MashJudge(view) != 0)
+    return 0;
 
   MeshRef refs[kMapLaySlots] = {};
   const int nRefs = ParseMeshes(0, g_kqNEGlobal.cMemMode == 1, refs, view.rcWorld);
@@ -121,26 +125,32 @@ int Maplay0_Line(LINELAYER* layer, const MAPOBJ& view) {
     const MapLaySlot* s = SlotOf(refs[m]);
     if (s == nullptr) continue;
     const MeshBox box = ViewBox(*s, 0, view);
-    if (s->nRoadCount > 0 && s->pRoadTable == nullptr) return LineBuilder{}.Fail(layer, kErrBadMapObject);
+    if (s->nRoadCount > 0 && s->pRoadTable == nullptr)
+      return LineBuilder{}.Fail(layer, kErrBadMapObject);
     for (uint32_t i = 0; i < s->nRoadCount; ++i) {
-      if (BoxMeets(s->pRoadTable[i], box)) ListObject(&n, refs[m].nSlot, static_cast<int16_t>(i), kTableRoads);
+      if (BoxMeets(s->pRoadTable[i], box))
+        ListObject(&n, refs[m].nSlot, static_cast<int16_t>(i), kTableRoads);
     }
     if (!useLines || s->nLineCount == 0) continue;
     if (s->pLineTable == nullptr) return LineBuilder{}.Fail(layer, kErrBadMapObject);
     Range ranges[4];
     int nRanges = 0;
-    if (!QuarterRanges(*s, false, ranges, &nRanges)) return LineBuilder{}.Fail(layer, kErrBadMapObject);
+    if (!QuarterRanges(*s, false, ranges, &nRanges))
+      return LineBuilder{}.Fail(layer, kErrBadMapObject);
     for (int r = 0; r < nRanges; ++r) {
       for (uint32_t i = ranges[r].first; i < ranges[r].first + ranges[r].count; ++i) {
-        if (BoxMeets(s->pLineTable[i], box)) ListObject(&n, refs[m].nSlot, static_cast<int16_t>(i), kTableLines);
+        if (BoxMeets(s->pLineTable[i], box))
+          ListObject(&n, refs[m].nSlot, static_cast<int16_t>(i), kTableLines);
       }
     }
   }
 
   const bool bigScreen = ScreenSizeTest(view.rcScreen);
   bool roadThin = stepless ? level <= kRoadThinLevelWJ : level <= kRoadThinLevel;
-  if (in3D && level <= kThinLevel && (n > kRoadThin3D || (n > kRoadThin3DSmall && bigScreen))) roadThin = true;
-  const bool nameThin = !in3D && level <= kThinLevel && (n > kNameThin || (n > kNameThinSmall && bigScreen));
+  if (in3D && level <= kThinLevel && (n > kRoadThin3D || (n > kRoadThin3DSmall && bigScreen)))
+    roadThin = true;
+  const bool nameThin =
+      !in3D && level <= kThinLevel && (n > kNameThin || (n > kNameThinSmall && bigScreen));
 
   if (n == 0) {
     layer->lCount = 0;
@@ -164,26 +174,30 @@ int Maplay0_Line(LINELAYER* layer, const MAPOBJ& view) {
     DecodePoints(h.points, h.count, h.wide, s->stIndex.lWestLon, s->stIndex.lNorthLat, 0, w.world,
                  isRoad ? &longSeg : nullptr);
     const int32_t count = static_cast<int32_t>(h.count);
-    const int32_t nParts = (isRoad && longSeg) ? PUB_LineClipEx(w.world, count, w.screen, parts, &view)
-                                               : PUB_LineClip(w.world, count, w.screen, parts, &view);
+    const int32_t nParts = (isRoad && longSeg)
+                               ? PUB_LineClipEx(w.world, count, w.screen, parts, &view)
+                               : PUB_LineClip(w.world, count, w.screen, parts, &view);
 
     int8_t kind;
     uint8_t marks = 0;
     bool current = false;
     if (isRoad) {
       kind = static_cast<int8_t>(h.direction == kDirKind24 ? kLineKindDrawn24 : h.kind);
-      current = g_sCurrentRoad[0] == s->lMeshNo && g_sCurrentRoad[1] == h.roadNo && g_sCurrentRoad[2] == 0;
+      current = g_sCurrentRoad[0] == s->lMeshNo && g_sCurrentRoad[1] == h.roadNo &&
+                g_sCurrentRoad[2] == 0;
       if (IsAvoided(avoid, nAvoid, s->lMeshNo, h.roadNo)) marks |= kLineAvoided;
     } else {
-      kind = static_cast<int8_t>(h.kind == kLineKindDetailKeep ? kLineKindDetailKeep : kLineKindDetail);
-      current = g_sCurrentRoad[0] == s->lMeshNo && g_sCurrentRoad[1] == static_cast<uint16_t>(e.nIndex) &&
-                g_sCurrentRoad[2] == 1;
+      kind = static_cast<int8_t>(h.kind == kLineKindDetailKeep ? kLineKindDetailKeep
+                                                               : kLineKindDetail);
+      current = g_sCurrentRoad[0] == s->lMeshNo &&
+                g_sCurrentRoad[1] == static_cast<uint16_t>(e.nIndex) && g_sCurrentRoad[2] == 1;
     }
     if (h.direction == kDirOneWay) marks |= kLineOneWay;
     if (current) marks |= kLineCurrentRoad;
 
-    const bool offerName = mayName && h.nameClass != kNameClassNever && h.nameLevel < level && h.nameLen >= 1 &&
-                           h.nameLen <= kMaxNameLen && kind != kLineKindDetailKeep;
+    const bool offerName = mayName && h.nameClass != kNameClassNever && h.nameLevel < level &&
+                           h.nameLen >= 1 && h.nameLen <= kMaxNameLen &&
+                           kind != kLineKindDetailKeep;
     int32_t at = 0;
     for (int32_t p = 0; p < nParts && p < kMaxClipParts; ++p) {
       const int32_t len = parts[p];
@@ -250,9 +264,12 @@ int Maplay1_Line(LINELAYER* layer, const MAPOBJ& view, int32_t split) {
   for (int32_t k = 0; k < n; ++k) {
     const MapLaySlot* s = nullptr;
     LineHead h{};
-    if (!ReadListed(g_stObjNo[k], &s, &h) || h.count > longest) return w.Fail(layer, kErrBadMapObject);
-    DecodePoints(h.points, h.count, h.wide, s->stIndex.lWestLon, s->stIndex.lNorthLat, level, w.world, nullptr);
-    const int32_t nParts = PUB_LineClipEx(w.world, static_cast<int32_t>(h.count), w.screen, parts, &view);
+    if (!ReadListed(g_stObjNo[k], &s, &h) || h.count > longest)
+      return w.Fail(layer, kErrBadMapObject);
+    DecodePoints(h.points, h.count, h.wide, s->stIndex.lWestLon, s->stIndex.lNorthLat, level,
+                 w.world, nullptr);
+    const int32_t nParts =
+        PUB_LineClipEx(w.world, static_cast<int32_t>(h.count), w.screen, parts, &view);
     const int8_t kind = static_cast<int8_t>(h.direction == kDirKind24 ? kLineKindDrawn24 : h.kind);
     const uint8_t marks = h.direction == kDirOneWay ? kLineOneWay : 0;
     int32_t at = 0;
@@ -266,7 +283,8 @@ int Maplay1_Line(LINELAYER* layer, const MAPOBJ& view, int32_t split) {
       // Consecutive duplicates removed in place (the piece is not read again).
       int32_t kept = 0;
       for (int32_t i = 0; i < len; ++i) {
-        if (kept > 0 && piece[kept - 1].x == piece[i].x && piece[kept - 1].y == piece[i].y) continue;
+        if (kept > 0 && piece[kept - 1].x == piece[i].x && piece[kept - 1].y == piece[i].y)
+          continue;
         piece[kept++] = piece[i];
       }
       if (kept < 2 || w.out.Full()) continue;

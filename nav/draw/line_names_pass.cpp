@@ -30,7 +30,8 @@ int Maplay0_LineGetName(MAPOBJ view) {
     if (s == nullptr) continue;
     const MeshBox box = ViewBox(*s, 0, view);
     for (uint32_t i = 0; s->pRoadTable != nullptr && i < s->nRoadCount; ++i) {
-      if (BoxMeets(s->pRoadTable[i], box)) ListObject(&n, refs[m].nSlot, static_cast<int16_t>(i), kTableRoads);
+      if (BoxMeets(s->pRoadTable[i], box))
+        ListObject(&n, refs[m].nSlot, static_cast<int16_t>(i), kTableRoads);
     }
     if (s->nLineCount == 0 || s->pLineTable == nullptr) continue;
     Range ranges[4];
@@ -38,14 +39,16 @@ int Maplay0_LineGetName(MAPOBJ view) {
     if (!QuarterRanges(*s, false, ranges, &nRanges)) continue;
     for (int r = 0; r < nRanges; ++r) {
       for (uint32_t i = ranges[r].first; i < ranges[r].first + ranges[r].count; ++i) {
-        if (BoxMeets(s->pLineTable[i], box)) ListObject(&n, refs[m].nSlot, static_cast<int16_t>(i), kTableLines);
+        if (BoxMeets(s->pLineTable[i], box))
+          ListObject(&n, refs[m].nSlot, static_cast<int16_t>(i), kTableLines);
       }
     }
   }
   if (n == 0) return 0;
 
   kqnav::LayerBuilder<LINEOBJECT, LINELAYER> pieces;
-  auto* names = static_cast<LINENAMEITEM*>(std::calloc(static_cast<size_t>(n + kSpare), sizeof(LINENAMEITEM)));
+  auto* names = static_cast<LINENAMEITEM*>(
+      std::calloc(static_cast<size_t>(n + kSpare), sizeof(LINENAMEITEM)));
   if (names == nullptr || !pieces.Reserve(static_cast<uint32_t>(n + kSpare))) {
     std::free(names);
     kqnav::SetError(kErrDrawMemory);
@@ -61,16 +64,18 @@ int Maplay0_LineGetName(MAPOBJ view) {
     const bool isRoad = e.nTable == kTableRoads;
     const auto index = static_cast<uint16_t>(e.nIndex);
     LineHead h{};
-    const bool ok = isRoad ? index < s.nRoadCount && ReadLineHead(s.pRoadData, s.ulRoadSize, s.pRoadTable[index].ulOffset, &h)
-                           : index < s.nLineCount &&
-                                 ReadLineHead(s.pDetailData, s.ulDetailSize, s.pLineTable[index].ulOffset, &h);
+    const bool ok = isRoad ? index < s.nRoadCount && ReadLineHead(s.pRoadData, s.ulRoadSize,
+                                                                  s.pRoadTable[index].ulOffset, &h)
+                           : index < s.nLineCount && ReadLineHead(s.pDetailData, s.ulDetailSize,
+                                                                  s.pLineTable[index].ulOffset, &h);
     if (!ok) continue;  // a damaged object places no name
-    DecodePoints(h.points, h.count, h.wide, s.stIndex.lWestLon, s.stIndex.lNorthLat, 0, world, &longSeg);
+    DecodePoints(h.points, h.count, h.wide, s.stIndex.lWestLon, s.stIndex.lNorthLat, 0, world,
+                 &longSeg);
     const auto count = static_cast<int32_t>(h.count);
     const int32_t nParts = (isRoad && longSeg) ? PUB_LineClipEx(world, count, screen, parts, &view)
                                                : PUB_LineClip(world, count, screen, parts, &view);
-    const bool named = h.nameClass != kNameClassNever && h.nameLevel < view.nScaleLevel && h.nameLen >= 1 &&
-                       h.nameLen <= kMaxNameLen;
+    const bool named = h.nameClass != kNameClassNever && h.nameLevel < view.nScaleLevel &&
+                       h.nameLen >= 1 && h.nameLen <= kMaxNameLen;
     int32_t at = 0;
     for (int32_t p = 0; p < nParts && p < kMaxClipParts; ++p) {
       const int32_t len = parts[p];

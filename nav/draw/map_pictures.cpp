@@ -32,7 +32,8 @@ bool ReadAt(FILE* fp, long at, void* out, std::size_t n) {
 
 int32_t Le32(const unsigned char* b) {
   return static_cast<int32_t>(static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8 |
-                              static_cast<uint32_t>(b[2]) << 16 | static_cast<uint32_t>(b[3]) << 24);
+                              static_cast<uint32_t>(b[2]) << 16 |
+                              static_cast<uint32_t>(b[3]) << 24);
 }
 
 bool ReadCount(FILE* fp, int32_t* count) {
@@ -65,7 +66,8 @@ int Maptext_KqMarkBmp(FILE* fp, int16_t n, int32_t* size, unsigned char** data) 
   const int len = record[0] | record[1] << 8;
   if (len > kMarkData) return 0;
   unsigned long produced = kMarkCap;
-  if (PUB_uncompress(m_szMarkBuf, &produced, record + 2, static_cast<unsigned long>(len)) != 0) return 0;
+  if (PUB_uncompress(m_szMarkBuf, &produced, record + 2, static_cast<unsigned long>(len)) != 0)
+    return 0;
   if (size != nullptr) *size = static_cast<int32_t>(produced);
   *data = m_szMarkBuf;
   return 1;
@@ -101,7 +103,8 @@ int Maptext_KqCrossBmp(FILE* fp, int32_t n, int32_t* size, unsigned char** data)
   const bool read = ReadAt(fp, offset, stream, static_cast<std::size_t>(packed));
   std::fclose(fp);
   unsigned long produced = static_cast<unsigned long>(inflated);
-  const bool ok = read && PUB_uncompress(g_szCrossBuf, &produced, stream, static_cast<unsigned long>(packed)) == 0;
+  const bool ok = read && PUB_uncompress(g_szCrossBuf, &produced, stream,
+                                         static_cast<unsigned long>(packed)) == 0;
   std::free(stream);
   if (!ok) return 0;
   if (size != nullptr) *size = static_cast<int32_t>(produced);
@@ -121,8 +124,8 @@ int MAP_CrossBmp(int32_t n, int32_t* size, unsigned char** data) {
   if (data != nullptr) *data = nullptr;
   char path[KQ_MAX_PATH];
   FILE* fp = nullptr;
-  if (kqnav::FormatPath(path, sizeof path, "%s%s%c%s", g_pMapDir != nullptr ? g_pMapDir : "", "china", g_chSlash,
-                        "cross.dat")) {
+  if (kqnav::FormatPath(path, sizeof path, "%s%s%c%s", g_pMapDir != nullptr ? g_pMapDir : "",
+                        "china", g_chSlash, "cross.dat")) {
     fp = std::fopen(path, "rb");
   }
   if (fp == nullptr) {

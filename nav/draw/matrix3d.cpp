@@ -29,11 +29,15 @@ void RotationToFix(const DBLMATRIX& d, FIXMATRIX* m) {
 
 }  // namespace
 
-const FIXMATRIX g_identity_matrix = {{{0x10000, 0, 0}, {0, 0x10000, 0}, {0, 0, 0x10000}}, {0, 0, 0}};
-const DBLMATRIX g_identity_matrix_f = {{{1.0, 0.0, 0.0}, {0.0, 1.0, 0.0}, {0.0, 0.0, 1.0}}, {0.0, 0.0, 0.0}};
+const FIXMATRIX g_identity_matrix = {{{0x10000, 0, 0}, {0, 0x10000, 0}, {0, 0, 0x10000}},
+                                     {0, 0, 0}};
+const DBLMATRIX g_identity_matrix_f = {{{1.0, 0.0, 0.0}, {0.0, 1.0, 0.0}, {0.0, 0.0, 1.0}},
+                                       {0.0, 0.0, 0.0}};
 
-int32_t g_persp_xscale = 0x10000, g_persp_yscale = 0x10000, g_persp_xoffset = 0, g_persp_yoffset = 0;
-double g_persp_xscale_f = 1.0, g_persp_yscale_f = 1.0, g_persp_xoffset_f = 0.0, g_persp_yoffset_f = 0.0;
+int32_t g_persp_xscale = 0x10000, g_persp_yscale = 0x10000, g_persp_xoffset = 0,
+        g_persp_yoffset = 0;
+double g_persp_xscale_f = 1.0, g_persp_yscale_f = 1.0, g_persp_xoffset_f = 0.0,
+       g_persp_yoffset_f = 0.0;
 
 void get_translation_matrix(FIXMATRIX* m, int32_t x, int32_t y, int32_t z) {
   *m = g_identity_matrix;
@@ -83,8 +87,8 @@ void get_z_rotate_matrix(FIXMATRIX* m, int32_t r) {
   m->v[1][1] = c;
 }
 
-void get_transformation_matrix(FIXMATRIX* m, int32_t scale, int32_t xrot, int32_t yrot, int32_t zrot, int32_t x,
-                               int32_t y, int32_t z) {
+void get_transformation_matrix(FIXMATRIX* m, int32_t scale, int32_t xrot, int32_t yrot,
+                               int32_t zrot, int32_t x, int32_t y, int32_t z) {
   const fixed sx = fixsin(xrot), cx = fixcos(xrot);
   const fixed sy = fixsin(yrot), cy = fixcos(yrot);
   const fixed sz = fixsin(zrot), cz = fixcos(zrot);
@@ -107,8 +111,8 @@ void get_rotation_matrix(FIXMATRIX* m, int32_t x, int32_t y, int32_t z) {
   get_transformation_matrix(m, itofix(1), x, y, z, 0, 0, 0);
 }
 
-void get_transformation_matrix_f(DBLMATRIX* m, double scale, double xrot, double yrot, double zrot, double x,
-                                 double y, double z) {
+void get_transformation_matrix_f(DBLMATRIX* m, double scale, double xrot, double yrot, double zrot,
+                                 double x, double y, double z) {
   const double ax = xrot * kAngleToRad, ay = yrot * kAngleToRad, az = zrot * kAngleToRad;
   const double sx = std::sin(ax), cx = std::cos(ax);
   const double sy = std::sin(ay), cy = std::cos(ay);
@@ -128,8 +132,8 @@ void get_transformation_matrix_f(DBLMATRIX* m, double scale, double xrot, double
   m->t[2] = z;
 }
 
-void get_align_matrix(FIXMATRIX* m, int32_t xfront, int32_t yfront, int32_t zfront, int32_t xup, int32_t yup,
-                      int32_t zup) {
+void get_align_matrix(FIXMATRIX* m, int32_t xfront, int32_t yfront, int32_t zfront, int32_t xup,
+                      int32_t yup, int32_t zup) {
   xfront = -xfront;
   yfront = -yfront;
   zfront = -zfront;
@@ -172,8 +176,9 @@ void get_vector_rotation_matrix(FIXMATRIX* m, int32_t x, int32_t y, int32_t z, i
   m->t[0] = m->t[1] = m->t[2] = 0;
 }
 
-void get_camera_matrix_f(DBLMATRIX* m, double x, double y, double z, double xfront, double yfront, double zfront,
-                         double xup, double yup, double zup, double fov, double aspect) {
+void get_camera_matrix_f(DBLMATRIX* m, double x, double y, double z, double xfront, double yfront,
+                         double zfront, double xup, double yup, double zup, double fov,
+                         double aspect) {
   normalize_vector_f(&xfront, &yfront, &zfront);
   xfront = -xfront;
   yfront = -yfront;
@@ -206,11 +211,13 @@ void get_camera_matrix_f(DBLMATRIX* m, double x, double y, double z, double xfro
   matrix_mul_f(&camera, &scaling, m);
 }
 
-void get_camera_matrix(FIXMATRIX* m, int32_t x, int32_t y, int32_t z, int32_t xfront, int32_t yfront,
-                       int32_t zfront, int32_t xup, int32_t yup, int32_t zup, int32_t fov, int32_t aspect) {
+void get_camera_matrix(FIXMATRIX* m, int32_t x, int32_t y, int32_t z, int32_t xfront,
+                       int32_t yfront, int32_t zfront, int32_t xup, int32_t yup, int32_t zup,
+                       int32_t fov, int32_t aspect) {
   DBLMATRIX d;
-  get_camera_matrix_f(&d, fixtof(x), fixtof(y), fixtof(z), fixtof(xfront), fixtof(yfront), fixtof(zfront),
-                      fixtof(xup), fixtof(yup), fixtof(zup), fixtof(fov), fixtof(aspect));
+  get_camera_matrix_f(&d, fixtof(x), fixtof(y), fixtof(z), fixtof(xfront), fixtof(yfront),
+                      fixtof(zfront), fixtof(xup), fixtof(yup), fixtof(zup), fixtof(fov),
+                      fixtof(aspect));
   RotationToFix(d, m);
   for (int i = 0; i < 3; ++i) m->t[i] = ftofix(d.t[i]);
 }
@@ -240,8 +247,8 @@ void matrix_mul(const FIXMATRIX* m1, const FIXMATRIX* m2, FIXMATRIX* out) {
     for (int j = 0; j < 3; ++j)
       out->v[i][j] = fixmul(m1->v[0][j], m2->v[i][0]) + fixmul(m1->v[1][j], m2->v[i][1]) +
                      fixmul(m1->v[2][j], m2->v[i][2]);
-    out->t[i] = fixmul(m1->t[0], m2->v[i][0]) + fixmul(m1->t[1], m2->v[i][1]) + fixmul(m1->t[2], m2->v[i][2]) +
-                m2->t[i];
+    out->t[i] = fixmul(m1->t[0], m2->v[i][0]) + fixmul(m1->t[1], m2->v[i][1]) +
+                fixmul(m1->t[2], m2->v[i][2]) + m2->t[i];
   }
 }
 
@@ -257,7 +264,8 @@ void matrix_mul_f(const DBLMATRIX* m1, const DBLMATRIX* m2, DBLMATRIX* out) {
   }
   for (int i = 0; i < 3; ++i) {
     for (int j = 0; j < 3; ++j)
-      out->v[i][j] = m1->v[0][j] * m2->v[i][0] + m1->v[1][j] * m2->v[i][1] + m1->v[2][j] * m2->v[i][2];
+      out->v[i][j] =
+          m1->v[0][j] * m2->v[i][0] + m1->v[1][j] * m2->v[i][1] + m1->v[2][j] * m2->v[i][2];
     out->t[i] = m1->t[0] * m2->v[i][0] + m1->t[1] * m2->v[i][1] + m1->t[2] * m2->v[i][2] + m2->t[i];
   }
 }
@@ -266,7 +274,8 @@ int32_t vector_length(int32_t x, int32_t y, int32_t z) {
   x >>= 8;
   y >>= 8;
   z >>= 8;
-  return static_cast<int32_t>(static_cast<uint32_t>(fixsqrt(fixmul(x, x) + fixmul(y, y) + fixmul(z, z))) << 8);
+  return static_cast<int32_t>(
+      static_cast<uint32_t>(fixsqrt(fixmul(x, x) + fixmul(y, y) + fixmul(z, z))) << 8);
 }
 
 double vector_length_f(double x, double y, double z) { return std::sqrt(x * x + y * y + z * z); }
@@ -296,15 +305,15 @@ double dot_product_f(double x1, double y1, double z1, double x2, double y2, doub
   return x1 * x2 + y1 * y2 + z1 * z2;
 }
 
-void cross_product(int32_t x1, int32_t y1, int32_t z1, int32_t x2, int32_t y2, int32_t z2, int32_t* xout,
-                   int32_t* yout, int32_t* zout) {
+void cross_product(int32_t x1, int32_t y1, int32_t z1, int32_t x2, int32_t y2, int32_t z2,
+                   int32_t* xout, int32_t* yout, int32_t* zout) {
   *xout = fixmul(y1, z2) - fixmul(z1, y2);
   *yout = fixmul(z1, x2) - fixmul(x1, z2);
   *zout = fixmul(x1, y2) - fixmul(y1, x2);
 }
 
-void cross_product_f(double x1, double y1, double z1, double x2, double y2, double z2, double* xout, double* yout,
-                     double* zout) {
+void cross_product_f(double x1, double y1, double z1, double x2, double y2, double z2, double* xout,
+                     double* yout, double* zout) {
   *xout = y1 * z2 - z1 * y2;
   *yout = z1 * x2 - x1 * z2;
   *zout = x1 * y2 - y1 * x2;
@@ -320,7 +329,8 @@ void apply_matrix(const FIXMATRIX* m, int32_t x, int32_t y, int32_t z, int32_t* 
   *zout = r[2];
 }
 
-void apply_matrix_f(const DBLMATRIX* m, double x, double y, double z, double* xout, double* yout, double* zout) {
+void apply_matrix_f(const DBLMATRIX* m, double x, double y, double z, double* xout, double* yout,
+                    double* zout) {
   double r[3];
   for (int i = 0; i < 3; ++i) r[i] = m->v[i][0] * x + m->v[i][1] * y + m->v[i][2] * z + m->t[i];
   *xout = r[0];
@@ -368,4 +378,6 @@ uint32_t udiv_simple(uint32_t divisor, uint32_t dividend, int32_t bits) {
   return quotient;
 }
 
-uint32_t udiv(uint32_t divisor, uint32_t dividend) { return divisor == 0 ? 0 : udiv_simple(divisor, dividend, 32); }
+uint32_t udiv(uint32_t divisor, uint32_t dividend) {
+  return divisor == 0 ? 0 : udiv_simple(divisor, dividend, 32);
+}

@@ -13,16 +13,22 @@ MeshLoader m_stLoader{nullptr, nullptr};
 
 }  // namespace
 
-int32_t UnitX(int level) { return kqnav::mesh::kUnitX[level >= 0 && level < kqnav::mesh::kLevels ? level : 0]; }
-int32_t UnitY(int level) { return kqnav::mesh::kUnitY[level >= 0 && level < kqnav::mesh::kLevels ? level : 0]; }
+int32_t UnitX(int level) {
+  return kqnav::mesh::kUnitX[level >= 0 && level < kqnav::mesh::kLevels ? level : 0];
+}
+int32_t UnitY(int level) {
+  return kqnav::mesh::kUnitY[level >= 0 && level < kqnav::mesh::kLevels ? level : 0];
+}
 
 MeshBox ViewBox(const MapLaySlot& slot, int level, const MAPOBJ& view) {
   const int64_t ox = slot.stIndex.lWestLon;
   const int64_t oy = slot.stIndex.lNorthLat;
   const RECT& w = view.rcWorld;
   // Division truncates toward zero, as the boxes were built.
-  return MeshBox{static_cast<int32_t>((w.left - ox) / UnitX(level)), static_cast<int32_t>((w.right - ox) / UnitX(level)),
-                 static_cast<int32_t>((oy - w.top) / UnitY(level)), static_cast<int32_t>((oy - w.bottom) / UnitY(level))};
+  return MeshBox{static_cast<int32_t>((w.left - ox) / UnitX(level)),
+                 static_cast<int32_t>((w.right - ox) / UnitX(level)),
+                 static_cast<int32_t>((oy - w.top) / UnitY(level)),
+                 static_cast<int32_t>((oy - w.bottom) / UnitY(level))};
 }
 
 bool ListObject(int32_t* n, int16_t slot, int16_t index, int16_t table) {
@@ -50,7 +56,8 @@ bool ReadLineHead(const unsigned char* block, uint32_t size, uint32_t offset, Li
   out->wide = h[9] == 1;
   out->seqNo = DecodeU16(h + 10);
   if (out->count == 0 || out->count > kMaxObjPoints) return false;
-  const uint64_t need = kLineHead + uint64_t{kqnav::mesh::PointBytes(out->count, out->wide)} + out->nameLen;
+  const uint64_t need =
+      kLineHead + uint64_t{kqnav::mesh::PointBytes(out->count, out->wide)} + out->nameLen;
   if (need > size - offset) return false;
   out->points = h + kLineHead;
   out->name = out->points + kqnav::mesh::PointBytes(out->count, out->wide);
@@ -70,8 +77,8 @@ bool ReadAreaHead(const unsigned char* block, uint32_t size, uint32_t offset, Ar
   return true;
 }
 
-void DecodePoints(const unsigned char* pts, uint32_t count, bool wide, int32_t originLon, int32_t originLat,
-                  int level, MAPPOINT* out, bool* longSeg) {
+void DecodePoints(const unsigned char* pts, uint32_t count, bool wide, int32_t originLon,
+                  int32_t originLat, int level, MAPPOINT* out, bool* longSeg) {
   const int32_t ux = UnitX(level);
   const int32_t uy = UnitY(level);
   uint32_t i = 0;
@@ -81,7 +88,8 @@ void DecodePoints(const unsigned char* pts, uint32_t count, bool wide, int32_t o
     if (longSeg != nullptr && i > 0 && !*longSeg) {
       const int64_t ddx = static_cast<int64_t>(out[i].x) - out[i - 1].x;
       const int64_t ddy = static_cast<int64_t>(out[i].y) - out[i - 1].y;
-      if (ddx > kLongSegment || ddx < -kLongSegment || ddy > kLongSegment || ddy < -kLongSegment) *longSeg = true;
+      if (ddx > kLongSegment || ddx < -kLongSegment || ddy > kLongSegment || ddy < -kLongSegment)
+        *longSeg = true;
     }
     ++i;
   });
@@ -118,6 +126,8 @@ const MapLaySlot* SlotOf(const MeshRef& ref) {
   return &g_stMapLay[ref.nSlot];
 }
 
-void SetMeshLoader(const MeshLoader* loader) { m_stLoader = loader != nullptr ? *loader : MeshLoader{nullptr, nullptr}; }
+void SetMeshLoader(const MeshLoader* loader) {
+  m_stLoader = loader != nullptr ? *loader : MeshLoader{nullptr, nullptr};
+}
 
 }  // namespace kqnav::draw

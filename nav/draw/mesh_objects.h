@@ -23,16 +23,16 @@ inline constexpr int kDirKind24 = 1;       // direction code drawn as kind 24
 inline constexpr int kDirOneWay = 2;       // one-way road
 
 struct LineHead {
-  int kind;        // byte 0 bits 0-4
-  int nameLevel;   // byte 1
-  int nameLen;     // byte 2
-  int nameClass;   // byte 3 bits 0-4
-  int direction;   // byte 3 bits 5-7
-  uint16_t roadNo; // bytes 4-5
-  uint32_t count;  // bytes 6-7
-  bool reversed;   // byte 8 == 1
-  bool wide;       // byte 9 == 1
-  uint16_t seqNo;  // bytes 10-11
+  int kind;         // byte 0 bits 0-4
+  int nameLevel;    // byte 1
+  int nameLen;      // byte 2
+  int nameClass;    // byte 3 bits 0-4
+  int direction;    // byte 3 bits 5-7
+  uint16_t roadNo;  // bytes 4-5
+  uint32_t count;   // bytes 6-7
+  bool reversed;    // byte 8 == 1
+  bool wide;        // byte 9 == 1
+  uint16_t seqNo;   // bytes 10-11
   const unsigned char* points;
   const unsigned char* name;  // nameLen bytes after the points
 };
@@ -69,8 +69,8 @@ bool ReadAreaHead(const unsigned char* block, uint32_t size, uint32_t offset, Ar
 
 // Decode `count` points into world coordinates; `longSeg` (may be null) is
 // set when two consecutive points lie more than 32,768 apart in x or y.
-void DecodePoints(const unsigned char* pts, uint32_t count, bool wide, int32_t originLon, int32_t originLat,
-                  int level, MAPPOINT* out, bool* longSeg);
+void DecodePoints(const unsigned char* pts, uint32_t count, bool wide, int32_t originLon,
+                  int32_t originLat, int level, MAPPOINT* out, bool* longSeg);
 
 // Index ranges of the second-block lines or areas that a level-0 pass scans:
 // the in-view quarters when the memory mode is 0 and the mesh is held in

@@ -22,7 +22,8 @@ constexpr uint32_t kAreaOffWord = 4;
 constexpr int kNameMax = 39;
 constexpr int kNameCap = 40;
 
-int NearPoint(const MAPOBJ& view, int32_t lon, int32_t lat, MAPSEARCH* out, int level, bool small, bool named) {
+int NearPoint(const MAPOBJ& view, int32_t lon, int32_t lat, MAPSEARCH* out, int level, bool small,
+              bool named) {
   if (out == nullptr) return 0;
   MeshRef refs[kMapLaySlots] = {};
   const int nRefs = ParseMeshes(static_cast<int16_t>(level), small, refs, view.rcWorld);
@@ -46,7 +47,8 @@ int NearPoint(const MAPOBJ& view, int32_t lon, int32_t lat, MAPSEARCH* out, int 
       r = NEARPOINT{};
       r.cType = static_cast<uint8_t>(p.cls);
       r.ptPnt = scr;
-      if (p.nameLen >= 1 && p.nameLen <= kNameMax) POI_GetTextByIndex(p.name, p.nameLen / 2, r.szName, kNameCap);
+      if (p.nameLen >= 1 && p.nameLen <= kNameMax)
+        POI_GetTextByIndex(p.name, p.nameLen / 2, r.szName, kNameCap);
     }
   }
   return found ? 1 : 0;
@@ -75,9 +77,11 @@ int32_t Maplay0_GetNearCode(int32_t lon, int32_t lat) {
         if (h.kind < 0 || h.kind > kAdminKindLast) continue;
         // Objects larger than the shared point buffer are passed over.
         if (h.count > static_cast<uint32_t>(KQ_PT_BUF_SIZE)) continue;
-        DecodePoints(h.points, h.count, h.wide, s->stIndex.lWestLon, s->stIndex.lNorthLat, 0, g_stPtBuf, nullptr);
+        DecodePoints(h.points, h.count, h.wide, s->stIndex.lWestLon, s->stIndex.lNorthLat, 0,
+                     g_stPtBuf, nullptr);
         if (PUB_PtInRgn(lon, lat, g_stPtBuf, static_cast<int32_t>(h.count)) != 0) {
-          return static_cast<int32_t>(kqnav::DecodeU32(s->pDetailData + box.ulOffset + kAreaOffWord) >> 1);
+          return static_cast<int32_t>(
+              kqnav::DecodeU32(s->pDetailData + box.ulOffset + kAreaOffWord) >> 1);
         }
       }
     }

@@ -38,7 +38,8 @@ bool ReadOneWay(const OBJNO& e, OneWayRoad* out, int* attr) {
   const uint16_t index = static_cast<uint16_t>(e.nIndex);
   if (s.pRoadTable == nullptr || index >= s.nRoadCount) return false;
   const uint32_t offset = s.pRoadTable[index].ulOffset;
-  if (!ReadLineHead(s.pRoadData, s.ulRoadSize, offset, &out->head)) return false;  // the whole head is in the block
+  if (!ReadLineHead(s.pRoadData, s.ulRoadSize, offset, &out->head))
+    return false;  // the whole head is in the block
   const unsigned char* b = s.pRoadData + offset;
   *attr = b[0] >> 5;
   int32_t length;
@@ -57,18 +58,22 @@ int Maplay0_GetArrowObject(ARROWLAYER* layer, const MAPOBJ& view) {
     layer->pObj = nullptr;
     return 0;
   };
-  if (view.cViewMode == kArrowView3D || (g_kqNEGlobal.ulFlags & (KQFLAG_WHOLEVIEW_BUILD | KQFLAG_FREEZE_CAR)) != 0)
+  if (view.cViewMode == kArrowView3D ||
+      (g_kqNEGlobal.ulFlags & (KQFLAG_WHOLEVIEW_BUILD | KQFLAG_FREEZE_CAR)) != 0)
     return empty();
 
   OneWayRoad cands[kMaxOneWayCandidates];
   int32_t nc = 0;
   uint32_t largest = 0;
-  const int32_t listed = g_lArrowObjCnt < 0 ? 0 : g_lArrowObjCnt > kObjNoSize ? kObjNoSize : g_lArrowObjCnt;
+  const int32_t listed = g_lArrowObjCnt < 0            ? 0
+                         : g_lArrowObjCnt > kObjNoSize ? kObjNoSize
+                                                       : g_lArrowObjCnt;
   for (int32_t i = 0; i < listed && nc < kMaxOneWayCandidates; ++i) {
     OneWayRoad r;
     int attr = 0;
     if (!ReadOneWay(g_stObjNo[i], &r, &attr)) continue;
-    if (attr == kBothWaysAttr || r.head.kind < kOneWayKindFirst || r.head.kind > kOneWayKindLast) continue;
+    if (attr == kBothWaysAttr || r.head.kind < kOneWayKindFirst || r.head.kind > kOneWayKindLast)
+      continue;
     if (r.head.count > largest) largest = r.head.count;
     cands[nc++] = r;
   }
@@ -79,7 +84,8 @@ int Maplay0_GetArrowObject(ARROWLAYER* layer, const MAPOBJ& view) {
   std::unique_ptr<MAPPOINT[]> pos(new (std::nothrow) MAPPOINT[static_cast<size_t>(nc) + 100]);
   std::unique_ptr<MAPPOINT[]> world(new (std::nothrow) MAPPOINT[largest + kOneWayPointSpare]);
   std::unique_ptr<ARROWBOX[]> boxes(new (std::nothrow) ARROWBOX[static_cast<size_t>(capacity)]);
-  auto* arrows = static_cast<ARROWOBJECT*>(std::calloc(static_cast<size_t>(capacity), sizeof(ARROWOBJECT)));
+  auto* arrows =
+      static_cast<ARROWOBJECT*>(std::calloc(static_cast<size_t>(capacity), sizeof(ARROWOBJECT)));
   if (!pos || !world || !boxes || arrows == nullptr) {
     std::free(arrows);
     kqnav::SetError(kErrMapMemory);
@@ -89,19 +95,22 @@ int Maplay0_GetArrowObject(ARROWLAYER* layer, const MAPOBJ& view) {
   int32_t placed = 0;
   for (int32_t c = 0; c < nc; ++c) {
     const OneWayRoad& r = cands[c];
-    DecodePoints(r.head.points, r.head.count, r.head.wide, r.slot->stIndex.lWestLon, r.slot->stIndex.lNorthLat, 0,
-                 world.get(), nullptr);
-    const int32_t n = Maptext_Allow(world.get(), static_cast<int32_t>(r.head.count), r.length, pos.get(), posLimit);
+    DecodePoints(r.head.points, r.head.count, r.head.wide, r.slot->stIndex.lWestLon,
+                 r.slot->stIndex.lNorthLat, 0, world.get(), nullptr);
+    const int32_t n = Maptext_Allow(world.get(), static_cast<int32_t>(r.head.count), r.length,
+                                    pos.get(), posLimit);
     for (int32_t k = 0; k + 1 < n; k += 2) {
       MAPPOINT a, b;
-      if (!PUB_PointClip(pos[k].x, pos[k].y, &a, &view, 1) || !PUB_PointClip(pos[k + 1].x, pos[k + 1].y, &b, &view, 1))
+      if (!PUB_PointClip(pos[k].x, pos[k].y, &a, &view, 1) ||
+          !PUB_PointClip(pos[k + 1].x, pos[k + 1].y, &b, &view, 1))
         continue;
       const int32_t angle = PUB_LineDir(a.x, a.y, b.x, b.y);
       int32_t sx, sy;
       PUB_WorToSen(a.x, a.y, &sx, &sy, &view);
       const ARROWBOX box = Maplay0_ArrowBox(sx, sy, angle);
       bool collides = false;
-      for (int32_t j = 0; j < placed && !collides; ++j) collides = Maplay0_ArrowCollides(boxes[j], box);
+      for (int32_t j = 0; j < placed && !collides; ++j)
+        collides = Maplay0_ArrowCollides(boxes[j], box);
       if (collides) continue;
       boxes[placed] = box;
       arrows[placed++] = {{sx, sy}, angle};

@@ -14,7 +14,8 @@ constexpr int kNameCopyBytes = 80;
 }  // namespace
 
 bool ReadPoi(const MapLaySlot& slot, uint32_t index, PoiHead* out) {
-  if (slot.pPointTable == nullptr || index >= slot.nPointCount || slot.pDetailData == nullptr) return false;
+  if (slot.pPointTable == nullptr || index >= slot.nPointCount || slot.pDetailData == nullptr)
+    return false;
   const uint32_t off = slot.pPointTable[index].ulOffset;
   const uint32_t size = slot.ulDetailSize;
   if (off > size || size - off < kPoiHead) return false;
@@ -32,12 +33,13 @@ bool ReadPoi(const MapLaySlot& slot, uint32_t index, PoiHead* out) {
 
 PoiWindow WindowOf(const MapLaySlot& slot, int level, const RECT& w) {
   const int64_t ox = slot.stIndex.lWestLon, oy = slot.stIndex.lNorthLat;
-  return PoiWindow{(w.left - ox) / UnitX(level), (w.right - ox) / UnitX(level), (oy - w.top) / UnitY(level),
-                   (oy - w.bottom) / UnitY(level)};
+  return PoiWindow{(w.left - ox) / UnitX(level), (w.right - ox) / UnitX(level),
+                   (oy - w.top) / UnitY(level), (oy - w.bottom) / UnitY(level)};
 }
 
 MAPPOINT PoiWorld(const MapLaySlot& slot, int level, const PoiHead& p) {
-  return MAPPOINT{slot.stIndex.lWestLon + p.x * UnitX(level), slot.stIndex.lNorthLat - p.y * UnitY(level)};
+  return MAPPOINT{slot.stIndex.lWestLon + p.x * UnitX(level),
+                  slot.stIndex.lNorthLat - p.y * UnitY(level)};
 }
 
 bool PoiRanges(const MapLaySlot& slot, Range out[4], int* nRanges) {

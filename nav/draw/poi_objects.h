@@ -13,9 +13,9 @@ inline constexpr uint32_t kPoiHead = 12;
 struct PoiHead {
   int cls;
   int minLevel;
-  int nameLen;          // bytes of 16-bit text indices after the head
-  uint32_t image;       // image word
-  uint16_t x, y;        // offsets from the mesh's west and north edges, mesh units
+  int nameLen;     // bytes of 16-bit text indices after the head
+  uint32_t image;  // image word
+  uint16_t x, y;   // offsets from the mesh's west and north edges, mesh units
   const unsigned char* name;
 };
 
@@ -25,7 +25,9 @@ bool ReadPoi(const MapLaySlot& slot, uint32_t index, PoiHead* out);
 // The mesh-unit window of a view over a slot (bounds included).
 struct PoiWindow {
   int64_t xMin, xMax, yMin, yMax;
-  bool Holds(const PoiHead& p) const { return p.x >= xMin && p.x <= xMax && p.y >= yMin && p.y <= yMax; }
+  bool Holds(const PoiHead& p) const {
+    return p.x >= xMin && p.x <= xMax && p.y >= yMin && p.y <= yMax;
+  }
 };
 PoiWindow WindowOf(const MapLaySlot& slot, int level, const RECT& world);
 

@@ -22,19 +22,27 @@ struct ForcedPlace {
   int kind;
 };
 constexpr ForcedPlace kForced[] = {
-    {"\xC5\xED\xBC\xD1\xD3\xEC", 3},          {"\xB5\xF6\xD3\xE3\xB5\xBA", 2},
-    {"\xBB\xC6\xCE\xB2\xD3\xEC", 1},          {"\xB3\xE0\xCE\xB2\xD3\xEC", 4},
-    {"\xB6\xAB\xC9\xB3\xC8\xBA\xB5\xBA", 0},  {"\xCE\xF7\xC9\xB3\xC8\xBA\xB5\xBA", 1},
-    {"\xD6\xD0\xC9\xB3\xC8\xBA\xB5\xBA", 0},  {"\xBB\xC6\xD1\xD2\xB5\xBA", 7},
-    {"\xC4\xCF\xC9\xB3\xC8\xBA\xB5\xBA", 1},  {"\xD4\xF8\xC4\xB8\xB0\xB5\xC9\xB3", 1},
-    {"\xB1\xB1\xBE\xA9", 4},                  {"\xCC\xEC\xBD\xF2", 4},
+    {"\xC5\xED\xBC\xD1\xD3\xEC", 3},
+    {"\xB5\xF6\xD3\xE3\xB5\xBA", 2},
+    {"\xBB\xC6\xCE\xB2\xD3\xEC", 1},
+    {"\xB3\xE0\xCE\xB2\xD3\xEC", 4},
+    {"\xB6\xAB\xC9\xB3\xC8\xBA\xB5\xBA", 0},
+    {"\xCE\xF7\xC9\xB3\xC8\xBA\xB5\xBA", 1},
+    {"\xD6\xD0\xC9\xB3\xC8\xBA\xB5\xBA", 0},
+    {"\xBB\xC6\xD1\xD2\xB5\xBA", 7},
+    {"\xC4\xCF\xC9\xB3\xC8\xBA\xB5\xBA", 1},
+    {"\xD4\xF8\xC4\xB8\xB0\xB5\xC9\xB3", 1},
+    {"\xB1\xB1\xBE\xA9", 4},
+    {"\xCC\xEC\xBD\xF2", 4},
     {"\xC9\xCF\xBA\xA3", 4},
 };
 constexpr const char* kHongKong = "\xCF\xE3\xB8\xDB\xCC\xD8\xB1\xF0\xD0\xD0\xD5\xFE\xC7\xF8";
 constexpr const char* kMacao = "\xB0\xC4\xC3\xC5\xCC\xD8\xB1\xF0\xD0\xD0\xD5\xFE\xC7\xF8";
 constexpr const char* kZhangzhou = "\xD5\xC4\xD6\xDD\xCA\xD0";
 
-bool Has(const char* text, const char* part) { return text != nullptr && std::strstr(text, part) != nullptr; }
+bool Has(const char* text, const char* part) {
+  return text != nullptr && std::strstr(text, part) != nullptr;
+}
 
 int32_t FarLimit() { return StepLess() ? kFarLimitWJ : kFarLimit; }
 
@@ -44,8 +52,8 @@ struct Placed {
 };
 
 // The record of a far-level placer once its place is known.
-int Store(int32_t x, int32_t y, const char* text, int32_t cls, int32_t image, int32_t n, int32_t flag,
-          const Placed& p, int32_t* count) {
+int Store(int32_t x, int32_t y, const char* text, int32_t cls, int32_t image, int32_t n,
+          int32_t flag, const Placed& p, int32_t* count) {
   POINTTEXT rec{};
   rec.nClass = static_cast<int16_t>(cls);
   rec.nImage = static_cast<int16_t>(image);
@@ -62,8 +70,8 @@ int Store(int32_t x, int32_t y, const char* text, int32_t cls, int32_t image, in
 
 // Kind 0 of the Chinese placer and the English-style placer: right, left, above, below.
 // `english` selects the English-style origins and the strict last candidate.
-bool Candidates(int32_t x, int32_t y, int32_t w, int32_t h, int32_t g, int32_t r, bool skipRight, bool english,
-                bool forceBelow, Placed* out) {
+bool Candidates(int32_t x, int32_t y, int32_t w, int32_t h, int32_t g, int32_t r, bool skipRight,
+                bool english, bool forceBelow, Placed* out) {
   const int32_t ih = g_kqNEGlobal.lLabelH2;
   const Placed right{{x, y - h / 2, x + w + g, y + h / 2}, {x + g, y - h / 2 - r}};
   const Placed left{{x - w, y - h / 2, x + g, y + h / 2},
@@ -87,8 +95,8 @@ bool Candidates(int32_t x, int32_t y, int32_t w, int32_t h, int32_t g, int32_t r
   return false;
 }
 
-int FarPlace(int32_t x, int32_t y, const char* text, int32_t cls, int32_t image, int32_t n, int32_t flag,
-             int32_t* count, int32_t level, bool english) {
+int FarPlace(int32_t x, int32_t y, const char* text, int32_t cls, int32_t image, int32_t n,
+             int32_t flag, int32_t* count, int32_t level, bool english) {
   const int32_t F = FarLimit();
   int32_t g = g_kqNEGlobal.lLabelW2;
   if (!english && cls == kClassNarrowIcon && g > kNarrowIconMax) g = kNarrowIconMax;
@@ -107,12 +115,24 @@ int FarPlace(int32_t x, int32_t y, const char* text, int32_t cls, int32_t image,
       Placed p{};
       const RECT west{x - w, y - h / 2, x + g, y + h / 2};
       switch (kind) {
-        case 1: p = {west, {x - w / 2 - 2, y - h - 4}}; break;
-        case 2: p = {west, {x - w / 2, y + 8}}; break;
-        case 3: p = {west, {x - w / 2 - g / 2 - 2, y - h / 2}}; break;
-        case 4: p = {{x, y - h / 2, x + w, y + h / 2}, {x, y - h / 2}}; break;
-        case 5: p = {{x, y - h / 2, x + w - g / 2, y + h / 2}, {x - g / 2, y - h / 2}}; break;
-        case 6: p = {{x, y - h / 2, x + g + w, y + h / 2}, {x + w / 2 - 2, y + 6}}; break;
+        case 1:
+          p = {west, {x - w / 2 - 2, y - h - 4}};
+          break;
+        case 2:
+          p = {west, {x - w / 2, y + 8}};
+          break;
+        case 3:
+          p = {west, {x - w / 2 - g / 2 - 2, y - h / 2}};
+          break;
+        case 4:
+          p = {{x, y - h / 2, x + w, y + h / 2}, {x, y - h / 2}};
+          break;
+        case 5:
+          p = {{x, y - h / 2, x + w - g / 2, y + h / 2}, {x - g / 2, y - h / 2}};
+          break;
+        case 6:
+          p = {{x, y - h / 2, x + g + w, y + h / 2}, {x + w / 2 - 2, y + 6}};
+          break;
         default:
           p = {west, {x - w / 2, y + 8}};
           if (!BoxFree(p.box)) return 0;
@@ -144,12 +164,14 @@ int FarPlace(int32_t x, int32_t y, const char* text, int32_t cls, int32_t image,
   return Store(x, yy, text, cls, image, n, flag, p, count);
 }
 
-int Dispatch(const MAPOBJ& view, MAPPOINT pt, const char* text, int32_t cls, int32_t image, int32_t len,
-             int32_t flag, int32_t shown, int32_t* count, bool wj) {
+int Dispatch(const MAPOBJ& view, MAPPOINT pt, const char* text, int32_t cls, int32_t image,
+             int32_t len, int32_t flag, int32_t shown, int32_t* count, bool wj) {
   const uint8_t language = g_kqNEGlobal.cLanguage;
   if (view.nScaleLevel <= (wj ? kDispatchFarWJ : kDispatchFar) && language != kLanguageEnglish) {
-    return language == 0 ? Maptext_AllPoint(pt.x, pt.y, text, cls, image, len, flag, count, view.nScaleLevel)
-                         : MapEntext_AllPoint(pt.x, pt.y, text, cls, image, len, flag, count, view.nScaleLevel);
+    return language == 0
+               ? Maptext_AllPoint(pt.x, pt.y, text, cls, image, len, flag, count, view.nScaleLevel)
+               : MapEntext_AllPoint(pt.x, pt.y, text, cls, image, len, flag, count,
+                                    view.nScaleLevel);
   }
   return wj ? Maptext_AutoPointWJ(view, pt.x, pt.y, text, cls, image, len, flag, shown, count)
             : Maptext_AutoPoint(view, pt.x, pt.y, text, cls, image, len, flag, shown, count);
@@ -157,23 +179,23 @@ int Dispatch(const MAPOBJ& view, MAPPOINT pt, const char* text, int32_t cls, int
 
 }  // namespace
 
-int Maptext_AllPoint(int32_t x, int32_t y, const char* text, int32_t kind, int32_t a, int32_t len, int32_t b,
-                     int32_t* scratch, int32_t scaleLevel) {
+int Maptext_AllPoint(int32_t x, int32_t y, const char* text, int32_t kind, int32_t a, int32_t len,
+                     int32_t b, int32_t* scratch, int32_t scaleLevel) {
   return FarPlace(x, y, text, kind, a, len, b, scratch, scaleLevel, false);
 }
 
-int MapEntext_AllPoint(int32_t x, int32_t y, const char* text, int32_t kind, int32_t a, int32_t len, int32_t b,
-                       int32_t* scratch, int32_t scaleLevel) {
+int MapEntext_AllPoint(int32_t x, int32_t y, const char* text, int32_t kind, int32_t a, int32_t len,
+                       int32_t b, int32_t* scratch, int32_t scaleLevel) {
   return FarPlace(x, y, text, kind, a, len, b, scratch, scaleLevel, true);
 }
 
-int Maptext_Point(const MAPOBJ& view, MAPPOINT pt, const char* text, int32_t kind, int32_t a, int32_t len,
-                  int32_t b, int32_t c, int32_t* scratch) {
+int Maptext_Point(const MAPOBJ& view, MAPPOINT pt, const char* text, int32_t kind, int32_t a,
+                  int32_t len, int32_t b, int32_t c, int32_t* scratch) {
   return Dispatch(view, pt, text, kind, a, len, b, c, scratch, false);
 }
 
-int Maptext_PointWJ(const MAPOBJ& view, MAPPOINT pt, const char* text, int32_t kind, int32_t a, int32_t len,
-                    int32_t b, int32_t c, int32_t* scratch) {
+int Maptext_PointWJ(const MAPOBJ& view, MAPPOINT pt, const char* text, int32_t kind, int32_t a,
+                    int32_t len, int32_t b, int32_t c, int32_t* scratch) {
   return Dispatch(view, pt, text, kind, a, len, b, c, scratch, true);
 }
 

@@ -28,7 +28,8 @@ struct MaskClass {
   int cls;
   int bit;
 };
-constexpr MaskClass kMaskClasses[] = {{42, 1}, {53, 2}, {43, 4}, {44, 8}, {47, 16}, {41, 32}, {45, 64}};
+constexpr MaskClass kMaskClasses[] = {{42, 1},  {53, 2},  {43, 4}, {44, 8},
+                                      {47, 16}, {41, 32}, {45, 64}};
 
 bool MaskAdmits(int cls, int32_t mask) {
   for (const MaskClass& m : kMaskClasses) {
@@ -44,9 +45,10 @@ int16_t ImageId(uint32_t word) {
 }
 
 // Hands one POI to a placer and records where it came from.
-using Placer = int (*)(const MAPOBJ&, MAPPOINT, const char*, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t*);
-void Offer(Placer placer, const MAPOBJ& view, MAPPOINT scr, const PoiHead& p, int cls, int16_t image, int shown,
-           int slot, uint32_t index) {
+using Placer = int (*)(const MAPOBJ&, MAPPOINT, const char*, int32_t, int32_t, int32_t, int32_t,
+                       int32_t, int32_t*);
+void Offer(Placer placer, const MAPOBJ& view, MAPPOINT scr, const PoiHead& p, int cls,
+           int16_t image, int shown, int slot, uint32_t index) {
   char text[kTextBuf];
   const int len = static_cast<uint8_t>(PoiName(p, text, kTextBuf));
   int32_t count = 0;
@@ -58,8 +60,8 @@ void Offer(Placer placer, const MAPOBJ& view, MAPPOINT scr, const PoiHead& p, in
   rec.lPoi = 1;
 }
 
-int AutoWJ(const MAPOBJ& view, MAPPOINT pt, const char* text, int32_t cls, int32_t image, int32_t len,
-           int32_t flag, int32_t shown, int32_t* count) {
+int AutoWJ(const MAPOBJ& view, MAPPOINT pt, const char* text, int32_t cls, int32_t image,
+           int32_t len, int32_t flag, int32_t shown, int32_t* count) {
   return Maptext_AutoPointWJ(view, pt.x, pt.y, text, cls, image, len, flag, shown, count);
 }
 
@@ -70,7 +72,8 @@ void FinalPass() {
     if (r.lPoi == 0 || r.nClass <= kFixedClassLast) continue;
     if (r.lSlot >= 0 && r.lSlot < kMapLaySlots) {
       MapLaySlot& s = g_stMapLay[r.lSlot];
-      if (s.pPointTable != nullptr && r.lObject >= 0 && r.lObject < s.nPointCount) s.pPointTable[r.lObject].ulShown = 1;
+      if (s.pPointTable != nullptr && r.lObject >= 0 && r.lObject < s.nPointCount)
+        s.pPointTable[r.lObject].ulShown = 1;
     }
     if (r.nImage == kMustShow) r.nImage = 0;
   }
@@ -90,7 +93,8 @@ bool ClassRule(Row row, int c, bool* must) {
       if (c <= 34 || c >= 42) return false;
       *must = c == 35;
       return true;
-    case Row::kFive: return !(c == 36 || c >= 42);
+    case Row::kFive:
+      return !(c == 36 || c >= 42);
     case Row::kFour:
       if (c == 36 || c >= 42) return false;
       *must = c <= 33;
@@ -127,8 +131,8 @@ int CoarsePass(const MAPOBJ& view, bool wj) {
       const int16_t image = p.image != 0 ? ImageId(p.image) : must ? kMustShow : 0;
       if (p.image != 0 || must) s.pPointTable[i].ulShown = 1;
       const int cls = p.cls == kClassRelabelled ? (wj ? kClassAsWJ : kClassAs) : p.cls;
-      Offer(wj ? &AutoWJ : &Maptext_Point, view, scr, p, cls, image, static_cast<int>(s.pPointTable[i].ulShown),
-            refs[m].nSlot, i);
+      Offer(wj ? &AutoWJ : &Maptext_Point, view, scr, p, cls, image,
+            static_cast<int>(s.pPointTable[i].ulShown), refs[m].nSlot, i);
     }
   }
   FinalPass();
@@ -149,7 +153,8 @@ int Maplay0_Point(const MAPOBJ& view) {
       }
     }
   }
-  if ((g_kqNEGlobal.ulFlags & (KQFLAG_FREEZE_CAR | KQFLAG_WHOLEVIEW_BUILD)) == 0 && Map3dblock_MashJudge(view) == 1)
+  if ((g_kqNEGlobal.ulFlags & (KQFLAG_FREEZE_CAR | KQFLAG_WHOLEVIEW_BUILD)) == 0 &&
+      Map3dblock_MashJudge(view) == 1)
     return 0;
   MeshRef refs[kMapLaySlots] = {};
   const int nRefs = ParseMeshes(0, g_kqNEGlobal.cMemMode == 1, refs, view.rcWorld);
@@ -171,7 +176,9 @@ int Maplay0_Point(const MAPOBJ& view) {
         if (allClasses) {
           if (!win.Holds(p) || !(p.minLevel <= L || p.image != 0)) continue;
         } else {
-          if (p.nameLen > kNameMaskMax || !win.Holds(p) || !(MaskAdmits(p.cls, mask) || p.image != 0)) continue;
+          if (p.nameLen > kNameMaskMax || !win.Holds(p) ||
+              !(MaskAdmits(p.cls, mask) || p.image != 0))
+            continue;
         }
         const MAPPOINT w = PoiWorld(s, 0, p);
         MAPPOINT scr{};

@@ -39,9 +39,12 @@ struct Char {
   int bytes;
 };
 
-RECT Square(int32_t x, int32_t y, int32_t lo, int32_t hi) { return RECT{x - lo, y - lo, x + hi, y + hi}; }
+RECT Square(int32_t x, int32_t y, int32_t lo, int32_t hi) {
+  return RECT{x - lo, y - lo, x + hi, y + hi};
+}
 
-void PlaceName(MAPPOINT* pts, int count, const char* text, int16_t kind, const MAPOBJ& view, Placer pl) {
+void PlaceName(MAPPOINT* pts, int count, const char* text, int16_t kind, const MAPOBJ& view,
+               Placer pl) {
   if (pts == nullptr || text == nullptr || count < 2 || count > KQ_PT_BUF_SIZE) return;
   const int textLen = static_cast<int>(strnlen(text, kRoadTextLen - 1));
   if (textLen == 0) return;
@@ -59,7 +62,8 @@ void PlaceName(MAPPOINT* pts, int count, const char* text, int16_t kind, const M
   if (reverse) std::reverse(pts, pts + count);
   bool mirror = false;
   if (rot) {
-    const double a = reverse ? 360 - PUB_LineDir(pts[0].x, pts[0].y, pts[count - 1].x, pts[count - 1].y) : a0;
+    const double a =
+        reverse ? 360 - PUB_LineDir(pts[0].x, pts[0].y, pts[count - 1].x, pts[count - 1].y) : a0;
     mirror = a > 270 && a < 360;
   }
 
@@ -67,8 +71,8 @@ void PlaceName(MAPPOINT* pts, int count, const char* text, int16_t kind, const M
   MAP_GetCarInfo(&car, view);
   const int32_t cx = car.nScrX, cy = car.nScrY;
   const RECT carBox = pl == Placer::kChinese ? RECT{cx - w, cy - w, cx + w, cy + w}
-                      : english              ? RECT{cx - w / 2, cy - 2 * (w / 2), cx + w / 2, cy + 2 * (w / 2)}
-                                             : RECT{cx - w / 2, cy - w / 2, cx + w / 2, cy + w / 2};
+                      : english ? RECT{cx - w / 2, cy - 2 * (w / 2), cx + w / 2, cy + 2 * (w / 2)}
+                                : RECT{cx - w / 2, cy - w / 2, cx + w / 2, cy + w / 2};
 
   const int segs = count - 1;
   int32_t* const len = m_segLen;
@@ -76,7 +80,8 @@ void PlaceName(MAPPOINT* pts, int count, const char* text, int16_t kind, const M
   for (int i = 0; i < segs; ++i) {
     const int64_t dx = int64_t{pts[i + 1].x} - pts[i].x, dy = int64_t{pts[i + 1].y} - pts[i].y;
     const int64_t q = dx * dx + dy * dy;
-    const double root = q < kFixedSqrtLimit ? PUB_sqrt(static_cast<int32_t>(q)) : std::sqrt(static_cast<double>(q));
+    const double root =
+        q < kFixedSqrtLimit ? PUB_sqrt(static_cast<int32_t>(q)) : std::sqrt(static_cast<double>(q));
     len[i] = static_cast<int32_t>(std::min(root, 1e9));
     total += len[i];
   }
@@ -115,7 +120,8 @@ void PlaceName(MAPPOINT* pts, int count, const char* text, int16_t kind, const M
   }
   if (k >= segs) return;
   auto along = [](MAPPOINT from, MAPPOINT to, double f) {
-    return MAPPOINT{from.x + static_cast<int32_t>((to.x - from.x) * f), from.y + static_cast<int32_t>((to.y - from.y) * f)};
+    return MAPPOINT{from.x + static_cast<int32_t>((to.x - from.x) * f),
+                    from.y + static_cast<int32_t>((to.y - from.y) * f)};
   };
   const int32_t u = static_cast<int32_t>(t - before);
   MAPPOINT S = along(pts[k], pts[k + 1], static_cast<double>(u) / len[k]);
@@ -162,7 +168,8 @@ void PlaceName(MAPPOINT* pts, int count, const char* text, int16_t kind, const M
     }
     for (int i = 0; i < g_siPointTextCnt; ++i) {
       const RECT& rb = g_stPointText[i].rcBox;
-      if (box.left <= rb.right + m && rb.left - m <= box.right && box.top <= rb.bottom + m && rb.top - m <= box.bottom)
+      if (box.left <= rb.right + m && rb.left - m <= box.right && box.top <= rb.bottom + m &&
+          rb.top - m <= box.bottom)
         return;
     }
     for (int q = 0; q < p; ++q) {

@@ -26,7 +26,8 @@ bool ReversedOf(uint32_t key) { return ((key >> 16) & kLineNoReversed) != 0; }
 // Appends the points of a line (reversed when asked) at `at`; false when they would not fit.
 bool Copy(const LINEOBJECT& l, bool reversed, int32_t at) {
   if (l.pPntArray == nullptr || l.nCount <= 0 || l.nCount > KQ_PT_BUF_SIZE - at) return false;
-  for (int32_t i = 0; i < l.nCount; ++i) m_stNamePts[at + i] = l.pPntArray[reversed ? l.nCount - 1 - i : i];
+  for (int32_t i = 0; i < l.nCount; ++i)
+    m_stNamePts[at + i] = l.pPntArray[reversed ? l.nCount - 1 - i : i];
   return true;
 }
 
@@ -35,12 +36,14 @@ bool Copy(const LINEOBJECT& l, bool reversed, int32_t at) {
 int Maplay0_AddLineName(LINENAMEPIECE piece, LINENAMEITEM* list) {
   if (list == nullptr) return 0;
   const uint32_t L = piece.wLineNo & kLineIndexMask;
-  const int32_t nameLen = piece.wNameLen > sizeof piece.wNameIdx ? sizeof piece.wNameIdx : piece.wNameLen;
+  const int32_t nameLen =
+      piece.wNameLen > sizeof piece.wNameIdx ? sizeof piece.wNameIdx : piece.wNameLen;
   const uint32_t key = piece.wSeqNo | static_cast<uint32_t>(piece.wLineNo) << 16;
   list[L].lUsed = 0;
   for (uint32_t i = 0; i < L; ++i) {
     LINENAMEITEM& e = list[i];
-    if (e.lUsed == 0 || e.lNameLen != nameLen || std::memcmp(e.wNameIdx, piece.wNameIdx, static_cast<size_t>(nameLen)) != 0)
+    if (e.lUsed == 0 || e.lNameLen != nameLen ||
+        std::memcmp(e.wNameIdx, piece.wNameIdx, static_cast<size_t>(nameLen)) != 0)
       continue;
     if (piece.nCurLine != 0 && e.nCurFlag != 1) {
       e.nCurLine = piece.nCurLine;
@@ -78,12 +81,15 @@ int Maplay0_LineName(LINELAYER* layer, LINENAMEITEM* list, int count, const MAPO
   for (int p = 0; p < count; ++p) {
     const LINENAMEITEM& e = list[p];
     if (e.lUsed == 0) continue;
-    const int pieces = e.lPieceNum < 0 ? 0 : e.lPieceNum > kNamePiecesMax ? kNamePiecesMax : e.lPieceNum;
+    const int pieces = e.lPieceNum < 0                ? 0
+                       : e.lPieceNum > kNamePiecesMax ? kNamePiecesMax
+                                                      : e.lPieceNum;
     int j = 0;
     while (j < pieces) {
       const uint32_t first = LineOf(e.lPieces[j]);
       int i = j + 1;
-      if (first >= static_cast<uint32_t>(layer->lCount) || !Copy(layer->pObj[first], ReversedOf(e.lPieces[j]), 0)) {
+      if (first >= static_cast<uint32_t>(layer->lCount) ||
+          !Copy(layer->pObj[first], ReversedOf(e.lPieces[j]), 0)) {
         j = i;
         continue;
       }

@@ -13,8 +13,10 @@ constexpr int kMaxTrapPasses = 8;  // each pass clears an outcode bit for good
 
 int32_t TruncToInt(double v) {
   if (!(v == v)) return 0;
-  if (v >= static_cast<double>(std::numeric_limits<int32_t>::max())) return std::numeric_limits<int32_t>::max();
-  if (v <= static_cast<double>(std::numeric_limits<int32_t>::min())) return std::numeric_limits<int32_t>::min();
+  if (v >= static_cast<double>(std::numeric_limits<int32_t>::max()))
+    return std::numeric_limits<int32_t>::max();
+  if (v <= static_cast<double>(std::numeric_limits<int32_t>::min()))
+    return std::numeric_limits<int32_t>::min();
   return static_cast<int32_t>(v);
 }
 
@@ -74,7 +76,8 @@ int32_t TrapSegment(int32_t x1, int32_t y1, int32_t x2, int32_t y2, MAPPOINT* ou
     const double v = LineAt(line, x);
     return exact ? v >= y : TruncToInt(v) >= y;
   };
-  const int32_t i1 = Graph_Encode(x1, y1, &trap->rcInner), i2 = Graph_Encode(x2, y2, &trap->rcInner);
+  const int32_t i1 = Graph_Encode(x1, y1, &trap->rcInner),
+                i2 = Graph_Encode(x2, y2, &trap->rcInner);
   const bool left1 = (i1 & kCodeLeft) && beyond(trap->lnLeft, x1, y1);
   const bool left2 = (i2 & kCodeLeft) && beyond(trap->lnLeft, x2, y2);
   const bool right1 = (i1 & kCodeRight) && beyond(trap->lnRight, x1, y1);
@@ -111,7 +114,8 @@ int32_t TrapSegment(int32_t x1, int32_t y1, int32_t x2, int32_t y2, MAPPOINT* ou
   return leaving;
 }
 
-using TrapSegmentFn = int32_t (*)(int32_t, int32_t, int32_t, int32_t, MAPPOINT*, int32_t*, const TRAPEZIUM*);
+using TrapSegmentFn = int32_t (*)(int32_t, int32_t, int32_t, int32_t, MAPPOINT*, int32_t*,
+                                  const TRAPEZIUM*);
 
 // Rotated world points to the screen of a 3D view, in place.
 void ProjectRun(MAPPOINT* p, int32_t n, const MAPOBJ* view) {
@@ -122,15 +126,16 @@ void ProjectRun(MAPPOINT* p, int32_t n, const MAPOBJ* view) {
   }
 }
 
-int32_t TrapPolyline(const MAPPOINT* pts, int32_t count, MAPPOINT* out, int32_t* parts, const MAPOBJ* view,
-                     TrapSegmentFn clipSegment) {
+int32_t TrapPolyline(const MAPPOINT* pts, int32_t count, MAPPOINT* out, int32_t* parts,
+                     const MAPOBJ* view, TrapSegmentFn clipSegment) {
   if (pts == nullptr || out == nullptr || parts == nullptr || view == nullptr) return 0;
   if (count < 2 || count > KQ_PT_BUF_SIZE) return 0;
   const TRAPEZIUM* trap = &view->stClip.stTrap;
   int32_t total = 0, k = 1, n = 0;
   for (int32_t i = 1; i < count && n < kMaxClipParts; ++i) {
     if (total + k >= KQ_PT_BUF_SIZE) break;
-    const int32_t r = clipSegment(pts[i - 1].x, pts[i - 1].y, pts[i].x, pts[i].y, &out[total + k - 1], &k, trap);
+    const int32_t r =
+        clipSegment(pts[i - 1].x, pts[i - 1].y, pts[i].x, pts[i].y, &out[total + k - 1], &k, trap);
     if (r == 1) {
       ProjectRun(&out[total], k, view);
       parts[n++] = k;
@@ -150,7 +155,8 @@ int32_t TrapPolyline(const MAPPOINT* pts, int32_t count, MAPPOINT* out, int32_t*
 }
 
 // Ring against the four sides; result (closed) in `out`. False when nothing is left.
-bool TrapRing(const MAPPOINT* ring, int32_t count, MAPPOINT* out, int32_t* outCount, const TRAPEZIUM* trap) {
+bool TrapRing(const MAPPOINT* ring, int32_t count, MAPPOINT* out, int32_t* outCount,
+              const TRAPEZIUM* trap) {
   *outCount = 0;
   if (ring == nullptr || out == nullptr || count < 2 || count > KQ_PT_BUF_SIZE) return false;
   const RECT& w = trap->rcOuter;
@@ -164,7 +170,8 @@ bool TrapRing(const MAPPOINT* ring, int32_t count, MAPPOINT* out, int32_t* outCo
   if (maxX < w.left || minX > w.right || maxY < w.bottom || minY > w.top) return false;
   int32_t n = 0;
   for (int32_t i = 1; i < count; ++i) {
-    if (!SglLandtClip(ring[i - 1].x, ring[i - 1].y, ring[i].x, ring[i].y, m_stOutpt, trap, 0, &n, KQ_PT_BUF_SIZE))
+    if (!SglLandtClip(ring[i - 1].x, ring[i - 1].y, ring[i].x, ring[i].y, m_stOutpt, trap, 0, &n,
+                      KQ_PT_BUF_SIZE))
       return false;
   }
   if (n == 0) return false;
@@ -189,17 +196,18 @@ bool TrapRing(const MAPPOINT* ring, int32_t count, MAPPOINT* out, int32_t* outCo
 
 }  // namespace
 
-int32_t Sgltlineclip(int32_t x1, int32_t y1, int32_t x2, int32_t y2, MAPPOINT* out, int32_t* partLen,
-                     const TRAPEZIUM* trap) {
+int32_t Sgltlineclip(int32_t x1, int32_t y1, int32_t x2, int32_t y2, MAPPOINT* out,
+                     int32_t* partLen, const TRAPEZIUM* trap) {
   return TrapSegment(x1, y1, x2, y2, out, partLen, trap, &CrossInt, false);
 }
 
-int32_t SgltlineclipEx(int32_t x1, int32_t y1, int32_t x2, int32_t y2, MAPPOINT* out, int32_t* partLen,
-                       const TRAPEZIUM* trap) {
+int32_t SgltlineclipEx(int32_t x1, int32_t y1, int32_t x2, int32_t y2, MAPPOINT* out,
+                       int32_t* partLen, const TRAPEZIUM* trap) {
   return TrapSegment(x1, y1, x2, y2, out, partLen, trap, &CrossDbl, true);
 }
 
-int32_t Graph_TrapeziumClip(const MAPPOINT* pts, int32_t count, MAPPOINT* out, int32_t* parts, const MAPOBJ* view) {
+int32_t Graph_TrapeziumClip(const MAPPOINT* pts, int32_t count, MAPPOINT* out, int32_t* parts,
+                            const MAPOBJ* view) {
   return TrapPolyline(pts, count, out, parts, view, &Sgltlineclip);
 }
 
@@ -208,15 +216,19 @@ int32_t Graph_TrapeziumClipEx(const MAPPOINT* pts, int32_t count, MAPPOINT* out,
   return TrapPolyline(pts, count, out, parts, view, &SgltlineclipEx);
 }
 
-int32_t SglLandtClip(int32_t x1, int32_t y1, int32_t x2, int32_t y2, MAPPOINT* out, const TRAPEZIUM* trap,
-                     int32_t side, int32_t* outCount, int32_t capacity) {
+int32_t SglLandtClip(int32_t x1, int32_t y1, int32_t x2, int32_t y2, MAPPOINT* out,
+                     const TRAPEZIUM* trap, int32_t side, int32_t* outCount, int32_t capacity) {
   const RECT& r = trap->rcOuter;
   auto inside = [&](int32_t x, int32_t y) {
     switch (side) {
-      case 0: return TruncToInt(LineAt(trap->lnLeft, x)) <= y;
-      case 1: return y <= r.top;
-      case 2: return TruncToInt(LineAt(trap->lnRight, x)) <= y;
-      default: return y >= r.bottom;
+      case 0:
+        return TruncToInt(LineAt(trap->lnLeft, x)) <= y;
+      case 1:
+        return y <= r.top;
+      case 2:
+        return TruncToInt(LineAt(trap->lnRight, x)) <= y;
+      default:
+        return y >= r.bottom;
     }
   };
   auto crossing = [&]() -> MAPPOINT {
@@ -229,9 +241,10 @@ int32_t SglLandtClip(int32_t x1, int32_t y1, int32_t x2, int32_t y2, MAPPOINT* o
     }
     const int32_t y = side == 1 ? r.top : r.bottom;
     if (y2 == y1) return {x1, y};
-    return {TruncToInt(x1 + std::trunc((static_cast<double>(x2) - x1) * (static_cast<double>(y) - y1) /
-                                       (static_cast<double>(y2) - y1))),
-            y};
+    return {
+        TruncToInt(x1 + std::trunc((static_cast<double>(x2) - x1) * (static_cast<double>(y) - y1) /
+                                   (static_cast<double>(y2) - y1))),
+        y};
   };
   int32_t n = *outCount;
   bool overflow = false;
@@ -255,14 +268,16 @@ int32_t SglLandtClip(int32_t x1, int32_t y1, int32_t x2, int32_t y2, MAPPOINT* o
   return overflow ? 0 : 1;
 }
 
-void Graph_AreatClipEx(const MAPPOINT* ring, int32_t count, MAPPOINT* out, int32_t* outCount, const MAPOBJ* view) {
+void Graph_AreatClipEx(const MAPPOINT* ring, int32_t count, MAPPOINT* out, int32_t* outCount,
+                       const MAPOBJ* view) {
   if (outCount == nullptr) return;
   *outCount = 0;
   if (view == nullptr) return;
   TrapRing(ring, count, out, outCount, &view->stClip.stTrap);
 }
 
-void Graph_AreatClip(const MAPPOINT* ring, int32_t count, MAPPOINT* out, int32_t* outCount, const MAPOBJ* view) {
+void Graph_AreatClip(const MAPPOINT* ring, int32_t count, MAPPOINT* out, int32_t* outCount,
+                     const MAPOBJ* view) {
   if (outCount == nullptr) return;
   *outCount = 0;
   if (view == nullptr) return;

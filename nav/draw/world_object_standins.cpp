@@ -1,4 +1,5 @@
-// Stand-in for the world-coordinate lines of the view drawing, until they are built: no world lines.
+// Stand-in for the world-coordinate lines of the view drawing, until they are built: no world
+// lines.
 #include "map_layers.h"
 #include "stand_in.h"
 

@@ -16,11 +16,11 @@ constexpr int kLinkJunction = 2;  // link inside a junction
 constexpr char kUnnamedRoad[] = "\xce\xb4\xc3\xfc\xc3\xfb\xb5\xc0\xc2\xb7";
 
 struct Road {
-  int kind;        // byte 0 bits 0-4
-  int dir;         // byte 0 bits 5-7
-  int attrLen;     // byte 2: name bytes
-  int linkType;    // byte 3 bits 0-4
-  int roadAttr;    // byte 3 bits 5-7
+  int kind;      // byte 0 bits 0-4
+  int dir;       // byte 0 bits 5-7
+  int attrLen;   // byte 2: name bytes
+  int linkType;  // byte 3 bits 0-4
+  int roadAttr;  // byte 3 bits 5-7
   uint16_t roadId;
   uint32_t count;  // 1..20,000
   bool wide;
@@ -32,7 +32,8 @@ struct Road {
 // The object of table entry `ref` in `block`; false when its head, points or name leave the block.
 bool ReadObject(const unsigned char* block, uint32_t size, const MeshObjRef& ref, Road* out);
 inline bool ReadRoad(const MapLaySlot& s, uint32_t index, Road* out) {
-  return s.pRoadTable != nullptr && index < s.nRoadCount && ReadObject(s.pRoadData, s.ulRoadSize, s.pRoadTable[index], out);
+  return s.pRoadTable != nullptr && index < s.nRoadCount &&
+         ReadObject(s.pRoadData, s.ulRoadSize, s.pRoadTable[index], out);
 }
 inline bool ReadLine(const MapLaySlot& s, uint32_t index, Road* out) {
   return s.pLineTable != nullptr && index < s.nLineCount &&
@@ -45,7 +46,8 @@ struct Local {
   int64_t x, y;
 };
 inline Local ToLocal(const MapLaySlot& s, int32_t lon, int32_t lat) {
-  return Local{(int64_t{lon} - s.stIndex.lWestLon) / kUnitX, (int64_t{s.stIndex.lNorthLat} - lat) / kUnitY};
+  return Local{(int64_t{lon} - s.stIndex.lWestLon) / kUnitX,
+               (int64_t{s.stIndex.lNorthLat} - lat) / kUnitY};
 }
 // The point lies strictly inside the box widened by mx, my.
 inline bool InBox(const MeshObjRef& r, Local p, int64_t mx, int64_t my) {
@@ -63,7 +65,8 @@ bool DecodeName(const Road& r, int maxChars, char* out, int cap);
 void CopyText(char* out, int cap, const char* text);
 
 // The candidate search of the normal binding inside one mesh; updates g_stRouArm.
-void BindDetail(const MapLaySlot* mesh, int32_t lon, int32_t lat, int32_t radius, int16_t heading, int32_t flag);
+void BindDetail(const MapLaySlot* mesh, int32_t lon, int32_t lat, int32_t radius, int16_t heading,
+                int32_t flag);
 
 // Level-0 meshes at the point (a rectangle of no size), by the memory mode; the references.
 int LoadMeshesAt(MeshRef* refs, int32_t west, int32_t north, int32_t east, int32_t south);

@@ -28,7 +28,8 @@ void Map_SetGpsFix(int32_t lon, int32_t lat, double azimuth) {
   if (g.ulFlags & KQFLAG_FREEZE_CAR) return;
   const int32_t T = g.lSteplessZoom != 0 ? 11 : 3;
   const int32_t count = g.cCarIconNum;
-  int32_t h = std::isfinite(azimuth) && std::fabs(azimuth) < 1e9 ? static_cast<int32_t>(azimuth) : 0;
+  int32_t h =
+      std::isfinite(azimuth) && std::fabs(azimuth) < 1e9 ? static_cast<int32_t>(azimuth) : 0;
   int32_t icon = PUB_GetCarId(h, count);
   MAPPOINT scr{g_MainMap.lScreenCX, g_MainMap.lScreenCY};
   const bool moved = (g.ulFlags & KQFLAG_MAP_MOVED) != 0;

@@ -30,9 +30,12 @@ constexpr uint32_t kErrOpen = 0x01020001;
 
 // Largest point count of one record a query takes (the clip buffers' capacity).
 constexpr uint32_t kMaxRecordPoints = KQ_PT_BUF_SIZE;
-static_assert(kMaxRecordPoints + kMaxClipParts <= kqnav::kPassPoints, "a record fits the pass buffers");
+static_assert(kMaxRecordPoints + kMaxClipParts <= kqnav::kPassPoints,
+              "a record fits the pass buffers");
 
-int16_t ListCount(uint16_t raw) { return static_cast<int16_t>(raw) > 0 ? static_cast<int16_t>(raw) : 0; }
+int16_t ListCount(uint16_t raw) {
+  return static_cast<int16_t>(raw) > 0 ? static_cast<int16_t>(raw) : 0;
+}
 
 // Builds the offset index of one list starting at `*pos`. Records running past the image end the
 // list there. False only when the index cannot be allocated.
@@ -69,7 +72,9 @@ bool Lazy() {
   return m_pMapcha.pImage != nullptr;
 }
 
-MAPPOINT StoredPoint(const unsigned char* p) { return {kqnav::DecodeI32(p), kqnav::DecodeI32(p + 4)}; }
+MAPPOINT StoredPoint(const unsigned char* p) {
+  return {kqnav::DecodeI32(p), kqnav::DecodeI32(p + 4)};
+}
 
 // Drops points equal to the one kept before them (the first compared with (-1, -1)).
 int32_t DropRepeats(const MAPPOINT* in, int32_t n, MAPPOINT* out) {
@@ -84,11 +89,12 @@ int32_t DropRepeats(const MAPPOINT* in, int32_t n, MAPPOINT* out) {
 
 bool PlaceUsed(int kind, int level, bool wj) {
   if (!wj) {
-    return (level == 1 && kind == ov::kPlaceProvince) || (level == 2 && kind > ov::kPlaceProvince) ||
-           (level >= 2 && kind == ov::kPlaceCapital);
+    return (level == 1 && kind == ov::kPlaceProvince) ||
+           (level == 2 && kind > ov::kPlaceProvince) || (level >= 2 && kind == ov::kPlaceCapital);
   }
   return (level >= 1 && level <= 3 && kind == ov::kPlaceProvince) ||
-         (level >= 4 && level <= 7 && kind > ov::kPlaceProvince) || (level >= 2 && kind == ov::kPlaceCapital);
+         (level >= 4 && level <= 7 && kind > ov::kPlaceProvince) ||
+         (level >= 2 && kind == ov::kPlaceCapital);
 }
 
 // Shared walk of the place records; `place` is called with screen point, text, length and kind.
@@ -160,7 +166,8 @@ int Mapcha_Read(void) {
     std::fclose(fp);
     return 0;
   }
-  const bool read = std::fread(image, 1, static_cast<std::size_t>(size), fp) == static_cast<std::size_t>(size);
+  const bool read =
+      std::fread(image, 1, static_cast<std::size_t>(size), fp) == static_cast<std::size_t>(size);
   std::fclose(fp);
   if (!read) {
     std::free(image);
@@ -174,21 +181,29 @@ int Mapcha_Read(void) {
   m_pMapcha.nLineCount = kqnav::DecodeU16(image + ov::kOffLineCount);
   m_pMapcha.nPointCount = kqnav::DecodeU16(image + ov::kOffPointCount);
   uint32_t pos = ov::kRecordsOff;
-  auto fits = [&](uint32_t at, uint64_t len) -> uint64_t { return at <= end && end - at >= len ? len : 0; };
-  bool ok = BuildIndex(&m_pMapcha.nAreaCount, &m_pMapcha.pAreaIndex, &pos, [&](uint32_t at) -> uint64_t {
-    if (!fits(at, ov::kAreaHeadSize)) return 0;
-    const uint32_t n = kqnav::DecodeU16(image + at + ov::kAreaOffCount);
-    return fits(at, ov::kAreaHeadSize + (n ? 8ull * n + ov::kAreaTailSize : 0));
-  });
-  ok = BuildIndex(&m_pMapcha.nLineCount, &m_pMapcha.pLineIndex, &pos, [&](uint32_t at) -> uint64_t {
-    if (!fits(at, ov::kLineHeadSize)) return 0;
-    const uint32_t n = kqnav::DecodeU16(image + at + ov::kLineOffCount);
-    return fits(at, ov::kLineHeadSize + image[at + ov::kLineOffNameLen] + 8ull * n);
-  }) && ok;
-  ok = BuildIndex(&m_pMapcha.nPointCount, &m_pMapcha.pPointIndex, &pos, [&](uint32_t at) -> uint64_t {
-    if (!fits(at, ov::kPointHeadSize)) return 0;
-    return fits(at, ov::kPointHeadSize + image[at + ov::kPointOffNameLen] + ov::kPointPosSize);
-  }) && ok;
+  auto fits = [&](uint32_t at, uint64_t len) -> uint64_t {
+    return at <= end && end - at >= len ? len : 0;
+  };
+  bool ok =
+      BuildIndex(&m_pMapcha.nAreaCount, &m_pMapcha.pAreaIndex, &pos, [&](uint32_t at) -> uint64_t {
+        if (!fits(at, ov::kAreaHeadSize)) return 0;
+        const uint32_t n = kqnav::DecodeU16(image + at + ov::kAreaOffCount);
+        return fits(at, ov::kAreaHeadSize + (n ? 8ull * n + ov::kAreaTailSize : 0));
+      });
+  ok = BuildIndex(&m_pMapcha.nLineCount, &m_pMapcha.pLineIndex, &pos,
+                  [&](uint32_t at) -> uint64_t {
+                    if (!fits(at, ov::kLineHeadSize)) return 0;
+                    const uint32_t n = kqnav::DecodeU16(image + at + ov::kLineOffCount);
+                    return fits(at, ov::kLineHeadSize + image[at + ov::kLineOffNameLen] + 8ull * n);
+                  }) &&
+       ok;
+  ok = BuildIndex(&m_pMapcha.nPointCount, &m_pMapcha.pPointIndex, &pos,
+                  [&](uint32_t at) -> uint64_t {
+                    if (!fits(at, ov::kPointHeadSize)) return 0;
+                    return fits(at, ov::kPointHeadSize + image[at + ov::kPointOffNameLen] +
+                                        ov::kPointPosSize);
+                  }) &&
+       ok;
   if (!ok) {
     kqnav::SetError(kErrMapMemory);
     return 0;
@@ -197,7 +212,8 @@ int Mapcha_Read(void) {
 }
 
 int Mapcha_Area(AREALAYER* layer, const MAPOBJ& view) {
-  if (layer == nullptr || !Lazy() || m_pMapcha.nAreaCount == 0 || m_pMapcha.pAreaIndex == nullptr) return 0;
+  if (layer == nullptr || !Lazy() || m_pMapcha.nAreaCount == 0 || m_pMapcha.pAreaIndex == nullptr)
+    return 0;
   MAPPOINT* buf = kqnav::PassPoints(0);
   MAPPOINT* out = kqnav::PassPoints(1);
   kqnav::LayerBuilder<AREAOBJECT, AREALAYER> objs;
@@ -220,7 +236,8 @@ int Mapcha_Area(AREALAYER* layer, const MAPOBJ& view) {
 }
 
 int Mapcha_Line(LINELAYER* layer, const MAPOBJ& view) {
-  if (layer == nullptr || !Lazy() || m_pMapcha.nLineCount == 0 || m_pMapcha.pLineIndex == nullptr) return 0;
+  if (layer == nullptr || !Lazy() || m_pMapcha.nLineCount == 0 || m_pMapcha.pLineIndex == nullptr)
+    return 0;
   const uint32_t room = m_pMapcha.nLineCount + 100u;
   MAPPOINT* buf = kqnav::PassPoints(0);
   MAPPOINT* out = kqnav::PassPoints(1);
@@ -243,7 +260,8 @@ int Mapcha_Line(LINELAYER* layer, const MAPOBJ& view) {
       if (len < 2) continue;
       const int32_t m = DropRepeats(piece, len, buf);
       if (m < 2) continue;
-      if (!objs.Append(LINEOBJECT{ov::kLineKind, 0, 0, nullptr}, buf, m)) return objs.Fail(layer, kErrMapMemory);
+      if (!objs.Append(LINEOBJECT{ov::kLineKind, 0, 0, nullptr}, buf, m))
+        return objs.Fail(layer, kErrMapMemory);
     }
   }
   return objs.Finish(layer);

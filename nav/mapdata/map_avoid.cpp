@@ -1,5 +1,6 @@
-// Avoided-road picks: the road nearest a point, or every road in a screen rectangle, as avoided-road
-// records and as screen polylines of the main view; and whether a link is on the avoid list.
+// Avoided-road picks: the road nearest a point, or every road in a screen rectangle, as
+// avoided-road records and as screen polylines of the main view; and whether a link is on the avoid
+// list.
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -41,14 +42,15 @@ void AvoidName(const Road& r, char* out) {
 
 // Appends the pieces of more than one point of a clip result to the lines, at most `cap` lines;
 // false when a piece's points cannot be allocated.
-bool AddPieces(const MAPPOINT* pts, const int32_t* parts, int nParts, int8_t kind, LINEOBJECT* lines, int* n,
-               int cap) {
+bool AddPieces(const MAPPOINT* pts, const int32_t* parts, int nParts, int8_t kind,
+               LINEOBJECT* lines, int* n, int cap) {
   int at = 0;
   for (int k = 0; k < nParts && k < kMaxClipParts; ++k) {
     const int32_t len = parts[k];
     if (len > 1 && *n < cap) {
       LINEOBJECT& l = lines[*n];
-      l.pPntArray = static_cast<MAPPOINT*>(std::malloc(sizeof(MAPPOINT) * static_cast<size_t>(len)));
+      l.pPntArray =
+          static_cast<MAPPOINT*>(std::malloc(sizeof(MAPPOINT) * static_cast<size_t>(len)));
       if (l.pPntArray == nullptr) return false;
       std::memcpy(l.pPntArray, pts + at, sizeof(MAPPOINT) * static_cast<size_t>(len));
       l.cType = kind;
@@ -61,20 +63,21 @@ bool AddPieces(const MAPPOINT* pts, const int32_t* parts, int nParts, int8_t kin
   return true;
 }
 
-MAPPOINT* PointBuffer(size_t points) { return static_cast<MAPPOINT*>(std::malloc(sizeof(MAPPOINT) * points)); }
+MAPPOINT* PointBuffer(size_t points) {
+  return static_cast<MAPPOINT*>(std::malloc(sizeof(MAPPOINT) * points));
+}
 
 }  // namespace
 
-void Mapbind_AvoidLineFree(void) {
-  Mapall_FreeLine(&g_stAvoidLine);
-}
+void Mapbind_AvoidLineFree(void) { Mapall_FreeLine(&g_stAvoidLine); }
 
 void Mapbind_AvoidBlockFree(void) {
   std::free(g_stAvoidBlock.pInfo);
   g_stAvoidBlock = AVOIDBLOCK{0, nullptr};
 }
 
-int Mapbind_GetAvoidRoadInfo(AVOIDINFO* avoid, LINEOBJECT** lines, int32_t* lineCount, int32_t lon, int32_t lat) {
+int Mapbind_GetAvoidRoadInfo(AVOIDINFO* avoid, LINEOBJECT** lines, int32_t* lineCount, int32_t lon,
+                             int32_t lat) {
   Mapbind_AvoidLineFree();
   Mapbind_AvoidBlockFree();
   if (avoid == nullptr) return 0;
@@ -97,9 +100,10 @@ int Mapbind_GetAvoidRoadInfo(AVOIDINFO* avoid, LINEOBJECT** lines, int32_t* line
       DecodeRoad(s, r, g_stPtBuf);
       for (uint32_t j = 0; j + 1 < r.count; ++j) {
         int32_t fx = lon, fy = lat;
-        if (PUB_AddPointEx(g_stPtBuf[j].x, g_stPtBuf[j].y, g_stPtBuf[j + 1].x, g_stPtBuf[j + 1].y, &fx, &fy) ==
-            kNoFoot) {
-          fx = g_stPtBuf[j].x;  // the segment's first point; the road's last point counts only as a foot
+        if (PUB_AddPointEx(g_stPtBuf[j].x, g_stPtBuf[j].y, g_stPtBuf[j + 1].x, g_stPtBuf[j + 1].y,
+                           &fx, &fy) == kNoFoot) {
+          fx = g_stPtBuf[j]
+                   .x;  // the segment's first point; the road's last point counts only as a foot
           fy = g_stPtBuf[j].y;
         }
         const int32_t d = PUB_CalcDistanceEx(lon, lat, fx, fy);
@@ -140,7 +144,8 @@ int Mapbind_GetAvoidRoadInfo(AVOIDINFO* avoid, LINEOBJECT** lines, int32_t* line
   int32_t parts[kMaxClipParts] = {};
   const int nParts = PUB_LineClip(world, static_cast<int32_t>(r.count), screen, parts, &g_MainMap);
   int made = 0;
-  const bool ok = AddPieces(screen, parts, nParts, static_cast<int8_t>(r.kind), out, &made, kMaxClipParts);
+  const bool ok =
+      AddPieces(screen, parts, nParts, static_cast<int8_t>(r.kind), out, &made, kMaxClipParts);
   std::free(world);
   std::free(screen);
   g_stAvoidLine = LINELAYER{made, out};
@@ -156,8 +161,8 @@ int Mapbind_GetAvoidRoadInfo(AVOIDINFO* avoid, LINEOBJECT** lines, int32_t* line
   return 1;
 }
 
-int Mapbind_GetAvoidBlockInfo(AVOIDINFO** avoids, LINEOBJECT** lines, int32_t* avoidCount, int32_t* lineCount,
-                              MAPRECT rect) {
+int Mapbind_GetAvoidBlockInfo(AVOIDINFO** avoids, LINEOBJECT** lines, int32_t* avoidCount,
+                              int32_t* lineCount, MAPRECT rect) {
   Mapbind_AvoidLineFree();
   Mapbind_AvoidBlockFree();
   auto empty = [&]() {
@@ -172,8 +177,9 @@ int Mapbind_GetAvoidBlockInfo(AVOIDINFO** avoids, LINEOBJECT** lines, int32_t* a
   PUB_ConvertCoord(0, &x1, &y1, &lon1, &lat1);
   PUB_ConvertCoord(0, &x2, &y2, &lon2, &lat2);
   MAPOBJ view{};
-  PUB_GetMapObj(static_cast<int32_t>((int64_t{lon1} + lon2) / 2), static_cast<int32_t>((int64_t{lat1} + lat2) / 2),
-                rect.x1, rect.y1, rect.x2, rect.y2, g_MainMap.lUnitX, g_MainMap.lUnitX, 0, g_MainMap.cViewAngleLevel,
+  PUB_GetMapObj(static_cast<int32_t>((int64_t{lon1} + lon2) / 2),
+                static_cast<int32_t>((int64_t{lat1} + lat2) / 2), rect.x1, rect.y1, rect.x2,
+                rect.y2, g_MainMap.lUnitX, g_MainMap.lUnitX, 0, g_MainMap.cViewAngleLevel,
                 static_cast<double>(g_MainMap.lMapAngle), &view);
   MeshRef refs[kMaxMeshRefs] = {};
   const RECT& w = view.rcWorld;
@@ -197,7 +203,8 @@ int Mapbind_GetAvoidBlockInfo(AVOIDINFO** avoids, LINEOBJECT** lines, int32_t* a
   const int lineCap = static_cast<int>(roads) + kBlockExtraLines;
   MAPPOINT* world = PointBuffer(kqnav::mesh::kMaxObjectPoints + 1 + kMaxClipParts);
   MAPPOINT* screen = PointBuffer(kqnav::mesh::kMaxObjectPoints + 1 + kMaxClipParts);
-  LINEOBJECT* outLines = static_cast<LINEOBJECT*>(std::calloc(static_cast<size_t>(lineCap), sizeof(LINEOBJECT)));
+  LINEOBJECT* outLines =
+      static_cast<LINEOBJECT*>(std::calloc(static_cast<size_t>(lineCap), sizeof(LINEOBJECT)));
   AVOIDINFO* outInfo = static_cast<AVOIDINFO*>(std::calloc(roads, sizeof(AVOIDINFO)));
   if (world == nullptr || screen == nullptr || outLines == nullptr || outInfo == nullptr) {
     std::free(world);
@@ -222,7 +229,8 @@ int Mapbind_GetAvoidBlockInfo(AVOIDINFO** avoids, LINEOBJECT** lines, int32_t* a
     a.lLon = world[r.count / 2].x;
     a.lLat = world[r.count / 2].y;
     AvoidName(r, a.szRoadName);
-    const int nParts = PUB_LineClip(world, static_cast<int32_t>(r.count), screen, parts, &g_MainMap);
+    const int nParts =
+        PUB_LineClip(world, static_cast<int32_t>(r.count), screen, parts, &g_MainMap);
     const int8_t kind = r.roadAttr == kAttrTunnel ? kTunnelKind : static_cast<int8_t>(r.kind);
     if (!AddPieces(screen, parts, nParts, kind, outLines, &made, lineCap)) {
       ok = false;
@@ -255,12 +263,13 @@ int Mapbind_CheckAvoidRoad(int32_t chinaRoadId) {
   return 0;
 }
 
-int MAP_GetAvoidRoadInfo(AVOIDINFO* avoid, LINEOBJECT** lines, int32_t* lineCount, int32_t lon, int32_t lat) {
+int MAP_GetAvoidRoadInfo(AVOIDINFO* avoid, LINEOBJECT** lines, int32_t* lineCount, int32_t lon,
+                         int32_t lat) {
   return Mapbind_GetAvoidRoadInfo(avoid, lines, lineCount, lon, lat);
 }
 
-int MAP_GetAvoidBlockInfo(AVOIDINFO** avoids, LINEOBJECT** lines, int32_t* avoidCount, int32_t* lineCount,
-                          MAPRECT rect) {
+int MAP_GetAvoidBlockInfo(AVOIDINFO** avoids, LINEOBJECT** lines, int32_t* avoidCount,
+                          int32_t* lineCount, MAPRECT rect) {
   return Mapbind_GetAvoidBlockInfo(avoids, lines, avoidCount, lineCount, rect);
 }
 

@@ -30,7 +30,7 @@ namespace kqnav::bind {
 
 namespace {
 constexpr char kNoDefinedRoad[] = "No Defined Road";
-constexpr char kUnknownRoad[] = "\xce\xb4\xd6\xaa\xb5\xc0\xc2\xb7";            // unknown road
+constexpr char kUnknownRoad[] = "\xce\xb4\xd6\xaa\xb5\xc0\xc2\xb7";  // unknown road
 constexpr int kMaxNameLen = 39;
 }  // namespace
 
@@ -53,11 +53,16 @@ bool ReadObject(const unsigned char* block, uint32_t size, const MeshObjRef& ref
 }
 
 void DecodeRoad(const MapLaySlot& s, const Road& r, MAPPOINT* out) {
-  kqnav::draw::DecodePoints(r.points, r.count, r.wide, s.stIndex.lWestLon, s.stIndex.lNorthLat, 0, out, nullptr);
+  kqnav::draw::DecodePoints(r.points, r.count, r.wide, s.stIndex.lWestLon, s.stIndex.lNorthLat, 0,
+                            out, nullptr);
 }
 
-const char* UnknownRoadName() { return g_kqNEGlobal.cLanguage == kLangEnglish ? kNoDefinedRoad : kUnknownRoad; }
-const char* UnnamedRoadName() { return g_kqNEGlobal.cLanguage == kLangEnglish ? kNoDefinedRoad : kUnnamedRoad; }
+const char* UnknownRoadName() {
+  return g_kqNEGlobal.cLanguage == kLangEnglish ? kNoDefinedRoad : kUnknownRoad;
+}
+const char* UnnamedRoadName() {
+  return g_kqNEGlobal.cLanguage == kLangEnglish ? kNoDefinedRoad : kUnnamedRoad;
+}
 
 bool DecodeName(const Road& r, int maxChars, char* out, int cap) {
   out[0] = '\0';
@@ -87,8 +92,9 @@ void CopyText(char* out, int cap, const char* text) {
 }
 
 int LoadMeshesAt(MeshRef* refs, int32_t west, int32_t north, int32_t east, int32_t south) {
-  const int n = g_kqNEGlobal.cMemMode == 1 ? Mapload_MapParseSmall(0, 0, refs, west, north, east, south)
-                                           : Mapload_MapParseNormal(0, 0, refs, west, north, east, south);
+  const int n = g_kqNEGlobal.cMemMode == 1
+                    ? Mapload_MapParseSmall(0, 0, refs, west, north, east, south)
+                    : Mapload_MapParseNormal(0, 0, refs, west, north, east, south);
   return std::clamp(n, 0, kMaxMeshRefs);
 }
 
@@ -100,7 +106,7 @@ constexpr int kSlots = 4;
 constexpr int32_t kResetDistance = 1000000;
 constexpr int32_t kExResetDistance = 3000000;
 constexpr int32_t kHandOutFirst = 500000;  // slot 0 goes out below this
-constexpr int32_t kNearEnough = 120;        // every candidate below this counts
+constexpr int32_t kNearEnough = 120;       // every candidate below this counts
 constexpr int32_t kRadiusCar = 5000, kRadiusOther = 15000;
 constexpr int32_t kHalfLon = 30000, kHalfLat = 20000;  // level-0 mesh size x 1e6 / 250
 constexpr int32_t kEndFirstLast = 10, kEndInner = 25;
@@ -115,17 +121,17 @@ constexpr int64_t kMarginMin = 350;
 // Decorations of a bound road's name: link types 1..16 and road attributes 1..6.
 const char* const kLinkText[17] = {
     nullptr,
-    "\xc9\xcf\xcf\xc2\xcf\xdf\xb7\xd6\xc0\xeb",  // divided carriageway
-    "\xbd\xbb\xb2\xe6\xc4\xda\xb2\xbf\xb5\xe3",  // inside a junction
-    "\xc1\xac\xbd\xd3\xcf\xdf",                  // connector
-    "\xbb\xb7\xb5\xba",                          // roundabout
-    "\xb7\xfe\xce\xf1\xc7\xf8",                  // service area
-    "\xd2\xfd\xc2\xb7",                          // ramp
-    "\xb8\xa8\xc2\xb7",                          // side road
+    "\xc9\xcf\xcf\xc2\xcf\xdf\xb7\xd6\xc0\xeb",   // divided carriageway
+    "\xbd\xbb\xb2\xe6\xc4\xda\xb2\xbf\xb5\xe3",   // inside a junction
+    "\xc1\xac\xbd\xd3\xcf\xdf",                   // connector
+    "\xbb\xb7\xb5\xba",                           // roundabout
+    "\xb7\xfe\xce\xf1\xc7\xf8",                   // service area
+    "\xd2\xfd\xc2\xb7",                           // ramp
+    "\xb8\xa8\xc2\xb7",                           // side road
     "\xd2\xfd\xc2\xb7+\xc1\xac\xbd\xd3\xcf\xdf",  // ramp and connector
-    "\xb3\xf6\xbf\xda",                          // exit
-    "\xc8\xeb\xbf\xda",                          // entrance
-    "\xd3\xd2\xd7\xaa\xb5\xc0",                  // right-turn lane
+    "\xb3\xf6\xbf\xda",                           // exit
+    "\xc8\xeb\xbf\xda",                           // entrance
+    "\xd3\xd2\xd7\xaa\xb5\xc0",                   // right-turn lane
     "\xd3\xd2\xd7\xaa\xb5\xc0",
     "\xd7\xf3\xd7\xaa\xb5\xc0",  // left-turn lane
     "\xd7\xf3\xd7\xaa\xb5\xc0",
@@ -214,7 +220,9 @@ void Fill(ROADINFO* slot, const Candidate& c, const Road& r, int32_t meshNo, boo
   SlotName(slot, r, decorate, c.against);
 }
 
-int32_t Dist(const MAPPOINT& a, int32_t lon, int32_t lat) { return PUB_CalcDistanceEx(a.x, a.y, lon, lat); }
+int32_t Dist(const MAPPOINT& a, int32_t lon, int32_t lat) {
+  return PUB_CalcDistanceEx(a.x, a.y, lon, lat);
+}
 
 // Link-type costs of flag 0: junction links, connectors and ramps (which report kind 11).
 void LinkCosts(const Road& r, Candidate* c) {
@@ -274,7 +282,8 @@ void BindRoad(const MapLaySlot& s, const Road& r, Search* q, int64_t* margin) {
       }
     } else {
       const int32_t d1 = Dist(p[j], q->lon, q->lat) + (j == 0 ? kEndFirstLast : kEndInner);
-      const int32_t d2 = Dist(p[j + 1], q->lon, q->lat) + (j + 1 == last ? kEndFirstLast : kEndInner);
+      const int32_t d2 =
+          Dist(p[j + 1], q->lon, q->lat) + (j + 1 == last ? kEndFirstLast : kEndInner);
       if ((d1 < q->radius || d1 < kNearEnough) && d1 <= d2) {
         have = true;
         c.dist = d1;
@@ -293,7 +302,8 @@ void BindRoad(const MapLaySlot& s, const Road& r, Search* q, int64_t* margin) {
     along += seg;
     if (!have) continue;
     if (g_kqNEGlobal.cRouteStyle == kStyleAvoidMain) {
-      if (r.kind == 10 || r.roadAttr == 2 || r.roadAttr == 4 || r.roadAttr == 5) c.dist += kStyleCost;
+      if (r.kind == 10 || r.roadAttr == 2 || r.roadAttr == 4 || r.roadAttr == 5)
+        c.dist += kStyleCost;
     } else if (q->flag == 0) {
       LinkCosts(r, &c);
     }
@@ -309,7 +319,8 @@ void BindRoad(const MapLaySlot& s, const Road& r, Search* q, int64_t* margin) {
 }
 
 // Moves the slots that go out to the front and stamps the input point; their number.
-int HandOut(ROADINFO* slots, int n, int32_t lon, int32_t lat, int32_t firstBelow, int32_t restBelow) {
+int HandOut(ROADINFO* slots, int n, int32_t lon, int32_t lat, int32_t firstBelow,
+            int32_t restBelow) {
   int out = 0;
   for (int i = 0; i < n; ++i) {
     if (slots[i].lDistance >= (i == 0 ? firstBelow : restBelow)) continue;
@@ -323,8 +334,8 @@ int HandOut(ROADINFO* slots, int n, int32_t lon, int32_t lat, int32_t firstBelow
 
 }  // namespace
 
-void kqnav::bind::BindDetail(const MapLaySlot* mesh, int32_t lon, int32_t lat, int32_t radius, int16_t heading,
-                        int32_t flag) {
+void kqnav::bind::BindDetail(const MapLaySlot* mesh, int32_t lon, int32_t lat, int32_t radius,
+                             int16_t heading, int32_t flag) {
   if (mesh == nullptr || mesh->pRoadTable == nullptr) return;
   const MapLaySlot& s = *mesh;
   const Local pt = ToLocal(s, lon, lat);
@@ -354,7 +365,8 @@ int Mapbind_GetBindRoad(ROADINFO** out, int32_t lon, int32_t lat, int32_t flag) 
   const int16_t heading = static_cast<int16_t>(g_CarInfo.lAngle);
   ResetSlots(g_stRouArm, kSlots, kResetDistance);
   MeshRef refs[kMaxMeshRefs] = {};
-  int n = Mapload_MapParseForBind(refs, lon - kHalfLon, lat + kHalfLat, lon + kHalfLon, lat - kHalfLat);
+  int n =
+      Mapload_MapParseForBind(refs, lon - kHalfLon, lat + kHalfLat, lon + kHalfLon, lat - kHalfLat);
   for (int i = 0; i < n; ++i) {
     if (refs[i].nSlot >= 0 && refs[i].nSlot < kMapLaySlots) {
       BindDetail(&g_stMapLay[refs[i].nSlot], lon, lat, radius, heading, flag);
@@ -402,8 +414,8 @@ struct Ring {
 
 // The block widened by n and clamped, as the ring listing clamps it.
 Ring Clamped(const Ring& block, int n) {
-  Ring r{std::max(block.c1 - n, kRingColMin), std::min(block.c2 + n, kRingColMax), std::max(block.r1 - n, kRingRowMin),
-         std::min(block.r2 + n, kRingRowMax)};
+  Ring r{std::max(block.c1 - n, kRingColMin), std::min(block.c2 + n, kRingColMax),
+         std::max(block.r1 - n, kRingRowMin), std::min(block.r2 + n, kRingRowMax)};
   if (r.r1 > kRingSouthRow) {
     r.c1 = std::min(r.c1, kRingSouthColMax);
     r.c2 = std::min(r.c2, kRingSouthColMax);
@@ -434,7 +446,8 @@ void BindRoadEx(const MapLaySlot& s, const Road& r, ExState* q) {
       const int32_t d = PUB_CalcDistanceEx(q->lon, q->lat, fx, fy);
       if (d < q->best) {
         have = true;
-        c = Candidate{d, 1, j, p[j], MAPPOINT{fx, fy}, along + Dist(p[j], fx, fy), r.kind, false, false};
+        c = Candidate{d,      1,     j,    p[j], MAPPOINT{fx, fy}, along + Dist(p[j], fx, fy),
+                      r.kind, false, false};
       }
     } else {
       const int32_t d1 = Dist(p[j], q->lon, q->lat), d2 = Dist(p[j + 1], q->lon, q->lat);
@@ -479,12 +492,14 @@ void BindDetailEx(const MapLaySlot& s, ExState* q) {
 int Mapbind_GetBindRoadEx(ROADINFO** out, int32_t lon, int32_t lat, int32_t /*flag*/) {
   if (g_pMapDir == nullptr) return 0;
   char path[KQ_MAX_PATH];
-  if (!kqnav::FormatPath(path, sizeof path, "%s%s%cmap0.dat", g_pMapDir, "china", g_chSlash)) return 0;
+  if (!kqnav::FormatPath(path, sizeof path, "%s%s%cmap0.dat", g_pMapDir, "china", g_chSlash))
+    return 0;
   FILE* fp = std::fopen(path, "rb");
   if (fp == nullptr) return 0;
   if (out != nullptr) *out = g_stRouArm;
   ResetSlots(g_stRouArm, kSlots, kExResetDistance);
-  int32_t west = lon - kHalfLon, east = lon + kHalfLon, north = lat + kHalfLat, south = lat - kHalfLat;
+  int32_t west = lon - kHalfLon, east = lon + kHalfLon, north = lat + kHalfLat,
+          south = lat - kHalfLat;
   west = std::clamp(west, kExMinLon, kExMaxLon);
   east = std::clamp(east, kExMinLon, kExMaxLon);
   north = std::clamp(north, kExMinLat, kExMaxLat);
@@ -494,7 +509,8 @@ int Mapbind_GetBindRoadEx(ROADINFO** out, int32_t lon, int32_t lat, int32_t /*fl
                    static_cast<int>((east - mf::kWestLon + 10000.0) / colWidth) + 1,
                    static_cast<int>((mf::kNorthLat - north - 10000.0) / rowHeight),
                    static_cast<int>((mf::kNorthLat - south + 10000.0) / rowHeight)};
-  MAPPOINT* buf = static_cast<MAPPOINT*>(std::malloc(sizeof(MAPPOINT) * (mf::kMaxObjectPoints + 1)));
+  MAPPOINT* buf =
+      static_cast<MAPPOINT*>(std::malloc(sizeof(MAPPOINT) * (mf::kMaxObjectPoints + 1)));
   MapLaySlot* tmp = static_cast<MapLaySlot*>(std::calloc(1, sizeof(MapLaySlot)));
   if (buf == nullptr || tmp == nullptr) {
     std::free(buf);
@@ -515,8 +531,8 @@ int Mapbind_GetBindRoadEx(ROADINFO** out, int32_t lon, int32_t lat, int32_t /*fl
     const int cols = ring.c2 - ring.c1 + 1, rows = ring.r2 - ring.r1 + 1;
     if (cols <= 0 || rows <= 0) break;
     refs.assign(static_cast<size_t>(2 * cols + 2 * std::max(rows - 2, 0)), MeshRef{});
-    const int count =
-        Mapload_MapParseForBindEx(refs.data(), static_cast<int>(refs.size()), block.c1, block.c2, block.r1, block.r2, n);
+    const int count = Mapload_MapParseForBindEx(refs.data(), static_cast<int>(refs.size()),
+                                                block.c1, block.c2, block.r1, block.r2, n);
     for (int i = 0; i < count; ++i) {
       std::memset(tmp, 0, sizeof *tmp);
       if (Mapload_layReadSingleEx(tmp, refs[static_cast<size_t>(i)].lMeshNo, fp) == 1) {
@@ -536,7 +552,8 @@ int Mapbind_GetBindRoadEx(ROADINFO** out, int32_t lon, int32_t lat, int32_t /*fl
   return result;
 }
 
-int Mapbind_GetNearestRoad(int32_t radius, ROADINFO** out, int32_t lon, int32_t lat, int32_t count) {
+int Mapbind_GetNearestRoad(int32_t radius, ROADINFO** out, int32_t lon, int32_t lat,
+                           int32_t count) {
   std::memset(g_stRouInfo, 0, sizeof g_stRouInfo);
   if (out != nullptr) *out = g_stRouInfo;
   constexpr int kMaxCount = static_cast<int>(sizeof g_stRouInfo / sizeof g_stRouInfo[0]);
@@ -544,9 +561,11 @@ int Mapbind_GetNearestRoad(int32_t radius, ROADINFO** out, int32_t lon, int32_t 
   ROADINFO work[kMaxCount];
   ResetSlots(work, count, kResetDistance);
   MeshRef refs[kMaxMeshRefs] = {};
-  const int n = Mapload_MapParseForBind(refs, lon - kHalfLon, lat + kHalfLat, lon + kHalfLon, lat - kHalfLat);
+  const int n =
+      Mapload_MapParseForBind(refs, lon - kHalfLon, lat + kHalfLat, lon + kHalfLon, lat - kHalfLat);
   if (n <= 0) return 0;
-  MAPPOINT* buf = static_cast<MAPPOINT*>(std::malloc(sizeof(MAPPOINT) * (mf::kMaxObjectPoints + 1)));
+  MAPPOINT* buf =
+      static_cast<MAPPOINT*>(std::malloc(sizeof(MAPPOINT) * (mf::kMaxObjectPoints + 1)));
   MapLaySlot* tmp = static_cast<MapLaySlot*>(std::calloc(1, sizeof(MapLaySlot)));
   if (buf == nullptr || tmp == nullptr) {
     std::free(buf);

@@ -35,8 +35,8 @@ int32_t m_MutexRead, m_MutexmapRead, m_MutexbindRead;
 
 namespace {
 
-FILE** const kOwnedFiles[] = {&g_pIdx0, &g_pIdx1, &g_pIdx2, &g_pbmpfp, &g_p3dIdx, &g_p3dIdx1,
-                              &g_p3Dfp, &g_pMaplayfp};
+FILE** const kOwnedFiles[] = {&g_pIdx0,  &g_pIdx1,   &g_pIdx2, &g_pbmpfp,
+                              &g_p3dIdx, &g_p3dIdx1, &g_p3Dfp, &g_pMaplayfp};
 
 constexpr int32_t kAreaTypeOrder[10] = {1, 16, 41, 54, 17, 24, 25, 40, 55, 84};
 constexpr uint32_t kBits[7] = {1, 2, 4, 8, 16, 32, 64};
@@ -93,7 +93,8 @@ int MAP_FileOpen(const char* mapRoot) {
     }
   }
   char path[KQ_MAX_PATH];
-  if (kqnav::FormatPath(path, sizeof path, "%s%s%c%s", mapRoot, "china", g_chSlash, "3dpin32.dat")) {
+  if (kqnav::FormatPath(path, sizeof path, "%s%s%c%s", mapRoot, "china", g_chSlash,
+                        "3dpin32.dat")) {
     g_pbmpfp = std::fopen(path, "rb");
   }
   g_p3dIdx = OpenFormatted("%sidx%c3didx.dat", mapRoot);

@@ -20,9 +20,9 @@ int32_t g_sCurrentRoad[3];
 
 namespace {
 
-constexpr int kSetCapacity = 2000;     // lines of one set
-constexpr int kMeshLinesMax = 1999;    // lines taken from one mesh
-constexpr int32_t kLoadRadius = 500;   // metres around the point
+constexpr int kSetCapacity = 2000;    // lines of one set
+constexpr int kMeshLinesMax = 1999;   // lines taken from one mesh
+constexpr int32_t kLoadRadius = 500;  // metres around the point
 constexpr int32_t kReloadDistance = 200;
 constexpr int kGuideRoadsMax = 20;
 constexpr int32_t kGuideUnitX = 32, kGuideUnitY = 30;
@@ -33,7 +33,8 @@ int GuideRoads(int32_t lon, int32_t lat, GUIDEROADID* ids) {
   if ((g_kqNEGlobal.ulFlags & KQFLAG_GUIDING) == 0) return 0;
   MAPOBJ view{};
   const RECT& s = g_MainMap.rcScreen;
-  PUB_GetMapObj(lon, lat, s.left, s.top, s.right, s.bottom, kGuideUnitX, kGuideUnitY, 0, 1, 0.0, &view);
+  PUB_GetMapObj(lon, lat, s.left, s.top, s.right, s.bottom, kGuideUnitX, kGuideUnitY, 0, 1, 0.0,
+                &view);
   const int n = GUIDE_GetGuideRoadID(ids, kGuideRoadsMax, &view);
   return n < 0 ? 0 : (n > kGuideRoadsMax ? kGuideRoadsMax : n);
 }
@@ -70,7 +71,8 @@ int Mapbind_GetMapLine(int32_t radius, int32_t lon, int32_t lat, MAPLINESET* out
   auto clampI32 = [](int64_t v) {
     return static_cast<int32_t>(v < INT32_MIN ? INT32_MIN : (v > INT32_MAX ? INT32_MAX : v));
   };
-  const int n = LoadMeshesAt(refs, clampI32(lon - half), clampI32(lat + half), clampI32(lon + half), clampI32(lat - half));
+  const int n = LoadMeshesAt(refs, clampI32(lon - half), clampI32(lat + half), clampI32(lon + half),
+                             clampI32(lat - half));
   int count = 0;
   std::vector<Pick> picks;
   for (int m = 0; m < n && count < kSetCapacity; ++m) {
@@ -78,10 +80,12 @@ int Mapbind_GetMapLine(int32_t radius, int32_t lon, int32_t lat, MAPLINESET* out
     const MapLaySlot& s = g_stMapLay[refs[m].nSlot];
     const Local pt = ToLocal(s, lon, lat);
     picks.clear();
-    for (uint32_t i = 0; s.pRoadTable != nullptr && i < s.nRoadCount && picks.size() < kMeshLinesMax; ++i) {
+    for (uint32_t i = 0;
+         s.pRoadTable != nullptr && i < s.nRoadCount && picks.size() < kMeshLinesMax; ++i) {
       if (InBox(s.pRoadTable[i], pt, margin, margin)) picks.push_back(Pick{&s, i, true});
     }
-    for (uint32_t i = 0; s.pLineTable != nullptr && i < s.nLineCount && picks.size() < kMeshLinesMax; ++i) {
+    for (uint32_t i = 0;
+         s.pLineTable != nullptr && i < s.nLineCount && picks.size() < kMeshLinesMax; ++i) {
       if (InBox(s.pLineTable[i], pt, margin, margin)) picks.push_back(Pick{&s, i, false});
     }
     // The set holds 2,000 lines whatever the meshes offer.
@@ -99,7 +103,8 @@ int Mapbind_GetMapLine(int32_t radius, int32_t lon, int32_t lat, MAPLINESET* out
       l.ulHead = r.headWord;
       if (p.road) {
         for (int g = 0; g < nGuide; ++g) {
-          if (guide[g].lMeshNo == s.lMeshNo && static_cast<uint16_t>(guide[g].nRoadID) == r.roadId) l.cMatch = 2;
+          if (guide[g].lMeshNo == s.lMeshNo && static_cast<uint16_t>(guide[g].nRoadID) == r.roadId)
+            l.cMatch = 2;
         }
       }
       l.pPoints = static_cast<MAPPOINT*>(std::malloc(sizeof(MAPPOINT) * r.count));
@@ -123,7 +128,8 @@ int Mapbind_GetMapLine(int32_t radius, int32_t lon, int32_t lat, MAPLINESET* out
   return 1;
 }
 
-int MAP_GetMapLine(int32_t /*radius: loading always uses 500 m*/, int32_t lon, int32_t lat, MAPLINESET* out) {
+int MAP_GetMapLine(int32_t /*radius: loading always uses 500 m*/, int32_t lon, int32_t lat,
+                   MAPLINESET* out) {
   if (PUB_CalcDistanceEx(g_stLastPt.x, g_stLastPt.y, lon, lat) >= kReloadDistance) {
     g_stLastPt = MAPPOINT{lon, lat};
     return Mapbind_GetMapLine(kLoadRadius, lon, lat, out);
@@ -161,8 +167,8 @@ bool NeverNearest(int kind) { return kind == 21 || kind == 24 || kind == 25 || k
 
 // Smallest distance of the point to the polyline: the foot when it lies on a segment, else the
 // nearer end of the segment.
-int32_t LineDistance(const MAPPOINT* p, uint32_t count, int32_t lon, int32_t lat, int32_t best, bool strict,
-                     bool* won) {
+int32_t LineDistance(const MAPPOINT* p, uint32_t count, int32_t lon, int32_t lat, int32_t best,
+                     bool strict, bool* won) {
   *won = false;
   for (uint32_t j = 0; j + 1 < count; ++j) {
     int32_t fx = lon, fy = lat, d;
@@ -183,8 +189,8 @@ int32_t LineDistance(const MAPPOINT* p, uint32_t count, int32_t lon, int32_t lat
 
 }  // namespace
 
-int Mapbind_GetNearLine(char* name, int32_t nameWanted, unsigned char* kind, int32_t lon, int32_t lat,
-                        int32_t linkId) {
+int Mapbind_GetNearLine(char* name, int32_t nameWanted, unsigned char* kind, int32_t lon,
+                        int32_t lat, int32_t linkId) {
   if (name == nullptr) return 0;
   std::memcpy(name, kUnnamedRoad, sizeof kUnnamedRoad);
   int32_t best = linkId != -1 ? kNearBestLinked : kNearBest;
@@ -247,7 +253,8 @@ int Mapall_GetNearByInfo(int32_t lon, int32_t lat, int32_t mode, MAPSEARCH* out)
       const bool wj = g_kqNEGlobal.lSteplessZoom != 0;
       // The stepless-zoom tables put level-0 data from level 40 up.
       const bool level0 = g_MainMap.nScaleLevel >= (wj ? 40 : 8);
-      return level0 ? Maplay0_GetNearPoint(g_MainMap, lon, lat, out) : Maplay1_GetNearPoint(g_MainMap, lon, lat, out);
+      return level0 ? Maplay0_GetNearPoint(g_MainMap, lon, lat, out)
+                    : Maplay1_GetNearPoint(g_MainMap, lon, lat, out);
     }
     case 2:
       out->lNearAdmCode = Maplay0_GetNearCode(lon, lat);

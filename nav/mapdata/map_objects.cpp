@@ -17,12 +17,15 @@ bool Stepless() { return g_kqNEGlobal.lSteplessZoom != 0; }
 // The data-source choosers Mapall_Area, Mapall_AreaWJ, Mapall_Line and Mapall_LineWJ live with the
 // drawing passes they call (nav/draw).
 
-int Mapall_Point(POINTLAYER* layer) { return Maptext_GetPoint(layer) == 1 && layer->lCount > 0 ? 1 : 0; }
+int Mapall_Point(POINTLAYER* layer) {
+  return Maptext_GetPoint(layer) == 1 && layer->lCount > 0 ? 1 : 0;
+}
 
 int MAP_GetAreaObject(AREAOBJECT** out) {
   Mapall_FreePoly(&g_stPolyLayer);
   g_lLay12Part = 4;
-  const int r = Stepless() ? Mapall_AreaWJ(&g_stPolyLayer, g_MainMap) : Mapall_Area(&g_stPolyLayer, g_MainMap);
+  const int r = Stepless() ? Mapall_AreaWJ(&g_stPolyLayer, g_MainMap)
+                           : Mapall_Area(&g_stPolyLayer, g_MainMap);
   if (r != 1) return 0;
   if (out != nullptr) *out = g_stPolyLayer.pObj;
   return g_stPolyLayer.lCount;
@@ -34,7 +37,8 @@ int MAP_GetLineObject(LINEOBJECT** out) {
   g_lZoomObjCnt = 0;
   g_lArrowObjCnt = 0;
   g_lLay12Part = 4;
-  const int r = Stepless() ? Mapall_LineWJ(&g_stLineLayer, g_MainMap, 16) : Mapall_Line(&g_stLineLayer, g_MainMap, 4);
+  const int r = Stepless() ? Mapall_LineWJ(&g_stLineLayer, g_MainMap, 16)
+                           : Mapall_Line(&g_stLineLayer, g_MainMap, 4);
   if (r != 1) return 0;
   if (out != nullptr) *out = g_stLineLayer.pObj;
   return g_stLineLayer.lCount;

@@ -54,10 +54,17 @@ void CarIconAtCentre(CARINFO* car, int32_t threshold) {
     car->lCarID = count / 4;
     if (mode == 2) {
       switch (g_MainMap.c3DCarDir) {
-        case 1: car->lCarID = count * 2 / 4; break;
-        case 2: car->lCarID = 0; break;
-        case 3: car->lCarID = count * 3 / 4; break;
-        default: break;
+        case 1:
+          car->lCarID = count * 2 / 4;
+          break;
+        case 2:
+          car->lCarID = 0;
+          break;
+        case 3:
+          car->lCarID = count * 3 / 4;
+          break;
+        default:
+          break;
       }
     }
     return;
@@ -248,9 +255,10 @@ void Mapall_MoveMap(int32_t mode, int32_t a, int32_t b) {
 void MAP_MoveMap(int32_t mode, int32_t a, int32_t b) { Mapall_MoveMap(mode, a, b); }
 
 void Mapall_PoiProContrl(void) {
-  const bool changed = g_MainMap.nScaleLevel != g_lLastSclLevel || g_kqNEGlobal.cMapDetail != g_siLastMapDetail ||
-                       g_kqNEGlobal.nPOIPriority != g_siPOIPriority || g_MainMap.cViewMode != g_lLastMode ||
-                       (g_kqNEGlobal.ulFlags & KQFLAG_WHOLEVIEW_BUILD) != 0;
+  const bool changed =
+      g_MainMap.nScaleLevel != g_lLastSclLevel || g_kqNEGlobal.cMapDetail != g_siLastMapDetail ||
+      g_kqNEGlobal.nPOIPriority != g_siPOIPriority || g_MainMap.cViewMode != g_lLastMode ||
+      (g_kqNEGlobal.ulFlags & KQFLAG_WHOLEVIEW_BUILD) != 0;
   if (!changed) return;
   g_lLastSclLevel = g_MainMap.nScaleLevel;
   g_siLastMapDetail = g_kqNEGlobal.cMapDetail;
@@ -262,7 +270,8 @@ void Mapall_PoiProContrl(void) {
   }
 }
 
-int Mapall_MapShowContrl(const int16_t box[4], int32_t west, int32_t north, const MAPOBJ* view, int32_t* out) {
+int Mapall_MapShowContrl(const int16_t box[4], int32_t west, int32_t north, const MAPOBJ* view,
+                         int32_t* out) {
   if (out != nullptr) *out = 0;
   if (box == nullptr || view == nullptr || out == nullptr) return 0;
   // Box fields: smallest x, largest y, largest x, smallest y (level-0 units, y southward).
@@ -286,8 +295,8 @@ int Mapall_MapShowContrl(const int16_t box[4], int32_t west, int32_t north, cons
     }
   }
   auto judge = [&]() {
-    return PUB_InRectJudge(static_cast<int32_t>(uW), static_cast<int32_t>(uN), static_cast<int32_t>(uE),
-                           static_cast<int32_t>(uS), view);
+    return PUB_InRectJudge(static_cast<int32_t>(uW), static_cast<int32_t>(uN),
+                           static_cast<int32_t>(uE), static_cast<int32_t>(uS), view);
   };
   if (view->cViewMode == 2) {
     const RECT& r1 = c.stTrap.rcOuter;
@@ -323,7 +332,8 @@ void WriteDebugInfo(const char* text) {
   char line[KQ_MAX_PATH];
   // Longer texts are cut to the buffer, keeping the line end.
   const int n = std::snprintf(line, sizeof line - 2, "%s", text);
-  const std::size_t len = n < 0 ? 0 : (static_cast<std::size_t>(n) < sizeof line - 3 ? n : sizeof line - 3);
+  const std::size_t len =
+      n < 0 ? 0 : (static_cast<std::size_t>(n) < sizeof line - 3 ? n : sizeof line - 3);
   std::memcpy(line + len, "\r\n", 3);
   std::fwrite(line, 1, len + 2, fp);
   std::fclose(fp);

@@ -44,7 +44,8 @@ MeshRange RangeOf(int level, int32_t west, int32_t north, int32_t east, int32_t 
 // Slot of the level's range holding the mesh; -1 when none. Slots match by level and number:
 // the three grids number their meshes independently.
 int FindCached(int level, int32_t meshNo) {
-  const int lo = level == 0 ? kLevel0First : kCoarseFirst, hi = level == 0 ? kLevel0Last : kCoarseLast;
+  const int lo = level == 0 ? kLevel0First : kCoarseFirst,
+            hi = level == 0 ? kLevel0Last : kCoarseLast;
   for (int i = lo; i <= hi; ++i) {
     const MapLaySlot& s = g_stMapLay[i];
     if (s.lMeshNo == meshNo && s.cLevel == level) return i;
@@ -72,7 +73,8 @@ int Trunc(double v) {
 }
 
 // Quarters of a level-0 mesh met by the rectangle widened by kMeshWiden; 0 when none.
-uint32_t QuarterSet(const MeshIndexRecord& rec, int32_t west, int32_t north, int32_t east, int32_t south) {
+uint32_t QuarterSet(const MeshIndexRecord& rec, int32_t west, int32_t north, int32_t east,
+                    int32_t south) {
   const double w = g_dLonWid0 * 1000000.0 / 120.0, h = g_dLatWid0 * 1000000.0 / 120.0;
   if (w <= 0 || h <= 0) return 0;
   const double L = rec.lWestLon, T = rec.lNorthLat;
@@ -109,7 +111,8 @@ void SetGrid(int level) {
 
 // Loads the mesh of `ref` into slot `slot` (index record re-read). The reference ends at the slot,
 // or -1 when the mesh is missing or unreadable.
-void LoadInto(int level, int slot, MeshRef* ref, uint32_t partSet, int16_t readRoads, bool locateOnly) {
+void LoadInto(int level, int slot, MeshRef* ref, uint32_t partSet, int16_t readRoads,
+              bool locateOnly) {
   MapLaySlot* s = &g_stMapLay[slot];
   ref->nSlot = static_cast<int16_t>(slot);
   MeshIndexRecord rec;
@@ -166,8 +169,8 @@ int Mapload_Final(void) {
   return 1;
 }
 
-int Mapload_MapParseNormal(int16_t level, int16_t locateOnly, MeshRef* refs, int32_t west, int32_t north,
-                           int32_t east, int32_t south) {
+int Mapload_MapParseNormal(int16_t level, int16_t locateOnly, MeshRef* refs, int32_t west,
+                           int32_t north, int32_t east, int32_t south) {
   if (m_MutexRead == 1) return 0;
   if (level < 0 || level >= mf::kLevels || refs == nullptr) return 0;
   ReadGuard guard;
@@ -202,8 +205,8 @@ int Mapload_MapParseNormal(int16_t level, int16_t locateOnly, MeshRef* refs, int
   return count;
 }
 
-int Mapload_MapParseSmall(int16_t level, int16_t keep, MeshRef* refs, int32_t west, int32_t north, int32_t east,
-                          int32_t south) {
+int Mapload_MapParseSmall(int16_t level, int16_t keep, MeshRef* refs, int32_t west, int32_t north,
+                          int32_t east, int32_t south) {
   if (m_MutexRead == 1) return 0;
   if (level != 0 || refs == nullptr) return 0;
   ReadGuard guard;
@@ -267,7 +270,8 @@ int Mapload_MapParseSmall(int16_t level, int16_t keep, MeshRef* refs, int32_t we
   return count;
 }
 
-void Mapload_Detail(int32_t west, int32_t north, int32_t east, int32_t south, const MeshRef* refs, int count) {
+void Mapload_Detail(int32_t west, int32_t north, int32_t east, int32_t south, const MeshRef* refs,
+                    int count) {
   if (refs == nullptr) return;
   for (int i = 0; i < count; ++i) {
     const int slot = refs[i].nSlot;
@@ -281,7 +285,8 @@ void Mapload_Detail(int32_t west, int32_t north, int32_t east, int32_t south, co
   }
 }
 
-int Mapload_MapParseForBind(MeshRef* refs, int32_t west, int32_t north, int32_t east, int32_t south) {
+int Mapload_MapParseForBind(MeshRef* refs, int32_t west, int32_t north, int32_t east,
+                            int32_t south) {
   if (refs == nullptr) return 0;
   const MeshRange r = RangeOf(0, west, north, east, south);
   int count = 0;

@@ -51,8 +51,9 @@ enum class ObjKind { kLine, kArea, kPoint };
 
 // Size of the object at `pos` of `data` (len bytes) and its box; 0 when it does not fit or its
 // point count is 0 or above the point buffers.
-uint32_t ObjectSize(const unsigned char* data, uint32_t len, uint32_t pos, ObjKind kind, MeshObjRef* box) {
-  const uint32_t headSize = kind == ObjKind::kLine ? mf::kLineHeadSize
+uint32_t ObjectSize(const unsigned char* data, uint32_t len, uint32_t pos, ObjKind kind,
+                    MeshObjRef* box) {
+  const uint32_t headSize = kind == ObjKind::kLine   ? mf::kLineHeadSize
                             : kind == ObjKind::kArea ? mf::kAreaHeadSize
                                                      : mf::kPointHeadSize;
   if (pos > len || len - pos < headSize) return 0;
@@ -92,7 +93,8 @@ void RefuseData() { kqnav::SetError(kErrMeshMissing); }
 void RefuseMemory() { kqnav::SetError(kErrMapMemory); }
 
 // Inflates `packed` bytes read at `pos` into a new buffer of exactly `size` bytes (+1).
-Buffer InflateAt(FILE* fp, int64_t pos, uint32_t packed, uint32_t size, unsigned char* readBuf, bool* memFail) {
+Buffer InflateAt(FILE* fp, int64_t pos, uint32_t packed, uint32_t size, unsigned char* readBuf,
+                 bool* memFail) {
   *memFail = false;
   if (!ReadAt(fp, pos, readBuf, packed)) return nullptr;
   Buffer out = Alloc(static_cast<std::size_t>(size) + 1);
@@ -133,7 +135,8 @@ bool BuildRoadTable(MapLaySlot* s, bool* memFail) {
 
 // Reads and indexes the road layer of the record at `pos` of `fp` into `s`.
 // Result 1, or 0 with the slot's road layer left for the caller to free.
-int ReadRoadLayer(MapLaySlot* s, FILE* fp, int64_t pos, uint32_t c1, uint32_t u1, unsigned char* readBuf) {
+int ReadRoadLayer(MapLaySlot* s, FILE* fp, int64_t pos, uint32_t c1, uint32_t u1,
+                  unsigned char* readBuf) {
   if (u1 == 0) return 1;
   bool memFail = false;
   if (c1 == 0) {
@@ -230,8 +233,8 @@ int LoadDetail(MapLaySlot* s, const unsigned char* blk, uint32_t len, int16_t le
     for (int i = 0; i < n; ++i) {
       const PartEntry& p = e[sel[i] - 1];
       std::memcpy(s->pDetailData + run, blk + start[sel[i] - 1], p.length);
-      if (!Mapload_MapBackData(static_cast<int16_t>(s - g_stMapLay), s->pDetailData + run, p.length, 0, run, l, a,
-                               pt, p.lines, p.areas, p.points)) {
+      if (!Mapload_MapBackData(static_cast<int16_t>(s - g_stMapLay), s->pDetailData + run, p.length,
+                               0, run, l, a, pt, p.lines, p.areas, p.points)) {
         return 0;
       }
       run += p.length;
@@ -252,8 +255,8 @@ int LoadDetail(MapLaySlot* s, const unsigned char* blk, uint32_t len, int16_t le
   s->ulDetailSize = p.length;
   std::memcpy(s->pDetailData, blk + mf::kWholeDataOff, p.length);
   if (!AllocDetailTables(s, p.lines, p.areas, p.points)) return RefuseMemory(), 0;
-  return Mapload_MapBackData(static_cast<int16_t>(s - g_stMapLay), s->pDetailData, p.length, 0, 0, 0, 0, 0, p.lines,
-                             p.areas, p.points);
+  return Mapload_MapBackData(static_cast<int16_t>(s - g_stMapLay), s->pDetailData, p.length, 0, 0,
+                             0, 0, 0, p.lines, p.areas, p.points);
 }
 
 }  // namespace
@@ -281,9 +284,9 @@ int Mapload_CampMapDetail(uint32_t newSet, uint32_t heldSet) {
   return 1;
 }
 
-int Mapload_MapBackData(int16_t slot, const unsigned char* src, uint32_t srcLen, uint32_t start, uint32_t base,
-                        uint32_t firstLine, uint32_t firstArea, uint32_t firstPoint, uint32_t lineCount,
-                        uint32_t areaCount, uint32_t pointCount) {
+int Mapload_MapBackData(int16_t slot, const unsigned char* src, uint32_t srcLen, uint32_t start,
+                        uint32_t base, uint32_t firstLine, uint32_t firstArea, uint32_t firstPoint,
+                        uint32_t lineCount, uint32_t areaCount, uint32_t pointCount) {
   if (src == nullptr) return 0;
   if (slot < 0 || slot >= kMapLaySlots) return 0;
   MapLaySlot* s = &g_stMapLay[slot];
@@ -400,7 +403,8 @@ bool ReadIndexRecord(int level, int32_t meshNo, MeshIndexRecord* rec) {
   FILE* idx = level == 0 ? g_pIdx0 : level == 1 ? g_pIdx1 : level == 2 ? g_pIdx2 : nullptr;
   if (idx == nullptr || meshNo <= 0) return false;
   unsigned char b[kIndexRecordSize];
-  if (!ReadAt(idx, kIndexHeadSize + static_cast<int64_t>(kIndexRecordSize) * meshNo, b, sizeof b)) return true;
+  if (!ReadAt(idx, kIndexHeadSize + static_cast<int64_t>(kIndexRecordSize) * meshNo, b, sizeof b))
+    return true;
   rec->lWestLon = kqnav::DecodeI32(b + kRecOffWestLon);
   rec->lNorthLat = kqnav::DecodeI32(b + kRecOffNorthLat);
   rec->llPosition = static_cast<int64_t>(kqnav::DecodeU32(b + kRecOffPosition)) - g_lDataoff;
@@ -417,9 +421,11 @@ FILE* OpenMeshFile(int level, const MeshIndexRecord& rec) {
       std::strcmp(rec.szRegion, "..") == 0 || std::strcmp(rec.szRegion, ".") == 0) {
     return nullptr;
   }
-  static const char* const kFormats[kLevels] = {"%s%s%cmap0.dat", "%s%s%cmap1.dat", "%s%s%cmap2.dat"};
+  static const char* const kFormats[kLevels] = {"%s%s%cmap0.dat", "%s%s%cmap1.dat",
+                                                "%s%s%cmap2.dat"};
   char path[KQ_MAX_PATH];
-  if (!kqnav::FormatPath(path, sizeof path, kFormats[level], g_pMapDir, rec.szRegion, g_chSlash)) return nullptr;
+  if (!kqnav::FormatPath(path, sizeof path, kFormats[level], g_pMapDir, rec.szRegion, g_chSlash))
+    return nullptr;
   return std::fopen(path, "rb");
 }
 

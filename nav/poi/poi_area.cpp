@@ -83,7 +83,8 @@ bool ReadMeshes(FILE* fp, uint64_t off, POIMESHINFO* out, std::size_t n) {
   std::vector<unsigned char> b(fmt::kMeshRecSize * n);
   if (!ReadAt(fp, off, b.data(), b.size())) return false;
   for (std::size_t i = 0; i < n; ++i) {
-    for (int w = 0; w < fmt::kMeshWords; ++w) out[i].alWord[w] = kqnav::DecodeI32(&b[i * fmt::kMeshRecSize + 4 * w]);
+    for (int w = 0; w < fmt::kMeshWords; ++w)
+      out[i].alWord[w] = kqnav::DecodeI32(&b[i * fmt::kMeshRecSize + 4 * w]);
   }
   return true;
 }
@@ -94,9 +95,10 @@ template <class P>
 bool AreaFits(const P& p) {
   const POIAREAHEAD& a = p.stAreaHead;
   const int64_t size = kqnav::poi::FileSize(p.fpPdtFile);
-  const int64_t tables = int64_t{p.ulPoiBlockOff} + fmt::kAreaHeadSize + int64_t{fmt::kMeshRecSize} * a.siMeshNum +
-                         2 * int64_t{a.iPoiCount};
-  return a.siMeshNum >= 0 && a.iPoiCount >= 0 && tables <= size && a.ulNameOff <= a.ulNameEnd && a.ulNameEnd <= size;
+  const int64_t tables = int64_t{p.ulPoiBlockOff} + fmt::kAreaHeadSize +
+                         int64_t{fmt::kMeshRecSize} * a.siMeshNum + 2 * int64_t{a.iPoiCount};
+  return a.siMeshNum >= 0 && a.iPoiCount >= 0 && tables <= size && a.ulNameOff <= a.ulNameEnd &&
+         a.ulNameEnd <= size;
 }
 
 // Steps of the mesh load shared by both libraries, after the buffers are ready.
@@ -106,10 +108,12 @@ int LoadMesh(P& p, const POIMESHINFO* rec) {
   const int32_t count = w[fmt::kMwCount], first = w[fmt::kMwFirst];
   if (p.iMeshCap < 1 || count > p.iIndexCap || first < 0) return Refuse();
   p.pstMeshList[0] = rec[0];
-  if (w[fmt::kMwHeadOff] < 0 || !ReadAreaHead(p, static_cast<uint32_t>(w[fmt::kMwHeadOff]))) return Refuse();
+  if (w[fmt::kMwHeadOff] < 0 || !ReadAreaHead(p, static_cast<uint32_t>(w[fmt::kMwHeadOff])))
+    return Refuse();
   const POIAREAHEAD& a = p.stAreaHead;
   if (int64_t{first} + count > a.iPoiCount) return Refuse();
-  if (!ReadWords16(p.fpPdtFile, a.ulIndexOff + 2ull * first, p.pusIndex, static_cast<std::size_t>(count))) {
+  if (!ReadWords16(p.fpPdtFile, a.ulIndexOff + 2ull * first, p.pusIndex,
+                   static_cast<std::size_t>(count))) {
     return Refuse();
   }
   const int32_t next = rec[1].alWord[fmt::kMwFirst];
@@ -121,8 +125,10 @@ int LoadMesh(P& p, const POIMESHINFO* rec) {
     m = int64_t{a.ulNameEnd} - w[fmt::kMwNameOff];
   }
   const int64_t from = w[fmt::kMwNameOff];
-  if (m > 0 && m <= p.iDataBufSize && from >= a.ulNameOff && from - a.ulNameOff + m <= p.iMaxDataSize) {
-    if (!ReadAt(p.fpPdtFile, static_cast<uint64_t>(from), p.pDataBuf, static_cast<std::size_t>(m))) return Refuse();
+  if (m > 0 && m <= p.iDataBufSize && from >= a.ulNameOff &&
+      from - a.ulNameOff + m <= p.iMaxDataSize) {
+    if (!ReadAt(p.fpPdtFile, static_cast<uint64_t>(from), p.pDataBuf, static_cast<std::size_t>(m)))
+      return Refuse();
   }
   return 1;
 }
@@ -173,16 +179,18 @@ void PointCurChars(P& p) {
 int KQPF_AreaMemMalloc(void) {
   POIPARAMS& p = g_stPoiParams;
   int result = 1;
-  if (p.iDataBufSize < 0 || p.iDataBufSize > fmt::kMaxDataBuf || p.iIndexCap < 1 || p.iIndexCap > fmt::kMaxIndexCap ||
-      p.iMeshCap < 1 || p.iMeshCap > fmt::kMaxMeshCap) {
+  if (p.iDataBufSize < 0 || p.iDataBufSize > fmt::kMaxDataBuf || p.iIndexCap < 1 ||
+      p.iIndexCap > fmt::kMaxIndexCap || p.iMeshCap < 1 || p.iMeshCap > fmt::kMaxMeshCap) {
     result = 0;
   } else if (p.pusIndex == nullptr) {
     MAP_FreeLayersInMap();
-    if (p.iDataBufSize > 0) p.pDataBuf = static_cast<unsigned char*>(std::calloc(p.iDataBufSize, 1));
+    if (p.iDataBufSize > 0)
+      p.pDataBuf = static_cast<unsigned char*>(std::calloc(p.iDataBufSize, 1));
     p.pusIndex = static_cast<uint16_t*>(std::malloc(2u * p.iIndexCap));
     p.pucMark = static_cast<unsigned char*>(std::malloc(p.iIndexCap));
     p.pstMeshList = static_cast<POIMESHINFO*>(std::malloc(sizeof(POIMESHINFO) * p.iMeshCap));
-    if ((p.iDataBufSize > 0 && p.pDataBuf == nullptr) || !p.pusIndex || !p.pucMark || !p.pstMeshList) {
+    if ((p.iDataBufSize > 0 && p.pDataBuf == nullptr) || !p.pusIndex || !p.pucMark ||
+        !p.pstMeshList) {
       kqnav::SetError(kqnav::poi::kErrMemory);
       result = 0;
     }
@@ -216,8 +224,8 @@ int KQPF_LoadCurAreaBuf(int32_t code) {
   const POIAREAHEAD& a = p.stAreaHead;
   const int64_t n = int64_t{a.ulNameEnd} - a.ulNameOff;
   if (n <= 0 || a.iPoiCount <= 0) return 0;
-  if (n > fmt::kMaxDataBuf || a.iPoiCount > fmt::kMaxIndexCap || a.siMeshNum < 1 || a.siMeshNum > fmt::kMaxMeshCap ||
-      !AreaFits(p)) {
+  if (n > fmt::kMaxDataBuf || a.iPoiCount > fmt::kMaxIndexCap || a.siMeshNum < 1 ||
+      a.siMeshNum > fmt::kMaxMeshCap || !AreaFits(p)) {
     return Refuse();
   }
   if (p.iDataBufSize != n || p.iMeshCap != a.siMeshNum || p.iIndexCap != a.iPoiCount) {
@@ -264,7 +272,8 @@ int KQPF_LoadAreaRoadBuf(int32_t code) {
       return Refuse();
     }
     const int32_t d = static_cast<int32_t>(need);
-    if (p.iDataBufSize != d || p.iIndexCap < static_cast<int32_t>(x) || p.iIndexCap < static_cast<int32_t>(3 * r)) {
+    if (p.iDataBufSize != d || p.iIndexCap < static_cast<int32_t>(x) ||
+        p.iIndexCap < static_cast<int32_t>(3 * r)) {
       KQPF_AreaMemFree();
       p.iDataBufSize = (d + 3) & ~3;
       p.iIndexCap = static_cast<int32_t>(3 * r > x ? 3 * r : x);
@@ -299,7 +308,9 @@ int KQPF_MIN_LoadCurAreaBuf(int32_t code) {
 
 int KQPF_LoadMeshPoiBuf(const POIMESHINFO* records) {
   POIPARAMS& p = g_stPoiParams;
-  if (p.iLibState < 1 || records == nullptr || records[0].alWord[fmt::kMwCount] <= 0 || p.fpPdtFile == nullptr) return 0;
+  if (p.iLibState < 1 || records == nullptr || records[0].alWord[fmt::kMwCount] <= 0 ||
+      p.fpPdtFile == nullptr)
+    return 0;
   std::memset(&p.stAreaHead, 0, sizeof p.stAreaHead);
   if (p.iMeshDataSize < 0 || p.iMeshDataSize > fmt::kMaxDataBuf || p.iMeshPoiNum < 1 ||
       p.iMeshPoiNum > fmt::kMaxIndexCap) {
@@ -318,7 +329,8 @@ int KQPF_LoadMeshPoiBuf(const POIMESHINFO* records) {
 
 int KQPF_CheckAdminCode(int32_t code, int32_t kind) {
   POIPARAMS& p = g_stPoiParams;
-  if (static_cast<uint8_t>(code / 10000) == 0 || p.iLibState < 1 || p.pstAreaList == nullptr) return 0;
+  if (static_cast<uint8_t>(code / 10000) == 0 || p.iLibState < 1 || p.pstAreaList == nullptr)
+    return 0;
   int result = 10000;
   if (code != p.lCurAdmin) {
     ClearKeyCache(p);
@@ -363,9 +375,10 @@ int KQPF_CheckAdminCode(int32_t code, int32_t kind) {
 int KQPF_GetMemBufSize(void) {
   const POIPARAMS& p = g_stPoiParams;
   if (p.iLibState < 1) return 0;
-  const int64_t total = 768 + 14ll * p.siCharNum + 26ll * p.siWordNum + 12ll * (p.siSpellNum + 1) + p.iDataBufSize +
-                        3ll * p.iIndexCap + 100ll * p.iMeshCap + KQPF_POILIST_BYTES + KQPF_CANDLIST_BYTES +
-                        KQPF_SUBADMIN_BYTES + KQPF_CLASSLIST_BYTES + 112ll * p.siAreaNum + 132ll * p.siClassNum +
+  const int64_t total = 768 + 14ll * p.siCharNum + 26ll * p.siWordNum + 12ll * (p.siSpellNum + 1) +
+                        p.iDataBufSize + 3ll * p.iIndexCap + 100ll * p.iMeshCap +
+                        KQPF_POILIST_BYTES + KQPF_CANDLIST_BYTES + KQPF_SUBADMIN_BYTES +
+                        KQPF_CLASSLIST_BYTES + 112ll * p.siAreaNum + 132ll * p.siClassNum +
                         KQPF_KEYIDX_BYTES;
   return static_cast<int>(total);
 }
@@ -378,8 +391,8 @@ int PUSER_AreaMemMalloc(void) {
   p.iIndexCap = p.iMaxPoiNum;
   p.iMeshCap = p.siMaxMeshNum;
   int result = 1;
-  if (p.iIndexCap < 0 || p.iIndexCap > fmt::kMaxIndexCap || p.iDataBufSize < 1 || p.iDataBufSize > fmt::kMaxDataBuf ||
-      p.iMeshCap < 0 || p.iMeshCap > fmt::kMaxMeshCap) {
+  if (p.iIndexCap < 0 || p.iIndexCap > fmt::kMaxIndexCap || p.iDataBufSize < 1 ||
+      p.iDataBufSize > fmt::kMaxDataBuf || p.iMeshCap < 0 || p.iMeshCap > fmt::kMaxMeshCap) {
     result = 0;
   } else if (p.pDataBuf == nullptr) {
     p.pDataBuf = static_cast<unsigned char*>(std::malloc(p.iDataBufSize));
@@ -444,13 +457,16 @@ int PUSER_LoadCurAreaBuf(int32_t code) {
 int PUSER_LoadMeshPoiBuf(const POIMESHINFO* records) {
   USERPARAMS& p = g_stUserParams;
   const int r = PUSER_AreaMemMalloc();
-  if (p.iLibState < 1 || records == nullptr || records[0].alWord[fmt::kMwCount] <= 0 || p.fpPdtFile == nullptr) return r;
+  if (p.iLibState < 1 || records == nullptr || records[0].alWord[fmt::kMwCount] <= 0 ||
+      p.fpPdtFile == nullptr)
+    return r;
   return LoadMesh(p, records);
 }
 
 int PUSER_CheckAdminCode(int32_t code, int32_t kind) {
   USERPARAMS& p = g_stUserParams;
-  if (static_cast<uint8_t>(code / 10000) == 0 || p.iLibState < 1 || p.pstAreaList == nullptr) return 0;
+  if (static_cast<uint8_t>(code / 10000) == 0 || p.iLibState < 1 || p.pstAreaList == nullptr)
+    return 0;
   int result = 10000;
   if (code != p.lCurAdmin) {
     ClearKeyCache(p);
@@ -490,8 +506,9 @@ int PUSER_CheckAdminCode(int32_t code, int32_t kind) {
 int PUSER_GetMemBufSize(void) {
   const USERPARAMS& p = g_stUserParams;
   if (p.iLibState < 1) return 0;
-  const int64_t total = 700 + 14ll * p.siCharNum + 26ll * p.siWordNum + 12ll * (p.siSpellNum + 1) + p.iDataBufSize +
-                        3ll * p.iIndexCap + 100ll * p.iMeshCap + KQPF_POILIST_BYTES + KQPF_CANDLIST_BYTES +
-                        KQPF_SUBADMIN_BYTES + 112ll * p.siAreaNum;
+  const int64_t total = 700 + 14ll * p.siCharNum + 26ll * p.siWordNum + 12ll * (p.siSpellNum + 1) +
+                        p.iDataBufSize + 3ll * p.iIndexCap + 100ll * p.iMeshCap +
+                        KQPF_POILIST_BYTES + KQPF_CANDLIST_BYTES + KQPF_SUBADMIN_BYTES +
+                        112ll * p.siAreaNum;
   return static_cast<int>(total);
 }

@@ -10,7 +10,9 @@ namespace kqnav::poi {
 
 // The stop flags are set from other caller contexts while a search reads them.
 inline int32_t LoadFlag(int32_t& word) { return std::atomic_ref<int32_t>(word).load(); }
-inline int32_t SwapFlag(int32_t& word, int32_t v) { return std::atomic_ref<int32_t>(word).exchange(v); }
+inline int32_t SwapFlag(int32_t& word, int32_t v) {
+  return std::atomic_ref<int32_t>(word).exchange(v);
+}
 inline bool Stopped(int32_t& word) { return LoadFlag(word) == 1; }
 
 // Collection rule over the system library's candidate list: every match until 1024 entries, then

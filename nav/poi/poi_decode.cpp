@@ -92,14 +92,17 @@ int DecodeChars(const Dict& d, const uint16_t* units, int count, uint16_t* out, 
 }
 
 int DecodeCharNumbers(const Dict& d, const uint16_t* units, int count, uint16_t* out, int cap) {
-  return DecodeU16(d, units, count, out, cap, [](uint32_t c, uint32_t) { return static_cast<uint16_t>(c); });
+  return DecodeU16(d, units, count, out, cap,
+                   [](uint32_t c, uint32_t) { return static_cast<uint16_t>(c); });
 }
 
 int DecodeSpellNumbers(const Dict& d, const uint16_t* units, int count, uint16_t* out, int cap) {
-  return DecodeU16(d, units, count, out, cap, [](uint32_t, uint32_t s) { return static_cast<uint16_t>(s); });
+  return DecodeU16(d, units, count, out, cap,
+                   [](uint32_t, uint32_t s) { return static_cast<uint16_t>(s); });
 }
 
-int DecodeInitials(const Dict& d, const uint16_t* units, int count, char* out, int cap, bool digits) {
+int DecodeInitials(const Dict& d, const uint16_t* units, int count, char* out, int cap,
+                   bool digits) {
   if (out == nullptr || cap <= 1) return 0;
   int n = 0;
   // One byte a character: a word may be cut between its characters.
@@ -264,5 +267,6 @@ int KQPF_GetRoadEnglishByIdx(int32_t road, char* out, int cap) {
   int len = 0;
   uint16_t buf[32];
   const uint16_t* u = RoadUnits(road, &len, buf);
-  return u == nullptr ? 0 : KQPF_GetEnglishByBuf(u, len, reinterpret_cast<unsigned char*>(out), cap);
+  return u == nullptr ? 0
+                      : KQPF_GetEnglishByBuf(u, len, reinterpret_cast<unsigned char*>(out), cap);
 }

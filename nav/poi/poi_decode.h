@@ -34,13 +34,18 @@ int DecodeChars(const Dict& d, const uint16_t* units, int count, uint16_t* out, 
 int DecodeCharNumbers(const Dict& d, const uint16_t* units, int count, uint16_t* out, int cap);
 int DecodeSpellNumbers(const Dict& d, const uint16_t* units, int count, uint16_t* out, int cap);
 // Initials; `digits` turns full-width digits into ASCII digits.
-int DecodeInitials(const Dict& d, const uint16_t* units, int count, char* out, int cap, bool digits);
+int DecodeInitials(const Dict& d, const uint16_t* units, int count, char* out, int cap,
+                   bool digits);
 int DecodeEnglish(const Dict& d, const uint16_t* units, int count, unsigned char* out, int cap);
 // Character numbers of GBK characters up to the first one missing (its 0 is written).
 int CharNumbers(const Dict& d, const uint16_t* chars, int count, uint16_t* out);
 
 // GBK codes as held in u16 (lead byte low).
-inline bool FullWidthDigit(uint16_t code) { return (code & 0xFF) == 0xA3 && (code >> 8) >= 0xB0 && (code >> 8) <= 0xB9; }
-inline bool FullWidthLower(uint16_t code) { return (code & 0xFF) == 0xA3 && (code >> 8) >= 0xE1 && (code >> 8) <= 0xFA; }
+inline bool FullWidthDigit(uint16_t code) {
+  return (code & 0xFF) == 0xA3 && (code >> 8) >= 0xB0 && (code >> 8) <= 0xB9;
+}
+inline bool FullWidthLower(uint16_t code) {
+  return (code & 0xFF) == 0xA3 && (code >> 8) >= 0xE1 && (code >> 8) <= 0xFA;
+}
 
 }  // namespace kqnav::poi

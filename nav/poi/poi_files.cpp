@@ -136,7 +136,9 @@ bool ReadAreaList(P& p, bool setFlags) {
     const int len = r.ucNameLen;
     if (len > fmt::kAreaSpellBytes) return false;
     if (len > 0) {
-      if (!ReadAt(p.fpIdxFile, at, r.aucName, len) || !ReadAt(p.fpIdxFile, at + len, r.szSpell, len)) return false;
+      if (!ReadAt(p.fpIdxFile, at, r.aucName, len) ||
+          !ReadAt(p.fpIdxFile, at + len, r.szSpell, len))
+        return false;
       at += 2u * len;
     }
     if (setFlags) r.ucDataFlag = 1;
@@ -228,7 +230,8 @@ int GetAreaDataPath(const P& p, int32_t code, char* path) {
 template <class P>
 FILE* OpenAreaFile(const P& p, int32_t code, const char* name) {
   char dir[64], rel[96];
-  if (!AreaDir(p, code, dir, sizeof dir) || !FormatPath(rel, sizeof rel, "%s%s", dir, name)) return nullptr;
+  if (!AreaDir(p, code, dir, sizeof dir) || !FormatPath(rel, sizeof rel, "%s%s", dir, name))
+    return nullptr;
   char full[256];  // the whole path must fit the engine's path buffers as well
   if (!FormatPath(full, sizeof full, "%s%s", p.szPoiPath, rel)) return nullptr;
   return OpenBeneath(p.szPoiPath, rel);
@@ -270,7 +273,8 @@ int KQPF_EStaidMalloc(void) {
   p.pstPoiList = Alloc<POI>(KQPF_POILIST_BYTES);
   p.pstCandList = Alloc<POICANDIDATE>(KQPF_CANDLIST_BYTES);
   // One entry per character, and never fewer than the initials lists and the merge write.
-  p.pstLWordList = Alloc<LWORD>(static_cast<std::size_t>(KQPF_LWORD_BYTES) * std::max(c, KQPF_LWORD_MIN));
+  p.pstLWordList =
+      Alloc<LWORD>(static_cast<std::size_t>(KQPF_LWORD_BYTES) * std::max(c, KQPF_LWORD_MIN));
   p.pstSubAdminList = Alloc<void>(KQPF_SUBADMIN_BYTES);
   p.pstClassList = Alloc<void>(KQPF_CLASSLIST_BYTES);
   p.pstAreaList = Alloc<POIAREAINFO>(sizeof(POIAREAINFO) * a);
@@ -392,7 +396,8 @@ int KQPF_OpenIdxFile(void) {
   p.iMeshPoiNum = kqnav::DecodeI32(count + fmt::kCntMeshPoiNum);
   p.siClassNum = kqnav::DecodeI16(count + fmt::kCntClassNum);
   p.siEqCharNum = kqnav::DecodeI16(count + fmt::kCntEqCharNum);
-  if (!DictionaryFits(p.fpIdxFile, p.ulCountOff, p.siCharNum, p.siWordNum, p.siSpellNum, p.siEqCharNum)) {
+  if (!DictionaryFits(p.fpIdxFile, p.ulCountOff, p.siCharNum, p.siWordNum, p.siSpellNum,
+                      p.siEqCharNum)) {
     kqnav::SetError(kErrBadData);
     return 0;
   }
@@ -422,7 +427,9 @@ int KQPF_OpenIdxFile(void) {
   return 1;
 }
 
-int KQPF_GetAreaDataPath(int32_t code, char* path) { return GetAreaDataPath(g_stPoiParams, code, path); }
+int KQPF_GetAreaDataPath(int32_t code, char* path) {
+  return GetAreaDataPath(g_stPoiParams, code, path);
+}
 
 int KQPF_OpenPdtFile(int32_t code) {
   POIPARAMS& p = g_stPoiParams;
@@ -438,14 +445,15 @@ int KQPF_InitAreaDataFlag(void) {
   if ((mode != 2 && mode != 3) || p.pstAreaList == nullptr) return 1;
   char dir[64], rel[96];
   auto probe = [&](const POIAREAINFO& r, int number, const char* name) {
-    return DirName(r, number, dir, sizeof dir) && kqnav::FormatPath(rel, sizeof rel, "%s%s", dir, name) &&
-           FileExists(p.szPoiPath, rel);
+    return DirName(r, number, dir, sizeof dir) &&
+           kqnav::FormatPath(rel, sizeof rel, "%s%s", dir, name) && FileExists(p.szPoiPath, rel);
   };
   for (int i = 0; i < p.iProvNum; ++i) {
     POIAREAINFO& prov = p.pstAreaList[i];
     prov.ucDataFlag = 0;
     if (mode == 2) {
-      if (probe(prov, prov.ucCode, "allpoi.pdt")) prov.ucDataFlag = probe(prov, prov.ucCode, "allpoi.idx") ? 2 : 1;
+      if (probe(prov, prov.ucCode, "allpoi.pdt"))
+        prov.ucDataFlag = probe(prov, prov.ucCode, "allpoi.idx") ? 2 : 1;
       continue;
     }
     for (int k = 0; k < prov.ucChildNum; ++k) {
@@ -487,7 +495,9 @@ int KQPF_GetAreaStatPoi(void) { return 0; }
 int KQPF_GetAreaPoiDir(int32_t number, const char* letters, int32_t count, char* out) {
   if (out == nullptr) return 1;
   char buf[fmt::kDirLetters + 1] = {};
-  for (int i = 0; letters != nullptr && i < count && i < fmt::kDirLetters && letters[i] != '\0'; ++i) buf[i] = letters[i];
+  for (int i = 0; letters != nullptr && i < count && i < fmt::kDirLetters && letters[i] != '\0';
+       ++i)
+    buf[i] = letters[i];
   std::snprintf(out, 16, "%s%d", buf, number);
   return 1;
 }
@@ -543,7 +553,8 @@ int PUSER_EStaidMalloc(void) {
   p.pusCharSpell = Alloc<uint16_t>(2u * c);
   p.pstWordList = Alloc<POIWORDINFO>(sizeof(POIWORDINFO) * w);
   p.pstSpellList = Alloc<POISPELLINFO>(sizeof(POISPELLINFO) * (p.siSpellNum + 1u));
-  p.pstLWordList = Alloc<LWORD>(static_cast<std::size_t>(KQPF_LWORD_BYTES) * std::max(c, KQPF_LWORD_MIN));
+  p.pstLWordList =
+      Alloc<LWORD>(static_cast<std::size_t>(KQPF_LWORD_BYTES) * std::max(c, KQPF_LWORD_MIN));
   p.pstSubAdminList = Alloc<void>(KQPF_SUBADMIN_BYTES);
   p.pstAreaList = Alloc<POIAREAINFO>(sizeof(POIAREAINFO) * a);
   if (!p.pusSimpChars || !p.pusTradChars || !p.pusCharSpell || !p.pstWordList || !p.pstSpellList ||
@@ -613,7 +624,9 @@ int PUSER_OpenIdxFile(void) {
   return 1;
 }
 
-int PUSER_GetAreaDataPath(int32_t code, char* path) { return GetAreaDataPath(g_stUserParams, code, path); }
+int PUSER_GetAreaDataPath(int32_t code, char* path) {
+  return GetAreaDataPath(g_stUserParams, code, path);
+}
 
 int PUSER_OpenPdtFile(int32_t code) {
   USERPARAMS& p = g_stUserParams;

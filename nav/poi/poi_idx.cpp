@@ -22,7 +22,7 @@ namespace {
 namespace ix = kqnav::poiidx;
 namespace pf = kqnav::poifmt;
 
-constexpr int kMaxKeyChars = 64;    // keyword characters and initials letters
+constexpr int kMaxKeyChars = 64;     // keyword characters and initials letters
 constexpr int kOneLetterCap = 2048;  // entries read by the single-letter initials search
 
 // Places addressable through the loaded index words.
@@ -53,7 +53,8 @@ bool ReadEntry(FILE* fp, int64_t size, int64_t at, int32_t* count, int32_t* off)
 }
 
 bool InDistrict(const POIPARAMS& p, uint32_t place) {
-  return p.iCurDistrict == 0 || ((p.pusIndex[place] >> pf::kIwDistrictShift) & 0x1F) == p.iCurDistrict;
+  return p.iCurDistrict == 0 ||
+         ((p.pusIndex[place] >> pf::kIwDistrictShift) & 0x1F) == p.iCurDistrict;
 }
 
 // Keeps the entries whose place exists and passes the class and district filters.
@@ -63,7 +64,8 @@ void Filter(const POIPARAMS& p, std::vector<uint32_t>& list, uint32_t mask, int 
   for (uint32_t e : list) {
     const uint32_t place = e & mask;
     if (place >= places) continue;
-    if (major >= 1 && major <= 17 && KQPF_IDX_FilterClass(static_cast<int>(place), major) == 0) continue;
+    if (major >= 1 && major <= 17 && KQPF_IDX_FilterClass(static_cast<int>(place), major) == 0)
+      continue;
     if (!InDistrict(p, place)) continue;
     list[k++] = e;
   }
@@ -209,13 +211,19 @@ int KQPF_IDX_GetPoiOffByIndexs(const uint32_t* list, int count) {
 
 int KQPF_IDX_GetPoiByIndexs(int n) {
   POIPARAMS& p = g_stPoiParams;
-  if (p.iLibState <= 0 || p.fpPdtFile == nullptr || p.pstCandList == nullptr || p.pstMeshList == nullptr) return 0;
+  if (p.iLibState <= 0 || p.fpPdtFile == nullptr || p.pstCandList == nullptr ||
+      p.pstMeshList == nullptr)
+    return 0;
   const int base = p.iPoiNum < 0 ? 0 : p.iPoiNum;
-  if (base >= KQPF_MAX_POI) n = 0;
-  else if (base + n > KQPF_MAX_POI) n = KQPF_MAX_POI - base;
+  if (base >= KQPF_MAX_POI)
+    n = 0;
+  else if (base + n > KQPF_MAX_POI)
+    n = KQPF_MAX_POI - base;
   if (n <= 0) return 0;
   POICANDIDATE* cand = p.pstCandList;
-  std::stable_sort(cand, cand + n, [](const POICANDIDATE& x, const POICANDIDATE& y) { return x.lPoiNo < y.lPoiNo; });
+  std::stable_sort(cand, cand + n, [](const POICANDIDATE& x, const POICANDIDATE& y) {
+    return x.lPoiNo < y.lPoiNo;
+  });
   const int64_t places = IndexedPlaces(p);
   const int meshes = p.stAreaHead.siMeshNum < p.iMeshCap ? p.stAreaHead.siMeshNum : p.iMeshCap;
   // Name offsets relative to the name block, walking the meshes forward.
@@ -246,10 +254,13 @@ namespace kqnav::poi {
 namespace {
 
 // Posting list of index term `t` of the directory at `dir`, filtered; empty when it has none.
-bool TermList(POIPARAMS& p, int64_t size, int64_t dir, int t, int major, std::vector<uint32_t>& out) {
+bool TermList(POIPARAMS& p, int64_t size, int64_t dir, int t, int major,
+              std::vector<uint32_t>& out) {
   int32_t count = 0, off = 0;
   out.clear();
-  if (!ReadEntry(p.fpKeyIdxFile, size, dir + int64_t{ix::kDirEntrySize} * t, &count, &off) || count <= 0) return false;
+  if (!ReadEntry(p.fpKeyIdxFile, size, dir + int64_t{ix::kDirEntrySize} * t, &count, &off) ||
+      count <= 0)
+    return false;
   if (!ReadList(p.fpKeyIdxFile, size, off, count, out)) return false;
   Filter(p, out, ix::kKwPlaceMask, major);
   return !out.empty();
@@ -264,8 +275,8 @@ int KQPF_IDX_SearchOneKeyWord(SEARCHCONDITION c, PoiSearchCallbackFn cb) {
   const int n = static_cast<int>(bytes / 2);
   const int major = c.nClassType / 100;
   if (p.iLibState <= 0 || n == 0 || n > kMaxKeyChars || p.fpKeyIdxFile == nullptr ||
-      KQPF_CheckAdminCode(c.lAdminCode, 1) <= 0 || Stopped(p.iStopFlag) || p.pstCandList == nullptr ||
-      p.pusIndex == nullptr) {
+      KQPF_CheckAdminCode(c.lAdminCode, 1) <= 0 || Stopped(p.iStopFlag) ||
+      p.pstCandList == nullptr || p.pusIndex == nullptr) {
     return 0;
   }
   const int64_t dir = KQPF_IDX_CheckAdminArea(c.lAdminCode);
@@ -322,14 +333,17 @@ int KQPF_IDX_SearchSpell(SEARCHCONDITION c, PoiSearchCallbackFn cb) {
       if (ch < 'A' || ch > 'Z') n = 0;
     }
   }
-  if (p.iLibState <= 0 || KQPF_CheckAdminCode(c.lAdminCode, 1) <= 0 || Stopped(p.iStopFlag)) return 0;
+  if (p.iLibState <= 0 || KQPF_CheckAdminCode(c.lAdminCode, 1) <= 0 || Stopped(p.iStopFlag))
+    return 0;
   const int64_t dir = KQPF_IDX_CheckAdminArea(c.lAdminCode);
   const int64_t size = FileSize(p.fpKeyIdxFile);
-  if (n <= 0 || dir <= 0 || size <= 0 || p.pstCandList == nullptr || p.pusIndex == nullptr) return 0;
+  if (n <= 0 || dir <= 0 || size <= 0 || p.pstCandList == nullptr || p.pusIndex == nullptr)
+    return 0;
   const int64_t table = p.ulKeySpellOff;
   auto entry = [&](char l1, char l2, int32_t* count, int32_t* off) {
-    return ReadEntry(p.fpKeyIdxFile, size, table + int64_t{ix::kSpellBlockSize} * (l1 - 'A') + 8 * (l2 - 'A' + 1),
-                     count, off);
+    return ReadEntry(p.fpKeyIdxFile, size,
+                     table + int64_t{ix::kSpellBlockSize} * (l1 - 'A') + 8 * (l2 - 'A' + 1), count,
+                     off);
   };
   int result = 0, cands = 0;
   std::vector<uint32_t> cur, nw;
@@ -352,11 +366,13 @@ int KQPF_IDX_SearchSpell(SEARCHCONDITION c, PoiSearchCallbackFn cb) {
       s.nSearchType = 1;
       return KQPF_SearchSubClass(s, cb);
     }
-    if (total > 0 && ReadList(p.fpKeyIdxFile, size, runOff, total, cur)) Filter(p, cur, ix::kSpPlaceMask, major);
+    if (total > 0 && ReadList(p.fpKeyIdxFile, size, runOff, total, cur))
+      Filter(p, cur, ix::kSpPlaceMask, major);
     for (uint32_t e : cur) {
       const uint32_t place = ix::SpPlace(e);
       if (cands > 0 && static_cast<uint32_t>(p.pstCandList[cands - 1].lPoiNo) == place) continue;
-      p.pstCandList[cands++] = POICANDIDATE{2000 - NameLen(p, place), static_cast<int32_t>(place), 0};
+      p.pstCandList[cands++] =
+          POICANDIDATE{2000 - NameLen(p, place), static_cast<int32_t>(place), 0};
       if (cands == KQPF_MAX_POI) break;
     }
     result = cands;
@@ -364,10 +380,12 @@ int KQPF_IDX_SearchSpell(SEARCHCONDITION c, PoiSearchCallbackFn cb) {
     bool first = true;
     for (int pos = 0; pos < n;) {
       const bool last = pos == n - 1;
-      const char l1 = last ? letters[pos - 1] : letters[pos], l2 = last ? letters[pos] : letters[pos + 1];
+      const char l1 = last ? letters[pos - 1] : letters[pos],
+                 l2 = last ? letters[pos] : letters[pos + 1];
       const uint32_t step = last ? 1 : 2;
       int32_t count = 0, off = 0;
-      if (!entry(l1, l2, &count, &off) || count <= 0 || !ReadList(p.fpKeyIdxFile, size, off, count, nw)) {
+      if (!entry(l1, l2, &count, &off) || count <= 0 ||
+          !ReadList(p.fpKeyIdxFile, size, off, count, nw)) {
         cur.clear();
         break;
       }

@@ -55,7 +55,8 @@ int64_t FileSize(FILE* fp) {
 bool ReadAt(FILE* fp, uint64_t off, void* buf, std::size_t n) {
   if (fp == nullptr) return false;
   const int64_t size = FileSize(fp);
-  if (size < 0 || off > static_cast<uint64_t>(size) || n > static_cast<uint64_t>(size) - off) return false;
+  if (size < 0 || off > static_cast<uint64_t>(size) || n > static_cast<uint64_t>(size) - off)
+    return false;
   if (n == 0) return true;
   if (fseeko(fp, static_cast<off_t>(off), SEEK_SET) != 0) return false;
   return std::fread(buf, 1, n, fp) == n;

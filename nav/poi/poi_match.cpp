@@ -31,7 +31,8 @@ int Match(const T* name, int n, const T* key, int m, int32_t* pos, int32_t* matc
         all = false;
         break;
       }
-      if (count > 0 && i != last + 1 && score == 2000) score = name[i - 1] == key[j - 1] ? 2000 : 1000;
+      if (count > 0 && i != last + 1 && score == 2000)
+        score = name[i - 1] == key[j - 1] ? 2000 : 1000;
       ++count;
       last = i;
     }
@@ -129,11 +130,13 @@ int KQPF_CompareSpell(const char* cached, int cachedLen, const char* word, int l
   return Compare(cached, cachedLen, word, len);
 }
 
-int KQPF_KeyWordMatch(const uint16_t* name, int n, const uint16_t* key, int m, int32_t* pos, int32_t* matched) {
+int KQPF_KeyWordMatch(const uint16_t* name, int n, const uint16_t* key, int m, int32_t* pos,
+                      int32_t* matched) {
   return Match(name, n, key, m, pos, matched);
 }
 
-int KQPF_KeySpellMatch(const char* name, int n, const char* key, int m, int32_t* pos, int32_t* matched) {
+int KQPF_KeySpellMatch(const char* name, int n, const char* key, int m, int32_t* pos,
+                       int32_t* matched) {
   return Match(name, n, key, m, pos, matched);
 }
 
@@ -236,7 +239,9 @@ int KQPF_GetMatchInfo(int16_t kind, const char* key, const char* name, int32_t* 
 }
 
 int SORTPART_PINDEX_UP(POICANDIDATE* a, int lo, int hi) { return Partition(a, lo, hi, UpBefore); }
-int SORTPART_PINDEX_DOWN(POICANDIDATE* a, int lo, int hi) { return Partition(a, lo, hi, DownBefore); }
+int SORTPART_PINDEX_DOWN(POICANDIDATE* a, int lo, int hi) {
+  return Partition(a, lo, hi, DownBefore);
+}
 int SORTPART_LWORD_DOWN(LWORD* a, int lo, int hi) { return Partition(a, lo, hi, LwordBefore); }
 
 int QSORT_PINDEX_UP(POICANDIDATE* a, int lo, int hi) {

@@ -18,14 +18,15 @@ using kqnav::poi::ReadAt;
 
 namespace {
 
-constexpr int kNameCap = 60;     // characters of szName / szAddr, terminator included
+constexpr int kNameCap = 60;  // characters of szName / szAddr, terminator included
 constexpr int kTownCap = 32;
 constexpr uint16_t kDash = 0xADA3;  // GBK A3 AD
 
 bool English() { return g_kqNEGlobal.cLanguage == 1; }
 
 // Units in GBK (as u16) or English form into a text field of `bytes`; the decoded count.
-int DecodeInto(const kqnav::poi::Dict& d, const uint16_t* units, int count, char* field, int bytes, int englishCap) {
+int DecodeInto(const kqnav::poi::Dict& d, const uint16_t* units, int count, char* field, int bytes,
+               int englishCap) {
   if (English()) {
     return kqnav::poi::DecodeEnglish(d, units, count, reinterpret_cast<unsigned char*>(field),
                                      englishCap < bytes ? englishCap : bytes);
@@ -66,8 +67,8 @@ void SetArea(const P& p, int d, POI& r) {
 }
 
 struct Options {
-  bool mesh;       // candidates of the loaded mesh
-  bool user;       // user library: class bit 15, no duplicate removal
+  bool mesh;  // candidates of the loaded mesh
+  bool user;  // user library: class bit 15, no duplicate removal
 };
 
 // Index of the mesh holding place k, from cursor j forward; -1 when none.
@@ -86,8 +87,8 @@ int MeshOfPlace(const POIMESHINFO* list, int count, int* j, int64_t k) {
 template <class P>
 int Build(P& p, int n, Options o) {
   POIPARAMS& s = g_stPoiParams;
-  if (p.iLibState <= 0 || p.fpPdtFile == nullptr || n <= 0 || s.pstCandList == nullptr || s.pstPoiList == nullptr ||
-      p.pusIndex == nullptr || p.pstMeshList == nullptr) {
+  if (p.iLibState <= 0 || p.fpPdtFile == nullptr || n <= 0 || s.pstCandList == nullptr ||
+      s.pstPoiList == nullptr || p.pusIndex == nullptr || p.pstMeshList == nullptr) {
     return 0;
   }
   const int c = s.iPoiNum < 0 ? 0 : s.iPoiNum;
@@ -115,7 +116,8 @@ int Build(P& p, int n, Options o) {
       std::memcpy(units, p.pDataBuf + e.lThird, 2u * static_cast<size_t>(len));
       have = true;
     } else if (!o.mesh && !o.user && p.pDataBuf == nullptr) {
-      have = ReadAt(p.fpPdtFile, uint64_t{a.ulNameOff} + static_cast<uint32_t>(e.lThird), units, 2u * len);
+      have = ReadAt(p.fpPdtFile, uint64_t{a.ulNameOff} + static_cast<uint32_t>(e.lThird), units,
+                    2u * len);
     }
     if (!have) continue;
     const int got = DecodeInto(d, units, len, r.szName, sizeof r.szName, kNameCap);
@@ -142,7 +144,8 @@ int Build(P& p, int n, Options o) {
     const int64_t first = o.mesh ? 0 : mw[fmt::kMwFirst];
     const int64_t global = o.mesh ? int64_t{mw[fmt::kMwFirst]} + k : k;
     unsigned char loc[fmt::kLocSize];
-    if (ReadAt(p.fpPdtFile, uint64_t{a.ulIndexOff} + 2ull * a.iPoiCount + 8ull * global, loc, sizeof loc)) {
+    if (ReadAt(p.fpPdtFile, uint64_t{a.ulIndexOff} + 2ull * a.iPoiCount + 8ull * global, loc,
+               sizeof loc)) {
       r.nRoadNo = static_cast<int16_t>(kqnav::DecodeU16(loc));
       r.nPOIType = static_cast<int16_t>(kqnav::DecodeU16(loc + 2) | (o.user ? 0x8000 : 0));
       PUB_XYToWor(mw[fmt::kMwLon], mw[fmt::kMwLat], &r.lLon, &r.lLat, kqnav::DecodeI16(loc + 4),
@@ -157,12 +160,14 @@ int Build(P& p, int n, Options o) {
     const int alen = (w >> fmt::kIwAddrShift) & 0x1F;
     uint16_t units[32];
     if (alen != 0 && mw[fmt::kMwAddrOff] >= 0 &&
-        ReadAt(p.fpPdtFile, static_cast<uint64_t>(mw[fmt::kMwAddrOff]) + 2 * addr, units, 2u * alen)) {
+        ReadAt(p.fpPdtFile, static_cast<uint64_t>(mw[fmt::kMwAddrOff]) + 2 * addr, units,
+               2u * alen)) {
       DecodeInto(kqnav::poi::DictOf(p), units, alen, r.szAddr, sizeof r.szAddr, kNameCap);
     }
     unsigned char tel[4];
     if ((w & fmt::kIwTelBit) != 0 && mw[fmt::kMwTelOff] >= 0 &&
-        ReadAt(p.fpPdtFile, static_cast<uint64_t>(mw[fmt::kMwTelOff]) + 4 * tels, tel, sizeof tel)) {
+        ReadAt(p.fpPdtFile, static_cast<uint64_t>(mw[fmt::kMwTelOff]) + 4 * tels, tel,
+               sizeof tel)) {
       std::snprintf(r.szTel, sizeof r.szTel, "%u", static_cast<unsigned>(kqnav::DecodeU32(tel)));
     }
   }
@@ -172,8 +177,9 @@ int Build(P& p, int n, Options o) {
   bool havePrev = false;
   for (int l = c; l < m; ++l) {
     const POI cur = s.pstPoiList[l];
-    const bool dup = !o.user && havePrev && cur.lDistance == prev.lDistance && std::abs(cur.lLon - prev.lLon) <= 30 &&
-                     std::abs(cur.lLat - prev.lLat) <= 30 && std::memcmp(cur.szName, prev.szName, 120) == 0;
+    const bool dup = !o.user && havePrev && cur.lDistance == prev.lDistance &&
+                     std::abs(cur.lLon - prev.lLon) <= 30 && std::abs(cur.lLat - prev.lLat) <= 30 &&
+                     std::memcmp(cur.szName, prev.szName, 120) == 0;
     prev = cur;
     havePrev = !drop[l];
     if (drop[l] || dup) continue;
@@ -193,7 +199,8 @@ int PUSER_GetMeshPoiByOff(int n) { return Build(g_stUserParams, n, Options{true,
 
 int KQPF_GetCrossPoiByOff(int n) {
   POIPARAMS& p = g_stPoiParams;
-  if (p.iLibState <= 0 || n <= 0 || p.fpPdtFile == nullptr || p.pstCandList == nullptr || p.pstPoiList == nullptr) {
+  if (p.iLibState <= 0 || n <= 0 || p.fpPdtFile == nullptr || p.pstCandList == nullptr ||
+      p.pstPoiList == nullptr) {
     return 0;
   }
   p.iPoiNum = 0;
@@ -213,7 +220,9 @@ int KQPF_GetCrossPoiByOff(int n) {
     r.lLat = kqnav::DecodeI32(rec + 8);
     r.nRoadNo = crossing;
     r.nPOIType = 800;
-    const int d = crossing > 0 && crossing <= p.iRoadNum ? (p.pusIndex[crossing - 1] >> fmt::kIwDistrictShift) & 0x1F : 0;
+    const int d = crossing > 0 && crossing <= p.iRoadNum
+                      ? (p.pusIndex[crossing - 1] >> fmt::kIwDistrictShift) & 0x1F
+                      : 0;
     SetArea(p, d, r);
     if (English()) {
       unsigned char* t = reinterpret_cast<unsigned char*>(r.szName);

@@ -72,7 +72,8 @@ bool ClassMesh(const MeshScope& m, const Key& key, int16_t cls, int major, int m
     q1 = ends[major - 1] < count ? ends[major - 1] : count;
   }
   int64_t off = m.name0;
-  for (int64_t q = 0; q < q0 && q < count && m.rec0 + q < m.limit; ++q) off += 2 * (p.pusIndex[m.rec0 + q] & 0x1F);
+  for (int64_t q = 0; q < q0 && q < count && m.rec0 + q < m.limit; ++q)
+    off += 2 * (p.pusIndex[m.rec0 + q] & 0x1F);
   const bool full = major > 0 && minor != 0;
   for (int64_t q = q0; q < q1 && m.rec0 + q < m.limit; ++q) {
     const int64_t rec = m.rec0 + q;
@@ -84,19 +85,24 @@ bool ClassMesh(const MeshScope& m, const Key& key, int16_t cls, int major, int m
       unsigned char loc[pfmt::kLocSize];
       const POIAREAHEAD& a = p.stAreaHead;
       const bool read =
-          ReadAt(p.fpPdtFile, uint64_t{a.ulIndexOff} + 2ull * a.iPoiCount + 8ull * (m.loc0 + q), loc, sizeof loc);
+          ReadAt(p.fpPdtFile, uint64_t{a.ulIndexOff} + 2ull * a.iPoiCount + 8ull * (m.loc0 + q),
+                 loc, sizeof loc);
       const uint16_t code = read ? kqnav::DecodeU16(loc + 2) : 0;
-      const bool qualifies = read && (code == static_cast<uint16_t>(cls) || (cls == 101 && (code == 102 || code == 103)));
+      const bool qualifies = read && (code == static_cast<uint16_t>(cls) ||
+                                      (cls == 101 && (code == 102 || code == 103)));
       if (qualifies && PassesDistrict(p, w)) {
         const int score = key.len > 0 ? NameScore<L>(key, here, len) : 64;
-        if (score > 0 && !StoreEntry(n, score, static_cast<int32_t>(rec), static_cast<int32_t>(here))) return false;
+        if (score > 0 &&
+            !StoreEntry(n, score, static_cast<int32_t>(rec), static_cast<int32_t>(here)))
+          return false;
       }
       if (Stopped(p.iStopFlag)) return false;
       continue;
     }
     if (!PassesDistrict(p, w)) continue;
     const int score = major > 0 && key.len > 0 ? NameScore<L>(key, here, len) : 64;
-    if (score > 0 && !StoreEntry(n, score, static_cast<int32_t>(rec), static_cast<int32_t>(here))) return false;
+    if (score > 0 && !StoreEntry(n, score, static_cast<int32_t>(rec), static_cast<int32_t>(here)))
+      return false;
   }
   return !Stopped(p.iStopFlag);
 }
@@ -121,7 +127,8 @@ int SubClass(SEARCHCONDITION c, PoiSearchCallbackFn cb, bool system) {
     }
   }
   int result = 0;
-  if (n > 0 && !Stopped(p.iStopFlag)) result = Deliver(n, key.len > 0 && major > 0, L::Build, cb, p.iStopFlag);
+  if (n > 0 && !Stopped(p.iStopFlag))
+    result = Deliver(n, key.len > 0 && major > 0, L::Build, cb, p.iStopFlag);
   p.siPrevClass = c.nClassType;
   p.siPrevSearchType = c.nSearchType;
   return result;
@@ -136,10 +143,12 @@ bool TelMesh(const MeshScope& m, const char* key, int kl, Collector& col, int32_
   auto& p = L::P();
   const int64_t count = m.w[pfmt::kMwCount];
   int64_t tels = 0;
-  for (int64_t q = 0; q < count && m.rec0 + q < m.limit; ++q) tels += (p.pusIndex[m.rec0 + q] & pfmt::kIwTelBit) ? 1 : 0;
+  for (int64_t q = 0; q < count && m.rec0 + q < m.limit; ++q)
+    tels += (p.pusIndex[m.rec0 + q] & pfmt::kIwTelBit) ? 1 : 0;
   std::vector<unsigned char> nums(static_cast<size_t>(4 * tels));
-  const bool have = tels > 0 && m.w[pfmt::kMwTelOff] >= 0 &&
-                    ReadAt(p.fpPdtFile, static_cast<uint32_t>(m.w[pfmt::kMwTelOff]), nums.data(), nums.size());
+  const bool have =
+      tels > 0 && m.w[pfmt::kMwTelOff] >= 0 &&
+      ReadAt(p.fpPdtFile, static_cast<uint32_t>(m.w[pfmt::kMwTelOff]), nums.data(), nums.size());
   int64_t ends[17];
   GroupEnds(m.w, ends);
   int g = 0;
@@ -157,7 +166,8 @@ bool TelMesh(const MeshScope& m, const char* key, int kl, Collector& col, int32_
         const int dl = std::snprintf(digits, sizeof digits, "%u", number);
         int32_t pos = 0, matched = 0;
         const int score = KQPF_KeySpellMatch(digits, dl, key, kl, &pos, &matched);
-        if (score > 0 && !col.Add(score, static_cast<int32_t>(rec), static_cast<int32_t>(here), dl)) return false;
+        if (score > 0 && !col.Add(score, static_cast<int32_t>(rec), static_cast<int32_t>(here), dl))
+          return false;
       }
     }
     if ((w & pfmt::kIwTelBit) != 0) ++t;
@@ -183,7 +193,8 @@ int Telno(SEARCHCONDITION c, PoiSearchCallbackFn cb) {
   auto& p = L::P();
   char key[kTelLetters];
   const int kl = TelKey(c.szKeyWord, key);
-  if (kl == 0 || p.iLibState <= 0 || L::Check(c.lAdminCode, 1) <= 0 || Stopped(p.iStopFlag)) return 0;
+  if (kl == 0 || p.iLibState <= 0 || L::Check(c.lAdminCode, 1) <= 0 || Stopped(p.iStopFlag))
+    return 0;
   Collector col;
   col.keyLen = kl;
   for (const MeshScope& m : AreaMeshes(p)) {
@@ -197,8 +208,9 @@ int Telno(SEARCHCONDITION c, PoiSearchCallbackFn cb) {
 // ---- address ----
 
 // Chinese numerals 0..9, then the full-width digits 0..9 (GBK, lead byte low).
-constexpr uint16_t kNumerals[20] = {0xE3C1, 0xBBD2, 0xFEB6, 0xFDC8, 0xC4CB, 0xE5CE, 0xF9C1, 0xDFC6, 0xCBB0, 0xC5BE,
-                                    0xB0A3, 0xB1A3, 0xB2A3, 0xB3A3, 0xB4A3, 0xB5A3, 0xB6A3, 0xB7A3, 0xB8A3, 0xB9A3};
+constexpr uint16_t kNumerals[20] = {0xE3C1, 0xBBD2, 0xFEB6, 0xFDC8, 0xC4CB, 0xE5CE, 0xF9C1,
+                                    0xDFC6, 0xCBB0, 0xC5BE, 0xB0A3, 0xB1A3, 0xB2A3, 0xB3A3,
+                                    0xB4A3, 0xB5A3, 0xB6A3, 0xB7A3, 0xB8A3, 0xB9A3};
 
 struct AddrKey {
   Key key;
@@ -213,7 +225,8 @@ int AddrScore(const AddrKey& k, const uint16_t* units, int alen, int* decoded) {
   int32_t pos = 0, matched = 0;
   if (k.key.initials) {
     char a[kUnits];
-    const int an = k.digits > 0 ? L::AddrSpell(units, alen, a, kUnits) : L::Spell(units, alen, a, kUnits);
+    const int an =
+        k.digits > 0 ? L::AddrSpell(units, alen, a, kUnits) : L::Spell(units, alen, a, kUnits);
     *decoded = an;
     return KQPF_KeySpellMatch(a, an, k.key.letters, k.key.len, &pos, &matched);
   }
@@ -222,8 +235,10 @@ int AddrScore(const AddrKey& k, const uint16_t* units, int alen, int* decoded) {
   *decoded = an;
   const int n = k.key.len;
   int s = KQPF_KeyWordMatch(a, an, k.idx, n, &pos, &matched);
-  if (s == 0 && k.hasFull && k.chineseOk) s = KQPF_KeyWordMatch(a, an, k.chineseIdx, n, &pos, &matched);
-  if (s == 0 && k.hasChinese && k.fullOk) s = KQPF_KeyWordMatch(a, an, k.fullIdx, n, &pos, &matched);
+  if (s == 0 && k.hasFull && k.chineseOk)
+    s = KQPF_KeyWordMatch(a, an, k.chineseIdx, n, &pos, &matched);
+  if (s == 0 && k.hasChinese && k.fullOk)
+    s = KQPF_KeyWordMatch(a, an, k.fullIdx, n, &pos, &matched);
   if (s == 0 && matched == n - 1 && n - 1 > 2) s = 64;
   return s;
 }
@@ -234,10 +249,12 @@ bool AddrMesh(const MeshScope& m, const AddrKey& k, Collector& col) {
   auto& p = L::P();
   const int64_t count = m.w[pfmt::kMwCount];
   int64_t total = 0;
-  for (int64_t q = 0; q < count && m.rec0 + q < m.limit; ++q) total += (p.pusIndex[m.rec0 + q] >> pfmt::kIwAddrShift) & 0x1F;
+  for (int64_t q = 0; q < count && m.rec0 + q < m.limit; ++q)
+    total += (p.pusIndex[m.rec0 + q] >> pfmt::kIwAddrShift) & 0x1F;
   std::vector<uint16_t> block(static_cast<size_t>(total));
   const bool have = total > 0 && m.w[pfmt::kMwAddrOff] >= 0 &&
-                    ReadAt(p.fpPdtFile, static_cast<uint32_t>(m.w[pfmt::kMwAddrOff]), block.data(), 2 * block.size());
+                    ReadAt(p.fpPdtFile, static_cast<uint32_t>(m.w[pfmt::kMwAddrOff]), block.data(),
+                           2 * block.size());
   int64_t off = m.name0, at = 0;
   for (int64_t q = 0; q < count && m.rec0 + q < m.limit; ++q) {
     const int64_t rec = m.rec0 + q;
@@ -251,7 +268,9 @@ bool AddrMesh(const MeshScope& m, const AddrKey& k, Collector& col) {
     if (have && PassesDistrict(p, w)) {
       int an = 0;
       const int score = AddrScore<L>(k, units, alen, &an);
-      if (score > 0 && !col.Add(score - an, static_cast<int32_t>(rec), static_cast<int32_t>(here), an)) return false;
+      if (score > 0 &&
+          !col.Add(score - an, static_cast<int32_t>(rec), static_cast<int32_t>(here), an))
+        return false;
     }
     if (Stopped(p.iStopFlag)) return false;
   }
@@ -263,7 +282,8 @@ bool ReadAddrKey(const char* sz, bool initials, AddrKey* k) {
   k->key = ReadKey(sz, initials);
   if (k->key.refused || k->key.len <= 0) return false;
   if (initials) {
-    for (int i = 0; i < k->key.len; ++i) k->digits += k->key.letters[i] >= '0' && k->key.letters[i] <= '9' ? 1 : 0;
+    for (int i = 0; i < k->key.len; ++i)
+      k->digits += k->key.letters[i] >= '0' && k->key.letters[i] <= '9' ? 1 : 0;
   }
   return true;
 }
@@ -339,28 +359,37 @@ void EachMesh(int32_t code, Want want, Walk walk) {
 
 using namespace kqnav::poi;
 
-int KQPF_SearchSubClass(SEARCHCONDITION c, PoiSearchCallbackFn cb) { return SubClass<SysLib>(c, cb, true); }
-int PUSER_SearchSubClass(SEARCHCONDITION c, PoiSearchCallbackFn cb) { return SubClass<UserLib>(c, cb, false); }
+int KQPF_SearchSubClass(SEARCHCONDITION c, PoiSearchCallbackFn cb) {
+  return SubClass<SysLib>(c, cb, true);
+}
+int PUSER_SearchSubClass(SEARCHCONDITION c, PoiSearchCallbackFn cb) {
+  return SubClass<UserLib>(c, cb, false);
+}
 int KQPF_SearchTelno(SEARCHCONDITION c, PoiSearchCallbackFn cb) { return Telno<SysLib>(c, cb); }
 int PUSER_SearchTelno(SEARCHCONDITION c, PoiSearchCallbackFn cb) { return Telno<UserLib>(c, cb); }
 int KQPF_SearchAddress(SEARCHCONDITION c, PoiSearchCallbackFn cb) { return Address<SysLib>(c, cb); }
-int PUSER_SearchAddress(SEARCHCONDITION c, PoiSearchCallbackFn cb) { return Address<UserLib>(c, cb); }
+int PUSER_SearchAddress(SEARCHCONDITION c, PoiSearchCallbackFn cb) {
+  return Address<UserLib>(c, cb);
+}
 
 int KQPF_MIN_SearchSubClass(SEARCHCONDITION c, PoiSearchCallbackFn cb) {
   POIPARAMS& p = g_stPoiParams;
   const Key key = ReadKey(c.szKeyWord, c.lRoadId == 2);
   if (key.refused) return 0;
   const int major = c.nClassType / 100, minor = c.nClassType - 100 * major;
-  if (p.iLibState <= 0 || KQPF_CheckAdminCode(c.lAdminCode, 3) <= 0 || Stopped(p.iStopFlag)) return 0;
+  if (p.iLibState <= 0 || KQPF_CheckAdminCode(c.lAdminCode, 3) <= 0 || Stopped(p.iStopFlag))
+    return 0;
   if (major < 0 || major > 17) return 0;
   int total = 0;
   EachMesh(
-      c.lAdminCode, [&](const int32_t* w) { return major == 0 || w[pfmt::kMwClass1 + major - 1] > 0; },
+      c.lAdminCode,
+      [&](const int32_t* w) { return major == 0 || w[pfmt::kMwClass1 + major - 1] > 0; },
       [&](const MeshScope& m) {
         int n = 0;
         ClassMesh<SysLib>(m, key, c.nClassType, major, minor, &n);
         total += n;
-        if (n > 0 && !Stopped(p.iStopFlag)) Deliver(n, key.len > 0 && major > 0, KQPF_GetMeshPoiByOff, cb, p.iStopFlag);
+        if (n > 0 && !Stopped(p.iStopFlag))
+          Deliver(n, key.len > 0 && major > 0, KQPF_GetMeshPoiByOff, cb, p.iStopFlag);
         return total <= 511 && !Stopped(p.iStopFlag);
       });
   p.siPrevClass = c.nClassType;
@@ -372,7 +401,9 @@ int KQPF_MIN_SearchTelno(SEARCHCONDITION c, PoiSearchCallbackFn cb) {
   POIPARAMS& p = g_stPoiParams;
   char key[32];
   const int kl = TelKey(c.szKeyWord, key);
-  if (kl == 0 || p.iLibState <= 0 || KQPF_CheckAdminCode(c.lAdminCode, 3) <= 0 || Stopped(p.iStopFlag)) return 0;
+  if (kl == 0 || p.iLibState <= 0 || KQPF_CheckAdminCode(c.lAdminCode, 3) <= 0 ||
+      Stopped(p.iStopFlag))
+    return 0;
   Collector col;
   col.keyLen = kl;
   EachMesh(
@@ -391,7 +422,8 @@ int KQPF_MIN_SearchAddress(SEARCHCONDITION c, PoiSearchCallbackFn cb) {
   POIPARAMS& p = g_stPoiParams;
   AddrKey k;
   if (!ReadAddrKey(c.szKeyWord, c.lRoadId == 2, &k)) return 0;
-  if (p.iLibState <= 0 || KQPF_CheckAdminCode(c.lAdminCode, 3) <= 0 || Stopped(p.iStopFlag)) return 0;
+  if (p.iLibState <= 0 || KQPF_CheckAdminCode(c.lAdminCode, 3) <= 0 || Stopped(p.iStopFlag))
+    return 0;
   if (!ConvertAddrKey<SysLib>(&k)) return 0;
   Collector col;
   col.keyLen = k.key.len;

@@ -18,21 +18,41 @@ namespace pfmt = kqnav::poifmt;
 struct SysLib {
   static POIPARAMS& P() { return g_stPoiParams; }
   static int Check(int32_t code, int32_t kind) { return KQPF_CheckAdminCode(code, kind); }
-  static int Txt(const uint16_t* u, int n, uint16_t* o, int cap) { return KQPF_GetTxtByBuf(u, n, o, cap); }
-  static int TxtIdx(const uint16_t* u, int n, uint16_t* o, int cap) { return KQPF_GetTxtIdxByBuf(u, n, o, cap); }
-  static int Spell(const uint16_t* u, int n, char* o, int cap) { return KQPF_GetSpellByBuf(u, n, o, cap); }
-  static int AddrSpell(const uint16_t* u, int n, char* o, int cap) { return KQPF_ADDR_GetSpellByBuf(u, n, o, cap); }
-  static int IndexByTxt(const uint16_t* c, int n, uint16_t* o) { return KQPF_GetIndexByTxt(c, n, o); }
+  static int Txt(const uint16_t* u, int n, uint16_t* o, int cap) {
+    return KQPF_GetTxtByBuf(u, n, o, cap);
+  }
+  static int TxtIdx(const uint16_t* u, int n, uint16_t* o, int cap) {
+    return KQPF_GetTxtIdxByBuf(u, n, o, cap);
+  }
+  static int Spell(const uint16_t* u, int n, char* o, int cap) {
+    return KQPF_GetSpellByBuf(u, n, o, cap);
+  }
+  static int AddrSpell(const uint16_t* u, int n, char* o, int cap) {
+    return KQPF_ADDR_GetSpellByBuf(u, n, o, cap);
+  }
+  static int IndexByTxt(const uint16_t* c, int n, uint16_t* o) {
+    return KQPF_GetIndexByTxt(c, n, o);
+  }
   static int Build(int n) { return KQPF_GetPoiByOffset(n); }
 };
 struct UserLib {
   static USERPARAMS& P() { return g_stUserParams; }
   static int Check(int32_t code, int32_t kind) { return PUSER_CheckAdminCode(code, kind); }
-  static int Txt(const uint16_t* u, int n, uint16_t* o, int cap) { return PUSER_GetTxtByBuf(u, n, o, cap); }
-  static int TxtIdx(const uint16_t* u, int n, uint16_t* o, int cap) { return PUSER_GetTxtIdxByBuf(u, n, o, cap); }
-  static int Spell(const uint16_t* u, int n, char* o, int cap) { return PUSER_GetSpellByBuf(u, n, o, cap); }
-  static int AddrSpell(const uint16_t* u, int n, char* o, int cap) { return PUSER_ADDR_GetSpellByBuf(u, n, o, cap); }
-  static int IndexByTxt(const uint16_t* c, int n, uint16_t* o) { return PUSER_GetIndexByTxt(c, n, o); }
+  static int Txt(const uint16_t* u, int n, uint16_t* o, int cap) {
+    return PUSER_GetTxtByBuf(u, n, o, cap);
+  }
+  static int TxtIdx(const uint16_t* u, int n, uint16_t* o, int cap) {
+    return PUSER_GetTxtIdxByBuf(u, n, o, cap);
+  }
+  static int Spell(const uint16_t* u, int n, char* o, int cap) {
+    return PUSER_GetSpellByBuf(u, n, o, cap);
+  }
+  static int AddrSpell(const uint16_t* u, int n, char* o, int cap) {
+    return PUSER_ADDR_GetSpellByBuf(u, n, o, cap);
+  }
+  static int IndexByTxt(const uint16_t* c, int n, uint16_t* o) {
+    return PUSER_GetIndexByTxt(c, n, o);
+  }
   static int Build(int n) { return PUSER_GetPoiByOffset(n); }
 };
 
@@ -70,7 +90,8 @@ std::vector<MeshScope> AreaMeshes(const P& p) {
   for (int j = 0; j < meshes; ++j) {
     const int32_t* w = p.pstMeshList[j].alWord;
     if (w[pfmt::kMwFirst] < 0) continue;  // names no place of the area
-    out.push_back(MeshScope{w, w[pfmt::kMwFirst], w[pfmt::kMwFirst], int64_t{w[pfmt::kMwNameOff]} - a.ulNameOff, limit});
+    out.push_back(MeshScope{w, w[pfmt::kMwFirst], w[pfmt::kMwFirst],
+                            int64_t{w[pfmt::kMwNameOff]} - a.ulNameOff, limit});
   }
   return out;
 }
@@ -87,12 +108,14 @@ inline bool ReadMeshPair(const POIPARAMS& p, int l, int meshNum, POIMESHINFO* re
   std::memset(rec, 0, 2 * sizeof(POIMESHINFO));
   const int n = l + 1 < meshNum ? 2 : 1;
   unsigned char b[2 * pfmt::kMeshRecSize];
-  if (!ReadAt(p.fpPdtFile, uint64_t{p.ulPoiBlockOff} + pfmt::kAreaHeadSize + uint64_t{pfmt::kMeshRecSize} * l, b,
+  if (!ReadAt(p.fpPdtFile,
+              uint64_t{p.ulPoiBlockOff} + pfmt::kAreaHeadSize + uint64_t{pfmt::kMeshRecSize} * l, b,
               static_cast<size_t>(n) * pfmt::kMeshRecSize)) {
     return false;
   }
   for (int k = 0; k < n; ++k) {
-    for (int i = 0; i < pfmt::kMeshWords; ++i) rec[k].alWord[i] = kqnav::DecodeI32(b + k * pfmt::kMeshRecSize + 4 * i);
+    for (int i = 0; i < pfmt::kMeshWords; ++i)
+      rec[k].alWord[i] = kqnav::DecodeI32(b + k * pfmt::kMeshRecSize + 4 * i);
   }
   return true;
 }

@@ -24,13 +24,16 @@ bool RoadList(const POIPARAMS& p, int32_t road, uint64_t* at, uint32_t* count) {
   const uint64_t base = p.ulRoadBlockOff;
   // The tables, names and crossings lie inside the file before anything is sized from them.
   const int64_t size = kqnav::poi::FileSize(p.fpPdtFile);
-  if (size < 0 || base + pfmt::kRoadHeadSize + 6ull * r + uint64_t(t) + uint64_t{pfmt::kCrossSize} * x >
-                      static_cast<uint64_t>(size)) {
+  if (size < 0 ||
+      base + pfmt::kRoadHeadSize + 6ull * r + uint64_t(t) + uint64_t{pfmt::kCrossSize} * x >
+          static_cast<uint64_t>(size)) {
     return false;
   }
   std::vector<unsigned char> counts(2u * static_cast<uint32_t>(r));
-  if (!ReadAt(p.fpPdtFile, base + pfmt::kRoadHeadSize + 2ull * r, counts.data(), counts.size())) return false;
-  uint64_t off = base + pfmt::kRoadHeadSize + 6ull * r + uint64_t(t) + uint64_t{pfmt::kCrossSize} * x;
+  if (!ReadAt(p.fpPdtFile, base + pfmt::kRoadHeadSize + 2ull * r, counts.data(), counts.size()))
+    return false;
+  uint64_t off =
+      base + pfmt::kRoadHeadSize + 6ull * r + uint64_t(t) + uint64_t{pfmt::kCrossSize} * x;
   for (int32_t k = 0; k + 1 < road; ++k) off += 4ull * kqnav::DecodeU16(&counts[2u * k]);
   *at = off;
   *count = kqnav::DecodeU16(&counts[2u * (road - 1)]);
@@ -50,14 +53,16 @@ bool ReadList(const POIPARAMS& p, uint64_t at, uint32_t count, std::vector<uint3
 int KQPF_SearchStreetPt(SEARCHCONDITION c, PoiSearchCallbackFn cb) {
   POIPARAMS& p = g_stPoiParams;
   p.iPoiNum = 0;
-  if (p.iLibState <= 0 || KQPF_CheckAdminCode(c.lAdminCode, 1) <= 0 || c.lRoadId <= 0 || Stopped(p.iStopFlag)) {
+  if (p.iLibState <= 0 || KQPF_CheckAdminCode(c.lAdminCode, 1) <= 0 || c.lRoadId <= 0 ||
+      Stopped(p.iStopFlag)) {
     return 0;
   }
   uint64_t at = 0;
   uint32_t count = 0;
   std::vector<uint32_t> list;
   int n = 0;
-  if (p.pusIndex != nullptr && RoadList(p, c.lRoadId, &at, &count) && ReadList(p, at, count, &list)) {
+  if (p.pusIndex != nullptr && RoadList(p, c.lRoadId, &at, &count) &&
+      ReadList(p, at, count, &list)) {
     const POIAREAHEAD& a = p.stAreaHead;
     const int64_t limit = a.iPoiCount < p.iIndexCap ? a.iPoiCount : p.iIndexCap;
     int64_t cursor = 0, off = 0;
@@ -65,13 +70,15 @@ int KQPF_SearchStreetPt(SEARCHCONDITION c, PoiSearchCallbackFn cb) {
       if (k >= limit || k < cursor) continue;  // no place, or out of ascending order
       for (; cursor < k; ++cursor) off += 2 * (p.pusIndex[cursor] & pfmt::kIwNameMask);
       if (PassesDistrict(p, p.pusIndex[k]) &&
-          !kqnav::poi::StoreEntry(&n, kStreetScore, static_cast<int32_t>(k), static_cast<int32_t>(off))) {
+          !kqnav::poi::StoreEntry(&n, kStreetScore, static_cast<int32_t>(k),
+                                  static_cast<int32_t>(off))) {
         break;
       }
     }
   }
   int result = 0;
-  if (n > 0 && !Stopped(p.iStopFlag)) result = kqnav::poi::Deliver(n, false, KQPF_GetPoiByOffset, cb, p.iStopFlag);
+  if (n > 0 && !Stopped(p.iStopFlag))
+    result = kqnav::poi::Deliver(n, false, KQPF_GetPoiByOffset, cb, p.iStopFlag);
   p.siPrevSearchType = c.nSearchType;
   return result;
 }
@@ -79,22 +86,26 @@ int KQPF_SearchStreetPt(SEARCHCONDITION c, PoiSearchCallbackFn cb) {
 int KQPF_MIN_SearchStreetPt(SEARCHCONDITION c, PoiSearchCallbackFn cb) {
   POIPARAMS& p = g_stPoiParams;
   p.iPoiNum = 0;
-  if (p.iLibState <= 0 || c.lRoadId <= 0 || KQPF_CheckAdminCode(c.lAdminCode, 3) <= 0 || Stopped(p.iStopFlag)) {
+  if (p.iLibState <= 0 || c.lRoadId <= 0 || KQPF_CheckAdminCode(c.lAdminCode, 3) <= 0 ||
+      Stopped(p.iStopFlag)) {
     return 0;
   }
   uint64_t at = 0;
   uint32_t count = 0;
   std::vector<uint32_t> list;
   int total = 0;
-  if (RoadList(p, c.lRoadId, &at, &count) && ReadList(p, at, count < kMinListCap ? count : kMinListCap, &list)) {
+  if (RoadList(p, c.lRoadId, &at, &count) &&
+      ReadList(p, at, count < kMinListCap ? count : kMinListCap, &list)) {
     const int meshNum = p.stAreaHead.siMeshNum;
     const int64_t places = p.stAreaHead.iPoiCount;
     std::size_t li = 0;
     for (int l = 0; l < meshNum && li < list.size(); ++l) {
       POIMESHINFO rec[2];
       if (!kqnav::poi::ReadMeshPair(p, l, meshNum, rec)) break;
-      const int64_t first = rec[0].alWord[pfmt::kMwFirst], end = first + rec[0].alWord[pfmt::kMwCount];
-      while (li < list.size() && (list[li] < first || list[li] >= places)) ++li;  // before this mesh: no place
+      const int64_t first = rec[0].alWord[pfmt::kMwFirst],
+                    end = first + rec[0].alWord[pfmt::kMwCount];
+      while (li < list.size() && (list[li] < first || list[li] >= places))
+        ++li;  // before this mesh: no place
       if (li >= list.size() || list[li] >= end) continue;
       const int loaded = KQPF_LoadMeshPoiBuf(rec);
       p.lCurAdmin = c.lAdminCode;
@@ -107,7 +118,8 @@ int KQPF_MIN_SearchStreetPt(SEARCHCONDITION c, PoiSearchCallbackFn cb) {
           if (k < cursor || k >= m.limit) continue;
           for (; cursor < k; ++cursor) off += 2 * (p.pusIndex[cursor] & pfmt::kIwNameMask);
           if (PassesDistrict(p, p.pusIndex[k]) &&
-              !kqnav::poi::StoreEntry(&n, kStreetScore, static_cast<int32_t>(k), static_cast<int32_t>(off))) {
+              !kqnav::poi::StoreEntry(&n, kStreetScore, static_cast<int32_t>(k),
+                                      static_cast<int32_t>(off))) {
             ++li;
             break;
           }

@@ -16,7 +16,8 @@ constexpr uint8_t kLangTraditional = 2;
 
 int POI_GetTextByIndex(const unsigned char* indices, int count, char* text, int maxBytes) {
   POIPARAMS& p = g_stPoiParams;
-  if (p.iLibState <= 0 || indices == nullptr || text == nullptr || count <= 0 || maxBytes <= 1) return 0;
+  if (p.iLibState <= 0 || indices == nullptr || text == nullptr || count <= 0 || maxBytes <= 1)
+    return 0;
   p.pusCurChars = g_kqNEGlobal.cLanguage == kLangTraditional ? p.pusTradChars : p.pusSimpChars;
   // The indices come as bytes of any alignment; a name is never long, so cap the copy.
   constexpr int kMaxUnits = 256;

@@ -67,10 +67,10 @@ bool MatchToLines(const MAPLINESET& set, int32_t lon, int32_t lat, double course
 namespace {
 
 constexpr int32_t kMatchStatePass = 60;
-constexpr int32_t kLoadRadius = 500;       // metres of road lines around a fix
-constexpr int kSatellitesAsIs = 32;        // GPS-only: position and course taken as they are
-constexpr double kTakenHdop = 0.1;         // a 'T' fix becomes 'A' with this HDOP
-constexpr uint8_t kTakenSatellites = 6;    // and this satellite count
+constexpr int32_t kLoadRadius = 500;     // metres of road lines around a fix
+constexpr int kSatellitesAsIs = 32;      // GPS-only: position and course taken as they are
+constexpr double kTakenHdop = 0.1;       // a 'T' fix becomes 'A' with this HDOP
+constexpr uint8_t kTakenSatellites = 6;  // and this satellite count
 constexpr double kKmhPerMs = 3.6;
 constexpr double kExtrapolateSeconds = 1.0;  // one sample a second: an 'E' sample moves this long
 constexpr double kCourseMinKmh = 5.0;        // slower courses are not trusted
@@ -86,23 +86,25 @@ struct Position {
 };
 
 struct LocState {
-  bool have;            // a position was computed
-  Position cur;         // the vehicle position
-  double speedKmh;      // of the last valid fix
-  bool kept;            // a position was kept at a result of 1
+  bool have;        // a position was computed
+  Position cur;     // the vehicle position
+  double speedKmh;  // of the last valid fix
+  bool kept;        // a position was kept at a result of 1
   Position keep;
-  int32_t linkId;       // matched road, -1 none
+  int32_t linkId;  // matched road, -1 none
   int32_t passState;
   int32_t pulseType;
   int32_t sampleCount;
   uint8_t dirReliable;
-  SNSINFO sensor;       // last sensor sample of mode 2
+  SNSINFO sensor;  // last sensor sample of mode 2
   LocEnvVar env;
 };
 
 LocState m_stLoc;
 
-bool IsStatus(uint8_t s, char c) { return s == static_cast<uint8_t>(c) || s == static_cast<uint8_t>(c + 32); }
+bool IsStatus(uint8_t s, char c) {
+  return s == static_cast<uint8_t>(c) || s == static_cast<uint8_t>(c + 32);
+}
 
 // Position of one sample, GPS alone: a valid fix matched onto the road lines, an 'E' sample
 // extrapolated from the last position. False when none can be computed.
@@ -127,7 +129,8 @@ bool Compute(const GPSINFO& g, Position* out) {
   if (g.cStatus == 'E' && m_stLoc.have) {
     const double metres = m_stLoc.speedKmh / kKmhPerMs * kExtrapolateSeconds;
     const double rad = m_stLoc.cur.heading * M_PI / 180.0;
-    const double dLon = metres * std::sin(rad) / kMetresPerLonUnit, dLat = metres * std::cos(rad) / kMetresPerLatUnit;
+    const double dLon = metres * std::sin(rad) / kMetresPerLonUnit,
+                 dLat = metres * std::cos(rad) / kMetresPerLatUnit;
     *out = Position{static_cast<int32_t>(std::lround(m_stLoc.cur.lon + dLon)),
                     static_cast<int32_t>(std::lround(m_stLoc.cur.lat + dLat)), m_stLoc.cur.heading};
     return true;
@@ -217,7 +220,9 @@ int LOC_IF_ReadCurrPos(int32_t* lon, int32_t* lat, int32_t* heading) {
   return 1;
 }
 
-int LOC_IF_GetDFPos(int32_t* lon, int32_t* lat, int32_t* heading) { return LOC_IF_ReadCurrPos(lon, lat, heading); }
+int LOC_IF_GetDFPos(int32_t* lon, int32_t* lat, int32_t* heading) {
+  return LOC_IF_ReadCurrPos(lon, lat, heading);
+}
 
 int LOC_IF_WriteCurrPos(int32_t lon, int32_t lat, int32_t heading) {
   m_stLoc.have = true;

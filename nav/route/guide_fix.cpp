@@ -18,7 +18,8 @@ void GUIDE_SetGpsTime(GPSINFO fix) {
 void GUIDE_SetGpsInfo(GPSDRINFO fix) {
   g_RouteGPSDRInfo = fix;
   if ((g_kqNEGlobal.ulFlags & KQFLAG_GUIDING) && g_pGuideData != nullptr)
-    RouteSou_AnalysisRoute(g_pGuideData, fix.Gps.lLon, fix.Gps.lLat, static_cast<int>(fix.Gps.dAzimuth));
+    RouteSou_AnalysisRoute(g_pGuideData, fix.Gps.lLon, fix.Gps.lLat,
+                           static_cast<int>(fix.Gps.dAzimuth));
 }
 
 // Re-planning is reached only from here and from the drive, so the facade does not pull the

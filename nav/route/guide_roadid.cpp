@@ -8,12 +8,14 @@
 
 int GUIDE_GetGuideRoadID(GUIDEROADID* ids, int count, const MAPOBJ* view) {
   const GuideRoute* r = g_pGuideData;
-  if (!(g_kqNEGlobal.ulFlags & KQFLAG_GUIDING) || g_kqNEGlobal.cRouteStyle == 5 || r == nullptr || ids == nullptr ||
-      view == nullptr || count <= 0)
+  if (!(g_kqNEGlobal.ulFlags & KQFLAG_GUIDING) || g_kqNEGlobal.cRouteStyle == 5 || r == nullptr ||
+      ids == nullptr || view == nullptr || count <= 0)
     return 0;
   const RECT& w = view->stClip.rcClip;
-  const int32_t left = w.left < w.right ? w.left : w.right, right = w.left < w.right ? w.right : w.left;
-  const int32_t low = w.top < w.bottom ? w.top : w.bottom, high = w.top < w.bottom ? w.bottom : w.top;
+  const int32_t left = w.left < w.right ? w.left : w.right,
+                right = w.left < w.right ? w.right : w.left;
+  const int32_t low = w.top < w.bottom ? w.top : w.bottom,
+                high = w.top < w.bottom ? w.bottom : w.top;
   int n = 0;
   for (int i = 0; i < r->lTotalRoad && n < count; ++i) {
     const GuideRoad& g = r->pGuideRoad[i];

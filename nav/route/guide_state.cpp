@@ -11,7 +11,8 @@
 #include "pub_path.h"
 #include "sys_param.h"
 
-int32_t g_lYAW_NUM, g_lMAX_VERT_DIS, g_lMIN_VERT_DIS, g_lNO_VERT_POINT_TIME, g_lYAW_DIS_ADJUST_VALUE, g_lMAX_NODE_DIS;
+int32_t g_lYAW_NUM, g_lMAX_VERT_DIS, g_lMIN_VERT_DIS, g_lNO_VERT_POINT_TIME,
+    g_lYAW_DIS_ADJUST_VALUE, g_lMAX_NODE_DIS;
 GPSDRINFO g_RouteGPSDRInfo;
 ROADNODE g_NaviInfo;
 GuideStatus g_GuideStatus;
@@ -22,7 +23,8 @@ uint8_t m_cHour, m_cMinute;
 namespace {
 
 constexpr YawParam kYawDefaults = {4, 300, 40, 15, 5, 200};
-constexpr int kGuideParamKeepRoute = 50;  // system parameter: 3 keeps the saved route after start-up
+constexpr int kGuideParamKeepRoute =
+    50;  // system parameter: 3 keeps the saved route after start-up
 constexpr int kGuideParamScaleTable = 61;
 
 void SetYaw(const YawParam& p) {
@@ -168,8 +170,9 @@ int GUIDE_ParamChanged(int /*id*/) {
 }
 
 int GUIDE_SetYawParam(const YawParam* p) {
-  if (p == nullptr || p->lYawNum < 3 || p->lYawNum > 20 || p->lMaxNodeDis < 1 || p->lMaxVertDis < 11 ||
-      p->lMinVertDis < 11 || p->lMaxVertDis < p->lMinVertDis || p->lNoVertPointTime < 1 || p->lYawDisAdjust < 1)
+  if (p == nullptr || p->lYawNum < 3 || p->lYawNum > 20 || p->lMaxNodeDis < 1 ||
+      p->lMaxVertDis < 11 || p->lMinVertDis < 11 || p->lMaxVertDis < p->lMinVertDis ||
+      p->lNoVertPointTime < 1 || p->lYawDisAdjust < 1)
     return 0;
   SetYaw(*p);
   return 1;
@@ -186,7 +189,8 @@ int GUIDE_GetNavigateInfoEx(ROADNODE* info, char* text, int size) {
   if (!Guiding()) return 0;
   if (info != nullptr) {
     *info = g_NaviInfo;
-    if (g_NaviInfo.szNextName != nullptr) RouteSou_GetNextRoadName(g_NaviInfo.szNextName, kGuidePromptSize / 4);
+    if (g_NaviInfo.szNextName != nullptr)
+      RouteSou_GetNextRoadName(g_NaviInfo.szNextName, kGuidePromptSize / 4);
   }
   HandOutPrompt(text, size);
   return 1;
@@ -203,7 +207,7 @@ void GUIDE_FilterNationalRoad(char* text) {
   if (text == nullptr) return;
   char* letter = std::strstr(text, "\xA3\xC7");  // full-width G
   if (letter == nullptr) return;
-  char* word = std::strstr(text, "\xB9\xFA\xB5\xC0");  // national road (simplified)
+  char* word = std::strstr(text, "\xB9\xFA\xB5\xC0");                 // national road (simplified)
   if (word == nullptr) word = std::strstr(text, "\x87\xF8\xB5\xC0");  // (traditional)
   if (word == nullptr || word <= letter || word - letter > 9) return;
   letter[0] = ' ';
@@ -226,16 +230,17 @@ int GUIDE_GetGuideArrow(GuideArrow** arrows, int count, int before, int after) {
   return 0;
 }
 
-
 int GUIDE_GetRouteProEx(const ROADINFO* points, int count, int mode, RouteLinkNode* chain) {
   return RoutePro_GetGuideRouteEx(points, count, mode, chain);
 }
 
-int GUIDE_GetMultGuideRouteEx(const ROADINFO* points, int count, int mode, RouteLinkNode* chain, int style) {
+int GUIDE_GetMultGuideRouteEx(const ROADINFO* points, int count, int mode, RouteLinkNode* chain,
+                              int style) {
   return MultGuide_GetGuideRouteEx(points, count, mode, chain, style);
 }
 
-int GUIDE_GetMultRouteProEx(const ROADINFO* points, int count, int mode, RouteLinkNode* const chains[4]) {
+int GUIDE_GetMultRouteProEx(const ROADINFO* points, int count, int mode,
+                            RouteLinkNode* const chains[4]) {
   return MultGuide_GetRouteProEx(points, count, mode, chains);
 }
 

@@ -37,7 +37,8 @@ constexpr uint32_t kDefaultQuota[4] = {18000, 8000, 12000, 5000};
 
 FILE* OpenUnderMapRoot(const char* fmt) {
   char path[KQ_MAX_PATH];
-  if (!kqnav::FormatPath(path, sizeof path, fmt, PUB_GetDataPath(KQ_PATH_MAP), g_chSlash)) return nullptr;
+  if (!kqnav::FormatPath(path, sizeof path, fmt, PUB_GetDataPath(KQ_PATH_MAP), g_chSlash))
+    return nullptr;
   return std::fopen(path, "rb");
 }
 
@@ -49,7 +50,9 @@ void CloseRouteFiles() {
 
 }  // namespace
 
-void Route_ResetQuotas() { std::memcpy(g_stRouteParam.ulQuota, kDefaultQuota, sizeof kDefaultQuota); }
+void Route_ResetQuotas() {
+  std::memcpy(g_stRouteParam.ulQuota, kDefaultQuota, sizeof kDefaultQuota);
+}
 
 void Route_SetDefaultParam() {
   g_stRouteParam = RouteParam{};

@@ -45,7 +45,8 @@ constexpr std::array<uint8_t, 256> MakeInverse(const std::array<uint8_t, 256>& s
 constexpr std::array<uint8_t, 256> kSubstitution = MakeSubstitution();
 constexpr std::array<uint8_t, 256> kInverse = MakeInverse(kSubstitution);
 
-constexpr bool IsPermutation(const std::array<uint8_t, 256>& s, const std::array<uint8_t, 256>& inv) {
+constexpr bool IsPermutation(const std::array<uint8_t, 256>& s,
+                             const std::array<uint8_t, 256>& inv) {
   for (int i = 0; i < 256; ++i)
     if (inv[s[i]] != i) return false;
   return true;
@@ -56,7 +57,8 @@ static_assert(IsPermutation(kSubstitution, kInverse), "substitution table must b
 
 void Global_Encrypt(uint8_t* block, int32_t length, uint8_t key[kScramblerBlock]) {
   if (block == nullptr || key == nullptr || length <= 0 || length > kScramblerBlock) return;
-  for (int32_t i = 0; i < length; ++i) block[i] = static_cast<uint8_t>(kSubstitution[block[i]] ^ key[i]);
+  for (int32_t i = 0; i < length; ++i)
+    block[i] = static_cast<uint8_t>(kSubstitution[block[i]] ^ key[i]);
   if (length == kScramblerBlock) {
     for (int i = 0; i < kScramblerBlock; ++i) key[i] = block[kScramblerBlock - 1 - i];
   }

@@ -1,6 +1,7 @@
 // Writes sample navigation roots for the JVM test:
 //   kartova_fixture <dir> [omitted map file...]   map, POI and user roots side by side; without
-//                                                 omitted files the map root holds the sample meshes
+//                                                 omitted files the map root holds the sample
+//                                                 meshes
 //   kartova_fixture --one <dir>                   all three in one root
 //   kartova_fixture --extras <map root>           adds the sample traffic city around the view
 //                                                 centre, two marks and two junction pictures
@@ -30,7 +31,8 @@ int main(int argc, char** argv) {
     namespace fx = kqnav::fixture;
     const std::string root = argv[2];
     // Mark: 3 x 2, top row key colour, red, key colour; junction picture: 2 x 2 of 8 bits.
-    const fx::TmcBytes mark = fx::Bmp24(3, 2, {0x99FFBB, 0xFF0000, 0x99FFBB, 0x00FF00, 0x0000FF, 0x123456});
+    const fx::TmcBytes mark =
+        fx::Bmp24(3, 2, {0x99FFBB, 0xFF0000, 0x99FFBB, 0x00FF00, 0x0000FF, 0x123456});
     const fx::TmcBytes cross = fx::Bmp8(2, 2, {0x102030, 0x405060}, {0, 1, 1, 0}, 2);
     const picfixture::Bytes broken = picfixture::Image(7, 60);
     if (!fx::WriteSampleTraffic(root, kqnav::fixture::kCentreLon, kqnav::fixture::kCentreLat) ||

@@ -17,7 +17,8 @@ namespace {
 
 // `count` lines of `points` points each (the points number the line and the point).
 jobjectArray Lines(JNIEnv* env, jclass cls, jint count, jint points) {
-  std::vector<MAPPOINT> pts(static_cast<size_t>(points > 0 ? points : 0) * static_cast<size_t>(count > 0 ? count : 0));
+  std::vector<MAPPOINT> pts(static_cast<size_t>(points > 0 ? points : 0) *
+                            static_cast<size_t>(count > 0 ? count : 0));
   std::vector<LINEOBJECT> lines(static_cast<size_t>(count > 0 ? count : 0));
   for (jint i = 0; i < count; ++i) {
     LINEOBJECT& l = lines[static_cast<size_t>(i)];
@@ -43,7 +44,8 @@ KQ_EXPORT jobjectArray Java_KartovaProbe_lines(JNIEnv* env, jclass cls, jint cou
 KQ_EXPORT jboolean Java_KartovaProbe_emptyListLooksNothingUp(JNIEnv* env, jclass cls) {
   env->ThrowNew(env->FindClass("java/lang/IllegalStateException"), "pending");
   POINTOBJECT one{};
-  const bool none = GetPointObjectList(env, cls, &one, 0) == nullptr && GetLineObjectList(env, cls, nullptr, 0) == nullptr &&
+  const bool none = GetPointObjectList(env, cls, &one, 0) == nullptr &&
+                    GetLineObjectList(env, cls, nullptr, 0) == nullptr &&
                     GetRoadInfoList(env, cls, nullptr, -3) == nullptr;
   env->ExceptionClear();
   return none ? JNI_TRUE : JNI_FALSE;
@@ -76,19 +78,22 @@ KQ_EXPORT jobjectArray Java_KartovaProbe_areasAndArrows(JNIEnv* env, jclass cls,
 
 // A native AVOIDINFO (name: 100 bytes 'x') filled from the Java object; the ints, the twelve time
 // bytes and the 100 name bytes come back in `out` (7 + 12 + 100 ints).
-KQ_EXPORT void Java_KartovaProbe_avoidToNative(JNIEnv* env, jclass cls, jobject obj, jintArray out) {
+KQ_EXPORT void Java_KartovaProbe_avoidToNative(JNIEnv* env, jclass cls, jobject obj,
+                                               jintArray out) {
   AVOIDINFO a{};
   std::memset(a.szRoadName, 'x', sizeof a.szRoadName);
   a.lStime.year = 99;
   FillAvoidInfo(env, cls, obj, &a, 1);
   if (env->ExceptionCheck()) return;
-  std::vector<jint> v = {a.lMeshNo, a.lRoadID, a.lChinaRoadID, a.lRoadType, a.lLon, a.lLat, a.lAvdType};
+  std::vector<jint> v = {a.lMeshNo, a.lRoadID, a.lChinaRoadID, a.lRoadType,
+                         a.lLon,    a.lLat,    a.lAvdType};
   const AVOIDTIME* t[2] = {&a.lStime, &a.lEtime};
   for (const AVOIDTIME* x : t) {
     for (uint8_t b : {x->year, x->month, x->day, x->hour, x->minute, x->second}) v.push_back(b);
   }
   for (char c : a.szRoadName) v.push_back(static_cast<unsigned char>(c));
-  env->SetIntArrayRegion(out, 0, std::min<jsize>(env->GetArrayLength(out), static_cast<jsize>(v.size())), v.data());
+  env->SetIntArrayRegion(
+      out, 0, std::min<jsize>(env->GetArrayLength(out), static_cast<jsize>(v.size())), v.data());
 }
 
 // A native AVOIDINFO whose name fills all 100 bytes ("0123456789" repeated) into the Java object;
@@ -104,7 +109,8 @@ KQ_EXPORT jobjectArray Java_KartovaProbe_avoidToJava(JNIEnv* env, jclass cls, jo
   a.lAvdType = 7;
   a.lStime = {26, 12, 17, 8, 30, 0};
   a.lEtime = {26, 12, 31, 23, 59, 200};
-  for (size_t i = 0; i < sizeof a.szRoadName; ++i) a.szRoadName[i] = static_cast<char>('0' + i % 10);
+  for (size_t i = 0; i < sizeof a.szRoadName; ++i)
+    a.szRoadName[i] = static_cast<char>('0' + i % 10);
   FillAvoidInfo(env, cls, obj, &a, 0);
   if (env->ExceptionCheck()) return nullptr;
   return GetAvoidInfoList(env, cls, &a, 1);
@@ -117,14 +123,15 @@ KQ_EXPORT void Java_KartovaProbe_car(JNIEnv* env, jclass cls, jobject obj) {
 
 // The engine's own records of JVQ_GetBindRoad at a point: 14 ints per road, the names in `names`
 // (100 bytes per road). Returns the count.
-KQ_EXPORT jint Java_KartovaProbe_bindRoad(JNIEnv* env, jclass, jint lon, jint lat, jint flag, jintArray fields,
-                                          jbyteArray names) {
+KQ_EXPORT jint Java_KartovaProbe_bindRoad(JNIEnv* env, jclass, jint lon, jint lat, jint flag,
+                                          jintArray fields, jbyteArray names) {
   ROADINFO* r = nullptr;
   const int n = JVQ_GetBindRoad(&r, lon, lat, flag);
   for (int i = 0; i < n && (i + 1) * 14 <= env->GetArrayLength(fields); ++i) {
     const ROADINFO& x = r[i];
-    const jint v[14] = {x.lMeshNo, x.lRoadID, x.lChinaID, x.lRoadType, x.lLon, x.lLat, x.bVtct,
-                        x.nPtNo, x.pStart.x, x.pStart.y, x.pVtct.x, x.pVtct.y, x.lDistance, x.lDistFromSt};
+    const jint v[14] = {x.lMeshNo, x.lRoadID, x.lChinaID,  x.lRoadType,  x.lLon,
+                        x.lLat,    x.bVtct,   x.nPtNo,     x.pStart.x,   x.pStart.y,
+                        x.pVtct.x, x.pVtct.y, x.lDistance, x.lDistFromSt};
     env->SetIntArrayRegion(fields, i * 14, 14, v);
     if ((i + 1) * 100 <= env->GetArrayLength(names)) {
       env->SetByteArrayRegion(names, i * 100, 100, reinterpret_cast<const jbyte*>(x.szRoadName));
@@ -144,6 +151,8 @@ KQ_EXPORT jboolean Java_KartovaProbe_roadNameExSame(JNIEnv*, jclass, jint wanted
 }
 
 // The error word as the facade reports it (read without a native of the class).
-KQ_EXPORT jint Java_KartovaProbe_lastError(JNIEnv*, jclass) { return static_cast<jint>(JVQ_GetLastError()); }
+KQ_EXPORT jint Java_KartovaProbe_lastError(JNIEnv*, jclass) {
+  return static_cast<jint>(JVQ_GetLastError());
+}
 
 }  // extern "C"

@@ -41,7 +41,8 @@ int MinuteKey(const AVOIDTIME& t) { return t.hour * 100 + t.minute; }
 // A date-window road whose end date has passed: it can never become active again.
 bool Expired(const AVOIDINFO& a) {
   if (TimeIsZero(m_stTime)) return false;
-  if (a.lAvdType == kKindNextRoute || a.lAvdType == kKindAlways || a.lAvdType == kKindDaily) return false;
+  if (a.lAvdType == kKindNextRoute || a.lAvdType == kKindAlways || a.lAvdType == kKindDaily)
+    return false;
   return DateKey(a.lEtime) < DateKey(m_stTime);
 }
 
@@ -51,7 +52,8 @@ std::vector<unsigned char> FileImage(const AVOIDINFO* recs, int32_t n, int32_t w
   std::vector<unsigned char> b(kAvoidOffRecords + kAvoidRecordSize * n + 4);
   kqnav::track::MakeFileHead(b.data(), kAvoidVersion, word2);
   kqnav::EncodeI32(b.data() + kAvoidOffCount, n);
-  for (int32_t i = 0; i < n; ++i) kqnav::avoid::EncodeRecord(recs[i], b.data() + kAvoidOffRecords + kAvoidRecordSize * i);
+  for (int32_t i = 0; i < n; ++i)
+    kqnav::avoid::EncodeRecord(recs[i], b.data() + kAvoidOffRecords + kAvoidRecordSize * i);
   kqnav::EncodeU32(b.data() + b.size() - 4, kqnav::track::ByteSum(b.data(), b.size() - 4));
   return b;
 }
@@ -117,7 +119,9 @@ int Queue_Update(AVOIDINFO info) {
   return found;
 }
 
-int Avoid_IsBetween(uint8_t value, uint8_t low, uint8_t high) { return low <= value && value <= high ? 1 : 0; }
+int Avoid_IsBetween(uint8_t value, uint8_t low, uint8_t high) {
+  return low <= value && value <= high ? 1 : 0;
+}
 
 int Avoid_IsValid(AVOIDINFO a) {
   const TIMEINFO& now = m_stTime;
@@ -172,7 +176,9 @@ int Avoid_UpdateFile(void) {
   }
   if (b.size() < kAvoidOffRecords) return 0;
   const int32_t n = kqnav::DecodeI32(b.data() + kAvoidOffCount);
-  if (n < 0 || n > kAvoidMax || b.size() != kAvoidOffRecords + kAvoidRecordSize * static_cast<std::size_t>(n)) return 0;
+  if (n < 0 || n > kAvoidMax ||
+      b.size() != kAvoidOffRecords + kAvoidRecordSize * static_cast<std::size_t>(n))
+    return 0;
   std::memset(b.data() + 4, 0, 7);
   std::memcpy(b.data() + 4, kAvoidVersion, sizeof kAvoidVersion);
   b.resize(b.size() + 4);
@@ -191,7 +197,9 @@ int Avoid_CheckOut(void) {
   }
   if (b.size() < kAvoidEmptySize) return 0;
   if (!kqnav::track::HasVersion(b, kAvoidVersion)) return Avoid_UpdateFile();
-  return kqnav::track::ByteSum(b.data(), b.size() - 4) == kqnav::DecodeU32(b.data() + b.size() - 4) ? 1 : 0;
+  return kqnav::track::ByteSum(b.data(), b.size() - 4) == kqnav::DecodeU32(b.data() + b.size() - 4)
+             ? 1
+             : 0;
 }
 
 int Avoid_InitAvoidInfo(void) {
@@ -221,7 +229,8 @@ int Avoid_InitAvoidInfo(void) {
 
 int Avoid_AddAvoidInfo(AVOIDINFO info) {
   m_bDel = 0;
-  if (info.lChinaRoadID == 0) info.lChinaRoadID = static_cast<int32_t>(ROUTE_GetLinkID(info.lMeshNo, info.lRoadID));
+  if (info.lChinaRoadID == 0)
+    info.lChinaRoadID = static_cast<int32_t>(ROUTE_GetLinkID(info.lMeshNo, info.lRoadID));
   // A road the route data does not know could never be written to the file.
   if (info.lChinaRoadID == 0) return 0;
   if (Queue_Update(info) == 1) return Avoid_SaveAvoidInfo();
@@ -249,7 +258,8 @@ int Avoid_DelRePlanAvoid(void) {
 
 int Avoid_AddReplanAvoid(AVOIDINFO info) {
   if (info.lAvdType != kKindNextRoute) return 0;
-  if (info.lChinaRoadID == 0) info.lChinaRoadID = static_cast<int32_t>(ROUTE_GetLinkID(info.lMeshNo, info.lRoadID));
+  if (info.lChinaRoadID == 0)
+    info.lChinaRoadID = static_cast<int32_t>(ROUTE_GetLinkID(info.lMeshNo, info.lRoadID));
   if (m_stRePlanAvoid.iCount >= kAvoidMax) return 0;
   for (int32_t i = 0; i < m_stRePlanAvoid.iCount; ++i) {
     const AVOIDINFO& e = m_stRePlanAvoid.stItem[i];
@@ -290,7 +300,8 @@ int Avoid_GetAllAvoidInfo(AVOIDINFO** list, int32_t routeFlag) {
     return 0;
   }
   if (routeFlag == 1) {
-    for (int32_t i = 0; i < m_stRePlanAvoid.iCount && n < kAvoidOutMax; ++i) m_pstAvoidInfo[n++] = m_stRePlanAvoid.stItem[i];
+    for (int32_t i = 0; i < m_stRePlanAvoid.iCount && n < kAvoidOutMax; ++i)
+      m_pstAvoidInfo[n++] = m_stRePlanAvoid.stItem[i];
     Avoid_DelRePlanAvoid();
   }
   *list = m_pstAvoidInfo;

@@ -16,7 +16,8 @@ char m_pcMapDir[KQ_MAX_PATH];
 constexpr uint32_t kErrNullArg = kqnav::ErrorWord(kqnav::kModMisce, kqnav::kCatNormal, 0x1A);
 constexpr uint32_t kErrStartFailed = kqnav::ErrorWord(kqnav::kModMisce, kqnav::kCatNormal, 0x22);
 constexpr uint32_t kErrNoReplayFix = kqnav::ErrorWord(kqnav::kModMisce, kqnav::kCatNormal, 0x27);
-constexpr uint32_t kErrBadPath = kqnav::ErrorWord(kqnav::kModMisce, kqnav::kCatIO, kqnav::kIOInvalidPath);
+constexpr uint32_t kErrBadPath =
+    kqnav::ErrorWord(kqnav::kModMisce, kqnav::kCatIO, kqnav::kIOInvalidPath);
 
 // Favourites, then the tracks with the avoided roads, under g_pcMapDir.
 int StartModules() {
@@ -71,7 +72,9 @@ int MIS_VarInit(void) {
 // Favourites.
 int MIS_GetFavoriteStatus(FAVORITESTATUS* status) { return Often_GetFavoriteStatus(status); }
 int MIS_GetFavorite(POI** out, int cls) { return Often_GetFavorite(out, cls); }
-int MIS_GetFavoriteEx(POI** out, const int* classes, int length) { return Often_GetFavoriteEx(out, classes, length); }
+int MIS_GetFavoriteEx(POI** out, const int* classes, int length) {
+  return Often_GetFavoriteEx(out, classes, length);
+}
 int MIS_AddFavorite(POI poi) { return Often_AddPOI(poi); }
 int MIS_SaveFavorite(int cls) { return Often_SaveOne(cls); }
 int MIS_SetFavoriteNum(void) { return Often_SetFavoriteNum(); }
@@ -91,7 +94,9 @@ int MIS_OftenBackUp(void) { return Often_BackUp(); }
 // Tracks.
 int MIS_SetRecodeState(int on) { return Track_SetRecodeState(on); }
 int MIS_StopRecode(void) { return Track_Stop(); }
-int MIS_TrackReName(const char* oldName, const char* newName) { return Track_ReName(oldName, newName); }
+int MIS_TrackReName(const char* oldName, const char* newName) {
+  return Track_ReName(oldName, newName);
+}
 int MIS_GetTrackInfo(const char* name, TRACKHEAD* head) { return Track_GetTrackInfo(name, head); }
 int MIS_GetTrackObject(TRACKOBJECT** list) { return Track_GetTrack(list); }
 int MIS_LoadTrack(const char* name) { return Track_LoadTrack(name, 0); }
@@ -101,7 +106,9 @@ int MIS_EndTrackReplay(void) { return Track_EndTrackReplay(); }
 int MIS_GetMaxTrackNum(void) { return Track_GetMaxTrackNum(); }
 int MIS_SetMaxTrackNum(int number) { return Track_SetMaxTrackNum(number); }
 int MIS_SetColorIndex(const char* name, int16_t color) { return Track_SetColorIndex(name, color); }
-int MIS_SetDefaultColor(int16_t current, int16_t history) { return Track_SetDefaultColor(current, history); }
+int MIS_SetDefaultColor(int16_t current, int16_t history) {
+  return Track_SetDefaultColor(current, history);
+}
 int MIS_SetTrackShow(const char* name, int flag) { return Track_SetTrackShow(name, flag); }
 int MIS_StartTrackNavi(int dir) { return Track_StartTrackNavi(dir); }
 int MIS_StopTrackNavi(void) { return Track_StopTrackNavi(); }

@@ -5,9 +5,9 @@
 
 namespace kqnav::often {
 
-const char* const kClassNames[kClasses] = {"OFTEN_HOME",   "OFTEN_COMPANY", "OFTEN_SIGHT", "OFTEN_FRIEND",
-                                           "OFTEN_CLIENT", "OFTEN_NONE",    "OFTEN_ENTERTAINMENT",
-                                           "OFTEN_HISTORY"};
+const char* const kClassNames[kClasses] = {"OFTEN_HOME",          "OFTEN_COMPANY", "OFTEN_SIGHT",
+                                           "OFTEN_FRIEND",        "OFTEN_CLIENT",  "OFTEN_NONE",
+                                           "OFTEN_ENTERTAINMENT", "OFTEN_HISTORY"};
 
 namespace {
 
@@ -66,9 +66,11 @@ void DecodeRecord(const unsigned char in[kRecordSize], Favorite* f) {
   f->reserved = le::Get16(in + kRecOffReserved);
 }
 
-std::vector<unsigned char> ClassImage(int cls, int capacity, const std::vector<Favorite>& newestFirst) {
+std::vector<unsigned char> ClassImage(int cls, int capacity,
+                                      const std::vector<Favorite>& newestFirst) {
   const std::size_t n = newestFirst.size();
-  const std::size_t body = n == 0 ? kHeadSize : kOffSlots + 2 * static_cast<std::size_t>(capacity) + kRecordSize * n;
+  const std::size_t body =
+      n == 0 ? kHeadSize : kOffSlots + 2 * static_cast<std::size_t>(capacity) + kRecordSize * n;
   std::vector<unsigned char> b(body + 4, 0);
   std::memcpy(&b[kOffVersion], kVersion, sizeof kVersion);
   le::Put32(&b[kOffCapacity], static_cast<uint32_t>(capacity));
@@ -76,10 +78,12 @@ std::vector<unsigned char> ClassImage(int cls, int capacity, const std::vector<F
   if (n > 0) {
     std::strncpy(reinterpret_cast<char*>(&b[kOffClassName]), kClassNames[cls], kClassNameSize - 1);
     le::Put16(&b[kOffCount], static_cast<uint16_t>(n));
-    for (int k = 0; k < capacity; ++k) le::Put16(&b[kOffSlots + 2 * static_cast<std::size_t>(k)], static_cast<uint16_t>(k));
+    for (int k = 0; k < capacity; ++k)
+      le::Put16(&b[kOffSlots + 2 * static_cast<std::size_t>(k)], static_cast<uint16_t>(k));
     unsigned char* slots = &b[kOffSlots + 2 * static_cast<std::size_t>(capacity)];
     // List index p (0 = newest) is position n-1-p, kept in slot n-1-p.
-    for (std::size_t p = 0; p < n; ++p) EncodeRecord(newestFirst[p], slots + kRecordSize * (n - 1 - p));
+    for (std::size_t p = 0; p < n; ++p)
+      EncodeRecord(newestFirst[p], slots + kRecordSize * (n - 1 - p));
   }
   le::Put32(&b[body], CheckCode(b.data(), body));
   return b;

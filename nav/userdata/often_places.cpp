@@ -16,7 +16,7 @@ namespace kqnav::often {
 namespace {
 
 int32_t g_playDis = 100;
-std::vector<POI> g_getPOI;              // result array of the readers
+std::vector<POI> g_getPOI;                // result array of the readers
 std::vector<POINTOBJECT> g_pointObjects;  // favourites in view
 
 bool ClassOk(int cls) {
@@ -26,7 +26,8 @@ bool ClassOk(int cls) {
 }
 
 bool PositionOk(const POI& p) {
-  if (p.lLon >= 72000000 && p.lLon <= 144000000 && p.lLat >= 8000000 && p.lLat <= 56000000) return true;
+  if (p.lLon >= 72000000 && p.lLon <= 144000000 && p.lLat >= 8000000 && p.lLat <= 56000000)
+    return true;
   kqnav::SetError(kErrPosition);
   return false;
 }
@@ -53,7 +54,8 @@ int SetCapacity(int cls, int capacity) {
   ClassList& c = Class(cls);
   if (c.capacity == capacity) return 1;
   c.capacity = capacity;
-  if (c.list.size() > static_cast<std::size_t>(capacity)) c.list.resize(static_cast<std::size_t>(capacity));
+  if (c.list.size() > static_cast<std::size_t>(capacity))
+    c.list.resize(static_cast<std::size_t>(capacity));
   return WriteClass(cls) ? 1 : 0;
 }
 
@@ -76,10 +78,14 @@ int Often_AddPOI(POI poi) {
   if (!ClassOk(cls) || !PositionOk(poi) || !Up()) return 0;
   Favorite f{};
   f.poi = poi;
-  CopyGbk(f.poi.szName, sizeof f.poi.szName, std::string(poi.szName, strnlen(poi.szName, sizeof poi.szName)).c_str());
-  CopyGbk(f.poi.szAddr, sizeof f.poi.szAddr, std::string(poi.szAddr, strnlen(poi.szAddr, sizeof poi.szAddr)).c_str());
-  CopyGbk(f.poi.szTel, sizeof f.poi.szTel, std::string(poi.szTel, strnlen(poi.szTel, sizeof poi.szTel)).c_str());
-  CopyGbk(f.poi.szTown, sizeof f.poi.szTown, std::string(poi.szTown, strnlen(poi.szTown, sizeof poi.szTown)).c_str());
+  CopyGbk(f.poi.szName, sizeof f.poi.szName,
+          std::string(poi.szName, strnlen(poi.szName, sizeof poi.szName)).c_str());
+  CopyGbk(f.poi.szAddr, sizeof f.poi.szAddr,
+          std::string(poi.szAddr, strnlen(poi.szAddr, sizeof poi.szAddr)).c_str());
+  CopyGbk(f.poi.szTel, sizeof f.poi.szTel,
+          std::string(poi.szTel, strnlen(poi.szTel, sizeof poi.szTel)).c_str());
+  CopyGbk(f.poi.szTown, sizeof f.poi.szTown,
+          std::string(poi.szTown, strnlen(poi.szTown, sizeof poi.szTown)).c_str());
   CopyGbk(f.nameCopy, sizeof f.nameCopy, f.poi.szName);
   return AddToList(cls, f) ? 1 : 0;
 }

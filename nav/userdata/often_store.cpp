@@ -59,7 +59,8 @@ bool Parse(const std::vector<unsigned char>& b, int cls, Loaded* out) {
   if (body == kHeadSize) return true;
   if (body < kOffSlots) return false;
   const char* name = reinterpret_cast<const char*>(&b[kOffClassName]);
-  if (strnlen(name, kClassNameSize) == kClassNameSize || std::strcmp(name, kClassNames[cls]) != 0) return false;
+  if (strnlen(name, kClassNameSize) == kClassNameSize || std::strcmp(name, kClassNames[cls]) != 0)
+    return false;
   int32_t count = le::Get16(&b[kOffCount]);
   if (count < 0) return false;
   std::vector<std::size_t> offsets;
@@ -122,7 +123,9 @@ bool ReadClassFile(int cls, Loaded* out, bool* missing) {
   }
   if (r == userfile::Read::kOk && Parse(bytes, cls, out)) return true;
   if (r == userfile::Read::kTooLarge) kqnav::SetError(kErrTooLong);
-  if (userfile::ReadAll(backup, kMaxFileSize, &bytes) != userfile::Read::kOk || !Parse(bytes, cls, out)) return false;
+  if (userfile::ReadAll(backup, kMaxFileSize, &bytes) != userfile::Read::kOk ||
+      !Parse(bytes, cls, out))
+    return false;
   return userfile::Replace(path, bytes.data(), bytes.size());
 }
 
@@ -143,18 +146,20 @@ ClassList& Class(int cls) { return g_store.classes[cls]; }
 bool Up() { return g_store.up; }
 
 bool ClassPath(int cls, char out[KQ_MAX_PATH]) {
-  return kqnav::FormatPath(out, KQ_MAX_PATH, "%saddress%caddress%d.addr", g_store.root, g_chSlash, cls);
+  return kqnav::FormatPath(out, KQ_MAX_PATH, "%saddress%caddress%d.addr", g_store.root, g_chSlash,
+                           cls);
 }
 bool BackupPath(int cls, char out[KQ_MAX_PATH]) {
-  return kqnav::FormatPath(out, KQ_MAX_PATH, "%saddress%cbackup%caddress%d.addr", g_store.root, g_chSlash, g_chSlash,
-                           cls);
+  return kqnav::FormatPath(out, KQ_MAX_PATH, "%saddress%cbackup%caddress%d.addr", g_store.root,
+                           g_chSlash, g_chSlash, cls);
 }
 
 bool WriteClass(int cls) {
   ClassList& c = g_store.classes[cls];
   char path[KQ_MAX_PATH], backup[KQ_MAX_PATH];
   if (!ClassPath(cls, path) || !BackupPath(cls, backup)) return false;
-  if (c.list.size() > static_cast<std::size_t>(c.capacity)) c.list.resize(static_cast<std::size_t>(c.capacity));
+  if (c.list.size() > static_cast<std::size_t>(c.capacity))
+    c.list.resize(static_cast<std::size_t>(c.capacity));
   const std::vector<unsigned char> image = ClassImage(cls, c.capacity, c.list);
   if (!userfile::Replace(path, image.data(), image.size())) {
     kqnav::SetError(kErrCreate);
@@ -272,7 +277,8 @@ int Often_BackUp(void) {
     std::vector<unsigned char> bytes;
     Loaded check;
     // The source is read and checked first; a bad one leaves its backup alone.
-    if (kqnav::userfile::ReadAll(path, kMaxFileSize, &bytes) != kqnav::userfile::Read::kOk || !Parse(bytes, c, &check)) {
+    if (kqnav::userfile::ReadAll(path, kMaxFileSize, &bytes) != kqnav::userfile::Read::kOk ||
+        !Parse(bytes, c, &check)) {
       return 0;
     }
     if (!kqnav::userfile::Replace(backup, bytes.data(), bytes.size())) return 0;

@@ -39,7 +39,8 @@ bool SoundImage(const std::vector<unsigned char>& b) {
   if (b.size() < kTrackMinFileSize || b.size() > kTrackMaxFileSize) return false;
   if ((b.size() - kTrackMinFileSize) % kTrackFixSize != 0) return false;
   const int32_t n = DecodeI32(b.data() + kTrackOffHead + kHeadOffPointNum);
-  if (n < 0 || n > kTrackMaxFix || static_cast<std::size_t>(n) != (b.size() - kTrackMinFileSize) / kTrackFixSize) {
+  if (n < 0 || n > kTrackMaxFix ||
+      static_cast<std::size_t>(n) != (b.size() - kTrackMinFileSize) / kTrackFixSize) {
     return false;
   }
   return ByteSum(b.data(), b.size() - 4) == DecodeU32(b.data() + b.size() - 4);
@@ -86,14 +87,16 @@ int Track_UpdateFile(const char* name) {
   if (!TrackPath(name, path) || uf::ReadAll(path, kTrackMaxFileSize, &b) != uf::Read::kOk) return 0;
   if (b.size() < kOldOffFix) return 0;
   const int32_t count = kqnav::DecodeI32(b.data() + kOldOffCount);
-  if (count < 0 || count > kTrackMaxFix || b.size() - kOldOffFix != kTrackFixSize * static_cast<std::size_t>(count)) {
+  if (count < 0 || count > kTrackMaxFix ||
+      b.size() - kOldOffFix != kTrackFixSize * static_cast<std::size_t>(count)) {
     return 0;
   }
   TRACKHEAD h{};
   std::memcpy(h.szName, b.data() + kOldOffName, kHeadNameSize);
   std::memcpy(h.szStartTime, b.data() + kOldOffStart, kHeadTimeSize);
   std::memcpy(h.szEndTime, b.data() + kOldOffEnd, kHeadTimeSize);
-  h.szName[kHeadNameSize - 1] = h.szStartTime[kHeadTimeSize - 1] = h.szEndTime[kHeadTimeSize - 1] = '\0';
+  h.szName[kHeadNameSize - 1] = h.szStartTime[kHeadTimeSize - 1] = h.szEndTime[kHeadTimeSize - 1] =
+      '\0';
   h.siColorIndex = kqnav::DecodeI16(b.data() + kOldOffColor);
   h.siShow = 0;
   h.lPointNum = count;
@@ -139,7 +142,8 @@ int Track_ReName(const char* oldName, const char* newName) {
   kqnav::EncodeU32(b.data() + b.size() - 4, ByteSum(b.data(), b.size() - 4));
   // "trip" and "trip.dat" name one file: then only its head changes.
   const bool same = std::strcmp(oldPath, newPath) == 0;
-  const bool ok = same ? uf::Replace(newPath, b.data(), b.size()) : uf::Move(oldPath, newPath, b.data(), b.size());
+  const bool ok = same ? uf::Replace(newPath, b.data(), b.size())
+                       : uf::Move(oldPath, newPath, b.data(), b.size());
   if (!ok) {
     SetError(kErrRename);
     return 0;

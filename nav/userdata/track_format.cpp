@@ -110,8 +110,8 @@ uint32_t ByteSum(const unsigned char* p, std::size_t n) {
 
 void TimeText(const GPSINFO& g, char out[kHeadTimeSize]) {
   std::memset(out, 0, kHeadTimeSize);
-  std::snprintf(out, kHeadTimeSize, "%02d%02d%02d%02d%02d%02d", g.cYear % 100, g.cMonth % 100, g.cDay % 100,
-                g.cHour % 100, g.cMinute % 100, g.cSecond % 100);
+  std::snprintf(out, kHeadTimeSize, "%02d%02d%02d%02d%02d%02d", g.cYear % 100, g.cMonth % 100,
+                g.cDay % 100, g.cHour % 100, g.cMinute % 100, g.cSecond % 100);
 }
 
 }  // namespace kqnav::track

@@ -12,10 +12,10 @@
 
 namespace {
 
-constexpr int kRing = 10;               // car positions kept
-constexpr int32_t kSearchStart = 10000; // metres: nearest-point search starts with this best
-constexpr int kTurnAngle = 29;          // directions within this many degrees are one
-constexpr int kTurnAhead = 30;          // a turn is announced at most this many points ahead
+constexpr int kRing = 10;                // car positions kept
+constexpr int32_t kSearchStart = 10000;  // metres: nearest-point search starts with this best
+constexpr int kTurnAngle = 29;           // directions within this many degrees are one
+constexpr int kTurnAhead = 30;           // a turn is announced at most this many points ahead
 constexpr int kStages = 5;
 
 // GBK texts.
@@ -34,16 +34,21 @@ const char* const kTurnRight[kStages] = {
     "\xc7\xb0\xb7\xbd\xd3\xd2\xd7\xaa",
 };
 const char* const kGoal[kStages] = {
-    "\xc7\xb0\xb7\xbd\xce\xe5\xb0\xd9\xc3\xd7\xb5\xbd\xb4\xef\xc4\xbf\xb5\xc4\xb5\xd8",  // destination in 500 m
+    "\xc7\xb0\xb7\xbd\xce\xe5\xb0\xd9\xc3\xd7\xb5\xbd\xb4\xef\xc4\xbf\xb5\xc4\xb5\xd8",  // destination
+                                                                                         // in 500 m
     "\xc7\xb0\xb7\xbd\xc8\xfd\xb0\xd9\xc3\xd7\xb5\xbd\xb4\xef\xc4\xbf\xb5\xc4\xb5\xd8",
     "\xc7\xb0\xb7\xbd\xc1\xbd\xb0\xd9\xc3\xd7\xb5\xbd\xb4\xef\xc4\xbf\xb5\xc4\xb5\xd8",
     "\xc7\xb0\xb7\xbd\xd2\xbb\xb0\xd9\xc3\xd7\xb5\xbd\xb4\xef\xc4\xbf\xb5\xc4\xb5\xd8",
-    "\xc7\xb0\xb7\xbd\xb5\xbd\xb4\xef\xc4\xbf\xb5\xc4\xb5\xd8\xb8\xbd\xbd\xfc",          // near the destination
+    "\xc7\xb0\xb7\xbd\xb5\xbd\xb4\xef\xc4\xbf\xb5\xc4\xb5\xd8\xb8\xbd\xbd\xfc",  // near the
+                                                                                 // destination
 };
-const char kOffTrack[] = "\xb3\xb5\xc1\xbe\xce\xbb\xd6\xc3\xc6\xab\xc0\xeb\xb9\xec\xbc\xa3";  // car off the track
-const char kBackOnTrack[] = "\xc4\xfa\xd2\xd1\xbb\xd8\xb5\xbd\xb9\xec\xbc\xa3\xc9\xcf";     // back on the track
+const char kOffTrack[] =
+    "\xb3\xb5\xc1\xbe\xce\xbb\xd6\xc3\xc6\xab\xc0\xeb\xb9\xec\xbc\xa3";  // car off the track
+const char kBackOnTrack[] =
+    "\xc4\xfa\xd2\xd1\xbb\xd8\xb5\xbd\xb9\xec\xbc\xa3\xc9\xcf";  // back on the track
 const char kWrongWay[] =
-    "\xd0\xd0\xb3\xb5\xb7\xbd\xcf\xf2\xc6\xab\xc0\xeb\xb5\xbc\xba\xbd\xb7\xbd\xcf\xf2";  // against the direction
+    "\xd0\xd0\xb3\xb5\xb7\xbd\xcf\xf2\xc6\xab\xc0\xeb\xb5\xbc\xba\xbd\xb7\xbd\xcf"
+    "\xf2";  // against the direction
 constexpr int32_t kStageDist[4] = {500, 300, 200, 100};
 
 struct TRACKTURNSTATUS {
@@ -107,7 +112,9 @@ void Adjust(int* a, int* b) {
 // The turn ahead becomes turn `i` (or point 0 without turns).
 void SetTurnAhead(int i) {
   m_stTurnStatus.siCur = static_cast<int16_t>(i);
-  m_iTurnPos = (m_stTurnStatus.siNum > 0 && i >= 0 && i < m_stTurnStatus.siNum) ? m_stTurnStatus.pTurn[i].siPos : 0;
+  m_iTurnPos = (m_stTurnStatus.siNum > 0 && i >= 0 && i < m_stTurnStatus.siNum)
+                   ? m_stTurnStatus.pTurn[i].siPos
+                   : 0;
 }
 
 }  // namespace
@@ -153,8 +160,10 @@ int Track_GetAllTurnInfo(void) {
     if (std::abs(d4 - d5) <= kTurnAngle) continue;  // turns back at the fifth point
     if (m_stTurnStatus.siNum >= room) break;
     // Side of the third point against the line through the first two (x east, y north).
-    const int64_t dx1 = static_cast<int64_t>(p[i + 1].x) - p[i].x, dy1 = static_cast<int64_t>(p[i + 1].y) - p[i].y;
-    const int64_t dx2 = static_cast<int64_t>(p[i + 2].x) - p[i].x, dy2 = static_cast<int64_t>(p[i + 2].y) - p[i].y;
+    const int64_t dx1 = static_cast<int64_t>(p[i + 1].x) - p[i].x,
+                  dy1 = static_cast<int64_t>(p[i + 1].y) - p[i].y;
+    const int64_t dx2 = static_cast<int64_t>(p[i + 2].x) - p[i].x,
+                  dy2 = static_cast<int64_t>(p[i + 2].y) - p[i].y;
     const int64_t cross = dx1 * dy2 - dy1 * dx2;  // > 0: to the left
     int16_t side;
     if (cross > 0) {
@@ -237,15 +246,18 @@ int Track_GetTurnInfo(int32_t k, TRACKNAVIINFO* info) {
       SetTurnAhead(m_stTurnStatus.siCur + 1);
       std::memset(m_bTurnSoundFlag, 0, sizeof m_bTurnSoundFlag);
     }
-    for (int32_t j = k; j < m_iTurnPos && j + 1 < s->lPointNum; ++j) dist += PUB_CalcDistance(p[j].x, p[j].y, p[j + 1].x, p[j + 1].y);
+    for (int32_t j = k; j < m_iTurnPos && j + 1 < s->lPointNum; ++j)
+      dist += PUB_CalcDistance(p[j].x, p[j].y, p[j + 1].x, p[j + 1].y);
     const int32_t ahead = m_iTurnPos - k;
-    if (num > 0 && ahead >= 1 && ahead <= kTurnAhead) info->siTurn = m_stTurnStatus.pTurn[m_stTurnStatus.siCur].siSide;
+    if (num > 0 && ahead >= 1 && ahead <= kTurnAhead)
+      info->siTurn = m_stTurnStatus.pTurn[m_stTurnStatus.siCur].siSide;
   } else {
     if (k <= m_iTurnPos && num > 0 && m_stTurnStatus.siCur > 0) {
       SetTurnAhead(m_stTurnStatus.siCur - 1);
       std::memset(m_bTurnSoundFlag, 0, sizeof m_bTurnSoundFlag);
     }
-    for (int32_t j = k; j > m_iTurnPos && j > 0; --j) dist += PUB_CalcDistance(p[j].x, p[j].y, p[j - 1].x, p[j - 1].y);
+    for (int32_t j = k; j > m_iTurnPos && j > 0; --j)
+      dist += PUB_CalcDistance(p[j].x, p[j].y, p[j - 1].x, p[j - 1].y);
     const int32_t ahead = k - m_iTurnPos;
     if (num > 0 && ahead >= 1 && ahead <= kTurnAhead) {
       info->siTurn = static_cast<int16_t>(-m_stTurnStatus.pTurn[m_stTurnStatus.siCur].siSide);
@@ -435,12 +447,14 @@ int Track_IsDeviation(TRACKNAVIINFO* out) {
   Track_GetTurnSound();
 
   int32_t remaining = 0;
-  for (int32_t j = idx; j != end; j += step) remaining += PUB_CalcDistanceEx(p[j].x, p[j].y, p[j + step].x, p[j + step].y);
+  for (int32_t j = idx; j != end; j += step)
+    remaining += PUB_CalcDistanceEx(p[j].x, p[j].y, p[j + step].x, p[j + step].y);
   info.lGoalDis = remaining + best;
 
   const int16_t num = m_stTurnStatus.siNum;
-  const bool noTurnLeft = num > 0 && (Forward() ? m_stTurnStatus.siCur == num - 1 && m_iTurnPos < idx
-                                                : m_stTurnStatus.siCur == 0 && m_iTurnPos > idx);
+  const bool noTurnLeft =
+      num > 0 && (Forward() ? m_stTurnStatus.siCur == num - 1 && m_iTurnPos < idx
+                            : m_stTurnStatus.siCur == 0 && m_iTurnPos > idx);
   if (noTurnLeft) info.lTurnDis = info.lGoalDis;
   if (info.siTurn == 0 && info.lGoalDis <= 499) info.siTurn = 2;
   Track_GetGoalSound();

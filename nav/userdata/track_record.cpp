@@ -21,7 +21,7 @@ char m_pcTrackPath[KQ_MAX_PATH];
 
 namespace {
 
-constexpr int kSaveFrames = 12;          // fixes written per save
+constexpr int kSaveFrames = 12;  // fixes written per save
 constexpr int kParamTrackValidDist = 62;
 constexpr int32_t kStartValidDist = 30;  // metres
 // Minimum distance (m) from the last accepted fix, by distance class 0..2; others 20.
@@ -200,7 +200,8 @@ int Track_RecodeGPSData(GPSINFO fix, int32_t lExtra1, int32_t lExtra2) {
     FlushBuffer();
     delete[] g_rec.histTrack;
     g_rec.histTrack = new (std::nothrow) MAPPOINT[kTrackMaxFix];
-    if (g_rec.histTrack != nullptr) std::memcpy(g_rec.histTrack, g_rec.curTrack, sizeof(MAPPOINT) * kTrackMaxFix);
+    if (g_rec.histTrack != nullptr)
+      std::memcpy(g_rec.histTrack, g_rec.curTrack, sizeof(MAPPOINT) * kTrackMaxFix);
     m_bSaveFlag = 0;
     g_rec.curCount = 0;
     if (g_rec.histTrack == nullptr) {
@@ -246,7 +247,8 @@ int Track_Init(void) {
   if (g_rec.curTrack == nullptr) return 0;
   char dir[KQ_MAX_PATH];
   if (kqnav::FormatPath(dir, sizeof dir, "%strc", g_pcMapDir)) PUB_CreateDirectory(dir);
-  if (!kqnav::FormatPath(m_pcTrackPath, sizeof m_pcTrackPath, "%strc%c", g_pcMapDir, g_chSlash)) return 0;
+  if (!kqnav::FormatPath(m_pcTrackPath, sizeof m_pcTrackPath, "%strc%c", g_pcMapDir, g_chSlash))
+    return 0;
   return Avoid_InitAvoidInfo();
 }
 

@@ -22,8 +22,8 @@ namespace uf = kqnav::userfile;
 namespace {
 
 constexpr int kDefaultMaxTrack = 5;
-constexpr int kClipPieces = 20;     // pieces a clip yields at most
-constexpr int kCentreFix = 4;       // loading centres the view on the fifth point
+constexpr int kClipPieces = 20;  // pieces a clip yields at most
+constexpr int kCentreFix = 4;    // loading centres the view on the fifth point
 
 TRACKSHOW m_pstTrackShow[kTrackShowSlots];
 int32_t m_iMaxTrackNum = kDefaultMaxTrack;
@@ -41,7 +41,10 @@ FILE* m_fpRel = nullptr;
 int32_t m_iReplayLeft = 0;
 int32_t m_iTrackReplayPos = 0;
 
-int UsableSlots() { return m_iMaxTrackNum < 0 ? 0 : (m_iMaxTrackNum > kTrackShowSlots ? kTrackShowSlots : m_iMaxTrackNum); }
+int UsableSlots() {
+  return m_iMaxTrackNum < 0 ? 0
+                            : (m_iMaxTrackNum > kTrackShowSlots ? kTrackShowSlots : m_iMaxTrackNum);
+}
 
 void FreeSlot(TRACKSHOW* s) {
   delete[] s->pPoint;
@@ -60,7 +63,8 @@ void CentreOn(const MAPPOINT& p) {
 }
 
 // Appends the visible pieces of a world polyline as objects of one kind and colour.
-bool AppendClipped(const MAPPOINT* pts, int32_t n, int8_t type, int16_t color, std::vector<TRACKOBJECT>* out) {
+bool AppendClipped(const MAPPOINT* pts, int32_t n, int8_t type, int16_t color,
+                   std::vector<TRACKOBJECT>* out) {
   std::vector<MAPPOINT> screen(static_cast<std::size_t>(n) + kClipPieces);
   int32_t parts[kClipPieces] = {};
   const int32_t pieces = PUB_LineClip(pts, n, screen.data(), parts, &g_MainMap);
@@ -185,7 +189,8 @@ void RenameSlots(const char* oldName, const char* newName) {
 void SetSlotColor(const char* name, int16_t color) {
   for (int i = 0; i < UsableSlots(); ++i) {
     TRACKSHOW& s = m_pstTrackShow[i];
-    if (s.pPoint != nullptr && std::strcmp(s.szName, name) == 0) s.lColorIndex = static_cast<uint16_t>(color);
+    if (s.pPoint != nullptr && std::strcmp(s.szName, name) == 0)
+      s.lColorIndex = static_cast<uint16_t>(color);
   }
 }
 
@@ -212,7 +217,8 @@ int Track_GetRecordNo(const char* name) {
     TRACKSHOW& s = m_pstTrackShow[i];
     if (s.pPoint == nullptr || std::strcmp(s.szName, name) != 0) continue;
     m_iCurNo = i;
-    if (s.lPointNum > 0) CentreOn(s.pPoint[s.lPointNum > kCentreFix ? kCentreFix : s.lPointNum - 1]);
+    if (s.lPointNum > 0)
+      CentreOn(s.pPoint[s.lPointNum > kCentreFix ? kCentreFix : s.lPointNum - 1]);
     return -1;
   }
   for (int i = 0; i < usable; ++i) {
@@ -226,7 +232,9 @@ int Track_GetRecordNo(const char* name) {
   return slot;
 }
 
-int Track_LoadTrack(const char* name, int32_t mode) { return mode == 0 ? LoadForShow(name) : StartReplay(name); }
+int Track_LoadTrack(const char* name, int32_t mode) {
+  return mode == 0 ? LoadForShow(name) : StartReplay(name);
+}
 
 int Track_UnloadTrack(const char* name) {
   const int usable = UsableSlots();
@@ -264,7 +272,8 @@ int Track_GetTrack(TRACKOBJECT** list) {
   Track_FreeTrackObj();
   const kqnav::track::Recorder& rec = Rec();
   const int usable = UsableSlots();
-  int sources = (rec.histTrack != nullptr ? 1 : 0) + (rec.curCount > 0 ? 1 : 0) + (m_fpRel != nullptr ? 1 : 0);
+  int sources = (rec.histTrack != nullptr ? 1 : 0) + (rec.curCount > 0 ? 1 : 0) +
+                (m_fpRel != nullptr ? 1 : 0);
   for (int i = 0; i < usable; ++i) {
     if (m_pstTrackShow[i].pPoint != nullptr && m_pstTrackShow[i].lPointNum != 0) ++sources;
   }
@@ -278,7 +287,8 @@ int Track_GetTrack(TRACKOBJECT** list) {
   } else if (rec.curCount == 1) {
     ok = AppendPoint(rec.curTrack[0], &objs);
   }
-  if (ok && rec.histTrack != nullptr) ok = AppendClipped(rec.histTrack, kTrackMaxFix, 1, rec.hisColorIndex, &objs);
+  if (ok && rec.histTrack != nullptr)
+    ok = AppendClipped(rec.histTrack, kTrackMaxFix, 1, rec.hisColorIndex, &objs);
   for (int i = 0; ok && i < usable; ++i) {
     const TRACKSHOW& s = m_pstTrackShow[i];
     if (s.pPoint == nullptr || s.lPointNum < 1) continue;
@@ -286,7 +296,8 @@ int Track_GetTrack(TRACKOBJECT** list) {
     if (i == m_iCurNo && m_fpRel != nullptr) {
       const int32_t p = m_iTrackReplayPos;
       const int32_t r = s.lPointNum - p;
-      if (p > 0) ok = AppendClipped(s.pPoint, p + 1 < s.lPointNum ? p + 1 : s.lPointNum, 2, color, &objs);
+      if (p > 0)
+        ok = AppendClipped(s.pPoint, p + 1 < s.lPointNum ? p + 1 : s.lPointNum, 2, color, &objs);
       if (ok && r >= 3) {
         ok = AppendClipped(s.pPoint + p, r, 1, color, &objs);
       } else if (ok && r >= 1) {

@@ -12,110 +12,111 @@ namespace {
 
 // A mask drawn as text, '#' selected.
 struct Mask {
-    int w = 0, h = 0;
-    std::vector<unsigned char> m;
-    explicit Mask(const std::vector<std::string>& rows) : w(static_cast<int>(rows[0].size())), h(static_cast<int>(rows.size())) {
-        for (const auto& r : rows)
-            for (char c : r) m.push_back(c == '#' ? 1 : 0);
+  int w = 0, h = 0;
+  std::vector<unsigned char> m;
+  explicit Mask(const std::vector<std::string>& rows)
+      : w(static_cast<int>(rows[0].size())), h(static_cast<int>(rows.size())) {
+    for (const auto& r : rows)
+      for (char c : r) m.push_back(c == '#' ? 1 : 0);
+  }
+  std::vector<std::string> text() const {
+    std::vector<std::string> rows;
+    for (int y = 0; y < h; ++y) {
+      std::string r;
+      for (int x = 0; x < w; ++x) {
+        const unsigned char v = m[static_cast<size_t>(y * w + x)];
+        r += v == 1 ? '#' : v == 0 ? '.' : '?';
+      }
+      rows.push_back(r);
     }
-    std::vector<std::string> text() const {
-        std::vector<std::string> rows;
-        for (int y = 0; y < h; ++y) {
-            std::string r;
-            for (int x = 0; x < w; ++x) {
-                const unsigned char v = m[static_cast<size_t>(y * w + x)];
-                r += v == 1 ? '#' : v == 0 ? '.' : '?';
-            }
-            rows.push_back(r);
-        }
-        return rows;
-    }
+    return rows;
+  }
 };
 
-
 struct EraseCase {
-    const char* name;
-    std::vector<std::string> in;
-    std::vector<std::string> out;
-    std::vector<int> object;   // left, right, top, bottom afterwards
-    std::vector<int> changed;
+  const char* name;
+  std::vector<std::string> in;
+  std::vector<std::string> out;
+  std::vector<int> object;  // left, right, top, bottom afterwards
+  std::vector<int> changed;
 };
 
 TEST(EraseRegion, KeepsThePieceWithTheMostInsidePixels) {
-    const std::vector<EraseCase> cases = {
-        {"one piece stays, object is its box",
-         {"..........", "..####....", "..#..#....", "..####....", ".........."},
-         {"..........", "..####....", "..#..#....", "..####....", ".........."},
-         {2, 5, 1, 3},
-         {10, 0, 5, 0}},
-        {"equal inside size: the later start wins",
-         {"..........", ".####.####", ".####.####", ".####.####", ".####.####"},
-         {"..........", "......####", "......####", "......####", "......####"},
-         {6, 9, 1, 4},
-         {1, 4, 1, 4}},
-        {"a bigger earlier piece beats a later smaller one",
-         {"#####.....", "#####..###", "#####..###", "#####..###", "#####....."},
-         {"#####.....", "#####.....", "#####.....", "#####.....", "#####....."},
-         {0, 4, 0, 4},
-         {7, 9, 1, 3}},
-        {"a lone pixel has size 0 and loses to a 3x3 square",
-         {"#.........", "..........", "......###.", "......###.", "......###."},
-         {"..........", "..........", "......###.", "......###.", "......###."},
-         {6, 8, 2, 4},
-         {0, 0, 0, 0}},
-        {"two lone pixels: the later one stays",
-         {"#.........", "..........", "..........", "..........", ".......#.."},
-         {"..........", "..........", "..........", "..........", ".......#.."},
-         {7, 7, 4, 4},
-         {0, 0, 0, 0}},
-    };
-    for (const auto& c : cases) {
-        Mask m(c.in);
-        qm_rect object{0, m.w - 1, 0, m.h - 1};
-        qm_rect changed{m.w, 0, m.h, 0};
-        Erase_Region(m.m.data(), m.w, m.h, &object, &changed);
-        EXPECT_EQ(m.text(), c.out) << c.name;
-        EXPECT_EQ(Rect(object), c.object) << c.name;
-        EXPECT_EQ(Rect(changed), c.changed) << c.name;
-    }
+  const std::vector<EraseCase> cases = {
+      {"one piece stays, object is its box",
+       {"..........", "..####....", "..#..#....", "..####....", ".........."},
+       {"..........", "..####....", "..#..#....", "..####....", ".........."},
+       {2, 5, 1, 3},
+       {10, 0, 5, 0}},
+      {"equal inside size: the later start wins",
+       {"..........", ".####.####", ".####.####", ".####.####", ".####.####"},
+       {"..........", "......####", "......####", "......####", "......####"},
+       {6, 9, 1, 4},
+       {1, 4, 1, 4}},
+      {"a bigger earlier piece beats a later smaller one",
+       {"#####.....", "#####..###", "#####..###", "#####..###", "#####....."},
+       {"#####.....", "#####.....", "#####.....", "#####.....", "#####....."},
+       {0, 4, 0, 4},
+       {7, 9, 1, 3}},
+      {"a lone pixel has size 0 and loses to a 3x3 square",
+       {"#.........", "..........", "......###.", "......###.", "......###."},
+       {"..........", "..........", "......###.", "......###.", "......###."},
+       {6, 8, 2, 4},
+       {0, 0, 0, 0}},
+      {"two lone pixels: the later one stays",
+       {"#.........", "..........", "..........", "..........", ".......#.."},
+       {"..........", "..........", "..........", "..........", ".......#.."},
+       {7, 7, 4, 4},
+       {0, 0, 0, 0}},
+  };
+  for (const auto& c : cases) {
+    Mask m(c.in);
+    qm_rect object{0, m.w - 1, 0, m.h - 1};
+    qm_rect changed{m.w, 0, m.h, 0};
+    Erase_Region(m.m.data(), m.w, m.h, &object, &changed);
+    EXPECT_EQ(m.text(), c.out) << c.name;
+    EXPECT_EQ(Rect(object), c.object) << c.name;
+    EXPECT_EQ(Rect(changed), c.changed) << c.name;
+  }
 }
 
 TEST(EraseRegion, WorksOnlyInsideTheObjectRectangle) {
-    Mask m({"##....##", "##....##", "........"});
-    qm_rect object{-5, 3, -2, 9};  // clipped to columns 0-3
-    qm_rect changed{8, 0, 3, 0};
-    Erase_Region(m.m.data(), m.w, m.h, &object, &changed);
-    EXPECT_EQ(m.text(), (std::vector<std::string>{"##....##", "##....##", "........"}));
-    EXPECT_EQ(Rect(object), (std::vector<int>{0, 1, 0, 1}));
-    // No rows: untouched, object empty.
-    qm_rect none{0, 7, 2, 1};
-    Erase_Region(m.m.data(), m.w, m.h, &none, &changed);
-    EXPECT_EQ(Rect(none), (std::vector<int>{8, 0, 3, 0}));
-    EXPECT_EQ(m.text()[0], "##....##");
+  Mask m({"##....##", "##....##", "........"});
+  qm_rect object{-5, 3, -2, 9};  // clipped to columns 0-3
+  qm_rect changed{8, 0, 3, 0};
+  Erase_Region(m.m.data(), m.w, m.h, &object, &changed);
+  EXPECT_EQ(m.text(), (std::vector<std::string>{"##....##", "##....##", "........"}));
+  EXPECT_EQ(Rect(object), (std::vector<int>{0, 1, 0, 1}));
+  // No rows: untouched, object empty.
+  qm_rect none{0, 7, 2, 1};
+  Erase_Region(m.m.data(), m.w, m.h, &none, &changed);
+  EXPECT_EQ(Rect(none), (std::vector<int>{8, 0, 3, 0}));
+  EXPECT_EQ(m.text()[0], "##....##");
 }
 
 TEST(FillRegion, FillsTheHoleOfARingAndReportsIt) {
-    Mask m({".........", "..#####..", "..#...#..", "..#...#..", "..#...#..", "..#####..", "........."});
-    qm_rect changed{9, 0, 7, 0};
-    Fill_Region(m.m.data(), m.w, m.h, 0, 8, 0, 6, &changed);
-    EXPECT_EQ(m.text(), (std::vector<std::string>{".........", "..#####..", "..#####..", "..#####..", "..#####..",
-                                                  "..#####..", "........."}));
-    EXPECT_EQ(Rect(changed), (std::vector<int>{3, 5, 2, 4}));
+  Mask m(
+      {".........", "..#####..", "..#...#..", "..#...#..", "..#...#..", "..#####..", "........."});
+  qm_rect changed{9, 0, 7, 0};
+  Fill_Region(m.m.data(), m.w, m.h, 0, 8, 0, 6, &changed);
+  EXPECT_EQ(m.text(), (std::vector<std::string>{".........", "..#####..", "..#####..", "..#####..",
+                                                "..#####..", "..#####..", "........."}));
+  EXPECT_EQ(Rect(changed), (std::vector<int>{3, 5, 2, 4}));
 }
 
 TEST(FillRegion, PiecesOnTheImageEdgesAndOutsideTheRectangle) {
-    // Rings touching the left and right edges: their marks fall into the grid's border.
-    Mask m({"####...####", "#..#...#..#", "####...####"});
-    qm_rect changed{11, 0, 3, 0};
-    Fill_Region(m.m.data(), m.w, m.h, -3, 20, -1, 5, &changed);
-    EXPECT_EQ(m.text(), (std::vector<std::string>{"####...####", "####...####", "####...####"}));
-    EXPECT_EQ(Rect(changed), (std::vector<int>{1, 9, 1, 1}));
-    // A ring outside the rectangle is left alone.
-    Mask n({"###....", "#.#....", "###...."});
-    qm_rect c2{7, 0, 3, 0};
-    Fill_Region(n.m.data(), n.w, n.h, 4, 6, 0, 2, &c2);
-    EXPECT_EQ(n.text()[1], "#.#....");
-    EXPECT_EQ(Rect(c2), (std::vector<int>{7, 0, 3, 0}));
+  // Rings touching the left and right edges: their marks fall into the grid's border.
+  Mask m({"####...####", "#..#...#..#", "####...####"});
+  qm_rect changed{11, 0, 3, 0};
+  Fill_Region(m.m.data(), m.w, m.h, -3, 20, -1, 5, &changed);
+  EXPECT_EQ(m.text(), (std::vector<std::string>{"####...####", "####...####", "####...####"}));
+  EXPECT_EQ(Rect(changed), (std::vector<int>{1, 9, 1, 1}));
+  // A ring outside the rectangle is left alone.
+  Mask n({"###....", "#.#....", "###...."});
+  qm_rect c2{7, 0, 3, 0};
+  Fill_Region(n.m.data(), n.w, n.h, 4, 6, 0, 2, &c2);
+  EXPECT_EQ(n.text()[1], "#.#....");
+  EXPECT_EQ(Rect(c2), (std::vector<int>{7, 0, 3, 0}));
 }
 
 }  // namespace

@@ -23,9 +23,21 @@ GlesContext::GlesContext(int width, int height) : m_width(width), m_height(heigh
     return;
   }
   m_display = dpy;
-  const EGLint attrs[] = {EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE, EGL_OPENGL_ES_BIT,
-                          EGL_RED_SIZE, 8, EGL_GREEN_SIZE, 8, EGL_BLUE_SIZE, 8, EGL_ALPHA_SIZE, 8,
-                          EGL_DEPTH_SIZE, 16, EGL_NONE};
+  const EGLint attrs[] = {EGL_SURFACE_TYPE,
+                          EGL_PBUFFER_BIT,
+                          EGL_RENDERABLE_TYPE,
+                          EGL_OPENGL_ES_BIT,
+                          EGL_RED_SIZE,
+                          8,
+                          EGL_GREEN_SIZE,
+                          8,
+                          EGL_BLUE_SIZE,
+                          8,
+                          EGL_ALPHA_SIZE,
+                          8,
+                          EGL_DEPTH_SIZE,
+                          16,
+                          EGL_NONE};
   EGLConfig config;
   EGLint count = 0;
   if (!eglChooseConfig(dpy, attrs, &config, 1, &count) || count < 1) {

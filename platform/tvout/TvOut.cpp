@@ -28,9 +28,15 @@ class StandInTvOut : public android::TvOut {
   int isHdmiSuspended() override { return Answer("isHdmiSuspended", m_a.hdmiSuspended); }
   int isHdmiCableConnected() override { return Answer("isHdmiCableConnected", m_a.hdmiCable); }
   int isTvoutCableConnected() override { return Answer("isTvoutCableConnected", m_a.tvoutCable); }
-  void resumeOutput(const char* reason) override { Record(std::string("resumeOutput(") + (reason ? reason : "null") + ")"); }
-  void suspendOutput(const char* reason) override { Record(std::string("suspendOutput(") + (reason ? reason : "null") + ")"); }
-  void setOutputStandard(int standard) override { Record("setOutputStandard(" + std::to_string(standard) + ")"); }
+  void resumeOutput(const char* reason) override {
+    Record(std::string("resumeOutput(") + (reason ? reason : "null") + ")");
+  }
+  void suspendOutput(const char* reason) override {
+    Record(std::string("suspendOutput(") + (reason ? reason : "null") + ")");
+  }
+  void setOutputStandard(int standard) override {
+    Record("setOutputStandard(" + std::to_string(standard) + ")");
+  }
 
  private:
   int Answer(const char* name, int value) {

@@ -79,7 +79,7 @@ void WriteModel(const std::string& dir) {
           "MaxHeight 1000000\nNormalization Schmidt\nID KQ2005AA\n";
   std::ofstream cof(dir + "/kq2005.wmm.cof", std::ios::binary);
   cof.write("KQ2005AA", 8);
-  for (const double (*table)[13] : {kDeclinationC, kDeclinationCd}) {
+  for (const double(*table)[13] : {kDeclinationC, kDeclinationCd}) {
     PutI32(cof, 12);
     PutI32(cof, 12);
     for (int m = 0; m <= 12; ++m)
@@ -148,10 +148,13 @@ void Declination() {
     ratio.push_back(sp / so);
   }
   std::sort(ratio.begin(), ratio.end());
-  std::printf("declination: ours %.3g/s, GeographicLib %.3g/s (same coefficients, worst difference %.2g deg)\n",
-              Median(ours), Median(theirsRate), worst);
-  std::printf("  speed ratio ours/GeographicLib: median %.2f, spread %.2f-%.2f over %d interleaved runs\n",
-              ratio[ratio.size() / 2], ratio.front(), ratio.back(), kRuns);
+  std::printf(
+      "declination: ours %.3g/s, GeographicLib %.3g/s (same coefficients, worst difference %.2g "
+      "deg)\n",
+      Median(ours), Median(theirsRate), worst);
+  std::printf(
+      "  speed ratio ours/GeographicLib: median %.2f, spread %.2f-%.2f over %d interleaved runs\n",
+      ratio[ratio.size() / 2], ratio.front(), ratio.back(), kRuns);
 }
 
 void Engine() {
@@ -167,7 +170,8 @@ void Engine() {
     for (const auto& e : sim.events()) {
       if (e.gps) {
         const auto& f = e.epoch.fix;
-        Quorin_API_DeliverGpsData(f.position, f.motion, f.fixTime, f.systemTime, e.epoch.flag, e.epoch.usedCount);
+        Quorin_API_DeliverGpsData(f.position, f.motion, f.fixTime, f.systemTime, e.epoch.flag,
+                                  e.epoch.usedCount);
         Quorin_API_EncodeOutputData(pos, motion, &valid, &fourth);
       } else {
         const auto& p = e.packet;
@@ -180,8 +184,10 @@ void Engine() {
   std::vector<double> rates;
   for (int r = 0; r < kRuns; ++r) rates.push_back(sim.events().size() / Seconds(walk));
   std::sort(rates.begin(), rates.end());
-  std::printf("engine: %.3g deliveries/s over the %.0f s walk (%zu deliveries; median of %d, spread %.3g-%.3g)\n",
-              Median(rates), sim.duration(), deliveries, kRuns, rates.front(), rates.back());
+  std::printf(
+      "engine: %.3g deliveries/s over the %.0f s walk (%zu deliveries; median of %d, spread "
+      "%.3g-%.3g)\n",
+      Median(rates), sim.duration(), deliveries, kRuns, rates.front(), rates.back());
 }
 
 // Deliveries per second of the multi-client walk with every log written and with logging off;
@@ -207,8 +213,9 @@ void MultiClientLogging() {
   if (on.outputs.size() != off.outputs.size()) Fail("logging changes the number of outputs");
   for (size_t i = 0; i < on.outputs.size(); ++i) {
     const auto &a = on.outputs[i], &b = off.outputs[i];
-    if (std::memcmp(a.pos, b.pos, sizeof a.pos) != 0 || std::memcmp(a.motion, b.motion, sizeof a.motion) != 0 ||
-        a.valid != b.valid || a.walking != b.walking) {
+    if (std::memcmp(a.pos, b.pos, sizeof a.pos) != 0 ||
+        std::memcmp(a.motion, b.motion, sizeof a.motion) != 0 || a.valid != b.valid ||
+        a.walking != b.walking) {
       Fail("logging changes the outputs");
     }
   }
@@ -225,10 +232,12 @@ void MultiClientLogging() {
   Quorin_API_Finalize(QUORIN_API_MODE_MULTICLIENT);
   std::filesystem::remove_all(root);
   std::sort(ratio.begin(), ratio.end());
-  std::printf("multi-client walk (%zu deliveries, %.0f s): logging on %.3g deliveries/s, off %.3g deliveries/s\n",
-              sim.events().size(), sim.duration(), Median(rateOn), Median(rateOff));
-  std::printf("  speed ratio on/off: median %.2f, spread %.2f-%.2f over %d interleaved runs\n", ratio[ratio.size() / 2],
-              ratio.front(), ratio.back(), kRuns);
+  std::printf(
+      "multi-client walk (%zu deliveries, %.0f s): logging on %.3g deliveries/s, off %.3g "
+      "deliveries/s\n",
+      sim.events().size(), sim.duration(), Median(rateOn), Median(rateOff));
+  std::printf("  speed ratio on/off: median %.2f, spread %.2f-%.2f over %d interleaved runs\n",
+              ratio[ratio.size() / 2], ratio.front(), ratio.back(), kRuns);
 }
 
 }  // namespace

@@ -67,15 +67,17 @@ void Pedometer() {
   for (int r = 0; r < kRuns; ++r) {
     PDR_Pedometer_Init();
     const double s = Seconds([&] {
-      for (size_t i = 0; i < intervals.size(); ++i) PDR_Pedometer_DetectStep(&xyz[3 * i], intervals[i]);
+      for (size_t i = 0; i < intervals.size(); ++i)
+        PDR_Pedometer_DetectStep(&xyz[3 * i], intervals[i]);
     });
     PdrStepInfo info;
     PDR_Pedometer_GetStepInfo(&info);
     steps = info.nStepCount;
     rates.push_back(intervals.size() / s);
   }
-  std::printf("pedometer: %.3g samples/s (median of %d; %u steps in %zu samples of a 2 steps/s walk)\n",
-              Median(rates), kRuns, steps, intervals.size());
+  std::printf(
+      "pedometer: %.3g samples/s (median of %d; %u steps in %zu samples of a 2 steps/s walk)\n",
+      Median(rates), kRuns, steps, intervals.size());
 }
 
 void Kalman() {
@@ -97,8 +99,8 @@ void Kalman() {
     g_sink = x[0];
     rates.push_back(n / s);
   }
-  std::printf("kalman: %.3g heading steps/s (two measurements, angle wrapping; median of %d)\n", Median(rates),
-              kRuns);
+  std::printf("kalman: %.3g heading steps/s (two measurements, angle wrapping; median of %d)\n",
+              Median(rates), kRuns);
 }
 
 int Coordinates() {
@@ -112,10 +114,12 @@ int Coordinates() {
     double ours[3], X, Y, Z;
     Quorin_LLH2XYZ(ours, llh);
     peer.Forward(p.lat, p.lon, p.h, X, Y, Z);
-    worstGap = std::max({worstGap, std::fabs(ours[0] - X), std::fabs(ours[1] - Y), std::fabs(ours[2] - Z)});
+    worstGap = std::max(
+        {worstGap, std::fabs(ours[0] - X), std::fabs(ours[1] - Y), std::fabs(ours[2] - Z)});
   }
   if (!(worstGap < 1e-3)) {
-    std::fprintf(stderr, "FAIL: earth-centred coordinates differ from GeographicLib by %.3g m\n", worstGap);
+    std::fprintf(stderr, "FAIL: earth-centred coordinates differ from GeographicLib by %.3g m\n",
+                 worstGap);
     return 1;
   }
 
@@ -148,11 +152,14 @@ int Coordinates() {
     ratio.push_back(sp / so);
   }
   std::sort(ratio.begin(), ratio.end());
-  std::printf("LLH->XYZ->LLH: ours %.3g round trips/s (worst error %.3g m), GeographicLib %.3g/s (worst %.3g m)\n",
-              Median(oursRate), oursWorst, Median(peerRate), peerWorst);
-  std::printf("  speed ratio ours/GeographicLib: median %.2f, spread %.2f-%.2f over %d interleaved runs; "
-              "forward conversions agree within %.2g m\n",
-              ratio[ratio.size() / 2], ratio.front(), ratio.back(), kRuns, worstGap);
+  std::printf(
+      "LLH->XYZ->LLH: ours %.3g round trips/s (worst error %.3g m), GeographicLib %.3g/s (worst "
+      "%.3g m)\n",
+      Median(oursRate), oursWorst, Median(peerRate), peerWorst);
+  std::printf(
+      "  speed ratio ours/GeographicLib: median %.2f, spread %.2f-%.2f over %d interleaved runs; "
+      "forward conversions agree within %.2g m\n",
+      ratio[ratio.size() / 2], ratio.front(), ratio.back(), kRuns, worstGap);
   return 0;
 }
 

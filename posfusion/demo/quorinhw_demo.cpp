@@ -49,14 +49,15 @@ int main() {
   mkdir((root + "/data/gps").c_str(), 0700);
 
   const gen::MultiClientWalkSim sim(20261217);
-  std::printf("simulated walk: %.0f s, %zu deliveries; logs below %s\n", sim.duration(), sim.events().size(),
-              root.c_str());
+  std::printf("simulated walk: %.0f s, %zu deliveries; logs below %s\n", sim.duration(),
+              sim.events().size(), root.c_str());
 
   // The engine writes a debug line per sensor packet to the Android log (stderr here).
   const std::string engineLog = root + "/engine.log";
   std::fflush(stderr);
   const int savedErr = dup(2);
-  const int logFd = open(engineLog.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+  const int logFd =
+      open(engineLog.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (logFd >= 0) dup2(logFd, 2);
   Quorin_API_Initialize(QUORIN_API_MODE_MULTICLIENT);
   const gen::MultiRun run = gen::RunMultiClientWalk(sim, gen::Logging::kWindows);
@@ -68,7 +69,8 @@ int main() {
   }
   close(savedErr);
 
-  std::printf("%-18s %11s  %-28s %-28s\n", "segment", "time", "GPS+PDR chain outputs", "Wi-Fi+PDR chain outputs");
+  std::printf("%-18s %11s  %-28s %-28s\n", "segment", "time", "GPS+PDR chain outputs",
+              "Wi-Fi+PDR chain outputs");
   for (size_t s = 0; s < sim.segments().size(); ++s) {
     const auto& seg = sim.segments()[s];
     std::vector<double> err[2];
@@ -79,10 +81,12 @@ int main() {
       if (err[c].empty()) {
         std::snprintf(cells[c], sizeof cells[c], "none");
       } else {
-        std::snprintf(cells[c], sizeof cells[c], "%3zu, RMS error %6.1f m", err[c].size(), Rms(err[c]));
+        std::snprintf(cells[c], sizeof cells[c], "%3zu, RMS error %6.1f m", err[c].size(),
+                      Rms(err[c]));
       }
     }
-    std::printf("%-18s %4.0f-%4.0f s  %-28s %-28s\n", seg.name, seg.start, seg.end, cells[0], cells[1]);
+    std::printf("%-18s %4.0f-%4.0f s  %-28s %-28s\n", seg.name, seg.start, seg.end, cells[0],
+                cells[1]);
   }
 
   double reached = -1, declared = -1, walking = -1, lowPower = -1;
@@ -94,8 +98,10 @@ int main() {
   }
   for (const auto& a : run.advice)
     if (lowPower < 0 && a.advice == 1) lowPower = a.event->time;
-  std::printf("ride: GPS speed 36 km/h at %.0f s, in a vehicle from %.0f s, walking again from %.0f s (ride ends %.0f s)\n",
-              reached, declared, walking, sim.segments()[gen::MultiClientWalkSim::kRide].end);
+  std::printf(
+      "ride: GPS speed 36 km/h at %.0f s, in a vehicle from %.0f s, walking again from %.0f s "
+      "(ride ends %.0f s)\n",
+      reached, declared, walking, sim.segments()[gen::MultiClientWalkSim::kRide].end);
   std::printf("lying still from %.0f s: low-power advice at %.0f s\n",
               sim.segments()[gen::MultiClientWalkSim::kLyingStill].start, lowPower);
 
@@ -107,10 +113,12 @@ int main() {
       status = 1;
       continue;
     }
-    std::printf("log set %d: %zu deliveries listed; %zu raw GPS, %zu Wi-Fi, %zu sensor, %zu satellite, %zu + %zu "
-                "compensated records\n",
-                index, set.deliverList.size(), set.rawGps.size(), set.wps.size(), set.sensor.size(),
-                set.svStatus.size(), set.compensatedGps.size(), set.compensatedWps.size());
+    std::printf(
+        "log set %d: %zu deliveries listed; %zu raw GPS, %zu Wi-Fi, %zu sensor, %zu satellite, %zu "
+        "+ %zu "
+        "compensated records\n",
+        index, set.deliverList.size(), set.rawGps.size(), set.wps.size(), set.sensor.size(),
+        set.svStatus.size(), set.compensatedGps.size(), set.compensatedWps.size());
   }
   std::printf("engine log: %s\n", engineLog.c_str());
   if (declared < 0 || walking < 0 || lowPower < 0) status = 1;

@@ -20,7 +20,8 @@ char m_logRoot[4096];
 const char* LogRoot() {
   if (m_logRoot[0] == '\0') {
     const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp != nullptr && tmp[0] != '\0' ? tmp : "/tmp") + "/quorinhw-fuzz-XXXXXX";
+    std::string pattern =
+        std::string(tmp != nullptr && tmp[0] != '\0' ? tmp : "/tmp") + "/quorinhw-fuzz-XXXXXX";
     if (pattern.size() >= sizeof m_logRoot || mkdtemp(pattern.data()) == nullptr) std::abort();
     std::memcpy(m_logRoot, pattern.c_str(), pattern.size() + 1);
     std::filesystem::create_directories(pattern + "/data/gps");
@@ -56,17 +57,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     pos += have;
     switch (kind) {
       case kGps:
-        Quorin_API_DeliverGpsData(p.gps.position, p.gps.motion, p.gps.fixTime, p.gps.systemTime, p.gps.flag,
-                                  p.gps.used);
+        Quorin_API_DeliverGpsData(p.gps.position, p.gps.motion, p.gps.fixTime, p.gps.systemTime,
+                                  p.gps.flag, p.gps.used);
         break;
       case kSvStatus:
-        Quorin_API_DeliverSvStatus(p.sv.count, p.sv.prn, p.sv.snr, p.sv.elevation, p.sv.azimuth, p.sv.masks);
+        Quorin_API_DeliverSvStatus(p.sv.count, p.sv.prn, p.sv.snr, p.sv.elevation, p.sv.azimuth,
+                                   p.sv.masks);
         break;
       case kSensor:
-        Quorin_API_DeliverSensorData(p.sensor.acc, p.sensor.aux, p.sensor.ori, p.sensor.times, p.sensor.intervals);
+        Quorin_API_DeliverSensorData(p.sensor.acc, p.sensor.aux, p.sensor.ori, p.sensor.times,
+                                     p.sensor.intervals);
         break;
       case kWps:
-        Quorin_API_DeliverWpsData(p.wps.fix, p.wps.fixTime, p.wps.systemTime, p.wps.flag, p.wps.used);
+        Quorin_API_DeliverWpsData(p.wps.fix, p.wps.fixTime, p.wps.systemTime, p.wps.flag,
+                                  p.wps.used);
         break;
       case kOutput: {
         double position[3];

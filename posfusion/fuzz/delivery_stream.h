@@ -11,7 +11,17 @@
 
 namespace posfusion::fuzz {
 
-enum Kind : uint8_t { kGps, kSvStatus, kSensor, kWps, kOutput, kInitialize, kFinalize, kLogging, kKinds };
+enum Kind : uint8_t {
+  kGps,
+  kSvStatus,
+  kSensor,
+  kWps,
+  kOutput,
+  kInitialize,
+  kFinalize,
+  kLogging,
+  kKinds
+};
 
 struct GpsRecord {
   double position[3];
@@ -45,12 +55,18 @@ struct ModeRecord {
 
 inline size_t PayloadSize(uint8_t kind) {
   switch (kind % kKinds) {
-    case kGps: return sizeof(GpsRecord);
-    case kSvStatus: return sizeof(SvRecord);
-    case kSensor: return sizeof(gen::SensorPacket);
-    case kWps: return sizeof(WpsRecord);
-    case kOutput: return 0;
-    default: return sizeof(ModeRecord);
+    case kGps:
+      return sizeof(GpsRecord);
+    case kSvStatus:
+      return sizeof(SvRecord);
+    case kSensor:
+      return sizeof(gen::SensorPacket);
+    case kWps:
+      return sizeof(WpsRecord);
+    case kOutput:
+      return 0;
+    default:
+      return sizeof(ModeRecord);
   }
 }
 

@@ -11,8 +11,8 @@ using namespace posfusion;
 namespace {
 
 template <typename Record, typename Encode>
-void CheckRoundTrip(const std::vector<Record>& records, const uint8_t* bytes, size_t size, size_t recordSize,
-                    Encode encode) {
+void CheckRoundTrip(const std::vector<Record>& records, const uint8_t* bytes, size_t size,
+                    size_t recordSize, Encode encode) {
   uint8_t buf[logfmt::kRawSensorSize];
   for (size_t i = 0; i < records.size(); ++i) {
     if ((i + 1) * recordSize > size) __builtin_trap();

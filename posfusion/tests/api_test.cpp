@@ -133,14 +133,16 @@ TEST_F(EngineTest, NoMoveLineIsWrittenWhateverTheDebugSwitch) {
   PdrStepInfo s;
   PDR_Speedometer_GetStepInfo(&s);
   ASSERT_EQ(log.lines().size(), 1u);
-  EXPECT_EQ(log.lines()[0].text, "[QUORIN] NOMOVE Time " + std::to_string(s.nNoMoveTime) +
-                                     ", PowerMode 3, GPSWeakSignal 0, GPSFixTime 0, IsPedestrian 0, DOE 2\n");
+  EXPECT_EQ(log.lines()[0].text,
+            "[QUORIN] NOMOVE Time " + std::to_string(s.nNoMoveTime) +
+                ", PowerMode 3, GPSWeakSignal 0, GPSFixTime 0, IsPedestrian 0, DOE 2\n");
   g_bCheckPedestrianIntheCar = 0;
   Deliver(gen.StillPacket());
   PDR_Speedometer_GetStepInfo(&s);
   EXPECT_GT(s.nNoMoveTime, 0u);
-  EXPECT_EQ(log.lines()[1].text, "[QUORIN] NOMOVE Time " + std::to_string(s.nNoMoveTime) +
-                                     ", PowerMode 2, GPSWeakSignal 0, GPSFixTime 0, IsPedestrian 1, DOE 3\n");
+  EXPECT_EQ(log.lines()[1].text,
+            "[QUORIN] NOMOVE Time " + std::to_string(s.nNoMoveTime) +
+                ", PowerMode 2, GPSWeakSignal 0, GPSFixTime 0, IsPedestrian 1, DOE 3\n");
 }
 
 TEST_F(EngineTest, DebugLinesFollowTheSwitch) {

@@ -56,12 +56,13 @@ TEST(Attitude, RollBandsAndTheFlatFlag) {
     uint32_t cls;
   };
   const Row rows[] = {
-      {30, 0, QUORIN_ATTITUDE_UPRIGHT},  {-30, 70, QUORIN_ATTITUDE_UPRIGHT},
-      {45, 0, QUORIN_ATTITUDE_BETWEEN},  {-45, 0, QUORIN_ATTITUDE_BETWEEN},
+      {30, 0, QUORIN_ATTITUDE_UPRIGHT},      {-30, 70, QUORIN_ATTITUDE_UPRIGHT},
+      {45, 0, QUORIN_ATTITUDE_BETWEEN},      {-45, 0, QUORIN_ATTITUDE_BETWEEN},
       {-61, 0, QUORIN_ATTITUDE_LANDSCAPE_2}, {-120, 0, QUORIN_ATTITUDE_BETWEEN},
-      {150, 0, QUORIN_ATTITUDE_INVERTED}, {119, -70, QUORIN_ATTITUDE_LANDSCAPE_4},
+      {150, 0, QUORIN_ATTITUDE_INVERTED},    {119, -70, QUORIN_ATTITUDE_LANDSCAPE_4},
   };
-  for (const Row& r : rows) EXPECT_EQ(ClassOf(r.roll, r.tilt), r.cls | QUORIN_ATTITUDE_HELD_UP) << r.roll;
+  for (const Row& r : rows)
+    EXPECT_EQ(ClassOf(r.roll, r.tilt), r.cls | QUORIN_ATTITUDE_HELD_UP) << r.roll;
   // Flat: no orientation band at all.
   EXPECT_EQ(ClassOf(0, -71), QUORIN_ATTITUDE_FLAT);
   EXPECT_EQ(ClassOf(180, 90), QUORIN_ATTITUDE_FLAT);
@@ -96,7 +97,8 @@ TEST(Attitude, DebouncingFilter) {
   f = AttitudeFilter{0x200, 0, 0};
   for (int i = 1; i <= 10; ++i) EXPECT_EQ(Quorin_FilterForAttitudeMode(&f, 0, 0x200, 10), 0u) << i;
   EXPECT_EQ(Quorin_FilterForAttitudeMode(&f, 0, 0x200, 10), 0x200u);
-  EXPECT_EQ(Quorin_FilterForAttitudeMode(&f, 0, 0x400, 10), 0x200u);  // a different class resets the count
+  EXPECT_EQ(Quorin_FilterForAttitudeMode(&f, 0, 0x400, 10),
+            0x200u);  // a different class resets the count
   EXPECT_EQ(f.nRepeatCount, 0u);
   EXPECT_EQ(Quorin_FilterForAttitudeMode(&f, 1, 0x400, 10), 0x400u);
   EXPECT_EQ(Quorin_FilterForAttitudeMode(&f, 2, 0x400, 10), 0u);

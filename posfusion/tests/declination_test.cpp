@@ -24,10 +24,10 @@ TEST(Declination, TableUnfoldsToTheModelsFirstRows) {
     double g, h, gd, hd;
   };
   const Row rows[] = {
-      {1, 0, -29556.8, 0, 8.0, 0},        {1, 1, -1671.7, 5079.8, 10.6, -20.9},
-      {2, 0, -2340.6, 0, -15.1, 0},       {2, 1, 3046.9, -2594.7, -7.8, -23.2},
+      {1, 0, -29556.8, 0, 8.0, 0},         {1, 1, -1671.7, 5079.8, 10.6, -20.9},
+      {2, 0, -2340.6, 0, -15.1, 0},        {2, 1, 3046.9, -2594.7, -7.8, -23.2},
       {2, 2, 1657.0, -516.7, -0.8, -14.6}, {3, 0, 1335.4, 0, 0.4, 0},
-      {3, 1, -2305.1, -199.9, -2.6, 5.0}, {3, 2, 1246.7, 269.3, -1.2, -7.0},
+      {3, 1, -2305.1, -199.9, -2.6, 5.0},  {3, 2, 1246.7, 269.3, -1.2, -7.0},
       {3, 3, 674.0, -524.2, -6.5, -0.6},
   };
   auto tenths = [](double v) { return std::round(v * 10) / 10; };
@@ -73,11 +73,14 @@ TEST(Declination, OutOfRangeAndNegativeAltitude) {
   struct Row {
     double alt, lat, lon;
   };
-  const Row zeroRows[] = {{0, 95, 0},   {0, -90.5, 10}, {0, 37.5, 181}, {0, 37.5, -181},
-                          {2e9, 37.5, 127}, {nan, 37.5, 127}, {0, nan, 127}, {0, 37.5, nan}};
-  for (const Row& r : zeroRows) EXPECT_EQ(Quorin_CalcDeclination(r.alt, r.lat, r.lon, 2005), 0) << r.lat << " " << r.lon;
-  EXPECT_EQ(Quorin_CalcDeclination(-250, 37.5, 127, 2011), Quorin_CalcDeclination(0, 37.5, 127, 2011));
-  EXPECT_NE(Quorin_CalcDeclination(9000, 37.5, 127, 2011), Quorin_CalcDeclination(0, 37.5, 127, 2011));
+  const Row zeroRows[] = {{0, 95, 0},       {0, -90.5, 10},   {0, 37.5, 181}, {0, 37.5, -181},
+                          {2e9, 37.5, 127}, {nan, 37.5, 127}, {0, nan, 127},  {0, 37.5, nan}};
+  for (const Row& r : zeroRows)
+    EXPECT_EQ(Quorin_CalcDeclination(r.alt, r.lat, r.lon, 2005), 0) << r.lat << " " << r.lon;
+  EXPECT_EQ(Quorin_CalcDeclination(-250, 37.5, 127, 2011),
+            Quorin_CalcDeclination(0, 37.5, 127, 2011));
+  EXPECT_NE(Quorin_CalcDeclination(9000, 37.5, 127, 2011),
+            Quorin_CalcDeclination(0, 37.5, 127, 2011));
   EXPECT_TRUE(std::isfinite(Quorin_CalcDeclination(0, -90, 180, 2005)));
 }
 

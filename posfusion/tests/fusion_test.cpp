@@ -77,8 +77,11 @@ TEST_F(FusionTest, SpeedFusion) {
     double gps, pdr, fused;
   };
   const Row rows[] = {
-      {1, 5, 4, 4}, {1, 6, 5.8, 5.8}, {1, 6, 5, 6}, {1, 6, 0, 6},  // PDR unless GPS leads above 5.39
-      {0, 2, 4, 0.85 * 4 + 0.15 * 2},                              // before the filter: a blend
+      {1, 5, 4, 4},
+      {1, 6, 5.8, 5.8},
+      {1, 6, 5, 6},
+      {1, 6, 0, 6},                    // PDR unless GPS leads above 5.39
+      {0, 2, 4, 0.85 * 4 + 0.15 * 2},  // before the filter: a blend
   };
   for (const Row& r : rows) {
     g_iFlagGPSState = 1;
@@ -155,7 +158,8 @@ TEST_F(FusionTest, PdrHeadingFollowsTheScreenRotation) {
     int rotation, inverse;
     double expected;
   };
-  const Row rows[] = {{1, 0, 100}, {2, 0, 190}, {3, 0, 100}, {3, 1, 280}, {3, 2, 55}, {4, 0, 10}, {7, 0, 55}};
+  const Row rows[] = {{1, 0, 100}, {2, 0, 190}, {3, 0, 100}, {3, 1, 280},
+                      {3, 2, 55},  {4, 0, 10},  {7, 0, 55}};
   for (const Row& r : rows) {
     g_dHeadingPDR = 55;  // the previous heading
     g_iCurRotationMode = static_cast<int16_t>(r.rotation);
@@ -277,7 +281,8 @@ TEST_F(FusionTest, FirstUsableFixStartsTheFilterThere) {
   EXPECT_EQ(g_tCompensatedGpsDataInfo.dLatitude, f.position[0]);
   EXPECT_EQ(g_tCompensatedGpsDataInfo.dAccuracy, 6.5);
   EXPECT_EQ(g_tCompensatedGpsDataInfo.nValid, 1);
-  const double d = Quorin_CalcDeclination(f.position[2], f.position[0], f.position[1], f.fixTime[0]);
+  const double d =
+      Quorin_CalcDeclination(f.position[2], f.position[0], f.position[1], f.fixTime[0]);
   EXPECT_EQ(Quorin_GetDeclination(), d);
 }
 
@@ -292,7 +297,8 @@ TEST_F(FusionTest, FixAccuracySetsThePositionNoise) {
   Pass(f, Walking(3.6, 90));
   const Measurement& m = g_tCurrentMeasurementForGpsPdr;
   const double v = m.dSpeed / 3.6, h = m.dHeading * kDegToRad;
-  const double H[6] = {1, 0, 0, 0, 1, 0}, R[4] = {5, 0, 0, 0.0009}, z[2] = {m.dEast, v * std::sin(h)};
+  const double H[6] = {1, 0, 0, 0, 1, 0}, R[4] = {5, 0, 0, 0.0009},
+               z[2] = {m.dEast, v * std::sin(h)};
   Quorin_KalmanFilter(x, P, 100, H, R, 1.0, z, 1, 1, 0);
   for (int i = 0; i < 3; ++i) EXPECT_DOUBLE_EQ(g_tCurrentStateForGpsPdr.dState[i], x[i]) << i;
   for (int i = 0; i < 9; ++i) EXPECT_DOUBLE_EQ(g_PE_Matrix_GpsPdr[i], P[i]) << i;

@@ -49,8 +49,8 @@ TEST_F(InVehicleTest, HighGpsSpeedWhileWalkingDeclaresAVehicle) {
   struct Row {
     const char* name;
     std::vector<float> speeds;
-    std::vector<int> M;   // high-speed count after each fix
-    int BM, F;            // after the last fix
+    std::vector<int> M;  // high-speed count after each fix
+    int BM, F;           // after the last fix
   };
   const Row rows[] = {
       {"40 km/h three times", {40, 40, 40}, {2, 4, 4}, 1, 1},
@@ -205,9 +205,9 @@ TEST_F(InVehicleTest, WifiPositionSelection) {
 TEST_F(InVehicleTest, SatelliteReportsCountWeakSignalAndFixes) {
   struct Row {
     const char* name;
-    std::vector<float> snr;   // as delivered
+    std::vector<float> snr;  // as delivered
     uint32_t used;
-    uint32_t weak, fix;       // counts after the report
+    uint32_t weak, fix;  // counts after the report
   };
   const Row rows[] = {
       {"3 strong satellites are weak", {50, 50, 50}, 0, 1, 0},

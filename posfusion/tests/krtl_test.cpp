@@ -94,7 +94,8 @@ TEST(KrtlStrings, WideHelpers) {
   KRTL_StrCat(buf, L",cd,,e");
   EXPECT_EQ(KRTL_StrLen(buf), 8u);
   std::vector<std::wstring> tokens;
-  for (wchar_t* t = KRTL_StrTok(buf, L","); t != nullptr; t = KRTL_StrTok(nullptr, L",")) tokens.push_back(t);
+  for (wchar_t* t = KRTL_StrTok(buf, L","); t != nullptr; t = KRTL_StrTok(nullptr, L","))
+    tokens.push_back(t);
   EXPECT_EQ(tokens, (std::vector<std::wstring>{L"ab", L"cd", L"e"}));
   EXPECT_EQ(KRTL_AtoI(L"-42x"), -42);
   EXPECT_EQ(KRTL_AtoI(L"99999999999"), 2147483647);
@@ -149,7 +150,8 @@ TEST(KrtlFiles, SizesDirectoriesAndTraceLines) {
   EXPECT_EQ(KRTL_IsFileExist(missing.c_str()), 0);
   ASSERT_GE(log.lines().size(), 2u);
   EXPECT_EQ(log.lines()[0].text, "*FileOpen: <" + dir.file("missing.bin") + ">\n\n");
-  EXPECT_EQ(log.lines()[1].text, "*****************" + dir.file("missing.bin") + "  rb************\n");
+  EXPECT_EQ(log.lines()[1].text,
+            "*****************" + dir.file("missing.bin") + "  rb************\n");
   EXPECT_EQ(log.lines()[0].prio, ANDROID_LOG_DEBUG);
 
   const std::wstring sub = Widen(dir.file("sub"));

@@ -25,8 +25,9 @@ class LogLines {
   const std::vector<LogLine>& lines() const { return m_lines; }
   void clear() { m_lines.clear(); }
   int Count(const std::string& prefix) const {
-    return static_cast<int>(std::count_if(m_lines.begin(), m_lines.end(),
-                                          [&](const LogLine& l) { return l.text.rfind(prefix, 0) == 0; }));
+    return static_cast<int>(std::count_if(m_lines.begin(), m_lines.end(), [&](const LogLine& l) {
+      return l.text.rfind(prefix, 0) == 0;
+    }));
   }
 
  private:

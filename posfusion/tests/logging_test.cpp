@@ -27,8 +27,8 @@ using posfusion::test::EngineTest;
 using posfusion::test::LogLines;
 namespace logs = posfusion::logs;
 
-const char* const kBases[] = {"SvStatus", "Wps", "DeliverList", "CompensatedGpsPdr", "CompensatedWpsPdr",
-                              "RawGps", "Sensor"};
+const char* const kBases[] = {"SvStatus",          "Wps",    "DeliverList", "CompensatedGpsPdr",
+                              "CompensatedWpsPdr", "RawGps", "Sensor"};
 
 bool Exists(const std::string& path) {
   struct stat st;
@@ -113,7 +113,9 @@ TEST_F(LoggingTest, ADirectoryThatCannotBeCreatedLeavesEveryLogClosed) {
   LogLines log;
   Quorin_API_SetFileLoggingStatus(1);
   EXPECT_EQ(log.Count("[QUORIN] Quorin_FindValidFileIndex(): Fail to create Dirctory"), 1);
-  EXPECT_EQ(log.Count("[QUORIN] Quorin_StartSRawGpsLogging(): Fail to create [" + LogDir() + "/RawGps0.txt]"), 1);
+  EXPECT_EQ(log.Count("[QUORIN] Quorin_StartSRawGpsLogging(): Fail to create [" + LogDir() +
+                      "/RawGps0.txt]"),
+            1);
   EXPECT_EQ(g_fpRawGpsDataLog, nullptr);
   EXPECT_EQ(g_fpSvStatusLog, nullptr);
 }
@@ -205,7 +207,8 @@ TEST_F(LoggingTest, EveryIndexTakenGivesUpWithLoggingOff) {
   const int dir = open(LogDir().c_str(), O_DIRECTORY | O_RDONLY);
   ASSERT_GE(dir, 0);
   for (int i = 0; i < 65536; ++i) {
-    const int fd = openat(dir, ("RawGps" + std::to_string(i) + ".txt").c_str(), O_CREAT | O_WRONLY, 0600);
+    const int fd =
+        openat(dir, ("RawGps" + std::to_string(i) + ".txt").c_str(), O_CREAT | O_WRONLY, 0600);
     ASSERT_GE(fd, 0);
     close(fd);
   }
@@ -248,7 +251,8 @@ TEST_F(LoggingTest, RecordsReadBackEqualWhatWasDelivered) {
     double pos[3];
     float motion[3];
     int valid, fourth;
-    Quorin_API_EncodeOutputData(pos, motion, &valid, &fourth);  // a Wi-Fi pass follows the GPS output
+    Quorin_API_EncodeOutputData(pos, motion, &valid,
+                                &fourth);  // a Wi-Fi pass follows the GPS output
     const int32_t prn[3] = {second, 2, 3};
     float snr[3] = {20, 35, 30};
     const float elev[3] = {1, 2, 3}, azim[3] = {4, 5, 6};

@@ -110,7 +110,8 @@ TEST(QuorinCoordinates, GeodeticCartesianRoundTrips) {
   struct Row {
     double lat, lon, h;
   };
-  for (const Row& r : {Row{37.5, 127.0, 35}, Row{-33.9, 151.2, 1200}, Row{51.5, -0.1, -20}, Row{10, -170, 0}}) {
+  for (const Row& r :
+       {Row{37.5, 127.0, 35}, Row{-33.9, 151.2, 1200}, Row{51.5, -0.1, -20}, Row{10, -170, 0}}) {
     const double in[3] = {r.lat * kPi / 180, r.lon * kPi / 180, r.h};
     Quorin_LLH2XYZ(xyz, in);
     Quorin_XYZ2LLH(llh, xyz);
@@ -148,14 +149,20 @@ TEST(QuorinAngles, WrappingTables) {
     int mode;
     double out;
   };
-  for (const Row& r : {Row{370, 0, 10}, Row{-10, 0, 350}, Row{730, 0, 370}, Row{360, 0, 0}, Row{190, 1, -170},
-                       Row{-190, 1, 170}, Row{180, 1, 180}}) {
+  for (const Row& r : {Row{370, 0, 10}, Row{-10, 0, 350}, Row{730, 0, 370}, Row{360, 0, 0},
+                       Row{190, 1, -170}, Row{-190, 1, 170}, Row{180, 1, 180}}) {
     double a = r.in;
     Quorin_AdjustHeadingRange(&a, r.mode);
     EXPECT_DOUBLE_EQ(a, r.out) << r.in << " mode " << r.mode;
   }
-  for (auto [in, out] : std::vector<std::pair<double, double>>{
-           {-180, 180}, {540, 180}, {800, 800}, {-720, 0}, {-541, 179}, {181, -179}, {720, 0}, {-800, -800}}) {
+  for (auto [in, out] : std::vector<std::pair<double, double>>{{-180, 180},
+                                                               {540, 180},
+                                                               {800, 800},
+                                                               {-720, 0},
+                                                               {-541, 179},
+                                                               {181, -179},
+                                                               {720, 0},
+                                                               {-800, -800}}) {
     EXPECT_DOUBLE_EQ(Quorin_AdjustAtan2Range(in), out) << in;
   }
 }

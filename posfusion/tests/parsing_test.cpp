@@ -57,7 +57,8 @@ TEST_F(EngineTest, SatellitesAreStoredStrongestFirst) {
     EXPECT_EQ(sv.tSvList[i].fElevation, elev[want[i]]) << i;
     EXPECT_EQ(sv.tSvList[i].fAzimuth, azim[want[i]]) << i;
   }
-  EXPECT_EQ(std::vector<float>(snr, snr + 4), (std::vector<float>{40, 30, 20, 10}));  // the caller's too
+  EXPECT_EQ(std::vector<float>(snr, snr + 4),
+            (std::vector<float>{40, 30, 20, 10}));  // the caller's too
   EXPECT_EQ(sv.nAlmanacMask, 0xFFu);
   EXPECT_EQ(sv.nUsedInFixMask, 0x3u);
 }
@@ -291,7 +292,8 @@ TEST_F(EngineTest, StepsFeedTheStepInfoAndTheStopEvidence) {
   EXPECT_GT(g_tStepInfo.nStepCount, 25);
   EXPECT_GT(g_tStepInfo.dSpeed, 3);
   EXPECT_EQ(g_bCheckValidityPDR, 1);
-  EXPECT_NEAR(g_dTotalDistanceDuringSensorEpoch, g_tStepInfo.nStepCount * 0.84, 0.1 * g_tStepInfo.nStepCount);
+  EXPECT_NEAR(g_dTotalDistanceDuringSensorEpoch, g_tStepInfo.nStepCount * 0.84,
+              0.1 * g_tStepInfo.nStepCount);
   EXPECT_GT(g_tSensorInfoForGpsPdr.nSpeedoMeterCount, 0);
 
   // Standing: once the gait history is forgotten, three packets set the stop flag.
@@ -369,8 +371,8 @@ TEST_F(EngineTest, RandomDeliveriesAreSafe) {
         std::vector<float> snr(32), el(32), az(32);
         for (int i = 0; i < 32; ++i) snr[i] = anyFloat();
         const uint32_t masks[3] = {bits(rng), bits(rng), bits(rng)};
-        Quorin_API_DeliverSvStatus(static_cast<int>(bits(rng)), prn.data(), snr.data(), el.data(), az.data(),
-                                   masks);
+        Quorin_API_DeliverSvStatus(static_cast<int>(bits(rng)), prn.data(), snr.data(), el.data(),
+                                   az.data(), masks);
         break;
       }
       case 2: {
@@ -384,7 +386,8 @@ TEST_F(EngineTest, RandomDeliveriesAreSafe) {
         break;
       }
       case 3: {
-        double fix[3] = {anyDouble(), anyDouble(), bits(rng) % 2 ? anyDouble() : (bits(rng) % 500) * 1.0};
+        double fix[3] = {anyDouble(), anyDouble(),
+                         bits(rng) % 2 ? anyDouble() : (bits(rng) % 500) * 1.0};
         uint16_t t[6] = {};
         Quorin_API_DeliverWpsData(fix, t, bits(rng) % 3000, static_cast<int>(bits(rng) % 3), 1);
         break;

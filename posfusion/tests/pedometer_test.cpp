@@ -28,7 +28,8 @@ Recording Record(uint32_t seed, const Motion& motion, int samples) {
 std::vector<int> Feed(const Recording& r, size_t from = 0, size_t to = SIZE_MAX) {
   std::vector<int> steps;
   for (size_t i = from; i < std::min(to, r.size()); ++i) {
-    if (PDR_Pedometer_DetectStep(&r.xyz[3 * i], r.intervals[i]) == 1) steps.push_back(static_cast<int>(i));
+    if (PDR_Pedometer_DetectStep(&r.xyz[3 * i], r.intervals[i]) == 1)
+      steps.push_back(static_cast<int>(i));
   }
   return steps;
 }
@@ -227,7 +228,8 @@ TEST(Pedometer, ZeroIntervalsAndWildSamplesAreSafe) {
 
   PDR_Pedometer_Init();
   const double wild[][3] = {{NAN, 0, 0}, {1e308, -1e308, 1e308}, {INFINITY, 0, 0}, {0, 0, 0}};
-  for (int k = 0; k < 3000; ++k) PDR_Pedometer_DetectStep(wild[k % 4], k % 7 == 0 ? 0xFFFFFFFFu : 50);
+  for (int k = 0; k < 3000; ++k)
+    PDR_Pedometer_DetectStep(wild[k % 4], k % 7 == 0 ? 0xFFFFFFFFu : 50);
   PdrSample s{0, 0, 9.8, 65535};
   for (int k = 0; k < 1300; ++k) PDR_Speedometer_DetectStep(&s);
   EXPECT_EQ(PDR_Speedometer_DetectStep(nullptr), 0);

@@ -56,7 +56,8 @@ std::vector<Output> Walk(const WalkSim& sim) {
       continue;
     }
     const auto& f = e.epoch.fix;
-    Quorin_API_DeliverGpsData(f.position, f.motion, f.fixTime, f.systemTime, e.epoch.flag, e.epoch.usedCount);
+    Quorin_API_DeliverGpsData(f.position, f.motion, f.fixTime, f.systemTime, e.epoch.flag,
+                              e.epoch.usedCount);
     Output o{};
     o.epoch = &e.epoch;
     int fourth;
@@ -103,8 +104,9 @@ TEST_F(WalkTest, AroundTheBlock) {
     raw.push_back(o.fixError);
   }
   const double rmsFused = Rms(fused), rmsRaw = Rms(raw);
-  std::printf("walk %.0f s at %.2f m/s: RMS error with fixes %.2f m (raw fixes %.2f m, %zu epochs)\n",
-              sim.duration(), sim.speed(), rmsFused, rmsRaw, fused.size());
+  std::printf(
+      "walk %.0f s at %.2f m/s: RMS error with fixes %.2f m (raw fixes %.2f m, %zu epochs)\n",
+      sim.duration(), sim.speed(), rmsFused, rmsRaw, fused.size());
   EXPECT_LT(rmsFused, rmsRaw);
 
   // Outages: dead reckoning stays near the truth and its accuracy grows; the output then rejoins.
@@ -128,9 +130,10 @@ TEST_F(WalkTest, AroundTheBlock) {
       }
       if (rejoin < 0 && t >= span.end + 10) rejoin = o.error;
     }
-    std::printf("outage %zu (%.0f s): worst dead-reckoning error %.2f m, accuracy grew to %.1f m, "
-                "error 10 s after the fixes return %.2f m\n",
-                k, span.end - span.start, worst, previousAccuracy, rejoin);
+    std::printf(
+        "outage %zu (%.0f s): worst dead-reckoning error %.2f m, accuracy grew to %.1f m, "
+        "error 10 s after the fixes return %.2f m\n",
+        k, span.end - span.start, worst, previousAccuracy, rejoin);
     EXPECT_LT(worst, kOutageBound) << k;
     EXPECT_GE(dead, static_cast<int>(span.end - span.start) - 1) << k;
     EXPECT_TRUE(growing) << k;
@@ -178,9 +181,12 @@ TEST_F(MultiClientWalkTest, GpsOutageRideAndLyingStill) {
     std::vector<double> err[2];
     for (const MultiOutput& o : run.outputs)
       if (in(o.event, static_cast<int>(s))) err[o.chain - 1].push_back(o.error);
-    std::printf("%-18s %4.0f-%4.0f s: GPS chain %3zu outputs, RMS error %6.2f m; Wi-Fi chain %3zu outputs, RMS "
-                "error %6.2f m\n",
-                seg[s].name, seg[s].start, seg[s].end, err[0].size(), Rms(err[0]), err[1].size(), Rms(err[1]));
+    std::printf(
+        "%-18s %4.0f-%4.0f s: GPS chain %3zu outputs, RMS error %6.2f m; Wi-Fi chain %3zu outputs, "
+        "RMS "
+        "error %6.2f m\n",
+        seg[s].name, seg[s].start, seg[s].end, err[0].size(), Rms(err[0]), err[1].size(),
+        Rms(err[1]));
   }
 
   // GPS outage: every output comes from the Wi-Fi chain, near the truth, its accuracy the fix's
@@ -210,7 +216,8 @@ TEST_F(MultiClientWalkTest, GpsOutageRideAndLyingStill) {
     const double t = o.event->time;
     if (o.chain != 1) continue;
     if (o.event->segment < MultiClientWalkSim::kRide) falseRides += o.walking == 0 && t > 30;
-    if (in(o.event, MultiClientWalkSim::kRide) && reached < 0 && o.event->gps.motion[1] >= 36) reached = t;
+    if (in(o.event, MultiClientWalkSim::kRide) && reached < 0 && o.event->gps.motion[1] >= 36)
+      reached = t;
     if (reached >= 0 && declared < 0) {
       ++gpsSinceReached;
       if (o.walking == 0) declared = t;
@@ -221,9 +228,11 @@ TEST_F(MultiClientWalkTest, GpsOutageRideAndLyingStill) {
       if (o.walking == 1) walkingAgain = t;
     }
   }
-  std::printf("ride: 36 km/h at %.0f s, declared at %.0f s (%d fixes); on foot at %.0f s, walking at %.0f s "
-              "(%d passes)\n",
-              reached, declared, gpsSinceReached, offFoot, walkingAgain, gpsSinceOffFoot);
+  std::printf(
+      "ride: 36 km/h at %.0f s, declared at %.0f s (%d fixes); on foot at %.0f s, walking at %.0f "
+      "s "
+      "(%d passes)\n",
+      reached, declared, gpsSinceReached, offFoot, walkingAgain, gpsSinceOffFoot);
   EXPECT_EQ(falseRides, 0);
   ASSERT_GE(reached, 0);
   EXPECT_GE(declared, 0);
@@ -237,7 +246,7 @@ TEST_F(MultiClientWalkTest, GpsOutageRideAndLyingStill) {
   for (const auto& a : run.advice) {
     std::vector<int>* v = in(a.event, MultiClientWalkSim::kLyingStill) ? &still
                           : in(a.event, MultiClientWalkSim::kWalkOff)  ? &off
-                                                                         : nullptr;
+                                                                       : nullptr;
     if (v != nullptr && (v->empty() || v->back() != a.advice)) v->push_back(a.advice);
   }
   EXPECT_EQ(still, (std::vector<int>{2, 1, 0}));
@@ -245,8 +254,8 @@ TEST_F(MultiClientWalkTest, GpsOutageRideAndLyingStill) {
   double lowAt = -1;
   for (const auto& a : run.advice)
     if (a.advice == 1 && lowAt < 0) lowAt = a.event->time;
-  std::printf("lying still from %.0f s: low-power advice at %.0f s\n", seg[MultiClientWalkSim::kLyingStill].start,
-              lowAt);
+  std::printf("lying still from %.0f s: low-power advice at %.0f s\n",
+              seg[MultiClientWalkSim::kLyingStill].start, lowAt);
 
   // Logging: two periods, index 0 and 1, every GPS fix of a window in its raw GPS log.
   EXPECT_EQ(run.loggingStarts, 2);
@@ -255,11 +264,15 @@ TEST_F(MultiClientWalkTest, GpsOutageRideAndLyingStill) {
     ASSERT_TRUE(posfusion::logs::ReadLogSet(LogDir(), static_cast<uint16_t>(index), &set)) << index;
     const auto& w = sim.loggingWindows()[index];
     size_t fixes = 0;
-    for (const MultiEvent& e : sim.events()) fixes += e.kind == MultiEvent::kGps && e.time >= w.start && e.time < w.end;
+    for (const MultiEvent& e : sim.events())
+      fixes += e.kind == MultiEvent::kGps && e.time >= w.start && e.time < w.end;
     EXPECT_EQ(set.rawGps.size(), fixes) << index;
     EXPECT_FALSE(set.compensatedWps.empty()) << index;
-    std::printf("log set %d: %zu deliveries listed, %zu raw GPS, %zu Wi-Fi, %zu sensor, %zu satellite records\n", index,
-                set.deliverList.size(), set.rawGps.size(), set.wps.size(), set.sensor.size(), set.svStatus.size());
+    std::printf(
+        "log set %d: %zu deliveries listed, %zu raw GPS, %zu Wi-Fi, %zu sensor, %zu satellite "
+        "records\n",
+        index, set.deliverList.size(), set.rawGps.size(), set.wps.size(), set.sensor.size(),
+        set.svStatus.size());
   }
 }
 

@@ -66,7 +66,8 @@ void DeliveryGen::Samples(const Motion& motion, int count, std::vector<double>* 
   }
 }
 
-TrackGen::TrackGen(uint32_t seed, double lat, double lon, double heading, double speed, uint32_t startMs)
+TrackGen::TrackGen(uint32_t seed, double lat, double lon, double heading, double speed,
+                   uint32_t startMs)
     : m_rng(seed), m_lat(lat), m_lon(lon), m_heading(heading), m_speed(speed), m_timeMs(startMs) {}
 
 void TrackGen::Advance() {

@@ -11,35 +11,35 @@ namespace posfusion::gen {
 constexpr double kGravity = 9.80665;
 
 struct SensorPacket {
-  float acc[8 * 3];        // x, y, z per sample
-  float aux[8 * 4];        // x, y, z, status
-  float ori[4 * 4];        // azimuth, pitch, roll, accuracy
-  int32_t times[8];        // ms
-  int32_t intervals[8];    // ms since the previous sample
+  float acc[8 * 3];      // x, y, z per sample
+  float aux[8 * 4];      // x, y, z, status
+  float ori[4 * 4];      // azimuth, pitch, roll, accuracy
+  int32_t times[8];      // ms
+  int32_t intervals[8];  // ms since the previous sample
 };
 
 struct GpsFix {
-  double position[3];      // latitude, longitude (degrees), altitude (m)
-  float motion[4];         // heading, speed km/h, accuracy m, extra
-  uint16_t fixTime[6];     // year, month, day, hour, minute, second
-  uint32_t systemTime;     // ms
+  double position[3];   // latitude, longitude (degrees), altitude (m)
+  float motion[4];      // heading, speed km/h, accuracy m, extra
+  uint16_t fixTime[6];  // year, month, day, hour, minute, second
+  uint32_t systemTime;  // ms
 };
 
 struct WpsFix {
-  double fix[3];           // latitude, longitude (degrees), HPE (m)
+  double fix[3];  // latitude, longitude (degrees), HPE (m)
   uint16_t fixTime[6];
   uint32_t systemTime;
 };
 
 struct Motion {
-  double cadence = 2.0;    // steps per second (0: still)
-  double swing = 3.0;      // vertical acceleration amplitude, m/s^2
-  double sway = 2.5;       // forward and lateral amplitude, m/s^2
-  double noise = 0.02;     // per-axis noise amplitude, m/s^2
-  int jitterMs = 0;        // sample intervals 50 +- jitter
-  double azimuth = 90.0;   // device heading for the orientation samples, degrees
-  int accuracy = 3;        // orientation accuracy
-  double lateral = -1;     // lateral amplitude alone, m/s^2 (negative: the sway)
+  double cadence = 2.0;   // steps per second (0: still)
+  double swing = 3.0;     // vertical acceleration amplitude, m/s^2
+  double sway = 2.5;      // forward and lateral amplitude, m/s^2
+  double noise = 0.02;    // per-axis noise amplitude, m/s^2
+  int jitterMs = 0;       // sample intervals 50 +- jitter
+  double azimuth = 90.0;  // device heading for the orientation samples, degrees
+  int accuracy = 3;       // orientation accuracy
+  double lateral = -1;    // lateral amplitude alone, m/s^2 (negative: the sway)
 };
 
 class DeliveryGen {
@@ -53,7 +53,8 @@ class DeliveryGen {
   // No delivery for ms: the next sample's interval carries the gap.
   void Pause(int ms) { m_pendingGapMs += ms; }
   // Accelerometer samples alone (x, y, z, interval) for the pedometer.
-  void Samples(const Motion& motion, int count, std::vector<double>* xyz, std::vector<uint32_t>* intervals);
+  void Samples(const Motion& motion, int count, std::vector<double>* xyz,
+               std::vector<uint32_t>* intervals);
 
   uint32_t now() const { return m_timeMs; }
 
@@ -63,14 +64,15 @@ class DeliveryGen {
 
   std::mt19937 m_rng;
   uint32_t m_timeMs;
-  double m_phase = 0;        // steps walked, fractional
+  double m_phase = 0;  // steps walked, fractional
   int m_pendingGapMs = 0;
 };
 
 // Fixes one second apart along a straight track from (lat, lon), heading degrees, speed m/s.
 class TrackGen {
  public:
-  TrackGen(uint32_t seed, double lat, double lon, double heading, double speed, uint32_t startMs = 100000);
+  TrackGen(uint32_t seed, double lat, double lon, double heading, double speed,
+           uint32_t startMs = 100000);
   GpsFix NextGps(float accuracy = 8.0f);
   WpsFix NextWps(double hpe = 40.0);
 

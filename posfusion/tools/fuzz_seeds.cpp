@@ -47,7 +47,8 @@ std::string WifiWalk() {
   gen::DeliveryGen sensors(3);
   gen::TrackGen track(4, 35.6895, 139.6917, 200, 1.2);
   for (int i = 0; i < 10; ++i) {
-    fuzz::Append(&s, fuzz::kWps, fuzz::ToRecord(track.NextWps(i % 3 == 0 ? 0.0 : 60.0 + 20 * i), 1));
+    fuzz::Append(&s, fuzz::kWps,
+                 fuzz::ToRecord(track.NextWps(i % 3 == 0 ? 0.0 : 60.0 + 20 * i), 1));
     for (int k = 0; k < 5; ++k) fuzz::Append(&s, fuzz::kSensor, sensors.Packet(gen::Motion{}));
     s.push_back(static_cast<char>(fuzz::kOutput));
   }

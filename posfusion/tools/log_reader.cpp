@@ -11,50 +11,79 @@ namespace posfusion::logs {
 namespace {
 
 template <typename Record, typename Decode>
-void DecodeAll(const uint8_t* bytes, size_t size, size_t recordSize, Decode decode, std::vector<Record>* out) {
+void DecodeAll(const uint8_t* bytes, size_t size, size_t recordSize, Decode decode,
+               std::vector<Record>* out) {
   out->reserve(out->size() + size / recordSize);
-  for (size_t off = 0; off + recordSize <= size; off += recordSize) out->push_back(decode(bytes + off));
+  for (size_t off = 0; off + recordSize <= size; off += recordSize)
+    out->push_back(decode(bytes + off));
 }
 
 }  // namespace
 
 const char* LogBaseName(LogKind kind) {
   switch (kind) {
-    case LogKind::kDeliverList: return "DeliverList";
-    case LogKind::kSensor: return "Sensor";
-    case LogKind::kRawGps: return "RawGps";
-    case LogKind::kCompensatedGps: return "CompensatedGpsPdr";
-    case LogKind::kCompensatedWps: return "CompensatedWpsPdr";
-    case LogKind::kWps: return "Wps";
-    case LogKind::kSvStatus: return "SvStatus";
+    case LogKind::kDeliverList:
+      return "DeliverList";
+    case LogKind::kSensor:
+      return "Sensor";
+    case LogKind::kRawGps:
+      return "RawGps";
+    case LogKind::kCompensatedGps:
+      return "CompensatedGpsPdr";
+    case LogKind::kCompensatedWps:
+      return "CompensatedWpsPdr";
+    case LogKind::kWps:
+      return "Wps";
+    case LogKind::kSvStatus:
+      return "SvStatus";
   }
   return "";
 }
 
 size_t LogRecordSize(LogKind kind) {
   switch (kind) {
-    case LogKind::kDeliverList: return logfmt::kDeliverEntrySize;
-    case LogKind::kSensor: return logfmt::kRawSensorSize;
+    case LogKind::kDeliverList:
+      return logfmt::kDeliverEntrySize;
+    case LogKind::kSensor:
+      return logfmt::kRawSensorSize;
     case LogKind::kRawGps:
     case LogKind::kCompensatedGps:
-    case LogKind::kCompensatedWps: return logfmt::kPositionSize;
-    case LogKind::kWps: return logfmt::kWpsSize;
-    case LogKind::kSvStatus: return logfmt::kSvStatusSize;
+    case LogKind::kCompensatedWps:
+      return logfmt::kPositionSize;
+    case LogKind::kWps:
+      return logfmt::kWpsSize;
+    case LogKind::kSvStatus:
+      return logfmt::kSvStatusSize;
   }
   return 0;
 }
 
 bool DecodeLog(LogKind kind, const uint8_t* bytes, size_t size, LogSet* set) {
   const size_t record = LogRecordSize(kind);
-  if (record == 0 || size > kMaxLogBytes || size % record != 0 || (size != 0 && bytes == nullptr)) return false;
+  if (record == 0 || size > kMaxLogBytes || size % record != 0 || (size != 0 && bytes == nullptr))
+    return false;
   switch (kind) {
-    case LogKind::kDeliverList: DecodeAll(bytes, size, record, logfmt::DecodeDeliverEntry, &set->deliverList); break;
-    case LogKind::kSensor: DecodeAll(bytes, size, record, logfmt::DecodeRawSensor, &set->sensor); break;
-    case LogKind::kRawGps: DecodeAll(bytes, size, record, logfmt::DecodePosition, &set->rawGps); break;
-    case LogKind::kCompensatedGps: DecodeAll(bytes, size, record, logfmt::DecodePosition, &set->compensatedGps); break;
-    case LogKind::kCompensatedWps: DecodeAll(bytes, size, record, logfmt::DecodePosition, &set->compensatedWps); break;
-    case LogKind::kWps: DecodeAll(bytes, size, record, logfmt::DecodeWps, &set->wps); break;
-    case LogKind::kSvStatus: DecodeAll(bytes, size, record, logfmt::DecodeSvStatus, &set->svStatus); break;
+    case LogKind::kDeliverList:
+      DecodeAll(bytes, size, record, logfmt::DecodeDeliverEntry, &set->deliverList);
+      break;
+    case LogKind::kSensor:
+      DecodeAll(bytes, size, record, logfmt::DecodeRawSensor, &set->sensor);
+      break;
+    case LogKind::kRawGps:
+      DecodeAll(bytes, size, record, logfmt::DecodePosition, &set->rawGps);
+      break;
+    case LogKind::kCompensatedGps:
+      DecodeAll(bytes, size, record, logfmt::DecodePosition, &set->compensatedGps);
+      break;
+    case LogKind::kCompensatedWps:
+      DecodeAll(bytes, size, record, logfmt::DecodePosition, &set->compensatedWps);
+      break;
+    case LogKind::kWps:
+      DecodeAll(bytes, size, record, logfmt::DecodeWps, &set->wps);
+      break;
+    case LogKind::kSvStatus:
+      DecodeAll(bytes, size, record, logfmt::DecodeSvStatus, &set->svStatus);
+      break;
   }
   return true;
 }

@@ -11,7 +11,15 @@
 
 namespace posfusion::logs {
 
-enum class LogKind { kDeliverList, kSensor, kRawGps, kCompensatedGps, kCompensatedWps, kWps, kSvStatus };
+enum class LogKind {
+  kDeliverList,
+  kSensor,
+  kRawGps,
+  kCompensatedGps,
+  kCompensatedWps,
+  kWps,
+  kSvStatus
+};
 constexpr int kLogKinds = 7;
 
 // Largest log read back (a day of deliveries is a few tens of megabytes).

@@ -52,7 +52,8 @@ int main(int argc, char** argv) {
     p.nUsedCount = 7;
     p.nValid = 1;
     p.nSystemTime = g.systemTime;
-    for (auto kind : {logs::LogKind::kRawGps, logs::LogKind::kCompensatedGps, logs::LogKind::kCompensatedWps})
+    for (auto kind :
+         {logs::LogKind::kRawGps, logs::LogKind::kCompensatedGps, logs::LogKind::kCompensatedWps})
       Append(&seeds[static_cast<int>(kind)], p, logfmt::kPositionSize, logfmt::EncodePosition);
 
     const gen::WpsFix w = track.NextWps(40.0 + 30 * i);
@@ -70,13 +71,16 @@ int main(int argc, char** argv) {
       rs.tOri[j].dAzimuth = s.ori[4 * j];
       rs.nOrientationAccuracy[j] = static_cast<int32_t>(s.ori[4 * j + 3]);
     }
-    Append(&seeds[static_cast<int>(logs::LogKind::kSensor)], rs, logfmt::kRawSensorSize, logfmt::EncodeRawSensor);
+    Append(&seeds[static_cast<int>(logs::LogKind::kSensor)], rs, logfmt::kRawSensorSize,
+           logfmt::EncodeRawSensor);
 
     SvStatus sv{};
     sv.nNumSvs = 4 + i;
-    for (int j = 0; j < sv.nNumSvs; ++j) sv.tSvList[j] = {j + 1, 20.0f + 5 * j, 10.0f * j, 40.0f * j};
+    for (int j = 0; j < sv.nNumSvs; ++j)
+      sv.tSvList[j] = {j + 1, 20.0f + 5 * j, 10.0f * j, 40.0f * j};
     sv.nUsedInFixMask = 0xF;
-    Append(&seeds[static_cast<int>(logs::LogKind::kSvStatus)], sv, logfmt::kSvStatusSize, logfmt::EncodeSvStatus);
+    Append(&seeds[static_cast<int>(logs::LogKind::kSvStatus)], sv, logfmt::kSvStatusSize,
+           logfmt::EncodeSvStatus);
 
     for (uint16_t kind = 1; kind <= 5; ++kind) {
       const logfmt::DeliverListEntry e{kind, 0, static_cast<uint32_t>(i + 1)};

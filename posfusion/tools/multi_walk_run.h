@@ -13,18 +13,18 @@
 namespace posfusion::gen {
 
 struct MultiOutput {
-  const MultiEvent* event;     // the fix after which the output was fetched
-  int chain;                   // 1 GPS+PDR, 2 Wi-Fi+PDR (the kind of the last delivery)
+  const MultiEvent* event;  // the fix after which the output was fetched
+  int chain;                // 1 GPS+PDR, 2 Wi-Fi+PDR (the kind of the last delivery)
   double pos[3];
-  float motion[3];             // heading, speed, accuracy
+  float motion[3];  // heading, speed, accuracy
   int valid;
-  int walking;                 // result: 1 walking, 0 in a vehicle
-  double error;                // m from the truth
+  int walking;   // result: 1 walking, 0 in a vehicle
+  double error;  // m from the truth
 };
 
 struct MultiAdvice {
-  const MultiEvent* event;     // the sensor packet
-  int advice;                  // power advice 0 to 3
+  const MultiEvent* event;  // the sensor packet
+  int advice;               // power advice 0 to 3
 };
 
 struct MultiRun {
@@ -68,7 +68,8 @@ inline MultiRun RunMultiClientWalk(const MultiClientWalkSim& sim, Logging loggin
     switch (e.kind) {
       case MultiEvent::kSensor: {
         const SensorPacket& p = e.packet;
-        run.advice.push_back({&e, Quorin_API_DeliverSensorData(p.acc, p.aux, p.ori, p.times, p.intervals)});
+        run.advice.push_back(
+            {&e, Quorin_API_DeliverSensorData(p.acc, p.aux, p.ori, p.times, p.intervals)});
         break;
       }
       case MultiEvent::kSvStatus: {
@@ -77,7 +78,8 @@ inline MultiRun RunMultiClientWalk(const MultiClientWalkSim& sim, Logging loggin
         break;
       }
       case MultiEvent::kGps:
-        Quorin_API_DeliverGpsData(e.gps.position, e.gps.motion, e.gps.fixTime, e.gps.systemTime, e.flag, e.usedCount);
+        Quorin_API_DeliverGpsData(e.gps.position, e.gps.motion, e.gps.fixTime, e.gps.systemTime,
+                                  e.flag, e.usedCount);
         chain = 1;
         break;
       case MultiEvent::kWps:

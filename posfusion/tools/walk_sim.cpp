@@ -15,7 +15,7 @@ constexpr double kPi = 3.141592653589793;
 constexpr double kDegToRad = kPi / 180;
 constexpr double kLat0 = 37.5, kLon0 = 127.0, kAlt = 40.0;
 constexpr uint16_t kYear = 2011;
-constexpr double kCadence = 2.0;      // steps/s: 500 ms, ten samples a step
+constexpr double kCadence = 2.0;  // steps/s: 500 ms, ten samples a step
 constexpr int kPacketSamples = 8;
 constexpr uint32_t kStartMs = 500000;
 constexpr double kSpeedLagSeconds = 6.0;
@@ -23,13 +23,13 @@ constexpr double kSpeedLagSeconds = 6.0;
 // The walk as segments: stand, walk straight, or turn while walking.
 struct Segment {
   enum Kind { kStand, kWalk, kTurn } kind;
-  double amount;   // s (stand), m (walk), degrees to turn to (turn)
+  double amount;  // s (stand), m (walk), degrees to turn to (turn)
 };
 constexpr double kTurnSeconds = 2.0;
 const Segment kSegments[] = {
-    {Segment::kStand, 6},  {Segment::kWalk, 150},  {Segment::kTurn, 0},   {Segment::kWalk, 100},
-    {Segment::kStand, 20}, {Segment::kTurn, 270},  {Segment::kWalk, 150}, {Segment::kTurn, 180},
-    {Segment::kWalk, 100},
+    {Segment::kStand, 6},  {Segment::kWalk, 150}, {Segment::kTurn, 0},
+    {Segment::kWalk, 100}, {Segment::kStand, 20}, {Segment::kTurn, 270},
+    {Segment::kWalk, 150}, {Segment::kTurn, 180}, {Segment::kWalk, 100},
 };
 
 class Frame {
@@ -54,7 +54,8 @@ class Frame {
 }  // namespace
 
 double StrideModelSpeed(double cadence) {
-  const double length = (static_cast<double>(0.586759f) + static_cast<double>(0.099504f) * cadence) * 1.075;
+  const double length =
+      (static_cast<double>(0.586759f) + static_cast<double>(0.099504f) * cadence) * 1.075;
   return length * static_cast<double>(0.959792f) * cadence;
 }
 
@@ -81,13 +82,15 @@ WalkSim::WalkSim(const WalkOptions& options) {
     if (seg.kind == Segment::kStand) {
       s.standing = true;
       s.walking = 0;
-      for (int i = 0; i < static_cast<int>(std::lround(seg.amount / dt)); ++i) timeline.push_back(s);
+      for (int i = 0; i < static_cast<int>(std::lround(seg.amount / dt)); ++i)
+        timeline.push_back(s);
       if (seg.amount > 10) m_stand = {timeline.size() * dt - seg.amount, timeline.size() * dt};
       continue;
     }
     s.standing = false;
-    const int n = seg.kind == Segment::kWalk ? static_cast<int>(std::lround(seg.amount / m_speed / dt))
-                                             : static_cast<int>(std::lround(kTurnSeconds / dt));
+    const int n = seg.kind == Segment::kWalk
+                      ? static_cast<int>(std::lround(seg.amount / m_speed / dt))
+                      : static_cast<int>(std::lround(kTurnSeconds / dt));
     double turn = seg.amount - s.heading;
     if (turn > 180) turn -= 360;
     if (turn < -180) turn += 360;
@@ -101,7 +104,8 @@ WalkSim::WalkSim(const WalkOptions& options) {
   }
   m_duration = timeline.size() * dt;
   // Outages: 30 s on the first long leg, 45 s across the last turn.
-  const double lastTurn = 6 + 150 / m_speed + kTurnSeconds + 100 / m_speed + 20 + kTurnSeconds + 150 / m_speed;
+  const double lastTurn =
+      6 + 150 / m_speed + kTurnSeconds + 100 / m_speed + 20 + kTurnSeconds + 150 / m_speed;
   m_outages = {{40, 70}, {lastTurn - 20, lastTurn + 25}};
 
   double lastFix[2] = {kLat0, kLon0};
@@ -130,16 +134,21 @@ WalkSim::WalkSim(const WalkOptions& options) {
       ep.standing = st.standing;
       ep.outage = -1;
       for (size_t o = 0; o < m_outages.size(); ++o)
-        if (ep.time >= m_outages[o].start && ep.time < m_outages[o].end) ep.outage = static_cast<int>(o);
+        if (ep.time >= m_outages[o].start && ep.time < m_outages[o].end)
+          ep.outage = static_cast<int>(o);
       GpsFix& f = ep.fix;
       if (ep.outage < 0) {
         frame.ToLatLon(st.east + posNoise(rng), st.north + posNoise(rng), lastFix);
         ep.flag = 1;
         ep.usedCount = 8;
-        f.motion[0] = st.standing ? 0.0f : static_cast<float>(std::fmod(st.heading + headingNoise(rng) + 360, 360));
+        f.motion[0] =
+            st.standing ? 0.0f
+                        : static_cast<float>(std::fmod(st.heading + headingNoise(rng) + 360, 360));
         // The receiver's speed lags for a few seconds after the walker sets off.
         const double lag = std::min(1.0, st.walking / kSpeedLagSeconds);
-        f.motion[1] = st.standing ? 0.0f : static_cast<float>(std::max(0.0, lag * m_speed * 3.6 + speedNoise(rng)));
+        f.motion[1] =
+            st.standing ? 0.0f
+                        : static_cast<float>(std::max(0.0, lag * m_speed * 3.6 + speedNoise(rng)));
         f.motion[2] = options.accuracy;
       } else {
         ep.flag = 0;
@@ -167,9 +176,9 @@ namespace {
 
 struct MultiLeg {
   enum Kind { kStand, kWalk, kRide, kStill } kind;
-  double amount;     // s (stand, still, ride cruise), m (walk)
-  double heading;    // degrees
-  bool gps;          // the receiver reports fixes
+  double amount;   // s (stand, still, ride cruise), m (walk)
+  double heading;  // degrees
+  bool gps;        // the receiver reports fixes
   int segment;
 };
 
@@ -186,11 +195,11 @@ const MultiLeg kMultiLegs[] = {
     {MultiLeg::kWalk, 40, 180, true, MultiClientWalkSim::kWalkOff},
 };
 
-const char* const kMultiSegmentNames[] = {"start",   "walk",       "GPS outage",   "walk after outage",
-                                          "ride",    "walk again", "lying still", "walk off"};
+const char* const kMultiSegmentNames[] = {"start", "walk",       "GPS outage",  "walk after outage",
+                                          "ride",  "walk again", "lying still", "walk off"};
 
-constexpr double kRideSpeed = 50 / 3.6;   // m/s
-constexpr double kRideAcceleration = 1.5; // m/s^2
+constexpr double kRideSpeed = 50 / 3.6;    // m/s
+constexpr double kRideAcceleration = 1.5;  // m/s^2
 constexpr uint32_t kWpsPeriodMs = 3000;
 
 }  // namespace
@@ -209,7 +218,7 @@ MultiClientWalkSim::MultiClientWalkSim(uint32_t seed) {
     MultiLeg::Kind kind;
     bool gps;
     int segment;
-    double moving;                        // s since the walker or the vehicle set off
+    double moving;  // s since the walker or the vehicle set off
   };
   const double dt = 0.05;
   std::vector<State> timeline;
@@ -223,7 +232,8 @@ MultiClientWalkSim::MultiClientWalkSim(uint32_t seed) {
     }
   };
   for (const MultiLeg& leg : kMultiLegs) {
-    const bool wasMoving = s.kind == leg.kind && leg.kind != MultiLeg::kStand && leg.kind != MultiLeg::kStill;
+    const bool wasMoving =
+        s.kind == leg.kind && leg.kind != MultiLeg::kStand && leg.kind != MultiLeg::kStill;
     s.kind = leg.kind;
     s.heading = leg.heading;
     s.gps = leg.gps;
@@ -291,7 +301,8 @@ MultiClientWalkSim::MultiClientWalkSim(uint32_t seed) {
     const State& at = timeline[i];
     Motion motion{kCadence, 3.0, 2.5, 0.05};
     motion.lateral = 0.4;
-    if (at.kind == MultiLeg::kStand || at.kind == MultiLeg::kStill) motion = Motion{0.0, 0.0, 0.0, 0.01};
+    if (at.kind == MultiLeg::kStand || at.kind == MultiLeg::kStill)
+      motion = Motion{0.0, 0.0, 0.0, 0.01};
     if (at.kind == MultiLeg::kRide) motion = Motion{0.0, 0.0, 0.0, 0.4};  // the vehicle's vibration
     motion.azimuth = std::fmod(at.heading - declination + 360, 360);
     MultiEvent packet{};
@@ -317,17 +328,22 @@ MultiClientWalkSim::MultiClientWalkSim(uint32_t seed) {
         f.position[1] = fix[1];
         f.position[2] = kAlt;
         const bool moving = st.speed > 0;
-        f.motion[0] = moving ? static_cast<float>(std::fmod(st.heading + 3 * unit(rng) + 360, 360)) : 0.0f;
+        f.motion[0] =
+            moving ? static_cast<float>(std::fmod(st.heading + 3 * unit(rng) + 360, 360)) : 0.0f;
         // The receiver's speed lags for a few seconds after the walker (or the vehicle) sets off.
-        const double lag = st.kind == MultiLeg::kWalk ? std::min(1.0, st.moving / kSpeedLagSeconds) : 1.0;
-        f.motion[1] = moving ? static_cast<float>(std::max(0.0, lag * st.speed * 3.6 + 0.3 * unit(rng))) : 0.0f;
+        const double lag =
+            st.kind == MultiLeg::kWalk ? std::min(1.0, st.moving / kSpeedLagSeconds) : 1.0;
+        f.motion[1] =
+            moving ? static_cast<float>(std::max(0.0, lag * st.speed * 3.6 + 0.3 * unit(rng)))
+                   : 0.0f;
         f.motion[2] = 10.0f;
         f.motion[3] = 12.0f;
         fixTime(nextFixMs, f.fixTime);
         f.systemTime = kStartMs + nextFixMs;
         m_events.push_back(e);
       }
-      // A satellite report a second: eight strong satellites in a fix, three weak ones in the outage.
+      // A satellite report a second: eight strong satellites in a fix, three weak ones in the
+      // outage.
       sv.kind = MultiEvent::kSvStatus;
       SvReport& r = sv.sv;
       r.count = st.gps ? 8 : 3;

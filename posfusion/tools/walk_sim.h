@@ -15,28 +15,28 @@ namespace posfusion::gen {
 
 struct WalkOptions {
   uint32_t seed = 1;
-  double gpsNoise = 3.0;      // m, standard deviation per axis
-  float accuracy = 10.0f;     // stated accuracy of a fix, m
+  double gpsNoise = 3.0;   // m, standard deviation per axis
+  float accuracy = 10.0f;  // stated accuracy of a fix, m
 };
 
-struct WalkEpoch {            // one GPS delivery and the truth at its time
+struct WalkEpoch {  // one GPS delivery and the truth at its time
   GpsFix fix;
-  int flag;                   // 1 a fix, 0 no position (outage)
+  int flag;  // 1 a fix, 0 no position (outage)
   uint16_t usedCount;
-  double time;                // s since the walk started
-  double truth[2];            // latitude, longitude
+  double time;      // s since the walk started
+  double truth[2];  // latitude, longitude
   bool standing;
-  int outage;                 // -1, or the index of the outage
+  int outage;  // -1, or the index of the outage
 };
 
 struct WalkEvent {
-  bool gps;                   // else a sensor packet
+  bool gps;  // else a sensor packet
   SensorPacket packet;
   WalkEpoch epoch;
 };
 
 struct WalkSpan {
-  double start, end;          // s since the walk started
+  double start, end;  // s since the walk started
 };
 
 class WalkSim {
@@ -66,31 +66,40 @@ struct SvReport {
   int count;
   int32_t prn[12];
   float snr[12], elevation[12], azimuth[12];
-  uint32_t masks[3];           // ephemeris, almanac, used in fix
+  uint32_t masks[3];  // ephemeris, almanac, used in fix
 };
 
 struct MultiEvent {
   enum Kind { kSensor, kGps, kWps, kSvStatus } kind;
-  double time;                 // s since the walk started
+  double time;  // s since the walk started
   int segment;
-  double truth[2];             // latitude, longitude
-  double truthSpeed;           // km/h
+  double truth[2];    // latitude, longitude
+  double truthSpeed;  // km/h
   SensorPacket packet;
   GpsFix gps;
   WpsFix wps;
-  int flag;                    // fix flag of a GPS or Wi-Fi fix
+  int flag;  // fix flag of a GPS or Wi-Fi fix
   uint16_t usedCount;
   SvReport sv;
 };
 
 struct MultiSegment {
   const char* name;
-  double start, end;           // s
+  double start, end;  // s
 };
 
 class MultiClientWalkSim {
  public:
-  enum Segment { kStart, kWalk, kGpsOutage, kWalkAfterOutage, kRide, kWalkAgain, kLyingStill, kWalkOff };
+  enum Segment {
+    kStart,
+    kWalk,
+    kGpsOutage,
+    kWalkAfterOutage,
+    kRide,
+    kWalkAgain,
+    kLyingStill,
+    kWalkOff
+  };
 
   explicit MultiClientWalkSim(uint32_t seed);
 

@@ -16,7 +16,7 @@ enum Request {
   kResume = 5,
   kSuspend = 6,
   kCableConnected = 7,
-  kStandard0 = 8,   // requests 8-12 select standards 0-4
+  kStandard0 = 8,  // requests 8-12 select standards 0-4
   kStandard4 = 12,
 };
 
@@ -29,15 +29,25 @@ extern "C" int XVQ_Process(int request) {
   }
   android::TvOut* tv = m_tvout.get();
   switch (request) {
-    case kIsEnabled: return tv->isEnabled();
-    case kIsHdmiEnabled: return tv->isHdmiEnabled();
-    case kIsSuspended: return tv->isSuspended();
-    case kIsHdmiSuspended: return tv->isHdmiSuspended();
-    case kResume: tv->resumeOutput(""); return 0;
-    case kSuspend: tv->suspendOutput(""); return 0;
-    case kCableConnected: return tv->isHdmiCableConnected() != 0 ? 1 : tv->isTvoutCableConnected();
+    case kIsEnabled:
+      return tv->isEnabled();
+    case kIsHdmiEnabled:
+      return tv->isHdmiEnabled();
+    case kIsSuspended:
+      return tv->isSuspended();
+    case kIsHdmiSuspended:
+      return tv->isHdmiSuspended();
+    case kResume:
+      tv->resumeOutput("");
+      return 0;
+    case kSuspend:
+      tv->suspendOutput("");
+      return 0;
+    case kCableConnected:
+      return tv->isHdmiCableConnected() != 0 ? 1 : tv->isTvoutCableConnected();
     default:
-      if (request >= kStandard0 && request <= kStandard4) tv->setOutputStandard(request - kStandard0);
+      if (request >= kStandard0 && request <= kStandard4)
+        tv->setOutputStandard(request - kStandard0);
       return 0;
   }
 }

@@ -21,7 +21,8 @@ constexpr int kAnswerBytes = 3;
 
 const JNINativeMethod kMethods[] = {
     {const_cast<char*>("panelVet"), const_cast<char*>("()I"),
-     reinterpret_cast<void*>(com_qzo_android_app_rilsupport_commandaction_RilActionService_panelVet)},
+     reinterpret_cast<void*>(
+         com_qzo_android_app_rilsupport_commandaction_RilActionService_panelVet)},
 };
 
 // Asks the LCD driver's test device whether the panel received the marker: 1, 0, or -1.

@@ -130,7 +130,8 @@ int SimulatedDevice::Release(int fd, uint64_t start, uint64_t length) {
     static const char kZeros[64 * 1024] = {};
     for (uint64_t done = 0; done < length;) {
       size_t n = static_cast<size_t>(length - done < sizeof kZeros ? length - done : sizeof kZeros);
-      if (pwrite(fd, kZeros, n, static_cast<off_t>(start + done)) != static_cast<ssize_t>(n)) return -EIO;
+      if (pwrite(fd, kZeros, n, static_cast<off_t>(start + done)) != static_cast<ssize_t>(n))
+        return -EIO;
       done += n;
     }
   }

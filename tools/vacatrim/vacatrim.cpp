@@ -34,9 +34,10 @@ int Broken(const char* function, int line) {
 }
 
 void Usage() {
-  printf("Usage:\nvacatrim [-s execution-time] [-v] [-a] block_device\n\n"
-         "      -s execution-time (msec, default 1000, max 60000)\n"
-         "      -v verbose option\n");
+  printf(
+      "Usage:\nvacatrim [-s execution-time] [-v] [-a] block_device\n\n"
+      "      -s execution-time (msec, default 1000, max 60000)\n"
+      "      -v verbose option\n");
 }
 
 bool TimeIsUp(const Program* program) {
@@ -50,7 +51,8 @@ bool TimeIsUp(const Program* program) {
 uint64_t ReleaseUnits(Program* program, Volume* volume, uint32_t u, uint32_t n) {
   uint64_t sectors = static_cast<uint64_t>(n) * program->trimUnit;
   if (program->checkOnly) return sectors;
-  uint64_t start = (volume->alignedDataStart + static_cast<uint64_t>(u) * program->trimUnit) * kUnit;
+  uint64_t start =
+      (volume->alignedDataStart + static_cast<uint64_t>(u) * program->trimUnit) * kUnit;
   int rc = program->device->Release(volume->fd, start, sectors * kUnit);
   if (rc != 0) {
     TRIM_ERR("%s[%d]: ioctl error: %s\n", __func__, __LINE__, strerror(-rc));
@@ -216,7 +218,8 @@ int read_volume_info(Program* program, Volume* volume) {
     fatSize = fatSize16;
     total = total16 != 0 ? total16 : total32;
   }
-  uint64_t rootDirSectors = (static_cast<uint64_t>(rootEntries) * 32 + bytesPerSector - 1) / bytesPerSector;
+  uint64_t rootDirSectors =
+      (static_cast<uint64_t>(rootEntries) * 32 + bytesPerSector - 1) / bytesPerSector;
   uint64_t metadata = reserved + fatSize * fats + rootDirSectors;
   if (total <= metadata) return Broken(__func__, __LINE__);
   uint64_t clusters = (total - metadata) / sectorsPerCluster;
@@ -253,7 +256,8 @@ int read_volume_info(Program* program, Volume* volume) {
   for (uint32_t copy = 0; copy < fats; ++copy) {
     uint8_t head[kUnit];
     uint64_t at = (reserved + fatSize * copy) * bytesPerSector;
-    if (program->device->ReadAt(volume->fd, head, sizeof head, at) != static_cast<ssize_t>(sizeof head)) {
+    if (program->device->ReadAt(volume->fd, head, sizeof head, at) !=
+        static_cast<ssize_t>(sizeof head)) {
       return Broken(__func__, __LINE__);
     }
     uint32_t first = volume->fatType == 16 ? Le16(head) : (Le32(head) & 0x0FFFFFFF);
@@ -263,7 +267,8 @@ int read_volume_info(Program* program, Volume* volume) {
 
   uint64_t dataStart = metadata;
   uint64_t rootStart = volume->fatType == 32
-                           ? dataStart + static_cast<uint64_t>(sectorsPerCluster) * (rootCluster >= 2 ? rootCluster - 2 : 0)
+                           ? dataStart + static_cast<uint64_t>(sectorsPerCluster) *
+                                             (rootCluster >= 2 ? rootCluster - 2 : 0)
                            : reserved + fatSize * fats;
   volume->volumeBytes = total * bytesPerSector;
   volume->clusterCount = static_cast<uint32_t>(clusters);
@@ -273,7 +278,8 @@ int read_volume_info(Program* program, Volume* volume) {
   volume->fatSize = static_cast<uint32_t>(fatSize * factor);
   volume->totalSectors = static_cast<uint32_t>(total * factor);
   volume->fatStart = static_cast<uint32_t>(reserved * factor);
-  volume->rootStart = static_cast<uint32_t>(rootStart * factor > UINT32_MAX ? UINT32_MAX : rootStart * factor);
+  volume->rootStart =
+      static_cast<uint32_t>(rootStart * factor > UINT32_MAX ? UINT32_MAX : rootStart * factor);
   volume->dataStart = static_cast<uint32_t>(dataStart * factor);
 
   uint64_t unit = program->trimUnit;
@@ -394,22 +400,30 @@ int vacatrim_main(int argc, char** argv, FatDevice* device) {
       case 's': {
         long ms = strtol(optarg, nullptr, 10);
         if (ms <= 0) {
-          printf("You should valid time in seconds: %d\r\n", static_cast<int>(ms < INT_MIN ? INT_MIN : ms));
+          printf("You should valid time in seconds: %d\r\n",
+                 static_cast<int>(ms < INT_MIN ? INT_MIN : ms));
           Usage();
           return -1;
         }
-        program.budgetMs = ms > static_cast<long>(kMaxBudgetMs) ? kMaxBudgetMs : static_cast<unsigned>(ms);
+        program.budgetMs =
+            ms > static_cast<long>(kMaxBudgetMs) ? kMaxBudgetMs : static_cast<unsigned>(ms);
         break;
       }
-      case 'v': program.verbose = true; break;
+      case 'v':
+        program.verbose = true;
+        break;
       case 'i': {
         unsigned long index = strtoul(optarg, nullptr, 10);
         program.startIndexGiven = index <= UINT32_MAX;
         program.startIndex = static_cast<uint32_t>(index);
         break;
       }
-      case 'c': program.checkOnly = true; break;
-      case 'a': program.allowUnaligned = true; break;
+      case 'c':
+        program.checkOnly = true;
+        break;
+      case 'a':
+        program.allowUnaligned = true;
+        break;
       default:
         Usage();
         return -1;
@@ -466,9 +480,11 @@ int vacatrim_main(int argc, char** argv, FatDevice* device) {
   printf("\n");
   printf("=== Summary =============================\n");
   if (program.checkOnly) {
-    printf(" - Total trimable sectors:\t%llu\n", static_cast<unsigned long long>(program.totalReleased));
+    printf(" - Total trimable sectors:\t%llu\n",
+           static_cast<unsigned long long>(program.totalReleased));
   } else {
-    printf(" - Total trimmed sectors:\t%llu\n", static_cast<unsigned long long>(program.totalReleased));
+    printf(" - Total trimmed sectors:\t%llu\n",
+           static_cast<unsigned long long>(program.totalReleased));
     printf(" - Requested timeout:\t\t");
     PrintSeconds(program.budgetMs);
   }

@@ -10,18 +10,18 @@
 namespace vacatrim {
 
 // Boot sector fields (little-endian offsets).
-constexpr int kBpbBytesPerSector = 11;   // u16
+constexpr int kBpbBytesPerSector = 11;     // u16
 constexpr int kBpbSectorsPerCluster = 13;  // u8
-constexpr int kBpbReservedSectors = 14;  // u16
-constexpr int kBpbNumberOfFats = 16;     // u8
-constexpr int kBpbRootEntries = 17;      // u16
-constexpr int kBpbMedia = 21;            // u8, also the low byte of every FAT copy's first entry
-constexpr int kBpbTotalSectors16 = 19;   // u16
-constexpr int kBpbFatSize16 = 22;        // u16
-constexpr int kBpbTotalSectors32 = 32;   // u32
-constexpr int kBpbFatSize32 = 36;        // u32
-constexpr int kBpbRootCluster = 44;      // u32
-constexpr int kBpbTrimIndex = 496;       // u32, owned by this tool
+constexpr int kBpbReservedSectors = 14;    // u16
+constexpr int kBpbNumberOfFats = 16;       // u8
+constexpr int kBpbRootEntries = 17;        // u16
+constexpr int kBpbMedia = 21;              // u8, also the low byte of every FAT copy's first entry
+constexpr int kBpbTotalSectors16 = 19;     // u16
+constexpr int kBpbFatSize16 = 22;          // u16
+constexpr int kBpbTotalSectors32 = 32;     // u32
+constexpr int kBpbFatSize32 = 36;          // u32
+constexpr int kBpbRootCluster = 44;        // u32
+constexpr int kBpbTrimIndex = 496;         // u32, owned by this tool
 
 constexpr uint32_t kUnit = 512;
 constexpr uint32_t kMaxSectorBytes = 4096;

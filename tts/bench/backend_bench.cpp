@@ -72,8 +72,10 @@ Result RunEngine() {
     if (ZNTInputText(text.data()) != 0) complete = false;
     for (int r = 0; complete && r != ZNT_TEXT_DONE;) {
       r = ZNTSynthesize(frame);
-      if (r == 0) ++frames;
-      else if (r != ZNT_TEXT_DONE && r != ZNT_SENTENCE_DONE && r != ZNT_BREATH_GROUP_DONE) complete = false;
+      if (r == 0)
+        ++frames;
+      else if (r != ZNT_TEXT_DONE && r != ZNT_SENTENCE_DONE && r != ZNT_BREATH_GROUP_DONE)
+        complete = false;
     }
   }
   const double cpu = CpuNow() - t0;
@@ -122,8 +124,8 @@ Result InChild(Fn fn) {
 double Rtf(const Result& r) { return r.seconds > 0 ? r.cpuSeconds / r.seconds : 0.0; }
 
 bool Spoke(const char* name, const Result& r) {
-  printf("%-40s audio %6.2f s  cpu %7.1f ms per text  real-time factor %.4f  peak RSS %ld KiB\n", name,
-         r.seconds, r.cpuSeconds * 1e3, Rtf(r), r.peakKb);
+  printf("%-40s audio %6.2f s  cpu %7.1f ms per text  real-time factor %.4f  peak RSS %ld KiB\n",
+         name, r.seconds, r.cpuSeconds * 1e3, Rtf(r), r.peakKb);
   if (r.seconds > 0 && r.cpuSeconds > 0 && r.peakKb > 0) return true;
   fprintf(stderr, "%s did not speak the text\n", name);
   return false;
@@ -158,7 +160,8 @@ int main(int argc, char** argv) {
     const Result ours = InChild(RunEngine);
     const Result peer = InChild([] { return RunFlite(register_cmu_us_slt); });
     const Result second = InChild([] { return RunFlite(register_cmu_us_kal); });
-    if (!Spoke("engine, converted English voice (16 kHz)", ours) || !Spoke("Flite, cmu_us_slt (16 kHz)", peer) ||
+    if (!Spoke("engine, converted English voice (16 kHz)", ours) ||
+        !Spoke("Flite, cmu_us_slt (16 kHz)", peer) ||
         !Spoke("Flite, cmu_us_kal (8 kHz diphone)", second)) {
       return 1;
     }

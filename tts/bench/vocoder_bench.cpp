@@ -22,7 +22,8 @@ int main(int argc, char** argv) {
     float* m = &mcep[size_t(f) * (order + 1)];
     m[0] = float(5.5 + 0.8 * sin(2 * M_PI * 1.3 * t));
     m[1] = float(1.2 + 0.4 * sin(2 * M_PI * 2.1 * t));
-    for (int i = 2; i <= order; ++i) m[i] = float(0.6 / i * sin(2 * M_PI * (0.7 * i * t + 0.3 * i)));
+    for (int i = 2; i <= order; ++i)
+      m[i] = float(0.6 / i * sin(2 * M_PI * (0.7 * i * t + 0.3 * i)));
     lf0[f] = (f % 50) < 40 ? logf(float(120 + 40 * sin(2 * M_PI * 1.7 * t))) : ZNT_LZERO;
   }
   const float bap[5] = {-25, -20, -12, -6, -2};
@@ -36,7 +37,8 @@ int main(int argc, char** argv) {
     VantrelCompInit(&comp);
     for (int f = 0; f < frames; ++f) {
       const auto t0 = std::chrono::steady_clock::now();
-      ZNT_Vocoder_synthesize(v, order, lf0[f], &mcep[size_t(f) * (order + 1)], bap, 0.42f, 0.0f, out);
+      ZNT_Vocoder_synthesize(v, order, lf0[f], &mcep[size_t(f) * (order + 1)], bap, 0.42f, 0.0f,
+                             out);
       const auto t1 = std::chrono::steady_clock::now();
       VantrelCompConfigALL(&comp, out, ZNT_VOCODER_FRAME, VANTREL_RATE_TYPE_16K, 8);
       VantrelCompExe(&comp);
@@ -48,10 +50,10 @@ int main(int argc, char** argv) {
     ZNT_Vocoder_clear(v);
   }
   const double audio = double(passes) * frames * 0.005;
-  printf("vocoder: %.2f us/frame, real-time factor %.4f\n", vocoderSeconds / (passes * frames) * 1e6,
-         vocoderSeconds / audio);
-  printf("compressor: %.2f us/frame, real-time factor %.5f\n", compressorSeconds / (passes * frames) * 1e6,
-         compressorSeconds / audio);
+  printf("vocoder: %.2f us/frame, real-time factor %.4f\n",
+         vocoderSeconds / (passes * frames) * 1e6, vocoderSeconds / audio);
+  printf("compressor: %.2f us/frame, real-time factor %.5f\n",
+         compressorSeconds / (passes * frames) * 1e6, compressorSeconds / audio);
   printf("(checksum %ld)\n", sink);
   return 0;
 }

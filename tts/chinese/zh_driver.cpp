@@ -13,7 +13,9 @@
 
 namespace {
 
-ChineseWord* WordAt(MyVector* words, int i) { return static_cast<ChineseWord*>(GetValueMyVector(words, i)); }
+ChineseWord* WordAt(MyVector* words, int i) {
+  return static_cast<ChineseWord*>(GetValueMyVector(words, i));
+}
 
 bool IsPause(const char* phone) { return strlen(phone) == 4 && strncmp(phone, "pau", 3) == 0; }
 
@@ -77,8 +79,10 @@ int CHINESE__MakeInfoLab(MyVector* words, ChineseInfoLab* lab) {
   int count = 0;
   for (int i : spoken) {
     ChineseWord* w = WordAt(words, i);
-    if (w->breakLevel == 2) AppendPhones(w->phones, " pau1");
-    else if (w->breakLevel == 3) AppendPhones(w->phones, " pau2");
+    if (w->breakLevel == 2)
+      AppendPhones(w->phones, " pau1");
+    else if (w->breakLevel == 3)
+      AppendPhones(w->phones, " pau2");
     count += CHINESE__CountPhones(w);
   }
   const int wordCount = int(spoken.size());
@@ -127,7 +131,8 @@ int CHINESE__MakeInfoLab(MyVector* words, ChineseInfoLab* lab) {
   }
 
   // Per word: syllables, first and last entry.
-  std::vector<int> syllables(size_t(wordCount), 0), firstEntry(size_t(wordCount), -1), lastEntry(size_t(wordCount), -1);
+  std::vector<int> syllables(size_t(wordCount), 0), firstEntry(size_t(wordCount), -1),
+      lastEntry(size_t(wordCount), -1);
   for (int i = 0; i < count; ++i) {
     const size_t v = size_t(entryWord[size_t(i)]);
     const int before = i > 0 ? entries[i - 1].syllableIndex : -1;
@@ -154,7 +159,9 @@ int CHINESE__MakeInfoLab(MyVector* words, ChineseInfoLab* lab) {
     const int minor = phraseWords(v, 1), major = phraseWords(v, 2);
     for (int i = firstEntry[size_t(v)]; i >= 0 && i <= lastEntry[size_t(v)]; ++i) {
       ChinesePhoneInfo& e = entries[i];
-      auto neighbour = [&](char* out, int j) { strcpy(out, j >= 0 && j < count ? entries[j].phone : "nil"); };
+      auto neighbour = [&](char* out, int j) {
+        strcpy(out, j >= 0 && j < count ? entries[j].phone : "nil");
+      };
       neighbour(e.prev2Phone, i - 2);
       neighbour(e.prevPhone, i - 1);
       neighbour(e.nextPhone, i + 1);
@@ -182,7 +189,8 @@ int CHINESE__MakeInfoLab(MyVector* words, ChineseInfoLab* lab) {
       e.prevWordSyllables = int16_t(v > 0 ? syllables[size_t(v - 1)] : 0);
       e.wordSyllables = int16_t(syllables[size_t(v)]);
       e.nextWordSyllables = int16_t(v + 1 < wordCount ? syllables[size_t(v + 1)] : 0);
-      e.syllableInWord = int16_t(e.syllableIndex - entries[firstEntry[size_t(v)]].syllableIndex + 1);
+      e.syllableInWord =
+          int16_t(e.syllableIndex - entries[firstEntry[size_t(v)]].syllableIndex + 1);
       e.syllableRest = int16_t(entries[lastEntry[size_t(v)]].syllableIndex - e.syllableIndex + 1);
       e.breakLevel = int16_t(w->breakLevel & 0xFFFF);
     }

@@ -13,11 +13,32 @@
 namespace {
 
 const ChineseEnglishWord kG2pLetters[26] = {
-    {"A", "ei1"},   {"B", "b ii1"}, {"C", "x ii1"}, {"D", "d ii1"},  {"E", "ii1"},   {"F", "ee1 f"},
-    {"G", "j ii1"}, {"H", "ee1 q"}, {"I", "ai1"},   {"J", "z ei1"},  {"K", "k ei1"}, {"L", "ee1 l"},
-    {"M", "ee1 m"}, {"N", "en1"},   {"O", "ou1"},   {"P", "p ii1"},  {"Q", "k iu1"}, {"R", "aa1 r"},
-    {"S", "ee1 x"}, {"T", "t ii1"}, {"U", "iu1"},   {"V", "b ii1"},  {"W", "d aa1 b iz1 l iu1"},
-    {"X", "ee1 k x"}, {"Y", "ub1"}, {"Z", "j ii1"},
+    {"A", "ei1"},
+    {"B", "b ii1"},
+    {"C", "x ii1"},
+    {"D", "d ii1"},
+    {"E", "ii1"},
+    {"F", "ee1 f"},
+    {"G", "j ii1"},
+    {"H", "ee1 q"},
+    {"I", "ai1"},
+    {"J", "z ei1"},
+    {"K", "k ei1"},
+    {"L", "ee1 l"},
+    {"M", "ee1 m"},
+    {"N", "en1"},
+    {"O", "ou1"},
+    {"P", "p ii1"},
+    {"Q", "k iu1"},
+    {"R", "aa1 r"},
+    {"S", "ee1 x"},
+    {"T", "t ii1"},
+    {"U", "iu1"},
+    {"V", "b ii1"},
+    {"W", "d aa1 b iz1 l iu1"},
+    {"X", "ee1 k x"},
+    {"Y", "ub1"},
+    {"Z", "j ii1"},
 };
 
 const char* FindEnglish(const char* key, const ChineseEnglishWord* rows, size_t count) {
@@ -113,24 +134,33 @@ const char* CHINESE_GetPszPhoneme(unsigned int id) {
 
 int CHINESE__DefaultReadingId(const char* text) {
   if (!text || !text[0] || !text[1] || text[2]) return 0;
-  const unsigned code = unsigned(static_cast<unsigned char>(text[0])) << 8 | static_cast<unsigned char>(text[1]);
+  const unsigned code =
+      unsigned(static_cast<unsigned char>(text[0])) << 8 | static_cast<unsigned char>(text[1]);
   size_t lo = 0, hi = kChineseDefaultRowCount;
   while (lo < hi) {
     const size_t mid = (lo + hi) / 2;
-    if (kChineseDefaultRows[mid].code < code) lo = mid + 1;
-    else hi = mid;
+    if (kChineseDefaultRows[mid].code < code)
+      lo = mid + 1;
+    else
+      hi = mid;
   }
-  return lo < size_t(kChineseDefaultRowCount) && kChineseDefaultRows[lo].code == code ? kChineseDefaultRows[lo].id : 0;
+  return lo < size_t(kChineseDefaultRowCount) && kChineseDefaultRows[lo].code == code
+             ? kChineseDefaultRows[lo].id
+             : 0;
 }
 
 int CHINESE__PolyphoneReadingId(uint32_t key) {
   size_t lo = 0, hi = kChinesePolyphoneRowCount;
   while (lo < hi) {
     const size_t mid = (lo + hi) / 2;
-    if (kChinesePolyphoneRows[mid].key < key) lo = mid + 1;
-    else hi = mid;
+    if (kChinesePolyphoneRows[mid].key < key)
+      lo = mid + 1;
+    else
+      hi = mid;
   }
-  return lo < size_t(kChinesePolyphoneRowCount) && kChinesePolyphoneRows[lo].key == key ? kChinesePolyphoneRows[lo].id : 0;
+  return lo < size_t(kChinesePolyphoneRowCount) && kChinesePolyphoneRows[lo].key == key
+             ? kChinesePolyphoneRows[lo].id
+             : 0;
 }
 
 void CHINESE__Predictg2p(const char* character, const char* pos, char* out) {
@@ -138,12 +168,16 @@ void CHINESE__Predictg2p(const char* character, const char* pos, char* out) {
   out[0] = '\0';
   unsigned code = 0;
   if (character && character[0] && character[1] && !character[2])
-    code = unsigned(static_cast<unsigned char>(character[0])) << 8 | static_cast<unsigned char>(character[1]);
+    code = unsigned(static_cast<unsigned char>(character[0])) << 8 |
+           static_cast<unsigned char>(character[1]);
   unsigned posClass = 0;
-  if (pos && pos[0] && !pos[1]) posClass = static_cast<unsigned char>(pos[0]);
-  else if (pos && strcmp(pos, "etc") == 0) posClass = 0x100;
+  if (pos && pos[0] && !pos[1])
+    posClass = static_cast<unsigned char>(pos[0]);
+  else if (pos && strcmp(pos, "etc") == 0)
+    posClass = 0x100;
   unsigned id = unsigned(CHINESE__PolyphoneReadingId(code << 16 | posClass));
-  if (id == 0 && code >= kChineseFallbackFirst && code < unsigned(kChineseFallbackFirst + kChineseFallbackCount))
+  if (id == 0 && code >= kChineseFallbackFirst &&
+      code < unsigned(kChineseFallbackFirst + kChineseFallbackCount))
     id = kChineseFallbackReadings[code - kChineseFallbackFirst];
   if (id == 0 && (code == 0x88D2 || code == 0x8D8A)) id = 697;
   if (id == 0 && code == 0x8890) id = 524;
@@ -165,7 +199,9 @@ int CHINESE_ClearG2P(CartModel* model) {
 
 int CHINESE_ConversionG2P(CartModel* /*model*/, MyVector* words) {
   if (!words) return 0;
-  for (int i = 0; i < words->count; ++i) ReadWord(static_cast<ChineseWord*>(GetValueMyVector(words, i)));
-  for (int i = 0; i < words->count; ++i) SplitWord(static_cast<ChineseWord*>(GetValueMyVector(words, i)));
+  for (int i = 0; i < words->count; ++i)
+    ReadWord(static_cast<ChineseWord*>(GetValueMyVector(words, i)));
+  for (int i = 0; i < words->count; ++i)
+    SplitWord(static_cast<ChineseWord*>(GetValueMyVector(words, i)));
   return 0;
 }

@@ -36,13 +36,13 @@ void CHINESE__MakeLabel(char* label, int size, const ChinesePhoneInfo* entry) {
   // The next entry exists exactly when the entry names a next phone.
   const bool hasNext = strncmp(entry->nextPhone, "nil", 3) != 0;
   if (strcmp(n1, "sp") != 0 && hasNext && entry[1].wordInSentence == entry->wordInSentence) {
-    SPRINTF(label, size, "%s^%s-%s+%s=%s/%c_x/S:%d@%d_%d/U:%d=%d_%d/T:%d", p2, p1, cur, n1, n2, entry->tone,
-            entry->syllableInWord, entry->syllableRest, entry->wordSyllables, entry->wordInMinorPhrase,
-            entry->majorPhraseRest, entry->majorPhraseWords, last);
+    SPRINTF(label, size, "%s^%s-%s+%s=%s/%c_x/S:%d@%d_%d/U:%d=%d_%d/T:%d", p2, p1, cur, n1, n2,
+            entry->tone, entry->syllableInWord, entry->syllableRest, entry->wordSyllables,
+            entry->wordInMinorPhrase, entry->majorPhraseRest, entry->majorPhraseWords, last);
     return;
   }
   const int breakCode = entry->breakLevel == 1 ? 0 : entry->breakLevel;
-  SPRINTF(label, size, "%s^%s-%s+%s=%s/%c_%d/S:%d@%d_%d/U:%d=%d_%d/T:%d", p2, p1, cur, n1, n2, entry->tone, breakCode,
-          entry->syllableInWord, entry->syllableRest, entry->wordSyllables, entry->wordInMinorPhrase,
-          entry->majorPhraseRest, entry->majorPhraseWords, last);
+  SPRINTF(label, size, "%s^%s-%s+%s=%s/%c_%d/S:%d@%d_%d/U:%d=%d_%d/T:%d", p2, p1, cur, n1, n2,
+          entry->tone, breakCode, entry->syllableInWord, entry->syllableRest, entry->wordSyllables,
+          entry->wordInMinorPhrase, entry->majorPhraseRest, entry->majorPhraseWords, last);
 }

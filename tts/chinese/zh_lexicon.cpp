@@ -28,11 +28,15 @@ int FindRow(const uint32_t (*rows)[N], int count, const LexiconKey* key) {
 // Words of 17 to 24 bytes, all nouns: one country name and four personal names whose parts are
 // joined by the middle dot. Stored as GBK text; matched by key, so only a word of the same length.
 const char* const kLongWords[] = {
-    "\xB3\xAF\xCF\xCA\xC3\xF1\xD6\xF7\xD6\xF7\xD2\xE5\xC8\xCB\xC3\xF1\xB9\xB2\xBA\xCD\xB9\xFA",  // 朝鲜民主主义人民共和国
+    "\xB3\xAF\xCF\xCA\xC3\xF1\xD6\xF7\xD6\xF7\xD2\xE5\xC8\xCB\xC3\xF1\xB9\xB2\xBA\xCD\xB9"
+    "\xFA",  // 朝鲜民主主义人民共和国
     "\xD1\xC7\xC0\xFA\xC9\xBD\xB4\xF3\xA1\xA4\xB1\xCB\xB5\xC3\xC2\xDE\xB7\xF2",  // 亚历山大·彼得罗夫
-    "\xB8\xA5\xC0\xCA\xCE\xF7\xCB\xB9\xBF\xC6\xA1\xA4\xB5\xC2\xA1\xA4\xC9\xA3\xCD\xD0\xCB\xB9",  // 弗朗西斯科·德·桑托斯
-    "\xD4\xBC\xBA\xB2\xA1\xA4\xC8\xFB\xB0\xCD\xCB\xB9\xB5\xD9\xB0\xB2\xA1\xA4\xC3\xD7\xC0\xD5",  // 约翰·塞巴斯蒂安·米勒
-    "\xC2\xEA\xC0\xF6\xD1\xC7\xA1\xA4\xBA\xCE\xC8\xFB\xA1\xA4\xC2\xDE\xB5\xC2\xC0\xEF\xB8\xF1\xCB\xB9",  // 玛丽亚·何塞·罗德里格斯
+    "\xB8\xA5\xC0\xCA\xCE\xF7\xCB\xB9\xBF\xC6\xA1\xA4\xB5\xC2\xA1\xA4\xC9\xA3\xCD\xD0\xCB"
+    "\xB9",  // 弗朗西斯科·德·桑托斯
+    "\xD4\xBC\xBA\xB2\xA1\xA4\xC8\xFB\xB0\xCD\xCB\xB9\xB5\xD9\xB0\xB2\xA1\xA4\xC3\xD7\xC0"
+    "\xD5",  // 约翰·塞巴斯蒂安·米勒
+    "\xC2\xEA\xC0\xF6\xD1\xC7\xA1\xA4\xBA\xCE\xC8\xFB\xA1\xA4\xC2\xDE\xB5\xC2\xC0\xEF\xB8"
+    "\xF1\xCB\xB9",  // 玛丽亚·何塞·罗德里格斯
 };
 
 int LookupLongWords(const LexiconKey* key) {
@@ -80,10 +84,15 @@ int CHINESE__LookupLexiconPos(const char* word) {
   LexiconKey key;
   CHINESE__MakeLexiconKey(&key, word, length);
   switch ((length + 3) / 4) {
-    case 1: return CHINESE__LookupLexiconPos1(&key);
-    case 2: return CHINESE__LookupLexiconPos2(&key);
-    case 3: return CHINESE__LookupLexiconPos3(&key);
-    case 4: return CHINESE__LookupLexiconPos4(&key);
-    default: return LookupLongWords(&key);
+    case 1:
+      return CHINESE__LookupLexiconPos1(&key);
+    case 2:
+      return CHINESE__LookupLexiconPos2(&key);
+    case 3:
+      return CHINESE__LookupLexiconPos3(&key);
+    case 4:
+      return CHINESE__LookupLexiconPos4(&key);
+    default:
+      return LookupLongWords(&key);
   }
 }

@@ -29,7 +29,14 @@ bool IsPunctuation(const unsigned char* p, size_t len) {
   if (len != 2) return false;
   const unsigned code = unsigned(p[0]) << 8 | p[1];
   switch (code) {
-    case 0xA1A2: case 0xA1A3: case 0xA3AC: case 0xA3A1: case 0xA3BF: case 0xA3BB: case 0xA3BA: case 0xA3AE:
+    case 0xA1A2:
+    case 0xA1A3:
+    case 0xA3AC:
+    case 0xA3A1:
+    case 0xA3BF:
+    case 0xA3BB:
+    case 0xA3BA:
+    case 0xA3AE:
       return true;
     default:
       return false;
@@ -76,7 +83,8 @@ int CHINESE_Process(char* text, int /*length*/) {
   const size_t utf8 = strlen(text);
   // The GBK form is never longer than the UTF-8 form; a text beyond the scratch buffer converts
   // through a buffer of its own.
-  char* converted = utf8 < size_t(gBufferSize) ? gpBuffer_char : static_cast<char*>(malloc(utf8 + 1));
+  char* converted =
+      utf8 < size_t(gBufferSize) ? gpBuffer_char : static_cast<char*>(malloc(utf8 + 1));
   if (!converted) return LANGUAGE_ERR_ANALYSIS;
   ConvertUtf8ToGb18030(text, converted);
   STRCPY(text, converted);
@@ -117,5 +125,6 @@ void CHINESE_Finalize() {
 }  // namespace
 
 LinguisticAnalysisAPIs* CHINESE_SetAPIs(LinguisticAnalysisAPIs* apis) {
-  return LinguisticAnalysis_Bind(apis, CHINESE_Initialize, CHINESE_Process, CHINESE_Clean, CHINESE_Finalize);
+  return LinguisticAnalysis_Bind(apis, CHINESE_Initialize, CHINESE_Process, CHINESE_Clean,
+                                 CHINESE_Finalize);
 }

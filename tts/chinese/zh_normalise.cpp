@@ -30,13 +30,19 @@ struct Text {
     p[len] = 0;
     return true;
   }
-  bool Put(const char* s, int n, int reserve = 0) { return Put(reinterpret_cast<const unsigned char*>(s), n, reserve); }
+  bool Put(const char* s, int n, int reserve = 0) {
+    return Put(reinterpret_cast<const unsigned char*>(s), n, reserve);
+  }
   bool Delimiter() { return Put(&kDelimiter, 1); }
 };
 
-bool IsFullWidthDigit(const unsigned char* c) { return c[0] == 0xA3 && c[1] >= 0xB0 && c[1] <= 0xB9; }
+bool IsFullWidthDigit(const unsigned char* c) {
+  return c[0] == 0xA3 && c[1] >= 0xB0 && c[1] <= 0xB9;
+}
 // "＠", the Latin letters and the signs between and after them.
-bool IsFullWidthLetterRow(const unsigned char* c) { return c[0] == 0xA3 && c[1] >= 0xC0 && c[1] <= 0xFE; }
+bool IsFullWidthLetterRow(const unsigned char* c) {
+  return c[0] == 0xA3 && c[1] >= 0xC0 && c[1] <= 0xFE;
+}
 bool IsSymbol(const unsigned char* c) { return c[0] >= 0xA1 && c[0] <= 0xA9; }
 
 // Byte length of the unit at `c`: 1 for the delimiter, 2 for a character, 0 at the end.
@@ -93,7 +99,8 @@ void Convert(char* written, const char* sentence) {
       ascii = true;
     } else {
       const unsigned char t = s[i + 1];
-      const bool character = b >= 0x81 && b <= 0xFE && ((t >= 0x40 && t <= 0x7E) || (t >= 0x80 && t <= 0xFE));
+      const bool character =
+          b >= 0x81 && b <= 0xFE && ((t >= 0x40 && t <= 0x7E) || (t >= 0x80 && t <= 0xFE));
       if (!character) continue;  // the lone byte is dropped; the next one is looked at afresh
       if (ascii) unit[n++] = kDelimiter;
       unit[n++] = b;
@@ -135,8 +142,8 @@ void LettersBeforeDigits(char* written) {
   const unsigned char pair[] = {kDelimiter, kDelimiter};
   for (int p = 0, u; (u = Unit(w + p)) != 0; p += u) {
     if (!out.Put(w + p, u)) break;
-    if (u == 2 && IsFullWidthLetterRow(w + p) && Unit(w + p + 2) == 2 && IsFullWidthDigit(w + p + 2) &&
-        !out.Put(pair, 2))
+    if (u == 2 && IsFullWidthLetterRow(w + p) && Unit(w + p + 2) == 2 &&
+        IsFullWidthDigit(w + p + 2) && !out.Put(pair, 2))
       break;
   }
   if (!out.ok) {  // too long: end at the last delimiter written

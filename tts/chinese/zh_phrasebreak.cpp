@@ -11,8 +11,8 @@ namespace {
 constexpr int kFeatures = 6;
 
 // GBK texts of the rules.
-const char kComma[] = "\xA3\xAC";         // ，
-const char kEnumComma[] = "\xA1\xA2";     // 、
+const char kComma[] = "\xA3\xAC";      // ，
+const char kEnumComma[] = "\xA1\xA2";  // 、
 const char* const kPairs[][2] = {
     {"\xB2\xBB\xCA\xC7", "\xBE\xCD\xCA\xC7"},  // 不是 就是
     {"\xD3\xEB\xC6\xE4", "\xB2\xBB\xC8\xE7"},  // 与其 不如
@@ -21,19 +21,24 @@ const char* const kPairs[][2] = {
     {"\xB7\xC7", "\xBC\xB4"},                  // 非 即
 };
 // 即使 但是 跟 与 同 及 而 况 况且 何况 乃至 则 乃 就 于是 至于 说到 此外 像 如 一般 比方 然而 偏偏
-// 只是 不过 至于 致 不料 岂知 原来 因为 由于 以便 因此 所以 是故 以致 或 抑 如果 若是 假如 假使 倘若
-// 要是 好比 如同 似乎 等于 不如 不及 虽然 固然 尽管 纵然 即使
+// 只是 不过 至于 致 不料 岂知 原来 因为 由于 以便 因此 所以 是故 以致 或 抑 如果 若是 假如 假使
+// 倘若 要是 好比 如同 似乎 等于 不如 不及 虽然 固然 尽管 纵然 即使
 const char* const kIntroducing[] = {
-    "\xBC\xB4\xCA\xB9", "\xB5\xAB\xCA\xC7", "\xB8\xFA", "\xD3\xEB", "\xCD\xAC", "\xBC\xB0", "\xB6\xF8",
-    "\xBF\xF6", "\xBF\xF6\xC7\xD2", "\xBA\xCE\xBF\xF6", "\xC4\xCB\xD6\xC1", "\xD4\xF2", "\xC4\xCB", "\xBE\xCD",
-    "\xD3\xDA\xCA\xC7", "\xD6\xC1\xD3\xDA", "\xCB\xB5\xB5\xBD", "\xB4\xCB\xCD\xE2", "\xCF\xF1", "\xC8\xE7",
-    "\xD2\xBB\xB0\xE3", "\xB1\xC8\xB7\xBD", "\xC8\xBB\xB6\xF8", "\xC6\xAB\xC6\xAB", "\xD6\xBB\xCA\xC7",
-    "\xB2\xBB\xB9\xFD", "\xD6\xC1\xD3\xDA", "\xD6\xC2", "\xB2\xBB\xC1\xCF", "\xC6\xF1\xD6\xAA", "\xD4\xAD\xC0\xB4",
-    "\xD2\xF2\xCE\xAA", "\xD3\xC9\xD3\xDA", "\xD2\xD4\xB1\xE3", "\xD2\xF2\xB4\xCB", "\xCB\xF9\xD2\xD4",
-    "\xCA\xC7\xB9\xCA", "\xD2\xD4\xD6\xC2", "\xBB\xF2", "\xD2\xD6", "\xC8\xE7\xB9\xFB", "\xC8\xF4\xCA\xC7",
-    "\xBC\xD9\xC8\xE7", "\xBC\xD9\xCA\xB9", "\xCC\xC8\xC8\xF4", "\xD2\xAA\xCA\xC7", "\xBA\xC3\xB1\xC8",
-    "\xC8\xE7\xCD\xAC", "\xCB\xC6\xBA\xF5", "\xB5\xC8\xD3\xDA", "\xB2\xBB\xC8\xE7", "\xB2\xBB\xBC\xB0",
-    "\xCB\xE4\xC8\xBB", "\xB9\xCC\xC8\xBB", "\xBE\xA1\xB9\xDC", "\xD7\xDD\xC8\xBB", "\xBC\xB4\xCA\xB9",
+    "\xBC\xB4\xCA\xB9", "\xB5\xAB\xCA\xC7", "\xB8\xFA",         "\xD3\xEB",
+    "\xCD\xAC",         "\xBC\xB0",         "\xB6\xF8",         "\xBF\xF6",
+    "\xBF\xF6\xC7\xD2", "\xBA\xCE\xBF\xF6", "\xC4\xCB\xD6\xC1", "\xD4\xF2",
+    "\xC4\xCB",         "\xBE\xCD",         "\xD3\xDA\xCA\xC7", "\xD6\xC1\xD3\xDA",
+    "\xCB\xB5\xB5\xBD", "\xB4\xCB\xCD\xE2", "\xCF\xF1",         "\xC8\xE7",
+    "\xD2\xBB\xB0\xE3", "\xB1\xC8\xB7\xBD", "\xC8\xBB\xB6\xF8", "\xC6\xAB\xC6\xAB",
+    "\xD6\xBB\xCA\xC7", "\xB2\xBB\xB9\xFD", "\xD6\xC1\xD3\xDA", "\xD6\xC2",
+    "\xB2\xBB\xC1\xCF", "\xC6\xF1\xD6\xAA", "\xD4\xAD\xC0\xB4", "\xD2\xF2\xCE\xAA",
+    "\xD3\xC9\xD3\xDA", "\xD2\xD4\xB1\xE3", "\xD2\xF2\xB4\xCB", "\xCB\xF9\xD2\xD4",
+    "\xCA\xC7\xB9\xCA", "\xD2\xD4\xD6\xC2", "\xBB\xF2",         "\xD2\xD6",
+    "\xC8\xE7\xB9\xFB", "\xC8\xF4\xCA\xC7", "\xBC\xD9\xC8\xE7", "\xBC\xD9\xCA\xB9",
+    "\xCC\xC8\xC8\xF4", "\xD2\xAA\xCA\xC7", "\xBA\xC3\xB1\xC8", "\xC8\xE7\xCD\xAC",
+    "\xCB\xC6\xBA\xF5", "\xB5\xC8\xD3\xDA", "\xB2\xBB\xC8\xE7", "\xB2\xBB\xBC\xB0",
+    "\xCB\xE4\xC8\xBB", "\xB9\xCC\xC8\xBB", "\xBE\xA1\xB9\xDC", "\xD7\xDD\xC8\xBB",
+    "\xBC\xB4\xCA\xB9",
 };
 static_assert(sizeof kIntroducing / sizeof kIntroducing[0] == 57, "57 introducing conjunctions");
 
@@ -43,7 +48,9 @@ bool HasCode(const char* text) {
   return n == 2 || n == 4;
 }
 
-bool SameCode(const char* text, const char* listed) { return HasCode(text) && strcmp(text, listed) == 0; }
+bool SameCode(const char* text, const char* listed) {
+  return HasCode(text) && strcmp(text, listed) == 0;
+}
 
 const ChineseWord* WordAt(const MyVector* words, int32_t i) {
   return static_cast<const ChineseWord*>(GetValueMyVector(words, i));
@@ -67,7 +74,8 @@ void Label(CrfModel* model, const MyVector* words, int32_t i, char* label) {
   for (int f = 0; f < kFeatures && ok; ++f) {
     const ChineseWord* neighbour = WordAt(words, i + kOffsets[f]);
     char element[CRF_NAME_SIZE] = {};
-    snprintf(element, sizeof element, "%c%.*s", kLetters[f], CRF_NAME_MAX - 1, neighbour ? neighbour->pos : "");
+    snprintf(element, sizeof element, "%c%.*s", kLetters[f], CRF_NAME_MAX - 1,
+             neighbour ? neighbour->pos : "");
     ok = PushBackMyVector(features, element) == 0;
   }
   MyVector labels;
@@ -102,8 +110,10 @@ int CHINESE_PredictPhraseBreak(CrfModel* model, MyVector* words) {
     ChineseWord* word = static_cast<ChineseWord*>(GetValueMyVector(words, i));
     word->breakLevel = 1;
     char label[CRF_NAME_SIZE];
-    if (model) Label(model, words, i, label);
-    else label[0] = '\0';
+    if (model)
+      Label(model, words, i, label);
+    else
+      label[0] = '\0';
     if (label[0] != '\0' && strcmp(label, "1") != 0) word->breakLevel = 3;  // no label: no break
 
     if (strcmp(word->written, kComma) == 0 || strcmp(word->written, kEnumComma) == 0) {
@@ -115,7 +125,8 @@ int CHINESE_PredictPhraseBreak(CrfModel* model, MyVector* words) {
     const ChineseWord* previous = i > 0 ? WordAt(words, i - 1) : nullptr;
     bool paired = false;
     for (const auto& pair : kPairs)
-      paired = paired || (previous && SameCode(previous->spoken, pair[0]) && SameCode(next->spoken, pair[1]));
+      paired = paired ||
+               (previous && SameCode(previous->spoken, pair[0]) && SameCode(next->spoken, pair[1]));
     if (paired) {
       word->breakLevel = 3;
       continue;

@@ -14,13 +14,19 @@ int CHINESE__PredictPosTag(const char* text, char* out) {
   const unsigned char* t = reinterpret_cast<const unsigned char*>(text ? text : "");
   const size_t length = strnlen(reinterpret_cast<const char*>(t), 3);
   unsigned code = 0;
-  if (length == 1) code = t[0];
-  else if (length == 2) code = unsigned(t[0]) << 8 | t[1];
+  if (length == 1)
+    code = t[0];
+  else if (length == 2)
+    code = unsigned(t[0]) << 8 | t[1];
   char tag = 'n';
-  if (code >= unsigned(zh::kFallbackFirst)) tag = zh::kFallbackTags[code - unsigned(zh::kFallbackFirst)];
-  else if (code < unsigned(zh::kFallbackLowCodes)) tag = zh::kFallbackTags[0x10000 - zh::kFallbackFirst + int(code)];
-  if (tag == '_') strcpy(out, "etc");
-  else if (tag == '+') strcpy(out, "nx");
+  if (code >= unsigned(zh::kFallbackFirst))
+    tag = zh::kFallbackTags[code - unsigned(zh::kFallbackFirst)];
+  else if (code < unsigned(zh::kFallbackLowCodes))
+    tag = zh::kFallbackTags[0x10000 - zh::kFallbackFirst + int(code)];
+  if (tag == '_')
+    strcpy(out, "etc");
+  else if (tag == '+')
+    strcpy(out, "nx");
   else {
     out[0] = tag;
     out[1] = '\0';

@@ -54,9 +54,10 @@ struct Segmenter {
   int32_t runs = 0;
   std::vector<Position> positions;
   std::vector<Segment> segments;
-  std::vector<unsigned char> tags;  // kBand per position: tags[s * kBand + l - 1] for (s, s + l - 1)
-  std::vector<int32_t> best;        // best[e + 1]: best coverage of positions 0..e
-  std::vector<Word> words;          // last word first
+  std::vector<unsigned char>
+      tags;                   // kBand per position: tags[s * kBand + l - 1] for (s, s + l - 1)
+  std::vector<int32_t> best;  // best[e + 1]: best coverage of positions 0..e
+  std::vector<Word> words;    // last word first
 
   int Lookup(int32_t begin, int32_t end) const {
     if (end - begin <= 0 || end - begin > LEXICON_KEY_MAX_BYTES) return 0;
@@ -80,24 +81,27 @@ struct Segmenter {
     tags.resize(positions.size() * kBand, 0);
     for (size_t s = first; s < positions.size(); ++s)
       for (int l = 1; l <= kBand && s + size_t(l) <= positions.size(); ++l)
-        tags[s * kBand + size_t(l) - 1] = (unsigned char)Lookup(positions[s].spoken.begin,
-                                                                positions[s + size_t(l) - 1].spoken.end);
+        tags[s * kBand + size_t(l) - 1] = (unsigned char)Lookup(
+            positions[s].spoken.begin, positions[s + size_t(l) - 1].spoken.end);
     return i;
   }
 
-  // The segment of t characters between the spoken bytes [i, close) and the written bytes [j, wend),
-  // cut into pieces of at most CHINESE_MAX_WORD_CHARS characters.
+  // The segment of t characters between the spoken bytes [i, close) and the written bytes [j,
+  // wend), cut into pieces of at most CHINESE_MAX_WORD_CHARS characters.
   void AddSegment(int32_t i, int32_t close, int32_t j, int32_t wend) {
     const int32_t chars = (close - i) / 2;
     const int32_t pieces = (chars + CHINESE_MAX_WORD_CHARS - 1) / CHINESE_MAX_WORD_CHARS;
     for (int32_t q = 0; q < pieces; ++q) {
-      const int32_t n = std::min<int32_t>(CHINESE_MAX_WORD_CHARS, chars - q * CHINESE_MAX_WORD_CHARS);
+      const int32_t n =
+          std::min<int32_t>(CHINESE_MAX_WORD_CHARS, chars - q * CHINESE_MAX_WORD_CHARS);
       const Span sp = {i + q * kMaxPieceBytes, i + q * kMaxPieceBytes + 2 * n};
       const Span wr = {std::min(j + q * kMaxPieceBytes, wend),
                        q + 1 == pieces ? wend : std::min(j + (q + 1) * kMaxPieceBytes, wend)};
       const int32_t start = int32_t(positions.size());
-      segments.push_back({start, n, sp, wr, (unsigned char)(pieces == 1 ? Lookup(sp.begin, sp.end) : 0)});
-      for (int32_t k = 0; k < n; ++k) positions.push_back({{sp.begin + 2 * k, sp.begin + 2 * k + 2}, wr, -1, -1});
+      segments.push_back(
+          {start, n, sp, wr, (unsigned char)(pieces == 1 ? Lookup(sp.begin, sp.end) : 0)});
+      for (int32_t k = 0; k < n; ++k)
+        positions.push_back({{sp.begin + 2 * k, sp.begin + 2 * k + 2}, wr, -1, -1});
       positions.back().segment = int32_t(segments.size()) - 1;
     }
     tags.resize(positions.size() * kBand, 0);
@@ -177,7 +181,8 @@ struct Segmenter {
         const unsigned char tag = tags[size_t(s) * kBand + size_t(l) - 1];
         if (tag && best[size_t(s)] + l == best[size_t(e) + 1]) {
           words.push_back({{positions[size_t(s)].spoken.begin, p.spoken.end},
-                           {positions[size_t(s)].written.begin, p.written.end}, tag});
+                           {positions[size_t(s)].written.begin, p.written.end},
+                           tag});
           taken = l;
         }
       }
@@ -249,8 +254,8 @@ int CHINESE_word_casecmp(const void* key, const void* row) {
   return STRICMP(static_cast<const char*>(key), *static_cast<const char* const*>(row));
 }
 
-int CHINESE__FillSentWith(MyVector* words, const char* spoken, const char* written, ChineseLexiconLookup lookup,
-                          int64_t* cells) {
+int CHINESE__FillSentWith(MyVector* words, const char* spoken, const char* written,
+                          ChineseLexiconLookup lookup, int64_t* cells) {
   if (cells) *cells = 0;
   if (!words) return 0;
   if (!spoken) spoken = "";

@@ -14,9 +14,7 @@
 #include "model_set.h"
 #include "znt_engine.h"
 
-
 namespace {
-
 
 CtrlParam DefaultCtrlParam() {
   CtrlParam c;
@@ -64,8 +62,9 @@ ModelFiles InitialModelFiles() {
 ModelFiles g_modelFiles = InitialModelFiles();
 
 Arbiter g_arbiter = {
-    /*eLanguage=*/0, &gLanguageParam, /*bVoiced=*/1, /*bFixedAlpha=*/0, /*nReserved=*/3,
-    /*nParamStreams=*/3, &g_modelFiles, &g_ctrlParam, /*pModelSet=*/nullptr,
+    /*eLanguage=*/0,     &gLanguageParam, /*bVoiced=*/1, /*bFixedAlpha=*/0,
+    /*nReserved=*/3,
+    /*nParamStreams=*/3, &g_modelFiles,   &g_ctrlParam,  /*pModelSet=*/nullptr,
 };
 
 // ---- little-endian fields ----
@@ -227,7 +226,8 @@ void ARBITER_CheckCtrlParamRange(void) {
   if (c.fSpeed > 10.0f) c.fSpeed = 10.0f;
   // The vocoder's excitation buffers hold at most ZNT_MAX_PITCH_PERIOD_LIMIT samples, and its
   // periods are drawn between the minimum and the maximum.
-  if (c.nMaxPitchPeriod > ZNT_MAX_PITCH_PERIOD_LIMIT) c.nMaxPitchPeriod = ZNT_MAX_PITCH_PERIOD_LIMIT;
+  if (c.nMaxPitchPeriod > ZNT_MAX_PITCH_PERIOD_LIMIT)
+    c.nMaxPitchPeriod = ZNT_MAX_PITCH_PERIOD_LIMIT;
   if (c.nMaxPitchPeriod < 1) c.nMaxPitchPeriod = 1;
   if (c.nMinPitchPeriod < 1) c.nMinPitchPeriod = 1;
   if (c.nMinPitchPeriod > c.nMaxPitchPeriod) c.nMinPitchPeriod = c.nMaxPitchPeriod;
@@ -237,11 +237,11 @@ void ARBITER_CheckCtrlParamRange(void) {
   // The other floats have no range of their own; a value that is not finite takes its default.
   static const CtrlParam kDefaults = DefaultCtrlParam();
   static constexpr float CtrlParam::*kUnranged[] = {
-      &CtrlParam::fReserved28,    &CtrlParam::fBaseSpeed,       &CtrlParam::fSlowStep,
-      &CtrlParam::fFastStep,      &CtrlParam::fF0Offset,        &CtrlParam::fPeriodOffset,
+      &CtrlParam::fReserved28,       &CtrlParam::fBaseSpeed,    &CtrlParam::fSlowStep,
+      &CtrlParam::fFastStep,         &CtrlParam::fF0Offset,     &CtrlParam::fPeriodOffset,
       &CtrlParam::fBasePeriodOffset, &CtrlParam::fPeriodStepUp, &CtrlParam::fPeriodStepDown,
-      &CtrlParam::fJitterThreshold, &CtrlParam::fReserved128,   &CtrlParam::fReserved132,
-      &CtrlParam::fPulseEnergy,   &CtrlParam::fReserved144};
+      &CtrlParam::fJitterThreshold,  &CtrlParam::fReserved128,  &CtrlParam::fReserved132,
+      &CtrlParam::fPulseEnergy,      &CtrlParam::fReserved144};
   for (float CtrlParam::*f : kUnranged) {
     if (!std::isfinite(c.*f)) c.*f = kDefaults.*f;
   }
@@ -279,7 +279,8 @@ int ARBITER_LoadCtrlParam(void) {
   for (int stream = 0; stream < 3; ++stream) {
     if (!MODEL_CheckStaticWindow(windows + stream * ZNT_CFG_WINDOW_BLOCK_SIZE)) {
       __android_log_print(ANDROID_LOG_ERROR, kLogTag,
-                          "control file: window block of stream %d has bounds outside its width", stream + 1);
+                          "control file: window block of stream %d has bounds outside its width",
+                          stream + 1);
       return ARBITER_ERR_CFG_WINDOW;
     }
   }
@@ -318,7 +319,9 @@ int ARBITER_SaveCtrlParam(const char* path) {
   }
   // The rename itself is made durable through the folder.
   const std::string::size_type slash = temp.rfind('/');
-  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : temp.substr(0, slash);
+  const std::string folder = slash == std::string::npos ? "."
+                             : slash == 0               ? "/"
+                                                        : temp.substr(0, slash);
   const int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir < 0) return 0;
   ok = fsync(dir) == 0;
@@ -335,10 +338,17 @@ int ARBITER_PreprocessText(char* text, int length) {
     char* m = text + length - kEndMarkerLength;
     if (m[0] == '[' && m[1] == 's' && m[2] == 'p' && m[4] == ']') {
       switch (m[3]) {
-        case '0': g_ctrlParam.fLastPhoneMidDur = 0.0f; break;
-        case '1': g_ctrlParam.fLastPhoneMidDur = 100.0f; break;
-        case '2': g_ctrlParam.fLastPhoneMidDur = 200.0f; break;
-        default: break;
+        case '0':
+          g_ctrlParam.fLastPhoneMidDur = 0.0f;
+          break;
+        case '1':
+          g_ctrlParam.fLastPhoneMidDur = 100.0f;
+          break;
+        case '2':
+          g_ctrlParam.fLastPhoneMidDur = 200.0f;
+          break;
+        default:
+          break;
       }
       m[0] = '\0';
       return length - kEndMarkerLength;

@@ -9,11 +9,14 @@
 namespace {
 
 int32_t ReadI32(const uint8_t* p) {
-  return int32_t(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24);
+  return int32_t(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 |
+                 uint32_t(p[3]) << 24);
 }
 uint16_t ReadU16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
 
-const char* Key(const CartModel* m, int i) { return reinterpret_cast<const char*>(m->pLetters + i * CART_KEY_SIZE); }
+const char* Key(const CartModel* m, int i) {
+  return reinterpret_cast<const char*>(m->pLetters + i * CART_KEY_SIZE);
+}
 const char* PhoneName(const CartModel* m, int i) {
   return reinterpret_cast<const char*>(m->pPhones + i * CART_PHONE_SIZE);
 }
@@ -25,8 +28,10 @@ int Find(const uint8_t* table, int count, int width, const char* s) {
     const int mid = (lo + hi) / 2;
     const int c = strcmp(reinterpret_cast<const char*>(table + mid * width), s);
     if (c == 0) return mid;
-    if (c < 0) lo = mid + 1;
-    else hi = mid - 1;
+    if (c < 0)
+      lo = mid + 1;
+    else
+      hi = mid - 1;
   }
   return -1;
 }
@@ -72,8 +77,12 @@ int CheckContent(const CartModel* m) {
     return CART_ERR_CONTENT;
   for (int r = 0; r < m->nRecords; ++r) {
     switch (m->pRecords[r * CART_RECORD_SIZE]) {
-      case CART_Q_END: case CART_Q_OFFSET_LETTER: case CART_Q_LETTER_PHONE:
-      case CART_Q_SEQUENCE: case CART_Q_PHONE: case CART_Q_START:
+      case CART_Q_END:
+      case CART_Q_OFFSET_LETTER:
+      case CART_Q_LETTER_PHONE:
+      case CART_Q_SEQUENCE:
+      case CART_Q_PHONE:
+      case CART_Q_START:
         break;
       default:
         return CART_ERR_CONTENT;
@@ -180,15 +189,19 @@ int CART_Load(CartModel* model, const char* path) {
     fclose(f);
     return CART_ERR_HEADER;
   }
-  const int32_t L = ReadI32(header), P = ReadI32(header + 4), R = ReadI32(header + 8), N = ReadI32(header + 12);
+  const int32_t L = ReadI32(header), P = ReadI32(header + 4), R = ReadI32(header + 8),
+                N = ReadI32(header + 12);
   // Record and node indexes are 16-bit; the file size bounds the tables.
-  if (L < 0 || L > CART_MAX_CODES || P < 0 || P > CART_MAX_CODES || R < 0 || R > 0xFFFF || N < 0 || N > 0xFFFF) {
+  if (L < 0 || L > CART_MAX_CODES || P < 0 || P > CART_MAX_CODES || R < 0 || R > 0xFFFF || N < 0 ||
+      N > 0xFFFF) {
     fclose(f);
     return CART_ERR_HEADER;
   }
   const int64_t sizes[5] = {int64_t(L + 1) * CART_KEY_SIZE, int64_t(P + 1) * CART_PHONE_SIZE,
-                            int64_t(R) * CART_RECORD_SIZE, int64_t(L) * CART_ROOT_SIZE, int64_t(N) * CART_NODE_SIZE};
-  const int shortCodes[5] = {CART_ERR_LETTERS, CART_ERR_PHONES, CART_ERR_RECORDS, CART_ERR_ROOTS, CART_ERR_NODES};
+                            int64_t(R) * CART_RECORD_SIZE, int64_t(L) * CART_ROOT_SIZE,
+                            int64_t(N) * CART_NODE_SIZE};
+  const int shortCodes[5] = {CART_ERR_LETTERS, CART_ERR_PHONES, CART_ERR_RECORDS, CART_ERR_ROOTS,
+                             CART_ERR_NODES};
   const int64_t available = int64_t(st.st_size) - CART_HEADER_SIZE;
   int64_t total = 0;
   for (int t = 0; t < 5; ++t) {
@@ -210,7 +223,8 @@ int CART_Load(CartModel* model, const char* path) {
   model->nPhones = P;
   model->nRecords = R;
   model->nNodes = N;
-  const uint8_t** tables[5] = {&model->pLetters, &model->pPhones, &model->pRecords, &model->pRoots, &model->pNodes};
+  const uint8_t** tables[5] = {&model->pLetters, &model->pPhones, &model->pRecords, &model->pRoots,
+                               &model->pNodes};
   uint8_t* at = model->pData;
   for (int t = 0; t < 5; ++t) {
     *tables[t] = at;
@@ -234,7 +248,8 @@ int CART_Load(CartModel* model, const char* path) {
 }
 
 int CART_Process(const CartModel* model, const char* word, char* out) {
-  if (model->pData == nullptr || model->nBoundaryLetter == 255 || word == nullptr || out == nullptr) return 0;
+  if (model->pData == nullptr || model->nBoundaryLetter == 255 || word == nullptr || out == nullptr)
+    return 0;
   unsigned char work[CART_MAX_WORD + 2] = {};
   const size_t len = strnlen(word, CART_MAX_WORD);
   memcpy(work, word, len);

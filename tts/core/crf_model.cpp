@@ -61,7 +61,9 @@ bool ReadNames(Reader& r, uint32_t count, MyMap* map, MyVector* names) {
   if (AllocateMyMap(map, int32_t(count)) != 0) return false;
   char name[CRF_NAME_SIZE];
   for (uint32_t i = 0; i < count; ++i) {
-    if (!r.Name(name) || InsertMyMap(map, name, int32_t(i)) != 0 || PushBackMyVector(names, name) != 0) return false;
+    if (!r.Name(name) || InsertMyMap(map, name, int32_t(i)) != 0 ||
+        PushBackMyVector(names, name) != 0)
+      return false;
   }
   return true;
 }
@@ -114,7 +116,9 @@ bool Parse(CrfModel* m, Reader& r) {
     if (InsertMyMap(&m->labelMap, name, d) != 0) {
       if (AllocateMyMap(&m->labelMap, d + 1) != 0) return false;
       for (int32_t i = 0; i <= d; ++i)
-        if (InsertMyMap(&m->labelMap, static_cast<char*>(GetValueMyVector(&m->labelNames, i)), i) != 0) return false;
+        if (InsertMyMap(&m->labelMap, static_cast<char*>(GetValueMyVector(&m->labelNames, i)), i) !=
+            0)
+          return false;
     }
   }
   m->nDefaultLabel = d;
@@ -159,7 +163,8 @@ bool Prepare(CrfModel* m, const MyVectorAddr* tokens) {
   const int64_t T = n + 1;
   if (n < 1 || L < 1 || T * L * L > INT32_MAX / 4) return false;
   m->nPositions = uint32_t(T);
-  if (!FillFloats(&m->transitions, int32_t(T * L * L), 1.0f) || !FillFloats(&m->states, int32_t(T * L), 1.0f))
+  if (!FillFloats(&m->transitions, int32_t(T * L * L), 1.0f) ||
+      !FillFloats(&m->states, int32_t(T * L), 1.0f))
     return false;
   float* trans = Floats(&m->transitions);
   float* state = Floats(&m->states);
@@ -177,7 +182,8 @@ bool Prepare(CrfModel* m, const MyVectorAddr* tokens) {
       if (f < 0) continue;
       int32_t count;
       const CrfPair* pairs = Pairs(m, f, &count);
-      for (int32_t q = 0; q < count; ++q) state[t * L + pairs[q].label] *= Exp(1.0f * m->pWeights[pairs[q].weight]);
+      for (int32_t q = 0; q < count; ++q)
+        state[t * L + pairs[q].label] *= Exp(1.0f * m->pWeights[pairs[q].weight]);
     }
     // Transitions: from the default label into the first token, from every label later on.
     for (int64_t i = 0; i < L; ++i) {
@@ -185,7 +191,8 @@ bool Prepare(CrfModel* m, const MyVectorAddr* tokens) {
       if (edges[i] < 0) continue;  // a label without an edge feature has no transition weights
       int32_t count;
       const CrfPair* pairs = Pairs(m, edges[i], &count);
-      for (int32_t q = 0; q < count; ++q) trans[(t * L + i) * L + pairs[q].label] *= Exp(m->pWeights[pairs[q].weight]);
+      for (int32_t q = 0; q < count; ++q)
+        trans[(t * L + i) * L + pairs[q].label] *= Exp(m->pWeights[pairs[q].weight]);
     }
   }
 
@@ -209,7 +216,8 @@ bool Prepare(CrfModel* m, const MyVectorAddr* tokens) {
     float z = 0.0f;
     for (int64_t j = 0; j < L; ++j) {
       float sum = 0.0f;
-      for (int64_t i = 0; i < L; ++i) sum += prev[size_t(i)] * state[t * L + j] * trans[(t * L + i) * L + j];
+      for (int64_t i = 0; i < L; ++i)
+        sum += prev[size_t(i)] * state[t * L + j] * trans[(t * L + i) * L + j];
       Floats(a)[j] = sum;
       z += sum;
     }
@@ -267,7 +275,8 @@ int Viterbi(CrfModel* m, float* score, MyVector* path, const float* weights, flo
   return 0;
 }
 
-float Evaluate(CrfModel* m, const MyVectorAddr* tokens, MyVector* labels, const float* weights, float factor) {
+float Evaluate(CrfModel* m, const MyVectorAddr* tokens, MyVector* labels, const float* weights,
+               float factor) {
   VECTOR_Finalize(labels);
   if (tokens == nullptr || !Prepare(m, tokens)) return 0.0f;
   float score = 0.0f;
@@ -341,11 +350,14 @@ float EvalCRF(CrfModel* m, const MyVectorAddr* tokens, MyVector* labels) {
   return Evaluate(m, tokens, labels, nullptr, 1.0f);
 }
 
-float EvalCRFPB(CrfModel* m, const MyVectorAddr* tokens, MyVector* labels, const float* weights, float factor) {
+float EvalCRFPB(CrfModel* m, const MyVectorAddr* tokens, MyVector* labels, const float* weights,
+                float factor) {
   return Evaluate(m, tokens, labels, weights, factor);
 }
 
-int ViterbiCRF(CrfModel* m, float* score, MyVector* path) { return Viterbi(m, score, path, nullptr, 1.0f); }
+int ViterbiCRF(CrfModel* m, float* score, MyVector* path) {
+  return Viterbi(m, score, path, nullptr, 1.0f);
+}
 
 int ViterbiCRFPB(CrfModel* m, float* score, MyVector* path, const float* weights, float factor) {
   return Viterbi(m, score, path, weights, factor);

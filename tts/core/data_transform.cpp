@@ -45,8 +45,8 @@ DataTransform* DataTransform_Create(const char* path) {
   dt->nFileSize = ok ? ftell(fp) : -1;
   ok = ok && dt->nFileSize >= kHeaderBytes && fseek(fp, 0, SEEK_SET) == 0;
   uint32_t count = 0, keyBytes = 0, indexType = 0;
-  ok = ok && ReadU32(fp, &count) && ReadU8(fp, &dt->nMaxKeyLength) && ReadU8(fp, &dt->nMaxValueLength) &&
-       ReadU32(fp, &keyBytes) && ReadU32(fp, &indexType);
+  ok = ok && ReadU32(fp, &count) && ReadU8(fp, &dt->nMaxKeyLength) &&
+       ReadU8(fp, &dt->nMaxValueLength) && ReadU32(fp, &keyBytes) && ReadU32(fp, &indexType);
   ok = ok && (indexType == 0 || indexType == 1) && count <= 0x7FFFFFFFu;
   if (ok && indexType == 1) {
     for (int i = 0; ok && i < 26; ++i) {
@@ -82,8 +82,8 @@ DataTransform* DataTransform_Create(const char* path) {
   return dt;
 }
 
-const unsigned char* DataTransform_Process(DataTransform* dt, const unsigned char* key, int keyLength,
-                                           int* valueLength) {
+const unsigned char* DataTransform_Process(DataTransform* dt, const unsigned char* key,
+                                           int keyLength, int* valueLength) {
   if (valueLength) *valueLength = 0;
   if (!dt || !dt->fp || (!key && keyLength > 0) || keyLength < 0) return nullptr;
   long start = 0;
@@ -119,7 +119,8 @@ const unsigned char* DataTransform_Process(DataTransform* dt, const unsigned cha
     uint8_t valueLen;
     if (!ReadU32(dt->fp, &valueOffset)) return nullptr;
     if (static_cast<long long>(valueOffset) >= dt->nFileSize - dt->nValueOffset) return nullptr;
-    if (fseek(dt->fp, dt->nValueOffset + static_cast<long>(valueOffset), SEEK_SET) != 0) return nullptr;
+    if (fseek(dt->fp, dt->nValueOffset + static_cast<long>(valueOffset), SEEK_SET) != 0)
+      return nullptr;
     // A value longer than the declared maximum would overrun the read buffer.
     if (!ReadU8(dt->fp, &valueLen) || valueLen > dt->nBufferSize) return nullptr;
     if (!ReadBytes(dt->fp, dt->pBuffer, valueLen)) return nullptr;

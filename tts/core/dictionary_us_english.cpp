@@ -5,14 +5,14 @@
 #include <stdlib.h>
 #include <string.h>
 
-
 #include "label_queue.h"
 #include "znt_runtime.h"
 
 namespace {
 
-const char* const kConsonants[] = {"x", "b", "d", "f", "g", "hh", "y", "k", "l", "m", "n", "p", "r",
-                                   "s", "t", "v", "w", "z", "ch", "sh", "ng", "jh", "zh", "dh", "th"};
+const char* const kConsonants[] = {"x",  "b",  "d",  "f",  "g",  "hh", "y", "k", "l",
+                                   "m",  "n",  "p",  "r",  "s",  "t",  "v", "w", "z",
+                                   "ch", "sh", "ng", "jh", "zh", "dh", "th"};
 const char* const kVowelNames[] = {"x",  "aa", "eh", "ih", "ao", "uh", "ah", "ah", "ao", "eh", "ae",
                                    "uh", "ih", "er", "ey", "ay", "ow", "aw", "oy", "eh", "ao"};
 
@@ -22,24 +22,49 @@ struct Symbol {
 };
 
 const Symbol kSymbols[] = {
-    {"b", 0x4001},  {"d", 0x4002},  {"f", 0x4003},  {"g", 0x4004},  {"hh", 0x4005}, {"j", 0x4006},
-    {"y", 0x4006},  {"k", 0x4007},  {"l", 0x4008},  {"m", 0x4009},  {"n", 0x400A},  {"p", 0x400B},
-    {"r", 0x400C},  {"s", 0x400D},  {"t", 0x400E},  {"v", 0x400F},  {"w", 0x4010},  {"z", 0x4011},
-    {"ch", 0x4012}, {"sh", 0x4013}, {"ng", 0x4014}, {"jh", 0x4015}, {"zh", 0x4016}, {"dh", 0x4017},
-    {"th", 0x4018}, {"aa", 0x8001}, {"eh", 0x8002}, {"iy", 0x8003}, {"ao", 0x8004}, {"uw", 0x8005},
-    {"ax", 0x8006}, {"ah", 0x8007}, {"ae", 0x800A}, {"uh", 0x800B}, {"ih", 0x800C}, {"er", 0x800D},
-    {"ey", 0x800E}, {"ay", 0x800F}, {"ow", 0x8010}, {"aw", 0x8011}, {"oy", 0x8012}, {"ee", 0x8013},
-    {"oo", 0x8014}, {".", kPhoneBoundary},
+    {"b", 0x4001},  {"d", 0x4002},  {"f", 0x4003},  {"g", 0x4004},         {"hh", 0x4005},
+    {"j", 0x4006},  {"y", 0x4006},  {"k", 0x4007},  {"l", 0x4008},         {"m", 0x4009},
+    {"n", 0x400A},  {"p", 0x400B},  {"r", 0x400C},  {"s", 0x400D},         {"t", 0x400E},
+    {"v", 0x400F},  {"w", 0x4010},  {"z", 0x4011},  {"ch", 0x4012},        {"sh", 0x4013},
+    {"ng", 0x4014}, {"jh", 0x4015}, {"zh", 0x4016}, {"dh", 0x4017},        {"th", 0x4018},
+    {"aa", 0x8001}, {"eh", 0x8002}, {"iy", 0x8003}, {"ao", 0x8004},        {"uw", 0x8005},
+    {"ax", 0x8006}, {"ah", 0x8007}, {"ae", 0x800A}, {"uh", 0x800B},        {"ih", 0x800C},
+    {"er", 0x800D}, {"ey", 0x800E}, {"ay", 0x800F}, {"ow", 0x8010},        {"aw", 0x8011},
+    {"oy", 0x8012}, {"ee", 0x8013}, {"oo", 0x8014}, {".", kPhoneBoundary},
 };
 
 // Phone codes by name, for the merge table and the syllabifier's sets.
 enum : uint16_t {
-  kY = 0x4006, kK = 0x4007, kL = 0x4008, kM = 0x4009, kN = 0x400A, kP = 0x400B, kR = 0x400C,
-  kW = 0x4010, kNg = 0x4014, kD = 0x4002, kT = 0x400E, kSh = 0x4013, kZh = 0x4016,
-  kCh = 0x4012, kJh = 0x4015,
-  kAa = 0x8001, kIy = 0x8003, kUw = 0x8005, kAx = 0x8006, kAh = 0x8007, kUh = 0x800B,
-  kIh = 0x800C, kEr = 0x800D, kEy = 0x800E, kAy = 0x800F, kOw = 0x8010, kAw = 0x8011,
-  kOy = 0x8012, kEe = 0x8013, kOo = 0x8014,
+  kY = 0x4006,
+  kK = 0x4007,
+  kL = 0x4008,
+  kM = 0x4009,
+  kN = 0x400A,
+  kP = 0x400B,
+  kR = 0x400C,
+  kW = 0x4010,
+  kNg = 0x4014,
+  kD = 0x4002,
+  kT = 0x400E,
+  kSh = 0x4013,
+  kZh = 0x4016,
+  kCh = 0x4012,
+  kJh = 0x4015,
+  kAa = 0x8001,
+  kIy = 0x8003,
+  kUw = 0x8005,
+  kAx = 0x8006,
+  kAh = 0x8007,
+  kUh = 0x800B,
+  kIh = 0x800C,
+  kEr = 0x800D,
+  kEy = 0x800E,
+  kAy = 0x800F,
+  kOw = 0x8010,
+  kAw = 0x8011,
+  kOy = 0x8012,
+  kEe = 0x8013,
+  kOo = 0x8014,
 };
 
 const uint16_t kMarkBits = kPhonePrimary | kPhoneSecondary | kPhoneLong;
@@ -61,16 +86,18 @@ struct Merge {
   uint16_t current, next1, next2, result;
 };
 const Merge kMerges[] = {
-    {kAx, kR, kR, kEr}, {kAh, kR, kR, kEr}, {kEe, kIy, kIh, kEy}, {kAa, kIy, kIh, kAy},
-    {kOo, kUh, kUw, kOw}, {kAh, kUh, kUw, kAw}, {kOo, kIh, kIy, kOy}, {kD, kZh, kZh, kJh},
-    {kT, kSh, kSh, kCh},
+    {kAx, kR, kR, kEr},   {kAh, kR, kR, kEr},   {kEe, kIy, kIh, kEy},
+    {kAa, kIy, kIh, kAy}, {kOo, kUh, kUw, kOw}, {kAh, kUh, kUw, kAw},
+    {kOo, kIh, kIy, kOy}, {kD, kZh, kZh, kJh},  {kT, kSh, kSh, kCh},
 };
 
 const char* Name(const CPhone* p) {
   return CDictionaryUSEnglish::ConvertWordToPhonemeAlphabet(p->nCode);
 }
 
-int Stressed(const CSyllable* s) { return s != nullptr && (s->nStress == 1 || s->nStress == 2) ? 1 : 0; }
+int Stressed(const CSyllable* s) {
+  return s != nullptr && (s->nStress == 1 || s->nStress == 2) ? 1 : 0;
+}
 
 }  // namespace
 
@@ -82,7 +109,8 @@ uint16_t CDictionaryUSEnglish::ConvertPhoneticAlphabetToWord(const char* symbol)
   return 0;
 }
 
-void CDictionaryUSEnglish::ConvertPhoneticStringToByteStream(unsigned char* dst, const char* transcription) {
+void CDictionaryUSEnglish::ConvertPhoneticStringToByteStream(unsigned char* dst,
+                                                             const char* transcription) {
   unsigned char* out = dst;
   const char* p = transcription;
   for (;;) {
@@ -100,8 +128,10 @@ void CDictionaryUSEnglish::ConvertPhoneticStringToByteStream(unsigned char* dst,
       token[--n] = '\0';
     }
     if (n > 0 && (token[n - 1] == '1' || token[n - 1] == '2' || token[n - 1] == '0')) {
-      if (token[n - 1] == '1') marks |= kPhonePrimary;
-      else if (token[n - 1] == '2') marks |= kPhoneSecondary;
+      if (token[n - 1] == '1')
+        marks |= kPhonePrimary;
+      else if (token[n - 1] == '2')
+        marks |= kPhoneSecondary;
       token[--n] = '\0';
     }
     const uint16_t code = ConvertPhoneticAlphabetToWord(token);
@@ -144,7 +174,8 @@ void CDictionaryUSEnglish::ShrinkToDiphongs(unsigned char* dst, const unsigned c
   *out = 0;
 }
 
-void CDictionaryUSEnglish::Syllabify(unsigned char* dst, int capacity, const unsigned char* src, int lastVowel) {
+void CDictionaryUSEnglish::Syllabify(unsigned char* dst, int capacity, const unsigned char* src,
+                                     int lastVowel) {
   if (capacity < 1) return;
   int n = 0;
   while (src[2 * n] != 0) ++n;
@@ -174,9 +205,12 @@ void CDictionaryUSEnglish::Syllabify(unsigned char* dst, int capacity, const uns
     bool boundary = false;
     if (IsVowel(cur)) {
       if (next1 != 0) {
-        if (IsVowel(next1) || InG(next1)) boundary = true;
-        else if (InS(next1) || next1 == kR) boundary = next2 != 0 && (IsVowel(next2) || InG(next2));
-        else boundary = next1 != kNg;
+        if (IsVowel(next1) || InG(next1))
+          boundary = true;
+        else if (InS(next1) || next1 == kR)
+          boundary = next2 != 0 && (IsVowel(next2) || InG(next2));
+        else
+          boundary = next1 != kNg;
       }
     } else if (i > 0 && IsVowel(prev)) {
       boundary = (InS(cur) || cur == kR) && next1 != 0 && !IsVowel(next1);
@@ -276,8 +310,10 @@ int CDictionaryUSEnglish::_G2P() {
   bool hasBoundary = false;
   for (int i = 0; stream[i] != 0; i += 2) {
     const uint16_t code = Unit(stream + i);
-    if (code == kPhoneBoundary) hasBoundary = true;
-    else if (IsVowel(code)) lastVowel = i;
+    if (code == kPhoneBoundary)
+      hasBoundary = true;
+    else if (IsVowel(code))
+      lastVowel = i;
   }
   if (!hasBoundary) {
     unsigned char* out = reinterpret_cast<unsigned char*>(m_pBuffer);
@@ -303,14 +339,18 @@ int CDictionaryUSEnglish::_GenerateLabel() {
   for (const CPhone* p = first; p != nullptr; p = p->pNext) {
     const CSyllable* s = p->pSyllable;
     const CWord* w = s->pParent;
-    const char* p2 = p->pPrev == nullptr ? "x" : p->pPrev->pPrev == nullptr ? "pau" : Name(p->pPrev->pPrev);
+    const char* p2 = p->pPrev == nullptr          ? "x"
+                     : p->pPrev->pPrev == nullptr ? "pau"
+                                                  : Name(p->pPrev->pPrev);
     const char* p1 = p->pPrev == nullptr ? "pau" : Name(p->pPrev);
     const char* n1 = p->pNext == nullptr ? "pau" : Name(p->pNext);
-    const char* n2 = p->pNext == nullptr ? "x" : p->pNext->pNext == nullptr ? "pau" : Name(p->pNext->pNext);
-    SPRINTF(buf, size, "%s^%s-%s+%s=%s@%d_%d/A:%d/B:%d-%d@%d-%d|%s/C:%d/E:%d/F:%d\n", p2, p1, Name(p), n1, n2,
-            p->nIndex, s->nChildren + 1 - p->nIndex, Stressed(s->pPrev), s->nStress, s->nChildren, s->nIndex,
-            w->nChildren + 1 - s->nIndex, s->pVowel != nullptr ? Name(s->pVowel) : "no", Stressed(s->pNext),
-            syllables, p->bLong);
+    const char* n2 = p->pNext == nullptr          ? "x"
+                     : p->pNext->pNext == nullptr ? "pau"
+                                                  : Name(p->pNext->pNext);
+    SPRINTF(buf, size, "%s^%s-%s+%s=%s@%d_%d/A:%d/B:%d-%d@%d-%d|%s/C:%d/E:%d/F:%d\n", p2, p1,
+            Name(p), n1, n2, p->nIndex, s->nChildren + 1 - p->nIndex, Stressed(s->pPrev),
+            s->nStress, s->nChildren, s->nIndex, w->nChildren + 1 - s->nIndex,
+            s->pVowel != nullptr ? Name(s->pVowel) : "no", Stressed(s->pNext), syllables, p->bLong);
     r = LABEL_Add(buf);
     if (r != 0) return r;
   }

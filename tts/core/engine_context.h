@@ -10,7 +10,17 @@ namespace znt {
 enum { kPathBufferSize = 128 };
 
 // Path buffers, in this order.
-enum PathSlot { kPathDt, kPathQs, kPathAm, kPathCfg, kPathPb, kPathCart, kPathPbi, kPathSymbol, kPathCount };
+enum PathSlot {
+  kPathDt,
+  kPathQs,
+  kPathAm,
+  kPathCfg,
+  kPathPb,
+  kPathCart,
+  kPathPbi,
+  kPathSymbol,
+  kPathCount
+};
 
 struct EngineContext {
   const char* pszCursor;  // next sentence of the caller's text; null when there is none

@@ -284,18 +284,18 @@ Word16 sqroot(Word32 x) {
   if (x <= 0) return 0;
   const Word32 t = L_sub(L_shr(x, 1), 0x40000000);
   const Word16 h = extract_h(t);
-  Word32 acc = L_sub(t, MIN_32);                  // 1 + t
-  Word32 p = L_msu(0, h, h);                      // -t^2
+  Word32 acc = L_sub(t, MIN_32);  // 1 + t
+  Word32 p = L_msu(0, h, h);      // -t^2
   const Word16 h2 = round1(p);
   acc = L_add(acc, L_shr(p, 1));
-  p = L_msu(0, h, h2);                            // t^3
+  p = L_msu(0, h, h2);  // t^3
   const Word16 h3 = round1(p);
   acc = L_add(acc, L_shr(p, 1));
-  p = L_msu(0, h, h3);                            // -t^4
+  p = L_msu(0, h, h3);  // -t^4
   const Word16 h4 = round1(p);
-  acc = L_mac(acc, h4, 0x5000);                   // - 0.625 t^4
-  p = L_msu(0, h, h4);                            // t^5
-  return mac_r(acc, round1(p), 0x7000);           // + 0.875 t^5
+  acc = L_mac(acc, h4, 0x5000);          // - 0.625 t^4
+  p = L_msu(0, h, h4);                   // t^5
+  return mac_r(acc, round1(p), 0x7000);  // + 0.875 t^5
 }
 
 // 2^x for x < 0 in Q26; 1.0 (saturated Q31) for x >= 0.
@@ -318,7 +318,8 @@ Word32 fnLog2(Word32 x) {
   const Word16 h = extract_h(L_shl(x, n));
   const Word32 poly =
       L_add(L_mac(L_mult(mult_r(h, h), -11050), h, 32709), Word32(uint32_t(-21712) << 16));
-  return L_add((poly >> 3) & 0x03FFFFFF, Word32(uint32_t(int32_t(shl(Word16(-(n + 1)), 10))) << 16));
+  return L_add((poly >> 3) & 0x03FFFFFF,
+               Word32(uint32_t(int32_t(shl(Word16(-(n + 1)), 10))) << 16));
 }
 
 Word32 fnLog(Word32 x) { return L_mpy_ls(fnLog2(x), 22713); }

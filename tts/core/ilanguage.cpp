@@ -27,8 +27,10 @@ struct ClearAtExit {
 template <typename T>
 void AppendToList(ItemList<T>& list, T* item) {
   item->pPrev = list.pTail;
-  if (list.pTail != nullptr) list.pTail->pNext = item;
-  else list.pHead = item;
+  if (list.pTail != nullptr)
+    list.pTail->pNext = item;
+  else
+    list.pHead = item;
   list.pTail = item;
   ++list.nCount;
 }

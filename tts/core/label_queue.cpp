@@ -17,7 +17,9 @@ void FreeCurrent(LabelQueue* q) {
   q->pszCursor = nullptr;
 }
 
-bool StartsWith(const char* s, const char* prefix) { return strncmp(s, prefix, strlen(prefix)) == 0; }
+bool StartsWith(const char* s, const char* prefix) {
+  return strncmp(s, prefix, strlen(prefix)) == 0;
+}
 
 // Digit value of c, or 0 when it is not a digit.
 uint8_t DigitOrZero(char c) { return (c >= '0' && c <= '9') ? static_cast<uint8_t>(c - '0') : 0; }
@@ -30,8 +32,9 @@ LabelQueue* ARBITER_GetLabel(void) { return &m_tLabelQueue; }
 
 int LABEL_Initialize(void) {
   const LabelQueue& q = m_tLabelQueue;
-  bool idle = q.nAdded == 0 && !q.pHead && !q.pTail && q.nConsumed == 0 && !q.pszCurrent && !q.pszCursor &&
-              !q.bPausePending && !q.bPauseStep && q.nFDigit == 0 && q.nBDigit == 0 && q.ePosition == 0;
+  bool idle = q.nAdded == 0 && !q.pHead && !q.pTail && q.nConsumed == 0 && !q.pszCurrent &&
+              !q.pszCursor && !q.bPausePending && !q.bPauseStep && q.nFDigit == 0 &&
+              q.nBDigit == 0 && q.ePosition == 0;
   return idle ? 0 : LABEL_ERR_NOT_IDLE;
 }
 
@@ -45,8 +48,10 @@ int LABEL_Add(const ContextLabel* label) {
     return LABEL_ERR_COPY_MEMORY;
   }
   LabelQueue* q = &m_tLabelQueue;
-  if (q->pTail) q->pTail->pNext = node;
-  else q->pHead = node;
+  if (q->pTail)
+    q->pTail->pNext = node;
+  else
+    q->pHead = node;
   q->pTail = node;
   q->nAdded++;
   return 0;
@@ -73,9 +78,12 @@ int LABEL_Step(void) {
   q->pszCursor = q->pszCurrent;
   free(node);
 
-  if (q->nConsumed == 0) q->ePosition = LABEL_POS_FIRST;
-  else if (q->nConsumed == q->nAdded - 1) q->ePosition = LABEL_POS_LAST;
-  else q->ePosition = LABEL_POS_INNER;
+  if (q->nConsumed == 0)
+    q->ePosition = LABEL_POS_FIRST;
+  else if (q->nConsumed == q->nAdded - 1)
+    q->ePosition = LABEL_POS_LAST;
+  else
+    q->ePosition = LABEL_POS_INNER;
 
   const char* label = q->pszCurrent;
   const char* dash = strchr(label, '-');

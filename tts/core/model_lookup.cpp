@@ -135,7 +135,8 @@ double F64At(const unsigned char* p) {
 
 // Reads n bytes of the open ".am" file at `offset`.
 bool ReadAt(const StreamModel* sm, long offset, unsigned char* out, size_t n) {
-  return sm->fpPdf && offset >= 0 && fseek(sm->fpPdf, offset, SEEK_SET) == 0 && fread(out, 1, n, sm->fpPdf) == n;
+  return sm->fpPdf && offset >= 0 && fseek(sm->fpPdf, offset, SEEK_SET) == 0 &&
+         fread(out, 1, n, sm->fpPdf) == n;
 }
 
 // Byte `i` of the pdf's index bytes (codebook forms).
@@ -192,7 +193,8 @@ float LinearValue(const StreamModel* sm, PdfRef pdf, int d) {
   const int L = sm->nVectorLength;
   uint8_t i;
   double mn, st;
-  if (!PdfByte(sm, pdf, d, &i) || !TableDouble(sm, 8L * d, &mn) || !TableDouble(sm, 8L * (2 * L + d), &st))
+  if (!PdfByte(sm, pdf, d, &i) || !TableDouble(sm, 8L * d, &mn) ||
+      !TableDouble(sm, 8L * (2 * L + d), &st))
     return 0.0f;
   return static_cast<float>(mn) + static_cast<float>(st) * static_cast<float>(i);
 }
@@ -230,7 +232,8 @@ float PdfElement(const StreamModel* sm, PdfRef pdf, int j, bool variance) {
   }
   if (stream == v::kMsdStream) {
     // Byte 0 is the voiced weight; then the mean and variance indexes.
-    return variance ? Inverse(CodebookValue(sm, pdf, 3 + j, 4 + j)) : CodebookValue(sm, pdf, j, 1 + j);
+    return variance ? Inverse(CodebookValue(sm, pdf, 3 + j, 4 + j))
+                    : CodebookValue(sm, pdf, j, 1 + j);
   }
   return variance ? Inverse(CodebookValue(sm, pdf, L + j, L + j)) : CodebookValue(sm, pdf, j, j);
 }
@@ -253,11 +256,13 @@ bool EndsAt(char c, const char* ends) { return c != '\0' && strchr(ends, c) != n
 
 int KoreanClass(const char* phone) {
   static const char* const kOneOther[] = {"g", "d", "b", "n", "m", "l", "r", "z", nullptr};
-  static const char* const kTwoVowel[] = {"aa", "ax", "ow", "uw", "eh", "iy", "ey", "ui", "ja", "jx",
-                                          "jh", "je", "jo", "ju", "wa", "wh", "wx", "we", "wi", "ww", nullptr};
+  static const char* const kTwoVowel[] = {"aa", "ax", "ow", "uw", "eh", "iy", "ey",
+                                          "ui", "ja", "jx", "jh", "je", "jo", "ju",
+                                          "wa", "wh", "wx", "we", "wi", "ww", nullptr};
   static const char* const kTwoOther[] = {"zh", "hi", "nx", "nn", "mx", "lx", nullptr};
   if (!phone || !*phone) return MODEL_CLASS_VOICELESS;
-  if (EndsAt(phone[1], "+:@")) return OneOf(phone, 1, kOneOther) ? MODEL_CLASS_OTHER : MODEL_CLASS_VOICELESS;
+  if (EndsAt(phone[1], "+:@"))
+    return OneOf(phone, 1, kOneOther) ? MODEL_CLASS_OTHER : MODEL_CLASS_VOICELESS;
   if (phone[1] && EndsAt(phone[2], "+:@")) {
     if (OneOf(phone, 2, kTwoVowel)) return MODEL_CLASS_VOWEL;
     return OneOf(phone, 2, kTwoOther) ? MODEL_CLASS_OTHER : MODEL_CLASS_VOICELESS;
@@ -268,8 +273,9 @@ int KoreanClass(const char* phone) {
 int EnglishClass(const char* phone) {
   static const char* const kOneVowel[] = {"l", "d", "y", "r", "w", "g", nullptr};
   static const char* const kOneOther[] = {"b", "m", "n", "v", nullptr};
-  static const char* const kTwoVowel[] = {"aa", "ae", "ah", "ao", "aw", "ax", "ay", "eh", "er", "ey",
-                                          "ih", "ix", "iy", "ow", "oy", "uh", "uw", "el", "em", "en", nullptr};
+  static const char* const kTwoVowel[] = {"aa", "ae", "ah", "ao", "aw", "ax", "ay",
+                                          "eh", "er", "ey", "ih", "ix", "iy", "ow",
+                                          "oy", "uh", "uw", "el", "em", "en", nullptr};
   static const char* const kTwoOther[] = {"dh", "dx", "jh", "ng", nullptr};
   if (!phone || !*phone) return MODEL_CLASS_VOICELESS;
   if (phone[1] == '+') {
@@ -280,7 +286,8 @@ int EnglishClass(const char* phone) {
     if (OneOf(phone, 2, kTwoVowel)) return MODEL_CLASS_VOWEL;
     return OneOf(phone, 2, kTwoOther) ? MODEL_CLASS_OTHER : MODEL_CLASS_VOICELESS;
   }
-  if (phone[1] && phone[2] && phone[3] == '+' && strncmp(phone, "axr", 3) == 0) return MODEL_CLASS_VOWEL;
+  if (phone[1] && phone[2] && phone[3] == '+' && strncmp(phone, "axr", 3) == 0)
+    return MODEL_CLASS_VOWEL;
   return MODEL_CLASS_VOICELESS;
 }
 
@@ -293,18 +300,23 @@ int SpanishClass(const char* phone) {
     if (OneOf(phone, 1, kOneVowel)) return MODEL_CLASS_VOWEL;
     return OneOf(phone, 1, kOneVoiceless) ? MODEL_CLASS_VOICELESS : MODEL_CLASS_OTHER;
   }
-  if (phone[1] && phone[2] == '+') return OneOf(phone, 2, kTwoVoiceless) ? MODEL_CLASS_VOICELESS : MODEL_CLASS_OTHER;
+  if (phone[1] && phone[2] == '+')
+    return OneOf(phone, 2, kTwoVoiceless) ? MODEL_CLASS_VOICELESS : MODEL_CLASS_OTHER;
   return MODEL_CLASS_OTHER;
 }
 
 int ClassifyPhone(const char* label, uint32_t language) {
   const char* phone = CurrentPhone(label);
   switch (language) {
-    case ZNT_LANG_KOREAN: return KoreanClass(phone);
+    case ZNT_LANG_KOREAN:
+      return KoreanClass(phone);
     case ZNT_LANG_US_ENGLISH:
-    case ZNT_LANG_US_ENGLISH_DICT: return EnglishClass(phone);
-    case ZNT_LANG_SPANISH: return SpanishClass(phone);
-    default: return MODEL_CLASS_OTHER;
+    case ZNT_LANG_US_ENGLISH_DICT:
+      return EnglishClass(phone);
+    case ZNT_LANG_SPANISH:
+      return SpanishClass(phone);
+    default:
+      return MODEL_CLASS_OTHER;
   }
 }
 
@@ -326,8 +338,10 @@ const StreamModel* GvModel(int stream) {
 PdfRef GvPdf(const StreamModel* sm) {
   if (!sm || sm->nTotalPdfs < 1) return kNoPdf;
   PdfRef ref = kNoPdf;
-  if (sm->fpPdf) ref.nFileOffset = sm->nPdfOffset;
-  else ref.pAddress = sm->pPdfData;
+  if (sm->fpPdf)
+    ref.nFileOffset = sm->nPdfOffset;
+  else
+    ref.pAddress = sm->pPdfData;
   return ref;
 }
 
@@ -351,7 +365,8 @@ PdfRef MODEL_GetDurationPdf(const ContextLabel* label) {
   return Lookup(MODEL_GetpDurationModel(), label, -1);
 }
 
-PdfRef MODEL_GetParameterPdf(const ContextLabel* label, int stream, int state, int32_t* phoneClass) {
+PdfRef MODEL_GetParameterPdf(const ContextLabel* label, int stream, int state,
+                             int32_t* phoneClass) {
   if (phoneClass && label) *phoneClass = MODEL_PhoneClass(label);
   if (!MODEL_bLoaded() || state < v::kFirstState || state > v::kLastState) return kNoPdf;
   return Lookup(MODEL_GetpParameterModel(stream), label, state);
@@ -367,8 +382,8 @@ void MODEL_CopyDurations(const ContextLabel* label, float* means, float* varianc
   }
 }
 
-void MODEL_CopyParameters(const ContextLabel* label, float* means, float* variances, float* voicedWeight,
-                          int stream, int state) {
+void MODEL_CopyParameters(const ContextLabel* label, float* means, float* variances,
+                          float* voicedWeight, int stream, int state) {
   const StreamModel* sm = MODEL_GetpParameterModel(stream);
   int32_t phoneClass = 0;
   const PdfRef pdf = MODEL_GetParameterPdf(label, stream, state, &phoneClass);
@@ -377,7 +392,8 @@ void MODEL_CopyParameters(const ContextLabel* label, float* means, float* varian
     if (means) means[j] = MODEL_PdfMean(sm, pdf, j);
     if (variances) variances[j] = MODEL_PdfVariance(sm, pdf, j);
   }
-  if (voicedWeight) *voicedWeight = MODEL_AdjustVoicedWeight(MODEL_PdfVoicedWeight(sm, pdf), phoneClass);
+  if (voicedWeight)
+    *voicedWeight = MODEL_AdjustVoicedWeight(MODEL_PdfVoicedWeight(sm, pdf), phoneClass);
 }
 
 float MODEL_GetGvMean(int stream, int j) {
@@ -405,9 +421,13 @@ int MODEL_bUseGv(int stream) {
   return MODEL_bLoaded() && sm && sm->nVectorLength > 0 && sm->nTotalPdfs > 0 ? 1 : 0;
 }
 
-float MODEL_PdfMean(const StreamModel* model, PdfRef pdf, int j) { return PdfElement(model, pdf, j, false); }
+float MODEL_PdfMean(const StreamModel* model, PdfRef pdf, int j) {
+  return PdfElement(model, pdf, j, false);
+}
 
-float MODEL_PdfVariance(const StreamModel* model, PdfRef pdf, int j) { return PdfElement(model, pdf, j, true); }
+float MODEL_PdfVariance(const StreamModel* model, PdfRef pdf, int j) {
+  return PdfElement(model, pdf, j, true);
+}
 
 float MODEL_PdfVoicedWeight(const StreamModel* model, PdfRef pdf) {
   if (!model || !HasPdf(pdf)) return -1.0f;
@@ -444,7 +464,8 @@ int MODEL_PhoneClass(const ContextLabel* label) {
   const uint32_t language = ARBITER_Get()->eLanguage;
   PhoneClassCache& c = m_tClassCache;
   const size_t n = strlen(label);
-  if (c.valid && c.language == language && c.length == n && memcmp(c.text, label, n) == 0) return c.phoneClass;
+  if (c.valid && c.language == language && c.length == n && memcmp(c.text, label, n) == 0)
+    return c.phoneClass;
   const int result = ClassifyPhone(label, language);
   c.valid = n < sizeof c.text;  // longer labels are classified every time
   if (c.valid) {

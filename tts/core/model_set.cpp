@@ -155,24 +155,49 @@ int ReadSectionHeader(Reader& r, ModelFiles* mf, uint32_t* size) {
   uint32_t format;
   uint8_t ignored;
   if (!r.U32(&format)) return MODEL_ERR_HEADER_FORMAT_SHORT;
-  int32_t* flags[] = {&mf->bHalfFloatPdfs, &mf->bCodebookPdfs, &mf->bVoicedPhones, &mf->bSentenceTypeField,
-                      &mf->bTypeSuffixField, &mf->bNoLengthMark, &mf->bMergeYeVowel};
+  int32_t* flags[] = {&mf->bHalfFloatPdfs,     &mf->bCodebookPdfs,    &mf->bVoicedPhones,
+                      &mf->bSentenceTypeField, &mf->bTypeSuffixField, &mf->bNoLengthMark,
+                      &mf->bMergeYeVowel};
   enum { H = 1, C = 2, VP = 4, ST = 8, TS = 16, NL = 32, MY = 64 };
   int set;
   switch (format) {
-    case v::kFormatPlain: set = 0; break;
-    case v::kFormatSentenceType: set = ST; break;
-    case v::kFormatKoreanVariant: set = VP | TS | NL | MY; break;
-    case v::kFormatSentenceTypeNoLength: set = ST | NL; break;
-    case v::kFormatVoicedPhones: set = VP; break;
-    case v::kFormatHalfSentenceType: set = H | ST; break;
-    case v::kFormatHalfKoreanVariant: set = H | VP | TS | NL | MY; break;
-    case v::kFormatHalfSentenceTypeNoLength: set = H | ST | NL; break;
-    case v::kFormatHalfVoicedPhones: set = H | VP; break;
+    case v::kFormatPlain:
+      set = 0;
+      break;
+    case v::kFormatSentenceType:
+      set = ST;
+      break;
+    case v::kFormatKoreanVariant:
+      set = VP | TS | NL | MY;
+      break;
+    case v::kFormatSentenceTypeNoLength:
+      set = ST | NL;
+      break;
+    case v::kFormatVoicedPhones:
+      set = VP;
+      break;
+    case v::kFormatHalfSentenceType:
+      set = H | ST;
+      break;
+    case v::kFormatHalfKoreanVariant:
+      set = H | VP | TS | NL | MY;
+      break;
+    case v::kFormatHalfSentenceTypeNoLength:
+      set = H | ST | NL;
+      break;
+    case v::kFormatHalfVoicedPhones:
+      set = H | VP;
+      break;
     case v::kFormatHalf:
-    case v::kFormatHalfAlt: set = H; break;
-    case v::kFormatQu: set = VP; break;
-    case v::kFormatCodebook: set = C | VP; break;
+    case v::kFormatHalfAlt:
+      set = H;
+      break;
+    case v::kFormatQu:
+      set = VP;
+      break;
+    case v::kFormatCodebook:
+      set = C | VP;
+      break;
     default:
       MODEL_LOGE("voice: unknown section format word 0x%08X", format);
       return MODEL_ERR_HEADER_FORMAT;
@@ -186,7 +211,8 @@ int ReadSectionHeader(Reader& r, ModelFiles* mf, uint32_t* size) {
 
 // ---- ".dt" ----
 
-int ParseQuestionBlock(ModelSet* ms, StreamModel* sm, const unsigned char* p, uint32_t len, Question*** tail) {
+int ParseQuestionBlock(ModelSet* ms, StreamModel* sm, const unsigned char* p, uint32_t len,
+                       Question*** tail) {
   if (len < 12 || GetU32(p) != v::kQuestionsStart) return MODEL_ERR_QUESTION_START;
   if (GetU32(p + len - 4) != v::kQuestionsEnd) return MODEL_ERR_QUESTION_END;
   int16_t count = GetI16(p + 4);
@@ -209,7 +235,8 @@ int ParseQuestionBlock(ModelSet* ms, StreamModel* sm, const unsigned char* p, ui
     q->pszName = name;
     Pattern* patterns = reinterpret_cast<Pattern*>(q + 1);
     for (uint16_t k = 0; k < n; ++k) {
-      const char* text = QuestionString(ms, static_cast<long>(ms->nQuestionNames) + GetU16(p + pos + 2 * k));
+      const char* text =
+          QuestionString(ms, static_cast<long>(ms->nQuestionNames) + GetU16(p + pos + 2 * k));
       if (!text) return MODEL_ERR_QUESTION_END;
       patterns[k].pszPattern = text;
       patterns[k].pNext = k + 1 < n ? &patterns[k + 1] : nullptr;
@@ -221,12 +248,14 @@ int ParseQuestionBlock(ModelSet* ms, StreamModel* sm, const unsigned char* p, ui
   return 0;
 }
 
-int ParseTreeBlock(StreamModel* sm, int stream, const unsigned char* p, uint32_t len, DecisionTree*** tail) {
+int ParseTreeBlock(StreamModel* sm, int stream, const unsigned char* p, uint32_t len,
+                   DecisionTree*** tail) {
   if (len < 11 || GetU32(p) != v::kTreeStart) return MODEL_ERR_TREE_START;
   if (GetU32(p + len - 4) != v::kTreeEnd) return MODEL_ERR_TREE_END;
   const uint8_t state = p[4];
   const int16_t n = GetI16(p + 5);
-  if (n < 1 || 7 + static_cast<uint32_t>(n) * v::kTreeRecordBytes > len - 4) return MODEL_ERR_TREE_END;
+  if (n < 1 || 7 + static_cast<uint32_t>(n) * v::kTreeRecordBytes > len - 4)
+    return MODEL_ERR_TREE_END;
   if (stream != 0 && (state < v::kFirstState || state > v::kLastState)) return MODEL_ERR_TREE_END;
 
   DecisionTree* tree = static_cast<DecisionTree*>(calloc(1, sizeof(DecisionTree)));
@@ -358,12 +387,14 @@ bool LeavesWithinCounts(const StreamModel* sm) {
 }
 
 // Reads L and the per-tree pdf counts into a fresh offsets array (base + 0..4 on failure).
-int ReadCounts(Reader& am, int stream, int base, int32_t nTrees, int32_t** offsets, int64_t* total) {
+int ReadCounts(Reader& am, int stream, int base, int32_t nTrees, int32_t** offsets,
+               int64_t* total) {
   int32_t length;
   if (!am.I32(&length)) return base + 0;
   if (length <= 0) return base + 1;
   if (length != v::kVectorLength[stream]) {
-    MODEL_LOGE("voice: stream %d: vector length %d, expected %d", stream, length, v::kVectorLength[stream]);
+    MODEL_LOGE("voice: stream %d: vector length %d, expected %d", stream, length,
+               v::kVectorLength[stream]);
     return base + 2;
   }
   if (static_cast<int64_t>(nTrees) * 4 > am.Remaining()) return base + 3;
@@ -414,14 +445,17 @@ int LoadHalfFloat(StreamModel* sm, int stream, Reader& am, uint32_t size, bool t
   if (err) return err;
   WordToFloatInfo& info = sm->tWordInfo;
   memset(&info, 0, sizeof info);
-  if (!am.U8(&info.nExponents)) err = base + 5;
-  else if (!am.Bytes(info.aExponent, info.nExponents)) err = base + 6;
+  if (!am.U8(&info.nExponents))
+    err = base + 5;
+  else if (!am.Bytes(info.aExponent, info.nExponents))
+    err = base + 6;
   const int words = v::HalfFloatWords(stream);
   const int64_t diskBytes = total * words * 2;
   const int64_t expected = 4 * (static_cast<int64_t>(sm->nTrees) + 1) + total * 4 * words;
   if (!err && diskBytes > am.Remaining()) err = toMemory ? base + 7 : base + 8;
   if (!err && expected != size) {
-    MODEL_LOGE("voice: stream %d: pdf size word %u, expected %lld", stream, size, static_cast<long long>(expected));
+    MODEL_LOGE("voice: stream %d: pdf size word %u, expected %lld", stream, size,
+               static_cast<long long>(expected));
     err = base + 8;
   }
   if (err) {
@@ -463,17 +497,24 @@ int LoadCodebook(StreamModel* sm, int stream, Reader& am, uint32_t size, bool to
   if (err) return err;
   int32_t cbSize = 0;
   uint8_t kind = 0;
-  if (!am.I32(&cbSize)) err = base + 5;
-  else if (!am.U8(&kind)) err = base + 6;
-  else if (cbSize != v::kCodebookSize) err = base + 7;
-  else if (stream < v::kTreeStreams && kind == 0) err = base + 8 + stream;
-  else if (stream >= v::kTreeStreams && kind != 0) err = base + 12 + (stream - v::kTreeStreams);
+  if (!am.I32(&cbSize))
+    err = base + 5;
+  else if (!am.U8(&kind))
+    err = base + 6;
+  else if (cbSize != v::kCodebookSize)
+    err = base + 7;
+  else if (stream < v::kTreeStreams && kind == 0)
+    err = base + 8 + stream;
+  else if (stream >= v::kTreeStreams && kind != 0)
+    err = base + 12 + (stream - v::kTreeStreams);
   const int64_t rest = static_cast<int64_t>(size) - 4 * static_cast<int64_t>(sm->nTrees) - 9;
   const int64_t tables = v::kCodebookTableBytes[stream];
-  const int64_t expected = 4 * (static_cast<int64_t>(sm->nTrees) + 1) + 5 + tables + total * v::kCodebookPdfBytes[stream];
+  const int64_t expected = 4 * (static_cast<int64_t>(sm->nTrees) + 1) + 5 + tables +
+                           total * v::kCodebookPdfBytes[stream];
   if (!err && (rest < 0 || rest > am.Remaining())) err = base + 15;
   if (!err && expected != size) {
-    MODEL_LOGE("voice: stream %d: pdf size word %u, expected %lld", stream, size, static_cast<long long>(expected));
+    MODEL_LOGE("voice: stream %d: pdf size word %u, expected %lld", stream, size,
+               static_cast<long long>(expected));
     err = base + 16;
   }
   if (err) {
@@ -522,7 +563,8 @@ int LoadPdfs(StreamModel* sm, int stream, Reader& am, ModelFiles* mf) {
   }
   if (!err && !LeavesWithinCounts(sm)) {
     MODEL_LOGE("voice: stream %d: a tree names a pdf beyond its count", stream);
-    err = (mf->bHalfFloatPdfs ? MODEL_ERR_HALF_BASE : MODEL_ERR_CODEBOOK_BASE) + (toMemory ? 0 : 100) + 4;
+    err = (mf->bHalfFloatPdfs ? MODEL_ERR_HALF_BASE : MODEL_ERR_CODEBOOK_BASE) +
+          (toMemory ? 0 : 100) + 4;
   }
   if (!err && !toMemory) sm->fpPdf = mf->fpAm;
   return err;
@@ -622,8 +664,9 @@ void MODEL_Unload(void) {
 int MODEL_bLoaded(void) { return m_tModelSet.bLoaded; }
 
 int MODEL_nStates(void) {
-  return m_tModelSet.pDuration && m_tModelSet.pDuration->nVectorLength ? m_tModelSet.pDuration->nVectorLength
-                                                                       : v::kVectorLength[0];
+  return m_tModelSet.pDuration && m_tModelSet.pDuration->nVectorLength
+             ? m_tModelSet.pDuration->nVectorLength
+             : v::kVectorLength[0];
 }
 
 int MODEL_VectorLength(int stream) {
@@ -637,9 +680,15 @@ int MODEL_bMsd(int stream) {
          form == MODEL_FORM_DISK_MSD_HALF || form == MODEL_FORM_DISK_CODEBOOK_FIRST + v::kMsdStream;
 }
 
-WindowSet* MODEL_Window(int stream) { return stream >= 0 && stream < 3 ? &m_aWindows[stream].set : nullptr; }
-int MODEL_WindowSize(int stream) { return stream >= 0 && stream < 3 ? m_aWindows[stream].set.nWindows : 0; }
-int MODEL_WindowMaxWidth(int stream) { return stream >= 0 && stream < 3 ? m_aWindows[stream].set.nMaxWidth : 0; }
+WindowSet* MODEL_Window(int stream) {
+  return stream >= 0 && stream < 3 ? &m_aWindows[stream].set : nullptr;
+}
+int MODEL_WindowSize(int stream) {
+  return stream >= 0 && stream < 3 ? m_aWindows[stream].set.nWindows : 0;
+}
+int MODEL_WindowMaxWidth(int stream) {
+  return stream >= 0 && stream < 3 ? m_aWindows[stream].set.nMaxWidth : 0;
+}
 
 void MODEL_GetStaticWindows(WindowSet** spectrum, WindowSet** logF0, WindowSet** aperiodicity) {
   if (spectrum) *spectrum = &m_aWindows[0].set;
@@ -650,7 +699,8 @@ void MODEL_GetStaticWindows(WindowSet** spectrum, WindowSet** logF0, WindowSet**
 StreamModel* MODEL_GetpDurationModel(void) { return m_tModelSet.pDuration; }
 
 StreamModel* MODEL_GetpParameterModel(int stream) {
-  return stream >= 0 && stream < 3 && m_tModelSet.pParameter ? &m_tModelSet.pParameter[stream] : nullptr;
+  return stream >= 0 && stream < 3 && m_tModelSet.pParameter ? &m_tModelSet.pParameter[stream]
+                                                             : nullptr;
 }
 
 // Block: int32 max width, 3 int32 left bounds, 3 int32 right bounds, then the five coefficients

@@ -33,11 +33,14 @@ int32_t NextAppendCapacity(int32_t capacity) {
 
 uint32_t Hash(const char* key) {
   uint32_t h = 0;
-  for (const unsigned char* p = reinterpret_cast<const unsigned char*>(key); *p != 0; ++p) h = h * 257u + *p;
+  for (const unsigned char* p = reinterpret_cast<const unsigned char*>(key); *p != 0; ++p)
+    h = h * 257u + *p;
   return h;
 }
 
-bool KeyFits(const char* key) { return key != nullptr && strnlen(key, MYMAP_KEY_MAX + 1) <= MYMAP_KEY_MAX; }
+bool KeyFits(const char* key) {
+  return key != nullptr && strnlen(key, MYMAP_KEY_MAX + 1) <= MYMAP_KEY_MAX;
+}
 
 }  // namespace
 
@@ -75,7 +78,8 @@ int SetValueMyVector(MyVector* v, const void* element, int32_t index) {
     if (n < 0 || !Reallocate(&v->data, v->count, int32_t(n), size_t(v->elementSize))) return -1;
     v->capacity = int32_t(n);
   }
-  memcpy(static_cast<char*>(v->data) + size_t(index) * size_t(v->elementSize), element, size_t(v->elementSize));
+  memcpy(static_cast<char*>(v->data) + size_t(index) * size_t(v->elementSize), element,
+         size_t(v->elementSize));
   if (v->count <= index) v->count = index + 1;
   return 0;
 }
@@ -86,7 +90,8 @@ int PushBackMyVector(MyVector* v, const void* element) {
     if (n < 0 || !Reallocate(&v->data, v->count, n, size_t(v->elementSize))) return -1;
     v->capacity = n;
   }
-  memcpy(static_cast<char*>(v->data) + size_t(v->count) * size_t(v->elementSize), element, size_t(v->elementSize));
+  memcpy(static_cast<char*>(v->data) + size_t(v->count) * size_t(v->elementSize), element,
+         size_t(v->elementSize));
   ++v->count;
   return 0;
 }

@@ -18,8 +18,8 @@ struct RateCoefficients {
 };
 
 constexpr RateCoefficients kRates[7] = {
-    {1311, 2, 271, 68},   {1422, 2, 295, 74},   {1928, 3, 405, 102}, {2521, 5, 537, 136},
-    {2725, 5, 584, 148},  {3641, 7, 799, 204},  {6554, 14, 1560, 405},
+    {1311, 2, 271, 68},  {1422, 2, 295, 74},  {1928, 3, 405, 102},   {2521, 5, 537, 136},
+    {2725, 5, 584, 148}, {3641, 7, 799, 204}, {6554, 14, 1560, 405},
 };
 
 // Scales one sample by h / 2048 with rounding and saturation.
@@ -79,7 +79,8 @@ int VantrelCompOutGainConfig(VantrelCompState* state, int setting) {
   return 0;
 }
 
-int VantrelCompConfigALL(VantrelCompState* state, int16_t* samples, int length, int rateType, int outGain) {
+int VantrelCompConfigALL(VantrelCompState* state, int16_t* samples, int length, int rateType,
+                         int outGain) {
   if (state == nullptr) return -1;
   VantrelCompInoutConfig(state, samples);
   VantrelCompFrameLengConfig(state, length);
@@ -88,8 +89,8 @@ int VantrelCompConfigALL(VantrelCompState* state, int16_t* samples, int length, 
   return 0;
 }
 
-int32_t searchPeakCompGain(const int16_t* samples, int count, int16_t* envelope, const int16_t* curve,
-                           int16_t attack, int16_t release) {
+int32_t searchPeakCompGain(const int16_t* samples, int count, int16_t* envelope,
+                           const int16_t* curve, int16_t attack, int16_t release) {
   int32_t e = *envelope;
   int32_t m = 0;
   // Samples go in pairs; an odd last sample makes a pair with itself so nothing past the frame
@@ -120,8 +121,9 @@ int32_t searchPeakCompGain(const int16_t* samples, int count, int16_t* envelope,
   return Sat32(2 * (int64_t(curve[k]) * (32767 - f) + int64_t(curve[k + 1]) * f));
 }
 
-void SimplifiedDRC_LinEnvBasedFrameByFrame2(int16_t* samples, int count, int32_t target, int16_t rise,
-                                            int16_t fall, int32_t* gain, int16_t scale) {
+void SimplifiedDRC_LinEnvBasedFrameByFrame2(int16_t* samples, int count, int32_t target,
+                                            int16_t rise, int16_t fall, int32_t* gain,
+                                            int16_t scale) {
   int32_t g = *gain;
   for (int i = 0; i < count; i += 2) {
     const int32_t d = Sat32(int64_t(target) - g);
@@ -140,10 +142,11 @@ int VantrelCompExe(VantrelCompState* state) {
   if (state == nullptr) return -1;
   // Nothing to do until samples, a length and a curve are configured.
   if (state->pSamples == nullptr || state->pCurve == nullptr || state->nFrameLength <= 0) return -1;
-  const int32_t target = searchPeakCompGain(state->pSamples, state->nFrameLength, &state->nEnvelope, state->pCurve,
-                                            state->nEnvAttack, state->nEnvRelease);
-  SimplifiedDRC_LinEnvBasedFrameByFrame2(state->pSamples, state->nFrameLength, target, state->nGainRise,
-                                         state->nGainFall, &state->nGain, VANTREL_FINAL_SCALE);
+  const int32_t target = searchPeakCompGain(state->pSamples, state->nFrameLength, &state->nEnvelope,
+                                            state->pCurve, state->nEnvAttack, state->nEnvRelease);
+  SimplifiedDRC_LinEnvBasedFrameByFrame2(state->pSamples, state->nFrameLength, target,
+                                         state->nGainRise, state->nGainFall, &state->nGain,
+                                         VANTREL_FINAL_SCALE);
   return 0;
 }
 

@@ -209,7 +209,8 @@ int PSTREAM_Create(void) {
       ps.nT = frames;
       int32_t t = 0;
       for (int32_t st = 0; st < ss->nStates; ++st)
-        for (int32_t n = 0; n < ss->pDurations[st] && t < frames; ++n) work.entry[t++] = &entries[s][st];
+        for (int32_t n = 0; n < ss->pDurations[st] && t < frames; ++n)
+          work.entry[t++] = &entries[s][st];
     }
     if (ps.nT == 0) continue;
     ps.ppPar = ALLOCMATRIX(ps.nT, ps.nStatic);

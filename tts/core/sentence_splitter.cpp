@@ -20,15 +20,23 @@ bool Is3(const unsigned char* p, unsigned char a, unsigned char b, unsigned char
   return p[0] == a && p[1] == b && p[2] == c;
 }
 
-bool IsIdeographicStop(const unsigned char* p) { return Is3(p, 0xE3, 0x80, 0x82); }        // U+3002
-bool IsFullWidthQuestion(const unsigned char* p) { return Is3(p, 0xEF, 0xBC, 0x9F); }      // U+FF1F
-bool IsFullWidthExclamation(const unsigned char* p) { return Is3(p, 0xEF, 0xBC, 0x81); }   // U+FF01
-bool IsLeftCurlyQuote(const unsigned char* p) { return Is3(p, 0xE2, 0x80, 0x9C); }         // U+201C
-bool IsRightCurlyQuote(const unsigned char* p) { return Is3(p, 0xE2, 0x80, 0x9D); }        // U+201D
+bool IsIdeographicStop(const unsigned char* p) { return Is3(p, 0xE3, 0x80, 0x82); }       // U+3002
+bool IsFullWidthQuestion(const unsigned char* p) { return Is3(p, 0xEF, 0xBC, 0x9F); }     // U+FF1F
+bool IsFullWidthExclamation(const unsigned char* p) { return Is3(p, 0xEF, 0xBC, 0x81); }  // U+FF01
+bool IsLeftCurlyQuote(const unsigned char* p) { return Is3(p, 0xE2, 0x80, 0x9C); }        // U+201C
+bool IsRightCurlyQuote(const unsigned char* p) { return Is3(p, 0xE2, 0x80, 0x9D); }       // U+201D
 
 bool IsSeparatorByte(unsigned char c) {
   switch (c) {
-    case ' ': case '\n': case '\t': case '\r': case '.': case ',': case '?': case '!': case '"':
+    case ' ':
+    case '\n':
+    case '\t':
+    case '\r':
+    case '.':
+    case ',':
+    case '?':
+    case '!':
+    case '"':
       return true;
     default:
       return false;

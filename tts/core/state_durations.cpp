@@ -36,8 +36,8 @@ void CutGroup(StateStream& s, int64_t room) {
 }
 
 bool IsEmpty(const StateStream& s) {
-  return s.nLabels == 0 && s.nStates == 0 && s.nFrames == 0 && !s.pDurations && !s.pSpectrum && !s.pLogF0 &&
-         !s.pAperiodicity && s.nCapacity == 0;
+  return s.nLabels == 0 && s.nStates == 0 && s.nFrames == 0 && !s.pDurations && !s.pSpectrum &&
+         !s.pLogF0 && !s.pAperiodicity && s.nCapacity == 0;
 }
 
 void FreeArrays(StateStream& s) {
@@ -95,7 +95,8 @@ float RuleDuration(int rule, float v, float m, int t, const CtrlParam* c) {
 // and lies within 0.2 of them is pulled to their midpoint.
 bool PullMiddle(float a, float b, float c, float* out) {
   const float d = c - a;
-  const bool pull = (d > -0.2f && d <= 0.0f && (a < b || c > b)) || (d > 0.0f && d < 0.2f && (a > b || c < b));
+  const bool pull =
+      (d > -0.2f && d <= 0.0f && (a < b || c > b)) || (d > 0.0f && d < 0.2f && (a > b || c < b));
   if (pull) *out = a + d * 0.5f;
   return pull;
 }
@@ -110,7 +111,9 @@ void SmoothLogF0(StateStream& s) {
     StateEntry& e = s.pLogF0[st];
     const float w = MODEL_PdfVoicedWeight(model, e.pdf);
     const int32_t c = e.nFlags;
-    if (!(w >= 0.0f && w <= 1.0f && (c == MODEL_CLASS_VOWEL || (c == MODEL_CLASS_OTHER && w > 0.5f)))) continue;
+    if (!(w >= 0.0f && w <= 1.0f &&
+          (c == MODEL_CLASS_VOWEL || (c == MODEL_CLASS_OTHER && w > 0.5f))))
+      continue;
     V[j + 2] = e.fValue;
     N[j + 2] = st;
     ++j;
@@ -180,7 +183,8 @@ int SSTREAM_Step(void) {
   const bool dictionary = language == ZNT_LANG_US_ENGLISH_DICT;
   const float speed = ctrl->fSpeed;
   const StreamModel* durModel = MODEL_GetpDurationModel();
-  const StreamModel* models[3] = {MODEL_GetpParameterModel(PSTREAM_SPECTRUM), MODEL_GetpParameterModel(PSTREAM_LOGF0),
+  const StreamModel* models[3] = {MODEL_GetpParameterModel(PSTREAM_SPECTRUM),
+                                  MODEL_GetpParameterModel(PSTREAM_LOGF0),
                                   MODEL_GetpParameterModel(PSTREAM_APERIODICITY)};
 
   float carry = 0.0f;
@@ -214,26 +218,30 @@ int SSTREAM_Step(void) {
     // d: pauses and marked syllables; the carry is not corrected.
     for (int st = 0; st < kStates; ++st) {
       int32_t& d = s.pDurations[first + st];
-      if (q->bPausePending || q->bPauseStep) d /= 3;
-      else if (q->nFDigit != 0) d = d * 3 / 2;
-      else if (dictionary && q->nBDigit == 1) d = d * 4 / 3;
+      if (q->bPausePending || q->bPauseStep)
+        d /= 3;
+      else if (q->nFDigit != 0)
+        d = d * 3 / 2;
+      else if (dictionary && q->nBDigit == 1)
+        d = d * 4 / 3;
     }
     // e: the pdfs of the three parameter streams.
     for (int st = 0; st < kStates; ++st) {
       const int32_t i = first + st;
       int32_t phoneClass = 0;
-      FillEntry(s.pSpectrum[i], models[0], MODEL_GetParameterPdf(label, PSTREAM_SPECTRUM, st + 2, &phoneClass),
-                phoneClass);
+      FillEntry(s.pSpectrum[i], models[0],
+                MODEL_GetParameterPdf(label, PSTREAM_SPECTRUM, st + 2, &phoneClass), phoneClass);
       if (arbiter->bVoiced) {
-        FillEntry(s.pLogF0[i], models[1], MODEL_GetParameterPdf(label, PSTREAM_LOGF0, st + 2, &phoneClass),
-                  phoneClass);
+        FillEntry(s.pLogF0[i], models[1],
+                  MODEL_GetParameterPdf(label, PSTREAM_LOGF0, st + 2, &phoneClass), phoneClass);
       } else {
         s.pLogF0[i].pdf = PdfRef{nullptr, -1};
         s.pLogF0[i].fValue = 0.0f;
         s.pLogF0[i].nFlags = phoneClass;
       }
       FillEntry(s.pAperiodicity[i], models[2],
-                MODEL_GetParameterPdf(label, PSTREAM_APERIODICITY, st + 2, &phoneClass), phoneClass);
+                MODEL_GetParameterPdf(label, PSTREAM_APERIODICITY, st + 2, &phoneClass),
+                phoneClass);
       if (dictionary && q->nBDigit == 0) {
         s.pLogF0[i].fValue *= 0.97f;
         s.pSpectrum[i].fValue *= 0.85f;

@@ -31,14 +31,22 @@ struct Folding {
 };
 
 constexpr Folding kLatinFolding[64] = {
-    {0, 'A'},   {0, 'A'},   {'A', 'A'}, {'A', 'A'}, {'A', 0},   {'A', 'A'}, {'A', 'A'}, {0, 0},      // C0-C7
-    {0, 'E'},   {0, 'E'},   {'E', 'E'}, {'E', 'E'}, {0, 'I'},   {0, 'I'},   {'I', 'I'}, {'I', 'I'},  // C8-CF
-    {0, 0},     {0, 0},     {0, 'O'},   {0, 'O'},   {'O', 'O'}, {'O', 'O'}, {'O', 0},   {'O', 0},    // D0-D7
-    {'O', 0},   {0, 'U'},   {0, 'U'},   {'U', 'U'}, {'U', 0},   {0, 0},     {0, 0},     {0, 0},      // D8-DF
-    {0, 'a'},   {0, 'a'},   {'a', 'a'}, {'a', 'a'}, {'a', 0},   {'a', 'a'}, {'a', 'a'}, {0, 0},      // E0-E7
-    {0, 'e'},   {0, 'e'},   {'e', 'e'}, {'e', 'e'}, {0, 'i'},   {0, 'i'},   {'i', 'i'}, {'i', 'i'},  // E8-EF
-    {0, 0},     {0, 0},     {0, 'o'},   {0, 'o'},   {'o', 'o'}, {'o', 'o'}, {'o', 0},   {0, 0},      // F0-F7
-    {0, 0},     {0, 'u'},   {0, 'u'},   {'u', 'u'}, {'u', 0},   {0, 0},     {0, 0},     {0, 0},      // F8-FF
+    {0, 'A'},   {0, 'A'},   {'A', 'A'}, {'A', 'A'},
+    {'A', 0},   {'A', 'A'}, {'A', 'A'}, {0, 0},  // C0-C7
+    {0, 'E'},   {0, 'E'},   {'E', 'E'}, {'E', 'E'},
+    {0, 'I'},   {0, 'I'},   {'I', 'I'}, {'I', 'I'},  // C8-CF
+    {0, 0},     {0, 0},     {0, 'O'},   {0, 'O'},
+    {'O', 'O'}, {'O', 'O'}, {'O', 0},   {'O', 0},  // D0-D7
+    {'O', 0},   {0, 'U'},   {0, 'U'},   {'U', 'U'},
+    {'U', 0},   {0, 0},     {0, 0},     {0, 0},  // D8-DF
+    {0, 'a'},   {0, 'a'},   {'a', 'a'}, {'a', 'a'},
+    {'a', 0},   {'a', 'a'}, {'a', 'a'}, {0, 0},  // E0-E7
+    {0, 'e'},   {0, 'e'},   {'e', 'e'}, {'e', 'e'},
+    {0, 'i'},   {0, 'i'},   {'i', 'i'}, {'i', 'i'},  // E8-EF
+    {0, 0},     {0, 0},     {0, 'o'},   {0, 'o'},
+    {'o', 'o'}, {'o', 'o'}, {'o', 0},   {0, 0},  // F0-F7
+    {0, 0},     {0, 'u'},   {0, 'u'},   {'u', 'u'},
+    {'u', 0},   {0, 0},     {0, 0},     {0, 0},  // F8-FF
 };
 
 // Binary search of a table sorted by its `from` field; the `to` field of the match, else -1.
@@ -49,14 +57,17 @@ int FindPair(const Pair* table, int count, Key key, From Pair::*from, To Pair::*
     const int mid = (lo + hi) / 2;
     const Key v = table[mid].*from;
     if (v == key) return table[mid].*to;
-    if (v < key) lo = mid + 1;
-    else hi = mid - 1;
+    if (v < key)
+      lo = mid + 1;
+    else
+      hi = mid - 1;
   }
   return -1;
 }
 
 int FindGb18030(uint32_t cp) {
-  return FindPair(kGb18030Pairs, kGb18030PairCount, cp, &Gb18030Pair::nCodePoint, &Gb18030Pair::nGb);
+  return FindPair(kGb18030Pairs, kGb18030PairCount, cp, &Gb18030Pair::nCodePoint,
+                  &Gb18030Pair::nGb);
 }
 int FindTradToSimp(uint32_t key) {
   return FindPair(kTradToSimp, kTradToSimpCount, key, &TradToSimp::nUtf8, &TradToSimp::nGb);

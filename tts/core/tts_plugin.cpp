@@ -22,15 +22,16 @@ namespace {
 
 const char* const g_szSupportedLanguagesIso3[kLanguageCount] = {"kor", "eng", "zho", "spa", "deu"};
 const char* const g_szSupportedCountriesIso3[kLanguageCount] = {"KOR", "USA", "CHN", "ESP", "DEU"};
-const char* const g_szSupportedLanguages[kLanguageCount] = {"ko-KR", "en-US", "zh-CN", "es-ES", "de-DE"};
+const char* const g_szSupportedLanguages[kLanguageCount] = {"ko-KR", "en-US", "zh-CN", "es-ES",
+                                                            "de-DE"};
 const char* const g_szSupportedVariants[kVariantCount] = {"f01", "f02", "m01", "m02", "d01"};
 const char* const g_szSupportedProperties[] = {"language", "rate", "pitch"};
 
 enum Language { kKorean = 0, kUSEnglish = 1, kChinese = 2, kSpanish = 3, kGerman = 4 };
 enum Variant { kF01 = 0, kF02 = 1, kM01 = 2, kM02 = 3, kD01 = 4 };
 
-const uint32_t kEngineLanguage[kLanguageCount] = {ZNT_LANG_KOREAN, ZNT_LANG_US_ENGLISH, ZNT_LANG_CHINESE,
-                                                  ZNT_LANG_SPANISH, ZNT_LANG_GERMAN};
+const uint32_t kEngineLanguage[kLanguageCount] = {
+    ZNT_LANG_KOREAN, ZNT_LANG_US_ENGLISH, ZNT_LANG_CHINESE, ZNT_LANG_SPANISH, ZNT_LANG_GERMAN};
 // The set used when no other variant applies.
 const int kFirstSet[kLanguageCount] = {0, 4, 6, 7, 8};
 
@@ -43,10 +44,22 @@ struct VoiceFileSet {
 };
 
 const VoiceFileSet kVoiceFileTable[kVoiceFileSets] = {
-    {"znt_ko_KR_f01", {".am", ".cfg", ".dt", ".qs"}, "znt_ko_KR", {".pb", ".pbi", ".cart", ".symbol"}},
-    {"znt_ko_KR_f02", {".am", ".cfg", ".dt", ".qs"}, "znt_ko_KR", {".pb", ".pbi", ".cart", ".symbol"}},
-    {"znt_ko_KR_m01", {".am", ".cfg", ".dt", ".qs"}, "znt_ko_KR", {".pb", ".pbi", ".cart", ".symbol"}},
-    {"znt_ko_KR_m02", {".am", ".cfg", ".dt", ".qs"}, "znt_ko_KR", {".pb", ".pbi", ".cart", ".symbol"}},
+    {"znt_ko_KR_f01",
+     {".am", ".cfg", ".dt", ".qs"},
+     "znt_ko_KR",
+     {".pb", ".pbi", ".cart", ".symbol"}},
+    {"znt_ko_KR_f02",
+     {".am", ".cfg", ".dt", ".qs"},
+     "znt_ko_KR",
+     {".pb", ".pbi", ".cart", ".symbol"}},
+    {"znt_ko_KR_m01",
+     {".am", ".cfg", ".dt", ".qs"},
+     "znt_ko_KR",
+     {".pb", ".pbi", ".cart", ".symbol"}},
+    {"znt_ko_KR_m02",
+     {".am", ".cfg", ".dt", ".qs"},
+     "znt_ko_KR",
+     {".pb", ".pbi", ".cart", ".symbol"}},
     {"znt_en_US_f01", {".am", ".cfg", ".dt", ".qs"}, nullptr, {}},
     {"znt_en_US_dict_f01", {".am", ".cfg", ".dt", ".qs"}, nullptr, {}},
     {"znt_zh_CN_f01", {".am", ".cfg", ".dt", ".qs"}, "znt_zh_CN", {".pb", ".cart"}},
@@ -61,8 +74,10 @@ struct SettingKey {
   const char* logFormat;
 };
 const SettingKey kSettingKeys[] = {
-    {"ZNT Voice Effects", &EngineSettings::voiceEffect, "Voice Effects Index in EngineSettings.xml : %d"},
-    {"ZNT Korean Variant", &EngineSettings::koreanVariant, "Korean Variant Index in EngineSettings.xml : %d"},
+    {"ZNT Voice Effects", &EngineSettings::voiceEffect,
+     "Voice Effects Index in EngineSettings.xml : %d"},
+    {"ZNT Korean Variant", &EngineSettings::koreanVariant,
+     "Korean Variant Index in EngineSettings.xml : %d"},
     {"ZNT USEnglish Variant", &EngineSettings::usEnglishVariant,
      "USEnglish Variant Index in EngineSettings.xml : %d"},
     {"ZNT CNChinese Variant", &EngineSettings::chineseVariant,
@@ -105,21 +120,28 @@ bool SetOpensIn(const VoiceFileSet& set, const char* root, bool skipFirst) {
   }
   if (set.language != nullptr) {
     for (const char* suffix : set.languageSuffixes) {
-      if (suffix != nullptr && !OpensForReading(std::string(root) + set.language + suffix)) return false;
+      if (suffix != nullptr && !OpensForReading(std::string(root) + set.language + suffix))
+        return false;
     }
   }
   return true;
 }
 
 // The folder argument of ZNTSet_Language for a set, as its flag last recorded it.
-int FolderOf(int set) { return g_languageSelection.folder[set] == 0 ? ZNT_FOLDER_CARD : ZNT_FOLDER_SYSTEM; }
+int FolderOf(int set) {
+  return g_languageSelection.folder[set] == 0 ? ZNT_FOLDER_CARD : ZNT_FOLDER_SYSTEM;
+}
 
 int VariantFromSettings(int language) {
   switch (language) {
-    case kKorean: return g_engineSettings.koreanVariant;
-    case kUSEnglish: return g_engineSettings.usEnglishVariant;
-    case kChinese: return g_engineSettings.chineseVariant;
-    default: return g_engineSettings.spanishGermanVariant;
+    case kKorean:
+      return g_engineSettings.koreanVariant;
+    case kUSEnglish:
+      return g_engineSettings.usEnglishVariant;
+    case kChinese:
+      return g_engineSettings.chineseVariant;
+    default:
+      return g_engineSettings.spanishGermanVariant;
   }
 }
 
@@ -134,13 +156,34 @@ int ClampProperty(const char* value, int lo, int hi) {
 void ApplyVoiceEffect() {
   const int rate = g_languageSelection.rate;
   switch (g_engineSettings.voiceEffect) {
-    case 1: ZNTVoiceSelect(0); ZNTVoiceControl(50, 0, rate); break;
-    case 2: ZNTVoiceSelect(0); ZNTVoiceControl(150, 0, rate); break;
-    case 3: ZNTVoiceSelect(0); ZNTVoiceControl(100, -100, rate); break;
-    case 4: ZNTVoiceSelect(0); ZNTVoiceControl(100, 100, rate); break;
-    case 5: ZNTVoiceSelect(200); ZNTVoiceControl(100, 0, rate); break;  // monotone
-    case 6: ZNTVoiceSelect(100); ZNTVoiceControl(100, 0, rate); break;  // fixed all-pass
-    default: ZNTVoiceSelect(0); ZNTVoiceControl(g_languageSelection.pitch, 0, rate); break;
+    case 1:
+      ZNTVoiceSelect(0);
+      ZNTVoiceControl(50, 0, rate);
+      break;
+    case 2:
+      ZNTVoiceSelect(0);
+      ZNTVoiceControl(150, 0, rate);
+      break;
+    case 3:
+      ZNTVoiceSelect(0);
+      ZNTVoiceControl(100, -100, rate);
+      break;
+    case 4:
+      ZNTVoiceSelect(0);
+      ZNTVoiceControl(100, 100, rate);
+      break;
+    case 5:
+      ZNTVoiceSelect(200);
+      ZNTVoiceControl(100, 0, rate);
+      break;  // monotone
+    case 6:
+      ZNTVoiceSelect(100);
+      ZNTVoiceControl(100, 0, rate);
+      break;  // fixed all-pass
+    default:
+      ZNTVoiceSelect(0);
+      ZNTVoiceControl(g_languageSelection.pitch, 0, rate);
+      break;
   }
 }
 
@@ -231,7 +274,9 @@ int SetZNTControlParameters(const char* text) {
     const double raw = strtod(rest, nullptr);
     // Two decimals, truncated toward zero; out-of-range values saturate in the int conversion.
     const double hundredths = raw * 100.0;
-    const long whole = hundredths >= 2e9 ? 2000000000L : hundredths <= -2e9 ? -2000000000L : long(hundredths);
+    const long whole = hundredths >= 2e9    ? 2000000000L
+                       : hundredths <= -2e9 ? -2000000000L
+                                            : long(hundredths);
     const float value = float(whole) / 100.0f;
     LOGE("ZNT Spectrum : %s, %.2f", rest, double(value));
     g_engineSettings.spectrum = value;
@@ -312,9 +357,10 @@ tts_result TtsEngine::stop() {
   return TTS_SUCCESS;
 }
 
-tts_support_result TtsEngine::isLanguageAvailable(const char* lang, const char* country, const char* variant) {
-  LOGE("ZNT : isLanguageAvailable() - lang : %s, country : %s, variant : %s", Str(lang), Str(country),
-       Str(variant));
+tts_support_result TtsEngine::isLanguageAvailable(const char* lang, const char* country,
+                                                  const char* variant) {
+  LOGE("ZNT : isLanguageAvailable() - lang : %s, country : %s, variant : %s", Str(lang),
+       Str(country), Str(variant));
   if (lang == nullptr) {
     LOGE("TtsEngine::isLanguageAvailable called with no language");
     return TTS_LANG_NOT_SUPPORTED;
@@ -329,16 +375,28 @@ tts_support_result TtsEngine::isLanguageAvailable(const char* lang, const char* 
     return CheckLanguageFiles(kFirstSet[language]) ? TTS_LANG_AVAILABLE : TTS_LANG_MISSING_DATA;
   }
   if (variant == nullptr || variant[0] == '\0') {
-    return CheckLanguageFiles(kFirstSet[language]) ? TTS_LANG_COUNTRY_AVAILABLE : TTS_LANG_MISSING_DATA;
+    return CheckLanguageFiles(kFirstSet[language]) ? TTS_LANG_COUNTRY_AVAILABLE
+                                                   : TTS_LANG_MISSING_DATA;
   }
   int set = -1;
   switch (FindIndex(g_szSupportedVariants, kVariantCount, variant)) {
-    case kF01: set = kFirstSet[language]; break;
-    case kF02: set = language == kKorean ? 1 : -1; break;
-    case kM01: set = language == kKorean ? 2 : -1; break;
-    case kM02: set = language == kKorean ? 3 : -1; break;
-    case kD01: set = language == kUSEnglish ? 5 : -1; break;
-    default: break;
+    case kF01:
+      set = kFirstSet[language];
+      break;
+    case kF02:
+      set = language == kKorean ? 1 : -1;
+      break;
+    case kM01:
+      set = language == kKorean ? 2 : -1;
+      break;
+    case kM02:
+      set = language == kKorean ? 3 : -1;
+      break;
+    case kD01:
+      set = language == kUSEnglish ? 5 : -1;
+      break;
+    default:
+      break;
   }
   if (set < 0) return TTS_LANG_MISSING_DATA;
   return CheckLanguageFiles(set) ? TTS_LANG_COUNTRY_VAR_AVAILABLE : TTS_LANG_MISSING_DATA;
@@ -351,7 +409,8 @@ tts_result TtsEngine::loadLanguage(const char* lang, const char* country, const 
 }
 
 tts_result TtsEngine::setLanguage(const char* lang, const char* country, const char* variant) {
-  LOGE("ZNT : setLanguage() - lang : %s, country : %s, variant : %s", Str(lang), Str(country), Str(variant));
+  LOGE("ZNT : setLanguage() - lang : %s, country : %s, variant : %s", Str(lang), Str(country),
+       Str(variant));
   if (lang == nullptr) {
     LOGE("TtsEngine::setLanguage called with NULL language");
     return TTS_FAILURE;
@@ -379,7 +438,8 @@ tts_result TtsEngine::setLanguage(const char* lang, const char* country, const c
 
   g_languageSelection.currentLanguage = language;
   g_languageSelection.currentVariant = variantIndex;
-  if (language == g_languageSelection.loadedLanguage && variantIndex == g_languageSelection.loadedVariant) {
+  if (language == g_languageSelection.loadedLanguage &&
+      variantIndex == g_languageSelection.loadedVariant) {
     return TTS_SUCCESS;
   }
 
@@ -389,10 +449,21 @@ tts_result TtsEngine::setLanguage(const char* lang, const char* country, const c
   switch (language) {
     case kKorean:
       switch (variantIndex) {
-        case 1: set = 1; voice = 1; break;
-        case 2: set = 2; voice = 100; break;
-        case 3: set = 3; voice = 101; break;
-        default: set = 0; break;
+        case 1:
+          set = 1;
+          voice = 1;
+          break;
+        case 2:
+          set = 2;
+          voice = 100;
+          break;
+        case 3:
+          set = 3;
+          voice = 101;
+          break;
+        default:
+          set = 0;
+          break;
       }
       break;
     case kUSEnglish:
@@ -513,10 +584,12 @@ tts_result TtsEngine::getProperty(const char* property, char* value, size_t* ios
   return TTS_SUCCESS;
 }
 
-tts_result TtsEngine::synthesizeText(const char* text, int8_t* buffer, size_t bufferSize, void* userdata) {
+tts_result TtsEngine::synthesizeText(const char* text, int8_t* buffer, size_t bufferSize,
+                                     void* userdata) {
   // The text itself stays out of the log.
   LOGE("TtsEngine::synthesizeText : text length = %lu, bufferSize = %lu",
-       static_cast<unsigned long>(text != nullptr ? strlen(text) : 0), static_cast<unsigned long>(bufferSize));
+       static_cast<unsigned long>(text != nullptr ? strlen(text) : 0),
+       static_cast<unsigned long>(bufferSize));
   g_engineSettings.stop = 0;
   if (SetZNTControlParameters(text) == 1) return TTS_SUCCESS;
 
@@ -558,8 +631,8 @@ tts_result TtsEngine::synthesizeText(const char* text, int8_t* buffer, size_t bu
     memcpy(buffer, frame, kFrameBytes);
     int8_t* out = buffer;
     size_t bytes = kFrameBytes;
-    if (callback(userdata, kSampleRate, TTS_AUDIO_FORMAT_PCM_16_BIT, 1, out, bytes, TTS_SYNTH_PENDING) ==
-        TTS_CALLBACK_HALT) {
+    if (callback(userdata, kSampleRate, TTS_AUDIO_FORMAT_PCM_16_BIT, 1, out, bytes,
+                 TTS_SYNTH_PENDING) == TTS_CALLBACK_HALT) {
       g_engineSettings.stop = 1;
     }
     if (faded) break;

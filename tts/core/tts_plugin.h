@@ -13,8 +13,8 @@
 namespace android {
 
 enum {
-  kLanguageCount = 5,    // kor, eng, zho, spa, deu
-  kVariantCount = 5,     // f01, f02, m01, m02, d01
+  kLanguageCount = 5,  // kor, eng, zho, spa, deu
+  kVariantCount = 5,   // f01, f02, m01, m02, d01
   kVoiceFileSets = 9,
   kFrameSamples = 80,
   kFrameBytes = kFrameSamples * 2,
@@ -22,12 +22,12 @@ enum {
 };
 
 struct LanguageSelection {
-  int rate;              // "rate" property, 20..500
-  int pitch;             // "pitch" property, 50..200
-  int currentLanguage;   // index into the language tables, -1 = none
-  int currentVariant;    // index into g_szSupportedVariants (0-4), or a settings digit
+  int rate;                        // "rate" property, 20..500
+  int pitch;                       // "pitch" property, 50..200
+  int currentLanguage;             // index into the language tables, -1 = none
+  int currentVariant;              // index into g_szSupportedVariants (0-4), or a settings digit
   uint8_t folder[kVoiceFileSets];  // per voice file set: 0 memory card, 1 system folder
-  int loadedLanguage;    // pair the engine was last initialised for
+  int loadedLanguage;              // pair the engine was last initialised for
   int loadedVariant;
 };
 

@@ -121,7 +121,8 @@ void zerflt(const int16_t* in, const int16_t* h, int16_t* out, int order, int co
   }
 }
 
-void vec_interpolate_16(const int16_t* a, const int16_t* b, int16_t* out, int16_t factor, int count) {
+void vec_interpolate_16(const int16_t* a, const int16_t* b, int16_t* out, int16_t factor,
+                        int count) {
   for (int i = 0; i < count; ++i)
     out[i] = int16_t((int32_t(b[i]) * factor + int32_t(a[i]) * (32767 - factor)) >> 15);
 }
@@ -131,7 +132,8 @@ void ZNT_ME_Vocoder_initialize(void) {
   memset(&s, 0, sizeof(s));
   const CtrlParam& c = Ctrl();
   int32_t maxPeriod = c.nMaxPitchPeriod;
-  if (maxPeriod < 1 || maxPeriod > ZNT_MAX_PITCH_PERIOD_LIMIT) maxPeriod = ZNT_MAX_PITCH_PERIOD_LIMIT;
+  if (maxPeriod < 1 || maxPeriod > ZNT_MAX_PITCH_PERIOD_LIMIT)
+    maxPeriod = ZNT_MAX_PITCH_PERIOD_LIMIT;
   int32_t minPeriod = c.nMinPitchPeriod;
   if (minPeriod < 1) minPeriod = 1;
   if (minPeriod > maxPeriod) minPeriod = maxPeriod;
@@ -145,7 +147,8 @@ void ZNT_ME_Vocoder_initialize(void) {
   p += sizeof(int16_t) * (kHistory + ZNT_MAX_PITCH_PERIOD_LIMIT);
   s.pNoise = reinterpret_cast<int16_t*>(p);
   memset(gTemporaryBuffer, 0,
-         sizeof(int32_t) * ZNT_MAX_PITCH_PERIOD_LIMIT + 2 * sizeof(int16_t) * (kHistory + ZNT_MAX_PITCH_PERIOD_LIMIT));
+         sizeof(int32_t) * ZNT_MAX_PITCH_PERIOD_LIMIT +
+             2 * sizeof(int16_t) * (kHistory + ZNT_MAX_PITCH_PERIOD_LIMIT));
   s.prevNoiseFilter[16] = 1;
   rand_num(s.noiseMemory, 28377, kBandOrder);
   SetBounds(c.fBoundSlope);
@@ -261,7 +264,8 @@ void ZNT_mc2b(const int16_t* mc, int16_t* b, int order, int16_t alpha) {
 
 namespace {
 
-int32_t Mlsa1(int32_t x, int16_t b1, int32_t a, int32_t aa, int pd, int32_t* d, const int32_t* pade) {
+int32_t Mlsa1(int32_t x, int16_t b1, int32_t a, int32_t aa, int pd, int32_t* d,
+              const int32_t* pade) {
   int32_t* pt = d + pd + 1;
   x >>= 1;
   int32_t out = 0;
@@ -279,14 +283,16 @@ int32_t Mlsa1(int32_t x, int16_t b1, int32_t a, int32_t aa, int pd, int32_t* d, 
 int32_t MlsaFir(int32_t x, const int16_t* b, int m, int32_t a, int32_t aa, int32_t* d) {
   d[0] = x;
   d[1] = Sat32((int64_t(aa) * d[0] + int64_t(a) * d[1]) >> 15);
-  for (int i = 2; i <= m; ++i) d[i] = Sat32(int64_t(d[i]) + ((int64_t(d[i + 1]) - d[i - 1]) * a >> 15));
+  for (int i = 2; i <= m; ++i)
+    d[i] = Sat32(int64_t(d[i]) + ((int64_t(d[i + 1]) - d[i - 1]) * a >> 15));
   int32_t y = 0;
   for (int i = 2; i <= m; ++i) y = Sat32(int64_t(y) + ((int64_t(d[i]) * b[i]) >> 12));
   for (int i = m + 1; i >= 2; --i) d[i] = d[i - 1];
   return y;
 }
 
-int32_t Mlsa2(int32_t x, const int16_t* b, int m, int32_t a, int32_t aa, int pd, int32_t* d, const int32_t* pade) {
+int32_t Mlsa2(int32_t x, const int16_t* b, int m, int32_t a, int32_t aa, int pd, int32_t* d,
+              const int32_t* pade) {
   int32_t* pt = d + pd * (m + 2);
   int32_t out = 0;
   for (int i = pd; i >= 1; --i) {
@@ -339,8 +345,8 @@ void ZNT_Vocoder_clear(Vocoder* vocoder) {
   free(vocoder);
 }
 
-int ZNT_Vocoder_synthesize(Vocoder* v, int order, float logF0, const float* mcep, const float* bap, float alpha,
-                           float beta, short* out) {
+int ZNT_Vocoder_synthesize(Vocoder* v, int order, float logF0, const float* mcep, const float* bap,
+                           float alpha, float beta, short* out) {
   (void)beta;  // the postfilter is not used
   if (v == nullptr || mcep == nullptr || bap == nullptr || order != v->nOrder) return 0;
   const CtrlParam& c = Ctrl();
@@ -384,7 +390,8 @@ int ZNT_Vocoder_synthesize(Vocoder* v, int order, float logF0, const float* mcep
 
   // 6. Per-sample increments.
   const int32_t gainStep = int32_t((int64_t(gain) - v->nGainPrev) * 204 >> 14);
-  for (int i = 1; i <= order; ++i) v->pCoefStep[i] = int16_t(((int32_t(b[i]) - v->pCoefCur[i]) * 204) >> 14);
+  for (int i = 1; i <= order; ++i)
+    v->pCoefStep[i] = int16_t(((int32_t(b[i]) - v->pCoefCur[i]) * 204) >> 14);
 
   // 7. Excitation.
   mixed_excitation_get_frame(&frame);
@@ -397,7 +404,8 @@ int ZNT_Vocoder_synthesize(Vocoder* v, int order, float logF0, const float* mcep
     const int32_t y = ZNT_mlsadf(x, v->pCoefCur, order, a, ZNT_PADE_ORDER, v->pDelay, v->pPade);
     if (out != nullptr) out[n] = Sat16(y >> 16);
     if (n == kFrame - 1) break;
-    for (int i = 1; i <= order; ++i) v->pCoefCur[i] = Sat16(int32_t(v->pCoefCur[i]) + v->pCoefStep[i]);
+    for (int i = 1; i <= order; ++i)
+      v->pCoefCur[i] = Sat16(int32_t(v->pCoefCur[i]) + v->pCoefStep[i]);
     g = Sat32(int64_t(g) + gainStep);
   }
 
@@ -410,7 +418,8 @@ int ZNT_Vocoder_synthesize(Vocoder* v, int order, float logF0, const float* mcep
 
 }  // extern "C"
 
-// ---- Frame generation of a breath group ----------------------------------------------------------
+// ---- Frame generation of a breath group
+// ----------------------------------------------------------
 
 namespace {
 
@@ -418,15 +427,17 @@ GStreamSet m_tGStreamSet;
 
 const float* StreamParameters(int stream, int row) { return PSTREAM_pParameters(stream, row); }
 
-constexpr znt::FrameSource kParameterStreams = {PSTREAM_nFrames, PSTREAM_StaticLength, StreamParameters,
-                                                PSTREAM_MsdFlag};
+constexpr znt::FrameSource kParameterStreams = {PSTREAM_nFrames, PSTREAM_StaticLength,
+                                                StreamParameters, PSTREAM_MsdFlag};
 const znt::FrameSource* m_pSource = &kParameterStreams;
 
 }  // namespace
 
 namespace znt {
 
-void SetFrameSource(const FrameSource* source) { m_pSource = source != nullptr ? source : &kParameterStreams; }
+void SetFrameSource(const FrameSource* source) {
+  m_pSource = source != nullptr ? source : &kParameterStreams;
+}
 
 }  // namespace znt
 
@@ -471,8 +482,8 @@ int GSTREAM_Step(short* buffer) {
   static const float kZeros[ZNT_VOCODER_MAX_ORDER + 1] = {0};
   const float* mcep = m_pSource->parameters(0, g.nFrame);
   const float* bap = m_pSource->parameters(2, g.nFrame);
-  ZNT_Vocoder_synthesize(g.pVocoder, g.nOrder, logF0, mcep ? mcep : kZeros, bap ? bap : kZeros, alpha, c.fBeta,
-                         buffer);
+  ZNT_Vocoder_synthesize(g.pVocoder, g.nOrder, logF0, mcep ? mcep : kZeros, bap ? bap : kZeros,
+                         alpha, c.fBeta, buffer);
   ++g.nFrame;
   return 0;
 }

@@ -9,7 +9,6 @@
 
 namespace {
 
-
 // Header field offsets.
 enum {
   kRiffSizeOffset = 4,

@@ -23,7 +23,8 @@ int g_pendingError = 0;  // the code carried through the error state
 
 bool ModuleBound() {
   const LinguisticAnalysisAPIs& a = g_context.apis;
-  return a.Initialize != nullptr && a.Process != nullptr && a.Clean != nullptr && a.Finalize != nullptr;
+  return a.Initialize != nullptr && a.Process != nullptr && a.Clean != nullptr &&
+         a.Finalize != nullptr;
 }
 
 void CleanModule() {
@@ -57,7 +58,8 @@ ModuleBinder BinderFor(uint32_t language) {
 }
 
 // Formats one path buffer; a path that does not fit is left empty so that it opens nothing.
-void FormatPath(PathSlot slot, const char* root, const char* base, const char* suffix, const char* ext) {
+void FormatPath(PathSlot slot, const char* root, const char* base, const char* suffix,
+                const char* ext) {
   char* out = g_context.aszPath[slot];
   int n = snprintf(out, kPathBufferSize, "%s%s%s%s", root, base, suffix, ext);
   if (n < 0 || n >= kPathBufferSize) {
@@ -97,15 +99,23 @@ void ZNTSet_Language(uint32_t language, int voice, int folder) {
   const char* base;
   const char* suffix = "_f01";
   switch (language) {
-    case ZNT_LANG_US_ENGLISH: base = "znt_en_US"; break;
+    case ZNT_LANG_US_ENGLISH:
+      base = "znt_en_US";
+      break;
     case ZNT_LANG_CHINESE:
       base = "znt_zh_CN";
       mf->pszPbPath = g_context.aszPath[kPathPb];
       mf->pszCartPath = g_context.aszPath[kPathCart];
       break;
-    case ZNT_LANG_GERMAN: base = "znt_de_DE"; break;
-    case ZNT_LANG_SPANISH: base = "znt_es_ES"; break;
-    case ZNT_LANG_US_ENGLISH_DICT: base = "znt_en_US_dict"; break;
+    case ZNT_LANG_GERMAN:
+      base = "znt_de_DE";
+      break;
+    case ZNT_LANG_SPANISH:
+      base = "znt_es_ES";
+      break;
+    case ZNT_LANG_US_ENGLISH_DICT:
+      base = "znt_en_US_dict";
+      break;
     default:  // Korean, and every code not listed
       base = "znt_ko_KR";
       suffix = voice == 100 ? "_m01" : voice == 101 ? "_m02" : voice == 1 ? "_f02" : "_f01";
@@ -260,22 +270,36 @@ void ZNTVoiceSelect(int mode) {
   Arbiter* a = ARBITER_Get();
   a->bVoiced = 1;
   a->bFixedAlpha = 0;
-  if (mode == 100) a->bFixedAlpha = 1;       // fixed all-pass constant
-  else if (mode == 200) a->bVoiced = 0;      // monotone
+  if (mode == 100)
+    a->bFixedAlpha = 1;  // fixed all-pass constant
+  else if (mode == 200)
+    a->bVoiced = 0;  // monotone
 }
 
 int ZNTVoiceControl(int pitch, int allPass, int rate) {
   CtrlParam* c = ARBITER_GetCtrlParam();
   c->fPeriodOffset = c->fBasePeriodOffset;
-  if (pitch < 100) c->fPeriodOffset += float(100 - pitch) / 20.0f * c->fPeriodStepDown;
-  else if (pitch > 100) c->fPeriodOffset += float(pitch - 100) / 50.0f * c->fPeriodStepUp;
+  if (pitch < 100)
+    c->fPeriodOffset += float(100 - pitch) / 20.0f * c->fPeriodStepDown;
+  else if (pitch > 100)
+    c->fPeriodOffset += float(pitch - 100) / 50.0f * c->fPeriodStepUp;
 
   switch (allPass) {
-    case 50: c->fAlpha = 0.46f; break;
-    case 100: c->fAlpha = 0.5f; break;
-    case -100: c->fAlpha = 0.36f; break;
-    case -50: c->fAlpha = 0.39f; break;
-    default: c->fAlpha = 0.42f; break;
+    case 50:
+      c->fAlpha = 0.46f;
+      break;
+    case 100:
+      c->fAlpha = 0.5f;
+      break;
+    case -100:
+      c->fAlpha = 0.36f;
+      break;
+    case -50:
+      c->fAlpha = 0.39f;
+      break;
+    default:
+      c->fAlpha = 0.42f;
+      break;
   }
 
   float speed = c->fBaseSpeed;
@@ -294,11 +318,20 @@ void ZNTSetSpeechSpeed(int level) {
   CtrlParam* c = ARBITER_GetCtrlParam();
   float speed = c->fBaseSpeed;
   switch (level) {
-    case 0: speed += 200.0f * c->fFastStep; break;
-    case 1: speed += 100.0f * c->fFastStep; break;
-    case 3: speed -= 100.0f * c->fSlowStep; break;
-    case 4: speed -= 200.0f * c->fSlowStep; break;
-    default: break;
+    case 0:
+      speed += 200.0f * c->fFastStep;
+      break;
+    case 1:
+      speed += 100.0f * c->fFastStep;
+      break;
+    case 3:
+      speed -= 100.0f * c->fSlowStep;
+      break;
+    case 4:
+      speed -= 200.0f * c->fSlowStep;
+      break;
+    default:
+      break;
   }
   c->fSpeed = ClampSpeed(speed);
 }

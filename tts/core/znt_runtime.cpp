@@ -121,11 +121,16 @@ int CheckUTF8(const unsigned char* b, int* pbHangul) {
   if (!b) return 1;
   unsigned char c = b[0];
   int len = 1;
-  if (c >= 0xFC && c <= 0xFD) len = 6;
-  else if (c >= 0xF8) len = (c <= 0xFB) ? 5 : 1;
-  else if (c >= 0xF0) len = 4;
-  else if (c >= 0xE0) len = 3;
-  else if (c >= 0xC0) len = 2;
+  if (c >= 0xFC && c <= 0xFD)
+    len = 6;
+  else if (c >= 0xF8)
+    len = (c <= 0xFB) ? 5 : 1;
+  else if (c >= 0xF0)
+    len = 4;
+  else if (c >= 0xE0)
+    len = 3;
+  else if (c >= 0xC0)
+    len = 2;
   if (len == 3 && pbHangul && b[1] != '\0' && b[2] != '\0') {
     unsigned cp = ((c & 0x0Fu) << 12) | ((b[1] & 0x3Fu) << 6) | (b[2] & 0x3Fu);
     *pbHangul = (cp >= 0xAC00 && cp <= 0xD7AF) || (cp >= 0x3131 && cp <= 0x318E) ||
@@ -149,8 +154,10 @@ int LinkedList_Add(LinkedList* list, void* data, int owned) {
   if (!n) return 0;
   n->pData = data;
   n->bOwned = owned;
-  if (list->pLast) list->pLast->pNext = n;
-  else list->pFirst = n;
+  if (list->pLast)
+    list->pLast->pNext = n;
+  else
+    list->pFirst = n;
   list->pLast = n;
   list->nCount++;
   return 1;

@@ -8,12 +8,12 @@
 //   --chinese            a Mandarin sentence through the Chinese module and the Chinese test voice;
 //   (none)               a line of phones through the synthetic voice, phones it does not have
 //                        taking the sound of its last phone.
-// The voice and the settings file are placed under $TTSZNT_ROOT; when it is unset, under a temporary
-// folder in $TMPDIR (or /tmp) that is removed at the end. The audio goes to speech_<voice>.wav in the
-// current folder unless named, the engine's log (every plug-in call logs at error priority) beside
-// it as speech_<voice>.log; the log is also shown when a step fails. Prints where the audio went,
-// its length, peak and RMS.
-// Usage: ttsznt_demo [--english | --english-synthetic | --spanish | --korean | --chinese] ["phones ..." | "sentence"] [out.wav]
+// The voice and the settings file are placed under $TTSZNT_ROOT; when it is unset, under a
+// temporary folder in $TMPDIR (or /tmp) that is removed at the end. The audio goes to
+// speech_<voice>.wav in the current folder unless named, the engine's log (every plug-in call logs
+// at error priority) beside it as speech_<voice>.log; the log is also shown when a step fails.
+// Prints where the audio went, its length, peak and RMS. Usage: ttsznt_demo [--english |
+// --english-synthetic | --spanish | --korean | --chinese] ["phones ..." | "sentence"] [out.wav]
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -40,8 +40,9 @@ namespace {
 
 std::vector<short> g_pcm;
 
-android::tts_callback_status Collect(void*& userdata, uint32_t rate, android::tts_audio_format format,
-                                     int channels, int8_t*& buffer, size_t& bytes,
+android::tts_callback_status Collect(void*& userdata, uint32_t rate,
+                                     android::tts_audio_format format, int channels,
+                                     int8_t*& buffer, size_t& bytes,
                                      android::tts_synth_status status) {
   if (buffer != nullptr && bytes >= 2) {
     const short* s = reinterpret_cast<const short*>(buffer);
@@ -98,15 +99,17 @@ int main(int argc, char** argv) {
     --argc;
     ++argv;
   }
-  const char* text = argc > 1 ? argv[1]
-                     : english ? "The next train to Baker Street leaves at half past nine."
-                     : spanish ? "Hola, \xC2\xBF" "c\xC3\xB3mo est\xC3\xA1s? Son las 13:05."
-                     // "오늘은 날씨가 좋습니다. 내일 다시 만나요."
-                     : korean  ? "\xEC\x98\xA4\xEB\x8A\x98\xEC\x9D\x80 \xEB\x82\xA0\xEC\x94\xA8\xEA\xB0\x80 "
-                                 "\xEC\xA2\x8B\xEC\x8A\xB5\xEB\x8B\x88\xEB\x8B\xA4. \xEB\x82\xB4\xEC\x9D\xBC "
-                                 "\xEB\x8B\xA4\xEC\x8B\x9C \xEB\xA7\x8C\xEB\x82\x98\xEC\x9A\x94."
-                     : chinese ? "今天天气很好，我们下午三点去公园散步。"
-                               : "pau m aa n iy pau l ow s eh n uw pau";
+  const char* text =
+      argc > 1  ? argv[1]
+      : english ? "The next train to Baker Street leaves at half past nine."
+      : spanish ? "Hola, \xC2\xBF"
+                  "c\xC3\xB3mo est\xC3\xA1s? Son las 13:05."
+      // "오늘은 날씨가 좋습니다. 내일 다시 만나요."
+      : korean  ? "\xEC\x98\xA4\xEB\x8A\x98\xEC\x9D\x80 \xEB\x82\xA0\xEC\x94\xA8\xEA\xB0\x80 "
+                  "\xEC\xA2\x8B\xEC\x8A\xB5\xEB\x8B\x88\xEB\x8B\xA4. \xEB\x82\xB4\xEC\x9D\xBC "
+                  "\xEB\x8B\xA4\xEC\x8B\x9C \xEB\xA7\x8C\xEB\x82\x98\xEC\x9A\x94."
+      : chinese ? "今天天气很好，我们下午三点去公园散步。"
+                : "pau m aa n iy pau l ow s eh n uw pau";
   // Set before the engine first reads $TTSZNT_ROOT; removed on return when made here.
   std::unique_ptr<kq::testing::TempDir> work;
   std::string root;
@@ -117,12 +120,17 @@ int main(int argc, char** argv) {
     root = work->path();
     setenv("TTSZNT_ROOT", root.c_str(), 1);
   }
-  const char* name = converted ? "english" : english ? "english_synthetic" : spanish ? "spanish" : korean ? "korean" : chinese ? "chinese" : "phones";
+  const char* name = converted ? "english"
+                     : english ? "english_synthetic"
+                     : spanish ? "spanish"
+                     : korean  ? "korean"
+                     : chinese ? "chinese"
+                               : "phones";
   const std::string out = argc > 2 ? argv[2] : std::string("speech_") + name + ".wav";
-  const std::string logPath = (out.size() > 4 && out.compare(out.size() - 4, 4, ".wav") == 0
-                                   ? out.substr(0, out.size() - 4)
-                                   : out) +
-                              ".log";
+  const std::string logPath =
+      (out.size() > 4 && out.compare(out.size() - 4, 4, ".wav") == 0 ? out.substr(0, out.size() - 4)
+                                                                     : out) +
+      ".log";
   const std::string folder = znt::synthetic::CardFolder(root);
   if (converted) {
     if (!znt::english::CopyConvertedVoice(folder)) {
@@ -131,8 +139,8 @@ int main(int argc, char** argv) {
       return 1;
     }
   } else if (korean && !korean::voice::CopyBuiltVoice(folder)) {
-    fprintf(stderr, "cannot place the Korean voice (%s) under %s\n", korean::voice::BuiltVoiceDir().c_str(),
-            root.c_str());
+    fprintf(stderr, "cannot place the Korean voice (%s) under %s\n",
+            korean::voice::BuiltVoiceDir().c_str(), root.c_str());
     return 1;
   } else if (!znt::synthetic::WriteVoice(folder) ||
              (spanish && !znt::spanish_voice::WriteSpanishVoice(folder)) ||
@@ -153,11 +161,22 @@ int main(int argc, char** argv) {
   kq_log_set_capture(KeepLogLine, nullptr);
   // The voice files are selected before init, as the service finds them after an earlier session,
   // so init loads a voice instead of reporting that none is selected.
-  ZNTSet_Language(spanish ? ZNT_LANG_SPANISH : korean ? ZNT_LANG_KOREAN : chinese ? ZNT_LANG_CHINESE : ZNT_LANG_US_ENGLISH, 0, ZNT_FOLDER_CARD);
+  ZNTSet_Language(spanish   ? ZNT_LANG_SPANISH
+                  : korean  ? ZNT_LANG_KOREAN
+                  : chinese ? ZNT_LANG_CHINESE
+                            : ZNT_LANG_US_ENGLISH,
+                  0, ZNT_FOLDER_CARD);
   std::unique_ptr<android::TtsEngine> engine(getTtsEngine());
   if (engine == nullptr || engine->init(Collect, nullptr) != android::TTS_SUCCESS ||
-      engine->setLanguage(spanish ? "spa" : korean ? "kor" : chinese ? "zho" : "eng", spanish ? "ESP" : korean ? "KOR" : chinese ? "CHN" : "USA", "f01") !=
-          android::TTS_SUCCESS) {
+      engine->setLanguage(spanish   ? "spa"
+                          : korean  ? "kor"
+                          : chinese ? "zho"
+                                    : "eng",
+                          spanish   ? "ESP"
+                          : korean  ? "KOR"
+                          : chinese ? "CHN"
+                                    : "USA",
+                          "f01") != android::TTS_SUCCESS) {
     kq_log_set_capture(nullptr, nullptr);
     return Fail(converted ? "the engine did not start with the converted voice"
                 : spanish ? "the engine did not start with the Spanish test voice"
@@ -166,7 +185,8 @@ int main(int argc, char** argv) {
                           : "the engine did not start with the synthetic voice");
   }
   static int8_t buffer[160];
-  const bool spoken = engine->synthesizeText(text, buffer, sizeof buffer, nullptr) == android::TTS_SUCCESS;
+  const bool spoken =
+      engine->synthesizeText(text, buffer, sizeof buffer, nullptr) == android::TTS_SUCCESS;
   engine->shutdown();
   kq_log_set_capture(nullptr, nullptr);
   if (!spoken) return Fail("synthesis failed");
@@ -188,10 +208,17 @@ int main(int argc, char** argv) {
     energy += double(s) * s;
   }
   const double rms = std::sqrt(energy / double(g_pcm.size()));
-  printf("%s: \"%s\" (%s voice)\n%.3f s, peak %d (%.1f dBFS), rms %.0f (%.1f dBFS), %zu samples at full scale\n",
-         out.c_str(), text, converted ? "converted English" : spanish ? "Spanish test" : korean ? "Korean" : chinese ? "Chinese test" : "synthetic",
-         double(g_pcm.size()) / 16000.0, peak, 20 * std::log10(std::max(peak, 1) / 32768.0), rms,
-         20 * std::log10(std::max(rms, 1.0) / 32768.0), clipped);
+  printf(
+      "%s: \"%s\" (%s voice)\n%.3f s, peak %d (%.1f dBFS), rms %.0f (%.1f dBFS), %zu samples at "
+      "full scale\n",
+      out.c_str(), text,
+      converted ? "converted English"
+      : spanish ? "Spanish test"
+      : korean  ? "Korean"
+      : chinese ? "Chinese test"
+                : "synthetic",
+      double(g_pcm.size()) / 16000.0, peak, 20 * std::log10(std::max(peak, 1) / 32768.0), rms,
+      20 * std::log10(std::max(rms, 1.0) / 32768.0), clipped);
   printf("engine log: %s (%zu lines)\n", logPath.c_str(), g_log.size());
   return 0;
 }

@@ -25,7 +25,8 @@ const cst_item* PhraseOfSyllable(const cst_item* syl) { return PhraseOfWord(Word
 
 // Walks the "Syllable" relation from `syl` while the syllables stay in its phrase.
 template <typename Pred>
-int CountSyllables(const cst_item* syl, bool forward, bool includeSelf, bool includeEnd, Pred pred) {
+int CountSyllables(const cst_item* syl, bool forward, bool includeSelf, bool includeEnd,
+                   Pred pred) {
   const cst_item* phrase = PhraseOfSyllable(syl);
   int n = 0;
   const cst_item* s = includeSelf ? syl : (forward ? item_next(syl) : item_prev(syl));
@@ -45,8 +46,8 @@ template <typename Pred>
 int DistanceTo(const cst_item* syl, bool forward, Pred pred) {
   const cst_item* phrase = PhraseOfSyllable(syl);
   int k = 1;
-  for (const cst_item* s = forward ? item_next(syl) : item_prev(syl); s != nullptr && k <= kUsFeatureCountCap;
-       s = forward ? item_next(s) : item_prev(s), ++k) {
+  for (const cst_item* s = forward ? item_next(syl) : item_prev(syl);
+       s != nullptr && k <= kUsFeatureCountCap; s = forward ? item_next(s) : item_prev(s), ++k) {
     if (!SameItem(PhraseOfSyllable(s), phrase)) break;
     if (pred(s)) return k;
   }
@@ -57,38 +58,59 @@ const cst_item* Syl(const cst_item* i) { return item_as(i, "Syllable"); }
 
 const cst_val* ff_pos_in_syl(const cst_item* seg) {
   int n = 0;
-  for (const cst_item* s = item_prev(item_as(seg, "SylStructure")); s != nullptr && n <= kUsFeatureCountCap;
-       s = item_prev(s))
+  for (const cst_item* s = item_prev(item_as(seg, "SylStructure"));
+       s != nullptr && n <= kUsFeatureCountCap; s = item_prev(s))
     ++n;
   return Count(n);
 }
-const cst_val* ff_syl_numphones(const cst_item* syl) { return Count(item_after_length(item_daughter(item_as(syl, "SylStructure")))); }
+const cst_val* ff_syl_numphones(const cst_item* syl) {
+  return Count(item_after_length(item_daughter(item_as(syl, "SylStructure"))));
+}
 const cst_val* ff_pos_in_word(const cst_item* syl) {
   int n = 0;
-  for (const cst_item* s = item_prev(item_as(syl, "SylStructure")); s != nullptr && n <= kUsFeatureCountCap;
-       s = item_prev(s))
+  for (const cst_item* s = item_prev(item_as(syl, "SylStructure"));
+       s != nullptr && n <= kUsFeatureCountCap; s = item_prev(s))
     ++n;
   return Count(n);
 }
-const cst_val* ff_word_numsyls(const cst_item* word) { return Count(item_after_length(item_daughter(item_as(word, "SylStructure")))); }
+const cst_val* ff_word_numsyls(const cst_item* word) {
+  return Count(item_after_length(item_daughter(item_as(word, "SylStructure"))));
+}
 const cst_val* ff_syl_in(const cst_item* syl) {
   return Count(CountSyllables(Syl(syl), false, false, true, [](const cst_item*) { return true; }));
 }
 const cst_val* ff_syl_out(const cst_item* syl) {
   return Count(CountSyllables(Syl(syl), true, false, true, [](const cst_item*) { return true; }));
 }
-const cst_val* ff_ssyl_in(const cst_item* syl) { return Count(CountSyllables(Syl(syl), false, true, false, Stressed)); }
-const cst_val* ff_ssyl_out(const cst_item* syl) { return Count(CountSyllables(Syl(syl), true, true, false, Stressed)); }
-const cst_val* ff_asyl_in(const cst_item* syl) { return Count(CountSyllables(Syl(syl), false, true, false, SylAccented)); }
-const cst_val* ff_asyl_out(const cst_item* syl) { return Count(CountSyllables(Syl(syl), true, true, false, SylAccented)); }
-const cst_val* ff_p_stress(const cst_item* syl) { return Count(DistanceTo(Syl(syl), false, Stressed)); }
-const cst_val* ff_n_stress(const cst_item* syl) { return Count(DistanceTo(Syl(syl), true, Stressed)); }
-const cst_val* ff_p_accent(const cst_item* syl) { return Count(DistanceTo(Syl(syl), false, SylAccented)); }
-const cst_val* ff_n_accent(const cst_item* syl) { return Count(DistanceTo(Syl(syl), true, SylAccented)); }
+const cst_val* ff_ssyl_in(const cst_item* syl) {
+  return Count(CountSyllables(Syl(syl), false, true, false, Stressed));
+}
+const cst_val* ff_ssyl_out(const cst_item* syl) {
+  return Count(CountSyllables(Syl(syl), true, true, false, Stressed));
+}
+const cst_val* ff_asyl_in(const cst_item* syl) {
+  return Count(CountSyllables(Syl(syl), false, true, false, SylAccented));
+}
+const cst_val* ff_asyl_out(const cst_item* syl) {
+  return Count(CountSyllables(Syl(syl), true, true, false, SylAccented));
+}
+const cst_val* ff_p_stress(const cst_item* syl) {
+  return Count(DistanceTo(Syl(syl), false, Stressed));
+}
+const cst_val* ff_n_stress(const cst_item* syl) {
+  return Count(DistanceTo(Syl(syl), true, Stressed));
+}
+const cst_val* ff_p_accent(const cst_item* syl) {
+  return Count(DistanceTo(Syl(syl), false, SylAccented));
+}
+const cst_val* ff_n_accent(const cst_item* syl) {
+  return Count(DistanceTo(Syl(syl), true, SylAccented));
+}
 const cst_val* ff_accented(const cst_item* syl) { return val_string_n(SylAccented(syl) ? 1 : 0); }
 
 const cst_val* ff_syl_vowel(const cst_item* syl) {
-  for (const cst_item* s = item_daughter(item_as(syl, "SylStructure")); s != nullptr; s = item_next(s)) {
+  for (const cst_item* s = item_daughter(item_as(syl, "SylStructure")); s != nullptr;
+       s = item_next(s)) {
     const char* name = item_feat_string(s, "name");
     if (name[0] != '\0' && strchr("aeiou", name[0]) != nullptr) return item_feat(s, "name");
   }
@@ -107,10 +129,14 @@ const cst_val* ff_gpos(const cst_item* word) {
 
 const cst_val* ff_pos_in_phrase(const cst_item* word) {
   int n = 0;
-  for (const cst_item* w = item_prev(InPhrase(word)); w != nullptr && n <= kUsFeatureCountCap; w = item_prev(w)) ++n;
+  for (const cst_item* w = item_prev(InPhrase(word)); w != nullptr && n <= kUsFeatureCountCap;
+       w = item_prev(w))
+    ++n;
   return Count(n);
 }
-const cst_val* ff_words_out(const cst_item* word) { return Count(item_after_length(InPhrase(word))); }
+const cst_val* ff_words_out(const cst_item* word) {
+  return Count(item_after_length(InPhrase(word)));
+}
 
 // Content words from `word` towards one end of the phrase, that end not counted.
 int ContentWords(const cst_item* word, bool forward) {
@@ -122,14 +148,18 @@ int ContentWords(const cst_item* word, bool forward) {
   }
   return n;
 }
-const cst_val* ff_content_words_in(const cst_item* word) { return Count(ContentWords(word, false)); }
-const cst_val* ff_content_words_out(const cst_item* word) { return Count(ContentWords(word, true)); }
+const cst_val* ff_content_words_in(const cst_item* word) {
+  return Count(ContentWords(word, false));
+}
+const cst_val* ff_content_words_out(const cst_item* word) {
+  return Count(ContentWords(word, true));
+}
 
 int ContentDistance(const cst_item* word, bool forward) {
   const cst_item* w0 = InPhrase(word);
   int k = 1;
-  for (const cst_item* w = forward ? item_next(w0) : item_prev(w0); w != nullptr && k <= kUsFeatureCountCap;
-       w = forward ? item_next(w) : item_prev(w), ++k) {
+  for (const cst_item* w = forward ? item_next(w0) : item_prev(w0);
+       w != nullptr && k <= kUsFeatureCountCap; w = forward ? item_next(w) : item_prev(w), ++k) {
     if (IsContentWord(w)) return k;
   }
   return k - 1;  // none: the words passed on that side (0 at the phrase's end)
@@ -141,20 +171,26 @@ const cst_val* ff_words_in_phrase(const cst_item* phrase) { return Count(PhraseW
 const cst_val* ff_syls_in_phrase(const cst_item* phrase) { return Count(PhraseSyllables(phrase)); }
 const cst_val* ff_sub_phrases(const cst_item* syl) {
   int n = 0;
-  for (const cst_item* p = item_prev(PhraseOfSyllable(Syl(syl))); p != nullptr && n <= kUsFeatureCountCap;
-       p = item_prev(p))
+  for (const cst_item* p = item_prev(PhraseOfSyllable(Syl(syl)));
+       p != nullptr && n <= kUsFeatureCountCap; p = item_prev(p))
     ++n;
   return Count(n);
 }
-const cst_val* ff_total_phrases(const cst_item* phrase) { return Count(item_after_length(item_first(phrase))); }
+const cst_val* ff_total_phrases(const cst_item* phrase) {
+  return Count(item_after_length(item_first(phrase)));
+}
 const cst_val* ff_total_words(const cst_item* phrase) {
   int n = 0;
-  for (const cst_item* p = item_first(phrase); p != nullptr && n <= kUsFeatureCountCap; p = item_next(p)) n += PhraseWords(p);
+  for (const cst_item* p = item_first(phrase); p != nullptr && n <= kUsFeatureCountCap;
+       p = item_next(p))
+    n += PhraseWords(p);
   return Count(n);
 }
 const cst_val* ff_total_syls(const cst_item* phrase) {
   int n = 0;
-  for (const cst_item* p = item_first(phrase); p != nullptr && n <= kUsFeatureCountCap; p = item_next(p)) n += PhraseSyllables(p);
+  for (const cst_item* p = item_first(phrase); p != nullptr && n <= kUsFeatureCountCap;
+       p = item_next(p))
+    n += PhraseSyllables(p);
   return Count(n);
 }
 
@@ -173,7 +209,9 @@ bool SylAccented(const cst_item* syl) {
   return syl != nullptr && (item_feat_present(syl, "accent") || item_feat_present(syl, "endtone"));
 }
 
-bool IsContentWord(const cst_item* word) { return strcmp(val_string(ff_gpos(word)), "content") == 0; }
+bool IsContentWord(const cst_item* word) {
+  return strcmp(val_string(ff_gpos(word)), "content") == 0;
+}
 
 int PhraseWords(const cst_item* phrase) {
   int n = item_after_length(item_daughter(phrase));
@@ -182,22 +220,29 @@ int PhraseWords(const cst_item* phrase) {
 
 int PhraseSyllables(const cst_item* phrase) {
   int n = 0;
-  for (const cst_item* w = item_daughter(phrase); w != nullptr && n <= kUsFeatureCountCap; w = item_next(w))
+  for (const cst_item* w = item_daughter(phrase); w != nullptr && n <= kUsFeatureCountCap;
+       w = item_next(w))
     n += item_after_length(item_daughter(item_as(w, "SylStructure")));
   return n > kUsFeatureCountCap ? kUsFeatureCountCap : n;
 }
 
-int FeatureInt(cst_ffunction f, const cst_item* item) { return item != nullptr ? val_int(f(item)) : 0; }
-const char* FeatureString(cst_ffunction f, const cst_item* item) { return item != nullptr ? val_string(f(item)) : "0"; }
+int FeatureInt(cst_ffunction f, const cst_item* item) {
+  return item != nullptr ? val_int(f(item)) : 0;
+}
+const char* FeatureString(cst_ffunction f, const cst_item* item) {
+  return item != nullptr ? val_string(f(item)) : "0";
+}
 
 const FeatureTable& Features() {
   static const FeatureTable t = {
-      ff_pos_in_syl,  ff_syl_numphones, ff_pos_in_word,   ff_word_numsyls,      ff_syl_in,
-      ff_syl_out,     ff_ssyl_in,       ff_ssyl_out,      ff_asyl_in,           ff_asyl_out,
-      ff_p_stress,    ff_n_stress,      ff_p_accent,      ff_n_accent,          ff_syl_vowel,
-      ff_gpos,        ff_pos_in_phrase, ff_words_out,     ff_content_words_in,  ff_content_words_out,
-      ff_p_content,   ff_n_content,     ff_words_in_phrase, ff_syls_in_phrase,  ff_sub_phrases,
-      ff_total_phrases, ff_total_words, ff_total_syls,    ff_accented,
+      ff_pos_in_syl,    ff_syl_numphones, ff_pos_in_word,      ff_word_numsyls,
+      ff_syl_in,        ff_syl_out,       ff_ssyl_in,          ff_ssyl_out,
+      ff_asyl_in,       ff_asyl_out,      ff_p_stress,         ff_n_stress,
+      ff_p_accent,      ff_n_accent,      ff_syl_vowel,        ff_gpos,
+      ff_pos_in_phrase, ff_words_out,     ff_content_words_in, ff_content_words_out,
+      ff_p_content,     ff_n_content,     ff_words_in_phrase,  ff_syls_in_phrase,
+      ff_sub_phrases,   ff_total_phrases, ff_total_words,      ff_total_syls,
+      ff_accented,
   };
   return t;
 }

@@ -8,10 +8,11 @@
 namespace usenglish {
 
 struct FeatureTable {
-  cst_ffunction pos_in_syl, syl_numphones, pos_in_word, word_numsyls, syl_in, syl_out, ssyl_in, ssyl_out,
-      asyl_in, asyl_out, p_stress, n_stress, p_accent, n_accent, syl_vowel, gpos, pos_in_phrase, words_out,
-      content_words_in, content_words_out, p_content, n_content, words_in_phrase, syls_in_phrase, sub_phrases,
-      total_phrases, total_words, total_syls, accented;
+  cst_ffunction pos_in_syl, syl_numphones, pos_in_word, word_numsyls, syl_in, syl_out, ssyl_in,
+      ssyl_out, asyl_in, asyl_out, p_stress, n_stress, p_accent, n_accent, syl_vowel, gpos,
+      pos_in_phrase, words_out, content_words_in, content_words_out, p_content, n_content,
+      words_in_phrase, syls_in_phrase, sub_phrases, total_phrases, total_words, total_syls,
+      accented;
 };
 const FeatureTable& Features();
 

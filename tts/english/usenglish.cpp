@@ -70,13 +70,15 @@ int MakeVoice(void* ctx) {
 
 const char kPhoneForm[] =
     "%s^%s-%s+%s=%s@%d_%d/A:%d_%d_%d/B:%d-%d-%d@%d-%d&%d-%d#%d-%d$%d-%d!%d-%d;%d-%d|%s/C:%d+%d+%d"
-    "/D:%s_%d/E:%s+%d@%d+%d&%d+%d#%d+%d/F:%s_%d/G:%d_%d/H:%d=%d@%d=%d|%s/I:%d=%d/J:%d+%d-%d/T:utt%c";
+    "/D:%s_%d/E:%s+%d@%d+%d&%d+%d#%d+%d/F:%s_%d/G:%d_%d/H:%d=%d@%d=%d|%s/I:%d=%d/J:%d+%d-%d/"
+    "T:utt%c";
 const char kPauseForm[] =
     "%s^%s-%s+%s=%s@x_x/A:%d_%d_%d/B:x-x-x@x-x&x-x#x-x$x-x!x-x;x-x|x/C:%d+%d+%d/D:%s_%d"
     "/E:x+x@x+x&x+x#x+x/F:%s_%d/G:%d_%d/H:x=x@%d=%d|%s/I:%d=%d/J:%d+%d-%d/T:utt%c";
 
 const char* LabelName(const char* name) {
-  if (strcmp(name, "el") == 0 || strcmp(name, "em") == 0 || strcmp(name, "en") == 0 || strcmp(name, "ax") == 0)
+  if (strcmp(name, "el") == 0 || strcmp(name, "em") == 0 || strcmp(name, "en") == 0 ||
+      strcmp(name, "ax") == 0)
     return "ah";
   return name;
 }
@@ -99,7 +101,8 @@ int WriteLabels(void* ctx) {
   const FeatureTable& f = Features();
   char* buf = gpBuffer_char;
   const int size = gBufferSize;
-  for (const cst_item* seg = relation_head(utt_relation(job->utt, "Segment")); seg != nullptr; seg = item_next(seg)) {
+  for (const cst_item* seg = relation_head(utt_relation(job->utt, "Segment")); seg != nullptr;
+       seg = item_next(seg)) {
     const cst_item* p1 = item_prev(seg);
     const cst_item* p2 = p1 != nullptr ? item_prev(p1) : nullptr;
     const cst_item* n1 = item_next(seg);
@@ -117,16 +120,18 @@ int WriteLabels(void* ctx) {
       // Totals and phrase position come through the next segment, or the previous at the end.
       const znt::SegmentContext& via = n1 != nullptr ? next : prev;
       const int sub = FeatureInt(f.sub_phrases, via.syl);
-      n = SPRINTF(buf, size, kPauseForm, NeighbourName(p2), NeighbourName(p1), name, NeighbourName(n1),
-                  NeighbourName(n2), SylStress(prev.syl), SylAccented(prev.syl) ? 1 : 0,
-                  FeatureInt(f.syl_numphones, prev.syl), SylStress(next.syl), SylAccented(next.syl) ? 1 : 0,
-                  FeatureInt(f.syl_numphones, next.syl), FeatureString(f.gpos, prev.word),
-                  FeatureInt(f.word_numsyls, prev.word), FeatureString(f.gpos, next.word),
-                  FeatureInt(f.word_numsyls, next.word), FeatureInt(f.syls_in_phrase, prev.phrase),
-                  FeatureInt(f.words_in_phrase, prev.phrase), sub + 1,
-                  FeatureInt(f.total_phrases, via.phrase) - sub, "0", FeatureInt(f.syls_in_phrase, next.phrase),
-                  FeatureInt(f.words_in_phrase, next.phrase), FeatureInt(f.total_syls, via.phrase),
-                  FeatureInt(f.total_words, via.phrase), FeatureInt(f.total_phrases, via.phrase), job->type);
+      n = SPRINTF(
+          buf, size, kPauseForm, NeighbourName(p2), NeighbourName(p1), name, NeighbourName(n1),
+          NeighbourName(n2), SylStress(prev.syl), SylAccented(prev.syl) ? 1 : 0,
+          FeatureInt(f.syl_numphones, prev.syl), SylStress(next.syl), SylAccented(next.syl) ? 1 : 0,
+          FeatureInt(f.syl_numphones, next.syl), FeatureString(f.gpos, prev.word),
+          FeatureInt(f.word_numsyls, prev.word), FeatureString(f.gpos, next.word),
+          FeatureInt(f.word_numsyls, next.word), FeatureInt(f.syls_in_phrase, prev.phrase),
+          FeatureInt(f.words_in_phrase, prev.phrase), sub + 1,
+          FeatureInt(f.total_phrases, via.phrase) - sub, "0",
+          FeatureInt(f.syls_in_phrase, next.phrase), FeatureInt(f.words_in_phrase, next.phrase),
+          FeatureInt(f.total_syls, via.phrase), FeatureInt(f.total_words, via.phrase),
+          FeatureInt(f.total_phrases, via.phrase), job->type);
     } else {
       const znt::SegmentContext c = ContextOf(seg);
       const cst_item* ss = item_as(seg, "SylStructure");
@@ -141,25 +146,29 @@ int WriteLabels(void* ctx) {
       const int sub = FeatureInt(f.sub_phrases, c.syl);
       const char* vowel = c.syl != nullptr ? LabelName(FeatureString(f.syl_vowel, c.syl)) : "0";
       n = SPRINTF(
-          buf, size, kPhoneForm, NeighbourName(p2), NeighbourName(p1), name, NeighbourName(n1), NeighbourName(n2),
-          posInSyl + 1, FeatureInt(f.syl_numphones, c.syl) - posInSyl, SylStress(prevSyl),
-          SylAccented(prevSyl) ? 1 : 0, FeatureInt(f.syl_numphones, prevSyl), SylStress(c.syl),
-          SylAccented(c.syl) ? 1 : 0, FeatureInt(f.syl_numphones, c.syl), posInWord + 1,
-          FeatureInt(f.word_numsyls, c.word) - posInWord, FeatureInt(f.syl_in, c.syl) + 1,
-          FeatureInt(f.syl_out, c.syl) + 1, FeatureInt(f.ssyl_in, c.syl) + 1, FeatureInt(f.ssyl_out, c.syl) + 1,
-          FeatureInt(f.asyl_in, c.syl) + 1, FeatureInt(f.asyl_out, c.syl) + 1, FeatureInt(f.p_stress, c.syl),
-          FeatureInt(f.n_stress, c.syl), FeatureInt(f.p_accent, c.syl), FeatureInt(f.n_accent, c.syl), vowel,
-          SylStress(nextSyl), SylAccented(nextSyl) ? 1 : 0, FeatureInt(f.syl_numphones, nextSyl),
-          FeatureString(f.gpos, prevWord), FeatureInt(f.word_numsyls, prevWord), FeatureString(f.gpos, c.word),
-          FeatureInt(f.word_numsyls, c.word), FeatureInt(f.pos_in_phrase, c.word) + 1,
-          FeatureInt(f.words_out, c.word), FeatureInt(f.content_words_in, c.word) + 1,
-          FeatureInt(f.content_words_out, c.word) + 1, FeatureInt(f.p_content, c.word),
-          FeatureInt(f.n_content, c.word), FeatureString(f.gpos, nextWord), FeatureInt(f.word_numsyls, nextWord),
+          buf, size, kPhoneForm, NeighbourName(p2), NeighbourName(p1), name, NeighbourName(n1),
+          NeighbourName(n2), posInSyl + 1, FeatureInt(f.syl_numphones, c.syl) - posInSyl,
+          SylStress(prevSyl), SylAccented(prevSyl) ? 1 : 0, FeatureInt(f.syl_numphones, prevSyl),
+          SylStress(c.syl), SylAccented(c.syl) ? 1 : 0, FeatureInt(f.syl_numphones, c.syl),
+          posInWord + 1, FeatureInt(f.word_numsyls, c.word) - posInWord,
+          FeatureInt(f.syl_in, c.syl) + 1, FeatureInt(f.syl_out, c.syl) + 1,
+          FeatureInt(f.ssyl_in, c.syl) + 1, FeatureInt(f.ssyl_out, c.syl) + 1,
+          FeatureInt(f.asyl_in, c.syl) + 1, FeatureInt(f.asyl_out, c.syl) + 1,
+          FeatureInt(f.p_stress, c.syl), FeatureInt(f.n_stress, c.syl),
+          FeatureInt(f.p_accent, c.syl), FeatureInt(f.n_accent, c.syl), vowel, SylStress(nextSyl),
+          SylAccented(nextSyl) ? 1 : 0, FeatureInt(f.syl_numphones, nextSyl),
+          FeatureString(f.gpos, prevWord), FeatureInt(f.word_numsyls, prevWord),
+          FeatureString(f.gpos, c.word), FeatureInt(f.word_numsyls, c.word),
+          FeatureInt(f.pos_in_phrase, c.word) + 1, FeatureInt(f.words_out, c.word),
+          FeatureInt(f.content_words_in, c.word) + 1, FeatureInt(f.content_words_out, c.word) + 1,
+          FeatureInt(f.p_content, c.word), FeatureInt(f.n_content, c.word),
+          FeatureString(f.gpos, nextWord), FeatureInt(f.word_numsyls, nextWord),
           FeatureInt(f.syls_in_phrase, prevPhrase), FeatureInt(f.words_in_phrase, prevPhrase),
           FeatureInt(f.syls_in_phrase, c.phrase), FeatureInt(f.words_in_phrase, c.phrase), sub + 1,
-          FeatureInt(f.total_phrases, c.phrase) - sub, EndTone(c.phrase), FeatureInt(f.syls_in_phrase, nextPhrase),
-          FeatureInt(f.words_in_phrase, nextPhrase), FeatureInt(f.total_syls, c.phrase),
-          FeatureInt(f.total_words, c.phrase), FeatureInt(f.total_phrases, c.phrase), job->type);
+          FeatureInt(f.total_phrases, c.phrase) - sub, EndTone(c.phrase),
+          FeatureInt(f.syls_in_phrase, nextPhrase), FeatureInt(f.words_in_phrase, nextPhrase),
+          FeatureInt(f.total_syls, c.phrase), FeatureInt(f.total_words, c.phrase),
+          FeatureInt(f.total_phrases, c.phrase), job->type);
     }
     // Names come from the lexicon and the phone set: a label never nears the buffer's size.
     if (n < 0 || n >= size) return LANGUAGE_ERR_ANALYSIS;
@@ -171,7 +180,9 @@ int WriteLabels(void* ctx) {
 
 }  // namespace
 
-int Guarded(int (*fn)(void*), void* ctx, int onError) { return znt::FliteGuarded(fn, ctx, onError); }
+int Guarded(int (*fn)(void*), void* ctx, int onError) {
+  return znt::FliteGuarded(fn, ctx, onError);
+}
 
 int FoldToAscii(char* text, int length) {
   unsigned char* in = reinterpret_cast<unsigned char*>(text);
@@ -191,22 +202,38 @@ int FoldToAscii(char* text, int length) {
     if (width == 2 && available == 2) {
       const unsigned char b = in[i + 1];
       char letter = 0;
-      if (b >= 0x80 && b <= 0x86) letter = 'A';
-      else if (b == 0x87) letter = 'C';
-      else if (b >= 0x88 && b <= 0x8B) letter = 'E';
-      else if (b >= 0x8C && b <= 0x8F) letter = 'I';
-      else if (b >= 0x92 && b <= 0x98) letter = 'O';
-      else if (b >= 0x99 && b <= 0x9C) letter = 'U';
-      else if (b == 0x9D) letter = 'Y';
-      else if (b == 0x9E || b == 0x9F) letter = 'b';
-      else if (b >= 0xA0 && b <= 0xA6) letter = 'a';
-      else if (b == 0xA7) letter = 'c';
-      else if (b >= 0xA8 && b <= 0xAB) letter = 'e';
-      else if (b >= 0xAC && b <= 0xAF) letter = 'i';
-      else if (b == 0xB1) letter = 'n';
-      else if (b >= 0xB2 && b <= 0xB6) letter = 'o';
-      else if (b >= 0xB9 && b <= 0xBC) letter = 'u';
-      else if (b == 0xBD || b == 0xBF) letter = 'y';
+      if (b >= 0x80 && b <= 0x86)
+        letter = 'A';
+      else if (b == 0x87)
+        letter = 'C';
+      else if (b >= 0x88 && b <= 0x8B)
+        letter = 'E';
+      else if (b >= 0x8C && b <= 0x8F)
+        letter = 'I';
+      else if (b >= 0x92 && b <= 0x98)
+        letter = 'O';
+      else if (b >= 0x99 && b <= 0x9C)
+        letter = 'U';
+      else if (b == 0x9D)
+        letter = 'Y';
+      else if (b == 0x9E || b == 0x9F)
+        letter = 'b';
+      else if (b >= 0xA0 && b <= 0xA6)
+        letter = 'a';
+      else if (b == 0xA7)
+        letter = 'c';
+      else if (b >= 0xA8 && b <= 0xAB)
+        letter = 'e';
+      else if (b >= 0xAC && b <= 0xAF)
+        letter = 'i';
+      else if (b == 0xB1)
+        letter = 'n';
+      else if (b >= 0xB2 && b <= 0xB6)
+        letter = 'o';
+      else if (b >= 0xB9 && b <= 0xBC)
+        letter = 'u';
+      else if (b == 0xBD || b == 0xBF)
+        letter = 'y';
       if (letter != 0) *out++ = static_cast<unsigned char>(letter);
     }
     i += available;
@@ -221,7 +248,12 @@ namespace {
 // the process.
 void DeleteGuarded(cst_utterance* u) {
   if (u == nullptr) return;
-  Guarded([](void* ctx) { delete_utterance(static_cast<cst_utterance*>(ctx)); return 0; }, u, 0);
+  Guarded(
+      [](void* ctx) {
+        delete_utterance(static_cast<cst_utterance*>(ctx));
+        return 0;
+      },
+      u, 0);
 }
 
 void DeleteUtterance() {
@@ -338,7 +370,12 @@ int NewVoice(void* ctx) {
 
 void DeleteVoiceGuarded(cst_voice* v) {
   if (v == nullptr) return;
-  Guarded([](void* ctx) { delete_voice(static_cast<cst_voice*>(ctx)); return 0; }, v, 0);
+  Guarded(
+      [](void* ctx) {
+        delete_voice(static_cast<cst_voice*>(ctx));
+        return 0;
+      },
+      v, 0);
 }
 
 }  // namespace

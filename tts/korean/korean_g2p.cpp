@@ -13,8 +13,9 @@ namespace korean {
 namespace {
 
 constexpr const char* kRuleTagNames[] = {
-    "*",  "EC",  "EF",  "ETM", "ETN",   "ETN+JK", "MA",    "MM",     "NN",    "NN+JK", "NN+JX", "NN+VX+EC", "NN+VX+EF", "JK",
-    "JKG", "JX", "S",   "SW",  "VV",    "VV+EC",  "VV+ETM", "VV+ETN", "VX",   "VX+EC", "VX+EF", "VX+ETM",  "VV+EF"};
+    "*",     "EC",    "EF",       "ETM",      "ETN", "ETN+JK", "MA",    "MM",     "NN",
+    "NN+JK", "NN+JX", "NN+VX+EC", "NN+VX+EF", "JK",  "JKG",    "JX",    "S",      "SW",
+    "VV",    "VV+EC", "VV+ETM",   "VV+ETN",   "VX",  "VX+EC",  "VX+EF", "VX+ETM", "VV+EF"};
 constexpr int kKeyLetters[kRuleTableCount] = {1, 1, 2, 3, 4, 2, 3, 4, 5, 2};
 
 // One rule lookup: window letters (list letter first) and their tag codes.
@@ -55,7 +56,10 @@ struct Out {
   int n = 0;
   bool overflow = false;
   void Add(std::string_view s) {
-    if (overflow || n + int(s.size()) >= cap) { overflow = true; return; }
+    if (overflow || n + int(s.size()) >= cap) {
+      overflow = true;
+      return;
+    }
     memcpy(buf + n, s.data(), s.size());
     n += int(s.size());
   }
@@ -83,13 +87,15 @@ const RuleSet& BuiltInRules() {
   return rules;
 }
 
-int ApplyRules(const RuleSet& rules, const char* tagList, const char* letters, char* outBuf, int outSize) {
+int ApplyRules(const RuleSet& rules, const char* tagList, const char* letters, char* outBuf,
+               int outSize) {
   if (outBuf == nullptr || outSize <= 0) return -1;
   const std::string_view L(letters != nullptr ? letters : "");
   std::vector<int> codes(L.size() + 1, 0);
   {
     const auto tags = SplitBlanks(tagList != nullptr ? tagList : "");
-    for (size_t i = 0; i < L.size() && i < tags.size(); ++i) codes[i] = KOREAN_RuleTagCode(std::string(tags[i]).c_str());
+    for (size_t i = 0; i < L.size() && i < tags.size(); ++i)
+      codes[i] = KOREAN_RuleTagCode(std::string(tags[i]).c_str());
   }
   Out out{outBuf, outSize};
   const int len = int(L.size());
@@ -121,8 +127,11 @@ int ApplyRules(const RuleSet& rules, const char* tagList, const char* letters, c
     switch (state) {
       case 0:
       case 5:
-        if (cons) { ini = i; state = state == 0 ? 1 : 6; }
-        else if (c == ' ') out.Add(' ');  // an empty word keeps its place
+        if (cons) {
+          ini = i;
+          state = state == 0 ? 1 : 6;
+        } else if (c == ' ')
+          out.Add(' ');  // an empty word keeps its place
         break;
       case 1:
       case 6:
@@ -133,19 +142,30 @@ int ApplyRules(const RuleSet& rules, const char* tagList, const char* letters, c
         } else if (vowel) {
           const Hit h = look(kO1, {ini, i});
           const bool apply = state == 1 ? h.out != nullptr && h.action == 100 : h.found();
-          if (apply) out.Add(h.out);
-          else { out.Add(at(ini)); out.Add(c); }
+          if (apply)
+            out.Add(h.out);
+          else {
+            out.Add(at(ini));
+            out.Add(c);
+          }
           vow = i;
           state = 2;
         }
         break;
       case 2:
-        if (c == ' ') { out.Add(' '); state = 5; }
-        else if (cons) { fin = i; state = 3; }
+        if (c == ' ') {
+          out.Add(' ');
+          state = 5;
+        } else if (cons) {
+          fin = i;
+          state = 3;
+        }
         break;
       case 3:
-        if (c == ' ') { blank = i; state = 7; }
-        else if (cons) {
+        if (c == ' ') {
+          blank = i;
+          state = 7;
+        } else if (cons) {
           k1 = look(kK1, {fin, i});
           if (k1.out == nullptr) k1 = Hit{"", 0};
           c2 = i;
@@ -155,12 +175,16 @@ int ApplyRules(const RuleSet& rules, const char* tagList, const char* letters, c
           const int cp = closingFinal(i);
           const Hit o1 = look(kO1, {fin, i});
           std::string_view result;
-          if (!o1.found()) { out.Add(at(fin)); out.Add(c); }
-          else if (o1.action == 100) out.Add(o1.out);
+          if (!o1.found()) {
+            out.Add(at(fin));
+            out.Add(c);
+          } else if (o1.action == 100)
+            out.Add(o1.out);
           else {
             result = o1.out;
             const Hit r2 = look(kR2, {vow, fin, i});
-            if (r2.found() && r2.action == 100) result = r2.out;
+            if (r2.found() && r2.action == 100)
+              result = r2.out;
             else if (r2.found()) {
               result = r2.out;
               const Hit r3 = look(kR3, {ini, vow, fin, i});
@@ -188,11 +212,17 @@ int ApplyRules(const RuleSet& rules, const char* tagList, const char* letters, c
         } else if (vowel) {
           std::string_view result;
           bool done = false;
-          if (k1.action == 100 && c != 't') { out.Add(k1.out); out.Add(c); done = true; }
+          if (k1.action == 100 && c != 't') {
+            out.Add(k1.out);
+            out.Add(c);
+            done = true;
+          }
           if (!done) {
             const Hit h2 = look(kK2, {fin, c2, i});
-            if (!h2.found()) { out.Add(k1.out); out.Add(c); }
-            else {
+            if (!h2.found()) {
+              out.Add(k1.out);
+              out.Add(c);
+            } else {
               result = h2.out;
               if (h2.action != 100) {
                 const Hit h3 = look(kK3, {vow, fin, c2, i});
@@ -226,24 +256,42 @@ int ApplyRules(const RuleSet& rules, const char* tagList, const char* letters, c
           state = 5;
         } else if (cons) {
           const Hit w = look(kW, {fin, blank, i});
-          if (w.found()) out.Add(w.out);
-          else { out.Add(NeutralFinal(at(fin))); out.Add(' '); out.Add(c); }
+          if (w.found())
+            out.Add(w.out);
+          else {
+            out.Add(NeutralFinal(at(fin)));
+            out.Add(' ');
+            out.Add(c);
+          }
           ini = i;
           state = 8;
         }
         break;
       case 8:
-        if (vowel) { out.Add(c); vow = i; state = 2; }
-        else if (c == ' ') { out.Add(' '); state = 5; }
+        if (vowel) {
+          out.Add(c);
+          vow = i;
+          state = 2;
+        } else if (c == ' ') {
+          out.Add(' ');
+          state = 5;
+        }
         break;
     }
   }
   // Letters still open at the end: a final is neutralised; a lone consonant or a cluster
   // without vowel is kept, so no word loses its letters.
-  if (state == 3) out.Add(NeutralFinal(at(fin)));
-  else if (state == 1 || state == 6) out.Add(at(ini));
-  else if (state == 4) { out.Add(NeutralFinal(at(fin))); out.Add(at(c2)); }
-  else if (state == 7) { out.Add(NeutralFinal(at(fin))); out.Add(' '); }
+  if (state == 3)
+    out.Add(NeutralFinal(at(fin)));
+  else if (state == 1 || state == 6)
+    out.Add(at(ini));
+  else if (state == 4) {
+    out.Add(NeutralFinal(at(fin)));
+    out.Add(at(c2));
+  } else if (state == 7) {
+    out.Add(NeutralFinal(at(fin)));
+    out.Add(' ');
+  }
   if (out.overflow) {
     outBuf[0] = '\0';
     return -1;
@@ -256,7 +304,9 @@ int ApplyRules(const RuleSet& rules, const char* tagList, const char* letters, c
 
 namespace {
 
-KoreanEojeol* Word(MyVector* sent, int k) { return static_cast<KoreanEojeol*>(GetValueMyVector(sent, k)); }
+KoreanEojeol* Word(MyVector* sent, int k) {
+  return static_cast<KoreanEojeol*>(GetValueMyVector(sent, k));
+}
 
 // Copies `s` into a fixed field, cut to fit; returns the bytes kept.
 int CopyField(char* field, int size, std::string_view s) {
@@ -291,7 +341,10 @@ void AssignTags(std::vector<TaggedLetter>& letters, const char* morphs) {
     spanBegin = i + 1;
     spanEnd = letters.size();
     for (size_t j = i + 1; j < letters.size(); ++j)
-      if (letters[j].letter == 0) { spanEnd = j; break; }
+      if (letters[j].letter == 0) {
+        spanEnd = j;
+        break;
+      }
     break;
   }
   for (size_t m = 0; m < morphemes.size(); ++m) {
@@ -318,7 +371,6 @@ void AssignTags(std::vector<TaggedLetter>& letters, const char* morphs) {
 
 }  // namespace
 
-
 int KOREAN_RuleTagCode(const char* tag) {
   if (tag == nullptr) return 0;
   for (int k = 0; k < int(sizeof(korean::kRuleTagNames) / sizeof(korean::kRuleTagNames[0])); ++k)
@@ -326,7 +378,9 @@ int KOREAN_RuleTagCode(const char* tag) {
   return 0;
 }
 
-const char* _GetPhoneme(unsigned id) { return id < unsigned(korean::kRuleOutputCount) ? korean::kRuleOutputs[id] : nullptr; }
+const char* _GetPhoneme(unsigned id) {
+  return id < unsigned(korean::kRuleOutputCount) ? korean::kRuleOutputs[id] : nullptr;
+}
 
 int KOREAN_ApplyRules(const char* tags, const char* letters, char* out, int outSize) {
   return korean::ApplyRules(korean::BuiltInRules(), tags, letters, out, outSize);
@@ -372,7 +426,8 @@ int KOREAN_TagLetters(MyVector* sent) {
       }
       if (uint8_t(r[i]) < 0x80) continue;
       if (i + 1 >= n) break;
-      for (char c : korean::ToLetters(std::string(r + i, 2))) tagged.push_back({c, inSpan ? "SW" : "?"});
+      for (char c : korean::ToLetters(std::string(r + i, 2)))
+        tagged.push_back({c, inSpan ? "SW" : "?"});
       ++i;
     }
     AssignTags(tagged, w->szMorphs);
@@ -390,7 +445,8 @@ int KOREAN_TagLetters(MyVector* sent) {
   }
 
   std::vector<char> out(KOREAN_LETTERS_MAX);
-  if (KOREAN_ApplyRules(tagList.c_str(), letters.c_str(), out.data(), int(out.size())) < 0) return -1;
+  if (KOREAN_ApplyRules(tagList.c_str(), letters.c_str(), out.data(), int(out.size())) < 0)
+    return -1;
   const std::string_view result(out.data());
   size_t start = 0;
   for (int k = 0; k < words; ++k) {

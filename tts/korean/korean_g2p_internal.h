@@ -14,7 +14,10 @@ namespace korean {
 
 // Position of a letter-code character (0-29 consonants, 30-50 vowels), or -1.
 int LetterIndex(char c);
-inline bool IsConsonantLetter(char c) { const int k = LetterIndex(c); return k >= 0 && k < 30; }
+inline bool IsConsonantLetter(char c) {
+  const int k = LetterIndex(c);
+  return k >= 0 && k < 30;
+}
 inline bool IsVowelLetter(char c) { return LetterIndex(c) >= 30; }
 // Final a consonant takes before a pause.
 char NeutralFinal(char c);

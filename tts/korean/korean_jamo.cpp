@@ -13,11 +13,12 @@ namespace {
 
 constexpr char kLetters[] = "123456789ABCDEFGHIJKLMNOPQRSTUabcdefghijklmnopqrstu";
 // Johab numbers per consonant letter; 0 where the letter cannot stand there.
-constexpr uint8_t kInitialNum[30] = {2, 3, 0, 4, 0, 0, 5, 6, 7, 0, 0, 0, 0, 0, 0,
+constexpr uint8_t kInitialNum[30] = {2, 3, 0, 4,  0, 0,  5,  6,  7,  0,  0,  0,  0,  0,  0,
                                      0, 8, 9, 10, 0, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20};
-constexpr uint8_t kFinalNum[30] = {2, 3, 4, 5, 6, 7, 8, 0, 9, 10, 11, 12, 13, 14, 15,
-                                   16, 17, 19, 0, 20, 21, 22, 23, 24, 0, 25, 26, 27, 28, 29};
-constexpr uint8_t kVowelNum[21] = {3, 4, 5, 6, 7, 10, 11, 12, 13, 14, 15, 18, 19, 20, 21, 22, 23, 26, 27, 28, 29};
+constexpr uint8_t kFinalNum[30] = {2,  3,  4,  5, 6,  7,  8,  0,  9,  10, 11, 12, 13, 14, 15,
+                                   16, 17, 19, 0, 20, 21, 22, 23, 24, 0,  25, 26, 27, 28, 29};
+constexpr uint8_t kVowelNum[21] = {3,  4,  5,  6,  7,  10, 11, 12, 13, 14, 15,
+                                   18, 19, 20, 21, 22, 23, 26, 27, 28, 29};
 constexpr int kNone = 1, kNoVowel = 2;
 
 bool IsEscape(uint8_t b) { return b == 0x0B || b == 0x0C || b == 0x16; }
@@ -67,40 +68,87 @@ int LetterIndex(char c) {
 
 char NeutralFinal(char c) {
   switch (c) {
-    case '1': case '2': case '3': case 'R': return '1';
-    case '4': case '5': case '6': return '4';
-    case '7': case 'L': case 'M': case 'O': case 'Q': case 'S': case 'U': return '7';
-    case '9': case 'A': case 'B': case 'C': case 'D': case 'E': case 'F': case 'G': return '9';
-    case 'I': case 'K': case 'T': return 'I';
-    default: return c;
+    case '1':
+    case '2':
+    case '3':
+    case 'R':
+      return '1';
+    case '4':
+    case '5':
+    case '6':
+      return '4';
+    case '7':
+    case 'L':
+    case 'M':
+    case 'O':
+    case 'Q':
+    case 'S':
+    case 'U':
+      return '7';
+    case '9':
+    case 'A':
+    case 'B':
+    case 'C':
+    case 'D':
+    case 'E':
+    case 'F':
+    case 'G':
+      return '9';
+    case 'I':
+    case 'K':
+    case 'T':
+      return 'I';
+    default:
+      return c;
   }
 }
 
 const char* PhoneName(char letter, int position, bool voiced) {
   switch (letter) {
-    case '1': return voiced ? "g" : position == 1 ? "k" : "kq";
-    case '2': return "kk";
-    case '4': return position == 1 ? "n" : "nn";
-    case '7': return voiced ? "d" : position == 1 ? "t" : "tq";
-    case '8': return "tt";
-    case '9': return position == 1 ? "l" : "lx";
-    case 'H': return position == 1 ? "m" : "mx";
-    case 'I': return voiced ? "b" : position == 1 ? "p" : "pq";
-    case 'J': return "pp";
-    case 'L': return "s";
-    case 'M': return "ss";
-    case 'N': return "nx";
-    case 'O': return voiced ? "zh" : "z";
-    case 'P': return "zz";
-    case 'Q': return "ch";
-    case 'R': return "kh";
-    case 'S': return "th";
-    case 'T': return "ph";
-    case 'U': return voiced ? "hi" : "hh";
-    default: break;
+    case '1':
+      return voiced ? "g" : position == 1 ? "k" : "kq";
+    case '2':
+      return "kk";
+    case '4':
+      return position == 1 ? "n" : "nn";
+    case '7':
+      return voiced ? "d" : position == 1 ? "t" : "tq";
+    case '8':
+      return "tt";
+    case '9':
+      return position == 1 ? "l" : "lx";
+    case 'H':
+      return position == 1 ? "m" : "mx";
+    case 'I':
+      return voiced ? "b" : position == 1 ? "p" : "pq";
+    case 'J':
+      return "pp";
+    case 'L':
+      return "s";
+    case 'M':
+      return "ss";
+    case 'N':
+      return "nx";
+    case 'O':
+      return voiced ? "zh" : "z";
+    case 'P':
+      return "zz";
+    case 'Q':
+      return "ch";
+    case 'R':
+      return "kh";
+    case 'S':
+      return "th";
+    case 'T':
+      return "ph";
+    case 'U':
+      return voiced ? "hi" : "hh";
+    default:
+      break;
   }
-  static const char* const kVowelPhones[21] = {"aa", "eh", "ja", "jh", "ax", "ey", "jx", "je", "ow", "wa", "wh",
-                                               "we", "jo", "uw", "wx", "we", "ui", "ju", "ww", "wi", "iy"};
+  static const char* const kVowelPhones[21] = {"aa", "eh", "ja", "jh", "ax", "ey", "jx",
+                                               "je", "ow", "wa", "wh", "we", "jo", "uw",
+                                               "wx", "we", "ui", "ju", "ww", "wi", "iy"};
   const int k = LetterIndex(letter);
   return k >= 30 ? kVowelPhones[k - 30] : nullptr;
 }
@@ -190,7 +238,8 @@ struct Composer {
   // Writes the pending syllable. Returns the consonant letter to read again as the next
   // initial, or 0.
   char Close(bool escapeFollows) {
-    const int i = ini ? ini : korean::kNone, v = vow ? vow : korean::kNoVowel, f = fin ? fin : korean::kNone;
+    const int i = ini ? ini : korean::kNone, v = vow ? vow : korean::kNoVowel,
+              f = fin ? fin : korean::kNone;
     const char letter = finLetter;
     ini = vow = fin = 0;
     finLetter = 0;
@@ -221,8 +270,10 @@ int KOREAN_MYCODE2KS(const char* src, char* dst, int dstSize) {
     const char c = again != 0 ? again : char(*s);
     const bool fromSource = again == 0;
     auto advance = [&] {
-      if (fromSource) ++s;
-      else again = 0;
+      if (fromSource)
+        ++s;
+      else
+        again = 0;
     };
     const uint8_t next = fromSource ? s[1] : *s;
     if (korean::IsEscape(uint8_t(c))) {
@@ -251,7 +302,10 @@ int KOREAN_MYCODE2KS(const char* src, char* dst, int dstSize) {
         comp.Close(false);  // initial alone; read c again
       } else if (IsVowelLetter(char(next)) || korean::kFinalNum[k] == 0) {
         const char rest = comp.Close(false);
-        if (rest) { again = rest; continue; }
+        if (rest) {
+          again = rest;
+          continue;
+        }
       } else {
         comp.fin = korean::kFinalNum[k];
         comp.finLetter = c;
@@ -294,7 +348,9 @@ int KOREAN_MYCODE2KS(const char* src, char* dst, int dstSize) {
 
 namespace {
 
-bool Sevenfinal(char c) { return c == '1' || c == '4' || c == '7' || c == '9' || c == 'H' || c == 'I'; }
+bool Sevenfinal(char c) {
+  return c == '1' || c == '4' || c == '7' || c == '9' || c == 'H' || c == 'I';
+}
 
 }  // namespace
 
@@ -306,20 +362,42 @@ int KOREAN_MakeCanonicalGraphForm(const char* letters, char* form, int formSize)
     const char c = *p;
     const bool vowel = IsVowelLetter(c), blank = c == ' ';
     if (state == kExpect) {
-      if (blank) out.Put(' ');
-      else if (vowel) { out.Put("_", 1); out.Put(c); state = kAfterVowel; }
-      else if (IsConsonantLetter(c)) { out.Put(c); state = kAfterInitial; }
+      if (blank)
+        out.Put(' ');
+      else if (vowel) {
+        out.Put("_", 1);
+        out.Put(c);
+        state = kAfterVowel;
+      } else if (IsConsonantLetter(c)) {
+        out.Put(c);
+        state = kAfterInitial;
+      }
     } else if (state == kAfterInitial) {
-      if (!blank) { out.Put(c); state = kAfterVowel; }
+      if (!blank) {
+        out.Put(c);
+        state = kAfterVowel;
+      }
     } else {
-      if (blank) { out.Put("_ ", 2); state = kExpect; }
-      else if (vowel) { out.Put("__", 2); out.Put(c); }
-      else if (IsConsonantLetter(c) && IsVowelLetter(p[1])) { out.Put("_", 1); out.Put(c); state = kAfterInitial; }
-      else if (IsConsonantLetter(c)) { out.Put(c); state = kExpect; }
+      if (blank) {
+        out.Put("_ ", 2);
+        state = kExpect;
+      } else if (vowel) {
+        out.Put("__", 2);
+        out.Put(c);
+      } else if (IsConsonantLetter(c) && IsVowelLetter(p[1])) {
+        out.Put("_", 1);
+        out.Put(c);
+        state = kAfterInitial;
+      } else if (IsConsonantLetter(c)) {
+        out.Put(c);
+        state = kExpect;
+      }
     }
   }
-  if (state == kAfterInitial) out.Put("__", 2);
-  else if (state == kAfterVowel) out.Put("_", 1);
+  if (state == kAfterInitial)
+    out.Put("__", 2);
+  else if (state == kAfterVowel)
+    out.Put("_", 1);
   form[out.n] = '\0';
   return out.n;
 }
@@ -332,24 +410,53 @@ int KOREAN_MakeCanonicalPhoneForm(const char* letters, char* form, int formSize)
     const char c = *p;
     const bool vowel = IsVowelLetter(c), blank = c == ' ', cons = IsConsonantLetter(c);
     if (state == kExpect) {
-      if (blank) out.Put(' ');
-      else if (vowel) { out.Put("_", 1); out.Put(c); state = kAfterVowel; }
-      else if (c == 'N') {}
-      else if (cons) { out.Put(c); state = kAfterInitial; }
+      if (blank)
+        out.Put(' ');
+      else if (vowel) {
+        out.Put("_", 1);
+        out.Put(c);
+        state = kAfterVowel;
+      } else if (c == 'N') {
+      } else if (cons) {
+        out.Put(c);
+        state = kAfterInitial;
+      }
     } else if (state == kAfterInitial) {
-      if (blank) { out.Put("s_ ", 3); state = kExpect; }
-      else if (vowel) { out.Put(c); state = kAfterVowel; }
-      else if (cons && (Sevenfinal(c) || c == 'N')) { out.Put('s'); out.Put(c); state = kExpect; }
-      else if (cons) { out.Put("s_", 2); out.Put(c); }
+      if (blank) {
+        out.Put("s_ ", 3);
+        state = kExpect;
+      } else if (vowel) {
+        out.Put(c);
+        state = kAfterVowel;
+      } else if (cons && (Sevenfinal(c) || c == 'N')) {
+        out.Put('s');
+        out.Put(c);
+        state = kExpect;
+      } else if (cons) {
+        out.Put("s_", 2);
+        out.Put(c);
+      }
     } else {
-      if (blank) { out.Put("_ ", 2); state = kExpect; }
-      else if (vowel) { out.Put("__", 2); out.Put(c); }
-      else if (c == 'N' || (Sevenfinal(c) && !IsVowelLetter(p[1]))) { out.Put(c); state = kExpect; }
-      else if (cons) { out.Put("_", 1); out.Put(c); state = kAfterInitial; }
+      if (blank) {
+        out.Put("_ ", 2);
+        state = kExpect;
+      } else if (vowel) {
+        out.Put("__", 2);
+        out.Put(c);
+      } else if (c == 'N' || (Sevenfinal(c) && !IsVowelLetter(p[1]))) {
+        out.Put(c);
+        state = kExpect;
+      } else if (cons) {
+        out.Put("_", 1);
+        out.Put(c);
+        state = kAfterInitial;
+      }
     }
   }
-  if (state == kAfterInitial) out.Put("s_", 2);
-  else if (state == kAfterVowel) out.Put("_", 1);
+  if (state == kAfterInitial)
+    out.Put("s_", 2);
+  else if (state == kAfterVowel)
+    out.Put("_", 1);
   form[out.n] = '\0';
   return out.n;
 }

@@ -13,7 +13,9 @@
 
 namespace {
 
-KoreanEojeol* LaWord(MyVector* sent, int i) { return static_cast<KoreanEojeol*>(GetValueMyVector(sent, i)); }
+KoreanEojeol* LaWord(MyVector* sent, int i) {
+  return static_cast<KoreanEojeol*>(GetValueMyVector(sent, i));
+}
 
 // Copies at most three bytes of a phone or pause name.
 void SetName(char (&dst)[4], std::string_view name) {
@@ -48,8 +50,9 @@ std::vector<std::string_view> SplitBlanks(std::string_view s) {
 // Canonical phone form of the word's pronunciation: three slots per syllable.
 std::string PhoneForm(const KoreanEojeol* w) {
   std::vector<char> letters(KOREAN_WORD_BYTES * 2), form(KOREAN_WORD_BYTES * 6);
-  std::string reading(w->szReading, strnlen(w->szReading, std::min<size_t>(size_t(std::max(w->nReadingBytes, 0)),
-                                                                             KOREAN_WORD_BYTES - 1)));
+  std::string reading(w->szReading,
+                      strnlen(w->szReading, std::min<size_t>(size_t(std::max(w->nReadingBytes, 0)),
+                                                             KOREAN_WORD_BYTES - 1)));
   KOREAN_KS2MYCODE(reading.c_str(), letters.data(), int(letters.size()));
   const int n = KOREAN_MakeCanonicalPhoneForm(letters.data(), form.data(), int(form.size()));
   std::string out;
@@ -89,11 +92,16 @@ std::string LastSyllableTag(const KoreanEojeol* w, size_t phoneSlots) {
 
 int SentenceType(const KoreanEojeol* last, const ModelFiles* mf) {
   switch (LastChar(last)) {
-    case '.': return 1;
-    case '?': return 2;
-    case '!': return mf->bTypeSuffixField ? 1 : 3;
-    case '~': return mf->bTypeSuffixField ? 1 : 4;
-    default: break;
+    case '.':
+      return 1;
+    case '?':
+      return 2;
+    case '!':
+      return mf->bTypeSuffixField ? 1 : 3;
+    case '~':
+      return mf->bTypeSuffixField ? 1 : 4;
+    default:
+      break;
   }
   const std::string tag = LastSyllableTag(last, PhoneForm(last).size());
   for (size_t i = 0; i + 1 < tag.size(); ++i)
@@ -148,7 +156,8 @@ int KOREAN_ProcessLingAnal(KoreanLingAnal* la, const char* sentence, KoreanInfoL
   KOREAN_ClearSent(&la->sentence);  // the words of a failed sentence
   KOREAN_InitSent(&la->sentence);
   KOREAN_preprocess_RemoveXML(work.data());
-  if (KOREAN_FillSent(&la->sentence, work.data()) != 0 || GetSizeMyVector(&la->sentence) <= 0) return -1;
+  if (KOREAN_FillSent(&la->sentence, work.data()) != 0 || GetSizeMyVector(&la->sentence) <= 0)
+    return -1;
   if (KOREAN_POSTag(&la->sentence) != 0) return -1;
   if (KOREAN_DoPreProcess(&la->preProcess, &la->sentence) != 0) return -1;
   if (KOREAN_G2PConvert(&la->sentence) != 0) return -1;
@@ -161,8 +170,8 @@ int KOREAN_ProcessLingAnal(KoreanLingAnal* la, const char* sentence, KoreanInfoL
     ++kept;
   }
   if (kept == 0 || SetSizeMyVector(&la->sentence, kept) != 0) return -1;
-  if (KOREAN_PredictPhraseBreak(la->bPbModelLoaded ? &la->pbModel : nullptr, &la->sentence, la->aPBWeight,
-                                la->aPBSyllCnt) != 0)
+  if (KOREAN_PredictPhraseBreak(la->bPbModelLoaded ? &la->pbModel : nullptr, &la->sentence,
+                                la->aPBWeight, la->aPBSyllCnt) != 0)
     return -1;
   if (KOREAN_MakeInfoLab(la, info) != 0) return -1;
   KOREAN_ClearSent(&la->sentence);
@@ -181,8 +190,8 @@ int KOREAN_MakeInfoLab(KoreanLingAnal* la, KoreanInfoLab* info) {
   int phones = 0;
   for (int w = 0; w < words; ++w) {
     const KoreanEojeol* word = LaWord(sent, w);
-    const std::vector<std::string_view> wordPhones =
-        SplitBlanks(std::string_view(word->szPhones, strnlen(word->szPhones, KOREAN_WORD_LONG_BYTES)));
+    const std::vector<std::string_view> wordPhones = SplitBlanks(
+        std::string_view(word->szPhones, strnlen(word->szPhones, KOREAN_WORD_LONG_BYTES)));
     const std::string form = PhoneForm(word);
     size_t nextPhone = 0;
     size_t lastRecord = records.size();

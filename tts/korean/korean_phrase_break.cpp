@@ -118,8 +118,10 @@ int KOREAN_PhraseBreakFeatures(const MyVector* sent, int index, MyVector* featur
   const int n = GetSizeMyVector(sent);
   if (index < 0 || index >= n) return -1;
   std::string chain, initials;
-  static const struct { int offset; char letter; } kNeighbours[] = {{-2, 'a'}, {-1, 'b'}, {0, 0},
-                                                                   {1, 'c'},  {2, 'd'},  {3, 'e'}};
+  static const struct {
+    int offset;
+    char letter;
+  } kNeighbours[] = {{-2, 'a'}, {-1, 'b'}, {0, 0}, {1, 'c'}, {2, 'd'}, {3, 'e'}};
   bool ok = true;
   for (const auto& nb : kNeighbours) {
     const int j = index + nb.offset;
@@ -136,8 +138,10 @@ int KOREAN_PhraseBreakFeatures(const MyVector* sent, int index, MyVector* featur
   const std::string_view s = Morphs(PbWord(sent, index));
   const size_t slash = s.rfind('/');
   std::string syllable;
-  if (slash != std::string_view::npos && slash >= 2) syllable = std::string(s.substr(slash - 2, 2));
-  else if (slash == 1) syllable = std::string(s.substr(0, 1));
+  if (slash != std::string_view::npos && slash >= 2)
+    syllable = std::string(s.substr(slash - 2, 2));
+  else if (slash == 1)
+    syllable = std::string(s.substr(0, 1));
   std::string lastTag;
   {
     const size_t blank = s.rfind(' ');
@@ -156,7 +160,8 @@ int KOREAN_PhraseBreakFeatures(const MyVector* sent, int index, MyVector* featur
   return ok ? 0 : -1;
 }
 
-int KOREAN_PredictPhraseBreak(CrfModel* model, MyVector* sent, const float* pbWeight, const float* pbSyllCnt) {
+int KOREAN_PredictPhraseBreak(CrfModel* model, MyVector* sent, const float* pbWeight,
+                              const float* pbSyllCnt) {
   const int n = GetSizeMyVector(sent);
   int syllables = 0;
   MyVectorAddr tokens;
@@ -172,7 +177,10 @@ int KOREAN_PredictPhraseBreak(CrfModel* model, MyVector* sent, const float* pbWe
     char label[CRF_NAME_SIZE] = {};
     if (model != nullptr) {
       MyVector* features = static_cast<MyVector*>(calloc(1, sizeof(MyVector)));
-      if (features == nullptr) { rc = -1; break; }
+      if (features == nullptr) {
+        rc = -1;
+        break;
+      }
       VECTOR_Initialize(features, KOREAN_FEATURE_BYTES);
       ClearMyVectorAddr(&tokens);
       if (PushBackMyVectorAddr(&tokens, features) != 0) {
@@ -181,9 +189,14 @@ int KOREAN_PredictPhraseBreak(CrfModel* model, MyVector* sent, const float* pbWe
         rc = -1;
         break;
       }
-      if (KOREAN_PhraseBreakFeatures(sent, i, features) != 0) { rc = -1; break; }
-      EvalCRFPB(model, &tokens, &labels, weights.data(), pbSyllCnt[std::min(syllables, KOREAN_SYLLCNT_SIZE - 1)]);
-      if (GetSizeMyVector(&labels) > 0) memcpy(label, GetValueMyVector(&labels, 0), CRF_NAME_SIZE - 1);
+      if (KOREAN_PhraseBreakFeatures(sent, i, features) != 0) {
+        rc = -1;
+        break;
+      }
+      EvalCRFPB(model, &tokens, &labels, weights.data(),
+                pbSyllCnt[std::min(syllables, KOREAN_SYLLCNT_SIZE - 1)]);
+      if (GetSizeMyVector(&labels) > 0)
+        memcpy(label, GetValueMyVector(&labels, 0), CRF_NAME_SIZE - 1);
     }
     const int wordSyllables = w->nGraphBytes / 2;
     if (i == n - 1) {
@@ -196,8 +209,10 @@ int KOREAN_PredictPhraseBreak(CrfModel* model, MyVector* sent, const float* pbWe
       } else {
         syllables += wordSyllables;
         // Without a model (or a label) the word gets no break.
-        if (label[0] == 0 || strcmp(label, "sp0") == 0) w->nBreak = 0;
-        else if (strcmp(label, "sp1") == 0) w->nBreak = 1;
+        if (label[0] == 0 || strcmp(label, "sp0") == 0)
+          w->nBreak = 0;
+        else if (strcmp(label, "sp1") == 0)
+          w->nBreak = 1;
         else {
           w->nBreak = 2;
           syllables = 0;

@@ -10,17 +10,17 @@
 namespace {
 
 const char* const kTagNames[KOREAN_TAG_COUNT + 1] = {
-    nullptr,      "B-EC",       "B-EC+EF",    "B-EC+ETM",   "B-EF",       "B-ETM",      "B-ETN",
-    "B-IC",       "B-JK",       "B-JK+JX",    "B-JKV",      "B-JX",       "B-MA",       "B-MM",
-    "B-NN",       "B-NN+JK",    "B-NN+JX",    "E-NN+VX",    "B-NN+VX+EC", "B-NN+VX+EF", "B-VV+EC",
-    "B-VX",       "B-VX+EC",    "B-VX+EF",    "B-VX+ETM",   "B-VX+ETN",   "B-VV",       "B-VV+EF",
-    "B-VV+ETM",   "B-VV+ETN",   "EC",         "EF",         "ETM",        "ETN",        "E-EC",
-    "E-EC+EF",    "E-EC+ETM",   "E-EF",       "E-ETM",      "E-ETN",      "E-ETN+JK",   "E-IC",
-    "E-JK",       "E-JK+JX",    "E-JKG",      "E-JKV",      "E-JX",       "E-MA",       "E-MM",
-    "E-NN",       "E-NN+JX",    "E-NN+JK",    "E-NN+JKG",   "E-NN+VX+EC", "E-NN+VX+EF", "E-VX+ETN",
-    "E-VV",       "E-VV+EC",    "E-VX",       "E-VX+EC",    "E-VX+EF",    "E-VX+ETM",   "E-VV+EF",
-    "E-VV+ETM",   "E-VV+ETN",   "IC",         "JK",         "JKG",        "JKV",        "JX",
-    "MA",         "MM",         "NN",         "VV",         "VX",
+    nullptr,    "B-EC",     "B-EC+EF", "B-EC+ETM", "B-EF",       "B-ETM",      "B-ETN",
+    "B-IC",     "B-JK",     "B-JK+JX", "B-JKV",    "B-JX",       "B-MA",       "B-MM",
+    "B-NN",     "B-NN+JK",  "B-NN+JX", "E-NN+VX",  "B-NN+VX+EC", "B-NN+VX+EF", "B-VV+EC",
+    "B-VX",     "B-VX+EC",  "B-VX+EF", "B-VX+ETM", "B-VX+ETN",   "B-VV",       "B-VV+EF",
+    "B-VV+ETM", "B-VV+ETN", "EC",      "EF",       "ETM",        "ETN",        "E-EC",
+    "E-EC+EF",  "E-EC+ETM", "E-EF",    "E-ETM",    "E-ETN",      "E-ETN+JK",   "E-IC",
+    "E-JK",     "E-JK+JX",  "E-JKG",   "E-JKV",    "E-JX",       "E-MA",       "E-MM",
+    "E-NN",     "E-NN+JX",  "E-NN+JK", "E-NN+JKG", "E-NN+VX+EC", "E-NN+VX+EF", "E-VX+ETN",
+    "E-VV",     "E-VV+EC",  "E-VX",    "E-VX+EC",  "E-VX+EF",    "E-VX+ETM",   "E-VV+EF",
+    "E-VV+ETM", "E-VV+ETN", "IC",      "JK",       "JKG",        "JKV",        "JX",
+    "MA",       "MM",       "NN",      "VV",       "VX",
 };
 
 // The bare tag (30-33, 65-74) of an E tag's last morpheme: what `lastEndClass` becomes.
@@ -36,7 +36,8 @@ int LastMorphemeClass(int tag) {
 struct EndClasses {
   uint8_t of[KOREAN_TAG_COUNT + 1] = {};
   EndClasses() {
-    for (int t = KOREAN_TAG_FIRST_E; t <= KOREAN_TAG_LAST_E; ++t) of[t] = uint8_t(LastMorphemeClass(t));
+    for (int t = KOREAN_TAG_FIRST_E; t <= KOREAN_TAG_LAST_E; ++t)
+      of[t] = uint8_t(LastMorphemeClass(t));
   }
 };
 const EndClasses kEndClasses;
@@ -76,9 +77,13 @@ bool IsMarker(const char* cell) { return cell[0] == '#' || cell[0] == '%'; }
 uint16_t Code(const char* cell) { return uint16_t(uint8_t(cell[0]) << 8 | uint8_t(cell[1])); }
 bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-bool IsMark(char c) { return c == '.' || c == ',' || c == ':' || c == '"' || c == '\'' || c == '(' || c == ')'; }
+bool IsMark(char c) {
+  return c == '.' || c == ',' || c == ':' || c == '"' || c == '\'' || c == '(' || c == ')';
+}
 
-bool Piece(Text& out, std::string_view text, const char* tag) { return out.Add(text) && out.Add("/", tag) && out.Add(" "); }
+bool Piece(Text& out, std::string_view text, const char* tag) {
+  return out.Add(text) && out.Add("/", tag) && out.Add(" ");
+}
 
 const char* SingleCharacterTag(char c) {
   if (c == '.' || c == '?' || c == '!') return "SF";
@@ -106,7 +111,8 @@ bool ClassifyWord(Text& out, std::string_view t) {
     } else if (IsMark(c) && c != '(' && i + 1 == t.size() && letters) {
       const size_t from = opening ? 1 : 0;
       if (opening && !Piece(out, t.substr(0, 1), "SS")) return false;
-      return Piece(out, t.substr(from, t.size() - 1 - from), "SL") && Piece(out, t.substr(t.size() - 1), ClosingMarkTag(c));
+      return Piece(out, t.substr(from, t.size() - 1 - from), "SL") &&
+             Piece(out, t.substr(t.size() - 1), ClosingMarkTag(c));
     } else {
       return Piece(out, t, "SW");
     }
@@ -123,7 +129,8 @@ bool ClassifyToken(Text& out, std::string_view t) {
       if (const char* tag = SingleCharacterTag(t[0])) return Piece(out, t, tag);
     }
     size_t n = 0;
-    while (n < t.size() && (IsDigit(t[n]) || ((t[n] == ',' || t[n] == '.') && n + 1 < t.size()))) ++n;
+    while (n < t.size() && (IsDigit(t[n]) || ((t[n] == ',' || t[n] == '.') && n + 1 < t.size())))
+      ++n;
     if (n == t.size() && IsDigit(t.back())) return Piece(out, t, "SN");
     if (n == 0) return ClassifyWord(out, t);
     if (!Piece(out, t.substr(0, n), "SN")) return false;
@@ -171,7 +178,9 @@ std::string_view NextTagName(const char* tags, size_t& pos) {
   return name;
 }
 
-std::string_view MorphemePart(std::string_view name) { return name.size() >= 2 ? name.substr(2) : std::string_view(); }
+std::string_view MorphemePart(std::string_view name) {
+  return name.size() >= 2 ? name.substr(2) : std::string_view();
+}
 
 // Splits the analysis text at the word-boundary pieces; true when every piece fits a word's
 // szMorphs with its closing space. With `sent` set, the pieces are written.
@@ -180,7 +189,8 @@ bool DistributeAnalysis(std::string_view analysis, MyVector* sent, int words) {
   size_t start = 0;
   for (int k = 0; k < words; ++k) {
     const size_t end = analysis.find(kBoundary, start);
-    const std::string_view piece = analysis.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+    const std::string_view piece = analysis.substr(
+        start, end == std::string_view::npos ? std::string_view::npos : end - start);
     const bool space = !piece.empty() && piece.back() == ' ';
     if (piece.size() + (space ? 0 : 1) >= KOREAN_WORD_BYTES) return false;
     if (sent != nullptr) {
@@ -210,7 +220,9 @@ int TagCells(const char* cells, int length, char* tagText, SyllableTagger tagger
   if (length <= 0) return 0;
   Text tags(tagText, KOREAN_TAG_TEXT_BYTES);
   const int n = length / 2;
-  auto syllable = [&](int i) -> uint16_t { return i >= 0 && i < n && !IsMarker(cells + 2 * i) ? Code(cells + 2 * i) : 0; };
+  auto syllable = [&](int i) -> uint16_t {
+    return i >= 0 && i < n && !IsMarker(cells + 2 * i) ? Code(cells + 2 * i) : 0;
+  };
   KoreanPosContext ctx = {};
   int runStart = 0, runEnd = 0;  // the current run of syllable cells: [runStart, runEnd)
   for (int i = 0; i < n; ++i) {
@@ -242,7 +254,9 @@ int TagCells(const char* cells, int length, char* tagText, SyllableTagger tagger
 
 extern "C" {
 
-const char* KOREAN_POSTagName(int code) { return code >= 1 && code <= KOREAN_TAG_COUNT ? kTagNames[code] : nullptr; }
+const char* KOREAN_POSTagName(int code) {
+  return code >= 1 && code <= KOREAN_TAG_COUNT ? kTagNames[code] : nullptr;
+}
 
 int KOREAN_POSInitialize(void) { return 0; }
 
@@ -264,9 +278,11 @@ int KOREAN_POSTagSentence(const char* sentence, char* analysis) {
 }  // extern "C"
 
 int korean::TagSentence(const char* sentence, char* analysis, SyllableTagger tagger, void* user) {
-  char cellBuf[KOREAN_SENT_BYTES] = "", symbolBuf[KOREAN_SENT_BYTES] = "", tagBuf[KOREAN_TAG_TEXT_BYTES] = "";
+  char cellBuf[KOREAN_SENT_BYTES] = "", symbolBuf[KOREAN_SENT_BYTES] = "",
+       tagBuf[KOREAN_TAG_TEXT_BYTES] = "";
   analysis[0] = '\0';
-  Text cells(cellBuf, sizeof cellBuf), symbols(symbolBuf, sizeof symbolBuf), out(analysis, KOREAN_SENT_BYTES);
+  Text cells(cellBuf, sizeof cellBuf), symbols(symbolBuf, sizeof symbolBuf),
+      out(analysis, KOREAN_SENT_BYTES);
   if (!BuildCells(sentence, cells, symbols)) return -2;
   if (TagCells(cellBuf, int(cells.Size()), tagBuf, tagger, user) != 0) return -2;
 

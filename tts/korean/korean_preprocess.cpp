@@ -22,8 +22,19 @@ namespace {
 constexpr char kLogTag[] = "ZNT Engine";
 constexpr long kSymbolFileMax = 4L << 20;  // bytes of a ".symbol" file read at most
 
-enum Section { kNone = -1, kPNum, kNMd, kPMd, kSymbols, kAbbreviation, kInitialism, kAcronym, kSections };
-constexpr const char* kHeaders[kSections] = {"[pNUM]", "[nMD]", "[pMD]", "[symbols]", "[abbreviation]", "[initialism]", "[acronym]"};
+enum Section {
+  kNone = -1,
+  kPNum,
+  kNMd,
+  kPMd,
+  kSymbols,
+  kAbbreviation,
+  kInitialism,
+  kAcronym,
+  kSections
+};
+constexpr const char* kHeaders[kSections] = {
+    "[pNUM]", "[nMD]", "[pMD]", "[symbols]", "[abbreviation]", "[initialism]", "[acronym]"};
 
 char* Dup(std::string_view s) {
   char* p = static_cast<char*>(malloc(s.size() + 1));
@@ -46,7 +57,8 @@ bool ReadFile(const char* path, std::string& data) {
   ssize_t n;
   while ((n = read(fd, buf, sizeof buf)) > 0) {
     if (long(data.size()) + n > kSymbolFileMax) {
-      __android_log_print(ANDROID_LOG_ERROR, kLogTag, "symbol file longer than %ld bytes: rest ignored", kSymbolFileMax);
+      __android_log_print(ANDROID_LOG_ERROR, kLogTag,
+                          "symbol file longer than %ld bytes: rest ignored", kSymbolFileMax);
       data.append(buf, size_t(kSymbolFileMax - long(data.size())));
       break;
     }
@@ -68,7 +80,8 @@ void ParseDictionary(const std::string& data, Entries& e) {
     pos = end + 1;
     ++lineNumber;
     if (line.size() + (hasFeed ? 1 : 0) > KOREAN_SYMBOL_LINE_MAX) {
-      __android_log_print(ANDROID_LOG_ERROR, kLogTag, "symbol file line %d longer than %d bytes: skipped", lineNumber,
+      __android_log_print(ANDROID_LOG_ERROR, kLogTag,
+                          "symbol file line %d longer than %d bytes: skipped", lineNumber,
                           KOREAN_SYMBOL_LINE_MAX);
       continue;
     }
@@ -85,7 +98,8 @@ void ParseDictionary(const std::string& data, Entries& e) {
     const size_t space = line.find(' ');
     if (space == 0) continue;
     std::string_view key = line, value;
-    if (current == kPNum || current == kSymbols || current == kAbbreviation || current == kAcronym) {
+    if (current == kPNum || current == kSymbols || current == kAbbreviation ||
+        current == kAcronym) {
       key = line.substr(0, space);
       value = space == std::string_view::npos ? std::string_view() : line.substr(space + 1);
     }
@@ -93,9 +107,11 @@ void ParseDictionary(const std::string& data, Entries& e) {
       int n = 0;
       bool ok = !value.empty() && value.size() <= 4;
       for (char c : value) ok = ok && c >= '0' && c <= '9';
-      if (ok) for (char c : value) n = n * 10 + (c - '0');
+      if (ok)
+        for (char c : value) n = n * 10 + (c - '0');
       if (!ok) {
-        __android_log_print(ANDROID_LOG_ERROR, kLogTag, "symbol file line %d: bad digit count", lineNumber);
+        __android_log_print(ANDROID_LOG_ERROR, kLogTag, "symbol file line %d: bad digit count",
+                            lineNumber);
         continue;
       }
       e.key[current].emplace_back(key);
@@ -106,7 +122,8 @@ void ParseDictionary(const std::string& data, Entries& e) {
     }
     if (value.find(' ') != std::string_view::npos) {
       // A blank in a reading would split the word it lands in.
-      __android_log_print(ANDROID_LOG_ERROR, kLogTag, "symbol file line %d: reading with a blank refused", lineNumber);
+      __android_log_print(ANDROID_LOG_ERROR, kLogTag,
+                          "symbol file line %d: reading with a blank refused", lineNumber);
       continue;
     }
     e.key[current].emplace_back(key);
@@ -117,7 +134,8 @@ void ParseDictionary(const std::string& data, Entries& e) {
 char** TextList(const std::vector<std::string>& items) {
   char** list = static_cast<char**>(calloc(items.size() + 1, sizeof(char*)));
   if (list == nullptr) return nullptr;
-  for (size_t i = 0; i <= items.size(); ++i) list[i] = Dup(i < items.size() ? items[i] : std::string());
+  for (size_t i = 0; i <= items.size(); ++i)
+    list[i] = Dup(i < items.size() ? items[i] : std::string());
   return list;
 }
 
@@ -160,7 +178,8 @@ int KOREAN_InitPreProcess(KoreanPreProcess* pre, const char* symbolPath) {
   Entries e;
   std::string data;
   if (symbolPath != nullptr && ReadFile(symbolPath, data)) ParseDictionary(data, e);
-  pre->pNumPatterns = static_cast<KoreanNumPattern*>(calloc(e.key[kPNum].size() + 1, sizeof(KoreanNumPattern)));
+  pre->pNumPatterns =
+      static_cast<KoreanNumPattern*>(calloc(e.key[kPNum].size() + 1, sizeof(KoreanNumPattern)));
   if (pre->pNumPatterns != nullptr) {
     for (size_t i = 0; i <= e.key[kPNum].size(); ++i) {
       const bool end = i == e.key[kPNum].size();
@@ -176,9 +195,12 @@ int KOREAN_InitPreProcess(KoreanPreProcess* pre, const char* symbolPath) {
   pre->pAcronyms = PairList(e.key[kAcronym], e.value[kAcronym]);
   CART_Initialize(&pre->english);
   const ModelFiles* files = ARBITER_GetModelFiles();
-  if (files != nullptr && files->pszCartPath != nullptr) CART_Load(&pre->english, files->pszCartPath);
-  if (pre->pNumPatterns == nullptr || pre->ppNativeCounters == nullptr || pre->ppSinoCounters == nullptr ||
-      pre->pSymbols == nullptr || pre->pAbbreviations == nullptr || pre->ppInitialisms == nullptr || pre->pAcronyms == nullptr) {
+  if (files != nullptr && files->pszCartPath != nullptr)
+    CART_Load(&pre->english, files->pszCartPath);
+  if (pre->pNumPatterns == nullptr || pre->ppNativeCounters == nullptr ||
+      pre->ppSinoCounters == nullptr || pre->pSymbols == nullptr ||
+      pre->pAbbreviations == nullptr || pre->ppInitialisms == nullptr ||
+      pre->pAcronyms == nullptr) {
     KOREAN_ClearPreProcess(pre);
     return -1;
   }
@@ -209,9 +231,10 @@ int KOREAN_ClearPreProcess(KoreanPreProcess* pre) {
 void KOREAN_preprocess_RemoveXML(char* text) {
   if (text == nullptr) return;
   static const char* const kEntities[][2] = {
-      {"&lt;", "<"},   {"&gt;", ">"},   {"&amp;", "&"},  {"&apos;", "'"}, {"&quot;", "\""}, {"&#33;", "!"},
-      {"&#34;", "\""}, {"&#35;", "#"},  {"&#36;", "$"},  {"&#37;", "%"},  {"&#38;", "&"},  {"&#39;", "'"},
-      {"&#40;", "("},  {"&#41;", ")"},  {"&#44;", ","},  {"&#45;", "-"},  {"&#46;", "."}};
+      {"&lt;", "<"},  {"&gt;", ">"},   {"&amp;", "&"}, {"&apos;", "'"}, {"&quot;", "\""},
+      {"&#33;", "!"}, {"&#34;", "\""}, {"&#35;", "#"}, {"&#36;", "$"},  {"&#37;", "%"},
+      {"&#38;", "&"}, {"&#39;", "'"},  {"&#40;", "("}, {"&#41;", ")"},  {"&#44;", ","},
+      {"&#45;", "-"}, {"&#46;", "."}};
   for (;;) {
     for (char* p; (p = strstr(text, "&nbsp;")) != nullptr;) {
       *p = ' ';
@@ -234,7 +257,16 @@ void KOREAN_preprocess_RemoveXML(char* text) {
 namespace {
 
 enum State { kSep, kWord, kNumber, kMixed, kHangul, kKana, kHanja };
-enum Class { kLetter, kDigit, kAsciiOther, kHangulChar, kSymbol, kKanaChar, kHanjaChar, kOtherByte };
+enum Class {
+  kLetter,
+  kDigit,
+  kAsciiOther,
+  kHangulChar,
+  kSymbol,
+  kKanaChar,
+  kHanjaChar,
+  kOtherByte
+};
 
 Class Classify(const uint8_t* p, int* length) {
   const uint8_t b = p[0], t = p[1];
@@ -246,11 +278,16 @@ Class Classify(const uint8_t* p, int* length) {
   }
   const bool highTrail = t >= 0xA1 && t <= 0xFE;
   Class c = kOtherByte;
-  if (b >= 0xB0 && b <= 0xC8 && highTrail) c = kHangulChar;
-  else if (((b >= 0xA1 && b <= 0xA9) || b == 0xAC) && highTrail) c = kSymbol;
-  else if ((b == 0xAA || b == 0xAB) && highTrail) c = kKanaChar;
-  else if (b >= 0xCA && b <= 0xFD && highTrail) c = kHanjaChar;
-  else if (b >= 0x81 && b <= 0xC8 && t >= 0x41 && t <= 0xFE) c = kHangulChar;
+  if (b >= 0xB0 && b <= 0xC8 && highTrail)
+    c = kHangulChar;
+  else if (((b >= 0xA1 && b <= 0xA9) || b == 0xAC) && highTrail)
+    c = kSymbol;
+  else if ((b == 0xAA || b == 0xAB) && highTrail)
+    c = kKanaChar;
+  else if (b >= 0xCA && b <= 0xFD && highTrail)
+    c = kHanjaChar;
+  else if (b >= 0x81 && b <= 0xC8 && t >= 0x41 && t <= 0xFE)
+    c = kHangulChar;
   if (c != kOtherByte) *length = 2;
   return c;
 }
@@ -263,7 +300,10 @@ class Scanner {
     const uint8_t* p = reinterpret_cast<const uint8_t*>(text.c_str());
     size_t i = 0;
     while (i < text.size()) {
-      if (p[i] == '\n') { ++i; continue; }
+      if (p[i] == '\n') {
+        ++i;
+        continue;
+      }
       int len = 1;
       const Class cls = Classify(p + i, &len);
       if (i + size_t(len) > text.size()) len = 1;
@@ -288,12 +328,22 @@ class Scanner {
     if (tok.empty()) return std::string();
     const bool longToken = tok.size() > KOREAN_TOKEN_MAX;
     switch (s) {
-      case kSep: case kHangul: return tok;
-      case kWord: return longToken ? korean::kSpan + korean::ReadSpelled(tok) + korean::kSpan : korean::ReadEnglish(pre_, tok);
-      case kNumber: return longToken ? korean::kSpan + korean::ReadSpelled(tok) + korean::kSpan : korean::ReadNumber(pre_, tok, following);
-      case kMixed: return longToken ? korean::kSpan + korean::ReadSpelled(tok) + korean::kSpan : korean::ReadMixed(pre_, tok);
-      case kKana: return korean::ReadKana(tok);
-      case kHanja: return korean::ReadHanja(tok);
+      case kSep:
+      case kHangul:
+        return tok;
+      case kWord:
+        return longToken ? korean::kSpan + korean::ReadSpelled(tok) + korean::kSpan
+                         : korean::ReadEnglish(pre_, tok);
+      case kNumber:
+        return longToken ? korean::kSpan + korean::ReadSpelled(tok) + korean::kSpan
+                         : korean::ReadNumber(pre_, tok, following);
+      case kMixed:
+        return longToken ? korean::kSpan + korean::ReadSpelled(tok) + korean::kSpan
+                         : korean::ReadMixed(pre_, tok);
+      case kKana:
+        return korean::ReadKana(tok);
+      case kHanja:
+        return korean::ReadHanja(tok);
     }
     return std::string();
   }
@@ -301,7 +351,8 @@ class Scanner {
   // Ends the current token; `next` is the state of the token the current character starts.
   void End(State next) {
     if (waiting_) {
-      if (state_ == kSep && held_.empty() && !holding_ && (next == kHangul || next == kKana || next == kHanja)) {
+      if (state_ == kSep && held_.empty() && !holding_ &&
+          (next == kHangul || next == kKana || next == kHanja)) {
         held_ = token_;
         holding_ = true;
         token_.clear();
@@ -340,12 +391,18 @@ class Scanner {
 
   static State StartOf(Class c) {
     switch (c) {
-      case kLetter: return kWord;
-      case kDigit: return kNumber;
-      case kHangulChar: return kHangul;
-      case kKanaChar: return kKana;
-      case kHanjaChar: return kHanja;
-      default: return kMixed;
+      case kLetter:
+        return kWord;
+      case kDigit:
+        return kNumber;
+      case kHangulChar:
+        return kHangul;
+      case kKanaChar:
+        return kKana;
+      case kHanjaChar:
+        return kHanja;
+      default:
+        return kMixed;
     }
   }
 
@@ -354,17 +411,28 @@ class Scanner {
     const bool ascii = ch.size() == 1 && uint8_t(c) < 0x80;
     switch (state_) {
       case kSep:
-        if (ascii && IsSepChar(c)) token_ += ch;
-        else Start(StartOf(cls), ch);
+        if (ascii && IsSepChar(c))
+          token_ += ch;
+        else
+          Start(StartOf(cls), ch);
         return;
       case kWord:
-        if (cls == kLetter) token_ += ch;
-        else if (ascii && strchr(" ,!\".?", c) != nullptr) Start(kSep, ch);
-        else if (cls == kHangulChar || cls == kKanaChar || cls == kHanjaChar || cls == kSymbol) Start(StartOf(cls), ch);
-        else { token_ += ch; state_ = kMixed; }
+        if (cls == kLetter)
+          token_ += ch;
+        else if (ascii && strchr(" ,!\".?", c) != nullptr)
+          Start(kSep, ch);
+        else if (cls == kHangulChar || cls == kKanaChar || cls == kHanjaChar || cls == kSymbol)
+          Start(StartOf(cls), ch);
+        else {
+          token_ += ch;
+          state_ = kMixed;
+        }
         return;
       case kNumber:
-        if (cls == kDigit || c == ',' || c == '.') { token_ += ch; return; }
+        if (cls == kDigit || c == ',' || c == '.') {
+          token_ += ch;
+          return;
+        }
         if (ascii && (c == ' ' || c == '\'' || c == '"')) {
           const char trailing = Wait();
           if (trailing == ',') {
@@ -413,17 +481,25 @@ class Scanner {
         state_ = kMixed;
         return;
       case kMixed:
-        if (ascii && (c == ' ' || c == ',')) Start(kSep, ch);
-        else if (cls == kHangulChar || cls == kKanaChar || cls == kHanjaChar) Start(StartOf(cls), ch);
-        else token_ += ch;
+        if (ascii && (c == ' ' || c == ','))
+          Start(kSep, ch);
+        else if (cls == kHangulChar || cls == kKanaChar || cls == kHanjaChar)
+          Start(StartOf(cls), ch);
+        else
+          token_ += ch;
         return;
       case kHangul:
       case kKana:
       case kHanja: {
-        const Class own = state_ == kHangul ? kHangulChar : state_ == kKana ? kKanaChar : kHanjaChar;
-        if (cls == own) token_ += ch;
-        else if (ascii && (c == ' ' || c == '.' || c == ',')) Start(kSep, ch);
-        else Start(StartOf(cls), ch);
+        const Class own = state_ == kHangul ? kHangulChar
+                          : state_ == kKana ? kKanaChar
+                                            : kHanjaChar;
+        if (cls == own)
+          token_ += ch;
+        else if (ascii && (c == ' ' || c == '.' || c == ','))
+          Start(kSep, ch);
+        else
+          Start(StartOf(cls), ch);
         return;
       }
     }
@@ -449,12 +525,16 @@ std::string Clean(const std::string& s) {
   return out;
 }
 
-KoreanEojeol* Word(MyVector* sent, int k) { return static_cast<KoreanEojeol*>(GetValueMyVector(sent, k)); }
+KoreanEojeol* Word(MyVector* sent, int k) {
+  return static_cast<KoreanEojeol*>(GetValueMyVector(sent, k));
+}
 
 }  // namespace
 
 namespace korean {
-std::string PreprocessText(const KoreanPreProcess* pre, const std::string& text) { return Clean(Scanner(pre).Run(text)); }
+std::string PreprocessText(const KoreanPreProcess* pre, const std::string& text) {
+  return Clean(Scanner(pre).Run(text));
+}
 }  // namespace korean
 
 int KOREAN_DoPreProcess(KoreanPreProcess* pre, MyVector* sent) {
@@ -476,10 +556,14 @@ int KOREAN_DoPreProcess(KoreanPreProcess* pre, MyVector* sent) {
   {
     int w = 0;
     for (char c : result) {
-      if (c == ' ') ++w;
-      else if (c == korean::kSplit && w + 1 >= words + splits) return -1;
-      else if (c == korean::kSplit) ++w;
-      else if (w >= words + splits) return -1;
+      if (c == ' ')
+        ++w;
+      else if (c == korean::kSplit && w + 1 >= words + splits)
+        return -1;
+      else if (c == korean::kSplit)
+        ++w;
+      else if (w >= words + splits)
+        return -1;
     }
   }
   if (splits > 0 && KOREAN_ExpandEojeol(sent, splits) != 0) return -1;

@@ -26,7 +26,8 @@ namespace {
 
 // Built-in tables, converted to EUC-KR once.
 struct Tables {
-  std::vector<std::string> digit, sino, placeLong, native10, native1, nativeCounters, sinoExceptions, letterNames;
+  std::vector<std::string> digit, sino, placeLong, native10, native1, nativeCounters,
+      sinoExceptions, letterNames;
   std::string point, minus, plus, il, yu, si, range, score, fraction, wave;
   std::vector<std::pair<std::string, int>> patterns;
   std::vector<std::pair<std::string, std::string>> fixedTokens, units, wordReadings, exceptions;
@@ -44,15 +45,18 @@ std::vector<std::string> List(std::initializer_list<const char*> items) {
 Tables::Tables() {
   digit = List({"공", "일", "이", "삼", "사", "오", "육", "칠", "팔", "구"});
   sino = List({"영", "일", "이", "삼", "사", "오", "육", "칠", "팔", "구"});
-  placeLong = List({"", "십", "백", "천", "만", "십만", "백만", "천만", "억", "십억", "백억", "천억", "조", "십조", "백조", "천조"});
+  placeLong = List({"", "십", "백", "천", "만", "십만", "백만", "천만", "억", "십억", "백억",
+                    "천억", "조", "십조", "백조", "천조"});
   native10 = List({"", "열", "스물", "서른", "마흔", "쉰", "예순", "일흔", "여든", "아흔"});
   native1 = List({"영", "한", "두", "세", "네", "다섯", "여섯", "일곱", "여덟", "아홉"});
-  nativeCounters = List({"통", "개", "명", "살", "척", "마리", "권", "시간", "가마", "되", "말", "번", "배", "득점", "살짜리",
-                         "차례", "시", "곳", "번째", "건", "대를", "대가", "대의", "대와", "대이고", "대에서", "대까지", "대로",
-                         "가지", "골"});
+  nativeCounters =
+      List({"통",   "개",   "명",   "살",   "척",     "마리",   "권",     "시간", "가마", "되",
+            "말",   "번",   "배",   "득점", "살짜리", "차례",   "시",     "곳",   "번째", "건",
+            "대를", "대가", "대의", "대와", "대이고", "대에서", "대까지", "대로", "가지", "골"});
   sinoExceptions = List({"개월", "개국"});
-  letterNames = List({"에이", "비", "씨", "디", "이", "에프", "쥐", "에이취", "아이", "제이", "케이", "엘", "엠", "엔", "오",
-                      "피", "큐", "알", "에스", "티", "유", "브이", "더블유", "엑쓰", "와이", "지"});
+  letterNames = List({"에이", "비",   "씨", "디",   "이",     "에프", "쥐",   "에이취", "아이",
+                      "제이", "케이", "엘", "엠",   "엔",     "오",   "피",   "큐",     "알",
+                      "에스", "티",   "유", "브이", "더블유", "엑쓰", "와이", "지"});
   point = E("쩜");
   minus = E("마이너스");
   plus = E("플러스");
@@ -71,41 +75,75 @@ Tables::Tables() {
   add({"010", "011", "012", "015", "016", "017", "018", "019"}, 11);
   add({"1544", "1577", "1588", "1599"}, 8);
   add({"02"}, 9);
-  const std::initializer_list<const char*> area = {"031", "032", "033", "041", "042", "043", "051", "052",
-                                                   "053", "054", "055", "061", "062", "063", "064", "070"};
+  const std::initializer_list<const char*> area = {"031", "032", "033", "041", "042", "043",
+                                                   "051", "052", "053", "054", "055", "061",
+                                                   "062", "063", "064", "070"};
   add(area, 10);
   add({"02"}, 10);
   add(area, 11);
   add({"0130", "0502", "0505", "0506"}, 11);
   add({"0130", "0502", "0505", "0506"}, 12);
-  auto pairs = [&](std::vector<std::pair<std::string, std::string>>& v, std::initializer_list<std::pair<const char*, const char*>> items) {
+  auto pairs = [&](std::vector<std::pair<std::string, std::string>>& v,
+                   std::initializer_list<std::pair<const char*, const char*>> items) {
     for (const auto& [k, r] : items) v.emplace_back(E(k), E(r));
   };
   // Company and product names of the original tables are left out.
-  pairs(fixedTokens, {{"$", "달러"}, {"%", "퍼센트"}, {"F-16", "에프십육"}, {"Y2K", "와이투케이"}, {"Baa3", "비에이에이쓰리"},
-                      {"BB+", "비비플러스"}, {"Baa2", "비에이에이투"}, {"E-mail", "이메일"}, {"O-157", "오일오칠"},
-                      {"UH-60", "유에이치육십"}, {"G7", "지세븐"}, {"B-2", "비투"}, {"BK21", "비케이이십일"},
-                      {"IMT-2000", "아이엠티이천"}, {"M-16", "엠십육"}, {"IMT2000", "아이엠티이천"}, {"ㅋㅋ", "크크"},
-                      {"wi-fi", "와이파이"}, {"text-to-speech", "텍스트투스피치"}, {"3D", "쓰리디"}, {"2D", "투디"},
+  pairs(fixedTokens, {{"$", "달러"},
+                      {"%", "퍼센트"},
+                      {"F-16", "에프십육"},
+                      {"Y2K", "와이투케이"},
+                      {"Baa3", "비에이에이쓰리"},
+                      {"BB+", "비비플러스"},
+                      {"Baa2", "비에이에이투"},
+                      {"E-mail", "이메일"},
+                      {"O-157", "오일오칠"},
+                      {"UH-60", "유에이치육십"},
+                      {"G7", "지세븐"},
+                      {"B-2", "비투"},
+                      {"BK21", "비케이이십일"},
+                      {"IMT-2000", "아이엠티이천"},
+                      {"M-16", "엠십육"},
+                      {"IMT2000", "아이엠티이천"},
+                      {"ㅋㅋ", "크크"},
+                      {"wi-fi", "와이파이"},
+                      {"text-to-speech", "텍스트투스피치"},
+                      {"3D", "쓰리디"},
+                      {"2D", "투디"},
                       {"G20", "지이십"}});
-  pairs(units, {{"kg", "킬로그램"}, {"km", "킬로미터"}, {"cm", "센티미터"}, {"mm", "밀리미터"}, {"cc", "씨씨"},
-                {"ml", "밀리리터"}, {"ppm", "피피엠"}, {"Dr", "닥터"}, {"Mr", "미스터"}, {"Ms", "미즈"}, {"Mrs", "미세스"},
-                {"KB", "킬로바이트"}, {"MB", "메가바이트"}, {"GB", "기가바이트"}, {"TB", "테라바이트"}, {"MBPS", "메가비피에스"}});
+  pairs(units, {{"kg", "킬로그램"},
+                {"km", "킬로미터"},
+                {"cm", "센티미터"},
+                {"mm", "밀리미터"},
+                {"cc", "씨씨"},
+                {"ml", "밀리리터"},
+                {"ppm", "피피엠"},
+                {"Dr", "닥터"},
+                {"Mr", "미스터"},
+                {"Ms", "미즈"},
+                {"Mrs", "미세스"},
+                {"KB", "킬로바이트"},
+                {"MB", "메가바이트"},
+                {"GB", "기가바이트"},
+                {"TB", "테라바이트"},
+                {"MBPS", "메가비피에스"}});
   pairs(wordReadings, {{"BRICs", "브릭스"}, {"JPEG", "제이펙"}, {"WiFi", "와이파이"}});
   // Phone strings of words read past the letter-to-sound model (generated; see tools/).
   for (const auto& e : kEnglishExceptions) exceptions.emplace_back(e.word, e.phones);
-  for (const char* w : {"AIDS", "ANSI", "APEC", "ASCII", "ASEM", "CDROM", "CMOS", "FIFA", "JPEG", "MAC", "MEMS", "MIDI", "MIPS",
-                        "MODEM", "MOS", "MPEG", "MUX", "NAFTA", "NASA", "NATO", "OPEC", "RAM", "ROM", "SOFA", "UNESCO",
-                        "UNICEF", "USIM"})
+  for (const char* w :
+       {"AIDS", "ANSI", "APEC", "ASCII", "ASEM",  "CDROM", "CMOS",   "FIFA",   "JPEG",
+        "MAC",  "MEMS", "MIDI", "MIPS",  "MODEM", "MOS",   "MPEG",   "MUX",    "NAFTA",
+        "NASA", "NATO", "OPEC", "RAM",   "ROM",   "SOFA",  "UNESCO", "UNICEF", "USIM"})
     capitalWords.emplace_back(w);
-  const char* phones[][2] = {{"aa", "ㅏ"}, {"ax", "ㅓ"}, {"b", "ㅂ"}, {"ch", "ㅊ"}, {"d", "ㄷ"}, {"eh", "ㅐ"}, {"ey", "ㅔ"},
-                             {"g", "ㄱ"}, {"hh", "ㅎ"}, {"hi", "ㅎ"}, {"iy", "ㅣ"}, {"ja", "ㅑ"}, {"je", "ㅖ"}, {"jh", "ㅒ"},
-                             {"jo", "ㅛ"}, {"ju", "ㅠ"}, {"jx", "ㅕ"}, {"k", "ㄱ"}, {"kh", "ㅋ"}, {"kk", "ㄲ"}, {"kq", "ㄱ"},
-                             {"l", "ㄹ"}, {"lx", "ㄹ"}, {"m", "ㅁ"}, {"mx", "ㅁ"}, {"n", "ㄴ"}, {"nn", "ㄴ"}, {"nx", "ㅇ"},
-                             {"ow", "ㅗ"}, {"p", "ㅂ"}, {"ph", "ㅍ"}, {"pp", "ㅃ"}, {"pq", "ㅂ"}, {"r", "ㄹ"}, {"s", "ㅅ"},
-                             {"ss", "ㅆ"}, {"t", "ㄷ"}, {"th", "ㅌ"}, {"tq", "ㄷ"}, {"tt", "ㄸ"}, {"ui", "ㅟ"}, {"uw", "ㅜ"},
-                             {"wa", "ㅘ"}, {"we", "ㅞ"}, {"wh", "ㅙ"}, {"ww", "ㅡ"}, {"wx", "ㅝ"}, {"z", "ㅈ"}, {"zh", "ㅈ"},
-                             {"zz", "ㅉ"}};
+  const char* phones[][2] = {{"aa", "ㅏ"}, {"ax", "ㅓ"}, {"b", "ㅂ"},  {"ch", "ㅊ"}, {"d", "ㄷ"},
+                             {"eh", "ㅐ"}, {"ey", "ㅔ"}, {"g", "ㄱ"},  {"hh", "ㅎ"}, {"hi", "ㅎ"},
+                             {"iy", "ㅣ"}, {"ja", "ㅑ"}, {"je", "ㅖ"}, {"jh", "ㅒ"}, {"jo", "ㅛ"},
+                             {"ju", "ㅠ"}, {"jx", "ㅕ"}, {"k", "ㄱ"},  {"kh", "ㅋ"}, {"kk", "ㄲ"},
+                             {"kq", "ㄱ"}, {"l", "ㄹ"},  {"lx", "ㄹ"}, {"m", "ㅁ"},  {"mx", "ㅁ"},
+                             {"n", "ㄴ"},  {"nn", "ㄴ"}, {"nx", "ㅇ"}, {"ow", "ㅗ"}, {"p", "ㅂ"},
+                             {"ph", "ㅍ"}, {"pp", "ㅃ"}, {"pq", "ㅂ"}, {"r", "ㄹ"},  {"s", "ㅅ"},
+                             {"ss", "ㅆ"}, {"t", "ㄷ"},  {"th", "ㅌ"}, {"tq", "ㄷ"}, {"tt", "ㄸ"},
+                             {"ui", "ㅟ"}, {"uw", "ㅜ"}, {"wa", "ㅘ"}, {"we", "ㅞ"}, {"wh", "ㅙ"},
+                             {"ww", "ㅡ"}, {"wx", "ㅝ"}, {"z", "ㅈ"},  {"zh", "ㅈ"}, {"zz", "ㅉ"}};
   for (const auto& p : phones) phoneJamo.emplace_back(p[0], ToLetters(E(p[1])));
 }
 
@@ -114,7 +152,9 @@ const Tables& T() {
   return t;
 }
 
-bool StartsWith(std::string_view s, std::string_view p) { return s.size() >= p.size() && s.compare(0, p.size(), p) == 0; }
+bool StartsWith(std::string_view s, std::string_view p) {
+  return s.size() >= p.size() && s.compare(0, p.size(), p) == 0;
+}
 
 bool EqualNoCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
@@ -141,7 +181,8 @@ const char* BuiltInPattern(const std::string& d) {
 }
 const char* UserPattern(const KoreanPreProcess* pre, const std::string& d, size_t digits) {
   if (pre == nullptr || pre->pNumPatterns == nullptr) return nullptr;
-  for (const KoreanNumPattern* p = pre->pNumPatterns; p->pszText != nullptr && p->pszText[0] != 0; ++p)
+  for (const KoreanNumPattern* p = pre->pNumPatterns; p->pszText != nullptr && p->pszText[0] != 0;
+       ++p)
     if (size_t(p->nLength) == digits && StartsWith(d, p->pszText)) return p->pszText;
   return nullptr;
 }
@@ -164,7 +205,8 @@ std::string PhoneStyle(const std::string& d, const char* prefix) {
   if (d.size() == 8) return ReadDigits(d.substr(0, 4)) + kSplit + ReadDigits(d.substr(4));
   if (d.size() < 9 || prefix == nullptr) return ReadDigits(d);
   const size_t p = strlen(prefix);
-  return ReadDigits(d.substr(0, p)) + kSplit + ReadDigits(d.substr(p, d.size() - p - 4)) + kSplit + ReadDigits(d.substr(d.size() - 4));
+  return ReadDigits(d.substr(0, p)) + kSplit + ReadDigits(d.substr(p, d.size() - p - 4)) + kSplit +
+         ReadDigits(d.substr(d.size() - 4));
 }
 
 }  // namespace
@@ -202,12 +244,15 @@ std::string ReadSino(const std::string& number) {
       const int d = integer[size_t(n - 1 - k)] - '0';
       if (d == 0) continue;
       const int group = k / 4;
-      std::string place = groupFirst == group ? t.placeLong[size_t(k % 4 == 0 ? k : k % 4)] : t.placeLong[size_t(k)];
+      std::string place = groupFirst == group ? t.placeLong[size_t(k % 4 == 0 ? k : k % 4)]
+                                              : t.placeLong[size_t(k)];
       groupFirst = group;
       const bool leftmost = k == n - 1;
       std::string word;
-      if (d == 1) word = (k % 4 == 0 && !leftmost) ? t.il + place : place;
-      else word = t.sino[size_t(d)] + place;
+      if (d == 1)
+        word = (k % 4 == 0 && !leftmost) ? t.il + place : place;
+      else
+        word = t.sino[size_t(d)] + place;
       out = word + out;
     }
     const int units = integer[size_t(n - 1)] - '0';
@@ -236,7 +281,8 @@ std::string ReadNative(const std::string& number) {
   return out;
 }
 
-std::string ReadNumber(const KoreanPreProcess* pre, const std::string& number, const std::string& following) {
+std::string ReadNumber(const KoreanPreProcess* pre, const std::string& number,
+                       const std::string& following) {
   const std::string d = WithoutCommas(number);
   std::string reading;
   int cls = 0;
@@ -249,20 +295,26 @@ std::string ReadNumber(const KoreanPreProcess* pre, const std::string& number, c
   for (const auto& c : T().nativeCounters) counter = counter || StartsWith(following, c);
   counter = counter || (pre != nullptr && InList(pre->ppNativeCounters, following));
   if (counter) cls = 1;
-  if (phone007) reading = ReadDigits(d);
-  else if (cls == 2 || cls == 3) reading = PhoneStyle(d, cls == 2 ? builtIn : user);
-  else if (d.size() > 16) reading = ReadDigits(d);
+  if (phone007)
+    reading = ReadDigits(d);
+  else if (cls == 2 || cls == 3)
+    reading = PhoneStyle(d, cls == 2 ? builtIn : user);
+  else if (d.size() > 16)
+    reading = ReadDigits(d);
   else {
     bool sinoException = false;
-    for (const auto& c : T().sinoExceptions) sinoException = sinoException || StartsWith(following, c);
+    for (const auto& c : T().sinoExceptions)
+      sinoException = sinoException || StartsWith(following, c);
     sinoException = sinoException || (pre != nullptr && InList(pre->ppSinoCounters, following));
     if (cls == 1 && number.size() < 3 && !sinoException) {
       reading = ReadNative(number);
     } else {
       reading = ReadSino(number);
       if (StartsWith(following, E("월"))) {
-        if (reading == E("육")) reading = T().yu;
-        else if (reading == E("십")) reading = T().si;
+        if (reading == E("육"))
+          reading = T().yu;
+        else if (reading == E("십"))
+          reading = T().si;
       }
     }
   }
@@ -280,10 +332,16 @@ std::string ReadSpelled(const std::string& token) {
   std::string out;
   for (size_t i = 0; i < token.size(); ++i) {
     const char c = token[i];
-    if (uint8_t(c) >= 0x80) { ++i; continue; }
-    if (IsDigit(c)) out += T().digit[size_t(c - '0')];
-    else if (IsLetter(c)) out += T().letterNames[size_t(tolower(uint8_t(c)) - 'a')];
-    else if (c == '.') out += T().point;
+    if (uint8_t(c) >= 0x80) {
+      ++i;
+      continue;
+    }
+    if (IsDigit(c))
+      out += T().digit[size_t(c - '0')];
+    else if (IsLetter(c))
+      out += T().letterNames[size_t(tolower(uint8_t(c)) - 'a')];
+    else if (c == '.')
+      out += T().point;
   }
   return out;
 }
@@ -291,7 +349,8 @@ std::string ReadSpelled(const std::string& token) {
 std::string ReadMixed(const KoreanPreProcess* pre, const std::string& token) {
   for (const auto& [key, reading] : T().fixedTokens)
     if (EqualNoCase(key, token)) return kSpan + reading;
-  if (const char* r = PairFind(pre != nullptr ? pre->pSymbols : nullptr, token, true)) return kSpan + std::string(r);
+  if (const char* r = PairFind(pre != nullptr ? pre->pSymbols : nullptr, token, true))
+    return kSpan + std::string(r);
   // Classification automaton.
   int state = 0;
   size_t firstLetter = std::string::npos;
@@ -304,18 +363,42 @@ std::string ReadMixed(const KoreanPreProcess* pre, const std::string& token) {
     const bool dash = c == '-' || c == '~' || isWave;
     int next = -1;
     switch (state) {
-      case 0: next = c == '-' ? 1 : digit ? 3 : -1; break;
-      case 1: next = digit ? 2 : -1; break;
-      case 2: next = (digit || c == ',' || c == '.') ? 2 : -1; break;
-      case 3: next = (digit || c == ',' || c == '.') ? 3 : letter ? 8 : dash ? 4 : c == ':' ? 5 : c == '/' ? 6 : -1; break;
-      case 4: next = digit ? 4 : dash ? 7 : -1; break;
-      case 5: case 6: next = digit ? state : -1; break;
-      case 7: next = (digit || c == '-') ? 7 : -1; break;
-      case 8: next = letter ? 8 : -1; break;
+      case 0:
+        next = c == '-' ? 1 : digit ? 3 : -1;
+        break;
+      case 1:
+        next = digit ? 2 : -1;
+        break;
+      case 2:
+        next = (digit || c == ',' || c == '.') ? 2 : -1;
+        break;
+      case 3:
+        next = (digit || c == ',' || c == '.') ? 3
+               : letter                        ? 8
+               : dash                          ? 4
+               : c == ':'                      ? 5
+               : c == '/'                      ? 6
+                                               : -1;
+        break;
+      case 4:
+        next = digit ? 4 : dash ? 7 : -1;
+        break;
+      case 5:
+      case 6:
+        next = digit ? state : -1;
+        break;
+      case 7:
+        next = (digit || c == '-') ? 7 : -1;
+        break;
+      case 8:
+        next = letter ? 8 : -1;
+        break;
     }
     if (next == 8 && state == 3) firstLetter = i;
-    if (next < 0) stopped = true;
-    else state = next;
+    if (next < 0)
+      stopped = true;
+    else
+      state = next;
     if (wide) ++i;
   }
   std::string r;
@@ -323,22 +406,31 @@ std::string ReadMixed(const KoreanPreProcess* pre, const std::string& token) {
   switch (state) {
     case 2: {
       std::string t;
-      for (char c : token) if (c != '-') t += c;
+      for (char c : token)
+        if (c != '-') t += c;
       r = T().minus + ReadSino(t);
       break;
     }
     case 4: {
       size_t cut = token.find_first_of("-~");
       size_t skip = 1;
-      if (cut == std::string::npos) { cut = token.find(T().wave); skip = 2; }
+      if (cut == std::string::npos) {
+        cut = token.find(T().wave);
+        skip = 2;
+      }
       const std::string a = token.substr(0, cut), b = token.substr(cut + skip);
       const std::string both = WithoutCommas(a + b);
       const char* prefix = nullptr;
       for (const auto& [p, n] : T().patterns)
-        if (size_t(n) == both.size() && StartsWith(a, p)) { prefix = p.c_str(); break; }
+        if (size_t(n) == both.size() && StartsWith(a, p)) {
+          prefix = p.c_str();
+          break;
+        }
       if (prefix == nullptr) prefix = UserPattern(pre, a, both.size());
-      if (prefix != nullptr) r = ReadDigits(a) + kSplit + ReadDigits(b);
-      else r = ReadSino(a) + T().range + ReadSino(b);
+      if (prefix != nullptr)
+        r = ReadDigits(a) + kSplit + ReadDigits(b);
+      else
+        r = ReadSino(a) + T().range + ReadSino(b);
       break;
     }
     case 5: {
@@ -354,9 +446,14 @@ std::string ReadMixed(const KoreanPreProcess* pre, const std::string& token) {
     case 7:
       for (size_t i = 0; i < token.size(); ++i) {
         const char c = token[i];
-        if (IsDigit(c)) r += T().digit[size_t(c - '0')];
-        else if (c == '-' || c == '~') r += kSplit;
-        else if (uint8_t(c) >= 0x80) { r += kSplit; ++i; }
+        if (IsDigit(c))
+          r += T().digit[size_t(c - '0')];
+        else if (c == '-' || c == '~')
+          r += kSplit;
+        else if (uint8_t(c) >= 0x80) {
+          r += kSplit;
+          ++i;
+        }
       }
       break;
     case 8: {
@@ -365,7 +462,8 @@ std::string ReadMixed(const KoreanPreProcess* pre, const std::string& token) {
       std::string english = ReadEnglish(pre, letters);
       auto strip = [](std::string s) {
         std::string o;
-        for (char c : s) if (c != kSpan) o += c;
+        for (char c : s)
+          if (c != kSpan) o += c;
         return o;
       };
       r = strip(number) + strip(english);
@@ -390,7 +488,10 @@ std::string PhonesToHangul(const std::string& phones) {
     if (j > i) {
       const std::string_view phone(phones.data() + i, j - i);
       for (const auto& [name, letter] : t.phoneJamo)
-        if (phone == name) { jamo += letter; break; }
+        if (phone == name) {
+          jamo += letter;
+          break;
+        }
     }
     i = j;
   }
@@ -407,24 +508,50 @@ std::string PhonesToHangul(const std::string& phones) {
       continue;
     }
     switch (state) {
-      case kStart: out += c; state = kOnset; break;
-      case kOnset: out += 's'; out += c; state = kCoda; break;
-      case kNucleus: out += c; state = kCoda; break;
+      case kStart:
+        out += c;
+        state = kOnset;
+        break;
+      case kOnset:
+        out += 's';
+        out += c;
+        state = kCoda;
+        break;
+      case kNucleus:
+        out += c;
+        state = kCoda;
+        break;
       case kCoda: {
         const char p = out.back();
-        if (p == 'S' && c == 'L') { out.back() = 'Q'; out += 's'; state = kNucleus; }
-        else if (strchr("LMORST", p) != nullptr) { out += 's'; out += c; state = kCoda; }
-        else { out += c; state = kCluster; }
+        if (p == 'S' && c == 'L') {
+          out.back() = 'Q';
+          out += 's';
+          state = kNucleus;
+        } else if (strchr("LMORST", p) != nullptr) {
+          out += 's';
+          out += c;
+          state = kCoda;
+        } else {
+          out += c;
+          state = kCluster;
+        }
         break;
       }
-      case kCluster: out += 's'; out += c; state = kCoda; break;
+      case kCluster:
+        out += 's';
+        out += c;
+        state = kCoda;
+        break;
     }
   }
-  if (state == kOnset) out += 's';
+  if (state == kOnset)
+    out += 's';
   else if (state == kCluster) {
     const char last = out.back();
-    if (strchr("17ILORST", last) != nullptr) out += 's';
-    else out.insert(out.size() - 1, 1, 's');
+    if (strchr("17ILORST", last) != nullptr)
+      out += 's';
+    else
+      out.insert(out.size() - 1, 1, 's');
   }
   return FromLetters(out);
 }
@@ -434,30 +561,51 @@ std::string ReadEnglish(const KoreanPreProcess* pre, const std::string& word) {
   std::string r;
   bool found = false;
   for (const auto& [k, v] : t.units)
-    if (!found && EqualNoCase(k, word)) { r = v; found = true; }
+    if (!found && EqualNoCase(k, word)) {
+      r = v;
+      found = true;
+    }
   if (!found) {
-    if (const char* v = PairFind(pre != nullptr ? pre->pAbbreviations : nullptr, word, true)) { r = v; found = true; }
+    if (const char* v = PairFind(pre != nullptr ? pre->pAbbreviations : nullptr, word, true)) {
+      r = v;
+      found = true;
+    }
   }
   for (const auto& [k, v] : t.wordReadings)
-    if (!found && EqualNoCase(k, word)) { r = v; found = true; }
+    if (!found && EqualNoCase(k, word)) {
+      r = v;
+      found = true;
+    }
   if (!found) {
-    if (const char* v = PairFind(pre != nullptr ? pre->pAcronyms : nullptr, word, false)) { r = v; found = true; }
+    if (const char* v = PairFind(pre != nullptr ? pre->pAcronyms : nullptr, word, false)) {
+      r = v;
+      found = true;
+    }
   }
   if (!found && pre != nullptr && pre->ppInitialisms != nullptr) {
     for (char** p = pre->ppInitialisms; *p != nullptr && (*p)[0] != 0 && !found; ++p)
-      if (EqualNoCase(*p, word)) { r = Spell(word); found = true; }
+      if (EqualNoCase(*p, word)) {
+        r = Spell(word);
+        found = true;
+      }
   }
   if (!found) {
     bool capitals = true;
     for (char c : word) capitals = capitals && c >= 'A' && c <= 'Z';
     bool listed = false;
     for (const auto& w : t.capitalWords) listed = listed || w == word;
-    if (capitals && !listed) { r = Spell(word); found = true; }
+    if (capitals && !listed) {
+      r = Spell(word);
+      found = true;
+    }
   }
   if (!found) {
     std::string phones;
     for (const auto& [k, v] : t.exceptions)
-      if (!found && EqualNoCase(k, word)) { phones = v; found = true; }
+      if (!found && EqualNoCase(k, word)) {
+        phones = v;
+        found = true;
+      }
     if (!found && pre != nullptr && pre->english.pData != nullptr) {
       std::string lower;
       for (char c : word.substr(0, CART_MAX_WORD)) lower += char(tolower(uint8_t(c)));
@@ -475,17 +623,21 @@ std::string ReadEnglish(const KoreanPreProcess* pre, const std::string& word) {
 namespace {
 
 struct Kana {
-  std::vector<std::string> main;                   // by offset from ぁ / ァ
+  std::vector<std::string> main;                // by offset from ぁ / ァ
   std::vector<std::vector<std::string>> small;  // by offset of the kana before ゃゅょ: ya, yu, yo
   Kana() {
-    const char* rows[] = {"아", "아", "이", "이", "우", "우", "에", "에", "오", "오", "카", "가", "키", "기", "쿠", "구", "케",
-                          "게", "코", "고", "사", "자", "시", "지", "스", "즈", "세", "제", "소", "조", "타", "다", "치", "지",
-                          "",   "츠", "즈", "테", "데", "토", "도", "나", "니", "누", "네", "노", "하", "바", "빠", "히", "비",
-                          "삐", "후", "부", "뿌", "헤", "베", "뻬", "호", "보", "뽀", "마", "미", "무", "메", "모", "",
-                          "야", "",   "유", "",   "요", "라", "리", "루", "레", "로", "",   "와", "",   "",   "오", "ㅇ"};
+    const char* rows[] = {"아", "아", "이", "이", "우", "우", "에", "에", "오", "오", "카", "가",
+                          "키", "기", "쿠", "구", "케", "게", "코", "고", "사", "자", "시", "지",
+                          "스", "즈", "세", "제", "소", "조", "타", "다", "치", "지", "",   "츠",
+                          "즈", "테", "데", "토", "도", "나", "니", "누", "네", "노", "하", "바",
+                          "빠", "히", "비", "삐", "후", "부", "뿌", "헤", "베", "뻬", "호", "보",
+                          "뽀", "마", "미", "무", "메", "모", "",   "야", "",   "유", "",   "요",
+                          "라", "리", "루", "레", "로", "",   "와", "",   "",   "오", "ㅇ"};
     for (const char* r : rows) main.push_back(E(r));
     small.resize(main.size());
-    auto add = [&](int offset, const char* ya, const char* yu, const char* yo) { small[size_t(offset)] = {E(ya), E(yu), E(yo)}; };
+    auto add = [&](int offset, const char* ya, const char* yu, const char* yo) {
+      small[size_t(offset)] = {E(ya), E(yu), E(yo)};
+    };
     add(12, "캬", "큐", "쿄");
     add(13, "갸", "규", "교");
     add(22, "샤", "슈", "쇼");
@@ -526,8 +678,11 @@ std::string WithFinal(const std::string& syllable, char final) {
 std::string ReadKana(const std::string& token) {
   const Kana& k = K();
   std::vector<int> chars;
-  for (size_t i = 0; i + 1 < token.size(); i += 2) chars.push_back(KanaOffset(uint8_t(token[i]), uint8_t(token[i + 1])));
-  auto mainOf = [&](int off) { return off >= 0 && off < int(k.main.size()) ? k.main[size_t(off)] : std::string(); };
+  for (size_t i = 0; i + 1 < token.size(); i += 2)
+    chars.push_back(KanaOffset(uint8_t(token[i]), uint8_t(token[i + 1])));
+  auto mainOf = [&](int off) {
+    return off >= 0 && off < int(k.main.size()) ? k.main[size_t(off)] : std::string();
+  };
   std::string out;
   char remembered = 0;
   for (int i = int(chars.size()) - 1; i >= 0; --i) {
@@ -575,7 +730,10 @@ std::string ReadHanja(const std::string& token) {
     const int n = (lead - 0xCA) * 94 + (trail - 0xA1);
     int row = kHanjaReadingCount - 1;
     for (int r = 1; r < kHanjaReadingCount; ++r)
-      if (kHanjaReadings[r].first > n) { row = r - 1; break; }
+      if (kHanjaReadings[r].first > n) {
+        row = r - 1;
+        break;
+      }
     out += char(kHanjaReadings[row].lead);
     out += char(kHanjaReadings[row].trail);
   }

@@ -14,7 +14,8 @@ constexpr char kSplit = 0x1B;
 // EUC-KR of a UTF-8 literal (built-in tables).
 std::string E(const char* utf8);
 
-std::string ReadNumber(const KoreanPreProcess* pre, const std::string& number, const std::string& following);
+std::string ReadNumber(const KoreanPreProcess* pre, const std::string& number,
+                       const std::string& following);
 std::string ReadSino(const std::string& number);
 std::string ReadNative(const std::string& number);
 std::string ReadDigits(const std::string& digits);

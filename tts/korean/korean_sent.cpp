@@ -22,7 +22,8 @@ int AppendEmptyWords(MyVector* sent, int n) {
 }
 
 int BreakMark(std::string_view token) {
-  if (token.size() == 5 && token.substr(0, 3) == "[sp" && token[4] == ']' && token[3] >= '0' && token[3] <= '2')
+  if (token.size() == 5 && token.substr(0, 3) == "[sp" && token[4] == ']' && token[3] >= '0' &&
+      token[3] <= '2')
     return token[3] - '0';
   return -1;
 }

@@ -8,9 +8,10 @@
 namespace spanish {
 
 struct FeatureTable {
-  cst_ffunction pos_in_syl, syl_numphones, pos_in_word, word_numsyls, syl_in, syl_out, ssyl_in, ssyl_out,
-      p_stress, n_stress, syl_vowel, gpos, pos_in_phrase, words_out, content_words_in, content_words_out,
-      p_content, n_content, words_in_phrase, syls_in_phrase, sub_phrases, total_phrases, total_words, total_syls;
+  cst_ffunction pos_in_syl, syl_numphones, pos_in_word, word_numsyls, syl_in, syl_out, ssyl_in,
+      ssyl_out, p_stress, n_stress, syl_vowel, gpos, pos_in_phrase, words_out, content_words_in,
+      content_words_out, p_content, n_content, words_in_phrase, syls_in_phrase, sub_phrases,
+      total_phrases, total_words, total_syls;
 };
 const FeatureTable& Features();
 

@@ -16,7 +16,8 @@ namespace {
 
 // ---- Phone set ------------------------------------------------------------------------------
 
-const char* const kFeatNames[] = {"vc", "cvox", "vheight", "vfront", "vrnd", "ctype", "cplace", nullptr};
+const char* const kFeatNames[] = {"vc",   "cvox",  "vheight", "vfront",
+                                  "vrnd", "ctype", "cplace",  nullptr};
 
 DEF_STATIC_CONST_VAL_STRING(v_plus, "+");
 DEF_STATIC_CONST_VAL_STRING(v_minus, "-");
@@ -37,12 +38,13 @@ DEF_STATIC_CONST_VAL_STRING(v_v, "v");
 
 // Value indexes into kFeatVals.
 enum { P, M, Z, H1, H2, H3, Cp, Cf, Ca, Cn, Cg, Cl, Cr, Cb, Cd, Cv };
-const cst_val* const kFeatVals[] = {&v_plus, &v_minus, &v_0, &v_1, &v_2, &v_3, &v_p, &v_f, &v_a,
+const cst_val* const kFeatVals[] = {&v_plus, &v_minus, &v_0, &v_1, &v_2, &v_3, &v_p, &v_f,   &v_a,
                                     &v_n,    &v_g,     &v_l, &v_r, &v_b, &v_d, &v_v, nullptr};
 
-const char* const kPhoneNames[] = {"a",  "b", "bh", "ch", "d", "dh", "e", "f",   "g", "gh", "h",
-                                   "i",  "j", "jj", "k",  "l", "lj", "m", "n",   "ng", "ni", "o",
-                                   "p",  "pau", "r", "rr", "s", "t", "th", "u", "w",  "z",  nullptr};
+const char* const kPhoneNames[] = {"a",  "b",  "bh", "ch", "d",  "dh",   "e", "f",  "g",
+                                   "gh", "h",  "i",  "j",  "jj", "k",    "l", "lj", "m",
+                                   "n",  "ng", "ni", "o",  "p",  "pau",  "r", "rr", "s",
+                                   "t",  "th", "u",  "w",  "z",  nullptr};
 
 // vc cvox vheight vfront vrnd ctype cplace, per phone in kPhoneNames order.
 const int kRows[32][7] = {
@@ -101,8 +103,8 @@ const char* const kAddOs[] = {"0os", "o", "s", nullptr};
 const char* const kAddLe[] = {"0le", "l", "e", nullptr};
 const char* const kAddLes[] = {"0les", "l", "e", "s", nullptr};
 const char* const kAddSe[] = {"0se", "s", "e", nullptr};
-const char* const* const kAddenda[] = {kAddEl, kAddLa, kAddLos, kAddLas, kAddMe, kAddTe,
-                                       kAddLo, kAddNos, kAddOs, kAddLe, kAddLes, kAddSe, nullptr};
+const char* const* const kAddenda[] = {kAddEl,  kAddLa, kAddLos, kAddLas, kAddMe, kAddTe, kAddLo,
+                                       kAddNos, kAddOs, kAddLe,  kAddLes, kAddSe, nullptr};
 
 // Substring tables: a key code is the byte itself; a phone code c is phone index c.
 struct HuffTables {
@@ -205,7 +207,8 @@ std::vector<std::string> LetterToSound(const char* word) {
 cst_val* EsLts(const cst_lexicon*, const char* word, const char*, const cst_features*) {
   cst_val* list = nullptr;
   const std::vector<std::string> phones = LetterToSound(word != nullptr ? word : "");
-  for (auto it = phones.rbegin(); it != phones.rend(); ++it) list = cons_val(string_val(it->c_str()), list);
+  for (auto it = phones.rbegin(); it != phones.rend(); ++it)
+    list = cons_val(string_val(it->c_str()), list);
   return list;
 }
 
@@ -222,7 +225,9 @@ bool In(const std::string& p, std::initializer_list<const char*> set) {
   return false;
 }
 bool Vowel(const std::string& p) { return IsVowelPhone(p); }
-bool Fricative(const std::string& p) { return In(p, {"ch", "bh", "dh", "f", "gh", "jj", "s", "th", "x", "z"}); }
+bool Fricative(const std::string& p) {
+  return In(p, {"ch", "bh", "dh", "f", "gh", "jj", "s", "th", "x", "z"});
+}
 bool Stop(const std::string& p) { return In(p, {"b", "p", "d", "t", "g", "k"}); }
 bool Nasal(const std::string& p) { return In(p, {"m", "n", "ng", "ni"}); }
 bool Glide(const std::string& p) { return In(p, {"j", "w"}); }
@@ -259,7 +264,8 @@ int es_syl_boundary(const cst_item* i, const cst_val* rest) {
   }
   if (Vowel(r)) return 1;
   if (Fricative(r) || Nasal(r) || Stop(r)) return 0;
-  if (Fricative(q)) return ss != nullptr && Vowel(Base(val_string(val_car(ss)))) && q != "z" ? 1 : 0;
+  if (Fricative(q))
+    return ss != nullptr && Vowel(Base(val_string(val_car(ss)))) && q != "z" ? 1 : 0;
   if (Stop(q)) return 1;
   if (Glide(q)) return 0;
   if (Glide(r)) return 1;

@@ -45,29 +45,64 @@ std::vector<Entry> Table(std::initializer_list<std::pair<const char*, const char
 
 const std::vector<Entry>& Units() {
   static const std::vector<Entry> t = Table({
-      {"cero", "cer"}, {"uno", "primer"}, {"dos", "segund"}, {"tres", "tercer"}, {"cuatro", "cuatr"},
-      {"cinco", "quint"}, {"seis", "sext"}, {"siete", "séptim"}, {"ocho", "octav"}, {"nueve", "noven"},
-      {"diez", "décim"}, {"once", "undécim"}, {"doce", "duodécim"}, {"trece", "decimotecer"},
-      {"catorce", "decimocuart"}, {"quince", "decimoquint"}, {"dieciséis", "decimosext"},
-      {"diecisiete", "decimoséptim"}, {"dieciocho", "decimoctav"}, {"diecinueve", "decimonoven"},
-      {"veinte", "vigésim"}, {"veintiuno", ""}, {"veintidós", ""}, {"veintitrés", ""}, {"veinticuatro", ""},
-      {"veinticinco", ""}, {"veintiséis", ""}, {"veintisiete", ""}, {"veintiocho", ""}, {"veintinueve", ""},
+      {"cero", "cer"},
+      {"uno", "primer"},
+      {"dos", "segund"},
+      {"tres", "tercer"},
+      {"cuatro", "cuatr"},
+      {"cinco", "quint"},
+      {"seis", "sext"},
+      {"siete", "séptim"},
+      {"ocho", "octav"},
+      {"nueve", "noven"},
+      {"diez", "décim"},
+      {"once", "undécim"},
+      {"doce", "duodécim"},
+      {"trece", "decimotecer"},
+      {"catorce", "decimocuart"},
+      {"quince", "decimoquint"},
+      {"dieciséis", "decimosext"},
+      {"diecisiete", "decimoséptim"},
+      {"dieciocho", "decimoctav"},
+      {"diecinueve", "decimonoven"},
+      {"veinte", "vigésim"},
+      {"veintiuno", ""},
+      {"veintidós", ""},
+      {"veintitrés", ""},
+      {"veinticuatro", ""},
+      {"veinticinco", ""},
+      {"veintiséis", ""},
+      {"veintisiete", ""},
+      {"veintiocho", ""},
+      {"veintinueve", ""},
   });
   return t;
 }
 const std::vector<Entry>& Tens() {  // index: tens digit 1..9 at 0..8
   static const std::vector<Entry> t = Table({
-      {"diez", "décim"}, {"veinte", "vigésim"}, {"treinta", "trigésim"}, {"cuarenta", "cuadragésim"},
-      {"cincuenta", "quincuagésim"}, {"sesenta", "sexagésim"}, {"setenta", "septuagésim"},
-      {"ochenta", "octogésim"}, {"noventa", "nonagésim"},
+      {"diez", "décim"},
+      {"veinte", "vigésim"},
+      {"treinta", "trigésim"},
+      {"cuarenta", "cuadragésim"},
+      {"cincuenta", "quincuagésim"},
+      {"sesenta", "sexagésim"},
+      {"setenta", "septuagésim"},
+      {"ochenta", "octogésim"},
+      {"noventa", "nonagésim"},
   });
   return t;
 }
 const std::vector<Entry>& Hundreds() {  // index: hundreds digit 1..9 at 0..8
   static const std::vector<Entry> t = Table({
-      {"ciento", "centésim"}, {"doscientos", "ducentésim"}, {"trescientos", "tricentésim"},
-      {"cuatrocientos", "cuadringentésim"}, {"quinientos", "quingentésim"}, {"seiscientos", "sexcentésim"},
-      {"setecientos", "septingentésim"}, {"ochocientos", "octingésim"}, {"novecientos", "noningentésim"},
+      {"ciento", "centésim"},
+      {"doscientos", "ducentésim"},
+      {"trescientos", "tricentésim"},
+      {"cuatrocientos", "cuadringentésim"},
+      {"quinientos", "quingentésim"},
+      {"seiscientos", "sexcentésim"},
+      {"setecientos", "septingentésim"},
+      {"ochocientos", "octingésim"},
+      {"novecientos", "noningentésim"},
   });
   return t;
 }
@@ -101,8 +136,10 @@ std::string WordForm(const Entry& e, int flags) {
   }
   std::string w = e.cardinal;
   if ((flags & ES_NUM_SHORT) && EndsWith(w, "uno")) {
-    if (flags & ES_NUM_FEMININE) w.back() = 'a';
-    else w.pop_back();
+    if (flags & ES_NUM_FEMININE)
+      w.back() = 'a';
+    else
+      w.pop_back();
   } else if ((flags & ES_NUM_FEMININE) && EndsWith(w, "tos")) {
     w[w.size() - 2] = 'a';
   }
@@ -207,8 +244,10 @@ Words Real(const std::string& s) {
     ++zeros;
   }
   fraction = fraction.substr(zeros);
-  if (fraction.size() > 3) Append(w, Digits(fraction));
-  else if (!fraction.empty()) Append(w, NumberOrDigits(fraction, 0));
+  if (fraction.size() > 3)
+    Append(w, Digits(fraction));
+  else if (!fraction.empty())
+    Append(w, NumberOrDigits(fraction, 0));
   return w;
 }
 
@@ -250,7 +289,8 @@ Words Money(const char* amountText, const char* code) {
   std::string amount = amountText;
   Words cents;
   const size_t comma = amount.find(',');
-  if (comma != std::string::npos && amount.size() - comma - 1 >= 1 && amount.size() - comma - 1 <= 2) {
+  if (comma != std::string::npos && amount.size() - comma - 1 >= 1 &&
+      amount.size() - comma - 1 <= 2) {
     std::string cent = amount.substr(comma + 1);
     if (cent.size() == 1) cent += "0";
     if (cent != "00") {
@@ -260,7 +300,8 @@ Words Money(const char* amountText, const char* code) {
     amount = amount.substr(0, comma);
   }
   if (amount == "0" && !cents.empty()) return cents;
-  w = NumberOrDigits(amount, strcmp(c->code, "gbp") == 0 ? ES_NUM_SHORT | ES_NUM_FEMININE : ES_NUM_SHORT);
+  w = NumberOrDigits(amount,
+                     strcmp(c->code, "gbp") == 0 ? ES_NUM_SHORT | ES_NUM_FEMININE : ES_NUM_SHORT);
   w.push_back(Latin1(amount == "1" || amount == "01" ? c->unit : c->units));
   if (!cents.empty()) {
     w.push_back("y");
@@ -269,8 +310,9 @@ Words Money(const char* amountText, const char* code) {
   return w;
 }
 
-const char* const kMonths[] = {"enero", "febrero", "marzo",      "abril",   "mayo",      "junio",
-                               "julio", "agosto",  "septiembre", "octubre", "noviembre", "diciembre"};
+const char* const kMonths[] = {"enero",      "febrero", "marzo",     "abril",
+                               "mayo",       "junio",   "julio",     "agosto",
+                               "septiembre", "octubre", "noviembre", "diciembre"};
 
 Words Date(const std::string& day, const std::string& month, const std::string& year) {
   Words w = NumberOrDigits(day, 0);
@@ -286,17 +328,31 @@ Words Date(const std::string& day, const std::string& month, const std::string& 
 const std::vector<std::string>& CharacterNames() {
   static const std::vector<std::string> names = [] {
     std::vector<std::string> n(256);
-    const char* ascii[] = {"espacio", "signo de exclamación", "comillas", "almohadilla", "dólar", "por ciento", "et",
-                           "apóstrofe", "paréntesis abierto", "paréntesis cerrado", "asterisco", "más", "coma",
-                           "guión", "punto", "barra"};
+    const char* ascii[] = {"espacio",
+                           "signo de exclamación",
+                           "comillas",
+                           "almohadilla",
+                           "dólar",
+                           "por ciento",
+                           "et",
+                           "apóstrofe",
+                           "paréntesis abierto",
+                           "paréntesis cerrado",
+                           "asterisco",
+                           "más",
+                           "coma",
+                           "guión",
+                           "punto",
+                           "barra"};
     for (int i = 0; i < 16; ++i) n[size_t(32 + i)] = Latin1(ascii[i]);
     for (int i = 0; i < 10; ++i) n[size_t('0' + i)] = Units()[size_t(i)].cardinal;
-    const char* punct[] = {"dos puntos", "punto y coma", "menor que", "igual", "mayor que", "signo de interrogación",
-                           "arroba"};
+    const char* punct[] = {"dos puntos", "punto y coma",           "menor que", "igual",
+                           "mayor que",  "signo de interrogación", "arroba"};
     for (int i = 0; i < 7; ++i) n[size_t(58 + i)] = Latin1(punct[i]);
-    const char* letters[] = {"a",   "be",   "ce",   "de",  "e",  "efe", "ge", "hache", "i",         "jota",
-                             "ka",  "ele",  "eme",  "ene", "o",  "pe",  "cu", "erre",  "ese",       "te",
-                             "u",   "uve",  "uve doble", "equis", "i griega", "zeta"};
+    const char* letters[] = {"a",     "be",        "ce",    "de",       "e",   "efe", "ge",
+                             "hache", "i",         "jota",  "ka",       "ele", "eme", "ene",
+                             "o",     "pe",        "cu",    "erre",     "ese", "te",  "u",
+                             "uve",   "uve doble", "equis", "i griega", "zeta"};
     for (int i = 0; i < 26; ++i) n[size_t('A' + i)] = n[size_t('a' + i)] = letters[i];
     n[91] = "corchetes abiertos";
     n[92] = Latin1("barra oblícua inversa");
@@ -308,17 +364,52 @@ const std::vector<std::string>& CharacterNames() {
     n[125] = "llave cerrado";
     n[126] = "tilde";
     const std::pair<int, const char*> high[] = {
-        {160, "espacio de no ruptura"}, {161, "signo de exclamación abierta"}, {162, "centavo"},
-        {163, "libra esterlina"}, {164, "euro"}, {165, "yen"}, {166, "ese con carón"}, {168, "ese con carón"},
-        {167, "sección"}, {169, "signo de derechos de copia"}, {170, "indicador ordinal femenino"},
-        {171, "comillas de apertura"}, {172, "negación"}, {174, "marca registrada"}, {175, "macrón"},
-        {176, "grado"}, {177, "más-menos"}, {178, "cuadrado"}, {179, "cubo"}, {180, "zeta con carón"},
-        {184, "zeta con carón"}, {181, "micro"}, {182, "signo de calderón"}, {183, "punto centrado"},
-        {185, "superíndice uno"}, {186, "indicador ordinal masculino"}, {187, "comillas de cierre"},
-        {188, "oe"}, {189, "oe"}, {190, "i griega con diéresis"}, {255, "i griega con diéresis"},
-        {191, "signo de interrogación abierta"}, {215, "signo de multiplicación"}, {247, "signo de división"},
-        {198, "ae"}, {230, "ae"}, {199, "ce con cedilla"}, {231, "ce con cedilla"}, {208, "eth"}, {240, "eth"},
-        {209, "eñe"}, {241, "eñe"}, {216, "o con barra"}, {248, "o con barra"}, {222, "thorn"}, {254, "thorn"},
+        {160, "espacio de no ruptura"},
+        {161, "signo de exclamación abierta"},
+        {162, "centavo"},
+        {163, "libra esterlina"},
+        {164, "euro"},
+        {165, "yen"},
+        {166, "ese con carón"},
+        {168, "ese con carón"},
+        {167, "sección"},
+        {169, "signo de derechos de copia"},
+        {170, "indicador ordinal femenino"},
+        {171, "comillas de apertura"},
+        {172, "negación"},
+        {174, "marca registrada"},
+        {175, "macrón"},
+        {176, "grado"},
+        {177, "más-menos"},
+        {178, "cuadrado"},
+        {179, "cubo"},
+        {180, "zeta con carón"},
+        {184, "zeta con carón"},
+        {181, "micro"},
+        {182, "signo de calderón"},
+        {183, "punto centrado"},
+        {185, "superíndice uno"},
+        {186, "indicador ordinal masculino"},
+        {187, "comillas de cierre"},
+        {188, "oe"},
+        {189, "oe"},
+        {190, "i griega con diéresis"},
+        {255, "i griega con diéresis"},
+        {191, "signo de interrogación abierta"},
+        {215, "signo de multiplicación"},
+        {247, "signo de división"},
+        {198, "ae"},
+        {230, "ae"},
+        {199, "ce con cedilla"},
+        {231, "ce con cedilla"},
+        {208, "eth"},
+        {240, "eth"},
+        {209, "eñe"},
+        {241, "eñe"},
+        {216, "o con barra"},
+        {248, "o con barra"},
+        {222, "thorn"},
+        {254, "thorn"},
         {223, "ese zeta"},
     };
     for (const auto& [b, name] : high) n[size_t(b)] = Latin1(name);
@@ -328,14 +419,18 @@ const std::vector<std::string>& CharacterNames() {
       const char* vowel;
       const char* mark;
     } accented[] = {
-        {0x00, "a", "con acento grave"}, {0x01, "a", "con acento agudo"}, {0x02, "a", "con acento circunflejo"},
-        {0x03, "a", "con tilde"}, {0x04, "a", "con diéresis"}, {0x05, "a", "con anillo"},
-        {0x08, "e", "con acento grave"}, {0x09, "e", "con acento agudo"}, {0x0A, "e", "con acento circunflejo"},
-        {0x0B, "e", "con diéresis"}, {0x0C, "i", "con acento grave"}, {0x0D, "i", "con acento agudo"},
-        {0x0E, "i", "con acento circunflejo"}, {0x0F, "i", "con diéresis"}, {0x12, "o", "con acento grave"},
-        {0x13, "o", "con acento agudo"}, {0x14, "o", "con acento circunflejo"}, {0x15, "o", "con tilde"},
-        {0x16, "o", "con diéresis"}, {0x19, "u", "con acento grave"}, {0x1A, "u", "con acento agudo"},
-        {0x1B, "u", "con acento circunflejo"}, {0x1C, "u", "con diéresis"}, {0x1D, "i griega", "con acento agudo"},
+        {0x00, "a", "con acento grave"},       {0x01, "a", "con acento agudo"},
+        {0x02, "a", "con acento circunflejo"}, {0x03, "a", "con tilde"},
+        {0x04, "a", "con diéresis"},           {0x05, "a", "con anillo"},
+        {0x08, "e", "con acento grave"},       {0x09, "e", "con acento agudo"},
+        {0x0A, "e", "con acento circunflejo"}, {0x0B, "e", "con diéresis"},
+        {0x0C, "i", "con acento grave"},       {0x0D, "i", "con acento agudo"},
+        {0x0E, "i", "con acento circunflejo"}, {0x0F, "i", "con diéresis"},
+        {0x12, "o", "con acento grave"},       {0x13, "o", "con acento agudo"},
+        {0x14, "o", "con acento circunflejo"}, {0x15, "o", "con tilde"},
+        {0x16, "o", "con diéresis"},           {0x19, "u", "con acento grave"},
+        {0x1A, "u", "con acento agudo"},       {0x1B, "u", "con acento circunflejo"},
+        {0x1C, "u", "con diéresis"},           {0x1D, "i griega", "con acento agudo"},
     };
     for (const auto& a : accented) {
       const std::string name = std::string(a.vowel) + " " + Latin1(a.mark);
@@ -365,8 +460,17 @@ unsigned char Lower(unsigned char c) {
   if (c >= 'A' && c <= 'Z') return c + 32;
   // Ñ Á É Í Ó Ú Ü Ç À È Ò
   switch (c) {
-    case 0xD1: case 0xC1: case 0xC9: case 0xCD: case 0xD3: case 0xDA:
-    case 0xDC: case 0xC7: case 0xC0: case 0xC8: case 0xD2:
+    case 0xD1:
+    case 0xC1:
+    case 0xC9:
+    case 0xCD:
+    case 0xD3:
+    case 0xDA:
+    case 0xDC:
+    case 0xC7:
+    case 0xC0:
+    case 0xC8:
+    case 0xD2:
       return c + 0x20;
   }
   return c;
@@ -387,9 +491,13 @@ const std::string& LetterClass() {
       Latin1("abcdefghijklmnopqrstuvwxyzñáéíóúüçàèòABCDEFGHIJKLMNOPQRSTUVWXYZÑÁÉÍÓÚÜÇÀÈÒ");
   return letters;
 }
-bool IsLetter(unsigned char c) { return c != 0 && LetterClass().find(char(c)) != std::string::npos; }
+bool IsLetter(unsigned char c) {
+  return c != 0 && LetterClass().find(char(c)) != std::string::npos;
+}
 bool IsDigit(unsigned char c) { return c >= '0' && c <= '9'; }
-bool Digit(const std::string& s, size_t i) { return i < s.size() && IsDigit(static_cast<unsigned char>(s[i])); }
+bool Digit(const std::string& s, size_t i) {
+  return i < s.size() && IsDigit(static_cast<unsigned char>(s[i]));
+}
 
 // Every position where an N starting at `pos` can end.
 std::vector<size_t> NumberEnds(const std::string& s, size_t pos) {
@@ -404,7 +512,8 @@ std::vector<size_t> NumberEnds(const std::string& s, size_t pos) {
   // Grouped form: one to three digits, then groups of "." and three digits.
   for (size_t lead = 1; lead <= 3 && Digit(s, pos + lead - 1); ++lead) {
     size_t j = pos + lead;
-    while (j + 3 < s.size() + 0 && s[j] == '.' && Digit(s, j + 1) && Digit(s, j + 2) && Digit(s, j + 3)) {
+    while (j + 3 < s.size() + 0 && s[j] == '.' && Digit(s, j + 1) && Digit(s, j + 2) &&
+           Digit(s, j + 3)) {
       j += 4;
       ends.push_back(j);
     }
@@ -439,7 +548,8 @@ bool IsTime(const std::string& s) {
   const size_t colon = s.find(':');
   if (colon == std::string::npos || s.size() != colon + 3) return false;
   const std::string h = s.substr(0, colon);
-  const bool hours = (h.size() == 1 && Digit(h, 0)) || (h.size() == 2 && (h[0] == '0' || h[0] == '1') && Digit(h, 1)) ||
+  const bool hours = (h.size() == 1 && Digit(h, 0)) ||
+                     (h.size() == 2 && (h[0] == '0' || h[0] == '1') && Digit(h, 1)) ||
                      (h.size() == 2 && h[0] == '2' && h[1] >= '0' && h[1] <= '4');
   return hours && s[colon + 1] >= '0' && s[colon + 1] <= '5' && Digit(s, colon + 2);
 }
@@ -469,8 +579,10 @@ enum class DateOrder { kNone, kIso, kEu, kUs };
 DateOrder DateOf(const std::string& s, std::vector<std::string>* fields) {
   std::vector<std::string> f(1);
   for (char c : s) {
-    if (c == '.' || c == '/' || c == '-') f.emplace_back();
-    else f.back() += c;
+    if (c == '.' || c == '/' || c == '-')
+      f.emplace_back();
+    else
+      f.back() += c;
   }
   if (f.size() != 3) return DateOrder::kNone;
   *fields = f;
@@ -494,13 +606,17 @@ bool IsMoney(const std::string& s) {
   return s.size() >= 2 && IsMoneySymbol(static_cast<unsigned char>(s[0])) && Amount(s, 1, false);
 }
 
-bool StartsWith(const std::string& s, const std::string& head) { return s.compare(0, head.size(), head) == 0; }
+bool StartsWith(const std::string& s, const std::string& head) {
+  return s.compare(0, head.size(), head) == 0;
+}
 bool IsScaleWord(const std::string& s) {
   if (s.empty()) return false;
   const std::string rest = s.substr(1);
   if (s[0] == 'M' || s[0] == 'm')
-    return rest == "il" || rest == Latin1("illón") || rest == "illones" || StartsWith(rest, "ilion");
-  if (s[0] == 'B' || s[0] == 'b') return StartsWith(rest, Latin1("illón")) || StartsWith(rest, "illardo");
+    return rest == "il" || rest == Latin1("illón") || rest == "illones" ||
+           StartsWith(rest, "ilion");
+  if (s[0] == 'B' || s[0] == 'b')
+    return StartsWith(rest, Latin1("illón")) || StartsWith(rest, "illardo");
   return false;
 }
 
@@ -565,19 +681,26 @@ Words TokenWords(cst_item* token, const std::string& name, int depth) {
       const size_t colon = name.find(':');
       const std::string h = name.substr(0, colon), m = name.substr(colon + 1);
       Words w = NumberOrDigits(h, ES_NUM_SHORT | ES_NUM_FEMININE);
-      if (m != "00") Append(w, NumberOrDigits(m, 0));
-      else if (h == "0" || h == "00") w.push_back("cero");
+      if (m != "00")
+        Append(w, NumberOrDigits(m, 0));
+      else if (h == "0" || h == "00")
+        w.push_back("cero");
       return w;
     }
     std::vector<std::string> f;
     switch (DateOf(name, &f)) {
-      case DateOrder::kIso: return Date(f[2], f[1], f[0]);
-      case DateOrder::kEu: return Date(f[0], f[1], f[2]);
-      case DateOrder::kUs: return Date(f[1], f[0], f[2]);
-      case DateOrder::kNone: break;
+      case DateOrder::kIso:
+        return Date(f[2], f[1], f[0]);
+      case DateOrder::kEu:
+        return Date(f[0], f[1], f[2]);
+      case DateOrder::kUs:
+        return Date(f[1], f[0], f[2]);
+      case DateOrder::kNone:
+        break;
     }
     if (IsMoneyIso(name)) {
-      const std::string amount = name.substr(0, name.size() - 3), code = name.substr(name.size() - 3);
+      const std::string amount = name.substr(0, name.size() - 3),
+                        code = name.substr(name.size() - 3);
       return Money(amount.c_str(), code.c_str());
     }
     const std::string prev = Feat(token, "p.name");
@@ -593,7 +716,8 @@ Words TokenWords(cst_item* token, const std::string& name, int depth) {
     }
   }
   if (name == "y" || name == "Y") {
-    if (item_next(token) != nullptr && name == Feat(token, "name") && Feat(token, "punc")[0] == '\0')
+    if (item_next(token) != nullptr && name == Feat(token, "name") &&
+        Feat(token, "punc")[0] == '\0')
       return {Downcase(name)};
     return Letters(name);
   }
@@ -604,7 +728,8 @@ Words TokenWords(cst_item* token, const std::string& name, int depth) {
   if (IsOrdinal(name)) {
     const unsigned char last = static_cast<unsigned char>(name.back());
     const std::string number = name.substr(0, name.size() - 1);
-    return NumberOrDigits(number, last == 'a' || last == 0xAA ? ES_NUM_ORDINAL | ES_NUM_FEMININE : ES_NUM_ORDINAL);
+    return NumberOrDigits(
+        number, last == 'a' || last == 0xAA ? ES_NUM_ORDINAL | ES_NUM_FEMININE : ES_NUM_ORDINAL);
   }
   if (!piece && IsDouble(name)) return Real(name);
   if (name.size() >= 2 && name.back() == '%') {
@@ -627,8 +752,10 @@ Words TokenWords(cst_item* token, const std::string& name, int depth) {
   if (name.size() < 2) return Letters(name);
   if (!IsAlpha(name)) {
     for (size_t i = 0; i + 1 < name.size(); ++i) {
-      const unsigned char a = static_cast<unsigned char>(name[i]), b = static_cast<unsigned char>(name[i + 1]);
-      if (!(IsLetter(a) && IsLetter(b)) && !(IsDigit(a) && IsDigit(b))) return SplitAt(token, name, i + 1, 0, depth);
+      const unsigned char a = static_cast<unsigned char>(name[i]),
+                          b = static_cast<unsigned char>(name[i + 1]);
+      if (!(IsLetter(a) && IsLetter(b)) && !(IsDigit(a) && IsDigit(b)))
+        return SplitAt(token, name, i + 1, 0, depth);
     }
     return Letters(name);
   }
@@ -659,14 +786,18 @@ cst_val* es_tokentowords(cst_item* token) {
 cst_val* es_exp_number(const char* digits, int flags) {
   return digits != nullptr ? ToList(NumberOrDigits(digits, flags)) : nullptr;
 }
-cst_val* es_exp_digits(const char* text) { return text != nullptr ? ToList(Digits(text)) : nullptr; }
+cst_val* es_exp_digits(const char* text) {
+  return text != nullptr ? ToList(Digits(text)) : nullptr;
+}
 cst_val* es_exp_real(const char* text) { return text != nullptr ? ToList(Real(text)) : nullptr; }
 cst_val* es_exp_money(const char* amount, const char* code) { return ToList(Money(amount, code)); }
 cst_val* es_exp_date(const char* day, const char* month, const char* year) {
   if (day == nullptr || month == nullptr || year == nullptr) return nullptr;
   return ToList(Date(day, month, year));
 }
-cst_val* es_exp_letters(const char* text) { return text != nullptr ? ToList(Letters(text)) : nullptr; }
+cst_val* es_exp_letters(const char* text) {
+  return text != nullptr ? ToList(Letters(text)) : nullptr;
+}
 char* es_downcase(const char* text) {
   if (text == nullptr) return nullptr;
   return cst_strdup(Downcase(text).c_str());

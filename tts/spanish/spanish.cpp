@@ -69,13 +69,16 @@ char FinalPunctuation(const cst_item* phrase) {
   return token != nullptr ? LastChar(item_feat_string(token, "punc")) : '\0';
 }
 
-bool Named(const cst_item* phrase, const char* name) { return strcmp(item_feat_string(phrase, "name"), name) == 0; }
+bool Named(const cst_item* phrase, const char* name) {
+  return strcmp(item_feat_string(phrase, "name"), name) == 0;
+}
 
 bool BeginsQuestion(const cst_item* phrase) {
   const cst_item* first = item_daughter(phrase);
   const cst_item* token = first != nullptr ? TokenOf(first) : nullptr;
   if (token == nullptr) return false;
-  return static_cast<unsigned char>(item_feat_string(token, "prepunctuation")[0]) == kInvertedQuestion;
+  return static_cast<unsigned char>(item_feat_string(token, "prepunctuation")[0]) ==
+         kInvertedQuestion;
 }
 
 const char* FirstWord(const cst_item* phrase) {
@@ -99,7 +102,8 @@ const char* QuestionTone(const cst_item* p) {
     }
     ++commas;
   }
-  if (choice && commas > 0 && (strcmp(FirstWord(p), "o") == 0 || strcmp(FirstWord(p), "u") == 0)) return "L";
+  if (choice && commas > 0 && (strcmp(FirstWord(p), "o") == 0 || strcmp(FirstWord(p), "u") == 0))
+    return "L";
   const cst_item* scan = start;
   if (strcmp(FirstWord(start), "si") == 0) {
     scan = start;
@@ -138,7 +142,8 @@ int WriteLabels(void* ctx) {
   const FeatureTable& f = Features();
   char* buf = gpBuffer_char;
   const int size = gBufferSize;
-  for (const cst_item* seg = relation_head(utt_relation(utt, "Segment")); seg != nullptr; seg = item_next(seg)) {
+  for (const cst_item* seg = relation_head(utt_relation(utt, "Segment")); seg != nullptr;
+       seg = item_next(seg)) {
     const cst_item* p1 = item_prev(seg);
     const cst_item* p2 = p1 != nullptr ? item_prev(p1) : nullptr;
     const cst_item* n1 = item_next(seg);
@@ -148,12 +153,14 @@ int WriteLabels(void* ctx) {
     int n;
     if (strncmp(name, "pau", 3) == 0) {
       const znt::SegmentContext& via = n1 != nullptr ? next : prev;
-      n = SPRINTF(buf, size, kPauseForm, NeighbourName(p2), NeighbourName(p1), name, NeighbourName(n1),
-                  NeighbourName(n2), SylStress(prev.syl), 0, FeatureInt(f.syl_numphones, prev.syl), SylStress(next.syl),
-                  0, FeatureInt(f.syl_numphones, next.syl), FeatureString(f.gpos, prev.word),
+      n = SPRINTF(buf, size, kPauseForm, NeighbourName(p2), NeighbourName(p1), name,
+                  NeighbourName(n1), NeighbourName(n2), SylStress(prev.syl), 0,
+                  FeatureInt(f.syl_numphones, prev.syl), SylStress(next.syl), 0,
+                  FeatureInt(f.syl_numphones, next.syl), FeatureString(f.gpos, prev.word),
                   FeatureInt(f.word_numsyls, prev.word), FeatureString(f.gpos, next.word),
                   FeatureInt(f.word_numsyls, next.word), FeatureInt(f.syls_in_phrase, prev.phrase),
-                  FeatureInt(f.words_in_phrase, prev.phrase), "0", FeatureInt(f.syls_in_phrase, next.phrase),
+                  FeatureInt(f.words_in_phrase, prev.phrase), "0",
+                  FeatureInt(f.syls_in_phrase, next.phrase),
                   FeatureInt(f.words_in_phrase, next.phrase), FeatureInt(f.total_syls, via.phrase),
                   FeatureInt(f.total_words, via.phrase), FeatureInt(f.total_phrases, via.phrase));
     } else {
@@ -169,24 +176,29 @@ int WriteLabels(void* ctx) {
       const int posInWord = FeatureInt(f.pos_in_word, c.syl);
       const int sub = FeatureInt(f.sub_phrases, c.syl);
       // No syllable carries an accent: the accent values read 0, the accented-syllable counts 1.
-      n = SPRINTF(
-          buf, size, kPhoneForm, NeighbourName(p2), NeighbourName(p1), name, NeighbourName(n1), NeighbourName(n2),
-          posInSyl + 1, FeatureInt(f.syl_numphones, c.syl) - posInSyl, SylStress(prevSyl), 0,
-          FeatureInt(f.syl_numphones, prevSyl), SylStress(c.syl), 0, FeatureInt(f.syl_numphones, c.syl),
-          posInWord + 1, FeatureInt(f.word_numsyls, c.word) - posInWord, FeatureInt(f.syl_in, c.syl) + 1,
-          FeatureInt(f.syl_out, c.syl) + 1, FeatureInt(f.ssyl_in, c.syl) + 1, FeatureInt(f.ssyl_out, c.syl) + 1, 1, 1,
-          FeatureInt(f.p_stress, c.syl), FeatureInt(f.n_stress, c.syl), 0, 0,
-          c.syl != nullptr ? FeatureString(f.syl_vowel, c.syl) : "0", SylStress(nextSyl), 0,
-          FeatureInt(f.syl_numphones, nextSyl), FeatureString(f.gpos, prevWord), FeatureInt(f.word_numsyls, prevWord),
-          FeatureString(f.gpos, c.word), FeatureInt(f.word_numsyls, c.word), FeatureInt(f.pos_in_phrase, c.word) + 1,
-          FeatureInt(f.words_out, c.word), FeatureInt(f.content_words_in, c.word) + 1,
-          FeatureInt(f.content_words_out, c.word) + 1, FeatureInt(f.p_content, c.word),
-          FeatureInt(f.n_content, c.word), FeatureString(f.gpos, nextWord), FeatureInt(f.word_numsyls, nextWord),
-          FeatureInt(f.syls_in_phrase, prevPhrase), FeatureInt(f.words_in_phrase, prevPhrase),
-          FeatureInt(f.syls_in_phrase, c.phrase), FeatureInt(f.words_in_phrase, c.phrase), sub + 1,
-          FeatureInt(f.total_phrases, c.phrase) - sub, EndTone(c.phrase), FeatureInt(f.syls_in_phrase, nextPhrase),
-          FeatureInt(f.words_in_phrase, nextPhrase), FeatureInt(f.total_syls, c.phrase),
-          FeatureInt(f.total_words, c.phrase), FeatureInt(f.total_phrases, c.phrase));
+      n = SPRINTF(buf, size, kPhoneForm, NeighbourName(p2), NeighbourName(p1), name,
+                  NeighbourName(n1), NeighbourName(n2), posInSyl + 1,
+                  FeatureInt(f.syl_numphones, c.syl) - posInSyl, SylStress(prevSyl), 0,
+                  FeatureInt(f.syl_numphones, prevSyl), SylStress(c.syl), 0,
+                  FeatureInt(f.syl_numphones, c.syl), posInWord + 1,
+                  FeatureInt(f.word_numsyls, c.word) - posInWord, FeatureInt(f.syl_in, c.syl) + 1,
+                  FeatureInt(f.syl_out, c.syl) + 1, FeatureInt(f.ssyl_in, c.syl) + 1,
+                  FeatureInt(f.ssyl_out, c.syl) + 1, 1, 1, FeatureInt(f.p_stress, c.syl),
+                  FeatureInt(f.n_stress, c.syl), 0, 0,
+                  c.syl != nullptr ? FeatureString(f.syl_vowel, c.syl) : "0", SylStress(nextSyl), 0,
+                  FeatureInt(f.syl_numphones, nextSyl), FeatureString(f.gpos, prevWord),
+                  FeatureInt(f.word_numsyls, prevWord), FeatureString(f.gpos, c.word),
+                  FeatureInt(f.word_numsyls, c.word), FeatureInt(f.pos_in_phrase, c.word) + 1,
+                  FeatureInt(f.words_out, c.word), FeatureInt(f.content_words_in, c.word) + 1,
+                  FeatureInt(f.content_words_out, c.word) + 1, FeatureInt(f.p_content, c.word),
+                  FeatureInt(f.n_content, c.word), FeatureString(f.gpos, nextWord),
+                  FeatureInt(f.word_numsyls, nextWord), FeatureInt(f.syls_in_phrase, prevPhrase),
+                  FeatureInt(f.words_in_phrase, prevPhrase), FeatureInt(f.syls_in_phrase, c.phrase),
+                  FeatureInt(f.words_in_phrase, c.phrase), sub + 1,
+                  FeatureInt(f.total_phrases, c.phrase) - sub, EndTone(c.phrase),
+                  FeatureInt(f.syls_in_phrase, nextPhrase),
+                  FeatureInt(f.words_in_phrase, nextPhrase), FeatureInt(f.total_syls, c.phrase),
+                  FeatureInt(f.total_words, c.phrase), FeatureInt(f.total_phrases, c.phrase));
     }
     if (n < 0 || n >= size) return LANGUAGE_ERR_ANALYSIS;
     const int r = LABEL_Add(buf);
@@ -309,8 +321,10 @@ cst_utterance* es_intonation(cst_utterance* u) {
     cst_item* lastSyl = ws != nullptr ? item_last_daughter(ws) : nullptr;
     if (lastSyl == nullptr) continue;
     const char* tone = "L";
-    if (spanish::Named(p, "BB") && spanish::FinalPunctuation(p) == '?') tone = spanish::QuestionTone(p);
-    else if (spanish::Named(p, "B")) tone = "L*";
+    if (spanish::Named(p, "BB") && spanish::FinalPunctuation(p) == '?')
+      tone = spanish::QuestionTone(p);
+    else if (spanish::Named(p, "B"))
+      tone = "L*";
     item_set_string(lastSyl, "endtone", tone);
   }
   return u;
@@ -328,14 +342,20 @@ cst_utterance* es_postlex(cst_utterance* u) {
     if (sn == "n" && (nn == "b" || nn == "p" || nn == "f")) {
       sn = "m";
     } else if (sn == "n" || sn == "m") {
-      if (nn == "g" || nn == "k" || nn == "h") sn = "ng";
-      else if (sn == "m" && (nn == "d" || nn == "t")) sn = "n";
+      if (nn == "g" || nn == "k" || nn == "h")
+        sn = "ng";
+      else if (sn == "m" && (nn == "d" || nn == "t"))
+        sn = "n";
     }
     item_set_string(s, "name", sn.c_str());
-    if (nn == "b" && sn != "pau" && sn != "m") item_set_string(n, "name", "bh");
-    else if (nn == "g" && sn != "pau" && sn != "ng") item_set_string(n, "name", "gh");
-    else if (nn == "d" && sn != "pau" && sn != "n" && sn != "l") item_set_string(n, "name", "dh");
-    if (sn == "s" && strcmp(ffeature_string(n, "ph_cvox"), "+") == 0) item_set_string(s, "name", "z");
+    if (nn == "b" && sn != "pau" && sn != "m")
+      item_set_string(n, "name", "bh");
+    else if (nn == "g" && sn != "pau" && sn != "ng")
+      item_set_string(n, "name", "gh");
+    else if (nn == "d" && sn != "pau" && sn != "n" && sn != "l")
+      item_set_string(n, "name", "dh");
+    if (sn == "s" && strcmp(ffeature_string(n, "ph_cvox"), "+") == 0)
+      item_set_string(s, "name", "z");
   }
   for (cst_item* w = relation_head(utt_relation(u, "Word")); w != nullptr; w = item_next(w)) {
     if (strcmp(item_feat_string(w, "name"), "y") != 0) continue;
@@ -395,7 +415,8 @@ void unregister_spanish_female(cst_voice* voice) {
 }
 
 LinguisticAnalysisAPIs* SPANISH_SetAPIs(LinguisticAnalysisAPIs* apis) {
-  return LinguisticAnalysis_Bind(apis, spanish::Initialize, spanish::Process, spanish::Clean, spanish::Finalize);
+  return LinguisticAnalysis_Bind(apis, spanish::Initialize, spanish::Process, spanish::Clean,
+                                 spanish::Finalize);
 }
 
 }  // extern "C"

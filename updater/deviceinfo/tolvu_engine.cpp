@@ -124,8 +124,8 @@ int IsSupportIntStorage() {
 bool IsSupportTolvu() {
   if (m_installed == kInstallUnknown) {
     char full[tolvu_engine::kPathMax];
-    bool exists = tolvu_engine::MachinePath(kImageWriterPath, full, sizeof full) &&
-                  IsExistFile(full) == 0;
+    bool exists =
+        tolvu_engine::MachinePath(kImageWriterPath, full, sizeof full) && IsExistFile(full) == 0;
     m_installed = exists ? 1 : 0;
   }
   return m_installed == 1;

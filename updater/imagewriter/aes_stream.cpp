@@ -12,13 +12,15 @@
 namespace tolvu {
 namespace {
 
-int aes_open(stream_base* s, int fd, int buffer_length) { return stream_open(s, fd, buffer_length); }
+int aes_open(stream_base* s, int fd, int buffer_length) {
+  return stream_open(s, fd, buffer_length);
+}
 
-constexpr stream_ops kAesOpsLseek = {aes_open,        stream_seek_lseek, stream_write,
-                                     stream_close,    stream_read,       stream_truncate,
+constexpr stream_ops kAesOpsLseek = {aes_open,           stream_seek_lseek, stream_write,
+                                     stream_close,       stream_read,       stream_truncate,
                                      stream_reset_buffer};
-constexpr stream_ops kAesOpsWrite = {aes_open,        stream_seek_write, stream_write,
-                                     stream_close,    stream_read,       stream_truncate,
+constexpr stream_ops kAesOpsWrite = {aes_open,           stream_seek_write, stream_write,
+                                     stream_close,       stream_read,       stream_truncate,
                                      stream_reset_buffer};
 
 bool decipher_blocks(EVP_CIPHER_CTX* ctx, uint8_t* data, size_t n) {
@@ -49,7 +51,8 @@ aes_stream* open_aes_stream(int fd, const uint8_t* key, int key_length, int buff
     return nullptr;
   }
   s->decrypt = EVP_CIPHER_CTX_new();
-  if (!s->decrypt || EVP_DecryptInit_ex(s->decrypt, EVP_aes_128_ecb(), nullptr, key, nullptr) != 1 ||
+  if (!s->decrypt ||
+      EVP_DecryptInit_ex(s->decrypt, EVP_aes_128_ecb(), nullptr, key, nullptr) != 1 ||
       EVP_CIPHER_CTX_set_padding(s->decrypt, 0) != 1) {
     EVP_CIPHER_CTX_free(s->decrypt);
     delete s;

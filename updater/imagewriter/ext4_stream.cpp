@@ -13,10 +13,12 @@
 namespace tolvu {
 namespace {
 
-int ext4_open(stream_base* s, int fd, int buffer_length) { return stream_open(s, fd, buffer_length); }
+int ext4_open(stream_base* s, int fd, int buffer_length) {
+  return stream_open(s, fd, buffer_length);
+}
 
-constexpr stream_ops kExt4Ops = {ext4_open,    stream_seek_read, stream_write,       stream_close,
-                                 stream_read,  stream_truncate,  stream_reset_buffer};
+constexpr stream_ops kExt4Ops = {ext4_open,   stream_seek_read, stream_write,       stream_close,
+                                 stream_read, stream_truncate,  stream_reset_buffer};
 
 constexpr size_t kZeroWrite = 0x100000;  // zeros of a don't-care chunk go out in 1 MiB writes
 
@@ -125,7 +127,8 @@ int process_dont_care_chunk(ext4_stream* s, const sparse::chunk_header& c, int o
     }
     left -= n;
   }
-  for (uint32_t b = 0; b < c.chunk_sz; ++b) *crc = crc32_update(*crc, zero_block, s->header->blk_sz);
+  for (uint32_t b = 0; b < c.chunk_sz; ++b)
+    *crc = crc32_update(*crc, zero_block, s->header->blk_sz);
   return 0;
 }
 

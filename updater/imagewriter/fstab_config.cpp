@@ -20,8 +20,9 @@ struct keyword {
 
 // Searched in this order.
 constexpr keyword kKeywords[] = {
-    {"tar", kKeyTar},     {"chiper", kKeyChiper}, {"ext4", kKeyExt4},       {"vemo3", kKeyVemo3},
-    {"param", kKeyParam}, {"kzq", kKeyKzq},       {"crital", kPolicyCrital}, {"retry", kPolicyRetry},
+    {"tar", kKeyTar},          {"chiper", kKeyChiper},  {"ext4", kKeyExt4},
+    {"vemo3", kKeyVemo3},      {"param", kKeyParam},    {"kzq", kKeyKzq},
+    {"crital", kPolicyCrital}, {"retry", kPolicyRetry},
 };
 
 bool is_space(char c) {
@@ -110,15 +111,32 @@ bool parse_buffer_size(const std::string& text, uint32_t* out) {
   if (t.empty()) return false;
   uint64_t unit = 1;
   switch (t.back()) {
-    case 'g': case 'G': unit = 0x40000000; break;
-    case 'm': case 'M': unit = 0x100000; break;
-    case 'k': case 'K': unit = 0x400; break;
-    case 'b': case 'B': unit = 1; break;
-    default: unit = 0; break;
+    case 'g':
+    case 'G':
+      unit = 0x40000000;
+      break;
+    case 'm':
+    case 'M':
+      unit = 0x100000;
+      break;
+    case 'k':
+    case 'K':
+      unit = 0x400;
+      break;
+    case 'b':
+    case 'B':
+      unit = 1;
+      break;
+    default:
+      unit = 0;
+      break;
   }
-  if (unit) t = trim(t.substr(0, t.size() - 1));
-  else unit = 1;
-  if (t.empty() || t.size() > 10 || t.find_first_not_of("0123456789") != std::string::npos) return false;
+  if (unit)
+    t = trim(t.substr(0, t.size() - 1));
+  else
+    unit = 1;
+  if (t.empty() || t.size() > 10 || t.find_first_not_of("0123456789") != std::string::npos)
+    return false;
   uint64_t value = strtoull(t.c_str(), nullptr, 10) * unit;
   if (value == 0 || value > kMaxBufferSize) return false;
   *out = static_cast<uint32_t>(value);
@@ -163,7 +181,8 @@ int fstab_read_global_section(FILE* source, fstab_config* config) {
       TW_TRACE_AS("fstab_read_global_section", "found limited retry '%d'", config->retry_limit);
     } else if (key_value(line, "watchdog_timeout", &value)) {
       config->watchdog_timeout = atoi(value.c_str());
-      TW_TRACE_AS("fstab_read_global_section", "found watchdog_timeout '%d'", config->watchdog_timeout);
+      TW_TRACE_AS("fstab_read_global_section", "found watchdog_timeout '%d'",
+                  config->watchdog_timeout);
     } else if (key_value(line, "stream_command", &value)) {
       TW_TRACE_AS("fstab_read_global_section", "found command type");
       for (const auto& w : split(value, ",\r\n\t")) {
@@ -187,7 +206,8 @@ int fstab_read_global_section(FILE* source, fstab_config* config) {
         }
         if (config->order_count >= kMaxOrder) {
           errno = E2BIG;
-          TW_ERROR_AS("fstab_read_global_section", "order list holds more than %d volumes", kMaxOrder);
+          TW_ERROR_AS("fstab_read_global_section", "order list holds more than %d volumes",
+                      kMaxOrder);
           return false;
         }
         config->order[config->order_count++] = index;
@@ -206,13 +226,16 @@ int fstab_read_image_section(FILE* source, volume_entry* volume) {
     if (key_value(line, "buffer_size", &value)) {
       if (!parse_buffer_size(value, &pol.buffer_size)) {
         errno = EINVAL;
-        TW_ERROR_AS("fstab_read_image_section", "bad buffer size '%s' for '%s'", value.c_str(), volume->tag.c_str());
+        TW_ERROR_AS("fstab_read_image_section", "bad buffer size '%s' for '%s'", value.c_str(),
+                    volume->tag.c_str());
         return false;
       }
     } else if (key_value(line, "action_command", &value)) {
       for (const auto& w : split(value, ", \n\t")) {
-        if (w.compare(0, 7, "remount") == 0) pol.remount = 1;
-        else pol.flags |= keyword_value(w);
+        if (w.compare(0, 7, "remount") == 0)
+          pol.remount = 1;
+        else
+          pol.flags |= keyword_value(w);
         TW_TRACE_AS("fstab_read_image_section", "action_command '%s'", w.c_str());
       }
     } else if (key_value(line, "policy", &value)) {

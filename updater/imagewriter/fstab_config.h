@@ -11,11 +11,11 @@ namespace tolvu {
 // Keyword values; one table serves the policy token, fs types, "stream_command" and
 // "action_command".
 constexpr uint32_t kKeyTar = 1;
-constexpr uint32_t kKeyChiper = 2;   // data passes through AES decryption
-constexpr uint32_t kKeyExt4 = 4;     // sparse ext4 image, expanded
-constexpr uint32_t kKeyVemo3 = 16;   // doubled boot loader
-constexpr uint32_t kKeyParam = 32;   // volume holding the boot status file
-constexpr uint32_t kKeyKzq = 64;     // a successful run ends with status 4
+constexpr uint32_t kKeyChiper = 2;  // data passes through AES decryption
+constexpr uint32_t kKeyExt4 = 4;    // sparse ext4 image, expanded
+constexpr uint32_t kKeyVemo3 = 16;  // doubled boot loader
+constexpr uint32_t kKeyParam = 32;  // volume holding the boot status file
+constexpr uint32_t kKeyKzq = 64;    // a successful run ends with status 4
 constexpr uint32_t kPolicyCrital = 0;
 constexpr uint32_t kPolicyRetry = 1;
 

@@ -30,7 +30,8 @@ bool parse_size_field(const uint8_t* f, uint64_t* out) {
   while (i < tar::kSizeLength && (f[i] == ' ' || f[i] == '\0')) ++i;
   uint64_t v = 0;
   size_t digits = 0;
-  for (; i < tar::kSizeLength && f[i] >= '0' && f[i] <= '7'; ++i, ++digits) v = v * 8 + (f[i] - '0');
+  for (; i < tar::kSizeLength && f[i] >= '0' && f[i] <= '7'; ++i, ++digits)
+    v = v * 8 + (f[i] - '0');
   for (; i < tar::kSizeLength; ++i)
     if (f[i] != ' ' && f[i] != '\0') return false;
   *out = v;
@@ -42,7 +43,8 @@ bool parse_checksum_field(const uint8_t* f, uint32_t* out) {
   while (i < tar::kChecksumLength && f[i] == ' ') ++i;
   uint32_t v = 0;
   size_t digits = 0;
-  for (; i < tar::kChecksumLength && f[i] >= '0' && f[i] <= '7'; ++i, ++digits) v = v * 8 + (f[i] - '0');
+  for (; i < tar::kChecksumLength && f[i] >= '0' && f[i] <= '7'; ++i, ++digits)
+    v = v * 8 + (f[i] - '0');
   for (; i < tar::kChecksumLength; ++i)
     if (f[i] != ' ' && f[i] != '\0') return false;
   *out = v;
@@ -112,7 +114,8 @@ bool collect_image_infor(image_infor* listing) {
       listing->entries.push_back(std::move(e));
     }
     uint64_t skip = tar::padded(h.size);
-    if (skip > INT64_MAX - offset || lseek(listing->fd, static_cast<off_t>(offset + skip), SEEK_SET) < 0) {
+    if (skip > INT64_MAX - offset ||
+        lseek(listing->fd, static_cast<off_t>(offset + skip), SEEK_SET) < 0) {
       TW_ERROR("failed to seek");
       return false;
     }

@@ -10,9 +10,9 @@
 namespace tolvu {
 
 struct image_entry {
-  std::string name;      // at most 99 characters
-  uint64_t size = 0;     // bytes
-  uint64_t offset = 0;   // where the data begins in the archive file
+  std::string name;     // at most 99 characters
+  uint64_t size = 0;    // bytes
+  uint64_t offset = 0;  // where the data begins in the archive file
 };
 
 struct image_infor {

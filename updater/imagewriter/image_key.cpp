@@ -45,7 +45,8 @@ bool parse_image_key(const std::string& text, int manual, uint8_t key[kKeyBytes]
 bool is_key_descriptor(const char* arg, int* fd) {
   if (strncmp(arg, "fd:", 3) != 0) return false;
   const char* digits = arg + 3;
-  if (!*digits || strlen(digits) > 9 || strspn(digits, "0123456789") != strlen(digits)) return false;
+  if (!*digits || strlen(digits) > 9 || strspn(digits, "0123456789") != strlen(digits))
+    return false;
   *fd = atoi(digits);
   return true;
 }

@@ -87,7 +87,10 @@ int write_qrtx_signature(const std::string& device) {
   int fd = open_device(device, O_WRONLY | O_SYNC);
   if (fd < 0) return -1;
   int result = pwrite(fd, kSignature, kSignatureLength, static_cast<off_t>(kSignatureOffset)) ==
-                       kSignatureLength && machine_flush_device(fd, device) == 0 ? 0 : -1;
+                           kSignatureLength &&
+                       machine_flush_device(fd, device) == 0
+                   ? 0
+                   : -1;
   if (close(fd) < 0) result = -1;
   std::string back;
   if (result == 0 && (!read_back(device, kSignatureOffset, kSignatureLength,
@@ -182,8 +185,8 @@ int verify_qrtx_signature(const std::string& device, uint64_t* offset) {
   if (fd < 0) return -1;
   char magic[kSignatureLength + 1] = {};
   int result = -1;
-  if (size >= 2048 && pread(fd, magic, kSignatureLength, static_cast<off_t>(size - 2048)) ==
-                          kSignatureLength) {
+  if (size >= 2048 &&
+      pread(fd, magic, kSignatureLength, static_cast<off_t>(size - 2048)) == kSignatureLength) {
     TW_TRACE("%s : magic code '%.4s'", device.c_str(), magic);
     if (memcmp(magic, kSignature, kSignatureLength) == 0) {
       *offset = size - 2048;
@@ -192,7 +195,8 @@ int verify_qrtx_signature(const std::string& device, uint64_t* offset) {
   }
   if (result != 0) {
     TW_WARN("%s : can't find boot signature. re-calucate", device.c_str());
-    if (pread(fd, magic, kSignatureLength, static_cast<off_t>(kSignatureOffset)) == kSignatureLength &&
+    if (pread(fd, magic, kSignatureLength, static_cast<off_t>(kSignatureOffset)) ==
+            kSignatureLength &&
         memcmp(magic, kSignature, kSignatureLength) == 0) {
       *offset = kSignatureOffset;
       result = 0;
@@ -208,8 +212,11 @@ int remove_qrtx_signature(const std::string& device, uint64_t offset) {
   int fd = open_device(device, O_WRONLY | O_SYNC);
   if (fd < 0) return -1;
   static const uint8_t zeros[kSignatureLength] = {};
-  int result = pwrite(fd, zeros, kSignatureLength, static_cast<off_t>(offset)) == kSignatureLength &&
-                       machine_flush_device(fd, device) == 0 ? 0 : -1;
+  int result =
+      pwrite(fd, zeros, kSignatureLength, static_cast<off_t>(offset)) == kSignatureLength &&
+              machine_flush_device(fd, device) == 0
+          ? 0
+          : -1;
   if (close(fd) < 0) result = -1;
   return result;
 }
@@ -305,7 +312,8 @@ int write_image2file(int archive_fd, int device_fd, int ciphered, const std::str
   uint32_t flags = volume->policy_record.flags;
   if (flags & kKeyExt4)
     return write_image2ext4(archive_fd, device_fd, volume, ciphered, key, entry->size);
-  if (flags & kKeyVemo3) return write_image2boot_for_vemo(archive_fd, volume, ciphered, key, *entry);
+  if (flags & kKeyVemo3)
+    return write_image2boot_for_vemo(archive_fd, volume, ciphered, key, *entry);
   return write_image2emmc(archive_fd, device_fd, volume, ciphered, key, entry->size);
 }
 
@@ -328,8 +336,8 @@ int change_qrtx_reboot_mode(const volume_entry& volume, int started) {
     errno = EINVAL;  // a link or anything else planted under the name is left alone
   } else {
     unlinkat(dir, kStatusTemporary, 0);  // left over from an interrupted run
-    int fd = openat(dir, kStatusTemporary, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                    0600);
+    int fd =
+        openat(dir, kStatusTemporary, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd >= 0) {
       bool written = write_full(fd, started ? "STAR" : "COMP", 4) == 0 && fsync(fd) == 0;
       if (close(fd) < 0) written = false;

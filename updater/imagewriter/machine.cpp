@@ -82,8 +82,8 @@ int walk_components(int base, const std::vector<std::string>& parts, int flags, 
   };
   int dir = base;
   for (size_t i = 0; i + 1 < parts.size(); ++i) {
-    int next = refuse_link(
-        openat(dir, parts[i].c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    int next =
+        refuse_link(openat(dir, parts[i].c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (dir != base) close_keep_errno(dir);
     if (next < 0) return -1;
     dir = next;
@@ -246,7 +246,8 @@ int open_device(const std::string& path, int flags) {
   int fd = open_config_path(path, flags | O_NONBLOCK);
   bool by_name = false;
   std::string name = path.compare(0, sizeof kByNameFolder, std::string(kByNameFolder) + "/") == 0
-                         ? path.substr(sizeof kByNameFolder) : "";
+                         ? path.substr(sizeof kByNameFolder)
+                         : "";
   if (fd < 0 && errno == ELOOP && !name.empty() && name.find('/') == std::string::npos) {
     // A partition name: the link itself is read, its target opened without links.
     int folder = open_config_path(kByNameFolder, O_PATH | O_DIRECTORY);

@@ -267,8 +267,9 @@ void* thread_ext_streaming(void* arg) {
         ssize_t n;
         while ((n = stream_read(s, s->buffer, static_cast<size_t>(s->buffer_length))) > 0)
           extra += static_cast<uint64_t>(n);
-        if (extra) TW_WARN("%llu bytes after the last chunk ignored",
-                           static_cast<unsigned long long>(extra));
+        if (extra)
+          TW_WARN("%llu bytes after the last chunk ignored",
+                  static_cast<unsigned long long>(extra));
       }
       close_ext4_stream(s);
     }
@@ -288,7 +289,9 @@ void* thread_output_streaming(void* arg) {
     report_no_buffer(__func__, a, bs);
   } else {
     a->result = write_by_pass(a->in, a->out, buf, bs, report_progress, ctx->disk_size, "output",
-                              &ctx->summary) == 0 ? 0 : 1;
+                              &ctx->summary) == 0
+                    ? 0
+                    : 1;
   }
   free(buf);
   TW_TRACE("OUTPUT close");
@@ -297,13 +300,13 @@ void* thread_output_streaming(void* arg) {
 
 enum stage_index { kInput, kAes, kExt, kOutput, kStages };
 
-int run_pipeline(const char* func, bool ext4, int source_fd, int device_fd, volume_entry* volume, int ciphered,
-                 const uint8_t* key, uint64_t entry_size, write_summary* summary) {
+int run_pipeline(const char* func, bool ext4, int source_fd, int device_fd, volume_entry* volume,
+                 int ciphered, const uint8_t* key, uint64_t entry_size, write_summary* summary) {
   if (ext4)
     TW_TRACE_AS(func, "s_fd %d, d_fs %d, vol %p", source_fd, device_fd, static_cast<void*>(volume));
   else
     TW_TRACE_AS(func, "s_fd %d, d_fs %d, chiper %d, vol %p", source_fd, device_fd, ciphered,
-             static_cast<void*>(volume));
+                static_cast<void*>(volume));
   // A stage that ended early closes its input; writers see EPIPE instead of a signal.
   signal(SIGPIPE, SIG_IGN);
 
@@ -470,12 +473,14 @@ int write_by_pass(int in_fd, int out_fd, uint8_t* buffer, size_t buffer_length,
 
 int write_image2ext4(int source_fd, int device_fd, volume_entry* volume, int ciphered,
                      const uint8_t* key, uint64_t entry_size, write_summary* summary) {
-  return run_pipeline(__func__, true, source_fd, device_fd, volume, ciphered, key, entry_size, summary);
+  return run_pipeline(__func__, true, source_fd, device_fd, volume, ciphered, key, entry_size,
+                      summary);
 }
 
 int write_image2emmc(int source_fd, int device_fd, volume_entry* volume, int ciphered,
                      const uint8_t* key, uint64_t entry_size, write_summary* summary) {
-  return run_pipeline(__func__, false, source_fd, device_fd, volume, ciphered, key, entry_size, summary);
+  return run_pipeline(__func__, false, source_fd, device_fd, volume, ciphered, key, entry_size,
+                      summary);
 }
 
 }  // namespace tolvu

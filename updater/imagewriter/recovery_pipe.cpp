@@ -49,14 +49,17 @@ void recovery_ui_print(const char* fmt, ...) {
 
 void recovery_rewrite_command(int retry) { send("rewrite_tolvu_command %d\n", retry); }
 
-void recovery_progress(double fraction, int seconds) { send("progress %f %d\n", fraction, seconds); }
+void recovery_progress(double fraction, int seconds) {
+  send("progress %f %d\n", fraction, seconds);
+}
 
 progress_state& progress() { return g_progress; }
 
 void report_progress(uint64_t bytes) {
   g_progress.pending += static_cast<uint32_t>(bytes);
   if (g_progress.pending <= kProgressStep) return;
-  double fraction = g_progress.total ? static_cast<double>(g_progress.pending) / g_progress.total : 0;
+  double fraction =
+      g_progress.total ? static_cast<double>(g_progress.pending) / g_progress.total : 0;
   g_progress.portion_sum += fraction;
   recovery_progress(fraction, 0);
   g_progress.reported += g_progress.pending;

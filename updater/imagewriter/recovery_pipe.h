@@ -19,10 +19,10 @@ void recovery_progress(double fraction, int seconds);
 
 // Progress across the images of one run.
 struct progress_state {
-  uint64_t total = 0;        // sum of the sizes being installed
-  double portion_sum = 0;    // fractions already sent
-  uint32_t pending = 0;      // bytes written since the last report
-  uint64_t reported = 0;     // bytes counted in reports
+  uint64_t total = 0;      // sum of the sizes being installed
+  double portion_sum = 0;  // fractions already sent
+  uint32_t pending = 0;    // bytes written since the last report
+  uint64_t reported = 0;   // bytes counted in reports
 };
 constexpr uint32_t kProgressStep = 0x400000;  // a line at most once per 4 MiB
 

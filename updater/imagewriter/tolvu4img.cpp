@@ -71,8 +71,10 @@ int tolvu4img_main(int argc, char** argv) {
   if (argc < kArgCount) {
     if (argc > kArgKey) OPENSSL_cleanse(argv[kArgKey], strlen(argv[kArgKey]));
     errno = EINVAL;
-    TW_ERROR("usage: %s <unused> <pipe-fd> <archive> <section-file> <key> <recovery-text> <retry> "
-             "<manual>", argc ? argv[0] : "tolvu4img");
+    TW_ERROR(
+        "usage: %s <unused> <pipe-fd> <archive> <section-file> <key> <recovery-text> <retry> "
+        "<manual>",
+        argc ? argv[0] : "tolvu4img");
     return 2;
   }
   std::string key_text;

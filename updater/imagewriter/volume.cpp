@@ -174,7 +174,8 @@ int kill_processes_with_opened_files(const char* path, const std::vector<pid_t>&
     std::string what;
     hold_kind kind = find_hold(dir, path, &what);
     switch (kind) {
-      case hold_kind::none: continue;
+      case hold_kind::none:
+        continue;
       case hold_kind::fd:
         TW_WARN("process fd : '%s' (%d) has open file '%s'", name.c_str(), pid, what.c_str());
         break;

@@ -31,7 +31,7 @@ int QWGetEVersion(char* v1, char* v2);
 // Sheet code "%c%02dF%03d%03d" of a position into buf (at least 11 bytes).
 void SafeGetPicString(int lon, int lat, char* buf);
 int SafeGetPicFromNum(char letter, int zone, int row, int col);
-int SafeGetIisIdxOff(const char* code);   // -1 for a malformed code
+int SafeGetIisIdxOff(const char* code);  // -1 for a malformed code
 int GetOneSafeDataOffset(int lon, int lat);
 // Sheet list of a search (1..4 entries); out holds at least 4 ints.
 int GetSafeDataOffset(int lon, int lat, int bearing, int out[4]);

@@ -8,10 +8,10 @@
 #include "camalert/records.h"
 
 struct SpeedMark {
-    SafeData point;
-    int32_t distance;
-    int32_t active;
-    int32_t ahead;
+  SafeData point;
+  int32_t distance;
+  int32_t active;
+  int32_t ahead;
 };
 
 inline constexpr int kSentenceCount = 10;
@@ -19,12 +19,12 @@ inline constexpr int kSentenceSize = 200;
 inline constexpr int kSoundMarkCount = 11;
 
 // Search state.
-extern std::vector<SafeData> m_gpSafeData;              // result list
-extern std::vector<MarkSafeData> m_gpAroundSafeData;    // nearby list
-extern MarkSafeData m_stOldAroundSafeData;              // remembered nearest point
-extern MarkSafeData m_gMSD;                             // head camera
-extern int m_curKind;                                   // 1 when the head camera was passed
-extern std::vector<MarkSafeData> m_gpOldSafeData;       // earlier results
+extern std::vector<SafeData> m_gpSafeData;            // result list
+extern std::vector<MarkSafeData> m_gpAroundSafeData;  // nearby list
+extern MarkSafeData m_stOldAroundSafeData;            // remembered nearest point
+extern MarkSafeData m_gMSD;                           // head camera
+extern int m_curKind;                                 // 1 when the head camera was passed
+extern std::vector<MarkSafeData> m_gpOldSafeData;     // earlier results
 extern SpeedMark m_gstmarkspeed;
 extern SpeedMark m_gstpremarkspeed;
 extern int prevLon;
@@ -50,14 +50,14 @@ void ReleaseSearchLists();
 // Compass bearing (north 0, east 90) of a course given counter-clockwise from east.
 int CourseToBearing(int course);
 
-int GetSafeInfo(int lon, int lat, int f, int s, int* nearbyCount, int mode,
-                SafeData** result, MarkSafeData** nearby);
+int GetSafeInfo(int lon, int lat, int f, int s, int* nearbyCount, int mode, SafeData** result,
+                MarkSafeData** nearby);
 
 // One fix: search, sentences and sound marks. sentences holds ten buffers of
 // kSentenceSize bytes (null entries are skipped). Returns the sentence count.
-int QEV_SearchInDataWithString(int lon, int lat, int16_t course, double speed,
-                               int* nearbyCount, int mode, char* const* sentences,
-                               SafeData** soundMarks, MarkSafeData** nearby);
+int QEV_SearchInDataWithString(int lon, int lat, int16_t course, double speed, int* nearbyCount,
+                               int mode, char* const* sentences, SafeData** soundMarks,
+                               MarkSafeData** nearby);
 
 int QEV_SetClientType(int value);
 int QWSetClientType(int value);
@@ -66,29 +66,29 @@ namespace camalert {
 
 // Radii of a search by the speed band (integer part of the speed, km/h).
 struct SearchBand {
-    int a;        // box, nearby and camera result radius
-    int bAhead;   // non-camera radius ahead
-    int bBehind;  // non-camera radius behind
-    int t;        // direction tolerance, degrees
-    int f;        // forget distance of a receding earlier result
+  int a;        // box, nearby and camera result radius
+  int bAhead;   // non-camera radius ahead
+  int bBehind;  // non-camera radius behind
+  int t;        // direction tolerance, degrees
+  int f;        // forget distance of a receding earlier result
 };
 SearchBand BandOf(int s);
 
 // One fix as the candidate filters see it: position, previous position,
 // reverse bearing g of travel and the band.
 struct FixQuery {
-    int lon, lat;
-    int prevLon, prevLat;
-    int g;
-    SearchBand band;
+  int lon, lat;
+  int prevLon, prevLat;
+  int g;
+  SearchBand band;
 };
 
 // The lists a search builds from the records around one fix, before its
 // memory of earlier fixes is applied.
 struct FixLists {
-    std::vector<MarkSafeData> nearby;  // sorted by distance
-    std::vector<SafeData> results;     // repeated places removed, sorted by distance
-    std::vector<int> dists;            // distance of each result
+  std::vector<MarkSafeData> nearby;  // sorted by distance
+  std::vector<SafeData> results;     // repeated places removed, sorted by distance
+  std::vector<int> dists;            // distance of each result
 };
 
 void ClearFixLists(FixLists* lists);

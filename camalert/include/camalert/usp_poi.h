@@ -8,12 +8,12 @@
 
 #include "camalert/records.h"
 
-extern USPPOI* g_pUspPoi;        // room for kUspMaxCount records, newest first
+extern USPPOI* g_pUspPoi;  // room for kUspMaxCount records, newest first
 extern int g_iUspCount;
-extern char g_szUspPath[256];    // directory, ends in a separator
-extern FILE* g_fpUspPOI;         // open only during a read or write
-extern int g_iUspLangType;       // 129 Chinese, 130 English
-extern int g_iUspSpeedingFlag;   // 65 on, 66 off
+extern char g_szUspPath[256];   // directory, ends in a separator
+extern FILE* g_fpUspPOI;        // open only during a read or write
+extern int g_iUspLangType;      // 129 Chinese, 130 English
+extern int g_iUspSpeedingFlag;  // 65 on, 66 off
 
 int USP_Init(const char* path);
 int USP_Release();
@@ -25,8 +25,8 @@ int USP_WriteAllData();
 int USP_ReadAllData();
 // Warning test for one fix; the sentence goes into text (textSize bytes,
 // always terminated). Returns the slot warned of, or -1.
-int USP_GetSoundPOI(int16_t course, uint16_t speed, int lon, int lat, int* count,
-                    USPPOI** records, char* text, size_t textSize);
+int USP_GetSoundPOI(int16_t course, uint16_t speed, int lon, int lat, int* count, USPPOI** records,
+                    char* text, size_t textSize);
 // "rb" opens uspoi.pat; "wb" creates the temporary file that replaces it
 // (exclusively, mode 0600, never through a link).
 int USP_OpenFile(const char* mode);

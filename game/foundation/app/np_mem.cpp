@@ -15,35 +15,35 @@ std::atomic<int64_t> g_allocsBeforeFailure{-1};
 
 // Counts the call; false when the seam makes it fail.
 inline bool CountAlloc() {
-    g_allocCalls.fetch_add(1, std::memory_order_relaxed);
-    int64_t left = g_allocsBeforeFailure.load(std::memory_order_relaxed);
-    if (left < 0) return true;
-    if (left == 0) return false;
-    g_allocsBeforeFailure.store(left - 1, std::memory_order_relaxed);
-    return true;
+  g_allocCalls.fetch_add(1, std::memory_order_relaxed);
+  int64_t left = g_allocsBeforeFailure.load(std::memory_order_relaxed);
+  if (left < 0) return true;
+  if (left == 0) return false;
+  g_allocsBeforeFailure.store(left - 1, std::memory_order_relaxed);
+  return true;
 }
 }  // namespace
 
 extern "C" {
 
 void* np_malloc(int size) {
-    if (!CountAlloc() || size <= 0) return nullptr;
-    return malloc(static_cast<size_t>(size));
+  if (!CountAlloc() || size <= 0) return nullptr;
+  return malloc(static_cast<size_t>(size));
 }
 
 void* np_calloc(int count, int size) {
-    if (!CountAlloc() || count <= 0 || size <= 0) return nullptr;
-    // calloc checks the product for overflow itself.
-    return calloc(static_cast<size_t>(count), static_cast<size_t>(size));
+  if (!CountAlloc() || count <= 0 || size <= 0) return nullptr;
+  // calloc checks the product for overflow itself.
+  return calloc(static_cast<size_t>(count), static_cast<size_t>(size));
 }
 
 void* np_realloc(void* block, int size) {
-    if (!CountAlloc() || size < 0) return nullptr;
-    return realloc(block, static_cast<size_t>(size));
+  if (!CountAlloc() || size < 0) return nullptr;
+  return realloc(block, static_cast<size_t>(size));
 }
 
 void np_free(void* block) {
-    if (block != nullptr) free(block);
+  if (block != nullptr) free(block);
 }
 
 void* np_malloc_dbg(int size, const char*, int) { return np_malloc(size); }
@@ -56,7 +56,7 @@ void* np_memcpy(void* dst, const void* src, size_t count) { return memcpy(dst, s
 void* np_memmove(void* dst, const void* src, size_t count) { return memmove(dst, src, count); }
 int np_memcmp(const void* a, const void* b, size_t count) { return memcmp(a, b, count); }
 void* np_memchr(const void* block, int value, size_t count) {
-    return const_cast<void*>(memchr(block, value, count));
+  return const_cast<void*>(memchr(block, value, count));
 }
 
 void np_mem_stats(void) {}
@@ -64,7 +64,7 @@ void np_mem_stats(void) {}
 uint64_t np_get_alloc_count(void) { return g_allocCalls.load(std::memory_order_relaxed); }
 
 void np_set_alloc_failure(int64_t allocationsBeforeFailure) {
-    g_allocsBeforeFailure.store(allocationsBeforeFailure, std::memory_order_relaxed);
+  g_allocsBeforeFailure.store(allocationsBeforeFailure, std::memory_order_relaxed);
 }
 
 }  // extern "C"

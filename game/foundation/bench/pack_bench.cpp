@@ -23,159 +23,167 @@ using Clock = std::chrono::steady_clock;
 constexpr int kRuns = 7;
 constexpr uint32_t kEntries = 1200;
 
-double Seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
+double Seconds(Clock::time_point a, Clock::time_point b) {
+  return std::chrono::duration<double>(b - a).count();
+}
 
 struct EntryPlace {
-    uint32_t offset, size, unpacked;
-    bool compressed;
+  uint32_t offset, size, unpacked;
+  bool compressed;
 };
 
 // Text-like content that compresses about as game data does.
 packwriter::Bytes Content(std::mt19937& rng, uint32_t size) {
-    static const char* words[] = {"vertex ", "normal ", "texture ", "0.25 ", "1.5 ", "-3 ", "mesh\n", "frame "};
-    packwriter::Bytes out;
-    while (out.size() < size) {
-        const char* w = words[rng() % 8];
-        out.insert(out.end(), w, w + strlen(w));
-    }
-    out.resize(size);
-    return out;
+  static const char* words[] = {"vertex ", "normal ", "texture ", "0.25 ",
+                                "1.5 ",    "-3 ",     "mesh\n",   "frame "};
+  packwriter::Bytes out;
+  while (out.size() < size) {
+    const char* w = words[rng() % 8];
+    out.insert(out.end(), w, w + strlen(w));
+  }
+  out.resize(size);
+  return out;
 }
 
 uint64_t Fold(uint64_t sum, const uint8_t* p, size_t n) {
-    for (size_t i = 0; i < n; ++i) sum = sum * 131 + p[i];
-    return sum;
+  for (size_t i = 0; i < n; ++i) sum = sum * 131 + p[i];
+  return sum;
 }
 
 uint32_t Reflect32(uint32_t v) {
-    uint32_t r = 0;
-    for (int i = 0; i < 32; ++i) r |= ((v >> i) & 1u) << (31 - i);
-    return r;
+  uint32_t r = 0;
+  for (int i = 0; i < 32; ++i) r |= ((v >> i) & 1u) << (31 - i);
+  return r;
 }
 
 void Report(const char* what, std::vector<double> ratios) {
-    std::sort(ratios.begin(), ratios.end());
-    printf("%-40s median ratio (ours / peer) %.3f, spread %.3f .. %.3f over %d runs\n", what,
-           ratios[ratios.size() / 2], ratios.front(), ratios.back(), static_cast<int>(ratios.size()));
+  std::sort(ratios.begin(), ratios.end());
+  printf("%-40s median ratio (ours / peer) %.3f, spread %.3f .. %.3f over %d runs\n", what,
+         ratios[ratios.size() / 2], ratios.front(), ratios.back(), static_cast<int>(ratios.size()));
 }
 
 }  // namespace
 
 int main() {
-    std::mt19937 rng(27);
-    packwriter::Pack pack;
+  std::mt19937 rng(27);
+  packwriter::Pack pack;
+  for (uint32_t i = 0; i < kEntries; ++i) {
+    packwriter::Entry e;
+    e.index = i + 1;
+    e.mime = 0x374F8659;
+    e.data = Content(rng, 4096 + rng() % 60000);
+    e.compressed = i % 2 == 0;
+    pack.entries.push_back(e);
+  }
+  packwriter::Bytes image = packwriter::BuildPack(pack);
+  const std::string& path = pack_harness::ScratchPath();
+  if (!packwriter::WriteFile(path, image)) {
+    fprintf(stderr, "pack_bench: cannot write %s\n", path.c_str());
+    return 1;
+  }
+  // Where each entry lies, for the peer, from the info table just written.
+  auto le32 = [&](size_t at) {
+    return static_cast<uint32_t>(image[at] | image[at + 1] << 8 | image[at + 2] << 16 |
+                                 image[at + 3] << 24);
+  };
+  uint32_t info = le32(BigPack::kInfoTableOffsetAt);
+  std::vector<EntryPlace> places;
+  for (uint32_t i = 0; i < kEntries; ++i) {
+    uint32_t start = le32(info + 8 * i + 4), end = le32(info + 8 * i + 12);
+    bool compressed = (image[start + 2] & BigPack::kEntryCompressed) != 0;
+    places.push_back(
+        {start + 4, end - start - 4, compressed ? le32(start + 4) : end - start - 4, compressed});
+  }
+  printf("pack: %u entries, %zu bytes, half compressed\n", kEntries, image.size());
+
+  pack_harness::HarnessApp* app = new pack_harness::HarnessApp();
+  CApplet::m_pApp = app;
+  std::wstring wide(path.begin(), path.end());
+  CBigFileReader reader;
+  if (!reader.Open(wide.c_str())) {
+    fprintf(stderr, "pack_bench: the reader cannot open the pack\n");
+    return 1;
+  }
+  std::vector<uint8_t> buffer(1 << 20), packed(1 << 20);
+
+  auto ours = [&]() {
+    uint64_t sum = 0;
+    CInputStream view;
     for (uint32_t i = 0; i < kEntries; ++i) {
-        packwriter::Entry e;
-        e.index = i + 1;
-        e.mime = 0x374F8659;
-        e.data = Content(rng, 4096 + rng() % 60000);
-        e.compressed = i % 2 == 0;
-        pack.entries.push_back(e);
+      if (!reader.GetStream(0x03000000 | (i + 1), view)) return uint64_t{0};
+      uint32_t n = view.Available();
+      view.Read(buffer.data(), n);
+      if (view.m_bError) return uint64_t{0};
+      sum = Fold(sum, buffer.data(), n);
     }
-    packwriter::Bytes image = packwriter::BuildPack(pack);
-    const std::string& path = pack_harness::ScratchPath();
-    if (!packwriter::WriteFile(path, image)) {
-        fprintf(stderr, "pack_bench: cannot write %s\n", path.c_str());
-        return 1;
+    return sum;
+  };
+  auto peer = [&]() {
+    uint64_t sum = 0;
+    FILE* f = fopen(path.c_str(), "rb");
+    if (f == nullptr) return uint64_t{0};
+    for (const EntryPlace& p : places) {
+      fseek(f, p.offset, SEEK_SET);
+      if (p.compressed) {
+        if (fread(packed.data(), 1, p.size, f) != p.size) break;
+        uLongf n = buffer.size();
+        if (uncompress(buffer.data(), &n, packed.data() + 8, p.size - 8) != Z_OK || n != p.unpacked)
+          break;
+      } else if (fread(buffer.data(), 1, p.size, f) != p.size) {
+        break;
+      }
+      sum = Fold(sum, buffer.data(), p.unpacked);
     }
-    // Where each entry lies, for the peer, from the info table just written.
-    auto le32 = [&](size_t at) {
-        return static_cast<uint32_t>(image[at] | image[at + 1] << 8 | image[at + 2] << 16 | image[at + 3] << 24);
-    };
-    uint32_t info = le32(BigPack::kInfoTableOffsetAt);
-    std::vector<EntryPlace> places;
-    for (uint32_t i = 0; i < kEntries; ++i) {
-        uint32_t start = le32(info + 8 * i + 4), end = le32(info + 8 * i + 12);
-        bool compressed = (image[start + 2] & BigPack::kEntryCompressed) != 0;
-        places.push_back({start + 4, end - start - 4, compressed ? le32(start + 4) : end - start - 4, compressed});
-    }
-    printf("pack: %u entries, %zu bytes, half compressed\n", kEntries, image.size());
+    fclose(f);
+    return sum;
+  };
+  uint64_t a = ours(), b = peer();
+  if (a == 0 || a != b) {
+    fprintf(stderr, "pack_bench: reader and peer disagree (%llx, %llx)\n",
+            static_cast<unsigned long long>(a), static_cast<unsigned long long>(b));
+    return 1;
+  }
+  std::vector<double> ratios;
+  for (int run = 0; run < kRuns; ++run) {
+    auto t0 = Clock::now();
+    ours();
+    auto t1 = Clock::now();
+    peer();
+    auto t2 = Clock::now();
+    ratios.push_back(Seconds(t0, t1) / Seconds(t1, t2));
+  }
+  Report("every entry: reader vs stdio + uncompress", ratios);
 
-    pack_harness::HarnessApp* app = new pack_harness::HarnessApp();
-    CApplet::m_pApp = app;
-    std::wstring wide(path.begin(), path.end());
-    CBigFileReader reader;
-    if (!reader.Open(wide.c_str())) {
-        fprintf(stderr, "pack_bench: the reader cannot open the pack\n");
-        return 1;
-    }
-    std::vector<uint8_t> buffer(1 << 20), packed(1 << 20);
-
-    auto ours = [&]() {
-        uint64_t sum = 0;
-        CInputStream view;
-        for (uint32_t i = 0; i < kEntries; ++i) {
-            if (!reader.GetStream(0x03000000 | (i + 1), view)) return uint64_t{0};
-            uint32_t n = view.Available();
-            view.Read(buffer.data(), n);
-            if (view.m_bError) return uint64_t{0};
-            sum = Fold(sum, buffer.data(), n);
-        }
-        return sum;
-    };
-    auto peer = [&]() {
-        uint64_t sum = 0;
-        FILE* f = fopen(path.c_str(), "rb");
-        if (f == nullptr) return uint64_t{0};
-        for (const EntryPlace& p : places) {
-            fseek(f, p.offset, SEEK_SET);
-            if (p.compressed) {
-                if (fread(packed.data(), 1, p.size, f) != p.size) break;
-                uLongf n = buffer.size();
-                if (uncompress(buffer.data(), &n, packed.data() + 8, p.size - 8) != Z_OK || n != p.unpacked) break;
-            } else if (fread(buffer.data(), 1, p.size, f) != p.size) {
-                break;
-            }
-            sum = Fold(sum, buffer.data(), p.unpacked);
-        }
-        fclose(f);
-        return sum;
-    };
-    uint64_t a = ours(), b = peer();
-    if (a == 0 || a != b) {
-        fprintf(stderr, "pack_bench: reader and peer disagree (%llx, %llx)\n", static_cast<unsigned long long>(a),
-                static_cast<unsigned long long>(b));
-        return 1;
-    }
-    std::vector<double> ratios;
-    for (int run = 0; run < kRuns; ++run) {
-        auto t0 = Clock::now();
-        ours();
-        auto t1 = Clock::now();
-        peer();
-        auto t2 = Clock::now();
-        ratios.push_back(Seconds(t0, t1) / Seconds(t1, t2));
-    }
-    Report("every entry: reader vs stdio + uncompress", ratios);
-
-    // CRC over 16 MB.
-    std::vector<uint8_t> data = Content(rng, 16 << 20), reversed(data.size());
-    for (size_t i = 0; i < data.size(); ++i) {
-        uint8_t v = data[i], r = 0;
-        for (int bit = 0; bit < 8; ++bit) r |= ((v >> bit) & 1) << (7 - bit);
-        reversed[i] = r;
-    }
-    CCrc32* crc = new CCrc32();
-    uint32_t mine = crc->Crc32(data.data(), static_cast<uint32_t>(data.size()));
-    uint32_t theirs = Reflect32(static_cast<uint32_t>(crc32(0, reversed.data(), static_cast<uInt>(reversed.size()))));
-    if (mine != theirs) {
-        fprintf(stderr, "pack_bench: CRC mismatch %08x vs %08x\n", mine, theirs);
-        return 1;
-    }
-    ratios.clear();
-    volatile uint32_t sink = 0;
-    for (int run = 0; run < kRuns; ++run) {
-        auto t0 = Clock::now();
-        sink = sink + crc->Crc32(data.data(), static_cast<uint32_t>(data.size()));
-        auto t1 = Clock::now();
-        sink = sink + static_cast<uint32_t>(crc32(0, reversed.data(), static_cast<uInt>(reversed.size())));
-        auto t2 = Clock::now();
-        ratios.push_back(Seconds(t0, t1) / Seconds(t1, t2));
-    }
-    Report("CRC-32 of 16 MB: CCrc32 vs zlib crc32", ratios);
-    reader.Close();
-    delete app;
-    CApplet::m_pApp = nullptr;
-    remove(path.c_str());
-    return 0;
+  // CRC over 16 MB.
+  std::vector<uint8_t> data = Content(rng, 16 << 20), reversed(data.size());
+  for (size_t i = 0; i < data.size(); ++i) {
+    uint8_t v = data[i], r = 0;
+    for (int bit = 0; bit < 8; ++bit) r |= ((v >> bit) & 1) << (7 - bit);
+    reversed[i] = r;
+  }
+  CCrc32* crc = new CCrc32();
+  uint32_t mine = crc->Crc32(data.data(), static_cast<uint32_t>(data.size()));
+  uint32_t theirs = Reflect32(
+      static_cast<uint32_t>(crc32(0, reversed.data(), static_cast<uInt>(reversed.size()))));
+  if (mine != theirs) {
+    fprintf(stderr, "pack_bench: CRC mismatch %08x vs %08x\n", mine, theirs);
+    return 1;
+  }
+  ratios.clear();
+  volatile uint32_t sink = 0;
+  for (int run = 0; run < kRuns; ++run) {
+    auto t0 = Clock::now();
+    sink = sink + crc->Crc32(data.data(), static_cast<uint32_t>(data.size()));
+    auto t1 = Clock::now();
+    sink =
+        sink + static_cast<uint32_t>(crc32(0, reversed.data(), static_cast<uInt>(reversed.size())));
+    auto t2 = Clock::now();
+    ratios.push_back(Seconds(t0, t1) / Seconds(t1, t2));
+  }
+  Report("CRC-32 of 16 MB: CCrc32 vs zlib crc32", ratios);
+  reader.Close();
+  delete app;
+  CApplet::m_pApp = nullptr;
+  remove(path.c_str());
+  return 0;
 }

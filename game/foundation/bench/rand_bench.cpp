@@ -14,47 +14,48 @@
 namespace {
 
 double RandBenchNow() {
-    timespec t;
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return t.tv_sec + t.tv_nsec * 1e-9;
+  timespec t;
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return t.tv_sec + t.tv_nsec * 1e-9;
 }
 
 double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
 }
 
 }  // namespace
 
 int main() {
-    constexpr uint32_t kSeed = 20240611;
-    constexpr int kCount = 20000000;
-    CRandGen engine;
-    engine.Seed(kSeed);
-    std::mt19937 peer(kSeed);
-    for (int i = 0; i < 100000; ++i) {
-        if (engine.Generate() != peer()) {
-            fprintf(stderr, "CRandGen and std::mt19937 differ at output %d\n", i);
-            return 1;
-        }
+  constexpr uint32_t kSeed = 20240611;
+  constexpr int kCount = 20000000;
+  CRandGen engine;
+  engine.Seed(kSeed);
+  std::mt19937 peer(kSeed);
+  for (int i = 0; i < 100000; ++i) {
+    if (engine.Generate() != peer()) {
+      fprintf(stderr, "CRandGen and std::mt19937 differ at output %d\n", i);
+      return 1;
     }
+  }
 
-    std::vector<double> ratios, engineRates, peerRates;
-    uint32_t sink = 0;
-    for (int run = 0; run < 7; ++run) {
-        const double t0 = RandBenchNow();
-        for (int i = 0; i < kCount; ++i) sink += engine.Generate();
-        const double t1 = RandBenchNow();
-        for (int i = 0; i < kCount; ++i) sink += static_cast<uint32_t>(peer());
-        const double t2 = RandBenchNow();
-        engineRates.push_back(kCount / (t1 - t0));
-        peerRates.push_back(kCount / (t2 - t1));
-        ratios.push_back((t1 - t0) / (t2 - t1));
-    }
-    std::sort(ratios.begin(), ratios.end());
-    printf("CRandGen: %.1f M numbers/s, std::mt19937: %.1f M numbers/s (medians)\n", Median(engineRates) / 1e6,
-           Median(peerRates) / 1e6);
-    printf("ratio median %.2f (%.2f..%.2f) over %zu interleaved runs (engine time / peer time) [%u]\n",
-           ratios[ratios.size() / 2], ratios.front(), ratios.back(), ratios.size(), sink & 1);
-    return 0;
+  std::vector<double> ratios, engineRates, peerRates;
+  uint32_t sink = 0;
+  for (int run = 0; run < 7; ++run) {
+    const double t0 = RandBenchNow();
+    for (int i = 0; i < kCount; ++i) sink += engine.Generate();
+    const double t1 = RandBenchNow();
+    for (int i = 0; i < kCount; ++i) sink += static_cast<uint32_t>(peer());
+    const double t2 = RandBenchNow();
+    engineRates.push_back(kCount / (t1 - t0));
+    peerRates.push_back(kCount / (t2 - t1));
+    ratios.push_back((t1 - t0) / (t2 - t1));
+  }
+  std::sort(ratios.begin(), ratios.end());
+  printf("CRandGen: %.1f M numbers/s, std::mt19937: %.1f M numbers/s (medians)\n",
+         Median(engineRates) / 1e6, Median(peerRates) / 1e6);
+  printf(
+      "ratio median %.2f (%.2f..%.2f) over %zu interleaved runs (engine time / peer time) [%u]\n",
+      ratios[ratios.size() / 2], ratios.front(), ratios.back(), ratios.size(), sink & 1);
+  return 0;
 }

@@ -18,113 +18,120 @@
 namespace {
 
 double Now() {
-    timespec t;
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return t.tv_sec + t.tv_nsec * 1e-9;
+  timespec t;
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return t.tv_sec + t.tv_nsec * 1e-9;
 }
 
 int Engine(char* out, size_t size, const char* format, ...) {
-    va_list args;
-    va_start(args, format);
-    int n = bvsnprintf(out, size, format, args);
-    va_end(args);
-    return n;
+  va_list args;
+  va_start(args, format);
+  int n = bvsnprintf(out, size, format, args);
+  va_end(args);
+  return n;
 }
 
 // The formats the game uses: setting keys, counts, handles, padded numbers.
 template <class F>
 size_t FormatAll(F f, const std::vector<int>& values, char* out) {
-    size_t total = 0;
-    for (int v : values) {
-        total += static_cast<size_t>(f(out, 64, "level%d_timed_challenge", v & 63));
-        total += static_cast<size_t>(f(out, 64, "%05d/%-6u|%x", v, static_cast<unsigned>(v), v));
-        total += static_cast<size_t>(f(out, 64, "0x%.8x %s", v, "handle"));
-        total += static_cast<size_t>(f(out, 64, "%+d%% %c", v % 1000, 'a' + (v & 15)));
-    }
-    return total;
+  size_t total = 0;
+  for (int v : values) {
+    total += static_cast<size_t>(f(out, 64, "level%d_timed_challenge", v & 63));
+    total += static_cast<size_t>(f(out, 64, "%05d/%-6u|%x", v, static_cast<unsigned>(v), v));
+    total += static_cast<size_t>(f(out, 64, "0x%.8x %s", v, "handle"));
+    total += static_cast<size_t>(f(out, 64, "%+d%% %c", v % 1000, 'a' + (v & 15)));
+  }
+  return total;
 }
 
 struct Result {
-    std::vector<double> ratios;
-    void Print(const char* what) {
-        std::sort(ratios.begin(), ratios.end());
-        printf("%s: ratio median %.2f (%.2f..%.2f) over %zu interleaved runs (engine time / peer time)\n", what,
-               ratios[ratios.size() / 2], ratios.front(), ratios.back(), ratios.size());
-    }
+  std::vector<double> ratios;
+  void Print(const char* what) {
+    std::sort(ratios.begin(), ratios.end());
+    printf(
+        "%s: ratio median %.2f (%.2f..%.2f) over %zu interleaved runs (engine time / peer time)\n",
+        what, ratios[ratios.size() / 2], ratios.front(), ratios.back(), ratios.size());
+  }
 };
 
 }  // namespace
 
 int main() {
-    std::mt19937 rng(7);
-    std::vector<int> values(200000);
-    for (int& v : values) v = static_cast<int>(rng());
+  std::mt19937 rng(7);
+  std::vector<int> values(200000);
+  for (int& v : values) v = static_cast<int>(rng());
 
-    // Equal output first.
-    char a[64], b[64];
-    for (int i = 0; i < 1000; ++i) {
-        int v = values[static_cast<size_t>(i)];
-        Engine(a, 64, "%05d/%-6u|%x 0x%.8x %+d%% %c", v, static_cast<unsigned>(v), v, v, v % 1000, 'a' + (v & 15));
-        snprintf(b, 64, "%05d/%-6u|%x 0x%.8x %+d%% %c", v, static_cast<unsigned>(v), v, v, v % 1000, 'a' + (v & 15));
-        if (strcmp(a, b) != 0) {
-            fprintf(stderr, "formatter output differs: [%s] vs [%s]\n", a, b);
-            return 1;
-        }
+  // Equal output first.
+  char a[64], b[64];
+  for (int i = 0; i < 1000; ++i) {
+    int v = values[static_cast<size_t>(i)];
+    Engine(a, 64, "%05d/%-6u|%x 0x%.8x %+d%% %c", v, static_cast<unsigned>(v), v, v, v % 1000,
+           'a' + (v & 15));
+    snprintf(b, 64, "%05d/%-6u|%x 0x%.8x %+d%% %c", v, static_cast<unsigned>(v), v, v, v % 1000,
+             'a' + (v & 15));
+    if (strcmp(a, b) != 0) {
+      fprintf(stderr, "formatter output differs: [%s] vs [%s]\n", a, b);
+      return 1;
     }
+  }
 
-    // UTF-8 text of mixed widths.
-    std::string utf8;
-    const char* pieces[] = {"Score ", "\xC3\xA9t\xC3\xA9 ", "\xE2\x82\xAC" "5 ", "\xE4\xB8\xAD\xE6\x96\x87 "};
-    while (utf8.size() < 1 << 20) utf8 += pieces[rng() % 4];
-    std::vector<wchar_t> mine(utf8.size() + 1), theirs(utf8.size() + 1);
-    iconv_t cd = iconv_open("WCHAR_T", "UTF-8");
-    if (cd == reinterpret_cast<iconv_t>(-1)) {
-        fprintf(stderr, "iconv cannot convert UTF-8 to WCHAR_T\n");
-        return 1;
-    }
-    auto viaIconv = [&]() {
-        char* in = utf8.data();
-        size_t inLeft = utf8.size();
-        char* out = reinterpret_cast<char*>(theirs.data());
-        size_t outLeft = theirs.size() * sizeof(wchar_t);
-        iconv(cd, nullptr, nullptr, nullptr, nullptr);
-        if (iconv(cd, &in, &inLeft, &out, &outLeft) == static_cast<size_t>(-1)) return -1;
-        return static_cast<int>((theirs.size() * sizeof(wchar_t) - outLeft) / sizeof(wchar_t));
-    };
-    auto viaEngine = [&]() {
-        return CUtf::Utf8ToWcs(reinterpret_cast<const uint8_t*>(utf8.data()), static_cast<int>(utf8.size()),
-                               mine.data(), static_cast<int>(mine.size()));
-    };
-    int n1 = viaEngine();
-    int n2 = viaIconv();
-    if (n1 != n2 || !std::equal(mine.begin(), mine.begin() + n1, theirs.begin())) {
-        fprintf(stderr, "UTF-8 conversion differs (%d vs %d characters)\n", n1, n2);
-        return 1;
-    }
+  // UTF-8 text of mixed widths.
+  std::string utf8;
+  const char* pieces[] = {"Score ", "\xC3\xA9t\xC3\xA9 ",
+                          "\xE2\x82\xAC"
+                          "5 ",
+                          "\xE4\xB8\xAD\xE6\x96\x87 "};
+  while (utf8.size() < 1 << 20) utf8 += pieces[rng() % 4];
+  std::vector<wchar_t> mine(utf8.size() + 1), theirs(utf8.size() + 1);
+  iconv_t cd = iconv_open("WCHAR_T", "UTF-8");
+  if (cd == reinterpret_cast<iconv_t>(-1)) {
+    fprintf(stderr, "iconv cannot convert UTF-8 to WCHAR_T\n");
+    return 1;
+  }
+  auto viaIconv = [&]() {
+    char* in = utf8.data();
+    size_t inLeft = utf8.size();
+    char* out = reinterpret_cast<char*>(theirs.data());
+    size_t outLeft = theirs.size() * sizeof(wchar_t);
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    if (iconv(cd, &in, &inLeft, &out, &outLeft) == static_cast<size_t>(-1)) return -1;
+    return static_cast<int>((theirs.size() * sizeof(wchar_t) - outLeft) / sizeof(wchar_t));
+  };
+  auto viaEngine = [&]() {
+    return CUtf::Utf8ToWcs(reinterpret_cast<const uint8_t*>(utf8.data()),
+                           static_cast<int>(utf8.size()), mine.data(),
+                           static_cast<int>(mine.size()));
+  };
+  int n1 = viaEngine();
+  int n2 = viaIconv();
+  if (n1 != n2 || !std::equal(mine.begin(), mine.begin() + n1, theirs.begin())) {
+    fprintf(stderr, "UTF-8 conversion differs (%d vs %d characters)\n", n1, n2);
+    return 1;
+  }
 
-    Result fmt, utf;
-    size_t sink = 0;
-    for (int run = 0; run < 7; ++run) {
-        double t0 = Now();
-        sink += FormatAll(Engine, values, a);
-        double t1 = Now();
-        sink += FormatAll(snprintf, values, b);
-        double t2 = Now();
-        fmt.ratios.push_back((t1 - t0) / (t2 - t1));
+  Result fmt, utf;
+  size_t sink = 0;
+  for (int run = 0; run < 7; ++run) {
+    double t0 = Now();
+    sink += FormatAll(Engine, values, a);
+    double t1 = Now();
+    sink += FormatAll(snprintf, values, b);
+    double t2 = Now();
+    fmt.ratios.push_back((t1 - t0) / (t2 - t1));
 
-        double u0 = Now();
-        for (int i = 0; i < 20; ++i) sink += static_cast<size_t>(viaEngine());
-        double u1 = Now();
-        for (int i = 0; i < 20; ++i) sink += static_cast<size_t>(viaIconv());
-        double u2 = Now();
-        utf.ratios.push_back((u1 - u0) / (u2 - u1));
-    }
-    iconv_close(cd);
-    // Keeps the measured work from being optimised away.
-    asm volatile("" : : "r"(sink));
-    printf("formatter: %zu formats of four kinds, peer glibc snprintf\n", values.size() * 4);
-    fmt.Print("formatter");
-    printf("UTF-8 to wide: %zu bytes x 20, peer iconv UTF-8 -> WCHAR_T\n", utf8.size());
-    utf.Print("CUtf::Utf8ToWcs");
-    return sink == 0 ? 1 : 0;
+    double u0 = Now();
+    for (int i = 0; i < 20; ++i) sink += static_cast<size_t>(viaEngine());
+    double u1 = Now();
+    for (int i = 0; i < 20; ++i) sink += static_cast<size_t>(viaIconv());
+    double u2 = Now();
+    utf.ratios.push_back((u1 - u0) / (u2 - u1));
+  }
+  iconv_close(cd);
+  // Keeps the measured work from being optimised away.
+  asm volatile("" : : "r"(sink));
+  printf("formatter: %zu formats of four kinds, peer glibc snprintf\n", values.size() * 4);
+  fmt.Print("formatter");
+  printf("UTF-8 to wide: %zu bytes x 20, peer iconv UTF-8 -> WCHAR_T\n", utf8.size());
+  utf.Print("CUtf::Utf8ToWcs");
+  return sink == 0 ? 1 : 0;
 }

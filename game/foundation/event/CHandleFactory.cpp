@@ -7,15 +7,15 @@ CHandleFactory* CreateFactory() { return new CHandleFactory(); }
 }  // namespace
 
 CHandleFactory::~CHandleFactory() {
-    CApp* app = CApp::Running();
-    if (app != nullptr && app->m_handleFactory == this) app->m_handleFactory = nullptr;
+  CApp* app = CApp::Running();
+  if (app != nullptr && app->m_handleFactory == this) app->m_handleFactory = nullptr;
 }
 
 CHandleFactory* CHandleFactory::GetInstance() {
-    return CApp::GetSingleton<CHandleFactory>(&CApp::m_handleFactory, kClassId, CreateFactory);
+  return CApp::GetSingleton<CHandleFactory>(&CApp::m_handleFactory, kClassId, CreateFactory);
 }
 
 unsigned int CHandleFactory::CreateHandle() {
-    CHandleFactory* factory = GetInstance();
-    return factory != nullptr ? factory->NewHandle() : 0;
+  CHandleFactory* factory = GetInstance();
+  return factory != nullptr ? factory->NewHandle() : 0;
 }

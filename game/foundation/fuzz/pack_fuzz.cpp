@@ -2,6 +2,6 @@
 #include "pack_harness.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    pack_harness::Run(data, size);
-    return 0;
+  pack_harness::Run(data, size);
+  return 0;
 }

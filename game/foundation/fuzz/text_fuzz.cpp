@@ -2,6 +2,6 @@
 #include "text_parsers.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    RunTextParsers(data, size);
-    return 0;
+  RunTextParsers(data, size);
+  return 0;
 }

@@ -2,6 +2,6 @@
 #include "text_records_harness.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    text_records_harness::Run(data, size);
-    return 0;
+  text_records_harness::Run(data, size);
+  return 0;
 }

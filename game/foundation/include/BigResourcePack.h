@@ -11,8 +11,8 @@ namespace BigPack {
 
 // Header: 32 bytes at offset 0.
 constexpr uint32_t kHeaderSize = 32;
-constexpr uint32_t kHeaderFlagsAt = 6;      // one byte
-constexpr uint8_t kFlagRangeTable = 0x80;   // id table is a range table
+constexpr uint32_t kHeaderFlagsAt = 6;     // one byte
+constexpr uint8_t kFlagRangeTable = 0x80;  // id table is a range table
 constexpr uint32_t kIdTableOffsetAt = 8;
 constexpr uint32_t kIdTableCountAt = 12;
 constexpr uint32_t kInfoTableOffsetAt = 16;

@@ -12,13 +12,13 @@
 #include "CClass.h"
 
 class CSingleton : public CClass {
-public:
-    explicit CSingleton(uint32_t classId);
-    ~CSingleton() override;
+ public:
+  explicit CSingleton(uint32_t classId);
+  ~CSingleton() override;
 
-    // The object registered under classId in the application's table, or
-    // null (also without an application or table).
-    static CSingleton* GetFromSingletonTable(uint32_t classId);
+  // The object registered under classId in the application's table, or
+  // null (also without an application or table).
+  static CSingleton* GetFromSingletonTable(uint32_t classId);
 };
 
 #endif  // VAYLO_CSINGLETON_H

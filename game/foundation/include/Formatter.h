@@ -11,13 +11,13 @@
 
 // Flag bits of pf_number.
 enum : int {
-    kPfZeroPad = 1,
-    kPfSigned = 2,
-    kPfPlus = 4,
-    kPfSpace = 8,
-    kPfLeft = 16,
-    kPfAlternate = 32,
-    kPfUpper = 64,
+  kPfZeroPad = 1,
+  kPfSigned = 2,
+  kPfPlus = 4,
+  kPfSpace = 8,
+  kPfLeft = 16,
+  kPfAlternate = 32,
+  kPfUpper = 64,
 };
 
 // Unbounded forms: the buffer must hold the whole output and its terminator.

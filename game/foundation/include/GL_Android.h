@@ -14,12 +14,13 @@
 extern "C" {
 
 // Scaled by the up-scale factors; projection and scissor shifted by the offsets.
-void glOrthox_Android(GLfixed left, GLfixed right, GLfixed bottom, GLfixed top, GLfixed zNear, GLfixed zFar);
+void glOrthox_Android(GLfixed left, GLfixed right, GLfixed bottom, GLfixed top, GLfixed zNear,
+                      GLfixed zFar);
 void glViewport_Android(GLint x, GLint y, GLsizei width, GLsizei height);
 void glScissor_Android(GLint x, GLint y, GLsizei width, GLsizei height);
 
 // Logs the call, then every pending GL error, at error priority under the game's tag.
-void __zemrajnidebug_print_gl_error(const char* file, int line, const char* call, const char* args);
+void __zemrajnidebug_print_gl_error(const char *file, int line, const char *call, const char *args);
 
 // Pass-through wrappers.
 void glActiveTexture_Android(GLenum texture);
@@ -47,10 +48,16 @@ void glColor4ub_Android(GLubyte red, GLubyte green, GLubyte blue, GLubyte alpha)
 void glColor4x_Android(GLfixed red, GLfixed green, GLfixed blue, GLfixed alpha);
 void glColorMask_Android(GLboolean red, GLboolean green, GLboolean blue, GLboolean alpha);
 void glColorPointer_Android(GLint size, GLenum type, GLsizei stride, const void *pointer);
-void glCompressedTexImage2D_Android(GLenum target, GLint level, GLenum internalformat, GLsizei width, GLsizei height, GLint border, GLsizei imageSize, const void *data);
-void glCompressedTexSubImage2D_Android(GLenum target, GLint level, GLint xoffset, GLint yoffset, GLsizei width, GLsizei height, GLenum format, GLsizei imageSize, const void *data);
-void glCopyTexImage2D_Android(GLenum target, GLint level, GLenum internalformat, GLint x, GLint y, GLsizei width, GLsizei height, GLint border);
-void glCopyTexSubImage2D_Android(GLenum target, GLint level, GLint xoffset, GLint yoffset, GLint x, GLint y, GLsizei width, GLsizei height);
+void glCompressedTexImage2D_Android(GLenum target, GLint level, GLenum internalformat,
+                                    GLsizei width, GLsizei height, GLint border, GLsizei imageSize,
+                                    const void *data);
+void glCompressedTexSubImage2D_Android(GLenum target, GLint level, GLint xoffset, GLint yoffset,
+                                       GLsizei width, GLsizei height, GLenum format,
+                                       GLsizei imageSize, const void *data);
+void glCopyTexImage2D_Android(GLenum target, GLint level, GLenum internalformat, GLint x, GLint y,
+                              GLsizei width, GLsizei height, GLint border);
+void glCopyTexSubImage2D_Android(GLenum target, GLint level, GLint xoffset, GLint yoffset, GLint x,
+                                 GLint y, GLsizei width, GLsizei height);
 void glCullFace_Android(GLenum mode);
 void glCurrentPaletteMatrixOES_Android(GLuint matrixpaletteindex);
 void glDeleteBuffers_Android(GLsizei n, const GLuint *buffers);
@@ -81,8 +88,10 @@ void glFogf_Android(GLenum pname, GLfloat param);
 void glFogfv_Android(GLenum pname, const GLfloat *params);
 void glFogx_Android(GLenum pname, GLfixed param);
 void glFogxv_Android(GLenum pname, const GLfixed *param);
-void glFramebufferRenderbufferOES_Android(GLenum target, GLenum attachment, GLenum renderbuffertarget, GLuint renderbuffer);
-void glFramebufferTexture2DOES_Android(GLenum target, GLenum attachment, GLenum textarget, GLuint texture, GLint level);
+void glFramebufferRenderbufferOES_Android(GLenum target, GLenum attachment,
+                                          GLenum renderbuffertarget, GLuint renderbuffer);
+void glFramebufferTexture2DOES_Android(GLenum target, GLenum attachment, GLenum textarget,
+                                       GLuint texture, GLint level);
 void glFrontFace_Android(GLenum mode);
 void glFrustumf_Android(GLfloat l, GLfloat r, GLfloat b, GLfloat t, GLfloat n, GLfloat f);
 void glFrustumx_Android(GLfixed l, GLfixed r, GLfixed b, GLfixed t, GLfixed n, GLfixed f);
@@ -98,7 +107,8 @@ void glGetClipPlanex_Android(GLenum plane, GLfixed *equation);
 GLenum glGetError_Android(void);
 void glGetFixedv_Android(GLenum pname, GLfixed *params);
 void glGetFloatv_Android(GLenum pname, GLfloat *data);
-void glGetFramebufferAttachmentParameterivOES_Android(GLenum target, GLenum attachment, GLenum pname, GLint *params);
+void glGetFramebufferAttachmentParameterivOES_Android(GLenum target, GLenum attachment,
+                                                      GLenum pname, GLint *params);
 void glGetIntegerv_Android(GLenum pname, GLint *data);
 void glGetLightfv_Android(GLenum light, GLenum pname, GLfloat *params);
 void glGetLightxv_Android(GLenum light, GLenum pname, GLfixed *params);
@@ -106,7 +116,7 @@ void glGetMaterialfv_Android(GLenum face, GLenum pname, GLfloat *params);
 void glGetMaterialxv_Android(GLenum face, GLenum pname, GLfixed *params);
 void glGetPointerv_Android(GLenum pname, void **params);
 void glGetRenderbufferParameterivOES_Android(GLenum target, GLenum pname, GLint *params);
-const GLubyte * glGetString_Android(GLenum name);
+const GLubyte *glGetString_Android(GLenum name);
 void glGetTexEnvfv_Android(GLenum target, GLenum pname, GLfloat *params);
 void glGetTexEnviv_Android(GLenum target, GLenum pname, GLint *params);
 void glGetTexEnvxv_Android(GLenum target, GLenum pname, GLfixed *params);
@@ -160,8 +170,10 @@ void glPolygonOffset_Android(GLfloat factor, GLfloat units);
 void glPolygonOffsetx_Android(GLfixed factor, GLfixed units);
 void glPopMatrix_Android(void);
 void glPushMatrix_Android(void);
-void glReadPixels_Android(GLint x, GLint y, GLsizei width, GLsizei height, GLenum format, GLenum type, void *pixels);
-void glRenderbufferStorageOES_Android(GLenum target, GLenum internalformat, GLsizei width, GLsizei height);
+void glReadPixels_Android(GLint x, GLint y, GLsizei width, GLsizei height, GLenum format,
+                          GLenum type, void *pixels);
+void glRenderbufferStorageOES_Android(GLenum target, GLenum internalformat, GLsizei width,
+                                      GLsizei height);
 void glRotatef_Android(GLfloat angle, GLfloat x, GLfloat y, GLfloat z);
 void glRotatex_Android(GLfixed angle, GLfixed x, GLfixed y, GLfixed z);
 void glSampleCoverage_Android(GLfloat value, GLboolean invert);
@@ -179,14 +191,18 @@ void glTexEnvi_Android(GLenum target, GLenum pname, GLint param);
 void glTexEnviv_Android(GLenum target, GLenum pname, const GLint *params);
 void glTexEnvx_Android(GLenum target, GLenum pname, GLfixed param);
 void glTexEnvxv_Android(GLenum target, GLenum pname, const GLfixed *params);
-void glTexImage2D_Android(GLenum target, GLint level, GLint internalformat, GLsizei width, GLsizei height, GLint border, GLenum format, GLenum type, const void *pixels);
+void glTexImage2D_Android(GLenum target, GLint level, GLint internalformat, GLsizei width,
+                          GLsizei height, GLint border, GLenum format, GLenum type,
+                          const void *pixels);
 void glTexParameterf_Android(GLenum target, GLenum pname, GLfloat param);
 void glTexParameterfv_Android(GLenum target, GLenum pname, const GLfloat *params);
 void glTexParameteri_Android(GLenum target, GLenum pname, GLint param);
 void glTexParameteriv_Android(GLenum target, GLenum pname, const GLint *params);
 void glTexParameterx_Android(GLenum target, GLenum pname, GLfixed param);
 void glTexParameterxv_Android(GLenum target, GLenum pname, const GLfixed *params);
-void glTexSubImage2D_Android(GLenum target, GLint level, GLint xoffset, GLint yoffset, GLsizei width, GLsizei height, GLenum format, GLenum type, const void *pixels);
+void glTexSubImage2D_Android(GLenum target, GLint level, GLint xoffset, GLint yoffset,
+                             GLsizei width, GLsizei height, GLenum format, GLenum type,
+                             const void *pixels);
 void glTranslatef_Android(GLfloat x, GLfloat y, GLfloat z);
 void glTranslatex_Android(GLfixed x, GLfixed y, GLfixed z);
 void glVertexPointer_Android(GLint size, GLenum type, GLsizei stride, const void *pointer);

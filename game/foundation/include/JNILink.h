@@ -81,10 +81,10 @@ void initJavaCallbacks(JNILinkVibrationFn vibration, JNILinkInitAudioFn initAudi
 
 // Results of the link entries.
 enum {
-    kJNILinkOk = 0,
-    kJNILinkAppFailed = -1,
-    kJNILinkNoMemory = -505,  // also: no applet
-    kJNILinkNoApplet = -506,
+  kJNILinkOk = 0,
+  kJNILinkAppFailed = -1,
+  kJNILinkNoMemory = -505,  // also: no applet
+  kJNILinkNoApplet = -506,
 };
 // Size of the block held from JNILink_init to JNILink_destroy.
 enum { kJNILinkReservationBytes = 10024000 };

@@ -11,10 +11,10 @@ extern "C" {
 #endif
 
 typedef struct MemTrackRecord {
-    struct MemTrackRecord* next;  // older record
-    int32_t id;                   // allocation number
-    int32_t size;                 // bytes asked for
-    void* block;
+  struct MemTrackRecord* next;  // older record
+  int32_t id;                   // allocation number
+  int32_t size;                 // bytes asked for
+  void* block;
 } MemTrackRecord;
 
 void* memtrack_allocMem(int size, const char* file);

@@ -29,22 +29,22 @@ void initJavaCallbacks(JNILinkVibrationFn vibration, JNILinkInitAudioFn initAudi
                        JNILinkCodeValueTextFn vxkEvent, JNILinkIntQueryFn isOEMAudioPlaying,
                        JNILinkCodeValueTextFn mp3Event, JNILinkVoidFn screenlockAcquire,
                        JNILinkVoidFn screenlockRelease) {
-    zemrajni_javaVibrationEvent = vibration;
-    zemrajni_initAudioPlayback = initAudio;
-    zemrajni_writeAudioData = writeAudio;
-    zemrajni_javaSoundEvent = soundEvent;
-    zemrajni_destroy = destroy;
-    zemrajni_queueDestroy = queueDestroy;
-    zemrajni_javaAdEvent = adEvent;
-    zemrajni_moreGames = moreGames;
-    zemrajni_platformRequest = platformRequest;
-    zemrajni_movieEvent = movieEvent;
-    zemrajni_javaFacebookEvent = facebookEvent;
-    zemrajni_vxkEvent = vxkEvent;
-    zemrajni_isOEMAudioPlaying = isOEMAudioPlaying;
-    zemrajni_mp3Event = mp3Event;
-    zemrajni_screenlockAcquire = screenlockAcquire;
-    zemrajni_screenlockRelease = screenlockRelease;
+  zemrajni_javaVibrationEvent = vibration;
+  zemrajni_initAudioPlayback = initAudio;
+  zemrajni_writeAudioData = writeAudio;
+  zemrajni_javaSoundEvent = soundEvent;
+  zemrajni_destroy = destroy;
+  zemrajni_queueDestroy = queueDestroy;
+  zemrajni_javaAdEvent = adEvent;
+  zemrajni_moreGames = moreGames;
+  zemrajni_platformRequest = platformRequest;
+  zemrajni_movieEvent = movieEvent;
+  zemrajni_javaFacebookEvent = facebookEvent;
+  zemrajni_vxkEvent = vxkEvent;
+  zemrajni_isOEMAudioPlaying = isOEMAudioPlaying;
+  zemrajni_mp3Event = mp3Event;
+  zemrajni_screenlockAcquire = screenlockAcquire;
+  zemrajni_screenlockRelease = screenlockRelease;
 }
 
 }  // extern "C"

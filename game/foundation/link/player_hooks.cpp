@@ -5,8 +5,8 @@
 #include "JNILink.h"
 
 int JNILinkMovieIsPlaying() {
-    ICMoviePlayer* player = ICMoviePlayer::GetInstance();
-    return player != nullptr && player->IsPlaying(0) ? 1 : 0;
+  ICMoviePlayer* player = ICMoviePlayer::GetInstance();
+  return player != nullptr && player->IsPlaying(0) ? 1 : 0;
 }
 
 void JNILinkPullAudio() { CMediaPlayer_Android::BufferCB(); }

@@ -14,42 +14,45 @@ namespace {
 uint32_t KindPayloadSize(const CDIB& p) { return static_cast<uint32_t>(sizeof(p)); }
 uint32_t KindPayloadSize(const CTexture& p) { return static_cast<uint32_t>(sizeof(p)); }
 uint32_t KindPayloadSize(const CMedia& p) { return static_cast<uint32_t>(sizeof(p)) + p.m_nSize; }
-uint32_t KindPayloadSize(const Color_Palette& p) { return static_cast<uint32_t>(sizeof(p)) + 4 * p.m_count; }
+uint32_t KindPayloadSize(const Color_Palette& p) {
+  return static_cast<uint32_t>(sizeof(p)) + 4 * p.m_count;
+}
 
 }  // namespace
 
 template <class Payload, uint32_t ClassId>
 CResourceLoaded<Payload, ClassId>::~CResourceLoaded() {
-    Destroy();
+  Destroy();
 }
 
 template <class Payload, uint32_t ClassId>
 void CResourceLoaded<Payload, ClassId>::Destroy() {
-    delete m_pData;
-    m_pData = nullptr;
+  delete m_pData;
+  m_pData = nullptr;
 }
 
 template <class Payload, uint32_t ClassId>
 uint32_t CResourceLoaded<Payload, ClassId>::GetSize() {
-    return m_pData != nullptr ? KindPayloadSize(*m_pData) : 0;
+  return m_pData != nullptr ? KindPayloadSize(*m_pData) : 0;
 }
 
 template <class Payload, uint32_t ClassId>
-int CResourceLoaded<Payload, ClassId>::CreateInternal(uint32_t handle, CInputStream* stream, uint32_t mime) {
-    m_handle = handle;
-    Destroy();
-    m_pData = new Payload();
-    if (m_pData == nullptr) return 0;
-    if (stream == nullptr) {
-        m_bLoaded = 1;
-        return 1;
-    }
-    if (!m_pData->Load(*stream, mime)) {
-        Destroy();
-        return 0;
-    }
+int CResourceLoaded<Payload, ClassId>::CreateInternal(uint32_t handle, CInputStream* stream,
+                                                      uint32_t mime) {
+  m_handle = handle;
+  Destroy();
+  m_pData = new Payload();
+  if (m_pData == nullptr) return 0;
+  if (stream == nullptr) {
     m_bLoaded = 1;
-    return 3;
+    return 1;
+  }
+  if (!m_pData->Load(*stream, mime)) {
+    Destroy();
+    return 0;
+  }
+  m_bLoaded = 1;
+  return 3;
 }
 
 template class CResourceLoaded<CDIB, 0x824D74F7>;
@@ -59,15 +62,15 @@ template class CResourceLoaded<CTarga, 0x4F664193>;
 template class CResourceLoaded<CTexture, 0x660AB014>;
 
 CResourceTarga::CResourceTarga(CTarga* payload, uint32_t handle) {
-    m_pData = payload;
-    m_handle = handle;
-    m_bLoaded = payload != nullptr ? 1 : 0;
+  m_pData = payload;
+  m_handle = handle;
+  m_bLoaded = payload != nullptr ? 1 : 0;
 }
 
 CResourceTexture::CResourceTexture(CTexture* payload, uint32_t handle) {
-    m_pData = payload;
-    m_handle = handle;
-    m_bLoaded = payload != nullptr ? 1 : 0;
+  m_pData = payload;
+  m_handle = handle;
+  m_bLoaded = payload != nullptr ? 1 : 0;
 }
 
 // ---- Render surfaces ----
@@ -75,9 +78,9 @@ CResourceTexture::CResourceTexture(CTexture* payload, uint32_t handle) {
 namespace {
 
 struct SurfaceKind {
-    uint32_t mime;
-    ICGraphics::Abstraction layer;
-    ICRenderSurface::Targetability targetability;
+  uint32_t mime;
+  ICGraphics::Abstraction layer;
+  ICRenderSurface::Targetability targetability;
 };
 
 constexpr SurfaceKind kSurfaceKinds[] = {
@@ -91,13 +94,13 @@ constexpr SurfaceKind kSurfaceKinds[] = {
 
 // The keys that follow the device's default layer become the key of that layer.
 uint32_t ResolveSurfaceKey(uint32_t mime) {
-    if (mime != 0xFC31810D && mime != 0x593F8140) return mime;
-    ICGraphics* graphics = ICGraphics::GetInstance();
-    const ICGraphics::Abstraction layer =
-        graphics != nullptr ? graphics->GetDefaultActiveAbstractionLayer() : ICGraphics::None;
-    if (layer == ICGraphics::Hardware) return mime == 0xFC31810D ? 0xE179F4BE : 0x59F4BC59;
-    if (layer == ICGraphics::Software) return mime == 0xFC31810D ? 0xE179EFBE : 0x59EFBC42;
-    return 0;
+  if (mime != 0xFC31810D && mime != 0x593F8140) return mime;
+  ICGraphics* graphics = ICGraphics::GetInstance();
+  const ICGraphics::Abstraction layer =
+      graphics != nullptr ? graphics->GetDefaultActiveAbstractionLayer() : ICGraphics::None;
+  if (layer == ICGraphics::Hardware) return mime == 0xFC31810D ? 0xE179F4BE : 0x59F4BC59;
+  if (layer == ICGraphics::Software) return mime == 0xFC31810D ? 0xE179EFBE : 0x59EFBC42;
+  return 0;
 }
 
 }  // namespace
@@ -105,32 +108,33 @@ uint32_t ResolveSurfaceKey(uint32_t mime) {
 CResourceRenderSurface::~CResourceRenderSurface() { Destroy(); }
 
 void CResourceRenderSurface::Destroy() {
-    delete m_pData;
-    m_pData = nullptr;
+  delete m_pData;
+  m_pData = nullptr;
 }
 
 uint32_t CResourceRenderSurface::GetSize() { return m_pData != nullptr ? 64 : 0; }
 
 int CResourceRenderSurface::CreateInternal(uint32_t handle, CInputStream* stream, uint32_t mime) {
-    m_handle = handle;
-    Destroy();
-    const uint32_t key = ResolveSurfaceKey(mime);
-    const SurfaceKind* kind = nullptr;
-    for (const SurfaceKind& k : kSurfaceKinds)
-        if (k.mime == key) kind = &k;
-    if (kind == nullptr) return 0;
-    m_pData = ICRenderSurface::CreateInstance(kind->layer, ICRenderSurface::OffScreen, kind->targetability);
-    if (m_pData == nullptr) return 0;
-    if (stream == nullptr) {
-        m_bLoaded = 1;
-        return 1;
-    }
-    if (!m_pData->Load(*stream, key)) {
-        Destroy();
-        return 0;
-    }
+  m_handle = handle;
+  Destroy();
+  const uint32_t key = ResolveSurfaceKey(mime);
+  const SurfaceKind* kind = nullptr;
+  for (const SurfaceKind& k : kSurfaceKinds)
+    if (k.mime == key) kind = &k;
+  if (kind == nullptr) return 0;
+  m_pData =
+      ICRenderSurface::CreateInstance(kind->layer, ICRenderSurface::OffScreen, kind->targetability);
+  if (m_pData == nullptr) return 0;
+  if (stream == nullptr) {
     m_bLoaded = 1;
-    return 3;
+    return 1;
+  }
+  if (!m_pData->Load(*stream, key)) {
+    Destroy();
+    return 0;
+  }
+  m_bLoaded = 1;
+  return 3;
 }
 
 // ---- Shaders and texture objects ----
@@ -138,47 +142,47 @@ int CResourceRenderSurface::CreateInternal(uint32_t handle, CInputStream* stream
 CResourceShader::~CResourceShader() { Destroy(); }
 
 void CResourceShader::Destroy() {
-    delete m_pData;
-    m_pData = nullptr;
+  delete m_pData;
+  m_pData = nullptr;
 }
 
 int CResourceShader::CreateInternal(uint32_t handle, CInputStream* stream, uint32_t mime) {
-    m_handle = handle;
-    Destroy();
-    ICGraphics::Abstraction layer;
-    if (mime == 0x2C435E5A || mime == 0x2C435E5C) {
-        layer = ICGraphics::Hardware;
-    } else if (mime == 0xD65E722E) {
-        layer = ICGraphics::Software;
-    } else {
-        return 0;
-    }
-    m_pData = ICShader::CreateInstance(layer);
-    if (m_pData == nullptr) return 0;
-    if (stream == nullptr) {
-        m_bLoaded = 1;
-        return 1;
-    }
-    // Shaders have no stored form to load.
-    Destroy();
+  m_handle = handle;
+  Destroy();
+  ICGraphics::Abstraction layer;
+  if (mime == 0x2C435E5A || mime == 0x2C435E5C) {
+    layer = ICGraphics::Hardware;
+  } else if (mime == 0xD65E722E) {
+    layer = ICGraphics::Software;
+  } else {
     return 0;
+  }
+  m_pData = ICShader::CreateInstance(layer);
+  if (m_pData == nullptr) return 0;
+  if (stream == nullptr) {
+    m_bLoaded = 1;
+    return 1;
+  }
+  // Shaders have no stored form to load.
+  Destroy();
+  return 0;
 }
 
 CResourceTextureObject::~CResourceTextureObject() { Destroy(); }
 
 void CResourceTextureObject::Destroy() {
-    delete m_pData;
-    m_pData = nullptr;
+  delete m_pData;
+  m_pData = nullptr;
 }
 
 int CResourceTextureObject::CreateInternal(uint32_t handle, CInputStream* stream, uint32_t) {
-    m_handle = handle;
+  m_handle = handle;
+  Destroy();
+  m_pData = ICTextureObject::CreateInstance(ICGraphics::Software, ICRenderSurface::NotTargetable);
+  if (stream != nullptr) {
     Destroy();
-    m_pData = ICTextureObject::CreateInstance(ICGraphics::Software, ICRenderSurface::NotTargetable);
-    if (stream != nullptr) {
-        Destroy();
-        return 0;
-    }
-    m_bLoaded = 1;
-    return 1;
+    return 0;
+  }
+  m_bLoaded = 1;
+  return 1;
 }

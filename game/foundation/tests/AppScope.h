@@ -7,20 +7,22 @@
 #include "CApplet.h"
 
 class AppScope {
-public:
-    AppScope() : m_saved(CApplet::m_pApp), app(new pack_harness::HarnessApp()) { CApplet::m_pApp = app; }
-    ~AppScope() {
-        delete app;
-        CApplet::m_pApp = m_saved;
-    }
-    AppScope(const AppScope&) = delete;
-    AppScope& operator=(const AppScope&) = delete;
+ public:
+  AppScope() : m_saved(CApplet::m_pApp), app(new pack_harness::HarnessApp()) {
+    CApplet::m_pApp = app;
+  }
+  ~AppScope() {
+    delete app;
+    CApplet::m_pApp = m_saved;
+  }
+  AppScope(const AppScope&) = delete;
+  AppScope& operator=(const AppScope&) = delete;
 
-private:
-    CApp* m_saved;
+ private:
+  CApp* m_saved;
 
-public:
-    CApp* app;
+ public:
+  CApp* app;
 };
 
 #endif  // VAYLO_TESTS_APPSCOPE_H

@@ -14,45 +14,45 @@ namespace packwriter {
 using Bytes = std::vector<uint8_t>;
 
 struct Entry {
-    uint32_t index = 0;  // low 15 bits of the handles that address it
-    uint32_t mime = 0;
-    Bytes data;               // the bytes handed out
-    uint16_t headerSize = 4;  // 4 or more
-    bool compressed = false;
-    Bytes trailing;  // appended after the stored data (damaged entries)
+  uint32_t index = 0;  // low 15 bits of the handles that address it
+  uint32_t mime = 0;
+  Bytes data;               // the bytes handed out
+  uint16_t headerSize = 4;  // 4 or more
+  bool compressed = false;
+  Bytes trailing;  // appended after the stored data (damaged entries)
 };
 
 struct Member {
-    uint32_t id = 0;  // low 15 bits of the member handles
-    uint32_t mime = 0;
-    Bytes data;
-    uint16_t headerSize = 4;
+  uint32_t id = 0;  // low 15 bits of the member handles
+  uint32_t mime = 0;
+  Bytes data;
+  uint16_t headerSize = 4;
 };
 
 struct Aggregate {
-    std::vector<Member> members;
-    bool consecutiveIds = false;  // ids must then run on from the first member's
-    bool offsets32 = false;
-    bool mimeKeys = true;
+  std::vector<Member> members;
+  bool consecutiveIds = false;  // ids must then run on from the first member's
+  bool offsets32 = false;
+  bool mimeKeys = true;
 };
 
 struct Locale {
-    uint32_t aggregateHandle = 0;
-    std::string code;  // NUL-padded to the code length
-    std::string name;  // UTF-8, NUL-padded to the name length
+  uint32_t aggregateHandle = 0;
+  std::string code;  // NUL-padded to the code length
+  std::string name;  // UTF-8, NUL-padded to the name length
 };
 
 struct Meta {
-    std::vector<uint32_t> aliases;
-    std::vector<Locale> locales;
-    uint32_t codeLength = 4;
-    uint32_t nameLength = 16;
-    std::vector<uint32_t> aggregates;
+  std::vector<uint32_t> aliases;
+  std::vector<Locale> locales;
+  uint32_t codeLength = 4;
+  uint32_t nameLength = 16;
+  std::vector<uint32_t> aggregates;
 };
 
 struct Pack {
-    std::vector<Entry> entries;  // written in index order
-    bool rangeTable = false;
+  std::vector<Entry> entries;  // written in index order
+  bool rangeTable = false;
 };
 
 // Table of contents and members of an aggregate entry's data.

@@ -12,273 +12,279 @@
 
 namespace {
 
-const wchar_t* Separator(ICFileMgr* manager) { return manager != nullptr ? manager->GetPathSeparator() : L"/"; }
+const wchar_t* Separator(ICFileMgr* manager) {
+  return manager != nullptr ? manager->GetPathSeparator() : L"/";
+}
 
 // Index of the last separator in path, or -1.
 int LastSeparator(const wchar_t* path, const wchar_t* separator) {
-    uint32_t sepLength = _wcslen(separator);
-    if (path == nullptr || sepLength == 0) return -1;
-    int found = -1;
-    for (const wchar_t* hit = _wcsstr(path, separator); hit != nullptr; hit = _wcsstr(hit + 1, separator))
-        found = static_cast<int>(hit - path);
-    return found;
+  uint32_t sepLength = _wcslen(separator);
+  if (path == nullptr || sepLength == 0) return -1;
+  int found = -1;
+  for (const wchar_t* hit = _wcsstr(path, separator); hit != nullptr;
+       hit = _wcsstr(hit + 1, separator))
+    found = static_cast<int>(hit - path);
+  return found;
 }
 
 bool WriteAll(int fd, const uint8_t* bytes, uint32_t n) {
-    while (n > 0) {
-        ssize_t written = write(fd, bytes, n);
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) return false;
-        bytes += written;
-        n -= static_cast<uint32_t>(written);
-    }
-    return true;
+  while (n > 0) {
+    ssize_t written = write(fd, bytes, n);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return false;
+    bytes += written;
+    n -= static_cast<uint32_t>(written);
+  }
+  return true;
 }
 
 // Creates the temporary afresh: a regular file left by an interrupted write
 // is dropped, anything else under that name (a folder, a link) is refused.
 int CreateTemporary(const char* path) {
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        int fd = open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (fd >= 0 || errno != EEXIST) return fd;
-        struct stat st;
-        if (lstat(path, &st) != 0 || !S_ISREG(st.st_mode) || unlink(path) != 0) return -1;
-    }
-    return -1;
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    int fd = open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd >= 0 || errno != EEXIST) return fd;
+    struct stat st;
+    if (lstat(path, &st) != 0 || !S_ISREG(st.st_mode) || unlink(path) != 0) return -1;
+  }
+  return -1;
 }
 
 void SyncFolder(const char* folder) {
-    int fd = open(folder[0] != '\0' ? folder : ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    fsync(fd);
-    close(fd);
+  int fd = open(folder[0] != '\0' ? folder : ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  fsync(fd);
+  close(fd);
 }
 
 }  // namespace
 
 void CFileUtil::GetFilePath(CStrWChar& result, const wchar_t* path) {
-    result.ReleaseMemory();
-    const wchar_t* separator = Separator(ICFileMgr::GetInstance());
-    int last = LastSeparator(path, separator);
-    if (last < 0) {
-        result.Concatenate(L"");
-        return;
-    }
-    if (last == 0) {
-        result.Concatenate(separator);
-        return;
-    }
-    CStrWChar whole;
-    whole.Concatenate(path);
-    CStrWChar::DoGetSubstring(result, whole, 0, last);
+  result.ReleaseMemory();
+  const wchar_t* separator = Separator(ICFileMgr::GetInstance());
+  int last = LastSeparator(path, separator);
+  if (last < 0) {
+    result.Concatenate(L"");
+    return;
+  }
+  if (last == 0) {
+    result.Concatenate(separator);
+    return;
+  }
+  CStrWChar whole;
+  whole.Concatenate(path);
+  CStrWChar::DoGetSubstring(result, whole, 0, last);
 }
 
 void CFileUtil::GetFileName(CStrWChar& result, const wchar_t* path) {
-    result.ReleaseMemory();
-    if (path == nullptr) return;
-    const wchar_t* separator = Separator(ICFileMgr::GetInstance());
-    int last = LastSeparator(path, separator);
-    result.Concatenate(last < 0 ? path : path + last + _wcslen(separator));
+  result.ReleaseMemory();
+  if (path == nullptr) return;
+  const wchar_t* separator = Separator(ICFileMgr::GetInstance());
+  int last = LastSeparator(path, separator);
+  result.Concatenate(last < 0 ? path : path + last + _wcslen(separator));
 }
 
 void CFileUtil::GetApplicationDataPathForFile(CStrWChar& result, const wchar_t* name) {
-    result.ReleaseMemory();
-    ICFileMgr* manager = ICFileMgr::GetInstance();
-    if (manager == nullptr) return;
-    const wchar_t* folder = manager->GetApplicationDataPath();
-    result.Concatenate(folder);
-    if (folder != nullptr && folder[0] != 0) result.Concatenate(manager->GetPathSeparator());
-    result.Concatenate(name);
+  result.ReleaseMemory();
+  ICFileMgr* manager = ICFileMgr::GetInstance();
+  if (manager == nullptr) return;
+  const wchar_t* folder = manager->GetApplicationDataPath();
+  result.Concatenate(folder);
+  if (folder != nullptr && folder[0] != 0) result.Concatenate(manager->GetPathSeparator());
+  result.Concatenate(name);
 }
 
 void CFileUtil::GetApplicationPathForFile(CStrWChar& result, const wchar_t*) {
-    result.ReleaseMemory();
-    ICFileMgr* manager = ICFileMgr::GetInstance();
-    if (manager == nullptr) return;
-    const wchar_t* folder = manager->GetApplicationPath();
-    if (folder == nullptr || folder[0] == 0) return;
-    result.Concatenate(folder);
-    result.Concatenate(manager->GetPathSeparator());
-    result.Concatenate(manager->GetApplicationResFileName());
+  result.ReleaseMemory();
+  ICFileMgr* manager = ICFileMgr::GetInstance();
+  if (manager == nullptr) return;
+  const wchar_t* folder = manager->GetApplicationPath();
+  if (folder == nullptr || folder[0] == 0) return;
+  result.Concatenate(folder);
+  result.Concatenate(manager->GetPathSeparator());
+  result.Concatenate(manager->GetApplicationResFileName());
 }
 
 int CFileUtil::ReadFile(const wchar_t* path, void* buffer, uint32_t n) {
-    if (buffer == nullptr || n == 0) return 1;
-    ICFileMgr* manager = ICFileMgr::GetInstance();
-    if (manager == nullptr) return 0;
-    ICFile* file = manager->Open(path, ICFileMgr::FILE_READ);
-    if (file == nullptr) return 0;
-    uint32_t got = file->Read(buffer, n);
-    manager->Close(file);
-    return got == n ? 1 : 0;
+  if (buffer == nullptr || n == 0) return 1;
+  ICFileMgr* manager = ICFileMgr::GetInstance();
+  if (manager == nullptr) return 0;
+  ICFile* file = manager->Open(path, ICFileMgr::FILE_READ);
+  if (file == nullptr) return 0;
+  uint32_t got = file->Read(buffer, n);
+  manager->Close(file);
+  return got == n ? 1 : 0;
 }
 
 int CFileUtil::WriteFile(const wchar_t* path, const void* data, uint32_t n) {
-    if (data == nullptr || n == 0) return 0;
-    ICFileMgr* manager = ICFileMgr::GetInstance();
-    if (manager == nullptr) return 0;
-    ICFile* file = manager->Open(path, ICFileMgr::FILE_WRITE);
-    if (file == nullptr) return 0;
-    uint32_t put = file->Write(data, n);
-    manager->Close(file);
-    return put == n ? 1 : 0;
+  if (data == nullptr || n == 0) return 0;
+  ICFileMgr* manager = ICFileMgr::GetInstance();
+  if (manager == nullptr) return 0;
+  ICFile* file = manager->Open(path, ICFileMgr::FILE_WRITE);
+  if (file == nullptr) return 0;
+  uint32_t put = file->Write(data, n);
+  manager->Close(file);
+  return put == n ? 1 : 0;
 }
 
 int CFileUtil::SafeWriteFile(const wchar_t* path, const void* data, uint32_t n) {
-    ICFileMgr* manager = ICFileMgr::GetInstance();
-    if (manager == nullptr || path == nullptr) return 0;
-    if (data == nullptr || n == 0) {
-        manager->Delete(path);
-        return 1;
-    }
-    // The temporary sits beside the target; a bare name means the current folder.
-    CStrWChar folder;
-    GetFilePath(folder, path);
-    CStrWChar temporary;
-    if (folder.m_nLength > 0) {
-        temporary.Concatenate(folder.m_pData);
-        temporary.Concatenate(manager->GetPathSeparator());
-    }
-    temporary.Concatenate(kTempFileName);
-    char target[CFileMgr_Android::kPathChars];
-    char temp[CFileMgr_Android::kPathChars];
-    char dir[CFileMgr_Android::kPathChars];
-    if (temporary.m_pData == nullptr || !CFileMgr_Android::PathToUtf8(path, target) ||
-        !CFileMgr_Android::PathToUtf8(temporary.m_pData, temp) ||
-        !CFileMgr_Android::PathToUtf8(folder.m_pData != nullptr ? folder.m_pData : L"", dir))
-        return 0;
-
-    int fd = CreateTemporary(temp);
-    if (fd < 0) return 0;
-    bool written = WriteAll(fd, static_cast<const uint8_t*>(data), n) && fsync(fd) == 0;
-    if (close(fd) != 0) written = false;
-    // The rename replaces the target in one step; a temporary that could not
-    // be completed or moved is removed, so the old file is all that remains.
-    if (!written || rename(temp, target) != 0) {
-        unlink(temp);
-        return 0;
-    }
-    SyncFolder(dir);
+  ICFileMgr* manager = ICFileMgr::GetInstance();
+  if (manager == nullptr || path == nullptr) return 0;
+  if (data == nullptr || n == 0) {
+    manager->Delete(path);
     return 1;
+  }
+  // The temporary sits beside the target; a bare name means the current folder.
+  CStrWChar folder;
+  GetFilePath(folder, path);
+  CStrWChar temporary;
+  if (folder.m_nLength > 0) {
+    temporary.Concatenate(folder.m_pData);
+    temporary.Concatenate(manager->GetPathSeparator());
+  }
+  temporary.Concatenate(kTempFileName);
+  char target[CFileMgr_Android::kPathChars];
+  char temp[CFileMgr_Android::kPathChars];
+  char dir[CFileMgr_Android::kPathChars];
+  if (temporary.m_pData == nullptr || !CFileMgr_Android::PathToUtf8(path, target) ||
+      !CFileMgr_Android::PathToUtf8(temporary.m_pData, temp) ||
+      !CFileMgr_Android::PathToUtf8(folder.m_pData != nullptr ? folder.m_pData : L"", dir))
+    return 0;
+
+  int fd = CreateTemporary(temp);
+  if (fd < 0) return 0;
+  bool written = WriteAll(fd, static_cast<const uint8_t*>(data), n) && fsync(fd) == 0;
+  if (close(fd) != 0) written = false;
+  // The rename replaces the target in one step; a temporary that could not
+  // be completed or moved is removed, so the old file is all that remains.
+  if (!written || rename(temp, target) != 0) {
+    unlink(temp);
+    return 0;
+  }
+  SyncFolder(dir);
+  return 1;
 }
 
 int CFileUtil::ReadApplicationDataFile(const wchar_t* name, void* buffer, uint32_t n) {
-    CStrWChar path;
-    GetApplicationDataPathForFile(path, name);
-    return ReadFile(path.m_pData, buffer, n);
+  CStrWChar path;
+  GetApplicationDataPathForFile(path, name);
+  return ReadFile(path.m_pData, buffer, n);
 }
 
 int CFileUtil::ReadApplicationSaveGameFile(const wchar_t* name, void* buffer, uint32_t n) {
-    return ReadApplicationDataFile(name, buffer, n);
+  return ReadApplicationDataFile(name, buffer, n);
 }
 
 int CFileUtil::ReadApplicationFile(const wchar_t* name, void* buffer, uint32_t n) {
-    CStrWChar path;
-    GetApplicationPathForFile(path, name);
-    return ReadFile(path.m_pData, buffer, n);
+  CStrWChar path;
+  GetApplicationPathForFile(path, name);
+  return ReadFile(path.m_pData, buffer, n);
 }
 
 int CFileUtil::WriteApplicationDataFile(const wchar_t* name, const void* data, uint32_t n) {
-    CStrWChar path;
-    GetApplicationDataPathForFile(path, name);
-    return WriteFile(path.m_pData, data, n);
+  CStrWChar path;
+  GetApplicationDataPathForFile(path, name);
+  return WriteFile(path.m_pData, data, n);
 }
 
 int CFileUtil::WriteApplicationSaveGameFile(const wchar_t* name, const void* data, uint32_t n) {
-    return WriteApplicationDataFile(name, data, n);
+  return WriteApplicationDataFile(name, data, n);
 }
 
 int CFileUtil::SafeWriteApplicationDataFile(const wchar_t* name, const void* data, uint32_t n) {
-    CStrWChar path;
-    GetApplicationDataPathForFile(path, name);
-    return SafeWriteFile(path.m_pData, data, n);
+  CStrWChar path;
+  GetApplicationDataPathForFile(path, name);
+  return SafeWriteFile(path.m_pData, data, n);
 }
 
 int CFileUtil::SafeWriteApplicationSaveGameFile(const wchar_t* name, const void* data, uint32_t n) {
-    return SafeWriteApplicationDataFile(name, data, n);
+  return SafeWriteApplicationDataFile(name, data, n);
 }
 
 // ---- CCrc32 ----
 
 void CCrc32::Init_Crc32() {
-    for (uint32_t i = 0; i < 256; ++i) {
-        uint32_t value = i << 24;
-        for (int bit = 0; bit < 8; ++bit) value = (value & 0x80000000u) ? (value << 1) ^ 0x04C11DB7u : value << 1;
-        m_table[i] = value;
-    }
+  for (uint32_t i = 0; i < 256; ++i) {
+    uint32_t value = i << 24;
+    for (int bit = 0; bit < 8; ++bit)
+      value = (value & 0x80000000u) ? (value << 1) ^ 0x04C11DB7u : value << 1;
+    m_table[i] = value;
+  }
 }
 
 uint32_t CCrc32::Crc32(const void* bytes, uint32_t count) {
-    if (m_table[1] == 0) Init_Crc32();
-    if (bytes == nullptr || count == 0) return 0;
-    const uint8_t* p = static_cast<const uint8_t*>(bytes);
-    uint32_t crc = 0xFFFFFFFFu;
-    for (uint32_t i = 0; i < count; ++i) crc = m_table[(crc >> 24) ^ p[i]] ^ (crc << 8);
-    return ~crc;
+  if (m_table[1] == 0) Init_Crc32();
+  if (bytes == nullptr || count == 0) return 0;
+  const uint8_t* p = static_cast<const uint8_t*>(bytes);
+  uint32_t crc = 0xFFFFFFFFu;
+  for (uint32_t i = 0; i < count; ++i) crc = m_table[(crc >> 24) ^ p[i]] ^ (crc << 8);
+  return ~crc;
 }
 
 // ---- CGenUtil ----
 
 int32_t CGenUtil::HexAToI(const char* text) {
-    uint32_t value = 0;
-    if (text == nullptr) return 0;
-    for (; *text != '\0'; ++text) {
-        char c = *text;
-        uint32_t digit;
-        if (c >= '0' && c <= '9') {
-            digit = static_cast<uint32_t>(c - '0');
-        } else if (c >= 'a' && c <= 'f') {
-            digit = static_cast<uint32_t>(c - 'a' + 10);
-        } else if (c >= 'A' && c <= 'F') {
-            digit = static_cast<uint32_t>(c - 'A' + 10);
-        } else {
-            break;
-        }
-        value = (value << 4) + digit;
+  uint32_t value = 0;
+  if (text == nullptr) return 0;
+  for (; *text != '\0'; ++text) {
+    char c = *text;
+    uint32_t digit;
+    if (c >= '0' && c <= '9') {
+      digit = static_cast<uint32_t>(c - '0');
+    } else if (c >= 'a' && c <= 'f') {
+      digit = static_cast<uint32_t>(c - 'a' + 10);
+    } else if (c >= 'A' && c <= 'F') {
+      digit = static_cast<uint32_t>(c - 'A' + 10);
+    } else {
+      break;
     }
-    return static_cast<int32_t>(value);
+    value = (value << 4) + digit;
+  }
+  return static_cast<int32_t>(value);
 }
 
 int32_t CGenUtil::BinarySearch(const int32_t* table, int32_t count, int32_t key) {
-    if (table == nullptr || count < 1) return -1;
-    int32_t low = 0;
-    int32_t high = count - 1;
-    while (low <= high) {
-        int32_t probe = low + (high - low) / 2;
-        if (table[probe] == key) return probe;
-        if (key < table[probe]) {
-            high = probe - 1;
-        } else {
-            low = probe + 1;
-        }
+  if (table == nullptr || count < 1) return -1;
+  int32_t low = 0;
+  int32_t high = count - 1;
+  while (low <= high) {
+    int32_t probe = low + (high - low) / 2;
+    if (table[probe] == key) return probe;
+    if (key < table[probe]) {
+      high = probe - 1;
+    } else {
+      low = probe + 1;
     }
-    return -1;
+  }
+  return -1;
 }
 
 void CGenUtil::ClipRegionToRegion(int16_t regionStart, int16_t regionLength, int16_t& spanStart,
                                   int16_t& spanLength) {
-    int32_t end = static_cast<int32_t>(regionStart) + regionLength;
-    int32_t start = spanStart;
-    int32_t length = spanLength;
-    int32_t spanEnd = start + length;
-    if (start >= end || spanEnd <= regionStart) {
-        spanLength = 0;
-        return;
-    }
-    if (spanEnd > end) length = end - start;
-    if (start < regionStart) {
-        length -= regionStart - start;
-        start = regionStart;
-    }
-    if ((spanLength > 0 && length < 0) || (spanLength < 0 && length > 0)) length = 0;
-    spanStart = static_cast<int16_t>(start);
-    spanLength = static_cast<int16_t>(length);
+  int32_t end = static_cast<int32_t>(regionStart) + regionLength;
+  int32_t start = spanStart;
+  int32_t length = spanLength;
+  int32_t spanEnd = start + length;
+  if (start >= end || spanEnd <= regionStart) {
+    spanLength = 0;
+    return;
+  }
+  if (spanEnd > end) length = end - start;
+  if (start < regionStart) {
+    length -= regionStart - start;
+    start = regionStart;
+  }
+  if ((spanLength > 0 && length < 0) || (spanLength < 0 && length > 0)) length = 0;
+  spanStart = static_cast<int16_t>(start);
+  spanLength = static_cast<int16_t>(length);
 }
 
-int CGenUtil::Uncompress(const void* packed, uint32_t packedSize, void* out, uint32_t expectedSize) {
-    if (packed == nullptr || packedSize == 0) return 1;
-    if (out == nullptr) return 0;
-    uLongf produced = expectedSize;
-    int result = uncompress(static_cast<Bytef*>(out), &produced, static_cast<const Bytef*>(packed), packedSize);
-    return result == Z_OK && produced == expectedSize ? 1 : 0;
+int CGenUtil::Uncompress(const void* packed, uint32_t packedSize, void* out,
+                         uint32_t expectedSize) {
+  if (packed == nullptr || packedSize == 0) return 1;
+  if (out == nullptr) return 0;
+  uLongf produced = expectedSize;
+  int result = uncompress(static_cast<Bytef*>(out), &produced, static_cast<const Bytef*>(packed),
+                          packedSize);
+  return result == Z_OK && produced == expectedSize ? 1 : 0;
 }

@@ -21,125 +21,129 @@ namespace {
 constexpr int kSide = 2048, kTile = 256;
 
 double Seconds(const std::chrono::steady_clock::time_point& a) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - a).count();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - a).count();
 }
 
 // RGBA of a texture's w x h corner through a framebuffer.
 std::vector<uint32_t> ReadTexture(GLuint texture, int w, int h) {
-    GLuint fb = 0;
-    glGenFramebuffersOES_Android(1, &fb);
-    glBindFramebufferOES_Android(GL_FRAMEBUFFER_OES, fb);
-    glFramebufferTexture2DOES_Android(GL_FRAMEBUFFER_OES, GL_COLOR_ATTACHMENT0_OES, GL_TEXTURE_2D, texture, 0);
-    std::vector<uint32_t> out(static_cast<size_t>(w) * h, 0);
-    if (glCheckFramebufferStatusOES_Android(GL_FRAMEBUFFER_OES) == GL_FRAMEBUFFER_COMPLETE_OES)
-        glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, out.data());
-    glBindFramebufferOES_Android(GL_FRAMEBUFFER_OES, 0);
-    glDeleteFramebuffersOES_Android(1, &fb);
-    return out;
+  GLuint fb = 0;
+  glGenFramebuffersOES_Android(1, &fb);
+  glBindFramebufferOES_Android(GL_FRAMEBUFFER_OES, fb);
+  glFramebufferTexture2DOES_Android(GL_FRAMEBUFFER_OES, GL_COLOR_ATTACHMENT0_OES, GL_TEXTURE_2D,
+                                    texture, 0);
+  std::vector<uint32_t> out(static_cast<size_t>(w) * h, 0);
+  if (glCheckFramebufferStatusOES_Android(GL_FRAMEBUFFER_OES) == GL_FRAMEBUFFER_COMPLETE_OES)
+    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, out.data());
+  glBindFramebufferOES_Android(GL_FRAMEBUFFER_OES, 0);
+  glDeleteFramebuffersOES_Android(1, &fb);
+  return out;
 }
 
 GLuint PlainUpload(const std::vector<uint32_t>& pixels) {
-    GLuint name = 0;
-    glGenTextures(1, &name);
-    glBindTexture(GL_TEXTURE_2D, name);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, kSide, kSide, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-    glTexParameterx(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameterx(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    return name;
+  GLuint name = 0;
+  glGenTextures(1, &name);
+  glBindTexture(GL_TEXTURE_2D, name);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, kSide, kSide, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+               pixels.data());
+  glTexParameterx(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameterx(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  return name;
 }
 
 }  // namespace
 
 int main() {
-    kq::testing::GlesContext gl(64, 64);
-    if (!gl.ok()) {
-        fprintf(stderr, "tile_upload_bench: no GLES context: %s\n", gl.error().c_str());
-        return 1;
-    }
-    JNILink_initGLAttributes(888, 1, 1, 32, 8);
-    __zemrajni_scale2D_factor_x = __zemrajni_scale2D_factor_y = 1.0f;
-    CApplet applet(64, 64);
-    AppScope scope;
-    auto* facade = static_cast<CGraphics_HAL*>(ICGraphics::GetInstance());
-    const ICGraphics::Param none[] = {{0, 0}};
-    if (facade == nullptr || !facade->Initialize(none)) {
-        fprintf(stderr, "tile_upload_bench: the GL device did not start\n");
-        return 1;
-    }
-    auto* device = static_cast<CGraphics_OGLES*>(facade->m_activeDevice);
-    device->m_description.sizeLimits[4] = device->m_description.sizeLimits[5] = kTile;
+  kq::testing::GlesContext gl(64, 64);
+  if (!gl.ok()) {
+    fprintf(stderr, "tile_upload_bench: no GLES context: %s\n", gl.error().c_str());
+    return 1;
+  }
+  JNILink_initGLAttributes(888, 1, 1, 32, 8);
+  __zemrajni_scale2D_factor_x = __zemrajni_scale2D_factor_y = 1.0f;
+  CApplet applet(64, 64);
+  AppScope scope;
+  auto* facade = static_cast<CGraphics_HAL*>(ICGraphics::GetInstance());
+  const ICGraphics::Param none[] = {{0, 0}};
+  if (facade == nullptr || !facade->Initialize(none)) {
+    fprintf(stderr, "tile_upload_bench: the GL device did not start\n");
+    return 1;
+  }
+  auto* device = static_cast<CGraphics_OGLES*>(facade->m_activeDevice);
+  device->m_description.sizeLimits[4] = device->m_description.sizeLimits[5] = kTile;
 
-    // A photo-like picture: gradients with a little noise.
-    std::vector<uint32_t> pixels(static_cast<size_t>(kSide) * kSide);
-    uint32_t seed = 1;
-    for (int y = 0; y < kSide; ++y)
-        for (int x = 0; x < kSide; ++x) {
-            seed = seed * 1664525u + 1013904223u;
-            const uint32_t n = (seed >> 24) & 7;
-            pixels[static_cast<size_t>(y) * kSide + x] =
-                0xFF000000u | ((x / 8 + n) & 0xFF) | ((y / 8 + n) & 0xFF) << 8 | (((x + y) / 16) & 0xFF) << 16;
-        }
+  // A photo-like picture: gradients with a little noise.
+  std::vector<uint32_t> pixels(static_cast<size_t>(kSide) * kSide);
+  uint32_t seed = 1;
+  for (int y = 0; y < kSide; ++y)
+    for (int x = 0; x < kSide; ++x) {
+      seed = seed * 1664525u + 1013904223u;
+      const uint32_t n = (seed >> 24) & 7;
+      pixels[static_cast<size_t>(y) * kSide + x] = 0xFF000000u | ((x / 8 + n) & 0xFF) |
+                                                   ((y / 8 + n) & 0xFF) << 8 |
+                                                   (((x + y) / 16) & 0xFF) << 16;
+    }
 
-    CRenderSurface_OGLES_Targetable surface;
-    const ICRenderSurface::Param params[] = {{ICRenderSurface::Width, kSide},
-                                             {ICRenderSurface::Height, kSide},
-                                             {ICRenderSurface::ColorBufferFormat, RSBFormat_A8B8G8R8},
-                                             {ICRenderSurface::PointerToReferenceImage,
-                                              reinterpret_cast<uintptr_t>(pixels.data())},
-                                             {0, 0}};
-    if (!surface.Initialize(params) || surface.m_textureCount != (kSide / kTile) * (kSide / kTile)) {
-        fprintf(stderr, "tile_upload_bench: the tile path failed\n");
+  CRenderSurface_OGLES_Targetable surface;
+  const ICRenderSurface::Param params[] = {
+      {ICRenderSurface::Width, kSide},
+      {ICRenderSurface::Height, kSide},
+      {ICRenderSurface::ColorBufferFormat, RSBFormat_A8B8G8R8},
+      {ICRenderSurface::PointerToReferenceImage, reinterpret_cast<uintptr_t>(pixels.data())},
+      {0, 0}};
+  if (!surface.Initialize(params) || surface.m_textureCount != (kSide / kTile) * (kSide / kTile)) {
+    fprintf(stderr, "tile_upload_bench: the tile path failed\n");
+    return 1;
+  }
+  // Keep the caller's pixels for every further upload.
+  surface.m_keepPixelCopy = 1;
+  CRenderSurfaceBuffer* buffer = surface.Buffer(0);
+  buffer->m_data = reinterpret_cast<uint8_t*>(pixels.data());
+
+  const GLuint plain = PlainUpload(pixels);
+  const std::vector<uint32_t> whole = ReadTexture(plain, kSide, kSide);
+  if (whole != pixels) {
+    fprintf(stderr, "tile_upload_bench: the plain upload reads back differently\n");
+    return 1;
+  }
+  for (int i = 0; i < surface.m_textureCount; ++i) {
+    const int tx = (i % (kSide / kTile)) * kTile, ty = (i / (kSide / kTile)) * kTile;
+    const std::vector<uint32_t> tile = ReadTexture(surface.TextureName(i), kTile, kTile);
+    for (int y = 0; y < kTile; ++y)
+      if (memcmp(&tile[static_cast<size_t>(y) * kTile],
+                 &whole[static_cast<size_t>(ty + y) * kSide + tx], kTile * 4) != 0) {
+        fprintf(stderr, "tile_upload_bench: tile %d differs from the plain texture\n", i);
         return 1;
-    }
-    // Keep the caller's pixels for every further upload.
-    surface.m_keepPixelCopy = 1;
-    CRenderSurfaceBuffer* buffer = surface.Buffer(0);
-    buffer->m_data = reinterpret_cast<uint8_t*>(pixels.data());
+      }
+  }
+  GLuint stale = plain;
+  glDeleteTextures(1, &stale);
 
-    const GLuint plain = PlainUpload(pixels);
-    const std::vector<uint32_t> whole = ReadTexture(plain, kSide, kSide);
-    if (whole != pixels) {
-        fprintf(stderr, "tile_upload_bench: the plain upload reads back differently\n");
-        return 1;
-    }
-    for (int i = 0; i < surface.m_textureCount; ++i) {
-        const int tx = (i % (kSide / kTile)) * kTile, ty = (i / (kSide / kTile)) * kTile;
-        const std::vector<uint32_t> tile = ReadTexture(surface.TextureName(i), kTile, kTile);
-        for (int y = 0; y < kTile; ++y)
-            if (memcmp(&tile[static_cast<size_t>(y) * kTile], &whole[static_cast<size_t>(ty + y) * kSide + tx],
-                       kTile * 4) != 0) {
-                fprintf(stderr, "tile_upload_bench: tile %d differs from the plain texture\n", i);
-                return 1;
-            }
-    }
-    GLuint stale = plain;
-    glDeleteTextures(1, &stale);
-
-    const int kRuns = 9;
-    std::vector<double> ratios, tiled, single;
-    for (int run = 0; run < kRuns; ++run) {
-        auto t0 = std::chrono::steady_clock::now();
-        surface.InitializeTextureObjects();
-        glFinish();
-        const double a = Seconds(t0);
-        t0 = std::chrono::steady_clock::now();
-        GLuint name = PlainUpload(pixels);
-        glFinish();
-        const double b = Seconds(t0);
-        glDeleteTextures(1, &name);
-        tiled.push_back(a);
-        single.push_back(b);
-        ratios.push_back(a / b);
-    }
-    std::sort(ratios.begin(), ratios.end());
-    std::sort(tiled.begin(), tiled.end());
-    std::sort(single.begin(), single.end());
-    printf("2048x2048 a8b8g8r8 upload, %d tiles of %dx%d, %d interleaved runs (%s)\n", surface.m_textureCount, kTile,
-           kTile, kRuns, reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
-    printf("tile path: median %.2f ms   one glTexImage2D: median %.2f ms\n", tiled[kRuns / 2] * 1e3,
-           single[kRuns / 2] * 1e3);
-    printf("time ratio tiles/single: median %.3f (min %.3f, max %.3f)\n", ratios[kRuns / 2], ratios.front(),
-           ratios.back());
-    buffer->m_data = nullptr;
-    return 0;
+  const int kRuns = 9;
+  std::vector<double> ratios, tiled, single;
+  for (int run = 0; run < kRuns; ++run) {
+    auto t0 = std::chrono::steady_clock::now();
+    surface.InitializeTextureObjects();
+    glFinish();
+    const double a = Seconds(t0);
+    t0 = std::chrono::steady_clock::now();
+    GLuint name = PlainUpload(pixels);
+    glFinish();
+    const double b = Seconds(t0);
+    glDeleteTextures(1, &name);
+    tiled.push_back(a);
+    single.push_back(b);
+    ratios.push_back(a / b);
+  }
+  std::sort(ratios.begin(), ratios.end());
+  std::sort(tiled.begin(), tiled.end());
+  std::sort(single.begin(), single.end());
+  printf("2048x2048 a8b8g8r8 upload, %d tiles of %dx%d, %d interleaved runs (%s)\n",
+         surface.m_textureCount, kTile, kTile, kRuns,
+         reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+  printf("tile path: median %.2f ms   one glTexImage2D: median %.2f ms\n", tiled[kRuns / 2] * 1e3,
+         single[kRuns / 2] * 1e3);
+  printf("time ratio tiles/single: median %.3f (min %.3f, max %.3f)\n", ratios[kRuns / 2],
+         ratios.front(), ratios.back());
+  buffer->m_data = nullptr;
+  return 0;
 }

@@ -11,130 +11,134 @@
 #include "ICRenderSurface.h"
 
 class CRenderSurface : public ICRenderSurface {
-public:
-    static constexpr uint32_t kClassId = 0xC9403F77;
-    // Stored descriptions hold at most this many pairs.
-    static constexpr int kMaxStoredPairs = 12;
+ public:
+  static constexpr uint32_t kClassId = 0xC9403F77;
+  // Stored descriptions hold at most this many pairs.
+  static constexpr int kMaxStoredPairs = 12;
 
-    enum Flags : uint32_t {
-        kOffScreen = 0x1,
-        kWindow = 0x2,
-        kFullScreen = 0x4,
-        kCopySwap = 0x8,
-        kTrueSwap = 0x10,
-        kSwapDiscard = 0x20,
-        kSwapRetain = 0x40,
-        kSoftware = 0x100,
-        kHardware = 0x200,
-        kLockable = 0x400,
-        kTargetSoftware = 0x800,
-        kTargetHardware = 0x1000,
-        kPowerOfTwo = 0x4000,
-        kMipMappable = 0x8000,
-        kColorBuffer = 0x10000,
-        kDepthBuffer = 0x20000,
-        kStencilBuffer = 0x80000,
-        kReference = 0x400000,
-        kPaletteOwned = 0x800000,
-        kLocked = 0x7000000,
-        kDiscarded = 0x8000000,
-        kInitialized = 0x80000000,
-        kIdentity = 0x1B7B,  // kept by Destroy
-    };
+  enum Flags : uint32_t {
+    kOffScreen = 0x1,
+    kWindow = 0x2,
+    kFullScreen = 0x4,
+    kCopySwap = 0x8,
+    kTrueSwap = 0x10,
+    kSwapDiscard = 0x20,
+    kSwapRetain = 0x40,
+    kSoftware = 0x100,
+    kHardware = 0x200,
+    kLockable = 0x400,
+    kTargetSoftware = 0x800,
+    kTargetHardware = 0x1000,
+    kPowerOfTwo = 0x4000,
+    kMipMappable = 0x8000,
+    kColorBuffer = 0x10000,
+    kDepthBuffer = 0x20000,
+    kStencilBuffer = 0x80000,
+    kReference = 0x400000,
+    kPaletteOwned = 0x800000,
+    kLocked = 0x7000000,
+    kDiscarded = 0x8000000,
+    kInitialized = 0x80000000,
+    kIdentity = 0x1B7B,  // kept by Destroy
+  };
 
-    // The eight mime keys of stored surface descriptions.
-    static bool IsSurfaceMimeKey(uint32_t mimeKey);
+  // The eight mime keys of stored surface descriptions.
+  static bool IsSurfaceMimeKey(uint32_t mimeKey);
 
-    CRenderSurface() : ICRenderSurface(kClassId) {}
-    ~CRenderSurface() override;
+  CRenderSurface() : ICRenderSurface(kClassId) {}
+  ~CRenderSurface() override;
 
-    // Reads a stored description (little-endian {tag, value} pairs), resolves
-    // its resource ids and handles and calls Initialize with the list.
-    int Load(CInputStream& stream, uint32_t mimeKey) override;
-    void Destroy() override;
-    void Bind() override;
-    void DiscardContents() override { m_flags |= kDiscarded; }
-    bool IsLocked() override { return (m_flags & kLocked) != 0; }
+  // Reads a stored description (little-endian {tag, value} pairs), resolves
+  // its resource ids and handles and calls Initialize with the list.
+  int Load(CInputStream& stream, uint32_t mimeKey) override;
+  void Destroy() override;
+  void Bind() override;
+  void DiscardContents() override { m_flags |= kDiscarded; }
+  bool IsLocked() override { return (m_flags & kLocked) != 0; }
 
-    // The parameter list Load would pass to Initialize: 1 and out filled (ended
-    // by tag 0), else 0. source receives the opened source image stream.
-    static int ParamsFromStoredDescription(CInputStream& stream, uint32_t mimeKey, Param out[15],
-                                           CInputStream& source);
+  // The parameter list Load would pass to Initialize: 1 and out filled (ended
+  // by tag 0), else 0. source receives the opened source image stream.
+  static int ParamsFromStoredDescription(CInputStream& stream, uint32_t mimeKey, Param out[15],
+                                         CInputStream& source);
 
-    int CreateBuffers(const RSBFormat formats[3], uint16_t width, uint16_t height, void* palette,
-                      CRenderSurfaceBuffer::SourceStreamDesc* source, CRenderSurfaceBuffer::PitchCondition condition,
-                      int16_t pitch, uint8_t* pixels, uint8_t secondaryElsewhere);
-    int CreateAndInitializeSecondaryBuffers(const RSBFormat formats[3], uint16_t width, uint16_t height,
-                                            uint8_t secondaryElsewhere);
-    int CreateAndInitializeReferenceAndSecondaryBuffers(const RSBFormat formats[3], ICRenderSurface* reference,
-                                                        uint32_t referenceMimeKey, void* palette,
-                                                        uint8_t secondaryElsewhere);
-    void DestroyBuffers();
-    void ClearBuffers(uint32_t flags, const Color_ARGB_fixed& color, int depth, int stencil);
+  int CreateBuffers(const RSBFormat formats[3], uint16_t width, uint16_t height, void* palette,
+                    CRenderSurfaceBuffer::SourceStreamDesc* source,
+                    CRenderSurfaceBuffer::PitchCondition condition, int16_t pitch, uint8_t* pixels,
+                    uint8_t secondaryElsewhere);
+  int CreateAndInitializeSecondaryBuffers(const RSBFormat formats[3], uint16_t width,
+                                          uint16_t height, uint8_t secondaryElsewhere);
+  int CreateAndInitializeReferenceAndSecondaryBuffers(const RSBFormat formats[3],
+                                                      ICRenderSurface* reference,
+                                                      uint32_t referenceMimeKey, void* palette,
+                                                      uint8_t secondaryElsewhere);
+  void DestroyBuffers();
+  void ClearBuffers(uint32_t flags, const Color_ARGB_fixed& color, int depth, int stencil);
 
-    CRenderSurfaceBuffer* Buffer(int i) const { return static_cast<CRenderSurfaceBuffer*>(m_buffers[i]); }
-    ICRenderSurface* Reference() const {
-        return (m_flags & kReference) != 0 ? static_cast<ICRenderSurface*>(m_buffers[0]) : nullptr;
-    }
+  CRenderSurfaceBuffer* Buffer(int i) const {
+    return static_cast<CRenderSurfaceBuffer*>(m_buffers[i]);
+  }
+  ICRenderSurface* Reference() const {
+    return (m_flags & kReference) != 0 ? static_cast<ICRenderSurface*>(m_buffers[0]) : nullptr;
+  }
 
-    // The inert debug object.
-    class Debug : public IDebug {
-    public:
-        static constexpr uint32_t kClassId = 0x3E4636C0;
-        Debug() : IDebug(kClassId) {}
-        void Bind(ICRenderSurface*) override {}
-        void PushSurface() override {}
-        void PopSurface() override {}
-        void SetState(State, uint8_t) override {}
-        void PushState(State) override {}
-        void PopState(State) override {}
-        void LogParams(uint32_t, const Param*) override {}
-        void LogDescription(uint32_t) override {}
-        void LogMessage(uint32_t, const char*, ...) override {}
-        static void SurfaceInitProlog(CRenderSurface*) {}
-        static void SurfaceInitEpilog(uint32_t, const Param*, const char*, ...) {}
-        static void SurfaceInitPrologQuietParamsAndDescriptions() {}
-        static void SurfaceInitEpilogRestorePrevParamsAndDescriptionsState() {}
-    };
+  // The inert debug object.
+  class Debug : public IDebug {
+   public:
+    static constexpr uint32_t kClassId = 0x3E4636C0;
+    Debug() : IDebug(kClassId) {}
+    void Bind(ICRenderSurface*) override {}
+    void PushSurface() override {}
+    void PopSurface() override {}
+    void SetState(State, uint8_t) override {}
+    void PushState(State) override {}
+    void PopState(State) override {}
+    void LogParams(uint32_t, const Param*) override {}
+    void LogDescription(uint32_t) override {}
+    void LogMessage(uint32_t, const char*, ...) override {}
+    static void SurfaceInitProlog(CRenderSurface*) {}
+    static void SurfaceInitEpilog(uint32_t, const Param*, const char*, ...) {}
+    static void SurfaceInitPrologQuietParamsAndDescriptions() {}
+    static void SurfaceInitEpilogRestorePrevParamsAndDescriptionsState() {}
+  };
 
-    uint32_t m_flags = 0;
-    void* m_palette = nullptr;
-    // Colour (or, in reference mode, the referenced ICRenderSurface), depth
-    // and stencil.
-    void* m_buffers[3] = {};
+  uint32_t m_flags = 0;
+  void* m_palette = nullptr;
+  // Colour (or, in reference mode, the referenced ICRenderSurface), depth
+  // and stencil.
+  void* m_buffers[3] = {};
 };
 
 class CRenderSurface_SW : public CRenderSurface {
-public:
-    CRenderSurface_SW() { m_flags |= kSoftware | kTargetSoftware; }
-    ~CRenderSurface_SW() override { CRenderSurface::Destroy(); }
+ public:
+  CRenderSurface_SW() { m_flags |= kSoftware | kTargetSoftware; }
+  ~CRenderSurface_SW() override { CRenderSurface::Destroy(); }
 
-    ICGraphics::Abstraction GetAbstraction() override { return ICGraphics::Software; }
-    void UpdateTextureWithTarget() override {}
-    void Lock(uint8_t** pixels, int& pitch, LockType type, const CRectangle* area) override;
-    void Unlock() override;
-    ColorFormat GetColorFormat() override;
-    // Sizes in 2D drawing units: pixels times the platform's 2D scale factors.
-    int GetWidthAndHeight(uint32_t& width, uint32_t& height) override;
-    int GetDescription(Description& description) override;
+  ICGraphics::Abstraction GetAbstraction() override { return ICGraphics::Software; }
+  void UpdateTextureWithTarget() override {}
+  void Lock(uint8_t** pixels, int& pitch, LockType type, const CRectangle* area) override;
+  void Unlock() override;
+  ColorFormat GetColorFormat() override;
+  // Sizes in 2D drawing units: pixels times the platform's 2D scale factors.
+  int GetWidthAndHeight(uint32_t& width, uint32_t& height) override;
+  int GetDescription(Description& description) override;
 
-    // Corner of a rectangle in buffer 0, 1 or 2, without locking.
-    int FetchFromBuffer(uint32_t buffer, uint8_t** pixels, int& pitch, const CRectangle* area);
+  // Corner of a rectangle in buffer 0, 1 or 2, without locking.
+  int FetchFromBuffer(uint32_t buffer, uint8_t** pixels, int& pitch, const CRectangle* area);
 
-private:
-    bool AreaFits(const CRectangle* area, const CRenderSurfaceBuffer* buffer);
+ private:
+  bool AreaFits(const CRectangle* area, const CRenderSurfaceBuffer* buffer);
 };
 
 class CRenderSurface_SW_OffScreen : public CRenderSurface_SW {
-public:
-    CRenderSurface_SW_OffScreen() { m_flags |= kOffScreen; }
-    int Initialize(const Param* params) override;
-    void Destroy() override { CRenderSurface::Destroy(); }
+ public:
+  CRenderSurface_SW_OffScreen() { m_flags |= kOffScreen; }
+  int Initialize(const Param* params) override;
+  void Destroy() override { CRenderSurface::Destroy(); }
 
-    // Fills both maps of source from the device's default colour format;
-    // false for a format without an opaque counterpart.
-    static bool FillFormatMaps(CRenderSurfaceBuffer::SourceStreamDesc& source, ColorFormat deviceFormat,
-                               bool keepHighColor, bool keepPalette);
+  // Fills both maps of source from the device's default colour format;
+  // false for a format without an opaque counterpart.
+  static bool FillFormatMaps(CRenderSurfaceBuffer::SourceStreamDesc& source,
+                             ColorFormat deviceFormat, bool keepHighColor, bool keepPalette);
 };
 
 #endif  // VAYLO_CRENDERSURFACE_H

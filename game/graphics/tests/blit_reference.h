@@ -13,7 +13,7 @@ namespace blitref {
 
 // Widened 8-bit channels.
 struct Argb {
-    uint32_t a, r, g, b;
+  uint32_t a, r, g, b;
 };
 
 enum class KeyTest { None, GC, E };
@@ -23,12 +23,12 @@ enum class ScaleClass { Z, R, N, I };
 
 // What one Buffer member does, as its name and the member table say.
 struct BufferRule {
-    RSBFormat src, dst;
-    KeyTest key;
-    AlphaTest test;
-    Rule rule;
-    ScaleClass scale;
-    bool zeroConstAlphaDrawsNothing;
+  RSBFormat src, dst;
+  KeyTest key;
+  AlphaTest test;
+  Rule rule;
+  ScaleClass scale;
+  bool zeroConstAlphaDrawsNothing;
 };
 
 int BytesOf(RSBFormat f);

@@ -6,16 +6,16 @@
 #include "ImageFixtures.h"
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        fprintf(stderr, "usage: %s <seed folder>\n", argv[0]);
-        return 2;
-    }
-    for (const auto& [name, bytes] : imagewriters::Fixtures()) {
-        const std::string path = std::string(argv[1]) + "/" + name;
-        FILE* f = fopen(path.c_str(), "wb");
-        if (f == nullptr) return 1;
-        const bool ok = fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-        if (fclose(f) != 0 || !ok) return 1;
-    }
-    return 0;
+  if (argc != 2) {
+    fprintf(stderr, "usage: %s <seed folder>\n", argv[0]);
+    return 2;
+  }
+  for (const auto& [name, bytes] : imagewriters::Fixtures()) {
+    const std::string path = std::string(argv[1]) + "/" + name;
+    FILE* f = fopen(path.c_str(), "wb");
+    if (f == nullptr) return 1;
+    const bool ok = fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    if (fclose(f) != 0 || !ok) return 1;
+  }
+  return 0;
 }

@@ -44,79 +44,83 @@ constexpr double kPi = 3.14159265358979323846;
 int g_fixErrno = 0;
 
 struct Inputs {
-    std::vector<int> angles;        // 16.16 degrees
-    std::vector<fixed> binAngles;   // the same, in Allegro's 256-per-turn units
-    std::vector<double> radians;    // the same, for libm
-    std::vector<int> squares;       // 16.16
-    std::vector<int> ys, xs;        // 16.16 vector components
+  std::vector<int> angles;       // 16.16 degrees
+  std::vector<fixed> binAngles;  // the same, in Allegro's 256-per-turn units
+  std::vector<double> radians;   // the same, for libm
+  std::vector<int> squares;      // 16.16
+  std::vector<int> ys, xs;       // 16.16 vector components
 };
 
 Inputs Generate() {
-    std::mt19937 rng(0x5EED);
-    std::uniform_int_distribution<int> angle(-720 * F::One, 720 * F::One);
-    std::uniform_int_distribution<int> square(0, INT32_MAX);
-    std::uniform_int_distribution<int> side(-100 * F::One, 100 * F::One);
-    Inputs in;
-    for (int i = 0; i < kInputs; ++i) {
-        const int a = angle(rng);
-        in.angles.push_back(a);
-        in.binAngles.push_back(ftofix(a / 65536.0 * 256.0 / 360.0));
-        in.radians.push_back(a / 65536.0 * kPi / 180.0);
-        in.squares.push_back(square(rng));
-        int y, x;
-        do {  // lengths the engine measures: above 1/256, below 181
-            y = side(rng);
-            x = side(rng);
-        } while (static_cast<int64_t>(y) * y + static_cast<int64_t>(x) * x < int64_t{1} << 16);
-        in.ys.push_back(y);
-        in.xs.push_back(x);
-    }
-    return in;
+  std::mt19937 rng(0x5EED);
+  std::uniform_int_distribution<int> angle(-720 * F::One, 720 * F::One);
+  std::uniform_int_distribution<int> square(0, INT32_MAX);
+  std::uniform_int_distribution<int> side(-100 * F::One, 100 * F::One);
+  Inputs in;
+  for (int i = 0; i < kInputs; ++i) {
+    const int a = angle(rng);
+    in.angles.push_back(a);
+    in.binAngles.push_back(ftofix(a / 65536.0 * 256.0 / 360.0));
+    in.radians.push_back(a / 65536.0 * kPi / 180.0);
+    in.squares.push_back(square(rng));
+    int y, x;
+    do {  // lengths the engine measures: above 1/256, below 181
+      y = side(rng);
+      x = side(rng);
+    } while (static_cast<int64_t>(y) * y + static_cast<int64_t>(x) * x < int64_t{1} << 16);
+    in.ys.push_back(y);
+    in.xs.push_back(x);
+  }
+  return in;
 }
 
 // Directions compared modulo a full turn.
 double AngleGap(double a, double b) { return std::fabs(std::fmod(a - b + 540.0, 360.0) - 180.0); }
 
 struct Gap {
-    const char* what;
-    double limit;  // the precision the routine is built for
-    double worst = 0;
-    int at = -1;
-    void Note(int i, double gap) {
-        if (gap > worst) worst = gap, at = i;
-    }
+  const char* what;
+  double limit;  // the precision the routine is built for
+  double worst = 0;
+  int at = -1;
+  void Note(int i, double gap) {
+    if (gap > worst) worst = gap, at = i;
+  }
 };
 
 // Both the engine and Allegro against libm, each within its own precision.
 void CheckAgreement(const Inputs& in) {
-    Gap gaps[] = {
-        {"engine Sin", 0.0016},  {"fixsin", 0.0062},   {"engine Sqrt", 1.0 / 256 + 1e-9},
-        {"fixsqrt", 0.0001},     {"engine ATan2 (degrees)", 5.1}, {"fixatan2 (degrees)", 0.71},
-    };
-    for (int i = 0; i < kInputs; ++i) {
-        const double sine = std::sin(in.radians[i]);
-        gaps[0].Note(i, std::fabs(F::Sin(in.angles[i]) / 65536.0 - sine));
-        gaps[1].Note(i, std::fabs(fixtof(fixsin(in.binAngles[i])) - sine));
+  Gap gaps[] = {
+      {"engine Sin", 0.0016},
+      {"fixsin", 0.0062},
+      {"engine Sqrt", 1.0 / 256 + 1e-9},
+      {"fixsqrt", 0.0001},
+      {"engine ATan2 (degrees)", 5.1},
+      {"fixatan2 (degrees)", 0.71},
+  };
+  for (int i = 0; i < kInputs; ++i) {
+    const double sine = std::sin(in.radians[i]);
+    gaps[0].Note(i, std::fabs(F::Sin(in.angles[i]) / 65536.0 - sine));
+    gaps[1].Note(i, std::fabs(fixtof(fixsin(in.binAngles[i])) - sine));
 
-        const double root = std::sqrt(in.squares[i] / 65536.0);
-        gaps[2].Note(i, std::fabs(F::Sqrt(in.squares[i]) / 65536.0 - root));
-        gaps[3].Note(i, std::fabs(fixtof(fixsqrt(in.squares[i])) - root));
+    const double root = std::sqrt(in.squares[i] / 65536.0);
+    gaps[2].Note(i, std::fabs(F::Sqrt(in.squares[i]) / 65536.0 - root));
+    gaps[3].Note(i, std::fabs(fixtof(fixsqrt(in.squares[i])) - root));
 
-        const double dir = std::atan2(in.ys[i] / 65536.0, in.xs[i] / 65536.0) * 180.0 / kPi;
-        gaps[4].Note(i, AngleGap(F::ATan2(in.ys[i], in.xs[i]) / 65536.0, dir));
-        gaps[5].Note(i, AngleGap(fixtof(fixatan2(in.ys[i], in.xs[i])) * 360.0 / 256.0, dir));
+    const double dir = std::atan2(in.ys[i] / 65536.0, in.xs[i] / 65536.0) * 180.0 / kPi;
+    gaps[4].Note(i, AngleGap(F::ATan2(in.ys[i], in.xs[i]) / 65536.0, dir));
+    gaps[5].Note(i, AngleGap(fixtof(fixatan2(in.ys[i], in.xs[i])) * 360.0 / 256.0, dir));
+  }
+  bool ok = g_fixErrno == 0;
+  if (!ok) std::fprintf(stderr, "Allegro reported a range error (%d)\n", g_fixErrno);
+  std::printf("largest gap from libm over %d inputs:\n", kInputs);
+  for (const Gap& g : gaps) {
+    std::printf("  %-24s %.6f (limit %.6f)\n", g.what, g.worst, g.limit);
+    if (g.worst > g.limit) {
+      std::fprintf(stderr, "%s is off by %.6f at input %d\n", g.what, g.worst, g.at);
+      ok = false;
     }
-    bool ok = g_fixErrno == 0;
-    if (!ok) std::fprintf(stderr, "Allegro reported a range error (%d)\n", g_fixErrno);
-    std::printf("largest gap from libm over %d inputs:\n", kInputs);
-    for (const Gap& g : gaps) {
-        std::printf("  %-24s %.6f (limit %.6f)\n", g.what, g.worst, g.limit);
-        if (g.worst > g.limit) {
-            std::fprintf(stderr, "%s is off by %.6f at input %d\n", g.what, g.worst, g.at);
-            ok = false;
-        }
-    }
-    if (!ok) std::exit(1);
+  }
+  if (!ok) std::exit(1);
 }
 
 volatile int64_t g_sinkI;
@@ -124,68 +128,123 @@ volatile double g_sinkD;
 
 // Seconds for kPassesPerRun passes over the inputs.
 double Time(const std::function<void()>& pass) {
-    const auto t0 = Clock::now();
-    for (int p = 0; p < kPassesPerRun; ++p) pass();
-    return std::chrono::duration<double>(Clock::now() - t0).count();
+  const auto t0 = Clock::now();
+  for (int p = 0; p < kPassesPerRun; ++p) pass();
+  return std::chrono::duration<double>(Clock::now() - t0).count();
 }
 
 double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+  std::sort(v.begin(), v.end());
+  const size_t n = v.size();
+  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
 struct Contender {
-    const char* name;
-    std::function<void()> pass;
-    std::vector<double> seconds;
+  const char* name;
+  std::function<void()> pass;
+  std::vector<double> seconds;
 };
 
 void Report(const char* op, std::vector<Contender>& c) {
-    const double calls = static_cast<double>(kInputs) * kPassesPerRun;
-    std::printf("\n%s\n", op);
-    for (const Contender& x : c)
-        std::printf("  %-10s %8.1f M calls/s\n", x.name, calls / Median(x.seconds) / 1e6);
-    for (size_t k = 1; k < c.size(); ++k) {
-        std::vector<double> ratios;
-        for (size_t r = 0; r < c[0].seconds.size(); ++r) ratios.push_back(c[k].seconds[r] / c[0].seconds[r]);
-        std::sort(ratios.begin(), ratios.end());
-        std::printf("  %s time / engine time: median %.2f (spread %.2f .. %.2f)\n", c[k].name, Median(ratios),
-                    ratios.front(), ratios.back());
-    }
+  const double calls = static_cast<double>(kInputs) * kPassesPerRun;
+  std::printf("\n%s\n", op);
+  for (const Contender& x : c)
+    std::printf("  %-10s %8.1f M calls/s\n", x.name, calls / Median(x.seconds) / 1e6);
+  for (size_t k = 1; k < c.size(); ++k) {
+    std::vector<double> ratios;
+    for (size_t r = 0; r < c[0].seconds.size(); ++r)
+      ratios.push_back(c[k].seconds[r] / c[0].seconds[r]);
+    std::sort(ratios.begin(), ratios.end());
+    std::printf("  %s time / engine time: median %.2f (spread %.2f .. %.2f)\n", c[k].name,
+                Median(ratios), ratios.front(), ratios.back());
+  }
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    allegro_errno = &g_fixErrno;
-    const int runs = argc > 1 ? std::max(5, std::atoi(argv[1])) : 7;
-    const Inputs in = Generate();
-    CheckAgreement(in);
+  allegro_errno = &g_fixErrno;
+  const int runs = argc > 1 ? std::max(5, std::atoi(argv[1])) : 7;
+  const Inputs in = Generate();
+  CheckAgreement(in);
 
-    std::vector<Contender> sine = {
-        {"engine", [&] { int64_t s = 0; for (int a : in.angles) s += F::Sin(a); g_sinkI = s; }, {}},
-        {"fixsin", [&] { int64_t s = 0; for (fixed a : in.binAngles) s += fixsin(a); g_sinkI = s; }, {}},
-        {"sin", [&] { double s = 0; for (double a : in.radians) s += std::sin(a); g_sinkD = s; }, {}},
-    };
-    std::vector<Contender> root = {
-        {"engine", [&] { int64_t s = 0; for (int v : in.squares) s += F::Sqrt(v); g_sinkI = s; }, {}},
-        {"fixsqrt", [&] { int64_t s = 0; for (int v : in.squares) s += fixsqrt(v); g_sinkI = s; }, {}},
-        {"sqrt", [&] { double s = 0; for (int v : in.squares) s += std::sqrt(v / 65536.0); g_sinkD = s; }, {}},
-    };
-    std::vector<Contender> direction = {
-        {"engine", [&] { int64_t s = 0; for (int i = 0; i < kInputs; ++i) s += F::ATan2(in.ys[i], in.xs[i]); g_sinkI = s; }, {}},
-        {"fixatan2", [&] { int64_t s = 0; for (int i = 0; i < kInputs; ++i) s += fixatan2(in.ys[i], in.xs[i]); g_sinkI = s; }, {}},
-        {"atan2", [&] { double s = 0; for (int i = 0; i < kInputs; ++i) s += std::atan2(in.ys[i] / 65536.0, in.xs[i] / 65536.0); g_sinkD = s; }, {}},
-    };
+  std::vector<Contender> sine = {
+      {"engine",
+       [&] {
+         int64_t s = 0;
+         for (int a : in.angles) s += F::Sin(a);
+         g_sinkI = s;
+       },
+       {}},
+      {"fixsin",
+       [&] {
+         int64_t s = 0;
+         for (fixed a : in.binAngles) s += fixsin(a);
+         g_sinkI = s;
+       },
+       {}},
+      {"sin",
+       [&] {
+         double s = 0;
+         for (double a : in.radians) s += std::sin(a);
+         g_sinkD = s;
+       },
+       {}},
+  };
+  std::vector<Contender> root = {
+      {"engine",
+       [&] {
+         int64_t s = 0;
+         for (int v : in.squares) s += F::Sqrt(v);
+         g_sinkI = s;
+       },
+       {}},
+      {"fixsqrt",
+       [&] {
+         int64_t s = 0;
+         for (int v : in.squares) s += fixsqrt(v);
+         g_sinkI = s;
+       },
+       {}},
+      {"sqrt",
+       [&] {
+         double s = 0;
+         for (int v : in.squares) s += std::sqrt(v / 65536.0);
+         g_sinkD = s;
+       },
+       {}},
+  };
+  std::vector<Contender> direction = {
+      {"engine",
+       [&] {
+         int64_t s = 0;
+         for (int i = 0; i < kInputs; ++i) s += F::ATan2(in.ys[i], in.xs[i]);
+         g_sinkI = s;
+       },
+       {}},
+      {"fixatan2",
+       [&] {
+         int64_t s = 0;
+         for (int i = 0; i < kInputs; ++i) s += fixatan2(in.ys[i], in.xs[i]);
+         g_sinkI = s;
+       },
+       {}},
+      {"atan2",
+       [&] {
+         double s = 0;
+         for (int i = 0; i < kInputs; ++i) s += std::atan2(in.ys[i] / 65536.0, in.xs[i] / 65536.0);
+         g_sinkD = s;
+       },
+       {}},
+  };
 
-    for (int r = 0; r < runs; ++r)
-        for (auto* group : {&sine, &root, &direction})
-            for (Contender& c : *group) c.seconds.push_back(Time(c.pass));
+  for (int r = 0; r < runs; ++r)
+    for (auto* group : {&sine, &root, &direction})
+      for (Contender& c : *group) c.seconds.push_back(Time(c.pass));
 
-    std::printf("%d interleaved runs of %d calls each\n", runs, kInputs * kPassesPerRun);
-    Report("Sin", sine);
-    Report("Sqrt", root);
-    Report("ATan2", direction);
-    return 0;
+  std::printf("%d interleaved runs of %d calls each\n", runs, kInputs * kPassesPerRun);
+  Report("Sin", sine);
+  Report("Sqrt", root);
+  Report("ATan2", direction);
+  return 0;
 }

@@ -16,46 +16,49 @@ constexpr int kW = 640, kH = 480;
 
 template <typename F>
 double Seconds(F f) {
-    const auto t0 = std::chrono::steady_clock::now();
-    f();
-    const std::chrono::duration<double> d = std::chrono::steady_clock::now() - t0;
-    return d.count();
+  const auto t0 = std::chrono::steady_clock::now();
+  f();
+  const std::chrono::duration<double> d = std::chrono::steady_clock::now() - t0;
+  return d.count();
 }
 
 double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
 }
 
 }  // namespace
 
 int main() {
-    std::mt19937 rng(11);
-    std::vector<uint8_t> grey(kW * kH), out(kW * kH);
-    for (int y = 0; y < kH; ++y)
-        for (int x = 0; x < kW; ++x)
-            grey[static_cast<size_t>(y * kW + x)] = static_cast<uint8_t>((x / 64 + y / 48) % 2 ? 200 : 60 + rng() % 30);
-    std::vector<uint32_t> photo(kW * kH);
-    for (size_t i = 0; i < photo.size(); ++i) photo[i] = 0xFF000000u | grey[i] * 0x010101u;
+  std::mt19937 rng(11);
+  std::vector<uint8_t> grey(kW * kH), out(kW * kH);
+  for (int y = 0; y < kH; ++y)
+    for (int x = 0; x < kW; ++x)
+      grey[static_cast<size_t>(y * kW + x)] =
+          static_cast<uint8_t>((x / 64 + y / 48) % 2 ? 200 : 60 + rng() % 30);
+  std::vector<uint32_t> photo(kW * kH);
+  for (size_t i = 0; i < photo.size(); ++i) photo[i] = 0xFF000000u | grey[i] * 0x010101u;
 
-    std::vector<double> r1, r100, ratio, sketch;
-    for (int run = 0; run < 7; ++run) {
-        r1.push_back(Seconds([&] {
-            if (!GaussianSmoothing(grey.data(), out.data(), 1.0f, 1.0f, kW, kH)) std::abort();
-        }));
-        r100.push_back(Seconds([&] {
-            if (!GaussianSmoothing(grey.data(), out.data(), 100.0f, 100.0f, kW, kH)) std::abort();
-        }));
-        ratio.push_back(r100.back() / r1.back());
-        std::vector<uint32_t> px = photo;
-        sketch.push_back(Seconds([&] {
-            if (!qorZQVEffect_PencilSketch(px.data(), px.size(), kW, kH, ZQV_EFFECT_REGION{0, 0, kW, kH})) std::abort();
-        }));
-    }
-    std::printf("Gaussian %dx%d: radius 1 %.2f ms, radius 100 %.2f ms (median of 7)\n", kW, kH, Median(r1) * 1e3,
-                Median(r100) * 1e3);
-    std::printf("radius 100 / radius 1: median %.2f, spread %.2f-%.2f\n", Median(ratio),
-                *std::min_element(ratio.begin(), ratio.end()), *std::max_element(ratio.begin(), ratio.end()));
-    std::printf("pencil sketch %dx%d (radius 100 inside): %.2f ms\n", kW, kH, Median(sketch) * 1e3);
-    return 0;
+  std::vector<double> r1, r100, ratio, sketch;
+  for (int run = 0; run < 7; ++run) {
+    r1.push_back(Seconds([&] {
+      if (!GaussianSmoothing(grey.data(), out.data(), 1.0f, 1.0f, kW, kH)) std::abort();
+    }));
+    r100.push_back(Seconds([&] {
+      if (!GaussianSmoothing(grey.data(), out.data(), 100.0f, 100.0f, kW, kH)) std::abort();
+    }));
+    ratio.push_back(r100.back() / r1.back());
+    std::vector<uint32_t> px = photo;
+    sketch.push_back(Seconds([&] {
+      if (!qorZQVEffect_PencilSketch(px.data(), px.size(), kW, kH, ZQV_EFFECT_REGION{0, 0, kW, kH}))
+        std::abort();
+    }));
+  }
+  std::printf("Gaussian %dx%d: radius 1 %.2f ms, radius 100 %.2f ms (median of 7)\n", kW, kH,
+              Median(r1) * 1e3, Median(r100) * 1e3);
+  std::printf("radius 100 / radius 1: median %.2f, spread %.2f-%.2f\n", Median(ratio),
+              *std::min_element(ratio.begin(), ratio.end()),
+              *std::max_element(ratio.begin(), ratio.end()));
+  std::printf("pencil sketch %dx%d (radius 100 inside): %.2f ms\n", kW, kH, Median(sketch) * 1e3);
+  return 0;
 }

@@ -14,220 +14,225 @@ namespace {
 
 // Rows of a 24-bit image: '#' colour (10, 20, 30), '.' key, '?' anything else.
 std::vector<std::string> Rows24(const uint8_t* img, int w, int h) {
-    std::vector<std::string> rows;
-    for (int y = 0; y < h; ++y) {
-        std::string row;
-        for (int x = 0; x < w; ++x) {
-            const uint8_t* p = img + (y * w + x) * 3;
-            row += (p[0] == 10 && p[1] == 20 && p[2] == 30) ? '#' : (p[0] == 255 && p[1] == 0 && p[2] == 255) ? '.' : '?';
-        }
-        rows.push_back(row);
+  std::vector<std::string> rows;
+  for (int y = 0; y < h; ++y) {
+    std::string row;
+    for (int x = 0; x < w; ++x) {
+      const uint8_t* p = img + (y * w + x) * 3;
+      row += (p[0] == 10 && p[1] == 20 && p[2] == 30)    ? '#'
+             : (p[0] == 255 && p[1] == 0 && p[2] == 255) ? '.'
+                                                         : '?';
     }
-    return rows;
+    rows.push_back(row);
+  }
+  return rows;
 }
 
 std::vector<std::string> Rows16(const uint16_t* img, int w, int h, uint16_t colour) {
-    std::vector<std::string> rows;
-    for (int y = 0; y < h; ++y) {
-        std::string row;
-        for (int x = 0; x < w; ++x) row += img[y * w + x] == colour ? '#' : img[y * w + x] == 0xF81F ? '.' : '?';
-        rows.push_back(row);
-    }
-    return rows;
+  std::vector<std::string> rows;
+  for (int y = 0; y < h; ++y) {
+    std::string row;
+    for (int x = 0; x < w; ++x)
+      row += img[y * w + x] == colour ? '#' : img[y * w + x] == 0xF81F ? '.' : '?';
+    rows.push_back(row);
+  }
+  return rows;
 }
 
 // A frame of thickness t around a key-coloured inside.
 std::vector<std::string> Frame(int w, int h, int t) {
-    std::vector<std::string> rows(h, std::string(w, '#'));
-    for (int y = t; y < h - t; ++y)
-        for (int x = t; x < w - t; ++x) rows[y][x] = '.';
-    return rows;
+  std::vector<std::string> rows(h, std::string(w, '#'));
+  for (int y = t; y < h - t; ++y)
+    for (int x = t; x < w - t; ++x) rows[y][x] = '.';
+  return rows;
 }
 
 struct Image {
-    uint8_t* p = nullptr;
-    ~Image() { QorPF_MemFreeRelease(p); }
+  uint8_t* p = nullptr;
+  ~Image() { QorPF_MemFreeRelease(p); }
 };
 
 TEST(DiagramShapes, CarvedRectangleOutlineAndUnknownTypes) {
-    for (int type : {0, 9, -1}) {
-        ZQV_RECT rect{0, 20, 0, 10}, bounds{};
-        Image img;
-        img.p = QorZQV_GetDiagram_RGB24bit(nullptr, &bounds, &rect, type, 0, 10, 20, 30, 3);
-        ASSERT_NE(img.p, nullptr);
-        EXPECT_EQ(bounds.nRight - bounds.nLeft, 20);
-        EXPECT_EQ(bounds.nBottom - bounds.nTop, 10);
-        EXPECT_EQ(Rows24(img.p, 20, 10), Frame(20, 10, 3)) << type;
-    }
+  for (int type : {0, 9, -1}) {
+    ZQV_RECT rect{0, 20, 0, 10}, bounds{};
+    Image img;
+    img.p = QorZQV_GetDiagram_RGB24bit(nullptr, &bounds, &rect, type, 0, 10, 20, 30, 3);
+    ASSERT_NE(img.p, nullptr);
+    EXPECT_EQ(bounds.nRight - bounds.nLeft, 20);
+    EXPECT_EQ(bounds.nBottom - bounds.nTop, 10);
+    EXPECT_EQ(Rows24(img.p, 20, 10), Frame(20, 10, 3)) << type;
+  }
 }
 
 TEST(DiagramShapes, FilledShapesIgnoreTheThickness) {
-    for (int type : {3, 4, 5}) {
-        ZQV_RECT a{5, 40, 5, 30}, b{5, 40, 5, 30}, ba{}, bb{};
-        Image one, seven;
-        one.p = QorZQV_GetDiagram_RGB24bit(nullptr, &ba, &a, type, 0, 10, 20, 30, 1);
-        seven.p = QorZQV_GetDiagram_RGB24bit(nullptr, &bb, &b, type, 0, 10, 20, 30, 7);
-        ASSERT_NE(one.p, nullptr);
-        ASSERT_NE(seven.p, nullptr);
-        EXPECT_EQ(Rows24(one.p, 35, 25), Rows24(seven.p, 35, 25)) << type;
-        Image w16, s16;
-        ZQV_RECT c{5, 40, 5, 30}, d{5, 40, 5, 30};
-        w16.p = reinterpret_cast<uint8_t*>(QorZQV_GetDiagram_RGB16bit(nullptr, &ba, &c, type, 0, 10, 20, 30, 1));
-        s16.p = reinterpret_cast<uint8_t*>(QorZQV_GetDiagram_RGB16bit(nullptr, &bb, &d, type, 0, 10, 20, 30, 7));
-        ASSERT_NE(w16.p, nullptr);
-        EXPECT_EQ(std::memcmp(w16.p, s16.p, 35 * 25 * 2), 0) << type;
-    }
-    ZQV_RECT r{0, 8, 0, 4}, bounds{};
-    Image full;
-    full.p = QorZQV_GetDiagram_RGB24bit(nullptr, &bounds, &r, 3, 0, 10, 20, 30, 3);
-    EXPECT_EQ(Rows24(full.p, 8, 4), std::vector<std::string>(4, "########"));
+  for (int type : {3, 4, 5}) {
+    ZQV_RECT a{5, 40, 5, 30}, b{5, 40, 5, 30}, ba{}, bb{};
+    Image one, seven;
+    one.p = QorZQV_GetDiagram_RGB24bit(nullptr, &ba, &a, type, 0, 10, 20, 30, 1);
+    seven.p = QorZQV_GetDiagram_RGB24bit(nullptr, &bb, &b, type, 0, 10, 20, 30, 7);
+    ASSERT_NE(one.p, nullptr);
+    ASSERT_NE(seven.p, nullptr);
+    EXPECT_EQ(Rows24(one.p, 35, 25), Rows24(seven.p, 35, 25)) << type;
+    Image w16, s16;
+    ZQV_RECT c{5, 40, 5, 30}, d{5, 40, 5, 30};
+    w16.p = reinterpret_cast<uint8_t*>(
+        QorZQV_GetDiagram_RGB16bit(nullptr, &ba, &c, type, 0, 10, 20, 30, 1));
+    s16.p = reinterpret_cast<uint8_t*>(
+        QorZQV_GetDiagram_RGB16bit(nullptr, &bb, &d, type, 0, 10, 20, 30, 7));
+    ASSERT_NE(w16.p, nullptr);
+    EXPECT_EQ(std::memcmp(w16.p, s16.p, 35 * 25 * 2), 0) << type;
+  }
+  ZQV_RECT r{0, 8, 0, 4}, bounds{};
+  Image full;
+  full.p = QorZQV_GetDiagram_RGB24bit(nullptr, &bounds, &r, 3, 0, 10, 20, 30, 3);
+  EXPECT_EQ(Rows24(full.p, 8, 4), std::vector<std::string>(4, "########"));
 }
 
 TEST(DiagramShapes, NarrowRectanglesAreWidenedInPlace) {
-    ZQV_RECT rect{10, 12, 10, 30}, bounds{};
-    Image img;
-    img.p = QorZQV_GetDiagram_RGB24bit(nullptr, &bounds, &rect, 0, 0, 10, 20, 30, 3);
-    ASSERT_NE(img.p, nullptr);
-    EXPECT_EQ(rect.nRight, 18);
-    EXPECT_EQ(rect.nBottom, 30);
-    EXPECT_EQ(bounds.nLeft, 10);
-    EXPECT_EQ(bounds.nRight, 18);
+  ZQV_RECT rect{10, 12, 10, 30}, bounds{};
+  Image img;
+  img.p = QorZQV_GetDiagram_RGB24bit(nullptr, &bounds, &rect, 0, 0, 10, 20, 30, 3);
+  ASSERT_NE(img.p, nullptr);
+  EXPECT_EQ(rect.nRight, 18);
+  EXPECT_EQ(rect.nBottom, 30);
+  EXPECT_EQ(bounds.nLeft, 10);
+  EXPECT_EQ(bounds.nRight, 18);
 }
 
 TEST(DiagramShapes, StrokedRectangleAt16Bits) {
-    ZQV_RECT rect{0, 20, 0, 10}, bounds{};
-    ZQV_CORNER corners[4]{};
-    uint16_t* img = QorZQV_GetDiagram_RGB16bit(corners, &bounds, &rect, 0, 0, 255, 0, 0, 2);
-    ASSERT_NE(img, nullptr);
-    // The square pen runs along the inset outline (1, 19, 1, 9); each line stops short of its
-    // far end point, so the bottom-right pixel stays open.
-    std::vector<std::string> want = Frame(20, 10, 2);
-    want[9][19] = '.';
-    EXPECT_EQ(Rows16(img, 20, 10, 0xF800), want);
-    EXPECT_EQ(corners[2].x, 20);
-    EXPECT_EQ(corners[2].y, 10);
-    QorPF_MemFreeRelease(img);
+  ZQV_RECT rect{0, 20, 0, 10}, bounds{};
+  ZQV_CORNER corners[4]{};
+  uint16_t* img = QorZQV_GetDiagram_RGB16bit(corners, &bounds, &rect, 0, 0, 255, 0, 0, 2);
+  ASSERT_NE(img, nullptr);
+  // The square pen runs along the inset outline (1, 19, 1, 9); each line stops short of its
+  // far end point, so the bottom-right pixel stays open.
+  std::vector<std::string> want = Frame(20, 10, 2);
+  want[9][19] = '.';
+  EXPECT_EQ(Rows16(img, 20, 10, 0xF800), want);
+  EXPECT_EQ(corners[2].x, 20);
+  EXPECT_EQ(corners[2].y, 10);
+  QorPF_MemFreeRelease(img);
 }
 
 TEST(DiagramShapes, EllipsesAndTriangles) {
-    ZQV_RECT rect{0, 21, 0, 11}, bounds{};
-    Image filled, outline, tri;
-    filled.p = QorZQV_GetDiagram_RGB24bit(nullptr, &bounds, &rect, 4, 0, 10, 20, 30, 1);
-    const auto f = Rows24(filled.p, 21, 11);
-    EXPECT_EQ(f[5], std::string(21, '#'));  // the middle row spans the width
-    EXPECT_EQ(f[0][10], '#');
-    EXPECT_EQ(f[0][0], '.');
-    EXPECT_EQ(f[10][20], '.');
-    for (const auto& row : f) EXPECT_EQ(row, std::string(row.rbegin(), row.rend()));
-    ZQV_RECT r2{0, 21, 0, 11};
-    outline.p = QorZQV_GetDiagram_RGB24bit(nullptr, &bounds, &r2, 1, 0, 10, 20, 30, 2);
-    const auto o = Rows24(outline.p, 21, 11);
-    EXPECT_EQ(o[5][10], '.');
-    EXPECT_EQ(o[5][0], '#');
-    EXPECT_EQ(o[0][10], '#');
+  ZQV_RECT rect{0, 21, 0, 11}, bounds{};
+  Image filled, outline, tri;
+  filled.p = QorZQV_GetDiagram_RGB24bit(nullptr, &bounds, &rect, 4, 0, 10, 20, 30, 1);
+  const auto f = Rows24(filled.p, 21, 11);
+  EXPECT_EQ(f[5], std::string(21, '#'));  // the middle row spans the width
+  EXPECT_EQ(f[0][10], '#');
+  EXPECT_EQ(f[0][0], '.');
+  EXPECT_EQ(f[10][20], '.');
+  for (const auto& row : f) EXPECT_EQ(row, std::string(row.rbegin(), row.rend()));
+  ZQV_RECT r2{0, 21, 0, 11};
+  outline.p = QorZQV_GetDiagram_RGB24bit(nullptr, &bounds, &r2, 1, 0, 10, 20, 30, 2);
+  const auto o = Rows24(outline.p, 21, 11);
+  EXPECT_EQ(o[5][10], '.');
+  EXPECT_EQ(o[5][0], '#');
+  EXPECT_EQ(o[0][10], '#');
 
-    ZQV_RECT r3{0, 20, 0, 10};
-    ZQV_CORNER corners[4]{};
-    tri.p = QorZQV_GetDiagram_RGB24bit(corners, &bounds, &r3, 5, 0, 10, 20, 30, 1);
-    const auto t = Rows24(tri.p, 20, 10);
-    EXPECT_EQ(t[0][10], '#');  // apex at the middle of the top edge
-    EXPECT_EQ(t[0][0], '.');
-    EXPECT_EQ(t[0][19], '.');
-    EXPECT_EQ(t[9][2], '#');
-    EXPECT_EQ(t[5][10], '#');
-    EXPECT_EQ(corners[3].x, 0);
-    EXPECT_EQ(corners[3].y, 10);
+  ZQV_RECT r3{0, 20, 0, 10};
+  ZQV_CORNER corners[4]{};
+  tri.p = QorZQV_GetDiagram_RGB24bit(corners, &bounds, &r3, 5, 0, 10, 20, 30, 1);
+  const auto t = Rows24(tri.p, 20, 10);
+  EXPECT_EQ(t[0][10], '#');  // apex at the middle of the top edge
+  EXPECT_EQ(t[0][0], '.');
+  EXPECT_EQ(t[0][19], '.');
+  EXPECT_EQ(t[9][2], '#');
+  EXPECT_EQ(t[5][10], '#');
+  EXPECT_EQ(corners[3].x, 0);
+  EXPECT_EQ(corners[3].y, 10);
 }
 
 TEST(DiagramLines, DegenerateAndSwappedLines) {
-    ZQV_RECT bounds{0, 12, 0, 12};
-    std::vector<uint8_t> a(12 * 12 * 3, 0), b(12 * 12 * 3, 0);
-    EXPECT_EQ(QorZQV_DrawLineInBuffer_RGB888(a.data(), &bounds, 5, 5, 5, 5, 10, 20, 30, 3, 0), 1);
-    EXPECT_EQ(a, std::vector<uint8_t>(a.size(), 0));
-    QorZQV_DrawLineInBuffer_RGB888(a.data(), &bounds, 1, 2, 9, 6, 10, 20, 30, 1, 0);
-    QorZQV_DrawLineInBuffer_RGB888(b.data(), &bounds, 9, 6, 1, 2, 10, 20, 30, 1, 0);
-    EXPECT_EQ(a, b);
-    EXPECT_EQ(a[(2 * 12 + 1) * 3], 10);
-    EXPECT_EQ(a[(6 * 12 + 9) * 3], 0);  // the far end point is not drawn
-    std::vector<uint8_t> c(12 * 12 * 3, 0);
-    QorZQV_DrawLineInBuffer_BGR888(c.data(), &bounds, 1, 2, 9, 6, 10, 20, 30, 1, 0);
-    EXPECT_EQ(c[(2 * 12 + 1) * 3], 30);
-    // A pen reaching past the image is drawn on its edge.
-    std::vector<uint16_t> w(12 * 12, 0);
-    QorZQV_DrawLineInBuffer_RGB565(w.data(), &bounds, -3, 0, 4, 0, 255, 255, 255, 1, 0);
-    EXPECT_EQ(w[0], 0xFFFF);
-    EXPECT_EQ(w[3], 0xFFFF);
-    EXPECT_EQ(w[4], 0);
+  ZQV_RECT bounds{0, 12, 0, 12};
+  std::vector<uint8_t> a(12 * 12 * 3, 0), b(12 * 12 * 3, 0);
+  EXPECT_EQ(QorZQV_DrawLineInBuffer_RGB888(a.data(), &bounds, 5, 5, 5, 5, 10, 20, 30, 3, 0), 1);
+  EXPECT_EQ(a, std::vector<uint8_t>(a.size(), 0));
+  QorZQV_DrawLineInBuffer_RGB888(a.data(), &bounds, 1, 2, 9, 6, 10, 20, 30, 1, 0);
+  QorZQV_DrawLineInBuffer_RGB888(b.data(), &bounds, 9, 6, 1, 2, 10, 20, 30, 1, 0);
+  EXPECT_EQ(a, b);
+  EXPECT_EQ(a[(2 * 12 + 1) * 3], 10);
+  EXPECT_EQ(a[(6 * 12 + 9) * 3], 0);  // the far end point is not drawn
+  std::vector<uint8_t> c(12 * 12 * 3, 0);
+  QorZQV_DrawLineInBuffer_BGR888(c.data(), &bounds, 1, 2, 9, 6, 10, 20, 30, 1, 0);
+  EXPECT_EQ(c[(2 * 12 + 1) * 3], 30);
+  // A pen reaching past the image is drawn on its edge.
+  std::vector<uint16_t> w(12 * 12, 0);
+  QorZQV_DrawLineInBuffer_RGB565(w.data(), &bounds, -3, 0, 4, 0, 255, 255, 255, 1, 0);
+  EXPECT_EQ(w[0], 0xFFFF);
+  EXPECT_EQ(w[3], 0xFFFF);
+  EXPECT_EQ(w[4], 0);
 }
 
 TEST(DiagramAngles, SineTableAndTurnedCorners) {
-    EXPECT_FLOAT_EQ(ZQVSIN(30), 0.5f);
-    EXPECT_FLOAT_EQ(ZQVSIN(90), 1.0f);
-    EXPECT_FLOAT_EQ(ZQVSIN(270), -1.0f);
-    EXPECT_FLOAT_EQ(ZQVSIN(-90), -1.0f);
-    EXPECT_FLOAT_EQ(ZQVSIN(150), 0.5f);
-    EXPECT_FLOAT_EQ(ZQVCOS(0), 1.0f);
-    EXPECT_FLOAT_EQ(ZQVCOS(180), -1.0f);
-    ZQV_RECT r{0, 20, 0, 10};
-    ZQV_CORNER c[4];
-    ASSERT_EQ(QorZQV_GetRotatedRectangle(c, &r, 720), 1);
-    EXPECT_EQ(c[1].x, 20);
-    EXPECT_EQ(c[1].y, 0);
-    ASSERT_EQ(QorZQV_GetRotatedRectangle(c, &r, 90), 1);
-    int minX = 999, maxX = -999, minY = 999, maxY = -999;
-    for (const ZQV_CORNER& k : c) {
-        minX = std::min<int>(minX, k.x), maxX = std::max<int>(maxX, k.x);
-        minY = std::min<int>(minY, k.y), maxY = std::max<int>(maxY, k.y);
-    }
-    EXPECT_EQ(maxX - minX, 10);
-    EXPECT_EQ(maxY - minY, 20);
-    ZQV_RECT turned{0, 20, 0, 10}, bounds{};
-    Image img;
-    img.p = QorZQV_GetDiagram_RGB24bit(nullptr, &bounds, &turned, 0, 90, 10, 20, 30, 2);
-    ASSERT_NE(img.p, nullptr);
-    EXPECT_EQ(bounds.nRight - bounds.nLeft, 10);
-    EXPECT_EQ(bounds.nBottom - bounds.nTop, 20);
+  EXPECT_FLOAT_EQ(ZQVSIN(30), 0.5f);
+  EXPECT_FLOAT_EQ(ZQVSIN(90), 1.0f);
+  EXPECT_FLOAT_EQ(ZQVSIN(270), -1.0f);
+  EXPECT_FLOAT_EQ(ZQVSIN(-90), -1.0f);
+  EXPECT_FLOAT_EQ(ZQVSIN(150), 0.5f);
+  EXPECT_FLOAT_EQ(ZQVCOS(0), 1.0f);
+  EXPECT_FLOAT_EQ(ZQVCOS(180), -1.0f);
+  ZQV_RECT r{0, 20, 0, 10};
+  ZQV_CORNER c[4];
+  ASSERT_EQ(QorZQV_GetRotatedRectangle(c, &r, 720), 1);
+  EXPECT_EQ(c[1].x, 20);
+  EXPECT_EQ(c[1].y, 0);
+  ASSERT_EQ(QorZQV_GetRotatedRectangle(c, &r, 90), 1);
+  int minX = 999, maxX = -999, minY = 999, maxY = -999;
+  for (const ZQV_CORNER& k : c) {
+    minX = std::min<int>(minX, k.x), maxX = std::max<int>(maxX, k.x);
+    minY = std::min<int>(minY, k.y), maxY = std::max<int>(maxY, k.y);
+  }
+  EXPECT_EQ(maxX - minX, 10);
+  EXPECT_EQ(maxY - minY, 20);
+  ZQV_RECT turned{0, 20, 0, 10}, bounds{};
+  Image img;
+  img.p = QorZQV_GetDiagram_RGB24bit(nullptr, &bounds, &turned, 0, 90, 10, 20, 30, 2);
+  ASSERT_NE(img.p, nullptr);
+  EXPECT_EQ(bounds.nRight - bounds.nLeft, 10);
+  EXPECT_EQ(bounds.nBottom - bounds.nTop, 20);
 }
 
 TEST(DiagramFilled, PolygonAndEllipseFillers) {
-    const uint8_t shape[3] = {10, 20, 30}, bg[3] = {1, 1, 1};
-    ZQV_RECT r{0, 10, 0, 6}, bounds{};
-    ZQV_CORNER corners[4]{};
-    Image rect;
-    rect.p = QorZQV_DrawFilledRectangle_RGB888(corners, &bounds, &r, 0, shape, bg);
-    ASSERT_NE(rect.p, nullptr);
-    EXPECT_EQ(Rows24(rect.p, 11, 7), std::vector<std::string>(7, std::string(11, '#')));
-    Image ell;
-    const ZQV_RECT er{0, 10, 0, 6};
-    ell.p = QorZQV_DrawFilledEllipse_RGB888(&er, shape, bg);
-    const auto e = Rows24(ell.p, 11, 7);
-    EXPECT_EQ(e[3], std::string(11, '#'));
-    EXPECT_EQ(e[0][5], '#');
-    EXPECT_EQ(e[0][0], '?');  // background colour
-    Image bgr;
-    bgr.p = QorZQV_DrawFilledEllipse_BGR888(&er, shape, bg);
-    EXPECT_EQ(bgr.p[(3 * 11 + 5) * 3], 30);
-    Image tri;
-    tri.p = QorZQV_DrawFilledTriangle_RGB888(corners, &bounds, &r, 0, shape, bg);
-    const auto t = Rows24(tri.p, 11, 7);
-    EXPECT_EQ(t[0][5], '#');
-    EXPECT_EQ(t[6], std::string(11, '#'));
-    EXPECT_EQ(t[0][0], '?');
-    EXPECT_EQ(corners[0].x, 5);
+  const uint8_t shape[3] = {10, 20, 30}, bg[3] = {1, 1, 1};
+  ZQV_RECT r{0, 10, 0, 6}, bounds{};
+  ZQV_CORNER corners[4]{};
+  Image rect;
+  rect.p = QorZQV_DrawFilledRectangle_RGB888(corners, &bounds, &r, 0, shape, bg);
+  ASSERT_NE(rect.p, nullptr);
+  EXPECT_EQ(Rows24(rect.p, 11, 7), std::vector<std::string>(7, std::string(11, '#')));
+  Image ell;
+  const ZQV_RECT er{0, 10, 0, 6};
+  ell.p = QorZQV_DrawFilledEllipse_RGB888(&er, shape, bg);
+  const auto e = Rows24(ell.p, 11, 7);
+  EXPECT_EQ(e[3], std::string(11, '#'));
+  EXPECT_EQ(e[0][5], '#');
+  EXPECT_EQ(e[0][0], '?');  // background colour
+  Image bgr;
+  bgr.p = QorZQV_DrawFilledEllipse_BGR888(&er, shape, bg);
+  EXPECT_EQ(bgr.p[(3 * 11 + 5) * 3], 30);
+  Image tri;
+  tri.p = QorZQV_DrawFilledTriangle_RGB888(corners, &bounds, &r, 0, shape, bg);
+  const auto t = Rows24(tri.p, 11, 7);
+  EXPECT_EQ(t[0][5], '#');
+  EXPECT_EQ(t[6], std::string(11, '#'));
+  EXPECT_EQ(t[0][0], '?');
+  EXPECT_EQ(corners[0].x, 5);
 
-    const int32_t square[4] = {0, 10, 10 | 10 << 16, 10 << 16};
-    EXPECT_EQ(QorZQV_IsInside(square, 4, 5 | 5 << 16), 1);
-    EXPECT_EQ(QorZQV_IsInside(square, 4, 11 | 5 << 16), 0);
-    EXPECT_EQ(QorZQV_IsInside(square, 0, 99), 1);
+  const int32_t square[4] = {0, 10, 10 | 10 << 16, 10 << 16};
+  EXPECT_EQ(QorZQV_IsInside(square, 4, 5 | 5 << 16), 1);
+  EXPECT_EQ(QorZQV_IsInside(square, 4, 11 | 5 << 16), 0);
+  EXPECT_EQ(QorZQV_IsInside(square, 0, 99), 1);
 }
 
 TEST(DiagramShapes, ImagesTooLargeForTheirSizeAreRefused) {
-    ZQV_RECT huge{-32768, 32767, -32768, 32767}, bounds{};
-    EXPECT_EQ(QorZQV_GetDiagram_RGB24bit(nullptr, &bounds, &huge, 0, 0, 1, 2, 3, 1), nullptr);
-    ZQV_RECT huge16{-32768, 32767, -32768, 32767};
-    EXPECT_EQ(QorZQV_GetDiagram_RGB16bit(nullptr, &bounds, &huge16, 0, 0, 1, 2, 3, 1), nullptr);
-    const uint8_t c[3] = {1, 2, 3};
-    EXPECT_EQ(QorZQV_DrawFilledEllipse_RGB888(&huge, c, c), nullptr);
+  ZQV_RECT huge{-32768, 32767, -32768, 32767}, bounds{};
+  EXPECT_EQ(QorZQV_GetDiagram_RGB24bit(nullptr, &bounds, &huge, 0, 0, 1, 2, 3, 1), nullptr);
+  ZQV_RECT huge16{-32768, 32767, -32768, 32767};
+  EXPECT_EQ(QorZQV_GetDiagram_RGB16bit(nullptr, &bounds, &huge16, 0, 0, 1, 2, 3, 1), nullptr);
+  const uint8_t c[3] = {1, 2, 3};
+  EXPECT_EQ(QorZQV_DrawFilledEllipse_RGB888(&huge, c, c), nullptr);
 }
 
 }  // namespace

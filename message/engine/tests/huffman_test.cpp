@@ -12,221 +12,226 @@
 namespace {
 
 struct Coder {
-    ZQV_ADAPTIVE_HUFFMAN* c = nullptr;
-    Coder() { EXPECT_EQ(qorZQV_AdaptiveHuffman_Alloc(&c, 256, 256), 1); }
-    ~Coder() { qorZQV_AdaptiveHuffman_FreeCoder(&c); }
-    void Reset() { ASSERT_EQ(qorZQV_AdaptiveHuffman_Initialize(c, 256, 256), 1); }
+  ZQV_ADAPTIVE_HUFFMAN* c = nullptr;
+  Coder() { EXPECT_EQ(qorZQV_AdaptiveHuffman_Alloc(&c, 256, 256), 1); }
+  ~Coder() { qorZQV_AdaptiveHuffman_FreeCoder(&c); }
+  void Reset() { ASSERT_EQ(qorZQV_AdaptiveHuffman_Initialize(c, 256, 256), 1); }
 };
 
 // Room for any block of up to 36,000 symbols (codes stay below 32 bits a symbol).
 constexpr uint32_t kOut = 36000 * 4 + 64;
 
 struct Packed {
-    int bits;
-    std::vector<uint8_t> bytes;
+  int bits;
+  std::vector<uint8_t> bytes;
 };
 
 Packed Compress(const std::vector<uint8_t>& in) {
-    Coder coder;
-    std::vector<uint8_t> out(kOut);
-    const int bits = qorZQV_AdaptiveHuffman_Compress(coder.c, in.data(), out.data(), kOut, in.size());
-    out.resize(bits > 0 ? (bits + 7) / 8 : 0);
-    return {bits, out};
+  Coder coder;
+  std::vector<uint8_t> out(kOut);
+  const int bits = qorZQV_AdaptiveHuffman_Compress(coder.c, in.data(), out.data(), kOut, in.size());
+  out.resize(bits > 0 ? (bits + 7) / 8 : 0);
+  return {bits, out};
 }
 
 bool Uncompress(const std::vector<uint8_t>& packed, std::vector<uint8_t>* out) {
-    Coder coder;
-    out->assign(kZqvHuffmanMaxSymbols, 0);
-    if (!qorZQV_AdaptiveHuffman_Uncompress(coder.c, packed.data(), packed.size(), out->data(), out->size()))
-        return false;
-    const size_t n = packed.size() >= 2 ? packed[0] * 256u + packed[1] : 0;
-    out->resize(n);
-    return true;
+  Coder coder;
+  out->assign(kZqvHuffmanMaxSymbols, 0);
+  if (!qorZQV_AdaptiveHuffman_Uncompress(coder.c, packed.data(), packed.size(), out->data(),
+                                         out->size()))
+    return false;
+  const size_t n = packed.size() >= 2 ? packed[0] * 256u + packed[1] : 0;
+  out->resize(n);
+  return true;
 }
 
 std::vector<uint8_t> Bits(const std::vector<uint8_t>& bytes, size_t from, size_t count) {
-    std::vector<uint8_t> bits;
-    for (size_t i = from; i < from + count; ++i) bits.push_back((bytes[i / 8] >> (7 - i % 8)) & 1);
-    return bits;
+  std::vector<uint8_t> bits;
+  for (size_t i = from; i < from + count; ++i) bits.push_back((bytes[i / 8] >> (7 - i % 8)) & 1);
+  return bits;
 }
 
 // A coded object stream: property blocks and pen payloads of small deltas, as the coder sees them.
 std::vector<uint8_t> CodedStream(size_t size, uint32_t seed) {
-    std::mt19937 rng(seed);
-    std::vector<uint8_t> out;
-    while (out.size() < size) {
-        const uint8_t head[] = {0xFF, 0x07, 1, 0, 2, 30, 30, 200, 0, 0, 0, 0, 0, 0, 0};
-        out.insert(out.end(), head, head + sizeof head);
-        const int points = 20 + static_cast<int>(rng() % 200);
-        out.push_back(static_cast<uint8_t>(points));
-        out.push_back(0);
-        for (int i = 0; i < points * 2; ++i) {
-            const int d = static_cast<int>(rng() % 7) - 3;
-            out.push_back(static_cast<uint8_t>(d));
-            out.push_back(d < 0 ? 0xFF : 0);
-        }
+  std::mt19937 rng(seed);
+  std::vector<uint8_t> out;
+  while (out.size() < size) {
+    const uint8_t head[] = {0xFF, 0x07, 1, 0, 2, 30, 30, 200, 0, 0, 0, 0, 0, 0, 0};
+    out.insert(out.end(), head, head + sizeof head);
+    const int points = 20 + static_cast<int>(rng() % 200);
+    out.push_back(static_cast<uint8_t>(points));
+    out.push_back(0);
+    for (int i = 0; i < points * 2; ++i) {
+      const int d = static_cast<int>(rng() % 7) - 3;
+      out.push_back(static_cast<uint8_t>(d));
+      out.push_back(d < 0 ? 0xFF : 0);
     }
-    out.resize(size);
-    return out;
+  }
+  out.resize(size);
+  return out;
 }
 
 std::vector<uint8_t> RandomBytes(size_t size, uint32_t seed) {
-    std::mt19937 rng(seed);
-    std::vector<uint8_t> out(size);
-    for (auto& b : out) b = static_cast<uint8_t>(rng());
-    return out;
+  std::mt19937 rng(seed);
+  std::vector<uint8_t> out(size);
+  for (auto& b : out) b = static_cast<uint8_t>(rng());
+  return out;
 }
 
 TEST(AdaptiveHuffman, ZeroBytesGiveTheCountAlone) {
-    const Packed p = Compress({});
-    EXPECT_EQ(p.bits, 16);
-    EXPECT_EQ(p.bytes, (std::vector<uint8_t>{0x00, 0x00}));
-    std::vector<uint8_t> out;
-    EXPECT_TRUE(Uncompress(p.bytes, &out));
-    EXPECT_TRUE(out.empty());
+  const Packed p = Compress({});
+  EXPECT_EQ(p.bits, 16);
+  EXPECT_EQ(p.bytes, (std::vector<uint8_t>{0x00, 0x00}));
+  std::vector<uint8_t> out;
+  EXPECT_TRUE(Uncompress(p.bytes, &out));
+  EXPECT_TRUE(out.empty());
 }
 
 TEST(AdaptiveHuffman, FirstSymbolIsItsValueLeastSignificantBitFirst) {
-    const Packed p = Compress({0x41});
-    ASSERT_EQ(p.bits, 24);
-    EXPECT_EQ(p.bytes[0], 0x00);
-    EXPECT_EQ(p.bytes[1], 0x01);
-    EXPECT_EQ(Bits(p.bytes, 16, 8), (std::vector<uint8_t>{1, 0, 0, 0, 0, 0, 1, 0}));
+  const Packed p = Compress({0x41});
+  ASSERT_EQ(p.bits, 24);
+  EXPECT_EQ(p.bytes[0], 0x00);
+  EXPECT_EQ(p.bytes[1], 0x01);
+  EXPECT_EQ(Bits(p.bytes, 16, 8), (std::vector<uint8_t>{1, 0, 0, 0, 0, 0, 1, 0}));
 }
 
 TEST(AdaptiveHuffman, SecondNewSymbolCostsEscapeBitAndIdentifier) {
-    // 0x42 has 0x41 unseen symbols below it once 0x41 is known.
-    const Packed p = Compress({0x41, 0x42});
-    ASSERT_EQ(p.bits, 40);  // 16 + 8 + 1 + 8 = 33, padded
-    EXPECT_EQ(Bits(p.bytes, 24, 9), (std::vector<uint8_t>{1, 1, 0, 0, 0, 0, 0, 1, 0}));
-    EXPECT_EQ(Bits(p.bytes, 33, 7), std::vector<uint8_t>(7, 0));
+  // 0x42 has 0x41 unseen symbols below it once 0x41 is known.
+  const Packed p = Compress({0x41, 0x42});
+  ASSERT_EQ(p.bits, 40);  // 16 + 8 + 1 + 8 = 33, padded
+  EXPECT_EQ(Bits(p.bytes, 24, 9), (std::vector<uint8_t>{1, 1, 0, 0, 0, 0, 0, 1, 0}));
+  EXPECT_EQ(Bits(p.bytes, 33, 7), std::vector<uint8_t>(7, 0));
 }
 
 TEST(AdaptiveHuffman, RepeatedByteCostsOneBitEach) {
-    for (int n : {2, 9, 100}) {
-        const Packed p = Compress(std::vector<uint8_t>(n, 0x7E));
-        const int raw = 16 + 8 + (n - 1);
-        EXPECT_EQ(p.bits, (raw + 7) / 8 * 8) << n;
-        std::vector<uint8_t> out;
-        ASSERT_TRUE(Uncompress(p.bytes, &out));
-        EXPECT_EQ(out, std::vector<uint8_t>(n, 0x7E));
-    }
+  for (int n : {2, 9, 100}) {
+    const Packed p = Compress(std::vector<uint8_t>(n, 0x7E));
+    const int raw = 16 + 8 + (n - 1);
+    EXPECT_EQ(p.bits, (raw + 7) / 8 * 8) << n;
+    std::vector<uint8_t> out;
+    ASSERT_TRUE(Uncompress(p.bytes, &out));
+    EXPECT_EQ(out, std::vector<uint8_t>(n, 0x7E));
+  }
 }
 
 TEST(AdaptiveHuffman, AllByteValuesCloseTheEscapeAndStillRoundTrip) {
-    std::vector<uint8_t> in;
-    for (int i = 0; i < 256; ++i) in.push_back(static_cast<uint8_t>((i * 97) & 0xFF));
-    const std::vector<uint8_t> tail = RandomBytes(3000, 7);
-    Coder coder;
-    std::vector<uint8_t> out(kOut);
-    uint32_t pos = 16;
-    for (uint8_t b : in) ASSERT_EQ(qorZQV_AdaptiveHuffman_EncodeSymbol(coder.c, b, out.data(), kOut * 8, &pos), 1);
-    EXPECT_EQ(coder.c->m_nEscape, 0u);
-    in.insert(in.end(), tail.begin(), tail.end());
-    const Packed p = Compress(in);
-    ASSERT_GT(p.bits, 0);
-    std::vector<uint8_t> back;
-    ASSERT_TRUE(Uncompress(p.bytes, &back));
-    EXPECT_EQ(back, in);
+  std::vector<uint8_t> in;
+  for (int i = 0; i < 256; ++i) in.push_back(static_cast<uint8_t>((i * 97) & 0xFF));
+  const std::vector<uint8_t> tail = RandomBytes(3000, 7);
+  Coder coder;
+  std::vector<uint8_t> out(kOut);
+  uint32_t pos = 16;
+  for (uint8_t b : in)
+    ASSERT_EQ(qorZQV_AdaptiveHuffman_EncodeSymbol(coder.c, b, out.data(), kOut * 8, &pos), 1);
+  EXPECT_EQ(coder.c->m_nEscape, 0u);
+  in.insert(in.end(), tail.begin(), tail.end());
+  const Packed p = Compress(in);
+  ASSERT_GT(p.bits, 0);
+  std::vector<uint8_t> back;
+  ASSERT_TRUE(Uncompress(p.bytes, &back));
+  EXPECT_EQ(back, in);
 }
 
 TEST(AdaptiveHuffman, GeneratedBlocksRoundTripUpToTheLimit) {
-    struct Case {
-        const char* name;
-        std::vector<uint8_t> data;
-    };
-    const Case cases[] = {
-        {"coded stream 36000", CodedStream(36000, 1)},
-        {"coded stream 5000", CodedStream(5000, 2)},
-        {"random 36000", RandomBytes(36000, 3)},
-        {"random 17", RandomBytes(17, 4)},
-        {"text", std::vector<uint8_t>(std::begin("drawn message, page one"), std::end("drawn message, page one"))},
-    };
-    for (const Case& c : cases) {
-        const Packed p = Compress(c.data);
-        ASSERT_GT(p.bits, 0) << c.name;
-        std::vector<uint8_t> back;
-        ASSERT_TRUE(Uncompress(p.bytes, &back)) << c.name;
-        EXPECT_EQ(back, c.data) << c.name;
-    }
-    // Coded streams shrink well below their raw size.
-    EXPECT_LT(Compress(CodedStream(36000, 1)).bytes.size(), 36000u / 2);
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> data;
+  };
+  const Case cases[] = {
+      {"coded stream 36000", CodedStream(36000, 1)},
+      {"coded stream 5000", CodedStream(5000, 2)},
+      {"random 36000", RandomBytes(36000, 3)},
+      {"random 17", RandomBytes(17, 4)},
+      {"text", std::vector<uint8_t>(std::begin("drawn message, page one"),
+                                    std::end("drawn message, page one"))},
+  };
+  for (const Case& c : cases) {
+    const Packed p = Compress(c.data);
+    ASSERT_GT(p.bits, 0) << c.name;
+    std::vector<uint8_t> back;
+    ASSERT_TRUE(Uncompress(p.bytes, &back)) << c.name;
+    EXPECT_EQ(back, c.data) << c.name;
+  }
+  // Coded streams shrink well below their raw size.
+  EXPECT_LT(Compress(CodedStream(36000, 1)).bytes.size(), 36000u / 2);
 }
 
 TEST(AdaptiveHuffman, MoreThan36000SymbolsAreRefused) {
-    const std::vector<uint8_t> in(36001, 1);
-    EXPECT_EQ(Compress(in).bits, -1);
-    // A block that claims more than the code buffer holds is refused as well.
-    std::vector<uint8_t> packed = Compress(std::vector<uint8_t>(100, 1)).bytes;
-    packed[0] = 36001 >> 8;
-    packed[1] = 36001 & 0xFF;
-    std::vector<uint8_t> out;
-    EXPECT_FALSE(Uncompress(packed, &out));
+  const std::vector<uint8_t> in(36001, 1);
+  EXPECT_EQ(Compress(in).bits, -1);
+  // A block that claims more than the code buffer holds is refused as well.
+  std::vector<uint8_t> packed = Compress(std::vector<uint8_t>(100, 1)).bytes;
+  packed[0] = 36001 >> 8;
+  packed[1] = 36001 & 0xFF;
+  std::vector<uint8_t> out;
+  EXPECT_FALSE(Uncompress(packed, &out));
 }
 
 TEST(AdaptiveHuffman, OutputBufferTooSmallFails) {
-    const std::vector<uint8_t> in = RandomBytes(1000, 9);
-    Coder coder;
-    std::vector<uint8_t> out(500);
-    EXPECT_EQ(qorZQV_AdaptiveHuffman_Compress(coder.c, in.data(), out.data(), out.size(), in.size()), -1);
+  const std::vector<uint8_t> in = RandomBytes(1000, 9);
+  Coder coder;
+  std::vector<uint8_t> out(500);
+  EXPECT_EQ(qorZQV_AdaptiveHuffman_Compress(coder.c, in.data(), out.data(), out.size(), in.size()),
+            -1);
 }
 
 TEST(AdaptiveHuffman, TruncatedAndFlippedBlocksFailCleanly) {
-    const std::vector<uint8_t> in = CodedStream(4000, 5);
-    const Packed p = Compress(in);
-    std::vector<uint8_t> out;
-    for (size_t keep : {size_t{0}, size_t{1}, size_t{2}, size_t{3}, p.bytes.size() / 2, p.bytes.size() - 1}) {
-        std::vector<uint8_t> cut(p.bytes.begin(), p.bytes.begin() + keep);
-        EXPECT_FALSE(Uncompress(cut, &out)) << keep;
-    }
-    std::mt19937 rng(11);
-    int differing = 0;
-    for (int i = 0; i < 200; ++i) {
-        std::vector<uint8_t> bad = p.bytes;
-        const size_t bit = 16 + rng() % ((bad.size() - 2) * 8);
-        bad[bit / 8] ^= static_cast<uint8_t>(0x80u >> (bit % 8));
-        if (!Uncompress(bad, &out) || out != in) ++differing;
-    }
-    EXPECT_GT(differing, 150);
+  const std::vector<uint8_t> in = CodedStream(4000, 5);
+  const Packed p = Compress(in);
+  std::vector<uint8_t> out;
+  for (size_t keep :
+       {size_t{0}, size_t{1}, size_t{2}, size_t{3}, p.bytes.size() / 2, p.bytes.size() - 1}) {
+    std::vector<uint8_t> cut(p.bytes.begin(), p.bytes.begin() + keep);
+    EXPECT_FALSE(Uncompress(cut, &out)) << keep;
+  }
+  std::mt19937 rng(11);
+  int differing = 0;
+  for (int i = 0; i < 200; ++i) {
+    std::vector<uint8_t> bad = p.bytes;
+    const size_t bit = 16 + rng() % ((bad.size() - 2) * 8);
+    bad[bit / 8] ^= static_cast<uint8_t>(0x80u >> (bit % 8));
+    if (!Uncompress(bad, &out) || out != in) ++differing;
+  }
+  EXPECT_GT(differing, 150);
 }
 
 TEST(AdaptiveHuffman, CodingDataCompressesAndExpandsInPlace) {
-    auto coding = std::make_unique<ZQV_CODING_DATA>();
-    ZQV_CODING_SUMMARY summary{};
-    ASSERT_EQ(qorZQV_AdaptiveHuffman_Alloc(&coding->m_pHuffman, 256, 256), 1);
-    const std::vector<uint8_t> in = CodedStream(9000, 6);
-    std::copy(in.begin(), in.end(), coding->m_pCode);
-    coding->m_nCodePosition = in.size();
-    ASSERT_EQ(qorZQV_AdaptiveHuffman_Encoding(coding.get(), &summary, 0), 1);
-    EXPECT_EQ(summary.m_nRawCodeBitSize, 9000u * 8);
-    EXPECT_LT(coding->m_nTotalCodeBits, 9000u * 8);
-    EXPECT_EQ(coding->m_nTotalCodeBits % 8, 0u);
+  auto coding = std::make_unique<ZQV_CODING_DATA>();
+  ZQV_CODING_SUMMARY summary{};
+  ASSERT_EQ(qorZQV_AdaptiveHuffman_Alloc(&coding->m_pHuffman, 256, 256), 1);
+  const std::vector<uint8_t> in = CodedStream(9000, 6);
+  std::copy(in.begin(), in.end(), coding->m_pCode);
+  coding->m_nCodePosition = in.size();
+  ASSERT_EQ(qorZQV_AdaptiveHuffman_Encoding(coding.get(), &summary, 0), 1);
+  EXPECT_EQ(summary.m_nRawCodeBitSize, 9000u * 8);
+  EXPECT_LT(coding->m_nTotalCodeBits, 9000u * 8);
+  EXPECT_EQ(coding->m_nTotalCodeBits % 8, 0u);
 
-    ASSERT_EQ(qorZQV_AdaptiveHuffman_Initialize(coding->m_pHuffman, 256, 256), 1);
-    ASSERT_EQ(qorZQV_AdaptiveHuffman_Decoding(coding.get(), &summary), 1);
-    EXPECT_TRUE(std::equal(in.begin(), in.end(), coding->m_pCode));
+  ASSERT_EQ(qorZQV_AdaptiveHuffman_Initialize(coding->m_pHuffman, 256, 256), 1);
+  ASSERT_EQ(qorZQV_AdaptiveHuffman_Decoding(coding.get(), &summary), 1);
+  EXPECT_TRUE(std::equal(in.begin(), in.end(), coding->m_pCode));
 
-    coding->m_nCodePosition = 36001;
-    EXPECT_EQ(qorZQV_AdaptiveHuffman_Encoding(coding.get(), &summary, 0), 0);
-    coding->m_nTotalCodeBits = 36001 * 8;
-    EXPECT_EQ(qorZQV_AdaptiveHuffman_Decoding(coding.get(), &summary), 0);
-    qorZQV_AdaptiveHuffman_Free(coding.get());
-    EXPECT_EQ(coding->m_pHuffman, nullptr);
+  coding->m_nCodePosition = 36001;
+  EXPECT_EQ(qorZQV_AdaptiveHuffman_Encoding(coding.get(), &summary, 0), 0);
+  coding->m_nTotalCodeBits = 36001 * 8;
+  EXPECT_EQ(qorZQV_AdaptiveHuffman_Decoding(coding.get(), &summary), 0);
+  qorZQV_AdaptiveHuffman_Free(coding.get());
+  EXPECT_EQ(coding->m_pHuffman, nullptr);
 }
 
 TEST(AdaptiveHuffman, ContinuingFormAddsToTheTotalWithoutCountOrPadding) {
-    auto coding = std::make_unique<ZQV_CODING_DATA>();
-    ZQV_CODING_SUMMARY summary{};
-    ASSERT_EQ(qorZQV_AdaptiveHuffman_Alloc(&coding->m_pHuffman, 256, 256), 1);
-    coding->m_pCode[0] = 0x41;
-    coding->m_nCodePosition = 1;
-    coding->m_nTotalCodeBits = 100;
-    ASSERT_EQ(qorZQV_AdaptiveHuffman_Encoding(coding.get(), &summary, 1), 1);
-    EXPECT_EQ(coding->m_nTotalCodeBits, 108u);  // first symbol: 8 identifier bits
-    coding->m_pCode[0] = 0x41;
-    ASSERT_EQ(qorZQV_AdaptiveHuffman_Encoding(coding.get(), &summary, 1), 1);
-    EXPECT_EQ(coding->m_nTotalCodeBits, 109u);  // the same tree goes on: one bit
-    qorZQV_AdaptiveHuffman_Free(coding.get());
+  auto coding = std::make_unique<ZQV_CODING_DATA>();
+  ZQV_CODING_SUMMARY summary{};
+  ASSERT_EQ(qorZQV_AdaptiveHuffman_Alloc(&coding->m_pHuffman, 256, 256), 1);
+  coding->m_pCode[0] = 0x41;
+  coding->m_nCodePosition = 1;
+  coding->m_nTotalCodeBits = 100;
+  ASSERT_EQ(qorZQV_AdaptiveHuffman_Encoding(coding.get(), &summary, 1), 1);
+  EXPECT_EQ(coding->m_nTotalCodeBits, 108u);  // first symbol: 8 identifier bits
+  coding->m_pCode[0] = 0x41;
+  ASSERT_EQ(qorZQV_AdaptiveHuffman_Encoding(coding.get(), &summary, 1), 1);
+  EXPECT_EQ(coding->m_nTotalCodeBits, 109u);  // the same tree goes on: one bit
+  qorZQV_AdaptiveHuffman_Free(coding.get());
 }
 
 }  // namespace

@@ -12,33 +12,34 @@
 #include <vector>
 
 int main() {
-    char cwd[4096];
-    if (getcwd(cwd, sizeof cwd) == nullptr) {
-        std::perror("zqv_demo: getcwd");
-        return 1;
-    }
-    std::vector<std::string> args = {ZQV_DEMO_JAVA, "-Djava.library.path=" ZQV_DEMO_LIBDIR, "-cp", ZQV_DEMO_CLASSES,
-                                     "com.qzo.dervik.test.RoundTrip", cwd};
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    std::fflush(stdout);
-    const pid_t pid = fork();
-    if (pid < 0) {
-        std::perror("zqv_demo: fork");
-        return 1;
-    }
-    if (pid == 0) {
-        execv(argv[0], argv.data());
-        std::perror("zqv_demo: java");
-        _exit(127);
-    }
-    int status = 0;
-    if (waitpid(pid, &status, 0) < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        std::fprintf(stderr, "zqv_demo: the round trip failed\n");
-        return 1;
-    }
-    std::printf("zqv_demo: zqv_message.jpg is a 480 x 480 JPEG picture carrying the message\n");
-    std::printf("zqv_demo: zqv_playback_half.png is the drawing half-way through the message's playback\n");
-    return 0;
+  char cwd[4096];
+  if (getcwd(cwd, sizeof cwd) == nullptr) {
+    std::perror("zqv_demo: getcwd");
+    return 1;
+  }
+  std::vector<std::string> args = {ZQV_DEMO_JAVA,    "-Djava.library.path=" ZQV_DEMO_LIBDIR, "-cp",
+                                   ZQV_DEMO_CLASSES, "com.qzo.dervik.test.RoundTrip",        cwd};
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  std::fflush(stdout);
+  const pid_t pid = fork();
+  if (pid < 0) {
+    std::perror("zqv_demo: fork");
+    return 1;
+  }
+  if (pid == 0) {
+    execv(argv[0], argv.data());
+    std::perror("zqv_demo: java");
+    _exit(127);
+  }
+  int status = 0;
+  if (waitpid(pid, &status, 0) < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    std::fprintf(stderr, "zqv_demo: the round trip failed\n");
+    return 1;
+  }
+  std::printf("zqv_demo: zqv_message.jpg is a 480 x 480 JPEG picture carrying the message\n");
+  std::printf(
+      "zqv_demo: zqv_playback_half.png is the drawing half-way through the message's playback\n");
+  return 0;
 }

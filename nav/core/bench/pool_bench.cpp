@@ -84,8 +84,9 @@ int main() {
   const uint64_t a = Run(ops, poolAlloc, poolFree, &okPool);
   const uint64_t b = Run(ops, libcAlloc, libcFree, &okLibc);
   if (!okPool || !okLibc || a != b) {
-    std::fprintf(stderr, "FAIL: pool %s, malloc %s, checksums %llu / %llu\n", okPool ? "ok" : "ran out",
-                 okLibc ? "ok" : "ran out", static_cast<unsigned long long>(a), static_cast<unsigned long long>(b));
+    std::fprintf(stderr, "FAIL: pool %s, malloc %s, checksums %llu / %llu\n",
+                 okPool ? "ok" : "ran out", okLibc ? "ok" : "ran out",
+                 static_cast<unsigned long long>(a), static_cast<unsigned long long>(b));
     return 1;
   }
   if (MEM_pelorin_GetFreeMemSize() != static_cast<int32_t>(g_uimalloc_pool_size)) {
@@ -107,10 +108,14 @@ int main() {
     ratio.push_back(ours.back() / peer.back());
   }
   const double opsM = static_cast<double>(ops.size()) / 1e6;
-  std::printf("%zu operations (allocations and releases), %d interleaved runs\n", ops.size(), kRuns);
-  std::printf("  pool:   median %.1f ms, %.1f M ops/s\n", Median(ours), opsM / (Median(ours) / 1000));
-  std::printf("  malloc: median %.1f ms, %.1f M ops/s\n", Median(peer), opsM / (Median(peer) / 1000));
+  std::printf("%zu operations (allocations and releases), %d interleaved runs\n", ops.size(),
+              kRuns);
+  std::printf("  pool:   median %.1f ms, %.1f M ops/s\n", Median(ours),
+              opsM / (Median(ours) / 1000));
+  std::printf("  malloc: median %.1f ms, %.1f M ops/s\n", Median(peer),
+              opsM / (Median(peer) / 1000));
   std::printf("  time ratio pool / malloc: median %.2f (min %.2f, max %.2f)\n", Median(ratio),
-              *std::min_element(ratio.begin(), ratio.end()), *std::max_element(ratio.begin(), ratio.end()));
+              *std::min_element(ratio.begin(), ratio.end()),
+              *std::max_element(ratio.begin(), ratio.end()));
   return 0;
 }

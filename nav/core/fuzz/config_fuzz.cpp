@@ -14,8 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<unsigned char> file(data, data + size);
   if (file.size() == 41 + KQ_SETTINGS_SIZE) {  // heads, view and car, then the settings record
     uint32_t code = 0;
-    Global_GetCheckCodeBuf(file.data() + KQ_CHECKCODE_SIZE, static_cast<int>(file.size() - KQ_CHECKCODE_SIZE), 0,
-                           &code);
+    Global_GetCheckCodeBuf(file.data() + KQ_CHECKCODE_SIZE,
+                           static_cast<int>(file.size() - KQ_CHECKCODE_SIZE), 0, &code);
     kqnav::EncodeU32(file.data(), code);
   }
   std::remove((user + "config_bak").c_str());

@@ -8,5 +8,6 @@ extern "C" {
 // Pixels of the image, rows top-down, 0xAARRGGBB (the caller frees them), or null. key: colour
 // 0xRRGGBB made transparent (0), 0 = the top-left pixel's colour, 1 = none. Width and height are
 // written to the out integers.
-KQ_EXPORT int32_t* LoadBMP(const unsigned char* data, int32_t length, int32_t key, int32_t* width, int32_t* height);
+KQ_EXPORT int32_t* LoadBMP(const unsigned char* data, int32_t length, int32_t key, int32_t* width,
+                           int32_t* height);
 }

@@ -4,9 +4,9 @@
 #include <cstdint>
 
 struct CARINFO {
-  int16_t nScrX;   // screen point of the car in the main view
+  int16_t nScrX;  // screen point of the car in the main view
   int16_t nScrY;
-  int32_t lLon;    // 1e-6 degree
+  int32_t lLon;  // 1e-6 degree
   int32_t lLat;
   int32_t lAngle;  // heading, degrees
   int32_t lCarID;  // car icon index

@@ -24,8 +24,8 @@ KQ_EXPORT extern double casm_f;
 
 // flag 0 (re)initialises the state and returns the input; any other flag shifts it. Returns 0,
 // or kDatumRejected with both outputs 0 outside the validity box or after a too fast jump.
-KQ_EXPORT int32_t wgtochina_lb(int32_t flag, uint32_t lon, uint32_t lat, int32_t height, int32_t unused,
-                               uint32_t time, uint32_t* outLon, uint32_t* outLat);
+KQ_EXPORT int32_t wgtochina_lb(int32_t flag, uint32_t lon, uint32_t lat, int32_t height,
+                               int32_t unused, uint32_t time, uint32_t* outLon, uint32_t* outLat);
 // State from the time and the position (input units).
 KQ_EXPORT void IniCasm(uint32_t time, double lon, double lat);
 // Next generator term in [0, 1).

@@ -7,11 +7,11 @@
 
 // On-disk layout of FILEHEAD (little-endian).
 constexpr int KQ_FILEHEAD_SIZE = 112;
-constexpr int KQ_FILEHEAD_OFF_ZERO = 0;      // 4 bytes, zero in every file the engine writes
-constexpr int KQ_FILEHEAD_OFF_VERSION = 4;   // 100 bytes of version text, zero-padded
+constexpr int KQ_FILEHEAD_OFF_ZERO = 0;     // 4 bytes, zero in every file the engine writes
+constexpr int KQ_FILEHEAD_OFF_VERSION = 4;  // 100 bytes of version text, zero-padded
 constexpr int KQ_FILEHEAD_VERSION_LEN = 100;
-constexpr int KQ_FILEHEAD_OFF_WORD1 = 104;   // 32-bit word owned by the file kind
-constexpr int KQ_FILEHEAD_OFF_WORD2 = 108;   // 32-bit word owned by the file kind
+constexpr int KQ_FILEHEAD_OFF_WORD1 = 104;  // 32-bit word owned by the file kind
+constexpr int KQ_FILEHEAD_OFF_WORD2 = 108;  // 32-bit word owned by the file kind
 // Size of the check code that user files carry (seed 0, stored little-endian).
 constexpr int KQ_CHECKCODE_SIZE = 4;
 

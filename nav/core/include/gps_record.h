@@ -4,12 +4,12 @@
 #include <cstdint>
 
 struct GPSINFO {
-  int32_t lLon;           // 1e-6 degree
+  int32_t lLon;  // 1e-6 degree
   int32_t lLat;
-  uint8_t cStatus;        // 'A'/'a' valid, 'V'/'v' invalid, 'E'/'e' none, 'T'/'t' taken as valid
-  uint8_t cLongitude;     // receiver's indicator characters, carried unchanged
+  uint8_t cStatus;     // 'A'/'a' valid, 'V'/'v' invalid, 'E'/'e' none, 'T'/'t' taken as valid
+  uint8_t cLongitude;  // receiver's indicator characters, carried unchanged
   uint8_t cLatitude;
-  uint8_t cYear;          // two digits
+  uint8_t cYear;  // two digits
   uint8_t cMonth;
   uint8_t cDay;
   uint8_t cHour;

@@ -17,14 +17,21 @@ struct AVOIDINFO;
 struct CARINFO;
 
 extern "C" {
-KQ_EXPORT jobjectArray GetPointObjectList(JNIEnv* env, jobject caller, const POINTOBJECT* records, int count);
-KQ_EXPORT jobjectArray GetLineObjectList(JNIEnv* env, jobject caller, const LINEOBJECT* records, int count);
-KQ_EXPORT jobjectArray GetAreaObjectList(JNIEnv* env, jobject caller, const AREAOBJECT* records, int count);
-KQ_EXPORT jobjectArray GetArrowObjectList(JNIEnv* env, jobject caller, const ARROWOBJECT* records, int count);
-KQ_EXPORT jobjectArray GetRoadInfoList(JNIEnv* env, jobject caller, const ROADINFO* records, int count);
-KQ_EXPORT jobjectArray GetAvoidInfoList(JNIEnv* env, jobject caller, const AVOIDINFO* records, int count);
+KQ_EXPORT jobjectArray GetPointObjectList(JNIEnv* env, jobject caller, const POINTOBJECT* records,
+                                          int count);
+KQ_EXPORT jobjectArray GetLineObjectList(JNIEnv* env, jobject caller, const LINEOBJECT* records,
+                                         int count);
+KQ_EXPORT jobjectArray GetAreaObjectList(JNIEnv* env, jobject caller, const AREAOBJECT* records,
+                                         int count);
+KQ_EXPORT jobjectArray GetArrowObjectList(JNIEnv* env, jobject caller, const ARROWOBJECT* records,
+                                          int count);
+KQ_EXPORT jobjectArray GetRoadInfoList(JNIEnv* env, jobject caller, const ROADINFO* records,
+                                       int count);
+KQ_EXPORT jobjectArray GetAvoidInfoList(JNIEnv* env, jobject caller, const AVOIDINFO* records,
+                                        int count);
 // toNative non-zero: the Java object into the record (the name keeps at most min(array, 100) - 1
 // bytes and a 0); 0: the record into the Java object.
-KQ_EXPORT void FillAvoidInfo(JNIEnv* env, jobject caller, jobject obj, AVOIDINFO* record, int toNative);
+KQ_EXPORT void FillAvoidInfo(JNIEnv* env, jobject caller, jobject obj, AVOIDINFO* record,
+                             int toNative);
 KQ_EXPORT void FillCarInfo(JNIEnv* env, jobject caller, jobject obj, const CARINFO* record);
 }

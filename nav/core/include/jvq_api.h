@@ -37,8 +37,8 @@ KQ_EXPORT void JVQ_WGSToGD(int mode, int32_t* a, int32_t* b, int32_t* lon, int32
 // Clips a world polyline to the main view's screen. `out` holds count + kMaxClipParts points and
 // `parts` kMaxClipParts counts (line_clip.h); the result is the number of parts, 0 when the
 // points' rectangle (west x1, north y1, east x2, south y2) misses the view.
-KQ_EXPORT int JVQ_LineToLine(const MAPPOINT* points, int32_t count, MAPPOINT* out, int32_t* parts, int32_t x1,
-                             int32_t y1, int32_t x2, int32_t y2);
+KQ_EXPORT int JVQ_LineToLine(const MAPPOINT* points, int32_t count, MAPPOINT* out, int32_t* parts,
+                             int32_t x1, int32_t y1, int32_t x2, int32_t y2);
 // Rhumb-line distance in whole metres.
 KQ_EXPORT int JVQ_CalcDistance(int32_t lon1, int32_t lat1, int32_t lon2, int32_t lat2);
 // Area of a world polygon in square metres (0 for the other orientation or fewer than 3 points).
@@ -64,10 +64,11 @@ KQ_EXPORT void JVQ_GetCarInfo(CARINFO* out);
 KQ_EXPORT int JVQ_GetBindRoad(ROADINFO** out, int32_t lon, int32_t lat, int32_t shortRadius);
 KQ_EXPORT int JVQ_GetBindRoadEx(ROADINFO** out, int32_t lon, int32_t lat, int32_t flag);
 KQ_EXPORT void JVQ_MoveMap(int32_t mode, int32_t a, int32_t b);
-KQ_EXPORT int JVQ_GetAvoidRoadInfo(AVOIDINFO* avoid, LINEOBJECT** lines, int32_t* lineCount, int32_t lon,
-                                   int32_t lat);
+KQ_EXPORT int JVQ_GetAvoidRoadInfo(AVOIDINFO* avoid, LINEOBJECT** lines, int32_t* lineCount,
+                                   int32_t lon, int32_t lat);
 KQ_EXPORT int JVQ_GetAvoidBlockInfo(AVOIDINFO** avoids, LINEOBJECT** lines, int32_t* avoidCount,
-                                    int32_t* lineCount, int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+                                    int32_t* lineCount, int32_t x1, int32_t y1, int32_t x2,
+                                    int32_t y2);
 KQ_EXPORT int JVQ_CheckAvoidRoad(int32_t chinaRoadId);
 // Mode 0 nearest road line, 1 nearest named POI, 2 area code.
 KQ_EXPORT int JVQ_GetNearByInfo(int32_t lon, int32_t lat, int32_t mode, MAPSEARCH* out);

@@ -17,14 +17,14 @@ constexpr int kOffISBN = 112;
 constexpr int kOffApproval = 144;
 constexpr int kOffClientId = 176;
 constexpr int kOffProductDate = 208;
-constexpr int kOffVersion = 272;      // four numbers separated by dots
+constexpr int kOffVersion = 272;  // four numbers separated by dots
 constexpr int kOffDataFormat = 304;
 constexpr int kOffDataKind = 368;
 constexpr int kOffLanguage = 369;
 constexpr int kOffDriverSide = 370;
-constexpr int kOffLimitsL = 372;      // six uint32 L0..L5
+constexpr int kOffLimitsL = 372;  // six uint32 L0..L5
 constexpr int kLimitsLCount = 6;
-constexpr int kOffLimitsM = 420;      // eight uint32 M0..M7
+constexpr int kOffLimitsM = 420;  // eight uint32 M0..M7
 constexpr int kLimitsMCount = 8;
 constexpr int kMinFileSize = kOffLimitsM + 4 * kLimitsMCount;  // 452
 static_assert(KQ_FILEHEAD_SIZE + kBlockSize == 372);

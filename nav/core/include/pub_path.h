@@ -36,7 +36,8 @@ KQ_EXPORT int PUB_uncompress(unsigned char* dest, unsigned long* destLen, const 
 namespace kqnav {
 
 // snprintf into a path buffer; false (and an empty buffer) when the result does not fit.
-bool FormatPath(char* buf, std::size_t cap, const char* fmt, ...) __attribute__((format(printf, 3, 4)));
+bool FormatPath(char* buf, std::size_t cap, const char* fmt, ...)
+    __attribute__((format(printf, 3, 4)));
 
 template <std::size_t N>
 inline bool CopyRoot(char (&dst)[N], const char* src) {

@@ -4,12 +4,12 @@
 
 #include <cstdint>
 
-inline constexpr int kScaleLevels = 13;       // 13-level scale, levels 0..12
-inline constexpr int kScaleSlots = 17;        // entries after 12 stop the level search
-inline constexpr int kScaleLevelsWJ = 58;     // stepless scale, levels 0..57
+inline constexpr int kScaleLevels = 13;    // 13-level scale, levels 0..12
+inline constexpr int kScaleSlots = 17;     // entries after 12 stop the level search
+inline constexpr int kScaleLevelsWJ = 58;  // stepless scale, levels 0..57
 inline constexpr int kViewAngleLevels = 10;
-inline constexpr int k3DLevels = 5;           // normal levels 8..12
-inline constexpr int k3DLevelsWJ = 23;        // stepless levels 35..57
+inline constexpr int k3DLevels = 5;     // normal levels 8..12
+inline constexpr int k3DLevelsWJ = 23;  // stepless levels 35..57
 inline constexpr int kAtanEntries = 91;
 
 // Writable tables, filled by Scale_InitTables.
@@ -23,20 +23,20 @@ extern double g_dskyht[kViewAngleLevels];
 extern int32_t g_atan_tbl[kAtanEntries];
 
 // Fixed tables.
-extern const int32_t g_lViewAngle3D[kViewAngleLevels];       // normal 3D
-extern const int32_t g_lViewAngle3DStyle1[kViewAngleLevels]; // 3D style 1
-extern const int32_t g_lViewAngleNear[kViewAngleLevels];     // block view, level 12
-extern const int32_t g_lViewAngleMiddle[kViewAngleLevels];   // block view, level 11
-extern const int32_t g_lViewAngleFar[kViewAngleLevels];      // block view, level <= 10
-extern const int32_t g_lScreenSmallLand[kViewAngleLevels];   // projection tables by screen
+extern const int32_t g_lViewAngle3D[kViewAngleLevels];        // normal 3D
+extern const int32_t g_lViewAngle3DStyle1[kViewAngleLevels];  // 3D style 1
+extern const int32_t g_lViewAngleNear[kViewAngleLevels];      // block view, level 12
+extern const int32_t g_lViewAngleMiddle[kViewAngleLevels];    // block view, level 11
+extern const int32_t g_lViewAngleFar[kViewAngleLevels];       // block view, level <= 10
+extern const int32_t g_lScreenSmallLand[kViewAngleLevels];    // projection tables by screen
 extern const int32_t g_lScreenSmallPort[kViewAngleLevels];
 extern const int32_t g_lScreenBigLand[kViewAngleLevels];
 extern const int32_t g_lScreenBigPort[kViewAngleLevels];
-extern const int32_t g_l3DScale[k3DLevels];                  // main view, levels 8..12
-extern const int32_t g_l3DScaleWJ[k3DLevelsWJ];              // main view, levels 35..57
-extern const int32_t g_lBlockScaleWJ[k3DLevelsWJ];           // block fine table
-extern const int32_t g_lBlock3DScaleWJ[k3DLevelsWJ];         // block 3D fine table
-extern const int32_t g_lBlock3DScale[k3DLevels];             // block 3D table
+extern const int32_t g_l3DScale[k3DLevels];           // main view, levels 8..12
+extern const int32_t g_l3DScaleWJ[k3DLevelsWJ];       // main view, levels 35..57
+extern const int32_t g_lBlockScaleWJ[k3DLevelsWJ];    // block fine table
+extern const int32_t g_lBlock3DScaleWJ[k3DLevelsWJ];  // block 3D fine table
+extern const int32_t g_lBlock3DScale[k3DLevels];      // block 3D table
 
 // Start values of every writable table (start-up step 1).
 void Scale_InitTables();

@@ -5,4 +5,3 @@
 
 #define KQ_STAND_IN(name) \
   [[gnu::used, gnu::section("kq_standins")]] static const char kq_stand_in_##name[] = #name
-

@@ -9,9 +9,9 @@
 
 // 176 bytes; the offsets are a stored format (see the static_asserts below).
 struct KQNEGLOBAL {
-  RECT rcScreen;           // 0: (0, 0, width, height) of the screen
-  RECT rcZoomView;         // 16: junction zoom view (0, 0, width, height)
-  RECT rcWholeView;        // 32: whole-route view (0, 0, width, height)
+  RECT rcScreen;             // 0: (0, 0, width, height) of the screen
+  RECT rcZoomView;           // 16: junction zoom view (0, 0, width, height)
+  RECT rcWholeView;          // 32: whole-route view (0, 0, width, height)
   uint8_t cRouteStyle;       // 48: route style / current route of the guidance
   uint8_t cMapDetail;        // 49
   uint8_t cDemoOption;       // 50: simulated-drive option

@@ -18,7 +18,8 @@ struct UiConfigWriter {
   // The run scrambled; `noise` fills the high bits so that only the low byte carries the value.
   void Run(const std::string& run, uint16_t noise = 0x0100) {
     for (size_t i = 0; i < run.size(); ++i) {
-      const uint16_t w = static_cast<uint16_t>(static_cast<uint8_t>(run[i]) + kUiConfigKey[i % 5] + noise);
+      const uint16_t w =
+          static_cast<uint16_t>(static_cast<uint8_t>(run[i]) + kUiConfigKey[i % 5] + noise);
       bytes.push_back(static_cast<char>(w & 0xFF));
       bytes.push_back(static_cast<char>(w >> 8));
     }

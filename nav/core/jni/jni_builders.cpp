@@ -184,7 +184,8 @@ struct RoadInfoIds {
   bool good;
   explicit RoadInfoIds(JNIEnv* env) : rc(env, "com/quillfen/jvq/ROADINFO"), pc(env) {
     FieldLookup f(env, rc.ctor != nullptr && pc.ok() ? rc.cls.get() : nullptr);
-    const char* names[8] = {"lMeshNo", "lRoadID", "lChinaID", "lRoadType", "lLon", "lLat", "bVtct", "nPtNo"};
+    const char* names[8] = {"lMeshNo", "lRoadID", "lChinaID", "lRoadType",
+                            "lLon",    "lLat",    "bVtct",    "nPtNo"};
     for (int i = 0; i < 8; ++i) ints[i] = f(names[i], "I");
     pStart = f("pStart", kqnav::jni::kMapPointSig);
     pVtct = f("pVtct", kqnav::jni::kMapPointSig);
@@ -195,7 +196,8 @@ struct RoadInfoIds {
   }
   bool ok() const { return good; }
   bool Fill(JNIEnv* env, jobject obj, const ROADINFO& r) const {
-    const int32_t v[8] = {r.lMeshNo, r.lRoadID, r.lChinaID, r.lRoadType, r.lLon, r.lLat, r.bVtct, r.nPtNo};
+    const int32_t v[8] = {r.lMeshNo, r.lRoadID, r.lChinaID, r.lRoadType,
+                          r.lLon,    r.lLat,    r.bVtct,    r.nPtNo};
     for (int i = 0; i < 8; ++i) env->SetIntField(obj, ints[i], v[i]);
     SetMemberPoint(env, obj, pStart, pc, r.pStart);
     SetMemberPoint(env, obj, pVtct, pc, r.pVtct);
@@ -215,9 +217,11 @@ struct AvoidInfoIds {
   jfieldID time[6];
   bool good;
   explicit AvoidInfoIds(JNIEnv* env)
-      : rc(env, "com/quillfen/jvq/AVOIDINFO"), timeCls(env, env->FindClass("com/quillfen/jvq/TIMEINFO")) {
+      : rc(env, "com/quillfen/jvq/AVOIDINFO"),
+        timeCls(env, env->FindClass("com/quillfen/jvq/TIMEINFO")) {
     FieldLookup f(env, rc.ctor != nullptr && timeCls ? rc.cls.get() : nullptr);
-    const char* names[7] = {"lMeshNo", "lRoadID", "lChinaRoadID", "lRoadType", "lLon", "lLat", "lAvdType"};
+    const char* names[7] = {"lMeshNo", "lRoadID", "lChinaRoadID", "lRoadType",
+                            "lLon",    "lLat",    "lAvdType"};
     for (int i = 0; i < 7; ++i) ints[i] = f(names[i], "I");
     lStime = f("lStime", "Lcom/quillfen/jvq/TIMEINFO;");
     lEtime = f("lEtime", "Lcom/quillfen/jvq/TIMEINFO;");
@@ -237,16 +241,19 @@ struct AvoidInfoIds {
   void TimeToJava(JNIEnv* env, jobject obj, jfieldID member, AVOIDTIME t) const {
     Local<jobject> m(env, env->GetObjectField(obj, member));
     if (!m) return;
-    for (int i = 0; i < 6; ++i) env->SetByteField(m.get(), time[i], static_cast<jbyte>(*Bytes(t, i)));
+    for (int i = 0; i < 6; ++i)
+      env->SetByteField(m.get(), time[i], static_cast<jbyte>(*Bytes(t, i)));
   }
   void TimeToNative(JNIEnv* env, jobject obj, jfieldID member, AVOIDTIME* t) const {
     Local<jobject> m(env, env->GetObjectField(obj, member));
     if (!m) return;
-    for (int i = 0; i < 6; ++i) *Bytes(*t, i) = static_cast<uint8_t>(env->GetByteField(m.get(), time[i]));
+    for (int i = 0; i < 6; ++i)
+      *Bytes(*t, i) = static_cast<uint8_t>(env->GetByteField(m.get(), time[i]));
   }
 
   bool Fill(JNIEnv* env, jobject obj, const AVOIDINFO& r) const {
-    const int32_t v[7] = {r.lMeshNo, r.lRoadID, r.lChinaRoadID, r.lRoadType, r.lLon, r.lLat, r.lAvdType};
+    const int32_t v[7] = {r.lMeshNo, r.lRoadID, r.lChinaRoadID, r.lRoadType,
+                          r.lLon,    r.lLat,    r.lAvdType};
     for (int i = 0; i < 7; ++i) env->SetIntField(obj, ints[i], v[i]);
     TimeToJava(env, obj, lStime, r.lStime);
     TimeToJava(env, obj, lEtime, r.lEtime);
@@ -254,7 +261,8 @@ struct AvoidInfoIds {
     return true;
   }
   void ToNative(JNIEnv* env, jobject obj, AVOIDINFO* r) const {
-    int32_t* v[7] = {&r->lMeshNo, &r->lRoadID, &r->lChinaRoadID, &r->lRoadType, &r->lLon, &r->lLat, &r->lAvdType};
+    int32_t* v[7] = {&r->lMeshNo, &r->lRoadID, &r->lChinaRoadID, &r->lRoadType,
+                     &r->lLon,    &r->lLat,    &r->lAvdType};
     for (int i = 0; i < 7; ++i) *v[i] = env->GetIntField(obj, ints[i]);
     TimeToNative(env, obj, lStime, &r->lStime);
     TimeToNative(env, obj, lEtime, &r->lEtime);
@@ -267,19 +275,23 @@ struct AvoidInfoIds {
 
 extern "C" {
 
-KQ_EXPORT jobjectArray GetPointObjectList(JNIEnv* env, jobject, const POINTOBJECT* records, int count) {
+KQ_EXPORT jobjectArray GetPointObjectList(JNIEnv* env, jobject, const POINTOBJECT* records,
+                                          int count) {
   return BuildList<PointObjectIds>(env, records, count);
 }
 
-KQ_EXPORT jobjectArray GetLineObjectList(JNIEnv* env, jobject, const LINEOBJECT* records, int count) {
+KQ_EXPORT jobjectArray GetLineObjectList(JNIEnv* env, jobject, const LINEOBJECT* records,
+                                         int count) {
   return BuildList<LineObjectIds>(env, records, count);
 }
 
-KQ_EXPORT jobjectArray GetAreaObjectList(JNIEnv* env, jobject, const AREAOBJECT* records, int count) {
+KQ_EXPORT jobjectArray GetAreaObjectList(JNIEnv* env, jobject, const AREAOBJECT* records,
+                                         int count) {
   return BuildList<AreaObjectIds>(env, records, count);
 }
 
-KQ_EXPORT jobjectArray GetArrowObjectList(JNIEnv* env, jobject, const ARROWOBJECT* records, int count) {
+KQ_EXPORT jobjectArray GetArrowObjectList(JNIEnv* env, jobject, const ARROWOBJECT* records,
+                                          int count) {
   return BuildList<ArrowObjectIds>(env, records, count);
 }
 
@@ -310,8 +322,8 @@ KQ_EXPORT void FillCarInfo(JNIEnv* env, jobject, jobject obj, const CARINFO* rec
   if (obj == nullptr || record == nullptr) return;
   Local<jclass> cls(env, env->GetObjectClass(obj));
   FieldLookup f(env, cls.get());
-  jfieldID nScrX = f("nScrX", "S"), nScrY = f("nScrY", "S"), lLon = f("lLon", "I"), lLat = f("lLat", "I"),
-           lAngle = f("lAngle", "I"), lCarID = f("lCarID", "I");
+  jfieldID nScrX = f("nScrX", "S"), nScrY = f("nScrY", "S"), lLon = f("lLon", "I"),
+           lLat = f("lLat", "I"), lAngle = f("lAngle", "I"), lCarID = f("lCarID", "I");
   if (!f.good()) return;
   env->SetShortField(obj, nScrX, record->nScrX);
   env->SetShortField(obj, nScrY, record->nScrY);

@@ -41,7 +41,8 @@ class JavaPath {
 
 // Copies a native text field into the byte array the Java object holds: as many bytes as the
 // Java array is long, never more than the native field has.
-bool SetTextField(JNIEnv* env, jobject obj, jclass cls, const char* name, const char* text, jsize width) {
+bool SetTextField(JNIEnv* env, jobject obj, jclass cls, const char* name, const char* text,
+                  jsize width) {
   jfieldID fid = env->GetFieldID(cls, name, "[B");
   if (fid == nullptr) return false;
   auto arr = static_cast<jbyteArray>(env->GetObjectField(obj, fid));
@@ -66,13 +67,15 @@ bool SetByteField(JNIEnv* env, jobject obj, jclass cls, const char* name, jbyte 
   return true;
 }
 
-bool FillVersionData(JNIEnv* env, jobject nv, jclass nvCls, const char* member, const VERSIONDATA& v) {
+bool FillVersionData(JNIEnv* env, jobject nv, jclass nvCls, const char* member,
+                     const VERSIONDATA& v) {
   jfieldID fid = env->GetFieldID(nvCls, member, "Lcom/quillfen/jvq/VERSIONDATA;");
   if (fid == nullptr) return false;
   jobject obj = env->GetObjectField(nv, fid);
   if (obj == nullptr) return true;  // members are created by the Java constructor
   jclass cls = env->FindClass(kVersionDataClass);
-  bool ok = cls != nullptr && SetShortField(env, obj, cls, "nData1", static_cast<jshort>(v.nData1)) &&
+  bool ok = cls != nullptr &&
+            SetShortField(env, obj, cls, "nData1", static_cast<jshort>(v.nData1)) &&
             SetShortField(env, obj, cls, "nData2", static_cast<jshort>(v.nData2)) &&
             SetShortField(env, obj, cls, "nData3", static_cast<jshort>(v.nData3)) &&
             SetShortField(env, obj, cls, "nData4", static_cast<jshort>(v.nData4)) &&
@@ -90,7 +93,8 @@ bool FillNaviVersion(JNIEnv* env, jobject out, const NAVIVERSION& v) {
             SetTextField(env, out, cls, "szProductDate", v.szProductDate, sizeof v.szProductDate) &&
             SetTextField(env, out, cls, "szISBN", v.szISBN, sizeof v.szISBN) &&
             SetTextField(env, out, cls, "szShenTu", v.szShenTu, sizeof v.szShenTu) &&
-            FillVersionData(env, out, cls, "Engine", v.Engine) && FillVersionData(env, out, cls, "Map", v.Map) &&
+            FillVersionData(env, out, cls, "Engine", v.Engine) &&
+            FillVersionData(env, out, cls, "Map", v.Map) &&
             SetByteField(env, out, cls, "cLanguage", static_cast<jbyte>(v.cLanguage)) &&
             SetByteField(env, out, cls, "cDriverSide", static_cast<jbyte>(v.cDriverSide));
   env->DeleteLocalRef(cls);
@@ -140,7 +144,8 @@ class PointFields {
 // The first `count` points of a MAPPOINT[] as a native array (at most the array's length; a
 // negative count takes none). False, with nothing allocated, when the class is missing, an element
 // is null or the memory cannot be had.
-bool ReadPoints(JNIEnv* env, jobjectArray arr, jint count, std::unique_ptr<MAPPOINT[]>* out, int32_t* n) {
+bool ReadPoints(JNIEnv* env, jobjectArray arr, jint count, std::unique_ptr<MAPPOINT[]>* out,
+                int32_t* n) {
   if (arr == nullptr) return false;
   const jint len = env->GetArrayLength(arr);
   const int32_t take = std::clamp<jint>(count, 0, len);
@@ -197,7 +202,7 @@ bool ReadRect(JNIEnv* env, jobject rect, int32_t v[4]) {
 extern "C" {
 
 KQ_EXPORT jint Java_com_quillfen_jvq_Kartova_JVQ_1Initialize(JNIEnv* env, jclass, jstring mapPath,
-                                                              jstring poiPath, jstring userPath) {
+                                                             jstring poiPath, jstring userPath) {
   JavaPath map(env, mapPath), poi(env, poiPath), user(env, userPath);
   if (!map.ok() || !poi.ok() || !user.ok()) return 0;
   return JVQ_Initialize(map.get(), poi.get(), user.get());
@@ -217,14 +222,19 @@ KQ_EXPORT jint Java_com_quillfen_jvq_Kartova_JVQ_1GetParam(JNIEnv*, jclass, jint
   return IntToKQPARAMTYPE(value, &id) ? JVQ_GetParam(id) : 0;
 }
 
-KQ_EXPORT jint Java_com_quillfen_jvq_Kartova_JVQ_1SetParam(JNIEnv*, jclass, jint value, jint param) {
+KQ_EXPORT jint Java_com_quillfen_jvq_Kartova_JVQ_1SetParam(JNIEnv*, jclass, jint value,
+                                                           jint param) {
   int id;
   return IntToKQPARAMTYPE(value, &id) ? JVQ_SetParam(id, param) : 0;
 }
 
-KQ_EXPORT jint Java_com_quillfen_jvq_Kartova_JVQ_1ResetParam(JNIEnv*, jclass) { return JVQ_ResetParam(); }
+KQ_EXPORT jint Java_com_quillfen_jvq_Kartova_JVQ_1ResetParam(JNIEnv*, jclass) {
+  return JVQ_ResetParam();
+}
 
-KQ_EXPORT jint Java_com_quillfen_jvq_Kartova_JVQ_1SaveParam(JNIEnv*, jclass) { return JVQ_SaveParam(); }
+KQ_EXPORT jint Java_com_quillfen_jvq_Kartova_JVQ_1SaveParam(JNIEnv*, jclass) {
+  return JVQ_SaveParam();
+}
 
 KQ_EXPORT void Java_com_quillfen_jvq_Kartova_JVQ_1Release(JNIEnv*, jclass) { JVQ_Release(); }
 
@@ -235,7 +245,7 @@ KQ_EXPORT jint Java_com_quillfen_jvq_Kartova_JVQ_1GetLastError(JNIEnv*, jclass) 
 }
 
 KQ_EXPORT jint Java_com_quillfen_jvq_Kartova_JVQ_1GetVersion(JNIEnv* env, jclass, jstring mapPath,
-                                                              jobject out) {
+                                                             jobject out) {
   JavaPath map(env, mapPath);
   if (!map.ok()) return 0;
   NAVIVERSION v;
@@ -247,9 +257,11 @@ KQ_EXPORT jint Java_com_quillfen_jvq_Kartova_JVQ_1GetVersion(JNIEnv* env, jclass
 
 // Screen point <-> world point of the main view; element 0 of each array is read, then all are
 // written back (the ones the mode does not change keep their values).
-KQ_EXPORT void Java_com_quillfen_jvq_Kartova_JVQ_1ConvertCoord(JNIEnv* env, jclass, jint mode, jintArray scrX,
-                                                               jintArray scrY, jintArray lon, jintArray lat) {
-  int32_t x = ReadInt0(env, scrX), y = ReadInt0(env, scrY), lo = ReadInt0(env, lon), la = ReadInt0(env, lat);
+KQ_EXPORT void Java_com_quillfen_jvq_Kartova_JVQ_1ConvertCoord(JNIEnv* env, jclass, jint mode,
+                                                               jintArray scrX, jintArray scrY,
+                                                               jintArray lon, jintArray lat) {
+  int32_t x = ReadInt0(env, scrX), y = ReadInt0(env, scrY), lo = ReadInt0(env, lon),
+          la = ReadInt0(env, lat);
   JVQ_ConvertCoord(mode, &x, &y, &lo, &la);
   WriteInt0(env, scrX, x);
   WriteInt0(env, scrY, y);
@@ -257,9 +269,11 @@ KQ_EXPORT void Java_com_quillfen_jvq_Kartova_JVQ_1ConvertCoord(JNIEnv* env, jcla
   WriteInt0(env, lat, la);
 }
 
-KQ_EXPORT void Java_com_quillfen_jvq_Kartova_JVQ_1WGSToGD(JNIEnv* env, jclass, jint mode, jintArray a, jintArray b,
-                                                          jintArray lon, jintArray lat) {
-  int32_t va = ReadInt0(env, a), vb = ReadInt0(env, b), lo = ReadInt0(env, lon), la = ReadInt0(env, lat);
+KQ_EXPORT void Java_com_quillfen_jvq_Kartova_JVQ_1WGSToGD(JNIEnv* env, jclass, jint mode,
+                                                          jintArray a, jintArray b, jintArray lon,
+                                                          jintArray lat) {
+  int32_t va = ReadInt0(env, a), vb = ReadInt0(env, b), lo = ReadInt0(env, lon),
+          la = ReadInt0(env, lat);
   JVQ_WGSToGD(mode, &va, &vb, &lo, &la);
   WriteInt0(env, a, va);
   WriteInt0(env, b, vb);
@@ -269,15 +283,18 @@ KQ_EXPORT void Java_com_quillfen_jvq_Kartova_JVQ_1WGSToGD(JNIEnv* env, jclass, j
 
 // Clips a world polyline to the main view. The clipped parts follow one another in `out`, cut at
 // the length of `out`; outCount receives how many points were written.
-KQ_EXPORT jint Java_com_quillfen_jvq_Kartova_JVQ_1LineToLine(JNIEnv* env, jclass, jobjectArray points, jint count,
-                                                             jobjectArray out, jintArray outCount, jobject rect) {
+KQ_EXPORT jint Java_com_quillfen_jvq_Kartova_JVQ_1LineToLine(JNIEnv* env, jclass,
+                                                             jobjectArray points, jint count,
+                                                             jobjectArray out, jintArray outCount,
+                                                             jobject rect) {
   int32_t r[4];
   if (!ReadRect(env, rect, r)) return 0;
   std::unique_ptr<MAPPOINT[]> pts;
   int32_t n = 0;
   if (!ReadPoints(env, points, count, &pts, &n)) return 0;
   // The clip service writes up to one point more per part than it reads.
-  std::unique_ptr<MAPPOINT[]> clipped(new (std::nothrow) MAPPOINT[static_cast<size_t>(n) + kMaxClipParts]);
+  std::unique_ptr<MAPPOINT[]> clipped(new (std::nothrow)
+                                          MAPPOINT[static_cast<size_t>(n) + kMaxClipParts]);
   if (clipped == nullptr) return 0;
   int32_t parts[kMaxClipParts] = {};
   const int rc = JVQ_LineToLine(pts.get(), n, clipped.get(), parts, r[0], r[1], r[2], r[3]);
@@ -288,13 +305,13 @@ KQ_EXPORT jint Java_com_quillfen_jvq_Kartova_JVQ_1LineToLine(JNIEnv* env, jclass
   return rc;
 }
 
-KQ_EXPORT jint Java_com_quillfen_jvq_Kartova_JVQ_1CalcDistance(JNIEnv*, jclass, jint lon1, jint lat1, jint lon2,
-                                                               jint lat2) {
+KQ_EXPORT jint Java_com_quillfen_jvq_Kartova_JVQ_1CalcDistance(JNIEnv*, jclass, jint lon1,
+                                                               jint lat1, jint lon2, jint lat2) {
   return JVQ_CalcDistance(lon1, lat1, lon2, lat2);
 }
 
-KQ_EXPORT jint Java_com_quillfen_jvq_Kartova_JVQ_1GetMultiPtSQ(JNIEnv* env, jclass, jobjectArray points,
-                                                               jint count) {
+KQ_EXPORT jint Java_com_quillfen_jvq_Kartova_JVQ_1GetMultiPtSQ(JNIEnv* env, jclass,
+                                                               jobjectArray points, jint count) {
   std::unique_ptr<MAPPOINT[]> pts;
   int32_t n = 0;
   if (!ReadPoints(env, points, count, &pts, &n)) return 0;
@@ -306,23 +323,33 @@ KQ_EXPORT void Java_com_quillfen_jvq_Kartova_JVQ_1ConvertCoord2(JNIEnv*, jclass,
 
 KQ_EXPORT void Java_com_quillfen_jvq_Kartova_JVQ_1GetMatrixInfo(JNIEnv*, jclass, jobject) {}
 
-KQ_EXPORT jint Java_com_quillfen_jvq_Kartova_JVQ_1TransfTo3dWor(JNIEnv*, jclass, jint, jint) { return 0; }
+KQ_EXPORT jint Java_com_quillfen_jvq_Kartova_JVQ_1TransfTo3dWor(JNIEnv*, jclass, jint, jint) {
+  return 0;
+}
 
 KQ_EXPORT void Java_com_quillfen_jvq_Kartova_UI_1SetScreenSize(JNIEnv*, jclass, jint, jint) {}
 
 KQ_EXPORT jstring Java_com_quillfen_jvq_Kartova_getString(JNIEnv*, jclass, jint) { return nullptr; }
 
-KQ_EXPORT jint Java_com_quillfen_jvq_Kartova_JVQ_1Init(JNIEnv*, jclass, jstring, jstring) { return 0; }
+KQ_EXPORT jint Java_com_quillfen_jvq_Kartova_JVQ_1Init(JNIEnv*, jclass, jstring, jstring) {
+  return 0;
+}
 
 KQ_EXPORT void Java_com_quillfen_jvq_Kartova_JVQ_1Release2(JNIEnv*, jclass) {}
 
-KQ_EXPORT jint Java_com_quillfen_jvq_Kartova_JVQ_1ReadUnicodeStringFromFile(JNIEnv*, jclass) { return 0; }
+KQ_EXPORT jint Java_com_quillfen_jvq_Kartova_JVQ_1ReadUnicodeStringFromFile(JNIEnv*, jclass) {
+  return 0;
+}
 
-KQ_EXPORT jint Java_com_quillfen_jvq_Kartova_JVQ_1ReadUnicodeStreamFromFile(JNIEnv*, jclass) { return 0; }
+KQ_EXPORT jint Java_com_quillfen_jvq_Kartova_JVQ_1ReadUnicodeStreamFromFile(JNIEnv*, jclass) {
+  return 0;
+}
 
 KQ_EXPORT jint Java_com_quillfen_jvq_Kartova_JVQ_1GetRoute(JNIEnv*, jclass, jobject) { return 0; }
 
-KQ_EXPORT jint Java_com_quillfen_jvq_Kartova_UI_1Initialize(JNIEnv*, jclass, jint, jint) { return 1; }
+KQ_EXPORT jint Java_com_quillfen_jvq_Kartova_UI_1Initialize(JNIEnv*, jclass, jint, jint) {
+  return 1;
+}
 
 KQ_EXPORT void Java_com_quillfen_jvq_Kartova_UI_1Release(JNIEnv*, jclass) {}
 
@@ -332,7 +359,7 @@ KQ_EXPORT jint Java_com_quillfen_jvq_Kartova_UI_1DrawMap(JNIEnv*, jclass, jint, 
 
 KQ_EXPORT void Java_com_quillfen_jvq_Kartova_UI_1DrawPolyLine(JNIEnv*, jclass) {}
 
-KQ_EXPORT void Java_com_quillfen_jvq_Kartova_JVQ_1UnCompress(JNIEnv*, jclass, jbyteArray, jintArray, jbyteArray,
-                                                             jint) {}
+KQ_EXPORT void Java_com_quillfen_jvq_Kartova_JVQ_1UnCompress(JNIEnv*, jclass, jbyteArray, jintArray,
+                                                             jbyteArray, jint) {}
 
 }  // extern "C"

@@ -30,14 +30,18 @@ struct FixFields {
     Local<jclass> g(env, env->FindClass("com/quillfen/jvq/GPSINFO"));
     Local<jclass> s(env, g ? env->FindClass("com/quillfen/jvq/SNSINFO") : nullptr);
     if (!s) return;
-    bool good = (lon = Field(env, g.get(), "lLon", "I")) != nullptr && (lat = Field(env, g.get(), "lLat", "I")) != nullptr;
+    bool good = (lon = Field(env, g.get(), "lLon", "I")) != nullptr &&
+                (lat = Field(env, g.get(), "lLat", "I")) != nullptr;
     const char* b[10] = {"cStatus", "cLongitude", "cLatitude", "cYear",   "cMonth",
                          "cDay",    "cHour",      "cMinute",   "cSecond", "cSatelliteNum"};
-    for (int i = 0; good && i < 10; ++i) good = (bytes[i] = Field(env, g.get(), b[i], "B")) != nullptr;
+    for (int i = 0; good && i < 10; ++i)
+      good = (bytes[i] = Field(env, g.get(), b[i], "B")) != nullptr;
     const char* d[4] = {"dSpeed", "dAzimuth", "dHDOP", "dAltitude"};
-    for (int i = 0; good && i < 4; ++i) good = (doubles[i] = Field(env, g.get(), d[i], "D")) != nullptr;
+    for (int i = 0; good && i < 4; ++i)
+      good = (doubles[i] = Field(env, g.get(), d[i], "D")) != nullptr;
     const char* n[4] = {"lUseable", "ldAngle", "ldPules", "ldTime"};
-    for (int i = 0; good && i < 4; ++i) good = (sensor[i] = Field(env, s.get(), n[i], "I")) != nullptr;
+    for (int i = 0; good && i < 4; ++i)
+      good = (sensor[i] = Field(env, s.get(), n[i], "I")) != nullptr;
     ok = good;
   }
 };
@@ -52,8 +56,10 @@ struct EnvFields {
     const char* sn[3] = {"eVhclTrend", "eVhclAttitude", "eMatchMode"};
     const char* dn[3] = {"dOmega", "dOmegaBaseMSCL", "dOmegaBase"};
     bool good = true;
-    for (int i = 0; good && i < 3; ++i) good = (s[i] = Field(env, cls.get(), sn[i], "S")) != nullptr;
-    for (int i = 0; good && i < 3; ++i) good = (d[i] = Field(env, cls.get(), dn[i], "D")) != nullptr;
+    for (int i = 0; good && i < 3; ++i)
+      good = (s[i] = Field(env, cls.get(), sn[i], "S")) != nullptr;
+    for (int i = 0; good && i < 3; ++i)
+      good = (d[i] = Field(env, cls.get(), dn[i], "D")) != nullptr;
     ok = good;
   }
 };
@@ -63,7 +69,8 @@ struct EnvFields {
 extern "C" {
 
 // One positioning sample; a null sample or a null Gps or Gyro member is refused (0).
-KQ_EXPORT jint Java_com_quillfen_jvq_Kartova_JVQ_1DispatchGpsDR(JNIEnv* env, jclass, jobject sample, jint a, jint b) {
+KQ_EXPORT jint Java_com_quillfen_jvq_Kartova_JVQ_1DispatchGpsDR(JNIEnv* env, jclass, jobject sample,
+                                                                jint a, jint b) {
   if (sample == nullptr) return 0;
   FixFields f(env, sample);
   if (!f.ok) return 0;
@@ -74,13 +81,16 @@ KQ_EXPORT jint Java_com_quillfen_jvq_Kartova_JVQ_1DispatchGpsDR(JNIEnv* env, jcl
   info.dwFlag = static_cast<uint32_t>(env->GetIntField(sample, f.dwFlag));
   info.Gps.lLon = env->GetIntField(gps.get(), f.lon);
   info.Gps.lLat = env->GetIntField(gps.get(), f.lat);
-  uint8_t* bytes[10] = {&info.Gps.cStatus, &info.Gps.cLongitude, &info.Gps.cLatitude, &info.Gps.cYear,
-                        &info.Gps.cMonth,  &info.Gps.cDay,       &info.Gps.cHour,     &info.Gps.cMinute,
-                        &info.Gps.cSecond, &info.Gps.cSatelliteNum};
-  for (int i = 0; i < 10; ++i) *bytes[i] = static_cast<uint8_t>(env->GetByteField(gps.get(), f.bytes[i]));
+  uint8_t* bytes[10] = {&info.Gps.cStatus,      &info.Gps.cLongitude, &info.Gps.cLatitude,
+                        &info.Gps.cYear,        &info.Gps.cMonth,     &info.Gps.cDay,
+                        &info.Gps.cHour,        &info.Gps.cMinute,    &info.Gps.cSecond,
+                        &info.Gps.cSatelliteNum};
+  for (int i = 0; i < 10; ++i)
+    *bytes[i] = static_cast<uint8_t>(env->GetByteField(gps.get(), f.bytes[i]));
   double* doubles[4] = {&info.Gps.dSpeed, &info.Gps.dAzimuth, &info.Gps.dHDOP, &info.Gps.dAltitude};
   for (int i = 0; i < 4; ++i) *doubles[i] = env->GetDoubleField(gps.get(), f.doubles[i]);
-  int32_t* sensor[4] = {&info.Gyro.lUseable, &info.Gyro.ldAngle, &info.Gyro.ldPules, &info.Gyro.ldTime};
+  int32_t* sensor[4] = {&info.Gyro.lUseable, &info.Gyro.ldAngle, &info.Gyro.ldPules,
+                        &info.Gyro.ldTime};
   for (int i = 0; i < 4; ++i) *sensor[i] = env->GetIntField(gyro.get(), f.sensor[i]);
   return JVQ_DispatchGpsDR(info, a, b);
 }
@@ -113,7 +123,8 @@ KQ_EXPORT jint Java_com_quillfen_jvq_Kartova_JVQ_1SetEnvVar(JNIEnv* env, jclass,
   return JVQ_SetEnvVar(v);
 }
 
-KQ_EXPORT jint Java_com_quillfen_jvq_Kartova_JVQ_1GetMapMatchState(JNIEnv* env, jclass, jintArray state) {
+KQ_EXPORT jint Java_com_quillfen_jvq_Kartova_JVQ_1GetMapMatchState(JNIEnv* env, jclass,
+                                                                   jintArray state) {
   int32_t v = 0;
   const int rc = JVQ_GetMapMatchState(&v);
   kqnav::jni::WriteInt0(env, state, v);
@@ -129,21 +140,30 @@ KQ_EXPORT jint Java_com_quillfen_jvq_Kartova_JVQ_1SetPluseType(JNIEnv*, jclass, 
 }
 
 // Natives of this family that ignore their arguments and return a fixed value.
-KQ_EXPORT jint Java_com_quillfen_jvq_Kartova_JVQ_1GpsParameter(JNIEnv*, jclass, jobject, jshort) { return 1234; }
+KQ_EXPORT jint Java_com_quillfen_jvq_Kartova_JVQ_1GpsParameter(JNIEnv*, jclass, jobject, jshort) {
+  return 1234;
+}
 
-KQ_EXPORT jint Java_com_quillfen_jvq_Kartova_JVQ_1WriteCurrPos(JNIEnv*, jclass, jint, jint, jint) { return 0; }
-
-KQ_EXPORT jint Java_com_quillfen_jvq_Kartova_JVQ_1ReadCurrPos(JNIEnv*, jclass, jintArray, jintArray, jintArray) {
+KQ_EXPORT jint Java_com_quillfen_jvq_Kartova_JVQ_1WriteCurrPos(JNIEnv*, jclass, jint, jint, jint) {
   return 0;
 }
 
-KQ_EXPORT jint Java_com_quillfen_jvq_Kartova_JVQ_1GetCurDFPos(JNIEnv*, jclass, jintArray, jintArray, jintArray) {
+KQ_EXPORT jint Java_com_quillfen_jvq_Kartova_JVQ_1ReadCurrPos(JNIEnv*, jclass, jintArray, jintArray,
+                                                              jintArray) {
   return 0;
 }
 
-KQ_EXPORT jint Java_com_quillfen_jvq_Kartova_JVQ_1GetPreMMSegs(JNIEnv*, jclass, jobject) { return 0; }
+KQ_EXPORT jint Java_com_quillfen_jvq_Kartova_JVQ_1GetCurDFPos(JNIEnv*, jclass, jintArray, jintArray,
+                                                              jintArray) {
+  return 0;
+}
 
-KQ_EXPORT jint Java_com_quillfen_jvq_Kartova_QV_1JVQ_1GetMatchRoad(JNIEnv*, jclass, jint, jint, jint, jint) {
+KQ_EXPORT jint Java_com_quillfen_jvq_Kartova_JVQ_1GetPreMMSegs(JNIEnv*, jclass, jobject) {
+  return 0;
+}
+
+KQ_EXPORT jint Java_com_quillfen_jvq_Kartova_QV_1JVQ_1GetMatchRoad(JNIEnv*, jclass, jint, jint,
+                                                                   jint, jint) {
   return 0;
 }
 

@@ -35,8 +35,8 @@ constexpr jint kRoadNameBuffer = 80;
 // A display-list native: probe hook, facade call, probe slot, conversion into the holder, probe
 // slot. A count below 1 writes nothing; a conversion that fails gives 0.
 template <class Rec, class Facade, class Builder>
-jint DisplayList(JNIEnv* env, jclass caller, jobject holder, const char* field, const char* sig, const char* label,
-                 Facade facade, Builder builder) {
+jint DisplayList(JNIEnv* env, jclass caller, jobject holder, const char* field, const char* sig,
+                 const char* label, Facade facade, Builder builder) {
   if (!HolderHas(env, holder, field, sig)) return 0;
   kqnav::jni::ProbeCallHook();
   Rec* list = nullptr;
@@ -67,7 +67,8 @@ bool ReadMapRect(JNIEnv* env, jobject rect, int32_t v[4]) {
 void FillMapSearch(JNIEnv* env, jobject obj, const MAPSEARCH& s) {
   Local<jclass> cls(env, env->GetObjectClass(obj));
   jfieldID fPoint = Field(env, cls.get(), "sNearPoint", "Lcom/quillfen/jvq/NEARPOINT;");
-  jfieldID fLine = fPoint ? Field(env, cls.get(), "sNearLine", "Lcom/quillfen/jvq/NEARLINE;") : nullptr;
+  jfieldID fLine =
+      fPoint ? Field(env, cls.get(), "sNearLine", "Lcom/quillfen/jvq/NEARLINE;") : nullptr;
   jfieldID fCode = fLine ? Field(env, cls.get(), "lNearAdmCode", "I") : nullptr;
   if (fCode == nullptr) return;
   Local<jobject> point(env, env->GetObjectField(obj, fPoint));
@@ -80,7 +81,8 @@ void FillMapSearch(JNIEnv* env, jobject obj, const MAPSEARCH& s) {
     if (szName == nullptr || !mp.ok()) return;
     env->SetByteField(point.get(), cType, static_cast<jbyte>(s.sNearPoint.cType));
     kqnav::jni::SetMemberPoint(env, point.get(), ptPnt, mp, s.sNearPoint.ptPnt);
-    kqnav::jni::TextToJava(env, point.get(), szName, s.sNearPoint.szName, sizeof s.sNearPoint.szName);
+    kqnav::jni::TextToJava(env, point.get(), szName, s.sNearPoint.szName,
+                           sizeof s.sNearPoint.szName);
   }
   Local<jobject> line(env, env->GetObjectField(obj, fLine));
   if (line) {
@@ -98,23 +100,27 @@ void FillMapSearch(JNIEnv* env, jobject obj, const MAPSEARCH& s) {
 
 extern "C" {
 
-KQ_EXPORT jint Java_com_quillfen_jvq_Kartova_JVQ_1GetAdmincode(JNIEnv*, jclass, jint lon, jint lat) {
+KQ_EXPORT jint Java_com_quillfen_jvq_Kartova_JVQ_1GetAdmincode(JNIEnv*, jclass, jint lon,
+                                                               jint lat) {
   return JVQ_GetAdmincode(lon, lat);
 }
 
-KQ_EXPORT jint Java_com_quillfen_jvq_Kartova_JVQ_1GetPointObject(JNIEnv* env, jclass cls, jobject holder) {
-  return DisplayList<POINTOBJECT>(env, cls, holder, "ptobj", kPointListSig, "JVQ_GetPointObject", JVQ_GetPointObject,
-                                  GetPointObjectList);
+KQ_EXPORT jint Java_com_quillfen_jvq_Kartova_JVQ_1GetPointObject(JNIEnv* env, jclass cls,
+                                                                 jobject holder) {
+  return DisplayList<POINTOBJECT>(env, cls, holder, "ptobj", kPointListSig, "JVQ_GetPointObject",
+                                  JVQ_GetPointObject, GetPointObjectList);
 }
 
-KQ_EXPORT jint Java_com_quillfen_jvq_Kartova_JVQ_1GetLineObject(JNIEnv* env, jclass cls, jobject holder) {
-  return DisplayList<LINEOBJECT>(env, cls, holder, "lobj", kLineListSig, "JVQ_GetLineObject", JVQ_GetLineObject,
-                                 GetLineObjectList);
+KQ_EXPORT jint Java_com_quillfen_jvq_Kartova_JVQ_1GetLineObject(JNIEnv* env, jclass cls,
+                                                                jobject holder) {
+  return DisplayList<LINEOBJECT>(env, cls, holder, "lobj", kLineListSig, "JVQ_GetLineObject",
+                                 JVQ_GetLineObject, GetLineObjectList);
 }
 
-KQ_EXPORT jint Java_com_quillfen_jvq_Kartova_JVQ_1GetAreaObject(JNIEnv* env, jclass cls, jobject holder) {
-  return DisplayList<AREAOBJECT>(env, cls, holder, "aobjs", kAreaListSig, "JVQ_GetAreaObject", JVQ_GetAreaObject,
-                                 GetAreaObjectList);
+KQ_EXPORT jint Java_com_quillfen_jvq_Kartova_JVQ_1GetAreaObject(JNIEnv* env, jclass cls,
+                                                                jobject holder) {
+  return DisplayList<AREAOBJECT>(env, cls, holder, "aobjs", kAreaListSig, "JVQ_GetAreaObject",
+                                 JVQ_GetAreaObject, GetAreaObjectList);
 }
 
 KQ_EXPORT jint Java_com_quillfen_jvq_Kartova_JVQ_1FreeAllMapObjects(JNIEnv*, jclass) {
@@ -123,7 +129,8 @@ KQ_EXPORT jint Java_com_quillfen_jvq_Kartova_JVQ_1FreeAllMapObjects(JNIEnv*, jcl
 
 // The road name at the car: `size` is also the name-wanted value. On a result other than 0 the
 // first `size` bytes of the buffer go to `name`, never more than `name` holds.
-KQ_EXPORT jint Java_com_quillfen_jvq_Kartova_JVQ_1GetCurRoadName(JNIEnv* env, jclass, jbyteArray name, jint size) {
+KQ_EXPORT jint Java_com_quillfen_jvq_Kartova_JVQ_1GetCurRoadName(JNIEnv* env, jclass,
+                                                                 jbyteArray name, jint size) {
   if (name == nullptr) return 0;
   const jint copy = std::clamp<jint>(size, 0, env->GetArrayLength(name));
   const jint cap = std::max(copy, kRoadNameBuffer);
@@ -160,8 +167,9 @@ KQ_EXPORT void Java_com_quillfen_jvq_Kartova_JVQ_1GetCarInfo(JNIEnv* env, jclass
 }
 
 // shortRadius 1 searches the short radius, 0 the normal one; any other value is refused.
-KQ_EXPORT jint Java_com_quillfen_jvq_Kartova_JVQ_1GetBindRoad(JNIEnv* env, jclass cls, jobject holder, jint lon,
-                                                              jint lat, jint shortRadius) {
+KQ_EXPORT jint Java_com_quillfen_jvq_Kartova_JVQ_1GetBindRoad(JNIEnv* env, jclass cls,
+                                                              jobject holder, jint lon, jint lat,
+                                                              jint shortRadius) {
   if (shortRadius != 0 && shortRadius != 1) return 0;
   if (!HolderHas(env, holder, "roadinfo", kRoadListSig)) return 0;
   ROADINFO* roads = nullptr;
@@ -172,12 +180,14 @@ KQ_EXPORT jint Java_com_quillfen_jvq_Kartova_JVQ_1GetBindRoad(JNIEnv* env, jclas
   return count;
 }
 
-KQ_EXPORT void Java_com_quillfen_jvq_Kartova_JVQ_1MoveMap(JNIEnv*, jclass, jint mode, jint a, jint b) {
+KQ_EXPORT void Java_com_quillfen_jvq_Kartova_JVQ_1MoveMap(JNIEnv*, jclass, jint mode, jint a,
+                                                          jint b) {
   JVQ_MoveMap(mode, a, b);
 }
 
-KQ_EXPORT jint Java_com_quillfen_jvq_Kartova_JVQ_1GetAvoidRoadInfo(JNIEnv* env, jclass cls, jobject avoid,
-                                                                   jobject holder, jint lon, jint lat) {
+KQ_EXPORT jint Java_com_quillfen_jvq_Kartova_JVQ_1GetAvoidRoadInfo(JNIEnv* env, jclass cls,
+                                                                   jobject avoid, jobject holder,
+                                                                   jint lon, jint lat) {
   if (avoid == nullptr || !HolderHas(env, holder, "lobj", kLineListSig)) return 0;
   AVOIDINFO info{};
   LINEOBJECT* lines = nullptr;
@@ -193,17 +203,20 @@ KQ_EXPORT jint Java_com_quillfen_jvq_Kartova_JVQ_1GetAvoidRoadInfo(JNIEnv* env, 
   return rc;
 }
 
-KQ_EXPORT jint Java_com_quillfen_jvq_Kartova_JVQ_1GetAvoidBlockInfo(JNIEnv* env, jclass cls, jobject avoidHolder,
-                                                                    jobject lineHolder, jobject rect) {
+KQ_EXPORT jint Java_com_quillfen_jvq_Kartova_JVQ_1GetAvoidBlockInfo(JNIEnv* env, jclass cls,
+                                                                    jobject avoidHolder,
+                                                                    jobject lineHolder,
+                                                                    jobject rect) {
   int32_t r[4];
-  if (!HolderHas(env, avoidHolder, "avoidinfo", kAvoidListSig) || !HolderHas(env, lineHolder, "lobj", kLineListSig) ||
-      !ReadMapRect(env, rect, r)) {
+  if (!HolderHas(env, avoidHolder, "avoidinfo", kAvoidListSig) ||
+      !HolderHas(env, lineHolder, "lobj", kLineListSig) || !ReadMapRect(env, rect, r)) {
     return 0;
   }
   AVOIDINFO* avoids = nullptr;
   LINEOBJECT* lines = nullptr;
   int32_t avoidCount = 0, lineCount = 0;
-  const int rc = JVQ_GetAvoidBlockInfo(&avoids, &lines, &avoidCount, &lineCount, r[0], r[1], r[2], r[3]);
+  const int rc =
+      JVQ_GetAvoidBlockInfo(&avoids, &lines, &avoidCount, &lineCount, r[0], r[1], r[2], r[3]);
   if (rc != 1) return rc;
   if (avoidCount > 0) {
     Local<jobjectArray> arr(env, GetAvoidInfoList(env, cls, avoids, avoidCount));
@@ -220,8 +233,8 @@ KQ_EXPORT jint Java_com_quillfen_jvq_Kartova_JVQ_1CheckAvoidRoad(JNIEnv*, jclass
   return JVQ_CheckAvoidRoad(roadId);
 }
 
-KQ_EXPORT jint Java_com_quillfen_jvq_Kartova_JVQ_1GetNearByInfo(JNIEnv* env, jclass, jint lon, jint lat, jint mode,
-                                                                jobject out) {
+KQ_EXPORT jint Java_com_quillfen_jvq_Kartova_JVQ_1GetNearByInfo(JNIEnv* env, jclass, jint lon,
+                                                                jint lat, jint mode, jobject out) {
   if (out == nullptr) return 0;
   MAPSEARCH s{};
   const int rc = JVQ_GetNearByInfo(lon, lat, mode, &s);
@@ -230,27 +243,45 @@ KQ_EXPORT jint Java_com_quillfen_jvq_Kartova_JVQ_1GetNearByInfo(JNIEnv* env, jcl
 }
 
 // Natives of this family that ignore their arguments and return 0.
-KQ_EXPORT jint Java_com_quillfen_jvq_Kartova_JVQ_1GetWorldLineObject(JNIEnv*, jclass, jobject) { return 0; }
-
-KQ_EXPORT jint Java_com_quillfen_jvq_Kartova_JVQ_1Get3DLineObject(JNIEnv*, jclass, jobject) { return 0; }
-
-KQ_EXPORT jint Java_com_quillfen_jvq_Kartova_JVQ_1Get3DAreaObject(JNIEnv*, jclass, jobject) { return 0; }
-
-KQ_EXPORT jint Java_com_quillfen_jvq_Kartova_JVQ_1Get3DBuildingArea(JNIEnv*, jclass, jobject) { return 0; }
-
-KQ_EXPORT jint Java_com_quillfen_jvq_Kartova_JVQ_1Get3DWorldLine(JNIEnv*, jclass, jobject) { return 0; }
-
-KQ_EXPORT jint Java_com_quillfen_jvq_Kartova_JVQ_1ParseHTMLLocationResponse(JNIEnv*, jclass, jbyteArray, jint) {
+KQ_EXPORT jint Java_com_quillfen_jvq_Kartova_JVQ_1GetWorldLineObject(JNIEnv*, jclass, jobject) {
   return 0;
 }
 
-KQ_EXPORT jint Java_com_quillfen_jvq_Kartova_JVQ_1GetEventPosition(JNIEnv*, jclass, jobjectArray, jint) { return 0; }
+KQ_EXPORT jint Java_com_quillfen_jvq_Kartova_JVQ_1Get3DLineObject(JNIEnv*, jclass, jobject) {
+  return 0;
+}
+
+KQ_EXPORT jint Java_com_quillfen_jvq_Kartova_JVQ_1Get3DAreaObject(JNIEnv*, jclass, jobject) {
+  return 0;
+}
+
+KQ_EXPORT jint Java_com_quillfen_jvq_Kartova_JVQ_1Get3DBuildingArea(JNIEnv*, jclass, jobject) {
+  return 0;
+}
+
+KQ_EXPORT jint Java_com_quillfen_jvq_Kartova_JVQ_1Get3DWorldLine(JNIEnv*, jclass, jobject) {
+  return 0;
+}
+
+KQ_EXPORT jint Java_com_quillfen_jvq_Kartova_JVQ_1ParseHTMLLocationResponse(JNIEnv*, jclass,
+                                                                            jbyteArray, jint) {
+  return 0;
+}
+
+KQ_EXPORT jint Java_com_quillfen_jvq_Kartova_JVQ_1GetEventPosition(JNIEnv*, jclass, jobjectArray,
+                                                                   jint) {
+  return 0;
+}
 
 KQ_EXPORT jint Java_com_quillfen_jvq_Kartova_JVQ_1LocIDTest(JNIEnv*, jclass, jobject) { return 0; }
 
-KQ_EXPORT jint Java_com_quillfen_jvq_Kartova_JVQ_1SetWGTrafficEvent(JNIEnv*, jclass, jobjectArray, jint) { return 0; }
+KQ_EXPORT jint Java_com_quillfen_jvq_Kartova_JVQ_1SetWGTrafficEvent(JNIEnv*, jclass, jobjectArray,
+                                                                    jint) {
+  return 0;
+}
 
-KQ_EXPORT jint Java_com_quillfen_jvq_Kartova_JVQ_1GetBindRoadEx(JNIEnv*, jclass, jobject, jint, jint, jint) {
+KQ_EXPORT jint Java_com_quillfen_jvq_Kartova_JVQ_1GetBindRoadEx(JNIEnv*, jclass, jobject, jint,
+                                                                jint, jint) {
   return 0;
 }
 

@@ -61,24 +61,24 @@ jint AsPixels(JNIEnv* env, jobject holder, jintArray dims, int32_t id, int32_t k
 
 extern "C" {
 
-KQ_EXPORT jint Java_com_quillfen_jvq_Kartova_JVQ_1MarkBmp__SLcom_quillfen_jvq_wrapperByteBuffer_2(JNIEnv* env, jclass,
-                                                                                                  jshort id,
-                                                                                                  jobject holder) {
+KQ_EXPORT jint Java_com_quillfen_jvq_Kartova_JVQ_1MarkBmp__SLcom_quillfen_jvq_wrapperByteBuffer_2(
+    JNIEnv* env, jclass, jshort id, jobject holder) {
   return AsBytes(env, holder, id, JVQ_MarkBmp);
 }
 
-KQ_EXPORT jint Java_com_quillfen_jvq_Kartova_JVQ_1MarkBmp__SLcom_quillfen_jvq_wrapperIntegerBuffer_2_3II(
+KQ_EXPORT jint
+Java_com_quillfen_jvq_Kartova_JVQ_1MarkBmp__SLcom_quillfen_jvq_wrapperIntegerBuffer_2_3II(
     JNIEnv* env, jclass, jshort id, jobject holder, jintArray dims, jint /*not read*/) {
   return AsPixels(env, holder, dims, id, kMarkKey, kMarkUndecoded, JVQ_MarkBmp);
 }
 
-KQ_EXPORT jint Java_com_quillfen_jvq_Kartova_JVQ_1CrossBmp__ILcom_quillfen_jvq_wrapperByteBuffer_2(JNIEnv* env, jclass,
-                                                                                                   jint id,
-                                                                                                   jobject holder) {
+KQ_EXPORT jint Java_com_quillfen_jvq_Kartova_JVQ_1CrossBmp__ILcom_quillfen_jvq_wrapperByteBuffer_2(
+    JNIEnv* env, jclass, jint id, jobject holder) {
   return AsBytes(env, holder, id, JVQ_CrossBmp);
 }
 
-KQ_EXPORT jint Java_com_quillfen_jvq_Kartova_JVQ_1CrossBmp__ILcom_quillfen_jvq_wrapperIntegerBuffer_2_3II(
+KQ_EXPORT jint
+Java_com_quillfen_jvq_Kartova_JVQ_1CrossBmp__ILcom_quillfen_jvq_wrapperIntegerBuffer_2_3II(
     JNIEnv* env, jclass, jint id, jobject holder, jintArray dims, jint keyColour) {
   return AsPixels(env, holder, dims, id, keyColour, kCrossUndecoded, JVQ_CrossBmp);
 }

@@ -23,8 +23,9 @@ using kqnav::jni::TextToJava;
 
 constexpr const char* kCityListSig = "[Lcom/quillfen/jvq/TMCCITYINFO;";
 constexpr const char* kTrafficListSig = "[Lcom/quillfen/jvq/TRAFFICINFO;";
-constexpr const char* kEventFields[9] = {"iEventBitLength", "iEventID",   "iLocationID",  "iDirection", "iDistance",
-                                         "iLasttime",       "iSuggestdiv", "iStartEIflag", "iEndEIflag"};
+constexpr const char* kEventFields[9] = {"iEventBitLength", "iEventID",     "iLocationID",
+                                         "iDirection",      "iDistance",    "iLasttime",
+                                         "iSuggestdiv",     "iStartEIflag", "iEndEIflag"};
 
 jobjectArray CityList(JNIEnv* env, const TMCCITYINFO* list, int count) {
   Local<jclass> cls(env, env->FindClass("com/quillfen/jvq/TMCCITYINFO"));
@@ -37,8 +38,8 @@ jobjectArray CityList(JNIEnv* env, const TMCCITYINFO* list, int count) {
   jfieldID path = Field(env, cls.get(), "CityPath", "[B");
   jfieldID rf[4] = {Field(env, rectCls.get(), "x1", "I"), Field(env, rectCls.get(), "y1", "I"),
                     Field(env, rectCls.get(), "x2", "I"), Field(env, rectCls.get(), "y2", "I")};
-  if (ctor == nullptr || cname == nullptr || ename == nullptr || rect == nullptr || path == nullptr ||
-      rf[3] == nullptr)
+  if (ctor == nullptr || cname == nullptr || ename == nullptr || rect == nullptr ||
+      path == nullptr || rf[3] == nullptr)
     return nullptr;
   jobjectArray arr = env->NewObjectArray(count, cls.get(), nullptr);
   if (arr == nullptr) return nullptr;
@@ -89,8 +90,9 @@ jobjectArray TrafficList(JNIEnv* env, const TRAFFICINFO* list, int count) {
   jfieldID pos = Field(env, evCls.get(), "szPosition", "[B");
   jfieldID text = Field(env, evCls.get(), "szEnvent", "[B");
   jfieldID loc = Field(env, evCls.get(), "nLocID", "S");
-  if (ctor == nullptr || evCtor == nullptr || type == nullptr || code == nullptr || n == nullptr || pts == nullptr ||
-      info == nullptr || time == nullptr || pos == nullptr || text == nullptr || loc == nullptr)
+  if (ctor == nullptr || evCtor == nullptr || type == nullptr || code == nullptr || n == nullptr ||
+      pts == nullptr || info == nullptr || time == nullptr || pos == nullptr || text == nullptr ||
+      loc == nullptr)
     return nullptr;
   jobjectArray arr = env->NewObjectArray(count, cls.get(), nullptr);
   if (arr == nullptr) return nullptr;
@@ -141,10 +143,11 @@ KQ_EXPORT jint Java_com_quillfen_jvq_Kartova_JVQ_1TmcCityInfo(JNIEnv* env, jclas
   return count;
 }
 
-KQ_EXPORT jint Java_com_quillfen_jvq_Kartova_JVQ_1SetTrafficEvent(JNIEnv* env, jclass, jobjectArray events,
-                                                                 jint count) {
+KQ_EXPORT jint Java_com_quillfen_jvq_Kartova_JVQ_1SetTrafficEvent(JNIEnv* env, jclass,
+                                                                  jobjectArray events, jint count) {
   // At most as many events as the array holds.
-  const jint n = events == nullptr || count <= 0 ? 0 : std::min<jint>(count, env->GetArrayLength(events));
+  const jint n =
+      events == nullptr || count <= 0 ? 0 : std::min<jint>(count, env->GetArrayLength(events));
   std::unique_ptr<EventContentEx[]> recs(new (std::nothrow) EventContentEx[n > 0 ? n : 1]());
   if (!recs) return 0;
   Local<jclass> cls(env, env->FindClass("com/quillfen/jvq/EventContentEx"));
@@ -164,9 +167,12 @@ KQ_EXPORT jint Java_com_quillfen_jvq_Kartova_JVQ_1SetTrafficEvent(JNIEnv* env, j
   return r;
 }
 
-KQ_EXPORT jint Java_com_quillfen_jvq_Kartova_JVQ_1TrafficFinal(JNIEnv*, jclass) { return JVQ_TrafficFinal(); }
+KQ_EXPORT jint Java_com_quillfen_jvq_Kartova_JVQ_1TrafficFinal(JNIEnv*, jclass) {
+  return JVQ_TrafficFinal();
+}
 
-KQ_EXPORT jint Java_com_quillfen_jvq_Kartova_JVQ_1GetTrafficInfo(JNIEnv* env, jclass, jobject holder) {
+KQ_EXPORT jint Java_com_quillfen_jvq_Kartova_JVQ_1GetTrafficInfo(JNIEnv* env, jclass,
+                                                                 jobject holder) {
   if (g_bTrafficEvent == 0) return 0;
   if (!HolderHas(env, holder, "traffic", kTrafficListSig)) return 0;
   TRAFFICINFO* list = nullptr;

@@ -39,8 +39,8 @@ jobjectArray UiTextsToJava(JNIEnv* env, const std::vector<std::optional<std::str
 
 extern "C" {
 
-KQ_EXPORT jint Java_com_quillfen_jvq_Kartova_UI_1LoadKQConfig(JNIEnv* env, jclass, jstring path, jobject values,
-                                                             jobject texts) {
+KQ_EXPORT jint Java_com_quillfen_jvq_Kartova_UI_1LoadKQConfig(JNIEnv* env, jclass, jstring path,
+                                                              jobject values, jobject texts) {
   if (path == nullptr) return 0;
   const char* p = env->GetStringUTFChars(path, nullptr);
   if (p == nullptr) return 0;
@@ -57,7 +57,9 @@ KQ_EXPORT jint Java_com_quillfen_jvq_Kartova_UI_1LoadKQConfig(JNIEnv* env, jclas
   }
   if (cfg.texts && texts != nullptr) {
     Local<jobjectArray> arr(env, UiTextsToJava(env, *cfg.texts));
-    if (arr) kqnav::jni::SetHolder(env, texts, "wrapper", "[Lcom/quillfen/jvq/wrapperByteBuffer;", arr.get());
+    if (arr)
+      kqnav::jni::SetHolder(env, texts, "wrapper", "[Lcom/quillfen/jvq/wrapperByteBuffer;",
+                            arr.get());
   }
   return 1;
 }

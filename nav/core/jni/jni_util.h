@@ -37,7 +37,8 @@ class Local {
 inline void TextToJava(JNIEnv* env, jobject obj, jfieldID fid, const char* text, size_t width) {
   Local<jbyteArray> arr(env, static_cast<jbyteArray>(env->GetObjectField(obj, fid)));
   if (!arr) return;
-  const jsize n = static_cast<jsize>(std::min<size_t>(static_cast<size_t>(env->GetArrayLength(arr.get())), width));
+  const jsize n = static_cast<jsize>(
+      std::min<size_t>(static_cast<size_t>(env->GetArrayLength(arr.get())), width));
   env->SetByteArrayRegion(arr.get(), 0, n, reinterpret_cast<const jbyte*>(text));
 }
 
@@ -56,8 +57,8 @@ inline bool TextPointerToJava(JNIEnv* env, jobject obj, jfieldID fid, const char
 // Pattern 3: the Java array's bytes into a native field from its start, at most its width.
 // `clear` zeroes the whole field first; `terminate` replaces the last byte copied by 0 (an empty
 // array then zeroes byte 0). Returns how many bytes were copied; a null array copies nothing.
-inline size_t TextToNative(JNIEnv* env, jobject obj, jfieldID fid, char* field, size_t width, bool clear,
-                           bool terminate) {
+inline size_t TextToNative(JNIEnv* env, jobject obj, jfieldID fid, char* field, size_t width,
+                           bool clear, bool terminate) {
   if (width == 0) return 0;
   if (clear) std::memset(field, 0, width);
   Local<jbyteArray> arr(env, static_cast<jbyteArray>(env->GetObjectField(obj, fid)));
@@ -88,7 +89,8 @@ struct PointClass {
 };
 
 // x, y into the point object held in `fid` of `obj` (skipped when the member is null).
-inline void SetMemberPoint(JNIEnv* env, jobject obj, jfieldID fid, const PointClass& pc, const MAPPOINT& p) {
+inline void SetMemberPoint(JNIEnv* env, jobject obj, jfieldID fid, const PointClass& pc,
+                           const MAPPOINT& p) {
   Local<jobject> pt(env, env->GetObjectField(obj, fid));
   if (!pt) return;
   env->SetIntField(pt.get(), pc.x, p.x);
@@ -97,7 +99,8 @@ inline void SetMemberPoint(JNIEnv* env, jobject obj, jfieldID fid, const PointCl
 
 // Stores `value` into the single field of a holder object; false when the holder's class or
 // field is missing (an exception is then pending).
-inline bool SetHolder(JNIEnv* env, jobject holder, const char* field, const char* sig, jobject value) {
+inline bool SetHolder(JNIEnv* env, jobject holder, const char* field, const char* sig,
+                      jobject value) {
   Local<jclass> cls(env, env->GetObjectClass(holder));
   jfieldID fid = Field(env, cls.get(), field, sig);
   if (fid == nullptr) return false;

@@ -34,10 +34,12 @@ void JVQ_ConvertCoord(int mode, int32_t* scrX, int32_t* scrY, int32_t* lon, int3
   PUB_ConvertCoord(mode, scrX, scrY, lon, lat);
 }
 
-void JVQ_WGSToGD(int mode, int32_t* a, int32_t* b, int32_t* lon, int32_t* lat) { PUB_WGSToKQ(mode, a, b, lon, lat); }
+void JVQ_WGSToGD(int mode, int32_t* a, int32_t* b, int32_t* lon, int32_t* lat) {
+  PUB_WGSToKQ(mode, a, b, lon, lat);
+}
 
-int JVQ_LineToLine(const MAPPOINT* points, int32_t count, MAPPOINT* out, int32_t* parts, int32_t x1, int32_t y1,
-                   int32_t x2, int32_t y2) {
+int JVQ_LineToLine(const MAPPOINT* points, int32_t count, MAPPOINT* out, int32_t* parts, int32_t x1,
+                   int32_t y1, int32_t x2, int32_t y2) {
   return PUB_LineToLine(points, count, out, parts, x1, y1, x2, y2);
 }
 
@@ -45,7 +47,9 @@ int JVQ_CalcDistance(int32_t lon1, int32_t lat1, int32_t lon2, int32_t lat2) {
   return PUB_CalcDistance(lon1, lat1, lon2, lat2);
 }
 
-int JVQ_GetMultiPtSQ(const MAPPOINT* points, int32_t count) { return PUB_GetMultPtSQ(points, count); }
+int JVQ_GetMultiPtSQ(const MAPPOINT* points, int32_t count) {
+  return PUB_GetMultPtSQ(points, count);
+}
 
 int JVQ_UnCompress(unsigned char* dest, unsigned long* destLen, const unsigned char* src,
                    unsigned long srcLen) {
@@ -64,7 +68,9 @@ int JVQ_GetAreaObject(AREAOBJECT** out) { return MAP_GetAreaObject(out); }
 
 int JVQ_FreeAllMapObjects(void) { return MAP_FreeAllMapObjects(); }
 
-int JVQ_GetCurRoadName(char* name, int32_t nameWanted) { return MAP_GetCurRoadName(name, nameWanted, -1); }
+int JVQ_GetCurRoadName(char* name, int32_t nameWanted) {
+  return MAP_GetCurRoadName(name, nameWanted, -1);
+}
 
 int JVQ_GetCurRoadNameEx(char* name, int32_t nameWanted, int32_t linkId) {
   return MAP_GetCurRoadName(name, nameWanted, linkId);
@@ -84,12 +90,13 @@ int JVQ_GetBindRoadEx(ROADINFO** out, int32_t lon, int32_t lat, int32_t flag) {
 
 void JVQ_MoveMap(int32_t mode, int32_t a, int32_t b) { MAP_MoveMap(mode, a, b); }
 
-int JVQ_GetAvoidRoadInfo(AVOIDINFO* avoid, LINEOBJECT** lines, int32_t* lineCount, int32_t lon, int32_t lat) {
+int JVQ_GetAvoidRoadInfo(AVOIDINFO* avoid, LINEOBJECT** lines, int32_t* lineCount, int32_t lon,
+                         int32_t lat) {
   return MAP_GetAvoidRoadInfo(avoid, lines, lineCount, lon, lat);
 }
 
-int JVQ_GetAvoidBlockInfo(AVOIDINFO** avoids, LINEOBJECT** lines, int32_t* avoidCount, int32_t* lineCount,
-                          int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+int JVQ_GetAvoidBlockInfo(AVOIDINFO** avoids, LINEOBJECT** lines, int32_t* avoidCount,
+                          int32_t* lineCount, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   return MAP_GetAvoidBlockInfo(avoids, lines, avoidCount, lineCount, MAPRECT{x1, y1, x2, y2});
 }
 
@@ -107,17 +114,25 @@ void JVQ_SetMapMatchState(int32_t state) { LOC_SetMapMatchState(state); }
 
 int JVQ_SetPluseType(int32_t type) { return LOC_SetPluseType(type); }
 
-int JVQ_WriteCurrPos(int32_t lon, int32_t lat, int32_t heading) { return LOC_IF_WriteCurrPos(lon, lat, heading); }
+int JVQ_WriteCurrPos(int32_t lon, int32_t lat, int32_t heading) {
+  return LOC_IF_WriteCurrPos(lon, lat, heading);
+}
 
-int JVQ_ReadCurrPos(int32_t* lon, int32_t* lat, int32_t* heading) { return LOC_IF_ReadCurrPos(lon, lat, heading); }
+int JVQ_ReadCurrPos(int32_t* lon, int32_t* lat, int32_t* heading) {
+  return LOC_IF_ReadCurrPos(lon, lat, heading);
+}
 
-int JVQ_GetCurDFPos(int32_t* lon, int32_t* lat, int32_t* heading) { return LOC_IF_GetDFPos(lon, lat, heading); }
+int JVQ_GetCurDFPos(int32_t* lon, int32_t* lat, int32_t* heading) {
+  return LOC_IF_GetDFPos(lon, lat, heading);
+}
 
 int JVQ_GetEnvVar(LocEnvVar* out) { return LOC_IF_GetEnvVar(out); }
 
 int JVQ_SetEnvVar(LocEnvVar vars) { return LOC_IF_SetEnvVar(vars); }
 
-int JVQ_IF_GetMapData(int32_t lon, int32_t lat, MAPLINESET* out) { return LOC_IF_GetMapData(lon, lat, out); }
+int JVQ_IF_GetMapData(int32_t lon, int32_t lat, MAPLINESET* out) {
+  return LOC_IF_GetMapData(lon, lat, out);
+}
 
 void JVQ_IF_MapFree(void) { LOC_IF_MapFree(); }
 

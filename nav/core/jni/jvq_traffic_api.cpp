@@ -8,7 +8,9 @@ int JVQ_TmcSelectCityDirEx(int32_t code) { return MAP_SelectCityDirEx(code); }
 
 int JVQ_TmcCityInfo(TMCCITYINFO** out) { return MAP_GetCityInfo(out); }
 
-int JVQ_SetTrafficEvent(const EventContentEx* events, int32_t count) { return MAP_SetTrafficEvent(events, count); }
+int JVQ_SetTrafficEvent(const EventContentEx* events, int32_t count) {
+  return MAP_SetTrafficEvent(events, count);
+}
 
 int JVQ_SetWGTrafficEvent(const WTmcEventRecord* events, int32_t count) {
   return MAP_SetWGTrafficEvent(events, count);
@@ -18,10 +20,16 @@ int JVQ_GetTrafficInfo(TRAFFICINFO** out) { return MAP_GetTrafficInfo(out); }
 
 int JVQ_TrafficFinal(void) { return MAP_TrafficFinal(); }
 
-int JVQ_GetEventPosition(TmcEventPos* records, int32_t count) { return MAP_GetEventPosition(records, count); }
+int JVQ_GetEventPosition(TmcEventPos* records, int32_t count) {
+  return MAP_GetEventPosition(records, count);
+}
 
 int JVQ_LocIDTest(EventContentEx event) { return MAP_LocIDTest(event); }
 
-int JVQ_MarkBmp(int32_t n, int32_t* size, unsigned char** data) { return MAP_MarkBmp(n, size, data); }
+int JVQ_MarkBmp(int32_t n, int32_t* size, unsigned char** data) {
+  return MAP_MarkBmp(n, size, data);
+}
 
-int JVQ_CrossBmp(int32_t n, int32_t* size, unsigned char** data) { return MAP_CrossBmp(n, size, data); }
+int JVQ_CrossBmp(int32_t n, int32_t* size, unsigned char** data) {
+  return MAP_CrossBmp(n, size, data);
+}

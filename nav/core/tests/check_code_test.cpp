@@ -26,10 +26,13 @@ TEST(CheckCode, BufferSumIsSeedPlusUnsignedBytes) {
   };
   for (const Case& c : cases) {
     uint32_t code = 12345;
-    const void* ret = Global_GetCheckCodeBuf(c.bytes.data(), static_cast<int>(c.bytes.size()), c.seed, &code);
+    const void* ret =
+        Global_GetCheckCodeBuf(c.bytes.data(), static_cast<int>(c.bytes.size()), c.seed, &code);
     EXPECT_EQ(ret, c.bytes.data()) << c.name;
     EXPECT_EQ(code, c.expected) << c.name;
-    EXPECT_EQ(Global_CheckOutBuf(c.bytes.data(), static_cast<int>(c.bytes.size()), c.expected - c.seed), 1)
+    EXPECT_EQ(
+        Global_CheckOutBuf(c.bytes.data(), static_cast<int>(c.bytes.size()), c.expected - c.seed),
+        1)
         << c.name;
   }
   uint32_t code = 1;
@@ -51,8 +54,8 @@ TEST(CheckCode, FileChecks) {
   struct Case {
     const char* name;
     std::string content;
-    int checkOut;      // Global_CheckOutFile
-    int codeResult;    // Global_GetCheckCodeFile
+    int checkOut;    // Global_CheckOutFile
+    int codeResult;  // Global_GetCheckCodeFile
   };
   std::string good = WithLeadingCode("config body \x80\xFF");
   std::string tampered = good;
@@ -88,7 +91,9 @@ TEST(CheckCode, FileChecks) {
 TEST(CheckCode, FileCodeSumsFromOffsetFourAndLeavesPositionAtEnd) {
   TempDir dir;
   std::string path = dir.file("g");
-  ASSERT_TRUE(WriteFile(path, std::string("\x01\x02\x03\x04" "abc", 7)));
+  ASSERT_TRUE(WriteFile(path, std::string("\x01\x02\x03\x04"
+                                          "abc",
+                                          7)));
   FILE* fp = std::fopen(path.c_str(), "rb");
   ASSERT_NE(fp, nullptr);
   uint32_t code = 0;

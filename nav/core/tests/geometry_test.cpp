@@ -42,8 +42,9 @@ TEST_F(Geometry, TableArcTangent) {
   const struct {
     int32_t dx, dy, deg;
   } cases[] = {
-      {0, -5, 270}, {10, 10, 45}, {-10, 0, 180}, {10, 0, 0}, {0, 5, 90}, {-10, 10, 135},
-      {-10, -10, 225}, {10, -10, 315}, {1, 2000000, 90},  // huge ratio: the product needs 64 bits
+      {0, -5, 270},   {10, 10, 45},    {-10, 0, 180},  {10, 0, 0},       {0, 5, 90},
+      {-10, 10, 135}, {-10, -10, 225}, {10, -10, 315}, {1, 2000000, 90},  // huge ratio: the product
+                                                                          // needs 64 bits
   };
   for (const auto& c : cases) EXPECT_EQ(PUB_atan2_fixed(c.dx, c.dy), c.deg) << c.dx << "," << c.dy;
 }
@@ -105,15 +106,16 @@ TEST_F(Geometry, AngleClass) {
     int16_t heading;
     int32_t cls;
   } cases[] = {
-      {10, 0, 1, 0, 0},      // east against heading 0
-      {10, 0, 1, 180, 50},   // opposite: the reversed vector matches
-      {10, 0, 2, 180, -1},   // only type 1 tries the reversed vector
-      {0, 10, 2, 80, 2},     // north against 80: 10 degrees off
-      {10, 0, 0, 180, 0},    // other types use the reversed vector
-      {0, 0, 1, 0, 0},       // zero vector
+      {10, 0, 1, 0, 0},     // east against heading 0
+      {10, 0, 1, 180, 50},  // opposite: the reversed vector matches
+      {10, 0, 2, 180, -1},  // only type 1 tries the reversed vector
+      {0, 10, 2, 80, 2},    // north against 80: 10 degrees off
+      {10, 0, 0, 180, 0},   // other types use the reversed vector
+      {0, 0, 1, 0, 0},      // zero vector
   };
   for (const auto& c : cases)
-    EXPECT_EQ(Global_PosSide(0, 0, c.x2, c.y2, c.type, c.heading), c.cls) << c.x2 << "," << c.y2 << " " << c.type;
+    EXPECT_EQ(Global_PosSide(0, 0, c.x2, c.y2, c.type, c.heading), c.cls)
+        << c.x2 << "," << c.y2 << " " << c.type;
 }
 
 TEST_F(Geometry, PointInPolygon) {
@@ -142,7 +144,8 @@ TEST_F(Geometry, PointInPolygon) {
 TEST_F(Geometry, PolygonArea) {
   const MAPPOINT cw[] = {{0, 1000}, {1000, 1000}, {1000, 0}, {0, 0}};
   const MAPPOINT ccw[] = {{0, 0}, {1000, 0}, {1000, 1000}, {0, 1000}};
-  EXPECT_EQ(Global_GetMultPtSQ(cw, 4), static_cast<int32_t>(1000 * kMetresPerLonUnit * 1000 * kMetresPerLatUnit));
+  EXPECT_EQ(Global_GetMultPtSQ(cw, 4),
+            static_cast<int32_t>(1000 * kMetresPerLonUnit * 1000 * kMetresPerLatUnit));
   EXPECT_EQ(PUB_GetMultPtSQ(ccw, 4), 0);
   EXPECT_EQ(Global_GetMultPtSQ(cw, 2), 0);
 }

@@ -21,23 +21,22 @@ TEST_F(MapObject, LevelOfUnitsY) {
     bool wide;
     int16_t level;
   } cases[] = {
-      {30, false, 9},      // between 45 and 22, nearer 22
-      {40, false, 8},      // nearer 45
-      {4000, false, 2},    // between 4,500 and 1,800, nearer 4,500
-      {0, false, 12},      // finest level
-      {248124, false, 0},  // coarsest level and above
-      {400000, false, 0},
-      {5000, true, 2},     // wide-screen rule: within 900 of 4,500
-      {6000, true, 1},     // more than 900 above 4,500
-      {6000, false, 2},
-      {30000, false, 1},   // (50,825 - 30,000) / 4,500 < 6
-      {22, true, 9},       // exactly on a level
+      {30, false, 9},                         // between 45 and 22, nearer 22
+      {40, false, 8},                         // nearer 45
+      {4000, false, 2},                       // between 4,500 and 1,800, nearer 4,500
+      {0, false, 12},                         // finest level
+      {248124, false, 0},                     // coarsest level and above
+      {400000, false, 0}, {5000, true, 2},    // wide-screen rule: within 900 of 4,500
+      {6000, true, 1},                        // more than 900 above 4,500
+      {6000, false, 2},   {30000, false, 1},  // (50,825 - 30,000) / 4,500 < 6
+      {22, true, 9},                          // exactly on a level
   };
   for (const auto& c : cases) {
     EXPECT_EQ(Map_ScaleLevelOfUnits(c.units, c.wide), c.level) << c.units << " " << c.wide;
     // Through the view set-up: a screen wider than zero turns the wide-screen rule on.
     MAPOBJ v{};
-    Public_SetMapOBJ(116000000, 40000000, 0, 0, c.wide ? 320 : 0, 240, c.units, c.units, 0, 0, 0.0, &v);
+    Public_SetMapOBJ(116000000, 40000000, 0, 0, c.wide ? 320 : 0, 240, c.units, c.units, 0, 0, 0.0,
+                     &v);
     EXPECT_EQ(v.nScaleLevel, c.level) << "view set-up, " << c.units << " " << c.wide;
   }
 }
@@ -55,8 +54,8 @@ TEST_F(MapObject, SetMapObjCentreRotationAndUnits) {
 
   PUB_GetMapObj(116000000, 60000000, 0, 0, 300, 600, 30, 30, 1, 0, 450.0, &v);
   EXPECT_EQ(v.lScreenCY, 300);
-  EXPECT_EQ(v.lMapAngle, 0);   // heading 450 = 90: north up
-  EXPECT_EQ(v.lUnitX, 59);     // 30 / cos(60 degrees), truncated
+  EXPECT_EQ(v.lMapAngle, 0);  // heading 450 = 90: north up
+  EXPECT_EQ(v.lUnitX, 59);    // 30 / cos(60 degrees), truncated
   // Unrotated: the world rectangle is the screen corners.
   EXPECT_EQ(v.rcWorld.left, 116000000 - 150 * 59);
   EXPECT_EQ(v.rcWorld.top, 60000000 + 300 * 30);

@@ -11,13 +11,13 @@ TEST(MapSheetName, GridCorners) {
     int32_t mesh;
     const char* name;
   } cases[] = {
-      {1, "N43F001001"},         // north-west corner
-      {576, "N54F001048"},       // end of the first row
-      {577, "N43F002001"},       // start of the second row
-      {49, "N44F001001"},        // next 1:1,000,000 column
-      {27648, "N54F048048"},     // last mesh of the first band
-      {27649, "M43F001001"},     // first mesh of the second band
-      {331776, "C54F048048"},    // south-east corner of the grid
+      {1, "N43F001001"},       // north-west corner
+      {576, "N54F001048"},     // end of the first row
+      {577, "N43F002001"},     // start of the second row
+      {49, "N44F001001"},      // next 1:1,000,000 column
+      {27648, "N54F048048"},   // last mesh of the first band
+      {27649, "M43F001001"},   // first mesh of the second band
+      {331776, "C54F048048"},  // south-east corner of the grid
   };
   for (const auto& c : cases) {
     char buf[16];

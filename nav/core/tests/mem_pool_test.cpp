@@ -9,7 +9,8 @@ namespace {
 
 // An 8-byte aligned buffer; `shift` moves the pool start off the boundary.
 struct PoolBuffer {
-  explicit PoolBuffer(size_t size, size_t shift = 0) : words((size + shift) / 8 + 2), shift(shift) {}
+  explicit PoolBuffer(size_t size, size_t shift = 0)
+      : words((size + shift) / 8 + 2), shift(shift) {}
   uint8_t* data() { return reinterpret_cast<uint8_t*>(words.data()) + shift; }
   std::vector<uint64_t> words;
   size_t shift;
@@ -71,8 +72,8 @@ TEST(MemPool, RequestSizesAndBins) {
   struct Bin {
     uint32_t size;
     int index;
-  } const bins[] = {{16, 0}, {19, 0}, {20, 1}, {28, 3}, {31, 3}, {32, 4}, {40, 5}, {63, 7}, {64, 8},
-                    {1016, 23}, {0xFFFFFFF8u, 111}};
+  } const bins[] = {{16, 0}, {19, 0}, {20, 1}, {28, 3},    {31, 3},           {32, 4},
+                    {40, 5}, {63, 7}, {64, 8}, {1016, 23}, {0xFFFFFFF8u, 111}};
   for (const Bin& b : bins) EXPECT_EQ(size2bin(b.size) - g_AMMav, b.index) << b.size;
 
   PoolBuffer buf(4096);

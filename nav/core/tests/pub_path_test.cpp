@@ -66,7 +66,9 @@ TEST(PubPath, UncompressChecksItsBuffers) {
   const std::string text = "mesh block mesh block mesh block";
   std::vector<unsigned char> packed(compressBound(text.size()));
   uLongf packedLen = packed.size();
-  ASSERT_EQ(compress(packed.data(), &packedLen, reinterpret_cast<const Bytef*>(text.data()), text.size()), Z_OK);
+  ASSERT_EQ(
+      compress(packed.data(), &packedLen, reinterpret_cast<const Bytef*>(text.data()), text.size()),
+      Z_OK);
   std::vector<unsigned char> out(text.size());
   unsigned long outLen = out.size();
   EXPECT_EQ(PUB_uncompress(out.data(), &outLen, packed.data(), packedLen), Z_OK);

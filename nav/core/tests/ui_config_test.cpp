@@ -12,7 +12,9 @@ using kqnav::ParseUiConfig;
 using kqnav::UiConfig;
 using kqnav::UiConfigWriter;
 
-UiConfig Parse(const std::string& b) { return ParseUiConfig(reinterpret_cast<const uint8_t*>(b.data()), b.size()); }
+UiConfig Parse(const std::string& b) {
+  return ParseUiConfig(reinterpret_cast<const uint8_t*>(b.data()), b.size());
+}
 
 TEST(UiConfig, ValuesAndTexts) {
   UiConfigWriter w;
@@ -105,8 +107,12 @@ TEST(UiConfig, FileLoad) {
 }
 
 TEST(UiConfig, Helper) {
-  const uint16_t words[7] = {static_cast<uint16_t>(kUiConfigKey[0] + 0xF0), kUiConfigKey[1], kUiConfigKey[2],
-                             kUiConfigKey[3], kUiConfigKey[4], static_cast<uint16_t>(kUiConfigKey[0] + 0x341),
+  const uint16_t words[7] = {static_cast<uint16_t>(kUiConfigKey[0] + 0xF0),
+                             kUiConfigKey[1],
+                             kUiConfigKey[2],
+                             kUiConfigKey[3],
+                             kUiConfigKey[4],
+                             static_cast<uint16_t>(kUiConfigKey[0] + 0x341),
                              static_cast<uint16_t>(kUiConfigKey[1] - 1)};
   uint8_t out[7];
   ui_1_load_kq_config_helper(words, 7, out);

@@ -19,7 +19,8 @@ int main() {
   kq::testing::TempDir work;
   const std::string& base = work.path();
   std::string why;
-  if (!kqnav::demo::StartSampleEngine(base, kWidth, kHeight, kScaleLevel, &why, kqnav::demo::MapKind::kTown)) {
+  if (!kqnav::demo::StartSampleEngine(base, kWidth, kHeight, kScaleLevel, &why,
+                                      kqnav::demo::MapKind::kTown)) {
     std::fprintf(stderr, "%s\n", why.c_str());
     return 1;
   }

@@ -42,31 +42,44 @@ std::vector<GLfloat> Vertices(const MAPPOINT* pts, int32_t n) {
 
 Rgb AreaColour(int kind) {
   switch (kind) {
-    case fx::kAreaWater: return {96, 160, 228};
-    case fx::kAreaGreen: return {168, 214, 150};
-    case fx::kAreaBuiltUp: return {222, 216, 206};
-    default: return {232, 226, 200};
+    case fx::kAreaWater:
+      return {96, 160, 228};
+    case fx::kAreaGreen:
+      return {168, 214, 150};
+    case fx::kAreaBuiltUp:
+      return {222, 216, 206};
+    default:
+      return {232, 226, 200};
   }
 }
 
 Rgb LineColour(int kind) {
   switch (kind) {
-    case 21: return {90, 90, 90};     // rail
-    case 20: return {255, 255, 255};  // lanes and paths
-    case 23: return {150, 150, 170};  // overview lines
+    case 21:
+      return {90, 90, 90};  // rail
+    case 20:
+      return {255, 255, 255};  // lanes and paths
+    case 23:
+      return {150, 150, 170};  // overview lines
     case fx::kRoadExpressway:
-    case 24: return {236, 128, 40};
-    default: return {250, 196, 60};
+    case 24:
+      return {236, 128, 40};
+    default:
+      return {250, 196, 60};
   }
 }
 
 float LineWidth(int kind) {
   switch (kind) {
-    case 20: return 1.0f;
-    case 21: return 2.0f;
+    case 20:
+      return 1.0f;
+    case 21:
+      return 2.0f;
     case fx::kRoadOneWay:
-    case fx::kRoadMinor: return 2.0f;
-    default: return 3.0f;
+    case fx::kRoadMinor:
+      return 2.0f;
+    default:
+      return 3.0f;
   }
 }
 
@@ -88,7 +101,8 @@ void TownSpot(int32_t* lon, int32_t* lat) {
   *lat = north - mf::kUnitY[0] * 10000;
 }
 
-bool StartSampleEngine(const std::string& base, int w, int h, int16_t scaleLevel, std::string* why, MapKind kind) {
+bool StartSampleEngine(const std::string& base, int w, int h, int16_t scaleLevel, std::string* why,
+                       MapKind kind) {
   fx::Roots roots;
   const bool town = kind != MapKind::kSample;
   if (!fx::WriteSampleRoots(base, &roots) ||
@@ -124,13 +138,17 @@ bool StartSampleEngine(const std::string& base, int w, int h, int16_t scaleLevel
 
 void StopEngine() { PUB_Release(); }
 
-void ToScreen(int32_t lon, int32_t lat, int32_t* x, int32_t* y) { PUB_WorToSen(lon, lat, x, y, &g_MainMap); }
+void ToScreen(int32_t lon, int32_t lat, int32_t* x, int32_t* y) {
+  PUB_WorToSen(lon, lat, x, y, &g_MainMap);
+}
 
-void PaintFrame(const AREAOBJECT* areas, int nAreas, const LINEOBJECT* lines, int nLines, int w, int h) {
+void PaintFrame(const AREAOBJECT* areas, int nAreas, const LINEOBJECT* lines, int nLines, int w,
+                int h) {
   glViewport(0, 0, w, h);
   glMatrixMode(GL_PROJECTION);
   glLoadIdentity();
-  glOrthof(0, static_cast<GLfloat>(w), static_cast<GLfloat>(h), 0, -1, 1);  // y downward, as the layers
+  glOrthof(0, static_cast<GLfloat>(w), static_cast<GLfloat>(h), 0, -1,
+           1);  // y downward, as the layers
   glMatrixMode(GL_MODELVIEW);
   glLoadIdentity();
   glDisable(GL_DEPTH_TEST);

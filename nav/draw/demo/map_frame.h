@@ -44,6 +44,7 @@ void StopEngine();
 void ToScreen(int32_t lon, int32_t lat, int32_t* x, int32_t* y);
 
 // Paints areas, then lines, into the current GL context of w x h pixels.
-void PaintFrame(const AREAOBJECT* areas, int nAreas, const LINEOBJECT* lines, int nLines, int w, int h);
+void PaintFrame(const AREAOBJECT* areas, int nAreas, const LINEOBJECT* lines, int nLines, int w,
+                int h);
 
 }  // namespace kqnav::demo

@@ -8,7 +8,9 @@
 
 namespace {
 
-FILE* Open(std::vector<uint8_t>& copy) { return copy.empty() ? nullptr : fmemopen(copy.data(), copy.size(), "rb"); }
+FILE* Open(std::vector<uint8_t>& copy) {
+  return copy.empty() ? nullptr : fmemopen(copy.data(), copy.size(), "rb");
+}
 
 }  // namespace
 

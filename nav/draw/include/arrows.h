@@ -30,13 +30,14 @@ bool Maplay0_ArrowCollides(const ARROWBOX& placed, const ARROWBOX& fresh);
 // point 2 m further) every 100 / length÷2 / 100 / 500 metres by length, none
 // within 4 m of the end. Writes at most limit + 1 positions; returns the
 // count written in whole pairs.
-int32_t Maptext_Allow(const MAPPOINT* pts, int32_t count, int32_t length, MAPPOINT* positions, int32_t limit);
+int32_t Maptext_Allow(const MAPPOINT* pts, int32_t count, int32_t length, MAPPOINT* positions,
+                      int32_t limit);
 
 // Arrows every `spacing` metres (0: 40) along the visible pieces of world
 // polylines; the layer receives a new array (polylines + 5 records at most).
 // Returns 1 when arrows were placed, else 0 with an empty layer.
-int32_t Maplay0_LinetoArrow(const MAPPOINT* const* lines, const int32_t* counts, int32_t lineCount, ARROWLAYER* layer,
-                            int32_t spacing, MAPOBJ view);
+int32_t Maplay0_LinetoArrow(const MAPPOINT* const* lines, const int32_t* counts, int32_t lineCount,
+                            ARROWLAYER* layer, int32_t spacing, MAPOBJ view);
 
 // Gives a world polygon (latitude up) a clockwise turn: reversed in place
 // when its top corner turns left. Always 1.

@@ -10,8 +10,8 @@
 #include "matrix3d.h"
 #include "nav_types.h"
 
-inline constexpr double kCameraFov = 42.0;       // field of view, 1/256 turns
-inline constexpr double kVerticalSlope = 2e10;   // dK of a vertical double line
+inline constexpr double kCameraFov = 42.0;      // field of view, 1/256 turns
+inline constexpr double kVerticalSlope = 2e10;  // dK of a vertical double line
 inline constexpr int32_t kDefaultDepthLimit = 4000;
 
 extern int32_t m_height;  // screen row of the far edge's middle
@@ -40,23 +40,27 @@ struct MatrixInfo {
 // and projection viewport, written to `clip`. Returns `out` holding the world
 // rectangle the view can show, or nullptr (clip untouched) for a screen
 // without width or height or a view without scale units.
-RECT* Graph_3Dinit_f(RECT* out, int32_t left, int32_t top, int32_t right, int32_t bottom, const MAPOBJ* view,
-                     int32_t lon, int32_t lat, int32_t angle, int32_t level, CLIPINFO* clip, int32_t screenClass);
+RECT* Graph_3Dinit_f(RECT* out, int32_t left, int32_t top, int32_t right, int32_t bottom,
+                     const MAPOBJ* view, int32_t lon, int32_t lat, int32_t angle, int32_t level,
+                     CLIPINFO* clip, int32_t screenClass);
 void Graph_SetcameraMatrix_f(CAMERAINFO* cam, double width, double height);
 void Graph_SetcameraMatrix(CAMERAINFOFIX* cam, int32_t width, int32_t height);
-void Graph_SetTransfMatrix_f(CAMERAINFO* cam, double ratio, int32_t viewAngle, double width, double height);
-void Graph_SetTransfMatrix(CAMERAINFOFIX* cam, double ratio, int32_t viewAngle, int32_t width, int32_t height);
+void Graph_SetTransfMatrix_f(CAMERAINFO* cam, double ratio, int32_t viewAngle, double width,
+                             double height);
+void Graph_SetTransfMatrix(CAMERAINFOFIX* cam, double ratio, int32_t viewAngle, int32_t width,
+                           int32_t height);
 // Visible ground of the set-up camera; writes the sky height. `level` 0..9.
-void Graph_GetTrapeZium_f(TRAPINFO* info, CAMERAINFO* cam, int32_t level, int32_t scaleLevel, int32_t screenClass);
+void Graph_GetTrapeZium_f(TRAPINFO* info, CAMERAINFO* cam, int32_t level, int32_t scaleLevel,
+                          int32_t screenClass);
 
 // Rotated world point to the screen of a 3D view. 1 when projected; a point
 // at depth 0 or a view without scale units gives 0 and leaves x, y alone.
 int32_t Graph_3DTransf_f(const MAPOBJ* view, int32_t lon, int32_t lat, int32_t* x, int32_t* y);
-int32_t Graph_3DTransfClip(const CLIPINFO* clip, int32_t unitX, int32_t unitY, int32_t lon, int32_t lat, int32_t* x,
-                           int32_t* y);
+int32_t Graph_3DTransfClip(const CLIPINFO* clip, int32_t unitX, int32_t unitY, int32_t lon,
+                           int32_t lat, int32_t* x, int32_t* y);
 // Ground point of a rotated world point (x negated, y 0, z northward).
-void Graph_LocTransf_f(const MAPOBJ* view, int32_t lon, int32_t lat, int32_t ignored, double* x, double* y,
-                       double* z);
+void Graph_LocTransf_f(const MAPOBJ* view, int32_t lon, int32_t lat, int32_t ignored, double* x,
+                       double* y, double* z);
 
 // Lines in the side view and on the ground.
 void Graph_X2PToLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, LINEKB* out);

@@ -98,18 +98,18 @@ struct CAMERAINFOFIX {
 };
 
 struct CLIPINFO {
-  RECT rcClip;          // world rectangle of the screen corners: 2D polyline window
-  TRAPEZIUM stTrap;     // visible ground in 3D
-  RECT rcView;          // window of points and polygons
-  RECT rcCore;          // inner rectangle for PUB_InRectJudge
+  RECT rcClip;       // world rectangle of the screen corners: 2D polyline window
+  TRAPEZIUM stTrap;  // visible ground in 3D
+  RECT rcView;       // window of points and polygons
+  RECT rcCore;       // inner rectangle for PUB_InRectJudge
   CAMERAINFOFIX stCamFix;
   CAMERAINFO stCam;
-  int32_t lCenterLon;   // pivot of the rotation
+  int32_t lCenterLon;  // pivot of the rotation
   int32_t lCenterLat;
-  int32_t lMode;        // 0 2D transform, 1 3D transform
-  double dAngle;        // rotation in radians
-  int32_t lCos64;       // (int)(cos * 64)
+  int32_t lMode;   // 0 2D transform, 1 3D transform
+  double dAngle;   // rotation in radians
+  int32_t lCos64;  // (int)(cos * 64)
   int32_t lSin64;
-  int32_t lCosX64;      // factors for longitude differences (latitude-corrected)
+  int32_t lCosX64;  // factors for longitude differences (latitude-corrected)
   int32_t lSinX64;
 };

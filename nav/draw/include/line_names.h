@@ -8,11 +8,11 @@
 
 // One named line piece offered to the line-name list.
 struct LINENAMEPIECE {
-  uint16_t wSeqNo;        // sequence number of the object along its named road
-  uint16_t wLineNo;       // bits 0-14 LINEOBJECT index; bit 15 points run against the sequence
-  int16_t nCurLine;       // LINEOBJECT index when the piece is on the car's current road, else 0
-  uint16_t wNameLen;      // 1..19 bytes
-  uint8_t wNameIdx[40];   // 16-bit text index words, zero padded
+  uint16_t wSeqNo;       // sequence number of the object along its named road
+  uint16_t wLineNo;      // bits 0-14 LINEOBJECT index; bit 15 points run against the sequence
+  int16_t nCurLine;      // LINEOBJECT index when the piece is on the car's current road, else 0
+  uint16_t wNameLen;     // 1..19 bytes
+  uint8_t wNameIdx[40];  // 16-bit text index words, zero padded
 };
 
 inline constexpr int kNamePiecesMax = 12;

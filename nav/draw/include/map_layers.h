@@ -60,8 +60,8 @@ struct BandChoice {
 BandChoice ChooseBands(int32_t scaleLevel, bool stepless);
 
 // Mesh loaders used by the passes; tests replace them with in-memory meshes.
-using MeshParseFn = int (*)(int16_t level, int16_t flag, MeshRef* refs, int32_t west, int32_t north, int32_t east,
-                            int32_t south);
+using MeshParseFn = int (*)(int16_t level, int16_t flag, MeshRef* refs, int32_t west, int32_t north,
+                            int32_t east, int32_t south);
 struct MeshLoader {
   MeshParseFn normal;
   MeshParseFn small;

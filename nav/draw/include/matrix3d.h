@@ -21,18 +21,20 @@ void get_x_rotate_matrix(FIXMATRIX* m, int32_t r);
 void get_y_rotate_matrix(FIXMATRIX* m, int32_t r);
 void get_z_rotate_matrix(FIXMATRIX* m, int32_t r);
 void get_rotation_matrix(FIXMATRIX* m, int32_t x, int32_t y, int32_t z);
-void get_transformation_matrix(FIXMATRIX* m, int32_t scale, int32_t xrot, int32_t yrot, int32_t zrot, int32_t x,
-                               int32_t y, int32_t z);
-void get_transformation_matrix_f(DBLMATRIX* m, double scale, double xrot, double yrot, double zrot, double x,
-                                 double y, double z);
-void get_align_matrix(FIXMATRIX* m, int32_t xfront, int32_t yfront, int32_t zfront, int32_t xup, int32_t yup,
-                      int32_t zup);
+void get_transformation_matrix(FIXMATRIX* m, int32_t scale, int32_t xrot, int32_t yrot,
+                               int32_t zrot, int32_t x, int32_t y, int32_t z);
+void get_transformation_matrix_f(DBLMATRIX* m, double scale, double xrot, double yrot, double zrot,
+                                 double x, double y, double z);
+void get_align_matrix(FIXMATRIX* m, int32_t xfront, int32_t yfront, int32_t zfront, int32_t xup,
+                      int32_t yup, int32_t zup);
 void get_vector_rotation_matrix_f(DBLMATRIX* m, double x, double y, double z, double a);
 void get_vector_rotation_matrix(FIXMATRIX* m, int32_t x, int32_t y, int32_t z, int32_t a);
-void get_camera_matrix_f(DBLMATRIX* m, double x, double y, double z, double xfront, double yfront, double zfront,
-                         double xup, double yup, double zup, double fov, double aspect);
-void get_camera_matrix(FIXMATRIX* m, int32_t x, int32_t y, int32_t z, int32_t xfront, int32_t yfront,
-                       int32_t zfront, int32_t xup, int32_t yup, int32_t zup, int32_t fov, int32_t aspect);
+void get_camera_matrix_f(DBLMATRIX* m, double x, double y, double z, double xfront, double yfront,
+                         double zfront, double xup, double yup, double zup, double fov,
+                         double aspect);
+void get_camera_matrix(FIXMATRIX* m, int32_t x, int32_t y, int32_t z, int32_t xfront,
+                       int32_t yfront, int32_t zfront, int32_t xup, int32_t yup, int32_t zup,
+                       int32_t fov, int32_t aspect);
 void qtranslate_matrix(FIXMATRIX* m, int32_t x, int32_t y, int32_t z);
 void qscale_matrix(FIXMATRIX* m, int32_t scale);
 
@@ -47,13 +49,14 @@ void normalize_vector(int32_t* x, int32_t* y, int32_t* z);
 void normalize_vector_f(double* x, double* y, double* z);
 int32_t dot_product(int32_t x1, int32_t y1, int32_t z1, int32_t x2, int32_t y2, int32_t z2);
 double dot_product_f(double x1, double y1, double z1, double x2, double y2, double z2);
-void cross_product(int32_t x1, int32_t y1, int32_t z1, int32_t x2, int32_t y2, int32_t z2, int32_t* xout,
-                   int32_t* yout, int32_t* zout);
-void cross_product_f(double x1, double y1, double z1, double x2, double y2, double z2, double* xout, double* yout,
-                     double* zout);
+void cross_product(int32_t x1, int32_t y1, int32_t z1, int32_t x2, int32_t y2, int32_t z2,
+                   int32_t* xout, int32_t* yout, int32_t* zout);
+void cross_product_f(double x1, double y1, double z1, double x2, double y2, double z2, double* xout,
+                     double* yout, double* zout);
 void apply_matrix(const FIXMATRIX* m, int32_t x, int32_t y, int32_t z, int32_t* xout, int32_t* yout,
                   int32_t* zout);
-void apply_matrix_f(const DBLMATRIX* m, double x, double y, double z, double* xout, double* yout, double* zout);
+void apply_matrix_f(const DBLMATRIX* m, double x, double y, double z, double* xout, double* yout,
+                    double* zout);
 
 void set_projection_viewport(int32_t x, int32_t y, int32_t w, int32_t h);
 // Perspective division. Result 1 when projected; a point at depth 0 is not

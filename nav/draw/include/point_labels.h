@@ -8,21 +8,21 @@
 
 // One placed label: a POI (icon and name) or one character of a road name.
 struct POINTTEXT {
-  int16_t nClass;    // POI class; the line kind of the road for road-name characters
-  int16_t nImage;    // image id; -1 marks a must-show POI while a point pass runs
+  int16_t nClass;  // POI class; the line kind of the road for road-name characters
+  int16_t nImage;  // image id; -1 marks a must-show POI while a point pass runs
   int32_t lIconX;
   int32_t lIconY;
-  int32_t lTextX;    // where the text starts
+  int32_t lTextX;  // where the text starts
   int32_t lTextY;
-  RECT rcBox;        // screen box of the label (and, in automatic placement, the icon); bounds included
+  RECT rcBox;  // screen box of the label (and, in automatic placement, the icon); bounds included
   int32_t lNameLen;  // text bytes; 0 when the label carries no text
   int32_t lFlag;
-  int32_t lShown;    // shown mark handed to automatic placement
-  int32_t lSlot;     // mesh cache slot and POI index of a point pass record
+  int32_t lShown;  // shown mark handed to automatic placement
+  int32_t lSlot;   // mesh cache slot and POI index of a point pass record
   int32_t lObject;
-  int32_t lAngle;    // road-name character rotation
+  int32_t lAngle;  // road-name character rotation
   char szText[40];
-  int32_t lPoi;      // 1 when a point pass placed it (lSlot and lObject name its POI)
+  int32_t lPoi;  // 1 when a point pass placed it (lSlot and lObject name its POI)
 };
 
 inline constexpr int kPointTextSlots = 500;
@@ -40,24 +40,24 @@ extern char g_szRoadText[kRoadTextSlots][kRoadTextLen];
 extern "C" {
 // Chinese and English-style placers (x, y: icon; kind: class; a: image id; len: text bytes;
 // b: flag; scratch: receives the count after an append). 1 when a record was appended.
-int Maptext_AllPoint(int32_t x, int32_t y, const char* text, int32_t kind, int32_t a, int32_t len, int32_t b,
-                     int32_t* scratch, int32_t scaleLevel);
-int MapEntext_AllPoint(int32_t x, int32_t y, const char* text, int32_t kind, int32_t a, int32_t len, int32_t b,
-                       int32_t* scratch, int32_t scaleLevel);
+int Maptext_AllPoint(int32_t x, int32_t y, const char* text, int32_t kind, int32_t a, int32_t len,
+                     int32_t b, int32_t* scratch, int32_t scaleLevel);
+int MapEntext_AllPoint(int32_t x, int32_t y, const char* text, int32_t kind, int32_t a, int32_t len,
+                       int32_t b, int32_t* scratch, int32_t scaleLevel);
 // The dispatchers of the 13-level and stepless scales (c: the POI's shown mark).
-int Maptext_Point(const MAPOBJ& view, MAPPOINT pt, const char* text, int32_t kind, int32_t a, int32_t len,
-                  int32_t b, int32_t c, int32_t* scratch);
-int Maptext_PointWJ(const MAPOBJ& view, MAPPOINT pt, const char* text, int32_t kind, int32_t a, int32_t len,
-                    int32_t b, int32_t c, int32_t* scratch);
+int Maptext_Point(const MAPOBJ& view, MAPPOINT pt, const char* text, int32_t kind, int32_t a,
+                  int32_t len, int32_t b, int32_t c, int32_t* scratch);
+int Maptext_PointWJ(const MAPOBJ& view, MAPPOINT pt, const char* text, int32_t kind, int32_t a,
+                    int32_t len, int32_t b, int32_t c, int32_t* scratch);
 // Copies the frame's placed labels into the point layer: 1 when at least one was copied.
 int Maptext_GetPoint(POINTLAYER* layer);
 }
 
 // Automatic placement with margins and precedence of shown and image POIs.
-int Maptext_AutoPoint(const MAPOBJ& view, int32_t x, int32_t y, const char* text, int32_t cls, int32_t image,
-                      int32_t len, int32_t flag, int32_t shown, int32_t* count);
-int Maptext_AutoPointWJ(const MAPOBJ& view, int32_t x, int32_t y, const char* text, int32_t cls, int32_t image,
-                        int32_t len, int32_t flag, int32_t shown, int32_t* count);
+int Maptext_AutoPoint(const MAPOBJ& view, int32_t x, int32_t y, const char* text, int32_t cls,
+                      int32_t image, int32_t len, int32_t flag, int32_t shown, int32_t* count);
+int Maptext_AutoPointWJ(const MAPOBJ& view, int32_t x, int32_t y, const char* text, int32_t cls,
+                        int32_t image, int32_t len, int32_t flag, int32_t shown, int32_t* count);
 // Fine overlap of a candidate (label right of its icon: side 0, left: 1) with a placed record.
 int Maptext_PosEnCode(POINTTEXT candidate, POINTTEXT placed, int32_t side, int32_t margin);
 

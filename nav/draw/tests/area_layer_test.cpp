@@ -56,8 +56,10 @@ TEST(AreaLayer, Level0KindTwoComesLastAcrossMeshes) {
   EXPECT_EQ(first.pPntArray[0].x, first.pPntArray[first.nCount - 1].x);
   EXPECT_EQ(first.pPntArray[0].y, first.pPntArray[first.nCount - 1].y);
   std::set<std::pair<int, int>> corners;
-  for (int32_t i = 0; i < first.nCount; ++i) corners.insert({first.pPntArray[i].x, first.pPntArray[i].y});
-  for (auto c : {ScreenOf(960, 960), ScreenOf(1040, 960), ScreenOf(1040, 1040), ScreenOf(960, 1040)})
+  for (int32_t i = 0; i < first.nCount; ++i)
+    corners.insert({first.pPntArray[i].x, first.pPntArray[i].y});
+  for (auto c :
+       {ScreenOf(960, 960), ScreenOf(1040, 960), ScreenOf(1040, 1040), ScreenOf(960, 1040)})
     EXPECT_TRUE(corners.count({c.x, c.y})) << c.x << "," << c.y;
   FreeAreaLayerForTest(&layer);
 }
@@ -68,8 +70,8 @@ TEST(AreaLayer, Level0SelectionIncludesEdgesAndSkipsMissingMeshes) {
   TestMesh m;
   // View box: x 900..1100, y 900..1100 (mesh units).
   m.areas = {
-      Area(1, Square(800, 950, 900, 1000)),   // touches the west edge
-      Area(1, Square(800, 950, 899, 1000)),   // one unit short
+      Area(1, Square(800, 950, 900, 1000)),     // touches the west edge
+      Area(1, Square(800, 950, 899, 1000)),     // one unit short
       Area(1, Square(1100, 1100, 1200, 1200)),  // touches the south-east corner
       Area(1, Square(950, 1101, 1000, 1200)),   // south of the view
   };
@@ -101,7 +103,8 @@ TEST(AreaLayer, Level0QuartersInViewOnlyInNormalMemoryMode) {
   MeshSlots slots;
   TestMesh m;
   m.quartered = true;
-  for (int i = 0; i < 4; ++i) m.areas.push_back(Area(static_cast<uint8_t>(10 + i), Square(950, 950, 1050, 1050)));
+  for (int i = 0; i < 4; ++i)
+    m.areas.push_back(Area(static_cast<uint8_t>(10 + i), Square(950, 950, 1050, 1050)));
   m.quarters[0] = MeshQuarter{1, 0, 0, 0, 2, 0, 0};  // areas 0, 1: quarter in view
   m.quarters[1] = MeshQuarter{0, 0, 0, 2, 1, 0, 0};  // area 2: quarter not in view
   m.quarters[3] = MeshQuarter{1, 0, 0, 3, 1, 0, 0};  // area 3
@@ -127,7 +130,7 @@ TEST(AreaLayer, Level12OutlinesWithoutDuplicatesAndCollapsed) {
   m.west = kCentreLon;
   m.north = kCentreLat;
   m.areas = {
-      Area(4, {{0, 0}, {1, 0}, {1, 1}, {0, 1}, {0, 0}}),          // one pixel at 1000 units per pixel
+      Area(4, {{0, 0}, {1, 0}, {1, 1}, {0, 1}, {0, 0}}),  // one pixel at 1000 units per pixel
       Area(5, {{-20, 0}, {20, 0}, {20, 1}, {-20, 1}, {-20, 0}}),  // a flat strip: two pixels
       Area(6, {{-100, -100}, {100, -100}, {100, 100}, {-100, 100}, {-100, -100}}),
   };
@@ -151,7 +154,8 @@ TEST(AreaLayer, Level12OutlinesWithoutDuplicatesAndCollapsed) {
 
   const AREAOBJECT& big = layer.pObj[2];
   for (int32_t i = 1; i < big.nCount; ++i) {
-    EXPECT_FALSE(big.pPntArray[i].x == big.pPntArray[i - 1].x && big.pPntArray[i].y == big.pPntArray[i - 1].y);
+    EXPECT_FALSE(big.pPntArray[i].x == big.pPntArray[i - 1].x &&
+                 big.pPntArray[i].y == big.pPntArray[i - 1].y);
   }
   FreeAreaLayerForTest(&layer);
 }
@@ -176,7 +180,8 @@ TEST(AreaLayer, Level12DataLevelFollowsTheSplit) {
 TEST(AreaLayer, FullListingDrawsTheFirst6999) {
   MeshSlots slots;
   TestMesh m;
-  for (int i = 0; i < 7001; ++i) m.areas.push_back(Area(static_cast<uint8_t>(i < 6999 ? 1 : 3), Square(990, 990, 1010, 1010)));
+  for (int i = 0; i < 7001; ++i)
+    m.areas.push_back(Area(static_cast<uint8_t>(i < 6999 ? 1 : 3), Square(990, 990, 1010, 1010)));
   slots.Add(m);
   AREALAYER layer{};
   ASSERT_EQ(Maplay0_Area(&layer, View(10)), 1);
@@ -192,8 +197,10 @@ TEST(AreaLayer, BadObjectsAreRefused) {
     void (*spoil)(MeshSlots&);
     bool level0;
   } cases[] = {
-      {"offset past the block", [](MeshSlots& s) { s.slot(5).pAreaTable[0].ulOffset = s.slot(5).ulDetailSize + 100; }, true},
-      {"head cut by the block end", [](MeshSlots& s) { s.slot(5).pAreaTable[0].ulOffset = s.slot(5).ulDetailSize - 4; }, true},
+      {"offset past the block",
+       [](MeshSlots& s) { s.slot(5).pAreaTable[0].ulOffset = s.slot(5).ulDetailSize + 100; }, true},
+      {"head cut by the block end",
+       [](MeshSlots& s) { s.slot(5).pAreaTable[0].ulOffset = s.slot(5).ulDetailSize - 4; }, true},
       {"points past the block end", [](MeshSlots& s) { s.slot(5).ulDetailSize -= 3; }, true},
       {"quarter range past the table",
        [](MeshSlots& s) {
@@ -201,7 +208,8 @@ TEST(AreaLayer, BadObjectsAreRefused) {
          s.slot(5).stQuarter[0] = MeshQuarter{1, 0, 0, 0, 5, 0, 0};
        },
        true},
-      {"points past the block end, level 2", [](MeshSlots& s) { s.slot(5).ulDetailSize -= 3; }, false},
+      {"points past the block end, level 2", [](MeshSlots& s) { s.slot(5).ulDetailSize -= 3; },
+       false},
   };
   for (const auto& c : cases) {
     MeshSlots slots;
@@ -216,7 +224,8 @@ TEST(AreaLayer, BadObjectsAreRefused) {
     slots.Add(m);
     c.spoil(slots);
     AREALAYER layer{};
-    const int r = c.level0 ? Maplay0_Area(&layer, View(10)) : Maplay1_Area(&layer, View(2, 400, 300));
+    const int r =
+        c.level0 ? Maplay0_Area(&layer, View(10)) : Maplay1_Area(&layer, View(2, 400, 300));
     EXPECT_EQ(r, 0) << c.name;
     ExpectEmpty(layer);
     EXPECT_EQ(g_ul32ErrorCode, kqnav::draw::kErrBadMapObject) << c.name;
@@ -225,7 +234,8 @@ TEST(AreaLayer, BadObjectsAreRefused) {
 
 TEST(AreaLayer, PointCountAboveTheBuffersIsRefused) {
   TestMesh m;
-  m.areas = {Area(1, Square(950, 950, 1050, 1050)), Area(1, std::vector<LocalPoint>(20001, LocalPoint{1000, 1000}))};
+  m.areas = {Area(1, Square(950, 950, 1050, 1050)),
+             Area(1, std::vector<LocalPoint>(20001, LocalPoint{1000, 1000}))};
   AREALAYER layer{};
   {
     MeshSlots slots;

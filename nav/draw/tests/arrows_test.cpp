@@ -16,12 +16,13 @@ int32_t North(int32_t metres) { return static_cast<int32_t>(metres / 0.1111536) 
 TEST(Arrows, PositionsAlongARoadByItsLength) {
   const struct {
     int32_t metres, pairs, every;
-  } cases[] = {{150, 1, 75}, {1100, 2, 500}, {1099, 10, 100}, {1500, 2, 500}, {400, 3, 100},
-               {100, 0, 0},  {60, 0, 0},     {199, 1, 99}};
+  } cases[] = {{150, 1, 75},  {1100, 2, 500}, {1099, 10, 100}, {1500, 2, 500},
+               {400, 3, 100}, {100, 0, 0},    {60, 0, 0},      {199, 1, 99}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.metres);
-    const MAPPOINT road[] = {{500000, 400000}, {500000, 400000 + North(c.metres) / 3},
-                            {500000, 400000 + North(c.metres)}};
+    const MAPPOINT road[] = {{500000, 400000},
+                             {500000, 400000 + North(c.metres) / 3},
+                             {500000, 400000 + North(c.metres)}};
     std::vector<MAPPOINT> pos(200, MAPPOINT{-1, -1});
     const int32_t n = Maptext_Allow(road, 3, c.metres, pos.data(), 198);
     ASSERT_EQ(n, 2 * c.pairs);
@@ -45,9 +46,10 @@ TEST(Arrows, Collisions) {
     int32_t dx, dy, a1, a2;
     bool collide;
   } cases[] = {
-      {30, 0, 10, 100, true},   {30, 0, 10, 130, false}, {0, 30, 10, 130, false}, {15, 0, 10, 190, true},
-      {0, 15, 0, 180, true},    {30, 0, 355, 5, true},   {30, 0, 5, 355, true},   {30, 0, 300, 60, false},
-      {41, 0, 10, 10, false},   {40, 0, 10, 10, true},   {20, 20, 90, 270, true}, {21, 0, 0, 180, false},
+      {30, 0, 10, 100, true}, {30, 0, 10, 130, false}, {0, 30, 10, 130, false},
+      {15, 0, 10, 190, true}, {0, 15, 0, 180, true},   {30, 0, 355, 5, true},
+      {30, 0, 5, 355, true},  {30, 0, 300, 60, false}, {41, 0, 10, 10, false},
+      {40, 0, 10, 10, true},  {20, 20, 90, 270, true}, {21, 0, 0, 180, false},
   };
   for (const auto& c : cases) {
     const ARROWBOX placed = Maplay0_ArrowBox(100, 100, c.a1);
@@ -69,7 +71,8 @@ TEST(Arrows, AlongPolylines) {
     EXPECT_EQ(layer.lCount, c.second);
     if (c.second) {
       EXPECT_EQ(layer.pObj[0].ptArrow.x, 0);
-      EXPECT_EQ(layer.pObj[0].ptArrow.y, (1000 + (2000 - (1000 + North(c.first)))) / 2);  // screen midpoint
+      EXPECT_EQ(layer.pObj[0].ptArrow.y,
+                (1000 + (2000 - (1000 + North(c.first)))) / 2);  // screen midpoint
       EXPECT_EQ(layer.pObj[0].lAngle, 90);
     }
     std::free(layer.pObj);

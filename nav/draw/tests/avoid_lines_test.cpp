@@ -32,7 +32,7 @@ TEST_F(AvoidLines, RoadsOfTheListInView) {
   TestMesh m;
   m.meshNo = 4242;
   m.roads = {Road(7, 12, {{950, 950}, {1200, 950}, {1200, 1050}, {950, 1050}}),  // out and back in
-             Road(8, 5, {{950, 990}, {1050, 990}}),                                // not avoided
+             Road(8, 5, {{950, 990}, {1050, 990}}),                              // not avoided
              Road(9, 3, {{950, 930}, {1050, 930}})};
   slots.Add(m);
 

@@ -31,8 +31,8 @@ struct Camera3dTest : ::testing::Test {
 
 // A 480 x 800 portrait view around (1,000,000, 1,000,000), 10 units a pixel,
 // centre row at two thirds of the height; mode 1 unless told otherwise.
-MAPOBJ View3d(int32_t level, int32_t screenClass = kScreenBigPortrait, int32_t width = 480, int32_t height = 800,
-              int32_t angle = 0, int32_t mode = 1) {
+MAPOBJ View3d(int32_t level, int32_t screenClass = kScreenBigPortrait, int32_t width = 480,
+              int32_t height = 800, int32_t angle = 0, int32_t mode = 1) {
   MAPOBJ v{};
   v.lCenterLon = 1000000;
   v.lCenterLat = 1000000;
@@ -47,8 +47,8 @@ MAPOBJ View3d(int32_t level, int32_t screenClass = kScreenBigPortrait, int32_t w
   Global_SenToWor(0, 0, &wl, &wt, &v);
   Global_SenToWor(width, height, &wr, &wb, &v);
   RECT out{};
-  ClipInitEx(&out, wl, wt, wr, wb, 0, 0, width, height, v.lCenterLon, v.lCenterLat, mode, angle, level, &v.stClip,
-             &v, screenClass);
+  ClipInitEx(&out, wl, wt, wr, wb, 0, 0, width, height, v.lCenterLon, v.lCenterLat, mode, angle,
+             level, &v.stClip, &v, screenClass);
   v.rcWorld = out;
   return v;
 }
@@ -94,7 +94,8 @@ TEST_F(Camera3dTest, LevelZeroPortraitCamera) {
   EXPECT_NEAR(c.stCamFix.ptEyeFix[2] / 65536.0, c.stCam.dEyeZ, 0.05);
   // (The library's sine table steps by half a unit: a few thousandths.)
   for (int i = 0; i < 3; ++i)
-    for (int j = 0; j < 3; ++j) EXPECT_NEAR(c.stCamFix.mViewFix.v[i][j] / 65536.0, c.stCam.mView.v[i][j], 5e-3);
+    for (int j = 0; j < 3; ++j)
+      EXPECT_NEAR(c.stCamFix.mViewFix.v[i][j] / 65536.0, c.stCam.mView.v[i][j], 5e-3);
 }
 
 TEST_F(Camera3dTest, ViewCentreProjectsToItsScreenPoint) {
@@ -120,10 +121,8 @@ TEST_F(Camera3dTest, DepthLimit) {
   const struct {
     int32_t style, level, screenClass, limit;
   } cases[] = {
-      {0, 9, kScreenBigPortrait, 4000},
-      {0, 7, kScreenSmall, 4000},
-      {1, 9, kScreenBigPortrait, 7200},
-      {1, 9, kScreenSmall, 9600},
+      {0, 9, kScreenBigPortrait, 4000},  {0, 7, kScreenSmall, 4000},
+      {1, 9, kScreenBigPortrait, 7200},  {1, 9, kScreenSmall, 9600},
       {1, 7, kScreenBigLandscape, 3600},
   };
   for (const auto& c : cases) {

@@ -13,8 +13,8 @@ namespace {
 RECT Init(MAPOBJ& v, RECT w, int32_t angle, bool main) {
   RECT out{};
   auto fn = main ? &ClipInit : &ClipInitEx;
-  fn(&out, w.left, w.top, w.right, w.bottom, 0, 0, 320, 240, v.lCenterLon, v.lCenterLat, 0, angle, 0, &v.stClip,
-     &v, 0);
+  fn(&out, w.left, w.top, w.right, w.bottom, 0, 0, 320, 240, v.lCenterLon, v.lCenterLat, 0, angle,
+     0, &v.stClip, &v, 0);
   return out;
 }
 
@@ -129,11 +129,11 @@ TEST(ClipWindow, PointClipAlwaysWritesAndCountsEdgesAsInside) {
   const struct {
     int32_t lon, lat, inside, sx, sy;
   } cases[] = {
-      {50, 50, 1, 0, 0},     // centre
-      {0, 100, 1, -50, -50}, // top-left corner on the edge
-      {100, 0, 1, 50, 50},   // bottom-right corner
-      {-1, 50, 0, -51, 0},   // one unit left
-      {50, 101, 0, 0, -51},  // one unit above
+      {50, 50, 1, 0, 0},      // centre
+      {0, 100, 1, -50, -50},  // top-left corner on the edge
+      {100, 0, 1, 50, 50},    // bottom-right corner
+      {-1, 50, 0, -51, 0},    // one unit left
+      {50, 101, 0, 0, -51},   // one unit above
   };
   for (const auto& c : cases) {
     MAPPOINT out{-99, -99};

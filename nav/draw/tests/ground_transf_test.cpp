@@ -37,7 +37,8 @@ struct GroundTest : ::testing::Test {
     MAPOBJ& v = g_MainMap;
     v.cViewAngleLevel = static_cast<uint8_t>(level);
     RECT out{};
-    ClipInitEx(&out, 0, 0, 0, 0, 0, 0, 480, 800, kC, kC, 1, 0, level, &v.stClip, &v, kScreenBigPortrait);
+    ClipInitEx(&out, 0, 0, 0, 0, 0, 0, 480, 800, kC, kC, 1, 0, level, &v.stClip, &v,
+               kScreenBigPortrait);
     v.rcWorld = out;
   }
   void TearDown() override {
@@ -105,7 +106,8 @@ TEST_F(GroundTest, PolylineInAndOutTwiceGivesTwoParts) {
   // Beside the near edge, outside the left line: the trapezium drops it, the
   // outer rectangle keeps it; PUB_LineTransf picks by the level's view angle.
   const RECT& outer = g_MainMap.stClip.stTrap.rcOuter;
-  const MAPPOINT side[] = {{outer.left + 10, outer.bottom + 10}, {outer.left + 20, outer.bottom + 20}};
+  const MAPPOINT side[] = {{outer.left + 10, outer.bottom + 10},
+                           {outer.left + 20, outer.bottom + 20}};
   EXPECT_EQ(PUB_LineTransf(side, 2, out, parts, &g_MainMap), 0);  // 42 degrees
   g_lViewAngle[0] = 9;
   EXPECT_EQ(PUB_LineTransf(side, 2, out, parts, &g_MainMap), 1);
@@ -114,8 +116,11 @@ TEST_F(GroundTest, PolylineInAndOutTwiceGivesTwoParts) {
 }
 
 TEST_F(GroundTest, Polygons) {
-  MAPPOINT cover[] = {{kC - 10000000, kC - 10000000}, {kC + 10000000, kC - 10000000}, {kC + 10000000, kC + 10000000},
-                      {kC - 10000000, kC + 10000000}, {kC - 10000000, kC - 10000000}};
+  MAPPOINT cover[] = {{kC - 10000000, kC - 10000000},
+                      {kC + 10000000, kC - 10000000},
+                      {kC + 10000000, kC + 10000000},
+                      {kC - 10000000, kC + 10000000},
+                      {kC - 10000000, kC - 10000000}};
   GROUNDPOINT out[64];
   int32_t n = 0;
   Graph_AreaTransf(cover, 5, out, &n, &g_MainMap);
@@ -128,13 +133,17 @@ TEST_F(GroundTest, Polygons) {
   }
   // A sliver inside rcOuter but beyond the left line leaves nothing.
   const RECT& o = g_MainMap.stClip.stTrap.rcOuter;
-  MAPPOINT sliver[] = {{o.left + 5, o.bottom + 5}, {o.left + 50, o.bottom + 5}, {o.left + 5, o.bottom + 50},
+  MAPPOINT sliver[] = {{o.left + 5, o.bottom + 5},
+                       {o.left + 50, o.bottom + 5},
+                       {o.left + 5, o.bottom + 50},
                        {o.left + 5, o.bottom + 5}};
   Graph_AreaTransf(sliver, 4, out, &n, &g_MainMap);
   EXPECT_EQ(n, 0);
-  PUB_AreaTransfEx(sliver, 4, o.left + 5, o.bottom + 50, o.left + 50, o.bottom + 5, out, &n, &g_MainMap);
+  PUB_AreaTransfEx(sliver, 4, o.left + 5, o.bottom + 50, o.left + 50, o.bottom + 5, out, &n,
+                   &g_MainMap);
   EXPECT_EQ(n, 0);
-  MAPPOINT square[] = {{kC - 100, kC - 100}, {kC + 100, kC - 100}, {kC + 100, kC + 100}, {kC - 100, kC + 100}};
+  MAPPOINT square[] = {
+      {kC - 100, kC - 100}, {kC + 100, kC - 100}, {kC + 100, kC + 100}, {kC - 100, kC + 100}};
   PUB_AreaTransfEx(square, 4, kC - 100, kC + 100, kC + 100, kC - 100, out, &n, &g_MainMap);
   ASSERT_EQ(n, 4);
   EXPECT_EQ(out[0].x, 10);
@@ -162,7 +171,8 @@ TEST_F(GroundTest, GroundPolygonsToTheScreen) {
   // A ground reaching far behind the eye is cut to the trapezium first; the
   // ring stays on the screen.
   const int32_t behind = static_cast<int32_t>(-g_MainMap.stClip.stCam.dEyeZ) - 1000;
-  GROUNDPOINT deep[] = {{-5000, 0, behind}, {5000, 0, behind}, {5000, 0, 5000}, {-5000, 0, 5000}, {-5000, 0, behind}};
+  GROUNDPOINT deep[] = {
+      {-5000, 0, behind}, {5000, 0, behind}, {5000, 0, 5000}, {-5000, 0, 5000}, {-5000, 0, behind}};
   PUB_AreaTransfOut(deep, 5, &out, &n, &g_MainMap);
   ASSERT_GE(n, 4);
   for (int32_t i = 0; i < n; ++i) {

@@ -53,7 +53,8 @@ struct Row {
 
 void CheckRows(const std::vector<Row>& rows, bool stepless) {
   for (const Row& r : rows) {
-    SCOPED_TRACE(testing::Message() << (stepless ? "stepless" : "normal") << " scale level " << r.scale);
+    SCOPED_TRACE(testing::Message()
+                 << (stepless ? "stepless" : "normal") << " scale level " << r.scale);
     MeshSlots slots;
     g_kqNEGlobal.lSteplessZoom = stepless ? 1 : 0;
     AddLevelMeshes(slots);
@@ -66,7 +67,8 @@ void CheckRows(const std::vector<Row>& rows, bool stepless) {
     else
       Mapall_Area(&areas, view);
     const std::vector<int> areaParsed = slots.parsedLevels();
-    EXPECT_EQ(SuppliedBy(areaParsed, areas.lCount > 0 ? areas.pObj[0].cType : -1, areas.lCount), r.area);
+    EXPECT_EQ(SuppliedBy(areaParsed, areas.lCount > 0 ? areas.pObj[0].cType : -1, areas.lCount),
+              r.area);
     FreeAreaLayerForTest(&areas);
 
     g_lLay12Part = 4;
@@ -75,9 +77,11 @@ void CheckRows(const std::vector<Row>& rows, bool stepless) {
       Mapall_LineWJ(&lines, view, 16);
     else
       Mapall_Line(&lines, view, 4);
-    const std::vector<int> lineParsed(slots.parsedLevels().begin() + static_cast<long>(areaParsed.size()),
-                                      slots.parsedLevels().end());
-    EXPECT_EQ(SuppliedBy(lineParsed, lines.lCount > 0 ? lines.pObj[0].cType : -1, lines.lCount), r.line);
+    const std::vector<int> lineParsed(
+        slots.parsedLevels().begin() + static_cast<long>(areaParsed.size()),
+        slots.parsedLevels().end());
+    EXPECT_EQ(SuppliedBy(lineParsed, lines.lCount > 0 ? lines.pObj[0].cType : -1, lines.lCount),
+              r.line);
     FreeLineLayerForTest(&lines);
 
     EXPECT_EQ(ChooseBands(r.scale, stepless).point, r.point);
@@ -157,7 +161,8 @@ TEST(LayerDispatch, AllocationFailureGivesAnEmptyLayer) {
       EXPECT_EQ(count, 0) << n;
       EXPECT_TRUE(empty) << n;
     }
-    EXPECT_GE(failed, 2) << "the record array and one record's points (the point buffers are static)";
+    EXPECT_GE(failed, 2)
+        << "the record array and one record's points (the point buffers are static)";
   }
   g_lLay12Part = 4;
 }

@@ -19,8 +19,15 @@ TEST(LineClip, Outcodes) {
   const struct {
     int32_t x, y, code;
   } cases[] = {
-      {50, 50, 0}, {0, 50, 0}, {100, 100, 0}, {-1, 50, kCodeLeft}, {101, 50, kCodeRight},
-      {50, 101, kCodeTop}, {50, -1, kCodeBottom}, {-1, -1, kCodeLeft | kCodeBottom}, {101, 101, kCodeRight | kCodeTop},
+      {50, 50, 0},
+      {0, 50, 0},
+      {100, 100, 0},
+      {-1, 50, kCodeLeft},
+      {101, 50, kCodeRight},
+      {50, 101, kCodeTop},
+      {50, -1, kCodeBottom},
+      {-1, -1, kCodeLeft | kCodeBottom},
+      {101, 101, kCodeRight | kCodeTop},
   };
   for (const auto& c : cases) EXPECT_EQ(Graph_Encode(c.x, c.y, &r), c.code) << c.x << "," << c.y;
 }
@@ -46,8 +53,8 @@ TEST(LineClip, SegmentOnTheLeftEdgeIsInside) {
 
 TEST(LineClip, LeavesAndReentersAsSeparateParts) {
   const MAPOBJ v = Window();
-  const MAPPOINT pts[] = {{50, 10}, {150, 10}, {150, 30}, {50, 30}, {50, 50},
-                          {-50, 50}, {-50, 70}, {50, 70}, {50, 90}};
+  const MAPPOINT pts[] = {{50, 10},  {150, 10}, {150, 30}, {50, 30}, {50, 50},
+                          {-50, 50}, {-50, 70}, {50, 70},  {50, 90}};
   MAPPOINT out[64];
   int32_t parts[kMaxClipParts];
   ASSERT_EQ(Graph_Line2dClip(pts, 9, out, parts, &v), 3);
@@ -55,10 +62,11 @@ TEST(LineClip, LeavesAndReentersAsSeparateParts) {
   EXPECT_EQ(parts[1], 4);
   EXPECT_EQ(parts[2], 3);
   // Screen points: x = lon - 50, y = 50 - lat.
-  const MAPPOINT expected[] = {{0, 40}, {50, 40},                       // part 1
-                               {50, 20}, {0, 20}, {0, 0}, {-50, 0},     // part 2
-                               {-50, -20}, {0, -20}, {0, -40}};         // part 3
-  for (int i = 0; i < 9; ++i) EXPECT_TRUE(Same(out[i], expected[i])) << i << ": " << out[i].x << "," << out[i].y;
+  const MAPPOINT expected[] = {{0, 40},    {50, 40},                     // part 1
+                               {50, 20},   {0, 20},  {0, 0},  {-50, 0},  // part 2
+                               {-50, -20}, {0, -20}, {0, -40}};          // part 3
+  for (int i = 0; i < 9; ++i)
+    EXPECT_TRUE(Same(out[i], expected[i])) << i << ": " << out[i].x << "," << out[i].y;
 
   MAPPOINT outEx[64];
   int32_t partsEx[kMaxClipParts];
@@ -73,7 +81,8 @@ TEST(LineClip, AtMostTwentyParts) {
   for (int i = 0; i < 31; ++i) zigzag.push_back({i % 2 ? 110 : -10, 5 + 3 * i});  // 30 crossings
   std::vector<MAPPOINT> out(zigzag.size() * 2 + kMaxClipParts);
   int32_t parts[kMaxClipParts];
-  EXPECT_EQ(LineClip(zigzag.data(), static_cast<int32_t>(zigzag.size()), out.data(), parts, &v), kMaxClipParts);
+  EXPECT_EQ(LineClip(zigzag.data(), static_cast<int32_t>(zigzag.size()), out.data(), parts, &v),
+            kMaxClipParts);
   for (int i = 0; i < kMaxClipParts; ++i) EXPECT_EQ(parts[i], 2) << i;
 }
 
@@ -107,7 +116,8 @@ TEST(AreaClip, TriangleOutOfTheLeftEdgeGainsACorner) {
   Graph_AreasClipEx(tri, 4, out, &n, &v);
   ASSERT_EQ(n, 5);
   const MAPPOINT expected[] = {{0, 43}, {60, 20}, {60, 80}, {0, 58}, {0, 43}};
-  for (int i = 0; i < 5; ++i) EXPECT_TRUE(Same(out[i], expected[i])) << i << ": " << out[i].x << "," << out[i].y;
+  for (int i = 0; i < 5; ++i)
+    EXPECT_TRUE(Same(out[i], expected[i])) << i << ": " << out[i].x << "," << out[i].y;
 
   AreaClip(tri, 4, out, &n, &v);  // converted to screen points
   ASSERT_EQ(n, 5);

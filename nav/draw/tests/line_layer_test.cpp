@@ -53,14 +53,15 @@ class LineLayer : public ::testing::Test {
 
 // Leaves the view box (x, y 900..1100) twice: three pieces.
 std::vector<LocalPoint> ThreePieceRoad() {
-  return {{950, 920}, {1200, 920}, {1200, 1000}, {950, 1000}, {800, 1000}, {800, 1080}, {950, 1080}};
+  return {{950, 920},  {1200, 920}, {1200, 1000}, {950, 1000},
+          {800, 1000}, {800, 1080}, {950, 1080}};
 }
 
 TEST_F(LineLayer, Level0MarksOnEveryPiece) {
   MeshSlots slots;
   TestMesh m;
   m.meshNo = 4242;
-  m.roads = {Road(7, 12, ThreePieceRoad(), /*dir=*/2),  // one-way, avoided
+  m.roads = {Road(7, 12, ThreePieceRoad(), /*dir=*/2),          // one-way, avoided
              Road(8, 5, {{950, 950}, {1050, 950}}, /*dir=*/1),  // drawn as kind 24
              Road(9, 3, {{950, 990}, {1050, 990}}, /*dir=*/3)};
   slots.Add(m);
@@ -152,7 +153,8 @@ TEST_F(LineLayer, CrowdedViewsDropMinorRoads) {
   for (const auto& c : cases) {
     MeshSlots slots;
     TestMesh m;
-    for (int i = 0; i < c.listed - 1; ++i) m.roads.push_back(Road(static_cast<uint16_t>(i), 3, {{950, 950}, {1050, 950}}));
+    for (int i = 0; i < c.listed - 1; ++i)
+      m.roads.push_back(Road(static_cast<uint16_t>(i), 3, {{950, 950}, {1050, 950}}));
     m.roads.push_back(Road(60000, 16, {{950, 980}, {1050, 980}}));
     slots.Add(m);
     MAPOBJ v = View(c.scale);
@@ -202,17 +204,20 @@ TEST_F(LineLayer, BadObjectsAreRefused) {
     void (*spoil)(MeshSlots&);
     int level;
   } cases[] = {
-      {"road offset past the block", [](MeshSlots& s) { s.slot(5).pRoadTable[1].ulOffset = s.slot(5).ulRoadSize; }, 0},
+      {"road offset past the block",
+       [](MeshSlots& s) { s.slot(5).pRoadTable[1].ulOffset = s.slot(5).ulRoadSize; }, 0},
       {"road points past the block", [](MeshSlots& s) { s.slot(5).ulRoadSize -= 1; }, 0},
       {"road count above its table", [](MeshSlots& s) { s.slot(5).pRoadTable = nullptr; }, 0},
-      {"line offset past the block", [](MeshSlots& s) { s.slot(5).pLineTable[0].ulOffset = 1u << 30; }, 0},
+      {"line offset past the block",
+       [](MeshSlots& s) { s.slot(5).pLineTable[0].ulOffset = 1u << 30; }, 0},
       {"line quarter past the table",
        [](MeshSlots& s) {
          s.slot(5).ulPartSet = 0xF;
          s.slot(5).stQuarter[2] = MeshQuarter{1, 1, 3, 0, 0, 0, 0};
        },
        0},
-      {"level 1 road offset past the block", [](MeshSlots& s) { s.slot(0).pRoadTable[0].ulOffset = 70000; }, 1},
+      {"level 1 road offset past the block",
+       [](MeshSlots& s) { s.slot(0).pRoadTable[0].ulOffset = 70000; }, 1},
   };
   for (const auto& c : cases) {
     MeshSlots slots;

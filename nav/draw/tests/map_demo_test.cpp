@@ -63,7 +63,8 @@ TEST_F(MapFrame, WaterAndRoadPixels) {
   kqnav::demo::ToScreen(s.roadLon, s.roadLat, &x, &y);
   ASSERT_TRUE(x >= 0 && x < kW && y >= 0 && y < kH) << x << "," << y;
   const Rgb road = At(px, x, y);
-  EXPECT_TRUE(Near(road, kqnav::demo::LineColour(24))) << int(road.r) << "," << int(road.g) << "," << int(road.b);
+  EXPECT_TRUE(Near(road, kqnav::demo::LineColour(24)))
+      << int(road.r) << "," << int(road.g) << "," << int(road.b);
 
   // Beside the road, off the water: neither colour.
   const Rgb beside = At(px, x + 6, y);

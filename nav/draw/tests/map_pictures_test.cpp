@@ -37,7 +37,9 @@ class MapPictures : public ::testing::Test {
     g_pbmpfp = std::fopen(path.c_str(), "rb");
     ASSERT_NE(g_pbmpfp, nullptr);
   }
-  void WriteCross(const Bytes& file) { ASSERT_TRUE(kq::testing::WriteFile(root_ + "china/cross.dat", file)); }
+  void WriteCross(const Bytes& file) {
+    ASSERT_TRUE(kq::testing::WriteFile(root_ + "china/cross.dat", file));
+  }
   static Bytes Got(const unsigned char* data, int32_t size) { return Bytes(data, data + size); }
 
   kq::testing::TempDir dir_;
@@ -49,7 +51,8 @@ TEST_F(MapPictures, MarksAreAddressedByNumber) {
   int32_t size = -1;
   unsigned char* data = nullptr;
   EXPECT_EQ(MAP_MarkBmp(1, &size, &data), 0) << "no mark file";
-  const std::vector<Bytes> marks = {picfixture::Image(1, 1078), picfixture::Image(2, 600), picfixture::Image(3, 1208)};
+  const std::vector<Bytes> marks = {picfixture::Image(1, 1078), picfixture::Image(2, 600),
+                                    picfixture::Image(3, 1208)};
   OpenMarks(picfixture::MarkFile(marks));
   for (int n = 1; n <= 3; ++n) {
     ASSERT_EQ(MAP_MarkBmp(n, &size, &data), 1) << n;
@@ -64,7 +67,8 @@ TEST_F(MapPictures, MarksAreAddressedByNumber) {
 }
 
 TEST_F(MapPictures, DamagedMarksAreRefused) {
-  Bytes file = picfixture::MarkFile({picfixture::Image(1, 500), picfixture::Image(2, 1209), picfixture::Image(3, 500)});
+  Bytes file = picfixture::MarkFile(
+      {picfixture::Image(1, 500), picfixture::Image(2, 1209), picfixture::Image(3, 500)});
   file[116 + 702 * 2] = 0xBD;  // length 701
   file[116 + 702 * 2 + 1] = 0x02;
   OpenMarks(file);

@@ -67,9 +67,10 @@ TEST(Matrix3d, ProductIsBothStepsAndAllowsAliasing) {
   ExpectSame(out2, sep);
 
   FIXMATRIX fa, fb, fsep, falias;
-  get_transformation_matrix(&fa, ftofix(1.5), itofix(10), itofix(20), itofix(30), itofix(4), itofix(5), itofix(6));
-  get_transformation_matrix(&fb, ftofix(0.5), itofix(-40), itofix(7), itofix(100), itofix(-3), itofix(2),
-                            itofix(9));
+  get_transformation_matrix(&fa, ftofix(1.5), itofix(10), itofix(20), itofix(30), itofix(4),
+                            itofix(5), itofix(6));
+  get_transformation_matrix(&fb, ftofix(0.5), itofix(-40), itofix(7), itofix(100), itofix(-3),
+                            itofix(2), itofix(9));
   matrix_mul(&fa, &fb, &fsep);
   falias = fa;
   matrix_mul(&falias, &fb, &falias);
@@ -84,16 +85,17 @@ TEST(Matrix3d, FixedFormsAgreeWithDoubles) {
   const struct {
     double scale, xr, yr, zr, x, y, z;
   } cases[] = {
-      {1, 0, 0, 0, 0, 0, 0},       {1, 64, 0, 0, 1, 2, 3},     {2, 10, 20, 30, -5, 7, 100},
-      {0.25, -100, 200, 5, 0, 0, 0}, {1, 128, 64, 32, 300, -300, 12}, {3.5, 255, 1, 77, -0.5, 0.25, 1000},
+      {1, 0, 0, 0, 0, 0, 0},           {1, 64, 0, 0, 1, 2, 3},
+      {2, 10, 20, 30, -5, 7, 100},     {0.25, -100, 200, 5, 0, 0, 0},
+      {1, 128, 64, 32, 300, -300, 12}, {3.5, 255, 1, 77, -0.5, 0.25, 1000},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.xr + c.yr * 1000 + c.zr * 1e6);
     DBLMATRIX d;
     FIXMATRIX f;
     get_transformation_matrix_f(&d, c.scale, c.xr, c.yr, c.zr, c.x, c.y, c.z);
-    get_transformation_matrix(&f, ftofix(c.scale), ftofix(c.xr), ftofix(c.yr), ftofix(c.zr), ftofix(c.x),
-                              ftofix(c.y), ftofix(c.z));
+    get_transformation_matrix(&f, ftofix(c.scale), ftofix(c.xr), ftofix(c.yr), ftofix(c.zr),
+                              ftofix(c.x), ftofix(c.y), ftofix(c.z));
     // The library's trigonometry is a table: a few 16.16 units off.
     ExpectSame(f, d, 2e-3 * c.scale);
 
@@ -108,20 +110,23 @@ TEST(Matrix3d, FixedFormsAgreeWithDoubles) {
     DBLMATRIX dc;
     FIXMATRIX fc;
     get_camera_matrix_f(&dc, c.x, c.y, c.z, c.xr + 1, c.yr, c.zr - 3, 0, 1, 0, 42, 0.6);
-    get_camera_matrix(&fc, ftofix(c.x), ftofix(c.y), ftofix(c.z), ftofix(c.xr + 1), ftofix(c.yr), ftofix(c.zr - 3),
-                      0, itofix(1), 0, itofix(42), ftofix(0.6));
+    get_camera_matrix(&fc, ftofix(c.x), ftofix(c.y), ftofix(c.z), ftofix(c.xr + 1), ftofix(c.yr),
+                      ftofix(c.zr - 3), 0, itofix(1), 0, itofix(42), ftofix(0.6));
     ExpectSame(fc, dc, kFixTol);
 
     const double vx = c.x + 1, vy = c.y - 2, vz = c.scale;
     // The fixed length drops the 8 low bits of each component: compare on
     // vectors long enough for that to stay below a per cent.
     EXPECT_NEAR(fixtof(vector_length(ftofix(64 * vx), ftofix(64 * vy), ftofix(64 * vz))),
-                vector_length_f(64 * vx, 64 * vy, 64 * vz), 1e-2 * (1 + vector_length_f(64 * vx, 64 * vy, 64 * vz)));
-    EXPECT_NEAR(fixtof(dot_product(ftofix(vx), ftofix(vy), ftofix(vz), ftofix(c.scale), itofix(2), itofix(-1))),
+                vector_length_f(64 * vx, 64 * vy, 64 * vz),
+                1e-2 * (1 + vector_length_f(64 * vx, 64 * vy, 64 * vz)));
+    EXPECT_NEAR(fixtof(dot_product(ftofix(vx), ftofix(vy), ftofix(vz), ftofix(c.scale), itofix(2),
+                                   itofix(-1))),
                 dot_product_f(vx, vy, vz, c.scale, 2, -1), 1e-2);
     int32_t cx, cy, cz;
     double ex, ey, ez;
-    cross_product(ftofix(vx), ftofix(vy), ftofix(vz), ftofix(c.scale), itofix(2), itofix(-1), &cx, &cy, &cz);
+    cross_product(ftofix(vx), ftofix(vy), ftofix(vz), ftofix(c.scale), itofix(2), itofix(-1), &cx,
+                  &cy, &cz);
     cross_product_f(vx, vy, vz, c.scale, 2, -1, &ex, &ey, &ez);
     EXPECT_NEAR(fixtof(cx), ex, 1e-2);
     EXPECT_NEAR(fixtof(cy), ey, 1e-2);
@@ -225,9 +230,15 @@ TEST(Matrix3d, RotationsKeepLengthsAndAxes) {
 TEST(Matrix3d, UnsignedDivision) {
   const struct {
     uint32_t divisor, dividend, q;
-  } cases[] = {{0, 5, 0}, {1, 0xFFFFFFFFu, 0xFFFFFFFFu}, {7, 100, 14}, {0x80000000u, 0xFFFFFFFFu, 1},
-               {3, 2, 0}, {0xFFFFFFFFu, 0xFFFFFFFFu, 1}, {10, 1000000007u, 100000000u}};
-  for (const auto& c : cases) EXPECT_EQ(udiv(c.divisor, c.dividend), c.q) << c.divisor << " " << c.dividend;
+  } cases[] = {{0, 5, 0},
+               {1, 0xFFFFFFFFu, 0xFFFFFFFFu},
+               {7, 100, 14},
+               {0x80000000u, 0xFFFFFFFFu, 1},
+               {3, 2, 0},
+               {0xFFFFFFFFu, 0xFFFFFFFFu, 1},
+               {10, 1000000007u, 100000000u}};
+  for (const auto& c : cases)
+    EXPECT_EQ(udiv(c.divisor, c.dividend), c.q) << c.divisor << " " << c.dividend;
   EXPECT_EQ(udiv_simple(1, 0xFF, 4), 0x0Fu);  // only the low 4 quotient bits
 }
 

@@ -36,8 +36,8 @@ struct TestMesh {
   int32_t meshNo = 1;
   int32_t west = kWest;
   int32_t north = kNorth;
-  bool quartered = false;            // held in quarters: stQuarter ranges used
-  MeshQuarter quarters[4] = {};      // filled by the test when quartered
+  bool quartered = false;        // held in quarters: stQuarter ranges used
+  MeshQuarter quarters[4] = {};  // filled by the test when quartered
   std::vector<MeshLine> roads;
   std::vector<MeshLine> lines;
   std::vector<MeshArea> areas;
@@ -162,14 +162,17 @@ class MeshSlots {
 // `units` world units per pixel coarsen the projection (outlines collapse).
 inline MAPOBJ View(int16_t level, int32_t halfLon = 400, int32_t halfLat = 300, int32_t units = 1,
                    int32_t lon = kCentreLon, int32_t lat = kCentreLat) {
-  MAPOBJ v = MakeUnitView({lon - halfLon, lat + halfLat, lon + halfLon, lat - halfLat}, lon, lat, 0, level);
+  MAPOBJ v = MakeUnitView({lon - halfLon, lat + halfLat, lon + halfLon, lat - halfLat}, lon, lat, 0,
+                          level);
   v.lUnitX = v.lUnitY = units;
   v.rcScreen = RECT{0, 0, 800, 480};
   return v;
 }
 
 // World point of a mesh point at level 0 with the test origin, as a screen point of View().
-inline MAPPOINT ScreenOf(int16_t x, int16_t y) { return MAPPOINT{kWest + 4 * x - kCentreLon, kCentreLat - (kNorth - 3 * y)}; }
+inline MAPPOINT ScreenOf(int16_t x, int16_t y) {
+  return MAPPOINT{kWest + 4 * x - kCentreLon, kCentreLat - (kNorth - 3 * y)};
+}
 
 inline MeshLine Road(uint16_t id, uint8_t kind, std::vector<LocalPoint> pts, uint8_t dir = 0) {
   MeshLine l;
@@ -188,8 +191,8 @@ inline MeshArea Area(uint8_t kind, std::vector<LocalPoint> pts, uint32_t code = 
   return a;
 }
 
-inline MeshPoint Poi(uint8_t cls, uint16_t x, uint16_t y, std::vector<uint16_t> name = {}, uint8_t level = 0,
-                     uint32_t image = 0) {
+inline MeshPoint Poi(uint8_t cls, uint16_t x, uint16_t y, std::vector<uint16_t> name = {},
+                     uint8_t level = 0, uint32_t image = 0) {
   MeshPoint p;
   p.cls = cls;
   p.x = x;

@@ -29,9 +29,10 @@ int32_t Lat(int y) { return kNorth - 3 * y; }
 TEST_F(NearObjects, AreaCodeAtAPoint) {
   MeshSlots slots;
   TestMesh m;
-  m.areas = {Area(5, {{900, 900}, {1100, 900}, {900, 1100}, {900, 900}}, 77),        // not administrative
-             Area(1, {{900, 900}, {1100, 900}, {900, 1100}, {900, 900}}, 110108),  // triangle
-             Area(0, {{1200, 1200}, {1300, 1200}, {1300, 1300}, {1200, 1300}, {1200, 1200}}, 310101)};
+  m.areas = {
+      Area(5, {{900, 900}, {1100, 900}, {900, 1100}, {900, 900}}, 77),      // not administrative
+      Area(1, {{900, 900}, {1100, 900}, {900, 1100}, {900, 900}}, 110108),  // triangle
+      Area(0, {{1200, 1200}, {1300, 1200}, {1300, 1300}, {1200, 1300}, {1200, 1200}}, 310101)};
   slots.Add(m);
   EXPECT_EQ(Maplay0_GetNearCode(Lon(950), Lat(950)), 110108);
   EXPECT_EQ(Maplay0_GetNearCode(Lon(1000), Lat(1000)), 110108) << "on the boundary";
@@ -84,14 +85,16 @@ TEST_F(NearObjects, TiesAndNamelessPois) {
       ux = 8;
       uy = 6;
     }
-    m.points = {Poi(41, 1000, 1000),                  // nameless, at the point
-                Poi(42, 990, 1010, kNameBeijing),     // two named ones at the same distance
+    m.points = {Poi(41, 1000, 1000),               // nameless, at the point
+                Poi(42, 990, 1010, kNameBeijing),  // two named ones at the same distance
                 Poi(43, 1010, 1010, kNameBeijing)};
     slots.Add(m);
     const MAPOBJ v = level == 0 ? View(10) : View(6, 4000, 3000, 10);
     MAPSEARCH out{};
     const int32_t lon = m.west + ux * 1000, lat = m.north - uy * 1000;
-    ASSERT_EQ(level == 0 ? Maplay0_GetNearPoint(v, lon, lat, &out) : Maplay1_GetNearPoint(v, lon, lat, &out), 1);
+    ASSERT_EQ(level == 0 ? Maplay0_GetNearPoint(v, lon, lat, &out)
+                         : Maplay1_GetNearPoint(v, lon, lat, &out),
+              1);
     EXPECT_EQ(out.sNearPoint.cType, level == 0 ? 42 : 41) << level;
     EXPECT_EQ(out.sNearPoint.szName[0] == '\0', level == 1) << level;
   }

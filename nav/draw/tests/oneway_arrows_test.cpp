@@ -13,8 +13,8 @@ using namespace drawtest;
 namespace {
 
 // A one-way road running north from mesh row 1150 over `steps` rows (3 units each).
-MeshLine NorthRoad(uint16_t id, uint8_t kind, uint8_t attr, int32_t metres, int16_t x = 1000, int16_t steps = 450,
-                   bool south = false, int16_t from = 1150) {
+MeshLine NorthRoad(uint16_t id, uint8_t kind, uint8_t attr, int32_t metres, int16_t x = 1000,
+                   int16_t steps = 450, bool south = false, int16_t from = 1150) {
   std::vector<LocalPoint> pts = {{x, from}, {x, static_cast<int16_t>(from - steps)}};
   if (south) std::swap(pts[0], pts[1]);
   MeshLine l = Road(id, kind, pts, attr);
@@ -53,8 +53,8 @@ TEST_F(OneWayArrows, RoadsThatGetArrows) {
     uint8_t kind, attr;
     int32_t arrows;
   } cases[] = {
-      {"one-way kind 12", 12, 2, 1}, {"kind 10", 10, 3, 1}, {"kind 14", 14, 2, 1},   {"kind 15", 15, 2, 0},
-      {"kind 9", 9, 2, 0},           {"attribute 1", 12, 1, 0},
+      {"one-way kind 12", 12, 2, 1}, {"kind 10", 10, 3, 1}, {"kind 14", 14, 2, 1},
+      {"kind 15", 15, 2, 0},         {"kind 9", 9, 2, 0},   {"attribute 1", 12, 1, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -12,15 +12,16 @@
 namespace labeltest {
 
 // Name units of the sample dictionary.
-inline const std::vector<uint16_t> kNameBeijing = {11};         // 北京
-inline const std::vector<uint16_t> kNameLong = {11, 12};        // 北京海淀
+inline const std::vector<uint16_t> kNameBeijing = {11};   // 北京
+inline const std::vector<uint16_t> kNameLong = {11, 12};  // 北京海淀
 
 class WithPoiLibrary {
  public:
   WithPoiLibrary() {
     g_chSlash = '/';
     const std::string root = dir_.path() + "/poi/";
-    ok_ = kqnav::poifixture::WriteLibrary(root, kqnav::poifixture::SampleLibrary(0)) && KQPF_InitLibPOI(root.c_str()) > 0;
+    ok_ = kqnav::poifixture::WriteLibrary(root, kqnav::poifixture::SampleLibrary(0)) &&
+          KQPF_InitLibPOI(root.c_str()) > 0;
   }
   ~WithPoiLibrary() { KQPF_RelLibPOI(); }
   WithPoiLibrary(const WithPoiLibrary&) = delete;

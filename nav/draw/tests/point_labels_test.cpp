@@ -14,16 +14,19 @@ using labeltest::SameBox;
 
 int Chinese(int32_t x, int32_t y, const std::string& t, int level, int cls = 40) {
   int32_t count = -1;
-  return Maptext_AllPoint(x, y, t.c_str(), cls, 0, static_cast<int32_t>(t.size()), 0, &count, level);
+  return Maptext_AllPoint(x, y, t.c_str(), cls, 0, static_cast<int32_t>(t.size()), 0, &count,
+                          level);
 }
 int English(int32_t x, int32_t y, const std::string& t, int level) {
   int32_t count = -1;
-  return MapEntext_AllPoint(x, y, t.c_str(), 40, 0, static_cast<int32_t>(t.size()), 0, &count, level);
+  return MapEntext_AllPoint(x, y, t.c_str(), 40, 0, static_cast<int32_t>(t.size()), 0, &count,
+                            level);
 }
-int Auto(int32_t x, int32_t y, const std::string& t, int32_t shown, int16_t image = 0, int cls = 40, int level = 10) {
+int Auto(int32_t x, int32_t y, const std::string& t, int32_t shown, int16_t image = 0, int cls = 40,
+         int level = 10) {
   int32_t count = -1;
-  return Maptext_AutoPoint(labeltest::FlatView(static_cast<int16_t>(level)), x, y, t.c_str(), cls, image,
-                           static_cast<int32_t>(t.size()), 0, shown, &count);
+  return Maptext_AutoPoint(labeltest::FlatView(static_cast<int16_t>(level)), x, y, t.c_str(), cls,
+                           image, static_cast<int32_t>(t.size()), 0, shown, &count);
 }
 
 TEST_F(Labels, ForcedPlacesAndTextBoxes) {
@@ -59,7 +62,8 @@ TEST_F(Labels, LastCandidateAtTheNearestFarLevel) {
 }
 
 TEST_F(Labels, AutomaticPlacementPrecedence) {
-  // An unshown POI is refused when its first-choice box meets any record, though its left side is free.
+  // An unshown POI is refused when its first-choice box meets any record, though its left side is
+  // free.
   ASSERT_EQ(Auto(400, 200, kBeijing, 1), 1);
   EXPECT_EQ(Auto(380, 200, kHaidian, 0), 0);
   // A shown POI without image is refused against a shown record.

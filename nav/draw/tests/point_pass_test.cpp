@@ -10,11 +10,11 @@
 namespace {
 
 using drawtest::MeshSlots;
-using kqnav::fixture::MeshLine;
 using drawtest::Poi;
 using drawtest::Road;
 using drawtest::TestMesh;
 using drawtest::View;
+using kqnav::fixture::MeshLine;
 using labeltest::kNameBeijing;
 using labeltest::Labels;
 
@@ -35,21 +35,18 @@ TEST_F(PointPass, ClassMaskAndMinimumLevel) {
     int16_t mask;
     std::multiset<int> shown;
   } cases[] = {
-      {0, {10, 20, 35}},
-      {255, {10, 20, 35}},
-      {-3, {10, 20, 35}},
-      {127, {20, 29, 42}},   // mask classes and image POIs only, class 29 kept
-      {1, {20, 29, 42}},
-      {2, {20, 29}},
+      {0, {10, 20, 35}},  {255, {10, 20, 35}},
+      {-3, {10, 20, 35}}, {127, {20, 29, 42}},  // mask classes and image POIs only, class 29 kept
+      {1, {20, 29, 42}},  {2, {20, 29}},
   };
   for (const auto& c : cases) {
     MeshSlots slots;
     TestMesh m;
-    m.points = {Poi(10, 920, 920, kNameBeijing, 5),       // shown from level 5
-                Poi(11, 1000, 920, kNameBeijing, 12),     // level too high
-                Poi(42, 1080, 920, kNameBeijing, 12),     // mask class, level too high
-                Poi(20, 920, 1060, kNameBeijing, 12, 5),  // image word
-                Poi(29, 1000, 1060, kNameBeijing, 3, 9)}; // relabelled 35 without the mask
+    m.points = {Poi(10, 920, 920, kNameBeijing, 5),        // shown from level 5
+                Poi(11, 1000, 920, kNameBeijing, 12),      // level too high
+                Poi(42, 1080, 920, kNameBeijing, 12),      // mask class, level too high
+                Poi(20, 920, 1060, kNameBeijing, 12, 5),   // image word
+                Poi(29, 1000, 1060, kNameBeijing, 3, 9)};  // relabelled 35 without the mask
     slots.Add(m);
     labeltest::WideScreen();
     g_kqNEGlobal.nPOIPriority = c.mask;
@@ -118,7 +115,8 @@ TEST_F(PointPass, RoadCharactersOfClass30AreNotTakenForPois) {
   ASSERT_TRUE(lib_.ok());
   MeshSlots slots;
   TestMesh m;
-  m.points = {Poi(40, 3000, 1000, kNameBeijing), Poi(40, 1000, 1000, kNameBeijing)};  // the first off the view
+  m.points = {Poi(40, 3000, 1000, kNameBeijing),
+              Poi(40, 1000, 1000, kNameBeijing)};  // the first off the view
   slots.Add(m);
   labeltest::WideScreen();
   // A road character of kind 30, whose zeroed object field names POI 0 of slot 5.
@@ -165,8 +163,10 @@ TEST_F(PointPass, DamagedPoiObjectsAreSkipped) {
     void (*spoil)(MeshSlots&);
     int near;  // the nearest-POI query reads every POI of a slot, not the quarters
   } cases[] = {
-      {"entry past the data", [](MeshSlots& s) { s.slot(5).pPointTable[0].ulOffset = s.slot(5).ulDetailSize - 4; }, 0},
-      {"entry far past the data", [](MeshSlots& s) { s.slot(5).pPointTable[0].ulOffset = 0xFFFFFFF0u; }, 0},
+      {"entry past the data",
+       [](MeshSlots& s) { s.slot(5).pPointTable[0].ulOffset = s.slot(5).ulDetailSize - 4; }, 0},
+      {"entry far past the data",
+       [](MeshSlots& s) { s.slot(5).pPointTable[0].ulOffset = 0xFFFFFFF0u; }, 0},
       {"name past the data", [](MeshSlots& s) { s.slot(5).ulDetailSize -= 1; }, 0},
       {"name length bit-flipped", [](MeshSlots& s) { s.detailBytes(0)[2] ^= 0x80; }, 0},
       {"quarter past the table",
@@ -186,7 +186,9 @@ TEST_F(PointPass, DamagedPoiObjectsAreSkipped) {
     EXPECT_EQ(Maplay0_Point(View(10)), 1) << c.name;
     EXPECT_EQ(g_siPointTextCnt, 0) << c.name;
     MAPSEARCH out{};
-    EXPECT_EQ(Maplay0_GetNearPoint(View(10), drawtest::kCentreLon, drawtest::kCentreLat, &out), c.near) << c.name;
+    EXPECT_EQ(Maplay0_GetNearPoint(View(10), drawtest::kCentreLon, drawtest::kCentreLat, &out),
+              c.near)
+        << c.name;
   }
 }
 

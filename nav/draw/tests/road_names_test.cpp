@@ -13,7 +13,8 @@ using labeltest::Labels;
 
 const std::string kFour = "\xB1\xB1\xBE\xA9\xBA\xA3\xB5\xED";  // 北京海淀, 4 characters
 
-LINENAMEPIECE Piece(uint16_t seq, uint16_t line, int16_t cur = 0, std::vector<uint16_t> name = {11, 12}) {
+LINENAMEPIECE Piece(uint16_t seq, uint16_t line, int16_t cur = 0,
+                    std::vector<uint16_t> name = {11, 12}) {
   LINENAMEPIECE p{};
   p.wSeqNo = seq;
   p.wLineNo = line;
@@ -37,14 +38,16 @@ TEST_F(Labels, NamePiecesGatherInSequenceOrder) {
   EXPECT_EQ(Maplay0_AddLineName(Piece(9, 0), list.data()), 1);
   EXPECT_EQ(Maplay0_AddLineName(Piece(7, 1), list.data()), 1);
   EXPECT_EQ(Maplay0_AddLineName(Piece(8, 2), list.data()), 1);
-  EXPECT_EQ(Maplay0_AddLineName(Piece(1, 3, 0, {9}), list.data()), 1);  // another name: its own entry
+  EXPECT_EQ(Maplay0_AddLineName(Piece(1, 3, 0, {9}), list.data()),
+            1);  // another name: its own entry
   ASSERT_EQ(list[0].lPieceNum, 3);
   EXPECT_EQ(list[0].lPieces[0] & 0xFFFF, 7u);
   EXPECT_EQ(list[0].lPieces[1] & 0xFFFF, 8u);
   EXPECT_EQ(list[0].lPieces[2] & 0xFFFF, 9u);
   EXPECT_EQ(list[1].lUsed, 0);
   EXPECT_EQ(list[3].lUsed, 1);
-  for (uint16_t i = 4; i < 13; ++i) EXPECT_EQ(Maplay0_AddLineName(Piece(i + 10, i), list.data()), 1);
+  for (uint16_t i = 4; i < 13; ++i)
+    EXPECT_EQ(Maplay0_AddLineName(Piece(i + 10, i), list.data()), 1);
   ASSERT_EQ(list[0].lPieceNum, 12);
   // A thirteenth piece is refused, but its current-road mark is taken.
   EXPECT_EQ(Maplay0_AddLineName(Piece(40, 13, 13), list.data()), 0);
@@ -85,9 +88,11 @@ TEST_F(RoadNames, TouchingPiecesInSequenceJoin) {
   };
   for (const auto& c : cases) {
     Maptext_Init();
-    NameLayer p({{{0, 100}, {100, 100}}, {{100 + c.gap, 100}, {200, 100}}, {{215, 100}, {300, 100}}});
+    NameLayer p(
+        {{{0, 100}, {100, 100}}, {{100 + c.gap, 100}, {200, 100}}, {{215, 100}, {300, 100}}});
     std::vector<LINENAMEITEM> list(3);
-    for (uint16_t i = 0; i < 3; ++i) Maplay0_AddLineName(Piece(static_cast<uint16_t>(7 + i), i), list.data());
+    for (uint16_t i = 0; i < 3; ++i)
+      Maplay0_AddLineName(Piece(static_cast<uint16_t>(7 + i), i), list.data());
     EXPECT_EQ(Maplay0_LineName(&p.layer, list.data(), 3, labeltest::FlatView(10)), 1);
     EXPECT_EQ(AnchorsX(), c.anchors) << "gap " << c.gap;
     for (int i = 0; i < g_siPointTextCnt; ++i) {
@@ -169,8 +174,9 @@ TEST_F(Labels, RotatedNamesDropSharpBends) {
     Maptext_Line(pts.data(), 3, "\xB1\xB1\xBE\xA9", 3, v);
     std::vector<int32_t> got;
     for (int i = 0; i < g_siPointTextCnt; ++i) got.push_back(g_stPointText[i].lAngle);
-    ASSERT_EQ(got.size(), c.angles.size()) << c.f1 << " " << c.f2 << " " << (got.empty() ? -1 : got[0]) << " "
-                                           << (got.size() < 2 ? -1 : got[1]);
+    ASSERT_EQ(got.size(), c.angles.size())
+        << c.f1 << " " << c.f2 << " " << (got.empty() ? -1 : got[0]) << " "
+        << (got.size() < 2 ? -1 : got[1]);
     for (size_t i = 0; i < got.size(); ++i) EXPECT_NEAR(got[i], c.angles[i], 1);
   }
 }
@@ -229,7 +235,8 @@ TEST_F(RoadNames, GroupEndsBeforeThePointBufferOverflows) {
   }
   NameLayer layer(pts);
   std::vector<LINENAMEITEM> list(11);
-  for (uint16_t i = 0; i < 11; ++i) Maplay0_AddLineName(Piece(static_cast<uint16_t>(i + 1), i), list.data());
+  for (uint16_t i = 0; i < 11; ++i)
+    Maplay0_AddLineName(Piece(static_cast<uint16_t>(i + 1), i), list.data());
   EXPECT_EQ(Maplay0_LineName(&layer.layer, list.data(), 11, labeltest::FlatView(10)), 1);
   EXPECT_EQ(g_siPointTextCnt, 0);  // runs of 10 and 1 pixels are too short for a name
 }
@@ -246,8 +253,8 @@ TEST_F(RoadNames, CarRoadInAFollowingView) {
     uint8_t language;
     std::vector<int32_t> anchorsY;
   } cases[] = {
-      {1, 0, 0, {293, 293, 293, 293}},  // only the car's group, by the middle placer
-      {1, 0, 1, {}},                    // English: no label at all
+      {1, 0, 0, {293, 293, 293, 293}},             // only the car's group, by the middle placer
+      {1, 0, 1, {}},                               // English: no label at all
       {1, KQFLAG_MAP_MOVED, 0, {93, 93, 93, 93}},  // moved away: the first group, as any name
       {0, 0, 0, {93, 93, 93, 93}},                 // north up
   };

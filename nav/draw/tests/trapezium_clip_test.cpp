@@ -90,8 +90,9 @@ TEST(TrapeziumClip, LongSegmentsAgreeInBothForms) {
 }
 
 bool Has(const std::vector<MAPPOINT>& ring, MAPPOINT p, int32_t tol) {
-  return std::any_of(ring.begin(), ring.end(),
-                     [&](const MAPPOINT& q) { return std::abs(q.x - p.x) <= tol && std::abs(q.y - p.y) <= tol; });
+  return std::any_of(ring.begin(), ring.end(), [&](const MAPPOINT& q) {
+    return std::abs(q.x - p.x) <= tol && std::abs(q.y - p.y) <= tol;
+  });
 }
 
 TEST(TrapeziumClip, PolygonCoveringTheGroundBecomesTheTrapezium) {
@@ -128,7 +129,8 @@ struct TrapViewTest : ::testing::Test {
     v.lScreenCX = 240;
     v.lScreenCY = 533;
     RECT out{};
-    ClipInitEx(&out, 0, 0, 0, 0, 0, 0, 480, 800, v.lCenterLon, v.lCenterLat, 1, 0, 0, &v.stClip, &v, 2);
+    ClipInitEx(&out, 0, 0, 0, 0, 0, 0, 480, 800, v.lCenterLon, v.lCenterLat, 1, 0, 0, &v.stClip, &v,
+               2);
     v.rcWorld = out;
   }
   void TearDown() override { std::memcpy(g_lViewAngle, saved, sizeof saved); }
@@ -152,7 +154,10 @@ TEST_F(TrapViewTest, RoadAlongTheCentreLineEndsOnTheFarEdge) {
 }
 
 TEST_F(TrapViewTest, GroundPolygonFillsTheScreenBelowTheHorizon) {
-  const MAPPOINT ring[] = {{1000000, 1000000}, {3000000, 1000000}, {3000000, 3000000}, {1000000, 3000000},
+  const MAPPOINT ring[] = {{1000000, 1000000},
+                           {3000000, 1000000},
+                           {3000000, 3000000},
+                           {1000000, 3000000},
                            {1000000, 1000000}};
   MAPPOINT out[64];
   int32_t n = 0;

@@ -14,8 +14,8 @@ inline MAPOBJ MakeUnitView(RECT world, int32_t lon, int32_t lat, int32_t angle, 
   v.nScaleLevel = level;
   v.lMapAngle = angle;
   RECT out{};
-  ClipInitEx(&out, world.left, world.top, world.right, world.bottom, 0, 0, 100, 100, lon, lat, 0, angle, 0,
-             &v.stClip, &v, 0);
+  ClipInitEx(&out, world.left, world.top, world.right, world.bottom, 0, 0, 100, 100, lon, lat, 0,
+             angle, 0, &v.stClip, &v, 0);
   v.rcWorld = out;
   return v;
 }

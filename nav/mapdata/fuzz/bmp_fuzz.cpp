@@ -12,7 +12,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     int32_t* px = LoadBMP(data, static_cast<int32_t>(size), key, &w, &h);
     if (px != nullptr) {
       volatile int32_t sink = 0;
-      for (int64_t i = 0; i < static_cast<int64_t>(w) * h; ++i) sink = sink ^ px[i];  // every pixel written
+      for (int64_t i = 0; i < static_cast<int64_t>(w) * h; ++i)
+        sink = sink ^ px[i];  // every pixel written
       std::free(px);
     }
   }

@@ -26,7 +26,8 @@ inline constexpr int kWidth = 480, kHeight = 320;
 inline const fx::Roots& Roots() {
   static const fx::Roots roots = [] {
     const char* tmp = getenv("TMPDIR");
-    std::string base = std::string(tmp != nullptr && tmp[0] != '\0' ? tmp : "/tmp") + "/kartova_fuzz.XXXXXX";
+    std::string base =
+        std::string(tmp != nullptr && tmp[0] != '\0' ? tmp : "/tmp") + "/kartova_fuzz.XXXXXX";
     if (mkdtemp(base.data()) == nullptr) abort();
     fx::Roots r;
     if (!fx::WriteSampleRoots(base, &r) || !fx::WriteSampleMap(r.map, kBias)) abort();

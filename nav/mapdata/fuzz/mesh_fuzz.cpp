@@ -20,13 +20,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const navfuzz::fx::Roots& roots = navfuzz::Roots();
   if (size < 5) return 0;
   const int level = data[0] % 3;
-  const size_t roadLen = data[1] | data[2] << 8 | data[3] << 16 | static_cast<size_t>(data[4]) << 24;
+  const size_t roadLen =
+      data[1] | data[2] << 8 | data[3] << 16 | static_cast<size_t>(data[4]) << 24;
   if (roadLen > size - 5) return 0;
-  const navfuzz::fx::Bytes road(data + 5, data + 5 + roadLen), detail(data + 5 + roadLen, data + size);
+  const navfuzz::fx::Bytes road(data + 5, data + 5 + roadLen),
+      detail(data + 5 + roadLen, data + size);
   std::vector<navfuzz::fx::MeshEntry> meshes = navfuzz::fx::SampleMeshes();
   for (navfuzz::fx::MeshEntry& m : meshes) {
     if (m.level != level) continue;
-    m.rawRecord = navfuzz::fx::EncodeMeshRecord(road, detail);  // the first of a level holds the view
+    m.rawRecord =
+        navfuzz::fx::EncodeMeshRecord(road, detail);  // the first of a level holds the view
     break;
   }
   if (!navfuzz::fx::WriteMeshes(roots.map, meshes, navfuzz::kBias)) abort();

@@ -17,7 +17,8 @@ inline std::vector<kqnav::fixture::MeshEntry> RingMeshes() {
   namespace fx = kqnav::fixture;
   fx::MeshContent far;
   far.roads = {fx::StraightRoad(3, 100, 500, 13000)};
-  std::vector<fx::MeshEntry> m = {fx::ChinaMesh(kRingCol, kRingRow, {}), fx::ChinaMesh(kRingCol + 1, kRingRow, {}),
+  std::vector<fx::MeshEntry> m = {fx::ChinaMesh(kRingCol, kRingRow, {}),
+                                  fx::ChinaMesh(kRingCol + 1, kRingRow, {}),
                                   fx::ChinaMesh(kRingCol + 2, kRingRow, far)};
   for (const fx::MeshEntry& e : fx::SampleMeshes()) m.push_back(e);
   return m;

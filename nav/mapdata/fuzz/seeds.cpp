@@ -1,8 +1,8 @@
 // Writes seed inputs of the navigation engine's fuzz targets into a folder.
-//   kartova_fuzz_seeds mesh <folder>     the inflated blocks of each sample mesh (see mesh_fuzz.cpp)
-//   kartova_fuzz_seeds china <folder>    sample country overviews
-//   kartova_fuzz_seeds config <folder>   configuration files the engine saves for several views
-//   kartova_fuzz_seeds ring <folder>     first-ring mesh records of the ring search, whole and cut
+//   kartova_fuzz_seeds mesh <folder>     the inflated blocks of each sample mesh (see
+//   mesh_fuzz.cpp) kartova_fuzz_seeds china <folder>    sample country overviews kartova_fuzz_seeds
+//   config <folder>   configuration files the engine saves for several views kartova_fuzz_seeds
+//   ring <folder>     first-ring mesh records of the ring search, whole and cut
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -36,9 +36,12 @@ bool Slurp(const std::string& path, fx::Bytes* out) {
 bool MeshSeeds(const std::string& dir) {
   int n = 0;
   for (const fx::MeshEntry& m : fx::SampleMeshes()) {
-    const fx::Bytes road = fx::EncodeRoadBlock(m.content.roads), detail = fx::EncodeDetailBlock(m.content);
-    fx::Bytes in = {static_cast<unsigned char>(m.level), static_cast<unsigned char>(road.size()), static_cast<unsigned char>(road.size() >> 8),
-                    static_cast<unsigned char>(road.size() >> 16), static_cast<unsigned char>(road.size() >> 24)};
+    const fx::Bytes road = fx::EncodeRoadBlock(m.content.roads),
+                    detail = fx::EncodeDetailBlock(m.content);
+    fx::Bytes in = {static_cast<unsigned char>(m.level), static_cast<unsigned char>(road.size()),
+                    static_cast<unsigned char>(road.size() >> 8),
+                    static_cast<unsigned char>(road.size() >> 16),
+                    static_cast<unsigned char>(road.size() >> 24)};
     in.insert(in.end(), road.begin(), road.end());
     in.insert(in.end(), detail.begin(), detail.end());
     if (!Put(dir + "level" + std::to_string(m.level) + "-" + std::to_string(n++), in)) return false;
@@ -78,7 +81,9 @@ bool ConfigSeeds(const std::string& dir) {
 
 bool RingSeeds(const std::string& dir) {
   const fx::Bytes good = navfuzz::RingSeed();
-  return Put(dir + "whole", good) && Put(dir + "cut", fx::Bytes(good.begin(), good.begin() + static_cast<long>(good.size() / 2)));
+  return Put(dir + "whole", good) &&
+         Put(dir + "cut",
+             fx::Bytes(good.begin(), good.begin() + static_cast<long>(good.size() / 2)));
 }
 
 }  // namespace

@@ -10,7 +10,7 @@
 
 namespace {
 
-const char* const kFiles[] = {"CityIdx.dat", "city/Chinaid.dat", "city/tmclocidx.dat",
+const char* const kFiles[] = {"CityIdx.dat",      "city/Chinaid.dat", "city/tmclocidx.dat",
                               "city/tmcmap0.dat", "city/tmcmap1.dat", "Event.dat"};
 
 void CheckLayer() {
@@ -26,14 +26,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1 || data[0] >= sizeof kFiles / sizeof kFiles[0]) return 0;
   const std::string tmc = navfuzz::Roots().map + "tmc/";
   const kqnav::demo::SampleSpots spots = kqnav::demo::Spots();
-  static const bool written = kqnav::fixture::WriteSampleTraffic(navfuzz::Roots().map, spots.viewLon, spots.viewLat);
+  static const bool written =
+      kqnav::fixture::WriteSampleTraffic(navfuzz::Roots().map, spots.viewLon, spots.viewLat);
   if (!written) abort();
-  const kqnav::fixture::SampleTraffic s = kqnav::fixture::MakeSampleTraffic(spots.viewLon, spots.viewLat);
+  const kqnav::fixture::SampleTraffic s =
+      kqnav::fixture::MakeSampleTraffic(spots.viewLon, spots.viewLat);
   kqnav::fixture::TmcBytes idx0, map0;
   kqnav::fixture::TmcMap0Bytes(s.maps, &idx0, &map0);
   const kqnav::fixture::TmcBytes originals[] = {
-      kqnav::fixture::CityIdxBytes(s.cities), kqnav::fixture::ChinaIdBytes(s.ids), kqnav::fixture::LocIdxBytes(s.locs),
-      map0, kqnav::fixture::TmcRoadData(s.maps.level1), kqnav::fixture::EventBytes({})};
+      kqnav::fixture::CityIdxBytes(s.cities),     kqnav::fixture::ChinaIdBytes(s.ids),
+      kqnav::fixture::LocIdxBytes(s.locs),        map0,
+      kqnav::fixture::TmcRoadData(s.maps.level1), kqnav::fixture::EventBytes({})};
   for (size_t i = 0; i < sizeof kFiles / sizeof kFiles[0]; ++i)
     if (!kqnav::fixture::WriteBytes(tmc + kFiles[i], originals[i])) abort();
   navfuzz::WriteFile(tmc + kFiles[data[0]], data + 1, size - 1);

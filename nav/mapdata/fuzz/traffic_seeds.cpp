@@ -1,6 +1,6 @@
 // Seed inputs of the traffic and BMP fuzz targets.
-//   traffic_fuzz_seeds traffic <folder>   each file of the sample traffic city, prefixed by its number
-//   traffic_fuzz_seeds bmp <folder>       8-, 16- and 24-bit images
+//   traffic_fuzz_seeds traffic <folder>   each file of the sample traffic city, prefixed by its
+//   number traffic_fuzz_seeds bmp <folder>       8-, 16- and 24-bit images
 #include <cstdio>
 #include <string>
 
@@ -22,8 +22,9 @@ int main(int argc, char** argv) {
     e.f[4] = 2;
     fx::TmcEventDef d = e;
     d.detail = "detail";
-    const fx::TmcBytes files[] = {fx::CityIdxBytes(s.cities), fx::ChinaIdBytes(s.ids), fx::LocIdxBytes(s.locs),
-                                  map0, fx::TmcRoadData(s.maps.level1), fx::EventBytes({e, d})};
+    const fx::TmcBytes files[] = {fx::CityIdxBytes(s.cities),     fx::ChinaIdBytes(s.ids),
+                                  fx::LocIdxBytes(s.locs),        map0,
+                                  fx::TmcRoadData(s.maps.level1), fx::EventBytes({e, d})};
     for (unsigned char i = 0; i < 6; ++i) {
       fx::TmcBytes in = {i};
       in.insert(in.end(), files[i].begin(), files[i].end());
@@ -31,7 +32,8 @@ int main(int argc, char** argv) {
     }
   } else if (mode == "bmp") {
     const std::vector<uint32_t> rgb = {0x99FFBB, 0x123456, 0xFF00FF, 0x00FF00, 0x0000FF, 0x808080};
-    ok = fx::WriteBytes(dir + "b24", fx::Bmp24(3, 2, rgb)) && fx::WriteBytes(dir + "b16", fx::Bmp16(3, 2, rgb, 0)) &&
+    ok = fx::WriteBytes(dir + "b24", fx::Bmp24(3, 2, rgb)) &&
+         fx::WriteBytes(dir + "b16", fx::Bmp16(3, 2, rgb, 0)) &&
          fx::WriteBytes(dir + "b16m", fx::Bmp16(3, 2, rgb, 3)) &&
          fx::WriteBytes(dir + "b8", fx::Bmp8(3, 2, rgb, {0, 1, 2, 3, 4, 5}, 6)) &&
          fx::WriteBytes(dir + "b8full", fx::Bmp8(3, 2, rgb, {5, 4, 3, 2, 1, 0}, 0));

@@ -8,9 +8,9 @@
 #include "map_object.h"
 
 struct MAPINFO {
-  int16_t nScrX;   // screen centre of the main view
+  int16_t nScrX;  // screen centre of the main view
   int16_t nScrY;
-  int32_t lLon;    // view centre
+  int32_t lLon;  // view centre
   int32_t lLat;
   int16_t lAngle;  // map angle, 0 in view mode 0
 };

@@ -7,11 +7,11 @@
 #include "map_object.h"
 
 struct MAPCHASTATE {
-  uint8_t cLoaded;       // 1 once a load was attempted since the last release
+  uint8_t cLoaded;  // 1 once a load was attempted since the last release
   uint16_t nLineCount;
   uint16_t nAreaCount;
   uint16_t nPointCount;
-  unsigned char* pImage; // whole file
+  unsigned char* pImage;  // whole file
   uint32_t ulImageSize;
   uint32_t* pAreaIndex;  // record offsets in the image
   uint32_t* pLineIndex;

@@ -8,10 +8,10 @@ namespace kqnav::overview {
 constexpr const char* kFolder = "china";
 constexpr const char* kPathFormat = "%s%s%cchina.dat";  // map directory, folder, separator
 
-constexpr int kHeadSize = 112;        // common file head, not read
-constexpr int kOffAreaCount = 112;    // uint16
-constexpr int kOffLineCount = 114;    // uint16
-constexpr int kOffPointCount = 116;   // uint16
+constexpr int kHeadSize = 112;       // common file head, not read
+constexpr int kOffAreaCount = 112;   // uint16
+constexpr int kOffLineCount = 114;   // uint16
+constexpr int kOffPointCount = 116;  // uint16
 constexpr int kRecordsOff = 118;
 // A count above this (as signed 16-bit: negative) counts as an empty list.
 constexpr int kMaxCount = 32767;
@@ -32,12 +32,12 @@ constexpr int kPointOffKind = 0;
 constexpr int kPointOffNameLen = 1;
 constexpr int kPointPosSize = 8;
 
-constexpr int kPointSize = 8;         // one stored point: int32 x, int32 y
-constexpr int kLineKind = 23;         // kind of every overview line
-constexpr int kMaxNameLen = 39;       // longer place names are never labelled
+constexpr int kPointSize = 8;    // one stored point: int32 x, int32 y
+constexpr int kLineKind = 23;    // kind of every overview line
+constexpr int kMaxNameLen = 39;  // longer place names are never labelled
 
 // Place kinds.
-constexpr int kPlaceCapital = 29;     // labelled as kind 30
+constexpr int kPlaceCapital = 29;  // labelled as kind 30
 constexpr int kPlaceProvince = 30;
 
 }  // namespace kqnav::overview

@@ -7,16 +7,16 @@
 #include "nav_types.h"
 
 struct AREAOBJECT {
-  int8_t cType;          // area kind
-  int32_t nCount;        // points, at least 3
-  MAPPOINT* pPntArray;   // own heap block (malloc)
+  int8_t cType;         // area kind
+  int32_t nCount;       // points, at least 3
+  MAPPOINT* pPntArray;  // own heap block (malloc)
 };
 
 struct LINEOBJECT {
-  int8_t cType;          // line kind
-  uint8_t cTypeDt;       // 0x01 one way, 0x02 current road, 0x04 avoided road
-  int32_t nCount;        // points, at least 2
-  MAPPOINT* pPntArray;   // own heap block (malloc)
+  int8_t cType;         // line kind
+  uint8_t cTypeDt;      // 0x01 one way, 0x02 current road, 0x04 avoided road
+  int32_t nCount;       // points, at least 2
+  MAPPOINT* pPntArray;  // own heap block (malloc)
 };
 
 struct POINTOBJECT {
@@ -26,12 +26,12 @@ struct POINTOBJECT {
   int16_t wFlag;
   MAPPOINT ptPnt;
   MAPPOINT ptName;
-  char szName[100];      // GBK, zero-terminated
+  char szName[100];  // GBK, zero-terminated
 };
 
 struct ARROWOBJECT {
   MAPPOINT ptArrow;
-  int32_t lAngle;        // degrees 0..359
+  int32_t lAngle;  // degrees 0..359
 };
 
 // Polyline of a shown track (filled by the user-data module).
@@ -47,11 +47,11 @@ struct PATHOBJECT {
   POINTOBJECT* pPoint;
   int32_t lLineNum;
   LINEOBJECT* pLine;
-  int32_t lLineNum2;        // second line list
+  int32_t lLineNum2;  // second line list
   LINEOBJECT* pLine2;
   ARROWOBJECT Arrow;
   LINEOBJECT ArrowTail;
-  int32_t lWord[2];         // guidance's own words
+  int32_t lWord[2];  // guidance's own words
   int32_t lLineArrowNum;
   ARROWOBJECT* pLineArrow;
   int32_t lWord2;
@@ -120,8 +120,8 @@ extern LINELAYER g_stLineLayer;
 extern POINTLAYER g_stPointLayer;
 extern LINELAYER g_stBlockLineLayerEx;  // level-0 lines in world coordinates
 extern ARROWLAYER g_stLineArrow;
-extern AREALAYER g_stBlkScrArea;        // 3D block areas on screen
-extern LINELAYER g_stBlkScrLine;        // 3D block lines on screen
+extern AREALAYER g_stBlkScrArea;  // 3D block areas on screen
+extern LINELAYER g_stBlkScrLine;  // 3D block lines on screen
 
 void Mapall_FreePoly(AREALAYER* layer);
 void Mapall_FreeLine(LINELAYER* layer);

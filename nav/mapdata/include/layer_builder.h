@@ -55,7 +55,8 @@ class LayerBuilder {
   // copy cannot be allocated.
   bool Append(Rec rec, const MAPPOINT* pts, int32_t count) {
     if (Full() || count <= 0) return false;
-    auto* copy = static_cast<MAPPOINT*>(mesh::MeshAlloc(sizeof(MAPPOINT) * static_cast<std::size_t>(count)));
+    auto* copy =
+        static_cast<MAPPOINT*>(mesh::MeshAlloc(sizeof(MAPPOINT) * static_cast<std::size_t>(count)));
     if (copy == nullptr) return false;
     std::memcpy(copy, pts, sizeof(MAPPOINT) * static_cast<std::size_t>(count));
     rec.nCount = count;

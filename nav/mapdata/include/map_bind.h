@@ -10,33 +10,33 @@
 
 // A position on a road (156 bytes, fixed layout: route planning reads it, guidance stores it).
 struct ROADINFO {
-  int32_t lMeshNo;      // mesh number x 2 + direction bit (1: bound against a two-way road)
-  int32_t lRoadID;      // 16-bit road id of the road's head
-  int32_t lChinaID;     // national road id, not written by binding
-  int32_t lRoadType;    // display kind, or 11 for a connector or ramp costed as such
-  int32_t lLon;         // the point that was bound
+  int32_t lMeshNo;    // mesh number x 2 + direction bit (1: bound against a two-way road)
+  int32_t lRoadID;    // 16-bit road id of the road's head
+  int32_t lChinaID;   // national road id, not written by binding
+  int32_t lRoadType;  // display kind, or 11 for a connector or ramp costed as such
+  int32_t lLon;       // the point that was bound
   int32_t lLat;
-  int32_t bVtct;        // 1: foot on a segment, 0: a shape point
-  int32_t nPtNo;        // shape point at or after which the position lies
-  MAPPOINT pStart;      // shape point nPtNo
-  MAPPOINT pVtct;       // the position on the road
-  int32_t lDistance;    // metres with the preference costs: the sort key
-  int32_t lDistFromSt;  // metres along the road from its first shape point
-  char szRoadName[100]; // GBK
+  int32_t bVtct;         // 1: foot on a segment, 0: a shape point
+  int32_t nPtNo;         // shape point at or after which the position lies
+  MAPPOINT pStart;       // shape point nPtNo
+  MAPPOINT pVtct;        // the position on the road
+  int32_t lDistance;     // metres with the preference costs: the sort key
+  int32_t lDistFromSt;   // metres along the road from its first shape point
+  char szRoadName[100];  // GBK
 };
 static_assert(sizeof(ROADINFO) == 156, "a bound road is 156 bytes");
 
 // One road line for position matching.
 struct MAPLINE {
-  uint8_t cMatch;      // 1 road, 2 road of the guide route, 0 detail line
-  uint8_t cDirect;     // 1 both ways, 2 one way along the points, 3 against them
-  uint8_t cKind;       // display kind
+  uint8_t cMatch;   // 1 road, 2 road of the guide route, 0 detail line
+  uint8_t cDirect;  // 1 both ways, 2 one way along the points, 3 against them
+  uint8_t cKind;    // display kind
   uint8_t cLinkType;
   uint8_t cRoadAttr;
-  int32_t lID;         // road id; detail line: index in the set + the head's id field
+  int32_t lID;  // road id; detail line: index in the set + the head's id field
   int32_t lPointNum;
-  uint32_t ulHead;     // bytes 12-15 of the head, little-endian
-  MAPPOINT* pPoints;   // world points, owned by the set
+  uint32_t ulHead;    // bytes 12-15 of the head, little-endian
+  MAPPOINT* pPoints;  // world points, owned by the set
 };
 
 struct MAPLINESET {
@@ -90,7 +90,8 @@ KQ_EXPORT int MAP_GetBindRoad(ROADINFO** out, int32_t lon, int32_t lat, int32_t 
 // Widening rings of meshes read from the whole-country level-0 file until a road is found.
 KQ_EXPORT int MAP_GetBindRoadEx(ROADINFO** out, int32_t lon, int32_t lat, int32_t flag);
 // Up to `count` (below 32) roads within `radius` metres, nearest first; *out = g_stRouInfo.
-KQ_EXPORT int MAP_GetNearestRoad(int32_t radius, ROADINFO** out, int32_t lon, int32_t lat, int32_t count);
+KQ_EXPORT int MAP_GetNearestRoad(int32_t radius, ROADINFO** out, int32_t lon, int32_t lat,
+                                 int32_t count);
 
 // The road lines for positioning (the radius is not used: 500 m); 1 with *out set, 0 none.
 KQ_EXPORT int MAP_GetMapLine(int32_t radius, int32_t lon, int32_t lat, MAPLINESET* out);
@@ -102,8 +103,8 @@ KQ_EXPORT int MAP_GetNearByInfo(int32_t lon, int32_t lat, int32_t mode, MAPSEARC
 // Area code at the point (longitude -1: the main view's centre); 0 when none.
 KQ_EXPORT int32_t MAP_GetAdmincode(int32_t lon, int32_t lat);
 
-KQ_EXPORT int MAP_GetAvoidRoadInfo(AVOIDINFO* avoid, LINEOBJECT** lines, int32_t* lineCount, int32_t lon,
-                                   int32_t lat);
+KQ_EXPORT int MAP_GetAvoidRoadInfo(AVOIDINFO* avoid, LINEOBJECT** lines, int32_t* lineCount,
+                                   int32_t lon, int32_t lat);
 KQ_EXPORT int MAP_GetAvoidBlockInfo(AVOIDINFO** avoids, LINEOBJECT** lines, int32_t* avoidCount,
                                     int32_t* lineCount, MAPRECT rect);
 KQ_EXPORT int MAP_CheckAvoidRoad(int32_t chinaRoadId);
@@ -111,8 +112,8 @@ KQ_EXPORT int MAP_CheckAvoidRoad(int32_t chinaRoadId);
 // The road line nearest a point: its name (the buffer holds 80 bytes) when `nameWanted` is not 0
 // and it has one (result 1), else a default name (result 0); `kind` (may be null) its display kind.
 // A link id other than -1 ends the search at the first road with that link id.
-int Mapbind_GetNearLine(char* name, int32_t nameWanted, unsigned char* kind, int32_t lon, int32_t lat,
-                        int32_t linkId);
+int Mapbind_GetNearLine(char* name, int32_t nameWanted, unsigned char* kind, int32_t lon,
+                        int32_t lat, int32_t linkId);
 }
 
 int Mapbind_GetBindRoad(ROADINFO** out, int32_t lon, int32_t lat, int32_t flag);
@@ -120,9 +121,10 @@ int Mapbind_GetBindRoadEx(ROADINFO** out, int32_t lon, int32_t lat, int32_t flag
 int Mapbind_GetNearestRoad(int32_t radius, ROADINFO** out, int32_t lon, int32_t lat, int32_t count);
 int Mapbind_GetMapLine(int32_t radius, int32_t lon, int32_t lat, MAPLINESET* out);
 void Mapbind_MapLineFree(void);
-int Mapbind_GetAvoidRoadInfo(AVOIDINFO* avoid, LINEOBJECT** lines, int32_t* lineCount, int32_t lon, int32_t lat);
-int Mapbind_GetAvoidBlockInfo(AVOIDINFO** avoids, LINEOBJECT** lines, int32_t* avoidCount, int32_t* lineCount,
-                              MAPRECT rect);
+int Mapbind_GetAvoidRoadInfo(AVOIDINFO* avoid, LINEOBJECT** lines, int32_t* lineCount, int32_t lon,
+                             int32_t lat);
+int Mapbind_GetAvoidBlockInfo(AVOIDINFO** avoids, LINEOBJECT** lines, int32_t* avoidCount,
+                              int32_t* lineCount, MAPRECT rect);
 int Mapbind_CheckAvoidRoad(int32_t chinaRoadId);
 void Mapbind_AvoidLineFree(void);
 void Mapbind_AvoidBlockFree(void);

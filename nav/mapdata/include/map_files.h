@@ -3,14 +3,14 @@
 #include <cstdint>
 #include <cstdio>
 
-extern FILE* g_pIdx0;     // idx/mapidx0.dat, mesh index of level 0 (finest)
-extern FILE* g_pIdx1;     // idx/mapidx1.dat
-extern FILE* g_pIdx2;     // idx/mapidx2.dat (coarsest)
-extern FILE* g_pbmpfp;    // china/3dpin32.dat, mark bitmaps (optional)
-extern FILE* g_p3dIdx;    // idx/3didx.dat, 3D block grid index (optional)
-extern FILE* g_p3dIdx1;   // idx/3didx1.dat, 3D block coverage index (optional)
-extern FILE* g_p3Dfp;     // 3D block data, opened by the block cache
-extern FILE* g_pMaplayfp; // region mesh file, open only while one mesh is read
+extern FILE* g_pIdx0;      // idx/mapidx0.dat, mesh index of level 0 (finest)
+extern FILE* g_pIdx1;      // idx/mapidx1.dat
+extern FILE* g_pIdx2;      // idx/mapidx2.dat (coarsest)
+extern FILE* g_pbmpfp;     // china/3dpin32.dat, mark bitmaps (optional)
+extern FILE* g_p3dIdx;     // idx/3didx.dat, 3D block grid index (optional)
+extern FILE* g_p3dIdx1;    // idx/3didx1.dat, 3D block coverage index (optional)
+extern FILE* g_p3Dfp;      // 3D block data, opened by the block cache
+extern FILE* g_pMaplayfp;  // region mesh file, open only while one mesh is read
 
 // Version of the 3D block data: 1, or 2 when byte 2 of the head of 3didx.dat is 2.
 extern int32_t g_BlockVer;

@@ -6,7 +6,7 @@ namespace kqnav::mesh {
 
 constexpr int kLevels = 3;
 constexpr const char* kIndexFormat[kLevels] = {"%sidx%cmapidx0.dat", "%sidx%cmapidx1.dat",
-                                                "%sidx%cmapidx2.dat"};
+                                               "%sidx%cmapidx2.dat"};
 constexpr const char* kMeshFileName[kLevels] = {"map0.dat", "map1.dat", "map2.dat"};
 
 // Grid per level: mesh width/height in minutes, columns x rows, local units (1e-6 degree).
@@ -22,10 +22,10 @@ constexpr int32_t kNorthLat = 56000000;
 // Index file: a 96-byte head, then one 24-byte record per mesh number (record n at 96 + 24 n).
 constexpr int kIndexHeadSize = 96;
 constexpr int kIndexRecordSize = 24;
-constexpr int kRecOffWestLon = 0;    // int32, 0: no mesh
-constexpr int kRecOffNorthLat = 4;   // int32
-constexpr int kRecOffPosition = 8;   // uint32, biased by the data-offset value
-constexpr int kRecOffRegion = 16;    // 8 characters, zero-padded
+constexpr int kRecOffWestLon = 0;   // int32, 0: no mesh
+constexpr int kRecOffNorthLat = 4;  // int32
+constexpr int kRecOffPosition = 8;  // uint32, biased by the data-offset value
+constexpr int kRecOffRegion = 16;   // 8 characters, zero-padded
 constexpr int kRegionLen = 8;
 
 // Mesh record: four uint32 lengths, then the road block and the detail block (zlib streams).
@@ -34,7 +34,8 @@ constexpr int kMeshHeadSize = 16;
 constexpr int kLineHeadSize = 16;
 
 constexpr long IndexFileSize(int level) {
-  return kIndexHeadSize + static_cast<long>(kIndexRecordSize) * (kColumns[level] * kRows[level] + 1);
+  return kIndexHeadSize +
+         static_cast<long>(kIndexRecordSize) * (kColumns[level] * kRows[level] + 1);
 }
 
 // Column (from 1) and row (from 0) of a point, clamped to the grid; mesh number = row * cols + col.
@@ -48,14 +49,13 @@ inline int MeshNumber(int level, int32_t lon, int32_t lat) {
   return r * kColumns[level] + c;
 }
 
-
 // ---- Mesh record contents (after the 16-byte head) ----
 
 // Mesh record head: four uint32.
-constexpr int kMeshOffRoadPacked = 0;     // C1, compressed length of the road block
-constexpr int kMeshOffRoadSize = 4;       // U1, inflated length of the road block
-constexpr int kMeshOffDetailPacked = 8;   // C2
-constexpr int kMeshOffDetailSize = 12;    // U2
+constexpr int kMeshOffRoadPacked = 0;    // C1, compressed length of the road block
+constexpr int kMeshOffRoadSize = 4;      // U1, inflated length of the road block
+constexpr int kMeshOffDetailPacked = 8;  // C2
+constexpr int kMeshOffDetailSize = 12;   // U2
 // Largest block the reader accepts (compressed or inflated); a mesh is far below it.
 constexpr uint32_t kMaxBlockSize = 8u << 20;
 
@@ -65,7 +65,7 @@ constexpr int kRoadBlockHeadSize = 2;
 // Inflated detail block: byte 0 part count; 4 = four quarters, else one whole part.
 constexpr int kDetailOffParts = 0;
 constexpr int kQuarteredParts = 4;
-constexpr int kPartEntrySize = 10;        // uint32 length, uint16 lines, areas, points
+constexpr int kPartEntrySize = 10;  // uint32 length, uint16 lines, areas, points
 constexpr int kPartOffLength = 0;
 constexpr int kPartOffLines = 4;
 constexpr int kPartOffAreas = 6;
@@ -75,7 +75,7 @@ constexpr int kQuarterDataOff = 1 + 4 * kPartEntrySize;  // 41
 constexpr int kWholeDataOff = 1 + kPartEntrySize;        // 11
 
 // Line object head (roads of the road block, lines of the detail parts).
-constexpr int kLineOffKind = 0;        // bits 0-4 display kind, bits 5-7 direction code
+constexpr int kLineOffKind = 0;  // bits 0-4 display kind, bits 5-7 direction code
 constexpr int kLineOffNameLevel = 1;
 constexpr int kLineOffAttrLen = 2;     // name bytes after the points (16-bit text indices)
 constexpr int kLineOffLink = 3;        // bits 0-4 link type, bits 5-7 road attribute
@@ -96,26 +96,27 @@ constexpr int kPointHeadSize = 12;
 constexpr int kPointOffClass = 0;
 constexpr int kPointOffLevel = 1;
 constexpr int kPointOffAttrLen = 2;
-constexpr int kPointOffEmphasis = 4;   // uint32
-constexpr int kPointOffX = 8;          // uint16
-constexpr int kPointOffY = 10;         // uint16
+constexpr int kPointOffEmphasis = 4;  // uint32
+constexpr int kPointOffX = 8;         // uint16
+constexpr int kPointOffY = 10;        // uint16
 
-constexpr int kCodingWide = 1;         // int16 delta pairs
+constexpr int kCodingWide = 1;  // int16 delta pairs
 constexpr int kLineKindMask = 0x1F;
 constexpr int kHighBitsShift = 5;
 // Direction codes (bits 5-7 of line head byte 0).
 constexpr int kDirBoth = 1;
-constexpr int kDirForward = 2;          // one way in the order of the points
+constexpr int kDirForward = 2;  // one way in the order of the points
 constexpr int kLinkRoundabout = 4;
 
 // Largest point count of one object: the capacity of the shared point buffers.
 constexpr int kMaxObjectPoints = 20000;
 
-// Quarter q (1..4) of a level-0 mesh: 2 x row + column, column 1 west / 2 east, row 0 north / 1 south.
+// Quarter q (1..4) of a level-0 mesh: 2 x row + column, column 1 west / 2 east, row 0 north / 1
+// south.
 constexpr int QuarterOf(int row, int column) { return 2 * row + column; }
 // Part-set bit of quarter q (1..4).
 constexpr uint32_t QuarterBit(int q) { return 1u << (q - 1); }
-constexpr uint32_t kPartSetWhole = 64;       // mesh without quarters, held whole
+constexpr uint32_t kPartSetWhole = 64;          // mesh without quarters, held whole
 constexpr uint32_t kPartSetRequested = 0xFFFF;  // normal mode: whole mesh requested
 
 // Size in bytes of the point list of an object with `count` points (count >= 1).

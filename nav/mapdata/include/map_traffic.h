@@ -72,7 +72,8 @@ extern "C" {
 // Frees the traffic layer of the main view.
 KQ_EXPORT void Mapall_FreeTraficInfo(void);
 // The traffic-state table and its count: 1 with a table, 0 with none (count 0). The table stays
-// the traffic module's until the next city selection or MAP_TrafficFinal; readers copy what they keep.
+// the traffic module's until the next city selection or MAP_TrafficFinal; readers copy what they
+// keep.
 KQ_EXPORT int MAP_GetEventSDT(EventSDT** table, int32_t* count);
 
 // City selection by list index / by code (a rectangle value equal to code / 100): 1 or 0.
@@ -100,7 +101,8 @@ int Maptraffic_Final(void);
 int Maptraffic_GetCityInfo(TMCCITYINFO** out);
 int Maptraffic_SelectCityDir(int32_t city);
 int Maptraffic_SelectCityDirEx(int32_t code);
-// Event.dat of the traffic root into a new array (free with Maptraffic_FreeEventContent): the count.
+// Event.dat of the traffic root into a new array (free with Maptraffic_FreeEventContent): the
+// count.
 int Maptraffic_GetEventContent(EventContentEx** out);
 void Maptraffic_FreeEventContent(EventContentEx* events, int32_t count);
 int Maptraffic_EventCodeQuickSearch(int32_t roadId);
@@ -130,7 +132,8 @@ constexpr int32_t kTmcMaxRoads = 32767;
 extern TmcLaySlot g_stTmcMapLay[kTmcSlots];
 
 // Loads what level 0, 1 or 2 needs for the world rectangle; the number of references.
-int Maptraffic_Mapload(int32_t level, TmcLayRef* refs, int32_t left, int32_t top, int32_t right, int32_t bottom);
+int Maptraffic_Mapload(int32_t level, TmcLayRef* refs, int32_t left, int32_t top, int32_t right,
+                       int32_t bottom);
 void Maptraffic_tmcFree(int slot);
 // Number of blocks read from the traffic files since start (for tests of the cache).
 extern int32_t g_lTmcBlockReads;

@@ -18,7 +18,8 @@ int Mapall_FinalObjects(void);
 
 void Mapall_MoveMap(int32_t mode, int32_t a, int32_t b);
 void Mapall_PoiProContrl(void);
-int Mapall_MapShowContrl(const int16_t box[4], int32_t west, int32_t north, const MAPOBJ* view, int32_t* out);
+int Mapall_MapShowContrl(const int16_t box[4], int32_t west, int32_t north, const MAPOBJ* view,
+                         int32_t* out);
 // Frees the map part of a view picture / the lists of a junction zoom record.
 void Mapall_FreeAllMapLayer(MAPVIEWOBJECT* view);
 void Mapall_FreeZoomObject(ZOOMOBJECT* zoom);
@@ -37,7 +38,8 @@ KQ_EXPORT int MAP_FreeAllMapObjects(void);
 KQ_EXPORT void MAP_FreeAllMapLayer(MAPVIEWOBJECT* view);
 KQ_EXPORT void MAP_FreeZoomObject(ZOOMOBJECT* zoom);
 KQ_EXPORT void MAP_SetMainMapObj(void);
-// Mode 0: to screen point (a, b); 1: to longitude a, latitude b; 2: to the car; 3: the car to the view.
+// Mode 0: to screen point (a, b); 1: to longitude a, latitude b; 2: to the car; 3: the car to the
+// view.
 KQ_EXPORT void MAP_MoveMap(int32_t mode, int32_t a, int32_t b);
 }
 

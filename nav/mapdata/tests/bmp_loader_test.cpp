@@ -53,7 +53,8 @@ TEST(LoadBmp, FirstStoredRowIsTheLastOutputRow) {
   ASSERT_EQ(img[54], 7);
   Decoded d = Decode(img, 1);
   ASSERT_NE(d.px, nullptr);
-  for (int i = 0; i < 9; ++i) EXPECT_EQ(static_cast<uint32_t>(d.px.get()[i]), 0xFF000000u | (i + 1)) << i;
+  for (int i = 0; i < 9; ++i)
+    EXPECT_EQ(static_cast<uint32_t>(d.px.get()[i]), 0xFF000000u | (i + 1)) << i;
 }
 
 TEST(LoadBmp, EightBitsReadTheirTable) {
@@ -107,7 +108,8 @@ TEST(LoadBmp, RefusedImages) {
       {"negative height", with(22, static_cast<uint32_t>(-2), 4)},
       {"stride overflow", with(18, 0x7FFFFFFF, 4)},
       {"pixel count overflow", with(22, 0x40000000, 4)},
-      {"pixel bytes beyond 64 bits", [&] {
+      {"pixel bytes beyond 64 bits",
+       [&] {
          fx::TmcBytes b = with(18, 0x7F000000, 4);
          for (int i = 0; i < 4; ++i) b[22 + i] = static_cast<unsigned char>(0x79303FFFu >> (8 * i));
          return b;
@@ -128,7 +130,8 @@ TEST(LoadBmp, RefusedImages) {
   EXPECT_EQ(LoadBMP(good.data(), 0, 0, &w, &h), nullptr);
   // Every truncation and bit flip: null or a decoded image, never a read beyond the data.
   for (size_t n = 0; n < good.size(); ++n) {
-    std::unique_ptr<int32_t, decltype(&std::free)> p(LoadBMP(good.data(), static_cast<int32_t>(n), 0, &w, &h), &std::free);
+    std::unique_ptr<int32_t, decltype(&std::free)> p(
+        LoadBMP(good.data(), static_cast<int32_t>(n), 0, &w, &h), &std::free);
     EXPECT_EQ(p, nullptr) << n;
   }
   for (size_t bit = 0; bit < good.size() * 8; ++bit) {

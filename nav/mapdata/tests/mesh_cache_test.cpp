@@ -25,9 +25,12 @@ void ExpectSlotConsistent(const MapLaySlot& s) {
     EXPECT_LE(r.nLeft, r.nRight);
     EXPECT_LE(r.nTop, r.nBottom);
   }
-  for (int i = 0; i < s.nLineCount; ++i) ASSERT_LE(s.pLineTable[i].ulOffset + mf::kLineHeadSize, s.ulDetailSize);
-  for (int i = 0; i < s.nAreaCount; ++i) ASSERT_LE(s.pAreaTable[i].ulOffset + mf::kAreaHeadSize, s.ulDetailSize);
-  for (int i = 0; i < s.nPointCount; ++i) ASSERT_LE(s.pPointTable[i].ulOffset + mf::kPointHeadSize, s.ulDetailSize);
+  for (int i = 0; i < s.nLineCount; ++i)
+    ASSERT_LE(s.pLineTable[i].ulOffset + mf::kLineHeadSize, s.ulDetailSize);
+  for (int i = 0; i < s.nAreaCount; ++i)
+    ASSERT_LE(s.pAreaTable[i].ulOffset + mf::kAreaHeadSize, s.ulDetailSize);
+  for (int i = 0; i < s.nPointCount; ++i)
+    ASSERT_LE(s.pPointTable[i].ulOffset + mf::kPointHeadSize, s.ulDetailSize);
 }
 
 TEST(MeshGrid, ColumnsAndRowsClampToTheGrid) {
@@ -55,7 +58,9 @@ TEST_F(MeshCache, ListingLimitsAndWidening) {
   // Level 0: within 0.01 degree of a mesh's east edge the widening adds the east neighbour.
   std::memset(refs, 0, sizeof refs);
   const int32_t east = mf::MeshWest(0, 356) - 5000;
-  ASSERT_EQ(Mapload_MapParseNormal(0, 0, refs, east - 20000, kCentreLat + 1000, east, kCentreLat - 1000), 2);
+  ASSERT_EQ(
+      Mapload_MapParseNormal(0, 0, refs, east - 20000, kCentreLat + 1000, east, kCentreLat - 1000),
+      2);
   EXPECT_EQ(refs[0].lMeshNo, MeshNo(0, 355, 192));
   EXPECT_EQ(refs[1].lMeshNo, MeshNo(0, 356, 192));
   EXPECT_GE(refs[0].nSlot, 5);
@@ -124,8 +129,9 @@ TEST_F(MeshCache, SmallModeMovesBetweenQuartersKeepingTheRoadLayer) {
   const int32_t qw = 62500, qh = 41666;  // quarter size in 1e-6 degree
   MeshRef refs[kMapLaySlots] = {};
   // North-west quarter only.
-  ASSERT_EQ(Mapload_MapParseSmall(0, 0, refs, w + qw / 2 - 2000, n - qh / 2 + 2000, w + qw / 2 + 2000,
-                                  n - qh / 2 - 2000), 1);
+  ASSERT_EQ(Mapload_MapParseSmall(0, 0, refs, w + qw / 2 - 2000, n - qh / 2 + 2000,
+                                  w + qw / 2 + 2000, n - qh / 2 - 2000),
+            1);
   const int16_t slot = refs[0].nSlot;
   ASSERT_GE(slot, 5);
   EXPECT_EQ(g_stMapLay[slot].ulPartSet, 1u);
@@ -133,8 +139,9 @@ TEST_F(MeshCache, SmallModeMovesBetweenQuartersKeepingTheRoadLayer) {
   unsigned char* roads = g_stMapLay[slot].pRoadData;
   // South-east quarter: the road layer stays, the detail layer holds quarter 4 only.
   std::memset(refs, 0, sizeof refs);
-  ASSERT_EQ(Mapload_MapParseSmall(0, 0, refs, w + 3 * qw / 2 - 2000, n - 3 * qh / 2 + 2000, w + 3 * qw / 2 + 2000,
-                                  n - 3 * qh / 2 - 2000), 1);
+  ASSERT_EQ(Mapload_MapParseSmall(0, 0, refs, w + 3 * qw / 2 - 2000, n - 3 * qh / 2 + 2000,
+                                  w + 3 * qw / 2 + 2000, n - 3 * qh / 2 - 2000),
+            1);
   EXPECT_EQ(refs[0].nSlot, slot);
   EXPECT_EQ(refs[0].nCachedSlot, slot);
   EXPECT_EQ(g_stMapLay[slot].pRoadData, roads);
@@ -144,12 +151,15 @@ TEST_F(MeshCache, SmallModeMovesBetweenQuartersKeepingTheRoadLayer) {
   ExpectSlotConsistent(g_stMapLay[slot]);
   // Quarters 1 and 2 held; a keep-flag query over quarter 1 reuses the slot without reading.
   std::memset(refs, 0, sizeof refs);
-  ASSERT_EQ(Mapload_MapParseSmall(0, 0, refs, w + qw / 2, n - qh / 2 + 2000, w + 3 * qw / 2, n - qh / 2 - 2000), 1);
+  ASSERT_EQ(Mapload_MapParseSmall(0, 0, refs, w + qw / 2, n - qh / 2 + 2000, w + 3 * qw / 2,
+                                  n - qh / 2 - 2000),
+            1);
   EXPECT_EQ(g_stMapLay[slot].ulPartSet, 3u);
   unsigned char* detail = g_stMapLay[slot].pDetailData;
   std::memset(refs, 0, sizeof refs);
-  ASSERT_EQ(Mapload_MapParseSmall(0, 1, refs, w + qw / 2 - 2000, n - qh / 2 + 2000, w + qw / 2 + 2000,
-                                  n - qh / 2 - 2000), 1);
+  ASSERT_EQ(Mapload_MapParseSmall(0, 1, refs, w + qw / 2 - 2000, n - qh / 2 + 2000,
+                                  w + qw / 2 + 2000, n - qh / 2 - 2000),
+            1);
   EXPECT_EQ(refs[0].nSlot, slot);
   EXPECT_EQ(g_stMapLay[slot].pDetailData, detail);
   EXPECT_EQ(g_stMapLay[slot].ulPartSet, 3u);
@@ -164,27 +174,31 @@ TEST_F(MeshCache, BytesHeldCountTheInflatedBlocksAndTables) {
   const int64_t roads = 12 * static_cast<int64_t>(city.roads.size());
   auto partTables = [&](int q) {
     const fx::MeshPart& p = city.parts[q - 1];
-    return 12 * static_cast<int64_t>(p.lines.size() + p.areas.size()) + 8 * static_cast<int64_t>(p.points.size());
+    return 12 * static_cast<int64_t>(p.lines.size() + p.areas.size()) +
+           8 * static_cast<int64_t>(p.points.size());
   };
   const int32_t w = mf::MeshWest(0, 355), n = mf::MeshNorth(0, 192);
   const int32_t qw = 62500, qh = 41666;
   MeshRef refs[kMapLaySlots] = {};
   ASSERT_EQ(Mapload_MapParseNormal(0, 0, refs, w + qw / 2, n - qh / 2, w + qw / 2, n - qh / 2), 1);
   const MapLaySlot& whole = g_stMapLay[refs[0].nSlot];
-  EXPECT_EQ(whole.lBytesHeld, u1 + u2 + roads + partTables(1) + partTables(2) + partTables(3) + partTables(4));
+  EXPECT_EQ(whole.lBytesHeld,
+            u1 + u2 + roads + partTables(1) + partTables(2) + partTables(3) + partTables(4));
 
   MAP_VarInit();  // drop the cache
   Start(fx::SampleMeshes());
   g_kqNEGlobal.cMemMode = 1;
   std::memset(refs, 0, sizeof refs);
-  ASSERT_EQ(Mapload_MapParseSmall(0, 0, refs, w + qw / 2 - 2000, n - qh / 2 + 2000, w + qw / 2 + 2000,
-                                  n - qh / 2 - 2000), 1);
+  ASSERT_EQ(Mapload_MapParseSmall(0, 0, refs, w + qw / 2 - 2000, n - qh / 2 + 2000,
+                                  w + qw / 2 + 2000, n - qh / 2 - 2000),
+            1);
   const MapLaySlot& small = g_stMapLay[refs[0].nSlot];
   EXPECT_EQ(small.lBytesHeld, u1 + u2 + roads + partTables(1));
   // Another quarter: the kept road layer stays counted beside the new detail read.
   std::memset(refs, 0, sizeof refs);
-  ASSERT_EQ(Mapload_MapParseSmall(0, 0, refs, w + 3 * qw / 2 - 2000, n - 3 * qh / 2 + 2000, w + 3 * qw / 2 + 2000,
-                                  n - 3 * qh / 2 - 2000), 1);
+  ASSERT_EQ(Mapload_MapParseSmall(0, 0, refs, w + 3 * qw / 2 - 2000, n - 3 * qh / 2 + 2000,
+                                  w + 3 * qw / 2 + 2000, n - 3 * qh / 2 - 2000),
+            1);
   EXPECT_EQ(small.lBytesHeld, u1 + u2 + roads + partTables(4));
 }
 
@@ -327,7 +341,8 @@ TEST_F(BadMesh, TruncatedAndBitFlippedBlocksNeverBreakTheSlot) {
     switch (iter % 3) {
       case 0: {  // flip bits of the inflated blocks, then compress
         fx::Bytes& b = rng() % 2 ? r : d;
-        for (int k = 0; k < 1 + static_cast<int>(rng() % 4); ++k) b[rng() % b.size()] ^= 1u << (rng() % 8);
+        for (int k = 0; k < 1 + static_cast<int>(rng() % 4); ++k)
+          b[rng() % b.size()] ^= 1u << (rng() % 8);
         rec = fx::EncodeMeshRecord(r, d);
         break;
       }
@@ -390,8 +405,9 @@ TEST_F(TownMap, EveryLevelLoadsWithCityCounts) {
   for (int level = 0; level < mf::kLevels; ++level) {
     SCOPED_TRACE(level);
     MeshRef refs[kMapLaySlots] = {};
-    const int n = Mapload_MapParseNormal(static_cast<int16_t>(level), 0, refs, kCentreLon - 20000, kCentreLat + 20000,
-                                         kCentreLon + 20000, kCentreLat - 20000);
+    const int n =
+        Mapload_MapParseNormal(static_cast<int16_t>(level), 0, refs, kCentreLon - 20000,
+                               kCentreLat + 20000, kCentreLon + 20000, kCentreLat - 20000);
     ASSERT_GE(n, 1);
     for (int i = 0; i < n; ++i) {
       ASSERT_GE(refs[i].nSlot, 0);

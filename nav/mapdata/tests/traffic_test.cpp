@@ -21,11 +21,14 @@ using kqnav::testing::MapEnv;
 
 // Road-state table: four roads; location pairs 10, 20, 30 (30 leads back to 10 in direction 0).
 std::vector<fx::TmcRoadIdDef> RoadIds() {
-  return {{100, 116300000, 39950000}, {200, 116310000, 39951000}, {300, 116320000, 39952000}, {400, 116330000, 39953000}};
+  return {{100, 116300000, 39950000},
+          {200, 116310000, 39951000},
+          {300, 116320000, 39952000},
+          {400, 116330000, 39953000}};
 }
 std::vector<fx::TmcLocDef> Locations() {
   return {{10, 0, 20, 0, {0}}, {10, 1, 0, 20, {1}}, {20, 0, 30, 0, {2}},
-          {20, 1, 0, 99, {3}}, {30, 0, 10, 0, {}}, {30, 1, 0, 0, {}}};
+          {20, 1, 0, 99, {3}}, {30, 0, 10, 0, {}},  {30, 1, 0, 0, {}}};
 }
 
 class Traffic : public MapEnv {
@@ -83,7 +86,8 @@ class Traffic : public MapEnv {
   }
   // Cities: "ghost" (no tmcmap0.dat), "bj" (rect 10 5 20 30), "sh" (rect -5 7 8 9).
   void WriteStandard() {
-    WriteCities({{"Ghost", "Ghost", {5, 5, 5, 5}, "ghost"}, {"BJ", "Beijing", {10, 5, 20, 30}, "bj"},
+    WriteCities({{"Ghost", "Ghost", {5, 5, 5, 5}, "ghost"},
+                 {"BJ", "Beijing", {10, 5, 20, 30}, "bj"},
                  {"SH", "Shanghai", {-5, 7, 8, 9}, "sh"}});
     const auto ids = RoadIds();
     const auto locs = Locations();
@@ -106,7 +110,8 @@ class Traffic : public MapEnv {
   std::vector<TRAFFICINFO> Layer() {
     TRAFFICINFO* out = nullptr;
     const int n = MAP_GetTrafficInfo(&out);
-    return n > 0 && out != nullptr ? std::vector<TRAFFICINFO>(out, out + n) : std::vector<TRAFFICINFO>{};
+    return n > 0 && out != nullptr ? std::vector<TRAFFICINFO>(out, out + n)
+                                   : std::vector<TRAFFICINFO>{};
   }
 
   RECT view_{};
@@ -170,7 +175,10 @@ TEST_F(Traffic, CityFoldersThatLeaveTheTrafficRootAreNotListed) {
   ::mkdir((tmc_ + "a").c_str(), 0755);
   ::mkdir((tmc_ + "a/b").c_str(), 0755);
   ASSERT_TRUE(fx::WriteBytes(tmc_ + "a/b/tmcmap0.dat", {0}));
-  WriteCities({{"x", "x", {}, "../up"}, {"x", "x", {}, "abcdefghijklmnop"}, {"x", "x", {}, "a/b"}, {"x", "x", {}, ".."}});
+  WriteCities({{"x", "x", {}, "../up"},
+               {"x", "x", {}, "abcdefghijklmnop"},
+               {"x", "x", {}, "a/b"},
+               {"x", "x", {}, ".."}});
   g_ul32ErrorCode = 0;
   EXPECT_EQ(MAP_GetCityInfo(nullptr), 0);
   EXPECT_EQ(MAP_SelectCityDir(0), 0);
@@ -252,7 +260,8 @@ TEST_F(Traffic, RoadLayerCarriesStatesAndLeavesStateZeroOut) {
     }
   }
   // The inside road's screen points are its projected points.
-  const MAPPOINT world{(view_.left + view_.right) / 2 - (view_.right - view_.left) / 8, (view_.top + view_.bottom) / 2};
+  const MAPPOINT world{(view_.left + view_.right) / 2 - (view_.right - view_.left) / 8,
+                       (view_.top + view_.bottom) / 2};
   MAPPOINT first{};
   int32_t n = 0;
   PUB_TransfDirect(&world, 1, &first, &n, &g_MainMap);
@@ -355,8 +364,12 @@ class TrafficMesh : public Traffic {
     g_lTmcBlockReads = 0;
   }
   static constexpr int32_t kCol = 80, kRow = 150;  // a cell away from the clamps
-  static int32_t X(int32_t col, double f) { return static_cast<int32_t>(72000000 + (col - 1 + f) * 125000); }
-  static int32_t Y(int32_t row, double f) { return static_cast<int32_t>(56000000 - (row + f) * 83333.34); }
+  static int32_t X(int32_t col, double f) {
+    return static_cast<int32_t>(72000000 + (col - 1 + f) * 125000);
+  }
+  static int32_t Y(int32_t row, double f) {
+    return static_cast<int32_t>(56000000 - (row + f) * 83333.34);
+  }
   static int32_t Mesh(int32_t row, int32_t col) { return row * 576 + col; }
 };
 
@@ -364,13 +377,17 @@ TEST_F(TrafficMesh, AtMostTwoByTwoCellsWestAndNorthFirstAndCachedBetweenQueries)
   fx::TmcMapsDef m;
   m.common = {{1, {{X(kCol, 0.5), Y(kRow, 0.5)}}}};
   for (int32_t r = kRow; r < kRow + 3; ++r)
-    for (int32_t c = kCol; c < kCol + 3; ++c) m.cells[Mesh(r, c)] = {{r * 1000 + c, {{X(c, 0.5), Y(r, 0.5)}}}};
+    for (int32_t c = kCol; c < kCol + 3; ++c)
+      m.cells[Mesh(r, c)] = {{r * 1000 + c, {{X(c, 0.5), Y(r, 0.5)}}}};
   m.cells.erase(Mesh(kRow + 1, kCol + 1));  // offset 0: no traffic roads
   SelectWith(m);
   TmcLayRef refs[10] = {};
   // Three by three cells asked for.
-  ASSERT_EQ(Maptraffic_Mapload(0, refs, X(kCol, 0.5), Y(kRow, 0.5), X(kCol + 2, 0.5), Y(kRow + 2, 0.5)), 5);
-  const int32_t want[4] = {Mesh(kRow, kCol), Mesh(kRow, kCol + 1), Mesh(kRow + 1, kCol), Mesh(kRow + 1, kCol + 1)};
+  ASSERT_EQ(
+      Maptraffic_Mapload(0, refs, X(kCol, 0.5), Y(kRow, 0.5), X(kCol + 2, 0.5), Y(kRow + 2, 0.5)),
+      5);
+  const int32_t want[4] = {Mesh(kRow, kCol), Mesh(kRow, kCol + 1), Mesh(kRow + 1, kCol),
+                           Mesh(kRow + 1, kCol + 1)};
   for (int i = 0; i < 4; ++i) {
     EXPECT_EQ(refs[i].lMeshNo, want[i]);
     EXPECT_EQ(refs[i].nSlot, i);
@@ -381,7 +398,9 @@ TEST_F(TrafficMesh, AtMostTwoByTwoCellsWestAndNorthFirstAndCachedBetweenQueries)
   EXPECT_EQ(g_lTmcBlockReads, 4);  // common and three cells
 
   TmcLayRef again[10] = {};
-  ASSERT_EQ(Maptraffic_Mapload(0, again, X(kCol, 0.5), Y(kRow, 0.5), X(kCol + 2, 0.5), Y(kRow + 2, 0.5)), 5);
+  ASSERT_EQ(
+      Maptraffic_Mapload(0, again, X(kCol, 0.5), Y(kRow, 0.5), X(kCol + 2, 0.5), Y(kRow + 2, 0.5)),
+      5);
   EXPECT_EQ(g_lTmcBlockReads, 4);
   for (int i = 0; i < 5; ++i) EXPECT_EQ(again[i].nSlot, refs[i].nSlot);
 
@@ -390,7 +409,9 @@ TEST_F(TrafficMesh, AtMostTwoByTwoCellsWestAndNorthFirstAndCachedBetweenQueries)
   ASSERT_EQ(Maptraffic_Mapload(1, refs, 0, 0, 0, 0), 1);
   EXPECT_EQ(refs[0].nSlot, 5);
   EXPECT_EQ(g_stTmcMapLay[0].pData, nullptr);
-  ASSERT_EQ(Maptraffic_Mapload(0, refs, X(kCol, 0.5), Y(kRow, 0.5), X(kCol + 2, 0.5), Y(kRow + 2, 0.5)), 5);
+  ASSERT_EQ(
+      Maptraffic_Mapload(0, refs, X(kCol, 0.5), Y(kRow, 0.5), X(kCol + 2, 0.5), Y(kRow + 2, 0.5)),
+      5);
   EXPECT_EQ(g_lTmcBlockReads, 4 + 1 + 3);
   EXPECT_EQ(g_stTmcMapLay[4].pData, common);
   EXPECT_EQ(g_stTmcMapLay[5].pData, nullptr);
@@ -432,7 +453,9 @@ TEST_F(TrafficMesh, BlocksThatDoNotFitTheirFileAreRefused) {
     ASSERT_TRUE(fx::WriteBytes(path, b));
     ASSERT_EQ(MAP_SelectCityDir(0), 1);
     g_ul32ErrorCode = 0;
-    EXPECT_EQ(Maptraffic_Mapload(0, refs, X(kCol, 0.5), Y(kRow, 0.5), X(kCol, 0.6), Y(kRow, 0.6)), 0) << delta;
+    EXPECT_EQ(Maptraffic_Mapload(0, refs, X(kCol, 0.5), Y(kRow, 0.5), X(kCol, 0.6), Y(kRow, 0.6)),
+              0)
+        << delta;
     EXPECT_EQ(g_ul32ErrorCode, kqnav::kErrTmcBadData);
   }
   for (size_t bit = 16 * 8; bit < map0.size() * 8; ++bit) {
@@ -443,9 +466,12 @@ TEST_F(TrafficMesh, BlocksThatDoNotFitTheirFileAreRefused) {
     Maptraffic_Mapload(0, refs, X(kCol, 0.5), Y(kRow, 0.5), X(kCol, 0.6), Y(kRow, 0.6));
   }
   for (size_t n = 0; n < map0.size(); ++n) {
-    ASSERT_TRUE(fx::WriteBytes(path, fx::TmcBytes(map0.begin(), map0.begin() + static_cast<long>(n))));
+    ASSERT_TRUE(
+        fx::WriteBytes(path, fx::TmcBytes(map0.begin(), map0.begin() + static_cast<long>(n))));
     ASSERT_EQ(MAP_SelectCityDir(0), 1);
-    EXPECT_EQ(Maptraffic_Mapload(0, refs, X(kCol, 0.5), Y(kRow, 0.5), X(kCol, 0.6), Y(kRow, 0.6)), 0) << n;
+    EXPECT_EQ(Maptraffic_Mapload(0, refs, X(kCol, 0.5), Y(kRow, 0.5), X(kCol, 0.6), Y(kRow, 0.6)),
+              0)
+        << n;
   }
 }
 
@@ -454,16 +480,19 @@ TEST_F(Traffic, TruncatedAndBitFlippedTablesAreRefused) {
   const auto ids = RoadIds();
   auto locs = Locations();
   const std::vector<std::pair<std::string, fx::TmcBytes>> files = {
-      {"bj/Chinaid.dat", fx::ChinaIdBytes(ids)}, {"bj/tmclocidx.dat", fx::LocIdxBytes(locs)},
+      {"bj/Chinaid.dat", fx::ChinaIdBytes(ids)},
+      {"bj/tmclocidx.dat", fx::LocIdxBytes(locs)},
       {"CityIdx.dat", fx::CityIdxBytes({{"BJ", "Beijing", {10, 5, 20, 30}, "bj"}})}};
   for (const auto& [name, bytes] : files) {
     SCOPED_TRACE(name);
     for (size_t n = 112; n < bytes.size(); ++n) {
-      ASSERT_TRUE(fx::WriteBytes(tmc_ + name, fx::TmcBytes(bytes.begin(), bytes.begin() + static_cast<long>(n))));
+      ASSERT_TRUE(fx::WriteBytes(
+          tmc_ + name, fx::TmcBytes(bytes.begin(), bytes.begin() + static_cast<long>(n))));
       g_ul32ErrorCode = 0;
       EXPECT_EQ(MAP_SelectCityDir(0), 0) << n;
     }
-    for (size_t bit = 112 * 8; bit < bytes.size() * 8; bit += 7) {  // low and high bits of every byte
+    for (size_t bit = 112 * 8; bit < bytes.size() * 8;
+         bit += 7) {  // low and high bits of every byte
       fx::TmcBytes b = bytes;
       b[bit / 8] ^= static_cast<unsigned char>(1u << (bit % 8));
       ASSERT_TRUE(fx::WriteBytes(tmc_ + name, b));
@@ -510,7 +539,8 @@ TEST_F(Traffic, EventFileReadsEventsWithAndWithoutDetail) {
   EXPECT_EQ(ev[2].iEventID, 999);
   Maptraffic_FreeEventContent(ev, 3);
   for (size_t n = 4; n < bytes.size(); ++n) {
-    ASSERT_TRUE(fx::WriteBytes(tmc_ + "Event.dat", fx::TmcBytes(bytes.begin(), bytes.begin() + static_cast<long>(n))));
+    ASSERT_TRUE(fx::WriteBytes(tmc_ + "Event.dat",
+                               fx::TmcBytes(bytes.begin(), bytes.begin() + static_cast<long>(n))));
     EXPECT_EQ(Maptraffic_GetEventContent(&ev), 0) << n;
   }
 }

@@ -25,17 +25,21 @@ std::vector<int> g_placedKinds;
 }  // namespace
 
 // The point-label placement as this test sees it: the Chinese placer records what it is offered.
-int Maptext_AllPoint(int32_t, int32_t, const char*, int32_t kind, int32_t, int32_t, int32_t, int32_t*, int32_t) {
+int Maptext_AllPoint(int32_t, int32_t, const char*, int32_t kind, int32_t, int32_t, int32_t,
+                     int32_t*, int32_t) {
   g_placedKinds.push_back(kind);
   return 1;
 }
-int MapEntext_AllPoint(int32_t, int32_t, const char*, int32_t, int32_t, int32_t, int32_t, int32_t*, int32_t) {
+int MapEntext_AllPoint(int32_t, int32_t, const char*, int32_t, int32_t, int32_t, int32_t, int32_t*,
+                       int32_t) {
   return 0;
 }
-int Maptext_Point(const MAPOBJ&, MAPPOINT, const char*, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t*) {
+int Maptext_Point(const MAPOBJ&, MAPPOINT, const char*, int32_t, int32_t, int32_t, int32_t, int32_t,
+                  int32_t*) {
   return 0;
 }
-int Maptext_PointWJ(const MAPOBJ&, MAPPOINT, const char*, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t*) {
+int Maptext_PointWJ(const MAPOBJ&, MAPPOINT, const char*, int32_t, int32_t, int32_t, int32_t,
+                    int32_t, int32_t*) {
   return 0;
 }
 int Maptext_GetPoint(POINTLAYER*) { return 0; }
@@ -148,7 +152,9 @@ TEST_F(ViewMove, VisibilityOfMeshBoxes) {
 
 TEST_F(ViewMove, ShownMarksClearWhenTheViewSettingsChange) {
   MeshRef refs[kMapLaySlots] = {};
-  ASSERT_EQ(Mapload_MapParseNormal(0, 0, refs, fx::kCentreLon, fx::kCentreLat, fx::kCentreLon, fx::kCentreLat), 1);
+  ASSERT_EQ(Mapload_MapParseNormal(0, 0, refs, fx::kCentreLon, fx::kCentreLat, fx::kCentreLon,
+                                   fx::kCentreLat),
+            1);
   MapLaySlot& s = g_stMapLay[refs[0].nSlot];
   ASSERT_GT(s.nPointCount, 0);
   g_MainMap.nScaleLevel = 9;
@@ -263,7 +269,8 @@ TEST_F(Overview, AllocationFailureGivesAnEmptyLayer) {
       EXPECT_EQ(lines ? lineLayer.lCount : areas.lCount, 0) << n;
       EXPECT_TRUE(lines ? lineLayer.pObj == nullptr : areas.pObj == nullptr) << n;
     }
-    EXPECT_GE(failed, 2) << "the record array and one record's points (the point buffers are static)";
+    EXPECT_GE(failed, 2)
+        << "the record array and one record's points (the point buffers are static)";
   }
 }
 
@@ -277,7 +284,8 @@ TEST_F(Overview, PointGetterWithoutALinePassGivesNothing) {
 
 namespace {
 
-// The map root is an owned copy of any length; no memory for it fails the start with the error word.
+// The map root is an owned copy of any length; no memory for it fails the start with the error
+// word.
 TEST(MapRoot, OwnedCopyOrMemoryError) {
   MAP_VarInit();
   const std::string longRoot = "/" + std::string(400, 'm') + "/";
@@ -294,7 +302,8 @@ TEST(MapRoot, OwnedCopyOrMemoryError) {
 
 template <typename Rec>
 Rec* RecordsWithPoints(int32_t n) {
-  auto* recs = static_cast<Rec*>(std::calloc(static_cast<size_t>(n) + 2, sizeof(Rec)));  // zeroed spares
+  auto* recs =
+      static_cast<Rec*>(std::calloc(static_cast<size_t>(n) + 2, sizeof(Rec)));  // zeroed spares
   for (int32_t i = 0; i < n; ++i) {
     recs[i].nCount = 3;
     recs[i].pPntArray = static_cast<MAPPOINT*>(std::calloc(3, sizeof(MAPPOINT)));

@@ -52,7 +52,8 @@ void PutName(Bytes& b, const std::vector<uint16_t>& name) {
   for (uint16_t c : name) PutU16(b, c);
 }
 
-bool WritePieces(const std::string& path, const std::vector<std::pair<long, const Bytes*>>& pieces, long size) {
+bool WritePieces(const std::string& path, const std::vector<std::pair<long, const Bytes*>>& pieces,
+                 long size) {
   int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   if (fd < 0) return false;
   bool ok = true;
@@ -67,7 +68,9 @@ bool WritePieces(const std::string& path, const std::vector<std::pair<long, cons
 
 // Points of a rectangle ring (closed) in local units.
 std::vector<LocalPoint> Ring(int x0, int y0, int x1, int y1) {
-  auto p = [](int x, int y) { return LocalPoint{static_cast<int16_t>(x), static_cast<int16_t>(y)}; };
+  auto p = [](int x, int y) {
+    return LocalPoint{static_cast<int16_t>(x), static_cast<int16_t>(y)};
+  };
   return {p(x0, y0), p(x1, y0), p(x1, y1), p(x0, y1), p(x0, y0)};
 }
 
@@ -77,8 +80,8 @@ std::vector<LocalPoint> Polyline(std::initializer_list<std::pair<int, int>> pts)
   return out;
 }
 
-MeshLine Road(uint16_t id, uint8_t kind, uint8_t dir, std::vector<LocalPoint> pts, std::vector<uint16_t> name,
-              uint8_t nameLevel = 6) {
+MeshLine Road(uint16_t id, uint8_t kind, uint8_t dir, std::vector<LocalPoint> pts,
+              std::vector<uint16_t> name, uint8_t nameLevel = 6) {
   MeshLine l;
   l.roadId = id;
   l.kind = kind;
@@ -99,24 +102,39 @@ constexpr int kHalfH = kMeshH / 2;
 MeshContent CityMesh(int seed) {
   MeshContent c;
   const uint16_t n = static_cast<uint16_t>(1000 + 100 * seed);
-  c.roads.push_back(Road(1, kRoadExpressway, mf::kDirBoth, Polyline({{0, 5000}, {10000, 5100}, {20000, 4900}, {kMeshW, 5000}}),
+  c.roads.push_back(Road(1, kRoadExpressway, mf::kDirBoth,
+                         Polyline({{0, 5000}, {10000, 5100}, {20000, 4900}, {kMeshW, 5000}}),
                          {n, static_cast<uint16_t>(n + 1)}, 4));
-  c.roads.push_back(Road(2, kRoadNational, mf::kDirBoth, Polyline({{25000, 0}, {25100, 14000}, {25000, kMeshH}}),
+  c.roads.push_back(Road(2, kRoadNational, mf::kDirBoth,
+                         Polyline({{25000, 0}, {25100, 14000}, {25000, kMeshH}}),
                          {static_cast<uint16_t>(n + 2), static_cast<uint16_t>(n + 3)}));
-  c.roads.push_back(Road(3, kRoadMain, mf::kDirBoth, Polyline({{0, 14000}, {kMeshW, 14000}}), {static_cast<uint16_t>(n + 4)}));
-  c.roads.push_back(Road(4, kRoadMain, mf::kDirBoth, Polyline({{8000, 0}, {8000, kMeshH}}), {static_cast<uint16_t>(n + 5)}));
-  c.roads.push_back(Road(5, kRoadOneWay, mf::kDirForward, Polyline({{0, 20000}, {15000, 20000}, {kMeshW, 20000}}),
+  c.roads.push_back(Road(3, kRoadMain, mf::kDirBoth, Polyline({{0, 14000}, {kMeshW, 14000}}),
+                         {static_cast<uint16_t>(n + 4)}));
+  c.roads.push_back(Road(4, kRoadMain, mf::kDirBoth, Polyline({{8000, 0}, {8000, kMeshH}}),
+                         {static_cast<uint16_t>(n + 5)}));
+  c.roads.push_back(Road(5, kRoadOneWay, mf::kDirForward,
+                         Polyline({{0, 20000}, {15000, 20000}, {kMeshW, 20000}}),
                          {static_cast<uint16_t>(n + 6)}));
-  c.roads.push_back(Road(6, kRoadOneWay, 3, Polyline({{16000, 0}, {16000, 9000}, {16000, 27000}}), {static_cast<uint16_t>(n + 7)}));
+  c.roads.push_back(Road(6, kRoadOneWay, 3, Polyline({{16000, 0}, {16000, 9000}, {16000, 27000}}),
+                         {static_cast<uint16_t>(n + 7)}));
   // A winding lane in 8-bit coding: steps of (+200, +-40), all even.
   MeshLine lane = Road(7, kRoadMinor, mf::kDirBoth, {}, {static_cast<uint16_t>(n + 8)}, 9);
   lane.wide = false;
-  for (int i = 0; i < 40; ++i) lane.pts.push_back({static_cast<int16_t>(1000 + 200 * i), static_cast<int16_t>(24000 + (i % 2 ? 40 : -40))});
+  for (int i = 0; i < 40; ++i)
+    lane.pts.push_back(
+        {static_cast<int16_t>(1000 + 200 * i), static_cast<int16_t>(24000 + (i % 2 ? 40 : -40))});
   c.roads.push_back(lane);
   // Roundabout on the main road.
   MeshLine ring = Road(8, kRoadMain, mf::kDirForward,
-                       Polyline({{20600, 14000}, {20400, 14450}, {20000, 14600}, {19600, 14450}, {19400, 14000},
-                                 {19600, 13550}, {20000, 13400}, {20400, 13550}, {20600, 14000}}),
+                       Polyline({{20600, 14000},
+                                 {20400, 14450},
+                                 {20000, 14600},
+                                 {19600, 14450},
+                                 {19400, 14000},
+                                 {19600, 13550},
+                                 {20000, 13400},
+                                 {20400, 13550},
+                                 {20600, 14000}}),
                        {static_cast<uint16_t>(n + 9)});
   ring.linkType = mf::kLinkRoundabout;
   c.roads.push_back(ring);
@@ -139,7 +157,11 @@ MeshContent CityMesh(int seed) {
       MeshArea pond;
       pond.kind = kAreaWater;
       pond.wide = false;
-      pond.pts = Polyline({{x0 + 9000, y0 + 9000}, {x0 + 9200, y0 + 9000}, {x0 + 9200, y0 + 9200}, {x0 + 9000, y0 + 9200}, {x0 + 9000, y0 + 9000}});
+      pond.pts = Polyline({{x0 + 9000, y0 + 9000},
+                           {x0 + 9200, y0 + 9000},
+                           {x0 + 9200, y0 + 9200},
+                           {x0 + 9000, y0 + 9200},
+                           {x0 + 9000, y0 + 9000}});
       part.areas.push_back(pond);
     }
     MeshLine rail;
@@ -165,10 +187,13 @@ MeshContent CityMesh(int seed) {
 MeshContent CoarseMesh(int level) {
   MeshContent c;
   const uint16_t n = static_cast<uint16_t>(5000 + 100 * level);
-  c.roads.push_back(Road(1, kRoadExpressway, mf::kDirBoth, Polyline({{0, 5000}, {kMeshW, 5000}}), {n}, 2));
-  c.roads.push_back(Road(2, kRoadNational, mf::kDirBoth, Polyline({{25000, 0}, {25000, kMeshH}}), {static_cast<uint16_t>(n + 1)}));
+  c.roads.push_back(
+      Road(1, kRoadExpressway, mf::kDirBoth, Polyline({{0, 5000}, {kMeshW, 5000}}), {n}, 2));
+  c.roads.push_back(Road(2, kRoadNational, mf::kDirBoth, Polyline({{25000, 0}, {25000, kMeshH}}),
+                         {static_cast<uint16_t>(n + 1)}));
   if (level == 1) {
-    c.roads.push_back(Road(3, kRoadMain, mf::kDirForward, Polyline({{0, 14000}, {kMeshW, 14000}}), {static_cast<uint16_t>(n + 2)}));
+    c.roads.push_back(Road(3, kRoadMain, mf::kDirForward, Polyline({{0, 14000}, {kMeshW, 14000}}),
+                           {static_cast<uint16_t>(n + 2)}));
   }
   MeshArea built;
   built.kind = kAreaBuiltUp;
@@ -193,13 +218,15 @@ int MeshEntry::MeshNo() const { return row * mf::kColumns[level] + column; }
 
 Bytes EncodeLine(const MeshLine& l) {
   Bytes b(mf::kLineHeadSize, 0);
-  b[mf::kLineOffKind] = static_cast<unsigned char>((l.kind & mf::kLineKindMask) | l.dir << mf::kHighBitsShift);
+  b[mf::kLineOffKind] =
+      static_cast<unsigned char>((l.kind & mf::kLineKindMask) | l.dir << mf::kHighBitsShift);
   b[mf::kLineOffNameLevel] = l.nameLevel;
   b[mf::kLineOffAttrLen] = static_cast<unsigned char>(2 * l.name.size());
   // Unless a road attribute is given, the direction code is repeated in the high bits of byte 3,
   // where the drawing passes read it.
   const int high = l.roadAttr >= 0 ? l.roadAttr & 7 : l.dir;
-  b[mf::kLineOffLink] = static_cast<unsigned char>((l.linkType & mf::kLineKindMask) | high << mf::kHighBitsShift);
+  b[mf::kLineOffLink] =
+      static_cast<unsigned char>((l.linkType & mf::kLineKindMask) | high << mf::kHighBitsShift);
   EncodeU16(&b[mf::kLineOffRoadId], l.roadId);
   EncodeU16(&b[mf::kLineOffPointCount], static_cast<uint16_t>(l.pts.size()));
   b[mf::kLineOffByte8] = l.byte8;
@@ -287,14 +314,17 @@ Bytes Deflate(const Bytes& in) {
   return out;
 }
 
-Bytes EncodeMeshRecord(const Bytes& roadBlock, const Bytes& detailBlock, int64_t storedU1, int64_t storedU2) {
+Bytes EncodeMeshRecord(const Bytes& roadBlock, const Bytes& detailBlock, int64_t storedU1,
+                       int64_t storedU2) {
   Bytes c1 = roadBlock.empty() ? Bytes{} : Deflate(roadBlock);
   Bytes c2 = detailBlock.empty() ? Bytes{} : Deflate(detailBlock);
   Bytes rec(mf::kMeshHeadSize, 0);
   EncodeU32(&rec[mf::kMeshOffRoadPacked], static_cast<uint32_t>(c1.size()));
-  EncodeU32(&rec[mf::kMeshOffRoadSize], static_cast<uint32_t>(storedU1 >= 0 ? storedU1 : roadBlock.size()));
+  EncodeU32(&rec[mf::kMeshOffRoadSize],
+            static_cast<uint32_t>(storedU1 >= 0 ? storedU1 : roadBlock.size()));
   EncodeU32(&rec[mf::kMeshOffDetailPacked], static_cast<uint32_t>(c2.size()));
-  EncodeU32(&rec[mf::kMeshOffDetailSize], static_cast<uint32_t>(storedU2 >= 0 ? storedU2 : detailBlock.size()));
+  EncodeU32(&rec[mf::kMeshOffDetailSize],
+            static_cast<uint32_t>(storedU2 >= 0 ? storedU2 : detailBlock.size()));
   rec.insert(rec.end(), c1.begin(), c1.end());
   rec.insert(rec.end(), c2.begin(), c2.end());
   return rec;
@@ -361,13 +391,15 @@ bool WriteMeshes(const std::string& root, const std::vector<MeshEntry>& meshes, 
       EncodeI32(&idx[mf::kRecOffWestLon], mf::MeshWest(level, m.column));
       EncodeI32(&idx[mf::kRecOffNorthLat], mf::MeshNorth(level, m.row));
       EncodeU32(&idx[mf::kRecOffPosition], static_cast<uint32_t>((m.noRecord ? 0 : pos) + bias));
-      std::memcpy(&idx[mf::kRecOffRegion], m.region.data(), std::min<std::size_t>(m.region.size(), mf::kRegionLen));
+      std::memcpy(&idx[mf::kRecOffRegion], m.region.data(),
+                  std::min<std::size_t>(m.region.size(), mf::kRegionLen));
       recs.push_back(idx);
       offs.push_back(mf::kIndexHeadSize + static_cast<long>(mf::kIndexRecordSize) * m.MeshNo());
     }
     std::vector<std::pair<long, const Bytes*>> pieces{{0, &head}};
     for (std::size_t i = 0; i < recs.size(); ++i) pieces.push_back({offs[i], &recs[i]});
-    ok = ok && WritePieces(root + "idx/mapidx" + std::to_string(level) + ".dat", pieces, mf::IndexFileSize(level));
+    ok = ok && WritePieces(root + "idx/mapidx" + std::to_string(level) + ".dat", pieces,
+                           mf::IndexFileSize(level));
   }
   for (const auto& [key, bytes] : files) {
     ok = ok && MakeDirs(root + key.first) &&
@@ -378,7 +410,8 @@ bool WriteMeshes(const std::string& root, const std::vector<MeshEntry>& meshes, 
 
 bool WriteOverview(const std::string& root, const Overview& o) {
   Bytes b = EncodeOverview(o);
-  return MakeDirs(root + ov::kFolder) && WritePieces(root + ov::kFolder + "/china.dat", {{0, &b}}, 0);
+  return MakeDirs(root + ov::kFolder) &&
+         WritePieces(root + ov::kFolder + "/china.dat", {{0, &b}}, 0);
 }
 
 std::vector<MeshEntry> SampleMeshes() {
@@ -403,11 +436,25 @@ std::vector<MeshEntry> SampleMeshes() {
 Overview SampleOverview() {
   Overview o;
   // Country outline, a lake (kind 5 from the low byte), and an area with attribute 0 (kind 1).
-  o.areas.push_back({0x101, {{75000000, 50000000}, {135000000, 52000000}, {130000000, 20000000}, {100000000, 18000000},
-                             {75000000, 35000000}, {75000000, 50000000}}});
-  o.areas.push_back({0x105, {{116000000, 40500000}, {117000000, 40500000}, {117000000, 39500000}, {116000000, 40500000}}});
-  o.areas.push_back({0, {{100000000, 30000000}, {105000000, 30000000}, {105000000, 25000000}, {100000000, 30000000}}});
-  o.lines.push_back({{'G', '1'}, {{116319100, 39952600}, {121470000, 31230000}, {113260000, 23130000}}});
+  o.areas.push_back({0x101,
+                     {{75000000, 50000000},
+                      {135000000, 52000000},
+                      {130000000, 20000000},
+                      {100000000, 18000000},
+                      {75000000, 35000000},
+                      {75000000, 50000000}}});
+  o.areas.push_back({0x105,
+                     {{116000000, 40500000},
+                      {117000000, 40500000},
+                      {117000000, 39500000},
+                      {116000000, 40500000}}});
+  o.areas.push_back({0,
+                     {{100000000, 30000000},
+                      {105000000, 30000000},
+                      {105000000, 25000000},
+                      {100000000, 30000000}}});
+  o.lines.push_back(
+      {{'G', '1'}, {{116319100, 39952600}, {121470000, 31230000}, {113260000, 23130000}}});
   o.lines.push_back({{}, {{87600000, 43800000}, {103800000, 36060000}, {116319100, 39952600}}});
   o.places.push_back({ov::kPlaceCapital, {2001, 2002}, 116319100, 39952600});
   o.places.push_back({ov::kPlaceProvince, {2003, 2004}, 121470000, 31230000});
@@ -452,7 +499,8 @@ std::vector<MeshLine> GridRoads(int count, uint16_t firstId) {
   for (int i = 0; i < count; ++i) {
     const int16_t x = static_cast<int16_t>(1000 + (i % 80) * 70);
     const int16_t y = static_cast<int16_t>(3000 + (i / 80) * 40);
-    roads.push_back(StraightRoad(static_cast<uint16_t>(firstId + i), x, static_cast<int16_t>(x + 60), y));
+    roads.push_back(
+        StraightRoad(static_cast<uint16_t>(firstId + i), x, static_cast<int16_t>(x + 60), y));
   }
   return roads;
 }

@@ -23,7 +23,8 @@ bool Omitted(const MapRootOptions& opt, const std::string& rel) {
 }
 
 // Writes `bytes` at `offset` of a new file and extends it (sparsely) to `size` when larger.
-bool WriteAt(const std::string& path, const std::vector<std::pair<long, Bytes>>& pieces, long size) {
+bool WriteAt(const std::string& path, const std::vector<std::pair<long, Bytes>>& pieces,
+             long size) {
   int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   if (fd < 0) return false;
   bool ok = true;
@@ -60,8 +61,10 @@ Bytes MapDat(const MapRootOptions& opt) {
   b[mapver::kOffDataKind] = 1;
   b[mapver::kOffLanguage] = 0;
   b[mapver::kOffDriverSide] = 0;
-  for (int i = 0; i < mapver::kLimitsLCount; ++i) EncodeU32(&b[mapver::kOffLimitsL + 4 * i], opt.limitsL[i]);
-  for (int i = 0; i < mapver::kLimitsMCount; ++i) EncodeU32(&b[mapver::kOffLimitsM + 4 * i], opt.limitsM[i]);
+  for (int i = 0; i < mapver::kLimitsLCount; ++i)
+    EncodeU32(&b[mapver::kOffLimitsL + 4 * i], opt.limitsL[i]);
+  for (int i = 0; i < mapver::kLimitsMCount; ++i)
+    EncodeU32(&b[mapver::kOffLimitsM + 4 * i], opt.limitsM[i]);
   return b;
 }
 
@@ -71,17 +74,17 @@ Bytes MeshRecord() {
   Bytes road(2, 0);
   EncodeU16(road.data(), 1);  // road count
   Bytes line(mesh::kLineHeadSize + 8, 0);
-  line[0] = 1 | 1 << 5;       // display kind 1, both ways
-  line[3] = 1;                // link type
-  EncodeU16(&line[4], 1);     // road id
-  EncodeU16(&line[6], 2);     // point count
-  line[9] = 1;                // int16 deltas
+  line[0] = 1 | 1 << 5;    // display kind 1, both ways
+  line[3] = 1;             // link type
+  EncodeU16(&line[4], 1);  // road id
+  EncodeU16(&line[6], 2);  // point count
+  line[9] = 1;             // int16 deltas
   EncodeI16(&line[16], 1000);
   EncodeI16(&line[18], 13889);
   EncodeI16(&line[20], 29000);
   EncodeI16(&line[22], 0);
   road.insert(road.end(), line.begin(), line.end());
-  Bytes detail(11, 0);        // one part, 10-byte entry of zero length and counts
+  Bytes detail(11, 0);  // one part, 10-byte entry of zero length and counts
   detail[0] = 1;
   return EncodeMeshRecord(road, detail);
 }
@@ -104,7 +107,8 @@ bool MakeDirs(const std::string& path) {
 }
 
 bool WriteMapRoot(const std::string& root, const MapRootOptions& opt) {
-  if (!MakeDirs(root + "china") || !MakeDirs(root + "idx") || !MakeDirs(root + kRegion)) return false;
+  if (!MakeDirs(root + "china") || !MakeDirs(root + "idx") || !MakeDirs(root + kRegion))
+    return false;
   auto put = [&](const std::string& rel, const Bytes& b) {
     return Omitted(opt, rel) || WriteFile(root + rel, b);
   };
@@ -119,8 +123,10 @@ bool WriteMapRoot(const std::string& root, const MapRootOptions& opt) {
     const int col = (n - 1) % mesh::kColumns[level] + 1;
     const int row = (n - 1) / mesh::kColumns[level];
     Bytes idx(mesh::kIndexRecordSize, 0);
-    const int32_t west = mesh::kWestLon + static_cast<int32_t>((col - 1) * mesh::kLonWid[level] * 1000000 / 60);
-    const int32_t north = mesh::kNorthLat - static_cast<int32_t>(row * mesh::kLatWid[level] * 1000000 / 60);
+    const int32_t west =
+        mesh::kWestLon + static_cast<int32_t>((col - 1) * mesh::kLonWid[level] * 1000000 / 60);
+    const int32_t north =
+        mesh::kNorthLat - static_cast<int32_t>(row * mesh::kLatWid[level] * 1000000 / 60);
     EncodeI32(&idx[mesh::kRecOffWestLon], west);
     EncodeI32(&idx[mesh::kRecOffNorthLat], north);
     EncodeU32(&idx[mesh::kRecOffPosition], static_cast<uint32_t>(kMeshPos + bias));
@@ -128,9 +134,11 @@ bool WriteMapRoot(const std::string& root, const MapRootOptions& opt) {
     const std::string rel = "idx/mapidx" + std::to_string(level) + ".dat";
     if (!Omitted(opt, rel)) {
       Bytes head(mesh::kIndexHeadSize, 0);
-      ok = ok && WriteAt(root + rel,
-                         {{0, head}, {mesh::kIndexHeadSize + static_cast<long>(mesh::kIndexRecordSize) * n, idx}},
-                         mesh::IndexFileSize(level));
+      ok = ok &&
+           WriteAt(root + rel,
+                   {{0, head},
+                    {mesh::kIndexHeadSize + static_cast<long>(mesh::kIndexRecordSize) * n, idx}},
+                   mesh::IndexFileSize(level));
     }
     const std::string meshRel = std::string(kRegion) + "/" + mesh::kMeshFileName[level];
     ok = ok && (Omitted(opt, meshRel) || WriteAt(root + meshRel, {{kMeshPos, rec}}, 0));
@@ -157,7 +165,9 @@ bool WritePoiRoot(const std::string& poiRoot) {
   return kqnav::poifixture::WriteLibrary(poiRoot, lib);
 }
 
-bool WriteUserRoot(const std::string& userRoot) { return MakeDirs(userRoot.substr(0, userRoot.size() - 1)); }
+bool WriteUserRoot(const std::string& userRoot) {
+  return MakeDirs(userRoot.substr(0, userRoot.size() - 1));
+}
 
 bool WriteSampleRoots(const std::string& base, Roots* out, const MapRootOptions& opt) {
   std::string b = base.empty() || base.back() == '/' ? base : base + "/";

@@ -35,7 +35,9 @@ struct Rng {
     s = s * 1664525u + 1013904223u;
     return s >> 8;
   }
-  int Range(int lo, int hi) { return lo + static_cast<int>(Next() % static_cast<uint32_t>(hi - lo + 1)); }
+  int Range(int lo, int hi) {
+    return lo + static_cast<int>(Next() % static_cast<uint32_t>(hi - lo + 1));
+  }
 };
 
 struct Pt {
@@ -69,7 +71,9 @@ int StreetX(int i) { return 500 + i * kStepX; }
 int StreetY(int j) { return 450 + j * kStepY; }
 
 // River centre line and half width.
-double RiverY(double x, int seed) { return 6200 + 1400 * std::sin(x / 3100.0 + seed) + 250 * std::sin(x / 1400.0); }
+double RiverY(double x, int seed) {
+  return 6200 + 1400 * std::sin(x / 3100.0 + seed) + 250 * std::sin(x / 1400.0);
+}
 constexpr int kRiverHalf = 260;
 
 struct Lake {
@@ -80,7 +84,9 @@ struct Lake {
   }
 };
 
-bool NearRiver(double x, double y, int seed, double margin) { return std::fabs(y - RiverY(x, seed)) < kRiverHalf + margin; }
+bool NearRiver(double x, double y, int seed, double margin) {
+  return std::fabs(y - RiverY(x, seed)) < kRiverHalf + margin;
+}
 
 uint8_t StreetKind(int i, bool vertical) {
   if (i == 15) return kRoadNational;
@@ -121,8 +127,9 @@ Town MakeTown(int seed, bool outline = false) {
     Poly ring;
     for (int k = 0; k < 48; ++k) {
       const double a = 2 * M_PI * k / 48;
-      ring.push_back({static_cast<int>(lake.cx + lake.rx * std::cos(a) * (1 + 0.08 * std::sin(3 * a))),
-                      static_cast<int>(lake.cy + lake.ry * std::sin(a))});
+      ring.push_back(
+          {static_cast<int>(lake.cx + lake.rx * std::cos(a) * (1 + 0.08 * std::sin(3 * a))),
+           static_cast<int>(lake.cy + lake.ry * std::sin(a))});
     }
     water.push_back({kAreaWater, Closed(ring)});
   }
@@ -144,24 +151,43 @@ Town MakeTown(int seed, bool outline = false) {
         if (lake.Inside(cx, cy, 150)) continue;
         const int inset = 70;
         if (park[j * kStreetsX + i] || nearLake) {
-          t.areas.push_back({kAreaGreen, Closed({{x0 + inset, y0 + inset}, {x1 - inset, y0 + inset},
-                                                 {x1 - inset, y1 - inset}, {x0 + inset, y1 - inset}})});
-          t.lines.push_back({kLaneKind, mf::kDirBoth, false, 0,
-                             {{x0 + inset, y0 + inset}, {(x0 + x1) / 2, (y0 + y1) / 2 + 80}, {x1 - inset, y1 - inset}}});
+          t.areas.push_back({kAreaGreen, Closed({{x0 + inset, y0 + inset},
+                                                 {x1 - inset, y0 + inset},
+                                                 {x1 - inset, y1 - inset},
+                                                 {x0 + inset, y1 - inset}})});
+          t.lines.push_back({kLaneKind,
+                             mf::kDirBoth,
+                             false,
+                             0,
+                             {{x0 + inset, y0 + inset},
+                              {(x0 + x1) / 2, (y0 + y1) / 2 + 80},
+                              {x1 - inset, y1 - inset}}});
           continue;
         }
         // A built-up block: corners nudged a little so the map does not look ruled.
         const int d = rng.Range(0, 60);
-        t.areas.push_back({kAreaBuiltUp, Closed({{x0 + inset + d, y0 + inset}, {x1 - inset, y0 + inset + d / 2},
-                                                 {x1 - inset - d / 2, y1 - inset}, {x0 + inset, y1 - inset - d}})});
-        t.lines.push_back({kLaneKind, mf::kDirBoth, false, 0, {{x0 + inset, (y0 + y1) / 2}, {x1 - inset, (y0 + y1) / 2}}});
+        t.areas.push_back({kAreaBuiltUp, Closed({{x0 + inset + d, y0 + inset},
+                                                 {x1 - inset, y0 + inset + d / 2},
+                                                 {x1 - inset - d / 2, y1 - inset},
+                                                 {x0 + inset, y1 - inset - d}})});
+        t.lines.push_back({kLaneKind,
+                           mf::kDirBoth,
+                           false,
+                           0,
+                           {{x0 + inset, (y0 + y1) / 2}, {x1 - inset, (y0 + y1) / 2}}});
         if ((i + j) % 3 == 0)
-          t.lines.push_back({kLaneKind, mf::kDirBoth, false, 0, {{(x0 + x1) / 2, y0 + inset}, {(x0 + x1) / 2, y1 - inset}}});
+          t.lines.push_back({kLaneKind,
+                             mf::kDirBoth,
+                             false,
+                             0,
+                             {{(x0 + x1) / 2, y0 + inset}, {(x0 + x1) / 2, y1 - inset}}});
         // Shops: one in the middle of every built-up block, a second by a corner of every third.
-        t.pois.push_back({static_cast<uint8_t>(1 + (i + j) % 7), {(x0 + x1) / 2, (y0 + y1) / 2},
+        t.pois.push_back({static_cast<uint8_t>(1 + (i + j) % 7),
+                          {(x0 + x1) / 2, (y0 + y1) / 2},
                           static_cast<uint16_t>(names + 150 + (i * 31 + j) % 97)});
         if ((i * 7 + j * 3) % 3 == 0) {
-          t.pois.push_back({static_cast<uint8_t>(1 + (i + j) % 7), {x0 + 2 * inset, y0 + 2 * inset},
+          t.pois.push_back({static_cast<uint8_t>(1 + (i + j) % 7),
+                            {x0 + 2 * inset, y0 + 2 * inset},
                             static_cast<uint16_t>(names + 250 + (i * 13 + j) % 89)});
         }
       }
@@ -174,20 +200,26 @@ Town MakeTown(int seed, bool outline = false) {
   auto addLink = [&](uint8_t kind, int index, Pt a, Pt b, bool vertical) {
     const double mx = (a.x + b.x) / 2.0, my = (a.y + b.y) / 2.0;
     if (lake.Inside(mx, my, 120)) return;
-    const bool crossesRiver =
-        vertical ? (RiverY(a.x, seed) + kRiverHalf > std::min(a.y, b.y) && RiverY(a.x, seed) - kRiverHalf < std::max(a.y, b.y))
-                 : NearRiver(a.x, a.y, seed, 60) || NearRiver(b.x, b.y, seed, 60) || NearRiver(mx, my, seed, 60);
+    const bool crossesRiver = vertical ? (RiverY(a.x, seed) + kRiverHalf > std::min(a.y, b.y) &&
+                                          RiverY(a.x, seed) - kRiverHalf < std::max(a.y, b.y))
+                                       : NearRiver(a.x, a.y, seed, 60) ||
+                                             NearRiver(b.x, b.y, seed, 60) ||
+                                             NearRiver(mx, my, seed, 60);
     if (crossesRiver && (kind == kRoadMinor || kind == kRoadOneWay)) return;
     if (outline && kind != kRoadNational) return;
     uint8_t dir = mf::kDirBoth;
     if (kind == kRoadOneWay) dir = index % 12 < 6 ? mf::kDirForward : 3;
-    t.lines.push_back({kind, dir, true, static_cast<uint16_t>(names + (vertical ? 0 : 50) + index), {a, b}});
+    t.lines.push_back(
+        {kind, dir, true, static_cast<uint16_t>(names + (vertical ? 0 : 50) + index), {a, b}});
   };
   for (int i = 0; i < kStreetsX; ++i) {
-    for (int j = 0; j + 1 < kStreetsY; ++j) addLink(StreetKind(i, true), i, {StreetX(i), StreetY(j)}, {StreetX(i), StreetY(j + 1)}, true);
+    for (int j = 0; j + 1 < kStreetsY; ++j)
+      addLink(StreetKind(i, true), i, {StreetX(i), StreetY(j)}, {StreetX(i), StreetY(j + 1)}, true);
   }
   for (int j = 0; j < kStreetsY; ++j) {
-    for (int i = 0; i + 1 < kStreetsX; ++i) addLink(StreetKind(j, false), j, {StreetX(i), StreetY(j)}, {StreetX(i + 1), StreetY(j)}, false);
+    for (int i = 0; i + 1 < kStreetsX; ++i)
+      addLink(StreetKind(j, false), j, {StreetX(i), StreetY(j)}, {StreetX(i + 1), StreetY(j)},
+              false);
   }
   // Ring road (expressway) in 16 links, and a railway across the town in pieces.
   const double rcx = 15600, rcy = 13900, rrx = 11500, rry = 10200;
@@ -195,15 +227,21 @@ Town MakeTown(int seed, bool outline = false) {
     Poly link;
     for (int s = 0; s <= 5; ++s) {
       const double a = 2 * M_PI * (k * 5 + s) / 80;
-      link.push_back({static_cast<int>(rcx + rrx * std::cos(a)), static_cast<int>(rcy + rry * std::sin(a))});
+      link.push_back(
+          {static_cast<int>(rcx + rrx * std::cos(a)), static_cast<int>(rcy + rry * std::sin(a))});
     }
-    t.lines.push_back({kRoadExpressway, mf::kDirBoth, true, static_cast<uint16_t>(names + 120), link});
+    t.lines.push_back(
+        {kRoadExpressway, mf::kDirBoth, true, static_cast<uint16_t>(names + 120), link});
   }
   if (outline) return t;
   for (int k = 0; k < 24; ++k) {
     const int x0 = k * kW / 24, x1 = (k + 1) * kW / 24 - 1;
     auto y = [&](int x) { return 1500 + x * (kH - 3000) / kW; };
-    t.lines.push_back({static_cast<uint8_t>(kRailKind), mf::kDirBoth, false, 0, {{x0, y(x0)}, {(x0 + x1) / 2, y((x0 + x1) / 2) + 40}, {x1, y(x1)}}});
+    t.lines.push_back({static_cast<uint8_t>(kRailKind),
+                       mf::kDirBoth,
+                       false,
+                       0,
+                       {{x0, y(x0)}, {(x0 + x1) / 2, y((x0 + x1) / 2) + 40}, {x1, y(x1)}}});
   }
   // Footpaths along both river banks.
   for (int x0 = 0; x0 < kW; x0 += 1600) {
@@ -223,8 +261,10 @@ struct Frame {
   int32_t west, north;    // the target mesh
   int level;
   LocalPoint Map(Pt p) const {
-    const int64_t lon = west0 + int64_t{mf::kUnitX[0]} * p.x, lat = north0 - int64_t{mf::kUnitY[0]} * p.y;
-    return {static_cast<int16_t>((lon - west) / mf::kUnitX[level]), static_cast<int16_t>((north - lat) / mf::kUnitY[level])};
+    const int64_t lon = west0 + int64_t{mf::kUnitX[0]} * p.x,
+                  lat = north0 - int64_t{mf::kUnitY[0]} * p.y;
+    return {static_cast<int16_t>((lon - west) / mf::kUnitX[level]),
+            static_cast<int16_t>((north - lat) / mf::kUnitY[level])};
   }
 };
 
@@ -318,7 +358,8 @@ void AddCoarse(const Town& t, const Frame& f, MeshContent* c, uint16_t* roadId) 
     s.push_back(l.pts.back());
   }
   for (auto& [key, pts] : streets) {
-    TownLine l{static_cast<uint8_t>(key.first), mf::kDirBoth, true, static_cast<uint16_t>(key.second), pts};
+    TownLine l{static_cast<uint8_t>(key.first), mf::kDirBoth, true,
+               static_cast<uint16_t>(key.second), pts};
     MeshLine m = ToLine(f, l, (*roadId)++);
     if (m.pts.size() >= 2) c->roads.push_back(std::move(m));
   }
@@ -326,7 +367,8 @@ void AddCoarse(const Town& t, const Frame& f, MeshContent* c, uint16_t* roadId) 
   // Every fourth POI at level 1, every sixteenth at level 2.
   for (size_t i = 0; i < t.pois.size(); i += l2 ? 16 : 4) {
     const LocalPoint l = f.Map(t.pois[i].at);
-    if (l.first >= 0 && l.second >= 0 && l.first <= kW && l.second <= kH) part.points.push_back(ToPoi(f, t.pois[i], f.level));
+    if (l.first >= 0 && l.second >= 0 && l.first <= kW && l.second <= kH)
+      part.points.push_back(ToPoi(f, t.pois[i], f.level));
   }
   const int district = l2 ? 30 : 5;
   for (const TownArea& a : t.areas) {
@@ -339,11 +381,14 @@ void AddCoarse(const Town& t, const Frame& f, MeshContent* c, uint16_t* roadId) 
   }
   for (int j = 0; j + 1 < kStreetsY; j += district) {
     for (int i = 0; i + 1 < kStreetsX; i += district) {
-      const int i1 = std::min(kStreetsX - 1, i + district), j1 = std::min(kStreetsY - 1, j + district);
+      const int i1 = std::min(kStreetsX - 1, i + district),
+                j1 = std::min(kStreetsY - 1, j + district);
       MeshArea m;
       m.kind = kAreaBuiltUp;
-      m.pts = Convert(f, Closed({{StreetX(i) + 70, StreetY(j) + 70}, {StreetX(i1) - 70, StreetY(j) + 70},
-                                 {StreetX(i1) - 70, StreetY(j1) - 70}, {StreetX(i) + 70, StreetY(j1) - 70}}));
+      m.pts = Convert(f, Closed({{StreetX(i) + 70, StreetY(j) + 70},
+                                 {StreetX(i1) - 70, StreetY(j) + 70},
+                                 {StreetX(i1) - 70, StreetY(j1) - 70},
+                                 {StreetX(i) + 70, StreetY(j1) - 70}}));
       part.areas.insert(part.areas.begin(), std::move(m));  // under the water and parks
     }
   }
@@ -364,8 +409,14 @@ MeshContent Countryside(int seed) {
     c.roads.push_back(std::move(m));
   };
   const int16_t wobble = static_cast<int16_t>(400 * (seed % 5));
-  road(1, kRoadNational, {{0, static_cast<int16_t>(9000 + wobble)}, {15000, 9800}, {kW, static_cast<int16_t>(9000 - wobble)}});
-  road(2, kRoadMain, {{static_cast<int16_t>(12000 + wobble), 0}, {12500, 14000}, {static_cast<int16_t>(11000 - wobble), kH}});
+  road(1, kRoadNational,
+       {{0, static_cast<int16_t>(9000 + wobble)},
+        {15000, 9800},
+        {kW, static_cast<int16_t>(9000 - wobble)}});
+  road(2, kRoadMain,
+       {{static_cast<int16_t>(12000 + wobble), 0},
+        {12500, 14000},
+        {static_cast<int16_t>(11000 - wobble), kH}});
   road(3, kRoadMinor, {{2000, 20000}, {9000, 21500}, {16000, 20500}, {24000, 23000}});
   MeshArea wood;
   wood.kind = kAreaGreen;
@@ -389,7 +440,8 @@ std::vector<MeshEntry> TownMeshes() {
   const int c0 = mf::ColumnOf(0, kCentreLon), r0 = mf::RowOf(0, kCentreLat);
   std::vector<std::pair<Town, std::pair<int, int>>> towns;
   for (int r = r0; r < r0 + kTownBlock; ++r) {
-    for (int c = c0; c < c0 + kTownBlock; ++c) towns.push_back({MakeTown((r - r0) * kTownBlock + (c - c0)), {c, r}});
+    for (int c = c0; c < c0 + kTownBlock; ++c)
+      towns.push_back({MakeTown((r - r0) * kTownBlock + (c - c0)), {c, r}});
   }
   for (const auto& [town, cr] : towns) {
     MeshEntry e;
@@ -423,7 +475,8 @@ std::vector<MeshEntry> TownMeshes() {
       e.column = c;
       e.row = r;
       uint16_t id = static_cast<uint16_t>(e.content.roads.size() + 1);
-      AddCoarse(town, Frame{w0, n0, mf::MeshWest(level, c), mf::MeshNorth(level, r), level}, &e.content, &id);
+      AddCoarse(town, Frame{w0, n0, mf::MeshWest(level, c), mf::MeshNorth(level, r), level},
+                &e.content, &id);
     }
     if (level == 2) {
       // The level-2 meshes are towns throughout: every other level-0 mesh they hold adds the
@@ -437,8 +490,9 @@ std::vector<MeshEntry> TownMeshes() {
           for (int c = cFirst; c < cFirst + per; ++c) {
             if (r >= r0 && r < r0 + kTownBlock && c >= c0 && c < c0 + kTownBlock) continue;
             const Town outline = MakeTown(r * 31 + c, true);
-            AddCoarse(outline, Frame{mf::MeshWest(0, c), mf::MeshNorth(0, r), mf::MeshWest(2, key.first),
-                                     mf::MeshNorth(2, key.second), 2},
+            AddCoarse(outline,
+                      Frame{mf::MeshWest(0, c), mf::MeshNorth(0, r), mf::MeshWest(2, key.first),
+                            mf::MeshNorth(2, key.second), 2},
                       &e.content, &id);
           }
         }

@@ -24,7 +24,8 @@ void Set32(TmcBytes& b, size_t at, uint32_t v) {
   for (int i = 0; i < 4; ++i) b[at + i] = static_cast<unsigned char>(v >> (8 * i));
 }
 void PutText(TmcBytes& b, const std::string& s, size_t width) {
-  for (size_t i = 0; i < width; ++i) b.push_back(i < s.size() ? static_cast<unsigned char>(s[i]) : 0);
+  for (size_t i = 0; i < width; ++i)
+    b.push_back(i < s.size() ? static_cast<unsigned char>(s[i]) : 0);
 }
 TmcBytes Head() { return TmcBytes(kHead, 0); }
 
@@ -36,7 +37,8 @@ TmcBytes Compress(const TmcBytes& in) {
   return out;
 }
 
-TmcBytes BmpHead(int32_t w, int32_t h, uint16_t bits, uint32_t compression, uint32_t used, size_t extra, size_t rows) {
+TmcBytes BmpHead(int32_t w, int32_t h, uint16_t bits, uint32_t compression, uint32_t used,
+                 size_t extra, size_t rows) {
   TmcBytes b;
   b.push_back('B');
   b.push_back('M');
@@ -155,8 +157,8 @@ bool WriteBytes(const std::string& path, const TmcBytes& b) {
   return std::fclose(fp) == 0 && ok;
 }
 
-bool WriteTmcCity(const std::string& dir, const std::vector<TmcLocDef>* locs, const std::vector<TmcRoadIdDef>* ids,
-                  const TmcMapsDef& maps) {
+bool WriteTmcCity(const std::string& dir, const std::vector<TmcLocDef>* locs,
+                  const std::vector<TmcRoadIdDef>* ids, const TmcMapsDef& maps) {
   ::mkdir(dir.c_str(), 0755);
   if (locs != nullptr && !WriteBytes(dir + "tmclocidx.dat", LocIdxBytes(*locs))) return false;
   if (ids != nullptr && !WriteBytes(dir + "Chinaid.dat", ChinaIdBytes(*ids))) return false;
@@ -183,8 +185,8 @@ TmcBytes Bmp24(int32_t w, int32_t h, const std::vector<uint32_t>& rgb) {
   return b;
 }
 
-TmcBytes Bmp8(int32_t w, int32_t h, const std::vector<uint32_t>& palette, const std::vector<uint8_t>& index,
-              uint32_t coloursUsed) {
+TmcBytes Bmp8(int32_t w, int32_t h, const std::vector<uint32_t>& palette,
+              const std::vector<uint8_t>& index, uint32_t coloursUsed) {
   const size_t stride = Stride(w, 8);
   const size_t entries = coloursUsed == 0 ? 256 : coloursUsed;
   TmcBytes b = BmpHead(w, h, 8, 0, coloursUsed, entries * 4, stride * h);
@@ -214,7 +216,8 @@ TmcBytes Bmp16(int32_t w, int32_t h, const std::vector<uint32_t>& rgb, uint32_t 
     size_t n = 0;
     for (int32_t c = 0; c < w; ++c, n += 2) {
       const uint32_t v = rgb[static_cast<size_t>(r) * w + c];
-      const uint16_t p = static_cast<uint16_t>(((v >> 19) & 0x1F) << 10 | ((v >> 11) & 0x1F) << 5 | ((v >> 3) & 0x1F));
+      const uint16_t p = static_cast<uint16_t>(((v >> 19) & 0x1F) << 10 | ((v >> 11) & 0x1F) << 5 |
+                                               ((v >> 3) & 0x1F));
       Put16(b, p);
     }
     for (; n < stride; ++n) b.push_back(0);
@@ -230,14 +233,15 @@ SampleTraffic MakeSampleTraffic(int32_t x, int32_t y) {
   SampleTraffic s;
   s.cities = {{"Sample", "Sample", {1, 2, 3, 4}, "city"}};
   s.ids = {{100, x - 500, y}, {200, x, y + 500}, {300, x + 500, y}, {400, x, y - 500}};
-  s.locs = {{10, 0, 20, 0, {0}}, {10, 1, 0, 20, {1}}, {20, 0, 30, 0, {2}},
+  s.locs = {{10, 0, 20, 0, {0}}, {10, 1, 0, 20, {1}},    {20, 0, 30, 0, {2}},
             {20, 1, 0, 10, {3}}, {30, 0, 10, 0, {0, 1}}, {30, 1, 0, 0, {2, 3}}};
   const int32_t d = 500;
   s.maps.wtmcCount = 500;
   s.maps.common = {{100, {{x - 3 * d, y}, {x - d, y}}}};
-  s.maps.cells[TmcCellOf(x, y)] = {
-      {100, {{x - d, y}, {x, y}}}, {200, {{x, y}, {x, y + d}}}, {300, {{x, y}, {x + d, y}, {x + d, y + d}}},
-      {400, {{x, y}, {x, y - d}}}};
+  s.maps.cells[TmcCellOf(x, y)] = {{100, {{x - d, y}, {x, y}}},
+                                   {200, {{x, y}, {x, y + d}}},
+                                   {300, {{x, y}, {x + d, y}, {x + d, y + d}}},
+                                   {400, {{x, y}, {x, y - d}}}};
   s.maps.level1 = {{200, {{x - d, y - d}, {x + d, y + d}}}};
   s.maps.level2 = {{300, {{x - d, y + d}, {x + d, y - d}}}};
   return s;

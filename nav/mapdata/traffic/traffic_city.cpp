@@ -149,7 +149,8 @@ bool BuildRoadStates(const FileImage& img) {
 }
 
 void FreeLocIdx() {
-  for (int32_t i = 0; g_pstTmcLocIdx != nullptr && i < g_lTmcLocIdxNum; ++i) std::free(g_pstTmcLocIdx[i].pList);
+  for (int32_t i = 0; g_pstTmcLocIdx != nullptr && i < g_lTmcLocIdxNum; ++i)
+    std::free(g_pstTmcLocIdx[i].pList);
   std::free(g_pstTmcLocIdx);
   g_pstTmcLocIdx = nullptr;
   g_lTmcLocIdxNum = 0;
@@ -201,7 +202,9 @@ int Maptraffic_GetCityInfo(TMCCITYINFO** out) {
   FreeCityList();
   char path[KQ_MAX_PATH];
   FileImage img;
-  const int r = kqnav::FormatPath(path, sizeof path, "%s%s", g_pTrafficDir, "CityIdx.dat") ? ReadWhole(path, &img) : -1;
+  const int r = kqnav::FormatPath(path, sizeof path, "%s%s", g_pTrafficDir, "CityIdx.dat")
+                    ? ReadWhole(path, &img)
+                    : -1;
   if (r != 1) {
     SetError(r == -2 ? kqnav::kErrTmcMemory : kqnav::kErrTmcOpen);
     return 0;
@@ -230,7 +233,8 @@ int Maptraffic_GetCityInfo(TMCCITYINFO** out) {
     std::memcpy(c.CityPath, p + 64, 16);
     if (!CityPathSafe(c.CityPath)) continue;  // a folder name that would leave the traffic root
     char probe[KQ_MAX_PATH];
-    if (!kqnav::FormatPath(probe, sizeof probe, "%s%s%c%s", g_pTrafficDir, c.CityPath, g_chSlash, "tmcmap0.dat") ||
+    if (!kqnav::FormatPath(probe, sizeof probe, "%s%s%c%s", g_pTrafficDir, c.CityPath, g_chSlash,
+                           "tmcmap0.dat") ||
         !CanOpen(probe))
       continue;
     cities[kept++] = c;
@@ -259,7 +263,9 @@ int Maptraffic_SelectCityDir(int32_t city) {
     const char* names[2] = {"Chinaid.dat", "tmclocidx.dat"};
     FileImage* imgs[2] = {&roads, &locs};
     for (int i = 0; i < 2; ++i) {
-      const int r = kqnav::FormatPath(path, sizeof path, "%s%s", dir, names[i]) ? ReadWhole(path, imgs[i]) : -1;
+      const int r = kqnav::FormatPath(path, sizeof path, "%s%s", dir, names[i])
+                        ? ReadWhole(path, imgs[i])
+                        : -1;
       if (r == -1) {
         Maptraffic_Final();
         SetError(kqnav::kErrTmcOpen);
@@ -300,7 +306,8 @@ int Maptraffic_SelectCityDir(int32_t city) {
   for (int i = 0; i < 3; ++i) {
     char name[16];
     std::snprintf(name, sizeof name, "tmcmap%d.dat", i);
-    if (!kqnav::FormatPath(path, sizeof path, "%s%s", dir, name) || (*maps[i] = std::fopen(path, "rb")) == nullptr) {
+    if (!kqnav::FormatPath(path, sizeof path, "%s%s", dir, name) ||
+        (*maps[i] = std::fopen(path, "rb")) == nullptr) {
       SetError(kqnav::kErrTmcOpen);
       return 0;
     }
@@ -321,7 +328,9 @@ int Maptraffic_SelectCityDirEx(int32_t code) {
 int Maptraffic_GetEventContent(EventContentEx** out) {
   char path[KQ_MAX_PATH];
   FileImage img;
-  const int r = kqnav::FormatPath(path, sizeof path, "%s%s", g_pTrafficDir, "Event.dat") ? ReadWhole(path, &img) : -1;
+  const int r = kqnav::FormatPath(path, sizeof path, "%s%s", g_pTrafficDir, "Event.dat")
+                    ? ReadWhole(path, &img)
+                    : -1;
   if (r != 1) {
     SetError(r == -2 ? kqnav::kErrTmcMemory : kqnav::kErrTmcOpen);
     return 0;
@@ -357,7 +366,8 @@ int Maptraffic_GetEventContent(EventContentEx** out) {
       at += 40;
       continue;
     }
-    // An event with detail is 36 + L bytes long; its detail text is the L bytes after the length word.
+    // An event with detail is 36 + L bytes long; its detail text is the L bytes after the length
+    // word.
     if (len < 4 || static_cast<unsigned long>(img.size - at - 40) < len - 4 + 0UL) {
       Maptraffic_FreeEventContent(ev, static_cast<int32_t>(i));
       SetError(kqnav::kErrTmcBadData);

@@ -113,7 +113,8 @@ struct LayerBuild {
     }
   }
   bool Alloc(int32_t candidates) {
-    const size_t pts = static_cast<size_t>(g_MaxPtNum > 0 ? g_MaxPtNum : KQ_MAX_PT_NUM) + kMaxClipParts;
+    const size_t pts =
+        static_cast<size_t>(g_MaxPtNum > 0 ? g_MaxPtNum : KQ_MAX_PT_NUM) + kMaxClipParts;
     world = static_cast<MAPPOINT*>(std::malloc(sizeof(MAPPOINT) * pts));
     screen = static_cast<MAPPOINT*>(std::malloc(sizeof(MAPPOINT) * pts));
     room = candidates + kLayerSpare;
@@ -125,7 +126,8 @@ struct LayerBuild {
     auto* copy = static_cast<MAPPOINT*>(std::malloc(sizeof(MAPPOINT) * static_cast<size_t>(n)));
     if (copy == nullptr) return false;
     std::memcpy(copy, pts, sizeof(MAPPOINT) * static_cast<size_t>(n));
-    obj[count++] = TRAFFICINFO{0, static_cast<int8_t>(state), static_cast<int16_t>(n), copy, nullptr};
+    obj[count++] =
+        TRAFFICINFO{0, static_cast<int8_t>(state), static_cast<int16_t>(n), copy, nullptr};
     return true;
   }
   int Fail() {
@@ -142,7 +144,8 @@ struct LayerBuild {
 bool AddPieces(LayerBuild& b, const kqnav::TmcRoadView& road, int32_t state, bool inside) {
   const int32_t m = road.count;
   for (int32_t k = 0; k < m; ++k)
-    b.world[k] = MAPPOINT{kqnav::DecodeI32(road.points + 8 * k), kqnav::DecodeI32(road.points + 8 * k + 4)};
+    b.world[k] =
+        MAPPOINT{kqnav::DecodeI32(road.points + 8 * k), kqnav::DecodeI32(road.points + 8 * k + 4)};
   if (inside) {
     int32_t n = 0;
     PUB_TransfDirect(b.world, m, b.screen, &n, &g_MainMap);
@@ -187,7 +190,9 @@ int RoadLayer(bool wtmc) {
     for (int32_t i = 0; i < s.lRoadCnt && n < kMaxCandidates; ++i) {
       const TmcObjEntry& e = s.pObj[i];
       if (!Overlaps(e, w)) continue;
-      const int16_t inside = wtmc ? 0 : static_cast<int16_t>(PUB_InRectJudge(e.lMinX, e.lMaxY, e.lMaxX, e.lMinY, &g_MainMap));
+      const int16_t inside = wtmc ? 0
+                                  : static_cast<int16_t>(PUB_InRectJudge(e.lMinX, e.lMaxY, e.lMaxX,
+                                                                         e.lMinY, &g_MainMap));
       g_stObjNoTmc[n++] = TmcCandidate{refs[r].nSlot, static_cast<int16_t>(i), inside};
     }
   }
@@ -219,8 +224,8 @@ int RoadLayer(bool wtmc) {
 
 }  // namespace
 
-void Maptraffic_QuickSearch(TmcLocIdxRecord* out, const TmcLocIdxRecord* idx, int32_t count, int32_t code,
-                            int32_t flag, int32_t* next) {
+void Maptraffic_QuickSearch(TmcLocIdxRecord* out, const TmcLocIdxRecord* idx, int32_t count,
+                            int32_t code, int32_t flag, int32_t* next) {
   *out = TmcLocIdxRecord{};
   if (idx == nullptr || count < 2) return;
   if (code < idx[0].lCode || code > idx[count - 2 - (count % 2)].lCode) return;
@@ -232,7 +237,8 @@ void Maptraffic_QuickSearch(TmcLocIdxRecord* out, const TmcLocIdxRecord* idx, in
     if (first.lCode == code) {
       const TmcLocIdxRecord& taken = first.nDirection == flag ? first : idx[2 * mid + 1];
       *out = taken;
-      if (taken.nDirection == flag && next != nullptr) *next = flag == 0 ? taken.lNext0 : taken.lNext1;
+      if (taken.nDirection == flag && next != nullptr)
+        *next = flag == 0 ? taken.lNext0 : taken.lNext1;
       return;
     }
     if (first.lCode < code)
@@ -277,7 +283,8 @@ int MAP_SetTrafficEvent(const EventContentEx* events, int32_t count) {
 
 int MAP_SetWGTrafficEvent(const WTmcEventRecord* events, int32_t count) {
   if (g_stWTmcEvent == nullptr) return 0;
-  if (g_kqNEGlobal.lTrafficEvent == 1) std::memset(g_stWTmcEvent, 1, static_cast<size_t>(g_lWTmcEventCnt));
+  if (g_kqNEGlobal.lTrafficEvent == 1)
+    std::memset(g_stWTmcEvent, 1, static_cast<size_t>(g_lWTmcEventCnt));
   for (int32_t i = 0; events != nullptr && i < count; ++i)
     if (events[i].lRoadIndex >= 0 && events[i].lRoadIndex < g_lWTmcEventCnt)
       g_stWTmcEvent[events[i].lRoadIndex] = static_cast<uint8_t>(events[i].lState & 0xFF);
@@ -325,10 +332,13 @@ int MAP_LocIDTest(EventContentEx event) {
   const int32_t flag = EventFlag(event.iDirection, g_kqNEGlobal.cTrafficSource == 2);
   if (flag < 0) return 0;
   MAPPOINT at{0, 0};
-  const int32_t found = WalkLocations(event.iLocationID, flag, event.iDistance, [&at](const TmcLocIdxRecord& rec) {
-    for (int16_t j = 0; j < rec.nCount; ++j) g_stEventSDT[rec.pList[j]].lState = 3;
-    if (rec.nCount > 0) at = MAPPOINT{g_stEventSDT[rec.pList[rec.nCount - 1]].lX, g_stEventSDT[rec.pList[rec.nCount - 1]].lY};
-  });
+  const int32_t found =
+      WalkLocations(event.iLocationID, flag, event.iDistance, [&at](const TmcLocIdxRecord& rec) {
+        for (int16_t j = 0; j < rec.nCount; ++j) g_stEventSDT[rec.pList[j]].lState = 3;
+        if (rec.nCount > 0)
+          at = MAPPOINT{g_stEventSDT[rec.pList[rec.nCount - 1]].lX,
+                        g_stEventSDT[rec.pList[rec.nCount - 1]].lY};
+      });
   if (found == 0) return 0;
   Mapall_MoveMap(1, at.x, at.y);
   return 1;

@@ -83,7 +83,8 @@ bool TmcRead(int slot) {
   TmcLaySlot& s = g_stTmcMapLay[slot];
   const long length = FileLength(g_ptmcmap0);
   unsigned char head[8];
-  if (length < 0 || s.ulOffset > static_cast<uint64_t>(length) || !ReadAt(g_ptmcmap0, s.ulOffset, head, 8)) {
+  if (length < 0 || s.ulOffset > static_cast<uint64_t>(length) ||
+      !ReadAt(g_ptmcmap0, s.ulOffset, head, 8)) {
     SetError(kqnav::kErrTmcBadData);
     return false;
   }
@@ -91,7 +92,8 @@ bool TmcRead(int slot) {
   const uint32_t c = DecodeU32(head);
   const uint32_t u = DecodeU32(head + 4);
   if (c == 0 && u == 0) return false;
-  if (c == 0 || u < 4 || c > static_cast<uint64_t>(length) - s.ulOffset - 8 || u > c * kMaxInflateRatio + 64) {
+  if (c == 0 || u < 4 || c > static_cast<uint64_t>(length) - s.ulOffset - 8 ||
+      u > c * kMaxInflateRatio + 64) {
     SetError(kqnav::kErrTmcBadData);
     return false;
   }
@@ -137,12 +139,15 @@ bool TmcRead12(int slot) {
 }
 
 int32_t CellCol(int32_t x, int32_t widen) {
-  const int32_t c = static_cast<int32_t>((static_cast<double>(x) - 72000000.0 + widen) / 7.5 / 1000000.0 * 60) + 1;
+  const int32_t c =
+      static_cast<int32_t>((static_cast<double>(x) - 72000000.0 + widen) / 7.5 / 1000000.0 * 60) +
+      1;
   return std::clamp(c, 1, kGridCells);
 }
 
 int32_t CellRow(int32_t y, int32_t widen) {
-  const int32_t r = static_cast<int32_t>((56000000.0 - static_cast<double>(y) + widen) / 5.0 / 1000000.0 * 60);
+  const int32_t r =
+      static_cast<int32_t>((56000000.0 - static_cast<double>(y) + widen) / 5.0 / 1000000.0 * 60);
   return std::clamp(r, 0, kGridCells - 1);
 }
 
@@ -248,7 +253,8 @@ void Maptraffic_tmcFree(int slot) {
   s = {};
 }
 
-int Maptraffic_Mapload(int32_t level, TmcLayRef* refs, int32_t left, int32_t top, int32_t right, int32_t bottom) {
+int Maptraffic_Mapload(int32_t level, TmcLayRef* refs, int32_t left, int32_t top, int32_t right,
+                       int32_t bottom) {
   if (refs == nullptr) return 0;
   if (level == 0) return Level0(refs, left, top, right, bottom);
   if (level == 1 || level == 2) return Level12(level, refs);

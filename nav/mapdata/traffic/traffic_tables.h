@@ -45,5 +45,5 @@ extern TmcTrafficLayer g_stTraficLayer;
 // Traffic root from the map root and the traffic-source setting.
 void Maptraffic_BuildRoot(void);
 // The location index search: the found record (code 0 when none) and, when found, the next code.
-void Maptraffic_QuickSearch(TmcLocIdxRecord* out, const TmcLocIdxRecord* idx, int32_t count, int32_t code,
-                            int32_t flag, int32_t* next);
+void Maptraffic_QuickSearch(TmcLocIdxRecord* out, const TmcLocIdxRecord* idx, int32_t count,
+                            int32_t code, int32_t flag, int32_t* next);

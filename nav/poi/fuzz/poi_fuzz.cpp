@@ -26,7 +26,8 @@ namespace {
 const std::string& Base() {
   static const std::string base = [] {
     const char* tmp = getenv("TMPDIR");
-    std::string b = std::string(tmp != nullptr && tmp[0] != '\0' ? tmp : "/tmp") + "/kartova_poi_fuzz.XXXXXX";
+    std::string b =
+        std::string(tmp != nullptr && tmp[0] != '\0' ? tmp : "/tmp") + "/kartova_poi_fuzz.XXXXXX";
     if (mkdtemp(b.data()) == nullptr) abort();
     b += '/';
     for (const char* d : {"poi", "poi/idx", "poi/china", "user", "user/userpoi", "user/userpoi/idx",
@@ -125,12 +126,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
           for (int m = 0; m < head.siMeshNum && m < 16; ++m) {
             unsigned char raw[200] = {};
             FILE* fp = g_stPoiParams.fpPdtFile;
-            if (fp == nullptr || fseek(fp, static_cast<long>(g_stPoiParams.ulPoiBlockOff) + 32 + 100 * m, SEEK_SET) != 0) break;
+            if (fp == nullptr ||
+                fseek(fp, static_cast<long>(g_stPoiParams.ulPoiBlockOff) + 32 + 100 * m,
+                      SEEK_SET) != 0)
+              break;
             const size_t got = std::fread(raw, 1, sizeof raw, fp);
             if (got < 100) break;
             POIMESHINFO recs[2];
             for (int k = 0; k < 2; ++k) {
-              for (int w = 0; w < 25; ++w) recs[k].alWord[w] = kqnav::DecodeI32(raw + 100 * k + 4 * w);
+              for (int w = 0; w < 25; ++w)
+                recs[k].alWord[w] = kqnav::DecodeI32(raw + 100 * k + 4 * w);
             }
             KQPF_LoadMeshPoiBuf(recs);
             PUSER_LoadMeshPoiBuf(recs);

@@ -26,10 +26,12 @@ int main(int argc, char** argv) {
   road.name = {1, 2};
   road.crossings = {{1, 121400000, 31200000}};
   for (int i = 0; i < 12; ++i) {
-    pf::Place p = pf::PlaceAt(i % 2 ? 101 : 502, i % 3, 0, 40 * i, 30, {static_cast<uint16_t>(1 + i)});
+    pf::Place p =
+        pf::PlaceAt(i % 2 ? 101 : 502, i % 3, 0, 40 * i, 30, {static_cast<uint16_t>(1 + i)});
     p.hasTel = i % 2 == 0;
     p.tel = 1200 + i;
-    p.address = {static_cast<uint16_t>(pf::kFullDigit0 + i % 10), static_cast<uint16_t>(pf::kChineseNumeral0 + 1)};
+    p.address = {static_cast<uint16_t>(pf::kFullDigit0 + i % 10),
+                 static_cast<uint16_t>(pf::kChineseNumeral0 + 1)};
     p.district = static_cast<uint8_t>(i % 3);
     city.places.push_back(p);
     road.points.push_back(static_cast<uint32_t>(i));

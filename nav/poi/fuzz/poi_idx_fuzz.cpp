@@ -20,14 +20,16 @@ namespace pf = kqnav::poifixture;
 const std::string& Root() {
   static const std::string root = [] {
     const char* tmp = getenv("TMPDIR");
-    std::string b = std::string(tmp != nullptr && tmp[0] != '\0' ? tmp : "/tmp") + "/kartova_poi_idx_fuzz.XXXXXX";
+    std::string b = std::string(tmp != nullptr && tmp[0] != '\0' ? tmp : "/tmp") +
+                    "/kartova_poi_idx_fuzz.XXXXXX";
     if (mkdtemp(b.data()) == nullptr) abort();
     b += '/';
     pf::Library lib = pf::SearchLibrary();
     pf::Area& city = pf::SearchCity(lib);
     for (int i = 0; i < 40; ++i) {
-      city.places.push_back(pf::PlaceAt(i % 3 ? 101 : 1201, i % 2, 0, 40 * i, 30,
-                                        {static_cast<uint16_t>(1 + i % 5), 2, static_cast<uint16_t>(3 + i % 2)}));
+      city.places.push_back(
+          pf::PlaceAt(i % 3 ? 101 : 1201, i % 2, 0, 40 * i, 30,
+                      {static_cast<uint16_t>(1 + i % 5), 2, static_cast<uint16_t>(3 + i % 2)}));
     }
     if (!pf::WriteLibrary(b, lib)) abort();
     return b;

@@ -32,7 +32,7 @@ constexpr int kCntEqCharNum = 30;    // i16
 // Record limits of the in-memory tables.
 constexpr int kMaxAreaNum = 6000;
 constexpr int kMaxClassNum = 1000;
-constexpr int kWordMaxBytes = 12;    // six characters
+constexpr int kWordMaxBytes = 12;  // six characters
 constexpr int kSpellMaxLetters = 11;
 constexpr int kClassNameBytes = 64;
 constexpr int kAreaNameBytes = 64;
@@ -58,15 +58,25 @@ constexpr int kMeshIdxEntry = 8;  // i32 city key, u32 mesh record offset
 constexpr int kDirStart = 112;
 constexpr int kDirEntry = 8;  // u32 area head offset, u32 road block offset
 constexpr int kAreaHeadSize = 32;
-constexpr int kAhMeshNum = 0;   // i16
-constexpr int kAhPoiCount = 4;  // i32
-constexpr int kAhIndexOff = 8;  // i32
-constexpr int kAhNameOff = 16;  // i32
-constexpr int kAhNameEnd = 20;  // i32
-constexpr int kAhTelOff = 24;   // i32
+constexpr int kAhMeshNum = 0;      // i16
+constexpr int kAhPoiCount = 4;     // i32
+constexpr int kAhIndexOff = 8;     // i32
+constexpr int kAhNameOff = 16;     // i32
+constexpr int kAhNameEnd = 20;     // i32
+constexpr int kAhTelOff = 24;      // i32
 constexpr int kMeshRecSize = 100;  // 25 i32 words
 constexpr int kMeshWords = 25;
-enum MeshWord { kMwLon = 0, kMwLat, kMwCount, kMwFirst, kMwHeadOff, kMwNameOff, kMwAddrOff, kMwTelOff, kMwClass1 };
+enum MeshWord {
+  kMwLon = 0,
+  kMwLat,
+  kMwCount,
+  kMwFirst,
+  kMwHeadOff,
+  kMwNameOff,
+  kMwAddrOff,
+  kMwTelOff,
+  kMwClass1
+};
 constexpr int kLocSize = 8;  // u16 road, u16 class, i16 x, i16 y
 
 // Index word bits.

@@ -215,12 +215,12 @@ struct USERPARAMS {
 };
 
 // Sizes of the fixed tables.
-constexpr int32_t KQPF_POILIST_BYTES = 198656;   // 512 POI records
-constexpr int32_t KQPF_CANDLIST_BYTES = 12288;   // 1024 candidates
+constexpr int32_t KQPF_POILIST_BYTES = 198656;  // 512 POI records
+constexpr int32_t KQPF_CANDLIST_BYTES = 12288;  // 1024 candidates
 constexpr int32_t KQPF_SUBADMIN_BYTES = 4800;
 constexpr int32_t KQPF_CLASSLIST_BYTES = 2640;
-constexpr int32_t KQPF_KEYIDX_BYTES = 8192;      // 512 keyword index city records
-constexpr int32_t KQPF_LWORD_MIN = 512;          // predictive-word entries the facade merges into
+constexpr int32_t KQPF_KEYIDX_BYTES = 8192;  // 512 keyword index city records
+constexpr int32_t KQPF_LWORD_MIN = 512;      // predictive-word entries the facade merges into
 constexpr int32_t KQPF_LWORD_BYTES = 8;
 
 extern "C" {

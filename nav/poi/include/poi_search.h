@@ -24,7 +24,8 @@ static_assert(sizeof(POI) == 388);
 
 // Search request, passed by value.
 struct SEARCHCONDITION {
-  int16_t nSearchType;  // 0 keyword, 1 class, 2 initials, 3 telephone, 4 around, 5 street point, 6 address
+  int16_t nSearchType;  // 0 keyword, 1 class, 2 initials, 3 telephone, 4 around, 5 street point, 6
+                        // address
   int16_t nClassType;
   int32_t lAdminCode;
   int32_t lAroundRange;
@@ -57,12 +58,15 @@ constexpr int KQPF_MAX_CAND = 1024;  // candidate list entries
 
 extern "C" {
 // Text matching (no state of their own).
-KQ_EXPORT int KQPF_CompareWord(const uint16_t* cached, int cachedLen, const uint16_t* word, int len);
+KQ_EXPORT int KQPF_CompareWord(const uint16_t* cached, int cachedLen, const uint16_t* word,
+                               int len);
 KQ_EXPORT int KQPF_CompareSpell(const char* cached, int cachedLen, const char* word, int len);
-KQ_EXPORT int KQPF_KeyWordMatch(const uint16_t* name, int n, const uint16_t* key, int m, int32_t* pos,
-                                int32_t* matched);
-KQ_EXPORT int KQPF_KeySpellMatch(const char* name, int n, const char* key, int m, int32_t* pos, int32_t* matched);
-KQ_EXPORT int KQPF_IsInDistance(int32_t lon0, int32_t lat0, int32_t lon, int32_t lat, int32_t radius);
+KQ_EXPORT int KQPF_KeyWordMatch(const uint16_t* name, int n, const uint16_t* key, int m,
+                                int32_t* pos, int32_t* matched);
+KQ_EXPORT int KQPF_KeySpellMatch(const char* name, int n, const char* key, int m, int32_t* pos,
+                                 int32_t* matched);
+KQ_EXPORT int KQPF_IsInDistance(int32_t lon0, int32_t lat0, int32_t lon, int32_t lat,
+                                int32_t radius);
 // `out` holds n units.
 KQ_EXPORT int KQPF_ConvJFtiCode(const uint16_t* key, int n, uint16_t* out, int language);
 KQ_EXPORT int KQPF_GetEqualString(const uint16_t* key, int n, uint16_t* a, uint16_t* b);
@@ -128,8 +132,8 @@ KQ_EXPORT int KQPF_SearchStreetPt(SEARCHCONDITION cond, PoiSearchCallbackFn cb);
 KQ_EXPORT int KQPF_MIN_SearchStreetPt(SEARCHCONDITION cond, PoiSearchCallbackFn cb);
 
 // Keyword index (allpoi.idx): class filter, intersection of keyword posting lists (entries of the
-// second list that did not enter become 0xFFFFFFFF), candidates and records from index hits, and the
-// keyword and initials searches of an indexed city.
+// second list that did not enter become 0xFFFFFFFF), candidates and records from index hits, and
+// the keyword and initials searches of an indexed city.
 KQ_EXPORT int KQPF_IDX_FilterClass(int place, int major);
 KQ_EXPORT int KQPF_IDX_GetKeyOffAnd(uint32_t* a, int na, uint32_t* b, int nb);
 KQ_EXPORT int KQPF_IDX_GetPoiOffByIndexs(const uint32_t* list, int count);

@@ -101,7 +101,8 @@ TEST_F(PoiLib, RoadBlockSizesItsBuffers) {
   // Info words first, then crossing counts, then street-point counts.
   const uint16_t want[] = {2 | 2 << 10, 2 | 1 << 10, 1, 1, 2, 1};
   for (int i = 0; i < 6; ++i) EXPECT_EQ(p.pusIndex[i], want[i]) << i;
-  const std::vector<uint8_t> cross = Bytes(city.file, city.roadOff + 16 + 12 + 5, city.roadOff + 16 + 12 + 5 + 24);
+  const std::vector<uint8_t> cross =
+      Bytes(city.file, city.roadOff + 16 + 12 + 5, city.roadOff + 16 + 12 + 5 + 24);
   EXPECT_EQ(std::vector<uint8_t>(p.pDataBuf + 8, p.pDataBuf + 32), cross);
 }
 
@@ -151,7 +152,8 @@ TEST_F(PoiLib, SmallMemoryMeshLoads) {
   ASSERT_EQ(KQPF_LoadMeshPoiBuf(m.data()), 1);
   const uint32_t name1 = static_cast<uint32_t>(m[0].alWord[5]);
   EXPECT_EQ(p.stAreaHead.ulNameEnd - name1, 10u);
-  EXPECT_EQ(std::vector<uint8_t>(p.pDataBuf, p.pDataBuf + 10), Bytes(city.file, name1, p.stAreaHead.ulNameEnd));
+  EXPECT_EQ(std::vector<uint8_t>(p.pDataBuf, p.pDataBuf + 10),
+            Bytes(city.file, name1, p.stAreaHead.ulNameEnd));
   EXPECT_EQ(p.pusIndex[2] & 0x1F, 2);
 
   // A mesh of more places than the mesh buffers hold is refused; the library stays ready.
@@ -172,9 +174,12 @@ TEST_F(PoiLib, OversizedOrMisplacedAreasAreRefusedAlone) {
     uint32_t value;
   };
   const Case cases[] = {
-      {"600000 places", 4, 600000},      {"index words beyond the file", 4, 400000},
-      {"name block of 6 MB", 20, 6000000}, {"name block beyond the file", 20, 100000},
-      {"names ending before they start", 16, 0xFFFFFFF0}, {"7000 meshes", 0, 7000},
+      {"600000 places", 4, 600000},
+      {"index words beyond the file", 4, 400000},
+      {"name block of 6 MB", 20, 6000000},
+      {"name block beyond the file", 20, 100000},
+      {"names ending before they start", 16, 0xFFFFFFF0},
+      {"7000 meshes", 0, 7000},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -257,8 +262,8 @@ TEST_F(PoiLib, UserLibraryLoadsIntoBuffersAtItsMaxima) {
   EXPECT_EQ(u.pDataBuf, buf) << "allocated once";
   EXPECT_EQ(PUSER_CheckAdminCode(110000, 1), 10000);
   EXPECT_EQ(u.pDataBuf, buf) << "a province keeps the user buffers";
-  EXPECT_EQ(PUSER_GetMemBufSize(), 700 + 14 * 10 + 26 * 2 + 12 * 10 + 16 + 3 * 5 + 100 * 2 + 198656 + 12288 + 4800 +
-                                       112 * 7);
+  EXPECT_EQ(PUSER_GetMemBufSize(), 700 + 14 * 10 + 26 * 2 + 12 * 10 + 16 + 3 * 5 + 100 * 2 +
+                                       198656 + 12288 + 4800 + 112 * 7);
 
   // An area above the library's maxima is refused; the user library stays ready.
   PUSER_RelLibPOI();
@@ -289,13 +294,14 @@ TEST_F(PoiLib, MemoryEstimateFollowsTheBuffers) {
   ASSERT_GT(Open(pf::SampleLibrary(0)), 0);
   const POIPARAMS& p = g_stPoiParams;
   auto expected = [&] {
-    return 768 + 14 * 10 + 26 * 2 + 12 * 10 + p.iDataBufSize + 3 * p.iIndexCap + 100 * p.iMeshCap + 198656 + 12288 +
-           4800 + 2640 + 112 * 7 + 132 * 3 + 8192;
+    return 768 + 14 * 10 + 26 * 2 + 12 * 10 + p.iDataBufSize + 3 * p.iIndexCap + 100 * p.iMeshCap +
+           198656 + 12288 + 4800 + 2640 + 112 * 7 + 132 * 3 + 8192;
   };
   EXPECT_EQ(KQPF_GetMemBufSize(), expected());
   ASSERT_EQ(KQPF_CheckAdminCode(110100, 1), 100);
   EXPECT_EQ(KQPF_GetMemBufSize(), expected());
-  EXPECT_EQ(KQPF_GetMemBufSize(), 768 + 140 + 52 + 120 + 16 + 15 + 200 + 198656 + 12288 + 4800 + 2640 + 784 + 396 + 8192);
+  EXPECT_EQ(KQPF_GetMemBufSize(),
+            768 + 140 + 52 + 120 + 16 + 15 + 200 + 198656 + 12288 + 4800 + 2640 + 784 + 396 + 8192);
   KQPF_RelLibPOI();
   EXPECT_EQ(KQPF_GetMemBufSize(), 0);
 }
@@ -306,8 +312,9 @@ TEST_F(PoiLib, AreaBufferSizeLimits) {
   struct Case {
     int32_t data, index, mesh, result;
   };
-  const Case cases[] = {{0, 1, 1, 1}, {0x500000, 500000, 6000, 1}, {0x500001, 1, 1, 0}, {-1, 1, 1, 0},
-                        {0, 0, 1, 0},  {0, 500001, 1, 0},           {0, 1, 0, 0},        {0, 1, 6001, 0}};
+  const Case cases[] = {
+      {0, 1, 1, 1}, {0x500000, 500000, 6000, 1}, {0x500001, 1, 1, 0}, {-1, 1, 1, 0},
+      {0, 0, 1, 0}, {0, 500001, 1, 0},           {0, 1, 0, 0},        {0, 1, 6001, 0}};
   for (const Case& c : cases) {
     KQPF_AreaMemFree();
     p.iDataBufSize = c.data;

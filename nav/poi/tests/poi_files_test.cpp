@@ -80,7 +80,8 @@ TEST_F(PoiLib, DictionaryTablesAndEquivalentPairs) {
   EXPECT_EQ(p.pstWordList[1].ausChars[0], 7);
   EXPECT_EQ(p.pstWordList[1].ausSpells[1], 8);
   // Pairs (6, 5), (0, 3), (11, 2) with C = 10: character 0 and 11 become code 0.
-  const uint16_t want[] = {p.pusSimpChars[5], p.pusSimpChars[4], 0, p.pusSimpChars[2], 0, p.pusSimpChars[1]};
+  const uint16_t want[] = {p.pusSimpChars[5], p.pusSimpChars[4], 0, p.pusSimpChars[2], 0,
+                           p.pusSimpChars[1]};
   for (int i = 0; i < 6; ++i) EXPECT_EQ(p.pusEqChars[i], want[i]) << i;
   // The facade's merge appends 512 entries: the list holds at least that many.
   EXPECT_GE(KQPF_LWORD_MIN, 512);
@@ -126,9 +127,10 @@ TEST_F(PoiLib, DataDirectoryPathsByMode) {
     const char* dir;  // nullptr: no directory
   };
   const Case cases[] = {
-      {0, 0, "china/"},          {0, 10000, "china/"},  {0, 110100, nullptr},     {2, 5000, "china/"},
-      {2, 110105, "BEIJ11/"},   {2, 110000, "BEIJ11/"}, {2, 130000, nullptr},     {3, 10000, "china/"},
-      {3, 110000, nullptr},      {3, 110100, "BEIJ1101/"}, {3, 120100, "TIAN1201/"}, {3, 110300, nullptr},
+      {0, 0, "china/"},         {0, 10000, "china/"},     {0, 110100, nullptr},
+      {2, 5000, "china/"},      {2, 110105, "BEIJ11/"},   {2, 110000, "BEIJ11/"},
+      {2, 130000, nullptr},     {3, 10000, "china/"},     {3, 110000, nullptr},
+      {3, 110100, "BEIJ1101/"}, {3, 120100, "TIAN1201/"}, {3, 110300, nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.mode) + " " + std::to_string(c.code));
@@ -220,11 +222,13 @@ TEST_F(PoiLib, StoredLengthsBeyondTheirRecordsRefuseTheIndex) {
     void (*edit)(pf::Library&);
   };
   const Case cases[] = {
-      {"word of 7 characters", [](pf::Library& l) { l.words[0].chars.assign(7, 1), l.words[0].spells.assign(7, 1); }},
+      {"word of 7 characters",
+       [](pf::Library& l) { l.words[0].chars.assign(7, 1), l.words[0].spells.assign(7, 1); }},
       {"syllable of 12 letters", [](pf::Library& l) { l.syllables[0] = "ABCDEFGHIJKL"; }},
       {"area name of 17 characters", [](pf::Library& l) { l.provinces[0].name.assign(17, 1); }},
       {"class name of 33 characters", [](pf::Library& l) { l.classes[0].name.assign(33, 1); }},
-      {"English class name of 65 bytes", [](pf::Library& l) { l.classes[1].english.assign(65, 'e'); }},
+      {"English class name of 65 bytes",
+       [](pf::Library& l) { l.classes[1].english.assign(65, 'e'); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -254,10 +258,14 @@ TEST_F(PoiLib, CountBlockBeyondItsBoundsOrTheFile) {
     uint32_t error;  // 0: refused without error word
   };
   const Case cases[] = {
-      {"areas above 6000", 20, 6001, 0},       {"classes above 1000", 22, 1001, 0},
-      {"negative characters", 24, -1, 0}, {"characters beyond the file", 24, 32000, 0x6020006},
-      {"words beyond the file", 26, 30000, 0x6020006}, {"syllables beyond the file", 28, 30000, 0x6020006},
-      {"pairs beyond the file", 30, 30000, 0x6020006}, {"negative syllables", 28, -2, 0},
+      {"areas above 6000", 20, 6001, 0},
+      {"classes above 1000", 22, 1001, 0},
+      {"negative characters", 24, -1, 0},
+      {"characters beyond the file", 24, 32000, 0x6020006},
+      {"words beyond the file", 26, 30000, 0x6020006},
+      {"syllables beyond the file", 28, 30000, 0x6020006},
+      {"pairs beyond the file", 30, 30000, 0x6020006},
+      {"negative syllables", 28, -2, 0},
       {"fewer classes than the list", 22, 2, 0x6020006},
   };
   for (const Case& c : cases) {

@@ -63,7 +63,8 @@ TEST_F(PoiIndex, CityRecordsFirst512AndFirstOfEqualKeys) {
   EXPECT_EQ(g_stPoiParams.iDataBufSize, 0) << "an indexed city leaves its names in the file";
   const int dir = KQPF_IDX_CheckAdminArea(pf::kSearchCityCode);
   EXPECT_GT(dir, 0);
-  EXPECT_EQ(KQPF_IDX_CheckAdminArea(pf::kSearchCityCode + 2), dir) << "a district code finds its city";
+  EXPECT_EQ(KQPF_IDX_CheckAdminArea(pf::kSearchCityCode + 2), dir)
+      << "a district code finds its city";
   EXPECT_GT(KQPF_IDX_CheckAdminArea(100000), 0) << "record 0";
   EXPECT_EQ(KQPF_IDX_CheckAdminArea(200100), 0) << "record 513 is not read";
   // The record 512 (same key) has an empty directory: the first record's list answers.
@@ -81,11 +82,11 @@ TEST_F(PoiIndex, MissingIndexSetsTheErrorWordAndKeepsNames) {
 
 TEST_F(PoiIndex, KeywordScoresAdjacentGappedAndOrder) {
   // Place 0 is a valid place: X Y side by side.
-  Add(101, {24, 25});          // 0: XY       -> 2000
-  Add(101, {24, 3, 25});       // 1: X C Y    -> 1000
-  Add(101, {25, 24});          // 2: Y X      -> none
+  Add(101, {24, 25});             // 0: XY       -> 2000
+  Add(101, {24, 3, 25});          // 1: X C Y    -> 1000
+  Add(101, {25, 24});             // 2: Y X      -> none
   Add(101, {24, 3, 25, 24, 25});  // 3: both forms -> 2000
-  Add(1201, {24, 1, 25});      // 4: class 12, gapped
+  Add(1201, {24, 1, 25});         // 4: class 12, gapped
   ASSERT_GT(OpenIndexed(), 0);
   EXPECT_EQ(Key({24, 25}), 4);
   std::vector<POI> hits = AllHits();
@@ -205,8 +206,10 @@ TEST_F(PoiIndex, FrequentSingleLetterWithClassGoesToTheClassSearch) {
   // Class-12 names end in A: no pair of the index begins with their A, the class search finds them.
   for (int i = 0; i < 2800; ++i) {
     const uint16_t other = static_cast<uint16_t>(2 + i % 24);
-    if (i % 4 != 0) Add(101, {1, other});
-    else Add(1201, {other, 1});
+    if (i % 4 != 0)
+      Add(101, {1, other});
+    else
+      Add(1201, {other, 1});
   }
   ASSERT_GT(OpenIndexed(), 0);
   EXPECT_EQ(Spell("A"), 512) << "no filter: the first 512 places";

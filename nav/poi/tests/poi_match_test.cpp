@@ -25,9 +25,11 @@ TEST(PoiMatch, CompareWordTellsHowTheKeywordChanged) {
   struct Case {
     U word;
     int result;
-  } cases[] = {{{A, B, C}, 1}, {{A}, 2}, {{A, B}, 0}, {{A, C}, 3}, {{A, B, C, D}, 3}, {{B, B}, 3}, {{}, 3}};
+  } cases[] = {{{A, B, C}, 1},    {{A}, 2},    {{A, B}, 0}, {{A, C}, 3},
+               {{A, B, C, D}, 3}, {{B, B}, 3}, {{}, 3}};
   for (const Case& c : cases) {
-    EXPECT_EQ(KQPF_CompareWord(cached.data(), 2, c.word.data(), static_cast<int>(c.word.size())), c.result);
+    EXPECT_EQ(KQPF_CompareWord(cached.data(), 2, c.word.data(), static_cast<int>(c.word.size())),
+              c.result);
     std::string s(c.word.begin(), c.word.end());
     EXPECT_EQ(KQPF_CompareSpell("AB", 2, s.c_str(), static_cast<int>(s.size())), c.result) << s;
   }
@@ -58,8 +60,8 @@ TEST(PoiMatch, KeywordScoresFavourContiguousMatchesAndShortNames) {
       EXPECT_EQ(pos, c.pos);
     }
     const std::string name(c.name.begin(), c.name.end()), key(c.key.begin(), c.key.end());
-    EXPECT_EQ(KQPF_KeySpellMatch(name.data(), static_cast<int>(name.size()), key.data(), static_cast<int>(key.size()),
-                                 &pos, &matched),
+    EXPECT_EQ(KQPF_KeySpellMatch(name.data(), static_cast<int>(name.size()), key.data(),
+                                 static_cast<int>(key.size()), &pos, &matched),
               c.score);
   }
 }
@@ -129,7 +131,10 @@ TEST(PoiMatch, QuicksortsKeepTheOrderOfTheirPartitionSteps) {
   auto make = [&](int n, int kind) {
     std::vector<POICANDIDATE> v(n);
     for (int i = 0; i < n; ++i) {
-      const int32_t key = kind == 0 ? 7 : kind == 1 ? i : kind == 2 ? n - i : static_cast<int32_t>(rng() % 16);
+      const int32_t key = kind == 0   ? 7
+                          : kind == 1 ? i
+                          : kind == 2 ? n - i
+                                      : static_cast<int32_t>(rng() % 16);
       v[i] = POICANDIDATE{key, i, -i};
     }
     return v;
@@ -146,7 +151,8 @@ TEST(PoiMatch, QuicksortsKeepTheOrderOfTheirPartitionSteps) {
           Reference(b.data(), 0, n - 1, SORTPART_PINDEX_DOWN);
         }
         for (int i = 0; i < n; ++i) {
-          ASSERT_EQ(a[i].lPoiNo, b[i].lPoiNo) << "kind " << kind << " n " << n << " up " << up << " at " << i;
+          ASSERT_EQ(a[i].lPoiNo, b[i].lPoiNo)
+              << "kind " << kind << " n " << n << " up " << up << " at " << i;
         }
         for (int i = 1; i < n; ++i) {
           ASSERT_TRUE(up ? a[i - 1].lKey <= a[i].lKey : a[i - 1].lKey >= a[i].lKey);
@@ -175,7 +181,8 @@ void* SortLongRuns(void* arg) {
   for (int i = 0; i < n; ++i) sorted[i] = POICANDIDATE{i, i, 0};
   QSORT_PINDEX_UP(sorted.data(), 0, n - 1);
   QSORT_PINDEX_DOWN(sorted.data(), 0, n - 1);
-  *static_cast<bool*>(arg) = words[n - 1].lCount == 1 && sorted[0].lKey == n - 1 && sorted[n - 1].lKey == 0;
+  *static_cast<bool*>(arg) =
+      words[n - 1].lCount == 1 && sorted[0].lKey == n - 1 && sorted[n - 1].lKey == 0;
   return nullptr;
 }
 

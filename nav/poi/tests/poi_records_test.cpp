@@ -7,11 +7,11 @@
 
 namespace {
 
-using poitest::PoiLib;
 using poitest::Batches;
 using poitest::Collect;
 using poitest::Cond;
 using poitest::Name;
+using poitest::PoiLib;
 using poitest::PoiSearch;
 
 TEST_F(PoiLib, UnitsDecodeAsCharactersOrWords) {
@@ -66,7 +66,8 @@ TEST_F(PoiLib, ScriptConversionAndEqualStringsUseTheLibraryTables) {
   };
   for (const Case& c : cases) {
     std::vector<uint16_t> a(c.key.size()), b(c.key.size());
-    EXPECT_EQ(KQPF_GetEqualString(c.key.data(), static_cast<int>(c.key.size()), a.data(), b.data()), c.result);
+    EXPECT_EQ(KQPF_GetEqualString(c.key.data(), static_cast<int>(c.key.size()), a.data(), b.data()),
+              c.result);
     EXPECT_EQ(a, c.a);
     EXPECT_EQ(b, c.b);
   }
@@ -99,7 +100,8 @@ TEST_F(PoiSearch, DecodersStopAtTheirCapacity) {
     EXPECT_EQ(english[e], 0x7f);
   }
   unsigned char english[64] = {};
-  EXPECT_EQ(KQPF_GetEnglishByBuf(units.data(), 31, english, 60), 58) << "stops once two more bytes do not fit";
+  EXPECT_EQ(KQPF_GetEnglishByBuf(units.data(), 31, english, 60), 58)
+      << "stops once two more bytes do not fit";
 }
 
 TEST_F(PoiSearch, FullWidthLettersAndDigitsInEnglishAndInitials) {
@@ -137,7 +139,8 @@ TEST_F(PoiRecords, AdjacentDuplicatesGoWithinThirtyMillionths) {
   } cases[] = {{20, 0, 1}, {32, 0, 2}, {0, 30, 1}, {0, 33, 2}};
   for (const Case& c : cases) {
     lib_ = pf::SearchLibrary();
-    SCity().places = {pf::PlaceAt(101, 0, 0, 400, 300, {1}), pf::PlaceAt(101, 0, 0, 400 + c.dx, 300 + c.dy, {1})};
+    SCity().places = {pf::PlaceAt(101, 0, 0, 400, 300, {1}),
+                      pf::PlaceAt(101, 0, 0, 400 + c.dx, 300 + c.dy, {1})};
     KQPF_RelLibPOI();
     ASSERT_GT(OpenLib(), 0);
     ASSERT_EQ(Build({{900, 0, Off(0)}, {900, 1, Off(1)}}), 1);
@@ -262,7 +265,9 @@ TEST_F(PoiRecords, CrossingsAreNamedByBothRoads) {
   EXPECT_EQ(Name(l), expect + "\xA3\xAD" + Text({6}));
   g_kqNEGlobal.cLanguage = 1;
   ASSERT_EQ(KQPF_GetCrossPoiByOff(1), 1);
-  EXPECT_EQ(Name(g_stPoiParams.pstPoiList[0]), "GH\xA3\xAD" "C");
+  EXPECT_EQ(Name(g_stPoiParams.pstPoiList[0]),
+            "GH\xA3\xAD"
+            "C");
 }
 
 }  // namespace

@@ -46,7 +46,9 @@ inline std::string Gbk(const pf::Library& lib, const pf::Units& chars) {
   return s;
 }
 
-inline std::string Name(const POI& p) { return std::string(p.szName, strnlen(p.szName, sizeof p.szName)); }
+inline std::string Name(const POI& p) {
+  return std::string(p.szName, strnlen(p.szName, sizeof p.szName));
+}
 
 class PoiSearch : public PoiLib {
  protected:

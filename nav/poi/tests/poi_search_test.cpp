@@ -41,10 +41,10 @@ int StopInCallback(POI* list, int n) {
 }
 
 TEST_F(PoiSearch, ClassCodesSelectTheirPlaces) {
-  SCity().places = {pf::PlaceAt(101, 0, 0, 40, 30, {1}),   pf::PlaceAt(102, 0, 0, 80, 30, {2}),
-                    pf::PlaceAt(103, 1, 0, 40, 30, {3}),   pf::PlaceAt(104, 1, 0, 80, 30, {4}),
-                    pf::PlaceAt(501, 0, 0, 120, 30, {5}),  pf::PlaceAt(502, 1, 0, 120, 30, {6}),
-                    pf::PlaceAt(101, 2, 1, 160, 30, {7}),  pf::PlaceAt(1203, 2, 1, 200, 30, {8})};
+  SCity().places = {pf::PlaceAt(101, 0, 0, 40, 30, {1}),  pf::PlaceAt(102, 0, 0, 80, 30, {2}),
+                    pf::PlaceAt(103, 1, 0, 40, 30, {3}),  pf::PlaceAt(104, 1, 0, 80, 30, {4}),
+                    pf::PlaceAt(501, 0, 0, 120, 30, {5}), pf::PlaceAt(502, 1, 0, 120, 30, {6}),
+                    pf::PlaceAt(101, 2, 1, 160, 30, {7}), pf::PlaceAt(1203, 2, 1, 200, 30, {8})};
   ASSERT_GT(OpenLib(), 0);
   struct Case {
     int16_t cls;
@@ -65,7 +65,8 @@ TEST_F(PoiSearch, ClassCodesSelectTheirPlaces) {
       g_stPoiParams.siPrevClass = 0;
       g_stPoiParams.siPrevSearchType = 0;
       const SEARCHCONDITION cond = Cond(1, c.cls, nullptr);
-      const int n = small ? KQPF_MIN_SearchSubClass(cond, Collect) : KQPF_SearchSubClass(cond, Collect);
+      const int n =
+          small ? KQPF_MIN_SearchSubClass(cond, Collect) : KQPF_SearchSubClass(cond, Collect);
       EXPECT_EQ(n, static_cast<int>(c.types.size())) << c.cls << " small " << small;
       EXPECT_EQ(Types(AllHits()), c.types) << c.cls << " small " << small;
       if (!small || c.cls != 1801) {
@@ -92,7 +93,8 @@ TEST_F(PoiSearch, ClassCodesSelectTheirPlaces) {
 
 TEST_F(PoiSearch, ClassZeroListsTheFirst512PlacesOfTheArea) {
   for (int i = 0; i < 600; ++i) {
-    SCity().places.push_back(pf::PlaceAt(101, 0, 0, 40 * i, 30, {static_cast<uint16_t>(1 + i % 26)}));
+    SCity().places.push_back(
+        pf::PlaceAt(101, 0, 0, 40 * i, 30, {static_cast<uint16_t>(1 + i % 26)}));
   }
   ASSERT_GT(OpenLib(), 0);
   EXPECT_EQ(KQPF_SearchSubClass(Cond(1, 0, "ZZZ"), Collect), 512) << "the keyword is not applied";
@@ -135,8 +137,10 @@ TEST_F(PoiSearch, FlagCommandsGoToTheWordsTheyName) {
 }
 
 TEST_F(PoiSearch, TelephoneDigitsMatchInOrder) {
-  SCity().places = {Tel(pf::PlaceAt(101, 0, 0, 40, 30, {1}), 1023), Tel(pf::PlaceAt(101, 0, 0, 80, 30, {2}), 1234),
-                    Tel(pf::PlaceAt(101, 0, 0, 120, 30, {3}), 999), pf::PlaceAt(101, 0, 0, 160, 30, {4}),
+  SCity().places = {Tel(pf::PlaceAt(101, 0, 0, 40, 30, {1}), 1023),
+                    Tel(pf::PlaceAt(101, 0, 0, 80, 30, {2}), 1234),
+                    Tel(pf::PlaceAt(101, 0, 0, 120, 30, {3}), 999),
+                    pf::PlaceAt(101, 0, 0, 160, 30, {4}),
                     Tel(pf::PlaceAt(101, 1, 0, 40, 30, {5}), 4000000123u)};
   ASSERT_GT(OpenLib(), 0);
   EXPECT_EQ(KQPF_SearchTelno(Cond(3, 0, "123"), Collect), 3);
@@ -165,11 +169,12 @@ TEST_F(PoiSearch, TelephoneDigitsMatchInOrder) {
 
 TEST_F(PoiSearch, AddressNumeralsMatchEitherWriting) {
   const uint16_t full3 = pf::kFullDigit0 + 3, chinese3 = pf::kChineseNumeral0 + 3;
-  SCity().places = {Addr(pf::PlaceAt(101, 0, 0, 40, 30, {1}), {1, full3, 2}),
-                    Addr(pf::PlaceAt(101, 0, 0, 80, 30, {2}), {5, chinese3, 6}),
-                    Addr(pf::PlaceAt(101, 0, 0, 120, 30, {3}), {1, 2, 3, 9}),
-                    Addr(pf::PlaceAt(101, 1, 0, 40, 30, {4}), {pf::kFullDigit0 + 1, pf::kFullDigit0 + 2, 7}, 1),
-                    Addr(pf::PlaceAt(101, 1, 0, 80, 30, {5}), {11, 12}, 2)};
+  SCity().places = {
+      Addr(pf::PlaceAt(101, 0, 0, 40, 30, {1}), {1, full3, 2}),
+      Addr(pf::PlaceAt(101, 0, 0, 80, 30, {2}), {5, chinese3, 6}),
+      Addr(pf::PlaceAt(101, 0, 0, 120, 30, {3}), {1, 2, 3, 9}),
+      Addr(pf::PlaceAt(101, 1, 0, 40, 30, {4}), {pf::kFullDigit0 + 1, pf::kFullDigit0 + 2, 7}, 1),
+      Addr(pf::PlaceAt(101, 1, 0, 80, 30, {5}), {11, 12}, 2)};
   ASSERT_GT(OpenLib(), 0);
   struct Case {
     pf::Units key;
@@ -195,7 +200,8 @@ TEST_F(PoiSearch, AddressNumeralsMatchEitherWriting) {
       KQPF_AreaMemFree();
       const std::string key = c.initials != nullptr ? std::string(c.initials) : Text(c.key);
       const SEARCHCONDITION cond = Cond(6, 0, key.c_str(), c.initials != nullptr ? 2 : 0, c.code);
-      const int n = small ? KQPF_MIN_SearchAddress(cond, Collect) : KQPF_SearchAddress(cond, Collect);
+      const int n =
+          small ? KQPF_MIN_SearchAddress(cond, Collect) : KQPF_SearchAddress(cond, Collect);
       std::vector<std::string> names;
       for (const POI& p : AllHits()) names.push_back(Name(p));
       std::sort(names.begin(), names.end());
@@ -214,7 +220,8 @@ TEST_F(PoiSearch, AddressNumeralsMatchEitherWriting) {
   for (int i = 0; i < 65; ++i) longer += Text({1});
   EXPECT_EQ(KQPF_SearchAddress(Cond(6, 0, longer.c_str()), Collect), 0);
   EXPECT_EQ(KQPF_SearchSubClass(Cond(1, 101, longer.c_str()), Collect), 0);
-  EXPECT_EQ(KQPF_SearchAddress(Cond(6, 0, longer.substr(0, 128).c_str()), Collect), 0) << "64 characters, no hit";
+  EXPECT_EQ(KQPF_SearchAddress(Cond(6, 0, longer.substr(0, 128).c_str()), Collect), 0)
+      << "64 characters, no hit";
 }
 
 TEST_F(PoiSearch, FifteenHundredMatchesMakeOneBatchOf512) {
@@ -255,7 +262,8 @@ TEST_F(PoiSearch, StreetPointsFollowTheRoadList) {
   pf::Road road;
   road.name = {1, 2};
   for (int i = 0; i < 600; ++i) {
-    SCity().places.push_back(Addr(pf::PlaceAt(101, i / 200, 0, 40 * (i % 200), 30, {1}), {}, i % 3 == 0 ? 1 : 0));
+    SCity().places.push_back(
+        Addr(pf::PlaceAt(101, i / 200, 0, 40 * (i % 200), 30, {1}), {}, i % 3 == 0 ? 1 : 0));
     road.points.push_back(static_cast<uint32_t>(i));
   }
   road.points.push_back(5000);  // names no place
@@ -290,10 +298,12 @@ TEST_F(PoiSearch, SmallMemorySearchesFindTheSamePlaces) {
   pf::Road road;
   road.name = {1};
   for (int i = 0; i < 90; ++i) {
-    pf::Place p = pf::PlaceAt(classes[i % 7], i % 4, i % 2, 40 * i, 30 * (i % 5),
-                              {static_cast<uint16_t>(1 + i % 26), static_cast<uint16_t>(1 + i % 5)});
+    pf::Place p =
+        pf::PlaceAt(classes[i % 7], i % 4, i % 2, 40 * i, 30 * (i % 5),
+                    {static_cast<uint16_t>(1 + i % 26), static_cast<uint16_t>(1 + i % 5)});
     if (i % 3 != 0) p = Tel(p, 1000 + 37u * i);
-    if (i % 4 != 1) p = Addr(p, {static_cast<uint16_t>(1 + i % 6), pf::kFullDigit0 + i % 10, 9}, i % 3);
+    if (i % 4 != 1)
+      p = Addr(p, {static_cast<uint16_t>(1 + i % 6), pf::kFullDigit0 + i % 10, 9}, i % 3);
     SCity().places.push_back(p);
   }
   ASSERT_GT(OpenLib(), 0);
@@ -311,16 +321,20 @@ TEST_F(PoiSearch, SmallMemorySearchesFindTheSamePlaces) {
       {"class 101", KQPF_SearchSubClass, KQPF_MIN_SearchSubClass, Cond(1, 101, nullptr)},
       {"class 500", KQPF_SearchSubClass, KQPF_MIN_SearchSubClass, Cond(1, 500, nullptr)},
       {"class 0", KQPF_SearchSubClass, KQPF_MIN_SearchSubClass, Cond(1, 0, nullptr)},
-      {"class 100 name", KQPF_SearchSubClass, KQPF_MIN_SearchSubClass, Cond(1, 100, nameText.c_str())},
+      {"class 100 name", KQPF_SearchSubClass, KQPF_MIN_SearchSubClass,
+       Cond(1, 100, nameText.c_str())},
       {"class 1203 initials", KQPF_SearchSubClass, KQPF_MIN_SearchSubClass, Cond(1, 1203, "C", 2)},
-      {"district", KQPF_SearchSubClass, KQPF_MIN_SearchSubClass, Cond(1, 0, nullptr, 0, pf::kSearchCityCode + 2)},
+      {"district", KQPF_SearchSubClass, KQPF_MIN_SearchSubClass,
+       Cond(1, 0, nullptr, 0, pf::kSearchCityCode + 2)},
       {"telephone", KQPF_SearchTelno, KQPF_MIN_SearchTelno, Cond(3, 0, "17")},
       {"address text", KQPF_SearchAddress, KQPF_MIN_SearchAddress, Cond(6, 0, addrText.c_str())},
       {"address initials", KQPF_SearchAddress, KQPF_MIN_SearchAddress, Cond(6, 0, "AI", 2)},
       {"address digits", KQPF_SearchAddress, KQPF_MIN_SearchAddress, Cond(6, 0, "B3", 2)},
       {"street", KQPF_SearchStreetPt, KQPF_MIN_SearchStreetPt, Cond(5, 0, nullptr, 1)},
   };
-  auto key = [](const POI& p) { return std::make_tuple(p.lLon, p.lLat, Name(p), p.nPOIType, p.lDistance); };
+  auto key = [](const POI& p) {
+    return std::make_tuple(p.lLon, p.lLat, Name(p), p.nPOIType, p.lDistance);
+  };
   for (const Case& c : cases) {
     Batches().clear();
     KQPF_AreaMemFree();
@@ -345,8 +359,9 @@ TEST_F(PoiSearch, SmallMemorySearchesFindTheSamePlaces) {
 TEST_F(PoiSearch, UserLibrarySearchesItsOwnPlaces) {
   ASSERT_GT(OpenLib(), 0);
   pf::Library user = pf::SearchLibrary();
-  pf::SearchCity(user).places = {Addr(Tel(pf::PlaceAt(1203, 0, 0, 40, 30, {1, 2}), 5551234), {3, 4}),
-                                 pf::PlaceAt(101, 0, 0, 80, 30, {5})};
+  pf::SearchCity(user).places = {
+      Addr(Tel(pf::PlaceAt(1203, 0, 0, 40, 30, {1, 2}), 5551234), {3, 4}),
+      pf::PlaceAt(101, 0, 0, 80, 30, {5})};
   ASSERT_TRUE(pf::WriteUserLibrary(user_, user));
   ASSERT_GT(PUSER_InitLibPOI(user_.c_str()), 0);
   EXPECT_EQ(PUSER_SearchSubClass(Cond(1, 1203, nullptr), Collect), 1);

@@ -18,10 +18,12 @@ std::string Decode(const std::vector<uint16_t>& units, int cap, int* result = nu
     bytes[2 + 2 * i] = static_cast<unsigned char>(units[i] >> 8);
   }
   std::vector<char> out(static_cast<size_t>(cap) + 16, '\x7f');
-  const int n = POI_GetTextByIndex(bytes.data() + 1, static_cast<int>(units.size()), out.data(), cap);
+  const int n =
+      POI_GetTextByIndex(bytes.data() + 1, static_cast<int>(units.size()), out.data(), cap);
   if (result != nullptr) *result = n;
   // Nothing is written past the returned length.
-  for (size_t i = static_cast<size_t>(n); i < out.size(); ++i) EXPECT_EQ(out[i], '\x7f') << "byte " << i;
+  for (size_t i = static_cast<size_t>(n); i < out.size(); ++i)
+    EXPECT_EQ(out[i], '\x7f') << "byte " << i;
   return std::string(out.data(), static_cast<size_t>(n));
 }
 
@@ -58,7 +60,8 @@ TEST_F(PoiLib, NamesDecodeInTheScriptOfTheLanguage) {
   for (const Case& c : cases) {
     g_kqNEGlobal.cLanguage = c.language;
     int n = -1;
-    EXPECT_EQ(Decode(c.units, c.cap, &n), c.text) << "language " << int(c.language) << " cap " << c.cap;
+    EXPECT_EQ(Decode(c.units, c.cap, &n), c.text)
+        << "language " << int(c.language) << " cap " << c.cap;
     EXPECT_LE(n, c.cap - 1);
   }
 }

@@ -61,8 +61,8 @@ struct Totals {
 using MeshEntries = std::map<int32_t, std::vector<std::pair<int32_t, uint32_t>>>;
 
 // Appends one city's data (area head .. road block) to a place file and returns its entry.
-std::pair<uint32_t, uint32_t> WriteCity(Bytes& f, const Area& city, int32_t code, Totals* tot, MeshEntries* idx,
-                                        CityLayout* lay) {
+std::pair<uint32_t, uint32_t> WriteCity(Bytes& f, const Area& city, int32_t code, Totals* tot,
+                                        MeshEntries* idx, CityLayout* lay) {
   const std::vector<std::size_t> order = PlaceOrder(city);
   std::vector<int32_t> meshes;
   for (std::size_t i : order) {
@@ -70,7 +70,8 @@ std::pair<uint32_t, uint32_t> WriteCity(Bytes& f, const Area& city, int32_t code
     if (meshes.empty() || meshes.back() != m) meshes.push_back(m);
   }
   const uint32_t head = static_cast<uint32_t>(f.size());
-  const int32_t n = static_cast<int32_t>(order.size()), mcount = static_cast<int32_t>(meshes.size());
+  const int32_t n = static_cast<int32_t>(order.size()),
+                mcount = static_cast<int32_t>(meshes.size());
   const uint32_t meshOff = head + fmt::kAreaHeadSize;
   const uint32_t indexOff = meshOff + fmt::kMeshRecSize * mcount;
   const uint32_t locOff = indexOff + 2 * n;
@@ -78,7 +79,8 @@ std::pair<uint32_t, uint32_t> WriteCity(Bytes& f, const Area& city, int32_t code
   Bytes index, loc, names, addrs, tels;
   std::vector<std::vector<int32_t>> words(meshes.size(), std::vector<int32_t>(fmt::kMeshWords, 0));
   uint32_t nameEnd = nameOff;
-  for (const std::size_t i : order) nameEnd += 2 * static_cast<uint32_t>(city.places[i].name.size());
+  for (const std::size_t i : order)
+    nameEnd += 2 * static_cast<uint32_t>(city.places[i].name.size());
   const uint32_t telOff = nameEnd + [&] {
     uint32_t s = 0;
     for (const Place& p : city.places) s += 2 * static_cast<uint32_t>(p.address.size());
@@ -97,7 +99,8 @@ std::pair<uint32_t, uint32_t> WriteCity(Bytes& f, const Area& city, int32_t code
     w[fmt::kMwAddrOff] = static_cast<int32_t>(nameEnd + addrs.size());
     w[fmt::kMwTelOff] = static_cast<int32_t>(telOff + tels.size());
     int32_t meshName = 0;
-    for (; k < order.size() && MeshOf(city.places[order[k]].lon, city.places[order[k]].lat) == m; ++k) {
+    for (; k < order.size() && MeshOf(city.places[order[k]].lon, city.places[order[k]].lat) == m;
+         ++k) {
       const Place& p = city.places[order[k]];
       uint16_t iw = static_cast<uint16_t>((p.name.size() & 0x1F) | (p.address.size() & 0x1F) << 5 |
                                           (p.district & 0x1F) << 10);
@@ -118,7 +121,8 @@ std::pair<uint32_t, uint32_t> WriteCity(Bytes& f, const Area& city, int32_t code
     tot->maxMeshName = std::max(tot->maxMeshName, meshName);
     tot->maxMeshPoi = std::max(tot->maxMeshPoi, w[fmt::kMwCount]);
     (*idx)[m].push_back({code / 100, meshOff + fmt::kMeshRecSize * static_cast<uint32_t>(mi)});
-    if (lay != nullptr) lay->meshOffs.push_back(meshOff + fmt::kMeshRecSize * static_cast<uint32_t>(mi));
+    if (lay != nullptr)
+      lay->meshOffs.push_back(meshOff + fmt::kMeshRecSize * static_cast<uint32_t>(mi));
   }
   tot->maxName = std::max(tot->maxName, static_cast<int32_t>(names.size()));
   tot->maxPoi = std::max(tot->maxPoi, n);
@@ -178,7 +182,8 @@ std::pair<uint32_t, uint32_t> WriteCity(Bytes& f, const Area& city, int32_t code
 Bytes FileHead(const Library& lib) {
   Bytes b(fmt::kHeadSize, 0);
   b[fmt::kOffDataMode] = lib.mode;
-  std::copy(lib.version.begin(), lib.version.begin() + std::min<std::size_t>(lib.version.size(), 99), b.begin() + 4);
+  std::copy(lib.version.begin(),
+            lib.version.begin() + std::min<std::size_t>(lib.version.size(), 99), b.begin() + 4);
   return b;
 }
 
@@ -252,8 +257,8 @@ bool Write(const std::string& root, const Library& lib, std::vector<CityLayout>*
   for (const auto& [rel, bytes] : files) {
     const std::string path = root + rel;
     if (!MakeDirs(path.substr(0, path.rfind('/'))) || !WriteFile(path, bytes)) return false;
-    if (lib.withKeyIndex &&
-        !WriteFile(path.substr(0, path.rfind('/') + 1) + "allpoi.idx", KeyIndexBytes(keyIndexes[path]))) {
+    if (lib.withKeyIndex && !WriteFile(path.substr(0, path.rfind('/') + 1) + "allpoi.idx",
+                                       KeyIndexBytes(keyIndexes[path]))) {
       return false;
     }
   }
@@ -274,7 +279,8 @@ bool Write(const std::string& root, const Library& lib, std::vector<CityLayout>*
   kqnav::EncodeI32(&cnt[fmt::kCntMaxPoiNum], pick(lib.maxPoiNum, tot.maxPoi));
   kqnav::EncodeI32(&cnt[fmt::kCntMeshDataSize], pick(lib.meshDataSize, tot.maxMeshName));
   kqnav::EncodeI32(&cnt[fmt::kCntMeshPoiNum], pick(lib.meshPoiNum, tot.maxMeshPoi));
-  kqnav::EncodeI16(&cnt[fmt::kCntMaxMeshNum], static_cast<int16_t>(pick(lib.maxMeshNum, tot.maxMesh)));
+  kqnav::EncodeI16(&cnt[fmt::kCntMaxMeshNum],
+                   static_cast<int16_t>(pick(lib.maxMeshNum, tot.maxMesh)));
   kqnav::EncodeI16(&cnt[fmt::kCntAreaNum], static_cast<int16_t>(areaNum));
   kqnav::EncodeI16(&cnt[fmt::kCntClassNum], static_cast<int16_t>(classNum));
   kqnav::EncodeI16(&cnt[fmt::kCntCharNum], static_cast<int16_t>(lib.chars.size()));
@@ -334,7 +340,8 @@ bool Write(const std::string& root, const Library& lib, std::vector<CityLayout>*
     U32(b, static_cast<uint32_t>(a.lon));
     U32(b, static_cast<uint32_t>(a.lat));
     Units16(b, a.name);
-    for (std::size_t i = 0; i < len; ++i) U8(b, i < a.spell.size() ? static_cast<unsigned char>(a.spell[i]) : 0);
+    for (std::size_t i = 0; i < len; ++i)
+      U8(b, i < a.spell.size() ? static_cast<unsigned char>(a.spell[i]) : 0);
   };
   for (const Area& p : lib.provinces) entry(p);
   for (const Area& p : lib.provinces) {
@@ -375,7 +382,8 @@ bool WriteLibrary(const std::string& root, const Library& lib, std::vector<CityL
   return Write(root, lib, layout);
 }
 
-bool WriteUserLibrary(const std::string& userRoot, const Library& lib, std::vector<CityLayout>* layout) {
+bool WriteUserLibrary(const std::string& userRoot, const Library& lib,
+                      std::vector<CityLayout>* layout) {
   return Write(userRoot + "userpoi/", lib, layout);
 }
 
@@ -383,7 +391,8 @@ Library SampleLibrary(uint8_t mode) {
   Library lib;
   lib.mode = mode;
   // 1 北 2 京 3 天 4 津 5 市 6 区 7 海 8 淀 9 路 10 店
-  const uint16_t gbk[] = {0xB1B1, 0xA9BE, 0xECCC, 0xF2BD, 0xD0CA, 0xF8C7, 0xA3BA, 0xEDB5, 0xB7C2, 0xEAB5};
+  const uint16_t gbk[] = {0xB1B1, 0xA9BE, 0xECCC, 0xF2BD, 0xD0CA,
+                          0xF8C7, 0xA3BA, 0xEDB5, 0xB7C2, 0xEAB5};
   lib.syllables = {"BEI", "JING", "TIAN", "JIN", "SHI", "QU", "HAI", "DIAN", "LU"};
   for (int i = 0; i < 10; ++i) {
     lib.chars.push_back({gbk[i], static_cast<uint16_t>(gbk[i] ^ (i == 5 ? 0x0101 : 0)),
@@ -392,7 +401,8 @@ Library SampleLibrary(uint8_t mode) {
   lib.words = {{{1, 2}, {1, 2}}, {{7, 8}, {7, 8}}};  // 北京 (unit 11), 海淀 (unit 12)
   lib.eqPairs = {{6, 5}, {0, 3}, {11, 2}};
   lib.classes = {{0, {5}, "Food", {{{10}, "Shop", 1, 0}}}, {7, {9}, "Traffic", {}}};
-  auto place = [](uint16_t cls, int32_t lon, int32_t lat, Units name, Units addr, uint8_t district) {
+  auto place = [](uint16_t cls, int32_t lon, int32_t lat, Units name, Units addr,
+                  uint8_t district) {
     Place p;
     p.cls = cls;
     p.lon = lon;
@@ -408,16 +418,20 @@ Library SampleLibrary(uint8_t mode) {
   Area bjCity{1, {1, 2, 5}, "BEIJINGSHI", 116400000, 39900000, {}, {}, {}, false};
   bjCity.children = {Area{1, {2, 6}, "JINGQU", 116410000, 39910000, {}, {}, {}, false},
                      Area{5, {12, 6}, "HAIDIANQU", 116300000, 39960000, {}, {}, {}, false}};
-  bjCity.places = {place(101, 116310000, 39950000, {11, 10}, {9}, 2), place(800, 116320000, 39955000, {9}, {}, 2),
-                   place(101, 116400000, 39900000, {1, 10}, {11, 9}, 1), place(100, 116410000, 39910000, {10}, {}, 0),
+  bjCity.places = {place(101, 116310000, 39950000, {11, 10}, {9}, 2),
+                   place(800, 116320000, 39955000, {9}, {}, 2),
+                   place(101, 116400000, 39900000, {1, 10}, {11, 9}, 1),
+                   place(100, 116410000, 39910000, {10}, {}, 0),
                    place(801, 116420000, 39905000, {12, 9}, {}, 0)};
-  bjCity.roads = {Road{{12, 9}, 2, {{2, 116310000, 39950000}}, {0, 1}}, Road{{11, 9}, 1, {{1, 116310000, 39950000}}, {2}}};
+  bjCity.roads = {Road{{12, 9}, 2, {{2, 116310000, 39950000}}, {0, 1}},
+                  Road{{11, 9}, 1, {{1, 116310000, 39950000}}, {2}}};
   Area bjCounty{2, {2}, "JING", 116600000, 40300000, {}, {}, {}, false};
   bjCounty.places = {place(100, 116600000, 40300000, {2, 10}, {}, 0)};
   bj.children = {bjCity, bjCounty};
   Area tj{12, {3, 4}, "TIANJIN", 117200000, 39100000, {}, {}, {}, false};
   Area tjCity{1, {3, 4, 5}, "TIANJINSHI", 117200000, 39100000, {}, {}, {}, false};
-  tjCity.places = {place(101, 117200000, 39100000, {3, 10}, {3, 9}, 0), place(100, 117210000, 39110000, {4, 10}, {}, 0)};
+  tjCity.places = {place(101, 117200000, 39100000, {3, 10}, {3, 9}, 0),
+                   place(100, 117210000, 39110000, {4, 10}, {}, 0)};
   tj.children = {tjCity};
   lib.provinces = {bj, tj};
   return lib;
@@ -435,7 +449,8 @@ Library SearchLibrary() {
     const uint16_t gbk = static_cast<uint16_t>((0xB0 + i) << 8 | 0xA3);
     lib.chars.push_back({gbk, gbk, 12});  // "L"
   }
-  const uint16_t numerals[10] = {0xE3C1, 0xBBD2, 0xFEB6, 0xFDC8, 0xC4CB, 0xE5CE, 0xF9C1, 0xDFC6, 0xCBB0, 0xC5BE};
+  const uint16_t numerals[10] = {0xE3C1, 0xBBD2, 0xFEB6, 0xFDC8, 0xC4CB,
+                                 0xE5CE, 0xF9C1, 0xDFC6, 0xCBB0, 0xC5BE};
   const char* readings[10] = {"LING", "YI", "ER", "SAN", "SI", "WU", "LIU", "QI", "BA", "JIU"};
   for (int i = 0; i < 10; ++i) {
     lib.syllables.push_back(readings[i]);
@@ -472,7 +487,8 @@ std::vector<std::size_t> PlaceOrder(const Area& city) {
     const Place& p = city.places[i];
     return std::make_pair(MeshOf(p.lon, p.lat), p.cls / 100);
   };
-  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return key(a) < key(b); });
+  std::stable_sort(order.begin(), order.end(),
+                   [&](std::size_t a, std::size_t b) { return key(a) < key(b); });
   return order;
 }
 

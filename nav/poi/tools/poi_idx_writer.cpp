@@ -34,7 +34,9 @@ IdxCity IndexCity(const Library& lib, const Area& city, int32_t code) {
   auto letter = [&](uint16_t ch) -> char {
     if (ch == 0 || ch > c) return 0;
     const uint16_t s = lib.chars[ch - 1].spell;
-    return s > 0 && s <= lib.syllables.size() && !lib.syllables[s - 1].empty() ? lib.syllables[s - 1][0] : 0;
+    return s > 0 && s <= lib.syllables.size() && !lib.syllables[s - 1].empty()
+               ? lib.syllables[s - 1][0]
+               : 0;
   };
   for (size_t k = 0; k < order.size(); ++k) {
     const Units& name = city.places[order[k]].name;
@@ -49,26 +51,30 @@ IdxCity IndexCity(const Library& lib, const Area& city, int32_t code) {
         chars.push_back(u);
       } else {
         chars = lib.words[u - c - 1].chars;
-        if (pos <= ix::kKwMaxPos) out.terms[u - 1].push_back({ix::KwEntry(static_cast<uint32_t>(k), pos), after});
+        if (pos <= ix::kKwMaxPos)
+          out.terms[u - 1].push_back({ix::KwEntry(static_cast<uint32_t>(k), pos), after});
       }
       for (size_t j = 0; j < chars.size(); ++j) {
         const uint32_t at = pos + static_cast<uint32_t>(j);
         const uint16_t next = j + 1 < chars.size() ? chars[j + 1] : after;
-        if (at <= ix::kKwMaxPos) out.terms[chars[j] - 1].push_back({ix::KwEntry(static_cast<uint32_t>(k), at), next});
+        if (at <= ix::kKwMaxPos)
+          out.terms[chars[j] - 1].push_back({ix::KwEntry(static_cast<uint32_t>(k), at), next});
         if (const char l = letter(chars[j])) initials += l;
       }
       pos += static_cast<uint32_t>(chars.size());
     }
     for (size_t i = 0; i + 1 < initials.size() && i <= ix::kSpMaxPos; ++i) {
-      const uint32_t next = i + 2 < initials.size() ? static_cast<uint32_t>(initials[i + 2] - 'A' + 1) : 0;
+      const uint32_t next =
+          i + 2 < initials.size() ? static_cast<uint32_t>(initials[i + 2] - 'A' + 1) : 0;
       out.initials[initials[i] - 'A'][initials[i + 1] - 'A'].push_back(
           ix::SpEntry(static_cast<uint32_t>(k), next, static_cast<uint32_t>(i)));
     }
   }
   for (auto& t : out.terms) {
     std::stable_sort(t.begin(), t.end(), [](const IdxPosting& a, const IdxPosting& b) {
-      return ix::KwPlace(a.entry) != ix::KwPlace(b.entry) ? ix::KwPlace(a.entry) < ix::KwPlace(b.entry)
-                                                          : ix::KwPos(a.entry) < ix::KwPos(b.entry);
+      return ix::KwPlace(a.entry) != ix::KwPlace(b.entry)
+                 ? ix::KwPlace(a.entry) < ix::KwPlace(b.entry)
+                 : ix::KwPos(a.entry) < ix::KwPos(b.entry);
     });
   }
   return out;

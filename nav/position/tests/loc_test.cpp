@@ -129,7 +129,8 @@ TEST_F(Loc, ResultTellsWhetherThePositionChanged) {
   EXPECT_EQ(LOC_DispatchGpsDR(Fix(P, 'A', 90.0), 0, 0), 1);
   EXPECT_EQ(LOC_DispatchGpsDR(Fix(P, 'A', 90.0), 0, 0), 0) << "same position and heading";
   EXPECT_EQ(LOC_DispatchGpsDR(Fix(World(kPx + 30, kPy), 'A', 90.0), 0, 0), 1) << "10 m on";
-  EXPECT_EQ(LOC_DispatchGpsDR(Fix(World(kPx + 30, kPy), 'A', 90.0, 2), 0, 0), 0) << "mode 2 positions as mode 1";
+  EXPECT_EQ(LOC_DispatchGpsDR(Fix(World(kPx + 30, kPy), 'A', 90.0, 2), 0, 0), 0)
+      << "mode 2 positions as mode 1";
   EXPECT_EQ(LOC_DispatchGpsDR(Fix(World(kPx + 30, kPy), 'A', 90.0, 3), 0, 0), 0);
   EXPECT_EQ(g_ul32ErrorCode, 0x2030002u);
 }

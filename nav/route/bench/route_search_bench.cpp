@@ -32,7 +32,9 @@ constexpr int kRuns = 7;
 constexpr int32_t kBias = 12;
 
 double Factor(int cls) { return g_dRoadPara[4 * kRouteClasses + cls]; }
-uint64_t Cost(const rfx::Road& r, uint64_t len) { return static_cast<uint64_t>(static_cast<double>(len) * Factor(r.cls)); }
+uint64_t Cost(const rfx::Road& r, uint64_t len) {
+  return static_cast<uint64_t>(static_cast<double>(len) * Factor(r.cls));
+}
 
 struct Junctions {
   std::map<std::pair<size_t, uint16_t>, int> ids;
@@ -67,7 +69,8 @@ int MIS_GetAllAvoidInfo(AVOIDINFO**, int) { return 0; }
 
 int main() {
   ROUTE_VarInit();
-  const rfx::Network net = rfx::GridNetwork({.rows = 4, .cols = 4, .n = 24, .seed = 2026, .oneWayPercent = 15});
+  const rfx::Network net =
+      rfx::GridNetwork({.rows = 4, .cols = 4, .n = 24, .seed = 2026, .oneWayPercent = 15});
   kq::testing::TempDir dir;
   const std::string root = dir.path() + "/";
   kq::testing::WriteFile(root + "idx/.keep", std::string());
@@ -103,7 +106,8 @@ int main() {
     for (size_t k = 1; k < ms[i].roads.size(); ++k) {
       const rfx::Road& r = ms[i].roads[k];
       const int s = j.Of(i, r.start), e = j.Of(i, r.end);
-      if (r.travel & kOneWay) boost::add_edge(s, e, Cost(r, r.length), g);
+      if (r.travel & kOneWay)
+        boost::add_edge(s, e, Cost(r, r.length), g);
       else if (r.travel & kTwoWay) {
         boost::add_edge(s, e, Cost(r, r.length), g);
         boost::add_edge(e, s, Cost(r, r.length), g);
@@ -134,7 +138,8 @@ int main() {
     uint64_t best = kInf;
     const uint64_t ds = dist[j.Of(l.mb, b.start)], de = dist[j.Of(l.mb, b.end)];
     if (ds != kInf) best = std::min(best, ds + Cost(b, 10ull * l.db));
-    if (b.travel == kTwoWay && de != kInf) best = std::min(best, de + Cost(b, b.length - 10ull * l.db));
+    if (b.travel == kTwoWay && de != kInf)
+      best = std::min(best, de + Cost(b, b.length - 10ull * l.db));
     return best;
   };
   auto ours = [&](const Leg& l, uint32_t settled[2]) {
@@ -170,8 +175,8 @@ int main() {
   };
 
   using Clock = std::chrono::steady_clock;
-  printf("%-4s %10s %10s %8s %16s %9s %9s %8s\n", "leg", "ours_us", "bgl_us", "ratio", "ratio_spread", "settled_f",
-         "settled_b", "cost/opt");
+  printf("%-4s %10s %10s %8s %16s %9s %9s %8s\n", "leg", "ours_us", "bgl_us", "ratio",
+         "ratio_spread", "settled_f", "settled_b", "cost/opt");
   for (size_t li = 0; li < legs.size(); ++li) {
     const Leg& l = legs[li];
     uint32_t settled[2] = {0, 0};
@@ -195,8 +200,9 @@ int main() {
     const auto [lo, hi] = std::minmax_element(ratio.begin(), ratio.end());
     char spread[40];
     snprintf(spread, sizeof spread, "%.2f-%.2f", *lo, *hi);
-    printf("%-4zu %10.0f %10.0f %8.2f %16s %9u %9u %8.4f\n", li, Median(tOurs), Median(tPeer), Median(ratio), spread,
-           settled[0], settled[1], opt == kInf ? 0.0 : static_cast<double>(got) / static_cast<double>(opt));
+    printf("%-4zu %10.0f %10.0f %8.2f %16s %9u %9u %8.4f\n", li, Median(tOurs), Median(tPeer),
+           Median(ratio), spread, settled[0], settled[1],
+           opt == kInf ? 0.0 : static_cast<double>(got) / static_cast<double>(opt));
   }
   fclose(g_pRouteIdxFp);
   fclose(g_pRouteDataFp);

@@ -35,10 +35,12 @@ constexpr int32_t kBias = 12;
 const std::string& Root() {
   static const std::string root = [] {
     const char* tmp = getenv("TMPDIR");
-    std::string base = std::string(tmp != nullptr && tmp[0] != '\0' ? tmp : "/tmp") + "/guide_fuzz.XXXXXX";
+    std::string base =
+        std::string(tmp != nullptr && tmp[0] != '\0' ? tmp : "/tmp") + "/guide_fuzz.XXXXXX";
     if (mkdtemp(base.data()) == nullptr) abort();
     base += "/";
-    if (mkdir((base + "idx").c_str(), 0700) != 0 || mkdir((base + "china").c_str(), 0700) != 0) abort();
+    if (mkdir((base + "idx").c_str(), 0700) != 0 || mkdir((base + "china").c_str(), 0700) != 0)
+      abort();
     GuidePrompt_InitTables();
     std::snprintf(g_szMapDataPath, sizeof g_szMapDataPath, "%s", base.c_str());
     g_chSlash = '/';
@@ -65,8 +67,14 @@ void RouteNetworkRecord(uint8_t mode, const gfx::Bytes& rec) {
   gfx::Bytes index, data;
   gfx::BuildGuideFiles(g, kBias, &index, &data);
   // Road 2's record replaced by the input: the words of roads 3 and 4 move with it.
-  const size_t at2 = (index[116 + 8] | index[116 + 9] << 8 | index[116 + 10] << 16 | static_cast<size_t>(index[116 + 11]) << 24) / 2 - kBias;
-  const size_t at3 = (index[116 + 12] | index[116 + 13] << 8 | index[116 + 14] << 16 | static_cast<size_t>(index[116 + 15]) << 24) / 2 - kBias;
+  const size_t at2 = (index[116 + 8] | index[116 + 9] << 8 | index[116 + 10] << 16 |
+                      static_cast<size_t>(index[116 + 11]) << 24) /
+                         2 -
+                     kBias;
+  const size_t at3 = (index[116 + 12] | index[116 + 13] << 8 | index[116 + 14] << 16 |
+                      static_cast<size_t>(index[116 + 15]) << 24) /
+                         2 -
+                     kBias;
   const gfx::Bytes third(data.begin() + static_cast<long>(at3), data.end());
   data.resize(at2);
   data.insert(data.end(), rec.begin(), rec.end());
@@ -78,7 +86,9 @@ void RouteNetworkRecord(uint8_t mode, const gfx::Bytes& rec) {
   };
   put(3, new3);
   put(4, data.size());
-  if (!gfx::WriteBytes(Root() + "idx/guideidx0.dat", index) || !gfx::WriteBytes(Root() + "china/guide0.dat", data)) abort();
+  if (!gfx::WriteBytes(Root() + "idx/guideidx0.dat", index) ||
+      !gfx::WriteBytes(Root() + "china/guide0.dat", data))
+    abort();
   g_lDataoff = kBias;
   RouteLinkNode chain{1u << 4 | ((mode & 4) ? 1u : 0u), 2, nullptr};
   ROADINFO pts[6];
@@ -174,9 +184,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Root();
   const gfx::Bytes bytes(data + 1, data + size);
   switch (data[0] % 3) {
-    case 0: RouteNetworkRecord(data[0], bytes); break;
-    case 1: UpLevel(data[0], bytes); break;
-    default: Older(data[0], bytes); break;
+    case 0:
+      RouteNetworkRecord(data[0], bytes);
+      break;
+    case 1:
+      UpLevel(data[0], bytes);
+      break;
+    default:
+      Older(data[0], bytes);
+      break;
   }
   return 0;
 }

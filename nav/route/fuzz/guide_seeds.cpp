@@ -27,7 +27,8 @@ int main(int argc, char** argv) {
   }
   const std::string dir = argv[2];
   int n = 0;
-  const gfx::GuideData g = gfx::GuideDataForNetwork(kqroute::fixture::GridNetwork({.rows = 1, .cols = 2, .n = 3, .seed = 4}));
+  const gfx::GuideData g = gfx::GuideDataForNetwork(
+      kqroute::fixture::GridNetwork({.rows = 1, .cols = 2, .n = 3, .seed = 4}));
   for (const auto& [no, rec] : g.records) {
     gfx::Record r = rec;
     gfx::Conn c;
@@ -39,7 +40,8 @@ int main(int argc, char** argv) {
     j.extra = 4;
     j.steps = {{1, 1}, {2, 2}};
     r.paths.insert(r.paths.begin(), j);
-    if (!Put(dir + "/record" + std::to_string(n++), static_cast<uint8_t>(no % 2 ? 12 : 0), gfx::EncodeRecord(r)))
+    if (!Put(dir + "/record" + std::to_string(n++), static_cast<uint8_t>(no % 2 ? 12 : 0),
+             gfx::EncodeRecord(r)))
       return 1;
     if (n >= 12) break;
   }

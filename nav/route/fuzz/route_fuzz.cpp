@@ -27,10 +27,12 @@ constexpr int32_t kBias = 12;
 const std::string& Root() {
   static const std::string root = [] {
     const char* tmp = getenv("TMPDIR");
-    std::string base = std::string(tmp != nullptr && tmp[0] != '\0' ? tmp : "/tmp") + "/route_fuzz.XXXXXX";
+    std::string base =
+        std::string(tmp != nullptr && tmp[0] != '\0' ? tmp : "/tmp") + "/route_fuzz.XXXXXX";
     if (mkdtemp(base.data()) == nullptr) abort();
     base += "/";
-    if (mkdir((base + "idx").c_str(), 0700) != 0 || mkdir((base + "china").c_str(), 0700) != 0) abort();
+    if (mkdir((base + "idx").c_str(), 0700) != 0 || mkdir((base + "china").c_str(), 0700) != 0)
+      abort();
     return base;
   }();
   return root;

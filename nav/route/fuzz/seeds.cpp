@@ -25,7 +25,8 @@ int main(int argc, char** argv) {
   }
   const std::string dir = argv[2];
   int n = 0;
-  const rfx::Network nets[] = {rfx::SampleNetwork(), rfx::GridNetwork({.rows = 1, .cols = 2, .n = 3, .seed = 4})};
+  const rfx::Network nets[] = {rfx::SampleNetwork(),
+                               rfx::GridNetwork({.rows = 1, .cols = 2, .n = 3, .seed = 4})};
   for (const rfx::Network& net : nets) {
     for (const rfx::Level& lv : net.levels) {
       for (const rfx::Mesh& m : lv.meshes) {

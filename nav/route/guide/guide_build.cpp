@@ -62,10 +62,13 @@ void MarkUnusable(GuideRoad* roads, int idx, int* bad) {
 }
 
 // Closes a recovery: frees the index and the object, then the checks and the route's ends.
-int FinishRecovery(GuideRoute* route, GuideRoadIndexEntry* entries, int count, int bad, MeshDataObject* o) {
+int FinishRecovery(GuideRoute* route, GuideRoadIndexEntry* entries, int count, int bad,
+                   MeshDataObject* o) {
   std::free(entries);
   DATA_DestroyMeshDataObject(o);
-  if (count <= 0 || route->pGuideRoad == nullptr || bad >= count || route->pGuideRoad[0].lPointNum <= 0) return 0;
+  if (count <= 0 || route->pGuideRoad == nullptr || bad >= count ||
+      route->pGuideRoad[0].lPointNum <= 0)
+    return 0;
   if (bad > 0) {
     RoutePro_HandleBadRoad(route);
     kqnav::SetError(kErrConnectors);
@@ -94,8 +97,8 @@ int RoutePro_RecoverEx(GuideRoute* route, RouteLinkNode* chain) {
     DATA_DestroyMeshDataObject(o);
     return 0;
   }
-  route->pGuideRoad = static_cast<GuideRoad*>(
-      std::calloc(static_cast<size_t>(count) + static_cast<size_t>(route->lRoadInfoNum), sizeof(GuideRoad)));
+  route->pGuideRoad = static_cast<GuideRoad*>(std::calloc(
+      static_cast<size_t>(count) + static_cast<size_t>(route->lRoadInfoNum), sizeof(GuideRoad)));
   if (route->pGuideRoad == nullptr) {
     kqnav::SetError(kErrMemory);
     return FinishRecovery(route, e, 0, 0, o);
@@ -111,7 +114,8 @@ int RoutePro_RecoverEx(GuideRoute* route, RouteLinkNode* chain) {
           // decoded
         } else {
           MarkUnusable(roads, i, &bad);
-          for (int k = x.lSameMesh, steps = 0; k > i && k < count && steps < count; k = e[k].lSameMesh, ++steps)
+          for (int k = x.lSameMesh, steps = 0; k > i && k < count && steps < count;
+               k = e[k].lSameMesh, ++steps)
             MarkUnusable(roads, k, &bad);
         }
       }
@@ -119,7 +123,8 @@ int RoutePro_RecoverEx(GuideRoute* route, RouteLinkNode* chain) {
     } else {
       const int run = x.nRunLen > 0 ? x.nRunLen : 0;
       const int end = i + run + 1 < count ? i + run + 1 : count;
-      if (DATA_GetUpRoadGuideData(o, &x, x.nLevel) != 1 || RoutePro_GetRoadEx(e, i, count, roads, o) != 1) {
+      if (DATA_GetUpRoadGuideData(o, &x, x.nLevel) != 1 ||
+          RoutePro_GetRoadEx(e, i, count, roads, o) != 1) {
         for (int k = i; k < end; ++k) {
           RoutePro_FreeRoad(&roads[k]);
           MarkUnusable(roads, k, &bad);
@@ -149,8 +154,8 @@ int RoutePro_Recover(GuideRoute* route, const int32_t* chain) {
     DATA_DestroyMeshDataObject(o);
     return 0;
   }
-  route->pGuideRoad = static_cast<GuideRoad*>(
-      std::calloc(static_cast<size_t>(count) + static_cast<size_t>(route->lRoadInfoNum), sizeof(GuideRoad)));
+  route->pGuideRoad = static_cast<GuideRoad*>(std::calloc(
+      static_cast<size_t>(count) + static_cast<size_t>(route->lRoadInfoNum), sizeof(GuideRoad)));
   if (route->pGuideRoad == nullptr) {
     kqnav::SetError(kErrMemory);
     return FinishRecovery(route, e, 0, 0, o);
@@ -164,7 +169,8 @@ int RoutePro_Recover(GuideRoute* route, const int32_t* chain) {
       RoutePro_GetRoad(e, i, count, route->pGuideRoad, o);
     } else {
       MarkUnusable(route->pGuideRoad, i, &bad);
-      for (int k = e[i].lSameMesh, steps = 0; k > i && k < count && steps < count; k = e[k].lSameMesh, ++steps)
+      for (int k = e[i].lSameMesh, steps = 0; k > i && k < count && steps < count;
+           k = e[k].lSameMesh, ++steps)
         MarkUnusable(route->pGuideRoad, k, &bad);
     }
   }
@@ -176,7 +182,8 @@ int RoutePro_Recover(GuideRoute* route, const int32_t* chain) {
 
 int RoutePro_Recover_Linear(GuideRoute* route) {
   if (route == nullptr || route->lRoadInfoNum < 2 || route->lRoadInfoNum > kGuideMaxSlots) return 0;
-  auto* roads = static_cast<GuideRoad*>(std::calloc(static_cast<size_t>(route->lRoadInfoNum - 1), sizeof(GuideRoad)));
+  auto* roads = static_cast<GuideRoad*>(
+      std::calloc(static_cast<size_t>(route->lRoadInfoNum - 1), sizeof(GuideRoad)));
   if (roads == nullptr) {
     kqnav::SetError(kErrMemory);
     return 0;
@@ -206,7 +213,8 @@ int RoutePro_Recover_Linear(GuideRoute* route) {
   if (built > 0) roads[built - 1].cSoundType = kSoundDestination;
   route->lPointRoad[0] = -1;
   for (int i = 0; i < route->lRoadInfoNum; ++i)
-    route->stVertLine[i][0] = route->stVertLine[i][1] = MAPPOINT{route->RoadInfo[i].lLon, route->RoadInfo[i].lLat};
+    route->stVertLine[i][0] = route->stVertLine[i][1] =
+        MAPPOINT{route->RoadInfo[i].lLon, route->RoadInfo[i].lLat};
   return 1;
 }
 
@@ -267,7 +275,9 @@ void RoutePro_HandleWayPoint(GuideRoute* route) {
   for (int i = 1; i <= route->lRoadInfoNum - 2; ++i) {
     if (!SlotUsed(route->RoadInfo[i])) continue;
     const int r = route->lPointRoad[i];
-    if (r < 0 || r >= route->lTotalRoad || (route->pGuideRoad[r].cRoadForm & 0x1F) != kFormJunctionLink) continue;
+    if (r < 0 || r >= route->lTotalRoad ||
+        (route->pGuideRoad[r].cRoadForm & 0x1F) != kFormJunctionLink)
+      continue;
     for (int k = r - 1; k >= 0; --k) {
       GuideRoad& g = route->pGuideRoad[k];
       if ((g.cRoadForm & 0x1F) == kFormJunctionLink) continue;
@@ -286,7 +296,9 @@ int RoutePro_ReleaseGuideData(GuideRoute* route) {
   std::free(route->pWorkBuf);
   if (route->pGuideRoad != nullptr) {
     for (int i = 0; i < route->lTotalRoad; ++i) RoutePro_FreeRoad(&route->pGuideRoad[i]);
-    std::memset(route->pGuideRoad, 0, sizeof(GuideRoad) * static_cast<size_t>(route->lTotalRoad > 0 ? route->lTotalRoad : 0));
+    std::memset(
+        route->pGuideRoad, 0,
+        sizeof(GuideRoad) * static_cast<size_t>(route->lTotalRoad > 0 ? route->lTotalRoad : 0));
     std::free(route->pGuideRoad);
   }
   std::memset(route, 0, sizeof *route);
@@ -307,7 +319,8 @@ int RoutePro_GetGuideRouteEx(const ROADINFO* points, int count, int mode, RouteL
     }
   } else {
     if (chain != nullptr)
-      r->RoadInfo[0].lMeshNo = static_cast<int32_t>((static_cast<uint32_t>(r->RoadInfo[0].lMeshNo) & ~1u) | (chain->ulCode & 1));
+      r->RoadInfo[0].lMeshNo = static_cast<int32_t>(
+          (static_cast<uint32_t>(r->RoadInfo[0].lMeshNo) & ~1u) | (chain->ulCode & 1));
     if (!RoutePro_RecoverEx(r, chain)) {
       kqnav::SetError(kErrRecover);
       RoutePro_ReleaseGuideData(r);
@@ -325,7 +338,8 @@ GuideRoute* RoutePro_BuildRoute(const ROADINFO* points, int count, RouteLinkNode
     return nullptr;
   }
   if (chain != nullptr)
-    r->RoadInfo[0].lMeshNo = static_cast<int32_t>((static_cast<uint32_t>(r->RoadInfo[0].lMeshNo) & ~1u) | (chain->ulCode & 1));
+    r->RoadInfo[0].lMeshNo = static_cast<int32_t>(
+        (static_cast<uint32_t>(r->RoadInfo[0].lMeshNo) & ~1u) | (chain->ulCode & 1));
   if (!RoutePro_RecoverEx(r, chain)) {
     kqnav::SetError(kErrRecover);
     RoutePro_ReleaseGuideData(r);
@@ -349,7 +363,9 @@ int RoutePro_GetGuideRoute(const ROADINFO* points, int count, const int32_t* cha
     }
   } else {
     if (chain != nullptr)
-      r->RoadInfo[0].lMeshNo = static_cast<int32_t>((static_cast<uint32_t>(r->RoadInfo[0].lMeshNo) & ~1u) | (static_cast<uint32_t>(chain[0]) & 1));
+      r->RoadInfo[0].lMeshNo =
+          static_cast<int32_t>((static_cast<uint32_t>(r->RoadInfo[0].lMeshNo) & ~1u) |
+                               (static_cast<uint32_t>(chain[0]) & 1));
     if (!RoutePro_Recover(r, chain)) {
       kqnav::SetError(kErrRecover);
       RoutePro_ReleaseGuideData(r);

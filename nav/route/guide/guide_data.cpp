@@ -26,7 +26,8 @@ constexpr int32_t kMaxRunLength = 0x7FFF;
 
 FILE* OpenGuideFile(const MeshDataObject* o, const char* dir, const char* name, long* size) {
   char path[KQ_MAX_PATH];
-  if (!kqnav::FormatPath(path, sizeof path, "%s%s%c%s", o->szPath, dir, g_chSlash, name)) return nullptr;
+  if (!kqnav::FormatPath(path, sizeof path, "%s%s%c%s", o->szPath, dir, g_chSlash, name))
+    return nullptr;
   FILE* f = std::fopen(path, "rb");
   if (f == nullptr) return nullptr;
   if (size != nullptr) {
@@ -79,7 +80,8 @@ void DATA_DestroyMeshDataObject(MeshDataObject* o) {
   std::free(o);
 }
 
-int DATA_GetGuideRoadIndexEx2(MeshDataObject* o, const RouteLinkNode* chain, GuideRoadIndexEntry** out) {
+int DATA_GetGuideRoadIndexEx2(MeshDataObject* o, const RouteLinkNode* chain,
+                              GuideRoadIndexEntry** out) {
   if (out != nullptr) *out = nullptr;
   if (o == nullptr || out == nullptr) return 0;
   long idxSize = 0;
@@ -156,7 +158,8 @@ int DATA_GetUpRoadGuideData(MeshDataObject* o, const GuideRoadIndexEntry* entry,
   std::snprintf(name, sizeof name, "guide%d.dat", level);
   char dir[sizeof entry->szDir + 1] = {};
   std::memcpy(dir, entry->szDir, sizeof entry->szDir);
-  if (std::strchr(dir, '/') != nullptr || std::strchr(dir, '\\') != nullptr || std::strstr(dir, "..") != nullptr)
+  if (std::strchr(dir, '/') != nullptr || std::strchr(dir, '\\') != nullptr ||
+      std::strstr(dir, "..") != nullptr)
     return 0;
   long size = 0;
   FILE* f = OpenGuideFile(o, dir, name, &size);
@@ -173,8 +176,8 @@ int DATA_GetUpRoadGuideData(MeshDataObject* o, const GuideRoadIndexEntry* entry,
         static_cast<int64_t>(entry->lOffset) + 8 + clen <= size) {
       std::vector<uint8_t> z(clen);
       uLongf dest = kGuideRecordBufSize;
-      if (std::fread(z.data(), 1, clen, f) == clen && uncompress(o->pBuf, &dest, z.data(), clen) == Z_OK &&
-          dest == isize) {
+      if (std::fread(z.data(), 1, clen, f) == clen &&
+          uncompress(o->pBuf, &dest, z.data(), clen) == Z_OK && dest == isize) {
         o->lBufLen = static_cast<int32_t>(isize);
         result = 1;
       }
@@ -185,9 +188,12 @@ int DATA_GetUpRoadGuideData(MeshDataObject* o, const GuideRoadIndexEntry* entry,
 }
 
 // The older layout has no file that maps a road number to its mesh and record: no entries.
-int DATA_GetGuideRoadIndex(MeshDataObject* /*object*/, const int32_t* /*chain*/, GuideRoadIndexEntry** out) {
+int DATA_GetGuideRoadIndex(MeshDataObject* /*object*/, const int32_t* /*chain*/,
+                           GuideRoadIndexEntry** out) {
   if (out != nullptr) *out = nullptr;
   return 0;
 }
 
-int DATA_GetGuideMeshData(MeshDataObject* /*object*/, const GuideRoadIndexEntry* /*entry*/) { return 0; }
+int DATA_GetGuideMeshData(MeshDataObject* /*object*/, const GuideRoadIndexEntry* /*entry*/) {
+  return 0;
+}

@@ -74,7 +74,8 @@ int RoutePro_MarkCurrentLane(char* text, int length, uint16_t mask) {
 namespace {
 
 // Decodes the record loaded in the object into road i; false when it runs past the record.
-bool DecodeRoad2(const GuideRoadIndexEntry* entries, int i, int count, GuideRoad* r, const MeshDataObject* o) {
+bool DecodeRoad2(const GuideRoadIndexEntry* entries, int i, int count, GuideRoad* r,
+                 const MeshDataObject* o) {
   const GuideRoadIndexEntry& e = entries[i];
   Reader rd(o->pBuf, o->lBufLen > 0 ? static_cast<size_t>(o->lBufLen) : 0);
   r->lGuideNo = e.lGuideNo;
@@ -171,9 +172,10 @@ bool DecodeRoad2(const GuideRoadIndexEntry* entries, int i, int count, GuideRoad
   }
 
   // The 50 reserved points bound the junction path.
-  const int extraPts = junctionN > 1 ? (junctionN - 1 > kJunctionRoom ? kJunctionRoom : junctionN - 1) : 0;
-  r->pPoint = static_cast<MAPPOINT*>(
-      std::malloc(sizeof(MAPPOINT) * static_cast<size_t>(n + (junction != nullptr ? kJunctionRoom : 0))));
+  const int extraPts =
+      junctionN > 1 ? (junctionN - 1 > kJunctionRoom ? kJunctionRoom : junctionN - 1) : 0;
+  r->pPoint = static_cast<MAPPOINT*>(std::malloc(
+      sizeof(MAPPOINT) * static_cast<size_t>(n + (junction != nullptr ? kJunctionRoom : 0))));
   if (r->pPoint == nullptr) return false;
   MAPPOINT p = first;
   for (int k = 0; k < n; ++k) {
@@ -212,7 +214,8 @@ bool DecodeRoad2(const GuideRoadIndexEntry* entries, int i, int count, GuideRoad
 
 }  // namespace
 
-int RoutePro_GetRoad2(GuideRoadIndexEntry* entries, int i, int count, GuideRoad* roads, MeshDataObject* object) {
+int RoutePro_GetRoad2(GuideRoadIndexEntry* entries, int i, int count, GuideRoad* roads,
+                      MeshDataObject* object) {
   if (entries == nullptr || roads == nullptr || object == nullptr || i < 0 || i >= count) return 0;
   if (DecodeRoad2(entries, i, count, &roads[i], object)) return 1;
   RoutePro_FreeRoad(&roads[i]);

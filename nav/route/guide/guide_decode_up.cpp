@@ -137,21 +137,24 @@ bool ReadUpBlock(const MeshDataObject* o, bool reverse, UpBlock* b, size_t* reco
 }
 
 // One road record of the block into r; `last` applies the turn data of the run's last road.
-bool DecodeUpRoad(const UpBlock& b, Reader* rd, const GuideRoadIndexEntry& e, int32_t number, bool last,
-                  int32_t nextNo, GuideRoad* r) {
+bool DecodeUpRoad(const UpBlock& b, Reader* rd, const GuideRoadIndexEntry& e, int32_t number,
+                  bool last, int32_t nextNo, GuideRoad* r) {
   UpLengths len{};
   if (!ReadUpHead(rd, r, &len)) return false;
   r->lGuideNo = number;
   if (last) {
     if (b.bgOff <= b.n)
-      RoutePro_GetBkgndData(b.p + b.bgOff, static_cast<int32_t>(b.n - b.bgOff), b.bgCount, e.cReverse, r);
+      RoutePro_GetBkgndData(b.p + b.bgOff, static_cast<int32_t>(b.n - b.bgOff), b.bgCount,
+                            e.cReverse, r);
     if (b.fgOff <= b.n)
-      RoutePro_GetFrgndData(b.p + b.fgOff, static_cast<int32_t>(b.n - b.fgOff), b.fgCount, static_cast<uint32_t>(nextNo), r);
+      RoutePro_GetFrgndData(b.p + b.fgOff, static_cast<int32_t>(b.n - b.fgOff), b.fgCount,
+                            static_cast<uint32_t>(nextNo), r);
     if (nextNo == e.lGuideNo) r->cSoundType = 76;  // the run's own number against the next road's
     if (e.cNoManeuver) r->cSoundType = 0;
   }
   const uint32_t first = rd->U32(), lastIdx = rd->U32();
-  if (!rd->ok || lastIdx < first || lastIdx >= b.tablePoints || lastIdx - first >= 0x8000) return false;
+  if (!rd->ok || lastIdx < first || lastIdx >= b.tablePoints || lastIdx - first >= 0x8000)
+    return false;
   const int n = static_cast<int>(lastIdx - first + 1);
   const uint8_t* seg = rd->Take(static_cast<size_t>(n) * 4);
   if (!rd->ok) return false;
@@ -219,7 +222,8 @@ bool DecodeUpRoad(const UpBlock& b, Reader* rd, const GuideRoadIndexEntry& e, in
       Reader p(jpts + static_cast<size_t>(k) * 8, 8);
       const MAPPOINT q{p.I32(), p.I32()};
       r->pPoint[n + k] = q;
-      r->pDistance[n + k] = PUB_CalcDistance(r->pPoint[n + k - 1].x, r->pPoint[n + k - 1].y, q.x, q.y);
+      r->pDistance[n + k] =
+          PUB_CalcDistance(r->pPoint[n + k - 1].x, r->pPoint[n + k - 1].y, q.x, q.y);
       WidenBox(r, q);
     }
     r->lPointNum = n + jn;
@@ -232,7 +236,8 @@ bool DecodeUpRoad(const UpBlock& b, Reader* rd, const GuideRoadIndexEntry& e, in
 
 }  // namespace
 
-int RoutePro_GetBkgndData(const uint8_t* data, int32_t size, int count, int direction, GuideRoad* road) {
+int RoutePro_GetBkgndData(const uint8_t* data, int32_t size, int count, int direction,
+                          GuideRoad* road) {
   if (data == nullptr || road == nullptr || size <= 0) return 0;
   Reader rd(data, static_cast<size_t>(size));
   for (int k = 0; k < count && rd.ok; ++k) {
@@ -253,7 +258,8 @@ int RoutePro_GetBkgndData(const uint8_t* data, int32_t size, int count, int dire
   return 0;
 }
 
-int RoutePro_GetFrgndData(const uint8_t* data, int32_t size, int count, uint32_t nextRoad, GuideRoad* road) {
+int RoutePro_GetFrgndData(const uint8_t* data, int32_t size, int count, uint32_t nextRoad,
+                          GuideRoad* road) {
   if (data == nullptr || road == nullptr || size <= 0) return 0;
   Reader rd(data, static_cast<size_t>(size));
   for (int k = 0; k < count && rd.ok; ++k) {
@@ -292,7 +298,8 @@ int RoutePro_GetFrgndData(const uint8_t* data, int32_t size, int count, uint32_t
   return 0;
 }
 
-int RoutePro_GetRoadEx(GuideRoadIndexEntry* entries, int i, int count, GuideRoad* roads, MeshDataObject* o) {
+int RoutePro_GetRoadEx(GuideRoadIndexEntry* entries, int i, int count, GuideRoad* roads,
+                       MeshDataObject* o) {
   if (entries == nullptr || roads == nullptr || o == nullptr || i < 0 || i >= count) return 0;
   const GuideRoadIndexEntry& e = entries[i];
   UpBlock b{};
@@ -325,8 +332,11 @@ int OldRoom(const GuideRoad& r) { return r.lTurnPoint + 1 + kJunctionRoom; }
 }  // namespace
 
 int RoutePro_GetGeomData(MeshDataObject* o, GuideRoadIndexEntry* e, GuideRoad* r, int hasJunction) {
-  if (o == nullptr || e == nullptr || r == nullptr || o->pGeomBlock == nullptr || e->lGeomOffset < 0) return 0;
-  Reader rd(o->pGeomBlock, static_cast<size_t>(o->lGeomBlockLen), static_cast<size_t>(e->lGeomOffset));
+  if (o == nullptr || e == nullptr || r == nullptr || o->pGeomBlock == nullptr ||
+      e->lGeomOffset < 0)
+    return 0;
+  Reader rd(o->pGeomBlock, static_cast<size_t>(o->lGeomBlockLen),
+            static_cast<size_t>(e->lGeomOffset));
   r->cRoadType = rd.U8() & 0x1F;
   rd.Skip(1);
   const uint8_t nameLen = rd.U8();
@@ -338,7 +348,8 @@ int RoutePro_GetGeomData(MeshDataObject* o, GuideRoadIndexEntry* e, GuideRoad* r
   r->lLength = rd.I32();
   const uint8_t* pairs = rd.Take(static_cast<size_t>(n) * 4);
   if (!rd.ok || n < 1) return 0;
-  r->pPoint = static_cast<MAPPOINT*>(std::malloc(sizeof(MAPPOINT) * static_cast<size_t>(n + (hasJunction ? kJunctionRoom : 0))));
+  r->pPoint = static_cast<MAPPOINT*>(
+      std::malloc(sizeof(MAPPOINT) * static_cast<size_t>(n + (hasJunction ? kJunctionRoom : 0))));
   if (r->pPoint == nullptr) {
     kqnav::SetError(kErrDecodeMemory);
     return 0;
@@ -346,7 +357,8 @@ int RoutePro_GetGeomData(MeshDataObject* o, GuideRoadIndexEntry* e, GuideRoad* r
   for (int k = 0; k < n; ++k) {
     Reader p(pairs + 4 * k, 4);
     const int32_t dx = p.I16(), dy = p.I16();
-    r->pPoint[e->cReverse ? n - 1 - k : k] = MAPPOINT{Sat32(int64_t{o->lOriginLon} + 4 * dx), Sat32(int64_t{o->lOriginLat} - 3 * dy)};
+    r->pPoint[e->cReverse ? n - 1 - k : k] =
+        MAPPOINT{Sat32(int64_t{o->lOriginLon} + 4 * dx), Sat32(int64_t{o->lOriginLat} - 3 * dy)};
   }
   r->lPointNum = n;
   r->lTurnPoint = n - 1;
@@ -357,7 +369,8 @@ int RoutePro_GetGeomData(MeshDataObject* o, GuideRoadIndexEntry* e, GuideRoad* r
 }
 
 int RoutePro_GetComplexGeomData(MeshDataObject* o, int32_t offset, int reverse, GuideRoad* r) {
-  if (o == nullptr || r == nullptr || r->pPoint == nullptr || o->pGeomBlock == nullptr || offset < 0 || r->lPointNum < 1)
+  if (o == nullptr || r == nullptr || r->pPoint == nullptr || o->pGeomBlock == nullptr ||
+      offset < 0 || r->lPointNum < 1)
     return 1;
   Reader rd(o->pGeomBlock, static_cast<size_t>(o->lGeomBlockLen), static_cast<size_t>(offset));
   rd.Skip(6);
@@ -375,15 +388,18 @@ int RoutePro_GetComplexGeomData(MeshDataObject* o, int32_t offset, int reverse, 
     if (at >= fit) continue;
     Reader p(pairs + 4 * k, 4);
     const int32_t dx = p.I16(), dy = p.I16();
-    r->pPoint[base + at] = MAPPOINT{Sat32(int64_t{o->lOriginLon} + 4 * dx), Sat32(int64_t{o->lOriginLat} - 3 * dy)};
+    r->pPoint[base + at] =
+        MAPPOINT{Sat32(int64_t{o->lOriginLon} + 4 * dx), Sat32(int64_t{o->lOriginLat} - 3 * dy)};
   }
   r->lLength = Sat32(int64_t{r->lLength} + len);
   r->lPointNum += fit - 1;
   return 1;
 }
 
-int RoutePro_GetComplexRoad(MeshDataObject* o, int32_t offset, int count, uint32_t nextRoad, GuideRoad* r) {
-  if (o == nullptr || o->pGuideBlock == nullptr || offset < 0 || r == nullptr || r->nJoinPoint == 0) return 0;
+int RoutePro_GetComplexRoad(MeshDataObject* o, int32_t offset, int count, uint32_t nextRoad,
+                            GuideRoad* r) {
+  if (o == nullptr || o->pGuideBlock == nullptr || offset < 0 || r == nullptr || r->nJoinPoint == 0)
+    return 0;
   Reader rd(o->pGuideBlock, static_cast<size_t>(o->lGuideBlockLen), static_cast<size_t>(offset));
   for (int k = 0; k < count && rd.ok; ++k) {
     const uint32_t to = rd.U32();
@@ -404,7 +420,8 @@ int RoutePro_GetComplexRoad(MeshDataObject* o, int32_t offset, int count, uint32
 
 namespace {
 
-bool DecodeOldRoad(GuideRoadIndexEntry* entries, int i, int count, GuideRoad* r, MeshDataObject* o) {
+bool DecodeOldRoad(GuideRoadIndexEntry* entries, int i, int count, GuideRoad* r,
+                   MeshDataObject* o) {
   GuideRoadIndexEntry& e = entries[i];
   r->ulMeshKey = static_cast<uint32_t>(e.lMeshKey);
   r->lGuideNo = e.lGuideNo;
@@ -441,7 +458,8 @@ bool DecodeOldRoad(GuideRoadIndexEntry* entries, int i, int count, GuideRoad* r,
     if (static_cast<int32_t>(next) == e.lGuideNo) r->cSoundType = 76;
     if (e.cNoManeuver) r->cSoundType = 0;
     if (j != 0 && rec + jOff <= o->lGuideBlockLen)
-      RoutePro_GetComplexRoad(o, static_cast<int32_t>(rec + jOff), j, static_cast<uint32_t>(entries[i + 1].lGuideNo), r);
+      RoutePro_GetComplexRoad(o, static_cast<int32_t>(rec + jOff), j,
+                              static_cast<uint32_t>(entries[i + 1].lGuideNo), r);
   }
   if (r->cRoadType > 19) r->cFlag |= 0x10;
   r->cReverse = e.cReverse;
@@ -450,10 +468,12 @@ bool DecodeOldRoad(GuideRoadIndexEntry* entries, int i, int count, GuideRoad* r,
 
 }  // namespace
 
-int RoutePro_GetRoad(GuideRoadIndexEntry* entries, int i, int count, GuideRoad* roads, MeshDataObject* o) {
+int RoutePro_GetRoad(GuideRoadIndexEntry* entries, int i, int count, GuideRoad* roads,
+                     MeshDataObject* o) {
   if (entries == nullptr || roads == nullptr || o == nullptr || i < 0 || i >= count) return 0;
   int result = 1;
-  for (int k = i, steps = 0; k >= i && k < count && steps < count; k = entries[k].lSameMesh, ++steps) {
+  for (int k = i, steps = 0; k >= i && k < count && steps < count;
+       k = entries[k].lSameMesh, ++steps) {
     if (!DecodeOldRoad(entries, k, count, &roads[k], o)) {
       RoutePro_FreeRoad(&roads[k]);
       roads[k].lGuideNo = entries[k].lGuideNo;

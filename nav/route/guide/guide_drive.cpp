@@ -17,8 +17,8 @@ namespace {
 // Simulated drive: position along the guided route.
 struct DemoState {
   int32_t lRoad = 0;
-  int32_t lPoint = 0;      // the drive is between lPoint and lPoint + 1
-  int32_t lIntoSeg = 0;    // metres past lPoint
+  int32_t lPoint = 0;    // the drive is between lPoint and lPoint + 1
+  int32_t lIntoSeg = 0;  // metres past lPoint
   bool bRunning = false;
 };
 DemoState m_stDemo;
@@ -27,9 +27,12 @@ DemoState m_stDemo;
 
 int RouteSou_AnalysisRoute(GuideRoute* route, int32_t lon, int32_t lat, int /*azimuth*/) {
   // No position (nothing received yet) says nothing about leaving the route.
-  if (route == nullptr || route->pGuideRoad == nullptr || route->lTotalRoad <= 0 || lon <= 0 || lat <= 0) return 0;
+  if (route == nullptr || route->pGuideRoad == nullptr || route->lTotalRoad <= 0 || lon <= 0 ||
+      lat <= 0)
+    return 0;
   const int32_t from = m_stVehicle.lRoad < 0 ? 0 : m_stVehicle.lRoad;
-  const int32_t to = from + kSoundRoadsAhead < route->lTotalRoad ? from + kSoundRoadsAhead : route->lTotalRoad;
+  const int32_t to =
+      from + kSoundRoadsAhead < route->lTotalRoad ? from + kSoundRoadsAhead : route->lTotalRoad;
   int32_t bestD = kSoundNoFoot, bestRoad = -1, bestSeg = 0;
   MAPPOINT bestFoot{};
   for (int32_t i = from; i < to; ++i) {
@@ -57,8 +60,9 @@ int RouteSou_AnalysisRoute(GuideRoute* route, int32_t lon, int32_t lat, int /*az
   g_GuideStatus.lYawCount = 0;
   // A foot on the last point of a road belongs to the next road.
   const GuideRoad& br = route->pGuideRoad[bestRoad];
-  if (bestRoad + 1 < route->lTotalRoad && br.lPointNum > 0 && bestFoot.x == br.pPoint[br.lPointNum - 1].x &&
-      bestFoot.y == br.pPoint[br.lPointNum - 1].y && route->pGuideRoad[bestRoad + 1].lPointNum > 0) {
+  if (bestRoad + 1 < route->lTotalRoad && br.lPointNum > 0 &&
+      bestFoot.x == br.pPoint[br.lPointNum - 1].x && bestFoot.y == br.pPoint[br.lPointNum - 1].y &&
+      route->pGuideRoad[bestRoad + 1].lPointNum > 0) {
     ++bestRoad;
     bestSeg = 0;
   }
@@ -92,7 +96,8 @@ int RouteSou_ResetRoutePlan(GuideRoute* route) {
   s.lDistFromSt = r.cReverse ? toEnd : len - toEnd;
   s.nPtNo = m_stVehicle.lSeg;
   s.bVtct = 1;
-  if (r.pPoint != nullptr && r.lPointNum > 0) s.pStart = r.pPoint[m_stVehicle.lSeg < r.lPointNum ? m_stVehicle.lSeg : 0];
+  if (r.pPoint != nullptr && r.lPointNum > 0)
+    s.pStart = r.pPoint[m_stVehicle.lSeg < r.lPointNum ? m_stVehicle.lSeg : 0];
   s.pVtct = m_stVehicle.stFoot;
   // Way points still ahead, and the destination.
   for (int k = 1; k < kGuideMaxSlots; ++k) {
@@ -105,7 +110,9 @@ int RouteSou_ResetRoutePlan(GuideRoute* route) {
 }
 
 int DEMO_StartSimulate(void) {
-  if (!(g_kqNEGlobal.ulFlags & KQFLAG_GUIDING) || g_pGuideData == nullptr || g_pGuideData->lTotalRoad <= 0) return 0;
+  if (!(g_kqNEGlobal.ulFlags & KQFLAG_GUIDING) || g_pGuideData == nullptr ||
+      g_pGuideData->lTotalRoad <= 0)
+    return 0;
   m_stDemo = DemoState{};
   m_stDemo.bRunning = true;
   g_kqNEGlobal.ulFlags |= KQFLAG_DEMO;

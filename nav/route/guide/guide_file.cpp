@@ -57,11 +57,12 @@ void PutRoadInfo(std::vector<uint8_t>& o, const ROADINFO& r) {
 }
 
 void PutStat(std::vector<uint8_t>& o, const PATHSTATISTICINFO& s) {
-  const int32_t v[18] = {s.lTotalDis,      s.lTotalChargeDis,  s.lTotalHighwayDis,  s.lTotalCircleDis,
-                         s.lTotalHighDis,  s.lTotalMidDis,     s.lTotalLowDis,      s.lTotalCharge,
-                         s.lTotalTollGate, s.lRemainDis,       s.lRemainChargeDis,  s.lRemainHighwayDis,
-                         s.lRemainCircleDis, s.lRemainHighDis, s.lRemainMidDis,     s.lRemainLowDis,
-                         s.lRemainCharge,  s.lRemainTollGate};
+  const int32_t v[18] = {s.lTotalDis,        s.lTotalChargeDis,  s.lTotalHighwayDis,
+                         s.lTotalCircleDis,  s.lTotalHighDis,    s.lTotalMidDis,
+                         s.lTotalLowDis,     s.lTotalCharge,     s.lTotalTollGate,
+                         s.lRemainDis,       s.lRemainChargeDis, s.lRemainHighwayDis,
+                         s.lRemainCircleDis, s.lRemainHighDis,   s.lRemainMidDis,
+                         s.lRemainLowDis,    s.lRemainCharge,    s.lRemainTollGate};
   for (int32_t x : v) PutI32(o, x);
 }
 
@@ -132,9 +133,9 @@ struct FileCursor {
 };
 
 bool GetRoadInfo(FileCursor& c, ROADINFO* r) {
-  int32_t* f[] = {&r->lMeshNo, &r->lRoadID,  &r->lChinaID,  &r->lRoadType, &r->lLon,
-                  &r->lLat,    &r->bVtct,    &r->nPtNo,     &r->pStart.x,  &r->pStart.y,
-                  &r->pVtct.x, &r->pVtct.y,  &r->lDistance, &r->lDistFromSt};
+  int32_t* f[] = {&r->lMeshNo, &r->lRoadID, &r->lChinaID,  &r->lRoadType,  &r->lLon,
+                  &r->lLat,    &r->bVtct,   &r->nPtNo,     &r->pStart.x,   &r->pStart.y,
+                  &r->pVtct.x, &r->pVtct.y, &r->lDistance, &r->lDistFromSt};
   for (int32_t* x : f)
     if (!c.I32(x)) return false;
   const uint8_t* b = nullptr;
@@ -145,11 +146,12 @@ bool GetRoadInfo(FileCursor& c, ROADINFO* r) {
 }
 
 bool GetStat(FileCursor& c, PATHSTATISTICINFO* s) {
-  int32_t* f[] = {&s->lTotalDis,       &s->lTotalChargeDis, &s->lTotalHighwayDis, &s->lTotalCircleDis,
-                  &s->lTotalHighDis,   &s->lTotalMidDis,    &s->lTotalLowDis,     &s->lTotalCharge,
-                  &s->lTotalTollGate,  &s->lRemainDis,      &s->lRemainChargeDis, &s->lRemainHighwayDis,
-                  &s->lRemainCircleDis, &s->lRemainHighDis, &s->lRemainMidDis,    &s->lRemainLowDis,
-                  &s->lRemainCharge,   &s->lRemainTollGate};
+  int32_t* f[] = {&s->lTotalDis,        &s->lTotalChargeDis,  &s->lTotalHighwayDis,
+                  &s->lTotalCircleDis,  &s->lTotalHighDis,    &s->lTotalMidDis,
+                  &s->lTotalLowDis,     &s->lTotalCharge,     &s->lTotalTollGate,
+                  &s->lRemainDis,       &s->lRemainChargeDis, &s->lRemainHighwayDis,
+                  &s->lRemainCircleDis, &s->lRemainHighDis,   &s->lRemainMidDis,
+                  &s->lRemainLowDis,    &s->lRemainCharge,    &s->lRemainTollGate};
   for (int32_t* x : f)
     if (!c.I32(x)) return false;
   return true;
@@ -297,8 +299,10 @@ int GuideFile_Replace(const char* path, const uint8_t* bytes, size_t len) {
   while (ok && done < len) {
     const ssize_t w = write(fd, bytes + done, len - done);
     if (w < 0 && errno == EINTR) continue;
-    if (w <= 0) ok = false;
-    else done += static_cast<size_t>(w);
+    if (w <= 0)
+      ok = false;
+    else
+      done += static_cast<size_t>(w);
   }
   ok = ok && fsync(fd) == 0;
   ok = close(fd) == 0 && ok;
@@ -324,10 +328,12 @@ int RoutePro_SaveGuideData(GuideRoute* route, const char* path) {
     kqnav::SetError(kErrGuideFileOpen);
     return 0;
   }
-  if (route == g_pGuideData && g_lCalcDisRoad != route->lTotalRoad) RoutePro_CalcRoadDis(route, g_lCalcDisRoad, 0);
+  if (route == g_pGuideData && g_lCalcDisRoad != route->lTotalRoad)
+    RoutePro_CalcRoadDis(route, g_lCalcDisRoad, 0);
 
   std::vector<uint8_t> o;
-  o.reserve(kGuideFileFixedSize + 256u * static_cast<size_t>(route->lTotalRoad > 0 ? route->lTotalRoad : 0));
+  o.reserve(kGuideFileFixedSize +
+            256u * static_cast<size_t>(route->lTotalRoad > 0 ? route->lTotalRoad : 0));
   o.resize(KQ_CHECKCODE_SIZE);
   FILEHEAD head{};
   std::memcpy(head.szVersion, kGuideFileVersion, sizeof kGuideFileVersion);
@@ -335,7 +341,8 @@ int RoutePro_SaveGuideData(GuideRoute* route, const char* path) {
   kqnav::EncodeFileHead(head, hb);
   PutBytes(o, hb, sizeof hb);
   o.push_back(g_cIsReverting ? 4 : static_cast<uint8_t>(g_lCurRoute));
-  const int32_t total = route->pGuideRoad != nullptr && route->lTotalRoad > 0 ? route->lTotalRoad : 0;
+  const int32_t total =
+      route->pGuideRoad != nullptr && route->lTotalRoad > 0 ? route->lTotalRoad : 0;
   PutI32(o, total);
   PutI32(o, route->lManeuverNum);
   PutI32(o, route->lMaxPointNum);
@@ -357,7 +364,8 @@ int RoutePro_SaveGuideData(GuideRoute* route, const char* path) {
 
   // The check code goes in with the data: the file is whole or not there at all.
   uint32_t code = 0;
-  Global_GetCheckCodeBuf(o.data() + KQ_CHECKCODE_SIZE, static_cast<int>(o.size() - KQ_CHECKCODE_SIZE), 0, &code);
+  Global_GetCheckCodeBuf(o.data() + KQ_CHECKCODE_SIZE,
+                         static_cast<int>(o.size() - KQ_CHECKCODE_SIZE), 0, &code);
   kqnav::EncodeU32(o.data(), code);
   if (!GuideFile_Replace(path, o.data(), o.size())) {
     kqnav::SetError(kErrGuideFileOpen);
@@ -377,7 +385,8 @@ GuideRoute* RoutePro_LoadLocalGuideRoad(const char* path, int empty, uint8_t* ro
   }
   // A file with a wrong check code is ignored without an error word.
   if (file.size() <= KQ_CHECKCODE_SIZE ||
-      !Global_CheckOutBuf(file.data() + KQ_CHECKCODE_SIZE, static_cast<int>(file.size() - KQ_CHECKCODE_SIZE),
+      !Global_CheckOutBuf(file.data() + KQ_CHECKCODE_SIZE,
+                          static_cast<int>(file.size() - KQ_CHECKCODE_SIZE),
                           kqnav::DecodeU32(file.data())))
     return nullptr;
   if (file.size() < static_cast<size_t>(kGuideFileFixedSize)) {
@@ -391,7 +400,8 @@ GuideRoute* RoutePro_LoadLocalGuideRoad(const char* path, int empty, uint8_t* ro
     kqnav::SetError(kErrGuideVersion);
     return nullptr;
   }
-  FileCursor c{file.data() + KQ_CHECKCODE_SIZE + KQ_FILEHEAD_SIZE, file.size() - KQ_CHECKCODE_SIZE - KQ_FILEHEAD_SIZE};
+  FileCursor c{file.data() + KQ_CHECKCODE_SIZE + KQ_FILEHEAD_SIZE,
+               file.size() - KQ_CHECKCODE_SIZE - KQ_FILEHEAD_SIZE};
   const uint8_t* rb = nullptr;
   c.Take(1, &rb);
   const uint8_t byte = *rb;
@@ -424,13 +434,17 @@ GuideRoute* RoutePro_LoadLocalGuideRoad(const char* path, int empty, uint8_t* ro
   // Counts from the file must fit what remains of it: every road has at least its head, every
   // point at least its 12 bytes.
   uint32_t bad = 0;
-  if (total <= 0 || static_cast<uint64_t>(total) * kGuideFileRoadHead > c.left || r->lRoadInfoNum < 0 ||
-      r->lRoadInfoNum > kGuideMaxSlots || r->lMaxPointNum < 0 || static_cast<uint64_t>(r->lMaxPointNum) * 12u > c.left)
+  if (total <= 0 || static_cast<uint64_t>(total) * kGuideFileRoadHead > c.left ||
+      r->lRoadInfoNum < 0 || r->lRoadInfoNum > kGuideMaxSlots || r->lMaxPointNum < 0 ||
+      static_cast<uint64_t>(r->lMaxPointNum) * 12u > c.left)
     bad = kErrGuideFileShort;
   if (bad == 0) {
-    r->pGuideRoad = static_cast<GuideRoad*>(std::calloc(static_cast<size_t>(total), sizeof(GuideRoad)));
-    if (r->pGuideRoad == nullptr) bad = kErrGuideFileMemory;
-    else r->lTotalRoad = total;
+    r->pGuideRoad =
+        static_cast<GuideRoad*>(std::calloc(static_cast<size_t>(total), sizeof(GuideRoad)));
+    if (r->pGuideRoad == nullptr)
+      bad = kErrGuideFileMemory;
+    else
+      r->lTotalRoad = total;
   }
   for (int32_t i = 0; bad == 0 && i < total; ++i) bad = GetRoad(c, &r->pGuideRoad[i]);
   if (bad == 0) {
@@ -452,14 +466,16 @@ GuideRoute* RoutePro_LoadLocalGuideRoad(const char* path, int empty, uint8_t* ro
 }
 
 GuideRoute* RoutePro_LoadNetGuideRoad(const NETGUIDEDATA* net) {
-  if (net == nullptr || net->lRoadInfoNum < 2 || net->lRoadInfoNum > kGuideMaxSlots || net->lTotalRoad <= 0 ||
-      net->pNetGuideRoad == nullptr || (g_kqNEGlobal.ulFlags & KQFLAG_GUIDING)) {
+  if (net == nullptr || net->lRoadInfoNum < 2 || net->lRoadInfoNum > kGuideMaxSlots ||
+      net->lTotalRoad <= 0 || net->pNetGuideRoad == nullptr ||
+      (g_kqNEGlobal.ulFlags & KQFLAG_GUIDING)) {
     kqnav::SetError(kErrGuideNetRefused);
     return nullptr;
   }
   for (int32_t i = 0; i < net->lTotalRoad; ++i) {
     const NETGUIDEROAD& nr = net->pNetGuideRoad[i];
-    if (nr.lPointNum < 0 || (nr.lPointNum > 0 && nr.pPoint == nullptr) || (nr.cNameLen > 0 && nr.szRoadName == nullptr)) {
+    if (nr.lPointNum < 0 || (nr.lPointNum > 0 && nr.pPoint == nullptr) ||
+        (nr.cNameLen > 0 && nr.szRoadName == nullptr)) {
       kqnav::SetError(kErrGuideNetRefused);
       return nullptr;
     }
@@ -470,8 +486,10 @@ GuideRoute* RoutePro_LoadNetGuideRoad(const NETGUIDEDATA* net) {
     return nullptr;
   }
   r->lRoadInfoNum = net->lRoadInfoNum;
-  std::memcpy(r->RoadInfo, net->RoadInfo, sizeof(ROADINFO) * static_cast<size_t>(net->lRoadInfoNum));
-  r->pGuideRoad = static_cast<GuideRoad*>(std::calloc(static_cast<size_t>(net->lTotalRoad), sizeof(GuideRoad)));
+  std::memcpy(r->RoadInfo, net->RoadInfo,
+              sizeof(ROADINFO) * static_cast<size_t>(net->lRoadInfoNum));
+  r->pGuideRoad =
+      static_cast<GuideRoad*>(std::calloc(static_cast<size_t>(net->lTotalRoad), sizeof(GuideRoad)));
   if (r->pGuideRoad == nullptr) {
     std::free(r);
     kqnav::SetError(kErrGuideFileMemory);
@@ -498,9 +516,11 @@ GuideRoute* RoutePro_LoadNetGuideRoad(const NETGUIDEDATA* net) {
     }
     g.lPointNum = nr.lPointNum;
     if (ok && nr.lPointNum > 0) {
-      g.pPoint = static_cast<MAPPOINT*>(std::malloc(sizeof(MAPPOINT) * static_cast<size_t>(nr.lPointNum)));
+      g.pPoint =
+          static_cast<MAPPOINT*>(std::malloc(sizeof(MAPPOINT) * static_cast<size_t>(nr.lPointNum)));
       ok = g.pPoint != nullptr;
-      if (ok) std::memcpy(g.pPoint, nr.pPoint, sizeof(MAPPOINT) * static_cast<size_t>(nr.lPointNum));
+      if (ok)
+        std::memcpy(g.pPoint, nr.pPoint, sizeof(MAPPOINT) * static_cast<size_t>(nr.lPointNum));
     }
     if (!ok) {
       g.lPointNum = 0;

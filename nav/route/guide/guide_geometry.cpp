@@ -34,19 +34,23 @@ int CountSigns(const GuideRoute* route, int judge, int from, int to) {
   int signs = 0;
   for (int k = from; k < to; ++k) {
     const uint8_t c = route->pGuideRoad[k].cSoundType;
-    if ((c == 6 && (opt & 1)) || ((c == 7 || c == 8) && (opt & 2)) || (c == 9 && (opt & 4))) ++signs;
+    if ((c == 6 && (opt & 1)) || ((c == 7 || c == 8) && (opt & 2)) || (c == 9 && (opt & 4)))
+      ++signs;
   }
   return signs;
 }
 
-int32_t LastDistance(const GuideRoad& r) { return r.pDistance != nullptr && r.lPointNum > 0 ? r.pDistance[r.lPointNum - 1] : 0; }
+int32_t LastDistance(const GuideRoad& r) {
+  return r.pDistance != nullptr && r.lPointNum > 0 ? r.pDistance[r.lPointNum - 1] : 0;
+}
 
 // Drops the first `k` points (and stored distances) of a road.
 void DropLeading(GuideRoad* r, int k) {
   if (k <= 0) return;
   std::memmove(r->pPoint, r->pPoint + k, sizeof(MAPPOINT) * static_cast<size_t>(r->lPointNum - k));
   if (r->pDistance != nullptr)
-    std::memmove(r->pDistance, r->pDistance + k, sizeof(int32_t) * static_cast<size_t>(r->lPointNum - k));
+    std::memmove(r->pDistance, r->pDistance + k,
+                 sizeof(int32_t) * static_cast<size_t>(r->lPointNum - k));
   r->lPointNum -= k;
   r->lTurnPoint -= k;
   r->nJoinPoint = static_cast<uint16_t>(r->nJoinPoint > k ? r->nJoinPoint - k : 0);
@@ -55,7 +59,8 @@ void DropLeading(GuideRoad* r, int k) {
 template <typename T>
 T* CopyArray(const T* src, int n) {
   auto* d = static_cast<T*>(std::malloc(sizeof(T) * static_cast<size_t>(n > 0 ? n : 1)));
-  if (d != nullptr && src != nullptr && n > 0) std::memcpy(d, src, sizeof(T) * static_cast<size_t>(n));
+  if (d != nullptr && src != nullptr && n > 0)
+    std::memcpy(d, src, sizeof(T) * static_cast<size_t>(n));
   return d;
 }
 
@@ -63,7 +68,8 @@ T* CopyArray(const T* src, int n) {
 template <typename T>
 bool CopyBlock(T** block, uint8_t len) {
   if (*block == nullptr) return true;
-  *block = reinterpret_cast<T*>(kqroute::guide::CopyText(reinterpret_cast<const uint8_t*>(*block), len));
+  *block =
+      reinterpret_cast<T*>(kqroute::guide::CopyText(reinterpret_cast<const uint8_t*>(*block), len));
   return *block != nullptr;
 }
 
@@ -89,10 +95,11 @@ bool SplitRoad(GuideRoute* route, int r, int idx, MAPPOINT foot, int slot) {
   if (!ok) {
     std::free(second.pPoint);
     std::free(second.pDistance);
-    for (void* p : {static_cast<void*>(first.szLane), static_cast<void*>(first.pName), static_cast<void*>(first.szEName),
-                    static_cast<void*>(first.pSign), static_cast<void*>(first.szESign), static_cast<void*>(first.pDistance)}) {
-      if (p != whole.szLane && p != whole.pName && p != whole.szEName && p != whole.pSign && p != whole.szESign &&
-          p != whole.pDistance)
+    for (void* p : {static_cast<void*>(first.szLane), static_cast<void*>(first.pName),
+                    static_cast<void*>(first.szEName), static_cast<void*>(first.pSign),
+                    static_cast<void*>(first.szESign), static_cast<void*>(first.pDistance)}) {
+      if (p != whole.szLane && p != whole.pName && p != whole.szEName && p != whole.pSign &&
+          p != whole.szESign && p != whole.pDistance)
         std::free(p);
     }
     return false;
@@ -112,7 +119,8 @@ bool SplitRoad(GuideRoute* route, int r, int idx, MAPPOINT foot, int slot) {
   first.lArrNo = first.lPicNo = 0;
   first.cFlag = 0;
   first.lLength = RoutePro_GetRoadLength(&first);
-  std::memmove(&roads[r + 1], &roads[r], sizeof(GuideRoad) * static_cast<size_t>(route->lTotalRoad - r));
+  std::memmove(&roads[r + 1], &roads[r],
+               sizeof(GuideRoad) * static_cast<size_t>(route->lTotalRoad - r));
   roads[r] = first;
   roads[r + 1] = second;
   ++route->lTotalRoad;
@@ -128,7 +136,8 @@ int32_t RoutePro_GetRoadLength(const GuideRoad* road) {
   return static_cast<int32_t>(sum > INT32_MAX ? INT32_MAX : sum);
 }
 
-int RoutePro_GetVertPoint(int32_t x, int32_t y, const MAPPOINT* pts, int n, MAPPOINT* foot, int* isVertex) {
+int RoutePro_GetVertPoint(int32_t x, int32_t y, const MAPPOINT* pts, int n, MAPPOINT* foot,
+                          int* isVertex) {
   int32_t best = kNoFootDist;
   int index = -1;
   if (isVertex != nullptr) *isVertex = 0;
@@ -164,7 +173,9 @@ int RoutePro_GetWayPointVertLine(GuideRoute* route) {
     int r = from;
     for (; r < route->lTotalRoad; ++r) {
       const GuideRoad& g = route->pGuideRoad[r];
-      if (g.ulMeshKey == (static_cast<uint32_t>(s.lMeshNo) >> 1) && g.nRoadID == static_cast<int16_t>(s.lRoadID)) break;
+      if (g.ulMeshKey == (static_cast<uint32_t>(s.lMeshNo) >> 1) &&
+          g.nRoadID == static_cast<int16_t>(s.lRoadID))
+        break;
     }
     if (r >= route->lTotalRoad) continue;
     GuideRoad& g = route->pGuideRoad[r];
@@ -224,7 +235,8 @@ int RoutePro_GetVertLine(GuideRoute* route) {
   const ROADINFO& dest = route->RoadInfo[d];
   GuideRoad& rl = route->pGuideRoad[route->lTotalRoad - 1];
   MAPPOINT dfoot{dest.lLon, dest.lLat};
-  const int di = RoutePro_GetVertPoint(dest.lLon, dest.lLat, rl.pPoint, rl.lPointNum, &dfoot, &isVertex);
+  const int di =
+      RoutePro_GetVertPoint(dest.lLon, dest.lLat, rl.pPoint, rl.lPointNum, &dfoot, &isVertex);
   if (di >= 0 && rl.lPointNum >= 2) {
     int use = isVertex ? di : di + 1;
     if (use < 1) use = 1;
@@ -234,13 +246,14 @@ int RoutePro_GetVertLine(GuideRoute* route) {
     rl.lTurnPoint = use;
     if (rl.nJoinPoint >= use) rl.nJoinPoint = 0;
     rl.lLength = RoutePro_GetRoadLength(&rl);
-    route->lDestSide = PUB_PosSideDir(rl.pPoint[use - 1].x, rl.pPoint[use - 1].y, rl.pPoint[use].x, rl.pPoint[use].y,
-                                      dest.lLon, dest.lLat);
+    route->lDestSide = PUB_PosSideDir(rl.pPoint[use - 1].x, rl.pPoint[use - 1].y, rl.pPoint[use].x,
+                                      rl.pPoint[use].y, dest.lLon, dest.lLat);
   }
   route->stVertLine[d][0] = dfoot;
   route->stVertLine[d][1] = MAPPOINT{dest.lLon, dest.lLat};
   route->lPointRoad[d] = route->lTotalRoad - 1;
-  for (int i = 0; i < route->lRoadInfoNum; ++i) route->lVertDis[i] = Dist(route->stVertLine[i][0], route->stVertLine[i][1]);
+  for (int i = 0; i < route->lRoadInfoNum; ++i)
+    route->lVertDis[i] = Dist(route->stVertLine[i][0], route->stVertLine[i][1]);
   return 1;
 }
 
@@ -280,11 +293,16 @@ int RoutePro_GetMinRect(GuideRoute* route) {
 int RoutePro_RoadDis(PATHSTATISTICINFO* s, int32_t m, int cls) {
   auto add = [m](int32_t* total) { *total = Sat32(int64_t{*total} + m); };
   add(&s->lTotalDis);
-  if (cls == 10) add(&s->lTotalHighwayDis);
-  else if (cls == 11) add(&s->lTotalCircleDis);
-  else if (cls == 12 || cls == 13) add(&s->lTotalHighDis);
-  else if (cls == 14 || cls == 15) add(&s->lTotalMidDis);
-  else add(&s->lTotalLowDis);
+  if (cls == 10)
+    add(&s->lTotalHighwayDis);
+  else if (cls == 11)
+    add(&s->lTotalCircleDis);
+  else if (cls == 12 || cls == 13)
+    add(&s->lTotalHighDis);
+  else if (cls == 14 || cls == 15)
+    add(&s->lTotalMidDis);
+  else
+    add(&s->lTotalLowDis);
   return 0;
 }
 
@@ -326,7 +344,8 @@ int RoutePro_GetStatInfo(GuideRoute* route) {
       havePrev = true;
     }
     if (r.pDistance == nullptr) {
-      r.pDistance = static_cast<int32_t*>(std::malloc(sizeof(int32_t) * static_cast<size_t>(r.lPointNum)));
+      r.pDistance =
+          static_cast<int32_t*>(std::malloc(sizeof(int32_t) * static_cast<size_t>(r.lPointNum)));
       if (r.pDistance == nullptr) {
         kqnav::SetError(kErrGeoMemory);
         return 0;
@@ -365,7 +384,8 @@ int RoutePro_CalcRoadDis(GuideRoute* route, int first, int portion) {
   for (int r = first; r < route->lTotalRoad; ++r) {
     GuideRoad& g = roads[r];
     if (g.pDistance == nullptr && g.lPointNum > 0) {
-      g.pDistance = static_cast<int32_t*>(std::malloc(sizeof(int32_t) * static_cast<size_t>(g.lPointNum)));
+      g.pDistance =
+          static_cast<int32_t*>(std::malloc(sizeof(int32_t) * static_cast<size_t>(g.lPointNum)));
       if (g.pDistance == nullptr) {
         kqnav::SetError(kErrGeoMemory);
         g_lCalcDisRoad = r;
@@ -378,8 +398,10 @@ int RoutePro_CalcRoadDis(GuideRoute* route, int first, int portion) {
       if (g.lPointNum >= 2) g.pDistance[g.lPointNum - 1] = Sat32(int64_t{d0} + g.lLength);
     }
     if (IsManeuver(g.cSoundType, 22)) ++maneuvers;
-    if (portion == 1 && maneuvers > 4 && CountSigns(route, first, first, r + 1) > 3 && g.pDistance != nullptr &&
-        static_cast<int64_t>(g.pDistance[0]) > static_cast<int64_t>(LastDistance(roads[first])) + 50000) {
+    if (portion == 1 && maneuvers > 4 && CountSigns(route, first, first, r + 1) > 3 &&
+        g.pDistance != nullptr &&
+        static_cast<int64_t>(g.pDistance[0]) >
+            static_cast<int64_t>(LastDistance(roads[first])) + 50000) {
       g_lCalcDisRoad = r + 1;
       return 1;
     }
@@ -389,19 +411,21 @@ int RoutePro_CalcRoadDis(GuideRoute* route, int first, int portion) {
 }
 
 int RoutePro_NeedCalcDis(const GuideRoute* route, int road) {
-  if (route == nullptr || route->pGuideRoad == nullptr || g_lCalcDisRoad >= route->lTotalRoad) return 0;
+  if (route == nullptr || route->pGuideRoad == nullptr || g_lCalcDisRoad >= route->lTotalRoad)
+    return 0;
   if (g_lCalcDisRoad < road || road < 0 || route->pGuideRoad[0].pDistance == nullptr) return 1;
   int maneuvers = 0;
   for (int k = road + 1; k < g_lCalcDisRoad; ++k)
     if (IsManeuver(route->pGuideRoad[k].cSoundType, 22)) ++maneuvers;
   const int signs = CountSigns(route, road, road + 1, g_lCalcDisRoad);
   if (g_lCalcDisRoad < 1) return 1;
-  const int64_t ahead =
-      static_cast<int64_t>(LastDistance(route->pGuideRoad[g_lCalcDisRoad - 1])) - LastDistance(route->pGuideRoad[road]);
+  const int64_t ahead = static_cast<int64_t>(LastDistance(route->pGuideRoad[g_lCalcDisRoad - 1])) -
+                        LastDistance(route->pGuideRoad[road]);
   return maneuvers < 4 || signs < 4 || ahead < 30000 ? 1 : 0;
 }
 
 int GUIDE_CalcRoadDisToStart(int road) {
-  if (RoutePro_NeedCalcDis(g_pGuideData, road) == 1) return RoutePro_CalcRoadDis(g_pGuideData, g_lCalcDisRoad, 0);
+  if (RoutePro_NeedCalcDis(g_pGuideData, road) == 1)
+    return RoutePro_CalcRoadDis(g_pGuideData, g_lCalcDisRoad, 0);
   return 0;
 }

@@ -91,19 +91,23 @@ int GUIDE_GetDestinations(ROADINFO** points) {
 }
 
 int GUIDE_GetTMCGuideRoadID(uint32_t* codes, int max, const RECT* rect) {
-  if (!GuidingRoute() || g_kqNEGlobal.cRouteStyle == 5 || codes == nullptr || rect == nullptr || max <= 0) return 0;
+  if (!GuidingRoute() || g_kqNEGlobal.cRouteStyle == 5 || codes == nullptr || rect == nullptr ||
+      max <= 0)
+    return 0;
   const GuideRoute* r = g_pGuideData;
   int n = 0;
   for (int32_t i = 0; i < r->lTotalRoad && n < max; ++i) {
     const GuideRoad& g = r->pGuideRoad[i];
-    if (g.lMinX < rect->right && rect->left < g.lMaxX && rect->bottom < g.lMaxY && g.lMinY < rect->top)
+    if (g.lMinX < rect->right && rect->left < g.lMaxX && rect->bottom < g.lMaxY &&
+        g.lMinY < rect->top)
       codes[n++] = static_cast<uint32_t>(g.lGuideNo);
   }
   return n;
 }
 
 int GUIDE_GetZoomRemainDis(void) {
-  if (!(g_kqNEGlobal.ulFlags & KQFLAG_ZOOM) || g_GuideStatus.lZoomRoad < 0 || g_GuideStatus.lZoomRoad != g_NaviInfo.lNodeNo)
+  if (!(g_kqNEGlobal.ulFlags & KQFLAG_ZOOM) || g_GuideStatus.lZoomRoad < 0 ||
+      g_GuideStatus.lZoomRoad != g_NaviInfo.lNodeNo)
     return 0;
   return g_NaviInfo.lNextDis;
 }

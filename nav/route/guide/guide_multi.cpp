@@ -9,7 +9,8 @@
 int32_t g_lSelRoute = -1;
 int32_t g_lConfirmed;
 
-int MultGuide_GetGuideRouteEx(const ROADINFO* points, int count, int mode, RouteLinkNode* chain, int style) {
+int MultGuide_GetGuideRouteEx(const ROADINFO* points, int count, int mode, RouteLinkNode* chain,
+                              int style) {
   // Building makes the new route the guided one only once it exists; the old one stays until then.
   if (RoutePro_GetGuideRouteEx(points, count, mode, chain) != 1) return 0;
   const int slot = style >= 0 && style <= 3 ? style : 0;
@@ -20,7 +21,8 @@ int MultGuide_GetGuideRouteEx(const ROADINFO* points, int count, int mode, Route
   return 1;
 }
 
-int MultGuide_GetRouteProEx(const ROADINFO* points, int count, int /*mode*/, RouteLinkNode* const chains[4]) {
+int MultGuide_GetRouteProEx(const ROADINFO* points, int count, int /*mode*/,
+                            RouteLinkNode* const chains[4]) {
   GuideRoute* built[4] = {};
   int n = 0;
   for (int s = 0; s < 4; ++s) {
@@ -32,7 +34,8 @@ int MultGuide_GetRouteProEx(const ROADINFO* points, int count, int /*mode*/, Rou
   // Alternatives replace the earlier ones of their slot; the guided route is never touched.
   for (int s = 0; s < 4; ++s) {
     if (built[s] == nullptr) continue;
-    if (g_pMultGuideData[s] != nullptr && g_pMultGuideData[s] != g_pGuideData) RoutePro_ReleaseGuideData(g_pMultGuideData[s]);
+    if (g_pMultGuideData[s] != nullptr && g_pMultGuideData[s] != g_pGuideData)
+      RoutePro_ReleaseGuideData(g_pMultGuideData[s]);
     g_pMultGuideData[s] = built[s];
     if (g_lSelRoute < 0 || g_pMultGuideData[g_lSelRoute] == nullptr) g_lSelRoute = s;
   }
@@ -79,8 +82,10 @@ int MultGuide_GetMultPathStatisticInfo(PATHSTATISTICINFO* stats, int count) {
   if (stats == nullptr || count <= 0) return 0;
   const int n = count < 4 ? count : 4;
   for (int s = 0; s < n; ++s) {
-    if (g_pMultGuideData[s] != nullptr) stats[s] = g_pMultGuideData[s]->stStat;
-    else std::memset(&stats[s], 0, sizeof stats[s]);
+    if (g_pMultGuideData[s] != nullptr)
+      stats[s] = g_pMultGuideData[s]->stStat;
+    else
+      std::memset(&stats[s], 0, sizeof stats[s]);
   }
   return n;
 }

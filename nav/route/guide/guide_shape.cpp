@@ -20,7 +20,8 @@ constexpr uint32_t kPicApart = 0x1000000, kPicTouching = 0x2000000;
 
 FILE* OpenUnderMap(const char* dir, const char* name, long* size) {
   char path[KQ_MAX_PATH];
-  if (!kqnav::FormatPath(path, sizeof path, "%s%s%c%s", g_szMapDataPath, dir, g_chSlash, name)) return nullptr;
+  if (!kqnav::FormatPath(path, sizeof path, "%s%s%c%s", g_szMapDataPath, dir, g_chSlash, name))
+    return nullptr;
   FILE* f = std::fopen(path, "rb");
   if (f == nullptr) return nullptr;
   if (std::fseek(f, 0, SEEK_END) != 0 || (*size = std::ftell(f)) < 0) {
@@ -33,7 +34,9 @@ FILE* OpenUnderMap(const char* dir, const char* name, long* size) {
 bool ReadWord(FILE* f, long size, uint32_t road, uint32_t* w) {
   const long long at = kIdxWordBase + 4LL * road;
   uint8_t b[4];
-  if (at + 4 > size || std::fseek(f, static_cast<long>(at), SEEK_SET) != 0 || std::fread(b, 1, 4, f) != 4) return false;
+  if (at + 4 > size || std::fseek(f, static_cast<long>(at), SEEK_SET) != 0 ||
+      std::fread(b, 1, 4, f) != 4)
+    return false;
   *w = Reader(b, 4).U32();
   return true;
 }
@@ -112,10 +115,12 @@ uint8_t* RoutePro_GetGuideRoadData(uint32_t road, int32_t* length) {
   FILE* idx = OpenUnderMap("idx", "guideidx0.dat", &idxSize);
   if (idx == nullptr) return nullptr;
   uint32_t w = 0, w2 = 0;
-  const bool words = road < 0xFFFFFFFFu && ReadWord(idx, idxSize, road, &w) && ReadWord(idx, idxSize, road + 1, &w2);
+  const bool words = road < 0xFFFFFFFFu && ReadWord(idx, idxSize, road, &w) &&
+                     ReadWord(idx, idxSize, road + 1, &w2);
   std::fclose(idx);
   if (!words) return nullptr;
-  const int64_t off = static_cast<int64_t>(w >> 1) - g_lDataoff, end = static_cast<int64_t>(w2 >> 1) - g_lDataoff;
+  const int64_t off = static_cast<int64_t>(w >> 1) - g_lDataoff,
+                end = static_cast<int64_t>(w2 >> 1) - g_lDataoff;
   if (off < 0 || end <= off || end - off > kGuideRecordBufSize) return nullptr;
   FILE* data = OpenUnderMap("china", "guide0.dat", &dataSize);
   if (data == nullptr) return nullptr;
@@ -144,7 +149,8 @@ int RoutePro_GetShapeNode(ShapeNode* node, uint32_t road, int reverse, uint32_t 
   Reader rd(data, static_cast<size_t>(len));
   Shape s;
   if (ReadShape(&rd, &s)) {
-    node->pPoint = static_cast<MAPPOINT*>(std::malloc(sizeof(MAPPOINT) * static_cast<size_t>(s.n + kJunctionRoom)));
+    node->pPoint = static_cast<MAPPOINT*>(
+        std::malloc(sizeof(MAPPOINT) * static_cast<size_t>(s.n + kJunctionRoom)));
   }
   if (node->pPoint == nullptr) {
     std::free(data);
@@ -190,12 +196,14 @@ int RoutePro_GetShapNodeInfo(ShapeNode** nodes, int count, RouteLinkNode* chain)
   std::vector<uint8_t> reversed;
   int elements = 0;
   for (const RouteLinkNode* c = chain; c != nullptr && elements < count; c = c->pNext, ++elements) {
-    if (c->lFurther < 0 || c->lFurther > 0x7FFF || static_cast<int64_t>(roads.size()) + c->lFurther + 1 > kMaxShapeRoads)
+    if (c->lFurther < 0 || c->lFurther > 0x7FFF ||
+        static_cast<int64_t>(roads.size()) + c->lFurther + 1 > kMaxShapeRoads)
       return 0;
     const uint32_t first = c->ulCode >> 4;
     const bool rev = c->ulCode & 1;
     for (int32_t k = 0; k <= c->lFurther; ++k) {
-      roads.push_back(rev ? first + static_cast<uint32_t>(c->lFurther - k) : first + static_cast<uint32_t>(k));
+      roads.push_back(rev ? first + static_cast<uint32_t>(c->lFurther - k)
+                          : first + static_cast<uint32_t>(k));
       reversed.push_back(rev ? 1 : 0);
     }
   }
@@ -259,7 +267,8 @@ int RoutePro_GetRoadPicInfo(RoadPicRecord** records, uint32_t road) {
     return 0;
   }
   const int total = c + 2;
-  auto* rec = static_cast<RoadPicRecord*>(std::calloc(static_cast<size_t>(total), sizeof(RoadPicRecord)));
+  auto* rec =
+      static_cast<RoadPicRecord*>(std::calloc(static_cast<size_t>(total), sizeof(RoadPicRecord)));
   if (rec == nullptr) {
     std::free(data);
     return 0;
@@ -291,7 +300,9 @@ int RoutePro_GetRoadPicInfo(RoadPicRecord** records, uint32_t road) {
   const bool connectionsRead = rd.ok;
   if (connectionsRead) {
     for (int k = 0; k < total; ++k)
-      if (rec[k].lRoadNo != 0) rec[k].lPointNum = RoutePro_GetShapePoint(&rec[k].pPoint, static_cast<uint32_t>(rec[k].lRoadNo));
+      if (rec[k].lRoadNo != 0)
+        rec[k].lPointNum =
+            RoutePro_GetShapePoint(&rec[k].pPoint, static_cast<uint32_t>(rec[k].lRoadNo));
   }
   if (connectionsRead && (f & kConnJunction) && rec[0].lPointNum > 0) {
     const int paths = rd.U8();
@@ -324,7 +335,8 @@ int RoutePro_GetRoadPicInfo(RoadPicRecord** records, uint32_t road) {
     RoadPicRecord& r = rec[k];
     if (r.ulPicFlag & (kPicApart | kPicTouching)) continue;
     const bool touch = rec[0].lPointNum > 0 && r.lPointNum > 0 &&
-                       (SamePoint(rec[0].pPoint[0], r.pPoint[0]) || SamePoint(rec[0].pPoint[0], r.pPoint[r.lPointNum - 1]));
+                       (SamePoint(rec[0].pPoint[0], r.pPoint[0]) ||
+                        SamePoint(rec[0].pPoint[0], r.pPoint[r.lPointNum - 1]));
     r.ulPicFlag |= touch ? kPicTouching : kPicApart;
   }
   *records = rec;
@@ -335,7 +347,9 @@ int D_GUIDE_GetShapNodeInfo(ShapeNode** nodes, int count, RouteLinkNode* chain) 
   return RoutePro_GetShapNodeInfo(nodes, count, chain);
 }
 
-int D_GUIDE_FreeShapNodeInfo(ShapeNode** nodes, int count) { return RoutePro_FreeShapNodeInfo(nodes, count); }
+int D_GUIDE_FreeShapNodeInfo(ShapeNode** nodes, int count) {
+  return RoutePro_FreeShapNodeInfo(nodes, count);
+}
 
 int D_GUIDE_GetRoadPicInfo(RoadPicRecord** records, int32_t mesh, int32_t roadID) {
   const uint32_t road = ROUTE_GetLinkID(mesh, roadID);
@@ -343,4 +357,6 @@ int D_GUIDE_GetRoadPicInfo(RoadPicRecord** records, int32_t mesh, int32_t roadID
   return RoutePro_GetRoadPicInfo(records, road);
 }
 
-int D_GUIDE_FreeRoadPicInfo(RoadPicRecord** records, int count) { return RoutePro_FreeRoadPicInfo(records, count); }
+int D_GUIDE_FreeRoadPicInfo(RoadPicRecord** records, int count) {
+  return RoutePro_FreeRoadPicInfo(records, count);
+}

@@ -17,12 +17,14 @@ namespace kqguide {
 
 VehicleOnRoute m_stVehicle;
 
-
-int32_t SegLen(const MAPPOINT& a, const MAPPOINT& b) { return PUB_CalcDistance(a.x, a.y, b.x, b.y); }
+int32_t SegLen(const MAPPOINT& a, const MAPPOINT& b) {
+  return PUB_CalcDistance(a.x, a.y, b.x, b.y);
+}
 
 int32_t RoadLen(const GuideRoad& r) {
   int64_t s = 0;
-  for (int32_t i = 0; r.pPoint != nullptr && i + 1 < r.lPointNum; ++i) s += SegLen(r.pPoint[i], r.pPoint[i + 1]);
+  for (int32_t i = 0; r.pPoint != nullptr && i + 1 < r.lPointNum; ++i)
+    s += SegLen(r.pPoint[i], r.pPoint[i + 1]);
   return s > INT32_MAX ? INT32_MAX : static_cast<int32_t>(s);
 }
 
@@ -34,7 +36,9 @@ int32_t DistToRoadEnd(const GuideRoad& r, int32_t seg, const MAPPOINT& foot) {
   return s > INT32_MAX ? INT32_MAX : static_cast<int32_t>(s);
 }
 
-static const char* const* SoundTable() { return g_kqNEGlobal.cLanguage == 1 ? g_strESound : g_strSound; }
+static const char* const* SoundTable() {
+  return g_kqNEGlobal.cLanguage == 1 ? g_strESound : g_strSound;
+}
 static const char* const* CommonTable() {
   if (g_kqNEGlobal.cLanguage == 1) return g_strECommon;
   return g_kqNEGlobal.cLanguage == 2 ? g_strTCommon : g_strCommon;
@@ -63,7 +67,8 @@ int ComposePrompt(const GuideRoute* route, int32_t i, char* out, int size) {
   const char* phrase = r.cSoundType < GUIDE_SOUND_COUNT ? SoundTable()[r.cSoundType] : "";
   char name[256];
   RoadName(route, i + 1 < route->lTotalRoad ? i + 1 : i, name, sizeof name);
-  const int n = std::snprintf(out, static_cast<size_t>(size), "%s[n1]%s[n2]", phrase != nullptr ? phrase : "", name);
+  const int n = std::snprintf(out, static_cast<size_t>(size), "%s[n1]%s[n2]",
+                              phrase != nullptr ? phrase : "", name);
   if (n < 0) return 0;
   return n < size ? n : size - 1;
 }
@@ -80,7 +85,8 @@ void UpdateNaviInfo(const GuideRoute* route) {
   const GuideRoad& r = route->pGuideRoad[i];
   const int32_t next = DistToRoadEnd(r, m_stVehicle.lSeg, m_stVehicle.stFoot);
   g_NaviInfo.lNextDis = next;
-  g_NaviInfo.lRemainDis = static_cast<int32_t>(std::min<int64_t>(INT32_MAX, int64_t{next} + LaterRoadsLen(route, i)));
+  g_NaviInfo.lRemainDis =
+      static_cast<int32_t>(std::min<int64_t>(INT32_MAX, int64_t{next} + LaterRoadsLen(route, i)));
   g_NaviInfo.lNodeNo = i;
   g_NaviInfo.lMeshNo = static_cast<int32_t>(r.ulMeshKey);
   g_NaviInfo.lRoadID = r.lGuideNo;
@@ -138,4 +144,3 @@ int RouteSou_UpdateDis(void) {
 }
 
 int RouteSou_UpdateDisEx(void) { return RouteSou_UpdateDis(); }
-

@@ -35,14 +35,14 @@ constexpr int kGuidePromptSize = 400;
 // Guidance state of the route being driven.
 struct GuideStatus {
   char VoicePromptText[kGuidePromptSize];  // pending prompt (GBK), empty when none
-  int32_t lManeuverRoad;   // road of the current maneuver
-  int32_t lCurRoad;        // road the vehicle is on
-  int32_t lZoomRoad;       // road of the maneuver the zoom view shows, -1 none
+  int32_t lManeuverRoad;                   // road of the current maneuver
+  int32_t lCurRoad;                        // road the vehicle is on
+  int32_t lZoomRoad;                       // road of the maneuver the zoom view shows, -1 none
   int32_t lZoomEnd;
-  int32_t lYawCount;       // off-route fixes in a row
-  int32_t lPromptedRoad;   // last road whose maneuver prompt was handed out, -1 none
-  int32_t lPromptStage;    // stages of that maneuver already prompted (bits)
-  uint8_t cYawed;          // set by a re-plan, read once by GUIDE_IsYawed
+  int32_t lYawCount;      // off-route fixes in a row
+  int32_t lPromptedRoad;  // last road whose maneuver prompt was handed out, -1 none
+  int32_t lPromptStage;   // stages of that maneuver already prompted (bits)
+  uint8_t cYawed;         // set by a re-plan, read once by GUIDE_IsYawed
 };
 
 struct GuideArrow {
@@ -52,8 +52,8 @@ struct GuideArrow {
 };
 
 // Guidance state (reset by GUIDE_VarInit).
-extern int32_t g_lYAW_NUM, g_lMAX_VERT_DIS, g_lMIN_VERT_DIS, g_lNO_VERT_POINT_TIME, g_lYAW_DIS_ADJUST_VALUE,
-    g_lMAX_NODE_DIS;
+extern int32_t g_lYAW_NUM, g_lMAX_VERT_DIS, g_lMIN_VERT_DIS, g_lNO_VERT_POINT_TIME,
+    g_lYAW_DIS_ADJUST_VALUE, g_lMAX_NODE_DIS;
 extern GPSDRINFO g_RouteGPSDRInfo;
 extern ROADNODE g_NaviInfo;
 extern GuideStatus g_GuideStatus;
@@ -103,17 +103,21 @@ KQ_EXPORT int DEMO_EndSimulate(void);
 
 // Building through guidance.
 int GUIDE_GetRouteProEx(const ROADINFO* points, int count, int mode, RouteLinkNode* chain);
-int GUIDE_GetMultGuideRouteEx(const ROADINFO* points, int count, int mode, RouteLinkNode* chain, int style);
-int GUIDE_GetMultRouteProEx(const ROADINFO* points, int count, int mode, RouteLinkNode* const chains[4]);
+int GUIDE_GetMultGuideRouteEx(const ROADINFO* points, int count, int mode, RouteLinkNode* chain,
+                              int style);
+int GUIDE_GetMultRouteProEx(const ROADINFO* points, int count, int mode,
+                            RouteLinkNode* const chains[4]);
 
 // Settling of a plan.
-int Route_Settle(int slotCount, const ROADINFO* slots, int reserved, int count, const ROADINFO* points, int style,
-                 int flags, int timeSlot);
+int Route_Settle(int slotCount, const ROADINFO* slots, int reserved, int count,
+                 const ROADINFO* points, int style, int flags, int timeSlot);
 int Route_MultiSettle(int reserved, int count, const ROADINFO* points, int flags, int timeSlot);
 
 // Alternative routes: one per style 0-3 in four slots.
-int MultGuide_GetGuideRouteEx(const ROADINFO* points, int count, int mode, RouteLinkNode* chain, int style);
-int MultGuide_GetRouteProEx(const ROADINFO* points, int count, int mode, RouteLinkNode* const chains[4]);
+int MultGuide_GetGuideRouteEx(const ROADINFO* points, int count, int mode, RouteLinkNode* chain,
+                              int style);
+int MultGuide_GetRouteProEx(const ROADINFO* points, int count, int mode,
+                            RouteLinkNode* const chains[4]);
 int MultGuide_ChangeSelRoute(int index);
 int MultGuide_ConfirmCurRoute(void);
 int MultGuide_GetAvailableRoute(void);

@@ -10,12 +10,13 @@
 namespace kqroute::guidefmt {
 
 constexpr long kIdxWordBase = 116;
-constexpr int kRecHeadSize = 24;       // class, name length, form, coding, N, road id, length, mesh key, first point
-constexpr uint8_t kConnLanes = 0x80;   // connection flags: lane block present
+constexpr int kRecHeadSize =
+    24;  // class, name length, form, coding, N, road id, length, mesh key, first point
+constexpr uint8_t kConnLanes = 0x80;     // connection flags: lane block present
 constexpr uint8_t kConnJunction = 0x40;  // junction-path block present
 constexpr uint8_t kConnCountMask = 0x3F;
 constexpr uint8_t kGArrow = 0x80, kGLaneMask = 0x40, kGSignMask = 0x3F;
-constexpr int kJunctionRoom = 50;      // reserved points of a junction path
+constexpr int kJunctionRoom = 50;  // reserved points of a junction path
 constexpr int kUpHeadSize = 16;
 constexpr int kUpRoadHeadSize = 48;
 
@@ -29,7 +30,9 @@ struct Reader {
   const uint8_t* p = nullptr;
   size_t n = 0, pos = 0;
   bool ok = true;
-  Reader(const uint8_t* data, size_t size, size_t at = 0) : p(data), n(size), pos(at) { ok = at <= size; }
+  Reader(const uint8_t* data, size_t size, size_t at = 0) : p(data), n(size), pos(at) {
+    ok = at <= size;
+  }
   bool Has(size_t k) const { return ok && pos <= n && k <= n - pos; }
   bool Skip(size_t k) {
     if (!Has(k)) return ok = false;
@@ -56,8 +59,8 @@ struct Reader {
   int16_t I16() { return static_cast<int16_t>(U16()); }
   uint32_t U32() {
     const uint8_t* q = Take(4);
-    return q ? (static_cast<uint32_t>(q[0]) | static_cast<uint32_t>(q[1]) << 8 | static_cast<uint32_t>(q[2]) << 16 |
-                static_cast<uint32_t>(q[3]) << 24)
+    return q ? (static_cast<uint32_t>(q[0]) | static_cast<uint32_t>(q[1]) << 8 |
+                static_cast<uint32_t>(q[2]) << 16 | static_cast<uint32_t>(q[3]) << 24)
              : 0;
   }
   int32_t I32() { return static_cast<int32_t>(U32()); }

@@ -3,11 +3,11 @@
 
 #include "kq/export.h"
 
-#define GUIDE_SOUND_COUNT 100   // maneuver phrases, indexed by prompt code 0-99
-#define GUIDE_COMMON_COUNT 34   // common phrases
+#define GUIDE_SOUND_COUNT 100  // maneuver phrases, indexed by prompt code 0-99
+#define GUIDE_COMMON_COUNT 34  // common phrases
 
 extern "C" {
-KQ_EXPORT extern const char* g_strSound[GUIDE_SOUND_COUNT];     // simplified (and traditional) Chinese
+KQ_EXPORT extern const char* g_strSound[GUIDE_SOUND_COUNT];  // simplified (and traditional) Chinese
 KQ_EXPORT extern const char* g_strESound[GUIDE_SOUND_COUNT];    // English
 KQ_EXPORT extern const char* g_strCommon[GUIDE_COMMON_COUNT];   // simplified Chinese
 KQ_EXPORT extern const char* g_strTCommon[GUIDE_COMMON_COUNT];  // traditional Chinese

@@ -12,10 +12,10 @@ struct RouteLinkNode;
 
 // Route totals and what remains of them (metres).
 struct PATHSTATISTICINFO {
-  int32_t lTotalDis, lTotalChargeDis, lTotalHighwayDis, lTotalCircleDis, lTotalHighDis, lTotalMidDis,
-      lTotalLowDis, lTotalCharge, lTotalTollGate;
-  int32_t lRemainDis, lRemainChargeDis, lRemainHighwayDis, lRemainCircleDis, lRemainHighDis, lRemainMidDis,
-      lRemainLowDis, lRemainCharge, lRemainTollGate;
+  int32_t lTotalDis, lTotalChargeDis, lTotalHighwayDis, lTotalCircleDis, lTotalHighDis,
+      lTotalMidDis, lTotalLowDis, lTotalCharge, lTotalTollGate;
+  int32_t lRemainDis, lRemainChargeDis, lRemainHighwayDis, lRemainCircleDis, lRemainHighDis,
+      lRemainMidDis, lRemainLowDis, lRemainCharge, lRemainTollGate;
 };
 static_assert(sizeof(PATHSTATISTICINFO) == 72);
 
@@ -24,7 +24,7 @@ struct GuideRoad {
   uint32_t ulMeshKey;
   int16_t nRoadID;
   uint16_t nJoinPoint;
-  uint8_t cFlag;       // bits 4-7 of the lane entry; 0x08 no guide data (connector); 0x10 class above 19
+  uint8_t cFlag;  // bits 4-7 of the lane entry; 0x08 no guide data (connector); 0x10 class above 19
   uint8_t cRoadType;
   uint8_t cRoadForm;
   uint8_t cSavedSound;
@@ -77,16 +77,16 @@ struct GuideRoute {
 struct GuideRoadIndexEntry {
   int32_t lMeshKey;
   int32_t lGuideNo;
-  int16_t nRunLen;     // roads that follow in the same chain element (first entry of the element)
-  int16_t nLevel;      // 0 base network, 1-7 up-level file number
-  int32_t lSize;       // record size; -1 when the index gives no readable record
-  int32_t lOffset;     // record offset in the data file (bias removed)
+  int16_t nRunLen;  // roads that follow in the same chain element (first entry of the element)
+  int16_t nLevel;   // 0 base network, 1-7 up-level file number
+  int32_t lSize;    // record size; -1 when the index gives no readable record
+  int32_t lOffset;  // record offset in the data file (bias removed)
   char szDir[8];
   uint8_t cMeshListed;
   uint8_t cNoManeuver;
   uint8_t cReverse;
-  int32_t lGeomOffset; // older layout: written by the decoder
-  int32_t lSameMesh;   // older layout: next entry of the same mesh (0 none)
+  int32_t lGeomOffset;  // older layout: written by the decoder
+  int32_t lSameMesh;    // older layout: next entry of the same mesh (0 none)
 };
 
 constexpr int kGuideRecordBufSize = 512000;
@@ -94,14 +94,14 @@ constexpr int kGuideRecordBufSize = 512000;
 // Guide-data access object.
 struct MeshDataObject {
   char szPath[260];
-  FILE* pIdxFp;              // idx/guideidx0.dat
-  FILE* pDataFp;             // china/guide0.dat
-  long lDataSize;            // size of guide0.dat
-  uint8_t* pBuf;             // record buffer (kGuideRecordBufSize)
-  int32_t lBufLen;           // bytes of the loaded record
-  uint8_t* pGuideBlock;      // older layout: the mesh's guide block
+  FILE* pIdxFp;          // idx/guideidx0.dat
+  FILE* pDataFp;         // china/guide0.dat
+  long lDataSize;        // size of guide0.dat
+  uint8_t* pBuf;         // record buffer (kGuideRecordBufSize)
+  int32_t lBufLen;       // bytes of the loaded record
+  uint8_t* pGuideBlock;  // older layout: the mesh's guide block
   int32_t lGuideBlockLen;
-  uint8_t* pGeomBlock;       // older layout: the mesh's geometry block
+  uint8_t* pGeomBlock;  // older layout: the mesh's geometry block
   int32_t lGeomBlockLen;
   int32_t lOriginLon, lOriginLat;
 };
@@ -116,7 +116,8 @@ struct ShapeNode {
 struct RoadPicRecord {
   int32_t lRoadNo;
   int32_t lPicNo;
-  uint32_t ulPicFlag;  // bits 0-7 prompt code; 0x1000000 apart from the road's point; 0x2000000 touching it
+  uint32_t ulPicFlag;  // bits 0-7 prompt code; 0x1000000 apart from the road's point; 0x2000000
+                       // touching it
   int32_t lPointNum;
   MAPPOINT* pPoint;
 };
@@ -158,7 +159,8 @@ void RoutePro_HandleWayPoint(GuideRoute* route);
 
 // Geometry and statistics.
 int32_t RoutePro_GetRoadLength(const GuideRoad* road);
-int RoutePro_GetVertPoint(int32_t x, int32_t y, const MAPPOINT* points, int n, MAPPOINT* foot, int* isVertex);
+int RoutePro_GetVertPoint(int32_t x, int32_t y, const MAPPOINT* points, int n, MAPPOINT* foot,
+                          int* isVertex);
 int RoutePro_GetVertLine(GuideRoute* route);
 int RoutePro_GetWayPointVertLine(GuideRoute* route);
 int RoutePro_GetMinRect(GuideRoute* route);
@@ -172,7 +174,8 @@ int GUIDE_CalcRoadDisToStart(int road);
 // Guide-data access. Chain of the older layout: (number << 1 | reverse) words ending with -1.
 int DATA_CreateMeshDataObject(const char* mapPath, MeshDataObject** object);
 void DATA_DestroyMeshDataObject(MeshDataObject* object);
-int DATA_GetGuideRoadIndexEx2(MeshDataObject* object, const RouteLinkNode* chain, GuideRoadIndexEntry** out);
+int DATA_GetGuideRoadIndexEx2(MeshDataObject* object, const RouteLinkNode* chain,
+                              GuideRoadIndexEntry** out);
 int DATA_GetGuideMeshData2(MeshDataObject* object, const GuideRoadIndexEntry* entry);
 int DATA_GetUpRoadGuideData(MeshDataObject* object, const GuideRoadIndexEntry* entry, int level);
 int DATA_GetGuideRoadIndex(MeshDataObject* object, const int32_t* chain, GuideRoadIndexEntry** out);
@@ -180,16 +183,24 @@ int DATA_GetGuideMeshData(MeshDataObject* object, const GuideRoadIndexEntry* ent
 
 // Decoders. Each returns 1, or 0 when the record is malformed or memory runs out (the road is
 // then left without data).
-int RoutePro_GetRoad2(GuideRoadIndexEntry* entries, int i, int count, GuideRoad* roads, MeshDataObject* object);
-int RoutePro_GetRoadEx(GuideRoadIndexEntry* entries, int i, int count, GuideRoad* roads, MeshDataObject* object);
-int RoutePro_GetRoad(GuideRoadIndexEntry* entries, int i, int count, GuideRoad* roads, MeshDataObject* object);
+int RoutePro_GetRoad2(GuideRoadIndexEntry* entries, int i, int count, GuideRoad* roads,
+                      MeshDataObject* object);
+int RoutePro_GetRoadEx(GuideRoadIndexEntry* entries, int i, int count, GuideRoad* roads,
+                       MeshDataObject* object);
+int RoutePro_GetRoad(GuideRoadIndexEntry* entries, int i, int count, GuideRoad* roads,
+                     MeshDataObject* object);
 int RoutePro_MarkCurrentLane(char* text, int length, uint16_t mask);
 // Parts of the older layout, also used by the up-level block. Entry data are bounded by `size`.
-int RoutePro_GetGeomData(MeshDataObject* object, GuideRoadIndexEntry* entry, GuideRoad* road, int hasJunction);
-int RoutePro_GetBkgndData(const uint8_t* data, int32_t size, int count, int direction, GuideRoad* road);
-int RoutePro_GetFrgndData(const uint8_t* data, int32_t size, int count, uint32_t nextRoad, GuideRoad* road);
-int RoutePro_GetComplexRoad(MeshDataObject* object, int32_t offset, int count, uint32_t nextRoad, GuideRoad* road);
-int RoutePro_GetComplexGeomData(MeshDataObject* object, int32_t offset, int reverse, GuideRoad* road);
+int RoutePro_GetGeomData(MeshDataObject* object, GuideRoadIndexEntry* entry, GuideRoad* road,
+                         int hasJunction);
+int RoutePro_GetBkgndData(const uint8_t* data, int32_t size, int count, int direction,
+                          GuideRoad* road);
+int RoutePro_GetFrgndData(const uint8_t* data, int32_t size, int count, uint32_t nextRoad,
+                          GuideRoad* road);
+int RoutePro_GetComplexRoad(MeshDataObject* object, int32_t offset, int count, uint32_t nextRoad,
+                            GuideRoad* road);
+int RoutePro_GetComplexGeomData(MeshDataObject* object, int32_t offset, int reverse,
+                                GuideRoad* road);
 // Frees the blocks a road owns and zeroes it.
 void RoutePro_FreeRoad(GuideRoad* road);
 

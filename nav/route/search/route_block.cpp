@@ -40,7 +40,9 @@ bool ReadBlockAt(uint32_t biased, RouteBlock* out) {
   const int64_t off = static_cast<int64_t>(biased) - g_lDataoff;
   const int64_t size = FileSize(g_pRouteDataFp);
   uint8_t h[kBlockHeadSize];
-  if (off < 0 || size < 0 || off + kBlockHeadSize > size || !ReadAt(g_pRouteDataFp, off, h, sizeof h)) return false;
+  if (off < 0 || size < 0 || off + kBlockHeadSize > size ||
+      !ReadAt(g_pRouteDataFp, off, h, sizeof h))
+    return false;
   const uint32_t c = Get32(h), u = Get32(h + 4);
   if (c == 0 || u == 0) return false;
   // The stream must lie in the file and be able to inflate to u bytes.
@@ -128,8 +130,9 @@ bool Route_ReadBlock(int level, uint32_t meshNo, bool transit, RouteBlock* out) 
   const uint32_t count = Get32(rec + kLevelOffCount), table = Get32(rec + kLevelOffTable);
   if (table == 0 || meshNo == 0 || meshNo > count) return false;
   uint8_t entry[kMeshEntrySize];
-  if (!ReadAt(g_pRouteIdxFp, static_cast<int64_t>(table) + static_cast<int64_t>(kMeshEntrySize) * (meshNo - 1), entry,
-              sizeof entry))
+  if (!ReadAt(g_pRouteIdxFp,
+              static_cast<int64_t>(table) + static_cast<int64_t>(kMeshEntrySize) * (meshNo - 1),
+              entry, sizeof entry))
     return false;
   const uint32_t chosen = Get32(entry + (transit ? 4 : 0));
   if (static_cast<int64_t>(chosen) < g_lDataoff) return false;  // the offset actually read
@@ -290,8 +293,10 @@ uint32_t ROUTE_GetLinkID(int meshNo, int roadNo) {
       if (bm.head.ulMeshNo != static_cast<uint32_t>(meshNo)) continue;
       if (static_cast<uint32_t>(roadNo) < bm.head.usCount[kRoad]) {
         uint64_t off = 0;
-        for (int t = 0; t < kRoad; ++t) off += static_cast<uint64_t>(bm.head.usCount[t]) * kElemSize[t];
-        id = Get32(bm.pPart + off + static_cast<uint64_t>(kElemSize[kRoad]) * roadNo + kRoadOffGuide);
+        for (int t = 0; t < kRoad; ++t)
+          off += static_cast<uint64_t>(bm.head.usCount[t]) * kElemSize[t];
+        id = Get32(bm.pPart + off + static_cast<uint64_t>(kElemSize[kRoad]) * roadNo +
+                   kRoadOffGuide);
       }
       break;
     }

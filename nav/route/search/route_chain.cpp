@@ -17,7 +17,8 @@ RouteLinkNode* NewLink(const uint8_t* road, int level, int reverse) {
     m_bRouteNoMem = true;
     return nullptr;
   }
-  n->ulCode = Get32(road + kRoadOffGuide) << 4 | static_cast<uint32_t>(level) << 1 | static_cast<uint32_t>(reverse);
+  n->ulCode = Get32(road + kRoadOffGuide) << 4 | static_cast<uint32_t>(level) << 1 |
+              static_cast<uint32_t>(reverse);
   n->lFurther = Get16(road + kRoadOffFurther);
   n->pNext = nullptr;
   return n;
@@ -55,8 +56,8 @@ uint32_t StartIdentity(const RouteMesh& m, uint16_t v) {
 
 }  // namespace
 
-int Route_GetRoadIDList(const SearchPoint& from, const SearchPoint& to, int dir, int level, RouteLinkNode** out,
-                        int emitFirst) {
+int Route_GetRoadIDList(const SearchPoint& from, const SearchPoint& to, int dir, int level,
+                        RouteLinkNode** out, int emitFirst) {
   *out = nullptr;
   const int t = to.usMeshEnd & 7;
   const int startLevel = (g_ucCurLevel >> 2) > 2 ? 2 : g_ucCurLevel >> 2;
@@ -163,8 +164,10 @@ int Route_GetRoadLinkHead(int level, RouteLinkNode** out) {
   SearchPoint mid = g_stMidPoint;
   uint16_t ends = mid.usMeshEnd & 7;
   if (g_ucTwoDirflag != 0) {
-    if (g_ucMidBerverd == 0) ends = g_ucTwoDirflag == 3 ? 2 : (g_ucTwoDirflag == 2 ? 3 : ends);
-    else ends = g_ucTwoDirflag;
+    if (g_ucMidBerverd == 0)
+      ends = g_ucTwoDirflag == 3 ? 2 : (g_ucTwoDirflag == 2 ? 3 : ends);
+    else
+      ends = g_ucTwoDirflag;
   }
   mid.usMeshEnd = static_cast<uint16_t>((mid.usMeshEnd & ~7u) | ends);
   g_stTempPoint = SearchPoint{};
@@ -196,7 +199,8 @@ int Route_GetRoadLinkHead(int level, RouteLinkNode** out) {
   }
   // The meeting road gets back the state the search from the destination left.
   RouteMesh* mm = Route_Mesh(level, g_stMidPoint.usMeshEnd >> 3);
-  if (mm != nullptr && g_stMidPoint.usRoad < mm->head.usCount[kRoad]) mm->pState[g_stMidPoint.usRoad] = g_stMidFrom;
+  if (mm != nullptr && g_stMidPoint.usRoad < mm->head.usCount[kRoad])
+    mm->pState[g_stMidPoint.usRoad] = g_stMidFrom;
   g_stTempPoint = SearchPoint{};
   RouteLinkNode* back = nullptr;
   SearchPoint bm = g_stMidPoint;
@@ -210,8 +214,10 @@ int Route_GetRoadLinkHead(int level, RouteLinkNode** out) {
   if (n < 0) return 0;
   total += n;
   if (back != nullptr) {
-    if (tail != nullptr) tail->pNext = back;
-    else chain = back;
+    if (tail != nullptr)
+      tail->pNext = back;
+    else
+      chain = back;
     tail = Tail(back);
   }
   for (int l = level; l > startLevel && g_stTempPoint.usNode != 0;) {
@@ -229,8 +235,10 @@ int Route_GetRoadLinkHead(int level, RouteLinkNode** out) {
     if (n < 0) return 0;
     total += n;
     if (list != nullptr) {
-      if (tail != nullptr) tail->pNext = list;
-      else chain = list;
+      if (tail != nullptr)
+        tail->pNext = list;
+      else
+        chain = list;
       tail = Tail(list);
     }
   }

@@ -84,8 +84,13 @@ bool SeedFromUpNodes(int level, int dir) {
     }
     SearchLink* e = Route_GetNewDJRoadLink();
     if (e == nullptr) return false;
-    *e = SearchLink{static_cast<uint8_t>(dir), static_cast<uint8_t>(u.usMeshEnd & 7), static_cast<uint16_t>(0xFFFF - i),
-                    u.usUpNode, pos, u.ulCost, 0};
+    *e = SearchLink{static_cast<uint8_t>(dir),
+                    static_cast<uint8_t>(u.usMeshEnd & 7),
+                    static_cast<uint16_t>(0xFFFF - i),
+                    u.usUpNode,
+                    pos,
+                    u.ulCost,
+                    0};
     Route_GetNodeLinkInfo(e, level, 0, u.usHeading, 0, 0xFFFFFFFFu);
     Route_DeleteDJ(e);
   }
@@ -127,8 +132,12 @@ int Route_GetDjHead(const SearchPoint& pt, int dir, int level, int heading) {
   if (base < 0) base = 0;  // a point before the road's start
   if (base > len) base = len;
   const double v = static_cast<double>(base) * g_dRoadPara[style * kRouteClasses + cls];
-  *e = SearchLink{static_cast<uint8_t>(dir), static_cast<uint8_t>(end), pt.usRoad, pt.usNode,
-                  static_cast<uint16_t>(pt.usMeshEnd >> 3), v >= 4294967295.0 ? 0xFFFFFFFFu : static_cast<uint32_t>(v),
+  *e = SearchLink{static_cast<uint8_t>(dir),
+                  static_cast<uint8_t>(end),
+                  pt.usRoad,
+                  pt.usNode,
+                  static_cast<uint16_t>(pt.usMeshEnd >> 3),
+                  v >= 4294967295.0 ? 0xFFFFFFFFu : static_cast<uint32_t>(v),
                   static_cast<uint32_t>(base)};
   const uint8_t* node = Route_Node(*m, pt.usNode);
   if (node != nullptr && (node[kNodeOffFlags] & kNodeBorder)) {
@@ -207,7 +216,8 @@ int Route_DJMesh(int level) {
   g_ucFindRoute = 0;
   uint32_t settledCount[2] = {0, 0};
   int dir = 0;
-  const uint32_t quota[2] = {level <= 1 ? Quota(level, m_ucBSearch) : 0, level <= 1 ? Quota(level, m_ucESearch) : 0};
+  const uint32_t quota[2] = {level <= 1 ? Quota(level, m_ucBSearch) : 0,
+                             level <= 1 ? Quota(level, m_ucESearch) : 0};
   while (!m_bRouteNoMem) {
     SearchLink* e = Route_DjDeleteMin(&m_stRoadHeap[dir]);
     if (e == nullptr) break;
@@ -254,7 +264,8 @@ int Route_DJMesh(int level) {
     g_stMidPoint = g_stOptimalPoint;
     const int ol = g_ucOptimalLevel;
     RouteMesh* mm = Route_Mesh(ol, g_stMidPoint.usMeshEnd >> 3);
-    if (mm != nullptr && g_stMidPoint.usRoad < mm->head.usCount[kRoad]) mm->pState[g_stMidPoint.usRoad] = g_stOptimalFrom1;
+    if (mm != nullptr && g_stMidPoint.usRoad < mm->head.usCount[kRoad])
+      mm->pState[g_stMidPoint.usRoad] = g_stOptimalFrom1;
     g_stMidFrom = g_stOptimalFrom2;
     if (g_kqNEGlobal.cMemMode == 1 && level > 0) Route_FreeMeshData(level);
     const int n = Route_GetRoadLinkHead(ol, &g_pstTmpSRoute);
@@ -307,7 +318,8 @@ int Route_DJStart(SearchPoint start, SearchPoint dest, RouteLinkNode** out) {
   RouteMesh* bm = Route_Mesh(startLevel, bpos);
   if (!PointFits(*bm, start)) return Fail(kErrStartRoad);
   m_ucBSearch = bm->head.usCount[kRoad] < 5000;
-  if (bm->head.usCount[kRoad] >= 5000 && g_ulLineDis >= 700000 && !Route_MakeNeighbours(0, m_ulBMeshNo)) {
+  if (bm->head.usCount[kRoad] >= 5000 && g_ulLineDis >= 700000 &&
+      !Route_MakeNeighbours(0, m_ulBMeshNo)) {
     m_bRouteNoMem = true;
     return Fail(kRouteErrMem);
   }
@@ -332,7 +344,8 @@ int Route_DJStart(SearchPoint start, SearchPoint dest, RouteLinkNode** out) {
   }
   RouteMesh* em = Route_Mesh(startLevel, epos);
   if (!PointFits(*em, dest)) return Fail(kErrDestRoad);
-  if (!sameMesh && em->head.usCount[kRoad] >= 5000 && g_ulLineDis >= 700000 && !Route_MakeNeighbours(1, m_ulEMeshNo)) {
+  if (!sameMesh && em->head.usCount[kRoad] >= 5000 && g_ulLineDis >= 700000 &&
+      !Route_MakeNeighbours(1, m_ulEMeshNo)) {
     m_bRouteNoMem = true;
     return Fail(kRouteErrMem);
   }
@@ -371,7 +384,8 @@ int Route_DJStart(SearchPoint start, SearchPoint dest, RouteLinkNode** out) {
   // The destination road reached straight from the start road.
   SearchQueue* q0 = &m_stRoadHeap[0];
   for (SearchLink* e = Route_FirstDj(q0); e != nullptr; e = Route_NextDj(q0)) {
-    if (e->usRoad != dest.usRoad || e->usMesh != epos || e->ulCost >= g_stRouteParam.ulBanPenalty) continue;
+    if (e->usRoad != dest.usRoad || e->usMesh != epos || e->ulCost >= g_stRouteParam.ulBanPenalty)
+      continue;
     RouteLinkNode* chain = nullptr;
     if (Route_GetRoadIDList(g_stBeginPoint, g_stEndPoint, 0, startLevel, &chain, 1) <= 0) {
       chain = nullptr;

@@ -20,10 +20,10 @@ uint8_t m_ucBSearch, m_ucESearch;
 
 namespace {
 
-
 const uint8_t* TableEntry(const RouteMesh& m, int t, uint32_t i) {
-  return m.pTable[t] != nullptr && i < m.head.usCount[t] ? m.pTable[t] + static_cast<size_t>(i) * kElemSize[t]
-                                                          : nullptr;
+  return m.pTable[t] != nullptr && i < m.head.usCount[t]
+             ? m.pTable[t] + static_cast<size_t>(i) * kElemSize[t]
+             : nullptr;
 }
 // A run of n entries from index i lies inside the table.
 bool RunFits(const RouteMesh& m, int t, uint32_t i, uint32_t n) {
@@ -37,7 +37,6 @@ uint16_t Inside(const uint8_t* r) { return Get16(r + kRoadOffInside); }
 uint32_t Length(const uint8_t* r) { return Get32(r + kRoadOffLength); }
 int Heading(const uint8_t* r) { return Get16(r + kRoadOffHeading); }
 bool GroupOne(int cls) { return cls == 0 || cls == 6 || cls >= 12; }
-
 
 // Road of e in e's mesh, or none (seeds of a higher level carry dummy road numbers).
 const uint8_t* RoadOfElement(const SearchLink* e, int level) {
@@ -71,16 +70,21 @@ int Route_CheckAvoid(const uint8_t* road) {
   const uint32_t m = static_cast<uint32_t>(g_kqNEGlobal.lAvoidPlanValue);
   if ((m & 0xF) == 0 || road == nullptr) return 0;
   switch (Kind(road)) {
-    case 1: return m & 1;
-    case 2: return m & 2;
-    case 3: return m & 4;
-    case 4: return m & 8;
-    default: return 0;
+    case 1:
+      return m & 1;
+    case 2:
+      return m & 2;
+    case 3:
+      return m & 4;
+    case 4:
+      return m & 8;
+    default:
+      return 0;
   }
 }
 
-int Route_CheckLimit2(uint16_t from, uint16_t to, const uint8_t* timed, const uint8_t* bans, int nTimed, int nBans,
-                      int dir) {
+int Route_CheckLimit2(uint16_t from, uint16_t to, const uint8_t* timed, const uint8_t* bans,
+                      int nTimed, int nBans, int dir) {
   const uint16_t a = dir == 0 ? from : to, b = dir == 0 ? to : from;
   for (int i = 0; bans != nullptr && i < nBans; ++i)
     if (Get16(bans + 4 * i) == a && Get16(bans + 4 * i + 2) == b) return 1;
@@ -97,14 +101,15 @@ int Route_CheckLimit2(uint16_t from, uint16_t to, const uint8_t* timed, const ui
   return 0;
 }
 
-int Route_InsertDJLink(uint16_t node, uint32_t cost, uint16_t road, uint16_t mesh, int dir, int end, int /*level*/,
-                       uint32_t length) {
+int Route_InsertDJLink(uint16_t node, uint32_t cost, uint16_t road, uint16_t mesh, int dir, int end,
+                       int /*level*/, uint32_t length) {
   SearchLink* e = Route_GetNewDJRoadLink();
   if (e == nullptr) {
     m_bRouteNoMem = true;
     return 0;
   }
-  *e = SearchLink{static_cast<uint8_t>(dir), static_cast<uint8_t>(end), road, node, mesh, cost, length};
+  *e = SearchLink{
+      static_cast<uint8_t>(dir), static_cast<uint8_t>(end), road, node, mesh, cost, length};
   Route_DjInsert(&m_stRoadHeap[dir], e);
   ++(dir == 0 ? g_ulBLinkNum : g_ulELinkNum);
   return 1;
@@ -122,15 +127,21 @@ int Route_GetUpLevelPoint(uint16_t road, const SearchLink* e, const uint8_t* bor
   const uint8_t* r = RoadOfElement(e, level);
   int heading = r != nullptr ? Heading(r) % 360 : 0;
   if (e->cEnd == 3) heading = RouteReverseHeading(heading);
-  tab[n++] = UpNode{static_cast<uint16_t>(heading), static_cast<uint16_t>(e->usMesh << 3 | e->cEnd), road, upNode,
-                    upMesh, e->ulCost, 0};
+  tab[n++] = UpNode{static_cast<uint16_t>(heading),
+                    static_cast<uint16_t>(e->usMesh << 3 | e->cEnd),
+                    road,
+                    upNode,
+                    upMesh,
+                    e->ulCost,
+                    0};
   return 1;
 }
 
 int Route_GetBestRoute(SearchLink* e, int level) {
   RouteMesh* mm = Route_Mesh(level, g_stMidPoint.usMeshEnd >> 3);
-  RoadSearchState* s = mm != nullptr && g_stMidPoint.usRoad < mm->head.usCount[kRoad] ? &mm->pState[g_stMidPoint.usRoad]
-                                                                                       : nullptr;
+  RoadSearchState* s = mm != nullptr && g_stMidPoint.usRoad < mm->head.usCount[kRoad]
+                           ? &mm->pState[g_stMidPoint.usRoad]
+                           : nullptr;
   if (g_stBakFrom.ulCost != 0) {
     uint32_t cand = SatAdd(SatAdd(g_stBakFrom.ulCost, e->ulCost), g_ulMeetWeight);
     ++g_ucTmpRouteNum;
@@ -138,7 +149,9 @@ int Route_GetBestRoute(SearchLink* e, int level) {
     const uint8_t* er = RoadOfElement(e, level);
     if (mid != nullptr && er != nullptr) {
       const uint16_t in = Inside(mid);
-      if (in != 0 && in != m_ulBInsideId && in != m_ulEInsideId && in == Inside(er) && cand >= 1000000) cand -= 1000000;
+      if (in != 0 && in != m_ulBInsideId && in != m_ulEInsideId && in == Inside(er) &&
+          cand >= 1000000)
+        cand -= 1000000;
     }
     if (cand < g_ulOptimalDis) {
       g_ulOptimalDis = cand;
@@ -158,8 +171,8 @@ int Route_GetBestRoute(SearchLink* e, int level) {
   return 1;
 }
 
-int Route_ScanNewRoad(SearchLink* e, uint16_t q, uint32_t ident, uint16_t p, int level, bool cross, int heading,
-                      uint32_t flags, uint32_t penalty) {
+int Route_ScanNewRoad(SearchLink* e, uint16_t q, uint32_t ident, uint16_t p, int level, bool cross,
+                      int heading, uint32_t flags, uint32_t penalty) {
   RouteMesh* rm = Route_Mesh(level, p);
   const uint8_t* R = rm != nullptr ? Route_Road(*rm, q) : nullptr;
   if (R == nullptr || q == 0) return 0;
@@ -179,7 +192,9 @@ int Route_ScanNewRoad(SearchLink* e, uint16_t q, uint32_t ident, uint16_t p, int
   if (hasPred && reach != dir) {
     g_ucFindRoute = 1;
     g_ucMidBerverd = static_cast<uint8_t>(dir);
-    g_ucTwoDirflag = S->usFwdPred != 0 && S->usBwdPred == 0 ? 2 : (S->usFwdPred == 0 && S->usBwdPred != 0 ? 3 : 0);
+    g_ucTwoDirflag = S->usFwdPred != 0 && S->usBwdPred == 0
+                         ? 2
+                         : (S->usFwdPred == 0 && S->usBwdPred != 0 ? 3 : 0);
     g_stMidPoint = SearchPoint{};
     g_stMidPoint.usRoad = q;
     g_stMidPoint.usMeshEnd = static_cast<uint16_t>(p << 3 | 1);
@@ -276,19 +291,26 @@ int Route_ScanNewRoad(SearchLink* e, uint16_t q, uint32_t ident, uint16_t p, int
         adj = static_cast<double>(0.05f);
         if (cls == 8 && len < 20000) {
           const int width = R[kRoadOffWidth];
-          if (width >= 4) adj = static_cast<double>(0.2f);
-          else adj = (travel & kOneWay) ? static_cast<double>(0.1f) : 1.5;
+          if (width >= 4)
+            adj = static_cast<double>(0.2f);
+          else
+            adj = (travel & kOneWay) ? static_cast<double>(0.1f) : 1.5;
         }
       }
     }
     if (style <= 2) {
       const int width = R[kRoadOffWidth];
       const int lanes = (travel & kOneWay) ? width : width / 2;
-      if (cls == 2 && lanes >= 12) adj += static_cast<double>(-0.3f);
-      else if (cls == 2 && lanes >= 9) adj += static_cast<double>(-0.2f);
-      else if ((cls == 3 || cls == 8) && lanes >= 9) adj += -0.5;
-      else if (cls == 7 && lanes >= 12) adj += static_cast<double>(-0.2f);
-      else if (cls == 7 && lanes >= 9) adj += static_cast<double>(-0.1f);
+      if (cls == 2 && lanes >= 12)
+        adj += static_cast<double>(-0.3f);
+      else if (cls == 2 && lanes >= 9)
+        adj += static_cast<double>(-0.2f);
+      else if ((cls == 3 || cls == 8) && lanes >= 9)
+        adj += -0.5;
+      else if (cls == 7 && lanes >= 12)
+        adj += static_cast<double>(-0.2f);
+      else if (cls == 7 && lanes >= 9)
+        adj += static_cast<double>(-0.1f);
       if (cls != 0) {
         if (turn >= 160 && turn <= 310) {
           pen += P.usTurnBack;
@@ -317,18 +339,21 @@ int Route_ScanNewRoad(SearchLink* e, uint16_t q, uint32_t ident, uint16_t p, int
     g_stMidPoint.usMeshEnd = static_cast<uint16_t>((g_stMidPoint.usMeshEnd & ~7u) | end);
     if (e->ulCost > P.ulBanPenalty || mix == 0) {
       // Only lower the cost by what it holds: an unsigned cost must not wrap.
-      if (avoidNew != 0 && avoidNew == avoidFrom && e->ulCost >= P.ulBanPenalty) e->ulCost -= P.ulBanPenalty;
+      if (avoidNew != 0 && avoidNew == avoidFrom && e->ulCost >= P.ulBanPenalty)
+        e->ulCost -= P.ulBanPenalty;
       if (sameEnd) {
         g_ulMeetWeight = SatAdd(g_ulMeetWeight, Scaled(extra, f));
       } else {
         g_ulMeetWeight = SatAdd(g_ulMeetWeight, Scaled(static_cast<uint64_t>(len) + extra, f));
-        if (style != 4) g_ulMeetWeight = SatAdd(g_ulMeetWeight, static_cast<uint64_t>(P.usTurnBack) + 2000);
+        if (style != 4)
+          g_ulMeetWeight = SatAdd(g_ulMeetWeight, static_cast<uint64_t>(P.usTurnBack) + 2000);
       }
       return 1;
     }
     g_ulMeetWeight = SatAdd(g_ulMeetWeight, P.ulBanPenalty);
     if (g_ulMeetDis == 0)
-      g_ulMeetDis = g_ulLineDis < 2ull * P.ulBanLimit ? SatAdd(0, 6ull * P.ulBanLimit) : SatAdd(e->ulCost, P.ulBanLimit);
+      g_ulMeetDis = g_ulLineDis < 2ull * P.ulBanLimit ? SatAdd(0, 6ull * P.ulBanLimit)
+                                                      : SatAdd(e->ulCost, P.ulBanLimit);
     if (banned) return 1;
     if (dir == 0) {
       const uint32_t c = g_stBakFrom.ulCost;
@@ -355,9 +380,11 @@ int Route_ScanNewRoad(SearchLink* e, uint16_t q, uint32_t ident, uint16_t p, int
     }
   }
   for (int32_t i = 0; g_pstEventSDT != nullptr && i < g_lIdCnt; ++i)
-    if (g_pstEventSDT[i].ulRoadId >= first && g_pstEventSDT[i].ulRoadId <= last) c = SatAdd(c, 50000);
+    if (g_pstEventSDT[i].ulRoadId >= first && g_pstEventSDT[i].ulRoadId <= last)
+      c = SatAdd(c, 50000);
   if ((g_ucCurLevel & 1) && (dir == 0 || e->ulCost > 70000) && turn >= 160 && turn <= 230)
-    c = SatAdd(c, static_cast<uint64_t>(std::max<int64_t>(static_cast<int64_t>(g_kqNEGlobal.lTurnValue) * 10, 0)));
+    c = SatAdd(c, static_cast<uint64_t>(
+                      std::max<int64_t>(static_cast<int64_t>(g_kqNEGlobal.lTurnValue) * 10, 0)));
 
   if (isNew || c < T->ulCost) {
     Route_InsertDJLink(exit, c, q, p, dir, end, level, SatAdd(e->ulLength, len));
@@ -379,8 +406,8 @@ int Route_ScanNewRoad(SearchLink* e, uint16_t q, uint32_t ident, uint16_t p, int
   return 1;
 }
 
-int Route_GetNodeLinkInfo(SearchLink* e, int level, uint16_t fromRoad, int heading, uint32_t settled,
-                          uint32_t lengthLimit) {
+int Route_GetNodeLinkInfo(SearchLink* e, int level, uint16_t fromRoad, int heading,
+                          uint32_t settled, uint32_t lengthLimit) {
   RouteMesh* m = Route_Mesh(level, e->usMesh);
   if (!Route_MeshReady(m, level, e->usMesh)) return 0;
   const uint8_t* node = Route_Node(*m, e->usNode);
@@ -473,7 +500,8 @@ int Route_GetNodeLinkInfo(SearchLink* e, int level, uint16_t fromRoad, int headi
         if (Rank(Q) > 4 && g_ulLineDis >= 200000) {
           if (p == g_usBMeshsub || p == g_usEMeshsub) {
             if (!(nR < 5000 || (e->ulLength <= lengthLimit && settled <= 2000))) continue;
-          } else if (!((nR <= 2000 || e->ulLength <= static_cast<uint64_t>(lengthLimit) * 3 / 2) && settled <= 10000)) {
+          } else if (!((nR <= 2000 || e->ulLength <= static_cast<uint64_t>(lengthLimit) * 3 / 2) &&
+                       settled <= 10000)) {
             continue;
           }
         }
@@ -485,7 +513,8 @@ int Route_GetNodeLinkInfo(SearchLink* e, int level, uint16_t fromRoad, int headi
           t = 100000;
         }
       }
-      if ((nBans + nTimed) > 0 && Route_CheckLimit2(fromRoad, q, timed, bans, nTimed, nBans, e->cDir)) {
+      if ((nBans + nTimed) > 0 &&
+          Route_CheckLimit2(fromRoad, q, timed, bans, nTimed, nBans, e->cDir)) {
         if (e->ulCost > g_stRouteParam.ulBanLimit) continue;
         fl |= 1;
       }

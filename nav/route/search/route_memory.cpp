@@ -35,7 +35,8 @@ namespace {
 constexpr uint32_t kErrMeshLoad = 0x3000022;
 
 void FreeLevel(RouteLevel* lv) {
-  for (int i = 0; lv->pMeshes != nullptr && i < lv->usCount; ++i) Route_FreeOneMesh(&lv->pMeshes[i]);
+  for (int i = 0; lv->pMeshes != nullptr && i < lv->usCount; ++i)
+    Route_FreeOneMesh(&lv->pMeshes[i]);
   std::free(lv->pMeshes);
   std::free(lv->ppBuckets);
   Route_MemoryFree(&lv->keys);
@@ -70,7 +71,8 @@ void Route_MemoryInit(ChunkPool* pool, int elemSize) {
 }
 
 void Route_MemoryFree(ChunkPool* pool) {
-  for (int i = 0; pool->ppChunks != nullptr && i < pool->nTableSize; ++i) std::free(pool->ppChunks[i]);
+  for (int i = 0; pool->ppChunks != nullptr && i < pool->nTableSize; ++i)
+    std::free(pool->ppChunks[i]);
   std::free(pool->ppChunks);
   *pool = ChunkPool{};
 }
@@ -81,7 +83,8 @@ void* Route_GetNewElement(ChunkPool* pool) {
   const uint32_t chunk = k / kChunkElems;
   if (k % kChunkElems == 0) {
     if (chunk >= static_cast<uint32_t>(pool->nTableSize)) {
-      auto* t = static_cast<uint8_t**>(std::realloc(pool->ppChunks, sizeof(uint8_t*) * (chunk + 1)));
+      auto* t =
+          static_cast<uint8_t**>(std::realloc(pool->ppChunks, sizeof(uint8_t*) * (chunk + 1)));
       if (t == nullptr) return nullptr;
       pool->ppChunks = t;
       for (uint32_t i = pool->nTableSize; i <= chunk; ++i) t[i] = nullptr;
@@ -206,7 +209,8 @@ uint16_t Route_LoadMeshData(int level, uint32_t meshNo, int loadFlags) {
       RouteMesh& m = lv.pMeshes[i];
       if (m.head.ulMeshNo == meshNo) found = i;
       if (m.pState == nullptr)
-        m.pState = static_cast<RoadSearchState*>(std::calloc(m.head.usCount[kRoad] + 1, sizeof(RoadSearchState)));
+        m.pState = static_cast<RoadSearchState*>(
+            std::calloc(m.head.usCount[kRoad] + 1, sizeof(RoadSearchState)));
       else
         std::memset(m.pState, 0, sizeof(RoadSearchState) * m.head.usCount[kRoad]);
       if (m.pState == nullptr || !AddKey(&lv, m.head.ulMeshNo, i)) {
@@ -227,13 +231,16 @@ uint16_t Route_LoadMeshData(int level, uint32_t meshNo, int loadFlags) {
   const int first = lv.usCount;
   const int n = Route_ReadMeshHead(level, meshNo, first, &pos, loadFlags);
   if (n <= 0) {
-    if (g_ul32ErrorCode == kRouteErrMem) m_bRouteNoMem = true;
-    else kqnav::SetError(kErrMeshLoad);
+    if (g_ul32ErrorCode == kRouteErrMem)
+      m_bRouteNoMem = true;
+    else
+      kqnav::SetError(kErrMeshLoad);
     return 0xFFFF;
   }
   for (int i = first; i < first + n; ++i) {
     RouteMesh& m = lv.pMeshes[i];
-    m.pState = static_cast<RoadSearchState*>(std::calloc(m.head.usCount[kRoad] + 1, sizeof(RoadSearchState)));
+    m.pState = static_cast<RoadSearchState*>(
+        std::calloc(m.head.usCount[kRoad] + 1, sizeof(RoadSearchState)));
     if (m.pState == nullptr || !AddKey(&lv, m.head.ulMeshNo, static_cast<uint16_t>(i))) {
       // Meshes before this one stay; this one and the rest of the block are dropped.
       for (int j = i; j < first + n; ++j) Route_FreeOneMesh(&lv.pMeshes[j]);
@@ -268,7 +275,8 @@ int Route_InitRoute() {
   g_pstEventSDT = nullptr;
   EventSDT* table = nullptr;
   int32_t count = 0;
-  if (g_kqNEGlobal.cRoutePlanOption == 1 && MAP_GetEventSDT(&table, &count) == 1 && table != nullptr && count > 0) {
+  if (g_kqNEGlobal.cRoutePlanOption == 1 && MAP_GetEventSDT(&table, &count) == 1 &&
+      table != nullptr && count > 0) {
     int32_t kept = 0;
     for (int32_t i = 0; i < count; ++i) kept += table[i].lState >= 2 && table[i].lState <= 6;
     if (kept > 0) {
@@ -276,7 +284,8 @@ int Route_InitRoute() {
       if (g_pstEventSDT != nullptr) {
         for (int32_t i = 0; i < count; ++i) {
           if (table[i].lState < 2 || table[i].lState > 6) continue;
-          g_pstEventSDT[g_lIdCnt++] = RouteEvent{table[i].ulRoadId, table[i].lState, table[i].lX, table[i].lY};
+          g_pstEventSDT[g_lIdCnt++] =
+              RouteEvent{table[i].ulRoadId, table[i].lState, table[i].lX, table[i].lY};
         }
       }
     }

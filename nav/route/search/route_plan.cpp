@@ -24,13 +24,14 @@ constexpr int kPlanSlots = 6;
 bool Present(const ROADINFO& p) { return p.lLon > 0; }
 
 bool ValidPoint(const ROADINFO& p) {
-  return p.lLon >= 70000000 && p.lLon <= 140000000 && p.lLat >= 15000000 && p.lLat <= 60000000 && p.lMeshNo >= 1 &&
-         p.lRoadID >= 1;
+  return p.lLon >= 70000000 && p.lLon <= 140000000 && p.lLat >= 15000000 && p.lLat <= 60000000 &&
+         p.lMeshNo >= 1 && p.lRoadID >= 1;
 }
 
 int64_t LineLength(const ROADINFO* pts, int n) {
   int64_t sum = 0;
-  for (int i = 1; i < n; ++i) sum += PUB_CalcDistance(pts[i - 1].lLon, pts[i - 1].lLat, pts[i].lLon, pts[i].lLat);
+  for (int i = 1; i < n; ++i)
+    sum += PUB_CalcDistance(pts[i - 1].lLon, pts[i - 1].lLat, pts[i].lLon, pts[i].lLat);
   return sum;
 }
 
@@ -85,7 +86,8 @@ void Join(int style, RouteLinkNode* leg, StyleChain* sc) {
     sc->tail->pNext = sc->tail->ulCode == leg->ulCode ? leg->pNext : leg;
   }
   // The chain is bounded by the roads the leg loaded; walk to its end.
-  for (uint32_t guard = 0; sc->tail->pNext != nullptr && guard < 0x1000000u; ++guard) sc->tail = sc->tail->pNext;
+  for (uint32_t guard = 0; sc->tail->pNext != nullptr && guard < 0x1000000u; ++guard)
+    sc->tail = sc->tail->pNext;
   sc->cont = sc->tail->ulCode & 1;
 }
 
@@ -130,7 +132,8 @@ int ROUTE_GetRoutePlan(int count, const ROADINFO* points, int flags, int /*reser
     return 0;
   }
   FreeForSearch();
-  return Route_Settle(kPlanSlots, slots, 0, n, compact, g_kqNEGlobal.cRouteStyle, flags, TimeSlot());
+  return Route_Settle(kPlanSlots, slots, 0, n, compact, g_kqNEGlobal.cRouteStyle, flags,
+                      TimeSlot());
 }
 
 int ROUTE_GetMultiRoutePlan(int count, const ROADINFO* points, int flags) {
@@ -148,8 +151,8 @@ int ROUTE_GetMultiRoutePlan(int count, const ROADINFO* points, int flags) {
   return Route_MultiSettle(0, n, compact, flags, TimeSlot());
 }
 
-int Route_Settle(int slotCount, const ROADINFO* slots, int /*reserved*/, int count, const ROADINFO* points, int style,
-                 int flags, int timeSlot) {
+int Route_Settle(int slotCount, const ROADINFO* slots, int /*reserved*/, int count,
+                 const ROADINFO* points, int style, int flags, int timeSlot) {
   g_ucCurLevel = static_cast<uint8_t>(flags);
   if (style == 5) return GUIDE_GetRouteProEx(slots, slotCount, flags, nullptr);
   if (style < 0 || style > 4) {
@@ -187,7 +190,8 @@ int Route_Settle(int slotCount, const ROADINFO* slots, int /*reserved*/, int cou
     m_pstERoadinfo = &info[i];
     haveDest = true;
     g_ucLeadStyle = static_cast<uint8_t>(style);
-    g_ulLineDis = static_cast<uint32_t>(10 * PUB_CalcDistance(start.lLon, start.lLat, dest.lLon, dest.lLat));
+    g_ulLineDis =
+        static_cast<uint32_t>(10 * PUB_CalcDistance(start.lLon, start.lLat, dest.lLon, dest.lLat));
     if (sc.cont) start.ulMeshField |= 1;
     RouteLinkNode* leg = nullptr;
     if (Route_DJStart(start, dest, &leg) != 1) {
@@ -208,7 +212,8 @@ int Route_Settle(int slotCount, const ROADINFO* slots, int /*reserved*/, int cou
   return result;
 }
 
-int Route_MultiSettle(int /*reserved*/, int count, const ROADINFO* points, int flags, int timeSlot) {
+int Route_MultiSettle(int /*reserved*/, int count, const ROADINFO* points, int flags,
+                      int timeSlot) {
   if (count < 2 || count > kPlanSlots) return 0;
   g_ucCurLevel = static_cast<uint8_t>(flags);
   g_ucTime = static_cast<uint8_t>(timeSlot);
@@ -238,7 +243,8 @@ int Route_MultiSettle(int /*reserved*/, int count, const ROADINFO* points, int f
     dest = ToSearchPoint(p, false);
     m_pstERoadinfo = &info[i];
     haveDest = true;
-    g_ulLineDis = static_cast<uint32_t>(10 * PUB_CalcDistance(start.lLon, start.lLat, dest.lLon, dest.lLat));
+    g_ulLineDis =
+        static_cast<uint32_t>(10 * PUB_CalcDistance(start.lLon, start.lLat, dest.lLon, dest.lLat));
     for (int s = 0; s < 4; ++s) {
       if (s == kept) continue;
       SearchPoint st = start;

@@ -31,7 +31,8 @@ SearchLink** Route_GetListBlock(ListBlockPool* pool) {
   }
   if (slot < 0) {
     const int cap = std::max(pool->nCapacity * 2, 64);
-    auto* lists = static_cast<SearchLink***>(std::realloc(pool->pppLists, sizeof(SearchLink**) * cap));
+    auto* lists =
+        static_cast<SearchLink***>(std::realloc(pool->pppLists, sizeof(SearchLink**) * cap));
     if (lists == nullptr) return nullptr;
     pool->pppLists = lists;
     auto* flags = static_cast<uint8_t*>(std::realloc(pool->pFree, cap));
@@ -188,8 +189,10 @@ int Route_FindBlockByLength(const SearchQueue* q, uint32_t cost) {
   int lo = 0, hi = last;
   while (hi - lo > 1) {
     const int mid = (lo + hi) / 2;
-    if (q->pBlocks[mid].ulKey < cost) lo = mid;
-    else hi = mid;
+    if (q->pBlocks[mid].ulKey < cost)
+      lo = mid;
+    else
+      hi = mid;
   }
   return cost < q->pBlocks[hi].ulKey ? lo : hi;
 }
@@ -214,8 +217,10 @@ void Route_DjInsert(SearchQueue* q, SearchLink* e) {
         int lo = q->nHead, hi = tailU;  // first position whose cost is at least c
         while (lo < hi) {
           const int mid = (lo + hi) / 2;
-          if (RingAt(q, mid)->ulCost < c) lo = mid + 1;
-          else hi = mid;
+          if (RingAt(q, mid)->ulCost < c)
+            lo = mid + 1;
+          else
+            hi = mid;
         }
         pos = lo;
       }
@@ -307,7 +312,8 @@ void Route_RemoveCurrentDj(SearchQueue* q) {
     if (q->nCurIdx == 0) {
       q->nHead = (q->nHead + 1) % kRingSize;
     } else {
-      for (int i = q->nCurIdx; i < q->nRingCount - 1; ++i) RingAt(q, q->nHead + i) = RingAt(q, q->nHead + i + 1);
+      for (int i = q->nCurIdx; i < q->nRingCount - 1; ++i)
+        RingAt(q, q->nHead + i) = RingAt(q, q->nHead + i + 1);
     }
     --q->nRingCount;
     q->nTail = (q->nHead + q->nRingCount + kRingSize - 1) % kRingSize;
@@ -317,7 +323,8 @@ void Route_RemoveCurrentDj(SearchQueue* q) {
   if (k >= q->nBlockCount) return;
   QueueBlock& b = q->pBlocks[k];
   if (q->nCurIdx >= b.nCount) return;
-  std::memmove(b.ppList + q->nCurIdx, b.ppList + q->nCurIdx + 1, sizeof(SearchLink*) * (b.nCount - q->nCurIdx - 1));
+  std::memmove(b.ppList + q->nCurIdx, b.ppList + q->nCurIdx + 1,
+               sizeof(SearchLink*) * (b.nCount - q->nCurIdx - 1));
   --b.nCount;
   --q->nBlockTotal;
   if (b.nCount == 0) {

@@ -9,23 +9,23 @@
 
 // ---- Parameters and cost factors ----
 struct RouteParam {
-  uint32_t ulReplanDist;       // 0
-  uint16_t usCrossExtra;       // 1 low: extra length inside a complex crossing
-  uint16_t usTurnBack;         // 1 high: turn of 160 to 310 degrees
-  uint32_t ulBanPenalty;       // 2
-  uint32_t ulBanLimit;         // 3
-  uint32_t ulTurnPenalty;      // 4
-  uint32_t ulQuota[4];         // 5..8: level 0 large, level 1 large, level 0 small, level 1 small
-  uint32_t ulUnused[3];        // 9..11
+  uint32_t ulReplanDist;   // 0
+  uint16_t usCrossExtra;   // 1 low: extra length inside a complex crossing
+  uint16_t usTurnBack;     // 1 high: turn of 160 to 310 degrees
+  uint32_t ulBanPenalty;   // 2
+  uint32_t ulBanLimit;     // 3
+  uint32_t ulTurnPenalty;  // 4
+  uint32_t ulQuota[4];     // 5..8: level 0 large, level 1 large, level 0 small, level 1 small
+  uint32_t ulUnused[3];    // 9..11
 };
 constexpr int kRouteStyles = 5;
 constexpr int kRouteClasses = 16;
 extern RouteParam g_stRouteParam;
 extern double g_dRoadPara[kRouteStyles * kRouteClasses];
-extern uint8_t g_ucTime;      // half-hour slot of the day
-extern uint8_t g_ucCurLevel;  // plan flags of the current plan
-extern uint8_t g_ucLeadStyle; // route style of the current search
-extern uint32_t g_ulLineDis;  // straight-line distance of the leg, decimetres
+extern uint8_t g_ucTime;       // half-hour slot of the day
+extern uint8_t g_ucCurLevel;   // plan flags of the current plan
+extern uint8_t g_ucLeadStyle;  // route style of the current search
+extern uint32_t g_ulLineDis;   // straight-line distance of the leg, decimetres
 
 // Error word of a search that ran out of memory (route module, memory category).
 constexpr uint32_t kRouteErrMem = 0x3010000;
@@ -44,8 +44,8 @@ struct RouteMeshHead {
 };
 
 struct RoadSearchState {
-  uint16_t usWord1;    // settled bits 0-1, forward predecessor's mesh position << 3
-  uint16_t usWord2;    // direction bits 0-1, banned bit 2, backward predecessor's mesh position << 3
+  uint16_t usWord1;  // settled bits 0-1, forward predecessor's mesh position << 3
+  uint16_t usWord2;  // direction bits 0-1, banned bit 2, backward predecessor's mesh position << 3
   uint16_t usFwdPred;
   uint16_t usBwdPred;
   uint32_t ulCost;
@@ -54,9 +54,9 @@ static_assert(sizeof(RoadSearchState) == 12);
 
 struct RouteMesh {
   RouteMeshHead head;
-  uint8_t* pData;                                  // owned data part, none once dropped
-  const uint8_t* pTable[kqroute::fmt::kTables];    // into pData, none for empty tables
-  RoadSearchState* pState;                         // one per road, kept when the data is dropped
+  uint8_t* pData;                                // owned data part, none once dropped
+  const uint8_t* pTable[kqroute::fmt::kTables];  // into pData, none for empty tables
+  RoadSearchState* pState;                       // one per road, kept when the data is dropped
 };
 
 struct RouteMeshKey {
@@ -78,7 +78,7 @@ struct RouteLevel {
   uint16_t usCount;
   uint16_t usCapacity;
   RouteMesh* pMeshes;
-  RouteMeshKey** ppBuckets;   // kBuckets lists
+  RouteMeshKey** ppBuckets;  // kBuckets lists
   ChunkPool keys;
 };
 extern RouteLevel g_stLevelInfo[3];
@@ -101,28 +101,28 @@ struct SearchPoint {
   uint16_t usOrigin;
   uint16_t usRoad;
   uint16_t usNode;
-  uint16_t usMeshEnd;   // mesh position << 3 | end bits
+  uint16_t usMeshEnd;  // mesh position << 3 | end bits
   int32_t lLon;
   int32_t lLat;
-  uint32_t ulMeshField; // route mesh number * 2 + direction bit
+  uint32_t ulMeshField;  // route mesh number * 2 + direction bit
 };
 
 // The request record fields of a leg end that the driver reads and writes (planning fills it from
 // the bound road point).
 struct RoutePointInfo {
-  int32_t lDistFromSt;  // metres from the road's start node
-  int32_t nPtNo;        // shape segment of the point
-  int32_t bVtct;        // 0 = the point is the segment's first shape point
+  int32_t lDistFromSt;           // metres from the road's start node
+  int32_t nPtNo;                 // shape segment of the point
+  int32_t bVtct;                 // 0 = the point is the segment's first shape point
   int32_t lStartLon, lStartLat;  // pStart
   int32_t lVtctLon, lVtctLat;    // pVtct
-  uint32_t lChinaID;    // written: the road's guide-road number
+  uint32_t lChinaID;             // written: the road's guide-road number
 };
 extern RoutePointInfo* m_pstBRoadinfo;
 extern RoutePointInfo* m_pstERoadinfo;
 
 // Chain element.
 struct RouteLinkNode {
-  uint32_t ulCode;      // guide-road number << 4 | level << 1 | reverse
+  uint32_t ulCode;  // guide-road number << 4 | level << 1 | reverse
   int32_t lFurther;
   RouteLinkNode* pNext;
 };
@@ -155,7 +155,6 @@ extern int32_t g_lIdCnt;
 struct AVOIDINFO;
 extern AVOIDINFO* g_pstAvoidInfo;
 extern int g_iAvoidInfo;
-
 
 // Out-of-memory mark of the leg in progress (the leg fails with the memory error word).
 extern bool m_bRouteNoMem;
@@ -240,17 +239,17 @@ void Route_DjFree();
 int Route_QueueSize(const SearchQueue* q);
 
 // ---- Expansion (route_expand.cpp) ----
-int Route_GetNodeLinkInfo(SearchLink* e, int level, uint16_t fromRoad, int heading, uint32_t settled,
-                          uint32_t lengthLimit);
-int Route_ScanNewRoad(SearchLink* e, uint16_t q, uint32_t ident, uint16_t p, int level, bool cross, int heading,
-                      uint32_t flags, uint32_t penalty);
-int Route_InsertDJLink(uint16_t node, uint32_t cost, uint16_t road, uint16_t mesh, int dir, int end, int level,
-                       uint32_t length);
+int Route_GetNodeLinkInfo(SearchLink* e, int level, uint16_t fromRoad, int heading,
+                          uint32_t settled, uint32_t lengthLimit);
+int Route_ScanNewRoad(SearchLink* e, uint16_t q, uint32_t ident, uint16_t p, int level, bool cross,
+                      int heading, uint32_t flags, uint32_t penalty);
+int Route_InsertDJLink(uint16_t node, uint32_t cost, uint16_t road, uint16_t mesh, int dir, int end,
+                       int level, uint32_t length);
 int Route_CheckAvoid(const uint8_t* road);
 int Route_GetUpLevelPoint(uint16_t road, const SearchLink* e, const uint8_t* border, int level);
 int Route_GetBestRoute(SearchLink* e, int level);
-int Route_CheckLimit2(uint16_t from, uint16_t to, const uint8_t* timed, const uint8_t* bans, int nTimed, int nBans,
-                      int dir);
+int Route_CheckLimit2(uint16_t from, uint16_t to, const uint8_t* timed, const uint8_t* bans,
+                      int nTimed, int nBans, int dir);
 
 // Meeting and search records.
 extern uint8_t g_ucFindRoute, g_ucMidBerverd, g_ucTwoDirflag, g_ucTmpRouteNum;
@@ -263,7 +262,8 @@ extern uint32_t m_ulBInsideId, m_ulEInsideId, m_ulBMeshNo, m_ulEMeshNo;
 extern uint8_t m_ucBSearch, m_ucESearch;
 extern RouteLinkNode* g_pstTmpSRoute;
 extern uint32_t g_ulRoadsLoaded;
-extern uint32_t g_ulSettled[2];   // roads settled in the leg by each direction, all levels  // roads of all meshes loaded in the leg (bounds the chain walk)
+extern uint32_t g_ulSettled[2];  // roads settled in the leg by each direction, all levels  // roads
+                                 // of all meshes loaded in the leg (bounds the chain walk)
 
 // Table access with every reference checked; nullptr for a bad one.
 const uint8_t* Route_Road(const RouteMesh& m, uint32_t r);
@@ -287,6 +287,6 @@ int Route_ForbiddenTurn(uint16_t mesh, uint16_t road);
 int Route_DJMesh(int level);
 int Route_GetUpData(int level);
 int Route_CalcUpNodeNum(const RouteMesh& m);
-int Route_GetRoadIDList(const SearchPoint& from, const SearchPoint& to, int dir, int level, RouteLinkNode** out,
-                        int emitFirst);
+int Route_GetRoadIDList(const SearchPoint& from, const SearchPoint& to, int dir, int level,
+                        RouteLinkNode** out, int emitFirst);
 int Route_GetRoadLinkHead(int level, RouteLinkNode** out);

@@ -31,11 +31,13 @@ TEST(GuideYaw, ParametersAreBounded) {
   const YawParam good{5, 250, 30, 10, 4, 150};
   ASSERT_EQ(GUIDE_SetYawParam(&good), 1);
   const YawParam bad[] = {
-      {2, 250, 30, 10, 4, 150},  {21, 250, 30, 10, 4, 150}, {5, 30, 250, 10, 4, 150}, {5, 250, 10, 10, 4, 150},
-      {5, 250, 30, 0, 4, 150},   {5, 250, 30, 10, 0, 150},  {5, 250, 30, 10, 4, 0},
+      {2, 250, 30, 10, 4, 150}, {21, 250, 30, 10, 4, 150}, {5, 30, 250, 10, 4, 150},
+      {5, 250, 10, 10, 4, 150}, {5, 250, 30, 0, 4, 150},   {5, 250, 30, 10, 0, 150},
+      {5, 250, 30, 10, 4, 0},
   };
   for (const YawParam& b : bad) {
-    EXPECT_EQ(GUIDE_SetYawParam(&b), 0) << b.lYawNum << " " << b.lMaxVertDis << " " << b.lMinVertDis;
+    EXPECT_EQ(GUIDE_SetYawParam(&b), 0)
+        << b.lYawNum << " " << b.lMaxVertDis << " " << b.lMinVertDis;
     EXPECT_EQ(g_lYAW_NUM, 5);
     EXPECT_EQ(g_lMAX_VERT_DIS, 250);
     EXPECT_EQ(g_lMIN_VERT_DIS, 30);
@@ -58,12 +60,10 @@ TEST(GuideFilter, NationalRoadLetter) {
     const char* in;
     bool replaced;
   } cases[] = {
-      {"前方Ｇ107国道", true},
-      {"Ｇ107國道", true},
-      {"Ｇ1234567国道", true},      // word 9 bytes after the letter
-      {"Ｇ12345678国道", false},    // 10 bytes
-      {"Ｇ107", false},
-      {"国道Ｇ107", false},
+      {"前方Ｇ107国道", true},   {"Ｇ107國道", true},
+      {"Ｇ1234567国道", true},    // word 9 bytes after the letter
+      {"Ｇ12345678国道", false},  // 10 bytes
+      {"Ｇ107", false},          {"国道Ｇ107", false},
   };
   for (const Case& c : cases) {
     std::string in = Gbk(c.in);
@@ -102,7 +102,8 @@ TEST_F(GuideFacade, NotGuidingEveryGatedCallGivesZero) {
 TEST_F(GuideFacade, PromptIsHandedOutOnceAndOnlyWhenItFits) {
   GuideStraight();
   const std::string p = Gbk("前方Ｇ107国道");
-  std::snprintf(g_GuideStatus.VoicePromptText, sizeof g_GuideStatus.VoicePromptText, "%s", p.c_str());
+  std::snprintf(g_GuideStatus.VoicePromptText, sizeof g_GuideStatus.VoicePromptText, "%s",
+                p.c_str());
   ROADNODE info{};
   char small[12] = "x";
   EXPECT_EQ(GUIDE_GetNavigateInfo(&info, small, static_cast<int>(p.size()) + 2), 1);
@@ -143,7 +144,8 @@ void ExpectSameRoute(const GuideRoute& a, const GuideRoute& b) {
   EXPECT_EQ(a.lTotalRoad, b.lTotalRoad);
   EXPECT_EQ(a.lManeuverNum, b.lManeuverNum);
   EXPECT_EQ(a.lMaxPointNum, b.lMaxPointNum);
-  EXPECT_EQ(std::tie(a.lLeft, a.lTop, a.lRight, a.lBottom), std::tie(b.lLeft, b.lTop, b.lRight, b.lBottom));
+  EXPECT_EQ(std::tie(a.lLeft, a.lTop, a.lRight, a.lBottom),
+            std::tie(b.lLeft, b.lTop, b.lRight, b.lBottom));
   EXPECT_EQ(std::memcmp(&a.stStat, &b.stStat, offsetof(PATHSTATISTICINFO, lRemainDis)), 0);
   EXPECT_EQ(a.lRoadInfoNum, b.lRoadInfoNum);
   EXPECT_EQ(std::memcmp(a.RoadInfo, b.RoadInfo, sizeof a.RoadInfo), 0);
@@ -293,14 +295,16 @@ TEST_F(GuideFacade, BitFlippedGuideRoadFilesNeverCrash) {
     const int flips = 1 + static_cast<int>(rng() % 4);
     for (int k = 0; k < flips; ++k) {
       // Mostly the route fields and road heads, where the counts are.
-      const size_t at = 4 + (rng() % 2 ? rng() % (b.size() - 4) : 113 + rng() % 300 + (rng() % 2) * 1168);
+      const size_t at =
+          4 + (rng() % 2 ? rng() % (b.size() - 4) : 113 + rng() % 300 + (rng() % 2) * 1168);
       b[at < b.size() ? at : b.size() - 1] ^= static_cast<uint8_t>(1u << (rng() % 8));
     }
     gf::FixCheckCode(&b);
     WriteBytes(UserFile(), b);
     GuideRoute* r = RoutePro_LoadLocalGuideRoad(UserFile().c_str(), 0);
     if (r != nullptr) {
-      for (int i = 0; i < r->lTotalRoad; ++i) ASSERT_TRUE(r->pGuideRoad[i].lPointNum == 0 || r->pGuideRoad[i].pPoint != nullptr);
+      for (int i = 0; i < r->lTotalRoad; ++i)
+        ASSERT_TRUE(r->pGuideRoad[i].lPointNum == 0 || r->pGuideRoad[i].pPoint != nullptr);
       RoutePro_ReleaseGuideData(r);
     }
   }
@@ -368,7 +372,8 @@ TEST_F(GuideFacade, StrayTemporaryLosesNothing) {
 }
 
 TEST_F(GuideFacade, OutsideRoutes) {
-  MAPPOINT line1[] = {At(0, 0), At(1000, 0)}, line2[] = {At(1000, 0), At(1000, 1000), At(1000, 2000)};
+  MAPPOINT line1[] = {At(0, 0), At(1000, 0)},
+           line2[] = {At(1000, 0), At(1000, 1000), At(1000, 2000)};
   uint8_t name[] = {'N', '1'};
   NETGUIDEROAD roads[2] = {{3, 50, 2, 111, 2, line1, name}, {5, 22, 0, 222, 3, line2, nullptr}};
   NETGUIDEDATA net{};

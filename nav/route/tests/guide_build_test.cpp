@@ -19,7 +19,9 @@ std::vector<int32_t> Expand(const RouteLinkNode* c) {
   for (; c != nullptr; c = c->pNext) {
     const uint32_t first = c->ulCode >> 4;
     for (int32_t k = 0; k <= c->lFurther; ++k)
-      v.push_back(static_cast<int32_t>((c->ulCode & 1) ? first + static_cast<uint32_t>(c->lFurther - k) : first + static_cast<uint32_t>(k)));
+      v.push_back(static_cast<int32_t>((c->ulCode & 1)
+                                           ? first + static_cast<uint32_t>(c->lFurther - k)
+                                           : first + static_cast<uint32_t>(k)));
   }
   return v;
 }
@@ -38,7 +40,9 @@ class GuideBuild : public GuideEnv {
       leg_ = std::make_unique<routetest::Leg>();
       leg_->b.lDistFromSt = 1;
       leg_->e.lDistFromSt = 1;
-      if (leg_->Run(routetest::Point(ms[a].number, ra, 0, true), routetest::Point(ms[b].number, rb)) != 1) continue;
+      if (leg_->Run(routetest::Point(ms[a].number, ra, 0, true),
+                    routetest::Point(ms[b].number, rb)) != 1)
+        continue;
       const auto roads = Expand(leg_->chain);
       if (roads.size() >= minRoads) return roads;
     }
@@ -46,7 +50,8 @@ class GuideBuild : public GuideEnv {
     return {};
   }
   // Request slots at the first point of the first road and the last point of the last road.
-  std::vector<ROADINFO> EndsOf(const gfx::GuideData& g, const std::vector<int32_t>& roads, const RouteLinkNode* c) {
+  std::vector<ROADINFO> EndsOf(const gfx::GuideData& g, const std::vector<int32_t>& roads,
+                               const RouteLinkNode* c) {
     const auto& f = g.records.at(static_cast<uint32_t>(roads.front())).points;
     const auto& l = g.records.at(static_cast<uint32_t>(roads.back())).points;
     const bool firstRev = c->ulCode & 1;
@@ -67,7 +72,8 @@ TEST_F(GuideBuild, ChainOfTheGeneratedNetwork) {
   const gfx::GuideData g = gfx::GuideDataForNetwork(net);
   ASSERT_TRUE(Write(g));
   auto pts = EndsOf(g, roads, leg_->chain);
-  ASSERT_EQ(RoutePro_GetGuideRouteEx(pts.data(), 6, 0, leg_->chain), 1) << std::hex << g_ul32ErrorCode;
+  ASSERT_EQ(RoutePro_GetGuideRouteEx(pts.data(), 6, 0, leg_->chain), 1)
+      << std::hex << g_ul32ErrorCode;
   const GuideRoute* r = g_pGuideData;
   ASSERT_NE(r, nullptr);
   EXPECT_TRUE(g_kqNEGlobal.ulFlags & KQFLAG_GUIDING);
@@ -80,7 +86,10 @@ TEST_F(GuideBuild, ChainOfTheGeneratedNetwork) {
     ASSERT_NE(gr.pDistance, nullptr);
     if (i + 1 < roads.size()) {
       // Prompt of the turn into the next road, unless it turns back onto the same road.
-      const uint8_t want = roads[i] == roads[i + 1] ? 76 : gfx::NetworkSound(static_cast<uint32_t>(roads[i]), static_cast<uint32_t>(roads[i + 1]));
+      const uint8_t want = roads[i] == roads[i + 1]
+                               ? 76
+                               : gfx::NetworkSound(static_cast<uint32_t>(roads[i]),
+                                                   static_cast<uint32_t>(roads[i + 1]));
       if (i > 0) {
         EXPECT_EQ(gr.cSoundType, want);
       }
@@ -169,7 +178,8 @@ TEST_F(GuideBuild, DamagedIndexFiles) {
   ASSERT_EQ(build(index), 1);
   EXPECT_EQ(g_pGuideData->lTotalRoad, 6);
   int built = 0;
-  for (size_t len = 0; len < index.size(); ++len) built += build(gfx::Bytes(index.begin(), index.begin() + static_cast<long>(len)));
+  for (size_t len = 0; len < index.size(); ++len)
+    built += build(gfx::Bytes(index.begin(), index.begin() + static_cast<long>(len)));
   EXPECT_GT(built, 0) << "an index cut after road 1's words still gives a route";
   for (size_t bit = 116 * 8; bit < index.size() * 8; ++bit) {
     gfx::Bytes f = index;
@@ -370,7 +380,8 @@ TEST_F(Shaping, SplitRoadWithStoredLengths) {
   EXPECT_EQ(RoutePro_ReleaseGuideData(r), 1);  // ASan: nothing freed twice
 }
 
-GuideRoute* HandRoute(const std::vector<std::pair<uint8_t, uint8_t>>& classAndCode, int metresEach) {
+GuideRoute* HandRoute(const std::vector<std::pair<uint8_t, uint8_t>>& classAndCode,
+                      int metresEach) {
   auto* r = static_cast<GuideRoute*>(std::calloc(1, sizeof(GuideRoute)));
   r->lRoadInfoNum = 2;
   r->lTotalRoad = static_cast<int32_t>(classAndCode.size());
@@ -392,7 +403,8 @@ GuideRoute* HandRoute(const std::vector<std::pair<uint8_t, uint8_t>>& classAndCo
 }
 
 TEST(GuideStatistics, TotalsByClass) {
-  GuideRoute* r = HandRoute({{10, 30}, {11, 85}, {12, 0}, {13, 21}, {14, 92}, {15, 93}, {3, 5}, {17, 22}}, 1000);
+  GuideRoute* r = HandRoute(
+      {{10, 30}, {11, 85}, {12, 0}, {13, 21}, {14, 92}, {15, 93}, {3, 5}, {17, 22}}, 1000);
   ASSERT_EQ(RoutePro_GetStatInfo(r), 1);
   const PATHSTATISTICINFO& s = r->stStat;
   const int32_t one = r->pGuideRoad[0].lLength;
@@ -401,7 +413,8 @@ TEST(GuideStatistics, TotalsByClass) {
   EXPECT_NEAR(s.lTotalHighDis, 2 * one, 2);
   EXPECT_NEAR(s.lTotalMidDis, 2 * one, 2);
   EXPECT_NEAR(s.lTotalLowDis, 2 * one, 2);
-  EXPECT_EQ(s.lTotalDis, s.lTotalHighwayDis + s.lTotalCircleDis + s.lTotalHighDis + s.lTotalMidDis + s.lTotalLowDis);
+  EXPECT_EQ(s.lTotalDis, s.lTotalHighwayDis + s.lTotalCircleDis + s.lTotalHighDis + s.lTotalMidDis +
+                             s.lTotalLowDis);
   EXPECT_EQ(s.lTotalTollGate, 1);
   EXPECT_EQ(r->lManeuverNum, 6) << "codes 30, 85, 21, 92, 22, plus one";
   const int32_t* t = &s.lTotalDis;
@@ -425,7 +438,8 @@ TEST(GuideStatistics, DistancePortions) {
   // Off an expressway the sign count is 13: five maneuvers and more than 50 km decide.
   EXPECT_EQ(g_lCalcDisRoad, 5);
   EXPECT_EQ(r->pGuideRoad[4].pDistance[0], r->pGuideRoad[3].pDistance[1]);
-  EXPECT_EQ(r->pGuideRoad[4].pDistance[1], r->pGuideRoad[4].pDistance[0] + r->pGuideRoad[4].lLength);
+  EXPECT_EQ(r->pGuideRoad[4].pDistance[1],
+            r->pGuideRoad[4].pDistance[0] + r->pGuideRoad[4].lLength);
   EXPECT_EQ(r->pGuideRoad[5].pDistance, nullptr);
   EXPECT_EQ(RoutePro_NeedCalcDis(r, 0), 0) << "four maneuvers, 13 signs and 80 km ahead";
   EXPECT_EQ(RoutePro_NeedCalcDis(r, 2), 1);
@@ -454,7 +468,8 @@ TEST_F(GuideBuild, ReleaseAndTrafficLinks) {
   r->pGuideRoad[0].lEventIdx = 9;
   EXPECT_EQ(RoutePro_CreateTrafficMapTable(r), 0);
   EXPECT_EQ(r->pGuideRoad[0].lEventIdx, 9u) << "kept when the table cannot be fetched";
-  d.events = {EventSDT{500, 3, 0, 0}, EventSDT{702, 4, 0, 0}, EventSDT{700, 5, 0, 0}, EventSDT{702, 6, 0, 0}};
+  d.events = {EventSDT{500, 3, 0, 0}, EventSDT{702, 4, 0, 0}, EventSDT{700, 5, 0, 0},
+              EventSDT{702, 6, 0, 0}};
   d.haveEvents = true;
   EXPECT_EQ(RoutePro_CreateTrafficMapTable(r), 1);
   EXPECT_EQ(r->pGuideRoad[0].lEventIdx, 2u);

@@ -53,7 +53,8 @@ TEST_F(GuideData, IndexEntriesFollowTheChain) {
     EXPECT_EQ(e.nLevel, 0);
     EXPECT_EQ(e.cReverse, i >= 2 ? 1 : 0);
     EXPECT_EQ(e.cNoManeuver, nos[i] == 11 || nos[i] == 14 ? 1 : 0);
-    EXPECT_EQ(e.lOffset, where[nos[i]].first) << "stored offsets carry the data offset, which is subtracted";
+    EXPECT_EQ(e.lOffset, where[nos[i]].first)
+        << "stored offsets carry the data offset, which is subtracted";
     EXPECT_EQ(e.lSize, where[nos[i]].second);
     EXPECT_STREQ(e.szDir, "china");
     EXPECT_EQ(e.cMeshListed, 0);
@@ -152,7 +153,8 @@ class Decode : public GuideData {
     entries = std::move(e);
     if (!b.empty()) std::memcpy(obj_->pBuf, b.data(), b.size());
     obj_->lBufLen = static_cast<int32_t>(b.size());
-    return RoutePro_GetRoad2(entries.data(), at, static_cast<int>(entries.size()), roads_.data(), obj_);
+    return RoutePro_GetRoad2(entries.data(), at, static_cast<int>(entries.size()), roads_.data(),
+                             obj_);
   }
   void TearDown() override {
     for (auto& x : roads_) RoutePro_FreeRoad(&x);
@@ -316,7 +318,8 @@ TEST_F(Decode, DamagedRecordsAreRefused) {
   EXPECT_EQ(roads_[0].lPointNum, 5);
   for (size_t len = 0; len < b.size(); ++len) {
     SCOPED_TRACE(len);
-    EXPECT_EQ(RunBytes(gfx::Bytes(b.begin(), b.begin() + static_cast<long>(len)), 0, {E(5), E(6)}), 0);
+    EXPECT_EQ(RunBytes(gfx::Bytes(b.begin(), b.begin() + static_cast<long>(len)), 0, {E(5), E(6)}),
+              0);
     EXPECT_EQ(roads_[0].pPoint, nullptr);
   }
   // Bit flips: decoded or refused, never a read outside the record.
@@ -332,7 +335,6 @@ TEST_F(Decode, DamagedRecordsAreRefused) {
   many[5] = 0x7F;
   EXPECT_EQ(RunBytes(many, 0, {E(5)}), 0);
 }
-
 
 std::string Gbk(const char* s) { return s; }
 
@@ -360,8 +362,10 @@ TEST_F(Decode, UpLevelRun) {
   b.bg = {gfx::BgEntry{31, 2, 1, {7, 7, 7}}, gfx::BgEntry{32, 3, 0, {5, 6, 7}}};
   gfx::FgEntry f{900, 77, 45, 0x5, {1, 1}, {'E', 'x', 0}};
   b.fg = {gfx::FgEntry{800, 1, 2, 0, {}, {}}, f};
-  b.paths = {gfx::UpJunction{900, {{kLon + 5, kLat}, {kLon + 9, kLat + 9}}},
-             gfx::UpJunction{900, {{kLon + 3000, kLat + 10}, {kLon + 3000, kLat + 200}, {kLon + 3000, kLat + 400}}}};
+  b.paths = {
+      gfx::UpJunction{900, {{kLon + 5, kLat}, {kLon + 9, kLat + 9}}},
+      gfx::UpJunction{
+          900, {{kLon + 3000, kLat + 10}, {kLon + 3000, kLat + 200}, {kLon + 3000, kLat + 400}}}};
   const gfx::Bytes block = gfx::EncodeUpBlock(b);
   auto up = [](int32_t no, uint8_t reverse) {
     GuideRoadIndexEntry e = E(no, reverse);
@@ -375,7 +379,8 @@ TEST_F(Decode, UpLevelRun) {
     entries = std::move(e);
     if (!bytes.empty()) std::memcpy(obj_->pBuf, bytes.data(), bytes.size());
     obj_->lBufLen = static_cast<int32_t>(bytes.size());
-    return RoutePro_GetRoadEx(entries.data(), 0, static_cast<int>(entries.size()), roads_.data(), obj_);
+    return RoutePro_GetRoadEx(entries.data(), 0, static_cast<int>(entries.size()), roads_.data(),
+                              obj_);
   };
   ASSERT_EQ(run(block, {up(100, 0), E(101), E(102), E(900)}), 1);
   for (int k = 0; k < 3; ++k) {
@@ -386,7 +391,8 @@ TEST_F(Decode, UpLevelRun) {
     EXPECT_EQ(roads_[k].pDistance[1], 1000 + k);
     EXPECT_EQ(roads_[k].lMinY, kLat);
   }
-  EXPECT_EQ(std::string(reinterpret_cast<char*>(roads_[1].pName)), Gbk(g_strCommon[0])) << "default name";
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(roads_[1].pName)), Gbk(g_strCommon[0]))
+      << "default name";
   EXPECT_STREQ(roads_[1].szEName, "Unnamed Road");
   EXPECT_STREQ(roads_[0].szEName, "Av") << "copied up to its zero byte";
   EXPECT_EQ(roads_[0].cENameLen, 2);
@@ -419,7 +425,9 @@ TEST_F(Decode, UpLevelRun) {
   EXPECT_EQ(roads_[2].lPointNum, 2) << "no junction path starts at the reversed end";
 
   // Damaged blocks: refused or decoded, never a read outside the block.
-  for (size_t len = 0; len < block.size(); ++len) run(gfx::Bytes(block.begin(), block.begin() + static_cast<long>(len)), {up(100, 0), E(101), E(102), E(900)});
+  for (size_t len = 0; len < block.size(); ++len)
+    run(gfx::Bytes(block.begin(), block.begin() + static_cast<long>(len)),
+        {up(100, 0), E(101), E(102), E(900)});
   for (size_t bit = 0; bit < block.size() * 8; bit += 5) {
     gfx::Bytes f2 = block;
     f2[bit / 8] ^= static_cast<uint8_t>(1u << (bit % 8));
@@ -449,7 +457,8 @@ class OldLayout : public Decode {
     for (auto& x : roads_) RoutePro_FreeRoad(&x);
     roads_.assign(e.size(), GuideRoad{});
     entries = std::move(e);
-    return RoutePro_GetRoad(entries.data(), 0, static_cast<int>(entries.size()), roads_.data(), obj_);
+    return RoutePro_GetRoad(entries.data(), 0, static_cast<int>(entries.size()), roads_.data(),
+                            obj_);
   }
   std::vector<int32_t> offsets_;
 };
@@ -530,7 +539,8 @@ TEST_F(OldLayout, MeshRoadsWithJunctionParts) {
   }
   for (size_t len = 0; len < geo.size(); len += 2) {
     std::free(obj_->pGeomBlock);
-    Put(gfx::Bytes(geo.begin(), geo.begin() + static_cast<long>(len)), &obj_->pGeomBlock, &obj_->lGeomBlockLen);
+    Put(gfx::Bytes(geo.begin(), geo.begin() + static_cast<long>(len)), &obj_->pGeomBlock,
+        &obj_->lGeomBlockLen);
     Run({ea, eb});
   }
 }

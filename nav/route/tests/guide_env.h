@@ -39,7 +39,9 @@ class GuideEnv : public ::testing::Test {
     GUIDE_ReleaseGuide();
     for (auto* n : nodes_) delete n;
   }
-  bool Write(const gfx::GuideData& g) { return gfx::WriteGuideFiles(files_.root(), g, routetest::kBias); }
+  bool Write(const gfx::GuideData& g) {
+    return gfx::WriteGuideFiles(files_.root(), g, routetest::kBias);
+  }
   RouteLinkNode* Chain(const std::vector<ChainSpec>& spec) {
     RouteLinkNode* head = nullptr;
     for (auto it = spec.rbegin(); it != spec.rend(); ++it) {

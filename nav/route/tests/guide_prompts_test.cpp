@@ -46,9 +46,15 @@ class GuidePromptTables : public ::testing::Test {
 };
 
 TEST_F(GuidePromptTables, EveryEntryIsATextAndTheEmptyOnesAreShared) {
-  struct Table { const char* const* rows; int count; int empties; };
-  const Table tables[] = {{g_strSound, GUIDE_SOUND_COUNT, 13}, {g_strESound, GUIDE_SOUND_COUNT, 14},
-                          {g_strCommon, GUIDE_COMMON_COUNT, 9}, {g_strTCommon, GUIDE_COMMON_COUNT, 9},
+  struct Table {
+    const char* const* rows;
+    int count;
+    int empties;
+  };
+  const Table tables[] = {{g_strSound, GUIDE_SOUND_COUNT, 13},
+                          {g_strESound, GUIDE_SOUND_COUNT, 14},
+                          {g_strCommon, GUIDE_COMMON_COUNT, 9},
+                          {g_strTCommon, GUIDE_COMMON_COUNT, 9},
                           {g_strECommon, GUIDE_COMMON_COUNT, 9}};
   std::set<const char*> emptyTexts;
   int entries = 0, empties = 0;
@@ -71,7 +77,11 @@ TEST_F(GuidePromptTables, EveryEntryIsATextAndTheEmptyOnesAreShared) {
 }
 
 TEST_F(GuidePromptTables, ChosenRowsAsGbkBytes) {
-  struct Row { const char* const* table; int index; const char* utf8; };
+  struct Row {
+    const char* const* table;
+    int index;
+    const char* utf8;
+  };
   const Row rows[] = {
       {g_strSound, 95, "您已超速行驶;请注意安全"},
       {g_strSound, 0, "进入*环岛*到达途经地[=di4]"},

@@ -22,7 +22,8 @@ class ShapeNodes : public GuideEnv {
     r.lanes = true;
     r.laneList = {gfx::Lane{7, 1, 0, {1}}};
     r.junctions = true;
-    r.paths = {gfx::JunctionPath{23, 5, {{1, 1}}}, gfx::JunctionPath{21, 5, {{2, 0}, {2, 0}, {0, 2}}}};
+    r.paths = {gfx::JunctionPath{23, 5, {{1, 1}}},
+               gfx::JunctionPath{21, 5, {{2, 0}, {2, 0}, {0, 2}}}};
     g_.records[20].junctions = true;
     g_.records[20].paths = {gfx::JunctionPath{30, 1, {{1, 1}}}};
     ASSERT_TRUE(Write(g_));
@@ -34,7 +35,8 @@ TEST_F(ShapeNodes, ReversedElementsRunFromTheHighestNumber) {
   ShapeNode* nodes = nullptr;
   RouteLinkNode* chain = Chain({{24, 0, false}, {20, 2, true}, {23, 0, false}});
   ASSERT_EQ(D_GUIDE_GetShapNodeInfo(&nodes, 2, chain), 4) << "the third element is not asked for";
-  const int32_t firstX[] = {4000, 3000, 2000, 1000};  // driving order: 24, then 22, 21, 20 backwards
+  const int32_t firstX[] = {4000, 3000, 2000,
+                            1000};  // driving order: 24, then 22, 21, 20 backwards
   for (int i = 0; i < 4; ++i) {
     EXPECT_EQ(nodes[i].lZero, 0);
     EXPECT_EQ(nodes[i].pPoint[0].x, kLon + firstX[i]) << i;
@@ -105,7 +107,8 @@ TEST_F(ShapeNodes, RoadPictures) {
 }
 
 TEST_F(ShapeNodes, PicturesThroughTheRouteNetwork) {
-  const kqroute::fixture::Network net = kqroute::fixture::GridNetwork({.rows = 1, .cols = 2, .n = 3, .seed = 9});
+  const kqroute::fixture::Network net =
+      kqroute::fixture::GridNetwork({.rows = 1, .cols = 2, .n = 3, .seed = 9});
   ASSERT_TRUE(files_.Open(net));
   const gfx::GuideData g = gfx::GuideDataForNetwork(net);
   ASSERT_TRUE(Write(g));
@@ -116,7 +119,8 @@ TEST_F(ShapeNodes, PicturesThroughTheRouteNetwork) {
   const int n = D_GUIDE_GetRoadPicInfo(&rec, static_cast<int32_t>(m.number), 2);
   ASSERT_EQ(n, static_cast<int>(g.records.at(first).conns.size()) + 2);
   for (int k = 2; k < n; ++k) {
-    EXPECT_EQ(static_cast<uint32_t>(rec[k].lRoadNo), g.records.at(first).conns[static_cast<size_t>(k - 2)].road);
+    EXPECT_EQ(static_cast<uint32_t>(rec[k].lRoadNo),
+              g.records.at(first).conns[static_cast<size_t>(k - 2)].road);
     EXPECT_GT(rec[k].lPointNum, 0);
   }
   D_GUIDE_FreeRoadPicInfo(&rec, n);

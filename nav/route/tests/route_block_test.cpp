@@ -92,7 +92,8 @@ TEST_F(Block, MissingFilesSetTheirErrorWords) {
 TEST_F(Block, StoredLengthsMustMatch) {
   Bytes index, data;
   fx::BuildFiles(Net(5, {SimpleMesh(1, 2)}, 1), kBias, &index, &data);
-  const uint32_t at = Get32(index.data() + Get32(index.data() + kLevelRecOff + kLevelOffTable)) - kBias;
+  const uint32_t at =
+      Get32(index.data() + Get32(index.data() + kLevelRecOff + kLevelOffTable)) - kBias;
   const uint32_t c = Get32(data.data() + at), u = Get32(data.data() + at + 4);
   struct Case {
     const char* what;
@@ -158,7 +159,8 @@ TEST_F(Block, EmptyHeadTakesNoDataBytes) {
   ASSERT_TRUE(Route_ReadBlock(0, 3, false, &b));
   BlockMesh bm{};
   ASSERT_TRUE(Route_BlockMesh(b, 1, &bm));
-  EXPECT_EQ(bm.pPart, b.pData + 2 + 2 * 28) << "the next head's data starts where the first's would";
+  EXPECT_EQ(bm.pPart, b.pData + 2 + 2 * 28)
+      << "the next head's data starts where the first's would";
   Route_FreeBlock(&b);
   EXPECT_EQ(ROUTE_GetLinkID(3, 1), 500u);
 }
@@ -238,9 +240,13 @@ TEST_F(Block, DamagedFilesAreRefusedWithoutCrashing) {
   std::mt19937 rng(9);
   for (int round = 0; round < 120; ++round) {
     Bytes i2 = index, d2 = data;
-    if (round % 3 == 0) d2.resize(rng() % d2.size());
-    else if (round % 3 == 1) d2[16 + rng() % (d2.size() - 16)] ^= static_cast<uint8_t>(1u << (rng() % 8));
-    else i2[kLevelRecOff + rng() % (i2.size() - kLevelRecOff)] ^= static_cast<uint8_t>(1u << (rng() % 8));
+    if (round % 3 == 0)
+      d2.resize(rng() % d2.size());
+    else if (round % 3 == 1)
+      d2[16 + rng() % (d2.size() - 16)] ^= static_cast<uint8_t>(1u << (rng() % 8));
+    else
+      i2[kLevelRecOff + rng() % (i2.size() - kLevelRecOff)] ^=
+          static_cast<uint8_t>(1u << (rng() % 8));
     ASSERT_TRUE(files_.Open(i2, d2));
     for (uint32_t mesh = 1; mesh <= 3; ++mesh) {
       ROUTE_GetLinkID(static_cast<int>(mesh), 1);

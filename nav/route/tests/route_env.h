@@ -91,7 +91,8 @@ struct Leg {
   }
   std::vector<RouteLinkNode> Links() const {
     std::vector<RouteLinkNode> v;
-    for (const RouteLinkNode* n = chain; n != nullptr && v.size() < 100000; n = n->pNext) v.push_back(*n);
+    for (const RouteLinkNode* n = chain; n != nullptr && v.size() < 100000; n = n->pNext)
+      v.push_back(*n);
     return v;
   }
 };

@@ -118,33 +118,118 @@ constexpr uint32_t kBan = 80000000;
 
 INSTANTIATE_TEST_SUITE_P(
     Table, Expand,
-    ::testing::Values(
-        Make("plain move", [](Case&) {}),
-        Make("simple ban taken at the limit", [](Case& c) { c.eCost = 50000; c.bans = {{5, 7}}; c.delta = 1000 + kBan; }),
-        Make("simple ban above the limit", [](Case& c) { c.eCost = 50001; c.bans = {{5, 7}}; c.entered = false; }),
-        Make("ban of another pair", [](Case& c) { c.eCost = 60000; c.bans = {{7, 5}}; }),
-        Make("destination search reads the ban in driving order",
-             [](Case& c) { c.dir = 1; c.eCost = 60000; c.bans = {{7, 5}}; c.entered = false; }),
-        Make("timed ban, first slot", [](Case& c) { c.timed = {Window(14, 4)}; c.slot = 14; c.delta = 1000 + kBan; }),
-        Make("timed ban, last slot", [](Case& c) { c.timed = {Window(14, 4)}; c.slot = 17; c.delta = 1000 + kBan; }),
-        Make("timed ban, after the window", [](Case& c) { c.timed = {Window(14, 4)}; c.slot = 18; }),
-        Make("timed ban with a window count past five reads five",
-             [](Case& c) { c.timed = {Window(14, 4)}; c.timed[0].windowCount = 200; c.slot = 15; c.delta = 1000 + kBan; }),
-        Make("avoided kind 2 entered from kind 1",
-             [](Case& c) { c.avoidMask = 2; c.from.kind = 1; c.to.kind = 2; c.delta = 1000 + kBan; }),
-        Make("avoided kind 2 entered from kind 2", [](Case& c) { c.avoidMask = 2; c.from.kind = 2; c.to.kind = 2; }),
-        Make("class group, style 3",
-             [](Case& c) { c.style = 3; c.from.cls = 3; c.to.cls = 6; c.delta = 1000 + 1000; }),
-        Make("class group, style 0", [](Case& c) { c.style = 0; c.from.cls = 3; c.to.cls = 6; c.delta = 900 + 10000; }),
-        Make("kind 5 open in style 4", [](Case& c) { c.to.kind = 5; }),
-        Make("kind 5 closed in style 0 from kind 0", [](Case& c) { c.style = 0; c.to.kind = 5; c.entered = false; }),
-        Make("kind 5 open in style 0 from kind 5",
-             [](Case& c) { c.style = 0; c.from.kind = 5; c.to.kind = 5; c.from.cls = 0; c.to.cls = 0; c.delta = 900; }),
-        Make("enclosed group entered from outside", [](Case& c) { c.to.inside = 9; c.delta = 1000 + 1000000; }),
-        Make("enclosed group of the destination road",
-             [](Case& c) { c.to.inside = 9; c.endInside = 9; }),
-        Make("enclosed group entered from inside", [](Case& c) { c.from.inside = 9; c.to.inside = 9; }),
-        Make("costs saturate instead of wrapping", [](Case& c) { c.eCost = 0xFFFFFF00u; c.delta = 0xFF; })),
+    ::testing::Values(Make("plain move", [](Case&) {}),
+                      Make("simple ban taken at the limit",
+                           [](Case& c) {
+                             c.eCost = 50000;
+                             c.bans = {{5, 7}};
+                             c.delta = 1000 + kBan;
+                           }),
+                      Make("simple ban above the limit",
+                           [](Case& c) {
+                             c.eCost = 50001;
+                             c.bans = {{5, 7}};
+                             c.entered = false;
+                           }),
+                      Make("ban of another pair",
+                           [](Case& c) {
+                             c.eCost = 60000;
+                             c.bans = {{7, 5}};
+                           }),
+                      Make("destination search reads the ban in driving order",
+                           [](Case& c) {
+                             c.dir = 1;
+                             c.eCost = 60000;
+                             c.bans = {{7, 5}};
+                             c.entered = false;
+                           }),
+                      Make("timed ban, first slot",
+                           [](Case& c) {
+                             c.timed = {Window(14, 4)};
+                             c.slot = 14;
+                             c.delta = 1000 + kBan;
+                           }),
+                      Make("timed ban, last slot",
+                           [](Case& c) {
+                             c.timed = {Window(14, 4)};
+                             c.slot = 17;
+                             c.delta = 1000 + kBan;
+                           }),
+                      Make("timed ban, after the window",
+                           [](Case& c) {
+                             c.timed = {Window(14, 4)};
+                             c.slot = 18;
+                           }),
+                      Make("timed ban with a window count past five reads five",
+                           [](Case& c) {
+                             c.timed = {Window(14, 4)};
+                             c.timed[0].windowCount = 200;
+                             c.slot = 15;
+                             c.delta = 1000 + kBan;
+                           }),
+                      Make("avoided kind 2 entered from kind 1",
+                           [](Case& c) {
+                             c.avoidMask = 2;
+                             c.from.kind = 1;
+                             c.to.kind = 2;
+                             c.delta = 1000 + kBan;
+                           }),
+                      Make("avoided kind 2 entered from kind 2",
+                           [](Case& c) {
+                             c.avoidMask = 2;
+                             c.from.kind = 2;
+                             c.to.kind = 2;
+                           }),
+                      Make("class group, style 3",
+                           [](Case& c) {
+                             c.style = 3;
+                             c.from.cls = 3;
+                             c.to.cls = 6;
+                             c.delta = 1000 + 1000;
+                           }),
+                      Make("class group, style 0",
+                           [](Case& c) {
+                             c.style = 0;
+                             c.from.cls = 3;
+                             c.to.cls = 6;
+                             c.delta = 900 + 10000;
+                           }),
+                      Make("kind 5 open in style 4", [](Case& c) { c.to.kind = 5; }),
+                      Make("kind 5 closed in style 0 from kind 0",
+                           [](Case& c) {
+                             c.style = 0;
+                             c.to.kind = 5;
+                             c.entered = false;
+                           }),
+                      Make("kind 5 open in style 0 from kind 5",
+                           [](Case& c) {
+                             c.style = 0;
+                             c.from.kind = 5;
+                             c.to.kind = 5;
+                             c.from.cls = 0;
+                             c.to.cls = 0;
+                             c.delta = 900;
+                           }),
+                      Make("enclosed group entered from outside",
+                           [](Case& c) {
+                             c.to.inside = 9;
+                             c.delta = 1000 + 1000000;
+                           }),
+                      Make("enclosed group of the destination road",
+                           [](Case& c) {
+                             c.to.inside = 9;
+                             c.endInside = 9;
+                           }),
+                      Make("enclosed group entered from inside",
+                           [](Case& c) {
+                             c.from.inside = 9;
+                             c.to.inside = 9;
+                           }),
+                      Make("costs saturate instead of wrapping",
+                           [](Case& c) {
+                             c.eCost = 0xFFFFFF00u;
+                             c.delta = 0xFF;
+                           })),
     [](const ::testing::TestParamInfo<Case>& info) { return "case" + std::to_string(info.index); });
 
 }  // namespace

@@ -48,7 +48,8 @@ fx::Network Chain(int n, uint8_t travel = kTwoWay) {
   m.number = 1;
   for (int i = 0; i <= n; ++i) m.AddNode();
   for (int i = 1; i <= n; ++i)
-    m.AddRoad(MakeRoad(static_cast<uint16_t>(i), static_cast<uint16_t>(i + 1), 10u * i, 1000, travel));
+    m.AddRoad(
+        MakeRoad(static_cast<uint16_t>(i), static_cast<uint16_t>(i + 1), 10u * i, 1000, travel));
   net.levels[0].meshes = {m};
   return net;
 }
@@ -162,7 +163,8 @@ fx::Network Climb() {
   d.AddNode();
   const uint16_t rin = d.AddRoad(MakeRoad(bd, 2, 300, 400, kOneWay));
   d.AddRoad(MakeRoad(2, 3, 310, 1000));  // destination road
-  for (int k = 0; k < 8; ++k) d.AddRoad(MakeRoad(3, d.AddNode(), 400 + 10u * k, 5000));  // dead ends
+  for (int k = 0; k < 8; ++k)
+    d.AddRoad(MakeRoad(3, d.AddNode(), 400 + 10u * k, 5000));  // dead ends
   d.borders.push_back(fx::Border{rin, 1, 98, 2, 5});
   net.levels[0].meshes = {a, d};
   fx::Mesh u;
@@ -182,7 +184,8 @@ TEST_F(LegTest, LegClimbsToLevelOneAndComesBackDownAtUpNodeSeven) {
   ASSERT_EQ(leg.Run(Point(1, 1, 0, true), Point(3, 2)), 1) << std::hex << g_ul32ErrorCode;
   std::vector<uint32_t> codes;
   for (const RouteLinkNode& l : leg.Links()) codes.push_back(l.ulCode);
-  const std::vector<uint32_t> expected = {100u << 4, 270u << 4, 5000u << 4 | 2, 5010u << 4 | 2, 300u << 4, 310u << 4};
+  const std::vector<uint32_t> expected = {100u << 4,      270u << 4, 5000u << 4 | 2,
+                                          5010u << 4 | 2, 300u << 4, 310u << 4};
   EXPECT_EQ(codes, expected);
 }
 
@@ -257,7 +260,9 @@ class Reference {
     parent_.push_back(static_cast<int>(parent_.size()));
     return static_cast<int>(parent_.size() - 1);
   }
-  static uint64_t Cost(const fx::Road& r, uint64_t len) { return static_cast<uint64_t>(len * g_dRoadPara[4 * 16 + r.cls]); }
+  static uint64_t Cost(const fx::Road& r, uint64_t len) {
+    return static_cast<uint64_t>(len * g_dRoadPara[4 * 16 + r.cls]);
+  }
   const fx::Road& RoadOf(RoadRef r) const { return net_.levels[0].meshes[r.mesh].roads[r.road]; }
 
   // Cheapest cost from a point on (ms, rs) at ds metres, leaving as the search may, to a point on
@@ -270,7 +275,8 @@ class Reference {
         const fx::Road& rd = meshes[i].roads[r];
         const int s = Vertex(i, rd.start), e = Vertex(i, rd.end);
         const uint64_t c = Cost(rd, rd.length);
-        if (rd.travel & kOneWay) adj[s].push_back({e, c});
+        if (rd.travel & kOneWay)
+          adj[s].push_back({e, c});
         else if (rd.travel & kTwoWay) {
           adj[s].push_back({e, c});
           adj[e].push_back({s, c});
@@ -298,7 +304,8 @@ class Reference {
     const fx::Road& RE = meshes[me].roads[re];
     uint64_t best = kInf;
     auto at = [&](int v) { return dist.count(Find(v)) ? dist[Find(v)] : kInf; };
-    if (at(Vertex(me, RE.start)) != kInf) best = std::min(best, at(Vertex(me, RE.start)) + Cost(RE, 10ull * de));
+    if (at(Vertex(me, RE.start)) != kInf)
+      best = std::min(best, at(Vertex(me, RE.start)) + Cost(RE, 10ull * de));
     if (RE.travel == kTwoWay && at(Vertex(me, RE.end)) != kInf)
       best = std::min(best, at(Vertex(me, RE.end)) + Cost(RE, RE.length - 10ull * de));
     return best;
@@ -345,7 +352,8 @@ fx::Network RingWithShortcut() {
   for (int i = 0; i < 8; ++i) m.AddNode();
   uint32_t g = 10;
   for (int i = 1; i <= 8; ++i)
-    m.AddRoad(MakeRoad(static_cast<uint16_t>(i), static_cast<uint16_t>(i % 8 + 1), g += 10, 1000 + 100 * i));
+    m.AddRoad(MakeRoad(static_cast<uint16_t>(i), static_cast<uint16_t>(i % 8 + 1), g += 10,
+                       1000 + 100 * i));
   m.AddRoad(MakeRoad(2, 6, g += 10, 1500));  // the shortcut
   fx::Road slow = MakeRoad(3, 7, g += 10, 300);
   slow.cls = 0;  // a factor of 50
@@ -362,7 +370,8 @@ fx::Network OneWayLoops() {
   for (int i = 0; i < 6; ++i) m.AddNode();
   uint32_t g = 10;
   for (int i = 1; i <= 6; ++i)
-    m.AddRoad(MakeRoad(static_cast<uint16_t>(i), static_cast<uint16_t>(i % 6 + 1), g += 10, 800 + 50 * i, kOneWay));
+    m.AddRoad(MakeRoad(static_cast<uint16_t>(i), static_cast<uint16_t>(i % 6 + 1), g += 10,
+                       800 + 50 * i, kOneWay));
   m.AddRoad(MakeRoad(4, 1, g += 10, 2500, kOneWay));
   m.AddRoad(MakeRoad(2, 5, g += 10, 2000));
   net.levels[0].meshes = {m};
@@ -376,8 +385,12 @@ struct NetCase {
 
 fx::Network LongChain() { return Chain(12); }
 fx::Network Grid1() { return fx::GridNetwork({.rows = 1, .cols = 2, .n = 4, .seed = 3}); }
-fx::Network Grid2() { return fx::GridNetwork({.rows = 2, .cols = 2, .n = 3, .seed = 11, .oneWayPercent = 30}); }
-fx::Network Grid3() { return fx::GridNetwork({.rows = 1, .cols = 3, .n = 3, .seed = 21, .oneWayPercent = 10}); }
+fx::Network Grid2() {
+  return fx::GridNetwork({.rows = 2, .cols = 2, .n = 3, .seed = 11, .oneWayPercent = 30});
+}
+fx::Network Grid3() {
+  return fx::GridNetwork({.rows = 1, .cols = 3, .n = 3, .seed = 21, .oneWayPercent = 10});
+}
 
 class AgainstDijkstra : public LegTest, public ::testing::WithParamInterface<NetCase> {};
 
@@ -409,17 +422,20 @@ TEST_P(AgainstDijkstra, ChainCostIsTheOptimum) {
       EXPECT_EQ(r, 0) << GetParam().what << " round " << round;
       continue;
     }
-    ASSERT_EQ(r, 1) << GetParam().what << " round " << round << std::hex << " error " << g_ul32ErrorCode;
+    ASSERT_EQ(r, 1) << GetParam().what << " round " << round << std::hex << " error "
+                    << g_ul32ErrorCode;
     EXPECT_EQ(ref.ChainCost(leg.Links(), da, db), best) << GetParam().what << " round " << round;
     ++compared;
   }
   EXPECT_GT(compared, 10);
 }
 
-INSTANTIATE_TEST_SUITE_P(Networks, AgainstDijkstra,
-                         ::testing::Values(NetCase{"chain", LongChain}, NetCase{"ring with a shortcut", RingWithShortcut},
-                                           NetCase{"one-way loops", OneWayLoops}, NetCase{"two meshes", Grid1},
-                                           NetCase{"four meshes", Grid2}, NetCase{"three meshes", Grid3}),
-                         [](const ::testing::TestParamInfo<NetCase>& i) { return "net" + std::to_string(i.index); });
+INSTANTIATE_TEST_SUITE_P(
+    Networks, AgainstDijkstra,
+    ::testing::Values(NetCase{"chain", LongChain},
+                      NetCase{"ring with a shortcut", RingWithShortcut},
+                      NetCase{"one-way loops", OneWayLoops}, NetCase{"two meshes", Grid1},
+                      NetCase{"four meshes", Grid2}, NetCase{"three meshes", Grid3}),
+    [](const ::testing::TestParamInfo<NetCase>& i) { return "net" + std::to_string(i.index); });
 
 }  // namespace

@@ -31,7 +31,8 @@ class Plan : public GuidanceEnv {
   ROADINFO OnRoad(size_t m, uint16_t id) const {
     const fx::Mesh& mesh = net_.levels[0].meshes[m];
     const fx::Road& r = mesh.roads[id];
-    const gfx::Pt a = gfx::NodePosition(mesh.number, r.start), b = gfx::NodePosition(mesh.number, r.end);
+    const gfx::Pt a = gfx::NodePosition(mesh.number, r.start),
+                  b = gfx::NodePosition(mesh.number, r.end);
     ROADINFO p{};
     p.lMeshNo = static_cast<int32_t>(mesh.number * 2);
     p.lRoadID = id;
@@ -114,8 +115,10 @@ TEST_F(Plan, StraightLineLengthLimit) {
     int32_t lo = 0, hi = 60000000;
     while (lo < hi) {
       const int32_t mid = lo + (hi - lo) / 2;
-      if (PUB_CalcDistance(a.lLon, a.lLat, a.lLon + mid, a.lLat + dy) < 4500000) lo = mid + 1;
-      else hi = mid;
+      if (PUB_CalcDistance(a.lLon, a.lLat, a.lLon + mid, a.lLat + dy) < 4500000)
+        lo = mid + 1;
+      else
+        hi = mid;
     }
     for (int32_t x = lo - 3; x <= lo + 40; ++x) {
       const int32_t d = PUB_CalcDistance(a.lLon, a.lLat, a.lLon + x, a.lLat + dy);
@@ -271,17 +274,20 @@ TEST_F(Plan, SimulatedDrivePromptsEachManeuverOnceInOrder) {
     EXPECT_NE(prompts[i].second.find("[n1]"), std::string::npos);
     EXPECT_NE(prompts[i].second.find("[n2]"), std::string::npos);
     const uint8_t code = r->pGuideRoad[prompts[i].first].cSoundType;
-    EXPECT_EQ(prompts[i].second.rfind(g_strSound[code], 0), 0u) << "the phrase of the road's prompt code";
+    EXPECT_EQ(prompts[i].second.rfind(g_strSound[code], 0), 0u)
+        << "the phrase of the road's prompt code";
     seen.insert(prompts[i].first);
   }
   EXPECT_EQ(prompts.back().first, r->lTotalRoad - 1);
   // Every road long enough to take a fix gets its prompt.
   for (int32_t i = 0; i < r->lTotalRoad; ++i) {
     const GuideRoad& g = r->pGuideRoad[i];
-    if (g.lPointNum >= 2 && PUB_CalcDistance(g.pPoint[0].x, g.pPoint[0].y, g.pPoint[g.lPointNum - 1].x,
-                                             g.pPoint[g.lPointNum - 1].y) > 2 * kDemoStepMetres)
-      EXPECT_TRUE(seen.count(i)) << i << " of " << r->lTotalRoad << " guide road " << g.lGuideNo << " points "
-                                 << g.lPointNum << " next " << (i + 1 < r->lTotalRoad ? r->pGuideRoad[i + 1].lGuideNo : 0);
+    if (g.lPointNum >= 2 &&
+        PUB_CalcDistance(g.pPoint[0].x, g.pPoint[0].y, g.pPoint[g.lPointNum - 1].x,
+                         g.pPoint[g.lPointNum - 1].y) > 2 * kDemoStepMetres)
+      EXPECT_TRUE(seen.count(i)) << i << " of " << r->lTotalRoad << " guide road " << g.lGuideNo
+                                 << " points " << g.lPointNum << " next "
+                                 << (i + 1 < r->lTotalRoad ? r->pGuideRoad[i + 1].lGuideNo : 0);
   }
 }
 
@@ -291,7 +297,8 @@ TEST_F(Plan, OffRouteFixesReplan) {
   const GuideRoute* first = g_pGuideData;
   int32_t maxLat = 0;
   for (const auto& m : net_.levels[0].meshes)
-    for (uint16_t n = 1; n < m.nodes.size(); ++n) maxLat = std::max(maxLat, gfx::NodePosition(m.number, n).y);
+    for (uint16_t n = 1; n < m.nodes.size(); ++n)
+      maxLat = std::max(maxLat, gfx::NodePosition(m.number, n).y);
   // Language changes re-run the last fix; before any fix they count nothing as off the route.
   for (int k = 0; k < 6; ++k) GUIDE_ParamChanged(36);
   EXPECT_EQ(g_pGuideData, first);

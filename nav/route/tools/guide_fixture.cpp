@@ -45,10 +45,12 @@ Bytes EncodeRecord(const Record& r) {
       b.push_back(static_cast<uint8_t>(static_cast<int8_t>(dy / 2)));
     }
   }
-  b.push_back(static_cast<uint8_t>((r.lanes ? 0x80 : 0) | (r.junctions ? 0x40 : 0) | (r.conns.size() & 0x3F)));
+  b.push_back(static_cast<uint8_t>((r.lanes ? 0x80 : 0) | (r.junctions ? 0x40 : 0) |
+                                   (r.conns.size() & 0x3F)));
   for (const Conn& c : r.conns) {
     Add32(&b, (c.road & 0xFFFFFF) | static_cast<uint32_t>(c.sound) << 24);
-    b.push_back(static_cast<uint8_t>((c.hasArrow ? 0x80 : 0) | (c.hasMask ? 0x40 : 0) | (c.signNum & 0x3F)));
+    b.push_back(static_cast<uint8_t>((c.hasArrow ? 0x80 : 0) | (c.hasMask ? 0x40 : 0) |
+                                     (c.signNum & 0x3F)));
     if (c.hasArrow) Add16(&b, static_cast<uint16_t>(c.arrow));
     if (c.hasMask) Add16(&b, c.mask);
     if (c.signNum & 0x3F) {
@@ -87,7 +89,8 @@ void BuildGuideFiles(const GuideData& g, int32_t bias, Bytes* index, Bytes* data
   index->assign(116 + 4 * (static_cast<size_t>(top) + 1), 0);
   data->assign(16, 0xEE);  // some bytes before the first record
   auto put = [&](uint32_t number, size_t off, bool flag) {
-    const uint32_t w = static_cast<uint32_t>(off + static_cast<uint32_t>(bias)) << 1 | (flag ? 1u : 0u);
+    const uint32_t w =
+        static_cast<uint32_t>(off + static_cast<uint32_t>(bias)) << 1 | (flag ? 1u : 0u);
     for (int i = 0; i < 4; ++i) (*index)[116 + 4 * number + i] = static_cast<uint8_t>(w >> (8 * i));
   };
   for (uint32_t n = 0; n < top; ++n) {
@@ -109,7 +112,8 @@ bool WriteBytes(const std::string& path, const Bytes& b) {
 bool WriteGuideFiles(const std::string& mapRoot, const GuideData& g, int32_t bias) {
   Bytes index, data;
   BuildGuideFiles(g, bias, &index, &data);
-  return WriteBytes(mapRoot + "idx/guideidx0.dat", index) && WriteBytes(mapRoot + "china/guide0.dat", data);
+  return WriteBytes(mapRoot + "idx/guideidx0.dat", index) &&
+         WriteBytes(mapRoot + "china/guide0.dat", data);
 }
 
 Bytes UpLevelBlock(const Bytes& inflated) {
@@ -129,7 +133,9 @@ Pt NodePosition(uint32_t mesh, uint16_t node) {
             static_cast<int32_t>(30000000 + (mesh / 1000) * 20000 + (node / 16) * 1000)};
 }
 
-uint8_t NetworkSound(uint32_t from, uint32_t to) { return static_cast<uint8_t>(23 + (from * 7 + to) % 53); }
+uint8_t NetworkSound(uint32_t from, uint32_t to) {
+  return static_cast<uint8_t>(23 + (from * 7 + to) % 53);
+}
 
 namespace {
 
@@ -174,7 +180,8 @@ GuideData GuideDataForNetwork(const kqroute::fixture::Network& net) {
     std::vector<uint32_t> v;
     for (size_t k = 1; k < m.roads.size(); ++k)
       if (k != self && entering(m, k, node) != 0) v.push_back(entering(m, k, node));
-    if (node < m.nodes.size() && (m.nodes[node].flags & kqroute::fmt::kNodeBorder) && m.nodes[node].record < m.borders.size()) {
+    if (node < m.nodes.size() && (m.nodes[node].flags & kqroute::fmt::kNodeBorder) &&
+        m.nodes[node].record < m.borders.size()) {
       const auto& b = m.borders[m.nodes[node].record];
       auto it = byNumber.find(b.mesh);
       if (it != byNumber.end())
@@ -247,7 +254,8 @@ void Set16(Bytes* b, size_t at, uint16_t v) {
   (*b)[at + 1] = static_cast<uint8_t>(v >> 8);
 }
 void Set32(Bytes* b, size_t at, uint32_t v) {
-  for (int i = 0; i < 4; ++i) (*b)[at + static_cast<size_t>(i)] = static_cast<uint8_t>(v >> (8 * i));
+  for (int i = 0; i < 4; ++i)
+    (*b)[at + static_cast<size_t>(i)] = static_cast<uint8_t>(v >> (8 * i));
 }
 
 void PutUpRecord(Bytes* b, const UpRoad& r, uint32_t first) {
@@ -265,10 +273,12 @@ void PutUpRecord(Bytes* b, const UpRoad& r, uint32_t first) {
   (*b)[h + 17] = static_cast<uint8_t>(r.eSign.size());
   (*b)[h + 18] = r.signNum;
   const int32_t v[] = {r.length, r.turnPoint, r.picNo, r.arrNo, r.minX, r.maxY, r.maxX};
-  for (int i = 0; i < 7; ++i) Set32(b, h + 20 + 4 * static_cast<size_t>(i), static_cast<uint32_t>(v[i]));
+  for (int i = 0; i < 7; ++i)
+    Set32(b, h + 20 + 4 * static_cast<size_t>(i), static_cast<uint32_t>(v[i]));
   Add32(b, first);
   Add32(b, first + static_cast<uint32_t>(r.points.size()) - 1);
-  for (size_t k = 0; k < r.points.size(); ++k) Add32(b, static_cast<uint32_t>(k < r.seg.size() ? r.seg[k] : 0));
+  for (size_t k = 0; k < r.points.size(); ++k)
+    Add32(b, static_cast<uint32_t>(k < r.seg.size() ? r.seg[k] : 0));
   Append(b, r.lane);
   Append(b, r.name);
   Append(b, r.sign);
@@ -322,8 +332,9 @@ void EncodeOldMesh(const OldMesh& m, Bytes* guide, Bytes* geom, std::vector<int3
   guide->clear();
   geom->clear();
   offsets->clear();
-  auto putGeom = [geom](uint8_t cls, uint8_t nameLen, uint8_t form, int16_t id, const std::vector<std::pair<int16_t, int16_t>>& pairs,
-                        uint8_t eNameLen, int32_t length) {
+  auto putGeom = [geom](uint8_t cls, uint8_t nameLen, uint8_t form, int16_t id,
+                        const std::vector<std::pair<int16_t, int16_t>>& pairs, uint8_t eNameLen,
+                        int32_t length) {
     const auto at = static_cast<uint32_t>(geom->size());
     geom->push_back(cls);
     geom->push_back(0);
@@ -343,8 +354,8 @@ void EncodeOldMesh(const OldMesh& m, Bytes* guide, Bytes* geom, std::vector<int3
   std::vector<uint32_t> partAt;
   for (const OldPart& p : m.parts) partAt.push_back(putGeom(0, 0, 0, 0, p.pairs, 0, p.length));
   for (const OldRoad& r : m.roads) {
-    const uint32_t g = putGeom(r.cls, static_cast<uint8_t>(r.name.size()), r.form, r.roadId, r.pairs,
-                               static_cast<uint8_t>(r.eName.size()), r.length);
+    const uint32_t g = putGeom(r.cls, static_cast<uint8_t>(r.name.size()), r.form, r.roadId,
+                               r.pairs, static_cast<uint8_t>(r.eName.size()), r.length);
     Append(geom, r.name);
     Append(geom, r.eName);
     const size_t rec = guide->size();

@@ -45,13 +45,17 @@ void PutJunction(const Junction& j, Tables* t, uint8_t* rec, bool cross) {
     Bytes e(16, 0);
     Put16(e.data(), b.from);
     Put16(e.data() + 2, b.to);
-    e[kTimedOffWindows] = static_cast<uint8_t>(b.windowCount >= 0 ? b.windowCount : static_cast<int>(b.windows.size()));
-    for (size_t w = 0; w < b.windows.size() && w < kMaxWindows; ++w) Put16(e.data() + kTimedOffWindow0 + 2 * w, b.windows[w]);
+    e[kTimedOffWindows] = static_cast<uint8_t>(
+        b.windowCount >= 0 ? b.windowCount : static_cast<int>(b.windows.size()));
+    for (size_t w = 0; w < b.windows.size() && w < kMaxWindows; ++w)
+      Put16(e.data() + kTimedOffWindow0 + 2 * w, b.windows[w]);
     t->t[kTimedBan].insert(t->t[kTimedBan].end(), e.begin(), e.end());
   }
   rec[0] = static_cast<uint8_t>((j.roads.size() & 0xF) | (j.timed.size() & 0xF) << 4);
-  if (cross) rec[1] = static_cast<uint8_t>(j.bans.size());
-  else rec[1] = static_cast<uint8_t>(rec[1] | (j.bans.size() & 0x1F));
+  if (cross)
+    rec[1] = static_cast<uint8_t>(j.bans.size());
+  else
+    rec[1] = static_cast<uint8_t>(rec[1] | (j.bans.size() & 0x1F));
   Put16(rec + kNodeOffIndex, listIdx);
   Put16(rec + kNodeOffTimed, timedIdx);
   Put16(rec + kNodeOffBan, banIdx);
@@ -62,8 +66,10 @@ void PutJunction(const Junction& j, Tables* t, uint8_t* rec, bool cross) {
 uint16_t Mesh::AddRoad(const Road& r) {
   const auto id = static_cast<uint16_t>(roads.size());
   roads.push_back(r);
-  if (r.start < nodes.size() && !(nodes[r.start].flags & (kNodeCross | kNodeBorder))) nodes[r.start].j.roads.push_back(id);
-  if (r.end < nodes.size() && r.end != r.start && !(nodes[r.end].flags & (kNodeCross | kNodeBorder)))
+  if (r.start < nodes.size() && !(nodes[r.start].flags & (kNodeCross | kNodeBorder)))
+    nodes[r.start].j.roads.push_back(id);
+  if (r.end < nodes.size() && r.end != r.start &&
+      !(nodes[r.end].flags & (kNodeCross | kNodeBorder)))
     nodes[r.end].j.roads.push_back(id);
   return id;
 }
@@ -78,8 +84,10 @@ void EncodeMesh(const Mesh& m, Bytes* head, Bytes* part) {
   for (const Node& n : m.nodes) {
     uint8_t rec[8] = {};
     rec[1] = n.flags;
-    if (n.flags & (kNodeCross | kNodeBorder)) Put16(rec + kNodeOffIndex, n.record);
-    else PutJunction(n.j, &t, rec, false);
+    if (n.flags & (kNodeCross | kNodeBorder))
+      Put16(rec + kNodeOffIndex, n.record);
+    else
+      PutJunction(n.j, &t, rec, false);
     t.t[kNode].insert(t.t[kNode].end(), rec, rec + 8);
   }
   for (const Junction& c : m.crosses) {
@@ -137,7 +145,8 @@ Bytes InflatedBlock(const std::vector<const Mesh*>& meshes) {
 Bytes StoredBlock(const Bytes& inflated) {
   uLongf len = compressBound(inflated.size());
   Bytes out(kBlockHeadSize + len);
-  if (compress(out.data() + kBlockHeadSize, &len, inflated.data(), inflated.size()) != Z_OK) return {};
+  if (compress(out.data() + kBlockHeadSize, &len, inflated.data(), inflated.size()) != Z_OK)
+    return {};
   out.resize(kBlockHeadSize + len);
   Put32(out.data(), static_cast<uint32_t>(len));
   Put32(out.data() + 4, static_cast<uint32_t>(inflated.size()));
@@ -158,7 +167,8 @@ void BuildFiles(const Network& net, int32_t bias, Bytes* index, Bytes* data) {
     const Level& lv = net.levels[l];
     std::vector<const Mesh*> ms;
     for (const Mesh& m : lv.meshes) ms.push_back(&m);
-    std::sort(ms.begin(), ms.end(), [](const Mesh* a, const Mesh* b) { return a->number < b->number; });
+    std::sort(ms.begin(), ms.end(),
+              [](const Mesh* a, const Mesh* b) { return a->number < b->number; });
     std::map<uint32_t, uint32_t> endOff, transitOff;
     for (size_t i = 0; i < ms.size(); i += per) {
       std::vector<const Mesh*> g(ms.begin() + i, ms.begin() + std::min(ms.size(), i + per));
@@ -194,7 +204,8 @@ void BuildFiles(const Network& net, int32_t bias, Bytes* index, Bytes* data) {
 }
 
 bool WriteRouteBytes(const std::string& mapRoot, const Bytes& index, const Bytes& data) {
-  return WriteWhole(mapRoot + "idx/rouidx.dat", index) && WriteWhole(mapRoot + "china/route.dat", data);
+  return WriteWhole(mapRoot + "idx/rouidx.dat", index) &&
+         WriteWhole(mapRoot + "china/route.dat", data);
 }
 
 bool WriteRouteFiles(const std::string& mapRoot, const Network& net, int32_t bias) {
@@ -218,7 +229,8 @@ Network SampleNetwork() {
   ma.borders.push_back(Border{});
   const uint16_t bA = ma.AddNode(kNodeBorder, 0);
   uint32_t guide = 1000;
-  auto road = [&](Mesh& m, uint16_t s, uint16_t e, uint32_t len, uint8_t travel = kTwoWay, uint16_t heading = 90) {
+  auto road = [&](Mesh& m, uint16_t s, uint16_t e, uint32_t len, uint8_t travel = kTwoWay,
+                  uint16_t heading = 90) {
     Road r;
     r.start = s;
     r.end = e;
@@ -305,7 +317,9 @@ Network GridNetwork(const GridOptions& opt) {
   }
   // Borders: the east column of a mesh meets the west column of the next one through a pair of
   // border nodes, each with one two-way road inward.
-  auto meshAt = [&](int mr, int mc) -> Mesh& { return l0.meshes[static_cast<size_t>(mr * opt.cols + mc)]; };
+  auto meshAt = [&](int mr, int mc) -> Mesh& {
+    return l0.meshes[static_cast<size_t>(mr * opt.cols + mc)];
+  };
   for (int mr = 0; mr < opt.rows; ++mr) {
     for (int mc = 0; mc < opt.cols; ++mc) {
       for (int side = 0; side < 2; ++side) {

@@ -44,8 +44,10 @@ class ConfigFile : public ::testing::Test {
   void Patch(const char* name, int offset, int32_t value, int width = 4) {
     std::vector<uint8_t> b = ReadFile(Path(name));
     ASSERT_EQ(b.size(), kSize);
-    if (width == 4) kqnav::EncodeI32(&b[offset], value);
-    else b[offset] = static_cast<uint8_t>(value);
+    if (width == 4)
+      kqnav::EncodeI32(&b[offset], value);
+    else
+      b[offset] = static_cast<uint8_t>(value);
     uint32_t code = 0;
     Global_GetCheckCodeBuf(b.data() + 4, static_cast<int>(kSize - 4), 0, &code);
     kqnav::EncodeU32(b.data(), code);

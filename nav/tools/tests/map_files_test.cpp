@@ -111,7 +111,8 @@ TEST(MapFixture, CentreMeshIsReachableThroughEachIndex) {
     const uint8_t* m = data.data() + pos;
     unsigned long inflated = kqnav::DecodeU32(m + 4);
     std::vector<unsigned char> road(inflated);
-    EXPECT_EQ(PUB_uncompress(road.data(), &inflated, m + mesh::kMeshHeadSize, kqnav::DecodeU32(m)), 0);
+    EXPECT_EQ(PUB_uncompress(road.data(), &inflated, m + mesh::kMeshHeadSize, kqnav::DecodeU32(m)),
+              0);
     EXPECT_EQ(kqnav::DecodeU16(road.data()), 1) << "one road";
   }
 }

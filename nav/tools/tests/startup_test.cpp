@@ -38,7 +38,9 @@ class Startup : public ::testing::Test {
     EXPECT_TRUE(fx::WriteSampleRoots(dir_.path(), &roots, opt));
     return roots;
   }
-  int Start(const fx::Roots& r) { return PUB_Initialize(r.map.c_str(), r.poi.c_str(), r.user.c_str()); }
+  int Start(const fx::Roots& r) {
+    return PUB_Initialize(r.map.c_str(), r.poi.c_str(), r.user.c_str());
+  }
 
   TempDir dir_;
 };
@@ -97,8 +99,10 @@ TEST_F(Startup, VersionAndLimitChecksFailWithoutErrorWord) {
     TempDir dir;
     fx::MapRootOptions opt;
     opt.versionText = c.version;
-    if (c.limitIndex >= 10) opt.limitsM[c.limitIndex - 10] = c.limit;
-    else if (c.limitIndex >= 0) opt.limitsL[c.limitIndex] = c.limit;
+    if (c.limitIndex >= 10)
+      opt.limitsM[c.limitIndex - 10] = c.limit;
+    else if (c.limitIndex >= 0)
+      opt.limitsL[c.limitIndex] = c.limit;
     fx::Roots r;
     ASSERT_TRUE(fx::WriteSampleRoots(dir.path(), &r, opt));
     EXPECT_EQ(Start(r), c.expected) << c.name;
@@ -282,7 +286,11 @@ TEST_F(Startup, OverviewPointsAtTheInt32LimitsClipToDefinedResults) {
   fx::Roots r = Write();
   fx::Overview o;
   o.lines.push_back({{}, {{INT32_MIN, INT32_MIN}, {INT32_MAX, INT32_MAX}}});
-  o.areas.push_back({1, {{INT32_MIN, INT32_MIN}, {INT32_MAX, INT32_MIN}, {INT32_MAX, INT32_MAX}, {INT32_MIN, INT32_MIN}}});
+  o.areas.push_back({1,
+                     {{INT32_MIN, INT32_MIN},
+                      {INT32_MAX, INT32_MIN},
+                      {INT32_MAX, INT32_MAX},
+                      {INT32_MIN, INT32_MIN}}});
   ASSERT_TRUE(fx::WriteOverview(r.map, o));
   ASSERT_EQ(Start(r), 1);
   PUB_SetParam(0, 480 | 800 << 16);

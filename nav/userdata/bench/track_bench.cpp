@@ -67,7 +67,8 @@ Result Recorder(const std::vector<TRACKFIX>& fixes) {
   for (const TRACKFIX& f : fixes) Track_RecodeGPSData(f.Gps, f.lExtra1, f.lExtra2);
   const auto t1 = std::chrono::steady_clock::now();
   const Io after = ProcIo();
-  Result r{std::chrono::duration<double, std::milli>(t1 - t0).count(), {after.read - before.read, after.written - before.written},
+  Result r{std::chrono::duration<double, std::milli>(t1 - t0).count(),
+           {after.read - before.read, after.written - before.written},
            kqnav::udfx::ReadBack(dir.path() + "/trc/100714083005.dat")};
   Track_Quit();
   return r;
@@ -100,7 +101,8 @@ Result InPlace(const std::vector<TRACKFIX>& fixes) {
     unsigned char fileHead[kTrackOffHead], headBytes[kTrackHeadSize];
     if (f == nullptr || std::fread(fileHead, 1, sizeof fileHead, f) != sizeof fileHead ||
         std::fread(headBytes, 1, sizeof headBytes, f) != sizeof headBytes ||
-        std::fread(stored.data(), 1, kTrackFixSize * done, f) != kTrackFixSize * static_cast<std::size_t>(done)) {
+        std::fread(stored.data(), 1, kTrackFixSize * done, f) !=
+            kTrackFixSize * static_cast<std::size_t>(done)) {
       std::fprintf(stderr, "in-place appender: cannot read its file\n");
       std::exit(1);
     }
@@ -112,14 +114,17 @@ Result InPlace(const std::vector<TRACKFIX>& fixes) {
     kqnav::track::EncodeHead(head, headBytes);
     unsigned char fresh[12 * kTrackFixSize];
     for (int i = 0; i < n; ++i) kqnav::track::EncodeFix(fixes[done + i], fresh + kTrackFixSize * i);
-    const uint32_t code = kqnav::track::ByteSum(fileHead, sizeof fileHead) + kqnav::track::ByteSum(headBytes, sizeof headBytes) +
-                          kqnav::track::ByteSum(stored.data(), kTrackFixSize * done) + kqnav::track::ByteSum(fresh, kTrackFixSize * n);
+    const uint32_t code = kqnav::track::ByteSum(fileHead, sizeof fileHead) +
+                          kqnav::track::ByteSum(headBytes, sizeof headBytes) +
+                          kqnav::track::ByteSum(stored.data(), kTrackFixSize * done) +
+                          kqnav::track::ByteSum(fresh, kTrackFixSize * n);
     std::fseek(f, kTrackOffHead, SEEK_SET);
     std::fwrite(headBytes, 1, sizeof headBytes, f);
     std::fseek(f, kTrackOffFix + kTrackFixSize * done, SEEK_SET);
     std::fwrite(fresh, 1, kTrackFixSize * n, f);
     unsigned char c[4] = {static_cast<unsigned char>(code), static_cast<unsigned char>(code >> 8),
-                          static_cast<unsigned char>(code >> 16), static_cast<unsigned char>(code >> 24)};
+                          static_cast<unsigned char>(code >> 16),
+                          static_cast<unsigned char>(code >> 24)};
     std::fwrite(c, 1, 4, f);
     std::fclose(f);
     done += n;
@@ -127,7 +132,8 @@ Result InPlace(const std::vector<TRACKFIX>& fixes) {
   const auto t1 = std::chrono::steady_clock::now();
   const Io after = ProcIo();
   return Result{std::chrono::duration<double, std::milli>(t1 - t0).count(),
-                {after.read - before.read, after.written - before.written}, kqnav::udfx::ReadBack(path)};
+                {after.read - before.read, after.written - before.written},
+                kqnav::udfx::ReadBack(path)};
 }
 
 double Median(std::vector<double> v) {
@@ -140,8 +146,10 @@ double Median(std::vector<double> v) {
 int main() {
   const std::vector<TRACKFIX> fixes = Drive();
   const Result a = Recorder(fixes), b = InPlace(fixes);
-  if (a.file.empty() || a.file != b.file || a.file.size() != kTrackOffFix + kTrackFixSize * kFixes + 4) {
-    std::fprintf(stderr, "the recorder and the in-place appender disagree (%zu and %zu bytes)\n", a.file.size(), b.file.size());
+  if (a.file.empty() || a.file != b.file ||
+      a.file.size() != kTrackOffFix + kTrackFixSize * kFixes + 4) {
+    std::fprintf(stderr, "the recorder and the in-place appender disagree (%zu and %zu bytes)\n",
+                 a.file.size(), b.file.size());
     return 1;
   }
   std::vector<double> ours, peer, ratio;
@@ -156,11 +164,12 @@ int main() {
     ioPeer = p.io;
   }
   std::printf("2000-fix recording, %d interleaved runs\n", kRuns);
-  std::printf("  recorder (synced replace): median %.1f ms, read %lld bytes, written %lld bytes\n", Median(ours),
-              ioOurs.read, ioOurs.written);
-  std::printf("  in-place appender:         median %.1f ms, read %lld bytes, written %lld bytes\n", Median(peer),
-              ioPeer.read, ioPeer.written);
+  std::printf("  recorder (synced replace): median %.1f ms, read %lld bytes, written %lld bytes\n",
+              Median(ours), ioOurs.read, ioOurs.written);
+  std::printf("  in-place appender:         median %.1f ms, read %lld bytes, written %lld bytes\n",
+              Median(peer), ioPeer.read, ioPeer.written);
   std::printf("  time ratio recorder / in-place: median %.2f (min %.2f, max %.2f)\n", Median(ratio),
-              *std::min_element(ratio.begin(), ratio.end()), *std::max_element(ratio.begin(), ratio.end()));
+              *std::min_element(ratio.begin(), ratio.end()),
+              *std::max_element(ratio.begin(), ratio.end()));
   return 0;
 }

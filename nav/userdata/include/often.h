@@ -56,7 +56,7 @@ constexpr uint32_t kErrTooLong = 0x802000A;
 struct ClassList {
   std::vector<Favorite> list;  // newest first
   int32_t capacity = 0;
-  bool changed = false;        // changed since its file was last written
+  bool changed = false;  // changed since its file was last written
 };
 ClassList& Class(int cls);
 bool Up();

@@ -11,19 +11,19 @@ namespace kqnav::often {
 
 constexpr int kClasses = 8;
 constexpr int kHistory = 7;
-constexpr int kMaxCap = 500;         // classes 0..6, and the slot index length
+constexpr int kMaxCap = 500;  // classes 0..6, and the slot index length
 constexpr int kHistoryDefault = 50;
 constexpr int kHistoryMax = 100;
 constexpr int kTotalMax = 7 * kMaxCap + kHistoryDefault;  // 3550
 
-constexpr std::size_t kHeadSize = 112;        // FILEHEAD
+constexpr std::size_t kHeadSize = 112;  // FILEHEAD
 constexpr std::size_t kOffVersion = 4;
-constexpr std::size_t kOffCapacity = 104;     // i32
-constexpr std::size_t kOffOne = 108;          // i32 1
-constexpr std::size_t kOffClassName = 112;    // char[20]
+constexpr std::size_t kOffCapacity = 104;   // i32
+constexpr std::size_t kOffOne = 108;        // i32 1
+constexpr std::size_t kOffClassName = 112;  // char[20]
 constexpr std::size_t kClassNameSize = 20;
-constexpr std::size_t kOffCount = 132;        // i16
-constexpr std::size_t kOffSlots = 134;        // i16 per capacity entry
+constexpr std::size_t kOffCount = 132;  // i16
+constexpr std::size_t kOffSlots = 134;  // i16 per capacity entry
 constexpr std::size_t kRecordSize = 592;
 constexpr std::size_t kEmptySize = kHeadSize + 4;
 constexpr std::size_t kMaxFileSize = 6000000;
@@ -57,8 +57,8 @@ extern const char* const kClassNames[kClasses];
 
 // One stored favourite.
 struct Favorite {
-  POI poi;                              // texts terminated within their fields
-  char nameCopy[kRecNameCopySize];      // terminated
+  POI poi;                          // texts terminated within their fields
+  char nameCopy[kRecNameCopySize];  // terminated
   int16_t reserved;
 };
 
@@ -68,7 +68,8 @@ void DecodeRecord(const unsigned char in[kRecordSize], Favorite* f);
 
 // "V 3.00" file of a class holding `newestFirst` (slot index 0..capacity-1, position k in
 // slot k); a list without favourites gives the 116-byte empty file.
-std::vector<unsigned char> ClassImage(int cls, int capacity, const std::vector<Favorite>& newestFirst);
+std::vector<unsigned char> ClassImage(int cls, int capacity,
+                                      const std::vector<Favorite>& newestFirst);
 // Sum of the bytes, modulo 2^32.
 uint32_t CheckCode(const unsigned char* p, std::size_t n);
 

@@ -18,10 +18,10 @@ extern char g_pcMapDir[KQ_MAX_PATH];
 
 // One screen polyline handed to the display.
 struct TRACKOBJECT {
-  int8_t cType;          // 0 track being recorded, 1 stored track / part ahead, 2 part replayed
+  int8_t cType;  // 0 track being recorded, 1 stored track / part ahead, 2 part replayed
   int16_t siColorIndex;
   int32_t nCount;
-  MAPPOINT* pPntArray;   // screen points, owned by the module
+  MAPPOINT* pPntArray;  // screen points, owned by the module
 };
 
 // One shown slot.
@@ -29,24 +29,24 @@ struct TRACKSHOW {
   int32_t lPointNum;
   int32_t lColorIndex;
   char szName[kHeadNameSize];
-  MAPPOINT* pPoint;      // world points, owned; null when the slot is free
+  MAPPOINT* pPoint;  // world points, owned; null when the slot is free
 };
 constexpr int kTrackShowSlots = 20;
 
 struct TRACKNAVIINFO {
-  int16_t siState;       // 0 on, 1 off, 2 against the direction, 3 arrived / idle, -1 no track
-  int16_t siTurn;        // -1 left, 1 right, 2 destination, 0 nothing
+  int16_t siState;  // 0 on, 1 off, 2 against the direction, 3 arrived / idle, -1 no track
+  int16_t siTurn;   // -1 left, 1 right, 2 destination, 0 nothing
   int32_t lGoalDis;
   int32_t lTurnDis;
-  int32_t lDir;          // 1 from the first point, 0 from the last
+  int32_t lDir;  // 1 from the first point, 0 from the last
   MAPPOINT stTurnPoint;
   MAPPOINT stGoalPoint;
-  char* pSound;          // GBK text of this check, or null; owned by the module
+  char* pSound;  // GBK text of this check, or null; owned by the module
 };
 
 struct TRACKTURN {
-  int16_t siPos;         // track point of the turn
-  int16_t siSide;        // +1 right, -1 left, seen from the first point towards the last
+  int16_t siPos;   // track point of the turn
+  int16_t siSide;  // +1 right, -1 left, seen from the first point towards the last
 };
 
 // Recording and track files.
@@ -119,11 +119,11 @@ constexpr uint32_t kErrRename = 0x8030007;
 
 // State the modules share.
 struct Recorder {
-  MAPPOINT* curTrack;    // m_pstCurTrack, 2000 points
-  int32_t curCount;      // m_iCurTrack
-  MAPPOINT* histTrack;   // m_pstHistTrack, 2000 points or null
-  int16_t colorIndex;    // m_siColorIndex
-  int16_t hisColorIndex; // m_siHisColorIndex
+  MAPPOINT* curTrack;     // m_pstCurTrack, 2000 points
+  int32_t curCount;       // m_iCurTrack
+  MAPPOINT* histTrack;    // m_pstHistTrack, 2000 points or null
+  int16_t colorIndex;     // m_siColorIndex
+  int16_t hisColorIndex;  // m_siHisColorIndex
 };
 Recorder& Rec();
 

@@ -7,28 +7,28 @@
 #include "gps_record.h"
 
 // Track file: FILEHEAD, TRACKHEAD, n TRACKFIX records, 4-byte byte-sum check code.
-constexpr std::size_t kTrackOffHead = 112;       // TRACKHEAD
+constexpr std::size_t kTrackOffHead = 112;  // TRACKHEAD
 constexpr std::size_t kTrackHeadSize = 260;
-constexpr std::size_t kTrackOffFix = 372;        // first TRACKFIX
+constexpr std::size_t kTrackOffFix = 372;  // first TRACKFIX
 constexpr std::size_t kTrackFixSize = 64;
-constexpr int32_t kTrackMaxFix = 2000;           // fixes per file and points per track in memory
+constexpr int32_t kTrackMaxFix = 2000;  // fixes per file and points per track in memory
 constexpr std::size_t kTrackMinFileSize = kTrackOffFix + 4;
 constexpr std::size_t kTrackMaxFileSize = kTrackOffFix + kTrackFixSize * kTrackMaxFix + 4;
 constexpr char kTrackVersion[] = "V 2.00";
 
 // TRACKHEAD field offsets (within the head).
-constexpr std::size_t kHeadOffName = 0;          // char[200], GBK, terminated
+constexpr std::size_t kHeadOffName = 0;  // char[200], GBK, terminated
 constexpr std::size_t kHeadNameSize = 200;
-constexpr std::size_t kHeadOffStart = 200;       // char[14] "yymmddhhmmss"
-constexpr std::size_t kHeadOffEnd = 214;         // char[14]
+constexpr std::size_t kHeadOffStart = 200;  // char[14] "yymmddhhmmss"
+constexpr std::size_t kHeadOffEnd = 214;    // char[14]
 constexpr std::size_t kHeadTimeSize = 14;
-constexpr std::size_t kHeadOffStartLon = 228;    // i32 each
+constexpr std::size_t kHeadOffStartLon = 228;  // i32 each
 constexpr std::size_t kHeadOffStartLat = 232;
 constexpr std::size_t kHeadOffEndLon = 236;
 constexpr std::size_t kHeadOffEndLat = 240;
-constexpr std::size_t kHeadOffColor = 244;       // i16
-constexpr std::size_t kHeadOffShow = 246;        // i16, 1 shown, 0 hidden
-constexpr std::size_t kHeadOffPointNum = 248;    // i32, 0..2000
+constexpr std::size_t kHeadOffColor = 244;     // i16
+constexpr std::size_t kHeadOffShow = 246;      // i16, 1 shown, 0 hidden
+constexpr std::size_t kHeadOffPointNum = 248;  // i32, 0..2000
 // 252: 8 reserved zero bytes.
 
 // Older layout: head, then name, times, colour, one unused i16, count, records; no check code.

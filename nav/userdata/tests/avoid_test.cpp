@@ -75,10 +75,22 @@ TEST_F(AvoidTest, WindowsAreTestedAgainstTheLatestGpsTime) {
       {"22-06 at 06:00", Daily(1, 22, 0, 6, 0), {10, 7, 14, 6, 0, 0}, 1},
       {"22-06 at 06:01", Daily(1, 22, 0, 6, 0), {10, 7, 14, 6, 1, 0}, 0},
       {"22-06 at 21:59", Daily(1, 22, 0, 6, 0), {10, 7, 14, 21, 59, 0}, 0},
-      {"dates on the first day", Dates(1, {10, 7, 14, 0, 0, 0}, {10, 8, 1, 0, 0, 0}), {10, 7, 14, 23, 0, 0}, 1},
-      {"dates on the last day", Dates(1, {10, 7, 14, 0, 0, 0}, {10, 8, 1, 0, 0, 0}), {10, 8, 1, 23, 0, 0}, 1},
-      {"dates a day after", Dates(1, {10, 7, 14, 0, 0, 0}, {10, 8, 1, 0, 0, 0}), {10, 8, 2, 0, 0, 0}, 0},
-      {"dates a day before", Dates(1, {10, 7, 14, 0, 0, 0}, {10, 8, 1, 0, 0, 0}), {10, 7, 13, 0, 0, 0}, 0},
+      {"dates on the first day",
+       Dates(1, {10, 7, 14, 0, 0, 0}, {10, 8, 1, 0, 0, 0}),
+       {10, 7, 14, 23, 0, 0},
+       1},
+      {"dates on the last day",
+       Dates(1, {10, 7, 14, 0, 0, 0}, {10, 8, 1, 0, 0, 0}),
+       {10, 8, 1, 23, 0, 0},
+       1},
+      {"dates a day after",
+       Dates(1, {10, 7, 14, 0, 0, 0}, {10, 8, 1, 0, 0, 0}),
+       {10, 8, 2, 0, 0, 0},
+       0},
+      {"dates a day before",
+       Dates(1, {10, 7, 14, 0, 0, 0}, {10, 8, 1, 0, 0, 0}),
+       {10, 7, 13, 0, 0, 0},
+       0},
       {"always", Road(1, 5), {10, 7, 14, 3, 0, 0}, 1},
       {"next route", Road(1, 0), {10, 7, 14, 3, 0, 0}, 1},
       {"no GPS time yet", Daily(1, 8, 0, 9, 0), {0, 0, 0, 0, 0, 0}, 1},
@@ -94,12 +106,14 @@ TEST_F(AvoidTest, WindowsAreTestedAgainstTheLatestGpsTime) {
 TEST_F(AvoidTest, ListingsUseUpNextRouteRoadsAndPurgeOnlyExpiredOnes) {
   ASSERT_EQ(Avoid_AddAvoidInfo(Road(1, 0)), 1);
   ASSERT_EQ(Avoid_AddAvoidInfo(Daily(2, 8, 0, 9, 0)), 1);
-  ASSERT_EQ(Avoid_AddAvoidInfo(Dates(3, {10, 7, 1, 0, 0, 0}, {10, 7, 10, 0, 0, 0})), 1);   // over
-  ASSERT_EQ(Avoid_AddAvoidInfo(Dates(4, {10, 8, 1, 0, 0, 0}, {10, 8, 10, 0, 0, 0})), 1);   // to come
+  ASSERT_EQ(Avoid_AddAvoidInfo(Dates(3, {10, 7, 1, 0, 0, 0}, {10, 7, 10, 0, 0, 0})), 1);  // over
+  ASSERT_EQ(Avoid_AddAvoidInfo(Dates(4, {10, 8, 1, 0, 0, 0}, {10, 8, 10, 0, 0, 0})), 1);  // to come
   ASSERT_EQ(Avoid_AddAvoidInfo(Road(5, 5)), 1);
-  EXPECT_EQ(List(0), (std::vector<int32_t>{1, 2, 3, 4, 5})) << "every road is active before a GPS time";
+  EXPECT_EQ(List(0), (std::vector<int32_t>{1, 2, 3, 4, 5}))
+      << "every road is active before a GPS time";
   ASSERT_EQ(Track_SetGpsTime(TIMEINFO{10, 7, 14, 12, 0, 0}), 1);
-  // The map sees the daily road outside its hours; the expired road is purged, the one to come stays.
+  // The map sees the daily road outside its hours; the expired road is purged, the one to come
+  // stays.
   EXPECT_EQ(List(0), (std::vector<int32_t>{1, 2, 5}));
   EXPECT_EQ(FileCount(), 4);
   EXPECT_EQ(List(0), (std::vector<int32_t>{1, 2, 5}));
@@ -177,15 +191,24 @@ TEST_F(AvoidTest, StartUpLoadsConvertsOrReplacesTheFile) {
     int32_t count;
     bool kept;
   } cases[] = {
-      {"check code wrong", [] { Bytes b = kqnav::udfx::AvoidFile({Road(1, 5)}); b.back() ^= 4; return b; }(), 1, 0, false},
+      {"check code wrong",
+       [] {
+         Bytes b = kqnav::udfx::AvoidFile({Road(1, 5)});
+         b.back() ^= 4;
+         return b;
+       }(),
+       1, 0, false},
       {"short", Bytes(100, 0), 1, 0, false},
-      {"count against the length", kqnav::udfx::Resealed(kqnav::udfx::AvoidFile({Road(1, 5)}), 112, 2), 1, 0, false},
+      {"count against the length",
+       kqnav::udfx::Resealed(kqnav::udfx::AvoidFile({Road(1, 5)}), 112, 2), 1, 0, false},
       {"old version cut", Bytes(old.begin(), old.end() - 1), 1, 0, false},
-      {"more than 20 roads", [] {
+      {"more than 20 roads",
+       [] {
          std::vector<AVOIDINFO> many;
          for (int i = 1; i <= 21; ++i) many.push_back(Road(i, 5));
          return kqnav::udfx::AvoidFile(many);
-       }(), 1, 0, true},
+       }(),
+       1, 0, true},
       {"sound", kqnav::udfx::AvoidFile({Road(4, 5), Road(5, 5)}), 1, 2, true},
   };
   for (const Case& c : cases) {

@@ -70,7 +70,8 @@ class FavEnv : public ::testing::Test {
     }
     return v;
   }
-  static std::vector<std::string> RowNames(int from, int to) {  // newest first: "p<to-1>" .. "p<from>"
+  static std::vector<std::string> RowNames(int from,
+                                           int to) {  // newest first: "p<to-1>" .. "p<from>"
     std::vector<std::string> v;
     for (int i = to - 1; i >= from; --i) v.push_back("p" + std::to_string(i));
     return v;

@@ -22,8 +22,9 @@ TEST_F(FavEnv, AddsCheckClassAndPositionAndMergeTheSamePlace) {
     uint32_t error;
   };
   const Case cases[] = {
-      {8, kHere, kThere, 0, 0x8000018}, {0, 71999999, kThere, 0, 0x800001B}, {0, kHere, 7999999, 0, 0x800001B},
-      {0, 144000001, kThere, 0, 0x800001B}, {0, 72000000, 8000000, 1, 0}, {1, 144000000, 56000000, 1, 0},
+      {8, kHere, kThere, 0, 0x8000018},  {0, 71999999, kThere, 0, 0x800001B},
+      {0, kHere, 7999999, 0, 0x800001B}, {0, 144000001, kThere, 0, 0x800001B},
+      {0, 72000000, 8000000, 1, 0},      {1, 144000000, 56000000, 1, 0},
   };
   for (const Case& c : cases) {
     g_ul32ErrorCode = 0;
@@ -47,18 +48,23 @@ TEST_F(FavEnv, AddsCheckClassAndPositionAndMergeTheSamePlace) {
 TEST_F(FavEnv, FullClassesRefuseOrDropTheirOldest) {
   Start();
   ASSERT_EQ(Often_SetOftenNum(0, 3), 1);
-  for (int i = 0; i < 3; ++i) ASSERT_EQ(Often_AddPOI(At(0, kHere + i, kThere, "h" + std::to_string(i))), 1);
+  for (int i = 0; i < 3; ++i)
+    ASSERT_EQ(Often_AddPOI(At(0, kHere + i, kThere, "h" + std::to_string(i))), 1);
   EXPECT_EQ(Often_AddPOI(At(0, kHere + 9, kThere, "more")), 0);
   EXPECT_EQ(g_ul32ErrorCode, 0x8000028u);
-  EXPECT_EQ(Often_AddPOI(At(0, kHere + 1, kThere, "h1 again")), 1) << "the same place is no new one";
-  for (int i = 0; i < 51; ++i) ASSERT_EQ(Often_AddPOI(At(7, kHere + i, kThere, "p" + std::to_string(i))), 1);
+  EXPECT_EQ(Often_AddPOI(At(0, kHere + 1, kThere, "h1 again")), 1)
+      << "the same place is no new one";
+  for (int i = 0; i < 51; ++i)
+    ASSERT_EQ(Often_AddPOI(At(7, kHere + i, kThere, "p" + std::to_string(i))), 1);
   EXPECT_EQ(Names(7), RowNames(1, 51));
 }
 
 TEST_F(FavEnv, DeletesByIndexPositionAndClassList) {
   Start();
-  for (int i = 0; i < 3; ++i) ASSERT_EQ(Often_AddPOI(At(2, kHere + i, kThere, "s" + std::to_string(i))), 1);
-  for (int i = 0; i < 2; ++i) ASSERT_EQ(Often_AddPOI(At(4, kHere + i, kThere, "c" + std::to_string(i))), 1);
+  for (int i = 0; i < 3; ++i)
+    ASSERT_EQ(Often_AddPOI(At(2, kHere + i, kThere, "s" + std::to_string(i))), 1);
+  for (int i = 0; i < 2; ++i)
+    ASSERT_EQ(Often_AddPOI(At(4, kHere + i, kThere, "c" + std::to_string(i))), 1);
   const int list[] = {2, 4};
   EXPECT_EQ(Often_DelPOIFromList(list, 2, 5), 0) << "beyond all listed favourites";
   ASSERT_EQ(Often_DelPOIFromList(list, 2, 4), 1);
@@ -92,7 +98,8 @@ TEST_F(FavEnv, ReadersAndStatus) {
   EXPECT_EQ(Often_GetFavorite(&out, 1), 0);
   EXPECT_EQ(g_ul32ErrorCode, 0x800001Au);
   EXPECT_EQ(out, nullptr);
-  for (int i = 0; i < 2; ++i) ASSERT_EQ(Often_AddPOI(At(1, kHere + i, kThere, "a" + std::to_string(i))), 1);
+  for (int i = 0; i < 2; ++i)
+    ASSERT_EQ(Often_AddPOI(At(1, kHere + i, kThere, "a" + std::to_string(i))), 1);
   ASSERT_EQ(Often_AddPOI(At(6, kHere, kThere, "e")), 1);
   ASSERT_EQ(Often_GetFavorite(&out, 1), 2);
   EXPECT_STREQ(out[0].szName, "a1");
@@ -160,7 +167,8 @@ TEST_F(FavEnv, PlayDistanceAndCapacities) {
   EXPECT_EQ(Often_SetOftenNum(7, 51), 0) << "3551 in all";
   EXPECT_EQ(Often_SetOftenNum(7, 0), 0);
   EXPECT_EQ(Often_SetOftenNum(8, 10), 0);
-  for (int i = 0; i < 450; ++i) ASSERT_EQ(Often_AddPOI(At(0, kHere + i, kThere, "p" + std::to_string(i))), 1);
+  for (int i = 0; i < 450; ++i)
+    ASSERT_EQ(Often_AddPOI(At(0, kHere + i, kThere, "p" + std::to_string(i))), 1);
   ASSERT_EQ(Often_SetOftenNum(0, 400), 1);
   EXPECT_EQ(Names(0), RowNames(50, 450));
   const Bytes file = ReadBack(File(0));

@@ -12,7 +12,9 @@ using kqnav::udfx::ReadBack;
 namespace often = kqnav::often;
 
 int32_t CapacityOf(const Bytes& b) { return b.size() >= 108 ? often::le::Get32(&b[104]) : -1; }
-std::string VersionOf(const Bytes& b) { return b.size() >= 12 ? std::string(reinterpret_cast<const char*>(&b[4])) : ""; }
+std::string VersionOf(const Bytes& b) {
+  return b.size() >= 12 ? std::string(reinterpret_cast<const char*>(&b[4])) : "";
+}
 
 TEST_F(FavEnv, StartUpOnAnEmptyFolderWritesEightEmptyFiles) {
   Start();
@@ -29,7 +31,8 @@ TEST_F(FavEnv, StartUpOnAnEmptyFolderWritesEightEmptyFiles) {
 
 TEST_F(FavEnv, FullClassMakesTheLargestFileAndLoadsBackInOrder) {
   Start();
-  for (int i = 0; i < 500; ++i) ASSERT_EQ(Often_AddPOI(At(0, 72000000 + 1000 * i, 8000000, "p" + std::to_string(i))), 1);
+  for (int i = 0; i < 500; ++i)
+    ASSERT_EQ(Often_AddPOI(At(0, 72000000 + 1000 * i, 8000000, "p" + std::to_string(i))), 1);
   ASSERT_EQ(Often_SaveOne(0), 1);
   const Bytes file = ReadBack(File(0));
   EXPECT_EQ(file.size(), 297138u);
@@ -58,32 +61,75 @@ TEST_F(FavEnv, ClassFilesOfEveryLayoutAndDamage) {
   Bytes unknown = good;
   unknown[6] = '9';
   Bytes unterminated = FavoriteFile(2, 500, {kqnav::udfx::Place(2, 116000000, 40000000, "x")});
-  std::memset(&unterminated[134 + 1000 + 20], 'n', 120 + 120);  // name and address without terminator
+  std::memset(&unterminated[134 + 1000 + 20], 'n',
+              120 + 120);  // name and address without terminator
   unterminated = kqnav::udfx::Reseal(unterminated);
   auto outOfBox = three;
   outOfBox[1].poi.lLon = 71999999;
   Bytes history200 = FavoriteFile(7, 200, Row(7, 60));
 
   const FileCase cases[] = {
-      {"sound, slots out of order", 2, FavoriteFile(2, 500, three, {4, 0, 2}), {}, RowNames(0, 3), 500, true},
+      {"sound, slots out of order",
+       2,
+       FavoriteFile(2, 500, three, {4, 0, 2}),
+       {},
+       RowNames(0, 3),
+       500,
+       true},
       {"check code wrong, good backup", 2, badCode, good, RowNames(0, 3), 500, false},
       {"check code wrong, no backup", 2, badCode, {}, {}, 500, false},
       {"check code wrong, damaged backup", 2, badCode, badCode, {}, 500, false},
       {"unknown version, good backup", 2, unknown, good, RowNames(0, 3), 500, false},
-      {"V 2.00 back to back", 2, OldFavoriteFile("V 2.00", 2, 0, three), {}, RowNames(0, 3), 500, false},
-      {"V 2.00 back to back, nCount 2 of 3", 2, OldFavoriteFile("V 2.00", 2, 0, three, 2), {}, RowNames(0, 2), 500, false},
-      {"V 1.00 with slot index", 2, OldFavoriteFile("V 1.00", 2, 10, three), {}, RowNames(0, 3), 10, false},
-      {"V 2.00 head only", 2, kqnav::udfx::OldEmptyFavoriteFile("V 2.00"), {}, {}, 500, false},
-      {"slot named twice", 2, FavoriteFile(2, 500, three, {1, 1, 2}), good, RowNames(0, 3), 500, false},
-      {"slot beyond the capacity", 2, FavoriteFile(2, 10, three, {0, 10, 2}), {}, {}, 500, false},
-      {"capacity 501 takes the default", 2, FavoriteFile(2, 501, three), {}, RowNames(0, 3), 500, false},
-      {"capacity -1", 2, kqnav::udfx::Resealed(good, 104, -1), {}, {}, 500, false},
-      {"capacity past the end of the file", 2, kqnav::udfx::Resealed(good, 104, 30000), good, RowNames(0, 3), 500,
+      {"V 2.00 back to back",
+       2,
+       OldFavoriteFile("V 2.00", 2, 0, three),
+       {},
+       RowNames(0, 3),
+       500,
        false},
-      {"count above the capacity is cut", 2, kqnav::udfx::Resealed(FavoriteFile(2, 3, three), 132, 0x0009), {},
-       RowNames(0, 3), 3, false},
+      {"V 2.00 back to back, nCount 2 of 3",
+       2,
+       OldFavoriteFile("V 2.00", 2, 0, three, 2),
+       {},
+       RowNames(0, 2),
+       500,
+       false},
+      {"V 1.00 with slot index",
+       2,
+       OldFavoriteFile("V 1.00", 2, 10, three),
+       {},
+       RowNames(0, 3),
+       10,
+       false},
+      {"V 2.00 head only", 2, kqnav::udfx::OldEmptyFavoriteFile("V 2.00"), {}, {}, 500, false},
+      {"slot named twice", 2, FavoriteFile(2, 500, three, {1, 1, 2}), good, RowNames(0, 3), 500,
+       false},
+      {"slot beyond the capacity", 2, FavoriteFile(2, 10, three, {0, 10, 2}), {}, {}, 500, false},
+      {"capacity 501 takes the default",
+       2,
+       FavoriteFile(2, 501, three),
+       {},
+       RowNames(0, 3),
+       500,
+       false},
+      {"capacity -1", 2, kqnav::udfx::Resealed(good, 104, -1), {}, {}, 500, false},
+      {"capacity past the end of the file", 2, kqnav::udfx::Resealed(good, 104, 30000), good,
+       RowNames(0, 3), 500, false},
+      {"count above the capacity is cut",
+       2,
+       kqnav::udfx::Resealed(FavoriteFile(2, 3, three), 132, 0x0009),
+       {},
+       RowNames(0, 3),
+       3,
+       false},
       {"class head of another class", 2, FavoriteFile(3, 500, three), {}, {}, 500, false},
-      {"a position outside the box is dropped", 2, FavoriteFile(2, 500, outOfBox), {}, {"p2", "p0"}, 500, false},
+      {"a position outside the box is dropped",
+       2,
+       FavoriteFile(2, 500, outOfBox),
+       {},
+       {"p2", "p0"},
+       500,
+       false},
       {"history capacity 200 is 50", 7, history200, {}, RowNames(10, 60), 50, false},
       {"texts without terminator", 2, unterminated, {}, {std::string(119, 'n')}, 500, true},
   };
@@ -104,7 +150,8 @@ TEST_F(FavEnv, ClassFilesOfEveryLayoutAndDamage) {
     } else {
       EXPECT_EQ(VersionOf(after), "V 3.00");
       // The file now holds what was loaded, in the store's own layout.
-      std::vector<often::Favorite> oldestFirst(often::Class(c.cls).list.rbegin(), often::Class(c.cls).list.rend());
+      std::vector<often::Favorite> oldestFirst(often::Class(c.cls).list.rbegin(),
+                                               often::Class(c.cls).list.rend());
       EXPECT_EQ(after, FavoriteFile(c.cls, c.capacityAfter, oldestFirst));
       EXPECT_EQ(ReadBack(Backup(c.cls)), after);
     }
@@ -132,7 +179,8 @@ TEST_F(FavEnv, CapacitiesAboveTheTotalGiveTheDefaults) {
 
 TEST_F(FavEnv, SavesWriteTheWholeClassAndKeepTheBackupInStep) {
   Start();
-  for (int i = 0; i < 3; ++i) ASSERT_EQ(Often_AddPOI(At(3, 116000000 + i, 40000000, "c" + std::to_string(i))), 1);
+  for (int i = 0; i < 3; ++i)
+    ASSERT_EQ(Often_AddPOI(At(3, 116000000 + i, 40000000, "c" + std::to_string(i))), 1);
   ASSERT_EQ(Often_SaveOne(3), 1);
   ASSERT_EQ(Often_AddPOI(At(1, 116000000, 40000000, "one")), 1);
   ASSERT_EQ(Often_SaveOne(1), 1);
@@ -176,14 +224,16 @@ TEST_F(FavEnv, BackUpCopiesOnlySoundFiles) {
   EXPECT_EQ(ReadBack(Backup(0)), backup0);
 }
 
-// One flipped bit in the bytes of a sound file, also under a fresh check code in its heads: the start-up never fails and leaves a loadable file.
+// One flipped bit in the bytes of a sound file, also under a fresh check code in its heads: the
+// start-up never fails and leaves a loadable file.
 TEST_F(FavEnv, LoaderSurvivesEveryFlippedBit) {
   const Bytes good = FavoriteFile(5, 4, Row(5, 3), {3, 0, 1});
   std::vector<Bytes> inputs;
   // Every byte of the heads and the slot index, and a stride through the records (texts).
   for (std::size_t i = 0; i < good.size(); i += i < 142 || i + 4 >= good.size() ? 1 : 37) {
     inputs.push_back(kqnav::udfx::FlipBit(good, i * 8 + i % 8));
-    if (i < 142) inputs.push_back(kqnav::udfx::Reseal(kqnav::udfx::FlipBit(good, i * 8 + (i + 3) % 8)));
+    if (i < 142)
+      inputs.push_back(kqnav::udfx::Reseal(kqnav::udfx::FlipBit(good, i * 8 + (i + 3) % 8)));
   }
   for (const Bytes& b : inputs) {
     Often_Quit();
@@ -191,7 +241,8 @@ TEST_F(FavEnv, LoaderSurvivesEveryFlippedBit) {
     Put(5, b);
     Start();
     ASSERT_LE(often::Class(5).list.size(), static_cast<std::size_t>(often::Class(5).capacity));
-    for (const auto& f : often::Class(5).list) ASSERT_LT(strnlen(f.poi.szName, sizeof f.poi.szName), sizeof f.poi.szName);
+    for (const auto& f : often::Class(5).list)
+      ASSERT_LT(strnlen(f.poi.szName, sizeof f.poi.szName), sizeof f.poi.szName);
     const std::size_t loaded = often::Class(5).list.size();
     Restart();
     ASSERT_EQ(often::Class(5).list.size(), loaded) << "what was loaded stays loadable";

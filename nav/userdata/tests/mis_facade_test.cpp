@@ -74,7 +74,8 @@ TEST_F(FacadeTest, PathSwitchAndBack) {
 
 TEST_F(FacadeTest, FavouriteAndAvoidedRoadCallsReachTheirModules) {
   ASSERT_EQ(MIS_Initialize(user_.c_str()), 1);
-  for (int i = 0; i < 3; ++i) ASSERT_EQ(MIS_AddFavorite(Place(3, kLon + i, ("f" + std::to_string(i)).c_str())), 1);
+  for (int i = 0; i < 3; ++i)
+    ASSERT_EQ(MIS_AddFavorite(Place(3, kLon + i, ("f" + std::to_string(i)).c_str())), 1);
   ASSERT_EQ(MIS_DelFavorite(1, 3), 1) << "(index, class) reaches the store as (class, index)";
   POI* out = nullptr;
   ASSERT_EQ(MIS_GetFavorite(&out, 3), 2);

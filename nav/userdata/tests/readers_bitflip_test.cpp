@@ -11,7 +11,8 @@ namespace {
 using kqnav::udfx::Bytes;
 using kqnav::udfx::ReadBack;
 
-constexpr int32_t kOddValues[] = {-1, 0, 1, 2001, 0x7FFFFFFF, static_cast<int32_t>(0x80000000), 69999999};
+constexpr int32_t kOddValues[] = {-1,      0, 1, 2001, 0x7FFFFFFF, static_cast<int32_t>(0x80000000),
+                                  69999999};
 
 class ReaderTest : public UserEnv {
  protected:
@@ -44,7 +45,8 @@ TEST_F(ReaderTest, TrackReadersRefuseEveryFlippedBit) {
   std::strcpy(h.szName, "x");
   const Bytes good = kqnav::udfx::TrackFile(h, kqnav::udfx::Line(3, kLon, kLat, 0, 300));
   ReadTrack(good, false, "sound");
-  for (std::size_t i = 0; i < good.size(); ++i) ReadTrack(kqnav::udfx::FlipBit(good, i * 8 + i % 8), true, "byte " + std::to_string(i));
+  for (std::size_t i = 0; i < good.size(); ++i)
+    ReadTrack(kqnav::udfx::FlipBit(good, i * 8 + i % 8), true, "byte " + std::to_string(i));
 }
 
 TEST_F(ReaderTest, TrackReadersCheckEveryHeadFieldUnderAFreshCheckCode) {
@@ -52,13 +54,16 @@ TEST_F(ReaderTest, TrackReadersCheckEveryHeadFieldUnderAFreshCheckCode) {
   std::strcpy(h.szName, "x");
   const Bytes good = kqnav::udfx::TrackFile(h, kqnav::udfx::Line(3, kLon, kLat, 0, 300));
   for (std::size_t off = 0; off + 4 <= kTrackOffFix + 2 * kTrackFixSize; off += 4) {
-    for (int32_t v : kOddValues) ReadTrack(kqnav::udfx::Resealed(good, off, v), false, "offset " + std::to_string(off));
+    for (int32_t v : kOddValues)
+      ReadTrack(kqnav::udfx::Resealed(good, off, v), false, "offset " + std::to_string(off));
   }
-  ReadTrack(kqnav::udfx::Resealed(good, kTrackOffHead + kHeadOffPointNum, 4), true, "count above the records");
+  ReadTrack(kqnav::udfx::Resealed(good, kTrackOffHead + kHeadOffPointNum, 4), true,
+            "count above the records");
 }
 
 TEST_F(ReaderTest, OldTrackLayoutSurvivesEveryFlippedBit) {
-  const Bytes old = kqnav::udfx::OldTrackFile("x", "100714083005", "100714083007", 1, kqnav::udfx::Line(3, kLon, kLat, 0, 300));
+  const Bytes old = kqnav::udfx::OldTrackFile("x", "100714083005", "100714083007", 1,
+                                              kqnav::udfx::Line(3, kLon, kLat, 0, 300));
   for (std::size_t i = 0; i < old.size(); ++i) {
     ASSERT_TRUE(kqnav::udfx::Write(Trc("x.dat"), kqnav::udfx::FlipBit(old, i * 8 + i % 8)));
     TRACKHEAD h{};
@@ -73,7 +78,8 @@ TEST_F(ReaderTest, OldTrackLayoutSurvivesEveryFlippedBit) {
 TEST_F(ReaderTest, AvoidedRoadStartUpReplacesEveryDamagedFile) {
   AVOIDINFO daily = kqnav::udfx::Road(9, 6);
   daily.lEtime.hour = 9;
-  const Bytes good = kqnav::udfx::AvoidFile({kqnav::udfx::Road(1, 5), kqnav::udfx::Road(2, 0), daily});
+  const Bytes good =
+      kqnav::udfx::AvoidFile({kqnav::udfx::Road(1, 5), kqnav::udfx::Road(2, 0), daily});
   for (std::size_t i = 0; i < good.size(); ++i) {
     ASSERT_TRUE(kqnav::udfx::Write(Trc(kAvoidFileName), kqnav::udfx::FlipBit(good, i * 8 + i % 8)));
     EXPECT_EQ(Avoid_InitAvoidInfo(), 1) << i;
@@ -81,7 +87,8 @@ TEST_F(ReaderTest, AvoidedRoadStartUpReplacesEveryDamagedFile) {
     EXPECT_EQ(ReadBack(Trc(kAvoidFileName)).size(), 120u) << i;
   }
   for (int32_t v : kOddValues) {
-    ASSERT_TRUE(kqnav::udfx::Write(Trc(kAvoidFileName), kqnav::udfx::Resealed(good, kAvoidOffCount, v)));
+    ASSERT_TRUE(
+        kqnav::udfx::Write(Trc(kAvoidFileName), kqnav::udfx::Resealed(good, kAvoidOffCount, v)));
     Avoid_InitAvoidInfo();
     EXPECT_LE(kqnav::avoid::Ring().iCount, v == 3 ? 3 : 0) << v;
   }

@@ -10,7 +10,6 @@ namespace {
 using kqnav::udfx::Bytes;
 using kqnav::udfx::ReadBack;
 
-
 TEST_F(UserEnv, TrackNamesBecomePathsOnlyInsideTheTrackFolder) {
   char path[KQ_MAX_PATH];
   const std::string long199(199, 'a'), long200(200, 'a');
@@ -39,7 +38,8 @@ TEST_F(UserEnv, TrackNamesBecomePathsOnlyInsideTheTrackFolder) {
   }
   // A path over 259 bytes is refused, never cut.
   const std::string saved = m_pcTrackPath;
-  std::snprintf(m_pcTrackPath, sizeof m_pcTrackPath, "%s%s/", trc_.c_str(), std::string(250 - trc_.size(), 'd').c_str());
+  std::snprintf(m_pcTrackPath, sizeof m_pcTrackPath, "%s%s/", trc_.c_str(),
+                std::string(250 - trc_.size(), 'd').c_str());
   EXPECT_TRUE(kqnav::track::TrackPath("abcd", path));
   EXPECT_FALSE(kqnav::track::TrackPath("abcdefghijk", path));
   std::snprintf(m_pcTrackPath, sizeof m_pcTrackPath, "%s", saved.c_str());
@@ -48,7 +48,8 @@ TEST_F(UserEnv, TrackNamesBecomePathsOnlyInsideTheTrackFolder) {
 TEST_F(UserEnv, NoTrackNameMeetsTheTemporaryOfAnotherFile) {
   WriteTrack("x", kqnav::udfx::Line(3, kLon, kLat, 0, 300));
   TRACKHEAD h{};
-  ASSERT_TRUE(kqnav::udfx::Write(Trc("x.dat.tmp"), kqnav::udfx::TrackFile(h, kqnav::udfx::Line(4, kLon, kLat, 0, 300))));
+  ASSERT_TRUE(kqnav::udfx::Write(
+      Trc("x.dat.tmp"), kqnav::udfx::TrackFile(h, kqnav::udfx::Line(4, kLon, kLat, 0, 300))));
   ASSERT_EQ(Track_SetTrackShow("x", 1), 1);
   EXPECT_EQ(Track_CheckOut("x.dat.tmp"), 1);
   EXPECT_EQ(Track_ReName("x", "y"), 1);
@@ -90,7 +91,12 @@ TEST_F(UserEnv, DamagedFilesFailTheirCheckAndAreLeftAsTheyAre) {
     const char* what;
     Bytes bytes;
   } cases[] = {
-      {"last byte changed", [&] { Bytes b = good; b.back() ^= 1; return b; }()},
+      {"last byte changed",
+       [&] {
+         Bytes b = good;
+         b.back() ^= 1;
+         return b;
+       }()},
       {"cut short", Bytes(good.begin(), good.end() - 64)},
       {"count above the records", kqnav::udfx::Resealed(good, kTrackOffHead + kHeadOffPointNum, 6)},
       {"negative count", kqnav::udfx::Resealed(good, kTrackOffHead + kHeadOffPointNum, -1)},

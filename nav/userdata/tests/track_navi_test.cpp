@@ -18,7 +18,8 @@ const std::string kLeft500 = "\xc7\xb0\xb7\xbd\xce\xe5\xb0\xd9\xc3\xd7\xd7\xf3\x
 const std::string kRight500 = "\xc7\xb0\xb7\xbd\xce\xe5\xb0\xd9\xc3\xd7\xd3\xd2\xd7\xaa";
 const std::string kOff = "\xb3\xb5\xc1\xbe\xce\xbb\xd6\xc3\xc6\xab\xc0\xeb\xb9\xec\xbc\xa3";
 const std::string kBack = "\xc4\xfa\xd2\xd1\xbb\xd8\xb5\xbd\xb9\xec\xbc\xa3\xc9\xcf";
-const std::string kWrongWay = "\xd0\xd0\xb3\xb5\xb7\xbd\xcf\xf2\xc6\xab\xc0\xeb\xb5\xbc\xba\xbd\xb7\xbd\xcf\xf2";
+const std::string kWrongWay =
+    "\xd0\xd0\xb3\xb5\xb7\xbd\xcf\xf2\xc6\xab\xc0\xeb\xb5\xbc\xba\xbd\xb7\xbd\xcf\xf2";
 
 class NaviTest : public UserEnv {
  protected:
@@ -41,7 +42,9 @@ class NaviTest : public UserEnv {
     EXPECT_EQ(Track_IsDeviation(&info), 1);
     return info;
   }
-  static std::string Text(const TRACKNAVIINFO& i) { return i.pSound == nullptr ? std::string() : std::string(i.pSound); }
+  static std::string Text(const TRACKNAVIINFO& i) {
+    return i.pSound == nullptr ? std::string() : std::string(i.pSound);
+  }
   // Longitude offset that measures exactly `m` metres east of the track.
   static int32_t EastBy(int32_t m) {
     for (int32_t d = 1; d < 2000; ++d) {

@@ -32,7 +32,9 @@ class RecordTest : public UserEnv {
     int ok = 0;
     for (int i = 0; i < n; ++i) {
       uint8_t t[6] = {10, 7, 14, 8, 30, static_cast<uint8_t>(5 + i % 50)};
-      ok += Track_RecodeGPSData(kqnav::udfx::Fix(kLon, lat0 + 450 * (i + fed_), i == 0 && fed_ == 0 ? kFirstTime : t), i, 0);
+      ok += Track_RecodeGPSData(
+          kqnav::udfx::Fix(kLon, lat0 + 450 * (i + fed_), i == 0 && fed_ == 0 ? kFirstTime : t), i,
+          0);
     }
     fed_ += n;
     return ok;
@@ -40,7 +42,9 @@ class RecordTest : public UserEnv {
   int fed_ = 0;
 };
 
-int32_t HeadI32(const Bytes& b, std::size_t off) { return kqnav::DecodeI32(b.data() + kTrackOffHead + off); }
+int32_t HeadI32(const Bytes& b, std::size_t off) {
+  return kqnav::DecodeI32(b.data() + kTrackOffHead + off);
+}
 
 TEST_F(RecordTest, DistanceClassAndRangeDecideWhichFixesAreTaken) {
   // Latitude steps that measure 20 m and 21 m.
@@ -75,7 +79,8 @@ TEST_F(RecordTest, TwelfthFixWritesTheFileNamedAfterTheFirstFix) {
   const Bytes b = ReadBack(Trc("100714083005.dat"));
   ASSERT_EQ(b.size(), 1144u);  // 372 + 12 x 64 + 4
   EXPECT_EQ(HeadI32(b, kHeadOffPointNum), 12);
-  EXPECT_STREQ(reinterpret_cast<const char*>(b.data() + kTrackOffHead + kHeadOffStart), "100714083005");
+  EXPECT_STREQ(reinterpret_cast<const char*>(b.data() + kTrackOffHead + kHeadOffStart),
+               "100714083005");
   EXPECT_STREQ(reinterpret_cast<const char*>(b.data() + kTrackOffHead), "100714083005.dat");
   EXPECT_EQ(HeadI32(b, kHeadOffStartLat), kLat);
   EXPECT_EQ(HeadI32(b, kHeadOffEndLat), kLat + 450 * 11);
@@ -176,7 +181,8 @@ TEST_F(UserEnv, GpsTimeIsCheckedFieldByField) {
   };
   for (const Case& c : cases) {
     g_ul32ErrorCode = 0;
-    EXPECT_EQ(Track_SetGpsTime(c.t), c.result) << int(c.t.month) << " " << int(c.t.hour) << ":" << int(c.t.minute);
+    EXPECT_EQ(Track_SetGpsTime(c.t), c.result)
+        << int(c.t.month) << " " << int(c.t.hour) << ":" << int(c.t.minute);
     EXPECT_EQ(g_ul32ErrorCode, c.result == 1 ? 0u : 0x8000026u);
   }
   EXPECT_EQ(Track_SetGpsTime(TIMEINFO{10, 7, 14, 8, 30, 0}), 1);

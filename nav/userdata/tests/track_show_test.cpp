@@ -10,7 +10,6 @@ namespace {
 using kqnav::udfx::Bytes;
 using kqnav::udfx::ReadBack;
 
-
 struct Piece {
   int type;
   int count;
@@ -25,11 +24,15 @@ std::vector<Piece> Pieces() {
 }
 
 bool operator==(const Piece& a, const Piece& b) { return a.type == b.type && a.count == b.count; }
-void PrintTo(const Piece& p, std::ostream* os) { *os << "{type " << p.type << ", " << p.count << " points}"; }
+void PrintTo(const Piece& p, std::ostream* os) {
+  *os << "{type " << p.type << ", " << p.count << " points}";
+}
 
 TEST_F(UserEnv, ASixthTrackEvictsSlotZeroAndASeventhSlotOne) {
-  for (int i = 0; i < 7; ++i) WriteTrack("t" + std::to_string(i), kqnav::udfx::Line(3, kLon + 1000 * i, kLat, 0, 300));
-  for (int i = 0; i < 7; ++i) ASSERT_EQ(Track_LoadTrack(("t" + std::to_string(i)).c_str(), 0), 1) << i;
+  for (int i = 0; i < 7; ++i)
+    WriteTrack("t" + std::to_string(i), kqnav::udfx::Line(3, kLon + 1000 * i, kLat, 0, 300));
+  for (int i = 0; i < 7; ++i)
+    ASSERT_EQ(Track_LoadTrack(("t" + std::to_string(i)).c_str(), 0), 1) << i;
   const TRACKSHOW* s = kqnav::track::ShowSlots();
   EXPECT_STREQ(s[0].szName, "t5");
   EXPECT_STREQ(s[1].szName, "t6");

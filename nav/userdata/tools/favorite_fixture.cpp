@@ -66,11 +66,13 @@ Favorite Place(int cls, int32_t lon, int32_t lat, const std::string& name, int k
   return f;
 }
 
-Bytes FavoriteFile(int cls, int capacity, const std::vector<Favorite>& oldestFirst, const std::vector<int16_t>& slots) {
+Bytes FavoriteFile(int cls, int capacity, const std::vector<Favorite>& oldestFirst,
+                   const std::vector<int16_t>& slots) {
   Bytes b = FavHead(kVersion, capacity);
   if (!oldestFirst.empty()) {
     std::vector<int16_t> s(slots);
-    for (std::size_t k = s.size(); k < oldestFirst.size(); ++k) s.push_back(static_cast<int16_t>(k));
+    for (std::size_t k = s.size(); k < oldestFirst.size(); ++k)
+      s.push_back(static_cast<int16_t>(k));
     ClassHead(&b, cls, static_cast<int>(oldestFirst.size()));
     SlotIndex(&b, capacity, s);
     Records(&b, oldestFirst, s);
@@ -79,8 +81,8 @@ Bytes FavoriteFile(int cls, int capacity, const std::vector<Favorite>& oldestFir
   return Reseal(b);
 }
 
-Bytes OldFavoriteFile(const char* version, int cls, int capacity, const std::vector<Favorite>& oldestFirst,
-                      int count) {
+Bytes OldFavoriteFile(const char* version, int cls, int capacity,
+                      const std::vector<Favorite>& oldestFirst, int count) {
   Bytes b = FavHead(version, capacity);
   ClassHead(&b, cls, count < 0 ? static_cast<int>(oldestFirst.size()) : count);
   std::vector<int16_t> s;

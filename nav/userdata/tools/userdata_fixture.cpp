@@ -29,7 +29,11 @@ std::vector<TRACKFIX> Line(int n, int32_t lon, int32_t lat, int32_t dLon, int32_
   std::vector<TRACKFIX> out;
   for (int i = 0; i < n; ++i) {
     const int s = 5 + i;
-    const uint8_t t[6] = {10, 7, 14, static_cast<uint8_t>(8 + s / 3600 % 16), static_cast<uint8_t>(30 + s / 60 % 30),
+    const uint8_t t[6] = {10,
+                          7,
+                          14,
+                          static_cast<uint8_t>(8 + s / 3600 % 16),
+                          static_cast<uint8_t>(30 + s / 60 % 30),
                           static_cast<uint8_t>(s % 60)};
     out.push_back(TRACKFIX{Fix(lon + dLon * i, lat + dLat * i, t), i, -i});
   }
@@ -41,7 +45,8 @@ Bytes TrackFile(TRACKHEAD head, const std::vector<TRACKFIX>& fixes) {
   track::MakeFileHead(b.data(), kTrackVersion, 1);
   head.lPointNum = static_cast<int32_t>(fixes.size());
   track::EncodeHead(head, b.data() + kTrackOffHead);
-  for (std::size_t i = 0; i < fixes.size(); ++i) track::EncodeFix(fixes[i], b.data() + kTrackOffFix + kTrackFixSize * i);
+  for (std::size_t i = 0; i < fixes.size(); ++i)
+    track::EncodeFix(fixes[i], b.data() + kTrackOffFix + kTrackFixSize * i);
   return Reseal(b);
 }
 
@@ -55,7 +60,8 @@ Bytes OldTrackFile(const char* name, const char* start, const char* end, int16_t
   EncodeI16(b.data() + kOldOffColor, color);
   EncodeI16(b.data() + kOldOffColor + 2, 7);
   EncodeI32(b.data() + kOldOffCount, static_cast<int32_t>(fixes.size()));
-  for (std::size_t i = 0; i < fixes.size(); ++i) track::EncodeFix(fixes[i], b.data() + kOldOffFix + kTrackFixSize * i);
+  for (std::size_t i = 0; i < fixes.size(); ++i)
+    track::EncodeFix(fixes[i], b.data() + kOldOffFix + kTrackFixSize * i);
   return b;
 }
 
@@ -63,7 +69,8 @@ Bytes AvoidFile(const std::vector<AVOIDINFO>& records, bool current) {
   Bytes b(kAvoidOffRecords + kAvoidRecordSize * records.size() + (current ? 4 : 0));
   track::MakeFileHead(b.data(), current ? kAvoidVersion : "V 1.00", 1);
   EncodeI32(b.data() + kAvoidOffCount, static_cast<int32_t>(records.size()));
-  for (std::size_t i = 0; i < records.size(); ++i) avoid::EncodeRecord(records[i], b.data() + kAvoidOffRecords + kAvoidRecordSize * i);
+  for (std::size_t i = 0; i < records.size(); ++i)
+    avoid::EncodeRecord(records[i], b.data() + kAvoidOffRecords + kAvoidRecordSize * i);
   if (current) EncodeU32(b.data() + b.size() - 4, track::ByteSum(b.data(), b.size() - 4));
   return b;
 }

@@ -8,8 +8,8 @@
 constexpr int kMaxBrushRadius = 255;
 
 extern ER_selection* g_ERBrush;
-extern int g_Brush_Radius;   // initially 10
-extern int g_Brush_Center;   // initially 1
+extern int g_Brush_Radius;  // initially 10
+extern int g_Brush_Center;  // initially 1
 extern qm_rect g_object_boundary;
 extern qm_rect g_fill_boundary;
 
@@ -24,11 +24,12 @@ int qm_set_brush_size(int radius, int centre);
 int qm_get_brush_radius();
 int qm_get_brush_center();
 void qm_reset_pickora(unsigned char* mask, int width, int height);
-void qm_reinit_pickora(unsigned char* mask, int width, int height, int left, int right, int top, int bottom);
+void qm_reinit_pickora(unsigned char* mask, int width, int height, int left, int right, int top,
+                       int bottom);
 void qm_inverse_mask(unsigned char* mask, int width, int height);
 void qm_update_objectROI(const unsigned char* mask, int width, int height);
 void qm_set_objectROI(int left, int right, int top, int bottom);
 void qm_get_objectROI(qm_rect* out);
 int qm_reset_fill_boundary(int width, int height);
-void qm_modify_pickora(const int* pixels, unsigned char* mask, int width, int height, int x, int y, int mode,
-                       qm_rect* changed, int cleanup);
+void qm_modify_pickora(const int* pixels, unsigned char* mask, int width, int height, int x, int y,
+                       int mode, qm_rect* changed, int cleanup);

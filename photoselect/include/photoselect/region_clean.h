@@ -10,5 +10,5 @@ void Erase_Region(unsigned char* mask, int width, int height, qm_rect* object, q
 
 // Fills the holes of every piece inside the inclusive rectangle (clipped to the image); changed is
 // extended by every pixel filled.
-void Fill_Region(unsigned char* mask, int width, int height, int left, int right, int top, int bottom,
-                 qm_rect* changed);
+void Fill_Region(unsigned char* mask, int width, int height, int left, int right, int top,
+                 int bottom, qm_rect* changed);

@@ -7,7 +7,8 @@ extern "C" {
 
 typedef void (*kq_log_sink)(int prio, const char* tag, const char* msg, void* ctx);
 
-// Installs (or, with a null sink, removes) the capture sink. While a sink is set, stderr stays quiet.
+// Installs (or, with a null sink, removes) the capture sink. While a sink is set, stderr stays
+// quiet.
 void kq_log_set_capture(kq_log_sink sink, void* ctx);
 
 #ifdef __cplusplus

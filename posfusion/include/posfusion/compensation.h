@@ -1,6 +1,7 @@
 // Compensation pass: turns the latest fix of the selected chain and its sensor summary into a new
 // compensated position: time step, PDR speed and stop state, PDR heading from the orientation
-// sensor and the screen rotation, and for the GPS chain the fusion of GPS and PDR speed and heading.
+// sensor and the screen rotation, and for the GPS chain the fusion of GPS and PDR speed and
+// heading.
 #pragma once
 
 #include "kq/export.h"

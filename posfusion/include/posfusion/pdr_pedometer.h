@@ -15,24 +15,24 @@ extern "C" {
 #define PDR_RATE_INDEX_NONE 10000  // nRateIndex until the first step
 
 typedef struct PdrSample {
-  double dAccX;         // m/s^2, gravity included
+  double dAccX;  // m/s^2, gravity included
   double dAccY;
   double dAccZ;
-  uint16_t nInterval;   // ms since the previous sample
+  uint16_t nInterval;  // ms since the previous sample
 } PdrSample;
 
 typedef struct PdrStepInfo {  // 56 bytes
   uint32_t nStepCount;
   uint32_t reserved1;
-  double dStepLength;           // metres
-  double dDistance;             // metres
-  double dSpeed;                // km/h, mean of the last (up to) four steps
+  double dStepLength;  // metres
+  double dDistance;    // metres
+  double dSpeed;       // km/h, mean of the last (up to) four steps
   double dExertion;
-  uint16_t nGaitClass;          // 2 or 3; 0 after a bout ends
+  uint16_t nGaitClass;  // 2 or 3; 0 after a bout ends
   uint16_t nPrevailingGaitClass;
   uint16_t nRateIndex;
-  uint16_t reserved2;           // always 10000
-  uint32_t nNoMoveTime;         // ms the device has lain still
+  uint16_t reserved2;    // always 10000
+  uint32_t nNoMoveTime;  // ms the device has lain still
   uint32_t reserved3;
 } PdrStepInfo;
 

@@ -17,8 +17,10 @@ extern "C" {
 #define QUORIN_FILTER_POSITION_SPEED_HEADING 4
 
 // initialised: the chain's filter-initialised flag, updated by the pass.
-KQ_EXPORT void Quorin_EstimatePosition(Measurement* measurement, FilterState* state, int* initialised);
-KQ_EXPORT void Quorin_EstimateCompensatedPosition(Measurement* measurement, FilterState* state, int* initialised);
+KQ_EXPORT void Quorin_EstimatePosition(Measurement* measurement, FilterState* state,
+                                       int* initialised);
+KQ_EXPORT void Quorin_EstimateCompensatedPosition(Measurement* measurement, FilterState* state,
+                                                  int* initialised);
 KQ_EXPORT void Quorin_MakeCompensatedPosition(PositionDataInfo* out, Measurement* measurement,
                                               const FilterState* state, int initialised);
 

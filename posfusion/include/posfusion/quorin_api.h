@@ -15,18 +15,20 @@ extern "C" {
 // position: latitude, longitude (degrees), altitude (m); motion: heading, speed km/h, accuracy m,
 // extra; fixTime: six 16-bit fields (year, -, -, hour, minute, second). fixFlag: 1 valid, 0 not,
 // others keep the previous validity. Returns 0 when the fix time repeats the last processed one.
-KQ_EXPORT int Quorin_API_DeliverGpsData(const double* position, const float* motion, const uint16_t* fixTime,
-                                        uint32_t systemTime, int fixFlag, uint16_t usedCount);
+KQ_EXPORT int Quorin_API_DeliverGpsData(const double* position, const float* motion,
+                                        const uint16_t* fixTime, uint32_t systemTime, int fixFlag,
+                                        uint16_t usedCount);
 // masks: ephemeris, almanac, used-in-fix. Sorts the caller's SNR array, strongest first.
-KQ_EXPORT void Quorin_API_DeliverSvStatus(int count, const int32_t* prn, float* snr, const float* elevation,
-                                          const float* azimuth, const uint32_t* masks);
+KQ_EXPORT void Quorin_API_DeliverSvStatus(int count, const int32_t* prn, float* snr,
+                                          const float* elevation, const float* azimuth,
+                                          const uint32_t* masks);
 // acc: 8 x (x, y, z); aux: 8 x (x, y, z, status); ori: 4 x (azimuth, pitch, roll, accuracy);
 // times, intervals: 8 each, ms. Returns the power advice 0 to 3.
 KQ_EXPORT int Quorin_API_DeliverSensorData(const float* acc, const float* aux, const float* ori,
                                            const int32_t* times, const int32_t* intervals);
 // wpsFix: latitude, longitude (degrees), HPE (m). Always 1.
-KQ_EXPORT int Quorin_API_DeliverWpsData(const double* wpsFix, const uint16_t* fixTime, uint32_t systemTime,
-                                        int fixFlag, uint16_t usedCount);
+KQ_EXPORT int Quorin_API_DeliverWpsData(const double* wpsFix, const uint16_t* fixTime,
+                                        uint32_t systemTime, int fixFlag, uint16_t usedCount);
 KQ_EXPORT void Quorin_API_DeliverWpsTTFF(int ttff);
 KQ_EXPORT void Quorin_API_DeliverRotationStatus(void);
 KQ_EXPORT void Quorin_API_SupportInversePortraitMode(int flag);

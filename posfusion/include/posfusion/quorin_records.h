@@ -14,10 +14,10 @@ extern "C" {
 #define QUORIN_API_MODE_WPSPDR 2
 #define QUORIN_API_MODE_MULTICLIENT 3
 
-#define QUORIN_MAX_SVS 32            // entries of the satellite table
-#define QUORIN_ACC_SAMPLES 8         // accelerometer (and auxiliary) samples per sensor packet
-#define QUORIN_ORI_SAMPLES 4         // orientation samples per sensor packet
-#define QUORIN_WPS_WINDOW 10         // entries of the Wi-Fi speed window
+#define QUORIN_MAX_SVS 32     // entries of the satellite table
+#define QUORIN_ACC_SAMPLES 8  // accelerometer (and auxiliary) samples per sensor packet
+#define QUORIN_ORI_SAMPLES 4  // orientation samples per sensor packet
+#define QUORIN_WPS_WINDOW 10  // entries of the Wi-Fi speed window
 
 // FixTime fields read by the engine (16-bit units).
 #define QUORIN_FIXTIME_YEAR 0
@@ -28,19 +28,19 @@ extern "C" {
 
 typedef struct PositionDataInfo {  // 88 bytes
   int32_t nYear;
-  int32_t nUtcTime;        // hour * 10000 + minute * 100 + second
-  double dLatitude;        // degrees
-  double dLongitude;       // degrees
-  double dHeading;         // degrees
-  double dSpeed;           // km/h
-  double dAltitude;        // metres (0 for a Wi-Fi fix)
+  int32_t nUtcTime;   // hour * 10000 + minute * 100 + second
+  double dLatitude;   // degrees
+  double dLongitude;  // degrees
+  double dHeading;    // degrees
+  double dSpeed;      // km/h
+  double dAltitude;   // metres (0 for a Wi-Fi fix)
   uint16_t nUsedCount;
   uint8_t reserved1[6];
-  double dExtra;           // fourth GPS motion value / 10 (logged only)
-  double dAccuracy;        // metres
-  int32_t nValid;          // 1 valid, 0 not
+  double dExtra;     // fourth GPS motion value / 10 (logged only)
+  double dAccuracy;  // metres
+  int32_t nValid;    // 1 valid, 0 not
   uint8_t reserved2[4];
-  uint32_t nSystemTime;    // caller's time of the fix or pass, ms
+  uint32_t nSystemTime;  // caller's time of the fix or pass, ms
   uint8_t reserved3[4];
 } PositionDataInfo;
 
@@ -51,7 +51,7 @@ typedef struct WpsDataInfo {  // 48 bytes
   double dLongitude;
   uint16_t nUsedCount;
   uint8_t reserved[6];
-  double dHpe;             // horizontal position error, metres
+  double dHpe;  // horizontal position error, metres
   int32_t nValid;
   uint32_t nSystemTime;
 } WpsDataInfo;
@@ -72,21 +72,30 @@ typedef struct SvStatus {  // 528 bytes
 } SvStatus;
 
 typedef struct SensorInfo {  // summary of the packets since a chain's last pass
-  double dSpeed;               // mean of the valid PDR speed samples, km/h
+  double dSpeed;             // mean of the valid PDR speed samples, km/h
   int32_t nGravitySensorCount;
   int32_t nMagneticSensorCount;
   int32_t nSpeedoMeterCount;
   double dMeanAccX, dMeanAccY, dMeanAccZ;
   double dVarAccX, dVarAccY, dVarAccZ;
-  double dAzimuth;             // circular mean, degrees in [0, 360)
+  double dAzimuth;  // circular mean, degrees in [0, 360)
   double dPitch;
   double dRoll;
   int32_t nOrientationAccuracy;
 } SensorInfo;
 
-typedef struct RawAccSample { double dX, dY, dZ; } RawAccSample;                         // 24
-typedef struct RawOriSample { double dAzimuth, dPitch, dRoll; uint8_t reserved[8]; } RawOriSample;  // 32
-typedef struct RawAuxSample { double dX, dY, dZ; int32_t nStatus; uint8_t reserved[4]; } RawAuxSample;  // 32
+typedef struct RawAccSample {
+  double dX, dY, dZ;
+} RawAccSample;  // 24
+typedef struct RawOriSample {
+  double dAzimuth, dPitch, dRoll;
+  uint8_t reserved[8];
+} RawOriSample;  // 32
+typedef struct RawAuxSample {
+  double dX, dY, dZ;
+  int32_t nStatus;
+  uint8_t reserved[4];
+} RawAuxSample;  // 32
 
 typedef struct RawSensorInfo {  // 656 bytes: copy of the last sensor packet
   RawAccSample tAcc[QUORIN_ACC_SAMPLES];
@@ -104,9 +113,9 @@ typedef struct StepInfo {  // what Quorin_API_GetSpeedometerInfo returns
 } StepInfo;
 
 typedef struct WpsSpeedEntry {  // one entry of the Wi-Fi speed window
-  double dSpeed;          // km/h
-  double dHpe;            // metres
-  uint32_t nSystemTime;   // ms
+  double dSpeed;                // km/h
+  double dHpe;                  // metres
+  uint32_t nSystemTime;         // ms
 } WpsSpeedEntry;
 
 typedef struct Measurement {  // what a pass hands the position filter of its chain
@@ -126,12 +135,15 @@ typedef struct FilterState {  // east, north, up: position, velocity, accelerati
 }  // extern "C"
 
 static_assert(sizeof(PositionDataInfo) == 88 && offsetof(PositionDataInfo, nUsedCount) == 48 &&
-              offsetof(PositionDataInfo, dExtra) == 56 && offsetof(PositionDataInfo, nValid) == 72 &&
+              offsetof(PositionDataInfo, dExtra) == 56 &&
+              offsetof(PositionDataInfo, nValid) == 72 &&
               offsetof(PositionDataInfo, nSystemTime) == 80);
 static_assert(sizeof(WpsDataInfo) == 48 && offsetof(WpsDataInfo, dHpe) == 32 &&
               offsetof(WpsDataInfo, nSystemTime) == 44);
 static_assert(sizeof(SvStatus) == 528 && offsetof(SvStatus, nEphemerisMask) == 516);
 static_assert(sizeof(RawSensorInfo) == 656 && offsetof(RawSensorInfo, tOri) == 192 &&
-              offsetof(RawSensorInfo, tAux) == 320 && offsetof(RawSensorInfo, nOrientationAccuracy) == 576 &&
-              offsetof(RawSensorInfo, nSampleTime) == 592 && offsetof(RawSensorInfo, nSampleInterval) == 624);
+              offsetof(RawSensorInfo, tAux) == 320 &&
+              offsetof(RawSensorInfo, nOrientationAccuracy) == 576 &&
+              offsetof(RawSensorInfo, nSampleTime) == 592 &&
+              offsetof(RawSensorInfo, nSampleInterval) == 624);
 #endif

@@ -15,9 +15,9 @@ extern "C" {
 
 // Interface: switches and flags a client may read (or, for the debug switch, set).
 KQ_EXPORT extern int g_bEnableDebugMsg;
-KQ_EXPORT extern int g_bCheckPedestrianIntheCar;          // 1 in a vehicle, 0 walking
+KQ_EXPORT extern int g_bCheckPedestrianIntheCar;  // 1 in a vehicle, 0 walking
 KQ_EXPORT extern int g_bCheckPedestrianIntheCarForWpsPdr;
-KQ_EXPORT extern int g_nPowerMode;                       // -1 until the first sensor packet
+KQ_EXPORT extern int g_nPowerMode;  // -1 until the first sensor packet
 KQ_EXPORT extern int g_iFlagOutputPositionState;
 KQ_EXPORT extern int g_iFlagOutputSpeedState;
 KQ_EXPORT extern int g_iFlagOutputHeadingState;
@@ -35,33 +35,33 @@ KQ_EXPORT extern WpsDataInfo g_WpsDataInfo;
 KQ_EXPORT extern WpsDataInfo g_PrevWpsDataInfo;
 KQ_EXPORT extern WpsDataInfo g_PreWpsDataInfoForSpeedCalc;
 KQ_EXPORT extern SvStatus g_tSvStatus;
-KQ_EXPORT extern SensorInfo g_tSensorInfo;              // working summary
+KQ_EXPORT extern SensorInfo g_tSensorInfo;  // working summary
 KQ_EXPORT extern SensorInfo g_tSensorInfoForGpsPdr;
 KQ_EXPORT extern SensorInfo g_tSensorInfoForWpsPdr;
 KQ_EXPORT extern RawSensorInfo g_tRawSensorInfo;
 KQ_EXPORT extern StepInfo g_tStepInfo;
 KQ_EXPORT extern int g_bCheckRunningGpsPdrMode;
 KQ_EXPORT extern int g_bCheckRunningWpsPdrMode;
-KQ_EXPORT extern int g_iCompensationModeSelection;      // 1 GPS, 2 Wi-Fi, 0 after an output
-KQ_EXPORT extern int g_bDeliverListSyncAfterGpsFix;     // 0 until the first valid fix
-KQ_EXPORT extern int32_t g_nPrePositionUtcTime;         // last processed GPS fix time
-KQ_EXPORT extern int32_t g_nTotalSensorPacketCount;     // packets since the last pass
+KQ_EXPORT extern int g_iCompensationModeSelection;   // 1 GPS, 2 Wi-Fi, 0 after an output
+KQ_EXPORT extern int g_bDeliverListSyncAfterGpsFix;  // 0 until the first valid fix
+KQ_EXPORT extern int32_t g_nPrePositionUtcTime;      // last processed GPS fix time
+KQ_EXPORT extern int32_t g_nTotalSensorPacketCount;  // packets since the last pass
 KQ_EXPORT extern int g_bCheckStopWithStepStatusLT;
 KQ_EXPORT extern int16_t g_nCountForStopWithStepStatusLT;
 KQ_EXPORT extern int16_t g_nCountForStepDetection;
 KQ_EXPORT extern int g_bCheckValidityPDR;
-KQ_EXPORT extern double g_dSpeedGrvRaw;                 // last PDR speed sample, km/h
+KQ_EXPORT extern double g_dSpeedGrvRaw;                     // last PDR speed sample, km/h
 KQ_EXPORT extern double g_dTotalDistanceDuringSensorEpoch;  // metres since the last pass
 KQ_EXPORT extern int16_t g_iCurRotationMode;
 KQ_EXPORT extern int16_t g_iPreRotationMode;
-KQ_EXPORT extern uint32_t g_nPreStepCount;              // pedometer total at the previous sample
+KQ_EXPORT extern uint32_t g_nPreStepCount;  // pedometer total at the previous sample
 KQ_EXPORT extern WpsSpeedEntry g_tWpsSpeedWindow[QUORIN_WPS_WINDOW];
-KQ_EXPORT extern int32_t g_nWpsSpeedWindowIndex;        // newest entry, 0 to 9
-KQ_EXPORT extern double g_dWpsSpeedInterval;            // ms between the two newest entries
-KQ_EXPORT extern double g_dMeanWpsSpeed;                // km/h
-KQ_EXPORT extern double g_dMeanWpsHpe;                  // metres, 250 at load
+KQ_EXPORT extern int32_t g_nWpsSpeedWindowIndex;  // newest entry, 0 to 9
+KQ_EXPORT extern double g_dWpsSpeedInterval;      // ms between the two newest entries
+KQ_EXPORT extern double g_dMeanWpsSpeed;          // km/h
+KQ_EXPORT extern double g_dMeanWpsHpe;            // metres, 250 at load
 KQ_EXPORT extern int g_bCheckFirstFilterInitForWpsPdr;
-KQ_EXPORT extern int g_bCheckValidityForWpsPdrHpe;      // HPE-growth flag
+KQ_EXPORT extern int g_bCheckValidityForWpsPdrHpe;  // HPE-growth flag
 
 // Compensation pass and fusion.
 KQ_EXPORT extern double g_dDeltaTime;

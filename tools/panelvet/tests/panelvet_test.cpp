@@ -38,12 +38,13 @@ class PanelVet : public ::testing::Test {
   void TearDown() override { kq_log_set_capture(nullptr, nullptr); }
 
   // A framebuffer of xres x yres at 32 bits with yres_virtual lines, and the test device's answer.
-  void Device(unsigned xres, unsigned yres, unsigned yresVirtual, const std::vector<uint8_t>& answer,
-              size_t fbBytes = 0) {
+  void Device(unsigned xres, unsigned yres, unsigned yresVirtual,
+              const std::vector<uint8_t>& answer, size_t fbBytes = 0) {
     if (fbBytes == 0) fbBytes = static_cast<size_t>(xres) * yresVirtual * 4;
     ASSERT_TRUE(WriteFile(Path("/dev/graphics/fb0"), std::vector<uint8_t>(fbBytes, 0)));
-    ASSERT_TRUE(WriteFile(Path("/dev/graphics/fb0.var"), std::to_string(xres) + " " + std::to_string(yres) +
-                                                              " 32 " + std::to_string(yresVirtual) + "\n"));
+    ASSERT_TRUE(WriteFile(Path("/dev/graphics/fb0.var"), std::to_string(xres) + " " +
+                                                             std::to_string(yres) + " 32 " +
+                                                             std::to_string(yresVirtual) + "\n"));
     remove(Path("/dev/graphics/fb0.pan").c_str());
     ASSERT_TRUE(WriteFile(Path("/dev/panelvet"), answer));
     ASSERT_TRUE(WriteFile(Path("/sys/power/state"), std::string("mem")));

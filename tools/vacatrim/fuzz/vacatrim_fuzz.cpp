@@ -21,14 +21,16 @@ std::string g_dir;
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (g_dir.empty()) {
     const char* tmp = getenv("TMPDIR");
-    std::string tmpl = std::string(tmp != nullptr && tmp[0] != '\0' ? tmp : "/tmp") + "/vacatrim_fuzz.XXXXXX";
+    std::string tmpl =
+        std::string(tmp != nullptr && tmp[0] != '\0' ? tmp : "/tmp") + "/vacatrim_fuzz.XXXXXX";
     if (mkdtemp(tmpl.data()) == nullptr) return 0;
     g_dir = tmpl;
     mkdir((g_dir + "/proc").c_str(), 0700);
     FILE* mounts = fopen((g_dir + "/proc/mounts").c_str(), "w");
     if (mounts != nullptr) fclose(mounts);
     // The program's report and error lines.
-    if (freopen("/dev/null", "w", stdout) == nullptr || freopen("/dev/null", "w", stderr) == nullptr) {
+    if (freopen("/dev/null", "w", stdout) == nullptr ||
+        freopen("/dev/null", "w", stderr) == nullptr) {
       return 0;
     }
   }

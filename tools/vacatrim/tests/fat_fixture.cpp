@@ -134,14 +134,15 @@ std::vector<uint32_t> FatImage::AllocatedIn(uint64_t start, uint64_t length) con
   uint64_t to = (start + length - 1 - data) / clusterBytes;
   for (uint64_t c = from; c <= to && c < clusters; ++c) {
     uint64_t cluster = c + 2;
-    uint32_t value = fatType == 16 ? Get16(&fat[cluster * 2]) : (Get32(&fat[cluster * 4]) & 0x0FFFFFFF);
+    uint32_t value =
+        fatType == 16 ? Get16(&fat[cluster * 2]) : (Get32(&fat[cluster * 4]) & 0x0FFFFFFF);
     if (value != 0) hit.push_back(static_cast<uint32_t>(cluster));
   }
   return hit;
 }
 
 int RunProgram(const std::vector<std::string>& args, const std::vector<std::string>& env,
-        std::string* output) {
+               std::string* output) {
   kq::testing::TempDir dir;
   std::string outPath = dir.file("out");
   posix_spawn_file_actions_t actions;

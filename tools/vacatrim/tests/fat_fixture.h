@@ -48,6 +48,6 @@ struct FatImage {
 
 // Runs a program; stdout and stderr go to `output`. The exit status, or -1.
 int RunProgram(const std::vector<std::string>& args, const std::vector<std::string>& env,
-        std::string* output);
+               std::string* output);
 
 }  // namespace vacatrim_test

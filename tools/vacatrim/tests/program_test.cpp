@@ -34,9 +34,9 @@ class TrimProgram : public ::testing::TestWithParam<ImageSpec> {
     ASSERT_TRUE(WriteFile(root + "/trim_sectors", std::string("64\n")));
     const ImageSpec& spec = GetParam();
     std::string out;
-    ASSERT_EQ(RunProgram({"mkfs.fat", "-C", "-F", spec.fatBits, "-S", "512", "-s", spec.sectorsPerCluster,
-                   image, spec.sizeKiB},
-                  {}, &out),
+    ASSERT_EQ(RunProgram({"mkfs.fat", "-C", "-F", spec.fatBits, "-S", "512", "-s",
+                          spec.sectorsPerCluster, image, spec.sizeKiB},
+                         {}, &out),
               0)
         << out;
     // Files of random bytes; every other one is deleted again so the free space has holes.
@@ -46,7 +46,9 @@ class TrimProgram : public ::testing::TestWithParam<ImageSpec> {
       std::vector<uint8_t> bytes(1000 + rng() % 400000);
       for (auto& b : bytes) b = static_cast<uint8_t>(rng());
       ASSERT_TRUE(WriteFile(dir.file(name), bytes));
-      ASSERT_EQ(RunProgram({"mcopy", "-i", image, dir.file(name), "::/" + name}, kMtoolsEnv, &out), 0) << out;
+      ASSERT_EQ(RunProgram({"mcopy", "-i", image, dir.file(name), "::/" + name}, kMtoolsEnv, &out),
+                0)
+          << out;
       if (i % 2 == 0) {
         ASSERT_EQ(RunProgram({"mdel", "-i", image, "::/" + name}, kMtoolsEnv, &out), 0) << out;
       } else {
@@ -75,9 +77,12 @@ TEST_P(TrimProgram, ReleasesOnlyFreeClustersAndKeepsFiles) {
   EXPECT_EQ(fat.fatType, std::stoul(GetParam().fatBits));
 
   std::string out;
-  int status = RunProgram({VACATRIM_PROGRAM, "-v", "-s", "60000", image}, {"VACATRIM_ROOT=" + root}, &out);
+  int status =
+      RunProgram({VACATRIM_PROGRAM, "-v", "-s", "60000", image}, {"VACATRIM_ROOT=" + root}, &out);
   EXPECT_EQ(status, 0) << out;
-  EXPECT_NE(out.find(std::string(" - FAT type:\t\t") + GetParam().fatBits + " bits\n"), std::string::npos) << out;
+  EXPECT_NE(out.find(std::string(" - FAT type:\t\t") + GetParam().fatBits + " bits\n"),
+            std::string::npos)
+      << out;
   EXPECT_NE(out.find(" - Total trimmed sectors:\t"), std::string::npos) << out;
   EXPECT_NE(out.find(" - Requested timeout:\t\t60.000 sec\n"), std::string::npos) << out;
 
@@ -119,7 +124,8 @@ TEST_P(TrimProgram, DamagedBootSectorEndsWithAnError) {
         image, flip.offset, {static_cast<uint8_t>(original[flip.offset] ^ flip.mask)}));
     remove((root + "/released").c_str());
     std::string out;
-    int status = RunProgram({VACATRIM_PROGRAM, "-s", "60000", image}, {"VACATRIM_ROOT=" + root}, &out);
+    int status =
+        RunProgram({VACATRIM_PROGRAM, "-s", "60000", image}, {"VACATRIM_ROOT=" + root}, &out);
     EXPECT_NE(status, 0) << "offset " << flip.offset << "\n" << out;
     EXPECT_NE(out.find("Fail to trim"), std::string::npos) << "offset " << flip.offset;
     EXPECT_TRUE(vacatrim_test::Released(root).empty()) << "offset " << flip.offset;

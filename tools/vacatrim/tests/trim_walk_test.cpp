@@ -20,7 +20,8 @@ class TrimWalk : public ::testing::Test {
  protected:
   void SetUp() override {
     image = dir.file("vol.img");
-    ASSERT_TRUE(kq::testing::WriteFile(dir.file("proc/mounts"), std::string("rootfs / rootfs rw 0 0\n")));
+    ASSERT_TRUE(
+        kq::testing::WriteFile(dir.file("proc/mounts"), std::string("rootfs / rootfs rw 0 0\n")));
   }
   SimulatedDevice Device(uint32_t trimSectors = 64, unsigned long start = 0) {
     return SimulatedDevice(trimSectors, start, dir.file("proc/mounts"), dir.file("released"));
@@ -79,9 +80,21 @@ TEST_F(TrimWalk, ReleasesRunsOfFreeUnits) {
     uint32_t nextIndex;
   } cases[] = {
       {"units 5-9 free, 10 used", 5, {{0, 4}, {10, Fat16Layout::kUnits - 1}}, {Units(5, 5)}, 5},
-      {"run open at the last unit, walk goes on at 0", 3, {}, {Units(3, Fat16Layout::kUnits - 3)}, 0},
-      {"single free last unit", 0, {{0, Fat16Layout::kUnits - 2}}, {Units(Fat16Layout::kUnits - 1, 1)}, 0},
-      {"two runs", 0, {{0, 1}, {4, 4}, {7, Fat16Layout::kUnits - 1}}, {Units(2, 2), Units(5, 2)}, 0},
+      {"run open at the last unit, walk goes on at 0",
+       3,
+       {},
+       {Units(3, Fat16Layout::kUnits - 3)},
+       0},
+      {"single free last unit",
+       0,
+       {{0, Fat16Layout::kUnits - 2}},
+       {Units(Fat16Layout::kUnits - 1, 1)},
+       0},
+      {"two runs",
+       0,
+       {{0, 1}, {4, 4}, {7, Fat16Layout::kUnits - 1}},
+       {Units(2, 2), Units(5, 2)},
+       0},
   };
   for (const auto& c : cases) {
     ASSERT_TRUE(vacatrim_test::WriteFat16(image, c.savedIndex));
@@ -125,8 +138,9 @@ TEST_F(TrimWalk, CheckOnlyCountsAndReleasesNothing) {
   int status = Main({"-c"}, &device);
   std::string out = testing::internal::GetCapturedStdout();
   EXPECT_EQ(status, static_cast<int>((Fat16Layout::kUnits - 100) * 256));
-  EXPECT_NE(out.find(" - Total trimable sectors:\t" + std::to_string((Fat16Layout::kUnits - 100) * 256)),
-            std::string::npos)
+  EXPECT_NE(
+      out.find(" - Total trimable sectors:\t" + std::to_string((Fat16Layout::kUnits - 100) * 256)),
+      std::string::npos)
       << out;
   EXPECT_EQ(out.find("Requested timeout"), std::string::npos);
   EXPECT_TRUE(Released(dir.path()).empty());
@@ -161,7 +175,8 @@ TEST_F(TrimWalk, StartIndexOption) {
 
 TEST_F(TrimWalk, MountedDeviceIsRefused) {
   ASSERT_TRUE(vacatrim_test::WriteFat16(image, 0));
-  ASSERT_TRUE(kq::testing::WriteFile(dir.file("proc/mounts"), image + " /mnt/sdcard vfat rw 0 0\n"));
+  ASSERT_TRUE(
+      kq::testing::WriteFile(dir.file("proc/mounts"), image + " /mnt/sdcard vfat rw 0 0\n"));
   SimulatedDevice device = Device();
   EXPECT_EQ(Main({"-s", "60000"}, &device), -EBUSY);
   EXPECT_TRUE(Released(dir.path()).empty());
@@ -203,7 +218,10 @@ bool WriteLargeClusterVolume(const std::string& path) {
   constexpr uint32_t kBps = 4096, kReserved = 22, kFatSectors = 3, kClusters = 5000, kSpc = 64;
   constexpr uint32_t kTotal = kReserved + 2 * kFatSectors + 4 + kClusters * kSpc;  // 4 root sectors
   std::vector<uint8_t> pbr(512, 0);
-  auto put16 = [&](size_t at, uint32_t v) { pbr[at] = v & 0xFF; pbr[at + 1] = (v >> 8) & 0xFF; };
+  auto put16 = [&](size_t at, uint32_t v) {
+    pbr[at] = v & 0xFF;
+    pbr[at + 1] = (v >> 8) & 0xFF;
+  };
   put16(11, kBps);
   pbr[13] = kSpc;
   put16(14, kReserved);
@@ -218,7 +236,8 @@ bool WriteLargeClusterVolume(const std::string& path) {
   if (fd < 0) return false;
   // Clusters 0-1 reserved, 2 and 3 (the first four units) in use.
   const uint8_t fat[] = {0xF8, 0xFF, 0xFF, 0xFF, 0x03, 0x00, 0xFF, 0xFF};
-  bool ok = ftruncate(fd, static_cast<off_t>(kTotal) * kBps) == 0 && pwrite(fd, pbr.data(), 512, 0) == 512 &&
+  bool ok = ftruncate(fd, static_cast<off_t>(kTotal) * kBps) == 0 &&
+            pwrite(fd, pbr.data(), 512, 0) == 512 &&
             pwrite(fd, fat, sizeof fat, kReserved * kBps) == sizeof fat &&
             pwrite(fd, fat, 4, (kReserved + kFatSectors) * kBps) == 4;
   close(fd);
@@ -243,7 +262,8 @@ TEST_F(TrimWalk, CommandLine) {
   EXPECT_EQ(Main({"-s", "0"}, &device), -1);
   std::string out = testing::internal::GetCapturedStdout();
   EXPECT_NE(out.find("You should valid time in seconds: 0\r\n"), std::string::npos);
-  EXPECT_NE(out.find("Usage:\nvacatrim [-s execution-time] [-v] [-a] block_device\n"), std::string::npos);
+  EXPECT_NE(out.find("Usage:\nvacatrim [-s execution-time] [-v] [-a] block_device\n"),
+            std::string::npos);
   char arg0[] = "vacatrim";
   char* argv[] = {arg0, nullptr};
   testing::internal::CaptureStdout();

@@ -81,13 +81,15 @@ std::vector<std::pair<std::string, int>> TableWords() {
 
 // Sentences of 10 to 60 characters drawn from the lexicon words with a Zipf-like weight, so that
 // frequent short words dominate as in running text; every sentence is GBK hanzi only.
-std::vector<std::string> Sentences(const std::vector<std::pair<std::string, int>>& words, size_t chars) {
+std::vector<std::string> Sentences(const std::vector<std::pair<std::string, int>>& words,
+                                   size_t chars) {
   std::vector<const std::string*> hanzi;
   for (const auto& w : words)
     if ((unsigned char)w.first[0] >= 0xB0) hanzi.push_back(&w.first);
   std::mt19937 rng(2026);
   std::vector<double> weight(hanzi.size());
-  for (size_t i = 0; i < weight.size(); ++i) weight[i] = 1.0 / double(1 + (i * 7919) % weight.size());
+  for (size_t i = 0; i < weight.size(); ++i)
+    weight[i] = 1.0 / double(1 + (i * 7919) % weight.size());
   std::discrete_distribution<size_t> pick(weight.begin(), weight.end());
   std::vector<std::string> out;
   size_t total = 0;
@@ -106,12 +108,13 @@ double Median(std::vector<double> v) {
   return v[v.size() / 2];
 }
 
-void LookupBench(const std::vector<std::pair<std::string, int>>& words, const std::vector<std::string>& sentences) {
+void LookupBench(const std::vector<std::pair<std::string, int>>& words,
+                 const std::vector<std::string>& sentences) {
   std::unordered_map<std::string, int> map;
   for (const auto& w : words) map.emplace(w.first, w.second);
   // The long words the lookup holds itself.
-  for (const char* extra : {"朝鲜民主主义人民共和国", "亚历山大·彼得罗夫", "弗朗西斯科·德·桑托斯", "约翰·塞巴斯蒂安·米勒",
-                            "玛丽亚·何塞·罗德里格斯"})
+  for (const char* extra : {"朝鲜民主主义人民共和国", "亚历山大·彼得罗夫", "弗朗西斯科·德·桑托斯",
+                            "约翰·塞巴斯蒂安·米勒", "玛丽亚·何塞·罗德里格斯"})
     map.emplace(Convert(extra, "GBK", "UTF-8"), 'n');
   std::vector<std::string> queries;
   for (const std::string& s : sentences)
@@ -124,8 +127,8 @@ void LookupBench(const std::vector<std::pair<std::string, int>>& words, const st
     if (CHINESE__LookupLexiconPos(q.c_str()) != want) Fail("lexicon and map disagree");
     hits += want != 0;
   }
-  printf("lexicon: %zu words, %zu spans queried, %zu words found (answers identical)\n", map.size(), queries.size(),
-         hits);
+  printf("lexicon: %zu words, %zu spans queried, %zu words found (answers identical)\n", map.size(),
+         queries.size(), hits);
   std::vector<double> ours, peer, ratio;
   volatile long sink = 0;
   for (int run = 0; run < 7; ++run) {
@@ -143,9 +146,11 @@ void LookupBench(const std::vector<std::pair<std::string, int>>& words, const st
     ratio.push_back(peer.back() / ours.back());
   }
   const double n = double(queries.size());
-  printf("lookups/s: lexicon %.3g, std::unordered_map %.3g; map time / lexicon time: median %.2f (min %.2f, max %.2f, 7 runs)\n",
-         n / Median(ours), n / Median(peer), Median(ratio), *std::min_element(ratio.begin(), ratio.end()),
-         *std::max_element(ratio.begin(), ratio.end()));
+  printf(
+      "lookups/s: lexicon %.3g, std::unordered_map %.3g; map time / lexicon time: median %.2f (min "
+      "%.2f, max %.2f, 7 runs)\n",
+      n / Median(ours), n / Median(peer), Median(ratio),
+      *std::min_element(ratio.begin(), ratio.end()), *std::max_element(ratio.begin(), ratio.end()));
 }
 
 void SegmentBench(const std::vector<std::string>& sentences) {
@@ -158,7 +163,8 @@ void SegmentBench(const std::vector<std::string>& sentences) {
   for (const std::string& s : sentences) {
     CHINESE_FillSent(&words, s.c_str(), s.c_str());
     std::string back;
-    for (int i = 0; i < words.count; ++i) back += static_cast<const ChineseWord*>(GetValueMyVector(&words, i))->spoken;
+    for (int i = 0; i < words.count; ++i)
+      back += static_cast<const ChineseWord*>(GetValueMyVector(&words, i))->spoken;
     if (back != s) Fail("segmentation does not give back its sentence");
     count += size_t(words.count);
   }
@@ -202,7 +208,8 @@ void SegmentBench(const std::vector<std::string>& sentences) {
       joined += w;
       ++peerCount;
     }
-    if (i >= sentences.size() || Convert(joined, "GBK", "UTF-8") != sentences[i]) Fail("jieba changed a sentence");
+    if (i >= sentences.size() || Convert(joined, "GBK", "UTF-8") != sentences[i])
+      Fail("jieba changed a sentence");
     ++i;
   }
   if (i != sentences.size()) Fail("jieba gave fewer sentences");
@@ -210,23 +217,25 @@ void SegmentBench(const std::vector<std::string>& sentences) {
   unlink(out.c_str());
   unlink(script.c_str());
   rmdir(dir);
-  printf("segmentation: %zu sentences, %zu characters; words: ours %zu, jieba %zu\n", sentences.size(), chars, count,
-         peerCount);
-  printf("characters/s: ours %.3g, jieba %.3g; jieba time / our time %.2f (one run)\n", double(chars) / ourTime,
-         double(chars) / peerTime, peerTime / ourTime);
+  printf("segmentation: %zu sentences, %zu characters; words: ours %zu, jieba %zu\n",
+         sentences.size(), chars, count, peerCount);
+  printf("characters/s: ours %.3g, jieba %.3g; jieba time / our time %.2f (one run)\n",
+         double(chars) / ourTime, double(chars) / peerTime, peerTime / ourTime);
 }
 
 // Sentences with symbol tokens and ASCII runs mixed into the hanzi, as GBK.
 std::vector<std::string> MixedSentences(const std::vector<std::string>& sentences) {
-  const char* const inserts[] = {"12.5", "2012", "50%", "10:30am", "3/4", "1+2", "ABC", "，", "。",
-                                 "１２３４５", "５‰", "Mr.", " ", "0815", "500BC"};
+  const char* const inserts[] = {"12.5", "2012", "50%", "10:30am", "3/4",
+                                 "1+2",  "ABC",  "，",  "。",      "１２３４５",
+                                 "５‰",  "Mr.",  " ",   "0815",    "500BC"};
   std::mt19937 rng(7);
   std::vector<std::string> out;
   for (const std::string& s : sentences) {
     std::string m;
     for (size_t i = 0; i < s.size(); i += 2) {
       m.append(s, i, 2);
-      if (rng() % 8 == 0) m += Convert(inserts[rng() % (sizeof inserts / sizeof inserts[0])], "GBK", "UTF-8");
+      if (rng() % 8 == 0)
+        m += Convert(inserts[rng() % (sizeof inserts / sizeof inserts[0])], "GBK", "UTF-8");
     }
     out.push_back(m);
   }
@@ -251,7 +260,8 @@ void NormaliseBench(const std::vector<std::string>& sentences) {
       auto t0 = std::chrono::steady_clock::now();
       ChinesePreprocess_Do(spoken.data(), written.data(), s.c_str());
       tn += Seconds(t0);
-      if (delimiters(spoken.data()) != delimiters(written.data())) Fail("normalised texts out of step");
+      if (delimiters(spoken.data()) != delimiters(written.data()))
+        Fail("normalised texts out of step");
       t0 = std::chrono::steady_clock::now();
       CHINESE_FillSent(&words, spoken.data(), written.data());
       ts += Seconds(t0);
@@ -262,14 +272,16 @@ void NormaliseBench(const std::vector<std::string>& sentences) {
   }
   CHINESE_ClearSent(&words);
   auto spread = [](const std::vector<double>& v) {
-    return std::make_pair(*std::min_element(v.begin(), v.end()), *std::max_element(v.begin(), v.end()));
+    return std::make_pair(*std::min_element(v.begin(), v.end()),
+                          *std::max_element(v.begin(), v.end()));
   };
-  printf("normalisation: %zu sentences, %zu characters, %zu words after segmentation\n", mixed.size(), chars,
-         wordCount);
-  printf("characters/s: normalisation median %.3g (min %.3g, max %.3g); segmentation of its result "
-         "median %.3g (min %.3g, max %.3g); 7 runs\n",
-         Median(normalise), spread(normalise).first, spread(normalise).second, Median(segment), spread(segment).first,
-         spread(segment).second);
+  printf("normalisation: %zu sentences, %zu characters, %zu words after segmentation\n",
+         mixed.size(), chars, wordCount);
+  printf(
+      "characters/s: normalisation median %.3g (min %.3g, max %.3g); segmentation of its result "
+      "median %.3g (min %.3g, max %.3g); 7 runs\n",
+      Median(normalise), spread(normalise).first, spread(normalise).second, Median(segment),
+      spread(segment).first, spread(segment).second);
 }
 
 }  // namespace

@@ -40,7 +40,9 @@ const char* const kSentences[] = {
     "大家都希望它能够一直保存下去，让后来的人也能看到过去的样子。",
 };
 
-double Seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
+double Seconds(std::chrono::steady_clock::duration d) {
+  return std::chrono::duration<double>(d).count();
+}
 
 [[noreturn]] void Fail(const char* what) {
   fprintf(stderr, "zh_speech_bench: %s\n", what);
@@ -72,7 +74,8 @@ std::string Espeak(const std::vector<std::string>& args, const std::string& text
   close(pipefd[0]);
   int status = 0;
   waitpid(pid, &status, 0);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) Fail("espeak-ng failed (is its cmn voice installed?)");
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    Fail("espeak-ng failed (is its cmn voice installed?)");
   return out;
 }
 
@@ -125,9 +128,12 @@ double EngineSeconds(const std::string& text, double* audioSeconds) {
   if (ZNTInputText(buf.data()) != 0) Fail("engine refused the text");
   for (;;) {
     const int r = ZNTSynthesize(frame);
-    if (r == 0) ++frames;
-    else if (r == ZNT_TEXT_DONE) break;
-    else if (r != ZNT_SENTENCE_DONE && r != ZNT_BREATH_GROUP_DONE) Fail("engine synthesis stopped");
+    if (r == 0)
+      ++frames;
+    else if (r == ZNT_TEXT_DONE)
+      break;
+    else if (r != ZNT_SENTENCE_DONE && r != ZNT_BREATH_GROUP_DONE)
+      Fail("engine synthesis stopped");
   }
   *audioSeconds = frames * double(ZNT_FRAME_PERIOD) / 16000.0;
   return Seconds(std::chrono::steady_clock::now() - t0);
@@ -151,8 +157,10 @@ int main() {
   // Agreement first: both read the paragraph into about the same number of syllables.
   const Ours ours = ChineseLabels(apis);
   const int peerSyllables = EspeakSyllables(Espeak({"-v", "cmn", "-x", "-q"}, text));
-  printf("paragraph: %zu bytes, %zu characters; ours %d labels, %d syllables; espeak-ng %d syllables\n", text.size(),
-         characters, ours.labels, ours.syllables, peerSyllables);
+  printf(
+      "paragraph: %zu bytes, %zu characters; ours %d labels, %d syllables; espeak-ng %d "
+      "syllables\n",
+      text.size(), characters, ours.labels, ours.syllables, peerSyllables);
   if (peerSyllables == 0 || std::abs(ours.syllables - peerSyllables) * 10 > peerSyllables)
     Fail("transcriptions disagree by more than 10% in syllable count");
 
@@ -169,9 +177,11 @@ int main() {
     oursTotal += a;
     peerTotal += b;
   }
-  printf("text to labels: ours %.2f ms (%.0f characters/s); espeak-ng -x %.2f ms per paragraph (process start "
-         "included)\n",
-         oursTotal / kRuns * 1e3, double(characters) / (oursTotal / kRuns), peerTotal / kRuns * 1e3);
+  printf(
+      "text to labels: ours %.2f ms (%.0f characters/s); espeak-ng -x %.2f ms per paragraph "
+      "(process start "
+      "included)\n",
+      oursTotal / kRuns * 1e3, double(characters) / (oursTotal / kRuns), peerTotal / kRuns * 1e3);
   Report("text to labels vs espeak-ng -x", ratios);
   apis.Finalize();
 
@@ -196,8 +206,10 @@ int main() {
     }
     ratios.push_back((oursSeconds / audio) / (peer / peerAudio));
     if (run == 0)
-      printf("engine: %.2f s of audio, real-time factor %.4f; espeak-ng: %.2f s, real-time factor %.4f\n", audio,
-             oursSeconds / audio, peerAudio, peer / peerAudio);
+      printf(
+          "engine: %.2f s of audio, real-time factor %.4f; espeak-ng: %.2f s, real-time factor "
+          "%.4f\n",
+          audio, oursSeconds / audio, peerAudio, peer / peerAudio);
   }
   Report("engine real-time factor vs espeak-ng", ratios);
   ZNTFinalize();

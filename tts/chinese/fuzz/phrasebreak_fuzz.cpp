@@ -40,7 +40,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CHINESE_InitSent(&words);
     if (CHINESE_SetEojeolSize(&words, 4) == 0) {
       const char* tags[] = {"n", "c", "etc", "v"};
-      for (int i = 0; i < 4; ++i) strcpy(static_cast<ChineseWord*>(GetValueMyVector(&words, i))->pos, tags[i]);
+      for (int i = 0; i < 4; ++i)
+        strcpy(static_cast<ChineseWord*>(GetValueMyVector(&words, i))->pos, tags[i]);
       CHINESE_PredictPhraseBreak(&model, &words);
     }
     CHINESE_ClearSent(&words);

@@ -16,8 +16,8 @@ extern "C" {
 
 // ---- Records ---------------------------------------------------------------------------------
 enum {
-  CHINESE_TEXT_SIZE = 1280,   // written, spoken, readings, pos
-  CHINESE_PHONES_SIZE = 5120, // phones, spare
+  CHINESE_TEXT_SIZE = 1280,    // written, spoken, readings, pos
+  CHINESE_PHONES_SIZE = 5120,  // phones, spare
   CHINESE_PHONE_NAME_SIZE = 5,
   // Longest word segmentation makes, in characters, so that a reading and a few phones per
   // character fit the fields.
@@ -97,7 +97,8 @@ enum { CHINESE_LABEL_MAX = 73 };
 // element's `wordInSentence` is read.
 void CHINESE__MakeLabel(char* label, int size, const ChinesePhoneInfo* entry);
 
-// ---- Word vector and segmentation ----------------------------------------------------------------
+// ---- Word vector and segmentation
+// ----------------------------------------------------------------
 KQ_EXPORT int CHINESE_InitSent(MyVector* words);
 KQ_EXPORT int CHINESE_ClearSent(MyVector* words);
 // Empties the vector and appends n fresh words; -1 (vector empty) when n <= 0.
@@ -118,13 +119,13 @@ int CHINESE__LookupLexiconPos(const char* word);
 // Segmentation over any lexicon with the lookup's form; `cells` (optional) receives the number of
 // candidate cells the call set up.
 typedef int (*ChineseLexiconLookup)(const char* word);
-int CHINESE__FillSentWith(MyVector* words, const char* spoken, const char* written, ChineseLexiconLookup lookup,
-                          int64_t* cells);
+int CHINESE__FillSentWith(MyVector* words, const char* spoken, const char* written,
+                          ChineseLexiconLookup lookup, int64_t* cells);
 
-// ---- Number and pattern reading ------------------------------------------------------------------
-// Tokens are runs of GBK symbol characters (lead bytes A1 to A9). Every reader writes a
-// NUL-terminated reading of at most `size` bytes with the NUL, stopping before the first piece
-// that would not fit.
+// ---- Number and pattern reading
+// ------------------------------------------------------------------ Tokens are runs of GBK symbol
+// characters (lead bytes A1 to A9). Every reader writes a NUL-terminated reading of at most `size`
+// bytes with the NUL, stopping before the first piece that would not fit.
 enum { CHINESE_NORMAL_TEXT_SIZE = 10240 };  // written text, spoken text, token, reading
 
 // Quantity reading of full-width digits: up to five digits as a number (一百零一, 二千零一十二),
@@ -132,7 +133,8 @@ enum { CHINESE_NORMAL_TEXT_SIZE = 10240 };  // written text, spoken text, token,
 void ChinesePreprocess_ReadNumber(char* reading, int size, const char* digits);
 // Digit by digit when the first digit is ０ or the context is 年 (directly, or after a
 // delimiter); otherwise the quantity reading.
-void ChinesePreprocess_ReadInteger(char* reading, int size, const char* digits, const char* context);
+void ChinesePreprocess_ReadInteger(char* reading, int size, const char* digits,
+                                   const char* context);
 // Pattern readers, each given a token the automaton accepted for its pattern.
 void ChinesePreprocess_ReadDecimal(char* reading, int size, const char* token);
 void ChinesePreprocess_ReadFraction(char* reading, int size, const char* token);
@@ -145,7 +147,8 @@ void ChinesePreprocess_ReadPerMille(char* reading, int size, const char* token);
 // (2 <= k < token length) when only the first k bytes were read, else 0.
 int ChinesePreprocess_ReadToken(char* reading, int size, const char* token, const char* context);
 
-// ---- Normalisation -------------------------------------------------------------------------------
+// ---- Normalisation
+// -------------------------------------------------------------------------------
 int ChinesePreprocess_Initialize(void);
 void ChinesePreprocess_Finalize(void);
 // Makes the written and the spoken text (each CHINESE_NORMAL_TEXT_SIZE bytes) of a GBK sentence:
@@ -155,7 +158,8 @@ int ChinesePreprocess_Do(char* spoken, char* written, const char* sentence);
 // The segment walker: reads the written text's tokens into the spoken text.
 int ChinesePreprocess_Normalise(char* spoken, char* written);
 
-// ---- Part-of-speech tagging ----------------------------------------------------------------------
+// ---- Part-of-speech tagging
+// ----------------------------------------------------------------------
 KQ_EXPORT int CHINESE_InitPosTag(void);
 KQ_EXPORT int CHINESE_ClearPosTag(void);
 // Tags every word whose `pos` is empty from the fallback table.
@@ -163,20 +167,23 @@ KQ_EXPORT int CHINESE_TaggingPosTag(MyVector* words);
 // Fallback tag of a text (null counts as empty) into `out` (at least four bytes).
 int CHINESE__PredictPosTag(const char* text, char* out);
 
-// ---- Phrase breaks -------------------------------------------------------------------------------
-// Loads the phrase-break model; -1 when the file cannot be loaded (the model is then empty).
+// ---- Phrase breaks
+// ------------------------------------------------------------------------------- Loads the
+// phrase-break model; -1 when the file cannot be loaded (the model is then empty).
 KQ_EXPORT int CHINESE_InitPhraseBreak(CrfModel* model, const char* path);
 KQ_EXPORT int CHINESE_ClearPhraseBreak(CrfModel* model);
 // Sets `breakLevel` of every word to 1 or 3.
 KQ_EXPORT int CHINESE_PredictPhraseBreak(CrfModel* model, MyVector* words);
 
-// ---- Analysis driver -----------------------------------------------------------------------------
-// Sets up the context (word vector, ".cart" and ".pb" models of the voice); always 0.
+// ---- Analysis driver
+// ----------------------------------------------------------------------------- Sets up the context
+// (word vector, ".cart" and ".pb" models of the voice); always 0.
 KQ_EXPORT int CHINESE_InitLingAnal(ChineseLingAnal* context);
 KQ_EXPORT int CHINESE_ClearLingAnal(ChineseLingAnal* context);
 // Analyses one GBK sentence into `lab`, which must be empty: 0 (possibly no entry), or -1 when no
 // word is left or the entries cannot be allocated (`lab` stays empty).
-KQ_EXPORT int CHINESE_ProcessLingAnal(ChineseLingAnal* context, const char* sentence, ChineseInfoLab* lab);
+KQ_EXPORT int CHINESE_ProcessLingAnal(ChineseLingAnal* context, const char* sentence,
+                                      ChineseInfoLab* lab);
 // Adds the pauses to the words' phones and fills `lab`: 0, or -1 when out of memory.
 int CHINESE__MakeInfoLab(MyVector* words, ChineseInfoLab* lab);
 // 0 for empty phones, else 1 + the number of white-space characters.

@@ -20,7 +20,8 @@ typedef struct LexiconKey {
 void CHINESE__MakeLexiconKey(LexiconKey* key, const char* word, int length);
 
 // Tag letter of the word ('_' for "etc"), 0 when it is no word. Each reads only its key words:
-// Pos1 word 0 (words of 1 to 4 bytes), Pos2 words 0-1 (5 to 8), Pos3 0-2 (9 to 12), Pos4 0-3 (13 to 16).
+// Pos1 word 0 (words of 1 to 4 bytes), Pos2 words 0-1 (5 to 8), Pos3 0-2 (9 to 12), Pos4 0-3 (13 to
+// 16).
 int CHINESE__LookupLexiconPos1(const LexiconKey* key);
 int CHINESE__LookupLexiconPos2(const LexiconKey* key);
 int CHINESE__LookupLexiconPos3(const LexiconKey* key);

@@ -57,12 +57,15 @@ TEST_F(ChineseInfoLabTest, WorkedExample) {
   const struct {
     const char* phone;
     char tone;
-    int wordIndex, syllableIndex, wordSyllables, syllableInWord, syllableRest, wordInSentence, sentenceRest;
+    int wordIndex, syllableIndex, wordSyllables, syllableInWord, syllableRest, wordInSentence,
+        sentenceRest;
   } rows[] = {
-      {"pau3", 'x', 0, 0, 2, 1, 2, 1, 2}, {"n", 'x', 0, 0, 2, 1, 2, 1, 2},    {"ii3", '3', 0, 0, 2, 1, 2, 1, 2},
-      {"h", 'x', 0, 1, 2, 2, 1, 1, 2},    {"ao3", '3', 0, 1, 2, 2, 1, 1, 2},  {"pau2", 'x', 0, 1, 2, 2, 1, 1, 2},
-      {"d", 'x', 1, 2, 2, 1, 2, 2, 1},    {"aa4", '4', 1, 2, 2, 1, 2, 2, 1},  {"j", 'x', 1, 3, 2, 2, 1, 2, 1},
-      {"ia1", '1', 1, 3, 2, 2, 1, 2, 1},  {"pau3", 'x', 1, 3, 2, 2, 1, 2, 1},
+      {"pau3", 'x', 0, 0, 2, 1, 2, 1, 2}, {"n", 'x', 0, 0, 2, 1, 2, 1, 2},
+      {"ii3", '3', 0, 0, 2, 1, 2, 1, 2},  {"h", 'x', 0, 1, 2, 2, 1, 1, 2},
+      {"ao3", '3', 0, 1, 2, 2, 1, 1, 2},  {"pau2", 'x', 0, 1, 2, 2, 1, 1, 2},
+      {"d", 'x', 1, 2, 2, 1, 2, 2, 1},    {"aa4", '4', 1, 2, 2, 1, 2, 2, 1},
+      {"j", 'x', 1, 3, 2, 2, 1, 2, 1},    {"ia1", '1', 1, 3, 2, 2, 1, 2, 1},
+      {"pau3", 'x', 1, 3, 2, 2, 1, 2, 1},
   };
   for (int n = 0; n < 11; ++n) {
     const ChinesePhoneInfo& e = lab_.entries[n];
@@ -104,7 +107,8 @@ TEST_F(ChineseInfoLabTest, ClosingPauseAndBlanks) {
   // word without phones in the middle stays and is skipped.
   Make({{" n\tii3   h ao3 ", 1, "l"}, {"", 1, "w"}, {"d aa4", 1, "r"}});
   EXPECT_EQ(words_.count, 3);
-  EXPECT_EQ(Phones(), (std::vector<std::string>{"pau3", "n", "ii3", "h", "ao3", "d", "aa4", "pau3"}));
+  EXPECT_EQ(Phones(),
+            (std::vector<std::string>{"pau3", "n", "ii3", "h", "ao3", "d", "aa4", "pau3"}));
   EXPECT_EQ(lab_.entries[5].wordInSentence, 2);
   EXPECT_EQ(lab_.entries[7].syllableIndex, 2);
   EXPECT_EQ(lab_.entries[7].breakLevel, 1);

@@ -72,16 +72,11 @@ TEST(ContextLabel, TwoWordSentenceWithPhraseBreaks) {
   const auto labels = Labels(Entries({{{"pau3", "n", "ii3", "h", "ao3", "pau2"}, 2, 3, 1, 1},
                                       {{"d", "aa4", "j", "ia1", "pau3"}, 2, 3, 1, 1}}));
   const std::vector<std::string> want = {
-      "x^x-sp+n=ii/x_x/S:x@x_x/U:x=x_x",
-      "x^sp-n+ii=h/x_x/S:1@2_2/U:1=1_1/T:0",
-      "sp^n-ii+h=ao/3_x/S:1@2_2/U:1=1_1/T:0",
-      "n^ii-h+ao=sp/x_x/S:2@1_2/U:1=1_1/T:0",
-      "ii^h-ao+sp=d/3_3/S:2@1_2/U:1=1_1/T:0",
-      "h^ao-sp+d=aa/x_x/S:x@x_x/U:x=x_x",
-      "ao^sp-d+aa=j/x_x/S:1@2_2/U:1=1_1/T:1",
-      "sp^d-aa+j=ia/4_x/S:1@2_2/U:1=1_1/T:1",
-      "d^aa-j+ia=sp/x_x/S:2@1_2/U:1=1_1/T:1",
-      "aa^j-ia+sp=x/1_3/S:2@1_2/U:1=1_1/T:1",
+      "x^x-sp+n=ii/x_x/S:x@x_x/U:x=x_x",      "x^sp-n+ii=h/x_x/S:1@2_2/U:1=1_1/T:0",
+      "sp^n-ii+h=ao/3_x/S:1@2_2/U:1=1_1/T:0", "n^ii-h+ao=sp/x_x/S:2@1_2/U:1=1_1/T:0",
+      "ii^h-ao+sp=d/3_3/S:2@1_2/U:1=1_1/T:0", "h^ao-sp+d=aa/x_x/S:x@x_x/U:x=x_x",
+      "ao^sp-d+aa=j/x_x/S:1@2_2/U:1=1_1/T:1", "sp^d-aa+j=ia/4_x/S:1@2_2/U:1=1_1/T:1",
+      "d^aa-j+ia=sp/x_x/S:2@1_2/U:1=1_1/T:1", "aa^j-ia+sp=x/1_3/S:2@1_2/U:1=1_1/T:1",
       "j^ia-sp+x=x/x_x/S:x@x_x/U:x=x_x",
   };
   EXPECT_EQ(want, labels);
@@ -102,7 +97,8 @@ TEST(ContextLabel, OneWordSentence) {
     const std::vector<std::string> want = {
         "x^x-sp+b=ai/x_x/S:x@x_x/U:x=x_x",
         "x^sp-b+ai=sp/x_x/S:1@1_1/U:1=1_1/T:1",
-        level == 3 ? "sp^b-ai+sp=x/2_3/S:1@1_1/U:1=1_1/T:1" : "sp^b-ai+sp=x/2_0/S:1@1_1/U:1=1_1/T:1",
+        level == 3 ? "sp^b-ai+sp=x/2_3/S:1@1_1/U:1=1_1/T:1"
+                   : "sp^b-ai+sp=x/2_0/S:1@1_1/U:1=1_1/T:1",
         "b^ai-sp+x=x/x_x/S:x@x_x/U:x=x_x",
     };
     EXPECT_EQ(want, labels) << "break level " << level;
@@ -111,8 +107,8 @@ TEST(ContextLabel, OneWordSentence) {
 
 TEST(ContextLabel, PhoneNamesAsPrinted) {
   // "pau1" is no silence: it belongs to its word and prints as "pa"; "r3" keeps its digit.
-  const auto labels = Labels(Entries({{{"pau3", "r3", "uo1", "pau1"}, 2, 2, 1, 1},
-                                      {{"b", "ai2", "pau3"}, 1, 3, 1, 1}}));
+  const auto labels = Labels(
+      Entries({{{"pau3", "r3", "uo1", "pau1"}, 2, 2, 1, 1}, {{"b", "ai2", "pau3"}, 1, 3, 1, 1}}));
   EXPECT_EQ("x^sp-r3+uo=pa/3_x/S:1@2_2/U:1=1_1/T:0", labels[1]);
   EXPECT_EQ("sp^r3-uo+pa=b/1_x/S:2@1_2/U:1=1_1/T:0", labels[2]);
   EXPECT_EQ("r3^uo-pa+b=ai/x_2/S:2@1_2/U:1=1_1/T:0", labels[3]);
@@ -123,15 +119,17 @@ TEST(ContextLabel, LongestLabelFitsAndSmallBuffersAreNotOverrun) {
   for (char* name : {e[0].prev2Phone, e[0].prevPhone, e[0].phone, e[0].nextPhone, e[0].next2Phone})
     strcpy(name, "iang");
   e[0].tone = '4';
-  for (int16_t* f : {&e[0].syllableInWord, &e[0].syllableRest, &e[0].wordSyllables, &e[0].wordInMinorPhrase,
-                     &e[0].majorPhraseRest, &e[0].majorPhraseWords, &e[0].breakLevel})
+  for (int16_t* f :
+       {&e[0].syllableInWord, &e[0].syllableRest, &e[0].wordSyllables, &e[0].wordInMinorPhrase,
+        &e[0].majorPhraseRest, &e[0].majorPhraseWords, &e[0].breakLevel})
     *f = -32768;
   e[0].wordInSentence = 1;
   e[1].wordInSentence = 2;
   char label[CHINESE_LABEL_MAX + 1];
   CHINESE__MakeLabel(label, int(sizeof label), &e[0]);
   EXPECT_EQ(size_t(CHINESE_LABEL_MAX), strlen(label));
-  EXPECT_EQ("ia^ia-ia+ia=ia/4_-32768/S:-32768@-32768_-32768/U:-32768=-32768_-32768/T:0", std::string(label));
+  EXPECT_EQ("ia^ia-ia+ia=ia/4_-32768/S:-32768@-32768_-32768/U:-32768=-32768_-32768/T:0",
+            std::string(label));
 
   char small[16];
   memset(small, '#', sizeof small);
@@ -144,10 +142,10 @@ TEST(PhoneInformation, PosNumbers) {
   const struct {
     const char* pos;
     int number;
-  } rows[] = {{"p", 1},  {"nx", 2}, {"a", 3},  {"c", 4},  {"b", 5},  {"e", 6},   {"d", 7},  {"f", 8},
-              {"i", 9},  {"j", 10}, {"m", 11}, {"l", 12}, {"o", 13}, {"n", 14},  {"s", 16}, {"r", 17},
-              {"u", 18}, {"t", 19}, {"v", 20}, {"z", 21}, {"q", 0},  {"etc", 0}, {"", 0},   {"nr", 0},
-              {"g", 0},  {"y", 0},  {"N", 0}};
+  } rows[] = {{"p", 1},   {"nx", 2}, {"a", 3},  {"c", 4},  {"b", 5},  {"e", 6},  {"d", 7},
+              {"f", 8},   {"i", 9},  {"j", 10}, {"m", 11}, {"l", 12}, {"o", 13}, {"n", 14},
+              {"s", 16},  {"r", 17}, {"u", 18}, {"t", 19}, {"v", 20}, {"z", 21}, {"q", 0},
+              {"etc", 0}, {"", 0},   {"nr", 0}, {"g", 0},  {"y", 0},  {"N", 0}};
   for (const auto& r : rows) EXPECT_EQ(r.number, CHINESE__PosNumber(r.pos)) << r.pos;
 }
 

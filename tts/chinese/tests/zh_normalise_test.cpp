@@ -19,7 +19,8 @@ struct Texts {
 };
 
 Texts Normalise(const std::string& sentence) {
-  std::vector<char> written(CHINESE_NORMAL_TEXT_SIZE + 64, 'x'), spoken(CHINESE_NORMAL_TEXT_SIZE + 64, 'x');
+  std::vector<char> written(CHINESE_NORMAL_TEXT_SIZE + 64, 'x'),
+      spoken(CHINESE_NORMAL_TEXT_SIZE + 64, 'x');
   EXPECT_EQ(ChinesePreprocess_Do(spoken.data(), written.data(), sentence.c_str()), 0);
   for (size_t i = CHINESE_NORMAL_TEXT_SIZE; i < written.size(); ++i) {
     EXPECT_EQ(written[i], 'x');
@@ -31,8 +32,10 @@ Texts Normalise(const std::string& sentence) {
 std::vector<std::string> Pieces(const std::string& text) {
   std::vector<std::string> pieces(1);
   for (char c : text) {
-    if (c == '\xFF') pieces.emplace_back();
-    else pieces.back() += c;
+    if (c == '\xFF')
+      pieces.emplace_back();
+    else
+      pieces.back() += c;
   }
   return pieces;
 }
@@ -115,10 +118,11 @@ TEST(ChineseNormalisation, RandomInputKeepsTheTextsInStep) {
   // GBK characters from the parts of the code space the normaliser treats differently, ASCII and
   // broken bytes.
   const std::vector<std::string> pool = {
-      Gbk("０"), Gbk("１"), Gbk("５"), Gbk("．"), Gbk("·"), Gbk("："), Gbk("／"), Gbk("％"), Gbk("‰"),
-      Gbk("Ａ"), Gbk("Ｂ"), Gbk("Ｃ"), Gbk("Ｍ"), Gbk("ｐ"), Gbk("＋"), Gbk("，"), Gbk("、"), Gbk("！"),
-      Gbk("《"), Gbk("年"), Gbk("的"), Gbk("你"), Gbk("－"), Gbk("ａ"), "1", "2", ".", ":", "A", "b", " ",
-      "\t", "\xFF", "\x80", "\x81\x40", "+", "%", "/"};
+      Gbk("０"), Gbk("１"), Gbk("５"),  Gbk("．"), Gbk("·"),  Gbk("："), Gbk("／"), Gbk("％"),
+      Gbk("‰"),  Gbk("Ａ"), Gbk("Ｂ"),  Gbk("Ｃ"), Gbk("Ｍ"), Gbk("ｐ"), Gbk("＋"), Gbk("，"),
+      Gbk("、"), Gbk("！"), Gbk("《"),  Gbk("年"), Gbk("的"), Gbk("你"), Gbk("－"), Gbk("ａ"),
+      "1",       "2",       ".",        ":",       "A",       "b",       " ",       "\t",
+      "\xFF",    "\x80",    "\x81\x40", "+",       "%",       "/"};
   for (int round = 0; round < 3000; ++round) {
     std::string sentence;
     const int length = int(rng() % 40);

@@ -106,8 +106,10 @@ TEST_F(PhraseBreak, ConjunctionRules) {
       {"不是", "就是"}, {"与其", "不如"}, {"若", "则"}, {"虽然", "可"}, {"非", "即"}};
   for (const auto& [before, after] : pairs) {
     SCOPED_TRACE(before);
-    EXPECT_EQ(Levels({{before, "c"}, {"他", "r"}, {after, "c"}, {"好", "a"}}), (std::vector<int>{1, 3, 1, 1}));
-    EXPECT_EQ(Levels({{after, "v"}, {"他", "r"}, {before, "v"}}), (std::vector<int>{1, 1, 1}));  // reversed
+    EXPECT_EQ(Levels({{before, "c"}, {"他", "r"}, {after, "c"}, {"好", "a"}}),
+              (std::vector<int>{1, 3, 1, 1}));
+    EXPECT_EQ(Levels({{after, "v"}, {"他", "r"}, {before, "v"}}),
+              (std::vector<int>{1, 1, 1}));  // reversed
   }
   // A word before an introducing conjunction tagged "c" breaks; tagged otherwise the model decides.
   EXPECT_EQ(Levels({{"我", "r"}, {"因为", "c"}, {"累", "a"}}), (std::vector<int>{3, 1, 1}));
@@ -125,7 +127,8 @@ TEST_F(PhraseBreak, MissingOrDamagedModelBreaksOnlyByRule) {
   EXPECT_EQ(Levels({{"我", "r"}, {"，", "etc"}, {"你", "r"}, {"因为", "c"}, {"累", "a"}}),
             (std::vector<int>{1, 3, 3, 1, 1}));
   const std::string damaged = dir_.file("damaged.pb");
-  ASSERT_TRUE(kq::testing::WriteFile(damaged, cf::BuildCorrupt(zh::pbmodel::Default(), cf::Corruption::kTruncated)));
+  ASSERT_TRUE(kq::testing::WriteFile(
+      damaged, cf::BuildCorrupt(zh::pbmodel::Default(), cf::Corruption::kTruncated)));
   CHINESE_ClearPhraseBreak(&model_);
   EXPECT_EQ(CHINESE_InitPhraseBreak(&model_, damaged.c_str()), -1);
   EXPECT_EQ(Levels({{"我", "r"}, {"好", "a"}}), (std::vector<int>{1, 1}));
@@ -133,7 +136,13 @@ TEST_F(PhraseBreak, MissingOrDamagedModelBreaksOnlyByRule) {
 
 TEST_F(PhraseBreak, DefaultModelBreaksAfterPunctuationBeforeConjunctionsAndAtTheEnd) {
   Load(zh::pbmodel::Default());
-  EXPECT_EQ(Levels({{"我", "r"}, {"看", "v"}, {"书", "n"}, {"。", "etc"}, {"他", "r"}, {"和", "c"}, {"她", "r"},
+  EXPECT_EQ(Levels({{"我", "r"},
+                    {"看", "v"},
+                    {"书", "n"},
+                    {"。", "etc"},
+                    {"他", "r"},
+                    {"和", "c"},
+                    {"她", "r"},
                     {"写", "v"}}),
             (std::vector<int>{1, 1, 1, 3, 3, 1, 1, 3}));
 }

@@ -29,10 +29,14 @@ TEST(ChinesePipeline, RandomSentencesGetTagsAndBreakLevels) {
     for (int i = 0; i < length; ++i) {
       // Mostly GBK characters of the symbol rows and hanzi, some ASCII and stray bytes.
       const unsigned kind = rng() % 4;
-      if (kind == 0) sentence += char(1 + rng() % 255);
-      else if (kind == 1) sentence += {char(0xA1 + rng() % 9), char(0xA1 + rng() % 94)};
-      else if (kind == 2) sentence += {char(0xB0 + rng() % 0x48), char(0xA1 + rng() % 94)};
-      else sentence += char(0x20 + rng() % 0x5F);
+      if (kind == 0)
+        sentence += char(1 + rng() % 255);
+      else if (kind == 1)
+        sentence += {char(0xA1 + rng() % 9), char(0xA1 + rng() % 94)};
+      else if (kind == 2)
+        sentence += {char(0xB0 + rng() % 0x48), char(0xA1 + rng() % 94)};
+      else
+        sentence += char(0x20 + rng() % 0x5F);
     }
     ChinesePreprocess_Do(spoken.data(), written.data(), sentence.c_str());
     CHINESE_FillSent(&words, spoken.data(), written.data());

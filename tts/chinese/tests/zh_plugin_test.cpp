@@ -19,15 +19,18 @@ struct MandarinHeard {
   int doneCalls = 0;
 };
 
-android::tts_callback_status MandarinCallback(void*& user, uint32_t rate, android::tts_audio_format format,
-                                              int channels, int8_t*&, size_t& bytes, android::tts_synth_status status) {
+android::tts_callback_status MandarinCallback(void*& user, uint32_t rate,
+                                              android::tts_audio_format format, int channels,
+                                              int8_t*&, size_t& bytes,
+                                              android::tts_synth_status status) {
   auto* h = static_cast<MandarinHeard*>(user);
   if (status == android::TTS_SYNTH_DONE) {
     ++h->doneCalls;
     return android::TTS_CALLBACK_CONTINUE;
   }
   ++h->frames;
-  if (bytes != 160 || rate != 16000 || channels != 1 || format != android::TTS_AUDIO_FORMAT_PCM_16_BIT)
+  if (bytes != 160 || rate != 16000 || channels != 1 ||
+      format != android::TTS_AUDIO_FORMAT_PCM_16_BIT)
     ++h->badFrames;
   return h->frames > 16000 * 60 / 80 ? android::TTS_CALLBACK_HALT : android::TTS_CALLBACK_CONTINUE;
 }
@@ -45,7 +48,8 @@ TEST(ChinesePlugin, MandarinParagraphPlays) {
   MandarinHeard h;
   void* user = &h;
   int8_t buffer[4096];
-  EXPECT_EQ(engine->synthesizeText("今天天气很好，我们一起去公园散步。大家都很高兴！", buffer, sizeof buffer, user),
+  EXPECT_EQ(engine->synthesizeText("今天天气很好，我们一起去公园散步。大家都很高兴！", buffer,
+                                   sizeof buffer, user),
             android::TTS_SUCCESS);
   EXPECT_GT(h.frames, 100u);
   EXPECT_EQ(h.badFrames, 0u);

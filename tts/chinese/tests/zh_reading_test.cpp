@@ -19,7 +19,8 @@ struct Read {
 
 Read ReadToken(const std::string& token, const std::string& context) {
   std::vector<char> reading(CHINESE_NORMAL_TEXT_SIZE, 'x');
-  const int split = ChinesePreprocess_ReadToken(reading.data(), int(reading.size()), token.c_str(), context.c_str());
+  const int split = ChinesePreprocess_ReadToken(reading.data(), int(reading.size()), token.c_str(),
+                                                context.c_str());
   return {reading.data(), split};
 }
 
@@ -100,13 +101,27 @@ TEST(ChineseReading, TokensAndSplits) {
 
 TEST(ChineseReading, QuantityReadsStandardMandarin) {
   const std::pair<const char*, const char*> cases[] = {
-      {"１０", "十"},           {"１５", "十五"},         {"２０", "二十"},
-      {"１００", "一百"},       {"１１１", "一百一十一"}, {"１０１", "一百零一"},
-      {"１１０", "一百一十"},   {"２００", "二百"},       {"２００５", "二千零五"},
-      {"１０１０", "一千零一十"}, {"２０１２", "二千零一十二"}, {"１００００", "一万"},
-      {"１００１０", "一万零一十"}, {"１２３４５", "一万二千三百四十五"}, {"１０００５", "一万零五"},
-      {"０７", "七"},           {"０１０", "十"},         {"００", ""},
-      {"０", "零"},             {"２", "二"},             {"１２３４５６", "一二三四五六"},
+      {"１０", "十"},
+      {"１５", "十五"},
+      {"２０", "二十"},
+      {"１００", "一百"},
+      {"１１１", "一百一十一"},
+      {"１０１", "一百零一"},
+      {"１１０", "一百一十"},
+      {"２００", "二百"},
+      {"２００５", "二千零五"},
+      {"１０１０", "一千零一十"},
+      {"２０１２", "二千零一十二"},
+      {"１００００", "一万"},
+      {"１００１０", "一万零一十"},
+      {"１２３４５", "一万二千三百四十五"},
+      {"１０００５", "一万零五"},
+      {"０７", "七"},
+      {"０１０", "十"},
+      {"００", ""},
+      {"０", "零"},
+      {"２", "二"},
+      {"１２３４５６", "一二三四五六"},
       {"", ""},
   };
   for (const auto& [digits, reading] : cases) {
@@ -154,7 +169,8 @@ TEST(ChineseReading, ReadingsStayInsideTheirBuffers) {
   // The full buffer holds the whole reading of a 4,000-digit decimal.
   const std::string& half = digits;
   std::vector<char> reading(CHINESE_NORMAL_TEXT_SIZE);
-  ChinesePreprocess_ReadToken(reading.data(), CHINESE_NORMAL_TEXT_SIZE, (half + Gbk("．") + half).c_str(), "");
+  ChinesePreprocess_ReadToken(reading.data(), CHINESE_NORMAL_TEXT_SIZE,
+                              (half + Gbk("．") + half).c_str(), "");
   EXPECT_EQ(std::string(reading.data()).size(), 4000u + 2 + 4000);
 }
 

@@ -46,8 +46,10 @@ class Segmentation : public ::testing::Test {
     for (const auto& r : rows) lexicon_[Gbk(r.first)] = r.second;
   }
 
-  std::vector<Out> Run(const std::string& spoken, const std::string& written, int64_t* cells = nullptr) {
-    EXPECT_EQ(0, CHINESE__FillSentWith(&words_, spoken.c_str(), written.c_str(), TestLookup, cells));
+  std::vector<Out> Run(const std::string& spoken, const std::string& written,
+                       int64_t* cells = nullptr) {
+    EXPECT_EQ(0,
+              CHINESE__FillSentWith(&words_, spoken.c_str(), written.c_str(), TestLookup, cells));
     return Collect();
   }
   std::vector<Out> Run(const std::string& text) { return Run(text, text); }
@@ -83,7 +85,9 @@ TEST_F(Segmentation, BestCoverageThenLongestWordFromTheEnd) {
   } cases[] = {
       {"XY and YZ: the last word as long as possible", {{"甲乙", 'n'}, {"乙丙", 'v'}}, {X, Y + Z}},
       {"X, YZ, XY, Z", {{"甲", 'n'}, {"乙丙", 'v'}, {"甲乙", 'n'}, {"丙", 'n'}}, {X, Y + Z}},
-      {"three characters covered beat two", {{"甲乙", 'n'}, {"乙丙", 'v'}, {"丙", 'n'}}, {X + Y, Z}},
+      {"three characters covered beat two",
+       {{"甲乙", 'n'}, {"乙丙", 'v'}, {"丙", 'n'}},
+       {X + Y, Z}},
       {"X, Y, Z and XY", {{"甲", 'n'}, {"乙", 'n'}, {"丙", 'n'}, {"甲乙", 'v'}}, {X + Y, Z}},
   };
   for (const Case& c : cases) {
@@ -124,7 +128,8 @@ TEST_F(Segmentation, DelimitedSegments) {
 
   // An opening delimiter without a closing one leaves a plain run.
   Lexicon({{"丙丁", 'n'}});
-  EXPECT_EQ((std::vector<std::string>{Gbk("甲"), Gbk("乙"), Gbk("丙丁")}), Spoken(Run(Segmented("甲乙|丙丁"))));
+  EXPECT_EQ((std::vector<std::string>{Gbk("甲"), Gbk("乙"), Gbk("丙丁")}),
+            Spoken(Run(Segmented("甲乙|丙丁"))));
 
   EXPECT_TRUE(Run("").empty());
   EXPECT_TRUE(Run(Segmented("||||")).empty());
@@ -188,12 +193,15 @@ TEST_F(Segmentation, RealLexiconLongWords) {
 
 TEST_F(Segmentation, RandomTextsWithDelimiters) {
   std::mt19937 rng(33);
-  const unsigned char alphabet[] = {0xFF, 0xFF, 0xB0, 0xA1, 0xCE, 0xD2, 0xC3, 0xC7, 0x95, 0x84, 0x41, 0x7C, 0xA3, 0xFE};
+  const unsigned char alphabet[] = {0xFF, 0xFF, 0xB0, 0xA1, 0xCE, 0xD2, 0xC3,
+                                    0xC7, 0x95, 0x84, 0x41, 0x7C, 0xA3, 0xFE};
   for (int round = 0; round < 300; ++round) {
     std::string spoken, written;
     const int n = int(rng() % 300), m = int(rng() % 300);
-    for (int i = 0; i < n; ++i) spoken += char(rng() % 3 ? alphabet[rng() % sizeof alphabet] : 1 + rng() % 255);
-    for (int i = 0; i < m; ++i) written += char(rng() % 3 ? alphabet[rng() % sizeof alphabet] : 1 + rng() % 255);
+    for (int i = 0; i < n; ++i)
+      spoken += char(rng() % 3 ? alphabet[rng() % sizeof alphabet] : 1 + rng() % 255);
+    for (int i = 0; i < m; ++i)
+      written += char(rng() % 3 ? alphabet[rng() % sizeof alphabet] : 1 + rng() % 255);
     ASSERT_EQ(0, CHINESE_FillSent(&words_, spoken.c_str(), written.c_str()));
     for (const Out& o : Collect()) {
       EXPECT_LT(o.spoken.size(), size_t(CHINESE_TEXT_SIZE));

@@ -61,26 +61,28 @@ TEST(ChineseEnglishTables, SortedRowsOfKnownPhones) {
   CheckRows(CHINESE_english_words_CART, kChineseEnglishCartCount);
   // Every supplementary word stands in the main list with the same phones.
   for (const ChineseEnglishWord& row : CHINESE_english_words_CART) {
-    const void* found = bsearch(row.word, kChineseEnglishWords, kChineseEnglishWordCount, sizeof row,
-                                CHINESE_word_casecmp);
+    const void* found = bsearch(row.word, kChineseEnglishWords, kChineseEnglishWordCount,
+                                sizeof row, CHINESE_word_casecmp);
     ASSERT_NE(found, nullptr) << row.word;
-    EXPECT_EQ(Sounding(static_cast<const ChineseEnglishWord*>(found)->phones), Sounding(row.phones)) << row.word;
+    EXPECT_EQ(Sounding(static_cast<const ChineseEnglishWord*>(found)->phones), Sounding(row.phones))
+        << row.word;
   }
   // Fixed rows; single letters are spelled by the letter table, never read from the list.
   const struct {
     const char* word;
     const char* phones;
-  } pinned[] = {{"ABOUT", "ee1 b ao1 t"}, {"HELLO", "h ee1 l ou1"}, {"OK", "ou1 k ei1"},      {"TV", "t ii1 b ii1"},
-                {"PLEASE", "p l ii1 z"},  {"ZOO", "z uu1"},         {"ACQUIRE", "ee1 k  ub1 er1"}};
+  } pinned[] = {{"ABOUT", "ee1 b ao1 t"},     {"HELLO", "h ee1 l ou1"}, {"OK", "ou1 k ei1"},
+                {"TV", "t ii1 b ii1"},        {"PLEASE", "p l ii1 z"},  {"ZOO", "z uu1"},
+                {"ACQUIRE", "ee1 k  ub1 er1"}};
   for (const auto& p : pinned) {
-    const void* found = bsearch(p.word, kChineseEnglishWords, kChineseEnglishWordCount, sizeof(ChineseEnglishWord),
-                                CHINESE_word_casecmp);
+    const void* found = bsearch(p.word, kChineseEnglishWords, kChineseEnglishWordCount,
+                                sizeof(ChineseEnglishWord), CHINESE_word_casecmp);
     ASSERT_NE(found, nullptr) << p.word;
     EXPECT_STREQ(static_cast<const ChineseEnglishWord*>(found)->phones, p.phones);
   }
   for (const char* letter : {"A", "Z", "x"})
-    EXPECT_EQ(bsearch(letter, kChineseEnglishWords, kChineseEnglishWordCount, sizeof(ChineseEnglishWord),
-                      CHINESE_word_casecmp),
+    EXPECT_EQ(bsearch(letter, kChineseEnglishWords, kChineseEnglishWordCount,
+                      sizeof(ChineseEnglishWord), CHINESE_word_casecmp),
               nullptr);
 }
 

@@ -34,7 +34,8 @@ std::vector<std::string> ParagraphLabels() {
       std::vector<char> buffer(text.begin(), text.end());
       buffer.push_back('\0');
       if (apis.Process(buffer.data(), int(text.size())) == 0)
-        for (const LabelNode* n = ARBITER_GetLabel()->pHead; n; n = n->pNext) labels.push_back(n->pszLabel);
+        for (const LabelNode* n = ARBITER_GetLabel()->pHead; n; n = n->pNext)
+          labels.push_back(n->pszLabel);
       apis.Clean();
       LABEL_Finalize();
     }

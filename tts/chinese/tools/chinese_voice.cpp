@@ -51,7 +51,8 @@ vw::VoiceSpec ChineseVoiceSpec() {
   spec.questions.push_back({"L-None", {"*^x-*"}});
   spec.questions.push_back({"R-None", {"*+x=*"}});
   for (const std::string& i : initials) spec.questions.push_back({"C-" + i, {"*-" + i + "+*"}});
-  for (char t = '1'; t <= '5'; ++t) spec.questions.push_back({std::string("Tone-") + t, {std::string("*/") + t + "_*"}});
+  for (char t = '1'; t <= '5'; ++t)
+    spec.questions.push_back({std::string("Tone-") + t, {std::string("*/") + t + "_*"}});
   spec.questions.push_back({"Tone-None", {"*/x_*"}});
   spec.questions.push_back({"Syl-First-In-Word", {"*/S:1@*"}});
   spec.questions.push_back({"Syl-Last-In-Word", {"*@1_*"}});
@@ -67,7 +68,8 @@ vw::VoiceSpec ChineseVoiceSpec() {
 bool WriteChineseVoice(const std::string& folder, const std::string& base) {
   return vw::WriteVoiceSet(folder, base, vw::BuildVoice(ChineseVoiceSpec()), ZNT_LANG_CHINESE) &&
          WriteBytes(folder + "/znt_zh_CN.pb", znt::crfwriter::Build(zh::pbmodel::Default())) &&
-         WriteBytes(folder + "/znt_zh_CN.cart", znt::cartwriter::Build(znt::cartwriter::SampleModel()));
+         WriteBytes(folder + "/znt_zh_CN.cart",
+                    znt::cartwriter::Build(znt::cartwriter::SampleModel()));
 }
 
 }  // namespace zh::voice

@@ -6,8 +6,9 @@ namespace zh::pbmodel {
 namespace cf = znt::crfwriter;
 
 const std::vector<std::string>& PosTexts() {
-  static const std::vector<std::string> texts = {"",  "a", "b", "c", "d", "e", "f", "i", "j", "l", "m", "n",
-                                                 "o", "p", "q", "r", "s", "t", "u", "v", "z", "nx", "etc"};
+  static const std::vector<std::string> texts = {"",  "a", "b", "c", "d", "e",  "f",  "i",
+                                                 "j", "l", "m", "n", "o", "p",  "q",  "r",
+                                                 "s", "t", "u", "v", "z", "nx", "etc"};
   return texts;
 }
 

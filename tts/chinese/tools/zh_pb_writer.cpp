@@ -31,11 +31,13 @@ int main(int argc, char** argv) {
   bool ok = Write(folder + "/znt_zh_CN.pb", cf::Build(model));
   if (seeds) {
     ok = ok && Write(folder + "/constant3.pb", cf::Build(zh::pbmodel::Constant("3")));
-    const cf::Corruption damages[] = {cf::Corruption::kHeader,     cf::Corruption::kListCount,
-                                      cf::Corruption::kLabelId,    cf::Corruption::kWeightCount,
-                                      cf::Corruption::kTruncated,  cf::Corruption::kFeatureCount};
+    const cf::Corruption damages[] = {cf::Corruption::kHeader,    cf::Corruption::kListCount,
+                                      cf::Corruption::kLabelId,   cf::Corruption::kWeightCount,
+                                      cf::Corruption::kTruncated, cf::Corruption::kFeatureCount};
     int n = 0;
-    for (cf::Corruption c : damages) ok = ok && Write(folder + "/damaged" + std::to_string(n++) + ".pb", cf::BuildCorrupt(model, c));
+    for (cf::Corruption c : damages)
+      ok = ok &&
+           Write(folder + "/damaged" + std::to_string(n++) + ".pb", cf::BuildCorrupt(model, c));
   }
   if (!ok) {
     perror(folder.c_str());

@@ -14,7 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CART_Initialize(&model);
   if (CART_Load(&model, file.path) == 0) {
     char out[CART_OUTPUT_SIZE];
-    for (const char* word : {"a", "abx", "cab~", "A\xC3\xA9zz", "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx"})
+    for (const char* word :
+         {"a", "abx", "cab~", "A\xC3\xA9zz", "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx"})
       CART_Process(&model, word, out);
   }
   CART_Finalize(&model);

@@ -30,8 +30,8 @@ int main(int argc, char** argv) {
   const std::string dir = std::string(argv[1]) + "/";
   bool ok = true;
   const vw::VoiceBytes synthetic = vw::BuildVoice(znt::synthetic::BuildVoiceSpec());
-  ok = ok && Put(dir + "synthetic.qs", 0, synthetic.qs) && Put(dir + "synthetic.dt", 1, synthetic.dt) &&
-       Put(dir + "synthetic.am", 2, synthetic.am);
+  ok = ok && Put(dir + "synthetic.qs", 0, synthetic.qs) &&
+       Put(dir + "synthetic.dt", 1, synthetic.dt) && Put(dir + "synthetic.am", 2, synthetic.am);
   // The control file the writer gives the synthetic voice.
   const std::string cfg = dir + "synthetic";
   if (ok && vw::WriteControlFile(cfg, 256)) {

@@ -44,7 +44,8 @@ inline void WriteAll(const std::string& path, const uint8_t* data, size_t size) 
 inline VoiceFiles& Voice() {
   static VoiceFiles v = [] {
     const char* tmp = getenv("TMPDIR");
-    std::string root = std::string(tmp != nullptr && tmp[0] != '\0' ? tmp : "/tmp") + "/ttsznt_fuzz.XXXXXX";
+    std::string root =
+        std::string(tmp != nullptr && tmp[0] != '\0' ? tmp : "/tmp") + "/ttsznt_fuzz.XXXXXX";
     if (mkdtemp(root.data()) == nullptr) abort();
     setenv("TTSZNT_ROOT", root.c_str(), 1);
     VoiceFiles files;

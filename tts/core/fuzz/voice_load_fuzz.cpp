@@ -7,8 +7,8 @@
 
 namespace {
 
-android::tts_callback_status Ignore(void*&, uint32_t, android::tts_audio_format, int, int8_t*&, size_t&,
-                                    android::tts_synth_status) {
+android::tts_callback_status Ignore(void*&, uint32_t, android::tts_audio_format, int, int8_t*&,
+                                    size_t&, android::tts_synth_status) {
   return android::TTS_CALLBACK_CONTINUE;
 }
 

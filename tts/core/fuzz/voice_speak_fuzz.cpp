@@ -18,11 +18,12 @@ constexpr size_t kMaxSamples = kPhones * kMaxSecondsPerPhone * 16000;
 
 size_t g_samples = 0;
 
-android::tts_callback_status Count(void*&, uint32_t, android::tts_audio_format, int, int8_t*& buffer,
-                                   size_t& bytes, android::tts_synth_status) {
+android::tts_callback_status Count(void*&, uint32_t, android::tts_audio_format, int,
+                                   int8_t*& buffer, size_t& bytes, android::tts_synth_status) {
   if (buffer != nullptr) g_samples += bytes / 2;
   if (g_samples > kMaxSamples) {
-    fprintf(stderr, "%zu samples for %zu phones: the voice's durations are not bounded\n", g_samples, kPhones);
+    fprintf(stderr, "%zu samples for %zu phones: the voice's durations are not bounded\n",
+            g_samples, kPhones);
     abort();
   }
   return android::TTS_CALLBACK_CONTINUE;

@@ -47,43 +47,43 @@ enum { ZNT_MAX_STATE_FRAMES = 10000 };
 // Control parameters: the 168-byte body of a ".cfg" file. Offsets are those of the file;
 // the file is read and written field by field (little-endian), never as a block.
 typedef struct CtrlParam {
-  int32_t nStage;              // 0: mel-generalised cepstrum stage (0 = gamma 0)
-  int32_t nReserved4;          // 4
-  int32_t nSamplingRate;       // 8: samples per second
-  int32_t nFramePeriod;        // 12: samples per frame
-  float fAlpha;                // 16: all-pass constant
-  float fBeta;                 // 20: postfilter coefficient (zeroed after each load)
-  int32_t nReserved24;         // 24: kept within 0..48000
-  float fReserved28;           // 28
-  float fSpeed;                // 32: duration speed factor
-  float fBaseSpeed;            // 36: speed factor at rate 100
-  float fSlowStep;             // 40: per rate point below 100
-  float fFastStep;             // 44: per rate point above 100
-  float fFirstPhoneMidDur;     // 48: frames
-  float fLastPhoneMidDur;      // 52: frames; set by the "[spN]" marker
-  float fVoicingThreshold;     // 56
-  int32_t anReserved60[3];     // 60
-  int32_t nReserved72;         // 72
-  float fF0Offset;             // 76: Hz added to F0
-  float fPeriodOffset;         // 80: samples added to the pitch period
-  float fBasePeriodOffset;     // 84: period offset at pitch 100
-  float fPeriodStepUp;         // 88: per 50 pitch points above 100
-  float fPeriodStepDown;       // 92: per 20 pitch points below 100
-  int32_t nMinPitchPeriod;     // 96: samples
-  int32_t nMaxPitchPeriod;     // 100: samples; sizes the excitation buffers
-  float fJitterThreshold;      // 104: band-0 strength below which jitter applies
+  int32_t nStage;                   // 0: mel-generalised cepstrum stage (0 = gamma 0)
+  int32_t nReserved4;               // 4
+  int32_t nSamplingRate;            // 8: samples per second
+  int32_t nFramePeriod;             // 12: samples per frame
+  float fAlpha;                     // 16: all-pass constant
+  float fBeta;                      // 20: postfilter coefficient (zeroed after each load)
+  int32_t nReserved24;              // 24: kept within 0..48000
+  float fReserved28;                // 28
+  float fSpeed;                     // 32: duration speed factor
+  float fBaseSpeed;                 // 36: speed factor at rate 100
+  float fSlowStep;                  // 40: per rate point below 100
+  float fFastStep;                  // 44: per rate point above 100
+  float fFirstPhoneMidDur;          // 48: frames
+  float fLastPhoneMidDur;           // 52: frames; set by the "[spN]" marker
+  float fVoicingThreshold;          // 56
+  int32_t anReserved60[3];          // 60
+  int32_t nReserved72;              // 72
+  float fF0Offset;                  // 76: Hz added to F0
+  float fPeriodOffset;              // 80: samples added to the pitch period
+  float fBasePeriodOffset;          // 84: period offset at pitch 100
+  float fPeriodStepUp;              // 88: per 50 pitch points above 100
+  float fPeriodStepDown;            // 92: per 20 pitch points below 100
+  int32_t nMinPitchPeriod;          // 96: samples
+  int32_t nMaxPitchPeriod;          // 100: samples; sizes the excitation buffers
+  float fJitterThreshold;           // 104: band-0 strength below which jitter applies
   float afBandVoicingThreshold[5];  // 108
-  float fReserved128;          // 128
-  float fReserved132;          // 132
-  int32_t nNoiseAmplitude;     // 136: int16 value in an int32
-  float fPulseEnergy;          // 140
-  float fReserved144;          // 144
-  uint16_t nJitter;            // 148: Q15
-  uint16_t nReserved150;       // 150
-  float fBoundSlope;           // 152: sigmoid slope of the band bounds
-  float fStrengthSlope;        // 156: sigmoid slope of the band strengths
-  int32_t nOutputGain;         // 160: compressor output-gain setting
-  float fFramesPerTimeUnit;    // 164: frames per 100 ns, derived by the range check
+  float fReserved128;               // 128
+  float fReserved132;               // 132
+  int32_t nNoiseAmplitude;          // 136: int16 value in an int32
+  float fPulseEnergy;               // 140
+  float fReserved144;               // 144
+  uint16_t nJitter;                 // 148: Q15
+  uint16_t nReserved150;            // 150
+  float fBoundSlope;                // 152: sigmoid slope of the band bounds
+  float fStrengthSlope;             // 156: sigmoid slope of the band strengths
+  int32_t nOutputGain;              // 160: compressor output-gain setting
+  float fFramesPerTimeUnit;         // 164: frames per 100 ns, derived by the range check
 } CtrlParam;
 
 // Voice file record: paths point into the engine context's buffers (ZNTSet_Language);
@@ -126,12 +126,12 @@ struct ParameterStreamSet;
 struct GStreamSet;
 
 typedef struct Arbiter {
-  uint32_t eLanguage;            // engine language code, from the loaded ".cfg"
+  uint32_t eLanguage;  // engine language code, from the loaded ".cfg"
   LanguageParam* pLanguageParam;
-  int32_t bVoiced;               // 0: monotone, every frame voiced at 100 Hz
-  int32_t bFixedAlpha;           // 1: vocoder uses the all-pass constant 0.24
-  int32_t nReserved;             // holds 3
-  int32_t nParamStreams;         // spectrum, log F0, aperiodicity
+  int32_t bVoiced;        // 0: monotone, every frame voiced at 100 Hz
+  int32_t bFixedAlpha;    // 1: vocoder uses the all-pass constant 0.24
+  int32_t nReserved;      // holds 3
+  int32_t nParamStreams;  // spectrum, log F0, aperiodicity
   ModelFiles* pModelFiles;
   CtrlParam* pCtrlParam;
   struct ModelSet* pModelSet;

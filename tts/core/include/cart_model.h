@@ -11,10 +11,10 @@ extern "C" {
 #endif
 
 typedef struct CartModel {
-  int32_t nLetters;  // L; the header fields, in file order
-  int32_t nPhones;   // P
-  int32_t nRecords;  // R
-  int32_t nNodes;    // N
+  int32_t nLetters;         // L; the header fields, in file order
+  int32_t nPhones;          // P
+  int32_t nRecords;         // R
+  int32_t nNodes;           // N
   const uint8_t* pLetters;  // tables inside pData, in file order
   const uint8_t* pPhones;
   const uint8_t* pRecords;
@@ -22,9 +22,9 @@ typedef struct CartModel {
   const uint8_t* pNodes;
   uint8_t* pData;  // owned: the file after its header
   int32_t nDataSize;
-  uint8_t nBoundaryPhone;     // phone code of "~"
-  uint8_t nBoundaryKeyPos;    // 1 + position of "~" in the letter table
-  uint8_t nBoundaryLetter;    // letter code of "~": L + 1
+  uint8_t nBoundaryPhone;   // phone code of "~"
+  uint8_t nBoundaryKeyPos;  // 1 + position of "~" in the letter table
+  uint8_t nBoundaryLetter;  // letter code of "~": L + 1
 } CartModel;
 
 // Results of CART_Load.

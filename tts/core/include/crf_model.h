@@ -19,9 +19,9 @@ extern "C" {
 
 #define CRF_HEADER "#binary,crf"
 #define CRF_HEADER_SIZE 11
-#define CRF_NAME_MAX 31      // names are 1..31 bytes
-#define CRF_NAME_SIZE 32     // elements of the name vectors
-#define CRF_MAX_LABELS 256   // label ids in the lists are bytes
+#define CRF_NAME_MAX 31     // names are 1..31 bytes
+#define CRF_NAME_SIZE 32    // elements of the name vectors
+#define CRF_MAX_LABELS 256  // label ids in the lists are bytes
 #define CRF_MAX_FILE (64 << 20)
 
 typedef struct CrfPair {
@@ -38,16 +38,16 @@ typedef struct CrfModel {
   MyVectorAddr featureLists;  // per feature id: MyVector of CrfPair
   float* pWeights;
   MyMap featureMap;
-  MyVector featureNames;      // CRF_NAME_SIZE-byte names
+  MyVector featureNames;  // CRF_NAME_SIZE-byte names
   MyMap labelMap;
   MyVector labelNames;
-  MyVector edgeFeatures;      // int32 per label id, -1 when the label has none
+  MyVector edgeFeatures;  // int32 per label id, -1 when the label has none
   // Work data of the evaluation in progress.
-  MyVector transitions;       // float, t * L * L + i * L + j
-  MyVector states;            // float, t * L + j
-  uint32_t nPositions;        // T: tokens + 1
-  MyVectorAddr forward;       // per position: MyVector of L floats
-  MyVector normalisers;       // float per position
+  MyVector transitions;  // float, t * L * L + i * L + j
+  MyVector states;       // float, t * L + j
+  uint32_t nPositions;   // T: tokens + 1
+  MyVectorAddr forward;  // per position: MyVector of L floats
+  MyVector normalisers;  // float per position
 } CrfModel;
 
 int InitCRF(CrfModel* model);
@@ -61,7 +61,8 @@ int ClearCRF(CrfModel* model);
 float EvalCRF(CrfModel* model, const MyVectorAddr* tokens, MyVector* labels);
 // As EvalCRF, each candidate scaled by `weights[previous label]` (factor * weights[1] for label
 // id 1); `weights` holds one value per label id.
-float EvalCRFPB(CrfModel* model, const MyVectorAddr* tokens, MyVector* labels, const float* weights, float factor);
+float EvalCRFPB(CrfModel* model, const MyVectorAddr* tokens, MyVector* labels, const float* weights,
+                float factor);
 // Best path over the work data of the current tokens; `path` (int32 elements) gets one label id
 // per token in token order.
 int ViterbiCRF(CrfModel* model, float* score, MyVector* path);

@@ -10,8 +10,8 @@
 #include "linguistic_analysis.h"
 
 enum {
-  ILANGUAGE_ERR_NO_MODULE = 12100,        // Process without a module object
-  ILANGUAGE_ERR_NO_TEXT = 12101,          // Process with a null text or a length below 1
+  ILANGUAGE_ERR_NO_MODULE = 12100,  // Process without a module object
+  ILANGUAGE_ERR_NO_TEXT = 12101,    // Process with a null text or a length below 1
   ILANGUAGE_ERR_WORD_MEMORY = 12200,
   ILANGUAGE_ERR_SYLLABLE_MEMORY = 12300,
   ILANGUAGE_ERR_PHONE_MEMORY = 12301,
@@ -26,10 +26,10 @@ struct CSyllable;
 struct CPhone {
   int32_t nIndex;  // within its syllable, from 1
   CSyllable* pSyllable;
-  CPhone* pPrev;   // utterance order
+  CPhone* pPrev;  // utterance order
   CPhone* pNext;
-  uint16_t nCode;  // phone code of the dictionary voice
-  uint8_t nStress; // 0, 1 primary, 2 secondary
+  uint16_t nCode;   // phone code of the dictionary voice
+  uint8_t nStress;  // 0, 1 primary, 2 secondary
   uint8_t bLong;
 };
 
@@ -71,7 +71,7 @@ struct ItemList {
 struct Utterance {
   char* pszText;
   int32_t nLength;
-  int32_t bOwned;  // 1: pszText was allocated by a step and is freed by the utterance
+  int32_t bOwned;             // 1: pszText was allocated by a step and is freed by the utterance
   ItemList<void> aUnused[2];  // filled by no step
   ItemList<CWord> words;
   ItemList<CSyllable> syllables;

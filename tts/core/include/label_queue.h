@@ -13,8 +13,8 @@ extern "C" {
 typedef char ContextLabel;
 
 enum {
-  LABEL_ERR_NOT_IDLE = 1310,   // LABEL_Initialize while a sentence is still queued
-  LABEL_ERR_EMPTY = 1311,      // null or empty label
+  LABEL_ERR_NOT_IDLE = 1310,  // LABEL_Initialize while a sentence is still queued
+  LABEL_ERR_EMPTY = 1311,     // null or empty label
   LABEL_ERR_NODE_MEMORY = 1312,
   LABEL_ERR_COPY_MEMORY = 1313,
   LABEL_ERR_EXHAUSTED = 1320,  // LABEL_Step with nothing left
@@ -40,12 +40,12 @@ typedef struct LabelQueue {
   LabelNode* pHead;
   LabelNode* pTail;
   int32_t nConsumed;
-  char* pszCurrent;        // owned: the label taken by the last step
-  const char* pszCursor;   // start of the current label
-  int32_t bPausePending;   // the current label closes a breath group
-  int32_t bPauseStep;      // the last step repeated the pending pause
-  uint8_t nFDigit;         // dictionary voice: digit after "/F:"
-  uint8_t nBDigit;         // dictionary voice: digit after "/B:"
+  char* pszCurrent;       // owned: the label taken by the last step
+  const char* pszCursor;  // start of the current label
+  int32_t bPausePending;  // the current label closes a breath group
+  int32_t bPauseStep;     // the last step repeated the pending pause
+  uint8_t nFDigit;        // dictionary voice: digit after "/F:"
+  uint8_t nBDigit;        // dictionary voice: digit after "/B:"
   int32_t ePosition;
 } LabelQueue;
 

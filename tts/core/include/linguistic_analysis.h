@@ -22,9 +22,9 @@ enum {
 };
 
 // Fills all four entries of `apis` (when there is one) and returns it: the body of every binder.
-static inline LinguisticAnalysisAPIs* LinguisticAnalysis_Bind(LinguisticAnalysisAPIs* apis, int (*initialize)(void),
-                                                              int (*process)(char* text, int length),
-                                                              void (*clean)(void), void (*finalize)(void)) {
+static inline LinguisticAnalysisAPIs* LinguisticAnalysis_Bind(
+    LinguisticAnalysisAPIs* apis, int (*initialize)(void), int (*process)(char* text, int length),
+    void (*clean)(void), void (*finalize)(void)) {
   if (apis) {
     apis->Initialize = initialize;
     apis->Process = process;

@@ -75,7 +75,7 @@ typedef struct DecisionTree {
   Pattern* pPatterns;  // the single pattern "*"
   struct DecisionTree* pNext;
   TreeNode* pRoot;
-  uint8_t nState;  // 2..6
+  uint8_t nState;    // 2..6
   TreeNode* pNodes;  // owned array holding the root, inner nodes and leaves
   int32_t nNodes;
   Pattern tAnyPattern;
@@ -105,13 +105,13 @@ typedef struct StreamModel {
   // Loader additions.
   Question** ppQuestionTable;  // by question index, nQuestionTable entries
   int32_t nQuestionTable;
-  int32_t nBytesPerPdf;        // in memory, or in the file for the on-disk forms
+  int32_t nBytesPerPdf;  // in memory, or in the file for the on-disk forms
   int32_t nTotalPdfs;
-  unsigned char* pTables;      // codebook forms in memory: codebooks or linear steps
-  FILE* fpPdf;                 // on-disk forms: the open ".am" file
-  long nTableOffset;           // on-disk codebook forms: file offset of the tables
-  long nPdfOffset;             // on-disk forms: file offset of the first pdf
-  WordToFloatInfo tWordInfo;   // half-float forms: the section's exponents
+  unsigned char* pTables;     // codebook forms in memory: codebooks or linear steps
+  FILE* fpPdf;                // on-disk forms: the open ".am" file
+  long nTableOffset;          // on-disk codebook forms: file offset of the tables
+  long nPdfOffset;            // on-disk forms: file offset of the first pdf
+  WordToFloatInfo tWordInfo;  // half-float forms: the section's exponents
 } StreamModel;
 
 typedef struct ModelSet {

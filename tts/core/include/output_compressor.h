@@ -29,7 +29,7 @@ enum { VANTREL_RATE_TYPE_16K = 5 };
 
 int VantrelCompInit(VantrelCompState* state);
 int VantrelCompConfigALL(VantrelCompState* state, int16_t* samples, int length, int rateType,
-                                   int outGain);
+                         int outGain);
 int VantrelCompExe(VantrelCompState* state);
 
 #ifdef __cplusplus

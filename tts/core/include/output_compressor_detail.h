@@ -18,10 +18,11 @@ int VantrelCompInoutConfig(VantrelCompState* state, int16_t* samples);
 int VantrelCompFrameLengConfig(VantrelCompState* state, int length);
 int VantrelCompSamplingRateConfig(VantrelCompState* state, int type);
 int VantrelCompOutGainConfig(VantrelCompState* state, int setting);
-int32_t searchPeakCompGain(const int16_t* samples, int count, int16_t* envelope, const int16_t* curve,
-                                     int16_t attack, int16_t release);
-void SimplifiedDRC_LinEnvBasedFrameByFrame2(int16_t* samples, int count, int32_t target, int16_t rise,
-                                                      int16_t fall, int32_t* gain, int16_t scale);
+int32_t searchPeakCompGain(const int16_t* samples, int count, int16_t* envelope,
+                           const int16_t* curve, int16_t attack, int16_t release);
+void SimplifiedDRC_LinEnvBasedFrameByFrame2(int16_t* samples, int count, int32_t target,
+                                            int16_t rise, int16_t fall, int32_t* gain,
+                                            int16_t scale);
 
 #ifdef __cplusplus
 }

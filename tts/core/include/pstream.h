@@ -40,8 +40,8 @@ PdfRef MODEL_GetDurationPdf(const ContextLabel* label);
 // *phoneClass (may be null). A state without a tree gives a reference to no pdf.
 PdfRef MODEL_GetParameterPdf(const ContextLabel* label, int stream, int state, int32_t* phoneClass);
 void MODEL_CopyDurations(const ContextLabel* label, float* means, float* variances);
-void MODEL_CopyParameters(const ContextLabel* label, float* means, float* variances, float* voicedWeight,
-                                    int stream, int state);
+void MODEL_CopyParameters(const ContextLabel* label, float* means, float* variances,
+                          float* voicedWeight, int stream, int state);
 float MODEL_GetGvMean(int stream, int j);
 float MODEL_GetGvVariance(int stream, int j);
 void MODEL_CopyGvs(float* means, float* variances, int stream);
@@ -64,9 +64,10 @@ enum {
 };
 
 typedef struct StateEntry {
-  PdfRef pdf;      // the state's pdf in its stream
-  float fValue;    // mean of element 0, possibly adjusted; generation uses it in place of that mean
-  int32_t nFlags;  // phone class; log F0 generation reuses it for window flags (bit j: window j off)
+  PdfRef pdf;    // the state's pdf in its stream
+  float fValue;  // mean of element 0, possibly adjusted; generation uses it in place of that mean
+  int32_t
+      nFlags;  // phone class; log F0 generation reuses it for window flags (bit j: window j off)
 } StateEntry;
 
 // Arrays hold states per phone x labels of the whole sentence; each breath group fills them
@@ -79,7 +80,7 @@ typedef struct StateStream {
   StateEntry* pSpectrum;
   StateEntry* pLogF0;
   StateEntry* pAperiodicity;
-  int32_t nCapacity;  // states the arrays hold
+  int32_t nCapacity;        // states the arrays hold
   int32_t nSentenceFrames;  // frames of the sentence's groups so far
   int32_t bCut;             // the sentence reached its frame limit: no further group
 } StateStream;
@@ -97,12 +98,12 @@ enum {
 enum { PSTREAM_SPECTRUM = 0, PSTREAM_LOGF0 = 1, PSTREAM_APERIODICITY = 2 };
 
 typedef struct ParameterStream {
-  float** ppPar;         // nT rows of nStatic generated values
-  int32_t nStream;       // 0, 1, 2
+  float** ppPar;    // nT rows of nStatic generated values
+  int32_t nStream;  // 0, 1, 2
   StreamModel* pModel;
-  int32_t nT;            // rows: every frame; for log F0 only the voiced frames
-  int32_t nStatic;       // 25, 1, 5
-  int32_t nWidth;        // band width: 2 x window maximum width + 1
+  int32_t nT;              // rows: every frame; for log F0 only the voiced frames
+  int32_t nStatic;         // 25, 1, 5
+  int32_t nWidth;          // band width: 2 x window maximum width + 1
   unsigned char* pVoiced;  // log F0 only: bit t % 8 of byte t / 8 set when frame t is voiced
 } ParameterStream;
 

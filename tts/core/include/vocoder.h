@@ -20,7 +20,7 @@ enum {
 };
 
 enum {
-  ZNT_VOCODER_FRAME = 80,     // samples per frame
+  ZNT_VOCODER_FRAME = 80,  // samples per frame
   ZNT_VOCODER_BANDS = 5,
   ZNT_VOCODER_MAX_ORDER = 63,
   ZNT_PADE_ORDER = 5,
@@ -43,9 +43,9 @@ typedef struct Vocoder {
 
 typedef struct ExcitationFrame {
   int32_t bVoiced;
-  int16_t nPitch;   // period in samples x 64; 0 when unvoiced
-  int16_t nC0;      // coefficient 0 in Q7, negative values as 0
-  int16_t nJitter;  // Q15
+  int16_t nPitch;                 // period in samples x 64; 0 when unvoiced
+  int16_t nC0;                    // coefficient 0 in Q7, negative values as 0
+  int16_t nJitter;                // Q15
   float fBap[ZNT_VOCODER_BANDS];  // band aperiodicities, dB
   int32_t pExcitation[ZNT_VOCODER_FRAME];
 } ExcitationFrame;
@@ -68,23 +68,24 @@ void ZNT_Vocoder_clear(Vocoder* vocoder);
 // safe: NaN coefficients count as 0, a NaN or non-positive F0 as unvoiced. Returns the number
 // of samples made (0 for a null vocoder or parameters, or an order other than the vocoder's).
 int ZNT_Vocoder_synthesize(Vocoder* vocoder, int order, float logF0, const float* mcep,
-                                     const float* bap, float alpha, float beta, short* out);
+                           const float* bap, float alpha, float beta, short* out);
 void ZNT_ME_Vocoder_initialize(void);
 void mixed_excitation_get_frame(ExcitationFrame* frame);
 void ME_Vocoder_initialize_excitation(Vocoder* vocoder, float slope);
 void ZNT_mc2b(const int16_t* mc, int16_t* b, int order, int16_t alpha);
 int32_t ZNT_mlsadf(int32_t x, const int16_t* b, int order, int16_t alpha, int pade, int32_t* delay,
-                             const int32_t* padeTable);
+                   const int32_t* padeTable);
 void zerflt(const int16_t* in, const int16_t* h, int16_t* out, int order, int count);
 void rand_num(int16_t* out, int16_t amplitude, int count);
-void vec_interpolate_16(const int16_t* a, const int16_t* b, int16_t* out, int16_t factor, int count);
+void vec_interpolate_16(const int16_t* a, const int16_t* b, int16_t* out, int16_t factor,
+                        int count);
 void ZNT_movem_16(const int16_t* from, int16_t* to, int count);
 void ZNT_movem_32(const int32_t* from, int32_t* to, int count);
 
 // Filter tables (dsp_tables.cpp).
-extern const int32_t gPadeCoefficients[21];     // Q30, orders 0..5 one after another
-extern const int16_t gBandFilters[5][33];       // Q15 at half gain
-extern const int16_t gDispersionFilter[65];     // Q15 at half gain
+extern const int32_t gPadeCoefficients[21];  // Q30, orders 0..5 one after another
+extern const int16_t gBandFilters[5][33];    // Q15 at half gain
+extern const int16_t gDispersionFilter[65];  // Q15 at half gain
 
 #ifdef __cplusplus
 }

@@ -11,8 +11,8 @@ namespace znt::voice {
 constexpr int kStreams = 7;
 constexpr int kTreeStreams = 4;  // streams with a ".dt" section
 constexpr int kVectorLength[kStreams] = {5, 75, 3, 15, 25, 1, 5};
-constexpr int kMsdStream = 2;       // log F0 with voicing
-constexpr int kFirstState = 2;      // emitting states are numbered 2..6
+constexpr int kMsdStream = 2;   // log F0 with voicing
+constexpr int kFirstState = 2;  // emitting states are numbered 2..6
 constexpr int kLastState = 6;
 
 // Section header: uint32 format word, one ignored byte, uint32 size.
@@ -33,7 +33,8 @@ constexpr uint32_t kFormatHalfAlt = 0xEECDAB89;
 constexpr uint32_t kFormatQu = 0x00005551;        // bytes "QU\0\0"
 constexpr uint32_t kFormatCodebook = 0x544E5551;  // bytes "QUNT"
 
-// ".dt" section body: blocks, each after the marker, as uint32 length (kind + payload), uint32 kind.
+// ".dt" section body: blocks, each after the marker, as uint32 length (kind + payload), uint32
+// kind.
 constexpr uint32_t kBlockMarker = 0xFF000000;
 constexpr uint32_t kKindQuestions = 0xFE000000;
 constexpr uint32_t kKindTree = 0xFB000000;
@@ -47,7 +48,9 @@ constexpr uint8_t kNoIsLeaf = 2;
 
 // Half-float pdfs: words per pdf (L means and L variance words; the log F0 stream interleaves
 // mean and variance of its three windows and adds the voiced weight).
-constexpr int HalfFloatWords(int stream) { return stream == kMsdStream ? 7 : 2 * kVectorLength[stream]; }
+constexpr int HalfFloatWords(int stream) {
+  return stream == kMsdStream ? 7 : 2 * kVectorLength[stream];
+}
 
 // Codebook pdfs: 256 entries per codebook row; table and pdf bytes per stream.
 constexpr int kCodebookSize = 256;

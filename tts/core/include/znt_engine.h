@@ -23,13 +23,13 @@ enum {
 
 // Engine error codes.
 enum {
-  ZNT_ERR_NO_SENTENCE = 51,   // the splitter found no further sentence
-  ZNT_ERR_NO_MODULE = 52,     // no language module for the voice's language
-  ZNT_ERR_FINALIZED = 53,     // ZNTInitialize is needed first
-  ZNT_ERR_NO_TEXT = 54,       // ZNTSynthesize without a text in progress
-  ZNT_ERR_NOT_READY = 55,     // no module bound or no voice loaded
-  ZNT_ERR_EMPTY_TEXT = 56,    // null or empty text
-  ZNT_ERR_NO_MEMORY = 57,     // no memory for the sentence copy
+  ZNT_ERR_NO_SENTENCE = 51,  // the splitter found no further sentence
+  ZNT_ERR_NO_MODULE = 52,    // no language module for the voice's language
+  ZNT_ERR_FINALIZED = 53,    // ZNTInitialize is needed first
+  ZNT_ERR_NO_TEXT = 54,      // ZNTSynthesize without a text in progress
+  ZNT_ERR_NOT_READY = 55,    // no module bound or no voice loaded
+  ZNT_ERR_EMPTY_TEXT = 56,   // null or empty text
+  ZNT_ERR_NO_MEMORY = 57,    // no memory for the sentence copy
 };
 
 // Synthesis states (`EngineContext.eState`).

@@ -36,7 +36,8 @@ KQ_EXPORT char* STRTOK(char* text, char delim);
 KQ_EXPORT char* STRTOK2(char* text, char c1, char c2);
 KQ_EXPORT char* STRDUP(const char* src);
 KQ_EXPORT char* STRNDUP(const char* src, int n);
-KQ_EXPORT int SPRINTF(char* buf, int size, const char* fmt, ...) __attribute__((format(printf, 3, 4)));
+KQ_EXPORT int SPRINTF(char* buf, int size, const char* fmt, ...)
+    __attribute__((format(printf, 3, 4)));
 // Length of the UTF-8 sequence announced by the first byte; *pbHangul (optional) is 1 for a
 // three-byte Hangul syllable or letter.
 KQ_EXPORT int CheckUTF8(const unsigned char* bytes, int* pbHangul);
@@ -103,8 +104,8 @@ typedef struct DataTransform {
 } DataTransform;
 
 KQ_EXPORT DataTransform* DataTransform_Create(const char* path);
-KQ_EXPORT const unsigned char* DataTransform_Process(DataTransform* dt, const unsigned char* key, int keyLength,
-                                           int* valueLength);
+KQ_EXPORT const unsigned char* DataTransform_Process(DataTransform* dt, const unsigned char* key,
+                                                     int keyLength, int* valueLength);
 KQ_EXPORT void DataTransform_Destroy(DataTransform* dt);
 
 // ---- Text conversions (destination at least as long as the source, NUL-terminated) -----------

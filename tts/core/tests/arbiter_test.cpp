@@ -58,11 +58,11 @@ TEST_F(ArbiterTest, ControlRecordLayoutRoundTrips) {
   c.nOutputGain = -3;
   uint8_t bytes[ZNT_CTRL_PARAM_SIZE];
   ARBITER_EncodeCtrlParam(&c, bytes);
-  EXPECT_EQ(bytes[8] | bytes[9] << 8, 16000);     // nSamplingRate
-  EXPECT_EQ(bytes[12], 80);                       // nFramePeriod
-  EXPECT_EQ(bytes[100] | bytes[101] << 8, 300);   // maximum pitch period
+  EXPECT_EQ(bytes[8] | bytes[9] << 8, 16000);    // nSamplingRate
+  EXPECT_EQ(bytes[12], 80);                      // nFramePeriod
+  EXPECT_EQ(bytes[100] | bytes[101] << 8, 300);  // maximum pitch period
   EXPECT_EQ(bytes[148] | bytes[149] << 8, 0x1234);
-  EXPECT_EQ(bytes[163], 0xFF);                    // nOutputGain -3
+  EXPECT_EQ(bytes[163], 0xFF);  // nOutputGain -3
   CtrlParam back;
   ARBITER_DecodeCtrlParam(bytes, &back);
   EXPECT_EQ(memcmp(&back, &c, sizeof(c)), 0);
@@ -95,7 +95,7 @@ TEST_F(ArbiterTest, LoadedControlFileIsCheckedAfterLoading) {
   file.fBeta = 0.5f;
   file.fFirstPhoneMidDur = 1e9f;  // durations in frames: within 0..10,000
   file.fLastPhoneMidDur = -5.0f;
-  file.fF0Offset = INFINITY;     // floats without a range of their own: finite, else the default
+  file.fF0Offset = INFINITY;  // floats without a range of their own: finite, else the default
   file.fPulseEnergy = NAN;
   file.afBandVoicingThreshold[4] = -INFINITY;
   ASSERT_EQ(LoadCfg(CfgBytes(512, file)), 0);
@@ -130,10 +130,13 @@ TEST_F(ArbiterTest, ControlFileWithAWrongFramePeriodOrWindowIsRefused) {
       {"frame period 160", 160, 0, 0, ARBITER_ERR_CFG_FRAME_PERIOD},
       {"frame period 0", 0, 0, 0, ARBITER_ERR_CFG_FRAME_PERIOD},
       {"frame period 2000", 2000, 0, 0, ARBITER_ERR_CFG_FRAME_PERIOD},
-      {"stream 1 right bound 2 at width 1", 80, ZNT_CFG_WINDOW_OFFSET + 16 + 8, 2, ARBITER_ERR_CFG_WINDOW},
-      {"stream 3 left bound -3 at width 1", 80, ZNT_CFG_WINDOW_OFFSET + 2 * 88 + 4 + 4, -3, ARBITER_ERR_CFG_WINDOW},
+      {"stream 1 right bound 2 at width 1", 80, ZNT_CFG_WINDOW_OFFSET + 16 + 8, 2,
+       ARBITER_ERR_CFG_WINDOW},
+      {"stream 3 left bound -3 at width 1", 80, ZNT_CFG_WINDOW_OFFSET + 2 * 88 + 4 + 4, -3,
+       ARBITER_ERR_CFG_WINDOW},
       {"stream 2 width 3", 80, ZNT_CFG_WINDOW_OFFSET + 88, 3, ARBITER_ERR_CFG_WINDOW},
-      {"stream 2 left above right", 80, ZNT_CFG_WINDOW_OFFSET + 88 + 4 + 8, 1, 0},  // -1..1 becomes 1..1
+      {"stream 2 left above right", 80, ZNT_CFG_WINDOW_OFFSET + 88 + 4 + 8, 1,
+       0},  // -1..1 becomes 1..1
   };
   for (const Case& c : cases) {
     CtrlParam file = good;
@@ -141,7 +144,8 @@ TEST_F(ArbiterTest, ControlFileWithAWrongFramePeriodOrWindowIsRefused) {
     file.nOutputGain = 3;
     std::vector<uint8_t> bytes = CfgBytes(1024, file);
     if (c.windowField != 0) {
-      for (int i = 0; i < 4; ++i) bytes[c.windowField + i] = uint8_t(uint32_t(c.windowValue) >> (8 * i));
+      for (int i = 0; i < 4; ++i)
+        bytes[c.windowField + i] = uint8_t(uint32_t(c.windowValue) >> (8 * i));
     }
     ARBITER_Get()->eLanguage = 256;
     *ARBITER_GetCtrlParam() = good;
@@ -162,7 +166,8 @@ TEST_F(ArbiterTest, ShortControlFileIsRefusedWhole) {
   ASSERT_EQ(bytes.size(), size_t(ZNT_CFG_FILE_SIZE));
   ARBITER_Get()->eLanguage = 256;
   for (size_t size : {size_t(0), size_t(100), size_t(ZNT_CFG_WINDOW_OFFSET), bytes.size() - 1}) {
-    EXPECT_EQ(LoadCfg(std::vector<uint8_t>(bytes.begin(), bytes.begin() + long(size))), ARBITER_ERR_CFG_SHORT)
+    EXPECT_EQ(LoadCfg(std::vector<uint8_t>(bytes.begin(), bytes.begin() + long(size))),
+              ARBITER_ERR_CFG_SHORT)
         << size;
     EXPECT_EQ(ARBITER_Get()->eLanguage, 256u) << size;
     EXPECT_EQ(ARBITER_GetCtrlParam()->nOutputGain, 8) << size;

@@ -83,7 +83,8 @@ TEST(StateDurations, RoundingCarriesToTheNextState) {
   voice.Queue(syn::Labels({"m", "aa", "m"}));
   const auto groups = voice.AllGroups();
   ASSERT_EQ(groups.size(), 1u);
-  EXPECT_EQ(std::vector<int>(groups[0].begin() + 5, groups[0].begin() + 9), (std::vector<int>{4, 2, 3, 1}));
+  EXPECT_EQ(std::vector<int>(groups[0].begin() + 5, groups[0].begin() + 9),
+            (std::vector<int>{4, 2, 3, 1}));
 }
 
 // A state mean far beyond the state cap (or far below zero) passes no carry on: the states
@@ -117,7 +118,8 @@ TEST(StateDurations, SentenceIsCutAtItsFrameLimit) {
   LoadedVoice voice(spec, ZNT_LANG_US_ENGLISH);
   ASSERT_EQ(voice.loadResult(), 0);
   for (const std::vector<std::string>& phones :
-       {std::vector<std::string>{"aa", "aa", "aa"}, std::vector<std::string>{"aa", "pau", "aa", "pau", "aa"}}) {
+       {std::vector<std::string>{"aa", "aa", "aa"},
+        std::vector<std::string>{"aa", "pau", "aa", "pau", "aa"}}) {
     voice.Queue(syn::Labels(phones));
     int total = 0;
     for (const std::vector<int>& group : voice.AllGroups()) total += Sum(group);
@@ -187,13 +189,17 @@ TEST(ParameterGeneration, TrajectoriesAndVoicing) {
       ASSERT_EQ(PSTREAM_MsdFlag(frame), vowel ? 1 : 0) << frame;
       if (!vowel) {
         // Far from the vowel the aperiodicity is at its unvoiced mean.
-        if ((st == 2 && n == 0) || (st == 22 && n == 100)) { EXPECT_NEAR(PSTREAM_Parameter(2, frame, 0), 0.0f, 0.05f); }
+        if ((st == 2 && n == 0) || (st == 22 && n == 100)) {
+          EXPECT_NEAR(PSTREAM_Parameter(2, frame, 0), 0.0f, 0.05f);
+        }
         continue;
       }
       EXPECT_LT(PSTREAM_Parameter(2, frame, 0), -15.0f);
       const float lf0 = PSTREAM_Parameter(1, voicedRow++, 0);
       EXPECT_NEAR(lf0, s->pLogF0[st].fValue, 0.07f) << frame;
-      if (st == 12) { EXPECT_NEAR(PSTREAM_Parameter(0, frame, 3), aaCep[3], 0.05f); }
+      if (st == 12) {
+        EXPECT_NEAR(PSTREAM_Parameter(0, frame, 3), aaCep[3], 0.05f);
+      }
     }
   }
   EXPECT_EQ(voicedRow, ARBITER_GetPStreamSet()->pStreams[1].nT);
@@ -264,9 +270,11 @@ TEST(ParameterGeneration, ZeroPrecisionStaysFinite) {
   ASSERT_EQ(PSTREAM_Create(), 0);
   const ParameterStreamSet* set = ARBITER_GetPStreamSet();
   ASSERT_GT(set->pStreams[1].nT, 0);
-  for (int t = 0; t < set->pStreams[1].nT; ++t) EXPECT_TRUE(std::isfinite(PSTREAM_Parameter(1, t, 0))) << t;
+  for (int t = 0; t < set->pStreams[1].nT; ++t)
+    EXPECT_TRUE(std::isfinite(PSTREAM_Parameter(1, t, 0))) << t;
   for (int t = 0; t < set->nFrames; ++t)
-    for (int d = 0; d < 25; ++d) ASSERT_TRUE(std::isfinite(PSTREAM_Parameter(0, t, d))) << t << " " << d;
+    for (int d = 0; d < 25; ++d)
+      ASSERT_TRUE(std::isfinite(PSTREAM_Parameter(0, t, d))) << t << " " << d;
 }
 
 }  // namespace

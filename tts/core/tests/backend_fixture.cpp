@@ -34,7 +34,8 @@ LoadedVoice::LoadedVoice(const voicewriter::VoiceSpec& spec, uint32_t language, 
   am_ = base_ + ".am";
   UseVoiceFiles(dt_, qs_, am_);
   mf->bLoadToMemory = onDisk ? 0 : 1;
-  if (voicewriter::WriteVoiceFiles(voicewriter::BuildVoice(spec), base_)) loadResult_ = MODEL_Load();
+  if (voicewriter::WriteVoiceFiles(voicewriter::BuildVoice(spec), base_))
+    loadResult_ = MODEL_Load();
 }
 
 LoadedVoice::~LoadedVoice() {

@@ -26,8 +26,10 @@ bool Reference(const std::string& p, const std::string& s) {
   for (size_t i = 1; i <= p.size(); ++i) {
     m[i][0] = m[i - 1][0] && p[i - 1] == '*';
     for (size_t j = 1; j <= s.size(); ++j) {
-      if (p[i - 1] == '*') m[i][j] = m[i - 1][j] || m[i][j - 1];
-      else m[i][j] = m[i - 1][j - 1] && (p[i - 1] == '?' || p[i - 1] == s[j - 1]);
+      if (p[i - 1] == '*')
+        m[i][j] = m[i - 1][j] || m[i][j - 1];
+      else
+        m[i][j] = m[i - 1][j - 1] && (p[i - 1] == '?' || p[i - 1] == s[j - 1]);
     }
   }
   return m[p.size()][s.size()];
@@ -41,20 +43,33 @@ TEST(ModelPatterns, TableOfPatterns) {
     const std::string& label;
     int match;
   } cases[] = {
-      {"*-a+*", a, 1},          {"*-a+*", ab, 0},          // one-letter phone, not a longer one
-      {"*-?+*", a, 1},          {"*-?+*", ab, 0},          // any one-letter phone
-      {"*^p?u-*", a, 1},        {"*^p?x-*", a, 0},         // "?" inside a field
-      {"x^pau-a+b=c/A:1", a, 1}, {"x^pau-a+b=c/A:", a, 0}, // no star: the whole label
-      {"*-a*/A:1", a, 1},       {"*-a*/A:2", a, 0},        // lead and middle star, long middle run
-      {"*-ab*:1", ab, 1},       {"*-ab*:1", a, 0},
-      {"x^*", a, 1},            {"x^?au*", a, 1},          {"y^*", a, 0},
-      {"*/A:1", a, 1},          {"*?:1", a, 1},            {"*/A:2", a, 0},
-      {"*", a, 1},              {"**", a, 1},              {"*a+b=c/A:1x*", a, 0},
-      {"*0123456789abcdefghijklmnopqrstuvwxyz", a, 0},     // label shorter than the suffix
+      {"*-a+*", a, 1},
+      {"*-a+*", ab, 0},  // one-letter phone, not a longer one
+      {"*-?+*", a, 1},
+      {"*-?+*", ab, 0},  // any one-letter phone
+      {"*^p?u-*", a, 1},
+      {"*^p?x-*", a, 0},  // "?" inside a field
+      {"x^pau-a+b=c/A:1", a, 1},
+      {"x^pau-a+b=c/A:", a, 0},  // no star: the whole label
+      {"*-a*/A:1", a, 1},
+      {"*-a*/A:2", a, 0},  // lead and middle star, long middle run
+      {"*-ab*:1", ab, 1},
+      {"*-ab*:1", a, 0},
+      {"x^*", a, 1},
+      {"x^?au*", a, 1},
+      {"y^*", a, 0},
+      {"*/A:1", a, 1},
+      {"*?:1", a, 1},
+      {"*/A:2", a, 0},
+      {"*", a, 1},
+      {"**", a, 1},
+      {"*a+b=c/A:1x*", a, 0},
+      {"*0123456789abcdefghijklmnopqrstuvwxyz", a, 0},  // label shorter than the suffix
       {"0123456789abcdefghijklmnopqrstuvwxyz*", a, 0},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(MODEL_PatternMatch(c.pattern, c.label.c_str()), c.match) << c.pattern << " vs " << c.label;
+    EXPECT_EQ(MODEL_PatternMatch(c.pattern, c.label.c_str()), c.match)
+        << c.pattern << " vs " << c.label;
     EXPECT_EQ(Reference(c.pattern, c.label), c.match != 0) << c.pattern;
   }
   EXPECT_EQ(MODEL_PatternMatch("*", ""), 1);
@@ -70,7 +85,8 @@ TEST(ModelPatterns, ShortcutsAndGeneralMatcherAgreeWithTheReference) {
     const int pl = rng() % 7, sl = rng() % 8;
     for (int i = 0; i < pl; ++i) p += kPatternChars[rng() % 4];
     for (int i = 0; i < sl; ++i) s += "ab"[rng() % 2];
-    ASSERT_EQ(MODEL_PatternMatch(p.c_str(), s.c_str()) != 0, Reference(p, s)) << "'" << p << "' vs '" << s << "'";
+    ASSERT_EQ(MODEL_PatternMatch(p.c_str(), s.c_str()) != 0, Reference(p, s))
+        << "'" << p << "' vs '" << s << "'";
   }
 }
 
@@ -144,7 +160,8 @@ TEST(ModelLookup, TreesFindEachPhonesPdfs) {
       const std::string label = syn::Labels({"pau", p.name, "pau"})[1];
       float means[5], vars[5];
       MODEL_CopyDurations(label.c_str(), means, vars);
-      for (int s = 0; s < 5; ++s) EXPECT_NEAR(0.9f * means[s], p.frames[s], 1e-3) << p.name << " disk " << onDisk;
+      for (int s = 0; s < 5; ++s)
+        EXPECT_NEAR(0.9f * means[s], p.frames[s], 1e-3) << p.name << " disk " << onDisk;
       float lf0[3], prec[3], weight = 0;
       MODEL_CopyParameters(label.c_str(), lf0, prec, &weight, PSTREAM_LOGF0, 4);
       EXPECT_NEAR(lf0[0], syn::StateLogF0(2), 2e-3);

@@ -98,9 +98,11 @@ TEST(SyntheticSpeech, FramesAreTheSumOfTheDurations) {
   EXPECT_EQ(groups.size(), 3u);  // the back end cuts the sentence at its pauses
   const auto inner = [](const char* p) { return syn::InnerPhoneFrames(*syn::FindPhone(p)); };
   // Opening pause 2, 2, 10, 2, 2 and closing pause 3, 3, 200, 3, 3, each a third, twice.
-  const std::vector<int> expected = {3, 3 + inner("m") + inner("aa") + inner("n") + inner("iy") + 70, 70};
+  const std::vector<int> expected = {
+      3, 3 + inner("m") + inner("aa") + inner("n") + inner("iy") + 70, 70};
   EXPECT_EQ(groups, expected);
-  EXPECT_EQ(pcm.size(), size_t(std::accumulate(expected.begin(), expected.end(), 0)) * ZNT_FRAME_PERIOD);
+  EXPECT_EQ(pcm.size(),
+            size_t(std::accumulate(expected.begin(), expected.end(), 0)) * ZNT_FRAME_PERIOD);
   double energy = 0;
   for (short s : pcm) energy += double(s) * s;
   EXPECT_GT(energy / pcm.size(), 1e4) << "the vowels are audible";
@@ -125,7 +127,8 @@ TEST(SyntheticSpeech, MonotoneEffectSpeaksAtOneHundredHertz) {
 // Averaged periodogram (Hann window, half-overlapping segments of kFft) of pcm[from, to) at
 // bins first..last.
 constexpr int kFft = 512;
-std::vector<double> Periodogram(const std::vector<short>& pcm, size_t from, size_t to, int first, int last) {
+std::vector<double> Periodogram(const std::vector<short>& pcm, size_t from, size_t to, int first,
+                                int last) {
   std::vector<double> power(size_t(last - first + 1), 0.0);
   std::vector<double> window(kFft);
   for (int n = 0; n < kFft; ++n) window[n] = 0.5 - 0.5 * std::cos(2 * M_PI * n / kFft);
@@ -160,7 +163,8 @@ TEST(SyntheticSpeech, WhisperedVowelFormantsWhereTheVoicePutThem) {
     line += " pau";
     const std::vector<short> pcm = engine.Speak(line);
     const int frames = syn::InnerPhoneFrames(*syn::FindPhone(phone));
-    const size_t from = size_t(3 + frames) * ZNT_FRAME_PERIOD, to = from + size_t((kRepeats - 2) * frames) * ZNT_FRAME_PERIOD;
+    const size_t from = size_t(3 + frames) * ZNT_FRAME_PERIOD,
+                 to = from + size_t((kRepeats - 2) * frames) * ZNT_FRAME_PERIOD;
     EXPECT_GT(pcm.size(), to) << phone;
     return pcm.size() > to ? Periodogram(pcm, from, to, first, last) : std::vector<double>();
   };
@@ -179,15 +183,18 @@ TEST(SyntheticSpeech, WhisperedVowelFormantsWhereTheVoicePutThem) {
       const auto smoothed = [&](int k) {
         static const double w[5] = {1, 2, 3, 2, 1};
         double sum = 0;
-        for (int j = -2; j <= 2; ++j) sum += w[j + 2] * gain[size_t(std::clamp(k + j, first, last) - first)];
+        for (int j = -2; j <= 2; ++j)
+          sum += w[j + 2] * gain[size_t(std::clamp(k + j, first, last) - first)];
         return sum;
       };
       int best = 0;
       for (int k = std::max(first, int((target - 150) / bin)); k <= int((target + 150) / bin); ++k)
         if (best == 0 || smoothed(k) > smoothed(best)) best = k;
       // The peak between bins: a parabola through the log gains of the best bin and its neighbours.
-      const double l = std::log(smoothed(best - 1)), c = std::log(smoothed(best)), r = std::log(smoothed(best + 1));
-      const double offset = l - 2 * c + r < 0 ? std::clamp(0.5 * (l - r) / (l - 2 * c + r), -0.5, 0.5) : 0.0;
+      const double l = std::log(smoothed(best - 1)), c = std::log(smoothed(best)),
+                   r = std::log(smoothed(best + 1));
+      const double offset =
+          l - 2 * c + r < 0 ? std::clamp(0.5 * (l - r) / (l - 2 * c + r), -0.5, 0.5) : 0.0;
       EXPECT_NEAR((best + offset) * bin, target, bin) << vowel << " F" << f + 1;
     }
   }
@@ -220,7 +227,9 @@ TEST(SyntheticSpeech, EveryPhoneStaysWellInsideSixteenBits) {
       }
       const double rms = std::sqrt(energy / double(to - from));
       EXPECT_LT(peak, 16384) << p.name << (whispered ? " whispered" : "");
-      if (p.formants.size() >= 4) { EXPECT_GT(rms, 300.0) << p.name << (whispered ? " whispered" : ""); }
+      if (p.formants.size() >= 4) {
+        EXPECT_GT(rms, 300.0) << p.name << (whispered ? " whispered" : "");
+      }
     }
   }
 }

@@ -63,13 +63,16 @@ TEST_F(CartModelTest, PositionsOutsideTheWordSeeTheBoundaryLetter) {
       cw::Model m;
       m.letters = {"a", "b"};
       m.phones = {"X", "Y"};
-      m.questions = {{type, 3, boundaryInSet ? std::vector<std::string>{"a", "~"} : std::vector<std::string>{"a"}}};
+      m.questions = {
+          {type, 3,
+           boundaryInSet ? std::vector<std::string>{"a", "~"} : std::vector<std::string>{"a"}}};
       m.nodes = {{0, 1, 2, ""}, {-1, 0, 0, "X"}, {-1, 0, 0, "Y"}};
       m.roots = {{"a", 0}, {"b", 2}};
       CART_Finalize(&model_);
       CART_Initialize(&model_);
       ASSERT_EQ(Load(cw::Build(m)), 0);
-      EXPECT_EQ(Convert("a"), boundaryInSet ? "\tX" : "\tY") << type;  // two positions outside the word
+      EXPECT_EQ(Convert("a"), boundaryInSet ? "\tX" : "\tY")
+          << type;  // two positions outside the word
       EXPECT_EQ(Convert("aaa"), "\tX X X") << type;
       EXPECT_EQ(Convert("aaab"), type == 'S' ? "\tX X X Y" : "\tY Y Y Y") << type;
     }
@@ -139,8 +142,14 @@ TEST_F(CartModelTest, DamagedFilesAreRefusedWithTheirCodes) {
 
 TEST_F(CartModelTest, EveryFlippedByteIsLoadedSafelyOrRefused) {
   const std::vector<uint8_t> good = cw::Build(cw::SampleModel());
-  const int known[] = {0, CART_ERR_HEADER, CART_ERR_LETTERS, CART_ERR_PHONES, CART_ERR_RECORDS,
-                       CART_ERR_ROOTS, CART_ERR_NODES, CART_ERR_CONTENT};
+  const int known[] = {0,
+                       CART_ERR_HEADER,
+                       CART_ERR_LETTERS,
+                       CART_ERR_PHONES,
+                       CART_ERR_RECORDS,
+                       CART_ERR_ROOTS,
+                       CART_ERR_NODES,
+                       CART_ERR_CONTENT};
   for (size_t at = 0; at < good.size(); ++at) {
     for (uint8_t mask : {uint8_t(0x01), uint8_t(0x80)}) {
       std::vector<uint8_t> b = good;
@@ -149,7 +158,8 @@ TEST_F(CartModelTest, EveryFlippedByteIsLoadedSafelyOrRefused) {
       CART_Initialize(&model_);
       const int r = Load(b);
       EXPECT_NE(std::find(std::begin(known), std::end(known), r), std::end(known)) << at;
-      for (const char* word : {"abx", "cab", "xxxxxxxx", "A~c"}) Convert(word);  // bounded, no fault
+      for (const char* word : {"abx", "cab", "xxxxxxxx", "A~c"})
+        Convert(word);  // bounded, no fault
     }
   }
 }

@@ -48,7 +48,8 @@ class CrfModelTest : public ::testing::Test {
   }
   std::string Labels() const {
     std::string s;
-    for (int32_t i = 0; i < labels_.count; ++i) s += std::string(static_cast<char*>(GetValueMyVector(&labels_, i))) + " ";
+    for (int32_t i = 0; i < labels_.count; ++i)
+      s += std::string(static_cast<char*>(GetValueMyVector(&labels_, i))) + " ";
     return s;
   }
   std::string Eval(const std::vector<std::vector<std::string>>& tokens) {
@@ -181,10 +182,14 @@ TEST_F(CrfModelTest, DamagedFilesAreRefusedAndLeaveTheModelEmpty) {
     cf::Corruption c;
     const char* why;
   } cases[] = {
-      {cf::Corruption::kHeader, "header"},           {cf::Corruption::kNoLists, "no lists"},
-      {cf::Corruption::kListCount, "list count"},    {cf::Corruption::kEmptyName, "empty name"},
-      {cf::Corruption::kLongName, "32-byte name"},   {cf::Corruption::kLabelId, "label id"},
-      {cf::Corruption::kWeightCount, "weights"},     {cf::Corruption::kTruncated, "truncated"},
+      {cf::Corruption::kHeader, "header"},
+      {cf::Corruption::kNoLists, "no lists"},
+      {cf::Corruption::kListCount, "list count"},
+      {cf::Corruption::kEmptyName, "empty name"},
+      {cf::Corruption::kLongName, "32-byte name"},
+      {cf::Corruption::kLabelId, "label id"},
+      {cf::Corruption::kWeightCount, "weights"},
+      {cf::Corruption::kTruncated, "truncated"},
       {cf::Corruption::kFeatureCount, "feature count"},
   };
   for (const Case& c : cases) {

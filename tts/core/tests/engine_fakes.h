@@ -36,8 +36,8 @@ struct FakeEngine {
   int groups = 1;
   int frames = 2;
   int sstreamInitResult = 0;
-  int frameError = 0;       // returned once by the next frame step when non-zero
-  bool endless = false;     // frames never run out
+  int frameError = 0;    // returned once by the next frame step when non-zero
+  bool endless = false;  // frames never run out
   int groupsLeft = 0;
   int framesLeft = 0;
   int framesMade = 0;

@@ -90,7 +90,7 @@ TEST(FixedPoint, Division) {
   EXPECT_EQ(div_s(5, 5), 32767);
   EXPECT_EQ(div_s(0, 5), 0);
   EXPECT_EQ(div_s(1, 3), 10922);
-  EXPECT_EQ(div_s(1, 0), 0);    // outside the domain: no division by zero
+  EXPECT_EQ(div_s(1, 0), 0);  // outside the domain: no division by zero
   EXPECT_EQ(div_s(-1, 3), 0);
   EXPECT_EQ(div_s(4, 3), 32767);
   EXPECT_EQ(divide_s(1, 2), 16384);
@@ -99,7 +99,8 @@ TEST(FixedPoint, Division) {
   EXPECT_EQ(divide_s(-1, 2), 0);
   // 0.25 / 0.5 and 0.3 / 0.9 in Q31.
   EXPECT_NEAR(L_divide(0x20000000, 0x40000000) / 2147483648.0, 0.5, 1e-3);
-  EXPECT_NEAR(L_divide(int32_t(0.3 * 2147483648.0), int32_t(0.9 * 2147483648.0)) / 2147483648.0, 1.0 / 3, 1e-3);
+  EXPECT_NEAR(L_divide(int32_t(0.3 * 2147483648.0), int32_t(0.9 * 2147483648.0)) / 2147483648.0,
+              1.0 / 3, 1e-3);
   EXPECT_EQ(L_divide(2, 1), 0);
   EXPECT_EQ(L_divide(-1, 5), 0);
 }
@@ -109,12 +110,14 @@ TEST(FixedPoint, ProductsSquareRootAndPowers) {
   EXPECT_NEAR(L_mpy_ll(0x40000000, 0x40000000) / 2147483648.0, 0.25, 1e-6);
   EXPECT_NEAR(L_mpy_ll(int32_t(-0.5 * 2147483648.0), 0x40000000) / 2147483648.0, -0.25, 1e-4);
   const double roots[] = {0.3, 0.5, 0.8, 0.99};
-  for (double x : roots) EXPECT_NEAR(sqroot(int32_t(x * 2147483648.0)) / 32768.0, sqrt(x), 0.01) << x;
+  for (double x : roots)
+    EXPECT_NEAR(sqroot(int32_t(x * 2147483648.0)) / 32768.0, sqrt(x), 0.01) << x;
   EXPECT_EQ(sqroot(0), 0);
   EXPECT_EQ(Pow2(0, 0), 1);
   EXPECT_NEAR(Pow2(30, 16384), pow(2.0, 30.5), pow(2.0, 30.5) * 1e-4);
   EXPECT_NEAR(Pow2(10, 8192), pow(2.0, 10.25), 1.0);
-  EXPECT_EQ(Pow2(3, -5), 8);  // a negative fraction is taken as 0 rather than indexing before the table
+  EXPECT_EQ(Pow2(3, -5),
+            8);  // a negative fraction is taken as 0 rather than indexing before the table
   // Base-2, natural and base-10 exponentials and logarithms.
   EXPECT_NEAR(fnExp2(-(1 << 26)) / 2147483648.0, 0.5, 2e-3);
   EXPECT_NEAR(fnExp2(-(5 << 25)) / 2147483648.0, pow(2.0, -2.5), 2e-3);

@@ -114,10 +114,8 @@ TEST_F(LabelQueueTest, DictionaryVoiceDigits) {
     int b;
     int f;
   } cases[] = {
-      {"x^x-a+b=c/B:1_x/C:2", 1, 0},
-      {"x^x-a+b=c/B:x/C:0/F:7", 0, 7},
-      {"x^x-a+b=c/B:2/F:x", 2, 0},
-      {"x^x-a+b=c/F:5", 0, 0},  // no "/B:": neither digit
+      {"x^x-a+b=c/B:1_x/C:2", 1, 0}, {"x^x-a+b=c/B:x/C:0/F:7", 0, 7},
+      {"x^x-a+b=c/B:2/F:x", 2, 0},   {"x^x-a+b=c/F:5", 0, 0},  // no "/B:": neither digit
       {"x^x-a+b=c/B:", 0, 0},
   };
   for (const Case& c : cases) {

@@ -106,7 +106,8 @@ TEST_F(ModelSetTest, HalfFloatVoiceLoadsWithTreesAndExactPdfs) {
     ASSERT_EQ(sm->pPdfOffsets[sm->nTrees], static_cast<int>(pdfs.size()));
     for (size_t p = 0; p < pdfs.size(); ++p)
       for (size_t j = 0; j < pdfs[p].size(); ++j)
-        ASSERT_EQ(F(sm->pPdfData + sm->nBytesPerPdf * p + 4 * j), pdfs[p][j]) << s << " " << p << " " << j;
+        ASSERT_EQ(F(sm->pPdfData + sm->nBytesPerPdf * p + 4 * j), pdfs[p][j])
+            << s << " " << p << " " << j;
   }
   EXPECT_EQ(MODEL_bMsd(1), 1);
   EXPECT_EQ(MODEL_bMsd(0), 0);
@@ -319,7 +320,8 @@ void CheckLoadedTrees() {
           continue;
         }
         ASSERT_NE(n->pQuestion, nullptr);
-        for (Pattern* p = n->pQuestion->pPatterns; p; p = p->pNext) (void)std::strlen(p->pszPattern);
+        for (Pattern* p = n->pQuestion->pPatterns; p; p = p->pNext)
+          (void)std::strlen(p->pszPattern);
         (void)std::strlen(n->pQuestion->pszName);
         todo.push_back(n->pYes);
         todo.push_back(n->pNo);
@@ -332,7 +334,8 @@ void CheckLoadedTrees() {
 // voice that loaded hands out must come from inside its tables or its file.
 void ReadEveryReachablePdf() {
   const char* labels[] = {"x^x-a+pau=x", "x^a-pau+i=x", "x^x-u+u=x", "", "-"};
-  float means[2 * v::kVectorLength[1]], variances[2 * v::kVectorLength[1]], weight;  // the longest stream
+  float means[2 * v::kVectorLength[1]], variances[2 * v::kVectorLength[1]],
+      weight;  // the longest stream
   for (const char* label : labels) {
     MODEL_CopyDurations(label, means, variances);
     for (int stream = 0; stream < 3; ++stream)

@@ -35,7 +35,8 @@ TEST(MyVectorTest, IndexedWriteGrowsToTwiceTheIndexPlusOneWithZeroedGap) {
   ASSERT_EQ(SetValueMyVector(&v, &x, 5), 0);
   EXPECT_EQ(v.capacity, 11);
   EXPECT_EQ(v.count, 6);
-  for (int32_t i = 0; i < 5; ++i) EXPECT_EQ(*static_cast<int32_t*>(GetValueMyVector(&v, i)), 0) << i;
+  for (int32_t i = 0; i < 5; ++i)
+    EXPECT_EQ(*static_cast<int32_t*>(GetValueMyVector(&v, i)), 0) << i;
   EXPECT_EQ(*static_cast<int32_t*>(GetValueMyVector(&v, 5)), 42);
   // A write below the count changes neither count nor capacity.
   ASSERT_EQ(SetValueMyVector(&v, &x, 2), 0);
@@ -69,7 +70,7 @@ TEST(MyVectorTest, GrowthThatCannotBeHeldIsReportedAndChangesNothing) {
   VECTOR_Initialize(&v, sizeof(int32_t));
   const int32_t x = 1;
   PushBackMyVector(&v, &x);
-  EXPECT_EQ(SetValueMyVector(&v, &x, INT32_MAX), -1);    // 2 * index + 1 does not fit
+  EXPECT_EQ(SetValueMyVector(&v, &x, INT32_MAX), -1);  // 2 * index + 1 does not fit
   EXPECT_EQ(SetValueMyVector(&v, &x, -1), -1);
   EXPECT_EQ(SetSizeMyVector(&v, -3), -1);
   EXPECT_EQ(v.count, 1);
@@ -142,7 +143,8 @@ TEST(MyMapTest, FullBucketsSpillOverAndAFullMapRefusesAndAnswersAbsent) {
   MyMap m;
   InitMyMap(&m);
   ASSERT_EQ(AllocateMyMap(&m, 80), 0);
-  for (int i = 0; i < 120; ++i) ASSERT_EQ(InsertMyMap(&m, ("k" + std::to_string(i)).c_str(), i), 0) << i;
+  for (int i = 0; i < 120; ++i)
+    ASSERT_EQ(InsertMyMap(&m, ("k" + std::to_string(i)).c_str(), i), 0) << i;
   EXPECT_EQ(InsertMyMap(&m, "one more", 1), -1);
   for (int i = 0; i < 120; ++i) EXPECT_EQ(SearchMyMap(&m, ("k" + std::to_string(i)).c_str()), i);
   EXPECT_EQ(SearchMyMap(&m, "absent"), -1);

@@ -45,9 +45,9 @@ TEST(OutputCompressor, InitAndConfiguration) {
     int type;
     int16_t attack, release, rise, fall;
   };
-  const Rate rates[] = {{0, 1311, 2, 271, 68},  {1, 1422, 2, 295, 74},  {2, 1928, 3, 405, 102},
-                        {3, 2521, 5, 537, 136}, {4, 2725, 5, 584, 148}, {5, 3641, 7, 799, 204},
-                        {6, 6554, 14, 1560, 405}, {7, 1422, 2, 295, 74}, {-1, 1422, 2, 295, 74}};
+  const Rate rates[] = {{0, 1311, 2, 271, 68},    {1, 1422, 2, 295, 74},  {2, 1928, 3, 405, 102},
+                        {3, 2521, 5, 537, 136},   {4, 2725, 5, 584, 148}, {5, 3641, 7, 799, 204},
+                        {6, 6554, 14, 1560, 405}, {7, 1422, 2, 295, 74},  {-1, 1422, 2, 295, 74}};
   for (const Rate& r : rates) {
     ASSERT_EQ(VantrelCompSamplingRateConfig(&st, r.type), 0);
     EXPECT_EQ(st.nRateType, r.type);
@@ -57,7 +57,8 @@ TEST(OutputCompressor, InitAndConfiguration) {
     EXPECT_EQ(st.nGainFall, r.fall) << r.type;
   }
 
-  const int settings[][2] = {{0, 9}, {1, 9}, {-9, 0}, {-1, 8}, {9, 17}, {8, 16}, {12, 9}, {-12, 9}, {-32768, 9}};
+  const int settings[][2] = {{0, 9},  {1, 9},  {-9, 0},  {-1, 8},    {9, 17},
+                             {8, 16}, {12, 9}, {-12, 9}, {-32768, 9}};
   for (const auto& s : settings) {
     ASSERT_EQ(VantrelCompOutGainConfig(&st, s[0]), 0);
     EXPECT_EQ(st.pCurve, Curve(s[1])) << s[0];
@@ -97,12 +98,15 @@ TEST(OutputCompressor, CurvesHaveTheirPlateauKneeAndEnd) {
   }
   const int ks[6] = {45779, 51365, 57631, 64665, 72555, 81406};
   for (int c = 0; c < 6; ++c)
-    for (int i = 1; i < 64; ++i) EXPECT_EQ(Curve(c)[i], std::min(2048, int(lround(double(ks[c]) / i)))) << c;
-  const int16_t curve16Tail[] = {5071, 4965, 4864, 4685, 4511, 4350, 4200, 4060, 3929, 3806, 3691, 3583, 3480, 3384,
-                                 3292, 3205, 3123, 3045, 2971, 2900, 2833, 2768, 2707, 2648, 2592, 2538, 2486, 2436,
-                                 2388, 2342, 2298, 2256, 2215, 2175, 2137, 2100, 2065, 2030, 1997, 1965, 1933};
+    for (int i = 1; i < 64; ++i)
+      EXPECT_EQ(Curve(c)[i], std::min(2048, int(lround(double(ks[c]) / i)))) << c;
+  const int16_t curve16Tail[] = {5071, 4965, 4864, 4685, 4511, 4350, 4200, 4060, 3929, 3806, 3691,
+                                 3583, 3480, 3384, 3292, 3205, 3123, 3045, 2971, 2900, 2833, 2768,
+                                 2707, 2648, 2592, 2538, 2486, 2436, 2388, 2342, 2298, 2256, 2215,
+                                 2175, 2137, 2100, 2065, 2030, 1997, 1965, 1933};
   for (int i = 0; i < 41; ++i) EXPECT_EQ(Curve(16)[23 + i], curve16Tail[i]);
-  const int16_t curve9Tail[] = {2276, 2254, 2233, 2212, 2192, 2172, 2137, 2100, 2065, 2030, 1997, 1965, 1933};
+  const int16_t curve9Tail[] = {2276, 2254, 2233, 2212, 2192, 2172, 2137,
+                                2100, 2065, 2030, 1997, 1965, 1933};
   for (int i = 0; i < 13; ++i) EXPECT_EQ(Curve(9)[51 + i], curve9Tail[i]);
 }
 

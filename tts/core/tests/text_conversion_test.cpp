@@ -55,7 +55,9 @@ uint32_t CodePoint(const std::string& u) {
 
 struct LanguageScope {
   uint32_t saved;
-  explicit LanguageScope(uint32_t language) : saved(ARBITER_Get()->eLanguage) { ARBITER_Get()->eLanguage = language; }
+  explicit LanguageScope(uint32_t language) : saved(ARBITER_Get()->eLanguage) {
+    ARBITER_Get()->eLanguage = language;
+  }
   ~LanguageScope() { ARBITER_Get()->eLanguage = saved; }
 };
 
@@ -98,8 +100,14 @@ TEST(Utf8ToGb18030, ExamplesAndDroppedSequences) {
       {"traditional U+4E1F", "\xE4\xB8\x9F", "\xB6\xAA"},
       {"traditional U+7D0B", "\xE7\xB4\x8B", "\xCE\xC6"},
       {"traditional U+9F9C", "\xE9\xBE\x9C", "\xB9\xEA"},
-      {"four-byte sequence", "a\xF0\x9F\x98\x80" "b", "ab"},
-      {"stray continuation", "a\x80\xBF" "b", "ab"},
+      {"four-byte sequence",
+       "a\xF0\x9F\x98\x80"
+       "b",
+       "ab"},
+      {"stray continuation",
+       "a\x80\xBF"
+       "b",
+       "ab"},
       {"truncated three-byte", "a\xE4\xB8", "a"},
       {"truncated two-byte", "a\xC3", "a"},
       {"truncated four-byte", "a\xF0\x9F", "a"},
@@ -146,7 +154,7 @@ TEST(Utf8ToIso8859_1, AgreesWithIconvExceptTheFoldedLetters) {
   // The folded letters of each language and the ASCII letter they become.
   const std::map<std::string, char> spanish = {
       {"ÂÃÄÅÆ", 'A'}, {"ÊË", 'E'}, {"ÎÏ", 'I'}, {"ÔÕÖ×Ø", 'O'}, {"ÛÜ", 'U'},
-      {"âãäåæ", 'a'}, {"êë", 'e'}, {"îï", 'i'}, {"ôõö", 'o'},  {"ûü", 'u'}};
+      {"âãäåæ", 'a'}, {"êë", 'e'}, {"îï", 'i'}, {"ôõö", 'o'},   {"ûü", 'u'}};
   const std::map<std::string, char> german = {
       {"ÀÁÂÃÅÆ", 'A'}, {"ÈÉÊË", 'E'}, {"ÌÍÎÏ", 'I'}, {"ÒÓÔÕ", 'O'}, {"ÙÚÛ", 'U'},
       {"àáâãåæ", 'a'}, {"èéêë", 'e'}, {"ìíîï", 'i'}, {"òóôõ", 'o'}, {"ùúû", 'u'}};
@@ -172,7 +180,9 @@ TEST(Utf8ToIso8859_1, AgreesWithIconvExceptTheFoldedLetters) {
   }
   {
     LanguageScope scope(ZNT_LANG_KOREAN);
-    EXPECT_EQ(ToLatin("a\xC3\xB1" "b\xC2\xA1"), "ab\xA1");  // C3 sequences dropped, C2 kept
+    EXPECT_EQ(ToLatin("a\xC3\xB1"
+                      "b\xC2\xA1"),
+              "ab\xA1");  // C3 sequences dropped, C2 kept
   }
   LanguageScope scope(ZNT_LANG_SPANISH);
   struct Case {
@@ -182,7 +192,10 @@ TEST(Utf8ToIso8859_1, AgreesWithIconvExceptTheFoldedLetters) {
   } cases[] = {
       {"n tilde", "\xC3\xB1", "\xF1"},
       {"O acute", "\xC3\x93", "\xD3"},
-      {"three-byte dropped", "a\xE2\x82\xAC" "b", "ab"},
+      {"three-byte dropped",
+       "a\xE2\x82\xAC"
+       "b",
+       "ab"},
       {"truncated three-byte", "a\xE2\x82", "a"},
       {"truncated two-byte", "a\xC3", "a"},
       {"truncated four-byte", "a\xF0\x9F\x98", "a"},

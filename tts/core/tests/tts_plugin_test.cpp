@@ -25,7 +25,9 @@ using znt::testing::TestRoot;
 
 std::string CardDir() { return TestRoot() + "/mnt/sdcard/ZNT/"; }
 std::string SystemDir() { return TestRoot() + "/system/tts/lang_ZNT/"; }
-std::string SettingsPath() { return TestRoot() + "/data/data/com.vantrel.ZNT/shared_prefs/EngineSettings.xml"; }
+std::string SettingsPath() {
+  return TestRoot() + "/data/data/com.vantrel.ZNT/shared_prefs/EngineSettings.xml";
+}
 
 // Empty voice files that exist for the life of the object.
 class Files {
@@ -53,13 +55,14 @@ const std::vector<std::string> kKoreanLanguageSuffixes = {".pb", ".pbi", ".cart"
 struct Delivery {
   std::vector<std::vector<int16_t>> frames;
   int doneCalls = 0;
-  int stopAtFrame = -1;   // calls engine->stop() from inside the callback at this frame
-  int haltAtFrame = -1;   // answers halt at this frame
+  int stopAtFrame = -1;  // calls engine->stop() from inside the callback at this frame
+  int haltAtFrame = -1;  // answers halt at this frame
   TtsEngine* engine = nullptr;
   std::latch* firstFrame = nullptr;
 };
-android::tts_callback_status Callback(void*& user, uint32_t rate, android::tts_audio_format format, int channels,
-                                      int8_t*& buffer, size_t& bytes, android::tts_synth_status status) {
+android::tts_callback_status Callback(void*& user, uint32_t rate, android::tts_audio_format format,
+                                      int channels, int8_t*& buffer, size_t& bytes,
+                                      android::tts_synth_status status) {
   Delivery* d = static_cast<Delivery*>(user);
   EXPECT_EQ(rate, 16000u);
   EXPECT_EQ(format, android::TTS_AUDIO_FORMAT_PCM_16_BIT);
@@ -107,11 +110,13 @@ TEST_F(TtsPluginTest, RateAndPitchAreClampedAndReadBack) {
     const char* name;
     const char* value;
     const char* expected;
-  } cases[] = {{"rate", "5", "20"},     {"rate", "900", "500"}, {"rate", "150", "150"}, {"rate", "x", "20"},
-               {"pitch", "49", "50"},   {"pitch", "200", "200"}, {"pitch", "201", "200"},
-               {"rate", "99999999999999999999", "500"}};
+  } cases[] = {{"rate", "5", "20"},     {"rate", "900", "500"},
+               {"rate", "150", "150"},  {"rate", "x", "20"},
+               {"pitch", "49", "50"},   {"pitch", "200", "200"},
+               {"pitch", "201", "200"}, {"rate", "99999999999999999999", "500"}};
   for (const Case& c : cases) {
-    ASSERT_EQ(m_engine->setProperty(c.name, c.value, strlen(c.value)), android::TTS_SUCCESS) << c.name;
+    ASSERT_EQ(m_engine->setProperty(c.name, c.value, strlen(c.value)), android::TTS_SUCCESS)
+        << c.name;
     char out[16] = {};
     size_t size = sizeof(out);
     ASSERT_EQ(m_engine->getProperty(c.name, out, &size), android::TTS_SUCCESS);
@@ -160,9 +165,10 @@ TEST_F(TtsPluginTest, IsLanguageAvailable) {
     const char* variant;
     int expected;
   } cases[] = {
-      {"kor", "KOR", "m02", 2},  {"kor", "KOR", "m01", -1}, {"kor", "USA", "", 0},   {"kor", "KOR", "", 1},
-      {"eng", "USA", "m01", -1}, {"eng", "USA", "f01", 2},  {"eng", "USA", "d01", -1}, {"eng", "USA", "zz", -1},
-      {"zho", "CHN", "", -1},    {"fra", "FRA", "", -2},    {nullptr, "KOR", "", -2}, {"kor", nullptr, "", -1},
+      {"kor", "KOR", "m02", 2},   {"kor", "KOR", "m01", -1}, {"kor", "USA", "", 0},
+      {"kor", "KOR", "", 1},      {"eng", "USA", "m01", -1}, {"eng", "USA", "f01", 2},
+      {"eng", "USA", "d01", -1},  {"eng", "USA", "zz", -1},  {"zho", "CHN", "", -1},
+      {"fra", "FRA", "", -2},     {nullptr, "KOR", "", -2},  {"kor", nullptr, "", -1},
       {"kor", "KOR", nullptr, 1},
   };
   for (const Case& c : cases) {
@@ -287,14 +293,17 @@ TEST_F(TtsPluginTest, StopAndHaltYieldOneFadedFrame) {
       plain.assign(80, 10000);
       VantrelCompConfigALL(&comp, plain.data(), 80, VANTREL_RATE_TYPE_16K, ZNTGetVolume());
       VantrelCompExe(&comp);
-      if (f + 1 < d.frames.size()) { EXPECT_EQ(d.frames[f], plain) << "frame " << f << " is not faded"; }
+      if (f + 1 < d.frames.size()) {
+        EXPECT_EQ(d.frames[f], plain) << "frame " << f << " is not faded";
+      }
     }
     // The last frame is faded: the first sample scaled by 32767/32768, the last by 377/32768.
     ASSERT_GT(plain[79], 1000) << "the compressed frame is loud enough to show the fade";
     const std::vector<int16_t>& faded = d.frames[3];
     EXPECT_EQ(faded[0], int16_t((plain[0] * 32767) >> 15));
     EXPECT_EQ(faded[79], int16_t((plain[79] * 377) >> 15));
-    for (int i = 0; i < 80; ++i) EXPECT_EQ(faded[i], int16_t((plain[i] * (32767 - 410 * i)) >> 15)) << i;
+    for (int i = 0; i < 80; ++i)
+      EXPECT_EQ(faded[i], int16_t((plain[i] * (32767 - 410 * i)) >> 15)) << i;
   }
 }
 
@@ -317,7 +326,8 @@ TEST_F(TtsPluginTest, StopFromAnotherThreadEndsSynthesis) {
 }
 
 void CaptureLog(int prio, const char* tag, const char* msg, void* ctx) {
-  static_cast<std::vector<std::string>*>(ctx)->push_back(std::string(tag) + "|" + std::to_string(prio) + "|" + msg);
+  static_cast<std::vector<std::string>*>(ctx)->push_back(std::string(tag) + "|" +
+                                                         std::to_string(prio) + "|" + msg);
 }
 
 TEST_F(TtsPluginTest, ControlCommandsSpeakNothingAndApplyLater) {
@@ -374,7 +384,8 @@ TEST_F(TtsPluginTest, SmallBufferOrNoCallbackIsRefused) {
   ZNTInitialize();
   Delivery d;
   void* user = &d;
-  EXPECT_EQ(m_engine->synthesizeText("Hi?", m_buffer, sizeof(m_buffer), user), android::TTS_FAILURE);
+  EXPECT_EQ(m_engine->synthesizeText("Hi?", m_buffer, sizeof(m_buffer), user),
+            android::TTS_FAILURE);
   m_engine->init(Callback, nullptr);
   EXPECT_EQ(m_engine->synthesizeText("Hi?", m_buffer, 159, user), android::TTS_FAILURE);
   EXPECT_EQ(m_engine->synthesizeText("Hi?", nullptr, 4096, user), android::TTS_FAILURE);
@@ -399,7 +410,8 @@ TEST_F(TtsPluginTest, SmallBufferOrNoCallbackIsRefused) {
 TEST_F(TtsPluginTest, SpeaksWithALoadedVoice) {
   CtrlParam ctrl;
   ARBITER_DefaultCtrlParam(&ctrl);
-  ASSERT_TRUE(znt::testing::WriteSampleVoice(CardDir(), "znt_en_US_f01", ZNT_LANG_US_ENGLISH, ctrl));
+  ASSERT_TRUE(
+      znt::testing::WriteSampleVoice(CardDir(), "znt_en_US_f01", ZNT_LANG_US_ENGLISH, ctrl));
   m_engine->init(Callback, nullptr);
   ASSERT_EQ(m_engine->setLanguage("eng", "USA", "f01"), android::TTS_SUCCESS);
   EXPECT_EQ(std::string(ARBITER_GetModelFiles()->pszAmPath), CardDir() + "znt_en_US_f01.am");
@@ -407,7 +419,8 @@ TEST_F(TtsPluginTest, SpeaksWithALoadedVoice) {
   EXPECT_EQ(Synthesize("Hello there. How are you?", d), android::TTS_SUCCESS);
   EXPECT_EQ(d.doneCalls, 1);
   EXPECT_GT(d.frames.size(), 10u);
-  for (const char* s : {".am", ".cfg", ".dt", ".qs"}) remove((CardDir() + "znt_en_US_f01" + s).c_str());
+  for (const char* s : {".am", ".cfg", ".dt", ".qs"})
+    remove((CardDir() + "znt_en_US_f01" + s).c_str());
 }
 
 }  // namespace

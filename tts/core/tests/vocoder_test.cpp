@@ -31,7 +31,9 @@ struct Group {
 Group* g_group = nullptr;
 
 int GroupFrames() { return int(g_group->mcep.size()); }
-int GroupLength(int s) { return s == 0 ? g_group->spectrumLength : s == 1 ? g_group->logF0Length : 5; }
+int GroupLength(int s) {
+  return s == 0 ? g_group->spectrumLength : s == 1 ? g_group->logF0Length : 5;
+}
 const float* GroupRow(int s, int row) {
   if (s == 0) return row < int(g_group->mcep.size()) ? g_group->mcep[row].data() : nullptr;
   if (s == 1) return row < int(g_group->lf0.size()) ? &g_group->lf0[row] : nullptr;
@@ -107,10 +109,12 @@ double Rms(const std::vector<short>& x) {
 }
 
 TEST(VocoderTables, FiltersHaveTheirStructure) {
-  const int16_t band0Head[17] = {0, -49, -114, -185, -244, -274, -252, -164, 0, 241, 548, 897, 1256, 1589, 1859, 2035, 2097};
+  const int16_t band0Head[17] = {0,   -49, -114, -185, -244, -274, -252, -164, 0,
+                                 241, 548, 897,  1256, 1589, 1859, 2035, 2097};
   for (int i = 0; i < 17; ++i) EXPECT_EQ(gBandFilters[0][i], band0Head[i]);
   for (int k = 0; k < 5; ++k)
-    for (int i = 0; i < 33; ++i) EXPECT_EQ(gBandFilters[k][i], gBandFilters[k][32 - i]) << "linear phase " << k;
+    for (int i = 0; i < 33; ++i)
+      EXPECT_EQ(gBandFilters[k][i], gBandFilters[k][32 - i]) << "linear phase " << k;
   for (int i = 0; i < 33; ++i) {
     EXPECT_EQ(gBandFilters[3][i], i % 2 ? -gBandFilters[2][i] : gBandFilters[2][i]);
     int sum = 0;
@@ -128,8 +132,12 @@ TEST(VocoderTables, FiltersHaveTheirStructure) {
         im += gBandFilters[k][i] * sin(w);
       }
       const double gain = sqrt(re * re + im * im) / 16384;
-      if (b == k) { EXPECT_NEAR(gain, 1.0, 0.1) << k; }
-      if (abs(b - k) >= 2) { EXPECT_LT(gain, 0.1) << k << " at band " << b; }
+      if (b == k) {
+        EXPECT_NEAR(gain, 1.0, 0.1) << k;
+      }
+      if (abs(b - k) >= 2) {
+        EXPECT_LT(gain, 0.1) << k << " at band " << b;
+      }
     }
   }
   const int16_t dispersionHead[8] = {-2835, -230, 200, 1861, 32, 0, 742, -15};
@@ -284,8 +292,8 @@ TEST_F(Vocoder, IdenticalFramesKeepCoefficientsConstant) {
 class VocoderFaults : public Vocoder {
  protected:
   // Renders one vocoder call per parameter set from the same noise seed.
-  std::vector<short> Frames(const std::vector<std::vector<float>>& mceps, const std::vector<float>& lf0,
-                            const std::vector<float>& bapDb) {
+  std::vector<short> Frames(const std::vector<std::vector<float>>& mceps,
+                            const std::vector<float>& lf0, const std::vector<float>& bapDb) {
     srand48(99);
     ZNT_ME_Vocoder_initialize();
     ::Vocoder* v = ZNT_Vocoder_initialize(kOrder);
@@ -313,7 +321,8 @@ std::vector<std::vector<float>> Flat(int frames, float c0) {
 TEST_F(VocoderFaults, LowPitchDoesNotWrapSixteenBits) {
   // 20 Hz is a period of 800 samples: x 64 it would not fit 16 bits. It is held at the maximum.
   // (The first frame's pitch field is reset by the excitation's start, so frames 1.. are read.)
-  Frames(Flat(4, 5.0f), {logf(100.0f), logf(20.0f), logf(30.0f), logf(400.0f)}, {-30, -30, -30, -30});
+  Frames(Flat(4, 5.0f), {logf(100.0f), logf(20.0f), logf(30.0f), logf(400.0f)},
+         {-30, -30, -30, -30});
   EXPECT_EQ(pitches[1], 320 * 64);
   EXPECT_EQ(pitches[2], 320 * 64);
   EXPECT_EQ(pitches[3], 40 * 64);  // 40 samples, the minimum
@@ -321,7 +330,8 @@ TEST_F(VocoderFaults, LowPitchDoesNotWrapSixteenBits) {
 
 TEST_F(VocoderFaults, NonPositiveOrNonFiniteF0IsUnvoiced) {
   const float lf0 = logf(100.0f);
-  std::vector<short> unvoiced = Frames(Flat(3, 5.0f), {ZNT_LZERO, ZNT_LZERO, ZNT_LZERO}, {-30, -30, -30});
+  std::vector<short> unvoiced =
+      Frames(Flat(3, 5.0f), {ZNT_LZERO, ZNT_LZERO, ZNT_LZERO}, {-30, -30, -30});
   ARBITER_GetCtrlParam()->fF0Offset = -100.5f;  // F0 + offset < 0
   EXPECT_EQ(Frames(Flat(3, 5.0f), {lf0, lf0, lf0}, {-30, -30, -30}), unvoiced);
   ARBITER_GetCtrlParam()->fF0Offset = -250.0f;
@@ -366,7 +376,8 @@ TEST_F(VocoderFaults, NaNParametersActAsZero) {
   auto zeroAt = Flat(3, 5.0f);
   zeroAt[1][0] = 0.0f;
   zeroAt[1][5] = 0.0f;
-  EXPECT_EQ(Frames(nanAt, {lf0, lf0, lf0}, {-30, -30, -30}), Frames(zeroAt, {lf0, lf0, lf0}, {-30, -30, -30}));
+  EXPECT_EQ(Frames(nanAt, {lf0, lf0, lf0}, {-30, -30, -30}),
+            Frames(zeroAt, {lf0, lf0, lf0}, {-30, -30, -30}));
   // A NaN aperiodicity counts as fully aperiodic (0 dB).
   EXPECT_EQ(Frames(Flat(3, 5.0f), {lf0, lf0, lf0}, {-30, NAN, -30}),
             Frames(Flat(3, 5.0f), {lf0, lf0, lf0}, {-30, 0, -30}));
@@ -481,7 +492,8 @@ TEST_F(Vocoder, FixedPointOutputMatchesFloatingPointModel) {
     mixed_excitation_get_frame(&ex);
     for (int model = 0; model < 2; ++model) {
       std::vector<double> c(kDim);
-      for (int i = 0; i < kDim; ++i) c[i] = model == 0 ? mceps[f][i] : std::trunc(mceps[f][i] * 128.0) / 128.0;
+      for (int i = 0; i < kDim; ++i)
+        c[i] = model == 0 ? mceps[f][i] : std::trunc(mceps[f][i] * 128.0) / 128.0;
       const double a = model == 0 ? alpha : std::trunc(alpha * 32768.0) / 32768.0;
       std::vector<double> b(kDim);
       b[kOrder] = c[kOrder];
@@ -505,8 +517,9 @@ TEST_F(Vocoder, FixedPointOutputMatchesFloatingPointModel) {
   const double filterSnr = 10 * log10(signal[1] / noise[1]);
   RecordProperty("snr_db", std::to_string(snr));
   RecordProperty("filter_snr_db", std::to_string(filterSnr));
-  std::printf("fixed-point vocoder SNR against the float model: %.1f dB (%.1f dB with Q7 parameters)\n", snr,
-              filterSnr);
+  std::printf(
+      "fixed-point vocoder SNR against the float model: %.1f dB (%.1f dB with Q7 parameters)\n",
+      snr, filterSnr);
   // Measured 22.5 dB overall and 22.7 dB from Q7 parameters: the integer filtering itself (Q7
   // coefficients scaled to Q12, truncated per-sample steps) sets the figure. 2 dB of margin.
   EXPECT_GT(snr, 20.0);

@@ -26,7 +26,8 @@ std::vector<uint8_t> CfgBytes(uint32_t language, const CtrlParam& ctrl) {
   uint8_t body[ZNT_CTRL_PARAM_SIZE];
   ARBITER_EncodeCtrlParam(&ctrl, body);
   out.insert(out.end(), body, body + sizeof(body));
-  const float win2[5] = {0, 1, -2, 1, 0}, win1[5] = {0, -0.5f, 0, 0.5f, 0}, win0[5] = {0, 0, 1, 0, 0};
+  const float win2[5] = {0, 1, -2, 1, 0}, win1[5] = {0, -0.5f, 0, 0.5f, 0},
+              win0[5] = {0, 0, 1, 0, 0};
   for (int stream = 0; stream < 3; ++stream) {
     PutU32(out, 1);  // maximum width
     for (int32_t left : {0, -1, -1}) PutU32(out, uint32_t(left));

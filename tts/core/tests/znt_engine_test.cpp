@@ -47,10 +47,10 @@ TEST(ZNTSetLanguage, FormatsVoiceAndLanguagePaths) {
     int voice;
     const char* cfg;
   } cases[] = {
-      {0, 0, "znt_ko_KR_f01.cfg"},          {0, 1, "znt_ko_KR_f02.cfg"},
-      {0, 100, "znt_ko_KR_m01.cfg"},        {0, 7, "znt_ko_KR_f01.cfg"},
-      {256, 101, "znt_en_US_f01.cfg"},      {768, 0, "znt_de_DE_f01.cfg"},
-      {1024, 0, "znt_es_ES_f01.cfg"},       {0x10000100, 0, "znt_en_US_dict_f01.cfg"},
+      {0, 0, "znt_ko_KR_f01.cfg"},     {0, 1, "znt_ko_KR_f02.cfg"},
+      {0, 100, "znt_ko_KR_m01.cfg"},   {0, 7, "znt_ko_KR_f01.cfg"},
+      {256, 101, "znt_en_US_f01.cfg"}, {768, 0, "znt_de_DE_f01.cfg"},
+      {1024, 0, "znt_es_ES_f01.cfg"},  {0x10000100, 0, "znt_en_US_dict_f01.cfg"},
   };
   for (const Case& c : cases) {
     ZNTSet_Language(c.code, c.voice, ZNT_FOLDER_SYSTEM);
@@ -73,7 +73,7 @@ TEST(ZNTEngine, LoopWalksSentencesBreathGroupsAndFrames) {
   std::vector<int> expected = {0, 0, 3, 0, 0, 3, 2, 1};
   EXPECT_EQ(Drain(), expected);
   // A full stop ends no sentence outside Korean.
-  EXPECT_EQ(fake.sentences, (std::vector<std::string>{"Hello there. Good day!"}) );
+  EXPECT_EQ(fake.sentences, (std::vector<std::string>{"Hello there. Good day!"}));
   EXPECT_EQ(ZNTGetNumberOfGeneratedPcms(), 4 * 80);
   EXPECT_EQ(ZNTSynthesize(frame), ZNT_ERR_NO_TEXT);
 }
@@ -170,13 +170,20 @@ TEST(ZNTEngine, SentenceSplitter) {
       {"korean full stop and space", 0, "AB. CD", {"AB. ", "CD"}},
       {"english full stop", 256, "AB. CD", {"AB. CD"}},
       {"korean full stop at the end", 0, "AB.", {"AB."}},
-      {"long korean run", 0, syllables, {syllables.substr(0, 102), syllables.substr(102, 102), syllables.substr(204, 102), syllables.substr(306)}},
+      {"long korean run",
+       0,
+       syllables,
+       {syllables.substr(0, 102), syllables.substr(102, 102), syllables.substr(204, 102),
+        syllables.substr(306)}},
       {"opening curly quote skipped", 256, ldq + "Hi", {"Hi"}},
       {"curly quote inside ends", 256, "Hi" + ldq + "there", {"Hi" + ldq, "there"}},
       {"closing curly quote kept", 256, "Hi" + rdq + "there", {"Hi" + rdq + "there"}},
       {"newline dropped", 256, "Line one\nLine two", {"Line one", "Line two"}},
       {"end marker", 256, "Wait[sp1]", {"Wait"}},
-      {"ideographic stop", 512, "\xE4\xBD\xA0\xE3\x80\x82\xE5\xA5\xBD", {"\xE4\xBD\xA0\xE3\x80\x82", "\xE5\xA5\xBD"}},
+      {"ideographic stop",
+       512,
+       "\xE4\xBD\xA0\xE3\x80\x82\xE5\xA5\xBD",
+       {"\xE4\xBD\xA0\xE3\x80\x82", "\xE5\xA5\xBD"}},
   };
   for (const SplitCase& c : cases) {
     FakeEngine fake;

@@ -75,13 +75,22 @@ TEST(ZntStrings, CheckUtf8LengthsAndHangul) {
     int length;
     int hangul;
   } cases[] = {
-      {"A", 1, 0},          {"\x80", 1, 0},         {"\xC3\xA9", 2, 0},     {"\xEA\xB0\x80", 3, 1},  // U+AC00
-      {"\xE3\x84\xB1", 3, 1}, {"\xE1\x84\x80", 3, 1}, {"\xE4\xB8\x80", 3, 0}, {"\xF0\x9F\x98\x80", 4, 0},
-      {"\xF8", 5, 0},       {"\xFC", 6, 0},         {"\xFE", 1, 0},
+      {"A", 1, 0},
+      {"\x80", 1, 0},
+      {"\xC3\xA9", 2, 0},
+      {"\xEA\xB0\x80", 3, 1},  // U+AC00
+      {"\xE3\x84\xB1", 3, 1},
+      {"\xE1\x84\x80", 3, 1},
+      {"\xE4\xB8\x80", 3, 0},
+      {"\xF0\x9F\x98\x80", 4, 0},
+      {"\xF8", 5, 0},
+      {"\xFC", 6, 0},
+      {"\xFE", 1, 0},
   };
   for (const Case& c : cases) {
     int hangul = -1;
-    EXPECT_EQ(CheckUTF8(reinterpret_cast<const unsigned char*>(c.bytes.c_str()), &hangul), c.length);
+    EXPECT_EQ(CheckUTF8(reinterpret_cast<const unsigned char*>(c.bytes.c_str()), &hangul),
+              c.length);
     EXPECT_EQ(hangul, c.hangul);
   }
 }
@@ -119,7 +128,8 @@ TEST(ZntNumbers, HalfFloatWords) {
   EXPECT_EQ(f, 1.25f);
 
   // Index bits by exponent count; an index past the list never reads beyond it.
-  const int bits[][2] = {{0, 0}, {1, 1}, {2, 2}, {3, 2}, {4, 3}, {8, 4}, {127, 7}, {128, 8}, {255, 8}};
+  const int bits[][2] = {{0, 0}, {1, 1},   {2, 2},   {3, 2},  {4, 3},
+                         {8, 4}, {127, 7}, {128, 8}, {255, 8}};
   for (const auto& b : bits) {
     WordToFloatInfo info{};
     info.nExponents = static_cast<uint8_t>(b[0]);
@@ -170,8 +180,8 @@ TEST(ZntScratch, BufferPointersShareTheStart) {
 }
 
 // Lookup file writer: entries in the order given; the letter index lists each letter's run.
-std::vector<uint8_t> LookupFile(const std::vector<std::pair<std::string, std::string>>& entries, bool letterIndex,
-                                int maxValue = -1) {
+std::vector<uint8_t> LookupFile(const std::vector<std::pair<std::string, std::string>>& entries,
+                                bool letterIndex, int maxValue = -1) {
   auto u32 = [](std::vector<uint8_t>& b, uint32_t x) {
     for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(x >> (8 * i)));
   };
@@ -206,8 +216,8 @@ std::vector<uint8_t> LookupFile(const std::vector<std::pair<std::string, std::st
 
 std::string Lookup(DataTransform* dt, const std::string& key) {
   int len = -1;
-  const unsigned char* v = DataTransform_Process(dt, reinterpret_cast<const unsigned char*>(key.data()),
-                                                 static_cast<int>(key.size()), &len);
+  const unsigned char* v = DataTransform_Process(
+      dt, reinterpret_cast<const unsigned char*>(key.data()), static_cast<int>(key.size()), &len);
   if (!v) {
     EXPECT_EQ(len, 0);
     return "<none>";

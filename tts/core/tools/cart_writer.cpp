@@ -26,14 +26,18 @@ void PutFixed(std::vector<uint8_t>& b, const std::string& s, size_t width) {
 std::vector<std::string> LetterTable(const Model& m) {
   std::vector<std::string> t = m.letters;
   t.push_back(CART_BOUNDARY_KEY);
-  std::sort(t.begin(), t.end(), [](const std::string& a, const std::string& b) { return strcmp(a.c_str(), b.c_str()) < 0; });
+  std::sort(t.begin(), t.end(), [](const std::string& a, const std::string& b) {
+    return strcmp(a.c_str(), b.c_str()) < 0;
+  });
   return t;
 }
 std::vector<std::string> PhoneTable(const Model& m) {
   std::vector<std::string> t = m.phones;
   t.push_back(CART_SILENT_PHONE);
   t.push_back(CART_BOUNDARY_KEY);
-  std::sort(t.begin(), t.end(), [](const std::string& a, const std::string& b) { return strcmp(a.c_str(), b.c_str()) < 0; });
+  std::sort(t.begin(), t.end(), [](const std::string& a, const std::string& b) {
+    return strcmp(a.c_str(), b.c_str()) < 0;
+  });
   return t;
 }
 
@@ -70,7 +74,8 @@ std::vector<uint8_t> Build(const Model& m) {
     rec[1] = uint8_t(int8_t(q.k));
     uint8_t* set = rec + CART_SET_OFFSET;
     if (q.type == CART_Q_SEQUENCE) {
-      for (size_t i = 0; i < q.members.size() && i < CART_SET_BYTES; ++i) set[i] = uint8_t(LetterCode(m, q.members[i]));
+      for (size_t i = 0; i < q.members.size() && i < CART_SET_BYTES; ++i)
+        set[i] = uint8_t(LetterCode(m, q.members[i]));
     } else if (q.type == CART_Q_LETTER_PHONE) {
       set[0] = uint8_t(LetterCode(m, q.members.at(0)));
       set[1] = uint8_t(PhoneCode(m, q.members.at(1)));
@@ -103,7 +108,10 @@ std::vector<uint8_t> Build(const Model& m) {
 }
 
 size_t TableOffset(const std::vector<uint8_t>& file, Table t) {
-  auto i32 = [&](size_t at) { return size_t(uint32_t(file[at]) | uint32_t(file[at + 1]) << 8 | uint32_t(file[at + 2]) << 16 | uint32_t(file[at + 3]) << 24); };
+  auto i32 = [&](size_t at) {
+    return size_t(uint32_t(file[at]) | uint32_t(file[at + 1]) << 8 | uint32_t(file[at + 2]) << 16 |
+                  uint32_t(file[at + 3]) << 24);
+  };
   const size_t L = i32(0), P = i32(4), R = i32(8), N = i32(12);
   const size_t sizes[] = {(L + 1) * CART_KEY_SIZE, (P + 1) * CART_PHONE_SIZE, R * CART_RECORD_SIZE,
                           L * CART_ROOT_SIZE, N * CART_NODE_SIZE};
@@ -117,9 +125,9 @@ Model SampleModel() {
   m.letters = {"a", "b", "c", "x"};
   m.phones = {"AH", "B", "K", "K+S", "S"};
   m.questions = {
-      {'G', -1, {"a"}},        // 0: previous letter is "a"
-      {'P', -1, {"AH"}},       // 1: last sounding phone is AH
-      {'E', 1, {"c"}},         // 2: word ends in "c"
+      {'G', -1, {"a"}},   // 0: previous letter is "a"
+      {'P', -1, {"AH"}},  // 1: last sounding phone is AH
+      {'E', 1, {"c"}},    // 2: word ends in "c"
   };
   m.nodes = {
       {-1, 0, 0, "AH"},   // 0: a

@@ -25,9 +25,12 @@ std::vector<uint8_t> Write(const Model& m, Corruption* c) {
   b.insert(b.end(), header, header + 11);
   PutU32(b, is(Corruption::kFeatureCount) ? 0x00FFFFFFu : uint32_t(m.features.size()));
   for (size_t i = 0; i < m.features.size(); ++i) {
-    if (i == 0 && is(Corruption::kEmptyName)) PutName(b, "", 0);
-    else if (i == 0 && is(Corruption::kLongName)) PutName(b, m.features[i], 32);
-    else PutName(b, m.features[i]);
+    if (i == 0 && is(Corruption::kEmptyName))
+      PutName(b, "", 0);
+    else if (i == 0 && is(Corruption::kLongName))
+      PutName(b, m.features[i], 32);
+    else
+      PutName(b, m.features[i]);
   }
   PutU32(b, uint32_t(m.labels.size()));
   for (const std::string& l : m.labels) PutName(b, l);
@@ -68,11 +71,8 @@ Model SampleModel() {
   m.labels = {"B", "I", "O"};
   m.features = {"w=a", "w=b", Edge("B"), Edge("I"), Edge("O")};
   m.lists = {
-      {{0, 2.0f}, {1, -1.0f}},
-      {{1, 2.0f}, {2, -0.5f}},
-      {{0, -0.5f}, {1, 0.5f}},
-      {{0, 0.2f}, {2, 0.1f}},
-      {{0, 0.3f}, {1, -0.3f}},
+      {{0, 2.0f}, {1, -1.0f}}, {{1, 2.0f}, {2, -0.5f}}, {{0, -0.5f}, {1, 0.5f}},
+      {{0, 0.2f}, {2, 0.1f}},  {{0, 0.3f}, {1, -0.3f}},
   };
   return m;
 }

@@ -62,7 +62,8 @@ uint32_t CodePoint(const std::string& s) {
   const auto* b = reinterpret_cast<const unsigned char*>(s.data());
   if (s.size() == 1 && b[0] < 0x80) return b[0];
   if (s.size() == 2 && (b[0] & 0xE0) == 0xC0) return (b[0] & 0x1Fu) << 6 | (b[1] & 0x3Fu);
-  if (s.size() == 3 && (b[0] & 0xF0) == 0xE0) return (b[0] & 0x0Fu) << 12 | (b[1] & 0x3Fu) << 6 | (b[2] & 0x3Fu);
+  if (s.size() == 3 && (b[0] & 0xF0) == 0xE0)
+    return (b[0] & 0x0Fu) << 12 | (b[1] & 0x3Fu) << 6 | (b[2] & 0x3Fu);
   return 0;
 }
 
@@ -84,7 +85,8 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (argc != 3) {
-    std::cerr << "usage: gen_conv_tables --cjk-list | gen_conv_tables <t2s-pairs> <glibc-version>\n";
+    std::cerr
+        << "usage: gen_conv_tables --cjk-list | gen_conv_tables <t2s-pairs> <glibc-version>\n";
     return 2;
   }
 
@@ -133,7 +135,8 @@ int main(int argc, char** argv) {
     if (!IsTwoByteGb(code) || static_cast<unsigned char>(code[0]) < 0xA1 ||
         static_cast<unsigned char>(code[1]) < 0xA1)
       continue;
-    t2s.emplace_back(BigEndianKey(trad), (static_cast<unsigned char>(code[0]) << 8) | static_cast<unsigned char>(code[1]));
+    t2s.emplace_back(BigEndianKey(trad), (static_cast<unsigned char>(code[0]) << 8) |
+                                             static_cast<unsigned char>(code[1]));
   }
   std::sort(t2s.begin(), t2s.end());
 
@@ -143,8 +146,8 @@ int main(int argc, char** argv) {
       "// Apache-2.0). Do not edit.\n"
       "#include \"conv_tables.h\"\n\n",
       argv[2]);
-  auto dump = [](const char* decl, const std::vector<std::pair<uint32_t, uint32_t>>& v, const char* fmt,
-                 int perLine) {
+  auto dump = [](const char* decl, const std::vector<std::pair<uint32_t, uint32_t>>& v,
+                 const char* fmt, int perLine) {
     std::printf("%s = {\n", decl);
     for (size_t i = 0; i < v.size(); ++i) {
       std::printf(fmt, v[i].first, v[i].second);

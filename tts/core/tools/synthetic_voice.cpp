@@ -25,11 +25,27 @@ constexpr double kPauseLevel = kVoicedLevel - 5.0;
 const std::vector<PhoneSpec>& Table() {
   static const std::vector<PhoneSpec> phones = {
       {"pau", {5, 5, 5, 5, 5}, false, {}, kPauseLevel},
-      {"aa", {3, 4, 6, 4, 3}, true, {{730, 60}, {1090, 70}, {2440, 110}, {3400, 200}}, kVoicedLevel},
-      {"iy", {3, 4, 6, 4, 3}, true, {{270, 50}, {2290, 90}, {3010, 120}, {3700, 200}}, kVoicedLevel},
+      {"aa",
+       {3, 4, 6, 4, 3},
+       true,
+       {{730, 60}, {1090, 70}, {2440, 110}, {3400, 200}},
+       kVoicedLevel},
+      {"iy",
+       {3, 4, 6, 4, 3},
+       true,
+       {{270, 50}, {2290, 90}, {3010, 120}, {3700, 200}},
+       kVoicedLevel},
       {"uw", {3, 4, 6, 4, 3}, true, {{300, 50}, {870, 70}, {2240, 110}, {3400, 200}}, kVoicedLevel},
-      {"eh", {3, 4, 6, 4, 3}, true, {{530, 60}, {1840, 90}, {2480, 120}, {3500, 200}}, kVoicedLevel},
-      {"ow", {3, 4, 6, 4, 3}, true, {{500, 60}, {1000, 70}, {2410, 110}, {3400, 200}}, kVoicedLevel},
+      {"eh",
+       {3, 4, 6, 4, 3},
+       true,
+       {{530, 60}, {1840, 90}, {2480, 120}, {3500, 200}},
+       kVoicedLevel},
+      {"ow",
+       {3, 4, 6, 4, 3},
+       true,
+       {{500, 60}, {1000, 70}, {2410, 110}, {3400, 200}},
+       kVoicedLevel},
       {"m", {2, 2, 3, 2, 2}, true, {{250, 80}, {1200, 300}, {2500, 300}}, kVoicedLevel - 1.0},
       {"n", {2, 2, 3, 2, 2}, true, {{250, 80}, {1700, 300}, {2600, 300}}, kVoicedLevel - 1.0},
       {"l", {2, 2, 3, 2, 2}, true, {{360, 70}, {1100, 150}, {2700, 200}}, kVoicedLevel - 0.5},
@@ -72,7 +88,7 @@ std::vector<float> DurationPdf(const PhoneSpec& p) {
 
 std::vector<float> SpectrumPdf(const PhoneSpec& p) {
   std::vector<float> pdf = MelCepstrum(p);
-  pdf.resize(75, 0.0f);  // delta and delta-delta means 0
+  pdf.resize(75, 0.0f);                                // delta and delta-delta means 0
   for (int j = 0; j < 25; ++j) pdf.push_back(100.0f);  // static precisions
   for (int j = 0; j < 50; ++j) pdf.push_back(20.0f);   // dynamic precisions
   return pdf;
@@ -157,7 +173,8 @@ std::vector<float> MelCepstrum(const PhoneSpec& phone) {
   // Cosine series of the log amplitude on the warped axis, sampled at K points.
   constexpr int K = 1024;
   std::vector<double> logAmp(K + 1);
-  for (int k = 0; k <= K; ++k) logAmp[k] = AllPoleLogAmplitude(phone.formants, Unwarp(M_PI * k / K, kAlpha));
+  for (int k = 0; k <= K; ++k)
+    logAmp[k] = AllPoleLogAmplitude(phone.formants, Unwarp(M_PI * k / K, kAlpha));
   std::vector<float> c(kOrder + 1);
   for (int m = 0; m <= kOrder; ++m) {
     double sum = 0.0;
@@ -183,7 +200,8 @@ vw::VoiceSpec BuildVoiceSpec(const Options& options) {
   spec.encoding = vw::Encoding::kHalfFloat;
   const std::vector<PhoneSpec>& phones = Table();
   const int n = static_cast<int>(phones.size());
-  for (const PhoneSpec& p : phones) spec.questions.push_back({std::string("C-") + p.name, {std::string("*-") + p.name + "+*"}});
+  for (const PhoneSpec& p : phones)
+    spec.questions.push_back({std::string("C-") + p.name, {std::string("*-") + p.name + "+*"}});
   const std::vector<vw::NodeSpec> nodes = ChainTree(n);
 
   vw::TreeSpec duration;
@@ -197,9 +215,12 @@ vw::VoiceSpec BuildVoiceSpec(const Options& options) {
       t.state = state;
       t.nodes = nodes;
       for (const PhoneSpec& p : phones) {
-        if (stream == 1) t.pdfs.push_back(SpectrumPdf(p));
-        else if (stream == 2) t.pdfs.push_back(LogF0Pdf(p, state - 2));
-        else t.pdfs.push_back(AperiodicityPdf(p, options));
+        if (stream == 1)
+          t.pdfs.push_back(SpectrumPdf(p));
+        else if (stream == 2)
+          t.pdfs.push_back(LogF0Pdf(p, state - 2));
+        else
+          t.pdfs.push_back(AperiodicityPdf(p, options));
       }
       spec.trees[stream].push_back(t);
     }
@@ -215,14 +236,16 @@ vw::VoiceSpec BuildVoiceSpec(const Options& options) {
 std::string CardFolder(const std::string& root) { return root + "/mnt/sdcard/ZNT/"; }
 
 bool WriteVoice(const std::string& folder, const Options& options) {
-  return vw::WriteVoiceSet(folder, kVoiceBase, vw::BuildVoice(BuildVoiceSpec(options)), ZNT_LANG_US_ENGLISH);
+  return vw::WriteVoiceSet(folder, kVoiceBase, vw::BuildVoice(BuildVoiceSpec(options)),
+                           ZNT_LANG_US_ENGLISH);
 }
 
 std::vector<std::string> Labels(const std::vector<std::string>& phones) {
   std::vector<std::string> labels;
   for (long i = 0; i < static_cast<long>(phones.size()); ++i) {
-    labels.push_back(Field(phones, i - 2) + "^" + Field(phones, i - 1) + "-" + Field(phones, i) + "+" +
-                     Field(phones, i + 1) + "=" + Field(phones, i + 2) + "/A:" + std::to_string(i));
+    labels.push_back(Field(phones, i - 2) + "^" + Field(phones, i - 1) + "-" + Field(phones, i) +
+                     "+" + Field(phones, i + 1) + "=" + Field(phones, i + 2) +
+                     "/A:" + std::to_string(i));
   }
   return labels;
 }

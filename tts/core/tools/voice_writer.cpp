@@ -83,7 +83,8 @@ void PutBlock(std::vector<uint8_t>& body, uint32_t kind, const std::vector<uint8
   body.insert(body.end(), payload.begin(), payload.end());
 }
 
-std::vector<uint8_t> BuildDtBody(const VoiceSpec& spec, int stream, const std::vector<std::vector<int>>& patternNumbers) {
+std::vector<uint8_t> BuildDtBody(const VoiceSpec& spec, int stream,
+                                 const std::vector<std::vector<int>>& patternNumbers) {
   std::vector<uint8_t> body, q;
   PutU32(q, v::kQuestionsStart);
   size_t total = 0;
@@ -117,7 +118,8 @@ std::vector<uint8_t> BuildDtBody(const VoiceSpec& spec, int stream, const std::v
 }
 
 // All pdfs of a stream, in tree order.
-std::vector<std::vector<float>> StreamPdfs(const VoiceSpec& spec, int stream, std::vector<int>& counts) {
+std::vector<std::vector<float>> StreamPdfs(const VoiceSpec& spec, int stream,
+                                           std::vector<int>& counts) {
   std::vector<std::vector<float>> pdfs;
   if (stream >= v::kTreeStreams) {
     pdfs.push_back(spec.gv[stream - v::kTreeStreams]);
@@ -158,7 +160,8 @@ std::vector<uint8_t> BuildHalfFloatBody(int stream, const std::vector<std::vecto
     for (int i = 0; i < words; ++i) {
       uint32_t bits = FloatBits(i < static_cast<int>(p.size()) ? p[i] : 0.0f);
       uint32_t e = (bits >> 23) & 0xFF;
-      uint32_t index = static_cast<uint32_t>(std::lower_bound(list.begin(), list.end(), e) - list.begin());
+      uint32_t index =
+          static_cast<uint32_t>(std::lower_bound(list.begin(), list.end(), e) - list.begin());
       uint32_t word = (k ? index << (16 - k) : 0) | ((bits >> 31) << (15 - k)) |
                       ((bits & 0x7FFFFF) >> (23 - (15 - k)));
       PutU16(b, word & 0xFFFF);
@@ -205,7 +208,8 @@ std::vector<uint8_t> BuildCodebookBody(int stream, const std::vector<std::vector
     return xs;
   };
   auto putRow = [&b](const Row& r) {
-    for (int i = 0; i < v::kCodebookSize; ++i) PutF32(b, i < static_cast<int>(r.values.size()) ? r.values[i] : 0.0f);
+    for (int i = 0; i < v::kCodebookSize; ++i)
+      PutF32(b, i < static_cast<int>(r.values.size()) ? r.values[i] : 0.0f);
   };
   if (stream >= v::kTreeStreams) {
     // Linear steps: min[d] + step[d] x index, all mins then all steps.
@@ -221,7 +225,8 @@ std::vector<uint8_t> BuildCodebookBody(int stream, const std::vector<std::vector
     for (double s : steps) PutF64(b, s);
     for (const auto& p : pdfs)
       for (int d = 0; d < 2 * L; ++d)
-        PutU8(b, steps[d] > 0 ? static_cast<uint32_t>(std::lround((p[d] - mins[d]) / steps[d])) : 0);
+        PutU8(b,
+              steps[d] > 0 ? static_cast<uint32_t>(std::lround((p[d] - mins[d]) / steps[d])) : 0);
     return b;
   }
   if (stream == v::kMsdStream) {
@@ -265,7 +270,8 @@ std::vector<float> PdfValues(int stream, int tree, int pdf) {
     return p;
   }
   for (int j = 0; j < L; ++j) {
-    p.push_back(stream == 0 ? 3.0f + pdf + 0.5f * j + 0.25f * tree : 0.5f * (pdf + 1) - 0.125f * (j % 8) + 0.0625f * tree);
+    p.push_back(stream == 0 ? 3.0f + pdf + 0.5f * j + 0.25f * tree
+                            : 0.5f * (pdf + 1) - 0.125f * (j % 8) + 0.0625f * tree);
   }
   for (int j = 0; j < L; ++j) p.push_back(stream == 0 ? 1.5f + 0.25f * j : 4.0f + 0.5f * (j % 4));
   return p;
@@ -378,7 +384,8 @@ bool WriteControlFile(const std::string& base, uint32_t language) {
   return ok == 1;
 }
 
-bool WriteVoiceSet(const std::string& folder, const std::string& name, const VoiceBytes& voice, uint32_t language) {
+bool WriteVoiceSet(const std::string& folder, const std::string& name, const VoiceBytes& voice,
+                   uint32_t language) {
   for (size_t at = 1; at <= folder.size(); ++at) {
     if (at == folder.size() || folder[at] == '/') ::mkdir(folder.substr(0, at).c_str(), 0755);
   }

@@ -1,5 +1,6 @@
 // znt_voicewriter: writes the sample voice (".qs", ".dt", ".am") for the demo and for manual tests.
-//   znt_voicewriter [--codebook] [--language=CODE] [--corrupt=dt-marker|spectrum-length|gv-kind|format-word]
+//   znt_voicewriter [--codebook] [--language=CODE]
+//   [--corrupt=dt-marker|spectrum-length|gv-kind|format-word]
 //                   <base path>
 // With --language the ".cfg" control file is written too (default control parameters).
 #include <cstdio>
@@ -31,10 +32,14 @@ int main(int argc, char** argv) {
     } else if (a.rfind("--corrupt=", 0) == 0) {
       std::string what = a.substr(10);
       corrupt = true;
-      if (what == "dt-marker") corruption = Corruption::kDtMarker;
-      else if (what == "spectrum-length") corruption = Corruption::kSpectrumLength;
-      else if (what == "gv-kind") corruption = Corruption::kGvKind;
-      else if (what == "format-word") corruption = Corruption::kFormatWord;
+      if (what == "dt-marker")
+        corruption = Corruption::kDtMarker;
+      else if (what == "spectrum-length")
+        corruption = Corruption::kSpectrumLength;
+      else if (what == "gv-kind")
+        corruption = Corruption::kGvKind;
+      else if (what == "format-word")
+        corruption = Corruption::kFormatWord;
       else {
         std::fprintf(stderr, "znt_voicewriter: unknown corruption %s\n", what.c_str());
         return 2;
@@ -48,7 +53,8 @@ int main(int argc, char** argv) {
   }
   if (!base) {
     std::fprintf(stderr,
-                 "usage: znt_voicewriter [--codebook] [--language=CODE] [--corrupt=dt-marker|spectrum-length|gv-kind|format-word] "
+                 "usage: znt_voicewriter [--codebook] [--language=CODE] "
+                 "[--corrupt=dt-marker|spectrum-length|gv-kind|format-word] "
                  "<base path>\n");
     return 2;
   }

@@ -28,7 +28,8 @@ const char* const kSentences[] = {
     "night its keeper climbed the narrow stairs to light the lamp.",
     "Ships from distant ports relied on its steady beam to find the channel between the rocks, "
     "especially when fog rolled in from the sea.",
-    "In nineteen twelve the town replaced the oil lamp with an electric light, but the keeper still "
+    "In nineteen twelve the town replaced the oil lamp with an electric light, but the keeper "
+    "still "
     "walked up the stairs each evening, out of habit and affection for the old tower.",
     "Dr. Smith paid $12.50 for 3 tickets on Jan. 5th, 2024 at 7:45 p.m.",
     "Will the next train to Baker Street leave at half past nine?",
@@ -77,7 +78,8 @@ int FliteSegments(cst_voice* voice, const char* sentence) {
     }
   }
   if (segments == 0) {
-    for (cst_item* s = relation_head(utt_relation(u, "Segment")); s != nullptr; s = item_next(s)) ++segments;
+    for (cst_item* s = relation_head(utt_relation(u, "Segment")); s != nullptr; s = item_next(s))
+      ++segments;
   }
   delete_utterance(u);
   return segments;
@@ -133,16 +135,16 @@ int main(int argc, char** argv) {
     oursMs.push_back(ours * 1e3);
     theirsMs.push_back(theirs * 1e3);
     ratios.push_back(ours / theirs);
-    printf("run %d: module %.3f ms, Flite analysis %.3f ms per paragraph (cpu)\n", run + 1, ours * 1e3,
-           theirs * 1e3);
+    printf("run %d: module %.3f ms, Flite analysis %.3f ms per paragraph (cpu)\n", run + 1,
+           ours * 1e3, theirs * 1e3);
   }
   const auto [lo, hi] = std::minmax_element(ratios.begin(), ratios.end());
   printf("module text to labels: median %.3f ms per paragraph, %.0f labels/s\n", Median(oursMs),
          labels / (Median(oursMs) / 1e3));
   printf("Flite analysis to segments (cmu_us_slt): median %.3f ms per paragraph, %.0f segments/s\n",
          Median(theirsMs), labels / (Median(theirsMs) / 1e3));
-  printf("ratio module / Flite over %d interleaved runs: median %.3f (%.3f to %.3f)\n", runs, Median(ratios), *lo,
-         *hi);
+  printf("ratio module / Flite over %d interleaved runs: median %.3f (%.3f to %.3f)\n", runs,
+         Median(ratios), *lo, *hi);
   unregister_cmu_us_slt(slt);
   usenglish::Finalize();
   return 0;

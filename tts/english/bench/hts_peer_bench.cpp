@@ -25,7 +25,8 @@
 
 namespace {
 
-const char kVoice[] = "/usr/share/festival/voices/us/cmu_us_slt_arctic_hts/hts/cmu_us_slt_arctic_hts.htsvoice";
+const char kVoice[] =
+    "/usr/share/festival/voices/us/cmu_us_slt_arctic_hts/hts/cmu_us_slt_arctic_hts.htsvoice";
 
 struct Usage {
   bool ok = false;
@@ -54,7 +55,8 @@ Usage Run(const std::vector<std::string>& args) {
   struct rusage ru {};
   if (wait4(pid, &status, 0, &ru) != pid) return u;
   u.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-  u.cpu = ru.ru_utime.tv_sec + ru.ru_stime.tv_sec + 1e-6 * (ru.ru_utime.tv_usec + ru.ru_stime.tv_usec);
+  u.cpu =
+      ru.ru_utime.tv_sec + ru.ru_stime.tv_sec + 1e-6 * (ru.ru_utime.tv_usec + ru.ru_stime.tv_usec);
   u.maxRssKb = ru.ru_maxrss;
   return u;
 }
@@ -97,21 +99,27 @@ int main(int argc, char** argv) {
     std::ofstream(f + "/text.txt") << sentences[i] << '\n';
     folders.push_back(f);
   }
-  auto ours = [&](size_t i) { return Run({ZNT_BENCH_SPEAKER, folders[i] + "/text.txt", folders[i]}); };
+  auto ours = [&](size_t i) {
+    return Run({ZNT_BENCH_SPEAKER, folders[i] + "/text.txt", folders[i]});
+  };
   auto theirs = [&](size_t i) {
-    return Run({"hts_engine", "-m", kVoice, "-ow", folders[i] + "/hts.wav", folders[i] + "/ours_01.lab"});
+    return Run(
+        {"hts_engine", "-m", kVoice, "-ow", folders[i] + "/hts.wav", folders[i] + "/ours_01.lab"});
   };
 
   // Same results first: both speak every sentence, at lengths within 15 % of each other.
   double oursAudio = 0, theirAudio = 0;
   for (size_t i = 0; i < n; ++i) {
     if (!ours(i).ok || !theirs(i).ok) {
-      fprintf(stderr, "sentence %zu: %s could not speak it\n", i + 1, ours(i).ok ? "hts_engine" : "the engine");
+      fprintf(stderr, "sentence %zu: %s could not speak it\n", i + 1,
+              ours(i).ok ? "hts_engine" : "the engine");
       return 1;
     }
-    const double a = WaveSeconds(folders[i] + "/ours_01.wav", 16000), b = WaveSeconds(folders[i] + "/hts.wav", 32000);
+    const double a = WaveSeconds(folders[i] + "/ours_01.wav", 16000),
+                 b = WaveSeconds(folders[i] + "/hts.wav", 32000);
     if (a <= 0 || b <= 0 || std::fabs(a - b) > 0.15 * b) {
-      fprintf(stderr, "sentence %zu: lengths differ: ours %.2f s, hts_engine %.2f s\n", i + 1, a, b);
+      fprintf(stderr, "sentence %zu: lengths differ: ours %.2f s, hts_engine %.2f s\n", i + 1, a,
+              b);
       return 1;
     }
     oursAudio += a;
@@ -129,7 +137,8 @@ int main(int argc, char** argv) {
       for (size_t i = 0; i < n; ++i) {
         const Usage u = side == 0 ? ours(i) : theirs(i);
         if (!u.ok) {
-          fprintf(stderr, "run %d: %s failed on sentence %zu\n", r + 1, side == 0 ? "the engine" : "hts_engine", i + 1);
+          fprintf(stderr, "run %d: %s failed on sentence %zu\n", r + 1,
+                  side == 0 ? "the engine" : "hts_engine", i + 1);
           return 1;
         }
         cpu[side] += u.cpu;
@@ -143,13 +152,19 @@ int main(int argc, char** argv) {
     rtfRatio.push_back(o.rtf.back() / t.rtf.back());
     rssRatio.push_back(o.rssMb.back() / t.rssMb.back());
   }
-  printf("real-time factor (processor time / audio time), median of %d runs: ours %.4f, hts_engine %.4f\n", runs,
-         Median(o.rtf), Median(t.rtf));
+  printf(
+      "real-time factor (processor time / audio time), median of %d runs: ours %.4f, hts_engine "
+      "%.4f\n",
+      runs, Median(o.rtf), Median(t.rtf));
   printf("ratio ours / hts_engine: %.3f (runs %.3f to %.3f)\n", Median(rtfRatio),
-         *std::min_element(rtfRatio.begin(), rtfRatio.end()), *std::max_element(rtfRatio.begin(), rtfRatio.end()));
-  printf("peak memory (largest resident set of a sentence), median: ours %.1f MB, hts_engine %.1f MB\n",
-         Median(o.rssMb), Median(t.rssMb));
+         *std::min_element(rtfRatio.begin(), rtfRatio.end()),
+         *std::max_element(rtfRatio.begin(), rtfRatio.end()));
+  printf(
+      "peak memory (largest resident set of a sentence), median: ours %.1f MB, hts_engine %.1f "
+      "MB\n",
+      Median(o.rssMb), Median(t.rssMb));
   printf("ratio ours / hts_engine: %.3f (runs %.3f to %.3f)\n", Median(rssRatio),
-         *std::min_element(rssRatio.begin(), rssRatio.end()), *std::max_element(rssRatio.begin(), rssRatio.end()));
+         *std::min_element(rssRatio.begin(), rssRatio.end()),
+         *std::max_element(rssRatio.begin(), rssRatio.end()));
   return 0;
 }

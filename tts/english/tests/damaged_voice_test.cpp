@@ -38,8 +38,9 @@ struct Heard {
   int doneCalls = 0;
   bool overrun = false;
 };
-android::tts_callback_status HearingCallback(void*& user, uint32_t, android::tts_audio_format, int, int8_t*&,
-                                      size_t& bytes, android::tts_synth_status status) {
+android::tts_callback_status HearingCallback(void*& user, uint32_t, android::tts_audio_format, int,
+                                             int8_t*&, size_t& bytes,
+                                             android::tts_synth_status status) {
   Heard* h = static_cast<Heard*>(user);
   if (status == android::TTS_SYNTH_DONE) {
     ++h->doneCalls;
@@ -226,7 +227,8 @@ TEST_F(DamagedVoiceTest, LanguagesWithoutAModuleDoNotLoad) {
   for (const Case& c : cases) {
     ASSERT_TRUE(vw::WriteVoiceSet(znt::testing::EngineCardDir(), c.base, m_voice, c.code));
     for (const std::string& name : c.languageFiles)
-      ASSERT_TRUE(kq::testing::WriteFile(znt::testing::EngineCardDir() + "/" + name, std::string("x")));
+      ASSERT_TRUE(
+          kq::testing::WriteFile(znt::testing::EngineCardDir() + "/" + name, std::string("x")));
     m_engine->shutdown();
     EngineLog log;
     EXPECT_EQ(m_engine->setLanguage(c.lang, c.country, "f01"), android::TTS_FAILURE) << c.lang;
@@ -283,7 +285,8 @@ TEST_F(DamagedVoiceTest, BitFlippedVoicesSpeakWithinBounds) {
     std::vector<uint8_t>& file = *f.All(which);
     const int flips = 1 + int(rng() % 3);
     for (int i = 0; i < flips; ++i) {
-      const size_t at = rng() % 2 ? rng() % std::min<size_t>(file.size(), 400) : rng() % file.size();
+      const size_t at =
+          rng() % 2 ? rng() % std::min<size_t>(file.size(), 400) : rng() % file.size();
       file[at] ^= uint8_t(1u << (rng() % 8));
     }
     Write(f);

@@ -32,7 +32,8 @@ class DictionaryVoiceTest : public ::testing::Test {
     const int r = ILanguage::Process(text.data(), int(sentence.size()));
     if (syllables != nullptr) {
       syllables->clear();
-      for (const CSyllable* s = ILanguage::m_Utterance.syllables.pHead; s != nullptr; s = s->pNext) {
+      for (const CSyllable* s = ILanguage::m_Utterance.syllables.pHead; s != nullptr;
+           s = s->pNext) {
         if (!syllables->empty()) *syllables += " | ";
         for (const CPhone* p = s->pFirstChild; p != nullptr; p = p->pNext) {
           if (p != s->pFirstChild) *syllables += ' ';

@@ -30,8 +30,9 @@ struct Delivery {
   TtsEngine* engine = nullptr;
 };
 
-android::tts_callback_status Callback(void*& user, uint32_t rate, android::tts_audio_format format, int channels,
-                                      int8_t*& buffer, size_t& bytes, android::tts_synth_status status) {
+android::tts_callback_status Callback(void*& user, uint32_t rate, android::tts_audio_format format,
+                                      int channels, int8_t*& buffer, size_t& bytes,
+                                      android::tts_synth_status status) {
   Delivery* d = static_cast<Delivery*>(user);
   d->statuses.push_back(status);
   if (status == android::TTS_SYNTH_DONE) {
@@ -76,20 +77,23 @@ TEST_F(EnglishEngineTest, TextBecomesFramesThenOneFinalCall) {
   for (size_t b : d.frameBytes) ASSERT_EQ(160u, b);
   ASSERT_EQ(d.frameBytes.size() + 1, d.statuses.size());
   EXPECT_EQ(android::TTS_SYNTH_DONE, d.statuses.back());
-  for (size_t i = 0; i + 1 < d.statuses.size(); ++i) ASSERT_EQ(android::TTS_SYNTH_PENDING, d.statuses[i]);
+  for (size_t i = 0; i + 1 < d.statuses.size(); ++i)
+    ASSERT_EQ(android::TTS_SYNTH_PENDING, d.statuses[i]);
 }
 
 TEST_F(EnglishEngineTest, StopGivesOneFadedFrameAndNoFinalCall) {
   Delivery d;
   d.stopAtFrame = 5;
-  EXPECT_EQ(android::TTS_SUCCESS, Synthesize("This sentence is long enough to be stopped half way through.", d));
+  EXPECT_EQ(android::TTS_SUCCESS,
+            Synthesize("This sentence is long enough to be stopped half way through.", d));
   EXPECT_EQ(6u, d.frameBytes.size());
   for (int s : d.statuses) EXPECT_NE(android::TTS_SYNTH_DONE, s);
 }
 
 TEST_F(EnglishEngineTest, BadTextIsSpokenOrSkipped) {
   std::string longText;
-  while (longText.size() < 5000) longText += "and then the quick brown fox jumps over the lazy dog ";
+  while (longText.size() < 5000)
+    longText += "and then the quick brown fox jumps over the lazy dog ";
   std::string control = "bell\a tab\t escape\x1b nul-free\x01\x02\x7f end";
   const std::string texts[] = {
       longText,
@@ -104,8 +108,10 @@ TEST_F(EnglishEngineTest, BadTextIsSpokenOrSkipped) {
     d.stopAtFrame = 300;
     EXPECT_EQ(android::TTS_SUCCESS, Synthesize(text.c_str(), d));
     ASSERT_FALSE(d.statuses.empty());
-    if (d.frameBytes.size() <= 300u) EXPECT_EQ(android::TTS_SYNTH_DONE, d.statuses.back());
-    else EXPECT_EQ(301u, d.frameBytes.size());
+    if (d.frameBytes.size() <= 300u)
+      EXPECT_EQ(android::TTS_SYNTH_DONE, d.statuses.back());
+    else
+      EXPECT_EQ(301u, d.frameBytes.size());
     for (size_t b : d.frameBytes) ASSERT_EQ(160u, b);
   }
 }
@@ -119,7 +125,8 @@ TEST(EnglishEngineBinding, LanguageCodeChoosesTheModule) {
   EXPECT_EQ(ZNT_ERR_NOT_READY, ZNTInputText("hello"));
 
   // The dictionary voice speaks its transcription.
-  ASSERT_TRUE(znt::english::WriteEnglishVoice(CardDir(), "znt_en_US_dict_f01", ZNT_LANG_US_ENGLISH_DICT));
+  ASSERT_TRUE(
+      znt::english::WriteEnglishVoice(CardDir(), "znt_en_US_dict_f01", ZNT_LANG_US_ENGLISH_DICT));
   ZNTSet_Language(ZNT_LANG_US_ENGLISH_DICT, 0, ZNT_FOLDER_CARD);
   ASSERT_EQ(0, ZNTInitialize());
   ASSERT_EQ(0, ZNTInputText("hello//hh ax0 l ow1"));

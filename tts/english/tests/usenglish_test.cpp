@@ -35,8 +35,10 @@ class UsEnglishTest : public ::testing::Test {
     std::vector<char> buf(text.begin(), text.end());
     buf.push_back('\0');
     const int r = usenglish::Process(buf.data(), int(text.size()));
-    if (result != nullptr) *result = r;
-    else EXPECT_EQ(0, r) << text;
+    if (result != nullptr)
+      *result = r;
+    else
+      EXPECT_EQ(0, r) << text;
     usenglish::Clean();
     return TakeLabels();
   }
@@ -52,14 +54,16 @@ class UsEnglishTest : public ::testing::Test {
 TEST_F(UsEnglishTest, SentenceGivesOneLabelPerSegment) {
   const std::vector<std::string> labels = Labels("Hello world.");
   ASSERT_FALSE(labels.empty());
-  EXPECT_EQ((std::vector<std::string>{"pau", "hh", "ah", "l", "ow", "w", "er", "l", "d", "pau"}), Phones(labels));
+  EXPECT_EQ((std::vector<std::string>{"pau", "hh", "ah", "l", "ow", "w", "er", "l", "d", "pau"}),
+            Phones(labels));
   // Outer neighbours of the first and last labels are "x".
   EXPECT_EQ(0u, labels.front().find("x^x-pau+hh=ah@x_x/A:0_0_0/B:x-x-x"));
   EXPECT_EQ(0u, labels.back().find("l^d-pau+x=x@x_x"));
   for (const std::string& l : labels) EXPECT_TRUE(l.ends_with("/T:uttA")) << l;
   // "hh" of "hello": first of two phones of the first syllable of a two-syllable content word.
   EXPECT_EQ("x^pau-hh+ah=l@1_2/A:0_0_0/B:0-0-2@1-2&1-3#1-2$1-2!0-1;0", labels[1].substr(0, 55));
-  EXPECT_EQ("content_2", Field(labels[1], "/E:", "+").append("_").append(Field(labels[1], "/E:content+", "@")));
+  EXPECT_EQ("content_2",
+            Field(labels[1], "/E:", "+").append("_").append(Field(labels[1], "/E:content+", "@")));
   // One phrase of three syllables in two words.
   EXPECT_EQ("3_2", Field(labels[1], "/H:", "=") + "_" + Field(labels[1], "/H:3=", "@"));
   EXPECT_EQ("3+2-1", Field(labels[1], "/J:", "/"));
@@ -69,7 +73,8 @@ TEST_F(UsEnglishTest, QuestionsAreTypeB) {
   const struct {
     const char* text;
     char type;
-  } cases[] = {{"Is it raining?", 'B'}, {"Is it raining? ", 'B'}, {"It is raining.", 'A'}, {"a?", 'A'}};
+  } cases[] = {
+      {"Is it raining?", 'B'}, {"Is it raining? ", 'B'}, {"It is raining.", 'A'}, {"a?", 'A'}};
   for (const auto& c : cases) {
     const std::vector<std::string> labels = Labels(c.text);
     ASSERT_FALSE(labels.empty()) << c.text;
@@ -86,12 +91,16 @@ TEST_F(UsEnglishTest, AccentsFoldAndOtherScriptsDrop) {
     std::string in, out;
   } folds[] = {
       {"\xC3\x80\xC3\x87\xC3\x89\xC3\x8F\xC3\x96\xC3\x9C\xC3\x9D\xC3\x9F", "ACEIOUYb"},
-      {"\xC3\xA0\xC3\xA7\xC3\xA8\xC3\xAE\xC3\xB1\xC3\xB4\xC3\xBB\xC3\xBF", "acein" "ouy"},
-      {"x\xC3\xB7y", "xy"},             // division sign: nothing
-      {"ab\xC3", "ab"},                 // cut two-byte sequence
-      {"ab\xE2\x82", "ab"},             // cut three-byte sequence
-      {"ab\xF0\x9F", "ab"},             // cut four-byte sequence
-      {"\xFF\xFE" "a", ""},             // stray bytes swallow what they announce
+      {"\xC3\xA0\xC3\xA7\xC3\xA8\xC3\xAE\xC3\xB1\xC3\xB4\xC3\xBB\xC3\xBF",
+       "acein"
+       "ouy"},
+      {"x\xC3\xB7y", "xy"},  // division sign: nothing
+      {"ab\xC3", "ab"},      // cut two-byte sequence
+      {"ab\xE2\x82", "ab"},  // cut three-byte sequence
+      {"ab\xF0\x9F", "ab"},  // cut four-byte sequence
+      {"\xFF\xFE"
+       "a",
+       ""},  // stray bytes swallow what they announce
   };
   for (const auto& f : folds) {
     std::vector<char> buf(f.in.begin(), f.in.end());

@@ -24,8 +24,8 @@ std::vector<std::string> g_labels;
 znt::ModuleBinder g_englishBinder = nullptr;
 int (*g_englishProcess)(char*, int) = nullptr;
 
-android::tts_callback_status Collect(void*&, uint32_t, android::tts_audio_format, int, int8_t*& buffer,
-                                     size_t& bytes, android::tts_synth_status) {
+android::tts_callback_status Collect(void*&, uint32_t, android::tts_audio_format, int,
+                                     int8_t*& buffer, size_t& bytes, android::tts_synth_status) {
   if (buffer != nullptr && bytes >= 2) {
     const short* s = reinterpret_cast<const short*>(buffer);
     g_pcm.insert(g_pcm.end(), s, s + bytes / 2);
@@ -36,7 +36,8 @@ android::tts_callback_status Collect(void*&, uint32_t, android::tts_audio_format
 // The English module's Process, keeping a copy of the labels it queued.
 int RecordingProcess(char* text, int length) {
   const int r = g_englishProcess(text, length);
-  for (const LabelNode* n = ARBITER_GetLabel()->pHead; n != nullptr; n = n->pNext) g_labels.emplace_back(n->pszLabel);
+  for (const LabelNode* n = ARBITER_GetLabel()->pHead; n != nullptr; n = n->pNext)
+    g_labels.emplace_back(n->pszLabel);
   return r;
 }
 
@@ -72,7 +73,8 @@ int main(int argc, char** argv) {
   }
   setenv("TTSZNT_ROOT", root.c_str(), 1);
   if (!znt::english::CopyConvertedVoice(root + "/mnt/sdcard/ZNT")) {
-    fprintf(stderr, "cannot place the converted voice from %s\n", znt::english::ConvertedVoiceDir().c_str());
+    fprintf(stderr, "cannot place the converted voice from %s\n",
+            znt::english::ConvertedVoiceDir().c_str());
     return 1;
   }
   for (znt::ModuleBinding& m : znt::Stages().modules) {
@@ -94,13 +96,15 @@ int main(int argc, char** argv) {
     g_labels.clear();
     char name[32];
     snprintf(name, sizeof name, "/ours_%02zu", i + 1);
-    if (engine->synthesizeText(lines[i].c_str(), buffer, sizeof buffer, nullptr) != android::TTS_SUCCESS ||
+    if (engine->synthesizeText(lines[i].c_str(), buffer, sizeof buffer, nullptr) !=
+            android::TTS_SUCCESS ||
         g_pcm.empty()) {
       fprintf(stderr, "sentence %zu: no speech\n", i + 1);
       status = 1;
       continue;
     }
-    if (ZNTSaveWave((outdir + name + ".wav").c_str(), g_pcm.data(), static_cast<int>(g_pcm.size() * 2)) != 0) {
+    if (ZNTSaveWave((outdir + name + ".wav").c_str(), g_pcm.data(),
+                    static_cast<int>(g_pcm.size() * 2)) != 0) {
       fprintf(stderr, "cannot write %s.wav\n", name + 1);
       status = 1;
     }

@@ -21,8 +21,16 @@ using Clock = std::chrono::steady_clock;
 
 std::vector<std::string> Sentences(int count) {
   std::mt19937 rng(11);
-  const char* extras[] = {"3", "12", "2010-01-01", "010-1234-5678", "50%", "km", "NASA", "XYZ", "3:2",
-                          "\xCA\xA1\xCA\xA2",  // two Hanja
+  const char* extras[] = {"3",
+                          "12",
+                          "2010-01-01",
+                          "010-1234-5678",
+                          "50%",
+                          "km",
+                          "NASA",
+                          "XYZ",
+                          "3:2",
+                          "\xCA\xA1\xCA\xA2",   // two Hanja
                           "\xAA\xA2\xAA\xAB"};  // two kana
   std::vector<std::string> out;
   for (int s = 0; s < count; ++s) {
@@ -76,7 +84,8 @@ Result Run(KoreanPreProcess* pre, const std::vector<std::string>& sentences, lon
 
 void Print(const char* name, std::vector<double> rates) {
   std::sort(rates.begin(), rates.end());
-  printf("%-14s %10.0f words/s (spread %.0f .. %.0f)\n", name, rates[rates.size() / 2], rates.front(), rates.back());
+  printf("%-14s %10.0f words/s (spread %.0f .. %.0f)\n", name, rates[rates.size() / 2],
+         rates.front(), rates.back());
 }
 
 }  // namespace

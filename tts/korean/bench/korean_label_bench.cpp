@@ -37,7 +37,9 @@ const char kParagraph[] =
     "바다에서 안개가 밀려오는 날에는 더욱 그랬다. 마을 사람들은 지금도 폭풍이 몰아치던 그 밤들을 "
     "기억한다.";
 
-double Seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
+double Seconds(std::chrono::steady_clock::duration d) {
+  return std::chrono::duration<double>(d).count();
+}
 
 [[noreturn]] void Fail(const char* what) {
   fprintf(stderr, "korean_label_bench: %s\n", what);
@@ -140,9 +142,12 @@ double EngineSeconds(const std::string& text, double* audioSeconds) {
   if (ZNTInputText(buf.data()) != 0) Fail("engine refused the text");
   for (;;) {
     const int r = ZNTSynthesize(frame);
-    if (r == 0) ++frames;
-    else if (r == ZNT_TEXT_DONE) break;
-    else if (r != ZNT_SENTENCE_DONE && r != ZNT_BREATH_GROUP_DONE) Fail("engine synthesis stopped");
+    if (r == 0)
+      ++frames;
+    else if (r == ZNT_TEXT_DONE)
+      break;
+    else if (r != ZNT_SENTENCE_DONE && r != ZNT_BREATH_GROUP_DONE)
+      Fail("engine synthesis stopped");
   }
   *audioSeconds = frames * double(ZNT_FRAME_PERIOD) / 16000.0;
   return Seconds(std::chrono::steady_clock::now() - t0);
@@ -155,7 +160,8 @@ int main() {
   const std::vector<std::string> sentences = Sentences(text);
   kq::testing::TempDir dir;
   const std::string folder = dir.path() + "/mnt/sdcard/ZNT";
-  if (!korean::voice::CopyBuiltVoice(folder)) Fail("cannot place the Korean voice the build writes");
+  if (!korean::voice::CopyBuiltVoice(folder))
+    Fail("cannot place the Korean voice the build writes");
 
   // The module alone, on the voice's language files.
   ARBITER_Get()->eLanguage = ZNT_LANG_KOREAN;
@@ -171,8 +177,8 @@ int main() {
   const Ours ours = KoreanLabels(sentences);
   const std::string phonemes = Espeak({"-v", "ko", "-x", "-q"}, text);
   const int peerVowels = EspeakVowels(phonemes);
-  printf("paragraph: %zu bytes, %zu sentences; ours %d labels, %d vowels; espeak-ng %d vowels\n", text.size(),
-         sentences.size(), ours.labels, ours.vowels, peerVowels);
+  printf("paragraph: %zu bytes, %zu sentences; ours %d labels, %d vowels; espeak-ng %d vowels\n",
+         text.size(), sentences.size(), ours.labels, ours.vowels, peerVowels);
   if (peerVowels == 0 || std::abs(ours.vowels - peerVowels) * 10 > peerVowels)
     Fail("transcriptions disagree by more than 10% in vowel count");
 
@@ -189,10 +195,12 @@ int main() {
     oursTotal += a;
     peerTotal += b;
   }
-  printf("text to labels: ours %.2f ms (%.0f bytes/s, %.0f syllables/s); espeak-ng -x %.2f ms per paragraph "
-         "(process start included)\n",
-         oursTotal / kRuns * 1e3, text.size() / (oursTotal / kRuns), ours.vowels / (oursTotal / kRuns),
-         peerTotal / kRuns * 1e3);
+  printf(
+      "text to labels: ours %.2f ms (%.0f bytes/s, %.0f syllables/s); espeak-ng -x %.2f ms per "
+      "paragraph "
+      "(process start included)\n",
+      oursTotal / kRuns * 1e3, text.size() / (oursTotal / kRuns), ours.vowels / (oursTotal / kRuns),
+      peerTotal / kRuns * 1e3);
   Report("text to labels vs espeak-ng -x", ratios);
   KOREAN_Finalize();
 
@@ -215,8 +223,10 @@ int main() {
     }
     ratios.push_back((mine / audio) / (peer / peerAudio));
     if (run == 0)
-      printf("engine: %.2f s of audio, real-time factor %.4f; espeak-ng: %.2f s, real-time factor %.4f\n", audio,
-             mine / audio, peerAudio, peer / peerAudio);
+      printf(
+          "engine: %.2f s of audio, real-time factor %.4f; espeak-ng: %.2f s, real-time factor "
+          "%.4f\n",
+          audio, mine / audio, peerAudio, peer / peerAudio);
   }
   Report("engine real-time factor vs espeak-ng", ratios);
   ZNTFinalize();

@@ -25,9 +25,11 @@ std::string Syllable(uint16_t code) { return {char(code >> 8), char(code & 0xFF)
 // Codes the trees list, to reach deep branches as real text does.
 std::vector<uint16_t> TreeCodes() {
   std::vector<uint16_t> codes;
-  for (const korean::PosTree* t : {&korean::kStage1Tree, &korean::kStage2Tree, &korean::kStage3Tree}) {
+  for (const korean::PosTree* t :
+       {&korean::kStage1Tree, &korean::kStage2Tree, &korean::kStage3Tree}) {
     uint32_t ranges = 0;
-    for (uint32_t i = 0; i < t->nodeCount; ++i) ranges = std::max(ranges, t->nodes[i].firstRange + t->nodes[i].rangeCount);
+    for (uint32_t i = 0; i < t->nodeCount; ++i)
+      ranges = std::max(ranges, t->nodes[i].firstRange + t->nodes[i].rangeCount);
     for (uint32_t i = 0; i < ranges; ++i)
       if (t->ranges[i].lo >= 0xB0A1) codes.push_back(t->ranges[i].lo);
   }
@@ -57,7 +59,8 @@ std::vector<std::string> Sentences(int count) {
 }
 
 uint16_t Field(const KoreanPosContext& c, uint8_t f) {
-  const uint16_t v[] = {c.lastEndClass, c.prevTag, c.prevSyl, c.curSyl, c.nextSyl1, c.nextSyl2, c.nextSyl3, c.sylIndex, c.sylsAfter};
+  const uint16_t v[] = {c.lastEndClass, c.prevTag,  c.prevSyl,  c.curSyl,   c.nextSyl1,
+                        c.nextSyl2,     c.nextSyl3, c.sylIndex, c.sylsAfter};
   return v[f];
 }
 
@@ -122,9 +125,10 @@ int main() {
     }
     rates.push_back(syllables / std::chrono::duration<double>(Clock::now() - start).count());
   }
-  printf("KOREAN_POSTag: %ld syllables in %zu sentences, median %.0f syllables/s (runs %.0f-%.0f)\n", syllables,
-         sentences.size(), Median(rates), *std::min_element(rates.begin(), rates.end()),
-         *std::max_element(rates.begin(), rates.end()));
+  printf(
+      "KOREAN_POSTag: %ld syllables in %zu sentences, median %.0f syllables/s (runs %.0f-%.0f)\n",
+      syllables, sentences.size(), Median(rates), *std::min_element(rates.begin(), rates.end()),
+      *std::max_element(rates.begin(), rates.end()));
 
   // Contexts for the stage comparison: every syllable code against a spread of tags and counts.
   std::vector<KoreanPosContext> contexts;
@@ -135,7 +139,8 @@ int main() {
     c.prevTag = uint8_t(rng() % 66);
     c.lastEndClass = uint8_t(rng() % 2 ? 0 : 30 + rng() % 45);
     auto pick = [&]() -> uint16_t { return rng() % 5 == 0 ? 0 : codes[rng() % codes.size()]; };
-    c.prevSyl = pick(), c.curSyl = codes[rng() % codes.size()], c.nextSyl1 = pick(), c.nextSyl2 = pick(), c.nextSyl3 = pick();
+    c.prevSyl = pick(), c.curSyl = codes[rng() % codes.size()], c.nextSyl1 = pick(),
+    c.nextSyl2 = pick(), c.nextSyl3 = pick();
     c.sylIndex = uint8_t(rng() % 6), c.sylsAfter = uint8_t(rng() % 6);
     contexts.push_back(c);
   }
@@ -157,8 +162,10 @@ int main() {
     const double tree = time(TreeCascade), linear = time(LinearCascade);
     ratios.push_back(linear / tree);
   }
-  printf("stage cascade, linear scan time / binary search time: median %.2f (runs %.2f-%.2f) over %zu contexts\n",
-         Median(ratios), *std::min_element(ratios.begin(), ratios.end()), *std::max_element(ratios.begin(), ratios.end()),
-         contexts.size());
+  printf(
+      "stage cascade, linear scan time / binary search time: median %.2f (runs %.2f-%.2f) over %zu "
+      "contexts\n",
+      Median(ratios), *std::min_element(ratios.begin(), ratios.end()),
+      *std::max_element(ratios.begin(), ratios.end()), contexts.size());
   return 0;
 }

@@ -17,7 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   text.resize(text.find('\0') == std::string::npos ? text.size() : text.find('\0'));
   MyVector sent;
   KOREAN_InitSent(&sent);
-  if (KOREAN_FillSent(&sent, text.data()) == 0 && KOREAN_DoPreProcess(&pre, &sent) == 0 && GetSizeMyVector(&sent) > 0)
+  if (KOREAN_FillSent(&sent, text.data()) == 0 && KOREAN_DoPreProcess(&pre, &sent) == 0 &&
+      GetSizeMyVector(&sent) > 0)
     KOREAN_G2PConvert(&sent);
   KOREAN_ClearSent(&sent);
   return 0;

@@ -39,7 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   KOREAN_InitSent(&sent);
   // 3켤레 0303123456 @ etc kbs Zq 3개년
   char text[] = "3\xC4\xD2\xB7\xB9 0303123456 @ etc kbs Zq 3\xB0\xB3\xB3\xE2";
-  if (KOREAN_FillSent(&sent, text) == 0 && KOREAN_DoPreProcess(&pre, &sent) == 0 && GetSizeMyVector(&sent) > 0)
+  if (KOREAN_FillSent(&sent, text) == 0 && KOREAN_DoPreProcess(&pre, &sent) == 0 &&
+      GetSizeMyVector(&sent) > 0)
     KOREAN_G2PConvert(&sent);
   KOREAN_ClearSent(&sent);
   KOREAN_ClearPreProcess(&pre);

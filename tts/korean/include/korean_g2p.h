@@ -9,8 +9,8 @@
 #include "kq/export.h"
 #include "my_containers.h"
 
-#define KOREAN_LETTERS_MAX 10240        // letter string of a sentence, with its terminator
-#define KOREAN_RULE_TAGS_MAX 81920      // tag list of the rule engine, with its terminator
+#define KOREAN_LETTERS_MAX 10240    // letter string of a sentence, with its terminator
+#define KOREAN_RULE_TAGS_MAX 81920  // tag list of the rule engine, with its terminator
 
 #ifdef __cplusplus
 extern "C" {

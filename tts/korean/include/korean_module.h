@@ -10,9 +10,9 @@
 #include "kq/export.h"
 #include "my_containers.h"
 
-#define KOREAN_WORK_BYTES 81920   // the sentence as the analysis copies it, with its terminator
-#define KOREAN_PHONES_MAX 10240   // phones of one sentence
-#define KOREAN_PBI_LINE_MAX 10239 // characters of a ".pbi" line
+#define KOREAN_WORK_BYTES 81920    // the sentence as the analysis copies it, with its terminator
+#define KOREAN_PHONES_MAX 10240    // phones of one sentence
+#define KOREAN_PBI_LINE_MAX 10239  // characters of a ".pbi" line
 #define KOREAN_SYLLCNT_SIZE 100
 
 #ifdef __cplusplus
@@ -71,8 +71,8 @@ KQ_EXPORT int KOREAN_PhraseBreakFeatures(const MyVector* sent, int index, MyVect
 // Module and label writer.
 KQ_EXPORT int KOREAN_InitInfoLab(KoreanInfoLab* info);
 KQ_EXPORT int KOREAN_ClearInfoLab(KoreanInfoLab* info);
-KQ_EXPORT int KOREAN_WriteLabel(char* buffer, size_t size, int bSentenceTypeField, int bTypeSuffixField,
-                                const KoreanPhoneInfo* record);
+KQ_EXPORT int KOREAN_WriteLabel(char* buffer, size_t size, int bSentenceTypeField,
+                                int bTypeSuffixField, const KoreanPhoneInfo* record);
 KQ_EXPORT int KOREAN_Initialize(void);
 KQ_EXPORT int KOREAN_Process(char* text, int length);
 KQ_EXPORT void KOREAN_Clean(void);

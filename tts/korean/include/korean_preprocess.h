@@ -18,8 +18,8 @@ extern "C" {
 #endif
 
 typedef struct KoreanNumPattern {
-  char* pszText;     // digit prefix; empty in the end entry
-  int16_t nLength;   // total digit count of numbers read as phone numbers
+  char* pszText;    // digit prefix; empty in the end entry
+  int16_t nLength;  // total digit count of numbers read as phone numbers
 } KoreanNumPattern;
 
 typedef struct KoreanPair {

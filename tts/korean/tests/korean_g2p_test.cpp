@@ -35,7 +35,8 @@ TEST(KoreanLetterCode, EverySyllableRoundTrips) {
 }
 
 TEST(KoreanLetterCode, EscapesOthersAndCapacity) {
-  EXPECT_EQ(korean::ToLetters(Euc("가") + "\x0C" + Euc("나") + "\x0C" + "b"), "1a\x0C" + Euc("나") + "\x0C" + "b");
+  EXPECT_EQ(korean::ToLetters(Euc("가") + "\x0C" + Euc("나") + "\x0C" + "b"),
+            "1a\x0C" + Euc("나") + "\x0C" + "b");
   EXPECT_EQ(korean::ToLetters("\xA1\xA1"), "\xFF\xFF\xFF");
   char small[4];
   // "각" needs three letters and the terminator; "각각" stops after the first syllable.
@@ -53,10 +54,10 @@ TEST(KoreanLetterCode, CanonicalForms) {
     const char* graph;
     const char* phone;
   } cases[] = {
-      {"Na", "Na_", "_a_"},              // silent initial
-      {"1", "1__", "1s_"},               // lone consonant gets ㅡ
-      {"1aN1e", "1aN1e_", "1aN1e_"},     // ㅇ final stays
-      {"1aS", "1aS", "1a_Ss_"},          // ㅌ is no final sound
+      {"Na", "Na_", "_a_"},           // silent initial
+      {"1", "1__", "1s_"},            // lone consonant gets ㅡ
+      {"1aN1e", "1aN1e_", "1aN1e_"},  // ㅇ final stays
+      {"1aS", "1aS", "1a_Ss_"},       // ㅌ is no final sound
       {"1a 4a", "1a_ 4a_", "1a_ 4a_"},
       {"ae", "_a__e_", "_a__e_"},
   };
@@ -115,9 +116,11 @@ TEST(KoreanRules, TellingRowsInTheTables) {
     const char* out;
     int action;
   } rows[] = {
-      {korean::kO1, 'N', "a", "a", 100}, {korean::kO1, '7', "a", "7a", 99},  {korean::kK1, '1', "1", "12", 95},
-      {korean::kK1, '1', "4", "N4", 98}, {korean::kK1, '1', "9", "N4", 100}, {korean::kK1, 'U', "7", "S", 100},
-      {korean::kK1, 'U', "4", "44", 100}, {korean::kR2, 'a', "1a", "1a", 100}, {korean::kW, '1', " 4", "1 4", 100},
+      {korean::kO1, 'N', "a", "a", 100},   {korean::kO1, '7', "a", "7a", 99},
+      {korean::kK1, '1', "1", "12", 95},   {korean::kK1, '1', "4", "N4", 98},
+      {korean::kK1, '1', "9", "N4", 100},  {korean::kK1, 'U', "7", "S", 100},
+      {korean::kK1, 'U', "4", "44", 100},  {korean::kR2, 'a', "1a", "1a", 100},
+      {korean::kW, '1', " 4", "1 4", 100},
   };
   for (const auto& r : rows) {
     const auto [out, action] = FirstRow(r.table, r.list, r.keys);
@@ -152,9 +155,9 @@ std::string Apply(const std::string& letters, const std::string& tag = "NN") {
 }
 
 TEST(KoreanRules, TellingRows) {
-  EXPECT_EQ(Apply("1a14a"), "1aN4a");  // ㄱ+ㄴ
-  EXPECT_EQ(Apply("1a19a"), "1aN4a");  // ㄱ+ㄹ
-  EXPECT_EQ(Apply("OiU7a"), "OiSa");   // ㅎ+ㄷ
+  EXPECT_EQ(Apply("1a14a"), "1aN4a");    // ㄱ+ㄴ
+  EXPECT_EQ(Apply("1a19a"), "1aN4a");    // ㄱ+ㄹ
+  EXPECT_EQ(Apply("OiU7a"), "OiSa");     // ㅎ+ㄷ
   EXPECT_EQ(Apply("4iU4s4"), "4i44s4");  // ㅎ+ㄴ
   EXPECT_EQ(Apply("1a11e"), "1a12e");
   EXPECT_EQ(Apply("1a1 4a"), "1a1 4a");
@@ -207,35 +210,94 @@ TEST(KoreanPronunciation, CommonWords) {
   } cases[] = {
       // (A silent ㅇ after an open syllable is written as the bare vowel: the rules drop it.)
       // nasalisation, lateralisation
-      {"국물", "궁물"}, {"먹는", "멍는"}, {"밥만", "밤만"}, {"종로", "종노"}, {"신라", "실라"},
-      {"설날", "설랄"}, {"닫는", "단는"}, {"앞마당", "암마당"}, {"백로", "뱅노"}, {"협력", "혐녁"},
-      {"칼날", "칼랄"}, {"난로", "날로"},
+      {"국물", "궁물"},
+      {"먹는", "멍는"},
+      {"밥만", "밤만"},
+      {"종로", "종노"},
+      {"신라", "실라"},
+      {"설날", "설랄"},
+      {"닫는", "단는"},
+      {"앞마당", "암마당"},
+      {"백로", "뱅노"},
+      {"협력", "혐녁"},
+      {"칼날", "칼랄"},
+      {"난로", "날로"},
       // liaison, neutralisation
-      {"국어", "구거"}, {"앉아", "안자"}, {"있어", "이써"}, {"값이", "갑씨"}, {"닭", "달"},
-      {"넋이", "넉씨"}, {"밭", "받"}, {"밖", "박"}, {"좋아", "조ㅏ"}, {"싫어", "시러"},
+      {"국어", "구거"},
+      {"앉아", "안자"},
+      {"있어", "이써"},
+      {"값이", "갑씨"},
+      {"닭", "달"},
+      {"넋이", "넉씨"},
+      {"밭", "받"},
+      {"밖", "박"},
+      {"좋아", "조ㅏ"},
+      {"싫어", "시러"},
       // tensing
-      {"읽다", "익따"}, {"학교", "학꾜"}, {"없다", "업따"}, {"밟다", "밥따"}, {"국밥", "국빱"},
-      {"낮다", "낟따"}, {"넓게", "널께"},
-      {"맑게", "말께", "맑/VV 게/EC"}, {"닭고기", "닥꼬기"}, {"신고", "신꼬", "신/VV 고/EC"},
-      {"신고", "신고"}, {"삼고", "삼꼬", "삼/VV 고/EC"}, {"발동", "발똥"}, {"할걸", "할껄", "하/VV ㄹ걸/EC"},
+      {"읽다", "익따"},
+      {"학교", "학꾜"},
+      {"없다", "업따"},
+      {"밟다", "밥따"},
+      {"국밥", "국빱"},
+      {"낮다", "낟따"},
+      {"넓게", "널께"},
+      {"맑게", "말께", "맑/VV 게/EC"},
+      {"닭고기", "닥꼬기"},
+      {"신고", "신꼬", "신/VV 고/EC"},
+      {"신고", "신고"},
+      {"삼고", "삼꼬", "삼/VV 고/EC"},
+      {"발동", "발똥"},
+      {"할걸", "할껄", "하/VV ㄹ걸/EC"},
       // aspiration, ㅎ deletion
-      {"좋다", "조타"}, {"축하", "추카"}, {"놓는", "논는"}, {"좋소", "조쏘"}, {"않던", "안턴"},
-      {"먹히다", "머키다"}, {"많네", "만네"},
+      {"좋다", "조타"},
+      {"축하", "추카"},
+      {"놓는", "논는"},
+      {"좋소", "조쏘"},
+      {"않던", "안턴"},
+      {"먹히다", "머키다"},
+      {"많네", "만네"},
       // palatalisation
-      {"같이", "가치"}, {"굳이", "구지"}, {"닫히다", "다치다"}, {"밭이", "바치"},
+      {"같이", "가치"},
+      {"굳이", "구지"},
+      {"닫히다", "다치다"},
+      {"밭이", "바치"},
       // vowels: ㅢ after a consonant, the particle 의, ㅈ ㅊ before a y-vowel
-      {"희망", "히망"}, {"강희", "강히"}, {"주의", "주ㅣ"}, {"문의", "무니"}, {"가져", "가저"}, {"다쳐", "다처"},
-      {"나의", "나ㅔ", "나/NN 의/JKG"}, {"책의", "채게", "책/NN 의/JKG"},
+      {"희망", "히망"},
+      {"강희", "강히"},
+      {"주의", "주ㅣ"},
+      {"문의", "무니"},
+      {"가져", "가저"},
+      {"다쳐", "다처"},
+      {"나의", "나ㅔ", "나/NN 의/JKG"},
+      {"책의", "채게", "책/NN 의/JKG"},
       // words of the rule book's exceptions
-      {"솜이불", "솜니불"}, {"색연필", "생년필"}, {"담요", "담뇨"}, {"물약", "물략"},
-      {"휘발유", "휘발류"}, {"꽃잎", "꼰닙"}, {"의견란", "의견난"}, {"생산량", "생산냥"},
-      {"결단력", "결딴녁"}, {"문고리", "문꼬리"}, {"길가", "길까"}, {"등불", "등뿔"},
-      {"사건", "사껀"}, {"치과", "치꽈"}, {"인기", "인끼"}, {"효과", "효꽈"}, {"물고기", "물꼬기"},
-      {"결정", "결쩡"}, {"나뭇잎", "나문닙"}, {"판단력", "판단녁"}, {"손바닥", "손빠닥"},
-      {"요점", "요쩜"}, {"외과", "외꽈"},
+      {"솜이불", "솜니불"},
+      {"색연필", "생년필"},
+      {"담요", "담뇨"},
+      {"물약", "물략"},
+      {"휘발유", "휘발류"},
+      {"꽃잎", "꼰닙"},
+      {"의견란", "의견난"},
+      {"생산량", "생산냥"},
+      {"결단력", "결딴녁"},
+      {"문고리", "문꼬리"},
+      {"길가", "길까"},
+      {"등불", "등뿔"},
+      {"사건", "사껀"},
+      {"치과", "치꽈"},
+      {"인기", "인끼"},
+      {"효과", "효꽈"},
+      {"물고기", "물꼬기"},
+      {"결정", "결쩡"},
+      {"나뭇잎", "나문닙"},
+      {"판단력", "판단녁"},
+      {"손바닥", "손빠닥"},
+      {"요점", "요쩜"},
+      {"외과", "외꽈"},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(Pronounce(c.word, c.morphs != nullptr ? c.morphs : ""), PhoneForm(Letters(c.pron))) << c.word;
+    EXPECT_EQ(Pronounce(c.word, c.morphs != nullptr ? c.morphs : ""), PhoneForm(Letters(c.pron)))
+        << c.word;
   // The exceptions hold only for their own context.
   EXPECT_EQ(Pronounce("사거리"), PhoneForm(Letters("사거리")));
   EXPECT_EQ(Pronounce("인간"), PhoneForm(Letters("인간")));

@@ -30,7 +30,8 @@ bool Write(const std::string& path, const std::string& text) {
 
 std::vector<std::string> QueuedLabels() {
   std::vector<std::string> out;
-  for (const LabelNode* n = ARBITER_GetLabel()->pHead; n != nullptr; n = n->pNext) out.push_back(n->pszLabel);
+  for (const LabelNode* n = ARBITER_GetLabel()->pHead; n != nullptr; n = n->pNext)
+    out.push_back(n->pszLabel);
   return out;
 }
 
@@ -48,7 +49,8 @@ class KoreanModuleTest : public ::testing::Test {
     mf->pszPbPath = "/nonexistent/ko.pb";
     mf->pszSymbolPath = "/nonexistent/ko.symbol";
     mf->pszCartPath = nullptr;
-    mf->bVoicedPhones = mf->bSentenceTypeField = mf->bTypeSuffixField = mf->bNoLengthMark = mf->bMergeYeVowel = 0;
+    mf->bVoicedPhones = mf->bSentenceTypeField = mf->bTypeSuffixField = mf->bNoLengthMark =
+        mf->bMergeYeVowel = 0;
   }
   void TearDown() override {
     KOREAN_Finalize();
@@ -75,13 +77,13 @@ class KoreanModuleTest : public ::testing::Test {
 TEST_F(KoreanModuleTest, WeightsFileLines) {
   struct Case {
     const char* text;
-    float w1;          // PBWeight[1]
+    float w1;  // PBWeight[1]
     float at4, at5, at9, at10, at99;
   } cases[] = {
       {"PBWeight\t0.5 2 3\n", 2, 1, 1, 1, 1, 1},
-      {"PBWeight\t0.5 2\n", 1, 1, 1, 1, 1, 1},           // fewer than three numbers: ignored
+      {"PBWeight\t0.5 2\n", 1, 1, 1, 1, 1, 1},  // fewer than three numbers: ignored
       {"PBSyllCnt\t100 3\nPBSyllCnt\t-1 3\n", 1, 1, 1, 1, 1, 1},
-      {"PBSyllCnt\t5\n", 1, 1, 1, 1, 1, 1},              // no value: ignored
+      {"PBSyllCnt\t5\n", 1, 1, 1, 1, 1, 1},  // no value: ignored
       {"PBSyllCnt\t5 2\nPBSyllCnt\t10 4\n", 1, 1, 2, 2, 4, 4},
       {"Other\t1 2 3\nPBWeight 1 2 3\n", 1, 1, 1, 1, 1, 1},
   };
@@ -129,15 +131,18 @@ TEST_F(KoreanModuleTest, BreaksWithoutAModel) {
 
   // Features: neighbours, the last syllable and the next word's head.
   ASSERT_EQ(KOREAN_SetEojeolSize(&sent, 2), 0);
-  snprintf(static_cast<KoreanEojeol*>(GetValueMyVector(&sent, 0))->szMorphs, KOREAN_WORD_BYTES, "ab/NN cd/JK ");
-  snprintf(static_cast<KoreanEojeol*>(GetValueMyVector(&sent, 1))->szMorphs, KOREAN_WORD_BYTES, "ef/VV gh/EF ");
+  snprintf(static_cast<KoreanEojeol*>(GetValueMyVector(&sent, 0))->szMorphs, KOREAN_WORD_BYTES,
+           "ab/NN cd/JK ");
+  snprintf(static_cast<KoreanEojeol*>(GetValueMyVector(&sent, 1))->szMorphs, KOREAN_WORD_BYTES,
+           "ef/VV gh/EF ");
   MyVector f;
   VECTOR_Initialize(&f, KOREAN_FEATURE_BYTES);
   ASSERT_EQ(KOREAN_PhraseBreakFeatures(&sent, 0, &f), 0);
   std::vector<std::string> names;
-  for (int i = 0; i < GetSizeMyVector(&f); ++i) names.push_back(static_cast<const char*>(GetValueMyVector(&f, i)));
-  const std::vector<std::string> want = {"a", "b", "NN-JK", "N-J", "cVV-EF", "cV-E", "d", "e",
-                                         "fcd", "fcd/JK", "gef", "gef/VV "};
+  for (int i = 0; i < GetSizeMyVector(&f); ++i)
+    names.push_back(static_cast<const char*>(GetValueMyVector(&f, i)));
+  const std::vector<std::string> want = {"a", "b", "NN-JK", "N-J",    "cVV-EF", "cV-E",
+                                         "d", "e", "fcd",   "fcd/JK", "gef",    "gef/VV "};
   EXPECT_EQ(names, want);
   VECTOR_Finalize(&f);
   KOREAN_ClearSent(&sent);
@@ -212,8 +217,10 @@ TEST_F(KoreanModuleTest, SentencesBecomeLabels) {
   EXPECT_EQ(rc, 11100);
   EXPECT_TRUE(labels.empty());
 
-  // "나무 [sp1] 가다\r\n바다?": a minor break, "\r\n" between words, every word's last phone marked.
-  const std::string sentence = "\xEB\x82\x98\xEB\xAC\xB4 [sp1] \xEA\xB0\x80\xEB\x8B\xA4\r\n\xEB\xB0\x94\xEB\x8B\xA4?";
+  // "나무 [sp1] 가다\r\n바다?": a minor break, "\r\n" between words, every word's last phone
+  // marked.
+  const std::string sentence =
+      "\xEB\x82\x98\xEB\xAC\xB4 [sp1] \xEA\xB0\x80\xEB\x8B\xA4\r\n\xEB\xB0\x94\xEB\x8B\xA4?";
   labels = Speak(sentence, &rc);
   ASSERT_EQ(rc, 0);
   ASSERT_GE(labels.size(), 5u);
@@ -238,7 +245,8 @@ TEST_F(KoreanModuleTest, SentencesBecomeLabels) {
   labels = Speak("\xEB\xB0\x94\xEB\x8B\xA4?", &rc);
   ASSERT_EQ(rc, 0);
   ASSERT_GE(labels.size(), 3u);
-  for (size_t i = 1; i + 1 < labels.size(); ++i) EXPECT_NE(labels[i].find("/T:2"), std::string::npos) << labels[i];
+  for (size_t i = 1; i + 1 < labels.size(); ++i)
+    EXPECT_NE(labels[i].find("/T:2"), std::string::npos) << labels[i];
   EXPECT_NE(labels[labels.size() - 2].find("@+#e"), std::string::npos) << labels[labels.size() - 2];
   // Without length marks no phone carries one.
   ARBITER_GetModelFiles()->bSentenceTypeField = 0;
@@ -268,7 +276,9 @@ TEST_F(KoreanModuleTest, OversizeAndInvalidTextIsRefusedOrSpoken) {
 TEST_F(KoreanModuleTest, DamagedWeightsAndModelFiles) {
   const std::string good = "PBWeight\t0.5 1.5 2\nPBSyllCnt\t5 2\nPBSyllCnt\t10 4\n";
   const std::string pb = TempPath("ko_pb");
-  ASSERT_TRUE(Write(pb, std::string("#binary,crf\x05\x00\x00\x00\x03" "abc", 20)));
+  ASSERT_TRUE(Write(pb, std::string("#binary,crf\x05\x00\x00\x00\x03"
+                                    "abc",
+                                    20)));
   ARBITER_GetModelFiles()->pszPbPath = pb.c_str();
   for (size_t bit = 0; bit < good.size() * 8; bit += 7) {
     std::string damaged = good;
@@ -276,9 +286,11 @@ TEST_F(KoreanModuleTest, DamagedWeightsAndModelFiles) {
     ASSERT_TRUE(Write(pbi_, damaged));
     ASSERT_EQ(KOREAN_Initialize(), 0) << bit;
     int rc = -1;
-    const std::vector<std::string> labels = Speak("\xEB\x82\x98\xEB\xAC\xB4 \xEA\xB0\x80\xEB\x8B\xA4.", &rc);
+    const std::vector<std::string> labels =
+        Speak("\xEB\x82\x98\xEB\xAC\xB4 \xEA\xB0\x80\xEB\x8B\xA4.", &rc);
     EXPECT_EQ(rc, 0) << bit;
-    for (const std::string& l : labels) EXPECT_EQ(l.find("-#l+"), std::string::npos) << l;  // no model: no break
+    for (const std::string& l : labels)
+      EXPECT_EQ(l.find("-#l+"), std::string::npos) << l;  // no model: no break
     KOREAN_Finalize();
   }
   unlink(pb.c_str());
@@ -300,12 +312,12 @@ TEST_F(KoreanModuleTest, ModelBreaksFollowTheSyllableWeights) {
   const float pw[3] = {1, 1, 1};
   struct Case {
     int syllablesPerWord;
-    int from;          // PBSyllCnt[from..99] = 20, below it 1
+    int from;  // PBSyllCnt[from..99] = 20, below it 1
     std::vector<int> breaks;
   } cases[] = {
-      {5, 10, {0, 0, 1, 1, 1, 2}},   // from the third word A >= 10 (a minor break keeps A)
-      {50, 99, {0, 0, 1, 1, 1, 2}},  // A = 100 and beyond use entry 99
-      {50, 100, {0, 0, 0, 0, 0, 2}}, // nothing raised
+      {5, 10, {0, 0, 1, 1, 1, 2}},    // from the third word A >= 10 (a minor break keeps A)
+      {50, 99, {0, 0, 1, 1, 1, 2}},   // A = 100 and beyond use entry 99
+      {50, 100, {0, 0, 0, 0, 0, 2}},  // nothing raised
   };
   for (const Case& c : cases) {
     float sc[KOREAN_SYLLCNT_SIZE];

@@ -36,8 +36,9 @@ struct Delivered {
   std::vector<short> pcm;
 };
 
-android::tts_callback_status KoreanCallback(void*& user, uint32_t rate, android::tts_audio_format, int channels,
-                                            int8_t*& buffer, size_t& bytes, android::tts_synth_status status) {
+android::tts_callback_status KoreanCallback(void*& user, uint32_t rate, android::tts_audio_format,
+                                            int channels, int8_t*& buffer, size_t& bytes,
+                                            android::tts_synth_status status) {
   Delivered* d = static_cast<Delivered*>(user);
   if (status == android::TTS_SYNTH_DONE) {
     ++d->doneCalls;
@@ -59,8 +60,8 @@ class KoreanPluginTest : public ::testing::Test {
     m_engine.reset(getTtsEngine());
     m_engine->init(KoreanCallback, nullptr);
     // The back end speaks whatever labels it gets; the Korean module makes them.
-    ASSERT_TRUE(vw::WriteVoiceSet(card, "znt_ko_KR_f01", vw::BuildVoice(znt::english::EnglishVoiceSpec()),
-                                  ZNT_LANG_KOREAN));
+    ASSERT_TRUE(vw::WriteVoiceSet(
+        card, "znt_ko_KR_f01", vw::BuildVoice(znt::english::EnglishVoiceSpec()), ZNT_LANG_KOREAN));
     ASSERT_TRUE(kq::testing::WriteFile(card + "/znt_ko_KR.pbi", std::string("PBWeight\t1 1 1\n")));
     for (const char* name : {"znt_ko_KR.pb", "znt_ko_KR.cart", "znt_ko_KR.symbol"})
       ASSERT_TRUE(kq::testing::WriteFile(card + "/" + name, std::string("x")));
@@ -101,7 +102,8 @@ TEST_F(KoreanPluginTest, KoreanTextIsSpokenInFrames) {
 }
 
 // How many of the voice's questions whose name starts with `prefix` the label answers.
-int Answers(const znt::voicewriter::VoiceSpec& spec, const std::string& prefix, const std::string& label) {
+int Answers(const znt::voicewriter::VoiceSpec& spec, const std::string& prefix,
+            const std::string& label) {
   int n = 0;
   for (const auto& q : spec.questions) {
     if (q.name.compare(0, prefix.size(), prefix) != 0) continue;
@@ -118,7 +120,8 @@ int Answers(const znt::voicewriter::VoiceSpec& spec, const std::string& prefix, 
 TEST_F(KoreanPluginTest, BuiltVoiceInEveryVariant) {
   const std::string card = KoreanRoot() + "/mnt/sdcard/ZNT";
   ASSERT_TRUE(korean::voice::CopyBuiltVoice(card));
-  // "학교에 갑니다. 바다가 좋다? 나무 [sp1] 바다!" (f01 last: the fixture loaded it before the copy)
+  // "학교에 갑니다. 바다가 좋다? 나무 [sp1] 바다!" (f01 last: the fixture loaded it before the
+  // copy)
   const std::string paragraph =
       "\xED\x95\x99\xEA\xB5\x90\xEC\x97\x90 \xEA\xB0\x91\xEB\x8B\x88\xEB\x8B\xA4. "
       "\xEB\xB0\x94\xEB\x8B\xA4\xEA\xB0\x80 \xEC\xA2\x8B\xEB\x8B\xA4? "
@@ -135,9 +138,10 @@ TEST_F(KoreanPluginTest, BuiltVoiceInEveryVariant) {
     EXPECT_EQ(mf->bTypeSuffixField != 0, variant->typeSuffixField);
 
     const znt::voicewriter::VoiceSpec spec = korean::voice::VoiceSpec(variant->formatWord);
-    for (const char* sentence : {"\xED\x95\x99\xEA\xB5\x90\xEC\x97\x90 \xEA\xB0\x91\xEB\x8B\x88\xEB\x8B\xA4.",
-                                 "\xEB\xB0\x94\xEB\x8B\xA4\xEA\xB0\x80 \xEC\xA2\x8B\xEB\x8B\xA4?",
-                                 "\xEB\x82\x98\xEB\xAC\xB4 [sp1] \xEB\xB0\x94\xEB\x8B\xA4!"}) {
+    for (const char* sentence :
+         {"\xED\x95\x99\xEA\xB5\x90\xEC\x97\x90 \xEA\xB0\x91\xEB\x8B\x88\xEB\x8B\xA4.",
+          "\xEB\xB0\x94\xEB\x8B\xA4\xEA\xB0\x80 \xEC\xA2\x8B\xEB\x8B\xA4?",
+          "\xEB\x82\x98\xEB\xAC\xB4 [sp1] \xEB\xB0\x94\xEB\x8B\xA4!"}) {
       std::string text = sentence;
       LABEL_Finalize();
       ASSERT_EQ(KOREAN_Process(text.data(), int(text.size())), 0);
@@ -145,13 +149,16 @@ TEST_F(KoreanPluginTest, BuiltVoiceInEveryVariant) {
       for (const LabelNode* n = ARBITER_GetLabel()->pHead; n != nullptr; n = n->pNext, ++labels) {
         const std::string l = n->pszLabel;
         SCOPED_TRACE(l);
-        for (const char* position : {"LL-", "L-", "C-", "R-", "RR-"}) EXPECT_EQ(Answers(spec, position, l), 1) << position;
+        for (const char* position : {"LL-", "L-", "C-", "R-", "RR-"})
+          EXPECT_EQ(Answers(spec, position, l), 1) << position;
         EXPECT_EQ(Answers(spec, "Is-", l), 1);
         const bool fields = Answers(spec, "No-Position", l) == 0;
         EXPECT_EQ(Answers(spec, "Last-Word", l) + Answers(spec, "Other-Word", l), fields ? 1 : 0);
-        for (const char* field : {"Syl-Fwd==", "Syl-Bwd==", "Syl-InWord==", "Word-Fwd==", "Words-InSent=="})
+        for (const char* field :
+             {"Syl-Fwd==", "Syl-Bwd==", "Syl-InWord==", "Word-Fwd==", "Words-InSent=="})
           EXPECT_EQ(Answers(spec, field, l), fields ? 1 : 0) << field;
-        EXPECT_EQ(Answers(spec, "Sent-Type==", l), fields && (variant->sentenceTypeField || variant->typeSuffixField) ? 1 : 0);
+        EXPECT_EQ(Answers(spec, "Sent-Type==", l),
+                  fields && (variant->sentenceTypeField || variant->typeSuffixField) ? 1 : 0);
       }
       EXPECT_GT(labels, 5);
       KOREAN_Clean();

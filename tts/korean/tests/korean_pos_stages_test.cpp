@@ -65,8 +65,12 @@ TEST(KoreanPosStagesTest, Stage1) {
             {"5 at the end", {.prevTag = 5}, 38},
             {"5 before 것", {.prevTag = 5, .sylsAfter = 2, .next1 = "것"}, 38},
             {"5 before 나", {.prevTag = 5, .sylsAfter = 2, .next1 = "나"}, 5},
-            {"1: 다며 after VV", {.prevTag = 1, .lastEndClass = 73, .sylsAfter = 1, .cur = "다", .next1 = "며"}, 1},
-            {"1: 다며 after EC", {.prevTag = 1, .lastEndClass = 30, .sylsAfter = 1, .cur = "다", .next1 = "며"}, 34},
+            {"1: 다며 after VV",
+             {.prevTag = 1, .lastEndClass = 73, .sylsAfter = 1, .cur = "다", .next1 = "며"},
+             1},
+            {"1: 다며 after EC",
+             {.prevTag = 1, .lastEndClass = 30, .sylsAfter = 1, .cur = "다", .next1 = "며"},
+             34},
             {"기 주 JKG", {.prevTag = 0, .lastEndClass = 67, .cur = "주", .next1 = "기"}, 14},
             {"기 주 JK", {.prevTag = 0, .lastEndClass = 66, .cur = "주", .next1 = "기"}, 56},
             {"기 주 start", {.prevTag = 0, .lastEndClass = 0, .cur = "주", .next1 = "기"}, 49},
@@ -95,11 +99,15 @@ TEST(KoreanPosStagesTest, Stage2) {
             {"29 at the end", {.prevTag = 29}, 64},
             {"20 unlisted", {.prevTag = 20, .next1 = "나"}, 57},
             {"20 before 다니", {.prevTag = 20, .sylsAfter = 2, .next1 = "다", .next2 = "니"}, 20},
-            {"20 before 다니, 3 after", {.prevTag = 20, .sylsAfter = 3, .next1 = "다", .next2 = "니"}, 57},
+            {"20 before 다니, 3 after",
+             {.prevTag = 20, .sylsAfter = 3, .next1 = "다", .next2 = "니"},
+             57},
             {"34 고 after 었", {.prevTag = 34, .prev = "었", .cur = "고"}, 34},
             {"34 고 after 나", {.prevTag = 34, .prev = "나", .cur = "고"}, 14},
             {"34 그, 4 before", {.prevTag = 34, .sylIndex = 4, .cur = "그"}, 14},
-            {"57 다면서", {.prevTag = 57, .sylsAfter = 2, .cur = "다", .next1 = "면", .next2 = "서"}, 37},
+            {"57 다면서",
+             {.prevTag = 57, .sylsAfter = 2, .cur = "다", .next1 = "면", .next2 = "서"},
+             37},
             {"57 다면", {.prevTag = 57, .sylsAfter = 2, .cur = "다", .next1 = "면"}, 1},
             {"57 가 before 수", {.prevTag = 57, .cur = "가", .next2 = "수"}, 57},
             {"59 지요", {.prevTag = 59, .cur = "지", .next1 = "요"}, 4},
@@ -122,7 +130,8 @@ TEST(KoreanPosStagesTest, Stage2) {
 // Every rule of the tree after 48.
 TEST(KoreanPosStagesTest, Stage2After48) {
   const char* const to14 =
-      "감거검계관구금기닥담대델독디따라래련렵례름리릿말맹면모목무문물민반발사산생서석선소수승시신약어업역염용원율음인일입자"
+      "감거검계관구금기닥담대델독디따라래련렵례름리릿말맹면모목무문물민반발사산생서석선소수승시신약"
+      "어업역염용원율음인일입자"
       "작장저적전족종주즌지집짝창체출춤측치통파판풀품한합험화회";
   const std::string all = korean_test::Euc(to14);
   ASSERT_EQ(all.size(), 86u * 2);
@@ -159,10 +168,18 @@ TEST(KoreanPosStagesTest, Stage3) {
             {"50", {.prevTag = 50}, 14},
             {"200", {.prevTag = 200}, 14},
             {"12 last", {.prevTag = 12, .next1 = "하"}, 47},
-            {"12 하, start, 2 before", {.prevTag = 12, .sylIndex = 2, .sylsAfter = 1, .next1 = "하"}, 12},
-            {"12 하, start, 3 before", {.prevTag = 12, .sylIndex = 3, .sylsAfter = 1, .next1 = "하"}, 47},
-            {"12 하 after EF", {.prevTag = 12, .lastEndClass = 31, .sylIndex = 3, .sylsAfter = 1, .next1 = "하"}, 12},
-            {"12 하 after NN", {.prevTag = 12, .lastEndClass = 72, .sylsAfter = 1, .next1 = "하"}, 47},
+            {"12 하, start, 2 before",
+             {.prevTag = 12, .sylIndex = 2, .sylsAfter = 1, .next1 = "하"},
+             12},
+            {"12 하, start, 3 before",
+             {.prevTag = 12, .sylIndex = 3, .sylsAfter = 1, .next1 = "하"},
+             47},
+            {"12 하 after EF",
+             {.prevTag = 12, .lastEndClass = 31, .sylIndex = 3, .sylsAfter = 1, .next1 = "하"},
+             12},
+            {"12 하 after NN",
+             {.prevTag = 12, .lastEndClass = 72, .sylsAfter = 1, .next1 = "하"},
+             47},
             {"12 before 했", {.prevTag = 12, .sylsAfter = 1, .next1 = "했"}, 47},
             {"12 이 after 깨", {.prevTag = 12, .sylsAfter = 2, .prev = "깨", .next1 = "이"}, 12},
             {"12 이 after 나", {.prevTag = 12, .sylsAfter = 2, .prev = "나", .next1 = "이"}, 47},
@@ -173,8 +190,12 @@ TEST(KoreanPosStagesTest, Stage3) {
             {"14 below the span", {.prevTag = 14, .next1 = "ㄴ"}, 49},
             {"14 흐름", {.prevTag = 14, .next1 = "흐", .next2 = "름"}, 49},
             {"14 흐", {.prevTag = 14, .next1 = "흐", .next2 = "르"}, 14},
-            {"14 협회 late, NN", {.prevTag = 14, .lastEndClass = 72, .sylIndex = 3, .next1 = "협", .next2 = "회"}, 49},
-            {"14 협회 late", {.prevTag = 14, .lastEndClass = 66, .sylIndex = 3, .next1 = "협", .next2 = "회"}, 14},
+            {"14 협회 late, NN",
+             {.prevTag = 14, .lastEndClass = 72, .sylIndex = 3, .next1 = "협", .next2 = "회"},
+             49},
+            {"14 협회 late",
+             {.prevTag = 14, .lastEndClass = 66, .sylIndex = 3, .next1 = "협", .next2 = "회"},
+             14},
             {"49 unlisted", {.prevTag = 49, .cur = "나"}, 42},
             {"49 각", {.prevTag = 49, .cur = "각"}, 14},
             {"49 이 last", {.prevTag = 49, .cur = "이", .next1 = "여"}, 42},
@@ -203,7 +224,8 @@ TEST(KoreanPosStagesTest, AnswersStayInTheirCodes) {
         c.nextSyl1 = c.prevSyl = c.nextSyl3 = a;
         c.sylsAfter = c.sylIndex = uint8_t(count);
         c.lastEndClass = uint8_t(count);
-        const int t1 = KOREAN__PredictPosTag1(&c), t2 = KOREAN__PredictPosTag2(&c), t3 = KOREAN__PredictPosTag3(&c);
+        const int t1 = KOREAN__PredictPosTag1(&c), t2 = KOREAN__PredictPosTag2(&c),
+                  t3 = KOREAN__PredictPosTag3(&c);
         EXPECT_TRUE(t1 == 0 || valid(t1));
         EXPECT_TRUE(t2 == 0 || valid(t2));
         EXPECT_TRUE(valid(t3));

@@ -26,14 +26,14 @@ std::string Classify(const std::string& token) {
 
 TEST(KoreanPosTagTest, SymbolTokens) {
   const std::pair<std::string, std::string> cases[] = {
-      {"3.5", "3.5/SN "},          {"1,000", "1,000/SN "},       {"12%", "12/SN %/SW "},
-      {"10km", "10/SN km/SL "},    {"3D", "3/SN D/SL "},         {"(abc)", "(/SS abc/SL )/SS "},
-      {"abc.", "abc/SL ./SF "},    {"e-mail", "e-mail/SL "},     {"a.b", "a.b/SW "},
-      {"...", "../SN ./SF "},      {"?", "?/SF "},               {"-", "-/SW "},
-      {",", ",/SP "},              {"%", "%/SW "},               {"\"abc\"", "\"/SS abc/SL \"/SS "},
-      {"'abc", "'/SS abc/SL "},    {"abc,", "abc/SL ,/SP "},     {"abc?", "abc?/SW "},
-      {"1.", "1/SN ./SF "},        {"abc(", "abc(/SW "},         {"a1", "a1/SW "},
-      {"(1)", "(1)/SW "},          {"7-up", "7/SN -up/SL "},
+      {"3.5", "3.5/SN "},       {"1,000", "1,000/SN "},   {"12%", "12/SN %/SW "},
+      {"10km", "10/SN km/SL "}, {"3D", "3/SN D/SL "},     {"(abc)", "(/SS abc/SL )/SS "},
+      {"abc.", "abc/SL ./SF "}, {"e-mail", "e-mail/SL "}, {"a.b", "a.b/SW "},
+      {"...", "../SN ./SF "},   {"?", "?/SF "},           {"-", "-/SW "},
+      {",", ",/SP "},           {"%", "%/SW "},           {"\"abc\"", "\"/SS abc/SL \"/SS "},
+      {"'abc", "'/SS abc/SL "}, {"abc,", "abc/SL ,/SP "}, {"abc?", "abc?/SW "},
+      {"1.", "1/SN ./SF "},     {"abc(", "abc(/SW "},     {"a1", "a1/SW "},
+      {"(1)", "(1)/SW "},       {"7-up", "7/SN -up/SL "},
   };
   for (const auto& [token, pieces] : cases) EXPECT_EQ(Classify(token), pieces) << token;
 }
@@ -209,7 +209,8 @@ TEST(KoreanPosTagTest, WordsGetTheirPieces) {
   Sentence s(Euc("나라 KBS가 3.5 나라가? 라"));
   ASSERT_EQ(KOREAN_POSTag(&s.v), 0);
   const std::string expected[] = {Euc("나라") + "/NN ", "KBS/SL " + Euc("가") + "/NN ", "3.5/SN ",
-                                  Euc("나라") + "/NN " + Euc("가") + "/JK ?/SF ", Euc("라") + "/NN "};
+                                  Euc("나라") + "/NN " + Euc("가") + "/JK ?/SF ",
+                                  Euc("라") + "/NN "};
   for (int i = 0; i < 5; ++i) EXPECT_EQ(std::string(s[i].szMorphs), expected[i]) << i;
   Sentence symbols("12, ab");
   ASSERT_EQ(KOREAN_POSTag(&symbols.v), 0);

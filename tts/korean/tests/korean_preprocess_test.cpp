@@ -40,7 +40,9 @@ class TempDir {
 
 struct Pre {
   KoreanPreProcess pre{};
-  explicit Pre(const char* symbolPath = nullptr) { EXPECT_EQ(KOREAN_InitPreProcess(&pre, symbolPath), 0); }
+  explicit Pre(const char* symbolPath = nullptr) {
+    EXPECT_EQ(KOREAN_InitPreProcess(&pre, symbolPath), 0);
+  }
   ~Pre() { KOREAN_ClearPreProcess(&pre); }
 };
 
@@ -48,8 +50,8 @@ TEST(KoreanEntities, DecodeInOrderAndAgain) {
   const struct {
     const char* in;
     const char* out;
-  } cases[] = {{"&amp;lt;", "<"}, {"a&nbsp;b", "a b"}, {"50&#37;", "50%"}, {"&quot;x&quot;", "\"x\""}, {"&bogus;", "&bogus;"},
-               {"&amp;amp;amp;", "&"}};
+  } cases[] = {{"&amp;lt;", "<"},          {"a&nbsp;b", "a b"},    {"50&#37;", "50%"},
+               {"&quot;x&quot;", "\"x\""}, {"&bogus;", "&bogus;"}, {"&amp;amp;amp;", "&"}};
   for (const auto& c : cases) {
     std::vector<char> buf(c.in, c.in + strlen(c.in) + 1);
     KOREAN_preprocess_RemoveXML(buf.data());
@@ -60,19 +62,27 @@ TEST(KoreanEntities, DecodeInOrderAndAgain) {
 TEST(KoreanNumbers, ReadingsByFollowingWord) {
   Pre p;
   const char* cases[][3] = {
-      {"3", "개", "세"},       {"3", "개월", "삼"},     {"20", "명", "스물"},      {"100", "개", "백"},
-      {"6", "월", "유"},       {"10", "월", "시"},      {"16", "월", "십육"},      {"10000", "", "만"},
-      {"100000000", "", "일억"}, {"110000", "", "십일만"}, {"120000", "", "십이만"}, {"1001", "", "천일"},
-      {"0", "", "영"},         {"007", "", "칠"},       {"3.14", "", "삼쩜일사"},  {"1,234", "", "천이백삼십사"},
-      {"119", "", "일일구"},   {"25", "살", "스물다섯"}, {"200000", "", "이십만"},   {"1000000000000", "", "일조"},
+      {"3", "개", "세"},         {"3", "개월", "삼"},
+      {"20", "명", "스물"},      {"100", "개", "백"},
+      {"6", "월", "유"},         {"10", "월", "시"},
+      {"16", "월", "십육"},      {"10000", "", "만"},
+      {"100000000", "", "일억"}, {"110000", "", "십일만"},
+      {"120000", "", "십이만"},  {"1001", "", "천일"},
+      {"0", "", "영"},           {"007", "", "칠"},
+      {"3.14", "", "삼쩜일사"},  {"1,234", "", "천이백삼십사"},
+      {"119", "", "일일구"},     {"25", "살", "스물다섯"},
+      {"200000", "", "이십만"},  {"1000000000000", "", "일조"},
   };
   for (const auto& c : cases)
     EXPECT_EQ(Strip(korean::ReadNumber(&p.pre, c[0], Euc(c[1]))), Euc(c[2])) << c[0] << " " << c[1];
   EXPECT_EQ(Strip(korean::ReadSino("-5")), Euc("마이너스오"));
   const std::string s = "\x1B";
-  EXPECT_EQ(korean::ReadNumber(&p.pre, "01012345678", ""), "\x0C" + Euc("공일공") + s + Euc("일이삼사") + s + Euc("오육칠팔") + "\x0C");
-  EXPECT_EQ(Strip(korean::ReadNumber(&p.pre, "15441234", "")), Euc("일오사사") + s + Euc("일이삼사"));
-  EXPECT_EQ(Strip(korean::ReadNumber(&p.pre, "12345678901234567", "")), Euc("일이삼사오육칠팔구공일이삼사오육칠"));
+  EXPECT_EQ(korean::ReadNumber(&p.pre, "01012345678", ""),
+            "\x0C" + Euc("공일공") + s + Euc("일이삼사") + s + Euc("오육칠팔") + "\x0C");
+  EXPECT_EQ(Strip(korean::ReadNumber(&p.pre, "15441234", "")),
+            Euc("일오사사") + s + Euc("일이삼사"));
+  EXPECT_EQ(Strip(korean::ReadNumber(&p.pre, "12345678901234567", "")),
+            Euc("일이삼사오육칠팔구공일이삼사오육칠"));
 }
 
 TEST(KoreanNumbers, MixedTokens) {
@@ -82,29 +92,52 @@ TEST(KoreanNumbers, MixedTokens) {
     const char* token;
     std::string reading;
   } cases[] = {
-      {"3:2", Euc("삼대이")},          {"1/3", Euc("삼분의일")},    {"3~5", Euc("삼에서오")},
-      {"-5", Euc("마이너스오")},       {"$", Euc("달러")},          {"IMT-2000", Euc("아이엠티이천")},
-      {"imt-2000", Euc("아이엠티이천")}, {"10km", Euc("십킬로미터")}, {"A1-B", Euc("에이일비")},
+      {"3:2", Euc("삼대이")},
+      {"1/3", Euc("삼분의일")},
+      {"3~5", Euc("삼에서오")},
+      {"-5", Euc("마이너스오")},
+      {"$", Euc("달러")},
+      {"IMT-2000", Euc("아이엠티이천")},
+      {"imt-2000", Euc("아이엠티이천")},
+      {"10km", Euc("십킬로미터")},
+      {"A1-B", Euc("에이일비")},
       {"2010-01-01", Euc("이공일공") + s + Euc("공일") + s + Euc("공일")},
       {"02-123-4567", Euc("공이") + s + Euc("일이삼") + s + Euc("사오육칠")},
       {"010-1234", Euc("십에서천이백삼십사")},
   };
-  for (const auto& c : cases) EXPECT_EQ(Strip(korean::ReadMixed(&p.pre, c.token)), c.reading) << c.token;
+  for (const auto& c : cases)
+    EXPECT_EQ(Strip(korean::ReadMixed(&p.pre, c.token)), c.reading) << c.token;
 }
 
 TEST(KoreanForeign, EnglishWordsAndPhones) {
   Pre p;
-  const char* cases[][2] = {{"km", "킬로미터"}, {"KM", "킬로미터"}, {"XYZ", "엑쓰와이지"}, {"NASA", "나사"}, {"jpeg", "제이펙"}};
-  for (const auto& c : cases) EXPECT_EQ(Strip(korean::ReadEnglish(&p.pre, c[0])), Euc(c[1])) << c[0];
-  const char* phones[][2] = {{"ph iy l m", "피름"}, {"b ax n d", "번드"}, {"ph iy ll", "피"}, {"s", "스"},
-                             {"\tth ww r eh kq th ww", "트랙트"}, {"uw m ax nn", "우먼"}};
+  const char* cases[][2] = {{"km", "킬로미터"},
+                            {"KM", "킬로미터"},
+                            {"XYZ", "엑쓰와이지"},
+                            {"NASA", "나사"},
+                            {"jpeg", "제이펙"}};
+  for (const auto& c : cases)
+    EXPECT_EQ(Strip(korean::ReadEnglish(&p.pre, c[0])), Euc(c[1])) << c[0];
+  const char* phones[][2] = {{"ph iy l m", "피름"},
+                             {"b ax n d", "번드"},
+                             {"ph iy ll", "피"},
+                             {"s", "스"},
+                             {"\tth ww r eh kq th ww", "트랙트"},
+                             {"uw m ax nn", "우먼"}};
   for (const auto& c : phones) EXPECT_EQ(korean::PhonesToHangul(c[0]), Euc(c[1])) << c[0];
   // Without a model, a word outside every table reads as nothing.
   EXPECT_EQ(korean::ReadEnglish(&p.pre, "xylophone"), "\x0C\x0C");
   // The exception list: its fixed rows, and rows generated from a pronunciation lexicon.
-  const char* listed[][2] = {{"Abstract", "앱쓰트랙트"}, {"problem", "프라블럼"}, {"Woman", "우먼"}, {"camera", "캐머러"},
-                             {"seoul", "솔"}, {"sweater", "스웨터"}, {"queen", "퀸"}, {"music", "뮤직"}};
-  for (const auto& c : listed) EXPECT_EQ(Strip(korean::ReadEnglish(&p.pre, c[0])), Euc(c[1])) << c[0];
+  const char* listed[][2] = {{"Abstract", "앱쓰트랙트"},
+                             {"problem", "프라블럼"},
+                             {"Woman", "우먼"},
+                             {"camera", "캐머러"},
+                             {"seoul", "솔"},
+                             {"sweater", "스웨터"},
+                             {"queen", "퀸"},
+                             {"music", "뮤직"}};
+  for (const auto& c : listed)
+    EXPECT_EQ(Strip(korean::ReadEnglish(&p.pre, c[0])), Euc(c[1])) << c[0];
   // A reading never grows past a token's length, and is cut between syllables.
   const std::string longWord(200, 'X');
   const std::string r = Strip(korean::ReadEnglish(&p.pre, longWord));
@@ -113,8 +146,9 @@ TEST(KoreanForeign, EnglishWordsAndPhones) {
 }
 
 TEST(KoreanForeign, HanjaTableRows) {
-  const std::pair<const char*, int> rows[] = {{"가", 0},   {"각", 29},  {"간", 40},    {"갈", 64},    {"감", 74},   {"갑", 94},   {"강", 100},
-                                              {"개", 124}, {"객", 144}, {"갱", 146}, {"흥", 4866}, {"희", 4867}, {"힐", 4887}};
+  const std::pair<const char*, int> rows[] = {
+      {"가", 0},   {"각", 29},  {"간", 40},  {"갈", 64},   {"감", 74},   {"갑", 94},  {"강", 100},
+      {"개", 124}, {"객", 144}, {"갱", 146}, {"흥", 4866}, {"희", 4867}, {"힐", 4887}};
   for (const auto& [reading, first] : rows) {
     const std::string e = Euc(reading);
     bool found = false;
@@ -122,19 +156,22 @@ TEST(KoreanForeign, HanjaTableRows) {
       found = found || (r.lead == uint8_t(e[0]) && r.trail == uint8_t(e[1]) && r.first == first);
     EXPECT_TRUE(found) << reading;
   }
-  for (int k = 1; k < korean::kHanjaReadingCount; ++k) EXPECT_LT(korean::kHanjaReadings[k - 1].first, korean::kHanjaReadings[k].first);
+  for (int k = 1; k < korean::kHanjaReadingCount; ++k)
+    EXPECT_LT(korean::kHanjaReadings[k - 1].first, korean::kHanjaReadings[k].first);
 }
 
 TEST(KoreanForeign, KanaAndHanja) {
-  const char* kana[][2] = {{"きゃ", "캬"}, {"キャ", "캬"}, {"さっさ", "삿사"}, {"ほん", "홍"}, {"ん", "ㅇ"},
-                           {"かっ", "카"}, {"カタカナ", "카타카나"}, {"ひらがな", "히라가나"}};
+  const char* kana[][2] = {
+      {"きゃ", "캬"}, {"キャ", "캬"}, {"さっさ", "삿사"},       {"ほん", "홍"},
+      {"ん", "ㅇ"},   {"かっ", "카"}, {"カタカナ", "카타카나"}, {"ひらがな", "히라가나"}};
   for (const auto& c : kana) EXPECT_EQ(korean::ReadKana(Euc(c[0])), Euc(c[1])) << c[0];
   const char* hanja[][2] = {{"漢字", "한자"}, {"大學", "대학"}, {"家", "가"}, {"國", "국"}};
   for (const auto& c : hanja) EXPECT_EQ(korean::ReadHanja(Euc(c[0])), Euc(c[1])) << c[0];
 }
 
 // Readings of a sentence's words after preprocessing.
-std::vector<std::string> Words(const std::string& utf8, KoreanPreProcess* pre, std::vector<int>* breaks = nullptr) {
+std::vector<std::string> Words(const std::string& utf8, KoreanPreProcess* pre,
+                               std::vector<int>* breaks = nullptr) {
   MyVector sent;
   KOREAN_InitSent(&sent);
   std::string text = Euc(utf8);
@@ -205,7 +242,8 @@ TEST(KoreanDictionary, SectionsTakeEffect) {
   Pre p(path.c_str());
   EXPECT_EQ(Strip(korean::ReadNumber(&p.pre, "3", Euc("켤레"))), Euc("세"));
   EXPECT_EQ(Strip(korean::ReadNumber(&p.pre, "3", Euc("개년"))), Euc("삼"));
-  EXPECT_EQ(Strip(korean::ReadNumber(&p.pre, "0303123456", "")), Euc("공삼공삼") + "\x1B" + Euc("일이") + "\x1B" + Euc("삼사오육"));
+  EXPECT_EQ(Strip(korean::ReadNumber(&p.pre, "0303123456", "")),
+            Euc("공삼공삼") + "\x1B" + Euc("일이") + "\x1B" + Euc("삼사오육"));
   EXPECT_EQ(Strip(korean::ReadMixed(&p.pre, "@")), Euc("골뱅이"));
   EXPECT_EQ(Strip(korean::ReadEnglish(&p.pre, "ETC")), Euc("기타등등"));
   EXPECT_EQ(Strip(korean::ReadEnglish(&p.pre, "kbs")), Euc("케이비에스"));

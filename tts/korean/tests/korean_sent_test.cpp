@@ -16,7 +16,9 @@ struct WordList {
   WordList() { KOREAN_InitSent(&v); }
   ~WordList() { KOREAN_ClearSent(&v); }
   int Size() const { return GetSizeMyVector(&v); }
-  const KoreanEojeol& operator[](int i) const { return *static_cast<const KoreanEojeol*>(GetValueMyVector(&v, i)); }
+  const KoreanEojeol& operator[](int i) const {
+    return *static_cast<const KoreanEojeol*>(GetValueMyVector(&v, i));
+  }
 };
 
 int Fill(WordList& s, const std::string& text) {

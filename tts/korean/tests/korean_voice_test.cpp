@@ -48,7 +48,8 @@ class KoreanVoiceFilesTest : public ::testing::Test {
     mf->pszPbPath = pb_.c_str();
     mf->pszSymbolPath = symbol_.c_str();
     mf->pszCartPath = cart_.c_str();
-    mf->bVoicedPhones = mf->bSentenceTypeField = mf->bTypeSuffixField = mf->bNoLengthMark = mf->bMergeYeVowel = 0;
+    mf->bVoicedPhones = mf->bSentenceTypeField = mf->bTypeSuffixField = mf->bNoLengthMark =
+        mf->bMergeYeVowel = 0;
   }
   void TearDown() override {
     KOREAN_Finalize();
@@ -61,7 +62,8 @@ class KoreanVoiceFilesTest : public ::testing::Test {
     std::string text = utf8;
     *rc = KOREAN_Process(text.data(), int(text.size()));
     std::vector<std::string> out;
-    for (const LabelNode* n = ARBITER_GetLabel()->pHead; n != nullptr; n = n->pNext) out.push_back(n->pszLabel);
+    for (const LabelNode* n = ARBITER_GetLabel()->pHead; n != nullptr; n = n->pNext)
+      out.push_back(n->pszLabel);
     KOREAN_Clean();
     LABEL_Finalize();
     return out;
@@ -85,7 +87,8 @@ struct TestWord {
   int syllables;
 };
 
-std::vector<int> Predict(CrfModel* model, const std::vector<TestWord>& words, const float* syllCnt) {
+std::vector<int> Predict(CrfModel* model, const std::vector<TestWord>& words,
+                         const float* syllCnt) {
   MyVector sent;
   KOREAN_InitSent(&sent);
   EXPECT_EQ(KOREAN_SetEojeolSize(&sent, int(words.size())), 0);
@@ -98,13 +101,15 @@ std::vector<int> Predict(CrfModel* model, const std::vector<TestWord>& words, co
   const float pw[3] = {1, 1, 1};
   EXPECT_EQ(KOREAN_PredictPhraseBreak(model, &sent, pw, syllCnt), 0);
   std::vector<int> breaks;
-  for (size_t i = 0; i < words.size(); ++i) breaks.push_back(static_cast<KoreanEojeol*>(GetValueMyVector(&sent, int(i)))->nBreak);
+  for (size_t i = 0; i < words.size(); ++i)
+    breaks.push_back(static_cast<KoreanEojeol*>(GetValueMyVector(&sent, int(i)))->nBreak);
   KOREAN_ClearSent(&sent);
   return breaks;
 }
 
 // A model whose every known feature pushes one label.
-CrfModel* LoadLeaningModel(CrfModel* model, const std::string& path, int label, float sp1OnNouns = 0) {
+CrfModel* LoadLeaningModel(CrfModel* model, const std::string& path, int label,
+                           float sp1OnNouns = 0) {
   cw::Model m;
   m.labels = {"sp0", "sp1", "sp2"};
   for (const char* f : {"NN", "N", "SF", "S", "SP", "NN-JK", "N-J"}) {
@@ -118,7 +123,8 @@ CrfModel* LoadLeaningModel(CrfModel* model, const std::string& path, int label, 
 }
 
 TEST_F(KoreanVoiceFilesTest, ModelDecidesOnlyUnmarkedInnerWords) {
-  const std::string path = std::string(testing::TempDir()) + "/ko_leaning" + std::to_string(getpid()) + ".pb";
+  const std::string path =
+      std::string(testing::TempDir()) + "/ko_leaning" + std::to_string(getpid()) + ".pb";
   float ones[KOREAN_SYLLCNT_SIZE];
   for (float& v : ones) v = 1;
   struct Case {
@@ -126,10 +132,11 @@ TEST_F(KoreanVoiceFilesTest, ModelDecidesOnlyUnmarkedInnerWords) {
     std::vector<TestWord> words;
     std::vector<int> breaks;
   } cases[] = {
-      {0, {{"na/NN ", -1, 2}}, {2}},                    // one word: 2 whatever the model says
+      {0, {{"na/NN ", -1, 2}}, {2}},  // one word: 2 whatever the model says
       {1, {{"na/NN ", -1, 2}}, {2}},
       {0, {{"na/NN ", -1, 2}, {"./SF ", -1, 0}, {",/SP ", -1, 0}, {"na/NN ", -1, 1}}, {0, 2, 2, 2}},
-      {1, {{"na/NN ", -1, 2}, {"./SF ", -1, 0}, {"na/NN ", 0, 2}, {"na/NN ", 2, 2}, {"na/NN ", -1, 1}},
+      {1,
+       {{"na/NN ", -1, 2}, {"./SF ", -1, 0}, {"na/NN ", 0, 2}, {"na/NN ", 2, 2}, {"na/NN ", -1, 1}},
        {1, 2, 0, 2, 2}},
       {2, {{"na/NN ", -1, 2}, {"na/NN ", 1, 2}, {"na/NN ", -1, 1}}, {2, 1, 2}},
   };
@@ -144,7 +151,8 @@ TEST_F(KoreanVoiceFilesTest, ModelDecidesOnlyUnmarkedInnerWords) {
 
 // A word marked "[sp1]" keeps 1 and its syllables count towards the weight of the next word.
 TEST_F(KoreanVoiceFilesTest, MarkedMinorBreakCountsItsSyllables) {
-  const std::string path = std::string(testing::TempDir()) + "/ko_marked" + std::to_string(getpid()) + ".pb";
+  const std::string path =
+      std::string(testing::TempDir()) + "/ko_marked" + std::to_string(getpid()) + ".pb";
   CrfModel model;
   LoadLeaningModel(&model, path, 0, 2.2f);  // sp0 e^3 against sp1 e^2.2 times the syllable weight
   float sc[KOREAN_SYLLCNT_SIZE];
@@ -158,7 +166,9 @@ TEST_F(KoreanVoiceFilesTest, MarkedMinorBreakCountsItsSyllables) {
       {{{"na/NN ", 0, 10}, {"na/NN ", -1, 1}, {"na/NN ", -1, 1}}, {0, 1, 2}},
       {{{"na/NN ", 2, 10}, {"na/NN ", -1, 1}, {"na/NN ", -1, 1}}, {2, 0, 2}},
   };
-  for (const Case& c : cases) EXPECT_EQ(Predict(&model, c.words, sc), c.breaks) << c.words[0].mark << " " << c.words[0].syllables;
+  for (const Case& c : cases)
+    EXPECT_EQ(Predict(&model, c.words, sc), c.breaks)
+        << c.words[0].mark << " " << c.words[0].syllables;
   KOREAN_ClearPhraseBreak(&model);
   unlink(path.c_str());
 }
@@ -170,19 +180,30 @@ TEST_F(KoreanVoiceFilesTest, ParticlesAndEndingsLeanToMinorBreaks) {
   ASSERT_EQ(KOREAN_InitPhraseBreak(&model, pb_.c_str()), 0);
   float w[3] = {1, 1, 1}, sc[KOREAN_SYLLCNT_SIZE];
   ASSERT_EQ(KOREAN_ReadPhraseBreakWeights(pbi_.c_str(), w, sc), 0);
-  EXPECT_EQ(Predict(&model, {{"hak/NN e/JK ", -1, 3}, {"na/NN ", -1, 2}, {"ga/VV go/EC ", -1, 2}, {"na/NN ", -1, 2},
-                             {"na/NN ", -1, 2}, {"da/VV ", -1, 1}},
+  EXPECT_EQ(Predict(&model,
+                    {{"hak/NN e/JK ", -1, 3},
+                     {"na/NN ", -1, 2},
+                     {"ga/VV go/EC ", -1, 2},
+                     {"na/NN ", -1, 2},
+                     {"na/NN ", -1, 2},
+                     {"da/VV ", -1, 1}},
                     sc),
             (std::vector<int>{1, 0, 1, 0, 0, 2}));
   KOREAN_ClearPhraseBreak(&model);
 
   ASSERT_EQ(KOREAN_Initialize(), 0);
   // "학교에 갑니다" and "바다가 좋다": a minor pause after the particle; "나무 바다": none.
-  EXPECT_EQ(Currents("\xED\x95\x99\xEA\xB5\x90\xEC\x97\x90 \xEA\xB0\x91\xEB\x8B\x88\xEB\x8B\xA4")[7], "#s");
-  const std::vector<std::string> sea = Currents("\xEB\xB0\x94\xEB\x8B\xA4\xEA\xB0\x80 \xEC\xA2\x8B\xEB\x8B\xA4");
+  EXPECT_EQ(
+      Currents("\xED\x95\x99\xEA\xB5\x90\xEC\x97\x90 \xEA\xB0\x91\xEB\x8B\x88\xEB\x8B\xA4")[7],
+      "#s");
+  const std::vector<std::string> sea =
+      Currents("\xEB\xB0\x94\xEB\x8B\xA4\xEA\xB0\x80 \xEC\xA2\x8B\xEB\x8B\xA4");
   EXPECT_EQ(std::count(sea.begin(), sea.end(), "#s"), 1);
-  const std::vector<std::string> nouns = Currents("\xEB\x82\x98\xEB\xAC\xB4 \xEB\xB0\x94\xEB\x8B\xA4");
-  EXPECT_EQ(std::count(nouns.begin(), nouns.end(), "#s") + std::count(nouns.begin(), nouns.end(), "#l"), 0);
+  const std::vector<std::string> nouns =
+      Currents("\xEB\x82\x98\xEB\xAC\xB4 \xEB\xB0\x94\xEB\x8B\xA4");
+  EXPECT_EQ(
+      std::count(nouns.begin(), nouns.end(), "#s") + std::count(nouns.begin(), nouns.end(), "#l"),
+      0);
 }
 
 TEST_F(KoreanVoiceFilesTest, SentenceTypes) {
@@ -305,8 +326,9 @@ TEST_F(KoreanVoiceFilesTest, BitFlippedModelAndWeights) {
   ARBITER_GetModelFiles()->pszPbPath = pb.c_str();
   ARBITER_GetModelFiles()->pszPbiPath = pbi.c_str();
   std::vector<size_t> bits;
-  for (size_t b = 0; b < 64 * 8; ++b) bits.push_back(b);                            // header and first names
-  for (size_t b = 64 * 8; b < goodPb.size() * 8; b += goodPb.size() * 8 / 97) bits.push_back(b);  // the rest
+  for (size_t b = 0; b < 64 * 8; ++b) bits.push_back(b);  // header and first names
+  for (size_t b = 64 * 8; b < goodPb.size() * 8; b += goodPb.size() * 8 / 97)
+    bits.push_back(b);  // the rest
   for (size_t bit : bits) {
     std::string damaged = goodPb;
     damaged[bit / 8] = char(damaged[bit / 8] ^ (1 << (bit % 8)));

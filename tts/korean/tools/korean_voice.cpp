@@ -23,11 +23,11 @@ struct TagLean {
   float sp0, sp1, sp2;
 };
 const TagLean kTagLeans[] = {
-    {"JK", 0, 1.0f, 0},     {"JX", 0, 1.0f, 0},    {"JKV", 0, 1.0f, 0},  {"JKG", 0.5f, 0, 0},
-    {"EC", 0, 1.0f, 0.6f},  {"EF", 0, 0.3f, 1.5f}, {"ETN", 0, 0.5f, 0},  {"ETM", 0.5f, 0, 0},
-    {"IC", 0, 0.5f, 0},     {"NN", 1.0f, 0, 0},    {"VV", 1.0f, 0, 0},   {"VX", 1.0f, 0, 0},
-    {"MA", 1.0f, 0, 0},     {"MM", 1.0f, 0, 0},    {"SF", 0, 0, 1.0f},   {"SP", 0, 0, 1.0f},
-    {"SS", 1.0f, 0, 0},     {"SL", 1.0f, 0, 0},    {"SN", 1.0f, 0, 0},   {"SW", 1.0f, 0, 0},
+    {"JK", 0, 1.0f, 0},    {"JX", 0, 1.0f, 0},    {"JKV", 0, 1.0f, 0}, {"JKG", 0.5f, 0, 0},
+    {"EC", 0, 1.0f, 0.6f}, {"EF", 0, 0.3f, 1.5f}, {"ETN", 0, 0.5f, 0}, {"ETM", 0.5f, 0, 0},
+    {"IC", 0, 0.5f, 0},    {"NN", 1.0f, 0, 0},    {"VV", 1.0f, 0, 0},  {"VX", 1.0f, 0, 0},
+    {"MA", 1.0f, 0, 0},    {"MM", 1.0f, 0, 0},    {"SF", 0, 0, 1.0f},  {"SP", 0, 0, 1.0f},
+    {"SS", 1.0f, 0, 0},    {"SL", 1.0f, 0, 0},    {"SN", 1.0f, 0, 0},  {"SW", 1.0f, 0, 0},
 };
 
 const char kInitials[] = "EIJMNVS";
@@ -59,10 +59,10 @@ std::vector<std::string> PositionNames(const std::string& phone) {
 
 const std::vector<std::string>& Phones() {
   static const std::vector<std::string> phones = {
-      "g",  "k",  "kq", "kk", "n",  "nn", "d",  "t",  "tq", "tt", "l",  "lx", "m",  "mx", "b",  "p",
-      "pq", "pp", "s",  "ss", "nx", "zh", "z",  "zz", "ch", "kh", "th", "ph", "hi", "hh", "aa", "eh",
-      "ja", "jh", "ax", "ey", "jx", "je", "ow", "wa", "wh", "we", "jo", "uw", "wx", "ui", "ju", "ww",
-      "wi", "iy"};
+      "g",  "k",  "kq", "kk", "n",  "nn", "d",  "t",  "tq", "tt", "l",  "lx", "m",
+      "mx", "b",  "p",  "pq", "pp", "s",  "ss", "nx", "zh", "z",  "zz", "ch", "kh",
+      "th", "ph", "hi", "hh", "aa", "eh", "ja", "jh", "ax", "ey", "jx", "je", "ow",
+      "wa", "wh", "we", "jo", "uw", "wx", "ui", "ju", "ww", "wi", "iy"};
   return phones;
 }
 
@@ -91,8 +91,10 @@ cw::Model PhraseBreakModel() {
         const std::string chain = c.empty() ? std::string(1, *i) : c + "-" + *i;
         longer.push_back(chain);
         const char end = *i;
-        if (end == 'J' || end == 'E') AddFeature(m, chain, 0, 0.5f, 0);
-        else AddFeature(m, chain, 0.5f, 0, 0);
+        if (end == 'J' || end == 'E')
+          AddFeature(m, chain, 0, 0.5f, 0);
+        else
+          AddFeature(m, chain, 0.5f, 0, 0);
       }
     chains = longer;
   }
@@ -131,7 +133,8 @@ vw::VoiceSpec VoiceSpec(uint32_t formatWord) {
   }
   for (int stream = 0; stream < 4; ++stream)
     for (size_t t = 0; t < spec.trees[stream].size() && t < sounds.trees[stream].size(); ++t)
-      for (int j = 0; j < 3; ++j) spec.trees[stream][t].pdfs[size_t(j)] = sounds.trees[stream][t].pdfs[size_t(leaf[j])];
+      for (int j = 0; j < 3; ++j)
+        spec.trees[stream][t].pdfs[size_t(j)] = sounds.trees[stream][t].pdfs[size_t(leaf[j])];
   for (int g = 0; g < 3; ++g) spec.gv[g] = sounds.gv[g];
   spec.formatWord = formatWord;
   bool sentenceType = false, typeSuffix = false;
@@ -145,18 +148,22 @@ vw::VoiceSpec VoiceSpec(uint32_t formatWord) {
   for (const std::string& p : Phones())
     if (IsVowel(p))
       for (const std::string& n : PositionNames(p)) vowel.patterns.push_back("*-" + n + "+*");
-  for (const char* p : {"#", "#e", "#s", "#l"}) pause.patterns.push_back(std::string("*-") + p + "+*");
-  for (const char* p : {"#e", "#s", "#l"}) pauseRight.patterns.push_back(std::string("*+") + p + "=*");
+  for (const char* p : {"#", "#e", "#s", "#l"})
+    pause.patterns.push_back(std::string("*-") + p + "+*");
+  for (const char* p : {"#e", "#s", "#l"})
+    pauseRight.patterns.push_back(std::string("*+") + p + "=*");
   spec.questions = {vowel, pause, pauseRight, {"Is-Consonant", {}}};
   for (const std::string& p : Phones())
     if (!IsVowel(p))
-      for (const std::string& n : PositionNames(p)) spec.questions[3].patterns.push_back("*-" + n + "+*");
+      for (const std::string& n : PositionNames(p))
+        spec.questions[3].patterns.push_back("*-" + n + "+*");
 
   // Every name in each of the five positions.
   std::vector<std::string> names = Phones();
   for (const char* p : {"#", "#e", "#s", "#l", "x"}) names.emplace_back(p);
   for (const std::string& p : names) {
-    vw::QuestionSpec ll{"LL-" + p, {}}, l{"L-" + p, {}}, c{"C-" + p, {}}, r{"R-" + p, {}}, rr{"RR-" + p, {}};
+    vw::QuestionSpec ll{"LL-" + p, {}}, l{"L-" + p, {}}, c{"C-" + p, {}}, r{"R-" + p, {}},
+        rr{"RR-" + p, {}};
     for (const std::string& n : PositionNames(p)) {
       ll.patterns.push_back(n + "^*");
       l.patterns.push_back("*^" + n + "-*");
@@ -181,9 +188,12 @@ vw::VoiceSpec VoiceSpec(uint32_t formatWord) {
   spec.questions.push_back({"Last-Word", {"*|1" + tail}});
   spec.questions.push_back({"Other-Word", {"*|0" + tail}});
   if (sentenceType)
-    for (int t = 0; t <= 4; ++t) spec.questions.push_back({"Sent-Type==" + std::to_string(t), {"*/T:" + std::to_string(t)}});
+    for (int t = 0; t <= 4; ++t)
+      spec.questions.push_back({"Sent-Type==" + std::to_string(t), {"*/T:" + std::to_string(t)}});
   if (typeSuffix)
-    for (int t = 0; t <= 4; ++t) spec.questions.push_back({"Sent-Type==" + std::to_string(t), {"*|?-" + std::to_string(t - 1)}});
+    for (int t = 0; t <= 4; ++t)
+      spec.questions.push_back(
+          {"Sent-Type==" + std::to_string(t), {"*|?-" + std::to_string(t - 1)}});
   return spec;
 }
 
@@ -197,7 +207,8 @@ bool WriteLanguageFiles(const std::string& folder) {
 }
 
 bool WriteVoice(const std::string& folder, const Variant& variant) {
-  return vw::WriteVoiceSet(folder, std::string(kBase) + "_" + variant.name, vw::BuildVoice(VoiceSpec(variant.formatWord)), 0);
+  return vw::WriteVoiceSet(folder, std::string(kBase) + "_" + variant.name,
+                           vw::BuildVoice(VoiceSpec(variant.formatWord)), 0);
 }
 
 bool WriteAll(const std::string& folder) {
@@ -212,9 +223,11 @@ std::string BuiltVoiceDir() { return ZNT_KOREAN_VOICE_DIR; }
 bool CopyBuiltVoice(const std::string& folder) {
   if (!MakeFolder(folder)) return false;
   std::vector<std::string> names;
-  for (const char* ext : {".pb", ".pbi", ".cart", ".symbol"}) names.push_back(std::string(kBase) + ext);
+  for (const char* ext : {".pb", ".pbi", ".cart", ".symbol"})
+    names.push_back(std::string(kBase) + ext);
   for (const Variant& v : Variants())
-    for (const char* ext : {".qs", ".dt", ".am", ".cfg"}) names.push_back(std::string(kBase) + "_" + v.name + ext);
+    for (const char* ext : {".qs", ".dt", ".am", ".cfg"})
+      names.push_back(std::string(kBase) + "_" + v.name + ext);
   for (const std::string& name : names) {
     std::ifstream in(BuiltVoiceDir() + "/" + name, std::ios::binary);
     std::ofstream out(folder + "/" + name, std::ios::binary | std::ios::trunc);

@@ -62,8 +62,9 @@ std::vector<std::string> DamagedSymbolTexts(const std::string& text) {
 }
 
 znt::cartwriter::Model EnglishLetterModel() {
-  static const char* const kPhones[26] = {"aa", "b", "kh", "d", "eh", "ph", "g", "hh", "iy", "z", "kh", "l", "m",
-                                          "n",  "ow", "ph", "kh", "r", "s",  "th", "ax", "b", "uw", "kh", "iy", "z"};
+  static const char* const kPhones[26] = {"aa", "b",  "kh", "d", "eh", "ph", "g",  "hh", "iy",
+                                          "z",  "kh", "l",  "m", "n",  "ow", "ph", "kh", "r",
+                                          "s",  "th", "ax", "b", "uw", "kh", "iy", "z"};
   znt::cartwriter::Model m;
   for (int k = 0; k < 26; ++k) m.letters.push_back(std::string(1, char('a' + k)));
   for (const char* p : kPhones) {

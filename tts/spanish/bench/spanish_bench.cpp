@@ -33,14 +33,20 @@ namespace {
 constexpr int kRuns = 7;
 
 const char kParagraph[] =
-    "El viejo faro se alzaba en la entrada del puerto desde hacía casi doscientos años, y cada noche "
+    "El viejo faro se alzaba en la entrada del puerto desde hacía casi doscientos años, y cada "
+    "noche "
     "su guardián subía la estrecha escalera para encender la lámpara. Los barcos que llegaban de "
-    "puertos lejanos confiaban en su luz para encontrar el canal entre las rocas, sobre todo cuando "
-    "la niebla entraba desde el mar. En mil novecientos doce el pueblo cambió la lámpara de aceite por "
-    "una luz eléctrica, pero el guardián siguió subiendo cada tarde, por costumbre y por cariño a la "
+    "puertos lejanos confiaban en su luz para encontrar el canal entre las rocas, sobre todo "
+    "cuando "
+    "la niebla entraba desde el mar. En mil novecientos doce el pueblo cambió la lámpara de aceite "
+    "por "
+    "una luz eléctrica, pero el guardián siguió subiendo cada tarde, por costumbre y por cariño a "
+    "la "
     "vieja torre. ¿Quién no recuerda aquellas noches de tormenta?";
 
-double Seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
+double Seconds(std::chrono::steady_clock::duration d) {
+  return std::chrono::duration<double>(d).count();
+}
 
 [[noreturn]] void Fail(const char* what) {
   fprintf(stderr, "spanish_bench: %s\n", what);
@@ -99,7 +105,9 @@ Ours SpanishLabels(const std::string& text) {
 int EspeakVowels(const std::string& phonemes) {
   int n = 0;
   for (size_t i = 0; i < phonemes.size(); ++i)
-    if (strchr("aeiou", phonemes[i]) != nullptr && (i + 1 >= phonemes.size() || strchr("aeiou", phonemes[i + 1]) == nullptr)) ++n;
+    if (strchr("aeiou", phonemes[i]) != nullptr &&
+        (i + 1 >= phonemes.size() || strchr("aeiou", phonemes[i + 1]) == nullptr))
+      ++n;
   return n;
 }
 
@@ -118,9 +126,12 @@ double EngineSeconds(const std::string& text, double* audioSeconds) {
   if (ZNTInputText(buf.data()) != 0) Fail("engine refused the text");
   for (;;) {
     const int r = ZNTSynthesize(frame);
-    if (r == 0) ++frames;
-    else if (r == ZNT_TEXT_DONE) break;
-    else if (r != ZNT_SENTENCE_DONE && r != ZNT_BREATH_GROUP_DONE) Fail("engine synthesis stopped");
+    if (r == 0)
+      ++frames;
+    else if (r == ZNT_TEXT_DONE)
+      break;
+    else if (r != ZNT_SENTENCE_DONE && r != ZNT_BREATH_GROUP_DONE)
+      Fail("engine synthesis stopped");
   }
   *audioSeconds = frames * double(ZNT_FRAME_PERIOD) / 16000.0;
   return Seconds(std::chrono::steady_clock::now() - t0);
@@ -129,7 +140,8 @@ double EngineSeconds(const std::string& text, double* audioSeconds) {
 void MapBenchmark() {
   // Feature names as the phrase-break front ends compose them: word, part of speech, position.
   std::vector<std::string> names;
-  for (int i = 0; i < 6000; ++i) names.push_back("w[" + std::to_string(i % 3 - 1) + "]=palabra" + std::to_string(i));
+  for (int i = 0; i < 6000; ++i)
+    names.push_back("w[" + std::to_string(i % 3 - 1) + "]=palabra" + std::to_string(i));
   std::vector<std::string> queries = names;
   for (int i = 0; i < 2000; ++i) queries.push_back("p=ausente" + std::to_string(i));
   std::shuffle(queries.begin(), queries.end(), std::default_random_engine(7));
@@ -143,7 +155,8 @@ void MapBenchmark() {
   }
   for (const std::string& q : queries) {
     const auto it = peer.find(q);
-    if (SearchMyMap(&m, q.c_str()) != (it == peer.end() ? -1 : it->second)) Fail("MyMap and std::unordered_map disagree");
+    if (SearchMyMap(&m, q.c_str()) != (it == peer.end() ? -1 : it->second))
+      Fail("MyMap and std::unordered_map disagree");
   }
   std::vector<double> ratios;
   long sink = 0;
@@ -161,13 +174,13 @@ void MapBenchmark() {
     const double theirs = Seconds(std::chrono::steady_clock::now() - t1);
     ratios.push_back(ours / theirs);
   }
-  printf("map: %zu keys, %zu lookups per run (checksum %ld)\n", names.size(), queries.size() * 50, sink);
+  printf("map: %zu keys, %zu lookups per run (checksum %ld)\n", names.size(), queries.size() * 50,
+         sink);
   Report("MyMap lookups vs std::unordered_map", ratios);
   ClearMyMap(&m);
 }
 
 }  // namespace
-
 
 int main() {
   const std::string text = kParagraph;
@@ -178,8 +191,8 @@ int main() {
   const Ours ours = SpanishLabels(text);
   const std::string phonemes = Espeak({"-v", "es", "-x", "-q"}, text);
   const int peerVowels = EspeakVowels(phonemes);
-  printf("paragraph: %zu bytes; ours %d labels, %d vowels; espeak-ng %d vowels\n", text.size(), ours.labels,
-         ours.vowels, peerVowels);
+  printf("paragraph: %zu bytes; ours %d labels, %d vowels; espeak-ng %d vowels\n", text.size(),
+         ours.labels, ours.vowels, peerVowels);
   if (peerVowels == 0 || std::abs(ours.vowels - peerVowels) * 10 > peerVowels)
     Fail("transcriptions disagree by more than 10% in vowel count");
 
@@ -196,15 +209,18 @@ int main() {
     oursTotal += a;
     peerTotal += b;
   }
-  printf("text to labels: ours %.2f ms (%.0f bytes/s); espeak-ng -x %.2f ms per paragraph (process start included)\n",
-         oursTotal / kRuns * 1e3, text.size() / (oursTotal / kRuns), peerTotal / kRuns * 1e3);
+  printf(
+      "text to labels: ours %.2f ms (%.0f bytes/s); espeak-ng -x %.2f ms per paragraph (process "
+      "start included)\n",
+      oursTotal / kRuns * 1e3, text.size() / (oursTotal / kRuns), peerTotal / kRuns * 1e3);
   Report("text to labels vs espeak-ng -x", ratios);
   spanish::Finalize();
 
   // The whole engine on the Spanish test voice against espeak-ng's own synthesis.
   kq::testing::TempDir dir;
   setenv("TTSZNT_ROOT", dir.path().c_str(), 1);
-  if (!znt::spanish_voice::WriteSpanishVoice(dir.path() + "/mnt/sdcard/ZNT")) Fail("cannot write the voice");
+  if (!znt::spanish_voice::WriteSpanishVoice(dir.path() + "/mnt/sdcard/ZNT"))
+    Fail("cannot write the voice");
   ZNTSet_Language(ZNT_LANG_SPANISH, 0, ZNT_FOLDER_CARD);
   if (ZNTInitialize() != 0) Fail("engine did not load the Spanish voice");
   ratios.clear();
@@ -222,8 +238,10 @@ int main() {
     }
     ratios.push_back((ours / audio) / (peer / peerAudio));
     if (run == 0)
-      printf("engine: %.2f s of audio, real-time factor %.4f; espeak-ng: %.2f s, real-time factor %.4f\n", audio,
-             ours / audio, peerAudio, peer / peerAudio);
+      printf(
+          "engine: %.2f s of audio, real-time factor %.4f; espeak-ng: %.2f s, real-time factor "
+          "%.4f\n",
+          audio, ours / audio, peerAudio, peer / peerAudio);
   }
   Report("engine real-time factor vs espeak-ng", ratios);
   ZNTFinalize();

@@ -14,7 +14,8 @@ using spanish::Latin1;
 
 std::string Join(cst_val* words) {
   std::string s;
-  for (const cst_val* w = words; w != nullptr; w = val_cdr(w)) s += (s.empty() ? "" : " ") + std::string(val_string(val_car(w)));
+  for (const cst_val* w = words; w != nullptr; w = val_cdr(w))
+    s += (s.empty() ? "" : " ") + std::string(val_string(val_car(w)));
   delete_val(words);
   return s;
 }

@@ -30,8 +30,9 @@ struct Delivery {
   int done = 0;
 };
 
-android::tts_callback_status Callback(void*& user, uint32_t rate, android::tts_audio_format format, int channels,
-                                      int8_t*& buffer, size_t& bytes, android::tts_synth_status status) {
+android::tts_callback_status Callback(void*& user, uint32_t rate, android::tts_audio_format format,
+                                      int channels, int8_t*& buffer, size_t& bytes,
+                                      android::tts_synth_status status) {
   Delivery* d = static_cast<Delivery*>(user);
   if (status == android::TTS_SYNTH_DONE) {
     ++d->done;
@@ -46,7 +47,8 @@ android::tts_callback_status Callback(void*& user, uint32_t rate, android::tts_a
 }
 
 uint32_t U32(const std::vector<uint8_t>& b, size_t at) {
-  return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 | uint32_t(b[at + 3]) << 24;
+  return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 |
+         uint32_t(b[at + 3]) << 24;
 }
 
 TEST(SpanishEngineTest, ASentenceArrivesAsFramesAndPlaysAsSixteenKilohertzMono) {
@@ -61,7 +63,8 @@ TEST(SpanishEngineTest, ASentenceArrivesAsFramesAndPlaysAsSixteenKilohertzMono) 
   void* user = &d;
   int8_t buffer[4096];
   ASSERT_EQ(android::TTS_SUCCESS,
-            engine->synthesizeText("Hola, ¿cómo estás? Son las 13:05 del 05/11/2010.", buffer, sizeof buffer, user));
+            engine->synthesizeText("Hola, ¿cómo estás? Son las 13:05 del 05/11/2010.", buffer,
+                                   sizeof buffer, user));
   ASSERT_GT(d.frameBytes.size(), 50u);
   for (size_t b : d.frameBytes) EXPECT_EQ(b, 160u);
   EXPECT_EQ(d.done, 1);
@@ -72,8 +75,8 @@ TEST(SpanishEngineTest, ASentenceArrivesAsFramesAndPlaysAsSixteenKilohertzMono) 
   const std::vector<uint8_t> bytes = kq::testing::ReadFile(wav);
   ASSERT_GE(bytes.size(), 44u);
   EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 4), "RIFF");
-  EXPECT_EQ(bytes[22] | bytes[23] << 8, 1);  // channels
-  EXPECT_EQ(U32(bytes, 24), 16000u);         // sample rate
+  EXPECT_EQ(bytes[22] | bytes[23] << 8, 1);   // channels
+  EXPECT_EQ(U32(bytes, 24), 16000u);          // sample rate
   EXPECT_EQ(bytes[34] | bytes[35] << 8, 16);  // bits per sample
   EXPECT_EQ(U32(bytes, 40), d.pcm.size() * 2);
   ZNTFinalize();

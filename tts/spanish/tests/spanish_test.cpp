@@ -16,7 +16,8 @@ using spanish::Latin1;
 
 std::vector<std::string> TakeLabels() {
   std::vector<std::string> out;
-  for (const LabelNode* n = ARBITER_GetLabel()->pHead; n != nullptr; n = n->pNext) out.emplace_back(n->pszLabel);
+  for (const LabelNode* n = ARBITER_GetLabel()->pHead; n != nullptr; n = n->pNext)
+    out.emplace_back(n->pszLabel);
   LABEL_Finalize();
   return out;
 }
@@ -25,7 +26,8 @@ std::string Field(const std::string& label, const std::string& from, const std::
   const size_t a = label.find(from);
   if (a == std::string::npos) return "";
   const size_t b = label.find(to, a + from.size());
-  return label.substr(a + from.size(), b == std::string::npos ? std::string::npos : b - a - from.size());
+  return label.substr(a + from.size(),
+                      b == std::string::npos ? std::string::npos : b - a - from.size());
 }
 
 class SpanishTest : public ::testing::Test {
@@ -49,8 +51,10 @@ class SpanishTest : public ::testing::Test {
     std::vector<char> buf(text.begin(), text.end());
     buf.push_back('\0');
     const int r = spanish::Process(buf.data(), int(text.size()));
-    if (result != nullptr) *result = r;
-    else EXPECT_EQ(0, r) << text;
+    if (result != nullptr)
+      *result = r;
+    else
+      EXPECT_EQ(0, r) << text;
     return TakeLabels();
   }
   static std::string Phone(const std::string& l) { return Field(l, "-", "+"); }
@@ -123,16 +127,19 @@ TEST_F(SpanishTest, LexiconEntriesAndLetterToSoundAgree) {
     const char* word;
     const char* phones;
   } cases[] = {
-      {"cero", "th e1 r o"},        {"niño", "n i1 ni o"},       {"queso", "k e1 s o"},
-      {"guerra", "g e1 rr a"},      {"calle", "k a1 lj e"},      {"canción", "k a n th j o1 n"},
-      {"reloj", "rr e l o1 h"},     {"pingüino", "p i n g w i1 n o"}, {"examen", "e k s a1 m e n"},
-      {"el", "e l"},                {"MESA", "m e1 s a"},
+      {"cero", "th e1 r o"},        {"niño", "n i1 ni o"},
+      {"queso", "k e1 s o"},        {"guerra", "g e1 rr a"},
+      {"calle", "k a1 lj e"},       {"canción", "k a n th j o1 n"},
+      {"reloj", "rr e l o1 h"},     {"pingüino", "p i n g w i1 n o"},
+      {"examen", "e k s a1 m e n"}, {"el", "e l"},
+      {"MESA", "m e1 s a"},
   };
   cst_lexicon* lex = es_lex_init();
   for (const Case& c : cases) {
     cst_val* v = lex_lookup(lex, Latin1(c.word).c_str(), nullptr, nullptr);
     std::string s;
-    for (const cst_val* p = v; p != nullptr; p = val_cdr(p)) s += (s.empty() ? "" : " ") + std::string(val_string(val_car(p)));
+    for (const cst_val* p = v; p != nullptr; p = val_cdr(p))
+      s += (s.empty() ? "" : " ") + std::string(val_string(val_car(p)));
     delete_val(v);
     EXPECT_EQ(s, c.phones) << c.word;
   }
@@ -151,10 +158,41 @@ TEST_F(SpanishTest, WrongLanguageEmptyAndLongText) {
 }
 
 TEST_F(SpanishTest, OddTokensAreSpokenWithoutHarm) {
-  const char* texts[] = {"¿¿??", "$", "£", "¤", "1.2.3.4", "12:", ":00", "24:00", "25:00", "000000000000000000000",
-                         "%", "-", "--", "a-", "-a", "....", "¡Hola!", "1,", ",5", "5e", "1e5", "$1,5 millones",
-                         "1ª.", "ÿ", "S.A", "Y.", "y", "a-b-c-d-e-f-g-h-i-j-k-l-m-n-o-p-q-r-s-t-u-v-w-x-y-z",
-                         "31/12/1999", "1999-12-31", "12.31.1999", "1,999usd", "abc1def2ghi3", "\xff\xfe", "日本"};
+  const char* texts[] = {"¿¿??",
+                         "$",
+                         "£",
+                         "¤",
+                         "1.2.3.4",
+                         "12:",
+                         ":00",
+                         "24:00",
+                         "25:00",
+                         "000000000000000000000",
+                         "%",
+                         "-",
+                         "--",
+                         "a-",
+                         "-a",
+                         "....",
+                         "¡Hola!",
+                         "1,",
+                         ",5",
+                         "5e",
+                         "1e5",
+                         "$1,5 millones",
+                         "1ª.",
+                         "ÿ",
+                         "S.A",
+                         "Y.",
+                         "y",
+                         "a-b-c-d-e-f-g-h-i-j-k-l-m-n-o-p-q-r-s-t-u-v-w-x-y-z",
+                         "31/12/1999",
+                         "1999-12-31",
+                         "12.31.1999",
+                         "1,999usd",
+                         "abc1def2ghi3",
+                         "\xff\xfe",
+                         "日本"};
   for (const char* t : texts) {
     int r = -1;
     Labels(t, &r);

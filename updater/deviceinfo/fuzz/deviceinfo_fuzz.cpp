@@ -26,7 +26,8 @@ void Write(const std::string& path, const uint8_t* data, size_t size) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (g_root.empty()) {
     const char* tmp = getenv("TMPDIR");
-    std::string tmpl = std::string(tmp != nullptr && tmp[0] != '\0' ? tmp : "/tmp") + "/deviceinfo_fuzz.XXXXXX";
+    std::string tmpl =
+        std::string(tmp != nullptr && tmp[0] != '\0' ? tmp : "/tmp") + "/deviceinfo_fuzz.XXXXXX";
     if (mkdtemp(tmpl.data()) == nullptr) return 0;
     g_root = tmpl;
     for (const char* d : {"/proc", "/sys", "/sys/class", "/sys/class/power_supply",

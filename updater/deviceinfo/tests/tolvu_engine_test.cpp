@@ -34,7 +34,8 @@ class DeviceInfo : public ::testing::Test {
     s_dir = new TempDir();
     ASSERT_TRUE(WriteFile(s_dir->file("bin/getprop"), std::string(kFakeGetprop)));
     chmod(s_dir->file("bin/getprop").c_str(), 0755);
-    std::string path = s_dir->file("bin") + ":" + (getenv("PATH") ? getenv("PATH") : "/usr/bin:/bin");
+    std::string path =
+        s_dir->file("bin") + ":" + (getenv("PATH") ? getenv("PATH") : "/usr/bin:/bin");
     setenv("PATH", path.c_str(), 1);
     tolvu_engine::SetRootForTesting(s_dir->file("root").c_str());
   }
@@ -139,8 +140,12 @@ TEST_F(DeviceInfo, ItemRules) {
 
 TEST_F(DeviceInfo, LongValuesAndBuffersAreBounded) {
   std::string huge(3000, 'v');
-  SetProps({{"ro.product.model", huge}, {"ro.build.PDA", huge}, {"ril.official_kzqver", huge},
-            {"ril.sw_ver", huge}, {"ro.build.hidden_ver", huge}, {"ril.product_code", huge}});
+  SetProps({{"ro.product.model", huge},
+            {"ro.build.PDA", huge},
+            {"ril.official_kzqver", huge},
+            {"ril.sw_ver", huge},
+            {"ro.build.hidden_ver", huge},
+            {"ril.product_code", huge}});
   char item[kTolvuItemCapacity];
   EXPECT_EQ(GetPropData("ro.product.model", item), kTolvuItemCapacity - 1);
   EXPECT_EQ(_tolvuGetSWVersion(item), kTolvuItemCapacity - 1);
@@ -173,8 +178,8 @@ TEST_F(DeviceInfo, Battery) {
   const struct {
     const char* status;
     int charging;
-  } cases[] = {{"Charging\n", 1}, {"Full\n", 1}, {"Discharging\n", 0}, {"Not charging\n", 0},
-               {"Empty\n", 0},    {"", 0}};
+  } cases[] = {{"Charging\n", 1},     {"Full\n", 1},  {"Discharging\n", 0},
+               {"Not charging\n", 0}, {"Empty\n", 0}, {"", 0}};
   SetRootFile("/sys/class/power_supply/battery/capacity", "87\n");
   for (const auto& c : cases) {
     SetRootFile("/sys/class/power_supply/battery/status", c.status);
@@ -204,9 +209,11 @@ TEST_F(DeviceInfo, MemoryCardDirectories) {
     const char* external;
   } cases[] = {
       {"internal storage, both mounted", true,
-       "/dev/block/vold/179:1 /mnt/sdcard vfat rw 0 0\n/dev/block/vold/179:9 /mnt/sdcard/external_sd vfat rw 0 0\n",
+       "/dev/block/vold/179:1 /mnt/sdcard vfat rw 0 0\n/dev/block/vold/179:9 "
+       "/mnt/sdcard/external_sd vfat rw 0 0\n",
        "/mnt/sdcard/", "/mnt/sdcard/external_sd/"},
-      {"internal storage, card only", true, "/dev/x /mnt/sdcard vfat rw 0 0\n", "/mnt/sdcard/", "-"},
+      {"internal storage, card only", true, "/dev/x /mnt/sdcard vfat rw 0 0\n", "/mnt/sdcard/",
+       "-"},
       {"no internal storage", false, "/dev/x /mnt/sdcard vfat rw 0 0\n", "-", "/mnt/sdcard/"},
       {"nothing mounted", true, "rootfs / rootfs ro 0 0\n", "-", "-"},
       {"device name matches", false, "/mnt/sdcard /data ext4 rw 0 0\n", "-", "/mnt/sdcard/"},

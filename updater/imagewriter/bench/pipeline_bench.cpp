@@ -73,7 +73,7 @@ bool write_enciphered_sparse(const std::string& path, uint64_t expanded, uint64_
   int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   if (fd < 0) return false;
   std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> ctx(EVP_CIPHER_CTX_new(),
-                                                                     &EVP_CIPHER_CTX_free);
+                                                                      &EVP_CIPHER_CTX_free);
   bool ok = ctx && EVP_EncryptInit_ex(ctx.get(), EVP_aes_128_ecb(), nullptr, kKey, nullptr) == 1 &&
             EVP_CIPHER_CTX_set_padding(ctx.get(), 0) == 1;
   std::vector<uint8_t> out(kPiece + 32);
@@ -116,7 +116,8 @@ bool write_enciphered_sparse(const std::string& path, uint64_t expanded, uint64_
         crc = tolvu::crc32_update(crc, data.data(), n);
         put(data.data(), n);
       } else {
-        for (size_t i = 0; i < n; i += kBlockSize) crc = tolvu::crc32_update(crc, zeros.data(), kBlockSize);
+        for (size_t i = 0; i < n; i += kBlockSize)
+          crc = tolvu::crc32_update(crc, zeros.data(), kBlockSize);
       }
       done += n;
     }
@@ -128,7 +129,7 @@ bool write_enciphered_sparse(const std::string& path, uint64_t expanded, uint64_
   memcpy(first, head, sizeof head);
   if (ok) {
     std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> again(EVP_CIPHER_CTX_new(),
-                                                                         &EVP_CIPHER_CTX_free);
+                                                                          &EVP_CIPHER_CTX_free);
     // Bytes 28..31 are the first chunk header's type and reserved field.
     tolvu::sparse::chunk_header ch{};
     ch.chunk_type = types[0];
@@ -211,7 +212,8 @@ int main(int argc, char** argv) {
   const uint64_t expanded = mib << 20;
 
   const char* tmp = getenv("TMPDIR");
-  std::string tmpl = std::string(tmp && *tmp ? tmp : TOLVU4IMG_BENCH_DIR) + "/tolvu4img-bench-XXXXXX";
+  std::string tmpl =
+      std::string(tmp && *tmp ? tmp : TOLVU4IMG_BENCH_DIR) + "/tolvu4img-bench-XXXXXX";
   work_folder dir;
   if (!mkdtemp(tmpl.data())) return fail("cannot create the work folder");
   dir.path = tmpl;
@@ -226,12 +228,14 @@ int main(int argc, char** argv) {
   const std::string decipher = "openssl enc -d -aes-128-ecb -nopad -K " +
                                tolvu::fixtures::key_hex(kKey) + " -in " + enc + " -out " + plain;
   const std::string expand = "simg2img " + plain + " " + theirs + " && sync " + theirs;
-  printf("decipher + sparse expansion of a %llu MiB image (%.1f MiB enciphered sparse input) in %s\n",
-         static_cast<unsigned long long>(mib), static_cast<double>(entry) / 1048576.0,
-         dir.path.c_str());
+  printf(
+      "decipher + sparse expansion of a %llu MiB image (%.1f MiB enciphered sparse input) in %s\n",
+      static_cast<unsigned long long>(mib), static_cast<double>(entry) / 1048576.0,
+      dir.path.c_str());
   printf("pipeline : tolvu4img write_image2ext4 (input -> AES -> sparse -> output), then fsync\n");
-  printf("reference: openssl enc -d -aes-128-ecb -nopad -K <key> -in image.enc -out plain.img; "
-         "simg2img plain.img reference.img; sync reference.img (intermediate in the same folder)\n");
+  printf(
+      "reference: openssl enc -d -aes-128-ecb -nopad -K <key> -in image.enc -out plain.img; "
+      "simg2img plain.img reference.img; sync reference.img (intermediate in the same folder)\n");
 
   auto reference = [&](double* total, double* first, double* second) {
     std::error_code ec;
@@ -259,14 +263,19 @@ int main(int argc, char** argv) {
     if (!ours_first) ok = ok && run_pipeline(enc, ours, entry, expanded, &p);
     if (!ok) return fail("a timed run failed");
     ratios.push_back(r / p);
-    printf("run %d: pipeline %7.3f s (%7.1f MiB/s), reference %7.3f s (openssl %.3f + simg2img %.3f), "
-           "ratio %.2f\n", i + 1, p, static_cast<double>(mib) / p, r, r1, r2, r / p);
+    printf(
+        "run %d: pipeline %7.3f s (%7.1f MiB/s), reference %7.3f s (openssl %.3f + simg2img %.3f), "
+        "ratio %.2f\n",
+        i + 1, p, static_cast<double>(mib) / p, r, r1, r2, r / p);
   }
   std::vector<double> sorted = ratios;
   std::sort(sorted.begin(), sorted.end());
-  double median = sorted.size() % 2 ? sorted[sorted.size() / 2]
-                                    : (sorted[sorted.size() / 2 - 1] + sorted[sorted.size() / 2]) / 2;
-  printf("ratio median %.2f (%.2f..%.2f) over %d interleaved runs (reference time / pipeline "
-         "time; above 1 the pipeline is faster)\n", median, sorted.front(), sorted.back(), runs);
+  double median = sorted.size() % 2
+                      ? sorted[sorted.size() / 2]
+                      : (sorted[sorted.size() / 2 - 1] + sorted[sorted.size() / 2]) / 2;
+  printf(
+      "ratio median %.2f (%.2f..%.2f) over %d interleaved runs (reference time / pipeline "
+      "time; above 1 the pipeline is faster)\n",
+      median, sorted.front(), sorted.back(), runs);
   return 0;
 }

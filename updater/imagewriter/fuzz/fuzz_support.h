@@ -24,7 +24,8 @@ inline void set_up() {
   if (done) return;
   done = true;
   const char* tmp = getenv("TMPDIR");
-  std::string dir = std::string(tmp != nullptr && tmp[0] != '\0' ? tmp : "/tmp") + "/tolvu4img_fuzz.XXXXXX";
+  std::string dir =
+      std::string(tmp != nullptr && tmp[0] != '\0' ? tmp : "/tmp") + "/tolvu4img_fuzz.XXXXXX";
   if (mkdtemp(dir.data()) == nullptr) abort();
   machine_set_root_for_testing(dir);
   FILE* lines = tmpfile();

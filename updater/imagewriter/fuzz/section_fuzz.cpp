@@ -15,7 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (tolvu::fstab_establish(f, &config)) {
     if (config.order_count < 0 || config.order_count > tolvu::kMaxOrder) abort();
     for (int i = 0; i < config.order_count; ++i) {
-      if (config.order[i] < 0 || config.order[i] >= static_cast<int>(config.volumes.size())) abort();
+      if (config.order[i] < 0 || config.order[i] >= static_cast<int>(config.volumes.size()))
+        abort();
     }
   }
   fclose(f);

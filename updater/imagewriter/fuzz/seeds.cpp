@@ -47,7 +47,9 @@ int main(int argc, char** argv) {
   const std::string kind = argv[1], dir = argv[2];
   bool ok = true;
   if (kind == "tar") {
-    ok = put(dir, "images", make_tar({{"boot.img", pattern(700)}, {"dir", "", '5'}, {"system.img", pattern(1024)}})) &&
+    ok = put(dir, "images",
+             make_tar(
+                 {{"boot.img", pattern(700)}, {"dir", "", '5'}, {"system.img", pattern(1024)}})) &&
          put(dir, "old-format", make_tar({{"a.img", "abc", '\0', false}, {"b", "x", '2'}})) &&
          put(dir, "unterminated", make_tar({{"u.img", pattern(513)}}, false)) &&
          put(dir, "bad-checksum", make_tar({{"c.img", "c", '0', true, 0, true}}));
@@ -60,12 +62,15 @@ int main(int argc, char** argv) {
          put(dir, "with-checksum", sparse_writer().raw(data).checksum(0).image());
   } else if (kind == "section") {
     const section_volume boot = volume("boot", "crital", "emmc", "", {});
-    const section_volume system = volume("system", "retry", "ext4", "", {"buffer_size=512K", "policy=retry"});
-    const section_volume loader = volume("loader", "crital", "emmc", "/dev/block/loader2", {"action_command=vemo3"});
+    const section_volume system =
+        volume("system", "retry", "ext4", "", {"buffer_size=512K", "policy=retry"});
+    const section_volume loader =
+        volume("loader", "crital", "emmc", "/dev/block/loader2", {"action_command=vemo3"});
     const section_volume param = volume("param", "retry", "emmc", "", {"action_command=param"});
-    ok = put(dir, "all", section_file({boot, system, loader, param},
-                                      {"retry=5", "order=boot,system,loader,param", "watchdog_timeout=30",
-                                       "stream_command=tar,chiper"})) &&
+    ok = put(dir, "all",
+             section_file({boot, system, loader, param},
+                          {"retry=5", "order=boot,system,loader,param", "watchdog_timeout=30",
+                           "stream_command=tar,chiper"})) &&
          put(dir, "one", section_file({boot}, {"order=boot"}));
   } else {
     std::fprintf(stderr, "unknown seed kind %s\n", kind.c_str());

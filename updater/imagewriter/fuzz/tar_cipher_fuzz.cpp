@@ -13,10 +13,11 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   tolvu::fuzzing::set_up();
   const size_t whole = size / 16 * 16;
-  std::string file = tolvu::fixtures::aes_encipher(std::string(reinterpret_cast<const char*>(data), whole),
-                                                   tolvu::fuzzing::kKey);
+  std::string file = tolvu::fixtures::aes_encipher(
+      std::string(reinterpret_cast<const char*>(data), whole), tolvu::fuzzing::kKey);
   file.append(reinterpret_cast<const char*>(data) + whole, size - whole);
-  const int fd = tolvu::fuzzing::memory_file(reinterpret_cast<const uint8_t*>(file.data()), file.size());
+  const int fd =
+      tolvu::fuzzing::memory_file(reinterpret_cast<const uint8_t*>(file.data()), file.size());
   tolvu::image_infor* listing = tolvu::get_image_infor(fd, 1, tolvu::fuzzing::kKey);
   if (listing != nullptr) {
     for (const tolvu::image_entry& e : listing->entries) {

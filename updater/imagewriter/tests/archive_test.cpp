@@ -19,7 +19,7 @@ using fixtures::tar_member;
 using testsupport::spit;
 
 const uint8_t kArchiveKey[16] = {0x00, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77,
-                          0x88, 0x99, 0xaa, 0xbb, 0xcc, 0xdd, 0xee, 0xff};
+                                 0x88, 0x99, 0xaa, 0xbb, 0xcc, 0xdd, 0xee, 0xff};
 
 struct listing_deleter {
   void operator()(image_infor* l) const { release_image_infor(l); }
@@ -32,8 +32,10 @@ listing_ptr list_bytes(const kq::testing::TempDir& dir, const std::string& bytes
   spit(path, bytes);
   int fd = open(path.c_str(), O_RDONLY);
   listing_ptr l(get_image_infor(fd, ciphered ? 1 : 0, kArchiveKey));
-  if (fd_out) *fd_out = fd;
-  else close(fd);
+  if (fd_out)
+    *fd_out = fd;
+  else
+    close(fd);
   return l;
 }
 
@@ -54,10 +56,10 @@ TEST(ArchiveListing, OffsetsSizesAndPadding) {
     uint64_t size, offset;
   };
   const row want[] = {{"one.img", 1, 512},
-                      {"exact.img", 512, 1024 + 512 + 512},           // directory: header only
+                      {"exact.img", 512, 1024 + 512 + 512},  // directory: header only
                       {"over.img", 513, 2048 + 512 + 512},
                       {"old.img", 3, 3072 + 1024 + 512},
-                      {"last.img", 1, 4608 + 512 + 512 + 512}};      // link: header only
+                      {"last.img", 1, 4608 + 512 + 512 + 512}};  // link: header only
   for (size_t i = 0; i < 5; ++i) {
     EXPECT_EQ(l->entries[i].name, want[i].name);
     EXPECT_EQ(l->entries[i].size, want[i].size) << want[i].name;
@@ -75,12 +77,14 @@ TEST(ArchiveListing, DamagedArchivesAreRefused) {
     const char* name;
     std::string bytes;
   };
-  std::string bad_sum = fixtures::make_tar({{"a.img", "aaaa"}, {"b.img", "bb", '0', true, 0, true}});
+  std::string bad_sum =
+      fixtures::make_tar({{"a.img", "aaaa"}, {"b.img", "bb", '0', true, 0, true}});
   std::string bad_size = good;
   memcpy(&bad_size[tar::kSizeOffset], "0000000009x", 11);
   snprintf(&bad_size[tar::kChecksumOffset], 7, "%06o",
            tar::header_checksum(reinterpret_cast<const uint8_t*>(bad_size.data())));
-  std::string past_end = fixtures::make_tar({{"a.img", std::string(2000, 'a')}}, false).substr(0, 1024);
+  std::string past_end =
+      fixtures::make_tar({{"a.img", std::string(2000, 'a')}}, false).substr(0, 1024);
   const row rows[] = {
       {"checksum mismatch", bad_sum},
       {"size field not octal", bad_size},
@@ -129,9 +133,9 @@ TEST(ArchiveListing, EntriesBeyondFourGiB) {
   const uint64_t big = (4ull << 30) + 4096 + 7;
   const uint64_t huge = (9ull << 30);  // needs the base-256 size form
   std::string path = dir.file("big.tar");
-  ASSERT_TRUE(fixtures::write_tar(path, {{"big.img", "", '0', true, big},
-                                         {"huge.img", "", '0', true, huge},
-                                         {"after.img", "tail"}}));
+  ASSERT_TRUE(fixtures::write_tar(
+      path,
+      {{"big.img", "", '0', true, big}, {"huge.img", "", '0', true, huge}, {"after.img", "tail"}}));
   int fd = open(path.c_str(), O_RDONLY);
   listing_ptr l(get_image_infor(fd, 0, kArchiveKey));
   close(fd);

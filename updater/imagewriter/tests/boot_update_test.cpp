@@ -33,8 +33,14 @@ struct boot_machine : program_machine {
   std::string old_b = boot_copy('b', false);
 
   explicit boot_machine(const std::string& image)
-      : program_machine({{"/dev/block/bootA", "crital", "/boot", "emmc", "boot.img", "boot",
-                          "/dev/block/bootB", {"action_command=vemo3", "buffer_size=512K"}}},
+      : program_machine({{"/dev/block/bootA",
+                          "crital",
+                          "/boot",
+                          "emmc",
+                          "boot.img",
+                          "boot",
+                          "/dev/block/bootB",
+                          {"action_command=vemo3", "buffer_size=512K"}}},
                         "boot.img") {
     device("/dev/block/bootA", 0, old_a);
     device("/dev/block/bootB", 0, old_b);
@@ -86,8 +92,8 @@ TEST(BootUpdate, PowerLossAfterEveryWriteStepLeavesAGoodSignedCopy) {
       testsupport::scoped_env stop("TOLVU4IMG_STOP_AFTER", std::to_string(step));
       r = run_program(m.root(), m.args(""));
     }
-    bool stopped = r.err.find("power lost after write step " + std::to_string(step)) !=
-                   std::string::npos;
+    bool stopped =
+        r.err.find("power lost after write step " + std::to_string(step)) != std::string::npos;
     if (!stopped) {
       EXPECT_EQ(r.status, 0) << r.err;
       break;
@@ -129,10 +135,10 @@ TEST(BootUpdate, PowerLossAfterEveryWriteStepLeavesAGoodSignedCopy) {
   EXPECT_GE(step, 13) << "too few write steps";
   // Only between signing the new copy and clearing the old one are both signed (both whole).
   EXPECT_LE(both_signed, 1);
-  for (const char* s : {"status written beside the old one", "status renamed", "status folder flushed",
-                        "boot loader copy unsigned", "boot loader data written",
-                        "boot loader data flushed", "boot loader copy signed",
-                        "boot loader old copy unsigned"})
+  for (const char* s :
+       {"status written beside the old one", "status renamed", "status folder flushed",
+        "boot loader copy unsigned", "boot loader data written", "boot loader data flushed",
+        "boot loader copy signed", "boot loader old copy unsigned"})
     EXPECT_EQ(steps_seen.count(s), 1u) << s;
 }
 

@@ -33,8 +33,8 @@ parsed establish(const fake_machine& m, const std::string& text) {
 
 TEST(Keywords, CaseInsensitiveTableAndUnknownWordsAreZero) {
   const std::pair<const char*, uint32_t> rows[] = {
-      {"tar", 1}, {"CHIPER", 2}, {"Ext4", 4}, {"vemo3", 16}, {"param", 32},
-      {"KZQ", 64}, {"crital", 0}, {"retry", 1}, {"emmc", 0}, {"ext", 0}};
+      {"tar", 1},  {"CHIPER", 2}, {"Ext4", 4},  {"vemo3", 16}, {"param", 32},
+      {"KZQ", 64}, {"crital", 0}, {"retry", 1}, {"emmc", 0},   {"ext", 0}};
   for (const auto& [word, value] : rows) EXPECT_EQ(keyword_value(word), value) << word;
 }
 
@@ -66,8 +66,8 @@ TEST(ImageKey, SwappedHexPairsShortTextsAndRefusals) {
   ASSERT_TRUE(parse_image_key(std::string(32, 'a'), 0, key));
   EXPECT_EQ(key[15], 0xAA);
   // Malformed texts are refused instead of silently becoming a zero key.
-  for (const std::string& bad : {std::string("123"), std::string("zz"), std::string(34, '1'),
-                                 std::string("12 4")})
+  for (const std::string& bad :
+       {std::string("123"), std::string("zz"), std::string(34, '1'), std::string("12 4")})
     EXPECT_FALSE(parse_image_key(bad, 0, key)) << bad;
   ASSERT_TRUE(parse_image_key("raw-key-bytes!!!", 1, key));
   EXPECT_EQ(memcmp(key, "raw-key-bytes!!!", 16), 0);
@@ -85,11 +85,11 @@ TEST(SectionFile, ReadsMountGlobalAndImageSectionsInAnyOrder) {
   m.device("/dev/block/system", 8192);
   const char* text =
       "  # comment\n"
-      "[sys tem]\n"                       // name "system": the image section of tag "sys"
+      "[sys tem]\n"  // name "system": the image section of tag "sys"
       "buffer_size = 512K\n"
       "action_command=EXT4, remount chiper\n"
       "[global]\n"
-      "retry_limit=3\n"                   // prefix of the key "retry"
+      "retry_limit=3\n"  // prefix of the key "retry"
       "watchdog_timeout=7\n"
       "stream_command=tar,\tkzq\n"
       "order=system.img, boot\n"
@@ -132,20 +132,23 @@ TEST(SectionFile, FailuresAndDefaults) {
     int order_count;
   };
   const row rows[] = {
-      {"no global section: retry limit 0, empty order",
-       "[mount]\n/dev/a crital /a emmc a.img a\n", true, 0, 0},
+      {"no global section: retry limit 0, empty order", "[mount]\n/dev/a crital /a emmc a.img a\n",
+       true, 0, 0},
       {"order naming a skipped five-token volume",
        "[mount]\n/dev/a crital /a emmc a.img\n[global]\nretry=2\norder=a.img\n", false, 0, 0},
-      {"order without words", "[mount]\n/dev/a crital /a emmc a.img a\n[global]\norder= , \n", false,
-       0, 0},
+      {"order without words", "[mount]\n/dev/a crital /a emmc a.img a\n[global]\norder= , \n",
+       false, 0, 0},
       {"key without = is no key", "[mount]\n/dev/a crital /a emmc a.img a\n[global]\nretry 5\n",
        true, 0, 0},
       {"no mount section", "[global]\nretry=2\n", false, 0, 0},
       {"bad buffer size",
-       "[mount]\n/dev/a crital /a emmc a.img a\n[global]\norder=a\n[a]\nbuffer_size=0\n", false, 0, 0},
+       "[mount]\n/dev/a crital /a emmc a.img a\n[global]\norder=a\n[a]\nbuffer_size=0\n", false, 0,
+       0},
       {"thirty-one ordered volumes",
-       "[mount]\n/dev/a crital /a emmc a.img a\n[global]\norder=a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,"
-       "a,a,a,a,a,a,a,a,a,a,a,a,a\n", false, 0, 0},
+       "[mount]\n/dev/a crital /a emmc a.img "
+       "a\n[global]\norder=a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,"
+       "a,a,a,a,a,a,a,a,a,a,a,a,a\n",
+       false, 0, 0},
   };
   for (const auto& r : rows) {
     parsed p = establish(m, r.text);
@@ -159,7 +162,8 @@ TEST(SectionFile, FailuresAndDefaults) {
 
 TEST(SectionFile, PolicyKeyOfAnImageSectionSetsTheVolumePolicy) {
   fake_machine m;
-  parsed p = establish(m, "[mount]\n/dev/a crital /a emmc a.img a\n[global]\norder=a\n[a]\npolicy=retry\n");
+  parsed p = establish(
+      m, "[mount]\n/dev/a crital /a emmc a.img a\n[global]\norder=a\n[a]\npolicy=retry\n");
   ASSERT_TRUE(p.ok);
   EXPECT_FALSE(p.config.ordered(0).critical());
   EXPECT_EQ(p.config.ordered(0).policy_record.remount, 0u);

@@ -82,7 +82,8 @@ const path_case kCases[] = {
 TEST(DevicePath, LinksAndClimbingNeverLeadOutside) {
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
-    program_machine m({{c.device, "retry", "/boot", "emmc", "boot.img", "boot", "", {}}}, "boot.img");
+    program_machine m({{c.device, "retry", "/boot", "emmc", "boot.img", "boot", "", {}}},
+                      "boot.img");
     spit(m.dir.file("outside"), "outside");
     m.device("/dev/block/mmcblk0p5");
     if (c.setup) c.setup(m);

@@ -39,12 +39,18 @@ struct machine : testsupport::fake_machine {
   }
   ~machine() { machine_set_root_for_testing(""); }
 
-  install_run install(const std::vector<tar_member>& members, const std::vector<section_volume>& vols,
-                      const std::string& order) {
+  install_run install(const std::vector<tar_member>& members,
+                      const std::vector<section_volume>& vols, const std::string& order) {
     std::string tar = dir.file("a.tar");
     fixtures::write_tar(tar, members);
     std::vector<section_volume> all = vols;
-    all.push_back({"/dev/block/param", "retry", "/param", "emmc", "param.img", "param", "",
+    all.push_back({"/dev/block/param",
+                   "retry",
+                   "/param",
+                   "emmc",
+                   "param.img",
+                   "param",
+                   "",
                    {"action_command=param"}});
     spit(dir.file("fstab"), fixtures::section_file(all, {"retry=5", "order=" + order}));
     install_run r;
@@ -74,7 +80,8 @@ struct machine : testsupport::fake_machine {
 
 section_volume vol(const std::string& name, const std::string& policy = "crital",
                    std::vector<std::string> keys = {}) {
-  return {"/dev/block/" + name, policy, "/" + name, "emmc", name + ".img", name, "", std::move(keys)};
+  return {"/dev/block/" + name, policy, "/" + name, "emmc",
+          name + ".img",        name,   "",         std::move(keys)};
 }
 
 TEST(Install, MissingImageIsSkippedAndTheRestWritten) {
@@ -118,10 +125,15 @@ TEST(Install, ResultsOfTheRun) {
     int want;
   };
   const row rows[] = {
-      {"kzq image among the written: 4", {vol("a", "retry", {"action_command=kzq"}), vol("b")}, true, 4},
+      {"kzq image among the written: 4",
+       {vol("a", "retry", {"action_command=kzq"}), vol("b")},
+       true,
+       4},
       {"over-size image: 1 and 'Failed to write'", {vol("a"), vol("small")}, true, 1},
-      {"boot loader without second device last: -1", {vol("a"), vol("b", "retry", {"action_command=vemo3"})},
-       true, -1},
+      {"boot loader without second device last: -1",
+       {vol("a"), vol("b", "retry", {"action_command=vemo3"})},
+       true,
+       -1},
   };
   for (const auto& r : rows) {
     machine m;
@@ -130,8 +142,8 @@ TEST(Install, ResultsOfTheRun) {
     m.device("/dev/block/small", 2);
     std::string order;
     for (const auto& v : r.vols) order += v.image + ",";
-    install_run run = m.install({{"a.img", "AAAA"}, {"b.img", "BBBB"}, {"small.img", "too big"}},
-                                r.vols, order);
+    install_run run =
+        m.install({{"a.img", "AAAA"}, {"b.img", "BBBB"}, {"small.img", "too big"}}, r.vols, order);
     ASSERT_TRUE(run.configured) << r.name << run.err;
     EXPECT_EQ(run.result, r.want) << r.name << "\n" << run.err;
   }
@@ -187,7 +199,8 @@ TEST(BootLoader, WrittenToTheInactiveCopyAndOldSignatureClearedLast) {
       {"A active: B written, A cleared", true, false, true, 0, false, true, false, true},
       {"B active: A written, B cleared", false, true, true, 0, true, false, true, false},
       {"none active: A written, B cleared", false, false, true, 0, true, false, true, false},
-      {"image without signature: A keeps its signature", true, false, false, 2, false, true, true, false},
+      {"image without signature: A keeps its signature", true, false, false, 2, false, true, true,
+       false},
   };
   for (const auto& c : cases) {
     machine m;
@@ -208,11 +221,15 @@ TEST(BootLoader, WrittenToTheInactiveCopyAndOldSignatureClearedLast) {
     // The signature window is written as zeros and signed only once the copy is verified.
     std::string unsigned_image = image;
     if (!c.image_signed) unsigned_image.replace(kSignatureOffset, 4, std::string(4, '\0'));
-    if (c.want_b_new) { EXPECT_TRUE(b == unsigned_image) << c.name; }
+    if (c.want_b_new) {
+      EXPECT_TRUE(b == unsigned_image) << c.name;
+    }
     if (c.want_a_new) {
       EXPECT_TRUE(a == image) << c.name;
     }
-    if (c.want_a_sig == false && !c.want_a_new) { EXPECT_EQ(a.compare(kSignatureOffset, 4, std::string(4, '\0')), 0); }
+    if (c.want_a_sig == false && !c.want_a_new) {
+      EXPECT_EQ(a.compare(kSignatureOffset, 4, std::string(4, '\0')), 0);
+    }
   }
 }
 
@@ -227,7 +244,8 @@ TEST(BootLoader, FailedCopyIsRetriedOnTheOtherOnlyWhenThatOneIsNotActive) {
     v.second_device = "/dev/block/bootB";
     install_run r = m.install({{"boot.img", boot_copy('N', true)}}, {v}, "boot");
     EXPECT_EQ(r.result, 2) << r.err;
-    EXPECT_NE(r.err.find("Can't not write bootloader for vemie (/dev/block/bootB)"), std::string::npos);
+    EXPECT_NE(r.err.find("Can't not write bootloader for vemie (/dev/block/bootB)"),
+              std::string::npos);
     EXPECT_TRUE(slurp(m.at("/dev/block/bootA")) == boot_copy('a', true));
   }
   {
@@ -241,7 +259,8 @@ TEST(BootLoader, FailedCopyIsRetriedOnTheOtherOnlyWhenThatOneIsNotActive) {
     v.second_device = "/dev/block/bootB";
     install_run r = m.install({{"boot.img", boot_copy('N', true)}}, {v}, "boot");
     EXPECT_EQ(r.result, 0) << r.err;
-    EXPECT_NE(r.err.find("Can't not write bootloader for vemie (/dev/block/bootA)"), std::string::npos);
+    EXPECT_NE(r.err.find("Can't not write bootloader for vemie (/dev/block/bootA)"),
+              std::string::npos);
     EXPECT_TRUE(slurp(m.at("/dev/block/bootB")) == boot_copy('N', true));
     EXPECT_NE(slurp(m.at("/dev/block/bootA")).compare(kSignatureOffset, 4, "QRTX"), 0);
   }

@@ -89,10 +89,10 @@ struct pipeline_case {
   bool ext4;
   bool archive_ciphered;
   uint32_t flags;
-  std::string entry;         // plain bytes of the entry
+  std::string entry;  // plain bytes of the entry
   uint64_t disk_size;
   int want_result;
-  std::string want_output;   // when the result is 0
+  std::string want_output;  // when the result is 0
 };
 
 // Writes `entry` as the first member of an archive and runs the pipeline from its data offset.
@@ -118,7 +118,9 @@ void run_case(const pipeline_case& c) {
   close(src);
   close(dev);
   EXPECT_EQ(r, c.want_result) << c.name << "\n" << err;
-  if (c.want_result == 0) { EXPECT_TRUE(slurp(dir.file("dev")) == c.want_output) << c.name; }
+  if (c.want_result == 0) {
+    EXPECT_TRUE(slurp(dir.file("dev")) == c.want_output) << c.name;
+  }
 }
 
 TEST(Pipeline, StagesDecipherExpandAndLimit) {
@@ -127,11 +129,13 @@ TEST(Pipeline, StagesDecipherExpandAndLimit) {
   std::string sparse_plain = bytes(8192, 7);
   std::string sparse = fixtures::sparse_writer(4096).raw(sparse_plain).dont_care(2).image();
   std::string expanded = sparse_plain + std::string(8192, '\0');
-  std::string cipher_tar = fixtures::aes_encipher(fixtures::make_tar({{"img", hundred}}), kPipelineKey);
+  std::string cipher_tar =
+      fixtures::aes_encipher(fixtures::make_tar({{"img", hundred}}), kPipelineKey);
   const pipeline_case cases[] = {
       {"entry of 100 bytes: exactly 100 written", false, false, 0, hundred, 0, 0, hundred},
       {"entry of 0 bytes", false, false, 0, "", 0, 0, ""},
-      {"plain archive with chiper flag: not deciphered", false, false, kKeyChiper, hundred, 0, 0, hundred},
+      {"plain archive with chiper flag: not deciphered", false, false, kKeyChiper, hundred, 0, 0,
+       hundred},
       {"enciphered, chiper: deciphered to the entry size", false, true, kKeyChiper, hundred, 0, 0,
        hundred},
       {"enciphered, several buffers", false, true, kKeyChiper, big, 0, 0, big},
@@ -142,7 +146,8 @@ TEST(Pipeline, StagesDecipherExpandAndLimit) {
       {"sparse, enciphered", true, true, kKeyExt4 | kKeyChiper, sparse, 0, 0, expanded},
       {"sparse with trailing bytes", true, false, kKeyExt4, sparse + std::string(70000, 'x'), 0, 0,
        expanded},
-      {"sparse damaged", true, false, kKeyExt4, sparse.substr(0, 28) + std::string(12, '\x7f'), 0, 1, ""},
+      {"sparse damaged", true, false, kKeyExt4, sparse.substr(0, 28) + std::string(12, '\x7f'), 0,
+       1, ""},
       {"not a sparse image", true, false, kKeyExt4, hundred, 0, 2, ""},
       {"device smaller than the image", false, false, 0, big, 4096, 1, ""},
       {"device exactly the image size", false, false, 0, big, big.size(), 0, big},
@@ -176,7 +181,8 @@ void stalled_write(int seconds) {
   volume_entry v;
   v.image = v.tag = "img";
   start_watchdog(seconds);
-  write_image2emmc(p[0], dev, &v, 0, kPipelineKey, 4096);  // blocks: nothing is ever written to p[1]
+  write_image2emmc(p[0], dev, &v, 0, kPipelineKey,
+                   4096);  // blocks: nothing is ever written to p[1]
   _exit(0);
 }
 

@@ -95,7 +95,8 @@ TEST(Program, ArchiveEncipheredByOpensslDecodes) {
   spit(m.at("/dev/block/boot"), "");
   int kp[2];
   ASSERT_EQ(pipe(kp), 0);
-  ASSERT_EQ(write(kp[1], (key + "\n").data(), key.size() + 1), static_cast<ssize_t>(key.size() + 1));
+  ASSERT_EQ(write(kp[1], (key + "\n").data(), key.size() + 1),
+            static_cast<ssize_t>(key.size() + 1));
   close(kp[1]);
   auto r2 = run_program(m.root(), m.args("fd:" + std::to_string(kp[0])), kp[0]);
   EXPECT_EQ(r2.status, 0) << r2.err;
@@ -121,9 +122,13 @@ TEST(Program, EncipheredEntriesAreExactForEveryBufferSize) {
   ASSERT_TRUE(fixtures::write_tar(work.file("plain.tar"), members));
   std::string k = " -aes-128-ecb -nopad -K " + fixtures::key_hex(kKey);
   ASSERT_EQ(system(("openssl enc" + k + " -in " + work.file("plain.tar") + " -out " +
-                    work.file("ciphered.tar")).c_str()), 0);
+                    work.file("ciphered.tar"))
+                       .c_str()),
+            0);
   ASSERT_EQ(system(("openssl enc -d" + k + " -in " + work.file("ciphered.tar") + " -out " +
-                    work.file("deciphered.tar")).c_str()), 0);
+                    work.file("deciphered.tar"))
+                       .c_str()),
+            0);
   const std::string reference = slurp(work.file("deciphered.tar"));
 
   for (uint32_t bs : buffers) {
@@ -131,7 +136,13 @@ TEST(Program, EncipheredEntriesAreExactForEveryBufferSize) {
     std::string order;
     for (size_t i = 0; i < std::size(sizes); ++i) {
       std::string n = "e" + std::to_string(i);
-      vols.push_back({"/dev/block/" + n, "retry", "/" + n, "emmc", n + ".img", n, "",
+      vols.push_back({"/dev/block/" + n,
+                      "retry",
+                      "/" + n,
+                      "emmc",
+                      n + ".img",
+                      n,
+                      "",
                       {"action_command=chiper", "buffer_size=" + std::to_string(bs)}});
       order += n + ".img,";
     }
@@ -179,10 +190,15 @@ TEST(Program, RefusedStarts) {
       {"malformed key", m.args("00112233zz"), "malformed key"},
       {"odd key", m.args("001"), "malformed key"},
       {"too few arguments", {"x", "{pipe}", m.archive}, "usage"},
-      {"bad descriptor", {"x", "99", m.archive, m.fstab, "", "r", "0", "0"}, "failed open recovery channel 99"},
-      {"missing section file", {"x", "{pipe}", m.archive, m.dir.file("none"), "", "r", "0", "0"},
+      {"bad descriptor",
+       {"x", "99", m.archive, m.fstab, "", "r", "0", "0"},
+       "failed open recovery channel 99"},
+      {"missing section file",
+       {"x", "{pipe}", m.archive, m.dir.file("none"), "", "r", "0", "0"},
        "failed fstab"},
-      {"missing archive", {"x", "{pipe}", m.dir.file("none"), m.fstab, "", "r", "0", "0"}, "failed open tar"},
+      {"missing archive",
+       {"x", "{pipe}", m.dir.file("none"), m.fstab, "", "r", "0", "0"},
+       "failed open tar"},
   };
   for (const auto& r : rows) {
     auto run = run_program(m.root(), r.args);

@@ -69,7 +69,8 @@ TEST(SparseExpansion, AcceptedImages) {
   };
   std::vector<row> rows;
   rows.push_back({"raw chunk of 2 blocks (total size 8204)", sparse_writer(4096).raw(data), data});
-  rows.push_back({"don't care of 3 blocks", sparse_writer(4096).dont_care(3), std::string(12288, '\0')});
+  rows.push_back(
+      {"don't care of 3 blocks", sparse_writer(4096).dont_care(3), std::string(12288, '\0')});
   rows.push_back({"file header size 32", sparse_writer(4096).file_header_size(32).raw(data), data});
   rows.push_back({"mixed, small buffer",
                   sparse_writer(1024).raw(data.substr(0, 3000)).dont_care(5).raw("end"),
@@ -101,7 +102,8 @@ TEST(SparseExpansion, RefusedImages) {
        "bogus chunk size for chunk, type Raw"},
       {"don't care with data size", sparse_writer().dont_care(1).last_total_size(16).image(), true,
        "Bogus chunk size for chunk, type Dont Care"},
-      {"fill chunk", sparse_writer().fill(0xdeadbeef, 2).image(), true, "Unknown chunk type 0xcac2"},
+      {"fill chunk", sparse_writer().fill(0xdeadbeef, 2).image(), true,
+       "Unknown chunk type 0xcac2"},
       {"crc chunk", sparse_writer().raw(data).crc(0).image(), true, "Unknown chunk type 0xcac4"},
       {"total blocks 10, chunks 9", sparse_writer().raw(data).dont_care(7).total_blocks(10).image(),
        true, "wrote 9 blocks, expected to write 10 blocks"},
@@ -114,7 +116,9 @@ TEST(SparseExpansion, RefusedImages) {
   for (const auto& r : rows) {
     expansion e = expand(r.image);
     EXPECT_EQ(e.opened, r.opens) << r.name;
-    if (e.opened) { EXPECT_EQ(e.result, -1) << r.name; }
+    if (e.opened) {
+      EXPECT_EQ(e.result, -1) << r.name;
+    }
     EXPECT_NE(e.err.find(r.message), std::string::npos) << r.name << "\n" << e.err;
   }
   // A zero checksum is right when the image's CRC-32 is 0: an empty image.

@@ -49,8 +49,10 @@ struct fake_machine {
     spit(at(path), content);
     if (size) std::filesystem::resize_file(at(path), size);
   }
-  void mount_line(const std::string& dev, const std::string& dir, const std::string& type = "ext4") {
-    std::ofstream(at("/proc/mounts"), std::ios::app) << dev << " " << dir << " " << type << " rw 0 0\n";
+  void mount_line(const std::string& dev, const std::string& dir,
+                  const std::string& type = "ext4") {
+    std::ofstream(at("/proc/mounts"), std::ios::app)
+        << dev << " " << dir << " " << type << " rw 0 0\n";
   }
   // A process directory with a cmdline and the given links ("cwd", "fd/3", "exe", ...).
   void process(int pid, const std::string& name,
@@ -60,7 +62,8 @@ struct fake_machine {
     std::filesystem::create_directories(d + "/fd");
     spit(d + "/cmdline", name + std::string(1, '\0'));
     if (!maps.empty()) spit(d + "/maps", maps);
-    for (const auto& [link, target] : links) std::filesystem::create_symlink(target, d + "/" + link);
+    for (const auto& [link, target] : links)
+      std::filesystem::create_symlink(target, d + "/" + link);
   }
   std::string mounts() const { return slurp(at("/proc/mounts")); }
   std::string killed() const { return slurp(at("/killed")); }
@@ -90,8 +93,10 @@ run_result run_program(const std::string& root, std::vector<std::string> args, i
     close(p[0]);
     int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     dup2(err, 2);
-    if (!root.empty()) setenv("TOLVU4IMG_ROOT", root.c_str(), 1);
-    else unsetenv("TOLVU4IMG_ROOT");
+    if (!root.empty())
+      setenv("TOLVU4IMG_ROOT", root.c_str(), 1);
+    else
+      unsetenv("TOLVU4IMG_ROOT");
     std::vector<char*> argv;
     static std::string prog = TOLVU4IMG_PROGRAM;
     argv.push_back(prog.data());
@@ -130,7 +135,7 @@ inline run_result run_program(const std::string& root, std::vector<std::string> 
 }
 
 inline const uint8_t kKey[16] = {0x2b, 0x7e, 0x15, 0x16, 0x28, 0xae, 0xd2, 0xa6,
-                          0xab, 0xf7, 0x15, 0x88, 0x09, 0xcf, 0x4f, 0x3c};
+                                 0xab, 0xf7, 0x15, 0x88, 0x09, 0xcf, 0x4f, 0x3c};
 
 inline std::string image_bytes(size_t n) {
   std::string s(n, '\0');
@@ -156,17 +161,30 @@ struct program_machine : fake_machine {
   std::string archive = dir.file("images.tar");
   std::string fstab = dir.file("fstab");
 
-  program_machine(const std::vector<fixtures::section_volume>& vols, const std::string& order, int retry_limit = 3) {
+  program_machine(const std::vector<fixtures::section_volume>& vols, const std::string& order,
+                  int retry_limit = 3) {
     std::filesystem::create_directories(at("/param"));
     device("/dev/block/param");
     std::vector<fixtures::section_volume> all = vols;
-    all.push_back({"/dev/block/param", "retry", "/param", "emmc", "param.img", "param", "",
+    all.push_back({"/dev/block/param",
+                   "retry",
+                   "/param",
+                   "emmc",
+                   "param.img",
+                   "param",
+                   "",
                    {"action_command=param"}});
     spit(fstab, fixtures::section_file(all, {"retry=" + std::to_string(retry_limit),
                                              "watchdog_timeout=30", "order=" + order}));
   }
   std::vector<std::string> args(const std::string& key, int retry = 2, int manual = 0) const {
-    return {"x", "{pipe}", archive, fstab, key, "recovery-text", std::to_string(retry),
+    return {"x",
+            "{pipe}",
+            archive,
+            fstab,
+            key,
+            "recovery-text",
+            std::to_string(retry),
             std::to_string(manual)};
   }
 };

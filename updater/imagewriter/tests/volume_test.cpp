@@ -31,9 +31,12 @@ volume_entry system_volume() {
 
 TEST(PathRule, MountPathCoversItselfAndBelow) {
   const std::tuple<const char*, const char*, bool> rows[] = {
-      {"/system", "/system", true},         {"/system/bin/sh", "/system", true},
-      {"/systemx", "/system", false},       {"/system/bin", "/system/", true},
-      {"/anything", "/", false},            {"/sys", "/system", false},
+      {"/system", "/system", true},
+      {"/system/bin/sh", "/system", true},
+      {"/systemx", "/system", false},
+      {"/system/bin", "/system/", true},
+      {"/anything", "/", false},
+      {"/sys", "/system", false},
       {"/data/system/x", "/system", false},
   };
   for (const auto& [file, mount, want] : rows)
@@ -59,7 +62,9 @@ TEST(Unmount, HoldersAreKilledAndTheUnmountRetried) {
   };
   const row rows[] = {
       {"shell with cwd inside", {{"cwd", "/system/bin"}}, "", "has cwd within '/system'"},
-      {"open file", {{"fd/3", "/dev/null"}, {"fd/4", "/system/lib/libc.so"}}, "",
+      {"open file",
+       {{"fd/3", "/dev/null"}, {"fd/4", "/system/lib/libc.so"}},
+       "",
        "has open file '/system/lib/libc.so'"},
       {"mapped file", {}, "7f00-7f10 r-xp 0 08:01 12 /system/lib/libm.so \n", "process maps :"},
       {"chroot", {{"root", "/system"}}, "", "has chroot within"},

@@ -20,10 +20,12 @@ std::string tar_header(const tar_member& m) {
   memcpy(&h[tar::kModeOffset], "0000644", 7);
   uint64_t size = m.hole_size ? m.hole_size : m.data.size();
   if (size < (1ull << 33)) {
-    snprintf(&h[tar::kSizeOffset], tar::kSizeLength, "%011llo", static_cast<unsigned long long>(size));
+    snprintf(&h[tar::kSizeOffset], tar::kSizeLength, "%011llo",
+             static_cast<unsigned long long>(size));
   } else {
     h[tar::kSizeOffset] = static_cast<char>(0x80);
-    for (int i = 11; i >= 4; --i) h[tar::kSizeOffset + i] = static_cast<char>(size >> (8 * (11 - i)));
+    for (int i = 11; i >= 4; --i)
+      h[tar::kSizeOffset + i] = static_cast<char>(size >> (8 * (11 - i)));
   }
   memcpy(&h[tar::kMtimeOffset], "00000000000", 11);
   h[tar::kTypeOffset] = m.type;
@@ -144,10 +146,13 @@ sparse_writer& sparse_writer::last_total_size(uint32_t v) {
 std::string sparse_writer::expanded() const {
   std::string out;
   for (const auto& c : m_chunks) {
-    if (c.type == sparse::kChunkRaw) out += c.payload;
-    else if (c.type == sparse::kChunkDontCare) out.append(static_cast<size_t>(c.blocks) * m_block_size, '\0');
+    if (c.type == sparse::kChunkRaw)
+      out += c.payload;
+    else if (c.type == sparse::kChunkDontCare)
+      out.append(static_cast<size_t>(c.blocks) * m_block_size, '\0');
     else if (c.type == sparse::kChunkFill)
-      for (uint64_t i = 0; i < static_cast<uint64_t>(c.blocks) * m_block_size / 4; ++i) out += c.payload;
+      for (uint64_t i = 0; i < static_cast<uint64_t>(c.blocks) * m_block_size / 4; ++i)
+        out += c.payload;
   }
   return out;
 }
@@ -185,7 +190,8 @@ std::string section_file(const std::vector<section_volume>& volumes,
                          const std::vector<std::string>& global_keys) {
   std::string s = "# generated\n[mount]\n";
   for (const auto& v : volumes) {
-    s += v.device + " " + v.policy + " " + v.mount_point + " " + v.fs_type + " " + v.image + " " + v.tag;
+    s += v.device + " " + v.policy + " " + v.mount_point + " " + v.fs_type + " " + v.image + " " +
+         v.tag;
     if (!v.second_device.empty()) s += " " + v.second_device;
     s += "\n";
   }

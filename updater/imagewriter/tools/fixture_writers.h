@@ -15,7 +15,7 @@ struct tar_member {
   std::string data;
   char type = '0';
   bool ustar = true;
-  uint64_t hole_size = 0;     // > 0: an entry of this many zero bytes, left as a hole in the file
+  uint64_t hole_size = 0;  // > 0: an entry of this many zero bytes, left as a hole in the file
   bool bad_checksum = false;
 };
 
@@ -45,10 +45,24 @@ class sparse_writer {
   sparse_writer& fill(uint32_t value, uint32_t blocks);
   sparse_writer& crc(uint32_t value);
   // Overrides of header and chunk fields, to make damaged images.
-  sparse_writer& major_version(uint16_t v) { m_major = v; return *this; }
-  sparse_writer& file_header_size(uint16_t v) { m_file_hdr = v; return *this; }
-  sparse_writer& total_blocks(uint32_t v) { m_total_blocks = v; m_total_blocks_set = true; return *this; }
-  sparse_writer& checksum(uint32_t v) { m_checksum = v; m_checksum_set = true; return *this; }
+  sparse_writer& major_version(uint16_t v) {
+    m_major = v;
+    return *this;
+  }
+  sparse_writer& file_header_size(uint16_t v) {
+    m_file_hdr = v;
+    return *this;
+  }
+  sparse_writer& total_blocks(uint32_t v) {
+    m_total_blocks = v;
+    m_total_blocks_set = true;
+    return *this;
+  }
+  sparse_writer& checksum(uint32_t v) {
+    m_checksum = v;
+    m_checksum_set = true;
+    return *this;
+  }
   sparse_writer& last_total_size(uint32_t v);
 
   std::string image() const;

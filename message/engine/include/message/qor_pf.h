@@ -10,8 +10,8 @@ extern "C" {
 
 // File record, usually on the caller's stack.
 struct QORPF_FILE {
-    FILE* m_pFile;      // open stream, null when closed
-    int32_t m_nReserved;  // cleared by open and close
+  FILE* m_pFile;        // open stream, null when closed
+  int32_t m_nReserved;  // cleared by open and close
 };
 
 QORPF_FILE* QorPF_FileOpen(const char* path, const char* mode, QORPF_FILE* file);

@@ -9,35 +9,44 @@
 
 extern "C" {
 
-typedef int (*ZQV_CB_LoadJPEGFileToRawImage)(void* app, const char* path, uint8_t** image, int* width, int* height,
-                                            int* bpp);
-typedef int (*ZQV_CB_LoadTempJPEGMemoryToRawImage)(void* app, const uint8_t* jpeg, int count, const char* name,
-                                                  uint8_t** image, int* width, int* height, int* bpp);
-typedef int (*ZQV_CB_LoadJPEGFileToJPEGImage)(void* app, const char* path, uint8_t** bytes, int* count);
-typedef int (*ZQV_CB_SaveRawImageToJPEGFile)(void* app, const char* path, const uint8_t* image, int width,
-                                            int height, int arg1, int arg2);
-typedef int (*ZQV_CB_SaveRawImageToJPEGMemory)(void* app, const char* path, const uint8_t* image, int width,
-                                              int height, int bpp, int quality, int limit, uint8_t** bytes,
+typedef int (*ZQV_CB_LoadJPEGFileToRawImage)(void* app, const char* path, uint8_t** image,
+                                             int* width, int* height, int* bpp);
+typedef int (*ZQV_CB_LoadTempJPEGMemoryToRawImage)(void* app, const uint8_t* jpeg, int count,
+                                                   const char* name, uint8_t** image, int* width,
+                                                   int* height, int* bpp);
+typedef int (*ZQV_CB_LoadJPEGFileToJPEGImage)(void* app, const char* path, uint8_t** bytes,
                                               int* count);
-typedef int (*ZQV_CB_SaveJPEGToFileWithLimitSize)(void* app, const char* path, const uint8_t* image, int width,
-                                                 int height, int bpp, int quality, int limit);
-typedef int (*ZQV_CB_SaveJPEGMemoryToFile)(void* app, const char* path, const uint8_t* bytes, int count);
-typedef int (*ZQV_CB_UpdateImageRegion)(void* app, const uint8_t* screen, int width, int height, int bpp,
-                                       const ZQV_RECT* rect);
+typedef int (*ZQV_CB_SaveRawImageToJPEGFile)(void* app, const char* path, const uint8_t* image,
+                                             int width, int height, int arg1, int arg2);
+typedef int (*ZQV_CB_SaveRawImageToJPEGMemory)(void* app, const char* path, const uint8_t* image,
+                                               int width, int height, int bpp, int quality,
+                                               int limit, uint8_t** bytes, int* count);
+typedef int (*ZQV_CB_SaveJPEGToFileWithLimitSize)(void* app, const char* path, const uint8_t* image,
+                                                  int width, int height, int bpp, int quality,
+                                                  int limit);
+typedef int (*ZQV_CB_SaveJPEGMemoryToFile)(void* app, const char* path, const uint8_t* bytes,
+                                           int count);
+typedef int (*ZQV_CB_UpdateImageRegion)(void* app, const uint8_t* screen, int width, int height,
+                                        int bpp, const ZQV_RECT* rect);
 typedef uint8_t* (*ZQV_CB_GetTextObjectImageBuffer)(void* app, const uint16_t* text, int textLength,
-                                                    const uint16_t* font, int fontLength, uint8_t red, uint8_t green,
-                                                    uint8_t blue, int8_t sizeCode, int* width, int* height);
-typedef uint8_t* (*ZQV_CB_GetStampObjectImageBuffer)(void* app, int stampId, int* width, int* height);
-typedef int (*ZQV_CB_GetTextSize)(void* app, const uint16_t* text, int textLength, const uint16_t* font,
-                                  int fontLength, int8_t sizeCode, int* width, int* height);
+                                                    const uint16_t* font, int fontLength,
+                                                    uint8_t red, uint8_t green, uint8_t blue,
+                                                    int8_t sizeCode, int* width, int* height);
+typedef uint8_t* (*ZQV_CB_GetStampObjectImageBuffer)(void* app, int stampId, int* width,
+                                                     int* height);
+typedef int (*ZQV_CB_GetTextSize)(void* app, const uint16_t* text, int textLength,
+                                  const uint16_t* font, int fontLength, int8_t sizeCode, int* width,
+                                  int* height);
 typedef int32_t (*ZQV_CB_GetTempFileNameKey)(void* app);
 typedef void (*ZQV_CB_DeleteTempFIle)(void* app, const char* path, int unused);
 typedef void (*ZQV_CB_DeleteAllTempFIle)(void* app);
 typedef int (*ZQV_CB_SaveFlash)(void* app);
-typedef uint8_t* (*ZQV_CB_GetImageObjectImageBuffer)(void* app, const char* path, int index, int style,
-                                                     uint8_t inputFlag, int* width, int* height, int* bpp,
-                                                     uint8_t** jpeg, int* jpegCount);
-typedef uint8_t* (*ZQV_CB_GetBackgroundIndexImageBuffer)(void* app, int index, int* width, int* height, int* bpp);
+typedef uint8_t* (*ZQV_CB_GetImageObjectImageBuffer)(void* app, const char* path, int index,
+                                                     int style, uint8_t inputFlag, int* width,
+                                                     int* height, int* bpp, uint8_t** jpeg,
+                                                     int* jpegCount);
+typedef uint8_t* (*ZQV_CB_GetBackgroundIndexImageBuffer)(void* app, int index, int* width,
+                                                         int* height, int* bpp);
 
 extern ZQV_CB_UpdateImageRegion QorZQV_AppCB_UpdateImageRegion;
 extern ZQV_CB_GetTextObjectImageBuffer QorZQV_AppCB_GetTextObjectImageBuffer;

@@ -19,8 +19,8 @@ extern "C" {
 
 // The application's name of a message file.
 struct CodingFileInfo {
-    int32_t m_eExportType;  // 0: the message JPEG file
-    char* m_strFileName;    // NUL-terminated, owned
+  int32_t m_eExportType;  // 0: the message JPEG file
+  char* m_strFileName;    // NUL-terminated, owned
 };
 
 constexpr size_t kZqvExifPrefixSize = 238;
@@ -28,36 +28,36 @@ extern const uint8_t g_ZQVHand_Writing_Exif_Header[kZqvExifPrefixSize];
 
 // APP2 message segments.
 constexpr uint8_t kZqvApp2Marker = 0xE2;
-constexpr size_t kZqvSegmentHeadSize = 9;         // FF E2, length, "ZQV\0", sequence
-constexpr uint32_t kZqvSegmentOverhead = 7;       // length field counts itself, identifier, sequence
+constexpr size_t kZqvSegmentHeadSize = 9;    // FF E2, length, "ZQV\0", sequence
+constexpr uint32_t kZqvSegmentOverhead = 7;  // length field counts itself, identifier, sequence
 constexpr uint32_t kZqvSegmentMaxPayload = 65528;  // 0xFFFF - 7
 constexpr uint8_t kZqvSegmentId[4] = {'Z', 'Q', 'V', 0};
 
 // Message header in the file, little-endian.
 constexpr size_t kZqvHeaderSize = 48;
 enum : size_t {
-    kZqvHdrMagic = 0,              // 11 bytes "VANTREL ZQV"
-    kZqvHdrAppVersion = 11,        // u8
-    kZqvHdrPageNum = 12,           // u8, 1..3
-    kZqvHdrBackgroundStyle = 13,   // u8
-    kZqvHdrBackgroundR = 14,       // u8
-    kZqvHdrBackgroundG = 15,       // u8
-    kZqvHdrBackgroundB = 16,       // u8
-    kZqvHdrBackgroundIndex = 17,   // u8
-    kZqvHdrAnimationMode = 18,     // u8
-    kZqvHdrTurnPageOption = 19,    // u8
-    kZqvHdrBackgroundJpeg = 20,    // u32 bytes of the background block
-    kZqvHdrUserImageNum = 24,      // u8
-    kZqvHdrCompressMethod = 25,    // u8
-    kZqvHdrRawCodeBits = 26,       // u32
-    kZqvHdrCodeBits = 30,          // u32 bits of the coded-object block
-    kZqvHdrObjectNum = 34,         // u16
-    kZqvHdrDrawingWidth = 36,      // u16
-    kZqvHdrDrawingHeight = 38,     // u16
-    kZqvHdrBGAudioStyle = 40,      // u8
-    kZqvHdrBGMIndex = 41,          // u8
-    kZqvHdrVoiceMemoSize = 42,     // u32 bytes of the voice memo block
-    kZqvHdrReserved = 46,          // u16
+  kZqvHdrMagic = 0,             // 11 bytes "VANTREL ZQV"
+  kZqvHdrAppVersion = 11,       // u8
+  kZqvHdrPageNum = 12,          // u8, 1..3
+  kZqvHdrBackgroundStyle = 13,  // u8
+  kZqvHdrBackgroundR = 14,      // u8
+  kZqvHdrBackgroundG = 15,      // u8
+  kZqvHdrBackgroundB = 16,      // u8
+  kZqvHdrBackgroundIndex = 17,  // u8
+  kZqvHdrAnimationMode = 18,    // u8
+  kZqvHdrTurnPageOption = 19,   // u8
+  kZqvHdrBackgroundJpeg = 20,   // u32 bytes of the background block
+  kZqvHdrUserImageNum = 24,     // u8
+  kZqvHdrCompressMethod = 25,   // u8
+  kZqvHdrRawCodeBits = 26,      // u32
+  kZqvHdrCodeBits = 30,         // u32 bits of the coded-object block
+  kZqvHdrObjectNum = 34,        // u16
+  kZqvHdrDrawingWidth = 36,     // u16
+  kZqvHdrDrawingHeight = 38,    // u16
+  kZqvHdrBGAudioStyle = 40,     // u8
+  kZqvHdrBGMIndex = 41,         // u8
+  kZqvHdrVoiceMemoSize = 42,    // u32 bytes of the voice memo block
+  kZqvHdrReserved = 46,         // u16
 };
 constexpr uint32_t kZqvMaxCodeBits = 288000;  // the 36,000-byte code buffer
 constexpr int kZqvMaxUserImagesInFile = 200;  // the user image table

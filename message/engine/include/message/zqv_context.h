@@ -19,98 +19,98 @@ constexpr size_t kZqvPathArea = 512;
 constexpr int kZqvPlatformDrawingSize = 480;
 
 struct ZQV_OPTION {
-    int32_t m_nImageBPP;
-    int32_t m_bBGROrder;
-    uint8_t m_cSimplificationBufSize;
-    float m_fSimplificationTolerance;
-    int32_t m_eSmoothingOption;
-    int32_t m_eSamplingOption;
-    int32_t m_nGenerationExceptMinLength;
-    int32_t m_nGenerationExceptMaxLength;
-    int32_t m_nGenerationAddPointGap;
-    float m_fGenerationCurvature;
+  int32_t m_nImageBPP;
+  int32_t m_bBGROrder;
+  uint8_t m_cSimplificationBufSize;
+  float m_fSimplificationTolerance;
+  int32_t m_eSmoothingOption;
+  int32_t m_eSamplingOption;
+  int32_t m_nGenerationExceptMinLength;
+  int32_t m_nGenerationExceptMaxLength;
+  int32_t m_nGenerationAddPointGap;
+  float m_fGenerationCurvature;
 };
 
 struct ZQV_PAGE_CFG {
-    ZQV_OPTION* m_pOption;  // the options at the end of the same context
-    float m_fRatio;         // drawing pixels to the coder's 240-unit space
-    int16_t* m_pXTable;     // 3 x width entries, index = x + width
-    int16_t* m_pYTable;     // 3 x height entries
-    int32_t m_nWidth;
-    int32_t m_nHeight;
-    uint8_t m_pThickness[6];  // drawing thickness of pen sizes 0..5
+  ZQV_OPTION* m_pOption;  // the options at the end of the same context
+  float m_fRatio;         // drawing pixels to the coder's 240-unit space
+  int16_t* m_pXTable;     // 3 x width entries, index = x + width
+  int16_t* m_pYTable;     // 3 x height entries
+  int32_t m_nWidth;
+  int32_t m_nHeight;
+  uint8_t m_pThickness[6];  // drawing thickness of pen sizes 0..5
 };
 
 struct ZQV_HEADER {
-    char m_szMagic[11];  // "VANTREL ZQV", not terminated
-    uint8_t m_cAppVersion;
-    uint8_t m_cPageNum;
-    ZQV_BACKGROUND m_TBackground;
-    uint8_t m_cAnimationMode;
-    uint8_t m_cTurnPageOption;
-    uint32_t m_nBackgroundJpegSize;
-    ZQV_CODING_SUMMARY m_TCoding;
-    uint8_t m_cUserImageNum;
-    uint8_t m_cBGAudioStyle;
-    uint8_t m_cBGMIndex;
-    uint32_t m_nVoiceMemoSize;
-    uint16_t m_nReserved;
+  char m_szMagic[11];  // "VANTREL ZQV", not terminated
+  uint8_t m_cAppVersion;
+  uint8_t m_cPageNum;
+  ZQV_BACKGROUND m_TBackground;
+  uint8_t m_cAnimationMode;
+  uint8_t m_cTurnPageOption;
+  uint32_t m_nBackgroundJpegSize;
+  ZQV_CODING_SUMMARY m_TCoding;
+  uint8_t m_cUserImageNum;
+  uint8_t m_cBGAudioStyle;
+  uint8_t m_cBGMIndex;
+  uint32_t m_nVoiceMemoSize;
+  uint16_t m_nReserved;
 };
 
 struct ZQV_RENDERED_IMAGE {
-    uint8_t* m_pBuffer;
-    uint32_t m_nWidth;
-    uint32_t m_nHeight;
-    uint32_t m_nBitsPerPixel;
-    uint32_t m_nSize;
+  uint8_t* m_pBuffer;
+  uint32_t m_nWidth;
+  uint32_t m_nHeight;
+  uint32_t m_nBitsPerPixel;
+  uint32_t m_nSize;
 };
 
 struct ZQV_PAGE_TABLE {
-    uint8_t m_cLastPage;
-    uint8_t m_cCapacity;
-    uint8_t m_cCurrentPage;
-    uint8_t* m_pPageState;  // capacity bytes
+  uint8_t m_cLastPage;
+  uint8_t m_cCapacity;
+  uint8_t m_cCurrentPage;
+  uint8_t* m_pPageState;  // capacity bytes
 };
 
 struct ZQV_PAGE_DATA {
-    ZQV_DATA_MM* m_pDataMM;
-    ZQV_OBJECT m_TTemplate;  // what the next object receives
-    uint32_t m_nPointNum;
-    int16_t m_pPointX[kZqvMaxStrokePoints];
-    int16_t m_pPointY[kZqvMaxStrokePoints];
-    ZQV_RENDERED_IMAGE m_TRendered;
-    ZQV_CODING_DATA m_TCoding;
-    ZQV_DRAWING_DATA m_TDrawing;
-    ZQV_PAGE_TABLE m_TPages;
+  ZQV_DATA_MM* m_pDataMM;
+  ZQV_OBJECT m_TTemplate;  // what the next object receives
+  uint32_t m_nPointNum;
+  int16_t m_pPointX[kZqvMaxStrokePoints];
+  int16_t m_pPointY[kZqvMaxStrokePoints];
+  ZQV_RENDERED_IMAGE m_TRendered;
+  ZQV_CODING_DATA m_TCoding;
+  ZQV_DRAWING_DATA m_TDrawing;
+  ZQV_PAGE_TABLE m_TPages;
 };
 
 struct ZQV_CONTEXT {
-    ZQV_PAGE_CFG m_TPageCfg;
-    // Pen input
-    uint16_t m_nSampleCounter;  // 0xFFFF before the first point
-    int16_t m_nPrevX;
-    int16_t m_nPrevY;
-    // Coding flags
-    uint32_t m_bCodingStarted;
-    uint32_t m_bStrokeStarted;
-    uint32_t m_nErrorCode;
-    int32_t m_bCheckOnly;
-    uint32_t m_bModified;
-    // Animation
-    int32_t m_nAniStepIndex;
-    int32_t m_nAniSubStep;
-    int32_t m_nAniStepNum;
-    void* m_pAniPageLastStep;
-    int32_t m_bAniStepTable;
-    void* m_pAniStepTable;
-    void* m_pAniCurrentStep;
-    void* m_pAniOrderedObjects;
-    // Dotted pen
-    int32_t m_nDotLastX;
-    int32_t m_nDotLastY;
-    ZQV_HEADER m_THeader;
-    ZQV_PAGE_DATA m_TPageData;
-    ZQV_OPTION m_TOption;
+  ZQV_PAGE_CFG m_TPageCfg;
+  // Pen input
+  uint16_t m_nSampleCounter;  // 0xFFFF before the first point
+  int16_t m_nPrevX;
+  int16_t m_nPrevY;
+  // Coding flags
+  uint32_t m_bCodingStarted;
+  uint32_t m_bStrokeStarted;
+  uint32_t m_nErrorCode;
+  int32_t m_bCheckOnly;
+  uint32_t m_bModified;
+  // Animation
+  int32_t m_nAniStepIndex;
+  int32_t m_nAniSubStep;
+  int32_t m_nAniStepNum;
+  void* m_pAniPageLastStep;
+  int32_t m_bAniStepTable;
+  void* m_pAniStepTable;
+  void* m_pAniCurrentStep;
+  void* m_pAniOrderedObjects;
+  // Dotted pen
+  int32_t m_nDotLastX;
+  int32_t m_nDotLastY;
+  ZQV_HEADER m_THeader;
+  ZQV_PAGE_DATA m_TPageData;
+  ZQV_OPTION m_TOption;
 };
 
 // Context
@@ -134,9 +134,11 @@ int qorZQV_ResetPageCfg(ZQV_PAGE_CFG* cfg);
 int qorZQV_InitPageData(ZQV_PAGE_DATA* page);
 int qorZQV_AllocPageBasicData(ZQV_PAGE_DATA* page, const ZQV_OBJECT* tmpl);
 int qorZQV_FreePageBasicData(ZQV_PAGE_DATA* page);
-int qorZQV_AllocPageCodingData(ZQV_CODING_DATA* coding, const ZQV_OPTION* options, const ZQV_HEADER* header);
+int qorZQV_AllocPageCodingData(ZQV_CODING_DATA* coding, const ZQV_OPTION* options,
+                               const ZQV_HEADER* header);
 int qorZQV_FreePageCodingData(ZQV_CODING_DATA* coding);
-int qorZQV_AllocPageDrawingData(ZQV_DRAWING_DATA* drawing, const ZQV_HEADER* header, int bitsPerPixel);
+int qorZQV_AllocPageDrawingData(ZQV_DRAWING_DATA* drawing, const ZQV_HEADER* header,
+                                int bitsPerPixel);
 int qorZQV_FreePageDrawingData(ZQV_DRAWING_DATA* drawing);
 int qorZQV_FreePageData(ZQV_PAGE_DATA* page);
 int qorZQV_AllocMMSImageMemory(ZQV_PAGE_DATA* page);
@@ -179,5 +181,5 @@ int qorZQV_MakeUserImageTempFileName(const ZQV_CONTEXT* ctx, int number, char* o
 
 // The object list of the current page; null without a data manager.
 inline ZQV_DATA_LIST* qorZQV_PageList(ZQV_CONTEXT* ctx) {
-    return ctx->m_TPageData.m_pDataMM != nullptr ? ctx->m_TPageData.m_pDataMM->m_pList : nullptr;
+  return ctx->m_TPageData.m_pDataMM != nullptr ? ctx->m_TPageData.m_pDataMM->m_pList : nullptr;
 }

@@ -8,60 +8,60 @@
 extern "C" {
 
 struct ZQV_DATA_NODE {
-    ZQV_DATA_NODE* m_pPrev;
-    ZQV_DATA_NODE* m_pNext;
-    ZQV_OBJECT* m_pData;  // owned while the node is in the list
+  ZQV_DATA_NODE* m_pPrev;
+  ZQV_DATA_NODE* m_pNext;
+  ZQV_OBJECT* m_pData;  // owned while the node is in the list
 };
 
 struct ZQV_DATA_LIST {
-    ZQV_DATA_NODE* m_pHead;
-    ZQV_DATA_NODE* m_pTail;
+  ZQV_DATA_NODE* m_pHead;
+  ZQV_DATA_NODE* m_pTail;
 };
 
 // Ownership flag of a data stack entry.
 enum : int32_t {
-    ZQV_STACK_OWNS = 0,     // the entry owns the node and its object
-    ZQV_STACK_REFERS = 1,   // the node is in the list and only referred to
+  ZQV_STACK_OWNS = 0,    // the entry owns the node and its object
+  ZQV_STACK_REFERS = 1,  // the node is in the list and only referred to
 };
 
 struct ZQV_DATA_STACK_ENTRY {
-    ZQV_DATA_STACK_ENTRY* m_pNext;
-    ZQV_DATA_NODE* m_pNode;
-    int32_t m_nFlag;
+  ZQV_DATA_STACK_ENTRY* m_pNext;
+  ZQV_DATA_NODE* m_pNode;
+  int32_t m_nFlag;
 };
 struct ZQV_DATA_STACK {
-    ZQV_DATA_STACK_ENTRY* m_pTop;
+  ZQV_DATA_STACK_ENTRY* m_pTop;
 };
 
 enum : int32_t {
-    ZQV_ACTION_ADD = 1,
-    ZQV_ACTION_DELETE = 3,
-    ZQV_ACTION_CHANGE = 4,
-    ZQV_ACTION_INSERT_PAGE = 6,
-    ZQV_ACTION_DELETE_PAGE = 7,
-    ZQV_ACTION_GROUP = 8,
+  ZQV_ACTION_ADD = 1,
+  ZQV_ACTION_DELETE = 3,
+  ZQV_ACTION_CHANGE = 4,
+  ZQV_ACTION_INSERT_PAGE = 6,
+  ZQV_ACTION_DELETE_PAGE = 7,
+  ZQV_ACTION_GROUP = 8,
 };
 
 struct ZQV_ACTION {
-    int32_t m_eType;
-    int32_t m_nParam;
+  int32_t m_eType;
+  int32_t m_nParam;
 };
 struct ZQV_ACTION_STACK_ENTRY {
-    ZQV_ACTION_STACK_ENTRY* m_pNext;
-    ZQV_ACTION m_TAction;
+  ZQV_ACTION_STACK_ENTRY* m_pNext;
+  ZQV_ACTION m_TAction;
 };
 struct ZQV_ACTION_STACK {
-    ZQV_ACTION_STACK_ENTRY* m_pTop;
+  ZQV_ACTION_STACK_ENTRY* m_pTop;
 };
 
 struct ZQV_DATA_MM {
-    ZQV_DATA_LIST* m_pList;
-    ZQV_DATA_STACK* m_pUndoData;
-    ZQV_DATA_STACK* m_pRedoData;
-    ZQV_ACTION_STACK* m_pUndoAction;
-    ZQV_ACTION_STACK* m_pRedoAction;
-    int32_t m_nCount;
-    int32_t m_nTotalBitSize;
+  ZQV_DATA_LIST* m_pList;
+  ZQV_DATA_STACK* m_pUndoData;
+  ZQV_DATA_STACK* m_pRedoData;
+  ZQV_ACTION_STACK* m_pUndoAction;
+  ZQV_ACTION_STACK* m_pRedoAction;
+  int32_t m_nCount;
+  int32_t m_nTotalBitSize;
 };
 
 // List
@@ -77,15 +77,18 @@ ZQV_DATA_NODE* QorZQV_DataMM_DataList_GetAtFromTail(ZQV_DATA_LIST* list, int ind
 int QorZQV_DataMM_DataList_IsEmpty(ZQV_DATA_LIST* list);
 int QorZQV_DataMM_DataList_AddHeadNode(ZQV_DATA_LIST* list, ZQV_DATA_NODE* node);
 int QorZQV_DataMM_DataList_AddTailNode(ZQV_DATA_LIST* list, ZQV_DATA_NODE* node);
-int QorZQV_DataMM_DataList_AddNodeBefore(ZQV_DATA_LIST* list, ZQV_DATA_NODE* pos, ZQV_DATA_NODE* node);
-int QorZQV_DataMM_DataList_AddNodeAfter(ZQV_DATA_LIST* list, ZQV_DATA_NODE* pos, ZQV_DATA_NODE* node);
+int QorZQV_DataMM_DataList_AddNodeBefore(ZQV_DATA_LIST* list, ZQV_DATA_NODE* pos,
+                                         ZQV_DATA_NODE* node);
+int QorZQV_DataMM_DataList_AddNodeAfter(ZQV_DATA_LIST* list, ZQV_DATA_NODE* pos,
+                                        ZQV_DATA_NODE* node);
 int QorZQV_DataMM_DataList_UnlinkNode(ZQV_DATA_LIST* list, ZQV_DATA_NODE* node);
 ZQV_DATA_NODE* QorZQV_DataMM_DataList_UnlinkHeadNode(ZQV_DATA_LIST* list);
 ZQV_DATA_NODE* QorZQV_DataMM_DataList_UnlinkTailNode(ZQV_DATA_LIST* list);
 int QorZQV_DataMM_DataList_RelinkNode(ZQV_DATA_LIST* list, ZQV_DATA_NODE* node);
 int QorZQV_DataMM_DataList_IsNodeValidInList(ZQV_DATA_LIST* list, ZQV_DATA_NODE* node);
 int QorZQV_DataMM_DataList_IsNodeInList(ZQV_DATA_LIST* list, ZQV_DATA_NODE* node);
-ZQV_DATA_NODE* QorZQV_DataMM_DataList_FindSamePositionNode(ZQV_DATA_LIST* list, ZQV_DATA_NODE* saved);
+ZQV_DATA_NODE* QorZQV_DataMM_DataList_FindSamePositionNode(ZQV_DATA_LIST* list,
+                                                           ZQV_DATA_NODE* saved);
 int QorZQV_DataMM_DataList_ChangeNodeData(ZQV_DATA_NODE* a, ZQV_DATA_NODE* b);
 ZQV_DATA_NODE* QorZQV_DataMM_DataList_CreateNode(void);
 int QorZQV_DataMM_DataList_CopyNode(ZQV_DATA_NODE* dst, const ZQV_DATA_NODE* src);
@@ -99,7 +102,8 @@ int QorZQV_DataMM_DataList_RemoveTailNode(ZQV_DATA_LIST* list);
 int QorZQV_DataMM_DataList_RemoveAllNode(ZQV_DATA_LIST* list);
 ZQV_DATA_NODE* QorZQV_DataMM_DataList_FindNodeByData(ZQV_DATA_LIST* list, ZQV_OBJECT* obj);
 ZQV_DATA_NODE* QorZQV_DataMM_DataList_FindNodeByXY(ZQV_DATA_LIST* list, int x, int y);
-int QorZQV_DataMM_DataList_CompareNodeDataByValue(ZQV_DATA_LIST* list, ZQV_OBJECT* a, ZQV_OBJECT* b);
+int QorZQV_DataMM_DataList_CompareNodeDataByValue(ZQV_DATA_LIST* list, ZQV_OBJECT* a,
+                                                  ZQV_OBJECT* b);
 int QorZQV_DataMM_DataList_CompareNodeDataByXY(ZQV_DATA_LIST* list, ZQV_OBJECT* obj, int x, int y);
 
 // Stacks
@@ -130,8 +134,10 @@ int QorZQV_DataMM_Change1(ZQV_DATA_MM* mm, ZQV_DATA_NODE* node, ZQV_OBJECT* obj)
 int QorZQV_DataMM_Group(ZQV_DATA_MM* mm);
 int QorZQV_DataMM_InsertFrame(ZQV_DATA_MM* mm, int page);
 int QorZQV_DataMM_DeleteFrame(ZQV_DATA_MM* mm, int page);
-int QorZQV_DataMM_Undo(ZQV_DATA_MM* mm, ZQV_OBJECT** oldObj, ZQV_OBJECT** newObj, ZQV_ACTION* action);
-int QorZQV_DataMM_Redo(ZQV_DATA_MM* mm, ZQV_OBJECT** oldObj, ZQV_OBJECT** newObj, ZQV_ACTION* action);
+int QorZQV_DataMM_Undo(ZQV_DATA_MM* mm, ZQV_OBJECT** oldObj, ZQV_OBJECT** newObj,
+                       ZQV_ACTION* action);
+int QorZQV_DataMM_Redo(ZQV_DATA_MM* mm, ZQV_OBJECT** oldObj, ZQV_OBJECT** newObj,
+                       ZQV_ACTION* action);
 int QorZQV_DataMM_IsEnableUndo(ZQV_DATA_MM* mm);
 int QorZQV_DataMM_IsEnableRedo(ZQV_DATA_MM* mm);
 int QorZQV_DataMM_IsEmpty(ZQV_DATA_MM* mm);

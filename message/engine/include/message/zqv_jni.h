@@ -16,10 +16,9 @@
 
 // The application handle of the engine: the JNI environment and the object of the native call.
 struct AppRecord {
-    JNIEnv* env;
-    jobject thiz;
+  JNIEnv* env;
+  jobject thiz;
 };
-
 
 // Hand-off slots, shared by all contexts; each is emptied by the service that consumes it.
 extern uint8_t* g_ptempImage;  // g_pImageWidth x g_pImageHeight pixels of 3 bytes
@@ -90,7 +89,9 @@ inline int MAX(int a, int b) { return a > b ? a : b; }
 #ifndef MIN
 inline int MIN(int a, int b) { return a < b ? a : b; }
 #endif
-inline int ClippingMacro(int value, int limit) { return value > limit ? limit : value < 0 ? 0 : value; }
+inline int ClippingMacro(int value, int limit) {
+  return value > limit ? limit : value < 0 ? 0 : value;
+}
 inline int RGB888ToGray(int red, int green, int blue) {
-    return ClippingMacro((306 * red + 601 * green + 117 * blue) >> 10, 255);
+  return ClippingMacro((306 * red + 601 * green + 117 * blue) >> 10, 255);
 }

@@ -25,16 +25,19 @@ int QorZQV_EncodeStrokeEnd(ZQV_CONTEXT* ctx, void* app);
 int QorZQV_CloseStrokeEnd(ZQV_CONTEXT* ctx, void* app);
 int qorZQV_IsEncodeStrokeStarted(ZQV_CONTEXT* ctx);
 ZQV_OBJECT* qorZQV_AllocTempStrokeObject(ZQV_CONTEXT* ctx);
-int QorZQV_EncodeNewStamp(ZQV_CONTEXT* ctx, void* app, const ZQV_RECT* rect, int style, int size, int additionalId,
-                          int effect, int refresh);
-int QorZQV_EncodeNewText(ZQV_CONTEXT* ctx, void* app, const ZQV_RECT* rect, int size, const uint16_t* text,
-                         int textLength, const uint16_t* font, int fontLength, int effect, int refresh);
-int QorZQV_EncodeNewDiagram(ZQV_CONTEXT* ctx, void* app, const ZQV_RECT* rect, int shape, int effect, int refresh);
+int QorZQV_EncodeNewStamp(ZQV_CONTEXT* ctx, void* app, const ZQV_RECT* rect, int style, int size,
+                          int additionalId, int effect, int refresh);
+int QorZQV_EncodeNewText(ZQV_CONTEXT* ctx, void* app, const ZQV_RECT* rect, int size,
+                         const uint16_t* text, int textLength, const uint16_t* font, int fontLength,
+                         int effect, int refresh);
+int QorZQV_EncodeNewDiagram(ZQV_CONTEXT* ctx, void* app, const ZQV_RECT* rect, int shape,
+                            int effect, int refresh);
 int qorZQV_EncodeNewObject(ZQV_CONTEXT* ctx, void* app, ZQV_OBJECT* obj, int refresh);
 int qorZQV_ObjectStartSetting(ZQV_CONTEXT* ctx, ZQV_OBJECT* obj);
 int qorZQV_DataFullRollBack(ZQV_CONTEXT* ctx, void* app, ZQV_OBJECT* obj, int erase);
 int qorZQV_UpdateAvailableCodingSize(ZQV_CONTEXT* ctx);
-int qorZQV_CheckUpdateCodingBitSize(ZQV_CONTEXT* ctx, const ZQV_OBJECT* added, const ZQV_OBJECT* replaced);
+int qorZQV_CheckUpdateCodingBitSize(ZQV_CONTEXT* ctx, const ZQV_OBJECT* added,
+                                    const ZQV_OBJECT* replaced);
 int qorZQV_CheckTempCodingBitSize(ZQV_CONTEXT* ctx, const ZQV_OBJECT* tmpl);
 int QorZQV_GetFreeSpace(ZQV_CONTEXT* ctx);
 int QorZQV_DrawLastStrokePoint(ZQV_CONTEXT* ctx, void* app);
@@ -43,21 +46,24 @@ int QorZQV_UpdateDrawing(ZQV_CONTEXT* ctx, void* app, const ZQV_RECT* rect);
 int QorZQV_Redrawing(ZQV_CONTEXT* ctx, void* app, int refresh);
 
 // Background, audio and the current object template
-int QorZQV_SetBackgroundColor(ZQV_CONTEXT* ctx, void* app, int red, int green, int blue, int refresh);
+int QorZQV_SetBackgroundColor(ZQV_CONTEXT* ctx, void* app, int red, int green, int blue,
+                              int refresh);
 int QorZQV_SetBackgroundIndex(ZQV_CONTEXT* ctx, void* app, int index, int refresh);
 int QorZQV_GetBackgroundIndexImage(ZQV_CONTEXT* ctx, void* app, int index);
 int QorZQV_SetBackgroundJPEGFile(ZQV_CONTEXT* ctx, void* app, const char* name, int refresh);
-int QorZQV_SetBackgroundRawImage(ZQV_CONTEXT* ctx, void* app, const uint8_t* pixels, int width, int height, int bpp,
-                                 int refresh);
+int QorZQV_SetBackgroundRawImage(ZQV_CONTEXT* ctx, void* app, const uint8_t* pixels, int width,
+                                 int height, int bpp, int refresh);
 // Background style 5: copies one drawing buffer of bytes from image, which the caller may then
 // reuse; the copy is freed when the background changes or the context closes.
 int QorZQV_SetBackScreenBuf(ZQV_CONTEXT* ctx, void* app, uint8_t* image, int refresh);
 int QorZQV_ModifyBackgroundImage(ZQV_CONTEXT* ctx, void* app, int delta, int refresh);
 int qorZQV_ModifyBackgroundImage(ZQV_CONTEXT* ctx, int delta);
-int qorZQV_SetBackgroundImage(ZQV_CONTEXT* ctx, const uint8_t* pixels, int width, int height, int bpp);
-uint8_t* qorZQV_DrawingSizeAlloc(ZQV_CONTEXT* ctx, const uint8_t* pixels, int width, int height, int bpp);
-int qorZQV_SetBackgroundImageForSaving(const uint8_t* src, int width, int height, int bpp, uint8_t* dst,
-                                       int dstWidth, int dstHeight);
+int qorZQV_SetBackgroundImage(ZQV_CONTEXT* ctx, const uint8_t* pixels, int width, int height,
+                              int bpp);
+uint8_t* qorZQV_DrawingSizeAlloc(ZQV_CONTEXT* ctx, const uint8_t* pixels, int width, int height,
+                                 int bpp);
+int qorZQV_SetBackgroundImageForSaving(const uint8_t* src, int width, int height, int bpp,
+                                       uint8_t* dst, int dstWidth, int dstHeight);
 int QorZQV_DecodeUpdateDrawBackground(ZQV_CONTEXT* ctx, void* app, int refresh);
 int QorZQV_GetBackgroundStyle(ZQV_CONTEXT* ctx);
 int QorZQV_GetBackgroundColor(ZQV_CONTEXT* ctx, int* red, int* green, int* blue);
@@ -83,12 +89,13 @@ int QorZQV_GetCurObjectColor(ZQV_CONTEXT* ctx, int* red, int* green, int* blue);
 int QorZQV_GetCurObjectColorR(ZQV_CONTEXT* ctx);
 int QorZQV_GetCurObjectColorG(ZQV_CONTEXT* ctx);
 int QorZQV_GetCurObjectColorB(ZQV_CONTEXT* ctx);
-int QorZQV_MakeDrawableImageBuffer(void* app, uint8_t* pixels, int width, int height, int style, int size,
-                                   uint8_t keyR, uint8_t keyG, uint8_t keyB);
+int QorZQV_MakeDrawableImageBuffer(void* app, uint8_t* pixels, int width, int height, int style,
+                                   int size, uint8_t keyR, uint8_t keyG, uint8_t keyB);
 // A new diagram preview: RGB888 (RGB565 at 16 bits; red and blue exchanged when bgr is set at
 // 24 bits), or null for another depth.
-void* QorZQV_GetDiagramImageBuffer(void* corners, ZQV_RECT* bounds, ZQV_RECT* rect, int shape, int angle, int bgr,
-                                   int red, int green, int blue, int bpp, int thickness);
+void* QorZQV_GetDiagramImageBuffer(void* corners, ZQV_RECT* bounds, ZQV_RECT* rect, int shape,
+                                   int angle, int bgr, int red, int green, int blue, int bpp,
+                                   int thickness);
 
 // Pages used by saving
 int QorZQV_UpdateValidFrameCheckTable(ZQV_CONTEXT* ctx);
@@ -120,12 +127,17 @@ int qorZQV_StartCoding(ZQV_CONTEXT* ctx, const ZQV_OBJECT* tmpl);
 int qorZQV_IsCodingStarted(ZQV_CONTEXT* ctx);
 int qorZQV_SetDrawingRegion(ZQV_DRAWING_DATA* d, const ZQV_RECT* rect);
 int QorZQV_StartEncoding(ZQV_CONTEXT* ctx, const ZQV_RECT* rect, const ZQV_OBJECT* tmpl);
-int QorZQV_TotalNewEncoding(ZQV_CONTEXT* ctx, void* app, const ZQV_RECT* rect, const ZQV_OBJECT* tmpl);
+int QorZQV_TotalNewEncoding(ZQV_CONTEXT* ctx, void* app, const ZQV_RECT* rect,
+                            const ZQV_OBJECT* tmpl);
 int QorZQV_ClearEncoding(ZQV_CONTEXT* ctx, void* app);
-int QorZQV_DecodingJPEGFile(ZQV_CONTEXT* ctx, void* app, const CodingFileInfo* info, const ZQV_RECT* rect);
-int QorZQV_LoadEncoding(ZQV_CONTEXT* ctx, void* app, const CodingFileInfo* info, const ZQV_RECT* rect);
-int QorZQV_TotalLoadEncodingFile(ZQV_CONTEXT* ctx, void* app, const CodingFileInfo* info, const ZQV_RECT* rect);
-int QorZQV_TotalDecodingJPEGFile(ZQV_CONTEXT* ctx, void* app, const CodingFileInfo* info, const ZQV_RECT* rect);
+int QorZQV_DecodingJPEGFile(ZQV_CONTEXT* ctx, void* app, const CodingFileInfo* info,
+                            const ZQV_RECT* rect);
+int QorZQV_LoadEncoding(ZQV_CONTEXT* ctx, void* app, const CodingFileInfo* info,
+                        const ZQV_RECT* rect);
+int QorZQV_TotalLoadEncodingFile(ZQV_CONTEXT* ctx, void* app, const CodingFileInfo* info,
+                                 const ZQV_RECT* rect);
+int QorZQV_TotalDecodingJPEGFile(ZQV_CONTEXT* ctx, void* app, const CodingFileInfo* info,
+                                 const ZQV_RECT* rect);
 int QorZQV_EndEncoding(ZQV_CONTEXT* ctx, void* app, const CodingFileInfo* info, int save);
 int QorZQV_SaveEncoding(ZQV_CONTEXT* ctx, void* app, const CodingFileInfo* info);
 int QorZQV_TotalSaveEncoding(ZQV_CONTEXT* ctx, void* app, const CodingFileInfo* info);
@@ -178,21 +190,24 @@ int qorZQV_StartDecoding(ZQV_CONTEXT* ctx, const ZQV_RECT* region);
 int qorZQV_DataDecoding(ZQV_CONTEXT* ctx, void* app);
 
 // Message file
-int qorZQV_WriteZQVDataInFile(const uint8_t* data, uint32_t length, uint8_t* sequence, QORPF_FILE* file);
+int qorZQV_WriteZQVDataInFile(const uint8_t* data, uint32_t length, uint8_t* sequence,
+                              QORPF_FILE* file);
 int qorZQV_AppendZQVDataInJPEG(ZQV_CONTEXT* ctx, void* app, const char* path, int unused);
 int qorZQV_ImageBlockCoding_IsValidHeader(ZQV_CONTEXT* ctx);
 int qorZQV_ImageBlockCoding_IsValidObjectNum(ZQV_CONTEXT* ctx);
 int QorZQV_ExtractZQVDataFromJpegBuffer(const uint8_t* bytes, uint32_t size, uint8_t** payload,
                                         uint32_t* payloadSize);
-int qorZQV_ExtractZQVDataInJPEGMemory(ZQV_CONTEXT* ctx, void* app, const uint8_t* bytes, uint32_t size);
+int qorZQV_ExtractZQVDataInJPEGMemory(ZQV_CONTEXT* ctx, void* app, const uint8_t* bytes,
+                                      uint32_t size);
 int qorZQV_ExtractZQVDataInJPEGFile(ZQV_CONTEXT* ctx, void* app, const char* path);
-int QorZQV_RawImageToTwoBackGroundJpegTempFile(void* app, const uint8_t* jpeg, int jpegSize, const uint8_t* raw,
-                                               int width, int height, int bpp, int32_t key);
+int QorZQV_RawImageToTwoBackGroundJpegTempFile(void* app, const uint8_t* jpeg, int jpegSize,
+                                               const uint8_t* raw, int width, int height, int bpp,
+                                               int32_t key);
 int qorZQV_EncodeMultiFrameImage(ZQV_CONTEXT* ctx, void* app, const char* path, int flag);
 int qorZQV_EncodeImage(ZQV_CONTEXT* ctx, void* app, const char* path, int flag);
 // Re-encodes the picture file as a 120 x 120 JPEG within limit bytes and hands back its bytes.
-int QorZQV_ReEncodingForCDMAChina(ZQV_CONTEXT* ctx, void* app, const char* path, uint8_t** bytes, uint32_t* size,
-                                  int limit);
+int QorZQV_ReEncodingForCDMAChina(ZQV_CONTEXT* ctx, void* app, const char* path, uint8_t** bytes,
+                                  uint32_t* size, int limit);
 // Span of the picture to copy after the message segments: its first DQT through its first EOI,
 // found by walking the marker segments. 1 and [*begin, *end) on success.
 int qorZQV_FindPictureTables(const uint8_t* bytes, uint32_t size, uint32_t* begin, uint32_t* end);

@@ -21,35 +21,47 @@ constexpr int kZqvMaxUserImagesInUse = 6;
 constexpr int kZqvUserImageSide = 120;
 
 // Fetch-and-draw operations; out is the object's rectangle after the operation.
-int qorZQV_DrawTextOnMemory(void* app, ZQV_OBJECT* obj, ZQV_DRAWING_DATA* d, int erase, int bgr, ZQV_RECT* out);
-int qorZQV_DrawStampOnMemory(void* app, ZQV_OBJECT* obj, ZQV_DRAWING_DATA* d, int erase, int bgr, ZQV_RECT* out);
-int qorZQV_DrawImageOnMemory(void* app, ZQV_OBJECT* obj, ZQV_DRAWING_DATA* d, int32_t key, int erase, int bgr,
+int qorZQV_DrawTextOnMemory(void* app, ZQV_OBJECT* obj, ZQV_DRAWING_DATA* d, int erase, int bgr,
+                            ZQV_RECT* out);
+int qorZQV_DrawStampOnMemory(void* app, ZQV_OBJECT* obj, ZQV_DRAWING_DATA* d, int erase, int bgr,
                              ZQV_RECT* out);
-int qorZQV_DrawDiagramOnMemory(ZQV_OBJECT* obj, ZQV_DRAWING_DATA* d, int erase, int bgr, int thickness,
-                               ZQV_RECT* out);
+int qorZQV_DrawImageOnMemory(void* app, ZQV_OBJECT* obj, ZQV_DRAWING_DATA* d, int32_t key,
+                             int erase, int bgr, ZQV_RECT* out);
+int qorZQV_DrawDiagramOnMemory(ZQV_OBJECT* obj, ZQV_DRAWING_DATA* d, int erase, int bgr,
+                               int thickness, ZQV_RECT* out);
 
 // Writers over the object's rectangle (row length = its width).
-int qorZQV_DrawStampOnMemory_RGB24bit(ZQV_OBJECT* obj, ZQV_DRAWING_DATA* d, const uint8_t* image, int erase, int bgr);
-int qorZQV_DrawStampOnMemory_RGB16bit(ZQV_OBJECT* obj, ZQV_DRAWING_DATA* d, const uint8_t* image, int erase);
-int qorZQV_DrawTextOnMemory_RGB24bit(ZQV_OBJECT* obj, ZQV_DRAWING_DATA* d, const uint8_t* image, int erase, int bgr);
-int qorZQV_DrawTextOnMemory_RGB16bit(ZQV_OBJECT* obj, ZQV_DRAWING_DATA* d, const uint8_t* image, int erase);
+int qorZQV_DrawStampOnMemory_RGB24bit(ZQV_OBJECT* obj, ZQV_DRAWING_DATA* d, const uint8_t* image,
+                                      int erase, int bgr);
+int qorZQV_DrawStampOnMemory_RGB16bit(ZQV_OBJECT* obj, ZQV_DRAWING_DATA* d, const uint8_t* image,
+                                      int erase);
+int qorZQV_DrawTextOnMemory_RGB24bit(ZQV_OBJECT* obj, ZQV_DRAWING_DATA* d, const uint8_t* image,
+                                     int erase, int bgr);
+int qorZQV_DrawTextOnMemory_RGB16bit(ZQV_OBJECT* obj, ZQV_DRAWING_DATA* d, const uint8_t* image,
+                                     int erase);
 // Region writers: clip (right and bottom exclusive) is intersected in place with the object.
-int qorZQV_UpdateStampOnRegion(void* ignored, ZQV_OBJECT* obj, ZQV_DRAWING_DATA* d, uint8_t* image, int bgr,
-                               ZQV_RECT* clip);
-int qorZQV_UpdateImageOnRegion(void* ignored, ZQV_OBJECT* obj, ZQV_DRAWING_DATA* d, uint8_t* image, int bgr,
-                               ZQV_RECT* clip);
-int qorZQV_UpdateTextOnRegion(void* ignored, ZQV_OBJECT* obj, ZQV_DRAWING_DATA* d, uint8_t* image, int bgr,
-                              ZQV_RECT* clip);
-int qorZQV_UpdateDiagramOnRegion(ZQV_OBJECT* obj, ZQV_DRAWING_DATA* d, uint8_t* image, int bgr, ZQV_RECT* clip);
+int qorZQV_UpdateStampOnRegion(void* ignored, ZQV_OBJECT* obj, ZQV_DRAWING_DATA* d, uint8_t* image,
+                               int bgr, ZQV_RECT* clip);
+int qorZQV_UpdateImageOnRegion(void* ignored, ZQV_OBJECT* obj, ZQV_DRAWING_DATA* d, uint8_t* image,
+                               int bgr, ZQV_RECT* clip);
+int qorZQV_UpdateTextOnRegion(void* ignored, ZQV_OBJECT* obj, ZQV_DRAWING_DATA* d, uint8_t* image,
+                              int bgr, ZQV_RECT* clip);
+int qorZQV_UpdateDiagramOnRegion(ZQV_OBJECT* obj, ZQV_DRAWING_DATA* d, uint8_t* image, int bgr,
+                                 ZQV_RECT* clip);
 
 // Drawing with restore: erase 0 draws, 1 erases; restore 0 none, 1 after erasing, 2 after a
 // change; notify 1 hands the changed rectangle to the application.
-int qorZQV_DrawObject(ZQV_CONTEXT* ctx, void* app, ZQV_OBJECT* obj, int erase, int bgr, int restore, int notify);
-int qorZQV_DrawPen(ZQV_CONTEXT* ctx, void* app, ZQV_OBJECT* obj, int erase, int bgr, int restore, int notify);
-int qorZQV_DrawText(ZQV_CONTEXT* ctx, void* app, ZQV_OBJECT* obj, int erase, int bgr, int restore, int notify);
-int qorZQV_DrawStamp(ZQV_CONTEXT* ctx, void* app, ZQV_OBJECT* obj, int erase, int bgr, int restore, int notify);
-int qorZQV_DrawDiagram(ZQV_CONTEXT* ctx, void* app, ZQV_OBJECT* obj, int erase, int bgr, int restore, int notify);
-int qorZQV_RestoreDrawing(ZQV_CONTEXT* ctx, void* app, ZQV_OBJECT* obj, int bgr, int restore, int notify,
-                          ZQV_RECT* out);
+int qorZQV_DrawObject(ZQV_CONTEXT* ctx, void* app, ZQV_OBJECT* obj, int erase, int bgr, int restore,
+                      int notify);
+int qorZQV_DrawPen(ZQV_CONTEXT* ctx, void* app, ZQV_OBJECT* obj, int erase, int bgr, int restore,
+                   int notify);
+int qorZQV_DrawText(ZQV_CONTEXT* ctx, void* app, ZQV_OBJECT* obj, int erase, int bgr, int restore,
+                    int notify);
+int qorZQV_DrawStamp(ZQV_CONTEXT* ctx, void* app, ZQV_OBJECT* obj, int erase, int bgr, int restore,
+                     int notify);
+int qorZQV_DrawDiagram(ZQV_CONTEXT* ctx, void* app, ZQV_OBJECT* obj, int erase, int bgr,
+                       int restore, int notify);
+int qorZQV_RestoreDrawing(ZQV_CONTEXT* ctx, void* app, ZQV_OBJECT* obj, int bgr, int restore,
+                          int notify, ZQV_RECT* out);
 
 }  // extern "C"

@@ -72,8 +72,10 @@ TEST_F(Avoid, ARoadLeavingAndReenteringTheViewGivesSeveralPieces) {
   Show();
   const int16_t out = static_cast<int16_t>(EastEdgeX() + 300);
   fx::MeshLine road = RoadAt(2, 30);
-  road.pts = {{kPx, static_cast<int16_t>(kPy + 30)}, {out, static_cast<int16_t>(kPy + 30)},
-              {out, static_cast<int16_t>(kPy + 300)}, {kPx, static_cast<int16_t>(kPy + 300)}};
+  road.pts = {{kPx, static_cast<int16_t>(kPy + 30)},
+              {out, static_cast<int16_t>(kPy + 30)},
+              {out, static_cast<int16_t>(kPy + 300)},
+              {kPx, static_cast<int16_t>(kPy + 300)}};
   Stop();
   RunRoads({road});
   Show();
@@ -95,7 +97,8 @@ TEST_F(Avoid, ARoadLeavingAndReenteringTheViewGivesSeveralPieces) {
 }
 
 TEST_F(Avoid, RectanglePickRecordsAndDrawsTheRoadsInside) {
-  fx::MeshLine tunnel = RoadAt(1, 10), street = RoadAt(2, -10), away = fx::StraightRoad(3, 100, 200, 100);
+  fx::MeshLine tunnel = RoadAt(1, 10), street = RoadAt(2, -10),
+               away = fx::StraightRoad(3, 100, 200, 100);
   tunnel.roadAttr = 2;
   tunnel.kind = 3;
   tunnel.name = nd::NameOf("Tube");

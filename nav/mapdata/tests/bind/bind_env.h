@@ -48,7 +48,6 @@ inline fx::MeshLine RoadAt(uint16_t id, int dy, uint8_t dir = 1) {
   return fx::StraightRoad(id, kPx - 1000, kPx + 1000, static_cast<int16_t>(kPy + dy), 16, dir);
 }
 
-
 class BindEnv : public MapEnv {
  protected:
   void SetUp() override {

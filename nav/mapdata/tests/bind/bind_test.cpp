@@ -25,7 +25,8 @@ TEST_F(Bind, LoneRoadGivesTheFootAndTheDistanceAlongTheRoad) {
   ROADINFO* r = nullptr;
   ASSERT_EQ(BindAt(P, 2, &r), 1);
   ASSERT_EQ(r, g_stRouArm);
-  const MAPPOINT p0 = World(kPx - 1500, kPy + 30), p1 = World(kPx - 500, kPy + 30), foot = World(kPx, kPy + 30);
+  const MAPPOINT p0 = World(kPx - 1500, kPy + 30), p1 = World(kPx - 500, kPy + 30),
+                 foot = World(kPx, kPy + 30);
   EXPECT_EQ(r[0].bVtct, 1);
   EXPECT_EQ(r[0].nPtNo, 1);
   EXPECT_EQ(r[0].lRoadID, 7);
@@ -34,8 +35,8 @@ TEST_F(Bind, LoneRoadGivesTheFootAndTheDistanceAlongTheRoad) {
   EXPECT_EQ(r[0].pVtct.x, foot.x);
   EXPECT_EQ(r[0].pVtct.y, foot.y);
   EXPECT_EQ(r[0].lDistance, PUB_CalcDistanceEx(P.x, P.y, foot.x, foot.y));
-  EXPECT_EQ(r[0].lDistFromSt,
-            PUB_CalcDistanceEx(p0.x, p0.y, p1.x, p1.y) + PUB_CalcDistanceEx(p1.x, p1.y, foot.x, foot.y));
+  EXPECT_EQ(r[0].lDistFromSt, PUB_CalcDistanceEx(p0.x, p0.y, p1.x, p1.y) +
+                                  PUB_CalcDistanceEx(p1.x, p1.y, foot.x, foot.y));
   EXPECT_EQ(r[0].lLon, P.x);
   EXPECT_EQ(r[0].lLat, P.y);
   EXPECT_STREQ(r[0].szRoadName, kUnknownRoad);
@@ -73,7 +74,8 @@ TEST_F(Bind, FootOutsideBindsTheNearerShapePointWithEndAdditions) {
     RunRoads({c.road});
     ROADINFO* r = nullptr;
     ASSERT_GE(BindAt(P, 2, &r), 1);
-    const MAPPOINT at = World(c.road.pts[static_cast<size_t>(c.ptNo)].first, c.road.pts[static_cast<size_t>(c.ptNo)].second);
+    const MAPPOINT at = World(c.road.pts[static_cast<size_t>(c.ptNo)].first,
+                              c.road.pts[static_cast<size_t>(c.ptNo)].second);
     EXPECT_EQ(r[0].bVtct, 0);
     EXPECT_EQ(r[0].nPtNo, c.ptNo);
     EXPECT_EQ(r[0].pVtct.x, at.x);
@@ -148,14 +150,16 @@ TEST_F(Bind, PreferenceCosts) {
     int attr;
     int cost, kindOut;
   } cases[] = {
-      {4, 2, 10, 1, 0, 200, 10}, {4, 2, 16, 1, 2, 200, 16}, {4, 2, 16, 1, 4, 200, 16}, {4, 2, 16, 1, 5, 200, 16},
-      {4, 0, 16, 2, 3, 0, 16},   {0, 0, 16, 2, 0, 200, 16}, {0, 0, 16, 3, 0, 20, 11},  {0, 0, 16, 6, 0, 20, 11},
-      {0, 0, 16, 8, 0, 20, 11},  {0, 2, 16, 3, 0, 0, 16},   {0, 1, 10, 2, 2, 0, 10},
+      {4, 2, 10, 1, 0, 200, 10}, {4, 2, 16, 1, 2, 200, 16}, {4, 2, 16, 1, 4, 200, 16},
+      {4, 2, 16, 1, 5, 200, 16}, {4, 0, 16, 2, 3, 0, 16},   {0, 0, 16, 2, 0, 200, 16},
+      {0, 0, 16, 3, 0, 20, 11},  {0, 0, 16, 6, 0, 20, 11},  {0, 0, 16, 8, 0, 20, 11},
+      {0, 2, 16, 3, 0, 0, 16},   {0, 1, 10, 2, 2, 0, 10},
   };
   fx::MeshLine road = RoadAt(3, 30);
   for (const Case& c : cases) {
-    SCOPED_TRACE(::testing::Message() << "style " << c.style << " flag " << c.flag << " kind " << int{c.kind}
-                                    << " link " << int{c.link} << " attr " << c.attr);
+    SCOPED_TRACE(::testing::Message()
+                 << "style " << c.style << " flag " << c.flag << " kind " << int{c.kind} << " link "
+                 << int{c.link} << " attr " << c.attr);
     road.kind = c.kind;
     road.linkType = c.link;
     road.roadAttr = c.attr;
@@ -177,7 +181,8 @@ TEST_F(Bind, RoadsWithoutAUsableNameGetTheDefaultName) {
     int nameLen;
     uint8_t language;
     const char* want;
-  } cases[] = {{0, 0, kUnknownRoad}, {20, 1, "No Defined Road"}, {20, 2, kUnknownRoad}, {19, 1, nullptr}};
+  } cases[] = {
+      {0, 0, kUnknownRoad}, {20, 1, "No Defined Road"}, {20, 2, kUnknownRoad}, {19, 1, nullptr}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.nameLen);
     fx::MeshLine road = RoadAt(3, 30);

@@ -18,7 +18,8 @@ fx::MeshLine DetailAt(uint16_t id, int dy, uint8_t kind = 5) {
   return l;
 }
 
-void RunWith(Lines* t, const std::vector<fx::MeshLine>& roads, const std::vector<fx::MeshLine>& details) {
+void RunWith(Lines* t, const std::vector<fx::MeshLine>& roads,
+             const std::vector<fx::MeshLine>& details) {
   fx::MeshContent c;
   c.roads = roads;
   c.parts[0].lines = details;
@@ -138,8 +139,10 @@ TEST_F(Near, RoadsWinAtTheBestDistanceDetailLinesOnlyBelowIt) {
       {{}, {DetailAt(9, at120)}, 0, {0, 0, 0}},
       {{RoadAt(3, 30)}, {DetailAt(9, -30)}, 0, {kMeshNo, 3, 0}},
       {{RoadAt(3, 60)}, {DetailAt(9, -30)}, 0, {kMeshNo, 0, 1}},
-      {{RoadAt(3, 30, 1)}, {DetailAt(9, -10, 21), DetailAt(9, -10, 24), DetailAt(9, -10, 25), DetailAt(9, -10, 26)},
-       0, {kMeshNo, 3, 0}},
+      {{RoadAt(3, 30, 1)},
+       {DetailAt(9, -10, 21), DetailAt(9, -10, 24), DetailAt(9, -10, 25), DetailAt(9, -10, 26)},
+       0,
+       {kMeshNo, 3, 0}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(&c - cases);

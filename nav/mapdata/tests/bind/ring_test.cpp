@@ -13,7 +13,8 @@ TEST_F(Ring, NeverSearchesThePointsOwnBlock) {
   own.roads = {RoadAt(1, 30)};
   east.roads = {fx::StraightRoad(2, 100, 500, kPy + 60)};
   farther.roads = {fx::StraightRoad(3, 100, 500, kPy)};
-  Run({fx::ChinaMesh(kCol, kRow, own), fx::ChinaMesh(kCol + 1, kRow, east), fx::ChinaMesh(kCol + 2, kRow, farther)});
+  Run({fx::ChinaMesh(kCol, kRow, own), fx::ChinaMesh(kCol + 1, kRow, east),
+       fx::ChinaMesh(kCol + 2, kRow, farther)});
   ROADINFO* r = nullptr;
   ASSERT_EQ(MAP_GetBindRoadEx(&r, P.x, P.y, 1), 1);
   EXPECT_EQ(r, g_stRouArm);

@@ -13,33 +13,33 @@ using LocalPoint = std::pair<int16_t, int16_t>;  // mesh-local x (east), y (sout
 
 // Line object (road of the road block or line of a detail part).
 struct MeshLine {
-  uint8_t kind = 1;         // display kind 0..31
-  uint8_t dir = 1;          // direction code: 1 both ways, 2 one way along the points, 3 against
+  uint8_t kind = 1;  // display kind 0..31
+  uint8_t dir = 1;   // direction code: 1 both ways, 2 one way along the points, 3 against
   uint8_t nameLevel = 0;
-  uint8_t linkType = 1;     // 4 = roundabout, 2 inside a junction, 3 connector, 6 ramp
-  int roadAttr = -1;        // bits 5-7 of byte 3 (2 tunnel, 4 elevated, 5 expressway); -1: the
-                            // direction code, where the drawing passes read it
+  uint8_t linkType = 1;  // 4 = roundabout, 2 inside a junction, 3 connector, 6 ramp
+  int roadAttr = -1;     // bits 5-7 of byte 3 (2 tunnel, 4 elevated, 5 expressway); -1: the
+                         // direction code, where the drawing passes read it
   uint16_t roadId = 1;
-  uint16_t label = 0;       // value handed with the name to the road label placement
+  uint16_t label = 0;  // value handed with the name to the road label placement
   uint8_t byte8 = 0;
-  uint32_t tail = 0;        // bytes 12-15
-  bool wide = true;         // int16 deltas; false: int8 deltas x 2 (each step even, |d| <= 256)
+  uint32_t tail = 0;  // bytes 12-15
+  bool wide = true;   // int16 deltas; false: int8 deltas x 2 (each step even, |d| <= 256)
   std::vector<LocalPoint> pts;
   std::vector<uint16_t> name;  // text indices
 };
 
 struct MeshArea {
-  uint8_t kind = 1;         // 0 and 1: administrative areas
+  uint8_t kind = 1;  // 0 and 1: administrative areas
   bool wide = true;
-  uint32_t code = 0;        // administrative area code (31 bits, beside the coding bit)
+  uint32_t code = 0;  // administrative area code (31 bits, beside the coding bit)
   std::vector<LocalPoint> pts;
   Bytes attr;
 };
 
 struct MeshPoint {
   uint8_t cls = 1;
-  uint8_t level = 0;        // shown from this scale level up
-  uint32_t emphasis = 0;    // image word: non-zero makes the POI must-show
+  uint8_t level = 0;      // shown from this scale level up
+  uint32_t emphasis = 0;  // image word: non-zero makes the POI must-show
   uint16_t x = 0, y = 0;
   std::vector<uint16_t> name;
 };
@@ -52,9 +52,9 @@ struct MeshPart {
 
 struct MeshContent {
   std::vector<MeshLine> roads;
-  bool quartered = false;    // detail block of four quarters (part count 4) or one part
+  bool quartered = false;      // detail block of four quarters (part count 4) or one part
   uint8_t wholePartCount = 1;  // part count byte written for a one-part detail block (not 4)
-  MeshPart parts[4];         // quarters 1..4, or parts[0] when not quartered
+  MeshPart parts[4];           // quarters 1..4, or parts[0] when not quartered
 };
 
 // Encoded objects and blocks (inflated form).
@@ -137,7 +137,8 @@ MeshEntry ChinaMesh(int column, int row, MeshContent content);
 // the mesh's north-west corner: a mesh of more than 4,000 roads when count exceeds it.
 std::vector<MeshLine> GridRoads(int count, uint16_t firstId);
 // A straight road from (x1, y) to (x2, y) in mesh-local units, no road attribute.
-MeshLine StraightRoad(uint16_t id, int16_t x1, int16_t x2, int16_t y, uint8_t kind = 16, uint8_t dir = 1);
+MeshLine StraightRoad(uint16_t id, int16_t x1, int16_t x2, int16_t y, uint8_t kind = 16,
+                      uint8_t dir = 1);
 
 // Sample kinds.
 constexpr uint8_t kAreaBuiltUp = 3;

@@ -16,7 +16,7 @@ struct MapRootOptions {
 };
 
 struct Roots {
-  std::string map;   // each ends with '/'
+  std::string map;  // each ends with '/'
   std::string poi;
   std::string user;
 };

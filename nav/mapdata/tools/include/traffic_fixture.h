@@ -33,10 +33,10 @@ struct TmcRoadDef {
 };
 
 struct TmcMapsDef {
-  uint16_t wtmcCount = 0;                       // uint16 at 112 of tmcidx0.dat
-  std::vector<TmcRoadDef> common;               // mesh 0; empty = no common block
+  uint16_t wtmcCount = 0;                            // uint16 at 112 of tmcidx0.dat
+  std::vector<TmcRoadDef> common;                    // mesh 0; empty = no common block
   std::map<int32_t, std::vector<TmcRoadDef>> cells;  // level-0 cell number -> roads
-  std::vector<TmcRoadDef> level1, level2;       // whole-city files
+  std::vector<TmcRoadDef> level1, level2;            // whole-city files
 };
 
 struct TmcEventDef {
@@ -58,14 +58,14 @@ int32_t TmcCellOf(int32_t x, int32_t y);
 bool WriteBytes(const std::string& path, const TmcBytes& b);
 // A traffic city folder `dir` (ends with '/'): the two TMC tables when `locs`/`ids` are given,
 // tmcidx0.dat and tmcmap0-2.dat. Creates the folder.
-bool WriteTmcCity(const std::string& dir, const std::vector<TmcLocDef>* locs, const std::vector<TmcRoadIdDef>* ids,
-                  const TmcMapsDef& maps);
+bool WriteTmcCity(const std::string& dir, const std::vector<TmcLocDef>* locs,
+                  const std::vector<TmcRoadIdDef>* ids, const TmcMapsDef& maps);
 
 // BMP file images (rows given top-down as 0xRRGGBB).
 TmcBytes Bmp24(int32_t w, int32_t h, const std::vector<uint32_t>& rgb);
 // 8 bits: palette entries and indexes; coloursUsed as stored (0 = a 256-entry table is written).
-TmcBytes Bmp8(int32_t w, int32_t h, const std::vector<uint32_t>& palette, const std::vector<uint8_t>& index,
-              uint32_t coloursUsed);
+TmcBytes Bmp8(int32_t w, int32_t h, const std::vector<uint32_t>& palette,
+              const std::vector<uint8_t>& index, uint32_t coloursUsed);
 // 16 bits 5-5-5 from 0xRRGGBB (low 3 bits dropped); compression 3 writes 16 mask bytes.
 TmcBytes Bmp16(int32_t w, int32_t h, const std::vector<uint32_t>& rgb, uint32_t compression);
 

@@ -55,10 +55,10 @@ struct Area {
   Units name;
   std::string spell;  // as many letters as name bytes (two per character)
   int32_t lon = 0, lat = 0;
-  std::vector<Area> children;   // cities of a province, districts of a city
-  std::vector<Place> places;    // cities only
-  std::vector<Road> roads;      // cities only
-  bool noData = false;          // a city whose place data is left out
+  std::vector<Area> children;  // cities of a province, districts of a city
+  std::vector<Place> places;   // cities only
+  std::vector<Road> roads;     // cities only
+  bool noData = false;         // a city whose place data is left out
 };
 
 struct Library {
@@ -78,16 +78,18 @@ struct Library {
 // Where the writer put a city's data (for tests that reach into the place files).
 struct CityLayout {
   int32_t code = 0;
-  std::string file;        // path of its place file
-  uint32_t headOff = 0;    // area head
-  uint32_t roadOff = 0;    // road block
+  std::string file;                // path of its place file
+  uint32_t headOff = 0;            // area head
+  uint32_t roadOff = 0;            // road block
   std::vector<uint32_t> meshOffs;  // mesh record offsets in place order
 };
 
 // Writes root/idx/allidx.pdt and the place files; false on a write error.
-bool WriteLibrary(const std::string& root, const Library& lib, std::vector<CityLayout>* layout = nullptr);
+bool WriteLibrary(const std::string& root, const Library& lib,
+                  std::vector<CityLayout>* layout = nullptr);
 // The same under root/userpoi/.
-bool WriteUserLibrary(const std::string& userRoot, const Library& lib, std::vector<CityLayout>* layout = nullptr);
+bool WriteUserLibrary(const std::string& userRoot, const Library& lib,
+                      std::vector<CityLayout>* layout = nullptr);
 
 // A small sample: Beijing (11) with two cities (Beijing 1101 with districts, 1102) and Tianjin
 // (12) with one city; a few places per city, roads with crossings, classes, a dictionary.

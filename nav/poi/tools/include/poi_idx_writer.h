@@ -15,8 +15,8 @@ struct IdxPosting {
 };
 
 struct IdxCity {
-  int16_t key = 0;              // admin code / 100
-  bool noDirectory = false;     // record with directory offset 0
+  int16_t key = 0;                             // admin code / 100
+  bool noDirectory = false;                    // record with directory offset 0
   std::vector<std::vector<IdxPosting>> terms;  // per index term: characters, then words
   std::vector<uint32_t> initials[26][26];      // per letter pair, sorted by place
 };

@@ -49,7 +49,8 @@ inline Bytes WithRouteByte(Bytes b, uint8_t v) {
 // A little-endian 32-bit field replaced, with a right check code.
 inline Bytes WithI32(Bytes b, size_t off, int32_t v) {
   if (b.size() < off + 4) return b;
-  for (int k = 0; k < 4; ++k) b[off + static_cast<size_t>(k)] = static_cast<uint8_t>(static_cast<uint32_t>(v) >> (8 * k));
+  for (int k = 0; k < 4; ++k)
+    b[off + static_cast<size_t>(k)] = static_cast<uint8_t>(static_cast<uint32_t>(v) >> (8 * k));
   FixCheckCode(&b);
   return b;
 }
@@ -59,7 +60,8 @@ inline Bytes WithI32(Bytes b, size_t off, int32_t v) {
 inline Bytes GoodFile(int roads, int points) {
   Bytes b(1281, 0);
   auto put = [&b](size_t off, int32_t v) {
-    for (int k = 0; k < 4; ++k) b[off + static_cast<size_t>(k)] = static_cast<uint8_t>(static_cast<uint32_t>(v) >> (8 * k));
+    for (int k = 0; k < 4; ++k)
+      b[off + static_cast<size_t>(k)] = static_cast<uint8_t>(static_cast<uint32_t>(v) >> (8 * k));
   };
   std::memcpy(b.data() + 8, "V 1.04", 6);
   put(117, roads);
@@ -81,18 +83,22 @@ inline Bytes GoodFile(int roads, int points) {
       h[52 + k] = static_cast<uint8_t>(static_cast<uint32_t>(points) >> (8 * k));
       h[24 + k] = static_cast<uint8_t>(static_cast<uint32_t>(points - 1) >> (8 * k));
     }
-    const int32_t box[4] = {x, 40000000, x + (points - 1) * 100, 40000000};  // lMinX, lMaxY, lMaxX, lMinY
+    const int32_t box[4] = {x, 40000000, x + (points - 1) * 100,
+                            40000000};  // lMinX, lMaxY, lMaxX, lMinY
     for (int f = 0; f < 4; ++f)
-      for (int k = 0; k < 4; ++k) h[36 + 4 * f + k] = static_cast<uint8_t>(static_cast<uint32_t>(box[f]) >> (8 * k));
+      for (int k = 0; k < 4; ++k)
+        h[36 + 4 * f + k] = static_cast<uint8_t>(static_cast<uint32_t>(box[f]) >> (8 * k));
     b.insert(b.end(), h.begin(), h.end());
     if (r == 0) b.insert(b.end(), {'L', 'R', 'L'});
     b.insert(b.end(), name.begin(), name.end());
     for (int i = 0; i < points; ++i) {
       const int32_t d = i * 10;
-      for (int k = 0; k < 4; ++k) b.push_back(static_cast<uint8_t>(static_cast<uint32_t>(d) >> (8 * k)));
+      for (int k = 0; k < 4; ++k)
+        b.push_back(static_cast<uint8_t>(static_cast<uint32_t>(d) >> (8 * k)));
     }
     for (int i = 0; i < points; ++i, x += 100) {
-      for (int k = 0; k < 4; ++k) b.push_back(static_cast<uint8_t>(static_cast<uint32_t>(x) >> (8 * k)));
+      for (int k = 0; k < 4; ++k)
+        b.push_back(static_cast<uint8_t>(static_cast<uint32_t>(x) >> (8 * k)));
       for (int k = 0; k < 4; ++k) b.push_back(static_cast<uint8_t>(40000000u >> (8 * k)));
     }
     x -= 100;  // the next road starts where this one ends

@@ -37,7 +37,7 @@ struct JunctionPath {
   uint32_t road = 0;
   int16_t extra = 0;
   std::vector<std::pair<int8_t, int8_t>> steps;  // n - 1 steps (stored halved)
-  int storedCount = -1;                           // n as stored; -1 = steps + 1
+  int storedCount = -1;                          // n as stored; -1 = steps + 1
 };
 struct Record {
   uint8_t cls = 12, form = 0, coding = 1;
@@ -56,7 +56,7 @@ struct Record {
 struct GuideData {
   std::map<uint32_t, Record> records;  // by guide number
   std::set<uint32_t> noManeuver;
-  std::set<uint32_t> unreadable;       // written as empty records
+  std::set<uint32_t> unreadable;  // written as empty records
 };
 
 Bytes EncodeRecord(const Record& r);
@@ -138,6 +138,7 @@ struct OldMesh {
   std::vector<OldPart> parts;
 };
 // Both blocks and the offset of each road's record in the guide block.
-void EncodeOldMesh(const OldMesh& m, Bytes* guideBlock, Bytes* geomBlock, std::vector<int32_t>* recordOffsets);
+void EncodeOldMesh(const OldMesh& m, Bytes* guideBlock, Bytes* geomBlock,
+                   std::vector<int32_t>* recordOffsets);
 
 }  // namespace kqroute::guidefixture

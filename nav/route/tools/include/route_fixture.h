@@ -49,8 +49,8 @@ struct Border {
 };
 struct Mesh {
   uint32_t number = 0;
-  std::vector<Road> roads{Road{}};   // road 0 is not a road
-  std::vector<Node> nodes{Node{}};   // node 0 unused
+  std::vector<Road> roads{Road{}};  // road 0 is not a road
+  std::vector<Node> nodes{Node{}};  // node 0 unused
   std::vector<Junction> crosses{Junction{}};
   std::vector<Border> borders;
   // Adds a road and lists it at both end nodes (plain nodes); its number.
@@ -83,7 +83,9 @@ bool WriteRouteBytes(const std::string& mapRoot, const Bytes& index, const Bytes
 // cross node, one-way and closed roads, and a level-1 mesh above.
 Network SampleNetwork();
 // Level-0 mesh number of grid row/column (rows of 576).
-inline uint32_t GridMesh(int row, int col) { return static_cast<uint32_t>(row * fmt::kGridColumns + col + 1); }
+inline uint32_t GridMesh(int row, int col) {
+  return static_cast<uint32_t>(row * fmt::kGridColumns + col + 1);
+}
 
 // A generated grid network: rows x cols meshes, each with n x n junctions, random lengths, classes
 // and one-way roads, joined across mesh borders. Guide numbers are unique and increasing.

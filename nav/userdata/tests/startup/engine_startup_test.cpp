@@ -22,7 +22,10 @@ TEST(EngineStartup, EmptyUserFolderGetsItsFavouritesAndTracks) {
   ASSERT_EQ(JVQ_Initialize(roots.map.c_str(), roots.poi.c_str(), roots.user.c_str()), 1);
   EXPECT_TRUE(kqnav::often::Up());
   for (int c = 0; c < 8; ++c) {
-    EXPECT_EQ(std::filesystem::file_size(roots.user + "address/address" + std::to_string(c) + ".addr"), 116u) << c;
+    EXPECT_EQ(
+        std::filesystem::file_size(roots.user + "address/address" + std::to_string(c) + ".addr"),
+        116u)
+        << c;
   }
   EXPECT_TRUE(std::filesystem::is_directory(roots.user + "trc"));
   JVQ_Release();

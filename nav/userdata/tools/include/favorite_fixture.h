@@ -21,8 +21,8 @@ Bytes FavoriteFile(int cls, int capacity, const std::vector<Favorite>& oldestFir
 // Older file without check code: "V 1.00" or "V 2.00", with slot index when `capacity` is not 0,
 // else the records back to back from the class head; `count` is stored as nCount (-1: the number
 // of favourites).
-Bytes OldFavoriteFile(const char* version, int cls, int capacity, const std::vector<Favorite>& oldestFirst,
-                      int count = -1);
+Bytes OldFavoriteFile(const char* version, int cls, int capacity,
+                      const std::vector<Favorite>& oldestFirst, int count = -1);
 // 112-byte head of an older version, without anything after it.
 Bytes OldEmptyFavoriteFile(const char* version);
 

@@ -22,15 +22,15 @@ std::string Edge(const std::string& label);
 std::vector<uint8_t> Build(const Model& m);
 
 enum class Corruption {
-  kHeader,          // "#binary,crg"
-  kNoLists,         // list count 0
-  kListCount,       // list count one below the feature count
-  kEmptyName,       // first feature name of length 0
-  kLongName,        // first feature name of length 32
-  kLabelId,         // a label id equal to the label count
-  kWeightCount,     // one weight fewer than the pairs need
-  kTruncated,       // last weight cut short
-  kFeatureCount,    // feature count far beyond the file
+  kHeader,        // "#binary,crg"
+  kNoLists,       // list count 0
+  kListCount,     // list count one below the feature count
+  kEmptyName,     // first feature name of length 0
+  kLongName,      // first feature name of length 32
+  kLabelId,       // a label id equal to the label count
+  kWeightCount,   // one weight fewer than the pairs need
+  kTruncated,     // last weight cut short
+  kFeatureCount,  // feature count far beyond the file
 };
 std::vector<uint8_t> BuildCorrupt(const Model& m, Corruption c);
 

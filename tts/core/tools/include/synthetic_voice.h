@@ -1,9 +1,9 @@
 // A synthetic, measurable US English voice: one question per phone, known per-state durations,
 // log F0 around ln 120 falling within each phone, band aperiodicity low for voiced and high for
 // unvoiced phones, and mel-cepstra computed from formant envelopes (all-pole, on a soft floor
-// that bounds their range, all-pass constant 0.42). Also a language module that reads a line of phone names as the label sequence, so
-// that the whole engine can be driven with phones instead of text. Used by tests, the demo and
-// the benchmark.
+// that bounds their range, all-pass constant 0.42). Also a language module that reads a line of
+// phone names as the label sequence, so that the whole engine can be driven with phones instead of
+// text. Used by tests, the demo and the benchmark.
 #pragma once
 
 #include <cstdint>
@@ -26,10 +26,10 @@ struct Formant {
 
 struct PhoneSpec {
   const char* name;
-  int frames[5];             // frames per state of an inner phone at speed 1
+  int frames[5];  // frames per state of an inner phone at speed 1
   bool voiced;
   std::vector<Formant> formants;  // all-pole envelope; empty: flat
-  double level;              // log amplitude (natural) of the envelope's mean
+  double level;                   // log amplitude (natural) of the envelope's mean
 };
 
 // The phone inventory, in question (and pdf) order.

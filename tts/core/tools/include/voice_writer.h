@@ -37,10 +37,10 @@ enum class Encoding { kHalfFloat, kCodebook };
 
 struct VoiceSpec {
   std::vector<QuestionSpec> questions;
-  std::vector<TreeSpec> trees[4];            // streams 0-3
-  std::vector<float> gv[3];                  // streams 4-6: one pdf each (L means, L variances)
+  std::vector<TreeSpec> trees[4];  // streams 0-3
+  std::vector<float> gv[3];        // streams 4-6: one pdf each (L means, L variances)
   Encoding encoding = Encoding::kHalfFloat;
-  uint32_t formatWord = 0;                   // 0: the plain word of the encoding
+  uint32_t formatWord = 0;  // 0: the plain word of the encoding
 };
 
 struct VoiceBytes {
@@ -73,6 +73,7 @@ bool WriteControlFile(const std::string& base, uint32_t language);
 // Makes `folder` (and its parents), then writes `folder`/`name` + ".qs", ".dt", ".am" and a ".cfg"
 // with the engine's default control parameters under `language`. False when a file cannot be
 // written.
-bool WriteVoiceSet(const std::string& folder, const std::string& name, const VoiceBytes& voice, uint32_t language);
+bool WriteVoiceSet(const std::string& folder, const std::string& name, const VoiceBytes& voice,
+                   uint32_t language);
 
 }  // namespace znt::voicewriter

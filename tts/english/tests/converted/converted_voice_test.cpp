@@ -18,8 +18,8 @@ namespace {
 
 std::vector<short> g_pcm;
 
-android::tts_callback_status Collect(void*&, uint32_t, android::tts_audio_format, int, int8_t*& buffer,
-                                     size_t& bytes, android::tts_synth_status) {
+android::tts_callback_status Collect(void*&, uint32_t, android::tts_audio_format, int,
+                                     int8_t*& buffer, size_t& bytes, android::tts_synth_status) {
   if (buffer != nullptr && bytes >= 2) {
     const short* s = reinterpret_cast<const short*>(buffer);
     g_pcm.insert(g_pcm.end(), s, s + bytes / 2);
@@ -61,13 +61,14 @@ TEST_F(ConvertedVoice, LoadsWithTheEngineShapes) {
   EXPECT_EQ(MODEL_VectorLength(2), 15);
   EXPECT_EQ(MODEL_bMsd(1), 1);
   EXPECT_EQ(MODEL_GetpDurationModel()->nTrees, 1);
-  for (int s = 0; s < 3; ++s) EXPECT_EQ(MODEL_GetpParameterModel(s)->nTrees, 5) << "stream " << s + 1;
+  for (int s = 0; s < 3; ++s)
+    EXPECT_EQ(MODEL_GetpParameterModel(s)->nTrees, 5) << "stream " << s + 1;
 }
 
 TEST_F(ConvertedVoice, EveryLeafNamesAPdfOfItsTree) {
   ASSERT_EQ(MODEL_bLoaded(), 1);
-  StreamModel* streams[4] = {MODEL_GetpDurationModel(), MODEL_GetpParameterModel(0), MODEL_GetpParameterModel(1),
-                             MODEL_GetpParameterModel(2)};
+  StreamModel* streams[4] = {MODEL_GetpDurationModel(), MODEL_GetpParameterModel(0),
+                             MODEL_GetpParameterModel(1), MODEL_GetpParameterModel(2)};
   for (int s = 0; s < 4; ++s) {
     int k = 0;
     for (const DecisionTree* t = streams[s]->pTrees; t != nullptr; t = t->pNext, ++k) {
@@ -85,14 +86,16 @@ TEST_F(ConvertedVoice, EveryLeafNamesAPdfOfItsTree) {
         EXPECT_GE(n->nPdf, 1) << "stream " << s << " tree " << k;
         EXPECT_LE(n->nPdf, pdfs) << "stream " << s << " tree " << k;
       }
-      EXPECT_GE(leaves, s == 3 ? 2 : pdfs) << "stream " << s << " tree " << k;  // every pdf is reachable
+      EXPECT_GE(leaves, s == 3 ? 2 : pdfs)
+          << "stream " << s << " tree " << k;  // every pdf is reachable
     }
     EXPECT_EQ(k, streams[s]->nTrees);
   }
 }
 
 TEST_F(ConvertedVoice, SpeaksASentence) {
-  const std::vector<short> pcm = Speak("Please turn left onto Maple Avenue and continue for two miles.");
+  const std::vector<short> pcm =
+      Speak("Please turn left onto Maple Avenue and continue for two miles.");
   const double seconds = pcm.size() / 16000.0;
   EXPECT_GT(seconds, 2.0);
   EXPECT_LT(seconds, 8.0);
