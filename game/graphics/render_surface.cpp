@@ -10,6 +10,7 @@
 #include "CBlitUtil.h"
 #include "CInputStream.h"
 #include "CRenderSurface.h"
+#include "CRenderText2d.h"
 #include "CResource.h"
 #include "CResourceManager.h"
 #include "Color_Palette.h"
@@ -409,6 +410,57 @@ CStrWChar ICRenderSurface::Param::ToString(const wchar_t* prefix, const wchar_t*
         d.Item("SourceImageStreamTransform:%s", kTransforms[value]);
       else
         d.Item("SourceImageStreamTransform:!!! invalid/unsupported transform (NULL) !!!");
+      break;
+    default:
+      d.Item("Unknown ParamId:0x%.8x (either of additional profile or invalid)", v32);
+      break;
+  }
+  return CStrWChar(d.text);
+}
+
+CStrWChar ICRenderText2d::Description::ToString(const wchar_t* prefix,
+                                                const wchar_t* suffix) const {
+  Dump d(prefix, suffix);
+  if (abstraction == ICGraphics::Hardware) d.Item("Abstraction:Hardware");
+  if (abstraction == ICGraphics::Software) d.Item("Abstraction:Software");
+  d.Item("Font:%p", static_cast<void*>(font));
+  d.Item("Model:%p", model);
+  d.Item("Model Mime Key:0x%.8x", modelMimeKey);
+  d.Item("Model Length:0%.4i", static_cast<int>(modelLength));
+  return CStrWChar(d.text);
+}
+
+CStrWChar ICRenderText2d::Param::ToString(const wchar_t* prefix, const wchar_t* suffix) const {
+  Dump d(prefix, suffix);
+  const uint32_t v32 = static_cast<uint32_t>(value);
+  const void* pointer = reinterpret_cast<const void*>(value);
+  switch (tag) {
+    case 0:
+      d.Item("Unknown:0x%.8x", v32);
+      break;
+    case PointerToFont:
+      d.Item("PointerToFont:%p", pointer);
+      break;
+    case PointerToReferenceText:
+      d.Item("PointerToReferenceText:%p", pointer);
+      break;
+    case MimeKeyOfReferenceText:
+      d.Item("MimeKeyOfReferenceText:0x%.8x", v32);
+      break;
+    case PointerToSourceFormatStream:
+      d.Item("PointerToSourceFormatStream:%p", pointer);
+      break;
+    case MimeKeyOfSourceFormatStream:
+      d.Item("MimeKeyOfSourceFormatStream:0x%.8x", v32);
+      break;
+    case PointerToSourceVAList:
+      d.Item("PointerToSourceVAList:%p", pointer);
+      break;
+    case Offset:
+      d.Item("Offset:0%.8i", static_cast<int>(v32));
+      break;
+    case Span:
+      d.Item("Span:0%.4i", static_cast<int>(v32));
       break;
     default:
       d.Item("Unknown ParamId:0x%.8x (either of additional profile or invalid)", v32);

@@ -39,6 +39,8 @@ class ICRenderText2d : public ICGraphicsResource {
   struct Param {
     uint32_t tag;
     uintptr_t value;
+    // One readable item: prefix, text, suffix (a missing suffix is a space).
+    CStrWChar ToString(const wchar_t* prefix, const wchar_t* suffix) const;
   };
   struct Description {
     int32_t abstraction;
@@ -46,6 +48,8 @@ class ICRenderText2d : public ICGraphicsResource {
     void* model;
     uint32_t modelMimeKey;
     uint16_t modelLength;
+    // Every field as an item: prefix, text, suffix.
+    CStrWChar ToString(const wchar_t* prefix, const wchar_t* suffix) const;
   };
 
   explicit ICRenderText2d(uint32_t classId) : ICGraphicsResource(classId) {}

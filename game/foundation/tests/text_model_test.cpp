@@ -177,3 +177,38 @@ TEST(TextModelSizes, KindsAndClipping) {
 }
 
 }  // namespace text_model_test
+
+TEST(TextModelDumps, ParamAndDescriptionText) {
+  using T = ICRenderText2d;
+  auto text = [](const CStrWChar& s) {
+    return std::wstring(s.m_pData != nullptr ? s.m_pData : L"");
+  };
+  const struct {
+    T::Param param;
+    const wchar_t* suffix;
+    const wchar_t* expected;
+  } rows[] = {
+      {{0, 0x1234}, L"", L"Unknown:0x00001234"},
+      {{T::MimeKeyOfReferenceText, T::kMimeWide}, L";", L"MimeKeyOfReferenceText:0x02515e62;"},
+      {{T::MimeKeyOfSourceFormatStream, 7}, nullptr, L"MimeKeyOfSourceFormatStream:0x00000007 "},
+      {{T::Offset, 12}, L"", L"Offset:000000012"},
+      {{T::Span, 100}, L"", L"Span:00100"},
+      {{42, 5}, L"", L"Unknown ParamId:0x00000005 (either of additional profile or invalid)"},
+  };
+  for (const auto& r : rows)
+    EXPECT_EQ(text(r.param.ToString(L"", r.suffix)), r.expected) << r.param.tag;
+  EXPECT_EQ(text(T::Param{T::PointerToFont, 0}.ToString(L"<", L">")).rfind(L"<PointerToFont:", 0),
+            0u);
+
+  T::Description d = {};
+  d.abstraction = ICGraphics::Hardware;
+  d.modelMimeKey = T::kMimeNarrow;
+  d.modelLength = 6;
+  const std::wstring all = text(d.ToString(L"[", L"]"));
+  EXPECT_EQ(all.rfind(L"[Abstraction:Hardware][Font:", 0), 0u) << all;
+  const std::wstring tail = L"[Model Mime Key:0x00025e62][Model Length:00006]";
+  ASSERT_GE(all.size(), tail.size());
+  EXPECT_EQ(all.substr(all.size() - tail.size()), tail) << all;
+  d.abstraction = 7;
+  EXPECT_EQ(text(d.ToString(L"", L"|")).rfind(L"Font:", 0), 0u);
+}
