@@ -570,6 +570,43 @@ void CGraphics2d_Lite_OGLES::UpdateActiveClipRect_HW() {
   glScissor_Android(x, th - y - h, w, h);
 }
 
+void CGraphics2d_Lite_OGLES::OrthoAdjust(int32_t mode) {
+  m_orthoAdjustMode = mode;
+  if (mode == 0) {
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    return;
+  }
+  ICRenderSurface* target = nullptr;
+  int tw = 0, th = 0;
+  if (!TargetSize(&target, tw, th)) return;
+  glMatrixMode(GL_PROJECTION);
+  glPushMatrix();
+  glLoadIdentity();
+  constexpr GLfixed kFar = 0x7FFF0000, kZ = 1 << 16;
+  ICCore* core = CApplet::m_pCore;
+  const bool rotated = (static_cast<CRenderSurface*>(target)->m_flags & CRenderSurface::kWindow) &&
+                       core != nullptr && core->m_displayRotationActive;
+  switch (rotated ? core->m_displayOrientation : ICCore::kOrientation1) {
+    case ICCore::kOrientation2:
+      glOrthox_Android(0, (1 - th) << 16, 0, (tw - 1) << 16, 0, kFar);
+      glRotatex_Android(90 << 16, 0, 0, kZ);
+      break;
+    case ICCore::kOrientation3:
+      glOrthox_Android((tw - 1) << 16, 0, 0, (th - 1) << 16, 0, kFar);
+      break;
+    case ICCore::kOrientation4:
+      glOrthox_Android((th - 1) << 16, 0, (1 - tw) << 16, 0, 0, kFar);
+      glRotatex_Android(static_cast<GLfixed>(0xFFA60000u), 0, 0, kZ);
+      break;
+    default:
+      glOrthox_Android(0, (tw - 1) << 16, (th - 1) << 16, 0, 0, kFar);
+      break;
+  }
+  glMatrixMode(GL_MODELVIEW);
+}
+
 // ---------------------------------------------------------------- surfaces
 
 void CGraphics2d_Lite_OGLES::Draw(ICRenderSurface& surface, Flip flip, const CRectangle* source) {

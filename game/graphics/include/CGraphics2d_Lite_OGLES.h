@@ -41,6 +41,9 @@ class CGraphics2d_Lite_OGLES : public CGraphics2dAbstract {
   void DisplayListEnd() override;
   void Run(IDisplayProgram& program) override;
   void SetOrigin(Origin origin) override { m_origin = origin; }
+  // Mode 0 pops the projection pushed by another mode; other modes push a pixel projection of
+  // the target (turned with a rotated window), top-left origin.
+  void OrthoAdjust(int32_t mode);
   void SetShaderMode(ShaderMode) override {}
   void SetShader(ICShader*) override {}
   void SetColor(int a, int r, int g, int b) override;

@@ -288,6 +288,49 @@ TEST_F(G2d, ClipBecomesTheScissorBoxInTopLeftOrigin) {
   EXPECT_EQ(g->GetClip().height, kH);
 }
 
+TEST_F(G2d, OrthoAdjustPushesThePixelProjectionOfTheTargetAndPopsIt) {
+  // Where the projection puts three target corners, in normalised device coordinates.
+  struct Row {
+    int rotation, orientation;
+    float corners[3][2];  // (0, 0), (kW - 1, 0), (0, kH - 1)
+  };
+  const Row rows[] = {
+      {0, 2, {{-1, 1}, {1, 1}, {-1, -1}}},   // not rotated: top-left origin
+      {1, 1, {{-1, 1}, {1, 1}, {-1, -1}}},   // orientation 1 as not rotated
+      {1, 2, {{-1, -1}, {-1, 1}, {1, -1}}},  // turned a quarter
+      {1, 3, {{1, -1}, {-1, -1}, {1, 1}}},   // mirrored axes
+      {1, 4, {{1, 1}, {1, -1}, {-1, 1}}},    // turned a quarter the other way
+  };
+  const float points[3][2] = {{0, 0}, {kW - 1, 0}, {0, kH - 1}};
+  GLint depth = 0;
+  glGetIntegerv(GL_PROJECTION_STACK_DEPTH, &depth);
+  for (const Row& r : rows) {
+    core->m_displayRotationActive = static_cast<uint8_t>(r.rotation);
+    core->m_displayOrientation = static_cast<ICCore::eDeviceOrientation>(r.orientation);
+    Back()->OrthoAdjust(1);
+    GLint pushed = 0;
+    glGetIntegerv(GL_PROJECTION_STACK_DEPTH, &pushed);
+    EXPECT_EQ(pushed, depth + 1);
+    GLfloat m[16];
+    glGetFloatv(GL_PROJECTION_MATRIX, m);
+    for (int k = 0; k < 3; ++k) {
+      const float x = points[k][0], y = points[k][1];
+      EXPECT_NEAR(m[0] * x + m[4] * y + m[12], r.corners[k][0], 1e-3)
+          << r.rotation << "/" << r.orientation << " corner " << k;
+      EXPECT_NEAR(m[1] * x + m[5] * y + m[13], r.corners[k][1], 1e-3)
+          << r.rotation << "/" << r.orientation << " corner " << k;
+    }
+    GLint matrixMode = 0;
+    glGetIntegerv(GL_MATRIX_MODE, &matrixMode);
+    EXPECT_EQ(matrixMode, GL_MODELVIEW);
+    Back()->OrthoAdjust(0);
+    GLint popped = 0;
+    glGetIntegerv(GL_PROJECTION_STACK_DEPTH, &popped);
+    EXPECT_EQ(popped, depth);
+  }
+  core->m_displayRotationActive = 0;
+}
+
 TEST_F(G2d, ColoursStatesAndBlendArgumentsReachGl) {
   auto& st = Back()->States();
   g->SetColor(0x80FF0000u);
