@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "arbiter.h"
+#include "speech_peer_bench.h"
 #include "kq/testing.h"
 #include "label_queue.h"
 #include "my_containers.h"
@@ -48,39 +49,15 @@ double Seconds(std::chrono::steady_clock::duration d) {
   return std::chrono::duration<double>(d).count();
 }
 
-[[noreturn]] void Fail(const char* what) {
-  fprintf(stderr, "spanish_bench: %s\n", what);
-  exit(2);
-}
-
-// Runs espeak-ng with `args` and the text; returns its standard output.
+constexpr char kBench[] = "spanish_bench";
+[[noreturn]] void Fail(const char* what) { znt::bench::Fail(kBench, what); }
 std::string Espeak(const std::vector<std::string>& args, const std::string& text) {
-  int pipefd[2];
-  if (pipe(pipefd) != 0) Fail("pipe failed");
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, pipefd[1], 1);
-  posix_spawn_file_actions_addclose(&actions, pipefd[0]);
-  std::vector<std::string> all = {"espeak-ng"};
-  all.insert(all.end(), args.begin(), args.end());
-  all.push_back(text);
-  std::vector<char*> argv;
-  for (std::string& a : all) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  pid_t pid;
-  const int r = posix_spawnp(&pid, "espeak-ng", &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  close(pipefd[1]);
-  if (r != 0) Fail("espeak-ng cannot be started (install the Debian package espeak-ng)");
-  std::string out;
-  char buf[65536];
-  for (ssize_t n; (n = read(pipefd[0], buf, sizeof buf)) > 0;) out.append(buf, size_t(n));
-  close(pipefd[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) Fail("espeak-ng failed");
-  return out;
+  return znt::bench::Espeak(kBench, args, text, "espeak-ng failed");
 }
+double EngineSeconds(const std::string& text, double* audioSeconds) {
+  return znt::bench::EngineSeconds(kBench, text, audioSeconds);
+}
+using znt::bench::Report;
 
 struct Ours {
   int labels = 0;
@@ -109,32 +86,6 @@ int EspeakVowels(const std::string& phonemes) {
         (i + 1 >= phonemes.size() || strchr("aeiou", phonemes[i + 1]) == nullptr))
       ++n;
   return n;
-}
-
-void Report(const char* what, std::vector<double> ratios) {
-  std::sort(ratios.begin(), ratios.end());
-  printf("%s: median ratio ours/peer %.3f (range %.3f .. %.3f over %zu interleaved runs)\n", what,
-         ratios[ratios.size() / 2], ratios.front(), ratios.back(), ratios.size());
-}
-
-double EngineSeconds(const std::string& text, double* audioSeconds) {
-  std::vector<char> buf(text.begin(), text.end());
-  buf.push_back('\0');
-  short frame[ZNT_FRAME_PERIOD];
-  long frames = 0;
-  const auto t0 = std::chrono::steady_clock::now();
-  if (ZNTInputText(buf.data()) != 0) Fail("engine refused the text");
-  for (;;) {
-    const int r = ZNTSynthesize(frame);
-    if (r == 0)
-      ++frames;
-    else if (r == ZNT_TEXT_DONE)
-      break;
-    else if (r != ZNT_SENTENCE_DONE && r != ZNT_BREATH_GROUP_DONE)
-      Fail("engine synthesis stopped");
-  }
-  *audioSeconds = frames * double(ZNT_FRAME_PERIOD) / 16000.0;
-  return Seconds(std::chrono::steady_clock::now() - t0);
 }
 
 void MapBenchmark() {
