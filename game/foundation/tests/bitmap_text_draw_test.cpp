@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "AppScope.h"
+#include "Gles2dScene.h"
 #include "BitmapFontAtlas.h"
 #include "CApplet.h"
 #include "CFont.h"
@@ -42,25 +43,12 @@ std::ostream& operator<<(std::ostream& os, const Box& b) {
   return os << "{" << b.x << ", " << b.y << ", " << b.w << " x " << b.h << "}";
 }
 
-class BitmapTextDraw : public ::testing::Test {
+class BitmapTextDraw : public ::testing::Test, protected Gles2dScene {
  protected:
+  BitmapTextDraw() : Gles2dScene(kScreenW, kScreenH) {}
   void SetUp() override {
-    ASSERT_TRUE(gl.ok()) << gl.error();
-    JNILink_initGLAttributes(888, 1, 1, 32, 8);
-    __zemrajni_scale2D_factor_x = __zemrajni_scale2D_factor_y = 1.0f;
-    __zemrajni_upscale_factor_x = __zemrajni_upscale_factor_y = 0x10000;
-    __zemrajni_screen_offset_x = __zemrajni_screen_offset_y = 0;
-    __zemrajni_screen_height_adjust = 0;
-    core = ICCore::CreateInstance();
-    CApplet::m_pCore = core;
-    scope = new AppScope();
-    device = static_cast<CGraphics_HAL*>(ICGraphics::GetInstance());
-    ASSERT_NE(device, nullptr);
-    static const ICGraphics::Param kNone[] = {{0, 0}};
-    ASSERT_TRUE(device->Initialize(kNone));
-    g = ICGraphics2d::GetInstance();
-    ASSERT_NE(g, nullptr);
-    ASSERT_EQ(g->Initialize(), 1);
+    Start();
+    if (HasFatalFailure()) return;
 
     png = atlas.Png();
     in.Open(png.data(), static_cast<uint32_t>(png.size()));
@@ -77,11 +65,7 @@ class BitmapTextDraw : public ::testing::Test {
   }
   void TearDown() override {
     image.Destroy();
-    delete scope;
-    CApplet::m_pCore = nullptr;
-    delete core;
-    __zemrajni_scale2D_factor_x = __zemrajni_scale2D_factor_y = 0.0f;
-    JNILink_initGLAttributes(565, 1, 1, 0, 0);
+    Stop();
   }
   // A frame on a black screen.
   void Begin() {
@@ -137,12 +121,6 @@ class BitmapTextDraw : public ::testing::Test {
     return n;
   }
 
-  kq::testing::GlesContext gl{kScreenW, kScreenH};
-  CApplet applet{kScreenW, kScreenH};
-  ICCore* core = nullptr;
-  AppScope* scope = nullptr;
-  CGraphics_HAL* device = nullptr;
-  ICGraphics2d* g = nullptr;
   fontatlas::Atlas atlas = SmallAtlas();
   fontmetrics::Bytes png;
   CArrayInputStream in;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "AppScope.h"
+#include "Gles2dScene.h"
 #include "CApplet.h"
 #include "CDisplayProgram.h"
 #include "CDrawUtil.h"
@@ -79,34 +80,15 @@ Box Drawn(int x, int y, int w, int h) {
   return b;
 }
 
-class G2d : public ::testing::Test {
+class G2d : public ::testing::Test, protected Gles2dScene {
  protected:
+  G2d() : Gles2dScene(kW, kH) {}
   void SetUp() override {
-    ASSERT_TRUE(gl.ok()) << gl.error();
-    JNILink_initGLAttributes(888, 1, 1, 32, 8);
-    __zemrajni_scale2D_factor_x = __zemrajni_scale2D_factor_y = 1.0f;
-    __zemrajni_upscale_factor_x = __zemrajni_upscale_factor_y = 0x10000;
-    __zemrajni_screen_offset_x = __zemrajni_screen_offset_y = 0;
-    __zemrajni_screen_height_adjust = 0;
-    core = ICCore::CreateInstance();
-    CApplet::m_pCore = core;
-    scope = new AppScope();
-    device = static_cast<CGraphics_HAL*>(ICGraphics::GetInstance());
-    ASSERT_NE(device, nullptr);
-    static const ICGraphics::Param kNone[] = {{0, 0}};
-    ASSERT_TRUE(device->Initialize(kNone));
-    g = ICGraphics2d::GetInstance();
-    ASSERT_NE(g, nullptr);
-    ASSERT_EQ(g->Initialize(), 1);
+    Start();
+    if (HasFatalFailure()) return;
     Begin();
   }
-  void TearDown() override {
-    delete scope;
-    CApplet::m_pCore = nullptr;
-    delete core;
-    __zemrajni_scale2D_factor_x = __zemrajni_scale2D_factor_y = 0.0f;
-    JNILink_initGLAttributes(565, 1, 1, 0, 0);
-  }
+  void TearDown() override { Stop(); }
   // A frame on a black screen.
   void Begin() {
     const ICGraphics::RenderBeginSettings keep = {1};
@@ -147,12 +129,6 @@ class G2d : public ::testing::Test {
   static void ScissorBox(GLint box[4]) { glGetIntegerv(GL_SCISSOR_BOX, box); }
   static void CurrentColor(GLfixed c[4]) { glGetFixedv(GL_CURRENT_COLOR, c); }
 
-  kq::testing::GlesContext gl{kW, kH};
-  CApplet applet{kW, kH};
-  ICCore* core = nullptr;
-  AppScope* scope = nullptr;
-  CGraphics_HAL* device = nullptr;
-  ICGraphics2d* g = nullptr;
   std::vector<uint8_t> png;
   CArrayInputStream in;
   std::vector<int16_t> verts;

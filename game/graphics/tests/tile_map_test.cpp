@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "AppScope.h"
+#include "Gles2dScene.h"
 #include "CApplet.h"
 #include "CDisplayProgram.h"
 #include "CGraphics2d_Lite_OGLES.h"
@@ -348,25 +349,12 @@ bool Near(uint32_t got, uint32_t want) {
   return true;
 }
 
-class TileMapPaint : public ::testing::Test {
+class TileMapPaint : public ::testing::Test, protected Gles2dScene {
  protected:
+  TileMapPaint() : Gles2dScene(kW, kH) {}
   void SetUp() override {
-    ASSERT_TRUE(gl.ok()) << gl.error();
-    JNILink_initGLAttributes(888, 1, 1, 32, 8);
-    __zemrajni_scale2D_factor_x = __zemrajni_scale2D_factor_y = 1.0f;
-    __zemrajni_upscale_factor_x = __zemrajni_upscale_factor_y = 0x10000;
-    __zemrajni_screen_offset_x = __zemrajni_screen_offset_y = 0;
-    __zemrajni_screen_height_adjust = 0;
-    core = ICCore::CreateInstance();
-    CApplet::m_pCore = core;
-    scope = new AppScope();
-    device = static_cast<CGraphics_HAL*>(ICGraphics::GetInstance());
-    ASSERT_NE(device, nullptr);
-    static const ICGraphics::Param kNone[] = {{0, 0}};
-    ASSERT_TRUE(device->Initialize(kNone));
-    g = ICGraphics2d::GetInstance();
-    ASSERT_NE(g, nullptr);
-    ASSERT_EQ(g->Initialize(), 1);
+    Start();
+    if (HasFatalFailure()) return;
     const ICGraphics::RenderBeginSettings keep = {1};
     device->RenderBegin(&keep);
     glClearColor(0, 0, 0, 1);
@@ -385,20 +373,8 @@ class TileMapPaint : public ::testing::Test {
     blocks[15].tile = 0;
     blocks[15].overlay[1] = 9;
   }
-  void TearDown() override {
-    delete scope;
-    CApplet::m_pCore = nullptr;
-    delete core;
-    __zemrajni_scale2D_factor_x = __zemrajni_scale2D_factor_y = 0.0f;
-    JNILink_initGLAttributes(565, 1, 1, 0, 0);
-  }
+  void TearDown() override { Stop(); }
 
-  kq::testing::GlesContext gl{kW, kH};
-  CApplet applet{kW, kH};
-  ICCore* core = nullptr;
-  AppScope* scope = nullptr;
-  CGraphics_HAL* device = nullptr;
-  ICGraphics2d* g = nullptr;
   std::vector<uint8_t> png;
   CArrayInputStream in;
   CRenderSurface_OGLES_Texture sheet;
