@@ -1,6 +1,6 @@
 // The GL device and the 2D renderer started on a headless GLES context of a given size, for tests
-// that draw and read pixels back. A fixture derives from it and calls Start() in SetUp and Stop() in
-// TearDown.
+// that draw and read pixels back. A fixture derives from it and calls Start() in SetUp and Stop()
+// in TearDown.
 #ifndef VAYLO_TESTS_GLES2DSCENE_H
 #define VAYLO_TESTS_GLES2DSCENE_H
 
