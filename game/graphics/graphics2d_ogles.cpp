@@ -254,59 +254,37 @@ void CGraphics2d_Lite_OGLES::SetColor(unsigned int argb) {
   }
 }
 
-void CGraphics2d_Lite_OGLES::Enable(State state) {
+void CGraphics2d_Lite_OGLES::SwitchState(State state, bool on) {
   if (m_state.m_alphaTest == nullptr) return;
   const bool gl = Direct();
   if (Recording() && (state == AlphaTest || state == Blend)) {
-    const uint32_t w[2] = {DP::kEnable, static_cast<uint32_t>(state)};
+    const uint32_t w[2] = {on ? DP::kEnable : DP::kDisable, static_cast<uint32_t>(state)};
     RecordCommand(state == Blend ? DisplayProgram::kBlend : DisplayProgram::kAlphaTest, w, 2);
   }
+  const int value = on ? 1 : 0;
   switch (state) {
     case AlphaTest:
-      m_state.AlphaTestTop() = 1;
-      if (gl) glEnable(GL_ALPHA_TEST);
+      m_state.AlphaTestTop() = value;
+      if (gl) on ? glEnable(GL_ALPHA_TEST) : glDisable(GL_ALPHA_TEST);
       break;
     case Blend:
-      m_state.BlendTop() = 1;
-      if (gl) glEnable(GL_BLEND);
+      m_state.BlendTop() = value;
+      if (gl) on ? glEnable(GL_BLEND) : glDisable(GL_BLEND);
       break;
     case ColorKeyTest:
-      m_state.ColorKeyTop() = 1;
+      m_state.ColorKeyTop() = value;
       break;
     case ConfigStateBasedOnSrcFormat:
-      m_state.ConfigTop() = 1;
+      m_state.ConfigTop() = value;
       break;
     default:
       break;
   }
 }
 
-void CGraphics2d_Lite_OGLES::Disable(State state) {
-  if (m_state.m_alphaTest == nullptr) return;
-  const bool gl = Direct();
-  if (Recording() && (state == AlphaTest || state == Blend)) {
-    const uint32_t w[2] = {DP::kDisable, static_cast<uint32_t>(state)};
-    RecordCommand(state == Blend ? DisplayProgram::kBlend : DisplayProgram::kAlphaTest, w, 2);
-  }
-  switch (state) {
-    case AlphaTest:
-      m_state.AlphaTestTop() = 0;
-      if (gl) glDisable(GL_ALPHA_TEST);
-      break;
-    case Blend:
-      m_state.BlendTop() = 0;
-      if (gl) glDisable(GL_BLEND);
-      break;
-    case ColorKeyTest:
-      m_state.ColorKeyTop() = 0;
-      break;
-    case ConfigStateBasedOnSrcFormat:
-      m_state.ConfigTop() = 0;
-      break;
-    default:
-      break;
-  }
-}
+void CGraphics2d_Lite_OGLES::Enable(State state) { SwitchState(state, true); }
+
+void CGraphics2d_Lite_OGLES::Disable(State state) { SwitchState(state, false); }
 
 void CGraphics2d_Lite_OGLES::PushState(State state) {
   if (m_state.m_alphaTest == nullptr) return;

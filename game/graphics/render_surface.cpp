@@ -70,6 +70,85 @@ void CRenderSurface::Bind() {
   if (device != nullptr) static_cast<CGraphics_HAL*>(device)->SetBoundTarget(this);
 }
 
+bool CRenderSurface::ParseInitParams(const Param* params, InitParams& out) {
+  bool haveSource = false, haveSourceMime = false;
+  for (const Param* p = params; p != nullptr && p->tag != 0; ++p) {
+    const uintptr_t v = p->value;
+    switch (p->tag) {
+      case Width:
+        out.width = static_cast<uint16_t>(v);
+        break;
+      case Height:
+        out.height = static_cast<uint16_t>(v);
+        break;
+      case FullScreen:
+        if ((v & 0xFF) != 0) return false;
+        break;
+      case Lockable:
+        if (v & 0xFF) out.flags |= kLockable;
+        break;
+      case MipMappable:
+        if (v & 0xFF) out.flags |= kMipMappable;
+        break;
+      case ColorBufferFormat:
+        out.flags |= kColorBuffer;
+        out.formats[0] = static_cast<RSBFormat>(v);
+        break;
+      case DepthBufferFormat:
+        out.flags |= kDepthBuffer;
+        out.formats[1] = static_cast<RSBFormat>(v);
+        break;
+      case StencilBufferFormat:
+        out.flags |= kStencilBuffer;
+        out.formats[2] = static_cast<RSBFormat>(v);
+        break;
+      case ColorKey:
+        if (out.haveReference || out.haveReferenceMime) return false;
+        out.key = static_cast<uint32_t>(v);
+        out.keyOn = true;
+        break;
+      case MaintainPossiblePalettization:
+        out.keepPalette = (v & 0xFF) != 0;
+        break;
+      case MaintainHighDegreeOfSourceImageStreamColorInfo:
+        out.keepHigh = (v & 0xFF) != 0;
+        break;
+      case PointerToPalette:
+        out.palette = reinterpret_cast<void*>(v);
+        break;
+      case PointerToReferenceImage:
+        out.reference = v;
+        out.haveReference = true;
+        break;
+      case PointerToSourceImageStream:
+        out.stream = reinterpret_cast<CInputStream*>(v);
+        haveSource = true;
+        break;
+      case MimeKeyOfReferenceImage:
+        if (out.haveReferenceMime || haveSource || haveSourceMime) return false;
+        out.referenceMime = static_cast<uint32_t>(v);
+        out.haveReferenceMime = true;
+        break;
+      case MimeKeyOfSourceImageStream:
+        if (haveSourceMime || out.haveReference || out.haveReferenceMime) return false;
+        out.sourceMime = static_cast<uint32_t>(v);
+        haveSourceMime = true;
+        break;
+      case SourceImageStreamTransform: {
+        if (v > 6) return false;
+        static const uint8_t kFlags[7] = {2, 1, 3, 4, 6, 5, 7};  // transpose 4, x 2, y 1
+        out.transpose = (kFlags[v] & 4) != 0;
+        out.mirrorX = (kFlags[v] & 2) != 0;
+        out.mirrorY = (kFlags[v] & 1) != 0;
+        break;
+      }
+      default:
+        break;
+    }
+  }
+  return true;
+}
+
 int CRenderSurface::CreateBuffers(const RSBFormat formats[3], uint16_t width, uint16_t height,
                                   void* palette, CRenderSurfaceBuffer::SourceStreamDesc* source,
                                   CRenderSurfaceBuffer::PitchCondition condition, int16_t pitch,

@@ -185,97 +185,20 @@ int CRenderSurface_OGLES_Texture::GetDescription(Description& d) {
 
 int CRenderSurface_OGLES_Texture::InitializeBuffers(const Param* params) {
   Destroy();
-  uint32_t key = 0xFFFF00FF;
-  bool keyOn = false, keepHigh = false, error = false;
-  bool transpose = false, mirrorX = false, mirrorY = true;
-  RSBFormat formats[3] = {};
-  uint16_t width = 0, height = 0;
-  void* palette = nullptr;
-  uint8_t* pixels = nullptr;
-  CInputStream* stream = nullptr;
-  uint32_t referenceMime = 0, sourceMime = 0;
-  bool haveReference = false, haveReferenceMime = false, haveSource = false, haveSourceMime = false;
-  for (const Param* p = params; p != nullptr && p->tag != 0 && !error; ++p) {
-    const uintptr_t v = p->value;
-    switch (p->tag) {
-      case Width:
-        width = static_cast<uint16_t>(v);
-        break;
-      case Height:
-        height = static_cast<uint16_t>(v);
-        break;
-      case FullScreen:
-        error = (v & 0xFF) != 0;
-        break;
-      case MipMappable:
-        if (v & 0xFF) m_flags |= kMipMappable;
-        break;
-      case ColorBufferFormat:
-        m_flags |= kColorBuffer;
-        formats[0] = static_cast<RSBFormat>(v);
-        break;
-      case DepthBufferFormat:
-        m_flags |= kDepthBuffer;
-        formats[1] = static_cast<RSBFormat>(v);
-        break;
-      case StencilBufferFormat:
-        m_flags |= kStencilBuffer;
-        formats[2] = static_cast<RSBFormat>(v);
-        break;
-      case ColorKey:
-        if (haveReference || haveReferenceMime) {
-          error = true;
-        } else {
-          key = static_cast<uint32_t>(v);
-          keyOn = true;
-        }
-        break;
-      case PointerToPalette:
-        palette = reinterpret_cast<void*>(v);
-        break;
-      case PointerToReferenceImage:
-        pixels = reinterpret_cast<uint8_t*>(v);
-        haveReference = true;
-        break;
-      case MimeKeyOfReferenceImage:
-        if (haveReferenceMime || haveSource || haveSourceMime) error = true;
-        referenceMime = static_cast<uint32_t>(v);
-        haveReferenceMime = true;
-        break;
-      case PointerToSourceImageStream:
-        stream = reinterpret_cast<CInputStream*>(v);
-        haveSource = true;
-        break;
-      case MimeKeyOfSourceImageStream:
-        if (haveSourceMime || haveReference || haveReferenceMime) error = true;
-        sourceMime = static_cast<uint32_t>(v);
-        haveSourceMime = true;
-        break;
-      case MaintainHighDegreeOfSourceImageStreamColorInfo:
-        keepHigh = (v & 0xFF) != 0;
-        break;
-      case SourceImageStreamTransform:
-        // Rows are stored bottom first: the vertical mirror is inverted.
-        if (v > 6) {
-          error = true;
-        } else {
-          transpose = v >= 3;
-          mirrorX = v == 0 || v == 2 || v == 4 || v == 6;
-          mirrorY = v == 0 || v == 3 || v == 4;
-        }
-        break;
-      default:
-        break;  // Lockable and MaintainPossiblePalettization included
-    }
-  }
-  if (error) {
+  InitParams in;
+  if (!ParseInitParams(params, in)) {
     Destroy();
     return 0;
   }
+  m_flags |= in.flags & ~kLockable;
+  RSBFormat* formats = in.formats;
+  uint8_t* pixels = reinterpret_cast<uint8_t*>(in.reference);
+  // Rows are stored bottom first: the vertical mirror is inverted.
+  const bool mirrorY = !in.mirrorY;
   m_flags |= kPowerOfTwo;
-  if (haveReference && haveReferenceMime) {
+  if (in.haveReference && in.haveReferenceMime) {
     if (!CreateAndInitializeReferenceAndSecondaryBuffers(
-            formats, reinterpret_cast<ICRenderSurface*>(pixels), referenceMime, palette, 1)) {
+            formats, reinterpret_cast<ICRenderSurface*>(pixels), in.referenceMime, in.palette, 1)) {
       Destroy();
       return 0;
     }
@@ -286,23 +209,25 @@ int CRenderSurface_OGLES_Texture::InitializeBuffers(const Param* params) {
   ICGraphics* device = ICGraphics::GetInstance();
   const ColorFormat deviceFormat =
       device != nullptr ? device->GetDefaultColorFormat() : ColorFormat_Unknown;
-  if (stream != nullptr) {
-    source.colorKeyOn = keyOn ? 1 : 0;
-    source.colorKey = key;
-    source.stream = stream;
-    source.mimeKey = sourceMime;
-    source.transpose = transpose;
-    source.mirrorX = mirrorX;
+  if (in.stream != nullptr) {
+    source.colorKeyOn = in.keyOn ? 1 : 0;
+    source.colorKey = in.key;
+    source.stream = in.stream;
+    source.mimeKey = in.sourceMime;
+    source.transpose = in.transpose;
+    source.mirrorX = in.mirrorX;
     source.mirrorY = mirrorY;
-    if (formats[0] == RSBFormat_Unknown && !FillTextureFormatMaps(source, deviceFormat, keepHigh)) {
+    if (formats[0] == RSBFormat_Unknown &&
+        !FillTextureFormatMaps(source, deviceFormat, in.keepHigh)) {
       Destroy();
       return 0;
     }
   } else if (formats[0] == RSBFormat_Unknown) {
     formats[0] = static_cast<RSBFormat>(deviceFormat);
   }
-  if (!CreateBuffers(formats, width, height, palette, stream != nullptr ? &source : nullptr,
-                     CRenderSurfaceBuffer::PitchPositive, 0, pixels, 1)) {
+  if (!CreateBuffers(formats, in.width, in.height, in.palette,
+                     in.stream != nullptr ? &source : nullptr, CRenderSurfaceBuffer::PitchPositive,
+                     0, pixels, 1)) {
     Destroy();
     return 0;
   }

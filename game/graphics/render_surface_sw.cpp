@@ -213,102 +213,17 @@ bool CRenderSurface_SW_OffScreen::FillFormatMaps(CRenderSurfaceBuffer::SourceStr
 
 int CRenderSurface_SW_OffScreen::Initialize(const Param* params) {
   Destroy();
-  uint32_t key = 0xFFFF00FF;
-  bool keyOn = false, keepPalette = false, keepHigh = false, error = false;
-  bool transpose = false, mirrorX = false, mirrorY = false;
-  RSBFormat formats[3] = {};
-  uint16_t width = 0, height = 0;
-  void* palette = nullptr;
-  ICRenderSurface* reference = nullptr;
-  CInputStream* stream = nullptr;
-  uint32_t referenceMime = 0, sourceMime = 0;
-  bool haveReference = false, haveReferenceMime = false, haveSource = false, haveSourceMime = false;
-  for (const Param* p = params; p != nullptr && p->tag != 0 && !error; ++p) {
-    const uintptr_t v = p->value;
-    switch (p->tag) {
-      case Width:
-        width = static_cast<uint16_t>(v);
-        break;
-      case Height:
-        height = static_cast<uint16_t>(v);
-        break;
-      case FullScreen:
-        error = (v & 0xFF) != 0;
-        break;
-      case Lockable:
-        if (v & 0xFF) m_flags |= kLockable;
-        break;
-      case MipMappable:
-        if (v & 0xFF) m_flags |= kMipMappable;
-        break;
-      case ColorBufferFormat:
-        m_flags |= kColorBuffer;
-        formats[0] = static_cast<RSBFormat>(v);
-        break;
-      case DepthBufferFormat:
-        m_flags |= kDepthBuffer;
-        formats[1] = static_cast<RSBFormat>(v);
-        break;
-      case StencilBufferFormat:
-        m_flags |= kStencilBuffer;
-        formats[2] = static_cast<RSBFormat>(v);
-        break;
-      case ColorKey:
-        if (haveReference || haveReferenceMime) {
-          error = true;
-        } else {
-          key = static_cast<uint32_t>(v);
-          keyOn = true;
-        }
-        break;
-      case MaintainPossiblePalettization:
-        keepPalette = (v & 0xFF) != 0;
-        break;
-      case MaintainHighDegreeOfSourceImageStreamColorInfo:
-        keepHigh = (v & 0xFF) != 0;
-        break;
-      case PointerToPalette:
-        palette = reinterpret_cast<void*>(v);
-        break;
-      case PointerToReferenceImage:
-        reference = reinterpret_cast<ICRenderSurface*>(v);
-        haveReference = true;
-        break;
-      case PointerToSourceImageStream:
-        stream = reinterpret_cast<CInputStream*>(v);
-        haveSource = true;
-        break;
-      case MimeKeyOfReferenceImage:
-        if (haveReferenceMime || haveSource || haveSourceMime) error = true;
-        referenceMime = static_cast<uint32_t>(v);
-        haveReferenceMime = true;
-        break;
-      case MimeKeyOfSourceImageStream:
-        if (haveSourceMime || haveReference || haveReferenceMime) error = true;
-        sourceMime = static_cast<uint32_t>(v);
-        haveSourceMime = true;
-        break;
-      case SourceImageStreamTransform:
-        if (v > 6) {
-          error = true;
-        } else {
-          static const uint8_t kFlags[7] = {2, 1, 3, 4, 6, 5, 7};  // transpose 4, x 2, y 1
-          transpose = (kFlags[v] & 4) != 0;
-          mirrorX = (kFlags[v] & 2) != 0;
-          mirrorY = (kFlags[v] & 1) != 0;
-        }
-        break;
-      default:
-        break;
-    }
-  }
-  if (error) {
+  InitParams in;
+  if (!ParseInitParams(params, in)) {
     Destroy();
     return 0;
   }
+  m_flags |= in.flags;
+  RSBFormat* formats = in.formats;
+  ICRenderSurface* reference = reinterpret_cast<ICRenderSurface*>(in.reference);
   if (reference != nullptr) {
-    if (!CreateAndInitializeReferenceAndSecondaryBuffers(formats, reference, referenceMime, palette,
-                                                         0)) {
+    if (!CreateAndInitializeReferenceAndSecondaryBuffers(formats, reference, in.referenceMime,
+                                                         in.palette, 0)) {
       Destroy();
       return 0;
     }
@@ -320,24 +235,25 @@ int CRenderSurface_SW_OffScreen::Initialize(const Param* params) {
   ICGraphics* device = ICGraphics::GetInstance();
   const ColorFormat deviceFormat =
       device != nullptr ? device->GetDefaultColorFormat() : ColorFormat_Unknown;
-  if (stream != nullptr) {
-    source.stream = stream;
-    source.mimeKey = sourceMime;
-    source.colorKeyOn = keyOn ? 1 : 0;
-    source.colorKey = key;
-    source.transpose = transpose;
-    source.mirrorX = mirrorX;
-    source.mirrorY = mirrorY;
+  if (in.stream != nullptr) {
+    source.stream = in.stream;
+    source.mimeKey = in.sourceMime;
+    source.colorKeyOn = in.keyOn ? 1 : 0;
+    source.colorKey = in.key;
+    source.transpose = in.transpose;
+    source.mirrorX = in.mirrorX;
+    source.mirrorY = in.mirrorY;
     if (formats[0] == RSBFormat_Unknown &&
-        !FillFormatMaps(source, deviceFormat, keepHigh, keepPalette)) {
+        !FillFormatMaps(source, deviceFormat, in.keepHigh, in.keepPalette)) {
       Destroy();
       return 0;
     }
   } else if (formats[0] == RSBFormat_Unknown) {
     formats[0] = static_cast<RSBFormat>(deviceFormat);
   }
-  if (!CreateBuffers(formats, width, height, palette, stream != nullptr ? &source : nullptr,
-                     CRenderSurfaceBuffer::PitchPositive, 0, nullptr, 0)) {
+  if (!CreateBuffers(formats, in.width, in.height, in.palette,
+                     in.stream != nullptr ? &source : nullptr, CRenderSurfaceBuffer::PitchPositive,
+                     0, nullptr, 0)) {
     Destroy();
     return 0;
   }

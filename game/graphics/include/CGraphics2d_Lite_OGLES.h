@@ -165,6 +165,8 @@ class CGraphics2d_Lite_OGLES : public CGraphics2dAbstract {
   }
   void RecordCommand(int levelId, const uint32_t* words, int count);
   void RecordPush(State state, bool push);
+  // Enable and Disable: records, sets the state's top and the GL switch.
+  void SwitchState(State state, bool on);
   void SetLevelTopSpecial(int levelId, int subkind, uint32_t value);
   void AutoAdvance();
   bool PushTextureLevel(uint32_t name);

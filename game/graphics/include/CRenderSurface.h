@@ -61,6 +61,27 @@ class CRenderSurface : public ICRenderSurface {
   static int ParamsFromStoredDescription(CInputStream& stream, uint32_t mimeKey, Param out[15],
                                          CInputStream& source);
 
+  // What an off-screen Initialize reads from its parameter list. flags holds
+  // the buffer and ability bits asked for; the mirrors are those of rows
+  // stored top first.
+  struct InitParams {
+    uint32_t flags = 0;
+    RSBFormat formats[3] = {};
+    uint16_t width = 0, height = 0;
+    uint32_t key = 0xFFFF00FF;
+    bool keyOn = false, keepPalette = false, keepHigh = false;
+    bool transpose = false, mirrorX = false, mirrorY = false;
+    void* palette = nullptr;
+    uintptr_t reference = 0;
+    CInputStream* stream = nullptr;
+    uint32_t referenceMime = 0, sourceMime = 0;
+    bool haveReference = false, haveReferenceMime = false;
+  };
+  // Reads a list ended by tag 0; false at the first invalid or conflicting
+  // entry (a full-screen request, a colour key beside a reference image, two
+  // mime keys, a transform above 6).
+  static bool ParseInitParams(const Param* params, InitParams& out);
+
   int CreateBuffers(const RSBFormat formats[3], uint16_t width, uint16_t height, void* palette,
                     CRenderSurfaceBuffer::SourceStreamDesc* source,
                     CRenderSurfaceBuffer::PitchCondition condition, int16_t pitch, uint8_t* pixels,
