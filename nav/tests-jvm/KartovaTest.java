@@ -561,6 +561,37 @@ public class KartovaTest {
               && Kartova.Theme_GetPaletteDay() == 10, "theme: selections saved");
     }
 
+    /** GL test view: texture bytes, the natives that do nothing, and one frame of the cube. */
+    private static void testView() {
+        check(Kartova.setTextureData(new byte[0], 0, 1, 1) == 0 && Kartova.setTextureData(null, 0, 1, 1) == 0,
+              "test view: no texture bytes refused");
+        // 4 x 4 RGB, one colour: rows of 12 bytes need no padding.
+        byte[] tex = new byte[48];
+        for (int i = 0; i < tex.length; i += 3) {
+            tex[i] = (byte) 0xC0;
+            tex[i + 1] = 0x28;
+            tex[i + 2] = 0x10;
+        }
+        check(Kartova.setTextureData(tex, 3, 4, 4) == 1, "test view: texture kept");
+        check(Kartova.setTextureData(new byte[0], 0, 4, 4) == 0, "test view: empty array refused");
+        Kartova.nativeResize(10, 20);
+        Kartova.nativeRender();
+        Kartova.nativePause();
+        Kartova.nativeDone();
+        if (!KartovaProbe.glOpen(64, 64)) {
+            check(false, "test view: no headless GL context");
+            return;
+        }
+        Kartova.onSurfaceCreated(null, null);
+        Kartova.onSurfaceChanged(64, 64);
+        Kartova.onDrawFrame(null);
+        int centre = KartovaProbe.glPixel(32, 32), corner = KartovaProbe.glPixel(1, 1);
+        KartovaProbe.glClose();
+        check(Math.abs((centre >> 16) - 0xC0) <= 3 && Math.abs(((centre >> 8) & 0xFF) - 0x28) <= 3,
+              String.format("test view: the cube carries the texture (%06x)", centre));
+        check((corner >> 16) == 0 && Math.abs(((corner >> 8) & 0xFF) - 76) <= 2, String.format("test view: clear colour (%06x)", corner));
+    }
+
     public static void main(String[] args) throws Exception {
         String helper = args[0];
         System.load(args[1]);
@@ -586,6 +617,7 @@ public class KartovaTest {
             trafficAndPictures();
             datum(helper, base);
             theme(helper, base);
+            testView();
             check(!Files.exists(Path.of(r[2], "config")), "the start-up writes no configuration");
             check(Kartova.JVQ_SetParam(23, 100) == 1 && Kartova.JVQ_SaveParam() == 1, "save while started");
             byte[] cfg = Files.readAllBytes(Path.of(r[2], "config"));

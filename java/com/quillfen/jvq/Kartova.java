@@ -95,6 +95,30 @@ public class Kartova {
     /** Road line widths into the existing objects of a 30 x 13 table (rows of scale levels): 1. */
     public static native int Theme_GetLineWidth(ROADWIDTH[][] table);
 
+    /** Does nothing. */
+    public static native void nativeResize(int width, int height);
+
+    /** Does nothing. */
+    public static native void nativeRender();
+
+    /** Does nothing. */
+    public static native void nativeDone();
+
+    /** Does nothing. */
+    public static native void nativePause();
+
+    /** Keeps a copy of the RGB texture bytes of the test view's cube: 1, or 0 for an empty array. */
+    public static native int setTextureData(byte[] pixels, int spare, int width, int height);
+
+    /** Test view: GL state and the cube's texture in the current GL context (arguments unused). */
+    public static native void onSurfaceCreated(Object gl, Object config);
+
+    /** Test view: viewport and a 45-degree perspective for the surface size. */
+    public static native void onSurfaceChanged(int width, int height);
+
+    /** Test view: draws the cube and turns it a little (argument unused). */
+    public static native void onDrawFrame(Object gl);
+
     /** GPS position (1/3,686,400 degree) into the map datum; flag 0 initialises. 0 or -27137. */
     public static native int wgtochina_lb(int flag, int lon, int lat, int height, int unused, int time,
                                           int[] outLon, int[] outLat);
