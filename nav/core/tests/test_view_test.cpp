@@ -59,24 +59,15 @@ TEST(TestView, SurfaceOfHeightZeroIsOnePixelHighWithTheWidthAsAspect) {
   EXPECT_GT(m[0], 0.0f);
 }
 
-TEST(TestView, TenFramesTurnTheCubeByTwelveEightAndSixDegrees) {
-  kq::testing::GlesContext gl(kViewSize, kViewSize);
-  ASSERT_TRUE(gl.ok()) << gl.error();
-  const kqnav::TestViewRotation before = kqnav::TestView_GetRotation();
-  kqnav::TestView_SurfaceCreated();
-  kqnav::TestView_SurfaceChanged(kViewSize, kViewSize);
-  for (int i = 0; i < 10; ++i) kqnav::TestView_DrawFrame();
-  const kqnav::TestViewRotation after = kqnav::TestView_GetRotation();
-  EXPECT_NEAR(after.x - before.x, 12.0f, 1e-3f);
-  EXPECT_NEAR(after.y - before.y, 8.0f, 1e-3f);
-  EXPECT_NEAR(after.z - before.z, 6.0f, 1e-3f);
-}
-
 TEST(TestView, CubeCarriesTheTextureAndKeepsItWhenNoOrTooFewBytesCome) {
   kq::testing::GlesContext gl(kViewSize, kViewSize);
   ASSERT_TRUE(gl.ok()) << gl.error();
   const uint32_t colours[4] = {0xC02810, 0x20A0E0, 0xF0F000, 0x6000B0};
   const std::vector<uint8_t> tex = QuadrantTexture(colours);
+  // The rotations live as long as the process: this test draws the unturned cube, so it comes
+  // before any other test that draws frames.
+  const kqnav::TestViewRotation start = kqnav::TestView_GetRotation();
+  ASSERT_EQ(start.x + start.y + start.z, 0.0f);
   ASSERT_EQ(kqnav::TestView_SetTexture(tex.data(), tex.size(), 5, 4, 4), 1);
   // Unturned, the front face spans about pixels 17..47; its quadrant centres lie 8 from the middle.
   struct Probe {
@@ -124,6 +115,19 @@ TEST(TestView, CubeCarriesTheTextureAndKeepsItWhenNoOrTooFewBytesCome) {
     px = DrawOneFrame(fresh);
     EXPECT_EQ(ViewPixel(px, 32, 32), 0xFFFFFFu) << c.bytes << " " << c.w << "x" << c.h;
   }
+}
+
+TEST(TestView, TenFramesTurnTheCubeByTwelveEightAndSixDegrees) {
+  kq::testing::GlesContext gl(kViewSize, kViewSize);
+  ASSERT_TRUE(gl.ok()) << gl.error();
+  const kqnav::TestViewRotation before = kqnav::TestView_GetRotation();
+  kqnav::TestView_SurfaceCreated();
+  kqnav::TestView_SurfaceChanged(kViewSize, kViewSize);
+  for (int i = 0; i < 10; ++i) kqnav::TestView_DrawFrame();
+  const kqnav::TestViewRotation after = kqnav::TestView_GetRotation();
+  EXPECT_NEAR(after.x - before.x, 12.0f, 1e-3f);
+  EXPECT_NEAR(after.y - before.y, 8.0f, 1e-3f);
+  EXPECT_NEAR(after.z - before.z, 6.0f, 1e-3f);
 }
 
 }  // namespace
