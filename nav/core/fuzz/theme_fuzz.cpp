@@ -29,8 +29,10 @@ void RemoveFuzzDir() {
 
 const std::string& FuzzDir() {
   static const std::string dir = [] {
-    char tmpl[] = "/tmp/kartova_theme_fuzz_XXXXXX";
-    const char* d = mkdtemp(tmpl);
+    const char* base = std::getenv("TMPDIR");
+    std::string tmpl = std::string(base != nullptr && base[0] != '\0' ? base : "/tmp") +
+                       "/kartova_theme_fuzz_XXXXXX";
+    const char* d = mkdtemp(tmpl.data());
     if (d == nullptr) std::abort();
     const std::string root = std::string(d) + "/";
     static const uint8_t zeros[kThemeImageSize] = {};

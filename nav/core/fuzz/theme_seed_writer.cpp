@@ -1,4 +1,4 @@
-// Seed theme files for the theme fuzz target: theme_fuzz_seeds <dir>.
+// Seed theme files for the theme fuzz target: kartova_theme_seed_writer <dir>.
 #include <string>
 
 #include "theme_writer.h"
