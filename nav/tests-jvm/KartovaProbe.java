@@ -27,4 +27,12 @@ final class KartovaProbe {
     static native boolean roadNameExSame(int wanted);
 
     static native int lastError();
+
+    /** Opens a headless GL context current on this thread; false when none can be made. */
+    static native boolean glOpen(int width, int height);
+
+    /** 0xRRGGBB of pixel (x, y) counted from the bottom, -1 outside the surface. */
+    static native int glPixel(int x, int y);
+
+    static native void glClose();
 }

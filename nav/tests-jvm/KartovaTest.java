@@ -517,6 +517,81 @@ public class KartovaTest {
               && texts.wrapper[1] == null && texts.wrapper[2] == null, "settings: texts end early");
     }
 
+    /** Palettes and line widths of the theme file written by the helper. */
+    private static void theme(String helper, Path base) throws Exception {
+        Path dir = Files.createDirectories(base.resolve("theme"));
+        String root = writeRoots(helper, "--theme", dir.toString())[0];
+        check(Kartova.Theme_LoadPalette(null, "Theme.dat") == 0 && Kartova.Theme_LoadPalette(root, "none.dat") == 0,
+              "theme: null directory and missing file");
+        check(Kartova.Theme_LoadPalette(root, "Theme.dat") == 1, "theme: loaded");
+        check(Kartova.Theme_GetPaletteNum(0) == 5 && Kartova.Theme_GetPaletteNum(1) == 5
+              && Kartova.Theme_GetPaletteNum(2) == -1, "theme: palette counts");
+        check(Kartova.Theme_GetPaletteDay() == 3 && Kartova.Theme_GetPaletteNight() == 7, "theme: stored selections");
+        check(Kartova.Theme_SetPaletteDay(11) == 0 && Kartova.Theme_SetPaletteDay(10) == 1
+              && Kartova.Theme_GetPaletteDay() == 10, "theme: day selection up to the palette count");
+        int[] colours = new int[256];
+        java.util.Arrays.fill(colours, 7);
+        check(Kartova.Theme_GetPalette(0, 10, colours) == 0 && colours[0] == 7, "theme: day index 10 refused");
+        check(Kartova.Theme_GetPalette(0, 9, colours) == 1 && colours[5] == 0xFF090005 && colours[119] == 0xFF090077
+              && colours[120] == 0 && colours[255] == 0, "theme: 120 colours then zeros");
+        int[] few = new int[50];
+        check(Kartova.Theme_GetPalette(1, 2, few) == 1 && few[49] == 0xFF020031, "theme: a short array takes what fits");
+        check(Kartova.Theme_SetPaletteNight(3) == 1 && Kartova.Theme_GetLastPalette(colours) == 1
+              && colours[1] == 0xFF030001, "theme: night mode hands out the night palette");
+        int[] index = {99};
+        check(Kartova.Theme_GetLastPaletteIndex(1, index) == 1 && index[0] == -2, "theme: night index from the night count");
+        check(Kartova.Theme_GetLastPaletteIndex(2, index) == 0 && index[0] == -2, "theme: kind 2 refused");
+        check(Kartova.Theme_GetLastPaletteIndex(0, new int[0]) == 1, "theme: empty index array");
+        byte[] name = new byte[20];
+        check(Kartova.Theme_GetPelorinPaletteName(0, 1, name) == 1 && name[18] == 'N' && name[19] == 0,
+              "theme: a 20-byte name reaches Java as 19 bytes and a 0");
+        check(Kartova.Theme_GetPelorinPaletteName(0, 5, name) == 0, "theme: day name 5 refused");
+        ROADWIDTH[][] t = new ROADWIDTH[30][13];
+        for (ROADWIDTH[] row : t) for (int c = 0; c < row.length; c++) row[c] = new ROADWIDTH();
+        check(Kartova.Theme_GetLineWidth(t) == 1, "theme: line widths");
+        check(t[13][2].nWidth == 1302 && t[13][2].nWidSide == 14 && t[13][2].bSide == 1, "theme: row 13 from the first pair");
+        check(t[14][2].nWidth == 5002 && t[16][12].nWidth == 5212 && t[16][12].nWidSide == 7, "theme: rows 14..16 from the second pair");
+        check(t[4][0].bSide == 0 && t[4][0].nWidth == 400 && t[29][5].nWidth == 0, "theme: side width 0 and the empty rows");
+        ROADWIDTH[][] small = {new ROADWIDTH[] {new ROADWIDTH(), null}, null};
+        check(Kartova.Theme_GetLineWidth(small) == 1 && small[0][0].nWidth == 0 && small[0][0].nWidSide == 1,
+              "theme: a small table takes what fits");
+        Kartova.Theme_SavePalette();
+        check(Files.size(dir.resolve("Theme.dat")) == 56596 && !Files.exists(dir.resolve("Theme.dat.tmp")), "theme: saved");
+        check(Kartova.Theme_LoadPalette(root, "Theme.dat") == 1 && Kartova.Theme_GetPaletteNight() == 3
+              && Kartova.Theme_GetPaletteDay() == 10, "theme: selections saved");
+    }
+
+    /** GL test view: texture bytes, the natives that do nothing, and one frame of the cube. */
+    private static void testView() {
+        check(Kartova.setTextureData(new byte[0], 0, 1, 1) == 0 && Kartova.setTextureData(null, 0, 1, 1) == 0,
+              "test view: no texture bytes refused");
+        // 4 x 4 RGB, one colour: rows of 12 bytes need no padding.
+        byte[] tex = new byte[48];
+        for (int i = 0; i < tex.length; i += 3) {
+            tex[i] = (byte) 0xC0;
+            tex[i + 1] = 0x28;
+            tex[i + 2] = 0x10;
+        }
+        check(Kartova.setTextureData(tex, 3, 4, 4) == 1, "test view: texture kept");
+        check(Kartova.setTextureData(new byte[0], 0, 4, 4) == 0, "test view: empty array refused");
+        Kartova.nativeResize(10, 20);
+        Kartova.nativeRender();
+        Kartova.nativePause();
+        Kartova.nativeDone();
+        if (!KartovaProbe.glOpen(64, 64)) {
+            check(false, "test view: no headless GL context");
+            return;
+        }
+        Kartova.onSurfaceCreated(null, null);
+        Kartova.onSurfaceChanged(64, 64);
+        Kartova.onDrawFrame(null);
+        int centre = KartovaProbe.glPixel(32, 32), corner = KartovaProbe.glPixel(1, 1);
+        KartovaProbe.glClose();
+        check(Math.abs((centre >> 16) - 0xC0) <= 3 && Math.abs(((centre >> 8) & 0xFF) - 0x28) <= 3,
+              String.format("test view: the cube carries the texture (%06x)", centre));
+        check((corner >> 16) == 0 && Math.abs(((corner >> 8) & 0xFF) - 76) <= 2, String.format("test view: clear colour (%06x)", corner));
+    }
+
     public static void main(String[] args) throws Exception {
         String helper = args[0];
         System.load(args[1]);
@@ -541,6 +616,8 @@ public class KartovaTest {
             location();
             trafficAndPictures();
             datum(helper, base);
+            theme(helper, base);
+            testView();
             check(!Files.exists(Path.of(r[2], "config")), "the start-up writes no configuration");
             check(Kartova.JVQ_SetParam(23, 100) == 1 && Kartova.JVQ_SaveParam() == 1, "save while started");
             byte[] cfg = Files.readAllBytes(Path.of(r[2], "config"));

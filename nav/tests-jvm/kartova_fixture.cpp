@@ -8,12 +8,19 @@
 //                                                 (the first of each a BMP, the second not)
 //   kartova_fixture --settings <file>             a scrambled settings file: values 1, 240;
 //                                                 three texts, "abc" then an early end
+//   kartova_fixture --theme <dir>                 <dir>/Theme.dat: palette count 10, day and
+//                                                 night counts 5, day 3 and night 7 selected,
+//                                                 ten palettes k with colours k << 16 | c,
+//                                                 palette 1 named by 20 'N's; grid cell (L, r)
+//                                                 widths 100 r + L, side r + 1 (0 in row 4),
+//                                                 5000 + 100 r + L, side 7
 #include <cstdio>
 #include <string>
 
 #include "map_fixture.h"
 #include "nav_fixture.h"
 #include "picture_fixture.h"
+#include "theme_writer.h"
 #include "traffic_fixture.h"
 #include "ui_config_writer.h"
 
@@ -55,6 +62,20 @@ int main(int argc, char** argv) {
     const bool ok = std::fwrite(w.bytes.data(), 1, w.bytes.size(), f) == w.bytes.size();
     if (std::fclose(f) != 0 || !ok) return 1;
     std::printf("%s\n%s\n%s\n", argv[2], argv[2], argv[2]);
+    return 0;
+  }
+  if (std::string(argv[1]) == "--theme" && argc == 3) {
+    kqnav::ThemeWriter w;
+    w.Counts(10, 5, 5);
+    w.Selection(0, 3, 7);
+    w.NumberedPalettes(10);
+    w.Palette(1, std::string(20, 'N'), {});
+    for (int L = 0; L < kThemeLevels; ++L) {
+      for (int r = 0; r < kThemeGridRows; ++r)
+        w.Widths(L, r, 100 * r + L, r == 4 ? 0 : r + 1, 5000 + 100 * r + L, 7);
+    }
+    if (!w.Write(std::string(argv[2]) + "/" + kThemeFileName)) return 1;
+    std::printf("%s/\n%s/\n%s/\n", argv[2], argv[2], argv[2]);
     return 0;
   }
   if (std::string(argv[1]) == "--one" && argc == 3) {

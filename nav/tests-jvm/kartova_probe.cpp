@@ -10,10 +10,14 @@
 #include "jni_builders.h"
 #include "jvq_api.h"
 #include "kq/export.h"
+#include "kq/testing.h"
 #include "map_bind.h"
 #include "nav_modules.h"
 
 namespace {
+
+// Headless GL context for the test view's renderer natives, current on the JVM's main thread.
+kq::testing::GlesContext* g_probeGl = nullptr;
 
 // `count` lines of `points` points each (the points number the line and the point).
 jobjectArray Lines(JNIEnv* env, jclass cls, jint count, jint points) {
@@ -153,6 +157,26 @@ KQ_EXPORT jboolean Java_KartovaProbe_roadNameExSame(JNIEnv*, jclass, jint wanted
 // The error word as the facade reports it (read without a native of the class).
 KQ_EXPORT jint Java_KartovaProbe_lastError(JNIEnv*, jclass) {
   return static_cast<jint>(JVQ_GetLastError());
+}
+
+KQ_EXPORT jboolean Java_KartovaProbe_glOpen(JNIEnv*, jclass, jint width, jint height) {
+  delete g_probeGl;
+  g_probeGl = new kq::testing::GlesContext(width, height);
+  return g_probeGl->ok() ? JNI_TRUE : JNI_FALSE;
+}
+
+// 0xRRGGBB of pixel (x, y), y counted from the bottom; -1 outside the surface or without a context.
+KQ_EXPORT jint Java_KartovaProbe_glPixel(JNIEnv*, jclass, jint x, jint y) {
+  if (g_probeGl == nullptr || x < 0 || y < 0 || x >= g_probeGl->width() || y >= g_probeGl->height())
+    return -1;
+  const std::vector<uint8_t> px = g_probeGl->ReadPixels();
+  const uint8_t* p = px.data() + 4 * (static_cast<size_t>(y) * g_probeGl->width() + x);
+  return static_cast<jint>(p[0] << 16 | p[1] << 8 | p[2]);
+}
+
+KQ_EXPORT void Java_KartovaProbe_glClose(JNIEnv*, jclass) {
+  delete g_probeGl;
+  g_probeGl = nullptr;
 }
 
 }  // extern "C"

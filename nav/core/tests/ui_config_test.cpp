@@ -72,8 +72,12 @@ TEST(UiConfig, ShortAndDamagedFilesReadNoFurtherThanTheirBytes) {
   const std::string full = w.bytes;
   for (size_t cut = 0; cut < full.size(); ++cut) {
     UiConfig c = Parse(full.substr(0, cut));  // ASan sees any read past the copy
-    if (cut < kUiConfigSkip + 4 + 6) EXPECT_TRUE(c.values.empty()) << cut;
-    if (c.texts) EXPECT_LE(c.texts->size(), 2u) << cut;
+    if (cut < kUiConfigSkip + 4 + 6) {
+      EXPECT_TRUE(c.values.empty()) << cut;
+    }
+    if (c.texts) {
+      EXPECT_LE(c.texts->size(), 2u) << cut;
+    }
   }
   UiConfigWriter huge;
   huge.Count(0x7FFFFFF0);

@@ -59,6 +59,66 @@ public class Kartova {
      *  {@code texts.wrapper} (left alone when the file has none). 1 when the file opened, else 0. */
     public static native int UI_LoadKQConfig(String path, wrapperIntegerBuffer values, wrapperwrapperByteBuffer texts);
 
+    /** Loads "directory + fileName" as the theme image: 1 when the file was read, else 0. */
+    public static native int Theme_LoadPalette(String directory, String fileName);
+
+    /** Writes the theme image to "Theme.dat" in the directory of the last load. */
+    public static native void Theme_SavePalette();
+
+    /** Day (kind 0) or night (kind 1) palette count; -1 for any other kind. */
+    public static native int Theme_GetPaletteNum(int kind);
+
+    /** Selected day palette. */
+    public static native int Theme_GetPaletteDay();
+
+    /** Selected night palette. */
+    public static native int Theme_GetPaletteNight();
+
+    /** Selects a day palette (and the day mode): 1, or 0 when the index is out of range. */
+    public static native int Theme_SetPaletteDay(int index);
+
+    /** Selects a night palette (and the night mode): 1, or 0 when the index is out of range. */
+    public static native int Theme_SetPaletteNight(int index);
+
+    /** 120 colours 0xAARRGGBB and 136 zeros into {@code colours} (at most its length): 1/0. */
+    public static native int Theme_GetPalette(int kind, int index, int[] colours);
+
+    /** Colours of the palette of the current mode, as {@link #Theme_GetPalette}: 1/0. */
+    public static native int Theme_GetLastPalette(int[] colours);
+
+    /** Selected day (kind 0) or night (kind 1, counted from the night count) palette: 1/0. */
+    public static native int Theme_GetLastPaletteIndex(int kind, int[] index);
+
+    /** 20-byte palette name, the last byte 0: 1/0. */
+    public static native int Theme_GetPelorinPaletteName(int kind, int index, byte[] name);
+
+    /** Road line widths into the existing objects of a 30 x 13 table (rows of scale levels): 1. */
+    public static native int Theme_GetLineWidth(ROADWIDTH[][] table);
+
+    /** Does nothing. */
+    public static native void nativeResize(int width, int height);
+
+    /** Does nothing. */
+    public static native void nativeRender();
+
+    /** Does nothing. */
+    public static native void nativeDone();
+
+    /** Does nothing. */
+    public static native void nativePause();
+
+    /** Keeps a copy of the RGB texture bytes of the test view's cube: 1, or 0 for an empty array. */
+    public static native int setTextureData(byte[] pixels, int spare, int width, int height);
+
+    /** Test view: GL state and the cube's texture in the current GL context (arguments unused). */
+    public static native void onSurfaceCreated(Object gl, Object config);
+
+    /** Test view: viewport and a 45-degree perspective for the surface size. */
+    public static native void onSurfaceChanged(int width, int height);
+
+    /** Test view: draws the cube and turns it a little (argument unused). */
+    public static native void onDrawFrame(Object gl);
+
     /** GPS position (1/3,686,400 degree) into the map datum; flag 0 initialises. 0 or -27137. */
     public static native int wgtochina_lb(int flag, int lon, int lat, int height, int unused, int time,
                                           int[] outLon, int[] outLat);
