@@ -21,8 +21,10 @@ int Maplay0_Line(LINELAYER* layer, const MAPOBJ& view);
 int Maplay1_Line(LINELAYER* layer, const MAPOBJ& view, int32_t split);
 
 extern "C" {
-// Level-0 lines of the view in world coordinates: 1 when at least one record was built.
-int Maplay0_WorldLine(LINELAYER* layer, const MAPOBJ& view);
+// Level-0 roads and lines of the view as model-space lines of the 3D camera, cut to the visible
+// ground: 1 when at least one record was built, else 0 with the layer count 0. Leaves the road
+// listing for the one-way arrows (g_stObjNo, g_lArrowObjCnt).
+int Maplay0_WorldLine(WORLDLINELAYER* layer, const MAPOBJ& view);
 // Appends the user's avoided roads in view (at most 20) as kind-24 records,
 // growing the layer's array by the pieces added. 1 when done (also when
 // nothing was added); 0 with the memory error word when an allocation fails

@@ -1,0 +1,137 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+
+#include "display_records.h"
+#include "draw_objects.h"
+#include "map_layers.h"
+#include "mesh_slots.h"
+#include "view3d_fixture.h"
+
+using namespace drawtest;
+using kqnav::fixture::DenseRoads;
+using kqnav::fixture::DetailLine;
+using kqnav::fixture::StraightRoad;
+
+namespace {
+
+void FreeWorldLines(WORLDLINELAYER* l) {
+  for (int32_t i = 0; l->pObj != nullptr && i < l->lCount; ++i) std::free(l->pObj[i].pPoints);
+  std::free(l->pObj);
+  *l = WORLDLINELAYER{};
+}
+
+std::vector<int> Kinds(const WORLDLINELAYER& l) {
+  std::vector<int> k;
+  for (int32_t i = 0; i < l.lCount; ++i) k.push_back(l.pObj[i].cType);
+  return k;
+}
+
+class WorldLines : public ::testing::Test {
+ protected:
+  void TearDown() override { FreeWorldLines(&layer); }
+  int Build(const TestMesh& m, const MAPOBJ& view) {
+    MeshSlots slots;
+    slots.Add(m);
+    FreeWorldLines(&layer);
+    return Maplay0_WorldLine(&layer, view);
+  }
+  ViewAngles3D angles;
+  WORLDLINELAYER layer{};
+};
+
+TEST_F(WorldLines, GroundPointsKindsAndListing) {
+  TestMesh m;
+  m.roads = {Road(1, 3, {{1000, 1000}, {1000, 990}, {1010, 990}})};
+  m.lines = {DetailLine(21, {{990, 1000}, {990, 995}}), DetailLine(5, {{1005, 1000}, {1005, 995}})};
+  const MAPOBJ view = View3D(10);
+  ASSERT_EQ(Build(m, view), 1);
+  EXPECT_EQ(Kinds(layer), (std::vector<int>{3, 21, 20}));
+  EXPECT_EQ(g_lArrowObjCnt, 3);
+
+  // The road: the view centre, then 10 rows north (30 units), then 10 columns east (40 units);
+  // model-space x grows westward.
+  const WorldLineObj& road = layer.pObj[0];
+  EXPECT_EQ(road.cFlag, 0);
+  ASSERT_EQ(road.nCount, 3);
+  const double want[3][3] = {{0, 0, 0}, {0, 0, 30}, {-40, 0, 30}};
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(road.pPoints[i].x, want[i][0]) << i;
+    EXPECT_EQ(road.pPoints[i].y, want[i][1]) << i;
+    EXPECT_EQ(road.pPoints[i].z, want[i][2]) << i;
+  }
+  EXPECT_EQ(layer.pObj[1].pPoints[0].x, 40.0);
+
+  // Nothing in view: count 0, result 0.
+  TestMesh far;
+  far.roads = {Road(2, 3, {{30000, 30000}, {30010, 30000}})};
+  EXPECT_EQ(Build(far, view), 0);
+  EXPECT_EQ(layer.lCount, 0);
+  EXPECT_EQ(layer.pObj, nullptr);
+}
+
+TEST_F(WorldLines, CrowdedLowLevelsThinMinorKinds) {
+  // Two roads at the centre (kinds 10 and 16) and a block of kind-16 roads west of it, all
+  // listed; 3,001 listed objects on a screen of positive width drop kinds above 14.
+  for (int listed : {3000, 3001}) {
+    SCOPED_TRACE(listed);
+    TestMesh m;
+    m.roads = {Road(1, 10, {{1000, 1000}, {1000, 990}}), Road(2, 16, {{1002, 1000}, {1002, 990}})};
+    const auto dense = DenseRoads(listed - 2, 100, 16, 700, 950);
+    m.roads.insert(m.roads.end(), dense.begin(), dense.end());
+    MAPOBJ view = View3D(8);
+    ASSERT_EQ(Build(m, view), 1);
+    ASSERT_EQ(g_lArrowObjCnt, listed);
+    const std::vector<int> kinds = Kinds(layer);
+    const bool minorKept = std::find(kinds.begin(), kinds.end(), 16) != kinds.end();
+    EXPECT_EQ(kinds.front(), 10);
+    EXPECT_EQ(minorKept, listed == 3000);
+
+    // The same listing in a view not in 3D mode is not thinned.
+    view.cViewMode = 0;
+    ASSERT_EQ(Build(m, view), 1);
+    EXPECT_EQ(Kinds(layer)[1], 16);
+  }
+}
+
+TEST_F(WorldLines, DetailLinesByLevelAndCrowding) {
+  // Roads far outside the view make the loaded meshes crowded without being listed.
+  const struct {
+    const char* what;
+    int16_t level;
+    int farRoads;
+    bool lines;
+  } cases[] = {
+      {"level 8", 8, 0, false},
+      {"level 9", 9, 0, true},
+      {"level 9, 15,000 roads and lines", 9, 14998, true},
+      {"level 9, 15,001 roads and lines", 9, 14999, false},
+      {"level 10, crowded", 10, 14999, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TestMesh m;
+    m.roads = {StraightRoad(1, 1000, 1010, 1000, 3)};
+    const auto far = DenseRoads(c.farRoads, 10, 16, 20000, 20000);
+    m.roads.insert(m.roads.end(), far.begin(), far.end());
+    m.lines = {DetailLine(21, {{1000, 995}, {1010, 995}})};
+    ASSERT_EQ(Build(m, View3D(c.level)), 1);
+    EXPECT_EQ(layer.lCount, c.lines ? 2 : 1);
+  }
+}
+
+TEST_F(WorldLines, LayerManagerFreesTheMainLayer) {
+  TestMesh m;
+  m.roads = {Road(1, 3, {{1000, 1000}, {1000, 990}})};
+  MeshSlots slots;
+  slots.Add(m);
+  ASSERT_EQ(Maplay0_WorldLine(&g_stBlockLineLayerEx, View3D(10)), 1);
+  EXPECT_EQ(g_stBlockLineLayerEx.lCount, 1);
+  Mapall_FreeWorldLine();
+  EXPECT_EQ(g_stBlockLineLayerEx.lCount, 0);
+  EXPECT_EQ(g_stBlockLineLayerEx.pObj, nullptr);
+}
+
+}  // namespace
