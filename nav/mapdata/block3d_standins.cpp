@@ -1,4 +1,8 @@
-// Stand-ins for the 3D block module, until it is built: no block view, nothing to free.
+// Stand-ins for the 3D block module, until it is built: no block view, nothing to free, and the
+// visibility rule without the building tests (every visible object is shown).
+#include <algorithm>
+
+#include "clip_window.h"
 #include "map_block3d.h"
 #include "stand_in.h"
 
@@ -8,3 +12,34 @@ KQ_STAND_IN(Mapall_FreeBlockArea);
 void Mapall_FreeBlockArea(void) {}
 KQ_STAND_IN(Mapall_FreeBlockLine);
 void Mapall_FreeBlockLine(void) {}
+KQ_STAND_IN(Map3dblock_MapShowContrl);
+int Map3dblock_MapShowContrl(int32_t left, int32_t top, int32_t right, int32_t bottom, RECT* rect,
+                             GROUNDPOINT* extent, int32_t, const MAPOBJ& view, int32_t* flag) {
+  if (flag != nullptr) *flag = 0;
+  const RECT& w = view.rcWorld;
+  if (view.cViewMode != 2 || rect == nullptr || extent == nullptr || flag == nullptr ||
+      left > w.right || right < w.left || top < w.bottom || bottom > w.top)
+    return 0;
+  RECT r{left, top, right, bottom};
+  if (Graph_IsRotated(&view.stClip)) {
+    MAPPOINT c[4] = {{left, top}, {right, top}, {right, bottom}, {left, bottom}};
+    Graph_Revolve(c, 4, c, &view.stClip);
+    r = RECT{c[0].x, c[0].y, c[0].x, c[0].y};
+    for (const MAPPOINT& p : c) {
+      r.left = std::min(r.left, p.x);
+      r.right = std::max(r.right, p.x);
+      r.top = std::max(r.top, p.y);
+      r.bottom = std::min(r.bottom, p.y);
+    }
+  }
+  *rect = r;
+  const MAPOBJ& m = g_MainMap;
+  const int64_t ux = m.lUnitX != 0 ? m.lUnitX : 1, uy = m.lUnitY != 0 ? m.lUnitY : 1;
+  const int64_t cx = m.stClip.lCenterLon, cy = m.stClip.lCenterLat;
+  extent[0] = {static_cast<int32_t>((cx - r.right) / ux), 0,
+               static_cast<int32_t>((r.top - cy) / uy)};
+  extent[1] = {static_cast<int32_t>((cx - r.left) / ux), 0,
+               static_cast<int32_t>((r.bottom - cy) / uy)};
+  *flag = 1;
+  return 1;
+}

@@ -23,6 +23,7 @@ AREALAYER g_stPolyLayer;
 LINELAYER g_stLineLayer;
 POINTLAYER g_stPointLayer;
 WORLDLINELAYER g_stBlockLineLayerEx;
+BLOCKAREALAYER g_stBlockAreaLayer;
 ARROWLAYER g_stLineArrow;
 AREALAYER g_stBlkScrArea;
 LINELAYER g_stBlkScrLine;
@@ -174,6 +175,7 @@ int Mapall_InitObjects(void) {
   g_stLineLayer = {};
   g_stPointLayer = {};
   g_stBlockLineLayerEx = {};
+  g_stBlockAreaLayer = {};
   g_stLineArrow = {};
   g_stBlkScrArea = {};
   g_stBlkScrLine = {};

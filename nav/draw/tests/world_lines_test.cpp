@@ -6,6 +6,7 @@
 
 #include "display_records.h"
 #include "draw_objects.h"
+#include "map_block3d.h"
 #include "map_layers.h"
 #include "mesh_slots.h"
 #include "view3d_fixture.h"
@@ -132,6 +133,84 @@ TEST_F(WorldLines, LayerManagerFreesTheMainLayer) {
   Mapall_FreeWorldLine();
   EXPECT_EQ(g_stBlockLineLayerEx.lCount, 0);
   EXPECT_EQ(g_stBlockLineLayerEx.pObj, nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+void FreeWorldAreas(BLOCKAREALAYER* l) {
+  for (int32_t i = 0; l->pObj != nullptr && i < l->lCount; ++i) std::free(l->pObj[i].pPoints);
+  std::free(l->pObj);
+  *l = BLOCKAREALAYER{};
+}
+
+class WorldAreas : public ::testing::Test {
+ protected:
+  void SetUp() override { savedMain = g_MainMap; }
+  void TearDown() override {
+    FreeWorldAreas(&layer);
+    g_MainMap = savedMain;
+  }
+  ViewAngles3D angles;
+  BLOCKAREALAYER layer{};
+  MAPOBJ savedMain{};
+};
+
+TEST_F(WorldAreas, SquaresComeBackClockwiseInModelSpace) {
+  // A square of 80 x 60 world units around the view centre, with latitude up: NW, NE, SE, SW.
+  const LocalPoint nw{990, 990}, ne{1010, 990}, se{1010, 1010}, sw{990, 1010};
+  const struct {
+    const char* what;
+    std::vector<LocalPoint> ring;
+  } cases[] = {
+      {"counter-clockwise is reversed", {nw, sw, se, ne, nw}},
+      {"clockwise stays", {nw, ne, se, sw, nw}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    MeshSlots slots;
+    TestMesh m;
+    m.areas = {Area(25, c.ring)};
+    slots.Add(m);
+    g_MainMap = View3D(10);
+    FreeWorldAreas(&layer);
+    ASSERT_EQ(Maplay0_WorldArea(&layer, g_MainMap), 1);
+    ASSERT_EQ(layer.lCount, 1);
+    const BlockAreaObj& r = layer.pObj[0];
+    EXPECT_EQ(r.cType, 25);
+    EXPECT_EQ(r.lFloors, 0);
+    ASSERT_EQ(r.lPtNum, 5);
+    // Model-space x grows westward: NW (40, 30), NE (-40, 30), SE (-40, -30), SW (40, -30).
+    const int32_t want[5][2] = {{40, 30}, {-40, 30}, {-40, -30}, {40, -30}, {40, 30}};
+    for (int i = 0; i < 5; ++i) {
+      EXPECT_EQ(r.pPoints[i].x, want[i][0]) << i;
+      EXPECT_EQ(r.pPoints[i].y, 0) << i;
+      EXPECT_EQ(r.pPoints[i].z, want[i][1]) << i;
+    }
+    // Extent: the north-east and the south-west corner of the box.
+    EXPECT_EQ(r.stBox[0].x, -40);
+    EXPECT_EQ(r.stBox[0].z, 30);
+    EXPECT_EQ(r.stBox[1].x, 40);
+    EXPECT_EQ(r.stBox[1].z, -30);
+    EXPECT_EQ(r.lTriNum, 0u);
+  }
+}
+
+TEST_F(WorldAreas, OnlyThreeDimensionalViewsAndObjectsInView) {
+  MeshSlots slots;
+  TestMesh m;
+  m.areas = {Area(25, {{990, 990}, {1010, 990}, {1010, 1010}, {990, 990}}),
+             Area(3, {{30000, 30000}, {30010, 30000}, {30010, 30010}, {30000, 30000}})};
+  slots.Add(m);
+  g_MainMap = View3D(10);
+  MAPOBJ flat = g_MainMap;
+  flat.cViewMode = 0;
+  EXPECT_EQ(Maplay0_WorldArea(&layer, flat), 0);  // the visibility rule shows nothing
+  EXPECT_EQ(layer.pObj, nullptr);
+  ASSERT_EQ(Maplay0_WorldArea(&layer, g_MainMap), 1);
+  EXPECT_EQ(layer.lCount, 1);  // the far area is not listed
+  EXPECT_EQ(layer.pObj[0].cType, 25);
 }
 
 }  // namespace
