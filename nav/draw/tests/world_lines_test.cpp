@@ -14,6 +14,7 @@
 using namespace drawtest;
 using kqnav::fixture::DenseRoads;
 using kqnav::fixture::DetailLine;
+using kqnav::fixture::MeshLine;
 using kqnav::fixture::StraightRoad;
 
 namespace {
@@ -123,6 +124,17 @@ TEST_F(WorldLines, DetailLinesByLevelAndCrowding) {
   }
 }
 
+TEST_F(WorldLines, ObjectsBeyondThePointBuffersAreSkipped) {
+  TestMesh m;
+  MeshLine big;
+  big.kind = 3;
+  for (int i = 0; i < 20001; ++i)
+    big.pts.push_back({static_cast<int16_t>(1000 + i % 2), static_cast<int16_t>(1000)});
+  m.roads = {big, StraightRoad(2, 1000, 1010, 995, 4)};
+  ASSERT_EQ(Build(m, View3D(10)), 1);
+  EXPECT_EQ(Kinds(layer), (std::vector<int>{4}));
+}
+
 TEST_F(WorldLines, LayerManagerFreesTheMainLayer) {
   TestMesh m;
   m.roads = {Road(1, 3, {{1000, 1000}, {1000, 990}})};
@@ -171,14 +183,14 @@ TEST_F(WorldAreas, SquaresComeBackClockwiseInModelSpace) {
     SCOPED_TRACE(c.what);
     MeshSlots slots;
     TestMesh m;
-    m.areas = {Area(25, c.ring)};
+    m.areas = {Area(18, c.ring)};
     slots.Add(m);
     g_MainMap = View3D(10);
     FreeWorldAreas(&layer);
     ASSERT_EQ(Maplay0_WorldArea(&layer, g_MainMap), 1);
     ASSERT_EQ(layer.lCount, 1);
     const BlockAreaObj& r = layer.pObj[0];
-    EXPECT_EQ(r.cType, 25);
+    EXPECT_EQ(r.cType, 18);
     EXPECT_EQ(r.lFloors, 0);
     ASSERT_EQ(r.lPtNum, 5);
     // Model-space x grows westward: NW (40, 30), NE (-40, 30), SE (-40, -30), SW (40, -30).
@@ -194,6 +206,26 @@ TEST_F(WorldAreas, SquaresComeBackClockwiseInModelSpace) {
     EXPECT_EQ(r.stBox[1].x, 40);
     EXPECT_EQ(r.stBox[1].z, -30);
     EXPECT_EQ(r.lTriNum, 0u);
+  }
+}
+
+TEST_F(WorldAreas, BuildingShownFlatGetsItsOwnExtent) {
+  // Two buildings: the first well north of the centre (shown, extent from the rule), the second
+  // around the centre (shown flat: the rule writes no extent).
+  MeshSlots slots;
+  TestMesh m;
+  m.areas = {Area(25, {{990, 900}, {1010, 900}, {1010, 920}, {990, 920}, {990, 900}}),
+             Area(26, {{990, 990}, {1010, 990}, {1010, 1010}, {990, 1010}, {990, 990}})};
+  slots.Add(m);
+  g_MainMap = View3D(10);
+  ASSERT_EQ(Maplay0_WorldArea(&layer, g_MainMap), 1);
+  ASSERT_EQ(layer.lCount, 2);
+  const GROUNDPOINT want[2][2] = {{{-40, 0, 300}, {40, 0, 240}}, {{-40, 0, 30}, {40, 0, -30}}};
+  for (int i = 0; i < 2; ++i) {
+    for (int k = 0; k < 2; ++k) {
+      EXPECT_EQ(layer.pObj[i].stBox[k].x, want[i][k].x) << i << k;
+      EXPECT_EQ(layer.pObj[i].stBox[k].z, want[i][k].z) << i << k;
+    }
   }
 }
 
