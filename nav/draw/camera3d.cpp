@@ -312,6 +312,18 @@ RECT* Graph_3Dinit_f(RECT* out, int32_t left, int32_t top, int32_t right, int32_
   matrix_mul_f(&cam->mTransf, &cam->mCamera[0], &cam->mView);
   matrix_mul(&clip->stCamFix.mTransfFix, &clip->stCamFix.mCameraFix[0], &clip->stCamFix.mViewFix);
 
+  const TRAPINFO& t = cam->stTrapInfo;
+  return kqnav::draw::PlaceGround(out, left, top, right, height, view, lon, lat, angle, clip,
+                                  t.lFarWidth, t.lNearWidth, t.lDepth, t.dFarShare, false);
+}
+
+namespace kqnav::draw {
+
+RECT* PlaceGround(RECT* out, int32_t left, int32_t top, int32_t right, int32_t height,
+                  const MAPOBJ* view, int32_t lon, int32_t lat, int32_t angle, CLIPINFO* clip,
+                  int32_t farWidth, int32_t nearWidth, int32_t depth, double share,
+                  bool fixedSetUp) {
+  CAMERAINFO* cam = &clip->stCam;
   const int64_t cx = view->lScreenCX, cy = view->lScreenCY;
   int64_t x0, vw;
   if (right - cx < cx - left) {
@@ -319,7 +331,7 @@ RECT* Graph_3Dinit_f(RECT* out, int32_t left, int32_t top, int32_t right, int32_
     vw = 2 * cx - left;
   } else {
     x0 = 2 * cx - right;
-    vw = right - x0;
+    vw = fixedSetUp ? right : right - x0;
   }
   set_projection_viewport(Wrap(x0), top, Wrap(vw), height);
   cam->lViewport[0] = Wrap(x0);
@@ -328,9 +340,7 @@ RECT* Graph_3Dinit_f(RECT* out, int32_t left, int32_t top, int32_t right, int32_
   cam->lViewport[3] = height;
 
   // The trapezium on the 2D view, then in world units.
-  const TRAPINFO& t = cam->stTrapInfo;
-  const int32_t a = t.lFarWidth, b = t.lNearWidth, depth = t.lDepth;
-  const double share = t.dFarShare;
+  const int32_t a = farWidth, b = nearWidth;
   const int32_t yf = Wrap(cy - ToInt(depth * share)), yn = Wrap(cy + ToInt(depth * (1 - share)));
   MAPPOINT p[4];
   Global_SenToWor(Wrap(cx - a / 2), yf, &p[0].x, &p[0].y, view);
@@ -366,12 +376,16 @@ RECT* Graph_3Dinit_f(RECT* out, int32_t left, int32_t top, int32_t right, int32_
     result.right = ToInt(lon + std::trunc(r / c));
   }
   int32_t hx = 0, hy = 0;
-  if (Graph_3DTransfClip(clip, view->lUnitX, view->lUnitY,
-                         Wrap((static_cast<int64_t>(p[2].x) + p[3].x) / 2), p[2].y, &hx, &hy))
-    m_height = hy;
+  const int32_t hLon = Wrap((static_cast<int64_t>(p[2].x) + p[3].x) / 2);
+  const int32_t projected =
+      fixedSetUp ? Graph_3DTransfFixClip(clip, view->lUnitX, view->lUnitY, hLon, p[2].y, &hx, &hy)
+                 : Graph_3DTransfClip(clip, view->lUnitX, view->lUnitY, hLon, p[2].y, &hx, &hy);
+  if (projected) m_height = hy;
   *out = result;
   return out;
 }
+
+}  // namespace kqnav::draw
 
 void Graph_Set3DMapInfo(int32_t level, int32_t angle) {
   g_MainMap.cViewAngleLevel = static_cast<uint8_t>(level & 0xFF);

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "car_follow.h"
+#include "zoom_lines.h"
 #include "geometry.h"
 #include "pub_buffers.h"
 #include "point_labels.h"
@@ -15,7 +16,20 @@ using namespace kqnav::draw;
 
 namespace {
 
-enum class Placer { kChinese, kEnglish, kMid };
+// kZoom: the junction zoom view's twin of kChinese, writing into the zoom view's own arrays.
+enum class Placer { kChinese, kEnglish, kMid, kZoom };
+
+// Where a placer looks for placed labels and writes its characters and names.
+struct LabelStore {
+  POINTTEXT* recs;
+  int16_t* count;
+  char (*names)[kRoadTextLen];
+  int16_t* nameCount;
+};
+const LabelStore kFrameStore{g_stPointText, &g_siPointTextCnt, g_szRoadText, &g_siRoadTextCnt};
+const LabelStore kZoomStore{g_stZoomLineText, &g_siZoomLineText, g_stZoomRoadText,
+                            &g_siZoomRoadText};
+constexpr double kZoomPi = 3.1415926;
 
 constexpr int kMaxChineseLinePoints = 20;
 constexpr int64_t kFixedSqrtLimit = 32768;
@@ -26,11 +40,22 @@ constexpr int kMaxChars = kRoadTextLen;
 // Segment lengths of the polyline being labelled.
 int32_t m_segLen[KQ_PT_BUF_SIZE];
 
-bool AlreadyLabelled(const char* text) {
-  for (int i = 0; i < g_siRoadTextCnt && i < kRoadTextSlots; ++i) {
-    if (std::strncmp(g_szRoadText[i], text, kRoadTextLen) == 0) return true;
+bool AlreadyLabelled(const LabelStore& st, const char* text) {
+  for (int i = 0; i < *st.nameCount && i < kRoadTextSlots; ++i) {
+    if (std::strncmp(st.names[i], text, kRoadTextLen) == 0) return true;
   }
   return false;
+}
+
+// Direction of the line from its first to its last point in degrees, counter-clockwise from east
+// with y downward: 360 - angle when dy > 0; 90 when the ends coincide.
+double ZoomLineAngle(const MAPPOINT& first, const MAPPOINT& last) {
+  const double dx = static_cast<double>(last.x) - first.x;
+  const double dy = static_cast<double>(last.y) - first.y;
+  const double len = std::sqrt(dx * dx + dy * dy);
+  if (len == 0) return 90;
+  const double a = std::acos(std::clamp(dx / len, -1.0, 1.0)) * 180 / kZoomPi;
+  return dy > 0 ? 360 - a : a;
 }
 
 struct Char {
@@ -48,16 +73,23 @@ void PlaceName(MAPPOINT* pts, int count, const char* text, int16_t kind, const M
   if (pts == nullptr || text == nullptr || count < 2 || count > KQ_PT_BUF_SIZE) return;
   const int textLen = static_cast<int>(strnlen(text, kRoadTextLen - 1));
   if (textLen == 0) return;
+  const bool zoom = pl == Placer::kZoom;
+  const LabelStore& st = zoom ? kZoomStore : kFrameStore;
   if (pl == Placer::kChinese && count > kMaxChineseLinePoints) return;
-  if (pl != Placer::kMid && AlreadyLabelled(text)) return;
+  if (pl != Placer::kMid && AlreadyLabelled(st, text)) return;
 
   const KQNEGLOBAL& g = g_kqNEGlobal;
   const int32_t w = g.lLabelW, h = g.lLabelH;
   const bool rot = g.cAppByte117 != 0;
   const bool english = pl == Placer::kEnglish;
+  // The Chinese rules apply to the zoom placer except where it is named.
+  const bool chinese = pl == Placer::kChinese || zoom;
+  const bool zoomEnglish = zoom && g.cLanguage == 1;
 
   // Orientation: names read left to right.
-  const double a0 = 360 - PUB_atan2_fixed(pts[count - 1].x - pts[0].x, pts[count - 1].y - pts[0].y);
+  const double a0 =
+      zoom ? ZoomLineAngle(pts[0], pts[count - 1])
+           : 360 - PUB_atan2_fixed(pts[count - 1].x - pts[0].x, pts[count - 1].y - pts[0].y);
   const bool reverse = rot ? (a0 > 90 && a0 < 270) : (a0 > 40 && a0 < 220);
   if (reverse) std::reverse(pts, pts + count);
   bool mirror = false;
@@ -70,7 +102,7 @@ void PlaceName(MAPPOINT* pts, int count, const char* text, int16_t kind, const M
   CARINFO car{};
   MAP_GetCarInfo(&car, view);
   const int32_t cx = car.nScrX, cy = car.nScrY;
-  const RECT carBox = pl == Placer::kChinese ? RECT{cx - w, cy - w, cx + w, cy + w}
+  const RECT carBox = chinese   ? RECT{cx - w, cy - w, cx + w, cy + w}
                       : english ? RECT{cx - w / 2, cy - 2 * (w / 2), cx + w / 2, cy + 2 * (w / 2)}
                                 : RECT{cx - w / 2, cy - w / 2, cx + w / 2, cy + w / 2};
 
@@ -80,8 +112,8 @@ void PlaceName(MAPPOINT* pts, int count, const char* text, int16_t kind, const M
   for (int i = 0; i < segs; ++i) {
     const int64_t dx = int64_t{pts[i + 1].x} - pts[i].x, dy = int64_t{pts[i + 1].y} - pts[i].y;
     const int64_t q = dx * dx + dy * dy;
-    const double root =
-        q < kFixedSqrtLimit ? PUB_sqrt(static_cast<int32_t>(q)) : std::sqrt(static_cast<double>(q));
+    const double root = q < kFixedSqrtLimit && !zoom ? PUB_sqrt(static_cast<int32_t>(q))
+                                                     : std::sqrt(static_cast<double>(q));
     len[i] = static_cast<int32_t>(std::min(root, 1e9));
     total += len[i];
   }
@@ -89,13 +121,15 @@ void PlaceName(MAPPOINT* pts, int count, const char* text, int16_t kind, const M
   const auto T = static_cast<int32_t>(total);
 
   const int unit = english ? 1 : 2;
-  const int32_t n = textLen / unit;
+  const int32_t n = zoomEnglish ? textLen : textLen / unit;
   const auto a = static_cast<int32_t>(static_cast<double>(T) / (n + 1));
   const int32_t narrow = w > 15 ? w - 4 : w - 2;
   const int32_t minimum = pl == Placer::kChinese ? w + 8 : english ? narrow : w;
   if (a < minimum) return;
   int32_t s;
-  if (pl == Placer::kChinese) {
+  if (zoomEnglish) {
+    s = a;
+  } else if (chinese) {
     s = a >= 102 ? 50 : a >= 61 ? 40 : a >= 41 ? 25 : a;
   } else {
     s = english ? narrow : (a > 25 ? 25 : w);
@@ -129,6 +163,8 @@ void PlaceName(MAPPOINT* pts, int count, const char* text, int16_t kind, const M
   int32_t r = len[k] - u;
 
   const int32_t m = pl == Placer::kChinese && g.nPOIPriority == 0 ? kPoiMargin : 0;
+  const POINTTEXT* placed = st.recs;
+  const int nPlaced = *st.count;
   Char chars[kMaxChars];
   for (int p = 0; p < c; ++p) {
     int32_t d = s;
@@ -161,13 +197,15 @@ void PlaceName(MAPPOINT* pts, int count, const char* text, int16_t kind, const M
     RECT box;
     if (english) {
       box = Square(an.x, an.y, w / 2, w / 2);
+    } else if (zoom) {
+      box = rot ? Square(an.x, an.y, 2 * w, 2 * w) : Square(an.x, an.y, 2, w);
     } else if (pl == Placer::kChinese) {
       box = rot ? Square(an.x, an.y, w, w) : Square(an.x, an.y, 2, w);
     } else {
       box = rot ? Square(an.x, an.y, w, w) : Square(an.x, an.y, w / 2, w / 2);
     }
-    for (int i = 0; i < g_siPointTextCnt; ++i) {
-      const RECT& rb = g_stPointText[i].rcBox;
+    for (int i = 0; i < nPlaced && i < kPointTextSlots; ++i) {
+      const RECT& rb = placed[i].rcBox;
       if (box.left <= rb.right + m && rb.left - m <= box.right && box.top <= rb.bottom + m &&
           rb.top - m <= box.bottom)
         return;
@@ -183,7 +221,7 @@ void PlaceName(MAPPOINT* pts, int count, const char* text, int16_t kind, const M
   }
 
   // Commit only when every character fits.
-  if (g_siPointTextCnt < 0 || g_siPointTextCnt + c > kPointTextMax) return;
+  if (*st.count < 0 || *st.count + c > kPointTextMax) return;
   for (int p = 0; p < c; ++p) {
     POINTTEXT rec{};
     const MAPPOINT& an = chars[p].anchor;
@@ -192,14 +230,18 @@ void PlaceName(MAPPOINT* pts, int count, const char* text, int16_t kind, const M
     rec.lIconY = rec.lTextY = an.y;
     rec.rcBox = english ? Square(an.x, an.y, w / 2, w / 2) : Square(an.x, an.y, 2, w);
     rec.lNameLen = chars[p].bytes;
-    rec.lAngle = chars[p].angle;
+    rec.lAngle = zoom ? 0 : chars[p].angle;
     std::memcpy(rec.szText, text + p * unit, static_cast<size_t>(chars[p].bytes));
-    AppendLabel(rec, nullptr);
+    if (zoom) {
+      g_stZoomLineText[g_siZoomLineText++] = rec;
+    } else {
+      AppendLabel(rec, nullptr);
+    }
   }
-  const int slot = g_siRoadTextCnt < 0 ? 0 : std::min<int>(g_siRoadTextCnt, kRoadTextMax);
-  std::memset(g_szRoadText[slot], 0, kRoadTextLen);
-  std::memcpy(g_szRoadText[slot], text, static_cast<size_t>(textLen));
-  g_siRoadTextCnt = static_cast<int16_t>(std::min(slot + 1, kRoadTextMax));
+  const int slot = *st.nameCount < 0 ? 0 : std::min<int>(*st.nameCount, kRoadTextMax);
+  std::memset(st.names[slot], 0, kRoadTextLen);
+  std::memcpy(st.names[slot], text, static_cast<size_t>(textLen));
+  *st.nameCount = static_cast<int16_t>(std::min(slot + 1, kRoadTextMax));
 }
 
 }  // namespace
@@ -214,4 +256,9 @@ void MapEntext_Line(MAPPOINT* pts, int count, const char* text, int16_t kind, co
 
 void Maptext_MidLine(MAPPOINT* pts, int count, const char* text, int16_t kind, const MAPOBJ& view) {
   PlaceName(pts, count, text, kind, view, Placer::kMid);
+}
+
+void Maplay0_ZoomTextLine(MAPPOINT* pts, int count, const char* text, int16_t kind,
+                          const MAPOBJ& view) {
+  PlaceName(pts, count, text, kind, view, Placer::kZoom);
 }

@@ -51,7 +51,7 @@ int MAP_GetPointObject(POINTOBJECT** out) {
   return g_stPointLayer.lCount;
 }
 
-int MAP_GetWorldLineObject(LINEOBJECT** out) {
+int MAP_GetWorldLineObject(WorldLineObj** out) {
   MAP_SetMainMapObj();
   Mapall_FreeWorldLine();
   if (Maplay0_WorldLine(&g_stBlockLineLayerEx, g_MainMap) != 1) return 0;

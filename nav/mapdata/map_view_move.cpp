@@ -22,7 +22,8 @@
 AREALAYER g_stPolyLayer;
 LINELAYER g_stLineLayer;
 POINTLAYER g_stPointLayer;
-LINELAYER g_stBlockLineLayerEx;
+WORLDLINELAYER g_stBlockLineLayerEx;
+BLOCKAREALAYER g_stBlockAreaLayer;
 ARROWLAYER g_stLineArrow;
 AREALAYER g_stBlkScrArea;
 LINELAYER g_stBlkScrLine;
@@ -100,7 +101,15 @@ void Mapall_FreePoint(void) {
   g_stPointLayer.lCount = 0;
 }
 
-void Mapall_FreeWorldLine(void) { Mapall_FreeLine(&g_stBlockLineLayerEx); }
+void Mapall_FreeWorldLine(void) {
+  WORLDLINELAYER& l = g_stBlockLineLayerEx;
+  if (l.pObj != nullptr) {
+    for (int32_t i = 0; i < l.lCount; ++i) std::free(l.pObj[i].pPoints);
+    std::free(l.pObj);
+  }
+  l.pObj = nullptr;
+  l.lCount = 0;
+}
 
 void Mapall_FreeLineArrow(void) {
   std::free(g_stLineArrow.pObj);
@@ -166,6 +175,7 @@ int Mapall_InitObjects(void) {
   g_stLineLayer = {};
   g_stPointLayer = {};
   g_stBlockLineLayerEx = {};
+  g_stBlockAreaLayer = {};
   g_stLineArrow = {};
   g_stBlkScrArea = {};
   g_stBlkScrLine = {};

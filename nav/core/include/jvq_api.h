@@ -11,6 +11,7 @@
 // Records of the map module (mapdata) that the facade hands through by pointer.
 struct POINTOBJECT;
 struct LINEOBJECT;
+struct WorldLineObj;
 struct AREAOBJECT;
 struct ROADINFO;
 struct MAPINFO;
@@ -51,7 +52,7 @@ KQ_EXPORT int JVQ_UnCompress(unsigned char* dest, unsigned long* destLen, const 
 KQ_EXPORT int32_t JVQ_GetAdmincode(int32_t lon, int32_t lat);
 KQ_EXPORT int JVQ_GetPointObject(POINTOBJECT** out);
 KQ_EXPORT int JVQ_GetLineObject(LINEOBJECT** out);
-KQ_EXPORT int JVQ_GetWorldLineObject(LINEOBJECT** out);
+KQ_EXPORT int JVQ_GetWorldLineObject(WorldLineObj** out);
 KQ_EXPORT int JVQ_GetAreaObject(AREAOBJECT** out);
 KQ_EXPORT int JVQ_FreeAllMapObjects(void);
 // Name of the road nearest the car into `name` (80 bytes); 1 when a name was written.

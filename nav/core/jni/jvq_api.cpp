@@ -62,7 +62,7 @@ int JVQ_GetPointObject(POINTOBJECT** out) { return MAP_GetPointObject(out); }
 
 int JVQ_GetLineObject(LINEOBJECT** out) { return MAP_GetLineObject(out); }
 
-int JVQ_GetWorldLineObject(LINEOBJECT** out) { return MAP_GetWorldLineObject(out); }
+int JVQ_GetWorldLineObject(WorldLineObj** out) { return MAP_GetWorldLineObject(out); }
 
 int JVQ_GetAreaObject(AREAOBJECT** out) { return MAP_GetAreaObject(out); }
 

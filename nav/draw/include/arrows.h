@@ -26,6 +26,8 @@ ARROWBOX Maplay0_ArrowBox(int32_t x, int32_t y, int32_t angle);
 // inside the placed arrow's box.
 bool Maplay0_ArrowCollides(const ARROWBOX& placed, const ARROWBOX& fresh);
 
+// Services the route graphics and the map layer manager take from here.
+extern "C" {
 // Positions along a world polyline of `length` metres: pairs (arrow point,
 // point 2 m further) every 100 / length÷2 / 100 / 500 metres by length, none
 // within 4 m of the end. Writes at most limit + 1 positions; returns the
@@ -48,3 +50,4 @@ int32_t Maplay0_AreaPointOrder(MAPPOINT* pts, int32_t count);
 // when arrows were placed (the layer receives a new array), else 0 with an
 // empty layer; 3D views get none.
 int Maplay0_GetArrowObject(ARROWLAYER* layer, const MAPOBJ& view);
+}

@@ -72,6 +72,36 @@ void Graph_XPAtToFixLine(int32_t k, int32_t x0, int32_t y0, LINEKBFIX* out);
 void Graph_X2PToFixLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, LINEKBFIX* out);
 void Graph_X2LToFixPoint(const LINEKBFIX* l1, const LINEKBFIX* l2, int32_t* x, int32_t* y);
 
+// Fixed-point twins of the set-up, the visible ground and the projection (no caller uses them):
+// the depth limit is 1200 above scale level 10 and 800 otherwise, the top ray lies at H x (sky -
+// 0.5) at once, and the viewport's second case keeps right as the width. Graph_3Dinit writes the
+// fixed camera block, the trapezium, the viewport and m_height; refusals as Graph_3Dinit_f.
+RECT* Graph_3Dinit(RECT* out, int32_t left, int32_t top, int32_t right, int32_t bottom,
+                   const MAPOBJ* view, int32_t lon, int32_t lat, int32_t angle, int32_t level,
+                   CLIPINFO* clip, int32_t screenClass);
+void Graph_GetTrapeZium(TRAPINFOFIX* info, CAMERAINFOFIX* cam, int32_t level, int32_t scaleLevel,
+                        int32_t screenClass);
+// Through mViewFix; 0 (outputs untouched) at depth 0 or without scale units.
+int32_t Graph_3DTransf(const MAPOBJ* view, int32_t lon, int32_t lat, int32_t* x, int32_t* y);
+int32_t Graph_3DTransfFixClip(const CLIPINFO* clip, int32_t unitX, int32_t unitY, int32_t lon,
+                              int32_t lat, int32_t* x, int32_t* y);
+// Ground point in 16.16 (each axis clamped to the 16.16 range).
+void Graph_LocTransf(const MAPOBJ* view, int32_t lon, int32_t lat, int32_t ignored, int32_t* x,
+                     int32_t* y, int32_t* z);
+// Graph_SetTransfMatrix_f with mTransf moving the ground point under the bottom row, (E, -H/2),
+// to the origin's place instead of the view centre's.
+void Graph_SetCurPosMatrix_f(CAMERAINFO* cam, double ratio, int32_t viewAngle, double width,
+                             double height);
+
+namespace kqnav::draw {
+// Last steps of both set-ups once the visible ground is known: projection viewport, trapezium on
+// the 2D view and in world units, the world rectangle into `out` (also the result) and m_height.
+RECT* PlaceGround(RECT* out, int32_t left, int32_t top, int32_t right, int32_t height,
+                  const MAPOBJ* view, int32_t lon, int32_t lat, int32_t angle, CLIPINFO* clip,
+                  int32_t farWidth, int32_t nearWidth, int32_t depth, double share,
+                  bool fixedSetUp);
+}  // namespace kqnav::draw
+
 // Level and map angle of g_MainMap for the next set-up.
 void Graph_Set3DMapInfo(int32_t level, int32_t angle);
 // Snapshot of g_MainMap's camera (the record is cleared first).

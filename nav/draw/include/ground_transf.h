@@ -5,16 +5,9 @@
 
 #include <cstdint>
 
+#include "display_records.h"  // GROUNDPOINT, GROUNDPOINTF
 #include "map_object.h"
 #include "nav_types.h"
-
-struct GROUNDPOINT {  // integer (or 16.16) ground point
-  int32_t x, y, z;
-};
-
-struct GROUNDPOINTF {
-  double x, y, z;
-};
 
 // One point of g_MainMap: 1 and its ground point (16.16 / double) when it
 // lies in rcWorld, on the ground and no more than 15 rows above the horizon

@@ -9,6 +9,7 @@
 #include "map_object.h"
 
 struct MeshRef;
+struct BLOCKAREALAYER;
 struct MAPSEARCH;
 
 // Level-0 areas: 1 when at least one area was built, else 0. Kind-2 areas last.
@@ -21,8 +22,16 @@ int Maplay0_Line(LINELAYER* layer, const MAPOBJ& view);
 int Maplay1_Line(LINELAYER* layer, const MAPOBJ& view, int32_t split);
 
 extern "C" {
-// Level-0 lines of the view in world coordinates: 1 when at least one record was built.
-int Maplay0_WorldLine(LINELAYER* layer, const MAPOBJ& view);
+// Level-0 roads and lines of the view as model-space lines of the 3D camera, cut to the visible
+// ground: 1 when at least one record was built, else 0 with the layer count 0. Leaves the road
+// listing for the one-way arrows (g_stObjNo, g_lArrowObjCnt).
+int Maplay0_WorldLine(WORLDLINELAYER* layer, const MAPOBJ& view);
+// Level-0 areas of a 3D view that the 3D visibility rule shows, turned clockwise and converted to
+// flat block-area records in model space (floors 0, extent from the rule). 1 when at least one
+// record was built (the layer's record pointer replaced: the caller frees the previous records);
+// else 0, the layer untouched when 3D blocks are in use or nothing is listed. Objects the point
+// buffers cannot hold are skipped.
+int Maplay0_WorldArea(BLOCKAREALAYER* layer, const MAPOBJ& view);
 // Appends the user's avoided roads in view (at most 20) as kind-24 records,
 // growing the layer's array by the pieces added. 1 when done (also when
 // nothing was added); 0 with the memory error word when an allocation fails

@@ -1,5 +1,7 @@
 #include "camera3d.h"
 
+#include <allegro/base.h>
+#include <allegro/fmaths.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -245,6 +247,71 @@ TEST_F(Camera3dTest, MatrixInfoOfTheMainView) {
   EXPECT_DOUBLE_EQ(info.dGround[0][2], g_MainMap.stClip.stCam.dGround[0][2]);
   EXPECT_GT(info.dGround[0][2], 0);  // the far edge lies north
   g_MainMap = saved;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Camera3dTest, FixedPointTwins) {
+  MAPOBJ v = View3d(0);
+  // Projection through mViewFix agrees with the double form near the view.
+  const int32_t offsets[][2] = {{0, 0}, {500, 0}, {-800, 300}, {0, 2000}, {1500, -600}};
+  for (const auto& o : offsets) {
+    SCOPED_TRACE(o[0] * 10000 + o[1]);
+    int32_t fx, fy, dx, dy;
+    ASSERT_EQ(Graph_3DTransf_f(&v, v.lCenterLon + o[0], v.lCenterLat + o[1], &dx, &dy), 1);
+    ASSERT_EQ(Graph_3DTransf(&v, v.lCenterLon + o[0], v.lCenterLat + o[1], &fx, &fy), 1);
+    EXPECT_NEAR(fx, dx, 2);
+    EXPECT_NEAR(fy, dy, 2);
+    double gx, gy, gz;
+    int32_t lx, ly, lz;
+    Graph_LocTransf_f(&v, v.lCenterLon + o[0], v.lCenterLat + o[1], 0, &gx, &gy, &gz);
+    Graph_LocTransf(&v, v.lCenterLon + o[0], v.lCenterLat + o[1], 0, &lx, &ly, &lz);
+    EXPECT_EQ(lx, itofix(static_cast<int>(gx)));
+    EXPECT_EQ(lz, itofix(static_cast<int>(gz)));
+  }
+
+  // The fixed set-up: depth limit by scale level, top ray at once, its own viewport rule.
+  for (const int16_t scale : {10, 11}) {
+    SCOPED_TRACE(scale);
+    v.nScaleLevel = scale;
+    RECT out{};
+    ASSERT_NE(Graph_3Dinit(&out, 0, 0, 480, 800, &v, v.lCenterLon, v.lCenterLat, 0, 0, &v.stClip,
+                           kScreenBigPortrait),
+              nullptr);
+    EXPECT_EQ(v.stClip.stCamFix.stTrapInfo.lDepth, scale > 10 ? 1200 : 800);
+    EXPECT_GT(out.right, out.left);
+    EXPECT_EQ(v.stClip.stCam.lViewport[2], 480);
+  }
+  // Centre column left of the middle: the double set-up widens the viewport to keep the centre
+  // in its middle, the fixed one keeps right as the width.
+  v.lScreenCX = 200;
+  RECT out{};
+  ASSERT_NE(Graph_3Dinit_f(&out, 0, 0, 480, 800, &v, v.lCenterLon, v.lCenterLat, 0, 0, &v.stClip,
+                           kScreenBigPortrait),
+            nullptr);
+  EXPECT_EQ(v.stClip.stCam.lViewport[0], -80);
+  EXPECT_EQ(v.stClip.stCam.lViewport[2], 560);
+  ASSERT_NE(Graph_3Dinit(&out, 0, 0, 480, 800, &v, v.lCenterLon, v.lCenterLat, 0, 0, &v.stClip,
+                         kScreenBigPortrait),
+            nullptr);
+  EXPECT_EQ(v.stClip.stCam.lViewport[0], -80);
+  EXPECT_EQ(v.stClip.stCam.lViewport[2], 480);
+  EXPECT_EQ(Graph_3Dinit(&out, 0, 0, 480, 0, &v, v.lCenterLon, v.lCenterLat, 0, 0, &v.stClip,
+                         kScreenBigPortrait),
+            nullptr);  // no height: refused like the double set-up
+
+  // Eye geometry anchored at the bottom row: the same eye, the bottom row's ground point moved.
+  CAMERAINFO a{}, b{};
+  Graph_SetTransfMatrix_f(&a, 2.0 / 3, 42, 480, 800);
+  Graph_SetCurPosMatrix_f(&b, 2.0 / 3, 42, 480, 800);
+  EXPECT_EQ(b.dEyeY, a.dEyeY);
+  EXPECT_EQ(b.dEyeZ, a.dEyeZ);
+  EXPECT_EQ(b.mTransf.t[1], -400.0);
+  EXPECT_EQ(b.mTransf.t[2], a.dEyeDist);
+  EXPECT_EQ(a.mTransf.t[2], a.dEyeZ);
+  EXPECT_EQ(b.mTransf.v[1][1], a.mTransf.v[1][1]);
 }
 
 }  // namespace

@@ -34,6 +34,24 @@ struct ARROWOBJECT {
   int32_t lAngle;  // degrees 0..359
 };
 
+// Point of the 3D camera's model space: the ground plane around the view centre in pixels of the
+// 2D view, x = -(dlon / lUnitX), y height, z = dlat / lUnitY. Integer (or 16.16) and double forms.
+struct GROUNDPOINT {
+  int32_t x, y, z;
+};
+struct GROUNDPOINTF {
+  double x, y, z;
+};
+
+// A line of the 3D view in model space: the world-line layer's records, the route path's 3D
+// lines and the turn arrows' shafts. The renderer converts the points in place.
+struct WorldLineObj {
+  int8_t cType;           // line kind
+  uint8_t cFlag;          // 0
+  int32_t nCount;         // points, at least 2
+  GROUNDPOINTF* pPoints;  // own heap block (malloc)
+};
+
 // Polyline of a shown track (filled by the user-data module).
 struct TRACKOBJECT {
   int8_t cType;
@@ -105,6 +123,10 @@ struct LINELAYER {
   int32_t lCount;
   LINEOBJECT* pObj;
 };
+struct WORLDLINELAYER {
+  int32_t lCount;
+  WorldLineObj* pObj;
+};
 struct POINTLAYER {
   int32_t lCount;
   POINTOBJECT* pObj;
@@ -118,7 +140,7 @@ struct ARROWLAYER {
 extern AREALAYER g_stPolyLayer;
 extern LINELAYER g_stLineLayer;
 extern POINTLAYER g_stPointLayer;
-extern LINELAYER g_stBlockLineLayerEx;  // level-0 lines in world coordinates
+extern WORLDLINELAYER g_stBlockLineLayerEx;  // level-0 lines in model space (3D view)
 extern ARROWLAYER g_stLineArrow;
 extern AREALAYER g_stBlkScrArea;  // 3D block areas on screen
 extern LINELAYER g_stBlkScrLine;  // 3D block lines on screen

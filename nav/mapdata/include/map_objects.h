@@ -17,5 +17,5 @@ extern "C" {
 KQ_EXPORT int MAP_GetAreaObject(AREAOBJECT** out);
 KQ_EXPORT int MAP_GetLineObject(LINEOBJECT** out);
 KQ_EXPORT int MAP_GetPointObject(POINTOBJECT** out);
-KQ_EXPORT int MAP_GetWorldLineObject(LINEOBJECT** out);
+KQ_EXPORT int MAP_GetWorldLineObject(WorldLineObj** out);
 }

@@ -505,4 +505,49 @@ std::vector<MeshLine> GridRoads(int count, uint16_t firstId) {
   return roads;
 }
 
+MeshLine OneWayRoad(uint16_t id, int16_t x, int16_t y, int16_t rows, int32_t metres, uint8_t kind,
+                    int attr) {
+  MeshLine l;
+  l.kind = kind;
+  l.dir = 2;
+  l.roadId = id;
+  l.roadAttr = attr;
+  l.tail = static_cast<uint32_t>(metres);
+  l.pts = {{x, y}, {x, static_cast<int16_t>(y - rows)}};
+  return l;
+}
+
+MeshLine DetailLine(uint8_t kind, std::vector<LocalPoint> pts) {
+  MeshLine l;
+  l.kind = kind;
+  l.roadId = 0;
+  l.pts = std::move(pts);
+  return l;
+}
+
+MeshLine NamedRoad(uint16_t id, uint8_t kind, std::vector<LocalPoint> pts,
+                   std::vector<uint16_t> name, uint8_t nameLevel, uint8_t dir) {
+  MeshLine l;
+  l.kind = kind;
+  l.dir = dir;
+  l.roadId = id;
+  l.nameLevel = nameLevel;
+  l.pts = std::move(pts);
+  l.name = std::move(name);
+  return l;
+}
+
+std::vector<MeshLine> DenseRoads(int count, uint16_t firstId, uint8_t kind, int16_t x0,
+                                 int16_t y0) {
+  std::vector<MeshLine> roads;
+  roads.reserve(static_cast<std::size_t>(count));
+  for (int i = 0; i < count; ++i) {
+    const auto x = static_cast<int16_t>(x0 + (i % 80) * 8);
+    const auto y = static_cast<int16_t>(y0 + (i / 80) * 4);
+    roads.push_back(
+        StraightRoad(static_cast<uint16_t>(firstId + i), x, static_cast<int16_t>(x + 6), y, kind));
+  }
+  return roads;
+}
+
 }  // namespace kqnav::fixture

@@ -81,7 +81,7 @@ int MIS_SetGpsTime(TIMEINFO t) {
 }
 
 // View drawing.
-int Maplay0_WorldLine(LINELAYER*, const MAPOBJ&) { return 0; }
+int Maplay0_WorldLine(WORLDLINELAYER*, const MAPOBJ&) { return 0; }
 int32_t Maplay0_GetNearCode(int32_t, int32_t) { return Get().areaCode; }
 int Maplay0_GetNearPoint(MAPOBJ, int32_t, int32_t, MAPSEARCH*) {
   Get().calls.push_back("near0");

@@ -140,6 +140,20 @@ std::vector<MeshLine> GridRoads(int count, uint16_t firstId);
 MeshLine StraightRoad(uint16_t id, int16_t x1, int16_t x2, int16_t y, uint8_t kind = 16,
                       uint8_t dir = 1);
 
+// Samples of the 3D view, the one-way arrows and the junction zoom view (mesh-local units).
+// A one-way road from (x, y) `rows` mesh rows northward (southward when rows < 0), `metres` long as
+// its stored length; `attr` is the road attribute (2: one way along the points).
+MeshLine OneWayRoad(uint16_t id, int16_t x, int16_t y, int16_t rows, int32_t metres,
+                    uint8_t kind = 12, int attr = 2);
+// A line of the detail block (second block) of `kind`; kind 21 is drawn as it is and never named.
+MeshLine DetailLine(uint8_t kind, std::vector<LocalPoint> pts);
+// A road named by the text indices `name` (two name bytes each), named from `nameLevel` up.
+MeshLine NamedRoad(uint16_t id, uint8_t kind, std::vector<LocalPoint> pts,
+                   std::vector<uint16_t> name, uint8_t nameLevel = 0, uint8_t dir = 1);
+// `count` short roads of `kind` in rows of 80 from (x0, y0), 8 units apart and 4 rows apart:
+// dense enough for the thinning thresholds of crowded views within a small box.
+std::vector<MeshLine> DenseRoads(int count, uint16_t firstId, uint8_t kind, int16_t x0, int16_t y0);
+
 // Sample kinds.
 constexpr uint8_t kAreaBuiltUp = 3;
 constexpr uint8_t kAreaGreen = 18;
