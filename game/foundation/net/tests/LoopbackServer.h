@@ -61,9 +61,14 @@ class SilentListener {
   uint16_t m_port;
 };
 
+class Server;
+
 class Conn {
  public:
-  Conn(int fd, int stopFd) : m_fd(fd), m_stopFd(stopFd) {}
+  Conn(int fd, int stopFd, Server* owner) : m_fd(fd), m_stopFd(stopFd), m_owner(owner) {}
+
+  // Keeps bytes for the test to read with Server::Recorded(index).
+  void Record(int index, const std::string& bytes);
 
   // Waits for input; false on time-out or stop.
   bool WaitReadable() {
@@ -122,6 +127,7 @@ class Conn {
  private:
   int m_fd;
   int m_stopFd;
+  Server* m_owner;
 };
 
 class Server {
@@ -180,7 +186,7 @@ class Server {
       int on = 1;
       setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof(on));
       ++m_accepted;
-      Conn conn(fd, m_stop[0]);
+      Conn conn(fd, m_stop[0], this);
       m_script(conn, i);
       close(fd);
     }
@@ -195,6 +201,8 @@ class Server {
   std::vector<std::string> m_recorded;
   std::thread m_thread;
 };
+
+inline void Conn::Record(int index, const std::string& bytes) { m_owner->Record(index, bytes); }
 
 // Calls step until done() holds, at most maxSteps times and for at most
 // kWaitMs of wall time; answers whether done() held.
