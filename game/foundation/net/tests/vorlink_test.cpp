@@ -241,7 +241,8 @@ TEST(Vorlink, UrlsTemplatesAndLengths) {
 
   std::string url99(99, 'h');
   std::string url150(150, 'h');
-  std::string template99 = std::string(97, 'h') + "%d";
+  std::string template98 = std::string(97, 'h') + "%d";     // 98 characters once formatted
+  std::string template100 = std::string(97, 'h') + "%d00";  // 100 characters once formatted
   std::vector<uint8_t> big(70000, 1);
   std::vector<uint8_t> opt(494, 0);
   struct Case {
@@ -256,8 +257,8 @@ TEST(Vorlink, UrlsTemplatesAndLengths) {
   } cases[] = {
       {"URL of 99", url99.c_str(), 0, nullptr, 0, kPayload5, 5, 0},
       {"URL of 150", url150.c_str(), 0, nullptr, 0, kPayload5, 5, 1},
-      {"template that fits", template99.c_str(), 1, nullptr, 0, kPayload5, 5, 0},
-      {"template past 99 once formatted", (template99 + "0").c_str(), 1, nullptr, 0, kPayload5, 5, 1},
+      {"template that fits", template98.c_str(), 1, nullptr, 0, kPayload5, 5, 0},
+      {"template past 99 once formatted", template100.c_str(), 1, nullptr, 0, kPayload5, 5, 1},
       {"template with a text conversion", "h/%s", 1, nullptr, 0, kPayload5, 5, 1},
       {"template with %n", "h/%d%n", 1, nullptr, 0, kPayload5, 5, 1},
       {"template with two numbers", "h/%d/%d", 1, nullptr, 0, kPayload5, 5, 1},
