@@ -12,20 +12,20 @@ namespace {
 constexpr int kMaxHttpChunks = 16384;
 
 // Position of the first "\r\n" in bytes[0, count), or -1.
-int FindLineEnd(const char* bytes, uint32_t count) {
+int HttpFindLineEnd(const char* bytes, uint32_t count) {
   for (uint32_t i = 0; i + 1 < count; ++i) {
     if (bytes[i] == '\r' && bytes[i + 1] == '\n') return static_cast<int>(i);
   }
   return -1;
 }
 
-bool StartsWith(const char* text, const char* prefix) {
+bool HttpStartsWith(const char* text, const char* prefix) {
   return strncmp(text, prefix, strlen(prefix)) == 0;
 }
 
 // Text that may go into a request line or header: no control characters,
 // and no blanks either where allowBlank is false.
-bool IsCleanHeaderText(const char* text, bool allowBlank) {
+bool HttpIsCleanHeaderText(const char* text, bool allowBlank) {
   for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p != 0; ++p) {
     if (*p < 0x20 || *p == 0x7F) return false;
     if (*p == ' ' && !allowBlank) return false;
@@ -33,7 +33,7 @@ bool IsCleanHeaderText(const char* text, bool allowBlank) {
   return true;
 }
 
-int HexDigit(char c) {
+int HttpHexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
@@ -41,7 +41,7 @@ int HexDigit(char c) {
 }
 
 // Leading decimal digits as a number that saturates above limit.
-uint64_t LeadingDecimal(const char* text, uint64_t limit) {
+uint64_t HttpLeadingDecimal(const char* text, uint64_t limit) {
   uint64_t value = 0;
   for (; *text >= '0' && *text <= '9'; ++text) {
     value = value * 10 + static_cast<uint64_t>(*text - '0');
@@ -50,7 +50,7 @@ uint64_t LeadingDecimal(const char* text, uint64_t limit) {
   return value;
 }
 
-uint32_t Percent(uint64_t part, uint64_t whole) {
+uint32_t HttpPercent(uint64_t part, uint64_t whole) {
   return whole == 0 ? 0 : static_cast<uint32_t>(part * 100 / whole);
 }
 }  // namespace
@@ -85,8 +85,8 @@ int CHttpTransport::Send(const ZjqDeviceInfo& info, const char* url, uint8_t* bo
   if (url == nullptr) return kErrBadArgument;
   if (userAgent == nullptr) userAgent = cszUserAgentDefault;
   if (contentType == nullptr) contentType = cszContentTypeDefault;
-  if (!IsCleanHeaderText(url, false) || !IsCleanHeaderText(userAgent, true) ||
-      !IsCleanHeaderText(contentType, true))
+  if (!HttpIsCleanHeaderText(url, false) || !HttpIsCleanHeaderText(userAgent, true) ||
+      !HttpIsCleanHeaderText(contentType, true))
     return kErrBadArgument;
   ResetForNextRequest();
   if (CVorlinkUtil::ParseUrl(url, m_host, m_nPort, m_path) != 0) return kErrBadArgument;
@@ -151,13 +151,13 @@ int CHttpTransport::GetStatus(int* percent) const {
     case kReady: code = 1; break;
     case kConnecting: code = 2; break;
     case kSendingHeader: code = 3; break;
-    case kSendingBody: code = 3; pct = Percent(m_nBuffered, m_nBodyLen); break;
+    case kSendingBody: code = 3; pct = HttpPercent(m_nBuffered, m_nBodyLen); break;
     case kFirstReceive:
     case kReadingHeader: code = 4; break;
-    case kReadingBody: code = 4; pct = Percent(m_nBuffered, m_nResponseLen); break;
+    case kReadingBody: code = 4; pct = HttpPercent(m_nBuffered, m_nResponseLen); break;
     case kChunkHeader:
     case kChunkData:
-    case kChunkFooter: code = 4; pct = Percent(m_nChunkedTotal, m_nResponseLen); break;
+    case kChunkFooter: code = 4; pct = HttpPercent(m_nChunkedTotal, m_nResponseLen); break;
     case kTrailer: code = 4; pct = 100; break;
     case kFinished: code = 5; pct = 100; break;
     case kDone: code = 6; pct = 100; break;
@@ -325,7 +325,7 @@ void CHttpTransport::ParseResponseHeader() {
   uint32_t pos = 0;
   bool cutLine = false;
   for (;;) {
-    int end = FindLineEnd(m_buffer + pos, m_nBuffered - pos);
+    int end = HttpFindLineEnd(m_buffer + pos, m_nBuffered - pos);
     if (end < 0) break;
     if (end == 0) {
       ConsumeBuffer(pos + 2);
@@ -389,24 +389,24 @@ void CHttpTransport::ParseResponseHeader() {
 
 int CHttpTransport::ParseHTTPHeaderLine(const char* line) {
   if (m_nStatusCode == 0) {
-    if (!StartsWith(line, "HTTP/")) return 0;
+    if (!HttpStartsWith(line, "HTTP/")) return 0;
     const char* blank = strchr(line, ' ');
     if (blank == nullptr) return 0;
     const char* digits = blank + 1;
     const char* after = digits;
     while (*after >= '0' && *after <= '9') ++after;
     if (after == digits || after - digits > 9 || *after != ' ') return 0;
-    uint32_t status = static_cast<uint32_t>(LeadingDecimal(digits, 999999999));
+    uint32_t status = static_cast<uint32_t>(HttpLeadingDecimal(digits, 999999999));
     if (status == 0) return 0;
     m_nStatusCode = status;
     return 1;
   }
   if (m_nResponseLen != 0 || m_bChunked) return 1;
-  if (StartsWith(line, "Content-Length: ")) {
-    uint64_t length = LeadingDecimal(line + 16, zjq::kMaxHttpResponse);
+  if (HttpStartsWith(line, "Content-Length: ")) {
+    uint64_t length = HttpLeadingDecimal(line + 16, zjq::kMaxHttpResponse);
     if (length > zjq::kMaxHttpResponse) return 0;  // larger than any response we take
     m_nResponseLen = static_cast<uint32_t>(length);
-  } else if (StartsWith(line, "Transfer-Encoding: ")) {
+  } else if (HttpStartsWith(line, "Transfer-Encoding: ")) {
     if (strcmp(line + 19, "chunked") == 0) m_bChunked = 1;
   }
   return 1;
@@ -428,7 +428,7 @@ void CHttpTransport::ReceiveResponse() {
 
 void CHttpTransport::ParseChunkHeader() {
   m_buffer[m_nBuffered] = 0;
-  int end = FindLineEnd(m_buffer, m_nBuffered);
+  int end = HttpFindLineEnd(m_buffer, m_nBuffered);
   if (end < 0) {
     if (m_nBuffered >= kBufferSize)
       AbortOnError(kErrMalformed);
@@ -442,7 +442,7 @@ void CHttpTransport::ParseChunkHeader() {
   }
   uint64_t size = 0;
   for (int i = 0; i < end; ++i) {
-    int digit = HexDigit(m_buffer[i]);
+    int digit = HttpHexDigit(m_buffer[i]);
     if (digit < 0) break;
     size = size * 16 + static_cast<uint64_t>(digit);
     if (size > zjq::kMaxHttpResponse) break;

@@ -12,29 +12,29 @@
 #include "np_mem.h"
 
 namespace {
-void* NetAlloc(size_t size) {
+void* NetServiceAlloc(size_t size) {
   return size > 0x7FFFFFFFu ? nullptr : np_malloc(static_cast<int>(size));
 }
 
 // A copy of a wide text on the engine heap; null when memory is short.
-wchar_t* CopyWide(const wchar_t* text) {
+wchar_t* NetCopyWide(const wchar_t* text) {
   uint32_t length = _wcslen(text);
   if (length == 0xFFFFFFFFu) return nullptr;
-  wchar_t* copy = static_cast<wchar_t*>(NetAlloc((length + 1) * sizeof(wchar_t)));
+  wchar_t* copy = static_cast<wchar_t*>(NetServiceAlloc((length + 1) * sizeof(wchar_t)));
   if (copy != nullptr) memcpy(copy, text, (length + 1) * sizeof(wchar_t));
   return copy;
 }
 
-uint64_t TextWireSize(const wchar_t* text) {
+uint64_t NetTextWireSize(const wchar_t* text) {
   return text != nullptr ? static_cast<uint64_t>(CUtf::GetUtfLen(text, 0x7FFFFFFF)) : 0;
 }
 }  // namespace
 
-void* CNetData::operator new(size_t size) noexcept { return NetAlloc(size); }
+void* CNetData::operator new(size_t size) noexcept { return NetServiceAlloc(size); }
 void CNetData::operator delete(void* block) { np_free(block); }
-void* CNetAPI::operator new(size_t size) noexcept { return NetAlloc(size); }
+void* CNetAPI::operator new(size_t size) noexcept { return NetServiceAlloc(size); }
 void CNetAPI::operator delete(void* block) { np_free(block); }
-void* CNetHighscoreSubmission::operator new(size_t size) noexcept { return NetAlloc(size); }
+void* CNetHighscoreSubmission::operator new(size_t size) noexcept { return NetServiceAlloc(size); }
 void CNetHighscoreSubmission::operator delete(void* block) { np_free(block); }
 
 CNetAPI::~CNetAPI() { ResetForNextRequest(1); }
@@ -249,8 +249,8 @@ int CNetHighscore::AddScore(uint8_t table, const wchar_t* name, int32_t score,
   if (entry == nullptr) return kErrNoMemory;
   entry->m_nTable = table;
   entry->m_nScore = score;
-  entry->m_pszName = CopyWide(name != nullptr && name[0] != 0 ? name : cszXXX);
-  entry->m_pszExtra = extra != nullptr ? CopyWide(extra) : nullptr;
+  entry->m_pszName = NetCopyWide(name != nullptr && name[0] != 0 ? name : cszXXX);
+  entry->m_pszExtra = extra != nullptr ? NetCopyWide(extra) : nullptr;
   if (entry->m_pszName == nullptr || (extra != nullptr && entry->m_pszExtra == nullptr)) {
     delete entry;
     return kErrNoMemory;
@@ -276,7 +276,7 @@ int CNetHighscore::SubmitScores() {
   uint64_t size = 1;
   for (CLinkListNode* n = m_scores.GetHead(); n != nullptr; n = n->GetNext()) {
     CNetHighscoreSubmission* e = static_cast<CNetHighscoreSubmission*>(n);
-    size += 9 + TextWireSize(e->m_pszName) + TextWireSize(e->m_pszExtra);
+    size += 9 + NetTextWireSize(e->m_pszName) + NetTextWireSize(e->m_pszExtra);
   }
   CArrayOutputStream out;
   if ((result = AllocPayload(size, out)) != 0) return result;

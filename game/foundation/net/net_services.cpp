@@ -13,7 +13,7 @@ namespace {
 // A counted list's records, cleared, for at most as many as the bytes left can
 // hold at minWire bytes each, so a lying count cannot claim memory; *allocated
 // below count means the list cannot be complete.
-void* AllocRecords(uint32_t count, uint32_t available, uint32_t minWire, uint32_t recordSize,
+void* NetAllocRecords(uint32_t count, uint32_t available, uint32_t minWire, uint32_t recordSize,
                    uint32_t* allocated) {
   uint32_t fit = available / minWire;
   *allocated = count < fit ? count : fit;
@@ -22,13 +22,13 @@ void* AllocRecords(uint32_t count, uint32_t available, uint32_t minWire, uint32_
 }
 
 // A data argument: a null pointer only with length 0, at most 65,535 bytes.
-bool DataArgumentOk(const uint8_t* data, int64_t length) {
+bool NetDataArgumentOk(const uint8_t* data, int64_t length) {
   if (length < 0 || length > 0xFFFF) return false;
   return data != nullptr || length == 0;
 }
 
 // Sticky failure over a sequence of writes (the stream reports the last only).
-struct PayloadWriter {
+struct NetPayloadWriter {
   CArrayOutputStream& out;
   bool failed = false;
   void U8(uint32_t v) { out.WriteUInt8(static_cast<uint8_t>(v)); failed |= out.m_bError != 0; }
@@ -42,7 +42,7 @@ struct PayloadWriter {
   }
 };
 
-int ReadRoomStatus(RoomStatusInfo& r, CArrayInputStream& in) {
+int NetReadRoomStatus(RoomStatusInfo& r, CArrayInputStream& in) {
   r.m_nFirst = in.ReadUInt32();
   uint16_t flags = in.ReadUInt16();
   r.m_nSecond = in.ReadUInt32();
@@ -54,7 +54,7 @@ int ReadRoomStatus(RoomStatusInfo& r, CArrayInputStream& in) {
   return result;
 }
 
-int ReadBuddy(BuddyInfo& b, CArrayInputStream& in) {
+int NetReadBuddy(BuddyInfo& b, CArrayInputStream& in) {
   b.m_nBuddy = in.ReadUInt32();
   uint16_t flags = in.ReadUInt16();
   if (in.m_bError) return 5;
@@ -82,10 +82,10 @@ CNetGameData::~CNetGameData() {
 int CNetGame::Join(uint32_t a, uint32_t b, uint8_t flag, uint8_t* data, int length) {
   int result = BeginRequest();
   if (result != 0) return result;
-  if (!DataArgumentOk(data, length)) return kErrBadArgument;
+  if (!NetDataArgumentOk(data, length)) return kErrBadArgument;
   CArrayOutputStream out;
   if ((result = AllocPayload(10 + static_cast<uint64_t>(length), out)) != 0) return result;
-  PayloadWriter w{out};
+  NetPayloadWriter w{out};
   w.U32(b);
   w.U32(a);
   w.U8(flag != 0 ? 1 : 0);
@@ -100,7 +100,7 @@ int CNetGame::BailOut(uint32_t a, uint32_t b) {
   if (result != 0) return result;
   CArrayOutputStream out;
   if ((result = AllocPayload(8, out)) != 0) return result;
-  PayloadWriter w{out};
+  NetPayloadWriter w{out};
   w.U32(b);
   w.U32(a);
   if (w.failed) return kErrMalformed;
@@ -112,7 +112,7 @@ int CNetGame::GetRoomsStatus(uint32_t a, uint16_t b) {
   if (result != 0) return result;
   CArrayOutputStream out;
   if ((result = AllocPayload(7, out)) != 0) return result;
-  PayloadWriter w{out};
+  NetPayloadWriter w{out};
   w.U32(a);
   w.U16(b);
   w.U8(0);
@@ -124,12 +124,12 @@ int CNetGame::Post(uint32_t a, uint32_t b, uint32_t c, uint8_t* first, int first
                    uint8_t* second, int secondLen) {
   int result = BeginRequest();
   if (result != 0) return result;
-  if (!DataArgumentOk(first, firstLen) || !DataArgumentOk(second, secondLen))
+  if (!NetDataArgumentOk(first, firstLen) || !NetDataArgumentOk(second, secondLen))
     return kErrBadArgument;
   CArrayOutputStream out;
   uint64_t size = 17 + static_cast<uint64_t>(firstLen) + static_cast<uint64_t>(secondLen);
   if ((result = AllocPayload(size, out)) != 0) return result;
-  PayloadWriter w{out};
+  NetPayloadWriter w{out};
   w.U32(b);
   w.U32(a);
   w.U32(c);
@@ -147,7 +147,7 @@ int CNetGame::Get(uint32_t a, uint32_t b) {
   if (result != 0) return result;
   CArrayOutputStream out;
   if ((result = AllocPayload(9, out)) != 0) return result;
-  PayloadWriter w{out};
+  NetPayloadWriter w{out};
   w.U32(b);
   w.U32(a);
   w.U8(0);
@@ -186,14 +186,14 @@ int CNetGame::ParseResponseData(CArrayInputStream& in) {
       if (count > 0) {
         uint32_t allocated = 0;
         d.m_pRooms = static_cast<RoomStatusInfo*>(
-            AllocRecords(count, in.Available(), 14, sizeof(RoomStatusInfo), &allocated));
+            NetAllocRecords(count, in.Available(), 14, sizeof(RoomStatusInfo), &allocated));
         if (d.m_pRooms == nullptr && allocated > 0) {
           result = kErrNoMemory;
           break;
         }
         d.m_nRoomCount = static_cast<uint16_t>(allocated);
         for (uint32_t i = 0; i < allocated && result == 0; ++i)
-          result = ReadRoomStatus(d.m_pRooms[i], in);
+          result = NetReadRoomStatus(d.m_pRooms[i], in);
         if (result == 0 && allocated < count) result = kErrMalformed;
       }
       if (result == 0) in.ReadUInt8();
@@ -235,7 +235,7 @@ int CNetRoom::GetSummary(uint32_t a, uint32_t b, uint8_t flag) {
   if (result != 0) return result;
   CArrayOutputStream out;
   if ((result = AllocPayload(10, out)) != 0) return result;
-  PayloadWriter w{out};
+  NetPayloadWriter w{out};
   w.U32(a);
   w.U32(b);
   w.U8(flag != 0 ? 1 : 0);
@@ -249,7 +249,7 @@ int CNetRoom::GetRoom(uint32_t a, uint32_t b, uint8_t f3, uint8_t f4, uint8_t f5
   if (result != 0) return result;
   CArrayOutputStream out;
   if ((result = AllocPayload(11, out)) != 0) return result;
-  PayloadWriter w{out};
+  NetPayloadWriter w{out};
   w.U32(a);
   w.U32(b);
   w.U8((f3 != 0 ? 2 : 0) + (f4 != 0 ? 1 : 0));
@@ -264,7 +264,7 @@ int CNetRoom::GetRoomTypes(uint32_t a) {
   if (result != 0) return result;
   CArrayOutputStream out;
   if ((result = AllocPayload(5, out)) != 0) return result;
-  PayloadWriter w{out};
+  NetPayloadWriter w{out};
   w.U32(a);
   w.U8(0);
   if (w.failed) return kErrMalformed;
@@ -276,7 +276,7 @@ int CNetRoom::ExitRoom(uint32_t a, uint32_t b) {
   if (result != 0) return result;
   CArrayOutputStream out;
   if ((result = AllocPayload(9, out)) != 0) return result;
-  PayloadWriter w{out};
+  NetPayloadWriter w{out};
   w.U32(a);
   w.U32(b);
   w.U8(0);
@@ -289,7 +289,7 @@ int CNetRoom::GetRoomWithOpponent(uint32_t a, uint32_t b, uint32_t c) {
   if (result != 0) return result;
   CArrayOutputStream out;
   if ((result = AllocPayload(13, out)) != 0) return result;
-  PayloadWriter w{out};
+  NetPayloadWriter w{out};
   w.U32(a);
   w.U32(c);
   w.U32(b);
@@ -311,7 +311,7 @@ int CNetRoom::ParseResponseData(CArrayInputStream& in) {
       }
       uint32_t allocated = 0;
       d.m_pSummaries = static_cast<RoomSummaryInfo*>(
-          AllocRecords(count, in.Available(), 8, sizeof(RoomSummaryInfo), &allocated));
+          NetAllocRecords(count, in.Available(), 8, sizeof(RoomSummaryInfo), &allocated));
       if (d.m_pSummaries == nullptr && allocated > 0) {
         result = kErrNoMemory;
         break;
@@ -343,7 +343,7 @@ int CNetRoom::ParseResponseData(CArrayInputStream& in) {
       }
       uint32_t allocated = 0;
       d.m_pTypes = static_cast<RoomTypeInfo*>(
-          AllocRecords(count, in.Available(), 6, sizeof(RoomTypeInfo), &allocated));
+          NetAllocRecords(count, in.Available(), 6, sizeof(RoomTypeInfo), &allocated));
       if (d.m_pTypes == nullptr && allocated > 0) {
         result = kErrNoMemory;
         break;
@@ -392,7 +392,7 @@ int CNetStat::GetSummary(uint32_t a) {
   if (result != 0) return result;
   CArrayOutputStream out;
   if ((result = AllocPayload(5, out)) != 0) return result;
-  PayloadWriter w{out};
+  NetPayloadWriter w{out};
   w.U32(a);
   w.U8(0);
   if (w.failed) return kErrMalformed;
@@ -402,10 +402,10 @@ int CNetStat::GetSummary(uint32_t a) {
 int CNetStat::SubmitScore(uint32_t a, uint32_t b, uint8_t* data, uint32_t length, uint8_t flag) {
   int result = BeginRequest();
   if (result != 0) return result;
-  if (!DataArgumentOk(data, length)) return kErrBadArgument;
+  if (!NetDataArgumentOk(data, length)) return kErrBadArgument;
   CArrayOutputStream out;
   if ((result = AllocPayload(10 + uint64_t{length}, out)) != 0) return result;
-  PayloadWriter w{out};
+  NetPayloadWriter w{out};
   w.U32(b);
   w.U32(a);
   w.Bytes(data, length);
@@ -425,7 +425,7 @@ int CNetStat::RegisterUser(const wchar_t* name, uint32_t number) {
   uint64_t size = 2 + (number != 0 ? 6 : 0) + (hasName ? nameLen + 4 : 0);
   CArrayOutputStream out;
   if ((result = AllocPayload(size, out)) != 0) return result;
-  PayloadWriter w{out};
+  NetPayloadWriter w{out};
   w.U16(static_cast<uint32_t>(size));
   if (number != 0) {
     w.U8(6);
@@ -447,7 +447,7 @@ int CNetStat::GetLeaderboard(uint8_t flag) {
   if (result != 0) return result;
   CArrayOutputStream out;
   if ((result = AllocPayload(1, out)) != 0) return result;
-  PayloadWriter w{out};
+  NetPayloadWriter w{out};
   w.U8(flag != 0 ? 128 : 0);
   if (w.failed) return kErrMalformed;
   return SendPayload(out, 115, 115);
@@ -456,10 +456,10 @@ int CNetStat::GetLeaderboard(uint8_t flag) {
 int CNetStat::UpdateProfile(uint32_t a, uint8_t* data, uint32_t length) {
   int result = BeginRequest();
   if (result != 0) return result;
-  if (!DataArgumentOk(data, length)) return kErrBadArgument;
+  if (!NetDataArgumentOk(data, length)) return kErrBadArgument;
   CArrayOutputStream out;
   if ((result = AllocPayload(5 + uint64_t{length}, out)) != 0) return result;
-  PayloadWriter w{out};
+  NetPayloadWriter w{out};
   w.U32(a);
   w.Bytes(data, length);
   w.U8(0);
@@ -472,7 +472,7 @@ int CNetStat::GetBuddies(uint32_t a, eGetBuddyType kind, uint16_t c, uint16_t d)
   if (result != 0) return result;
   CArrayOutputStream out;
   if ((result = AllocPayload(10, out)) != 0) return result;
-  PayloadWriter w{out};
+  NetPayloadWriter w{out};
   w.U16((static_cast<uint32_t>(kind) & 3) << 14);
   w.U32(a);
   w.U16(c);
@@ -486,7 +486,7 @@ int CNetStat::SetBuddy(uint32_t a, uint32_t b, uint32_t c, uint8_t flag) {
   if (result != 0) return result;
   CArrayOutputStream out;
   if ((result = AllocPayload(14, out)) != 0) return result;
-  PayloadWriter w{out};
+  NetPayloadWriter w{out};
   w.U16(flag != 0 ? 0x8000 : 0);
   w.U32(a);
   w.U32(b);
@@ -519,13 +519,13 @@ int CNetStat::ParseResponseData(CArrayInputStream& in) {
       if (count > 0) {
         uint32_t allocated = 0;
         d.m_pBuddies = static_cast<BuddyInfo*>(
-            AllocRecords(count, in.Available(), 10, sizeof(BuddyInfo), &allocated));
+            NetAllocRecords(count, in.Available(), 10, sizeof(BuddyInfo), &allocated));
         if (d.m_pBuddies == nullptr && allocated > 0) {
           result = kErrNoMemory;
           break;
         }
         d.m_nBuddyCount = static_cast<uint8_t>(allocated);
-        for (uint32_t i = 0; i < allocated && result == 0; ++i) result = ReadBuddy(d.m_pBuddies[i], in);
+        for (uint32_t i = 0; i < allocated && result == 0; ++i) result = NetReadBuddy(d.m_pBuddies[i], in);
         if (result == 0 && allocated < count) result = kErrMalformed;
       }
       break;
@@ -579,7 +579,7 @@ int CNetResource::GetResources(tResourceType kind, const uint8_t* numbers, int c
   if (numbers == nullptr || count <= 0 || count > kMaxResources) return kErrBadArgument;
   CArrayOutputStream out;
   if ((result = AllocPayload(4 * static_cast<uint64_t>(count), out)) != 0) return result;
-  PayloadWriter w{out};
+  NetPayloadWriter w{out};
   for (int i = 0; i < count; ++i) {
     w.U8(0);
     w.U8(kind);

@@ -16,7 +16,7 @@
 #include "np_mem.h"
 
 namespace {
-uint32_t HashStep(uint32_t h, int8_t byte) {
+uint32_t VorlinkHashStep(uint32_t h, int8_t byte) {
   h += static_cast<uint32_t>(static_cast<int32_t>(byte));
   h += h << 10;
   h ^= static_cast<uint32_t>(static_cast<int32_t>(h) >> 6);
@@ -28,9 +28,9 @@ uint32_t CVorlinkUtil::SimpleHash(uint32_t seed, const int8_t* key, int keyLen, 
                                   int dataLen, int width) {
   uint32_t h = seed;
   if (key != nullptr)
-    for (int i = 0; i < keyLen; ++i) h = HashStep(h, key[i]);
+    for (int i = 0; i < keyLen; ++i) h = VorlinkHashStep(h, key[i]);
   if (data != nullptr)
-    for (int i = 0; i < dataLen; ++i) h = HashStep(h, data[i]);
+    for (int i = 0; i < dataLen; ++i) h = VorlinkHashStep(h, data[i]);
   h += h << 3;
   h ^= static_cast<uint32_t>(static_cast<int32_t>(h) >> 11);
   h += h << 15;

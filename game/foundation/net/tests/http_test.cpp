@@ -70,6 +70,7 @@ TEST(HttpTransport, PostSendsExactlyItsRequest) {
   uint8_t body[5] = {1, 2, 3, 4, 5};
   std::string url = server.url("/p");
   ASSERT_EQ(t.Post(HttpDeviceInfo(), url.c_str(), body, 5, 0, nullptr, nullptr), 0);
+  EXPECT_EQ(t.GetStatus(nullptr), 1);
   EXPECT_EQ(t.Send(HttpDeviceInfo(), url.c_str(), body, 5, 0, nullptr, nullptr), -1);
   EXPECT_EQ(t.GetError(), -1);
   ASSERT_TRUE(DriveHttp(t));

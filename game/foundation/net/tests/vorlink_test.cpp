@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "AppScope.h"
 #include "CApplet.h"
 #include "COutputStream.h"
 #include "ICCore.h"
@@ -280,6 +281,17 @@ TEST(Vorlink, UrlsTemplatesAndLengths) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(send(c.url, c.isTemplate, 0, c.opt, c.optLen, c.payload, c.payloadLen), c.result);
   }
+}
+
+TEST(Vorlink, LivesInTheSingletonTable) {
+  AppScope scope;
+  CVorlink* v = new CVorlink();
+  ASSERT_NE(v, nullptr);
+  EXPECT_EQ(CSingleton::GetFromSingletonTable(CVorlink::kClassId), static_cast<CSingleton*>(v));
+  EXPECT_STREQ(CVorlink::GetVersionStringPtr(), "Vorlink Library Version: 1.2.0.0");
+  EXPECT_EQ(CVorlink::GetVersionNumber(), 0x01010000u);
+  delete v;
+  EXPECT_EQ(CSingleton::GetFromSingletonTable(CVorlink::kClassId), nullptr);
 }
 
 TEST(Vorlink, HashAndMacParts) {
