@@ -147,21 +147,50 @@ int CHttpTransport::GetStatus(int* percent) const {
   int code = 0;
   uint32_t pct = 0;
   switch (m_nState) {
-    case kIdle: code = 0; break;
-    case kReady: code = 1; break;
-    case kConnecting: code = 2; break;
-    case kSendingHeader: code = 3; break;
-    case kSendingBody: code = 3; pct = HttpPercent(m_nBuffered, m_nBodyLen); break;
+    case kIdle:
+      code = 0;
+      break;
+    case kReady:
+      code = 1;
+      break;
+    case kConnecting:
+      code = 2;
+      break;
+    case kSendingHeader:
+      code = 3;
+      break;
+    case kSendingBody:
+      code = 3;
+      pct = HttpPercent(m_nBuffered, m_nBodyLen);
+      break;
     case kFirstReceive:
-    case kReadingHeader: code = 4; break;
-    case kReadingBody: code = 4; pct = HttpPercent(m_nBuffered, m_nResponseLen); break;
+    case kReadingHeader:
+      code = 4;
+      break;
+    case kReadingBody:
+      code = 4;
+      pct = HttpPercent(m_nBuffered, m_nResponseLen);
+      break;
     case kChunkHeader:
     case kChunkData:
-    case kChunkFooter: code = 4; pct = HttpPercent(m_nChunkedTotal, m_nResponseLen); break;
-    case kTrailer: code = 4; pct = 100; break;
-    case kFinished: code = 5; pct = 100; break;
-    case kDone: code = 6; pct = 100; break;
-    default: break;
+    case kChunkFooter:
+      code = 4;
+      pct = HttpPercent(m_nChunkedTotal, m_nResponseLen);
+      break;
+    case kTrailer:
+      code = 4;
+      pct = 100;
+      break;
+    case kFinished:
+      code = 5;
+      pct = 100;
+      break;
+    case kDone:
+      code = 6;
+      pct = 100;
+      break;
+    default:
+      break;
   }
   if (percent != nullptr) *percent = static_cast<int>(pct);
   return code;

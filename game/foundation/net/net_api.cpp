@@ -69,9 +69,8 @@ bool CNetAPI::CanSendRequest() const {
 int CNetAPI::SendRequest() {
   if (!CanSendRequest()) return kErrBusy;
   int result = m_pVorlink->SendPacketSync(m_nProtocol, m_nRequestType, m_nExpectedType, m_url,
-                                          m_bUrlIsTemplate, m_nServerId, m_bKeepAlive,
-                                          m_nMaxTries, m_pOptHeader, m_nOptHeaderLen,
-                                          m_pPayload, m_nPayloadLen);
+                                          m_bUrlIsTemplate, m_nServerId, m_bKeepAlive, m_nMaxTries,
+                                          m_pOptHeader, m_nOptHeaderLen, m_pPayload, m_nPayloadLen);
   m_nState = result == 0 ? 1 : 2;
   return result;
 }

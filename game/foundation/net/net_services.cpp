@@ -14,7 +14,7 @@ namespace {
 // hold at minWire bytes each, so a lying count cannot claim memory; *allocated
 // below count means the list cannot be complete.
 void* NetAllocRecords(uint32_t count, uint32_t available, uint32_t minWire, uint32_t recordSize,
-                   uint32_t* allocated) {
+                      uint32_t* allocated) {
   uint32_t fit = available / minWire;
   *allocated = count < fit ? count : fit;
   if (*allocated == 0) return nullptr;
@@ -31,9 +31,18 @@ bool NetDataArgumentOk(const uint8_t* data, int64_t length) {
 struct NetPayloadWriter {
   CArrayOutputStream& out;
   bool failed = false;
-  void U8(uint32_t v) { out.WriteUInt8(static_cast<uint8_t>(v)); failed |= out.m_bError != 0; }
-  void U16(uint32_t v) { out.WriteUInt16(static_cast<uint16_t>(v)); failed |= out.m_bError != 0; }
-  void U32(uint32_t v) { out.WriteUInt32(v); failed |= out.m_bError != 0; }
+  void U8(uint32_t v) {
+    out.WriteUInt8(static_cast<uint8_t>(v));
+    failed |= out.m_bError != 0;
+  }
+  void U16(uint32_t v) {
+    out.WriteUInt16(static_cast<uint16_t>(v));
+    failed |= out.m_bError != 0;
+  }
+  void U32(uint32_t v) {
+    out.WriteUInt32(v);
+    failed |= out.m_bError != 0;
+  }
   void Bytes(const uint8_t* data, uint32_t length) {
     if (data != nullptr && length > 0) {
       out.Write(data, length);
@@ -525,7 +534,8 @@ int CNetStat::ParseResponseData(CArrayInputStream& in) {
           break;
         }
         d.m_nBuddyCount = static_cast<uint8_t>(allocated);
-        for (uint32_t i = 0; i < allocated && result == 0; ++i) result = NetReadBuddy(d.m_pBuddies[i], in);
+        for (uint32_t i = 0; i < allocated && result == 0; ++i)
+          result = NetReadBuddy(d.m_pBuddies[i], in);
         if (result == 0 && allocated < count) result = kErrMalformed;
       }
       break;
@@ -607,7 +617,8 @@ int CNetResource::ParseResponseData(CArrayInputStream& in) {
       r.m_nNumber = in.ReadUInt8();
       uint16_t length = in.ReadUInt16();
       in.ReadUInt8();
-      result = in.m_bError ? kErrMalformed : CVorlinkUtil::ReadSerializedBlock(r.m_data, in, length);
+      result =
+          in.m_bError ? kErrMalformed : CVorlinkUtil::ReadSerializedBlock(r.m_data, in, length);
     }
   } else {
     result = ParseOtherData(d.m_block, in);

@@ -42,8 +42,8 @@ int CVorlink::SendPacketSync(eVorlinkProtocol protocol, ZjqRequest request, ZjqR
     formatted[length] = 0;
   }
 
-  uint32_t packetLen = zjq::kHeaderSize + static_cast<uint32_t>(optHeaderLen) +
-                       static_cast<uint32_t>(payloadLen);
+  uint32_t packetLen =
+      zjq::kHeaderSize + static_cast<uint32_t>(optHeaderLen) + static_cast<uint32_t>(payloadLen);
   uint8_t* packet = static_cast<uint8_t*>(np_malloc(static_cast<int>(packetLen)));
   if (packet == nullptr) return kErrNoMemory;
 
@@ -80,9 +80,9 @@ int CVorlink::SendPacketSync(eVorlinkProtocol protocol, ZjqRequest request, ZjqR
                                 d.m_nHeaderByte1, d.m_nHeaderByte2, d.m_nHeaderWord2,
                                 d.m_nHeaderByte3, d.m_pszMacText != nullptr ? d.m_pszMacText : "",
                                 m_nMacStartValue);
-  uint16_t mac = CVorlinkUtil::CalculateMAC(password, sizeof(password), packet, zjq::kHeaderSize,
-                                            optHeader, optHeaderLen, payload, payloadLen,
-                                            m_nMacStartValue);
+  uint16_t mac =
+      CVorlinkUtil::CalculateMAC(password, sizeof(password), packet, zjq::kHeaderSize, optHeader,
+                                 optHeaderLen, payload, payloadLen, m_nMacStartValue);
   memset(password, 0, sizeof(password));
   CArrayOutputStream macOut;
   macOut.m_bBigEndian = 1;

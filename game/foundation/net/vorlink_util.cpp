@@ -41,8 +41,8 @@ uint32_t CVorlinkUtil::SimpleHash(uint32_t seed, const int8_t* key, int keyLen, 
 }
 
 uint16_t CVorlinkUtil::CalculateMAC(const char* password, int passwordLen, const uint8_t* part1,
-                                    int len1, const uint8_t* part2, int len2,
-                                    const uint8_t* part3, int len3, uint32_t startValue) {
+                                    int len1, const uint8_t* part2, int len2, const uint8_t* part3,
+                                    int len3, uint32_t startValue) {
   const uint8_t* parts[3] = {part1, part2, part3};
   const int lengths[3] = {len1, len2, len3};
   uint32_t running = startValue;
@@ -63,8 +63,7 @@ void CVorlinkUtil::CalcMacPassword(char* out, int n1, int n2, int n3, int n4, in
   int textLen = text != nullptr ? static_cast<int>(strnlen(text, 0x7FFFFFFF)) : 0;
   uint32_t running =
       SimpleHash(startValue, nullptr, 0, reinterpret_cast<const int8_t*>(text), textLen, 4);
-  running =
-      SimpleHash(running, nullptr, 0, reinterpret_cast<const int8_t*>(numbers), printed, 4);
+  running = SimpleHash(running, nullptr, 0, reinterpret_cast<const int8_t*>(numbers), printed, 4);
   for (int i = 0; i < 4; ++i) {
     out[i] = static_cast<char>(running >> (24 - 8 * i));
     out[i + 4] = out[i];
@@ -80,8 +79,8 @@ void CVorlinkUtil::WriteOptHdrDisplayInfo(CArrayOutputStream& out) {
   ICGraphics* device = nullptr;
   if (CApp* app = CApp::Running(); app != nullptr) {
     device = app->m_graphics;
-    CSingleton* found = device == nullptr ? CSingleton::GetFromSingletonTable(ICGraphics::kClassId)
-                                          : nullptr;
+    CSingleton* found =
+        device == nullptr ? CSingleton::GetFromSingletonTable(ICGraphics::kClassId) : nullptr;
     if (found != nullptr) device = static_cast<CGraphicsSingleton*>(found);
   }
   ICRenderSurface* target = device != nullptr ? device->GetTargetSurface() : nullptr;
@@ -169,9 +168,9 @@ int CVorlinkUtil::MakeObfuscatedStrings(sDataBlock& block, const wchar_t* a, con
   bytes[1] = static_cast<uint8_t>(lenB);
   uint8_t* at = bytes + 2;
   for (uint32_t i = 0; i < lenA + lenB; ++i) {
-    uint32_t word = i < lenA ? static_cast<uint32_t>(a[i]) ^ static_cast<uint32_t>(b[i % lenB])
-                             : static_cast<uint32_t>(b[i - lenA]) ^
-                                   static_cast<uint32_t>(a[(i - lenA) % lenA]);
+    uint32_t word =
+        i < lenA ? static_cast<uint32_t>(a[i]) ^ static_cast<uint32_t>(b[i % lenB])
+                 : static_cast<uint32_t>(b[i - lenA]) ^ static_cast<uint32_t>(a[(i - lenA) % lenA]);
     at[0] = static_cast<uint8_t>(word >> 24);
     at[1] = static_cast<uint8_t>(word >> 16);
     at[2] = static_cast<uint8_t>(word >> 8);

@@ -39,20 +39,36 @@ int CZjqTransport::GetStatus(int* percent) const {
   int code = 0;
   uint32_t pct = 0;
   switch (m_nState) {
-    case kReady: code = 1; break;
-    case kConnecting: code = 2; break;
+    case kReady:
+      code = 1;
+      break;
+    case kConnecting:
+      code = 2;
+      break;
     case kSending:
       code = 3;
-      pct = m_nRequestLen == 0 ? 0 : static_cast<uint32_t>(uint64_t{m_nReceived} * 100 / m_nRequestLen);
+      pct = m_nRequestLen == 0 ? 0
+                               : static_cast<uint32_t>(uint64_t{m_nReceived} * 100 / m_nRequestLen);
       break;
-    case kReceivingHeader: code = 4; break;
+    case kReceivingHeader:
+      code = 4;
+      break;
     case kReceivingRest:
       code = 4;
-      pct = m_nResponseLen == 0 ? 0 : static_cast<uint32_t>(uint64_t{m_nReceived} * 100 / m_nResponseLen);
+      pct = m_nResponseLen == 0
+                ? 0
+                : static_cast<uint32_t>(uint64_t{m_nReceived} * 100 / m_nResponseLen);
       break;
-    case kFinished: code = 5; pct = 100; break;
-    case kDone: code = 6; pct = 100; break;
-    default: break;
+    case kFinished:
+      code = 5;
+      pct = 100;
+      break;
+    case kDone:
+      code = 6;
+      pct = 100;
+      break;
+    default:
+      break;
   }
   if (percent != nullptr) *percent = static_cast<int>(pct);
   return code;

@@ -35,11 +35,13 @@ inline std::vector<std::string> SeedAnswers() {
       Answer(135, Be16(2) + Be32(1) + Be16(0x8001) + Be32(2) + Be16(1) + "a" + Be16(0) + Be32(3) +
                       Be16(0) + Be32(4) + Be16(0) + Be16(2) + "zz" + "r"),
       Answer(136, Be16(0x1000) + Be16(2) + "ab" + Be16(1) + "c"),
-      Answer(117, Be32(1) + Be16(2) + Be32(1) + Be16(2) + Be16(3) + Be32(4) + Be16(5) + Be16(6) + "r"),
+      Answer(117,
+             Be32(1) + Be16(2) + Be32(1) + Be16(2) + Be16(3) + Be32(4) + Be16(5) + Be16(6) + "r"),
       Answer(119, Be16(2) + Be32(10) + Text("first") + Be32(11) + Text("second") + "r"),
       Answer(133, Be32(5) + "s" + "\x02" + Be32(1) + Be16(0x8000) + Be16(1) + "a" + Be16(0) +
                       Be32(2) + Be16(0) + Be16(0) + Be16(2) + "bc"),
-      Answer(1, std::string("\x03\x04", 2) + Be16(2) + "-" + "ab" + "\x03\x09" + Be16(1) + "-" + "c"),
+      Answer(1,
+             std::string("\x03\x04", 2) + Be16(2) + "-" + "ab" + "\x03\x09" + Be16(1) + "-" + "c"),
       Answer(200, "free form"),
   };
 }

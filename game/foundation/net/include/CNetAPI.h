@@ -172,7 +172,12 @@ class CNetHighscoreData : public CNetData {
 
 class CNetHighscore : public CNetAPI {
  public:
-  enum : uint32_t { kRequestQuery = 88, kResponseTables = 87, kRequestSubmit = 90, kResponseAck = 80 };
+  enum : uint32_t {
+    kRequestQuery = 88,
+    kResponseTables = 87,
+    kRequestSubmit = 90,
+    kResponseAck = 80
+  };
   static constexpr const wchar_t* cszXXX = L"xxx";
   static constexpr int kMaxSubmissions = 255;
 

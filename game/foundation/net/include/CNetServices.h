@@ -69,13 +69,13 @@ class CNetRoomData : public CNetData {
  public:
   ~CNetRoomData() override;
 
-  uint32_t m_nNumber = 0;     // 117, 118, 121
-  uint16_t m_nCount = 0;      // 117 summaries, 119 types
+  uint32_t m_nNumber = 0;  // 117, 118, 121
+  uint16_t m_nCount = 0;   // 117 summaries, 119 types
   RoomSummaryInfo* m_pSummaries = nullptr;
   RoomTypeInfo* m_pTypes = nullptr;
-  uint8_t m_nValue = 0;       // 118
-  uint8_t m_bFlag = 0;        // 118, 120
-  uint16_t m_nWait = 0;       // 121
+  uint8_t m_nValue = 0;  // 118
+  uint8_t m_bFlag = 0;   // 118, 120
+  uint16_t m_nWait = 0;  // 121
   sDataBlock m_block = {0, nullptr};
 };
 
@@ -99,22 +99,30 @@ class CNetRoom : public CNetAPI {
 
   int GetSummary(uint32_t a, uint32_t b, uint8_t flag);
   int GetRoom(uint32_t a, uint32_t b, uint8_t f3, uint8_t f4, uint8_t f5);
-  int GetRoomByType(uint32_t a, uint32_t b, uint8_t f3, uint8_t f4) { return GetRoom(a, b, f3, f4, 1); }
-  int GetRoomById(uint32_t a, uint32_t b, uint8_t f3, uint8_t f4) { return GetRoom(a, b, f3, f4, 0); }
+  int GetRoomByType(uint32_t a, uint32_t b, uint8_t f3, uint8_t f4) {
+    return GetRoom(a, b, f3, f4, 1);
+  }
+  int GetRoomById(uint32_t a, uint32_t b, uint8_t f3, uint8_t f4) {
+    return GetRoom(a, b, f3, f4, 0);
+  }
   int GetRoomTypes(uint32_t a);
   int ExitRoom(uint32_t a, uint32_t b);
   int GetRoomWithOpponent(uint32_t a, uint32_t b, uint32_t c);
-  int GetRoomWithOpponentByType(uint32_t a, uint32_t b, uint32_t c) { return GetRoomWithOpponent(a, b, c); }
-  int GetRoomWithOpponentById(uint32_t a, uint32_t b, uint32_t c) { return GetRoomWithOpponent(a, b, c); }
+  int GetRoomWithOpponentByType(uint32_t a, uint32_t b, uint32_t c) {
+    return GetRoomWithOpponent(a, b, c);
+  }
+  int GetRoomWithOpponentById(uint32_t a, uint32_t b, uint32_t c) {
+    return GetRoomWithOpponent(a, b, c);
+  }
 };
 
 class CNetStatData : public CNetData {
  public:
   ~CNetStatData() override;
 
-  uint8_t m_bFlag = 0;         // 113
-  uint32_t m_nNumber = 0;      // 114, 133
-  uint8_t m_nBuddyCount = 0;   // 133
+  uint8_t m_bFlag = 0;        // 113
+  uint32_t m_nNumber = 0;     // 114, 133
+  uint8_t m_nBuddyCount = 0;  // 133
   BuddyInfo* m_pBuddies = nullptr;
   sDataBlock m_block = {0, nullptr};  // 112 and other types
 };

@@ -18,13 +18,13 @@ class ICSocket : public CClass {
 
   // Request results (GetError) besides 0 = success.
   enum : int {
-    kErrResolve = 241,     // the host name could not be resolved
-    kErrNoSocket = 242,    // no socket, the peer closed, or the poll failed
-    kErrTimeout = 243,     // the request's time-out ran out
-    kErrCreate = 244,      // the socket could not be created
-    kErrConnect = 246,     // the connection could not be made
-    kErrReceive = 247,     // receiving failed
-    kErrSend = 248,        // sending failed
+    kErrResolve = 241,   // the host name could not be resolved
+    kErrNoSocket = 242,  // no socket, the peer closed, or the poll failed
+    kErrTimeout = 243,   // the request's time-out ran out
+    kErrCreate = 244,    // the socket could not be created
+    kErrConnect = 246,   // the connection could not be made
+    kErrReceive = 247,   // receiving failed
+    kErrSend = 248,      // sending failed
   };
 
   // A new CSocket_Android without a socket; the caller owns it. Null when

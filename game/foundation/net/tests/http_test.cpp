@@ -99,9 +99,9 @@ TEST(HttpTransport, GetWithoutPathSendsSlash) {
   ASSERT_EQ(t.Get(HttpDeviceInfo(), url.c_str(), 0, "agent/2"), 0);
   ASSERT_TRUE(DriveHttp(t));
   server.Stop();
-  EXPECT_EQ(server.Recorded(0), "GET / HTTP/1.1\r\nHost: 127.0.0.1:" +
-                                    std::to_string(server.port()) +
-                                    "\r\nUser-Agent: agent/2\r\n\r\n");
+  EXPECT_EQ(server.Recorded(0),
+            "GET / HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(server.port()) +
+                "\r\nUser-Agent: agent/2\r\n\r\n");
   EXPECT_EQ(Body(t), "ok");
 }
 
@@ -110,7 +110,8 @@ TEST(HttpTransport, ResponsesPlainAndChunked) {
   const std::string b26(26, 'b');
   const std::string longLine = "X-Long: " + std::string(1100, 'x') + "\r\n";
   std::string manyLines;
-  for (int i = 0; i < 20; ++i) manyLines += "X-Line" + std::to_string(i) + ": " + std::string(90, 'y') + "\r\n";
+  for (int i = 0; i < 20; ++i)
+    manyLines += "X-Line" + std::to_string(i) + ": " + std::string(90, 'y') + "\r\n";
   struct Case {
     const char* name;
     std::string response;
@@ -128,8 +129,8 @@ TEST(HttpTransport, ResponsesPlainAndChunked) {
       {"length before chunked",
        "HTTP/1.1 200 OK\r\nContent-Length: 10\r\nTransfer-Encoding: chunked\r\n\r\n0123456789", 0,
        "0123456789"},
-      {"bytes beyond the length are dropped", "HTTP/1.1 200 OK\r\nContent-Length: 3\r\n\r\nabcdef", 0,
-       "abc"},
+      {"bytes beyond the length are dropped", "HTTP/1.1 200 OK\r\nContent-Length: 3\r\n\r\nabcdef",
+       0, "abc"},
       {"chunk sizes 1a and 1A;name=value",
        "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n" + Chunk("1a", a26) +
            Chunk("1A;name=value", b26) + "0\r\n\r\n",
@@ -143,16 +144,16 @@ TEST(HttpTransport, ResponsesPlainAndChunked) {
        "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nxyzAB0\r\n\r\n", 5, ""},
       {"empty chunk-size line", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n\r\n", 5, ""},
       {"chunked 404", "HTTP/1.1 404 No\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n\r\n", 4, ""},
-      {"header line over the buffer", "HTTP/1.1 200 OK\r\n" + longLine + "Content-Length: 0\r\n\r\n",
-       5, ""},
+      {"header line over the buffer",
+       "HTTP/1.1 200 OK\r\n" + longLine + "Content-Length: 0\r\n\r\n", 5, ""},
       {"many lines beyond the buffer in all",
        "HTTP/1.1 200 OK\r\n" + manyLines + "Content-Length: 2\r\n\r\nhi", 0, "hi"},
       {"length above the cap", "HTTP/1.1 200 OK\r\nContent-Length: 2000000\r\n\r\n", 5, ""},
       {"chunk size above the cap",
        "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nFFFFFFFF\r\n", 5, ""},
       {"chunk sum above the cap",
-       "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n80000\r\n" + std::string(0x80000, 'q') +
-           "\r\n80001\r\n",
+       "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n80000\r\n" +
+           std::string(0x80000, 'q') + "\r\n80001\r\n",
        5, ""},
       {"peer closes inside the body", "HTTP/1.1 200 OK\r\nContent-Length: 9\r\n\r\nabc", 242, ""},
   };
@@ -185,9 +186,11 @@ TEST(HttpTransport, StalledAnswerTimesOut) {
   info.m_nIoTimeout = 1000;
   ASSERT_EQ(t.Post(info, url.c_str(), body, 1, 0, nullptr, nullptr), 0);
   // Real progress first, until the body receive waits for the missing bytes.
-  ASSERT_TRUE(Drive([&] { return t.GetStatus(nullptr) == 4 && t.GetSocket()->IsBusy() &&
-                                 t.GetResponseLen() == 10; },
-                    [&] { t.HandleUpdate(0); }));
+  ASSERT_TRUE(Drive(
+      [&] {
+        return t.GetStatus(nullptr) == 4 && t.GetSocket()->IsBusy() && t.GetResponseLen() == 10;
+      },
+      [&] { t.HandleUpdate(0); }));
   for (int i = 0; i < 200 && t.IsBusy(); ++i) t.HandleUpdate(100);
   EXPECT_EQ(t.GetError(), ICSocket::kErrTimeout);
   EXPECT_FALSE(t.GetSocket()->IsBusy());

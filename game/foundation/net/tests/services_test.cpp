@@ -68,13 +68,14 @@ class ServiceRig {
 TEST(NetHighscore, QueryAndTables) {
   ServiceRig rig;
   CNetHighscore hs;
-  std::string tables = std::string("\x02", 1) +
-                       // descending table 5: 100, MIN, 7
-                       "\x05\x03" + Be32(100) + Text("ann") + Be32(0x80000000u) + Text("") + Be32(7) +
-                       Text("bob") +
-                       // ascending table 0x81: 10, 20, MAX
-                       "\x81\x03" + Be32(10) + Text("c") + Be32(20) + Text("d") + Be32(INT_MAX) + Text("e");
-  Sent sent = rig.Run(hs, [&] { return hs.QueryServer(3); }, Answer(87, tables));
+  std::string tables =
+      std::string("\x02", 1) +
+      // descending table 5: 100, MIN, 7
+      "\x05\x03" + Be32(100) + Text("ann") + Be32(0x80000000u) + Text("") + Be32(7) + Text("bob") +
+      // ascending table 0x81: 10, 20, MAX
+      "\x81\x03" + Be32(10) + Text("c") + Be32(20) + Text("d") + Be32(INT_MAX) + Text("e");
+  Sent sent = rig.Run(
+      hs, [&] { return hs.QueryServer(3); }, Answer(87, tables));
   EXPECT_EQ(sent.type, 88);
   EXPECT_EQ(sent.payload, std::string("\x03", 1));
   ASSERT_EQ(hs.GetError(), 0);
@@ -93,7 +94,8 @@ TEST(NetHighscore, QueryAndTables) {
   EXPECT_STREQ(data->GetNames(5)[0], L"ann");
   EXPECT_EQ(data->GetNames(5)[1], nullptr);
 
-  rig.Run(hs, [&] { return hs.QueryServer(3); }, Answer(87, tables + "x"));
+  rig.Run(
+      hs, [&] { return hs.QueryServer(3); }, Answer(87, tables + "x"));
   EXPECT_EQ(hs.GetError(), 5);  // one byte more than the parser reads
 }
 
@@ -106,10 +108,11 @@ TEST(NetHighscore, SubmissionsAndAcknowledgement) {
   ASSERT_EQ(hs.AddScore(2, L"", -1, L"x"), 0);
   EXPECT_EQ(hs.AddScore(0, L"a", 1, nullptr), 1);
   name[0] = L'Z';  // the entry keeps its own copy
-  Sent sent = rig.Run(hs, [&] { return hs.SubmitScores(); }, Answer(80, ""));
+  Sent sent = rig.Run(
+      hs, [&] { return hs.SubmitScores(); }, Answer(80, ""));
   EXPECT_EQ(sent.type, 90);
-  EXPECT_EQ(sent.payload, std::string("\x02", 1) + "\x02" + Be32(0xFFFFFFFFu) + Text("xxx") + Text("x") +
-                              "\x01" + Be32(11) + Text("al") + Be16(0));
+  EXPECT_EQ(sent.payload, std::string("\x02", 1) + "\x02" + Be32(0xFFFFFFFFu) + Text("xxx") +
+                              Text("x") + "\x01" + Be32(11) + Text("al") + Be16(0));
   EXPECT_EQ(hs.GetError(), 0);  // the acknowledgement carries no payload
   EXPECT_EQ(hs.PendingCount(), 0);
   ASSERT_NE(hs.GetResponsePtr(), nullptr);
@@ -147,45 +150,56 @@ TEST(NetServices, OneRequestInFlight) {
 TEST(NetGameAndRoom, PayloadsAndAnswers) {
   ServiceRig rig;
   CNetGame game;
-  Sent s = rig.Run(game, [&] { return game.BailOut(1, 2); }, Answer(131, std::string("\x01\x00", 2)));
+  Sent s = rig.Run(
+      game, [&] { return game.BailOut(1, 2); }, Answer(131, std::string("\x01\x00", 2)));
   EXPECT_EQ(s.type, 131);
   EXPECT_EQ(s.payload, Be32(2) + Be32(1));
   EXPECT_EQ(static_cast<CNetGameData*>(game.GetResponsePtr())->m_bFlag, 1);
 
   uint8_t first[3] = {'f', 'g', 'h'};
   uint8_t second[2] = {'s', 't'};
-  s = rig.Run(game, [&] { return game.Post(1, 2, 3, first, 3, second, 2); },
-              Answer(136, Be16(0x5000) + Be16(1) + "a" + Be16(0)));
-  EXPECT_EQ(s.payload, Be32(2) + Be32(1) + Be32(3) + Be16(2) + "st" + Be16(3) + "fgh" + std::string(1, '\0'));
+  s = rig.Run(
+      game, [&] { return game.Post(1, 2, 3, first, 3, second, 2); },
+      Answer(136, Be16(0x5000) + Be16(1) + "a" + Be16(0)));
+  EXPECT_EQ(s.payload,
+            Be32(2) + Be32(1) + Be32(3) + Be16(2) + "st" + Be16(3) + "fgh" + std::string(1, '\0'));
   EXPECT_EQ(s.payload.size(), 22u);
   ASSERT_EQ(game.GetError(), 0);
   EXPECT_EQ(static_cast<CNetGameData*>(game.GetResponsePtr())->m_nRoomStatus, 0u);
 
-  rig.Run(game, [&] { return game.Get(1, 2); }, Answer(137, Be16(0x3000) + Be16(0) + Be16(0)));
+  rig.Run(
+      game, [&] { return game.Get(1, 2); }, Answer(137, Be16(0x3000) + Be16(0) + Be16(0)));
   EXPECT_EQ(static_cast<CNetGameData*>(game.GetResponsePtr())->m_nRoomStatus, 3u);
 
-  rig.Run(game, [&] { return game.Join(1, 2, 1, nullptr, 0); }, Answer(128, "\x01\x02" + Be32(9)));
+  rig.Run(
+      game, [&] { return game.Join(1, 2, 1, nullptr, 0); }, Answer(128, "\x01\x02" + Be32(9)));
   EXPECT_EQ(game.GetError(), 5);  // nothing after the number
-  rig.Run(game, [&] { return game.Join(1, 2, 1, nullptr, 0); }, Answer(128, "\x01\x02" + Be32(9) + "xyz" + "r"));
+  rig.Run(
+      game, [&] { return game.Join(1, 2, 1, nullptr, 0); },
+      Answer(128, "\x01\x02" + Be32(9) + "xyz" + "r"));
   ASSERT_EQ(game.GetError(), 0);
   EXPECT_EQ(static_cast<CNetGameData*>(game.GetResponsePtr())->m_block.m_nLength, 3u);
 
-  rig.Run(game, [&] { return game.GetRoomsStatus(1, 2); }, Answer(135, Be16(0) + "r"));
+  rig.Run(
+      game, [&] { return game.GetRoomsStatus(1, 2); }, Answer(135, Be16(0) + "r"));
   EXPECT_EQ(game.GetError(), 0);
   EXPECT_EQ(game.Join(1, 2, 0, nullptr, 3), 1);
   std::vector<uint8_t> big(70000);
   EXPECT_EQ(game.Join(1, 2, 0, big.data(), 70000), 1);
 
   CNetRoom room;
-  s = rig.Run(room, [&] { return room.GetRoom(7, 8, 1, 0, 1); }, Answer(121, Be32(4) + Be16(5) + "r"));
+  s = rig.Run(
+      room, [&] { return room.GetRoom(7, 8, 1, 0, 1); }, Answer(121, Be32(4) + Be16(5) + "r"));
   EXPECT_EQ(s.payload, Be32(7) + Be32(8) + std::string("\x02\x01\x00", 3));
   EXPECT_EQ(static_cast<CNetRoomData*>(room.GetResponsePtr())->m_nWait, 5);
-  s = rig.Run(room, [&] { return room.GetRoomWithOpponent(1, 2, 3); }, Answer(118, Be32(1) + "\x02\x01r"));
+  s = rig.Run(
+      room, [&] { return room.GetRoomWithOpponent(1, 2, 3); }, Answer(118, Be32(1) + "\x02\x01r"));
   EXPECT_EQ(s.payload, Be32(1) + Be32(3) + Be32(2) + std::string(1, '\0'));
   EXPECT_EQ(static_cast<CNetRoomData*>(room.GetResponsePtr())->m_bFlag, 1);
 
-  rig.Run(room, [&] { return room.GetRoomTypes(1); },
-          Answer(119, Be16(2) + Be32(10) + Text("first") + Be32(11) + Be16(9) + "cut"));
+  rig.Run(
+      room, [&] { return room.GetRoomTypes(1); },
+      Answer(119, Be16(2) + Be32(10) + Text("first") + Be32(11) + Be16(9) + "cut"));
   EXPECT_EQ(room.GetError(), 5);
   CNetRoomData* types = static_cast<CNetRoomData*>(room.GetResponsePtr());
   ASSERT_NE(types, nullptr);
@@ -196,29 +210,37 @@ TEST(NetGameAndRoom, PayloadsAndAnswers) {
 TEST(NetStatAndResource, PayloadsAndAnswers) {
   ServiceRig rig;
   CNetStat stat;
-  Sent s = rig.Run(stat, [&] { return stat.RegisterUser(nullptr, 7); }, Answer(114, Be32(99)));
+  Sent s = rig.Run(
+      stat, [&] { return stat.RegisterUser(nullptr, 7); }, Answer(114, Be32(99)));
   EXPECT_EQ(s.type, 114);
   EXPECT_EQ(s.payload, std::string("\x00\x08\x06\x00\x00\x00\x00\x07", 8));
   EXPECT_EQ(static_cast<CNetStatData*>(stat.GetResponsePtr())->m_nNumber, 99u);
-  s = rig.Run(stat, [&] { return stat.RegisterUser(L"abc", 0); }, Answer(114, Be32(1)));
-  EXPECT_EQ(s.payload, std::string("\x00\x09\x07\x01\x00\x03" "abc", 9));
+  s = rig.Run(
+      stat, [&] { return stat.RegisterUser(L"abc", 0); }, Answer(114, Be32(1)));
+  EXPECT_EQ(s.payload, std::string("\x00\x09\x07\x01\x00\x03"
+                                   "abc",
+                                   9));
   std::wstring longName(252, L'n');
   EXPECT_EQ(stat.RegisterUser(longName.c_str(), 0), 1);
 
-  s = rig.Run(stat, [&] { return stat.GetBuddies(1, kBuddyKind2, 3, 4); },
-              Answer(133, Be32(5) + "s" + std::string(1, '\0')));
+  s = rig.Run(
+      stat, [&] { return stat.GetBuddies(1, kBuddyKind2, 3, 4); },
+      Answer(133, Be32(5) + "s" + std::string(1, '\0')));
   EXPECT_EQ(s.payload.substr(0, 2), Be16(0x8000));
   EXPECT_EQ(stat.GetError(), 0);
-  s = rig.Run(stat, [&] { return stat.SetBuddy(1, 2, 3, 5); }, Answer(113, "\x01"));
+  s = rig.Run(
+      stat, [&] { return stat.SetBuddy(1, 2, 3, 5); }, Answer(113, "\x01"));
   EXPECT_EQ(s.payload, Be16(0x8000) + Be32(1) + Be32(2) + Be32(3));
-  s = rig.Run(stat, [&] { return stat.GetLeaderboard(1); }, Answer(115, ""));
+  s = rig.Run(
+      stat, [&] { return stat.GetLeaderboard(1); }, Answer(115, ""));
   EXPECT_EQ(s.payload, std::string("\x80", 1));
   EXPECT_EQ(stat.GetError(), 0);
 
   CNetResource res;
   uint8_t numbers[2] = {4, 9};
-  s = rig.Run(res, [&] { return res.GetResources(3, numbers, 2); },
-              Answer(1, std::string("\x03\x04", 2) + Be16(2) + "-" + "ab" + "\x03\x09" + Be16(0) + "-"));
+  s = rig.Run(
+      res, [&] { return res.GetResources(3, numbers, 2); },
+      Answer(1, std::string("\x03\x04", 2) + Be16(2) + "-" + "ab" + "\x03\x09" + Be16(0) + "-"));
   EXPECT_EQ(s.type, 1);
   EXPECT_EQ(s.payload, std::string("\x00\x03\x04\x04\x00\x03\x09\x09", 8));
   ASSERT_EQ(res.GetError(), 0);

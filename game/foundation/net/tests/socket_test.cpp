@@ -71,7 +71,17 @@ TEST(Socket, SilentPeerTimesOutAfterItsTime) {
   ASSERT_TRUE(DriveSocket(s));
   ASSERT_EQ(s.GetError(), 0);
 
+  // A time-out of 0 never runs out.
   uint8_t buffer[100];
+  ASSERT_EQ(s.Receive(buffer, sizeof(buffer), 0), 0);
+  for (int i = 0; i < 50; ++i) s.HandleUpdate(100000);
+  EXPECT_TRUE(s.IsBusy());
+  EXPECT_EQ(s.GetError(), -1);
+  s.Disconnect();
+  ASSERT_EQ(s.Connect(ICSocket::kProtocolTcp, "127.0.0.1", peer.port(), 1000), 0);
+  ASSERT_TRUE(DriveSocket(s));
+  ASSERT_EQ(s.GetError(), 0);
+
   ASSERT_EQ(s.Receive(buffer, sizeof(buffer), 1000), 0);
   for (int i = 0; i < 9; ++i) s.HandleUpdate(100);
   EXPECT_TRUE(s.IsBusy());

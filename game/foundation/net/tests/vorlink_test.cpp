@@ -38,16 +38,16 @@ int32_t ReferenceHash(int32_t h, const std::vector<uint8_t>& key, const std::vec
 
 uint16_t ReferenceMac(const ZjqDeviceInfo& d, uint32_t start, const std::vector<uint8_t>& packet) {
   std::string text = d.m_pszMacText;
-  std::string numbers = std::to_string(d.m_nHeaderWord1) + "_" +
-                        std::to_string(d.m_nHeaderByte4 & 0xFF) + "_" +
-                        std::to_string(d.m_nHeaderByte1) + "_" + std::to_string(d.m_nHeaderByte2) +
-                        "_" + std::to_string(d.m_nHeaderWord2) + "_" +
-                        std::to_string(d.m_nHeaderByte3);
+  std::string numbers =
+      std::to_string(d.m_nHeaderWord1) + "_" + std::to_string(d.m_nHeaderByte4 & 0xFF) + "_" +
+      std::to_string(d.m_nHeaderByte1) + "_" + std::to_string(d.m_nHeaderByte2) + "_" +
+      std::to_string(d.m_nHeaderWord2) + "_" + std::to_string(d.m_nHeaderByte3);
   int32_t p = ReferenceHash(static_cast<int32_t>(start), {}, {text.begin(), text.end()}, 4);
   p = ReferenceHash(p, {}, {numbers.begin(), numbers.end()}, 4);
   std::vector<uint8_t> password;
   for (int r = 0; r < 2; ++r)
-    for (int i = 0; i < 4; ++i) password.push_back(static_cast<uint8_t>(static_cast<uint32_t>(p) >> (24 - 8 * i)));
+    for (int i = 0; i < 4; ++i)
+      password.push_back(static_cast<uint8_t>(static_cast<uint32_t>(p) >> (24 - 8 * i)));
   std::vector<uint8_t> header(packet.begin(), packet.begin() + 18);
   header[14] = header[15] = 0;
   int32_t mac = ReferenceHash(static_cast<int32_t>(start), password, header, 2);
@@ -110,7 +110,8 @@ TEST(Vorlink, PacketLayoutAndMacOverBothTransports) {
         std::string request = c.ReadHttpRequest();
         c.Record(i, request.substr(request.find("\r\n\r\n") + 4));
         std::string answer = ResponsePacket(0x10, "");
-        c.Write("HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(answer.size()) + "\r\n\r\n" + answer);
+        c.Write("HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(answer.size()) + "\r\n\r\n" +
+                answer);
       } else {
         c.Record(i, c.ReadPacket());
         c.Write(ResponsePacket(0x10, ""));
@@ -122,7 +123,8 @@ TEST(Vorlink, PacketLayoutAndMacOverBothTransports) {
     v.SetZjqDeviceInfo(d);
     v.SetMacStartValue(0xA5A5F00D);
     std::string url = server.url("/z");
-    ASSERT_EQ(v.SendPacketSync(protocol, 0x21, 0, url.c_str(), 0, 0, 1, 3, nullptr, 0, kPayload5, 5), 0);
+    ASSERT_EQ(
+        v.SendPacketSync(protocol, 0x21, 0, url.c_str(), 0, 0, 1, 3, nullptr, 0, kPayload5, 5), 0);
     EXPECT_EQ(v.GetError(), -1);
     ASSERT_TRUE(DriveVorlink(v));
     server.Stop();
@@ -173,7 +175,9 @@ TEST(Vorlink, ResponseChecks) {
     CVorlink v;
     v.SetZjqDeviceInfo(PacketDeviceInfo());
     std::string url = server.url();
-    ASSERT_EQ(v.SendPacketSync(kVorlinkZjq, 1, c.expected, url.c_str(), 0, 0, 0, 1, nullptr, 0, kPayload5, 5), 0);
+    ASSERT_EQ(v.SendPacketSync(kVorlinkZjq, 1, c.expected, url.c_str(), 0, 0, 0, 1, nullptr, 0,
+                               kPayload5, 5),
+              0);
     ASSERT_TRUE(DriveVorlink(v));
     EXPECT_EQ(v.GetError(), c.error);
     server.Stop();
@@ -188,7 +192,9 @@ TEST(Vorlink, RetriesOnlyWhatCannotHaveArrived) {
 
   // A refused connection: three tries in all, then the socket's error.
   std::string refused = "127.0.0.1:" + std::to_string(loopback::ClosedPort());
-  ASSERT_EQ(v.SendPacketSync(kVorlinkZjq, 1, 0, refused.c_str(), 0, 0, 0, 3, nullptr, 0, kPayload5, 5), 0);
+  ASSERT_EQ(
+      v.SendPacketSync(kVorlinkZjq, 1, 0, refused.c_str(), 0, 0, 0, 3, nullptr, 0, kPayload5, 5),
+      0);
   ASSERT_TRUE(DriveVorlink(v));
   EXPECT_EQ(v.GetError(), ICSocket::kErrConnect);
   EXPECT_EQ(g_resolves, 3);
@@ -199,7 +205,8 @@ TEST(Vorlink, RetriesOnlyWhatCannotHaveArrived) {
   v.SetZjqDeviceInfo(d);
   std::string quiet = "127.0.0.1:" + std::to_string(silent.port());
   g_resolves = 0;
-  ASSERT_EQ(v.SendPacketSync(kVorlinkZjq, 1, 0, quiet.c_str(), 0, 0, 0, 3, nullptr, 0, kPayload5, 5), 0);
+  ASSERT_EQ(
+      v.SendPacketSync(kVorlinkZjq, 1, 0, quiet.c_str(), 0, 0, 0, 3, nullptr, 0, kPayload5, 5), 0);
   ASSERT_TRUE(DriveVorlink(v, 50));
   EXPECT_EQ(v.GetError(), ICSocket::kErrTimeout);
   EXPECT_EQ(g_resolves, 1);
@@ -215,7 +222,8 @@ TEST(Vorlink, RetriesOnlyWhatCannotHaveArrived) {
     });
     std::string url = server.url();
     g_resolves = 0;
-    ASSERT_EQ(v.SendPacketSync(protocol, 1, 0, url.c_str(), 0, 0, 0, 3, nullptr, 0, kPayload5, 5), 0);
+    ASSERT_EQ(v.SendPacketSync(protocol, 1, 0, url.c_str(), 0, 0, 0, 3, nullptr, 0, kPayload5, 5),
+              0);
     ASSERT_TRUE(DriveVorlink(v));
     EXPECT_EQ(v.GetError(), ICSocket::kErrNoSocket);
     EXPECT_EQ(g_resolves, 1);
@@ -227,16 +235,21 @@ TEST(Vorlink, RetriesOnlyWhatCannotHaveArrived) {
 TEST(Vorlink, UrlsTemplatesAndLengths) {
   CVorlink v;
   v.SetZjqDeviceInfo(PacketDeviceInfo());
-  auto send = [&](const char* url, uint8_t isTemplate, uint8_t server, const uint8_t* opt, int optLen,
-                  const uint8_t* payload, int payloadLen) {
-    int r = v.SendPacketSync(kVorlinkZjq, 1, 0, url, isTemplate, server, 0, 1, opt, optLen, payload, payloadLen);
+  auto send = [&](const char* url, uint8_t isTemplate, uint8_t server, const uint8_t* opt,
+                  int optLen, const uint8_t* payload, int payloadLen) {
+    int r = v.SendPacketSync(kVorlinkZjq, 1, 0, url, isTemplate, server, 0, 1, opt, optLen, payload,
+                             payloadLen);
     v.Cancel();  // nothing is contacted: the transport only starts on the next update
     return r;
   };
-  ASSERT_EQ(v.SendPacketSync(kVorlinkZjq, 1, 0, "127.0.0.1:9/s%d/x", 1, 0, 0, 1, nullptr, 0, kPayload5, 5), 0);
+  ASSERT_EQ(v.SendPacketSync(kVorlinkZjq, 1, 0, "127.0.0.1:9/s%d/x", 1, 0, 0, 1, nullptr, 0,
+                             kPayload5, 5),
+            0);
   EXPECT_STREQ(v.GetUrl(), "127.0.0.1:9/s1/x");
   v.Cancel();
-  ASSERT_EQ(v.SendPacketSync(kVorlinkZjq, 1, 0, "127.0.0.1:9/%%/%03u", 1, 7, 0, 1, nullptr, 0, kPayload5, 5), 0);
+  ASSERT_EQ(v.SendPacketSync(kVorlinkZjq, 1, 0, "127.0.0.1:9/%%/%03u", 1, 7, 0, 1, nullptr, 0,
+                             kPayload5, 5),
+            0);
   EXPECT_STREQ(v.GetUrl(), "127.0.0.1:9/%/007");
   v.Cancel();
 
@@ -343,7 +356,8 @@ TEST(Vorlink, ErrorTextsBlocksAndDisplayHeader) {
   out.Open(header, sizeof(header));
   CVorlinkUtil::WriteOptHdrDisplayInfo(out);
   EXPECT_EQ(out.m_nCount, 8u);
-  EXPECT_EQ(std::vector<uint8_t>(header, header + 8), (std::vector<uint8_t>{2, 8, 0, 0, 0, 0, 16, 0}));
+  EXPECT_EQ(std::vector<uint8_t>(header, header + 8),
+            (std::vector<uint8_t>{2, 8, 0, 0, 0, 0, 16, 0}));
 
   // The platform core gives the standard control width.
   ICCore* core = ICCore::CreateInstance();
