@@ -1,0 +1,573 @@
+// HTTP/1.1 request over the engine socket, advanced one socket operation a frame.
+#include <string.h>
+
+#include "CHttpTransport.h"
+#include "CStdUtil_Android.h"
+#include "CVorlink.h"
+#include "ICSocket.h"
+#include "np_mem.h"
+
+namespace {
+// Chunks waiting for the last one; more is refused as malformed.
+constexpr int kMaxHttpChunks = 16384;
+
+// Position of the first "\r\n" in bytes[0, count), or -1.
+int HttpFindLineEnd(const char* bytes, uint32_t count) {
+  for (uint32_t i = 0; i + 1 < count; ++i) {
+    if (bytes[i] == '\r' && bytes[i + 1] == '\n') return static_cast<int>(i);
+  }
+  return -1;
+}
+
+bool HttpStartsWith(const char* text, const char* prefix) {
+  return strncmp(text, prefix, strlen(prefix)) == 0;
+}
+
+// Text that may go into a request line or header: no control characters,
+// and no blanks either where allowBlank is false.
+bool HttpIsCleanHeaderText(const char* text, bool allowBlank) {
+  for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p != 0; ++p) {
+    if (*p < 0x20 || *p == 0x7F) return false;
+    if (*p == ' ' && !allowBlank) return false;
+  }
+  return true;
+}
+
+int HttpHexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// Leading decimal digits as a number that saturates above limit.
+uint64_t HttpLeadingDecimal(const char* text, uint64_t limit) {
+  uint64_t value = 0;
+  for (; *text >= '0' && *text <= '9'; ++text) {
+    value = value * 10 + static_cast<uint64_t>(*text - '0');
+    if (value > limit) return limit + 1;
+  }
+  return value;
+}
+
+uint32_t HttpPercent(uint64_t part, uint64_t whole) {
+  return whole == 0 ? 0 : static_cast<uint32_t>(part * 100 / whole);
+}
+}  // namespace
+
+CHttpDataChunk::~CHttpDataChunk() { np_free(m_pData); }
+
+void* CHttpDataChunk::operator new(size_t size) noexcept {
+  return size > 0x7FFFFFFFu ? nullptr : np_malloc(static_cast<int>(size));
+}
+void CHttpDataChunk::operator delete(void* block) { np_free(block); }
+
+void* CHttpTransport::operator new(size_t size) noexcept {
+  return size > 0x7FFFFFFFu ? nullptr : np_malloc(static_cast<int>(size));
+}
+void CHttpTransport::operator delete(void* block) { np_free(block); }
+
+CHttpTransport::CHttpTransport() {
+  m_pSocket = ICSocket::CreateInstance();
+  m_buffer[0] = 0;
+}
+
+CHttpTransport::~CHttpTransport() {
+  Cancel();
+  delete m_pSocket;
+  m_pSocket = nullptr;
+}
+
+int CHttpTransport::Send(const ZjqDeviceInfo& info, const char* url, uint8_t* body,
+                         uint32_t bodyLen, uint8_t keepAlive, const char* userAgent,
+                         const char* contentType) {
+  if (IsBusy()) return -1;
+  if (url == nullptr) return kErrBadArgument;
+  if (userAgent == nullptr) userAgent = cszUserAgentDefault;
+  if (contentType == nullptr) contentType = cszContentTypeDefault;
+  if (!HttpIsCleanHeaderText(url, false) || !HttpIsCleanHeaderText(userAgent, true) ||
+      !HttpIsCleanHeaderText(contentType, true))
+    return kErrBadArgument;
+  ResetForNextRequest();
+  if (CVorlinkUtil::ParseUrl(url, m_host, m_nPort, m_path) != 0) return kErrBadArgument;
+  m_pBody = body;
+  m_nBodyLen = body != nullptr ? bodyLen : 0;
+  m_bKeepAlive = keepAlive;
+  m_nIoTimeout = info.m_nIoTimeout;
+  m_nConnectTimeout = info.m_nConnectTimeout;
+
+  const char* path = m_path.m_nLength > 0 ? m_path.m_pData : "/";
+  const char* host = m_host.m_pData != nullptr ? m_host.m_pData : "";
+  char number[32];
+  int ok = 1;
+  ok &= m_header.Concatenate(m_pBody != nullptr ? "POST " : "GET ");
+  ok &= m_header.Concatenate(path);
+  ok &= m_header.Concatenate(" ");
+  ok &= m_header.Concatenate("HTTP/");
+  ok &= m_header.Concatenate("1.1");
+  ok &= m_header.Concatenate("\r\n");
+  ok &= m_header.Concatenate("Host: ");
+  ok &= m_header.Concatenate(host);
+  ok &= m_header.Concatenate(":");
+  ICStdUtil::SNPrintF(number, sizeof(number), "%u%s", static_cast<unsigned>(m_nPort), "\r\n");
+  ok &= m_header.Concatenate(number);
+  ok &= m_header.Concatenate("User-Agent: ");
+  ok &= m_header.Concatenate(userAgent);
+  ok &= m_header.Concatenate("\r\n");
+  if (m_pBody != nullptr) {
+    ok &= m_header.Concatenate("Content-Type: ");
+    ok &= m_header.Concatenate(contentType);
+    ok &= m_header.Concatenate("\r\n");
+    ok &= m_header.Concatenate("Content-Length: ");
+    ICStdUtil::SNPrintF(number, sizeof(number), "%u%s", static_cast<unsigned>(m_nBodyLen), "\r\n");
+    ok &= m_header.Concatenate(number);
+  }
+  ok &= m_header.Concatenate("\r\n");
+  if (!ok) {
+    ResetForNextRequest();
+    return kErrNoMemory;
+  }
+  m_nState = kReady;
+  return 0;
+}
+
+int CHttpTransport::Post(const ZjqDeviceInfo& info, const char* url, uint8_t* body,
+                         uint32_t bodyLen, uint8_t keepAlive, const char* userAgent,
+                         const char* contentType) {
+  if (body == nullptr || bodyLen == 0) return kErrBadArgument;
+  return Send(info, url, body, bodyLen, keepAlive, userAgent, contentType);
+}
+
+int CHttpTransport::Get(const ZjqDeviceInfo& info, const char* url, uint8_t keepAlive,
+                        const char* userAgent) {
+  return Send(info, url, nullptr, 0, keepAlive, userAgent, nullptr);
+}
+
+int CHttpTransport::GetStatus(int* percent) const {
+  int code = 0;
+  uint32_t pct = 0;
+  switch (m_nState) {
+    case kIdle:
+      code = 0;
+      break;
+    case kReady:
+      code = 1;
+      break;
+    case kConnecting:
+      code = 2;
+      break;
+    case kSendingHeader:
+      code = 3;
+      break;
+    case kSendingBody:
+      code = 3;
+      pct = HttpPercent(m_nBuffered, m_nBodyLen);
+      break;
+    case kFirstReceive:
+    case kReadingHeader:
+      code = 4;
+      break;
+    case kReadingBody:
+      code = 4;
+      pct = HttpPercent(m_nBuffered, m_nResponseLen);
+      break;
+    case kChunkHeader:
+    case kChunkData:
+    case kChunkFooter:
+      code = 4;
+      pct = HttpPercent(m_nChunkedTotal, m_nResponseLen);
+      break;
+    case kTrailer:
+      code = 4;
+      pct = 100;
+      break;
+    case kFinished:
+      code = 5;
+      pct = 100;
+      break;
+    case kDone:
+      code = 6;
+      pct = 100;
+      break;
+    default:
+      break;
+  }
+  if (percent != nullptr) *percent = static_cast<int>(pct);
+  return code;
+}
+
+uint8_t* CHttpTransport::DetachResponse() {
+  uint8_t* response = m_pResponse;
+  m_pResponse = nullptr;
+  m_nResponseLen = 0;
+  return response;
+}
+
+void CHttpTransport::ClearResponse() {
+  np_free(m_pResponse);
+  m_pResponse = nullptr;
+  m_nResponseLen = 0;
+}
+
+void CHttpTransport::Cancel() {
+  if (m_pSocket != nullptr) m_pSocket->Disconnect();
+  ResetForNextRequest();
+}
+
+void CHttpTransport::FreeChunks() {
+  while (m_chunks.GetHead() != nullptr) {
+    CHttpDataChunk* chunk = static_cast<CHttpDataChunk*>(m_chunks.GetHead());
+    m_chunks.Remove(chunk);
+    delete chunk;
+  }
+}
+
+void CHttpTransport::ResetForNextRequest() {
+  m_host.ReleaseMemory();
+  m_nPort = 0;
+  m_path.ReleaseMemory();
+  m_header.ReleaseMemory();
+  m_pBody = nullptr;
+  m_nBodyLen = 0;
+  m_nIoTimeout = 0;
+  m_nConnectTimeout = 0;
+  m_bKeepAlive = 0;
+  ClearResponse();
+  FreeChunks();
+  m_nStatusCode = 0;
+  m_bChunked = 0;
+  m_nChunkedTotal = 0;
+  m_buffer[0] = 0;
+  m_nBuffered = 0;
+  m_nState = kIdle;
+  m_nError = 0;
+  m_nSocketError = 0;
+  m_bRequestSent = 0;
+}
+
+int CHttpTransport::AbortOnError(int code) {
+  if (code == 0) return 0;
+  if (m_nState == kFinished) return 0;
+  // Retries are safe only while no byte of the request can have left.
+  if (m_nState > kSendingHeader ||
+      (m_nState == kSendingHeader && m_pSocket != nullptr && m_pSocket->GetDataLen() > 0))
+    m_bRequestSent = 1;
+  m_nError = code;
+  m_nSocketError = m_pSocket != nullptr ? m_pSocket->GetSocketError() : 0;
+  if (m_pSocket != nullptr) m_pSocket->Disconnect();
+  m_nState = kFinished;
+  return 1;
+}
+
+void CHttpTransport::ReceiveMore() {
+  AbortOnError(m_pSocket->Receive(reinterpret_cast<uint8_t*>(m_buffer) + m_nBuffered,
+                                  kBufferSize - m_nBuffered, static_cast<int>(m_nIoTimeout)));
+}
+
+void CHttpTransport::ReceiveWhole() { ReceiveMore(); }
+
+void CHttpTransport::HandleUpdate(int elapsedMs) {
+  if (m_pSocket == nullptr) {
+    if (IsBusy() && m_nState != kFinished) AbortOnError(kErrNoMemory);
+    if (m_nState == kFinished) m_nState = kDone;
+    return;
+  }
+  m_pSocket->HandleUpdate(elapsedMs);
+  switch (m_nState) {
+    case kReady:
+      m_nState = kConnecting;
+      AbortOnError(m_pSocket->Connect(ICSocket::kProtocolTcp, m_host.m_pData, m_nPort,
+                                      static_cast<int>(m_nConnectTimeout)));
+      return;
+    case kFinished:
+      if (!(m_bKeepAlive != 0 && m_nError == 0)) m_pSocket->Disconnect();
+      m_nState = kDone;
+      return;
+    case kIdle:
+    case kDone:
+      return;
+    default:
+      break;
+  }
+  if (m_pSocket->IsBusy()) return;
+  if (AbortOnError(m_pSocket->GetError())) return;
+  switch (m_nState) {
+    case kConnecting:
+      m_nState = kSendingHeader;
+      AbortOnError(m_pSocket->Send(reinterpret_cast<const uint8_t*>(m_header.m_pData),
+                                   static_cast<uint32_t>(m_header.m_nLength),
+                                   static_cast<int>(m_nIoTimeout)));
+      return;
+    case kSendingHeader:
+      if (m_pBody != nullptr && m_nBodyLen > 0) {
+        m_nState = kSendingBody;
+        AbortOnError(m_pSocket->Send(m_pBody, m_nBodyLen, static_cast<int>(m_nIoTimeout)));
+        return;
+      }
+      [[fallthrough]];
+    case kSendingBody:
+      m_bRequestSent = 1;
+      m_nState = kFirstReceive;
+      ReceiveMore();
+      return;
+    case kFirstReceive:
+      m_nState = kReadingHeader;
+      [[fallthrough]];
+    case kReadingHeader:
+    case kTrailer:
+      m_nBuffered += m_pSocket->GetDataLen();
+      ParseResponseHeader();
+      return;
+    case kReadingBody:
+      m_nBuffered += m_pSocket->GetDataLen();
+      ReceiveResponse();
+      return;
+    case kChunkHeader:
+      m_nBuffered += m_pSocket->GetDataLen();
+      ParseChunkHeader();
+      return;
+    case kChunkData:
+      m_nBuffered += m_pSocket->GetDataLen();
+      ParseChunkData();
+      return;
+    case kChunkFooter:
+      m_nBuffered += m_pSocket->GetDataLen();
+      ParseChunkFooter();
+      return;
+    default:
+      return;
+  }
+}
+
+void CHttpTransport::ConsumeBuffer(uint32_t count) {
+  if (count >= m_nBuffered) {
+    m_nBuffered = 0;
+  } else {
+    memmove(m_buffer, m_buffer + count, m_nBuffered - count);
+    m_nBuffered -= count;
+  }
+  m_buffer[m_nBuffered] = 0;
+}
+
+void CHttpTransport::ParseResponseHeader() {
+  m_buffer[m_nBuffered] = 0;
+  uint32_t pos = 0;
+  bool cutLine = false;
+  for (;;) {
+    int end = HttpFindLineEnd(m_buffer + pos, m_nBuffered - pos);
+    if (end < 0) break;
+    if (end == 0) {
+      ConsumeBuffer(pos + 2);
+      if (m_bChunked) {
+        if (m_nState == kTrailer) {
+          m_nState = kFinished;
+          return;
+        }
+        m_nState = kChunkHeader;
+        if (m_nStatusCode != 200) {
+          AbortOnError(kErrStatus);
+          return;
+        }
+        if (m_nBuffered > 0)
+          ParseChunkHeader();
+        else
+          ReceiveWhole();
+        return;
+      }
+      if (m_nState == kTrailer) {
+        m_nState = kFinished;
+        return;
+      }
+      m_nState = kReadingBody;
+      if (m_nStatusCode != 200) {
+        AbortOnError(kErrStatus);
+        return;
+      }
+      uint32_t copied = 0;
+      if (m_nResponseLen > 0) {
+        m_pResponse = static_cast<uint8_t*>(np_malloc(static_cast<int>(m_nResponseLen)));
+        if (m_pResponse == nullptr) {
+          m_nResponseLen = 0;
+          AbortOnError(kErrNoMemory);
+          return;
+        }
+        copied = m_nBuffered < m_nResponseLen ? m_nBuffered : m_nResponseLen;
+        memcpy(m_pResponse, m_buffer, copied);
+      }
+      // From here m_nBuffered counts the body bytes received.
+      m_nBuffered = copied;
+      m_buffer[0] = 0;
+      ReceiveResponse();
+      return;
+    }
+    m_buffer[pos + static_cast<uint32_t>(end)] = 0;
+    if (!ParseHTTPHeaderLine(m_buffer + pos)) {
+      AbortOnError(kErrMalformed);
+      return;
+    }
+    pos += static_cast<uint32_t>(end) + 2;
+    cutLine = true;
+  }
+  if (m_nBuffered >= kBufferSize && !cutLine) {
+    AbortOnError(kErrMalformed);
+    return;
+  }
+  ConsumeBuffer(pos);
+  ReceiveMore();
+}
+
+int CHttpTransport::ParseHTTPHeaderLine(const char* line) {
+  if (m_nStatusCode == 0) {
+    if (!HttpStartsWith(line, "HTTP/")) return 0;
+    const char* blank = strchr(line, ' ');
+    if (blank == nullptr) return 0;
+    const char* digits = blank + 1;
+    const char* after = digits;
+    while (*after >= '0' && *after <= '9') ++after;
+    if (after == digits || after - digits > 9 || *after != ' ') return 0;
+    uint32_t status = static_cast<uint32_t>(HttpLeadingDecimal(digits, 999999999));
+    if (status == 0) return 0;
+    m_nStatusCode = status;
+    return 1;
+  }
+  if (m_nResponseLen != 0 || m_bChunked) return 1;
+  if (HttpStartsWith(line, "Content-Length: ")) {
+    uint64_t length = HttpLeadingDecimal(line + 16, zjq::kMaxHttpResponse);
+    if (length > zjq::kMaxHttpResponse) return 0;  // larger than any response we take
+    m_nResponseLen = static_cast<uint32_t>(length);
+  } else if (HttpStartsWith(line, "Transfer-Encoding: ")) {
+    if (strcmp(line + 19, "chunked") == 0) m_bChunked = 1;
+  }
+  return 1;
+}
+
+void CHttpTransport::ReceiveResponse() {
+  if (m_nStatusCode != 200) {
+    AbortOnError(kErrStatus);
+    return;
+  }
+  if (m_nResponseLen != 0 && m_nBuffered < m_nResponseLen) {
+    m_nState = kReadingBody;
+    AbortOnError(m_pSocket->Receive(m_pResponse + m_nBuffered, m_nResponseLen - m_nBuffered,
+                                    static_cast<int>(m_nIoTimeout)));
+    return;
+  }
+  m_nState = kFinished;
+}
+
+void CHttpTransport::ParseChunkHeader() {
+  m_buffer[m_nBuffered] = 0;
+  int end = HttpFindLineEnd(m_buffer, m_nBuffered);
+  if (end < 0) {
+    if (m_nBuffered >= kBufferSize)
+      AbortOnError(kErrMalformed);
+    else
+      ReceiveMore();
+    return;
+  }
+  if (end == 0) {
+    AbortOnError(kErrMalformed);
+    return;
+  }
+  uint64_t size = 0;
+  for (int i = 0; i < end; ++i) {
+    int digit = HttpHexDigit(m_buffer[i]);
+    if (digit < 0) break;
+    size = size * 16 + static_cast<uint64_t>(digit);
+    if (size > zjq::kMaxHttpResponse) break;
+  }
+  ConsumeBuffer(static_cast<uint32_t>(end) + 2);
+  if (size > 0) {
+    if (size > zjq::kMaxHttpResponse - m_nChunkedTotal || m_chunks.Count() >= kMaxHttpChunks) {
+      AbortOnError(kErrMalformed);
+      return;
+    }
+    CHttpDataChunk* chunk = new CHttpDataChunk();
+    if (chunk == nullptr) {
+      AbortOnError(kErrNoMemory);
+      return;
+    }
+    m_chunks.InsertAtEnd(chunk, nullptr);
+    chunk->m_pData = static_cast<uint8_t*>(np_malloc(static_cast<int>(size)));
+    if (chunk->m_pData == nullptr) {
+      AbortOnError(kErrNoMemory);
+      return;
+    }
+    chunk->m_nSize = static_cast<uint32_t>(size);
+    chunk->m_nFilled = 0;
+    m_nChunkedTotal += static_cast<uint32_t>(size);
+    m_nState = kChunkData;
+    if (m_nBuffered > 0)
+      ParseChunkData();
+    else
+      ReceiveWhole();
+    return;
+  }
+  if (CreateResponseFromChunkedData() != 0) {
+    AbortOnError(kErrNoMemory);
+    return;
+  }
+  m_nState = kTrailer;
+  if (m_nBuffered > 0)
+    ParseResponseHeader();
+  else
+    ReceiveWhole();
+}
+
+void CHttpTransport::ParseChunkData() {
+  CHttpDataChunk* chunk = static_cast<CHttpDataChunk*>(m_chunks.GetTail());
+  if (chunk == nullptr) {
+    AbortOnError(kErrMalformed);
+    return;
+  }
+  uint32_t missing = chunk->m_nSize - chunk->m_nFilled;
+  uint32_t take = m_nBuffered < missing ? m_nBuffered : missing;
+  memcpy(chunk->m_pData + chunk->m_nFilled, m_buffer, take);
+  chunk->m_nFilled += take;
+  ConsumeBuffer(take);
+  if (chunk->m_nFilled == chunk->m_nSize) {
+    m_nState = kChunkFooter;
+    if (m_nBuffered > 0)
+      ParseChunkFooter();
+    else
+      ReceiveWhole();
+    return;
+  }
+  ReceiveMore();
+}
+
+void CHttpTransport::ParseChunkFooter() {
+  if (m_nBuffered < 2) {
+    ReceiveMore();
+    return;
+  }
+  if (m_buffer[0] != '\r' || m_buffer[1] != '\n') {
+    AbortOnError(kErrMalformed);
+    return;
+  }
+  ConsumeBuffer(2);
+  m_nState = kChunkHeader;
+  if (m_nBuffered > 0)
+    ParseChunkHeader();
+  else
+    ReceiveWhole();
+}
+
+int CHttpTransport::CreateResponseFromChunkedData() {
+  if (m_nChunkedTotal == 0) return 0;
+  uint8_t* joined = static_cast<uint8_t*>(np_malloc(static_cast<int>(m_nChunkedTotal)));
+  if (joined == nullptr) return 1;
+  uint32_t at = 0;
+  while (m_chunks.GetHead() != nullptr) {
+    CHttpDataChunk* chunk = static_cast<CHttpDataChunk*>(m_chunks.GetHead());
+    // Sizes were checked against the total as each chunk was announced.
+    memcpy(joined + at, chunk->m_pData, chunk->m_nFilled);
+    at += chunk->m_nFilled;
+    m_chunks.Remove(chunk);
+    delete chunk;
+  }
+  np_free(m_pResponse);
+  m_pResponse = joined;
+  m_nResponseLen = m_nChunkedTotal;
+  return 0;
+}

@@ -1,0 +1,132 @@
+// HTTP/1.1 client for one request at a time (GET, or POST with a body) over
+// one engine socket. Send only prepares the request; HandleUpdate, called once
+// a frame, does the work. Responses come with a Content-Length or chunked;
+// either way they end up in one response buffer (at most zjq::kMaxHttpResponse).
+#ifndef VAYLO_CHTTPTRANSPORT_H
+#define VAYLO_CHTTPTRANSPORT_H
+
+#include <stdint.h>
+
+#include "CLinkList.h"
+#include "CStrChar.h"
+#include "ZjqTypes.h"
+
+class ICSocket;
+
+// One received chunk of a chunked response, kept until the last one arrives.
+class CHttpDataChunk : public CLinkListNode {
+ public:
+  CHttpDataChunk() {}
+  ~CHttpDataChunk() override;
+
+  static void* operator new(size_t size) noexcept;
+  static void operator delete(void* block);
+
+  uint8_t* m_pData = nullptr;
+  uint32_t m_nSize = 0;
+  uint32_t m_nFilled = 0;
+};
+
+class CHttpTransport {
+ public:
+  static constexpr const char* cszUserAgentDefault = "Zemra Native";
+  static constexpr const char* cszContentTypeDefault = "application/octet-stream";
+  static constexpr uint32_t kBufferSize = 1024;
+
+  enum : int {
+    kErrBadArgument = 1,
+    kErrNoMemory = 2,
+    kErrStatus = 4,
+    kErrMalformed = 5,
+  };
+
+  enum State : uint32_t {
+    kIdle = 0,
+    kReady = 1,
+    kConnecting = 2,
+    kSendingHeader = 3,
+    kSendingBody = 4,
+    kFirstReceive = 5,
+    kReadingHeader = 6,
+    kReadingBody = 7,
+    kChunkHeader = 8,
+    kChunkData = 9,
+    kChunkFooter = 10,
+    kTrailer = 11,
+    kFinished = 12,
+    kDone = 13,
+  };
+
+  CHttpTransport();
+  virtual ~CHttpTransport();
+
+  static void* operator new(size_t size) noexcept;
+  static void operator delete(void* block);
+
+  // -1 while busy; 1 for a missing URL, or a URL, user agent or content type
+  // that would break the request (a URL with a space or control character, a
+  // user agent or content type with a control character); else 0.
+  int Send(const ZjqDeviceInfo& info, const char* url, uint8_t* body, uint32_t bodyLen,
+           uint8_t keepAlive, const char* userAgent, const char* contentType);
+  // 1 unless both body and length are non-zero; else Send.
+  int Post(const ZjqDeviceInfo& info, const char* url, uint8_t* body, uint32_t bodyLen,
+           uint8_t keepAlive, const char* userAgent, const char* contentType);
+  int Get(const ZjqDeviceInfo& info, const char* url, uint8_t keepAlive, const char* userAgent);
+  void HandleUpdate(int elapsedMs);
+  bool IsBusy() const { return m_nState != kIdle && m_nState != kDone; }
+  int GetStatus(int* percent) const;
+  int GetError() const { return IsBusy() ? -1 : m_nError; }
+  int GetSocketError() const { return m_nSocketError; }
+  uint8_t* GetResponsePtr() const { return m_pResponse; }
+  uint32_t GetResponseLen() const { return m_nResponseLen; }
+  uint8_t* DetachResponse();
+  void ClearResponse();
+  void Cancel();
+  void ResetForNextRequest();
+  // Whether any byte of the request may have reached the peer.
+  bool RequestMayHaveArrived() const { return m_bRequestSent != 0; }
+  uint32_t GetStatusCode() const { return m_nStatusCode; }
+  ICSocket* GetSocket() const { return m_pSocket; }
+
+ private:
+  CHttpTransport(const CHttpTransport&) = delete;
+  CHttpTransport& operator=(const CHttpTransport&) = delete;
+
+  int AbortOnError(int code);
+  void ReceiveMore();
+  void ReceiveWhole();
+  void ParseResponseHeader();
+  int ParseHTTPHeaderLine(const char* line);
+  void ReceiveResponse();
+  void ParseChunkHeader();
+  void ParseChunkData();
+  void ParseChunkFooter();
+  void ConsumeBuffer(uint32_t count);
+  int CreateResponseFromChunkedData();
+  void FreeChunks();
+
+  ICSocket* m_pSocket = nullptr;
+  CStrChar m_host;
+  uint16_t m_nPort = 0;
+  CStrChar m_path;
+  CStrChar m_header;
+  uint32_t m_nIoTimeout = 0;
+  uint32_t m_nConnectTimeout = 0;
+  uint8_t* m_pBody = nullptr;
+  uint32_t m_nBodyLen = 0;
+  uint8_t m_bKeepAlive = 0;
+  uint8_t* m_pResponse = nullptr;
+  uint32_t m_nResponseLen = 0;
+  uint32_t m_nStatusCode = 0;
+  uint8_t m_bChunked = 0;
+  CLinkList m_chunks;
+  uint32_t m_nChunkedTotal = 0;
+  char m_buffer[kBufferSize + 1];
+  uint32_t m_nBuffered = 0;
+  uint32_t m_nState = kIdle;
+  int m_nError = 0;
+  int m_nSocketError = 0;
+  uint8_t m_bRequestSent = 0;
+};
+
+#endif  // VAYLO_CHTTPTRANSPORT_H

@@ -1,0 +1,627 @@
+// Game-room, messaging, statistics, buddy and resource requests and the
+// parsers of their responses.
+#include <string.h>
+
+#include "CInputStream.h"
+#include "CNetServices.h"
+#include "COutputStream.h"
+#include "CUtf.h"
+#include "CVorlink.h"
+#include "np_mem.h"
+
+namespace {
+// A counted list's records, cleared, for at most as many as the bytes left can
+// hold at minWire bytes each, so a lying count cannot claim memory; *allocated
+// below count means the list cannot be complete.
+void* NetAllocRecords(uint32_t count, uint32_t available, uint32_t minWire, uint32_t recordSize,
+                      uint32_t* allocated) {
+  uint32_t fit = available / minWire;
+  *allocated = count < fit ? count : fit;
+  if (*allocated == 0) return nullptr;
+  return np_calloc(static_cast<int>(*allocated), static_cast<int>(recordSize));
+}
+
+// A data argument: a null pointer only with length 0, at most 65,535 bytes.
+bool NetDataArgumentOk(const uint8_t* data, int64_t length) {
+  if (length < 0 || length > 0xFFFF) return false;
+  return data != nullptr || length == 0;
+}
+
+// Sticky failure over a sequence of writes (the stream reports the last only).
+struct NetPayloadWriter {
+  CArrayOutputStream& out;
+  bool failed = false;
+  void U8(uint32_t v) {
+    out.WriteUInt8(static_cast<uint8_t>(v));
+    failed |= out.m_bError != 0;
+  }
+  void U16(uint32_t v) {
+    out.WriteUInt16(static_cast<uint16_t>(v));
+    failed |= out.m_bError != 0;
+  }
+  void U32(uint32_t v) {
+    out.WriteUInt32(v);
+    failed |= out.m_bError != 0;
+  }
+  void Bytes(const uint8_t* data, uint32_t length) {
+    if (data != nullptr && length > 0) {
+      out.Write(data, length);
+      failed |= out.m_bError != 0;
+    }
+  }
+};
+
+int NetReadRoomStatus(RoomStatusInfo& r, CArrayInputStream& in) {
+  r.m_nFirst = in.ReadUInt32();
+  uint16_t flags = in.ReadUInt16();
+  r.m_nSecond = in.ReadUInt32();
+  if (in.m_bError) return 5;
+  r.m_nTwoBits = static_cast<uint8_t>(flags & 3);
+  r.m_bFlag = static_cast<uint8_t>((flags >> 15) & 1);
+  int result = CVorlinkUtil::ParseSerializedBlock(r.m_first, in);
+  if (result == 0) result = CVorlinkUtil::ParseSerializedBlock(r.m_second, in);
+  return result;
+}
+
+int NetReadBuddy(BuddyInfo& b, CArrayInputStream& in) {
+  b.m_nBuddy = in.ReadUInt32();
+  uint16_t flags = in.ReadUInt16();
+  if (in.m_bError) return 5;
+  b.m_bFlag = static_cast<uint8_t>((flags >> 15) & 1);
+  int result = CVorlinkUtil::ParseSerializedBlock(b.m_first, in);
+  if (result == 0) result = CVorlinkUtil::ParseSerializedBlock(b.m_second, in);
+  return result;
+}
+}  // namespace
+
+// ---- game messages ----
+
+CNetGameData::~CNetGameData() {
+  if (m_pRooms != nullptr) {
+    for (int i = 0; i < m_nRoomCount; ++i) {
+      CVorlinkUtil::FreeDataBlockData(m_pRooms[i].m_first);
+      CVorlinkUtil::FreeDataBlockData(m_pRooms[i].m_second);
+    }
+    np_free(m_pRooms);
+  }
+  CVorlinkUtil::FreeDataBlockData(m_block);
+  CVorlinkUtil::FreeDataBlockData(m_block2);
+}
+
+int CNetGame::Join(uint32_t a, uint32_t b, uint8_t flag, uint8_t* data, int length) {
+  int result = BeginRequest();
+  if (result != 0) return result;
+  if (!NetDataArgumentOk(data, length)) return kErrBadArgument;
+  CArrayOutputStream out;
+  if ((result = AllocPayload(10 + static_cast<uint64_t>(length), out)) != 0) return result;
+  NetPayloadWriter w{out};
+  w.U32(b);
+  w.U32(a);
+  w.U8(flag != 0 ? 1 : 0);
+  w.U8(0);
+  w.Bytes(data, static_cast<uint32_t>(length));
+  if (w.failed) return kErrMalformed;
+  return SendPayload(out, 128, 128);
+}
+
+int CNetGame::BailOut(uint32_t a, uint32_t b) {
+  int result = BeginRequest();
+  if (result != 0) return result;
+  CArrayOutputStream out;
+  if ((result = AllocPayload(8, out)) != 0) return result;
+  NetPayloadWriter w{out};
+  w.U32(b);
+  w.U32(a);
+  if (w.failed) return kErrMalformed;
+  return SendPayload(out, 131, 131);
+}
+
+int CNetGame::GetRoomsStatus(uint32_t a, uint16_t b) {
+  int result = BeginRequest();
+  if (result != 0) return result;
+  CArrayOutputStream out;
+  if ((result = AllocPayload(7, out)) != 0) return result;
+  NetPayloadWriter w{out};
+  w.U32(a);
+  w.U16(b);
+  w.U8(0);
+  if (w.failed) return kErrMalformed;
+  return SendPayload(out, 135, 135);
+}
+
+int CNetGame::Post(uint32_t a, uint32_t b, uint32_t c, uint8_t* first, int firstLen,
+                   uint8_t* second, int secondLen) {
+  int result = BeginRequest();
+  if (result != 0) return result;
+  if (!NetDataArgumentOk(first, firstLen) || !NetDataArgumentOk(second, secondLen))
+    return kErrBadArgument;
+  CArrayOutputStream out;
+  uint64_t size = 17 + static_cast<uint64_t>(firstLen) + static_cast<uint64_t>(secondLen);
+  if ((result = AllocPayload(size, out)) != 0) return result;
+  NetPayloadWriter w{out};
+  w.U32(b);
+  w.U32(a);
+  w.U32(c);
+  w.U16(static_cast<uint32_t>(secondLen));
+  w.Bytes(second, static_cast<uint32_t>(secondLen));
+  w.U16(static_cast<uint32_t>(firstLen));
+  w.Bytes(first, static_cast<uint32_t>(firstLen));
+  w.U8(0);
+  if (w.failed) return kErrMalformed;
+  return SendPayload(out, 136, 136);
+}
+
+int CNetGame::Get(uint32_t a, uint32_t b) {
+  int result = BeginRequest();
+  if (result != 0) return result;
+  CArrayOutputStream out;
+  if ((result = AllocPayload(9, out)) != 0) return result;
+  NetPayloadWriter w{out};
+  w.U32(b);
+  w.U32(a);
+  w.U8(0);
+  if (w.failed) return kErrMalformed;
+  return SendPayload(out, 137, 137);
+}
+
+int CNetGame::ParseResponseData(CArrayInputStream& in) {
+  CNetGameData& d = *static_cast<CNetGameData*>(m_pResponseData);
+  int result = 0;
+  switch (m_nResponseType) {
+    case 128: {
+      d.m_nValue1 = in.ReadUInt8();
+      d.m_nValue2 = in.ReadUInt8();
+      d.m_nNumber = in.ReadUInt32();
+      uint32_t left = in.Available();
+      // The block takes all but the reserved last byte, which must be there.
+      if (in.m_bError || left == 0) {
+        result = kErrMalformed;
+        break;
+      }
+      result = CVorlinkUtil::ReadSerializedBlock(d.m_block, in, left - 1);
+      if (result == 0) in.ReadUInt8();
+      break;
+    }
+    case 131:
+      d.m_bFlag = in.ReadUInt8() & 1;
+      in.ReadUInt8();
+      break;
+    case 135: {
+      uint16_t count = in.ReadUInt16();
+      if (in.m_bError) {
+        result = kErrMalformed;
+        break;
+      }
+      if (count > 0) {
+        uint32_t allocated = 0;
+        d.m_pRooms = static_cast<RoomStatusInfo*>(
+            NetAllocRecords(count, in.Available(), 14, sizeof(RoomStatusInfo), &allocated));
+        if (d.m_pRooms == nullptr && allocated > 0) {
+          result = kErrNoMemory;
+          break;
+        }
+        d.m_nRoomCount = static_cast<uint16_t>(allocated);
+        for (uint32_t i = 0; i < allocated && result == 0; ++i)
+          result = NetReadRoomStatus(d.m_pRooms[i], in);
+        if (result == 0 && allocated < count) result = kErrMalformed;
+      }
+      if (result == 0) in.ReadUInt8();
+      break;
+    }
+    case 136:
+    case 137: {
+      uint16_t word = in.ReadUInt16();
+      uint32_t status = (word >> 12) & 7;
+      d.m_nRoomStatus = status >= 1 && status <= 3 ? status : 0;
+      if (in.m_bError) {
+        result = kErrMalformed;
+        break;
+      }
+      result = CVorlinkUtil::ParseSerializedBlock(d.m_block, in);
+      if (result == 0) result = CVorlinkUtil::ParseSerializedBlock(d.m_block2, in);
+      break;
+    }
+    default:
+      result = ParseOtherData(d.m_block, in);
+      break;
+  }
+  return FinishParse(in, result);
+}
+
+// ---- rooms ----
+
+CNetRoomData::~CNetRoomData() {
+  np_free(m_pSummaries);
+  if (m_pTypes != nullptr) {
+    for (int i = 0; i < m_nCount; ++i) np_free(m_pTypes[i].m_pszName);
+    np_free(m_pTypes);
+  }
+  CVorlinkUtil::FreeDataBlockData(m_block);
+}
+
+int CNetRoom::GetSummary(uint32_t a, uint32_t b, uint8_t flag) {
+  int result = BeginRequest();
+  if (result != 0) return result;
+  CArrayOutputStream out;
+  if ((result = AllocPayload(10, out)) != 0) return result;
+  NetPayloadWriter w{out};
+  w.U32(a);
+  w.U32(b);
+  w.U8(flag != 0 ? 1 : 0);
+  w.U8(0);
+  if (w.failed) return kErrMalformed;
+  return SendPayload(out, 117, 117);
+}
+
+int CNetRoom::GetRoom(uint32_t a, uint32_t b, uint8_t f3, uint8_t f4, uint8_t f5) {
+  int result = BeginRequest();
+  if (result != 0) return result;
+  CArrayOutputStream out;
+  if ((result = AllocPayload(11, out)) != 0) return result;
+  NetPayloadWriter w{out};
+  w.U32(a);
+  w.U32(b);
+  w.U8((f3 != 0 ? 2 : 0) + (f4 != 0 ? 1 : 0));
+  w.U8(f5 != 0 ? 1 : 0);
+  w.U8(0);
+  if (w.failed) return kErrMalformed;
+  return SendPayload(out, 118, 0);
+}
+
+int CNetRoom::GetRoomTypes(uint32_t a) {
+  int result = BeginRequest();
+  if (result != 0) return result;
+  CArrayOutputStream out;
+  if ((result = AllocPayload(5, out)) != 0) return result;
+  NetPayloadWriter w{out};
+  w.U32(a);
+  w.U8(0);
+  if (w.failed) return kErrMalformed;
+  return SendPayload(out, 119, 119);
+}
+
+int CNetRoom::ExitRoom(uint32_t a, uint32_t b) {
+  int result = BeginRequest();
+  if (result != 0) return result;
+  CArrayOutputStream out;
+  if ((result = AllocPayload(9, out)) != 0) return result;
+  NetPayloadWriter w{out};
+  w.U32(a);
+  w.U32(b);
+  w.U8(0);
+  if (w.failed) return kErrMalformed;
+  return SendPayload(out, 120, 120);
+}
+
+int CNetRoom::GetRoomWithOpponent(uint32_t a, uint32_t b, uint32_t c) {
+  int result = BeginRequest();
+  if (result != 0) return result;
+  CArrayOutputStream out;
+  if ((result = AllocPayload(13, out)) != 0) return result;
+  NetPayloadWriter w{out};
+  w.U32(a);
+  w.U32(c);
+  w.U32(b);
+  w.U8(0);
+  if (w.failed) return kErrMalformed;
+  return SendPayload(out, 132, 0);
+}
+
+int CNetRoom::ParseResponseData(CArrayInputStream& in) {
+  CNetRoomData& d = *static_cast<CNetRoomData*>(m_pResponseData);
+  int result = 0;
+  switch (m_nResponseType) {
+    case 117: {
+      d.m_nNumber = in.ReadUInt32();
+      uint16_t count = in.ReadUInt16();
+      if (in.m_bError) {
+        result = kErrMalformed;
+        break;
+      }
+      uint32_t allocated = 0;
+      d.m_pSummaries = static_cast<RoomSummaryInfo*>(
+          NetAllocRecords(count, in.Available(), 8, sizeof(RoomSummaryInfo), &allocated));
+      if (d.m_pSummaries == nullptr && allocated > 0) {
+        result = kErrNoMemory;
+        break;
+      }
+      d.m_nCount = static_cast<uint16_t>(allocated);
+      for (uint32_t i = 0; i < allocated; ++i) {
+        d.m_pSummaries[i].m_nNumber = in.ReadUInt32();
+        d.m_pSummaries[i].m_nFirst = in.ReadUInt16();
+        d.m_pSummaries[i].m_nSecond = in.ReadUInt16();
+      }
+      if (allocated < count) {
+        result = kErrMalformed;
+        break;
+      }
+      in.ReadUInt8();
+      break;
+    }
+    case 118:
+      d.m_nNumber = in.ReadUInt32();
+      d.m_nValue = in.ReadUInt8();
+      d.m_bFlag = in.ReadUInt8() & 1;
+      in.ReadUInt8();
+      break;
+    case 119: {
+      uint16_t count = in.ReadUInt16();
+      if (in.m_bError) {
+        result = kErrMalformed;
+        break;
+      }
+      uint32_t allocated = 0;
+      d.m_pTypes = static_cast<RoomTypeInfo*>(
+          NetAllocRecords(count, in.Available(), 6, sizeof(RoomTypeInfo), &allocated));
+      if (d.m_pTypes == nullptr && allocated > 0) {
+        result = kErrNoMemory;
+        break;
+      }
+      d.m_nCount = static_cast<uint16_t>(allocated);
+      for (uint32_t i = 0; i < allocated && result == 0; ++i) {
+        d.m_pTypes[i].m_nType = in.ReadInt32();
+        result = in.m_bError ? kErrMalformed
+                             : CVorlinkUtil::ParseJMUTFBlock(d.m_pTypes[i].m_pszName, in);
+      }
+      if (result == 0 && allocated < count) result = kErrMalformed;
+      if (result == 0) in.ReadUInt8();
+      break;
+    }
+    case 120:
+      d.m_bFlag = in.ReadUInt8() & 1;
+      in.ReadUInt8();
+      break;
+    case 121:
+      d.m_nNumber = in.ReadUInt32();
+      d.m_nWait = in.ReadUInt16();
+      in.ReadUInt8();
+      break;
+    default:
+      result = ParseOtherData(d.m_block, in);
+      break;
+  }
+  return FinishParse(in, result);
+}
+
+// ---- statistics and buddies ----
+
+CNetStatData::~CNetStatData() {
+  if (m_pBuddies != nullptr) {
+    for (int i = 0; i < m_nBuddyCount; ++i) {
+      CVorlinkUtil::FreeDataBlockData(m_pBuddies[i].m_first);
+      CVorlinkUtil::FreeDataBlockData(m_pBuddies[i].m_second);
+    }
+    np_free(m_pBuddies);
+  }
+  CVorlinkUtil::FreeDataBlockData(m_block);
+}
+
+int CNetStat::GetSummary(uint32_t a) {
+  int result = BeginRequest();
+  if (result != 0) return result;
+  CArrayOutputStream out;
+  if ((result = AllocPayload(5, out)) != 0) return result;
+  NetPayloadWriter w{out};
+  w.U32(a);
+  w.U8(0);
+  if (w.failed) return kErrMalformed;
+  return SendPayload(out, 112, 112);
+}
+
+int CNetStat::SubmitScore(uint32_t a, uint32_t b, uint8_t* data, uint32_t length, uint8_t flag) {
+  int result = BeginRequest();
+  if (result != 0) return result;
+  if (!NetDataArgumentOk(data, length)) return kErrBadArgument;
+  CArrayOutputStream out;
+  if ((result = AllocPayload(10 + uint64_t{length}, out)) != 0) return result;
+  NetPayloadWriter w{out};
+  w.U32(b);
+  w.U32(a);
+  w.Bytes(data, length);
+  w.U8(0);
+  w.U8(flag != 0 ? 1 : 0);
+  if (w.failed) return kErrMalformed;
+  return SendPayload(out, 113, 113);
+}
+
+int CNetStat::RegisterUser(const wchar_t* name, uint32_t number) {
+  int result = BeginRequest();
+  if (result != 0) return result;
+  bool hasName = name != nullptr && name[0] != 0;
+  uint64_t nameLen = hasName ? static_cast<uint64_t>(CUtf::GetUtfLen(name, 0x7FFFFFFF)) : 0;
+  // The item length byte holds the name's length plus 4.
+  if (nameLen > 251) return kErrBadArgument;
+  uint64_t size = 2 + (number != 0 ? 6 : 0) + (hasName ? nameLen + 4 : 0);
+  CArrayOutputStream out;
+  if ((result = AllocPayload(size, out)) != 0) return result;
+  NetPayloadWriter w{out};
+  w.U16(static_cast<uint32_t>(size));
+  if (number != 0) {
+    w.U8(6);
+    w.U8(0);
+    w.U32(number);
+  }
+  if (hasName) {
+    w.U8(static_cast<uint32_t>(nameLen + 4));
+    w.U8(1);
+    out.WriteJMUtf(name);
+    w.failed |= out.m_bError != 0;
+  }
+  if (w.failed) return kErrMalformed;
+  return SendPayload(out, 114, 114);
+}
+
+int CNetStat::GetLeaderboard(uint8_t flag) {
+  int result = BeginRequest();
+  if (result != 0) return result;
+  CArrayOutputStream out;
+  if ((result = AllocPayload(1, out)) != 0) return result;
+  NetPayloadWriter w{out};
+  w.U8(flag != 0 ? 128 : 0);
+  if (w.failed) return kErrMalformed;
+  return SendPayload(out, 115, 115);
+}
+
+int CNetStat::UpdateProfile(uint32_t a, uint8_t* data, uint32_t length) {
+  int result = BeginRequest();
+  if (result != 0) return result;
+  if (!NetDataArgumentOk(data, length)) return kErrBadArgument;
+  CArrayOutputStream out;
+  if ((result = AllocPayload(5 + uint64_t{length}, out)) != 0) return result;
+  NetPayloadWriter w{out};
+  w.U32(a);
+  w.Bytes(data, length);
+  w.U8(0);
+  if (w.failed) return kErrMalformed;
+  return SendPayload(out, 116, 113);
+}
+
+int CNetStat::GetBuddies(uint32_t a, eGetBuddyType kind, uint16_t c, uint16_t d) {
+  int result = BeginRequest();
+  if (result != 0) return result;
+  CArrayOutputStream out;
+  if ((result = AllocPayload(10, out)) != 0) return result;
+  NetPayloadWriter w{out};
+  w.U16((static_cast<uint32_t>(kind) & 3) << 14);
+  w.U32(a);
+  w.U16(c);
+  w.U16(d);
+  if (w.failed) return kErrMalformed;
+  return SendPayload(out, 133, 133);
+}
+
+int CNetStat::SetBuddy(uint32_t a, uint32_t b, uint32_t c, uint8_t flag) {
+  int result = BeginRequest();
+  if (result != 0) return result;
+  CArrayOutputStream out;
+  if ((result = AllocPayload(14, out)) != 0) return result;
+  NetPayloadWriter w{out};
+  w.U16(flag != 0 ? 0x8000 : 0);
+  w.U32(a);
+  w.U32(b);
+  w.U32(c);
+  if (w.failed) return kErrMalformed;
+  return SendPayload(out, 134, 113);
+}
+
+int CNetStat::ParseResponseData(CArrayInputStream& in) {
+  CNetStatData& d = *static_cast<CNetStatData*>(m_pResponseData);
+  int result = 0;
+  switch (m_nResponseType) {
+    case 48:
+    case 115:
+      break;
+    case 113:
+      d.m_bFlag = in.ReadUInt8() & 1;
+      break;
+    case 114:
+      d.m_nNumber = in.ReadUInt32();
+      break;
+    case 133: {
+      d.m_nNumber = in.ReadUInt32();
+      in.ReadUInt8();
+      uint8_t count = in.ReadUInt8();
+      if (in.m_bError) {
+        result = kErrMalformed;
+        break;
+      }
+      if (count > 0) {
+        uint32_t allocated = 0;
+        d.m_pBuddies = static_cast<BuddyInfo*>(
+            NetAllocRecords(count, in.Available(), 10, sizeof(BuddyInfo), &allocated));
+        if (d.m_pBuddies == nullptr && allocated > 0) {
+          result = kErrNoMemory;
+          break;
+        }
+        d.m_nBuddyCount = static_cast<uint8_t>(allocated);
+        for (uint32_t i = 0; i < allocated && result == 0; ++i)
+          result = NetReadBuddy(d.m_pBuddies[i], in);
+        if (result == 0 && allocated < count) result = kErrMalformed;
+      }
+      break;
+    }
+    default:  // 112 and unknown types: the whole payload
+      result = ParseOtherData(d.m_block, in);
+      break;
+  }
+  return FinishParse(in, result);
+}
+
+// ---- resources ----
+
+CNetResourceData::~CNetResourceData() {
+  if (m_pResources != nullptr) {
+    for (int i = 0; i < m_nCount; ++i) CVorlinkUtil::FreeDataBlockData(m_pResources[i].m_data);
+    np_free(m_pResources);
+  }
+  CVorlinkUtil::FreeDataBlockData(m_block);
+}
+
+int CNetResourceData::GetSingleResourceInfo(tResourceType kind, uint8_t number, sDataBlock* out,
+                                            uint8_t takeOver) {
+  if (m_nResponseType != 1) return -1;
+  int found = -1;
+  for (int i = 0; i < m_nCount && m_pResources != nullptr; ++i) {
+    if (m_pResources[i].m_nKind == kind && m_pResources[i].m_nNumber == number) {
+      found = i;
+      break;
+    }
+  }
+  if (out != nullptr) {
+    if (found >= 0) {
+      *out = m_pResources[found].m_data;
+      if (takeOver != 0) {
+        m_pResources[found].m_bDetached = 1;
+        m_pResources[found].m_data.m_pData = nullptr;
+        m_pResources[found].m_data.m_nLength = 0;
+      }
+    } else {
+      out->m_pData = nullptr;
+      out->m_nLength = 0;
+    }
+  }
+  return found;
+}
+
+int CNetResource::GetResources(tResourceType kind, const uint8_t* numbers, int count) {
+  int result = BeginRequest();
+  if (result != 0) return result;
+  if (numbers == nullptr || count <= 0 || count > kMaxResources) return kErrBadArgument;
+  CArrayOutputStream out;
+  if ((result = AllocPayload(4 * static_cast<uint64_t>(count), out)) != 0) return result;
+  NetPayloadWriter w{out};
+  for (int i = 0; i < count; ++i) {
+    w.U8(0);
+    w.U8(kind);
+    w.U8(numbers[i]);
+    w.U8(numbers[i]);
+  }
+  if (w.failed) return kErrMalformed;
+  m_nAsked = count;
+  return SendPayload(out, 1, 1);
+}
+
+int CNetResource::ParseResponseData(CArrayInputStream& in) {
+  CNetResourceData& d = *static_cast<CNetResourceData*>(m_pResponseData);
+  int result = 0;
+  if (m_nResponseType == 1) {
+    int asked = m_nAsked < 0 ? 0 : (m_nAsked > kMaxResources ? kMaxResources : m_nAsked);
+    if (asked > 0) {
+      d.m_pResources = static_cast<tResource*>(np_calloc(asked, sizeof(tResource)));
+      if (d.m_pResources == nullptr) return kErrNoMemory;
+      d.m_nCount = static_cast<uint8_t>(asked);
+    }
+    for (int i = 0; i < asked && result == 0; ++i) {
+      tResource& r = d.m_pResources[i];
+      r.m_nKind = in.ReadUInt8();
+      r.m_nNumber = in.ReadUInt8();
+      uint16_t length = in.ReadUInt16();
+      in.ReadUInt8();
+      result =
+          in.m_bError ? kErrMalformed : CVorlinkUtil::ReadSerializedBlock(r.m_data, in, length);
+    }
+  } else {
+    result = ParseOtherData(d.m_block, in);
+  }
+  return FinishParse(in, result);
+}

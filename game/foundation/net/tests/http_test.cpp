@@ -1,0 +1,252 @@
+// The HTTP transport against HTTP/1.1 servers of the test's own on 127.0.0.1.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "CHttpTransport.h"
+#include "CVorlink.h"
+#include "ICSocket.h"
+#include "LoopbackServer.h"
+
+namespace {
+
+using loopback::Drive;
+
+ZjqDeviceInfo HttpDeviceInfo() {
+  ZjqDeviceInfo info{};
+  info.m_nIoTimeout = 2000;
+  info.m_nConnectTimeout = 2000;
+  info.m_pszMacText = "";
+  return info;
+}
+
+bool DriveHttp(CHttpTransport& t, int elapsed = 0) {
+  return Drive([&] { return !t.IsBusy(); }, [&] { t.HandleUpdate(elapsed); });
+}
+
+std::string Body(const CHttpTransport& t) {
+  return t.GetResponsePtr() == nullptr
+             ? std::string()
+             : std::string(reinterpret_cast<const char*>(t.GetResponsePtr()), t.GetResponseLen());
+}
+
+// One request to a server that reads it, answers `response` (in pieces of
+// `piece` bytes when non-zero) and closes.
+struct Exchange {
+  int error;
+  std::string body;
+  std::string request;
+};
+
+Exchange PostOnce(const std::string& response, size_t piece = 0) {
+  loopback::Server server(1, [&](loopback::Conn& c, int i) {
+    std::string request = c.ReadHttpRequest();
+    if (piece == 0) {
+      c.Write(response);
+    } else {
+      for (size_t at = 0; at < response.size(); at += piece) c.Write(response.substr(at, piece));
+    }
+    c.Record(i, request);
+  });
+  CHttpTransport t;
+  uint8_t body[5] = {'h', 'e', 'l', 'l', 'o'};
+  std::string url = server.url("/p");
+  EXPECT_EQ(t.Post(HttpDeviceInfo(), url.c_str(), body, 5, 0, nullptr, nullptr), 0);
+  EXPECT_TRUE(DriveHttp(t));
+  server.Stop();
+  return {t.GetError(), Body(t), server.Recorded(0)};
+}
+
+std::string Chunk(const std::string& sizeLine, const std::string& data) {
+  return sizeLine + "\r\n" + data + "\r\n";
+}
+
+TEST(HttpTransport, PostSendsExactlyItsRequest) {
+  loopback::Server server(1, [](loopback::Conn& c, int i) {
+    c.Record(i, c.ReadHttpRequest());
+    c.Write("HTTP/1.1 200 OK\r\nContent-Length: 3\r\n\r\nabc");
+  });
+  CHttpTransport t;
+  uint8_t body[5] = {1, 2, 3, 4, 5};
+  std::string url = server.url("/p");
+  ASSERT_EQ(t.Post(HttpDeviceInfo(), url.c_str(), body, 5, 0, nullptr, nullptr), 0);
+  EXPECT_EQ(t.GetStatus(nullptr), 1);
+  EXPECT_EQ(t.Send(HttpDeviceInfo(), url.c_str(), body, 5, 0, nullptr, nullptr), -1);
+  EXPECT_EQ(t.GetError(), -1);
+  ASSERT_TRUE(DriveHttp(t));
+  server.Stop();
+  std::string host = "127.0.0.1:" + std::to_string(server.port());
+  EXPECT_EQ(server.Recorded(0),
+            "POST /p HTTP/1.1\r\nHost: " + host +
+                "\r\nUser-Agent: Zemra Native\r\nContent-Type: application/octet-stream\r\n"
+                "Content-Length: 5\r\n\r\n" +
+                std::string("\x01\x02\x03\x04\x05", 5));
+  EXPECT_EQ(t.GetError(), 0);
+  EXPECT_EQ(Body(t), "abc");
+  int percent = -1;
+  EXPECT_EQ(t.GetStatus(&percent), 6);
+  EXPECT_EQ(percent, 100);
+  EXPECT_FALSE(t.GetSocket()->IsBusy());
+}
+
+TEST(HttpTransport, GetWithoutPathSendsSlash) {
+  loopback::Server server(1, [](loopback::Conn& c, int i) {
+    c.Record(i, c.ReadHttpRequest());
+    c.Write("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok");
+  });
+  CHttpTransport t;
+  std::string url = "x://127.0.0.1:" + std::to_string(server.port());
+  ASSERT_EQ(t.Get(HttpDeviceInfo(), url.c_str(), 0, "agent/2"), 0);
+  ASSERT_TRUE(DriveHttp(t));
+  server.Stop();
+  EXPECT_EQ(server.Recorded(0),
+            "GET / HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(server.port()) +
+                "\r\nUser-Agent: agent/2\r\n\r\n");
+  EXPECT_EQ(Body(t), "ok");
+}
+
+TEST(HttpTransport, ResponsesPlainAndChunked) {
+  const std::string a26(26, 'a');
+  const std::string b26(26, 'b');
+  const std::string longLine = "X-Long: " + std::string(1100, 'x') + "\r\n";
+  std::string manyLines;
+  for (int i = 0; i < 20; ++i)
+    manyLines += "X-Line" + std::to_string(i) + ": " + std::string(90, 'y') + "\r\n";
+  struct Case {
+    const char* name;
+    std::string response;
+    int error;
+    std::string body;
+  } cases[] = {
+      {"length 0", "HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n", 0, ""},
+      {"no length, no chunks", "HTTP/1.1 200 OK\r\nServer: t\r\n\r\n", 0, ""},
+      {"no reason phrase", "HTTP/1.1 200\r\nContent-Length: 1\r\n\r\nz", 5, ""},
+      {"not a status line", "HTTX/1.1 200 OK\r\n\r\n", 5, ""},
+      {"302", "HTTP/1.1 302 Found\r\nLocation: /x\r\nContent-Length: 2\r\n\r\nzz", 4, ""},
+      {"404", "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n", 4, ""},
+      {"Chunked with a capital C",
+       "HTTP/1.1 200 OK\r\nTransfer-Encoding: Chunked\r\n\r\n" + Chunk("1a", a26), 0, ""},
+      {"length before chunked",
+       "HTTP/1.1 200 OK\r\nContent-Length: 10\r\nTransfer-Encoding: chunked\r\n\r\n0123456789", 0,
+       "0123456789"},
+      {"bytes beyond the length are dropped", "HTTP/1.1 200 OK\r\nContent-Length: 3\r\n\r\nabcdef",
+       0, "abc"},
+      {"chunk sizes 1a and 1A;name=value",
+       "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n" + Chunk("1a", a26) +
+           Chunk("1A;name=value", b26) + "0\r\n\r\n",
+       0, a26 + b26},
+      {"chunked with a trailer",
+       "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n" + Chunk("3", "xyz") +
+           "0\r\nX-Trailer: 1\r\n\r\n",
+       0, "xyz"},
+      {"first chunk 0", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n\r\n", 0, ""},
+      {"chunk without CRLF after its data",
+       "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nxyzAB0\r\n\r\n", 5, ""},
+      {"empty chunk-size line", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n\r\n", 5, ""},
+      {"chunked 404", "HTTP/1.1 404 No\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n\r\n", 4, ""},
+      {"header line over the buffer",
+       "HTTP/1.1 200 OK\r\n" + longLine + "Content-Length: 0\r\n\r\n", 5, ""},
+      {"many lines beyond the buffer in all",
+       "HTTP/1.1 200 OK\r\n" + manyLines + "Content-Length: 2\r\n\r\nhi", 0, "hi"},
+      {"length above the cap", "HTTP/1.1 200 OK\r\nContent-Length: 2000000\r\n\r\n", 5, ""},
+      {"chunk size above the cap",
+       "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nFFFFFFFF\r\n", 5, ""},
+      {"chunk sum above the cap",
+       "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n80000\r\n" +
+           std::string(0x80000, 'q') + "\r\n80001\r\n",
+       5, ""},
+      {"peer closes inside the body", "HTTP/1.1 200 OK\r\nContent-Length: 9\r\n\r\nabc", 242, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Exchange e = PostOnce(c.response);
+    EXPECT_EQ(e.error, c.error);
+    if (c.error == 0) {
+      EXPECT_EQ(e.body, c.body);
+    }
+  }
+  // The same chunked answer a few bytes at a time.
+  Exchange split = PostOnce("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n" +
+                                Chunk("1a", a26) + Chunk("1A;name=value", b26) + "0\r\n\r\n",
+                            3);
+  EXPECT_EQ(split.error, 0);
+  EXPECT_EQ(split.body, a26 + b26);
+}
+
+TEST(HttpTransport, StalledAnswerTimesOut) {
+  loopback::Server server(1, [](loopback::Conn& c, int) {
+    c.ReadHttpRequest();
+    c.Write("HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nabc");
+    c.Hold();
+  });
+  CHttpTransport t;
+  uint8_t body[1] = {7};
+  std::string url = server.url("/s");
+  ZjqDeviceInfo info = HttpDeviceInfo();
+  info.m_nIoTimeout = 1000;
+  ASSERT_EQ(t.Post(info, url.c_str(), body, 1, 0, nullptr, nullptr), 0);
+  // Real progress first, until the body receive waits for the missing bytes.
+  ASSERT_TRUE(Drive(
+      [&] {
+        return t.GetStatus(nullptr) == 4 && t.GetSocket()->IsBusy() && t.GetResponseLen() == 10;
+      },
+      [&] { t.HandleUpdate(0); }));
+  for (int i = 0; i < 200 && t.IsBusy(); ++i) t.HandleUpdate(100);
+  EXPECT_EQ(t.GetError(), ICSocket::kErrTimeout);
+  EXPECT_FALSE(t.GetSocket()->IsBusy());
+  server.Stop();
+}
+
+TEST(HttpTransport, RefusesWhatWouldBreakTheRequest) {
+  CHttpTransport t;
+  uint8_t body[1] = {1};
+  ZjqDeviceInfo info = HttpDeviceInfo();
+  EXPECT_EQ(t.Send(info, nullptr, body, 1, 0, nullptr, nullptr), 1);
+  EXPECT_EQ(t.Post(info, "127.0.0.1:1/p", nullptr, 1, 0, nullptr, nullptr), 1);
+  EXPECT_EQ(t.Post(info, "127.0.0.1:1/p", body, 0, 0, nullptr, nullptr), 1);
+  EXPECT_EQ(t.Post(info, "127.0.0.1:1/p q", body, 1, 0, nullptr, nullptr), 1);
+  EXPECT_EQ(t.Post(info, "127.0.0.1:1/p\r\nX: y", body, 1, 0, nullptr, nullptr), 1);
+  EXPECT_EQ(t.Post(info, "127.0.0.1:1/p", body, 1, 0, "agent\r\nX-Injected: 1", nullptr), 1);
+  EXPECT_EQ(t.Post(info, "127.0.0.1:1/p", body, 1, 0, nullptr, "text/plain\n"), 1);
+  EXPECT_EQ(t.Post(info, "127.0.0.1:99999/p", body, 1, 0, nullptr, nullptr), 1);
+  EXPECT_FALSE(t.IsBusy());
+  // Spaces are fine in header values.
+  ASSERT_EQ(t.Post(info, "127.0.0.1:1/p", body, 1, 0, "My Agent", "text/plain; charset=utf-8"), 0);
+  EXPECT_TRUE(t.IsBusy());
+  t.Cancel();
+  EXPECT_FALSE(t.IsBusy());
+  EXPECT_EQ(t.GetStatus(nullptr), 0);
+  EXPECT_EQ(t.GetResponsePtr(), nullptr);
+}
+
+TEST(HttpTransport, ParseUrl) {
+  struct Case {
+    const char* url;
+    int result;
+    const char* host;
+    uint16_t port;
+    const char* path;
+  } cases[] = {
+      {"x://host:8080", 0, "host", 8080, ""},
+      {"host/a:b", 0, "host", 80, "/a:b"},
+      {"host", 0, "host", 80, ""},
+      {"http://h:81/p/q", 0, "h", 81, "/p/q"},
+      {"h:/p", 0, "h", 0, "/p"},
+      {"h:65535", 0, "h", 65535, ""},
+      {"h:65536/p", 1, "", 80, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.url);
+    CStrChar host, path;
+    uint16_t port = 1;
+    EXPECT_EQ(CVorlinkUtil::ParseUrl(c.url, host, port, path), c.result);
+    EXPECT_STREQ(host.m_pData != nullptr ? host.m_pData : "", c.host);
+    EXPECT_EQ(port, c.port);
+    EXPECT_STREQ(path.m_pData != nullptr ? path.m_pData : "", c.path);
+  }
+  CStrChar host, path;
+  uint16_t port = 0;
+  EXPECT_EQ(CVorlinkUtil::ParseUrl(nullptr, host, port, path), 1);
+}
+
+}  // namespace

@@ -1,0 +1,199 @@
+// Raw packet transport: one packet out, one packet back, its size taken from
+// the first 4 bytes of the response.
+#include <string.h>
+
+#include "CVorlink.h"
+#include "ICSocket.h"
+#include "np_mem.h"
+
+void* CZjqTransport::operator new(size_t size) noexcept {
+  return size > 0x7FFFFFFFu ? nullptr : np_malloc(static_cast<int>(size));
+}
+void CZjqTransport::operator delete(void* block) { np_free(block); }
+
+CZjqTransport::CZjqTransport() { m_pSocket = ICSocket::CreateInstance(); }
+
+CZjqTransport::~CZjqTransport() {
+  Cancel();
+  delete m_pSocket;
+  m_pSocket = nullptr;
+}
+
+int CZjqTransport::Send(const ZjqDeviceInfo& info, const char* url, uint8_t* packet,
+                        uint32_t length, uint8_t keepAlive) {
+  if (IsBusy()) return -1;
+  if (url == nullptr || packet == nullptr) return 1;
+  ResetForNextRequest();
+  CStrChar path;
+  if (CVorlinkUtil::ParseUrl(url, m_host, m_nPort, path) != 0) return 1;
+  m_nIoTimeout = info.m_nIoTimeout;
+  m_nConnectTimeout = info.m_nConnectTimeout;
+  m_pRequest = packet;
+  m_nRequestLen = length;
+  m_bKeepAlive = keepAlive;
+  m_nState = kReady;
+  return 0;
+}
+
+int CZjqTransport::GetStatus(int* percent) const {
+  int code = 0;
+  uint32_t pct = 0;
+  switch (m_nState) {
+    case kReady:
+      code = 1;
+      break;
+    case kConnecting:
+      code = 2;
+      break;
+    case kSending:
+      code = 3;
+      pct = m_nRequestLen == 0 ? 0
+                               : static_cast<uint32_t>(uint64_t{m_nReceived} * 100 / m_nRequestLen);
+      break;
+    case kReceivingHeader:
+      code = 4;
+      break;
+    case kReceivingRest:
+      code = 4;
+      pct = m_nResponseLen == 0
+                ? 0
+                : static_cast<uint32_t>(uint64_t{m_nReceived} * 100 / m_nResponseLen);
+      break;
+    case kFinished:
+      code = 5;
+      pct = 100;
+      break;
+    case kDone:
+      code = 6;
+      pct = 100;
+      break;
+    default:
+      break;
+  }
+  if (percent != nullptr) *percent = static_cast<int>(pct);
+  return code;
+}
+
+uint8_t* CZjqTransport::DetachResponse() {
+  uint8_t* response = m_pResponse;
+  m_pResponse = nullptr;
+  m_nResponseLen = 0;
+  return response;
+}
+
+void CZjqTransport::ClearResponse() {
+  np_free(m_pResponse);
+  m_pResponse = nullptr;
+  m_nResponseLen = 0;
+}
+
+void CZjqTransport::Cancel() {
+  if (m_pSocket != nullptr) m_pSocket->Disconnect();
+  ResetForNextRequest();
+}
+
+void CZjqTransport::ResetForNextRequest() {
+  m_host.ReleaseMemory();
+  m_nPort = 0;
+  m_nIoTimeout = 0;
+  m_nConnectTimeout = 0;
+  m_pRequest = nullptr;
+  m_nRequestLen = 0;
+  m_bKeepAlive = 0;
+  memset(m_header, 0, sizeof(m_header));
+  ClearResponse();
+  m_nReceived = 0;
+  m_nState = kIdle;
+  m_nError = 0;
+  m_nSocketError = 0;
+  m_bRequestSent = 0;
+}
+
+int CZjqTransport::AbortOnError(int code) {
+  if (code == 0) return 0;
+  if (m_nState == kFinished) return 0;
+  if (m_nState > kSending ||
+      (m_nState == kSending && m_pSocket != nullptr && m_pSocket->GetDataLen() > 0))
+    m_bRequestSent = 1;
+  m_nError = code;
+  m_nSocketError = m_pSocket != nullptr ? m_pSocket->GetSocketError() : 0;
+  if (m_pSocket != nullptr) m_pSocket->Disconnect();
+  m_nState = kFinished;
+  return 1;
+}
+
+void CZjqTransport::ReceiveRest() {
+  if (m_nReceived < m_nResponseLen) {
+    m_nState = kReceivingRest;
+    AbortOnError(m_pSocket->Receive(m_pResponse + m_nReceived, m_nResponseLen - m_nReceived,
+                                    static_cast<int>(m_nIoTimeout)));
+  } else {
+    m_nState = kFinished;
+  }
+}
+
+void CZjqTransport::HandleUpdate(int elapsedMs) {
+  if (m_pSocket == nullptr) {
+    if (IsBusy() && m_nState != kFinished) AbortOnError(2);
+    if (m_nState == kFinished) m_nState = kDone;
+    return;
+  }
+  m_pSocket->HandleUpdate(elapsedMs);
+  switch (m_nState) {
+    case kReady:
+      m_nState = kConnecting;
+      AbortOnError(m_pSocket->Connect(ICSocket::kProtocolTcp, m_host.m_pData, m_nPort,
+                                      static_cast<int>(m_nConnectTimeout)));
+      return;
+    case kFinished:
+      if (!(m_bKeepAlive != 0 && !m_pSocket->IsBusy() && m_nError == 0)) m_pSocket->Disconnect();
+      m_nState = kDone;
+      return;
+    case kIdle:
+    case kDone:
+      return;
+    default:
+      break;
+  }
+  if (m_pSocket->IsBusy()) return;
+  if (AbortOnError(m_pSocket->GetError())) return;
+  switch (m_nState) {
+    case kConnecting:
+      m_nState = kSending;
+      AbortOnError(m_pSocket->Send(m_pRequest, m_nRequestLen, static_cast<int>(m_nIoTimeout)));
+      return;
+    case kSending:
+      m_bRequestSent = 1;
+      m_nState = kReceivingHeader;
+      AbortOnError(m_pSocket->Receive(m_header, sizeof(m_header), static_cast<int>(m_nIoTimeout)));
+      return;
+    case kReceivingHeader: {
+      if (m_pSocket->GetDataLen() != sizeof(m_header)) {
+        AbortOnError(5);
+        return;
+      }
+      uint32_t size = 2u * m_header[1] + (uint32_t{m_header[2]} << 8 | m_header[3]);
+      // The size covers the 4 bytes already here; less cannot be a packet.
+      if (size < sizeof(m_header)) {
+        AbortOnError(5);
+        return;
+      }
+      m_pResponse = static_cast<uint8_t*>(np_malloc(static_cast<int>(size)));
+      if (m_pResponse == nullptr) {
+        AbortOnError(2);
+        return;
+      }
+      m_nResponseLen = size;
+      memcpy(m_pResponse, m_header, sizeof(m_header));
+      m_nReceived = sizeof(m_header);
+      ReceiveRest();
+      return;
+    }
+    case kReceivingRest:
+      m_nReceived += m_pSocket->GetDataLen();
+      ReceiveRest();
+      return;
+    default:
+      return;
+  }
+}
