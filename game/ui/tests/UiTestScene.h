@@ -55,7 +55,9 @@ class BoxFont : public CFont {
         count < 0 ? std::wstring(text) : std::wstring(text, static_cast<size_t>(count));
     calls.push_back({s, x, y});
     const int w = MeasureTextWidth(s.c_str(), -1, -1, nullptr);
-    if (w > 0) CDrawUtil::Fill(x, y, x + w, y + height, colour, ICGraphics2d::Rectangles);
+    // Colour 0: measured and recorded, not drawn.
+    if (w > 0 && colour != 0)
+      CDrawUtil::Fill(x, y, x + w, y + height, colour, ICGraphics2d::Rectangles);
   }
 
   uint32_t colour;
