@@ -16,10 +16,14 @@
 #include "CDrawUtil.h"
 #include "CEvent.h"
 #include "CFont.h"
+#include "CInputStream.h"
 #include "CProperties.h"
 #include "CRegistry.h"
 #include "CWidget.h"
 #include "Gles2dScene.h"
+#include "ImageWriters.h"
+#include "CRenderSurfaceBuffer.h"
+#include "CRenderSurface_OGLES.h"
 
 namespace uitest {
 
@@ -64,6 +68,33 @@ class BoxFont : public CFont {
   int advance, height;
   int dotAdvance = 4;
   mutable std::vector<Call> calls;
+};
+
+// An opaque GL texture surface from a generated PNG; px gives 0xAARRGGBB.
+class TestImage {
+ public:
+  TestImage(int w, int h, const std::function<uint32_t(int, int)>& px) {
+    png = imagewriters::TrueColorPng(static_cast<uint32_t>(w), static_cast<uint32_t>(h), true, px)
+              .Build();
+    in.Open(png.data(), static_cast<uint32_t>(png.size()));
+    using S = ICRenderSurface;
+    const S::Param params[] = {{S::ColorBufferFormat, RSBFormat_A8B8G8R8},
+                               {S::PointerToSourceImageStream, reinterpret_cast<uintptr_t>(&in)},
+                               {S::MimeKeyOfSourceImageStream, CRenderSurfaceBuffer::kMimeKeyPNG},
+                               {0, 0}};
+    ok = surface.Initialize(params) == 1;
+  }
+  TestImage(int w, int h, uint32_t colour)
+      : TestImage(w, h, [colour](int, int) { return colour; }) {}
+  ~TestImage() { surface.Destroy(); }
+  TestImage(const TestImage&) = delete;
+  TestImage& operator=(const TestImage&) = delete;
+  ICRenderSurface* get() { return &surface; }
+
+  std::vector<uint8_t> png;
+  CArrayInputStream in;
+  CRenderSurface_OGLES_Texture surface;
+  bool ok = false;
 };
 
 struct Posted {
