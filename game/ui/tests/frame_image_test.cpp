@@ -5,6 +5,7 @@
 #include "CBarWidgets.h"
 #include "CFrameWidget.h"
 #include "CImageWidgets.h"
+#include "CPageWidget.h"
 #include "UiTestScene.h"
 
 namespace frame_image_test {
@@ -219,6 +220,80 @@ TEST_F(Images, MenuDrawsCellsCentredAndFramesTheFocusedOne) {
   EXPECT_EQ(Where(s, kBlue), (Box{50 + 4, 4, 20, 20}));
   // Focused cell 0: a frame 2 wide of 20 + 4 at the cell's corner.
   EXPECT_EQ(Where(s, kYellow), (Box{22, 0, 24, 24}));
+}
+
+}  // namespace frame_image_test
+
+namespace frame_image_test {
+
+using Arrows = UiScene;
+
+TEST_F(Arrows, ColumnWithArrowsMakesRoomAndShowsThemWhileThereIsMoreToScroll) {
+  TestImage up(16, 8, kRed), down(16, 8, kBlue);
+  CVerticalContainerWidget column;
+  column.SetScrollArrows(up.get(), down.get());
+  CSpacerWidget rows[6];
+  for (CSpacerWidget& r : rows) {
+    r.SetHeight(30);
+    column.AddChild(&r, 0);
+  }
+  column.SetRect(0, 0, 100, 100);
+  // Gap 320 / 50 = 6: rows start below the up arrow and its gap.
+  EXPECT_EQ(column.GetContentHeight(), 6 + 8 + 180);
+  EXPECT_TRUE(column.m_overflow);
+  EXPECT_EQ(BoxOf(rows[0].GetRect()), (Box{0, 14, 100, 30}));
+  column.HandleRender();
+  std::vector<uint32_t> s = Screen();
+  EXPECT_EQ(Count(s, kRed), 0);  // at the top: no up arrow
+  EXPECT_EQ(Where(s, kBlue), (Box{42, 100 - 8 - 6, 16, 8}));
+  column.m_scrollY = 116;  // the end: 194 + 6 + 8 + 14 - 116 - 100 = 6 still hidden
+  Frame();
+  column.SetDirty();
+  column.HandleRender();
+  s = Screen();
+  EXPECT_EQ(Where(s, kRed), (Box{42, 0, 16, 8}));
+  EXPECT_EQ(Where(s, kBlue).w, 16);
+  column.m_scrollY = 122;
+  Frame();
+  column.SetDirty();
+  column.HandleRender();
+  EXPECT_EQ(Count(Screen(), kBlue), 0);
+}
+
+TEST_F(Arrows, NavigatorArrowTapsWorkWhenTheRowIsScrolledPartlyAway) {
+  TestImage left(10, 10, kRed), right(10, 10, kBlue);
+  BoxFont tall(kGreen, 6, 30);
+  const wchar_t* titles[] = {L"one", L"two", L"three"};
+  CContainerWidget page;
+  CNavigatorWidget nav;
+  page.SetRect(0, 0, 200, 100);
+  page.AddChild(&nav, 0);
+  nav.SetFocusable(1);
+  nav.SetFont(&tall);
+  nav.SetLeftImage(left.get());
+  nav.SetRightImage(right.get());
+  nav.SetPageCount(3);
+  nav.SetAllText(titles);
+  nav.SetRect(0, 0, 200, 30);
+  EXPECT_EQ(nav.GetContentHeight(), 30);
+  EXPECT_EQ(BoxOf(nav.m_rightRect), (Box{190, 10, 10, 10}));
+  // A tap on the left arrow at index 0 is taken without a change.
+  EXPECT_EQ(nav.HandleEvent(kEventPointerDown, 0, Pt(5, 15)), 1);
+  EXPECT_EQ(nav.GetSelectionIndex(), 0);
+  EXPECT_TRUE(nav.GetFocus());
+  // The row's top 10 pixels scrolled away: screen y 5 is the arrow's row 15.
+  page.m_scrollY = 10;
+  EXPECT_EQ(nav.HandleEvent(kEventPointerDown, 0, Pt(195, 5)), 1);
+  EXPECT_EQ(nav.GetSelectionIndex(), 1);
+  const std::vector<Posted> want = {{0x3ED25C89u, 0, nav.AsArg()}};
+  EXPECT_EQ(Posts(), want);
+  // Both arrows drawn at index 1.
+  page.m_scrollY = 0;
+  page.SetDirty();
+  page.HandleRender();
+  std::vector<uint32_t> s = Screen();
+  EXPECT_EQ(Where(s, kRed), (Box{0, 10, 10, 10}));
+  EXPECT_EQ(Where(s, kBlue), (Box{190, 10, 10, 10}));
 }
 
 }  // namespace frame_image_test
