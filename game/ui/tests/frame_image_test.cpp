@@ -1,5 +1,6 @@
-// Frames and overlays, image and image menu widgets with generated images on
-// the headless context: geometry, paint order and scroll requests.
+// Frames and overlays, image and image menu widgets, scroll arrows and navigator
+// arrows with generated images on the headless context: geometry, paint order
+// and scroll requests.
 #include <gtest/gtest.h>
 
 #include "CBarWidgets.h"
@@ -221,10 +222,6 @@ TEST_F(Images, MenuDrawsCellsCentredAndFramesTheFocusedOne) {
   // Focused cell 0: a frame 2 wide of 20 + 4 at the cell's corner.
   EXPECT_EQ(Where(s, kYellow), (Box{22, 0, 24, 24}));
 }
-
-}  // namespace frame_image_test
-
-namespace frame_image_test {
 
 using Arrows = UiScene;
 

@@ -2,6 +2,7 @@
 // navigator widgets driven by scripted keys, drags and time.
 #include <gtest/gtest.h>
 
+#include "BitmapFontAtlas.h"
 #include "CBarWidgets.h"
 #include "CPageWidget.h"
 #include "CTextWidgets.h"
@@ -253,6 +254,38 @@ TEST_F(Pages, NavigatorStepsThroughItsPagesAndReportsChanges) {
   EXPECT_EQ(nav.GetContentHeight(), 16);
   root.HandleRender();
   EXPECT_EQ(Where(Screen(), kInk), (Box{(120 - 18) / 2, 0, 18, 16}));
+}
+
+TEST_F(TextWidgets, WrappedTextInABitmapFontLandsGlyphByGlyph) {
+  fontmetrics::Font f;
+  f.glyphHeight = 12;
+  f.spacing = 0;
+  f.glyphs = {{'a', 0, 0, 6, 10, 1, 1, 8}, {'b', 0, 0, 6, 10, 1, 1, 8}};
+  f.controls = {{' ', 4}};
+  const fontatlas::Atlas atlas = fontatlas::Layout(f, 2);
+  TestImage image(atlas.width, atlas.height, [&atlas](int x, int y) { return atlas.Pixel(x, y); });
+  ASSERT_TRUE(image.ok);
+  CGraphicFont font;
+  const fontmetrics::Bytes metrics = atlas.Metrics();
+  ASSERT_EQ(font.ParseFontMetrics(metrics.data(), static_cast<uint32_t>(metrics.size())), 1);
+  font.SetFontImage(image.get());
+  const int lineH = font.GetFontHeight();
+  ASSERT_GT(lineH, 0);
+  CTextWidget text;
+  text.SetFont(&font);
+  text.SetText(L"ab ba");  // "ab " is 20 wide: the space breaks the line at 20
+  text.SetAlignment(0x4);
+  text.SetRect(50, 40, 20, 100);
+  EXPECT_EQ(text.GetContentHeight(), 2 * lineH);
+  text.HandleRender();
+  const std::vector<uint32_t> s = Screen();
+  // Right-aligned lines of 16 from x = 4: "ab" on line 1, "ba" on line 2, so each
+  // glyph shows once at pen 4 and once at pen 12 (plus its 1-pixel offsets).
+  const Box both = {50 + 4 + 1, 40 + 1, 8 + 6, lineH + 10};
+  EXPECT_EQ(Where(s, atlas.ColourOf('a')), both);
+  EXPECT_EQ(Where(s, atlas.ColourOf('b')), both);
+  EXPECT_EQ(At(s, 50 + 4 + 1, 40 + 1), atlas.ColourOf('a'));
+  EXPECT_EQ(At(s, 50 + 4 + 1, 40 + lineH + 1), atlas.ColourOf('b'));
 }
 
 }  // namespace text_page_test
