@@ -6,6 +6,7 @@
 #include "CBarWidgets.h"
 #include "CContainerWidget.h"
 #include "UiTestScene.h"
+#include "event_test_app.h"
 
 namespace widget_test {
 
@@ -205,6 +206,27 @@ TEST_F(WidgetBase, EachDrawRaisesTheProgramLayerWhenEnabled) {
   bar.HandleRender();
   EXPECT_EQ(program.layer, 7);
   info->m_program = nullptr;
+}
+
+// Widgets listen for the screen-size event themselves: a container forgets its
+// scroll and asks for layout, and a destroyed widget hears nothing more.
+TEST(WidgetListener, ScreenSizeChangeReachesLiveWidgetsOnly) {
+  ScopedEventTestApp scope;
+  auto deliver = [] {
+    CMessage* m = CMessage::Create(nullptr, kEventScreenSizeChanged, 0, 0, 0);
+    ASSERT_NE(m, nullptr);
+    m->Run();
+  };
+  CContainerWidget* column = new CContainerWidget();
+  ASSERT_NE(column->m_listener.m_handle, 0u);
+  column->SetRect(0, 0, 100, 100);
+  column->GetRect();
+  column->m_scrollY = 30;
+  deliver();
+  EXPECT_EQ(column->m_scrollY, 0);
+  EXPECT_TRUE(column->m_stateFlags & CWidget::kStateLayoutPending);
+  delete column;
+  deliver();
 }
 
 }  // namespace widget_test
