@@ -24,8 +24,12 @@ int ImageWidth(ICRenderSurface* image) {
 // ---- CContainerWidget ----
 
 CContainerWidget::~CContainerWidget() {
-  // The children outlive the list: unlink their nodes, keep the widgets.
-  while (m_children.GetHead() != nullptr) m_children.Remove(m_children.GetHead());
+  // Children still here outlive the list: unlink their nodes and let them
+  // forget this parent, keep the widgets.
+  while (CLinkListNode* head = m_children.GetHead()) {
+    if (WidgetOf(head)->GetParent() == this) WidgetOf(head)->SetParent(nullptr);
+    m_children.Remove(head);
+  }
 }
 
 void CContainerWidget::AddChild(CUIWidget* widget, int position) {
