@@ -6,7 +6,7 @@
 
 namespace {
 
-// The least scroll step when an item is partly visible.
+// The least scroll step past an edge item taller than its rectangle.
 constexpr int kMinPartialStep = 5;
 
 void SurfaceSize(ICRenderSurface* image, int& w, int& h) {
@@ -107,14 +107,13 @@ int CPageWidget::Scroll(int direction) {
     if (step < 0) return moved;
   }
   if (step > 0) {
+    // An edge item taller than its rectangle but shorter than the page.
     CUIWidget* edge = forward ? GetFirstOnScreenItem() : GetLastOnScreenItem();
     if (edge != nullptr) {
-      // A partly visible item at the edge: its visible part.
-      CRectangle visible;
-      edge->GetClipRect(visible);
       const int h = edge->GetContentHeight();
-      if (h > visible.height && h < m_rect.height) {
-        step = m_scrollPixels - visible.height;
+      const int rectHeight = edge->m_rect.height;
+      if (h > rectHeight && h < m_rect.height) {
+        step = m_scrollPixels - rectHeight;
         if (step < kMinPartialStep) step = kMinPartialStep;
       }
     }
