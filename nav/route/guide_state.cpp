@@ -272,7 +272,10 @@ int GUIDE_LoadNetGuideRoad(const NETGUIDEDATA* net) {
   GuideRoute* r = RoutePro_LoadNetGuideRoad(net);
   if (r == nullptr) return 0;
   g_pGuideData = r;
+  g_pMultGuideData[0] = r;
+  g_lCurRoute = 0;
   g_lCalcDisRoad = 0;
+  g_kqNEGlobal.ulFlags |= KQFLAG_GUIDING;
   RouteSou_Init(0);
   return 1;
 }

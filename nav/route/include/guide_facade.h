@@ -39,7 +39,6 @@ struct GuideStatus {
   int32_t lCurRoad;                        // road the vehicle is on
   int32_t lZoomRoad;                       // road of the maneuver the zoom view shows, -1 none
   int32_t lZoomEnd;
-  int32_t lYawCount;      // off-route fixes in a row
   int32_t lPromptedRoad;  // last road whose maneuver prompt was handed out, -1 none
   int32_t lPromptStage;   // stages of that maneuver already prompted (bits)
   uint8_t cYawed;         // set by a re-plan, read once by GUIDE_IsYawed
@@ -87,6 +86,7 @@ KQ_EXPORT int GUIDE_GetPathList(ROADNODE** list);
 KQ_EXPORT int GUIDE_GetGuideRoadList(ROADNODE** list);
 KQ_EXPORT int GUIDE_FreePathList(void);
 KQ_EXPORT int GUIDE_GetPathStatisticInfo(PATHSTATISTICINFO* stat);
+KQ_EXPORT int GUIDE_GetPathStatisticInfoEx(PATHSTATISTICINFO* stat);
 KQ_EXPORT int GUIDE_GetDestinations(ROADINFO** points);
 KQ_EXPORT int GUIDE_GetTMCGuideRoadID(uint32_t* codes, int max, const RECT* rect);
 KQ_EXPORT int GUIDE_GetZoomRemainDis(void);
@@ -129,7 +129,11 @@ int RouteSou_AnalysisRoute(GuideRoute* route, int32_t lon, int32_t lat, int azim
 int RouteSou_ResetRoutePlan(GuideRoute* route);
 int RouteSou_GetNaviSound(char* text, int size);
 int RouteSou_GetNextRoadName(char* out, int size);
-int RouteSou_UpdateDis(void);
+// Remaining statistics of the route from the vehicle's place (the guided route's info too).
+int RouteSou_UpdateDis(GuideRoute* route);
+// Totals and what remains up to the next way point ahead (or the destination); that way point's
+// slot plus one, or 0.
+int RouteSou_UpdateDisEx(GuideRoute* route, PATHSTATISTICINFO* stat);
 
 // The simulated drive's step in metres.
 constexpr int32_t kDemoStepMetres = 50;
