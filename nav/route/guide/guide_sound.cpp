@@ -13,6 +13,7 @@
 #include "guide_sound_state.h"
 #include "nav_modules.h"
 #include "pub_error.h"
+#include "route_map.h"
 #include "sys_param.h"
 
 int32_t g_iReRoutePlan, g_lReRoutePlanTime;
@@ -135,6 +136,32 @@ int32_t DistToEndOf(const GuideRoute* route, int32_t to) {
   int64_t s = DistToRoadEnd(route->pGuideRoad[i], m_stVehicle.lSeg, m_stVehicle.stFoot);
   for (int32_t k = i + 1; k <= to && k < route->lTotalRoad; ++k) s += RoadLen(route->pGuideRoad[k]);
   return Sat(s);
+}
+
+// Signs of the coming maneuvers within kGuidePostRange, nearest first.
+void UpdateGuidePosts(const GuideRoute* route) {
+  g_GuideStatus.lPostNum = 0;
+  const bool english = English();
+  for (int32_t k = m_stVehicle.lRoad;
+       k >= 0 && k < route->lTotalRoad && g_GuideStatus.lPostNum < kGuidePostMax; ++k) {
+    const int32_t dist = DistToEndOf(route, k);
+    if (dist > kGuidePostRange) break;
+    const GuideRoad& r = route->pGuideRoad[k];
+    const bool useE = english && r.szESign != nullptr && r.cESignLen > 0;
+    const char* sign = useE ? r.szESign : reinterpret_cast<const char*>(r.pSign);
+    const size_t len = useE ? r.cESignLen : r.pSign != nullptr ? r.cSignLen : 0;
+    if (sign == nullptr || len == 0 || !IsManeuverCode(r.cSoundType)) continue;
+    GUIDEPOST& p = g_GuideStatus.stPost[g_GuideStatus.lPostNum++];
+    p.lDistance = dist;
+    p.lType = r.cSoundType;
+    const size_t n = std::min(strnlen(sign, len), sizeof p.szName - 1);
+    std::memcpy(p.szName, sign, n);
+    p.szName[n] = '\0';
+  }
+  if (g_GuideStatus.lPostNum > 0)
+    g_kqNEGlobal.ulFlags |= KQFLAG_GUIDEPOST;
+  else
+    g_kqNEGlobal.ulFlags &= ~KQFLAG_GUIDEPOST;
 }
 
 }  // namespace
@@ -273,6 +300,7 @@ void UpdateNaviInfo(const GuideRoute* route) {
   g_NaviInfo.szNextName = m_szNextName;
   g_GuideStatus.lCurRoad = i;
   g_GuideStatus.lManeuverRoad = node;
+  UpdateGuidePosts(route);
 }
 
 void PreparePrompt(const GuideRoute* route) {
@@ -296,6 +324,18 @@ void PreparePrompt(const GuideRoute* route) {
   ComposePrompt(route, m, reached, dist, g_GuideStatus.VoicePromptText, kGuidePromptSize);
 }
 
+void UpdateZoom(const GuideRoute* route) {
+  const int32_t m = m_stVehicle.lManeuver;
+  if (g_GuideStatus.lZoomRoad >= 0 && g_GuideStatus.lZoomRoad != m) RouteMap_FreeZoom();
+  if (route == nullptr || m < 0 || g_GuideStatus.lZoomRoad == m ||
+      !(g_kqNEGlobal.ulFlags & KQFLAG_APP_8000))
+    return;
+  const uint8_t code = route->pGuideRoad[m].cSoundType;
+  const int32_t dist = std::max(0, m_stVehicle.lManeuverDis - g_lYAW_DIS_ADJUST_VALUE);
+  if (code >= kArrowCodeFirst && code <= kArrowCodeLast && dist <= g_lMAX_NODE_DIS)
+    RouteMap_Zoom(route, m);
+}
+
 }  // namespace kqguide
 
 using namespace kqguide;
@@ -307,7 +347,8 @@ int RouteSou_Init(int replan) {
   if (target == nullptr) target = static_cast<char*>(std::calloc(kNameSize, 1));
   g_NaviInfo.szTargName = target;
   g_kqNEGlobal.ulFlags |= KQFLAG_APP_8000;
-  g_kqNEGlobal.ulFlags &= ~(KQFLAG_GUIDEPOST | KQFLAG_ZOOM);
+  RouteMap_FreeZoom();
+  g_kqNEGlobal.ulFlags &= ~KQFLAG_GUIDEPOST;
   m_cHour = g_RouteGPSDRInfo.Gps.cHour;
   m_cMinute = g_RouteGPSDRInfo.Gps.cMinute;
   if (replan != 0) {

@@ -23,6 +23,8 @@ constexpr int32_t kDestMiddle = 300, kDestNear = 50;
 // A maneuver nearer than this (after the distance adjustment) has no prompt to repeat.
 constexpr int32_t kRepeatMinDis = 6;
 constexpr uint8_t kClassExpressway = 10;
+// Signs of maneuvers nearer than this are listed as sign posts (metres).
+constexpr int32_t kGuidePostRange = 2000;
 constexpr uint8_t kCodeDestination = 22, kCodeWayPointFirst = 86, kCodeWayPointLast = 89;
 constexpr uint32_t kErrGuideNoPrompt = 0x400001c;
 
@@ -56,5 +58,8 @@ int ComposePrompt(const GuideRoute* route, int32_t maneuver, int stage, int32_t 
 void UpdateNaviInfo(const GuideRoute* route);
 // Writes the pending prompt of the stage the vehicle has reached, once per stage.
 void PreparePrompt(const GuideRoute* route);
+// Builds the junction zoom of the maneuver ahead once the vehicle is within the node distance,
+// and frees it once the maneuver is passed.
+void UpdateZoom(const GuideRoute* route);
 
 }  // namespace kqguide
