@@ -8,6 +8,7 @@
 #include "guide_facade.h"
 #include "guide_sound_state.h"
 #include "nav_modules.h"
+#include "route_map.h"
 #include "sys_param.h"
 
 using namespace kqguide;
@@ -133,7 +134,7 @@ int DEMO_Simulating(void) {
   const GuideRoute* route = g_pGuideData;
   if (!m_stDemo.bRunning || route == nullptr) return 0;
   int32_t step = kDemoStepMetres;
-  MAPPOINT pos{};
+  MAPPOINT pos{}, from{};
   bool moved = false, end = false;
   // Bounded by the route's points: every pass moves on by a point or ends the step.
   while (!moved) {
@@ -159,6 +160,7 @@ int DEMO_Simulating(void) {
       const double f = static_cast<double>(m_stDemo.lIntoSeg) / len;
       pos.x = a.x + static_cast<int32_t>(std::lround((b.x - a.x) * f));
       pos.y = a.y + static_cast<int32_t>(std::lround((b.y - a.y) * f));
+      from = a;
       moved = true;
     } else {
       step -= len - m_stDemo.lIntoSeg;
@@ -179,6 +181,11 @@ int DEMO_Simulating(void) {
   fix.Gps.cStatus = 'A';
   fix.Gps.cHour = g_RouteGPSDRInfo.Gps.cHour;
   fix.Gps.cMinute = g_RouteGPSDRInfo.Gps.cMinute;
+  // The simulated car heads along the segment it drives.
+  if (moved) {
+    fix.Gps.dAzimuth = CompassOfLineDir(PUB_LineDir(from.x, from.y, pos.x, pos.y));
+    g_DemoCarInfo.lAngle = static_cast<int32_t>(fix.Gps.dAzimuth);
+  }
   g_DemoCarInfo.lLon = pos.x;
   g_DemoCarInfo.lLat = pos.y;
   GUIDE_SetGpsInfo(fix);

@@ -142,9 +142,10 @@ int32_t DistToEndOf(const GuideRoute* route, int32_t to) {
 void UpdateGuidePosts(const GuideRoute* route) {
   g_GuideStatus.lPostNum = 0;
   const bool english = English();
-  for (int32_t k = m_stVehicle.lRoad;
-       k >= 0 && k < route->lTotalRoad && g_GuideStatus.lPostNum < kGuidePostMax; ++k) {
-    const int32_t dist = DistToEndOf(route, k);
+  const int32_t i = m_stVehicle.lRoad;
+  int64_t dist = DistToRoadEnd(route->pGuideRoad[i], m_stVehicle.lSeg, m_stVehicle.stFoot);
+  for (int32_t k = i; k < route->lTotalRoad && g_GuideStatus.lPostNum < kGuidePostMax; ++k) {
+    if (k > i) dist += RoadLen(route->pGuideRoad[k]);
     if (dist > kGuidePostRange) break;
     const GuideRoad& r = route->pGuideRoad[k];
     const bool useE = english && r.szESign != nullptr && r.cESignLen > 0;
@@ -152,7 +153,7 @@ void UpdateGuidePosts(const GuideRoute* route) {
     const size_t len = useE ? r.cESignLen : r.pSign != nullptr ? r.cSignLen : 0;
     if (sign == nullptr || len == 0 || !IsManeuverCode(r.cSoundType)) continue;
     GUIDEPOST& p = g_GuideStatus.stPost[g_GuideStatus.lPostNum++];
-    p.lDistance = dist;
+    p.lDistance = static_cast<int32_t>(dist);
     p.lType = r.cSoundType;
     const size_t n = std::min(strnlen(sign, len), sizeof p.szName - 1);
     std::memcpy(p.szName, sign, n);

@@ -29,6 +29,9 @@ constexpr int32_t kZoomUnitMin = 5, kZoomUnitMax = 50;
 constexpr uint8_t kZoomMaxClass = 20;
 // Turn arrows follow maneuvers with these prompt codes.
 constexpr uint8_t kArrowCodeFirst = 23, kArrowCodeLast = 92;
+// Compass heading (clockwise from north, as fixes and cars give it) of a direction of
+// PUB_LineDir (counter-clockwise from east, as view set-ups take it).
+inline int32_t CompassOfLineDir(int32_t dir) { return ((450 - dir) % 360 + 360) % 360; }
 // Routes of the alternative slots.
 constexpr int kMultRoutes = 4;
 

@@ -208,6 +208,11 @@ TEST_F(RouteGraphics, WholeAndCrossingPictures) {
   EXPECT_EQ(v->nMapMode, 1);
   EXPECT_EQ(v->lScaleLevel, kScaleLevels - 1);
   ASSERT_GE(v->Path.lLineNum, 1);
+  EXPECT_EQ(v->nMapAngle, 0) << "road A runs north";
+  GUIDE_FreeMapViewObject(&v);
+  node.lNodeNo = 1;
+  ASSERT_EQ(GUIDE_GetCrossView(&v, node), 1);
+  EXPECT_EQ(v->nMapAngle, 90) << "road B runs east, and east is up";
   GUIDE_FreeMapViewObject(&v);
   node.lNodeNo = 2;
   EXPECT_EQ(GUIDE_GetCrossView(&v, node), 0) << "outside the route";

@@ -203,7 +203,9 @@ TEST_F(Plan, LegsMeetingOnARoadHoldItOnce) {
     ASSERT_FALSE(pieces.empty());
     if (r->pGuideRoad[pieces.front() + 0].cReverse != 0) continue;
     EXPECT_LE(pieces.size(), 2u) << "R once in the chain";
-    if (pieces.size() == 2) EXPECT_EQ(pieces[1], pieces[0] + 1);
+    if (pieces.size() == 2) {
+      EXPECT_EQ(pieces[1], pieces[0] + 1);
+    }
     return;
   }
   ADD_FAILURE() << "no request meeting on a road forward";
@@ -273,7 +275,9 @@ TEST_F(Plan, SimulatedDrivePromptsEachManeuverOnceInOrder) {
   for (size_t i = 0; i < prompts.size(); ++i) {
     SCOPED_TRACE(prompts[i].second);
     const int32_t m = prompts[i].first;
-    if (i > 0) EXPECT_GE(m, prompts[i - 1].first) << "in route order";
+    if (i > 0) {
+      EXPECT_GE(m, prompts[i - 1].first) << "in route order";
+    }
     const uint8_t code = r->pGuideRoad[m].cSoundType;
     if (code != 22) {
       EXPECT_NE(prompts[i].second.find("[n1]"), std::string::npos);
@@ -300,9 +304,10 @@ TEST_F(Plan, SimulatedDrivePromptsEachManeuverOnceInOrder) {
     if (g.cSoundType < 22 || g.cSoundType > 92 || g_strSound[g.cSoundType][0] == '\0') continue;
     if (g.lPointNum >= 2 &&
         PUB_CalcDistance(g.pPoint[0].x, g.pPoint[0].y, g.pPoint[g.lPointNum - 1].x,
-                         g.pPoint[g.lPointNum - 1].y) > 2 * kDemoStepMetres)
+                         g.pPoint[g.lPointNum - 1].y) > 2 * kDemoStepMetres) {
       EXPECT_TRUE(nearSeen.count(i)) << i << " of " << r->lTotalRoad << " guide road " << g.lGuideNo
                                      << " code " << int{g.cSoundType};
+    }
   }
 }
 
