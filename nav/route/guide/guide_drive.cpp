@@ -158,8 +158,7 @@ int DEMO_Simulating(void) {
     if (m_stDemo.lIntoSeg + step < len) {
       m_stDemo.lIntoSeg += step;
       const double f = static_cast<double>(m_stDemo.lIntoSeg) / len;
-      pos.x = a.x + static_cast<int32_t>(std::lround((b.x - a.x) * f));
-      pos.y = a.y + static_cast<int32_t>(std::lround((b.y - a.y) * f));
+      pos = Between(a, b, f);
       from = a;
       moved = true;
     } else {

@@ -171,6 +171,12 @@ int32_t SegLen(const MAPPOINT& a, const MAPPOINT& b) {
   return PUB_CalcDistance(a.x, a.y, b.x, b.y);
 }
 
+MAPPOINT Between(const MAPPOINT& a, const MAPPOINT& b, double f) {
+  f = std::clamp(f, 0.0, 1.0);
+  return MAPPOINT{static_cast<int32_t>(std::lround(a.x + (static_cast<double>(b.x) - a.x) * f)),
+                  static_cast<int32_t>(std::lround(a.y + (static_cast<double>(b.y) - a.y) * f))};
+}
+
 int32_t RoadLen(const GuideRoad& r) {
   int64_t s = 0;
   for (int32_t i = 0; r.pPoint != nullptr && i + 1 < r.lPointNum; ++i)

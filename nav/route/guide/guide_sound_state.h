@@ -41,6 +41,9 @@ struct VehicleOnRoute {
 extern VehicleOnRoute m_stVehicle;
 
 int32_t SegLen(const MAPPOINT& a, const MAPPOINT& b);
+// The point at fraction f (0..1) of the way from a to b, computed without overflow for any
+// coordinates read from files.
+MAPPOINT Between(const MAPPOINT& a, const MAPPOINT& b, double f);
 int32_t RoadLen(const GuideRoad& r);
 // Metres from the foot on segment `seg` to the road's last point.
 int32_t DistToRoadEnd(const GuideRoad& r, int32_t seg, const MAPPOINT& foot);

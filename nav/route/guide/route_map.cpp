@@ -119,9 +119,7 @@ bool Add3DLines(const MAPPOINT* pts, int32_t count, int8_t kind, const MAPOBJ* v
 // The point `d` metres from a toward b.
 MAPPOINT Toward(const MAPPOINT& a, const MAPPOINT& b, int32_t d, int32_t len) {
   if (len <= 0) return a;
-  const double f = static_cast<double>(d) / len;
-  return MAPPOINT{a.x + static_cast<int32_t>(std::lround((b.x - a.x) * f)),
-                  a.y + static_cast<int32_t>(std::lround((b.y - a.y) * f))};
+  return kqguide::Between(a, b, static_cast<double>(d) / len);
 }
 
 // World points of the route from `before` metres before the end of road `road` to `after` metres

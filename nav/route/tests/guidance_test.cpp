@@ -126,7 +126,7 @@ TEST_F(GuideFacade, ArrowsOnlyAtNearScales) {
   g_kqNEGlobal.lSteplessZoom = 0;
   g_MainMap.nScaleLevel = 10;
   GuideArrow* a = nullptr;
-  EXPECT_EQ(GUIDE_GetGuideArrow(&a, 4, 40, 10), 0) << "no arrow geometry is built yet";
+  EXPECT_EQ(GUIDE_GetGuideArrow(&a, 4, 40, 10), 0) << "the main view shows none of the route";
   ASSERT_NE(g_pGuideArrow, nullptr);
   GuideArrow* earlier = g_pGuideArrow;
   g_MainMap.nScaleLevel = 9;
