@@ -551,5 +551,25 @@ TEST_F(GuidePrompts, FixesWithoutAFootPointReplan) {
   EXPECT_EQ(GUIDE_IsYawed(), 1);
 }
 
+TEST_F(GuideFacade, SimulatedDriveOverFarApartPoints) {
+  // Points as far apart as 32-bit coordinates allow: the drive interpolates without overflow.
+  MAPPOINT line[] = {At(0, 0), MAPPOINT{-2115360228, kLat}};
+  NETGUIDEROAD road{12, 22, 0, 100, 2, line, nullptr};
+  NETGUIDEDATA net{};
+  net.lTotalRoad = 1;
+  net.lRoadInfoNum = 2;
+  net.RoadInfo[0].lLon = line[0].x;
+  net.RoadInfo[0].lLat = line[0].y;
+  net.RoadInfo[1].lLon = 1;
+  net.RoadInfo[1].lLat = kLat;
+  net.pNetGuideRoad = &road;
+  ASSERT_EQ(GUIDE_LoadNetGuideRoad(&net), 1);
+  ASSERT_EQ(DEMO_StartSimulate(), 1);
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(DEMO_Simulating(), 1);
+  EXPECT_LT(g_DemoCarInfo.lLon, line[0].x);
+  EXPECT_GT(g_DemoCarInfo.lLon, line[0].x - 1000000);
+  DEMO_EndSimulate();
+}
+
 }  // namespace
 }  // namespace guidetest
