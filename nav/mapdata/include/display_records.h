@@ -59,20 +59,6 @@ struct TRACKOBJECT {
   MAPPOINT* pPntArray;
 };
 
-// A point of the 3D view's model space (ground coordinates of the camera): x, height, z.
-struct WORLDPOINT3F {
-  double x, y, z;
-};
-
-// A line of 3D ground points (route path, arrow shafts); the renderer converts the points in
-// place.
-struct WorldLineObj {
-  int8_t cType;  // kind; 0 is passed over by the arrow drawer
-  uint8_t cFlag;
-  int32_t lPointNum;
-  WORLDPOINT3F* pPoint;  // own heap block (malloc)
-};
-
 // Route graphics of a view; filled and freed by guidance only.
 struct PATHOBJECT {
   int32_t lPointNum;

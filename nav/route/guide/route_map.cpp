@@ -45,7 +45,7 @@ void FreeLines(LINEOBJECT* lines, int32_t n) {
 }
 
 void Free3DLines(WorldLineObj* lines, int32_t n) {
-  for (int32_t i = 0; lines != nullptr && i < n; ++i) std::free(lines[i].pPoint);
+  for (int32_t i = 0; lines != nullptr && i < n; ++i) std::free(lines[i].pPoints);
   std::free(lines);
 }
 
@@ -101,11 +101,11 @@ bool Add3DLines(const MAPPOINT* pts, int32_t count, int8_t kind, const MAPOBJ* v
     const int32_t c = parts[p];
     if (c >= 2) {
       auto* a =
-          static_cast<WORLDPOINT3F*>(std::malloc(sizeof(WORLDPOINT3F) * static_cast<size_t>(c)));
+          static_cast<GROUNDPOINTF*>(std::malloc(sizeof(GROUNDPOINTF) * static_cast<size_t>(c)));
       ok = a != nullptr;
       if (ok) {
         for (int32_t k = 0; k < c; ++k)
-          a[k] = WORLDPOINT3F{ground[off + k].x, ground[off + k].y, ground[off + k].z};
+          a[k] = GROUNDPOINTF{ground[off + k].x, ground[off + k].y, ground[off + k].z};
         ok = out->Add(WorldLineObj{kind, 0, c, a});
         if (!ok) std::free(a);
       }

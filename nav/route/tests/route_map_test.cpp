@@ -140,7 +140,7 @@ TEST_F(RouteGraphics, PerspectiveViewLinesAndTurnArrows) {
   ASSERT_GT(p->l3DLineNum, 0);
   for (int32_t i = 0; i < p->l3DLineNum; ++i) {
     EXPECT_EQ(p->p3DLine[i].cType, kPath3DLineKind);
-    EXPECT_GE(p->p3DLine[i].lPointNum, 2);
+    EXPECT_GE(p->p3DLine[i].nCount, 2);
   }
   // The turn arrow: its head on the ground point 10 m after the corner, heading along the last
   // segment of the renderer's (-x, -z) plane.
@@ -165,7 +165,7 @@ TEST_F(RouteGraphics, PerspectiveViewLinesAndTurnArrows) {
   EXPECT_EQ(g.lHeading, want);
   ASSERT_GE(g.lShaftNum, 1);
   EXPECT_EQ(g.pShaft[0].cType, kPath3DLineKind);
-  EXPECT_GE(g.pShaft[0].lPointNum, 2);
+  EXPECT_GE(g.pShaft[0].nCount, 2);
   EXPECT_EQ(g.stHead.lAngle, PUB_LineDir(Corner().x, Corner().y, End().x, End().y));
   // At far scales the earlier arrows stay.
   g_MainMap.nScaleLevel = 9;
