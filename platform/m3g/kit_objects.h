@@ -1,0 +1,334 @@
+// The kit's object implementations, shared by its object, loader and
+// rendering sources. Every allocation goes through the allocator pair the
+// host handed to initialize (the host's swvSystemAllocate/Free until then).
+#ifndef KQ_M3G_KIT_OBJECTS_H
+#define KQ_M3G_KIT_OBJECTS_H
+
+#include <GLES/gl.h>
+#include <stdint.h>
+
+#include <new>
+
+#include "m3g/kit.h"
+
+namespace m3g::kit {
+
+void* Allocate(uint32_t size);
+void Free(void* block);
+void SetAllocator(swvAllocateFn allocate, swvFreeFn release);
+int32_t NextSerial();
+
+// Allocates and constructs a T through the kit's allocator; null when short.
+template <class T, class... Args>
+T* New(Args&&... args) {
+  void* block = Allocate(sizeof(T));
+  return block != nullptr ? new (block) T(static_cast<Args&&>(args)...) : nullptr;
+}
+
+// Growable array of referenced objects on the kit's heap.
+template <class T>
+class RefArray {
+ public:
+  RefArray() = default;
+  ~RefArray() { Clear(); }
+  RefArray(const RefArray&) = delete;
+  RefArray& operator=(const RefArray&) = delete;
+
+  int32_t Size() const { return m_count; }
+  T* At(int32_t i) const { return i >= 0 && i < m_count ? m_items[i] : nullptr; }
+  // Takes a reference; false when memory is short.
+  bool Add(T* item) {
+    if (m_count == m_capacity) {
+      const int32_t capacity = m_capacity == 0 ? 8 : m_capacity * 2;
+      T** grown = static_cast<T**>(Allocate(static_cast<uint32_t>(capacity) * sizeof(T*)));
+      if (grown == nullptr) return false;
+      for (int32_t i = 0; i < m_count; ++i) grown[i] = m_items[i];
+      Free(m_items);
+      m_items = grown;
+      m_capacity = capacity;
+    }
+    item->AddRef();
+    m_items[m_count++] = item;
+    return true;
+  }
+  // Drops the item's reference; false when it is not held.
+  bool Remove(T* item) {
+    for (int32_t i = 0; i < m_count; ++i) {
+      if (m_items[i] != item) continue;
+      for (int32_t j = i + 1; j < m_count; ++j) m_items[j - 1] = m_items[j];
+      --m_count;
+      item->Release();
+      return true;
+    }
+    return false;
+  }
+  void Clear() {
+    for (int32_t i = 0; i < m_count; ++i) m_items[i]->Release();
+    Free(m_items);
+    m_items = nullptr;
+    m_count = m_capacity = 0;
+  }
+
+ private:
+  T** m_items = nullptr;
+  int32_t m_count = 0;
+  int32_t m_capacity = 0;
+};
+
+// Reference count, user id and type tests shared by every object.
+template <class I>
+class ObjectImpl : public I {
+ public:
+  ObjectImpl() : m_serial(NextSerial()) {}
+
+  int32_t AddRef() override { return ++m_refs; }
+  int32_t Release() override {
+    const int32_t left = --m_refs;
+    if (left == 0) {
+      this->~ObjectImpl();
+      Free(this);
+    }
+    return left;
+  }
+  int32_t QueryInterface(int32_t type, void** out) override {
+    if (out == nullptr) return kErrArgument;
+    *out = nullptr;
+    if (!IsA(type)) return kErrType;
+    this->AddRef();
+    *out = static_cast<I*>(this);
+    return kOk;
+  }
+  int32_t getUserID() override { return m_userId; }
+  void setUserID(int32_t id) override { m_userId = id; }
+  IObject3D* find(int32_t userId) override {
+    IObject3D* found = FindNoRef(userId);
+    if (found != nullptr) found->AddRef();
+    return found;
+  }
+
+  virtual bool IsA(int32_t type) { return type == kTypeObject3D || type == this->getType(); }
+  virtual IObject3D* FindNoRef(int32_t userId) { return m_userId == userId ? this : nullptr; }
+  int32_t Serial() const { return m_serial; }
+
+ protected:
+  ~ObjectImpl() override {}
+
+ private:
+  int32_t m_refs = 1;
+  int32_t m_userId = 0;
+  int32_t m_serial;
+};
+
+template <class I>
+class NodeImpl : public ObjectImpl<I> {
+ public:
+  void getTranslation(float out[3]) override {
+    for (int i = 0; i < 3; ++i) out[i] = m_translation[i];
+  }
+  void setTranslation(float x, float y, float z) override {
+    m_translation[0] = x;
+    m_translation[1] = y;
+    m_translation[2] = z;
+  }
+  void setRenderingEnable(int32_t on) override { m_enabled = on != 0; }
+  int32_t isRenderingEnabled() override { return m_enabled ? 1 : 0; }
+  INode* getParentNode() override { return m_parent; }
+  bool IsA(int32_t type) override { return type == kTypeNode || ObjectImpl<I>::IsA(type); }
+
+  INode* m_parent = nullptr;  // not referenced: the parent holds the child
+
+ protected:
+  float m_translation[3] = {0, 0, 0};
+  bool m_enabled = true;
+};
+
+template <class I>
+class GroupImpl : public NodeImpl<I> {
+ public:
+  int32_t getChildCount() override { return m_children.Size(); }
+  INode* getChild(int32_t index) override {
+    INode* child = m_children.At(index);
+    if (child != nullptr) child->AddRef();
+    return child;
+  }
+  int32_t addChild(INode* child) override;
+  int32_t removeChild(INode* child) override;
+  bool IsA(int32_t type) override { return type == kTypeGroup || NodeImpl<I>::IsA(type); }
+  IObject3D* FindNoRef(int32_t userId) override;
+
+  // Detaches every child (their parent cleared) without releasing them first.
+  void ClearChildren();
+
+ protected:
+  ~GroupImpl() override { ClearChildren(); }
+
+  RefArray<INode> m_children;
+};
+
+// Sets the node's parent pointer whatever its implementation.
+void SetParent(INode* node, INode* parent);
+// The object's own type-specific find without taking a reference.
+IObject3D* FindIn(IObject3D* object, int32_t userId);
+
+template <class I>
+int32_t GroupImpl<I>::addChild(INode* child) {
+  if (child == nullptr || child->getParentNode() != nullptr) return kErrArgument;
+  for (INode* above = this; above != nullptr; above = above->getParentNode())
+    if (above == child) return kErrArgument;  // no cycles
+  if (!m_children.Add(child)) return kErrMemory;
+  SetParent(child, this);
+  return kOk;
+}
+
+template <class I>
+int32_t GroupImpl<I>::removeChild(INode* child) {
+  if (child == nullptr || child->getParentNode() != this) return kErrArgument;
+  SetParent(child, nullptr);
+  m_children.Remove(child);
+  return kOk;
+}
+
+template <class I>
+IObject3D* GroupImpl<I>::FindNoRef(int32_t userId) {
+  if (IObject3D* self = NodeImpl<I>::FindNoRef(userId)) return self;
+  for (int32_t i = 0; i < m_children.Size(); ++i)
+    if (IObject3D* found = FindIn(m_children.At(i), userId)) return found;
+  return nullptr;
+}
+
+template <class I>
+void GroupImpl<I>::ClearChildren() {
+  for (int32_t i = 0; i < m_children.Size(); ++i) SetParent(m_children.At(i), nullptr);
+  m_children.Clear();
+}
+
+class Group final : public GroupImpl<IGroup> {
+ public:
+  int32_t getType() override { return kTypeGroup; }
+};
+
+class Camera final : public NodeImpl<ICamera> {
+ public:
+  int32_t getType() override { return kTypeCamera; }
+  int32_t getProjectionParams(int32_t count, float* params, int32_t* type) override;
+  void setPerspective(float fovy, float aspect, float nearZ, float farZ) override;
+  void setParallel(float height, float aspect, float nearZ, float farZ) override;
+  void setGeneric(const float matrix[16]) override;
+  // Column-major projection matrix for a viewport of the given aspect.
+  void ProjectionMatrix(float out[16]) const;
+
+ private:
+  int32_t m_projection = kProjectionGeneric;
+  float m_params[4] = {0, 1, 0, 0};
+  float m_generic[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+};
+
+class Image2D final : public ObjectImpl<IImage2D> {
+ public:
+  Image2D();
+  ~Image2D() override;
+  int32_t getType() override { return kTypeImage2D; }
+  int32_t getFormat() override { return m_record.format; }
+  int32_t getWidth() override { return m_record.width; }
+  int32_t getHeight() override { return m_record.height; }
+  int32_t initFromPixels(int32_t format, int32_t width, int32_t height, int32_t byteCount,
+                         const uint8_t* pixels) override;
+  int32_t initFromIndices(int32_t format, int32_t width, int32_t height, int32_t byteCount,
+                          const uint8_t* indices, int32_t paletteBytes,
+                          const uint8_t* palette) override;
+  swvImage* getRecord() override { return &m_record; }
+
+ private:
+  swvImage m_record;
+};
+
+// A flat four-cornered mesh drawn from a vertex buffer filled by the host.
+class Quad final : public NodeImpl<IMesh> {
+ public:
+  ~Quad() override;
+  int32_t getType() override { return kTypeMesh; }
+  int32_t getVertexCount() override { return 4; }
+  uint32_t getColor(int32_t corner) override;
+  void SetCorners(const int16_t positions[12], const uint32_t colors[4]);
+  // Draws with the current matrices; the buffer is made on first use.
+  void Draw();
+
+ private:
+  int16_t m_positions[12] = {};
+  uint8_t m_colors[16] = {};  // r, g, b, a per corner
+  GLuint m_buffer = 0;
+  swvVBOFormat m_format = {};
+  bool m_bufferFailed = false;
+};
+
+class World final : public GroupImpl<IWorld> {
+ public:
+  int32_t getType() override { return kTypeWorld; }
+  bool IsA(int32_t type) override { return type == kTypeWorld || GroupImpl<IWorld>::IsA(type); }
+  ICamera* getActiveCamera() override;
+  void setActiveCamera(ICamera* camera) override;
+  uint32_t getBackgroundColor() override { return m_background; }
+  void setBackgroundColor(uint32_t argb) override { m_background = argb; }
+  int32_t getImageCount() override { return m_images.Size(); }
+  IImage2D* getImage(int32_t index) override;
+  IObject3D* FindNoRef(int32_t userId) override;
+  bool AddImage(IImage2D* image) { return m_images.Add(image); }
+  // Moves every child and image of another world into this one.
+  int32_t Adopt(World& other);
+
+ private:
+  ~World() override;
+
+  ICamera* m_camera = nullptr;  // referenced
+  uint32_t m_background = 0;
+  RefArray<IImage2D> m_images;
+};
+
+class Loader final : public ObjectImpl<ILoader> {
+ public:
+  explicit Loader(ISwerve* system) : m_system(system) {}
+  ~Loader() override;
+  int32_t getType() override { return kTypeLoader; }
+  int32_t loadBuffer(int32_t length, const uint8_t* bytes, int32_t flags) override;
+  int32_t loadNamed(const char* name, int32_t flags) override;
+  int32_t getRootCount(int32_t* count) override;
+  int32_t getRoot(int32_t index, IObject3D** out) override;
+
+ private:
+  void DropRoot();
+
+  ISwerve* m_system;  // not referenced: the system outlives its loaders
+  World* m_root = nullptr;
+};
+
+class Graphics3D final : public ObjectImpl<IGraphics3D> {
+ public:
+  ~Graphics3D() override;
+  int32_t getType() override { return kTypeGraphics3D; }
+  int32_t setCroppedBackBufferData(int32_t width, int32_t height, int32_t reserved0,
+                                   int32_t reserved1, int32_t x, int32_t y, int32_t w,
+                                   int32_t h) override;
+  int32_t setBackBufferImage2D(IImage2D* image) override;
+  int32_t setHints(int32_t depthBuffer, int32_t hints) override;
+  int32_t setOrientation(int32_t degrees) override;
+  int32_t renderWorld(IWorld* world) override;
+  int32_t clearBuffers(uint32_t argb) override;
+
+ private:
+  int32_t m_width = 0, m_height = 0;
+  int32_t m_viewport[4] = {0, 0, 0, 0};
+  IImage2D* m_image = nullptr;  // referenced
+  int32_t m_depth = 1;
+  int32_t m_hints = 0;
+  int32_t m_orientation = 0;
+};
+
+// Reads a whole scene file from memory (depth: levels of external files).
+World* ParseScene(ISwerve* system, const uint8_t* bytes, uint32_t length, uint32_t depth,
+                  int32_t* result);
+// Reads a file through the host's file hooks into a kit block (freed by the caller).
+uint8_t* ReadNamedFile(const char* name, uint32_t* length, int32_t* result);
+
+}  // namespace m3g::kit
+
+#endif  // KQ_M3G_KIT_OBJECTS_H
