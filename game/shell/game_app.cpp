@@ -432,8 +432,8 @@ void CGameApp::HandleRender() {
   ICRenderSurface* target = graphics->GetTargetSurface();
   ICRenderSurface::Description description;
   memset(&description, 0, sizeof description);
-  if (target != nullptr && target->GetDescription(description) &&
-      (description.swapEffect == 3 || description.swapEffect == 4) && m_rootNode != nullptr)
+  if (target != nullptr) target->GetDescription(description);
+  if ((description.swapEffect == 3 || description.swapEffect == 4) && m_rootNode != nullptr)
     m_rootNode->HandleEvent(kEventPaint, 0, 0);
 }
 
