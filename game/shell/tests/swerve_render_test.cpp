@@ -253,6 +253,11 @@ TEST_F(SwerveRender, SceneFilesOpenOnlyInsideTheApplicationFolders) {
   root = swerve->LoadM3GFile(wide(shell.dir.file("scene.kqsc")).c_str());
   EXPECT_NE(root, nullptr);
   if (root != nullptr) root->Release();
+  // Characters of two and three UTF-8 bytes: the converted name is not cut.
+  ASSERT_TRUE(sw::WriteFile(shell.dir.file("sc\xC3\xA9ne\xE2\x82\xAC.kqsc"), part));
+  root = swerve->LoadM3GFile(L"sc\u00E9ne\u20AC.kqsc");
+  EXPECT_NE(root, nullptr);
+  if (root != nullptr) root->Release();
   for (const std::wstring& refused :
        {wide("../" + folderName + "/scene.kqsc"), wide(outside.file("scene.kqsc")),
         std::wstring(L"link.kqsc"), std::wstring(L"")}) {
