@@ -64,6 +64,9 @@ void SetParent(INode* node, INode* parent) {
     case kTypeMesh:
       static_cast<Quad*>(node)->m_parent = parent;
       break;
+    case kTypeSprite3D:
+      static_cast<Sprite3D*>(node)->m_parent = parent;
+      break;
     case kTypeWorld:
       static_cast<World*>(static_cast<IWorld*>(node))->m_parent = parent;
       break;
@@ -84,9 +87,66 @@ IObject3D* FindIn(IObject3D* object, int32_t userId) {
       return static_cast<Quad*>(object)->FindNoRef(userId);
     case kTypeImage2D:
       return static_cast<Image2D*>(object)->FindNoRef(userId);
+    case kTypeSprite3D:
+      return static_cast<Sprite3D*>(object)->FindNoRef(userId);
     default:
       return object->getUserID() == userId ? object : nullptr;
   }
+}
+
+// ---- Animation ----
+
+KeyframeSequence::~KeyframeSequence() {
+  Free(m_times);
+  Free(m_values);
+}
+
+bool KeyframeSequence::Init(int32_t duration, bool loop, int32_t count, const int32_t* times,
+                            const float* values) {
+  if (duration < 1 || count < 1) return false;
+  for (int32_t i = 0; i < count; ++i)
+    if (times[i] < 0 || times[i] > duration || (i > 0 && times[i] < times[i - 1])) return false;
+  m_times = static_cast<int32_t*>(Allocate(static_cast<uint32_t>(count) * sizeof(int32_t)));
+  m_values = static_cast<float*>(Allocate(static_cast<uint32_t>(count) * 3 * sizeof(float)));
+  if (m_times == nullptr || m_values == nullptr) return false;
+  for (int32_t i = 0; i < count; ++i) {
+    m_times[i] = times[i];
+    for (int k = 0; k < 3; ++k) m_values[i * 3 + k] = values[i * 3 + k];
+  }
+  m_duration = duration;
+  m_loop = loop;
+  m_count = count;
+  return true;
+}
+
+void KeyframeSequence::Sample(float t, float out[3]) const {
+  const float duration = static_cast<float>(m_duration);
+  if (!(t == t) || t > 1e30f || t < -1e30f) t = 0;
+  if (m_loop) {
+    t = fmodf(t, duration);
+    if (t < 0) t += duration;
+  } else {
+    t = t < 0 ? 0 : t > duration ? duration : t;
+  }
+  int32_t i = 0;
+  while (i < m_count && static_cast<float>(m_times[i]) <= t) ++i;
+  // Keyframe i - 1 is at or before t, keyframe i after it.
+  if (i == 0 || i == m_count) {
+    const int32_t k = i == 0 ? 0 : m_count - 1;
+    for (int c = 0; c < 3; ++c) out[c] = m_values[k * 3 + c];
+    return;
+  }
+  const float t0 = static_cast<float>(m_times[i - 1]), t1 = static_cast<float>(m_times[i]);
+  const float f = t1 > t0 ? (t - t0) / (t1 - t0) : 0;
+  for (int c = 0; c < 3; ++c)
+    out[c] = m_values[(i - 1) * 3 + c] + f * (m_values[i * 3 + c] - m_values[(i - 1) * 3 + c]);
+}
+
+bool SampleTrack(IAnimationTrack* track, int32_t worldTime, float out[3]) {
+  auto* t = static_cast<AnimationTrack*>(track);
+  if (!t->Controller()->IsActive(worldTime)) return false;
+  t->Sequence()->Sample(t->Controller()->getPosition(worldTime), out);
+  return true;
 }
 
 // ---- Camera ----
@@ -568,6 +628,9 @@ class System final : public ISwerve {
         break;
       case kTypeMesh:
         *out = static_cast<IMesh*>(New<Quad>());
+        break;
+      case kTypeSprite3D:
+        *out = static_cast<ISprite3D*>(New<Sprite3D>());
         break;
       case kTypeWorld:
         *out = static_cast<IWorld*>(New<World>());

@@ -75,7 +75,21 @@ class RefArray {
   int32_t m_capacity = 0;
 };
 
-// Reference count, user id and type tests shared by every object.
+// Reference count, user id, user parameters, animation tracks and type
+// tests shared by every object.
+struct UserParameter {
+  int32_t id;
+  int32_t length;
+  UserParameter* next;
+  uint8_t* bytes;
+};
+
+// Visits the objects an object refers to (no reference taken).
+typedef void (*ReferenceFn)(IObject3D* object, void* context);
+
+// The translation a track gives at world time t, when its controller is active.
+bool SampleTrack(IAnimationTrack* track, int32_t worldTime, float out[3]);
+
 template <class I>
 class ObjectImpl : public I {
  public:
@@ -105,18 +119,96 @@ class ObjectImpl : public I {
     if (found != nullptr) found->AddRef();
     return found;
   }
+  int32_t getUserParameter(int32_t id, int32_t capacity, uint8_t* buffer,
+                           int32_t* length) override {
+    for (UserParameter* p = m_parameters; p != nullptr; p = p->next) {
+      if (p->id != id) continue;
+      if (length != nullptr) *length = p->length;
+      if (capacity > 0 && buffer != nullptr)
+        for (int32_t i = 0; i < p->length && i < capacity; ++i) buffer[i] = p->bytes[i];
+      return kOk;
+    }
+    if (length != nullptr) *length = 0;
+    return kErrNotFound;
+  }
+  int32_t getReferences(int32_t capacity, IObject3D** array, int32_t* count) override {
+    struct Collect {
+      int32_t capacity, count;
+      IObject3D** array;
+    } collect{capacity, 0, array};
+    ForEachReference(
+        [](IObject3D* object, void* context) {
+          auto* c = static_cast<Collect*>(context);
+          if (c->array != nullptr && c->count < c->capacity) {
+            object->AddRef();
+            c->array[c->count] = object;
+          }
+          ++c->count;
+        },
+        &collect);
+    if (count != nullptr) *count = collect.count;
+    return kOk;
+  }
+  int32_t animate(int32_t worldTime) override {
+    for (int32_t i = 0; i < m_tracks.Size(); ++i) {
+      float v[3];
+      if (SampleTrack(m_tracks.At(i), worldTime, v)) ApplyTranslation(v);
+    }
+    ForEachReference(
+        [](IObject3D* object, void* context) {
+          if (object->getType() != kTypeAnimationTrack)
+            object->animate(*static_cast<int32_t*>(context));
+        },
+        &worldTime);
+    return kOk;
+  }
+  int32_t getAnimationTrackCount() override { return m_tracks.Size(); }
+  IAnimationTrack* getAnimationTrack(int32_t index) override {
+    IAnimationTrack* track = m_tracks.At(index);
+    if (track != nullptr) track->AddRef();
+    return track;
+  }
 
   virtual bool IsA(int32_t type) { return type == kTypeObject3D || type == this->getType(); }
   virtual IObject3D* FindNoRef(int32_t userId) { return m_userId == userId ? this : nullptr; }
+  virtual void ForEachReference(ReferenceFn fn, void* context) {
+    for (int32_t i = 0; i < m_tracks.Size(); ++i) fn(m_tracks.At(i), context);
+  }
+  virtual void ApplyTranslation(const float*) {}
+  bool AddTrack(IAnimationTrack* track) { return m_tracks.Add(track); }
+  bool AddUserParameter(int32_t id, const uint8_t* bytes, int32_t length) {
+    auto* p = static_cast<UserParameter*>(Allocate(sizeof(UserParameter)));
+    if (p == nullptr) return false;
+    p->bytes = length > 0 ? static_cast<uint8_t*>(Allocate(static_cast<uint32_t>(length))) : nullptr;
+    if (length > 0 && p->bytes == nullptr) {
+      Free(p);
+      return false;
+    }
+    for (int32_t i = 0; i < length; ++i) p->bytes[i] = bytes[i];
+    p->id = id;
+    p->length = length;
+    p->next = m_parameters;
+    m_parameters = p;
+    return true;
+  }
   int32_t Serial() const { return m_serial; }
 
  protected:
-  ~ObjectImpl() override {}
+  ~ObjectImpl() override {
+    while (m_parameters != nullptr) {
+      UserParameter* next = m_parameters->next;
+      Free(m_parameters->bytes);
+      Free(m_parameters);
+      m_parameters = next;
+    }
+  }
 
  private:
   int32_t m_refs = 1;
   int32_t m_userId = 0;
   int32_t m_serial;
+  UserParameter* m_parameters = nullptr;
+  RefArray<IAnimationTrack> m_tracks;
 };
 
 template <class I>
@@ -134,6 +226,7 @@ class NodeImpl : public ObjectImpl<I> {
   int32_t isRenderingEnabled() override { return m_enabled ? 1 : 0; }
   INode* getParentNode() override { return m_parent; }
   bool IsA(int32_t type) override { return type == kTypeNode || ObjectImpl<I>::IsA(type); }
+  void ApplyTranslation(const float* v) override { setTranslation(v[0], v[1], v[2]); }
 
   INode* m_parent = nullptr;  // not referenced: the parent holds the child
 
@@ -155,6 +248,10 @@ class GroupImpl : public NodeImpl<I> {
   int32_t removeChild(INode* child) override;
   bool IsA(int32_t type) override { return type == kTypeGroup || NodeImpl<I>::IsA(type); }
   IObject3D* FindNoRef(int32_t userId) override;
+  void ForEachReference(ReferenceFn fn, void* context) override {
+    NodeImpl<I>::ForEachReference(fn, context);
+    for (int32_t i = 0; i < m_children.Size(); ++i) fn(m_children.At(i), context);
+  }
 
   // Detaches every child (their parent cleared) without releasing them first.
   void ClearChildren();
@@ -261,6 +358,106 @@ class Quad final : public NodeImpl<IMesh> {
   bool m_bufferFailed = false;
 };
 
+class Sprite3D final : public NodeImpl<ISprite3D> {
+ public:
+  ~Sprite3D() override {
+    if (m_image != nullptr) m_image->Release();
+  }
+  int32_t getType() override { return kTypeSprite3D; }
+  void setImage(IImage2D* image) override {
+    if (image != nullptr) image->AddRef();
+    if (m_image != nullptr) m_image->Release();
+    m_image = image;
+  }
+  IImage2D* getImage() override {
+    if (m_image != nullptr) m_image->AddRef();
+    return m_image;
+  }
+  void ForEachReference(ReferenceFn fn, void* context) override {
+    NodeImpl<ISprite3D>::ForEachReference(fn, context);
+    if (m_image != nullptr) fn(m_image, context);
+  }
+
+ private:
+  IImage2D* m_image = nullptr;  // referenced
+};
+
+class KeyframeSequence final : public ObjectImpl<IKeyframeSequence> {
+ public:
+  ~KeyframeSequence() override;
+  int32_t getType() override { return kTypeKeyframeSequence; }
+  int32_t getDuration() override { return m_duration; }
+  // count keyframes of times (ascending, within the duration) and xyz values.
+  bool Init(int32_t duration, bool loop, int32_t count, const int32_t* times, const float* values);
+  void Sample(float sequenceTime, float out[3]) const;
+
+ private:
+  int32_t m_duration = 1;
+  bool m_loop = false;
+  int32_t m_count = 0;
+  int32_t* m_times = nullptr;
+  float* m_values = nullptr;
+};
+
+class AnimationController final : public ObjectImpl<IAnimationController> {
+ public:
+  int32_t getType() override { return kTypeAnimationController; }
+  void setActiveInterval(int32_t start, int32_t end) override {
+    m_start = start;
+    m_end = end;
+  }
+  void setPosition(float sequenceTime, int32_t worldTime) override {
+    m_position = sequenceTime;
+    m_reference = worldTime;
+  }
+  float getPosition(int32_t worldTime) override {
+    return m_position + m_speed * static_cast<float>(static_cast<int64_t>(worldTime) - m_reference);
+  }
+  void setSpeed(float speed, int32_t worldTime) override {
+    m_position = getPosition(worldTime);
+    m_reference = worldTime;
+    m_speed = speed;
+  }
+  float getSpeed() override { return m_speed; }
+  bool IsActive(int32_t worldTime) const {
+    return m_start == m_end || (worldTime >= m_start && worldTime < m_end);
+  }
+
+ private:
+  int32_t m_start = 0, m_end = 0;
+  float m_position = 0;
+  int32_t m_reference = 0;
+  float m_speed = 1.0f;
+};
+
+class AnimationTrack final : public ObjectImpl<IAnimationTrack> {
+ public:
+  AnimationTrack(IAnimationController* controller, IKeyframeSequence* sequence)
+      : m_controller(controller), m_sequence(sequence) {
+    m_controller->AddRef();
+    m_sequence->AddRef();
+  }
+  ~AnimationTrack() override {
+    m_controller->Release();
+    m_sequence->Release();
+  }
+  int32_t getType() override { return kTypeAnimationTrack; }
+  IAnimationController* getController() override {
+    m_controller->AddRef();
+    return m_controller;
+  }
+  IKeyframeSequence* getKeyframeSequence() override {
+    m_sequence->AddRef();
+    return m_sequence;
+  }
+  AnimationController* Controller() const { return static_cast<AnimationController*>(m_controller); }
+  KeyframeSequence* Sequence() const { return static_cast<KeyframeSequence*>(m_sequence); }
+
+ private:
+  IAnimationController* m_controller;
+  IKeyframeSequence* m_sequence;
+};
+
 class World final : public GroupImpl<IWorld> {
  public:
   int32_t getType() override { return kTypeWorld; }
@@ -272,6 +469,10 @@ class World final : public GroupImpl<IWorld> {
   int32_t getImageCount() override { return m_images.Size(); }
   IImage2D* getImage(int32_t index) override;
   IObject3D* FindNoRef(int32_t userId) override;
+  void ForEachReference(ReferenceFn fn, void* context) override {
+    GroupImpl<IWorld>::ForEachReference(fn, context);
+    for (int32_t i = 0; i < m_images.Size(); ++i) fn(m_images.At(i), context);
+  }
   bool AddImage(IImage2D* image) { return m_images.Add(image); }
   // Moves every child and image of another world into this one.
   int32_t Adopt(World& other);

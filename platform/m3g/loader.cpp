@@ -114,9 +114,7 @@ bool Inflate(const uint8_t* stored, uint32_t length, Inflated* out) {
 class Reader {
  public:
   Reader(ISwerve* system, uint32_t depth) : m_system(system), m_depth(depth) {}
-  ~Reader() {
-    if (m_world != nullptr) m_world->Release();
-  }
+  ~Reader();
 
   World* Read(const uint8_t* bytes, uint32_t length, int32_t* result);
 
@@ -129,14 +127,32 @@ class Reader {
   int32_t ReadQuad(Cursor in);
   int32_t ReadImage(Cursor in);
   int32_t ReadExternal(Cursor in);
+  int32_t ReadUserParameter(Cursor in);
+  int32_t ReadSprite(Cursor in);
+  int32_t ReadTrack(Cursor in);
   bool CountObject() { return ++m_objects <= kMaxObjects; }
+  // The object read before under userId (one reference), or null.
+  IObject3D* Known(uint32_t userId) {
+    return userId != 0 ? m_world->find(static_cast<int32_t>(userId)) : nullptr;
+  }
 
   ISwerve* m_system;
   uint32_t m_depth;
   World* m_world = nullptr;
   uint32_t m_cameraId = 0;
   uint32_t m_objects = 0;
+  struct ControllerEntry {
+    uint32_t id;
+    AnimationController* controller;  // referenced
+  };
+  ControllerEntry m_controllers[kMaxControllers] = {};
+  uint32_t m_controllerCount = 0;
 };
+
+Reader::~Reader() {
+  for (uint32_t i = 0; i < m_controllerCount; ++i) m_controllers[i].controller->Release();
+  if (m_world != nullptr) m_world->Release();
+}
 
 World* Reader::Read(const uint8_t* bytes, uint32_t length, int32_t* result) {
   *result = kErrFormat;
@@ -200,6 +216,12 @@ int32_t Reader::Section(uint8_t kind, Cursor in) {
       return ReadImage(in);
     case kExternal:
       return ReadExternal(in);
+    case kUserParameter:
+      return ReadUserParameter(in);
+    case kSprite:
+      return ReadSprite(in);
+    case kTrack:
+      return ReadTrack(in);
     default:
       return kErrFormat;
   }
@@ -342,6 +364,127 @@ int32_t Reader::ReadExternal(Cursor in) {
   m_objects += nested.m_objects;
   code = m_objects > kMaxObjects ? kErrFormat : m_world->Adopt(*other);
   other->Release();
+  return code;
+}
+
+// Hands the parameter to the object's own implementation.
+bool AddParameter(IObject3D* object, int32_t id, const uint8_t* bytes, int32_t length) {
+  switch (object->getType()) {
+    case kTypeGroup:
+      return static_cast<Group*>(object)->AddUserParameter(id, bytes, length);
+    case kTypeCamera:
+      return static_cast<Camera*>(object)->AddUserParameter(id, bytes, length);
+    case kTypeMesh:
+      return static_cast<Quad*>(object)->AddUserParameter(id, bytes, length);
+    case kTypeSprite3D:
+      return static_cast<Sprite3D*>(object)->AddUserParameter(id, bytes, length);
+    case kTypeImage2D:
+      return static_cast<Image2D*>(object)->AddUserParameter(id, bytes, length);
+    case kTypeWorld:
+      return static_cast<World*>(object)->AddUserParameter(id, bytes, length);
+    default:
+      return false;
+  }
+}
+
+bool AddTrackTo(IObject3D* object, IAnimationTrack* track) {
+  switch (object->getType()) {
+    case kTypeGroup:
+      return static_cast<Group*>(object)->AddTrack(track);
+    case kTypeCamera:
+      return static_cast<Camera*>(object)->AddTrack(track);
+    case kTypeMesh:
+      return static_cast<Quad*>(object)->AddTrack(track);
+    case kTypeSprite3D:
+      return static_cast<Sprite3D*>(object)->AddTrack(track);
+    case kTypeWorld:
+      return static_cast<World*>(object)->AddTrack(track);
+    default:
+      return false;
+  }
+}
+
+int32_t Reader::ReadUserParameter(Cursor in) {
+  uint32_t userId = 0, id = 0;
+  if (!in.U32(&userId) || !in.U32(&id)) return kErrFormat;
+  IObject3D* object = Known(userId);
+  if (object == nullptr) return kErrFormat;
+  const bool added = AddParameter(object, static_cast<int32_t>(id), in.p,
+                                  static_cast<int32_t>(in.left));
+  object->Release();
+  return added ? kOk : kErrFormat;
+}
+
+int32_t Reader::ReadSprite(Cursor in) {
+  uint32_t userId = 0, parentId = 0, imageId = 0;
+  if (!in.U32(&userId) || !in.U32(&parentId)) return kErrFormat;
+  Sprite3D* sprite = New<Sprite3D>();
+  if (sprite == nullptr) return kErrMemory;
+  sprite->AddRef();
+  int32_t code = Attach(sprite, userId, parentId, &in);
+  if (code == kOk && (!in.U32(&imageId) || in.left != 0)) code = kErrFormat;
+  if (code == kOk && imageId != 0) {
+    IObject3D* image = Known(imageId);
+    if (image != nullptr && image->getType() == kTypeImage2D)
+      sprite->setImage(static_cast<Image2D*>(image));
+    else
+      code = kErrFormat;
+    if (image != nullptr) image->Release();
+  }
+  sprite->Release();
+  return code;
+}
+
+int32_t Reader::ReadTrack(Cursor in) {
+  uint32_t targetId = 0, controllerId = 0, duration = 0, repeat = 0;
+  float speed = 0, sequenceTime = 0;
+  uint32_t worldTime = 0;
+  uint16_t count = 0;
+  if (!in.U32(&targetId) || !in.U32(&controllerId) || !in.F32(&speed) || !in.U32(&worldTime) ||
+      !in.F32(&sequenceTime) || !in.U32(&duration) || !in.U32(&repeat) || !in.U16(&count) ||
+      duration < 1 || duration > 0x7FFFFFFF || repeat > 1 || count < 1 ||
+      count > kMaxKeyframes || in.left != static_cast<uint32_t>(count) * 16u || !CountObject())
+    return kErrFormat;
+  int32_t times[kMaxKeyframes];
+  float values[kMaxKeyframes * 3];
+  for (uint32_t i = 0; i < count; ++i) {
+    uint32_t t = 0;
+    if (!in.U32(&t) || t > duration || !in.F32(&values[i * 3]) || !in.F32(&values[i * 3 + 1]) ||
+        !in.F32(&values[i * 3 + 2]))
+      return kErrFormat;
+    times[i] = static_cast<int32_t>(t);
+  }
+  IObject3D* target = Known(targetId);
+  if (target == nullptr) return kErrFormat;
+  AnimationController* controller = nullptr;
+  for (uint32_t i = 0; i < m_controllerCount; ++i)
+    if (m_controllers[i].id == controllerId) controller = m_controllers[i].controller;
+  int32_t code = kOk;
+  if (controller == nullptr) {
+    controller = m_controllerCount < kMaxControllers ? New<AnimationController>() : nullptr;
+    if (controller == nullptr) {
+      target->Release();
+      return m_controllerCount < kMaxControllers ? kErrMemory : kErrFormat;
+    }
+    controller->setUserID(static_cast<int32_t>(controllerId));
+    controller->setSpeed(speed, 0);
+    controller->setPosition(sequenceTime, static_cast<int32_t>(worldTime));
+    m_controllers[m_controllerCount++] = ControllerEntry{controllerId, controller};
+  }
+  KeyframeSequence* sequence = New<KeyframeSequence>();
+  AnimationTrack* track = nullptr;
+  if (sequence == nullptr) {
+    code = kErrMemory;
+  } else if (!sequence->Init(static_cast<int32_t>(duration), repeat == 1, count, times, values)) {
+    code = kErrFormat;
+  } else {
+    track = New<AnimationTrack>(static_cast<IAnimationController*>(controller),
+                                static_cast<IKeyframeSequence*>(sequence));
+    code = track == nullptr ? kErrMemory : AddTrackTo(target, track) ? kOk : kErrFormat;
+  }
+  if (track != nullptr) track->Release();
+  if (sequence != nullptr) sequence->Release();
+  target->Release();
   return code;
 }
 

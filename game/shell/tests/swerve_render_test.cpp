@@ -43,6 +43,16 @@ class RecordingGraphics : public m3g::IGraphics3D {
   int32_t getUserID() override { return 0; }
   void setUserID(int32_t) override {}
   m3g::IObject3D* find(int32_t) override { return nullptr; }
+  int32_t getUserParameter(int32_t, int32_t, uint8_t*, int32_t*) override {
+    return m3g::kErrNotFound;
+  }
+  int32_t getReferences(int32_t, m3g::IObject3D**, int32_t* count) override {
+    *count = 0;
+    return 0;
+  }
+  int32_t animate(int32_t) override { return 0; }
+  int32_t getAnimationTrackCount() override { return 0; }
+  m3g::IAnimationTrack* getAnimationTrack(int32_t) override { return nullptr; }
   int32_t setCroppedBackBufferData(int32_t w, int32_t h, int32_t, int32_t, int32_t x, int32_t y,
                                    int32_t vw, int32_t vh) override {
     cropped = {w, h, x, y, vw, vh};

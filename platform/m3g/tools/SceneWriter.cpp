@@ -142,6 +142,48 @@ Scene& Scene::External(const std::string& name) {
   return *this;
 }
 
+Scene& Scene::UserParameter(uint32_t objectId, uint32_t parameterId, const std::string& value) {
+  Section s{scene::kUserParameter, 0, {}};
+  U32(s.payload, objectId);
+  U32(s.payload, parameterId);
+  s.payload.insert(s.payload.end(), value.begin(), value.end());
+  sections.push_back(s);
+  raw.push_back(false);
+  return *this;
+}
+
+Scene& Scene::Sprite(uint32_t userId, uint32_t parent, const float t[3], uint32_t imageId) {
+  Section s{scene::kSprite, 0, {}};
+  Node(s.payload, userId, parent, t);
+  U32(s.payload, imageId);
+  sections.push_back(s);
+  raw.push_back(false);
+  return *this;
+}
+
+Scene& Scene::Track(uint32_t targetId, uint32_t controllerId, float speed, int32_t worldTime,
+                    float sequenceTime, uint32_t duration, bool loop,
+                    const std::vector<Keyframe>& keyframes) {
+  Section s{scene::kTrack, 0, {}};
+  U32(s.payload, targetId);
+  U32(s.payload, controllerId);
+  F32(s.payload, speed);
+  U32(s.payload, static_cast<uint32_t>(worldTime));
+  F32(s.payload, sequenceTime);
+  U32(s.payload, duration);
+  U32(s.payload, loop ? 1 : 0);
+  U16(s.payload, static_cast<uint16_t>(keyframes.size()));
+  for (const Keyframe& k : keyframes) {
+    U32(s.payload, k.time);
+    F32(s.payload, k.x);
+    F32(s.payload, k.y);
+    F32(s.payload, k.z);
+  }
+  sections.push_back(s);
+  raw.push_back(false);
+  return *this;
+}
+
 Scene& Scene::Raw(uint8_t kind, uint8_t flags, const Bytes& stored) {
   sections.push_back(Section{kind, flags, stored});
   raw.push_back(true);

@@ -40,6 +40,16 @@ class Scene {
               int16_t z, uint32_t argb, bool compress = false);
   Scene& Image(uint32_t userId, const Bytes& png, bool compress = false);
   Scene& External(const std::string& name);
+  Scene& UserParameter(uint32_t objectId, uint32_t parameterId, const std::string& value);
+  Scene& Sprite(uint32_t userId, uint32_t parent, const float t[3], uint32_t imageId);
+  struct Keyframe {
+    uint32_t time;
+    float x, y, z;
+  };
+  // A translation track of the node targetId under the controller.
+  Scene& Track(uint32_t targetId, uint32_t controllerId, float speed, int32_t worldTime,
+               float sequenceTime, uint32_t duration, bool loop,
+               const std::vector<Keyframe>& keyframes);
   // A section stored as given (damaged files).
   Scene& Raw(uint8_t kind, uint8_t flags, const Bytes& stored);
 

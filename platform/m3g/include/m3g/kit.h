@@ -20,14 +20,18 @@ namespace m3g {
 // Object type ids of createObject, QueryInterface and getType.
 enum M3GObjectType : int32_t {
   kTypeObject3D = 1,
+  kTypeAnimationController = 2,
+  kTypeAnimationTrack = 3,
   kTypeCamera = 5,
   kTypeGraphics3D = 8,
   kTypeGroup = 9,
   kTypeImage2D = 10,
+  kTypeKeyframeSequence = 12,
   kTypeLoader = 14,
   kTypeMesh = 16,
   kTypeNode = 18,
   kTypeRayIntersection = 21,
+  kTypeSprite3D = 23,
   kTypeTransform = 26,
   kTypeWorld = 31,
 };
@@ -97,6 +101,7 @@ struct swvVBOFormat {
 };
 
 class ISwerve;
+class IAnimationTrack;
 
 class IObject3D {
  public:
@@ -109,6 +114,19 @@ class IObject3D {
   virtual void setUserID(int32_t id) = 0;
   // The object itself or a descendant with the user id (one reference), or null.
   virtual IObject3D* find(int32_t userId) = 0;
+  // User parameter id: its length in *length and, when capacity allows, its
+  // bytes (capacity 0: the length only); kErrNotFound when absent.
+  virtual int32_t getUserParameter(int32_t id, int32_t capacity, uint8_t* buffer,
+                                   int32_t* length) = 0;
+  // The objects this one refers to (children, images, animation tracks), each
+  // with one reference; capacity 0 gives only the count.
+  virtual int32_t getReferences(int32_t capacity, IObject3D** array, int32_t* count) = 0;
+  // Applies the animation tracks of this object and everything below it at
+  // the world time (ms).
+  virtual int32_t animate(int32_t worldTime) = 0;
+  virtual int32_t getAnimationTrackCount() = 0;
+  // Track index with one reference, or null.
+  virtual IAnimationTrack* getAnimationTrack(int32_t index) = 0;
 
  protected:
   virtual ~IObject3D() {}
@@ -134,6 +152,32 @@ class IGroup : public INode {
   virtual int32_t removeChild(INode* child) = 0;
 };
 
+// A sequence of translation keyframes over a duration.
+class IKeyframeSequence : public IObject3D {
+ public:
+  virtual int32_t getDuration() = 0;  // ms
+};
+
+// Drives the sequences of its tracks: active at world times in
+// [start, end) (always when start equals end); the sequence time at world
+// time t is position + speed x (t - reference world time).
+class IAnimationController : public IObject3D {
+ public:
+  virtual void setActiveInterval(int32_t start, int32_t end) = 0;
+  virtual void setPosition(float sequenceTime, int32_t worldTime) = 0;
+  virtual float getPosition(int32_t worldTime) = 0;
+  virtual void setSpeed(float speed, int32_t worldTime) = 0;
+  virtual float getSpeed() = 0;
+};
+
+// Binds a sequence and its controller to the object that owns the track.
+class IAnimationTrack : public IObject3D {
+ public:
+  // Each with one reference.
+  virtual IAnimationController* getController() = 0;
+  virtual IKeyframeSequence* getKeyframeSequence() = 0;
+};
+
 class ICamera : public INode {
  public:
   // Up to `count` parameters (field of view or height, aspect, near, far) and the projection type.
@@ -157,6 +201,12 @@ class IImage2D : public IObject3D {
                                   const uint8_t* palette) = 0;
   // The record the host's GL hooks work on.
   virtual swvImage* getRecord() = 0;
+};
+
+class ISprite3D : public INode {
+ public:
+  virtual void setImage(IImage2D* image) = 0;
+  virtual IImage2D* getImage() = 0;  // one reference, or null
 };
 
 class IMesh : public INode {

@@ -22,6 +22,18 @@
 //   5 image:    u32 user id, then a PNG file (decoded by the host's PNG hook).
 //   6 external: u16 name length, the name (UTF-8): a scene file opened through
 //               the host's file hooks whose world's children join this world.
+//   7 user parameter: u32 user id of an object read before, u32 parameter id,
+//               then the parameter's bytes.
+//   8 sprite:   u32 user id, u32 parent, f32 tx, ty, tz, u32 user id of an
+//               image read before (0: none).
+//   9 track:    u32 user id of the animated node read before, u32 controller
+//               user id (the first track naming a controller makes it: f32
+//               speed, i32 reference world time, f32 reference sequence time;
+//               later tracks repeat and ignore them), u32 duration in ms
+//               (1 or more), u32 repeat (0 hold the ends, 1 loop), u16
+//               keyframe count (1 or more), then per keyframe u32 time in ms
+//               (ascending, at most the duration), f32 x, y, z: the node's
+//               translation, interpolated linearly.
 //
 // A parent must come before its children. Limits (a file beyond them is
 // refused): kMaxSections sections, kMaxPayload bytes per payload (stored or
@@ -47,6 +59,9 @@ enum SectionKind : uint8_t {
   kQuad = 4,
   kImage = 5,
   kExternal = 6,
+  kUserParameter = 7,
+  kSprite = 8,
+  kTrack = 9,
 };
 constexpr uint8_t kFlagZlib = 1;
 
@@ -57,6 +72,8 @@ constexpr uint32_t kMaxExternalDepth = 4;
 constexpr uint32_t kMaxNesting = 64;
 constexpr uint32_t kMaxImageSide = 2048;
 constexpr uint32_t kMaxNameBytes = 255;
+constexpr uint32_t kMaxKeyframes = 4096;
+constexpr uint32_t kMaxControllers = 256;
 
 }  // namespace m3g::scene
 
