@@ -75,25 +75,6 @@ void SetParent(INode* node, INode* parent) {
   }
 }
 
-IObject3D* FindIn(IObject3D* object, int32_t userId) {
-  switch (object->getType()) {
-    case kTypeGroup:
-      return static_cast<Group*>(object)->FindNoRef(userId);
-    case kTypeWorld:
-      return static_cast<World*>(object)->FindNoRef(userId);
-    case kTypeCamera:
-      return static_cast<Camera*>(object)->FindNoRef(userId);
-    case kTypeMesh:
-      return static_cast<Quad*>(object)->FindNoRef(userId);
-    case kTypeImage2D:
-      return static_cast<Image2D*>(object)->FindNoRef(userId);
-    case kTypeSprite3D:
-      return static_cast<Sprite3D*>(object)->FindNoRef(userId);
-    default:
-      return object->getUserID() == userId ? object : nullptr;
-  }
-}
-
 // ---- Animation ----
 
 KeyframeSequence::~KeyframeSequence() {
@@ -336,13 +317,6 @@ IImage2D* World::getImage(int32_t index) {
   IImage2D* image = m_images.At(index);
   if (image != nullptr) image->AddRef();
   return image;
-}
-
-IObject3D* World::FindNoRef(int32_t userId) {
-  if (IObject3D* found = GroupImpl<IWorld>::FindNoRef(userId)) return found;
-  for (int32_t i = 0; i < m_images.Size(); ++i)
-    if (m_images.At(i)->getUserID() == userId) return m_images.At(i);
-  return nullptr;
 }
 
 int32_t World::Adopt(World& other) {

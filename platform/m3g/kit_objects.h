@@ -114,10 +114,23 @@ class ObjectImpl : public I {
   }
   int32_t getUserID() override { return m_userId; }
   void setUserID(int32_t id) override { m_userId = id; }
+  // The object itself or the first match found through its references.
   IObject3D* find(int32_t userId) override {
-    IObject3D* found = FindNoRef(userId);
-    if (found != nullptr) found->AddRef();
-    return found;
+    if (m_userId == userId) {
+      this->AddRef();
+      return this;
+    }
+    struct Search {
+      int32_t id;
+      IObject3D* found;
+    } search{userId, nullptr};
+    ForEachReference(
+        [](IObject3D* object, void* context) {
+          auto* s = static_cast<Search*>(context);
+          if (s->found == nullptr) s->found = object->find(s->id);
+        },
+        &search);
+    return search.found;
   }
   int32_t getUserParameter(int32_t id, int32_t capacity, uint8_t* buffer,
                            int32_t* length) override {
@@ -170,7 +183,6 @@ class ObjectImpl : public I {
   }
 
   virtual bool IsA(int32_t type) { return type == kTypeObject3D || type == this->getType(); }
-  virtual IObject3D* FindNoRef(int32_t userId) { return m_userId == userId ? this : nullptr; }
   virtual void ForEachReference(ReferenceFn fn, void* context) {
     for (int32_t i = 0; i < m_tracks.Size(); ++i) fn(m_tracks.At(i), context);
   }
@@ -247,7 +259,6 @@ class GroupImpl : public NodeImpl<I> {
   int32_t addChild(INode* child) override;
   int32_t removeChild(INode* child) override;
   bool IsA(int32_t type) override { return type == kTypeGroup || NodeImpl<I>::IsA(type); }
-  IObject3D* FindNoRef(int32_t userId) override;
   void ForEachReference(ReferenceFn fn, void* context) override {
     NodeImpl<I>::ForEachReference(fn, context);
     for (int32_t i = 0; i < m_children.Size(); ++i) fn(m_children.At(i), context);
@@ -264,8 +275,6 @@ class GroupImpl : public NodeImpl<I> {
 
 // Sets the node's parent pointer whatever its implementation.
 void SetParent(INode* node, INode* parent);
-// The object's own type-specific find without taking a reference.
-IObject3D* FindIn(IObject3D* object, int32_t userId);
 
 template <class I>
 int32_t GroupImpl<I>::addChild(INode* child) {
@@ -283,14 +292,6 @@ int32_t GroupImpl<I>::removeChild(INode* child) {
   SetParent(child, nullptr);
   m_children.Remove(child);
   return kOk;
-}
-
-template <class I>
-IObject3D* GroupImpl<I>::FindNoRef(int32_t userId) {
-  if (IObject3D* self = NodeImpl<I>::FindNoRef(userId)) return self;
-  for (int32_t i = 0; i < m_children.Size(); ++i)
-    if (IObject3D* found = FindIn(m_children.At(i), userId)) return found;
-  return nullptr;
 }
 
 template <class I>
@@ -451,6 +452,10 @@ class AnimationTrack final : public ObjectImpl<IAnimationTrack> {
     return m_sequence;
   }
   AnimationController* Controller() const { return static_cast<AnimationController*>(m_controller); }
+  void ForEachReference(ReferenceFn fn, void* context) override {
+    fn(m_controller, context);
+    fn(m_sequence, context);
+  }
   KeyframeSequence* Sequence() const { return static_cast<KeyframeSequence*>(m_sequence); }
 
  private:
@@ -468,7 +473,6 @@ class World final : public GroupImpl<IWorld> {
   void setBackgroundColor(uint32_t argb) override { m_background = argb; }
   int32_t getImageCount() override { return m_images.Size(); }
   IImage2D* getImage(int32_t index) override;
-  IObject3D* FindNoRef(int32_t userId) override;
   void ForEachReference(ReferenceFn fn, void* context) override {
     GroupImpl<IWorld>::ForEachReference(fn, context);
     for (int32_t i = 0; i < m_images.Size(); ++i) fn(m_images.At(i), context);
