@@ -3,6 +3,8 @@
 
 #include <string.h>
 
+#include <initializer_list>
+
 #include "FernixGame.h"
 #include "SoundWriter.h"
 
@@ -85,6 +87,29 @@ packwriter::Pack GamePack() {
   const std::string wav = sound_writer::Wav(sound_writer::Tone(441, 440.0));
   add(kSound, 0xFD8A7754, Bytes(wav.begin(), wav.end()));
   return pack;
+}
+
+void AddOverlayImages(packwriter::Pack& pack, uint32_t first, uint32_t count) {
+  constexpr uint32_t kRaw = 0x374F8659, kPngMime = 0xB7178678, kSurfaceMime = 0xFC31810D;
+  (void)kRaw;
+  pack.entries.push_back(packwriter::Entry{kOverlayPng & 0x7FFF, kPngMime,
+                                           PlaceholderPng(kOverlayWidth, kOverlayHeight, 0x40C0FFFF),
+                                           4, false, {}});
+  // A stored surface description: colour format A8B8G8R8 from the PNG entry.
+  Bytes description;
+  for (uint32_t v : {6u, 0x0F4404u, 14u, kOverlayPng})
+    for (int i = 0; i < 4; ++i) description.push_back(static_cast<uint8_t>(v >> (8 * i)));
+  for (uint32_t i = 0; i < count; ++i)
+    pack.entries.push_back(
+        packwriter::Entry{(first + i) & 0x7FFF, kSurfaceMime, description, 4, false, {}});
+}
+
+void AddFonts(packwriter::Pack& pack, const Bytes& face) {
+  constexpr uint32_t kRaw = 0x374F8659;
+  for (uint32_t id : {0x0300049Fu, 0x0300036Au, 0x030001D2u, 0x0300046Bu, 0x0300025Fu, 0x03000422u})
+    pack.entries.push_back(
+        packwriter::Entry{id & 0x7FFF, kRaw, Bytes{0, 0, 0, 0, 0, 16, 0, 2, 0, 0, 0, 0}, 4, false, {}});
+  pack.entries.push_back(packwriter::Entry{0x030004DE & 0x7FFF, kRaw, face, 4, false, {}});
 }
 
 }  // namespace flightscenes

@@ -52,9 +52,15 @@ Bytes AnimationScene();
 Bytes PartsScene();
 // An RGBA PNG of the size, one colour.
 Bytes PlaceholderPng(uint32_t width, uint32_t height, uint32_t rgba);
-// The foundation's sample pack with the scenes, images, a sound and texts
-// (the localised text of 0x21FF0005 in each locale) added.
+// The foundation's sample pack with the scenes, images and a sound added.
 packwriter::Pack GamePack();
+// count overlay images (render surfaces of one shared 8 x 6 PNG) under the
+// ids first, first + 1, ...
+constexpr uint32_t kOverlayPng = 0x03007F00;
+constexpr uint32_t kOverlayWidth = 8, kOverlayHeight = 6;
+void AddOverlayImages(packwriter::Pack& pack, uint32_t first, uint32_t count);
+// The six game fonts' records (size 16, line spacing 2) and the TrueType face.
+void AddFonts(packwriter::Pack& pack, const Bytes& face);
 
 }  // namespace flightscenes
 
