@@ -53,6 +53,315 @@ void SetAllocator(swvAllocateFn allocate, swvFreeFn release) {
 
 int32_t NextSerial() { return g_serial = (g_serial + 1) & 0x7FFFFFFF; }
 
+// ---- Matrices ----
+
+void MatIdentity(float m[16]) {
+  for (int i = 0; i < 16; ++i) m[i] = i % 5 == 0 ? 1.0f : 0.0f;
+}
+
+void MatMul(const float a[16], const float b[16], float out[16]) {
+  float r[16];
+  for (int row = 0; row < 4; ++row)
+    for (int col = 0; col < 4; ++col) {
+      float sum = 0;
+      for (int k = 0; k < 4; ++k) sum += a[row * 4 + k] * b[k * 4 + col];
+      r[row * 4 + col] = sum;
+    }
+  for (int i = 0; i < 16; ++i) out[i] = r[i];
+}
+
+bool MatInvert(const float m[16], float out[16]) {
+  // Gauss-Jordan with partial pivoting, in double.
+  double a[4][8];
+  for (int r = 0; r < 4; ++r)
+    for (int c = 0; c < 8; ++c) a[r][c] = c < 4 ? m[r * 4 + c] : (c - 4 == r ? 1.0 : 0.0);
+  for (int col = 0; col < 4; ++col) {
+    int pivot = col;
+    for (int r = col + 1; r < 4; ++r)
+      if (fabs(a[r][col]) > fabs(a[pivot][col])) pivot = r;
+    if (!(fabs(a[pivot][col]) > 1e-12)) return false;
+    for (int c = 0; c < 8; ++c) {
+      const double t = a[col][c];
+      a[col][c] = a[pivot][c];
+      a[pivot][c] = t;
+    }
+    const double d = a[col][col];
+    for (int c = 0; c < 8; ++c) a[col][c] /= d;
+    for (int r = 0; r < 4; ++r) {
+      if (r == col) continue;
+      const double f = a[r][col];
+      for (int c = 0; c < 8; ++c) a[r][c] -= f * a[col][c];
+    }
+  }
+  for (int r = 0; r < 4; ++r)
+    for (int c = 0; c < 4; ++c) out[r * 4 + c] = static_cast<float>(a[r][c + 4]);
+  return true;
+}
+
+void MatTransform(const float m[16], float v[4]) {
+  float r[4];
+  for (int row = 0; row < 4; ++row)
+    r[row] = m[row * 4] * v[0] + m[row * 4 + 1] * v[1] + m[row * 4 + 2] * v[2] + m[row * 4 + 3] * v[3];
+  for (int i = 0; i < 4; ++i) v[i] = r[i];
+}
+
+void NodeLocalMatrix(const float t[3], const float r[4], const float sc[3], const float m[16],
+                     float out[16]) {
+  float tr[16], rot[16], scale[16], a[16], b[16];
+  MatIdentity(tr);
+  tr[3] = t[0];
+  tr[7] = t[1];
+  tr[11] = t[2];
+  MatIdentity(rot);
+  const float length = sqrtf(r[1] * r[1] + r[2] * r[2] + r[3] * r[3]);
+  if (r[0] != 0 && length > 0) {
+    const float x = r[1] / length, y = r[2] / length, z = r[3] / length;
+    const float c = cosf(r[0] * kPi / 180.0f), s = sinf(r[0] * kPi / 180.0f), k = 1 - c;
+    const float rm[16] = {x * x * k + c,     x * y * k - z * s, x * z * k + y * s, 0,
+                          y * x * k + z * s, y * y * k + c,     y * z * k - x * s, 0,
+                          z * x * k - y * s, z * y * k + x * s, z * z * k + c,     0,
+                          0,                 0,                 0,                 1};
+    for (int i = 0; i < 16; ++i) rot[i] = rm[i];
+  }
+  MatIdentity(scale);
+  scale[0] = sc[0];
+  scale[5] = sc[1];
+  scale[10] = sc[2];
+  MatMul(tr, rot, a);
+  MatMul(a, scale, b);
+  MatMul(b, m, out);
+}
+
+void LocalMatrixOf(INode* node, float out[16]) {
+  switch (node->getType()) {
+    case kTypeGroup:
+      static_cast<Group*>(node)->LocalMatrix(out);
+      break;
+    case kTypeCamera:
+      static_cast<Camera*>(node)->LocalMatrix(out);
+      break;
+    case kTypeMesh:
+      static_cast<Quad*>(node)->LocalMatrix(out);
+      break;
+    case kTypeSprite3D:
+      static_cast<Sprite3D*>(node)->LocalMatrix(out);
+      break;
+    case kTypeWorld:
+      static_cast<World*>(static_cast<IWorld*>(node))->LocalMatrix(out);
+      break;
+    default:
+      MatIdentity(out);
+      break;
+  }
+}
+
+void WorldMatrixOf(INode* node, float out[16]) {
+  MatIdentity(out);
+  for (; node != nullptr; node = node->getParentNode()) {
+    float local[16];
+    LocalMatrixOf(node, local);
+    MatMul(local, out, out);
+  }
+}
+
+namespace {
+
+INode* RootOf(INode* node) {
+  while (node != nullptr && node->getParentNode() != nullptr) node = node->getParentNode();
+  return node;
+}
+
+}  // namespace
+
+void TransformBetween(INode* from, INode* to, ITransform* out, int32_t* ok) {
+  if (ok != nullptr) *ok = 0;
+  if (from == nullptr || to == nullptr || out == nullptr || RootOf(from) != RootOf(to)) return;
+  float wf[16], wt[16], inv[16], r[16];
+  WorldMatrixOf(from, wf);
+  WorldMatrixOf(to, wt);
+  if (!MatInvert(wt, inv)) return;
+  MatMul(inv, wf, r);
+  out->set(r);
+  if (ok != nullptr) *ok = 1;
+}
+
+namespace {
+
+struct Pick {
+  float o[3], d[3];
+  float best;
+  INode* node;
+  float normal[3];
+};
+
+void Cross(const float a[3], const float b[3], float out[3]) {
+  out[0] = a[1] * b[2] - a[2] * b[1];
+  out[1] = a[2] * b[0] - a[0] * b[2];
+  out[2] = a[0] * b[1] - a[1] * b[0];
+}
+
+// Ray against triangle (a, b, c): the distance in direction lengths, or -1.
+float HitTriangle(const Pick& p, const float a[3], const float b[3], const float c[3],
+                  float normal[3]) {
+  float e1[3], e2[3], h[3], s[3], q[3];
+  for (int i = 0; i < 3; ++i) {
+    e1[i] = b[i] - a[i];
+    e2[i] = c[i] - a[i];
+  }
+  Cross(p.d, e2, h);
+  const float det = e1[0] * h[0] + e1[1] * h[1] + e1[2] * h[2];
+  if (fabsf(det) < 1e-12f) return -1;
+  const float inv = 1.0f / det;
+  for (int i = 0; i < 3; ++i) s[i] = p.o[i] - a[i];
+  const float u = inv * (s[0] * h[0] + s[1] * h[1] + s[2] * h[2]);
+  if (u < 0 || u > 1) return -1;
+  Cross(s, e1, q);
+  const float v = inv * (p.d[0] * q[0] + p.d[1] * q[1] + p.d[2] * q[2]);
+  if (v < 0 || u + v > 1) return -1;
+  const float t = inv * (e2[0] * q[0] + e2[1] * q[1] + e2[2] * q[2]);
+  if (t < 0) return -1;
+  Cross(e1, e2, normal);
+  return t;
+}
+
+void PickIn(INode* node, const float parent[16], Pick& p, int depth) {
+  if (!node->isPickingEnabled() || depth > 64) return;
+  float local[16], m[16];
+  LocalMatrixOf(node, local);
+  MatMul(parent, local, m);
+  const int32_t type = node->getType();
+  if (type == kTypeMesh && node->isRenderingEnabled()) {
+    const int16_t* pos = static_cast<Quad*>(node)->Positions();
+    float corners[4][3];
+    for (int k = 0; k < 4; ++k) {
+      float v[4] = {static_cast<float>(pos[k * 3]), static_cast<float>(pos[k * 3 + 1]),
+                    static_cast<float>(pos[k * 3 + 2]), 1};
+      MatTransform(m, v);
+      for (int i = 0; i < 3; ++i) corners[k][i] = v[i];
+    }
+    for (int tri = 0; tri < 2; ++tri) {
+      float n[3];
+      const float t = HitTriangle(p, corners[0], corners[tri + 1], corners[tri + 2], n);
+      if (t < 0 || (p.node != nullptr && t >= p.best)) continue;
+      const float length = sqrtf(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+      if (!(length > 0)) continue;
+      // Facing the ray's origin.
+      const float facing = n[0] * p.d[0] + n[1] * p.d[1] + n[2] * p.d[2] > 0 ? -1.0f : 1.0f;
+      for (int i = 0; i < 3; ++i) p.normal[i] = facing * n[i] / length;
+      p.best = t;
+      p.node = node;
+    }
+    return;
+  }
+  if (type != kTypeGroup && type != kTypeWorld) return;
+  IGroup* group = static_cast<IGroup*>(node);
+  for (int32_t i = 0; i < group->getChildCount(); ++i) {
+    INode* child = group->getChild(i);
+    PickIn(child, m, p, depth + 1);
+    child->Release();
+  }
+}
+
+}  // namespace
+
+int32_t PickBelow(INode* group, float ox, float oy, float oz, float dx, float dy, float dz,
+                  IRayIntersection* result, int32_t* hit) {
+  if (hit != nullptr) *hit = 0;
+  Pick p = {{ox, oy, oz}, {dx, dy, dz}, 0, nullptr, {0, 0, 0}};
+  float identity[16];
+  MatIdentity(identity);
+  IGroup* g = static_cast<IGroup*>(group);
+  for (int32_t i = 0; i < g->getChildCount(); ++i) {
+    INode* child = g->getChild(i);
+    PickIn(child, identity, p, 1);
+    child->Release();
+  }
+  if (p.node == nullptr) return kOk;
+  if (result != nullptr && result->getType() == kTypeRayIntersection)
+    static_cast<RayIntersection*>(result)->Set(p.node, p.best, p.normal);
+  if (hit != nullptr) *hit = 1;
+  return kOk;
+}
+
+// ---- Duplicates ----
+
+IObject3D* Group::duplicate() {
+  Group* copy = New<Group>();
+  if (copy != nullptr && !CopyGroupInto(*copy)) {
+    copy->Release();
+    copy = nullptr;
+  }
+  return copy;
+}
+
+IObject3D* Transform::duplicate() {
+  Transform* copy = New<Transform>();
+  if (copy != nullptr) copy->set(m_m);
+  return copy;
+}
+
+IObject3D* Camera::duplicate() {
+  Camera* copy = New<Camera>();
+  if (copy == nullptr) return nullptr;
+  copy->m_projection = m_projection;
+  for (int i = 0; i < 4; ++i) copy->m_params[i] = m_params[i];
+  for (int i = 0; i < 16; ++i) copy->m_generic[i] = m_generic[i];
+  if (!CopyNodeInto(*copy)) {
+    copy->Release();
+    return nullptr;
+  }
+  return static_cast<ICamera*>(copy);
+}
+
+IObject3D* Image2D::duplicate() {
+  Image2D* copy = New<Image2D>();
+  if (copy == nullptr) return nullptr;
+  const int32_t bytes = m_record.width * m_record.height *
+                        (m_record.format == kFormatRGBA ? 4 : m_record.format == kFormatRGB ? 3
+                         : m_record.format == kFormatLuminanceAlpha ? 2 : 1);
+  if ((m_record.pixels != nullptr &&
+       copy->initFromPixels(m_record.format, m_record.width, m_record.height, bytes,
+                            m_record.pixels) != kOk) ||
+      !CopyObjectInto(*copy)) {
+    copy->Release();
+    return nullptr;
+  }
+  return static_cast<IImage2D*>(copy);
+}
+
+IObject3D* Sprite3D::duplicate() {
+  Sprite3D* copy = New<Sprite3D>();
+  if (copy == nullptr) return nullptr;
+  copy->setImage(m_image);
+  if (!CopyNodeInto(*copy)) {
+    copy->Release();
+    return nullptr;
+  }
+  return static_cast<ISprite3D*>(copy);
+}
+
+IObject3D* World::duplicate() {
+  World* copy = New<World>();
+  if (copy == nullptr) return nullptr;
+  copy->m_background = m_background;
+  bool ok = CopyGroupInto(*copy);
+  for (int32_t i = 0; ok && i < m_images.Size(); ++i) ok = copy->m_images.Add(m_images.At(i));
+  if (ok && m_camera != nullptr) {
+    // The copy's own camera when it has one of the user id, else the same.
+    IObject3D* own = copy->find(m_camera->getUserID());
+    if (own != nullptr && own->getType() == kTypeCamera)
+      copy->setActiveCamera(static_cast<Camera*>(own));
+    else
+      copy->setActiveCamera(m_camera);
+    if (own != nullptr) own->Release();
+  }
+  if (!ok) {
+    copy->Release();
+    return nullptr;
+  }
+  return static_cast<IWorld*>(copy);
+}
+
 void SetParent(INode* node, INode* parent) {
   switch (node->getType()) {
     case kTypeGroup:
@@ -157,6 +466,15 @@ void Camera::setGeneric(const float matrix[16]) {
   for (int i = 0; i < 16; ++i) m_generic[i] = matrix[i];
 }
 
+void Camera::getProjectionTransform(ITransform* out) {
+  if (out == nullptr) return;
+  float column[16], row[16];
+  ProjectionMatrix(column);
+  for (int r = 0; r < 4; ++r)
+    for (int c = 0; c < 4; ++c) row[r * 4 + c] = column[c * 4 + r];
+  out->set(row);
+}
+
 void Camera::ProjectionMatrix(float m[16]) const {
   for (int i = 0; i < 16; ++i) m[i] = 0;
   if (m_projection == kProjectionGeneric) {
@@ -238,8 +556,24 @@ int32_t Image2D::initFromIndices(int32_t format, int32_t width, int32_t height, 
 
 // ---- Quad ----
 
+Quad::Quad() : m_appearance(New<Appearance>()) {}
+
 Quad::~Quad() {
   if (m_buffer != 0) glDeleteBuffersSUPERSCAPE(1, &m_buffer);
+  if (m_appearance != nullptr) m_appearance->Release();
+}
+
+IObject3D* Quad::duplicate() {
+  Quad* copy = New<Quad>();
+  if (copy == nullptr) return nullptr;
+  memcpy(copy->m_positions, m_positions, sizeof m_positions);
+  memcpy(copy->m_colors, m_colors, sizeof m_colors);
+  if (copy->m_appearance != nullptr) copy->m_appearance->setLayer(Layer());
+  if (!CopyNodeInto(*copy)) {
+    copy->Release();
+    return nullptr;
+  }
+  return static_cast<IMesh*>(copy);
 }
 
 uint32_t Quad::getColor(int32_t corner) {
@@ -420,38 +754,60 @@ void ClearColor(uint32_t argb) {
                static_cast<float>(argb >> 24) / 255.0f);
 }
 
-// Draws the enabled quads below node, offset by the translations above it.
-void DrawNode(INode* node, float x, float y, float z) {
-  if (!node->isRenderingEnabled()) return;
-  float t[3];
-  node->getTranslation(t);
-  x += t[0];
-  y += t[1];
-  z += t[2];
+// The enabled quads below a node with their model matrices, for drawing by layer.
+struct DrawItem {
+  Quad* quad;
+  int32_t layer;
+  float model[16];
+};
+
+struct DrawList {
+  DrawItem* items = nullptr;
+  int32_t count = 0, capacity = 0;
+  ~DrawList() { Free(items); }
+  bool Add(Quad* quad, const float model[16]) {
+    if (count == capacity) {
+      const int32_t grown = capacity == 0 ? 16 : capacity * 2;
+      auto* more = static_cast<DrawItem*>(Allocate(static_cast<uint32_t>(grown) * sizeof(DrawItem)));
+      if (more == nullptr) return false;
+      if (count > 0) memcpy(more, items, static_cast<size_t>(count) * sizeof(DrawItem));
+      Free(items);
+      items = more;
+      capacity = grown;
+    }
+    DrawItem& item = items[count++];
+    item.quad = quad;
+    item.layer = quad->Layer();
+    memcpy(item.model, model, sizeof item.model);
+    return true;
+  }
+};
+
+void Collect(INode* node, const float parent[16], DrawList& list, int depth) {
+  if (!node->isRenderingEnabled() || depth > 64) return;
+  float local[16], m[16];
+  LocalMatrixOf(node, local);
+  MatMul(parent, local, m);
   const int32_t type = node->getType();
   if (type == kTypeMesh) {
-    glLoadIdentity();
-    glTranslatef(x, y, z);
-    static_cast<Quad*>(node)->Draw();
+    list.Add(static_cast<Quad*>(node), m);
     return;
   }
   if (type != kTypeGroup && type != kTypeWorld) return;
   IGroup* group = static_cast<IGroup*>(node);
   for (int32_t i = 0; i < group->getChildCount(); ++i) {
     INode* child = group->getChild(i);
-    DrawNode(child, x, y, z);
+    Collect(child, m, list, depth + 1);
     child->Release();
   }
 }
 
-// The node's translation in world space.
-void WorldPosition(INode* node, float out[3]) {
-  out[0] = out[1] = out[2] = 0;
-  for (; node != nullptr; node = node->getParentNode()) {
-    float t[3];
-    node->getTranslation(t);
-    for (int i = 0; i < 3; ++i) out[i] += t[i];
-  }
+// GL takes matrices column-major.
+void LoadRowMajor(const float m[16]) {
+  float column[16];
+  for (int r = 0; r < 4; ++r)
+    for (int c = 0; c < 4; ++c) column[c * 4 + r] = m[r * 4 + c];
+  glLoadMatrixf(column);
 }
 
 }  // namespace
@@ -494,10 +850,13 @@ int32_t Graphics3D::renderWorld(IWorld* world) {
     glDisableClientState(GL_COLOR_ARRAY);
 
     float projection[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-    float eye[3] = {0, 0, 0};
+    float view[16];
+    MatIdentity(view);
     if (ICamera* camera = world->getActiveCamera()) {
       static_cast<Camera*>(camera)->ProjectionMatrix(projection);
-      WorldPosition(camera, eye);
+      float eye[16];
+      WorldMatrixOf(camera, eye);
+      if (!MatInvert(eye, view)) MatIdentity(view);
       camera->Release();
     }
     glMatrixMode(GL_PROJECTION);
@@ -505,9 +864,23 @@ int32_t Graphics3D::renderWorld(IWorld* world) {
     glLoadMatrixf(projection);
     glMatrixMode(GL_MODELVIEW);
     glPushMatrix();
-    float origin[3];
-    world->getTranslation(origin);
-    DrawNode(world, -eye[0] - origin[0], -eye[1] - origin[1], -eye[2] - origin[2]);
+    DrawList list;
+    float identity[16];
+    MatIdentity(identity);
+    Collect(world, identity, list, 0);
+    // Lower layers first; equal layers in tree order.
+    for (int32_t i = 1; i < list.count; ++i)
+      for (int32_t j = i; j > 0 && list.items[j - 1].layer > list.items[j].layer; --j) {
+        DrawItem t = list.items[j];
+        list.items[j] = list.items[j - 1];
+        list.items[j - 1] = t;
+      }
+    for (int32_t i = 0; i < list.count; ++i) {
+      float modelView[16];
+      MatMul(view, list.items[i].model, modelView);
+      LoadRowMajor(modelView);
+      list.items[i].quad->Draw();
+    }
     glMatrixMode(GL_PROJECTION);
     glPopMatrix();
     glMatrixMode(GL_MODELVIEW);
@@ -605,6 +978,12 @@ class System final : public ISwerve {
         break;
       case kTypeSprite3D:
         *out = static_cast<ISprite3D*>(New<Sprite3D>());
+        break;
+      case kTypeRayIntersection:
+        *out = static_cast<IRayIntersection*>(New<RayIntersection>());
+        break;
+      case kTypeTransform:
+        *out = static_cast<ITransform*>(New<Transform>());
         break;
       case kTypeWorld:
         *out = static_cast<IWorld*>(New<World>());

@@ -13,6 +13,15 @@
 
 namespace m3g::kit {
 
+// Row-major 4 x 4 matrices acting on column vectors.
+void MatIdentity(float m[16]);
+void MatMul(const float a[16], const float b[16], float out[16]);
+bool MatInvert(const float m[16], float out[16]);
+void MatTransform(const float m[16], float v[4]);
+// The node's local matrix and its product with every parent's above it.
+void LocalMatrixOf(INode* node, float out[16]);
+void WorldMatrixOf(INode* node, float out[16]);
+
 void* Allocate(uint32_t size);
 void Free(void* block);
 void SetAllocator(swvAllocateFn allocate, swvFreeFn release);
@@ -204,6 +213,16 @@ class ObjectImpl : public I {
     return true;
   }
   int32_t Serial() const { return m_serial; }
+  IObject3D* duplicate() override { return nullptr; }
+  // User id, parameters and tracks (shared) into a copy.
+  bool CopyObjectInto(ObjectImpl& copy) {
+    copy.m_userId = m_userId;
+    for (UserParameter* p = m_parameters; p != nullptr; p = p->next)
+      if (!copy.AddUserParameter(p->id, p->bytes, p->length)) return false;
+    for (int32_t i = 0; i < m_tracks.Size(); ++i)
+      if (!copy.AddTrack(m_tracks.At(i))) return false;
+    return true;
+  }
 
  protected:
   ~ObjectImpl() override {
@@ -226,6 +245,7 @@ class ObjectImpl : public I {
 template <class I>
 class NodeImpl : public ObjectImpl<I> {
  public:
+  NodeImpl() { MatIdentity(m_matrix); }
   void getTranslation(float out[3]) override {
     for (int i = 0; i < 3; ++i) out[i] = m_translation[i];
   }
@@ -234,18 +254,83 @@ class NodeImpl : public ObjectImpl<I> {
     m_translation[1] = y;
     m_translation[2] = z;
   }
+  void getScale(float out[3]) override {
+    for (int i = 0; i < 3; ++i) out[i] = m_scale[i];
+  }
+  void setScale(float x, float y, float z) override {
+    m_scale[0] = x;
+    m_scale[1] = y;
+    m_scale[2] = z;
+  }
+  void getOrientation(float out[4]) override {
+    for (int i = 0; i < 4; ++i) out[i] = m_orientation[i];
+  }
+  void setOrientation(float angle, float ax, float ay, float az) override {
+    m_orientation[0] = angle;
+    m_orientation[1] = ax;
+    m_orientation[2] = ay;
+    m_orientation[3] = az;
+  }
+  void setTransform(ITransform* transform) override {
+    if (transform != nullptr)
+      transform->get(m_matrix);
+    else
+      MatIdentity(m_matrix);
+  }
   void setRenderingEnable(int32_t on) override { m_enabled = on != 0; }
   int32_t isRenderingEnabled() override { return m_enabled ? 1 : 0; }
+  void setPickingEnable(int32_t on) override { m_pickable = on != 0; }
+  int32_t isPickingEnabled() override { return m_pickable ? 1 : 0; }
+  void setAlphaFactor(float alpha) override {
+    m_alpha = alpha < 0 ? 0 : alpha > 1 ? 1 : alpha;
+  }
+  float getAlphaFactor() override { return m_alpha; }
   INode* getParentNode() override { return m_parent; }
+  void getTransformTo(INode* target, ITransform* out, int32_t* ok) override;
   bool IsA(int32_t type) override { return type == kTypeNode || ObjectImpl<I>::IsA(type); }
   void ApplyTranslation(const float* v) override { setTranslation(v[0], v[1], v[2]); }
+  // translation x orientation x scale x general matrix.
+  void LocalMatrix(float out[16]) const;
+  bool CopyNodeInto(NodeImpl& copy) {
+    for (int i = 0; i < 3; ++i) {
+      copy.m_translation[i] = m_translation[i];
+      copy.m_scale[i] = m_scale[i];
+    }
+    for (int i = 0; i < 4; ++i) copy.m_orientation[i] = m_orientation[i];
+    for (int i = 0; i < 16; ++i) copy.m_matrix[i] = m_matrix[i];
+    copy.m_enabled = m_enabled;
+    copy.m_pickable = m_pickable;
+    copy.m_alpha = m_alpha;
+    return this->CopyObjectInto(copy);
+  }
 
   INode* m_parent = nullptr;  // not referenced: the parent holds the child
 
  protected:
   float m_translation[3] = {0, 0, 0};
+  float m_scale[3] = {1, 1, 1};
+  float m_orientation[4] = {0, 0, 0, 1};
+  float m_matrix[16];
   bool m_enabled = true;
+  bool m_pickable = true;
+  float m_alpha = 1.0f;
 };
+
+void NodeLocalMatrix(const float t[3], const float r[4], const float s[3], const float m[16],
+                     float out[16]);
+
+template <class I>
+void NodeImpl<I>::LocalMatrix(float out[16]) const {
+  NodeLocalMatrix(m_translation, m_orientation, m_scale, m_matrix, out);
+}
+
+// Fills out with from -> to (ok 0 when the nodes are in different trees).
+void TransformBetween(INode* from, INode* to, ITransform* out, int32_t* ok);
+
+template <class I>
+void NodeImpl<I>::getTransformTo(INode* target, ITransform* out, int32_t* ok) {
+  TransformBetween(this, target, out, ok);
+}
 
 template <class I>
 class GroupImpl : public NodeImpl<I> {
@@ -258,7 +343,21 @@ class GroupImpl : public NodeImpl<I> {
   }
   int32_t addChild(INode* child) override;
   int32_t removeChild(INode* child) override;
+  int32_t pickNode(int32_t scope, float ox, float oy, float oz, float dx, float dy, float dz,
+                   IRayIntersection* result, int32_t* hit) override;
   bool IsA(int32_t type) override { return type == kTypeGroup || NodeImpl<I>::IsA(type); }
+  // Node state and a duplicate of every child into the copy.
+  bool CopyGroupInto(GroupImpl& copy) {
+    if (!this->CopyNodeInto(copy)) return false;
+    for (int32_t i = 0; i < m_children.Size(); ++i) {
+      IObject3D* child = m_children.At(i)->duplicate();
+      if (child == nullptr) return false;
+      const int32_t added = copy.addChild(static_cast<INode*>(child));
+      child->Release();
+      if (added != kOk) return false;
+    }
+    return true;
+  }
   void ForEachReference(ReferenceFn fn, void* context) override {
     NodeImpl<I>::ForEachReference(fn, context);
     for (int32_t i = 0; i < m_children.Size(); ++i) fn(m_children.At(i), context);
@@ -294,6 +393,16 @@ int32_t GroupImpl<I>::removeChild(INode* child) {
   return kOk;
 }
 
+// Nearest hit of the ray against the pickable meshes below group.
+int32_t PickBelow(INode* group, float ox, float oy, float oz, float dx, float dy, float dz,
+                  IRayIntersection* result, int32_t* hit);
+
+template <class I>
+int32_t GroupImpl<I>::pickNode(int32_t, float ox, float oy, float oz, float dx, float dy, float dz,
+                               IRayIntersection* result, int32_t* hit) {
+  return PickBelow(this, ox, oy, oz, dx, dy, dz, result, hit);
+}
+
 template <class I>
 void GroupImpl<I>::ClearChildren() {
   for (int32_t i = 0; i < m_children.Size(); ++i) SetParent(m_children.At(i), nullptr);
@@ -303,11 +412,79 @@ void GroupImpl<I>::ClearChildren() {
 class Group final : public GroupImpl<IGroup> {
  public:
   int32_t getType() override { return kTypeGroup; }
+  IObject3D* duplicate() override;
+};
+
+class Transform final : public ObjectImpl<ITransform> {
+ public:
+  Transform() { MatIdentity(m_m); }
+  int32_t getType() override { return kTypeTransform; }
+  void setIdentity() override { MatIdentity(m_m); }
+  void set(const float matrix[16]) override {
+    for (int i = 0; i < 16; ++i) m_m[i] = matrix[i];
+  }
+  void get(float matrix[16]) override {
+    for (int i = 0; i < 16; ++i) matrix[i] = m_m[i];
+  }
+  void postMultiply(ITransform* other) override {
+    if (other == nullptr) return;
+    float b[16], out[16];
+    other->get(b);
+    MatMul(m_m, b, out);
+    set(out);
+  }
+  void transformPoints(int32_t count, float* vectors) override {
+    for (int32_t i = 0; vectors != nullptr && i < count; ++i) MatTransform(m_m, vectors + 4 * i);
+  }
+  IObject3D* duplicate() override;
+
+ private:
+  float m_m[16];
+};
+
+class RayIntersection final : public ObjectImpl<IRayIntersection> {
+ public:
+  ~RayIntersection() override {
+    if (m_node != nullptr) m_node->Release();
+  }
+  int32_t getType() override { return kTypeRayIntersection; }
+  float getDistance() override { return m_distance; }
+  INode* getIntersected() override {
+    if (m_node != nullptr) m_node->AddRef();
+    return m_node;
+  }
+  float getNormalX() override { return m_normal[0]; }
+  float getNormalY() override { return m_normal[1]; }
+  float getNormalZ() override { return m_normal[2]; }
+  void Set(INode* node, float distance, const float normal[3]) {
+    if (node != nullptr) node->AddRef();
+    if (m_node != nullptr) m_node->Release();
+    m_node = node;
+    m_distance = distance;
+    for (int i = 0; i < 3; ++i) m_normal[i] = normal[i];
+  }
+
+ private:
+  INode* m_node = nullptr;  // referenced
+  float m_distance = 0;
+  float m_normal[3] = {0, 0, 1};
+};
+
+class Appearance final : public ObjectImpl<IAppearance> {
+ public:
+  int32_t getType() override { return kTypeAppearance; }
+  void setLayer(int32_t layer) override { m_layer = layer; }
+  int32_t getLayer() override { return m_layer; }
+
+ private:
+  int32_t m_layer = 0;
 };
 
 class Camera final : public NodeImpl<ICamera> {
  public:
   int32_t getType() override { return kTypeCamera; }
+  IObject3D* duplicate() override;
+  void getProjectionTransform(ITransform* out) override;
   int32_t getProjectionParams(int32_t count, float* params, int32_t* type) override;
   void setPerspective(float fovy, float aspect, float nearZ, float farZ) override;
   void setParallel(float height, float aspect, float nearZ, float farZ) override;
@@ -326,6 +503,7 @@ class Image2D final : public ObjectImpl<IImage2D> {
   Image2D();
   ~Image2D() override;
   int32_t getType() override { return kTypeImage2D; }
+  IObject3D* duplicate() override;
   int32_t getFormat() override { return m_record.format; }
   int32_t getWidth() override { return m_record.width; }
   int32_t getHeight() override { return m_record.height; }
@@ -343,8 +521,17 @@ class Image2D final : public ObjectImpl<IImage2D> {
 // A flat four-cornered mesh drawn from a vertex buffer filled by the host.
 class Quad final : public NodeImpl<IMesh> {
  public:
+  Quad();
   ~Quad() override;
   int32_t getType() override { return kTypeMesh; }
+  IObject3D* duplicate() override;
+  IAppearance* getAppearance(int32_t index) override {
+    if (index != 0 || m_appearance == nullptr) return nullptr;
+    m_appearance->AddRef();
+    return m_appearance;
+  }
+  int32_t Layer() const { return m_appearance != nullptr ? m_appearance->getLayer() : 0; }
+  const int16_t* Positions() const { return m_positions; }
   int32_t getVertexCount() override { return 4; }
   uint32_t getColor(int32_t corner) override;
   void SetCorners(const int16_t positions[12], const uint32_t colors[4]);
@@ -357,6 +544,7 @@ class Quad final : public NodeImpl<IMesh> {
   GLuint m_buffer = 0;
   swvVBOFormat m_format = {};
   bool m_bufferFailed = false;
+  Appearance* m_appearance = nullptr;  // owned
 };
 
 class Sprite3D final : public NodeImpl<ISprite3D> {
@@ -365,6 +553,7 @@ class Sprite3D final : public NodeImpl<ISprite3D> {
     if (m_image != nullptr) m_image->Release();
   }
   int32_t getType() override { return kTypeSprite3D; }
+  IObject3D* duplicate() override;
   void setImage(IImage2D* image) override {
     if (image != nullptr) image->AddRef();
     if (m_image != nullptr) m_image->Release();
@@ -466,6 +655,7 @@ class AnimationTrack final : public ObjectImpl<IAnimationTrack> {
 class World final : public GroupImpl<IWorld> {
  public:
   int32_t getType() override { return kTypeWorld; }
+  IObject3D* duplicate() override;
   bool IsA(int32_t type) override { return type == kTypeWorld || GroupImpl<IWorld>::IsA(type); }
   ICamera* getActiveCamera() override;
   void setActiveCamera(ICamera* camera) override;

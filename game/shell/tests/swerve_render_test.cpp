@@ -53,6 +53,7 @@ class RecordingGraphics : public m3g::IGraphics3D {
   int32_t animate(int32_t) override { return 0; }
   int32_t getAnimationTrackCount() override { return 0; }
   m3g::IAnimationTrack* getAnimationTrack(int32_t) override { return nullptr; }
+  m3g::IObject3D* duplicate() override { return nullptr; }
   int32_t setCroppedBackBufferData(int32_t w, int32_t h, int32_t, int32_t, int32_t x, int32_t y,
                                    int32_t vw, int32_t vh) override {
     cropped = {w, h, x, y, vw, vh};

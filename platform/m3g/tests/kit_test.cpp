@@ -187,4 +187,140 @@ TEST_F(Kit, ReaderRefusesFilesBeyondItsLimits) {
   EXPECT_EQ(Load(wrongVersion), nullptr);
 }
 
+TEST_F(Kit, TransformsComposeAndMovePoints) {
+  auto* a = Create<m3g::ITransform>(m3g::kTypeTransform);
+  auto* b = Create<m3g::ITransform>(m3g::kTypeTransform);
+  const float translate[16] = {1, 0, 0, 1, 0, 1, 0, 2, 0, 0, 1, 3, 0, 0, 0, 1};
+  const float scale[16] = {2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 1};
+  a->set(translate);
+  b->set(scale);
+  a->postMultiply(b);  // translate after scaling
+  float points[8] = {1, 1, 1, 1, 0, 0, 0, 1};
+  a->transformPoints(2, points);
+  EXPECT_EQ((std::vector<float>(points, points + 8)), (std::vector<float>{3, 4, 5, 1, 1, 2, 3, 1}));
+  a->setIdentity();
+  float m[16];
+  a->get(m);
+  EXPECT_EQ(m[0] + m[5] + m[10] + m[15], 4.0f);
+  b->Release();
+  a->Release();
+}
+
+TEST_F(Kit, NodesTransformToEachOther) {
+  auto* world = Create<m3g::IWorld>(m3g::kTypeWorld);
+  auto* group = Create<m3g::IGroup>(m3g::kTypeGroup);
+  auto* child = Create<m3g::IGroup>(m3g::kTypeGroup);
+  auto* stray = Create<m3g::IGroup>(m3g::kTypeGroup);
+  group->setTranslation(10, 0, 0);
+  child->setTranslation(0, 5, 0);
+  child->setOrientation(90, 0, 0, 1);
+  child->setScale(2, 2, 2);
+  ASSERT_EQ(world->addChild(group), 0);
+  ASSERT_EQ(group->addChild(child), 0);
+  auto* t = Create<m3g::ITransform>(m3g::kTypeTransform);
+  int32_t ok = 0;
+  child->getTransformTo(group, t, &ok);
+  ASSERT_EQ(ok, 1);
+  float p[4] = {1, 0, 0, 1};
+  t->transformPoints(1, p);
+  EXPECT_NEAR(p[0], 0, 1e-5);
+  EXPECT_NEAR(p[1], 7, 1e-5);  // (1, 0) scaled to 2, turned to (0, 2), moved up by 5
+  child->getTransformTo(world, t, &ok);
+  float q[4] = {0, 0, 0, 1};
+  t->transformPoints(1, q);
+  EXPECT_NEAR(q[0], 10, 1e-5);
+  EXPECT_NEAR(q[1], 5, 1e-5);
+  child->getTransformTo(stray, t, &ok);
+  EXPECT_EQ(ok, 0);  // another tree
+
+  auto* camera = Create<m3g::ICamera>(m3g::kTypeCamera);
+  camera->setPerspective(90, 2, 1, 11);
+  camera->getProjectionTransform(t);
+  float m[16];
+  t->get(m);
+  EXPECT_NEAR(m[0], 0.5f, 1e-5);
+  EXPECT_NEAR(m[5], 1.0f, 1e-5);
+  EXPECT_NEAR(m[14], -1.0f, 1e-5);
+  float params[4];
+  int32_t type = 0;
+  camera->getProjectionParams(4, params, &type);
+  EXPECT_EQ(type, m3g::kProjectionPerspective);
+  EXPECT_EQ(params[1], 2.0f);
+  for (m3g::IObject3D* o : std::vector<m3g::IObject3D*>{camera, t, stray, child, group, world})
+    o->Release();
+}
+
+TEST_F(Kit, PickingFindsTheNearestPickableMesh) {
+  const float back[3] = {0, 0, -8}, front[3] = {0, 0, -5};
+  const sw::Bytes bytes = sw::Scene()
+                              .World(1, 0, 0)
+                              .Group(2, 0, back)
+                              .Rect(3, 2, -1, -1, 1, 1, 0, 0xFFFFFFFF)
+                              .Group(4, 0, front)
+                              .Rect(5, 4, -1, -1, 1, 1, 0, 0xFFFFFFFF)
+                              .Build();
+  m3g::IWorld* world = Load(bytes);
+  ASSERT_NE(world, nullptr);
+  auto* ray = Create<m3g::IRayIntersection>(m3g::kTypeRayIntersection);
+  int32_t hit = 0;
+  ASSERT_EQ(world->pickNode(-1, 0.5f, 0.5f, 0, 0, 0, -2, ray, &hit), 0);
+  ASSERT_EQ(hit, 1);
+  EXPECT_FLOAT_EQ(ray->getDistance(), 2.5f);  // in lengths of the direction
+  EXPECT_EQ((std::vector<float>{ray->getNormalX(), ray->getNormalY(), ray->getNormalZ()}),
+            (std::vector<float>{0, 0, 1}));
+  m3g::INode* first = ray->getIntersected();
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->getUserID(), 5);
+  first->setPickingEnable(0);
+  first->Release();
+  world->pickNode(-1, 0.5f, 0.5f, 0, 0, 0, -1, ray, &hit);
+  EXPECT_EQ(hit, 1);
+  EXPECT_FLOAT_EQ(ray->getDistance(), 8.0f);
+  world->pickNode(-1, 5, 5, 0, 0, 0, -1, ray, &hit);  // beside everything
+  EXPECT_EQ(hit, 0);
+  world->pickNode(-1, 0, 0, 0, 0, 0, 1, ray, &hit);  // away from everything
+  EXPECT_EQ(hit, 0);
+  ray->Release();
+  world->Release();
+}
+
+TEST_F(Kit, DuplicatesAreDeepAndAppearancesCarryLayers) {
+  const float origin[3] = {0, 0, 0};
+  const sw::Bytes bytes = sw::Scene()
+                              .World(1, 0, 0)
+                              .Group(2, 0, origin)
+                              .Rect(3, 2, 0, 0, 1, 1, 0, 0xFF00FF00)
+                              .UserParameter(3, 1, "p")
+                              .Build();
+  m3g::IWorld* world = Load(bytes);
+  ASSERT_NE(world, nullptr);
+  m3g::IObject3D* group = world->find(2);
+  ASSERT_NE(group, nullptr);
+  m3g::IObject3D* copy = group->duplicate();
+  ASSERT_NE(copy, nullptr);
+  EXPECT_NE(copy, group);
+  EXPECT_EQ(copy->getUserID(), 2);
+  m3g::IObject3D* copiedMesh = copy->find(3);
+  m3g::IObject3D* mesh = world->find(3);
+  ASSERT_NE(copiedMesh, nullptr);
+  EXPECT_NE(copiedMesh, mesh);
+  int32_t length = 0;
+  EXPECT_EQ(copiedMesh->getUserParameter(1, 0, nullptr, &length), 0);
+  EXPECT_EQ(length, 1);
+  auto* copiedNode = static_cast<m3g::INode*>(static_cast<m3g::IMesh*>(copiedMesh));
+  copiedNode->setTranslation(9, 9, 9);
+  float t[3];
+  static_cast<m3g::INode*>(static_cast<m3g::IMesh*>(mesh))->getTranslation(t);
+  EXPECT_EQ(t[0], 0.0f);
+  EXPECT_EQ(static_cast<m3g::INode*>(static_cast<m3g::IGroup*>(copy))->getParentNode(), nullptr);
+  m3g::IAppearance* appearance = static_cast<m3g::IMesh*>(mesh)->getAppearance(0);
+  ASSERT_NE(appearance, nullptr);
+  appearance->setLayer(3);
+  EXPECT_EQ(appearance->getLayer(), 3);
+  EXPECT_EQ(static_cast<m3g::IMesh*>(mesh)->getAppearance(1), nullptr);
+  appearance->Release();
+  for (m3g::IObject3D* o : {copiedMesh, mesh, copy, group}) o->Release();
+  world->Release();
+}
+
 }  // namespace kit_test

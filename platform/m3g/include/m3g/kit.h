@@ -22,6 +22,7 @@ enum M3GObjectType : int32_t {
   kTypeObject3D = 1,
   kTypeAnimationController = 2,
   kTypeAnimationTrack = 3,
+  kTypeAppearance = 4,
   kTypeCamera = 5,
   kTypeGraphics3D = 8,
   kTypeGroup = 9,
@@ -102,6 +103,7 @@ struct swvVBOFormat {
 
 class ISwerve;
 class IAnimationTrack;
+class ITransform;
 
 class IObject3D {
  public:
@@ -127,19 +129,61 @@ class IObject3D {
   virtual int32_t getAnimationTrackCount() = 0;
   // Track index with one reference, or null.
   virtual IAnimationTrack* getAnimationTrack(int32_t index) = 0;
+  // A copy with one reference: user id, parameters and tracks (sharing their
+  // controllers), and for groups a copy of every child; null when short of memory.
+  virtual IObject3D* duplicate() = 0;
 
  protected:
   virtual ~IObject3D() {}
 };
 
+// A 4 x 4 matrix (row-major as set and read) that transforms column vectors.
+class ITransform : public IObject3D {
+ public:
+  virtual void setIdentity() = 0;
+  virtual void set(const float matrix[16]) = 0;
+  virtual void get(float matrix[16]) = 0;
+  // this = this x other.
+  virtual void postMultiply(ITransform* other) = 0;
+  // Transforms count 4-vectors (x, y, z, w) in place.
+  virtual void transformPoints(int32_t count, float* vectors) = 0;
+};
+
+// A node's local transform is translation x orientation x scale x its
+// general matrix, mapping its coordinates into its parent's.
 class INode : public IObject3D {
  public:
   virtual void getTranslation(float out[3]) = 0;
   virtual void setTranslation(float x, float y, float z) = 0;
+  virtual void getScale(float out[3]) = 0;
+  virtual void setScale(float x, float y, float z) = 0;
+  // Angle in degrees and axis.
+  virtual void getOrientation(float out[4]) = 0;
+  virtual void setOrientation(float angle, float ax, float ay, float az) = 0;
+  virtual void setTransform(ITransform* transform) = 0;  // null: identity
   virtual void setRenderingEnable(int32_t on) = 0;
   virtual int32_t isRenderingEnabled() = 0;
+  virtual void setPickingEnable(int32_t on) = 0;
+  virtual int32_t isPickingEnabled() = 0;
+  virtual void setAlphaFactor(float alpha) = 0;
+  virtual float getAlphaFactor() = 0;
   // The group holding the node (no reference taken), or null.
   virtual INode* getParentNode() = 0;
+  // The transform from this node's coordinates to the target's; *ok is 0
+  // when the two are not in one tree (or the target's is not invertible).
+  virtual void getTransformTo(INode* target, ITransform* out, int32_t* ok) = 0;
+};
+
+// The result of a pick: the nearest mesh hit, its distance in lengths of the
+// pick direction, and the unit normal of the surface hit (in the picking
+// group's coordinates).
+class IRayIntersection : public IObject3D {
+ public:
+  virtual float getDistance() = 0;
+  virtual INode* getIntersected() = 0;  // one reference, or null
+  virtual float getNormalX() = 0;
+  virtual float getNormalY() = 0;
+  virtual float getNormalZ() = 0;
 };
 
 class IGroup : public INode {
@@ -150,6 +194,10 @@ class IGroup : public INode {
   // Takes a reference; a node may have one parent.
   virtual int32_t addChild(INode* child) = 0;
   virtual int32_t removeChild(INode* child) = 0;
+  // The ray origin + t x direction (group coordinates) against the enabled,
+  // pickable meshes below: *hit 1 and the nearest in the intersection.
+  virtual int32_t pickNode(int32_t scope, float ox, float oy, float oz, float dx, float dy,
+                           float dz, IRayIntersection* result, int32_t* hit) = 0;
 };
 
 // A sequence of translation keyframes over a duration.
@@ -185,6 +233,7 @@ class ICamera : public INode {
   virtual void setPerspective(float fovy, float aspect, float nearZ, float farZ) = 0;
   virtual void setParallel(float height, float aspect, float nearZ, float farZ) = 0;
   virtual void setGeneric(const float matrix[16]) = 0;
+  virtual void getProjectionTransform(ITransform* out) = 0;
 };
 
 class IImage2D : public IObject3D {
@@ -209,8 +258,17 @@ class ISprite3D : public INode {
   virtual IImage2D* getImage() = 0;  // one reference, or null
 };
 
+// Drawing order of a mesh: lower layers first.
+class IAppearance : public IObject3D {
+ public:
+  virtual void setLayer(int32_t layer) = 0;
+  virtual int32_t getLayer() = 0;
+};
+
 class IMesh : public INode {
  public:
+  // Appearance index (only 0) with one reference.
+  virtual IAppearance* getAppearance(int32_t index) = 0;
   // Corner colours as 0xAARRGGBB, corners in the order given.
   virtual int32_t getVertexCount() = 0;
   virtual uint32_t getColor(int32_t corner) = 0;
