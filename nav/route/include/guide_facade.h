@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 
+#include "display_records.h"
 #include "gps_record.h"
 #include "guide_file.h"
 #include "guide_route.h"
@@ -45,10 +46,19 @@ struct GuideStatus {
   uint8_t cYawed;         // set by a re-plan, read once by GUIDE_IsYawed
 };
 
+constexpr int kGuideArrowPoints = 32;
+// Turn arrow of a maneuver: its line and head on the screen of the main view, then, in a
+// perspective view, its head and shaft in the 3D model space (the renderer reads from dHeadX on).
 struct GuideArrow {
-  int32_t lRoad;
+  int32_t lRoad;  // road whose end is the maneuver
   int32_t lPointNum;
-  MAPPOINT stPoint[32];
+  MAPPOINT stPoint[kGuideArrowPoints];  // screen points, the head last
+  ARROWOBJECT stHead;                   // head on the screen and its direction
+  double dHeadX, dHeadY, dHeadZ;        // -20 each when the head is outside the 3D view
+  int32_t lHeading;                     // degrees
+  int32_t lWord;
+  int32_t lShaftNum;
+  WorldLineObj* pShaft;
 };
 
 // Guidance state (reset by GUIDE_VarInit).
