@@ -434,7 +434,8 @@ int GRE_DrawUIElements(const uint8_t* pixels, const uint8_t* alpha, int bitsPerP
   glMatrixMode(GL_MODELVIEW);
   glPushMatrix();
   glLoadIdentity();
-  glTranslatef(0, 0, 0.5f);
+  // Halfway into the depth range, where the orthographic projection shows it.
+  glTranslatef(0, 0, -0.5f);
   const float fw = static_cast<float>(w), fh = static_cast<float>(h);
   const float su = fw / static_cast<float>(tw), sv = fh / static_cast<float>(th);
   // The screen as a fan of two triangles, each screen pixel on its texel.
