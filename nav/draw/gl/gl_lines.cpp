@@ -1,6 +1,8 @@
 // Ribbons with round or square joins, the join circle, block lines, fences and piers.
 #include <GLES/gl.h>
 
+#include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstring>
 
@@ -91,7 +93,10 @@ int GRE_CalculateLineVertex3D(const GROUNDPOINTF* p0, const GROUNDPOINTF* p1, fl
     nx = -h;
     nz = 0;
   } else {
-    const float k = static_cast<float>((p1->z - p0->z) / (p1->x - p0->x));
+    // Slopes beyond the float range are held at its end (their corners are those of a vertical).
+    const double slope = std::clamp((p1->z - p0->z) / (p1->x - p0->x),
+                                    -static_cast<double>(FLT_MAX), static_cast<double>(FLT_MAX));
+    const float k = static_cast<float>(slope);
     const double a = std::atan(static_cast<double>(k));
     const double s = std::fabs(h * std::sin(a)), c = std::fabs(h * std::cos(a));
     if (k > 0) {

@@ -149,6 +149,12 @@ TEST_F(GlRouteTest, ChevronsStandWhereTheLineCrossesTheView) {
   EXPECT_GT(redInRow(50 - 15), 30);
   EXPECT_EQ(redInRow(50 - 23), 0);
   EXPECT_EQ(redInRow(50 - 7), 0);
+  // A line of more samples than the sampler holds, every one across the view: the marks stop
+  // at their array's size.
+  ArrowSet longSet;
+  longSet.Add({{-3000, 0, 0}, {3000, 0, 0}});
+  EXPECT_EQ(GRE_Arrow2(longSet.arrows.data(), 1, 10, 30, 1, &red, &blue), 0);
+  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
   // A line running into the view has no chevron: the flat arrow is drawn instead.
   ArrowSet deep;
   deep.Add({{0, 0, -200}, {0, 0, 200}}, 0);
