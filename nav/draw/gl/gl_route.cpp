@@ -50,6 +50,11 @@ void RouteArrowStates() {
   glDisable(GL_CULL_FACE);
 }
 
+// Shaft lines the chevron pass converts and samples.
+bool RouteChevronLine(const WorldLineObj& l) {
+  return l.cType != 0 && l.nCount >= 2 && l.pPoints != nullptr;
+}
+
 bool RouteHeadOutside(const GuideArrow& a) {
   return a.dHeadX == -20.0 && a.dHeadY == -20.0 && a.dHeadZ == -20.0;
 }
@@ -179,7 +184,7 @@ int GRE_Arrow2(GuideArrow* arrows, int count, float spacing, float width, int st
     if (arrow.pShaft == nullptr) continue;
     for (int li = arrow.lShaftNum - 1; li >= 0; --li) {
       WorldLineObj& line = arrow.pShaft[li];
-      if (line.cType == 0 || line.nCount < 2 || line.pPoints == nullptr) continue;
+      if (!RouteChevronLine(line)) continue;
       RouteNegate(line);
       SAMPLELIST s{};
       GRE_CalculateAveragePosGradient3D(line.pPoints, line.nCount, d, &s);
@@ -196,10 +201,14 @@ int GRE_Arrow2(GuideArrow* arrows, int count, float spacing, float width, int st
         if (!intoView) marks[markCount++] = i;
       }
       if (markCount == 0) {
-        RouteNegate(line);
+        // The whole arrow is drawn flat from its own points: every shaft line this pass has
+        // converted so far goes back first, and the arrow's other lines are done with.
+        for (int lj = li; lj < arrow.lShaftNum; ++lj) {
+          if (RouteChevronLine(arrow.pShaft[lj])) RouteNegate(arrow.pShaft[lj]);
+        }
         GRE_Arrow(&arrow, 1, width, 0, style, color1, color2);
         RouteArrowStates();
-        continue;
+        break;
       }
       for (int m = markCount - 1; m >= 1; --m) {
         const float* p = s.pPos[marks[m]];

@@ -163,6 +163,23 @@ TEST_F(GlRouteTest, ChevronsStandWhereTheLineCrossesTheView) {
   ASSERT_EQ(GRE_Arrow2(deep.arrows.data(), 1, 10, 30, 0, &red, &blue), 0);
   Refresh();
   EXPECT_EQ(Pixel(50, 10), 0xFF0000u);  // the flat shaft
+  // An arrow whose later line crosses the view and whose first runs into it: the chevron pass
+  // converted the later line before the first fell back; the flat arrow draws both from their
+  // own points, each converted once.
+  auto twoLines = std::make_unique<WorldLineRecord>(1, std::vector<GROUNDPOINTF>{{0, 0, -200}, {0, 0, 200}});
+  auto across = std::make_unique<WorldLineRecord>(1, std::vector<GROUNDPOINTF>{{-200, 0, 30}, {200, 0, 30}});
+  WorldLineObj shafts[2] = {twoLines->obj, across->obj};
+  GuideArrow mixed{};
+  mixed.lShaftNum = 2;
+  mixed.pShaft = shafts;
+  BeginTopDown();
+  ASSERT_EQ(GRE_Arrow2(&mixed, 1, 10, 30, 0, &red, &blue), 0);
+  EXPECT_EQ(across->points[0].x, 200);
+  EXPECT_EQ(across->points[0].z, -30);
+  EXPECT_EQ(twoLines->points[0].z, 200);
+  Refresh();
+  EXPECT_EQ(Pixel(20, 80), 0xFF0000u);
+  EXPECT_EQ(Pixel(20, 20), 0x000000u);
   EXPECT_EQ(GRE_Arrow2(deep.arrows.data(), 1, 10, 30, 2, &red, &blue), -100);
   EXPECT_EQ(GRE_Arrow2(deep.arrows.data(), 1, 0, 30, 0, &red, &blue), 3);
 }
