@@ -23,6 +23,7 @@ packages=(
   libpixman-1-dev python3-jieba libboost-graph-dev
   fonts-dejavu-core
   libstb-dev
+  libglu1-mesa-dev
 )
 # Only this machine's own architecture (or "all") counts: a foreign-architecture twin of a -dev
 # package can replace the native one.

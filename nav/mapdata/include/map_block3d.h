@@ -21,6 +21,20 @@ struct BlockAreaObj {
   uint8_t szAttr[24];
 };
 
+// A 3D block line: a fence ('D'), a pier line ('E') or a plain line, in model space.
+struct BlockWorldLine {
+  int8_t cType;
+  int32_t lPtNum;
+  GROUNDPOINT* pPoints;
+};
+
+// A 3D mark (point of interest of the block data); the renderer reads its position.
+struct Point3DObject {
+  int32_t lType;
+  int32_t lWord[2];
+  GROUNDPOINT stPos;  // model space; the name follows in the block data
+};
+
 // The 3D area layer: records and, for the 3D block builder, the block that holds them.
 struct BLOCKAREALAYER {
   int32_t lCount;
