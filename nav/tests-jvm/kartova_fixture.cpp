@@ -6,6 +6,10 @@
 //   kartova_fixture --extras <map root>           adds the sample traffic city around the view
 //                                                 centre, two marks and two junction pictures
 //                                                 (the first of each a BMP, the second not)
+//   kartova_fixture --userdata <user root>         the user's files: class 2 favourites "home"
+//                                                 and "work", track "trip" of 5 fixes north
+//                                                 from the view centre, avoided road 77
+//                                                 ("ring", always avoided)
 //   kartova_fixture --settings <file>             a scrambled settings file: values 1, 240;
 //                                                 three texts, "abc" then an early end
 //   kartova_fixture --theme <dir>                 <dir>/Theme.dat: palette count 10, day and
@@ -23,6 +27,8 @@
 #include "theme_writer.h"
 #include "traffic_fixture.h"
 #include "ui_config_writer.h"
+#include "userdata_fixture.h"
+#include "favorite_fixture.h"
 
 namespace {
 // The data-offset bias of the sample map's version text ("V 12.3...").
@@ -49,6 +55,29 @@ int main(int argc, char** argv) {
       return 1;
     }
     std::printf("%s\n%s\n%s\n", root.c_str(), root.c_str(), root.c_str());
+    return 0;
+  }
+  if (std::string(argv[1]) == "--userdata" && argc == 3) {
+    namespace fx = kqnav::fixture;
+    namespace ud = kqnav::udfx;
+    const std::string user = argv[2];
+    TRACKHEAD head{};
+    std::snprintf(head.szName, sizeof head.szName, "trip");
+    head.siShow = 1;
+    const bool ok =
+        fx::MakeDirs(user + "address") && fx::MakeDirs(user + "trc") &&
+        ud::Write(ud::AddressFile(user, 2),
+                  ud::FavoriteFile(2, 500,
+                                   {ud::Place(2, fx::kCentreLon, fx::kCentreLat, "home"),
+                                    ud::Place(2, fx::kCentreLon + 500, fx::kCentreLat, "work")})) &&
+        ud::Write(user + "trc/trip.dat",
+                  ud::TrackFile(head, ud::Line(5, fx::kCentreLon, fx::kCentreLat, 0, 200))) &&
+        ud::Write(user + "trc/" + kAvoidFileName, ud::AvoidFile({ud::Road(77, 5, "ring")}));
+    if (!ok) {
+      std::fprintf(stderr, "could not write the user files under %s\n", user.c_str());
+      return 1;
+    }
+    std::printf("%s\n%s\n%s\n", user.c_str(), user.c_str(), user.c_str());
     return 0;
   }
   if (std::string(argv[1]) == "--settings" && argc == 3) {

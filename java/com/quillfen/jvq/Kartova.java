@@ -325,4 +325,100 @@ public class Kartova {
 
     /** Does nothing: 0. */
     public static native int QV_JVQ_GetMatchRoad(int a, int b, int c, int d);
+
+    // Favourites, tracks and avoided roads. A null name or path returns 0.
+
+    /** Moves the user data to {@code path} and reopens favourites and tracks there. */
+    public static native int JVQ_SetFavoritePath(String path);
+
+    /** Polylines of the shown tracks in the main view into {@code holder.trackobj}; the count. */
+    public static native int JVQ_GetTrackObject(wrapperTRACKOBJECT holder);
+
+    /** Loads a track for showing, whatever {@code mode} is. */
+    public static native int JVQ_LoadTrack(String name, int mode);
+
+    public static native int JVQ_UnloadTrack(String name);
+
+    /** Loads a track for replay and starts the replay. */
+    public static native int JVQ_StartTrackReplay(String name);
+
+    /** One replay step: 1 when a recorded fix was given to the map view. */
+    public static native int JVQ_TrackReplaying();
+
+    public static native int JVQ_EndTrackReplay();
+
+    /** Capacities and counts, in total and for classes 0..7 into the first elements of SubFavorite. */
+    public static native int JVQ_GetFavoriteStatus(FAVORITESTATUS status);
+
+    /** Favourites of one class into {@code holder.pois}; the count. */
+    public static native int JVQ_GetFavorite(wrapperPOI holder, int favClass);
+
+    /** Favourites in the main view into {@code holder.ptobj}; the count. */
+    public static native int JVQ_GetFavoriteObject(wrapperPOINTOBJECT holder);
+
+    /** Adds a favourite to the class in the high byte of its nPOIType. */
+    public static native int JVQ_AddFavorite(POI poi);
+
+    /** Writes the favourite file of one class. */
+    public static native int JVQ_SaveFavorite(int favClass);
+
+    /** Deletes favourite {@code index} of a class (-1: the whole class). */
+    public static native int JVQ_DelFavorite(int favClass, int index);
+
+    /** Deletes the favourite of a class at the position of {@code poi}. */
+    public static native int JVQ_DelFavoriteEx(POI poi, int favClass);
+
+    public static native int JVQ_AddAvoidInfo(AVOIDINFO avoid);
+
+    public static native int JVQ_DelAvoidInfo(AVOIDINFO avoid);
+
+    public static native int JVQ_ChgAvoidInfo(AVOIDINFO avoid);
+
+    /** The avoided roads in force into {@code holder.avoidinfo}; the count. */
+    public static native int JVQ_GetAllAvoidInfo(wrapperAVOIDINFO holder);
+
+    /** Ends track navigation: 1. */
+    public static native int JVQ_StopTrackNavi();
+
+    /** Does nothing: 0. */
+    public static native int JVQ_DelFavoriteFromList(int[] classes, int count, int index);
+
+    /** Does nothing: 0. */
+    public static native int JVQ_DelFavoriteFromListEx(int[] classes, int count, POI poi);
+
+    /** Does nothing: 0. */
+    public static native int JVQ_SetMaxFavoriteNum(int favClass, short capacity);
+
+    /** Does nothing: 0. */
+    public static native int JVQ_DelAllAvoidInfo();
+
+    /** Does nothing: 0. */
+    public static native int JVQ_SetGpsTime(TIMEINFO time);
+
+    /** Does nothing: 0. */
+    public static native int JVQ_StartTrackNavi(int direction);
+
+    /** Does nothing: 0. */
+    public static native int JVQ_IsDeviation(Object info);
+
+    /** Does nothing: 0. */
+    public static native int JVQ_GetMaxTrackNum();
+
+    /** Does nothing: 0. */
+    public static native int JVQ_SetMaxTrackNum(int number);
+
+    /** Does nothing: 0. */
+    public static native int JVQ_TrackReName(String name, String newName);
+
+    /** Does nothing: 0. */
+    public static native int JVQ_SetColorIndex(String name, short color);
+
+    /** Does nothing: 0. */
+    public static native int JVQ_SetDefaultColor(short current, short history);
+
+    /** Does nothing: 0. */
+    public static native int JVQ_GetTrackInfo(String name, Object head);
+
+    /** Does nothing: 0. */
+    public static native int JVQ_SetTrackShow(String name, int show);
 }
