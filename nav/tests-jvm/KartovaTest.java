@@ -667,6 +667,7 @@ public class KartovaTest {
 
             check(Kartova.add(0, 0) == 0 && Kartova.add(1, 0) == 0, "probe slots are 0");
             KartovaUserData.run(helper, base);
+            KartovaPoi.run(helper, base);
         } finally {
             removeTree(base);
         }

@@ -3,7 +3,7 @@
 
 #include "jni_list_builder.h"
 #include "jni_util.h"
-#include "poi_search.h"
+#include "poi_services.h"
 #include "track.h"
 
 namespace {
@@ -74,9 +74,93 @@ struct PoiIds {
   }
 };
 
+// ADMININFO: code, name and spelling.
+struct AdminInfoIds {
+  RecordClass rc;
+  jfieldID lAdminCode, szAdminName, szAdminSpell;
+  bool good;
+  explicit AdminInfoIds(JNIEnv* env) : rc(env, "com/quillfen/jvq/ADMININFO") {
+    FieldLookup f(env, rc.ctor != nullptr ? rc.cls.get() : nullptr);
+    lAdminCode = f("lAdminCode", "I");
+    szAdminName = f("szAdminName", "[B");
+    szAdminSpell = f("szAdminSpell", "[B");
+    good = f.good();
+  }
+  bool ok() const { return good; }
+  bool Fill(JNIEnv* env, jobject obj, const ADMININFO& r) const {
+    env->SetIntField(obj, lAdminCode, r.lAdminCode);
+    TextToJava(env, obj, szAdminName, r.szAdminName, sizeof r.szAdminName);
+    TextToJava(env, obj, szAdminSpell, r.szAdminSpell, sizeof r.szAdminSpell);
+    return true;
+  }
+};
+
+struct ClassInfoIds {
+  RecordClass rc;
+  jfieldID nType, nUpperLimit, szName;
+  bool good;
+  explicit ClassInfoIds(JNIEnv* env) : rc(env, "com/quillfen/jvq/CLASSINFO") {
+    FieldLookup f(env, rc.ctor != nullptr ? rc.cls.get() : nullptr);
+    nType = f("nType", "S");
+    nUpperLimit = f("nUpperLimit", "S");
+    szName = f("szName", "[B");
+    good = f.good();
+  }
+  bool ok() const { return good; }
+  bool Fill(JNIEnv* env, jobject obj, const CLASSINFO& r) const {
+    env->SetShortField(obj, nType, r.nType);
+    env->SetShortField(obj, nUpperLimit, r.nUpperLimit);
+    TextToJava(env, obj, szName, r.szName, sizeof r.szName);
+    return true;
+  }
+};
+
+struct LwordIds {
+  RecordClass rc;
+  jfieldID wCode, lCount;
+  bool good;
+  explicit LwordIds(JNIEnv* env) : rc(env, "com/quillfen/jvq/LWORD") {
+    FieldLookup f(env, rc.ctor != nullptr ? rc.cls.get() : nullptr);
+    wCode = f("wCode", "S");
+    lCount = f("lCount", "I");
+    good = f.good();
+  }
+  bool ok() const { return good; }
+  bool Fill(JNIEnv* env, jobject obj, const LWORD& r) const {
+    env->SetShortField(obj, wCode, static_cast<jshort>(r.wCode));
+    env->SetIntField(obj, lCount, static_cast<jint>(r.lCount));
+    return true;
+  }
+};
+
 }  // namespace
 
 extern "C" {
+
+KQ_EXPORT jobjectArray GetAdminInfoList(JNIEnv* env, jobject, const ADMININFO* records, int count) {
+  return BuildList<AdminInfoIds>(env, records, count);
+}
+
+KQ_EXPORT jobjectArray GetClassInfoList(JNIEnv* env, jobject, const CLASSINFO* records, int count) {
+  return BuildList<ClassInfoIds>(env, records, count);
+}
+
+KQ_EXPORT jobjectArray GetLWORDList(JNIEnv* env, jobject, const LWORD* records, int count) {
+  return BuildList<LwordIds>(env, records, count);
+}
+
+KQ_EXPORT void FillADMININFOEX(JNIEnv* env, jobject, jobject obj, const ADMININFOEX* record) {
+  if (obj == nullptr || record == nullptr) return;
+  Local<jclass> cls(env, env->GetObjectClass(obj));
+  FieldLookup f(env, cls.get());
+  jfieldID code = f("lAdminCode", "I"), prov = f("szProvName", "[B"), city = f("szCityName", "[B"),
+           town = f("szTownName", "[B");
+  if (!f.good()) return;
+  env->SetIntField(obj, code, record->lAdminCode);
+  TextToJava(env, obj, prov, record->szProvName, sizeof record->szProvName);
+  TextToJava(env, obj, city, record->szCityName, sizeof record->szCityName);
+  TextToJava(env, obj, town, record->szTownName, sizeof record->szTownName);
+}
 
 KQ_EXPORT jobjectArray GetPoiList(JNIEnv* env, jobject, const POI* records, int count) {
   return BuildList<PoiIds>(env, records, count);
@@ -97,3 +181,14 @@ KQ_EXPORT void FillOnePoi(JNIEnv* env, jobject, jobject obj, POI* record) {
 }
 
 }  // extern "C"
+
+bool kqnav::jni::PoiToJava(JNIEnv* env, jobject obj, const POI& record) {
+  if (obj == nullptr || env->PushLocalFrame(kBuilderFrame) != 0) return false;
+  bool ok = false;
+  {
+    PoiIds ids(env);
+    ok = ids.ok() && ids.Fill(env, obj, record);
+  }
+  env->PopLocalFrame(nullptr);
+  return ok;
+}

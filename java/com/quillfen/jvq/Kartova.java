@@ -421,4 +421,55 @@ public class Kartova {
 
     /** Does nothing: 0. */
     public static native int JVQ_SetTrackShow(String name, int show);
+
+    // POI search.
+
+    /** The nearest POI to the point into {@code poi}; 1 when found. */
+    public static native int JVQ_GetNearPOI(int lon, int lat, POI poi);
+
+    /** Province, city and town names of an area code into {@code info}. */
+    public static native int JVQ_GetAdminInfo(int code, ADMININFOEX info);
+
+    public static native int JVQ_SetCurAdmin(int code);
+
+    public static native int JVQ_GetCurAdminInfo(ADMININFOEX info);
+
+    /** Sub-areas of an area into {@code holder.admininfo}; the count. */
+    public static native int JVQ_GetSubAdmin(int code, wrapperADMININFO holder);
+
+    /** Classes below a class code into {@code holder.ci}; the count. */
+    public static native int JVQ_GetClassInfo(short classCode, wrapperCLASSINFO holder);
+
+    /** Position of an area into lon[0], lat[0]. */
+    public static native int JVQ_GetAdminCoord(int code, int[] lon, int[] lat);
+
+    /** Searches by the condition; the number of hits kept (at most 500), 0 when the search failed. */
+    public static native int JVQ_SearchPOI(SEARCHCONDITION condition);
+
+    /** The hits kept by the last condition search into {@code holder.pois}; nothing when there are none. */
+    public static native void JVQ_SearchPOI(wrapperPOI holder);
+
+    /** Predictive words into {@code holder.lw} and their number into wordCount[0]. */
+    public static native int JVQ_GetTarvishWord(TARVISHCONDITION condition, int[] wordCount, wrapperLWORD holder);
+
+    public static native int JVQ_SetSearchFlag(int flag);
+
+    public static native int JVQ_GetSearchFlag();
+
+    /** 1 frees the area memory of the POI libraries. */
+    public static native int JVQ_FreeAllPOI(int mode);
+
+    /** Mask of the keyword's characters in the text into mask[0]. */
+    public static native int JVQ_GetMatchInfo(short type, String keyword, String text, int[] mask);
+
+    public static native int JVQ_GetAreaDataFlag(int code);
+
+    /** Does nothing: 0. */
+    public static native int JVQ_GetAreaPoiCount(int code, int kind);
+
+    /** Does nothing: 0. */
+    public static native int JVQ_GetLibMemSize();
+
+    /** Does nothing: 0. */
+    public static native int JVQ_GetTextByIndex(byte[] indices, int count, byte[] text, int size);
 }
