@@ -131,6 +131,15 @@ KQ_EXPORT int PUSER_SearchAddress(SEARCHCONDITION cond, PoiSearchCallbackFn cb);
 KQ_EXPORT int KQPF_SearchStreetPt(SEARCHCONDITION cond, PoiSearchCallbackFn cb);
 KQ_EXPORT int KQPF_MIN_SearchStreetPt(SEARCHCONDITION cond, PoiSearchCallbackFn cb);
 
+// Keyword and initials searches of one area: whole area, small memory (one batch per mesh) and
+// the user library.
+KQ_EXPORT int KQPF_SearchKeyWord(SEARCHCONDITION cond, PoiSearchCallbackFn cb);
+KQ_EXPORT int KQPF_SearchSpell(SEARCHCONDITION cond, PoiSearchCallbackFn cb);
+KQ_EXPORT int KQPF_MIN_SearchKeyWord(SEARCHCONDITION cond, PoiSearchCallbackFn cb);
+KQ_EXPORT int KQPF_MIN_SearchSpell(SEARCHCONDITION cond, PoiSearchCallbackFn cb);
+KQ_EXPORT int PUSER_SearchKeyWord(SEARCHCONDITION cond, PoiSearchCallbackFn cb);
+KQ_EXPORT int PUSER_SearchSpell(SEARCHCONDITION cond, PoiSearchCallbackFn cb);
+
 // Keyword index (allpoi.idx): class filter, intersection of keyword posting lists (entries of the
 // second list that did not enter become 0xFFFFFFFF), candidates and records from index hits, and
 // the keyword and initials searches of an indexed city.
