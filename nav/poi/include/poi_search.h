@@ -149,4 +149,12 @@ KQ_EXPORT int KQPF_IDX_GetPoiOffByIndexs(const uint32_t* list, int count);
 KQ_EXPORT int KQPF_IDX_GetPoiByIndexs(int n);
 KQ_EXPORT int KQPF_IDX_SearchOneKeyWord(SEARCHCONDITION cond, PoiSearchCallbackFn cb);
 KQ_EXPORT int KQPF_IDX_SearchSpell(SEARCHCONDITION cond, PoiSearchCallbackFn cb);
+
+// Predictive words of an indexed city: the request, then the list length and the list (the
+// library's, valid until its next predictive-word request); the total of counted occurrences.
+KQ_EXPORT int KQPF_IDX_GetOneKeyLWord(TARVISHCONDITION cond, int32_t* count, LWORD** list);
+KQ_EXPORT int KQPF_IDX_GetSpellLWord(TARVISHCONDITION cond, int32_t* count, LWORD** list);
+// Counts posting entries (kNoEntry slots skipped) into the predictive list: each under the
+// character with index term w, or with w 0 under the first character of its next unit.
+KQ_EXPORT int KQPF_IDX_GetLWord(const uint32_t* entries, const uint16_t* next, int n, int w);
 }

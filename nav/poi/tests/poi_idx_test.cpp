@@ -224,4 +224,123 @@ TEST_F(PoiIndex, FrequentSingleLetterWithClassGoesToTheClassSearch) {
   for (const POI& p : AllHits()) EXPECT_EQ(p.nPOIType, 1201);
 }
 
+// Predictive words of an indexed city.
+class PoiIndexWords : public PoiIndex {
+ protected:
+  int Words(const pf::Units& chars, int16_t cls = 0) {
+    key_ = Text(chars);
+    return Predict(KQPF_IDX_GetOneKeyLWord, 0, cls, key_.c_str());
+  }
+  int Letters(const char* letters, int16_t cls = 0) {
+    return Predict(KQPF_IDX_GetSpellLWord, 2, cls, letters);
+  }
+  int Predict(int (*f)(TARVISHCONDITION, int32_t*, LWORD**), int16_t type, int16_t cls,
+              const char* key) {
+    TARVISHCONDITION c{type, cls, pf::kSearchCityCode, key};
+    count_ = -1;
+    list_ = nullptr;
+    return f(c, &count_, &list_);
+  }
+  uint16_t Gbk(uint16_t ch) const { return lib_.chars[ch - 1].gbk; }
+  std::vector<std::pair<uint16_t, uint32_t>> List() const {
+    std::vector<std::pair<uint16_t, uint32_t>> v;
+    for (int i = 0; list_ != nullptr && i < count_; ++i)
+      v.push_back({list_[i].wCode, list_[i].lCount});
+    return v;
+  }
+  int32_t count_ = -1;
+  LWORD* list_ = nullptr;
+};
+
+TEST_F(PoiIndexWords, KeywordCountsTheNextCharacters) {
+  Add(101, {24, 1});         // X A
+  Add(101, {24, 2, 24, 1});  // X B X A
+  Add(101, {3, 24});         // X ends the name: counts nothing
+  Add(101, {24, kWordABC});  // the next unit is a word: its first character A
+  Add(1201, {24, 25, 5});    // X Y E, class 12
+  Add(101, {24, 9, 25, 6});  // X I Y F
+  Add(101, {25, 24});        // Y only before X
+  ASSERT_GT(OpenIndexed(), 0);
+  EXPECT_EQ(Words({24}), 6);
+  using V = std::vector<std::pair<uint16_t, uint32_t>>;
+  EXPECT_EQ(List(), (V{{Gbk(1), 3}, {Gbk(2), 1}, {Gbk(9), 1}, {Gbk(25), 1}}));
+  EXPECT_EQ(g_stPoiParams.iPrevKeyHits, 6);
+  EXPECT_EQ(Words({24, 25}), 2);
+  EXPECT_EQ(List(), (V{{Gbk(5), 1}, {Gbk(6), 1}}));
+  EXPECT_EQ(Words({24, 25}, 1200), 2) << "the same keyword: the stored list, class not compared";
+  g_stPoiParams.iPrevKeyLen = 0;
+  EXPECT_EQ(Words({24, 25}, 1200), 1);
+  EXPECT_EQ(List(), (V{{Gbk(5), 1}}));
+  g_stPoiParams.iPrevKeyLen = 0;
+  EXPECT_EQ(Words({24}, 1200), 1) << "one character with a class: failing entries count nothing";
+  EXPECT_EQ(List(), (V{{Gbk(25), 1}}));
+  // The last character ends every matching name: an empty list, total 0.
+  EXPECT_EQ(Words({24, 25, 6}), 0);
+  EXPECT_EQ(count_, 0);
+  EXPECT_NE(list_, nullptr);
+  // A first character missing from the table: an empty list; the cache holds the keyword.
+  key_ = "\x81\x40";
+  EXPECT_EQ(Predict(KQPF_IDX_GetOneKeyLWord, 0, 0, key_.c_str()), 0);
+  EXPECT_EQ(g_stPoiParams.iPrevKeyLen, 1);
+  // 65 characters are refused.
+  EXPECT_EQ(Words(pf::Units(65, 24)), 0);
+  EXPECT_EQ(list_, nullptr);
+}
+
+TEST_F(PoiIndexWords, RepeatedKeywordDoesNotReadTheFile) {
+  Add(101, {24, 1});
+  Add(101, {24, 2});
+  ASSERT_GT(OpenIndexed(), 0);
+  ASSERT_EQ(Words({24}), 2);
+  const auto first = List();
+  ASSERT_TRUE(kq::testing::WriteFile(IdxPath(), std::vector<uint8_t>{}));  // the open file is now empty
+  EXPECT_EQ(Words({24}), 2);
+  EXPECT_EQ(List(), first);
+  g_stPoiParams.iPrevKeyLen = 0;
+  EXPECT_EQ(Words({24}), 0) << "a fresh request finds nothing in the empty file";
+}
+
+TEST_F(PoiIndexWords, MoreThan512NextCharactersAreSortedInFull) {
+  const uint16_t base = static_cast<uint16_t>(lib_.chars.size() + 1);
+  for (int k = 0; k < 600; ++k) {
+    const uint16_t g = static_cast<uint16_t>((0x40 + k % 190) << 8 | (0x81 + k / 190));
+    lib_.chars.push_back({g, g, 0});
+  }
+  lib_.words.clear();
+  for (int k = 0; k < 600; ++k) Add(101, {24, static_cast<uint16_t>(base + k)});
+  Add(101, {24, static_cast<uint16_t>(base + 599)});  // the last character twice
+  ASSERT_GT(OpenIndexed(), 0);
+  EXPECT_EQ(Words({24}), 601);
+  ASSERT_EQ(count_, 512);
+  EXPECT_EQ(list_[0].wCode, Gbk(static_cast<uint16_t>(base + 599)));
+  EXPECT_EQ(list_[0].lCount, 2u);
+  for (int i = 1; i < 512; ++i) EXPECT_EQ(list_[i].lCount, 1u);
+}
+
+TEST_F(PoiIndexWords, InitialsGiveTheTwentySixLetters) {
+  Add(101, {2, 3});       // BC
+  Add(101, {2, 4, 10});   // BDJ
+  Add(101, {2, 3, 1});    // BCA
+  Add(101, {2, 10, 11});  // BJK
+  Add(101, {2, 10});      // BJ
+  ASSERT_GT(OpenIndexed(), 0);
+  EXPECT_EQ(Letters("B"), 5);
+  ASSERT_EQ(count_, 26);
+  for (int i = 0; i < 26; ++i) EXPECT_EQ(list_[i].wCode, 'A' + i);
+  EXPECT_EQ(list_[2].lCount, 2u);  // BC
+  EXPECT_EQ(list_[3].lCount, 1u);  // BD
+  EXPECT_EQ(list_[9].lCount, 2u);  // BJ
+  EXPECT_EQ(Letters("bj"), 2);
+  ASSERT_EQ(count_, 26);
+  for (int i = 0; i < 26; ++i) EXPECT_EQ(list_[i].lCount, i == 10 ? 1u : 0u) << i;
+  const auto bj = List();
+  EXPECT_EQ(Letters("BJ"), 2);
+  EXPECT_EQ(List(), bj);
+  EXPECT_EQ(Letters("BDJ"), 1) << "odd length: the last pair overlaps";
+  EXPECT_EQ(Letters("ZZ"), 0) << "no list for the first pair";
+  EXPECT_EQ(count_, -1) << "outputs untouched";
+  EXPECT_EQ(Letters("B1"), 0);
+  EXPECT_EQ(Letters(std::string(65, 'B').c_str()), 0);
+}
+
 }  // namespace
