@@ -157,4 +157,19 @@ KQ_EXPORT int KQPF_IDX_GetSpellLWord(TARVISHCONDITION cond, int32_t* count, LWOR
 // Counts posting entries (kNoEntry slots skipped) into the predictive list: each under the
 // character with index term w, or with w 0 under the first character of its next unit.
 KQ_EXPORT int KQPF_IDX_GetLWord(const uint32_t* entries, const uint16_t* next, int n, int w);
+
+// Word-split search and predictive words over the keyword index, and their word-list helpers.
+// Keywords are character numbers (1-based); splits and word lists hold index terms (characters
+// 0..C-1, then the words); `dir` is the city's keyword directory as (count, offset) pairs.
+KQ_EXPORT int KQPF_IDX_SplitKeyWords(const uint16_t* chars, int count, uint16_t* out);
+KQ_EXPORT int KQPF_IDX_RevSplitKeyWords(const uint16_t* chars, int count, uint16_t* out);
+KQ_EXPORT int KQPF_IDX_GetTextWords(const uint16_t* chars, int count, uint16_t* out, int max);
+KQ_EXPORT int KQPF_IDX_GetIdxWords(uint16_t term, uint16_t* out, int max);
+KQ_EXPORT int KQPF_IDX_CombinWord(const uint16_t* split, int count, uint16_t* out, int max);
+KQ_EXPORT int KQPF_IDX_GetIdxOrder(const int32_t* dir, uint16_t* list, int n);
+// Index term of the character that follows term a (a character or a word) inside word b; 0 when
+// a does not occur in b or ends it.
+KQ_EXPORT int16_t KQPF_IDX_GetIdxByWord(uint16_t a, uint16_t b);
+KQ_EXPORT int KQPF_IDX_SearchKeyWord(SEARCHCONDITION cond, PoiSearchCallbackFn cb);
+KQ_EXPORT int KQPF_IDX_GetKeyLWord(TARVISHCONDITION cond, int32_t* count, LWORD** list);
 }
