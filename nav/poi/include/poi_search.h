@@ -53,6 +53,14 @@ static_assert(sizeof(LWORD) == 8);
 // Hit callback: the batch (the system library's result list, valid during the call) and its count.
 typedef int (*PoiSearchCallbackFn)(POI* list, int count);
 
+// Mesh-index entry of a map mesh: area code (province * 100 + city) and the offset of the mesh's
+// first mesh record in that area's place file.
+struct POIMESHIDX {
+  int32_t lAreaCode;
+  uint32_t ulRecOff;
+};
+constexpr int KQPF_MESHIDX_MAX = 16;  // entries read for one mesh
+
 constexpr int KQPF_MAX_POI = 512;    // records of one batch
 constexpr int KQPF_MAX_CAND = 1024;  // candidate list entries
 
@@ -139,6 +147,29 @@ KQ_EXPORT int KQPF_MIN_SearchKeyWord(SEARCHCONDITION cond, PoiSearchCallbackFn c
 KQ_EXPORT int KQPF_MIN_SearchSpell(SEARCHCONDITION cond, PoiSearchCallbackFn cb);
 KQ_EXPORT int PUSER_SearchKeyWord(SEARCHCONDITION cond, PoiSearchCallbackFn cb);
 KQ_EXPORT int PUSER_SearchSpell(SEARCHCONDITION cond, PoiSearchCallbackFn cb);
+
+// Search dispatch: an admin code (0 the country, a province, a city or district) becomes city
+// searches picked by type, class and memory mode; the search around a point over the mesh grid.
+KQ_EXPORT int KQPF_SearchPOI(SEARCHCONDITION cond, PoiSearchCallbackFn cb);
+KQ_EXPORT int PUSER_SearchPOI(SEARCHCONDITION cond, PoiSearchCallbackFn cb);
+KQ_EXPORT int KQPF_SearchCityPOI(SEARCHCONDITION cond, PoiSearchCallbackFn cb);
+KQ_EXPORT int PUSER_SearchCityPOI(SEARCHCONDITION cond, PoiSearchCallbackFn cb);
+KQ_EXPORT int KQPF_SearchAround(SEARCHCONDITION cond, PoiSearchCallbackFn cb);
+KQ_EXPORT int PUSER_SearchAround(SEARCHCONDITION cond, PoiSearchCallbackFn cb);
+// Mesh numbers around a point for ring level 1..5, nearest first; `out` holds 121.
+KQ_EXPORT int KQPF_GetAroundOffset(int32_t lon, int32_t lat, int32_t level, int32_t* out);
+KQ_EXPORT int PUSER_GetAroundOffset(int32_t lon, int32_t lat, int32_t level, int32_t* out);
+// Mesh-index entries of a mesh; `out` holds KQPF_MESHIDX_MAX.
+KQ_EXPORT int KQPF_GetMeshIdxOff(int32_t mesh, POIMESHIDX* out);
+KQ_EXPORT int PUSER_GetMeshIdxOff(int32_t mesh, POIMESHIDX* out);
+// One mesh (its record and the next) of the search around a point: type word (class << 16 |
+// type), admin code, radius, keyword kind (2 initials), centre, keyword, callback.
+KQ_EXPORT int KQPF_SearchMeshPOI(const POIMESHINFO* rec, int32_t typeWord, int32_t admin,
+                                 int32_t radius, int32_t roadId, int32_t lon, int32_t lat,
+                                 const char* key, PoiSearchCallbackFn cb);
+KQ_EXPORT int PUSER_SearchMeshPOI(const POIMESHINFO* rec, int32_t typeWord, int32_t admin,
+                                  int32_t radius, int32_t roadId, int32_t lon, int32_t lat,
+                                  const char* key, PoiSearchCallbackFn cb);
 
 // Keyword index (allpoi.idx): class filter, intersection of keyword posting lists (entries of the
 // second list that did not enter become 0xFFFFFFFF), candidates and records from index hits, and
