@@ -229,19 +229,7 @@ int Around(SEARCHCONDITION c, PoiSearchCallbackFn cb, int (*meshIdx)(int32_t, PO
       check(admin, 0);
       if (p.fpPdtFile == nullptr) continue;
       POIMESHINFO rec[2];
-      std::memset(rec, 0, sizeof rec);
-      unsigned char b[2 * pfmt::kMeshRecSize];
-      const int64_t size = FileSize(p.fpPdtFile);
-      const int64_t off = entries[e].ulRecOff;
-      const int have =
-          off + 2 * pfmt::kMeshRecSize <= size ? 2 : (off + pfmt::kMeshRecSize <= size ? 1 : 0);
-      if (have == 0 || !ReadAt(p.fpPdtFile, static_cast<uint64_t>(off), b,
-                               static_cast<size_t>(have) * pfmt::kMeshRecSize))
-        continue;
-      for (int r = 0; r < have; ++r) {
-        for (int j = 0; j < pfmt::kMeshWords; ++j)
-          rec[r].alWord[j] = kqnav::DecodeI32(b + r * pfmt::kMeshRecSize + 4 * j);
-      }
+      if (!ReadMeshRecords(p.fpPdtFile, entries[e].ulRecOff, rec)) continue;
       const int n =
           mesh(rec, typeWord, admin, c.lAroundRange, c.lRoadId, c.lLon, c.lLat, c.szKeyWord, cb);
       if (n > 0) total += n;

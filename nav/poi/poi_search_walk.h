@@ -34,6 +34,9 @@ struct SysLib {
     return KQPF_GetIndexByTxt(c, n, o);
   }
   static int Build(int n) { return KQPF_GetPoiByOffset(n); }
+  static int English(const uint16_t* u, int n, unsigned char* o, int cap) {
+    return KQPF_GetEnglishByBuf(u, n, o, cap);
+  }
 };
 struct UserLib {
   static USERPARAMS& P() { return g_stUserParams; }
@@ -54,6 +57,9 @@ struct UserLib {
     return PUSER_GetIndexByTxt(c, n, o);
   }
   static int Build(int n) { return PUSER_GetPoiByOffset(n); }
+  static int English(const uint16_t* u, int n, unsigned char* o, int cap) {
+    return PUSER_GetEnglishByBuf(u, n, o, cap);
+  }
 };
 
 // One mesh of the walk: its record words, the record number and area place number of its first
@@ -116,6 +122,24 @@ inline bool ReadMeshPair(const POIPARAMS& p, int l, int meshNum, POIMESHINFO* re
   for (int k = 0; k < n; ++k) {
     for (int i = 0; i < pfmt::kMeshWords; ++i)
       rec[k].alWord[i] = kqnav::DecodeI32(b + k * pfmt::kMeshRecSize + 4 * i);
+  }
+  return true;
+}
+
+// The mesh record at `off` and the one after it (zeroed when the file ends first); false when
+// not even the first lies in the file.
+inline bool ReadMeshRecords(FILE* fp, uint64_t off, POIMESHINFO* rec) {
+  std::memset(rec, 0, 2 * sizeof(POIMESHINFO));
+  const int64_t size = FileSize(fp);
+  if (size < 0 || off > static_cast<uint64_t>(size)) return false;
+  const uint64_t left = static_cast<uint64_t>(size) - off;
+  const int have = left >= 2u * pfmt::kMeshRecSize ? 2 : (left >= pfmt::kMeshRecSize ? 1 : 0);
+  unsigned char b[2 * pfmt::kMeshRecSize];
+  if (have == 0 || !ReadAt(fp, off, b, static_cast<size_t>(have) * pfmt::kMeshRecSize))
+    return false;
+  for (int r = 0; r < have; ++r) {
+    for (int j = 0; j < pfmt::kMeshWords; ++j)
+      rec[r].alWord[j] = kqnav::DecodeI32(b + r * pfmt::kMeshRecSize + 4 * j);
   }
   return true;
 }

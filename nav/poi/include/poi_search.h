@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "kq/export.h"
+#include "nav_modules.h"
 #include "poi_params.h"
 
 // Place record of search results and favourites (388 bytes).
@@ -49,6 +50,22 @@ struct LWORD {
   uint32_t lCount;
 };
 static_assert(sizeof(LWORD) == 8);
+
+// Sub-area list entry (100 bytes).
+struct ADMININFO {
+  int32_t lAdminCode;
+  char szAdminName[64];
+  char szAdminSpell[32];
+};
+static_assert(sizeof(ADMININFO) == 100);
+
+// Class list entry (132 bytes).
+struct CLASSINFO {
+  int16_t nType;
+  int16_t nUpperLimit;
+  char szName[128];
+};
+static_assert(sizeof(CLASSINFO) == 132);
 
 // Hit callback: the batch (the system library's result list, valid during the call) and its count.
 typedef int (*PoiSearchCallbackFn)(POI* list, int count);
@@ -170,6 +187,16 @@ KQ_EXPORT int KQPF_SearchMeshPOI(const POIMESHINFO* rec, int32_t typeWord, int32
 KQ_EXPORT int PUSER_SearchMeshPOI(const POIMESHINFO* rec, int32_t typeWord, int32_t admin,
                                   int32_t radius, int32_t roadId, int32_t lon, int32_t lat,
                                   const char* key, PoiSearchCallbackFn cb);
+
+// Current area, area names, sub-area and class lists (the library's, valid until the next call
+// of the kind), and the nearest place within 150 m.
+KQ_EXPORT int KQPF_SetCurAdmin(int32_t code);
+KQ_EXPORT int PUSER_SetCurAdmin(int32_t code);
+KQ_EXPORT int KQPF_GetAdminInfo(int32_t code, ADMININFOEX* out, int32_t* lon, int32_t* lat);
+KQ_EXPORT int KQPF_GetSubAdmin(int32_t code, ADMININFO** out);
+KQ_EXPORT int PUSER_GetSubAdmin(int32_t code, ADMININFO** out);
+KQ_EXPORT int KQPF_GetClassInfo(int32_t code, CLASSINFO** out);
+KQ_EXPORT int KQPF_GetNearPOI(int32_t lon, int32_t lat, POI* out);
 
 // Keyword index (allpoi.idx): class filter, intersection of keyword posting lists (entries of the
 // second list that did not enter become 0xFFFFFFFF), candidates and records from index hits, and

@@ -12,6 +12,8 @@
 
 namespace {
 
+namespace pf = kqnav::poifixture;
+
 namespace ix = kqnav::poiidx;
 using poitest::AllHits;
 using poitest::Batches;
