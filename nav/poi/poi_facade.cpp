@@ -89,6 +89,58 @@ int POI_SearchPOI(SEARCHCONDITION c, PoiSearchCallbackFn cb) {
   return total;
 }
 
+int POI_GetTarvishWord(TARVISHCONDITION t, int32_t* count, LWORD** list) {
+  if (g_kqNEGlobal.cMemMode == 1) return 0;
+  KeyText key;
+  if (t.nSearchType == 0 && t.szKeyWord != nullptr && g_stPoiParams.siCharNum > 0) {
+    const size_t bytes = strnlen(t.szKeyWord, 2 * kKeyChars + 2);
+    if (bytes / 2 > kKeyChars) return 0;
+    const int n = static_cast<int>(bytes / 2);
+    if (n >= 1) {
+      std::memcpy(key.units, t.szKeyWord, 2u * static_cast<size_t>(n));
+      KeyText conv;
+      if (KQPF_ConvJFtiCode(key.units, n, conv.units, g_kqNEGlobal.cLanguage) > 0) {
+        key = conv;
+        t.szKeyWord = key.Text();
+      }
+    }
+  }
+  const int result = KQPF_GetTarvishWord(t, count, list);
+  if (CrossClass(t.nTarvishType) || g_stUserParams.iUserMode == kUserOff) return result;
+  int32_t un = 0;
+  LWORD* ul = nullptr;
+  const int u = PUSER_GetTarvishWord(t, &un, &ul);
+  if (u <= 0) return result;
+  POIPARAMS& p = g_stPoiParams;
+  if (un > 0 && ul != nullptr) {
+    if (p.iLWordNum <= 0) {
+      if (count != nullptr) *count = un;
+      if (list != nullptr) *list = ul;
+    } else {
+      const int before = p.iLWordNum;
+      int merged = before;
+      for (int i = 0; i < un; ++i) {
+        int j = 0;
+        while (j < before && p.pstLWordList[j].wCode != ul[i].wCode) ++j;
+        if (j < before) {
+          p.pstLWordList[j].lCount += ul[i].lCount;
+        } else if (merged < KQPF_LWORD_MIN) {
+          p.pstLWordList[merged++] = ul[i];
+        }
+      }
+      p.iLWordNum = merged;
+      if (count != nullptr) *count = merged;
+      if (list != nullptr) *list = p.pstLWordList;
+    }
+  }
+  return result + u;
+}
+
+int POI_GetTarvishUserWord(TARVISHCONDITION t, int32_t* count, LWORD** list) {
+  if (g_kqNEGlobal.cMemMode == 1 || CrossClass(t.nTarvishType)) return 0;
+  return PUSER_GetTarvishWord(t, count, list);
+}
+
 int POI_SearchUserPOI(SEARCHCONDITION c, PoiSearchCallbackFn cb) {
   if ((c.nSearchType == 0 || c.nSearchType == 2) && c.nClassType % 100 > 0) {
     c.lRoadId = c.nSearchType;

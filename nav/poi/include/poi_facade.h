@@ -13,6 +13,10 @@ extern "C" {
 // the class rewrite and the equal-string retries; the total count.
 KQ_EXPORT int POI_SearchPOI(SEARCHCONDITION cond, PoiSearchCallbackFn cb);
 KQ_EXPORT int POI_SearchUserPOI(SEARCHCONDITION cond, PoiSearchCallbackFn cb);
+// Predictive words of both libraries, merged into the system library's list (at most 512
+// entries), and of the user library alone; none in small-memory mode.
+KQ_EXPORT int POI_GetTarvishWord(TARVISHCONDITION t, int32_t* count, LWORD** list);
+KQ_EXPORT int POI_GetTarvishUserWord(TARVISHCONDITION t, int32_t* count, LWORD** list);
 // Flag commands: to the user library, then the system library; to the user library only.
 KQ_EXPORT int POI_SetSearchFlag(int flag);
 KQ_EXPORT int POI_SetUserSearchFlag(int flag);

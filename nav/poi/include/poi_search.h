@@ -188,6 +188,22 @@ KQ_EXPORT int PUSER_SearchMeshPOI(const POIMESHINFO* rec, int32_t typeWord, int3
                                   int32_t radius, int32_t roadId, int32_t lon, int32_t lat,
                                   const char* key, PoiSearchCallbackFn cb);
 
+// Predictive words of places: the request, then the list length and the list (the library's,
+// valid until its next request); the number of names holding the typed text. Class codes
+// 800..899 give none.
+KQ_EXPORT int KQPF_GetTarvishWord(TARVISHCONDITION cond, int32_t* count, LWORD** list);
+KQ_EXPORT int PUSER_GetTarvishWord(TARVISHCONDITION cond, int32_t* count, LWORD** list);
+KQ_EXPORT int KQPF_GetKeyLWord(TARVISHCONDITION cond, int32_t* count, LWORD** list);
+KQ_EXPORT int KQPF_GetSpellLWord(TARVISHCONDITION cond, int32_t* count, LWORD** list);
+KQ_EXPORT int PUSER_GetKeyLWord(TARVISHCONDITION cond, int32_t* count, LWORD** list);
+KQ_EXPORT int PUSER_GetSpellLWord(TARVISHCONDITION cond, int32_t* count, LWORD** list);
+// One name (stored units) and one typed character number or letter: the 1-based position of its
+// first occurrence, 0 when absent; the unit after it is counted.
+KQ_EXPORT int KQPF_GetKeyLWordByTxt(const uint16_t* units, int count, int k);
+KQ_EXPORT int KQPF_GetSpLWordByTxt(const uint16_t* units, int count, int letter);
+KQ_EXPORT int PUSER_GetKeyLWordByTxt(const uint16_t* units, int count, int k);
+KQ_EXPORT int PUSER_GetSpLWordByTxt(const uint16_t* units, int count, int letter);
+
 // Current area, area names, sub-area and class lists (the library's, valid until the next call
 // of the kind), and the nearest place within 150 m.
 KQ_EXPORT int KQPF_SetCurAdmin(int32_t code);
