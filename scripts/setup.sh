@@ -23,6 +23,7 @@ packages=(
   libpixman-1-dev python3-jieba libboost-graph-dev
   fonts-dejavu-core
   libstb-dev
+  libsqlite3-dev
 )
 missing=()
 for p in "${packages[@]}"; do

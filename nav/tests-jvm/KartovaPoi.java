@@ -117,6 +117,39 @@ final class KartovaPoi {
         check(Kartova.JVQ_GetClassInfo((short) 0, null) == 0 && Kartova.JVQ_GetSubAdmin(0, null) == 0, "null holders: 0");
     }
 
+    /** A class search over 600 places of one city through the POI libraries. */
+    private static void search(String helper, Path base) throws Exception {
+        String[] r = KartovaTest.writeRoots(helper, "--searchpoi", base.resolve("search").toString());
+        check(Kartova.JVQ_Initialize(r[0], r[1], r[2]) == 1, "start-up on the search roots");
+        // The facade's own delivery order, seen by a callback of the probe.
+        int[] order = new int[2 * 600];
+        check(KartovaPoiProbe.searchDirect((short) 1, (short) 101, 310100, 0, 0, 0, order) == 512, "512 hits delivered");
+        SEARCHCONDITION c = new SEARCHCONDITION();
+        c.nSearchType = 1;
+        c.nClassType = 101;
+        c.lAdminCode = 310100;
+        check(c.szKeyWord == null && Kartova.JVQ_SearchPOI(c) == 500, "a search with a null keyword that delivers 512 hits: 500");
+        POI[] s = stored();
+        boolean inOrder = s != null && s.length == 500;
+        for (int i = 0; inOrder && i < 500; i++) inOrder = s[i].lLon == order[2 * i] && s[i].lLat == order[2 * i + 1];
+        check(inOrder && s[0].szName[0] != 0 && s[0].lAdminCode == 310100,
+              "the first 500 in delivery order: " + (s == null ? -1 : s.length));
+        check(Kartova.JVQ_SearchPOI(c) == 500 && stored().length == 500, "the next search refills the store");
+
+        ADMININFOEX info = new ADMININFOEX();
+        check(Kartova.JVQ_GetAdminInfo(310100, info) == 1 && info.lAdminCode == 310100 && info.szCityName[0] != 0,
+              "area names of the city: " + info.lAdminCode);
+        int[] lon = {0}, lat = {0};
+        check(Kartova.JVQ_GetAdminCoord(310100, lon, lat) == 1 && lon[0] == 121400000 && lat[0] == 31200000,
+              "position of the city: " + lon[0] + ", " + lat[0]);
+        wrapperADMININFO sub = new wrapperADMININFO();
+        int ns = Kartova.JVQ_GetSubAdmin(310100, sub);
+        check(ns > 0 && sub.admininfo.length == ns, "sub-areas of the city: " + ns);
+        POI near = new POI();
+        check(Kartova.JVQ_GetNearPOI(order[0], order[1], near) == 1 && near.lLon == order[0] && near.lLat == order[1]
+              && near.szName[0] != 0, "nearest place at a hit: " + near.lLon + ", " + near.lLat);
+    }
+
     /** Starts the engine on sample roots and drives the POI natives. */
     static void run(String helper, Path base) throws Exception {
         String[] r = KartovaTest.writeRoots(helper, base.resolve("poi").toString());
@@ -124,6 +157,8 @@ final class KartovaPoi {
         hitStore();
         lists();
         natives();
+        Kartova.JVQ_Release();
+        search(helper, base);
         Kartova.JVQ_Release();
     }
 }

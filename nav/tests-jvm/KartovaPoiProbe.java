@@ -7,6 +7,9 @@ import com.quillfen.jvq.LWORD;
 final class KartovaPoiProbe {
     private KartovaPoiProbe() {}
 
+    /** POI_SearchPOI called directly: lon, lat of its hits in pairs, in delivery order; its result. */
+    static native int searchDirect(short type, short classType, int admin, int lon, int lat, int range, int[] positions);
+
     /** Hands {@code count} hits numbered from {@code first} (lLon = number) to the hit callback. */
     static native void deliver(int count, int first);
 

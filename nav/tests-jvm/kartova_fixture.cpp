@@ -10,6 +10,10 @@
 //                                                 and "work", track "trip" of 5 fixes north
 //                                                 from the view centre, avoided road 77
 //                                                 ("ring", always avoided)
+//   kartova_fixture --searchpoi <dir>             map, POI and user roots under <dir> whose POI
+//                                                 library is the writer's search library with
+//                                                 600 places of class 101 in one mesh of its
+//                                                 city 310100
 //   kartova_fixture --settings <file>             a scrambled settings file: values 1, 240;
 //                                                 three texts, "abc" then an early end
 //   kartova_fixture --theme <dir>                 <dir>/Theme.dat: palette count 10, day and
@@ -21,14 +25,15 @@
 #include <cstdio>
 #include <string>
 
+#include "favorite_fixture.h"
 #include "map_fixture.h"
 #include "nav_fixture.h"
 #include "picture_fixture.h"
+#include "poi_fixture.h"
 #include "theme_writer.h"
 #include "traffic_fixture.h"
 #include "ui_config_writer.h"
 #include "userdata_fixture.h"
-#include "favorite_fixture.h"
 
 namespace {
 // The data-offset bias of the sample map's version text ("V 12.3...").
@@ -78,6 +83,25 @@ int main(int argc, char** argv) {
       return 1;
     }
     std::printf("%s\n%s\n%s\n", user.c_str(), user.c_str(), user.c_str());
+    return 0;
+  }
+  if (std::string(argv[1]) == "--searchpoi" && argc == 3) {
+    namespace pf = kqnav::poifixture;
+    pf::Library lib = pf::SearchLibrary();
+    pf::Area& city = pf::SearchCity(lib);
+    for (int i = 0; i < 600; ++i)
+      city.places.push_back(
+          pf::PlaceAt(101, 0, 0, 4 * (i % 40), 3 * (i / 40),
+                      {static_cast<uint16_t>(1 + i % 26), static_cast<uint16_t>(1 + i / 26)}));
+    const std::string b = std::string(argv[2]) + "/";
+    if (!kqnav::fixture::WriteMapRoot(b + "map/") ||
+        !kqnav::fixture::WriteSampleMap(b + "map/", kSampleMapBias) ||
+        !kqnav::fixture::MakeDirs(b + "poi") || !pf::WriteLibrary(b + "poi/", lib) ||
+        !kqnav::fixture::WriteUserRoot(b + "user/")) {
+      std::fprintf(stderr, "could not write the search roots under %s\n", b.c_str());
+      return 1;
+    }
+    std::printf("%smap/\n%spoi/\n%suser/\n", b.c_str(), b.c_str(), b.c_str());
     return 0;
   }
   if (std::string(argv[1]) == "--settings" && argc == 3) {

@@ -2,6 +2,7 @@
 // class and predictive-word records given to the record builders of libKartova46.
 #include <jni.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -9,9 +10,45 @@
 #include "jni_builders_user.h"
 #include "kq/export.h"
 #include "poi_hit_store.h"
-#include "poi_services.h"
+#include "poi_facade.h"
+
+namespace {
+
+// Positions of the hits a direct search delivers, in delivery order.
+std::vector<POI> g_probeHits;
+
+int CollectHits(POI* list, int count) {
+  for (int i = 0; list != nullptr && i < count; ++i) g_probeHits.push_back(list[i]);
+  return 0;
+}
+
+}  // namespace
 
 extern "C" {
+
+// The POI facade's search called directly with a collecting callback: lon, lat of the delivered
+// hits in pairs into `positions` (as many as it holds); the search's result.
+KQ_EXPORT jint Java_KartovaPoiProbe_searchDirect(JNIEnv* env, jclass, jshort type, jshort cls,
+                                                 jint admin, jint lon, jint lat, jint range,
+                                                 jintArray positions) {
+  g_probeHits.clear();
+  SEARCHCONDITION c{};
+  c.nSearchType = type;
+  c.nClassType = cls;
+  c.lAdminCode = admin;
+  c.lLon = lon;
+  c.lLat = lat;
+  c.lAroundRange = range;
+  const int result = POI_SearchPOI(c, CollectHits);
+  const jsize n =
+      std::min<jsize>(env->GetArrayLength(positions) / 2, static_cast<jsize>(g_probeHits.size()));
+  for (jsize i = 0; i < n; ++i) {
+    const POI& p = g_probeHits[static_cast<size_t>(i)];
+    const jint pos[2] = {p.lLon, p.lLat};
+    env->SetIntArrayRegion(positions, 2 * i, 2, pos);
+  }
+  return result;
+}
 
 KQ_EXPORT void Java_KartovaPoiProbe_deliver(JNIEnv*, jclass, jint count, jint first) {
   std::vector<POI> hits(static_cast<size_t>(count > 0 ? count : 0));

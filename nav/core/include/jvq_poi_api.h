@@ -1,10 +1,10 @@
 // Function API facade, POI database: each function forwards to the POI service of the same name
-// (poi_services.h) and returns its result.
+// (poi_facade.h) and returns its result.
 #pragma once
 #include <cstdint>
 
 #include "kq/export.h"
-#include "poi_services.h"
+#include "poi_facade.h"
 
 extern "C" {
 KQ_EXPORT int JVQ_GetNearPOI(int32_t lon, int32_t lat, POI* out);

@@ -3,7 +3,7 @@
 
 #include "jni_list_builder.h"
 #include "jni_util.h"
-#include "poi_services.h"
+#include "poi_facade.h"
 #include "track.h"
 
 namespace {
