@@ -24,6 +24,7 @@ packages=(
   fonts-dejavu-core
   libstb-dev
   libglu1-mesa-dev
+  libsqlite3-dev
 )
 # Only this machine's own architecture (or "all") counts: a foreign-architecture twin of a -dev
 # package can replace the native one.
