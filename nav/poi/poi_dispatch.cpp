@@ -306,7 +306,16 @@ int KQPF_SearchCityPOI(SEARCHCONDITION c, PoiSearchCallbackFn cb) {
   if (CrossClass(c.nClassType)) {
     // Crossings are read from the road block.
     if (!CrossClass(p.siPrevClass) || p.pDataBuf == nullptr) p.lCurAdmin = 0;
-    return 0;
+    switch (c.nSearchType) {
+      case 0:
+        return KQPF_CRSearchKeyWord(c, cb);
+      case 2:
+        return KQPF_CRSearchSpell(c, cb);
+      case 4:
+        return KQPF_CRSearchAround(c, cb);
+      default:
+        return KQPF_SearchCrossRoad(c, cb);
+    }
   }
   if (CrossClass(p.siPrevClass)) p.lCurAdmin = 0;
   const bool small = g_kqNEGlobal.cMemMode == 1;

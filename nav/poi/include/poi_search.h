@@ -188,6 +188,13 @@ KQ_EXPORT int PUSER_SearchMeshPOI(const POIMESHINFO* rec, int32_t typeWord, int3
                                   int32_t radius, int32_t roadId, int32_t lon, int32_t lat,
                                   const char* key, PoiSearchCallbackFn cb);
 
+// Cross-road searches over the road block of the current city (class codes 800..899): keyword
+// (first road "－" second road), initials ("-"), around a point, and the listing.
+KQ_EXPORT int KQPF_CRSearchKeyWord(SEARCHCONDITION cond, PoiSearchCallbackFn cb);
+KQ_EXPORT int KQPF_CRSearchSpell(SEARCHCONDITION cond, PoiSearchCallbackFn cb);
+KQ_EXPORT int KQPF_CRSearchAround(SEARCHCONDITION cond, PoiSearchCallbackFn cb);
+KQ_EXPORT int KQPF_SearchCrossRoad(SEARCHCONDITION cond, PoiSearchCallbackFn cb);
+
 // Predictive words of places: the request, then the list length and the list (the library's,
 // valid until its next request); the number of names holding the typed text. Class codes
 // 800..899 give none.
