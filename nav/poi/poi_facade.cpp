@@ -170,7 +170,14 @@ int POI_GetMatchInfo(int16_t kind, const char* key, const char* name, int32_t* m
 
 int POI_GetAreaPoiCount(int32_t code, int32_t kind) {
   POIPARAMS& p = g_stPoiParams;
-  if (kind >= 800 && kind <= 899) return KQPF_CheckAdminCode(code, 2) == 100 ? p.iRoadNum : 0;
+  if (kind >= 800 && kind <= 899) {
+    // The road block is loaded afresh (a current city may hold its places), and the next search
+    // reloads what it needs.
+    p.lCurAdmin = 0;
+    const int roads = KQPF_CheckAdminCode(code, 2) == 100 ? p.iRoadNum : 0;
+    p.lCurAdmin = 0;
+    return roads;
+  }
   KQPF_SetCurAdmin(code);
   if (p.lCurAdmin != code) return 0;
   int total = p.stAreaHead.iPoiCount;
