@@ -151,32 +151,42 @@ struct CrossKind {
   }
 };
 
+// A typed cross-road keyword: as typed (at most 64 units, compared with the cache) and
+// compacted without its separators; sep counts the units kept before the last separator.
+template <class Unit>
+struct Typed {
+  Unit raw[kCrossSlots] = {};
+  Unit units[kCrossSlots] = {};
+  int rawN = 0, n = 0, sep = 0;
+  bool Read(const char* sz, Unit dash) {
+    if (sz == nullptr) return true;
+    const size_t bytes = strnlen(sz, sizeof(Unit) * (kCrossSlots + 1));
+    rawN = static_cast<int>(bytes / sizeof(Unit));
+    if (rawN > kCrossSlots) return false;  // longer than the working copy
+    for (int i = 0; i < rawN; ++i) {
+      std::memcpy(&raw[i], sz + i * sizeof(Unit), sizeof(Unit));
+      if (raw[i] == dash) {
+        sep = n;
+      } else {
+        units[n++] = raw[i];
+      }
+    }
+    return true;
+  }
+};
+
 // The keyword or initials search; `refused` when the keyword is longer than the working copy.
 template <bool kInitials>
 int CrossKey(SEARCHCONDITION c, PoiSearchCallbackFn cb) {
   using K = CrossKind<kInitials>;
   using Unit = typename K::Unit;
   POIPARAMS& p = g_stPoiParams;
-  Unit key[kCrossSlots] = {};
-  int n = 0, sep = 0;
-  const Unit dash = kInitials ? Unit('-') : Unit(kFullDash);
-  if (c.szKeyWord != nullptr) {
-    const size_t bytes = strnlen(c.szKeyWord, 4 * kCrossSlots + 4);
-    const int units = kInitials ? static_cast<int>(bytes) : static_cast<int>(bytes / 2);
-    for (int i = 0; i < units; ++i) {
-      Unit u;
-      std::memcpy(&u, c.szKeyWord + i * sizeof(Unit), sizeof u);
-      if (u == dash) {
-        sep = n;
-        continue;
-      }
-      if (n == kCrossSlots) return 0;  // longer than the working copy
-      key[n++] = u;
-    }
-  }
+  Typed<Unit> key;
+  if (!key.Read(c.szKeyWord, kInitials ? Unit('-') : Unit(kFullDash))) return 0;
+  const int n = key.n, sep = key.sep;
   return CrossFrame(c, cb, n == 0, false, true, [&](CrossList& list) {
     const int roads = p.iRoadNum;
-    const bool marked = K::Compare(p, key, n) == 0;
+    const bool marked = K::Compare(p, key.raw, key.rawN) == 0;
     int64_t x = 0, off = 0;
     for (int r = 1; r <= roads && !Stopped(p.iStopFlag); ++r) {
       const int count = p.pusIndex[roads + r - 1];
@@ -198,7 +208,7 @@ int CrossKey(SEARCHCONDITION c, PoiSearchCallbackFn cb) {
       }
       if (kInitials && p.iCurDistrict != 0 && RoadDistrict(p, r) != p.iCurDistrict) continue;
       int32_t m = 0;
-      const int s = K::Match(a, l, key, sep > 0 ? sep : n, &m);
+      const int s = K::Match(a, l, key.units, sep > 0 ? sep : n, &m);
       if (s > 0 && sep == 0) {
         for (int64_t k = first; k < first + count; ++k) {
           Crossing cr;
@@ -218,13 +228,148 @@ int CrossKey(SEARCHCONDITION c, PoiSearchCallbackFn cb) {
           std::memcpy(both, a, sizeof(Unit) * static_cast<size_t>(l));
           std::memcpy(both + l, b, sizeof(Unit) * static_cast<size_t>(lb));
           int32_t m2 = 0;
-          const int s2 = K::Match(both, l + lb, key, n, &m2);
+          const int s2 = K::Match(both, l + lb, key.units, n, &m2);
           if (s2 > 0) list.Add(s2, k, static_cast<int32_t>(nameOff));
         }
       }
     }
     list.Final();
   });
+}
+
+// Cross-road predictive words: names as character numbers (keyword) or initials; the counted
+// item follows the match.
+template <bool kInitials>
+struct WordKind {
+  using Unit = std::conditional_t<kInitials, char, uint16_t>;
+  static int RoadName(const POIPARAMS& p, int road, Unit* out) {
+    if constexpr (kInitials) {
+      return KQPF_GetRoadSpellByIdx(road, out, kCrossSlots + 1);
+    } else {
+      int32_t off = 0;
+      const int len = KQPF_GetRoadTxtOff(road, &off);
+      uint16_t units[pfmt::kIwNameMask + 1];
+      if (len <= 0 || !NameUnits(p, off, len, units)) return 0;
+      return KQPF_GetTxtIdxByBuf(units, len, out, kCrossSlots + 1);
+    }
+  }
+  static void Count(POIPARAMS& p, Unit u, uint32_t times) {
+    if constexpr (kInitials) {
+      if (u >= 'A' && u <= 'Z') p.pstLWordList[u - 'A'].lCount += times;
+    } else {
+      if (u >= 1 && u <= p.siCharNum) p.pstLWordList[u - 1].lCount += times;
+    }
+  }
+};
+
+template <bool kInitials>
+int CrossWords(TARVISHCONDITION t, int32_t* count, LWORD** list) {
+  using K = CrossKind<kInitials>;
+  using W = WordKind<kInitials>;
+  using Unit = typename K::Unit;
+  POIPARAMS& p = g_stPoiParams;
+  if (count != nullptr) *count = 0;
+  if (list != nullptr) *list = nullptr;
+  Typed<Unit> typedKey;
+  if (!typedKey.Read(t.szKeyWord, kInitials ? Unit('-') : Unit(kFullDash))) return 0;
+  const Unit* key = typedKey.units;
+  const int n = typedKey.n, sep = typedKey.sep, typed = typedKey.rawN;
+  if (p.iLibState <= 0 || typed == 0 || (kInitials && n == 0) || p.pstLWordList == nullptr ||
+      KQPF_CheckAdminCode(t.lAdminCode, 2) <= 0 || p.iRoadNum <= 0 || p.pucMark == nullptr)
+    return 0;
+  int total = 0;
+  if (K::Compare(p, typedKey.raw, typed) == 0) {
+    total = p.iPrevKeyHits;
+  } else {
+    p.iLWordNum = 0;
+    const int entries = p.siCharNum > KQPF_LWORD_MIN ? p.siCharNum : KQPF_LWORD_MIN;
+    std::memset(p.pstLWordList, 0, sizeof(LWORD) * static_cast<size_t>(entries));
+    if (kInitials) {
+      for (int i = 0; i < 26; ++i) p.pstLWordList[i].wCode = static_cast<uint16_t>('A' + i);
+      p.iLWordNum = 26;
+    }
+    std::memset(p.pucMark, 0, static_cast<size_t>(p.iCrossNum));
+    // The keyword as compared units: character numbers, or the letters.
+    Unit k[kCrossSlots] = {};
+    int kn = n;
+    if constexpr (kInitials) {
+      std::memcpy(k, key, sizeof(Unit) * static_cast<size_t>(n));
+    } else {
+      kn = KQPF_GetIndexByTxt(key, n, k);
+    }
+    if (kn == n) {
+      const int roads = p.iRoadNum;
+      int64_t x = 0;
+      for (int r = 1; r <= roads; ++r) {
+        const int crossings = p.pusIndex[roads + r - 1];
+        const int64_t first = x;
+        x += crossings;
+        if (crossings <= 0) continue;
+        Unit a[2 * kCrossSlots + 2];
+        const int l = W::RoadName(p, r, a);
+        int32_t pos = -1, m = 0;
+        const int s = kInitials ? KQPF_KeySpellMatch(reinterpret_cast<const char*>(a), l,
+                                                     reinterpret_cast<const char*>(k),
+                                                     sep > 0 ? sep : n, &pos, &m)
+                                : KQPF_KeyWordMatch(reinterpret_cast<const uint16_t*>(a), l,
+                                                    reinterpret_cast<const uint16_t*>(k),
+                                                    sep > 0 ? sep : n, &pos, &m);
+        if (s > 0 && sep == 0) {
+          total += crossings;
+          if (pos + 1 < l) W::Count(p, a[pos + 1], static_cast<uint32_t>(crossings));
+          for (int64_t q = first; q < first + crossings && q < p.iCrossNum; ++q)
+            p.pucMark[q] = 0x80;
+        } else if ((m < n && l == m) || (s > 0 && m == sep)) {
+          for (int64_t q = first; q < first + crossings; ++q) {
+            Crossing cr;
+            if (!CrossingAt(p, q, &cr) || !CrossPasses(p, cr)) continue;
+            if (cr.road <= 0 || cr.road > roads) continue;
+            Unit both[2 * kCrossSlots + 2];
+            std::memcpy(both, a, sizeof(Unit) * static_cast<size_t>(l));
+            Unit b[kCrossSlots + 1];
+            int lb = W::RoadName(p, cr.road, b);
+            if (lb <= 0) continue;
+            if (l + lb > kCrossSlots) lb = kCrossSlots - l > 0 ? kCrossSlots - l : 0;
+            std::memcpy(both + l, b, sizeof(Unit) * static_cast<size_t>(lb));
+            int32_t e = -1, m2 = 0;
+            const int s2 =
+                kInitials ? KQPF_KeySpellMatch(reinterpret_cast<const char*>(both), l + lb,
+                                               reinterpret_cast<const char*>(k), n, &e, &m2)
+                          : KQPF_KeyWordMatch(reinterpret_cast<const uint16_t*>(both), l + lb,
+                                              reinterpret_cast<const uint16_t*>(k), n, &e, &m2);
+            if (s2 <= 0) continue;
+            ++total;
+            if (e + 1 < l + lb) W::Count(p, both[e + 1], 1);
+            p.pucMark[q] = 0x80;
+          }
+        }
+      }
+    }
+    if (!kInitials && total > 0) {
+      LWORD* lw = p.pstLWordList;
+      int c = 0;
+      for (int i = 0; i < p.siCharNum; ++i) {
+        if (lw[i].lCount == 0) continue;
+        const uint32_t v = lw[i].lCount;
+        lw[c].wCode = p.pusCurChars != nullptr ? p.pusCurChars[i] : 0;
+        lw[c].lCount = v;
+        ++c;
+      }
+      for (int i = c; i < p.siCharNum; ++i) lw[i] = LWORD{0, 0};
+      if (c > 1) QSORT_LWORD_DOWN(lw, 0, c - 1);
+      p.iLWordNum = c < KQPF_MAX_POI ? c : KQPF_MAX_POI;
+    }
+    p.iPrevKeyHits = total;
+  }
+  p.siPrevSearchType = t.nSearchType;
+  p.siPrevClass = t.nTarvishType;
+  // The typed text with its separators: "AB－" and "AB" are different requests.
+  p.iPrevKeyLen = typed;
+  std::memset(p.szPrevKey, 0, sizeof p.szPrevKey);
+  std::memcpy(p.szPrevKey, typedKey.raw, sizeof(Unit) * static_cast<size_t>(typed));
+  if (count != nullptr) *count = p.iLWordNum;
+  if (list != nullptr) *list = p.pstLWordList;
+  return total;
 }
 
 }  // namespace
@@ -263,4 +408,11 @@ int KQPF_SearchCrossRoad(SEARCHCONDITION c, PoiSearchCallbackFn cb) {
     }
     list.Merge(p, true);
   });
+}
+
+int KQPF_CRGetKeyLWord(TARVISHCONDITION t, int32_t* count, LWORD** list) {
+  return CrossWords<false>(t, count, list);
+}
+int KQPF_CRGetSpellLWord(TARVISHCONDITION t, int32_t* count, LWORD** list) {
+  return CrossWords<true>(t, count, list);
 }

@@ -271,8 +271,10 @@ int Entry(TARVISHCONDITION c, int32_t* count, LWORD** list, bool system) {
   const bool cross = c.nTarvishType >= 800 && c.nTarvishType <= 899;
   const bool wasCross = p.siPrevClass >= 800 && p.siPrevClass <= 899;
   if (cross) {
-    // Cross-road words are not offered: the crossings are not searched here.
-    if (system && !wasCross) p.lCurAdmin = 0;
+    if (!system) return 0;
+    if (!wasCross) p.lCurAdmin = 0;
+    if (c.nSearchType == 0) return KQPF_CRGetKeyLWord(c, count, list);
+    if (c.nSearchType == 2) return KQPF_CRGetSpellLWord(c, count, list);
     return 0;
   }
   if (wasCross) p.lCurAdmin = 0;

@@ -1,5 +1,6 @@
 // Cross-road searches: keyword with separator, initials, around a point with mirror merging,
 // listing and the district filter.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -117,6 +118,41 @@ TEST_F(PoiCross, AroundWithExactly1024CandidatesKeepsTheNearest512Unmerged) {
       EXPECT_GE(n, 256);
     }
   }
+}
+
+TEST_F(PoiCross, PredictiveWordsOfCrossings) {
+  Roads();
+  ASSERT_GT(OpenLib(), 0);
+  const std::string dash = "\xA3\xAD";
+  int32_t n = -1;
+  LWORD* list = nullptr;
+  key_ = Text({1, 2}) + dash;
+  TARVISHCONDITION t{0, 800, pf::kSearchCityCode, key_.c_str()};
+  // "AB－": the first characters of the crossing roads of the road holding AB.
+  EXPECT_EQ(KQPF_GetTarvishWord(t, &n, &list), 2);
+  ASSERT_EQ(n, 2);
+  std::vector<uint16_t> codes = {list[0].wCode, list[1].wCode};
+  std::sort(codes.begin(), codes.end());
+  std::vector<uint16_t> want = {lib_.chars[2].gbk, lib_.chars[4].gbk};
+  std::sort(want.begin(), want.end());
+  EXPECT_EQ(codes, want);
+  // The search with the same text takes the marked crossings.
+  EXPECT_EQ(KQPF_SearchPOI(Cross(0, key_), Collect), 2);
+  // "AB" alone: every crossing of the road, offering nothing after its end.
+  key_ = Text({1, 2});
+  t.szKeyWord = key_.c_str();
+  EXPECT_EQ(KQPF_GetTarvishWord(t, &n, &list), 2);
+  EXPECT_EQ(n, 0);
+  // "－" alone clears and finds nothing; initials give 26 letters.
+  key_ = dash;
+  t.szKeyWord = key_.c_str();
+  EXPECT_EQ(KQPF_GetTarvishWord(t, &n, &list), 0);
+  TARVISHCONDITION s{2, 800, pf::kSearchCityCode, "AB-"};
+  EXPECT_EQ(KQPF_GetTarvishWord(s, &n, &list), 2);
+  ASSERT_EQ(n, 26);
+  EXPECT_EQ(list[2].lCount + list[4].lCount, 2u) << "C and E";
+  TARVISHCONDITION only{2, 800, pf::kSearchCityCode, "-"};
+  EXPECT_EQ(KQPF_GetTarvishWord(only, &n, &list), 0);
 }
 
 }  // namespace
