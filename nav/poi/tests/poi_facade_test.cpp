@@ -181,4 +181,29 @@ TEST_F(PoiFacade, NearestPlaceWithin150Metres) {
   EXPECT_EQ(POI_GetNearPOI(p.lon + 40000, p.lat + 40000, &out), 0);
 }
 
+TEST_F(PoiFacade, ListsAreCutToTheirCapacity) {
+  pf::Library lib = pf::SampleLibrary(0);
+  pf::Area& tj = lib.provinces[1];
+  const pf::Area city = tj.children[0];
+  tj.children.clear();
+  for (int k = 1; k <= 60; ++k) {
+    pf::Area c = city;
+    c.code = static_cast<uint8_t>(k);
+    c.places.clear();
+    tj.children.push_back(c);
+  }
+  pf::Class& food = lib.classes[0];
+  food.subs.clear();
+  for (int k = 1; k <= 25; ++k) food.subs.push_back({{10}, "Shop", static_cast<uint8_t>(k), 0});
+  ASSERT_GT(Open(lib), 0);
+  POI_SetSearchFlag(6);
+  ADMININFO* sub = nullptr;
+  EXPECT_EQ(POI_GetSubAdmin(120000, &sub), 48);
+  EXPECT_EQ(sub[47].lAdminCode, 124700);
+  CLASSINFO* cls = nullptr;
+  EXPECT_EQ(POI_GetClassInfo(100, &cls), 20);
+  EXPECT_EQ(cls[19].nType, 120);
+  EXPECT_EQ(POI_GetClassInfo(125, &cls), 1) << "a sub-class beyond the cut is still found";
+}
+
 }  // namespace
