@@ -206,4 +206,29 @@ TEST_F(PoiFacade, ListsAreCutToTheirCapacity) {
   EXPECT_EQ(POI_GetClassInfo(125, &cls), 1) << "a sub-class beyond the cut is still found";
 }
 
+TEST_F(PoiFacade, ClassKeywordSearchesBecomeClassSearches) {
+  Add(lib_, 101, {1, 2});
+  Add(lib_, 102, {1, 3});
+  Add(lib_, 501, {1, 4});
+  ASSERT_GT(OpenLib(), 0);
+  const std::string key = Text({1});
+  POIPARAMS& p = g_stPoiParams;
+  // After predictive words for the same text, a keyword search takes the marks and leaves the
+  // last search type as the request's (0); a class search stores 1.
+  auto words = [&](int16_t cls) {
+    int32_t n = 0;
+    LWORD* l = nullptr;
+    POI_GetTarvishWord(TARVISHCONDITION{0, cls, pf::kSearchCityCode, key.c_str()}, &n, &l);
+  };
+  words(100);
+  EXPECT_EQ(POI_SearchPOI(Cond(0, 100, key.c_str()), Collect), 2);
+  EXPECT_EQ(p.siPrevSearchType, 0) << "class 100 in a city stays a keyword search";
+  words(101);
+  EXPECT_EQ(POI_SearchPOI(Cond(0, 101, key.c_str()), Collect), 2) << "101 takes 102 and 103";
+  EXPECT_EQ(p.siPrevSearchType, 1) << "a minor class makes a class search";
+  words(100);
+  EXPECT_EQ(POI_SearchPOI(Cond(0, 100, key.c_str(), 0, 310000), Collect), 2);
+  EXPECT_EQ(p.siPrevSearchType, 1) << "a province makes a class search";
+}
+
 }  // namespace
