@@ -16,10 +16,10 @@ constexpr int kSubAdminCap = KQPF_SUBADMIN_BYTES / static_cast<int>(sizeof(ADMIN
 constexpr int kClassCap = KQPF_CLASSLIST_BYTES / static_cast<int>(sizeof(CLASSINFO));    // 20
 constexpr int kEnglishName = 32;  // bytes of an English area name
 constexpr int kNearRadius = 150;  // metres
-constexpr uint8_t kLangEnglish = 1;
-constexpr uint8_t kLangTraditional = 2;
+constexpr uint8_t kAdminEnglish = 1;
+constexpr uint8_t kAdminTraditional = 2;
 
-bool English() { return g_kqNEGlobal.cLanguage == kLangEnglish; }
+bool AdminEnglish() { return g_kqNEGlobal.cLanguage == kAdminEnglish; }
 
 // GBK or English literal of a fixed entry.
 struct Literal {
@@ -32,8 +32,8 @@ constexpr Literal kWholeCity{"\xC8\xAB\xCA\xD0", "QuanShi"};
 constexpr Literal kWholeProvince{"\xC8\xAB\xCA\xA1", "QuanSheng"};
 constexpr Literal kAllClasses{"\xC8\xAB\xB2\xBF", "\xA3\xC1\xA3\xCC\xA3\xCC"};
 
-void Put(char* out, size_t cap, const Literal& l) {
-  std::snprintf(out, cap, "%s", English() ? l.english : l.gbk);
+void PutLiteral(char* out, size_t cap, const Literal& l) {
+  std::snprintf(out, cap, "%s", AdminEnglish() ? l.english : l.gbk);
 }
 
 // Decodes an area's or class's stored name units into `out` (terminated); bytes or characters
@@ -43,7 +43,7 @@ int AreaName(const unsigned char* name, int bytes, char* out, int cap, int engli
   uint16_t units[32];
   const int n = (bytes > 64 ? 64 : bytes) / 2;
   std::memcpy(units, name, 2u * static_cast<size_t>(n));
-  if (English()) {
+  if (AdminEnglish()) {
     const int w = L::English(units, n, reinterpret_cast<unsigned char*>(out),
                              englishCap < cap ? englishCap : cap);
     out[w] = '\0';
@@ -57,7 +57,7 @@ int AreaName(const unsigned char* name, int bytes, char* out, int cap, int engli
 }
 
 template <class P>
-int FindChild(const P& p, int parent, uint8_t code) {
+int AdminChild(const P& p, int parent, uint8_t code) {
   const POIAREAINFO& a = p.pstAreaList[parent];
   for (int j = 0; j < a.ucChildNum; ++j) {
     const int64_t at = int64_t{a.iFirstChild} + j;
@@ -78,7 +78,7 @@ int FindProv(const P& p, uint8_t code) {
 
 // One sub-area entry.
 template <class L>
-void Entry(ADMININFO& e, const POIAREAINFO& a, int32_t code, int spellCap) {
+void SubEntry(ADMININFO& e, const POIAREAINFO& a, int32_t code, int spellCap) {
   e.lAdminCode = code;
   const int n =
       AreaName<L>(a.aucName, a.ucNameLen, e.szAdminName, sizeof e.szAdminName, kEnglishName);
@@ -87,9 +87,9 @@ void Entry(ADMININFO& e, const POIAREAINFO& a, int32_t code, int spellCap) {
   e.szAdminSpell[k] = '\0';
 }
 
-void Fixed(ADMININFO& e, int32_t code, const Literal& l, const char* spell) {
+void FixedEntry(ADMININFO& e, int32_t code, const Literal& l, const char* spell) {
   e.lAdminCode = code;
-  Put(e.szAdminName, sizeof e.szAdminName, l);
+  PutLiteral(e.szAdminName, sizeof e.szAdminName, l);
   std::snprintf(e.szAdminSpell, sizeof e.szAdminSpell, "%s", spell);
 }
 
@@ -111,10 +111,11 @@ int SubAdmin(int32_t code, ADMININFO** out, bool system) {
   const int spellCap = system ? 31 : 30;
   int n = 0;
   auto add = [&](const POIAREAINFO& a, int32_t c) {
-    if (n < kSubAdminCap) Entry<L>(list[n++], a, c, spellCap);
+    if (n < kSubAdminCap) SubEntry<L>(list[n++], a, c, spellCap);
   };
   if (prov == 0) {
-    Fixed(list[n++], 0, g_kqNEGlobal.cLanguage == kLangTraditional ? kCountryTrad : kCountry, "QG");
+    FixedEntry(list[n++], 0, g_kqNEGlobal.cLanguage == kAdminTraditional ? kCountryTrad : kCountry,
+               "QG");
     const int provinces = p.iProvNum < p.siAreaNum ? p.iProvNum : p.siAreaNum;
     for (int i = 0; i < provinces; ++i) {
       const POIAREAINFO& a = p.pstAreaList[i];
@@ -126,7 +127,7 @@ int SubAdmin(int32_t code, ADMININFO** out, bool system) {
   if (pi < 0) return 0;
   if (city == 0) {
     const bool municipal = prov == 11 || prov == 12 || prov == 31 || prov == 50;
-    Fixed(list[n++], prov * 10000, municipal ? kWholeCity : kWholeProvince, "QS");
+    FixedEntry(list[n++], prov * 10000, municipal ? kWholeCity : kWholeProvince, "QS");
     const POIAREAINFO& pa = p.pstAreaList[pi];
     for (int j = 0; j < pa.ucChildNum; ++j) {
       const int64_t at = int64_t{pa.iFirstChild} + j;
@@ -136,11 +137,11 @@ int SubAdmin(int32_t code, ADMININFO** out, bool system) {
     }
     return n;
   }
-  const int ci = FindChild(p, pi, static_cast<uint8_t>(city));
+  const int ci = AdminChild(p, pi, static_cast<uint8_t>(city));
   if (ci < 0) return 0;
   const int32_t cityCode = prov * 10000 + city * 100;
   if (district == 0) {
-    Fixed(list[n++], cityCode, kWholeCity, "QS");
+    FixedEntry(list[n++], cityCode, kWholeCity, "QS");
     const POIAREAINFO& ca = p.pstAreaList[ci];
     for (int j = 0; j < ca.ucChildNum; ++j) {
       const int64_t at = int64_t{ca.iFirstChild} + j;
@@ -149,7 +150,7 @@ int SubAdmin(int32_t code, ADMININFO** out, bool system) {
     }
     return n;
   }
-  const int di = FindChild(p, ci, static_cast<uint8_t>(district));
+  const int di = AdminChild(p, ci, static_cast<uint8_t>(district));
   if (di < 0) return 0;
   add(p.pstAreaList[di], code);
   return n;
@@ -194,11 +195,11 @@ int KQPF_GetAdminInfo(int32_t code, ADMININFOEX* out, int32_t* lon, int32_t* lat
   name(pi, out->szProvName, sizeof out->szProvName);
   const int city = (code / 100) % 100, district = code % 100;
   if (city != 0) {
-    const int ci = FindChild(p, pi, static_cast<uint8_t>(city));
+    const int ci = AdminChild(p, pi, static_cast<uint8_t>(city));
     if (ci >= 0) {
       place(ci);
       name(ci, out->szCityName, sizeof out->szCityName);
-      const int di = district != 0 ? FindChild(p, ci, static_cast<uint8_t>(district)) : -1;
+      const int di = district != 0 ? AdminChild(p, ci, static_cast<uint8_t>(district)) : -1;
       if (di >= 0) {
         place(di);
         name(di, out->szTownName, sizeof out->szTownName);
@@ -227,7 +228,7 @@ int KQPF_GetClassInfo(int32_t code, CLASSINFO** out) {
   const int major = cls / 100, minor = cls % 100;
   const int top = p.iTopClassNum < p.siClassNum ? p.iTopClassNum : p.siClassNum;
   auto name = [&](const POICLASSINFO& r, CLASSINFO& e) {
-    if (English()) {
+    if (AdminEnglish()) {
       const int n = r.ucEnNameLen > 63 ? 63 : r.ucEnNameLen;
       std::memcpy(e.szName, r.szEnName, static_cast<size_t>(n));
       e.szName[n] = '\0';
@@ -238,7 +239,7 @@ int KQPF_GetClassInfo(int32_t code, CLASSINFO** out) {
   int n = 0;
   if (major == 0) {
     list[n].nType = 0;
-    Put(list[n].szName, sizeof list[n].szName, kAllClasses);
+    PutLiteral(list[n].szName, sizeof list[n].szName, kAllClasses);
     ++n;
     for (int i = 0; i < top && n < kClassCap; ++i) {
       list[n].nType = static_cast<int16_t>(p.pstClsList[i].ucCode * 100);

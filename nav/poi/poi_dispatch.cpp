@@ -13,14 +13,14 @@
 namespace kqnav::poi {
 namespace {
 
-constexpr int kMaxMeshes = 121;  // meshes around a point
-constexpr int kKeyBytes = 128;   // keyword buffer of a mesh search
+constexpr int kMaxMeshes = 121;     // meshes around a point
+constexpr int kMeshKeyBytes = 128;  // keyword buffer of a mesh search
 constexpr int kDispatchUnits = 64;
 constexpr int32_t kMeshNumbers = pfmt::kGridSide * pfmt::kGridSide;  // 0..331775
 
 using SearchFnPtr = int (*)(SEARCHCONDITION, PoiSearchCallbackFn);
 
-bool CrossClass(int16_t cls) { return cls >= 800 && cls <= 899; }
+bool DispatchCross(int16_t cls) { return cls >= 800 && cls <= 899; }
 
 // Radius in metres to the mesh ring level 1..5.
 int AroundLevel(int32_t r) {
@@ -80,14 +80,14 @@ int SearchAreas(P& p, SEARCHCONDITION c, PoiSearchCallbackFn cb, SearchFnPtr cit
 struct MeshKey {
   bool initials = false;
   int len = 0;
-  char letters[kKeyBytes] = {};
-  uint16_t chars[kKeyBytes / 2] = {};
+  char letters[kMeshKeyBytes] = {};
+  uint16_t chars[kMeshKeyBytes / 2] = {};
 };
 bool ReadMeshKey(const char* sz, bool initials, MeshKey* k) {
   k->initials = initials;
   if (sz == nullptr) return true;
-  const size_t n = strnlen(sz, kKeyBytes + 1);
-  if (n > kKeyBytes) return false;
+  const size_t n = strnlen(sz, kMeshKeyBytes + 1);
+  if (n > kMeshKeyBytes) return false;
   if (initials) {
     k->len = KQPF_ConvToAscii(k->letters, sz, static_cast<int>(n));
   } else {
@@ -99,7 +99,7 @@ bool ReadMeshKey(const char* sz, bool initials, MeshKey* k) {
 
 // One mesh of the search around a point, on either library.
 template <class L>
-int MeshSearch(const POIMESHINFO* rec, int32_t typeWord, int32_t admin, int32_t radius,
+int AroundMesh(const POIMESHINFO* rec, int32_t typeWord, int32_t admin, int32_t radius,
                int32_t roadId, int32_t lon0, int32_t lat0, const char* key, PoiSearchCallbackFn cb,
                int (*load)(const POIMESHINFO*), int (*build)(int)) {
   auto& p = L::P();
@@ -283,13 +283,13 @@ int PUSER_GetMeshIdxOff(int32_t mesh, POIMESHIDX* out) {
 int KQPF_SearchMeshPOI(const POIMESHINFO* rec, int32_t typeWord, int32_t admin, int32_t radius,
                        int32_t roadId, int32_t lon, int32_t lat, const char* key,
                        PoiSearchCallbackFn cb) {
-  return MeshSearch<SysLib>(rec, typeWord, admin, radius, roadId, lon, lat, key, cb,
+  return AroundMesh<SysLib>(rec, typeWord, admin, radius, roadId, lon, lat, key, cb,
                             KQPF_LoadMeshPoiBuf, KQPF_GetMeshPoiByOff);
 }
 int PUSER_SearchMeshPOI(const POIMESHINFO* rec, int32_t typeWord, int32_t admin, int32_t radius,
                         int32_t roadId, int32_t lon, int32_t lat, const char* key,
                         PoiSearchCallbackFn cb) {
-  return MeshSearch<UserLib>(rec, typeWord, admin, radius, roadId, lon, lat, key, cb,
+  return AroundMesh<UserLib>(rec, typeWord, admin, radius, roadId, lon, lat, key, cb,
                              PUSER_LoadMeshPoiBuf, PUSER_GetMeshPoiByOff);
 }
 
@@ -303,12 +303,21 @@ int PUSER_SearchAround(SEARCHCONDITION c, PoiSearchCallbackFn cb) {
 int KQPF_SearchCityPOI(SEARCHCONDITION c, PoiSearchCallbackFn cb) {
   POIPARAMS& p = g_stPoiParams;
   if (c.nSearchType != p.siPrevSearchType || c.nClassType != p.siPrevClass) ClearCache(p);
-  if (CrossClass(c.nClassType)) {
+  if (DispatchCross(c.nClassType)) {
     // Crossings are read from the road block.
-    if (!CrossClass(p.siPrevClass) || p.pDataBuf == nullptr) p.lCurAdmin = 0;
-    return 0;
+    if (!DispatchCross(p.siPrevClass) || p.pDataBuf == nullptr) p.lCurAdmin = 0;
+    switch (c.nSearchType) {
+      case 0:
+        return KQPF_CRSearchKeyWord(c, cb);
+      case 2:
+        return KQPF_CRSearchSpell(c, cb);
+      case 4:
+        return KQPF_CRSearchAround(c, cb);
+      default:
+        return KQPF_SearchCrossRoad(c, cb);
+    }
   }
-  if (CrossClass(p.siPrevClass)) p.lCurAdmin = 0;
+  if (DispatchCross(p.siPrevClass)) p.lCurAdmin = 0;
   const bool small = g_kqNEGlobal.cMemMode == 1;
   static const SearchFnPtr whole[] = {KQPF_SearchKeyWord, KQPF_SearchSubClass, KQPF_SearchSpell,
                                       KQPF_SearchTelno,   KQPF_SearchAround,   KQPF_SearchStreetPt,
@@ -323,8 +332,8 @@ int KQPF_SearchCityPOI(SEARCHCONDITION c, PoiSearchCallbackFn cb) {
 int PUSER_SearchCityPOI(SEARCHCONDITION c, PoiSearchCallbackFn cb) {
   USERPARAMS& p = g_stUserParams;
   if (c.nSearchType != p.siPrevSearchType || c.nClassType != p.siPrevClass) ClearCache(p);
-  if (CrossClass(c.nClassType)) return 0;
-  if (CrossClass(p.siPrevClass) || p.pDataBuf == nullptr) p.lCurAdmin = 0;
+  if (DispatchCross(c.nClassType)) return 0;
+  if (DispatchCross(p.siPrevClass) || p.pDataBuf == nullptr) p.lCurAdmin = 0;
   static const SearchFnPtr user[] = {PUSER_SearchKeyWord, PUSER_SearchSubClass, PUSER_SearchSpell,
                                      PUSER_SearchTelno,   PUSER_SearchAround,   nullptr,
                                      PUSER_SearchAddress};

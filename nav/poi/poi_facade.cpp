@@ -13,13 +13,13 @@ namespace {
 
 constexpr int kKeyChars = 64;  // conversion buffer: 128 bytes
 constexpr int kUserFirst = 4, kSystemFirst = 12, kUserOff = 5;
-constexpr uint8_t kLangTraditional = 2;
+constexpr uint8_t kFacadeTraditional = 2;
 
-bool CrossClass(int16_t cls) { return cls >= 800 && cls <= 899; }
+bool FacadeCross(int16_t cls) { return cls >= 800 && cls <= 899; }
 
 void SelectChars() {
   POIPARAMS& p = g_stPoiParams;
-  p.pusCurChars = g_kqNEGlobal.cLanguage == kLangTraditional ? p.pusTradChars : p.pusSimpChars;
+  p.pusCurChars = g_kqNEGlobal.cLanguage == kFacadeTraditional ? p.pusTradChars : p.pusSimpChars;
 }
 
 // One pass over the libraries in the order of the user library's mode.
@@ -66,7 +66,8 @@ int POI_SearchPOI(SEARCHCONDITION c, PoiSearchCallbackFn cb) {
       }
     }
   }
-  if (c.nClassType > 0 && !CrossClass(c.nClassType) && (c.nSearchType == 0 || c.nSearchType == 2) &&
+  if (c.nClassType > 0 && !FacadeCross(c.nClassType) &&
+      (c.nSearchType == 0 || c.nSearchType == 2) &&
       (g_kqNEGlobal.cMemMode == 1 || c.nClassType % 100 > 0 || c.lAdminCode % 10000 == 0)) {
     c.lRoadId = c.nSearchType;
     c.nSearchType = 1;
@@ -106,7 +107,7 @@ int POI_GetTarvishWord(TARVISHCONDITION t, int32_t* count, LWORD** list) {
     }
   }
   const int result = KQPF_GetTarvishWord(t, count, list);
-  if (CrossClass(t.nTarvishType) || g_stUserParams.iUserMode == kUserOff) return result;
+  if (FacadeCross(t.nTarvishType) || g_stUserParams.iUserMode == kUserOff) return result;
   int32_t un = 0;
   LWORD* ul = nullptr;
   const int u = PUSER_GetTarvishWord(t, &un, &ul);
@@ -137,7 +138,7 @@ int POI_GetTarvishWord(TARVISHCONDITION t, int32_t* count, LWORD** list) {
 }
 
 int POI_GetTarvishUserWord(TARVISHCONDITION t, int32_t* count, LWORD** list) {
-  if (g_kqNEGlobal.cMemMode == 1 || CrossClass(t.nTarvishType)) return 0;
+  if (g_kqNEGlobal.cMemMode == 1 || FacadeCross(t.nTarvishType)) return 0;
   return PUSER_GetTarvishWord(t, count, list);
 }
 
@@ -146,7 +147,7 @@ int POI_SearchUserPOI(SEARCHCONDITION c, PoiSearchCallbackFn cb) {
     c.lRoadId = c.nSearchType;
     c.nSearchType = 1;
   }
-  if (CrossClass(c.nClassType)) return 0;
+  if (FacadeCross(c.nClassType)) return 0;
   PUSER_SetSearchFlag(0);
   return PUSER_SearchPOI(c, cb);
 }
@@ -170,7 +171,14 @@ int POI_GetMatchInfo(int16_t kind, const char* key, const char* name, int32_t* m
 
 int POI_GetAreaPoiCount(int32_t code, int32_t kind) {
   POIPARAMS& p = g_stPoiParams;
-  if (kind >= 800 && kind <= 899) return KQPF_CheckAdminCode(code, 2) == 100 ? p.iRoadNum : 0;
+  if (kind >= 800 && kind <= 899) {
+    // The road block is loaded afresh (a current city may hold its places), and the next search
+    // reloads what it needs.
+    p.lCurAdmin = 0;
+    const int roads = KQPF_CheckAdminCode(code, 2) == 100 ? p.iRoadNum : 0;
+    p.lCurAdmin = 0;
+    return roads;
+  }
   KQPF_SetCurAdmin(code);
   if (p.lCurAdmin != code) return 0;
   int total = p.stAreaHead.iPoiCount;

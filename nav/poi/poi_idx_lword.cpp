@@ -14,7 +14,7 @@ namespace {
 namespace ki = kqnav::poi::idx;
 namespace kx = kqnav::poiidx;
 
-constexpr int kHandOut = 512;  // predictive words handed out
+constexpr int kIdxHandOut = 512;  // predictive words handed out
 
 // Entries of the predictive list: one counter per character, never fewer than the merge needs.
 int32_t ListEntries(const POIPARAMS& p) {
@@ -47,7 +47,7 @@ void HandOutCounters(POIPARAMS& p, int total) {
   }
   for (int x = k; x < p.siCharNum; ++x) l[x] = LWORD{0, 0};
   if (k > 1) QSORT_LWORD_DOWN(l, 0, k - 1);
-  p.iLWordNum = k < kHandOut ? k : kHandOut;
+  p.iLWordNum = k < kIdxHandOut ? k : kIdxHandOut;
   p.iPrevKeyHits = total;
 }
 

@@ -25,20 +25,20 @@ constexpr int kAlternatives = 20;   // longer words tried for a piece
 constexpr int kCombinations = 64;   // words that hold the rest of the keyword
 constexpr int kWordCands = KQPF_MAX_POI;
 
-int Chars() { return g_stPoiParams.siCharNum; }
-int Words() { return g_stPoiParams.pstWordList != nullptr ? g_stPoiParams.siWordNum : 0; }
+int IdxChars() { return g_stPoiParams.siCharNum; }
+int IdxWords() { return g_stPoiParams.pstWordList != nullptr ? g_stPoiParams.siWordNum : 0; }
 
-const POIWORDINFO* WordAt(int w) {
-  return w >= 0 && w < Words() ? &g_stPoiParams.pstWordList[w] : nullptr;
+const POIWORDINFO* SplitWordAt(int w) {
+  return w >= 0 && w < IdxWords() ? &g_stPoiParams.pstWordList[w] : nullptr;
 }
-int WordLen(const POIWORDINFO& w) {
+int SplitWordLen(const POIWORDINFO& w) {
   const int n = w.ucLen / 2;
   return n > kWordMax ? kWordMax : n;
 }
 
 // Offset of word `sub` as one run inside word `in`, -1 when absent.
 int RunAt(const POIWORDINFO& sub, const POIWORDINFO& in) {
-  const int ls = WordLen(sub), li = WordLen(in);
+  const int ls = SplitWordLen(sub), li = SplitWordLen(in);
   for (int o = 0; ls > 0 && o + ls <= li; ++o) {
     if (std::memcmp(in.ausChars + o, sub.ausChars, 2u * static_cast<size_t>(ls)) == 0) return o;
   }
@@ -50,7 +50,7 @@ int RunAt(const POIWORDINFO& sub, const POIWORDINFO& in) {
 int Split(const uint16_t* k, int n, uint16_t* out, bool reverse) {
   if (k == nullptr || out == nullptr || n <= 0) return 0;
   if (n > ki::kMaxKeyChars) n = ki::kMaxKeyChars;
-  const int words = Words();
+  const int words = IdxWords();
   int s = 0, b = 0, e = n;
   while (reverse ? e > 0 : b < n) {
     int taken = 0;
@@ -60,10 +60,10 @@ int Split(const uint16_t* k, int n, uint16_t* out, bool reverse) {
         if (at < 0 || at + len > n) continue;
         for (int w = 0; w < words; ++w) {
           const POIWORDINFO& word = g_stPoiParams.pstWordList[w];
-          if (WordLen(word) != len ||
+          if (SplitWordLen(word) != len ||
               std::memcmp(word.ausChars, k + at, 2u * static_cast<size_t>(len)) != 0)
             continue;
-          out[s++] = static_cast<uint16_t>(Chars() + w);
+          out[s++] = static_cast<uint16_t>(IdxChars() + w);
           taken = len;
           break;
         }
@@ -98,29 +98,29 @@ int KQPF_IDX_RevSplitKeyWords(const uint16_t* chars, int count, uint16_t* out) {
 int KQPF_IDX_GetTextWords(const uint16_t* chars, int count, uint16_t* out, int max) {
   if (chars == nullptr || out == nullptr || count <= 0 || count > kWordMax) return 0;
   int n = 0;
-  for (int w = 0; w < Words() && n < max; ++w) {
+  for (int w = 0; w < IdxWords() && n < max; ++w) {
     const POIWORDINFO& word = g_stPoiParams.pstWordList[w];
-    const int len = WordLen(word);
+    const int len = SplitWordLen(word);
     int32_t pos = 0, matched = 0;
     if (len >= count && KQPF_KeyWordMatch(word.ausChars, len, chars, count, &pos, &matched) > 0)
-      out[n++] = static_cast<uint16_t>(Chars() + w);
+      out[n++] = static_cast<uint16_t>(IdxChars() + w);
   }
   return n;
 }
 
 int KQPF_IDX_GetIdxWords(uint16_t term, uint16_t* out, int max) {
   if (out == nullptr) return 0;
-  const int c = Chars();
-  const POIWORDINFO* sub = term >= c ? WordAt(term - c) : nullptr;
+  const int c = IdxChars();
+  const POIWORDINFO* sub = term >= c ? SplitWordAt(term - c) : nullptr;
   if (term >= c && sub == nullptr) return 0;
   int n = 0;
-  for (int w = 0; w < Words() && n < max; ++w) {
+  for (int w = 0; w < IdxWords() && n < max; ++w) {
     const POIWORDINFO& word = g_stPoiParams.pstWordList[w];
     bool holds = false;
     if (sub == nullptr) {
-      for (int i = 0; i < WordLen(word) && !holds; ++i) holds = word.ausChars[i] == term + 1;
+      for (int i = 0; i < SplitWordLen(word) && !holds; ++i) holds = word.ausChars[i] == term + 1;
     } else {
-      holds = WordLen(word) > WordLen(*sub) && RunAt(*sub, word) >= 0;
+      holds = SplitWordLen(word) > SplitWordLen(*sub) && RunAt(*sub, word) >= 0;
     }
     if (holds) out[n++] = static_cast<uint16_t>(c + w);
   }
@@ -131,7 +131,7 @@ int KQPF_IDX_CombinWord(const uint16_t* split, int count, uint16_t* out, int max
   if (split == nullptr || out == nullptr) return 0;
   uint16_t chars[ki::kMaxKeyChars];
   int n = 0;
-  const int c = Chars();
+  const int c = IdxChars();
   for (int i = 1; i < count; ++i) {
     const uint16_t t = split[i];
     if (t == 0) continue;
@@ -140,17 +140,18 @@ int KQPF_IDX_CombinWord(const uint16_t* split, int count, uint16_t* out, int max
       chars[n++] = static_cast<uint16_t>(t + 1);
       continue;
     }
-    const POIWORDINFO* w = WordAt(t - c);
+    const POIWORDINFO* w = SplitWordAt(t - c);
     if (w == nullptr) continue;
-    if (n + WordLen(*w) > ki::kMaxKeyChars) break;  // a word that would cross the limit ends it
-    for (int j = 0; j < WordLen(*w); ++j) chars[n++] = w->ausChars[j];
+    if (n + SplitWordLen(*w) > ki::kMaxKeyChars)
+      break;  // a word that would cross the limit ends it
+    for (int j = 0; j < SplitWordLen(*w); ++j) chars[n++] = w->ausChars[j];
   }
   return KQPF_IDX_GetTextWords(chars, n, out, max);
 }
 
 int KQPF_IDX_GetIdxOrder(const int32_t* dir, uint16_t* list, int n) {
   if (dir == nullptr || list == nullptr) return 1;
-  const int terms = Chars() + Words();
+  const int terms = IdxChars() + IdxWords();
   auto count = [&](uint16_t t) { return t < terms ? dir[2 * t] : 0; };
   for (int i = 0; i + 1 < n; ++i) {
     for (int j = i + 1; j < n; ++j) {
@@ -161,18 +162,18 @@ int KQPF_IDX_GetIdxOrder(const int32_t* dir, uint16_t* list, int n) {
 }
 
 int16_t KQPF_IDX_GetIdxByWord(uint16_t a, uint16_t b) {
-  const int c = Chars();
-  const POIWORDINFO* in = b >= c ? WordAt(b - c) : nullptr;
+  const int c = IdxChars();
+  const POIWORDINFO* in = b >= c ? SplitWordAt(b - c) : nullptr;
   if (in == nullptr) return 0;
-  const int li = WordLen(*in);
+  const int li = SplitWordLen(*in);
   int after = -1;  // position in `in` just after the occurrence of a
   if (a < c) {
     for (int i = 0; i < li && after < 0; ++i) {
       if (in->ausChars[i] == a + 1) after = i + 1;
     }
-  } else if (const POIWORDINFO* sub = WordAt(a - c)) {
+  } else if (const POIWORDINFO* sub = SplitWordAt(a - c)) {
     const int o = RunAt(*sub, *in);
-    if (o >= 0) after = o + WordLen(*sub);
+    if (o >= 0) after = o + SplitWordLen(*sub);
   }
   if (after < 0 || after >= li || in->ausChars[after] == 0) return 0;
   return static_cast<int16_t>(in->ausChars[after] - 1);
@@ -189,7 +190,7 @@ struct WordIndex {
 
   bool Load(int64_t at) {
     size = FileSize(p.fpKeyIdxFile);
-    const int64_t terms = int64_t{Chars()} + Words();
+    const int64_t terms = int64_t{IdxChars()} + IdxWords();
     if (size <= 0 || at <= 0 || terms <= 0 || at > size || terms > (size - at) / 8) return false;
     std::vector<unsigned char> raw(static_cast<size_t>(8 * terms));
     if (!ReadAt(p.fpKeyIdxFile, static_cast<uint64_t>(at), raw.data(), raw.size())) return false;
@@ -237,7 +238,7 @@ void WalkSplit(const WordIndex& x, const uint16_t* k, int m, bool search, Sink& 
   std::vector<uint16_t> s(buf, buf + KQPF_IDX_SplitKeyWords(k, m, buf));
   if (s.empty()) return;
   const uint16_t lastFirst = s.back();
-  const int c0 = Chars();
+  const int c0 = IdxChars();
   std::vector<uint16_t> alts, comb;
   size_t c = 0, ci = 0;
   bool combining = false;
@@ -348,7 +349,7 @@ int KeyChars(const char* sz, int n, uint16_t* k) {
   std::memcpy(typed, sz, 2u * static_cast<size_t>(n));
   int m = KQPF_GetIndexByTxt(typed, n, k);
   for (int i = 0; i < m; ++i) {
-    if (k[i] == 0 || k[i] > Chars()) m = i;
+    if (k[i] == 0 || k[i] > IdxChars()) m = i;
   }
   return m;
 }

@@ -15,11 +15,11 @@ constexpr int kSlots = 64;          // typed characters or letters; expanded nam
 constexpr uint8_t kMatched = 0x80;  // mark bit: the name holds the cached text
 constexpr uint8_t kPosMask = 0x7F;  // mark position
 constexpr int kLetters = 26;
-constexpr int kHandOut = 512;
+constexpr int kWordsHandOut = 512;
 
 // Typed text as compared units: character numbers of GBK text, or letters.
 template <class T>
-struct Text {
+struct TypedText {
   T units[kSlots + 1] = {};
   int n = 0;
 };
@@ -54,12 +54,12 @@ struct Kind {
   }
 };
 
-int ListEntries(int chars) { return chars > KQPF_LWORD_MIN ? chars : KQPF_LWORD_MIN; }
+int WordListEntries(int chars) { return chars > KQPF_LWORD_MIN ? chars : KQPF_LWORD_MIN; }
 
 template <class P>
 void ClearList(P& p, bool initials) {
   p.iLWordNum = 0;
-  std::memset(p.pstLWordList, 0, sizeof(LWORD) * static_cast<size_t>(ListEntries(p.siCharNum)));
+  std::memset(p.pstLWordList, 0, sizeof(LWORD) * static_cast<size_t>(WordListEntries(p.siCharNum)));
   if (!initials) return;
   for (int i = 0; i < kLetters; ++i) p.pstLWordList[i].wCode = static_cast<uint16_t>('A' + i);
   p.iLWordNum = kLetters;
@@ -79,7 +79,7 @@ void Compact(P& p) {
   }
   for (int x = k; x < p.siCharNum; ++x) l[x] = LWORD{0, 0};
   if (k > 1) QSORT_LWORD_DOWN(l, 0, k - 1);
-  p.iLWordNum = k < kHandOut ? k : kHandOut;
+  p.iLWordNum = k < kWordsHandOut ? k : kWordsHandOut;
 }
 
 // Matches a whole name (or its first `limit` units); counts and marks it.
@@ -176,7 +176,7 @@ int Predict(TARVISHCONDITION c, int32_t* count, LWORD** list,
     total = p.iPrevKeyHits;
   } else {
     ClearList(p, kInitials);
-    Text<Unit> key;
+    TypedText<Unit> key;
     if constexpr (kInitials) {
       std::memcpy(key.units, typed, static_cast<size_t>(n));
       key.n = n;
@@ -271,8 +271,10 @@ int Entry(TARVISHCONDITION c, int32_t* count, LWORD** list, bool system) {
   const bool cross = c.nTarvishType >= 800 && c.nTarvishType <= 899;
   const bool wasCross = p.siPrevClass >= 800 && p.siPrevClass <= 899;
   if (cross) {
-    // Cross-road words are not offered: the crossings are not searched here.
-    if (system && !wasCross) p.lCurAdmin = 0;
+    if (!system) return 0;
+    if (!wasCross) p.lCurAdmin = 0;
+    if (c.nSearchType == 0) return KQPF_CRGetKeyLWord(c, count, list);
+    if (c.nSearchType == 2) return KQPF_CRGetSpellLWord(c, count, list);
     return 0;
   }
   if (wasCross) p.lCurAdmin = 0;

@@ -76,7 +76,12 @@ void Searches(int32_t code) {
       {KQPF_MIN_SearchTelno, 3, 0, "12", 0},       {PUSER_SearchTelno, 3, 0, "0", 0},
       {KQPF_SearchAddress, 6, 0, kText, 0},        {KQPF_MIN_SearchAddress, 6, 0, "A1", 2},
       {PUSER_SearchAddress, 6, 0, "B", 2},         {KQPF_SearchStreetPt, 5, 0, nullptr, 1},
-      {KQPF_MIN_SearchStreetPt, 5, 0, nullptr, 2},
+      {KQPF_MIN_SearchStreetPt, 5, 0, nullptr, 2}, {KQPF_SearchKeyWord, 0, 0, kText, 0},
+      {KQPF_SearchSpell, 2, 0, "AB", 0},           {KQPF_MIN_SearchKeyWord, 0, 0, kText, 0},
+      {KQPF_MIN_SearchSpell, 2, 0, "A", 0},        {PUSER_SearchKeyWord, 0, 0, kText, 0},
+      {PUSER_SearchSpell, 2, 0, "B", 0},           {KQPF_SearchPOI, 0, 850, kText, 0},
+      {KQPF_SearchPOI, 2, 800, "A-B", 0},          {KQPF_SearchPOI, 1, 800, nullptr, 0},
+      {PUSER_SearchPOI, 0, 0, kText, 0},
   };
   for (const Run& r : runs) {
     g_stPoiParams.lCurAdmin = 0;
@@ -89,6 +94,37 @@ void Searches(int32_t code) {
     c.szKeyWord = r.key;
     r.fn(c, nullptr);
   }
+  // Around the area's own position, over the mesh index, in both libraries and for crossings.
+  for (int16_t cls : {0, 101, 800}) {
+    SEARCHCONDITION c{};
+    c.nSearchType = 4;
+    c.nClassType = cls;
+    c.lAdminCode = code;
+    int32_t lon = 0, lat = 0;
+    ADMININFOEX info{};
+    KQPF_GetAdminInfo(code, &info, &lon, &lat);
+    c.lLon = lon;
+    c.lLat = lat;
+    c.lAroundRange = 50000;
+    KQPF_SearchPOI(c, nullptr);
+    PUSER_SearchPOI(c, nullptr);
+  }
+  POI near{};
+  KQPF_GetNearPOI(116400000, 39900000, &near);
+  int32_t n = 0;
+  LWORD* l = nullptr;
+  for (const TARVISHCONDITION& t :
+       {TARVISHCONDITION{0, 0, code, kText}, TARVISHCONDITION{2, 100, code, "AB"},
+        TARVISHCONDITION{0, 800, code, kText}, TARVISHCONDITION{2, 800, code, "A-B"}}) {
+    KQPF_GetTarvishWord(t, &n, &l);
+    PUSER_GetTarvishWord(t, &n, &l);
+  }
+  ADMININFO* sub = nullptr;
+  KQPF_GetSubAdmin(code, &sub);
+  KQPF_GetSubAdmin(code / 10000 * 10000, &sub);
+  CLASSINFO* cls = nullptr;
+  KQPF_GetClassInfo(0, &cls);
+  KQPF_GetClassInfo(100, &cls);
   g_stPoiParams.lCurAdmin = 0;
   if (KQPF_CheckAdminCode(code, 2) > 0 && g_stPoiParams.pstCandList != nullptr) {
     for (int i = 0; i < 4; ++i) g_stPoiParams.pstCandList[i] = POICANDIDATE{0, i, 0};

@@ -188,9 +188,20 @@ KQ_EXPORT int PUSER_SearchMeshPOI(const POIMESHINFO* rec, int32_t typeWord, int3
                                   int32_t radius, int32_t roadId, int32_t lon, int32_t lat,
                                   const char* key, PoiSearchCallbackFn cb);
 
+// Cross-road searches over the road block of the current city (class codes 800..899): keyword
+// (first road "－" second road), initials ("-"), around a point, and the listing.
+KQ_EXPORT int KQPF_CRSearchKeyWord(SEARCHCONDITION cond, PoiSearchCallbackFn cb);
+KQ_EXPORT int KQPF_CRSearchSpell(SEARCHCONDITION cond, PoiSearchCallbackFn cb);
+KQ_EXPORT int KQPF_CRSearchAround(SEARCHCONDITION cond, PoiSearchCallbackFn cb);
+KQ_EXPORT int KQPF_SearchCrossRoad(SEARCHCONDITION cond, PoiSearchCallbackFn cb);
+// Predictive words of crossings: the characters (letters) after the typed text in road names or
+// in the two names of a crossing; the crossings matched are marked.
+KQ_EXPORT int KQPF_CRGetKeyLWord(TARVISHCONDITION t, int32_t* count, LWORD** list);
+KQ_EXPORT int KQPF_CRGetSpellLWord(TARVISHCONDITION t, int32_t* count, LWORD** list);
+
 // Predictive words of places: the request, then the list length and the list (the library's,
 // valid until its next request); the number of names holding the typed text. Class codes
-// 800..899 give none.
+// 800..899 are the crossings' words.
 KQ_EXPORT int KQPF_GetTarvishWord(TARVISHCONDITION cond, int32_t* count, LWORD** list);
 KQ_EXPORT int PUSER_GetTarvishWord(TARVISHCONDITION cond, int32_t* count, LWORD** list);
 KQ_EXPORT int KQPF_GetKeyLWord(TARVISHCONDITION cond, int32_t* count, LWORD** list);

@@ -181,4 +181,54 @@ TEST_F(PoiFacade, NearestPlaceWithin150Metres) {
   EXPECT_EQ(POI_GetNearPOI(p.lon + 40000, p.lat + 40000, &out), 0);
 }
 
+TEST_F(PoiFacade, ListsAreCutToTheirCapacity) {
+  pf::Library lib = pf::SampleLibrary(0);
+  pf::Area& tj = lib.provinces[1];
+  const pf::Area city = tj.children[0];
+  tj.children.clear();
+  for (int k = 1; k <= 60; ++k) {
+    pf::Area c = city;
+    c.code = static_cast<uint8_t>(k);
+    c.places.clear();
+    tj.children.push_back(c);
+  }
+  pf::Class& food = lib.classes[0];
+  food.subs.clear();
+  for (int k = 1; k <= 25; ++k) food.subs.push_back({{10}, "Shop", static_cast<uint8_t>(k), 0});
+  ASSERT_GT(Open(lib), 0);
+  POI_SetSearchFlag(6);
+  ADMININFO* sub = nullptr;
+  EXPECT_EQ(POI_GetSubAdmin(120000, &sub), 48);
+  EXPECT_EQ(sub[47].lAdminCode, 124700);
+  CLASSINFO* cls = nullptr;
+  EXPECT_EQ(POI_GetClassInfo(100, &cls), 20);
+  EXPECT_EQ(cls[19].nType, 120);
+  EXPECT_EQ(POI_GetClassInfo(125, &cls), 1) << "a sub-class beyond the cut is still found";
+}
+
+TEST_F(PoiFacade, ClassKeywordSearchesBecomeClassSearches) {
+  Add(lib_, 101, {1, 2});
+  Add(lib_, 102, {1, 3});
+  Add(lib_, 501, {1, 4});
+  ASSERT_GT(OpenLib(), 0);
+  const std::string key = Text({1});
+  POIPARAMS& p = g_stPoiParams;
+  // After predictive words for the same text, a keyword search takes the marks and leaves the
+  // last search type as the request's (0); a class search stores 1.
+  auto words = [&](int16_t cls) {
+    int32_t n = 0;
+    LWORD* l = nullptr;
+    POI_GetTarvishWord(TARVISHCONDITION{0, cls, pf::kSearchCityCode, key.c_str()}, &n, &l);
+  };
+  words(100);
+  EXPECT_EQ(POI_SearchPOI(Cond(0, 100, key.c_str()), Collect), 2);
+  EXPECT_EQ(p.siPrevSearchType, 0) << "class 100 in a city stays a keyword search";
+  words(101);
+  EXPECT_EQ(POI_SearchPOI(Cond(0, 101, key.c_str()), Collect), 2) << "101 takes 102 and 103";
+  EXPECT_EQ(p.siPrevSearchType, 1) << "a minor class makes a class search";
+  words(100);
+  EXPECT_EQ(POI_SearchPOI(Cond(0, 100, key.c_str(), 0, 310000), Collect), 2);
+  EXPECT_EQ(p.siPrevSearchType, 1) << "a province makes a class search";
+}
+
 }  // namespace
