@@ -27,8 +27,7 @@ int MAP_GetArrowObject(ARROWOBJECT** out) {
 int MAP_GetLinetoArrow(ARROWOBJECT** out, const MAPPOINT* const* lines, const int32_t* counts,
                        int32_t lineCount, int32_t spacing, MAPOBJ view) {
   ARROWLAYER layer{};
-  if (Mapall_GetLinetoArrow(lines, counts, lineCount, &layer, spacing, view) == 1 &&
-      out != nullptr)
+  if (Mapall_GetLinetoArrow(lines, counts, lineCount, &layer, spacing, view) == 1 && out != nullptr)
     *out = layer.pObj;
   return layer.lCount;
 }

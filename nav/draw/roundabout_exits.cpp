@@ -49,8 +49,8 @@ bool ReadRoundRoad(const OBJNO& e, RoundRoad* out) {
   const unsigned char* b = s.pRoadData + offset;
   MAPPOINT* pts = kqnav::PassPoints(0);
   DecodePoints(h.points, h.count, h.wide, s.stIndex.lWestLon, s.stIndex.lNorthLat, 0, pts, nullptr);
-  *out = RoundRoad{pts[0], pts[h.count - 1], b[0] >> kHighBitsShift, b[kHeadByteLink] & kLowBitsMask,
-                   h.roadNo};
+  *out = RoundRoad{pts[0], pts[h.count - 1], b[0] >> kHighBitsShift,
+                   b[kHeadByteLink] & kLowBitsMask, h.roadNo};
   return true;
 }
 
@@ -158,8 +158,8 @@ int Mapall_GetRoundRoadExit(MAPPOINT junction, MAPPOINT exitPt, int32_t roadId, 
   if (nExits == 0) return 1;
 
   if (zoom->pPoint == nullptr) {
-    auto* list =
-        static_cast<POINTOBJECT*>(std::calloc(static_cast<size_t>(nExits) + 1, sizeof(POINTOBJECT)));
+    auto* list = static_cast<POINTOBJECT*>(
+        std::calloc(static_cast<size_t>(nExits) + 1, sizeof(POINTOBJECT)));
     if (list == nullptr) return 1;
     zoom->pPoint = list;
     zoom->lPointNum = 0;

@@ -127,9 +127,9 @@ TEST_F(ViewPicture, CarIconTurnsWithTheViewAndACarOutsideKeepsItsRecord) {
     MeshSlots slots;
     g_kqNEGlobal.cCarIconNum = 36;
     g_CarInfo = CARINFO{1, 2, kCentreLon + 10, kCentreLat - 10, 45, 0};
-    MAPOBJ v = MakeUnitView({kCentreLon - 4000, kCentreLat + 4000, kCentreLon + 4000,
-                             kCentreLat - 4000},
-                            kCentreLon, kCentreLat, r.mapAngle, 3);
+    MAPOBJ v =
+        MakeUnitView({kCentreLon - 4000, kCentreLat + 4000, kCentreLon + 4000, kCentreLat - 4000},
+                     kCentreLon, kCentreLat, r.mapAngle, 3);
     v.rcScreen = RECT{0, 0, 800, 480};
     MAP_FreeAllMapLayer(&pic_);
     ASSERT_EQ(MAP_GetMapViewObj(&pic_, v), 1);
@@ -290,8 +290,8 @@ TEST_F(ZoomView, CarOutsideStillBuildsLinesAndLabels) {
 
   // Inside: the car's screen point in the zoom view.
   zoom_.Car.lLon = kCentreLon + 40;
-  ASSERT_EQ(MAP_GetZoomObject(kCentreLon, kCentreLat, World(1000, 1000), World(1000, 1000), 7, 1,
-                              1, 0.0, &zoom_),
+  ASSERT_EQ(MAP_GetZoomObject(kCentreLon, kCentreLat, World(1000, 1000), World(1000, 1000), 7, 1, 1,
+                              0.0, &zoom_),
             1);
   const MAPOBJ v = ZoomMap();
   MAPPOINT p{};
@@ -301,9 +301,9 @@ TEST_F(ZoomView, CarOutsideStillBuildsLinesAndLabels) {
 
   // Nothing of the map in view: 0, no labels.
   zoom_.lFlag = 3;
-  EXPECT_EQ(Build({Road(1, 10, {{3000, 3000}, {3010, 3000}})}, World(1000, 1000),
-                  World(1000, 1000), 7),
-            0);
+  EXPECT_EQ(
+      Build({Road(1, 10, {{3000, 3000}, {3010, 3000}})}, World(1000, 1000), World(1000, 1000), 7),
+      0);
   EXPECT_EQ(zoom_.lLineNum, 0);
   EXPECT_EQ(zoom_.lPointNum, 0);
   EXPECT_EQ(zoom_.lFlag, 3);  // guidance's
@@ -318,11 +318,11 @@ std::vector<MeshLine> FourPieceRoundabout(bool namedExit) {
       RingPiece(11, kE, kN),
       RingPiece(12, kN, kW),
       RingPiece(13, kW, kS),
-      Road(100, 5, {{1000, 1100}, kS}, 1),           // arrival road, two-way
-      Road(104, 5, {{1100, 1060}, kE}, 2),           // one way into the ring: no exit
-      Road(101, 5, {kE, {1100, 1000}}, 1),           // exit 1
-      Road(102, 5, {{1000, 900}, kN}, 1),            // exit 2, touching with its last point
-      Road(103, 5, {{900, 1000}, kW}, 3),            // exit 3: one way against its points
+      Road(100, 5, {{1000, 1100}, kS}, 1),  // arrival road, two-way
+      Road(104, 5, {{1100, 1060}, kE}, 2),  // one way into the ring: no exit
+      Road(101, 5, {kE, {1100, 1000}}, 1),  // exit 1
+      Road(102, 5, {{1000, 900}, kN}, 1),   // exit 2, touching with its last point
+      Road(103, 5, {{900, 1000}, kW}, 3),   // exit 3: one way against its points
   };
   if (namedExit) r[6] = NamedRoad(101, 5, {kE, {1100, 1000}}, labeltest::kNameBeijing, 0);
   return r;
@@ -378,7 +378,8 @@ TEST_F(ZoomView, RingsThatGiveNoExitsAndTheExitCap) {
   // 41 ring pieces: no labels, result 0.
   std::vector<MeshLine> many = FourPieceRoundabout(false);
   for (int i = 0; i < 37; ++i)
-    many.push_back(RingPiece(static_cast<uint16_t>(200 + i), {static_cast<int16_t>(940 + 2 * i), 1070},
+    many.push_back(RingPiece(static_cast<uint16_t>(200 + i),
+                             {static_cast<int16_t>(940 + 2 * i), 1070},
                              {static_cast<int16_t>(941 + 2 * i), 1070}));
   ASSERT_EQ(Build(many, j, j, 100), 1);
   EXPECT_TRUE(Exits().empty());
@@ -427,11 +428,19 @@ TEST(RoundRoadNum, OneExitPerNode) {
     int32_t routeExit;  // after the call, starting from 7
   } cases[] = {
       {"two-way, first point at the node", {{1010, 1005}, away, 1, 1, 5}, 2, away, 1, 7},
-      {"two-way, first point near the route exit (17, 17)", {{1010, 1005}, away, 1, 1, 5}, 2,
-       {1020, 1020}, 1, 2},
+      {"two-way, first point near the route exit (17, 17)",
+       {{1010, 1005}, away, 1, 1, 5},
+       2,
+       {1020, 1020},
+       1,
+       2},
       {"two-way, last point at the node", {away, {990, 1000}, 1, 1, 5}, 1, {990, 1000}, 1, 1},
-      {"two-way, last point within (17, 17) but not (17, 11)", {away, {990, 1000}, 1, 1, 5}, 1,
-       {990, 1016}, 1, 7},
+      {"two-way, last point within (17, 17) but not (17, 11)",
+       {away, {990, 1000}, 1, 1, 5},
+       1,
+       {990, 1016},
+       1,
+       7},
       {"arrival road at the first node", {{1000, 1000}, away, 1, 1, 9}, 0, away, 0, 7},
       {"arrival road at a later node", {{1000, 1000}, away, 1, 1, 9}, 1, away, 1, 7},
       {"one way away from the node", {n, away, 2, 1, 5}, 0, n, 1, 0},
