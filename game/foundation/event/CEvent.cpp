@@ -124,7 +124,7 @@ void CMessage::Set(CClass* sender, unsigned int eventId, unsigned int targetHand
 }
 
 CMessage* CMessage::Create(CClass* sender, unsigned int eventId, unsigned int targetHandle,
-                           uint32_t p1, uint32_t p2) {
+                           uintptr_t p1, uintptr_t p2) {
   CMessagePool* pool = CMessagePool::GetInstance();
   if (pool == nullptr) return nullptr;
   CClass* storage = pool->New(sizeof(CMessage));
@@ -133,8 +133,13 @@ CMessage* CMessage::Create(CClass* sender, unsigned int eventId, unsigned int ta
     pool->Delete(storage);
     return nullptr;
   }
-  return new (storage)
-      CMessage(sender, eventId, targetHandle, 2, kClassIdUInt32, 0u, p1, kClassIdUInt32, 0u, p2);
+  // The arguments are stored at full width, past the variadic constructor,
+  // which takes 32-bit values.
+  CMessage* message = new (storage) CMessage(sender, eventId, targetHandle, 0);
+  message->m_argCount = 2;
+  message->m_args[0] = Arg{kClassIdUInt32, 0, p1};
+  message->m_args[1] = Arg{kClassIdUInt32, 0, p2};
+  return message;
 }
 
 CEventPool* CEventPool::GetInstance() {

@@ -68,10 +68,12 @@ class CMessage : public CEvent {
   static constexpr uint32_t kClassId = 0x7B245719;
   static constexpr int kMaxArgs = 8;
 
+  // The value is pointer-sized: widget events carry the sending widget in
+  // their second argument.
   struct Arg {
     uint32_t m_classId;   // argument type
     uint32_t m_reserved;  // 0
-    uint32_t m_value;
+    uintptr_t m_value;
   };
 
   // count arguments follow, three unsigned 32-bit words each (type class
@@ -82,8 +84,11 @@ class CMessage : public CEvent {
   // Overwrites sender, id, target and arguments; the executable state stays.
   void Initialize(CClass* sender, unsigned int eventId, unsigned int targetHandle, int count, ...);
 
-  uint32_t GetP1() const { return m_argCount > 0 ? m_args[0].m_value : 0; }
-  uint32_t GetP2() const { return m_argCount > 1 ? m_args[1].m_value : 0; }
+  // The first two arguments as 32-bit values (system events, key actions).
+  uint32_t GetP1() const { return static_cast<uint32_t>(GetArgValue(0)); }
+  uint32_t GetP2() const { return static_cast<uint32_t>(GetArgValue(1)); }
+  // Argument i at full width (a widget pointer), 0 when there is none.
+  uintptr_t GetArgValue(int i) const { return i >= 0 && i < m_argCount ? m_args[i].m_value : 0; }
 
   static void* operator new(size_t size) noexcept = delete;
   static void* operator new(size_t, void* place) noexcept { return place; }
@@ -91,11 +96,12 @@ class CMessage : public CEvent {
   static void operator delete(void* block);
   static void operator delete(void*, void*) {}
 
-  // A message from the message pool built with two unsigned 32-bit
-  // arguments p1 and p2 (how system events and posted actions travel).
-  // Null when the pool is missing or gives no storage.
+  // A message from the message pool built with two unsigned integer
+  // arguments p1 and p2 (how system events, posted actions and widget events
+  // travel; a widget event's p2 is a pointer). Null when the pool is missing
+  // or gives no storage.
   static CMessage* Create(CClass* sender, unsigned int eventId, unsigned int targetHandle,
-                          uint32_t p1, uint32_t p2);
+                          uintptr_t p1, uintptr_t p2);
 
   int32_t m_argCount = 0;
   Arg m_args[kMaxArgs] = {};
