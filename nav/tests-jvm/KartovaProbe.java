@@ -34,6 +34,9 @@ final class KartovaProbe {
 
     static native ROADNODE[] roadNodes();
 
+    /** The guided route shown as two alternative routes (true), or the alternatives put back (false). */
+    static native boolean aliasAlternatives(boolean on);
+
     /** Lengths of the four texts FillRoadNode copies (-1 none), then the mesh number. */
     static native int[] roadNodeToNative(ROADNODE node);
 

@@ -476,6 +476,16 @@ public class KartovaTest {
         check(Kartova.JVQ_GetNavigateInfo(node, sound, 3) == 0 && node.lMeshNo == 77 && sound[0] == 9,
               "not guiding: no maneuver, node and sound untouched");
         check(Kartova.JVQ_GetNaviSound(sound, 3) == 0 && sound[0] == 9, "not guiding: no prompt");
+        wrapperPATHOBJECT noPath = new wrapperPATHOBJECT();
+        PATHOBJECTEX noMulti = new PATHOBJECTEX();
+        noMulti.lPathNum = 9;
+        wrapperMAPVIEWOBJECT noView = new wrapperMAPVIEWOBJECT();
+        ZOOMOBJECT noZoom = new ZOOMOBJECT();
+        noZoom.lFlag = 5;
+        check(Kartova.JVQ_GetPathObject(noPath) == 0 && noPath.path == null && Kartova.JVQ_GetMultiPathObject(noMulti) == 0
+              && noMulti.lPathNum == 9 && noMulti.pPath == null && Kartova.JVQ_GetWholeView(noView) == 0
+              && noView.mapviewobj == null && Kartova.JVQ_GetZoomObject(noZoom) == 0 && noZoom.lFlag == 5,
+              "not guiding: no path, alternatives, whole view or zoom, nothing written");
         wrapperROADNODE none = new wrapperROADNODE();
         check(Kartova.JVQ_GetPathList(none) == 0 && none.roadnode == null, "not guiding: no maneuver list");
 
@@ -541,6 +551,39 @@ public class KartovaTest {
         check(Kartova.JVQ_GetNaviSound(small, -5) == n400 && Kartova.JVQ_GetNaviSound(new byte[2], 400) == n400,
               "sizes beyond the array or negative copy within it");
 
+        wrapperPATHOBJECT pp = new wrapperPATHOBJECT();
+        int npo = Kartova.JVQ_GetPathObject(pp);
+        check(npo == 1 && pp.path != null && pp.path.length == 1 && pp.path[0].Arrow != null
+              && (pp.path[0].lLineNum < 1 ? pp.path[0].pLine == null : pp.path[0].pLine.length == pp.path[0].lLineNum),
+              "path object of the guide route: " + npo);
+        check(Kartova.add(0, 0) == 0 && Kartova.add(1, 0) == 0, "probe slots after JVQ_GetPathObject");
+        wrapperMAPVIEWOBJECT wv = new wrapperMAPVIEWOBJECT();
+        check(Kartova.JVQ_GetWholeView(wv) == 1 && wv.mapviewobj != null && wv.mapviewobj.length == 1
+              && wv.mapviewobj[0].Path != null && wv.mapviewobj[0].Car != null, "whole view of the route");
+        wrapperMAPVIEWOBJECT wx = new wrapperMAPVIEWOBJECT();
+        check(Kartova.JVQ_GetWholeViewEx(wx) == 1 && wx.mapviewobj.length == 1, "whole view, extended");
+        wrapperGUIDEPOST gp = new wrapperGUIDEPOST();
+        int ng = Kartova.JVQ_GetGuidePost(gp);
+        check(ng >= 0 && (ng == 0 ? gp.guidepost == null : gp.guidepost.length == ng && gp.guidepost[0].szName.length == 100),
+              "sign posts: " + ng);
+        PATHOBJECTEX one = new PATHOBJECTEX();
+        check(Kartova.JVQ_GetMultiPathObject(one) == 0 && one.pPath == null, "a straight route has no alternatives");
+        PATHOBJECTEX two = new PATHOBJECTEX();
+        check(KartovaProbe.aliasAlternatives(true), "the guided route in two alternative slots");
+        int tr = Kartova.JVQ_GetMultiPathObject(two);
+        KartovaProbe.aliasAlternatives(false);
+        check(tr == 1 && two.lPathNum == 2 && two.pPath != null && two.pPath.length == 2 && two.pPath[1] != null
+              && two.pPath[1].lLineNum == pp.path[0].lLineNum, "two alternatives: lPathNum 2, two paths");
+        ZOOMOBJECT zoom = new ZOOMOBJECT();
+        zoom.lFlag = 5;
+        int zr = Kartova.JVQ_GetZoomObject(zoom);
+        check(zr == 0 ? zoom.lFlag == 5 : zoom.lFlag == 0 || zoom.pPoint == null, "junction zoom: " + zr);
+        if (ph.roadnode != null) {
+            wrapperMAPVIEWOBJECT cv = new wrapperMAPVIEWOBJECT();
+            int cr = Kartova.JVQ_GetCrossView(cv, ph.roadnode[0]);
+            check(cr == 0 ? cv.mapviewobj == null : cv.mapviewobj.length == 1, "crossing view: " + cr);
+        }
+
         CARINFO before = new CARINFO(), after = new CARINFO();
         check(Kartova.JVQ_StartSimulate() == 1, "simulated drive starts");
         Kartova.JVQ_GetCarInfo(before);
@@ -581,6 +624,7 @@ public class KartovaTest {
         nr.lPointNum = 2;
         Kartova.JVQ_FreeGuideInfo();
         check(Kartova.JVQ_GetPathList(none) == 0, "guidance released");
+
         check(Kartova.JVQ_LoadNetGuideRoad(net) == 1, "a route from outside loads (its name length beyond its text)");
         wrapperROADNODE gh = new wrapperROADNODE();
         check(Kartova.JVQ_GetGuideRoadList(gh) == 1 && text(gh.roadnode[0].szCurName).equals("Net"),

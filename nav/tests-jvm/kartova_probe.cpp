@@ -247,4 +247,20 @@ KQ_EXPORT jintArray Java_KartovaProbe_roadNodeToNative(JNIEnv* env, jclass cls, 
   return arr;
 }
 
+// Shows the guided route in the first two slots of the alternative routes (on), or puts the
+// slots back as they were (off); false when there is no guided route to show.
+KQ_EXPORT jboolean Java_KartovaProbe_aliasAlternatives(JNIEnv*, jclass, jboolean on) {
+  static GuideRoute* saved[2] = {};
+  if (on == JNI_FALSE) {
+    g_pMultGuideData[0] = saved[0];
+    g_pMultGuideData[1] = saved[1];
+    return JNI_TRUE;
+  }
+  if (g_pGuideData == nullptr) return JNI_FALSE;
+  saved[0] = g_pMultGuideData[0];
+  saved[1] = g_pMultGuideData[1];
+  g_pMultGuideData[0] = g_pMultGuideData[1] = g_pGuideData;
+  return JNI_TRUE;
+}
+
 }  // extern "C"

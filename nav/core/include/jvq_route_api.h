@@ -15,6 +15,12 @@ struct NETGUIDEDATA;
 struct ShapeNode;
 struct RoadPicRecord;
 struct RouteLinkNode;
+struct ZOOMOBJECT;
+struct PATHOBJECT;
+struct PATHOBJECTEX;
+struct GUIDEPOST;
+struct MAPVIEWOBJECT;
+struct GuideRoad;
 
 // A point along the way handed in by Java; the guidance module does not use it.
 struct WAYPOI {
@@ -73,4 +79,21 @@ KQ_EXPORT int JVQ_GetMultPathStatisticInfo(PATHSTATISTICINFO* stats, int count);
 KQ_EXPORT int JVQ_ChangeSelRoute(int index);
 KQ_EXPORT int JVQ_ConfirmCurRoute(void);
 KQ_EXPORT int JVQ_GetAvailableRoute(void);
+
+// Route graphics and pictures of guidance: records owned by guidance, except the view pictures,
+// which JVQ_FreeMapViewObject / JVQ_FreeMultiMapViewObject release.
+KQ_EXPORT int JVQ_GetZoomObject(ZOOMOBJECT* out);
+KQ_EXPORT int JVQ_GetPathObject(PATHOBJECT** out);
+KQ_EXPORT int JVQ_GetGuidePost(GUIDEPOST** out);
+KQ_EXPORT int JVQ_GetPathStatisticInfoEx(PATHSTATISTICINFO* out);
+KQ_EXPORT int JVQ_GetCrossView(MAPVIEWOBJECT** out, ROADNODE node);
+KQ_EXPORT int JVQ_GetWholeView(MAPVIEWOBJECT** out);
+KQ_EXPORT int JVQ_GetWholeViewEx(MAPVIEWOBJECT** out);
+KQ_EXPORT void JVQ_FreeMapViewObject(MAPVIEWOBJECT** view);
+KQ_EXPORT int JVQ_GetRegionBoundary(int32_t* x1, int32_t* y1, int32_t* x2, int32_t* y2);
+KQ_EXPORT int JVQ_GetMultiPathObject(PATHOBJECTEX** out);
+KQ_EXPORT int JVQ_GetMultiWholeViewMap(MAPVIEWOBJECT** out);
+KQ_EXPORT int JVQ_GetMultiWholeViewMapEx(MAPVIEWOBJECT** out);
+KQ_EXPORT void JVQ_FreeMultiMapViewObject(MAPVIEWOBJECT** views);
+KQ_EXPORT int JVQ_GetGuideData(GuideRoad** out);
 }

@@ -16,6 +16,7 @@
 #include "jvq_route_api.h"
 #include "kq/export.h"
 #include "map_bind.h"
+#include "route_map.h"
 
 namespace {
 
@@ -27,6 +28,10 @@ using kqnav::jni::SetHolder;
 constexpr const char* kRoadNodeListSig = "[Lcom/quillfen/jvq/ROADNODE;";
 constexpr const char* kRoadListSig = "[Lcom/quillfen/jvq/ROADINFO;";
 constexpr const char* kWayListSig = "[Lcom/quillfen/jvq/WAYINFO;";
+constexpr const char* kPathClass = "com/quillfen/jvq/PATHOBJECT";
+constexpr const char* kPathListSig = "[Lcom/quillfen/jvq/PATHOBJECT;";
+constexpr const char* kViewListSig = "[Lcom/quillfen/jvq/MAPVIEWOBJECT;";
+constexpr const char* kPostListSig = "[Lcom/quillfen/jvq/GUIDEPOST;";
 // Guidance writes a whole prompt, up to this many bytes with its terminator, whatever the size.
 constexpr jint kPromptBuffer = 400;
 constexpr size_t kRoadNameKept = sizeof(ROADINFO::szRoadName) - 1;
@@ -164,6 +169,38 @@ bool NetRoadToNative(JNIEnv* env, jobject obj, NETGUIDEROAD* r) {
   return !text || r->szRoadName != nullptr;
 }
 
+// A new PATHOBJECT[] of `count` objects, each filled from one native path; null when the VM
+// cannot make one.
+jobjectArray PathArray(JNIEnv* env, jclass caller, const PATHOBJECT* const* paths, int count) {
+  Local<jclass> cls(env, env->FindClass(kPathClass));
+  jmethodID ctor = cls ? env->GetMethodID(cls.get(), "<init>", "()V") : nullptr;
+  if (ctor == nullptr) return nullptr;
+  jobjectArray arr = env->NewObjectArray(count, cls.get(), nullptr);
+  for (int i = 0; arr != nullptr && i < count; ++i) {
+    Local<jobject> p(env, env->NewObject(cls.get(), ctor));
+    if (!p) {
+      env->DeleteLocalRef(arr);
+      return nullptr;
+    }
+    if (paths[i] != nullptr) FillPathObject(env, caller, p.get(), paths[i]);
+    if (env->ExceptionCheck()) {
+      env->DeleteLocalRef(arr);
+      return nullptr;
+    }
+    env->SetObjectArrayElement(arr, i, p.get());
+  }
+  return arr;
+}
+
+// A view picture into the holder as a one-element array; the picture is freed whatever happened.
+jint ViewIntoHolder(JNIEnv* env, jclass caller, jobject holder, int rc, MAPVIEWOBJECT** view) {
+  if (rc == 1 && *view != nullptr) {
+    Local<jobjectArray> arr(env, GetMapViewObject(env, caller, *view, 1));
+    if (!arr || !SetHolder(env, holder, "mapviewobj", kViewListSig, arr.get())) rc = 0;
+  }
+  JVQ_FreeMapViewObject(view);
+  return rc;
+}
 }  // namespace
 
 extern "C" {
@@ -391,6 +428,133 @@ KQ_EXPORT jint Java_com_quillfen_jvq_Kartova_JVQ_1LoadGuideData(JNIEnv* env, jcl
   if (p == nullptr) return 0;
   const int rc = JVQ_LoadGuideData(p);
   env->ReleaseStringUTFChars(path, p);
+  return rc;
+}
+
+// The route graphics of the main view: PATHOBJECTs of the engine's paths, which lie one after
+// the other. The probe slots are written around the facade call and the conversion.
+KQ_EXPORT jint Java_com_quillfen_jvq_Kartova_JVQ_1GetPathObject(JNIEnv* env, jclass cls,
+                                                                jobject holder) {
+  if (!HolderHas(env, holder, "path", kPathListSig)) return 0;
+  kqnav::jni::ProbeCallHook();
+  PATHOBJECT* paths = nullptr;
+  const int count = JVQ_GetPathObject(&paths);
+  kqnav::jni::ProbeCallHook();
+  kqnav::jni::ProbeRecordStart("JVQ_GetPathObject");
+  if (count < 1 || paths == nullptr) return count;
+  std::vector<const PATHOBJECT*> each(static_cast<size_t>(count));
+  for (int i = 0; i < count; ++i) each[static_cast<size_t>(i)] = &paths[i];
+  Local<jobjectArray> arr(env, PathArray(env, cls, each.data(), count));
+  if (!arr || !SetHolder(env, holder, "path", kPathListSig, arr.get())) return 0;
+  kqnav::jni::ProbeRecordConvert("JVQ_GetPathObject");
+  return count;
+}
+
+KQ_EXPORT jint Java_com_quillfen_jvq_Kartova_JVQ_1GetGuidePost(JNIEnv* env, jclass,
+                                                               jobject holder) {
+  if (!HolderHas(env, holder, "guidepost", kPostListSig)) return 0;
+  GUIDEPOST* posts = nullptr;
+  const int count = JVQ_GetGuidePost(&posts);
+  if (count < 1 || posts == nullptr) return count;
+  Local<jclass> cls(env, env->FindClass("com/quillfen/jvq/GUIDEPOST"));
+  jmethodID ctor = cls ? env->GetMethodID(cls.get(), "<init>", "()V") : nullptr;
+  jfieldID dist = ctor ? Field(env, cls.get(), "lDistance", "I") : nullptr;
+  jfieldID type = dist ? Field(env, cls.get(), "lType", "I") : nullptr;
+  jfieldID name = type ? Field(env, cls.get(), "szName", "[B") : nullptr;
+  if (name == nullptr) return 0;
+  Local<jobjectArray> arr(env, env->NewObjectArray(count, cls.get(), nullptr));
+  if (!arr) return 0;
+  for (int i = 0; i < count; ++i) {
+    Local<jobject> o(env, env->NewObject(cls.get(), ctor));
+    if (!o) return 0;
+    env->SetIntField(o.get(), dist, posts[i].lDistance);
+    env->SetIntField(o.get(), type, posts[i].lType);
+    kqnav::jni::TextToJava(env, o.get(), name, posts[i].szName, sizeof posts[i].szName);
+    env->SetObjectArrayElement(arr.get(), i, o.get());
+  }
+  return SetHolder(env, holder, "guidepost", kPostListSig, arr.get()) ? count : 0;
+}
+
+KQ_EXPORT jint Java_com_quillfen_jvq_Kartova_JVQ_1GetCrossView(JNIEnv* env, jclass cls,
+                                                               jobject holder, jobject node) {
+  if (node == nullptr || !HolderHas(env, holder, "mapviewobj", kViewListSig)) return 0;
+  ROADNODE n{};
+  FillRoadNode(env, cls, node, &n, 1);
+  char* texts[4] = {n.szLane, n.szCurName, n.szNextName, n.szTargName};
+  MAPVIEWOBJECT* view = nullptr;
+  const int rc = env->ExceptionCheck() ? 0 : JVQ_GetCrossView(&view, n);
+  const jint result = ViewIntoHolder(env, cls, holder, rc, &view);
+  for (char* t : texts) std::free(t);
+  return result;
+}
+
+KQ_EXPORT jint Java_com_quillfen_jvq_Kartova_JVQ_1GetWholeView(JNIEnv* env, jclass cls,
+                                                               jobject holder) {
+  if (!HolderHas(env, holder, "mapviewobj", kViewListSig)) return 0;
+  MAPVIEWOBJECT* view = nullptr;
+  return ViewIntoHolder(env, cls, holder, JVQ_GetWholeView(&view), &view);
+}
+
+KQ_EXPORT jint Java_com_quillfen_jvq_Kartova_JVQ_1GetWholeViewEx(JNIEnv* env, jclass cls,
+                                                                 jobject holder) {
+  if (!HolderHas(env, holder, "mapviewobj", kViewListSig)) return 0;
+  MAPVIEWOBJECT* view = nullptr;
+  return ViewIntoHolder(env, cls, holder, JVQ_GetWholeViewEx(&view), &view);
+}
+
+// Path objects of the alternative routes: lPathNum and one PATHOBJECT per route.
+KQ_EXPORT jint Java_com_quillfen_jvq_Kartova_JVQ_1GetMultiPathObject(JNIEnv* env, jclass cls,
+                                                                     jobject obj) {
+  if (obj == nullptr) return 0;
+  Local<jclass> c(env, env->GetObjectClass(obj));
+  jfieldID num = Field(env, c.get(), "lPathNum", "I");
+  jfieldID list = num ? Field(env, c.get(), "pPath", kPathListSig) : nullptr;
+  if (list == nullptr) return 0;
+  PATHOBJECTEX* ex = nullptr;
+  const int rc = JVQ_GetMultiPathObject(&ex);
+  if (rc != 1 || ex == nullptr) return rc == 1 ? 0 : rc;
+  const int count = std::clamp<int32_t>(ex->lCount, 0, kMultRoutes);
+  env->SetIntField(obj, num, count);
+  const PATHOBJECT* each[kMultRoutes] = {};
+  for (int i = 0; i < count; ++i) each[i] = ex->pPath[i];
+  Local<jobjectArray> arr(env, PathArray(env, cls, each, count));
+  if (!arr) return 0;
+  env->SetObjectField(obj, list, arr.get());
+  return rc;
+}
+
+// The junction zoom: the five numbers, and unless it shows a junction picture (lFlag not 0) its
+// labels, lines, route graphics and car. 0 touches nothing.
+KQ_EXPORT jint Java_com_quillfen_jvq_Kartova_JVQ_1GetZoomObject(JNIEnv* env, jclass cls,
+                                                                jobject obj) {
+  if (obj == nullptr) return 0;
+  Local<jclass> c(env, env->GetObjectClass(obj));
+  const char* names[5] = {"lFlag", "lPointNum", "lLineNum", "lPicNo", "lArrNo"};
+  jfieldID ints[5];
+  for (int i = 0; i < 5; ++i)
+    if ((ints[i] = Field(env, c.get(), names[i], "I")) == nullptr) return 0;
+  jfieldID points = Field(env, c.get(), "pPoint", "[Lcom/quillfen/jvq/POINTOBJECT;");
+  jfieldID lines =
+      points ? Field(env, c.get(), "pLine", "[Lcom/quillfen/jvq/LINEOBJECT;") : nullptr;
+  jfieldID path = lines ? Field(env, c.get(), "Path", "Lcom/quillfen/jvq/PATHOBJECT;") : nullptr;
+  jfieldID car = path ? Field(env, c.get(), "Car", "Lcom/quillfen/jvq/CARINFO;") : nullptr;
+  if (car == nullptr) return 0;
+  ZOOMOBJECT z{};
+  const int rc = JVQ_GetZoomObject(&z);
+  if (rc == 0) return 0;
+  const int32_t v[5] = {z.lFlag, z.lPointNum, z.lLineNum, z.lPicNo, z.lArrNo};
+  for (int i = 0; i < 5; ++i) env->SetIntField(obj, ints[i], v[i]);
+  if (z.lFlag != 0) return rc;
+  Local<jobjectArray> p(env, GetPointObjectList(env, cls, z.pPoint, z.lPointNum));
+  if (z.lPointNum >= 1 && !p) return 0;
+  env->SetObjectField(obj, points, p.get());
+  Local<jobjectArray> l(env, GetLineObjectList(env, cls, z.pLine, z.lLineNum));
+  if (z.lLineNum >= 1 && !l) return 0;
+  env->SetObjectField(obj, lines, l.get());
+  Local<jobject> po(env, env->GetObjectField(obj, path));
+  if (po) FillPathObject(env, cls, po.get(), &z.Path);
+  Local<jobject> co(env, env->GetObjectField(obj, car));
+  if (co) FillCarInfo(env, cls, co.get(), &z.Car);
   return rc;
 }
 

@@ -2,6 +2,7 @@
 
 #include "guide_facade.h"
 #include "map_view_move.h"
+#include "route_map.h"
 
 namespace {
 // Metres of route before and after a maneuver in the turn arrows.
@@ -93,3 +94,33 @@ int JVQ_ChangeSelRoute(int index) { return GUIDE_ChangeSelRoute(index); }
 int JVQ_ConfirmCurRoute(void) { return GUIDE_ConfirmCurRoute(); }
 
 int JVQ_GetAvailableRoute(void) { return GUIDE_GetAvailableRoute(); }
+
+int JVQ_GetZoomObject(ZOOMOBJECT* out) { return GUIDE_GetZoomObject(out); }
+
+int JVQ_GetPathObject(PATHOBJECT** out) { return GUIDE_GetPathObject(out); }
+
+int JVQ_GetGuidePost(GUIDEPOST** out) { return GUIDE_GetGuidePost(out); }
+
+int JVQ_GetPathStatisticInfoEx(PATHSTATISTICINFO* out) { return GUIDE_GetPathStatisticInfoEx(out); }
+
+int JVQ_GetCrossView(MAPVIEWOBJECT** out, ROADNODE node) { return GUIDE_GetCrossView(out, node); }
+
+int JVQ_GetWholeView(MAPVIEWOBJECT** out) { return GUIDE_GetWholeViewMap(out); }
+
+int JVQ_GetWholeViewEx(MAPVIEWOBJECT** out) { return GUIDE_GetWholeViewMapEx(out); }
+
+void JVQ_FreeMapViewObject(MAPVIEWOBJECT** view) { GUIDE_FreeMapViewObject(view); }
+
+int JVQ_GetRegionBoundary(int32_t* x1, int32_t* y1, int32_t* x2, int32_t* y2) {
+  return GUIDE_GetRegionBoundary(x1, y1, x2, y2);
+}
+
+int JVQ_GetMultiPathObject(PATHOBJECTEX** out) { return GUIDE_GetMultPathObject(out); }
+
+int JVQ_GetMultiWholeViewMap(MAPVIEWOBJECT** out) { return GUIDE_GetMultWholeViewMap(out); }
+
+int JVQ_GetMultiWholeViewMapEx(MAPVIEWOBJECT** out) { return GUIDE_GetMultWholeViewMapEx(out); }
+
+void JVQ_FreeMultiMapViewObject(MAPVIEWOBJECT** views) { GUIDE_FreeMultMapViewObject(views); }
+
+int JVQ_GetGuideData(GuideRoad** out) { return GUIDE_GetGuideData(out); }

@@ -432,4 +432,25 @@ public class Kartova {
 
     /** Does nothing: 0. */
     public static native int JVQ_GetAvailableRoute();
+
+    /** Route graphics of the main view into {@code holder.path}; their count (0 while not guiding). */
+    public static native int JVQ_GetPathObject(wrapperPATHOBJECT holder);
+
+    /** Sign posts of the coming maneuvers into {@code holder.guidepost}; their count. */
+    public static native int JVQ_GetGuidePost(wrapperGUIDEPOST holder);
+
+    /** The junction view of maneuver {@code node} into {@code holder.mapviewobj}: 1 built. */
+    public static native int JVQ_GetCrossView(wrapperMAPVIEWOBJECT holder, ROADNODE node);
+
+    /** The whole route as a view picture into {@code holder.mapviewobj}: 1 built. */
+    public static native int JVQ_GetWholeView(wrapperMAPVIEWOBJECT holder);
+
+    /** As {@link #JVQ_GetWholeView}. */
+    public static native int JVQ_GetWholeViewEx(wrapperMAPVIEWOBJECT holder);
+
+    /** Route graphics of the alternative routes: 1 with {@code lPathNum} and {@code pPath}; 0 while not guiding. */
+    public static native int JVQ_GetMultiPathObject(PATHOBJECTEX paths);
+
+    /** The junction zoom view: 1 with the five numbers, and unless lFlag is set its lists, path and car. */
+    public static native int JVQ_GetZoomObject(ZOOMOBJECT zoom);
 }
