@@ -805,6 +805,31 @@ public class KartovaTest {
         check((corner >> 16) == 0 && Math.abs(((corner >> 8) & 0xFF) - 76) <= 2, String.format("test view: clear colour (%06x)", corner));
     }
 
+    /** The test view's smoke test on the root named by KARTOVA46_ROOT (set by the test's CTest entry). */
+    private static void testViewInit(String helper) throws Exception {
+        String root = System.getenv("KARTOVA46_ROOT");
+        check(root != null && root.endsWith("/"), "KARTOVA46_ROOT names the test view's root");
+        if (root == null) return;
+        Path dir = Path.of(root);
+        if (Files.exists(dir)) removeTree(dir);
+        int screen = Kartova.JVQ_GetParam(0);
+        int none = Kartova.nativeInit();
+        check(none == 0 && Kartova.JVQ_GetParam(0) != (800 << 16 | 480), "test view: no map data, 0 before any parameter");
+        Kartova.JVQ_Release();
+        writeRoots(helper, "--one", root.substring(0, root.length() - 1));
+        // Both fixed points bind to the sample map's roads, but its route network does not join them.
+        int planned = Kartova.nativeInit();
+        check(planned == 0 && (Kartova.JVQ_GetLastError() >>> 24) == 3,
+              "test view: the route planning fails: " + planned + " " + Integer.toHexString(Kartova.JVQ_GetLastError()));
+        wrapperROADNODE noRoute = new wrapperROADNODE();
+        check(Kartova.JVQ_GetParam(0) == (800 << 16 | 480) && Kartova.JVQ_GetParam(1) == (800 << 16 | 240)
+              && Kartova.JVQ_GetParam(3) == 2 && Kartova.JVQ_GetParam(64) == 1 && Kartova.JVQ_GetParam(22) == 0
+              && Kartova.JVQ_GetPathList(noRoute) == 0 && Kartova.JVQ_Simulating() == 0,
+              "test view: parameters set, no route, no simulated drive");
+        Kartova.JVQ_Release();
+        removeTree(dir);
+    }
+
     public static void main(String[] args) throws Exception {
         String helper = args[0];
         System.load(args[1]);
@@ -880,6 +905,7 @@ public class KartovaTest {
             Kartova.POI_Release();
 
             check(Kartova.add(0, 0) == 0 && Kartova.add(1, 0) == 0, "probe slots are 0");
+            testViewInit(helper);
         } finally {
             removeTree(base);
         }

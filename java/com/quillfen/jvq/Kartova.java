@@ -95,6 +95,13 @@ public class Kartova {
     /** Road line widths into the existing objects of a 30 x 13 table (rows of scale levels): 1. */
     public static native int Theme_GetLineWidth(ROADWIDTH[][] table);
 
+    /**
+     * Test view's engine smoke test on its data root (KARTOVA46_ROOT, else the device path): start-up,
+     * a route between two fixed points, the simulated drive. 1 started; 0 start-up or planning failed;
+     * -1 the start, -2 the destination binds to no road.
+     */
+    public static native int nativeInit();
+
     /** Does nothing. */
     public static native void nativeResize(int width, int height);
 
