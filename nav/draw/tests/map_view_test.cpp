@@ -395,22 +395,10 @@ TEST_F(ZoomView, RingsThatGiveNoExitsAndTheExitCap) {
   EXPECT_TRUE(Exits().empty());
 
   // A ring of 24 nodes, each with a road leaving it: the exits stop at 20.
-  std::vector<MeshLine> big;
-  std::vector<LocalPoint> node, far;
-  for (int i = 0; i < 24; ++i) {
-    const double a = -M_PI / 2 + 2 * M_PI * i / 24;  // from the south node on
-    node.push_back({static_cast<int16_t>(std::lround(1000 + 30 * std::cos(a))),
-                    static_cast<int16_t>(std::lround(1000 - 30 * std::sin(a)))});
-    far.push_back({static_cast<int16_t>(std::lround(1000 + 60 * std::cos(a))),
-                   static_cast<int16_t>(std::lround(1000 - 60 * std::sin(a)))});
-  }
-  for (int i = 0; i < 24; ++i)
-    big.push_back(RingPiece(static_cast<uint16_t>(300 + i), node[i], node[(i + 1) % 24]));
-  for (int i = 1; i < 24; ++i)
-    big.push_back(Road(static_cast<uint16_t>(400 + i), 5, {node[i], far[i]}, 1));
-  big.push_back(Road(400, 5, {far[0], node[0]}, 1));
-  const MAPPOINT j2 = World(node[0].first, node[0].second);
-  ASSERT_EQ(Build(big, j2, j2, 400), 1);
+  const std::vector<MeshLine> big = kqnav::fixture::Roundabout({1000, 1000}, 30, 24, 30, 300);
+  const LocalPoint n0 = kqnav::fixture::RoundaboutNode({1000, 1000}, 30, 24, 0);
+  const MAPPOINT j2 = World(n0.first, n0.second);
+  ASSERT_EQ(Build(big, j2, j2, 324), 1);
   const auto exits = Exits();
   ASSERT_EQ(exits.size(), 20u);
   EXPECT_STREQ(exits[19]->szName, "20");
