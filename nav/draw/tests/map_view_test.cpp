@@ -159,6 +159,30 @@ TEST_F(ViewPicture, CarIconTurnsWithTheViewAndACarOutsideKeepsItsRecord) {
   EXPECT_EQ(pic_.Car.lCarID, PUB_GetCarId(180, 36));
 }
 
+// An allocation that fails in any builder leaves that list 0 and null; the result stays 1 and
+// nothing leaks.
+TEST_F(ViewPicture, AFailedListLeavesTheOthers) {
+  int failed = 0;
+  for (int n = 0;; ++n) {
+    ASSERT_LT(n, 64);
+    MeshSlots slots;
+    AddViewMeshes(slots);
+    MAP_FreeAllMapLayer(&pic_);
+    kqnav::mesh::SetAllocFailure(n);
+    const int r = MAP_GetMapViewObj(&pic_, View(11, 4000, 4000));
+    kqnav::mesh::SetAllocFailure(-1);
+    EXPECT_EQ(r, 1);
+    EXPECT_EQ(pic_.lAreaNum == 0, pic_.pArea == nullptr) << n;
+    EXPECT_EQ(pic_.lLineNum == 0, pic_.pLine == nullptr) << n;
+    EXPECT_EQ(pic_.lPointNum == 0, pic_.pPoint == nullptr) << n;
+    EXPECT_EQ(pic_.lArrowNum == 0, pic_.pArrow == nullptr) << n;
+    if (g_ul32ErrorCode == 0) break;
+    ++failed;
+    EXPECT_GT(pic_.lAreaNum + pic_.lLineNum, 0) << "the list that did not fail is kept, " << n;
+  }
+  EXPECT_GE(failed, 2);
+}
+
 // Main view at `scale` (normal or stepless numbering): its line pass, optionally a junction zoom
 // build, then the arrow query.
 int MainViewArrows(int16_t scale, bool stepless, bool zoomBetween) {
