@@ -542,6 +542,10 @@ public class KartovaTest {
         byte[] snd = new byte[4];
         java.util.Arrays.fill(snd, (byte) 7);
         check(Kartova.JVQ_GetNavigateInfo(cur, snd, 64) == 1, "guiding: the current maneuver");
+        byte[] huge = new byte[5000];
+        java.util.Arrays.fill(huge, (byte) 7);
+        check(Kartova.JVQ_GetNavigateInfo(cur, huge, Integer.MAX_VALUE) == 1 && huge[4999] == 0 && huge[4200] == 0,
+              "a size past any prompt: the whole array, zeros after the prompt");
         byte[] big = new byte[400], small = new byte[16];
         int n400 = Kartova.JVQ_GetNaviSound(big, 400);
         int n16 = Kartova.JVQ_GetNaviSound(small, 16);

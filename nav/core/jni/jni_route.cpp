@@ -112,12 +112,19 @@ jint ListIntoHolder(JNIEnv* env, jclass caller, jobject holder, const char* fiel
   return count;
 }
 
-// The first bytes of `buf` into `sound` from index 0: `size` of them, never more than the array
-// holds and none for a negative size.
-void CopySound(JNIEnv* env, jbyteArray sound, const char* buf, jint size) {
+// Room of the prompt buffers: a whole prompt with room to spare; sizes beyond it only add zeros.
+constexpr jint kSoundRoomMax = 4096;
+
+// The first bytes of `buf` (`room` bytes) into `sound` from index 0: `size` of them, never more
+// than the array holds and none for a negative size; those beyond the room are zeros.
+void CopySound(JNIEnv* env, jbyteArray sound, const char* buf, jint room, jint size) {
   if (sound == nullptr) return;
   const jint n = std::clamp<jint>(size, 0, env->GetArrayLength(sound));
-  env->SetByteArrayRegion(sound, 0, n, reinterpret_cast<const jbyte*>(buf));
+  const jint head = std::min(n, room);
+  env->SetByteArrayRegion(sound, 0, head, reinterpret_cast<const jbyte*>(buf));
+  static const jbyte zeros[kSoundRoomMax] = {};
+  for (jint at = head; at < n; at += kSoundRoomMax)
+    env->SetByteArrayRegion(sound, at, std::min(n - at, kSoundRoomMax), zeros);
 }
 
 struct NetRoads {
@@ -263,15 +270,16 @@ KQ_EXPORT jint Java_com_quillfen_jvq_Kartova_JVQ_1GetNavigateInfo(JNIEnv* env, j
                                                                   jobject node, jbyteArray sound,
                                                                   jint size) {
   if (node == nullptr) return 0;
-  std::unique_ptr<char[]> buf(
-      new (std::nothrow) char[static_cast<size_t>(std::max<jint>(size, 1))]());
+  // Guidance copies a prompt only when it fits the size: a room of kSoundRoomMax holds any.
+  const jint room = std::clamp<jint>(size, 1, kSoundRoomMax);
+  std::unique_ptr<char[]> buf(new (std::nothrow) char[static_cast<size_t>(room)]());
   if (!buf) return 0;
   ROADNODE info{};
-  const int rc = JVQ_GetNavigateInfo(&info, buf.get(), size);
+  const int rc = JVQ_GetNavigateInfo(&info, buf.get(), std::min(size, room));
   if (rc == 1) {
     FillRoadNode(env, cls, node, &info, 0);
     if (env->ExceptionCheck()) return 0;
-    CopySound(env, sound, buf.get(), size);
+    CopySound(env, sound, buf.get(), room, size);
   }
   return rc;
 }
@@ -287,11 +295,11 @@ KQ_EXPORT jint Java_com_quillfen_jvq_Kartova_JVQ_1GetNavigateInfoEx(JNIEnv* env,
 // is given the buffer's whole room, so that a small `size` still gets the prompt's first bytes.
 KQ_EXPORT jint Java_com_quillfen_jvq_Kartova_JVQ_1GetNaviSound(JNIEnv* env, jclass,
                                                                jbyteArray sound, jint size) {
-  const jint room = std::max(size, kPromptBuffer);
+  const jint room = std::clamp(size, kPromptBuffer, kSoundRoomMax);
   std::unique_ptr<char[]> buf(new (std::nothrow) char[static_cast<size_t>(room)]());
   if (!buf) return 0;
   const int rc = JVQ_GetNaviSound(buf.get(), room);
-  if (rc > 0) CopySound(env, sound, buf.get(), size);
+  if (rc > 0) CopySound(env, sound, buf.get(), room, size);
   return rc;
 }
 
