@@ -635,6 +635,42 @@ public class KartovaTest {
               "its guide road: " + (gh.roadnode == null ? "none" : text(gh.roadnode[0].szCurName)));
         Kartova.JVQ_FreeGuideInfo();
 
+        // A turn 330 m ahead: driving towards it opens the junction zoom view on the sample map.
+        int ax = pts[0].lLon, ay = pts[0].lLat, bx = ax, by = ay + 3000, cx = ax + 3000, cy = by;
+        NETGUIDEROAD toTurn = new NETGUIDEROAD(), afterTurn = new NETGUIDEROAD();
+        toTurn.cSoundType = 30;
+        toTurn.lRoadLength = 330;
+        toTurn.lPointNum = 2;
+        toTurn.pPoint = points(ax, ay, bx, by);
+        afterTurn.lRoadLength = 330;
+        afterTurn.lPointNum = 2;
+        afterTurn.pPoint = points(bx, by, cx, cy);
+        ROADINFO from = pts[0], to = new ROADINFO();
+        to.lLon = cx;
+        to.lLat = cy;
+        to.lMeshNo = pts[0].lMeshNo;
+        NETGUIDEDATA turn = new NETGUIDEDATA();
+        turn.lRoadInfoNum = 2;
+        turn.RoadInfo = new ROADINFO[] {from, to};
+        turn.lTotalRoad = 2;
+        turn.pNetGuideRoad = new NETGUIDEROAD[] {toTurn, afterTurn};
+        check(Kartova.JVQ_SetParam(16, 1) == 1 && Kartova.JVQ_SetParam(1, 800 << 16 | 240) == 1, "zoom view on, its rectangle");
+        check(Kartova.JVQ_LoadNetGuideRoad(turn) == 1 && Kartova.JVQ_StartSimulate() == 1, "a route with a turn, driven");
+        ZOOMOBJECT z = new ZOOMOBJECT();
+        int zoomed = 0;
+        for (int step = 0; step < 12 && zoomed == 0; step++) {
+            Kartova.JVQ_Simulating();
+            zoomed = Kartova.JVQ_GetZoomObject(z);
+        }
+        // The sample map's roads there carry no names: lines without labels.
+        check(zoomed == 1 && z.lFlag == 0 && z.lLineNum > 0 && z.pLine.length == z.lLineNum && z.lPointNum == 0
+              && z.pPoint == null && z.Car.lLon != 0 && z.Path != null,
+              "junction zoom: its lines, no labels gives a null list, the car: " + zoomed + " " + z.lLineNum + " " + z.lPointNum);
+        check(Kartova.JVQ_GetZoomRemainDis() > 0, "metres to the zoomed junction: " + Kartova.JVQ_GetZoomRemainDis());
+        Kartova.JVQ_EndSimulate();
+        Kartova.JVQ_FreeGuideInfo();
+        Kartova.JVQ_SetParam(16, 0);
+
         WAYPOI w = new WAYPOI();
         w.szName = "Way".getBytes(StandardCharsets.ISO_8859_1);
         check(Kartova.JVQ_AddWayPoi(new WAYPOI[] {w}, 1) == 0 && Kartova.JVQ_AddWayPoi(new WAYPOI[] {w}, 2) == 0
