@@ -3,4 +3,5 @@
 
 OBJNO g_stObjNo[kObjNoSize];
 int32_t g_lArrowObjCnt = 0;
+OBJNO g_stZoomObjNo[kObjNoSize];
 int32_t g_lZoomObjCnt = 0;

@@ -31,9 +31,9 @@ MeshBox ViewBox(const MapLaySlot& slot, int level, const MAPOBJ& view) {
                  static_cast<int32_t>((oy - w.bottom) / UnitY(level))};
 }
 
-bool ListObject(int32_t* n, int16_t slot, int16_t index, int16_t table) {
+bool ListObject(int32_t* n, int16_t slot, int16_t index, int16_t table, OBJNO* list) {
   if (*n >= kObjListMax) return false;
-  OBJNO& e = g_stObjNo[*n];
+  OBJNO& e = list[*n];
   e.nSlot = slot;
   e.nIndex = index;
   if (table >= 0) e.nTable = table;

@@ -58,8 +58,9 @@ inline bool BoxMeets(const MeshObjRef& r, const MeshBox& b) {
   return r.nLeft <= b.xMax && r.nRight >= b.xMin && r.nBottom >= b.yMin && r.nTop <= b.yMax;
 }
 
-// Appends one selection; false once the listing is full (the entry is dropped).
-bool ListObject(int32_t* n, int16_t slot, int16_t index, int16_t table);
+// Appends one selection to `list` (g_stObjNo unless given); false once the listing is full (the
+// entry is dropped).
+bool ListObject(int32_t* n, int16_t slot, int16_t index, int16_t table, OBJNO* list = g_stObjNo);
 
 // Read a head at `offset` of a block of `size` bytes; false when the head,
 // the points or the name leave the block, or the point count is 0 or above

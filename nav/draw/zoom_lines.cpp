@@ -46,14 +46,14 @@ int Maplay0_ZoomLine(int32_t* count, LINEOBJECT** lines, const MAPOBJ& view) {
     const MeshBox box = ViewBox(*s, 0, view);
     for (uint32_t i = 0; i < s->nRoadCount; ++i) {
       if (BoxMeets(s->pRoadTable[i], box))
-        ListObject(&n, refs[m].nSlot, static_cast<int16_t>(i), kTableRoads);
+        ListObject(&n, refs[m].nSlot, static_cast<int16_t>(i), kTableRoads, g_stZoomObjNo);
     }
   }
+  g_lZoomObjCnt = n;
   if (n == 0) {
     *count = 0;
     return 0;
   }
-  g_lZoomObjCnt = n;
 
   const int32_t capacity = n + kZoomLineSpare;
   auto* recs = static_cast<LINEOBJECT*>(
@@ -70,7 +70,7 @@ int Maplay0_ZoomLine(int32_t* count, LINEOBJECT** lines, const MAPOBJ& view) {
   int32_t built = 0;
   int32_t parts[kMaxClipParts];
   for (int32_t k = 0; k < n; ++k) {
-    const OBJNO& e = g_stObjNo[k];
+    const OBJNO& e = g_stZoomObjNo[k];
     const MapLaySlot& s = g_stMapLay[e.nSlot];
     LineHead h{};
     // A road whose head or points cannot be read, or with more points than the buffers hold, is

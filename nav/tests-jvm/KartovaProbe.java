@@ -2,7 +2,9 @@ import com.quillfen.jvq.ARROWOBJECT;
 import com.quillfen.jvq.AVOIDINFO;
 import com.quillfen.jvq.CARINFO;
 import com.quillfen.jvq.LINEOBJECT;
+import com.quillfen.jvq.MAPVIEWOBJECT;
 import com.quillfen.jvq.POINTOBJECT;
+import com.quillfen.jvq.ROADNODE;
 
 /** Test-only natives (libkartova_probe) that hand generated native records to the record builders. */
 final class KartovaProbe {
@@ -27,6 +29,16 @@ final class KartovaProbe {
     static native boolean roadNameExSame(int wanted);
 
     static native int lastError();
+
+    static native MAPVIEWOBJECT[] mapView(int tracks);
+
+    static native ROADNODE[] roadNodes();
+
+    /** The guided route shown as two alternative routes (true), or the alternatives put back (false). */
+    static native boolean aliasAlternatives(boolean on);
+
+    /** Lengths of the four texts FillRoadNode copies (-1 none), then the mesh number. */
+    static native int[] roadNodeToNative(ROADNODE node);
 
     /** Opens a headless GL context current on this thread; false when none can be made. */
     static native boolean glOpen(int width, int height);

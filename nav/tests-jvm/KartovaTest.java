@@ -235,6 +235,33 @@ public class KartovaTest {
         check(areas instanceof AREAOBJECT[] && areas.length == 2 && ((AREAOBJECT) areas[0]).cType == 7
               && ((AREAOBJECT) areas[0]).pPntArray.length == 4 && ((AREAOBJECT) areas[0]).pPntArray[2].y == 5
               && ((AREAOBJECT) areas[1]).pPntArray.length == 0, "area objects");
+        MAPVIEWOBJECT[] views = KartovaProbe.mapView(0);
+        MAPVIEWOBJECT mv = views == null || views.length != 1 ? null : views[0];
+        check(mv != null && mv.lScaleLevel == 9 && mv.lScaleValue == 100 && mv.nMapAngle == 30 && mv.nMapMode == 1
+              && mv.pPoint.length == 2 && text(mv.pPoint[1].szName).equals("2") && mv.pLine.length == 1
+              && mv.pLine[0].pPntArray.length == 3 && mv.pArea.length == 1 && mv.lTrackNum == 0 && mv.pTrack == null
+              && mv.lArrowNum == 0 && mv.pArrow == null, "view picture lists; no tracks or arrows leave them as made");
+        check(mv != null && mv.Path.lPointNum == 1 && mv.Path.pPoint.length == 1 && mv.Path.lLineNum == 0
+              && mv.Path.pLine == null && mv.Path.Arrow.lAngle == 45 && mv.Path.Arrow.ptArrow.y == 12
+              && mv.Path.ArrowTail.cType == 3 && mv.Path.ArrowTail.pPntArray == null && mv.Path.lLineArrowNum == 2
+              && mv.Path.pLineArrow.length == 2 && mv.Path.pLineArrow[1].lAngle == 180, "path of the view picture");
+        check(mv != null && mv.Car.nScrX == -20 && mv.Car.lLat == 40000000 && mv.Car.lCarID == 3, "car of the view picture");
+        MAPVIEWOBJECT[] tracked = KartovaProbe.mapView(1);
+        check(tracked != null && tracked[0].pTrack != null && tracked[0].pTrack.length == 1
+              && tracked[0].pTrack[0].pPntArray.length == 2, "a track list when there is one");
+
+        ROADNODE[] nodes = KartovaProbe.roadNodes();
+        check(nodes != null && nodes.length == 2 && nodes[0].szLane == null && nodes[0].szCurName.length == 3
+              && text(nodes[0].szCurName).equals("abc") && nodes[0].szNextName.length == 0 && nodes[0].lMeshNo == 5
+              && nodes[0].nMeshRoadID == -2 && nodes[0].cSoundType == 44 && nodes[1].szCurName == null
+              && text(nodes[1].szTargName).equals("Ring Road") && nodes[1].lLat == 39000000, "maneuver records and their texts");
+        ROADNODE back = new ROADNODE();
+        back.lMeshNo = 31;
+        back.szCurName = "Xi Dan".getBytes(StandardCharsets.ISO_8859_1);
+        back.szNextName = new byte[0];
+        int[] lens = KartovaProbe.roadNodeToNative(back);
+        check(lens != null && lens[0] == -1 && lens[1] == 6 && lens[2] == 0 && lens[3] == -1 && lens[4] == 31,
+              "maneuver to the native record: texts copied with a terminator, null ones left");
         Object[] arrows = KartovaProbe.areasAndArrows(true);
         check(arrows instanceof ARROWOBJECT[] && arrows.length == 3 && ((ARROWOBJECT) arrows[2]).lAngle == 359
               && ((ARROWOBJECT) arrows[1]).ptArrow.x == 3, "arrow objects");
@@ -436,6 +463,232 @@ public class KartovaTest {
     }
 
     /** Location natives and their stubs. */
+    private static ROADINFO roadAt(int lon, int lat) {
+        wrapperROADINFO h = new wrapperROADINFO();
+        return Kartova.JVQ_GetBindRoad(h, lon, lat, 0) > 0 ? h.roadinfo[0] : null;
+    }
+
+    /** Planning from Java over two bound roads of the sample map, guidance and the simulated drive. */
+    private static void route() {
+        ROADNODE node = new ROADNODE();
+        node.lMeshNo = 77;
+        byte[] sound = {9, 9, 9};
+        check(Kartova.JVQ_GetNavigateInfo(node, sound, 3) == 0 && node.lMeshNo == 77 && sound[0] == 9,
+              "not guiding: no maneuver, node and sound untouched");
+        check(Kartova.JVQ_GetNaviSound(sound, 3) == 0 && sound[0] == 9, "not guiding: no prompt");
+        wrapperPATHOBJECT noPath = new wrapperPATHOBJECT();
+        PATHOBJECTEX noMulti = new PATHOBJECTEX();
+        noMulti.lPathNum = 9;
+        wrapperMAPVIEWOBJECT noView = new wrapperMAPVIEWOBJECT();
+        ZOOMOBJECT noZoom = new ZOOMOBJECT();
+        noZoom.lFlag = 5;
+        check(Kartova.JVQ_GetPathObject(noPath) == 0 && noPath.path == null && Kartova.JVQ_GetMultiPathObject(noMulti) == 0
+              && noMulti.lPathNum == 9 && noMulti.pPath == null && Kartova.JVQ_GetWholeView(noView) == 0
+              && noView.mapviewobj == null && Kartova.JVQ_GetZoomObject(noZoom) == 0 && noZoom.lFlag == 5,
+              "not guiding: no path, alternatives, whole view or zoom, nothing written");
+        wrapperROADNODE none = new wrapperROADNODE();
+        check(Kartova.JVQ_GetPathList(none) == 0 && none.roadnode == null, "not guiding: no maneuver list");
+
+        // Two roads of the view, from their screen lines.
+        check(Kartova.JVQ_SetParam(8, 8) == 1, "scale level 8");
+        Kartova.JVQ_MoveMap(1, 116319100, 39952600);
+        wrapperLINEOBJECT lh = new wrapperLINEOBJECT();
+        Kartova.JVQ_GetLineObject(lh);
+        List<ROADINFO> found = new ArrayList<>();
+        for (int i = 0; lh.lobj != null && i < lh.lobj.length * 4 && found.size() < 2; i++) {
+            MAPPOINT a = lh.lobj[i / 4].pPntArray[0], b = lh.lobj[i / 4].pPntArray[1];
+            int k = 1 + i % 4;  // fifths along the first piece
+            int[] sx = {a.x + (b.x - a.x) * k / 5}, sy = {a.y + (b.y - a.y) * k / 5}, lon = {0}, lat = {0};
+            if (sx[0] < 20 || sx[0] > 300 || sy[0] < 20 || sy[0] > 220) continue;
+            Kartova.JVQ_ConvertCoord(0, sx, sy, lon, lat);
+            ROADINFO r = roadAt(lon[0], lat[0]);
+            if (r == null) continue;
+            if (found.isEmpty() || Math.abs(found.get(0).lLon - r.lLon) + Math.abs(found.get(0).lLat - r.lLat) > 100)
+                found.add(r);
+        }
+        Kartova.JVQ_FreeAllMapObjects();
+        check(found.size() == 2, "two bound roads: " + found.size());
+        if (found.size() != 2) return;
+        ROADINFO[] pts = {found.get(0), found.get(1)};
+        pts[1].szRoadName = new byte[150];
+        java.util.Arrays.fill(pts[1].szRoadName, (byte) 'A');
+
+        check(Kartova.JVQ_GetRoutePlan(3, pts) == 0 && Kartova.JVQ_GetRoutePlan(-1, pts) == 0
+              && Kartova.JVQ_GetRoutePlan(2, null) == 0, "counts beyond the array or negative: refused");
+        check(Kartova.JVQ_SetParam(22, 5) == 1, "straight-line route style");
+        check(Kartova.JVQ_GetRoutePlan(2, pts) == 1, "planned from Java: error " + Integer.toHexString(Kartova.JVQ_GetLastError()));
+
+        wrapperROADINFO dh = new wrapperROADINFO();
+        int nd = Kartova.JVQ_GetDestinations(dh);
+        ROADINFO dest = nd > 0 ? dh.roadinfo[nd - 1] : null;
+        boolean name99 = dest != null && dest.szRoadName[99] == 0;
+        for (int i = 0; name99 && i < 99; i++) name99 = dest.szRoadName[i] == 'A';
+        check(name99 && dest.lLon == pts[1].lLon, "a 150-byte name reaches the engine as 99 bytes and a 0");
+
+        wrapperROADNODE ph = new wrapperROADNODE();
+        int np = Kartova.JVQ_GetPathList(ph);
+        check(np > 0 && ph.roadnode != null && ph.roadnode.length == np, "maneuver list: " + np);
+        boolean texts = ph.roadnode != null;
+        for (int i = 0; texts && i < ph.roadnode.length; i++) {
+            byte[] t = ph.roadnode[i].szCurName;
+            texts = t == null || text(t).length() == t.length;
+        }
+        check(texts, "maneuver texts are byte arrays of the text's length");
+        Kartova.JVQ_FreePathList();
+        PATHSTATISTICINFO stat = new PATHSTATISTICINFO();
+        check(Kartova.JVQ_GetPathStatisticInfo(stat) == 1 && stat.lTotalDis > 0, "route statistics: " + stat.lTotalDis);
+
+        ROADNODE cur = new ROADNODE();
+        byte[] snd = new byte[4];
+        java.util.Arrays.fill(snd, (byte) 7);
+        check(Kartova.JVQ_GetNavigateInfo(cur, snd, 64) == 1, "guiding: the current maneuver");
+        byte[] huge = new byte[5000];
+        java.util.Arrays.fill(huge, (byte) 7);
+        check(Kartova.JVQ_GetNavigateInfo(cur, huge, Integer.MAX_VALUE) == 1 && huge[4999] == 0 && huge[4200] == 0,
+              "a size past any prompt: the whole array, zeros after the prompt");
+        byte[] big = new byte[400], small = new byte[16];
+        int n400 = Kartova.JVQ_GetNaviSound(big, 400);
+        int n16 = Kartova.JVQ_GetNaviSound(small, 16);
+        boolean prefix = n16 == n400;
+        for (int i = 0; prefix && i < 16; i++) prefix = small[i] == big[i];
+        check(prefix, "a size of 16 hands the first 16 bytes of the prompt: " + n400 + " " + n16);
+        check(Kartova.JVQ_GetNaviSound(small, -5) == n400 && Kartova.JVQ_GetNaviSound(new byte[2], 400) == n400,
+              "sizes beyond the array or negative copy within it");
+
+        wrapperPATHOBJECT pp = new wrapperPATHOBJECT();
+        int npo = Kartova.JVQ_GetPathObject(pp);
+        check(npo == 1 && pp.path != null && pp.path.length == 1 && pp.path[0].Arrow != null
+              && (pp.path[0].lLineNum < 1 ? pp.path[0].pLine == null : pp.path[0].pLine.length == pp.path[0].lLineNum),
+              "path object of the guide route: " + npo);
+        check(Kartova.add(0, 0) == 0 && Kartova.add(1, 0) == 0, "probe slots after JVQ_GetPathObject");
+        wrapperMAPVIEWOBJECT wv = new wrapperMAPVIEWOBJECT();
+        check(Kartova.JVQ_GetWholeView(wv) == 1 && wv.mapviewobj != null && wv.mapviewobj.length == 1
+              && wv.mapviewobj[0].Path != null && wv.mapviewobj[0].Car != null, "whole view of the route");
+        wrapperMAPVIEWOBJECT wx = new wrapperMAPVIEWOBJECT();
+        check(Kartova.JVQ_GetWholeViewEx(wx) == 1 && wx.mapviewobj.length == 1, "whole view, extended");
+        wrapperGUIDEPOST gp = new wrapperGUIDEPOST();
+        int ng = Kartova.JVQ_GetGuidePost(gp);
+        check(ng >= 0 && (ng == 0 ? gp.guidepost == null : gp.guidepost.length == ng && gp.guidepost[0].szName.length == 100),
+              "sign posts: " + ng);
+        PATHOBJECTEX one = new PATHOBJECTEX();
+        check(Kartova.JVQ_GetMultiPathObject(one) == 0 && one.pPath == null, "a straight route has no alternatives");
+        PATHOBJECTEX two = new PATHOBJECTEX();
+        check(KartovaProbe.aliasAlternatives(true), "the guided route in two alternative slots");
+        int tr = Kartova.JVQ_GetMultiPathObject(two);
+        KartovaProbe.aliasAlternatives(false);
+        check(tr == 1 && two.lPathNum == 2 && two.pPath != null && two.pPath.length == 2 && two.pPath[1] != null
+              && two.pPath[1].lLineNum == pp.path[0].lLineNum, "two alternatives: lPathNum 2, two paths");
+        ZOOMOBJECT zoom = new ZOOMOBJECT();
+        zoom.lFlag = 5;
+        int zr = Kartova.JVQ_GetZoomObject(zoom);
+        check(zr == 0 ? zoom.lFlag == 5 : zoom.lFlag == 0 || zoom.pPoint == null, "junction zoom: " + zr);
+        if (ph.roadnode != null) {
+            wrapperMAPVIEWOBJECT cv = new wrapperMAPVIEWOBJECT();
+            int cr = Kartova.JVQ_GetCrossView(cv, ph.roadnode[0]);
+            check(cr == 0 ? cv.mapviewobj == null : cv.mapviewobj.length == 1, "crossing view: " + cr);
+        }
+
+        CARINFO before = new CARINFO(), after = new CARINFO();
+        check(Kartova.JVQ_StartSimulate() == 1, "simulated drive starts");
+        Kartova.JVQ_GetCarInfo(before);
+        check(Kartova.JVQ_Simulating() == 1 && Kartova.JVQ_Simulating() == 1, "simulated fixes");
+        Kartova.JVQ_GetCarInfo(after);
+        check(after.lLon != before.lLon || after.lLat != before.lLat, "the car moves along the route");
+        check(Kartova.JVQ_EndSimulate() == 1, "simulated drive ends");
+
+        wrapperARROWOBJECT ah = new wrapperARROWOBJECT();
+        check(Kartova.JVQ_GetArrowObject(ah) == 0 && ah.aobjs == null, "no arrows at scale level 8");
+        check(Kartova.JVQ_GetZoomRemainDis() >= 0, "zoom distance");
+
+        // Routes from outside: counts are checked against their arrays first.
+        NETGUIDEDATA net = new NETGUIDEDATA();
+        net.lRoadInfoNum = 2;
+        net.RoadInfo = new ROADINFO[] {pts[0], pts[1]};
+        net.lTotalRoad = 1;
+        NETGUIDEROAD nr = new NETGUIDEROAD();
+        nr.lPointNum = 2;
+        nr.pPoint = points(pts[0].lLon, pts[0].lLat, pts[1].lLon, pts[1].lLat);
+        nr.cNameLen = 20;
+        nr.szRoadName = "Net".getBytes(StandardCharsets.ISO_8859_1);
+        net.pNetGuideRoad = new NETGUIDEROAD[] {nr};
+        net.lTotalRoad = 2;
+        check(Kartova.JVQ_LoadNetGuideRoad(net) == 0, "more roads than the array holds: refused");
+        net.lTotalRoad = 1;
+        net.lRoadInfoNum = 7;
+        net.RoadInfo = new ROADINFO[] {pts[0], pts[1], pts[0], pts[1], pts[0], pts[1], pts[0]};
+        check(Kartova.JVQ_LoadNetGuideRoad(net) == 0, "seven road points: refused");
+        net.lRoadInfoNum = 3;
+        net.RoadInfo = new ROADINFO[] {pts[0], pts[1]};
+        check(Kartova.JVQ_LoadNetGuideRoad(net) == 0, "more road points than the array holds: refused");
+        net.lRoadInfoNum = 2;
+        nr.lPointNum = 3;
+        check(Kartova.JVQ_LoadNetGuideRoad(net) == 0, "more points than the array holds: refused");
+        nr.lPointNum = -1;
+        check(Kartova.JVQ_LoadNetGuideRoad(net) == 0, "a negative point count: refused");
+        nr.lPointNum = 2;
+        Kartova.JVQ_FreeGuideInfo();
+        check(Kartova.JVQ_GetPathList(none) == 0, "guidance released");
+
+        check(Kartova.JVQ_LoadNetGuideRoad(net) == 1, "a route from outside loads (its name length beyond its text)");
+        wrapperROADNODE gh = new wrapperROADNODE();
+        check(Kartova.JVQ_GetGuideRoadList(gh) == 1 && text(gh.roadnode[0].szCurName).equals("Net"),
+              "its guide road: " + (gh.roadnode == null ? "none" : text(gh.roadnode[0].szCurName)));
+        Kartova.JVQ_FreeGuideInfo();
+
+        // A turn 330 m ahead: driving towards it opens the junction zoom view on the sample map.
+        int ax = pts[0].lLon, ay = pts[0].lLat, bx = ax, by = ay + 3000, cx = ax + 3000, cy = by;
+        NETGUIDEROAD toTurn = new NETGUIDEROAD(), afterTurn = new NETGUIDEROAD();
+        toTurn.cSoundType = 30;
+        toTurn.lRoadLength = 330;
+        toTurn.lPointNum = 2;
+        toTurn.pPoint = points(ax, ay, bx, by);
+        afterTurn.lRoadLength = 330;
+        afterTurn.lPointNum = 2;
+        afterTurn.pPoint = points(bx, by, cx, cy);
+        ROADINFO from = pts[0], to = new ROADINFO();
+        to.lLon = cx;
+        to.lLat = cy;
+        to.lMeshNo = pts[0].lMeshNo;
+        NETGUIDEDATA turn = new NETGUIDEDATA();
+        turn.lRoadInfoNum = 2;
+        turn.RoadInfo = new ROADINFO[] {from, to};
+        turn.lTotalRoad = 2;
+        turn.pNetGuideRoad = new NETGUIDEROAD[] {toTurn, afterTurn};
+        check(Kartova.JVQ_SetParam(16, 1) == 1 && Kartova.JVQ_SetParam(1, 800 << 16 | 240) == 1, "zoom view on, its rectangle");
+        check(Kartova.JVQ_LoadNetGuideRoad(turn) == 1 && Kartova.JVQ_StartSimulate() == 1, "a route with a turn, driven");
+        ZOOMOBJECT z = new ZOOMOBJECT();
+        int zoomed = 0;
+        for (int step = 0; step < 12 && zoomed == 0; step++) {
+            Kartova.JVQ_Simulating();
+            zoomed = Kartova.JVQ_GetZoomObject(z);
+        }
+        // The sample map's roads there carry no names: lines without labels.
+        check(zoomed == 1 && z.lFlag == 0 && z.lLineNum > 0 && z.pLine.length == z.lLineNum && z.lPointNum == 0
+              && z.pPoint == null && z.Car.lLon != 0 && z.Path != null,
+              "junction zoom: its lines, no labels gives a null list, the car: " + zoomed + " " + z.lLineNum + " " + z.lPointNum);
+        check(Kartova.JVQ_GetZoomRemainDis() > 0, "metres to the zoomed junction: " + Kartova.JVQ_GetZoomRemainDis());
+        Kartova.JVQ_EndSimulate();
+        Kartova.JVQ_FreeGuideInfo();
+        Kartova.JVQ_SetParam(16, 0);
+
+        WAYPOI w = new WAYPOI();
+        w.szName = "Way".getBytes(StandardCharsets.ISO_8859_1);
+        check(Kartova.JVQ_AddWayPoi(new WAYPOI[] {w}, 1) == 0 && Kartova.JVQ_AddWayPoi(new WAYPOI[] {w}, 2) == 0
+              && Kartova.JVQ_AddWayPoi(null, -1) == 0, "way points: 0");
+        wrapperWAYINFO wh = new wrapperWAYINFO();
+        check(Kartova.JVQ_GetPathRoadInfo(wh) == 0 && wh.wayinfo == null, "path road info: 0, nothing written");
+        check(Kartova.JVQ_SetYawParam(null) == 1234 && Kartova.JVQ_GetMultiRoutePlan(2, pts) == 0
+              && Kartova.JVQ_GetRegionBoundary(null, null, null, null) == 0 && Kartova.JVQ_GetShapNodeInfo(null, 1) == 0
+              && Kartova.JVQ_GetMultiWholeViewMap(null) == 0 && Kartova.JVQ_GetMultiWholeViewMapEx(null) == 0
+              && Kartova.JVQ_GetMultPathStatisticInfo(null) == 0 && Kartova.JVQ_ChangeSelRoute(1) == 0
+              && Kartova.JVQ_ConfirmCurRoute() == 0 && Kartova.JVQ_GetAvailableRoute() == 0, "route stubs");
+        Kartova.JVQ_FreeMapViewObject(null);
+        Kartova.JVQ_FreeShapNodeInfo(null, 1);
+        Kartova.JVQ_FreeMultiMapViewObject(null);
+        check(Kartova.JVQ_SaveGuideDataEx(null) == 0 && Kartova.JVQ_LoadGuideData(null) == 0, "null paths: 0");
+        Kartova.JVQ_SetParam(22, 0);
+    }
+
     private static void location() {
         GPSDRINFO bad = new GPSDRINFO();
         bad.dwFlag = 3;
@@ -592,6 +845,31 @@ public class KartovaTest {
         check((corner >> 16) == 0 && Math.abs(((corner >> 8) & 0xFF) - 76) <= 2, String.format("test view: clear colour (%06x)", corner));
     }
 
+    /** The test view's smoke test on the root named by KARTOVA46_ROOT (set by the test's CTest entry). */
+    private static void testViewInit(String helper) throws Exception {
+        String root = System.getenv("KARTOVA46_ROOT");
+        check(root != null && root.endsWith("/"), "KARTOVA46_ROOT names the test view's root");
+        if (root == null) return;
+        Path dir = Path.of(root);
+        if (Files.exists(dir)) removeTree(dir);
+        int screen = Kartova.JVQ_GetParam(0);
+        int none = Kartova.nativeInit();
+        check(none == 0 && Kartova.JVQ_GetParam(0) != (800 << 16 | 480), "test view: no map data, 0 before any parameter");
+        Kartova.JVQ_Release();
+        writeRoots(helper, "--one", root.substring(0, root.length() - 1));
+        // Both fixed points bind to the sample map's roads, but its route network does not join them.
+        int planned = Kartova.nativeInit();
+        check(planned == 0 && (Kartova.JVQ_GetLastError() >>> 24) == 3,
+              "test view: the route planning fails: " + planned + " " + Integer.toHexString(Kartova.JVQ_GetLastError()));
+        wrapperROADNODE noRoute = new wrapperROADNODE();
+        check(Kartova.JVQ_GetParam(0) == (800 << 16 | 480) && Kartova.JVQ_GetParam(1) == (800 << 16 | 240)
+              && Kartova.JVQ_GetParam(3) == 2 && Kartova.JVQ_GetParam(64) == 1 && Kartova.JVQ_GetParam(22) == 0
+              && Kartova.JVQ_GetPathList(noRoute) == 0 && Kartova.JVQ_Simulating() == 0,
+              "test view: parameters set, no route, no simulated drive");
+        Kartova.JVQ_Release();
+        removeTree(dir);
+    }
+
     public static void main(String[] args) throws Exception {
         String helper = args[0];
         System.load(args[1]);
@@ -613,6 +891,7 @@ public class KartovaTest {
             coordinates();
             stubs();
             mapView();
+            route();
             location();
             trafficAndPictures();
             datum(helper, base);
@@ -668,6 +947,7 @@ public class KartovaTest {
             check(Kartova.add(0, 0) == 0 && Kartova.add(1, 0) == 0, "probe slots are 0");
             KartovaUserData.run(helper, base);
             KartovaPoi.run(helper, base);
+            testViewInit(helper);
         } finally {
             removeTree(base);
         }

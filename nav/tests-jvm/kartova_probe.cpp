@@ -3,12 +3,15 @@
 #include <jni.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
 #include "display_records.h"
 #include "jni_builders.h"
 #include "jvq_api.h"
+#include "guide_facade.h"
+#include "jvq_route_api.h"
 #include "kq/export.h"
 #include "kq/testing.h"
 #include "map_bind.h"
@@ -177,6 +180,87 @@ KQ_EXPORT jint Java_KartovaProbe_glPixel(JNIEnv*, jclass, jint x, jint y) {
 KQ_EXPORT void Java_KartovaProbe_glClose(JNIEnv*, jclass) {
   delete g_probeGl;
   g_probeGl = nullptr;
+}
+
+// A view picture: 2 point labels, a line of 3 points, an area, `tracks` tracks, no arrows; its
+// path has a point, no lines, an arrow, a tail without points and two line arrows.
+KQ_EXPORT jobjectArray Java_KartovaProbe_mapView(JNIEnv* env, jclass cls, jint tracks) {
+  MAPPOINT pts[3] = {{1, 2}, {3, 4}, {5, 6}};
+  POINTOBJECT labels[2]{};
+  labels[1].cType = 60;
+  std::memcpy(labels[1].szName, "2", 2);
+  LINEOBJECT line{4, 1, 3, pts};
+  AREAOBJECT area{9, 3, pts};
+  TRACKOBJECT track{2, 2, pts};
+  ARROWOBJECT lineArrows[2] = {{{7, 8}, 90}, {{9, 10}, 180}};
+  MAPVIEWOBJECT v{};
+  v.lScaleLevel = 9;
+  v.lScaleValue = 100;
+  v.nMapAngle = 30;
+  v.nMapMode = 1;
+  v.lPointNum = 2;
+  v.pPoint = labels;
+  v.lLineNum = 1;
+  v.pLine = &line;
+  v.lAreaNum = 1;
+  v.pArea = &area;
+  v.lTrackNum = tracks;
+  v.pTrack = tracks > 0 ? &track : nullptr;
+  v.Path.lPointNum = 1;
+  v.Path.pPoint = labels;
+  v.Path.Arrow = {{11, 12}, 45};
+  v.Path.ArrowTail.cType = 3;
+  v.Path.lLineArrowNum = 2;
+  v.Path.pLineArrow = lineArrows;
+  v.Car = CARINFO{-20, -20, 116000000, 40000000, 45, 3};
+  return GetMapViewObject(env, cls, &v, 1);
+}
+
+// Two maneuvers: the first without a lane text, with "abc" as its road and an empty next name.
+KQ_EXPORT jobjectArray Java_KartovaProbe_roadNodes(JNIEnv* env, jclass cls) {
+  char cur[] = "abc", empty[] = "", target[] = "Ring Road";
+  ROADNODE n[2]{};
+  n[0].lMeshNo = 5;
+  n[0].nMeshRoadID = -2;
+  n[0].cSoundType = 44;
+  n[0].szCurName = cur;
+  n[0].szNextName = empty;
+  n[1].szTargName = target;
+  n[1].lLat = 39000000;
+  return GetRoadNodeList(env, cls, n, 2);
+}
+
+// FillRoadNode to the native record: the lengths of its four texts (-1 for a null pointer, which
+// the caller set to null) and the mesh number; the copies are freed here.
+KQ_EXPORT jintArray Java_KartovaProbe_roadNodeToNative(JNIEnv* env, jclass cls, jobject node) {
+  ROADNODE r{};
+  FillRoadNode(env, cls, node, &r, 1);
+  char* texts[4] = {r.szLane, r.szCurName, r.szNextName, r.szTargName};
+  jint out[5];
+  for (int i = 0; i < 4; ++i) {
+    out[i] = texts[i] == nullptr ? -1 : static_cast<jint>(std::strlen(texts[i]));
+    std::free(texts[i]);
+  }
+  out[4] = r.lMeshNo;
+  jintArray arr = env->NewIntArray(5);
+  if (arr != nullptr) env->SetIntArrayRegion(arr, 0, 5, out);
+  return arr;
+}
+
+// Shows the guided route in the first two slots of the alternative routes (on), or puts the
+// slots back as they were (off); false when there is no guided route to show.
+KQ_EXPORT jboolean Java_KartovaProbe_aliasAlternatives(JNIEnv*, jclass, jboolean on) {
+  static GuideRoute* saved[2] = {};
+  if (on == JNI_FALSE) {
+    g_pMultGuideData[0] = saved[0];
+    g_pMultGuideData[1] = saved[1];
+    return JNI_TRUE;
+  }
+  if (g_pGuideData == nullptr) return JNI_FALSE;
+  saved[0] = g_pMultGuideData[0];
+  saved[1] = g_pMultGuideData[1];
+  g_pMultGuideData[0] = g_pMultGuideData[1] = g_pGuideData;
+  return JNI_TRUE;
 }
 
 }  // extern "C"

@@ -15,6 +15,10 @@ struct ARROWOBJECT;
 struct ROADINFO;
 struct AVOIDINFO;
 struct CARINFO;
+struct ROADNODE;
+struct PATHOBJECT;
+struct MAPVIEWOBJECT;
+struct WAYINFO;
 
 extern "C" {
 KQ_EXPORT jobjectArray GetPointObjectList(JNIEnv* env, jobject caller, const POINTOBJECT* records,
@@ -34,4 +38,15 @@ KQ_EXPORT jobjectArray GetAvoidInfoList(JNIEnv* env, jobject caller, const AVOID
 KQ_EXPORT void FillAvoidInfo(JNIEnv* env, jobject caller, jobject obj, AVOIDINFO* record,
                              int toNative);
 KQ_EXPORT void FillCarInfo(JNIEnv* env, jobject caller, jobject obj, const CARINFO* record);
+// Guidance records. FillRoadNode with toNative non-zero allocates a zero-terminated copy of each
+// Java text that is not null (the caller frees them); 0 copies the record into the object.
+KQ_EXPORT jobjectArray GetRoadNodeList(JNIEnv* env, jobject caller, const ROADNODE* records,
+                                       int count);
+KQ_EXPORT jobjectArray GetMapViewObject(JNIEnv* env, jobject caller, const MAPVIEWOBJECT* records,
+                                        int count);
+KQ_EXPORT jobjectArray GetWayInfoList(JNIEnv* env, jobject caller, const WAYINFO* records,
+                                      int count);
+KQ_EXPORT void FillRoadNode(JNIEnv* env, jobject caller, jobject obj, ROADNODE* record,
+                            int toNative);
+KQ_EXPORT void FillPathObject(JNIEnv* env, jobject caller, jobject obj, const PATHOBJECT* record);
 }

@@ -4,11 +4,15 @@
 #include "jni_builders.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 
 #include "car_info.h"
 #include "display_records.h"
+#include "guide_facade.h"
 #include "jni_list_builder.h"
 #include "jni_util.h"
+#include "jvq_route_api.h"
 #include "map_bind.h"
 #include "nav_modules.h"
 
@@ -176,6 +180,214 @@ struct AvoidInfoIds {
   }
 };
 
+struct TrackObjectIds : PolyIds<false> {
+  explicit TrackObjectIds(JNIEnv* env) : PolyIds<false>(env, "com/quillfen/jvq/TRACKOBJECT") {}
+};
+
+// ROADNODE, both directions. Native to Java: a text pointer that is not null becomes a new byte
+// array of the text's length; Java to native: a Java text that is not null becomes an allocated
+// zero-terminated copy for the caller to free.
+struct RoadNodeIds {
+  RecordClass rc;
+  jfieldID lMeshNo, lRoadID, lRemainDis, lNextDis, nMeshRoadID, cLimitHeight, cRoadType;
+  jfieldID texts[4];
+  jfieldID cSoundType, cFlag, lPicNo, lArrNo, lNodeNo, lLon, lLat;
+  bool good;
+  explicit RoadNodeIds(JNIEnv* env) : rc(env, "com/quillfen/jvq/ROADNODE") {
+    FieldLookup f(env, rc.ctor != nullptr ? rc.cls.get() : nullptr);
+    lMeshNo = f("lMeshNo", "I");
+    lRoadID = f("lRoadID", "I");
+    lRemainDis = f("lRemainDis", "I");
+    lNextDis = f("lNextDis", "I");
+    nMeshRoadID = f("nMeshRoadID", "S");
+    cLimitHeight = f("cLimitHeight", "B");
+    cRoadType = f("cRoadType", "B");
+    const char* names[4] = {"szLane", "szCurName", "szNextName", "szTargName"};
+    for (int i = 0; i < 4; ++i) texts[i] = f(names[i], "[B");
+    cSoundType = f("cSoundType", "B");
+    cFlag = f("cFlag", "B");
+    lPicNo = f("lPicNo", "I");
+    lArrNo = f("lArrNo", "I");
+    lNodeNo = f("lNodeNo", "I");
+    lLon = f("lLon", "I");
+    lLat = f("lLat", "I");
+    good = f.good();
+  }
+  bool ok() const { return good; }
+  static char** Text(ROADNODE& r, int i) {
+    char** t[4] = {&r.szLane, &r.szCurName, &r.szNextName, &r.szTargName};
+    return t[i];
+  }
+  bool Fill(JNIEnv* env, jobject obj, const ROADNODE& r) const {
+    env->SetIntField(obj, lMeshNo, r.lMeshNo);
+    env->SetIntField(obj, lRoadID, r.lRoadID);
+    env->SetIntField(obj, lRemainDis, r.lRemainDis);
+    env->SetIntField(obj, lNextDis, r.lNextDis);
+    env->SetShortField(obj, nMeshRoadID, r.nMeshRoadID);
+    env->SetByteField(obj, cLimitHeight, r.cLimitHeight);
+    env->SetByteField(obj, cRoadType, r.cRoadType);
+    ROADNODE copy = r;
+    for (int i = 0; i < 4; ++i)
+      if (!kqnav::jni::TextPointerToJava(env, obj, texts[i], *Text(copy, i))) return false;
+    env->SetByteField(obj, cSoundType, r.cSoundType);
+    env->SetByteField(obj, cFlag, r.cFlag);
+    env->SetIntField(obj, lPicNo, r.lPicNo);
+    env->SetIntField(obj, lArrNo, r.lArrNo);
+    env->SetIntField(obj, lNodeNo, r.lNodeNo);
+    env->SetIntField(obj, lLon, r.lLon);
+    env->SetIntField(obj, lLat, r.lLat);
+    return true;
+  }
+  void ToNative(JNIEnv* env, jobject obj, ROADNODE* r) const {
+    r->lMeshNo = env->GetIntField(obj, lMeshNo);
+    r->lRoadID = env->GetIntField(obj, lRoadID);
+    r->lRemainDis = env->GetIntField(obj, lRemainDis);
+    r->lNextDis = env->GetIntField(obj, lNextDis);
+    r->nMeshRoadID = env->GetShortField(obj, nMeshRoadID);
+    r->cLimitHeight = env->GetByteField(obj, cLimitHeight);
+    r->cRoadType = env->GetByteField(obj, cRoadType);
+    for (int i = 0; i < 4; ++i) {
+      Local<jbyteArray> arr(env, static_cast<jbyteArray>(env->GetObjectField(obj, texts[i])));
+      if (!arr) continue;
+      const jsize n = env->GetArrayLength(arr.get());
+      auto* copy = static_cast<char*>(std::malloc(static_cast<size_t>(n) + 1));
+      if (copy == nullptr) continue;
+      env->GetByteArrayRegion(arr.get(), 0, n, reinterpret_cast<jbyte*>(copy));
+      copy[n] = '\0';
+      *Text(*r, i) = copy;
+    }
+    r->cSoundType = env->GetByteField(obj, cSoundType);
+    r->cFlag = env->GetByteField(obj, cFlag);
+    r->lPicNo = env->GetIntField(obj, lPicNo);
+    r->lArrNo = env->GetIntField(obj, lArrNo);
+    r->lNodeNo = env->GetIntField(obj, lNodeNo);
+    r->lLon = env->GetIntField(obj, lLon);
+    r->lLat = env->GetIntField(obj, lLat);
+  }
+};
+
+struct WayInfoIds {
+  RecordClass rc;
+  jfieldID lMeshNo, lRoadID;
+  bool good;
+  explicit WayInfoIds(JNIEnv* env) : rc(env, "com/quillfen/jvq/WAYINFO") {
+    FieldLookup f(env, rc.ctor != nullptr ? rc.cls.get() : nullptr);
+    lMeshNo = f("lMeshNo", "I");
+    lRoadID = f("lRoadID", "I");
+    good = f.good();
+  }
+  bool ok() const { return good; }
+  bool Fill(JNIEnv* env, jobject obj, const WAYINFO& r) const {
+    env->SetIntField(obj, lMeshNo, r.lMeshNo);
+    env->SetIntField(obj, lRoadID, r.lRoadID);
+    return true;
+  }
+};
+
+// PATHOBJECT into an existing object: counts, lists (null below 1), the Arrow and ArrowTail
+// members. False when a class or field is missing or the VM cannot make an object.
+bool FillPath(JNIEnv* env, jobject obj, const PATHOBJECT& r) {
+  PointClass pc(env);
+  Local<jclass> cls(env, env->GetObjectClass(obj));
+  FieldLookup f(env, pc.ok() ? cls.get() : nullptr);
+  jfieldID lPointNum = f("lPointNum", "I"), pPoint = f("pPoint", "[Lcom/quillfen/jvq/POINTOBJECT;"),
+           lLineNum = f("lLineNum", "I"), pLine = f("pLine", "[Lcom/quillfen/jvq/LINEOBJECT;"),
+           arrow = f("Arrow", "Lcom/quillfen/jvq/ARROWOBJECT;"),
+           tail = f("ArrowTail", "Lcom/quillfen/jvq/LINEOBJECT;"),
+           lLineArrowNum = f("lLineArrowNum", "I"),
+           pLineArrow = f("pLineArrow", "[Lcom/quillfen/jvq/ARROWOBJECT;");
+  if (!f.good()) return false;
+  env->SetIntField(obj, lPointNum, r.lPointNum);
+  env->SetIntField(obj, lLineNum, r.lLineNum);
+  env->SetIntField(obj, lLineArrowNum, r.lLineArrowNum);
+  Local<jobjectArray> points(env, BuildList<PointObjectIds>(env, r.pPoint, r.lPointNum));
+  if (r.lPointNum >= 1 && !points) return false;
+  env->SetObjectField(obj, pPoint, points.get());
+  Local<jobjectArray> lines(env, BuildList<LineObjectIds>(env, r.pLine, r.lLineNum));
+  if (r.lLineNum >= 1 && !lines) return false;
+  env->SetObjectField(obj, pLine, lines.get());
+  Local<jobject> a(env, env->GetObjectField(obj, arrow));
+  if (a) {
+    ArrowObjectIds ids(env);
+    if (!ids.ok()) return false;
+    ids.Fill(env, a.get(), r.Arrow);
+  }
+  Local<jobject> t(env, env->GetObjectField(obj, tail));
+  if (t) {
+    LineObjectIds ids(env);
+    if (!ids.ok()) return false;
+    env->SetByteField(t.get(), ids.cType, r.ArrowTail.cType);
+    env->SetByteField(t.get(), ids.cTypeDt, static_cast<jbyte>(r.ArrowTail.cTypeDt));
+    env->SetIntField(t.get(), ids.nCount, r.ArrowTail.nCount);
+    Local<jobjectArray> pts(
+        env, r.ArrowTail.nCount < 1
+                 ? nullptr
+                 : NewPointArray(env, pc, r.ArrowTail.pPntArray, r.ArrowTail.nCount));
+    if (r.ArrowTail.nCount >= 1 && !pts) return false;
+    env->SetObjectField(t.get(), ids.pPntArray, pts.get());
+  }
+  Local<jobjectArray> arrows(env, BuildList<ArrowObjectIds>(env, r.pLineArrow, r.lLineArrowNum));
+  if (r.lLineArrowNum >= 1 && !arrows) return false;
+  env->SetObjectField(obj, pLineArrow, arrows.get());
+  return true;
+}
+
+struct MapViewIds {
+  RecordClass rc;
+  jfieldID lScaleLevel, lScaleValue, nMapAngle, nMapMode;
+  jfieldID nums[5], lists[5];
+  jfieldID path, car;
+  bool good;
+  explicit MapViewIds(JNIEnv* env) : rc(env, "com/quillfen/jvq/MAPVIEWOBJECT") {
+    FieldLookup f(env, rc.ctor != nullptr ? rc.cls.get() : nullptr);
+    lScaleLevel = f("lScaleLevel", "I");
+    lScaleValue = f("lScaleValue", "I");
+    nMapAngle = f("nMapAngle", "S");
+    nMapMode = f("nMapMode", "S");
+    const char* counts[5] = {"lPointNum", "lLineNum", "lAreaNum", "lTrackNum", "lArrowNum"};
+    const char* names[5] = {"pPoint", "pLine", "pArea", "pTrack", "pArrow"};
+    const char* sigs[5] = {"[Lcom/quillfen/jvq/POINTOBJECT;", "[Lcom/quillfen/jvq/LINEOBJECT;",
+                           "[Lcom/quillfen/jvq/AREAOBJECT;", "[Lcom/quillfen/jvq/TRACKOBJECT;",
+                           "[Lcom/quillfen/jvq/ARROWOBJECT;"};
+    for (int i = 0; i < 5; ++i) {
+      nums[i] = f(counts[i], "I");
+      lists[i] = f(names[i], sigs[i]);
+    }
+    path = f("Path", "Lcom/quillfen/jvq/PATHOBJECT;");
+    car = f("Car", "Lcom/quillfen/jvq/CARINFO;");
+    good = f.good();
+  }
+  bool ok() const { return good; }
+  bool Fill(JNIEnv* env, jobject obj, const MAPVIEWOBJECT& r) const {
+    env->SetIntField(obj, lScaleLevel, r.lScaleLevel);
+    env->SetIntField(obj, lScaleValue, r.lScaleValue);
+    env->SetShortField(obj, nMapAngle, r.nMapAngle);
+    env->SetShortField(obj, nMapMode, r.nMapMode);
+    const int32_t n[5] = {r.lPointNum, r.lLineNum, r.lAreaNum, r.lTrackNum, r.lArrowNum};
+    for (int i = 0; i < 5; ++i) env->SetIntField(obj, nums[i], n[i]);
+    jobjectArray arrays[5] = {
+        BuildList<PointObjectIds>(env, r.pPoint, r.lPointNum),
+        BuildList<LineObjectIds>(env, r.pLine, r.lLineNum),
+        BuildList<AreaObjectIds>(env, r.pArea, r.lAreaNum),
+        BuildList<TrackObjectIds>(env, r.pTrack, r.lTrackNum),
+        BuildList<ArrowObjectIds>(env, r.pArrow, r.lArrowNum),
+    };
+    bool good = true;
+    for (int i = 0; i < 5; ++i) {
+      if (n[i] > 0) {
+        good = good && arrays[i] != nullptr;
+        if (arrays[i] != nullptr) env->SetObjectField(obj, lists[i], arrays[i]);
+      }
+      if (arrays[i] != nullptr) env->DeleteLocalRef(arrays[i]);
+    }
+    if (!good) return false;
+    Local<jobject> p(env, env->GetObjectField(obj, path));
+    if (p && !FillPath(env, p.get(), r.Path)) return false;
+    Local<jobject> c(env, env->GetObjectField(obj, car));
+    if (c) FillCarInfo(env, nullptr, c.get(), &r.Car);
+    return true;
+  }
+};
 }  // namespace
 
 extern "C" {
@@ -206,6 +418,40 @@ KQ_EXPORT jobjectArray GetRoadInfoList(JNIEnv* env, jobject, const ROADINFO* rec
 
 KQ_EXPORT jobjectArray GetAvoidInfoList(JNIEnv* env, jobject, const AVOIDINFO* records, int count) {
   return BuildList<AvoidInfoIds>(env, records, count);
+}
+
+KQ_EXPORT jobjectArray GetRoadNodeList(JNIEnv* env, jobject, const ROADNODE* records, int count) {
+  return BuildList<RoadNodeIds>(env, records, count);
+}
+
+KQ_EXPORT jobjectArray GetMapViewObject(JNIEnv* env, jobject, const MAPVIEWOBJECT* records,
+                                        int count) {
+  return BuildList<MapViewIds>(env, records, count);
+}
+
+KQ_EXPORT jobjectArray GetWayInfoList(JNIEnv* env, jobject, const WAYINFO* records, int count) {
+  return BuildList<WayInfoIds>(env, records, count);
+}
+
+KQ_EXPORT void FillRoadNode(JNIEnv* env, jobject, jobject obj, ROADNODE* record, int toNative) {
+  if (obj == nullptr || record == nullptr || env->PushLocalFrame(kBuilderFrame) != 0) return;
+  {
+    RoadNodeIds ids(env);
+    if (ids.ok()) {
+      if (toNative != 0) {
+        ids.ToNative(env, obj, record);
+      } else {
+        ids.Fill(env, obj, *record);
+      }
+    }
+  }
+  env->PopLocalFrame(nullptr);
+}
+
+KQ_EXPORT void FillPathObject(JNIEnv* env, jobject, jobject obj, const PATHOBJECT* record) {
+  if (obj == nullptr || record == nullptr || env->PushLocalFrame(kBuilderFrame) != 0) return;
+  FillPath(env, obj, *record);
+  env->PopLocalFrame(nullptr);
 }
 
 KQ_EXPORT void FillAvoidInfo(JNIEnv* env, jobject, jobject obj, AVOIDINFO* record, int toNative) {

@@ -13,6 +13,7 @@
 #include "jni_builders.h"
 #include "jni_util.h"
 #include "jvq_api.h"
+#include "jvq_route_api.h"
 #include "kq/export.h"
 #include "map_bind.h"
 
@@ -26,6 +27,7 @@ using kqnav::jni::SetHolder;
 constexpr const char* kPointListSig = "[Lcom/quillfen/jvq/POINTOBJECT;";
 constexpr const char* kLineListSig = "[Lcom/quillfen/jvq/LINEOBJECT;";
 constexpr const char* kAreaListSig = "[Lcom/quillfen/jvq/AREAOBJECT;";
+constexpr const char* kArrowListSig = "[Lcom/quillfen/jvq/ARROWOBJECT;";
 constexpr const char* kRoadListSig = "[Lcom/quillfen/jvq/ROADINFO;";
 constexpr const char* kAvoidListSig = "[Lcom/quillfen/jvq/AVOIDINFO;";
 
@@ -121,6 +123,12 @@ KQ_EXPORT jint Java_com_quillfen_jvq_Kartova_JVQ_1GetAreaObject(JNIEnv* env, jcl
                                                                 jobject holder) {
   return DisplayList<AREAOBJECT>(env, cls, holder, "aobjs", kAreaListSig, "JVQ_GetAreaObject",
                                  JVQ_GetAreaObject, GetAreaObjectList);
+}
+
+KQ_EXPORT jint Java_com_quillfen_jvq_Kartova_JVQ_1GetArrowObject(JNIEnv* env, jclass cls,
+                                                                 jobject holder) {
+  return DisplayList<ARROWOBJECT>(env, cls, holder, "aobjs", kArrowListSig, "JVQ_GetArrowObject",
+                                  JVQ_GetArrowObject, GetArrowObjectList);
 }
 
 KQ_EXPORT jint Java_com_quillfen_jvq_Kartova_JVQ_1FreeAllMapObjects(JNIEnv*, jclass) {

@@ -39,7 +39,10 @@ enum : int16_t { kTableLines = 0, kTableRoads = 1 };
 extern OBJNO g_stObjNo[kObjNoSize];
 // Length of the last level-0 road listing that may feed the one-way arrows.
 extern int32_t g_lArrowObjCnt;
-// Length of the last junction zoom listing (the roundabout search reads it).
+// The junction zoom pass lists its roads apart, so that a zoom build between a line pass and its
+// arrow query leaves the arrow candidates alone; the roundabout search reads them.
+extern OBJNO g_stZoomObjNo[kObjNoSize];
+// Length of the last junction zoom listing.
 extern int32_t g_lZoomObjCnt;
 
 namespace kqnav::draw {

@@ -48,6 +48,14 @@ KQ_EXPORT void MAP_SetMainMapObj(void);
 // Mode 0: to screen point (a, b); 1: to longitude a, latitude b; 2: to the car; 3: the car to the
 // view.
 KQ_EXPORT void MAP_MoveMap(int32_t mode, int32_t a, int32_t b);
+// One-way arrows of the main view after its line pass, into the engine-owned arrow layer
+// (g_stLineArrow, valid until the next query); `out` receives its array. The arrow count.
+KQ_EXPORT int MAP_GetArrowObject(ARROWOBJECT** out);
+// Arrows every `spacing` metres (0: 40) along `lineCount` world polylines in `view`; `out`
+// receives a new array that belongs to the caller (free). The arrow count, 0 when none.
+KQ_EXPORT int MAP_GetLinetoArrow(ARROWOBJECT** out, const MAPPOINT* const* lines,
+                                 const int32_t* counts, int32_t lineCount, int32_t spacing,
+                                 MAPOBJ view);
 }
 
 // Resets the label state of the frame (defined with the drawing passes).

@@ -6,6 +6,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <map>
 
@@ -546,6 +547,39 @@ std::vector<MeshLine> DenseRoads(int count, uint16_t firstId, uint8_t kind, int1
     const auto y = static_cast<int16_t>(y0 + (i / 80) * 4);
     roads.push_back(
         StraightRoad(static_cast<uint16_t>(firstId + i), x, static_cast<int16_t>(x + 6), y, kind));
+  }
+  return roads;
+}
+
+LocalPoint RoundaboutNode(LocalPoint centre, int16_t radius, int nodes, int i) {
+  constexpr double kRingPi = 3.14159265358979323846;
+  const double a = -kRingPi / 2 + 2 * kRingPi * i / nodes;  // y grows southwards
+  return {static_cast<int16_t>(std::lround(centre.first + radius * std::cos(a))),
+          static_cast<int16_t>(std::lround(centre.second - radius * std::sin(a)))};
+}
+
+std::vector<MeshLine> Roundabout(LocalPoint centre, int16_t radius, int nodes, int16_t spoke,
+                                 uint16_t firstId) {
+  std::vector<MeshLine> roads;
+  const auto outer = static_cast<int16_t>(radius + spoke);
+  for (int i = 0; i < nodes; ++i) {
+    MeshLine l;
+    l.roadId = static_cast<uint16_t>(firstId + i);
+    l.kind = kRoadMain;
+    l.dir = 2;
+    l.linkType = 4;
+    l.pts = {RoundaboutNode(centre, radius, nodes, i),
+             RoundaboutNode(centre, radius, nodes, (i + 1) % nodes)};
+    roads.push_back(l);
+  }
+  for (int i = 0; i < nodes; ++i) {
+    MeshLine l;
+    l.roadId = static_cast<uint16_t>(firstId + nodes + i);
+    l.kind = kRoadMain;
+    l.dir = 1;
+    l.pts = {RoundaboutNode(centre, radius, nodes, i), RoundaboutNode(centre, outer, nodes, i)};
+    if (i == 0) std::swap(l.pts[0], l.pts[1]);
+    roads.push_back(l);
   }
   return roads;
 }

@@ -48,6 +48,13 @@ void MAP_FreeZoomObject(ZOOMOBJECT* zoom) {
   zoom->lLineNum = zoom->lPointNum = 0;
 }
 
+// View pictures without map layers, and a junction zoom without lines.
+int MAP_GetMapViewObj(MAPVIEWOBJECT*, MAPOBJ) { return 1; }
+int MAP_GetZoomObject(int32_t, int32_t, MAPPOINT, MAPPOINT, int32_t, int32_t, int32_t, double,
+                      ZOOMOBJECT*) {
+  return 0;
+}
+
 // No junction pictures.
 int MAP_CrossBmp(int32_t, int32_t*, unsigned char** data) {
   *data = nullptr;

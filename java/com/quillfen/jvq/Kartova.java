@@ -95,6 +95,13 @@ public class Kartova {
     /** Road line widths into the existing objects of a 30 x 13 table (rows of scale levels): 1. */
     public static native int Theme_GetLineWidth(ROADWIDTH[][] table);
 
+    /**
+     * Test view's engine smoke test on its data root (KARTOVA46_ROOT, else the device path): start-up,
+     * a route between two fixed points, the simulated drive. 1 started; 0 start-up or planning failed;
+     * -1 the start, -2 the destination binds to no road.
+     */
+    public static native int nativeInit();
+
     /** Does nothing. */
     public static native void nativeResize(int width, int height);
 
@@ -472,4 +479,132 @@ public class Kartova {
 
     /** Does nothing: 0. */
     public static native int JVQ_GetTextByIndex(byte[] indices, int count, byte[] text, int size);
+
+    // Route planning, guidance and the simulated drive.
+
+    /** Plans through the first {@code count} bound points (start, way points, destination): 1 planned; 0 also for a negative count or one beyond the array. */
+    public static native int JVQ_GetRoutePlan(int count, ROADINFO[] points);
+
+    /** Starts the simulated drive along the guide route: 1 started. */
+    public static native int JVQ_StartSimulate();
+
+    /** One simulated fix: 1 when one was given. */
+    public static native int JVQ_Simulating();
+
+    /** Stops the simulated drive: 1. */
+    public static native int JVQ_EndSimulate();
+
+    /** One-way arrows of the main view after its lines into {@code holder.aobjs}; their count. */
+    public static native int JVQ_GetArrowObject(wrapperARROWOBJECT holder);
+
+    /** Metres left to the zoomed junction; 0 when none. */
+    public static native int JVQ_GetZoomRemainDis();
+
+    /** Route statistics into {@code stat}: 1 while guiding. */
+    public static native int JVQ_GetPathStatisticInfo(PATHSTATISTICINFO stat);
+
+    /** The current maneuver into {@code node} and the pending prompt's first {@code size} bytes (at most the array's length) into {@code sound}: 1 while guiding; 0 writes nothing. */
+    public static native int JVQ_GetNavigateInfo(ROADNODE node, byte[] sound, int size);
+
+    /** As {@link #JVQ_GetNavigateInfo}. */
+    public static native int JVQ_GetNavigateInfoEx(ROADNODE node, byte[] sound, int size);
+
+    /** The repeat prompt of the current maneuver: its length, with its first {@code size} bytes (at most the array's length) in {@code sound}; 0 when none. */
+    public static native int JVQ_GetNaviSound(byte[] sound, int size);
+
+    /** The maneuver list into {@code holder.roadnode}; its count. */
+    public static native int JVQ_GetPathList(wrapperROADNODE holder);
+
+    /** The guide-road list into {@code holder.roadnode}; its count. */
+    public static native int JVQ_GetGuideRoadList(wrapperROADNODE holder);
+
+    /** Frees the maneuver list. */
+    public static native void JVQ_FreePathList();
+
+    /** Ends guidance and releases the guide routes. */
+    public static native void JVQ_FreeGuideInfo();
+
+    /** Re-plans from the car after it left the route. */
+    public static native int JVQ_ResetRoutePlan();
+
+    /** Always 0 (nothing is written). */
+    public static native int JVQ_GetPathRoadInfo(wrapperWAYINFO holder);
+
+    /** Always 0; a negative count or one beyond the array is refused before conversion. */
+    public static native int JVQ_AddWayPoi(WAYPOI[] pois, int count);
+
+    /** A guide route from outside: 1 loaded; 0 also when a count is negative or exceeds its array, or more than six points are given. */
+    public static native int JVQ_LoadNetGuideRoad(NETGUIDEDATA data);
+
+    /** Start, way points and destination of the guide route into {@code holder.roadinfo}; their count. */
+    public static native int JVQ_GetDestinations(wrapperROADINFO holder);
+
+    /** Saves the guide route to the user root's guide file. */
+    public static native int JVQ_SaveGuideData();
+
+    /** Saves the guide route to {@code path}. */
+    public static native int JVQ_SaveGuideDataEx(String path);
+
+    /** Loads a guide route from {@code path}. */
+    public static native int JVQ_LoadGuideData(String path);
+
+    /** Does nothing: 0. */
+    public static native int JVQ_GetMultiRoutePlan(int count, ROADINFO[] points);
+
+    /** Does nothing. */
+    public static native void JVQ_FreeMapViewObject(Object view);
+
+    /** Does nothing: 1234. */
+    public static native int JVQ_SetYawParam(Object param);
+
+    /** Does nothing: 0. */
+    public static native int JVQ_GetRegionBoundary(int[] x1, int[] y1, int[] x2, int[] y2);
+
+    /** Does nothing: 0. */
+    public static native int JVQ_GetShapNodeInfo(Object holder, int count);
+
+    /** Does nothing. */
+    public static native void JVQ_FreeShapNodeInfo(Object list, int count);
+
+    /** Does nothing: 0. */
+    public static native int JVQ_GetMultiWholeViewMap(Object holder);
+
+    /** Does nothing: 0. */
+    public static native int JVQ_GetMultiWholeViewMapEx(Object holder);
+
+    /** Does nothing. */
+    public static native void JVQ_FreeMultiMapViewObject(Object views);
+
+    /** Does nothing: 0. */
+    public static native int JVQ_GetMultPathStatisticInfo(Object stats);
+
+    /** Does nothing: 0. */
+    public static native int JVQ_ChangeSelRoute(int index);
+
+    /** Does nothing: 0. */
+    public static native int JVQ_ConfirmCurRoute();
+
+    /** Does nothing: 0. */
+    public static native int JVQ_GetAvailableRoute();
+
+    /** Route graphics of the main view into {@code holder.path}; their count (0 while not guiding). */
+    public static native int JVQ_GetPathObject(wrapperPATHOBJECT holder);
+
+    /** Sign posts of the coming maneuvers into {@code holder.guidepost}; their count. */
+    public static native int JVQ_GetGuidePost(wrapperGUIDEPOST holder);
+
+    /** The junction view of maneuver {@code node} into {@code holder.mapviewobj}: 1 built. */
+    public static native int JVQ_GetCrossView(wrapperMAPVIEWOBJECT holder, ROADNODE node);
+
+    /** The whole route as a view picture into {@code holder.mapviewobj}: 1 built. */
+    public static native int JVQ_GetWholeView(wrapperMAPVIEWOBJECT holder);
+
+    /** As {@link #JVQ_GetWholeView}. */
+    public static native int JVQ_GetWholeViewEx(wrapperMAPVIEWOBJECT holder);
+
+    /** Route graphics of the alternative routes: 1 with {@code lPathNum} and {@code pPath}; 0 while not guiding. */
+    public static native int JVQ_GetMultiPathObject(PATHOBJECTEX paths);
+
+    /** The junction zoom view: 1 with the five numbers, and unless lFlag is set its lists, path and car. */
+    public static native int JVQ_GetZoomObject(ZOOMOBJECT zoom);
 }

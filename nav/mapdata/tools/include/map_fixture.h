@@ -153,6 +153,14 @@ MeshLine NamedRoad(uint16_t id, uint8_t kind, std::vector<LocalPoint> pts,
 // `count` short roads of `kind` in rows of 80 from (x0, y0), 8 units apart and 4 rows apart:
 // dense enough for the thinning thresholds of crowded views within a small box.
 std::vector<MeshLine> DenseRoads(int count, uint16_t firstId, uint8_t kind, int16_t x0, int16_t y0);
+// A roundabout: `nodes` ring pieces (link type 4, one way along their points, ids firstId...) on
+// a circle of `radius` units around `centre`, node 0 the southernmost, driven counter-clockwise
+// as seen on the map; then a two-way road of `spoke` units at every node (ids firstId + nodes...),
+// the one at node 0 ending there (the road a route arrives on), the others starting there.
+std::vector<MeshLine> Roundabout(LocalPoint centre, int16_t radius, int nodes, int16_t spoke,
+                                 uint16_t firstId);
+// The ring node i of Roundabout(centre, radius, nodes, ...).
+LocalPoint RoundaboutNode(LocalPoint centre, int16_t radius, int nodes, int i);
 
 // Sample kinds.
 constexpr uint8_t kAreaBuiltUp = 3;
