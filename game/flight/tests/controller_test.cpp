@@ -190,7 +190,16 @@ TEST_F(Controller, TitleThroughTheIntroToTheLevelMap) {
   Frames(11, 100);
   EXPECT_EQ(game->m_state, FernixGame::kLevelMap);
   EXPECT_EQ(game->m_introFinished, 1);
-  node->HandleRender();  // both passes on the level map
+  // Both passes: the world's background, then the pause button at the top left.
+  node->HandleRender();
+  const std::vector<uint8_t> pixels = shell->gl.ReadPixels();
+  auto at = [&](int x, int y) {
+    const size_t i = (static_cast<size_t>(319 - y) * 480 + x) * 4;
+    return static_cast<uint32_t>(pixels[i]) << 16 | static_cast<uint32_t>(pixels[i + 1]) << 8 | pixels[i + 2];
+  };
+  EXPECT_EQ(at(10, 10), 0xC04080u);
+  EXPECT_EQ(at(240, 300), 0x203040u);
+  EXPECT_EQ(at(60, 10), 0x203040u);
 }
 
 TEST_F(Controller, ContinueAreaOfTheFinalScalesWithTheScreen) {
