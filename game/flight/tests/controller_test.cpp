@@ -202,6 +202,34 @@ TEST_F(Controller, TitleThroughTheIntroToTheLevelMap) {
   EXPECT_EQ(at(60, 10), 0x203040u);
 }
 
+TEST_F(Controller, LevelIconStartsPlayAndQuittingReturnsToTheLevelMap) {
+  Begin(480, 320, 0b000001);
+  node->HandleUpdate(16);
+  game->m_state = FernixGame::kLevelMap;
+  node->HandleRender();  // places the icons
+  ASSERT_GE(game->m_iconX[1], 0);
+  // Level 6 is locked: its icon does not count.
+  game->onPointerPressed(game->m_iconX[6], game->m_iconY[6]);
+  EXPECT_EQ(game->m_craft->m_level, -1);
+  EXPECT_EQ(game->m_state, FernixGame::kLevelMap);
+  game->onPointerPressed(game->m_iconX[1] + 3, game->m_iconY[1] - 2);
+  EXPECT_EQ(game->m_craft->m_level, 1);
+  EXPECT_EQ(game->m_state, FernixGame::kStartLevel);
+  const int ads = FakeJavaCallbacks::calls().adEvents;
+  Frames(8, 150);
+  EXPECT_EQ(game->m_state, FernixGame::kPlay);
+  EXPECT_EQ(FakeJavaCallbacks::calls().adEvents, ads + 1);
+  Frames(8, 150);  // fade in; the craft flies
+  EXPECT_GT(game->m_craft->m_updates, 0);
+  // Pause menu, then quit to the level map.
+  game->handleEvent(0, -1, -1, -1, nullptr, nullptr, -1);
+  EXPECT_EQ(game->m_state, FernixGame::kInterrupted);
+  game->handleEvent(9, -1, -1, -1, nullptr, nullptr, -1);
+  EXPECT_EQ(game->m_state, FernixGame::kLeavingPlay);
+  Frames(8, 150);
+  EXPECT_EQ(game->m_state, FernixGame::kLevelMap);
+}
+
 TEST_F(Controller, ContinueAreaOfTheFinalScalesWithTheScreen) {
   Begin(960, 640);
   struct Case {
