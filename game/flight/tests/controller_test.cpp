@@ -536,4 +536,30 @@ TEST_F(Controller, NodeInTheCameraPlaneHasNoScreenPosition) {
   group->Release();
 }
 
+TEST_F(Controller, NormalizedGroupHandsItsTranslationToItsChildren) {
+  Begin();
+  auto* world = static_cast<m3g::IWorld*>(game->m_worlds[0]);
+  m3g::IGroup* group = nullptr;
+  m3g::IGroup* child = nullptr;
+  ASSERT_EQ(game->m_system->createObject(m3g::kTypeGroup, reinterpret_cast<void**>(&group)), 0);
+  ASSERT_EQ(game->m_system->createObject(m3g::kTypeGroup, reinterpret_cast<void**>(&child)), 0);
+  world->addChild(group);
+  group->addChild(child);
+  group->setTranslation(1, 2, 3);
+  child->setTranslation(10, 0, -1);
+  float before[3], after[3], t[3];
+  game->getWorldCoordinatePosition(world, child, before);
+  EXPECT_EQ((std::vector<float>{before[0], before[1], before[2]}), (std::vector<float>{11, 2, 2}));
+  FernixGame::normalizePosition(group);
+  group->getTranslation(t);
+  EXPECT_EQ((std::vector<float>{t[0], t[1], t[2]}), (std::vector<float>{0, 0, 0}));
+  child->getTranslation(t);
+  EXPECT_EQ((std::vector<float>{t[0], t[1], t[2]}), (std::vector<float>{11, 2, 2}));
+  game->getWorldCoordinatePosition(world, child, after);
+  EXPECT_EQ((std::vector<float>{after[0], after[1], after[2]}), (std::vector<float>{11, 2, 2}));
+  world->removeChild(group);
+  child->Release();
+  group->Release();
+}
+
 }  // namespace controller_test
