@@ -152,7 +152,10 @@ FernixGame::FernixGame(m3g::ISwerve* system, int width, int height, bool noSound
 FernixGame::~FernixGame() {
   m_destroying = 1;
   if (m_menu != nullptr) {
+    // Its last event may replace it: it is retired, not freed, while it runs.
+    m_updatingMenu = m_menu;
     m_menu->forceClosed();
+    m_updatingMenu = nullptr;
     DeleteMenu();
   }
   delete m_retiredMenu;

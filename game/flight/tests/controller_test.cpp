@@ -492,6 +492,18 @@ TEST_F(Controller, MenuItemThatReplacesItsMenuDoesNotFreeItUnderItsUpdate) {
   EXPECT_EQ(game->m_resetConfirmation, 1);
   EXPECT_EQ(game->getMenu()->getEventId(1), 7);
   EXPECT_EQ(game->m_retiredMenu, nullptr);
+
+  // The same while the controller goes: its last slide runs in the destructor.
+  Menu* last = new Menu(game, 0, 1, 2, 611, 1, 0, 0);
+  last->addBackButton(1010, 43);  // the information panel replaces the menu
+  delete game->m_menu;
+  game->m_menu = last;
+  last->open(1);
+  Frames(5, 200);
+  last->onPointerReleased(last->getBackX(), last->getBackY());
+  ASSERT_EQ(last->getState(), Menu::kClosing);
+  node->Stop();
+  EXPECT_EQ(VIdirorOdov::m_fernixGame, nullptr);
 }
 
 TEST_F(Controller, ResumeKeepsTheRunningFade) {
