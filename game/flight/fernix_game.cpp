@@ -16,9 +16,7 @@
 #include "m3g/kit.h"
 #include "np_mem.h"
 
-FernixGame* VIdirorOdov::m_fernixGame = nullptr;
 
-void Craft::saveState() {}
 
 int FernixGame::getHashKey(const char* name) {
   // Unsigned arithmetic throughout: the same bits as the signed form, without

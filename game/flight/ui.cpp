@@ -175,6 +175,16 @@ int UI::getFadeStatus() const {
   return m_fadeDirection == 1 ? kCovered : kClear;
 }
 
+void UI::takeFade(const UI& other) {
+  m_fadeColor = other.m_fadeColor;
+  m_fadeAlpha = other.m_fadeAlpha;
+  m_fadeDirection = other.m_fadeDirection;
+  m_fadeDuration = other.m_fadeDuration;
+  m_fadeRemaining = other.m_fadeRemaining;
+  m_fadeTarget = other.m_fadeTarget;
+  m_fadeEnd = other.m_fadeEnd;
+}
+
 void UI::paintFade() {
   if ((m_fadeRemaining <= 0 && m_fadeDirection != 1) || m_fadeAlpha < 24) return;
   paintFillRect(0, 0, m_width, m_height, m_fadeColor, true, kLeft | kTop);

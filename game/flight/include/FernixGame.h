@@ -1,33 +1,200 @@
-// The running game controller and the player's craft, as the platform layer
-// sees them (on focus loss the craft's progress is saved), and the
-// controller's shared numeric, text and M3G helpers.
+// The flight game's host node VIdirorOdov and its controller FernixGame: the
+// controller's state machine from the title through the intro and the level
+// map into play and cutscenes, its events, input routing, audio slots and
+// sensors, and its shared numeric, text and M3G helpers. The platform layer
+// saves the craft's progress on focus loss through VIdirorOdov::m_fernixGame.
 #ifndef VAYLO_FERNIXGAME_H
 #define VAYLO_FERNIXGAME_H
 
 #include <stdint.h>
 #include <wchar.h>
 
+#include "../../shell/include/CNode.h"
+#include "Craft.h"
+
 namespace m3g {
 class IObject3D;
 class INode;
+class IGroup;
 class ISprite3D;
+class ISwerve;
+class ITransform;
+class IWorld;
+class IGraphics3D;
 }  // namespace m3g
 
-class Craft {
- public:
-  virtual ~Craft() {}
-  // Stores the craft's progress in the game's settings store and writes the
-  // settings file when anything changed.
-  virtual void saveState();
-};
+class Animator;
+class AchievementsPopup;
+class CMedia;
+class CustomizePopup;
+class DataStorage;
+class InfoPopup;
+class Menu;
+class UI;
 
 class FernixGame {
  public:
+  static constexpr int kAudioSlots = 50;
+  static constexpr int kWorlds = 20;
+  static constexpr int kLevels = 7;
+  // Overlay images: the pause button (enabled, disabled) and the resume image.
+  static constexpr int kPauseImageId = 594;
+  static constexpr int kPauseImageOffId = 1073;
+  static constexpr int kResumeImageId = 1279;
+  enum State : int {
+    kPlay = 0,
+    kInterrupted = 1,
+    kLeavingPlay = 2,
+    kResetting = 3,
+    kTitle = 4,
+    kIntro1 = 5,
+    kIntro2 = 6,
+    kLevelMap = 7,
+    kStartRewardLevel = 8,
+    kStartLevel = 9,
+    kClosingCutscene = 10,  // 10-27: cutscene state - 9
+    kClosingFinal = 28,
+    kTitleMenu = 29,
+    kCutscene = 30,  // 30-47: cutscene state - 29
+    kFinal = 48,
+    kFinalDone = 49,
+  };
+  // Settings keys.
+  static constexpr int kKeyLevels = 0x3DC22246;
+  static constexpr int kKeySavedLevel = 0x0791BC6B;
+  static constexpr int kKeyMusicOff = 0x13736799;
+  static constexpr int kKeyOriginX = 0x2E530077;
+  static constexpr int kKeyOriginY = 0x2DBCFB30;
+  static constexpr int kKeyOriginZ = 0x12D90A17;
+  static constexpr int kKeyRewardPending = 0x31CA243E;
+
+  struct AudioSlot {
+    uint32_t resourceId = 0;
+    int32_t handle = -1;
+    uint8_t loop = 0;
+    int32_t cueMs = 0;
+    CMedia* media = nullptr;
+  };
+
+  FernixGame(m3g::ISwerve* system, int width, int height, bool noSound);
+  ~FernixGame();
+  static void* operator new(size_t size) noexcept;
+  static void operator delete(void* block);
+
+  int update(int ms);
+  void render(m3g::IGraphics3D* g);
+  void render();
+  void dimensionsChanged();
+  int getFadeStatus() const;
+  void fade(int direction, float opacity, int ms);
+  void scaleConstants();
+  void refreshLevelIcons();
+
+  int handleEvent(int id, int p1, int p2, int p3, wchar_t* title, wchar_t* text, int p6);
+  void onPointerPressed(int x, int y);
+  void onPointerDragged(int x, int y);
+  void onPointerReleased(int x, int y);
+
+  void playAudio(int slot, bool loop, bool force);
+  void loopSound();
+  void stopAudio(int slot);
+  void stopAllAudio();
+  void reloadAudio(int slot, uint32_t resourceId);
+  void releaseAllAudio();
+  void audioOn();
+  void audioOff();
+  void vibrate(int ms);
+
+  void accelerometer(float x, float y, float z);
+  void gyroscope(float x, float y, float z);
+  void orientation(float x, float y, float z);
+  void resetAccelerometerOrigin();
+  void resetGyroscopeOrigin();
+  void resetOrientationOrigin();
+  void loadAccelerometerOrigin();
+  void loadGyroscopeOrigin() { resetGyroscopeOrigin(); }
+  void loadOrientationOrigin() { resetOrientationOrigin(); }
+  void pause() {}
+  void resume();
+  void setIdleTimerDisabled(bool) {}
+
+  // Screen position of a node: (-1, -1) without a camera, or when the node
+  // lies in the camera plane.
+  void getScreenCoordinates(m3g::IWorld* world, m3g::INode* node, int* x, int* y);
+  void getWorldCoordinatePosition(m3g::IWorld* world, m3g::IGroup* group, float out[3]);
+  static void normalizePosition(m3g::INode* node);
+  static void UpdateWorldCutsceneFinal(m3g::IWorld* world);
+
+  UI* getUI() const { return m_ui; }
+  DataStorage* getSettings() const { return m_settings; }
+  Menu* getMenu() const { return m_menu; }
+  int getState() const { return m_state; }
+  int getWidth() const { return m_width; }
+  int getHeight() const { return m_height; }
+
+  AudioSlot m_audio[kAudioSlots];
+  Craft* m_craft = nullptr;  // the player's craft, null when there is none
+  DataStorage* m_settings = nullptr;
+  UI* m_ui = nullptr;
+  uint8_t m_firstFrame = 1;
+  CustomizePopup* m_customizePopup = nullptr;
+  int32_t m_width = 0, m_height = 0;
+  uint8_t* m_unlocked = nullptr;  // kLevels flags
+  int32_t m_introAnimation = -1;
+  int32_t m_state = kTitle;
+  m3g::ISwerve* m_system = nullptr;
+  m3g::IObject3D* m_worlds[kWorlds] = {};
+  int32_t m_originCountdown = 250;
+  uint8_t m_noSound = 0;
+  uint8_t m_musicOff = 0;
+  uint8_t m_paused = 0;
+  int64_t m_random = 0;
+  Animator* m_animators[kWorlds] = {};
+  int32_t m_savedLevel = -1;
+  Menu* m_menu = nullptr;
+  uint8_t m_destroyMenu = 0;
+  InfoPopup* m_infoPopup = nullptr;
+  AchievementsPopup* m_achievementsPopup = nullptr;
+  m3g::ITransform* m_transforms[2] = {};
+  int32_t m_cutsceneTimer = 0;
+  uint8_t m_cutsceneOutsideFlight = 0;
+  int32_t m_cutsceneDuration = 0;
+  uint8_t m_destroying = 0;
+  int32_t m_resumeWidth = 0, m_resumeHeight = 0;
+  int32_t m_iconX[kLevels], m_iconY[kLevels];
+  // Scaled layout: icon hit size, start area, continue area.
+  int32_t m_iconHitSize = 0;
+  int32_t m_startLeft = 0, m_startRight = 0, m_startTop = 0, m_startBottom = 0;
+  int32_t m_continueLeft = 0, m_continueRight = 0, m_continueTop = 0, m_continueBottom = 0;
+  uint8_t m_quitConfirmation = 0, m_resetConfirmation = 0, m_infoPanel = 0;
+  uint8_t m_korean = 0;
+  int32_t m_idleTime = 0;
+  uint8_t m_introFinished = 0;
+  // The menu whose update is running, and a menu retired while it ran (freed
+  // when the frame ends, not under its own update).
+  Menu* m_updatingMenu = nullptr;
+  Menu* m_retiredMenu = nullptr;
+
+ private:
+  FernixGame(const FernixGame&) = delete;
+  FernixGame& operator=(const FernixGame&) = delete;
+  void DeleteMenu();
+  void Dim();
+  void Undim();
+  void AdEvent(int n);
+  void OpenMainMenu();
+  void BackAction();
+  void StartCutscene(int k, int p1);
+  void StartFinal();
+  // A cutscene that cannot be shown: straight back to play.
+  void SkipCutscene();
+  void LoadSlotMedia(int slot);
+  void StateStep(int ms);
+  void UnlockLevel(int level);
+
+ public:
   // Room formatTime needs in its output.
   static constexpr int kTimeTextBytes = 48;
-
-  virtual ~FernixGame() {}
-  Craft* m_craft = nullptr;  // the player's craft, null when there is none
 
   // The 32-bit key of a name (also the user id of named scene objects).
   static int getHashKey(const char* name);
@@ -57,8 +224,27 @@ class FernixGame {
   static void wait(unsigned ms);
 };
 
-class VIdirorOdov {
+// The node of the shell's node tree that hosts the game: creates the
+// controller in Start, translates events, drives the update and renders the
+// 3D world and then the 2D overlay.
+class VIdirorOdov : public CNode {
  public:
+  VIdirorOdov();
+  ~VIdirorOdov() override;
+
+  int Start() override;
+  void Stop() override;
+  int HandleEvent(uint32_t id, uint32_t p1, uint32_t p2) override;
+  int HandleUpdate(int ms) override;
+  int HandleRender() override;
+  void pause();
+  void resume();
+
+  // The three numbers a sensor event packs (x, y, z as the controller gets them).
+  static void UnpackSensor(uint32_t p1, uint32_t p2, float out[3]);
+
+  int16_t m_x = 0, m_y = 0, m_width = 0, m_height = 0;
+  uint8_t m_skipClear = 1;
   // The running game controller; null while no game runs.
   static FernixGame* m_fernixGame;
 };

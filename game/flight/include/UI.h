@@ -45,6 +45,8 @@ class UI {
   float getFadeOpacity() const { return m_fadeTarget; }
   int getFadeAlpha() const { return m_fadeAlpha; }
   void paintFade();
+  // Takes over the fade of another overlay (colour, alpha, direction, times, opacities).
+  void takeFade(const UI& other);
   void dimensionsChanged(int width, int height);
 
   static void align(int* x, int* y, int anchor, int w, int h);

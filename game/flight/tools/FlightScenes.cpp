@@ -104,6 +104,57 @@ void AddOverlayImages(packwriter::Pack& pack, uint32_t first, uint32_t count) {
         packwriter::Entry{(first + i) & 0x7FFF, kSurfaceMime, description, 4, false, {}});
 }
 
+Bytes CutsceneWorld1() {
+  const float origin[3] = {0, 0, 0};
+  sw::Scene scene;
+  scene.World(0x00400000, 0xFF102030, 0)
+      .Group(0x00400001, 0, origin)
+      .Track(0x00400001, Key("Cut_One"), 1.0f, 0, 0, kCutscene1Ms, false,
+             {{0, 0, 0, 0}, {kCutscene1Ms, 10, 0, 0}});
+  return scene.Build();
+}
+
+Bytes FinalWorld() {
+  const float origin[3] = {0, 0, 0};
+  constexpr uint32_t kTop = 0x00500001, kC15 = 0x00500002, kC3 = 0x00500003;
+  sw::Scene scene;
+  scene.World(0x00500000, 0xFF000000, 0).Group(kTop, 0, origin);
+  for (uint32_t i = 0; i < 15; ++i) scene.Group(0x00500100 + i, kTop, origin);
+  scene.Group(kC15, kTop, origin)
+      .Group(0x00500200, kC15, origin)
+      .Group(0x00500201, kC15, origin)
+      .Sprite(kFinalSpriteA, kC15, origin, 0)
+      .Group(kC3, kC15, origin)
+      .Group(0x00500300, kC3, origin)
+      .Group(0x00500301, kC3, origin)
+      .Sprite(kFinalSpriteB, kC3, origin, 0)
+      .Track(kTop, Key("Final_One"), 1.0f, 0, 0, kFinalMs, false, {{0, 0, 0, 0}, {kFinalMs, 0, 5, 0}});
+  return scene.Build();
+}
+
+void AddControllerFixtures(packwriter::Pack& pack) {
+  constexpr uint32_t kRaw = 0x374F8659, kPngMime = 0xB7178678, kSurfaceMime = 0xFC31810D;
+  auto add = [&](uint32_t handle, uint32_t mime, const Bytes& data) {
+    pack.entries.push_back(packwriter::Entry{handle & 0x7FFF, mime, data, 4, false, {}});
+  };
+  add(kCutsceneWorld1, kRaw, CutsceneWorld1());
+  add(kFinalWorld, kRaw, FinalWorld());
+  for (const ImageSize& image : {kFinalImageA, kFinalImageB})
+    add(image.id, kRaw, PlaceholderPng(image.width, image.height, 0x20A040FF));
+  const std::string wav = sound_writer::Wav(sound_writer::Tone(441, 660.0));
+  for (uint32_t sound : kControllerSounds) add(sound, 0xFD8A7754, Bytes(wav.begin(), wav.end()));
+  // Each overlay: its own PNG and a stored surface description naming it.
+  uint32_t png = 0x03007F10;
+  for (const ImageSize& image : kControllerOverlays) {
+    add(png, kPngMime, PlaceholderPng(image.width, image.height, 0xC04080FF));
+    Bytes description;
+    for (uint32_t v : {6u, 0x0F4404u, 14u, png})
+      for (int i = 0; i < 4; ++i) description.push_back(static_cast<uint8_t>(v >> (8 * i)));
+    add(image.id, kSurfaceMime, description);
+    ++png;
+  }
+}
+
 void AddFonts(packwriter::Pack& pack, const Bytes& face) {
   constexpr uint32_t kRaw = 0x374F8659;
   for (uint32_t id : {0x0300049Fu, 0x0300036Au, 0x030001D2u, 0x0300046Bu, 0x0300025Fu, 0x03000422u})

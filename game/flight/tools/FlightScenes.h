@@ -59,6 +59,28 @@ packwriter::Pack GamePack();
 constexpr uint32_t kOverlayPng = 0x03007F00;
 constexpr uint32_t kOverlayWidth = 8, kOverlayHeight = 6;
 void AddOverlayImages(packwriter::Pack& pack, uint32_t first, uint32_t count);
+// Cutscene world 1: one controller ("Cut_One") whose animation 0 lasts kCutscene1Ms.
+constexpr uint32_t kCutsceneWorld1 = 0x030001E0;
+constexpr uint32_t kCutscene1Ms = 3000;
+// The final world: child 2 of child 15 of child 0, and child 2 of child 3 of
+// that, are sprites that get the images kFinalImageA and kFinalImageB.
+constexpr uint32_t kFinalWorld = 0x0300043B;
+constexpr uint32_t kFinalMs = 2000;
+constexpr uint32_t kFinalSpriteA = 0x00500010;
+constexpr uint32_t kFinalSpriteB = 0x00500020;
+constexpr ImageSize kFinalImageA = {0x23FF036B, 8, 4};
+constexpr ImageSize kFinalImageB = {0x23FF0292, 6, 2};
+// Sounds of audio slots 0-5 and 31 (0x09000419, slot 4, is kSound).
+constexpr uint32_t kControllerSounds[] = {0x09000181, 0x09000183, 0x09000182, 0x0900017F,
+                                          0x0900015C, 0x0900029D};
+// Overlay images of the controller and its menus (pause button on and off,
+// menu background, back button, resume image) at known sizes.
+constexpr ImageSize kControllerOverlays[] = {
+    {594, 48, 40}, {1073, 48, 40}, {611, 300, 200}, {1010, 40, 40}, {1279, 64, 32}};
+Bytes CutsceneWorld1();
+Bytes FinalWorld();
+// The cutscene and final worlds, their images, the sounds and overlay images above.
+void AddControllerFixtures(packwriter::Pack& pack);
 // The six game fonts' records (size 16, line spacing 2) and the TrueType face.
 void AddFonts(packwriter::Pack& pack, const Bytes& face);
 

@@ -1,0 +1,650 @@
+// The game controller's events, pointer routing, audio slots and sensors.
+#include <stdlib.h>
+#include <string.h>
+
+#include "Animator.h"
+#include "CApp.h"
+#include "CApplet.h"
+#include "CMedia.h"
+#include "CResource.h"
+#include "CResourceManager.h"
+#include "CSwerve.h"
+#include "DataStorage.h"
+#include "FernixGame.h"
+#include "ICCore.h"
+#include "ICMediaPlayer.h"
+#include "JNILink.h"
+#include "Menu.h"
+#include "Popups.h"
+#include "UI.h"
+#include "m3g/kit.h"
+#include "np_mem.h"
+
+namespace {
+
+constexpr uint32_t kCutsceneWorlds[19] = {0,          0x030001E0, 0x0300052A, 0x030001E1, 0x03000529,
+                                          0x030001E2, 0x030003C5, 0x030001E4, 0x030003E5, 0x030004CD,
+                                          0x030004CE, 0x030004C2, 0x030004C4, 0x030004BF, 0x030004C1,
+                                          0x03000217, 0x0300013C, 0x030003F4, 0x030001FE};
+constexpr uint32_t kFinalWorld = 0x0300043B;
+constexpr int kLevelNames[7] = {0x21FF03B4, 0x21FF03B3, 0x21FF03B7, 0x21FF03B5,
+                                0x21FF03B9, 0x21FF03B8, 0x21FF03BB};
+constexpr int kMenuBackground = 611;
+constexpr int kBackButton = 1010;
+constexpr float kDim = 0.35f;
+
+CResourceManager* Resources() {
+  CApp* app = CApp::Running();
+  return app != nullptr ? static_cast<CResourceManager*>(app->m_resourceManager) : nullptr;
+}
+
+}  // namespace
+
+void FernixGame::AdEvent(int n) {
+  if (zemrajni_javaAdEvent != nullptr) zemrajni_javaAdEvent(n);
+}
+
+void FernixGame::Dim() {
+  if (m_ui != nullptr && getFadeStatus() != UI::kCovered) m_ui->fade(1, kDim, 250, 0);
+}
+
+void FernixGame::Undim() {
+  if (m_ui != nullptr && getFadeStatus() != UI::kClear) m_ui->fade(-1, kDim, 250, 0);
+}
+
+// A menu whose own update is running is retired and freed when the frame
+// ends; any other is freed at once.
+void FernixGame::DeleteMenu() {
+  Menu* menu = m_menu;
+  m_menu = nullptr;
+  m_destroyMenu = 0;
+  if (menu == nullptr) return;
+  if (menu == m_updatingMenu) {
+    delete m_retiredMenu;
+    m_retiredMenu = menu;
+  } else {
+    delete menu;
+  }
+}
+
+void FernixGame::OpenMainMenu() {
+  DeleteMenu();
+  if (m_infoPopup != nullptr) m_infoPopup->close();
+  const int musicText = m_musicOff ? 0x21FF034C : 0x21FF03D3;
+  const int musicEvent = m_musicOff ? 4 : 5;
+  if (m_state == kLevelMap || m_state == kTitleMenu) {
+    m_menu = new Menu(this, 4 + m_korean, 1, 2, kMenuBackground, 1, 0, 20);
+    if (m_menu == nullptr) return;
+    m_menu->addBackButton(kBackButton, 1);
+    m_menu->addItem(0, 0x21FF04B2, 3);
+    m_menu->addItem(1, musicText, musicEvent);
+    m_menu->addItem(2, 0x21FF026D, 37);
+    m_menu->addItem(3, 0x21FF02DB, 6);
+    m_menu->addItem(4, 0x21FF01AA, 43);
+    m_menu->open(1);
+    Dim();
+    m_state = kTitleMenu;
+    AdEvent(2);
+    return;
+  }
+  m_menu = new Menu(this, 5, 1, 2, kMenuBackground, 1, 0, 20);
+  if (m_menu == nullptr) return;
+  m_menu->addBackButton(kBackButton, 2);
+  m_menu->addItem(0, 0x21FF0251, 9);
+  m_menu->addItem(1, 0x21FF04B2, 3);
+  m_menu->addItem(2, musicText, musicEvent);
+  m_menu->addItem(3, 0x21FF026D, 36);
+  m_menu->addItem(4, 0x21FF02DB, 6);
+  m_menu->open(1);
+  if (m_customizePopup != nullptr) m_customizePopup->hideTab();
+  Dim();
+  m_state = kInterrupted;
+  m_paused = 1;
+  if (zemrajni_screenlockRelease != nullptr) zemrajni_screenlockRelease();
+  AdEvent(2);
+}
+
+void FernixGame::UnlockLevel(int level) {
+  if (level >= 1 && level < kLevels && m_unlocked != nullptr && !m_unlocked[level]) {
+    m_unlocked[level] = 1;
+    int bits = 0;
+    for (int i = 1; i < kLevels; ++i)
+      if (m_unlocked[i]) bits |= 1 << (i - 1);
+    if (m_settings != nullptr) m_settings->addInt(kKeyLevels, bits);
+  }
+  wchar_t* text = nullptr;
+  if (m_ui != nullptr && level >= 0 && level < kLevels) {
+    wchar_t* name = m_ui->getText(kLevelNames[level]);
+    wchar_t* args[1] = {name};
+    text = m_ui->substitute(0x21FF01CA, args, 1);
+    np_free(name);
+  }
+  handleEvent(11, -1, -1, 1145, nullptr, text, -1);
+  np_free(text);
+}
+
+int FernixGame::handleEvent(int id, int p1, int p2, int p3, wchar_t* title, wchar_t* text, int p6) {
+  switch (id) {
+    case 0:
+      OpenMainMenu();
+      break;
+    case 1:
+      Undim();
+      if (m_menu != nullptr) m_menu->close();
+      m_state = kLevelMap;
+      break;
+    case 2:
+      Undim();
+      m_paused = 0;
+      m_state = kPlay;
+      AdEvent(1);
+      if (zemrajni_screenlockAcquire != nullptr) zemrajni_screenlockAcquire();
+      m_idleTime = 0;
+      break;
+    case 3:
+      if (m_state == kLevelMap || m_state == kTitleMenu) {
+        if (m_achievementsPopup == nullptr) m_achievementsPopup = new AchievementsPopup(this);
+        if (m_achievementsPopup != nullptr) m_achievementsPopup->open();
+        AdEvent(2);
+        m_state = kTitleMenu;
+      } else {
+        if (m_craft != nullptr) m_craft->saveState();
+        if (m_achievementsPopup == nullptr) m_achievementsPopup = new AchievementsPopup(this);
+        if (m_achievementsPopup != nullptr) m_achievementsPopup->open();
+        m_state = kInterrupted;
+        AdEvent(2);
+        if (zemrajni_screenlockRelease != nullptr) zemrajni_screenlockRelease();
+        m_paused = 1;
+      }
+      break;
+    case 4:
+      m_musicOff = 0;
+      playAudio(0, true, false);
+      handleEvent(0, -1, -1, -1, nullptr, nullptr, -1);
+      break;
+    case 5:
+      m_musicOff = 1;
+      for (int slot = 0; slot < 4; ++slot) stopAudio(slot);
+      handleEvent(0, -1, -1, -1, nullptr, nullptr, -1);
+      break;
+    case 6:
+      DeleteMenu();
+      m_menu = new Menu(this, 2, 1, 2, kMenuBackground, 1, 0, 0);
+      if (m_menu != nullptr) {
+        m_menu->addTitle(m_state == kTitleMenu ? 0x21FF01A4 : 0x21FF0248, 3);
+        m_menu->addItem(0, 0x21FF0523, 8);
+        m_menu->addItem(1, 0x21FF018F, 7);
+        m_menu->open(1);
+      }
+      m_resetConfirmation = 1;
+      break;
+    case 7:
+      if (m_state != kInterrupted || m_destroying) {
+        if (m_craft != nullptr) {
+          m_craft->handleEvent(13, 0, 0, 0, 0);
+          m_craft->handleEvent(14, 0, 0, 0, 0);
+        }
+        if (m_settings != nullptr) {
+          m_settings->clearAll();
+          m_settings->addInt(kKeySavedLevel, -1);
+          m_settings->save(false);
+        }
+        m_savedLevel = -1;
+        if (m_unlocked != nullptr)
+          for (int i = 1; i < kLevels; ++i) m_unlocked[i] = 0;
+        if (m_state == kTitleMenu && !m_destroying) handleEvent(0, -1, -1, -1, nullptr, nullptr, -1);
+      } else {
+        fade(1, 1.0f, 1000);
+        m_state = kResetting;
+      }
+      if (m_infoPopup != nullptr) m_infoPopup->closeAndClear();
+      m_resetConfirmation = 0;
+      break;
+    case 8:
+      m_resetConfirmation = 0;
+      handleEvent(0, -1, -1, -1, nullptr, nullptr, -1);
+      break;
+    case 9:
+      if (m_craft != nullptr) m_craft->saveState();
+      m_savedLevel = m_settings != nullptr ? m_settings->getInt(kKeySavedLevel) : -1;
+      fade(1, 1.0f, 1000);
+      m_state = kLeavingPlay;
+      break;
+    case 10:
+      m_destroyMenu = 1;
+      break;
+    case 11:
+      if (m_infoPopup == nullptr) m_infoPopup = new InfoPopup(this);
+      if (m_infoPopup == nullptr) break;
+      if (text != nullptr)
+        m_infoPopup->setContent(title, text, p3, 7000, p6);
+      else
+        m_infoPopup->setContent(p1, p2, p3, 7000, p6);
+      break;
+    case 12:
+      if (m_infoPopup != nullptr) m_infoPopup->setDelay(m_cutsceneDuration - m_infoPopup->getPopupDuration());
+      break;
+    case 13:
+      if (m_infoPopup != nullptr) m_infoPopup->closeAndClear();
+      break;
+    case 14:
+      UnlockLevel(p1);
+      break;
+    case 15:
+      if (m_customizePopup == nullptr) m_customizePopup = new CustomizePopup(this, m_craft);
+      if (m_customizePopup != nullptr) m_customizePopup->showTab();
+      break;
+    case 16:
+      if (m_customizePopup != nullptr) m_customizePopup->hideTab();
+      break;
+    case 35:
+      StartFinal();
+      break;
+    case 36:
+      resetAccelerometerOrigin();
+      resetGyroscopeOrigin();
+      resetOrientationOrigin();
+      Undim();
+      m_paused = 0;
+      m_state = kPlay;
+      AdEvent(1);
+      if (zemrajni_screenlockAcquire != nullptr) zemrajni_screenlockAcquire();
+      m_idleTime = 0;
+      handleEvent(11, -1, 0x21FF0379, 557, nullptr, nullptr, -1);
+      break;
+    case 37:
+      resetAccelerometerOrigin();
+      resetGyroscopeOrigin();
+      resetOrientationOrigin();
+      Undim();
+      m_state = kLevelMap;
+      break;
+    case 38:
+      if (m_infoPopup != nullptr) m_infoPopup->close();
+      break;
+    case 40:
+      BackAction();
+      break;
+    case 41:
+      m_quitConfirmation = 0;
+      if (CApplet::m_pCore != nullptr) CApplet::m_pCore->ExitApp(ICCore::kExitNormal);
+      return 1;
+    case 42:
+      m_quitConfirmation = 0;
+      if (m_menu != nullptr) m_menu->close();
+      Undim();
+      break;
+    case 43:
+      DeleteMenu();
+      m_menu = new Menu(this, 0, 1, 2, 463, 1, 0, 0);
+      if (m_menu != nullptr) {
+        m_menu->addBackButton(294, 44);
+        m_menu->open(1);
+      }
+      m_infoPanel = 1;
+      break;
+    case 44:
+      m_infoPanel = 0;
+      handleEvent(0, -1, -1, -1, nullptr, nullptr, -1);
+      break;
+    default:
+      if (id >= 17 && id <= 34) StartCutscene(id - 16, p1);
+      break;
+  }
+  return 0;
+}
+
+void FernixGame::BackAction() {
+  if (!m_paused && m_state == kPlay) {
+    if (m_craft == nullptr || m_craft->getState() != Craft::kStateHeld)
+      handleEvent(0, -1, -1, -1, nullptr, nullptr, -1);
+    return;
+  }
+  if (m_state == kInterrupted || m_state == kTitleMenu) {
+    if (m_resetConfirmation) {
+      if (m_menu != nullptr) m_menu->close();
+      handleEvent(8, -1, -1, -1, nullptr, nullptr, -1);
+    } else if (m_achievementsPopup != nullptr) {
+      m_achievementsPopup->closeDialog();
+    } else if (m_state == kInterrupted) {
+      if (m_menu != nullptr) m_menu->close();
+      handleEvent(2, -1, -1, -1, nullptr, nullptr, -1);
+    } else if (!m_infoPanel) {
+      handleEvent(1, -1, -1, -1, nullptr, nullptr, -1);
+    } else {
+      if (m_menu != nullptr) m_menu->close();
+      handleEvent(44, -1, -1, -1, nullptr, nullptr, -1);
+    }
+    return;
+  }
+  if (m_state == kTitle || m_state == kLevelMap) {
+    if (m_quitConfirmation) {
+      handleEvent(42, -1, -1, -1, nullptr, nullptr, -1);
+    } else if (m_infoPanel) {
+      if (m_menu != nullptr) m_menu->close();
+      handleEvent(44, -1, -1, -1, nullptr, nullptr, -1);
+    } else {
+      DeleteMenu();
+      m_menu = new Menu(this, 2, 1, 2, kMenuBackground, 1, 0, 0);
+      if (m_menu != nullptr) {
+        m_menu->addTitle(0x21FF04A5, 3);
+        m_menu->addItem(0, 0x21FF0523, 42);
+        m_menu->addItem(1, 0x21FF018F, 41);
+      }
+      Dim();
+      if (m_menu != nullptr) m_menu->open(1);
+      m_quitConfirmation = 1;
+    }
+  }
+}
+
+void FernixGame::SkipCutscene() {
+  m_paused = 0;
+  if (m_craft != nullptr) {
+    if (m_cutsceneOutsideFlight)
+      m_craft->setLevel(-1, 0);
+    else
+      m_craft->handleEvent(22, 0, 0, 0, 0);
+  }
+  m_state = kPlay;
+}
+
+void FernixGame::StartCutscene(int k, int p1) {
+  m_cutsceneOutsideFlight = p1 == -1 ? 1 : 0;
+  if (m_worlds[k] == nullptr) {
+    CSwerve* swerve = CSwerve::GetInstance();
+    if (swerve != nullptr) m_worlds[k] = swerve->LoadM3GResource(kCutsceneWorlds[k]);
+  }
+  if (m_worlds[k] != nullptr && m_animators[k] == nullptr) {
+    m_animators[k] = new Animator();
+    if (m_animators[k] != nullptr && !m_animators[k]->init(m_worlds[k])) {
+      delete m_animators[k];
+      m_animators[k] = nullptr;
+    }
+  }
+  Animator* a = m_animators[k];
+  if (a == nullptr || a->getCount() < 1) {
+    // Nothing to show: release what loaded and go on flying.
+    delete m_animators[k];
+    m_animators[k] = nullptr;
+    if (m_worlds[k] != nullptr) m_worlds[k]->Release();
+    m_worlds[k] = nullptr;
+    SkipCutscene();
+    return;
+  }
+  LoadSlotMedia(30 + k);
+  m_cutsceneDuration = a->getDuration(0);
+  a->play(0, false, 0);
+  fade(-1, 1.0f, 1000);
+  m_cutsceneTimer = 0;
+  m_firstFrame = 1;
+  m_state = kCutscene + k - 1;
+}
+
+void FernixGame::StartFinal() {
+  if (m_worlds[19] == nullptr) {
+    CSwerve* swerve = CSwerve::GetInstance();
+    if (swerve != nullptr) m_worlds[19] = swerve->LoadM3GResource(kFinalWorld);
+    if (m_worlds[19] != nullptr) UpdateWorldCutsceneFinal(static_cast<m3g::IWorld*>(m_worlds[19]));
+  }
+  if (m_worlds[19] != nullptr && m_animators[19] == nullptr) {
+    m_animators[19] = new Animator();
+    if (m_animators[19] != nullptr && !m_animators[19]->init(m_worlds[19])) {
+      delete m_animators[19];
+      m_animators[19] = nullptr;
+    }
+  }
+  Animator* a = m_animators[19];
+  m_savedLevel = -1;
+  if (a == nullptr || a->getCount() < 1) {
+    delete m_animators[19];
+    m_animators[19] = nullptr;
+    if (m_worlds[19] != nullptr) m_worlds[19]->Release();
+    m_worlds[19] = nullptr;
+    m_state = kLevelMap;
+    return;
+  }
+  LoadSlotMedia(49);
+  a->play(0, false, 0);
+  m_cutsceneDuration = a->getDuration(0);
+  fade(-1, 1.0f, 1000);
+  m_cutsceneTimer = 0;
+  m_state = kFinal;
+}
+
+// ---- pointer input ----
+
+void FernixGame::onPointerPressed(int x, int y) {
+  const int status = getFadeStatus();
+  const bool dimmed = status == UI::kCovered && m_ui != nullptr && m_ui->getFadeOpacity() == kDim;
+  if (status != UI::kClear && !dimmed) return;
+  if (m_quitConfirmation) return;
+  if (m_menu != nullptr) m_menu->onPointerPressed(x, y);
+  if (m_infoPopup != nullptr) m_infoPopup->onPointerPressed(x, y);
+  if (m_achievementsPopup != nullptr) m_achievementsPopup->onPointerPressed(x, y);
+  if (m_customizePopup != nullptr) m_customizePopup->onPointerPressed(x, y);
+
+  if (m_state < kTitle || m_state > kIntro2) {
+    if (m_state != kInterrupted && m_state != kTitleMenu && m_state < kCutscene &&
+        (m_state != kPlay || m_craft == nullptr || m_craft->mayPause())) {
+      int w = 0, h = 0;
+      if (m_ui != nullptr) m_ui->getImageSize(kPauseImageId, &w, &h);
+      if (x >= 0 && x < w && y >= 0 && y < h) {
+        playAudio(4, false, false);
+        handleEvent(0, -1, -1, -1, nullptr, nullptr, -1);
+        return;
+      }
+    }
+  }
+  switch (m_state) {
+    case kTitle:
+      if (m_startLeft < x && x < m_startRight && m_startTop < y && y < m_startBottom) {
+        Animator* title = m_animators[0];
+        m_introAnimation = title != nullptr ? title->findAnimation(getHashKey("Anim_Part1")) : -1;
+        if (title != nullptr) title->play(m_introAnimation, false, 0);
+        m_state = kIntro1;
+        if (!m_musicOff) playAudio(0, true, false);
+      }
+      break;
+    case kLevelMap: {
+      int best = -1, bestDistance = 0;
+      for (int i = 0; i < kLevels; ++i) {
+        if (m_unlocked == nullptr || !m_unlocked[i]) continue;
+        const int d = abs(x - m_iconX[i]) + abs(y - m_iconY[i]);
+        if (best < 0 || d < bestDistance) {
+          best = i;
+          bestDistance = d;
+        }
+      }
+      if (best >= 0 && bestDistance < m_iconHitSize / 2) {
+        fade(1, 1.0f, 1000);
+        if (m_craft != nullptr) m_craft->setLevel(best, 0);
+        playAudio(4, false, false);
+        m_state = m_settings != nullptr && m_settings->getInt(kKeyRewardPending) > 0 ? kStartRewardLevel
+                                                                                    : kStartLevel;
+      } else if (m_savedLevel != -1 && x < m_resumeWidth && y > m_height - m_resumeHeight) {
+        fade(1, 1.0f, 1000);
+        playAudio(4, false, false);
+        m_state = kStartLevel;
+      }
+      break;
+    }
+    case kPlay:
+      if (m_craft != nullptr) m_craft->onPointerPressed(x, y);
+      break;
+    case kFinalDone:
+      if (m_continueLeft < x && x < m_continueRight && m_continueTop < y && y < m_continueBottom) {
+        fade(1, 1.0f, 1000);
+        m_state = kClosingFinal;
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+void FernixGame::onPointerDragged(int x, int y) {
+  const int status = getFadeStatus();
+  const bool dimmed = status == UI::kCovered && m_ui != nullptr && m_ui->getFadeOpacity() == kDim;
+  if (status != UI::kClear && !dimmed) return;
+  if (m_menu != nullptr) m_menu->onPointerDragged(x, y);
+  if (m_infoPopup != nullptr) m_infoPopup->onPointerDragged(x, y);
+  if (m_achievementsPopup != nullptr) m_achievementsPopup->onPointerDragged(x, y);
+  if (m_customizePopup != nullptr) m_customizePopup->onPointerDragged(x, y);
+  if (m_state == kPlay && m_craft != nullptr) m_craft->onPointerDragged(x, y);
+}
+
+void FernixGame::onPointerReleased(int x, int y) {
+  const int status = getFadeStatus();
+  const bool dimmed = status == UI::kCovered && m_ui != nullptr && m_ui->getFadeOpacity() == kDim;
+  if (status != UI::kClear && !dimmed) return;
+  if (m_menu != nullptr) m_menu->onPointerReleased(x, y);
+  if (m_infoPopup != nullptr && m_infoPopup->onPointerReleased(x, y)) x = y = -1;
+  if (m_achievementsPopup != nullptr) m_achievementsPopup->onPointerReleased(x, y);
+  if (m_customizePopup != nullptr) m_customizePopup->onPointerReleased(x, y);
+  if (m_state == kPlay && m_craft != nullptr) m_craft->onPointerReleased(x, y);
+}
+
+// ---- audio ----
+
+void FernixGame::LoadSlotMedia(int slot) {
+  if (slot < 0 || slot >= kAudioSlots) return;
+  AudioSlot& s = m_audio[slot];
+  if (s.resourceId == 0 || s.media != nullptr) return;
+  CResourceManager* resources = Resources();
+  if (resources == nullptr) return;
+  CResource* resource = nullptr;
+  if (!resources->GetResource(s.resourceId, &resource) || resource == nullptr) {
+    resource = nullptr;
+    if (!resources->CreateResource(s.resourceId, &resource)) resource = nullptr;
+  }
+  s.media = resource != nullptr ? static_cast<CMedia*>(resource->GetData()) : nullptr;
+}
+
+void FernixGame::playAudio(int slot, bool loop, bool force) {
+  if (m_noSound || slot < 0 || slot >= kAudioSlots || m_audio[slot].resourceId == 0) return;
+  if (slot <= 3) {
+    const int r = ::abs(nextInt(&m_random) % 100);
+    slot = r <= 30 ? 0 : (r <= 60 ? 1 : (r <= 90 ? 2 : 3));
+  }
+  ICMediaPlayer* player = ICMediaPlayer::GetInstance();
+  if (player == nullptr) return;
+  AudioSlot& s = m_audio[slot];
+  if (!force && s.handle != -1 && player->IsPlaying(static_cast<unsigned>(s.handle))) return;
+  if (s.media == nullptr) return;
+  s.handle = static_cast<int32_t>(player->Play(s.media, 0, 0));
+  s.loop = loop ? 1 : 0;
+}
+
+void FernixGame::loopSound() {
+  if (m_noSound) return;
+  ICMediaPlayer* player = ICMediaPlayer::GetInstance();
+  if (player == nullptr) return;
+  for (int slot = 0; slot < kAudioSlots; ++slot) {
+    AudioSlot& s = m_audio[slot];
+    if (!s.loop) continue;
+    if (s.handle != -1 && player->IsPlaying(static_cast<unsigned>(s.handle))) continue;
+    s.loop = 0;
+    playAudio(slot, true, false);
+  }
+}
+
+void FernixGame::stopAudio(int slot) {
+  if (slot < 0 || slot >= kAudioSlots) return;
+  AudioSlot& s = m_audio[slot];
+  ICMediaPlayer* player = ICMediaPlayer::GetInstance();
+  if (player == nullptr || s.handle == -1 || !player->IsPlaying(static_cast<unsigned>(s.handle))) return;
+  player->Stop(static_cast<unsigned>(s.handle));
+  s.loop = 0;
+  s.handle = -1;
+}
+
+void FernixGame::stopAllAudio() {
+  for (int slot = 0; slot < kAudioSlots; ++slot) stopAudio(slot);
+}
+
+void FernixGame::reloadAudio(int slot, uint32_t resourceId) {
+  if (slot < 0 || slot >= kAudioSlots) return;
+  AudioSlot& s = m_audio[slot];
+  CResourceManager* resources = Resources();
+  if (s.resourceId != 0 && resources != nullptr) {
+    bool shared = false;
+    for (int i = 0; i < kAudioSlots; ++i)
+      if (i != slot && m_audio[i].resourceId == s.resourceId) shared = true;
+    if (!shared) resources->ReleaseResource(s.resourceId);
+  }
+  s.media = nullptr;
+  s.resourceId = resourceId;
+  if (resourceId != 0) LoadSlotMedia(slot);
+}
+
+void FernixGame::releaseAllAudio() {
+  CResourceManager* resources = Resources();
+  for (int slot = 0; slot < kAudioSlots; ++slot) {
+    AudioSlot& s = m_audio[slot];
+    if (s.media != nullptr && resources != nullptr) {
+      // A resource shared by slots is released once.
+      bool earlier = false;
+      for (int i = 0; i < slot; ++i)
+        if (m_audio[i].resourceId == s.resourceId && m_audio[i].media != nullptr) earlier = true;
+      if (!earlier) resources->ReleaseResource(s.resourceId);
+    }
+  }
+  for (AudioSlot& s : m_audio) s.media = nullptr;
+}
+
+void FernixGame::audioOn() {
+  if (ICMediaPlayer* player = ICMediaPlayer::GetInstance()) player->SetSoundEnabled(1);
+}
+
+void FernixGame::audioOff() {
+  if (ICMediaPlayer* player = ICMediaPlayer::GetInstance()) player->SetSoundEnabled(0);
+}
+
+void FernixGame::vibrate(int ms) {
+  if (ICMediaPlayer* player = ICMediaPlayer::GetInstance())
+    player->Vibrate(static_cast<unsigned>(ms < 0 ? 0 : ms), 255);
+}
+
+// ---- sensors ----
+
+void FernixGame::accelerometer(float x, float y, float z) {
+  if (m_craft != nullptr) m_craft->accelerometer(x, y, z);
+}
+void FernixGame::gyroscope(float x, float y, float z) {
+  if (m_craft != nullptr) m_craft->gyroscope(x, y, z);
+}
+void FernixGame::orientation(float x, float y, float z) {
+  if (m_craft != nullptr) m_craft->orientation(x, y, z);
+}
+void FernixGame::resetAccelerometerOrigin() {
+  if (m_craft != nullptr) m_craft->setAccelerometerOrigin(-0.55f, 0, -0.8f);
+}
+void FernixGame::resetGyroscopeOrigin() {
+  if (m_craft != nullptr) m_craft->resetGyroscopeOrigin();
+}
+void FernixGame::resetOrientationOrigin() {
+  if (m_craft != nullptr) m_craft->resetOrientationOrigin();
+}
+
+void FernixGame::loadAccelerometerOrigin() {
+  if (m_settings != nullptr && m_settings->hasFloat(kKeyOriginX) && m_settings->hasFloat(kKeyOriginY) &&
+      m_settings->hasFloat(kKeyOriginZ)) {
+    if (m_craft != nullptr)
+      m_craft->setAccelerometerOrigin(m_settings->getFloat(kKeyOriginX), m_settings->getFloat(kKeyOriginY),
+                                      m_settings->getFloat(kKeyOriginZ));
+  } else {
+    resetAccelerometerOrigin();
+  }
+  if (m_craft != nullptr) m_craft->setAccelerometerRange(0.9f, 2, 2);
+}
+
+// A new overlay keeps the running fade, so a state waiting for it goes on.
+void FernixGame::resume() {
+  UI* fresh = new UI(m_width, m_height);
+  if (fresh == nullptr) return;
+  fresh->setFadeColor(255, 255, 255);
+  if (m_ui != nullptr) fresh->takeFade(*m_ui);
+  delete m_ui;
+  m_ui = fresh;
+}

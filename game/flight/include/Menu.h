@@ -1,0 +1,87 @@
+// The sliding overlay menu: a centred background image, an optional wrapped
+// title, up to ten text items and an optional back button. A selection
+// slides the menu out and then sends the item's event id to the controller.
+#ifndef VAYLO_MENU_H
+#define VAYLO_MENU_H
+
+#include <stddef.h>
+#include <stdint.h>
+#include <wchar.h>
+
+class FernixGame;
+
+class Menu {
+ public:
+  static constexpr int kMaxItems = 10;
+  static constexpr float kSlidePxPerMs = 0.5f;
+  // A release selects the back button within this distance of its centre (both axes).
+  static constexpr int kBackRadius = 30;
+  enum State : int { kOpening = 0, kOpen = 1, kClosing = 2, kClosed = 3 };
+
+  Menu(FernixGame* game, int itemCount, int normalFont, int selectedFont, int backgroundImage,
+       int alignment, int backgroundOffset, int itemsOffset);
+  ~Menu();
+  static void* operator new(size_t size) noexcept;
+  static void operator delete(void* block);
+
+  void addItem(int index, int textId, int eventId);
+  void addTitle(int textId, int font);
+  void addBackButton(int imageId, int eventId);
+  void open(int direction);
+  void close();
+  void forceClosed();
+  int update(int ms);
+  void render();
+  void onPointerPressed(int x, int y);
+  void onPointerDragged(int x, int y) { onPointerPressed(x, y); }
+  void onPointerReleased(int x, int y);
+  void dimensionsChanged();
+  int getLeft() const;
+  int getRight() const;
+  int getTop() const;
+  int getBottom() const;
+
+  int getState() const { return m_state; }
+  int getItemCount() const { return m_itemCount; }
+  int getSelected() const { return m_selected; }
+  float getSlideX() const { return m_slideX; }
+  float getSlideY() const { return m_slideY; }
+  int getBackX() const { return m_backX; }
+  int getBackY() const { return m_backY; }
+  int getEventId(int index) const { return index >= 0 && index < kMaxItems ? m_eventIds[index] : -1; }
+
+ private:
+  Menu(const Menu&) = delete;
+  Menu& operator=(const Menu&) = delete;
+  int ScreenWidth() const;
+  int ScreenHeight() const;
+  // Index of the item row at (x, y), or -1.
+  int HitItem(int x, int y) const;
+
+  FernixGame* m_game;
+  int32_t m_itemCount;
+  int32_t m_normalFont, m_selectedFont;
+  int32_t m_backgroundImage;
+  int32_t m_backgroundOffset;
+  int32_t m_itemsOffset;
+  int32_t m_backImage = 0, m_backEvent = -1, m_backX = 0, m_backY = 0;
+  int32_t m_backgroundWidth = 0, m_backgroundHeight = 0;
+  int32_t m_itemWidths[kMaxItems] = {};
+  int32_t m_itemHeights[kMaxItems] = {};
+  wchar_t* m_title = nullptr;
+  wchar_t* m_items[kMaxItems] = {};
+  int32_t m_eventIds[kMaxItems];
+  int32_t m_widest = 0;
+  int32_t m_blockHeight = 0;
+  int32_t m_selected = -1;
+  int32_t m_state = kClosed;
+  float m_slideX = 0, m_slideY = 0;
+  int32_t m_direction = 0;
+  int32_t m_spacing = 5;
+  int32_t m_titleWidth = 0, m_titleHeight = 0, m_titleFont = 0, m_titleSpacing = 0;
+  uint8_t m_hasTitle = 0;
+  uint8_t m_firstUpdate = 1;
+  int32_t m_alignment;
+};
+
+#endif  // VAYLO_MENU_H

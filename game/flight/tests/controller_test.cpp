@@ -1,0 +1,577 @@
+// The host node and the game controller on the generated pack: events in,
+// states, media-player calls and Java callbacks out.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <vector>
+
+#include "Animator.h"
+#include "CApp.h"
+#include "CApplet.h"
+#include "CMediaPlayer_Android.h"
+#include "CSwerve.h"
+#include "DataStorage.h"
+#include "FernixGame.h"
+#include "FlightScenes.h"
+#include "Menu.h"
+#include "Popups.h"
+#include "SettingsWriter.h"
+#include "ShellApp.h"
+#include "UI.h"
+#include "m3g/kit.h"
+
+namespace controller_test {
+
+using namespace flightscenes;
+
+// Media player double: Play hands out handles and records the media; a
+// handle plays until the test stops it.
+class FakePlayer : public CMediaPlayer_Android {
+ public:
+  unsigned int Play(CMedia* media, unsigned char, unsigned char) override {
+    played.push_back(media);
+    playing.insert(next);
+    return next++;
+  }
+  int IsPlaying(unsigned int id) const override { return playing.count(id) != 0; }
+  void Stop(unsigned int id) override {
+    stopped.push_back(id);
+    playing.erase(id);
+  }
+  unsigned int Vibrate(unsigned int ms, unsigned char priority) override {
+    vibrations.push_back({static_cast<int>(ms), priority});
+    return 1;
+  }
+  void SetSoundEnabled(unsigned char on) override { enabled = on; }
+  unsigned char GetSoundEnabled() override { return enabled; }
+
+  std::vector<CMedia*> played;
+  std::vector<unsigned int> stopped;
+  std::vector<std::pair<int, int>> vibrations;
+  std::set<unsigned int> playing;
+  unsigned int next = 100;
+  unsigned char enabled = 1;
+};
+
+class Controller : public ::testing::Test {
+ protected:
+  void Begin(int width = 480, int height = 320, int levelBits = -1) {
+    shell = new shelltest::ShellApp(width, height);
+    std::ifstream in("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", std::ios::binary);
+    Bytes face((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(face.size(), 1000u) << "fonts-dejavu-core";
+    packwriter::Pack pack = GamePack();
+    AddFonts(pack, face);
+    AddControllerFixtures(pack);
+    if (levelBits >= 0) {
+      settingswriter::Settings settings;
+      settings.ints.push_back({FernixGame::kKeyLevels, levelBits});
+      packwriter::WriteFile(shell->dir.file("settings.dat"), settingswriter::Build(settings));
+    }
+    ASSERT_EQ(shell->Start(pack), 0);
+    FakeJavaCallbacks::Reset();
+    player = new FakePlayer();
+    CApp::Running()->m_mediaPlayer = player;
+    node = new VIdirorOdov();
+    node->Start();
+    game = VIdirorOdov::m_fernixGame;
+    ASSERT_NE(game, nullptr);
+  }
+  void TearDown() override {
+    if (node != nullptr) {
+      node->Stop();
+      delete node;
+    }
+    EXPECT_EQ(VIdirorOdov::m_fernixGame, nullptr);
+    if (CApp* app = CApp::Running()) app->m_mediaPlayer = nullptr;
+    delete player;
+    delete shell;
+  }
+  // Frames of ms until the state changes or count frames have run.
+  void Frames(int count, int ms) {
+    for (int i = 0; i < count; ++i) node->HandleUpdate(ms);
+  }
+  int Slot(CMedia* media) {
+    for (int i = 0; i < FernixGame::kAudioSlots; ++i)
+      if (media != nullptr && game->m_audio[i].media == media) return i;
+    return -1;
+  }
+
+  shelltest::ShellApp* shell = nullptr;
+  FakePlayer* player = nullptr;
+  VIdirorOdov* node = nullptr;
+  FernixGame* game = nullptr;
+};
+
+TEST_F(Controller, HostUnpacksSensorsAndPointersAndSetsTheViewportHeight) {
+  Begin();
+  // y field 0x000005 in bits 21-41, x field 0x1FFFFF in bits 0-20, z 3.
+  const uint64_t v = 0x1FFFFFull | 5ull << 21 | 3ull << 42;
+  game->m_state = FernixGame::kPlay;
+  node->HandleEvent(0xAD174CEF, static_cast<uint32_t>(v), static_cast<uint32_t>(v >> 32));
+  EXPECT_EQ(game->m_craft->m_lastSensor[0], -1.0f / 65536);
+  EXPECT_EQ(game->m_craft->m_lastSensor[1], -5.0f / 65536);
+  EXPECT_EQ(game->m_craft->m_lastSensor[2], 3.0f / 65536);
+
+  node->HandleEvent(0x35C38D1C, 0, (200u << 14) | 100u);
+  EXPECT_EQ(game->m_craft->m_lastPointer[0], 2);
+  EXPECT_EQ(game->m_craft->m_lastPointer[1], 100);
+  EXPECT_EQ(game->m_craft->m_lastPointer[2], 200);
+  node->HandleEvent(0x8918794C, 0, (77u << 16) | 300u);
+  EXPECT_EQ(game->m_craft->m_lastPointer[0], 0);
+  EXPECT_EQ(game->m_craft->m_lastPointer[1], 300);
+  EXPECT_EQ(game->m_craft->m_lastPointer[2], 77);
+
+  node->m_x = 3;
+  node->m_width = 77;
+  node->m_height = 9;
+  node->HandleEvent(0x32B482C3, 0, 0);
+  EXPECT_EQ(node->m_x, 3);
+  EXPECT_EQ(node->m_width, 77);
+  EXPECT_EQ(node->m_height, 320);
+  // Unknown system ids reach nothing.
+  node->HandleEvent(0x12345678, 1, 2);
+  EXPECT_EQ(game->getMenu(), nullptr);
+}
+
+TEST_F(Controller, FocusLossOpensThePauseMenuOnlyInPlayAfterTheIntro) {
+  Begin();
+  game->m_state = FernixGame::kIntro1;
+  node->HandleEvent(0x54246DE3, 0, 0);
+  EXPECT_EQ(game->getMenu(), nullptr);
+  EXPECT_EQ(game->m_state, FernixGame::kIntro1);
+
+  game->m_state = FernixGame::kPlay;
+  node->HandleEvent(0x54246DE3, 0, 0);  // intro not finished yet
+  EXPECT_EQ(game->getMenu(), nullptr);
+  game->m_introFinished = 1;
+  node->HandleEvent(0x54246DE3, 0, 0);
+  ASSERT_NE(game->getMenu(), nullptr);
+  EXPECT_EQ(game->m_state, FernixGame::kInterrupted);
+  EXPECT_EQ(game->m_paused, 1);
+  EXPECT_EQ(FakeJavaCallbacks::calls().lockReleases, 1);
+  EXPECT_EQ(game->getMenu()->getItemCount(), 5);
+  EXPECT_EQ(game->getMenu()->getEventId(0), 9);
+}
+
+TEST_F(Controller, TitleThroughTheIntroToTheLevelMap) {
+  Begin(480, 320, 0b000101);
+  EXPECT_EQ(game->m_state, FernixGame::kTitle);
+  node->HandleUpdate(100);  // the first frame counts no time
+  EXPECT_EQ(game->m_originCountdown, 250);
+  node->HandleUpdate(100);
+  EXPECT_EQ(game->m_originCountdown, 150);
+  // Icons follow levels 0, 1 and 3 unlocked.
+  auto* world = static_cast<m3g::IWorld*>(game->m_worlds[0]);
+  ASSERT_NE(world, nullptr);
+  for (int level = 0; level < 7; ++level) {
+    const bool unlocked = level == 0 || level == 1 || level == 3;
+    m3g::IObject3D* on = world->find(static_cast<int32_t>(kUnlockedIcons[level]));
+    m3g::IObject3D* off = world->find(static_cast<int32_t>(kLockedIcons[level]));
+    ASSERT_NE(on, nullptr);
+    ASSERT_NE(off, nullptr);
+    EXPECT_EQ(static_cast<m3g::INode*>(on)->isRenderingEnabled(), unlocked ? 1 : 0) << level;
+    EXPECT_EQ(static_cast<m3g::INode*>(off)->isRenderingEnabled(), unlocked ? 0 : 1) << level;
+    on->Release();
+    off->Release();
+  }
+  // The start area is x 285-480, y 245-320, exclusive.
+  game->onPointerPressed(285, 300);
+  EXPECT_EQ(game->m_state, FernixGame::kTitle);
+  game->onPointerPressed(300, 300);
+  EXPECT_EQ(game->m_state, FernixGame::kIntro1);
+  ASSERT_FALSE(player->played.empty());
+  EXPECT_LE(Slot(player->played.back()), 3);  // a music track
+  Frames(int(kIntroPart1Ms / 100) + 1, 100);
+  EXPECT_EQ(game->m_state, FernixGame::kIntro2);
+  EXPECT_EQ(game->m_introFinished, 0);
+  Frames(11, 100);
+  EXPECT_EQ(game->m_state, FernixGame::kLevelMap);
+  EXPECT_EQ(game->m_introFinished, 1);
+  // Both passes: the world's background, then the pause button at the top left.
+  node->HandleRender();
+  const std::vector<uint8_t> pixels = shell->gl.ReadPixels();
+  auto at = [&](int x, int y) {
+    const size_t i = (static_cast<size_t>(319 - y) * 480 + x) * 4;
+    return static_cast<uint32_t>(pixels[i]) << 16 | static_cast<uint32_t>(pixels[i + 1]) << 8 | pixels[i + 2];
+  };
+  EXPECT_EQ(at(10, 10), 0xC04080u);
+  EXPECT_EQ(at(240, 300), 0x203040u);
+  EXPECT_EQ(at(60, 10), 0x203040u);
+}
+
+TEST_F(Controller, LevelIconStartsPlayAndQuittingReturnsToTheLevelMap) {
+  Begin(480, 320, 0b000001);
+  node->HandleUpdate(16);
+  game->m_state = FernixGame::kLevelMap;
+  node->HandleRender();  // places the icons
+  ASSERT_GE(game->m_iconX[1], 0);
+  // Level 6 is locked: its icon does not count.
+  game->onPointerPressed(game->m_iconX[6], game->m_iconY[6]);
+  EXPECT_EQ(game->m_craft->m_level, -1);
+  EXPECT_EQ(game->m_state, FernixGame::kLevelMap);
+  game->onPointerPressed(game->m_iconX[1] + 3, game->m_iconY[1] - 2);
+  EXPECT_EQ(game->m_craft->m_level, 1);
+  EXPECT_EQ(game->m_state, FernixGame::kStartLevel);
+  const int ads = FakeJavaCallbacks::calls().adEvents;
+  Frames(8, 150);
+  EXPECT_EQ(game->m_state, FernixGame::kPlay);
+  EXPECT_EQ(FakeJavaCallbacks::calls().adEvents, ads + 1);
+  Frames(8, 150);  // fade in; the craft flies
+  EXPECT_GT(game->m_craft->m_updates, 0);
+  // Pause menu, then quit to the level map.
+  game->handleEvent(0, -1, -1, -1, nullptr, nullptr, -1);
+  EXPECT_EQ(game->m_state, FernixGame::kInterrupted);
+  game->handleEvent(9, -1, -1, -1, nullptr, nullptr, -1);
+  EXPECT_EQ(game->m_state, FernixGame::kLeavingPlay);
+  Frames(8, 150);
+  EXPECT_EQ(game->m_state, FernixGame::kLevelMap);
+}
+
+TEST_F(Controller, ContinueAreaOfTheFinalScalesWithTheScreen) {
+  Begin(960, 640);
+  struct Case {
+    int x, y;
+    bool leaves;
+  } cases[] = {{641, 551, true}, {640, 600, false}, {880, 600, false}, {879, 639, true},
+               {700, 550, false}, {700, 640, false}};
+  for (const Case& c : cases) {
+    game->m_state = FernixGame::kFinalDone;
+    game->getUI()->fade(-1, 1.0f, 0, 0);
+    game->onPointerPressed(c.x, c.y);
+    EXPECT_EQ(game->m_state, c.leaves ? FernixGame::kClosingFinal : FernixGame::kFinalDone)
+        << c.x << "," << c.y;
+  }
+}
+
+TEST_F(Controller, CutsceneCueFadeAndReturnToPlay) {
+  for (bool noSound : {false, true}) {
+    SCOPED_TRACE(noSound);
+    Begin();
+    game->m_noSound = noSound;
+    game->m_state = FernixGame::kPlay;
+    game->m_introFinished = 1;
+    node->HandleUpdate(16);
+    game->handleEvent(17, -1, -1, -1, nullptr, nullptr, -1);
+    ASSERT_EQ(game->m_state, FernixGame::kCutscene);
+    EXPECT_EQ(game->m_cutsceneDuration, static_cast<int>(kCutscene1Ms));
+    player->played.clear();
+    node->HandleUpdate(500);  // first frame: 0 ms
+    EXPECT_EQ(game->m_cutsceneTimer, 0);
+    int cueFrame = -1, fadeOuts = 0, frame = 0;
+    int lastStatus = game->getFadeStatus();
+    while (game->m_state == FernixGame::kCutscene && frame < 100) {
+      const size_t before = player->played.size();
+      node->HandleUpdate(300);
+      ++frame;
+      for (size_t i = before; i < player->played.size(); ++i)
+        if (Slot(player->played[i]) == 31) {
+          EXPECT_EQ(cueFrame, -1) << "cue played twice";
+          cueFrame = frame;
+        }
+      const int status = game->getFadeStatus();
+      if (status == UI::kFadingOut && lastStatus != UI::kFadingOut) {
+        ++fadeOuts;
+        // The position first passed 3000 - 1000 in this frame (300 ms steps).
+        EXPECT_EQ(frame, 7);
+      }
+      lastStatus = status;
+    }
+    EXPECT_EQ(cueFrame, noSound ? -1 : 4);  // 900 -> 1200
+    EXPECT_EQ(fadeOuts, 1);
+    EXPECT_EQ(game->m_state, FernixGame::kClosingCutscene);
+    Frames(10, 300);
+    EXPECT_EQ(game->m_state, FernixGame::kPlay);
+    EXPECT_EQ(game->m_craft->m_level, -1);  // started outside flight
+    EXPECT_EQ(game->m_worlds[1], nullptr);
+    TearDown();
+    node = nullptr;
+    player = nullptr;
+    shell = nullptr;
+  }
+}
+
+TEST_F(Controller, CutsceneThatCannotLoadIsSkipped) {
+  Begin();
+  game->m_state = FernixGame::kPlay;
+  game->handleEvent(18, 1, -1, -1, nullptr, nullptr, -1);  // world 2 is not in the pack
+  EXPECT_EQ(game->m_state, FernixGame::kPlay);
+  EXPECT_EQ(game->m_craft->m_lastEvent, 22);
+  EXPECT_EQ(game->m_worlds[2], nullptr);
+  EXPECT_EQ(game->m_animators[2], nullptr);
+}
+
+TEST_F(Controller, FinalCutscenePutsItsImagesAndEndsOnTheLevelMap) {
+  Begin();
+  game->m_state = FernixGame::kPlay;
+  game->handleEvent(35, -1, -1, -1, nullptr, nullptr, -1);
+  ASSERT_EQ(game->m_state, FernixGame::kFinal);
+  // The child paths the final's localised images go to reach the two sprites.
+  auto* root = static_cast<m3g::INode*>(static_cast<m3g::IWorld*>(game->m_worlds[19]));
+  m3g::INode* top = GetINodeChild(root, 0);
+  ASSERT_NE(top, nullptr);
+  m3g::INode* c15 = GetINodeChild(top, 15);
+  ASSERT_NE(c15, nullptr);
+  m3g::INode* a = GetINodeChild(c15, 2);
+  m3g::INode* c3 = GetINodeChild(c15, 3);
+  ASSERT_NE(c3, nullptr);
+  m3g::INode* b = GetINodeChild(c3, 2);
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(a->getUserID(), static_cast<int>(kFinalSpriteA));
+  EXPECT_EQ(b->getUserID(), static_cast<int>(kFinalSpriteB));
+  for (m3g::INode* n : {a, b, c3, c15, top}) n->Release();
+  Frames(int(kFinalMs / 250) + 2, 250);
+  EXPECT_EQ(game->m_state, FernixGame::kFinalDone);
+  game->onPointerPressed(400, 300);
+  EXPECT_EQ(game->m_state, FernixGame::kClosingFinal);
+  Frames(10, 200);
+  EXPECT_EQ(game->m_state, FernixGame::kLevelMap);
+  EXPECT_EQ(game->m_worlds[19], nullptr);
+}
+
+TEST_F(Controller, MusicTrackFollowsTheRandomDraw) {
+  Begin();
+  struct Case {
+    int low, high, track;
+  } cases[] = {{0, 30, 0}, {31, 60, 1}, {61, 90, 2}, {91, 99, 3}};
+  for (const Case& c : cases) {
+    int64_t seed = 0;
+    for (;; ++seed) {
+      int64_t s = seed;
+      const int r = ::abs(FernixGame::nextInt(&s) % 100);
+      if (r >= c.low && r <= c.high) break;
+    }
+    game->stopAllAudio();
+    game->m_random = seed;
+    const size_t before = player->played.size();
+    game->playAudio(2, true, false);
+    ASSERT_EQ(player->played.size(), before + 1);
+    EXPECT_EQ(Slot(player->played.back()), c.track) << c.low;
+    EXPECT_EQ(game->m_audio[c.track].loop, 1);
+    // Asked again while that track plays: nothing changes.
+    const int handle = game->m_audio[c.track].handle;
+    game->m_random = seed;
+    game->playAudio(0, false, false);
+    EXPECT_EQ(player->played.size(), before + 1);
+    EXPECT_EQ(game->m_audio[c.track].handle, handle);
+    EXPECT_EQ(game->m_audio[c.track].loop, 1);
+  }
+  // A looping slot whose sound ended is started again.
+  game->stopAllAudio();
+  game->playAudio(4, true, false);
+  const int handle = game->m_audio[4].handle;
+  player->playing.erase(static_cast<unsigned>(handle));
+  game->loopSound();
+  EXPECT_NE(game->m_audio[4].handle, handle);
+  EXPECT_EQ(Slot(player->played.back()), 4);
+  EXPECT_EQ(game->m_audio[4].loop, 1);
+
+  game->vibrate(120);
+  ASSERT_EQ(player->vibrations.size(), 1u);
+  EXPECT_EQ(player->vibrations[0], std::make_pair(120, 255));
+}
+
+TEST_F(Controller, BackKeyAtTheTitleOpensAndClosesTheQuitConfirmation) {
+  Begin();
+  node->HandleUpdate(16);
+  node->HandleEvent(0x43A39818, 12, 0);
+  ASSERT_NE(game->getMenu(), nullptr);
+  EXPECT_EQ(game->m_quitConfirmation, 1);
+  EXPECT_EQ(game->getMenu()->getEventId(1), 41);
+  Frames(5, 200);
+  EXPECT_EQ(game->getMenu()->getState(), Menu::kOpen);
+  node->HandleEvent(0x43A39818, 12, 0);
+  EXPECT_EQ(game->m_quitConfirmation, 0);
+  EXPECT_EQ(game->getMenu()->getState(), Menu::kClosing);
+  Frames(5, 200);
+  EXPECT_EQ(game->getMenu()->getState(), Menu::kClosed);
+  EXPECT_EQ(game->m_state, FernixGame::kTitle);
+}
+
+TEST_F(Controller, QuitConfirmedStopsTheFrameAndExitsOnce) {
+  Begin();
+  node->HandleUpdate(16);
+  // A menu whose back button confirms the quit.
+  Menu* menu = new Menu(game, 0, 1, 2, 611, 1, 0, 0);
+  menu->addBackButton(1010, 41);
+  game->m_menu = menu;
+  menu->open(1);
+  Frames(5, 200);
+  ASSERT_EQ(menu->getState(), Menu::kOpen);
+  menu->onPointerReleased(menu->getBackX(), menu->getBackY());
+  int result = 0;
+  for (int i = 0; i < 10 && result == 0; ++i) result = game->update(200);
+  EXPECT_EQ(result, 1);
+  EXPECT_EQ(CApplet::m_pThis->m_exit, 1);
+  node->Stop();
+  delete node;
+  node = nullptr;
+  CApp::Running()->m_mediaPlayer = nullptr;
+  delete player;
+  player = nullptr;
+  JNILink_tickAndDraw(16);
+  JNILink_tickAndDraw(16);
+  EXPECT_EQ(FakeJavaCallbacks::calls().destroys, 1);
+}
+
+TEST_F(Controller, UnlockingAnUnlockedLevelShowsThePopupAndKeepsTheKey) {
+  Begin();
+  game->handleEvent(14, 2, -1, -1, nullptr, nullptr, -1);
+  EXPECT_EQ(game->m_unlocked[2], 1);
+  EXPECT_EQ(game->getSettings()->getInt(FernixGame::kKeyLevels), 2);
+  ASSERT_NE(game->m_infoPopup, nullptr);
+  EXPECT_EQ(game->m_infoPopup->m_icon, 1145);
+  // A stored word that a rewrite would change (bit 6 names no level).
+  game->getSettings()->addInt(FernixGame::kKeyLevels, 0x42);
+  const int contents = game->m_infoPopup->m_contents;
+  game->handleEvent(14, 2, -1, -1, nullptr, nullptr, -1);
+  EXPECT_EQ(game->m_infoPopup->m_contents, contents + 1);
+  EXPECT_EQ(game->getSettings()->getInt(FernixGame::kKeyLevels), 0x42);
+  game->handleEvent(14, 3, -1, -1, nullptr, nullptr, -1);  // a locked one is written
+  EXPECT_EQ(game->getSettings()->getInt(FernixGame::kKeyLevels), 2 | 4);
+  // Not built yet: the popup closes at once and goes on the next frame.
+  node->HandleUpdate(16);
+  EXPECT_EQ(game->m_infoPopup, nullptr);
+}
+
+TEST_F(Controller, MenuSlidesClampsItsItemsAndHitsItsBackButton) {
+  Begin();
+  node->HandleUpdate(16);
+  Menu* menu = new Menu(game, 12, 1, 2, 611, 1, 0, 0);
+  EXPECT_EQ(menu->getItemCount(), 10);
+  menu->addBackButton(1010, 2);
+  game->m_menu = menu;
+  menu->open(1);
+  EXPECT_EQ(menu->getSlideY(), -320.0f);
+  menu->update(400);  // first update: 0 ms
+  menu->update(639);
+  EXPECT_EQ(menu->getState(), Menu::kOpening);
+  menu->update(1);
+  EXPECT_EQ(menu->getState(), Menu::kOpen);
+  EXPECT_EQ(menu->getBackX(), 239);
+  EXPECT_EQ(menu->getBackY(), 200 - 28);
+  struct Case {
+    int dx, dy;
+    bool selects;
+  } cases[] = {{29, 0, true}, {30, 0, false}, {0, -29, true}, {0, -30, false}, {-29, 29, true}};
+  for (const Case& c : cases) {
+    Menu probe(game, 0, 1, 2, 611, 1, 0, 0);
+    probe.addBackButton(1010, 2);
+    probe.open(0);
+    probe.update(0);
+    probe.update(1000);
+    ASSERT_EQ(probe.getState(), Menu::kOpen);
+    probe.onPointerReleased(probe.getBackX() + c.dx, probe.getBackY() + c.dy);
+    EXPECT_EQ(probe.getState(), c.selects ? Menu::kClosing : Menu::kOpen) << c.dx << "," << c.dy;
+  }
+  // Closed without a selection: no event reaches the controller.
+  game->m_state = FernixGame::kLevelMap;
+  menu->close();
+  Frames(10, 100);
+  EXPECT_EQ(menu->getState(), Menu::kClosed);
+  EXPECT_EQ(game->m_state, FernixGame::kLevelMap);
+  EXPECT_EQ(game->m_destroyMenu, 0);
+}
+
+TEST_F(Controller, MenuItemThatReplacesItsMenuDoesNotFreeItUnderItsUpdate) {
+  Begin();
+  node->HandleUpdate(16);
+  game->m_state = FernixGame::kLevelMap;
+  Menu* menu = new Menu(game, 0, 1, 2, 611, 1, 0, 0);
+  menu->addBackButton(1010, 6);  // the reset confirmation replaces the menu
+  game->m_menu = menu;
+  menu->open(1);
+  Frames(5, 200);
+  menu->onPointerReleased(menu->getBackX(), menu->getBackY());
+  Frames(5, 200);
+  ASSERT_NE(game->getMenu(), nullptr);
+  EXPECT_NE(game->getMenu(), menu);
+  EXPECT_EQ(game->m_resetConfirmation, 1);
+  EXPECT_EQ(game->getMenu()->getEventId(1), 7);
+  EXPECT_EQ(game->m_retiredMenu, nullptr);
+
+  // The same while the controller goes: its last slide runs in the destructor.
+  Menu* last = new Menu(game, 0, 1, 2, 611, 1, 0, 0);
+  last->addBackButton(1010, 43);  // the information panel replaces the menu
+  delete game->m_menu;
+  game->m_menu = last;
+  last->open(1);
+  Frames(5, 200);
+  last->onPointerReleased(last->getBackX(), last->getBackY());
+  ASSERT_EQ(last->getState(), Menu::kClosing);
+  node->Stop();
+  EXPECT_EQ(VIdirorOdov::m_fernixGame, nullptr);
+}
+
+TEST_F(Controller, ResumeKeepsTheRunningFade) {
+  Begin();
+  node->HandleUpdate(16);
+  game->fade(1, 1.0f, 1000);
+  node->HandleUpdate(500);
+  UI* before = game->getUI();
+  node->HandleEvent(0x75424363, 0, 0);  // focus gained
+  EXPECT_EQ(game->getFadeStatus(), UI::kFadingOut);
+  EXPECT_NE(game->getUI(), before);
+  // The new overlay's first update counts no time; the rest of the fade follows.
+  node->HandleUpdate(100);
+  node->HandleUpdate(499);
+  EXPECT_EQ(game->getFadeStatus(), UI::kFadingOut);
+  node->HandleUpdate(1);
+  EXPECT_EQ(game->getFadeStatus(), UI::kCovered);
+  // A state waiting for the cover goes on.
+  game->m_state = FernixGame::kLeavingPlay;
+  node->HandleUpdate(16);
+  EXPECT_EQ(game->m_state, FernixGame::kLevelMap);
+}
+
+TEST_F(Controller, NodeInTheCameraPlaneHasNoScreenPosition) {
+  Begin();
+  auto* world = static_cast<m3g::IWorld*>(game->m_worlds[0]);
+  m3g::IGroup* group = nullptr;
+  ASSERT_EQ(game->m_system->createObject(m3g::kTypeGroup, reinterpret_cast<void**>(&group)), 0);
+  world->addChild(group);
+  struct Case {
+    float z;
+    int x, y;
+  } cases[] = {{20, -1, -1}, {0, 240, 160}};
+  for (const Case& c : cases) {
+    group->setTranslation(0, 0, c.z);
+    int x = 0, y = 0;
+    game->getScreenCoordinates(world, group, &x, &y);
+    EXPECT_EQ(x, c.x) << c.z;
+    EXPECT_EQ(y, c.y) << c.z;
+  }
+  world->removeChild(group);
+  group->Release();
+}
+
+TEST_F(Controller, NormalizedGroupHandsItsTranslationToItsChildren) {
+  Begin();
+  auto* world = static_cast<m3g::IWorld*>(game->m_worlds[0]);
+  m3g::IGroup* group = nullptr;
+  m3g::IGroup* child = nullptr;
+  ASSERT_EQ(game->m_system->createObject(m3g::kTypeGroup, reinterpret_cast<void**>(&group)), 0);
+  ASSERT_EQ(game->m_system->createObject(m3g::kTypeGroup, reinterpret_cast<void**>(&child)), 0);
+  world->addChild(group);
+  group->addChild(child);
+  group->setTranslation(1, 2, 3);
+  child->setTranslation(10, 0, -1);
+  float before[3], after[3], t[3];
+  game->getWorldCoordinatePosition(world, child, before);
+  EXPECT_EQ((std::vector<float>{before[0], before[1], before[2]}), (std::vector<float>{11, 2, 2}));
+  FernixGame::normalizePosition(group);
+  group->getTranslation(t);
+  EXPECT_EQ((std::vector<float>{t[0], t[1], t[2]}), (std::vector<float>{0, 0, 0}));
+  child->getTranslation(t);
+  EXPECT_EQ((std::vector<float>{t[0], t[1], t[2]}), (std::vector<float>{11, 2, 2}));
+  game->getWorldCoordinatePosition(world, child, after);
+  EXPECT_EQ((std::vector<float>{after[0], after[1], after[2]}), (std::vector<float>{11, 2, 2}));
+  world->removeChild(group);
+  child->Release();
+  group->Release();
+}
+
+}  // namespace controller_test
