@@ -8,7 +8,9 @@
 #include "CScreens.h"
 #include "CUtility.h"
 #include "ICCore.h"
+#include "CSwerve.h"
 #include "ICGraphics.h"
+#include "m3g/kit.h"
 #include "ICMediaPlayer.h"
 #include "ICRenderSurface.h"
 
@@ -33,10 +35,29 @@ CRandGen* RandGen() {
   return CApp::Running() != nullptr ? new CRandGen() : nullptr;
 }
 
-// Until the flight game's host node is plugged in: clears the screen, takes
-// the game actions and pauses on the pause action.
+// Until the flight game's host node is plugged in: shows the pack's title
+// world when there is one (the kit clears its viewport to the world's
+// background), else clears the screen; takes the game actions and pauses on
+// the pause action.
 class CGameHostNode : public CNode {
  public:
+  static constexpr uint32_t kTitleWorld = 0x030004BB;
+
+  ~CGameHostNode() override { CGameHostNode::Stop(); }
+  int Start() override {
+    CSwerve* swerve = CSwerve::GetInstance();
+    m3g::IObject3D* root = swerve != nullptr ? swerve->LoadM3GResource(kTitleWorld) : nullptr;
+    if (root != nullptr) {
+      void* world = nullptr;
+      if (root->QueryInterface(m3g::kTypeWorld, &world) == 0) m_world = static_cast<m3g::IWorld*>(world);
+      root->Release();
+    }
+    return 0;
+  }
+  void Stop() override {
+    if (m_world != nullptr) m_world->Release();
+    m_world = nullptr;
+  }
   int HandleEvent(uint32_t id, uint32_t, uint32_t) override {
     if (id == kGameActionPause) {
       SetInterrupt(2);
@@ -45,9 +66,26 @@ class CGameHostNode : public CNode {
     return 0;
   }
   int HandleRender() override {
-    if (ICGraphics* graphics = ICGraphics::GetInstance()) graphics->ClearBuffers(0x70000);
+    RenderBegin();
+    ICGraphics* graphics = ICGraphics::GetInstance();
+    CSwerve* swerve = CSwerve::GetInstance();
+    ICRenderSurface* target = graphics != nullptr ? graphics->GetTargetSurface() : nullptr;
+    if (m_world != nullptr && swerve != nullptr && swerve->m_graphics != nullptr &&
+        swerve->m_graphics->m_kitGraphics != nullptr && target != nullptr) {
+      m3g::ICamera* camera = m_world->getActiveCamera();
+      const CRectangle viewport = swerve->InitBackBufferWithCamera(camera, 0);
+      if (camera != nullptr) camera->Release();
+      swerve->m_graphics->BindTarget(target, &viewport, 1, 0);
+      swerve->m_graphics->m_kitGraphics->renderWorld(m_world);
+      swerve->m_graphics->ReleaseTarget();
+    } else if (graphics != nullptr) {
+      graphics->ClearBuffers(0x70000);
+    }
+    RenderEnd();
     return 1;
   }
+
+  m3g::IWorld* m_world = nullptr;  // one reference
 };
 
 CNode* CreateGameHostNode() { return new CGameHostNode(); }
@@ -307,7 +345,10 @@ void CGameScreen::Layout() {
 
 int CGameScreen::HandleUpdate(int ms) {
   CSoftkeyScreen::HandleUpdate(ms);
-  if (m_game != nullptr) m_game->HandleUpdate(ms);
+  if (m_game != nullptr) {
+    m_game->HandleUpdate(ms);
+    TakeGameInterrupt();
+  }
   return 1;
 }
 
@@ -328,7 +369,17 @@ int CGameScreen::HandleEvent(uint32_t id, uint32_t p1, uint32_t p2) {
     SetInterrupt(1);
     return 1;
   }
-  return m_game != nullptr ? m_game->HandleEvent(id, p1, p2) : 0;
+  if (m_game == nullptr) return 0;
+  const int result = m_game->HandleEvent(id, p1, p2);
+  TakeGameInterrupt();
+  return result;
+}
+
+void CGameScreen::TakeGameInterrupt() {
+  // The game ends (1) or asks for the pause menu (2) through its node's interrupt.
+  if (m_game == nullptr || m_game->GetInterrupt() == 0) return;
+  SetInterrupt(m_game->GetInterrupt());
+  m_game->ClearInterrupt();
 }
 
 int CGameScreen::SaveGame() {

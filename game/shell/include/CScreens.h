@@ -17,6 +17,8 @@
 #include "CPageWidget.h"
 #include "CSelectItemWidget.h"
 #include "CSoftkeyWidget.h"
+#include "CTableWidgets.h"
+#include "CTextEditWidget.h"
 #include "CStrChar.h"
 #include "CTextWidgets.h"
 
@@ -174,6 +176,176 @@ class CTextScreen : public CWidgetScreen {
 void FormatPackInt(wchar_t* out, size_t size, const wchar_t* format, int value);
 bool IsSafeIntFormat(const wchar_t* format);
 
+class CMedia;
+class CFont;
+
+class CTextEditScreen : public CWidgetScreen {
+ public:
+  static constexpr int kValueChars = 50;  // the last one always 0
+
+  CTextEditScreen() { m_flags = 0; }
+  ~CTextEditScreen() override {}
+
+  void SetEdit(int mode, int maxChars) {
+    m_mode = mode;
+    m_maxChars = maxChars;
+  }
+  void SetText(const wchar_t* text);
+  void SetText(int id);
+  void SetInitialValue(const wchar_t* text);
+  void SetInitialValue(int value);
+  const wchar_t* GetTextPtr() const;
+  int GetIntValue(int& out) const;
+
+  int Start() override;
+  void Stop() override;
+  void Activate() override;
+  void Deactivate() override;
+  void Build() override;
+
+  wchar_t m_initialValue[kValueChars] = {};
+  int32_t m_mode = 0;
+  int32_t m_maxChars = 0;
+  CStrWChar m_prompt;
+  CTextWidget m_textWidget;
+  CTextEditWidget m_edit;
+};
+
+class CNetworkAccessScreen : public CTextScreen {
+ public:
+  int Start() override;
+  int HandleUpdate(int ms) override;
+  int32_t m_counter = 0;
+};
+
+class CZemraLogoScreen : public CSoftkeyScreen {
+ public:
+  static constexpr int kLogoImage = 0x21E;
+  static constexpr int kJingle = 0x09000388;
+  static constexpr int kSkipTo = 2750;  // a key or touch jumps to the fade
+  static constexpr int kEndAfter = 3249;
+
+  CZemraLogoScreen() {}
+  ~CZemraLogoScreen() override {}
+
+  void CreateResources() override;
+  void ReleaseResources() override;
+  void Build() override;
+  int Start() override;
+  void Stop() override;
+  void Activate() override;
+  void Deactivate() override;
+  int HandleUpdate(int ms) override;
+  int HandleEvent(uint32_t id, uint32_t p1, uint32_t p2) override;
+  int HandleRender() override;
+
+  // The logo's place, source width and opacity (16.16) at elapsed time t
+  // (ms from the screen's first update) on a W x H target with a w x h logo.
+  struct Frame {
+    bool drawn;
+    int x, y, sourceWidth;
+    int32_t opacity;
+  };
+  static Frame FrameAt(int elapsed, int W, int H, int w, int h);
+
+  ICRenderSurface* m_logo = nullptr;
+  CMedia* m_jingle = nullptr;
+  int32_t m_elapsed = -1;
+  uint32_t m_playId = 0;
+};
+
+class CMovieScreen : public CSoftkeyScreen {
+ public:
+  void SetFileName(const wchar_t* path);
+  void SetMimeKey(uint32_t key) { m_mimeKey = key; }
+  void Build() override;
+  int Start() override;
+  void Stop() override;
+  void Activate() override;
+  void Deactivate() override;
+  int HandleUpdate(int ms) override;
+  int HandleEvent(uint32_t id, uint32_t p1, uint32_t p2) override;
+
+  CStrWChar m_path;
+  uint32_t m_mimeKey = 0;
+  uint32_t m_movieId = 0;
+};
+
+class CCriticalErrorScreen : public CSoftkeyScreen {
+ public:
+  void SetInfo(const CFont* font, const wchar_t* message, int displayMs);
+  void Build() override;
+  void Layout() override;
+  int HandleUpdate(int ms) override;
+  void Activate() override;
+  void Deactivate() override;
+
+  const CFont* m_font = nullptr;
+  const wchar_t* m_message = nullptr;  // owned by the caller
+  int32_t m_displayMs = 0;
+  int32_t m_elapsed = 0;
+  CTextWidget m_textWidget;
+};
+
+class COptionsScreen : public CWidgetScreen {
+ public:
+  enum : int { kSound = 1, kVibration = 2, kVolume = 3, kOrientation = 4 };
+  static constexpr int kArrowLeft = 0x530, kArrowRight = 0x34B;
+  static constexpr int kPreviewSound = 0x090001D9;
+  static constexpr int kVolumeTextChars = 64;
+
+  COptionsScreen();
+  ~COptionsScreen() override {}
+
+  void CreateResources() override;
+  void ReleaseResources() override;
+  void Build() override;
+  void Layout() override;
+  int Start() override;
+  void Stop() override;
+  int HandleEvent(uint32_t id, uint32_t p1, uint32_t p2) override;
+  void BuildOptionsText();
+  // The players take sound, vibration and volume.
+  static void Apply(uint8_t sound, uint8_t vibration, uint8_t volume);
+
+  CNavigatorWidget m_navigators[4];  // sound, vibration, volume, orientation
+  CStrWChar m_texts[4];
+  uint8_t m_sound = 0, m_vibration = 0, m_volume = 0, m_orientationIndex = 0;
+  ICRenderSurface* m_arrowLeft = nullptr;
+  ICRenderSurface* m_arrowRight = nullptr;
+  CMedia* m_preview = nullptr;
+  int32_t m_orientationItems[5] = {};
+  int32_t m_orientationCount = 0;
+  uint32_t m_previewId = 0;
+
+ private:
+  void SetupNavigator(CNavigatorWidget& navigator, int id, bool switchable, int pages,
+                      int selection);
+};
+
+class CHighscoreScreen : public CWidgetScreen {
+ public:
+  void SetHighscoreMgrInfo(const int* titles, int pageCount, int page);
+  void CreateResources() override;
+  void ReleaseResources() override;
+  void Build() override;
+  int HandleEvent(uint32_t id, uint32_t p1, uint32_t p2) override;
+  void BuildHSTitleInfo();
+  void BuildHSTableInfo();
+
+  uint8_t m_useRecord = 0;
+  const int* m_titles = nullptr;
+  int32_t m_pageCount = 0;
+  int32_t m_currentPage = 0;
+  ICRenderSurface* m_arrowLeft = nullptr;
+  ICRenderSurface* m_arrowRight = nullptr;
+  CNavigatorWidget m_navigator;
+  CHighscoreTableWidget m_table;
+  CStrWChar m_title;
+  const wchar_t* m_names[5] = {};
+  int32_t m_scores[5] = {};
+};
+
 class CImageScreen : public CWidgetScreen {
  public:
   CImageScreen() {}
@@ -263,6 +435,8 @@ class CGameScreen : public CSoftkeyScreen {
 
   static int SaveGame();
   static void LoadGame();
+  // Takes over the game node's interrupt (and clears it there).
+  void TakeGameInterrupt();
 
   CNode* m_game = nullptr;  // owned
 };
