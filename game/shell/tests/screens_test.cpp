@@ -165,10 +165,12 @@ TEST(PackFormats, OnlyLiteralTextAndOneIntegerConversionFormat) {
 }
 
 TEST_F(Screens, GameResultTextFromThePackFormat) {
-  CGameData::GetInstance()->m_lastScore = 1234;
-  CTextScreen result;
-  result.SetGameResultText();
-  EXPECT_EQ(std::wstring(result.m_text.m_pData), L"Your score: 1234");
+  {
+    CGameData::GetInstance()->m_lastScore = 1234;
+    CTextScreen result;  // its widgets leave with the application they listen to
+    result.SetGameResultText();
+    EXPECT_EQ(std::wstring(result.m_text.m_pData), L"Your score: 1234");
+  }
 
   shellpack::Options hostile;
   hostile.overrides = {{0x21FF01FB, "%s%n"}};
