@@ -9,6 +9,7 @@
 #include "CApplet.h"
 #include "CGameRecords.h"
 #include "CResourceManager.h"
+#include "CRootNode.h"
 #include "CScenes.h"
 #include "CScreens.h"
 #include "ICCore.h"
@@ -364,6 +365,34 @@ TEST_F(Flow, MovieThatDoesNotStartEndsAtTheNextUpdate) {
   movie.HandleUpdate(16);
   EXPECT_EQ(movie.GetInterrupt(), 1);
   movie.Stop();
+}
+
+}  // namespace scenes_test
+
+namespace scenes_test {
+
+// Queues a key's press and release through the applet and runs the frames.
+void Key(int key) {
+  CApplet::m_pThis->m_queue.Queue(kEventKeyDown, static_cast<unsigned>(key), 0);
+  JNILink_tickAndDraw(16);
+  CApplet::m_pThis->m_queue.Queue(kEventKeyUp, static_cast<unsigned>(key), 0);
+  for (int i = 0; i < 3; ++i) JNILink_tickAndDraw(16);
+}
+
+TEST_F(Flow, KeysThroughTheApplicationDriveThePauseMenu) {
+  CRootNode* root = shell.app->GetRootNode();
+  for (int i = 0; i < 100 && root->GetActiveState() != kStateGame; ++i) JNILink_tickAndDraw(16);
+  ASSERT_EQ(root->GetActiveState(), kStateGame);
+  auto* scene = static_cast<CGameScene*>(root->GetActiveNode());
+  for (int i = 0; i < 5 && scene->GetActiveState() != 8; ++i) JNILink_tickAndDraw(16);
+  ASSERT_EQ(scene->GetActiveState(), 8);
+  Key(16);  // the right soft key pauses the game
+  ASSERT_EQ(scene->GetActiveState(), 9);
+  Key(5);   // down to the second item
+  Key(11);  // select
+  EXPECT_EQ(scene->GetActiveState(), 11);
+  Key(16);  // back
+  EXPECT_EQ(scene->GetActiveState(), 9);
 }
 
 }  // namespace scenes_test
