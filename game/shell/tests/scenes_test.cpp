@@ -396,3 +396,28 @@ TEST_F(Flow, KeysThroughTheApplicationDriveThePauseMenu) {
 }
 
 }  // namespace scenes_test
+
+namespace scenes_test {
+
+TEST_F(Flow, CriticalErrorEndsAtItsTimeAndTheNetworkCounterWraps) {
+  CCriticalErrorScreen error;
+  error.SetInfo(nullptr, L"no memory", 100);
+  error.Start();
+  error.SetInterrupt(2);
+  error.HandleUpdate(99);
+  EXPECT_EQ(error.GetInterrupt(), 2);
+  error.HandleUpdate(1);
+  EXPECT_EQ(error.GetInterrupt(), 1);  // set directly, over the earlier value
+  EXPECT_EQ(error.m_textWidget.GetParent(), nullptr);  // no font: no text
+  error.Stop();
+
+  CNetworkAccessScreen network;
+  network.Start();
+  network.HandleUpdate(300);
+  EXPECT_EQ(network.m_counter, 300);
+  network.HandleUpdate(200);
+  EXPECT_EQ(network.m_counter, 0);
+  network.Stop();
+}
+
+}  // namespace scenes_test
