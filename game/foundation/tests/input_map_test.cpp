@@ -14,6 +14,7 @@
 #include "CHandleFactory.h"
 #include "CInputMap.h"
 #include "CRegistry.h"
+#include "CRootNode.h"
 #include "CStdUtil_Android.h"
 #include "FakeJavaCallbacks.h"
 #include "JNILink.h"
@@ -56,6 +57,13 @@ class InputMapTest : public ::testing::Test {
     ASSERT_TRUE(gl.ok()) << gl.error();
     FakeJavaCallbacks::Install(&JNILink_initCallbacks);
     ASSERT_EQ(JNILink_init(800, 480, 1024, "en", "English", "", "1", "0", "0", "4"), 0);
+    // A node tree without scenes: the screens of the game's flow register keys and draw.
+    struct InertRoot : CRootNode {
+      int Start() override { return 0; }
+    };
+    CGameApp* app = static_cast<CGameApp*>(CApplet::m_pApp);
+    delete app->m_rootNode;
+    app->m_rootNode = new InertRoot();
     ASSERT_EQ(JNILink_tickAndDraw(100), 0);  // started, first pass done
     recorder = std::make_unique<ActionRecorder>();
     ASSERT_EQ(recorder->registered, 1);

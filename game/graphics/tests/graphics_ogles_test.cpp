@@ -8,6 +8,7 @@
 
 #include "AppScope.h"
 #include "CApplet.h"
+#include "CGameApp.h"
 #include "CGraphics_Android.h"
 #include "CInputStream.h"
 #include "CTexture.h"
@@ -15,6 +16,7 @@
 #include "GL_Android.h"
 #include "ICCore.h"
 #include "ImageWriters.h"
+#include "CRootNode.h"
 #include "JNILink.h"
 #include "SamplePackFiles.h"
 #include "kq/testing.h"
@@ -656,6 +658,13 @@ TEST(GameAppStart, ClearsTheDeviceBuffersFirst) {
   const ICGraphics::Param none[] = {{0, 0}};
   ASSERT_TRUE(graphics->Initialize(none));
   graphics->SetClearColor(0x10000, 0x10000, 0, 0);
+  // A root that starts no scenes: the intro's screens would paint over the clear.
+  struct InertRoot : CRootNode {
+    int Start() override { return 0; }
+  };
+  CGameApp* app = static_cast<CGameApp*>(CApplet::m_pApp);
+  delete app->m_rootNode;
+  app->m_rootNode = new InertRoot();
   ASSERT_EQ(JNILink_tickAndDraw(16), 0);  // the frame's own black clear, then the start event
   EXPECT_EQ(Read(5, 5, 1, 1)[0], 0xFF0000FFu);
   ASSERT_EQ(JNILink_tickAndDraw(16), 0);

@@ -12,7 +12,7 @@ class CFTFont;
 class CStrWChar;
 
 // Action ids the key maps post.
-enum UiActionId : uint32_t {
+enum UiKeyActionId : uint32_t {
   kUiActionUp = 0x3F972120,
   kUiActionDown = 0x972028C1,
   kUiActionLeft = 0x9720A3CB,

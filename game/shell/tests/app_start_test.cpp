@@ -224,6 +224,7 @@ TEST(AppStart, SoftkeysFollowTheReverseProperty) {
     ShellApp shell(64, 64);
     ASSERT_EQ(shell.Start(PackWithProperties(reversed ? "Zemra-Softkey-Reverse=true\n" : "")), 0);
     ASSERT_EQ(JNILink_tickAndDraw(16), 0);
+    ReplaceRoot(shell.app, new CRootNode());  // no screens registering keys of their own
     CUtility::RegisterUISoftkeys();
     CUtility::RegisterGameKeys();
     ActionRecorder recorder({kUiActionSoftkeyLeft, kUiActionSoftkeyRight, kGameActionPause});
@@ -245,6 +246,8 @@ TEST(AppStart, HeldUpKeyRepeatsEveryHalfSecondAfterHalfASecond) {
   ShellApp shell(64, 64);
   ASSERT_EQ(shell.Start(packwriter::SamplePack()), 0);
   ASSERT_EQ(JNILink_tickAndDraw(16), 0);
+  // An empty root: the screens of the flow register and remove the UI keys themselves.
+  ReplaceRoot(shell.app, new CRootNode());
   CUtility::RegisterUIKeys();
   ActionRecorder recorder({kUiActionUp});
   CApplet::m_pThis->m_queue.Queue(kEventKeyDown, 4, 0);

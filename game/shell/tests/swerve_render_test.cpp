@@ -228,7 +228,8 @@ TEST_F(SwerveRender, KitImageTargetReadsBackTopRowFirstAndReusesSurfaces) {
 }
 
 TEST_F(SwerveRender, TitleWorldOfThePackIsOnTheScreen) {
-  for (int i = 0; i < 4; ++i) ASSERT_EQ(JNILink_tickAndDraw(16), 0);
+  // The intro's loading screens (no banks in this pack), then the game's host shows the world.
+  for (int i = 0; i < 30; ++i) ASSERT_EQ(JNILink_tickAndDraw(16), 0);
   EXPECT_EQ(PixelAt(129, 160, kHeight), 0xFF0000u);
   EXPECT_EQ(PixelAt(351, 160, kHeight), 0x0000FFu);
   m3g::IObject3D* root = swerve->LoadM3GResource(kTitleWorld);

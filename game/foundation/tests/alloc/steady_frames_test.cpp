@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "CApplet.h"
+#include "CGameApp.h"
+#include "CRootNode.h"
 #include "CMedia.h"
 #include "ICMediaPlayer.h"
 #include "SoundWriter.h"
@@ -100,6 +102,13 @@ class SteadyFrames : public ::testing::Test {
     FakeJavaCallbacks::Install(&JNILink_initCallbacks);
     ASSERT_EQ(JNILink_init(800, 480, 1024, "en", "English", "", "1", "0", "0", "4"), 0);
     ASSERT_NE(CApplet::m_pApp, nullptr);
+    // A node tree without scenes: the screens of the game's flow register keys and draw.
+    struct InertRoot : CRootNode {
+      int Start() override { return 0; }
+    };
+    CGameApp* app = static_cast<CGameApp*>(CApplet::m_pApp);
+    delete app->m_rootNode;
+    app->m_rootNode = new InertRoot();
   }
   void TearDown() override { JNILink_destroy(); }
 

@@ -1,0 +1,69 @@
+// The scripted game of the demo reaches every screen of its script, and its
+// pictures show the pause menu's title and both soft keys, and the language
+// menu's accept key alone.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <vector>
+
+#include "FlowScript.h"
+#include "ShellPack.h"
+#include "kq/testing.h"
+
+namespace flow_pictures_test {
+
+struct Picture {
+  std::vector<uint8_t> rgba;  // bottom row first
+  uint32_t At(int x, int yFromTop) const {
+    const size_t at = (static_cast<size_t>(flowscript::kHeight - 1 - yFromTop) * flowscript::kWidth + x) * 4;
+    return static_cast<uint32_t>(rgba[at] << 16 | rgba[at + 1] << 8 | rgba[at + 2]);
+  }
+  // Whether a pixel of colour (RGB, within 8 a channel) lies in the box.
+  bool Has(uint32_t rgb, int x0, int y0, int x1, int y1) const {
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) {
+        const uint32_t p = At(x, y);
+        bool near = true;
+        for (int shift : {0, 8, 16}) {
+          const int a = static_cast<int>((p >> shift) & 0xFF), b = static_cast<int>((rgb >> shift) & 0xFF);
+          near = near && (a - b <= 8 && b - a <= 8);
+        }
+        if (near) return true;
+      }
+    return false;
+  }
+};
+
+TEST(FlowPictures, PauseMenuAndLanguageMenuShowTheirTitleAndSoftKeys) {
+  kq::testing::GlesContext gl(flowscript::kWidth, flowscript::kHeight);
+  ASSERT_TRUE(gl.ok()) << gl.error();
+  kq::testing::TempDir store;
+  std::map<std::string, Picture> pictures;
+  bool ok = false;
+  std::string log;
+  const auto shots = flowscript::Run(
+      store.path(),
+      [&](const flowscript::Shot& shot) {
+        if (shot.name.find("pause") != std::string::npos || shot.name.find("language") != std::string::npos)
+          if (pictures.count(shot.state == 9 ? "pause" : "language") == 0)
+            pictures[shot.state == 9 ? "pause" : "language"] = Picture{gl.ReadPixels()};
+      },
+      &ok, &log);
+  EXPECT_TRUE(ok) << log;
+  EXPECT_GE(shots.size(), 20u) << log;
+  ASSERT_EQ(pictures.size(), 2u);
+
+  constexpr int W = flowscript::kWidth, H = flowscript::kHeight;
+  const uint32_t accept = shellpack::kAcceptColour & 0xFFFFFF, back = shellpack::kBackColour & 0xFFFFFF;
+  const uint32_t title = 0xFF6400;
+  const Picture& pause = pictures["pause"];
+  EXPECT_TRUE(pause.Has(title, W / 2 - 2, 0, W / 2 + 2, H / 3));
+  EXPECT_TRUE(pause.Has(accept, 0, H - 40, W / 2, H));
+  EXPECT_TRUE(pause.Has(back, W / 2, H - 40, W, H));
+  const Picture& language = pictures["language"];
+  EXPECT_FALSE(language.Has(title, W / 2 - 2, 0, W / 2 + 2, H / 3));
+  EXPECT_TRUE(language.Has(accept, 0, H - 40, W / 2, H));
+  EXPECT_FALSE(language.Has(back, W / 2, H - 40, W, H));
+}
+
+}  // namespace flow_pictures_test
