@@ -157,12 +157,16 @@ bool ReadAreaList(P& p, bool setFlags) {
   return t <= a;
 }
 
-// Index of the child of `parent` with `code`, -1 when absent.
+// Index of the child of `parent` with `code`, -1 when absent. The list may be one whose reading
+// failed: children are looked for inside it only.
 template <class P>
 int FindChild(const P& p, int parent, uint8_t code) {
+  if (p.pstAreaList == nullptr || parent < 0 || parent >= p.siAreaNum) return -1;
   const POIAREAINFO& r = p.pstAreaList[parent];
   for (int i = 0; i < r.ucChildNum; ++i) {
-    if (p.pstAreaList[r.iFirstChild + i].ucCode == code) return r.iFirstChild + i;
+    const int64_t at = int64_t{r.iFirstChild} + i;
+    if (at < 0 || at >= p.siAreaNum) return -1;
+    if (p.pstAreaList[at].ucCode == code) return static_cast<int>(at);
   }
   return -1;
 }

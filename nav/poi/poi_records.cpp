@@ -171,7 +171,9 @@ int Build(P& p, int n, Options o) {
       std::snprintf(r.szTel, sizeof r.szTel, "%u", static_cast<unsigned>(kqnav::DecodeU32(tel)));
     }
   }
-  // Adjacent duplicates (same score, name and position within 30) and dropped slots go.
+  // Dropped slots go, and so does a record that repeats the record last kept (same score, name
+  // and position within 30). Comparing with the last kept record, not with a dropped neighbour,
+  // keeps a run of close same-named places from swallowing places far from every record kept.
   int out = c;
   POI prev{};
   bool havePrev = false;
@@ -180,9 +182,9 @@ int Build(P& p, int n, Options o) {
     const bool dup = !o.user && havePrev && cur.lDistance == prev.lDistance &&
                      std::abs(cur.lLon - prev.lLon) <= 30 && std::abs(cur.lLat - prev.lLat) <= 30 &&
                      std::memcmp(cur.szName, prev.szName, 120) == 0;
-    prev = cur;
-    havePrev = !drop[l];
     if (drop[l] || dup) continue;
+    prev = cur;
+    havePrev = true;
     if (out != l) s.pstPoiList[out] = cur;
     ++out;
   }

@@ -4,6 +4,7 @@
 
 #include "le_codec.h"
 #include "poi_env.h"
+#include "poi_file_format.h"
 
 namespace {
 
@@ -280,6 +281,32 @@ TEST_F(PoiLib, CountBlockBeyondItsBoundsOrTheFile) {
     EXPECT_EQ(g_ul32ErrorCode, c.error);
     KQPF_RelLibPOI();
   }
+}
+
+// A province claiming more cities than the area list holds fails the opening; the path lookups
+// that still reach the list stay inside it.
+TEST_F(PoiLib, ChildCountsPastTheAreaListStayInsideIt) {
+  auto damage = [](const std::string& idx) {
+    std::vector<uint8_t> b = kq::testing::ReadFile(idx);
+    const uint32_t area = kqnav::DecodeU32(&b[kqnav::poifmt::kOffAreaOff]);
+    b[area + 1 + 1] = 200;  // child count of the first province (after the province count)
+    return kq::testing::WriteFile(idx, b);
+  };
+  ASSERT_TRUE(Write(pf::SampleLibrary(3)));
+  ASSERT_TRUE(damage(root_ + "idx/allidx.pdt"));
+  EXPECT_EQ(KQPF_InitLibPOI(root_.c_str()), 0);
+  EXPECT_EQ(g_stPoiParams.iLibState, 0);
+  char path[256] = "untouched";
+  EXPECT_EQ(KQPF_GetAreaDataPath(119900, path), 0);
+  EXPECT_STREQ(path, "untouched");
+  KQPF_RelLibPOI();
+
+  ASSERT_GT(Open(pf::SampleLibrary(0)), 0);
+  ASSERT_TRUE(pf::WriteUserLibrary(user_, pf::SampleLibrary(3)));
+  ASSERT_TRUE(damage(user_ + "userpoi/idx/allidx.pdt"));
+  EXPECT_EQ(PUSER_InitLibPOI(user_.c_str()), 0);
+  EXPECT_EQ(PUSER_GetAreaDataPath(119900, path), 0);
+  EXPECT_STREQ(path, "untouched");
 }
 
 TEST_F(PoiLib, DamagedIndexFilesFailCleanly) {

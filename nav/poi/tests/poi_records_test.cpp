@@ -1,4 +1,6 @@
 // Decoders of stored names, and the record builders: whole area, user library and crossings.
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -148,6 +150,90 @@ TEST_F(PoiRecords, AdjacentDuplicatesGoWithinThirtyMillionths) {
     ASSERT_EQ(Build({{900, 0, Off(0)}, {900, 1, Off(1)}}), 1);
     EXPECT_EQ(g_stPoiParams.iPoiNum, c.records) << c.dx << "," << c.dy;
   }
+}
+
+// A run of same-named places with equal scores: a place goes only when it lies within 30 of the
+// record last kept, so a chain of close neighbours cannot swallow places far from every record
+// delivered.
+TEST_F(PoiRecords, RunsOfSameNamedPlacesKeepThoseApartFromTheLastRecordKept) {
+  struct Case {
+    std::vector<int32_t> dx;
+    std::vector<int32_t> kept;
+  } cases[] = {
+      {{0, 20, 40}, {0, 40}},
+      {{0, 20, 28}, {0}},
+      {{0, 16, 32, 48, 64}, {0, 32, 64}},
+      {{0, 4, 8, 12, 16, 20, 24, 28, 32, 36}, {0, 32}},
+  };
+  for (const Case& c : cases) {
+    lib_ = pf::SearchLibrary();
+    std::vector<POICANDIDATE> cands;
+    for (size_t i = 0; i < c.dx.size(); ++i) {
+      SCity().places.push_back(pf::PlaceAt(101, 0, 0, 400 + c.dx[i], 300, {1}));
+      cands.push_back({900, static_cast<int32_t>(i), Off(static_cast<int>(i))});
+    }
+    KQPF_RelLibPOI();
+    ASSERT_GT(OpenLib(), 0);
+    ASSERT_EQ(Build(cands), 1);
+    std::vector<int32_t> kept;
+    for (int i = 0; i < g_stPoiParams.iPoiNum; ++i)
+      kept.push_back(g_stPoiParams.pstPoiList[i].lLon - SCity().places[0].lon);
+    EXPECT_EQ(kept, c.kept) << c.dx.size() << " places";
+  }
+}
+
+// The search city of the engine's sample roots: 600 places of one name, 4 millionths apart in
+// rows of 40, rows 3 apart. Neighbours in a batch repeat each other and merge; the searches still
+// count every entry they collected.
+TEST_F(PoiRecords, CloseSameNamedPlacesMergeWhileTheCountKeepsEveryEntry) {
+  for (int i = 0; i < 600; ++i)
+    SCity().places.push_back(pf::PlaceAt(101, 0, 0, 4 * (i % 40), 3 * (i / 40), {1, 2}));
+  ASSERT_GT(OpenLib(), 0);
+  const pf::Place& first = SCity().places[0];
+  EXPECT_EQ(KQPF_SearchSubClass(Cond(1, 101, nullptr), Collect), 512);
+  ASSERT_EQ(Batches().size(), 1u);
+  // Places 0..511 in stored order: each row keeps x = 0, 32, 64, 96, 128 (x = 0..124 in row 12).
+  const std::vector<POI>& b = Batches()[0];
+  EXPECT_EQ(b.size(), 12u * 5 + 4);
+  for (size_t i = 0; i < b.size(); ++i) {
+    EXPECT_EQ(b[i].lLon - first.lon, 32 * static_cast<int32_t>(i % 5)) << i;
+    EXPECT_EQ(first.lat - b[i].lLat, 3 * static_cast<int32_t>(i / 5)) << i;
+  }
+  // Around the first place: nearest first, no delivered record within 30 of the one before it at
+  // the same distance key, and every place left out lies within 30 of a delivered one.
+  Batches().clear();
+  SEARCHCONDITION c = Cond(4, 0, nullptr, 0, 0);
+  c.lLon = first.lon;
+  c.lLat = first.lat;
+  c.lAroundRange = 4000;
+  EXPECT_EQ(KQPF_SearchPOI(c, Collect), 512);
+  ASSERT_EQ(Batches().size(), 1u);
+  const std::vector<POI>& a = Batches()[0];
+  auto key = [&](int32_t lon, int32_t lat) {
+    return std::abs(lon - first.lon) + std::abs(lat - first.lat);
+  };
+  auto near = [](int32_t lon0, int32_t lat0, int32_t lon1, int32_t lat1) {
+    return std::abs(lon0 - lon1) <= 30 && std::abs(lat0 - lat1) <= 30;
+  };
+  for (size_t i = 1; i < a.size(); ++i) {
+    EXPECT_LE(key(a[i - 1].lLon, a[i - 1].lLat), key(a[i].lLon, a[i].lLat)) << i;
+    EXPECT_FALSE(key(a[i].lLon, a[i].lLat) == key(a[i - 1].lLon, a[i - 1].lLat) &&
+                 near(a[i].lLon, a[i].lLat, a[i - 1].lLon, a[i - 1].lLat))
+        << i;
+  }
+  std::vector<int32_t> keys;
+  for (const pf::Place& pl : SCity().places) keys.push_back(key(pl.lon, pl.lat));
+  std::sort(keys.begin(), keys.end());
+  size_t covered = 0, nearest = 0;
+  for (const pf::Place& pl : SCity().places) {
+    if (key(pl.lon, pl.lat) >= keys[511]) continue;  // not surely among the 512 nearest
+    ++nearest;
+    bool in = false;
+    for (const POI& r : a) in = in || near(pl.lon, pl.lat, r.lLon, r.lLat);
+    covered += in ? 1 : 0;
+  }
+  EXPECT_EQ(covered, nearest);
+  EXPECT_LT(a.size(), 512u);
 }
 
 TEST_F(PoiRecords, RecordsKeepScoreOrderAndCarryPlaceData) {
