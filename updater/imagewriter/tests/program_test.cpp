@@ -240,7 +240,8 @@ TEST(Program, RecoveryProcessHoldingTheVolumeIsNeverKilled) {
 TEST(Program, ImagesBeyondFourGiB) {
   program_machine m({{"/dev/block/big", "retry", "/big", "emmc", "big.img", "big", "", {}},
                      {"/dev/block/tail", "retry", "/tail", "emmc", "tail.img", "tail", "", {}}},
-                    "big.img,tail.img");
+                    "big.img,tail.img", 3,
+                    600);  // one watchdog period per image: 4 GiB take minutes under an emulator
   const uint64_t big = (4ull << 30) + 8192 + 5;
   m.device("/dev/block/big");
   m.device("/dev/block/tail");
