@@ -46,13 +46,14 @@ install_packages() {
   if ! dpkg --print-foreign-architectures | grep -qx armhf; then
     need_root
     dpkg --add-architecture armhf
+    apt-get update -qq  # the armhf versions are looked up below
   fi
   for p in "${host_packages[@]}"; do installed "$p" || missing+=("$p"); done
   for p in "${armhf_packages[@]}"; do
     installed "$p:armhf" && continue
     # The same version as the amd64 twin where the archive still has it, so nothing is upgraded.
     ver=$(dpkg-query -W -f='${Version}' "$p:amd64" 2>/dev/null || true)
-    if [ -n "$ver" ] && apt-cache madison "$p" 2>/dev/null | grep -q "| $ver | .* armhf "; then
+    if [ -n "$ver" ] && apt-cache madison "$p:armhf" 2>/dev/null | grep -q "| $ver | .* armhf "; then
       missing+=("$p:armhf=$ver")
     else
       missing+=("$p:armhf")
