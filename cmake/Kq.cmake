@@ -12,6 +12,8 @@
 #   Every dynamic symbol the library defines must match ALLOW; each REQUIRE symbol must be there.
 # kq_exports_test(<name> LIBRARY <target> EXACT <sorted list file>)
 #   The dynamic symbols the library defines are exactly the names of the file.
+# Test programs, JVM tests and export tests named in KQ_ARMHF_TESTS get the label armhf, and the
+# target armhf_tests builds them and what they run (see scripts/test-armhf.sh).
 # kq_bench(<target> SOURCES <files...> [LIBS <libs...>])
 # kq_demos(<demo>...)
 #   The `demos` target (every deliverable and the named demo programs) and <build>/demos.txt, one
@@ -31,9 +33,29 @@
 
 option(KQ_UNITY "Unity builds of subsystem libraries and test programs" ON)
 
+add_custom_target(armhf_tests)
+
+# Whether <name> is one of the word-size tests (label armhf); <deps> are built by armhf_tests.
+function(_kq_armhf_test name out)
+  if(name IN_LIST KQ_ARMHF_TESTS)
+    add_dependencies(armhf_tests ${ARGN})
+    set(${out} TRUE PARENT_SCOPE)
+  else()
+    set(${out} FALSE PARENT_SCOPE)
+  endif()
+endfunction()
+
 find_program(KQ_MOLD mold)
 if(KQ_MOLD)
-  add_link_options(-fuse-ld=mold)
+  # A cross compiler asks for its own prefixed linker under -fuse-ld=mold; mold's folder with a
+  # plain `ld` serves every target.
+  get_filename_component(kq_mold_ld ${KQ_MOLD} DIRECTORY)
+  get_filename_component(kq_mold_ld ${kq_mold_ld}/../libexec/mold ABSOLUTE)
+  if(NOT CMAKE_CROSSCOMPILING)
+    add_link_options(-fuse-ld=mold)
+  elseif(EXISTS ${kq_mold_ld}/ld)
+    add_link_options(-B${kq_mold_ld})
+  endif()
 endif()
 
 function(kq_subsystem target)
@@ -126,6 +148,10 @@ function(kq_gtest target)
     _kq_gtest_flags(kq_gtest_pch)
   endif()
   target_precompile_headers(${target} REUSE_FROM kq_gtest_pch)
+  _kq_armhf_test(${target} armhf ${target})
+  if(armhf)
+    list(APPEND A_LABELS armhf)
+  endif()
   set(props "")
   if(A_LABELS)
     list(APPEND props LABELS "${A_LABELS}")
@@ -165,7 +191,12 @@ function(kq_java_test name)
     list(APPEND env "LD_PRELOAD=${asan}"
          "ASAN_OPTIONS=detect_leaks=0:handle_segv=0:allow_user_segv_handler=1:use_sigaltstack=0")
   endif()
-  set_tests_properties(${name} PROPERTIES LABELS jvm ENVIRONMENT "${env}")
+  set(labels jvm)
+  _kq_armhf_test(${name} armhf ${name}_javac)
+  if(armhf)
+    list(APPEND labels armhf)
+  endif()
+  set_tests_properties(${name} PROPERTIES LABELS "${labels}" ENVIRONMENT "${env}")
 endfunction()
 
 function(kq_exports_test name)
@@ -176,6 +207,10 @@ function(kq_exports_test name)
   else()
     add_test(NAME ${name}
       COMMAND ${PROJECT_SOURCE_DIR}/cmake/check_exports.sh $<TARGET_FILE:${A_LIBRARY}> "${A_ALLOW}" ${A_REQUIRE})
+  endif()
+  _kq_armhf_test(${name} armhf ${A_LIBRARY})
+  if(armhf)
+    set_tests_properties(${name} PROPERTIES LABELS armhf)
   endif()
 endfunction()
 

@@ -7,6 +7,10 @@
 # name both fail.
 lib=$1; shift
 linker='^(_init|_fini|_edata|_end|__bss_start)$'
+# The ARM linker adds four more names for the ends of the data and bss sections.
+if readelf -h "$lib" 2>/dev/null | grep -q -E 'Machine:[[:space:]]+ARM$'; then
+  linker='^(_init|_fini|_edata|_end|__bss_start|__bss_start__|__bss_end__|_bss_end__|__end__)$'
+fi
 syms=$(nm -D --defined-only "$lib" | awk '{print $3}' | sed 's/@.*//' | sort -u)
 status=0
 if [ "$1" = "--exact" ]; then

@@ -6,6 +6,10 @@
 #include <cstddef>
 #include <cstdint>
 
+// Images and archive entries pass 4 GiB: every offset handed to lseek, pread, pwrite and ftruncate
+// is 64-bit, also on the 32-bit phone (the build defines _FILE_OFFSET_BITS=64).
+static_assert(sizeof(off_t) == 8, "64-bit off_t needed: build with -D_FILE_OFFSET_BITS=64");
+
 namespace tolvu {
 
 struct stream_base;

@@ -87,7 +87,9 @@ class CIndexVertexBuffer : public CVertexBuffer {
 
 class CGraphicsAbstract::DisplayProgram {
  public:
-  struct Component {
+  // Eight-byte aligned: the header is 16 bytes on 32-bit targets too, so payloads, lengths and
+  // slots keep one layout everywhere.
+  struct alignas(8) Component {
     Component* next;  // next sibling at the same level
     uint8_t kind;     // 0 empty, 1 special, 2 text
     uint8_t subkind;

@@ -25,6 +25,13 @@ using testsupport::image_bytes;
 using testsupport::kKey;
 using testsupport::program_machine;
 
+// Whether the process's executable is the program itself rather than an interpreter running it.
+bool runs_its_own_image(pid_t pid) {
+  std::error_code ec;
+  auto exe = std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/exe", ec);
+  return ec || exe.filename() == std::filesystem::path(TOLVU4IMG_PROGRAM).filename();
+}
+
 section_volume boot_volume() {
   return {"/dev/block/boot", "crital", "/boot", "emmc", "boot.img", "boot", "", {}};
 }
@@ -165,11 +172,18 @@ TEST(Program, KeyIsWipedFromTheProcessTable) {
   ASSERT_EQ(mkfifo(m.archive.c_str(), 0600), 0);  // the open of the archive waits for a writer
   std::string key = fixtures::key_text(kKey);
   std::string cmdline;
+  bool interpreted = false;
   auto r = run_program(m.root(), m.args(key), -1, "rewrite_tolvu_command", [&](pid_t pid) {
     cmdline = slurp("/proc/" + std::to_string(pid) + "/cmdline");
+    interpreted = !runs_its_own_image(pid);
     int w = open(m.archive.c_str(), O_WRONLY);  // lets the program go on (and fail: no archive)
     close(w);
   });
+  if (interpreted) {
+    // Under a user-mode emulator (qemu-user) the process table shows the emulator's own copy of
+    // the arguments, which the program cannot reach: nothing to check there.
+    GTEST_SKIP() << "program runs under an interpreter: its /proc cmdline is the emulator's";
+  }
   EXPECT_NE(cmdline.find("recovery-text"), std::string::npos);
   EXPECT_EQ(cmdline.find(key), std::string::npos);
   EXPECT_EQ(cmdline.find(key.substr(0, 8)), std::string::npos);
@@ -226,7 +240,8 @@ TEST(Program, RecoveryProcessHoldingTheVolumeIsNeverKilled) {
 TEST(Program, ImagesBeyondFourGiB) {
   program_machine m({{"/dev/block/big", "retry", "/big", "emmc", "big.img", "big", "", {}},
                      {"/dev/block/tail", "retry", "/tail", "emmc", "tail.img", "tail", "", {}}},
-                    "big.img,tail.img");
+                    "big.img,tail.img", 3,
+                    600);  // one watchdog period per image: 4 GiB take minutes under an emulator
   const uint64_t big = (4ull << 30) + 8192 + 5;
   m.device("/dev/block/big");
   m.device("/dev/block/tail");

@@ -162,7 +162,7 @@ struct program_machine : fake_machine {
   std::string fstab = dir.file("fstab");
 
   program_machine(const std::vector<fixtures::section_volume>& vols, const std::string& order,
-                  int retry_limit = 3) {
+                  int retry_limit = 3, int watchdog_seconds = 30) {
     std::filesystem::create_directories(at("/param"));
     device("/dev/block/param");
     std::vector<fixtures::section_volume> all = vols;
@@ -175,7 +175,8 @@ struct program_machine : fake_machine {
                    "",
                    {"action_command=param"}});
     spit(fstab, fixtures::section_file(all, {"retry=" + std::to_string(retry_limit),
-                                             "watchdog_timeout=30", "order=" + order}));
+                                             "watchdog_timeout=" + std::to_string(watchdog_seconds),
+                                             "order=" + order}));
   }
   std::vector<std::string> args(const std::string& key, int retry = 2, int manual = 0) const {
     return {"x",

@@ -1,0 +1,144 @@
+#!/usr/bin/env bash
+# Builds every deliverable, test and tool as 32-bit ARM (Debian armhf) programs with Debian's cross
+# compiler, in build-armhf/, and runs the suite under qemu-user, JVM tests included (an armhf JVM).
+# Usage: scripts/test-armhf.sh [--labelled] [ctest arguments...]
+#   --labelled: builds only what the tests labelled armhf need (file formats, records, offsets,
+#   fixed-point math, JNI record conversion: where the word size matters) and runs those alone.
+# Installs what is missing (as root): the armhf architecture, the cross compiler, qemu-user and its
+# binfmt handler (child programs the tests start are ARM programs too), and the armhf -dev packages
+# at the versions of their amd64 twins. Packages that cannot be installed beside their amd64 twins
+# (the JVM, Allegro's -dev package, whose configuration header differs per architecture) are
+# unpacked into build-armhf/armhf-root. No sanitizers: the leak checker cannot run under qemu.
+# KQ_ARMHF_JOBS sets the build's and the suite's parallelism (default: every core), KQ_ARMHF_BUILD
+# the build folder.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${KQ_ARMHF_BUILD:-$root/build-armhf}
+jobs=${KQ_ARMHF_JOBS:-$(nproc)}
+triplet=arm-linux-gnueabihf
+target=all
+labels=()
+if [ "${1:-}" = --labelled ]; then
+  shift
+  target=armhf_tests
+  labels=(-L armhf)
+fi
+export PATH=/usr/lib/jvm/java-17-openjdk-amd64/bin:$PATH
+. "$root/scripts/timing.sh"
+
+# armhf packages installed beside their amd64 twins (Multi-Arch: same); the last two are what the
+# unpacked JVM's image decoding loads. Nothing of the host is ever removed for them.
+armhf_packages=(
+  libc6-dev libstdc++6 zlib1g-dev libpng-dev libvorbisidec-dev flite1-dev libssl-dev
+  libfreetype-dev libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri libgtest-dev libgmock-dev
+  libbenchmark-dev libpixman-1-dev libboost1.74-dev liballegro4.4 libgeographiclib23
+  libjpeg62-turbo liblcms2-2
+)
+# -dev packages that conflict with their amd64 twins, each with its installed armhf runtime: they
+# are unpacked into the build's armhf root at the runtime's version.
+unpacked_dev=(liballegro4-dev:liballegro4.4 libgeographiclib-dev:libgeographiclib23)
+host_packages=(g++-$triplet qemu-user qemu-user-binfmt)
+
+installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'; }
+
+install_packages() {
+  local missing=() p ver
+  if ! dpkg --print-foreign-architectures | grep -qx armhf; then
+    need_root
+    dpkg --add-architecture armhf
+    apt-get update -qq  # the armhf versions are looked up below
+  fi
+  for p in "${host_packages[@]}"; do installed "$p" || missing+=("$p"); done
+  for p in "${armhf_packages[@]}"; do
+    installed "$p:armhf" && continue
+    # The same version as the amd64 twin where the archive still has it, so nothing is upgraded.
+    ver=$(dpkg-query -W -f='${Version}' "$p:amd64" 2>/dev/null || true)
+    if [ -n "$ver" ] && apt-cache madison "$p:armhf" 2>/dev/null | grep -q "| $ver | .* armhf "; then
+      missing+=("$p:armhf=$ver")
+    else
+      missing+=("$p:armhf")
+    fi
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  need_root
+  echo "installing: ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -qq
+  apt-get install -y -qq --no-install-recommends --no-remove "${missing[@]}"
+}
+
+need_root() {
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "armhf packages missing and not root" >&2
+    exit 1
+  fi
+}
+
+# Registers qemu's ARM handler with the kernel when it is not (a container without systemd).
+register_binfmt() {
+  local dir=/proc/sys/fs/binfmt_misc
+  [ -e $dir/qemu-arm ] && return 0
+  need_root
+  [ -e $dir/register ] || mount -t binfmt_misc binfmt_misc $dir
+  [ -e $dir/qemu-arm ] || cat /usr/lib/binfmt.d/qemu-arm.conf > $dir/register
+}
+
+# The armhf JVM and the conflicting -dev packages, unpacked into the build's armhf root.
+unpack_root() {
+  local unpack=$build/armhf-root stamp pkgs=() pair dev ver so
+  for pair in "${unpacked_dev[@]}"; do
+    dev=${pair%%:*}
+    ver=$(dpkg-query -W -f='${Version}' "${pair#*:}:armhf")
+    pkgs+=("$dev:armhf=$ver")
+  done
+  pkgs+=("openjdk-17-jre-headless:armhf=$(apt-cache policy openjdk-17-jre-headless:armhf |
+    awk '/Candidate/{print $2}')")
+  stamp="${pkgs[*]}"
+  if [ -f "$unpack/.stamp" ] && [ "$(cat "$unpack/.stamp")" = "$stamp" ]; then
+    return 0
+  fi
+  rm -rf "$unpack" && mkdir -p "$unpack/debs"
+  (cd "$unpack/debs" && apt-get download "${pkgs[@]}" 2>/dev/null)
+  for deb in "$unpack"/debs/*.deb; do dpkg -x "$deb" "$unpack"; done
+  rm -rf "$unpack/debs"
+  # Link names point at the installed armhf runtimes; pkg-config files at this root, so its
+  # headers come before the amd64 ones in /usr/include.
+  for so in "$unpack/usr/lib/$triplet"/*.so; do
+    ln -sf "/usr/lib/$triplet/$(readlink "$so")" "$so"
+  done
+  sed -i "s|^prefix=/usr\$|prefix=$unpack/usr|" "$unpack/usr/lib/$triplet"/pkgconfig/*.pc
+  # The JVM's configuration link points into /etc, which holds only the amd64 one.
+  local jvm="$unpack/usr/lib/jvm/java-17-openjdk-armhf"
+  rm -f "$jvm/lib/jvm.cfg" && cp "$jvm/lib/jvm.cfg-default" "$jvm/lib/jvm.cfg"
+  echo "$stamp" > "$unpack/.stamp"
+}
+
+configure() {
+  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_TOOLCHAIN_FILE="$root/cmake/armhf-toolchain.cmake" \
+    -DKQ_ARMHF_ROOT="$build/armhf-root" \
+    -DJava_JAVA_EXECUTABLE="$build/armhf-root/usr/lib/jvm/java-17-openjdk-armhf/bin/java" \
+    >/dev/null
+}
+
+# The suite's temporary files go to a fresh folder on tmpfs: the armhf JVM lists folders with
+# 32-bit directory offsets, which a large file system's 64-bit ones overflow under the emulator.
+suite() {
+  local tmp
+  tmp=$(mktemp -d /dev/shm/kq-armhf.XXXXXX)
+  local rc=0
+  env TMPDIR="$tmp" MESA_SHADER_CACHE_DISABLE=true \
+    JAVA_TOOL_OPTIONS="-Djava.io.tmpdir=$tmp -XX:-UsePerfData" \
+    ctest --test-dir "$build" --output-on-failure -j"$jobs" -LE intelligibility ${labels[@]+"${labels[@]}"} \
+    "$@" || rc=$?
+  rm -rf "$tmp"
+  return $rc
+}
+
+phase "packages (armhf)" install_packages
+phase "binfmt (qemu-arm)" register_binfmt
+mkdir -p "$build"
+phase "unpack (armhf JVM, conflicting -dev packages)" unpack_root
+phase "configure (armhf)" configure
+phase "build (armhf)" cmake --build "$build" -j"$jobs" --target "$target"
+phase "suite (armhf, qemu-user)" suite "$@"
