@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -13,6 +15,7 @@
 #include "block3d_format.h"
 #include "clip_window.h"
 #include "geometry.h"
+#include "jvq_3d_api.h"
 #include "kq/testing.h"
 #include "map_block3d.h"
 #include "map_files.h"
@@ -59,10 +62,13 @@ class Block3d : public ::testing::Test {
     std::memcpy(savedAngles_, g_lViewAngle, sizeof savedAngles_);
     const int32_t start[kViewAngleLevels] = {42, 37, 30, 26, 22, 18, 14, 10, 8, 6};
     std::memcpy(g_lViewAngle, start, sizeof g_lViewAngle);
+    std::memcpy(savedSky_, g_dskyht, sizeof savedSky_);
+    for (double& h : g_dskyht) h = 1.0;
   }
   void TearDown() override {
     Stop();
     std::memcpy(g_lViewAngle, savedAngles_, sizeof savedAngles_);
+    std::memcpy(g_dskyht, savedSky_, sizeof savedSky_);
     g_kqNEGlobal.lSteplessZoom = 0;
     g_kqNEGlobal.l3DBuilding = 0;
     g_kqNEGlobal.l3DBlockJudge = 0;
@@ -100,8 +106,7 @@ class Block3d : public ::testing::Test {
     v.cViewMode = 2;
     v.nScaleLevel = level;
     RECT out{};
-    v.cViewAngleLevel = 5;
-    ClipInitEx(&out, 0, 0, 0, 0, 0, 0, 480, 800, lon, lat, 1, 0, 5, &v.stClip, &v,
+    ClipInitEx(&out, 0, 0, 0, 0, 0, 0, 480, 800, lon, lat, 1, 0, 0, &v.stClip, &v,
                kScreenBigPortrait);
     v.rcWorld = out;
     g_MainMap = v;
@@ -115,6 +120,7 @@ class Block3d : public ::testing::Test {
   std::string root_;
   bool started_ = false;
   int32_t savedAngles_[kViewAngleLevels];
+  double savedSky_[kViewAngleLevels];
 };
 
 Block3dData OneBlock(const kqnav::fixture::Block3d& b, int version = 2) {
@@ -287,6 +293,17 @@ TEST_F(Block3d, TriangleWidthsFollowVersionAndWideBit) {
     EXPECT_EQ(s.pAreaTab[1].ulPos, 8u + 8 + 4 * 4 + 3 * c.width + 7);
     EXPECT_EQ(s.pAreaTab[1].nTriNum, 3);
     EXPECT_EQ(s.ulDataSize, 8u + 2 * (8 + 4 * 4 + 3 * c.width + 7));
+    // The records carry the triangles widened to four uint16 and the attributes.
+    BlockAreaObj* recs = nullptr;
+    ASSERT_EQ(MAP_GetBlockBuildAreaObj(&recs, 0), 2);
+    for (int i = 0; i < 2; ++i) {
+      ASSERT_EQ(recs[i].lTriNum, 3u);
+      const uint16_t want[3][4] = {{0, 1, 2, 0}, {2, 3, 0, 0}, {3, 1, 0, 0}};
+      EXPECT_EQ(std::memcmp(recs[i].pTri, want, sizeof want), 0);
+      EXPECT_EQ(recs[i].lAttrWords, 3u);
+      const uint8_t attr[24] = {1, 2, 3, 4, 5, 6, 7};
+      EXPECT_EQ(std::memcmp(recs[i].szAttr, attr, sizeof attr), 0);
+    }
     Stop();
   }
 }
@@ -457,6 +474,96 @@ TEST_F(Block3d, WorldAreaGetterEmptiesItsLayerFirst) {
   MAP_GetWorldAreaObject(&recs);
   Mapall_FreeBlockArea();
   EXPECT_EQ(g_stBlockAreaLayer.pObj, nullptr);
+}
+
+
+TEST_F(Block3d, BuildingRecordsInSceneCoordinates) {
+  kqnav::fixture::Block3d b = FrontAndNear();
+  b.areas[0].attr.assign(30, 0);
+  for (int i = 0; i < 30; ++i) b.areas[0].attr[i] = static_cast<unsigned char>(i + 1);
+  ASSERT_NO_FATAL_FAILURE(Start(OneBlock(b)));
+  for (int plain = 0; plain < 2; ++plain) {
+    SCOPED_TRACE(plain);
+    BlockAreaObj* recs = nullptr;
+    ASSERT_EQ(MAP_GetBlockBuildAreaObj(&recs, plain), 2);
+    EXPECT_EQ(recs, g_stBlockAreaLayer.pObj);
+    EXPECT_EQ(recs[0].cType, 30);
+    EXPECT_EQ(recs[0].lFloors, 9);
+    EXPECT_EQ(recs[0].lPtNum, 4);
+    EXPECT_EQ(recs[0].lAttrWords, 15u);
+    for (int i = 0; i < 24; ++i) EXPECT_EQ(recs[0].szAttr[i], i + 1);
+    // Wholly south of the centre + 100: flat.
+    EXPECT_EQ(recs[1].cType, 31);
+    EXPECT_EQ(recs[1].lFloors, 0);
+    // Scene points: x grows westward, z northward, in world units per pixel.
+    int32_t minX = INT32_MAX, maxX = INT32_MIN, maxZ = INT32_MIN;
+    for (int i = 0; i < recs[0].lPtNum; ++i) {
+      const GROUNDPOINT& p = recs[0].pPoints[i];
+      EXPECT_EQ(p.y, 0);
+      minX = std::min(minX, p.x);
+      maxX = std::max(maxX, p.x);
+      maxZ = std::max(maxZ, p.z);
+    }
+    EXPECT_EQ(minX, -40);  // east edge
+    EXPECT_EQ(maxX, 40);   // west edge
+    EXPECT_GE(maxZ, 249);  // north edge (the stored point is rounded to 3 units)
+    EXPECT_LE(maxZ, 252);
+    // The box from the visibility rule: (east, 0, north), (west, 0, south).
+    EXPECT_EQ(recs[0].stBox[0].x, -40);
+    EXPECT_EQ(recs[0].stBox[1].x, 40);
+    EXPECT_GT(recs[0].stBox[0].z, recs[0].stBox[1].z);
+  }
+  // The same getter twice: the layer is emptied first, nothing leaks (ASan).
+  BlockAreaObj* recs = nullptr;
+  EXPECT_EQ(JVQ_Get3DBuildingArea(&recs), 2);
+}
+
+TEST_F(Block3d, ScreenAreasInKindOrderWithoutBuildingsAtLevel9) {
+  kqnav::fixture::Block3d b = BlockAt(kCentreSub);
+  const uint8_t kinds[] = {60, 30, 20, 45, 3, 38, 84, 67, 25, 16, 41};
+  int k = 0;
+  for (uint8_t kind : kinds) {
+    const int32_t x = kLon - 200 + 40 * k++;
+    b.areas.push_back(Building(kind, 5, x, kLat + 200, x + 30, kLat + 100));
+  }
+  ASSERT_NO_FATAL_FAILURE(Start(OneBlock(b)));
+  SetView(9);
+  AREAOBJECT* recs = nullptr;
+  std::vector<int> got;
+  const int n = MAP_GetBlockAreaObj(&recs);
+  for (int i = 0; i < n; ++i) got.push_back(recs[i].cType);
+  // Ranges 1..16, 41..54, 17..24, 25..40, 55..84; stored order inside a range.
+  EXPECT_EQ(got, (std::vector<int>{3, 16, 45, 41, 20, 38, 60, 84, 67}));
+  // From level 10 (or with 3D style 1) the buildings come too.
+  SetView(10);
+  got.clear();
+  const int m = JVQ_Get3DAreaObject(&recs);
+  for (int i = 0; i < m; ++i) got.push_back(recs[i].cType);
+  EXPECT_EQ(got, (std::vector<int>{3, 16, 45, 41, 20, 30, 38, 25, 60, 84, 67}));
+}
+
+TEST_F(Block3d, LinesInSceneAndOnScreen) {
+  kqnav::fixture::Block3d b = BlockAt(kCentreSub);
+  b.lines.push_back(
+      {68, {LocalOf(kMesh, kLon - 100, kLat + 200), LocalOf(kMesh, kLon + 100, kLat + 200)}, {}});
+  b.lines.push_back(
+      {60, {LocalOf(kMesh, kLon - 100, kLat + 120), LocalOf(kMesh, kLon + 100, kLat + 120)}, {}});
+  ASSERT_NO_FATAL_FAILURE(Start(OneBlock(b)));
+  BlockWorldLine* w = nullptr;
+  ASSERT_EQ(JVQ_Get3DWorldLine(&w), 2);
+  EXPECT_EQ(w[0].cType, 68);
+  // About 17 m long: below 40 m, so not densified.
+  EXPECT_EQ(w[0].lPtNum, 2);
+  EXPECT_EQ(w[1].cType, 60);
+  EXPECT_EQ(w[1].lPtNum, 2);
+  EXPECT_EQ(w[1].pPoints[0].y, 0);
+  LINEOBJECT* s = nullptr;
+  const int m = JVQ_Get3DLineObject(&s);
+  ASSERT_EQ(m, 2);
+  for (int i = 0; i < m; ++i) {
+    EXPECT_EQ(s[i].cTypeDt, 0);
+    EXPECT_EQ(s[i].nCount, 2);
+  }
 }
 
 }  // namespace b3dtest
