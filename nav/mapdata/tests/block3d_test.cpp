@@ -566,4 +566,72 @@ TEST_F(Block3d, LinesInSceneAndOnScreen) {
   }
 }
 
+// Level-0 point objects at world offsets from the centre (kind, dx, dy).
+struct MarkAt {
+  uint8_t cls;
+  int32_t dx, dy;
+};
+bool WriteMarks(const std::string& root, const std::vector<MarkAt>& marks) {
+  MeshEntry e;
+  e.level = 0;
+  e.column = (kMesh - 1) % 576 + 1;
+  e.row = (kMesh - 1) / 576;
+  for (const MarkAt& m : marks) {
+    MeshPoint p;
+    p.cls = m.cls;
+    p.x = static_cast<uint16_t>((kLon + m.dx - MeshWest(kMesh)) / 4);
+    p.y = static_cast<uint16_t>((MeshNorth(kMesh) - (kLat + m.dy)) / 3);
+    e.content.parts[0].points.push_back(p);
+  }
+  return WriteMeshes(root, {e}, 12);
+}
+
+TEST_F(Block3d, PointMarksFilteredAndKeptApart) {
+  struct Case {
+    const char* name;
+    std::vector<MarkAt> marks;
+    int16_t filter;
+    uint8_t detail;
+    std::vector<int> kinds;
+  };
+  const Case cases[] = {
+      {"10 pixels apart, detail 0: the first stays", {{41, 0, 60}, {42, 10, 60}}, 0, 0, {41}},
+      {"far apart: both", {{41, -150, 60}, {42, 150, 60}}, 0, 0, {41, 42}},
+      {"filter 2 keeps kind 53", {{41, -150, 60}, {53, 0, 60}, {45, 150, 60}}, 2, 0, {53}},
+      {"filter 255 keeps all", {{41, -150, 60}, {53, 0, 60}, {45, 150, 60}}, 255, 0, {41, 53, 45}},
+      {"outside the view: none", {{41, 0, 90000}}, 0, 0, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(WriteMarks(root_, c.marks));
+    ASSERT_NO_FATAL_FAILURE(Start(OneBlock(BlockAt(kCentreSub))));
+    g_kqNEGlobal.nPOIPriority = c.filter;
+    g_kqNEGlobal.cMapDetail = c.detail;
+    Point3DObject* marks = nullptr;
+    const int n = JVQ_GetPoint3DObject(&marks);
+    EXPECT_EQ(marks, g_stPoint3DLayer.stObj);
+    std::vector<int> got;
+    for (int i = 0; i < n; ++i) got.push_back(marks[i].lType);
+    EXPECT_EQ(got, c.kinds);
+    for (int i = 0; i < n; ++i) EXPECT_EQ(marks[i].lY, 0);
+    Stop();
+  }
+  g_kqNEGlobal.nPOIPriority = 0;
+  g_kqNEGlobal.cMapDetail = 0;
+}
+
+TEST_F(Block3d, NoMoreThanSixtyMarks) {
+  std::vector<MarkAt> grid;
+  for (int32_t dy = -260; dy <= 260; dy += 40)
+    for (int32_t dx = -230; dx <= 230; dx += 46) grid.push_back({41, dx, dy});
+  ASSERT_GT(grid.size(), 100u);
+  ASSERT_TRUE(WriteMarks(root_, grid));
+  ASSERT_NO_FATAL_FAILURE(Start(OneBlock(BlockAt(kCentreSub))));
+  Point3DObject* marks = nullptr;
+  EXPECT_EQ(JVQ_GetPoint3DObject(&marks), kMaxPoint3D);
+  g_kqNEGlobal.cMapDetail = 2;  // wider margins: fewer marks fit
+  EXPECT_LT(JVQ_GetPoint3DObject(&marks), kMaxPoint3D);
+  g_kqNEGlobal.cMapDetail = 0;
+}
+
 }  // namespace b3dtest
