@@ -23,10 +23,16 @@ packages=(
   libpixman-1-dev python3-jieba libboost-graph-dev
   fonts-dejavu-core
   libstb-dev
+  libglu1-mesa-dev
+  libsqlite3-dev
 )
+# Only this machine's own architecture (or "all") counts: a foreign-architecture twin of a -dev
+# package can replace the native one.
+native=$(dpkg --print-architecture)
 missing=()
 for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+  dpkg-query -W -f='${Status} ${Architecture}\n' "$p" 2>/dev/null |
+    grep -qE "^install ok installed ($native|all)$" || missing+=("$p")
 done
 if [ ${#missing[@]} -gt 0 ]; then
   echo "installing: ${missing[*]}"

@@ -1,5 +1,6 @@
 #include "geometry.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -48,18 +49,19 @@ bool Foot(int32_t a, int32_t b, int32_t c, int32_t e, int32_t* lon, int32_t* lat
     *dist = 0;
     return f == a && g == b;
   }
-  // Exact in 64 bits for every 32-bit input.
-  const int64_t dot1 = (int64_t{c} - a) * (f - a) + (int64_t{e} - b) * (g - b);
-  const int64_t dot2 = (int64_t{a} - c) * (f - c) + (int64_t{b} - e) * (g - e);
+  // Differences take 33 bits, so the products and their sum need 128.
+  using Wide = __int128;
+  const Wide dot1 = Wide{int64_t{c} - a} * (f - a) + Wide{int64_t{e} - b} * (g - b);
+  const Wide dot2 = Wide{int64_t{a} - c} * (f - c) + Wide{int64_t{b} - e} * (g - e);
   if (dot1 < 0 || dot2 < 0) return false;
   if (a == c) {
     *lon = a;
-    *dist = static_cast<int32_t>(std::llabs(f - a));
+    *dist = static_cast<int32_t>(std::min<int64_t>(std::llabs(f - a), INT32_MAX));
     return true;
   }
   if (b == e) {
     *lat = b;
-    *dist = static_cast<int32_t>(std::llabs(g - b));
+    *dist = static_cast<int32_t>(std::min<int64_t>(std::llabs(g - b), INT32_MAX));
     return true;
   }
   const double k = (static_cast<double>(e) - b) / (static_cast<double>(c) - a);

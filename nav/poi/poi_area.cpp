@@ -172,6 +172,48 @@ void PointCurChars(P& p) {
   p.pusCurChars = g_kqNEGlobal.cLanguage == 2 ? p.pusTradChars : p.pusSimpChars;
 }
 
+// Makes an admin code current: looks it up, and for a new city reopens the data files of a
+// per-province or per-city library (`reopen`), loads the city (`load`, given the reopen result)
+// and, for a new province, lets `province` free the area buffers. 0 for an unknown code, else
+// 10000 (province), 100 (city loaded) or the level of the code.
+template <class P, class Reopen, class Load, class Province>
+int CheckAdmin(P& p, int32_t code, Reopen reopen, Load load, Province province) {
+  if (static_cast<uint8_t>(code / 10000) == 0 || p.iLibState < 1 || p.pstAreaList == nullptr)
+    return 0;
+  int result = 10000;
+  if (code != p.lCurAdmin) {
+    ClearKeyCache(p);
+    int prov, city, district;
+    const int level = LookUp(p, code, &prov, &city, &district);
+    if (level == 0) {
+      ClearCurrent(p);
+      p.lCurAdmin = 0;
+      result = 0;
+    } else {
+      p.iCurDistrict = district;
+      p.siCurCity = static_cast<int16_t>(city);
+      p.siCurProv = static_cast<int16_t>(prov);
+      result = level;
+      if (level == 100 && code / 100 != p.lCurAdmin / 100) {
+        p.siPrevClass = 0;
+        const uint8_t mode = DataMode(p.stIdxHead);
+        if (mode == 2 || mode == 3) result = reopen(code);
+        result = load(code, result);
+        if (result <= 0) {
+          ClearCurrent(p);
+          code = 0;
+        } else {
+          result = 100;
+        }
+      }
+      if (level == 10000 && code / 100 != p.lCurAdmin / 100) province();
+      p.lCurAdmin = code;
+    }
+  }
+  PointCurChars(p);
+  return result;
+}
+
 }  // namespace
 
 // ---- system library ----
@@ -329,47 +371,22 @@ int KQPF_LoadMeshPoiBuf(const POIMESHINFO* records) {
 
 int KQPF_CheckAdminCode(int32_t code, int32_t kind) {
   POIPARAMS& p = g_stPoiParams;
-  if (static_cast<uint8_t>(code / 10000) == 0 || p.iLibState < 1 || p.pstAreaList == nullptr)
-    return 0;
-  int result = 10000;
-  if (code != p.lCurAdmin) {
-    ClearKeyCache(p);
-    int prov, city, district;
-    const int level = LookUp(p, code, &prov, &city, &district);
-    if (level == 0) {
-      ClearCurrent(p);
-      p.lCurAdmin = 0;
-      result = 0;
-    } else {
-      p.iCurDistrict = district;
-      p.siCurCity = static_cast<int16_t>(city);
-      p.siCurProv = static_cast<int16_t>(prov);
-      result = level;
-      if (level == 100 && code / 100 != p.lCurAdmin / 100) {
-        p.siPrevClass = 0;
-        const uint8_t mode = DataMode(p.stIdxHead);
-        if (mode == 2 || mode == 3) {
-          KQPF_ClosePdtFile();
-          result = KQPF_OpenPdtFile(code);
-          KQPF_IDX_ClosePdtFile();
-          KQPF_IDX_OpenPdtFile(code);
-        }
-        if (kind == 1) result = KQPF_LoadCurAreaBuf(code);
-        if (kind == 2) result = KQPF_LoadAreaRoadBuf(code);
-        if (kind == 3) result = KQPF_MIN_LoadCurAreaBuf(code);
-        if (result <= 0) {
-          ClearCurrent(p);
-          code = 0;
-        } else {
-          result = 100;
-        }
-      }
-      if (level == 10000 && code / 100 != p.lCurAdmin / 100) KQPF_AreaMemFree();
-      p.lCurAdmin = code;
-    }
-  }
-  PointCurChars(p);
-  return result;
+  return CheckAdmin(
+      p, code,
+      [](int32_t c) {
+        KQPF_ClosePdtFile();
+        const int r = KQPF_OpenPdtFile(c);
+        KQPF_IDX_ClosePdtFile();
+        KQPF_IDX_OpenPdtFile(c);
+        return r;
+      },
+      [kind](int32_t c, int r) {
+        if (kind == 1) r = KQPF_LoadCurAreaBuf(c);
+        if (kind == 2) r = KQPF_LoadAreaRoadBuf(c);
+        if (kind == 3) r = KQPF_MIN_LoadCurAreaBuf(c);
+        return r;
+      },
+      [] { KQPF_AreaMemFree(); });
 }
 
 int KQPF_GetMemBufSize(void) {
@@ -465,42 +482,13 @@ int PUSER_LoadMeshPoiBuf(const POIMESHINFO* records) {
 
 int PUSER_CheckAdminCode(int32_t code, int32_t kind) {
   USERPARAMS& p = g_stUserParams;
-  if (static_cast<uint8_t>(code / 10000) == 0 || p.iLibState < 1 || p.pstAreaList == nullptr)
-    return 0;
-  int result = 10000;
-  if (code != p.lCurAdmin) {
-    ClearKeyCache(p);
-    int prov, city, district;
-    const int level = LookUp(p, code, &prov, &city, &district);
-    if (level == 0) {
-      ClearCurrent(p);
-      p.lCurAdmin = 0;
-      result = 0;
-    } else {
-      p.iCurDistrict = district;
-      p.siCurCity = static_cast<int16_t>(city);
-      p.siCurProv = static_cast<int16_t>(prov);
-      result = level;
-      if (level == 100 && code / 100 != p.lCurAdmin / 100) {
-        p.siPrevClass = 0;
-        const uint8_t mode = DataMode(p.stIdxHead);
-        if (mode == 2 || mode == 3) {
-          PUSER_ClosePdtFile();
-          result = PUSER_OpenPdtFile(code);
-        }
-        if (kind == 1) result = PUSER_LoadCurAreaBuf(code);
-        if (result <= 0) {
-          ClearCurrent(p);
-          code = 0;
-        } else {
-          result = 100;
-        }
-      }
-      p.lCurAdmin = code;
-    }
-  }
-  PointCurChars(p);
-  return result;
+  return CheckAdmin(
+      p, code,
+      [](int32_t c) {
+        PUSER_ClosePdtFile();
+        return PUSER_OpenPdtFile(c);
+      },
+      [kind](int32_t c, int r) { return kind == 1 ? PUSER_LoadCurAreaBuf(c) : r; }, [] {});
 }
 
 int PUSER_GetMemBufSize(void) {

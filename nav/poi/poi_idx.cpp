@@ -9,6 +9,7 @@
 
 #include "le_codec.h"
 #include "poi_collect.h"
+#include "poi_idx_read.h"
 #include "poi_file_format.h"
 #include "poi_idx_format.h"
 #include "poi_io.h"
@@ -16,63 +17,13 @@
 #include "poi_search.h"
 #include "pub_error.h"
 
-namespace kqnav::poi {
-namespace {
-
+using namespace kqnav::poi;
 namespace ix = kqnav::poiidx;
 namespace pf = kqnav::poifmt;
+namespace ki = kqnav::poi::idx;
 
-constexpr int kMaxKeyChars = 64;     // keyword characters and initials letters
-constexpr int kOneLetterCap = 2048;  // entries read by the single-letter initials search
-
-// Places addressable through the loaded index words.
-int64_t IndexedPlaces(const POIPARAMS& p) {
-  if (p.pusIndex == nullptr) return 0;
-  const int64_t n = p.stAreaHead.iPoiCount;
-  return n < p.iIndexCap ? (n < 0 ? 0 : n) : p.iIndexCap;
-}
-
-// Reads `count` u32 entries at `off`, both checked against the file size first.
-bool ReadList(FILE* fp, int64_t size, int64_t off, int64_t count, std::vector<uint32_t>& out) {
-  out.clear();
-  if (count <= 0 || off < 0 || count > size / 4 || off > size - 4 * count) return false;
-  std::vector<unsigned char> raw(static_cast<size_t>(4 * count));
-  if (!ReadAt(fp, static_cast<uint64_t>(off), raw.data(), raw.size())) return false;
-  out.resize(static_cast<size_t>(count));
-  for (int64_t i = 0; i < count; ++i) out[static_cast<size_t>(i)] = DecodeU32(raw.data() + 4 * i);
-  return true;
-}
-
-// Directory entry: posting count and offset.
-bool ReadEntry(FILE* fp, int64_t size, int64_t at, int32_t* count, int32_t* off) {
-  unsigned char b[8];
-  if (at < 0 || at > size - 8 || !ReadAt(fp, static_cast<uint64_t>(at), b, 8)) return false;
-  *count = DecodeI32(b);
-  *off = DecodeI32(b + 4);
-  return true;
-}
-
-bool InDistrict(const POIPARAMS& p, uint32_t place) {
-  return p.iCurDistrict == 0 ||
-         ((p.pusIndex[place] >> pf::kIwDistrictShift) & 0x1F) == p.iCurDistrict;
-}
-
-// Keeps the entries whose place exists and passes the class and district filters.
-void Filter(const POIPARAMS& p, std::vector<uint32_t>& list, uint32_t mask, int major) {
-  const int64_t places = IndexedPlaces(p);
-  size_t k = 0;
-  for (uint32_t e : list) {
-    const uint32_t place = e & mask;
-    if (place >= places) continue;
-    if (major >= 1 && major <= 17 && KQPF_IDX_FilterClass(static_cast<int>(place), major) == 0)
-      continue;
-    if (!InDistrict(p, place)) continue;
-    list[k++] = e;
-  }
-  list.resize(k);
-}
-
-int NameLen(const POIPARAMS& p, uint32_t place) { return p.pusIndex[place] & pf::kIwNameMask; }
+namespace kqnav::poi {
+namespace {
 
 // Hands the candidates to the record builder and the records to the callback.
 void Finish(POIPARAMS& p, int n, PoiSearchCallbackFn cb) {
@@ -83,10 +34,6 @@ void Finish(POIPARAMS& p, int n, PoiSearchCallbackFn cb) {
 
 }  // namespace
 }  // namespace kqnav::poi
-
-using namespace kqnav::poi;
-namespace ix = kqnav::poiidx;
-namespace pf = kqnav::poifmt;
 
 int KQPF_IDX_OpenPdtFile(int32_t code) {
   POIPARAMS& p = g_stPoiParams;
@@ -172,6 +119,7 @@ int KQPF_IDX_GetKeyOffAnd(uint32_t* a, int na, uint32_t* b, int nb) {
   uint32_t pa = ix::KwPlace(a[0]);
   for (int i = 0; i < nb; ++i) {
     const uint32_t e = b[i];
+    if (e == ix::kNoEntry) continue;  // filtered out, kept in place for the next units
     const uint32_t pb = ix::KwPos(e), place = ix::KwPlace(e);
     uint32_t c = ix::kNoEntry;
     while (j < na && place >= pa) {
@@ -194,13 +142,13 @@ int KQPF_IDX_GetKeyOffAnd(uint32_t* a, int na, uint32_t* b, int nb) {
 int KQPF_IDX_GetPoiOffByIndexs(const uint32_t* list, int count) {
   POIPARAMS& p = g_stPoiParams;
   if (list == nullptr || count <= 0 || p.pstCandList == nullptr) return 0;
-  const int64_t places = IndexedPlaces(p);
+  const int64_t places = ki::IndexedPlaces(p);
   int n = 0;
   for (int i = 0; i < count; ++i) {
     const uint32_t place = ix::SpPlace(list[i]);
     if (place >= places) continue;
     if (n > 0 && static_cast<uint32_t>(p.pstCandList[n - 1].lPoiNo) == place) continue;
-    p.pstCandList[n++] = POICANDIDATE{2000 - NameLen(p, place), static_cast<int32_t>(place), 0};
+    p.pstCandList[n++] = POICANDIDATE{2000 - ki::NameLen(p, place), static_cast<int32_t>(place), 0};
     if (n == KQPF_MAX_CAND) {
       QSORT_PINDEX_DOWN(p.pstCandList, 0, n - 1);
       return KQPF_MAX_POI;
@@ -224,7 +172,7 @@ int KQPF_IDX_GetPoiByIndexs(int n) {
   std::stable_sort(cand, cand + n, [](const POICANDIDATE& x, const POICANDIDATE& y) {
     return x.lPoiNo < y.lPoiNo;
   });
-  const int64_t places = IndexedPlaces(p);
+  const int64_t places = ki::IndexedPlaces(p);
   const int meshes = p.stAreaHead.siMeshNum < p.iMeshCap ? p.stAreaHead.siMeshNum : p.iMeshCap;
   // Name offsets relative to the name block, walking the meshes forward.
   int j = 0, kept = 0;
@@ -250,31 +198,12 @@ int KQPF_IDX_GetPoiByIndexs(int n) {
   return KQPF_GetPoiByOffset(kept);
 }
 
-namespace kqnav::poi {
-namespace {
-
-// Posting list of index term `t` of the directory at `dir`, filtered; empty when it has none.
-bool TermList(POIPARAMS& p, int64_t size, int64_t dir, int t, int major,
-              std::vector<uint32_t>& out) {
-  int32_t count = 0, off = 0;
-  out.clear();
-  if (!ReadEntry(p.fpKeyIdxFile, size, dir + int64_t{ix::kDirEntrySize} * t, &count, &off) ||
-      count <= 0)
-    return false;
-  if (!ReadList(p.fpKeyIdxFile, size, off, count, out)) return false;
-  Filter(p, out, ix::kKwPlaceMask, major);
-  return !out.empty();
-}
-
-}  // namespace
-}  // namespace kqnav::poi
-
 int KQPF_IDX_SearchOneKeyWord(SEARCHCONDITION c, PoiSearchCallbackFn cb) {
   POIPARAMS& p = g_stPoiParams;
   const size_t bytes = c.szKeyWord != nullptr ? std::strlen(c.szKeyWord) : 0;
   const int n = static_cast<int>(bytes / 2);
   const int major = c.nClassType / 100;
-  if (p.iLibState <= 0 || n == 0 || n > kMaxKeyChars || p.fpKeyIdxFile == nullptr ||
+  if (p.iLibState <= 0 || n == 0 || n > ki::kMaxKeyChars || p.fpKeyIdxFile == nullptr ||
       KQPF_CheckAdminCode(c.lAdminCode, 1) <= 0 || Stopped(p.iStopFlag) ||
       p.pstCandList == nullptr || p.pusIndex == nullptr) {
     return 0;
@@ -282,17 +211,17 @@ int KQPF_IDX_SearchOneKeyWord(SEARCHCONDITION c, PoiSearchCallbackFn cb) {
   const int64_t dir = KQPF_IDX_CheckAdminArea(c.lAdminCode);
   const int64_t size = FileSize(p.fpKeyIdxFile);
   if (dir <= 0 || size <= 0) return 0;
-  uint16_t chars[kMaxKeyChars], units[kMaxKeyChars];
+  uint16_t chars[ki::kMaxKeyChars], units[ki::kMaxKeyChars];
   std::memcpy(chars, c.szKeyWord, 2u * static_cast<size_t>(n));
   if (KQPF_GetIndexByTxt(chars, n, units) < n) return 0;
   for (int i = 0; i < n; ++i) {
     if (units[i] == 0 || units[i] > p.siCharNum) return 0;
   }
   std::vector<uint32_t> list, next;
-  if (!TermList(p, size, dir, units[0] - 1, major, list)) return 0;
+  if (!ki::TermList(p, size, dir, units[0] - 1, major, list)) return 0;
   int len = static_cast<int>(list.size());
   for (int i = 1; i < n && len > 0; ++i) {
-    if (!TermList(p, size, dir, units[i] - 1, major, next)) {
+    if (!ki::TermList(p, size, dir, units[i] - 1, major, next)) {
       len = 0;
       break;
     }
@@ -304,7 +233,7 @@ int KQPF_IDX_SearchOneKeyWord(SEARCHCONDITION c, PoiSearchCallbackFn cb) {
     const uint32_t e = list[static_cast<size_t>(i)];
     const uint32_t place = ix::KwPlace(e);
     const bool gap = (e & ix::kKwGapBit) != 0;
-    const int nl = NameLen(p, place);
+    const int nl = ki::NameLen(p, place);
     if (m == 0 || static_cast<uint32_t>(cand[m - 1].lPoiNo) != place) {
       if (m == KQPF_MAX_POI) break;
       cand[m++] = POICANDIDATE{(gap ? 1000 : 2000) - nl, static_cast<int32_t>(place), 0};
@@ -320,19 +249,9 @@ int KQPF_IDX_SearchSpell(SEARCHCONDITION c, PoiSearchCallbackFn cb) {
   POIPARAMS& p = g_stPoiParams;
   p.iPoiNum = 0;
   const int major = c.nClassType / 100;
-  char letters[kMaxKeyChars + 1] = {};
-  int n = 0;
-  if (c.szKeyWord != nullptr) {
-    const size_t raw = std::strlen(c.szKeyWord);
-    if (raw > kMaxKeyChars) return 0;
-    n = KQPF_ConvToAscii(letters, c.szKeyWord, static_cast<int>(raw));
-    if (n < 0 || n > kMaxKeyChars) n = 0;
-    for (int i = 0; i < n; ++i) {
-      char& ch = letters[i];
-      if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
-      if (ch < 'A' || ch > 'Z') n = 0;
-    }
-  }
+  char letters[ki::kMaxKeyChars + 1] = {};
+  const int n = ki::SpellLetters(c.szKeyWord, letters);
+  if (n < 0) return 0;
   if (p.iLibState <= 0 || KQPF_CheckAdminCode(c.lAdminCode, 1) <= 0 || Stopped(p.iStopFlag))
     return 0;
   const int64_t dir = KQPF_IDX_CheckAdminArea(c.lAdminCode);
@@ -341,12 +260,10 @@ int KQPF_IDX_SearchSpell(SEARCHCONDITION c, PoiSearchCallbackFn cb) {
     return 0;
   const int64_t table = p.ulKeySpellOff;
   auto entry = [&](char l1, char l2, int32_t* count, int32_t* off) {
-    return ReadEntry(p.fpKeyIdxFile, size,
-                     table + int64_t{ix::kSpellBlockSize} * (l1 - 'A') + 8 * (l2 - 'A' + 1), count,
-                     off);
+    return ki::PairEntry(p, size, table, l1, l2, count, off);
   };
   int result = 0, cands = 0;
-  std::vector<uint32_t> cur, nw;
+  std::vector<uint32_t> cur;
   if (n == 1) {
     int64_t total = 0;
     int32_t runOff = 0;
@@ -355,66 +272,29 @@ int KQPF_IDX_SearchSpell(SEARCHCONDITION c, PoiSearchCallbackFn cb) {
       if (!entry(letters[0], static_cast<char>('A' + e - 1), &count, &off)) return 0;
       if (e == 1) runOff = off;
       if (count > 0) total += count;
-      if (total > kOneLetterCap) {
-        total = kOneLetterCap;
+      if (total > ki::kOneLetterCap) {
+        total = ki::kOneLetterCap;
         break;
       }
     }
-    if (total >= kOneLetterCap && ((major >= 1 && major <= 17) || p.iCurDistrict != 0)) {
+    if (total >= ki::kOneLetterCap && ((major >= 1 && major <= 17) || p.iCurDistrict != 0)) {
       SEARCHCONDITION s = c;
       s.lRoadId = c.nSearchType;
       s.nSearchType = 1;
       return KQPF_SearchSubClass(s, cb);
     }
-    if (total > 0 && ReadList(p.fpKeyIdxFile, size, runOff, total, cur))
-      Filter(p, cur, ix::kSpPlaceMask, major);
+    if (total > 0 && ki::ReadList(p.fpKeyIdxFile, size, runOff, total, cur))
+      ki::Filter(p, cur, ix::kSpPlaceMask, major);
     for (uint32_t e : cur) {
       const uint32_t place = ix::SpPlace(e);
       if (cands > 0 && static_cast<uint32_t>(p.pstCandList[cands - 1].lPoiNo) == place) continue;
       p.pstCandList[cands++] =
-          POICANDIDATE{2000 - NameLen(p, place), static_cast<int32_t>(place), 0};
+          POICANDIDATE{2000 - ki::NameLen(p, place), static_cast<int32_t>(place), 0};
       if (cands == KQPF_MAX_POI) break;
     }
     result = cands;
   } else {
-    bool first = true;
-    for (int pos = 0; pos < n;) {
-      const bool last = pos == n - 1;
-      const char l1 = last ? letters[pos - 1] : letters[pos],
-                 l2 = last ? letters[pos] : letters[pos + 1];
-      const uint32_t step = last ? 1 : 2;
-      int32_t count = 0, off = 0;
-      if (!entry(l1, l2, &count, &off) || count <= 0 ||
-          !ReadList(p.fpKeyIdxFile, size, off, count, nw)) {
-        cur.clear();
-        break;
-      }
-      Filter(p, nw, ix::kSpPlaceMask, major);
-      if (first) {
-        cur.swap(nw);
-        first = false;
-      } else {
-        size_t k = 0, j = 0;
-        for (uint32_t e : nw) {
-          const uint32_t pn = ix::SpPlace(e), qn = ix::SpPos(e);
-          while (j < cur.size() && pn >= ix::SpPlace(cur[j])) {
-            if (pn == ix::SpPlace(cur[j])) {
-              const uint32_t qc = ix::SpPos(cur[j]);
-              if (qn <= qc) break;
-              if (qn == qc + step) {
-                cur[k++] = e;
-              } else if (qn < qc + step) {
-                break;
-              }
-            }
-            ++j;
-          }
-        }
-        cur.resize(k);
-      }
-      if (cur.empty()) break;
-      pos += last ? 1 : 2;
-    }
+    ki::WalkPairs(p, size, table, letters, n, major, cur);
     result = static_cast<int>(cur.size());
     cands = KQPF_IDX_GetPoiOffByIndexs(cur.data(), result);
   }

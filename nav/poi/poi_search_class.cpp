@@ -332,28 +332,6 @@ int Address(SEARCHCONDITION c, PoiSearchCallbackFn cb) {
   return col.matches;
 }
 
-// ---- small-memory walks: one loaded mesh at a time ----
-
-// Loads each mesh of the current area in turn (skipping those `want` refuses) and calls `walk`
-// on it; `walk` returns false to end the search.
-template <class Want, class Walk>
-void EachMesh(int32_t code, Want want, Walk walk) {
-  POIPARAMS& p = g_stPoiParams;
-  const int meshNum = p.stAreaHead.siMeshNum;
-  for (int l = 0; l < meshNum; ++l) {
-    POIMESHINFO rec[2];
-    if (!ReadMeshPair(p, l, meshNum, rec)) break;
-    if (!want(rec[0].alWord)) continue;
-    const int loaded = KQPF_LoadMeshPoiBuf(rec);
-    p.lCurAdmin = code;
-    if (loaded > 0 && !Stopped(p.iStopFlag)) {
-      if (!walk(LoadedMesh(p))) break;
-    } else if (Stopped(p.iStopFlag)) {
-      break;
-    }
-  }
-}
-
 }  // namespace
 }  // namespace kqnav::poi
 

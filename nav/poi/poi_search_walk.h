@@ -34,6 +34,9 @@ struct SysLib {
     return KQPF_GetIndexByTxt(c, n, o);
   }
   static int Build(int n) { return KQPF_GetPoiByOffset(n); }
+  static int English(const uint16_t* u, int n, unsigned char* o, int cap) {
+    return KQPF_GetEnglishByBuf(u, n, o, cap);
+  }
 };
 struct UserLib {
   static USERPARAMS& P() { return g_stUserParams; }
@@ -54,6 +57,9 @@ struct UserLib {
     return PUSER_GetIndexByTxt(c, n, o);
   }
   static int Build(int n) { return PUSER_GetPoiByOffset(n); }
+  static int English(const uint16_t* u, int n, unsigned char* o, int cap) {
+    return PUSER_GetEnglishByBuf(u, n, o, cap);
+  }
 };
 
 // One mesh of the walk: its record words, the record number and area place number of its first
@@ -120,6 +126,24 @@ inline bool ReadMeshPair(const POIPARAMS& p, int l, int meshNum, POIMESHINFO* re
   return true;
 }
 
+// The mesh record at `off` and the one after it (zeroed when the file ends first); false when
+// not even the first lies in the file.
+inline bool ReadMeshRecords(FILE* fp, uint64_t off, POIMESHINFO* rec) {
+  std::memset(rec, 0, 2 * sizeof(POIMESHINFO));
+  const int64_t size = FileSize(fp);
+  if (size < 0 || off > static_cast<uint64_t>(size)) return false;
+  const uint64_t left = static_cast<uint64_t>(size) - off;
+  const int have = left >= 2u * pfmt::kMeshRecSize ? 2 : (left >= pfmt::kMeshRecSize ? 1 : 0);
+  unsigned char b[2 * pfmt::kMeshRecSize];
+  if (have == 0 || !ReadAt(fp, off, b, static_cast<size_t>(have) * pfmt::kMeshRecSize))
+    return false;
+  for (int r = 0; r < have; ++r) {
+    for (int j = 0; j < pfmt::kMeshWords; ++j)
+      rec[r].alWord[j] = kqnav::DecodeI32(b + r * pfmt::kMeshRecSize + 4 * j);
+  }
+  return true;
+}
+
 // Place-count bounds of the major-class groups 1..17 of a mesh: ends[g - 1] is the end of group g.
 inline void GroupEnds(const int32_t* w, int64_t* ends) {
   int64_t s = 0;
@@ -127,6 +151,28 @@ inline void GroupEnds(const int32_t* w, int64_t* ends) {
     const int32_t c = w[pfmt::kMwClass1 + g];
     s += c > 0 ? c : 0;
     ends[g] = s;
+  }
+}
+
+// ---- small-memory walks: one loaded mesh at a time ----
+
+// Loads each mesh of the current area in turn (skipping those `want` refuses) and calls `walk`
+// on it; `walk` returns false to end the search.
+template <class Want, class Walk>
+void EachMesh(int32_t code, Want want, Walk walk) {
+  POIPARAMS& p = g_stPoiParams;
+  const int meshNum = p.stAreaHead.siMeshNum;
+  for (int l = 0; l < meshNum; ++l) {
+    POIMESHINFO rec[2];
+    if (!ReadMeshPair(p, l, meshNum, rec)) break;
+    if (!want(rec[0].alWord)) continue;
+    const int loaded = KQPF_LoadMeshPoiBuf(rec);
+    p.lCurAdmin = code;
+    if (loaded > 0 && !Stopped(p.iStopFlag)) {
+      if (!walk(LoadedMesh(p))) break;
+    } else if (Stopped(p.iStopFlag)) {
+      break;
+    }
   }
 }
 

@@ -5,6 +5,7 @@
 
 #include "guide_facade.h"
 #include "guide_prompts.h"
+#include "route_map.h"
 #include "map_object.h"
 #include "nav_modules.h"
 #include "pub_error.h"
@@ -62,7 +63,7 @@ void PlaceLoadedRoute(GuideRoute* r, uint8_t byte) {
 }
 
 void FreeArrows() {
-  std::free(g_pGuideArrow);
+  RouteMap_FreeGuideArrow(g_pGuideArrow, g_lGuideArrowNum);
   g_pGuideArrow = nullptr;
   g_lGuideArrowNum = 0;
 }
@@ -133,6 +134,7 @@ int GUIDE_Release(void) {
   }
   std::free(g_NaviInfo.szTargName);
   std::memset(&g_NaviInfo, 0, sizeof g_NaviInfo);
+  RouteMap_FreeZoom();
   FreeArrows();
   GUIDE_FreePathList();
   // The guided route is kept for the next start; with guidance already off there is nothing to
@@ -147,6 +149,8 @@ int GUIDE_Release(void) {
     r = nullptr;
   }
   if (!inSlot) RoutePro_ReleaseGuideData(g_pGuideData);
+  MultGuide_FreePathObject();
+  RouteMap_FreePathObject(&g_PathObject);
   g_pGuideData = nullptr;
   g_lCurRoute = -1;
   g_lCalcDisRoad = 0;
@@ -165,7 +169,14 @@ int GUIDE_ReleaseGuide(void) {
 int GUIDE_InitGuideInfo(void) { return RouteSou_Init(0); }
 
 int GUIDE_ParamChanged(int /*id*/) {
-  if (Guiding()) GUIDE_SetGpsInfo(g_RouteGPSDRInfo);
+  if (!Guiding()) return 1;
+  GUIDE_SetGpsInfo(g_RouteGPSDRInfo);
+  // A shown zoom takes the names of the new language.
+  if (g_ZoomObject.lLineNum > 0 && g_GuideStatus.lZoomRoad >= 0) {
+    const int32_t road = g_GuideStatus.lZoomRoad;
+    RouteMap_FreeZoom();
+    RouteMap_Zoom(g_pGuideData, road);
+  }
   return 1;
 }
 
@@ -215,19 +226,34 @@ void GUIDE_FilterNationalRoad(char* text) {
 }
 
 int GUIDE_GetGuideArrow(GuideArrow** arrows, int count, int before, int after) {
-  (void)before;
-  (void)after;
-  if (!Guiding() || arrows == nullptr || count <= 0) return 0;
+  if (!Guiding() || g_pGuideData == nullptr || arrows == nullptr || count <= 0) return 0;
   const int level = g_MainMap.nScaleLevel;
   if (PUB_GetParam(kGuideParamScaleTable) == 1 ? level <= 46 : level <= 9) return 0;
   FreeArrows();
   auto* a = static_cast<GuideArrow*>(std::calloc(static_cast<size_t>(count), sizeof(GuideArrow)));
   if (a == nullptr) return 0;
-  // Arrow geometry comes with the 3D view: none is built yet.
+  const GuideRoute* r = g_pGuideData;
+  int32_t road = (g_kqNEGlobal.ulFlags & KQFLAG_ZOOM) && g_GuideStatus.lZoomRoad >= 0
+                     ? g_GuideStatus.lZoomRoad
+                     : g_GuideStatus.lManeuverRoad;
+  int built = 0;
+  for (int k = 0; k < count && road >= 0 && road < r->lTotalRoad; ++k) {
+    if (RouteMap_GetArrowEx(r, &a[built], road, before, after, &g_MainMap) != 0) ++built;
+    // On to the next road whose maneuver takes an arrow.
+    int32_t next = road + 1;
+    while (next < r->lTotalRoad && (r->pGuideRoad[next].cSoundType < kArrowCodeFirst ||
+                                    r->pGuideRoad[next].cSoundType > kArrowCodeLast))
+      ++next;
+    road = next < r->lTotalRoad ? next : -1;
+  }
   g_pGuideArrow = a;
-  g_lGuideArrowNum = 0;
+  g_lGuideArrowNum = built;
   *arrows = a;
-  return 0;
+  return built;
+}
+
+int GUIDE_GetRoutePro(const ROADINFO* points, int count, const int32_t* chain) {
+  return RoutePro_GetGuideRoute(points, count, chain);
 }
 
 int GUIDE_GetRouteProEx(const ROADINFO* points, int count, int mode, RouteLinkNode* chain) {
@@ -272,13 +298,42 @@ int GUIDE_LoadNetGuideRoad(const NETGUIDEDATA* net) {
   GuideRoute* r = RoutePro_LoadNetGuideRoad(net);
   if (r == nullptr) return 0;
   g_pGuideData = r;
+  g_pMultGuideData[0] = r;
+  g_lCurRoute = 0;
   g_lCalcDisRoad = 0;
+  g_kqNEGlobal.ulFlags |= KQFLAG_GUIDING;
   RouteSou_Init(0);
   return 1;
 }
 
 int GUIDE_CityChangedTMC(void) {
   if (Guiding() && g_pGuideData != nullptr) g_pGuideData->ulTrafficFlag = 0;
+  return 1;
+}
+
+int GUIDE_GetGuidePost(GUIDEPOST** list) {
+  if (list == nullptr) return 0;
+  *list = nullptr;
+  if (!Guiding()) return 0;
+  *list = g_GuideStatus.stPost;
+  return g_GuideStatus.lPostNum;
+}
+
+int GUIDE_GetGuideData(GuideRoad** roads) {
+  if (roads == nullptr) return 0;
+  *roads = nullptr;
+  if (!Guiding() || g_pGuideData == nullptr) return 0;
+  *roads = g_pGuideData->pGuideRoad;
+  return g_pGuideData->lTotalRoad;
+}
+
+int GUIDE_GetRouteInfo(GuideRoad** roads, int32_t* count) {
+  if (roads == nullptr || count == nullptr) return 0;
+  *roads = nullptr;
+  *count = 0;
+  if (!Guiding() || g_pGuideData == nullptr) return 0;
+  *roads = g_pGuideData->pGuideRoad;
+  *count = g_pGuideData->lTotalRoad;
   return 1;
 }
 

@@ -16,7 +16,7 @@ public class KartovaTest {
     private static int failures = 0;
     private static int passes = 0;
 
-    private static void check(boolean ok, String what) {
+    static void check(boolean ok, String what) {
         if (ok) {
             passes++;
         } else {
@@ -25,14 +25,14 @@ public class KartovaTest {
         }
     }
 
-    private static String text(byte[] b) {
+    static String text(byte[] b) {
         int n = 0;
         while (n < b.length && b[n] != 0) n++;
         return new String(b, 0, n, StandardCharsets.ISO_8859_1);
     }
 
     /** Runs the helper with its arguments; returns the map, POI and user roots it wrote. */
-    private static String[] writeRoots(String helper, String... args) throws Exception {
+    static String[] writeRoots(String helper, String... args) throws Exception {
         List<String> cmd = new ArrayList<>();
         cmd.add(helper);
         for (String a : args) cmd.add(a);
@@ -666,6 +666,8 @@ public class KartovaTest {
             Kartova.POI_Release();
 
             check(Kartova.add(0, 0) == 0 && Kartova.add(1, 0) == 0, "probe slots are 0");
+            KartovaUserData.run(helper, base);
+            KartovaPoi.run(helper, base);
         } finally {
             removeTree(base);
         }

@@ -6,6 +6,14 @@
 //   kartova_fixture --extras <map root>           adds the sample traffic city around the view
 //                                                 centre, two marks and two junction pictures
 //                                                 (the first of each a BMP, the second not)
+//   kartova_fixture --userdata <user root>         the user's files: class 2 favourites "home"
+//                                                 and "work", track "trip" of 5 fixes north
+//                                                 from the view centre, avoided road 77
+//                                                 ("ring", always avoided)
+//   kartova_fixture --searchpoi <dir>             map, POI and user roots under <dir> whose POI
+//                                                 library is the writer's search library with
+//                                                 600 places of class 101 in one mesh of its
+//                                                 city 310100
 //   kartova_fixture --settings <file>             a scrambled settings file: values 1, 240;
 //                                                 three texts, "abc" then an early end
 //   kartova_fixture --theme <dir>                 <dir>/Theme.dat: palette count 10, day and
@@ -17,12 +25,15 @@
 #include <cstdio>
 #include <string>
 
+#include "favorite_fixture.h"
 #include "map_fixture.h"
 #include "nav_fixture.h"
 #include "picture_fixture.h"
+#include "poi_fixture.h"
 #include "theme_writer.h"
 #include "traffic_fixture.h"
 #include "ui_config_writer.h"
+#include "userdata_fixture.h"
 
 namespace {
 // The data-offset bias of the sample map's version text ("V 12.3...").
@@ -49,6 +60,48 @@ int main(int argc, char** argv) {
       return 1;
     }
     std::printf("%s\n%s\n%s\n", root.c_str(), root.c_str(), root.c_str());
+    return 0;
+  }
+  if (std::string(argv[1]) == "--userdata" && argc == 3) {
+    namespace fx = kqnav::fixture;
+    namespace ud = kqnav::udfx;
+    const std::string user = argv[2];
+    TRACKHEAD head{};
+    std::snprintf(head.szName, sizeof head.szName, "trip");
+    head.siShow = 1;
+    const bool ok =
+        fx::MakeDirs(user + "address") && fx::MakeDirs(user + "trc") &&
+        ud::Write(ud::AddressFile(user, 2),
+                  ud::FavoriteFile(2, 500,
+                                   {ud::Place(2, fx::kCentreLon, fx::kCentreLat, "home"),
+                                    ud::Place(2, fx::kCentreLon + 500, fx::kCentreLat, "work")})) &&
+        ud::Write(user + "trc/trip.dat",
+                  ud::TrackFile(head, ud::Line(5, fx::kCentreLon, fx::kCentreLat, 0, 200))) &&
+        ud::Write(user + "trc/" + kAvoidFileName, ud::AvoidFile({ud::Road(77, 5, "ring")}));
+    if (!ok) {
+      std::fprintf(stderr, "could not write the user files under %s\n", user.c_str());
+      return 1;
+    }
+    std::printf("%s\n%s\n%s\n", user.c_str(), user.c_str(), user.c_str());
+    return 0;
+  }
+  if (std::string(argv[1]) == "--searchpoi" && argc == 3) {
+    namespace pf = kqnav::poifixture;
+    pf::Library lib = pf::SearchLibrary();
+    pf::Area& city = pf::SearchCity(lib);
+    for (int i = 0; i < 600; ++i)
+      city.places.push_back(
+          pf::PlaceAt(101, 0, 0, 4 * (i % 40), 3 * (i / 40),
+                      {static_cast<uint16_t>(1 + i % 26), static_cast<uint16_t>(1 + i / 26)}));
+    const std::string b = std::string(argv[2]) + "/";
+    if (!kqnav::fixture::WriteMapRoot(b + "map/") ||
+        !kqnav::fixture::WriteSampleMap(b + "map/", kSampleMapBias) ||
+        !kqnav::fixture::MakeDirs(b + "poi") || !pf::WriteLibrary(b + "poi/", lib) ||
+        !kqnav::fixture::WriteUserRoot(b + "user/")) {
+      std::fprintf(stderr, "could not write the search roots under %s\n", b.c_str());
+      return 1;
+    }
+    std::printf("%smap/\n%spoi/\n%suser/\n", b.c_str(), b.c_str(), b.c_str());
     return 0;
   }
   if (std::string(argv[1]) == "--settings" && argc == 3) {

@@ -2,7 +2,9 @@
 // loaded with dlopen, its 24 link entries are bound by name, 16 callbacks
 // stand in for the Java side, and a second of frames runs on a headless
 // GLES 1.x surface with a key press and a touch in between. The resource pack
-// goes to a temporary folder, removed at the end; the last frame is saved as
+// goes to a temporary folder, removed at the end; it carries the stand-in M3G
+// kit's sample scene as the title world, which the game scene draws. The
+// last frame is saved as
 // game_last_frame.png and the library's debug log (every line at error
 // priority, as the game writes it) as game_library.log, both in the current
 // folder. The log is also shown when a step fails. Exits 0 when every step
@@ -20,10 +22,12 @@
 
 #include "JNILink.h"
 #include "PackWriter.h"
+#include "SceneWriter.h"
 #include "kq/testing.h"
 
 namespace {
 
+constexpr uint32_t kTitleWorld = 0x030004BB;  // the pack entry the game scene shows
 constexpr int kWidth = 800;
 constexpr int kHeight = 480;
 constexpr int kFrames = 60;
@@ -212,9 +216,13 @@ int main() {
                        &OnScreenlockAcquire, &OnScreenlockRelease);
     link.setJavaGeneratedConstants(0, 1, 0, 0, 1, 1, 0, 0);
     link.initGLAttributes(888, 1, 1, 16, 8);
-    // The store folder with a generated resource pack, as Java names them.
-    ok = packwriter::WriteFile(dir.file("vaylo2.big"),
-                               packwriter::BuildPack(packwriter::SamplePack()));
+    // The store folder with a generated resource pack, as Java names them; the pack carries the
+    // sample scene of the stand-in M3G kit as the title world, which the game scene shows.
+    packwriter::Pack pack = packwriter::SamplePack();
+    pack.entries.push_back(
+        packwriter::Entry{kTitleWorld & 0x7FFF, 0x374F8659, m3g::scenewriter::SampleScene(), 4,
+                          false, {}});
+    ok = packwriter::WriteFile(dir.file("vaylo2.big"), packwriter::BuildPack(pack));
     link.initStoreDirPath(dir.path().c_str(), static_cast<int>(dir.path().size()));
     link.initResFileName("vaylo2.big", 10);
     const int started =
@@ -257,18 +265,20 @@ int main() {
     ok = ok && framesOk == kFrames + 1;
   }
 
-  // The frame clears the screen to opaque black: look at its middle, keep it as a PNG.
+  // The scene fills the screen's height (camera aspect 1.5 on 800 x 480): the green quad in the
+  // middle, the red one to its left; keep the frame as a PNG.
   const std::vector<uint8_t> pixels = gl.ReadPixels();
-  const size_t middle = (static_cast<size_t>(kHeight / 2) * kWidth + kWidth / 2) * 4;
-  const bool cleared = pixels.size() > middle + 3 && pixels[middle] == 0 &&
-                       pixels[middle + 1] == 0 && pixels[middle + 2] == 0 &&
-                       pixels[middle + 3] == 255;
+  auto rgbAt = [&](int x, int y) {
+    const size_t at = (static_cast<size_t>(y) * kWidth + x) * 4;
+    return pixels.size() > at + 2 ? (pixels[at] << 16 | pixels[at + 1] << 8 | pixels[at + 2]) : -1;
+  };
+  const bool cleared = rgbAt(kWidth / 2, kHeight / 2) == 0x00FF00 && rgbAt(234, kHeight / 2) == 0xFF0000;
   const std::string png = "game_last_frame.png";
   const bool saved = gl.SavePng(png);
   std::error_code ec;
   const auto pngBytes = saved ? std::filesystem::file_size(png, ec) : 0;
-  std::printf("last frame: %dx%d, middle pixel %s; saved as %s (%llu bytes)\n", kWidth, kHeight,
-              cleared ? "opaque black" : "NOT opaque black", png.c_str(),
+  std::printf("last frame: %dx%d, the title world's quads %s; saved as %s (%llu bytes)\n", kWidth,
+              kHeight, cleared ? "shown" : "NOT shown", png.c_str(),
               static_cast<unsigned long long>(pngBytes));
   ok = ok && cleared && saved && !ec;
 
@@ -277,9 +287,8 @@ int main() {
   ok = ok && destroyed == 0;
   int callbacks = 0;
   for (const auto& [name, count] : g_calls) callbacks += count;
-  // The library holds no game screens yet: nothing in these frames calls back.
-  std::printf("Java callbacks received: %d%s\n", callbacks,
-              callbacks == 0 ? " (no game screen asks for any yet)" : "");
+  // The audio pulls write blocks to "Java"; no game screen asks for anything else yet.
+  std::printf("Java callbacks received: %d\n", callbacks);
   dlclose(lib);
   std::printf("%s\n", ok ? "ok" : "FAILED");
   return ok ? 0 : 1;

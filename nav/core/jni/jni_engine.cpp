@@ -15,29 +15,10 @@
 
 namespace {
 
+using kqnav::jni::JavaPath;
+
 constexpr const char* kVersionDataClass = "com/quillfen/jvq/VERSIONDATA";
 constexpr const char* kNaviVersionClass = "com/quillfen/jvq/NAVIVERSION";
-
-// A Java string as modified UTF-8 for the duration of one call; null stays null.
-class JavaPath {
- public:
-  JavaPath(JNIEnv* env, jstring s) : env_(env), s_(s) {
-    if (s_ != nullptr) chars_ = env_->GetStringUTFChars(s_, nullptr);
-  }
-  ~JavaPath() {
-    if (chars_ != nullptr) env_->ReleaseStringUTFChars(s_, chars_);
-  }
-  JavaPath(const JavaPath&) = delete;
-  JavaPath& operator=(const JavaPath&) = delete;
-  const char* get() const { return chars_; }
-  // False when the VM could not give the characters (an exception is then pending).
-  bool ok() const { return s_ == nullptr || chars_ != nullptr; }
-
- private:
-  JNIEnv* env_;
-  jstring s_;
-  const char* chars_ = nullptr;
-};
 
 // Copies a native text field into the byte array the Java object holds: as many bytes as the
 // Java array is long, never more than the native field has.

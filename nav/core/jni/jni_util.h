@@ -69,6 +69,27 @@ inline size_t TextToNative(JNIEnv* env, jobject obj, jfieldID fid, char* field, 
   return n;
 }
 
+// A Java string as modified UTF-8 for the duration of one call; null stays null.
+class JavaPath {
+ public:
+  JavaPath(JNIEnv* env, jstring s) : env_(env), s_(s) {
+    if (s_ != nullptr) chars_ = env_->GetStringUTFChars(s_, nullptr);
+  }
+  ~JavaPath() {
+    if (chars_ != nullptr) env_->ReleaseStringUTFChars(s_, chars_);
+  }
+  JavaPath(const JavaPath&) = delete;
+  JavaPath& operator=(const JavaPath&) = delete;
+  const char* get() const { return chars_; }
+  // False when the VM could not give the characters (an exception is then pending).
+  bool ok() const { return s_ == nullptr || chars_ != nullptr; }
+
+ private:
+  JNIEnv* env_;
+  jstring s_;
+  const char* chars_ = nullptr;
+};
+
 // Field id of class `cls`; null with the VM's exception pending when it is missing.
 inline jfieldID Field(JNIEnv* env, jclass cls, const char* name, const char* sig) {
   return cls == nullptr ? nullptr : env->GetFieldID(cls, name, sig);

@@ -82,6 +82,16 @@ TEST_F(Geometry, PerpendicularFoot) {
   // Far-apart world points: the dot products need more than 32 bits.
   lon = 150000000, lat = 1;
   EXPECT_EQ(Global_AddPointEx(80000000, 0, 140000000, 0, &lon, &lat), kNoFoot);
+  // Points at opposite ends of the 32-bit range: each product exceeds 63 bits,
+  // and the distance saturates.
+  lon = INT32_MIN, lat = INT32_MIN;
+  EXPECT_EQ(Global_AddPoint(INT32_MAX, INT32_MAX, INT32_MIN, INT32_MAX, &lon, &lat), INT32_MAX);
+  EXPECT_EQ(lat, INT32_MAX);
+  lon = INT32_MIN, lat = INT32_MAX;
+  EXPECT_EQ(Global_AddPoint(INT32_MAX, INT32_MIN, INT32_MAX, INT32_MAX, &lon, &lat), INT32_MAX);
+  EXPECT_EQ(lon, INT32_MAX);
+  lon = -1000000000, lat = 1000000000;  // a slanted segment across the range
+  EXPECT_EQ(Global_AddPoint(INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX, &lon, &lat), 1414213562);
 }
 
 TEST_F(Geometry, Directions) {

@@ -1,10 +1,11 @@
 // Generates the town map in a temporary folder (removed at the end), starts the
 // navigation engine on it, fetches the areas and lines of one frame of the main
 // view in screen pixels, paints them with a headless GLES 1.x context and saves
-// the frame as map_frame.png in the current folder.
+// the frame as map_frame.png in the current folder; then the same view in 3D as map_frame_3d.png.
 #include <cstdio>
 #include <string>
 
+#include "frame3d.h"
 #include "kq/testing.h"
 #include "map_frame.h"
 #include "map_objects.h"
@@ -45,6 +46,19 @@ int main() {
         std::fprintf(stderr, "could not write %s\n", png.c_str());
         rc = 1;
       }
+    }
+  }
+  if (rc == 0) {
+    // The same view in 3D: sky, ground, world areas and world lines.
+    kq::testing::GlesContext gl(kWidth, kHeight);
+    kqnav::demo::Frame3DCounts counts;
+    const std::string png = "map_frame_3d.png";
+    if (!gl.ok() || !kqnav::demo::DrawFrame3D(kWidth, kHeight, 10, &counts) || !gl.SavePng(png)) {
+      std::fprintf(stderr, "could not draw %s\n", png.c_str());
+      rc = 1;
+    } else {
+      std::printf("3D frame: %d areas, %d lines, %.1f ms\n%s\n", counts.areas, counts.lines,
+                  counts.milliseconds, png.c_str());
     }
   }
   kqnav::demo::StopEngine();

@@ -487,7 +487,7 @@ int Map3dblock_WorldLine(BLOCKLINELAYER* layer, MAPOBJ view) {
         uint8_t* dst = bytes.Append(sz);
         if (r == nullptr || o == nullptr || dst == nullptr) return fail();
         std::memcpy(dst, scene + from, sizeof(GROUNDPOINT) * len);
-        *r = BlockWorldLine{static_cast<uint8_t>(kind), static_cast<int32_t>(len), nullptr};
+        *r = BlockWorldLine{static_cast<int8_t>(kind), static_cast<int32_t>(len), nullptr};
         *o = at;
       }
       from += len;
@@ -610,7 +610,8 @@ int Map3dblock_GetPoint3D(MAPOBJ view) {
         if (overlaps) continue;
         int32_t x = 0, y = 0, z = 0;
         PUB_Transf(w.x, w.y, &x, &y, &z);
-        g_stPoint3DLayer.stObj[count] = Point3DObject{p.cls, sp.x, sp.y, x >> 16, y >> 16, z >> 16};
+        g_stPoint3DLayer.stObj[count] =
+            Point3DObject{p.cls, {sp.x, sp.y}, GROUNDPOINT{x >> 16, y >> 16, z >> 16}};
         placed[count] = box;
         if (++count == kMaxPoint3D) {
           g_stPoint3DLayer.lCount = count;

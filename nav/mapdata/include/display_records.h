@@ -65,8 +65,8 @@ struct PATHOBJECT {
   POINTOBJECT* pPoint;
   int32_t lLineNum;
   LINEOBJECT* pLine;
-  int32_t lLineNum2;  // second line list
-  LINEOBJECT* pLine2;
+  int32_t l3DLineNum;  // 3D line list of a perspective view
+  WorldLineObj* p3DLine;
   ARROWOBJECT Arrow;
   LINEOBJECT ArrowTail;
   int32_t lWord[2];  // guidance's own words

@@ -22,6 +22,20 @@ struct BlockAreaObj {
   uint8_t szAttr[24];
 };
 
+// A 3D block line: a fence ('D'), a pier line ('E') or a plain line, in model space.
+struct BlockWorldLine {
+  int8_t cType;
+  int32_t lPtNum;
+  GROUNDPOINT* pPoints;
+};
+
+// A 3D mark (a point object of the view); the renderer reads its position.
+struct Point3DObject {
+  int32_t lType;
+  int32_t lWord[2];   // screen x, y
+  GROUNDPOINT stPos;  // integer parts of the 16.16 model-space position
+};
+
 // The 3D area layer: records and, for the 3D block builder, the block that holds them.
 struct BLOCKAREALAYER {
   int32_t lCount;
@@ -93,12 +107,6 @@ int Map3dblock_DataJudge(MAPOBJ view);
 
 // ---- Display records of the blocks ----
 
-// A 3D block line as the renderer draws it.
-struct BlockWorldLine {
-  uint8_t cType;
-  int32_t lPtNum;  // at least 2
-  GROUNDPOINT* pPoints;
-};
 struct BLOCKLINELAYER {
   int32_t lCount;
   void* pBlock;  // one allocation: the records, then their points
@@ -106,12 +114,6 @@ struct BLOCKLINELAYER {
 };
 extern BLOCKLINELAYER g_stBlockLineLayer;
 
-// A point mark of the 3D view.
-struct Point3DObject {
-  int32_t lType;
-  int32_t lScrX, lScrY;
-  int32_t lX, lY, lZ;  // integer parts of the 16.16 scene position
-};
 constexpr int kMaxPoint3D = 60;
 struct POINT3DLAYER {
   int32_t lCount;

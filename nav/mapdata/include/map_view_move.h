@@ -36,6 +36,13 @@ KQ_EXPORT void LogoDebug(const char* fmt, ...) __attribute__((format(printf, 1, 
 
 KQ_EXPORT int MAP_FreeAllMapObjects(void);
 KQ_EXPORT void MAP_FreeAllMapLayer(MAPVIEWOBJECT* view);
+// Fills the map part (points, lines, areas, arrows, car) of a view picture for `view`; 1.
+KQ_EXPORT int MAP_GetMapViewObj(MAPVIEWOBJECT* out, MAPOBJ view);
+// Lines and labels of the junction zoom view around (lon, lat) into `zoom`: the route enters the
+// junction at `in` and leaves it at `out` from arrival road `roadId`, `heading` pointing up; 1
+// when the view has lines.
+KQ_EXPORT int MAP_GetZoomObject(int32_t lon, int32_t lat, MAPPOINT in, MAPPOINT out, int32_t roadId,
+                                int32_t unitX, int32_t unitY, double heading, ZOOMOBJECT* zoom);
 KQ_EXPORT void MAP_FreeZoomObject(ZOOMOBJECT* zoom);
 KQ_EXPORT void MAP_SetMainMapObj(void);
 // Mode 0: to screen point (a, b); 1: to longitude a, latitude b; 2: to the car; 3: the car to the

@@ -613,7 +613,7 @@ TEST_F(Block3d, PointMarksFilteredAndKeptApart) {
     std::vector<int> got;
     for (int i = 0; i < n; ++i) got.push_back(marks[i].lType);
     EXPECT_EQ(got, c.kinds);
-    for (int i = 0; i < n; ++i) EXPECT_EQ(marks[i].lY, 0);
+    for (int i = 0; i < n; ++i) EXPECT_EQ(marks[i].stPos.y, 0);
     Stop();
   }
   g_kqNEGlobal.nPOIPriority = 0;

@@ -59,11 +59,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         g_stPoiParams.iPoiNum = 0;
         c.szKeyWord = k;
         KQPF_IDX_SearchOneKeyWord(c, nullptr);
+        g_stPoiParams.iPoiNum = 0;
+        KQPF_IDX_SearchKeyWord(c, nullptr);
+        int32_t n = 0;
+        LWORD* l = nullptr;
+        for (auto* f : {KQPF_IDX_GetOneKeyLWord, KQPF_IDX_GetKeyLWord}) {
+          g_stPoiParams.iPrevKeyLen = 0;
+          f(TARVISHCONDITION{0, cls, pf::kSearchCityCode, k}, &n, &l);
+        }
       }
       c.nSearchType = 2;
       for (const char* k : kLetters) {
         c.szKeyWord = k;
         KQPF_IDX_SearchSpell(c, nullptr);
+        int32_t n = 0;
+        LWORD* l = nullptr;
+        KQPF_IDX_GetSpellLWord(TARVISHCONDITION{2, cls, pf::kSearchCityCode, k}, &n, &l);
       }
     }
   }

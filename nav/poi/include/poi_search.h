@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "kq/export.h"
+#include "nav_modules.h"
 #include "poi_params.h"
 
 // Place record of search results and favourites (388 bytes).
@@ -50,8 +51,32 @@ struct LWORD {
 };
 static_assert(sizeof(LWORD) == 8);
 
+// Sub-area list entry (100 bytes).
+struct ADMININFO {
+  int32_t lAdminCode;
+  char szAdminName[64];
+  char szAdminSpell[32];
+};
+static_assert(sizeof(ADMININFO) == 100);
+
+// Class list entry (132 bytes).
+struct CLASSINFO {
+  int16_t nType;
+  int16_t nUpperLimit;
+  char szName[128];
+};
+static_assert(sizeof(CLASSINFO) == 132);
+
 // Hit callback: the batch (the system library's result list, valid during the call) and its count.
 typedef int (*PoiSearchCallbackFn)(POI* list, int count);
+
+// Mesh-index entry of a map mesh: area code (province * 100 + city) and the offset of the mesh's
+// first mesh record in that area's place file.
+struct POIMESHIDX {
+  int32_t lAreaCode;
+  uint32_t ulRecOff;
+};
+constexpr int KQPF_MESHIDX_MAX = 16;  // entries read for one mesh
 
 constexpr int KQPF_MAX_POI = 512;    // records of one batch
 constexpr int KQPF_MAX_CAND = 1024;  // candidate list entries
@@ -131,6 +156,64 @@ KQ_EXPORT int PUSER_SearchAddress(SEARCHCONDITION cond, PoiSearchCallbackFn cb);
 KQ_EXPORT int KQPF_SearchStreetPt(SEARCHCONDITION cond, PoiSearchCallbackFn cb);
 KQ_EXPORT int KQPF_MIN_SearchStreetPt(SEARCHCONDITION cond, PoiSearchCallbackFn cb);
 
+// Keyword and initials searches of one area: whole area, small memory (one batch per mesh) and
+// the user library.
+KQ_EXPORT int KQPF_SearchKeyWord(SEARCHCONDITION cond, PoiSearchCallbackFn cb);
+KQ_EXPORT int KQPF_SearchSpell(SEARCHCONDITION cond, PoiSearchCallbackFn cb);
+KQ_EXPORT int KQPF_MIN_SearchKeyWord(SEARCHCONDITION cond, PoiSearchCallbackFn cb);
+KQ_EXPORT int KQPF_MIN_SearchSpell(SEARCHCONDITION cond, PoiSearchCallbackFn cb);
+KQ_EXPORT int PUSER_SearchKeyWord(SEARCHCONDITION cond, PoiSearchCallbackFn cb);
+KQ_EXPORT int PUSER_SearchSpell(SEARCHCONDITION cond, PoiSearchCallbackFn cb);
+
+// Search dispatch: an admin code (0 the country, a province, a city or district) becomes city
+// searches picked by type, class and memory mode; the search around a point over the mesh grid.
+KQ_EXPORT int KQPF_SearchPOI(SEARCHCONDITION cond, PoiSearchCallbackFn cb);
+KQ_EXPORT int PUSER_SearchPOI(SEARCHCONDITION cond, PoiSearchCallbackFn cb);
+KQ_EXPORT int KQPF_SearchCityPOI(SEARCHCONDITION cond, PoiSearchCallbackFn cb);
+KQ_EXPORT int PUSER_SearchCityPOI(SEARCHCONDITION cond, PoiSearchCallbackFn cb);
+KQ_EXPORT int KQPF_SearchAround(SEARCHCONDITION cond, PoiSearchCallbackFn cb);
+KQ_EXPORT int PUSER_SearchAround(SEARCHCONDITION cond, PoiSearchCallbackFn cb);
+// Mesh numbers around a point for ring level 1..5, nearest first; `out` holds 121.
+KQ_EXPORT int KQPF_GetAroundOffset(int32_t lon, int32_t lat, int32_t level, int32_t* out);
+KQ_EXPORT int PUSER_GetAroundOffset(int32_t lon, int32_t lat, int32_t level, int32_t* out);
+// Mesh-index entries of a mesh; `out` holds KQPF_MESHIDX_MAX.
+KQ_EXPORT int KQPF_GetMeshIdxOff(int32_t mesh, POIMESHIDX* out);
+KQ_EXPORT int PUSER_GetMeshIdxOff(int32_t mesh, POIMESHIDX* out);
+// One mesh (its record and the next) of the search around a point: type word (class << 16 |
+// type), admin code, radius, keyword kind (2 initials), centre, keyword, callback.
+KQ_EXPORT int KQPF_SearchMeshPOI(const POIMESHINFO* rec, int32_t typeWord, int32_t admin,
+                                 int32_t radius, int32_t roadId, int32_t lon, int32_t lat,
+                                 const char* key, PoiSearchCallbackFn cb);
+KQ_EXPORT int PUSER_SearchMeshPOI(const POIMESHINFO* rec, int32_t typeWord, int32_t admin,
+                                  int32_t radius, int32_t roadId, int32_t lon, int32_t lat,
+                                  const char* key, PoiSearchCallbackFn cb);
+
+// Predictive words of places: the request, then the list length and the list (the library's,
+// valid until its next request); the number of names holding the typed text. Class codes
+// 800..899 give none.
+KQ_EXPORT int KQPF_GetTarvishWord(TARVISHCONDITION cond, int32_t* count, LWORD** list);
+KQ_EXPORT int PUSER_GetTarvishWord(TARVISHCONDITION cond, int32_t* count, LWORD** list);
+KQ_EXPORT int KQPF_GetKeyLWord(TARVISHCONDITION cond, int32_t* count, LWORD** list);
+KQ_EXPORT int KQPF_GetSpellLWord(TARVISHCONDITION cond, int32_t* count, LWORD** list);
+KQ_EXPORT int PUSER_GetKeyLWord(TARVISHCONDITION cond, int32_t* count, LWORD** list);
+KQ_EXPORT int PUSER_GetSpellLWord(TARVISHCONDITION cond, int32_t* count, LWORD** list);
+// One name (stored units) and one typed character number or letter: the 1-based position of its
+// first occurrence, 0 when absent; the unit after it is counted.
+KQ_EXPORT int KQPF_GetKeyLWordByTxt(const uint16_t* units, int count, int k);
+KQ_EXPORT int KQPF_GetSpLWordByTxt(const uint16_t* units, int count, int letter);
+KQ_EXPORT int PUSER_GetKeyLWordByTxt(const uint16_t* units, int count, int k);
+KQ_EXPORT int PUSER_GetSpLWordByTxt(const uint16_t* units, int count, int letter);
+
+// Current area, area names, sub-area and class lists (the library's, valid until the next call
+// of the kind), and the nearest place within 150 m.
+KQ_EXPORT int KQPF_SetCurAdmin(int32_t code);
+KQ_EXPORT int PUSER_SetCurAdmin(int32_t code);
+KQ_EXPORT int KQPF_GetAdminInfo(int32_t code, ADMININFOEX* out, int32_t* lon, int32_t* lat);
+KQ_EXPORT int KQPF_GetSubAdmin(int32_t code, ADMININFO** out);
+KQ_EXPORT int PUSER_GetSubAdmin(int32_t code, ADMININFO** out);
+KQ_EXPORT int KQPF_GetClassInfo(int32_t code, CLASSINFO** out);
+KQ_EXPORT int KQPF_GetNearPOI(int32_t lon, int32_t lat, POI* out);
+
 // Keyword index (allpoi.idx): class filter, intersection of keyword posting lists (entries of the
 // second list that did not enter become 0xFFFFFFFF), candidates and records from index hits, and
 // the keyword and initials searches of an indexed city.
@@ -140,4 +223,27 @@ KQ_EXPORT int KQPF_IDX_GetPoiOffByIndexs(const uint32_t* list, int count);
 KQ_EXPORT int KQPF_IDX_GetPoiByIndexs(int n);
 KQ_EXPORT int KQPF_IDX_SearchOneKeyWord(SEARCHCONDITION cond, PoiSearchCallbackFn cb);
 KQ_EXPORT int KQPF_IDX_SearchSpell(SEARCHCONDITION cond, PoiSearchCallbackFn cb);
+
+// Predictive words of an indexed city: the request, then the list length and the list (the
+// library's, valid until its next predictive-word request); the total of counted occurrences.
+KQ_EXPORT int KQPF_IDX_GetOneKeyLWord(TARVISHCONDITION cond, int32_t* count, LWORD** list);
+KQ_EXPORT int KQPF_IDX_GetSpellLWord(TARVISHCONDITION cond, int32_t* count, LWORD** list);
+// Counts posting entries (kNoEntry slots skipped) into the predictive list: each under the
+// character with index term w, or with w 0 under the first character of its next unit.
+KQ_EXPORT int KQPF_IDX_GetLWord(const uint32_t* entries, const uint16_t* next, int n, int w);
+
+// Word-split search and predictive words over the keyword index, and their word-list helpers.
+// Keywords are character numbers (1-based); splits and word lists hold index terms (characters
+// 0..C-1, then the words); `dir` is the city's keyword directory as (count, offset) pairs.
+KQ_EXPORT int KQPF_IDX_SplitKeyWords(const uint16_t* chars, int count, uint16_t* out);
+KQ_EXPORT int KQPF_IDX_RevSplitKeyWords(const uint16_t* chars, int count, uint16_t* out);
+KQ_EXPORT int KQPF_IDX_GetTextWords(const uint16_t* chars, int count, uint16_t* out, int max);
+KQ_EXPORT int KQPF_IDX_GetIdxWords(uint16_t term, uint16_t* out, int max);
+KQ_EXPORT int KQPF_IDX_CombinWord(const uint16_t* split, int count, uint16_t* out, int max);
+KQ_EXPORT int KQPF_IDX_GetIdxOrder(const int32_t* dir, uint16_t* list, int n);
+// Index term of the character that follows term a (a character or a word) inside word b; 0 when
+// a does not occur in b or ends it.
+KQ_EXPORT int16_t KQPF_IDX_GetIdxByWord(uint16_t a, uint16_t b);
+KQ_EXPORT int KQPF_IDX_SearchKeyWord(SEARCHCONDITION cond, PoiSearchCallbackFn cb);
+KQ_EXPORT int KQPF_IDX_GetKeyLWord(TARVISHCONDITION cond, int32_t* count, LWORD** list);
 }

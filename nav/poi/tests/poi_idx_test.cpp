@@ -1,6 +1,7 @@
 // Keyword index: city records, keyword and initials index searches, candidates from initials
 // hits, and damaged index files.
 #include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,8 @@
 #include "poi_search_env.h"
 
 namespace {
+
+namespace pf = kqnav::poifixture;
 
 namespace ix = kqnav::poiidx;
 using poitest::AllHits;
@@ -189,6 +192,15 @@ TEST_F(PoiIndex, DamagedIndexGivesNoHitsAndNoCrash) {
     Key({1}, 1200);
     Spell("BC");
     Spell("B", 100);
+    key_ = Text({2, 3});
+    KQPF_IDX_SearchKeyWord(Cond(0, 0, key_.c_str()), Collect);
+    int32_t n = 0;
+    LWORD* l = nullptr;
+    for (auto* f : {KQPF_IDX_GetOneKeyLWord, KQPF_IDX_GetKeyLWord}) {
+      g_stPoiParams.iPrevKeyLen = 0;
+      f(TARVISHCONDITION{0, 0, pf::kSearchCityCode, key_.c_str()}, &n, &l);
+    }
+    KQPF_IDX_GetSpellLWord(TARVISHCONDITION{2, 0, pf::kSearchCityCode, "BC"}, &n, &l);
     for (const POI& p : AllHits()) EXPECT_LT(p.nPOIType, 1300);
   };
   for (size_t cut = 0; cut < good.size(); cut += 1 + good.size() / 97) {
@@ -222,6 +234,244 @@ TEST_F(PoiIndex, FrequentSingleLetterWithClassGoesToTheClassSearch) {
   EXPECT_FALSE(AllHits().empty());
   EXPECT_EQ(AllHits().size(), classHits.size());
   for (const POI& p : AllHits()) EXPECT_EQ(p.nPOIType, 1201);
+}
+
+// Predictive words of an indexed city.
+class PoiIndexWords : public PoiIndex {
+ protected:
+  int Words(const pf::Units& chars, int16_t cls = 0) {
+    key_ = Text(chars);
+    return Predict(KQPF_IDX_GetOneKeyLWord, 0, cls, key_.c_str());
+  }
+  int Letters(const char* letters, int16_t cls = 0) {
+    return Predict(KQPF_IDX_GetSpellLWord, 2, cls, letters);
+  }
+  int Predict(int (*f)(TARVISHCONDITION, int32_t*, LWORD**), int16_t type, int16_t cls,
+              const char* key) {
+    TARVISHCONDITION c{type, cls, pf::kSearchCityCode, key};
+    count_ = -1;
+    list_ = nullptr;
+    return f(c, &count_, &list_);
+  }
+  uint16_t Gbk(uint16_t ch) const { return lib_.chars[ch - 1].gbk; }
+  std::vector<std::pair<uint16_t, uint32_t>> List() const {
+    std::vector<std::pair<uint16_t, uint32_t>> v;
+    for (int i = 0; list_ != nullptr && i < count_; ++i)
+      v.push_back({list_[i].wCode, list_[i].lCount});
+    return v;
+  }
+  int32_t count_ = -1;
+  LWORD* list_ = nullptr;
+};
+
+TEST_F(PoiIndexWords, KeywordCountsTheNextCharacters) {
+  Add(101, {24, 1});         // X A
+  Add(101, {24, 2, 24, 1});  // X B X A
+  Add(101, {3, 24});         // X ends the name: counts nothing
+  Add(101, {24, kWordABC});  // the next unit is a word: its first character A
+  Add(1201, {24, 25, 5});    // X Y E, class 12
+  Add(101, {24, 9, 25, 6});  // X I Y F
+  Add(101, {25, 24});        // Y only before X
+  ASSERT_GT(OpenIndexed(), 0);
+  EXPECT_EQ(Words({24}), 6);
+  using V = std::vector<std::pair<uint16_t, uint32_t>>;
+  EXPECT_EQ(List(), (V{{Gbk(1), 3}, {Gbk(2), 1}, {Gbk(9), 1}, {Gbk(25), 1}}));
+  EXPECT_EQ(g_stPoiParams.iPrevKeyHits, 6);
+  EXPECT_EQ(Words({24, 25}), 2);
+  EXPECT_EQ(List(), (V{{Gbk(5), 1}, {Gbk(6), 1}}));
+  EXPECT_EQ(Words({24, 25}, 1200), 2) << "the same keyword: the stored list, class not compared";
+  g_stPoiParams.iPrevKeyLen = 0;
+  EXPECT_EQ(Words({24, 25}, 1200), 1);
+  EXPECT_EQ(List(), (V{{Gbk(5), 1}}));
+  g_stPoiParams.iPrevKeyLen = 0;
+  EXPECT_EQ(Words({24}, 1200), 1) << "one character with a class: failing entries count nothing";
+  EXPECT_EQ(List(), (V{{Gbk(25), 1}}));
+  // The last character ends every matching name: an empty list, total 0.
+  EXPECT_EQ(Words({24, 25, 6}), 0);
+  EXPECT_EQ(count_, 0);
+  EXPECT_NE(list_, nullptr);
+  // A first character missing from the table: an empty list; the cache holds the keyword.
+  key_ = "\x81\x40";
+  EXPECT_EQ(Predict(KQPF_IDX_GetOneKeyLWord, 0, 0, key_.c_str()), 0);
+  EXPECT_EQ(g_stPoiParams.iPrevKeyLen, 1);
+  // 65 characters are refused.
+  EXPECT_EQ(Words(pf::Units(65, 24)), 0);
+  EXPECT_EQ(list_, nullptr);
+}
+
+TEST_F(PoiIndexWords, RepeatedKeywordDoesNotReadTheFile) {
+  Add(101, {24, 1});
+  Add(101, {24, 2});
+  ASSERT_GT(OpenIndexed(), 0);
+  ASSERT_EQ(Words({24}), 2);
+  const auto first = List();
+  ASSERT_TRUE(
+      kq::testing::WriteFile(IdxPath(), std::vector<uint8_t>{}));  // the open file is now empty
+  EXPECT_EQ(Words({24}), 2);
+  EXPECT_EQ(List(), first);
+  g_stPoiParams.iPrevKeyLen = 0;
+  EXPECT_EQ(Words({24}), 0) << "a fresh request finds nothing in the empty file";
+}
+
+TEST_F(PoiIndexWords, MoreThan512NextCharactersAreSortedInFull) {
+  const uint16_t base = static_cast<uint16_t>(lib_.chars.size() + 1);
+  for (int k = 0; k < 600; ++k) {
+    const uint16_t g = static_cast<uint16_t>((0x40 + k % 190) << 8 | (0x81 + k / 190));
+    lib_.chars.push_back({g, g, 0});
+  }
+  lib_.words.clear();
+  for (int k = 0; k < 600; ++k) Add(101, {24, static_cast<uint16_t>(base + k)});
+  Add(101, {24, static_cast<uint16_t>(base + 599)});  // the last character twice
+  ASSERT_GT(OpenIndexed(), 0);
+  EXPECT_EQ(Words({24}), 601);
+  ASSERT_EQ(count_, 512);
+  EXPECT_EQ(list_[0].wCode, Gbk(static_cast<uint16_t>(base + 599)));
+  EXPECT_EQ(list_[0].lCount, 2u);
+  for (int i = 1; i < 512; ++i) EXPECT_EQ(list_[i].lCount, 1u);
+}
+
+TEST_F(PoiIndexWords, InitialsGiveTheTwentySixLetters) {
+  Add(101, {2, 3});       // BC
+  Add(101, {2, 4, 10});   // BDJ
+  Add(101, {2, 3, 1});    // BCA
+  Add(101, {2, 10, 11});  // BJK
+  Add(101, {2, 10});      // BJ
+  ASSERT_GT(OpenIndexed(), 0);
+  EXPECT_EQ(Letters("B"), 5);
+  ASSERT_EQ(count_, 26);
+  for (int i = 0; i < 26; ++i) EXPECT_EQ(list_[i].wCode, 'A' + i);
+  EXPECT_EQ(list_[2].lCount, 2u);  // BC
+  EXPECT_EQ(list_[3].lCount, 1u);  // BD
+  EXPECT_EQ(list_[9].lCount, 2u);  // BJ
+  EXPECT_EQ(Letters("bj"), 2);
+  ASSERT_EQ(count_, 26);
+  for (int i = 0; i < 26; ++i) EXPECT_EQ(list_[i].lCount, i == 10 ? 1u : 0u) << i;
+  const auto bj = List();
+  EXPECT_EQ(Letters("BJ"), 2);
+  EXPECT_EQ(List(), bj);
+  EXPECT_EQ(Letters("BDJ"), 1) << "odd length: the last pair overlaps";
+  EXPECT_EQ(Letters("ZZ"), 0) << "no list for the first pair";
+  EXPECT_EQ(count_, -1) << "outputs untouched";
+  EXPECT_EQ(Letters("B1"), 0);
+  EXPECT_EQ(Letters(std::string(65, 'B').c_str()), 0);
+}
+
+// Word-split search and predictive words over the index.
+class PoiIndexSplit : public PoiIndexWords {
+ protected:
+  // Adds a word of the given characters; its text unit.
+  uint16_t AddWord(pf::Units chars) {
+    pf::Units spells;
+    for (uint16_t c : chars) spells.push_back(lib_.chars[c - 1].spell);
+    lib_.words.push_back({chars, spells});
+    return static_cast<uint16_t>(lib_.chars.size() + lib_.words.size());
+  }
+  uint16_t Term(uint16_t unit) const { return static_cast<uint16_t>(unit - 1); }
+  int Search(const pf::Units& chars) {
+    key_ = Text(chars);
+    Batches().clear();
+    g_stPoiParams.iPoiNum = 0;
+    return KQPF_IDX_SearchKeyWord(Cond(0, 0, key_.c_str()), Collect);
+  }
+};
+
+TEST_F(PoiIndexSplit, WordListHelpers) {
+  const uint16_t xy = AddWord({24, 25}), yz = AddWord({25, 26}), xyz1 = AddWord({24, 25, 26, 1});
+  Add(101, {1});
+  ASSERT_GT(OpenIndexed(), 0);
+  const uint16_t k[] = {24, 25, 26};
+  uint16_t out[64];
+  ASSERT_EQ(KQPF_IDX_SplitKeyWords(k, 3, out), 2);
+  EXPECT_EQ(out[0], Term(xy));
+  EXPECT_EQ(out[1], 25) << "Z alone: character number - 1";
+  ASSERT_EQ(KQPF_IDX_RevSplitKeyWords(k, 3, out), 2);
+  EXPECT_EQ(out[0], Term(yz)) << "last piece first";
+  EXPECT_EQ(out[1], 23);
+  const uint16_t one[] = {9};
+  ASSERT_EQ(KQPF_IDX_SplitKeyWords(one, 1, out), 1);
+  EXPECT_EQ(out[0], 8);
+  // Words holding the characters in order, in word-list order.
+  ASSERT_EQ(KQPF_IDX_GetTextWords(k, 2, out, 64), 2);
+  EXPECT_EQ(out[0], Term(xy));
+  EXPECT_EQ(out[1], Term(xyz1));
+  EXPECT_EQ(KQPF_IDX_GetTextWords(k, 2, out, 1), 1) << "the maximum";
+  // Words holding a character, or a word as one run and longer.
+  EXPECT_EQ(KQPF_IDX_GetIdxWords(24, out, 64), 3) << "character Y (term 24)";
+  ASSERT_EQ(KQPF_IDX_GetIdxWords(Term(xy), out, 64), 1);
+  EXPECT_EQ(out[0], Term(xyz1));
+  // The rest after the first piece: Y Z -> words holding Y then Z.
+  const uint16_t split[] = {23, Term(yz)};
+  ASSERT_EQ(KQPF_IDX_CombinWord(split, 2, out, 64), 2);
+  EXPECT_EQ(out[0], Term(yz));
+  // Following character inside a word, arguments as index terms.
+  struct Case {
+    uint16_t a, b;
+    int16_t want;
+  } cases[] = {{23, Term(xyz1), 24},       {25, Term(xyz1), 0},       {0, Term(xyz1), 0},
+               {Term(xy), Term(xyz1), 25}, {Term(yz), Term(xyz1), 0}, {23, 5, 0},
+               {Term(yz), Term(yz), 0}};
+  for (const Case& c : cases)
+    EXPECT_EQ(KQPF_IDX_GetIdxByWord(c.a, c.b), c.want) << c.a << " in " << c.b;
+  // Ordering by posting count.
+  std::vector<int32_t> dir(2 * (lib_.chars.size() + lib_.words.size()), 0);
+  dir[2 * Term(xy)] = 1;
+  dir[2 * Term(yz)] = 5;
+  dir[2 * Term(xyz1)] = 3;
+  uint16_t list[] = {Term(xy), Term(yz), Term(xyz1), 60000};
+  KQPF_IDX_GetIdxOrder(dir.data(), list, 4);
+  EXPECT_EQ(list[0], Term(yz));
+  EXPECT_EQ(list[1], Term(xyz1));
+  EXPECT_EQ(list[2], Term(xy));
+}
+
+TEST_F(PoiIndexSplit, ForwardAndReverseSplitsAreBothSearched) {
+  const uint16_t xy = AddWord({24, 25}), yz = AddWord({25, 26});
+  Add(101, {xy, 26, 1});  // found through XY + Z
+  Add(101, {24, yz, 2});  // found through X + YZ
+  Add(101, {24, 26});     // not a hit
+  ASSERT_GT(OpenIndexed(), 0);
+  EXPECT_EQ(Search({24, 25, 26}), 2);
+  ASSERT_EQ(Batches().size(), 1u);
+  EXPECT_EQ(AllHits().size(), 2u);
+  for (const POI& h : AllHits())
+    EXPECT_EQ(h.lDistance, 1000 - static_cast<int>(strnlen(h.szName, 120))) << "score 1000";
+  // Nothing found still calls back; characters outside the table find nothing.
+  EXPECT_EQ(Search({9, 10}), 0);
+  EXPECT_EQ(Batches().size(), 1u);
+  EXPECT_EQ(Search(pf::Units(65, 24)), 0);
+}
+
+TEST_F(PoiIndexSplit, Only20AlternativesWithTheMostPostingsAreTried) {
+  const uint16_t ab = AddWord({1, 2});
+  std::vector<uint16_t> longer;
+  for (int k = 0; k < 25; ++k) longer.push_back(AddWord({1, 2, static_cast<uint16_t>(4 + k)}));
+  // Word k is in k + 1 names, after X.
+  for (int k = 0; k < 25; ++k) {
+    for (int i = 0; i <= k; ++i) Add(101, {24, longer[k], static_cast<uint16_t>(1 + i % 20)});
+  }
+  ASSERT_GT(OpenIndexed(), 0);
+  (void)ab;
+  EXPECT_EQ(Search({24, 1, 2}), 6 + 7 + 8 + 9 + 10 + 11 + 12 + 13 + 14 + 15 + 16 + 17 + 18 + 19 +
+                                    20 + 21 + 22 + 23 + 24 + 25);
+}
+
+TEST_F(PoiIndexSplit, PredictiveWordsCountTheCharacterInsideTheWord) {
+  const uint16_t abc = kWordABC;
+  Add(101, {abc, 9});   // A B C I: after "A B" comes C, inside the word
+  Add(101, {1, 2, 5});  // A B E
+  Add(101, {24, abc});
+  ASSERT_GT(OpenIndexed(), 0);
+  key_ = Text({1, 2});
+  EXPECT_GT(Predict(KQPF_IDX_GetKeyLWord, 0, 0, key_.c_str()), 0);
+  std::map<uint16_t, uint32_t> got;
+  for (const auto& [code, n] : List()) got[code] = n;
+  EXPECT_GE(got[Gbk(3)], 2u) << "C follows A B inside the word in two names";
+  EXPECT_GE(got[Gbk(5)], 1u);
+  EXPECT_EQ(got.count(Gbk(9)), 0u);
+  const auto first = List();
+  const int total = g_stPoiParams.iPrevKeyHits;
+  EXPECT_EQ(Predict(KQPF_IDX_GetKeyLWord, 0, 0, key_.c_str()), total) << "the stored list";
+  EXPECT_EQ(List(), first);
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 
 namespace {
 
+namespace pf = kqnav::poifixture;
+
 using poitest::Batches;
 using poitest::Collect;
 using poitest::Cond;

@@ -10,6 +10,8 @@
 
 namespace {
 
+namespace pf = kqnav::poifixture;
+
 using poitest::AllHits;
 using poitest::Batches;
 using poitest::Collect;

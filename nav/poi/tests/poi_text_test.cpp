@@ -9,6 +9,7 @@
 namespace {
 
 using poitest::PoiLib;
+namespace pf = kqnav::poifixture;
 
 // Units as the map data stores them: little-endian byte pairs, here at an odd address.
 std::string Decode(const std::vector<uint16_t>& units, int cap, int* result = nullptr) {

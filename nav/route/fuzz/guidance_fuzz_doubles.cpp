@@ -1,9 +1,30 @@
 // Services of other modules that guidance reaches through planning and the settings.
 #include "mesh_cache.h"
 #include "nav_modules.h"
+#include "map_pictures.h"
+#include "map_view_move.h"
+#include <cstdlib>
 
 int POI_FreeAllPOI(int) { return 1; }
 void MAP_FreeLayersInMap(void) {}
 int MIS_SetRecodeState(int) { return 1; }
 int MIS_StopRecode(void) { return 1; }
 int MIS_SetFavoriteNum(void) { return 1; }
+
+// The map module's part of the junction zoom and of view pictures: plain arrays to free.
+void MAP_FreeZoomObject(ZOOMOBJECT* zoom) {
+  if (zoom == nullptr) return;
+  for (int32_t i = 0; zoom->pLine != nullptr && i < zoom->lLineNum; ++i)
+    std::free(zoom->pLine[i].pPntArray);
+  std::free(zoom->pLine);
+  std::free(zoom->pPoint);
+  zoom->pLine = nullptr;
+  zoom->pPoint = nullptr;
+  zoom->lLineNum = zoom->lPointNum = 0;
+}
+
+// No junction pictures.
+int MAP_CrossBmp(int32_t, int32_t*, unsigned char** data) {
+  *data = nullptr;
+  return 0;
+}

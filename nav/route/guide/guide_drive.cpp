@@ -8,6 +8,7 @@
 #include "guide_facade.h"
 #include "guide_sound_state.h"
 #include "nav_modules.h"
+#include "route_map.h"
 #include "sys_param.h"
 
 using namespace kqguide;
@@ -34,6 +35,7 @@ int RouteSou_AnalysisRoute(GuideRoute* route, int32_t lon, int32_t lat, int /*az
   const int32_t to =
       from + kSoundRoadsAhead < route->lTotalRoad ? from + kSoundRoadsAhead : route->lTotalRoad;
   int32_t bestD = kSoundNoFoot, bestRoad = -1, bestSeg = 0;
+  bool anyFoot = false;
   MAPPOINT bestFoot{};
   for (int32_t i = from; i < to; ++i) {
     const GuideRoad& r = route->pGuideRoad[i];
@@ -41,6 +43,7 @@ int RouteSou_AnalysisRoute(GuideRoute* route, int32_t lon, int32_t lat, int /*az
     int vertex = 0;
     const int seg = RoutePro_GetVertPoint(lon, lat, r.pPoint, r.lPointNum, &foot, &vertex);
     if (seg < 0) continue;
+    anyFoot = anyFoot || vertex == 0;
     const int32_t d = PUB_CalcDistance(lon, lat, foot.x, foot.y);
     // Earlier roads win ties: a later road may come back along the same line.
     if (d < bestD) {
@@ -50,14 +53,23 @@ int RouteSou_AnalysisRoute(GuideRoute* route, int32_t lon, int32_t lat, int /*az
       bestFoot = foot;
     }
   }
+  // Off the route: too far from every road ahead, or, beyond the minimum distance, with no foot
+  // point on any of them; each kind re-plans after its own count of fixes in a row.
   if (bestRoad < 0 || bestD > g_lMAX_VERT_DIS) {
-    if (++g_GuideStatus.lYawCount >= g_lYAW_NUM) {
-      g_GuideStatus.lYawCount = 0;
-      return RouteSou_ResetRoutePlan(route);
-    }
-    return 0;
+    m_stVehicle.lNoFootCount = 0;
+    if (++m_stVehicle.lYawCount < g_lYAW_NUM) return 0;
+    m_stVehicle.lYawCount = 0;
+    return RouteSou_ResetRoutePlan(route);
   }
-  g_GuideStatus.lYawCount = 0;
+  if (!anyFoot && bestD > g_lMIN_VERT_DIS) {
+    if (++m_stVehicle.lNoFootCount < g_lNO_VERT_POINT_TIME) return 0;
+    m_stVehicle.lNoFootCount = 0;
+    return RouteSou_ResetRoutePlan(route);
+  }
+  m_stVehicle.lNoFootCount = 0;
+  // Between the minimum and the maximum distance the vehicle follows the route, but only a fix
+  // within the minimum ends a run of off-route fixes.
+  if (bestD <= g_lMIN_VERT_DIS) m_stVehicle.lYawCount = 0;
   // A foot on the last point of a road belongs to the next road.
   const GuideRoad& br = route->pGuideRoad[bestRoad];
   if (bestRoad + 1 < route->lTotalRoad && br.lPointNum > 0 &&
@@ -70,11 +82,8 @@ int RouteSou_AnalysisRoute(GuideRoute* route, int32_t lon, int32_t lat, int /*az
   m_stVehicle.lSeg = bestSeg;
   m_stVehicle.stFoot = bestFoot;
   UpdateNaviInfo(route);
-  // One prompt per maneuver, for the road the vehicle has just entered.
-  if (bestRoad > g_GuideStatus.lPromptedRoad) {
-    g_GuideStatus.lPromptedRoad = bestRoad;
-    ComposePrompt(route, bestRoad, g_GuideStatus.VoicePromptText, kGuidePromptSize);
-  }
+  PreparePrompt(route);
+  UpdateZoom(route);
   return 1;
 }
 
@@ -125,7 +134,7 @@ int DEMO_Simulating(void) {
   const GuideRoute* route = g_pGuideData;
   if (!m_stDemo.bRunning || route == nullptr) return 0;
   int32_t step = kDemoStepMetres;
-  MAPPOINT pos{};
+  MAPPOINT pos{}, from{};
   bool moved = false, end = false;
   // Bounded by the route's points: every pass moves on by a point or ends the step.
   while (!moved) {
@@ -149,8 +158,8 @@ int DEMO_Simulating(void) {
     if (m_stDemo.lIntoSeg + step < len) {
       m_stDemo.lIntoSeg += step;
       const double f = static_cast<double>(m_stDemo.lIntoSeg) / len;
-      pos.x = a.x + static_cast<int32_t>(std::lround((b.x - a.x) * f));
-      pos.y = a.y + static_cast<int32_t>(std::lround((b.y - a.y) * f));
+      pos = Between(a, b, f);
+      from = a;
       moved = true;
     } else {
       step -= len - m_stDemo.lIntoSeg;
@@ -171,6 +180,11 @@ int DEMO_Simulating(void) {
   fix.Gps.cStatus = 'A';
   fix.Gps.cHour = g_RouteGPSDRInfo.Gps.cHour;
   fix.Gps.cMinute = g_RouteGPSDRInfo.Gps.cMinute;
+  // The simulated car heads along the segment it drives.
+  if (moved) {
+    fix.Gps.dAzimuth = CompassOfLineDir(PUB_LineDir(from.x, from.y, pos.x, pos.y));
+    g_DemoCarInfo.lAngle = static_cast<int32_t>(fix.Gps.dAzimuth);
+  }
   g_DemoCarInfo.lLon = pos.x;
   g_DemoCarInfo.lLat = pos.y;
   GUIDE_SetGpsInfo(fix);

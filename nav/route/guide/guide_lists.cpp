@@ -78,10 +78,15 @@ int GUIDE_FreePathList(void) {
 int GUIDE_GetPathStatisticInfo(PATHSTATISTICINFO* stat) {
   if (!GuidingRoute()) return 0;
   if (stat != nullptr) {
-    RouteSou_UpdateDis();
+    RouteSou_UpdateDis(g_pGuideData);
     *stat = g_pGuideData->stStat;
   }
   return 1;
+}
+
+int GUIDE_GetPathStatisticInfoEx(PATHSTATISTICINFO* stat) {
+  if (!GuidingRoute() || stat == nullptr) return 0;
+  return RouteSou_UpdateDisEx(g_pGuideData, stat);
 }
 
 int GUIDE_GetDestinations(ROADINFO** points) {

@@ -11,21 +11,58 @@ namespace kqguide {
 constexpr int kSoundRoadsAhead = 8;
 constexpr int32_t kSoundNoFoot = 0x7FFFFFFF;
 
-// Where the vehicle was last found on the route.
+// Prompt stages of a maneuver, farthest first; each is handed out at most once, and a nearer one
+// given first leaves the farther ones out.
+enum PromptStage : int { kStageFar = 0, kStageMiddle = 1, kStageNear = 2, kStageCount = 3 };
+// Metres before the maneuver at which the far and middle stages speak, on expressways (road
+// class 10) and on other roads; the near stage speaks within g_lMAX_NODE_DIS.
+constexpr int32_t kFarExpressway = 2000, kMiddleExpressway = 1000;
+constexpr int32_t kFarOther = 1000, kMiddleOther = 500;
+// The destination's phrases speak of 300 m; its last prompt comes within 50 m.
+constexpr int32_t kDestMiddle = 300, kDestNear = 50;
+// A maneuver nearer than this (after the distance adjustment) has no prompt to repeat.
+constexpr int32_t kRepeatMinDis = 6;
+constexpr uint8_t kClassExpressway = 10;
+// Signs of maneuvers nearer than this are listed as sign posts (metres).
+constexpr int32_t kGuidePostRange = 2000;
+constexpr uint8_t kCodeDestination = 22, kCodeWayPointFirst = 86, kCodeWayPointLast = 89;
+constexpr uint32_t kErrGuideNoPrompt = 0x400001c;
+
+// Where the vehicle was last found on the route, and the maneuver ahead of it.
 struct VehicleOnRoute {
   int32_t lRoad = -1;
   int32_t lSeg = 0;
   MAPPOINT stFoot{};
+  int32_t lManeuver = -1;    // road whose end is the next maneuver, -1 none
+  int32_t lManeuverDis = 0;  // metres to it along the route
+  int32_t lYawCount = 0;     // fixes in a row farther than the maximum distance
+  int32_t lNoFootCount = 0;  // fixes in a row without a foot point on the roads ahead
 };
 extern VehicleOnRoute m_stVehicle;
 
 int32_t SegLen(const MAPPOINT& a, const MAPPOINT& b);
+// The point at fraction f (0..1) of the way from a to b, computed without overflow for any
+// coordinates read from files.
+MAPPOINT Between(const MAPPOINT& a, const MAPPOINT& b, double f);
 int32_t RoadLen(const GuideRoad& r);
 // Metres from the foot on segment `seg` to the road's last point.
 int32_t DistToRoadEnd(const GuideRoad& r, int32_t seg, const MAPPOINT& foot);
-// Prompt of the maneuver at the end of road i into out (at most size - 1 bytes); its length.
-int ComposePrompt(const GuideRoute* route, int32_t i, char* out, int size);
+// True for prompt codes that are maneuvers (22-92 with a phrase).
+bool IsManeuverCode(uint8_t code);
+// First road at or after `from` ending in a maneuver; -1 none.
+int32_t NextManeuver(const GuideRoute* route, int32_t from);
+// Metres before the maneuver at which `stage` speaks (0: the stage is not used).
+int32_t StageDistance(const GuideRoute* route, int32_t vehicleRoad, int32_t maneuver, int stage);
+// Prompt of the maneuver at the end of road `maneuver` for a stage, `dist` metres before it;
+// at most size - 1 bytes. Returns the length.
+int ComposePrompt(const GuideRoute* route, int32_t maneuver, int stage, int32_t dist, char* out,
+                  int size);
 // Guidance info of the vehicle's place on the route.
 void UpdateNaviInfo(const GuideRoute* route);
+// Writes the pending prompt of the stage the vehicle has reached, once per stage.
+void PreparePrompt(const GuideRoute* route);
+// Builds the junction zoom of the maneuver ahead once the vehicle is within the node distance,
+// and frees it once the maneuver is passed.
+void UpdateZoom(const GuideRoute* route);
 
 }  // namespace kqguide

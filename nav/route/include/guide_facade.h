@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 
+#include "display_records.h"
 #include "gps_record.h"
 #include "guide_file.h"
 #include "guide_route.h"
@@ -31,6 +32,14 @@ struct YawParam {
 };
 
 constexpr int kGuidePromptSize = 400;
+constexpr int kGuidePostMax = 3;
+
+// Sign post of a coming maneuver.
+struct GUIDEPOST {
+  int32_t lDistance;  // metres to the maneuver
+  int32_t lType;      // its prompt code
+  char szName[100];   // the sign's text, GBK, zero-terminated
+};
 
 // Guidance state of the route being driven.
 struct GuideStatus {
@@ -39,16 +48,26 @@ struct GuideStatus {
   int32_t lCurRoad;                        // road the vehicle is on
   int32_t lZoomRoad;                       // road of the maneuver the zoom view shows, -1 none
   int32_t lZoomEnd;
-  int32_t lYawCount;      // off-route fixes in a row
-  int32_t lPromptedRoad;  // last road whose maneuver prompt was handed out, -1 none
-  int32_t lPromptStage;   // stages of that maneuver already prompted (bits)
-  uint8_t cYawed;         // set by a re-plan, read once by GUIDE_IsYawed
+  int32_t lPromptedRoad;            // last road whose maneuver prompt was handed out, -1 none
+  int32_t lPromptStage;             // stages of that maneuver already prompted (bits)
+  uint8_t cYawed;                   // set by a re-plan, read once by GUIDE_IsYawed
+  GUIDEPOST stPost[kGuidePostMax];  // signs of the coming maneuvers
+  int32_t lPostNum;
 };
 
+constexpr int kGuideArrowPoints = 32;
+// Turn arrow of a maneuver: its line and head on the screen of the main view, then, in a
+// perspective view, its head and shaft in the 3D model space (the renderer reads from dHeadX on).
 struct GuideArrow {
-  int32_t lRoad;
+  int32_t lRoad;  // road whose end is the maneuver
   int32_t lPointNum;
-  MAPPOINT stPoint[32];
+  MAPPOINT stPoint[kGuideArrowPoints];  // screen points, the head last
+  ARROWOBJECT stHead;                   // head on the screen and its direction
+  double dHeadX, dHeadY, dHeadZ;        // -20 each when the head is outside the 3D view
+  int32_t lHeading;                     // degrees
+  int32_t lWord;
+  int32_t lShaftNum;
+  WorldLineObj* pShaft;
 };
 
 // Guidance state (reset by GUIDE_VarInit).
@@ -87,9 +106,13 @@ KQ_EXPORT int GUIDE_GetPathList(ROADNODE** list);
 KQ_EXPORT int GUIDE_GetGuideRoadList(ROADNODE** list);
 KQ_EXPORT int GUIDE_FreePathList(void);
 KQ_EXPORT int GUIDE_GetPathStatisticInfo(PATHSTATISTICINFO* stat);
+KQ_EXPORT int GUIDE_GetPathStatisticInfoEx(PATHSTATISTICINFO* stat);
 KQ_EXPORT int GUIDE_GetDestinations(ROADINFO** points);
 KQ_EXPORT int GUIDE_GetTMCGuideRoadID(uint32_t* codes, int max, const RECT* rect);
 KQ_EXPORT int GUIDE_GetZoomRemainDis(void);
+KQ_EXPORT int GUIDE_GetGuidePost(GUIDEPOST** list);
+KQ_EXPORT int GUIDE_GetGuideData(GuideRoad** roads);
+KQ_EXPORT int GUIDE_GetRouteInfo(GuideRoad** roads, int32_t* count);
 
 // Route planning.
 KQ_EXPORT int ROUTE_GetRoutePlan(int count, const ROADINFO* points, int flags, int reserved);
@@ -102,6 +125,7 @@ KQ_EXPORT int DEMO_EndSimulate(void);
 }
 
 // Building through guidance.
+int GUIDE_GetRoutePro(const ROADINFO* points, int count, const int32_t* chain);
 int GUIDE_GetRouteProEx(const ROADINFO* points, int count, int mode, RouteLinkNode* chain);
 int GUIDE_GetMultGuideRouteEx(const ROADINFO* points, int count, int mode, RouteLinkNode* chain,
                               int style);
@@ -129,7 +153,11 @@ int RouteSou_AnalysisRoute(GuideRoute* route, int32_t lon, int32_t lat, int azim
 int RouteSou_ResetRoutePlan(GuideRoute* route);
 int RouteSou_GetNaviSound(char* text, int size);
 int RouteSou_GetNextRoadName(char* out, int size);
-int RouteSou_UpdateDis(void);
+// Remaining statistics of the route from the vehicle's place (the guided route's info too).
+int RouteSou_UpdateDis(GuideRoute* route);
+// Totals and what remains up to the next way point ahead (or the destination); that way point's
+// slot plus one, or 0.
+int RouteSou_UpdateDisEx(GuideRoute* route, PATHSTATISTICINFO* stat);
 
 // The simulated drive's step in metres.
 constexpr int32_t kDemoStepMetres = 50;

@@ -8,6 +8,7 @@
 #include <random>
 #include <tuple>
 
+#include "geometry.h"
 #include "guidance_env.h"
 #include "map_object.h"
 
@@ -125,7 +126,7 @@ TEST_F(GuideFacade, ArrowsOnlyAtNearScales) {
   g_kqNEGlobal.lSteplessZoom = 0;
   g_MainMap.nScaleLevel = 10;
   GuideArrow* a = nullptr;
-  EXPECT_EQ(GUIDE_GetGuideArrow(&a, 4, 40, 10), 0) << "no arrow geometry is built yet";
+  EXPECT_EQ(GUIDE_GetGuideArrow(&a, 4, 40, 10), 0) << "the main view shows none of the route";
   ASSERT_NE(g_pGuideArrow, nullptr);
   GuideArrow* earlier = g_pGuideArrow;
   g_MainMap.nScaleLevel = 9;
@@ -406,6 +407,168 @@ TEST_F(GuideFacade, OutsideRoutes) {
   EXPECT_EQ(GUIDE_LoadNetGuideRoad(&net), 0);
   net.lRoadInfoNum = 7;
   EXPECT_EQ(GUIDE_LoadNetGuideRoad(&net), 0);
+}
+
+// An outside route: 3.3 km north on road "A" to a right turn into road "B", 2.2 km east to the
+// destination.
+class GuidePrompts : public GuidanceEnv {
+ protected:
+  void SetUp() override {
+    GuidanceEnv::SetUp();
+    line1_[0] = At(0, 0);
+    line1_[1] = At(0, 30000);
+    line2_[0] = At(0, 30000);
+    line2_[1] = At(20000, 30000);
+    auto len = [](const MAPPOINT* l) { return PUB_CalcDistance(l[0].x, l[0].y, l[1].x, l[1].y); };
+    roads_[0] = NETGUIDEROAD{12, 74, 1, len(line1_), 2, line1_, nameA_};
+    roads_[1] = NETGUIDEROAD{12, 22, 1, len(line2_), 2, line2_, nameB_};
+    net_.lTotalRoad = 2;
+    net_.lRoadInfoNum = 2;
+    net_.RoadInfo[0].lLon = line1_[0].x;
+    net_.RoadInfo[0].lLat = line1_[0].y;
+    net_.RoadInfo[1].lLon = line2_[1].x;
+    net_.RoadInfo[1].lLat = line2_[1].y;
+    net_.RoadInfo[1].lMeshNo = 2;
+    net_.pNetGuideRoad = roads_;
+    ASSERT_EQ(GUIDE_LoadNetGuideRoad(&net_), 1);
+  }
+  // A fix on road A `metres` before the turn, or on road B before the destination.
+  static GPSDRINFO Before(int32_t metres, bool onB = false) {
+    const MAPPOINT end = onB ? At(20000, 30000) : At(0, 30000);
+    int32_t lo = 0, hi = 30000;  // offset back from the end, 1e-6 degree
+    while (lo < hi) {
+      const int32_t mid = (lo + hi) / 2;
+      const MAPPOINT p = onB ? At(20000 - mid, 30000) : At(0, 30000 - mid);
+      if (PUB_CalcDistance(p.x, p.y, end.x, end.y) < metres)
+        lo = mid + 1;
+      else
+        hi = mid;
+    }
+    GPSDRINFO f{};
+    f.Gps.lLon = onB ? end.x - lo : end.x;
+    f.Gps.lLat = onB ? end.y : end.y - lo;
+    return f;
+  }
+  static std::string Fetch() {
+    ROADNODE info{};
+    char text[400] = {};
+    EXPECT_EQ(GUIDE_GetNavigateInfo(&info, text, sizeof text), 1);
+    return text;
+  }
+  MAPPOINT line1_[2], line2_[2];
+  uint8_t nameA_[2] = {'A', 0}, nameB_[2] = {'B', 0};
+  NETGUIDEROAD roads_[2];
+  NETGUIDEDATA net_{};
+};
+
+TEST_F(GuidePrompts, StagesSpeakOnceEachFarthestFirst) {
+  const std::string turn = std::string(g_strSound[74]) + "[n1]B[n2]";
+  const std::string about = Gbk("大约*"), metres = Gbk("米[=mi3]后*");
+  struct Step {
+    int32_t metres;
+    bool onB;
+    std::string want;
+  } steps[] = {
+      {1100, false, ""},                              // beyond the far stage
+      {1006, false, ""},                              // 1001 after the 5 m adjustment
+      {1004, false, about + Gbk("1公里后*") + turn},  // far
+      {990, false, ""},                               // spoken already
+      {455, false, about + "450" + metres + turn},    // middle
+      {150, false, turn},                             // near: the phrase alone
+      {60, false, ""},
+      {1500, true, ""},              // the destination has no far stage
+      {280, true, g_strCommon[21]},  // 300 m before it
+      {40, true, g_strCommon[24]},   // arrival
+  };
+  EXPECT_EQ(Fetch(), "") << "the first maneuver is 3.3 km away";
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.metres);
+    GUIDE_SetGpsInfo(Before(s.metres, s.onB));
+    EXPECT_EQ(Fetch(), s.want);
+  }
+  // A vehicle first seen near the turn gets the near prompt only, and no farther one after it.
+  GUIDE_InitGuideInfo();
+  GUIDE_SetGpsInfo(Before(150));
+  EXPECT_EQ(Fetch(), turn);
+  GUIDE_SetGpsInfo(Before(480));
+  EXPECT_EQ(Fetch(), "");
+}
+
+TEST_F(GuidePrompts, RepeatAndEnglishAndStatistics) {
+  g_kqNEGlobal.cLanguage = 1;
+  GUIDE_SetGpsInfo(Before(705));
+  EXPECT_EQ(Fetch(), "in 700 meters turn right[n1]B[n2]");
+  char text[400] = {};
+  EXPECT_EQ(GUIDE_GetNaviSound(text, sizeof text), 33);
+  EXPECT_STREQ(text, "in 700 meters turn right[n1]B[n2]");
+  EXPECT_EQ(GUIDE_GetNaviSound(text, 6), 5) << "bounded by the caller's buffer";
+  EXPECT_STREQ(text, "in 70");
+  PATHSTATISTICINFO st{};
+  GUIDE_SetGpsInfo(Before(1000));
+  ASSERT_EQ(GUIDE_GetPathStatisticInfo(&st), 1);
+  EXPECT_NEAR(st.lRemainDis, 1000 + g_pGuideData->pGuideRoad[1].lLength, 3);
+  EXPECT_EQ(st.lTotalDis, g_pGuideData->stStat.lTotalDis);
+  EXPECT_EQ(GUIDE_GetPathStatisticInfoEx(&st), 0) << "no way point ahead";
+  EXPECT_NEAR(st.lRemainDis, 1000 + g_pGuideData->pGuideRoad[1].lLength, 3);
+  ROADNODE info{};
+  ASSERT_EQ(GUIDE_GetNavigateInfo(&info, text, sizeof text), 1);
+  EXPECT_EQ(info.lNodeNo, 0);
+  EXPECT_NEAR(info.lNextDis, 1000, 1);
+  EXPECT_STREQ(info.szCurName, "A");
+  EXPECT_STREQ(info.szNextName, "B");
+  GUIDE_SetGpsInfo(Before(1500, true));
+  EXPECT_EQ(Fetch(), "");
+  EXPECT_EQ(GUIDE_GetNaviSound(text, sizeof text), 38);
+  EXPECT_STREQ(text, "in 1.5 kilometers approach destination");
+  g_ul32ErrorCode = 0;
+  GUIDE_SetGpsInfo(Before(10, true));
+  EXPECT_EQ(GUIDE_GetNaviSound(text, sizeof text), 0) << "5 m after the adjustment";
+  EXPECT_EQ(g_ul32ErrorCode, 0x400001cu);
+  // Remaining figures from the vehicle's place: 10 m of road B.
+  ASSERT_EQ(GUIDE_GetPathStatisticInfo(&st), 1);
+  EXPECT_NEAR(st.lRemainDis, 10, 2);
+  ASSERT_EQ(GUIDE_GetNavigateInfo(&info, text, sizeof text), 1);
+  EXPECT_STREQ(info.szCurName, "B");
+}
+
+TEST_F(GuidePrompts, FixesWithoutAFootPointReplan) {
+  g_kqNEGlobal.cRouteStyle = 5;  // re-planning draws a straight line
+  GUIDE_SetGpsInfo(Before(500));
+  const GuideRoute* first = g_pGuideData;
+  // North-west of the turn: beyond both roads' ends, 94 m from the corner.
+  GPSDRINFO f{};
+  f.Gps.lLon = kLon - 600;
+  f.Gps.lLat = kLat + 30600;
+  for (int k = 0; k + 1 < g_lNO_VERT_POINT_TIME; ++k) GUIDE_SetGpsInfo(f);
+  EXPECT_EQ(g_pGuideData, first);
+  // A fix on the route ends the run.
+  GUIDE_SetGpsInfo(Before(400));
+  for (int k = 0; k + 1 < g_lNO_VERT_POINT_TIME; ++k) GUIDE_SetGpsInfo(f);
+  EXPECT_EQ(g_pGuideData, first);
+  EXPECT_EQ(GUIDE_IsYawed(), 0);
+  GUIDE_SetGpsInfo(f);
+  EXPECT_NE(g_pGuideData, first) << "re-planned after the no-foot count";
+  EXPECT_EQ(GUIDE_IsYawed(), 1);
+}
+
+TEST_F(GuideFacade, SimulatedDriveOverFarApartPoints) {
+  // Points as far apart as 32-bit coordinates allow: the drive interpolates without overflow.
+  MAPPOINT line[] = {At(0, 0), MAPPOINT{-2115360228, kLat}};
+  NETGUIDEROAD road{12, 22, 0, 100, 2, line, nullptr};
+  NETGUIDEDATA net{};
+  net.lTotalRoad = 1;
+  net.lRoadInfoNum = 2;
+  net.RoadInfo[0].lLon = line[0].x;
+  net.RoadInfo[0].lLat = line[0].y;
+  net.RoadInfo[1].lLon = 1;
+  net.RoadInfo[1].lLat = kLat;
+  net.pNetGuideRoad = &road;
+  ASSERT_EQ(GUIDE_LoadNetGuideRoad(&net), 1);
+  ASSERT_EQ(DEMO_StartSimulate(), 1);
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(DEMO_Simulating(), 1);
+  EXPECT_LT(g_DemoCarInfo.lLon, line[0].x);
+  EXPECT_GT(g_DemoCarInfo.lLon, line[0].x - 1000000);
+  DEMO_EndSimulate();
 }
 
 }  // namespace

@@ -203,7 +203,9 @@ TEST_F(Plan, LegsMeetingOnARoadHoldItOnce) {
     ASSERT_FALSE(pieces.empty());
     if (r->pGuideRoad[pieces.front() + 0].cReverse != 0) continue;
     EXPECT_LE(pieces.size(), 2u) << "R once in the chain";
-    if (pieces.size() == 2) EXPECT_EQ(pieces[1], pieces[0] + 1);
+    if (pieces.size() == 2) {
+      EXPECT_EQ(pieces[1], pieces[0] + 1);
+    }
     return;
   }
   ADD_FAILURE() << "no request meeting on a road forward";
@@ -267,27 +269,45 @@ TEST_F(Plan, SimulatedDrivePromptsEachManeuverOnceInOrder) {
   EXPECT_EQ(info.lNextDis, 0);
   EXPECT_EQ(info.lRemainDis, 0);
   ASSERT_FALSE(prompts.empty());
-  std::set<int32_t> seen;
+  // Each maneuver speaks in route order: distance stages first, then its own phrase once.
+  const std::string about = "\xB4\xF3\xD4\xBC*";
+  std::set<int32_t> nearSeen;
   for (size_t i = 0; i < prompts.size(); ++i) {
     SCOPED_TRACE(prompts[i].second);
-    if (i > 0) EXPECT_GT(prompts[i].first, prompts[i - 1].first) << "in route order, once each";
-    EXPECT_NE(prompts[i].second.find("[n1]"), std::string::npos);
-    EXPECT_NE(prompts[i].second.find("[n2]"), std::string::npos);
-    const uint8_t code = r->pGuideRoad[prompts[i].first].cSoundType;
-    EXPECT_EQ(prompts[i].second.rfind(g_strSound[code], 0), 0u)
-        << "the phrase of the road's prompt code";
-    seen.insert(prompts[i].first);
+    const int32_t m = prompts[i].first;
+    if (i > 0) {
+      EXPECT_GE(m, prompts[i - 1].first) << "in route order";
+    }
+    const uint8_t code = r->pGuideRoad[m].cSoundType;
+    if (code != 22) {
+      EXPECT_NE(prompts[i].second.find("[n1]"), std::string::npos);
+      EXPECT_NE(prompts[i].second.find("[n2]"), std::string::npos);
+    }
+    const bool staged = prompts[i].second.rfind(about, 0) == 0;
+    EXPECT_FALSE(nearSeen.count(m)) << "nothing after the maneuver's last prompt";
+    if (code == 22) {
+      if (!staged) nearSeen.insert(m);
+      continue;
+    }
+    const size_t at = prompts[i].second.find(g_strSound[code]);
+    EXPECT_NE(at, std::string::npos) << "the phrase of the road's prompt code";
+    if (!staged) {
+      EXPECT_EQ(at, 0u);
+      nearSeen.insert(m);
+    }
   }
   EXPECT_EQ(prompts.back().first, r->lTotalRoad - 1);
-  // Every road long enough to take a fix gets its prompt.
+  EXPECT_EQ(prompts.back().second.rfind(g_strCommon[24], 0), 0u) << "arrival";
+  // Every maneuver on a road long enough to take fixes gets its last prompt.
   for (int32_t i = 0; i < r->lTotalRoad; ++i) {
     const GuideRoad& g = r->pGuideRoad[i];
+    if (g.cSoundType < 22 || g.cSoundType > 92 || g_strSound[g.cSoundType][0] == '\0') continue;
     if (g.lPointNum >= 2 &&
         PUB_CalcDistance(g.pPoint[0].x, g.pPoint[0].y, g.pPoint[g.lPointNum - 1].x,
-                         g.pPoint[g.lPointNum - 1].y) > 2 * kDemoStepMetres)
-      EXPECT_TRUE(seen.count(i)) << i << " of " << r->lTotalRoad << " guide road " << g.lGuideNo
-                                 << " points " << g.lPointNum << " next "
-                                 << (i + 1 < r->lTotalRoad ? r->pGuideRoad[i + 1].lGuideNo : 0);
+                         g.pPoint[g.lPointNum - 1].y) > 2 * kDemoStepMetres) {
+      EXPECT_TRUE(nearSeen.count(i)) << i << " of " << r->lTotalRoad << " guide road " << g.lGuideNo
+                                     << " code " << int{g.cSoundType};
+    }
   }
 }
 

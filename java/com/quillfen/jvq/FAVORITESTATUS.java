@@ -4,5 +4,9 @@ package com.quillfen.jvq;
 public class FAVORITESTATUS {
     public int lTotalRecords;
     public int lCurRecords;
-    public SUBFAVORITESTATUS[] SubFavorite;
+    public SUBFAVORITESTATUS[] SubFavorite = new SUBFAVORITESTATUS[8];
+
+    public FAVORITESTATUS() {
+        for (int i = 0; i < SubFavorite.length; i++) SubFavorite[i] = new SUBFAVORITESTATUS();
+    }
 }

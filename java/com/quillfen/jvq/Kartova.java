@@ -325,4 +325,151 @@ public class Kartova {
 
     /** Does nothing: 0. */
     public static native int QV_JVQ_GetMatchRoad(int a, int b, int c, int d);
+
+    // Favourites, tracks and avoided roads. A null name or path returns 0.
+
+    /** Moves the user data to {@code path} and reopens favourites and tracks there. */
+    public static native int JVQ_SetFavoritePath(String path);
+
+    /** Polylines of the shown tracks in the main view into {@code holder.trackobj}; the count. */
+    public static native int JVQ_GetTrackObject(wrapperTRACKOBJECT holder);
+
+    /** Loads a track for showing, whatever {@code mode} is. */
+    public static native int JVQ_LoadTrack(String name, int mode);
+
+    public static native int JVQ_UnloadTrack(String name);
+
+    /** Loads a track for replay and starts the replay. */
+    public static native int JVQ_StartTrackReplay(String name);
+
+    /** One replay step: 1 when a recorded fix was given to the map view. */
+    public static native int JVQ_TrackReplaying();
+
+    public static native int JVQ_EndTrackReplay();
+
+    /** Capacities and counts, in total and for classes 0..7 into the first elements of SubFavorite. */
+    public static native int JVQ_GetFavoriteStatus(FAVORITESTATUS status);
+
+    /** Favourites of one class into {@code holder.pois}; the count. */
+    public static native int JVQ_GetFavorite(wrapperPOI holder, int favClass);
+
+    /** Favourites in the main view into {@code holder.ptobj}; the count. */
+    public static native int JVQ_GetFavoriteObject(wrapperPOINTOBJECT holder);
+
+    /** Adds a favourite to the class in the high byte of its nPOIType. */
+    public static native int JVQ_AddFavorite(POI poi);
+
+    /** Writes the favourite file of one class. */
+    public static native int JVQ_SaveFavorite(int favClass);
+
+    /** Deletes favourite {@code index} of a class (-1: the whole class). */
+    public static native int JVQ_DelFavorite(int favClass, int index);
+
+    /** Deletes the favourite of a class at the position of {@code poi}. */
+    public static native int JVQ_DelFavoriteEx(POI poi, int favClass);
+
+    public static native int JVQ_AddAvoidInfo(AVOIDINFO avoid);
+
+    public static native int JVQ_DelAvoidInfo(AVOIDINFO avoid);
+
+    public static native int JVQ_ChgAvoidInfo(AVOIDINFO avoid);
+
+    /** The avoided roads in force into {@code holder.avoidinfo}; the count. */
+    public static native int JVQ_GetAllAvoidInfo(wrapperAVOIDINFO holder);
+
+    /** Ends track navigation: 1. */
+    public static native int JVQ_StopTrackNavi();
+
+    /** Does nothing: 0. */
+    public static native int JVQ_DelFavoriteFromList(int[] classes, int count, int index);
+
+    /** Does nothing: 0. */
+    public static native int JVQ_DelFavoriteFromListEx(int[] classes, int count, POI poi);
+
+    /** Does nothing: 0. */
+    public static native int JVQ_SetMaxFavoriteNum(int favClass, short capacity);
+
+    /** Does nothing: 0. */
+    public static native int JVQ_DelAllAvoidInfo();
+
+    /** Does nothing: 0. */
+    public static native int JVQ_SetGpsTime(TIMEINFO time);
+
+    /** Does nothing: 0. */
+    public static native int JVQ_StartTrackNavi(int direction);
+
+    /** Does nothing: 0. */
+    public static native int JVQ_IsDeviation(Object info);
+
+    /** Does nothing: 0. */
+    public static native int JVQ_GetMaxTrackNum();
+
+    /** Does nothing: 0. */
+    public static native int JVQ_SetMaxTrackNum(int number);
+
+    /** Does nothing: 0. */
+    public static native int JVQ_TrackReName(String name, String newName);
+
+    /** Does nothing: 0. */
+    public static native int JVQ_SetColorIndex(String name, short color);
+
+    /** Does nothing: 0. */
+    public static native int JVQ_SetDefaultColor(short current, short history);
+
+    /** Does nothing: 0. */
+    public static native int JVQ_GetTrackInfo(String name, Object head);
+
+    /** Does nothing: 0. */
+    public static native int JVQ_SetTrackShow(String name, int show);
+
+    // POI search.
+
+    /** The nearest POI to the point into {@code poi}; 1 when found. */
+    public static native int JVQ_GetNearPOI(int lon, int lat, POI poi);
+
+    /** Province, city and town names of an area code into {@code info}. */
+    public static native int JVQ_GetAdminInfo(int code, ADMININFOEX info);
+
+    public static native int JVQ_SetCurAdmin(int code);
+
+    public static native int JVQ_GetCurAdminInfo(ADMININFOEX info);
+
+    /** Sub-areas of an area into {@code holder.admininfo}; the count. */
+    public static native int JVQ_GetSubAdmin(int code, wrapperADMININFO holder);
+
+    /** Classes below a class code into {@code holder.ci}; the count. */
+    public static native int JVQ_GetClassInfo(short classCode, wrapperCLASSINFO holder);
+
+    /** Position of an area into lon[0], lat[0]. */
+    public static native int JVQ_GetAdminCoord(int code, int[] lon, int[] lat);
+
+    /** Searches by the condition; the number of hits kept (at most 500), 0 when the search failed. */
+    public static native int JVQ_SearchPOI(SEARCHCONDITION condition);
+
+    /** The hits kept by the last condition search into {@code holder.pois}; nothing when there are none. */
+    public static native void JVQ_SearchPOI(wrapperPOI holder);
+
+    /** Predictive words into {@code holder.lw} and their number into wordCount[0]. */
+    public static native int JVQ_GetTarvishWord(TARVISHCONDITION condition, int[] wordCount, wrapperLWORD holder);
+
+    public static native int JVQ_SetSearchFlag(int flag);
+
+    public static native int JVQ_GetSearchFlag();
+
+    /** 1 frees the area memory of the POI libraries. */
+    public static native int JVQ_FreeAllPOI(int mode);
+
+    /** Mask of the keyword's characters in the text into mask[0]. */
+    public static native int JVQ_GetMatchInfo(short type, String keyword, String text, int[] mask);
+
+    public static native int JVQ_GetAreaDataFlag(int code);
+
+    /** Does nothing: 0. */
+    public static native int JVQ_GetAreaPoiCount(int code, int kind);
+
+    /** Does nothing: 0. */
+    public static native int JVQ_GetLibMemSize();
+
+    /** Does nothing: 0. */
+    public static native int JVQ_GetTextByIndex(byte[] indices, int count, byte[] text, int size);
 }

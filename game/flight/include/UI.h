@@ -1,0 +1,123 @@
+// The flight game's 2D overlay helper: caches of images and localised texts
+// by resource id, text measuring and wrapping, numbered placeholders,
+// anchored drawing of images, texts and rectangles, and the full-screen fade
+// between scenes. Coordinates are screen pixels.
+#ifndef VAYLO_UI_H
+#define VAYLO_UI_H
+
+#include <stddef.h>
+#include <stdint.h>
+#include <wchar.h>
+
+class CFTFont;
+class CFontMgr;
+class CResourceManager;
+class CStrWChar;
+class ICGraphics2d;
+class ICRenderSurface;
+
+class UI {
+ public:
+  static constexpr int kCacheSize = 150;
+  static constexpr int kCacheUsable = 149;
+  static constexpr int kMaxLines = 100;
+  static constexpr int kFonts = 6;
+  enum Anchor : int {
+    kHCenter = 1,
+    kVCenter = 2,
+    kLeft = 4,
+    kRight = 8,
+    kTop = 16,
+    kBottom = 32,
+  };
+  enum FadeStatus : int { kFadingIn = 0, kFadingOut = 1, kClear = 2, kCovered = 3 };
+
+  UI(int width, int height);
+  ~UI();
+  static void* operator new(size_t size) noexcept;
+  static void operator delete(void* block);
+
+  void update(int ms);
+  void resetTimer() { m_firstUpdate = 1; }
+  void setFadeColor(int r, int g, int b);
+  void fade(int direction, float opacity, int ms, float endOpacity);
+  int getFadeStatus() const;
+  float getFadeOpacity() const { return m_fadeTarget; }
+  int getFadeAlpha() const { return m_fadeAlpha; }
+  void paintFade();
+  void dimensionsChanged(int width, int height);
+
+  static void align(int* x, int* y, int anchor, int w, int h);
+  void getImageSize(int imageId, int* w, int* h);
+  void paintImage(int imageId, int x, int y, int anchor);
+  void paintImage(ICRenderSurface* surface, int x, int y, int anchor, int w, int h);
+  void paintScaledImage(ICRenderSurface* surface, int x, int y, int w, int h);
+  void paintFillRect(int x, int y, int w, int h, unsigned int argb, bool blend, int anchor);
+  void setAlphaBlend(float alpha);
+  int getFontHeight(int font) const;
+  // A new copy of the text (np_free); an empty text when it is missing.
+  wchar_t* getText(int textId);
+  int getTextDimension(int textId, int font, int* w, int* h, int wrapWidth, bool singleLine);
+  int getTextDimension(const wchar_t* text, int font, int* w, int* h, int wrapWidth,
+                       bool singleLine);
+  void paintText(int textId, int font, int x, int y, int wrapWidth, int anchor, bool singleLine);
+  void paintText(const wchar_t* text, int font, int x, int y, int wrapWidth, int anchor,
+                 bool singleLine);
+  // "%d" placeholders (d = 0-9) replaced by argument d; each a new buffer (np_free).
+  static wchar_t* substitute(const wchar_t* text, wchar_t** args, int n);
+  static char* substitute(const char* text, char** args, int n);
+  wchar_t* substitute(int textId, char** args, int n);
+  wchar_t* substitute(int textId, wchar_t** args, int n);
+  wchar_t* substitute(int textId, int* argTextIds, int n);
+  void clearTextCache();
+  void clearImageCache();
+
+  // The last wrapped layout.
+  int lineCount() const { return m_lineCount; }
+  int lineStart(int i) const { return m_lineStarts[i]; }
+  int lineLength(int i) const { return m_lineLengths[i]; }
+  int lineWidth(int i) const { return m_lineWidths[i]; }
+  // Image cache entries (ids -1 when free).
+  int imageCacheUsed() const { return m_imageCount; }
+  int imageCacheId(int i) const { return m_imageIds[i]; }
+
+ private:
+  UI(const UI&) = delete;
+  UI& operator=(const UI&) = delete;
+
+  // The cached entry of an image, loading it on a miss; -1 when it cannot be had.
+  int ImageEntry(int imageId);
+  // The cached text of a text id.
+  const wchar_t* Text(int textId);
+  CFTFont* Font(int font) const;
+
+  CResourceManager* m_resources = nullptr;
+  ICGraphics2d* m_g2d = nullptr;
+  CFontMgr* m_fontMgr = nullptr;
+  CFTFont* m_fonts[kFonts] = {};
+  CStrWChar* m_texts[kCacheSize] = {};
+  int32_t m_textIds[kCacheSize];
+  int32_t m_textCount = 0;
+  int32_t m_measuredW = 0, m_measuredH = 0;
+  int32_t m_imageIds[kCacheSize];
+  ICRenderSurface* m_imageSurfaces[kCacheSize] = {};
+  int32_t m_imageWidths[kCacheSize];
+  int32_t m_imageHeights[kCacheSize];
+  int32_t m_imageCount = 0;
+  int32_t m_width, m_height;
+  uint8_t m_firstUpdate = 1;
+  uint32_t m_fadeColor = 0;
+  int32_t m_fadeAlpha = 0;
+  int32_t m_fadeDirection = -1;
+  int32_t m_fadeDuration = 0;
+  int32_t m_fadeRemaining = 0;
+  float m_fadeTarget = 0;
+  float m_fadeEnd = 0;
+  int32_t m_lineCount = 0;
+  int32_t m_lineStarts[kMaxLines] = {};
+  int32_t m_lineLengths[kMaxLines] = {};
+  int32_t m_lineWidths[kMaxLines] = {};
+  int32_t m_lineHeight = 0;
+};
+
+#endif  // VAYLO_UI_H

@@ -1,0 +1,115 @@
+// The flight game's scene and pack fixtures.
+#include "FlightScenes.h"
+
+#include <string.h>
+
+#include <initializer_list>
+
+#include "FernixGame.h"
+#include "SoundWriter.h"
+
+namespace flightscenes {
+
+namespace sw = m3g::scenewriter;
+
+namespace {
+
+uint32_t Key(const char* name) { return static_cast<uint32_t>(FernixGame::getHashKey(name)); }
+
+}  // namespace
+
+Bytes PlaceholderPng(uint32_t width, uint32_t height, uint32_t rgba) {
+  sw::Png png;
+  png.width = width;
+  png.height = height;
+  png.colorType = 6;
+  for (uint32_t i = 0; i < width * height; ++i)
+    for (int shift = 24; shift >= 0; shift -= 8) png.rows.push_back(static_cast<uint8_t>(rgba >> shift));
+  return sw::BuildPng(png);
+}
+
+Bytes TitleWorld() {
+  const float eye[3] = {0, 0, 20};
+  const float origin[3] = {0, 0, 0};
+  sw::Scene scene;
+  scene.World(0x00100000, 0xFF203040, kTitleCamera)
+      .PerspectiveCamera(kTitleCamera, 0, eye, 60.0f, 1.5f, 1.0f, 100.0f)
+      .Group(kIconGroup, 0, origin)
+      .Group(kIntroPart1Node, 0, origin)
+      .Group(kIntroPart2Node, 0, origin);
+  for (int level = 0; level < 7; ++level) {
+    const float at[3] = {static_cast<float>(level * 3 - 9), static_cast<float>(level % 2 * 2 - 1), 0};
+    scene.Sprite(kUnlockedIcons[level], kIconGroup, at, 0);
+    scene.Sprite(kLockedIcons[level], kIconGroup, at, 0);
+  }
+  scene.Track(kIntroPart1Node, Key("Anim_Part1"), 1.0f, 0, 0, kIntroPart1Ms, false,
+              {{0, 0, 10, 0}, {kIntroPart1Ms, 0, 0, 0}});
+  scene.Track(kIntroPart2Node, Key("Anim_Part2"), 1.0f, 0, 0, kIntroPart2Ms, false,
+              {{0, 0, 0, 0}, {kIntroPart2Ms, 0, 0, -10}});
+  return scene.Build();
+}
+
+Bytes AnimationScene() {
+  const float origin[3] = {0, 0, 0};
+  const uint32_t two = Key("Anim_Two"), loop = Key("Anim_Loop");
+  sw::Scene scene;
+  scene.World(0x00200000, 0xFF000000, 0)
+      .Group(kTwoTrackNodeA, 0, origin)
+      .Group(kTwoTrackNodeB, kTwoTrackNodeA, origin)
+      .Group(kLoopNode, 0, origin)
+      .Track(kTwoTrackNodeA, two, 1.0f, 0, 0, 2000, false, {{0, 0, 0, 0}, {2000, 20, 0, 0}})
+      .Track(kTwoTrackNodeB, two, 1.0f, 0, 0, 3000, false, {{0, 0, 0, 0}, {3000, 0, 30, 0}})
+      .Track(kLoopNode, loop, 1.0f, 0, 0, 1000, true, {{0, 0, 0, 0}, {1000, 100, 0, 0}});
+  return scene.Build();
+}
+
+Bytes PartsScene() {
+  const float origin[3] = {0, 0, 0};
+  sw::Scene scene;
+  scene.World(0x00300000, 0xFF000000, 0)
+      .Group(0x00300001, 0, origin)
+      .Track(0x00300001, Key("Anim_Two"), 1.0f, 0, 0, 1500, false, {{0, 0, 0, 0}, {1500, 5, 0, 0}})
+      .Track(0x00300001, Key("Anim_Other"), 1.0f, 0, 0, 500, false, {{0, 0, 0, 0}, {500, 0, 5, 0}});
+  return scene.Build();
+}
+
+packwriter::Pack GamePack() {
+  packwriter::Pack pack = packwriter::SamplePack();
+  auto add = [&](uint32_t handle, uint32_t mime, const Bytes& data) {
+    pack.entries.push_back(packwriter::Entry{handle & 0x7FFF, mime, data, 4, false, {}});
+  };
+  constexpr uint32_t kRaw = 0x374F8659;
+  add(kTitleWorld, kRaw, TitleWorld());
+  add(kAnimationScene, kRaw, AnimationScene());
+  add(kPartsScene, kRaw, PartsScene());
+  for (const ImageSize& image : kImages)
+    add(image.id, kRaw, PlaceholderPng(image.width, image.height, 0xFF8000FF));
+  const std::string wav = sound_writer::Wav(sound_writer::Tone(441, 440.0));
+  add(kSound, 0xFD8A7754, Bytes(wav.begin(), wav.end()));
+  return pack;
+}
+
+void AddOverlayImages(packwriter::Pack& pack, uint32_t first, uint32_t count) {
+  constexpr uint32_t kRaw = 0x374F8659, kPngMime = 0xB7178678, kSurfaceMime = 0xFC31810D;
+  (void)kRaw;
+  pack.entries.push_back(packwriter::Entry{kOverlayPng & 0x7FFF, kPngMime,
+                                           PlaceholderPng(kOverlayWidth, kOverlayHeight, 0x40C0FFFF),
+                                           4, false, {}});
+  // A stored surface description: colour format A8B8G8R8 from the PNG entry.
+  Bytes description;
+  for (uint32_t v : {6u, 0x0F4404u, 14u, kOverlayPng})
+    for (int i = 0; i < 4; ++i) description.push_back(static_cast<uint8_t>(v >> (8 * i)));
+  for (uint32_t i = 0; i < count; ++i)
+    pack.entries.push_back(
+        packwriter::Entry{(first + i) & 0x7FFF, kSurfaceMime, description, 4, false, {}});
+}
+
+void AddFonts(packwriter::Pack& pack, const Bytes& face) {
+  constexpr uint32_t kRaw = 0x374F8659;
+  for (uint32_t id : {0x0300049Fu, 0x0300036Au, 0x030001D2u, 0x0300046Bu, 0x0300025Fu, 0x03000422u})
+    pack.entries.push_back(
+        packwriter::Entry{id & 0x7FFF, kRaw, Bytes{0, 0, 0, 0, 0, 16, 0, 2, 0, 0, 0, 0}, 4, false, {}});
+  pack.entries.push_back(packwriter::Entry{0x030004DE & 0x7FFF, kRaw, face, 4, false, {}});
+}
+
+}  // namespace flightscenes

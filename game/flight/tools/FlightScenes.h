@@ -1,0 +1,67 @@
+// Fixtures of the flight game in the stand-in kit's scene format and a game
+// pack that carries them: the title world with its level icons and intro
+// animations, small animation scenes, placeholder images of known sizes,
+// texts and a sound. Later fixtures of the game extend these.
+#ifndef VAYLO_FLIGHT_FLIGHTSCENES_H
+#define VAYLO_FLIGHT_FLIGHTSCENES_H
+
+#include <stdint.h>
+
+#include <vector>
+
+#include "PackWriter.h"
+#include "SceneWriter.h"
+
+namespace flightscenes {
+
+using Bytes = std::vector<uint8_t>;
+
+constexpr uint32_t kTitleWorld = 0x030004BB;
+constexpr uint32_t kTitleCamera = 0x00100001;
+// Level icons of the title world's level map, levels 0 to 6.
+constexpr uint32_t kUnlockedIcons[7] = {0x09A63690, 0x36EFCEB7, 0x3785D3FE, 0x07E426BB,
+                                        0x074E2174, 0x3947E3D3, 0x39DDE91A};
+constexpr uint32_t kLockedIcons[7] = {0x30F4CA5F, 0x305EC518, 0x1037402F, 0x10CD4576,
+                                      0x2E9CB543, 0x2E06AFFC, 0x128F554B};
+// The group holding the icons, and the two intro parts' animated groups.
+constexpr uint32_t kIconGroup = 0x00100002;
+constexpr uint32_t kIntroPart1Node = 0x00100003;
+constexpr uint32_t kIntroPart2Node = 0x00100004;
+constexpr uint32_t kIntroPart1Ms = 3000;
+constexpr uint32_t kIntroPart2Ms = 2000;
+
+// One controller ("Anim_Two") driving two nodes by tracks of 2000 and 3000 ms;
+// a looping controller ("Anim_Loop") of 1000 ms moving a node from x 0 to x 100.
+constexpr uint32_t kAnimationScene = 0x03000600;
+constexpr uint32_t kTwoTrackNodeA = 0x00200001;
+constexpr uint32_t kTwoTrackNodeB = 0x00200002;
+constexpr uint32_t kLoopNode = 0x00200003;
+constexpr uint32_t kPartsScene = 0x03000601;  // only "Anim_Two" (shared id) and "Anim_Other"
+
+// Placeholder images (RGBA PNGs) and their sizes.
+struct ImageSize {
+  uint32_t id;
+  uint32_t width, height;
+};
+constexpr ImageSize kImages[] = {{0x03000594, 48, 40}, {0x03000611, 300, 200},
+                                 {0x03001234, 16, 16}, {0x0300031A, 20, 10}};
+constexpr uint32_t kSound = 0x09000419;
+
+Bytes TitleWorld();
+Bytes AnimationScene();
+Bytes PartsScene();
+// An RGBA PNG of the size, one colour.
+Bytes PlaceholderPng(uint32_t width, uint32_t height, uint32_t rgba);
+// The foundation's sample pack with the scenes, images and a sound added.
+packwriter::Pack GamePack();
+// count overlay images (render surfaces of one shared 8 x 6 PNG) under the
+// ids first, first + 1, ...
+constexpr uint32_t kOverlayPng = 0x03007F00;
+constexpr uint32_t kOverlayWidth = 8, kOverlayHeight = 6;
+void AddOverlayImages(packwriter::Pack& pack, uint32_t first, uint32_t count);
+// The six game fonts' records (size 16, line spacing 2) and the TrueType face.
+void AddFonts(packwriter::Pack& pack, const Bytes& face);
+
+}  // namespace flightscenes
+
+#endif  // VAYLO_FLIGHT_FLIGHTSCENES_H

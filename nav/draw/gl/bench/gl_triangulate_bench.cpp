@@ -1,0 +1,265 @@
+// Triangulation of generated block outlines (rings of 16 to 500 corners, mildly concave) by the
+// integer and the float ear clippers against the GLU tessellator; then the time of one 3D frame
+// of sky, ground, areas, buildings, ribbons, path and arrows on the headless context. Every
+// triangulator must cover each ring's area first; then rounds alternate and the median time
+// ratio to the tessellator is printed with its spread.
+#include <GL/glu.h>
+#include <GLES/gl.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "gl_renderer.h"
+#include "kq/testing.h"
+
+namespace {
+
+constexpr int kRings = 200, kRounds = 7;
+
+double Seconds(std::chrono::steady_clock::duration d) {
+  return std::chrono::duration<double>(d).count();
+}
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+// A closed ring whose corners the integer triangulator sees as convex (x-z plane), radius
+// jittered by up to 15 % so that some corners are reflex.
+std::vector<GROUNDPOINT> Ring(std::mt19937& rng, int n) {
+  std::uniform_real_distribution<double> jitter(0.85, 1.0);
+  std::vector<GROUNDPOINT> r;
+  for (int i = 0; i < n; ++i) {
+    const double a = 2 * M_PI * i / n, rad = 2000 * jitter(rng);
+    r.push_back({static_cast<int32_t>(std::lround(rad * std::cos(a))), 0,
+                 static_cast<int32_t>(std::lround(rad * std::sin(a)))});
+  }
+  r.push_back(r.front());
+  return r;
+}
+
+double RingArea(const std::vector<GROUNDPOINT>& r) {
+  double a = 0;
+  for (size_t i = 1; i < r.size(); ++i)
+    a += static_cast<double>(r[i - 1].x) * r[i].z - static_cast<double>(r[i].x) * r[i - 1].z;
+  return std::fabs(a) / 2;
+}
+
+double TriArea(double ax, double az, double bx, double bz, double cx, double cz) {
+  return std::fabs((bx - ax) * (cz - az) - (bz - az) * (cx - ax)) / 2;
+}
+
+double ZornArea(const std::vector<GROUNDPOINT>& r) {
+  TRIANGLEIDX* t = nullptr;
+  int count = 0;
+  if (ZORN_triangulate(r.data(), static_cast<int>(r.size()), &t, &count) != 1) return -1;
+  double a = 0;
+  for (int i = 0; i < count; ++i) {
+    const GROUNDPOINT &p = r[t[i].a], &q = r[t[i].b], &s = r[t[i].c];
+    a += TriArea(p.x, p.z, q.x, q.z, s.x, s.z);
+  }
+  std::free(t);
+  return a;
+}
+
+double FloatArea(const std::vector<float>& f, int n) {
+  int* res = nullptr;
+  int count = 0;
+  if (GRE_Triangulation3D(f.data(), n, &res, &count) != 0) return -1;
+  double a = 0;
+  for (int i = 0; i < count; i += 3)
+    a += TriArea(f[res[i] * 3], f[res[i] * 3 + 2], f[res[i + 1] * 3], f[res[i + 1] * 3 + 2],
+                 f[res[i + 2] * 3], f[res[i + 2] * 3 + 2]);
+  return a;
+}
+
+// GLU tessellation into independent triangles.
+struct GluOut {
+  std::vector<const GLdouble*> verts;
+};
+void GluBegin(GLenum, void*) {}
+void GluEdge(GLboolean, void*) {}
+void GluVertex(void* v, void* data) {
+  static_cast<GluOut*>(data)->verts.push_back(static_cast<const GLdouble*>(v));
+}
+void GluEnd(void*) {}
+
+double GluArea(GLUtesselator* tess, std::vector<GLdouble>& coords, int n) {
+  GluOut out;
+  gluTessBeginPolygon(tess, &out);
+  gluTessBeginContour(tess);
+  for (int i = 0; i < n; ++i) gluTessVertex(tess, &coords[i * 3], &coords[i * 3]);
+  gluTessEndContour(tess);
+  gluTessEndPolygon(tess);
+  double a = 0;
+  for (size_t i = 0; i + 2 < out.verts.size(); i += 3)
+    a += TriArea(out.verts[i][0], out.verts[i][2], out.verts[i + 1][0], out.verts[i + 1][2],
+                 out.verts[i + 2][0], out.verts[i + 2][2]);
+  return a;
+}
+
+int TriangulationBench() {
+  GLUtesselator* tess = gluNewTess();
+  if (tess == nullptr) {
+    std::fprintf(stderr, "GLU tessellator unavailable\n");
+    return 1;
+  }
+  gluTessCallback(tess, GLU_TESS_BEGIN_DATA, reinterpret_cast<_GLUfuncptr>(GluBegin));
+  gluTessCallback(tess, GLU_TESS_EDGE_FLAG_DATA, reinterpret_cast<_GLUfuncptr>(GluEdge));
+  gluTessCallback(tess, GLU_TESS_VERTEX_DATA, reinterpret_cast<_GLUfuncptr>(GluVertex));
+  gluTessCallback(tess, GLU_TESS_END_DATA, reinterpret_cast<_GLUfuncptr>(GluEnd));
+  gluTessNormal(tess, 0, 1, 0);
+  GRE_TriangulationInit();
+  std::printf("%-6s %12s %12s %12s %14s %14s\n", "corners", "integer us", "float us", "GLU us",
+              "integer/GLU", "float/GLU");
+  std::mt19937 rng(69);
+  for (const int n : {16, 64, 256, 500}) {
+    std::vector<std::vector<GROUNDPOINT>> rings;
+    std::vector<std::vector<float>> floats;
+    std::vector<std::vector<GLdouble>> doubles;
+    for (int k = 0; k < kRings; ++k) {
+      rings.push_back(Ring(rng, n));
+      std::vector<float> f;
+      std::vector<GLdouble> d;
+      for (int i = 0; i < n; ++i) {
+        f.insert(f.end(), {static_cast<float>(rings.back()[i].x), 0.0f, static_cast<float>(rings.back()[i].z)});
+        d.insert(d.end(), {static_cast<double>(rings.back()[i].x), 0.0, static_cast<double>(rings.back()[i].z)});
+      }
+      floats.push_back(std::move(f));
+      doubles.push_back(std::move(d));
+    }
+    // Same results first: every triangulator covers each ring's whole area.
+    for (int k = 0; k < kRings; ++k) {
+      const double want = RingArea(rings[k]);
+      const double z = ZornArea(rings[k]), f = FloatArea(floats[k], n), g = GluArea(tess, doubles[k], n);
+      for (const double got : {z, f, g}) {
+        if (std::fabs(got - want) > want * 1e-6 + 1) {
+          std::fprintf(stderr, "ring %d of %d corners: areas %.1f %.1f %.1f, want %.1f\n", k, n, z, f, g, want);
+          return 1;
+        }
+      }
+    }
+    std::vector<double> tz, tf, tg, rz, rf;
+    for (int round = 0; round < kRounds; ++round) {
+      double sink = 0;
+      auto t0 = std::chrono::steady_clock::now();
+      for (int k = 0; k < kRings; ++k) sink += ZornArea(rings[k]);
+      auto t1 = std::chrono::steady_clock::now();
+      for (int k = 0; k < kRings; ++k) sink += FloatArea(floats[k], n);
+      auto t2 = std::chrono::steady_clock::now();
+      for (int k = 0; k < kRings; ++k) sink += GluArea(tess, doubles[k], n);
+      auto t3 = std::chrono::steady_clock::now();
+      if (sink < 0) std::printf("?");
+      tz.push_back(Seconds(t1 - t0) / kRings * 1e6);
+      tf.push_back(Seconds(t2 - t1) / kRings * 1e6);
+      tg.push_back(Seconds(t3 - t2) / kRings * 1e6);
+      rz.push_back(tz.back() / tg.back());
+      rf.push_back(tf.back() / tg.back());
+    }
+    auto spread = [](std::vector<double> v) {
+      std::sort(v.begin(), v.end());
+      return (v.back() - v.front()) / 2;
+    };
+    std::printf("%-6d %12.1f %12.1f %12.1f %8.2f+-%.2f %8.2f+-%.2f\n", n, Median(tz), Median(tf),
+                Median(tg), Median(rz), spread(rz), Median(rf), spread(rf));
+  }
+  GRE_TriangulationDeinit();
+  gluDeleteTess(tess);
+  return 0;
+}
+
+// One frame as the map demo draws it: 480 x 800, sky, ground, 300 areas and buildings, 200
+// ribbons, a path and three arrows.
+int FrameBench() {
+  kq::testing::GlesContext gl(480, 800);
+  if (!gl.ok()) {
+    std::fprintf(stderr, "no GLES context: %s\n", gl.error().c_str());
+    return 1;
+  }
+  if (GRE_InitGLES(0, 480, 800, 0) != 1) return 1;
+  MatrixInfo m{};
+  m.rcViewport[2] = 480;
+  m.rcViewport[3] = 800;
+  m.lUnitY10 = 100;
+  m.dEyeY = -300;
+  m.dEyeZ = -100;
+  m.dViewAngle = 10;
+  const double corners[4][3] = {{-6000, 0, 4000}, {6000, 0, 4000}, {-400, 0, 0}, {400, 0, 0}};
+  std::memcpy(m.dGround, corners, sizeof corners);
+  std::mt19937 rng(3);
+  std::uniform_int_distribution<int> pos(-1500, 1500), depth(0, 3000);
+  std::vector<std::vector<GROUNDPOINT>> outlines;
+  std::vector<BlockAreaObj> blocks;
+  static const uint16_t tris[2][4] = {{0, 1, 2, 0}, {0, 2, 3, 0}};
+  for (int i = 0; i < 300; ++i) {
+    const int x = pos(rng), z = depth(rng);
+    outlines.push_back({{x, 0, z}, {x + 40, 0, z}, {x + 40, 0, z + 30}, {x, 0, z + 30}, {x, 0, z}});
+  }
+  for (auto& o : outlines) {
+    BlockAreaObj b{};
+    b.cType = 25;
+    b.lFloors = 1 + static_cast<int>(blocks.size() % 12);
+    b.lPtNum = 5;
+    b.lTriNum = 2;
+    b.pPoints = o.data();
+    b.pTri = const_cast<uint16_t(*)[4]>(tris);
+    blocks.push_back(b);
+  }
+  std::vector<std::vector<GROUNDPOINTF>> ribbons;
+  for (int i = 0; i < 200; ++i) {
+    const double x = pos(rng), z = depth(rng);
+    ribbons.push_back({{x, 0, z}, {x + 120, 0, z + 40}, {x + 200, 0, z + 160}});
+  }
+  const GRECOLOR clear{0, 0, 0, 255}, sky{240, 200, 150, 255}, ground{200, 220, 210, 255};
+  BUILDSTYLE style{};
+  style.lAlpha = 210;
+  style.stWallColor = {180, 180, 200, 255};
+  style.stRoofColor = {150, 150, 170, 255};
+  style.stEdgeColor = {90, 90, 90, 255};
+  std::vector<double> times;
+  for (int round = 0; round < kRounds; ++round) {
+    std::vector<std::vector<GROUNDPOINTF>> path = ribbons;
+    auto t0 = std::chrono::steady_clock::now();
+    GRE_BeginRend3DES(&m, &clear);
+    GRE_DrawSkyES(&sky, -1, &m);
+    GRE_DrawGroundES(&ground, -1, &m);
+    for (size_t i = 0; i < blocks.size(); i += 2) GRE_DrawAreaES(&blocks[i], &ground, -1, 100);
+    for (size_t i = 1; i < blocks.size(); i += 2) GRE_DrawBuildingES(&blocks[i], &style, 100);
+    for (auto& r : path) GRE_PolyLineRE3D(r.data(), 3, 8, 0xFFFFFF, 1);
+    std::vector<WorldLineObj> lines;
+    for (auto& r : path) lines.push_back({1, 0, 3, r.data()});
+    PATHOBJECT p{};
+    p.l3DLineNum = 20;
+    p.p3DLine = lines.data();
+    GRE_PolyPathRE3D2(&p, 10, 0xFF187DDE, 0xFFB3E5FE, 0);
+    GuideArrow arrows[3] = {};
+    for (int a = 0; a < 3; ++a) {
+      arrows[a].lShaftNum = 1;
+      arrows[a].pShaft = &lines[30 + a];
+    }
+    const GRECOLOR c1{0, 100, 186, 255}, c2{0, 27, 27, 255};
+    GRE_Arrow2(arrows, 3, 30, 30, 1, &c1, &c2);
+    GRE_EndRend3DES();
+    glFinish();
+    times.push_back(Seconds(std::chrono::steady_clock::now() - t0) * 1e3);
+  }
+  std::sort(times.begin(), times.end());
+  std::printf("3D frame (480 x 800, 300 blocks, 200 ribbons, path, arrows): median %.2f ms, "
+              "spread %.2f ms\n",
+              Median(times), (times.back() - times.front()) / 2);
+  GRE_ClearGLES();
+  return 0;
+}
+
+}  // namespace
+
+int main() {
+  if (TriangulationBench() != 0) return 1;
+  return FrameBench();
+}

@@ -1,0 +1,44 @@
+// Renderer state shared by the renderer's files (module globals, one instance per process).
+#pragma once
+#include <GLES/gl.h>
+
+#include <cstdint>
+
+#include "gl_renderer.h"
+
+extern int32_t ES_screen_w, ES_screen_h;
+extern float* g_pTmpPntArr;         // kGreMaxPoints vertices (x, y, z)
+extern float* g_pTmpUVArr;          // kGreMaxPoints texture coordinates (u, v)
+extern uint16_t* g_pTmpPntIdxArr;   // kGreMaxTriangles triangles
+extern float* m_pCircleVertex;      // unit circle in the x-z plane, 52 vertices
+extern MatrixInfo g_Nv3d;           // the current frame's view record
+extern GLuint g_LineTex;            // line texture of textured ribbons (never loaded: 0)
+extern BLDTEX ES_tex[kGreTexMax];
+extern int32_t g_iBldTexNum;
+
+inline constexpr int kCircleVertices = 52;
+
+// GL colour from a colour record or a 0xAARRGGBB word (alpha as given or 1).
+inline void GreColor(const GRECOLOR& c, float alpha) {
+  glColor4f(c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, alpha);
+}
+inline void GreColorWord(uint32_t c) {
+  glColor4f(((c >> 16) & 0xFF) / 255.0f, ((c >> 8) & 0xFF) / 255.0f, (c & 0xFF) / 255.0f, 1.0f);
+}
+inline void GreClearErrors() {
+  for (int i = 0; i < 16 && glGetError() != GL_NO_ERROR; ++i) {
+  }
+}
+// Heights of a building of `floors` floors for the unit `unit`: total, and ground floor (0
+// without a separate one).
+struct GreBuildingHeights {
+  float fTotal;
+  float fGround;
+};
+GreBuildingHeights GreBuildingHeight(int floors, int unit, bool textured, bool groundFloor);
+// Texture repeat along a wall edge of integer extent (dx, dz).
+float GreWallRepeat(int dx, int dz, int unit);
+// Half size of a billboard mark of `size` at drawn depth z.
+double GreMarkHalfSize(float size, double z);
+// The sky quad of a view: four vertices (x, y, z).
+void GreSkyQuad(const MatrixInfo& info, float quad[4][3]);

@@ -1,0 +1,293 @@
+// Ear-clipping triangulators: the integer one of block-area rings and the float one of the x-z
+// plane, with their vector and corner tests.
+#include <cstdlib>
+#include <cstring>
+
+#include "gl_state.h"
+
+namespace {
+int64_t SatInt64(__int128 v) {
+  if (v > INT64_MAX) return INT64_MAX;
+  if (v < INT64_MIN) return INT64_MIN;
+  return static_cast<int64_t>(v);
+}
+int64_t SatSub(int64_t a, int64_t b) { return SatInt64(static_cast<__int128>(a) - b); }
+// a*b - c*d, saturated.
+int64_t SatCross(int64_t a, int64_t b, int64_t c, int64_t d) {
+  const __int128 p = static_cast<__int128>(a) * b;
+  const __int128 q = static_cast<__int128>(c) * d;
+  // Each product fits 127 bits; their difference may not: compare instead of subtracting.
+  if ((p >= 0) != (q >= 0)) return p >= 0 ? INT64_MAX : INT64_MIN;
+  return SatInt64(p - q);
+}
+ZVEC Sub(const GROUNDPOINT& a, const GROUNDPOINT& b) {
+  ZVEC v;
+  GetVector(&v, a.x, a.y, a.z, b.x, b.y, b.z);
+  return v;
+}
+ZVEC Cross(const ZVEC& a, const ZVEC& b) {
+  ZVEC v;
+  CrossProduct(&v, a.x, a.y, a.z, b.x, b.y, b.z);
+  return v;
+}
+int64_t Dot(const ZVEC& a, int64_t nx, int64_t ny, int64_t nz) {
+  return DotProduct(a.x, a.y, a.z, nx, ny, nz);
+}
+
+// Renderer-owned buffers of the float triangulator.
+int32_t* m_pTriIndex;
+int32_t m_lTriIndexCap;
+int32_t* m_pTriResult;
+int32_t m_lTriResultCap;
+}  // namespace
+
+int64_t DotProduct(int64_t ax, int64_t ay, int64_t az, int64_t bx, int64_t by, int64_t bz) {
+  const __int128 terms[3] = {static_cast<__int128>(ax) * bx, static_cast<__int128>(ay) * by,
+                             static_cast<__int128>(az) * bz};
+  __int128 sum = 0;
+  for (const __int128 t : terms) {
+    __int128 next;
+    if (__builtin_add_overflow(sum, t, &next)) return t > 0 ? INT64_MAX : INT64_MIN;
+    sum = next;
+  }
+  return SatInt64(sum);
+}
+
+ZVEC* CrossProduct(ZVEC* out, int64_t ax, int64_t ay, int64_t az, int64_t bx, int64_t by,
+                   int64_t bz) {
+  out->x = SatCross(ay, bz, az, by);
+  out->y = SatCross(az, bx, ax, bz);
+  out->z = SatCross(ax, by, ay, bx);
+  return out;
+}
+
+ZVEC* GetVector(ZVEC* out, int64_t ax, int64_t ay, int64_t az, int64_t bx, int64_t by,
+                int64_t bz) {
+  out->x = SatSub(ax, bx);
+  out->y = SatSub(ay, by);
+  out->z = SatSub(az, bz);
+  return out;
+}
+
+int IsPtEQ(int64_t ax, int64_t ay, int64_t az, int64_t bx, int64_t by, int64_t bz) {
+  return ax == bx && ay == by && az == bz ? 1 : 0;
+}
+
+POINTLINK* InitPntDLink(POINTLINK* nodes, int n) {
+  if (nodes == nullptr || n < 2) return nodes;
+  const int last = n - 2;
+  for (int i = 0; i <= last; ++i) {
+    nodes[i].lIndex = i;
+    nodes[i].pPrev = &nodes[i == 0 ? last : i - 1];
+    nodes[i].pNext = &nodes[i == last ? 0 : i + 1];
+  }
+  return nodes;
+}
+
+ZVEC* GetNormal(ZVEC* out, const GROUNDPOINT* p, int n) {
+  int m = 0;
+  for (int i = 1; i < n; ++i) {
+    if (p[i].z > p[m].z) m = i;
+  }
+  int prev = m > 0 ? m - 1 : n - 2;
+  // A ring whose last point holds the greatest z wraps to its second point.
+  int next = m + 1 < n ? m + 1 : 1;
+  if (prev < 0) prev = 0;
+  auto eq = [&](int i) { return IsPtEQ(p[i].x, p[i].y, p[i].z, p[m].x, p[m].y, p[m].z) != 0; };
+  while (eq(prev) && prev > 0) --prev;
+  while (eq(next) && next < n - 1) ++next;
+  const ZVEC nv = Cross(Sub(p[prev], p[m]), Sub(p[next], p[m]));
+  out->x = nv.x;
+  out->y = nv.y != 0 ? 1 : 0;
+  out->z = nv.z;
+  return out;
+}
+
+int IsConvexTri(const GROUNDPOINT* p, int a, int b, int c, int64_t nx, int64_t ny, int64_t nz) {
+  const int64_t s = Dot(Cross(Sub(p[a], p[b]), Sub(p[c], p[b])), nx, ny, nz);
+  return s > 0 ? 1 : (s < 0 ? -1 : 0);
+}
+
+int IsPointInside2(const GROUNDPOINT* p, int t, int a, int b, int c, int64_t nx, int64_t ny,
+                   int64_t nz) {
+  if (Dot(Cross(Sub(p[a], p[b]), Sub(p[t], p[b])), nx, ny, nz) < 0) return 0;
+  if (Dot(Cross(Sub(p[t], p[b]), Sub(p[c], p[b])), nx, ny, nz) < 0) return 0;
+  return Dot(Cross(Sub(p[t], p[a]), Sub(p[c], p[a])), nx, ny, nz) < 0 ? 1 : 0;
+}
+
+int IsAnyPointInside2(const GROUNDPOINT* p, int n, int a, int b, int c, const uint8_t*, int64_t nx,
+                      int64_t ny, int64_t nz) {
+  for (int i = 0; i <= n - 2; ++i) {
+    if ((i < a || i > c) && IsPointInside2(p, i, a, b, c, nx, ny, nz) != 0) return 1;
+  }
+  return 0;
+}
+
+int FindNextPoint(const uint8_t* flags, int n, int i) {
+  for (int j = i + 1; j < n; ++j) {
+    if (flags[j] != 0) return j;
+  }
+  return n;
+}
+
+int DetachTri(TRIANGLEIDX** pp, uint8_t* flags, int, int index, int a, int b, int c) {
+  if (*pp == nullptr) return -1;
+  (*pp)[index] = TRIANGLEIDX{a, b, c};
+  flags[b] = 0;
+  return 1;
+}
+
+int ZORN_triangulate(const GROUNDPOINT* points, int n, TRIANGLEIDX** ppTriIdx, int* pCount) {
+  if (pCount != nullptr) *pCount = 0;
+  if (points == nullptr || ppTriIdx == nullptr || pCount == nullptr || n < 1) return -1;
+  *ppTriIdx = nullptr;
+  auto* flags = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(n)));
+  if (flags == nullptr) {
+    PrintDebugInfo("ZORN_triangulate erro: ppoiFlag\n");
+    return -1;
+  }
+  std::memset(flags, 1, static_cast<size_t>(n));
+  *ppTriIdx = static_cast<TRIANGLEIDX*>(std::malloc(static_cast<size_t>(n) * 2 * sizeof(TRIANGLEIDX)));
+  if (*ppTriIdx == nullptr) {
+    std::free(flags);
+    PrintDebugInfo("ZORN_triangulate erro: ppTriIdx\n");
+    return -1;
+  }
+  ZVEC nv;
+  GetNormal(&nv, points, n);
+  int remaining = n;
+  bool changed = true;
+  while (changed && remaining > 3) {
+    int a = 0;
+    int b = FindNextPoint(flags, n, 0);
+    int c = FindNextPoint(flags, n, b);
+    changed = false;
+    while (c < n) {
+      int r = IsConvexTri(points, a, b, c, nv.x, nv.y, nv.z);
+      if (r == 1 && IsAnyPointInside2(points, n, a, b, c, flags, nv.x, nv.y, nv.z) != 0) r = -1;
+      if (r == 0) {
+        flags[b] = 0;
+        --remaining;
+        changed = true;
+        b = c;
+        c = FindNextPoint(flags, n, c);
+      } else if (r == 1) {
+        if (DetachTri(ppTriIdx, flags, n, *pCount, a, b, c) == -1) {
+          std::free(flags);
+          PrintDebugInfo("ZORN_triangulate erro: DetachTri\n");
+          return -1;
+        }
+        ++*pCount;
+        --remaining;
+        changed = true;
+        b = c;
+        c = FindNextPoint(flags, n, c);
+      } else {
+        a = b;
+        b = c;
+        c = FindNextPoint(flags, n, c);
+      }
+    }
+  }
+  std::free(flags);
+  return 1;
+}
+
+int GRE_TriangulationInit(void) {
+  m_lTriIndexCap = 512;
+  m_lTriResultCap = 1024;
+  std::free(m_pTriIndex);
+  std::free(m_pTriResult);
+  m_pTriIndex = static_cast<int32_t*>(std::malloc(m_lTriIndexCap * sizeof(int32_t)));
+  m_pTriResult = static_cast<int32_t*>(std::malloc(m_lTriResultCap * sizeof(int32_t)));
+  return m_pTriIndex != nullptr && m_pTriResult != nullptr ? 0 : 1;
+}
+
+int GRE_TriangulationDeinit(void) {
+  std::free(m_pTriIndex);
+  m_pTriIndex = nullptr;
+  std::free(m_pTriResult);
+  m_pTriResult = nullptr;
+  return 0;
+}
+
+float GRE_AreaTri_3D(const float* p, int n) {
+  if (p == nullptr || n < 1) return 0.0f;
+  float sum = 0.0f;
+  for (int i = 0, prev = n - 1; i < n; prev = i++) {
+    sum += p[i * 3 + 2] * p[prev * 3] - p[i * 3] * p[prev * 3 + 2];
+  }
+  return sum * 0.5f;
+}
+
+int GRE_InsideTriangleTri(float ax, float az, float bx, float bz, float cx, float cz, float px,
+                          float pz) {
+  if ((cx - bx) * (pz - bz) - (cz - bz) * (px - bx) < 0.0f) return 0;
+  if ((ax - cx) * (pz - cz) - (az - cz) * (px - cx) < 0.0f) return 0;
+  if ((bx - ax) * (pz - az) - (bz - az) * (px - ax) < 0.0f) return 0;
+  return 1;
+}
+
+int GRE_SnipTri_3D(const float* p, int u, int v, int w, int nv, const int* V) {
+  const float ax = p[V[u] * 3], az = p[V[u] * 3 + 2];
+  const float bx = p[V[v] * 3], bz = p[V[v] * 3 + 2];
+  const float cx = p[V[w] * 3], cz = p[V[w] * 3 + 2];
+  if ((bx - ax) * (cz - az) - (bz - az) * (cx - ax) < 1e-10f) return 0;
+  for (int k = 0; k < nv; ++k) {
+    if (k == u || k == v || k == w) continue;
+    if (GRE_InsideTriangleTri(ax, az, bx, bz, cx, cz, p[V[k] * 3], p[V[k] * 3 + 2]) != 0) return 0;
+  }
+  return 1;
+}
+
+int GRE_Triangulation3D(const float* points, int n, int** pResult, int* pCount) {
+  if (points == nullptr || pResult == nullptr || pCount == nullptr) return 1;
+  if (n < 3) return 2;
+  *pCount = 0;
+  // Used before its set-up, the triangulator sets itself up.
+  if ((m_pTriIndex == nullptr || m_pTriResult == nullptr) && GRE_TriangulationInit() != 0) return 1;
+  if (m_lTriIndexCap < n) {
+    const int32_t cap = m_lTriIndexCap + 512 + 512 * ((n - m_lTriIndexCap - 1) / 512);
+    auto* grown = static_cast<int32_t*>(std::realloc(m_pTriIndex, cap * sizeof(int32_t)));
+    if (grown == nullptr) return 1;
+    m_pTriIndex = grown;
+    m_lTriIndexCap = cap;
+  }
+  int* V = m_pTriIndex;
+  if (GRE_AreaTri_3D(points, n) > 0.0f) {
+    for (int i = 0; i < n; ++i) V[i] = i;
+  } else {
+    for (int i = 0; i < n; ++i) V[i] = n - 1 - i;
+  }
+  int nv = n;
+  int budget = 2 * nv;
+  int v = nv - 1;
+  while (nv > 2) {
+    if (budget <= 0) return 3;
+    int u = v;
+    if (u >= nv) u = 0;
+    v = u + 1;
+    if (v >= nv) v = 0;
+    int w = v + 1;
+    if (w >= nv) w = 0;
+    if (GRE_SnipTri_3D(points, u, v, w, nv, V) != 0) {
+      if (*pCount + 3 > m_lTriResultCap) {
+        const int32_t cap = m_lTriResultCap + 1024;
+        auto* grown = static_cast<int32_t*>(std::realloc(m_pTriResult, cap * sizeof(int32_t)));
+        if (grown == nullptr) return 3;
+        m_pTriResult = grown;
+        m_lTriResultCap = cap;
+      }
+      m_pTriResult[(*pCount)++] = V[u];
+      m_pTriResult[(*pCount)++] = V[v];
+      m_pTriResult[(*pCount)++] = V[w];
+      std::memmove(V + v, V + v + 1, static_cast<size_t>(nv - v - 1) * sizeof(int));
+      --nv;
+      budget = 2 * nv;
+    } else {
+      --budget;
+    }
+  }
+  *pResult = m_pTriResult;
+  return 0;
+}

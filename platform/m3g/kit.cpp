@@ -1,0 +1,1023 @@
+// The kit's system object, its objects and the drawing of worlds.
+#include <math.h>
+#include <string.h>
+
+#include "kit_objects.h"
+#include "m3g/host_hooks.h"
+
+namespace m3g::kit {
+
+namespace {
+
+swvAllocateFn g_allocate = nullptr;
+swvFreeFn g_free = nullptr;
+int32_t g_serial = 0;
+
+int32_t BytesPerPixel(int32_t format) {
+  switch (format) {
+    case kFormatAlpha:
+    case kFormatLuminance:
+      return 1;
+    case kFormatLuminanceAlpha:
+      return 2;
+    case kFormatRGB:
+      return 3;
+    case kFormatRGBA:
+      return 4;
+    default:
+      return 0;
+  }
+}
+
+constexpr float kPi = 3.14159265358979f;
+
+}  // namespace
+
+void* Allocate(uint32_t size) {
+  if (size == 0 || size > 0x7FFFFFFFu) return nullptr;
+  return g_allocate != nullptr ? g_allocate(size) : swvSystemAllocate(static_cast<int32_t>(size));
+}
+
+void Free(void* block) {
+  if (block == nullptr) return;
+  if (g_free != nullptr)
+    g_free(block);
+  else
+    swvSystemFree(block);
+}
+
+void SetAllocator(swvAllocateFn allocate, swvFreeFn release) {
+  g_allocate = allocate;
+  g_free = release;
+}
+
+int32_t NextSerial() { return g_serial = (g_serial + 1) & 0x7FFFFFFF; }
+
+// ---- Matrices ----
+
+void MatIdentity(float m[16]) {
+  for (int i = 0; i < 16; ++i) m[i] = i % 5 == 0 ? 1.0f : 0.0f;
+}
+
+void MatMul(const float a[16], const float b[16], float out[16]) {
+  float r[16];
+  for (int row = 0; row < 4; ++row)
+    for (int col = 0; col < 4; ++col) {
+      float sum = 0;
+      for (int k = 0; k < 4; ++k) sum += a[row * 4 + k] * b[k * 4 + col];
+      r[row * 4 + col] = sum;
+    }
+  for (int i = 0; i < 16; ++i) out[i] = r[i];
+}
+
+bool MatInvert(const float m[16], float out[16]) {
+  // Gauss-Jordan with partial pivoting, in double.
+  double a[4][8];
+  for (int r = 0; r < 4; ++r)
+    for (int c = 0; c < 8; ++c) a[r][c] = c < 4 ? m[r * 4 + c] : (c - 4 == r ? 1.0 : 0.0);
+  for (int col = 0; col < 4; ++col) {
+    int pivot = col;
+    for (int r = col + 1; r < 4; ++r)
+      if (fabs(a[r][col]) > fabs(a[pivot][col])) pivot = r;
+    if (!(fabs(a[pivot][col]) > 1e-12)) return false;
+    for (int c = 0; c < 8; ++c) {
+      const double t = a[col][c];
+      a[col][c] = a[pivot][c];
+      a[pivot][c] = t;
+    }
+    const double d = a[col][col];
+    for (int c = 0; c < 8; ++c) a[col][c] /= d;
+    for (int r = 0; r < 4; ++r) {
+      if (r == col) continue;
+      const double f = a[r][col];
+      for (int c = 0; c < 8; ++c) a[r][c] -= f * a[col][c];
+    }
+  }
+  for (int r = 0; r < 4; ++r)
+    for (int c = 0; c < 4; ++c) out[r * 4 + c] = static_cast<float>(a[r][c + 4]);
+  return true;
+}
+
+void MatTransform(const float m[16], float v[4]) {
+  float r[4];
+  for (int row = 0; row < 4; ++row)
+    r[row] = m[row * 4] * v[0] + m[row * 4 + 1] * v[1] + m[row * 4 + 2] * v[2] + m[row * 4 + 3] * v[3];
+  for (int i = 0; i < 4; ++i) v[i] = r[i];
+}
+
+void NodeLocalMatrix(const float t[3], const float r[4], const float sc[3], const float m[16],
+                     float out[16]) {
+  float tr[16], rot[16], scale[16], a[16], b[16];
+  MatIdentity(tr);
+  tr[3] = t[0];
+  tr[7] = t[1];
+  tr[11] = t[2];
+  MatIdentity(rot);
+  const float length = sqrtf(r[1] * r[1] + r[2] * r[2] + r[3] * r[3]);
+  if (r[0] != 0 && length > 0) {
+    const float x = r[1] / length, y = r[2] / length, z = r[3] / length;
+    const float c = cosf(r[0] * kPi / 180.0f), s = sinf(r[0] * kPi / 180.0f), k = 1 - c;
+    const float rm[16] = {x * x * k + c,     x * y * k - z * s, x * z * k + y * s, 0,
+                          y * x * k + z * s, y * y * k + c,     y * z * k - x * s, 0,
+                          z * x * k - y * s, z * y * k + x * s, z * z * k + c,     0,
+                          0,                 0,                 0,                 1};
+    for (int i = 0; i < 16; ++i) rot[i] = rm[i];
+  }
+  MatIdentity(scale);
+  scale[0] = sc[0];
+  scale[5] = sc[1];
+  scale[10] = sc[2];
+  MatMul(tr, rot, a);
+  MatMul(a, scale, b);
+  MatMul(b, m, out);
+}
+
+void LocalMatrixOf(INode* node, float out[16]) {
+  switch (node->getType()) {
+    case kTypeGroup:
+      static_cast<Group*>(node)->LocalMatrix(out);
+      break;
+    case kTypeCamera:
+      static_cast<Camera*>(node)->LocalMatrix(out);
+      break;
+    case kTypeMesh:
+      static_cast<Quad*>(node)->LocalMatrix(out);
+      break;
+    case kTypeSprite3D:
+      static_cast<Sprite3D*>(node)->LocalMatrix(out);
+      break;
+    case kTypeWorld:
+      static_cast<World*>(static_cast<IWorld*>(node))->LocalMatrix(out);
+      break;
+    default:
+      MatIdentity(out);
+      break;
+  }
+}
+
+void WorldMatrixOf(INode* node, float out[16]) {
+  MatIdentity(out);
+  for (; node != nullptr; node = node->getParentNode()) {
+    float local[16];
+    LocalMatrixOf(node, local);
+    MatMul(local, out, out);
+  }
+}
+
+namespace {
+
+INode* RootOf(INode* node) {
+  while (node != nullptr && node->getParentNode() != nullptr) node = node->getParentNode();
+  return node;
+}
+
+}  // namespace
+
+void TransformBetween(INode* from, INode* to, ITransform* out, int32_t* ok) {
+  if (ok != nullptr) *ok = 0;
+  if (from == nullptr || to == nullptr || out == nullptr || RootOf(from) != RootOf(to)) return;
+  float wf[16], wt[16], inv[16], r[16];
+  WorldMatrixOf(from, wf);
+  WorldMatrixOf(to, wt);
+  if (!MatInvert(wt, inv)) return;
+  MatMul(inv, wf, r);
+  out->set(r);
+  if (ok != nullptr) *ok = 1;
+}
+
+namespace {
+
+struct Pick {
+  float o[3], d[3];
+  float best;
+  INode* node;
+  float normal[3];
+};
+
+void Cross(const float a[3], const float b[3], float out[3]) {
+  out[0] = a[1] * b[2] - a[2] * b[1];
+  out[1] = a[2] * b[0] - a[0] * b[2];
+  out[2] = a[0] * b[1] - a[1] * b[0];
+}
+
+// Ray against triangle (a, b, c): the distance in direction lengths, or -1.
+float HitTriangle(const Pick& p, const float a[3], const float b[3], const float c[3],
+                  float normal[3]) {
+  float e1[3], e2[3], h[3], s[3], q[3];
+  for (int i = 0; i < 3; ++i) {
+    e1[i] = b[i] - a[i];
+    e2[i] = c[i] - a[i];
+  }
+  Cross(p.d, e2, h);
+  const float det = e1[0] * h[0] + e1[1] * h[1] + e1[2] * h[2];
+  if (fabsf(det) < 1e-12f) return -1;
+  const float inv = 1.0f / det;
+  for (int i = 0; i < 3; ++i) s[i] = p.o[i] - a[i];
+  const float u = inv * (s[0] * h[0] + s[1] * h[1] + s[2] * h[2]);
+  if (u < 0 || u > 1) return -1;
+  Cross(s, e1, q);
+  const float v = inv * (p.d[0] * q[0] + p.d[1] * q[1] + p.d[2] * q[2]);
+  if (v < 0 || u + v > 1) return -1;
+  const float t = inv * (e2[0] * q[0] + e2[1] * q[1] + e2[2] * q[2]);
+  if (t < 0) return -1;
+  Cross(e1, e2, normal);
+  return t;
+}
+
+void PickIn(INode* node, const float parent[16], Pick& p, int depth) {
+  if (!node->isPickingEnabled() || depth > 64) return;
+  float local[16], m[16];
+  LocalMatrixOf(node, local);
+  MatMul(parent, local, m);
+  const int32_t type = node->getType();
+  if (type == kTypeMesh && node->isRenderingEnabled()) {
+    const int16_t* pos = static_cast<Quad*>(node)->Positions();
+    float corners[4][3];
+    for (int k = 0; k < 4; ++k) {
+      float v[4] = {static_cast<float>(pos[k * 3]), static_cast<float>(pos[k * 3 + 1]),
+                    static_cast<float>(pos[k * 3 + 2]), 1};
+      MatTransform(m, v);
+      for (int i = 0; i < 3; ++i) corners[k][i] = v[i];
+    }
+    for (int tri = 0; tri < 2; ++tri) {
+      float n[3];
+      const float t = HitTriangle(p, corners[0], corners[tri + 1], corners[tri + 2], n);
+      if (t < 0 || (p.node != nullptr && t >= p.best)) continue;
+      const float length = sqrtf(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+      if (!(length > 0)) continue;
+      // Facing the ray's origin.
+      const float facing = n[0] * p.d[0] + n[1] * p.d[1] + n[2] * p.d[2] > 0 ? -1.0f : 1.0f;
+      for (int i = 0; i < 3; ++i) p.normal[i] = facing * n[i] / length;
+      p.best = t;
+      p.node = node;
+    }
+    return;
+  }
+  if (type != kTypeGroup && type != kTypeWorld) return;
+  IGroup* group = static_cast<IGroup*>(node);
+  for (int32_t i = 0; i < group->getChildCount(); ++i) {
+    INode* child = group->getChild(i);
+    PickIn(child, m, p, depth + 1);
+    child->Release();
+  }
+}
+
+}  // namespace
+
+int32_t PickBelow(INode* group, float ox, float oy, float oz, float dx, float dy, float dz,
+                  IRayIntersection* result, int32_t* hit) {
+  if (hit != nullptr) *hit = 0;
+  Pick p = {{ox, oy, oz}, {dx, dy, dz}, 0, nullptr, {0, 0, 0}};
+  float identity[16];
+  MatIdentity(identity);
+  IGroup* g = static_cast<IGroup*>(group);
+  for (int32_t i = 0; i < g->getChildCount(); ++i) {
+    INode* child = g->getChild(i);
+    PickIn(child, identity, p, 1);
+    child->Release();
+  }
+  if (p.node == nullptr) return kOk;
+  if (result != nullptr && result->getType() == kTypeRayIntersection)
+    static_cast<RayIntersection*>(result)->Set(p.node, p.best, p.normal);
+  if (hit != nullptr) *hit = 1;
+  return kOk;
+}
+
+// ---- Duplicates ----
+
+IObject3D* Group::duplicate() {
+  Group* copy = New<Group>();
+  if (copy != nullptr && !CopyGroupInto(*copy)) {
+    copy->Release();
+    copy = nullptr;
+  }
+  return copy;
+}
+
+IObject3D* Transform::duplicate() {
+  Transform* copy = New<Transform>();
+  if (copy != nullptr) copy->set(m_m);
+  return copy;
+}
+
+IObject3D* Camera::duplicate() {
+  Camera* copy = New<Camera>();
+  if (copy == nullptr) return nullptr;
+  copy->m_projection = m_projection;
+  for (int i = 0; i < 4; ++i) copy->m_params[i] = m_params[i];
+  for (int i = 0; i < 16; ++i) copy->m_generic[i] = m_generic[i];
+  if (!CopyNodeInto(*copy)) {
+    copy->Release();
+    return nullptr;
+  }
+  return static_cast<ICamera*>(copy);
+}
+
+IObject3D* Image2D::duplicate() {
+  Image2D* copy = New<Image2D>();
+  if (copy == nullptr) return nullptr;
+  const int32_t bytes = m_record.width * m_record.height *
+                        (m_record.format == kFormatRGBA ? 4 : m_record.format == kFormatRGB ? 3
+                         : m_record.format == kFormatLuminanceAlpha ? 2 : 1);
+  if ((m_record.pixels != nullptr &&
+       copy->initFromPixels(m_record.format, m_record.width, m_record.height, bytes,
+                            m_record.pixels) != kOk) ||
+      !CopyObjectInto(*copy)) {
+    copy->Release();
+    return nullptr;
+  }
+  return static_cast<IImage2D*>(copy);
+}
+
+IObject3D* Sprite3D::duplicate() {
+  Sprite3D* copy = New<Sprite3D>();
+  if (copy == nullptr) return nullptr;
+  copy->setImage(m_image);
+  if (!CopyNodeInto(*copy)) {
+    copy->Release();
+    return nullptr;
+  }
+  return static_cast<ISprite3D*>(copy);
+}
+
+IObject3D* World::duplicate() {
+  World* copy = New<World>();
+  if (copy == nullptr) return nullptr;
+  copy->m_background = m_background;
+  bool ok = CopyGroupInto(*copy);
+  for (int32_t i = 0; ok && i < m_images.Size(); ++i) ok = copy->m_images.Add(m_images.At(i));
+  if (ok && m_camera != nullptr) {
+    // The copy's own camera when it has one of the user id, else the same.
+    IObject3D* own = copy->find(m_camera->getUserID());
+    if (own != nullptr && own->getType() == kTypeCamera)
+      copy->setActiveCamera(static_cast<Camera*>(own));
+    else
+      copy->setActiveCamera(m_camera);
+    if (own != nullptr) own->Release();
+  }
+  if (!ok) {
+    copy->Release();
+    return nullptr;
+  }
+  return static_cast<IWorld*>(copy);
+}
+
+void SetParent(INode* node, INode* parent) {
+  switch (node->getType()) {
+    case kTypeGroup:
+      static_cast<Group*>(node)->m_parent = parent;
+      break;
+    case kTypeCamera:
+      static_cast<Camera*>(node)->m_parent = parent;
+      break;
+    case kTypeMesh:
+      static_cast<Quad*>(node)->m_parent = parent;
+      break;
+    case kTypeSprite3D:
+      static_cast<Sprite3D*>(node)->m_parent = parent;
+      break;
+    case kTypeWorld:
+      static_cast<World*>(static_cast<IWorld*>(node))->m_parent = parent;
+      break;
+    default:
+      break;
+  }
+}
+
+// ---- Animation ----
+
+KeyframeSequence::~KeyframeSequence() {
+  Free(m_times);
+  Free(m_values);
+}
+
+bool KeyframeSequence::Init(int32_t duration, bool loop, int32_t count, const int32_t* times,
+                            const float* values) {
+  if (duration < 1 || count < 1) return false;
+  for (int32_t i = 0; i < count; ++i)
+    if (times[i] < 0 || times[i] > duration || (i > 0 && times[i] < times[i - 1])) return false;
+  m_times = static_cast<int32_t*>(Allocate(static_cast<uint32_t>(count) * sizeof(int32_t)));
+  m_values = static_cast<float*>(Allocate(static_cast<uint32_t>(count) * 3 * sizeof(float)));
+  if (m_times == nullptr || m_values == nullptr) return false;
+  for (int32_t i = 0; i < count; ++i) {
+    m_times[i] = times[i];
+    for (int k = 0; k < 3; ++k) m_values[i * 3 + k] = values[i * 3 + k];
+  }
+  m_duration = duration;
+  m_loop = loop;
+  m_count = count;
+  return true;
+}
+
+void KeyframeSequence::Sample(float t, float out[3]) const {
+  const float duration = static_cast<float>(m_duration);
+  if (!(t == t) || t > 1e30f || t < -1e30f) t = 0;
+  if (m_loop) {
+    t = fmodf(t, duration);
+    if (t < 0) t += duration;
+  } else {
+    t = t < 0 ? 0 : t > duration ? duration : t;
+  }
+  int32_t i = 0;
+  while (i < m_count && static_cast<float>(m_times[i]) <= t) ++i;
+  // Keyframe i - 1 is at or before t, keyframe i after it.
+  if (i == 0 || i == m_count) {
+    const int32_t k = i == 0 ? 0 : m_count - 1;
+    for (int c = 0; c < 3; ++c) out[c] = m_values[k * 3 + c];
+    return;
+  }
+  const float t0 = static_cast<float>(m_times[i - 1]), t1 = static_cast<float>(m_times[i]);
+  const float f = t1 > t0 ? (t - t0) / (t1 - t0) : 0;
+  for (int c = 0; c < 3; ++c)
+    out[c] = m_values[(i - 1) * 3 + c] + f * (m_values[i * 3 + c] - m_values[(i - 1) * 3 + c]);
+}
+
+bool SampleTrack(IAnimationTrack* track, int32_t worldTime, float out[3]) {
+  auto* t = static_cast<AnimationTrack*>(track);
+  if (!t->Controller()->IsActive(worldTime)) return false;
+  t->Sequence()->Sample(t->Controller()->getPosition(worldTime), out);
+  return true;
+}
+
+// ---- Camera ----
+
+int32_t Camera::getProjectionParams(int32_t count, float* params, int32_t* type) {
+  if (type != nullptr) *type = m_projection;
+  if (count < 0 || (count > 0 && params == nullptr)) return kErrArgument;
+  for (int32_t i = 0; i < count && i < 4; ++i) params[i] = m_params[i];
+  return kOk;
+}
+
+void Camera::setPerspective(float fovy, float aspect, float nearZ, float farZ) {
+  m_projection = kProjectionPerspective;
+  m_params[0] = fovy;
+  m_params[1] = aspect;
+  m_params[2] = nearZ;
+  m_params[3] = farZ;
+}
+
+void Camera::setParallel(float height, float aspect, float nearZ, float farZ) {
+  setPerspective(height, aspect, nearZ, farZ);
+  m_projection = kProjectionParallel;
+}
+
+void Camera::setGeneric(const float matrix[16]) {
+  m_projection = kProjectionGeneric;
+  for (int i = 0; i < 16; ++i) m_generic[i] = matrix[i];
+}
+
+void Camera::getProjectionTransform(ITransform* out) {
+  if (out == nullptr) return;
+  float column[16], row[16];
+  ProjectionMatrix(column);
+  for (int r = 0; r < 4; ++r)
+    for (int c = 0; c < 4; ++c) row[r * 4 + c] = column[c * 4 + r];
+  out->set(row);
+}
+
+void Camera::ProjectionMatrix(float m[16]) const {
+  for (int i = 0; i < 16; ++i) m[i] = 0;
+  if (m_projection == kProjectionGeneric) {
+    for (int i = 0; i < 16; ++i) m[i] = m_generic[i];
+    return;
+  }
+  const float aspect = m_params[1] != 0 ? m_params[1] : 1.0f;
+  const float nearZ = m_params[2];
+  const float farZ = m_params[3];
+  const float depth = nearZ != farZ ? nearZ - farZ : -1.0f;
+  if (m_projection == kProjectionPerspective) {
+    const float t = tanf(m_params[0] * kPi / 360.0f);
+    const float f = t != 0 ? 1.0f / t : 1.0f;
+    m[0] = f / aspect;
+    m[5] = f;
+    m[10] = (farZ + nearZ) / depth;
+    m[11] = -1.0f;
+    m[14] = 2.0f * farZ * nearZ / depth;
+  } else {
+    const float height = m_params[0] != 0 ? m_params[0] : 1.0f;
+    m[0] = 2.0f / (height * aspect);
+    m[5] = 2.0f / height;
+    m[10] = 2.0f / depth;
+    m[14] = (farZ + nearZ) / depth;
+    m[15] = 1.0f;
+  }
+}
+
+// ---- Image2D ----
+
+Image2D::Image2D() { memset(&m_record, 0, sizeof m_record); }
+
+Image2D::~Image2D() { Free(m_record.pixels); }
+
+int32_t Image2D::initFromPixels(int32_t format, int32_t width, int32_t height, int32_t byteCount,
+                                const uint8_t* pixels) {
+  const int32_t bpp = BytesPerPixel(format);
+  if (bpp == 0 || width <= 0 || height <= 0 || pixels == nullptr || width > 2048 ||
+      height > 2048 || static_cast<int64_t>(width) * height * bpp != byteCount)
+    return kErrArgument;
+  uint8_t* copy = static_cast<uint8_t*>(Allocate(static_cast<uint32_t>(byteCount)));
+  if (copy == nullptr) return kErrMemory;
+  memcpy(copy, pixels, static_cast<size_t>(byteCount));
+  Free(m_record.pixels);
+  m_record.width = width;
+  m_record.height = height;
+  m_record.format = format;
+  m_record.pixels = copy;
+  return kOk;
+}
+
+int32_t Image2D::initFromIndices(int32_t format, int32_t width, int32_t height, int32_t byteCount,
+                                 const uint8_t* indices, int32_t paletteBytes,
+                                 const uint8_t* palette) {
+  const int32_t bpp = BytesPerPixel(format);
+  if ((format != kFormatRGB && format != kFormatRGBA) || width <= 0 || height <= 0 ||
+      width > 2048 || height > 2048 || indices == nullptr || palette == nullptr ||
+      static_cast<int64_t>(width) * height != byteCount || paletteBytes <= 0 ||
+      paletteBytes % bpp != 0)
+    return kErrArgument;
+  const int32_t entries = paletteBytes / bpp;
+  const uint32_t size = static_cast<uint32_t>(byteCount) * static_cast<uint32_t>(bpp);
+  uint8_t* pixels = static_cast<uint8_t*>(Allocate(size));
+  if (pixels == nullptr) return kErrMemory;
+  for (int32_t i = 0; i < byteCount; ++i) {
+    if (indices[i] >= entries) {
+      Free(pixels);
+      return kErrFormat;
+    }
+    memcpy(pixels + i * bpp, palette + indices[i] * bpp, static_cast<size_t>(bpp));
+  }
+  Free(m_record.pixels);
+  m_record.width = width;
+  m_record.height = height;
+  m_record.format = format;
+  m_record.pixels = pixels;
+  return kOk;
+}
+
+// ---- Quad ----
+
+Quad::Quad() : m_appearance(New<Appearance>()) {}
+
+Quad::~Quad() {
+  if (m_buffer != 0) glDeleteBuffersSUPERSCAPE(1, &m_buffer);
+  if (m_appearance != nullptr) m_appearance->Release();
+}
+
+IObject3D* Quad::duplicate() {
+  Quad* copy = New<Quad>();
+  if (copy == nullptr) return nullptr;
+  memcpy(copy->m_positions, m_positions, sizeof m_positions);
+  memcpy(copy->m_colors, m_colors, sizeof m_colors);
+  if (copy->m_appearance != nullptr) copy->m_appearance->setLayer(Layer());
+  if (!CopyNodeInto(*copy)) {
+    copy->Release();
+    return nullptr;
+  }
+  return static_cast<IMesh*>(copy);
+}
+
+uint32_t Quad::getColor(int32_t corner) {
+  if (corner < 0 || corner > 3) return 0;
+  const uint8_t* c = m_colors + corner * 4;
+  return static_cast<uint32_t>(c[3]) << 24 | static_cast<uint32_t>(c[0]) << 16 |
+         static_cast<uint32_t>(c[1]) << 8 | c[2];
+}
+
+void Quad::SetCorners(const int16_t positions[12], const uint32_t colors[4]) {
+  memcpy(m_positions, positions, sizeof m_positions);
+  for (int i = 0; i < 4; ++i) {
+    m_colors[i * 4 + 0] = static_cast<uint8_t>(colors[i] >> 16);
+    m_colors[i * 4 + 1] = static_cast<uint8_t>(colors[i] >> 8);
+    m_colors[i * 4 + 2] = static_cast<uint8_t>(colors[i]);
+    m_colors[i * 4 + 3] = static_cast<uint8_t>(colors[i] >> 24);
+  }
+}
+
+void Quad::Draw() {
+  if (m_buffer == 0 && !m_bufferFailed) {
+    swvVertexData data = {};
+    data.count = 4;
+    data.positionCode = 4;  // 16-bit components
+    data.positions = m_positions;
+    data.colorCode = 4;  // RGBA
+    data.colors = m_colors;
+    data.alphaFactor = 0x10000;
+    swvPopulateVBOFn fill = swvGetGLPopulateVBO();
+    const int32_t size = fill != nullptr ? fill(&data, nullptr, &m_format) : 0;
+    void* bytes = size > 0 ? Allocate(static_cast<uint32_t>(size)) : nullptr;
+    if (bytes == nullptr || fill(&data, bytes, &m_format) != size || m_format.position.offset < 0) {
+      Free(bytes);
+      m_bufferFailed = true;
+      return;
+    }
+    glGenBuffersSUPERSCAPE(1, &m_buffer);
+    glBindBufferSUPERSCAPE(GL_ARRAY_BUFFER, m_buffer);
+    glBufferDataSUPERSCAPE(GL_ARRAY_BUFFER, size, bytes, GL_STATIC_DRAW);
+    Free(bytes);
+  }
+  if (m_buffer == 0) return;
+  glBindBufferSUPERSCAPE(GL_ARRAY_BUFFER, m_buffer);
+  glEnableClientState(GL_VERTEX_ARRAY);
+  glVertexPointer(3, m_format.position.glType, m_format.position.stride,
+                  reinterpret_cast<const void*>(static_cast<intptr_t>(m_format.position.offset)));
+  if (m_format.color.offset >= 0) {
+    glEnableClientState(GL_COLOR_ARRAY);
+    glColorPointer(4, m_format.color.glType, m_format.color.stride,
+                   reinterpret_cast<const void*>(static_cast<intptr_t>(m_format.color.offset)));
+  }
+  glDrawArrays(GL_TRIANGLE_FAN, 0, 4);
+  glDisableClientState(GL_COLOR_ARRAY);
+  glBindBufferSUPERSCAPE(GL_ARRAY_BUFFER, 0);
+}
+
+// ---- World ----
+
+World::~World() {
+  if (m_camera != nullptr) m_camera->Release();
+}
+
+ICamera* World::getActiveCamera() {
+  if (m_camera != nullptr) m_camera->AddRef();
+  return m_camera;
+}
+
+void World::setActiveCamera(ICamera* camera) {
+  if (camera != nullptr) camera->AddRef();
+  if (m_camera != nullptr) m_camera->Release();
+  m_camera = camera;
+}
+
+IImage2D* World::getImage(int32_t index) {
+  IImage2D* image = m_images.At(index);
+  if (image != nullptr) image->AddRef();
+  return image;
+}
+
+int32_t World::Adopt(World& other) {
+  while (other.getChildCount() > 0) {
+    INode* child = other.getChild(0);
+    other.removeChild(child);
+    const int32_t result = addChild(child);
+    child->Release();
+    if (result != kOk) return result;
+  }
+  for (int32_t i = 0; i < other.m_images.Size(); ++i)
+    if (!m_images.Add(other.m_images.At(i))) return kErrMemory;
+  return kOk;
+}
+
+// ---- Graphics3D ----
+
+Graphics3D::~Graphics3D() {
+  if (m_image != nullptr) m_image->Release();
+}
+
+int32_t Graphics3D::setCroppedBackBufferData(int32_t width, int32_t height, int32_t, int32_t,
+                                             int32_t x, int32_t y, int32_t w, int32_t h) {
+  if (width <= 0 || height <= 0 || w < 0 || h < 0) return kErrArgument;
+  m_width = width;
+  m_height = height;
+  m_viewport[0] = x;
+  m_viewport[1] = y;
+  m_viewport[2] = w;
+  m_viewport[3] = h;
+  return kOk;
+}
+
+int32_t Graphics3D::setBackBufferImage2D(IImage2D* image) {
+  if (image != nullptr) image->AddRef();
+  if (m_image != nullptr) m_image->Release();
+  m_image = image;
+  return kOk;
+}
+
+int32_t Graphics3D::setHints(int32_t depthBuffer, int32_t hints) {
+  m_depth = depthBuffer;
+  m_hints = hints;
+  return kOk;
+}
+
+int32_t Graphics3D::setOrientation(int32_t degrees) {
+  m_orientation = degrees;
+  return kOk;
+}
+
+namespace {
+
+// GL state the kit changes, put back after drawing so the host's 2D layer
+// finds what it left.
+struct SavedGlState {
+  GLint viewport[4];
+  GLint scissor[4];
+  GLfloat clear[4];
+  GLboolean scissorOn, depthOn, textureOn, blendOn, cullOn, alphaOn;
+  GLboolean vertexArray, colorArray, texCoordArray;
+
+  SavedGlState() {
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    glGetIntegerv(GL_SCISSOR_BOX, scissor);
+    glGetFloatv(GL_COLOR_CLEAR_VALUE, clear);
+    scissorOn = glIsEnabled(GL_SCISSOR_TEST);
+    depthOn = glIsEnabled(GL_DEPTH_TEST);
+    textureOn = glIsEnabled(GL_TEXTURE_2D);
+    blendOn = glIsEnabled(GL_BLEND);
+    cullOn = glIsEnabled(GL_CULL_FACE);
+    alphaOn = glIsEnabled(GL_ALPHA_TEST);
+    vertexArray = glIsEnabled(GL_VERTEX_ARRAY);
+    colorArray = glIsEnabled(GL_COLOR_ARRAY);
+    texCoordArray = glIsEnabled(GL_TEXTURE_COORD_ARRAY);
+  }
+  static void Set(GLenum cap, GLboolean on) { on ? glEnable(cap) : glDisable(cap); }
+  static void SetClient(GLenum cap, GLboolean on) {
+    on ? glEnableClientState(cap) : glDisableClientState(cap);
+  }
+  ~SavedGlState() {
+    glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+    glScissor(scissor[0], scissor[1], scissor[2], scissor[3]);
+    glClearColor(clear[0], clear[1], clear[2], clear[3]);
+    Set(GL_SCISSOR_TEST, scissorOn);
+    Set(GL_DEPTH_TEST, depthOn);
+    Set(GL_TEXTURE_2D, textureOn);
+    Set(GL_BLEND, blendOn);
+    Set(GL_CULL_FACE, cullOn);
+    Set(GL_ALPHA_TEST, alphaOn);
+    SetClient(GL_VERTEX_ARRAY, vertexArray);
+    SetClient(GL_COLOR_ARRAY, colorArray);
+    SetClient(GL_TEXTURE_COORD_ARRAY, texCoordArray);
+  }
+};
+
+void ClearColor(uint32_t argb) {
+  glClearColor(static_cast<float>((argb >> 16) & 0xFF) / 255.0f,
+               static_cast<float>((argb >> 8) & 0xFF) / 255.0f,
+               static_cast<float>(argb & 0xFF) / 255.0f,
+               static_cast<float>(argb >> 24) / 255.0f);
+}
+
+// The enabled quads below a node with their model matrices, for drawing by layer.
+struct DrawItem {
+  Quad* quad;
+  int32_t layer;
+  float model[16];
+};
+
+struct DrawList {
+  DrawItem* items = nullptr;
+  int32_t count = 0, capacity = 0;
+  ~DrawList() { Free(items); }
+  bool Add(Quad* quad, const float model[16]) {
+    if (count == capacity) {
+      const int32_t grown = capacity == 0 ? 16 : capacity * 2;
+      auto* more = static_cast<DrawItem*>(Allocate(static_cast<uint32_t>(grown) * sizeof(DrawItem)));
+      if (more == nullptr) return false;
+      if (count > 0) memcpy(more, items, static_cast<size_t>(count) * sizeof(DrawItem));
+      Free(items);
+      items = more;
+      capacity = grown;
+    }
+    DrawItem& item = items[count++];
+    item.quad = quad;
+    item.layer = quad->Layer();
+    memcpy(item.model, model, sizeof item.model);
+    return true;
+  }
+};
+
+void Collect(INode* node, const float parent[16], DrawList& list, int depth) {
+  if (!node->isRenderingEnabled() || depth > 64) return;
+  float local[16], m[16];
+  LocalMatrixOf(node, local);
+  MatMul(parent, local, m);
+  const int32_t type = node->getType();
+  if (type == kTypeMesh) {
+    list.Add(static_cast<Quad*>(node), m);
+    return;
+  }
+  if (type != kTypeGroup && type != kTypeWorld) return;
+  IGroup* group = static_cast<IGroup*>(node);
+  for (int32_t i = 0; i < group->getChildCount(); ++i) {
+    INode* child = group->getChild(i);
+    Collect(child, m, list, depth + 1);
+    child->Release();
+  }
+}
+
+// GL takes matrices column-major.
+void LoadRowMajor(const float m[16]) {
+  float column[16];
+  for (int r = 0; r < 4; ++r)
+    for (int c = 0; c < 4; ++c) column[c * 4 + r] = m[r * 4 + c];
+  glLoadMatrixf(column);
+}
+
+}  // namespace
+
+int32_t Graphics3D::clearBuffers(uint32_t argb) {
+  if (m_image == nullptr && m_width <= 0) return kErrState;
+  ClearColor(argb);
+  glClear(GL_COLOR_BUFFER_BIT | (m_depth ? GL_DEPTH_BUFFER_BIT : 0));
+  return kOk;
+}
+
+int32_t Graphics3D::renderWorld(IWorld* world) {
+  if (world == nullptr) return kErrArgument;
+  swvImage* image = m_image != nullptr ? m_image->getRecord() : nullptr;
+  int32_t x = m_viewport[0], y = m_viewport[1], w = m_viewport[2], h = m_viewport[3];
+  int32_t targetHeight = m_height;
+  if (image != nullptr) {
+    if (image->pixels == nullptr || !swvGLBindImage(image)) return kErrState;
+    x = y = 0;
+    w = image->width;
+    h = image->height;
+    targetHeight = h;
+  } else if (m_width <= 0) {
+    return kErrState;
+  }
+  {
+    SavedGlState saved;
+    const GLint glY = targetHeight - y - h;  // GL counts rows from the bottom
+    glViewport(x, glY, w, h);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(x, glY, w, h);
+    ClearColor(world->getBackgroundColor());
+    glClear(GL_COLOR_BUFFER_BIT | (m_depth ? GL_DEPTH_BUFFER_BIT : 0));
+    m_depth ? glEnable(GL_DEPTH_TEST) : glDisable(GL_DEPTH_TEST);
+    glDisable(GL_TEXTURE_2D);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_ALPHA_TEST);
+    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    glDisableClientState(GL_COLOR_ARRAY);
+
+    float projection[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    float view[16];
+    MatIdentity(view);
+    if (ICamera* camera = world->getActiveCamera()) {
+      static_cast<Camera*>(camera)->ProjectionMatrix(projection);
+      float eye[16];
+      WorldMatrixOf(camera, eye);
+      if (!MatInvert(eye, view)) MatIdentity(view);
+      camera->Release();
+    }
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadMatrixf(projection);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    DrawList list;
+    float identity[16];
+    MatIdentity(identity);
+    Collect(world, identity, list, 0);
+    // Lower layers first; equal layers in tree order.
+    for (int32_t i = 1; i < list.count; ++i)
+      for (int32_t j = i; j > 0 && list.items[j - 1].layer > list.items[j].layer; --j) {
+        DrawItem t = list.items[j];
+        list.items[j] = list.items[j - 1];
+        list.items[j - 1] = t;
+      }
+    for (int32_t i = 0; i < list.count; ++i) {
+      float modelView[16];
+      MatMul(view, list.items[i].model, modelView);
+      LoadRowMajor(modelView);
+      list.items[i].quad->Draw();
+    }
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glPopMatrix();
+  }
+  if (image != nullptr && !swvGLReleaseImage(image, nullptr)) return kErrState;
+  return kOk;
+}
+
+// ---- Loader ----
+
+Loader::~Loader() { DropRoot(); }
+
+void Loader::DropRoot() {
+  if (m_root != nullptr) m_root->Release();
+  m_root = nullptr;
+}
+
+int32_t Loader::loadBuffer(int32_t length, const uint8_t* bytes, int32_t flags) {
+  DropRoot();
+  if (bytes == nullptr || length <= 0 || flags != 0) return kErrArgument;
+  int32_t result = kOk;
+  m_root = ParseScene(m_system, bytes, static_cast<uint32_t>(length), 0, &result);
+  return m_root != nullptr ? kOk : result;
+}
+
+int32_t Loader::loadNamed(const char* name, int32_t flags) {
+  DropRoot();
+  if (name == nullptr || flags != 0) return kErrArgument;
+  int32_t result = kOk;
+  uint32_t length = 0;
+  uint8_t* bytes = ReadNamedFile(name, &length, &result);
+  if (bytes == nullptr) return result;
+  m_root = ParseScene(m_system, bytes, length, 0, &result);
+  Free(bytes);
+  return m_root != nullptr ? kOk : result;
+}
+
+int32_t Loader::getRootCount(int32_t* count) {
+  if (count == nullptr) return kErrArgument;
+  *count = m_root != nullptr ? 1 : 0;
+  return kOk;
+}
+
+int32_t Loader::getRoot(int32_t index, IObject3D** out) {
+  if (out == nullptr) return kErrArgument;
+  *out = nullptr;
+  if (index != 0 || m_root == nullptr) return kErrNotFound;
+  m_root->AddRef();
+  *out = static_cast<IWorld*>(m_root);
+  return kOk;
+}
+
+// ---- System ----
+
+namespace {
+
+class System final : public ISwerve {
+ public:
+  int32_t AddRef() override { return ++m_refs; }
+  int32_t Release() override {
+    const int32_t left = --m_refs;
+    if (left == 0) {
+      this->~System();
+      Free(this);
+    }
+    return left;
+  }
+  int32_t QueryInterface(int32_t, void** out) override {
+    if (out != nullptr) *out = nullptr;
+    return kErrType;
+  }
+  int32_t getVersion() override { return 0x00010000; }
+  int32_t createObject(int32_t type, void** out) override {
+    if (out == nullptr) return kErrArgument;
+    *out = nullptr;
+    switch (type) {
+      case kTypeGraphics3D:
+        *out = static_cast<IGraphics3D*>(New<Graphics3D>());
+        break;
+      case kTypeGroup:
+        *out = static_cast<IGroup*>(New<Group>());
+        break;
+      case kTypeImage2D:
+        *out = static_cast<IImage2D*>(New<Image2D>());
+        break;
+      case kTypeLoader:
+        *out = static_cast<ILoader*>(New<Loader>(this));
+        break;
+      case kTypeCamera:
+        *out = static_cast<ICamera*>(New<Camera>());
+        break;
+      case kTypeMesh:
+        *out = static_cast<IMesh*>(New<Quad>());
+        break;
+      case kTypeSprite3D:
+        *out = static_cast<ISprite3D*>(New<Sprite3D>());
+        break;
+      case kTypeRayIntersection:
+        *out = static_cast<IRayIntersection*>(New<RayIntersection>());
+        break;
+      case kTypeTransform:
+        *out = static_cast<ITransform*>(New<Transform>());
+        break;
+      case kTypeWorld:
+        *out = static_cast<IWorld*>(New<World>());
+        break;
+      default:
+        return kErrType;
+    }
+    return *out != nullptr ? kOk : kErrMemory;
+  }
+  int32_t initialize(ISwerve* self, swvAllocateFn allocate, swvFreeFn release) override {
+    if (self != this || allocate == nullptr || release == nullptr) return kErrArgument;
+    if (m_initialized) return kErrState;
+    // Objects made so far came from the host's hooks; the pair stays once set.
+    SetAllocator(allocate, release);
+    m_initialized = true;
+    return kOk;
+  }
+  int32_t getHashCode(IObject3D* object) override {
+    return static_cast<int32_t>((reinterpret_cast<uintptr_t>(object) >> 4) & 0x7FFFFFFF);
+  }
+
+ private:
+  ~System() override {}
+
+  int32_t m_refs = 1;
+  bool m_initialized = false;
+};
+
+}  // namespace
+
+}  // namespace m3g::kit
+
+extern "C" int swvNew(m3g::ISwerve** out) {
+  if (out == nullptr) return m3g::kErrArgument;
+  *out = m3g::kit::New<m3g::kit::System>();
+  return *out != nullptr ? m3g::kOk : m3g::kErrMemory;
+}

@@ -1,0 +1,533 @@
+// Reader of the kit's scene files (m3g/scene_format.h): sections checked
+// against the bytes held, zlib sections inflated through the host's
+// decompression hooks, images decoded by the host's PNG hook and external
+// files read through its file hooks.
+#include <string.h>
+
+#include "kit_objects.h"
+#include "m3g/host_hooks.h"
+#include "m3g/scene_format.h"
+
+namespace m3g::kit {
+
+namespace {
+
+using namespace m3g::scene;
+
+// Largest scene file read by name.
+constexpr uint32_t kMaxFileBytes = 16u << 20;
+
+struct Cursor {
+  const uint8_t* p;
+  uint32_t left;
+
+  bool Take(uint32_t n, const uint8_t** out) {
+    if (n > left) return false;
+    *out = p;
+    p += n;
+    left -= n;
+    return true;
+  }
+  bool U8(uint8_t* v) {
+    const uint8_t* b;
+    if (!Take(1, &b)) return false;
+    *v = b[0];
+    return true;
+  }
+  bool U16(uint16_t* v) {
+    const uint8_t* b;
+    if (!Take(2, &b)) return false;
+    *v = static_cast<uint16_t>(b[0] | b[1] << 8);
+    return true;
+  }
+  bool U32(uint32_t* v) {
+    const uint8_t* b;
+    if (!Take(4, &b)) return false;
+    *v = static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8 |
+         static_cast<uint32_t>(b[2]) << 16 | static_cast<uint32_t>(b[3]) << 24;
+    return true;
+  }
+  bool I16(int16_t* v) {
+    uint16_t u;
+    if (!U16(&u)) return false;
+    *v = static_cast<int16_t>(u);
+    return true;
+  }
+  bool F32(float* v) {
+    uint32_t u;
+    if (!U32(&u)) return false;
+    memcpy(v, &u, 4);
+    // Non-finite values would poison every matrix they reach.
+    if (!(*v == *v) || *v > 3.0e38f || *v < -3.0e38f) return false;
+    return true;
+  }
+};
+
+// The sink the host's decompression hooks feed: a kit block of at most
+// kMaxPayload bytes.
+struct Inflated {
+  uint8_t* bytes = nullptr;
+  uint32_t size = 0;
+  uint32_t capacity = 0;
+  bool overflow = false;
+
+  ~Inflated() { Free(bytes); }
+  bool Append(const uint8_t* data, uint32_t n) {
+    if (n > kMaxPayload - size) {
+      overflow = true;
+      return false;
+    }
+    if (size + n > capacity) {
+      uint32_t grown = capacity == 0 ? 4096 : capacity;
+      while (grown < size + n) grown *= 2;
+      if (grown > kMaxPayload) grown = kMaxPayload;
+      uint8_t* block = static_cast<uint8_t*>(Allocate(grown));
+      if (block == nullptr) return false;
+      if (size > 0) memcpy(block, bytes, size);
+      Free(bytes);
+      bytes = block;
+      capacity = grown;
+    }
+    memcpy(bytes + size, data, n);
+    size += n;
+    return true;
+  }
+};
+
+int32_t AcceptInflated(void* self, int32_t n, const uint8_t* bytes) {
+  return static_cast<Inflated*>(self)->Append(bytes, static_cast<uint32_t>(n)) ? 1 : 0;
+}
+
+bool Inflate(const uint8_t* stored, uint32_t length, Inflated* out) {
+  void* context = nullptr;
+  swvDecompressSink sink{&AcceptInflated, out};
+  if (!swvDecompressOnDataStart(SWV_DECOMPRESS_ZLIB, &sink, &context)) {
+    if (context != nullptr) swvDecompressError(&context);
+    return false;
+  }
+  const int32_t fed = swvDecompressOnData(stored, static_cast<int32_t>(length), &context);
+  const int32_t ended = swvDecompressOnDataEnd(&context);
+  return fed != 0 && ended != 0 && !out->overflow && out->size > 0;
+}
+
+// One scene being read: the world, the objects by user id for parenting.
+class Reader {
+ public:
+  Reader(ISwerve* system, uint32_t depth) : m_system(system), m_depth(depth) {}
+  ~Reader();
+
+  World* Read(const uint8_t* bytes, uint32_t length, int32_t* result);
+
+ private:
+  int32_t Section(uint8_t kind, Cursor in);
+  int32_t Attach(INode* node, uint32_t userId, uint32_t parentId, Cursor* in);
+  int32_t ReadWorld(Cursor in);
+  int32_t ReadCamera(Cursor in);
+  int32_t ReadGroup(Cursor in);
+  int32_t ReadQuad(Cursor in);
+  int32_t ReadImage(Cursor in);
+  int32_t ReadExternal(Cursor in);
+  int32_t ReadUserParameter(Cursor in);
+  int32_t ReadSprite(Cursor in);
+  int32_t ReadTrack(Cursor in);
+  bool CountObject() { return ++m_objects <= kMaxObjects; }
+  // The object read before under userId (one reference), or null.
+  IObject3D* Known(uint32_t userId) {
+    return userId != 0 ? m_world->find(static_cast<int32_t>(userId)) : nullptr;
+  }
+
+  ISwerve* m_system;
+  uint32_t m_depth;
+  World* m_world = nullptr;
+  uint32_t m_cameraId = 0;
+  uint32_t m_objects = 0;
+  struct ControllerEntry {
+    uint32_t id;
+    AnimationController* controller;  // referenced
+  };
+  ControllerEntry m_controllers[kMaxControllers] = {};
+  uint32_t m_controllerCount = 0;
+};
+
+Reader::~Reader() {
+  for (uint32_t i = 0; i < m_controllerCount; ++i) m_controllers[i].controller->Release();
+  if (m_world != nullptr) m_world->Release();
+}
+
+World* Reader::Read(const uint8_t* bytes, uint32_t length, int32_t* result) {
+  *result = kErrFormat;
+  Cursor in{bytes, length};
+  const uint8_t* magic;
+  uint16_t version = 0, sections = 0;
+  uint32_t adler = 0;
+  if (!in.Take(4, &magic) || memcmp(magic, kMagic, 4) != 0 || !in.U16(&version) ||
+      version != kVersion || !in.U16(&sections) || !in.U32(&adler) || sections == 0 ||
+      sections > kMaxSections)
+    return nullptr;
+  if (swvAdler32(1, in.p, static_cast<int32_t>(in.left)) != adler) return nullptr;
+  for (uint32_t i = 0; i < sections; ++i) {
+    uint8_t kind = 0, flags = 0;
+    uint16_t reserved = 0;
+    uint32_t stored = 0;
+    const uint8_t* body;
+    if (!in.U8(&kind) || !in.U8(&flags) || !in.U16(&reserved) || !in.U32(&stored) ||
+        reserved != 0 || (flags & ~kFlagZlib) != 0 || stored > kMaxPayload ||
+        !in.Take(stored, &body))
+      return nullptr;
+    if ((i == 0) != (kind == kWorld)) return nullptr;  // the world first, once
+    int32_t code;
+    if (flags & kFlagZlib) {
+      Inflated payload;
+      if (!Inflate(body, stored, &payload)) return nullptr;
+      code = Section(kind, Cursor{payload.bytes, payload.size});
+    } else {
+      code = Section(kind, Cursor{body, stored});
+    }
+    if (code != kOk) {
+      *result = code;
+      return nullptr;
+    }
+  }
+  if (in.left != 0) return nullptr;
+  if (m_cameraId != 0) {
+    IObject3D* camera = m_world->find(static_cast<int32_t>(m_cameraId));
+    const bool isCamera = camera != nullptr && camera->getType() == kTypeCamera;
+    if (isCamera) m_world->setActiveCamera(static_cast<Camera*>(camera));
+    if (camera != nullptr) camera->Release();
+    if (!isCamera) return nullptr;
+  }
+  *result = kOk;
+  World* world = m_world;
+  m_world = nullptr;
+  return world;
+}
+
+int32_t Reader::Section(uint8_t kind, Cursor in) {
+  switch (kind) {
+    case kWorld:
+      return ReadWorld(in);
+    case kCamera:
+      return ReadCamera(in);
+    case kGroup:
+      return ReadGroup(in);
+    case kQuad:
+      return ReadQuad(in);
+    case kImage:
+      return ReadImage(in);
+    case kExternal:
+      return ReadExternal(in);
+    case kUserParameter:
+      return ReadUserParameter(in);
+    case kSprite:
+      return ReadSprite(in);
+    case kTrack:
+      return ReadTrack(in);
+    default:
+      return kErrFormat;
+  }
+}
+
+int32_t Reader::ReadWorld(Cursor in) {
+  uint32_t userId = 0, background = 0;
+  if (!in.U32(&userId) || !in.U32(&background) || !in.U32(&m_cameraId) || in.left != 0)
+    return kErrFormat;
+  m_world = New<World>();
+  if (m_world == nullptr) return kErrMemory;
+  m_world->setUserID(static_cast<int32_t>(userId));
+  m_world->setBackgroundColor(background);
+  return kOk;
+}
+
+// Reads the translation, hangs the node under its parent (which must be a
+// group read before it) and gives it its user id. Consumes the node's
+// reference in every case.
+int32_t Reader::Attach(INode* node, uint32_t userId, uint32_t parentId, Cursor* in) {
+  float t[3];
+  int32_t code = kOk;
+  if (node == nullptr) return kErrMemory;
+  if (!CountObject() || !in->F32(&t[0]) || !in->F32(&t[1]) || !in->F32(&t[2])) {
+    code = kErrFormat;
+  } else {
+    node->setUserID(static_cast<int32_t>(userId));
+    node->setTranslation(t[0], t[1], t[2]);
+    IGroup* parent = m_world;
+    IObject3D* found = nullptr;
+    if (parentId != 0) {
+      found = m_world->find(static_cast<int32_t>(parentId));
+      const int32_t type = found != nullptr ? found->getType() : 0;
+      parent = type == kTypeGroup ? static_cast<IGroup*>(static_cast<Group*>(found)) : nullptr;
+    }
+    // Bounded nesting keeps drawing and searching shallow.
+    uint32_t depth = 0;
+    for (INode* above = parent; above != nullptr; above = above->getParentNode()) ++depth;
+    code = parent == nullptr || depth > kMaxNesting ? kErrFormat : parent->addChild(node);
+    if (found != nullptr) found->Release();
+  }
+  node->Release();
+  return code;
+}
+
+int32_t Reader::ReadCamera(Cursor in) {
+  uint32_t userId = 0, parentId = 0, projection = 0;
+  Camera* camera = New<Camera>();
+  if (camera == nullptr) return kErrMemory;
+  camera->AddRef();  // kept while the projection is read
+  if (!in.U32(&userId) || !in.U32(&parentId)) {
+    camera->Release();
+    camera->Release();
+    return kErrFormat;
+  }
+  int32_t code = Attach(camera, userId, parentId, &in);
+  if (code == kOk && !in.U32(&projection)) code = kErrFormat;
+  if (code == kOk) {
+    if (projection == kProjectionGeneric) {
+      float m[16];
+      for (float& v : m)
+        if (!in.F32(&v)) code = kErrFormat;
+      if (code == kOk) camera->setGeneric(m);
+    } else if (projection == kProjectionParallel || projection == kProjectionPerspective) {
+      float p[4];
+      for (float& v : p)
+        if (!in.F32(&v)) code = kErrFormat;
+      if (code == kOk) {
+        if (projection == kProjectionParallel)
+          camera->setParallel(p[0], p[1], p[2], p[3]);
+        else
+          camera->setPerspective(p[0], p[1], p[2], p[3]);
+      }
+    } else {
+      code = kErrFormat;
+    }
+  }
+  if (code == kOk && in.left != 0) code = kErrFormat;
+  camera->Release();
+  return code;
+}
+
+int32_t Reader::ReadGroup(Cursor in) {
+  uint32_t userId = 0, parentId = 0;
+  if (!in.U32(&userId) || !in.U32(&parentId)) return kErrFormat;
+  const int32_t code = Attach(New<Group>(), userId, parentId, &in);
+  return code == kOk && in.left != 0 ? kErrFormat : code;
+}
+
+int32_t Reader::ReadQuad(Cursor in) {
+  uint32_t userId = 0, parentId = 0;
+  if (!in.U32(&userId) || !in.U32(&parentId)) return kErrFormat;
+  Quad* quad = New<Quad>();
+  if (quad == nullptr) return kErrMemory;
+  quad->AddRef();
+  int32_t code = Attach(quad, userId, parentId, &in);
+  int16_t positions[12];
+  uint32_t colors[4];
+  for (int corner = 0; code == kOk && corner < 4; ++corner)
+    if (!in.I16(&positions[corner * 3]) || !in.I16(&positions[corner * 3 + 1]) ||
+        !in.I16(&positions[corner * 3 + 2]) || !in.U32(&colors[corner]))
+      code = kErrFormat;
+  if (code == kOk && in.left != 0) code = kErrFormat;
+  if (code == kOk) quad->SetCorners(positions, colors);
+  quad->Release();
+  return code;
+}
+
+int32_t Reader::ReadImage(Cursor in) {
+  uint32_t userId = 0;
+  if (!in.U32(&userId) || in.left == 0 || !CountObject()) return kErrFormat;
+  IImage2D* image = nullptr;
+  swvPNGLoadBuffer(m_system, static_cast<int32_t>(in.left), in.p, &image);
+  if (image == nullptr) return kErrFormat;
+  image->setUserID(static_cast<int32_t>(userId));
+  const bool added = m_world->AddImage(image);
+  image->Release();
+  return added ? kOk : kErrMemory;
+}
+
+int32_t Reader::ReadExternal(Cursor in) {
+  uint16_t length = 0;
+  const uint8_t* name;
+  if (!in.U16(&length) || length == 0 || length > kMaxNameBytes || !in.Take(length, &name) ||
+      in.left != 0 || m_depth + 1 >= kMaxExternalDepth)
+    return kErrFormat;
+  char text[kMaxNameBytes + 1];
+  memcpy(text, name, length);
+  text[length] = 0;
+  if (strlen(text) != length) return kErrFormat;
+  int32_t code = kOk;
+  uint32_t size = 0;
+  uint8_t* bytes = ReadNamedFile(text, &size, &code);
+  if (bytes == nullptr) return code;
+  Reader nested(m_system, m_depth + 1);
+  World* other = nested.Read(bytes, size, &code);
+  Free(bytes);
+  if (other == nullptr) return code;
+  // The nested file's objects count against this world's limit too.
+  m_objects += nested.m_objects;
+  code = m_objects > kMaxObjects ? kErrFormat : m_world->Adopt(*other);
+  other->Release();
+  return code;
+}
+
+// Hands the parameter to the object's own implementation.
+bool AddParameter(IObject3D* object, int32_t id, const uint8_t* bytes, int32_t length) {
+  switch (object->getType()) {
+    case kTypeGroup:
+      return static_cast<Group*>(object)->AddUserParameter(id, bytes, length);
+    case kTypeCamera:
+      return static_cast<Camera*>(object)->AddUserParameter(id, bytes, length);
+    case kTypeMesh:
+      return static_cast<Quad*>(object)->AddUserParameter(id, bytes, length);
+    case kTypeSprite3D:
+      return static_cast<Sprite3D*>(object)->AddUserParameter(id, bytes, length);
+    case kTypeImage2D:
+      return static_cast<Image2D*>(object)->AddUserParameter(id, bytes, length);
+    case kTypeWorld:
+      return static_cast<World*>(object)->AddUserParameter(id, bytes, length);
+    default:
+      return false;
+  }
+}
+
+bool AddTrackTo(IObject3D* object, IAnimationTrack* track) {
+  switch (object->getType()) {
+    case kTypeGroup:
+      return static_cast<Group*>(object)->AddTrack(track);
+    case kTypeCamera:
+      return static_cast<Camera*>(object)->AddTrack(track);
+    case kTypeMesh:
+      return static_cast<Quad*>(object)->AddTrack(track);
+    case kTypeSprite3D:
+      return static_cast<Sprite3D*>(object)->AddTrack(track);
+    case kTypeWorld:
+      return static_cast<World*>(object)->AddTrack(track);
+    default:
+      return false;
+  }
+}
+
+int32_t Reader::ReadUserParameter(Cursor in) {
+  uint32_t userId = 0, id = 0;
+  if (!in.U32(&userId) || !in.U32(&id)) return kErrFormat;
+  IObject3D* object = Known(userId);
+  if (object == nullptr) return kErrFormat;
+  const bool added = AddParameter(object, static_cast<int32_t>(id), in.p,
+                                  static_cast<int32_t>(in.left));
+  object->Release();
+  return added ? kOk : kErrFormat;
+}
+
+int32_t Reader::ReadSprite(Cursor in) {
+  uint32_t userId = 0, parentId = 0, imageId = 0;
+  if (!in.U32(&userId) || !in.U32(&parentId)) return kErrFormat;
+  Sprite3D* sprite = New<Sprite3D>();
+  if (sprite == nullptr) return kErrMemory;
+  sprite->AddRef();
+  int32_t code = Attach(sprite, userId, parentId, &in);
+  if (code == kOk && (!in.U32(&imageId) || in.left != 0)) code = kErrFormat;
+  if (code == kOk && imageId != 0) {
+    IObject3D* image = Known(imageId);
+    if (image != nullptr && image->getType() == kTypeImage2D)
+      sprite->setImage(static_cast<Image2D*>(image));
+    else
+      code = kErrFormat;
+    if (image != nullptr) image->Release();
+  }
+  sprite->Release();
+  return code;
+}
+
+int32_t Reader::ReadTrack(Cursor in) {
+  uint32_t targetId = 0, controllerId = 0, duration = 0, repeat = 0;
+  float speed = 0, sequenceTime = 0;
+  uint32_t worldTime = 0;
+  uint16_t count = 0;
+  if (!in.U32(&targetId) || !in.U32(&controllerId) || !in.F32(&speed) || !in.U32(&worldTime) ||
+      !in.F32(&sequenceTime) || !in.U32(&duration) || !in.U32(&repeat) || !in.U16(&count) ||
+      duration < 1 || duration > 0x7FFFFFFF || repeat > 1 || count < 1 ||
+      count > kMaxKeyframes || in.left != static_cast<uint32_t>(count) * 16u || !CountObject())
+    return kErrFormat;
+  int32_t times[kMaxKeyframes];
+  float values[kMaxKeyframes * 3];
+  for (uint32_t i = 0; i < count; ++i) {
+    uint32_t t = 0;
+    if (!in.U32(&t) || t > duration || !in.F32(&values[i * 3]) || !in.F32(&values[i * 3 + 1]) ||
+        !in.F32(&values[i * 3 + 2]))
+      return kErrFormat;
+    times[i] = static_cast<int32_t>(t);
+  }
+  IObject3D* target = Known(targetId);
+  if (target == nullptr) return kErrFormat;
+  AnimationController* controller = nullptr;
+  for (uint32_t i = 0; i < m_controllerCount; ++i)
+    if (m_controllers[i].id == controllerId) controller = m_controllers[i].controller;
+  int32_t code = kOk;
+  if (controller == nullptr) {
+    controller = m_controllerCount < kMaxControllers ? New<AnimationController>() : nullptr;
+    if (controller == nullptr) {
+      target->Release();
+      return m_controllerCount < kMaxControllers ? kErrMemory : kErrFormat;
+    }
+    controller->setUserID(static_cast<int32_t>(controllerId));
+    controller->setSpeed(speed, 0);
+    controller->setPosition(sequenceTime, static_cast<int32_t>(worldTime));
+    m_controllers[m_controllerCount++] = ControllerEntry{controllerId, controller};
+  }
+  KeyframeSequence* sequence = New<KeyframeSequence>();
+  AnimationTrack* track = nullptr;
+  if (sequence == nullptr) {
+    code = kErrMemory;
+  } else if (!sequence->Init(static_cast<int32_t>(duration), repeat == 1, count, times, values)) {
+    code = kErrFormat;
+  } else {
+    track = New<AnimationTrack>(static_cast<IAnimationController*>(controller),
+                                static_cast<IKeyframeSequence*>(sequence));
+    code = track == nullptr ? kErrMemory : AddTrackTo(target, track) ? kOk : kErrFormat;
+  }
+  if (track != nullptr) track->Release();
+  if (sequence != nullptr) sequence->Release();
+  target->Release();
+  return code;
+}
+
+}  // namespace
+
+World* ParseScene(ISwerve* system, const uint8_t* bytes, uint32_t length, uint32_t depth,
+                  int32_t* result) {
+  Reader reader(system, depth);
+  return reader.Read(bytes, length, result);
+}
+
+uint8_t* ReadNamedFile(const char* name, uint32_t* length, int32_t* result) {
+  *result = kErrIo;
+  void* manager = swvFileManagerGetInstance();
+  if (manager == nullptr) return nullptr;
+  void* file = nullptr;
+  uint8_t* bytes = nullptr;
+  if (swvFileManagerOpenFileForReading(manager, name, &file) && file != nullptr) {
+    const int32_t size = swvFileSize(file);
+    if (size <= 0 || static_cast<uint32_t>(size) > kMaxFileBytes) {
+      *result = kErrFormat;
+    } else if (swvFileSeek(file, SWV_SEEK_SET, 0)) {
+      bytes = static_cast<uint8_t*>(Allocate(static_cast<uint32_t>(size)));
+      if (bytes == nullptr) {
+        *result = kErrMemory;
+      } else if (swvFileReadBytes(file, bytes, size) != size) {
+        Free(bytes);
+        bytes = nullptr;
+      } else {
+        *length = static_cast<uint32_t>(size);
+        *result = kOk;
+      }
+    }
+    swvFileRelease(file);
+  }
+  swvFileManagerRelease(manager);
+  return bytes;
+}
+
+}  // namespace m3g::kit
+
+extern "C" int32_t decompress_AcceptBytes(void* sink, int32_t n, const uint8_t* bytes) {
+  auto* target = static_cast<swvDecompressSink*>(sink);
+  if (target == nullptr || target->accept == nullptr || bytes == nullptr || n <= 0) return 0;
+  return target->accept(target->self, n, bytes);
+}
