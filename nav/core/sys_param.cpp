@@ -10,6 +10,9 @@
 
 namespace {
 
+// Answers parameter 65; set by the map module once its 3D block cache has started.
+BuildDataProbe m_pfnBuildDataProbe = nullptr;
+
 constexpr int kUnknownParam = 255;
 constexpr int kRotationLevel = 3;  // above it a heading-up view turns with the car
 constexpr int kRotationLevelStepless = 11;
@@ -284,11 +287,13 @@ int Global_GetSysPara(int id) {
     case 63:
       return g.lPerspective;
     case 65:
-      return 0;  // no 3D building data is read
+      return m_pfnBuildDataProbe != nullptr ? m_pfnBuildDataProbe(g_MainMap) : 0;
     default:
       return kUnknownParam;
   }
 }
+
+void Global_SetBuildDataProbe(BuildDataProbe probe) { m_pfnBuildDataProbe = probe; }
 
 int Global_SetSysPara(int id, int value) {
   if (id < 0 || id >= KQ_PARAM_COUNT || id == 35 || id == 65) return 0;

@@ -187,6 +187,7 @@ int Mapall_InitObjects(void) {
   Mapload_Init();
   Maptext_Init();
   Maptraffic_Inite();
+  Map3dBlock_Init();
   // The road lines for positioning start around the main view's centre.
   g_stLastPt = {g_MainMap.lCenterLon, g_MainMap.lCenterLat};
   Mapbind_GetMapLine(kGpsLineRadius, g_stLastPt.x, g_stLastPt.y, nullptr);
@@ -207,6 +208,7 @@ int Mapall_FinalObjects(void) {
   Mapall_FreeLineArrow();
   Mapall_FreeTraficInfo();
   Mapall_FreeWorldLine();
+  Map3dBlock_Final();
   Mapbind_MapLineFree();
   Mapbind_AvoidLineFree();
   Mapbind_AvoidBlockFree();

@@ -99,6 +99,11 @@ void DecodeSettings(const unsigned char in[KQ_SETTINGS_SIZE], KQNEGLOBAL* g);
 constexpr int KQ_PARAM_COUNT = 68;
 
 int Global_GetSysPara(int id);
+// Parameter 65 (3D building data at the main view) is answered by the map module's probe, 0 while
+// none is set: the map module sets it when its block cache starts.
+struct MAPOBJ;
+using BuildDataProbe = int (*)(MAPOBJ view);
+void Global_SetBuildDataProbe(BuildDataProbe probe);
 int Global_SetSysPara(int id, int value);
 
 extern "C" {

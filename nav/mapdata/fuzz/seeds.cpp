@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "block3d_fixture.h"
 #include "config_file.h"
 #include "engine_fuzz.h"
 #include "ring_fuzz.h"
@@ -86,11 +87,26 @@ bool RingSeeds(const std::string& dir) {
              fx::Bytes(good.begin(), good.begin() + static_cast<long>(good.size() / 2)));
 }
 
+// The inflated blocks of the sample city, version byte first, and one cut short.
+bool Block3dSeeds(const std::string& dir) {
+  const fx::Block3dData city = fx::SampleCity(fx::kCentreLon, fx::kCentreLat, 2);
+  bool ok = true;
+  int n = 0;
+  for (const fx::Block3d& b : city.blocks) {
+    fx::Bytes seed{2};
+    const fx::Bytes body = fx::EncodeBlockBody(b, 2);
+    seed.insert(seed.end(), body.begin(), body.end());
+    ok = ok && Put(dir + "block" + std::to_string(n++), seed);
+    if (n == 1) ok = ok && Put(dir + "cut", fx::Bytes(seed.begin(), seed.begin() + 40));
+  }
+  return ok;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc != 3) {
-    fprintf(stderr, "usage: %s mesh|china|config|ring <folder>\n", argv[0]);
+    fprintf(stderr, "usage: %s mesh|china|config|ring|block3d <folder>\n", argv[0]);
     return 2;
   }
   const std::string kind = argv[1], dir = std::string(argv[2]) + "/";
@@ -103,6 +119,8 @@ int main(int argc, char** argv) {
     ok = ConfigSeeds(dir);
   } else if (kind == "ring") {
     ok = RingSeeds(dir);
+  } else if (kind == "block3d") {
+    ok = Block3dSeeds(dir);
   } else {
     fprintf(stderr, "unknown seed kind %s\n", kind.c_str());
     return 2;

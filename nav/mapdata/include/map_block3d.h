@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "display_records.h"
+#include "kq/export.h"
 #include "map_object.h"
 
 // A 3D area record as the renderer draws it: a building (kinds 25..37) extruded to its height, or
@@ -28,11 +29,11 @@ struct BlockWorldLine {
   GROUNDPOINT* pPoints;
 };
 
-// A 3D mark (point of interest of the block data); the renderer reads its position.
+// A 3D mark (a point object of the view); the renderer reads its position.
 struct Point3DObject {
   int32_t lType;
-  int32_t lWord[2];
-  GROUNDPOINT stPos;  // model space; the name follows in the block data
+  int32_t lWord[2];   // screen x, y
+  GROUNDPOINT stPos;  // integer parts of the 16.16 model-space position
 };
 
 // The 3D area layer: records and, for the 3D block builder, the block that holds them.
@@ -42,6 +43,95 @@ struct BLOCKAREALAYER {
   BlockAreaObj* pObj;
 };
 extern BLOCKAREALAYER g_stBlockAreaLayer;
+
+// ---- Block index and cache ----
+
+// A mesh's record of the grid index (3didx.dat / 3didx1.dat).
+struct Block3dIdxRecord {
+  int32_t lWest;
+  int32_t lNorth;
+  uint32_t ulTable;  // offset of the sub-block table in the index file; 0: no 3D data
+  char szDir[8];     // region folder name, zero-padded; not used to build a path
+};
+
+// One record of a loaded block: point and triangle counts, the box in local units and the
+// record's position in the inflated data.
+struct BlockObjEntry {
+  uint16_t nPtNum;
+  uint16_t nTriNum;  // areas: triangle word & 0x7FFF
+  int16_t nMinX, nMaxY, nMaxX, nMinY;
+  uint32_t ulPos;
+};
+
+struct BlockLaySlot {
+  uint8_t cInUse;    // 1: needed by the current query
+  int32_t lLineNum;  // line records
+  int32_t lAreaNum;  // area records
+  int32_t lMeshNo;   // -1: empty
+  int32_t lBlockNo;  // sub-block 1..64
+  Block3dIdxRecord stIdx;
+  uint8_t* pData;       // inflated block (owned)
+  uint32_t ulDataSize;  // its length
+  int32_t lVersion;     // block version at load (width of stored triangles)
+  BlockObjEntry* pLineTab;
+  BlockObjEntry* pAreaTab;
+};
+
+// One element of a block query's answer.
+struct BlockRef {
+  int16_t nSlot;  // -1: no block loaded
+  int32_t lBlockNo;
+  int32_t lMeshNo;
+};
+
+constexpr int kBlockSlots = 64;
+extern BlockLaySlot g_stBlckLay[kBlockSlots];
+
+// Error word of a block that does not read back whole (bad lengths, records past the data).
+constexpr uint32_t kErrBlockData = 0x01000040;
+constexpr uint32_t kErrBlockMemory = 0x01010000;
+constexpr uint32_t kErrBlockOpen = 0x01020001;
+
+int Map3dBlock_Init(void);
+int Map3dBlock_Final(void);
+void Map3dBlock_MapFree(int slot);
+// Loads the block at `offset` of the open 3dmap.dat into `slot`; 1 or 0.
+int Map3dblock_layRead(int slot, uint32_t offset);
+// The blocks covering a world rectangle (room for kBlockSlots references); their count.
+int Map3dload_MapBlockParse(BlockRef* refs, int32_t west, int32_t north, int32_t east,
+                            int32_t south);
+// 1 when at least 70 % of the sub-blocks around the rectangle are covered.
+int Map3dload_MapBlockJudge(int32_t west, int32_t north, int32_t east, int32_t south);
+// The coverage test for a view, gated by its scale level; sets the building-data flag.
+int Map3dblock_DataJudge(MAPOBJ view);
+
+// ---- Display records of the blocks ----
+
+struct BLOCKLINELAYER {
+  int32_t lCount;
+  void* pBlock;  // one allocation: the records, then their points
+  BlockWorldLine* pObj;
+};
+extern BLOCKLINELAYER g_stBlockLineLayer;
+
+constexpr int kMaxPoint3D = 60;
+struct POINT3DLAYER {
+  int32_t lCount;
+  Point3DObject stObj[kMaxPoint3D];
+};
+extern POINT3DLAYER g_stPoint3DLayer;
+
+// Builders for a view; 1 when at least one record was built (marks: 1 whenever block mode is on).
+int Map3dblock_BuildingArea(BLOCKAREALAYER* layer, MAPOBJ view, int32_t plain);
+int Map3dblock_Area(AREALAYER* layer, MAPOBJ view);
+int Map3dblock_WorldLine(BLOCKLINELAYER* layer, MAPOBJ view);
+int Map3dblock_Line(LINELAYER* layer, MAPOBJ view);
+int Map3dblock_GetPoint3D(MAPOBJ view);
+// Densifies a polyline of world points to a point every 40 metres; `out` holds `cap` points.
+int Map3dblock_InsertPoint(const MAPPOINT* pts, int32_t count, MAPPOINT* out, int32_t* outCount,
+                           int32_t cap);
+// The gate shared by the 3D getters: scale, 3D index, 3D view mode and the 3D block switch.
+bool Map3dblock_GetterGate(void);
 
 extern "C" {
 // Non-zero when 3D block models replace the level-0 map of the main view.
@@ -55,4 +145,13 @@ int Map3dblock_MapShowContrl(int32_t left, int32_t top, int32_t right, int32_t b
 // Free the 3D block area and line layers of the main view.
 void Mapall_FreeBlockArea(void);
 void Mapall_FreeBlockLine(void);
+
+// 1 when the map data has 3D building data around the view (sets the building-data flag).
+KQ_EXPORT int MAP_CheckCurPosBuildData(MAPOBJ view);
+KQ_EXPORT int MAP_GetBlockBuildAreaObj(BlockAreaObj** out, int32_t plain);
+KQ_EXPORT int MAP_GetBlockAreaObj(AREAOBJECT** out);
+KQ_EXPORT int MAP_GetWorldAreaObject(BlockAreaObj** out);
+KQ_EXPORT int MAP_GetBlockWorldLine(BlockWorldLine** out);
+KQ_EXPORT int MAP_GetBlockLineObj(LINEOBJECT** out);
+KQ_EXPORT int MAP_GetPoint3DObject(Point3DObject** out);
 }

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "block3d_fixture.h"
 #include "file_head.h"
 #include "le_codec.h"
 #include "map_fixture.h"
@@ -151,11 +152,8 @@ bool WriteMapRoot(const std::string& root, const MapRootOptions& opt) {
     std::copy(head.begin(), head.begin() + std::min(head.size(), size_t{124}), index.begin());
     ok = ok && put("idx/rouidx.dat", index) && put("china/route.dat", data);
   }
-  if (opt.with3D) {
-    Bytes head = FileHead("V 1.00");
-    head[2] = 2;  // block version
-    ok = ok && put("idx/3didx.dat", head) && put("idx/3didx1.dat", FileHead("V 1.00"));
-  }
+  // The 3D blocks of a small city around the centre (block version 2).
+  if (opt.with3D) ok = ok && Write3dData(root, SampleCity(kCentreLon, kCentreLat, 2));
   return ok;
 }
 

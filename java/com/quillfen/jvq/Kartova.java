@@ -607,4 +607,35 @@ public class Kartova {
 
     /** The junction zoom view: 1 with the five numbers, and unless lFlag is set its lists, path and car. */
     public static native int JVQ_GetZoomObject(ZOOMOBJECT zoom);
+
+    // 3D view settings and the renderer bridge (drawing into the caller's current GLES context).
+    public static native void JVQ_Set3DMapInfo(int viewAngleLevel, int mapAngle);
+    public static native String GRE_GetVersion();
+    public static native int GRE_InitGLES(int width, int height);
+    public static native void GRE_SetAppPath(String path);
+    public static native int GRE_GetMapData();
+    public static native int GRE_BeginRend3DES(int colour);
+    public static native int GRE_DrawSkyES(int colour, int texture);
+    public static native int GRE_DrawGroundES(int colour, int texture);
+    public static native int GRE_DrawAreaES(int style);
+    public static native int GRE_DrawLineES();
+    public static native int GRE_IsolationFenceES();
+    public static native int GRE_IsolationPierES();
+    public static native int GRE_DrawBuildingES(int textured, int style);
+    public static native int GRE_DrawPathES(int flag);
+    public static native int GRE_DrawArrowES();
+    public static native int GRE_DrawPoiES(int depthTest);
+    public static native int GRE_DrawCarES(int lon, int lat, int texture, int spare, int depthTest);
+    public static native int GRE_EndRend3DES(int value);
+    public static native int GRE_ClearGLES();
+    public static native int GRE_InitBuildingTextureRGBES(byte[] pixels, int width, int height, int id);
+    public static native int GRE_InitBuildingTextureRGBAES(byte[] pixels, int width, int height, int id);
+    public static native int GRE_ClearBuildingTextureWithIDES(int id);
+    public static native void GRE_ClearBuildingTextureES();
+
+    /** Do nothing: 0. */
+    public static native int GRE_LoadCarModelES(int model);
+    public static native int GRE_RendCarModelES(int model);
+    public static native int GRE_DestroyModelES(int model);
+    public static native int GRE_DrawMarkES(int mark, int texture);
 }

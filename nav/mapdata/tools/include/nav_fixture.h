@@ -12,7 +12,7 @@ struct MapRootOptions {
   uint32_t limitsM[8] = {0, 0, 20000, 20000, 0, 0, 0, 0};
   // Paths relative to the map root that are left out, e.g. "idx/mapidx1.dat".
   std::vector<std::string> omit;
-  bool with3D = false;  // write idx/3didx.dat (block version byte 2) and idx/3didx1.dat
+  bool with3D = false;  // write the 3D blocks of a small city around the centre (version 2)
 };
 
 struct Roots {
