@@ -18,8 +18,6 @@
 
 FernixGame* VIdirorOdov::m_fernixGame = nullptr;
 
-void Craft::saveState() {}
-
 int FernixGame::getHashKey(const char* name) {
   // Unsigned arithmetic throughout: the same bits as the signed form, without
   // its overflow; |INT_MIN| stays INT_MIN before the mask.

@@ -7,19 +7,13 @@
 #include <stdint.h>
 #include <wchar.h>
 
+#include "Craft.h"
+
 namespace m3g {
 class IObject3D;
 class INode;
 class ISprite3D;
 }  // namespace m3g
-
-class Craft {
- public:
-  virtual ~Craft() {}
-  // Stores the craft's progress in the game's settings store and writes the
-  // settings file when anything changed.
-  virtual void saveState();
-};
 
 class FernixGame {
  public:

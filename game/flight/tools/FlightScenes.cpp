@@ -49,6 +49,67 @@ Bytes TitleWorld() {
   return scene.Build();
 }
 
+Bytes GliderWorld() {
+  const float origin[3] = {0, 0, 0};
+  sw::Scene scene;
+  scene.World(0x00600000, 0xFF6080C0, kGliderCamera)
+      .Group(kRigA, 0, origin)
+      .Group(kRigB, kRigA, origin)
+      .Group(kRigC, kRigB, origin)
+      .PerspectiveCamera(kGliderCamera, kRigC, origin, 60.0f, 1.5f, 0.1f, 1000.0f)
+      .Group(kSky, 0, origin)
+      .Rect(kSkyMesh, kSky, -500, -500, 500, 500, 400, 0xFF80A0FF)
+      .Group(kLevel0Anchor, 0, origin);
+  return scene.Build();
+}
+
+Bytes Level0Scene(bool withPad0) {
+  const float origin[3] = {0, 0, 0};
+  const float pad1[3] = {kPad1X, 0, 0}, finish[3] = {kFinishX, 0, 0};
+  const float cp1[3] = {0, 30, 20}, cp2[3] = {10, 60, 20};
+  const sw::Corner wall[4] = {{static_cast<int16_t>(kWallX), -50, 0, 0xFF806040},
+                              {static_cast<int16_t>(kWallX), 50, 0, 0xFF806040},
+                              {static_cast<int16_t>(kWallX), 50, 50, 0xFF806040},
+                              {static_cast<int16_t>(kWallX), -50, 50, 0xFF806040}};
+  sw::Scene scene;
+  scene.World(0x00400000, 0xFF000000, 0)
+      .Group(kOverview, 0, origin)
+      .Rect(0x00400001, kOverview, -5, -5, 5, 5, 1, 0xFF40FF40)
+      .Group(kDetail, 0, origin)
+      .Group(withPad0 ? kPad0 : 0x00400002, kDetail, origin)
+      .Group(kPad1, kDetail, pad1)
+      .Group(Key("TripCheckpoint01Transform"), kPad1, cp1)
+      .Group(Key("TripCheckpoint02Transform"), kPad1, cp2)
+      .Group(kTrip1FinishPad, kDetail, finish)
+      .Group(kCollision, kDetail, origin)
+      .Rect(kGround, kCollision, -200, -200, 200, 200, 0, 0xFF308030)
+      .Quad(kWall, kCollision, origin, wall)
+      .Group(kThermals, kDetail, origin)
+      .Group(kThermal, kThermals, kThermalAt)
+      .Group(kSteam, kThermals, kSteamAt);
+  for (uint32_t id : {kThermal, kSteam}) {
+    scene.UserParameter(id, 0x39c125da, "1000").UserParameter(id, 0x39c125db, "1000");
+    scene.UserParameter(id, 0x2f5c6a9b, "1");
+  }
+  scene.UserParameter(kThermal, 0x39c125dc, "10000").UserParameter(kSteam, 0x39c125dc, "5000");
+  scene.UserParameter(kSteam, 0x094ea14e, "true");
+  return scene.Build();
+}
+
+Bytes GliderBody() {
+  const float origin[3] = {0, 0, 0};
+  const float left[3] = {-0.5f, 0, 0}, right[3] = {0.5f, 0, 0};
+  sw::Scene scene;
+  scene.World(0x00500000, 0xFF000000, 0)
+      .Group(kBodyNode, 0, origin)
+      .Group(kBank, kBodyNode, origin)
+      .Group(kPitch, kBank, origin)
+      .Group(kLeftTip, kPitch, left)
+      .Group(kRightTip, kPitch, right)
+      .Group(kShadow, kBodyNode, origin);
+  return scene.Build();
+}
+
 Bytes AnimationScene() {
   const float origin[3] = {0, 0, 0};
   const uint32_t two = Key("Anim_Two"), loop = Key("Anim_Loop");
@@ -82,6 +143,9 @@ packwriter::Pack GamePack() {
   add(kTitleWorld, kRaw, TitleWorld());
   add(kAnimationScene, kRaw, AnimationScene());
   add(kPartsScene, kRaw, PartsScene());
+  add(kGliderWorld, kRaw, GliderWorld());
+  add(kLevel0Scene, kRaw, Level0Scene());
+  add(kGliderBody, kRaw, GliderBody());
   for (const ImageSize& image : kImages)
     add(image.id, kRaw, PlaceholderPng(image.width, image.height, 0xFF8000FF));
   const std::string wav = sound_writer::Wav(sound_writer::Tone(441, 440.0));

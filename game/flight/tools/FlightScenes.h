@@ -47,6 +47,34 @@ constexpr ImageSize kImages[] = {{0x03000594, 48, 40}, {0x03000611, 300, 200},
                                  {0x03001234, 16, 16}, {0x0300031A, 20, 10}};
 constexpr uint32_t kSound = 0x09000419;
 
+// The glider's world: camera rig A > B > C > camera, the sky with its mesh
+// and the level-0 anchor at the origin.
+constexpr uint32_t kGliderWorld = 0x030003AE;
+constexpr uint32_t kRigA = 0x2537bd48, kRigB = 0x18e20f21, kRigC = 0x0c8c60fa;
+constexpr uint32_t kGliderCamera = 0x26a46f77;
+constexpr uint32_t kSky = 0x3791f478, kSkyMesh = 0x316511d9, kLevel0Anchor = 0x3518cbfd;
+// Level 0: overview and detail container; pads 0 (origin), 1 (x 20) and the
+// trip-1 finish pad (x 40) on the ground quad (z 0, x and y within 200) of the
+// collision group, a wall at x 100 (y within 50, z 0..50), a thermal and a
+// steam column. Pad 1 carries two trip checkpoints.
+constexpr uint32_t kLevel0Scene = 0x03000512;
+constexpr uint32_t kOverview = 0x0de967a6, kDetail = 0x0ecb1339;
+constexpr uint32_t kPad0 = 0x1f311015, kPad1 = 0x3b5c6914, kTrip1FinishPad = 0x031e7daf;
+constexpr uint32_t kCollision = 0x0ffbf57f, kGround = 0x00400010, kWall = 0x00400011;
+constexpr uint32_t kThermals = 0x07fe7c93, kThermal = 0x00400020, kSteam = 0x00400021;
+constexpr float kPad1X = 20, kFinishX = 40, kWallX = 100;
+// Thermal at (-50, 0, 0): 10 x 10 wide, 100 high, strength 1; steam column at
+// (-50, 50, 0): 10 x 10 wide, 50 high, strength 1.
+constexpr float kThermalAt[3] = {-50, 0, 0}, kSteamAt[3] = {-50, 50, 0};
+// The glider body: body > bank > pitch > wing tips, and the shadow.
+constexpr uint32_t kGliderBody = 0x03000211;
+constexpr uint32_t kBodyNode = 0x00500001, kBank = 0x2a908536, kPitch = 0x00500003;
+constexpr uint32_t kLeftTip = 0x3d8c70ee, kRightTip = 0x0910ddc4, kShadow = 0x09c9738a;
+
+Bytes GliderWorld();
+// withPad0 false leaves pad 0 out.
+Bytes Level0Scene(bool withPad0 = true);
+Bytes GliderBody();
 Bytes TitleWorld();
 Bytes AnimationScene();
 Bytes PartsScene();
