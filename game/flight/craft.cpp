@@ -4,12 +4,14 @@
 #include "Craft.h"
 
 #include <math.h>
+#include <stdio.h>
 #include <string.h>
 
 #include "CSwerve.h"
 #include "DataStorage.h"
 #include "FernixGame.h"
 #include "GameConfig.h"
+#include "LODGroup.h"
 #include "m3g/kit.h"
 #include "np_mem.h"
 
@@ -172,6 +174,8 @@ Craft::Craft(FernixGame* game, m3g::ISwerve* system, CraftHost* host)
 
 Craft::~Craft() {
   saveState();
+  for (int l = 0; l < kLevels; ++l)
+    for (int i = 0; i < m_groupCount[l]; ++i) delete m_groups[l][i];
   for (int l = 0; l < kLevels; ++l) {
     for (m3g::INode*& node : m_levelNodes[l]) ReleaseNode(node);
     delete[] m_thermals[l];
@@ -187,6 +191,54 @@ Craft::~Craft() {
   if (m_world != nullptr) m_world->Release();
   if (m_transform != nullptr) m_transform->Release();
   if (m_ray != nullptr) m_ray->Release();
+}
+
+DataStorage* Craft::storage() const { return Storage(); }
+
+m3g::INode* Craft::LoadModel(int resource) {
+  CSwerve* swerve = CSwerve::GetInstance();
+  m3g::IObject3D* root = swerve != nullptr ? swerve->LoadM3GResource(resource) : nullptr;
+  if (root == nullptr) return nullptr;
+  m3g::INode* top = GetINodeChild(static_cast<m3g::INode*>(root), 0);
+  if (top != nullptr) {
+    void* group = nullptr;
+    if (root->QueryInterface(9, &group) == 0) {
+      static_cast<m3g::IGroup*>(group)->removeChild(top);
+      static_cast<m3g::IGroup*>(group)->Release();
+    }
+  }
+  root->Release();
+  return top;
+}
+
+void Craft::MakeGroups(int level) {
+  m3g::INode* container = m_levelNodes[level][15];
+  if (container == nullptr) return;
+  int32_t count = 0;
+  container->getReferences(0, nullptr, &count);
+  if (count <= 0) return;
+  if (count > kMaxGroups) count = kMaxGroups;
+  m3g::IObject3D* refs[kMaxGroups] = {};
+  int32_t got = 0;
+  container->getReferences(count, refs, &got);
+  if (got > count) got = count;
+  for (int i = 0; i < got; ++i) {
+    m_groups[level][i] = new LODGroup(m_game, this, level, static_cast<m3g::INode*>(refs[i]), false);
+    refs[i]->Release();
+  }
+  m_groupCount[level] = got;
+  for (int i = 0; i < got; ++i) {
+    LODGroup* g = m_groups[level][i];
+    g->m_groupCount = got;
+    g->m_groupIndex = i;
+    int type = 0, items = 0, collected = 0;
+    g->getCollectibleDetails(&type, &items, &collected);
+    if (type >= 2 && type <= 4) {
+      m_crystals[level][type - 2] += items;
+      m_crystalTotal[type - 2] += items;
+      m_crystalsCollected[level][type - 2] += collected;
+    }
+  }
 }
 
 DataStorage* Craft::Storage() const {
@@ -227,6 +279,7 @@ void Craft::LoadLevels() {
     scene->Release();
     for (int e = 2; e < kNodesPerLevel; ++e)
       m_levelNodes[l][e] = FindNode(m_levelNodes[l][1], kLevelNodeIds[e]);
+    MakeGroups(l);
     ReadThermals(l);
   }
 }
@@ -319,6 +372,10 @@ void Craft::setLevel(int level, bool teleport) {
     swvVector3D at{m_position[0], m_position[1], m_position[2]};
     m_camera->setCloseUp(at, true, &h, &p);
   }
+  if (previous >= 0)
+    for (int i = 0; i < m_groupCount[previous]; ++i) m_groups[previous][i]->disable();
+  const swvVector3D here{m_position[0], m_position[1], m_position[2]};
+  for (int i = 0; i < m_groupCount[level]; ++i) m_groups[level][i]->init(here);
   // The entered level shows its detail, the others their overview.
   for (int i = 0; i < kLevels; ++i) {
     const bool entered = i == level;
@@ -351,6 +408,8 @@ void Craft::saveState() {
   s->addInt(kKeyWing, m_wing);
   s->addInt(kKeyStyle, m_style);
   for (int i = 0; i < 18; ++i) s->addBoolean(kAchievementKeys[i], m_achievements[i] != 0);
+  for (int l = 0; l < kLevels; ++l)
+    for (int i = 0; i < m_groupCount[l]; ++i) m_groups[l][i]->saveState();
   s->save(false);
 }
 
@@ -586,6 +645,10 @@ void Craft::Respawn() {
   m_inThermal = false;
   m_steamColumn = -1;
   m_crashed = false;
+  if (m_level >= 0) {
+    for (int i = 0; i < m_groupCount[m_level]; ++i) m_groups[m_level][i]->resetAttractions();
+    handleEvent(22, 0, 0, 0, 0);
+  }
 }
 
 void Craft::GroundProbe() {
@@ -938,6 +1001,10 @@ void Craft::update(int ms) {
     m_rayCycle = (m_rayCycle + 1) % 4;
   }
   if (m_shadow != nullptr) m_shadow->setTranslation(0, 0, m_shadowOffset);
+  if (m_level >= 0) {
+    const swvVector3D here{m_position[0], m_position[1], m_position[2]};
+    for (int i = 0; i < m_groupCount[m_level]; ++i) m_groups[m_level][i]->update(ms, here, flying);
+  }
   if (flying && !m_crashed) Landing(d);
   if (m_position[2] > m_bestHeight) m_bestHeight = m_position[2];
   if (m_speed > m_bestSpeed) m_bestSpeed = m_speed;
@@ -951,12 +1018,66 @@ void Craft::update(int ms) {
     m_levelNodes[m_level][kSkyEntry]->setTranslation(eye.x, eye.y, eye.z);
 }
 
+void Craft::CrystalCollected(int colour) {
+  DataStorage* store = Storage();
+  int all = 0, allTotal = 0;
+  for (int l = 0; l < kLevels; ++l)
+    for (int k = 0; k < 3; ++k) all += m_crystalsCollected[l][k];
+  for (int k = 0; k < 3; ++k) allTotal += m_crystalTotal[k];
+  const int n = all + 1;
+  // A count award takes the place of the colour's hint.
+  const bool awarded = n == 25 || n == 50 || n == 100;
+  if (awarded)
+    handleEvent(19, n == 25 ? 0x1ba7313f : (n == 50 ? 0x3d23b174 : 0x15ee9427), 0, 0, m_speed);
+  const int level = m_level >= 0 ? m_level : 0;
+  ++m_crystalsCollected[level][colour];
+  char hint[24];
+  snprintf(hint, sizeof hint, "hint_crystal%d", colour + 1);
+  const int hintKey = FernixGame::getHashKey(hint);
+  if (store != nullptr && !store->getBoolean(hintKey)) {
+    store->addBoolean(hintKey, true);
+    if (!awarded) Event(11, 0x21ff02d9);
+  }
+  int colourCollected = 0;
+  for (int l = 0; l < kLevels; ++l) colourCollected += m_crystalsCollected[l][colour];
+  bool levelComplete = true;
+  for (int k = 0; k < 3; ++k)
+    if (m_crystalsCollected[level][k] < m_crystals[level][k]) levelComplete = false;
+  if (colourCollected >= m_crystalTotal[colour]) {
+    handleEvent(7 + colour, 0, 0, 0, m_speed);
+    saveState();
+  } else if (levelComplete) {
+    Event(11, 0x21ff0216);
+  }
+  if (m_host != nullptr) m_host->craftPlaySound(19);
+  (void)allTotal;
+}
+
 int Craft::handleEvent(int id, int a, int b, int c, float speed) {
-  (void)a;
   (void)b;
   (void)c;
-  (void)speed;
+  DataStorage* store = Storage();
   switch (id) {
+    case 2:
+    case 3:
+    case 4:
+      CrystalCollected(id - 2);
+      break;
+    case 5:
+      if (m_host != nullptr) m_host->craftPlaySound(19);
+      break;
+    case 7:
+    case 8:
+    case 9:
+      Event(11, 0x21ff0296);
+      m_pendingReward = 14 + (id - 7);
+      break;
+    case 11:
+      if ((m_state == 3 || m_state == 4) && m_speed < 0.0065f) {
+        m_speed = 0.0065f;
+        if (m_host != nullptr) m_host->craftPlaySound(19);
+      }
+      break;
     case 13:
       Respawn();
       break;
@@ -971,6 +1092,32 @@ int Craft::handleEvent(int id, int a, int b, int c, float speed) {
       m_totalTime = m_longestTime = m_flightTime = 0;
       m_totalDistance = m_bestSpeed = m_bestHeight = m_longestDistance = m_flightDistance = 0;
       memset(m_achievements, 0, sizeof m_achievements);
+      memset(m_crystalsCollected, 0, sizeof m_crystalsCollected);
+      for (int l = 0; l < kLevels; ++l)
+        for (int i = 0; i < m_groupCount[l]; ++i) m_groups[l][i]->reset();
+      break;
+    case 19: {
+      int title = -1, cutscene = -1;
+      GameConfig::getAchievementDetails(a, nullptr, nullptr, &title, nullptr, &cutscene, nullptr,
+                                        nullptr, nullptr, nullptr, nullptr);
+      if (title == -1 && cutscene != 18) return 27;
+      if (store != nullptr && store->getBoolean(a) && cutscene != 18) return 26;
+      if (title != -1) Event(11, title);
+      if (store != nullptr && title != -1) store->addBoolean(a, true);
+      for (int i = 0; i < 18; ++i)
+        if (kAchievementKeys[i] == a) m_achievements[i] = 1;
+      (void)speed;
+      return 25;
+    }
+    case 22:
+      if (m_level >= 0) {
+        const swvVector3D here{m_position[0], m_position[1], m_position[2]};
+        for (int i = 0; i < m_groupCount[m_level]; ++i) {
+          const int type = m_groups[m_level][i]->getType();
+          if (m_pad == 10 && type >= 2 && type <= 4) continue;
+          m_groups[m_level][i]->init(here);
+        }
+      }
       break;
     default:
       break;

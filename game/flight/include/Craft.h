@@ -21,6 +21,7 @@ class IGraphics3D;
 
 class FernixGame;
 class DataStorage;
+class LODGroup;
 
 // The services the glider asks of its controller. The controller passes
 // itself (or a harness passes a recorder); without one, each is skipped.
@@ -49,6 +50,7 @@ class Craft {
   static constexpr float kMaxSink = 0.002f;
   static constexpr float kBaseSink = 0.00035f;
   static constexpr int kRing = 15;
+  static constexpr int kMaxGroups = 15;
 
   struct Pad {
     bool present = false;
@@ -122,6 +124,19 @@ class Craft {
   const Pad& padAt(int level, int pad) const { return m_pads[level][pad]; }
   const float* accelerometerOrigin() const { return m_accelOrigin; }
   Camera* camera() { return m_camera; }
+  LODGroup* group(int level, int index) const {
+    return level >= 0 && level < kLevels && index >= 0 && index < m_groupCount[level]
+               ? m_groups[level][index]
+               : nullptr;
+  }
+  int groupCount(int level) const { return level >= 0 && level < kLevels ? m_groupCount[level] : 0; }
+  // Crystals of a colour (0 blue, 1 pink, 2 gold): in a level and collected there.
+  int crystals(int level, int colour) const { return m_crystals[level][colour]; }
+  int crystalsCollected(int level, int colour) const { return m_crystalsCollected[level][colour]; }
+  // The controller's settings store, or null.
+  DataStorage* storage() const;
+  // A model resource's first node, taken out of its scene (one reference), or null.
+  static m3g::INode* LoadModel(int resource);
   m3g::IWorld* world() const { return m_world; }
   // Scripted control (the harness and the demo): the pitch and turn inputs
   // taken instead of the sensors' while on.
@@ -138,6 +153,8 @@ class Craft {
     int speed = 2, lift = 2, carry = 2, turn = 2, stall = 2, dive = 2;
   };
   void LoadLevels();
+  void MakeGroups(int level);
+  void CrystalCollected(int colour);
   void ReadPads(int level);
   void ReadThermals(int level);
   void Respawn();
@@ -189,6 +206,10 @@ class Craft {
   float m_bodyAxis[3] = {0, 0, 1}, m_bankAxis[3] = {0, 1, 0}, m_pitchAxis[3] = {1, 0, 0};
   Pad m_pads[kLevels][kPads];
   Thermal* m_thermals[kLevels] = {};
+  LODGroup* m_groups[kLevels][kMaxGroups] = {};
+  int m_groupCount[kLevels] = {};
+  int m_crystals[kLevels][3] = {}, m_crystalsCollected[kLevels][3] = {};
+  int m_crystalTotal[3] = {};
   int m_thermalCount[kLevels] = {};
 
   // Motion.

@@ -1,6 +1,7 @@
 // The flight game's scene and pack fixtures.
 #include "FlightScenes.h"
 
+#include <stdio.h>
 #include <string.h>
 
 #include <initializer_list>
@@ -63,7 +64,7 @@ Bytes GliderWorld() {
   return scene.Build();
 }
 
-Bytes Level0Scene(bool withPad0) {
+Bytes Level0Scene(bool withPad0, const char* crystalPool) {
   const float origin[3] = {0, 0, 0};
   const float pad1[3] = {kPad1X, 0, 0}, finish[3] = {kFinishX, 0, 0};
   const float cp1[3] = {0, 30, 20}, cp2[3] = {10, 60, 20};
@@ -93,6 +94,34 @@ Bytes Level0Scene(bool withPad0) {
   }
   scene.UserParameter(kThermal, 0x39c125dc, "10000").UserParameter(kSteam, 0x39c125dc, "5000");
   scene.UserParameter(kSteam, 0x094ea14e, "true");
+  scene.Group(kGroups, kDetail, origin).Group(kCrystalGroup, kGroups, kCrystalGroupAt);
+  const float items[5][3] = {{1, 0, 0}, {2, 0, 0}, {3, 0, 0}, {0, 3, 0}, {0, 0, 3}};
+  for (int i = 0; i < 5; ++i) {
+    char name[32];
+    snprintf(name, sizeof name, "Item0%dTransform", i + 1);
+    scene.Group(Key(name), kCrystalGroup, items[i]);
+  }
+  scene.UserParameter(kCrystalGroup, 0x07744686, "crystal_blue")
+      .UserParameter(kCrystalGroup, 0x304fe1a4, "1000")
+      .UserParameter(kCrystalGroup, 0x2aa5f273, "100")
+      .UserParameter(kCrystalGroup, 0x0eae06ae, crystalPool);
+  const float boost2[3] = {5, 0, 0};
+  scene.Group(kBoostGroup, kGroups, kBoostGroupAt)
+      .Group(0x00400041, kBoostGroup, origin)
+      .Group(0x00400042, kBoostGroup, boost2)
+      .UserParameter(kBoostGroup, 0x07744686, "BOOST")
+      .UserParameter(kBoostGroup, 0x304fe1a4, "2000")
+      .UserParameter(kBoostGroup, 0x2aa5f273, "100")
+      .UserParameter(kBoostGroup, 0x0eae06ae, "2");
+  return scene.Build();
+}
+
+Bytes DisplayModel(uint32_t colour) {
+  const float origin[3] = {0, 0, 0};
+  sw::Scene scene;
+  scene.World(0x00700000, 0xFF000000, 0)
+      .Group(0x00700001, 0, origin)
+      .Rect(0x00700002, 0x00700001, -1, -1, 1, 1, 0, colour);
   return scene.Build();
 }
 
@@ -146,6 +175,8 @@ packwriter::Pack GamePack() {
   add(kGliderWorld, kRaw, GliderWorld());
   add(kLevel0Scene, kRaw, Level0Scene());
   add(kGliderBody, kRaw, GliderBody());
+  add(kCrystalModel, kRaw, DisplayModel(0xFF4080FF));
+  add(kBoostModel, kRaw, DisplayModel(0xFFFFC040));
   for (const ImageSize& image : kImages)
     add(image.id, kRaw, PlaceholderPng(image.width, image.height, 0xFF8000FF));
   const std::string wav = sound_writer::Wav(sound_writer::Tone(441, 440.0));

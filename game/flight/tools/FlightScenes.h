@@ -66,14 +66,23 @@ constexpr float kPad1X = 20, kFinishX = 40, kWallX = 100;
 // Thermal at (-50, 0, 0): 10 x 10 wide, 100 high, strength 1; steam column at
 // (-50, 50, 0): 10 x 10 wide, 50 high, strength 1.
 constexpr float kThermalAt[3] = {-50, 0, 0}, kSteamAt[3] = {-50, 50, 0};
+// Collectibles of level 0 under their container: a "CRYSTAL_BLUE" group at
+// (0, 100, 10) with items Item01..Item05Transform at (1, 0, 0), (2, 0, 0),
+// (3, 0, 0), (0, 3, 0), (0, 0, 3) from it, window 10, radius 1 and a pool of
+// 4; a "BOOST" group at (60, -60, 10) with two items at (0, 0, 0) and
+// (5, 0, 0), window 20, radius 1 and a pool of 2; their display models.
+constexpr uint32_t kGroups = 0x2e7108eb, kCrystalGroup = 0x00400030, kBoostGroup = 0x00400040;
+constexpr float kCrystalGroupAt[3] = {0, 100, 10}, kBoostGroupAt[3] = {60, -60, 10};
+constexpr uint32_t kCrystalModel = 0x03000459, kBoostModel = 0x03000391;
+Bytes DisplayModel(uint32_t colour);
 // The glider body: body > bank > pitch > wing tips, and the shadow.
 constexpr uint32_t kGliderBody = 0x03000211;
 constexpr uint32_t kBodyNode = 0x00500001, kBank = 0x2a908536, kPitch = 0x00500003;
 constexpr uint32_t kLeftTip = 0x3d8c70ee, kRightTip = 0x0910ddc4, kShadow = 0x09c9738a;
 
 Bytes GliderWorld();
-// withPad0 false leaves pad 0 out.
-Bytes Level0Scene(bool withPad0 = true);
+// withPad0 false leaves pad 0 out; crystalPool is the crystal group's pool text.
+Bytes Level0Scene(bool withPad0 = true, const char* crystalPool = "4");
 Bytes GliderBody();
 Bytes TitleWorld();
 Bytes AnimationScene();
