@@ -348,7 +348,7 @@ void Craft::setCraftStyle(int wing, int style) {
   if (wing != m_wing)
     GameConfig::getWingDetails(wing, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
                                &m_stats.speed, &m_stats.lift, &m_stats.carry, &m_stats.turn,
-                               &m_stats.stall, &m_stats.dive, nullptr, nullptr, nullptr, nullptr);
+                               &m_stats.stall, &m_stats.dive, nullptr, &m_ability, nullptr, nullptr);
   m_wing = wing;
   m_style = style;
 }
@@ -1053,10 +1053,100 @@ void Craft::CrystalCollected(int colour) {
   (void)allTotal;
 }
 
+namespace {
+
+struct TokenSet {
+  int members[4];
+  int prerequisites[4][2];  // (prerequisite, token)
+  int completion;
+};
+constexpr TokenSet kTokenSets[2] = {
+    {{0x09e35a82, 0x053191e1, 0x14467e44, 0x1ca49559},
+     {{0x3eeb4f0d, 0x1b332b2e}, {0x09c2acb2, 0x0edd7d07}, {0x2d8f578f, 0x0287cee0},
+      {0x1b1ea430, 0x363220b9}},
+     0x1e32fa9e},
+    {{0x2757d3bc, 0x0a5be38d, 0x2d5ff35e, 0},
+     {{0x22ccc281, 0x2e45cb50}, {0x0e1e511c, 0x3ab5cf25}, {0x00f69b47, 0x38da2d06}, {0, 0}},
+     0x2e3a5db4},
+};
+constexpr int kCollectionIds[] = {0x123f8818, 0x202f152b, 0x22efae67, 0x2565ccc3, 0x30811124,
+                                  0x30df3b7a, 0x36c7c4c1, 0x377e7d23, 0x3e709e37};
+
+}  // namespace
+
+bool Craft::Earned(int id) const {
+  DataStorage* store = Storage();
+  return store != nullptr && store->getBoolean(id);
+}
+
+int Craft::Achievement(int id, float speed) {
+  int image = 0, title = -1, text = -1, cutscene = -1, kind = 4, sound = -1;
+  bool special = false, collection = false;
+  GameConfig::getAchievementDetails(id, &image, nullptr, &title, &text, &cutscene, nullptr, &sound,
+                                    &kind, &special, &collection);
+  const bool final = cutscene == 18;
+  if (title == -1 && !final) return 27;
+  const int refused = title == -1 ? 27 : 26;
+  if (Earned(id) && !final) return refused;
+  if (special) {
+    if (id == 0x02a6f025 && Earned(0x377e7d23)) return refused;
+    for (const TokenSet& set : kTokenSets) {
+      bool member = false;
+      for (int m : set.members) member = member || (m != 0 && m == id);
+      if (!member) continue;
+      int token = 0;
+      for (const auto& pair : set.prerequisites)
+        if (pair[0] != 0 && Earned(pair[0]) && !Earned(pair[1])) {
+          token = pair[1];
+          break;
+        }
+      // No prerequisite with a free token: refused.
+      if (token == 0) return refused;
+      if (DataStorage* store = Storage()) store->addBoolean(token, true);
+      Event(13, 0);
+      bool all = true;
+      for (int m : set.members) all = all && (m == 0 || m == id || Earned(m));
+      if (all) {
+        if (DataStorage* store = Storage()) store->addBoolean(id, true);
+        Achievement(set.completion, speed);
+        return 25;
+      }
+    }
+    if (id == 0x19e8d955 && !Earned(0x00fc2b0b)) {
+      Event(11, 0x21ff016d);
+      return refused;
+    }
+    if ((id == 0x20e71273 || id == 0x2dbe38c0 || id == 0x3651f8a4) && speed < 0.005625f)
+      return refused;
+    if (id == 0x2e452360 && m_wing != 7) {
+      Event(11, 0x21ff03a3);
+      return refused;
+    }
+  }
+  if (final) {
+    if (m_host != nullptr) m_host->craftFade(1, 1.0f, 1000);
+    m_state = 12;
+  } else if (title != -1) {
+    Event(11, title);
+    if (cutscene >= 0) Event(17 + cutscene, m_state == 3 ? 1 : -1);
+  }
+  if (title != -1)
+    if (DataStorage* store = Storage()) store->addBoolean(id, true);
+  for (int i = 0; i < 18; ++i)
+    if (kAchievementKeys[i] == id) m_achievements[i] = 1;
+  for (int c : kCollectionIds)
+    if (c == id) handleEvent(23, 0, 0, 0, speed);
+  (void)image;
+  (void)text;
+  (void)kind;
+  (void)sound;
+  (void)collection;
+  return 25;
+}
+
 int Craft::handleEvent(int id, int a, int b, int c, float speed) {
   (void)b;
   (void)c;
-  DataStorage* store = Storage();
   switch (id) {
     case 2:
     case 3:
@@ -1096,19 +1186,8 @@ int Craft::handleEvent(int id, int a, int b, int c, float speed) {
       for (int l = 0; l < kLevels; ++l)
         for (int i = 0; i < m_groupCount[l]; ++i) m_groups[l][i]->reset();
       break;
-    case 19: {
-      int title = -1, cutscene = -1;
-      GameConfig::getAchievementDetails(a, nullptr, nullptr, &title, nullptr, &cutscene, nullptr,
-                                        nullptr, nullptr, nullptr, nullptr);
-      if (title == -1 && cutscene != 18) return 27;
-      if (store != nullptr && store->getBoolean(a) && cutscene != 18) return 26;
-      if (title != -1) Event(11, title);
-      if (store != nullptr && title != -1) store->addBoolean(a, true);
-      for (int i = 0; i < 18; ++i)
-        if (kAchievementKeys[i] == a) m_achievements[i] = 1;
-      (void)speed;
-      return 25;
-    }
+    case 19:
+      return Achievement(a, speed);
     case 22:
       if (m_level >= 0) {
         const swvVector3D here{m_position[0], m_position[1], m_position[2]};
@@ -1125,10 +1204,32 @@ int Craft::handleEvent(int id, int a, int b, int c, float speed) {
   return 25;
 }
 
-void Craft::setScreenSize(int width, int height) { m_camera->setScreenSize(width, height); }
+void Craft::setScreenSize(int width, int height) {
+  if (width <= 0 || height <= 0) return;
+  m_screenWidth = width;
+  m_screenHeight = height;
+  m_camera->setScreenSize(width, height);
+}
 
 void Craft::onPointerPressed(int x, int y) {
-  if (m_state == 0 || m_state == 13) m_camera->onPointerPressed(x, y);
+  if (m_state == 0 || m_state == 13) {
+    m_camera->onPointerPressed(x, y);
+    return;
+  }
+  if (x > m_screenWidth - 75 && y > m_screenHeight - 75) {
+    // Recalibrate the tilt from the filtered samples; y keeps its origin.
+    if (m_host != nullptr) m_host->craftPlaySound(4);
+    float sx = 0, sz = 0;
+    for (int i = 0; i < kRing; ++i) {
+      sx += m_ring[0][i];
+      sz += m_ring[2][i];
+    }
+    m_accelOrigin[0] = sx / kRing;
+    m_accelOrigin[2] = sz / kRing;
+    Event(11, 0x21ff047c);
+  } else if (x < 93.75f && y > m_screenHeight - 75 && m_ability != 0 && m_ability != 4) {
+    handleEvent(12, 0, 0, 0, m_speed);
+  }
 }
 
 void Craft::onPointerDragged(int x, int y) {

@@ -155,6 +155,8 @@ class Craft {
   void LoadLevels();
   void MakeGroups(int level);
   void CrystalCollected(int colour);
+  int Achievement(int id, float speed);
+  bool Earned(int id) const;
   void ReadPads(int level);
   void ReadThermals(int level);
   void Respawn();
@@ -230,6 +232,8 @@ class Craft {
   bool m_override = false;
   float m_overridePitch = 0, m_overrideTurn = 0;
   WingStats m_stats;
+  int m_ability = 0;
+  int m_screenWidth = 480, m_screenHeight = 320;
 
   m3g::ITransform* m_transform = nullptr;
   m3g::IRayIntersection* m_ray = nullptr;
