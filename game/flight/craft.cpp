@@ -359,7 +359,9 @@ void Craft::setLevel(int level, bool teleport) {
   if (level == -1) level = m_level;
   if (level < 0) return;
   m_level = level;
+  EndTrip();
   ReadPads(level);
+  ReadCheckpoints(level);
   if (DataStorage* s = Storage()) m_pendingReward = s->getInt(kKeyReward);
   if (!teleport) {
     m_state = 0;
@@ -645,6 +647,10 @@ void Craft::Respawn() {
   m_inThermal = false;
   m_steamColumn = -1;
   m_crashed = false;
+  m_hasTarget = false;
+  m_speedTripMode = false;
+  EndTrip();
+  if (m_level >= 0 && m_pad >= 1 && m_pad <= 4) TripStartPad();
   if (m_level >= 0) {
     for (int i = 0; i < m_groupCount[m_level]; ++i) m_groups[m_level][i]->resetAttractions();
     handleEvent(22, 0, 0, 0, 0);
@@ -705,6 +711,7 @@ bool Craft::StateStep(int ms, float d[3]) {
         m_speed = 0.004f * (1 - m_countdown / 1500.0f);
       } else {
         m_countdown = 0;
+        if (m_pad >= 1 && m_pad <= 4) StartTrip();
         m_speed = 0.004f;
         m_state = 3;
       }
@@ -856,6 +863,7 @@ bool Craft::StateStep(int ms, float d[3]) {
     case 10:
       if (fade == 3) {
         if (m_host != nullptr) m_host->craftFade(-1, 1.0f, 1000);
+        PadResults();
         Respawn();
         swvVector3D at{m_position[0], m_position[1], m_position[2]};
         float h = m_heading, pp = m_pitchAngle;
@@ -914,7 +922,10 @@ void Craft::Landing(const float d[3]) {
   if (d[0] == 0 && d[1] == 0) return;
   for (int i = 0; i < kPads; ++i) {
     const Pad& pad = m_pads[m_level][i];
-    if (!pad.present || (i >= 5 && i <= 8)) continue;
+    // A finish pad takes the glider only at the end of its own trip.
+    const bool ownFinish = m_trip >= 1 && i == 4 + m_trip && !m_speedTripMode &&
+                           m_checkpoint >= m_checkpointCount[m_level][m_trip];
+    if (!pad.present || (i >= 5 && i <= 8 && !ownFinish)) continue;
     const float dx = pad.position[0] - m_position[0], dy = pad.position[1] - m_position[1];
     const float dz = m_position[2] - pad.position[2];
     if (!(fabsf(dx) < 3 && fabsf(dy) < 3 && dz > 0 && dz < 3)) continue;
@@ -1008,6 +1019,8 @@ void Craft::update(int ms) {
   if (flying && !m_crashed) Landing(d);
   if (m_position[2] > m_bestHeight) m_bestHeight = m_position[2];
   if (m_speed > m_bestSpeed) m_bestSpeed = m_speed;
+  if (m_trip > 0) TripProgress(ms, d);
+  if (m_flash > 0) m_flash -= ms;
   const float h = m_heading * kDeg;
   swvVector3D at{m_position[0], m_position[1], m_position[2]};
   m_camera->update(ms, at, m_heading, cosf(h), sinf(h), sinf((m_pitchAngle - 90) * kDeg),
@@ -1016,6 +1029,135 @@ void Craft::update(int ms) {
   if (m_sky != nullptr) m_sky->setTranslation(eye.x, eye.y, eye.z);
   if (m_level >= 0 && m_levelNodes[m_level][kSkyEntry] != nullptr)
     m_levelNodes[m_level][kSkyEntry]->setTranslation(eye.x, eye.y, eye.z);
+}
+
+void Craft::ReadCheckpoints(int level) {
+  for (int trip = 1; trip <= 4; ++trip) {
+    m_checkpointCount[level][trip] = 0;
+    m3g::INode* pad = m_levelNodes[level][2 + trip];
+    if (pad == nullptr) continue;
+    int32_t n = 0;
+    pad->getReferences(0, nullptr, &n);
+    if (n > kMaxCheckpoints) n = kMaxCheckpoints;
+    for (int k = 1; k <= n; ++k) {
+      char name[40];
+      snprintf(name, sizeof name, k < 10 ? "TripCheckpoint0%dTransform" : "TripCheckpoint%dTransform",
+               k);
+      m3g::INode* node = static_cast<m3g::INode*>(pad->find(FernixGame::getHashKey(name)));
+      if (node == nullptr) continue;
+      float* at = m_checkpoints[level][trip][m_checkpointCount[level][trip]];
+      if (!Camera::WorldPosition(node, m_world, m_transform, at)) node->getTranslation(at);
+      ++m_checkpointCount[level][trip];
+      node->Release();
+    }
+  }
+}
+
+void Craft::EndTrip() {
+  m_trip = 0;
+  m_tripElapsed = 0;
+  m_sinceCheckpoint = kNoCheckpointMs;
+}
+
+void Craft::StartTrip() {
+  m_trip = m_pad;
+  m_checkpoint = 0;
+  m_markerState = 0;
+  m_tripElapsed = 0;
+  m_sinceCheckpoint = kNoCheckpointMs;
+  m_tripBestSpeed = 0;
+  m_passed = 0;
+  m_tripMultiplier[0] = m_tripMultiplier[1] = 1;
+}
+
+void Craft::TripStartPad() {
+  int image = 0, title = -1, text = -1;
+  bool speed = false;
+  GameConfig::getTripDetails(m_level, m_pad - 1, &image, nullptr, &title, &text, nullptr, &speed);
+  m_markerState = 1;
+  m_speedTripMode = speed;
+  if (!speed) Event(11, text);
+}
+
+void Craft::TripProgress(int ms, const float d[3]) {
+  const int count = m_checkpointCount[m_level][m_trip];
+  if (m_markerState == 1) m_markerState = 0;
+  if (m_checkpoint < count) {
+    if (m_markerState == -1) m_markerState = 1;
+    const float* cp = m_checkpoints[m_level][m_trip][m_checkpoint];
+    const bool near = fabsf(m_position[0] - cp[0]) < 3 && fabsf(m_position[1] - cp[1]) < 3 &&
+                      fabsf(m_position[2] - cp[2]) < 3;
+    if (!near) {
+      m_hasTarget = true;
+      memcpy(m_target, cp, sizeof m_target);
+    } else {
+      m_markerState = -1;
+      m_flash = 1000;
+      if (m_host != nullptr) m_host->craftPlaySound(25);
+      ++m_checkpoint;
+      m_sinceCheckpoint = kNoCheckpointMs;
+      if (m_speedTripMode) {
+        if (m_passed == 0) {
+          m_tripMultiplier[0] = 0.9f;
+          m_tripMultiplier[1] = 1.1f;
+        } else {
+          m_tripMultiplier[0] *= m_tripMultiplier[1];
+          m_tripMultiplier[1] = fmaxf(m_tripMultiplier[1] - 0.005f, 1.025f);
+        }
+        m_boost *= m_tripMultiplier[1];
+        m_speed = m_boost * m_tripMultiplier[0] * 0.005f;
+        if (m_speed > m_tripBestSpeed) m_tripBestSpeed = m_speed;
+        if (m_checkpoint >= count) m_checkpoint = 0;
+        ++m_passed;
+      }
+    }
+  } else if (!m_speedTripMode && (d[0] != 0 || d[1] != 0)) {
+    const Pad& finish = m_pads[m_level][4 + m_trip];
+    if (finish.present) {
+      m_hasTarget = true;
+      memcpy(m_target, finish.position, sizeof m_target);
+    }
+  }
+  m_tripElapsed += ms;
+  m_sinceCheckpoint -= ms;
+  if (!m_speedTripMode && m_sinceCheckpoint < 0) {
+    Event(11, 0x21ff0358);
+    m_hasTarget = false;
+    EndTrip();
+  }
+}
+
+void Craft::PadResults() {
+  const bool finished = m_trip >= 1 && m_pad == 4 + m_trip &&
+                        m_checkpoint >= m_checkpointCount[m_level][m_trip];
+  if (!finished) return;
+  int image = 0, title = -1, target = -1;
+  GameConfig::getTripDetails(m_level, m_trip - 1, &image, nullptr, &title, nullptr, &target,
+                             nullptr);
+  char keyName[32];
+  snprintf(keyName, sizeof keyName, "level%d_trip%d", m_level + 1, m_trip);
+  const int key = FernixGame::getHashKey(keyName);
+  DataStorage* store = Storage();
+  const bool hasBest = store != nullptr && store->hasInt(key);
+  const int best = hasBest ? store->getInt(key) : 0;
+  const int elapsed = m_tripElapsed - m_tripElapsed % 100;
+  int text;
+  bool keep = true;
+  if (!hasBest && elapsed <= target)
+    text = 0x21ff0343;
+  else if (!hasBest)
+    text = 0x21ff027b;
+  else if (best > target && elapsed <= target)
+    text = 0x21ff0343;
+  else if (elapsed > best) {
+    text = 0x21ff017a;
+    keep = false;
+  } else {
+    text = 0x21ff0393;
+  }
+  if (keep && store != nullptr) store->addInt(key, elapsed);
+  Event(11, text);
+  EndTrip();
 }
 
 void Craft::CrystalCollected(int colour) {

@@ -51,6 +51,8 @@ class Craft {
   static constexpr float kBaseSink = 0.00035f;
   static constexpr int kRing = 15;
   static constexpr int kMaxGroups = 15;
+  static constexpr int kMaxCheckpoints = 64;
+  static constexpr int kNoCheckpointMs = 90000;
 
   struct Pad {
     bool present = false;
@@ -124,6 +126,17 @@ class Craft {
   const Pad& padAt(int level, int pad) const { return m_pads[level][pad]; }
   const float* accelerometerOrigin() const { return m_accelOrigin; }
   Camera* camera() { return m_camera; }
+  int trip() const { return m_trip; }
+  int checkpoint() const { return m_checkpoint; }
+  int checkpointCount(int trip) const {
+    return trip >= 1 && trip <= 4 && m_level >= 0 ? m_checkpointCount[m_level][trip] : 0;
+  }
+  const float* checkpointAt(int trip, int k) const { return m_checkpoints[m_level][trip][k]; }
+  int tripElapsed() const { return m_tripElapsed; }
+  bool speedTrip() const { return m_speedTripMode; }
+  float speedMultiplier(int which) const { return which == 0 ? m_tripMultiplier[0] : m_tripMultiplier[1]; }
+  int checkpointsPassed() const { return m_passed; }
+  bool hasGuidance() const { return m_hasTarget; }
   LODGroup* group(int level, int index) const {
     return level >= 0 && level < kLevels && index >= 0 && index < m_groupCount[level]
                ? m_groups[level][index]
@@ -155,6 +168,12 @@ class Craft {
   void LoadLevels();
   void MakeGroups(int level);
   void CrystalCollected(int colour);
+  void ReadCheckpoints(int level);
+  void StartTrip();
+  void EndTrip();
+  void TripProgress(int ms, const float displacement[3]);
+  void PadResults();
+  void TripStartPad();
   int Achievement(int id, float speed);
   bool Earned(int id) const;
   void ReadPads(int level);
@@ -233,6 +252,15 @@ class Craft {
   float m_overridePitch = 0, m_overrideTurn = 0;
   WingStats m_stats;
   int m_ability = 0;
+  // Trips: checkpoints per level and trip 1..4 (world positions).
+  float m_checkpoints[kLevels][5][kMaxCheckpoints][3] = {};
+  int m_checkpointCount[kLevels][5] = {};
+  int m_trip = 0, m_checkpoint = 0, m_markerState = 0, m_tripElapsed = 0;
+  int m_sinceCheckpoint = kNoCheckpointMs, m_passed = 0, m_flash = 0;
+  bool m_speedTripMode = false;
+  float m_tripBestSpeed = 0, m_tripMultiplier[2] = {1, 1};
+  bool m_hasTarget = false;
+  float m_target[3] = {0, 0, 0};
   int m_screenWidth = 480, m_screenHeight = 320;
 
   m3g::ITransform* m_transform = nullptr;

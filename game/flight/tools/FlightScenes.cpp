@@ -60,7 +60,8 @@ Bytes GliderWorld() {
       .PerspectiveCamera(kGliderCamera, kRigC, origin, 60.0f, 1.5f, 0.1f, 1000.0f)
       .Group(kSky, 0, origin)
       .Rect(kSkyMesh, kSky, -500, -500, 500, 500, 400, 0xFF80A0FF)
-      .Group(kLevel0Anchor, 0, origin);
+      .Group(kLevel0Anchor, 0, origin)
+      .Group(kLevel6Anchor, 0, origin);
   return scene.Build();
 }
 
@@ -174,6 +175,7 @@ packwriter::Pack GamePack() {
   add(kPartsScene, kRaw, PartsScene());
   add(kGliderWorld, kRaw, GliderWorld());
   add(kLevel0Scene, kRaw, Level0Scene());
+  add(kLevel6Scene, kRaw, Level0Scene());
   add(kGliderBody, kRaw, GliderBody());
   add(kCrystalModel, kRaw, DisplayModel(0xFF4080FF));
   add(kBoostModel, kRaw, DisplayModel(0xFFFFC040));

@@ -75,6 +75,9 @@ constexpr uint32_t kGroups = 0x2e7108eb, kCrystalGroup = 0x00400030, kBoostGroup
 constexpr float kCrystalGroupAt[3] = {0, 100, 10}, kBoostGroupAt[3] = {60, -60, 10};
 constexpr uint32_t kCrystalModel = 0x03000459, kBoostModel = 0x03000391;
 Bytes DisplayModel(uint32_t colour);
+// Level 6 (its only trip is a speed trip): the level-0 scene again, at its
+// own anchor, also at the origin.
+constexpr uint32_t kLevel6Anchor = 0x0e6b53ad, kLevel6Scene = 0x0300050b;
 // The glider body: body > bank > pitch > wing tips, and the shadow.
 constexpr uint32_t kGliderBody = 0x03000211;
 constexpr uint32_t kBodyNode = 0x00500001, kBank = 0x2a908536, kPitch = 0x00500003;
