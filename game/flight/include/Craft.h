@@ -123,6 +123,7 @@ class Craft {
   float turnInput() const { return m_turnInput; }
   int steamColumn() const { return m_steamColumn; }
   int pickCount() const { return m_picks; }
+  int rayCycle() const { return m_rayCycle; }
   const Pad& padAt(int level, int pad) const { return m_pads[level][pad]; }
   const float* accelerometerOrigin() const { return m_accelOrigin; }
   Camera* camera() { return m_camera; }
