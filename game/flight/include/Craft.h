@@ -52,12 +52,19 @@ class Craft {
   static constexpr int kRing = 15;
   static constexpr int kMaxGroups = 15;
   static constexpr int kMaxCheckpoints = 64;
+  static constexpr int kMaxZones = 128;
   static constexpr int kNoCheckpointMs = 90000;
 
   struct Pad {
     bool present = false;
     float position[3] = {0, 0, 0};
     float orientation[4] = {0, 0, 0, 1};  // angle, axis
+  };
+  struct Trigger {
+    float position[3];
+    float size, height;
+    int action, shape, unlockKey, animation, audio;
+    m3g::INode* moving;  // one reference, or null
   };
   struct Thermal {
     float position[3];
@@ -138,6 +145,11 @@ class Craft {
   float speedMultiplier(int which) const { return which == 0 ? m_tripMultiplier[0] : m_tripMultiplier[1]; }
   int checkpointsPassed() const { return m_passed; }
   bool hasGuidance() const { return m_hasTarget; }
+  int gateState() const { return m_gate; }
+  int zoneCount(int level) const { return m_triggerCount[level]; }
+  const Trigger& zone(int level, int index) const { return m_triggers[level][index]; }
+  // The zone audio slot of a scene text "AUDIO"N: 25 + N within 0..49, else 0.
+  static int AudioSlot(const char* text);
   LODGroup* group(int level, int index) const {
     return level >= 0 && level < kLevels && index >= 0 && index < m_groupCount[level]
                ? m_groups[level][index]
@@ -175,6 +187,10 @@ class Craft {
   void TripProgress(int ms, const float displacement[3]);
   void PadResults();
   void TripStartPad();
+  void ReadTriggers(int level);
+  bool ReadTrigger(m3g::INode* node, Trigger& out);
+  void Zones(const float displacement[3]);
+  void ZoneFired(int index);
   int Achievement(int id, float speed);
   bool Earned(int id) const;
   void ReadPads(int level);
@@ -261,6 +277,9 @@ class Craft {
   bool m_speedTripMode = false;
   float m_tripBestSpeed = 0, m_tripMultiplier[2] = {1, 1};
   bool m_hasTarget = false;
+  Trigger* m_triggers[kLevels] = {};
+  int m_triggerCount[kLevels] = {};
+  int m_gate = 0;
   float m_target[3] = {0, 0, 0};
   int m_screenWidth = 480, m_screenHeight = 320;
 

@@ -61,7 +61,8 @@ Bytes GliderWorld() {
       .Group(kSky, 0, origin)
       .Rect(kSkyMesh, kSky, -500, -500, 500, 500, 400, 0xFF80A0FF)
       .Group(kLevel0Anchor, 0, origin)
-      .Group(kLevel6Anchor, 0, origin);
+      .Group(kLevel6Anchor, 0, origin)
+      .UserParameter(kLevel0Anchor, 0x008f50e5, "1000");
   return scene.Build();
 }
 
@@ -95,6 +96,15 @@ Bytes Level0Scene(bool withPad0, const char* crystalPool) {
   }
   scene.UserParameter(kThermal, 0x39c125dc, "10000").UserParameter(kSteam, 0x39c125dc, "5000");
   scene.UserParameter(kSteam, 0x094ea14e, "true");
+  scene.Group(kZones, kDetail, origin);
+  const char* audio[3] = {"AUDIO3", "AUDIO30", "AUDIO-30"};
+  for (int i = 0; i < 3; ++i) {
+    const float at[3] = {20.0f * i, kZoneY, kZoneZ};
+    scene.Group(kZoneIds[i], kZones, at)
+        .UserParameter(kZoneIds[i], 0x008f50e5, "400")
+        .UserParameter(kZoneIds[i], 0x22e42e4a, "bell")
+        .UserParameter(kZoneIds[i], 0x103c4f2e, audio[i]);
+  }
   scene.Group(kGroups, kDetail, origin).Group(kCrystalGroup, kGroups, kCrystalGroupAt);
   const float items[5][3] = {{1, 0, 0}, {2, 0, 0}, {3, 0, 0}, {0, 3, 0}, {0, 0, 3}};
   for (int i = 0; i < 5; ++i) {

@@ -78,6 +78,13 @@ Bytes DisplayModel(uint32_t colour);
 // Level 6 (its only trip is a speed trip): the level-0 scene again, at its
 // own anchor, also at the origin.
 constexpr uint32_t kLevel6Anchor = 0x0e6b53ad, kLevel6Scene = 0x0300050b;
+// Fixed trigger zones of level 0 (boxes of half-size 4 centred 2 below
+// (20 i, -60, 20)) with the audio texts "AUDIO3", "AUDIO30", "AUDIO-30"; the
+// level-0 anchor has size 10, so its gate zones are columns of 6 and 8 about
+// the origin.
+constexpr uint32_t kZones = 0x0bd10bb6;
+constexpr uint32_t kZoneIds[3] = {0x00400050, 0x00400051, 0x00400052};
+constexpr float kZoneY = -60, kZoneZ = 20;
 // The glider body: body > bank > pitch > wing tips, and the shadow.
 constexpr uint32_t kGliderBody = 0x03000211;
 constexpr uint32_t kBodyNode = 0x00500001, kBank = 0x2a908536, kPitch = 0x00500003;
