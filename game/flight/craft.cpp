@@ -171,6 +171,11 @@ Craft::Craft(FernixGame* game, m3g::ISwerve* system, CraftHost* host)
     for (int i = 0; i < 3; ++i)
       if (s->hasFloat(kKeyOrigin[i])) m_accelOrigin[i] = s->getFloat(kKeyOrigin[i]);
     for (int i = 0; i < 18; ++i) m_achievements[i] = s->getBoolean(kAchievementKeys[i]) ? 1 : 0;
+    for (int w = 0; w < GameConfig::kWingCount; ++w) {
+      char name[32];
+      snprintf(name, sizeof name, "wing%d_boostsStored", w + 1);
+      m_charge[w] = s->getFloat(FernixGame::getHashKey(name));
+    }
     if (s->hasInt(kKeyWing)) wing = s->getInt(kKeyWing);
     if (s->hasInt(kKeyStyle)) style = s->getInt(kKeyStyle);
   }
@@ -397,9 +402,18 @@ void Craft::setLevel(int level, bool teleport) {
   // The entered level shows its detail, the others their overview.
   for (int i = 0; i < kLevels; ++i) {
     const bool entered = i == level;
+    bool overviewShown = !entered;
+    // Levels 3 and 5 appear once every blue (pink) crystal is collected and rewarded.
+    auto colourDone = [this](int colour) {
+      int collected = 0;
+      for (int l = 0; l < kLevels; ++l) collected += m_crystalsCollected[l][colour];
+      return collected >= m_crystalTotal[colour];
+    };
+    if (i == 3 && !(colourDone(0) && m_pendingReward != 14)) overviewShown = false;
+    if (i == 5 && !(colourDone(1) && m_pendingReward != 15)) overviewShown = false;
     if (m3g::INode* overview = m_levelNodes[i][0]) {
-      overview->setRenderingEnable(!entered);
-      overview->setPickingEnable(!entered);
+      overview->setRenderingEnable(overviewShown);
+      overview->setPickingEnable(overviewShown);
     }
     if (m3g::INode* detail = m_levelNodes[i][1]) {
       detail->setRenderingEnable(entered);
@@ -428,6 +442,16 @@ void Craft::saveState() {
   for (int i = 0; i < 18; ++i) s->addBoolean(kAchievementKeys[i], m_achievements[i] != 0);
   for (int l = 0; l < kLevels; ++l)
     for (int i = 0; i < m_groupCount[l]; ++i) m_groups[l][i]->saveState();
+  for (int w = 0; w < GameConfig::kWingCount; ++w) {
+    int ability = 0;
+    GameConfig::getWingDetails(w, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                               nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                               &ability, nullptr, nullptr);
+    if (ability == 0 || ability == 4) continue;
+    char name[32];
+    snprintf(name, sizeof name, "wing%d_boostsStored", w + 1);
+    s->addFloat(FernixGame::getHashKey(name), m_charge[w]);
+  }
   s->save(false);
 }
 
@@ -1038,6 +1062,7 @@ void Craft::update(int ms) {
   if (m_speed > m_bestSpeed) m_bestSpeed = m_speed;
   if (m_trip > 0) TripProgress(ms, d);
   if (m_flash > 0) m_flash -= ms;
+  if (m_counterTime > 0) m_counterTime -= ms;
   const float h = m_heading * kDeg;
   swvVector3D at{m_position[0], m_position[1], m_position[2]};
   m_camera->update(ms, at, m_heading, cosf(h), sinf(h), sinf((m_pitchAngle - 90) * kDeg),
@@ -1535,6 +1560,58 @@ int Craft::handleEvent(int id, int a, int b, int c, float speed) {
       break;
     case 19:
       return Achievement(a, speed);
+    case 0:
+      if (m_camera->enterCustomization()) {
+        Event(38, 0);
+        m_state = 13;
+      }
+      break;
+    case 1:
+      if (m_camera->exitCustomization()) m_state = 0;
+      break;
+    case 10: {
+      char text[kCounterChars];
+      if (c < 1)
+        snprintf(text, sizeof text, "%d", b);
+      else
+        snprintf(text, sizeof text, "%d/%d", b, c);
+      mbstowcs(m_counterText, text, kCounterChars);
+      m_counterText[kCounterChars - 1] = 0;
+      m_counterImage = a;
+      m_counterTime = 2000;
+      break;
+    }
+    case 20: {
+      int collected = 0, total = 0, here = 0;
+      for (int k = 0; k < 3; ++k) {
+        total += m_crystalTotal[k];
+        if (m_level >= 0) here += m_crystals[m_level][k];
+        for (int l = 0; l < kLevels; ++l) collected += m_crystalsCollected[l][k];
+      }
+      if (collected < total && here > 0) Event(11, 0x21ff04b5);
+      break;
+    }
+    case 21: {
+      Event(13, 0);
+      const int pending = m_pendingReward;
+      m_pendingReward = 0;
+      if (pending >= 14 && pending <= 16)
+        Achievement(pending == 14 ? 0x36c7c4c1 : (pending == 15 ? 0x377e7d23 : 0x2565ccc3), speed);
+      else if (pending != 0)
+        Event(17 + pending, 0);
+      saveState();
+      break;
+    }
+    case 23: {
+      static constexpr int kColours[3] = {0x36c7c4c1, 0x377e7d23, 0x2565ccc3};
+      static constexpr int kOthers[6] = {0x30811124, 0x202f152b, 0x30df3b7a,
+                                         0x3e709e37, 0x123f8818, 0x22efae67};
+      bool all = m_pendingReward == 0;
+      for (int id : kColours) all = all && Earned(id);
+      for (int id : kOthers) all = all && Earned(id);
+      if (all) Achievement(0x34432314, speed);
+      break;
+    }
     case 22:
       if (m_level >= 0) {
         const swvVector3D here{m_position[0], m_position[1], m_position[2]};

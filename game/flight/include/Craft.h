@@ -5,6 +5,7 @@
 #define VAYLO_CRAFT_H
 
 #include <stdint.h>
+#include <wchar.h>
 
 #include "Camera.h"
 
@@ -146,6 +147,12 @@ class Craft {
   int checkpointsPassed() const { return m_passed; }
   bool hasGuidance() const { return m_hasTarget; }
   int gateState() const { return m_gate; }
+  // The counter overlay: image, time left (ms) and text.
+  int counterImage() const { return m_counterImage; }
+  int counterTime() const { return m_counterTime; }
+  const wchar_t* counterText() const { return m_counterText; }
+  int pendingReward() const { return m_pendingReward; }
+  float charge(int wing) const { return wing >= 0 && wing < 13 ? m_charge[wing] : 0; }
   int zoneCount(int level) const { return m_triggerCount[level]; }
   const Trigger& zone(int level, int index) const { return m_triggers[level][index]; }
   // The zone audio slot of a scene text "AUDIO"N: 25 + N within 0..49, else 0.
@@ -280,6 +287,10 @@ class Craft {
   Trigger* m_triggers[kLevels] = {};
   int m_triggerCount[kLevels] = {};
   int m_gate = 0;
+  static constexpr int kCounterChars = 16;
+  int m_counterImage = 0, m_counterTime = 0;
+  wchar_t m_counterText[kCounterChars] = {};
+  float m_charge[13] = {};
   float m_target[3] = {0, 0, 0};
   int m_screenWidth = 480, m_screenHeight = 320;
 

@@ -41,4 +41,56 @@ TEST_F(Rules, CornerRecalibrationKeepsTheOriginY) {
   EXPECT_FLOAT_EQ(flight.craft->accelerometerOrigin()[0], -0.55f);
 }
 
+TEST_F(Rules, CounterTextIsBounded) {
+  const struct {
+    int value, total;
+    const wchar_t* text;
+  } cases[] = {{3, 25, L"3/25"},
+               {7, 0, L"7"},
+               {7, -1, L"7"},
+               {-2147483647 - 1, 2147483647, L"-2147483648/214"}};
+  for (const auto& c : cases) {
+    flight.craft->handleEvent(10, 1088, c.value, c.total, 0);
+    EXPECT_STREQ(flight.craft->counterText(), c.text) << c.value;
+    EXPECT_EQ(flight.craft->counterImage(), 1088);
+    EXPECT_EQ(flight.craft->counterTime(), 2000);
+  }
+  flight.Frames(100);
+  EXPECT_LE(flight.craft->counterTime(), 0);
+}
+
+TEST_F(Rules, CustomisationIsEnteredFromThePadAndLeftOnceSettled) {
+  Camera* camera = flight.craft->camera();
+  EXPECT_EQ(flight.craft->handleEvent(1, 0, 0, 0, 0), 25);  // not in customisation: nothing
+  EXPECT_EQ(flight.craft->state(), 0);
+  flight.craft->handleEvent(0, 0, 0, 0, 0);
+  EXPECT_EQ(flight.craft->state(), 13);
+  EXPECT_EQ(camera->getState(), 1);
+  EXPECT_FALSE(flight.craft->mayPause());
+  flight.craft->handleEvent(1, 0, 0, 0, 0);  // still moving in: refused
+  EXPECT_EQ(flight.craft->state(), 13);
+  flight.Frames(51);
+  EXPECT_EQ(camera->getState(), 2);
+  EXPECT_FLOAT_EQ(camera->orbitYaw(), 0.565f);
+  flight.craft->handleEvent(1, 0, 0, 0, 0);
+  EXPECT_EQ(flight.craft->state(), 0);
+  EXPECT_EQ(camera->getState(), 3);
+  flight.Frames(51);
+  EXPECT_EQ(camera->getState(), 0);
+  EXPECT_FLOAT_EQ(camera->orbitYaw(), 0);
+}
+
+TEST_F(Rules, PendingRewardIsAwardedOnceAndCleared) {
+  flight.craft->handleEvent(7, 0, 0, 0, 0);  // all blue crystals
+  EXPECT_EQ(flight.craft->pendingReward(), 14);
+  flight.host.events.clear();
+  flight.craft->handleEvent(21, 0, 0, 0, 0);
+  EXPECT_EQ(flight.craft->pendingReward(), 0);
+  ASSERT_FALSE(flight.host.events.empty());
+  EXPECT_EQ(flight.host.events[0], std::make_pair(13, 0));
+  DataStorage saved("settings.dat");
+  ASSERT_TRUE(saved.load());
+  EXPECT_EQ(saved.getInt(0x31ca243e), 0);
+}
+
 }  // namespace craft_rules_test
