@@ -36,14 +36,27 @@ Camera::Camera(FernixGame* game, m3g::IWorld* world, m3g::INode* rigA, m3g::INod
     if (camera->getProjectionParams(4, params, &type) >= 0 && params[0] > 0)
       for (int i = 0; i < 4; ++i) m_projection[i] = params[i];
   }
+  // A rig node without an authored orientation turns about the conventional
+  // axis: yaw about z (up), roll about y (ahead), pitch about x.
+  auto axis = [](m3g::INode* node, float out[4], float x, float y, float z) {
+    out[0] = 0;
+    out[1] = x;
+    out[2] = y;
+    out[3] = z;
+    if (node == nullptr) return;
+    float o[4];
+    node->getOrientation(o);
+    if (o[0] != 0 && (o[1] != 0 || o[2] != 0 || o[3] != 0))
+      for (int i = 0; i < 4; ++i) out[i] = o[i];
+  };
+  axis(rigA, m_yaw, 0, 0, 1);
+  axis(rigB, m_roll, 0, 1, 0);
+  axis(rigC, m_pitch, 1, 0, 0);
   if (rigA != nullptr) {
     float t[3];
     rigA->getTranslation(t);
     m_position = {t[0], t[1], t[2]};
-    rigA->getOrientation(m_yaw);
   }
-  if (rigB != nullptr) rigB->getOrientation(m_roll);
-  if (rigC != nullptr) rigC->getOrientation(m_pitch);
   CSwerve* swerve = CSwerve::GetInstance();
   if (swerve != nullptr && swerve->m_system != nullptr) {
     void* out = nullptr;

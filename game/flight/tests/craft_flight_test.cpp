@@ -214,7 +214,7 @@ TEST_F(Glider, LandsOnlyWithinThirtyFiveDegreesOfThePadDirection) {
   for (const auto& c : cases) {
     // Heading -90 flies +x, straight at the pad.
     const float h = (-90 + c.off) * 3.14159265f / 180, step = 20 * 0.004f;
-    Fly(kPad1X - 2 + step * sinf(h), -step * cosf(h), 1, -90 + c.off, 0.004f);
+    Fly(kPad1X - 2 + step * sinf(h), -step * cosf(h), kPadZ + 1, -90 + c.off, 0.004f);
     flight.Frames(1);
     EXPECT_EQ(craft().state() == 9, c.lands) << c.off;
   }
@@ -222,7 +222,7 @@ TEST_F(Glider, LandsOnlyWithinThirtyFiveDegreesOfThePadDirection) {
 
 TEST_F(Glider, LandingAlongAnAxisRunsThroughToThePad) {
   flight.host.fadeStatus = 0;
-  Fly(kPad1X, -2, 1, 0, 0.004f);  // exactly along +y: x of the displacement is 0
+  Fly(kPad1X, -2, kPadZ + 1, 0, 0.004f);  // exactly along +y: x of the displacement is 0
   flight.Frames(1);
   ASSERT_EQ(craft().state(), 9);
   EXPECT_EQ(craft().pad(), 1);
@@ -236,7 +236,7 @@ TEST_F(Glider, LandingAlongAnAxisRunsThroughToThePad) {
 }
 
 TEST_F(Glider, TripFinishPadIsNeverLandedOnWithoutATrip) {
-  Fly(kFinishX - 2, 0, 1, -90, 0.004f);
+  Fly(kFinishX - 2, 0, kPadZ + 1, -90, 0.004f);
   flight.Frames(1);
   EXPECT_EQ(craft().state(), 3);
 }

@@ -29,7 +29,7 @@ class Trips : public ::testing::Test {
   // Lands on pad 1, comes back on it, and launches: the trip of pad 1 runs.
   void LaunchFromPad1() {
     flight.host.fadeStatus = 0;
-    Fly(kPad1X - 2, 0, 1, -90);
+    Fly(kPad1X - 2, 0, kPadZ + 1, -90);
     flight.Frames(1);
     ASSERT_EQ(craft().state(), 9);
     flight.Frames(101);
@@ -68,11 +68,11 @@ TEST_F(Trips, FinishPadTakesTheGliderOnlyAfterTheLastCheckpoint) {
   LaunchFromPad1();
   TakeCheckpoints(1);
   EXPECT_EQ(craft().checkpoint(), 1);
-  Fly(kFinishX - 2, 0, 1, -90);
+  Fly(kFinishX - 2, 0, kPadZ + 1, -90);
   flight.Frames(1);
   EXPECT_EQ(craft().state(), 3);
   TakeCheckpoints(1);
-  Fly(kFinishX - 2, 0, 1, -90);
+  Fly(kFinishX - 2, 0, kPadZ + 1, -90);
   flight.Frames(1);
   EXPECT_EQ(craft().state(), 9);
   EXPECT_EQ(craft().pad(), 5);
@@ -103,7 +103,7 @@ TEST_F(Trips, ResultsAgainstTargetAndBest) {
       flight.host.storage->clearInt(key);
     LaunchFromPad1();
     TakeCheckpoints(2);
-    Fly(kFinishX - 2, 0, 1, -90);
+    Fly(kFinishX - 2, 0, kPadZ + 1, -90);
     flight.Frames(1);
     ASSERT_EQ(craft().state(), 9);
     flight.Frames(101);

@@ -68,8 +68,8 @@ Bytes GliderWorld() {
 
 Bytes Level0Scene(bool withPad0, const char* crystalPool) {
   const float origin[3] = {0, 0, 0};
-  const float pad1[3] = {kPad1X, 0, 0}, finish[3] = {kFinishX, 0, 0};
-  const float cp1[3] = {0, 30, 20}, cp2[3] = {10, 60, 20};
+  const float pad0[3] = {0, 0, kPadZ}, pad1[3] = {kPad1X, 0, kPadZ}, finish[3] = {kFinishX, 0, kPadZ};
+  const float cp1[3] = {0, 30, -10}, cp2[3] = {10, 60, -10};
   const sw::Corner wall[4] = {{static_cast<int16_t>(kWallX), -50, 0, 0xFF806040},
                               {static_cast<int16_t>(kWallX), 50, 0, 0xFF806040},
                               {static_cast<int16_t>(kWallX), 50, 50, 0xFF806040},
@@ -79,7 +79,7 @@ Bytes Level0Scene(bool withPad0, const char* crystalPool) {
       .Group(kOverview, 0, origin)
       .Rect(0x00400001, kOverview, -5, -5, 5, 5, 1, 0xFF40FF40)
       .Group(kDetail, 0, origin)
-      .Group(withPad0 ? kPad0 : 0x00400002, kDetail, origin)
+      .Group(withPad0 ? kPad0 : 0x00400002, kDetail, pad0)
       .Group(kPad1, kDetail, pad1)
       .Group(Key("TripCheckpoint01Transform"), kPad1, cp1)
       .Group(Key("TripCheckpoint02Transform"), kPad1, cp2)
@@ -138,6 +138,8 @@ Bytes DisplayModel(uint32_t colour) {
 
 Bytes GliderBody() {
   const float origin[3] = {0, 0, 0};
+  const sw::Corner wing[4] = {{-1, 0, 0, 0xFFE03020}, {1, 0, 0, 0xFFE03020},
+                              {1, 0, 1, 0xFFE03020}, {-1, 0, 1, 0xFFE03020}};
   const float left[3] = {-0.5f, 0, 0}, right[3] = {0.5f, 0, 0};
   sw::Scene scene;
   scene.World(0x00500000, 0xFF000000, 0)
@@ -146,6 +148,7 @@ Bytes GliderBody() {
       .Group(kPitch, kBank, origin)
       .Group(kLeftTip, kPitch, left)
       .Group(kRightTip, kPitch, right)
+      .Quad(0x00500007, kPitch, origin, wing)
       .Group(kShadow, kBodyNode, origin);
   return scene.Build();
 }

@@ -54,7 +54,7 @@ constexpr uint32_t kRigA = 0x2537bd48, kRigB = 0x18e20f21, kRigC = 0x0c8c60fa;
 constexpr uint32_t kGliderCamera = 0x26a46f77;
 constexpr uint32_t kSky = 0x3791f478, kSkyMesh = 0x316511d9, kLevel0Anchor = 0x3518cbfd;
 // Level 0: overview and detail container; pads 0 (origin), 1 (x 20) and the
-// trip-1 finish pad (x 40) on the ground quad (z 0, x and y within 200) of the
+// trip-1 finish pad (x 40) at height kPadZ above the ground quad (z 0, x and y within 200) of the
 // collision group, a wall at x 100 (y within 50, z 0..50), a thermal and a
 // steam column. Pad 1 carries two trip checkpoints.
 constexpr uint32_t kLevel0Scene = 0x03000512;
@@ -63,6 +63,8 @@ constexpr uint32_t kPad0 = 0x1f311015, kPad1 = 0x3b5c6914, kTrip1FinishPad = 0x0
 constexpr uint32_t kCollision = 0x0ffbf57f, kGround = 0x00400010, kWall = 0x00400011;
 constexpr uint32_t kThermals = 0x07fe7c93, kThermal = 0x00400020, kSteam = 0x00400021;
 constexpr float kPad1X = 20, kFinishX = 40, kWallX = 100;
+// Pads stand on platforms this high above the ground.
+constexpr float kPadZ = 30;
 // Thermal at (-50, 0, 0): 10 x 10 wide, 100 high, strength 1; steam column at
 // (-50, 50, 0): 10 x 10 wide, 50 high, strength 1.
 constexpr float kThermalAt[3] = {-50, 0, 0}, kSteamAt[3] = {-50, 50, 0};
