@@ -66,7 +66,7 @@ Bytes GliderWorld() {
   return scene.Build();
 }
 
-Bytes Level0Scene(bool withPad0, const char* crystalPool) {
+Bytes Level0Scene(bool withPad0, const char* crystalPool, bool withFlock) {
   const float origin[3] = {0, 0, 0};
   const float pad0[3] = {0, 0, kPadZ}, pad1[3] = {kPad1X, 0, kPadZ}, finish[3] = {kFinishX, 0, kPadZ};
   const float cp1[3] = {0, 30, -10}, cp2[3] = {10, 60, -10};
@@ -96,6 +96,14 @@ Bytes Level0Scene(bool withPad0, const char* crystalPool) {
   }
   scene.UserParameter(kThermal, 0x39c125dc, "10000").UserParameter(kSteam, 0x39c125dc, "5000");
   scene.UserParameter(kSteam, 0x094ea14e, "true");
+  if (withFlock) {
+    const float flockAt[3] = {-20, 20, 20};
+    scene.Group(0x2ef7e225, kDetail, flockAt)
+        .Group(0x00400060, 0x2ef7e225, origin)
+        .Group(0x333e8d35, kDetail, flockAt)
+        .Group(0x040d60cb, kDetail, flockAt)
+        .Group(0x00400061, 0x040d60cb, origin);
+  }
   scene.Group(kZones, kDetail, origin);
   const char* audio[3] = {"AUDIO3", "AUDIO30", "AUDIO-30"};
   for (int i = 0; i < 3; ++i) {

@@ -93,8 +93,9 @@ constexpr uint32_t kBodyNode = 0x00500001, kBank = 0x2a908536, kPitch = 0x005000
 constexpr uint32_t kLeftTip = 0x3d8c70ee, kRightTip = 0x0910ddc4, kShadow = 0x09c9738a;
 
 Bytes GliderWorld();
-// withPad0 false leaves pad 0 out; crystalPool is the crystal group's pool text.
-Bytes Level0Scene(bool withPad0 = true, const char* crystalPool = "4");
+// withPad0 false leaves pad 0 out; crystalPool is the crystal group's pool
+// text; withFlock adds the flock, flock decoration and timed-challenge nodes.
+Bytes Level0Scene(bool withPad0 = true, const char* crystalPool = "4", bool withFlock = false);
 Bytes GliderBody();
 Bytes TitleWorld();
 Bytes AnimationScene();
