@@ -367,9 +367,23 @@ void Craft::setCraftStyle(int wing, int style) {
   if (wing != m_wing)
     GameConfig::getWingDetails(wing, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
                                &m_stats.speed, &m_stats.lift, &m_stats.carry, &m_stats.turn,
-                               &m_stats.stall, &m_stats.dive, nullptr, &m_ability, nullptr, nullptr);
+                               &m_stats.stall, &m_stats.dive, nullptr, &m_ability, &m_capacity,
+                               &m_chargeRate);
   m_wing = wing;
   m_style = style;
+}
+
+float Craft::gaugeRatio() const {
+  if (m_wing < 0 || m_capacity <= 0) return 0;
+  return m_charge[m_wing] / static_cast<float>(m_capacity);
+}
+
+void Craft::Charge(float amount) {
+  if (m_wing < 0) return;
+  float& charge = m_charge[m_wing];
+  charge += amount;
+  if (charge > static_cast<float>(m_capacity)) charge = static_cast<float>(m_capacity);
+  if (charge < 0) charge = 0;
 }
 
 void Craft::setLevel(int level, bool teleport) {
@@ -775,6 +789,7 @@ bool Craft::StateStep(int ms, float d[3]) {
         m_state = 0;
         break;
       }
+      if (m_ability == 4 && m_speed < T) m_speed = T;
       m_heading += r * ms * R;
       FernixGame::normalizeAngle(&m_heading);
       m_bank = 90 - 65 * r;
@@ -953,6 +968,7 @@ void Craft::Thermals(int ms, float d[3]) {
     if (m_speed < T) m_speed = fminf(m_speed + ms * 0.00000075f * th.strength * top, T);
   }
   if (!inside) m_steamColumn = -1;
+  if (inside && m_ability == 2) Charge(ms * m_chargeRate);
   m_inThermal = inside;
 }
 
@@ -1011,6 +1027,7 @@ void Craft::update(int ms) {
     } else if (m_speed >= T) {
       const float D = m_stats.dive == 4 ? 0.0125f : 0.0075f;
       m_speed = fmaxf(m_speed, (D * m_boost - T) * w + T);
+      if (w >= 1 && m_ability == 3) Charge(ms * m_chargeRate);
     }
   }
   if (moving) d[2] -= m_sink * ms;
@@ -1031,9 +1048,17 @@ void Craft::update(int ms) {
   if (m_position[2] > kCeiling) m_position[2] = kCeiling;
   if (flying) {
     const float z = m_position[2];
-    if (z > 125) m_achievements[kAchievementHeight[0]] = 1;
-    if (z > 375) m_achievements[kAchievementHeight[1]] = 1;
-    if (z > 625 || z >= kCeiling) m_achievements[kAchievementHeight[2]] = 1;
+    static constexpr float kHeights[3] = {125, 375, 625};
+    for (int k = 2; k >= 0; --k) {
+      if (!(z > kHeights[k] || (k == 2 && z >= kCeiling))) continue;
+      // The higher award marks the lower ones too.
+      for (int j = 0; j <= k; ++j) {
+        m_achievements[kAchievementHeight[j]] = 1;
+        if (!Earned(kAchievementKeys[kAchievementHeight[j]]) && j == k)
+          Achievement(kAchievementKeys[kAchievementHeight[j]], m_speed);
+      }
+      break;
+    }
   }
   WriteNodes();
   if (flying && (m_rayCycle == 0 || m_nearGround)) GroundProbe();
@@ -1532,9 +1557,24 @@ int Craft::handleEvent(int id, int a, int b, int c, float speed) {
       m_pendingReward = 14 + (id - 7);
       break;
     case 11:
-      if ((m_state == 3 || m_state == 4) && m_speed < 0.0065f) {
+      if (m_state != 3 && m_state != 4) break;
+      if (m_ability == 1 && m_wing >= 0 && m_charge[m_wing] < m_capacity) {
+        Charge(1);
+        if (m_host != nullptr) m_host->craftPlaySound(14);
+        break;
+      }
+      if (m_speed < 0.0065f) {
         m_speed = 0.0065f;
         if (m_host != nullptr) m_host->craftPlaySound(19);
+        if (!Earned(0x39d262ba)) Achievement(0x39d262ba, m_speed);
+      }
+      break;
+    case 12:
+      if (m_ability != 0 && (m_state == 3 || m_state == 4) && m_speed < 0.0065f && m_wing >= 0 &&
+          m_charge[m_wing] >= 1) {
+        Charge(-1);
+        m_speed = 0.0065f;
+        if (m_host != nullptr) m_host->craftPlaySound(14);
       }
       break;
     case 13:

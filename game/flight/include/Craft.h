@@ -153,6 +153,8 @@ class Craft {
   const wchar_t* counterText() const { return m_counterText; }
   int pendingReward() const { return m_pendingReward; }
   float charge(int wing) const { return wing >= 0 && wing < 13 ? m_charge[wing] : 0; }
+  // The ability gauge: charge over capacity, 0 for a wing without capacity.
+  float gaugeRatio() const;
   int zoneCount(int level) const { return m_triggerCount[level]; }
   const Trigger& zone(int level, int index) const { return m_triggers[level][index]; }
   // The zone audio slot of a scene text "AUDIO"N: 25 + N within 0..49, else 0.
@@ -275,7 +277,9 @@ class Craft {
   bool m_override = false;
   float m_overridePitch = 0, m_overrideTurn = 0;
   WingStats m_stats;
-  int m_ability = 0;
+  int m_ability = 0, m_capacity = 0;
+  float m_chargeRate = 0;
+  void Charge(float amount);
   // Trips: checkpoints per level and trip 1..4 (world positions).
   float m_checkpoints[kLevels][5][kMaxCheckpoints][3] = {};
   int m_checkpointCount[kLevels][5] = {};

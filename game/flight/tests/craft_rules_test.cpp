@@ -93,4 +93,48 @@ TEST_F(Rules, PendingRewardIsAwardedOnceAndCleared) {
   EXPECT_EQ(saved.getInt(0x31ca243e), 0);
 }
 
+// Wing 7 stores up to 5 boosts; wing 4 charges in thermals; wing 0 has no ability.
+TEST_F(Rules, BoostsAreStoredUpToTheCapacityThenApplied) {
+  Craft& craft = *flight.craft;
+  craft.setCraftStyle(7, 0);
+  const float at[3] = {0, -100, 100};
+  craft.place(3, at, 0, 90, 0.004f);
+  for (int i = 0; i < 5; ++i) craft.handleEvent(11, 0, 0, 0, 0);
+  EXPECT_FLOAT_EQ(craft.charge(7), 5);
+  EXPECT_FLOAT_EQ(craft.gaugeRatio(), 1);
+  EXPECT_FLOAT_EQ(craft.speed(), 0.004f);
+  craft.handleEvent(11, 0, 0, 0, 0);  // full: applies at once
+  EXPECT_FLOAT_EQ(craft.speed(), 0.0065f);
+  EXPECT_FLOAT_EQ(craft.charge(7), 5);
+  craft.place(3, at, 0, 90, 0.004f);
+  craft.handleEvent(12, 0, 0, 0, 0);  // use a stored one
+  EXPECT_FLOAT_EQ(craft.speed(), 0.0065f);
+  EXPECT_FLOAT_EQ(craft.charge(7), 4);
+  EXPECT_FLOAT_EQ(craft.gaugeRatio(), 0.8f);
+  // Not in flight: nothing.
+  craft.place(0, at, 0, 90, 0);
+  craft.handleEvent(12, 0, 0, 0, 0);
+  EXPECT_FLOAT_EQ(craft.charge(7), 4);
+}
+
+TEST_F(Rules, WingWithoutAbilityBoostsAtOnceAndHasNoGauge) {
+  Craft& craft = *flight.craft;
+  ASSERT_EQ(craft.wing(), 0);
+  const float at[3] = {0, -100, 100};
+  craft.place(3, at, 0, 90, 0.004f);
+  craft.handleEvent(11, 0, 0, 0, 0);
+  EXPECT_FLOAT_EQ(craft.speed(), 0.0065f);
+  EXPECT_FLOAT_EQ(craft.gaugeRatio(), 0);
+}
+
+TEST_F(Rules, ThermalWingChargesInsideAThermal) {
+  Craft& craft = *flight.craft;
+  craft.setCraftStyle(4, 0);
+  craft.setInputOverride(true, 0, 0);
+  const float at[3] = {flightscenes::kThermalAt[0], flightscenes::kThermalAt[1] - 4, 20};
+  craft.place(3, at, 0, 90, 0.004f);
+  flight.Frames(10);
+  EXPECT_NEAR(craft.charge(4), 10 * 20 * 0.00015f, 1e-5f);
+}
+
 }  // namespace craft_rules_test
