@@ -22,10 +22,10 @@
 
 namespace {
 
-constexpr uint32_t kCutsceneWorlds[19] = {0,          0x030001E0, 0x0300052A, 0x030001E1, 0x03000529,
-                                          0x030001E2, 0x030003C5, 0x030001E4, 0x030003E5, 0x030004CD,
-                                          0x030004CE, 0x030004C2, 0x030004C4, 0x030004BF, 0x030004C1,
-                                          0x03000217, 0x0300013C, 0x030003F4, 0x030001FE};
+constexpr uint32_t kCutsceneWorlds[19] = {
+    0,          0x030001E0, 0x0300052A, 0x030001E1, 0x03000529, 0x030001E2, 0x030003C5,
+    0x030001E4, 0x030003E5, 0x030004CD, 0x030004CE, 0x030004C2, 0x030004C4, 0x030004BF,
+    0x030004C1, 0x03000217, 0x0300013C, 0x030003F4, 0x030001FE};
 constexpr uint32_t kFinalWorld = 0x0300043B;
 constexpr int kLevelNames[7] = {0x21FF03B4, 0x21FF03B3, 0x21FF03B7, 0x21FF03B5,
                                 0x21FF03B9, 0x21FF03B8, 0x21FF03BB};
@@ -123,6 +123,10 @@ void FernixGame::UnlockLevel(int level) {
   np_free(text);
 }
 
+int FernixGame::craftControllerEvent(int id, int a) {
+  return handleEvent(id, a, 0, 0, nullptr, nullptr, 0);
+}
+
 int FernixGame::handleEvent(int id, int p1, int p2, int p3, wchar_t* title, wchar_t* text, int p6) {
   switch (id) {
     case 0:
@@ -192,7 +196,8 @@ int FernixGame::handleEvent(int id, int p1, int p2, int p3, wchar_t* title, wcha
         m_savedLevel = -1;
         if (m_unlocked != nullptr)
           for (int i = 1; i < kLevels; ++i) m_unlocked[i] = 0;
-        if (m_state == kTitleMenu && !m_destroying) handleEvent(0, -1, -1, -1, nullptr, nullptr, -1);
+        if (m_state == kTitleMenu && !m_destroying)
+          handleEvent(0, -1, -1, -1, nullptr, nullptr, -1);
       } else {
         fade(1, 1.0f, 1000);
         m_state = kResetting;
@@ -222,7 +227,8 @@ int FernixGame::handleEvent(int id, int p1, int p2, int p3, wchar_t* title, wcha
         m_infoPopup->setContent(p1, p2, p3, 7000, p6);
       break;
     case 12:
-      if (m_infoPopup != nullptr) m_infoPopup->setDelay(m_cutsceneDuration - m_infoPopup->getPopupDuration());
+      if (m_infoPopup != nullptr)
+        m_infoPopup->setDelay(m_cutsceneDuration - m_infoPopup->getPopupDuration());
       break;
     case 13:
       if (m_infoPopup != nullptr) m_infoPopup->closeAndClear();
@@ -460,8 +466,9 @@ void FernixGame::onPointerPressed(int x, int y) {
         fade(1, 1.0f, 1000);
         if (m_craft != nullptr) m_craft->setLevel(best, 0);
         playAudio(4, false, false);
-        m_state = m_settings != nullptr && m_settings->getInt(kKeyRewardPending) > 0 ? kStartRewardLevel
-                                                                                    : kStartLevel;
+        m_state = m_settings != nullptr && m_settings->getInt(kKeyRewardPending) > 0
+                      ? kStartRewardLevel
+                      : kStartLevel;
       } else if (m_savedLevel != -1 && x < m_resumeWidth && y > m_height - m_resumeHeight) {
         fade(1, 1.0f, 1000);
         playAudio(4, false, false);
@@ -553,7 +560,8 @@ void FernixGame::stopAudio(int slot) {
   if (slot < 0 || slot >= kAudioSlots) return;
   AudioSlot& s = m_audio[slot];
   ICMediaPlayer* player = ICMediaPlayer::GetInstance();
-  if (player == nullptr || s.handle == -1 || !player->IsPlaying(static_cast<unsigned>(s.handle))) return;
+  if (player == nullptr || s.handle == -1 || !player->IsPlaying(static_cast<unsigned>(s.handle)))
+    return;
   player->Stop(static_cast<unsigned>(s.handle));
   s.loop = 0;
   s.handle = -1;
@@ -628,10 +636,11 @@ void FernixGame::resetOrientationOrigin() {
 }
 
 void FernixGame::loadAccelerometerOrigin() {
-  if (m_settings != nullptr && m_settings->hasFloat(kKeyOriginX) && m_settings->hasFloat(kKeyOriginY) &&
-      m_settings->hasFloat(kKeyOriginZ)) {
+  if (m_settings != nullptr && m_settings->hasFloat(kKeyOriginX) &&
+      m_settings->hasFloat(kKeyOriginY) && m_settings->hasFloat(kKeyOriginZ)) {
     if (m_craft != nullptr)
-      m_craft->setAccelerometerOrigin(m_settings->getFloat(kKeyOriginX), m_settings->getFloat(kKeyOriginY),
+      m_craft->setAccelerometerOrigin(m_settings->getFloat(kKeyOriginX),
+                                      m_settings->getFloat(kKeyOriginY),
                                       m_settings->getFloat(kKeyOriginZ));
   } else {
     resetAccelerometerOrigin();

@@ -1,62 +1,317 @@
-// The player's glider and its world, as far as the controller drives it. This
-// form loads and draws nothing, always allows pausing and saves nothing; it
-// records what the controller asks of it.
+// The player's glider and the world it flies through: levels with their
+// pads and thermals, the flight model driven by tilt, gyroscope or touch,
+// the chase camera and the saved flight statistics.
 #ifndef VAYLO_CRAFT_H
 #define VAYLO_CRAFT_H
 
-#include <stddef.h>
 #include <stdint.h>
+#include <wchar.h>
 
-class FernixGame;
+#include "Camera.h"
+
 namespace m3g {
 class ISwerve;
+class IWorld;
+class INode;
+class IGroup;
+class IObject3D;
+class ITransform;
+class IRayIntersection;
 class IGraphics3D;
 }  // namespace m3g
 
+class FernixGame;
+class DataStorage;
+class LODGroup;
+
+// The services the glider asks of its controller. The controller passes
+// itself (or a harness passes a recorder); without one, each is skipped.
+class CraftHost {
+ public:
+  virtual ~CraftHost() {}
+  virtual DataStorage* craftStorage() = 0;
+  // False while the controller is being destroyed: no more saving.
+  virtual bool craftSaveEnabled() = 0;
+  virtual int craftControllerEvent(int id, int a) = 0;
+  virtual int craftFadeStatus() = 0;
+  virtual void craftFade(int direction, float level, int ms) = 0;
+  virtual void craftPlaySound(int slot) = 0;
+  virtual void craftVibrate(int ms) = 0;
+  virtual bool craftGyroscopeAvailable() = 0;
+};
+
 class Craft {
  public:
-  // Glider state in which pausing and the pause menu are held back.
+  // Glider state of the customisation view: pausing and the pause menu are held back.
   static constexpr int kStateHeld = 13;
+  static constexpr int kLevels = 7;
+  static constexpr int kNodesPerLevel = 24;
+  static constexpr int kPads = 11;
+  static constexpr int kMaxThermals = 64;
+  static constexpr float kBound = 850.0f;
+  static constexpr float kCeiling = 812.5f;
+  static constexpr float kMaxSink = 0.002f;
+  static constexpr float kBaseSink = 0.00035f;
+  static constexpr int kRing = 15;
+  static constexpr int kMaxGroups = 15;
+  static constexpr int kMaxCheckpoints = 64;
+  static constexpr int kMaxZones = 128;
+  static constexpr int kNoCheckpointMs = 90000;
 
-  Craft(FernixGame* game, m3g::ISwerve* system);
+  struct Pad {
+    bool present = false;
+    float position[3] = {0, 0, 0};
+    float orientation[4] = {0, 0, 0, 1};  // angle, axis
+  };
+  struct Trigger {
+    float position[3];
+    float size, height;
+    int action, shape, unlockKey, animation, audio;
+    m3g::INode* moving;  // one reference, or null
+  };
+  struct Thermal {
+    float position[3];
+    float width, depth, height, strength;
+    bool steam;
+    int unlockKey;
+  };
+
+  Craft(FernixGame* game, m3g::ISwerve* system, CraftHost* host = nullptr);
   virtual ~Craft();
-  static void* operator new(size_t size) noexcept;
-  static void operator delete(void* block);
+  Craft(const Craft&) = delete;
+  Craft& operator=(const Craft&) = delete;
 
   // Stores the craft's progress in the game's settings store and writes the
   // settings file when anything changed.
   virtual void saveState();
 
+  void setLevel(int level, bool teleport);
+  void setCraftStyle(int wing, int style);
   void update(int ms);
-  void render(m3g::IGraphics3D* g);
+  void render(m3g::IGraphics3D* graphics);
+  // The 2D overlay pass over the 3D frame. The glider's overlay (gauges,
+  // counter, guidance) is not built yet, so this draws nothing.
   void render();
-  int handleEvent(int id, int p1, int p2, int p3, int p4);
-  void setLevel(int level, int entry);
-  bool mayPause() const { return true; }
-  int getState() const { return m_state; }
+  int handleEvent(int id, int a, int b, int c, float speed);
+
+  void accelerometer(float x, float y, float z);
+  void setAccelerometerOrigin();
+  void setAccelerometerOrigin(float x, float y, float z);
+  void setAccelerometerRange(float x, float y, float z);
+  void gyroscope(float x, float y, float z);
+  void setGyroscopeOrigin(float x, float y, float z);
+  void resetGyroscopeOrigin();
+  void orientation(float a, float b, float c);
+  void setOrientationOrigin(float a, float b, float c);
+  void resetOrientationOrigin();
+  static void getAccelerationX(float x, float y, float z, float& position, float& span);
+
+  bool castRay(int which, swvVector3D origin, swvVector3D direction);
+  bool castRay(int which, swvVector3D displacement);
+  int getSurfaceID() const { return m_surfaceId; }
+  swvVector3D getSurfaceNormal();
+
   void onPointerPressed(int x, int y);
   void onPointerDragged(int x, int y);
   void onPointerReleased(int x, int y);
-  void accelerometer(float x, float y, float z);
-  void gyroscope(float x, float y, float z);
-  void orientation(float x, float y, float z);
-  void setAccelerometerOrigin(float x, float y, float z);
-  void resetGyroscopeOrigin();
-  void resetOrientationOrigin();
-  void setAccelerometerRange(float a, float b, float c);
+  void setScreenSize(int width, int height);
+
+  bool mayPause() const { return m_state < 6; }
+  float getThermalRotation() const { return m_heading; }
+  float getCurrentHeight() const { return m_position[2] > 0 ? m_position[2] : 0; }
+
+  // Read-outs for the controller's overlay, the harness and the tests.
+  int state() const { return m_state; }
+  int getState() const { return m_state; }
+  int level() const { return m_level; }
+  int pad() const { return m_pad; }
+  int wing() const { return m_wing; }
+  int style() const { return m_style; }
+  const float* position() const { return m_position; }
+  float heading() const { return m_heading; }
+  float bank() const { return m_bank; }
+  float pitchAngle() const { return m_pitchAngle; }
+  float speed() const { return m_speed; }
+  float sink() const { return m_sink; }
+  float pitchInput() const { return m_pitchInput; }
+  float turnInput() const { return m_turnInput; }
+  int steamColumn() const { return m_steamColumn; }
+  int pickCount() const { return m_picks; }
+  int rayCycle() const { return m_rayCycle; }
+  const Pad& padAt(int level, int pad) const { return m_pads[level][pad]; }
+  // The tilt as flown: the mean of the last kRing accelerometer samples.
+  const float* acceleration() const { return m_accel; }
+  const float* accelerometerOrigin() const { return m_accelOrigin; }
+  Camera* camera() { return m_camera; }
+  int trip() const { return m_trip; }
+  int checkpoint() const { return m_checkpoint; }
+  int checkpointCount(int trip) const {
+    return trip >= 1 && trip <= 4 && m_level >= 0 ? m_checkpointCount[m_level][trip] : 0;
+  }
+  const float* checkpointAt(int trip, int k) const { return m_checkpoints[m_level][trip][k]; }
+  int tripElapsed() const { return m_tripElapsed; }
+  bool speedTrip() const { return m_speedTripMode; }
+  float speedMultiplier(int which) const {
+    return which == 0 ? m_tripMultiplier[0] : m_tripMultiplier[1];
+  }
+  int checkpointsPassed() const { return m_passed; }
+  bool hasGuidance() const { return m_hasTarget; }
+  int gateState() const { return m_gate; }
+  // The counter overlay: image, time left (ms) and text.
+  int counterImage() const { return m_counterImage; }
+  int counterTime() const { return m_counterTime; }
+  const wchar_t* counterText() const { return m_counterText; }
+  int pendingReward() const { return m_pendingReward; }
+  float charge(int wing) const { return wing >= 0 && wing < 13 ? m_charge[wing] : 0; }
+  // The ability gauge: charge over capacity, 0 for a wing without capacity.
+  float gaugeRatio() const;
+  int zoneCount(int level) const { return m_triggerCount[level]; }
+  const Trigger& zone(int level, int index) const { return m_triggers[level][index]; }
+  // The zone audio slot of a scene text "AUDIO"N: 25 + N within 0..49, else 0.
+  static int AudioSlot(const char* text);
+  LODGroup* group(int level, int index) const {
+    return level >= 0 && level < kLevels && index >= 0 && index < m_groupCount[level]
+               ? m_groups[level][index]
+               : nullptr;
+  }
+  int groupCount(int level) const {
+    return level >= 0 && level < kLevels ? m_groupCount[level] : 0;
+  }
+  // Crystals of a colour (0 blue, 1 pink, 2 gold): in a level and collected there.
+  int crystals(int level, int colour) const { return m_crystals[level][colour]; }
+  int crystalsCollected(int level, int colour) const { return m_crystalsCollected[level][colour]; }
+  // The controller's settings store, or null.
+  DataStorage* storage() const;
+  // A model resource's first node, taken out of its scene (one reference), or null.
+  static m3g::INode* LoadModel(int resource);
+  m3g::IWorld* world() const { return m_world; }
+  // Scripted control (the harness and the demo): the pitch and turn inputs
+  // taken instead of the sensors' while on.
+  void setInputOverride(bool on, float pitch, float turn) {
+    m_override = on;
+    m_overridePitch = pitch;
+    m_overrideTurn = turn;
+  }
+  // Places the glider (tests and the demo): state, position, heading, pitch and speed.
+  void place(int state, const float position[3], float heading, float pitchAngle, float speed);
+
+ private:
+  struct WingStats {
+    int speed = 2, lift = 2, carry = 2, turn = 2, stall = 2, dive = 2;
+  };
+  void LoadLevels();
+  void MakeGroups(int level);
+  void CrystalCollected(int colour);
+  void ReadCheckpoints(int level);
+  void StartTrip();
+  void EndTrip();
+  void TripProgress(int ms, const float displacement[3]);
+  void PadResults();
+  void TripStartPad();
+  void ReadTriggers(int level);
+  bool ReadTrigger(m3g::INode* node, Trigger& out);
+  void Zones(const float displacement[3]);
+  void ZoneFired(int index);
+  int Achievement(int id, float speed);
+  bool Earned(int id) const;
+  void ReadPads(int level);
+  void ReadThermals(int level);
+  void Respawn();
+  void ControlInputs();
+  bool StateStep(int ms, float displacement[3]);
+  void Thermals(int ms, float displacement[3]);
+  void GroundProbe();
+  void CollisionProbe(float displacement[3]);
+  void Landing(const float displacement[3]);
+  void Crash();
+  void WriteNodes();
+  m3g::IGroup* CollisionGroup() const;
+  DataStorage* Storage() const;
+  void Event(int id, int a);
 
   FernixGame* m_game;
   m3g::ISwerve* m_system;
-  int32_t m_state = 0;
-  // What the controller asked last (for the tests of the controller).
-  int32_t m_lastEvent = -1;
-  int32_t m_events = 0;
-  int32_t m_level = -1;
-  int32_t m_updates = 0;
-  int32_t m_lastPointer[3] = {-1, -1, -1};  // kind (0 press, 1 drag, 2 release), x, y
-  float m_lastSensor[3] = {};
-  float m_origin[3] = {};
-  float m_range[3] = {};
+  CraftHost* m_host;
+
+  // Sensors.
+  float m_accel[3] = {0, 0, 0};
+  float m_accelOrigin[3] = {-0.55f, 0, -0.8f};
+  float m_gyro[3] = {0, 0, 0}, m_gyroOrigin[3] = {0, 0, 0};
+  float m_orient[3] = {0, 0, 0}, m_orientOrigin[3] = {0, 0, 0};
+  float m_ring[3][kRing] = {};
+  int m_ringIndex = 0;
+  float m_range[3] = {0.9f, 2, 2};
+
+  int m_state = 0;
+  Camera* m_camera = nullptr;
+  m3g::IWorld* m_world = nullptr;
+  int m_wing = -1, m_style = -1, m_pendingReward = 0, m_pad = 0, m_level = -1;
+
+  // Statistics.
+  int m_newGameCounter = 0, m_totalTime = 0, m_longestTime = 0, m_flightTime = 0;
+  float m_totalDistance = 0, m_bestSpeed = 0, m_bestHeight = 0, m_longestDistance = 0,
+        m_flightDistance = 0;
+  uint8_t m_achievements[18] = {};
+
+  // Scene nodes (one reference each).
+  m3g::INode* m_rig[4] = {};
+  m3g::INode* m_sky = nullptr;
+  m3g::INode* m_body = nullptr;
+  m3g::INode* m_bankNode = nullptr;
+  m3g::INode* m_pitchNode = nullptr;
+  m3g::INode* m_tips[2] = {};
+  m3g::INode* m_shadow = nullptr;
+  m3g::INode* m_levelNodes[kLevels][kNodesPerLevel] = {};
+  float m_bodyAxis[3] = {0, 0, 1}, m_bankAxis[3] = {0, 1, 0}, m_pitchAxis[3] = {1, 0, 0};
+  Pad m_pads[kLevels][kPads];
+  Thermal* m_thermals[kLevels] = {};
+  LODGroup* m_groups[kLevels][kMaxGroups] = {};
+  int m_groupCount[kLevels] = {};
+  int m_crystals[kLevels][3] = {}, m_crystalsCollected[kLevels][3] = {};
+  int m_crystalTotal[3] = {};
+  int m_thermalCount[kLevels] = {};
+
+  // Motion.
+  float m_position[3] = {0, 0, 0};
+  float m_heading = 0, m_bank = 90, m_pitchAngle = 90;
+  float m_speed = 0, m_boost = 1, m_sink = 0;
+  int m_countdown = 0, m_diveTime = 0, m_steamTime = 0, m_steamColumn = -1;
+  bool m_inThermal = false;
+  int m_boostTime = 0;
+  float m_boostStep = 0, m_boostSpeedStep = 0;
+  int m_rayCycle = 0;
+  float m_rayDistance = 999999.0f, m_shadowOffset = 0;
+  bool m_nearGround = false, m_crashed = false;
+  float m_turnInput = 0, m_pitchInput = 0, m_cruise = 0.004f;
+  float m_landingStart[3] = {0, 0, 0};
+  int m_surfaceId = 0;
+  int m_picks = 0;
+  bool m_override = false;
+  float m_overridePitch = 0, m_overrideTurn = 0;
+  WingStats m_stats;
+  int m_ability = 0, m_capacity = 0;
+  float m_chargeRate = 0;
+  void Charge(float amount);
+  // Trips: checkpoints per level and trip 1..4 (world positions).
+  float m_checkpoints[kLevels][5][kMaxCheckpoints][3] = {};
+  int m_checkpointCount[kLevels][5] = {};
+  int m_trip = 0, m_checkpoint = 0, m_markerState = 0, m_tripElapsed = 0;
+  int m_sinceCheckpoint = kNoCheckpointMs, m_passed = 0, m_flash = 0;
+  bool m_speedTripMode = false;
+  float m_tripBestSpeed = 0, m_tripMultiplier[2] = {1, 1};
+  bool m_hasTarget = false;
+  Trigger* m_triggers[kLevels] = {};
+  int m_triggerCount[kLevels] = {};
+  int m_gate = 0;
+  static constexpr int kCounterChars = 16;
+  int m_counterImage = 0, m_counterTime = 0;
+  wchar_t m_counterText[kCounterChars] = {};
+  float m_charge[13] = {};
+  float m_target[3] = {0, 0, 0};
+  int m_screenWidth = 480, m_screenHeight = 320;
+
+  m3g::ITransform* m_transform = nullptr;
+  m3g::IRayIntersection* m_ray = nullptr;
 };
 
 #endif  // VAYLO_CRAFT_H

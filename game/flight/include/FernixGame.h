@@ -32,7 +32,7 @@ class InfoPopup;
 class Menu;
 class UI;
 
-class FernixGame {
+class FernixGame : public CraftHost {
  public:
   static constexpr int kAudioSlots = 50;
   static constexpr int kWorlds = 20;
@@ -77,7 +77,7 @@ class FernixGame {
   };
 
   FernixGame(m3g::ISwerve* system, int width, int height, bool noSound);
-  ~FernixGame();
+  ~FernixGame() override;
   static void* operator new(size_t size) noexcept;
   static void operator delete(void* block);
 
@@ -131,6 +131,18 @@ class FernixGame {
   int getState() const { return m_state; }
   int getWidth() const { return m_width; }
   int getHeight() const { return m_height; }
+
+  // The glider's services: the settings store, saving until destruction
+  // starts, events through handleEvent, the fade, sound slots and vibration.
+  DataStorage* craftStorage() override { return m_settings; }
+  bool craftSaveEnabled() override { return m_destroying == 0; }
+  int craftControllerEvent(int id, int a) override;
+  int craftFadeStatus() override { return getFadeStatus(); }
+  void craftFade(int direction, float level, int ms) override { fade(direction, level, ms); }
+  void craftPlaySound(int slot) override { playAudio(slot, false, false); }
+  void craftVibrate(int ms) override { vibrate(ms); }
+  // The platform layer does not say whether a gyroscope is present.
+  bool craftGyroscopeAvailable() override { return false; }
 
   AudioSlot m_audio[kAudioSlots];
   Craft* m_craft = nullptr;  // the player's craft, null when there is none

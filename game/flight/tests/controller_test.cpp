@@ -111,18 +111,39 @@ TEST_F(Controller, HostUnpacksSensorsAndPointersAndSetsTheViewportHeight) {
   const uint64_t v = 0x1FFFFFull | 5ull << 21 | 3ull << 42;
   game->m_state = FernixGame::kPlay;
   node->HandleEvent(0xAD174CEF, static_cast<uint32_t>(v), static_cast<uint32_t>(v >> 32));
-  EXPECT_EQ(game->m_craft->m_lastSensor[0], -1.0f / 65536);
-  EXPECT_EQ(game->m_craft->m_lastSensor[1], -5.0f / 65536);
-  EXPECT_EQ(game->m_craft->m_lastSensor[2], 3.0f / 65536);
+  // The first sample of the glider's tilt mean (the other samples still 0).
+  const float* tilt = game->m_craft->acceleration();
+  EXPECT_EQ(tilt[0], -1.0f / 65536 / Craft::kRing);
+  EXPECT_EQ(tilt[1], -5.0f / 65536 / Craft::kRing);
+  EXPECT_EQ(tilt[2], 3.0f / 65536 / Craft::kRing);
 
+  // Pointers reach the waiting glider's camera: on a 2x2 screen a press arms
+  // the launch tap only on the glider's own pixel, and a release there launches.
+  Camera* camera = game->m_craft->camera();
+  ASSERT_NE(camera, nullptr);
+  ASSERT_EQ(game->m_craft->getState(), 0);
+  camera->setScreenSize(2, 2);
+  struct Press {
+    int craftX, craftY;
+    bool arms;
+  } presses[] = {
+      {301, 77, false}, {299, 77, false}, {300, 78, false}, {300, 76, false}, {300, 77, true}};
+  for (const Press& p : presses) {
+    camera->setCraftScreenCoordinates(p.craftX, p.craftY);
+    node->HandleEvent(0x8918794C, 0, (77u << 16) | 300u);
+    EXPECT_EQ(camera->tapArmed(), p.arms) << p.craftX << "," << p.craftY;
+  }
+  camera->setCraftScreenCoordinates(101, 200);  // released off the glider: no launch
   node->HandleEvent(0x35C38D1C, 0, (200u << 14) | 100u);
-  EXPECT_EQ(game->m_craft->m_lastPointer[0], 2);
-  EXPECT_EQ(game->m_craft->m_lastPointer[1], 100);
-  EXPECT_EQ(game->m_craft->m_lastPointer[2], 200);
+  EXPECT_FALSE(camera->tapArmed());
+  EXPECT_EQ(camera->getState(), 0);
+  camera->setCraftScreenCoordinates(300, 77);
   node->HandleEvent(0x8918794C, 0, (77u << 16) | 300u);
-  EXPECT_EQ(game->m_craft->m_lastPointer[0], 0);
-  EXPECT_EQ(game->m_craft->m_lastPointer[1], 300);
-  EXPECT_EQ(game->m_craft->m_lastPointer[2], 77);
+  ASSERT_TRUE(camera->tapArmed());
+  camera->setCraftScreenCoordinates(100, 200);
+  node->HandleEvent(0x35C38D1C, 0, (200u << 14) | 100u);
+  EXPECT_FALSE(camera->tapArmed());
+  EXPECT_EQ(camera->getState(), 5);  // the tap swings the camera behind the glider
 
   node->m_x = 3;
   node->m_width = 77;
@@ -195,7 +216,8 @@ TEST_F(Controller, TitleThroughTheIntroToTheLevelMap) {
   const std::vector<uint8_t> pixels = shell->gl.ReadPixels();
   auto at = [&](int x, int y) {
     const size_t i = (static_cast<size_t>(319 - y) * 480 + x) * 4;
-    return static_cast<uint32_t>(pixels[i]) << 16 | static_cast<uint32_t>(pixels[i + 1]) << 8 | pixels[i + 2];
+    return static_cast<uint32_t>(pixels[i]) << 16 | static_cast<uint32_t>(pixels[i + 1]) << 8 |
+           pixels[i + 2];
   };
   EXPECT_EQ(at(10, 10), 0xC04080u);
   EXPECT_EQ(at(240, 300), 0x203040u);
@@ -210,17 +232,20 @@ TEST_F(Controller, LevelIconStartsPlayAndQuittingReturnsToTheLevelMap) {
   ASSERT_GE(game->m_iconX[1], 0);
   // Level 6 is locked: its icon does not count.
   game->onPointerPressed(game->m_iconX[6], game->m_iconY[6]);
-  EXPECT_EQ(game->m_craft->m_level, -1);
+  EXPECT_EQ(game->m_craft->level(), -1);
   EXPECT_EQ(game->m_state, FernixGame::kLevelMap);
   game->onPointerPressed(game->m_iconX[1] + 3, game->m_iconY[1] - 2);
-  EXPECT_EQ(game->m_craft->m_level, 1);
+  EXPECT_EQ(game->m_craft->level(), 1);
   EXPECT_EQ(game->m_state, FernixGame::kStartLevel);
   const int ads = FakeJavaCallbacks::calls().adEvents;
   Frames(8, 150);
   EXPECT_EQ(game->m_state, FernixGame::kPlay);
   EXPECT_EQ(FakeJavaCallbacks::calls().adEvents, ads + 1);
-  Frames(8, 150);  // fade in; the craft flies
-  EXPECT_GT(game->m_craft->m_updates, 0);
+  // Fade in; the craft flies: a glider put in the air ahead moves along its heading.
+  const float start[3] = {0, 0, 100};
+  game->m_craft->place(3, start, 0, 90, 0.004f);
+  Frames(8, 150);
+  EXPECT_GT(game->m_craft->position()[1], start[1]);
   // Pause menu, then quit to the level map.
   game->handleEvent(0, -1, -1, -1, nullptr, nullptr, -1);
   EXPECT_EQ(game->m_state, FernixGame::kInterrupted);
@@ -235,8 +260,8 @@ TEST_F(Controller, ContinueAreaOfTheFinalScalesWithTheScreen) {
   struct Case {
     int x, y;
     bool leaves;
-  } cases[] = {{641, 551, true}, {640, 600, false}, {880, 600, false}, {879, 639, true},
-               {700, 550, false}, {700, 640, false}};
+  } cases[] = {{641, 551, true}, {640, 600, false}, {880, 600, false},
+               {879, 639, true}, {700, 550, false}, {700, 640, false}};
   for (const Case& c : cases) {
     game->m_state = FernixGame::kFinalDone;
     game->getUI()->fade(-1, 1.0f, 0, 0);
@@ -284,7 +309,7 @@ TEST_F(Controller, CutsceneCueFadeAndReturnToPlay) {
     EXPECT_EQ(game->m_state, FernixGame::kClosingCutscene);
     Frames(10, 300);
     EXPECT_EQ(game->m_state, FernixGame::kPlay);
-    EXPECT_EQ(game->m_craft->m_level, -1);  // started outside flight
+    EXPECT_EQ(game->m_craft->level(), -1);  // started outside flight
     EXPECT_EQ(game->m_worlds[1], nullptr);
     TearDown();
     node = nullptr;
@@ -296,9 +321,18 @@ TEST_F(Controller, CutsceneCueFadeAndReturnToPlay) {
 TEST_F(Controller, CutsceneThatCannotLoadIsSkipped) {
   Begin();
   game->m_state = FernixGame::kPlay;
+  // A glider in flight on level 1: the skip resumes it where it is (a level
+  // restart would put it back on its pad).
+  game->m_craft->setLevel(1, false);
+  const float at[3] = {5, 6, 100};
+  game->m_craft->place(3, at, 30, 90, 0.004f);
   game->handleEvent(18, 1, -1, -1, nullptr, nullptr, -1);  // world 2 is not in the pack
   EXPECT_EQ(game->m_state, FernixGame::kPlay);
-  EXPECT_EQ(game->m_craft->m_lastEvent, 22);
+  EXPECT_EQ(game->m_craft->level(), 1);
+  EXPECT_EQ(game->m_craft->getState(), 3);
+  EXPECT_EQ(game->m_craft->position()[0], at[0]);
+  EXPECT_EQ(game->m_craft->position()[1], at[1]);
+  EXPECT_EQ(game->m_craft->position()[2], at[2]);
   EXPECT_EQ(game->m_worlds[2], nullptr);
   EXPECT_EQ(game->m_animators[2], nullptr);
 }

@@ -1,6 +1,7 @@
 // The flight game's scene and pack fixtures.
 #include "FlightScenes.h"
 
+#include <stdio.h>
 #include <string.h>
 
 #include <initializer_list>
@@ -49,6 +50,117 @@ Bytes TitleWorld() {
   return scene.Build();
 }
 
+Bytes GliderWorld() {
+  const float origin[3] = {0, 0, 0};
+  sw::Scene scene;
+  scene.World(0x00600000, 0xFF6080C0, kGliderCamera)
+      .Group(kRigA, 0, origin)
+      .Group(kRigB, kRigA, origin)
+      .Group(kRigC, kRigB, origin)
+      .PerspectiveCamera(kGliderCamera, kRigC, origin, 60.0f, 1.5f, 0.1f, 1000.0f)
+      .Group(kSky, 0, origin)
+      .Rect(kSkyMesh, kSky, -500, -500, 500, 500, 400, 0xFF80A0FF)
+      .Group(kLevel0Anchor, 0, origin)
+      .Group(kLevel6Anchor, 0, origin)
+      .UserParameter(kLevel0Anchor, 0x008f50e5, "1000");
+  return scene.Build();
+}
+
+Bytes Level0Scene(bool withPad0, const char* crystalPool, bool withFlock) {
+  const float origin[3] = {0, 0, 0};
+  const float pad0[3] = {0, 0, kPadZ}, pad1[3] = {kPad1X, 0, kPadZ}, finish[3] = {kFinishX, 0, kPadZ};
+  const float cp1[3] = {0, 30, -10}, cp2[3] = {10, 60, -10};
+  const sw::Corner wall[4] = {{static_cast<int16_t>(kWallX), -50, 0, 0xFF806040},
+                              {static_cast<int16_t>(kWallX), 50, 0, 0xFF806040},
+                              {static_cast<int16_t>(kWallX), 50, 50, 0xFF806040},
+                              {static_cast<int16_t>(kWallX), -50, 50, 0xFF806040}};
+  sw::Scene scene;
+  scene.World(0x00400000, 0xFF000000, 0)
+      .Group(kOverview, 0, origin)
+      .Rect(0x00400001, kOverview, -5, -5, 5, 5, 1, 0xFF40FF40)
+      .Group(kDetail, 0, origin)
+      .Group(withPad0 ? kPad0 : 0x00400002, kDetail, pad0)
+      .Group(kPad1, kDetail, pad1)
+      .Group(Key("TripCheckpoint01Transform"), kPad1, cp1)
+      .Group(Key("TripCheckpoint02Transform"), kPad1, cp2)
+      .Group(kTrip1FinishPad, kDetail, finish)
+      .Group(kCollision, kDetail, origin)
+      .Rect(kGround, kCollision, -200, -200, 200, 200, 0, 0xFF308030)
+      .Quad(kWall, kCollision, origin, wall)
+      .Group(kThermals, kDetail, origin)
+      .Group(kThermal, kThermals, kThermalAt)
+      .Group(kSteam, kThermals, kSteamAt);
+  for (uint32_t id : {kThermal, kSteam}) {
+    scene.UserParameter(id, 0x39c125da, "1000").UserParameter(id, 0x39c125db, "1000");
+    scene.UserParameter(id, 0x2f5c6a9b, "1");
+  }
+  scene.UserParameter(kThermal, 0x39c125dc, "10000").UserParameter(kSteam, 0x39c125dc, "5000");
+  scene.UserParameter(kSteam, 0x094ea14e, "true");
+  if (withFlock) {
+    const float flockAt[3] = {-20, 20, 20};
+    scene.Group(0x2ef7e225, kDetail, flockAt)
+        .Group(0x00400060, 0x2ef7e225, origin)
+        .Group(0x333e8d35, kDetail, flockAt)
+        .Group(0x040d60cb, kDetail, flockAt)
+        .Group(0x00400061, 0x040d60cb, origin);
+  }
+  scene.Group(kZones, kDetail, origin);
+  const char* audio[3] = {"AUDIO3", "AUDIO30", "AUDIO-30"};
+  for (int i = 0; i < 3; ++i) {
+    const float at[3] = {20.0f * i, kZoneY, kZoneZ};
+    scene.Group(kZoneIds[i], kZones, at)
+        .UserParameter(kZoneIds[i], 0x008f50e5, "400")
+        .UserParameter(kZoneIds[i], 0x22e42e4a, "bell")
+        .UserParameter(kZoneIds[i], 0x103c4f2e, audio[i]);
+  }
+  scene.Group(kGroups, kDetail, origin).Group(kCrystalGroup, kGroups, kCrystalGroupAt);
+  const float items[5][3] = {{1, 0, 0}, {2, 0, 0}, {3, 0, 0}, {0, 3, 0}, {0, 0, 3}};
+  for (int i = 0; i < 5; ++i) {
+    char name[32];
+    snprintf(name, sizeof name, "Item0%dTransform", i + 1);
+    scene.Group(Key(name), kCrystalGroup, items[i]);
+  }
+  scene.UserParameter(kCrystalGroup, 0x07744686, "crystal_blue")
+      .UserParameter(kCrystalGroup, 0x304fe1a4, "1000")
+      .UserParameter(kCrystalGroup, 0x2aa5f273, "100")
+      .UserParameter(kCrystalGroup, 0x0eae06ae, crystalPool);
+  const float boost2[3] = {5, 0, 0};
+  scene.Group(kBoostGroup, kGroups, kBoostGroupAt)
+      .Group(0x00400041, kBoostGroup, origin)
+      .Group(0x00400042, kBoostGroup, boost2)
+      .UserParameter(kBoostGroup, 0x07744686, "BOOST")
+      .UserParameter(kBoostGroup, 0x304fe1a4, "2000")
+      .UserParameter(kBoostGroup, 0x2aa5f273, "100")
+      .UserParameter(kBoostGroup, 0x0eae06ae, "2");
+  return scene.Build();
+}
+
+Bytes DisplayModel(uint32_t colour) {
+  const float origin[3] = {0, 0, 0};
+  sw::Scene scene;
+  scene.World(0x00700000, 0xFF000000, 0)
+      .Group(0x00700001, 0, origin)
+      .Rect(0x00700002, 0x00700001, -1, -1, 1, 1, 0, colour);
+  return scene.Build();
+}
+
+Bytes GliderBody() {
+  const float origin[3] = {0, 0, 0};
+  const sw::Corner wing[4] = {{-1, 0, 0, 0xFFE03020}, {1, 0, 0, 0xFFE03020},
+                              {1, 0, 1, 0xFFE03020}, {-1, 0, 1, 0xFFE03020}};
+  const float left[3] = {-0.5f, 0, 0}, right[3] = {0.5f, 0, 0};
+  sw::Scene scene;
+  scene.World(0x00500000, 0xFF000000, 0)
+      .Group(kBodyNode, 0, origin)
+      .Group(kBank, kBodyNode, origin)
+      .Group(kPitch, kBank, origin)
+      .Group(kLeftTip, kPitch, left)
+      .Group(kRightTip, kPitch, right)
+      .Quad(0x00500007, kPitch, origin, wing)
+      .Group(kShadow, kBodyNode, origin);
+  return scene.Build();
+}
+
 Bytes AnimationScene() {
   const float origin[3] = {0, 0, 0};
   const uint32_t two = Key("Anim_Two"), loop = Key("Anim_Loop");
@@ -82,6 +194,12 @@ packwriter::Pack GamePack() {
   add(kTitleWorld, kRaw, TitleWorld());
   add(kAnimationScene, kRaw, AnimationScene());
   add(kPartsScene, kRaw, PartsScene());
+  add(kGliderWorld, kRaw, GliderWorld());
+  add(kLevel0Scene, kRaw, Level0Scene());
+  add(kLevel6Scene, kRaw, Level0Scene());
+  add(kGliderBody, kRaw, GliderBody());
+  add(kCrystalModel, kRaw, DisplayModel(0xFF4080FF));
+  add(kBoostModel, kRaw, DisplayModel(0xFFFFC040));
   for (const ImageSize& image : kImages)
     add(image.id, kRaw, PlaceholderPng(image.width, image.height, 0xFF8000FF));
   const std::string wav = sound_writer::Wav(sound_writer::Tone(441, 440.0));

@@ -47,6 +47,56 @@ constexpr ImageSize kImages[] = {{0x03000594, 48, 40}, {0x03000611, 300, 200},
                                  {0x03001234, 16, 16}, {0x0300031A, 20, 10}};
 constexpr uint32_t kSound = 0x09000419;
 
+// The glider's world: camera rig A > B > C > camera, the sky with its mesh
+// and the level-0 anchor at the origin.
+constexpr uint32_t kGliderWorld = 0x030003AE;
+constexpr uint32_t kRigA = 0x2537bd48, kRigB = 0x18e20f21, kRigC = 0x0c8c60fa;
+constexpr uint32_t kGliderCamera = 0x26a46f77;
+constexpr uint32_t kSky = 0x3791f478, kSkyMesh = 0x316511d9, kLevel0Anchor = 0x3518cbfd;
+// Level 0: overview and detail container; pads 0 (origin), 1 (x 20) and the
+// trip-1 finish pad (x 40) at height kPadZ above the ground quad (z 0, x and y within 200) of the
+// collision group, a wall at x 100 (y within 50, z 0..50), a thermal and a
+// steam column. Pad 1 carries two trip checkpoints.
+constexpr uint32_t kLevel0Scene = 0x03000512;
+constexpr uint32_t kOverview = 0x0de967a6, kDetail = 0x0ecb1339;
+constexpr uint32_t kPad0 = 0x1f311015, kPad1 = 0x3b5c6914, kTrip1FinishPad = 0x031e7daf;
+constexpr uint32_t kCollision = 0x0ffbf57f, kGround = 0x00400010, kWall = 0x00400011;
+constexpr uint32_t kThermals = 0x07fe7c93, kThermal = 0x00400020, kSteam = 0x00400021;
+constexpr float kPad1X = 20, kFinishX = 40, kWallX = 100;
+// Pads stand on platforms this high above the ground.
+constexpr float kPadZ = 30;
+// Thermal at (-50, 0, 0): 10 x 10 wide, 100 high, strength 1; steam column at
+// (-50, 50, 0): 10 x 10 wide, 50 high, strength 1.
+constexpr float kThermalAt[3] = {-50, 0, 0}, kSteamAt[3] = {-50, 50, 0};
+// Collectibles of level 0 under their container: a "CRYSTAL_BLUE" group at
+// (0, 100, 10) with items Item01..Item05Transform at (1, 0, 0), (2, 0, 0),
+// (3, 0, 0), (0, 3, 0), (0, 0, 3) from it, window 10, radius 1 and a pool of
+// 4; a "BOOST" group at (60, -60, 10) with two items at (0, 0, 0) and
+// (5, 0, 0), window 20, radius 1 and a pool of 2; their display models.
+constexpr uint32_t kGroups = 0x2e7108eb, kCrystalGroup = 0x00400030, kBoostGroup = 0x00400040;
+constexpr float kCrystalGroupAt[3] = {0, 100, 10}, kBoostGroupAt[3] = {60, -60, 10};
+constexpr uint32_t kCrystalModel = 0x03000459, kBoostModel = 0x03000391;
+Bytes DisplayModel(uint32_t colour);
+// Level 6 (its only trip is a speed trip): the level-0 scene again, at its
+// own anchor, also at the origin.
+constexpr uint32_t kLevel6Anchor = 0x0e6b53ad, kLevel6Scene = 0x0300050b;
+// Fixed trigger zones of level 0 (boxes of half-size 4 centred 2 below
+// (20 i, -60, 20)) with the audio texts "AUDIO3", "AUDIO30", "AUDIO-30"; the
+// level-0 anchor has size 10, so its gate zones are columns of 6 and 8 about
+// the origin.
+constexpr uint32_t kZones = 0x0bd10bb6;
+constexpr uint32_t kZoneIds[3] = {0x00400050, 0x00400051, 0x00400052};
+constexpr float kZoneY = -60, kZoneZ = 20;
+// The glider body: body > bank > pitch > wing tips, and the shadow.
+constexpr uint32_t kGliderBody = 0x03000211;
+constexpr uint32_t kBodyNode = 0x00500001, kBank = 0x2a908536, kPitch = 0x00500003;
+constexpr uint32_t kLeftTip = 0x3d8c70ee, kRightTip = 0x0910ddc4, kShadow = 0x09c9738a;
+
+Bytes GliderWorld();
+// withPad0 false leaves pad 0 out; crystalPool is the crystal group's pool
+// text; withFlock adds the flock, flock decoration and timed-challenge nodes.
+Bytes Level0Scene(bool withPad0 = true, const char* crystalPool = "4", bool withFlock = false);
+Bytes GliderBody();
 Bytes TitleWorld();
 Bytes AnimationScene();
 Bytes PartsScene();

@@ -1,0 +1,80 @@
+// A glider under test: the game started over the generated pack, a craft
+// built with a recording controller, and helpers to feed sensor samples,
+// touches and frames and to read back states, events, sounds and settings.
+#ifndef VAYLO_FLIGHT_TESTS_FLIGHTHARNESS_H
+#define VAYLO_FLIGHT_TESTS_FLIGHTHARNESS_H
+
+#include <memory>
+#include <vector>
+
+#include "CSwerve.h"
+#include "Craft.h"
+#include "DataStorage.h"
+#include "FlightScenes.h"
+#include "ShellApp.h"
+
+namespace flightharness {
+
+class RecordingHost : public CraftHost {
+ public:
+  DataStorage* craftStorage() override { return storage.get(); }
+  bool craftSaveEnabled() override { return saveEnabled; }
+  int craftControllerEvent(int id, int a) override {
+    events.push_back({id, a});
+    return 0;
+  }
+  int craftFadeStatus() override { return fadeStatus; }
+  void craftFade(int direction, float, int) override { fades.push_back(direction); }
+  void craftPlaySound(int slot) override { sounds.push_back(slot); }
+  void craftVibrate(int ms) override { vibrations.push_back(ms); }
+  bool craftGyroscopeAvailable() override { return gyroscope; }
+
+  std::unique_ptr<DataStorage> storage;
+  bool saveEnabled = true;
+  int fadeStatus = 0;
+  bool gyroscope = false;
+  std::vector<std::pair<int, int>> events;
+  std::vector<int> fades, sounds, vibrations;
+};
+
+class Flight {
+ public:
+  static constexpr int kWidth = 480, kHeight = 320;
+
+  // Starts the game over the pack and builds the craft in level 0.
+  bool Start(packwriter::Pack pack = flightscenes::GamePack(), bool enterLevel = true) {
+    if (shell.Start(pack) != 0) return false;
+    host.storage.reset(new DataStorage("settings.dat"));
+    host.storage->load();
+    craft.reset(new Craft(nullptr, CSwerve::GetInstance()->m_system, &host));
+    craft->setScreenSize(kWidth, kHeight);
+    craft->setAccelerometerRange(0.9f, 2, 2);
+    if (enterLevel) craft->setLevel(0, false);
+    return true;
+  }
+  void Stop() {
+    craft.reset();
+    host.storage.reset();
+  }
+  ~Flight() { Stop(); }
+
+  // Fills the sensor ring with one sample.
+  void Tilt(float x, float y, float z) {
+    for (int i = 0; i < Craft::kRing; ++i) craft->accelerometer(x, y, z);
+  }
+  void Frames(int count, int ms = 20) {
+    for (int i = 0; i < count; ++i) craft->update(ms);
+  }
+  void Tap(int x, int y) {
+    craft->onPointerPressed(x, y);
+    craft->onPointerReleased(x, y);
+  }
+
+  shelltest::ShellApp shell{kWidth, kHeight};
+  RecordingHost host;
+  std::unique_ptr<Craft> craft;
+};
+
+}  // namespace flightharness
+
+#endif  // VAYLO_FLIGHT_TESTS_FLIGHTHARNESS_H

@@ -1,0 +1,145 @@
+// Trips of the generated levels: checkpoints read from the start pad, the
+// launch that starts a trip, the finish pad taken only after the last
+// checkpoint, the results against the target time and the best, and the
+// speed trip's growth factor.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "Craft.h"
+#include "DataStorage.h"
+#include "FernixGame.h"
+#include "FlightHarness.h"
+#include "GameConfig.h"
+
+namespace craft_trips_test {
+
+using flightharness::Flight;
+using namespace flightscenes;
+
+class Trips : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(flight.Start()); }
+  Craft& craft() { return *flight.craft; }
+  void Fly(float x, float y, float z, float heading) {
+    const float at[3] = {x, y, z};
+    craft().setInputOverride(true, 0, 0);
+    craft().place(3, at, heading, 90, 0.004f);
+  }
+  // Lands on pad 1, comes back on it, and launches: the trip of pad 1 runs.
+  void LaunchFromPad1() {
+    flight.host.fadeStatus = 0;
+    Fly(kPad1X - 2, 0, kPadZ + 1, -90);
+    flight.Frames(1);
+    ASSERT_EQ(craft().state(), 9);
+    flight.Frames(101);
+    flight.host.fadeStatus = 3;
+    flight.Frames(1);
+    ASSERT_EQ(craft().state(), 0);
+    ASSERT_EQ(craft().pad(), 1);
+    flight.host.fadeStatus = 0;
+    craft().camera()->setCraftScreenCoordinates(240, 160);
+    flight.Tap(240, 160);
+    flight.Frames(3);
+    ASSERT_EQ(craft().state(), 2);
+    flight.Frames(76);
+    ASSERT_EQ(craft().state(), 3);
+    ASSERT_EQ(craft().trip(), 1);
+  }
+  void TakeCheckpoints(int times) {
+    for (int i = 0; i < times; ++i) {
+      const float* cp = craft().checkpointAt(1, craft().checkpoint());
+      Fly(cp[0], cp[1] - 1, cp[2], 0);
+      flight.Frames(1);
+    }
+  }
+  Flight flight;
+};
+
+TEST_F(Trips, CheckpointsComeFromTheStartPad) {
+  ASSERT_EQ(craft().checkpointCount(1), 2);
+  EXPECT_FLOAT_EQ(craft().checkpointAt(1, 0)[0], kPad1X);
+  EXPECT_FLOAT_EQ(craft().checkpointAt(1, 0)[1], 30);
+  EXPECT_FLOAT_EQ(craft().checkpointAt(1, 1)[1], 60);
+  EXPECT_EQ(craft().checkpointCount(2), 0);
+}
+
+TEST_F(Trips, FinishPadTakesTheGliderOnlyAfterTheLastCheckpoint) {
+  LaunchFromPad1();
+  TakeCheckpoints(1);
+  EXPECT_EQ(craft().checkpoint(), 1);
+  Fly(kFinishX - 2, 0, kPadZ + 1, -90);
+  flight.Frames(1);
+  EXPECT_EQ(craft().state(), 3);
+  TakeCheckpoints(1);
+  Fly(kFinishX - 2, 0, kPadZ + 1, -90);
+  flight.Frames(1);
+  EXPECT_EQ(craft().state(), 9);
+  EXPECT_EQ(craft().pad(), 5);
+}
+
+// Results: the elapsed time is brought to target + offset before the fade ends.
+TEST_F(Trips, ResultsAgainstTargetAndBest) {
+  int target = -1;
+  GameConfig::getTripDetails(0, 0, nullptr, nullptr, nullptr, nullptr, &target, nullptr);
+  ASSERT_GT(target, 20000);
+  const int key = FernixGame::getHashKey("level1_trip1");
+  const struct {
+    bool hasBest;
+    int bestOffset, offset;
+    int text;
+    bool stored;
+  } cases[] = {
+      {false, 0, 0, 0x21ff0343, true},      // exactly on target counts as beaten
+      {false, 0, 100, 0x21ff027b, true},    // slower, no best yet
+      {true, 1000, 0, 0x21ff0343, true},    // best above the target, now on it
+      {true, -1000, 0, 0x21ff017a, false},  // slower than the best
+      {true, 0, -500, 0x21ff0393, true},    // a new best under a beaten target
+  };
+  for (const auto& c : cases) {
+    if (c.hasBest)
+      flight.host.storage->addInt(key, target + c.bestOffset);
+    else
+      flight.host.storage->clearInt(key);
+    LaunchFromPad1();
+    TakeCheckpoints(2);
+    Fly(kFinishX - 2, 0, kPadZ + 1, -90);
+    flight.Frames(1);
+    ASSERT_EQ(craft().state(), 9);
+    flight.Frames(101);
+    ASSERT_EQ(craft().state(), 10);
+    const int want = target + c.offset;
+    ASSERT_LT(craft().tripElapsed(), want);
+    craft().update(want - craft().tripElapsed());
+    ASSERT_EQ(craft().tripElapsed(), want);
+    flight.host.events.clear();
+    flight.host.fadeStatus = 3;
+    flight.Frames(1);
+    EXPECT_EQ(craft().state(), 0);
+    EXPECT_EQ(craft().trip(), 0);
+    const auto& events = flight.host.events;
+    EXPECT_NE(std::find(events.begin(), events.end(), std::make_pair(11, c.text)), events.end())
+        << c.offset << " " << c.bestOffset;
+    const int expected = c.stored ? want : target + c.bestOffset;
+    EXPECT_EQ(flight.host.storage->getInt(key), expected) << c.offset;
+  }
+}
+
+TEST_F(Trips, SpeedTripGrowthFactorNeverDropsBelowTheFloor) {
+  craft().setLevel(6, false);
+  LaunchFromPad1();
+  ASSERT_TRUE(craft().speedTrip());
+  float speed = 0;
+  for (int i = 0; i < 30; ++i) {
+    TakeCheckpoints(1);
+    EXPECT_EQ(craft().checkpointsPassed(), i + 1);
+    const float expected = i == 0 ? 1.1f : fmaxf(1.1f - 0.005f * i, 1.025f);
+    EXPECT_NEAR(craft().speedMultiplier(1), expected, 1e-5f) << i;
+    EXPECT_GE(craft().speedMultiplier(1), 1.025f);
+    EXPECT_GT(craft().speed(), speed);
+    speed = craft().speed();
+  }
+  EXPECT_FLOAT_EQ(craft().speedMultiplier(1), 1.025f);
+}
+
+}  // namespace craft_trips_test
