@@ -62,21 +62,16 @@ void* CHttpDataChunk::operator new(size_t size) noexcept {
 }
 void CHttpDataChunk::operator delete(void* block) { np_free(block); }
 
-void* CHttpTransport::operator new(size_t size) noexcept {
-  return size > 0x7FFFFFFFu ? nullptr : np_malloc(static_cast<int>(size));
-}
-void CHttpTransport::operator delete(void* block) { np_free(block); }
+static_assert(CHttpTransport::kIdle == CSocketTransport::kStateIdle &&
+              CHttpTransport::kReady == CSocketTransport::kStateReady &&
+              CHttpTransport::kConnecting == CSocketTransport::kStateConnecting &&
+              CHttpTransport::kDone == CHttpTransport::kFinished + 1);
 
-CHttpTransport::CHttpTransport() {
-  m_pSocket = ICSocket::CreateInstance();
+CHttpTransport::CHttpTransport() : CSocketTransport(kSendingHeader, kFinished, false) {
   m_buffer[0] = 0;
 }
 
-CHttpTransport::~CHttpTransport() {
-  Cancel();
-  delete m_pSocket;
-  m_pSocket = nullptr;
-}
+CHttpTransport::~CHttpTransport() { Cancel(); }
 
 int CHttpTransport::Send(const ZjqDeviceInfo& info, const char* url, uint8_t* body,
                          uint32_t bodyLen, uint8_t keepAlive, const char* userAgent,
@@ -196,24 +191,6 @@ int CHttpTransport::GetStatus(int* percent) const {
   return code;
 }
 
-uint8_t* CHttpTransport::DetachResponse() {
-  uint8_t* response = m_pResponse;
-  m_pResponse = nullptr;
-  m_nResponseLen = 0;
-  return response;
-}
-
-void CHttpTransport::ClearResponse() {
-  np_free(m_pResponse);
-  m_pResponse = nullptr;
-  m_nResponseLen = 0;
-}
-
-void CHttpTransport::Cancel() {
-  if (m_pSocket != nullptr) m_pSocket->Disconnect();
-  ResetForNextRequest();
-}
-
 void CHttpTransport::FreeChunks() {
   while (m_chunks.GetHead() != nullptr) {
     CHttpDataChunk* chunk = static_cast<CHttpDataChunk*>(m_chunks.GetHead());
@@ -223,40 +200,17 @@ void CHttpTransport::FreeChunks() {
 }
 
 void CHttpTransport::ResetForNextRequest() {
-  m_host.ReleaseMemory();
-  m_nPort = 0;
+  ResetShared();
   m_path.ReleaseMemory();
   m_header.ReleaseMemory();
   m_pBody = nullptr;
   m_nBodyLen = 0;
-  m_nIoTimeout = 0;
-  m_nConnectTimeout = 0;
-  m_bKeepAlive = 0;
-  ClearResponse();
   FreeChunks();
   m_nStatusCode = 0;
   m_bChunked = 0;
   m_nChunkedTotal = 0;
   m_buffer[0] = 0;
   m_nBuffered = 0;
-  m_nState = kIdle;
-  m_nError = 0;
-  m_nSocketError = 0;
-  m_bRequestSent = 0;
-}
-
-int CHttpTransport::AbortOnError(int code) {
-  if (code == 0) return 0;
-  if (m_nState == kFinished) return 0;
-  // Retries are safe only while no byte of the request can have left.
-  if (m_nState > kSendingHeader ||
-      (m_nState == kSendingHeader && m_pSocket != nullptr && m_pSocket->GetDataLen() > 0))
-    m_bRequestSent = 1;
-  m_nError = code;
-  m_nSocketError = m_pSocket != nullptr ? m_pSocket->GetSocketError() : 0;
-  if (m_pSocket != nullptr) m_pSocket->Disconnect();
-  m_nState = kFinished;
-  return 1;
 }
 
 void CHttpTransport::ReceiveMore() {
@@ -267,30 +221,7 @@ void CHttpTransport::ReceiveMore() {
 void CHttpTransport::ReceiveWhole() { ReceiveMore(); }
 
 void CHttpTransport::HandleUpdate(int elapsedMs) {
-  if (m_pSocket == nullptr) {
-    if (IsBusy() && m_nState != kFinished) AbortOnError(kErrNoMemory);
-    if (m_nState == kFinished) m_nState = kDone;
-    return;
-  }
-  m_pSocket->HandleUpdate(elapsedMs);
-  switch (m_nState) {
-    case kReady:
-      m_nState = kConnecting;
-      AbortOnError(m_pSocket->Connect(ICSocket::kProtocolTcp, m_host.m_pData, m_nPort,
-                                      static_cast<int>(m_nConnectTimeout)));
-      return;
-    case kFinished:
-      if (!(m_bKeepAlive != 0 && m_nError == 0)) m_pSocket->Disconnect();
-      m_nState = kDone;
-      return;
-    case kIdle:
-    case kDone:
-      return;
-    default:
-      break;
-  }
-  if (m_pSocket->IsBusy()) return;
-  if (AbortOnError(m_pSocket->GetError())) return;
+  if (!HandleSharedUpdate(elapsedMs)) return;
   switch (m_nState) {
     case kConnecting:
       m_nState = kSendingHeader;
