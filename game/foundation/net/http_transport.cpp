@@ -49,10 +49,6 @@ uint64_t HttpLeadingDecimal(const char* text, uint64_t limit) {
   }
   return value;
 }
-
-uint32_t HttpPercent(uint64_t part, uint64_t whole) {
-  return whole == 0 ? 0 : static_cast<uint32_t>(part * 100 / whole);
-}
 }  // namespace
 
 CHttpDataChunk::~CHttpDataChunk() { np_free(m_pData); }
@@ -138,57 +134,27 @@ int CHttpTransport::Get(const ZjqDeviceInfo& info, const char* url, uint8_t keep
   return Send(info, url, nullptr, 0, keepAlive, userAgent, nullptr);
 }
 
-int CHttpTransport::GetStatus(int* percent) const {
-  int code = 0;
-  uint32_t pct = 0;
+int CHttpTransport::GetStepStatus(uint32_t* percent) const {
   switch (m_nState) {
-    case kIdle:
-      code = 0;
-      break;
-    case kReady:
-      code = 1;
-      break;
-    case kConnecting:
-      code = 2;
-      break;
     case kSendingHeader:
-      code = 3;
-      break;
+      return 3;
     case kSendingBody:
-      code = 3;
-      pct = HttpPercent(m_nBuffered, m_nBodyLen);
-      break;
-    case kFirstReceive:
-    case kReadingHeader:
-      code = 4;
-      break;
+      *percent = Percent(m_nBuffered, m_nBodyLen);
+      return 3;
     case kReadingBody:
-      code = 4;
-      pct = HttpPercent(m_nBuffered, m_nResponseLen);
-      break;
+      *percent = Percent(m_nBuffered, m_nResponseLen);
+      return 4;
     case kChunkHeader:
     case kChunkData:
     case kChunkFooter:
-      code = 4;
-      pct = HttpPercent(m_nChunkedTotal, m_nResponseLen);
-      break;
+      *percent = Percent(m_nChunkedTotal, m_nResponseLen);
+      return 4;
     case kTrailer:
-      code = 4;
-      pct = 100;
-      break;
-    case kFinished:
-      code = 5;
-      pct = 100;
-      break;
-    case kDone:
-      code = 6;
-      pct = 100;
-      break;
-    default:
-      break;
+      *percent = 100;
+      return 4;
+    default:  // first receive, reading the header
+      return 4;
   }
-  if (percent != nullptr) *percent = static_cast<int>(pct);
-  return code;
 }
 
 void CHttpTransport::FreeChunks() {

@@ -39,6 +39,23 @@ void CSocketTransport::Cancel() {
   ResetForNextRequest();
 }
 
+int CSocketTransport::GetStatus(int* percent) const {
+  int code = 0;
+  uint32_t pct = 0;
+  if (m_nState == kStateReady) {
+    code = 1;
+  } else if (m_nState == kStateConnecting) {
+    code = 2;
+  } else if (m_nState == m_nFinishedState || m_nState == m_nFinishedState + 1) {
+    code = m_nState == m_nFinishedState ? 5 : 6;
+    pct = 100;
+  } else if (m_nState > kStateConnecting && m_nState < m_nFinishedState) {
+    code = GetStepStatus(&pct);
+  }
+  if (percent != nullptr) *percent = static_cast<int>(pct);
+  return code;
+}
+
 void CSocketTransport::ResetShared() {
   m_host.ReleaseMemory();
   m_nPort = 0;

@@ -31,43 +31,17 @@ int CZjqTransport::Send(const ZjqDeviceInfo& info, const char* url, uint8_t* pac
   return 0;
 }
 
-int CZjqTransport::GetStatus(int* percent) const {
-  int code = 0;
-  uint32_t pct = 0;
+int CZjqTransport::GetStepStatus(uint32_t* percent) const {
   switch (m_nState) {
-    case kReady:
-      code = 1;
-      break;
-    case kConnecting:
-      code = 2;
-      break;
     case kSending:
-      code = 3;
-      pct = m_nRequestLen == 0 ? 0
-                               : static_cast<uint32_t>(uint64_t{m_nReceived} * 100 / m_nRequestLen);
-      break;
-    case kReceivingHeader:
-      code = 4;
-      break;
+      *percent = Percent(m_nReceived, m_nRequestLen);
+      return 3;
     case kReceivingRest:
-      code = 4;
-      pct = m_nResponseLen == 0
-                ? 0
-                : static_cast<uint32_t>(uint64_t{m_nReceived} * 100 / m_nResponseLen);
-      break;
-    case kFinished:
-      code = 5;
-      pct = 100;
-      break;
-    case kDone:
-      code = 6;
-      pct = 100;
-      break;
+      *percent = Percent(m_nReceived, m_nResponseLen);
+      return 4;
     default:
-      break;
+      return 4;
   }
-  if (percent != nullptr) *percent = static_cast<int>(pct);
-  return code;
 }
 
 void CZjqTransport::ResetForNextRequest() {

@@ -69,11 +69,11 @@ class CHttpTransport : public CSocketTransport {
            uint8_t keepAlive, const char* userAgent, const char* contentType);
   int Get(const ZjqDeviceInfo& info, const char* url, uint8_t keepAlive, const char* userAgent);
   void HandleUpdate(int elapsedMs);
-  int GetStatus(int* percent) const;
   void ResetForNextRequest() override;
   uint32_t GetStatusCode() const { return m_nStatusCode; }
 
  private:
+  int GetStepStatus(uint32_t* percent) const override;
   void ReceiveMore();
   void ReceiveWhole();
   void ParseResponseHeader();

@@ -25,6 +25,9 @@ class CSocketTransport {
   static void operator delete(void* block);
 
   bool IsBusy() const { return m_nState >= kStateReady && m_nState <= m_nFinishedState; }
+  // 0 idle, 1 ready, 2 connecting, 3 sending, 4 receiving, 5 finished, 6 done;
+  // *percent (when given) how far the current step is.
+  int GetStatus(int* percent) const;
   int GetError() const { return IsBusy() ? -1 : m_nError; }
   int GetSocketError() const { return m_nSocketError; }
   uint8_t* GetResponsePtr() const { return m_pResponse; }
@@ -43,6 +46,12 @@ class CSocketTransport {
   // kept-alive socket must also be idle when the request finishes.
   CSocketTransport(uint32_t sendingState, uint32_t finishedState, bool keepNeedsIdleSocket);
 
+  // Status code and *percent of a state of the transport's own (between
+  // connecting and finished).
+  virtual int GetStepStatus(uint32_t* percent) const = 0;
+  static uint32_t Percent(uint64_t part, uint64_t whole) {
+    return whole == 0 ? 0 : static_cast<uint32_t>(part * 100 / whole);
+  }
   // Clears what the members of this class hold for a request.
   void ResetShared();
   // 0 for code 0 or an already finished request; else records code and the

@@ -84,10 +84,10 @@ class CZjqTransport : public CSocketTransport {
   int Send(const ZjqDeviceInfo& info, const char* url, uint8_t* packet, uint32_t length,
            uint8_t keepAlive);
   void HandleUpdate(int elapsedMs);
-  int GetStatus(int* percent) const;
   void ResetForNextRequest() override;
 
  private:
+  int GetStepStatus(uint32_t* percent) const override;
   void ReceiveRest();
 
   uint8_t* m_pRequest = nullptr;
