@@ -21,6 +21,23 @@ void* NetAllocRecords(uint32_t count, uint32_t available, uint32_t minWire, uint
   return np_calloc(static_cast<int>(*allocated), static_cast<int>(recordSize));
 }
 
+// A counted list of records into records and stored, each read by read(record),
+// which answers 0 or an error; kErrMalformed when the bytes left cannot hold
+// all count records.
+template <typename Record, typename Count, typename Read>
+int NetReadRecords(CArrayInputStream& in, uint32_t count, uint32_t minWire, Record*& records,
+                   Count& stored, Read read) {
+  uint32_t allocated = 0;
+  records = static_cast<Record*>(
+      NetAllocRecords(count, in.Available(), minWire, sizeof(Record), &allocated));
+  if (records == nullptr && allocated > 0) return CNetAPI::kErrNoMemory;
+  stored = static_cast<Count>(allocated);
+  int result = 0;
+  for (uint32_t i = 0; i < allocated && result == 0; ++i) result = read(records[i]);
+  if (result == 0 && allocated < count) result = CNetAPI::kErrMalformed;
+  return result;
+}
+
 // A data argument: a null pointer only with length 0, at most 65,535 bytes.
 bool NetDataArgumentOk(const uint8_t* data, int64_t length) {
   if (length < 0 || length > 0xFFFF) return false;
@@ -190,17 +207,8 @@ int CNetGame::ParseResponseData(CArrayInputStream& in) {
         break;
       }
       if (count > 0) {
-        uint32_t allocated = 0;
-        d.m_pRooms = static_cast<RoomStatusInfo*>(
-            NetAllocRecords(count, in.Available(), 14, sizeof(RoomStatusInfo), &allocated));
-        if (d.m_pRooms == nullptr && allocated > 0) {
-          result = kErrNoMemory;
-          break;
-        }
-        d.m_nRoomCount = static_cast<uint16_t>(allocated);
-        for (uint32_t i = 0; i < allocated && result == 0; ++i)
-          result = NetReadRoomStatus(d.m_pRooms[i], in);
-        if (result == 0 && allocated < count) result = kErrMalformed;
+        result = NetReadRecords(in, count, 14, d.m_pRooms, d.m_nRoomCount,
+                                [&](RoomStatusInfo& r) { return NetReadRoomStatus(r, in); });
       }
       if (result == 0) in.ReadUInt8();
       break;
@@ -290,24 +298,13 @@ int CNetRoom::ParseResponseData(CArrayInputStream& in) {
         result = kErrMalformed;
         break;
       }
-      uint32_t allocated = 0;
-      d.m_pSummaries = static_cast<RoomSummaryInfo*>(
-          NetAllocRecords(count, in.Available(), 8, sizeof(RoomSummaryInfo), &allocated));
-      if (d.m_pSummaries == nullptr && allocated > 0) {
-        result = kErrNoMemory;
-        break;
-      }
-      d.m_nCount = static_cast<uint16_t>(allocated);
-      for (uint32_t i = 0; i < allocated; ++i) {
-        d.m_pSummaries[i].m_nNumber = in.ReadUInt32();
-        d.m_pSummaries[i].m_nFirst = in.ReadUInt16();
-        d.m_pSummaries[i].m_nSecond = in.ReadUInt16();
-      }
-      if (allocated < count) {
-        result = kErrMalformed;
-        break;
-      }
-      in.ReadUInt8();
+      result = NetReadRecords(in, count, 8, d.m_pSummaries, d.m_nCount, [&](RoomSummaryInfo& r) {
+        r.m_nNumber = in.ReadUInt32();
+        r.m_nFirst = in.ReadUInt16();
+        r.m_nSecond = in.ReadUInt16();
+        return 0;
+      });
+      if (result == 0) in.ReadUInt8();
       break;
     }
     case 118:
@@ -322,20 +319,10 @@ int CNetRoom::ParseResponseData(CArrayInputStream& in) {
         result = kErrMalformed;
         break;
       }
-      uint32_t allocated = 0;
-      d.m_pTypes = static_cast<RoomTypeInfo*>(
-          NetAllocRecords(count, in.Available(), 6, sizeof(RoomTypeInfo), &allocated));
-      if (d.m_pTypes == nullptr && allocated > 0) {
-        result = kErrNoMemory;
-        break;
-      }
-      d.m_nCount = static_cast<uint16_t>(allocated);
-      for (uint32_t i = 0; i < allocated && result == 0; ++i) {
-        d.m_pTypes[i].m_nType = in.ReadInt32();
-        result = in.m_bError ? kErrMalformed
-                             : CVorlinkUtil::ParseJMUTFBlock(d.m_pTypes[i].m_pszName, in);
-      }
-      if (result == 0 && allocated < count) result = kErrMalformed;
+      result = NetReadRecords(in, count, 6, d.m_pTypes, d.m_nCount, [&](RoomTypeInfo& r) {
+        r.m_nType = in.ReadInt32();
+        return in.m_bError ? kErrMalformed : CVorlinkUtil::ParseJMUTFBlock(r.m_pszName, in);
+      });
       if (result == 0) in.ReadUInt8();
       break;
     }
@@ -467,17 +454,8 @@ int CNetStat::ParseResponseData(CArrayInputStream& in) {
         break;
       }
       if (count > 0) {
-        uint32_t allocated = 0;
-        d.m_pBuddies = static_cast<BuddyInfo*>(
-            NetAllocRecords(count, in.Available(), 10, sizeof(BuddyInfo), &allocated));
-        if (d.m_pBuddies == nullptr && allocated > 0) {
-          result = kErrNoMemory;
-          break;
-        }
-        d.m_nBuddyCount = static_cast<uint8_t>(allocated);
-        for (uint32_t i = 0; i < allocated && result == 0; ++i)
-          result = NetReadBuddy(d.m_pBuddies[i], in);
-        if (result == 0 && allocated < count) result = kErrMalformed;
+        result = NetReadRecords(in, count, 10, d.m_pBuddies, d.m_nBuddyCount,
+                                [&](BuddyInfo& b) { return NetReadBuddy(b, in); });
       }
       break;
     }
