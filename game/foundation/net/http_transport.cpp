@@ -49,10 +49,6 @@ uint64_t HttpLeadingDecimal(const char* text, uint64_t limit) {
   }
   return value;
 }
-
-uint32_t HttpPercent(uint64_t part, uint64_t whole) {
-  return whole == 0 ? 0 : static_cast<uint32_t>(part * 100 / whole);
-}
 }  // namespace
 
 CHttpDataChunk::~CHttpDataChunk() { np_free(m_pData); }
@@ -62,21 +58,16 @@ void* CHttpDataChunk::operator new(size_t size) noexcept {
 }
 void CHttpDataChunk::operator delete(void* block) { np_free(block); }
 
-void* CHttpTransport::operator new(size_t size) noexcept {
-  return size > 0x7FFFFFFFu ? nullptr : np_malloc(static_cast<int>(size));
-}
-void CHttpTransport::operator delete(void* block) { np_free(block); }
+static_assert(CHttpTransport::kIdle == CSocketTransport::kStateIdle &&
+              CHttpTransport::kReady == CSocketTransport::kStateReady &&
+              CHttpTransport::kConnecting == CSocketTransport::kStateConnecting &&
+              CHttpTransport::kDone == CHttpTransport::kFinished + 1);
 
-CHttpTransport::CHttpTransport() {
-  m_pSocket = ICSocket::CreateInstance();
+CHttpTransport::CHttpTransport() : CSocketTransport(kSendingHeader, kFinished, false) {
   m_buffer[0] = 0;
 }
 
-CHttpTransport::~CHttpTransport() {
-  Cancel();
-  delete m_pSocket;
-  m_pSocket = nullptr;
-}
+CHttpTransport::~CHttpTransport() { Cancel(); }
 
 int CHttpTransport::Send(const ZjqDeviceInfo& info, const char* url, uint8_t* body,
                          uint32_t bodyLen, uint8_t keepAlive, const char* userAgent,
@@ -143,75 +134,27 @@ int CHttpTransport::Get(const ZjqDeviceInfo& info, const char* url, uint8_t keep
   return Send(info, url, nullptr, 0, keepAlive, userAgent, nullptr);
 }
 
-int CHttpTransport::GetStatus(int* percent) const {
-  int code = 0;
-  uint32_t pct = 0;
+int CHttpTransport::GetStepStatus(uint32_t* percent) const {
   switch (m_nState) {
-    case kIdle:
-      code = 0;
-      break;
-    case kReady:
-      code = 1;
-      break;
-    case kConnecting:
-      code = 2;
-      break;
     case kSendingHeader:
-      code = 3;
-      break;
+      return 3;
     case kSendingBody:
-      code = 3;
-      pct = HttpPercent(m_nBuffered, m_nBodyLen);
-      break;
-    case kFirstReceive:
-    case kReadingHeader:
-      code = 4;
-      break;
+      *percent = Percent(m_nBuffered, m_nBodyLen);
+      return 3;
     case kReadingBody:
-      code = 4;
-      pct = HttpPercent(m_nBuffered, m_nResponseLen);
-      break;
+      *percent = Percent(m_nBuffered, m_nResponseLen);
+      return 4;
     case kChunkHeader:
     case kChunkData:
     case kChunkFooter:
-      code = 4;
-      pct = HttpPercent(m_nChunkedTotal, m_nResponseLen);
-      break;
+      *percent = Percent(m_nChunkedTotal, m_nResponseLen);
+      return 4;
     case kTrailer:
-      code = 4;
-      pct = 100;
-      break;
-    case kFinished:
-      code = 5;
-      pct = 100;
-      break;
-    case kDone:
-      code = 6;
-      pct = 100;
-      break;
-    default:
-      break;
+      *percent = 100;
+      return 4;
+    default:  // first receive, reading the header
+      return 4;
   }
-  if (percent != nullptr) *percent = static_cast<int>(pct);
-  return code;
-}
-
-uint8_t* CHttpTransport::DetachResponse() {
-  uint8_t* response = m_pResponse;
-  m_pResponse = nullptr;
-  m_nResponseLen = 0;
-  return response;
-}
-
-void CHttpTransport::ClearResponse() {
-  np_free(m_pResponse);
-  m_pResponse = nullptr;
-  m_nResponseLen = 0;
-}
-
-void CHttpTransport::Cancel() {
-  if (m_pSocket != nullptr) m_pSocket->Disconnect();
-  ResetForNextRequest();
 }
 
 void CHttpTransport::FreeChunks() {
@@ -223,40 +166,17 @@ void CHttpTransport::FreeChunks() {
 }
 
 void CHttpTransport::ResetForNextRequest() {
-  m_host.ReleaseMemory();
-  m_nPort = 0;
+  ResetShared();
   m_path.ReleaseMemory();
   m_header.ReleaseMemory();
   m_pBody = nullptr;
   m_nBodyLen = 0;
-  m_nIoTimeout = 0;
-  m_nConnectTimeout = 0;
-  m_bKeepAlive = 0;
-  ClearResponse();
   FreeChunks();
   m_nStatusCode = 0;
   m_bChunked = 0;
   m_nChunkedTotal = 0;
   m_buffer[0] = 0;
   m_nBuffered = 0;
-  m_nState = kIdle;
-  m_nError = 0;
-  m_nSocketError = 0;
-  m_bRequestSent = 0;
-}
-
-int CHttpTransport::AbortOnError(int code) {
-  if (code == 0) return 0;
-  if (m_nState == kFinished) return 0;
-  // Retries are safe only while no byte of the request can have left.
-  if (m_nState > kSendingHeader ||
-      (m_nState == kSendingHeader && m_pSocket != nullptr && m_pSocket->GetDataLen() > 0))
-    m_bRequestSent = 1;
-  m_nError = code;
-  m_nSocketError = m_pSocket != nullptr ? m_pSocket->GetSocketError() : 0;
-  if (m_pSocket != nullptr) m_pSocket->Disconnect();
-  m_nState = kFinished;
-  return 1;
 }
 
 void CHttpTransport::ReceiveMore() {
@@ -267,30 +187,7 @@ void CHttpTransport::ReceiveMore() {
 void CHttpTransport::ReceiveWhole() { ReceiveMore(); }
 
 void CHttpTransport::HandleUpdate(int elapsedMs) {
-  if (m_pSocket == nullptr) {
-    if (IsBusy() && m_nState != kFinished) AbortOnError(kErrNoMemory);
-    if (m_nState == kFinished) m_nState = kDone;
-    return;
-  }
-  m_pSocket->HandleUpdate(elapsedMs);
-  switch (m_nState) {
-    case kReady:
-      m_nState = kConnecting;
-      AbortOnError(m_pSocket->Connect(ICSocket::kProtocolTcp, m_host.m_pData, m_nPort,
-                                      static_cast<int>(m_nConnectTimeout)));
-      return;
-    case kFinished:
-      if (!(m_bKeepAlive != 0 && m_nError == 0)) m_pSocket->Disconnect();
-      m_nState = kDone;
-      return;
-    case kIdle:
-    case kDone:
-      return;
-    default:
-      break;
-  }
-  if (m_pSocket->IsBusy()) return;
-  if (AbortOnError(m_pSocket->GetError())) return;
+  if (!HandleSharedUpdate(elapsedMs)) return;
   switch (m_nState) {
     case kConnecting:
       m_nState = kSendingHeader;

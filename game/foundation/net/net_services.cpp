@@ -21,6 +21,23 @@ void* NetAllocRecords(uint32_t count, uint32_t available, uint32_t minWire, uint
   return np_calloc(static_cast<int>(*allocated), static_cast<int>(recordSize));
 }
 
+// A counted list of records into records and stored, each read by read(record),
+// which answers 0 or an error; kErrMalformed when the bytes left cannot hold
+// all count records.
+template <typename Record, typename Count, typename Read>
+int NetReadRecords(CArrayInputStream& in, uint32_t count, uint32_t minWire, Record*& records,
+                   Count& stored, Read read) {
+  uint32_t allocated = 0;
+  records = static_cast<Record*>(
+      NetAllocRecords(count, in.Available(), minWire, sizeof(Record), &allocated));
+  if (records == nullptr && allocated > 0) return CNetAPI::kErrNoMemory;
+  stored = static_cast<Count>(allocated);
+  int result = 0;
+  for (uint32_t i = 0; i < allocated && result == 0; ++i) result = read(records[i]);
+  if (result == 0 && allocated < count) result = CNetAPI::kErrMalformed;
+  return result;
+}
+
 // A data argument: a null pointer only with length 0, at most 65,535 bytes.
 bool NetDataArgumentOk(const uint8_t* data, int64_t length) {
   if (length < 0 || length > 0xFFFF) return false;
@@ -51,6 +68,25 @@ struct NetPayloadWriter {
   }
 };
 
+}  // namespace
+
+// BeginRequest's refusal first, then kErrBadArgument unless argsOk, then a
+// payload of exactly size bytes written by write and sent.
+template <typename Write>
+int CNetAPI::SendRequest(uint64_t size, ZjqRequest type, ZjqResponse expected, Write write,
+                         bool argsOk) {
+  int result = BeginRequest();
+  if (result != 0) return result;
+  if (!argsOk) return kErrBadArgument;
+  CArrayOutputStream out;
+  if ((result = AllocPayload(size, out)) != 0) return result;
+  NetPayloadWriter w{out};
+  write(w);
+  if (w.failed) return kErrMalformed;
+  return SendPayload(out, type, expected);
+}
+
+namespace {
 int NetReadRoomStatus(RoomStatusInfo& r, CArrayInputStream& in) {
   r.m_nFirst = in.ReadUInt32();
   uint16_t flags = in.ReadUInt16();
@@ -89,79 +125,57 @@ CNetGameData::~CNetGameData() {
 }
 
 int CNetGame::Join(uint32_t a, uint32_t b, uint8_t flag, uint8_t* data, int length) {
-  int result = BeginRequest();
-  if (result != 0) return result;
-  if (!NetDataArgumentOk(data, length)) return kErrBadArgument;
-  CArrayOutputStream out;
-  if ((result = AllocPayload(10 + static_cast<uint64_t>(length), out)) != 0) return result;
-  NetPayloadWriter w{out};
-  w.U32(b);
-  w.U32(a);
-  w.U8(flag != 0 ? 1 : 0);
-  w.U8(0);
-  w.Bytes(data, static_cast<uint32_t>(length));
-  if (w.failed) return kErrMalformed;
-  return SendPayload(out, 128, 128);
+  return SendRequest(
+      10 + static_cast<uint64_t>(length), 128, 128,
+      [&](NetPayloadWriter& w) {
+        w.U32(b);
+        w.U32(a);
+        w.U8(flag != 0 ? 1 : 0);
+        w.U8(0);
+        w.Bytes(data, static_cast<uint32_t>(length));
+      },
+      NetDataArgumentOk(data, length));
 }
 
 int CNetGame::BailOut(uint32_t a, uint32_t b) {
-  int result = BeginRequest();
-  if (result != 0) return result;
-  CArrayOutputStream out;
-  if ((result = AllocPayload(8, out)) != 0) return result;
-  NetPayloadWriter w{out};
-  w.U32(b);
-  w.U32(a);
-  if (w.failed) return kErrMalformed;
-  return SendPayload(out, 131, 131);
+  return SendRequest(8, 131, 131, [&](NetPayloadWriter& w) {
+    w.U32(b);
+    w.U32(a);
+  });
 }
 
 int CNetGame::GetRoomsStatus(uint32_t a, uint16_t b) {
-  int result = BeginRequest();
-  if (result != 0) return result;
-  CArrayOutputStream out;
-  if ((result = AllocPayload(7, out)) != 0) return result;
-  NetPayloadWriter w{out};
-  w.U32(a);
-  w.U16(b);
-  w.U8(0);
-  if (w.failed) return kErrMalformed;
-  return SendPayload(out, 135, 135);
+  return SendRequest(7, 135, 135, [&](NetPayloadWriter& w) {
+    w.U32(a);
+    w.U16(b);
+    w.U8(0);
+  });
 }
 
 int CNetGame::Post(uint32_t a, uint32_t b, uint32_t c, uint8_t* first, int firstLen,
                    uint8_t* second, int secondLen) {
-  int result = BeginRequest();
-  if (result != 0) return result;
-  if (!NetDataArgumentOk(first, firstLen) || !NetDataArgumentOk(second, secondLen))
-    return kErrBadArgument;
-  CArrayOutputStream out;
   uint64_t size = 17 + static_cast<uint64_t>(firstLen) + static_cast<uint64_t>(secondLen);
-  if ((result = AllocPayload(size, out)) != 0) return result;
-  NetPayloadWriter w{out};
-  w.U32(b);
-  w.U32(a);
-  w.U32(c);
-  w.U16(static_cast<uint32_t>(secondLen));
-  w.Bytes(second, static_cast<uint32_t>(secondLen));
-  w.U16(static_cast<uint32_t>(firstLen));
-  w.Bytes(first, static_cast<uint32_t>(firstLen));
-  w.U8(0);
-  if (w.failed) return kErrMalformed;
-  return SendPayload(out, 136, 136);
+  return SendRequest(
+      size, 136, 136,
+      [&](NetPayloadWriter& w) {
+        w.U32(b);
+        w.U32(a);
+        w.U32(c);
+        w.U16(static_cast<uint32_t>(secondLen));
+        w.Bytes(second, static_cast<uint32_t>(secondLen));
+        w.U16(static_cast<uint32_t>(firstLen));
+        w.Bytes(first, static_cast<uint32_t>(firstLen));
+        w.U8(0);
+      },
+      NetDataArgumentOk(first, firstLen) && NetDataArgumentOk(second, secondLen));
 }
 
 int CNetGame::Get(uint32_t a, uint32_t b) {
-  int result = BeginRequest();
-  if (result != 0) return result;
-  CArrayOutputStream out;
-  if ((result = AllocPayload(9, out)) != 0) return result;
-  NetPayloadWriter w{out};
-  w.U32(b);
-  w.U32(a);
-  w.U8(0);
-  if (w.failed) return kErrMalformed;
-  return SendPayload(out, 137, 137);
+  return SendRequest(9, 137, 137, [&](NetPayloadWriter& w) {
+    w.U32(b);
+    w.U32(a);
+    w.U8(0);
+  });
 }
 
 int CNetGame::ParseResponseData(CArrayInputStream& in) {
@@ -193,17 +207,8 @@ int CNetGame::ParseResponseData(CArrayInputStream& in) {
         break;
       }
       if (count > 0) {
-        uint32_t allocated = 0;
-        d.m_pRooms = static_cast<RoomStatusInfo*>(
-            NetAllocRecords(count, in.Available(), 14, sizeof(RoomStatusInfo), &allocated));
-        if (d.m_pRooms == nullptr && allocated > 0) {
-          result = kErrNoMemory;
-          break;
-        }
-        d.m_nRoomCount = static_cast<uint16_t>(allocated);
-        for (uint32_t i = 0; i < allocated && result == 0; ++i)
-          result = NetReadRoomStatus(d.m_pRooms[i], in);
-        if (result == 0 && allocated < count) result = kErrMalformed;
+        result = NetReadRecords(in, count, 14, d.m_pRooms, d.m_nRoomCount,
+                                [&](RoomStatusInfo& r) { return NetReadRoomStatus(r, in); });
       }
       if (result == 0) in.ReadUInt8();
       break;
@@ -240,71 +245,46 @@ CNetRoomData::~CNetRoomData() {
 }
 
 int CNetRoom::GetSummary(uint32_t a, uint32_t b, uint8_t flag) {
-  int result = BeginRequest();
-  if (result != 0) return result;
-  CArrayOutputStream out;
-  if ((result = AllocPayload(10, out)) != 0) return result;
-  NetPayloadWriter w{out};
-  w.U32(a);
-  w.U32(b);
-  w.U8(flag != 0 ? 1 : 0);
-  w.U8(0);
-  if (w.failed) return kErrMalformed;
-  return SendPayload(out, 117, 117);
+  return SendRequest(10, 117, 117, [&](NetPayloadWriter& w) {
+    w.U32(a);
+    w.U32(b);
+    w.U8(flag != 0 ? 1 : 0);
+    w.U8(0);
+  });
 }
 
 int CNetRoom::GetRoom(uint32_t a, uint32_t b, uint8_t f3, uint8_t f4, uint8_t f5) {
-  int result = BeginRequest();
-  if (result != 0) return result;
-  CArrayOutputStream out;
-  if ((result = AllocPayload(11, out)) != 0) return result;
-  NetPayloadWriter w{out};
-  w.U32(a);
-  w.U32(b);
-  w.U8((f3 != 0 ? 2 : 0) + (f4 != 0 ? 1 : 0));
-  w.U8(f5 != 0 ? 1 : 0);
-  w.U8(0);
-  if (w.failed) return kErrMalformed;
-  return SendPayload(out, 118, 0);
+  return SendRequest(11, 118, 0, [&](NetPayloadWriter& w) {
+    w.U32(a);
+    w.U32(b);
+    w.U8((f3 != 0 ? 2 : 0) + (f4 != 0 ? 1 : 0));
+    w.U8(f5 != 0 ? 1 : 0);
+    w.U8(0);
+  });
 }
 
 int CNetRoom::GetRoomTypes(uint32_t a) {
-  int result = BeginRequest();
-  if (result != 0) return result;
-  CArrayOutputStream out;
-  if ((result = AllocPayload(5, out)) != 0) return result;
-  NetPayloadWriter w{out};
-  w.U32(a);
-  w.U8(0);
-  if (w.failed) return kErrMalformed;
-  return SendPayload(out, 119, 119);
+  return SendRequest(5, 119, 119, [&](NetPayloadWriter& w) {
+    w.U32(a);
+    w.U8(0);
+  });
 }
 
 int CNetRoom::ExitRoom(uint32_t a, uint32_t b) {
-  int result = BeginRequest();
-  if (result != 0) return result;
-  CArrayOutputStream out;
-  if ((result = AllocPayload(9, out)) != 0) return result;
-  NetPayloadWriter w{out};
-  w.U32(a);
-  w.U32(b);
-  w.U8(0);
-  if (w.failed) return kErrMalformed;
-  return SendPayload(out, 120, 120);
+  return SendRequest(9, 120, 120, [&](NetPayloadWriter& w) {
+    w.U32(a);
+    w.U32(b);
+    w.U8(0);
+  });
 }
 
 int CNetRoom::GetRoomWithOpponent(uint32_t a, uint32_t b, uint32_t c) {
-  int result = BeginRequest();
-  if (result != 0) return result;
-  CArrayOutputStream out;
-  if ((result = AllocPayload(13, out)) != 0) return result;
-  NetPayloadWriter w{out};
-  w.U32(a);
-  w.U32(c);
-  w.U32(b);
-  w.U8(0);
-  if (w.failed) return kErrMalformed;
-  return SendPayload(out, 132, 0);
+  return SendRequest(13, 132, 0, [&](NetPayloadWriter& w) {
+    w.U32(a);
+    w.U32(c);
+    w.U32(b);
+    w.U8(0);
+  });
 }
 
 int CNetRoom::ParseResponseData(CArrayInputStream& in) {
@@ -318,24 +298,13 @@ int CNetRoom::ParseResponseData(CArrayInputStream& in) {
         result = kErrMalformed;
         break;
       }
-      uint32_t allocated = 0;
-      d.m_pSummaries = static_cast<RoomSummaryInfo*>(
-          NetAllocRecords(count, in.Available(), 8, sizeof(RoomSummaryInfo), &allocated));
-      if (d.m_pSummaries == nullptr && allocated > 0) {
-        result = kErrNoMemory;
-        break;
-      }
-      d.m_nCount = static_cast<uint16_t>(allocated);
-      for (uint32_t i = 0; i < allocated; ++i) {
-        d.m_pSummaries[i].m_nNumber = in.ReadUInt32();
-        d.m_pSummaries[i].m_nFirst = in.ReadUInt16();
-        d.m_pSummaries[i].m_nSecond = in.ReadUInt16();
-      }
-      if (allocated < count) {
-        result = kErrMalformed;
-        break;
-      }
-      in.ReadUInt8();
+      result = NetReadRecords(in, count, 8, d.m_pSummaries, d.m_nCount, [&](RoomSummaryInfo& r) {
+        r.m_nNumber = in.ReadUInt32();
+        r.m_nFirst = in.ReadUInt16();
+        r.m_nSecond = in.ReadUInt16();
+        return 0;
+      });
+      if (result == 0) in.ReadUInt8();
       break;
     }
     case 118:
@@ -350,20 +319,10 @@ int CNetRoom::ParseResponseData(CArrayInputStream& in) {
         result = kErrMalformed;
         break;
       }
-      uint32_t allocated = 0;
-      d.m_pTypes = static_cast<RoomTypeInfo*>(
-          NetAllocRecords(count, in.Available(), 6, sizeof(RoomTypeInfo), &allocated));
-      if (d.m_pTypes == nullptr && allocated > 0) {
-        result = kErrNoMemory;
-        break;
-      }
-      d.m_nCount = static_cast<uint16_t>(allocated);
-      for (uint32_t i = 0; i < allocated && result == 0; ++i) {
-        d.m_pTypes[i].m_nType = in.ReadInt32();
-        result = in.m_bError ? kErrMalformed
-                             : CVorlinkUtil::ParseJMUTFBlock(d.m_pTypes[i].m_pszName, in);
-      }
-      if (result == 0 && allocated < count) result = kErrMalformed;
+      result = NetReadRecords(in, count, 6, d.m_pTypes, d.m_nCount, [&](RoomTypeInfo& r) {
+        r.m_nType = in.ReadInt32();
+        return in.m_bError ? kErrMalformed : CVorlinkUtil::ParseJMUTFBlock(r.m_pszName, in);
+      });
       if (result == 0) in.ReadUInt8();
       break;
     }
@@ -397,111 +356,80 @@ CNetStatData::~CNetStatData() {
 }
 
 int CNetStat::GetSummary(uint32_t a) {
-  int result = BeginRequest();
-  if (result != 0) return result;
-  CArrayOutputStream out;
-  if ((result = AllocPayload(5, out)) != 0) return result;
-  NetPayloadWriter w{out};
-  w.U32(a);
-  w.U8(0);
-  if (w.failed) return kErrMalformed;
-  return SendPayload(out, 112, 112);
+  return SendRequest(5, 112, 112, [&](NetPayloadWriter& w) {
+    w.U32(a);
+    w.U8(0);
+  });
 }
 
 int CNetStat::SubmitScore(uint32_t a, uint32_t b, uint8_t* data, uint32_t length, uint8_t flag) {
-  int result = BeginRequest();
-  if (result != 0) return result;
-  if (!NetDataArgumentOk(data, length)) return kErrBadArgument;
-  CArrayOutputStream out;
-  if ((result = AllocPayload(10 + uint64_t{length}, out)) != 0) return result;
-  NetPayloadWriter w{out};
-  w.U32(b);
-  w.U32(a);
-  w.Bytes(data, length);
-  w.U8(0);
-  w.U8(flag != 0 ? 1 : 0);
-  if (w.failed) return kErrMalformed;
-  return SendPayload(out, 113, 113);
+  return SendRequest(
+      10 + uint64_t{length}, 113, 113,
+      [&](NetPayloadWriter& w) {
+        w.U32(b);
+        w.U32(a);
+        w.Bytes(data, length);
+        w.U8(0);
+        w.U8(flag != 0 ? 1 : 0);
+      },
+      NetDataArgumentOk(data, length));
 }
 
 int CNetStat::RegisterUser(const wchar_t* name, uint32_t number) {
-  int result = BeginRequest();
-  if (result != 0) return result;
   bool hasName = name != nullptr && name[0] != 0;
   uint64_t nameLen = hasName ? static_cast<uint64_t>(CUtf::GetUtfLen(name, 0x7FFFFFFF)) : 0;
-  // The item length byte holds the name's length plus 4.
-  if (nameLen > 251) return kErrBadArgument;
   uint64_t size = 2 + (number != 0 ? 6 : 0) + (hasName ? nameLen + 4 : 0);
-  CArrayOutputStream out;
-  if ((result = AllocPayload(size, out)) != 0) return result;
-  NetPayloadWriter w{out};
-  w.U16(static_cast<uint32_t>(size));
-  if (number != 0) {
-    w.U8(6);
-    w.U8(0);
-    w.U32(number);
-  }
-  if (hasName) {
-    w.U8(static_cast<uint32_t>(nameLen + 4));
-    w.U8(1);
-    out.WriteJMUtf(name);
-    w.failed |= out.m_bError != 0;
-  }
-  if (w.failed) return kErrMalformed;
-  return SendPayload(out, 114, 114);
+  return SendRequest(
+      size, 114, 114,
+      [&](NetPayloadWriter& w) {
+        w.U16(static_cast<uint32_t>(size));
+        if (number != 0) {
+          w.U8(6);
+          w.U8(0);
+          w.U32(number);
+        }
+        if (hasName) {
+          w.U8(static_cast<uint32_t>(nameLen + 4));
+          w.U8(1);
+          w.out.WriteJMUtf(name);
+          w.failed |= w.out.m_bError != 0;
+        }
+      },
+      // The item length byte holds the name's length plus 4.
+      nameLen <= 251);
 }
 
 int CNetStat::GetLeaderboard(uint8_t flag) {
-  int result = BeginRequest();
-  if (result != 0) return result;
-  CArrayOutputStream out;
-  if ((result = AllocPayload(1, out)) != 0) return result;
-  NetPayloadWriter w{out};
-  w.U8(flag != 0 ? 128 : 0);
-  if (w.failed) return kErrMalformed;
-  return SendPayload(out, 115, 115);
+  return SendRequest(1, 115, 115, [&](NetPayloadWriter& w) { w.U8(flag != 0 ? 128 : 0); });
 }
 
 int CNetStat::UpdateProfile(uint32_t a, uint8_t* data, uint32_t length) {
-  int result = BeginRequest();
-  if (result != 0) return result;
-  if (!NetDataArgumentOk(data, length)) return kErrBadArgument;
-  CArrayOutputStream out;
-  if ((result = AllocPayload(5 + uint64_t{length}, out)) != 0) return result;
-  NetPayloadWriter w{out};
-  w.U32(a);
-  w.Bytes(data, length);
-  w.U8(0);
-  if (w.failed) return kErrMalformed;
-  return SendPayload(out, 116, 113);
+  return SendRequest(
+      5 + uint64_t{length}, 116, 113,
+      [&](NetPayloadWriter& w) {
+        w.U32(a);
+        w.Bytes(data, length);
+        w.U8(0);
+      },
+      NetDataArgumentOk(data, length));
 }
 
 int CNetStat::GetBuddies(uint32_t a, eGetBuddyType kind, uint16_t c, uint16_t d) {
-  int result = BeginRequest();
-  if (result != 0) return result;
-  CArrayOutputStream out;
-  if ((result = AllocPayload(10, out)) != 0) return result;
-  NetPayloadWriter w{out};
-  w.U16((static_cast<uint32_t>(kind) & 3) << 14);
-  w.U32(a);
-  w.U16(c);
-  w.U16(d);
-  if (w.failed) return kErrMalformed;
-  return SendPayload(out, 133, 133);
+  return SendRequest(10, 133, 133, [&](NetPayloadWriter& w) {
+    w.U16((static_cast<uint32_t>(kind) & 3) << 14);
+    w.U32(a);
+    w.U16(c);
+    w.U16(d);
+  });
 }
 
 int CNetStat::SetBuddy(uint32_t a, uint32_t b, uint32_t c, uint8_t flag) {
-  int result = BeginRequest();
-  if (result != 0) return result;
-  CArrayOutputStream out;
-  if ((result = AllocPayload(14, out)) != 0) return result;
-  NetPayloadWriter w{out};
-  w.U16(flag != 0 ? 0x8000 : 0);
-  w.U32(a);
-  w.U32(b);
-  w.U32(c);
-  if (w.failed) return kErrMalformed;
-  return SendPayload(out, 134, 113);
+  return SendRequest(14, 134, 113, [&](NetPayloadWriter& w) {
+    w.U16(flag != 0 ? 0x8000 : 0);
+    w.U32(a);
+    w.U32(b);
+    w.U32(c);
+  });
 }
 
 int CNetStat::ParseResponseData(CArrayInputStream& in) {
@@ -526,17 +454,8 @@ int CNetStat::ParseResponseData(CArrayInputStream& in) {
         break;
       }
       if (count > 0) {
-        uint32_t allocated = 0;
-        d.m_pBuddies = static_cast<BuddyInfo*>(
-            NetAllocRecords(count, in.Available(), 10, sizeof(BuddyInfo), &allocated));
-        if (d.m_pBuddies == nullptr && allocated > 0) {
-          result = kErrNoMemory;
-          break;
-        }
-        d.m_nBuddyCount = static_cast<uint8_t>(allocated);
-        for (uint32_t i = 0; i < allocated && result == 0; ++i)
-          result = NetReadBuddy(d.m_pBuddies[i], in);
-        if (result == 0 && allocated < count) result = kErrMalformed;
+        result = NetReadRecords(in, count, 10, d.m_pBuddies, d.m_nBuddyCount,
+                                [&](BuddyInfo& b) { return NetReadBuddy(b, in); });
       }
       break;
     }
@@ -584,21 +503,18 @@ int CNetResourceData::GetSingleResourceInfo(tResourceType kind, uint8_t number, 
 }
 
 int CNetResource::GetResources(tResourceType kind, const uint8_t* numbers, int count) {
-  int result = BeginRequest();
-  if (result != 0) return result;
-  if (numbers == nullptr || count <= 0 || count > kMaxResources) return kErrBadArgument;
-  CArrayOutputStream out;
-  if ((result = AllocPayload(4 * static_cast<uint64_t>(count), out)) != 0) return result;
-  NetPayloadWriter w{out};
-  for (int i = 0; i < count; ++i) {
-    w.U8(0);
-    w.U8(kind);
-    w.U8(numbers[i]);
-    w.U8(numbers[i]);
-  }
-  if (w.failed) return kErrMalformed;
-  m_nAsked = count;
-  return SendPayload(out, 1, 1);
+  return SendRequest(
+      4 * static_cast<uint64_t>(count), 1, 1,
+      [&](NetPayloadWriter& w) {
+        for (int i = 0; i < count; ++i) {
+          w.U8(0);
+          w.U8(kind);
+          w.U8(numbers[i]);
+          w.U8(numbers[i]);
+        }
+        if (!w.failed) m_nAsked = count;
+      },
+      numbers != nullptr && count > 0 && count <= kMaxResources);
 }
 
 int CNetResource::ParseResponseData(CArrayInputStream& in) {

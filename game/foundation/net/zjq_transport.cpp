@@ -6,18 +6,14 @@
 #include "ICSocket.h"
 #include "np_mem.h"
 
-void* CZjqTransport::operator new(size_t size) noexcept {
-  return size > 0x7FFFFFFFu ? nullptr : np_malloc(static_cast<int>(size));
-}
-void CZjqTransport::operator delete(void* block) { np_free(block); }
+static_assert(CZjqTransport::kIdle == CSocketTransport::kStateIdle &&
+              CZjqTransport::kReady == CSocketTransport::kStateReady &&
+              CZjqTransport::kConnecting == CSocketTransport::kStateConnecting &&
+              CZjqTransport::kDone == CZjqTransport::kFinished + 1);
 
-CZjqTransport::CZjqTransport() { m_pSocket = ICSocket::CreateInstance(); }
+CZjqTransport::CZjqTransport() : CSocketTransport(kSending, kFinished, true) {}
 
-CZjqTransport::~CZjqTransport() {
-  Cancel();
-  delete m_pSocket;
-  m_pSocket = nullptr;
-}
+CZjqTransport::~CZjqTransport() { Cancel(); }
 
 int CZjqTransport::Send(const ZjqDeviceInfo& info, const char* url, uint8_t* packet,
                         uint32_t length, uint8_t keepAlive) {
@@ -35,91 +31,25 @@ int CZjqTransport::Send(const ZjqDeviceInfo& info, const char* url, uint8_t* pac
   return 0;
 }
 
-int CZjqTransport::GetStatus(int* percent) const {
-  int code = 0;
-  uint32_t pct = 0;
+int CZjqTransport::GetStepStatus(uint32_t* percent) const {
   switch (m_nState) {
-    case kReady:
-      code = 1;
-      break;
-    case kConnecting:
-      code = 2;
-      break;
     case kSending:
-      code = 3;
-      pct = m_nRequestLen == 0 ? 0
-                               : static_cast<uint32_t>(uint64_t{m_nReceived} * 100 / m_nRequestLen);
-      break;
-    case kReceivingHeader:
-      code = 4;
-      break;
+      *percent = Percent(m_nReceived, m_nRequestLen);
+      return 3;
     case kReceivingRest:
-      code = 4;
-      pct = m_nResponseLen == 0
-                ? 0
-                : static_cast<uint32_t>(uint64_t{m_nReceived} * 100 / m_nResponseLen);
-      break;
-    case kFinished:
-      code = 5;
-      pct = 100;
-      break;
-    case kDone:
-      code = 6;
-      pct = 100;
-      break;
+      *percent = Percent(m_nReceived, m_nResponseLen);
+      return 4;
     default:
-      break;
+      return 4;
   }
-  if (percent != nullptr) *percent = static_cast<int>(pct);
-  return code;
-}
-
-uint8_t* CZjqTransport::DetachResponse() {
-  uint8_t* response = m_pResponse;
-  m_pResponse = nullptr;
-  m_nResponseLen = 0;
-  return response;
-}
-
-void CZjqTransport::ClearResponse() {
-  np_free(m_pResponse);
-  m_pResponse = nullptr;
-  m_nResponseLen = 0;
-}
-
-void CZjqTransport::Cancel() {
-  if (m_pSocket != nullptr) m_pSocket->Disconnect();
-  ResetForNextRequest();
 }
 
 void CZjqTransport::ResetForNextRequest() {
-  m_host.ReleaseMemory();
-  m_nPort = 0;
-  m_nIoTimeout = 0;
-  m_nConnectTimeout = 0;
+  ResetShared();
   m_pRequest = nullptr;
   m_nRequestLen = 0;
-  m_bKeepAlive = 0;
   memset(m_header, 0, sizeof(m_header));
-  ClearResponse();
   m_nReceived = 0;
-  m_nState = kIdle;
-  m_nError = 0;
-  m_nSocketError = 0;
-  m_bRequestSent = 0;
-}
-
-int CZjqTransport::AbortOnError(int code) {
-  if (code == 0) return 0;
-  if (m_nState == kFinished) return 0;
-  if (m_nState > kSending ||
-      (m_nState == kSending && m_pSocket != nullptr && m_pSocket->GetDataLen() > 0))
-    m_bRequestSent = 1;
-  m_nError = code;
-  m_nSocketError = m_pSocket != nullptr ? m_pSocket->GetSocketError() : 0;
-  if (m_pSocket != nullptr) m_pSocket->Disconnect();
-  m_nState = kFinished;
-  return 1;
 }
 
 void CZjqTransport::ReceiveRest() {
@@ -133,30 +63,7 @@ void CZjqTransport::ReceiveRest() {
 }
 
 void CZjqTransport::HandleUpdate(int elapsedMs) {
-  if (m_pSocket == nullptr) {
-    if (IsBusy() && m_nState != kFinished) AbortOnError(2);
-    if (m_nState == kFinished) m_nState = kDone;
-    return;
-  }
-  m_pSocket->HandleUpdate(elapsedMs);
-  switch (m_nState) {
-    case kReady:
-      m_nState = kConnecting;
-      AbortOnError(m_pSocket->Connect(ICSocket::kProtocolTcp, m_host.m_pData, m_nPort,
-                                      static_cast<int>(m_nConnectTimeout)));
-      return;
-    case kFinished:
-      if (!(m_bKeepAlive != 0 && !m_pSocket->IsBusy() && m_nError == 0)) m_pSocket->Disconnect();
-      m_nState = kDone;
-      return;
-    case kIdle:
-    case kDone:
-      return;
-    default:
-      break;
-  }
-  if (m_pSocket->IsBusy()) return;
-  if (AbortOnError(m_pSocket->GetError())) return;
+  if (!HandleSharedUpdate(elapsedMs)) return;
   switch (m_nState) {
     case kConnecting:
       m_nState = kSending;

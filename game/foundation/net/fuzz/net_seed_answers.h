@@ -1,5 +1,6 @@
 // Well-formed response packets of every service, built field by field: the
-// fuzz target's seeds and the damaged-answer test's starting points.
+// fuzz target's seeds and the damaged-answer test's starting points; Answer
+// also builds the packet layer tests' responses.
 #ifndef VAYLO_NET_FUZZ_NET_SEED_ANSWERS_H
 #define VAYLO_NET_FUZZ_NET_SEED_ANSWERS_H
 

@@ -8,10 +8,9 @@
 #include <stdint.h>
 
 #include "CLinkList.h"
+#include "CSocketTransport.h"
 #include "CStrChar.h"
 #include "ZjqTypes.h"
-
-class ICSocket;
 
 // One received chunk of a chunked response, kept until the last one arrives.
 class CHttpDataChunk : public CLinkListNode {
@@ -27,7 +26,7 @@ class CHttpDataChunk : public CLinkListNode {
   uint32_t m_nFilled = 0;
 };
 
-class CHttpTransport {
+class CHttpTransport : public CSocketTransport {
  public:
   static constexpr const char* cszUserAgentDefault = "Zemra Native";
   static constexpr const char* cszContentTypeDefault = "application/octet-stream";
@@ -58,10 +57,7 @@ class CHttpTransport {
   };
 
   CHttpTransport();
-  virtual ~CHttpTransport();
-
-  static void* operator new(size_t size) noexcept;
-  static void operator delete(void* block);
+  ~CHttpTransport() override;
 
   // -1 while busy; 1 for a missing URL, or a URL, user agent or content type
   // that would break the request (a URL with a space or control character, a
@@ -73,26 +69,11 @@ class CHttpTransport {
            uint8_t keepAlive, const char* userAgent, const char* contentType);
   int Get(const ZjqDeviceInfo& info, const char* url, uint8_t keepAlive, const char* userAgent);
   void HandleUpdate(int elapsedMs);
-  bool IsBusy() const { return m_nState != kIdle && m_nState != kDone; }
-  int GetStatus(int* percent) const;
-  int GetError() const { return IsBusy() ? -1 : m_nError; }
-  int GetSocketError() const { return m_nSocketError; }
-  uint8_t* GetResponsePtr() const { return m_pResponse; }
-  uint32_t GetResponseLen() const { return m_nResponseLen; }
-  uint8_t* DetachResponse();
-  void ClearResponse();
-  void Cancel();
-  void ResetForNextRequest();
-  // Whether any byte of the request may have reached the peer.
-  bool RequestMayHaveArrived() const { return m_bRequestSent != 0; }
+  void ResetForNextRequest() override;
   uint32_t GetStatusCode() const { return m_nStatusCode; }
-  ICSocket* GetSocket() const { return m_pSocket; }
 
  private:
-  CHttpTransport(const CHttpTransport&) = delete;
-  CHttpTransport& operator=(const CHttpTransport&) = delete;
-
-  int AbortOnError(int code);
+  int GetStepStatus(uint32_t* percent) const override;
   void ReceiveMore();
   void ReceiveWhole();
   void ParseResponseHeader();
@@ -105,28 +86,16 @@ class CHttpTransport {
   int CreateResponseFromChunkedData();
   void FreeChunks();
 
-  ICSocket* m_pSocket = nullptr;
-  CStrChar m_host;
-  uint16_t m_nPort = 0;
   CStrChar m_path;
   CStrChar m_header;
-  uint32_t m_nIoTimeout = 0;
-  uint32_t m_nConnectTimeout = 0;
   uint8_t* m_pBody = nullptr;
   uint32_t m_nBodyLen = 0;
-  uint8_t m_bKeepAlive = 0;
-  uint8_t* m_pResponse = nullptr;
-  uint32_t m_nResponseLen = 0;
   uint32_t m_nStatusCode = 0;
   uint8_t m_bChunked = 0;
   CLinkList m_chunks;
   uint32_t m_nChunkedTotal = 0;
   char m_buffer[kBufferSize + 1];
   uint32_t m_nBuffered = 0;
-  uint32_t m_nState = kIdle;
-  int m_nError = 0;
-  int m_nSocketError = 0;
-  uint8_t m_bRequestSent = 0;
 };
 
 #endif  // VAYLO_CHTTPTRANSPORT_H

@@ -106,6 +106,11 @@ class CNetAPI {
   int AllocPayload(uint64_t size, CArrayOutputStream& out);
   // 5 unless out holds exactly the payload; else stores the types and sends.
   int SendPayload(CArrayOutputStream& out, ZjqRequest type, ZjqResponse expected);
+  // The three steps above with a payload written by write(NetPayloadWriter&):
+  // kErrBadArgument after BeginRequest unless argsOk; 5 when a write fails.
+  template <typename Write>
+  int SendRequest(uint64_t size, ZjqRequest type, ZjqResponse expected, Write write,
+                  bool argsOk = true);
 
   CVorlink* m_pVorlink = nullptr;
   char m_url[zjq::kUrlBufferSize];

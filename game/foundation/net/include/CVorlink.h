@@ -64,7 +64,7 @@ class CVorlinkUtil {
 
 // Raw packet transport: the packet written unchanged, the response read as a
 // 4-byte header that gives its size, then the rest.
-class CZjqTransport {
+class CZjqTransport : public CSocketTransport {
  public:
   enum State : uint32_t {
     kIdle = 0,
@@ -78,51 +78,22 @@ class CZjqTransport {
   };
 
   CZjqTransport();
-  virtual ~CZjqTransport();
-
-  static void* operator new(size_t size) noexcept;
-  static void operator delete(void* block);
+  ~CZjqTransport() override;
 
   // -1 busy, 1 missing URL or packet (or a port above 65,535), else 0.
   int Send(const ZjqDeviceInfo& info, const char* url, uint8_t* packet, uint32_t length,
            uint8_t keepAlive);
   void HandleUpdate(int elapsedMs);
-  bool IsBusy() const { return m_nState >= kReady && m_nState <= kFinished; }
-  int GetStatus(int* percent) const;
-  int GetError() const { return IsBusy() ? -1 : m_nError; }
-  int GetSocketError() const { return m_nSocketError; }
-  uint8_t* GetResponsePtr() const { return m_pResponse; }
-  uint32_t GetResponseLen() const { return m_nResponseLen; }
-  uint8_t* DetachResponse();
-  void ClearResponse();
-  void Cancel();
-  void ResetForNextRequest();
-  bool RequestMayHaveArrived() const { return m_bRequestSent != 0; }
-  ICSocket* GetSocket() const { return m_pSocket; }
+  void ResetForNextRequest() override;
 
  private:
-  CZjqTransport(const CZjqTransport&) = delete;
-  CZjqTransport& operator=(const CZjqTransport&) = delete;
-
-  int AbortOnError(int code);
+  int GetStepStatus(uint32_t* percent) const override;
   void ReceiveRest();
 
-  ICSocket* m_pSocket = nullptr;
-  CStrChar m_host;
-  uint16_t m_nPort = 0;
-  uint32_t m_nIoTimeout = 0;
-  uint32_t m_nConnectTimeout = 0;
   uint8_t* m_pRequest = nullptr;
   uint32_t m_nRequestLen = 0;
-  uint8_t m_bKeepAlive = 0;
   uint8_t m_header[4] = {0, 0, 0, 0};
-  uint8_t* m_pResponse = nullptr;
-  uint32_t m_nResponseLen = 0;
   uint32_t m_nReceived = 0;
-  uint32_t m_nState = kIdle;
-  int m_nError = 0;
-  int m_nSocketError = 0;
-  uint8_t m_bRequestSent = 0;
 };
 
 class CVorlink : public CSingleton {

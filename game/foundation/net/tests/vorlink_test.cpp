@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "../fuzz/net_seed_answers.h"
 #include "AppScope.h"
 #include "CApplet.h"
 #include "COutputStream.h"
@@ -72,17 +73,6 @@ ZjqDeviceInfo PacketDeviceInfo() {
 
 std::vector<uint8_t> Bytes(const std::string& s) { return {s.begin(), s.end()}; }
 
-// A response packet: version, header length 3 words, payload length, type.
-std::string ResponsePacket(uint8_t type, const std::string& payload) {
-  std::string p(6, '\0');
-  p[0] = 1;
-  p[1] = 3;
-  p[2] = static_cast<char>(payload.size() >> 8);
-  p[3] = static_cast<char>(payload.size());
-  p[4] = static_cast<char>(type);
-  return p + payload;
-}
-
 bool DriveVorlink(CVorlink& v, int elapsed = 0) {
   return Drive([&] { return !v.IsBusy(); }, [&] { v.HandleUpdate(elapsed); });
 }
@@ -109,12 +99,12 @@ TEST(Vorlink, PacketLayoutAndMacOverBothTransports) {
       if (protocol == kVorlinkHttp) {
         std::string request = c.ReadHttpRequest();
         c.Record(i, request.substr(request.find("\r\n\r\n") + 4));
-        std::string answer = ResponsePacket(0x10, "");
+        std::string answer = net_seeds::Answer(0x10, "");
         c.Write("HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(answer.size()) + "\r\n\r\n" +
                 answer);
       } else {
         c.Record(i, c.ReadPacket());
-        c.Write(ResponsePacket(0x10, ""));
+        c.Write(net_seeds::Answer(0x10, ""));
       }
     });
     CVorlink v;
@@ -157,14 +147,14 @@ TEST(Vorlink, ResponseChecks) {
     uint32_t expected;
     int error;
   } cases[] = {
-      {"6 bytes of type 0x10", ResponsePacket(0x10, ""), 0, 0},
-      {"server error type 0xF0", ResponsePacket(0xF0, ""), 0, 7},
-      {"80 when 87 is expected", ResponsePacket(80, ""), 87, 5},
-      {"the expected type", ResponsePacket(87, "x"), 87, 0},
+      {"6 bytes of type 0x10", net_seeds::Answer(0x10, ""), 0, 0},
+      {"server error type 0xF0", net_seeds::Answer(0xF0, ""), 0, 7},
+      {"80 when 87 is expected", net_seeds::Answer(80, ""), 87, 5},
+      {"the expected type", net_seeds::Answer(87, "x"), 87, 0},
       {"a size below its own header", std::string("\x01\x00\x00\x02", 4), 0, 5},
       {"a size of 4", std::string("\x01\x00\x00\x04", 4), 0, 5},
       {"fewer than 4 bytes, then closed", std::string("\x01\x03", 2), 0, 5},
-      {"cut short", ResponsePacket(0x10, "abcdef").substr(0, 9), 0, ICSocket::kErrNoSocket},
+      {"cut short", net_seeds::Answer(0x10, "abcdef").substr(0, 9), 0, ICSocket::kErrNoSocket},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
