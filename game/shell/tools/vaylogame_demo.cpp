@@ -3,7 +3,7 @@
 // stand in for the Java side, and a second of frames runs on a headless
 // GLES 1.x surface with a key press and a touch in between. The resource pack
 // goes to a temporary folder, removed at the end; it carries the stand-in M3G
-// kit's sample scene as the title world, which the game scene draws. The
+// kit's sample scene as the title world, which the flight game's title draws. The
 // last frame is saved as
 // game_last_frame.png and the library's debug log (every line at error
 // priority, as the game writes it) as game_library.log, both in the current
@@ -219,9 +219,8 @@ int main() {
     // The store folder with a generated resource pack, as Java names them; the pack carries the
     // sample scene of the stand-in M3G kit as the title world, which the game scene shows.
     packwriter::Pack pack = packwriter::SamplePack();
-    pack.entries.push_back(
-        packwriter::Entry{kTitleWorld & 0x7FFF, 0x374F8659, m3g::scenewriter::SampleScene(), 4,
-                          false, {}});
+    pack.entries.push_back(packwriter::Entry{
+        kTitleWorld & 0x7FFF, 0x374F8659, m3g::scenewriter::SampleScene(), 4, false, {}});
     ok = packwriter::WriteFile(dir.file("vaylo2.big"), packwriter::BuildPack(pack));
     link.initStoreDirPath(dir.path().c_str(), static_cast<int>(dir.path().size()));
     link.initResFileName("vaylo2.big", 10);
@@ -266,13 +265,23 @@ int main() {
   }
 
   // The scene fills the screen's height (camera aspect 1.5 on 800 x 480): the green quad in the
-  // middle, the red one to its left; keep the frame as a PNG.
+  // middle, the red one to its left, seen through the flight game's title fade, so each is told by
+  // its strongest channel; keep the frame as a PNG.
   const std::vector<uint8_t> pixels = gl.ReadPixels();
   auto rgbAt = [&](int x, int y) {
     const size_t at = (static_cast<size_t>(y) * kWidth + x) * 4;
     return pixels.size() > at + 2 ? (pixels[at] << 16 | pixels[at + 1] << 8 | pixels[at + 2]) : -1;
   };
-  const bool cleared = rgbAt(kWidth / 2, kHeight / 2) == 0x00FF00 && rgbAt(234, kHeight / 2) == 0xFF0000;
+  auto strongest = [&](int x, int y) {
+    const int c = rgbAt(x, y);
+    if (c < 0) return -1;
+    const int r = c >> 16, g = c >> 8 & 0xFF, b = c & 0xFF;
+    return r > g + 64 && r > b + 64   ? 0
+           : g > r + 64 && g > b + 64 ? 1
+           : b > r + 64 && b > g + 64 ? 2
+                                      : -1;
+  };
+  const bool cleared = strongest(kWidth / 2, kHeight / 2) == 1 && strongest(234, kHeight / 2) == 0;
   const std::string png = "game_last_frame.png";
   const bool saved = gl.SavePng(png);
   std::error_code ec;
