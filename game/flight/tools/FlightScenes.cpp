@@ -104,6 +104,75 @@ void AddOverlayImages(packwriter::Pack& pack, uint32_t first, uint32_t count) {
         packwriter::Entry{(first + i) & 0x7FFF, kSurfaceMime, description, 4, false, {}});
 }
 
+Bytes OpeningScene() {
+  const float eye[3] = {0, 0, 20};
+  const float origin[3] = {0, 0, 0};
+  sw::Scene scene;
+  scene.World(0x00400000, 0xFF102030, 0x00400002)
+      .Group(kOpeningNode, 0, origin)
+      .PerspectiveCamera(0x00400002, 0, eye, 60.0f, 1.5f, 1.0f, 100.0f)
+      .Track(kOpeningNode, Key("Anim_Opening"), 1.0f, 0, 0, kOpeningMs, false,
+             {{0, 0, 0, 0}, {kOpeningMs, 0, 5, 0}});
+  return scene.Build();
+}
+
+Bytes StillScene() {
+  const float eye[3] = {0, 0, 20};
+  sw::Scene scene;
+  scene.World(0x00400200, 0xFF000000, 0x00400202)
+      .PerspectiveCamera(0x00400202, 0, eye, 60.0f, 1.5f, 1.0f, 100.0f);
+  return scene.Build();
+}
+
+Bytes LoadingScene() {
+  const float eye[3] = {0, 0, 20};
+  const float origin[3] = {0, 0, 0};
+  sw::Scene scene;
+  scene.World(0x00400100, 0xFF000000, 0x00400102)
+      .Group(kLoadingTop, 0, origin)
+      .PerspectiveCamera(0x00400102, 0, eye, 60.0f, 1.5f, 1.0f, 100.0f)
+      .Group(0x00400011, kLoadingTop, origin)
+      .Group(0x00400012, kLoadingTop, origin)
+      .Group(kBarNode, kLoadingTop, origin)
+      .Group(kLoadingPanel, kLoadingTop, origin)
+      .Sprite(kLoadingSprite1, kLoadingTop, origin, 0)
+      .Sprite(kLoadingSprite0, kLoadingPanel, origin, 0)
+      .Track(kLoadingTop, Key("Anim_Loading"), 1.0f, 0, 0, kLoadingMs, false,
+             {{0, 0, 0, 0}, {kLoadingMs, 0, 0, 1}})
+      .Track(kBarNode, Key("Anim_Bar"), 1.0f, 0, 0, kBarMs, false,
+             {{0, 0, 0, 0}, {kBarMs, 100, 0, 0}});
+  return scene.Build();
+}
+
+void AddLoadingScreen(packwriter::Pack& pack) {
+  constexpr uint32_t kRaw = 0x374F8659, kKeysetMime = 0x69E5D35C;
+  pack.entries.push_back(packwriter::Entry{kOpeningScene & 0x7FFF, kRaw, OpeningScene(), 4, false, {}});
+  pack.entries.push_back(packwriter::Entry{kLoadingScene & 0x7FFF, kRaw, LoadingScene(), 4, false, {}});
+  pack.entries.push_back(packwriter::Entry{kStillScene & 0x7FFF, kRaw, StillScene(), 4, false, {}});
+  const std::string wav = sound_writer::Wav(sound_writer::Tone(441, 660.0));
+  pack.entries.push_back(
+      packwriter::Entry{kOpeningSound & 0x7FFF, 0xFD8A7754, Bytes(wav.begin(), wav.end()), 4, false, {}});
+  Bytes keys = {3, 0};
+  for (uint32_t k : {kOpeningScene, kLoadingScene, packwriter::sample::kRaw})
+    for (int i = 0; i < 4; ++i) keys.push_back(static_cast<uint8_t>(k >> (8 * i)));
+  pack.entries.push_back(packwriter::Entry{kIntroBank & 0x7FFF, kKeysetMime, keys, 4, false, {}});
+}
+
+void AddSizedOverlayImage(packwriter::Pack& pack, uint32_t id, uint32_t width, uint32_t height) {
+  constexpr uint32_t kPngMime = 0xB7178678, kSurfaceMime = 0xFC31810D;
+  const uint32_t png = 0x03007E00 + (id & 0xFF);
+  pack.entries.push_back(packwriter::Entry{png & 0x7FFF, kPngMime,
+                                           PlaceholderPng(width, height, 0x80FF40FF), 4, false, {}});
+  Bytes description;
+  for (uint32_t v : {6u, 0x0F4404u, 14u, png})
+    for (int i = 0; i < 4; ++i) description.push_back(static_cast<uint8_t>(v >> (8 * i)));
+  pack.entries.push_back(packwriter::Entry{id & 0x7FFF, kSurfaceMime, description, 4, false, {}});
+}
+
+void AddPopupImages(packwriter::Pack& pack) {
+  for (const ImageSize& image : kPopupImages) AddSizedOverlayImage(pack, image.id, image.width, image.height);
+}
+
 void AddFonts(packwriter::Pack& pack, const Bytes& face) {
   constexpr uint32_t kRaw = 0x374F8659;
   for (uint32_t id : {0x0300049Fu, 0x0300036Au, 0x030001D2u, 0x0300046Bu, 0x0300025Fu, 0x03000422u})

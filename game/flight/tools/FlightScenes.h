@@ -62,6 +62,35 @@ void AddOverlayImages(packwriter::Pack& pack, uint32_t first, uint32_t count);
 // The six game fonts' records (size 16, line spacing 2) and the TrueType face.
 void AddFonts(packwriter::Pack& pack, const Bytes& face);
 
+// The intro's loading scenes: an opening (one animation of kOpeningMs) and the
+// loading scene (animation 0 of kLoadingMs, animation 1 the kBarMs progress
+// bar; sprites at child 0 of child 3 of child 0 and child 4 of child 0).
+constexpr uint32_t kOpeningScene = 0x03000325;
+constexpr uint32_t kLoadingScene = 0x030003D8;
+constexpr uint32_t kOpeningMs = 3000, kLoadingMs = 2000, kBarMs = 1000;
+constexpr uint32_t kOpeningNode = 0x00400001;
+constexpr uint32_t kLoadingTop = 0x00400010;
+constexpr uint32_t kLoadingPanel = 0x00400013;
+constexpr uint32_t kLoadingSprite0 = 0x00400020;
+constexpr uint32_t kLoadingSprite1 = 0x00400021;
+constexpr uint32_t kBarNode = 0x00400030;
+constexpr uint32_t kOpeningSound = 0x09000388;
+// A bank of three resources (the two scenes and the sample raw block).
+constexpr uint32_t kIntroBank = 0x05000101;
+constexpr uint32_t kStillScene = 0x03000326;  // a world and camera, no animations
+Bytes OpeningScene();
+Bytes StillScene();
+Bytes LoadingScene();
+// The loading scenes, the opening's sound and the bank.
+void AddLoadingScreen(packwriter::Pack& pack);
+
+// Overlay images of the popups at known sizes (each its own PNG).
+constexpr ImageSize kPopupImages[] = {{1235, 200, 60}, {611, 400, 280}, {395, 300, 240},
+                                      {1095, 40, 40},  {1328, 24, 24},  {843, 24, 24},
+                                      {294, 30, 30}};
+void AddSizedOverlayImage(packwriter::Pack& pack, uint32_t id, uint32_t width, uint32_t height);
+void AddPopupImages(packwriter::Pack& pack);
+
 }  // namespace flightscenes
 
 #endif  // VAYLO_FLIGHT_FLIGHTSCENES_H
