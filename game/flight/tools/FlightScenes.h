@@ -85,7 +85,7 @@ Bytes LoadingScene();
 void AddLoadingScreen(packwriter::Pack& pack);
 
 // Overlay images of the popups at known sizes (each its own PNG).
-constexpr ImageSize kPopupImages[] = {{1235, 200, 60}, {611, 400, 280}, {395, 300, 240},
+constexpr ImageSize kPopupImages[] = {{1235, 200, 60}, {611, 400, 280}, {395, 240, 240},
                                       {1095, 40, 40},  {1328, 24, 24},  {843, 24, 24},
                                       {294, 30, 30}};
 void AddSizedOverlayImage(packwriter::Pack& pack, uint32_t id, uint32_t width, uint32_t height);
