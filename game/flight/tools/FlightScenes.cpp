@@ -158,6 +158,44 @@ void AddLoadingScreen(packwriter::Pack& pack) {
   pack.entries.push_back(packwriter::Entry{kIntroBank & 0x7FFF, kKeysetMime, keys, 4, false, {}});
 }
 
+Bytes FlockWorld() {
+  const float origin[3] = {0, 0, 0};
+  const float at[3] = {100, 0, 0};
+  auto v = [](float x, float y, float z) { return std::vector<float>{x, y, z}; };
+  struct Placed {
+    uint32_t id;
+    std::vector<float> t;
+  };
+  const Placed nodes[] = {{0x0d5151a1, v(10, 0, 0)},  {0x0098d848, v(13, 0, 1)},
+                          {0x10b32d36, v(-10, 0, 0)}, {0x0930ce40, v(0, 20, 0)},
+                          {0x20113981, v(1, 20, 0)}};
+  sw::Scene scene;
+  scene.World(0x00500000, 0xFF000000, 0).Group(kFlockNode, 0, at).Group(kFlockDecoration, 0, origin);
+  scene.Group(kCarryNode, 0, origin);
+  for (const Placed& n : nodes) scene.Group(n.id, kFlockNode, n.t.data());
+  scene.UserParameter(0x0d5151a1, 0x0eae06ae, "2")
+      .UserParameter(0x10b32d36, 0x0eae06ae, "1000")
+      .UserParameter(kFlockNode, 0x0eae06ae, "7")
+      .UserParameter(kFlockNode, 0x07744686, "VILLAGER")
+      .UserParameter(kFlockNode, 0x304fe1a4, "10000")
+      .UserParameter(kFlockNode, 0x2aa5f273, "200")
+      .UserParameter(kFlockNode, 0x3346b95e, "ACH_FLOCK");
+  return scene.Build();
+}
+
+Bytes VillagerModel() {
+  const float origin[3] = {0, 0, 0};
+  sw::Scene scene;
+  scene.World(0x00510000, 0xFF000000, 0).Group(0x00510001, 0, origin).Group(kMemberMarker, 0x00510001, origin);
+  return scene.Build();
+}
+
+void AddFlock(packwriter::Pack& pack) {
+  constexpr uint32_t kRaw = 0x374F8659;
+  pack.entries.push_back(packwriter::Entry{kFlockWorld & 0x7FFF, kRaw, FlockWorld(), 4, false, {}});
+  pack.entries.push_back(packwriter::Entry{kVillagerModel & 0x7FFF, kRaw, VillagerModel(), 4, false, {}});
+}
+
 void AddSizedOverlayImage(packwriter::Pack& pack, uint32_t id, uint32_t width, uint32_t height) {
   constexpr uint32_t kPngMime = 0xB7178678, kSurfaceMime = 0xFC31810D;
   const uint32_t png = 0x03007E00 + (id & 0xFF);

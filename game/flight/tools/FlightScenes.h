@@ -84,6 +84,21 @@ Bytes LoadingScene();
 // The loading scenes, the opening's sound and the bank.
 void AddLoadingScreen(packwriter::Pack& pack);
 
+// A flock in a world: the flock node at (100, 0, 0) with "VILLAGER" members,
+// reach 2 and window 100; area 1 at (10, 0, 0) of radius 3 and height 1 with
+// two members, area 2 at (-10, 0, 0) without an edge (radius 0) asking for
+// 1000 members; the drop point at (0, 20, 0) of radius 1; a decoration node,
+// a completion achievement, and a free carry-point node in the world.
+constexpr uint32_t kFlockWorld = 0x03000700;
+constexpr uint32_t kFlockNode = 0x00500001;
+constexpr uint32_t kFlockDecoration = 0x00500002;
+constexpr uint32_t kCarryNode = 0x00500010;
+constexpr uint32_t kVillagerModel = 0x0300035b;
+constexpr uint32_t kMemberMarker = 0x20f917d1;
+Bytes FlockWorld();
+Bytes VillagerModel();
+void AddFlock(packwriter::Pack& pack);
+
 // Overlay images of the popups at known sizes (each its own PNG).
 constexpr ImageSize kPopupImages[] = {{1235, 200, 60}, {611, 400, 280}, {395, 240, 240},
                                       {1095, 40, 40},  {1328, 24, 24},  {843, 24, 24},
