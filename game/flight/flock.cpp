@@ -79,7 +79,7 @@ void Flock::operator delete(void* block) { np_free(block); }
 
 int Flock::nextRandom() { return FernixGame::nextInt(&m_random); }
 
-Flock::Flock(FlockHost* host, m3g::IWorld* world, int level, m3g::INode* flockNode,
+Flock::Flock(ChallengeHost* host, m3g::IWorld* world, int level, m3g::INode* flockNode,
              m3g::INode* decoration)
     : m_host(host), m_world(world), m_level(level), m_flockNode(flockNode), m_decoration(decoration) {
   CSwerve* swerve = CSwerve::GetInstance();

@@ -18,10 +18,10 @@ class IWorld;
 class DataStorage;
 class UI;
 
-// What the flock takes from the glider and the controller.
-class FlockHost {
+// What flocks and timed challenges take from the glider and the controller.
+class ChallengeHost {
  public:
-  virtual ~FlockHost() {}
+  virtual ~ChallengeHost() {}
   // Glider event id with up to three values; the event's result (25: an
   // achievement awarded now).
   virtual int craftEvent(int id, int a, int b, int c) = 0;
@@ -31,6 +31,8 @@ class FlockHost {
   virtual UI* ui() = 0;
   // Controller event 11: a result banner (body owned by the caller).
   virtual void showResult(int headerText, const wchar_t* body, int image, int soundSlot) = 0;
+  // Controller event 13: closes any popup.
+  virtual void closePopup() = 0;
 };
 
 
@@ -61,7 +63,7 @@ class Flock {
     int32_t count = 0;
   };
 
-  Flock(FlockHost* host, m3g::IWorld* world, int level, m3g::INode* flockNode, m3g::INode* decoration);
+  Flock(ChallengeHost* host, m3g::IWorld* world, int level, m3g::INode* flockNode, m3g::INode* decoration);
   ~Flock();
   static void* operator new(size_t size) noexcept;
   static void operator delete(void* block);
@@ -103,7 +105,7 @@ class Flock {
   bool CarryPoint(m3g::INode* carryPoint, float out[3]);
   void Place(Member& m, const float at[3], float angle, float scale);
 
-  FlockHost* m_host;
+  ChallengeHost* m_host;
   m3g::IWorld* m_world;
   int32_t m_level;
   m3g::ITransform* m_transform = nullptr;

@@ -19,7 +19,7 @@ namespace flock_test {
 
 using namespace flightscenes;
 
-class Host : public FlockHost {
+class Host : public ChallengeHost {
  public:
   int craftEvent(int id, int a, int b, int c) override {
     events.push_back({id, a, b, c});
@@ -32,7 +32,8 @@ class Host : public FlockHost {
   void showResult(int header, const wchar_t*, int image, int sound) override {
     results.push_back({header, image, sound});
   }
-  int flight = 4, award = 0;
+  void closePopup() override { ++closed; }
+  int flight = 4, award = 0, closed = 0;
   DataStorage* store = nullptr;
   std::vector<std::vector<int>> events, results;
   std::vector<int> sounds;

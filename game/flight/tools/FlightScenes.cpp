@@ -171,7 +171,8 @@ Bytes FlockWorld() {
                           {0x20113981, v(1, 20, 0)}};
   sw::Scene scene;
   scene.World(0x00500000, 0xFF000000, 0).Group(kFlockNode, 0, at).Group(kFlockDecoration, 0, origin);
-  scene.Group(kCarryNode, 0, origin);
+  scene.Group(kCarryNode, 0, origin).Group(kChallengeNode, 0, origin);
+  scene.UserParameter(kChallengeNode, 0x19f138fd, "10").UserParameter(kChallengeNode, 0x10b44f3b, "slow_motion");
   for (const Placed& n : nodes) scene.Group(n.id, kFlockNode, n.t.data());
   scene.UserParameter(0x0d5151a1, 0x0eae06ae, "2")
       .UserParameter(0x10b32d36, 0x0eae06ae, "1000")

@@ -93,6 +93,8 @@ constexpr uint32_t kFlockWorld = 0x03000700;
 constexpr uint32_t kFlockNode = 0x00500001;
 constexpr uint32_t kFlockDecoration = 0x00500002;
 constexpr uint32_t kCarryNode = 0x00500010;
+// A timed-challenge group asking for 10 slow-motion items of type "slow_motion".
+constexpr uint32_t kChallengeNode = 0x00500020;
 constexpr uint32_t kVillagerModel = 0x0300035b;
 constexpr uint32_t kMemberMarker = 0x20f917d1;
 Bytes FlockWorld();
