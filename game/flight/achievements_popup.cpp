@@ -14,27 +14,27 @@
 
 namespace {
 
-constexpr int kTripCount = 19, kFlockCount = 4, kChallengeCount = 6;
-constexpr int kFlockTargets[kFlockCount] = {240000, 80000, 120000, 140000};
-constexpr int kFlockImages[kFlockCount][2] = {{1150, 994}, {1316, 721}, {680, 1276}, {727, 893}};
-constexpr int kFlockTitles[kFlockCount] = {0x21FF0345, 0x21FF0519, 0x21FF03F7, 0x21FF0305};
-constexpr int kFlockTexts[kFlockCount] = {0x21FF024D, 0x21FF01ED, 0x21FF02D6, 0x21FF014E};
-constexpr int kHeadings[5] = {0x21FF03C8, 0x21FF032C, 0x21FF0330, 0x21FF0448, 0x21FF037F};
-constexpr int kStatLabels[AchievementsPopup::kStatistics] = {
+constexpr int kAchTripCount = 19, kAchFlockCount = 4, kAchChallengeCount = 6;
+constexpr int kAchFlockTargets[kAchFlockCount] = {240000, 80000, 120000, 140000};
+constexpr int kAchFlockImages[kAchFlockCount][2] = {{1150, 994}, {1316, 721}, {680, 1276}, {727, 893}};
+constexpr int kAchFlockTitles[kAchFlockCount] = {0x21FF0345, 0x21FF0519, 0x21FF03F7, 0x21FF0305};
+constexpr int kAchFlockTexts[kAchFlockCount] = {0x21FF024D, 0x21FF01ED, 0x21FF02D6, 0x21FF014E};
+constexpr int kAchHeadings[5] = {0x21FF03C8, 0x21FF032C, 0x21FF0330, 0x21FF0448, 0x21FF037F};
+constexpr int kAchStatLabels[AchievementsPopup::kStatistics] = {
     0x21FF0426, 0x21FF034F, 0x21FF040A, 0x21FF018E, 0x21FF04F0, 0x21FF0264, 0x21FF03E0};
-constexpr int kCrystalImages[3] = {406, 285, 775};
-constexpr int kCrystalNames[3] = {0x21FF0312, 0x21FF020F, 0x21FF03EF};
+constexpr int kAchCrystalImages[3] = {406, 285, 775};
+constexpr int kAchCrystalNames[3] = {0x21FF0312, 0x21FF020F, 0x21FF03EF};
 constexpr int kAchDetailMs = 500;
 constexpr int kAchSlideSound = 5, kAchTapSound = 4;
 
-int Key(const char* format, int level, int trip) {
+int AchievementKey(const char* format, int level, int trip) {
   char name[48];
   snprintf(name, sizeof name, format, level, trip);
   return FernixGame::getHashKey(name);
 }
 
 // A float to int with the range clamped first.
-int ClampToInt(double v) {
+int AchievementClampToInt(double v) {
   if (!(v == v)) return 0;
   if (v >= 2147483647.0) return 2147483647;
   if (v <= -2147483648.0) return -2147483647 - 1;
@@ -50,7 +50,7 @@ void* AchievementsPopup::operator new(size_t size) noexcept {
 void AchievementsPopup::operator delete(void* block) { np_free(block); }
 
 AchievementsPopup::AchievementsPopup(PopupHost* host) : m_host(host) {
-  for (int i = 0; i < kStatistics; ++i) m_labels[i] = kStatLabels[i];
+  for (int i = 0; i < kStatistics; ++i) m_labels[i] = kAchStatLabels[i];
   BuildEntries();
   FormatStatistics();
   for (int c = 0; c < 3; ++c)
@@ -82,7 +82,7 @@ void AchievementsPopup::BuildEntries() {
     if (kind == 0) ++m_kind0Count;
     if (kind == 4) ++m_kind4Count;
   }
-  const int total = m_kind0Count + kTripCount + kFlockCount + kChallengeCount + m_kind4Count;
+  const int total = m_kind0Count + kAchTripCount + kAchFlockCount + kAchChallengeCount + m_kind4Count;
   m_entries = static_cast<Entry*>(np_malloc(static_cast<int>(sizeof(Entry)) * total));
   if (m_entries == nullptr) {
     if (ids != nullptr) np_free(ids);
@@ -114,38 +114,38 @@ void AchievementsPopup::BuildEntries() {
       e.group = kTrip;
       if (speed) {
         e.type = kSpeedTrip;
-        e.key = Key("level%d_trip_speed", level + 1, 0);
+        e.key = AchievementKey("level%d_trip_speed", level + 1, 0);
         const float stored = store != nullptr ? store->getFloat(e.key) : 0;
-        e.value = ClampToInt(static_cast<double>(stored) * 8 * 3600);
-        e.value2 = store != nullptr ? store->getInt(Key("level%d_trip_laps", level + 1, 0)) : 0;
+        e.value = AchievementClampToInt(static_cast<double>(stored) * 8 * 3600);
+        e.value2 = store != nullptr ? store->getInt(AchievementKey("level%d_trip_laps", level + 1, 0)) : 0;
         e.earned = stored > 0 ? 1 : 0;
       } else {
         e.type = kTimedTrip;
-        e.key = Key("level%d_trip%d", level + 1, trip + 1);
+        e.key = AchievementKey("level%d_trip%d", level + 1, trip + 1);
         e.value = store != nullptr ? store->getInt(e.key) : 0;
         e.earned = e.value != 0 && e.value <= e.target ? 1 : 0;
       }
       m_entries[n++] = e;
     }
-    if (level < kFlockCount) {
+    if (level < kAchFlockCount) {
       Entry e = {};
       e.type = kTimedTrip;
       e.group = kFlock;
-      e.key = Key("level%d_flock_time", level + 1, 0);
-      e.target = kFlockTargets[level];
-      e.image = kFlockImages[level][0];
-      e.lockedImage = kFlockImages[level][1];
-      e.title = kFlockTitles[level];
-      e.text = kFlockTexts[level];
+      e.key = AchievementKey("level%d_flock_time", level + 1, 0);
+      e.target = kAchFlockTargets[level];
+      e.image = kAchFlockImages[level][0];
+      e.lockedImage = kAchFlockImages[level][1];
+      e.title = kAchFlockTitles[level];
+      e.text = kAchFlockTexts[level];
       e.value = store != nullptr ? store->getInt(e.key) : 0;
       e.earned = e.value != 0 && e.value <= e.target ? 1 : 0;
       m_entries[n++] = e;
     }
-    if (level < kChallengeCount) {
+    if (level < kAchChallengeCount) {
       Entry e = {};
       e.type = kChallenge;
       e.group = kTimedChallenge;
-      e.key = Key("level%d_timed_challenge", level + 1, 0);
+      e.key = AchievementKey("level%d_timed_challenge", level + 1, 0);
       GameConfig::getTimedChallengeDetails(level, &e.image, &e.lockedImage, nullptr, &e.title, &e.text,
                                            nullptr, nullptr, nullptr, nullptr);
       e.value = store != nullptr ? store->getInt(e.key) : 0;
@@ -160,7 +160,7 @@ void AchievementsPopup::BuildEntries() {
 }
 
 void AchievementsPopup::FormatDistance(float value, wchar_t* out) const {
-  const int metres = ClampToInt(static_cast<double>(value) * 8);
+  const int metres = AchievementClampToInt(static_cast<double>(value) * 8);
   if (metres < 1000)
     swprintf(out, kValueChars, L"%d m", metres);
   else
@@ -179,7 +179,7 @@ void AchievementsPopup::FormatStatistics() {
   };
   FormatDistance(m_host != nullptr ? m_host->currentHeight() : 0, m_values[0]);
   FormatDistance(f(0x3BF86287), m_values[1]);
-  swprintf(m_values[2], kValueChars, L"%d km/h", ClampToInt(static_cast<double>(f(0x1B00D0DE)) * 28800));
+  swprintf(m_values[2], kValueChars, L"%d km/h", AchievementClampToInt(static_cast<double>(f(0x1B00D0DE)) * 28800));
   time(i(0x1DED15D9), m_values[3]);
   FormatDistance(f(0x2FF39BA3), m_values[4]);
   time(i(0x0C8BF14B), m_values[5]);
@@ -233,7 +233,7 @@ void AchievementsPopup::getUiOffsets() {
   m_closeY = m_bgH + m_k[9];
   const int perPage = m_columns * m_rows;
   const int perChallengePage = m_rows > 1 ? m_columns * (m_rows - 1) : m_columns;
-  const int challenges = kTripCount + kFlockCount + kChallengeCount;
+  const int challenges = kAchTripCount + kAchFlockCount + kAchChallengeCount;
   m_kind0Pages = (m_kind0Count + perPage - 1) / perPage;
   m_challengePages = (challenges + perChallengePage - 1) / perChallengePage;
   m_kind4Pages = (m_kind4Count + perPage - 1) / perPage;
@@ -250,7 +250,7 @@ void AchievementsPopup::dimensionsChanged() {
 bool AchievementsPopup::PageEntries(int page, int* first, int* count) const {
   const int perPage = m_columns * m_rows;
   const int perChallengePage = m_rows > 1 ? m_columns * (m_rows - 1) : m_columns;
-  const int challenges = kTripCount + kFlockCount + kChallengeCount;
+  const int challenges = kAchTripCount + kAchFlockCount + kAchChallengeCount;
   int start = 0, size = 0, per = perPage;
   if (page < m_kind0Pages) {
     start = page * perPage;
@@ -433,17 +433,17 @@ void AchievementsPopup::render() {
       group = 3;
     else if (m_page > m_kind0Pages)
       group = 2;
-    ui->paintText(kHeadings[group], 2, W / 2, m_arrowY + dy, -1, UI::kHCenter | UI::kVCenter, true);
+    ui->paintText(kAchHeadings[group], 2, W / 2, m_arrowY + dy, -1, UI::kHCenter | UI::kVCenter, true);
     if (group == 1) {
       int y = m_firstRowY + dy;
       ui->paintText(0x21FF0124, 3, W / 2, y, -1, UI::kHCenter | UI::kTop, true);
       for (int c = 0; c < 3; ++c) {
         const int x = W / 2 + (c - 1) * m_bgW / 3;
-        ui->paintImage(kCrystalImages[c], x, y + m_captionH * 2, UI::kHCenter | UI::kTop);
+        ui->paintImage(kAchCrystalImages[c], x, y + m_captionH * 2, UI::kHCenter | UI::kTop);
         wchar_t count[kValueChars];
         swprintf(count, kValueChars, L"%d / %d", m_crystals[c], m_crystalTotals[c]);
         ui->paintText(count, 3, x, y + m_captionH * 2 + m_cellH, -1, UI::kHCenter | UI::kTop, true);
-        ui->paintText(kCrystalNames[c], 5, x, y + m_captionH * 4 + m_cellH, -1, UI::kHCenter | UI::kTop,
+        ui->paintText(kAchCrystalNames[c], 5, x, y + m_captionH * 4 + m_cellH, -1, UI::kHCenter | UI::kTop,
                       true);
       }
       ui->paintText(0x21FF0450, 5, W / 2, bgTop + m_bgH - 2 * pitch, m_bgW * 7 / 10,

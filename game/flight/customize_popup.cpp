@@ -10,13 +10,13 @@
 
 namespace {
 
-constexpr int kStyleIds[CustomizePopup::kStyles - 1] = {
+constexpr int kCustomizeStyleIds[CustomizePopup::kStyles - 1] = {
     0x1344506A, 0x26CF23A2, 0x15FB8289, 0x1351ABF1, 0x22479631, 0x39DA312A, 0x3AAA560A, 0x2E0482A8,
     0x2AB4912A, 0x218B6F9B, 0x03911E3A, 0x3EA7F665, 0x107FC093, 0x27BD21D6, 0x0708B772};
-struct StyleRow {
+struct CustomizeStyleRow {
   int name, image, lockedText, text;
 };
-constexpr StyleRow kStyleRows[CustomizePopup::kStyles] = {
+constexpr CustomizeStyleRow kCustomizeStyleRows[CustomizePopup::kStyles] = {
     {0x21FF0457, 598, -1, 0x21FF0486},          {0x21FF0383, 342, 0x21FF030B, 0x21FF015E},
     {0x21FF0497, 751, 0x21FF03B6, 0x21FF01AC},  {0x21FF02E1, 403, 0x21FF0501, 0x21FF04A6},
     {0x21FF0412, 1109, 0x21FF025A, 0x21FF03EA}, {0x21FF0200, 871, 0x21FF0491, 0x21FF0197},
@@ -25,12 +25,12 @@ constexpr StyleRow kStyleRows[CustomizePopup::kStyles] = {
     {0x21FF01B6, 414, 0x21FF04AC, 0x21FF04AE},  {0x21FF03D9, 276, 0x21FF0287, 0x21FF0476},
     {0x21FF04DF, 1165, 0x21FF02A3, 0x21FF03A9}, {0x21FF02B7, 595, 0x21FF0117, 0x21FF025D},
     {0x21FF0243, 1066, 0x21FF0205, 0x21FF02E9}, {0x21FF03ED, 546, 0x21FF0247, 0x21FF03BF}};
-constexpr int kStyleBase = 100;  // cell items of styles: 100 + style
-constexpr int kStatImages[5] = {1033, 1036, 1037, 1038, 1039};
+constexpr int kCustomizeStyleBase = 100;  // cell items of styles: 100 + style
+constexpr int kCustomizeStatImages[5] = {1033, 1036, 1037, 1038, 1039};
 constexpr int kCustomizeDetailMs = 500;
 constexpr int kCustomizeTapSound = 4, kCustomizeSlideSound = 5;
 
-void WingTexts(int wing, int* icon, int* name, int* text, int* locked, int stats[6]) {
+void CustomizeWingTexts(int wing, int* icon, int* name, int* text, int* locked, int stats[6]) {
   int* sounds = nullptr;
   float attraction = 0, charge = 0;
   int model = 0, unlock = 0, ability = 0, capacity = 0;
@@ -60,7 +60,7 @@ CustomizePopup::CustomizePopup(PopupHost* host) : m_host(host) {
   }
   m_styleUnlocked[0] = 1;
   for (int s = 1; s < kStyles; ++s)
-    m_styleUnlocked[s] = store != nullptr && store->getBoolean(kStyleIds[s - 1]) ? 1 : 0;
+    m_styleUnlocked[s] = store != nullptr && store->getBoolean(kCustomizeStyleIds[s - 1]) ? 1 : 0;
   PlaceCells();
 }
 
@@ -121,7 +121,7 @@ int CustomizePopup::cellItem(int i) const {
     return wing < kWings ? wing : -1;
   }
   const int style = (m_page - m_wingPages) * perPage + i;
-  return style < kStyles ? kStyleBase + style : -1;
+  return style < kStyles ? kCustomizeStyleBase + style : -1;
 }
 
 void CustomizePopup::PlaceCells() {
@@ -134,7 +134,7 @@ void CustomizePopup::PlaceCells() {
 
 bool CustomizePopup::ItemUnlocked(int item) const {
   if (item >= 0 && item < kWings) return m_wingUnlocked[item] != 0;
-  if (item >= kStyleBase && item < kStyleBase + kStyles) return m_styleUnlocked[item - kStyleBase] != 0;
+  if (item >= kCustomizeStyleBase && item < kCustomizeStyleBase + kStyles) return m_styleUnlocked[item - kCustomizeStyleBase] != 0;
   return false;
 }
 
@@ -242,7 +242,7 @@ void CustomizePopup::onPointerReleased(int x, int y) {
       if (FernixGame::abs(x - m_cellX[i]) + FernixGame::abs(y - m_cellY[i]) >= m_k[15] / 2) continue;
       m_selected = item;
       m_selectedCell = i;
-      const bool wing = item < kStyleBase;
+      const bool wing = item < kCustomizeStyleBase;
       if (!ItemUnlocked(item)) {
         m_host->playSound(kCustomizeTapSound);
         m_timer = kCustomizeDetailMs;
@@ -251,9 +251,9 @@ void CustomizePopup::onPointerReleased(int x, int y) {
       }
       m_pending = 1;
       m_pendingWing = wing ? item : -1;
-      m_pendingStyle = wing ? -1 : item - kStyleBase;
+      m_pendingStyle = wing ? -1 : item - kCustomizeStyleBase;
       const int current = wing ? m_host->craftWing() : m_host->craftStyle();
-      const int index = wing ? item : item - kStyleBase;
+      const int index = wing ? item : item - kCustomizeStyleBase;
       m_ready = index == 0 || index == current ? 1 : 0;
       return;
     }
@@ -292,29 +292,29 @@ void CustomizePopup::onPointerReleased(int x, int y) {
 int CustomizePopup::detailText() const {
   if (m_selected < 0) return -1;
   const bool unlocked = ItemUnlocked(m_selected);
-  if (m_selected < kStyleBase) {
+  if (m_selected < kCustomizeStyleBase) {
     int icon = 0, name = 0, text = -1, locked = -1, stats[6] = {};
-    WingTexts(m_selected, &icon, &name, &text, &locked, stats);
+    CustomizeWingTexts(m_selected, &icon, &name, &text, &locked, stats);
     return unlocked ? text : locked;
   }
-  const StyleRow& row = kStyleRows[m_selected - kStyleBase];
+  const CustomizeStyleRow& row = kCustomizeStyleRows[m_selected - kCustomizeStyleBase];
   return unlocked ? row.text : row.lockedText;
 }
 
 bool CustomizePopup::showsStatBars() const {
-  return (m_state == kWingShown) && m_selected >= 0 && m_selected < kStyleBase &&
+  return (m_state == kWingShown) && m_selected >= 0 && m_selected < kCustomizeStyleBase &&
          ItemUnlocked(m_selected);
 }
 
 void CustomizePopup::DrawItem(int item, int x, int y) {
   UI* ui = m_host->ui();
   int image = kLockedImage, name = -1;
-  if (item < kStyleBase) {
+  if (item < kCustomizeStyleBase) {
     int icon = 0, text = 0, locked = 0, stats[6] = {};
-    WingTexts(item, &icon, &name, &text, &locked, stats);
+    CustomizeWingTexts(item, &icon, &name, &text, &locked, stats);
     if (ItemUnlocked(item)) image = icon;
   } else {
-    const StyleRow& row = kStyleRows[item - kStyleBase];
+    const CustomizeStyleRow& row = kCustomizeStyleRows[item - kCustomizeStyleBase];
     name = row.name;
     if (ItemUnlocked(item)) image = row.image;
   }
@@ -346,7 +346,7 @@ void CustomizePopup::render() {
       if (item < 0) continue;
       DrawItem(item, m_cellX[i], m_cellY[i] + off);
       const bool pendingHere =
-          m_pending != 0 && (item == m_pendingWing || item == kStyleBase + m_pendingStyle);
+          m_pending != 0 && (item == m_pendingWing || item == kCustomizeStyleBase + m_pendingStyle);
       if (pendingHere) {
         ui->paintText(kLoadingText, 5, m_cellX[i], m_cellY[i] + off, -1, UI::kHCenter | UI::kVCenter,
                       true);
@@ -377,10 +377,10 @@ void CustomizePopup::render() {
   ui->paintText(0x21FF0177, 4, m_backX, m_backY + off, -1, UI::kHCenter | UI::kVCenter, true);
   if (showsStatBars()) {
     int icon = 0, name = 0, t0 = 0, t1 = 0, stats[6] = {};
-    WingTexts(m_selected, &icon, &name, &t0, &t1, stats);
+    CustomizeWingTexts(m_selected, &icon, &name, &t0, &t1, stats);
     for (int i = 0; i < 6; ++i) {
       const int level = stats[i] < 0 ? 0 : (stats[i] > 4 ? 4 : stats[i]);
-      ui->paintImage(kStatImages[level], m_k[11] + i * m_k[13], H - m_k[12] + off,
+      ui->paintImage(kCustomizeStatImages[level], m_k[11] + i * m_k[13], H - m_k[12] + off,
                      UI::kHCenter | UI::kBottom);
     }
     ui->paintImage(532, m_k[9], H - m_k[10], UI::kLeft | UI::kBottom);

@@ -15,31 +15,31 @@
 
 namespace {
 
-constexpr int32_t kAreaCentres[Flock::kMaxAreas] = {0x0d5151a1, 0x10b32d36, 0x3b257595, 0x3901e7a0,
+constexpr int32_t kFlockAreaCentres[Flock::kMaxAreas] = {0x0d5151a1, 0x10b32d36, 0x3b257595, 0x3901e7a0,
                                                    0x12d6bb2b};
-constexpr int32_t kAreaEdges[Flock::kMaxAreas] = {0x0098d848, 0x375b3661, 0x147d6c6a, 0x1fa9f0cb,
+constexpr int32_t kFlockAreaEdges[Flock::kMaxAreas] = {0x0098d848, 0x375b3661, 0x147d6c6a, 0x1fa9f0cb,
                                                  0x2c2eb200};
-constexpr int32_t kDropCentre = 0x0930ce40, kDropEdge = 0x20113981;
-constexpr int32_t kMarkerId = 0x20f917d1;
-constexpr int32_t kCountParam = 0x0eae06ae, kTypeParam = 0x07744686;
-constexpr int32_t kWindowParam = 0x304fe1a4, kReachParam = 0x2aa5f273, kScaleParam = 0x0c3dc677;
-constexpr int32_t kAchievementParam = 0x3346b95e, kAnimationParam = 0x029f4d71;
-constexpr int kPickUpMs = 1000, kDeliverMs = 750, kFlockSound = 7;
+constexpr int32_t kFlockDropCentre = 0x0930ce40, kFlockDropEdge = 0x20113981;
+constexpr int32_t kFlockMarkerId = 0x20f917d1;
+constexpr int32_t kFlockCountParam = 0x0eae06ae, kFlockTypeParam = 0x07744686;
+constexpr int32_t kFlockWindowParam = 0x304fe1a4, kFlockReachParam = 0x2aa5f273, kFlockScaleParam = 0x0c3dc677;
+constexpr int32_t kFlockAchievementParam = 0x3346b95e, kFlockAnimationParam = 0x029f4d71;
+constexpr int kFlockPickUpMs = 1000, kFlockDeliverMs = 750, kFlockSound = 7;
 // Tries of the horizontal offset before it falls back to the centre.
-constexpr int kOffsetTries = 64;
+constexpr int kFlockOffsetTries = 64;
 
-struct MemberType {
+struct FlockMemberType {
   const char* name;
   uint32_t model;
   int weight;
   int counter;
 };
-constexpr MemberType kTypes[] = {{"VILLAGER", 0x0300035b, 2, 0x424},
+constexpr FlockMemberType kFlockTypes[] = {{"VILLAGER", 0x0300035b, 2, 0x424},
                                  {"SPORE", 0x030003a7, 1, 0x52e},
                                  {"SNOWBALL", 0x03000218, 2, 0x20b},
                                  {"GEAR", 0x0300022e, 3, -1}};
 
-m3g::INode* FindNode(m3g::INode* in, int32_t id) {
+m3g::INode* FlockFindNode(m3g::INode* in, int32_t id) {
   if (in == nullptr) return nullptr;
   m3g::IObject3D* o = in->find(id);
   if (o == nullptr) return nullptr;
@@ -49,13 +49,13 @@ m3g::INode* FindNode(m3g::INode* in, int32_t id) {
   return static_cast<m3g::INode*>(node);
 }
 
-bool Translation(m3g::INode* n, float out[3]) {
+bool FlockTranslation(m3g::INode* n, float out[3]) {
   if (n == nullptr) return false;
   n->getTranslation(out);
   return true;
 }
 
-int StringKey(m3g::INode* node, int32_t id) {
+int FlockStringKey(m3g::INode* node, int32_t id) {
   char* text = FernixGame::getUserParameter(node, id);
   if (text == nullptr) return 0;
   const int key = FernixGame::getHashKey(text);
@@ -63,11 +63,11 @@ int StringKey(m3g::INode* node, int32_t id) {
   return key;
 }
 
-bool Within(const float a[3], const float b[3], float d) {
+bool FlockWithin(const float a[3], const float b[3], float d) {
   return fabsf(a[0] - b[0]) <= d && fabsf(a[1] - b[1]) <= d && fabsf(a[2] - b[2]) <= d;
 }
 
-int ClampCount(int n) { return n < 0 ? 0 : (n > Flock::kMaxMembers ? Flock::kMaxMembers : n); }
+int FlockClampCount(int n) { return n < 0 ? 0 : (n > Flock::kMaxMembers ? Flock::kMaxMembers : n); }
 
 }  // namespace
 
@@ -93,32 +93,32 @@ Flock::Flock(ChallengeHost* host, m3g::IWorld* world, int level, m3g::INode* flo
   snprintf(name, sizeof name, "level%d_flock_time", level + 1);
   m_bestKey = FernixGame::getHashKey(name);
   if (flockNode == nullptr) return;
-  Translation(flockNode, m_origin);
+  FlockTranslation(flockNode, m_origin);
   int total = 0;
   for (int a = 0; a < kMaxAreas; ++a) {
-    m3g::INode* centre = FindNode(flockNode, kAreaCentres[a]);
+    m3g::INode* centre = FlockFindNode(flockNode, kFlockAreaCentres[a]);
     if (centre == nullptr) continue;
     Area& area = m_areas[m_areaCount++];
-    Translation(centre, area.centre);
+    FlockTranslation(centre, area.centre);
     for (int k = 0; k < 3; ++k) area.centre[k] += m_origin[k];
-    if (m3g::INode* edge = FindNode(flockNode, kAreaEdges[a])) {
+    if (m3g::INode* edge = FlockFindNode(flockNode, kFlockAreaEdges[a])) {
       float e[3];
-      Translation(edge, e);
+      FlockTranslation(edge, e);
       for (int k = 0; k < 3; ++k) e[k] += m_origin[k];
       area.radius = hypotf(e[0] - area.centre[0], e[1] - area.centre[1]);
       area.height = e[2] - area.centre[2];
       edge->Release();
     }
-    area.count = ClampCount(FernixGame::getUserParameterInt(centre, kCountParam));
+    area.count = FlockClampCount(FernixGame::getUserParameterInt(centre, kFlockCountParam));
     total += area.count;
     centre->Release();
   }
-  if (m3g::INode* drop = FindNode(flockNode, kDropCentre)) {
-    Translation(drop, m_drop.centre);
+  if (m3g::INode* drop = FlockFindNode(flockNode, kFlockDropCentre)) {
+    FlockTranslation(drop, m_drop.centre);
     for (int k = 0; k < 3; ++k) m_drop.centre[k] += m_origin[k];
-    if (m3g::INode* edge = FindNode(flockNode, kDropEdge)) {
+    if (m3g::INode* edge = FlockFindNode(flockNode, kFlockDropEdge)) {
       float e[3];
-      Translation(edge, e);
+      FlockTranslation(edge, e);
       for (int k = 0; k < 3; ++k) e[k] += m_origin[k];
       m_drop.radius = hypotf(e[0] - m_drop.centre[0], e[1] - m_drop.centre[1]);
       m_drop.height = e[2] - m_drop.centre[2];
@@ -126,23 +126,23 @@ Flock::Flock(ChallengeHost* host, m3g::IWorld* world, int level, m3g::INode* flo
     }
     drop->Release();
   }
-  m_window = FernixGame::getUserParameterFloat(flockNode, kWindowParam) / 100;
-  m_reach = FernixGame::getUserParameterFloat(flockNode, kReachParam) / 100;
-  m_carriedScale = FernixGame::getUserParameterFloat(flockNode, kScaleParam);
+  m_window = FernixGame::getUserParameterFloat(flockNode, kFlockWindowParam) / 100;
+  m_reach = FernixGame::getUserParameterFloat(flockNode, kFlockReachParam) / 100;
+  m_carriedScale = FernixGame::getUserParameterFloat(flockNode, kFlockScaleParam);
   if (m_carriedScale == 0) m_carriedScale = 0.66f;
-  m_memberCount = ClampCount(m_areaCount == 1 ? FernixGame::getUserParameterInt(flockNode, kCountParam)
+  m_memberCount = FlockClampCount(m_areaCount == 1 ? FernixGame::getUserParameterInt(flockNode, kFlockCountParam)
                                               : total);
   if (m_areaCount == 0) m_memberCount = 0;
-  MemberType type = {"", 0x0300035b, 2, -1};
-  if (char* text = FernixGame::getUserParameter(flockNode, kTypeParam)) {
-    for (const MemberType& t : kTypes)
+  FlockMemberType type = {"", 0x0300035b, 2, -1};
+  if (char* text = FernixGame::getUserParameter(flockNode, kFlockTypeParam)) {
+    for (const FlockMemberType& t : kFlockTypes)
       if (strcmp(text, t.name) == 0) type = t;
     np_free(text);
   }
   m_weight = type.weight;
   m_counterImage = type.counter;
-  m_achievement = StringKey(flockNode, kAchievementParam);
-  m_animation = StringKey(flockNode, kAnimationParam);
+  m_achievement = FlockStringKey(flockNode, kFlockAchievementParam);
+  m_animation = FlockStringKey(flockNode, kFlockAnimationParam);
   void* group = nullptr;
   if (flockNode->QueryInterface(m3g::kTypeGroup, &group) != 0) group = nullptr;
   m_members = m_memberCount > 0
@@ -180,7 +180,7 @@ Flock::Flock(ChallengeHost* host, m3g::IWorld* world, int level, m3g::INode* flo
         m.model = static_cast<m3g::INode*>(n);
       if (copy != nullptr) copy->Release();
     }
-    m.marker = FindNode(m.model, kMarkerId);
+    m.marker = FlockFindNode(m.model, kFlockMarkerId);
     if (m.model != nullptr && group != nullptr) static_cast<m3g::IGroup*>(group)->addChild(m.model);
     m.state = kFree;
     m.animationMs = FernixGame::abs(nextRandom()) % 5000;
@@ -226,7 +226,7 @@ void Flock::RandomOffset(float radius, float height, float out[3]) {
   // A range below a hundredth gives no offset (no remainder by 0).
   const int range = radius > 0 && radius < 2e7f ? static_cast<int>(radius * 100) : 0;
   if (range > 0) {
-    for (int t = 0; t < kOffsetTries; ++t) {
+    for (int t = 0; t < kFlockOffsetTries; ++t) {
       const float dx = static_cast<float>(nextRandom() % range) / 100;
       const float dy = static_cast<float>(nextRandom() % range) / 100;
       if (hypotf(dx, dy) <= radius) {
@@ -318,10 +318,10 @@ void Flock::update(int ms, swvVector3D glider, m3g::INode* carryPoint, float hea
       Place(m, m.position, angle, m_carriedScale);
       float world[3];
       memberWorldPosition(i, world);
-      if (Within(world, m_drop.centre, reach)) {
+      if (FlockWithin(world, m_drop.centre, reach)) {
         m.state = kDelivering;
         if (m_host != nullptr) m_host->playSound(kFlockSound);
-        m_timer = kDeliverMs;
+        m_timer = kFlockDeliverMs;
         m.heading = angle;
       }
     } else if (m.state == kDelivering) {
@@ -342,7 +342,7 @@ void Flock::update(int ms, swvVector3D glider, m3g::INode* carryPoint, float hea
         else if (m_counterImage != -1 && m_host != nullptr)
           m_host->craftEvent(10, m_counterImage, delivered, m_memberCount);
       } else {
-        const float f = static_cast<float>(m_timer) / kDeliverMs;
+        const float f = static_cast<float>(m_timer) / kFlockDeliverMs;
         float at[3];
         for (int k = 0; k < 3; ++k) at[k] = end[k] + f * (carry[k] - end[k]);
         Place(m, at, m.heading, 1 - (1 - m_carriedScale) * f);
@@ -362,7 +362,7 @@ void Flock::update(int ms, swvVector3D glider, m3g::INode* carryPoint, float hea
         }
       } else {
         // Pulled towards the carry point for the whole second, wherever it goes.
-        const float f = 1 - static_cast<float>(m_timer) / kPickUpMs;
+        const float f = 1 - static_cast<float>(m_timer) / kFlockPickUpMs;
         float at[3];
         for (int k = 0; k < 3; ++k) at[k] = m.position[k] + f * (carry[k] - m.position[k]);
         float turn = angle - m.heading;
@@ -386,11 +386,11 @@ void Flock::update(int ms, swvVector3D glider, m3g::INode* carryPoint, float hea
       }
       float world[3];
       memberWorldPosition(i, world);
-      if (m.state == kFree && m_running != 0 && flying && m_carried < 0 && Within(world, g, reach)) {
+      if (m.state == kFree && m_running != 0 && flying && m_carried < 0 && FlockWithin(world, g, reach)) {
         const float d = FernixGame::getMagnitude(world[0] - g[0], world[1] - g[1], world[2] - g[2]);
         if (candidate < 0 || d < nearest) candidate = i, nearest = d;
       }
-      if (m.model != nullptr) m.model->setRenderingEnable(Within(world, g, m_window) ? 1 : 0);
+      if (m.model != nullptr) m.model->setRenderingEnable(FlockWithin(world, g, m_window) ? 1 : 0);
     }
     m.animationMs += ms;
     if (m.model != nullptr) m.model->animate(m.animationMs);
@@ -400,7 +400,7 @@ void Flock::update(int ms, swvVector3D glider, m3g::INode* carryPoint, float hea
     m.state = kPickingUp;
     if (m_host != nullptr) m_host->playSound(kFlockSound);
     if (m.marker != nullptr) m.marker->setRenderingEnable(0);
-    m_timer = kPickUpMs;
+    m_timer = kFlockPickUpMs;
     m_carried = candidate;
     m.animationMs = 0;
   }

@@ -7,8 +7,8 @@
 
 namespace {
 
-constexpr float kSlidePerMs = 0.1f;
-constexpr int kSlideSound = 6;
+constexpr float kInfoSlidePerMs = 0.1f;
+constexpr int kInfoSlideSound = 6;
 
 }  // namespace
 
@@ -104,9 +104,9 @@ void InfoPopup::update(int ms) {
       if (m_delay > 0 || (m_host != nullptr && !m_host->fadeClear())) break;
       if (m_stepStarted == 0) {
         m_stepStarted = 1;
-        if (m_host != nullptr) m_host->playSound(kSlideSound);
+        if (m_host != nullptr) m_host->playSound(kInfoSlideSound);
       }
-      m_y += kSlidePerMs * static_cast<float>(ms);
+      m_y += kInfoSlidePerMs * static_cast<float>(ms);
       if (m_y > 0) {
         m_y = 0;
         if (m_shown.soundSlot >= 0 && m_host != nullptr) m_host->playSound(m_shown.soundSlot);
@@ -123,9 +123,9 @@ void InfoPopup::update(int ms) {
     case kSlidingOut:
       if (m_stepStarted == 0) {
         m_stepStarted = 1;
-        if (m_host != nullptr) m_host->playSound(kSlideSound);
+        if (m_host != nullptr) m_host->playSound(kInfoSlideSound);
       }
-      m_y -= kSlidePerMs * static_cast<float>(ms);
+      m_y -= kInfoSlidePerMs * static_cast<float>(ms);
       if (m_y < static_cast<float>(-m_bgH)) {
         if (m_hasPending != 0) {
           Free(m_shown);

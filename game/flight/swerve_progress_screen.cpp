@@ -21,12 +21,12 @@
 
 namespace {
 
-constexpr uint32_t kTouchDown = 0x8918794C;
-constexpr uint32_t kPointerPress = 0x35C43E56;
-constexpr int kBankFailed = 2;
-constexpr int kLocaleBadge = 408;
+constexpr uint32_t kProgressTouchDown = 0x8918794C;
+constexpr uint32_t kProgressPointerPress = 0x35C43E56;
+constexpr int kProgressBankFailed = 2;
+constexpr int kProgressLocaleBadge = 408;
 
-CResourceManager* Resources() {
+CResourceManager* ProgressResources() {
   CApp* app = CApp::Running();
   return app != nullptr ? static_cast<CResourceManager*>(app->m_resourceManager) : nullptr;
 }
@@ -113,7 +113,7 @@ void CSwerveProgressScreen::Stop() {
     if (m_worlds[i] != nullptr) m_worlds[i]->Release();
     m_worlds[i] = nullptr;
   }
-  if (CResourceManager* resources = Resources()) resources->ReleaseResource(kOpeningSound);
+  if (CResourceManager* resources = ProgressResources()) resources->ReleaseResource(kOpeningSound);
 }
 
 void CSwerveProgressScreen::SwitchToLoading() {
@@ -126,7 +126,7 @@ void CSwerveProgressScreen::SwitchToLoading() {
 }
 
 void CSwerveProgressScreen::PlayOpeningSound() {
-  CResourceManager* resources = Resources();
+  CResourceManager* resources = ProgressResources();
   if (resources == nullptr) return;
   CResource* sound = nullptr;
   if (!resources->GetResource(kOpeningSound, &sound) || sound == nullptr) {
@@ -142,7 +142,7 @@ void CSwerveProgressScreen::UpdateLoading(int ms) {
   if (m_loadingStarted != 0) {
     if (m_bank != nullptr) {
       m_bank->HandleUpdate(ms);
-      if (m_bank->GetState() == kBankFailed) {
+      if (m_bank->GetState() == kProgressBankFailed) {
         m_progress = 100;
         m_loadingDone = 1;
       } else {
@@ -193,7 +193,7 @@ int CSwerveProgressScreen::HandleUpdate(int ms) {
 }
 
 int CSwerveProgressScreen::HandleEvent(uint32_t id, uint32_t p1, uint32_t p2) {
-  if (id == kTouchDown || id == kPointerPress) {
+  if (id == kProgressTouchDown || id == kProgressPointerPress) {
     if (m_current == 0 && m_sceneCount >= 2) {
       SwitchToLoading();
       return PassEvent(id, p1, p2);
@@ -212,14 +212,14 @@ int CSwerveProgressScreen::HandleEvent(uint32_t id, uint32_t p1, uint32_t p2) {
 }
 
 void CSwerveProgressScreen::DrawLocaleBadge() {
-  CResourceManager* resources = Resources();
+  CResourceManager* resources = ProgressResources();
   ICGraphics* graphics = ICGraphics::GetInstance();
   ICGraphics2d* g = ICGraphics2d::GetInstance();
   if (resources == nullptr || graphics == nullptr || g == nullptr) return;
   const char* code = resources->GetLocaleCode(resources->GetLocale());
   if (code == nullptr || strcmp(code, "ko") != 0) return;
   CResource* resource = nullptr;
-  if (!resources->CreateResource(kLocaleBadge, &resource) || resource == nullptr) return;
+  if (!resources->CreateResource(kProgressLocaleBadge, &resource) || resource == nullptr) return;
   if (resource->GetClassId() == CResourceRenderSurface::kClassId && resource->GetData() != nullptr) {
     auto* image = static_cast<ICRenderSurface*>(resource->GetData());
     uint32_t sw = 0, sh = 0, iw = 0, ih = 0;
@@ -233,7 +233,7 @@ void CSwerveProgressScreen::DrawLocaleBadge() {
     g->PopTransform();
     g->RenderEnd();
   }
-  resources->ReleaseResource(kLocaleBadge);
+  resources->ReleaseResource(kProgressLocaleBadge);
 }
 
 int CSwerveProgressScreen::HandleRender() {
