@@ -1,7 +1,6 @@
 // The glider as the controller sees it for now: it keeps what it is asked.
 #include "Craft.h"
 
-#include "Popups.h"
 #include "np_mem.h"
 
 Craft::Craft(FernixGame* game, m3g::ISwerve* system) : m_game(game), m_system(system) {}
@@ -56,25 +55,4 @@ void Craft::setAccelerometerRange(float a, float b, float c) {
   m_range[0] = a;
   m_range[1] = b;
   m_range[2] = c;
-}
-
-// The popups in their closed-at-once form.
-void* InfoPopup::operator new(size_t size) noexcept { return np_malloc(static_cast<int>(size)); }
-void InfoPopup::operator delete(void* block) { np_free(block); }
-void* AchievementsPopup::operator new(size_t size) noexcept {
-  return np_malloc(static_cast<int>(size));
-}
-void AchievementsPopup::operator delete(void* block) { np_free(block); }
-void* CustomizePopup::operator new(size_t size) noexcept {
-  return np_malloc(static_cast<int>(size));
-}
-void CustomizePopup::operator delete(void* block) { np_free(block); }
-
-void InfoPopup::setContent(const wchar_t*, const wchar_t*, int icon, int, int) {
-  ++m_contents;
-  m_icon = icon;
-}
-void InfoPopup::setContent(int, int, int icon, int, int) {
-  ++m_contents;
-  m_icon = icon;
 }

@@ -3,18 +3,20 @@
 #include <math.h>
 #include <string.h>
 
+#include "AchievementsPopup.h"
 #include "Animator.h"
 #include "CApp.h"
 #include "CResource.h"
 #include "CResourceManager.h"
 #include "CSwerve.h"
+#include "CustomizePopup.h"
 #include "DataStorage.h"
 #include "FernixGame.h"
 #include "ICGraphics.h"
 #include "ICRenderSurface.h"
+#include "InfoPopup.h"
 #include "JNILink.h"
 #include "Menu.h"
-#include "Popups.h"
 #include "UI.h"
 #include "m3g/kit.h"
 #include "np_mem.h"
@@ -38,12 +40,12 @@ constexpr int32_t kLockedIconIds[7] = {0x30F4CA5F, 0x305EC518, 0x1037402F, 0x10C
 
 // Fixed audio slots: slot, resource id, cue ms.
 constexpr uint32_t kSlotTable[][3] = {
-    {0, 0x09000181, 0},    {1, 0x09000183, 0},    {2, 0x09000182, 0},    {3, 0x0900017F, 0},
-    {4, 0x09000419, 0},    {5, 0x0900015C, 0},    {6, 0x0900015C, 0},    {7, 0x0900041A, 0},
-    {8, 0x09000430, 0},    {9, 0x0900030D, 0},    {10, 0x09000270, 0},   {11, 0x0900024A, 0},
-    {15, 0x090001C9, 0},   {16, 0x09000514, 0},   {17, 0x090004B8, 0},   {18, 0x09000460, 0},
-    {19, 0x090002C2, 0},   {20, 0x09000414, 0},   {21, 0x09000413, 0},   {22, 0x090002E8, 0},
-    {23, 0x090003E7, 0},   {24, 0x09000463, 0},   {25, 0x090002FF, 0},   {31, 0x0900029D, 1000},
+    {0, 0x09000181, 0},     {1, 0x09000183, 0},     {2, 0x09000182, 0},     {3, 0x0900017F, 0},
+    {4, 0x09000419, 0},     {5, 0x0900015C, 0},     {6, 0x0900015C, 0},     {7, 0x0900041A, 0},
+    {8, 0x09000430, 0},     {9, 0x0900030D, 0},     {10, 0x09000270, 0},    {11, 0x0900024A, 0},
+    {15, 0x090001C9, 0},    {16, 0x09000514, 0},    {17, 0x090004B8, 0},    {18, 0x09000460, 0},
+    {19, 0x090002C2, 0},    {20, 0x09000414, 0},    {21, 0x09000413, 0},    {22, 0x090002E8, 0},
+    {23, 0x090003E7, 0},    {24, 0x09000463, 0},    {25, 0x090002FF, 0},    {31, 0x0900029D, 1000},
     {35, 0x0900036F, 4000}, {36, 0x09000344, 1500}, {37, 0x090003A4, 2500}, {38, 0x0900048E, 9000},
     {45, 0x0900029D, 1500}, {46, 0x0900021A, 4000}, {48, 0x09000266, 5000}};
 
@@ -74,7 +76,8 @@ FernixGame::FernixGame(m3g::ISwerve* system, int width, int height, bool noSound
   m_ui = new UI(width, height);
   if (m_ui != nullptr) m_ui->setFadeColor(255, 255, 255);
   for (m3g::ITransform*& t : m_transforms)
-    if (m_system == nullptr || m_system->createObject(m3g::kTypeTransform, reinterpret_cast<void**>(&t)) != 0)
+    if (m_system == nullptr ||
+        m_system->createObject(m3g::kTypeTransform, reinterpret_cast<void**>(&t)) != 0)
       t = nullptr;
 
   m_unlocked = static_cast<uint8_t*>(np_malloc(kLevels));
@@ -93,7 +96,8 @@ FernixGame::FernixGame(m3g::ISwerve* system, int width, int height, bool noSound
     if (m_settings != nullptr) m_settings->addInt(kKeySavedLevel, -1);
     m_savedLevel = -1;
   }
-  m_musicOff = m_settings != nullptr && m_settings->hasBoolean(kKeyMusicOff) && m_settings->getBoolean(kKeyMusicOff);
+  m_musicOff = m_settings != nullptr && m_settings->hasBoolean(kKeyMusicOff) &&
+               m_settings->getBoolean(kKeyMusicOff);
 
   CSwerve* swerve = CSwerve::GetInstance();
   if (swerve != nullptr)
@@ -117,7 +121,8 @@ FernixGame::FernixGame(m3g::ISwerve* system, int width, int height, bool noSound
       }
       if (m3g::INode* b = GetINodeChild(top, 19)) {
         if (m3g::INode* c = GetINodeChild(b, 0)) {
-          if (c->getType() == m3g::kTypeSprite3D) SetSprite3DImage(As<m3g::ISprite3D>(c), 0x23FF0167);
+          if (c->getType() == m3g::kTypeSprite3D)
+            SetSprite3DImage(As<m3g::ISprite3D>(c), 0x23FF0167);
           c->Release();
         }
         b->Release();
@@ -142,7 +147,8 @@ FernixGame::FernixGame(m3g::ISwerve* system, int width, int height, bool noSound
   m_korean = 0;
   m_idleTime = 0;
   CApp* app = CApp::Running();
-  auto* resources = app != nullptr ? static_cast<CResourceManager*>(app->m_resourceManager) : nullptr;
+  auto* resources =
+      app != nullptr ? static_cast<CResourceManager*>(app->m_resourceManager) : nullptr;
   if (resources != nullptr) {
     const char* code = resources->GetLocaleCode(resources->GetLocale());
     if (code != nullptr && strncmp(code, "ko", 3) == 0) m_korean = 1;
@@ -222,7 +228,10 @@ void FernixGame::refreshLevelIcons() {
   }
 }
 
-int FernixGame::getFadeStatus() const { return m_ui != nullptr ? m_ui->getFadeStatus() : UI::kClear; }
+int FernixGame::getFadeStatus() const {
+  return m_ui != nullptr ? m_ui->getFadeStatus() : UI::kClear;
+}
+bool FernixGame::fadeClear() { return getFadeStatus() == UI::kClear; }
 
 void FernixGame::fade(int direction, float opacity, int ms) {
   if (m_ui != nullptr) m_ui->fade(direction, opacity, ms, 0);
@@ -270,14 +279,14 @@ int FernixGame::update(int ms) {
   }
   if (m_infoPopup != nullptr) {
     m_infoPopup->update(ms);
-    if (m_infoPopup->getState() == 3) {
+    if (m_infoPopup->state() == InfoPopup::kClosed) {
       delete m_infoPopup;
       m_infoPopup = nullptr;
     }
   }
   if (m_achievementsPopup != nullptr) {
     m_achievementsPopup->update(ms);
-    if (m_achievementsPopup->getState() == 3) {
+    if (m_achievementsPopup->state() == AchievementsPopup::kClosed) {
       delete m_achievementsPopup;
       m_achievementsPopup = nullptr;
       handleEvent(0, -1, -1, -1, nullptr, nullptr, -1);
@@ -285,7 +294,7 @@ int FernixGame::update(int ms) {
   }
   if (m_customizePopup != nullptr) {
     m_customizePopup->update(ms);
-    if (m_customizePopup->getState() == 6) {
+    if (m_customizePopup->state() == CustomizePopup::kHidden) {
       delete m_customizePopup;
       m_customizePopup = nullptr;
     }
@@ -377,10 +386,12 @@ void FernixGame::StateStep(int ms) {
         const int old = m_cutsceneTimer;
         m_cutsceneTimer += ms;
         const AudioSlot& cue = m_audio[49];
-        if (cue.resourceId != 0 && old < cue.cueMs && cue.cueMs <= m_cutsceneTimer) playAudio(49, false, false);
+        if (cue.resourceId != 0 && old < cue.cueMs && cue.cueMs <= m_cutsceneTimer)
+          playAudio(49, false, false);
       }
       if (a != nullptr) a->update(ms);
-      if (m_state == kFinal && (a == nullptr || a->getStatus(0) != Animator::kPlayingOnce)) m_state = kFinalDone;
+      if (m_state == kFinal && (a == nullptr || a->getStatus(0) != Animator::kPlayingOnce))
+        m_state = kFinalDone;
       break;
     }
     default:
@@ -407,11 +418,13 @@ void FernixGame::StateStep(int ms) {
         m_cutsceneTimer += ms;
         const int slot = m_state + 1;
         const AudioSlot& cue = m_audio[slot];
-        if (cue.resourceId != 0 && old < cue.cueMs && cue.cueMs <= m_cutsceneTimer) playAudio(slot, false, false);
+        if (cue.resourceId != 0 && old < cue.cueMs && cue.cueMs <= m_cutsceneTimer)
+          playAudio(slot, false, false);
         Animator* a = m_animators[k];
         if (a == nullptr) break;
         a->update(ms);
-        if (getFadeStatus() == clear && a->getPosition(0) > a->getDuration(0) - 1000) fade(1, 1.0f, 1000);
+        if (getFadeStatus() == clear && a->getPosition(0) > a->getDuration(0) - 1000)
+          fade(1, 1.0f, 1000);
         if (a->getStatus(0) == Animator::kStopped) m_state -= 20;
       }
       break;
@@ -450,11 +463,11 @@ void FernixGame::render() {
   if (m_achievementsPopup != nullptr) m_achievementsPopup->render();
   if (m_customizePopup != nullptr) m_customizePopup->render();
   if (m_state == kTitle || m_state == kIntro1 || m_state == kIntro2 || m_ui == nullptr) return;
-  bool enabled = getFadeStatus() == UI::kClear && m_state != kInterrupted && m_state != kTitleMenu &&
-                 m_state < kCutscene;
+  bool enabled = getFadeStatus() == UI::kClear && m_state != kInterrupted &&
+                 m_state != kTitleMenu && m_state < kCutscene;
   if (enabled && m_state == kPlay) enabled = m_craft == nullptr || m_craft->mayPause();
   if (enabled && m_customizePopup != nullptr) {
-    const int s = m_customizePopup->getState();
+    const int s = m_customizePopup->state();
     enabled = s == 0 || s == 1 || s == 5 || s == 6;
   }
   m_ui->paintImage(enabled ? kPauseImageId : kPauseImageOffId, 0, 0, UI::kLeft | UI::kTop);
@@ -509,7 +522,8 @@ void FernixGame::normalizePosition(m3g::INode* node) {
   node->setTranslation(0, 0, 0);
   int32_t count = 0;
   if (node->getReferences(0, nullptr, &count) != 0 || count <= 0) return;
-  auto** refs = static_cast<m3g::IObject3D**>(np_malloc(static_cast<int>(count * sizeof(m3g::IObject3D*))));
+  auto** refs =
+      static_cast<m3g::IObject3D**>(np_malloc(static_cast<int>(count * sizeof(m3g::IObject3D*))));
   if (refs == nullptr) return;
   int32_t got = 0;
   if (node->getReferences(count, refs, &got) == 0) {

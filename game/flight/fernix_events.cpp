@@ -1,7 +1,9 @@
 // The game controller's events, pointer routing, audio slots and sensors.
 #include <stdlib.h>
 #include <string.h>
+#include <wchar.h>
 
+#include "AchievementsPopup.h"
 #include "Animator.h"
 #include "CApp.h"
 #include "CApplet.h"
@@ -9,23 +11,24 @@
 #include "CResource.h"
 #include "CResourceManager.h"
 #include "CSwerve.h"
+#include "CustomizePopup.h"
 #include "DataStorage.h"
 #include "FernixGame.h"
 #include "ICCore.h"
 #include "ICMediaPlayer.h"
+#include "InfoPopup.h"
 #include "JNILink.h"
 #include "Menu.h"
-#include "Popups.h"
 #include "UI.h"
 #include "m3g/kit.h"
 #include "np_mem.h"
 
 namespace {
 
-constexpr uint32_t kCutsceneWorlds[19] = {0,          0x030001E0, 0x0300052A, 0x030001E1, 0x03000529,
-                                          0x030001E2, 0x030003C5, 0x030001E4, 0x030003E5, 0x030004CD,
-                                          0x030004CE, 0x030004C2, 0x030004C4, 0x030004BF, 0x030004C1,
-                                          0x03000217, 0x0300013C, 0x030003F4, 0x030001FE};
+constexpr uint32_t kCutsceneWorlds[19] = {
+    0,          0x030001E0, 0x0300052A, 0x030001E1, 0x03000529, 0x030001E2, 0x030003C5,
+    0x030001E4, 0x030003E5, 0x030004CD, 0x030004CE, 0x030004C2, 0x030004C4, 0x030004BF,
+    0x030004C1, 0x03000217, 0x0300013C, 0x030003F4, 0x030001FE};
 constexpr uint32_t kFinalWorld = 0x0300043B;
 constexpr int kLevelNames[7] = {0x21FF03B4, 0x21FF03B3, 0x21FF03B7, 0x21FF03B5,
                                 0x21FF03B9, 0x21FF03B8, 0x21FF03BB};
@@ -36,6 +39,15 @@ constexpr float kDim = 0.35f;
 CResourceManager* Resources() {
   CApp* app = CApp::Running();
   return app != nullptr ? static_cast<CResourceManager*>(app->m_resourceManager) : nullptr;
+}
+
+// An np_malloc copy of a text for a popup that takes ownership; null stays null.
+wchar_t* EventTextCopy(const wchar_t* text) {
+  if (text == nullptr) return nullptr;
+  const size_t bytes = (wcslen(text) + 1) * sizeof(wchar_t);
+  auto* copy = static_cast<wchar_t*>(np_malloc(static_cast<int>(bytes)));
+  if (copy != nullptr) memcpy(copy, text, bytes);
+  return copy;
 }
 
 }  // namespace
@@ -192,7 +204,8 @@ int FernixGame::handleEvent(int id, int p1, int p2, int p3, wchar_t* title, wcha
         m_savedLevel = -1;
         if (m_unlocked != nullptr)
           for (int i = 1; i < kLevels; ++i) m_unlocked[i] = 0;
-        if (m_state == kTitleMenu && !m_destroying) handleEvent(0, -1, -1, -1, nullptr, nullptr, -1);
+        if (m_state == kTitleMenu && !m_destroying)
+          handleEvent(0, -1, -1, -1, nullptr, nullptr, -1);
       } else {
         fade(1, 1.0f, 1000);
         m_state = kResetting;
@@ -216,13 +229,15 @@ int FernixGame::handleEvent(int id, int p1, int p2, int p3, wchar_t* title, wcha
     case 11:
       if (m_infoPopup == nullptr) m_infoPopup = new InfoPopup(this);
       if (m_infoPopup == nullptr) break;
+      // The popup keeps its strings; the caller keeps its own.
       if (text != nullptr)
-        m_infoPopup->setContent(title, text, p3, 7000, p6);
+        m_infoPopup->setContent(EventTextCopy(title), EventTextCopy(text), p3, 7000, p6);
       else
         m_infoPopup->setContent(p1, p2, p3, 7000, p6);
       break;
     case 12:
-      if (m_infoPopup != nullptr) m_infoPopup->setDelay(m_cutsceneDuration - m_infoPopup->getPopupDuration());
+      if (m_infoPopup != nullptr)
+        m_infoPopup->setDelay(m_cutsceneDuration - m_infoPopup->getPopupDuration());
       break;
     case 13:
       if (m_infoPopup != nullptr) m_infoPopup->closeAndClear();
@@ -231,7 +246,7 @@ int FernixGame::handleEvent(int id, int p1, int p2, int p3, wchar_t* title, wcha
       UnlockLevel(p1);
       break;
     case 15:
-      if (m_customizePopup == nullptr) m_customizePopup = new CustomizePopup(this, m_craft);
+      if (m_customizePopup == nullptr) m_customizePopup = new CustomizePopup(this);
       if (m_customizePopup != nullptr) m_customizePopup->showTab();
       break;
     case 16:
@@ -460,8 +475,9 @@ void FernixGame::onPointerPressed(int x, int y) {
         fade(1, 1.0f, 1000);
         if (m_craft != nullptr) m_craft->setLevel(best, 0);
         playAudio(4, false, false);
-        m_state = m_settings != nullptr && m_settings->getInt(kKeyRewardPending) > 0 ? kStartRewardLevel
-                                                                                    : kStartLevel;
+        m_state = m_settings != nullptr && m_settings->getInt(kKeyRewardPending) > 0
+                      ? kStartRewardLevel
+                      : kStartLevel;
       } else if (m_savedLevel != -1 && x < m_resumeWidth && y > m_height - m_resumeHeight) {
         fade(1, 1.0f, 1000);
         playAudio(4, false, false);
@@ -553,7 +569,8 @@ void FernixGame::stopAudio(int slot) {
   if (slot < 0 || slot >= kAudioSlots) return;
   AudioSlot& s = m_audio[slot];
   ICMediaPlayer* player = ICMediaPlayer::GetInstance();
-  if (player == nullptr || s.handle == -1 || !player->IsPlaying(static_cast<unsigned>(s.handle))) return;
+  if (player == nullptr || s.handle == -1 || !player->IsPlaying(static_cast<unsigned>(s.handle)))
+    return;
   player->Stop(static_cast<unsigned>(s.handle));
   s.loop = 0;
   s.handle = -1;
@@ -628,10 +645,11 @@ void FernixGame::resetOrientationOrigin() {
 }
 
 void FernixGame::loadAccelerometerOrigin() {
-  if (m_settings != nullptr && m_settings->hasFloat(kKeyOriginX) && m_settings->hasFloat(kKeyOriginY) &&
-      m_settings->hasFloat(kKeyOriginZ)) {
+  if (m_settings != nullptr && m_settings->hasFloat(kKeyOriginX) &&
+      m_settings->hasFloat(kKeyOriginY) && m_settings->hasFloat(kKeyOriginZ)) {
     if (m_craft != nullptr)
-      m_craft->setAccelerometerOrigin(m_settings->getFloat(kKeyOriginX), m_settings->getFloat(kKeyOriginY),
+      m_craft->setAccelerometerOrigin(m_settings->getFloat(kKeyOriginX),
+                                      m_settings->getFloat(kKeyOriginY),
                                       m_settings->getFloat(kKeyOriginZ));
   } else {
     resetAccelerometerOrigin();

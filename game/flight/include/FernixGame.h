@@ -11,6 +11,7 @@
 
 #include "../../shell/include/CNode.h"
 #include "Craft.h"
+#include "PopupHost.h"
 
 namespace m3g {
 class IObject3D;
@@ -32,7 +33,9 @@ class InfoPopup;
 class Menu;
 class UI;
 
-class FernixGame {
+// The controller is the popups' host: its overlay, settings, sound slots,
+// fade and Java events; the glider's side answers through the craft.
+class FernixGame : public PopupHost {
  public:
   static constexpr int kAudioSlots = 50;
   static constexpr int kWorlds = 20;
@@ -77,7 +80,7 @@ class FernixGame {
   };
 
   FernixGame(m3g::ISwerve* system, int width, int height, bool noSound);
-  ~FernixGame();
+  ~FernixGame() override;
   static void* operator new(size_t size) noexcept;
   static void operator delete(void* block);
 
@@ -131,6 +134,25 @@ class FernixGame {
   int getState() const { return m_state; }
   int getWidth() const { return m_width; }
   int getHeight() const { return m_height; }
+
+  // PopupHost.
+  UI* ui() override { return m_ui; }
+  DataStorage* settings() override { return m_settings; }
+  int screenWidth() const override { return m_width; }
+  int screenHeight() const override { return m_height; }
+  void playSound(int slot) override { playAudio(slot, false, false); }
+  bool fadeClear() override;
+  void adEvent(int code) override { AdEvent(code); }
+  int craftFlightState() override { return m_craft != nullptr ? m_craft->getState() : 0; }
+  int cameraState() override { return 0; }
+  int craftWing() override { return 0; }
+  int craftStyle() override { return 0; }
+  void setCraftStyle(int, int) override {}
+  int craftEvent(int id) override {
+    return m_craft != nullptr ? m_craft->handleEvent(id, 0, 0, 0, 0) : 0;
+  }
+  float currentHeight() override { return 0; }
+  void crystalCounts(int, int* collected, int* total) override { *collected = *total = 0; }
 
   AudioSlot m_audio[kAudioSlots];
   Craft* m_craft = nullptr;  // the player's craft, null when there is none
