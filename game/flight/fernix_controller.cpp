@@ -3,18 +3,20 @@
 #include <math.h>
 #include <string.h>
 
+#include "AchievementsPopup.h"
 #include "Animator.h"
 #include "CApp.h"
 #include "CResource.h"
 #include "CResourceManager.h"
 #include "CSwerve.h"
+#include "CustomizePopup.h"
 #include "DataStorage.h"
 #include "FernixGame.h"
 #include "ICGraphics.h"
 #include "ICRenderSurface.h"
+#include "InfoPopup.h"
 #include "JNILink.h"
 #include "Menu.h"
-#include "Popups.h"
 #include "UI.h"
 #include "m3g/kit.h"
 #include "np_mem.h"
@@ -229,6 +231,7 @@ void FernixGame::refreshLevelIcons() {
 int FernixGame::getFadeStatus() const {
   return m_ui != nullptr ? m_ui->getFadeStatus() : UI::kClear;
 }
+bool FernixGame::fadeClear() { return getFadeStatus() == UI::kClear; }
 
 void FernixGame::fade(int direction, float opacity, int ms) {
   if (m_ui != nullptr) m_ui->fade(direction, opacity, ms, 0);
@@ -276,14 +279,14 @@ int FernixGame::update(int ms) {
   }
   if (m_infoPopup != nullptr) {
     m_infoPopup->update(ms);
-    if (m_infoPopup->getState() == 3) {
+    if (m_infoPopup->state() == InfoPopup::kClosed) {
       delete m_infoPopup;
       m_infoPopup = nullptr;
     }
   }
   if (m_achievementsPopup != nullptr) {
     m_achievementsPopup->update(ms);
-    if (m_achievementsPopup->getState() == 3) {
+    if (m_achievementsPopup->state() == AchievementsPopup::kClosed) {
       delete m_achievementsPopup;
       m_achievementsPopup = nullptr;
       handleEvent(0, -1, -1, -1, nullptr, nullptr, -1);
@@ -291,7 +294,7 @@ int FernixGame::update(int ms) {
   }
   if (m_customizePopup != nullptr) {
     m_customizePopup->update(ms);
-    if (m_customizePopup->getState() == 6) {
+    if (m_customizePopup->state() == CustomizePopup::kHidden) {
       delete m_customizePopup;
       m_customizePopup = nullptr;
     }
@@ -464,7 +467,7 @@ void FernixGame::render() {
                  m_state != kTitleMenu && m_state < kCutscene;
   if (enabled && m_state == kPlay) enabled = m_craft == nullptr || m_craft->mayPause();
   if (enabled && m_customizePopup != nullptr) {
-    const int s = m_customizePopup->getState();
+    const int s = m_customizePopup->state();
     enabled = s == 0 || s == 1 || s == 5 || s == 6;
   }
   m_ui->paintImage(enabled ? kPauseImageId : kPauseImageOffId, 0, 0, UI::kLeft | UI::kTop);

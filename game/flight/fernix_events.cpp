@@ -1,7 +1,9 @@
 // The game controller's events, pointer routing, audio slots and sensors.
 #include <stdlib.h>
 #include <string.h>
+#include <wchar.h>
 
+#include "AchievementsPopup.h"
 #include "Animator.h"
 #include "CApp.h"
 #include "CApplet.h"
@@ -9,13 +11,14 @@
 #include "CResource.h"
 #include "CResourceManager.h"
 #include "CSwerve.h"
+#include "CustomizePopup.h"
 #include "DataStorage.h"
 #include "FernixGame.h"
 #include "ICCore.h"
 #include "ICMediaPlayer.h"
+#include "InfoPopup.h"
 #include "JNILink.h"
 #include "Menu.h"
-#include "Popups.h"
 #include "UI.h"
 #include "m3g/kit.h"
 #include "np_mem.h"
@@ -36,6 +39,15 @@ constexpr float kDim = 0.35f;
 CResourceManager* Resources() {
   CApp* app = CApp::Running();
   return app != nullptr ? static_cast<CResourceManager*>(app->m_resourceManager) : nullptr;
+}
+
+// An np_malloc copy of a text for a popup that takes ownership; null stays null.
+wchar_t* EventTextCopy(const wchar_t* text) {
+  if (text == nullptr) return nullptr;
+  const size_t bytes = (wcslen(text) + 1) * sizeof(wchar_t);
+  auto* copy = static_cast<wchar_t*>(np_malloc(static_cast<int>(bytes)));
+  if (copy != nullptr) memcpy(copy, text, bytes);
+  return copy;
 }
 
 }  // namespace
@@ -221,8 +233,9 @@ int FernixGame::handleEvent(int id, int p1, int p2, int p3, wchar_t* title, wcha
     case 11:
       if (m_infoPopup == nullptr) m_infoPopup = new InfoPopup(this);
       if (m_infoPopup == nullptr) break;
+      // The popup keeps its strings; the caller keeps its own.
       if (text != nullptr)
-        m_infoPopup->setContent(title, text, p3, 7000, p6);
+        m_infoPopup->setContent(EventTextCopy(title), EventTextCopy(text), p3, 7000, p6);
       else
         m_infoPopup->setContent(p1, p2, p3, 7000, p6);
       break;
@@ -237,7 +250,7 @@ int FernixGame::handleEvent(int id, int p1, int p2, int p3, wchar_t* title, wcha
       UnlockLevel(p1);
       break;
     case 15:
-      if (m_customizePopup == nullptr) m_customizePopup = new CustomizePopup(this, m_craft);
+      if (m_customizePopup == nullptr) m_customizePopup = new CustomizePopup(this);
       if (m_customizePopup != nullptr) m_customizePopup->showTab();
       break;
     case 16:

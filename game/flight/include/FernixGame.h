@@ -11,6 +11,7 @@
 
 #include "../../shell/include/CNode.h"
 #include "Craft.h"
+#include "PopupHost.h"
 
 namespace m3g {
 class IObject3D;
@@ -32,7 +33,10 @@ class InfoPopup;
 class Menu;
 class UI;
 
-class FernixGame : public CraftHost {
+// The controller is the glider's host (settings, saving, events, fade, sound,
+// vibration) and the popups' host (its overlay, settings, sound slots, fade and
+// Java events, with the glider's side answered by the craft).
+class FernixGame : public CraftHost, public PopupHost {
  public:
   static constexpr int kAudioSlots = 50;
   static constexpr int kWorlds = 20;
@@ -143,6 +147,26 @@ class FernixGame : public CraftHost {
   void craftVibrate(int ms) override { vibrate(ms); }
   // The platform layer does not say whether a gyroscope is present.
   bool craftGyroscopeAvailable() override { return false; }
+  // PopupHost.
+  UI* ui() override { return m_ui; }
+  DataStorage* settings() override { return m_settings; }
+  int screenWidth() const override { return m_width; }
+  int screenHeight() const override { return m_height; }
+  void playSound(int slot) override { playAudio(slot, false, false); }
+  bool fadeClear() override;
+  void adEvent(int code) override { AdEvent(code); }
+  int craftFlightState() override { return m_craft != nullptr ? m_craft->getState() : 0; }
+  int cameraState() override { return 0; }
+  int craftWing() override { return m_craft != nullptr ? m_craft->wing() : 0; }
+  int craftStyle() override { return m_craft != nullptr ? m_craft->style() : 0; }
+  void setCraftStyle(int wing, int style) override {
+    if (m_craft != nullptr) m_craft->setCraftStyle(wing, style);
+  }
+  int craftEvent(int id) override {
+    return m_craft != nullptr ? m_craft->handleEvent(id, 0, 0, 0, 0) : 0;
+  }
+  float currentHeight() override { return m_craft != nullptr ? m_craft->getCurrentHeight() : 0; }
+  void crystalCounts(int, int* collected, int* total) override { *collected = *total = 0; }
 
   AudioSlot m_audio[kAudioSlots];
   Craft* m_craft = nullptr;  // the player's craft, null when there is none

@@ -3,20 +3,23 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <string>
 #include <iterator>
 #include <set>
 #include <vector>
 
+#include "AchievementsPopup.h"
 #include "Animator.h"
 #include "CApp.h"
 #include "CApplet.h"
 #include "CMediaPlayer_Android.h"
 #include "CSwerve.h"
+#include "CustomizePopup.h"
 #include "DataStorage.h"
 #include "FernixGame.h"
 #include "FlightScenes.h"
+#include "InfoPopup.h"
 #include "Menu.h"
-#include "Popups.h"
 #include "SettingsWriter.h"
 #include "ShellApp.h"
 #include "UI.h"
@@ -65,6 +68,7 @@ class Controller : public ::testing::Test {
     packwriter::Pack pack = GamePack();
     AddFonts(pack, face);
     AddControllerFixtures(pack);
+    AddSizedOverlayImage(pack, InfoPopup::kBackground, 200, 60);
     if (levelBits >= 0) {
       settingswriter::Settings settings;
       settings.ints.push_back({FernixGame::kKeyLevels, levelBits});
@@ -457,18 +461,53 @@ TEST_F(Controller, UnlockingAnUnlockedLevelShowsThePopupAndKeepsTheKey) {
   EXPECT_EQ(game->m_unlocked[2], 1);
   EXPECT_EQ(game->getSettings()->getInt(FernixGame::kKeyLevels), 2);
   ASSERT_NE(game->m_infoPopup, nullptr);
-  EXPECT_EQ(game->m_infoPopup->m_icon, 1145);
+  EXPECT_EQ(game->m_infoPopup->state(), InfoPopup::kSlidingIn);
+  EXPECT_FALSE(game->m_infoPopup->hasPending());
   // A stored word that a rewrite would change (bit 6 names no level).
   game->getSettings()->addInt(FernixGame::kKeyLevels, 0x42);
-  const int contents = game->m_infoPopup->m_contents;
   game->handleEvent(14, 2, -1, -1, nullptr, nullptr, -1);
-  EXPECT_EQ(game->m_infoPopup->m_contents, contents + 1);
+  EXPECT_TRUE(game->m_infoPopup->hasPending());  // waits behind the shown one
   EXPECT_EQ(game->getSettings()->getInt(FernixGame::kKeyLevels), 0x42);
   game->handleEvent(14, 3, -1, -1, nullptr, nullptr, -1);  // a locked one is written
   EXPECT_EQ(game->getSettings()->getInt(FernixGame::kKeyLevels), 2 | 4);
-  // Not built yet: the popup closes at once and goes on the next frame.
-  node->HandleUpdate(16);
+  // The banner slides in, stays its display time, slides out, shows the
+  // waiting message the same way, and goes once it has closed.
+  int shownFrames = 0, openings = 0, frames = 0;
+  int last = -1;
+  for (; frames < 1000 && game->m_infoPopup != nullptr; ++frames) {
+    node->HandleUpdate(50);
+    if (game->m_infoPopup == nullptr) break;
+    const int state = game->m_infoPopup->state();
+    if (state == InfoPopup::kShown) {
+      ++shownFrames;
+      EXPECT_EQ(game->m_infoPopup->y(), 0.0f);
+    }
+    if (state == InfoPopup::kSlidingIn && last != InfoPopup::kSlidingIn) ++openings;
+    last = state;
+  }
   EXPECT_EQ(game->m_infoPopup, nullptr);
+  EXPECT_EQ(openings, 2);  // the first message and the one that waited
+  EXPECT_GE(shownFrames, 2 * 7000 / 50 - 2);
+  EXPECT_LE(shownFrames, 2 * 7000 / 50 + 2);
+}
+
+TEST_F(Controller, TheBannerKeepsItsOwnTextsAndATapOnItClosesIt) {
+  Begin();
+  wchar_t title[] = L"Title";
+  wchar_t text[] = L"Level two";
+  game->handleEvent(11, -1, -1, 1145, title, text, -1);
+  // The caller's buffers stay the caller's: the banner shows copies.
+  title[0] = text[0] = L'X';
+  ASSERT_NE(game->m_infoPopup, nullptr);
+  EXPECT_EQ(std::wstring(game->m_infoPopup->title()), L"Title");
+  EXPECT_EQ(std::wstring(game->m_infoPopup->text()), L"Level two");
+  for (int i = 0; i < 100 && game->m_infoPopup->state() != InfoPopup::kShown; ++i)
+    node->HandleUpdate(50);
+  ASSERT_EQ(game->m_infoPopup->state(), InfoPopup::kShown);
+  game->onPointerReleased(game->getWidth() / 2 + 150, 10);  // beside the banner
+  EXPECT_EQ(game->m_infoPopup->state(), InfoPopup::kShown);
+  game->onPointerReleased(game->getWidth() / 2, 10);
+  EXPECT_EQ(game->m_infoPopup->state(), InfoPopup::kSlidingOut);
 }
 
 TEST_F(Controller, MenuSlidesClampsItsItemsAndHitsItsBackButton) {

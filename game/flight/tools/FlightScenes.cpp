@@ -25,7 +25,8 @@ Bytes PlaceholderPng(uint32_t width, uint32_t height, uint32_t rgba) {
   png.height = height;
   png.colorType = 6;
   for (uint32_t i = 0; i < width * height; ++i)
-    for (int shift = 24; shift >= 0; shift -= 8) png.rows.push_back(static_cast<uint8_t>(rgba >> shift));
+    for (int shift = 24; shift >= 0; shift -= 8)
+      png.rows.push_back(static_cast<uint8_t>(rgba >> shift));
   return sw::BuildPng(png);
 }
 
@@ -39,7 +40,8 @@ Bytes TitleWorld() {
       .Group(kIntroPart1Node, 0, origin)
       .Group(kIntroPart2Node, 0, origin);
   for (int level = 0; level < 7; ++level) {
-    const float at[3] = {static_cast<float>(level * 3 - 9), static_cast<float>(level % 2 * 2 - 1), 0};
+    const float at[3] = {static_cast<float>(level * 3 - 9), static_cast<float>(level % 2 * 2 - 1),
+                         0};
     scene.Sprite(kUnlockedIcons[level], kIconGroup, at, 0);
     scene.Sprite(kLockedIcons[level], kIconGroup, at, 0);
   }
@@ -210,9 +212,13 @@ packwriter::Pack GamePack() {
 void AddOverlayImages(packwriter::Pack& pack, uint32_t first, uint32_t count) {
   constexpr uint32_t kRaw = 0x374F8659, kPngMime = 0xB7178678, kSurfaceMime = 0xFC31810D;
   (void)kRaw;
-  pack.entries.push_back(packwriter::Entry{kOverlayPng & 0x7FFF, kPngMime,
-                                           PlaceholderPng(kOverlayWidth, kOverlayHeight, 0x40C0FFFF),
-                                           4, false, {}});
+  pack.entries.push_back(
+      packwriter::Entry{kOverlayPng & 0x7FFF,
+                        kPngMime,
+                        PlaceholderPng(kOverlayWidth, kOverlayHeight, 0x40C0FFFF),
+                        4,
+                        false,
+                        {}});
   // A stored surface description: colour format A8B8G8R8 from the PNG entry.
   Bytes description;
   for (uint32_t v : {6u, 0x0F4404u, 14u, kOverlayPng})
@@ -246,7 +252,8 @@ Bytes FinalWorld() {
       .Group(0x00500300, kC3, origin)
       .Group(0x00500301, kC3, origin)
       .Sprite(kFinalSpriteB, kC3, origin, 0)
-      .Track(kTop, Key("Final_One"), 1.0f, 0, 0, kFinalMs, false, {{0, 0, 0, 0}, {kFinalMs, 0, 5, 0}});
+      .Track(kTop, Key("Final_One"), 1.0f, 0, 0, kFinalMs, false,
+             {{0, 0, 0, 0}, {kFinalMs, 0, 5, 0}});
   return scene.Build();
 }
 
@@ -273,11 +280,130 @@ void AddControllerFixtures(packwriter::Pack& pack) {
   }
 }
 
+Bytes OpeningScene() {
+  const float eye[3] = {0, 0, 20};
+  const float origin[3] = {0, 0, 0};
+  sw::Scene scene;
+  scene.World(0x00400000, 0xFF102030, 0x00400002)
+      .Group(kOpeningNode, 0, origin)
+      .PerspectiveCamera(0x00400002, 0, eye, 60.0f, 1.5f, 1.0f, 100.0f)
+      .Track(kOpeningNode, Key("Anim_Opening"), 1.0f, 0, 0, kOpeningMs, false,
+             {{0, 0, 0, 0}, {kOpeningMs, 0, 5, 0}});
+  return scene.Build();
+}
+
+Bytes StillScene() {
+  const float eye[3] = {0, 0, 20};
+  sw::Scene scene;
+  scene.World(0x00400200, 0xFF000000, 0x00400202)
+      .PerspectiveCamera(0x00400202, 0, eye, 60.0f, 1.5f, 1.0f, 100.0f);
+  return scene.Build();
+}
+
+Bytes LoadingScene() {
+  const float eye[3] = {0, 0, 20};
+  const float origin[3] = {0, 0, 0};
+  sw::Scene scene;
+  scene.World(0x00400100, 0xFF000000, 0x00400102)
+      .Group(kLoadingTop, 0, origin)
+      .PerspectiveCamera(0x00400102, 0, eye, 60.0f, 1.5f, 1.0f, 100.0f)
+      .Group(0x00400011, kLoadingTop, origin)
+      .Group(0x00400012, kLoadingTop, origin)
+      .Group(kBarNode, kLoadingTop, origin)
+      .Group(kLoadingPanel, kLoadingTop, origin)
+      .Sprite(kLoadingSprite1, kLoadingTop, origin, 0)
+      .Sprite(kLoadingSprite0, kLoadingPanel, origin, 0)
+      .Track(kLoadingTop, Key("Anim_Loading"), 1.0f, 0, 0, kLoadingMs, false,
+             {{0, 0, 0, 0}, {kLoadingMs, 0, 0, 1}})
+      .Track(kBarNode, Key("Anim_Bar"), 1.0f, 0, 0, kBarMs, false,
+             {{0, 0, 0, 0}, {kBarMs, 100, 0, 0}});
+  return scene.Build();
+}
+
+void AddLoadingScreen(packwriter::Pack& pack) {
+  constexpr uint32_t kRaw = 0x374F8659, kKeysetMime = 0x69E5D35C;
+  pack.entries.push_back(
+      packwriter::Entry{kOpeningScene & 0x7FFF, kRaw, OpeningScene(), 4, false, {}});
+  pack.entries.push_back(
+      packwriter::Entry{kLoadingScene & 0x7FFF, kRaw, LoadingScene(), 4, false, {}});
+  pack.entries.push_back(packwriter::Entry{kStillScene & 0x7FFF, kRaw, StillScene(), 4, false, {}});
+  const std::string wav = sound_writer::Wav(sound_writer::Tone(441, 660.0));
+  pack.entries.push_back(packwriter::Entry{
+      kOpeningSound & 0x7FFF, 0xFD8A7754, Bytes(wav.begin(), wav.end()), 4, false, {}});
+  Bytes keys = {3, 0};
+  for (uint32_t k : {kOpeningScene, kLoadingScene, packwriter::sample::kRaw})
+    for (int i = 0; i < 4; ++i) keys.push_back(static_cast<uint8_t>(k >> (8 * i)));
+  pack.entries.push_back(packwriter::Entry{kIntroBank & 0x7FFF, kKeysetMime, keys, 4, false, {}});
+}
+
+Bytes FlockWorld() {
+  const float origin[3] = {0, 0, 0};
+  const float at[3] = {100, 0, 0};
+  auto v = [](float x, float y, float z) { return std::vector<float>{x, y, z}; };
+  struct Placed {
+    uint32_t id;
+    std::vector<float> t;
+  };
+  const Placed nodes[] = {{0x0d5151a1, v(10, 0, 0)},
+                          {0x0098d848, v(13, 0, 1)},
+                          {0x10b32d36, v(-10, 0, 0)},
+                          {0x0930ce40, v(0, 20, 0)},
+                          {0x20113981, v(1, 20, 0)}};
+  sw::Scene scene;
+  scene.World(0x00500000, 0xFF000000, 0)
+      .Group(kFlockNode, 0, at)
+      .Group(kFlockDecoration, 0, origin);
+  scene.Group(kCarryNode, 0, origin).Group(kChallengeNode, 0, origin);
+  scene.UserParameter(kChallengeNode, 0x19f138fd, "10")
+      .UserParameter(kChallengeNode, 0x10b44f3b, "slow_motion");
+  for (const Placed& n : nodes) scene.Group(n.id, kFlockNode, n.t.data());
+  scene.UserParameter(0x0d5151a1, 0x0eae06ae, "2")
+      .UserParameter(0x10b32d36, 0x0eae06ae, "1000")
+      .UserParameter(kFlockNode, 0x0eae06ae, "7")
+      .UserParameter(kFlockNode, 0x07744686, "VILLAGER")
+      .UserParameter(kFlockNode, 0x304fe1a4, "10000")
+      .UserParameter(kFlockNode, 0x2aa5f273, "200")
+      .UserParameter(kFlockNode, 0x3346b95e, "ACH_FLOCK");
+  return scene.Build();
+}
+
+Bytes VillagerModel() {
+  const float origin[3] = {0, 0, 0};
+  sw::Scene scene;
+  scene.World(0x00510000, 0xFF000000, 0)
+      .Group(0x00510001, 0, origin)
+      .Group(kMemberMarker, 0x00510001, origin);
+  return scene.Build();
+}
+
+void AddFlock(packwriter::Pack& pack) {
+  constexpr uint32_t kRaw = 0x374F8659;
+  pack.entries.push_back(packwriter::Entry{kFlockWorld & 0x7FFF, kRaw, FlockWorld(), 4, false, {}});
+  pack.entries.push_back(
+      packwriter::Entry{kVillagerModel & 0x7FFF, kRaw, VillagerModel(), 4, false, {}});
+}
+
+void AddSizedOverlayImage(packwriter::Pack& pack, uint32_t id, uint32_t width, uint32_t height) {
+  constexpr uint32_t kPngMime = 0xB7178678, kSurfaceMime = 0xFC31810D;
+  const uint32_t png = 0x03007E00 + (id & 0xFF);
+  pack.entries.push_back(packwriter::Entry{
+      png & 0x7FFF, kPngMime, PlaceholderPng(width, height, 0x80FF40FF), 4, false, {}});
+  Bytes description;
+  for (uint32_t v : {6u, 0x0F4404u, 14u, png})
+    for (int i = 0; i < 4; ++i) description.push_back(static_cast<uint8_t>(v >> (8 * i)));
+  pack.entries.push_back(packwriter::Entry{id & 0x7FFF, kSurfaceMime, description, 4, false, {}});
+}
+
+void AddPopupImages(packwriter::Pack& pack) {
+  for (const ImageSize& image : kPopupImages)
+    AddSizedOverlayImage(pack, image.id, image.width, image.height);
+}
+
 void AddFonts(packwriter::Pack& pack, const Bytes& face) {
   constexpr uint32_t kRaw = 0x374F8659;
   for (uint32_t id : {0x0300049Fu, 0x0300036Au, 0x030001D2u, 0x0300046Bu, 0x0300025Fu, 0x03000422u})
-    pack.entries.push_back(
-        packwriter::Entry{id & 0x7FFF, kRaw, Bytes{0, 0, 0, 0, 0, 16, 0, 2, 0, 0, 0, 0}, 4, false, {}});
+    pack.entries.push_back(packwriter::Entry{
+        id & 0x7FFF, kRaw, Bytes{0, 0, 0, 0, 0, 16, 0, 2, 0, 0, 0, 0}, 4, false, {}});
   pack.entries.push_back(packwriter::Entry{0x030004DE & 0x7FFF, kRaw, face, 4, false, {}});
 }
 

@@ -43,8 +43,8 @@ struct ImageSize {
   uint32_t id;
   uint32_t width, height;
 };
-constexpr ImageSize kImages[] = {{0x03000594, 48, 40}, {0x03000611, 300, 200},
-                                 {0x03001234, 16, 16}, {0x0300031A, 20, 10}};
+constexpr ImageSize kImages[] = {
+    {0x03000594, 48, 40}, {0x03000611, 300, 200}, {0x03001234, 16, 16}, {0x0300031A, 20, 10}};
 constexpr uint32_t kSound = 0x09000419;
 
 // The glider's world: camera rig A > B > C > camera, the sky with its mesh
@@ -121,8 +121,8 @@ constexpr uint32_t kFinalSpriteB = 0x00500020;
 constexpr ImageSize kFinalImageA = {0x23FF036B, 8, 4};
 constexpr ImageSize kFinalImageB = {0x23FF0292, 6, 2};
 // Sounds of audio slots 0-5 and 31 (0x09000419, slot 4, is kSound).
-constexpr uint32_t kControllerSounds[] = {0x09000181, 0x09000183, 0x09000182, 0x0900017F,
-                                          0x0900015C, 0x0900029D};
+constexpr uint32_t kControllerSounds[] = {0x09000181, 0x09000183, 0x09000182,
+                                          0x0900017F, 0x0900015C, 0x0900029D};
 // Overlay images of the controller and its menus (pause button on and off,
 // menu background, back button, resume image) at known sizes.
 constexpr ImageSize kControllerOverlays[] = {
@@ -133,6 +133,52 @@ Bytes FinalWorld();
 void AddControllerFixtures(packwriter::Pack& pack);
 // The six game fonts' records (size 16, line spacing 2) and the TrueType face.
 void AddFonts(packwriter::Pack& pack, const Bytes& face);
+
+// The intro's loading scenes: an opening (one animation of kOpeningMs) and the
+// loading scene (animation 0 of kLoadingMs, animation 1 the kBarMs progress
+// bar; sprites at child 0 of child 3 of child 0 and child 4 of child 0).
+constexpr uint32_t kOpeningScene = 0x03000325;
+constexpr uint32_t kLoadingScene = 0x030003D8;
+constexpr uint32_t kOpeningMs = 3000, kLoadingMs = 2000, kBarMs = 1000;
+constexpr uint32_t kOpeningNode = 0x00400001;
+constexpr uint32_t kLoadingTop = 0x00400010;
+constexpr uint32_t kLoadingPanel = 0x00400013;
+constexpr uint32_t kLoadingSprite0 = 0x00400020;
+constexpr uint32_t kLoadingSprite1 = 0x00400021;
+constexpr uint32_t kBarNode = 0x00400030;
+constexpr uint32_t kOpeningSound = 0x09000388;
+// A bank of three resources (the two scenes and the sample raw block).
+constexpr uint32_t kIntroBank = 0x05000101;
+constexpr uint32_t kStillScene = 0x03000326;  // a world and camera, no animations
+Bytes OpeningScene();
+Bytes StillScene();
+Bytes LoadingScene();
+// The loading scenes, the opening's sound and the bank.
+void AddLoadingScreen(packwriter::Pack& pack);
+
+// A flock in a world: the flock node at (100, 0, 0) with "VILLAGER" members,
+// reach 2 and window 100; area 1 at (10, 0, 0) of radius 3 and height 1 with
+// two members, area 2 at (-10, 0, 0) without an edge (radius 0) asking for
+// 1000 members; the drop point at (0, 20, 0) of radius 1; a decoration node,
+// a completion achievement, and a free carry-point node in the world.
+constexpr uint32_t kFlockWorld = 0x03000700;
+constexpr uint32_t kFlockNode = 0x00500001;
+constexpr uint32_t kFlockDecoration = 0x00500002;
+constexpr uint32_t kCarryNode = 0x00500010;
+// A timed-challenge group asking for 10 slow-motion items of type "slow_motion".
+constexpr uint32_t kChallengeNode = 0x00500020;
+constexpr uint32_t kVillagerModel = 0x0300035b;
+constexpr uint32_t kMemberMarker = 0x20f917d1;
+Bytes FlockWorld();
+Bytes VillagerModel();
+void AddFlock(packwriter::Pack& pack);
+
+// Overlay images of the popups at known sizes (each its own PNG).
+constexpr ImageSize kPopupImages[] = {{1235, 200, 60}, {611, 400, 280}, {395, 240, 240},
+                                      {1095, 40, 40},  {1328, 24, 24},  {843, 24, 24},
+                                      {294, 30, 30}};
+void AddSizedOverlayImage(packwriter::Pack& pack, uint32_t id, uint32_t width, uint32_t height);
+void AddPopupImages(packwriter::Pack& pack);
 
 }  // namespace flightscenes
 

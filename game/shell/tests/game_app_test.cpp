@@ -18,6 +18,7 @@
 #include "ICCore.h"
 #include "JNILink.h"
 #include "SamplePackFiles.h"
+#include "ShellPack.h"
 #include "kq/testing.h"
 #include "np_mem.h"
 
@@ -29,6 +30,10 @@ class GameAppTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(gl.ok()) << gl.error();
+    // The sample pack with the intro's scenes, so the intro reaches the game.
+    packwriter::Pack withScenes = packwriter::SamplePack();
+    shellpack::AddIntroScenes(withScenes);
+    packwriter::WriteFile(pack.dir.file("vaylo2.big"), packwriter::BuildPack(withScenes));
     FakeJavaCallbacks::Install(&JNILink_initCallbacks);
     ASSERT_EQ(JNILink_init(800, 480, 1024, "en", "English", "", "1", "0", "0", "4"), 0);
     app = static_cast<CGameApp*>(CApplet::m_pApp);

@@ -14,6 +14,7 @@
 #include "ICGraphics.h"
 #include "ICRenderSurface.h"
 #include "SceneWriter.h"
+#include "ShellPack.h"
 #include "ShellApp.h"
 #include "m3g/host_hooks.h"
 
@@ -75,6 +76,7 @@ class RecordingGraphics : public m3g::IGraphics3D {
 packwriter::Pack PackWithTitle() {
   packwriter::Pack pack = packwriter::SamplePack();
   pack.entries.push_back(RawEntry(kTitleWorld, sw::SampleScene()));
+  shellpack::AddIntroScenes(pack);
   return pack;
 }
 
@@ -197,9 +199,9 @@ TEST_F(SwerveRender, KitImageTargetReadsBackTopRowFirstAndReusesSurfaces) {
     m3g::IImage2D* image = nullptr;
     swerve->m_system->createObject(m3g::kTypeImage2D, reinterpret_cast<void**>(&image));
     std::vector<uint8_t> zero(static_cast<size_t>(w) * h * 4, 0);
-    EXPECT_EQ(image->initFromPixels(m3g::kFormatRGBA, w, h, static_cast<int>(zero.size()),
-                                    zero.data()),
-              0);
+    EXPECT_EQ(
+        image->initFromPixels(m3g::kFormatRGBA, w, h, static_cast<int>(zero.size()), zero.data()),
+        0);
     return image;
   };
   m3g::IImage2D* image = makeImage(8, 4);

@@ -2,10 +2,12 @@
 #include "ShellPack.h"
 
 #include <fstream>
+#include <initializer_list>
 #include <iterator>
 
 #include "BigResourcePack.h"
 #include "ImageWriters.h"
+#include "SceneWriter.h"
 #include "SoundWriter.h"
 
 namespace shellpack {
@@ -64,7 +66,8 @@ constexpr uint32_t kLocaleAggregateFirst = 0x03000040;
 constexpr uint32_t kPngFirst = 0x03007E00;  // PNGs the surface descriptions name
 constexpr uint32_t kPropertiesHandle = 0x0300034E;
 const uint32_t kFrameIds[8] = {0x19A, 0x309, 0x4E7, 0x410, 0x472, 0x3DE, 0x229, 0x496};
-const uint32_t kFontInfo[6] = {0x0300049F, 0x0300036A, 0x030001D2, 0x0300046B, 0x0300025F, 0x03000422};
+const uint32_t kFontInfo[6] = {0x0300049F, 0x0300036A, 0x030001D2,
+                               0x0300046B, 0x0300025F, 0x03000422};
 constexpr uint32_t kFontFace = 0x030004DE;
 
 void Put32(Bytes& out, uint32_t v) {
@@ -72,11 +75,11 @@ void Put32(Bytes& out, uint32_t v) {
 }
 
 Bytes Png(int w, int h, uint32_t colour, uint32_t edge) {
-  return imagewriters::TrueColorPng(static_cast<uint32_t>(w), static_cast<uint32_t>(h), true,
-                                    [=](int x, int y) {
-                                      return (x == 0 || y == 0 || x == w - 1 || y == h - 1) ? edge
-                                                                                             : colour;
-                                    })
+  return imagewriters::TrueColorPng(
+             static_cast<uint32_t>(w), static_cast<uint32_t>(h), true,
+             [=](int x, int y) {
+               return (x == 0 || y == 0 || x == w - 1 || y == h - 1) ? edge : colour;
+             })
       .Build();
 }
 
@@ -106,13 +109,35 @@ std::string SystemFontFace() {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// A world with a camera and one group moved by a single animation of kSceneMs.
+Bytes ShortScene(uint32_t base) {
+  const float eye[3] = {0, 0, 20};
+  const float origin[3] = {0, 0, 0};
+  m3g::scenewriter::Scene scene;
+  scene.World(base, 0xFF000000u, base + 1)
+      .PerspectiveCamera(base + 1, 0, eye, 60.0f, 1.5f, 1.0f, 100.0f)
+      .Group(base + 2, 0, origin)
+      .Track(base + 2, base + 3, 1.0f, 0, 0, kSceneMs, false, {{0, 0, 0, 0}, {kSceneMs, 1, 0, 0}});
+  return scene.Build();
+}
+
+void AddIntroScenes(packwriter::Pack& pack) {
+  pack.entries.push_back(
+      {BigPack::HandleIndex(kSceneOpening), kRawMime, ShortScene(0x00600000), 4, false, {}});
+  for (uint32_t id : {kSceneLoadingAds, kSceneLoading})
+    pack.entries.push_back(
+        {BigPack::HandleIndex(id), kRawMime, ShortScene(0x00610000), 4, false, {}});
+}
+
 packwriter::Pack GamePack(const Options& options) {
   packwriter::Pack pack;
   packwriter::Meta meta;
   const int locales = options.locales < 1 ? 1 : (options.locales > 12 ? 12 : options.locales);
   for (int i = 0; i < locales; ++i) {
     const std::string code = i == 0 ? "en" : i == 1 ? "de" : "x" + std::to_string(i);
-    const std::string name = i == 0 ? "English" : i == 1 ? "Deutsch" : "Locale " + std::to_string(i);
+    const std::string name = i == 0   ? "English"
+                             : i == 1 ? "Deutsch"
+                                      : "Locale " + std::to_string(i);
     const uint32_t handle = kLocaleAggregateFirst + static_cast<uint32_t>(i);
     meta.locales.push_back({handle, code, name});
     meta.aggregates.push_back(handle);
@@ -123,15 +148,21 @@ packwriter::Pack GamePack(const Options& options) {
         if (o.first == text.id) value = o.second;
       aggregate.members.push_back({BigPack::HandleIndex(text.id), kTextMime, Of(value), 4});
     }
-    pack.entries.push_back({BigPack::HandleIndex(handle), kAggregateMime,
-                            packwriter::BuildAggregate(aggregate), 4, false, {}});
+    pack.entries.push_back({BigPack::HandleIndex(handle),
+                            kAggregateMime,
+                            packwriter::BuildAggregate(aggregate),
+                            4,
+                            false,
+                            {}});
   }
-  pack.entries.push_back({BigPack::kMetaHandle, kRawMime, packwriter::BuildMeta(meta), 4, false, {}});
+  pack.entries.push_back(
+      {BigPack::kMetaHandle, kRawMime, packwriter::BuildMeta(meta), 4, false, {}});
 
   uint32_t png = kPngFirst;
   AddImage(pack, kSoftkeyAccept, png, Png(kSoftkeyW, kSoftkeyH, kAcceptColour, kAcceptColour));
   AddImage(pack, kSoftkeyBack, png, Png(kSoftkeyW, kSoftkeyH, kBackColour, kBackColour));
-  for (uint32_t id : kFrameIds) AddImage(pack, id, png, Png(kFrameEdge, kFrameEdge, kFrameColour, kFrameColour));
+  for (uint32_t id : kFrameIds)
+    AddImage(pack, id, png, Png(kFrameEdge, kFrameEdge, kFrameColour, kFrameColour));
   AddImage(pack, kArrowLeft, png, Png(10, 14, 0xFFFFC000u, 0xFF000000u));
   AddImage(pack, kArrowRight, png, Png(10, 14, 0xFFFFC000u, 0xFF000000u));
   AddImage(pack, kLogo, png, Png(kLogoW, kLogoH, kLogoColour, 0xFFFF6400u));
@@ -139,22 +170,32 @@ packwriter::Pack GamePack(const Options& options) {
   const std::string jingle = sound_writer::Wav(sound_writer::Tone(4410, 660.0));
   pack.entries.push_back({BigPack::HandleIndex(kJingle), kWavMime, Of(jingle), 4, false, {}});
   const std::string preview = sound_writer::Wav(sound_writer::Tone(2205, 880.0));
-  pack.entries.push_back({BigPack::HandleIndex(kPreviewSound), kWavMime, Of(preview), 4, false, {}});
+  pack.entries.push_back(
+      {BigPack::HandleIndex(kPreviewSound), kWavMime, Of(preview), 4, false, {}});
 
   // The banks name blocks that load quickly: the properties and the images.
-  pack.entries.push_back({BigPack::HandleIndex(kPropertiesHandle), kRawMime, Of(options.properties),
-                          4, false, {}});
-  pack.entries.push_back({BigPack::HandleIndex(kBankResources), kKeysetMime,
-                          Keyset({kPropertiesHandle, kFrameIds[0], kFrameIds[1]}), 4, false, {}});
-  pack.entries.push_back({BigPack::HandleIndex(kBankScenes), kKeysetMime,
-                          Keyset({kLogo, kArrowLeft}), 4, false, {}});
+  pack.entries.push_back(
+      {BigPack::HandleIndex(kPropertiesHandle), kRawMime, Of(options.properties), 4, false, {}});
+  pack.entries.push_back({BigPack::HandleIndex(kBankResources),
+                          kKeysetMime,
+                          Keyset({kPropertiesHandle, kFrameIds[0], kFrameIds[1]}),
+                          4,
+                          false,
+                          {}});
+  pack.entries.push_back(
+      {BigPack::HandleIndex(kBankScenes), kKeysetMime, Keyset({kLogo, kArrowLeft}), 4, false, {}});
+  AddIntroScenes(pack);
 
   if (!options.fontFace.empty()) {
     for (uint32_t id : kFontInfo)
-      pack.entries.push_back({BigPack::HandleIndex(id), kRawMime,
-                              Bytes{0, 0, 0, 0, 0, 14, 0, 2, 0, 0, 0, 0}, 4, false, {}});
-    pack.entries.push_back({BigPack::HandleIndex(kFontFace), kRawMime, Of(options.fontFace), 4,
-                            false, {}});
+      pack.entries.push_back({BigPack::HandleIndex(id),
+                              kRawMime,
+                              Bytes{0, 0, 0, 0, 0, 14, 0, 2, 0, 0, 0, 0},
+                              4,
+                              false,
+                              {}});
+    pack.entries.push_back(
+        {BigPack::HandleIndex(kFontFace), kRawMime, Of(options.fontFace), 4, false, {}});
   }
   return pack;
 }

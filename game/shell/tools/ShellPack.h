@@ -28,7 +28,11 @@ constexpr uint32_t kArrowLeft = 0x530, kArrowRight = 0x34B;
 constexpr uint32_t kLogo = 0x21E;
 constexpr uint32_t kJingle = 0x09000388, kPreviewSound = 0x090001D9;
 constexpr uint32_t kBankResources = 0x05000100, kBankScenes = 0x05000101;
-constexpr uint32_t kSceneStandIn = 0x03000325;
+// The intro's 3D loading screen: an opening scene, then the loading scene
+// (one id with ads, one without), each one short animation of kSceneMs.
+constexpr uint32_t kSceneOpening = 0x03000325;
+constexpr uint32_t kSceneLoadingAds = 0x03000236, kSceneLoading = 0x030003D8;
+constexpr uint32_t kSceneMs = 160;
 
 struct Text {
   uint32_t id;
@@ -49,6 +53,8 @@ struct Options {
 packwriter::Pack GamePack(const Options& options);
 // The system's TrueType face used for the pack's fonts, or empty.
 std::string SystemFontFace();
+// The intro's opening and loading scenes, so its 3D loading screen runs through.
+void AddIntroScenes(packwriter::Pack& pack);
 
 }  // namespace shellpack
 
