@@ -8,6 +8,8 @@
 
 #include <stdint.h>
 
+#include "swvVector3D.h"
+
 namespace m3g {
 class INode;
 class ICamera;
@@ -17,10 +19,6 @@ class ITransform;
 
 class FernixGame;
 
-// A position in world units (z up).
-struct swvVector3D {
-  float x, y, z;
-};
 
 class Camera {
  public:

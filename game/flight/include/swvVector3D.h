@@ -1,4 +1,4 @@
-// A position or direction in world units, passed by value.
+// A position or direction in world units (z up), passed by value.
 #ifndef VAYLO_SWVVECTOR3D_H
 #define VAYLO_SWVVECTOR3D_H
 
