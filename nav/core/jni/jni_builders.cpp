@@ -28,15 +28,13 @@ using kqnav::jni::build::FieldLookup;
 using kqnav::jni::build::kBuilderFrame;
 using kqnav::jni::build::NewPointArray;
 using kqnav::jni::build::PolyIds;
-using kqnav::jni::build::RecordClass;
+using kqnav::jni::build::RecordIds;
 
-struct PointObjectIds {
-  RecordClass rc;
+struct PointObjectIds : RecordIds {
   PointClass pc;
   jfieldID cType, nImageID, wAngle, wFlag, ptPnt, ptName, szName;
-  bool good;
-  explicit PointObjectIds(JNIEnv* env) : rc(env, "com/quillfen/jvq/POINTOBJECT"), pc(env) {
-    FieldLookup f(env, rc.ctor != nullptr && pc.ok() ? rc.cls.get() : nullptr);
+  explicit PointObjectIds(JNIEnv* env) : RecordIds(env, "com/quillfen/jvq/POINTOBJECT"), pc(env) {
+    FieldLookup f = Fields(env, pc.ok());
     cType = f("cType", "B");
     nImageID = f("nImageID", "S");
     wAngle = f("wAngle", "S");
@@ -46,7 +44,6 @@ struct PointObjectIds {
     szName = f("szName", "[B");
     good = f.good();
   }
-  bool ok() const { return good; }
   bool Fill(JNIEnv* env, jobject obj, const POINTOBJECT& r) const {
     env->SetByteField(obj, cType, r.cType);
     env->SetShortField(obj, nImageID, r.nImageID);
@@ -66,18 +63,15 @@ struct AreaObjectIds : PolyIds<false> {
   explicit AreaObjectIds(JNIEnv* env) : PolyIds<false>(env, "com/quillfen/jvq/AREAOBJECT") {}
 };
 
-struct ArrowObjectIds {
-  RecordClass rc;
+struct ArrowObjectIds : RecordIds {
   PointClass pc;
   jfieldID lAngle, ptArrow;
-  bool good;
-  explicit ArrowObjectIds(JNIEnv* env) : rc(env, "com/quillfen/jvq/ARROWOBJECT"), pc(env) {
-    FieldLookup f(env, rc.ctor != nullptr && pc.ok() ? rc.cls.get() : nullptr);
+  explicit ArrowObjectIds(JNIEnv* env) : RecordIds(env, "com/quillfen/jvq/ARROWOBJECT"), pc(env) {
+    FieldLookup f = Fields(env, pc.ok());
     lAngle = f("lAngle", "I");
     ptArrow = f("ptArrow", kqnav::jni::kMapPointSig);
     good = f.good();
   }
-  bool ok() const { return good; }
   bool Fill(JNIEnv* env, jobject obj, const ARROWOBJECT& r) const {
     env->SetIntField(obj, lAngle, r.lAngle);
     SetMemberPoint(env, obj, ptArrow, pc, r.ptArrow);
@@ -85,14 +79,12 @@ struct ArrowObjectIds {
   }
 };
 
-struct RoadInfoIds {
-  RecordClass rc;
+struct RoadInfoIds : RecordIds {
   PointClass pc;
   jfieldID ints[8];
   jfieldID pStart, pVtct, lDistance, lDistFromSt, szRoadName;
-  bool good;
-  explicit RoadInfoIds(JNIEnv* env) : rc(env, "com/quillfen/jvq/ROADINFO"), pc(env) {
-    FieldLookup f(env, rc.ctor != nullptr && pc.ok() ? rc.cls.get() : nullptr);
+  explicit RoadInfoIds(JNIEnv* env) : RecordIds(env, "com/quillfen/jvq/ROADINFO"), pc(env) {
+    FieldLookup f = Fields(env, pc.ok());
     const char* names[8] = {"lMeshNo", "lRoadID", "lChinaID", "lRoadType",
                             "lLon",    "lLat",    "bVtct",    "nPtNo"};
     for (int i = 0; i < 8; ++i) ints[i] = f(names[i], "I");
@@ -103,7 +95,6 @@ struct RoadInfoIds {
     szRoadName = f("szRoadName", "[B");
     good = f.good();
   }
-  bool ok() const { return good; }
   bool Fill(JNIEnv* env, jobject obj, const ROADINFO& r) const {
     const int32_t v[8] = {r.lMeshNo, r.lRoadID, r.lChinaID, r.lRoadType,
                           r.lLon,    r.lLat,    r.bVtct,    r.nPtNo};
@@ -118,17 +109,15 @@ struct RoadInfoIds {
 };
 
 // AVOIDINFO and its two TIMEINFO members, both directions.
-struct AvoidInfoIds {
-  RecordClass rc;
+struct AvoidInfoIds : RecordIds {
   Local<jclass> timeCls;
   jfieldID ints[7];
   jfieldID lStime, lEtime, szRoadName;
   jfieldID time[6];
-  bool good;
   explicit AvoidInfoIds(JNIEnv* env)
-      : rc(env, "com/quillfen/jvq/AVOIDINFO"),
+      : RecordIds(env, "com/quillfen/jvq/AVOIDINFO"),
         timeCls(env, env->FindClass("com/quillfen/jvq/TIMEINFO")) {
-    FieldLookup f(env, rc.ctor != nullptr && timeCls ? rc.cls.get() : nullptr);
+    FieldLookup f = Fields(env, static_cast<bool>(timeCls));
     const char* names[7] = {"lMeshNo", "lRoadID", "lChinaRoadID", "lRoadType",
                             "lLon",    "lLat",    "lAvdType"};
     for (int i = 0; i < 7; ++i) ints[i] = f(names[i], "I");
@@ -140,7 +129,6 @@ struct AvoidInfoIds {
     for (int i = 0; i < 6; ++i) time[i] = t(parts[i], "B");
     good = t.good();
   }
-  bool ok() const { return good; }
 
   static uint8_t* Bytes(AVOIDTIME& t, int i) {
     uint8_t* b[6] = {&t.year, &t.month, &t.day, &t.hour, &t.minute, &t.second};
@@ -187,14 +175,12 @@ struct TrackObjectIds : PolyIds<false> {
 // ROADNODE, both directions. Native to Java: a text pointer that is not null becomes a new byte
 // array of the text's length; Java to native: a Java text that is not null becomes an allocated
 // zero-terminated copy for the caller to free.
-struct RoadNodeIds {
-  RecordClass rc;
+struct RoadNodeIds : RecordIds {
   jfieldID lMeshNo, lRoadID, lRemainDis, lNextDis, nMeshRoadID, cLimitHeight, cRoadType;
   jfieldID texts[4];
   jfieldID cSoundType, cFlag, lPicNo, lArrNo, lNodeNo, lLon, lLat;
-  bool good;
-  explicit RoadNodeIds(JNIEnv* env) : rc(env, "com/quillfen/jvq/ROADNODE") {
-    FieldLookup f(env, rc.ctor != nullptr ? rc.cls.get() : nullptr);
+  explicit RoadNodeIds(JNIEnv* env) : RecordIds(env, "com/quillfen/jvq/ROADNODE") {
+    FieldLookup f = Fields(env);
     lMeshNo = f("lMeshNo", "I");
     lRoadID = f("lRoadID", "I");
     lRemainDis = f("lRemainDis", "I");
@@ -213,7 +199,6 @@ struct RoadNodeIds {
     lLat = f("lLat", "I");
     good = f.good();
   }
-  bool ok() const { return good; }
   static char** Text(ROADNODE& r, int i) {
     char** t[4] = {&r.szLane, &r.szCurName, &r.szNextName, &r.szTargName};
     return t[i];
@@ -266,23 +251,38 @@ struct RoadNodeIds {
   }
 };
 
-struct WayInfoIds {
-  RecordClass rc;
+struct WayInfoIds : RecordIds {
   jfieldID lMeshNo, lRoadID;
-  bool good;
-  explicit WayInfoIds(JNIEnv* env) : rc(env, "com/quillfen/jvq/WAYINFO") {
-    FieldLookup f(env, rc.ctor != nullptr ? rc.cls.get() : nullptr);
+  explicit WayInfoIds(JNIEnv* env) : RecordIds(env, "com/quillfen/jvq/WAYINFO") {
+    FieldLookup f = Fields(env);
     lMeshNo = f("lMeshNo", "I");
     lRoadID = f("lRoadID", "I");
     good = f.good();
   }
-  bool ok() const { return good; }
   bool Fill(JNIEnv* env, jobject obj, const WAYINFO& r) const {
     env->SetIntField(obj, lMeshNo, r.lMeshNo);
     env->SetIntField(obj, lRoadID, r.lRoadID);
     return true;
   }
 };
+
+// One record between a Java object and its native form, in a local frame of its own: into the
+// native record when `toNative` is set, else into the object.
+template <class Ids, class Rec>
+void FillEitherWay(JNIEnv* env, jobject obj, Rec* record, int toNative) {
+  if (obj == nullptr || record == nullptr || env->PushLocalFrame(kBuilderFrame) != 0) return;
+  {
+    Ids ids(env);
+    if (ids.ok()) {
+      if (toNative != 0) {
+        ids.ToNative(env, obj, record);
+      } else {
+        ids.Fill(env, obj, *record);
+      }
+    }
+  }
+  env->PopLocalFrame(nullptr);
+}
 
 // PATHOBJECT into an existing object: counts, lists (null below 1), the Arrow and ArrowTail
 // members. False when a class or field is missing or the VM cannot make an object.
@@ -332,14 +332,12 @@ bool FillPath(JNIEnv* env, jobject obj, const PATHOBJECT& r) {
   return true;
 }
 
-struct MapViewIds {
-  RecordClass rc;
+struct MapViewIds : RecordIds {
   jfieldID lScaleLevel, lScaleValue, nMapAngle, nMapMode;
   jfieldID nums[5], lists[5];
   jfieldID path, car;
-  bool good;
-  explicit MapViewIds(JNIEnv* env) : rc(env, "com/quillfen/jvq/MAPVIEWOBJECT") {
-    FieldLookup f(env, rc.ctor != nullptr ? rc.cls.get() : nullptr);
+  explicit MapViewIds(JNIEnv* env) : RecordIds(env, "com/quillfen/jvq/MAPVIEWOBJECT") {
+    FieldLookup f = Fields(env);
     lScaleLevel = f("lScaleLevel", "I");
     lScaleValue = f("lScaleValue", "I");
     nMapAngle = f("nMapAngle", "S");
@@ -357,7 +355,6 @@ struct MapViewIds {
     car = f("Car", "Lcom/quillfen/jvq/CARINFO;");
     good = f.good();
   }
-  bool ok() const { return good; }
   bool Fill(JNIEnv* env, jobject obj, const MAPVIEWOBJECT& r) const {
     env->SetIntField(obj, lScaleLevel, r.lScaleLevel);
     env->SetIntField(obj, lScaleValue, r.lScaleValue);
@@ -434,18 +431,7 @@ KQ_EXPORT jobjectArray GetWayInfoList(JNIEnv* env, jobject, const WAYINFO* recor
 }
 
 KQ_EXPORT void FillRoadNode(JNIEnv* env, jobject, jobject obj, ROADNODE* record, int toNative) {
-  if (obj == nullptr || record == nullptr || env->PushLocalFrame(kBuilderFrame) != 0) return;
-  {
-    RoadNodeIds ids(env);
-    if (ids.ok()) {
-      if (toNative != 0) {
-        ids.ToNative(env, obj, record);
-      } else {
-        ids.Fill(env, obj, *record);
-      }
-    }
-  }
-  env->PopLocalFrame(nullptr);
+  FillEitherWay<RoadNodeIds>(env, obj, record, toNative);
 }
 
 KQ_EXPORT void FillPathObject(JNIEnv* env, jobject, jobject obj, const PATHOBJECT* record) {
@@ -455,18 +441,7 @@ KQ_EXPORT void FillPathObject(JNIEnv* env, jobject, jobject obj, const PATHOBJEC
 }
 
 KQ_EXPORT void FillAvoidInfo(JNIEnv* env, jobject, jobject obj, AVOIDINFO* record, int toNative) {
-  if (obj == nullptr || record == nullptr || env->PushLocalFrame(kBuilderFrame) != 0) return;
-  {
-    AvoidInfoIds ids(env);
-    if (ids.ok()) {
-      if (toNative != 0) {
-        ids.ToNative(env, obj, record);
-      } else {
-        ids.Fill(env, obj, *record);
-      }
-    }
-  }
-  env->PopLocalFrame(nullptr);
+  FillEitherWay<AvoidInfoIds>(env, obj, record, toNative);
 }
 
 KQ_EXPORT void FillCarInfo(JNIEnv* env, jobject, jobject obj, const CARINFO* record) {

@@ -15,20 +15,18 @@ using kqnav::jni::build::BuildList;
 using kqnav::jni::build::FieldLookup;
 using kqnav::jni::build::kBuilderFrame;
 using kqnav::jni::build::PolyIds;
-using kqnav::jni::build::RecordClass;
+using kqnav::jni::build::RecordIds;
 
 struct TrackObjectIds : PolyIds<false> {
   explicit TrackObjectIds(JNIEnv* env) : PolyIds<false>(env, "com/quillfen/jvq/TRACKOBJECT") {}
 };
 
 // POI: six numbers and four texts, both directions.
-struct PoiIds {
-  RecordClass rc;
+struct PoiIds : RecordIds {
   jfieldID lLon, lLat, nPOIType, nRoadNo, lDistance, lAdminCode;
   jfieldID szName, szAddr, szTel, szTown;
-  bool good;
-  explicit PoiIds(JNIEnv* env) : rc(env, "com/quillfen/jvq/POI") {
-    FieldLookup f(env, rc.ctor != nullptr ? rc.cls.get() : nullptr);
+  explicit PoiIds(JNIEnv* env) : RecordIds(env, "com/quillfen/jvq/POI") {
+    FieldLookup f = Fields(env);
     lLon = f("lLon", "I");
     lLat = f("lLat", "I");
     nPOIType = f("nPOIType", "S");
@@ -41,7 +39,6 @@ struct PoiIds {
     szTown = f("szTown", "[B");
     good = f.good();
   }
-  bool ok() const { return good; }
   bool Fill(JNIEnv* env, jobject obj, const POI& r) const {
     env->SetIntField(obj, lLon, r.lLon);
     env->SetIntField(obj, lLat, r.lLat);
@@ -75,18 +72,15 @@ struct PoiIds {
 };
 
 // ADMININFO: code, name and spelling.
-struct AdminInfoIds {
-  RecordClass rc;
+struct AdminInfoIds : RecordIds {
   jfieldID lAdminCode, szAdminName, szAdminSpell;
-  bool good;
-  explicit AdminInfoIds(JNIEnv* env) : rc(env, "com/quillfen/jvq/ADMININFO") {
-    FieldLookup f(env, rc.ctor != nullptr ? rc.cls.get() : nullptr);
+  explicit AdminInfoIds(JNIEnv* env) : RecordIds(env, "com/quillfen/jvq/ADMININFO") {
+    FieldLookup f = Fields(env);
     lAdminCode = f("lAdminCode", "I");
     szAdminName = f("szAdminName", "[B");
     szAdminSpell = f("szAdminSpell", "[B");
     good = f.good();
   }
-  bool ok() const { return good; }
   bool Fill(JNIEnv* env, jobject obj, const ADMININFO& r) const {
     env->SetIntField(obj, lAdminCode, r.lAdminCode);
     TextToJava(env, obj, szAdminName, r.szAdminName, sizeof r.szAdminName);
@@ -95,18 +89,15 @@ struct AdminInfoIds {
   }
 };
 
-struct ClassInfoIds {
-  RecordClass rc;
+struct ClassInfoIds : RecordIds {
   jfieldID nType, nUpperLimit, szName;
-  bool good;
-  explicit ClassInfoIds(JNIEnv* env) : rc(env, "com/quillfen/jvq/CLASSINFO") {
-    FieldLookup f(env, rc.ctor != nullptr ? rc.cls.get() : nullptr);
+  explicit ClassInfoIds(JNIEnv* env) : RecordIds(env, "com/quillfen/jvq/CLASSINFO") {
+    FieldLookup f = Fields(env);
     nType = f("nType", "S");
     nUpperLimit = f("nUpperLimit", "S");
     szName = f("szName", "[B");
     good = f.good();
   }
-  bool ok() const { return good; }
   bool Fill(JNIEnv* env, jobject obj, const CLASSINFO& r) const {
     env->SetShortField(obj, nType, r.nType);
     env->SetShortField(obj, nUpperLimit, r.nUpperLimit);
@@ -115,17 +106,14 @@ struct ClassInfoIds {
   }
 };
 
-struct LwordIds {
-  RecordClass rc;
+struct LwordIds : RecordIds {
   jfieldID wCode, lCount;
-  bool good;
-  explicit LwordIds(JNIEnv* env) : rc(env, "com/quillfen/jvq/LWORD") {
-    FieldLookup f(env, rc.ctor != nullptr ? rc.cls.get() : nullptr);
+  explicit LwordIds(JNIEnv* env) : RecordIds(env, "com/quillfen/jvq/LWORD") {
+    FieldLookup f = Fields(env);
     wCode = f("wCode", "S");
     lCount = f("lCount", "I");
     good = f.good();
   }
-  bool ok() const { return good; }
   bool Fill(JNIEnv* env, jobject obj, const LWORD& r) const {
     env->SetShortField(obj, wCode, static_cast<jshort>(r.wCode));
     env->SetIntField(obj, lCount, static_cast<jint>(r.lCount));

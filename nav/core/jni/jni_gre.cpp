@@ -103,17 +103,28 @@ GRECOLOR WordColor(uint32_t w) {
 // Building texture 1 offsets by kind 26..36 (kinds 25 and 27 go by height).
 int BuildingOffset(int kind) {
   switch (kind) {
-    case 26: return 12;
-    case 28: return 1;
-    case 29: return 5;
-    case 30: return 4;
-    case 31: return 3;
-    case 32: return 10;
-    case 33: return 9;
-    case 34: return 15;
-    case 35: return 11;
-    case 36: return 2;
-    default: return 0;
+    case 26:
+      return 12;
+    case 28:
+      return 1;
+    case 29:
+      return 5;
+    case 30:
+      return 4;
+    case 31:
+      return 3;
+    case 32:
+      return 10;
+    case 33:
+      return 9;
+    case 34:
+      return 15;
+    case 35:
+      return 11;
+    case 36:
+      return 2;
+    default:
+      return 0;
   }
 }
 
@@ -135,8 +146,8 @@ MatrixInfo FrameMatrix() {
 }
 
 jint LoadTexture(JNIEnv* env, jbyteArray pixels, jint width, jint height, jint id, int bytes) {
-  if (env == nullptr || pixels == nullptr || width <= 0 || height <= 0 ||
-      width > kMaxTextureSide || height > kMaxTextureSide)
+  if (env == nullptr || pixels == nullptr || width <= 0 || height <= 0 || width > kMaxTextureSide ||
+      height > kMaxTextureSide)
     return 0;
   const int64_t need = int64_t{width} * height * bytes;
   if (env->GetArrayLength(pixels) < need) return 0;
@@ -147,6 +158,16 @@ jint LoadTexture(JNIEnv* env, jbyteArray pixels, jint width, jint height, jint i
                            : GRE_InitBuildingTextureES2(copy, width, height, id);
   std::free(copy);
   return r;
+}
+
+// A native drawing one list of the frame: 0 unless `ready`, else the list's count; `draw` runs on
+// a non-empty list only.
+template <class T, class Draw>
+jint DrawFrameList(bool ready, T* list, int32_t count, Draw draw) {
+  if (!ready) return 0;
+  if (count <= 0 || list == nullptr) return count;
+  draw(list, count);
+  return count;
 }
 
 }  // namespace
@@ -225,135 +246,127 @@ KQ_EXPORT jint Java_com_quillfen_jvq_Kartova_GRE_1DrawGroundES(JNIEnv*, jclass, 
 
 KQ_EXPORT jint Java_com_quillfen_jvq_Kartova_GRE_1DrawAreaES(JNIEnv*, jclass, jint style) {
   const GreFrameData& f = g_stGreFrameData;
-  if (!m_bGreReady) return 0;
-  if (f.lAreaNum <= 0 || f.pArea == nullptr) return f.lAreaNum;
-  const MatrixInfo m = FrameMatrix();
-  for (int32_t i = 0; i < f.lAreaNum; ++i) {
-    const BlockAreaObj& a = f.pArea[i];
-    const int k = a.cType;
-    if (k >= kBuildingFirst && k <= kBuildingLast && !(k == kFlatKind && a.lFloors <= 0))
-      continue;
-    int texture = -1;
-    if (k >= 1 && k <= 16) texture = 500 + 2 * style;
-    if (k >= 17 && k <= 24) texture = 501 + 2 * style;
-    const GRECOLOR c = WordColor(g_GreAreaColors[k]);
-    GRE_DrawAreaES(&a, &c, texture, m.lUnitY10);
-  }
-  return f.lAreaNum;
+  return DrawFrameList(m_bGreReady, f.pArea, f.lAreaNum, [&](auto* list, int32_t n) {
+    const MatrixInfo m = FrameMatrix();
+    for (int32_t i = 0; i < n; ++i) {
+      const BlockAreaObj& a = list[i];
+      const int k = a.cType;
+      if (k >= kBuildingFirst && k <= kBuildingLast && !(k == kFlatKind && a.lFloors <= 0))
+        continue;
+      int texture = -1;
+      if (k >= 1 && k <= 16) texture = 500 + 2 * style;
+      if (k >= 17 && k <= 24) texture = 501 + 2 * style;
+      const GRECOLOR c = WordColor(g_GreAreaColors[k]);
+      GRE_DrawAreaES(&a, &c, texture, m.lUnitY10);
+    }
+  });
 }
 
 KQ_EXPORT jint Java_com_quillfen_jvq_Kartova_GRE_1DrawLineES(JNIEnv*, jclass) {
   const GreFrameData& f = g_stGreFrameData;
-  if (!m_bGreReady) return 0;
-  if (f.lLineNum <= 0 || f.pLine == nullptr) return f.lLineNum;
-  for (int32_t i = 0; i < f.lLineNum; ++i) {
-    const int k = static_cast<uint8_t>(f.pLine[i].cType);
-    if (k == 68 || k == 69) continue;
-    const GRECOLOR c = WordColor(g_GreLineColors[k]);
-    GRE_DrawLineES(&f.pLine[i], 1.0f, &c);
-  }
-  return f.lLineNum;
+  return DrawFrameList(m_bGreReady, f.pLine, f.lLineNum, [&](auto* list, int32_t n) {
+    for (int32_t i = 0; i < n; ++i) {
+      const int k = static_cast<uint8_t>(list[i].cType);
+      if (k == 68 || k == 69) continue;
+      const GRECOLOR c = WordColor(g_GreLineColors[k]);
+      GRE_DrawLineES(&list[i], 1.0f, &c);
+    }
+  });
 }
 
 KQ_EXPORT jint Java_com_quillfen_jvq_Kartova_GRE_1IsolationFenceES(JNIEnv*, jclass) {
   const GreFrameData& f = g_stGreFrameData;
-  if (!m_bGreReady) return 0;
-  if (f.lLineNum <= 0 || f.pLine == nullptr) return f.lLineNum;
-  const GRECOLOR a = WordColor(kFenceFirst), b = WordColor(kFenceSecond);
-  GRE_IsolationFence(f.pLine, f.lLineNum, LineHeight(), &a, &b);
-  return f.lLineNum;
+  return DrawFrameList(m_bGreReady, f.pLine, f.lLineNum, [&](auto* list, int32_t n) {
+    const GRECOLOR a = WordColor(kFenceFirst), b = WordColor(kFenceSecond);
+    GRE_IsolationFence(list, n, LineHeight(), &a, &b);
+  });
 }
 
 KQ_EXPORT jint Java_com_quillfen_jvq_Kartova_GRE_1IsolationPierES(JNIEnv*, jclass) {
   const GreFrameData& f = g_stGreFrameData;
-  if (!m_bGreReady) return 0;
-  if (f.lLineNum <= 0 || f.pLine == nullptr) return f.lLineNum;
-  const GRECOLOR a = WordColor(kPierFirst), b = WordColor(kPierSecond);
-  GRE_IsolationPier(f.pLine, f.lLineNum, LineHeight(), 1, &a, &b);
-  return f.lLineNum;
+  return DrawFrameList(m_bGreReady, f.pLine, f.lLineNum, [&](auto* list, int32_t n) {
+    const GRECOLOR a = WordColor(kPierFirst), b = WordColor(kPierSecond);
+    GRE_IsolationPier(list, n, LineHeight(), 1, &a, &b);
+  });
 }
 
 KQ_EXPORT jint Java_com_quillfen_jvq_Kartova_GRE_1DrawBuildingES(JNIEnv*, jclass, jint textured,
                                                                  jint style) {
   const GreFrameData& f = g_stGreFrameData;
-  if (!m_bGreReady) return 0;
-  if (f.lAreaNum <= 0 || f.pArea == nullptr) return f.lAreaNum;
-  const MatrixInfo m = FrameMatrix();
-  for (int32_t i = 0; i < f.lAreaNum; ++i) {
-    const BlockAreaObj& a = f.pArea[i];
-    const int k = a.cType, h = a.lFloors;
-    BUILDSTYLE s{};
-    s.lTextured = textured;
-    if (k >= kBuildingFirst && k <= kBuildingLast) {
-      if (k == kFlatKind && h < 1) continue;
-      s.lAlpha = 210;
-      if (textured == 0) {
-        GRECOLOR* colours[3] = {&s.stWallColor, &s.stRoofColor, &s.stEdgeColor};
-        for (int j = 0; j < 3; ++j) {
-          *colours[j] = WordColor(g_GreBuildingColors[std::min(3 * k + j, 254)]);
-          colours[j]->a = 65;
+  return DrawFrameList(m_bGreReady, f.pArea, f.lAreaNum, [&](auto* list, int32_t n) {
+    const MatrixInfo m = FrameMatrix();
+    for (int32_t i = 0; i < n; ++i) {
+      const BlockAreaObj& a = list[i];
+      const int k = a.cType, h = a.lFloors;
+      BUILDSTYLE s{};
+      s.lTextured = textured;
+      if (k >= kBuildingFirst && k <= kBuildingLast) {
+        if (k == kFlatKind && h < 1) continue;
+        s.lAlpha = 210;
+        if (textured == 0) {
+          GRECOLOR* colours[3] = {&s.stWallColor, &s.stRoofColor, &s.stEdgeColor};
+          for (int j = 0; j < 3; ++j) {
+            *colours[j] = WordColor(g_GreBuildingColors[std::min(3 * k + j, 254)]);
+            colours[j]->a = 65;
+          }
         }
-      }
-      s.lRoofTexId = 100 + 16 * style;
-      if (k == 25 || k == kFlatKind) {
-        if (h <= 3) {
-          s.lWallTexId = s.lRoofTexId + 6;
-        } else if (h <= 10) {
-          s.lWallTexId = s.lRoofTexId + 7;
-          s.lGroundFloor = 1;
-          s.lGroundTexId = 113;
+        s.lRoofTexId = 100 + 16 * style;
+        if (k == 25 || k == kFlatKind) {
+          if (h <= 3) {
+            s.lWallTexId = s.lRoofTexId + 6;
+          } else if (h <= 10) {
+            s.lWallTexId = s.lRoofTexId + 7;
+            s.lGroundFloor = 1;
+            s.lGroundTexId = 113;
+          } else {
+            s.lWallTexId = s.lRoofTexId + 8;
+            s.lGroundFloor = 1;
+            s.lGroundTexId = 114;
+          }
         } else {
-          s.lWallTexId = s.lRoofTexId + 8;
-          s.lGroundFloor = 1;
-          s.lGroundTexId = 114;
+          s.lWallTexId = s.lRoofTexId + BuildingOffset(k);
         }
-      } else {
-        s.lWallTexId = s.lRoofTexId + BuildingOffset(k);
+        GRE_DrawBuildingES(&a, &s, m.lUnitY10);
+      } else if (k == 67 || k == 70 || k == 71) {
+        s.lAlpha = 255;
+        s.lWallTexId = 200 + 4 * style;
+        s.lRoofTexId = s.lWallTexId + (k == 67 ? 3 : k == 70 ? 1 : 2);
+        GRE_DrawIsolationBeltES(&a, &s, m.lUnitY10);
       }
-      GRE_DrawBuildingES(&a, &s, m.lUnitY10);
-    } else if (k == 67 || k == 70 || k == 71) {
-      s.lAlpha = 255;
-      s.lWallTexId = 200 + 4 * style;
-      s.lRoofTexId = s.lWallTexId + (k == 67 ? 3 : k == 70 ? 1 : 2);
-      GRE_DrawIsolationBeltES(&a, &s, m.lUnitY10);
     }
-  }
-  return f.lAreaNum;
+  });
 }
 
 KQ_EXPORT jint Java_com_quillfen_jvq_Kartova_GRE_1DrawPathES(JNIEnv*, jclass, jint flag) {
   const GreFrameData& f = g_stGreFrameData;
-  if (!m_bGreReady || m_bPathDrawn) return 0;
-  if (f.lPathNum <= 0 || f.pPath == nullptr) return f.lPathNum;
-  static constexpr int kWidths[5] = {6, 8, 10, 15, 30};
-  m_bPathDrawn = true;
-  GRE_PolyPathRE3D2(f.pPath, static_cast<float>(ByViewAngle(kWidths)), kPathOuter, kPathInner,
-                    flag);
-  return f.lPathNum;
+  return DrawFrameList(m_bGreReady && !m_bPathDrawn, f.pPath, f.lPathNum, [&](auto* list, int32_t) {
+    static constexpr int kWidths[5] = {6, 8, 10, 15, 30};
+    m_bPathDrawn = true;
+    GRE_PolyPathRE3D2(list, static_cast<float>(ByViewAngle(kWidths)), kPathOuter, kPathInner, flag);
+  });
 }
 
 KQ_EXPORT jint Java_com_quillfen_jvq_Kartova_GRE_1DrawArrowES(JNIEnv*, jclass) {
   const GreFrameData& f = g_stGreFrameData;
-  if (!m_bGreReady || m_bArrowDrawn) return 0;
-  if (f.lArrowNum <= 0 || f.pArrow == nullptr) return f.lArrowNum;
-  static constexpr int kSizes[5] = {15, 23, 30, 45, 65};
-  m_bArrowDrawn = true;
-  const GRECOLOR a = WordColor(kArrowFirst), b = WordColor(kArrowSecond);
-  GRE_Arrow2(f.pArrow, f.lArrowNum, 30.0f, static_cast<float>(ByViewAngle(kSizes)), 1, &a, &b);
-  return f.lArrowNum;
+  return DrawFrameList(
+      m_bGreReady && !m_bArrowDrawn, f.pArrow, f.lArrowNum, [&](auto* list, int32_t n) {
+        static constexpr int kSizes[5] = {15, 23, 30, 45, 65};
+        m_bArrowDrawn = true;
+        const GRECOLOR a = WordColor(kArrowFirst), b = WordColor(kArrowSecond);
+        GRE_Arrow2(list, n, 30.0f, static_cast<float>(ByViewAngle(kSizes)), 1, &a, &b);
+      });
 }
 
 KQ_EXPORT jint Java_com_quillfen_jvq_Kartova_GRE_1DrawPoiES(JNIEnv*, jclass, jint depthTest) {
   const GreFrameData& f = g_stGreFrameData;
-  if (!m_bGreReady) return 0;
-  if (f.lPointNum <= 0 || f.pPoint == nullptr) return f.lPointNum;
-  const MatrixInfo m = FrameMatrix();
-  for (int32_t i = 0; i < f.lPointNum; ++i) {
-    const int k = f.pPoint[i].lType;
-    if (k < kMarkFirst || k > kMarkLast) continue;
-    GRE_DrawMarkES(&f.pPoint[i], 270 + k, m.lUnitY10, depthTest, 2.0f);
-  }
-  return f.lPointNum;
+  return DrawFrameList(m_bGreReady, f.pPoint, f.lPointNum, [&](auto* list, int32_t n) {
+    const MatrixInfo m = FrameMatrix();
+    for (int32_t i = 0; i < n; ++i) {
+      const int k = list[i].lType;
+      if (k < kMarkFirst || k > kMarkLast) continue;
+      GRE_DrawMarkES(&list[i], 270 + k, m.lUnitY10, depthTest, 2.0f);
+    }
+  });
 }
 
 KQ_EXPORT jint Java_com_quillfen_jvq_Kartova_GRE_1DrawCarES(JNIEnv*, jclass, jint lon, jint lat,
@@ -374,18 +387,22 @@ KQ_EXPORT jint Java_com_quillfen_jvq_Kartova_GRE_1ClearGLES(JNIEnv*, jclass) {
   return GRE_ClearGLES();
 }
 
-KQ_EXPORT jint Java_com_quillfen_jvq_Kartova_GRE_1InitBuildingTextureRGBES(
-    JNIEnv* env, jclass, jbyteArray pixels, jint width, jint height, jint id) {
+KQ_EXPORT jint Java_com_quillfen_jvq_Kartova_GRE_1InitBuildingTextureRGBES(JNIEnv* env, jclass,
+                                                                           jbyteArray pixels,
+                                                                           jint width, jint height,
+                                                                           jint id) {
   return LoadTexture(env, pixels, width, height, id, 2);
 }
 
-KQ_EXPORT jint Java_com_quillfen_jvq_Kartova_GRE_1InitBuildingTextureRGBAES(
-    JNIEnv* env, jclass, jbyteArray pixels, jint width, jint height, jint id) {
+KQ_EXPORT jint Java_com_quillfen_jvq_Kartova_GRE_1InitBuildingTextureRGBAES(JNIEnv* env, jclass,
+                                                                            jbyteArray pixels,
+                                                                            jint width, jint height,
+                                                                            jint id) {
   return LoadTexture(env, pixels, width, height, id, 4);
 }
 
 KQ_EXPORT jint Java_com_quillfen_jvq_Kartova_GRE_1ClearBuildingTextureWithIDES(JNIEnv*, jclass,
-                                                                              jint id) {
+                                                                               jint id) {
   return GRE_ClearBuildingTextureWithIDES(id);
 }
 

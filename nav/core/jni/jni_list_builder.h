@@ -41,6 +41,18 @@ struct RecordClass {
   }
 };
 
+// Base of a builder's ids: the record class and whether every field was found. Fields() looks
+// them up in order once the class, its constructor and `ready` (classes of members) are there.
+struct RecordIds {
+  RecordClass rc;
+  bool good = false;
+  RecordIds(JNIEnv* env, const char* name) : rc(env, name) {}
+  FieldLookup Fields(JNIEnv* env, bool ready = true) const {
+    return FieldLookup(env, rc.ctor != nullptr && ready ? rc.cls.get() : nullptr);
+  }
+  bool ok() const { return good; }
+};
+
 // A new MAPPOINT[] of `n` new points (empty for n <= 0); null when the VM cannot make one.
 inline jobjectArray NewPointArray(JNIEnv* env, const PointClass& pc, const MAPPOINT* pts,
                                   int32_t n) {
@@ -87,20 +99,17 @@ jobjectArray BuildList(JNIEnv* env, const Rec* records, int count) {
 
 // LINEOBJECT (with cTypeDt), AREAOBJECT and TRACKOBJECT: kind, count and a new point array.
 template <bool kHasTypeDt>
-struct PolyIds {
-  RecordClass rc;
+struct PolyIds : RecordIds {
   PointClass pc;
   jfieldID cType, cTypeDt = nullptr, nCount, pPntArray;
-  bool good;
-  PolyIds(JNIEnv* env, const char* name) : rc(env, name), pc(env) {
-    FieldLookup f(env, rc.ctor != nullptr && pc.ok() ? rc.cls.get() : nullptr);
+  PolyIds(JNIEnv* env, const char* name) : RecordIds(env, name), pc(env) {
+    FieldLookup f = Fields(env, pc.ok());
     cType = f("cType", "B");
     if (kHasTypeDt) cTypeDt = f("cTypeDt", "B");
     nCount = f("nCount", "I");
     pPntArray = f("pPntArray", "[Lcom/quillfen/jvq/MAPPOINT;");
     good = f.good();
   }
-  bool ok() const { return good; }
   template <class Rec>
   bool Fill(JNIEnv* env, jobject obj, const Rec& r) const {
     env->SetByteField(obj, cType, r.cType);

@@ -19,17 +19,18 @@
 
 namespace {
 
+using kqnav::jni::FacadeListToHolder;
 using kqnav::jni::Field;
 using kqnav::jni::HolderHas;
+using kqnav::jni::kAvoidInfoListSig;
+using kqnav::jni::kPointObjListSig;
+using kqnav::jni::kRoadListSig;
+using kqnav::jni::ListToHolder;
 using kqnav::jni::Local;
-using kqnav::jni::SetHolder;
 
-constexpr const char* kPointListSig = "[Lcom/quillfen/jvq/POINTOBJECT;";
 constexpr const char* kLineListSig = "[Lcom/quillfen/jvq/LINEOBJECT;";
 constexpr const char* kAreaListSig = "[Lcom/quillfen/jvq/AREAOBJECT;";
 constexpr const char* kArrowListSig = "[Lcom/quillfen/jvq/ARROWOBJECT;";
-constexpr const char* kRoadListSig = "[Lcom/quillfen/jvq/ROADINFO;";
-constexpr const char* kAvoidListSig = "[Lcom/quillfen/jvq/AVOIDINFO;";
 
 // The module fills at least this many bytes of a road name buffer.
 constexpr jint kRoadNameBuffer = 80;
@@ -45,11 +46,9 @@ jint DisplayList(JNIEnv* env, jclass caller, jobject holder, const char* field, 
   const int count = facade(&list);
   kqnav::jni::ProbeCallHook();
   kqnav::jni::ProbeRecordStart(label);
-  if (count < 1) return count;
-  Local<jobjectArray> arr(env, builder(env, caller, list, count));
-  if (!arr || !SetHolder(env, holder, field, sig, arr.get())) return 0;
-  kqnav::jni::ProbeRecordConvert(label);
-  return count;
+  const jint stored = ListToHolder(env, caller, holder, field, sig, list, count, builder);
+  if (stored > 0) kqnav::jni::ProbeRecordConvert(label);
+  return stored;
 }
 
 // x1, y1, x2, y2 of a MAPRECT object; false when it is null or the class lacks a field.
@@ -109,7 +108,7 @@ KQ_EXPORT jint Java_com_quillfen_jvq_Kartova_JVQ_1GetAdmincode(JNIEnv*, jclass, 
 
 KQ_EXPORT jint Java_com_quillfen_jvq_Kartova_JVQ_1GetPointObject(JNIEnv* env, jclass cls,
                                                                  jobject holder) {
-  return DisplayList<POINTOBJECT>(env, cls, holder, "ptobj", kPointListSig, "JVQ_GetPointObject",
+  return DisplayList<POINTOBJECT>(env, cls, holder, "ptobj", kPointObjListSig, "JVQ_GetPointObject",
                                   JVQ_GetPointObject, GetPointObjectList);
 }
 
@@ -179,13 +178,9 @@ KQ_EXPORT jint Java_com_quillfen_jvq_Kartova_JVQ_1GetBindRoad(JNIEnv* env, jclas
                                                               jobject holder, jint lon, jint lat,
                                                               jint shortRadius) {
   if (shortRadius != 0 && shortRadius != 1) return 0;
-  if (!HolderHas(env, holder, "roadinfo", kRoadListSig)) return 0;
-  ROADINFO* roads = nullptr;
-  const int count = JVQ_GetBindRoad(&roads, lon, lat, shortRadius);
-  if (count < 1) return count;
-  Local<jobjectArray> arr(env, GetRoadInfoList(env, cls, roads, count));
-  if (!arr || !SetHolder(env, holder, "roadinfo", kRoadListSig, arr.get())) return 0;
-  return count;
+  return FacadeListToHolder<ROADINFO>(
+      env, cls, holder, "roadinfo", kRoadListSig,
+      [=](ROADINFO** out) { return JVQ_GetBindRoad(out, lon, lat, shortRadius); }, GetRoadInfoList);
 }
 
 KQ_EXPORT void Java_com_quillfen_jvq_Kartova_JVQ_1MoveMap(JNIEnv*, jclass, jint mode, jint a,
@@ -204,9 +199,9 @@ KQ_EXPORT jint Java_com_quillfen_jvq_Kartova_JVQ_1GetAvoidRoadInfo(JNIEnv* env, 
   if (rc != 1) return rc;
   FillAvoidInfo(env, cls, avoid, &info, 0);
   if (env->ExceptionCheck()) return 0;
-  if (lineCount > 0) {
-    Local<jobjectArray> arr(env, GetLineObjectList(env, cls, lines, lineCount));
-    if (!arr || !SetHolder(env, holder, "lobj", kLineListSig, arr.get())) return 0;
+  if (lineCount > 0 && ListToHolder(env, cls, holder, "lobj", kLineListSig, lines, lineCount,
+                                    GetLineObjectList) == 0) {
+    return 0;
   }
   return rc;
 }
@@ -216,7 +211,7 @@ KQ_EXPORT jint Java_com_quillfen_jvq_Kartova_JVQ_1GetAvoidBlockInfo(JNIEnv* env,
                                                                     jobject lineHolder,
                                                                     jobject rect) {
   int32_t r[4];
-  if (!HolderHas(env, avoidHolder, "avoidinfo", kAvoidListSig) ||
+  if (!HolderHas(env, avoidHolder, "avoidinfo", kAvoidInfoListSig) ||
       !HolderHas(env, lineHolder, "lobj", kLineListSig) || !ReadMapRect(env, rect, r)) {
     return 0;
   }
@@ -226,13 +221,13 @@ KQ_EXPORT jint Java_com_quillfen_jvq_Kartova_JVQ_1GetAvoidBlockInfo(JNIEnv* env,
   const int rc =
       JVQ_GetAvoidBlockInfo(&avoids, &lines, &avoidCount, &lineCount, r[0], r[1], r[2], r[3]);
   if (rc != 1) return rc;
-  if (avoidCount > 0) {
-    Local<jobjectArray> arr(env, GetAvoidInfoList(env, cls, avoids, avoidCount));
-    if (!arr || !SetHolder(env, avoidHolder, "avoidinfo", kAvoidListSig, arr.get())) return 0;
+  if (avoidCount > 0 && ListToHolder(env, cls, avoidHolder, "avoidinfo", kAvoidInfoListSig, avoids,
+                                     avoidCount, GetAvoidInfoList) == 0) {
+    return 0;
   }
-  if (lineCount > 0) {
-    Local<jobjectArray> arr(env, GetLineObjectList(env, cls, lines, lineCount));
-    if (!arr || !SetHolder(env, lineHolder, "lobj", kLineListSig, arr.get())) return 0;
+  if (lineCount > 0 && ListToHolder(env, cls, lineHolder, "lobj", kLineListSig, lines, lineCount,
+                                    GetLineObjectList) == 0) {
+    return 0;
   }
   return rc;
 }

@@ -22,24 +22,15 @@ namespace {
 using kqnav::jni::Field;
 using kqnav::jni::HolderHas;
 using kqnav::jni::JavaPath;
+using kqnav::jni::kPoiListSig;
+using kqnav::jni::ListToHolder;
 using kqnav::jni::Local;
 using kqnav::jni::SetHolder;
 
 constexpr const char* kLogTag = "KartovaPOI";
-constexpr const char* kPoiListSig = "[Lcom/quillfen/jvq/POI;";
 constexpr const char* kAdminListSig = "[Lcom/quillfen/jvq/ADMININFO;";
 constexpr const char* kClassListSig = "[Lcom/quillfen/jvq/CLASSINFO;";
 constexpr const char* kLwordListSig = "[Lcom/quillfen/jvq/LWORD;";
-
-// A list that the facade handed out, as a new array into the holder's field (count above 0).
-template <class Rec, class Builder>
-jint ToHolder(JNIEnv* env, jclass caller, jobject holder, const char* field, const char* sig,
-              const Rec* list, int count, Builder builder) {
-  if (count < 1) return count;
-  Local<jobjectArray> arr(env, builder(env, caller, list, count));
-  if (!arr || !SetHolder(env, holder, field, sig, arr.get())) return 0;
-  return count;
-}
 
 // The keyword of a condition object: a copy of the whole Java array and a terminating 0, or null
 // for a null array. False when the class lacks the field or the copy cannot be made.
@@ -141,7 +132,7 @@ KQ_EXPORT jint Java_com_quillfen_jvq_Kartova_JVQ_1GetSubAdmin(JNIEnv* env, jclas
   ADMININFO* list = nullptr;
   const int count = JVQ_GetSubAdmin(code, &list);
   __android_log_print(ANDROID_LOG_INFO, kLogTag, "count=%d", count);
-  return ToHolder(env, cls, holder, "admininfo", kAdminListSig, list, count, GetAdminInfoList);
+  return ListToHolder(env, cls, holder, "admininfo", kAdminListSig, list, count, GetAdminInfoList);
 }
 
 KQ_EXPORT jint Java_com_quillfen_jvq_Kartova_JVQ_1GetClassInfo(JNIEnv* env, jclass cls, jshort code,
@@ -149,7 +140,7 @@ KQ_EXPORT jint Java_com_quillfen_jvq_Kartova_JVQ_1GetClassInfo(JNIEnv* env, jcla
   if (!HolderHas(env, holder, "ci", kClassListSig)) return 0;
   CLASSINFO* list = nullptr;
   const int count = JVQ_GetClassInfo(code, &list);
-  return ToHolder(env, cls, holder, "ci", kClassListSig, list, count, GetClassInfoList);
+  return ListToHolder(env, cls, holder, "ci", kClassListSig, list, count, GetClassInfoList);
 }
 
 KQ_EXPORT jint Java_com_quillfen_jvq_Kartova_JVQ_1GetAdminCoord(JNIEnv* env, jclass, jint code,
@@ -190,7 +181,7 @@ KQ_EXPORT jint Java_com_quillfen_jvq_Kartova_JVQ_1SearchPOI__Lcom_quillfen_jvq_S
 KQ_EXPORT void Java_com_quillfen_jvq_Kartova_JVQ_1SearchPOI__Lcom_quillfen_jvq_wrapperPOI_2(
     JNIEnv* env, jclass cls, jobject holder) {
   if (g_lPoiHitNum < 1 || !HolderHas(env, holder, "pois", kPoiListSig)) return;
-  ToHolder(env, cls, holder, "pois", kPoiListSig, g_stPoiHits, g_lPoiHitNum, GetPoiList);
+  ListToHolder(env, cls, holder, "pois", kPoiListSig, g_stPoiHits, g_lPoiHitNum, GetPoiList);
 }
 
 KQ_EXPORT jint Java_com_quillfen_jvq_Kartova_JVQ_1GetTarvishWord(JNIEnv* env, jclass cls,
@@ -212,7 +203,7 @@ KQ_EXPORT jint Java_com_quillfen_jvq_Kartova_JVQ_1GetTarvishWord(JNIEnv* env, jc
   LWORD* list = nullptr;
   const int result = JVQ_GetTarvishWord(c, &count, &list);
   if (result > 0) {
-    ToHolder(env, cls, holder, "lw", kLwordListSig, list, count, GetLWORDList);
+    ListToHolder(env, cls, holder, "lw", kLwordListSig, list, count, GetLWORDList);
     kqnav::jni::WriteInt0(env, wordCount, count);
   }
   return result;

@@ -20,13 +20,14 @@
 
 namespace {
 
+using kqnav::jni::FacadeListToHolder;
 using kqnav::jni::Field;
 using kqnav::jni::HolderHas;
+using kqnav::jni::kRoadListSig;
 using kqnav::jni::Local;
 using kqnav::jni::SetHolder;
 
 constexpr const char* kRoadNodeListSig = "[Lcom/quillfen/jvq/ROADNODE;";
-constexpr const char* kRoadListSig = "[Lcom/quillfen/jvq/ROADINFO;";
 constexpr const char* kWayListSig = "[Lcom/quillfen/jvq/WAYINFO;";
 constexpr const char* kPathClass = "com/quillfen/jvq/PATHOBJECT";
 constexpr const char* kPathListSig = "[Lcom/quillfen/jvq/PATHOBJECT;";
@@ -96,20 +97,6 @@ char* CopyText(JNIEnv* env, jbyteArray arr, size_t least = 0) {
   if (t != nullptr)
     env->GetByteArrayRegion(arr, 0, static_cast<jsize>(n), reinterpret_cast<jbyte*>(t));
   return t;
-}
-
-// A list native: facade call, then the builder's array into the holder's field for a count of 1
-// or more.
-template <class Rec, class Facade, class Builder>
-jint ListIntoHolder(JNIEnv* env, jclass caller, jobject holder, const char* field, const char* sig,
-                    Facade facade, Builder builder) {
-  if (!HolderHas(env, holder, field, sig)) return 0;
-  Rec* list = nullptr;
-  const int count = facade(&list);
-  if (count < 1) return count;
-  Local<jobjectArray> arr(env, builder(env, caller, list, count));
-  if (!arr || !SetHolder(env, holder, field, sig, arr.get())) return 0;
-  return count;
 }
 
 // Room of the prompt buffers: a whole prompt with room to spare; sizes beyond it only add zeros.
@@ -305,14 +292,14 @@ KQ_EXPORT jint Java_com_quillfen_jvq_Kartova_JVQ_1GetNaviSound(JNIEnv* env, jcla
 
 KQ_EXPORT jint Java_com_quillfen_jvq_Kartova_JVQ_1GetPathList(JNIEnv* env, jclass cls,
                                                               jobject holder) {
-  return ListIntoHolder<ROADNODE>(env, cls, holder, "roadnode", kRoadNodeListSig, JVQ_GetPathList,
-                                  GetRoadNodeList);
+  return FacadeListToHolder<ROADNODE>(env, cls, holder, "roadnode", kRoadNodeListSig,
+                                      JVQ_GetPathList, GetRoadNodeList);
 }
 
 KQ_EXPORT jint Java_com_quillfen_jvq_Kartova_JVQ_1GetGuideRoadList(JNIEnv* env, jclass cls,
                                                                    jobject holder) {
-  return ListIntoHolder<ROADNODE>(env, cls, holder, "roadnode", kRoadNodeListSig,
-                                  JVQ_GetGuideRoadList, GetRoadNodeList);
+  return FacadeListToHolder<ROADNODE>(env, cls, holder, "roadnode", kRoadNodeListSig,
+                                      JVQ_GetGuideRoadList, GetRoadNodeList);
 }
 
 KQ_EXPORT void Java_com_quillfen_jvq_Kartova_JVQ_1FreePathList(JNIEnv*, jclass) {
@@ -329,8 +316,8 @@ KQ_EXPORT jint Java_com_quillfen_jvq_Kartova_JVQ_1ResetRoutePlan(JNIEnv*, jclass
 
 KQ_EXPORT jint Java_com_quillfen_jvq_Kartova_JVQ_1GetPathRoadInfo(JNIEnv* env, jclass cls,
                                                                   jobject holder) {
-  return ListIntoHolder<WAYINFO>(env, cls, holder, "wayinfo", kWayListSig, JVQ_GetPathRoadInfo,
-                                 GetWayInfoList);
+  return FacadeListToHolder<WAYINFO>(env, cls, holder, "wayinfo", kWayListSig, JVQ_GetPathRoadInfo,
+                                     GetWayInfoList);
 }
 
 // Converts the first `count` points of the way; a negative count or one beyond the array is
@@ -412,8 +399,8 @@ KQ_EXPORT jint Java_com_quillfen_jvq_Kartova_JVQ_1LoadNetGuideRoad(JNIEnv* env, 
 
 KQ_EXPORT jint Java_com_quillfen_jvq_Kartova_JVQ_1GetDestinations(JNIEnv* env, jclass cls,
                                                                   jobject holder) {
-  return ListIntoHolder<ROADINFO>(env, cls, holder, "roadinfo", kRoadListSig, JVQ_GetDestinations,
-                                  GetRoadInfoList);
+  return FacadeListToHolder<ROADINFO>(env, cls, holder, "roadinfo", kRoadListSig,
+                                      JVQ_GetDestinations, GetRoadInfoList);
 }
 
 KQ_EXPORT jint Java_com_quillfen_jvq_Kartova_JVQ_1SaveGuideData(JNIEnv*, jclass) {

@@ -11,29 +11,17 @@
 
 namespace {
 
+using kqnav::jni::FacadeListToHolder;
 using kqnav::jni::Field;
 using kqnav::jni::HolderHas;
 using kqnav::jni::JavaPath;
+using kqnav::jni::kAvoidInfoListSig;
+using kqnav::jni::kPoiListSig;
+using kqnav::jni::kPointObjListSig;
 using kqnav::jni::Local;
 using kqnav::jni::SetHolder;
 
-constexpr const char* kPoiListSig = "[Lcom/quillfen/jvq/POI;";
-constexpr const char* kPointObjListSig = "[Lcom/quillfen/jvq/POINTOBJECT;";
 constexpr const char* kTrackListSig = "[Lcom/quillfen/jvq/TRACKOBJECT;";
-constexpr const char* kAvoidInfoListSig = "[Lcom/quillfen/jvq/AVOIDINFO;";
-
-// A list native: facade call, then a count above 0 becomes a new array in the holder's field.
-template <class Rec, class Facade, class Builder>
-jint HolderList(JNIEnv* env, jclass caller, jobject holder, const char* field, const char* sig,
-                Facade facade, Builder builder) {
-  if (!HolderHas(env, holder, field, sig)) return 0;
-  Rec* list = nullptr;
-  const int count = facade(&list);
-  if (count < 1) return count;
-  Local<jobjectArray> arr(env, builder(env, caller, list, count));
-  if (!arr || !SetHolder(env, holder, field, sig, arr.get())) return 0;
-  return count;
-}
 
 // A native that hands one String on; null gives 0 and no call.
 template <class Facade>
@@ -81,8 +69,8 @@ KQ_EXPORT jint Java_com_quillfen_jvq_Kartova_JVQ_1SetFavoritePath(JNIEnv* env, j
 
 KQ_EXPORT jint Java_com_quillfen_jvq_Kartova_JVQ_1GetTrackObject(JNIEnv* env, jclass cls,
                                                                  jobject holder) {
-  return HolderList<TRACKOBJECT>(env, cls, holder, "trackobj", kTrackListSig, JVQ_GetTrackObject,
-                                 GetTrackObjectList);
+  return FacadeListToHolder<TRACKOBJECT>(env, cls, holder, "trackobj", kTrackListSig,
+                                         JVQ_GetTrackObject, GetTrackObjectList);
 }
 
 KQ_EXPORT jint Java_com_quillfen_jvq_Kartova_JVQ_1LoadTrack(JNIEnv* env, jclass, jstring name,
@@ -136,15 +124,15 @@ KQ_EXPORT jint Java_com_quillfen_jvq_Kartova_JVQ_1GetFavoriteStatus(JNIEnv* env,
 
 KQ_EXPORT jint Java_com_quillfen_jvq_Kartova_JVQ_1GetFavorite(JNIEnv* env, jclass cls,
                                                               jobject holder, jint favClass) {
-  return HolderList<POI>(
+  return FacadeListToHolder<POI>(
       env, cls, holder, "pois", kPoiListSig,
       [favClass](POI** out) { return JVQ_GetFavorite(out, favClass); }, GetPoiList);
 }
 
 KQ_EXPORT jint Java_com_quillfen_jvq_Kartova_JVQ_1GetFavoriteObject(JNIEnv* env, jclass cls,
                                                                     jobject holder) {
-  return HolderList<POINTOBJECT>(env, cls, holder, "ptobj", kPointObjListSig, JVQ_GetFavoriteObject,
-                                 GetPointObjectList);
+  return FacadeListToHolder<POINTOBJECT>(env, cls, holder, "ptobj", kPointObjListSig,
+                                         JVQ_GetFavoriteObject, GetPointObjectList);
 }
 
 KQ_EXPORT jint Java_com_quillfen_jvq_Kartova_JVQ_1AddFavorite(JNIEnv* env, jclass cls,
@@ -188,8 +176,8 @@ KQ_EXPORT jint Java_com_quillfen_jvq_Kartova_JVQ_1ChgAvoidInfo(JNIEnv* env, jcla
 
 KQ_EXPORT jint Java_com_quillfen_jvq_Kartova_JVQ_1GetAllAvoidInfo(JNIEnv* env, jclass cls,
                                                                   jobject holder) {
-  return HolderList<AVOIDINFO>(env, cls, holder, "avoidinfo", kAvoidInfoListSig,
-                               JVQ_GetAllAvoidInfo, GetAvoidInfoList);
+  return FacadeListToHolder<AVOIDINFO>(env, cls, holder, "avoidinfo", kAvoidInfoListSig,
+                                       JVQ_GetAllAvoidInfo, GetAvoidInfoList);
 }
 
 // Natives of this family that do nothing: their facade functions work, but no native reaches

@@ -136,6 +136,34 @@ inline bool HolderHas(JNIEnv* env, jobject holder, const char* field, const char
   return Field(env, cls.get(), field, sig) != nullptr;
 }
 
+// Signatures of the record lists that natives of several families hand back in holders.
+constexpr const char* kPoiListSig = "[Lcom/quillfen/jvq/POI;";
+constexpr const char* kRoadListSig = "[Lcom/quillfen/jvq/ROADINFO;";
+constexpr const char* kPointObjListSig = "[Lcom/quillfen/jvq/POINTOBJECT;";
+constexpr const char* kAvoidInfoListSig = "[Lcom/quillfen/jvq/AVOIDINFO;";
+
+// `count` records as a new array from `builder` into the holder's field. A count below 1 is
+// returned as it is and writes nothing; a conversion that fails gives 0.
+template <class Rec, class Builder>
+jint ListToHolder(JNIEnv* env, jclass caller, jobject holder, const char* field, const char* sig,
+                  const Rec* list, int count, Builder builder) {
+  if (count < 1) return count;
+  Local<jobjectArray> arr(env, builder(env, caller, list, count));
+  if (!arr || !SetHolder(env, holder, field, sig, arr.get())) return 0;
+  return count;
+}
+
+// A list native: a holder without the field gives 0 and no call; otherwise the facade hands out
+// its list and ListToHolder stores it.
+template <class Rec, class Facade, class Builder>
+jint FacadeListToHolder(JNIEnv* env, jclass caller, jobject holder, const char* field,
+                        const char* sig, Facade facade, Builder builder) {
+  if (!HolderHas(env, holder, field, sig)) return 0;
+  Rec* list = nullptr;
+  const int count = facade(&list);
+  return ListToHolder(env, caller, holder, field, sig, list, count, builder);
+}
+
 // Element 0 of an int[] out-parameter; an absent or empty array reads as 0 and takes no write.
 inline jint ReadInt0(JNIEnv* env, jintArray arr) {
   jint v = 0;

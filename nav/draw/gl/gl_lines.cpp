@@ -162,7 +162,8 @@ int GRE_PolyLineRE3D_TexAA(const GROUNDPOINTF* p, int n, float width, uint32_t c
   glDisable(GL_CULL_FACE);
   GreColorWord(color);
   const float w2 = width + width;
-  static const float uv[4][2] = {{0.625f, 0.75f}, {0.125f, 0.75f}, {0.125f, 0.75f}, {0.625f, 0.75f}};
+  static const float uv[4][2] = {
+      {0.625f, 0.75f}, {0.125f, 0.75f}, {0.125f, 0.75f}, {0.625f, 0.75f}};
   float quad[12];
   for (int k = 0; k + 1 < n; ++k) {
     GRE_CalculateLineVertex3D(&p[k], &p[k + 1], w2, quad);
@@ -192,16 +193,8 @@ void DrawSquare(float s) {
   LineTexSetup();
   glDisable(GL_CULL_FACE);
   glDisable(GL_DEPTH_TEST);
-  glEnableClientState(GL_VERTEX_ARRAY);
-  glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-  glVertexPointer(3, GL_FLOAT, 0, left);
-  glTexCoordPointer(2, GL_FLOAT, 0, uvLeft);
-  glDrawArrays(GL_TRIANGLE_FAN, 0, 4);
-  glVertexPointer(3, GL_FLOAT, 0, right);
-  glTexCoordPointer(2, GL_FLOAT, 0, uvRight);
-  glDrawArrays(GL_TRIANGLE_FAN, 0, 4);
-  glDisableClientState(GL_VERTEX_ARRAY);
-  glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+  GreTexturedQuad(left, uvLeft);
+  GreTexturedQuad(right, uvRight);
   glDisable(GL_TEXTURE_2D);
   glDisable(GL_BLEND);
 }
@@ -220,8 +213,10 @@ int GRE_PolyLineWithBorderRE3D(WorldLineObj* lines, int count, const GRECOLOR* b
   auto word = [](const GRECOLOR& c) {
     return (static_cast<uint32_t>(c.r) << 16) | (static_cast<uint32_t>(c.g) << 8) | c.b;
   };
-  for (int i = 0; i < count; ++i) GRE_PolyLineRE3D_HardAA(lines[i].pPoints, lines[i].nCount, 18.6f, word(*borderColor));
-  for (int i = 0; i < count; ++i) GRE_PolyLineRE3D_HardAA(lines[i].pPoints, lines[i].nCount, 15.0f, word(*innerColor));
+  for (int i = 0; i < count; ++i)
+    GRE_PolyLineRE3D_HardAA(lines[i].pPoints, lines[i].nCount, 18.6f, word(*borderColor));
+  for (int i = 0; i < count; ++i)
+    GRE_PolyLineRE3D_HardAA(lines[i].pPoints, lines[i].nCount, 15.0f, word(*innerColor));
   return 0;
 }
 
@@ -299,9 +294,11 @@ int GRE_IsolationFence(const BlockWorldLine* lines, int count, float height,
       }
       if (i > 0) {
         LineSegment(static_cast<float>(a.x), static_cast<float>(a.y), static_cast<float>(a.z),
-                    static_cast<float>(prevA.x), static_cast<float>(prevA.y), static_cast<float>(prevA.z));
+                    static_cast<float>(prevA.x), static_cast<float>(prevA.y),
+                    static_cast<float>(prevA.z));
         LineSegment(static_cast<float>(b.x), static_cast<float>(b.y), static_cast<float>(b.z),
-                    static_cast<float>(prevB.x), static_cast<float>(prevB.y), static_cast<float>(prevB.z));
+                    static_cast<float>(prevB.x), static_cast<float>(prevB.y),
+                    static_cast<float>(prevB.z));
       }
       prevA = a;
       prevB = b;
@@ -356,7 +353,8 @@ int GRE_IsolationPier(const BlockWorldLine* lines, int count, float height, int 
       glEnableClientState(GL_VERTEX_ARRAY);
       for (int i = 0, k = lines[l].lPtNum - 1; k >= 0; --k, ++i) {
         const float x = static_cast<float>(pts[k].x), z = static_cast<float>(pts[k].z);
-        const float trap[4][3] = {{x - w / 2, hf / 2, z}, {x - w, 0, z}, {x + w, 0, z}, {x + w / 2, hf / 2, z}};
+        const float trap[4][3] = {
+            {x - w / 2, hf / 2, z}, {x - w, 0, z}, {x + w, 0, z}, {x + w / 2, hf / 2, z}};
         glColor4f(1, 0, 0, 1);
         glVertexPointer(3, GL_FLOAT, 0, trap);
         glDrawArrays(GL_TRIANGLE_FAN, 0, 4);
@@ -367,7 +365,8 @@ int GRE_IsolationPier(const BlockWorldLine* lines, int count, float height, int 
         if (i > 0) {
           glEnable(GL_BLEND);
           glLineWidth(LineNearDepth(pts[k].z) ? 2.0f : 1.0f);
-          LineSegment(static_cast<float>(pts[k + 1].x), hf / 2, static_cast<float>(pts[k + 1].z), x, hf / 2, z);
+          LineSegment(static_cast<float>(pts[k + 1].x), hf / 2, static_cast<float>(pts[k + 1].z), x,
+                      hf / 2, z);
         }
       }
       glDisableClientState(GL_VERTEX_ARRAY);

@@ -11,11 +11,11 @@ namespace {
 float m_stSamplePos[kGreMaxSamples][3];
 float m_fSampleAngle[kGreMaxSamples];
 
-const float kChevronTris[9][3] = {{-0.5f, 0.6f, 0}, {0, 0, 0},     {0, 0.6f, 0},
-                                  {0, 0.6f, 0},     {0, -0.6f, 0}, {0.5f, 0, 0},
+const float kChevronTris[9][3] = {{-0.5f, 0.6f, 0},  {0, 0, 0},     {0, 0.6f, 0},
+                                  {0, 0.6f, 0},      {0, -0.6f, 0}, {0.5f, 0, 0},
                                   {-0.5f, -0.6f, 0}, {0, -0.6f, 0}, {0, 0, 0}};
-const float kChevronOutline[7][3] = {{-0.5f, 0.6f, 0}, {0, 0, 0},     {-0.5f, -0.6f, 0},
-                                     {0, -0.6f, 0},    {0.5f, 0, 0},  {0, 0.6f, 0},
+const float kChevronOutline[7][3] = {{-0.5f, 0.6f, 0}, {0, 0, 0},    {-0.5f, -0.6f, 0},
+                                     {0, -0.6f, 0},    {0.5f, 0, 0}, {0, 0.6f, 0},
                                      {-0.5f, 0.6f, 0}};
 const float kArrowHead[3][3] = {{0.5f, 0, 0}, {-0.5f, 0, 0}, {0, 0, 1.2f}};
 
@@ -252,7 +252,8 @@ int GRE_Arrow(GuideArrow* arrows, int count, float width, int tilt, int style,
     if (style == 1 && shaft) {
       for (int li = 0; li < arrow.lShaftNum; ++li) RouteNegate(arrow.pShaft[li]);
       for (int li = arrow.lShaftNum - 1; li >= 0; --li)
-        GRE_PolyLineRE3D_HardAA(arrow.pShaft[li].pPoints, arrow.pShaft[li].nCount, s + 3.6f, RouteWord(*color2));
+        GRE_PolyLineRE3D_HardAA(arrow.pShaft[li].pPoints, arrow.pShaft[li].nCount, s + 3.6f,
+                                RouteWord(*color2));
     }
     GreColor(*color1, 1.0f);
     glPushMatrix();
@@ -280,7 +281,8 @@ int GRE_Arrow(GuideArrow* arrows, int count, float width, int tilt, int style,
     }
     if (shaft) {
       for (int li = arrow.lShaftNum - 1; li >= 0; --li)
-        GRE_PolyLineRE3D_HardAA(arrow.pShaft[li].pPoints, arrow.pShaft[li].nCount, s, RouteWord(*color1));
+        GRE_PolyLineRE3D_HardAA(arrow.pShaft[li].pPoints, arrow.pShaft[li].nCount, s,
+                                RouteWord(*color1));
     }
   }
   return 0;
@@ -292,17 +294,11 @@ int GRE_DrawMarkES(const Point3DObject* mark, int texId, int, int depthTest, flo
   const float quad[4][3] = {{-h, -h, 0}, {h, -h, 0}, {h, h, 0}, {-h, h, 0}};
   static const float uv[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
   glPushMatrix();
-  glTranslatef(static_cast<float>(-static_cast<double>(mark->stPos.x)), static_cast<float>(mark->stPos.y),
+  glTranslatef(static_cast<float>(-static_cast<double>(mark->stPos.x)),
+               static_cast<float>(mark->stPos.y),
                static_cast<float>(-static_cast<double>(mark->stPos.z)));
   glRotatef(static_cast<float>(-(g_Nv3d.dViewAngle * 90) / 64), 1.0f, 0.0f, 0.0f);
-  glEnable(GL_BLEND);
-  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-  glDisable(GL_CULL_FACE);
-  if (depthTest != 0) {
-    glEnable(GL_DEPTH_TEST);
-  } else {
-    glDisable(GL_DEPTH_TEST);
-  }
+  GreMarkBlend(depthTest);
   glEnable(GL_TEXTURE_2D);
   glBindTexture(GL_TEXTURE_2D, GetTexFronID(texId));
   glTexEnvf(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
@@ -311,13 +307,7 @@ int GRE_DrawMarkES(const Point3DObject* mark, int texId, int, int depthTest, flo
   glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
   glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glColor4f(0, 0, 0, 1);
-  glEnableClientState(GL_VERTEX_ARRAY);
-  glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-  glVertexPointer(3, GL_FLOAT, 0, quad);
-  glTexCoordPointer(2, GL_FLOAT, 0, uv);
-  glDrawArrays(GL_TRIANGLE_FAN, 0, 4);
-  glDisableClientState(GL_VERTEX_ARRAY);
-  glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+  GreTexturedQuad(quad, uv);
   glDisable(GL_TEXTURE_2D);
   glDisable(GL_BLEND);
   glPopMatrix();
@@ -337,7 +327,8 @@ int GRE_Mark25D(const Point3DObject* mark, const uint8_t* bmp, float size, int d
   if (bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32) return 2;
   if (width < 1 || height < 1) return 2;
   const uint64_t stride = (static_cast<uint64_t>(width) * bits + 31) / 32 * 4;
-  if (dataOffset > fileSize || stride * static_cast<uint64_t>(height) > fileSize - dataOffset) return 2;
+  if (dataOffset > fileSize || stride * static_cast<uint64_t>(height) > fileSize - dataOffset)
+    return 2;
   if (!(size > 0)) return 3;
   GLint maxSize = 0;
   glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
@@ -379,21 +370,8 @@ int GRE_Mark25D(const Point3DObject* mark, const uint8_t* bmp, float size, int d
   static const float uv[4][2] = {{0, 1}, {0, 0}, {1, 0}, {1, 1}};
   glEnable(GL_TEXTURE_2D);
   glTexEnvf(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
-  glEnable(GL_BLEND);
-  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-  glDisable(GL_CULL_FACE);
-  if (depthTest != 0) {
-    glEnable(GL_DEPTH_TEST);
-  } else {
-    glDisable(GL_DEPTH_TEST);
-  }
-  glEnableClientState(GL_VERTEX_ARRAY);
-  glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-  glVertexPointer(3, GL_FLOAT, 0, quad);
-  glTexCoordPointer(2, GL_FLOAT, 0, uv);
-  glDrawArrays(GL_TRIANGLE_FAN, 0, 4);
-  glDisableClientState(GL_VERTEX_ARRAY);
-  glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+  GreMarkBlend(depthTest);
+  GreTexturedQuad(quad, uv);
   glDeleteTextures(1, &tex);
   return 0;
 }
@@ -418,7 +396,8 @@ int GRE_DrawUIElements(const uint8_t* pixels, const uint8_t* alpha, int bitsPerP
   for (int y = 0; y < h; ++y) {
     for (int x = 0; x < w; ++x) {
       const size_t i = static_cast<size_t>(y) * w + x;
-      const unsigned v = static_cast<unsigned>(pixels[i * 2]) | (static_cast<unsigned>(pixels[i * 2 + 1]) << 8);
+      const unsigned v =
+          static_cast<unsigned>(pixels[i * 2]) | (static_cast<unsigned>(pixels[i * 2 + 1]) << 8);
       uint8_t* o = tex + (static_cast<size_t>(y) * tw + x) * 4;
       o[0] = e5(v & 31);
       o[1] = e6((v >> 5) & 63);
@@ -451,13 +430,7 @@ int GRE_DrawUIElements(const uint8_t* pixels, const uint8_t* alpha, int bitsPerP
   const float quad[4][3] = {{0, 0, 0}, {fw, 0, 0}, {fw, fh, 0}, {0, fh, 0}};
   const float uv[4][2] = {{0, 0}, {su, 0}, {su, sv}, {0, sv}};
   glEnable(GL_TEXTURE_2D);
-  glEnableClientState(GL_VERTEX_ARRAY);
-  glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-  glVertexPointer(3, GL_FLOAT, 0, quad);
-  glTexCoordPointer(2, GL_FLOAT, 0, uv);
-  glDrawArrays(GL_TRIANGLE_FAN, 0, 4);
-  glDisableClientState(GL_VERTEX_ARRAY);
-  glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+  GreTexturedQuad(quad, uv);
   glDisable(GL_TEXTURE_2D);
   glPopMatrix();
   glMatrixMode(GL_PROJECTION);

@@ -7,12 +7,12 @@
 #include "gl_renderer.h"
 
 extern int32_t ES_screen_w, ES_screen_h;
-extern float* g_pTmpPntArr;         // kGreMaxPoints vertices (x, y, z)
-extern float* g_pTmpUVArr;          // kGreMaxPoints texture coordinates (u, v)
-extern uint16_t* g_pTmpPntIdxArr;   // kGreMaxTriangles triangles
-extern float* m_pCircleVertex;      // unit circle in the x-z plane, 52 vertices
-extern MatrixInfo g_Nv3d;           // the current frame's view record
-extern GLuint g_LineTex;            // line texture of textured ribbons (never loaded: 0)
+extern float* g_pTmpPntArr;        // kGreMaxPoints vertices (x, y, z)
+extern float* g_pTmpUVArr;         // kGreMaxPoints texture coordinates (u, v)
+extern uint16_t* g_pTmpPntIdxArr;  // kGreMaxTriangles triangles
+extern float* m_pCircleVertex;     // unit circle in the x-z plane, 52 vertices
+extern MatrixInfo g_Nv3d;          // the current frame's view record
+extern GLuint g_LineTex;           // line texture of textured ribbons (never loaded: 0)
 extern BLDTEX ES_tex[kGreTexMax];
 extern int32_t g_iBldTexNum;
 
@@ -24,6 +24,28 @@ inline void GreColor(const GRECOLOR& c, float alpha) {
 }
 inline void GreColorWord(uint32_t c) {
   glColor4f(((c >> 16) & 0xFF) / 255.0f, ((c >> 8) & 0xFF) / 255.0f, (c & 0xFF) / 255.0f, 1.0f);
+}
+// One textured fan of four vertices (x, y, z) with their texture coordinates; the vertex and
+// texture-coordinate arrays are on for this draw only.
+inline void GreTexturedQuad(const float quad[4][3], const float uv[4][2]) {
+  glEnableClientState(GL_VERTEX_ARRAY);
+  glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+  glVertexPointer(3, GL_FLOAT, 0, quad);
+  glTexCoordPointer(2, GL_FLOAT, 0, uv);
+  glDrawArrays(GL_TRIANGLE_FAN, 0, 4);
+  glDisableClientState(GL_VERTEX_ARRAY);
+  glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+}
+// Marks: alpha blending, both faces, the depth test only when asked for.
+inline void GreMarkBlend(int depthTest) {
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  glDisable(GL_CULL_FACE);
+  if (depthTest != 0) {
+    glEnable(GL_DEPTH_TEST);
+  } else {
+    glDisable(GL_DEPTH_TEST);
+  }
 }
 inline void GreClearErrors() {
   for (int i = 0; i < 16 && glGetError() != GL_NO_ERROR; ++i) {

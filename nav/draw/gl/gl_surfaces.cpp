@@ -84,7 +84,8 @@ void SurfTexturedRoof(const BlockAreaObj& o, const BUILDSTYLE& s, int unit, floa
   glEnableClientState(GL_TEXTURE_COORD_ARRAY);
   glVertexPointer(3, GL_FLOAT, 0, g_pTmpPntArr);
   glTexCoordPointer(2, GL_FLOAT, 0, g_pTmpUVArr);
-  glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(o.lTriNum * 3), GL_UNSIGNED_SHORT, g_pTmpPntIdxArr);
+  glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(o.lTriNum * 3), GL_UNSIGNED_SHORT,
+                 g_pTmpPntIdxArr);
 }
 }  // namespace
 
@@ -93,7 +94,9 @@ GreBuildingHeights GreBuildingHeight(int floors, int unit, bool textured, bool g
     const float s = static_cast<float>(unit);
     return {static_cast<float>((floors + 0.5) * 600 / s), 900.0f / s};
   }
-  if (textured) return {static_cast<float>(static_cast<int64_t>(floors) * 600) / static_cast<float>(unit), 0.0f};
+  if (textured)
+    return {static_cast<float>(static_cast<int64_t>(floors) * 600) / static_cast<float>(unit),
+            0.0f};
   return {static_cast<float>(static_cast<int64_t>(floors) * 600) / static_cast<float>(unit), 0.0f};
 }
 
@@ -104,9 +107,11 @@ float GreWallRepeat(int dx, int dz, int unit) {
 }
 
 void GreSkyQuad(const MatrixInfo& info, float quad[4][3]) {
-  const float fx = static_cast<float>(info.dGround[0][0]), fy = static_cast<float>(info.dGround[0][1]),
+  const float fx = static_cast<float>(info.dGround[0][0]),
+              fy = static_cast<float>(info.dGround[0][1]),
               fz = static_cast<float>(info.dGround[0][2]);
-  const float rx = static_cast<float>(info.dGround[1][0]), ry = static_cast<float>(info.dGround[1][1]),
+  const float rx = static_cast<float>(info.dGround[1][0]),
+              ry = static_cast<float>(info.dGround[1][1]),
               rz = static_cast<float>(info.dGround[1][2]);
   const float q[4][3] = {{fx - kSkyMargin, fy, -fz},
                          {rx + kSkyMargin, ry, -rz},
@@ -132,12 +137,7 @@ int GRE_DrawSkyES(const GRECOLOR* color, int texId, const MatrixInfo* info) {
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glBindTexture(GL_TEXTURE_2D, tex);
     SurfTexParams(GL_NEAREST_MIPMAP_NEAREST);
-    glEnableClientState(GL_VERTEX_ARRAY);
-    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-    glTexCoordPointer(2, GL_FLOAT, 0, uv);
-    glDrawArrays(GL_TRIANGLE_FAN, 0, 4);
-    glDisableClientState(GL_VERTEX_ARRAY);
-    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    GreTexturedQuad(quad, uv);
     glDisable(GL_TEXTURE_2D);
   } else {
     glDisable(GL_TEXTURE_2D);
@@ -209,7 +209,8 @@ void GRE_DrawAreaES(const BlockAreaObj* area, const GRECOLOR* color, int texId, 
   }
   glEnableClientState(GL_VERTEX_ARRAY);
   glVertexPointer(3, GL_FLOAT, 0, g_pTmpPntArr);
-  glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(area->lTriNum * 3), GL_UNSIGNED_SHORT, g_pTmpPntIdxArr);
+  glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(area->lTriNum * 3), GL_UNSIGNED_SHORT,
+                 g_pTmpPntIdxArr);
   glDisableClientState(GL_VERTEX_ARRAY);
   if (tex != 0) {
     glDisableClientState(GL_TEXTURE_COORD_ARRAY);
@@ -231,7 +232,8 @@ int GRE_Area25D(BlockAreaObj* area, const GRECOLOR* color, int texId) {
     std::free(tris);
     return 5;
   }
-  auto* list = static_cast<uint16_t(*)[4]>(std::malloc(static_cast<size_t>(count) * sizeof(uint16_t[4])));
+  auto* list =
+      static_cast<uint16_t(*)[4]>(std::malloc(static_cast<size_t>(count) * sizeof(uint16_t[4])));
   if (list == nullptr) {
     std::free(tris);
     return 5;
@@ -310,7 +312,8 @@ int DrawBuildingWithoutTexES(const BlockAreaObj* b, const BUILDSTYLE* style, int
   for (int i = 0; i < n; ++i) g_pTmpPntArr[i * 3 + 1] = h;
   GreColor(style->stRoofColor, a);
   glVertexPointer(3, GL_FLOAT, 0, g_pTmpPntArr);
-  glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(b->lTriNum * 3), GL_UNSIGNED_SHORT, g_pTmpPntIdxArr);
+  glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(b->lTriNum * 3), GL_UNSIGNED_SHORT,
+                 g_pTmpPntIdxArr);
   glDisableClientState(GL_VERTEX_ARRAY);
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_BLEND);

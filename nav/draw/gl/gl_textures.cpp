@@ -65,7 +65,9 @@ void HalveComponents(int width, int height, const T* src, T* dst, int comps, int
   const auto* base = reinterpret_cast<const uint8_t*>(src);
   for (int j = 0; j < oh; ++j) {
     for (int i = 0; i < ow; ++i) {
-      const auto* r0 = reinterpret_cast<const T*>(base + static_cast<size_t>(2 * j) * (height > 1 ? rowBytes : 0)) + 2 * i * (width > 1 ? comps : 0);
+      const auto* r0 = reinterpret_cast<const T*>(base + static_cast<size_t>(2 * j) *
+                                                             (height > 1 ? rowBytes : 0)) +
+                       2 * i * (width > 1 ? comps : 0);
       const auto* r1 = reinterpret_cast<const T*>(reinterpret_cast<const uint8_t*>(r0) + dy);
       for (int k = 0; k < comps; ++k) {
         const uint32_t sum = static_cast<uint32_t>(r0[k]) + r0[k + dx] + r1[k] + r1[k + dx];
@@ -96,7 +98,8 @@ int GRE_InitBuildingTextureES(const void* pixels, int width, int height, int for
                              : (type == 1 ? GL_UNSIGNED_SHORT_5_5_5_1 : GL_UNSIGNED_BYTE);
   BLDTEX* e = TexChooseEntry(id);
   if (e == nullptr) return -1;
-  const int built = gluMyBuild2DMipmaps(GL_TEXTURE_2D, static_cast<GLint>(f), width, height, f, t, pixels);
+  const int built =
+      gluMyBuild2DMipmaps(GL_TEXTURE_2D, static_cast<GLint>(f), width, height, f, t, pixels);
   if (built == 0) {
     glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
     glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
@@ -130,7 +133,8 @@ int GRE_ClearBuildingTextureWithIDES(int id) {
     if (ES_tex[i].lTexId != id) continue;
     glDeleteTextures(1, &ES_tex[i].uTexName);
     // The later entries move up: every other id keeps its name and stays findable.
-    std::memmove(&ES_tex[i], &ES_tex[i + 1], static_cast<size_t>(g_iBldTexNum - i - 1) * sizeof(BLDTEX));
+    std::memmove(&ES_tex[i], &ES_tex[i + 1],
+                 static_cast<size_t>(g_iBldTexNum - i - 1) * sizeof(BLDTEX));
     --g_iBldTexNum;
     ES_tex[g_iBldTexNum] = BLDTEX{};
     return 1;
@@ -166,7 +170,8 @@ void HalveImage565(int width, int height, const uint16_t* src, uint16_t* dst, in
   const auto* base = reinterpret_cast<const uint8_t*>(src);
   auto at = [&](int x, int y) {
     uint16_t v;
-    std::memcpy(&v, base + static_cast<size_t>(y) * rowLength + static_cast<size_t>(x) * pixelSize, 2);
+    std::memcpy(&v, base + static_cast<size_t>(y) * rowLength + static_cast<size_t>(x) * pixelSize,
+                2);
     return v;
   };
   if (width == 1 || height == 1) {
@@ -191,7 +196,8 @@ void HalveImage565(int width, int height, const uint16_t* src, uint16_t* dst, in
       Unpack565(at(2 * i, 2 * j + 1), c[2]);
       Unpack565(at(2 * i + 1, 2 * j + 1), c[3]);
       float o[3];
-      for (int k = 0; k < 3; ++k) o[k] = ((((0.0f + c[0][k]) + c[1][k]) + c[2][k]) + c[3][k]) * 0.25f;
+      for (int k = 0; k < 3; ++k)
+        o[k] = ((((0.0f + c[0][k]) + c[1][k]) + c[2][k]) + c[3][k]) * 0.25f;
       dst[j * ow + i] = Pack565(o[0], o[1], o[2]);
     }
   }
@@ -223,7 +229,8 @@ int gluMyBuild2DMipmaps(GLenum target, GLint internalFormat, GLsizei width, GLsi
   // Levels are halved from the caller's image: it must already have its target size.
   if (tw != width || th != height) return kMipNotPowerOfTwo;
   const int levels = Log2(tw) > Log2(th) ? Log2(tw) : Log2(th);
-  const int bpp = type == GL_UNSIGNED_SHORT_5_6_5 ? 2 : (type == GL_UNSIGNED_SHORT ? 2 * comps : comps);
+  const int bpp =
+      type == GL_UNSIGNED_SHORT_5_6_5 ? 2 : (type == GL_UNSIGNED_SHORT ? 2 * comps : comps);
   const int rowLen = (width * bpp + 3) / 4 * 4;
 
   glTexImage2D(target, 0, internalFormat, width, height, 0, format, type, pixels);
@@ -241,11 +248,14 @@ int gluMyBuild2DMipmaps(GLenum target, GLint internalFormat, GLsizei width, GLsi
   }
   auto halve = [&](int sw, int sh, const void* src, void* dst, int srcRow) {
     if (type == GL_UNSIGNED_SHORT_5_6_5) {
-      HalveImage565(sw, sh, static_cast<const uint16_t*>(src), static_cast<uint16_t*>(dst), 2, srcRow);
+      HalveImage565(sw, sh, static_cast<const uint16_t*>(src), static_cast<uint16_t*>(dst), 2,
+                    srcRow);
     } else if (type == GL_UNSIGNED_SHORT) {
-      HalveComponents(sw, sh, static_cast<const uint16_t*>(src), static_cast<uint16_t*>(dst), comps, srcRow);
+      HalveComponents(sw, sh, static_cast<const uint16_t*>(src), static_cast<uint16_t*>(dst), comps,
+                      srcRow);
     } else {
-      HalveComponents(sw, sh, static_cast<const uint8_t*>(src), static_cast<uint8_t*>(dst), comps, srcRow);
+      HalveComponents(sw, sh, static_cast<const uint8_t*>(src), static_cast<uint8_t*>(dst), comps,
+                      srcRow);
     }
   };
   int result = 0;
@@ -259,7 +269,9 @@ int gluMyBuild2DMipmaps(GLenum target, GLint internalFormat, GLsizei width, GLsi
     const int padded = (dense + 3) / 4 * 4;
     auto* copy = static_cast<uint8_t*>(std::calloc(static_cast<size_t>(padded) * lh, 1));
     if (copy == nullptr) return false;
-    for (int r = 0; r < lh; ++r) std::memcpy(copy + static_cast<size_t>(r) * padded, data + static_cast<size_t>(r) * dense, dense);
+    for (int r = 0; r < lh; ++r)
+      std::memcpy(copy + static_cast<size_t>(r) * padded, data + static_cast<size_t>(r) * dense,
+                  dense);
     glTexImage2D(target, level, internalFormat, lw, lh, 0, format, type, copy);
     std::free(copy);
     return true;

@@ -61,8 +61,7 @@ ZVEC* CrossProduct(ZVEC* out, int64_t ax, int64_t ay, int64_t az, int64_t bx, in
   return out;
 }
 
-ZVEC* GetVector(ZVEC* out, int64_t ax, int64_t ay, int64_t az, int64_t bx, int64_t by,
-                int64_t bz) {
+ZVEC* GetVector(ZVEC* out, int64_t ax, int64_t ay, int64_t az, int64_t bx, int64_t by, int64_t bz) {
   out->x = SatSub(ax, bx);
   out->y = SatSub(ay, by);
   out->z = SatSub(az, bz);
@@ -147,7 +146,8 @@ int ZORN_triangulate(const GROUNDPOINT* points, int n, TRIANGLEIDX** ppTriIdx, i
     return -1;
   }
   std::memset(flags, 1, static_cast<size_t>(n));
-  *ppTriIdx = static_cast<TRIANGLEIDX*>(std::malloc(static_cast<size_t>(n) * 2 * sizeof(TRIANGLEIDX)));
+  *ppTriIdx =
+      static_cast<TRIANGLEIDX*>(std::malloc(static_cast<size_t>(n) * 2 * sizeof(TRIANGLEIDX)));
   if (*ppTriIdx == nullptr) {
     std::free(flags);
     PrintDebugInfo("ZORN_triangulate erro: ppTriIdx\n");

@@ -18,11 +18,11 @@ namespace {
 // One renderer call as recorded.
 struct Call {
   std::string fn;
-  int kind = -1;        // record kind, when the call has a record
-  int texture = -999;   // texture id argument
-  GRECOLOR colour{};    // first colour argument
-  BUILDSTYLE style{};   // building and belt calls
-  float size = 0;       // width or size argument
+  int kind = -1;       // record kind, when the call has a record
+  int texture = -999;  // texture id argument
+  GRECOLOR colour{};   // first colour argument
+  BUILDSTYLE style{};  // building and belt calls
+  float size = 0;      // width or size argument
 };
 std::vector<Call> g_calls;
 
@@ -134,8 +134,7 @@ int GRE_PolyPathRE3D2(PATHOBJECT*, float w, uint32_t, uint32_t, int) {
   Record("PolyPathRE3D2", -1, -999, nullptr, w);
   return 1;
 }
-int GRE_Arrow2(GuideArrow*, int count, float, float size, int, const GRECOLOR* a,
-               const GRECOLOR*) {
+int GRE_Arrow2(GuideArrow*, int count, float, float size, int, const GRECOLOR* a, const GRECOLOR*) {
   Record("Arrow2", count, -999, a, size);
   return 1;
 }

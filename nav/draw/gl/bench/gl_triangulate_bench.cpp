@@ -128,8 +128,10 @@ int TriangulationBench() {
       std::vector<float> f;
       std::vector<GLdouble> d;
       for (int i = 0; i < n; ++i) {
-        f.insert(f.end(), {static_cast<float>(rings.back()[i].x), 0.0f, static_cast<float>(rings.back()[i].z)});
-        d.insert(d.end(), {static_cast<double>(rings.back()[i].x), 0.0, static_cast<double>(rings.back()[i].z)});
+        f.insert(f.end(), {static_cast<float>(rings.back()[i].x), 0.0f,
+                           static_cast<float>(rings.back()[i].z)});
+        d.insert(d.end(), {static_cast<double>(rings.back()[i].x), 0.0,
+                           static_cast<double>(rings.back()[i].z)});
       }
       floats.push_back(std::move(f));
       doubles.push_back(std::move(d));
@@ -137,10 +139,12 @@ int TriangulationBench() {
     // Same results first: every triangulator covers each ring's whole area.
     for (int k = 0; k < kRings; ++k) {
       const double want = RingArea(rings[k]);
-      const double z = ZornArea(rings[k]), f = FloatArea(floats[k], n), g = GluArea(tess, doubles[k], n);
+      const double z = ZornArea(rings[k]), f = FloatArea(floats[k], n),
+                   g = GluArea(tess, doubles[k], n);
       for (const double got : {z, f, g}) {
         if (std::fabs(got - want) > want * 1e-6 + 1) {
-          std::fprintf(stderr, "ring %d of %d corners: areas %.1f %.1f %.1f, want %.1f\n", k, n, z, f, g, want);
+          std::fprintf(stderr, "ring %d of %d corners: areas %.1f %.1f %.1f, want %.1f\n", k, n, z,
+                       f, g, want);
           return 1;
         }
       }
@@ -250,9 +254,10 @@ int FrameBench() {
     times.push_back(Seconds(std::chrono::steady_clock::now() - t0) * 1e3);
   }
   std::sort(times.begin(), times.end());
-  std::printf("3D frame (480 x 800, 300 blocks, 200 ribbons, path, arrows): median %.2f ms, "
-              "spread %.2f ms\n",
-              Median(times), (times.back() - times.front()) / 2);
+  std::printf(
+      "3D frame (480 x 800, 300 blocks, 200 ribbons, path, arrows): median %.2f ms, "
+      "spread %.2f ms\n",
+      Median(times), (times.back() - times.front()) / 2);
   GRE_ClearGLES();
   return 0;
 }

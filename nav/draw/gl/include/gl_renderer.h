@@ -111,8 +111,8 @@ KQ_EXPORT int DetachTri(TRIANGLEIDX** ppTriIdx, uint8_t* flags, int n, int index
                         int c);
 KQ_EXPORT int64_t DotProduct(int64_t ax, int64_t ay, int64_t az, int64_t bx, int64_t by,
                              int64_t bz);
-KQ_EXPORT ZVEC* CrossProduct(ZVEC* out, int64_t ax, int64_t ay, int64_t az, int64_t bx,
-                             int64_t by, int64_t bz);
+KQ_EXPORT ZVEC* CrossProduct(ZVEC* out, int64_t ax, int64_t ay, int64_t az, int64_t bx, int64_t by,
+                             int64_t bz);
 KQ_EXPORT ZVEC* GetVector(ZVEC* out, int64_t ax, int64_t ay, int64_t az, int64_t bx, int64_t by,
                           int64_t bz);
 KQ_EXPORT int IsPtEQ(int64_t ax, int64_t ay, int64_t az, int64_t bx, int64_t by, int64_t bz);
@@ -147,8 +147,8 @@ KQ_EXPORT int GRE_DrawIsolationBeltES(const BlockAreaObj* belt, const BUILDSTYLE
 
 // Thick lines, fences and piers.
 KQ_EXPORT int DrawCircle(void);
-KQ_EXPORT int GRE_CalculateLineVertex3D(const GROUNDPOINTF* p0, const GROUNDPOINTF* p1,
-                                        float width, float* quad);
+KQ_EXPORT int GRE_CalculateLineVertex3D(const GROUNDPOINTF* p0, const GROUNDPOINTF* p1, float width,
+                                        float* quad);
 KQ_EXPORT int GRE_PolyLineRE3D(const GROUNDPOINTF* points, int n, float width, uint32_t color,
                                int mode);
 KQ_EXPORT int GRE_PolyLineRE3D_HardAA(const GROUNDPOINTF* points, int n, float width,

@@ -31,8 +31,8 @@ TEST(PolylineSampling, SpacingCarriesOverCorners) {
   SAMPLELIST s{};
   ASSERT_EQ(GRE_CalculateAveragePosGradient3D(pts, 3, 30, &s), 0);
   ASSERT_EQ(s.lCount, 6);
-  const float want[6][4] = {{0, 0, 0, 0},    {30, 0, 0, 0},    {60, 0, 0, 0},
-                            {90, 0, 0, 0},   {100, 0, 20, 90}, {100, 0, 50, 90}};
+  const float want[6][4] = {{0, 0, 0, 0},  {30, 0, 0, 0},    {60, 0, 0, 0},
+                            {90, 0, 0, 0}, {100, 0, 20, 90}, {100, 0, 50, 90}};
   for (int i = 0; i < 6; ++i) {
     EXPECT_FLOAT_EQ(s.pPos[i][0], want[i][0]) << i;
     EXPECT_FLOAT_EQ(s.pPos[i][2], want[i][2]) << i;
@@ -166,8 +166,10 @@ TEST_F(GlRouteTest, ChevronsStandWhereTheLineCrossesTheView) {
   // An arrow whose later line crosses the view and whose first runs into it: the chevron pass
   // converted the later line before the first fell back; the flat arrow draws both from their
   // own points, each converted once.
-  auto twoLines = std::make_unique<WorldLineRecord>(1, std::vector<GROUNDPOINTF>{{0, 0, -200}, {0, 0, 200}});
-  auto across = std::make_unique<WorldLineRecord>(1, std::vector<GROUNDPOINTF>{{-200, 0, 30}, {200, 0, 30}});
+  auto twoLines =
+      std::make_unique<WorldLineRecord>(1, std::vector<GROUNDPOINTF>{{0, 0, -200}, {0, 0, 200}});
+  auto across =
+      std::make_unique<WorldLineRecord>(1, std::vector<GROUNDPOINTF>{{-200, 0, 30}, {200, 0, 30}});
   WorldLineObj shafts[2] = {twoLines->obj, across->obj};
   GuideArrow mixed{};
   mixed.lShaftNum = 2;
@@ -250,7 +252,8 @@ TEST_F(GlRouteTest, BitmapMarkSurvivesEveryBitFlip) {
       b[byte] ^= static_cast<uint8_t>(1u << bit);
       // The image's own size field bounds every read: give the buffer that size when the flip
       // raised it (the other fields stay those of the sound image).
-      const uint32_t claimed = b[2] | (b[3] << 8) | (b[4] << 16) | (static_cast<uint32_t>(b[5]) << 24);
+      const uint32_t claimed =
+          b[2] | (b[3] << 8) | (b[4] << 16) | (static_cast<uint32_t>(b[5]) << 24);
       if (claimed > b.size() && claimed <= (1u << 20)) b.resize(claimed, 0);
       const int r = GRE_Mark25D(&mark, b.data(), 30, 0);
       EXPECT_TRUE(r == 0 || r == 2) << byte << ":" << bit;

@@ -61,56 +61,99 @@ TEST_F(GlStateTest, EveryOperationLeavesItsStates) {
 
   const std::vector<StateCase> cases = {
       {"sky", [&] { GRE_DrawSkyES(&white, -1, &m); }, {true, false, false, false, false, false}},
-      {"sky textured", [&] { GRE_DrawSkyES(&white, 5, &m); }, {true, false, false, false, false, false}},
-      {"ground", [&] { GRE_DrawGroundES(&white, 6, &m); }, {false, false, false, false, false, false}},
-      {"area", [&] { GRE_DrawAreaES(&area.obj, &white, 6, 100); }, {false, false, false, false, false, false}},
-      {"area 2.5D", [&] { GRE_Area25D(&loose->obj, &white, -1); }, {false, false, false, false, false, false}},
-      {"building", [&] { GRE_DrawBuildingES(&area.obj, &plain, 100); }, {false, false, false, false, false, false}},
-      {"building textured", [&] { GRE_DrawBuildingES(&area.obj, &textured, 100); }, {true, false, false, false, false, false}},
-      {"belt", [&] { GRE_DrawIsolationBeltES(&area.obj, &textured, 100); }, {false, false, false, false, false, false}},
-      {"hard ribbon", [&] { GRE_PolyLineRE3D(ribbon, 3, 8, 0xFF00FF, 1); }, {false, false, false, false, false, false}},
-      {"textured ribbon", [&] { GRE_PolyLineRE3D(ribbon, 3, 8, 0xFF00FF, 2); }, {false, false, false, false, false, false}},
-      {"block line", [&] { GRE_DrawLineES(&road.obj, 2, &white); }, {false, false, false, false, false, false}},
-      {"block ribbon", [&] { GRE_DrawLine25ES(&road.obj, 4, &white); }, {false, false, false, false, false, false}},
-      {"fence", [&] { GRE_IsolationFence(fences, 2, 15, &white, &grey); }, {false, true, false, false, false, false}},
-      {"pier", [&] { GRE_IsolationPier(&pier.obj, 1, 15, 1, &white, &grey); }, {false, false, false, false, false, false}},
-      {"pier style 0", [&] { GRE_IsolationPier(&pier.obj, 1, 15, 0, &white, &grey); }, {false, false, false, false, false, false}},
-      {"bordered lines", [&] {
+      {"sky textured",
+       [&] { GRE_DrawSkyES(&white, 5, &m); },
+       {true, false, false, false, false, false}},
+      {"ground",
+       [&] { GRE_DrawGroundES(&white, 6, &m); },
+       {false, false, false, false, false, false}},
+      {"area",
+       [&] { GRE_DrawAreaES(&area.obj, &white, 6, 100); },
+       {false, false, false, false, false, false}},
+      {"area 2.5D",
+       [&] { GRE_Area25D(&loose->obj, &white, -1); },
+       {false, false, false, false, false, false}},
+      {"building",
+       [&] { GRE_DrawBuildingES(&area.obj, &plain, 100); },
+       {false, false, false, false, false, false}},
+      {"building textured",
+       [&] { GRE_DrawBuildingES(&area.obj, &textured, 100); },
+       {true, false, false, false, false, false}},
+      {"belt",
+       [&] { GRE_DrawIsolationBeltES(&area.obj, &textured, 100); },
+       {false, false, false, false, false, false}},
+      {"hard ribbon",
+       [&] { GRE_PolyLineRE3D(ribbon, 3, 8, 0xFF00FF, 1); },
+       {false, false, false, false, false, false}},
+      {"textured ribbon",
+       [&] { GRE_PolyLineRE3D(ribbon, 3, 8, 0xFF00FF, 2); },
+       {false, false, false, false, false, false}},
+      {"block line",
+       [&] { GRE_DrawLineES(&road.obj, 2, &white); },
+       {false, false, false, false, false, false}},
+      {"block ribbon",
+       [&] { GRE_DrawLine25ES(&road.obj, 4, &white); },
+       {false, false, false, false, false, false}},
+      {"fence",
+       [&] { GRE_IsolationFence(fences, 2, 15, &white, &grey); },
+       {false, true, false, false, false, false}},
+      {"pier",
+       [&] { GRE_IsolationPier(&pier.obj, 1, 15, 1, &white, &grey); },
+       {false, false, false, false, false, false}},
+      {"pier style 0",
+       [&] { GRE_IsolationPier(&pier.obj, 1, 15, 0, &white, &grey); },
+       {false, false, false, false, false, false}},
+      {"bordered lines",
+       [&] {
          WorldLineRecord l(1, {{-20, 0, 0}, {20, 0, 0}});
          GRE_PolyLineWithBorderRE3D(&l.obj, 1, &white, &grey);
-       }, {false, false, false, false, false, false}},
-      {"path", [&] {
+       },
+       {false, false, false, false, false, false}},
+      {"path",
+       [&] {
          WorldLineRecord l(1, {{-20, 0, 0}, {20, 0, 0}});
          PATHOBJECT path{};
          path.l3DLineNum = 1;
          path.p3DLine = &l.obj;
          GRE_PolyPathRE3D2(&path, 6, 0xFF187DDE, 0xFFB3E5FE, 0);
          GRE_PolyPathRE3D(&path, 6, 0xFF187DDE);
-       }, {false, false, false, false, false, false}},
-      {"arrows", [&] {
+       },
+       {false, false, false, false, false, false}},
+      {"arrows",
+       [&] {
          WorldLineRecord a(1, {{-200, 0, 0}, {200, 0, 0}}), b(1, {{0, 0, -200}, {0, 0, 200}});
          GuideArrow arrows[2] = {};
          arrows[0].lShaftNum = arrows[1].lShaftNum = 1;
          arrows[0].pShaft = &a.obj;
          arrows[1].pShaft = &b.obj;
          GRE_Arrow2(arrows, 2, 10, 30, 1, &white, &grey);
-       }, {false, false, false, false, false, false}},
-      {"flat arrow", [&] {
+       },
+       {false, false, false, false, false, false}},
+      {"flat arrow",
+       [&] {
          WorldLineRecord a(1, {{-20, 0, 0}, {20, 0, 0}});
          GuideArrow arrow{};
          arrow.lShaftNum = 1;
          arrow.pShaft = &a.obj;
          GRE_Arrow(&arrow, 1, 30, 10, 0, &white, &grey);
-       }, {false, false, false, false, false, false}},
-      {"mark", [&] { GRE_DrawMarkES(&mark, 5, 0, 1, 1.0f); }, {true, false, false, false, false, false}},
-      {"bitmap mark refused", [&] {
+       },
+       {false, false, false, false, false, false}},
+      {"mark",
+       [&] { GRE_DrawMarkES(&mark, 5, 0, 1, 1.0f); },
+       {true, false, false, false, false, false}},
+      {"bitmap mark refused",
+       [&] {
          const uint8_t notBmp[64] = {'X'};
          GRE_Mark25D(&mark, notBmp, 10, 0);
-       }, {false, false, false, false, false, false}},
-      {"overlay", [&] {
-         std::vector<uint8_t> screen(gltest::kSide * gltest::kSide * 2, 0x55), alpha(gltest::kSide * gltest::kSide, 128);
+       },
+       {false, false, false, false, false, false}},
+      {"overlay",
+       [&] {
+         std::vector<uint8_t> screen(gltest::kSide * gltest::kSide * 2, 0x55),
+             alpha(gltest::kSide * gltest::kSide, 128);
          GRE_DrawUIElements(screen.data(), alpha.data(), 16);
-       }, {false, false, false, false, false, false}},
+       },
+       {false, false, false, false, false, false}},
       {"ortho marks", [&] { GRE_DrawMarkOrthoES(); }, {false, false, false, false, false, false}},
   };
   for (const StateCase& c : cases) {

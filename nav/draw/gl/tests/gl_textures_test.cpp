@@ -75,10 +75,15 @@ TEST(Mip565, HalvingAndPacking) {
 
 TEST_F(GlTextureTest, BuilderRefusals) {
   const uint16_t px[4] = {};
-  EXPECT_EQ(gluMyBuild2DMipmaps(GL_TEXTURE_2D, GL_RGBA, 2, 2, GL_RGBA, GL_UNSIGNED_SHORT_5_6_5, px), 2);
-  EXPECT_EQ(gluMyBuild2DMipmaps(GL_TEXTURE_2D, GL_RGB, 0, 2, GL_RGB, GL_UNSIGNED_SHORT_5_6_5, px), 3);
-  EXPECT_EQ(gluMyBuild2DMipmaps(GL_TEXTURE_2D, GL_RGBA, 2, 2, GL_RGBA, GL_UNSIGNED_SHORT_5_5_5_1, px), 1);
-  EXPECT_EQ(gluMyBuild2DMipmaps(GL_TEXTURE_2D, GL_LUMINANCE, 2, 2, GL_LUMINANCE, GL_UNSIGNED_BYTE, px), 1);
+  EXPECT_EQ(gluMyBuild2DMipmaps(GL_TEXTURE_2D, GL_RGBA, 2, 2, GL_RGBA, GL_UNSIGNED_SHORT_5_6_5, px),
+            2);
+  EXPECT_EQ(gluMyBuild2DMipmaps(GL_TEXTURE_2D, GL_RGB, 0, 2, GL_RGB, GL_UNSIGNED_SHORT_5_6_5, px),
+            3);
+  EXPECT_EQ(
+      gluMyBuild2DMipmaps(GL_TEXTURE_2D, GL_RGBA, 2, 2, GL_RGBA, GL_UNSIGNED_SHORT_5_5_5_1, px), 1);
+  EXPECT_EQ(
+      gluMyBuild2DMipmaps(GL_TEXTURE_2D, GL_LUMINANCE, 2, 2, GL_LUMINANCE, GL_UNSIGNED_BYTE, px),
+      1);
   EXPECT_EQ(gluMyBuild2DMipmaps(GL_TEXTURE_2D, GL_RGB, 5, 4, GL_RGB, GL_UNSIGNED_SHORT_5_6_5, px),
             kMipNotPowerOfTwo);
   EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));

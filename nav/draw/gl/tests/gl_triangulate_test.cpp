@@ -150,7 +150,7 @@ TEST_F(Triangulation3D, RefusalsAndExhaustedBudget) {
   EXPECT_EQ(GRE_Triangulation3D(line, 4, &res, &count), 3);
   EXPECT_EQ(GRE_Triangulation3D(nullptr, 4, &res, &count), 1);
   EXPECT_EQ(GRE_Triangulation3D(line, 2, &res, &count), 2);
-  EXPECT_EQ(GRE_InsideTriangleTri(0, 0, 10, 0, 0, 10, 5, 0), 1);  // on an edge
+  EXPECT_EQ(GRE_InsideTriangleTri(0, 0, 10, 0, 0, 10, 5, 0), 1);   // on an edge
   EXPECT_EQ(GRE_InsideTriangleTri(0, 0, 10, 0, 0, 10, 10, 0), 1);  // on a corner
 }
 

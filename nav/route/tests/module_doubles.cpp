@@ -1,10 +1,14 @@
-// Services of other modules that guidance reaches through planning and the settings.
-#include "mesh_cache.h"
-#include "nav_modules.h"
-#include "map_pictures.h"
-#include "map_view_move.h"
+// Services of other modules that the route module reaches through planning, guidance and the
+// settings, as the route tests and the guide fuzz targets link it without those modules.
 #include <cstdlib>
 
+#include "map_pictures.h"
+#include "map_view_move.h"
+#include "mesh_cache.h"
+#include "nav_modules.h"
+
+// Memory the planner frees before a search, and the settings writes that reach the track
+// recorder and favourites: not part of these tests.
 int POI_FreeAllPOI(int) { return 1; }
 void MAP_FreeLayersInMap(void) {}
 int MIS_SetRecodeState(int) { return 1; }
