@@ -1,9 +1,9 @@
-// The 3D blocks of one frame of the generated city: reading and inflating the blocks the view
-// needs and building its buildings, belts and block lines (cold: the block cache emptied before
-// every frame; warm: blocks cached), against the peer a phone pays in any case, a bare zlib
-// uncompress of the same blocks. The engine's cached blocks are first checked byte for byte
-// against the peer's output. Rounds are interleaved (peer, cold, warm); the median ratio of the
-// rounds is printed with its spread.
+// The 3D blocks of one frame of the generated city (the map demo's 3D view): reading and inflating
+// the blocks the view needs and building its buildings, belts and block lines (cold: the block
+// cache emptied before every frame; warm: blocks cached), against the peer a phone pays in any
+// case, a bare zlib uncompress of the same blocks. The engine's cached blocks are first checked
+// byte for byte against the peer's output. Rounds are interleaved (peer, cold, warm); the median
+// ratio of the rounds is printed with its spread.
 //
 // Usage: nav_block3d_frame_bench [rounds (>= 5, default 7)] [frames per timing (default 20)]
 #include <zlib.h>
@@ -134,7 +134,7 @@ int main(int argc, char** argv) {
   Public_SetMainMapOBJ();
 
   // Same bytes first: the blocks one cold frame caches against the peer's inflated blocks.
-  const fx::Block3dData city = fx::SampleCity(fx::kCentreLon, fx::kCentreLat, 2);
+  const fx::Block3dData city = kqnav::demo::CityBlocks();
   EmptyCache();
   const FrameResult first = Frame();
   const std::vector<Stored> blocks = StoredOfView(city);
@@ -166,8 +166,10 @@ int main(int argc, char** argv) {
     warm.push_back(w / peer);
   }
 
-  std::printf("3D city, %d x %d pixels, scale level %d, %d interleaved rounds of %d frames\n",
-              kWidth, kHeight, kScaleLevel, rounds, frames);
+  std::printf(
+      "3D city on the route's start, %d x %d pixels, scale level %d, %d interleaved rounds of %d "
+      "frames\n",
+      kWidth, kHeight, kScaleLevel, rounds, frames);
   std::printf(
       "frame: %d area records, %d line records, %zu blocks (%zu bytes stored, %zu inflated)\n",
       first.areas, first.lines, blocks.size(), stored, inflated);

@@ -1,5 +1,6 @@
 // The map demo's 3D frame of the generated city: the ground centres of the drawn buildings carry
-// building colours where the same frame without buildings shows ground.
+// building colours where the same frame without buildings shows ground; the planned route's path
+// and arrows reach the frame below the horizon.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -36,7 +37,7 @@ std::vector<uint8_t> Draw(bool buildings, kqnav::demo::Frame3DCounts* counts) {
   return gl.ReadPixels();
 }
 
-TEST(MapDemo3D, BuildingsCoverTheirGroundSpots) {
+TEST(MapDemo3D, BuildingSpotsAndRouteInTheFrame) {
   kq::testing::TempDir dir;
   std::string why;
   ASSERT_TRUE(kqnav::demo::StartCityEngine(dir.path(), kW3, kH3, &why)) << why;
@@ -47,9 +48,11 @@ TEST(MapDemo3D, BuildingsCoverTheirGroundSpots) {
   ASSERT_EQ(city.size(), static_cast<size_t>(kW3 * kH3 * 4));
   ASSERT_EQ(bare.size(), city.size());
   EXPECT_EQ(without.buildings, 0);
-  // The city around the view centre: dozens of buildings, most of them on screen.
-  ASSERT_GE(with.buildings, 20);
-  ASSERT_GE(with.buildingSpots.size(), 10u);
+  // The row of buildings north of the route's start, on screen.
+  ASSERT_GE(with.buildings, 7);
+  ASSERT_GE(with.buildingSpots.size(), 7u);
+  EXPECT_EQ(with.paths, 1);
+  EXPECT_GT(with.arrows, 0);
 
   // Sky above, ground below the horizon in the bare frame.
   EXPECT_TRUE(Close(PixelAt(bare, kW3 / 2, 2), kqnav::demo::kSky3D));
@@ -62,6 +65,17 @@ TEST(MapDemo3D, BuildingsCoverTheirGroundSpots) {
   }
   ASSERT_GE(groundSpots, 5);
   EXPECT_EQ(changed, groundSpots) << "building spots still showing ground";
+
+  // Route pixels (blue over the beige ground) below the horizon, in both frames.
+  for (const std::vector<uint8_t>* frame : {&bare, &city}) {
+    int route = 0;
+    for (int y = kH3 / 2; y < kH3; ++y)
+      for (int x = 0; x < kW3; ++x) {
+        const Px p = PixelAt(*frame, x, y);
+        if (p.b > p.r + 60) ++route;
+      }
+    EXPECT_GT(route, 30);
+  }
 
   // Far from every building (the sky) nothing changes.
   for (int x = 0; x < kW3; x += 40) {

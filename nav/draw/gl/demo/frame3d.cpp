@@ -9,6 +9,10 @@
 #include "block3d_fixture.h"
 #include "camera3d.h"
 #include "gl_renderer.h"
+#include "guide_facade.h"
+#include "guide_fixture.h"
+#include "route_fixture.h"
+#include "route_map.h"
 #include "jvq_3d_api.h"
 #include "map_block3d.h"
 #include "map_fixture.h"
@@ -78,30 +82,85 @@ bool Project(const GLfloat (&proj)[16], const GLfloat (&model)[16], float x, flo
   return *sx >= 0 && *sx < w && *sy >= 0 && *sy < h;
 }
 
-// A point just south of the 5 x 5 buildings of the sample centre's sub-block: the 3D view looks
-// north over them.
-void CityViewPoint(int32_t* lon, int32_t* lat) {
-  const int mesh = kqnav::mesh::MeshNumber(0, fx::kCentreLon, fx::kCentreLat);
-  const int sub = fx::SubBlockOf(mesh, fx::kCentreLon, fx::kCentreLat);
-  const int32_t subW = static_cast<int32_t>(7.5 / 8 * 1000000 / 60);
-  const int32_t subH = static_cast<int32_t>(5.0 / 8 * 1000000 / 60);
-  *lon = fx::MeshWest(mesh) + ((sub - 1) % 8) * subW + 750;
-  *lat = fx::MeshNorth(mesh) - ((sub - 1) / 8) * subH - 1500;
+namespace rfx = kqroute::fixture;
+namespace gfx = kqroute::guidefixture;
+
+rfx::Network& CityNetwork() {
+  static rfx::Network net = rfx::GridNetwork({.rows = 1, .cols = 2, .n = 4, .seed = 3});
+  return net;
+}
+
+// The middle of road `id` of level-0 mesh `m` of the network.
+ROADINFO OnRoad(size_t m, uint16_t id) {
+  const rfx::Mesh& mesh = CityNetwork().levels[0].meshes[m];
+  const rfx::Road& r = mesh.roads[id];
+  const gfx::Pt a = gfx::NodePosition(mesh.number, r.start),
+                b = gfx::NodePosition(mesh.number, r.end);
+  ROADINFO p{};
+  p.lMeshNo = static_cast<int32_t>(mesh.number * 2);
+  p.lRoadID = id;
+  p.lLon = (a.x + b.x) / 2;
+  p.lLat = (a.y + b.y) / 2;
+  p.bVtct = 1;
+  p.pStart = MAPPOINT{a.x, a.y};
+  p.pVtct = MAPPOINT{p.lLon, p.lLat};
+  p.lDistFromSt = static_cast<int32_t>(r.length / 20);
+  return p;
+}
+
+// Plans from road 1 of the first mesh to a road of the second (the first that plans); its start.
+bool PlanCityRoute(ROADINFO* start) {
+  const auto& ms = CityNetwork().levels[0].meshes;
+  g_kqNEGlobal.cRouteStyle = 0;
+  for (uint16_t b = 1; b < ms[1].roads.size(); ++b) {
+    ROADINFO pts[2] = {OnRoad(0, 1), OnRoad(1, b)};
+    if (ROUTE_GetRoutePlan(2, pts, 0, 0) == 1) {
+      *start = pts[0];
+      return true;
+    }
+  }
+  return false;
+}
+
+// The generated city around the route's start, with a row of buildings just north of it that
+// the 3D view (looking north) shows behind the route; the city's mesh counts as covered by 3D
+// data throughout, so the coverage test around the view passes.
+fx::Block3dData CityAt(int32_t lon, int32_t lat) {
+  fx::Block3dData city = fx::SampleCity(lon, lat, 2);
+  const int mesh = kqnav::mesh::MeshNumber(0, lon, lat);
+  const int sub = fx::SubBlockOf(mesh, lon, lat);
+  for (fx::Block3d& b : city.blocks) {
+    if (b.subBlock != sub) continue;
+    for (int i = 0; i < 7; ++i) {
+      const int32_t w = lon - 1600 + 450 * i, n = lat + 1100;
+      fx::Block3dArea a;
+      a.kind = static_cast<uint8_t>(25 + i);
+      a.height = static_cast<int16_t>(4 + (i * 5) % 9);
+      a.pts = {fx::LocalOf(mesh, w, n), fx::LocalOf(mesh, w + 250, n),
+               fx::LocalOf(mesh, w + 250, n - 400), fx::LocalOf(mesh, w, n - 400)};
+      a.tris = {{0, 1, 2}, {0, 2, 3}};
+      b.areas.push_back(a);
+    }
+  }
+  for (int s = 1; s <= 64; ++s) city.coveredOnly.emplace_back(mesh, s);
+  return city;
 }
 
 }  // namespace
+
+fixture::Block3dData CityBlocks() {
+  const ROADINFO first = OnRoad(0, 1);
+  return CityAt(first.lLon, first.lLat);
+}
 
 bool StartCityEngine(const std::string& base, int w, int h, std::string* why) {
   fx::Roots roots;
   fx::MapRootOptions opt;
   opt.with3D = true;
-  // The city's mesh counts as covered by 3D data throughout, so the coverage test around the
-  // view passes.
-  fx::Block3dData city = fx::SampleCity(fx::kCentreLon, fx::kCentreLat, 2);
-  const int mesh = city.blocks.empty() ? 0 : city.blocks.front().mesh;
-  for (int sub = 1; sub <= 64; ++sub) city.coveredOnly.emplace_back(mesh, sub);
   if (!fx::WriteSampleRoots(base, &roots, opt) || !fx::WriteSampleMap(roots.map, kCityBias) ||
-      !fx::Write3dData(roots.map, city)) {
+      !fx::Write3dData(roots.map, CityBlocks()) ||
+      !rfx::WriteRouteFiles(roots.map, CityNetwork(), kCityBias) ||
+      !gfx::WriteGuideFiles(roots.map, gfx::GuideDataForNetwork(CityNetwork()), kCityBias)) {
     *why = "could not write the city roots under " + base;
     return false;
   }
@@ -120,9 +179,12 @@ bool StartCityEngine(const std::string& base, int w, int h, std::string* why) {
   g_kqNEGlobal.l3DBlockJudge = 1;
   g_MainMap.cViewMode = 0;
   g_MainMap.nScaleLevel = 10;
-  int32_t lon = 0, lat = 0;
-  CityViewPoint(&lon, &lat);
-  MAP_MoveMap(1, lon, lat);
+  ROADINFO start{};
+  if (!PlanCityRoute(&start)) {
+    *why = "no route planned across the city";
+    return false;
+  }
+  MAP_MoveMap(1, start.lLon, start.lLat);
   return true;
 }
 
@@ -142,6 +204,10 @@ bool DrawFrame3D(int w, int h, int scaleLevel, Frame3DCounts* counts, bool build
   // The engine's list of the 3D blocks' objects, valid until the next fetch.
   BlockAreaObj* blocks = nullptr;
   const int nBlocks = JVQ_Get3DBuildingArea(&blocks);
+  PATHOBJECT* path = nullptr;
+  const int nPath = GUIDE_GetPathObject(&path);
+  GuideArrow* arrows = nullptr;
+  const int nArrows = GUIDE_GetGuideArrow(&arrows, 1, 10, 40);
 
   const auto t0 = std::chrono::steady_clock::now();
   const GRECOLOR clear = Rgb3D(255, 255, 255);
@@ -189,6 +255,12 @@ bool DrawFrame3D(int w, int h, int scaleLevel, Frame3DCounts* counts, bool build
       GRE_DrawIsolationBeltES(&a, &belt, info.lUnitY10);
     }
   }
+  // The route as the renderer bridge draws it: path 10 wide (colours 0xAARRGGBB), arrows of
+  // size 15 every 30 units.
+  if (ok && nPath > 0 && path != nullptr) GRE_PolyPathRE3D2(path, 10.0f, 0xFF187DDE, 0xFFB3E5FE, 0);
+  const GRECOLOR arrowFirst = Rgb3D(0, 100, 186), arrowSecond = Rgb3D(0, 27, 27);
+  if (ok && nArrows > 0 && arrows != nullptr)
+    GRE_Arrow2(arrows, nArrows, 30.0f, 15.0f, 1, &arrowFirst, &arrowSecond);
   GRE_EndRend3DES();
   glFinish();
   ok = ok && glGetError() == GL_NO_ERROR;
@@ -196,6 +268,8 @@ bool DrawFrame3D(int w, int h, int scaleLevel, Frame3DCounts* counts, bool build
     counts->areas = areas.lCount;
     counts->lines = lines.lCount;
     counts->buildings = drawn;
+    counts->paths = nPath;
+    counts->arrows = nArrows;
     counts->buildingSpots = std::move(spots);
     counts->milliseconds =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
