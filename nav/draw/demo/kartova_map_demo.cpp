@@ -1,7 +1,8 @@
 // Generates the town map in a temporary folder (removed at the end), starts the
 // navigation engine on it, fetches the areas and lines of one frame of the main
 // view in screen pixels, paints them with a headless GLES 1.x context and saves
-// the frame as map_frame.png in the current folder; then the same view in 3D as map_frame_3d.png.
+// the frame as map_frame.png in the current folder; then a 3D frame of the generated city (sky,
+// ground, areas, lines, and the buildings and belts of its 3D blocks) as map_frame_3d.png.
 #include <cstdio>
 #include <string>
 
@@ -48,8 +49,16 @@ int main() {
       }
     }
   }
-  if (rc == 0) {
-    // The same view in 3D: sky, ground, world areas and world lines.
+  kqnav::demo::StopEngine();
+  if (rc != 0) return rc;
+
+  // The sample map with the generated 3D city around its centre, in 3D.
+  kq::testing::TempDir cityWork;
+  if (!kqnav::demo::StartCityEngine(cityWork.path(), kWidth, kHeight, &why)) {
+    std::fprintf(stderr, "%s\n", why.c_str());
+    return 1;
+  }
+  {
     kq::testing::GlesContext gl(kWidth, kHeight);
     kqnav::demo::Frame3DCounts counts;
     const std::string png = "map_frame_3d.png";
@@ -57,8 +66,8 @@ int main() {
       std::fprintf(stderr, "could not draw %s\n", png.c_str());
       rc = 1;
     } else {
-      std::printf("3D frame: %d areas, %d lines, %.1f ms\n%s\n", counts.areas, counts.lines,
-                  counts.milliseconds, png.c_str());
+      std::printf("3D frame: %d areas, %d lines, %d buildings, %.1f ms\n%s\n", counts.areas,
+                  counts.lines, counts.buildings, counts.milliseconds, png.c_str());
     }
   }
   kqnav::demo::StopEngine();

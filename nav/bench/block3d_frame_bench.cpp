@@ -1,0 +1,185 @@
+// The 3D blocks of one frame of the generated city (the map demo's 3D view): reading and inflating
+// the blocks the view needs and building its buildings, belts and block lines (cold: the block
+// cache emptied before every frame; warm: blocks cached), against the peer a phone pays in any
+// case, a bare zlib uncompress of the same blocks. The engine's cached blocks are first checked
+// byte for byte against the peer's output. Rounds are interleaved (peer, cold, warm); the median
+// ratio of the rounds is printed with its spread.
+//
+// Usage: nav_block3d_frame_bench [rounds (>= 5, default 7)] [frames per timing (default 20)]
+#include <zlib.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "block3d_fixture.h"
+#include "frame3d.h"
+#include "jvq_3d_api.h"
+#include "kq/testing.h"
+#include "map_block3d.h"
+#include "map_frame.h"
+#include "map_object.h"
+#include "nav_fixture.h"
+
+namespace {
+
+namespace fx = kqnav::fixture;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kWidth = 800;
+constexpr int kHeight = 480;
+constexpr int kScaleLevel = 10;
+
+// One block as stored (zlib stream) and its inflated length.
+struct Stored {
+  int mesh, subBlock;
+  fx::Bytes z;
+  uLong size;
+};
+
+// The city's blocks the current cache holds, compressed as the writer stores them.
+std::vector<Stored> StoredOfView(const fx::Block3dData& city) {
+  std::vector<Stored> out;
+  for (const fx::Block3d& b : city.blocks) {
+    bool cached = false;
+    for (const BlockLaySlot& s : g_stBlckLay)
+      cached = cached || (s.lMeshNo == b.mesh && s.lBlockNo == b.subBlock && s.pData != nullptr);
+    if (!cached) continue;
+    const fx::Bytes raw = fx::EncodeBlockBody(b, city.version);
+    uLongf n = compressBound(raw.size());
+    fx::Bytes z(n);
+    if (compress(z.data(), &n, raw.data(), raw.size()) != Z_OK) continue;
+    z.resize(n);
+    out.push_back({b.mesh, b.subBlock, z, raw.size()});
+  }
+  return out;
+}
+
+// The peer: inflate every block into `buf`.
+void Uncompress(const std::vector<Stored>& blocks, std::vector<unsigned char>* buf) {
+  for (const Stored& s : blocks) {
+    buf->resize(s.size + 1);
+    uLongf len = s.size;
+    uncompress(buf->data(), &len, s.z.data(), s.z.size());
+  }
+}
+
+// Each cached block equals the peer's inflated bytes. False with a message.
+bool SameBytes(const std::vector<Stored>& blocks, std::string* why) {
+  if (blocks.empty()) return (*why = "the view loaded no 3D block"), false;
+  for (const Stored& s : blocks) {
+    const BlockLaySlot* slot = nullptr;
+    for (const BlockLaySlot& c : g_stBlckLay)
+      if (c.lMeshNo == s.mesh && c.lBlockNo == s.subBlock && c.pData != nullptr) slot = &c;
+    std::vector<unsigned char> out(s.size);
+    uLongf len = s.size;
+    const std::string name = std::to_string(s.mesh) + "/" + std::to_string(s.subBlock);
+    if (slot == nullptr || uncompress(out.data(), &len, s.z.data(), s.z.size()) != Z_OK)
+      return (*why = "block " + name + " is not cached or does not inflate"), false;
+    if (slot->ulDataSize != len || std::memcmp(slot->pData, out.data(), len) != 0)
+      return (*why = "block " + name + " differs from the peer's inflated bytes"), false;
+  }
+  return true;
+}
+
+struct FrameResult {
+  int areas = 0, lines = 0;
+};
+// The 3D block objects of one frame, as the renderer bridge fetches them.
+FrameResult Frame() {
+  BlockAreaObj* areas = nullptr;
+  BlockWorldLine* lines = nullptr;
+  FrameResult r;
+  r.areas = JVQ_Get3DBuildingArea(&areas);
+  r.lines = JVQ_Get3DWorldLine(&lines);
+  return r;
+}
+
+void EmptyCache() {
+  Map3dBlock_Final();
+  Map3dBlock_Init();
+}
+
+template <typename Fn>
+double Millis(int frames, Fn&& fn) {
+  const auto t0 = Clock::now();
+  for (int i = 0; i < frames; ++i) fn();
+  return std::chrono::duration<double, std::milli>(Clock::now() - t0).count() / frames;
+}
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  const size_t n = v.size();
+  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int rounds = std::max(5, argc > 1 ? std::atoi(argv[1]) : 7);
+  const int frames = std::max(1, argc > 2 ? std::atoi(argv[2]) : 20);
+  kq::testing::TempDir dir;
+  std::string why;
+  if (!kqnav::demo::StartCityEngine(dir.path(), kWidth, kHeight, &why)) {
+    std::fprintf(stderr, "FAILED: %s\n", why.c_str());
+    return 1;
+  }
+  g_MainMap.cViewMode = 2;
+  g_MainMap.cViewAngleLevel = 5;
+  g_MainMap.nScaleLevel = kScaleLevel;
+  Public_SetMainMapOBJ();
+
+  // Same bytes first: the blocks one cold frame caches against the peer's inflated blocks.
+  const fx::Block3dData city = kqnav::demo::CityBlocks();
+  EmptyCache();
+  const FrameResult first = Frame();
+  const std::vector<Stored> blocks = StoredOfView(city);
+  if (first.areas == 0 || !SameBytes(blocks, &why)) {
+    std::fprintf(stderr, "FAILED: %s\n",
+                 first.areas == 0 ? "the frame built no building" : why.c_str());
+    kqnav::demo::StopEngine();
+    return 1;
+  }
+  size_t stored = 0, inflated = 0;
+  for (const Stored& s : blocks) {
+    stored += s.z.size();
+    inflated += s.size;
+  }
+
+  std::vector<double> peerMs, coldMs, warmMs, cold, warm;
+  std::vector<unsigned char> buf;
+  for (int r = 0; r < rounds; ++r) {
+    const double peer = Millis(frames, [&] { Uncompress(blocks, &buf); });
+    const double c = Millis(frames, [] {
+      EmptyCache();  // every frame reads and inflates its blocks again
+      Frame();
+    });
+    const double w = Millis(frames, [] { Frame(); });
+    peerMs.push_back(peer);
+    coldMs.push_back(c);
+    warmMs.push_back(w);
+    cold.push_back(c / peer);
+    warm.push_back(w / peer);
+  }
+
+  std::printf(
+      "3D city on the route's start, %d x %d pixels, scale level %d, %d interleaved rounds of %d "
+      "frames\n",
+      kWidth, kHeight, kScaleLevel, rounds, frames);
+  std::printf(
+      "frame: %d area records, %d line records, %zu blocks (%zu bytes stored, %zu inflated)\n",
+      first.areas, first.lines, blocks.size(), stored, inflated);
+  const auto [cmin, cmax] = std::minmax_element(cold.begin(), cold.end());
+  const auto [wmin, wmax] = std::minmax_element(warm.begin(), warm.end());
+  std::printf("%9s %9s %9s %24s %24s\n", "unz ms", "cold ms", "warm ms", "cold/unz med [min,max]",
+              "warm/unz med [min,max]");
+  std::printf("%9.3f %9.3f %9.3f %10.2f [%5.2f,%5.2f] %10.2f [%5.2f,%5.2f]\n", Median(peerMs),
+              Median(coldMs), Median(warmMs), Median(cold), *cmin, *cmax, Median(warm), *wmin,
+              *wmax);
+  kqnav::demo::StopEngine();
+  return 0;
+}
