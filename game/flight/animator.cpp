@@ -243,15 +243,16 @@ void Animator::playToPosition(int index, int target, int ms, bool wrap) {
     if (forward <= backward) {
       slot.position = step >= forward ? target : static_cast<int32_t>((c + step) % d);
     } else {
-      slot.position =
-          step >= backward ? target : static_cast<int32_t>(((c - step) % d + d) % d);
+      slot.position = step >= backward ? target : static_cast<int32_t>(((c - step) % d + d) % d);
     }
     return;
   }
   if (c < target)
-    slot.position = static_cast<int64_t>(c) + step >= target ? target : static_cast<int32_t>(c + step);
+    slot.position =
+        static_cast<int64_t>(c) + step >= target ? target : static_cast<int32_t>(c + step);
   else
-    slot.position = static_cast<int64_t>(c) - step <= target ? target : static_cast<int32_t>(c - step);
+    slot.position =
+        static_cast<int64_t>(c) - step <= target ? target : static_cast<int32_t>(c - step);
 }
 
 void Animator::listenForEndAnim(int index) {
@@ -419,16 +420,16 @@ void MultiRootAnimator::play(int index, bool loop, int startPosition) {
   }
 }
 
-#define KQ_EACH_ROOT(activeOnly, call)                                   \
-  do {                                                                   \
-    const int id = IdAt(index);                                          \
-    if (id == -1) return;                                                \
-    for (int r = 0; r < m_rootCount; ++r) {                              \
-      Animator* a = m_animators[r];                                      \
-      const int slot = a != nullptr ? a->findAnimation(id) : -1;         \
-      if (slot < 0 || ((activeOnly) && !m_active[r])) continue;          \
-      call;                                                              \
-    }                                                                    \
+#define KQ_EACH_ROOT(activeOnly, call)                           \
+  do {                                                           \
+    const int id = IdAt(index);                                  \
+    if (id == -1) return;                                        \
+    for (int r = 0; r < m_rootCount; ++r) {                      \
+      Animator* a = m_animators[r];                              \
+      const int slot = a != nullptr ? a->findAnimation(id) : -1; \
+      if (slot < 0 || ((activeOnly) && !m_active[r])) continue;  \
+      call;                                                      \
+    }                                                            \
   } while (0)
 
 void MultiRootAnimator::stop(int index, bool park) { KQ_EACH_ROOT(false, a->stop(slot, park)); }
@@ -452,7 +453,8 @@ void MultiRootAnimator::goToLastFrame(int index) { KQ_EACH_ROOT(false, a->goToLa
 int MultiRootAnimator::getDuration(int index) const {
   const int id = IdAt(index);
   for (int r = 0; id != -1 && r < m_rootCount; ++r) {
-    const int slot = m_active[r] && m_animators[r] != nullptr ? m_animators[r]->findAnimation(id) : -1;
+    const int slot =
+        m_active[r] && m_animators[r] != nullptr ? m_animators[r]->findAnimation(id) : -1;
     if (slot >= 0) return m_animators[r]->getDuration(slot);
   }
   return 0;
@@ -461,7 +463,8 @@ int MultiRootAnimator::getDuration(int index) const {
 float MultiRootAnimator::getSpeed(int index) const {
   const int id = IdAt(index);
   for (int r = 0; id != -1 && r < m_rootCount; ++r) {
-    const int slot = m_active[r] && m_animators[r] != nullptr ? m_animators[r]->findAnimation(id) : -1;
+    const int slot =
+        m_active[r] && m_animators[r] != nullptr ? m_animators[r]->findAnimation(id) : -1;
     if (slot >= 0) return m_animators[r]->getSpeed(slot);
   }
   return 0;
@@ -470,7 +473,8 @@ float MultiRootAnimator::getSpeed(int index) const {
 int MultiRootAnimator::getPosition(int index) const {
   const int id = IdAt(index);
   for (int r = 0; id != -1 && r < m_rootCount; ++r) {
-    const int slot = m_active[r] && m_animators[r] != nullptr ? m_animators[r]->findAnimation(id) : -1;
+    const int slot =
+        m_active[r] && m_animators[r] != nullptr ? m_animators[r]->findAnimation(id) : -1;
     if (slot >= 0) return m_animators[r]->getPosition(slot);
   }
   return 0;
@@ -480,14 +484,18 @@ int MultiRootAnimator::getStatus(int index) const {
   const int id = IdAt(index);
   bool loops = false, plays = false, stopped = false;
   for (int r = 0; id != -1 && r < m_rootCount; ++r) {
-    const int slot = m_active[r] && m_animators[r] != nullptr ? m_animators[r]->findAnimation(id) : -1;
+    const int slot =
+        m_active[r] && m_animators[r] != nullptr ? m_animators[r]->findAnimation(id) : -1;
     if (slot < 0) continue;
     const int status = m_animators[r]->getStatus(slot);
     loops = loops || status == Animator::kLooping;
     plays = plays || status == Animator::kPlayingOnce;
     stopped = stopped || status == Animator::kStopped;
   }
-  return loops ? Animator::kLooping : plays ? Animator::kPlayingOnce : stopped ? Animator::kStopped : 0;
+  return loops     ? Animator::kLooping
+         : plays   ? Animator::kPlayingOnce
+         : stopped ? Animator::kStopped
+                   : 0;
 }
 
 void MultiRootAnimator::update(int ms) {

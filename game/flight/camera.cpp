@@ -102,9 +102,8 @@ void Camera::ClearTouch() {
   m_pressState = -1;
 }
 
-void Camera::update(int ms, swvVector3D position, float heading, float cosHeading,
-                    float sinHeading, float pitchSine, float turn, float pitchInput,
-                    float followSpeed) {
+void Camera::update(int ms, swvVector3D position, float heading, float cosHeading, float sinHeading,
+                    float pitchSine, float turn, float pitchInput, float followSpeed) {
   (void)cosHeading;
   (void)sinHeading;
   (void)pitchSine;
@@ -118,8 +117,7 @@ void Camera::update(int ms, swvVector3D position, float heading, float cosHeadin
       orbit = true;
       const bool pressed = m_pressX >= 0 && m_pressState == m_state;
       if (pressed) {
-        const float target =
-            (m_state == 0 ? m_dragX / -900.0f : m_dragX / 900.0f) + m_pressYaw;
+        const float target = (m_state == 0 ? m_dragX / -900.0f : m_dragX / 900.0f) + m_pressYaw;
         float v = target - m_orbitYaw;
         if (v >= 1) v -= 1;
         if (v <= -0.5f) v += 1;
@@ -313,8 +311,7 @@ void Camera::Place(int ms, const float at[3], float heading, float turn, float p
     m_rig[0]->setOrientation(m_yaw[0], m_yaw[1], m_yaw[2], m_yaw[3]);
   }
   if (m_rig[1] != nullptr) m_rig[1]->setOrientation(m_roll[0], m_roll[1], m_roll[2], m_roll[3]);
-  if (m_rig[2] != nullptr)
-    m_rig[2]->setOrientation(m_pitch[0], m_pitch[1], m_pitch[2], m_pitch[3]);
+  if (m_rig[2] != nullptr) m_rig[2]->setOrientation(m_pitch[0], m_pitch[1], m_pitch[2], m_pitch[3]);
 }
 
 void Camera::setCloseUp(swvVector3D position, bool onPad, float* heading, float* pitch) {
@@ -342,7 +339,8 @@ void Camera::launch(m3g::INode* target) {
   m_launchPoint = nullptr;
   if (target != nullptr) {
     m3g::IObject3D* found = target->find(kLaunchPointId);
-    if (found != nullptr) m_launchPoint = static_cast<m3g::INode*>(static_cast<m3g::IGroup*>(found));
+    if (found != nullptr)
+      m_launchPoint = static_cast<m3g::INode*>(static_cast<m3g::IGroup*>(found));
   }
   m_time = 0;
   m_state = 7;
@@ -405,7 +403,8 @@ void Camera::onPointerPressed(int x, int y) {
   m_pressYaw = m_orbitYaw;
   m_pressElevation = m_orbitElevation;
   m_tap = 0;
-  if (m_state == 0 && m_craftX > 0 && m_craftY > 0 && FernixGame::abs(x - m_craftX) < m_screenWidth / 2 &&
+  if (m_state == 0 && m_craftX > 0 && m_craftY > 0 &&
+      FernixGame::abs(x - m_craftX) < m_screenWidth / 2 &&
       FernixGame::abs(y - m_craftY) < m_screenHeight / 2)
     m_tap = 1;
 }

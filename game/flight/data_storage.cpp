@@ -58,8 +58,8 @@ void DataStorage::operator delete(void* block) { np_free(block); }
 DataStorage::DataStorage(const char* fileName) {
   const size_t n = fileName != nullptr ? strlen(fileName) : 0;
   m_fileName = AllocArray<wchar_t>(static_cast<int>(n + 1));
-  if (m_fileName != nullptr) _mbstowcs(m_fileName, fileName != nullptr ? fileName : "",
-                                       static_cast<uint32_t>(n + 1));
+  if (m_fileName != nullptr)
+    _mbstowcs(m_fileName, fileName != nullptr ? fileName : "", static_cast<uint32_t>(n + 1));
   MakeTable(m_ints, kInitialCapacity, false);
   MakeTable(m_floats, kInitialCapacity, false);
   MakeTable(m_booleans, kInitialCapacity, false);
@@ -205,7 +205,9 @@ int DataStorage::addFloat(int key, float value) {
   return SetValue(m_floats, key, bits);
 }
 
-int DataStorage::addBoolean(int key, bool value) { return SetValue(m_booleans, key, value ? 1 : 0); }
+int DataStorage::addBoolean(int key, bool value) {
+  return SetValue(m_booleans, key, value ? 1 : 0);
+}
 
 int DataStorage::addString(int key, const char* data, int size) {
   if (key == -1 || (data == nullptr && size != 0)) return 0;
@@ -277,8 +279,8 @@ int DataStorage::save(bool force) {
   unsigned char* bytes = AllocArray<unsigned char>(size);
   if (bytes == nullptr) return 0;
   saveData(bytes, &size);
-  const int result = CFileUtil::SafeWriteApplicationDataFile(m_fileName, bytes,
-                                                             static_cast<uint32_t>(size));
+  const int result =
+      CFileUtil::SafeWriteApplicationDataFile(m_fileName, bytes, static_cast<uint32_t>(size));
   np_free(bytes);
   return result;
 }
@@ -307,8 +309,10 @@ bool DataStorage::loadBytes(const uint8_t* bytes, uint32_t size) {
   bool ok = true;
   for (int part = 0; part < 4 && ok; ++part) {
     const bool strings = part == 3;
-    const Table& current =
-        part == 0 ? m_ints : part == 1 ? m_floats : part == 2 ? m_booleans : m_strings;
+    const Table& current = part == 0   ? m_ints
+                           : part == 1 ? m_floats
+                           : part == 2 ? m_booleans
+                                       : m_strings;
     int n = 0;
     ok = in.Count(&n, 8) &&
          MakeTable(read[part], n >= current.capacity ? n + kGrowth : current.capacity, strings);

@@ -16,8 +16,6 @@
 #include "m3g/kit.h"
 #include "np_mem.h"
 
-
-
 int FernixGame::getHashKey(const char* name) {
   // Unsigned arithmetic throughout: the same bits as the signed form, without
   // its overflow; |INT_MIN| stays INT_MIN before the mask.
@@ -30,8 +28,8 @@ int FernixGame::getHashKey(const char* name) {
 }
 
 void FernixGame::setSeed(int64_t* state) {
-  *state = static_cast<int64_t>((static_cast<uint64_t>(*state) ^ 0x5DEECE66DULL) &
-                                ((1ULL << 48) - 1));
+  *state =
+      static_cast<int64_t>((static_cast<uint64_t>(*state) ^ 0x5DEECE66DULL) & ((1ULL << 48) - 1));
 }
 
 int FernixGame::nextInt(int64_t* state) {
@@ -164,7 +162,8 @@ void FernixGame::wait(unsigned ms) {
   for (;;) {
     timespec now;
     clock_gettime(CLOCK_MONOTONIC, &now);
-    const int64_t elapsed = (now.tv_sec - start.tv_sec) * 1000LL + (now.tv_nsec - start.tv_nsec) / 1000000;
+    const int64_t elapsed =
+        (now.tv_sec - start.tv_sec) * 1000LL + (now.tv_nsec - start.tv_nsec) / 1000000;
     if (elapsed >= static_cast<int64_t>(ms)) return;
   }
 }

@@ -112,8 +112,7 @@ LODGroup::LODGroup(FernixGame* game, Craft* craft, int level, m3g::INode* group,
         snprintf(itemName, sizeof itemName, k + 1 < 10 ? "Item0%dTransform" : "Item%dTransform",
                  k + 1);
         m3g::INode* inside = k < count - s ? group : m_subgroup;
-        m_items[k].node =
-            static_cast<m3g::INode*>(inside->find(FernixGame::getHashKey(itemName)));
+        m_items[k].node = static_cast<m3g::INode*>(inside->find(FernixGame::getHashKey(itemName)));
         m_items[k].inSubgroup = k >= count - s;
       }
       m_facesGlider = crystal;
@@ -130,12 +129,10 @@ LODGroup::LODGroup(FernixGame* game, Craft* craft, int level, m3g::INode* group,
     Item& item = m_items[k];
     float t[3] = {0, 0, 0};
     if (item.node != nullptr) item.node->getTranslation(t);
-    for (int i = 0; i < 3; ++i)
-      item.rest[i] = t[i] + groupAt[i] + (item.inSubgroup ? subAt[i] : 0);
+    for (int i = 0; i < 3; ++i) item.rest[i] = t[i] + groupAt[i] + (item.inSubgroup ? subAt[i] : 0);
     memcpy(item.position, item.rest, sizeof item.rest);
     if (item.node != nullptr) {
-      if (!item.inSubgroup)
-        item.node->setTranslation(item.rest[0], item.rest[1], item.rest[2]);
+      if (!item.inSubgroup) item.node->setTranslation(item.rest[0], item.rest[1], item.rest[2]);
       item.node->setRenderingEnable(0);
     }
   }
@@ -312,7 +309,8 @@ void LODGroup::update(int ms, swvVector3D position, bool flying) {
       Item& item = m_items[k];
       item.distance = -1;
       if (item.collected) continue;
-      const float dx = AbsF(item.position[0] - position.x), dy = AbsF(item.position[1] - position.y),
+      const float dx = AbsF(item.position[0] - position.x),
+                  dy = AbsF(item.position[1] - position.y),
                   dz = AbsF(item.position[2] - position.z);
       if (flying && m_radius > 0 && (item.timer > 0 || WithinReach(item, position)))
         item.distance = 0;

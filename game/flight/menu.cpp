@@ -19,7 +19,8 @@ Menu::Menu(FernixGame* game, int itemCount, int normalFont, int selectedFont, in
       m_itemsOffset(itemsOffset),
       m_alignment(alignment) {
   for (int i = 0; i < kMaxItems; ++i) m_eventIds[i] = -1;
-  if (UI* ui = m_game->getUI()) ui->getImageSize(m_backgroundImage, &m_backgroundWidth, &m_backgroundHeight);
+  if (UI* ui = m_game->getUI())
+    ui->getImageSize(m_backgroundImage, &m_backgroundWidth, &m_backgroundHeight);
 }
 
 Menu::~Menu() {
@@ -60,14 +61,16 @@ void Menu::addTitle(int textId, int font) {
 void Menu::addBackButton(int imageId, int eventId) {
   m_backImage = imageId;
   m_backEvent = eventId;
-  if (UI* ui = m_game->getUI()) ui->getImageSize(m_backgroundImage, &m_backgroundWidth, &m_backgroundHeight);
+  if (UI* ui = m_game->getUI())
+    ui->getImageSize(m_backgroundImage, &m_backgroundWidth, &m_backgroundHeight);
   m_backX = ScreenWidth() / 2 - 1;
   m_backY = m_backgroundHeight - 28;
 }
 
 void Menu::dimensionsChanged() {
   if (m_backImage == 0) return;
-  if (UI* ui = m_game->getUI()) ui->getImageSize(m_backgroundImage, &m_backgroundWidth, &m_backgroundHeight);
+  if (UI* ui = m_game->getUI())
+    ui->getImageSize(m_backgroundImage, &m_backgroundWidth, &m_backgroundHeight);
   m_backY = m_backgroundHeight - 28;
 }
 
@@ -159,7 +162,8 @@ void Menu::render() {
   ui->paintImage(m_backgroundImage, cx, cy + m_backgroundOffset, UI::kHCenter | UI::kVCenter);
   int y = cy - m_blockHeight / 2 - m_itemsOffset;
   if (m_hasTitle) {
-    ui->paintText(m_title, m_titleFont, cx, y, m_backgroundWidth - 20, UI::kHCenter | UI::kTop, false);
+    ui->paintText(m_title, m_titleFont, cx, y, m_backgroundWidth - 20, UI::kHCenter | UI::kTop,
+                  false);
     y += m_titleHeight + m_titleSpacing;
   }
   for (int i = 0; i < m_itemCount; ++i) {
@@ -171,7 +175,8 @@ void Menu::render() {
     y += m_itemHeights[i] + m_spacing;
   }
   if (m_backImage != 0)
-    ui->paintImage(m_backImage, m_backX, m_backY - static_cast<int>(m_slideY), UI::kHCenter | UI::kVCenter);
+    ui->paintImage(m_backImage, m_backX, m_backY - static_cast<int>(m_slideY),
+                   UI::kHCenter | UI::kVCenter);
 }
 
 int Menu::HitItem(int x, int y) const {
@@ -193,7 +198,8 @@ void Menu::onPointerPressed(int x, int y) {
 void Menu::onPointerReleased(int x, int y) {
   if (m_state != kOpen) return;
   const int dx = x - m_backX, dy = y - m_backY;
-  if (m_backImage != 0 && dx > -kBackRadius && dx < kBackRadius && dy > -kBackRadius && dy < kBackRadius) {
+  if (m_backImage != 0 && dx > -kBackRadius && dx < kBackRadius && dy > -kBackRadius &&
+      dy < kBackRadius) {
     m_selected = m_itemCount;
   } else {
     const int hit = HitItem(x, y);
@@ -208,8 +214,10 @@ void Menu::onPointerReleased(int x, int y) {
 int Menu::getLeft() const { return (ScreenWidth() - m_backgroundWidth) / 2; }
 int Menu::getRight() const { return (m_backgroundWidth + ScreenWidth()) / 2; }
 int Menu::getTop() const {
-  return (ScreenHeight() - m_backgroundHeight) / 2 - m_backgroundOffset - static_cast<int>(m_slideY);
+  return (ScreenHeight() - m_backgroundHeight) / 2 - m_backgroundOffset -
+         static_cast<int>(m_slideY);
 }
 int Menu::getBottom() const {
-  return (m_backgroundHeight + ScreenHeight()) / 2 + m_backgroundOffset - static_cast<int>(m_slideY);
+  return (m_backgroundHeight + ScreenHeight()) / 2 + m_backgroundOffset -
+         static_cast<int>(m_slideY);
 }

@@ -98,7 +98,8 @@ UI::UI(int width, int height) : m_width(width), m_height(height) {
   m_resources = app != nullptr ? static_cast<CResourceManager*>(app->m_resourceManager) : nullptr;
   m_g2d = ICGraphics2d::GetInstance();
   m_fontMgr = CFontMgr::GetInstance();
-  for (int i = 0; i < kFonts; ++i) m_fonts[i] = m_fontMgr != nullptr ? m_fontMgr->GetFont(i) : nullptr;
+  for (int i = 0; i < kFonts; ++i)
+    m_fonts[i] = m_fontMgr != nullptr ? m_fontMgr->GetFont(i) : nullptr;
   for (int i = 0; i < kCacheSize; ++i) {
     m_textIds[i] = -1;
     m_imageIds[i] = -1;
@@ -150,9 +151,10 @@ void UI::update(int ms) {
   }
   if (m_fadeRemaining <= 0) return;
   m_fadeRemaining -= ms;
-  const float f = m_fadeRemaining <= 0 || m_fadeDuration <= 0
-                      ? 1.0f
-                      : 1.0f - static_cast<float>(m_fadeRemaining) / static_cast<float>(m_fadeDuration);
+  const float f =
+      m_fadeRemaining <= 0 || m_fadeDuration <= 0
+          ? 1.0f
+          : 1.0f - static_cast<float>(m_fadeRemaining) / static_cast<float>(m_fadeDuration);
   if (m_fadeDirection == 1) {
     m_fadeAlpha = Alpha(f * m_fadeTarget);
   } else if (m_fadeEnd > 0) {
@@ -218,7 +220,8 @@ int UI::ImageEntry(int imageId) {
   CResource* resource = nullptr;
   const uint32_t handle = static_cast<uint32_t>(imageId);
   if (!m_resources->CreateResource(handle, &resource) || resource == nullptr) return -1;
-  if (resource->GetClassId() != CResourceRenderSurface::kClassId || resource->GetData() == nullptr) {
+  if (resource->GetClassId() != CResourceRenderSurface::kClassId ||
+      resource->GetData() == nullptr) {
     m_resources->ReleaseResource(handle);
     return -1;
   }
@@ -403,8 +406,7 @@ int UI::getTextDimension(const wchar_t* text, int font, int* w, int* h, int wrap
   return 1;
 }
 
-void UI::paintText(int textId, int font, int x, int y, int wrapWidth, int anchor,
-                   bool singleLine) {
+void UI::paintText(int textId, int font, int x, int y, int wrapWidth, int anchor, bool singleLine) {
   paintText(Text(textId), font, x, y, wrapWidth, anchor, singleLine);
 }
 
@@ -437,7 +439,9 @@ wchar_t* UI::substitute(const wchar_t* text, wchar_t** args, int n) {
   return Substitute<wchar_t>(text, args, n);
 }
 
-char* UI::substitute(const char* text, char** args, int n) { return Substitute<char>(text, args, n); }
+char* UI::substitute(const char* text, char** args, int n) {
+  return Substitute<char>(text, args, n);
+}
 
 wchar_t* UI::substitute(int textId, char** args, int n) {
   const wchar_t* text = Text(textId);

@@ -138,14 +138,16 @@ int VIdirorOdov::HandleEvent(uint32_t id, uint32_t p1, uint32_t p2) {
       break;
     case kEventFocusLost: {
       CSwerve* swerve = CSwerve::GetInstance();
-      if (swerve != nullptr && swerve->m_graphics != nullptr && swerve->m_graphics->m_kitGraphics != nullptr)
+      if (swerve != nullptr && swerve->m_graphics != nullptr &&
+          swerve->m_graphics->m_kitGraphics != nullptr)
         swerve->m_graphics->m_kitGraphics->clearBuffers(0);
       if (game != nullptr && MayOpenPauseMenu(game) && game->m_introFinished)
         game->handleEvent(0, i1, i2, -1, nullptr, nullptr, -1);
       break;
     }
     case kShellEvent:
-      if (game != nullptr && MayOpenPauseMenu(game)) game->handleEvent(0, i1, i2, -1, nullptr, nullptr, -1);
+      if (game != nullptr && MayOpenPauseMenu(game))
+        game->handleEvent(0, i1, i2, -1, nullptr, nullptr, -1);
       break;
     case kEventScreenSizeChanged: {
       int w = 0, h = 0;
@@ -155,7 +157,8 @@ int VIdirorOdov::HandleEvent(uint32_t id, uint32_t p1, uint32_t p2) {
     }
     default:
       // Only the controller's own small ids do anything.
-      if (game != nullptr && id <= 44) game->handleEvent(static_cast<int>(id), i1, i2, -1, nullptr, nullptr, -1);
+      if (game != nullptr && id <= 44)
+        game->handleEvent(static_cast<int>(id), i1, i2, -1, nullptr, nullptr, -1);
       break;
   }
   return 1;

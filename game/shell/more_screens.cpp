@@ -30,9 +30,7 @@ void StandardWidget(CUIWidget& widget, uint8_t transparent) {
   widget.SetTransparent(transparent);
 }
 
-CMedia* CreateMedia(int id) {
-  return static_cast<CMedia*>(CSoftkeyScreen::CreatePayload(id));
-}
+CMedia* CreateMedia(int id) { return static_cast<CMedia*>(CSoftkeyScreen::CreatePayload(id)); }
 
 int SaturatedAdd(int a, int ms) { return ms > 0 && a > INT32_MAX - ms ? INT32_MAX : a + ms; }
 
@@ -205,7 +203,8 @@ CZemraLogoScreen::Frame CZemraLogoScreen::FrameAt(int elapsed, int W, int H, int
   const int half = static_cast<int>(static_cast<unsigned>(H - h) >> 1);
   if (t <= 1500) {
     const int m = t % 500;
-    const int64_t travel = static_cast<int64_t>(static_cast<unsigned>(W + w) >> 1) * (1500 - t) / 1500;
+    const int64_t travel =
+        static_cast<int64_t>(static_cast<unsigned>(W + w) >> 1) * (1500 - t) / 1500;
     f.x = centreX + static_cast<int>(travel);
     f.y = static_cast<int>(static_cast<int64_t>((H - h) / 2) * (m - 250) * (m - 250) / 62500);
     f.sourceWidth = 97;
@@ -281,7 +280,8 @@ void CMovieScreen::Build() {
 int CMovieScreen::Start() {
   CSoftkeyScreen::Start();
   ICMoviePlayer* player = ICMoviePlayer::GetInstance();
-  m_movieId = player != nullptr && m_path.m_pData != nullptr ? player->Play(m_path.m_pData, m_mimeKey) : 0;
+  m_movieId =
+      player != nullptr && m_path.m_pData != nullptr ? player->Play(m_path.m_pData, m_mimeKey) : 0;
   if (m_movieId != 0) {
     int W = 0, H = 0;
     GetUiScreenSize(W, H);
@@ -406,8 +406,8 @@ void COptionsScreen::ReleaseResources() {
   m_preview = nullptr;
 }
 
-void COptionsScreen::SetupNavigator(CNavigatorWidget& navigator, int id, bool switchable,
-                                    int pages, int selection) {
+void COptionsScreen::SetupNavigator(CNavigatorWidget& navigator, int id, bool switchable, int pages,
+                                    int selection) {
   StandardWidget(navigator, Transparent());
   navigator.SetID(id);
   navigator.SetAlignment(TextAlignment());
@@ -429,7 +429,8 @@ void COptionsScreen::Build() {
   if (core == nullptr) return;
   if (core->m_soundSettingOffered) {
     const bool switchable = core->m_soundSwitchable != 0;
-    SetupNavigator(m_navigators[0], kSound, switchable, switchable ? 2 : 1, switchable ? m_sound : 0);
+    SetupNavigator(m_navigators[0], kSound, switchable, switchable ? 2 : 1,
+                   switchable ? m_sound : 0);
   }
   if (core->m_vibrationSettingOffered) {
     const bool switchable = core->m_vibrationSwitchable != 0;
@@ -438,7 +439,8 @@ void COptionsScreen::Build() {
   }
   if (core->m_soundSettingOffered && core->m_soundSwitchable)
     SetupNavigator(m_navigators[2], kVolume, true, 11, m_volume);
-  if (core->ApplicationCanSetOrientation()) SetupNavigator(m_navigators[3], kOrientation, true, 0, 0);
+  if (core->ApplicationCanSetOrientation())
+    SetupNavigator(m_navigators[3], kOrientation, true, 0, 0);
 }
 
 void COptionsScreen::Layout() {
@@ -447,15 +449,17 @@ void COptionsScreen::Layout() {
 }
 
 void COptionsScreen::BuildOptionsText() {
-  CUtility::GetString(m_texts[0], m_navigators[0].GetFocusable() ? kTableOptionsSound[m_sound ? 1 : 0]
-                                                                  : kNoSoundText);
+  CUtility::GetString(m_texts[0], m_navigators[0].GetFocusable()
+                                      ? kTableOptionsSound[m_sound ? 1 : 0]
+                                      : kNoSoundText);
   CUtility::GetString(m_texts[1], m_navigators[1].GetFocusable()
                                       ? kTableOptionsVibration[m_vibration ? 1 : 0]
                                       : kNoVibrationText);
   CStrWChar format;
   CUtility::GetString(format, kVolumeFormat);
   wchar_t volume[kVolumeTextChars];
-  FormatPackInt(volume, kVolumeTextChars, format.m_pData != nullptr ? format.m_pData : L"", m_volume);
+  FormatPackInt(volume, kVolumeTextChars, format.m_pData != nullptr ? format.m_pData : L"",
+                m_volume);
   m_texts[2].ReleaseMemory();
   m_texts[2].Concatenate(volume);
   m_texts[3].ReleaseMemory();
@@ -463,10 +467,14 @@ void COptionsScreen::BuildOptionsText() {
   if (core != nullptr && core->ApplicationCanSetOrientation()) {
     m_orientationCount = 0;
     m_orientationItems[m_orientationCount++] = kOrientationKeep;
-    if (core->DeviceOrientationCanSetRotateLeft()) m_orientationItems[m_orientationCount++] = kOrientationLeft;
-    if (core->DeviceOrientationCanSetRotateRight()) m_orientationItems[m_orientationCount++] = kOrientationRight;
-    if (core->DeviceOrientationCanSetFlip()) m_orientationItems[m_orientationCount++] = kOrientationFlip;
-    if (core->DeviceOrientationCanSetDefault()) m_orientationItems[m_orientationCount++] = kOrientationDefault;
+    if (core->DeviceOrientationCanSetRotateLeft())
+      m_orientationItems[m_orientationCount++] = kOrientationLeft;
+    if (core->DeviceOrientationCanSetRotateRight())
+      m_orientationItems[m_orientationCount++] = kOrientationRight;
+    if (core->DeviceOrientationCanSetFlip())
+      m_orientationItems[m_orientationCount++] = kOrientationFlip;
+    if (core->DeviceOrientationCanSetDefault())
+      m_orientationItems[m_orientationCount++] = kOrientationDefault;
     m_navigators[3].SetPageCount(m_orientationCount);
     if (m_orientationIndex >= m_orientationCount) m_orientationIndex = 0;
     CUtility::GetString(m_texts[3], m_orientationItems[m_orientationIndex]);
@@ -514,7 +522,8 @@ int COptionsScreen::HandleEvent(uint32_t id, uint32_t p1, uint32_t p2) {
       case kSound:
         m_sound = selection != 0 ? 1 : 0;
         Apply(m_sound, m_vibration, m_volume);
-        if (m_sound && player != nullptr && m_preview != nullptr) m_previewId = player->Play(m_preview, 0, 0);
+        if (m_sound && player != nullptr && m_preview != nullptr)
+          m_previewId = player->Play(m_preview, 0, 0);
         break;
       case kVibration:
         m_vibration = selection != 0 ? 1 : 0;
@@ -633,7 +642,9 @@ void CHighscoreScreen::Build() {
 void CHighscoreScreen::BuildHSTitleInfo() {
   m_title.ReleaseMemory();
   // The page index is kept inside the title list.
-  const int id = m_titles != nullptr && m_currentPage >= 0 && m_currentPage < m_pageCount ? m_titles[m_currentPage] : 0;
+  const int id = m_titles != nullptr && m_currentPage >= 0 && m_currentPage < m_pageCount
+                     ? m_titles[m_currentPage]
+                     : 0;
   if (id != 0) CUtility::GetString(m_title, id);
   m_navigator.SetSingleText(m_title.m_pData != nullptr ? m_title.m_pData : L"");
 }

@@ -68,7 +68,8 @@ void CNode::RenderBegin() {
   if (ICGraphics2d* g = Graphics2d()) {
     g->RenderBegin();
     g->Enable(ICGraphics2d::ConfigStateBasedOnSrcFormat);
-    if (g->GetActiveAbstractionLayer() == ICGraphics::Software) g->Enable(ICGraphics2d::ColorKeyTest);
+    if (g->GetActiveAbstractionLayer() == ICGraphics::Software)
+      g->Enable(ICGraphics2d::ColorKeyTest);
   }
   SyncExternalSystemsWithRenderBegin();
 }

@@ -80,7 +80,7 @@ int CIntroScene::Start() {
   const int result = CStateMachineNode::Start();
   ICCore* core = CApplet::m_pCore;
   const int detect = g_languageDetection >= 0 ? g_languageDetection
-                                               : (core != nullptr && core->CanDetectLanguage());
+                                              : (core != nullptr && core->CanDetectLanguage());
   CResourceManager* manager = SceneResources();
   const uint32_t locales = manager != nullptr ? manager->m_localeCount : 0;
   ChangeState(detect || locales < 2 ? 1 : 5, kTransitionPush);
@@ -124,7 +124,8 @@ int CIntroScene::OnCreateState(CNode** out, int id) {
       m_localeCount = 0;
       if (manager != nullptr && manager->m_localeNames != nullptr) {
         // Only the first 10 locales fit the list and the menu.
-        const uint32_t count = manager->m_localeCount < kMaxLocales ? manager->m_localeCount : kMaxLocales;
+        const uint32_t count =
+            manager->m_localeCount < kMaxLocales ? manager->m_localeCount : kMaxLocales;
         const uint32_t length = manager->m_localeNameLength;
         for (uint32_t i = 0; i < count; ++i) {
           const wchar_t* name = manager->m_localeNames + static_cast<size_t>(i) * length;

@@ -33,7 +33,9 @@ void StandardColours(CUIWidget& widget) {
 
 // ---- CSoftkeyScreen ----
 
-CSoftkeyScreen::CSoftkeyScreen() : CNode(CNode::kClassId) { SetUiPropertiesSource(&AppUiProperties); }
+CSoftkeyScreen::CSoftkeyScreen() : CNode(CNode::kClassId) {
+  SetUiPropertiesSource(&AppUiProperties);
+}
 
 CSoftkeyScreen::~CSoftkeyScreen() {}
 
@@ -286,7 +288,7 @@ void CWidgetScreen::Build() {
   m_page.SetSelectable(1);
   m_page.SetTransparent(clear);
   m_page.SetAlignment((m_flags & kFlagAlignVCenter) != 0 ? CUIWidget::kAlignVCenter
-                                                          : CUIWidget::kAlignTop);
+                                                         : CUIWidget::kAlignTop);
   m_layout.Add(&m_page, kLayoutCenter);
   m_slider.SetID(0);
   StandardColours(m_slider);

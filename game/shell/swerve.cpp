@@ -224,9 +224,9 @@ void CSwerveGraphics3D::BindTarget(ICRenderSurface* surface, const CRectangle* v
   m_viewport = viewport != nullptr
                    ? *viewport
                    : Rect(0, 0, static_cast<int32_t>(width), static_cast<int32_t>(height));
-  m_kitGraphics->setCroppedBackBufferData(static_cast<int32_t>(width),
-                                          static_cast<int32_t>(height), 0, 0, m_viewport.x,
-                                          m_viewport.y, m_viewport.width, m_viewport.height);
+  m_kitGraphics->setCroppedBackBufferData(static_cast<int32_t>(width), static_cast<int32_t>(height),
+                                          0, 0, m_viewport.x, m_viewport.y, m_viewport.width,
+                                          m_viewport.height);
   if (hints != 0 || depth == 0) m_kitGraphics->setHints(depth, hints);
   ICRenderSurface::Description description;
   memset(&description, 0, sizeof description);
@@ -286,7 +286,8 @@ ICRenderSurface* CSwerveGraphics3D::GetMutableSurface(const m3g::swvImage* image
     auto* grown = static_cast<CSwerveMutableSurface*>(
         np_malloc(static_cast<int>(sizeof(CSwerveMutableSurface)) * capacity));
     if (grown == nullptr) return nullptr;
-    if (m_surfaceCount > 0) memcpy(grown, m_surfaces, sizeof(CSwerveMutableSurface) * m_surfaceCount);
+    if (m_surfaceCount > 0)
+      memcpy(grown, m_surfaces, sizeof(CSwerveMutableSurface) * m_surfaceCount);
     np_free(m_surfaces);
     m_surfaces = grown;
     m_surfaceCapacity = capacity;

@@ -37,7 +37,9 @@ void* swvMemSet(void* block, int32_t value, int32_t n) {
   return n > 0 ? np_memset(block, value & 0xFF, n) : block;
 }
 int32_t swvStrLen(const char* s) { return static_cast<int32_t>(strlen(s)); }
-char* swvStrStr(const char* s, const char* pattern) { return const_cast<char*>(strstr(s, pattern)); }
+char* swvStrStr(const char* s, const char* pattern) {
+  return const_cast<char*>(strstr(s, pattern));
+}
 char* swvStrChr(const char* s, int32_t c) {
   return const_cast<char*>(strchr(s, static_cast<char>(c & 0xFF)));
 }
@@ -57,7 +59,8 @@ char* swvStrDup(const char* s) {
 char* swvStrLwr(const char* s) {
   char* copy = swvStrDup(s);
   if (copy != nullptr)
-    for (char* p = copy; *p != 0; ++p) *p = static_cast<char>(tolower(static_cast<unsigned char>(*p)));
+    for (char* p = copy; *p != 0; ++p)
+      *p = static_cast<char>(tolower(static_cast<unsigned char>(*p)));
   return copy;
 }
 
@@ -93,7 +96,9 @@ class CKitFile : public ICFile {
   }
   int IsOpen() override { return m_fd >= 0 ? 1 : 0; }
   int Seek(int32_t offset, eFileSeekMode mode) override {
-    const int whence = mode == FILE_SEEK_SET ? SEEK_SET : mode == FILE_SEEK_CUR ? SEEK_CUR : SEEK_END;
+    const int whence = mode == FILE_SEEK_SET   ? SEEK_SET
+                       : mode == FILE_SEEK_CUR ? SEEK_CUR
+                                               : SEEK_END;
     return m_fd >= 0 && lseek(m_fd, offset, whence) >= 0 ? 1 : 0;
   }
   int32_t Tell() override {

@@ -61,7 +61,8 @@ void Release(PngWork& work) {
   work.palette = nullptr;
   if (work.image != nullptr) work.image->Release();
   work.image = nullptr;
-  if (work.png != nullptr) png_destroy_read_struct(&work.png, work.info != nullptr ? &work.info : nullptr, nullptr);
+  if (work.png != nullptr)
+    png_destroy_read_struct(&work.png, work.info != nullptr ? &work.info : nullptr, nullptr);
   work.png = nullptr;
   work.info = nullptr;
 }
@@ -221,8 +222,7 @@ int32_t swvPNGLoadBuffer(m3g::ISwerve* system, int32_t length, const uint8_t* by
   int result = 1;
   if (setjmp(png_jmpbuf(work.png)) == 0) {
     result = Decode(work, system);
-    if (result == 1 && work.image != nullptr &&
-        work.image->getRecord()->pixels != nullptr) {
+    if (result == 1 && work.image != nullptr && work.image->getRecord()->pixels != nullptr) {
       *image = work.image;
       work.image = nullptr;
     }

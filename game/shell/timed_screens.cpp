@@ -49,7 +49,8 @@ class CGameHostNode : public CNode {
     m3g::IObject3D* root = swerve != nullptr ? swerve->LoadM3GResource(kTitleWorld) : nullptr;
     if (root != nullptr) {
       void* world = nullptr;
-      if (root->QueryInterface(m3g::kTypeWorld, &world) == 0) m_world = static_cast<m3g::IWorld*>(world);
+      if (root->QueryInterface(m3g::kTypeWorld, &world) == 0)
+        m_world = static_cast<m3g::IWorld*>(world);
       root->Release();
     }
     return 0;

@@ -37,11 +37,11 @@ constexpr uint8_t kPressRepeat = CKeyInputMapping::kPostOnPress | CKeyInputMappi
 constexpr int kRepeatMs = 500;
 
 const KeyRule kUiRules[] = {
-    {kUiActionUp, eKeyCode(4), kPressRepeat},     {kUiActionDown, eKeyCode(5), kPressRepeat},
-    {kUiActionLeft, eKeyCode(6), kPressRepeat},   {kUiActionRight, eKeyCode(7), kPressRepeat},
-    {kUiActionSelect, eKeyCode(11), kPress},      {kUiActionBack, eKeyCode(12), kPress},
-    {kUiActionUp, eKeyCode(50), kPressRepeat},    {kUiActionDown, eKeyCode(56), kPressRepeat},
-    {kUiActionLeft, eKeyCode(52), kPressRepeat},  {kUiActionRight, eKeyCode(54), kPressRepeat},
+    {kUiActionUp, eKeyCode(4), kPressRepeat},    {kUiActionDown, eKeyCode(5), kPressRepeat},
+    {kUiActionLeft, eKeyCode(6), kPressRepeat},  {kUiActionRight, eKeyCode(7), kPressRepeat},
+    {kUiActionSelect, eKeyCode(11), kPress},     {kUiActionBack, eKeyCode(12), kPress},
+    {kUiActionUp, eKeyCode(50), kPressRepeat},   {kUiActionDown, eKeyCode(56), kPressRepeat},
+    {kUiActionLeft, eKeyCode(52), kPressRepeat}, {kUiActionRight, eKeyCode(54), kPressRepeat},
     {kUiActionSelect, eKeyCode(53), kPress},
 };
 
@@ -55,12 +55,12 @@ const KeyRule kGameRulesBeforePause[] = {
     {0x172EC5FA, eKeyCode(48), kPress},      {kGameActionPause, eKeyCode(12), kPress},
 };
 const KeyRule kGameRulesAfterPause[] = {
-    {0x0173EAF6, eKeyCode(42), kPress},      {0xBD152E06, eKeyCode(49), kPressRepeat},
+    {0x0173EAF6, eKeyCode(42), kPress},       {0xBD152E06, eKeyCode(49), kPressRepeat},
     {0x152F0CA3, eKeyCode(50), kPressRepeat}, {0xD0467C9B, eKeyCode(51), kPress},
     {0x490287B4, eKeyCode(52), kPressRepeat}, {0x9036ABF0, eKeyCode(54), kPressRepeat},
     {0xBD152F06, eKeyCode(55), kPressRepeat}, {0x152E0CA3, eKeyCode(56), kPressRepeat},
     {0x016703B6, eKeyCode(57), kPressRepeat}, {0xFE50251E, eKeyCode(49), kPress},
-    {0xFE50251D, eKeyCode(50), kPress},      {0xFE50251C, eKeyCode(51), kPress},
+    {0xFE50251D, eKeyCode(50), kPress},       {0xFE50251C, eKeyCode(51), kPress},
     {0xFE50251B, eKeyCode(52), kPress},
 };
 
@@ -86,14 +86,14 @@ void CUtility::RegisterUISoftkeys() {
 
 void CUtility::RegisterGameKeys() {
   for (const KeyRule& rule : kGameRulesBeforePause) RegisterRule(kHandleGameInputMap, rule, 0, 0);
-  RegisterRule(kHandleGameInputMap, {kGameActionPause, eKeyCode(SoftkeysReversed() ? 15 : 16), kPress},
-               0, 0);
+  RegisterRule(kHandleGameInputMap,
+               {kGameActionPause, eKeyCode(SoftkeysReversed() ? 15 : 16), kPress}, 0, 0);
   for (const KeyRule& rule : kGameRulesAfterPause) RegisterRule(kHandleGameInputMap, rule, 0, 0);
 }
 
 void CUtility::UnregisterUIKeys() {
-  for (uint32_t action : {kUiActionUp, kUiActionDown, kUiActionLeft, kUiActionRight,
-                          kUiActionSelect, kUiActionBack})
+  for (uint32_t action :
+       {kUiActionUp, kUiActionDown, kUiActionLeft, kUiActionRight, kUiActionSelect, kUiActionBack})
     CKeyInputMapping::Unregister(kHandleUIInputMap, action, kKeyNone);
 }
 

@@ -101,7 +101,8 @@ bool MatInvert(const float m[16], float out[16]) {
 void MatTransform(const float m[16], float v[4]) {
   float r[4];
   for (int row = 0; row < 4; ++row)
-    r[row] = m[row * 4] * v[0] + m[row * 4 + 1] * v[1] + m[row * 4 + 2] * v[2] + m[row * 4 + 3] * v[3];
+    r[row] =
+        m[row * 4] * v[0] + m[row * 4 + 1] * v[1] + m[row * 4 + 2] * v[2] + m[row * 4 + 3] * v[3];
   for (int i = 0; i < 4; ++i) v[i] = r[i];
 }
 
@@ -117,10 +118,22 @@ void NodeLocalMatrix(const float t[3], const float r[4], const float sc[3], cons
   if (r[0] != 0 && length > 0) {
     const float x = r[1] / length, y = r[2] / length, z = r[3] / length;
     const float c = cosf(r[0] * kPi / 180.0f), s = sinf(r[0] * kPi / 180.0f), k = 1 - c;
-    const float rm[16] = {x * x * k + c,     x * y * k - z * s, x * z * k + y * s, 0,
-                          y * x * k + z * s, y * y * k + c,     y * z * k - x * s, 0,
-                          z * x * k - y * s, z * y * k + x * s, z * z * k + c,     0,
-                          0,                 0,                 0,                 1};
+    const float rm[16] = {x * x * k + c,
+                          x * y * k - z * s,
+                          x * z * k + y * s,
+                          0,
+                          y * x * k + z * s,
+                          y * y * k + c,
+                          y * z * k - x * s,
+                          0,
+                          z * x * k - y * s,
+                          z * y * k + x * s,
+                          z * z * k + c,
+                          0,
+                          0,
+                          0,
+                          0,
+                          1};
     for (int i = 0; i < 16; ++i) rot[i] = rm[i];
   }
   MatIdentity(scale);
@@ -317,8 +330,10 @@ IObject3D* Image2D::duplicate() {
   Image2D* copy = New<Image2D>();
   if (copy == nullptr) return nullptr;
   const int32_t bytes = m_record.width * m_record.height *
-                        (m_record.format == kFormatRGBA ? 4 : m_record.format == kFormatRGB ? 3
-                         : m_record.format == kFormatLuminanceAlpha ? 2 : 1);
+                        (m_record.format == kFormatRGBA             ? 4
+                         : m_record.format == kFormatRGB            ? 3
+                         : m_record.format == kFormatLuminanceAlpha ? 2
+                                                                    : 1);
   if ((m_record.pixels != nullptr &&
        copy->initFromPixels(m_record.format, m_record.width, m_record.height, bytes,
                             m_record.pixels) != kOk) ||
@@ -512,8 +527,8 @@ Image2D::~Image2D() { Free(m_record.pixels); }
 int32_t Image2D::initFromPixels(int32_t format, int32_t width, int32_t height, int32_t byteCount,
                                 const uint8_t* pixels) {
   const int32_t bpp = BytesPerPixel(format);
-  if (bpp == 0 || width <= 0 || height <= 0 || pixels == nullptr || width > 2048 ||
-      height > 2048 || static_cast<int64_t>(width) * height * bpp != byteCount)
+  if (bpp == 0 || width <= 0 || height <= 0 || pixels == nullptr || width > 2048 || height > 2048 ||
+      static_cast<int64_t>(width) * height * bpp != byteCount)
     return kErrArgument;
   uint8_t* copy = static_cast<uint8_t*>(Allocate(static_cast<uint32_t>(byteCount)));
   if (copy == nullptr) return kErrMemory;
@@ -750,8 +765,7 @@ struct SavedGlState {
 void ClearColor(uint32_t argb) {
   glClearColor(static_cast<float>((argb >> 16) & 0xFF) / 255.0f,
                static_cast<float>((argb >> 8) & 0xFF) / 255.0f,
-               static_cast<float>(argb & 0xFF) / 255.0f,
-               static_cast<float>(argb >> 24) / 255.0f);
+               static_cast<float>(argb & 0xFF) / 255.0f, static_cast<float>(argb >> 24) / 255.0f);
 }
 
 // The enabled quads below a node with their model matrices, for drawing by layer.
@@ -768,7 +782,8 @@ struct DrawList {
   bool Add(Quad* quad, const float model[16]) {
     if (count == capacity) {
       const int32_t grown = capacity == 0 ? 16 : capacity * 2;
-      auto* more = static_cast<DrawItem*>(Allocate(static_cast<uint32_t>(grown) * sizeof(DrawItem)));
+      auto* more =
+          static_cast<DrawItem*>(Allocate(static_cast<uint32_t>(grown) * sizeof(DrawItem)));
       if (more == nullptr) return false;
       if (count > 0) memcpy(more, items, static_cast<size_t>(count) * sizeof(DrawItem));
       Free(items);

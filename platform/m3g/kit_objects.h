@@ -200,7 +200,8 @@ class ObjectImpl : public I {
   bool AddUserParameter(int32_t id, const uint8_t* bytes, int32_t length) {
     auto* p = static_cast<UserParameter*>(Allocate(sizeof(UserParameter)));
     if (p == nullptr) return false;
-    p->bytes = length > 0 ? static_cast<uint8_t*>(Allocate(static_cast<uint32_t>(length))) : nullptr;
+    p->bytes =
+        length > 0 ? static_cast<uint8_t*>(Allocate(static_cast<uint32_t>(length))) : nullptr;
     if (length > 0 && p->bytes == nullptr) {
       Free(p);
       return false;
@@ -281,9 +282,7 @@ class NodeImpl : public ObjectImpl<I> {
   int32_t isRenderingEnabled() override { return m_enabled ? 1 : 0; }
   void setPickingEnable(int32_t on) override { m_pickable = on != 0; }
   int32_t isPickingEnabled() override { return m_pickable ? 1 : 0; }
-  void setAlphaFactor(float alpha) override {
-    m_alpha = alpha < 0 ? 0 : alpha > 1 ? 1 : alpha;
-  }
+  void setAlphaFactor(float alpha) override { m_alpha = alpha < 0 ? 0 : alpha > 1 ? 1 : alpha; }
   float getAlphaFactor() override { return m_alpha; }
   INode* getParentNode() override { return m_parent; }
   void getTransformTo(INode* target, ITransform* out, int32_t* ok) override;
@@ -640,7 +639,9 @@ class AnimationTrack final : public ObjectImpl<IAnimationTrack> {
     m_sequence->AddRef();
     return m_sequence;
   }
-  AnimationController* Controller() const { return static_cast<AnimationController*>(m_controller); }
+  AnimationController* Controller() const {
+    return static_cast<AnimationController*>(m_controller);
+  }
   void ForEachReference(ReferenceFn fn, void* context) override {
     fn(m_controller, context);
     fn(m_sequence, context);

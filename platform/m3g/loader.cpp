@@ -409,8 +409,8 @@ int32_t Reader::ReadUserParameter(Cursor in) {
   if (!in.U32(&userId) || !in.U32(&id)) return kErrFormat;
   IObject3D* object = Known(userId);
   if (object == nullptr) return kErrFormat;
-  const bool added = AddParameter(object, static_cast<int32_t>(id), in.p,
-                                  static_cast<int32_t>(in.left));
+  const bool added =
+      AddParameter(object, static_cast<int32_t>(id), in.p, static_cast<int32_t>(in.left));
   object->Release();
   return added ? kOk : kErrFormat;
 }
@@ -442,8 +442,8 @@ int32_t Reader::ReadTrack(Cursor in) {
   uint16_t count = 0;
   if (!in.U32(&targetId) || !in.U32(&controllerId) || !in.F32(&speed) || !in.U32(&worldTime) ||
       !in.F32(&sequenceTime) || !in.U32(&duration) || !in.U32(&repeat) || !in.U16(&count) ||
-      duration < 1 || duration > 0x7FFFFFFF || repeat > 1 || count < 1 ||
-      count > kMaxKeyframes || in.left != static_cast<uint32_t>(count) * 16u || !CountObject())
+      duration < 1 || duration > 0x7FFFFFFF || repeat > 1 || count < 1 || count > kMaxKeyframes ||
+      in.left != static_cast<uint32_t>(count) * 16u || !CountObject())
     return kErrFormat;
   int32_t times[kMaxKeyframes];
   float values[kMaxKeyframes * 3];

@@ -77,11 +77,13 @@ int main() {
     Pass(flight, 1.2f, kFrames, low);
   }
   if (flight.craft->state() != 3) {
-    fprintf(stderr, "craft_frame_bench: the glider left flight (state %d)\n", flight.craft->state());
+    fprintf(stderr, "craft_frame_bench: the glider left flight (state %d)\n",
+            flight.craft->state());
     return 1;
   }
-  printf("glider frame (update + render), us per frame, median of %d interleaved rounds [min..max]\n",
-         kRounds);
+  printf(
+      "glider frame (update + render), us per frame, median of %d interleaved rounds [min..max]\n",
+      kRounds);
   for (int c = 0; c < 4; ++c) {
     std::sort(high[c].begin(), high[c].end());
     std::sort(low[c].begin(), low[c].end());

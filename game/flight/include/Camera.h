@@ -19,7 +19,6 @@ class ITransform;
 
 class FernixGame;
 
-
 class Camera {
  public:
   // The camera waits this long (ms) in each stall blend.
@@ -28,8 +27,8 @@ class Camera {
   // The camera never trails its target by more than this (units).
   static constexpr float kMaxLag = 0.5f;
 
-  Camera(FernixGame* game, m3g::IWorld* world, m3g::INode* rigA, m3g::INode* rigB,
-         m3g::INode* rigC, m3g::ICamera* camera);
+  Camera(FernixGame* game, m3g::IWorld* world, m3g::INode* rigA, m3g::INode* rigB, m3g::INode* rigC,
+         m3g::ICamera* camera);
   ~Camera();
   Camera(const Camera&) = delete;
   Camera& operator=(const Camera&) = delete;

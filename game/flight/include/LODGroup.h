@@ -30,8 +30,8 @@ class LODGroup {
   LODGroup(const LODGroup&) = delete;
   LODGroup& operator=(const LODGroup&) = delete;
 
-  void setupType(const char* name, int* resource, int* type, bool* facesGlider,
-                 bool* randomHeading, int* saveKey);
+  void setupType(const char* name, int* resource, int* type, bool* facesGlider, bool* randomHeading,
+                 int* saveKey);
   void init(swvVector3D position);
   void update(int ms, swvVector3D position, bool flying);
   bool attract(int ms, swvVector3D position, int item);

@@ -48,7 +48,9 @@ class Menu {
   float getSlideY() const { return m_slideY; }
   int getBackX() const { return m_backX; }
   int getBackY() const { return m_backY; }
-  int getEventId(int index) const { return index >= 0 && index < kMaxItems ? m_eventIds[index] : -1; }
+  int getEventId(int index) const {
+    return index >= 0 && index < kMaxItems ? m_eventIds[index] : -1;
+  }
 
  private:
   Menu(const Menu&) = delete;

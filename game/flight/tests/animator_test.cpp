@@ -165,7 +165,7 @@ TEST_F(Animations, SeveralRootsShareControllerIds) {
     EXPECT_EQ(multi.getPosition(shared), 100);
     multi.setActive(0, false);
     EXPECT_EQ(multi.getDuration(shared), 1500);
-    multi.play(other, false, 0);  // root 0 has no such animation
+    multi.play(other, false, 0);   // root 0 has no such animation
     multi.play(shared, false, 0);  // root 0 inactive: jumps to its last frame
     EXPECT_EQ(multi.getStatus(shared), Animator::kPlayingOnce);
     multi.setActive(0, true);

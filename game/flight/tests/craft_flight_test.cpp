@@ -17,14 +17,12 @@ namespace craft_flight_test {
 using flightharness::Flight;
 using namespace flightscenes;
 
-
 class Glider : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(flight.Start()); }
   Craft& craft() { return *flight.craft; }
   // Flying level at the position, heading and speed, with scripted inputs.
-  void Fly(float x, float y, float z, float heading, float speed, float pitch = 0,
-           float turn = 0) {
+  void Fly(float x, float y, float z, float heading, float speed, float pitch = 0, float turn = 0) {
     const float at[3] = {x, y, z};
     craft().setInputOverride(true, pitch, turn);
     craft().place(3, at, heading, 90, speed);
@@ -107,9 +105,7 @@ TEST(GliderSetUp, FlockAndTimedChallengeNodesMakeNothingYet) {
 }
 
 TEST_F(Glider, CurrentHeightIsZeroBelowGround) {
-  const struct {
-    float z, height;
-  } cases[] = {{-3, 0}, {0, 0}, {5.5f, 5.5f}};
+  const struct { float z, height; } cases[] = {{-3, 0}, {0, 0}, {5.5f, 5.5f}};
   for (const auto& c : cases) {
     const float at[3] = {0, 0, c.z};
     craft().place(0, at, 0, 90, 0);
@@ -298,11 +294,11 @@ TEST_F(Glider, SavesEveryKeyAndReadsItBack) {
   craft().saveState();
   DataStorage saved("settings.dat");
   ASSERT_TRUE(saved.load());
-  for (int key : {0x0791bc6b, 0x31ca243e, 0x196b31c0, 0x1ded15d9, 0x0c8bf14b, 0x3db642b0,
-                  0x1215956f})
+  for (int key :
+       {0x0791bc6b, 0x31ca243e, 0x196b31c0, 0x1ded15d9, 0x0c8bf14b, 0x3db642b0, 0x1215956f})
     EXPECT_TRUE(saved.hasInt(key)) << std::hex << key;
-  for (int key : {0x1b00d0de, 0x3bf86287, 0x2ff39ba3, 0x34d647e2, 0x2e530077, 0x2dbcfb30,
-                  0x12d90a17})
+  for (int key :
+       {0x1b00d0de, 0x3bf86287, 0x2ff39ba3, 0x34d647e2, 0x2e530077, 0x2dbcfb30, 0x12d90a17})
     EXPECT_TRUE(saved.hasFloat(key)) << std::hex << key;
   for (int key : {0x1d17eecd, 0x25dcb648, 0x10cab606, 0x3bb8b5c4, 0x3a3c08a0, 0x08f0fa69,
                   0x17a5ec32, 0x0c5a1e63, 0x27cd3ed2, 0x240b63f9, 0x39d262ba, 0x1f692946,
@@ -343,10 +339,10 @@ TEST(GliderSensors, AccelerationPositionByQuadrant) {
   const struct {
     float x, y, z, position;
   } cases[] = {
-      {-0.6f, 0, 0.8f, 0.6f},          // q1: -nx
-      {-0.6f, 0, -0.8f, -0.6f + 2},    // q2: nx + 2 span
-      {0.6f, 0, -0.8f, 0.6f + 2},      // q3
-      {0.6f, 0, 0.8f, 3 + (1 - 0.6f)}, // q4: 1 here, not the span
+      {-0.6f, 0, 0.8f, 0.6f},           // q1: -nx
+      {-0.6f, 0, -0.8f, -0.6f + 2},     // q2: nx + 2 span
+      {0.6f, 0, -0.8f, 0.6f + 2},       // q3
+      {0.6f, 0, 0.8f, 3 + (1 - 0.6f)},  // q4: 1 here, not the span
   };
   for (const auto& c : cases) {
     float position = -1, span = -1;

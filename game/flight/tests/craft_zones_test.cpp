@@ -32,11 +32,22 @@ TEST(ZoneAudio, SlotFromTheSceneTextStaysWithinTheTable) {
   const struct {
     const char* text;
     int slot;
-  } cases[] = {{"AUDIO0", 25},  {"AUDIO24", 49}, {"AUDIO-25", 0}, {"AUDIO-24", 1},
-               {"AUDIO25", 0},  {"AUDIO30", 0},  {"AUDIO-30", 0}, {"AUDIO", 0},
-               {"AUDIOx", 0},   {"AUDIO3x", 0},  {"VOICE3", 0},   {nullptr, 0},
-               {"AUDIO99999999999999999999", 0}, {"AUDIO-2147483648", 0}};
-  for (const auto& c : cases) EXPECT_EQ(Craft::AudioSlot(c.text), c.slot) << (c.text ? c.text : "null");
+  } cases[] = {{"AUDIO0", 25},
+               {"AUDIO24", 49},
+               {"AUDIO-25", 0},
+               {"AUDIO-24", 1},
+               {"AUDIO25", 0},
+               {"AUDIO30", 0},
+               {"AUDIO-30", 0},
+               {"AUDIO", 0},
+               {"AUDIOx", 0},
+               {"AUDIO3x", 0},
+               {"VOICE3", 0},
+               {nullptr, 0},
+               {"AUDIO99999999999999999999", 0},
+               {"AUDIO-2147483648", 0}};
+  for (const auto& c : cases)
+    EXPECT_EQ(Craft::AudioSlot(c.text), c.slot) << (c.text ? c.text : "null");
 }
 
 TEST_F(Zones, RecordsFromTheScene) {

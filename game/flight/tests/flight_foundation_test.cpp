@@ -84,7 +84,7 @@ TEST(GameTables, Achievements) {
     int id, image, locked, title, cutscene, animation, sound, kind;
     bool special, collection;
   } cases[] = {
-      {0x12345678, 1234, 794, -1, -1, -1, -1, 4, false, false},     // unknown
+      {0x12345678, 1234, 794, -1, -1, -1, -1, 4, false, false},      // unknown
       {ids[5], 1234, 794, 0x21FF0329, -1, -1, 21, 5, false, false},  // first group
       {ids[35], 1234, 794, -1, 5, 0x24E3A7EF, 21, 0, true, false},
       {ids[55], 1234, 794, -1, 14, 0x25BBBD2C, 21, 0, false, true},
@@ -96,8 +96,8 @@ TEST(GameTables, Achievements) {
   for (const Case& c : cases) {
     int image = 0, locked = 0, title = 0, cutscene = 0, animation = 0, sound = 0, kind = 0;
     bool special = false, collection = false;
-    GameConfig::getAchievementDetails(c.id, &image, &locked, &title, nullptr, &cutscene,
-                                      &animation, &sound, &kind, &special, &collection);
+    GameConfig::getAchievementDetails(c.id, &image, &locked, &title, nullptr, &cutscene, &animation,
+                                      &sound, &kind, &special, &collection);
     EXPECT_EQ((std::vector<int>{image, locked, title, cutscene, animation, sound, kind, special,
                                 collection}),
               (std::vector<int>{c.image, c.locked, c.title, c.cutscene, c.animation, c.sound,
@@ -122,8 +122,11 @@ TEST(GameHelpers, KeysRandomNumbersAndTimes) {
   struct Time {
     int ms, mode;
     const char* text;
-  } times[] = {{65300, 0, "1:05:3"}, {0, 0, "0:00:0"}, {3725000, 1, "1:02:05"},
-               {59999, 0, "0:59:9"}, {36000000, 1, "10:00:00"}};
+  } times[] = {{65300, 0, "1:05:3"},
+               {0, 0, "0:00:0"},
+               {3725000, 1, "1:02:05"},
+               {59999, 0, "0:59:9"},
+               {36000000, 1, "10:00:00"}};
   for (const Time& t : times) {
     char out[FernixGame::kTimeTextBytes];
     FernixGame::formatTime(t.ms, out, t.mode);
@@ -196,15 +199,14 @@ TEST(GameHelpers, SceneObjectsChildrenAndSpriteImages) {
   const float origin[3] = {0, 0, 0};
   packwriter::Pack pack = packwriter::SamplePack();
   constexpr uint32_t kScene = 0x03000500, kImage = 0x03000777;
-  pack.entries.push_back(shelltest::RawEntry(
-      kScene, sw::Scene()
-                  .World(1, 0, 0)
-                  .Group(10, 0, origin)
-                  .Group(11, 10, origin)
-                  .Sprite(12, 10, origin, 0)
-                  .UserParameter(11, 3, "-2.75")
-                  .UserParameter(12, 4, "42")
-                  .Build()));
+  pack.entries.push_back(shelltest::RawEntry(kScene, sw::Scene()
+                                                         .World(1, 0, 0)
+                                                         .Group(10, 0, origin)
+                                                         .Group(11, 10, origin)
+                                                         .Sprite(12, 10, origin, 0)
+                                                         .UserParameter(11, 3, "-2.75")
+                                                         .UserParameter(12, 4, "42")
+                                                         .Build()));
   pack.entries.push_back(shelltest::RawEntry(kImage, sw::BuildPng(png)));
   shelltest::ShellApp shell(64, 64);
   ASSERT_EQ(shell.Start(pack), 0);
@@ -257,7 +259,8 @@ TEST_F(SettingsStore, OneIntSavesAsTwentyFourBytes) {
   DataStorage store("settings.dat");
   store.addInt(5, 7);
   ASSERT_EQ(store.save(false), 1);
-  EXPECT_EQ(File(), (Bytes{1, 0, 0, 0, 5, 0, 0, 0, 7, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(File(),
+            (Bytes{1, 0, 0, 0, 5, 0, 0, 0, 7, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
 }
 
 TEST_F(SettingsStore, GrowingTablesAndReloading) {

@@ -70,7 +70,8 @@ Bytes GliderWorld() {
 
 Bytes Level0Scene(bool withPad0, const char* crystalPool, bool withFlock) {
   const float origin[3] = {0, 0, 0};
-  const float pad0[3] = {0, 0, kPadZ}, pad1[3] = {kPad1X, 0, kPadZ}, finish[3] = {kFinishX, 0, kPadZ};
+  const float pad0[3] = {0, 0, kPadZ}, pad1[3] = {kPad1X, 0, kPadZ},
+              finish[3] = {kFinishX, 0, kPadZ};
   const float cp1[3] = {0, 30, -10}, cp2[3] = {10, 60, -10};
   const sw::Corner wall[4] = {{static_cast<int16_t>(kWallX), -50, 0, 0xFF806040},
                               {static_cast<int16_t>(kWallX), 50, 0, 0xFF806040},
@@ -148,8 +149,8 @@ Bytes DisplayModel(uint32_t colour) {
 
 Bytes GliderBody() {
   const float origin[3] = {0, 0, 0};
-  const sw::Corner wing[4] = {{-1, 0, 0, 0xFFE03020}, {1, 0, 0, 0xFFE03020},
-                              {1, 0, 1, 0xFFE03020}, {-1, 0, 1, 0xFFE03020}};
+  const sw::Corner wing[4] = {
+      {-1, 0, 0, 0xFFE03020}, {1, 0, 0, 0xFFE03020}, {1, 0, 1, 0xFFE03020}, {-1, 0, 1, 0xFFE03020}};
   const float left[3] = {-0.5f, 0, 0}, right[3] = {0.5f, 0, 0};
   sw::Scene scene;
   scene.World(0x00500000, 0xFF000000, 0)

@@ -36,7 +36,7 @@ inline Bytes Build(const Settings& s) {
   Bytes out;
   auto count = [&](int table, size_t real) {
     Put32(out, static_cast<uint32_t>(s.overrideCount[table] ? s.count[table]
-                                                             : static_cast<int32_t>(real)));
+                                                            : static_cast<int32_t>(real)));
   };
   count(0, s.ints.size());
   for (const auto& [k, v] : s.ints) {

@@ -47,7 +47,8 @@ int main() {
   }
   for (int i = 0; i < 10; ++i) Frame(node);
   const bool title = shell.gl.SavePng("flight_title.png");
-  std::printf("title: state %d, saved %s\n", game->getState(), title ? "flight_title.png" : "nothing");
+  std::printf("title: state %d, saved %s\n", game->getState(),
+              title ? "flight_title.png" : "nothing");
 
   // A tap in the start area (bottom right of the 480 x 320 layout).
   node->HandleEvent(0x8918794C, 0, (300u << 16) | 400u);

@@ -16,7 +16,8 @@ int main(int argc, char** argv) {
   for (const auto& s : seeds) {
     const settingswriter::Bytes bytes = settingswriter::Build(s);
     std::ofstream out(folder + "/settings" + std::to_string(n++), std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
     if (!out) return 1;
   }
   return 0;

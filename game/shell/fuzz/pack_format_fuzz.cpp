@@ -15,7 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                      static_cast<uint32_t>(data[3]) << 24);
   // Two bytes a character, as the pack's raw text holds them.
   std::vector<wchar_t> format;
-  for (size_t i = 4; i + 1 < size; i += 2) format.push_back(static_cast<wchar_t>(data[i] | data[i + 1] << 8));
+  for (size_t i = 4; i + 1 < size; i += 2)
+    format.push_back(static_cast<wchar_t>(data[i] | data[i + 1] << 8));
   format.push_back(0);
   wchar_t out[CTextScreen::kResultChars];
   FormatPackInt(out, CTextScreen::kResultChars, format.data(), value);

@@ -23,7 +23,9 @@ inline packwriter::Entry RawEntry(uint32_t handle, const packwriter::Bytes& data
   return packwriter::Entry{handle & 0x7FFF, kRawMime, data, 4, false, {}};
 }
 
-inline packwriter::Bytes Text(const std::string& s) { return packwriter::Bytes(s.begin(), s.end()); }
+inline packwriter::Bytes Text(const std::string& s) {
+  return packwriter::Bytes(s.begin(), s.end());
+}
 
 // Starts the application over the pack in a fresh store folder; Stop (or the
 // destructor) unloads it and gives the paths back.
@@ -40,8 +42,8 @@ class ShellApp {
     JNILink_initResFileName("vaylo2.big", 10);
     FakeJavaCallbacks::Install(&JNILink_initCallbacks);
     m_started = true;
-    const int result = JNILink_init(m_width, m_height, 1024, locale, "English", "", "1", "0", "0",
-                                    "4");
+    const int result =
+        JNILink_init(m_width, m_height, 1024, locale, "English", "", "1", "0", "0", "4");
     app = result == 0 ? static_cast<CGameApp*>(CApplet::m_pApp) : nullptr;
     return result;
   }

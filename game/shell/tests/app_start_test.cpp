@@ -30,7 +30,6 @@ namespace app_start_test {
 
 using namespace shelltest;
 
-
 packwriter::Pack PackWithProperties(const std::string& properties) {
   packwriter::Pack pack = packwriter::SamplePack();
   if (!properties.empty()) pack.entries.push_back(RawEntry(kPropertiesResource, Text(properties)));
@@ -132,9 +131,7 @@ TEST(AppStart, PropertiesComeFromTheFileBesideTheGameElseFromThePack) {
   char saved[4096];
   ASSERT_NE(getcwd(saved, sizeof saved), nullptr);
   ASSERT_EQ(chdir(shell.dir.path().c_str()), 0);
-  {
-    std::ofstream("properties.dat") << "Zemra-Test-Localisation: false\n";
-  }
+  { std::ofstream("properties.dat") << "Zemra-Test-Localisation: false\n"; }
   ASSERT_EQ(shell.Start(PackWithProperties("Zemra-Test-Localisation=true\n")), 0);
   ASSERT_EQ(JNILink_tickAndDraw(16), 0);
   EXPECT_EQ(TextOf(packwriter::sample::kLocaleText), L"Hello");
@@ -194,7 +191,7 @@ TEST(AppStart, VolumeKeysStepTheOptionsVolume) {
     bool optionsOpen;
     uint8_t expected;
   } cases[] = {{5, 17, false, 6}, {10, 17, false, 10}, {5, 18, false, 4},
-               {0, 18, false, 0}, {5, 17, true, 5},   {5, 30, false, 5}};
+               {0, 18, false, 0}, {5, 17, true, 5},    {5, 30, false, 5}};
   for (const Case& c : cases) {
     options->m_volume = c.volume;
     data->m_bOptionsScreenOpen = c.optionsOpen ? 1 : 0;

@@ -15,7 +15,8 @@ namespace flow_pictures_test {
 struct Picture {
   std::vector<uint8_t> rgba;  // bottom row first
   uint32_t At(int x, int yFromTop) const {
-    const size_t at = (static_cast<size_t>(flowscript::kHeight - 1 - yFromTop) * flowscript::kWidth + x) * 4;
+    const size_t at =
+        (static_cast<size_t>(flowscript::kHeight - 1 - yFromTop) * flowscript::kWidth + x) * 4;
     return static_cast<uint32_t>(rgba[at] << 16 | rgba[at + 1] << 8 | rgba[at + 2]);
   }
   // Whether a pixel of colour (RGB, within 8 a channel) lies in the box.
@@ -25,7 +26,8 @@ struct Picture {
         const uint32_t p = At(x, y);
         bool near = true;
         for (int shift : {0, 8, 16}) {
-          const int a = static_cast<int>((p >> shift) & 0xFF), b = static_cast<int>((rgb >> shift) & 0xFF);
+          const int a = static_cast<int>((p >> shift) & 0xFF),
+                    b = static_cast<int>((rgb >> shift) & 0xFF);
           near = near && (a - b <= 8 && b - a <= 8);
         }
         if (near) return true;
@@ -44,7 +46,8 @@ TEST(FlowPictures, PauseMenuAndLanguageMenuShowTheirTitleAndSoftKeys) {
   const auto shots = flowscript::Run(
       store.path(),
       [&](const flowscript::Shot& shot) {
-        if (shot.name.find("pause") != std::string::npos || shot.name.find("language") != std::string::npos)
+        if (shot.name.find("pause") != std::string::npos ||
+            shot.name.find("language") != std::string::npos)
           if (pictures.count(shot.state == 9 ? "pause" : "language") == 0)
             pictures[shot.state == 9 ? "pause" : "language"] = Picture{gl.ReadPixels()};
       },
@@ -54,7 +57,8 @@ TEST(FlowPictures, PauseMenuAndLanguageMenuShowTheirTitleAndSoftKeys) {
   ASSERT_EQ(pictures.size(), 2u);
 
   constexpr int W = flowscript::kWidth, H = flowscript::kHeight;
-  const uint32_t accept = shellpack::kAcceptColour & 0xFFFFFF, back = shellpack::kBackColour & 0xFFFFFF;
+  const uint32_t accept = shellpack::kAcceptColour & 0xFFFFFF,
+                 back = shellpack::kBackColour & 0xFFFFFF;
   const uint32_t title = 0xFF6400;
   const Picture& pause = pictures["pause"];
   EXPECT_TRUE(pause.Has(title, W / 2 - 2, 0, W / 2 + 2, H / 3));

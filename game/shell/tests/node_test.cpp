@@ -153,9 +153,9 @@ TEST_F(StateMachine, NodeWhoseStartFailsLeavesTheStack) {
   EXPECT_EQ(machine.Ids(), std::vector<int>{1});
   EXPECT_EQ(machine.GetActiveState(), 1);
   EXPECT_EQ(g_deleted, 1);
-  EXPECT_EQ(g_log, (std::vector<std::string>{"66:start", "1:deactivate", "66:activate",
-                                             "66:deactivate", "66:stop", "66:delete",
-                                             "1:activate"}));
+  EXPECT_EQ(g_log,
+            (std::vector<std::string>{"66:start", "1:deactivate", "66:activate", "66:deactivate",
+                                      "66:stop", "66:delete", "1:activate"}));
 }
 
 TEST_F(StateMachine, InterruptReportedEveryUpdateUntilTheStateChanges) {
@@ -181,9 +181,9 @@ TEST_F(StateMachine, RenderDrawsBottomFirstAndRepaintsAboveDrawnLayers) {
   g_log.clear();
   EXPECT_EQ(machine.HandleRender(), 1);
   EXPECT_EQ(g_log, (std::vector<std::string>{"1:render", "2:render", "3:render"}));
-  EXPECT_EQ((std::vector<int>{machine.Node(0)->paints, machine.Node(1)->paints,
-                              machine.Node(2)->paints}),
-            (std::vector<int>{0, 0, 1}));
+  EXPECT_EQ(
+      (std::vector<int>{machine.Node(0)->paints, machine.Node(1)->paints, machine.Node(2)->paints}),
+      (std::vector<int>{0, 0, 1}));
   EXPECT_EQ(machine.HandleEvent(kPaint, 0, 0), 1);  // broadcast
   EXPECT_EQ(machine.Node(0)->paints, 1);
   TestMachine empty;

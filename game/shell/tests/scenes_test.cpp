@@ -407,7 +407,7 @@ TEST_F(Flow, CriticalErrorEndsAtItsTimeAndTheNetworkCounterWraps) {
   error.HandleUpdate(99);
   EXPECT_EQ(error.GetInterrupt(), 2);
   error.HandleUpdate(1);
-  EXPECT_EQ(error.GetInterrupt(), 1);  // set directly, over the earlier value
+  EXPECT_EQ(error.GetInterrupt(), 1);                  // set directly, over the earlier value
   EXPECT_EQ(error.m_textWidget.GetParent(), nullptr);  // no font: no text
   error.Stop();
 

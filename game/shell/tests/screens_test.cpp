@@ -85,7 +85,8 @@ TEST_F(Screens, MenuItemsStayWithinTheTenSlots) {
   menu.SetMenuItem(5, L"late");
   menu.SetMenuItem(-1, 0x21FF04A1);
   EXPECT_EQ(menu.m_itemCount, 5);
-  for (const CStrWChar& s : menu.m_itemTexts) EXPECT_TRUE(s.m_pData == nullptr || std::wstring(s.m_pData) != L"late");
+  for (const CStrWChar& s : menu.m_itemTexts)
+    EXPECT_TRUE(s.m_pData == nullptr || std::wstring(s.m_pData) != L"late");
   std::vector<const wchar_t*> twelve(12, L"x");
   menu.SetMenu(twelve.data(), 12);
   EXPECT_EQ(menu.m_itemCount, CMenuScreen::kMaxItems);
@@ -146,10 +147,10 @@ TEST(PackFormats, OnlyLiteralTextAndOneIntegerConversionFormat) {
       {L"no number", 5, L"no number"},
       {L"[%5i]", 3, L"[    3]"},
       {L"%x", 255, L"ff"},
-      {L"%n%d", 1, L"%n%d"},          // writes through an argument
-      {L"%s", 1, L"%s"},              // reads through an argument
+      {L"%n%d", 1, L"%n%d"},            // writes through an argument
+      {L"%s", 1, L"%s"},                // reads through an argument
       {L"%d and %d", 1, L"%d and %d"},  // a second argument that is not there
-      {L"%999d", 1, L"%999d"},        // a width past two digits
+      {L"%999d", 1, L"%999d"},          // a width past two digits
       {L"%ld", 1, L"%ld"},
       {L"trailing %", 1, L"trailing %"},
   };
@@ -198,10 +199,10 @@ TEST_F(Screens, ImageScreenTimingAndEndingEvents) {
   EXPECT_EQ(screen.GetInterrupt(), 1);
   screen.Stop();
 
-  for (uint32_t id : {static_cast<uint32_t>(kUiSelect), static_cast<uint32_t>(kTouchDown),
-                      static_cast<uint32_t>(kMappedPointerPress),
-                      static_cast<uint32_t>(kScreenSizeChanged),
-                      static_cast<uint32_t>(kWidgetEventActivate)}) {
+  for (uint32_t id :
+       {static_cast<uint32_t>(kUiSelect), static_cast<uint32_t>(kTouchDown),
+        static_cast<uint32_t>(kMappedPointerPress), static_cast<uint32_t>(kScreenSizeChanged),
+        static_cast<uint32_t>(kWidgetEventActivate)}) {
     CImageScreen s;
     s.SetInfo(0xFF000000u, shellpack::kLogo, 100000);
     s.Start();

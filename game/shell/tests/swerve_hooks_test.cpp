@@ -31,7 +31,10 @@ TEST(SwerveHooks, StringsAndUserIds) {
   struct {
     const char* name;
     int id;
-  } ids[] = {{"", 0}, {"a", 0x3C6EF3C0}, {"ab", 0x11093A8D}, {"Anim_Part1", 0x3B7ABDB6},
+  } ids[] = {{"", 0},
+             {"a", 0x3C6EF3C0},
+             {"ab", 0x11093A8D},
+             {"Anim_Part1", 0x3B7ABDB6},
              {"Anim_Part2", 0x024A1A9D}};  // the last one negated before masking
   for (const auto& c : ids) EXPECT_EQ(CSwerve::GenerateUserID(c.name), c.id) << c.name;
 }
@@ -72,9 +75,9 @@ TEST(SwerveHooks, DecompressionFeedsTheSinkUntilItRefuses) {
   ASSERT_EQ(swvDecompressOnDataStart(SWV_DECOMPRESS_ZLIB, &sink, &context), 1);
   // Two chunks, split inside the stream.
   ASSERT_EQ(swvDecompressOnData(packed.data(), 10, &context), 1);
-  ASSERT_EQ(swvDecompressOnData(packed.data() + 10, static_cast<int32_t>(packed.size() - 10),
-                                &context),
-            1);
+  ASSERT_EQ(
+      swvDecompressOnData(packed.data() + 10, static_cast<int32_t>(packed.size() - 10), &context),
+      1);
   EXPECT_EQ(swvDecompressOnDataEnd(&context), 1);
   EXPECT_EQ(context, nullptr);
   EXPECT_EQ(all.bytes, plain);
@@ -281,8 +284,8 @@ TEST(SwerveDamage, PngDecoderSurvivesFlippedBits) {
 // The body's Adler-32 put right after damage, so the reader looks past it.
 void FixChecksum(Bytes& file) {
   if (file.size() < m3g::scene::kHeadBytes) return;
-  const uint32_t adler = static_cast<uint32_t>(
-      adler32(1, file.data() + 12, static_cast<uInt>(file.size() - 12)));
+  const uint32_t adler =
+      static_cast<uint32_t>(adler32(1, file.data() + 12, static_cast<uInt>(file.size() - 12)));
   for (int i = 0; i < 4; ++i) file[8 + i] = static_cast<uint8_t>(adler >> (8 * i));
 }
 

@@ -58,7 +58,8 @@ class Script {
   // Leaves the screen on top by event: activate on a menu item, accept or back.
   void Choose(int item) {
     auto* menu = static_cast<CMenuScreen*>(Scene()->GetActiveNode());
-    Scene()->HandleEvent(kWidgetEventActivate, 0, static_cast<uint32_t>(menu->m_items[item].AsArg()));
+    Scene()->HandleEvent(kWidgetEventActivate, 0,
+                         static_cast<uint32_t>(menu->m_items[item].AsArg()));
   }
   void Accept() { Scene()->HandleEvent(kWidgetEventActivate, 0, 0); }
   void Back() { Scene()->HandleEvent(kWidgetEventBack, 0, 0); }

@@ -25,9 +25,9 @@ constexpr int32_t kMargin = 10000;  // a rectangle is widened by 0.01 degree on 
 constexpr int32_t kGridWest = kqnav::mesh::kWestLon;
 constexpr int32_t kGridNorth = kqnav::mesh::kNorthLat;
 constexpr int kGridCols = 576, kGridRows = 576;
-constexpr int kMaxExamined = 63;      // the coverage test looks at no more sub-blocks
-constexpr double kCoverShare = 0.7;   // covered share that makes a view 3D-capable
-constexpr int kViewModeBlocks = 2;    // perspective view
+constexpr int kMaxExamined = 63;     // the coverage test looks at no more sub-blocks
+constexpr double kCoverShare = 0.7;  // covered share that makes a view 3D-capable
+constexpr int kViewModeBlocks = 2;   // perspective view
 constexpr int kMinLevel = 8, kMinLevelStepless = 35;
 
 struct GridRange {
@@ -123,7 +123,8 @@ bool BuildTable(const uint8_t* data, uint32_t size, uint32_t* pos, uint32_t coun
     const uint16_t triWord = areas ? kqnav::DecodeU16(h + 6) : 0;
     const uint32_t tris = triWord & kTriCountMask;
     const uint32_t triBytes = areas ? static_cast<uint32_t>(TriangleBytes(version, triWord)) : 0;
-    const uint64_t len = uint64_t{head} + uint64_t{kPointSize} * n + uint64_t{tris} * triBytes + attrLen;
+    const uint64_t len =
+        uint64_t{head} + uint64_t{kPointSize} * n + uint64_t{tris} * triBytes + attrLen;
     if (len > size - at) return false;
     BlockObjEntry& e = tab[i];
     e.nPtNum = static_cast<uint16_t>(n);
@@ -358,7 +359,8 @@ int Map3dblock_DataJudge(MAPOBJ view) {
 int MAP_CheckCurPosBuildData(MAPOBJ view) { return Map3dblock_DataJudge(view); }
 
 int Map3dblock_MashJudge(const MAPOBJ&) {
-  if (g_MainMap.cViewMode == kViewModeBlocks && g_kqNEGlobal.l3DBuilding == 1 && g_p3dIdx != nullptr)
+  if (g_MainMap.cViewMode == kViewModeBlocks && g_kqNEGlobal.l3DBuilding == 1 &&
+      g_p3dIdx != nullptr)
     return g_kqNEGlobal.l3DBlockJudge;
   return 0;
 }

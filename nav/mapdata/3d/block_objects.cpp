@@ -31,9 +31,9 @@ POINT3DLAYER g_stPoint3DLayer;
 namespace {
 
 constexpr int32_t kFirstBuilding = 25, kLastBuilding = 37;
-constexpr int32_t kNearFlatNorth = 100;     // buildings this close north of the centre go flat
-constexpr double kFarCutShare = 0.22;       // far share of the outer rectangle cut off
-constexpr int32_t kFarCutAngleMax = 20;     // view angles 1..20 apply the far cut
+constexpr int32_t kNearFlatNorth = 100;  // buildings this close north of the centre go flat
+constexpr double kFarCutShare = 0.22;    // far share of the outer rectangle cut off
+constexpr int32_t kFarCutAngleMax = 20;  // view angles 1..20 apply the far cut
 constexpr int kViewMode3D = 2;
 constexpr int32_t kMinLevel = 8, kMinLevelStepless = 35;
 constexpr int32_t kAreaLevel = 10, kAreaLevelStepless = 47;  // buildings shown in 2D from here
@@ -83,8 +83,8 @@ int32_t SelectCandidates(const MAPOBJ& view, bool areas, int16_t mark) {
     const int32_t last = std::min<int32_t>(num, UINT16_MAX + 1);
     for (int32_t i = 0; i < last && count < kObjListMax; ++i) {
       if (Meets(tab[i], b))
-        g_stObjNo[count++] = OBJNO{refs[r].nSlot, static_cast<int16_t>(static_cast<uint16_t>(i)),
-                                   mark, 0};
+        g_stObjNo[count++] =
+            OBJNO{refs[r].nSlot, static_cast<int16_t>(static_cast<uint16_t>(i)), mark, 0};
     }
   }
   return count;
@@ -324,7 +324,8 @@ int Map3dblock_Area(AREALAYER* layer, MAPOBJ view) {
   if (Map3dblock_MashJudge(view) == 0) return 0;
   const int32_t n = SelectCandidates(view, true, 0);
   if (n == 0) return 0;
-  auto* recs = static_cast<AREAOBJECT*>(std::calloc(static_cast<size_t>(n) + 20, sizeof(AREAOBJECT)));
+  auto* recs =
+      static_cast<AREAOBJECT*>(std::calloc(static_cast<size_t>(n) + 20, sizeof(AREAOBJECT)));
   if (recs == nullptr) {
     kqnav::SetError(kErrBlockMemory);
     return 0;
@@ -465,16 +466,15 @@ int Map3dblock_WorldLine(BLOCKLINELAYER* layer, MAPOBJ view) {
     if (kind <= kShowTestedMaxKind) {
       const int16_t box[4] = {c.entry->nMinX, c.entry->nMaxY, c.entry->nMaxX, c.entry->nMinY};
       int32_t shown = 0;
-      if (Mapall_MapShowContrl(box, c.slot->stIdx.lWest, c.slot->stIdx.lNorth, &view, &shown) ==
-          2)
+      if (Mapall_MapShowContrl(box, c.slot->stIdx.lWest, c.slot->stIdx.lNorth, &view, &shown) == 2)
         continue;
     }
     const MAPPOINT* pts = nullptr;
     int32_t count = 0;
     if (!LineWorld(c, world, dense, &pts, &count)) continue;
     int32_t parts[kMaxClipParts] = {};
-    const int32_t nParts = std::clamp(PUB_LineTransf(pts, count, scene, parts, &view), 0,
-                                      kMaxClipParts);
+    const int32_t nParts =
+        std::clamp(PUB_LineTransf(pts, count, scene, parts, &view), 0, kMaxClipParts);
     size_t from = 0;
     for (int32_t p = 0; p < nParts; ++p) {
       const size_t len = static_cast<size_t>(std::max(parts[p], 0));

@@ -42,7 +42,8 @@ constexpr int TriangleBytes(int blockVersion, uint16_t triWord) {
   return blockVersion == 2 ? 4 : 3;
 }
 
-// Local units: x counts 4 millionths of a degree east of the west edge, y 3 south of the north edge.
+// Local units: x counts 4 millionths of a degree east of the west edge, y 3 south of the north
+// edge.
 constexpr int32_t kUnitX = 4;
 constexpr int32_t kUnitY = 3;
 

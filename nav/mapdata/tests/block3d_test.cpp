@@ -205,10 +205,8 @@ TEST_F(Block3d, CoverageSeventyPercentRule) {
   };
   // 20 sub-blocks (5 x 4) and 42 (6 x 7).
   const Case cases[] = {
-      {"14 of 20 is 70 %", 2, 6, 2, 5, 14, 1},
-      {"13 of 20 is 65 %", 2, 6, 2, 5, 13, 0},
-      {"29 of 42 is 69 %", 2, 7, 0, 6, 29, 0},
-      {"30 of 42 is 71 %", 2, 7, 0, 6, 30, 1},
+      {"14 of 20 is 70 %", 2, 6, 2, 5, 14, 1}, {"13 of 20 is 65 %", 2, 6, 2, 5, 13, 0},
+      {"29 of 42 is 69 %", 2, 7, 0, 6, 29, 0}, {"30 of 42 is 71 %", 2, 7, 0, 6, 30, 1},
       {"none covered", 2, 6, 2, 5, 0, 0},
   };
   for (const Case& c : cases) {
@@ -326,8 +324,8 @@ TEST_F(Block3d, VisibilityRuleFlattensBuildingsNearTheCentre) {
     RECT rect{};
     GROUNDPOINT box[2] = {};
     int32_t flag = -1;
-    EXPECT_EQ(Map3dblock_MapShowContrl(kLon - 40, kLat + c.north, kLon + 40, kLat + c.south,
-                                       &rect, box, c.kind, g_MainMap, &flag),
+    EXPECT_EQ(Map3dblock_MapShowContrl(kLon - 40, kLat + c.north, kLon + 40, kLat + c.south, &rect,
+                                       box, c.kind, g_MainMap, &flag),
               c.want);
     EXPECT_EQ(flag, c.flag);
     if (c.flag == 1) {
@@ -475,7 +473,6 @@ TEST_F(Block3d, WorldAreaGetterEmptiesItsLayerFirst) {
   Mapall_FreeBlockArea();
   EXPECT_EQ(g_stBlockAreaLayer.pObj, nullptr);
 }
-
 
 TEST_F(Block3d, BuildingRecordsInSceneCoordinates) {
   kqnav::fixture::Block3d b = FrontAndNear();

@@ -199,16 +199,19 @@ Block3dData SampleCity(int32_t lon, int32_t lat, int version) {
       Block3dArea belt;
       belt.kind = belts[(r + c) % 3];
       belt.pts = {LocalOf(mesh, west + 100, north - 1640), LocalOf(mesh, west + 1500, north - 1640),
-                  LocalOf(mesh, west + 1500, north - 1660), LocalOf(mesh, west + 100, north - 1660)};
+                  LocalOf(mesh, west + 1500, north - 1660),
+                  LocalOf(mesh, west + 100, north - 1660)};
       belt.tris = {{0, 1, 2}, {0, 2, 3}};
       b.areas.push_back(belt);
       Block3dLine fence;
       fence.kind = static_cast<uint8_t>(68 + (r + c) % 2);
-      fence.pts = {LocalOf(mesh, west + 100, north - 1700), LocalOf(mesh, west + 1500, north - 1700)};
+      fence.pts = {LocalOf(mesh, west + 100, north - 1700),
+                   LocalOf(mesh, west + 1500, north - 1700)};
       b.lines.push_back(fence);
       Block3dLine pier;
       pier.kind = 60;
-      pier.pts = {LocalOf(mesh, west + 1600, north - 100), LocalOf(mesh, west + 1600, north - 1500)};
+      pier.pts = {LocalOf(mesh, west + 1600, north - 100),
+                  LocalOf(mesh, west + 1600, north - 1500)};
       b.lines.push_back(pier);
       d.blocks.push_back(b);
     }

@@ -91,15 +91,15 @@ TEST_F(Kit, ScenesCarryParametersSpritesAndTracks) {
   png.colorType = 2;
   png.rows = {9, 8, 7};
   const float origin[3] = {0, 0, 0};
-  const sw::Bytes bytes =
-      sw::Scene()
-          .World(1, 0, 0)
-          .Image(2, sw::BuildPng(png))
-          .Group(3, 0, origin)
-          .Sprite(4, 3, origin, 2)
-          .UserParameter(4, 9, "hello")
-          .Track(3, 100, 2.0f, 0, 0, 1000, false, {{0, 0, 0, 0}, {500, 10, 20, 30}, {1000, 0, 0, 0}})
-          .Build();
+  const sw::Bytes bytes = sw::Scene()
+                              .World(1, 0, 0)
+                              .Image(2, sw::BuildPng(png))
+                              .Group(3, 0, origin)
+                              .Sprite(4, 3, origin, 2)
+                              .UserParameter(4, 9, "hello")
+                              .Track(3, 100, 2.0f, 0, 0, 1000, false,
+                                     {{0, 0, 0, 0}, {500, 10, 20, 30}, {1000, 0, 0, 0}})
+                              .Build();
   m3g::IWorld* world = Load(bytes);
   ASSERT_NE(world, nullptr);
   m3g::IObject3D* object = world->find(4);
@@ -159,7 +159,8 @@ TEST_F(Kit, ReaderRefusesFilesBeyondItsLimits) {
   const float origin[3] = {0, 0, 0};
   sw::Scene deep;
   deep.World(1, 0, 0);
-  for (uint32_t i = 0; i < m3g::scene::kMaxNesting + 2; ++i) deep.Group(10 + i, i == 0 ? 0 : 9 + i, origin);
+  for (uint32_t i = 0; i < m3g::scene::kMaxNesting + 2; ++i)
+    deep.Group(10 + i, i == 0 ? 0 : 9 + i, origin);
   sw::Scene noWorld;
   noWorld.Group(1, 0, origin);
   sw::Scene badParent;
@@ -172,10 +173,14 @@ TEST_F(Kit, ReaderRefusesFilesBeyondItsLimits) {
   unknownKind.World(1, 0, 0).Raw(42, 0, {1, 2, 3});
   sw::Scene badZlib;
   badZlib.World(1, 0, 0).Raw(m3g::scene::kGroup, m3g::scene::kFlagZlib, {1, 2, 3, 4});
-  for (const auto& [name, scene] : std::vector<std::pair<const char*, sw::Scene>>{
-           {"nesting", deep}, {"no world first", noWorld}, {"missing parent", badParent},
-           {"camera id of a group", badCamera}, {"keyframe past the duration", badTrack},
-           {"unknown kind", unknownKind}, {"broken zlib", badZlib}}) {
+  for (const auto& [name, scene] :
+       std::vector<std::pair<const char*, sw::Scene>>{{"nesting", deep},
+                                                      {"no world first", noWorld},
+                                                      {"missing parent", badParent},
+                                                      {"camera id of a group", badCamera},
+                                                      {"keyframe past the duration", badTrack},
+                                                      {"unknown kind", unknownKind},
+                                                      {"broken zlib", badZlib}}) {
     int32_t code = 0;
     m3g::IWorld* world = Load(scene.Build(), &code);
     EXPECT_EQ(world, nullptr) << name;

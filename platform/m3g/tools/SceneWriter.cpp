@@ -82,8 +82,7 @@ Scene& Scene::ParallelCamera(uint32_t userId, uint32_t parent, const float t[3],
   return *this;
 }
 
-Scene& Scene::GenericCamera(uint32_t userId, uint32_t parent, const float t[3],
-                            const float m[16]) {
+Scene& Scene::GenericCamera(uint32_t userId, uint32_t parent, const float t[3], const float m[16]) {
   Section s{scene::kCamera, 0, {}};
   Node(s.payload, userId, parent, t);
   U32(s.payload, kProjectionGeneric);
@@ -116,11 +115,11 @@ Scene& Scene::Quad(uint32_t userId, uint32_t parent, const float t[3], const Cor
   return *this;
 }
 
-Scene& Scene::Rect(uint32_t userId, uint32_t parent, int16_t x0, int16_t y0, int16_t x1,
-                   int16_t y1, int16_t z, uint32_t argb, bool compress) {
+Scene& Scene::Rect(uint32_t userId, uint32_t parent, int16_t x0, int16_t y0, int16_t x1, int16_t y1,
+                   int16_t z, uint32_t argb, bool compress) {
   const float origin[3] = {0, 0, 0};
-  const Corner corners[4] = {{x0, y0, z, argb}, {x1, y0, z, argb}, {x1, y1, z, argb},
-                             {x0, y1, z, argb}};
+  const Corner corners[4] = {
+      {x0, y0, z, argb}, {x1, y0, z, argb}, {x1, y1, z, argb}, {x0, y1, z, argb}};
   return Quad(userId, parent, origin, corners, compress);
 }
 
@@ -246,7 +245,8 @@ Bytes BuildPng(const Png& png) {
 
 bool WriteFile(const std::string& path, const Bytes& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
   return static_cast<bool>(out);
 }
 
