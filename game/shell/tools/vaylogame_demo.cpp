@@ -23,6 +23,7 @@
 #include "JNILink.h"
 #include "PackWriter.h"
 #include "SceneWriter.h"
+#include "ShellPack.h"
 #include "kq/testing.h"
 
 namespace {
@@ -219,6 +220,7 @@ int main() {
     // The store folder with a generated resource pack, as Java names them; the pack carries the
     // sample scene of the stand-in M3G kit as the title world, which the game scene shows.
     packwriter::Pack pack = packwriter::SamplePack();
+    shellpack::AddIntroScenes(pack);  // the intro's opening and loading scenes
     pack.entries.push_back(packwriter::Entry{
         kTitleWorld & 0x7FFF, 0x374F8659, m3g::scenewriter::SampleScene(), 4, false, {}});
     ok = packwriter::WriteFile(dir.file("vaylo2.big"), packwriter::BuildPack(pack));
