@@ -89,6 +89,8 @@ KQ_EXPORT int MIS_Initialize(const char* userRoot);
 KQ_EXPORT int MIS_Release(void);
 // Engine-owned array of the avoided roads in force (mode 0: the stored list); the count.
 KQ_EXPORT int MIS_GetAllAvoidInfo(AVOIDINFO** list, int mode);
+// A road avoided by the re-plans of the current route only (avoid type 0); 1 when listed.
+KQ_EXPORT int MIS_AddReplanAvoid(AVOIDINFO info);
 // A positioned sample for the current track, with the two integers that came with it.
 KQ_EXPORT int MIS_RecodeGpsData(GPSDRINFO fix, int a, int b);
 // GPS date and time for the track recorder and the avoided-road windows.

@@ -66,6 +66,7 @@ int MAP_GetEventSDT(EventSDT** table, int32_t* count) {
   return 0;
 }
 int MIS_GetAllAvoidInfo(AVOIDINFO**, int) { return 0; }
+int MIS_AddReplanAvoid(AVOIDINFO) { return 1; }
 
 int main() {
   ROUTE_VarInit();

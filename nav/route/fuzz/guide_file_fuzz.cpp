@@ -21,6 +21,7 @@ int MAP_GetEventSDT(EventSDT** table, int32_t* count) {
 }
 
 int MIS_GetAllAvoidInfo(AVOIDINFO** /*list*/, int /*mode*/) { return 0; }
+int MIS_AddReplanAvoid(AVOIDINFO /*info*/) { return 1; }
 
 namespace {
 

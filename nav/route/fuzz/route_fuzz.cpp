@@ -103,6 +103,7 @@ int MAP_GetEventSDT(EventSDT** table, int32_t* count) {
 }
 
 int MIS_GetAllAvoidInfo(AVOIDINFO** /*list*/, int /*mode*/) { return 0; }
+int MIS_AddReplanAvoid(AVOIDINFO /*info*/) { return 1; }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1 || size > (1u << 20)) return 0;

@@ -8,7 +8,9 @@
 #include "guide_facade.h"
 #include "guide_sound_state.h"
 #include "nav_modules.h"
+#include "pub_error.h"
 #include "route_map.h"
+#include "search/route_search.h"
 #include "sys_param.h"
 
 using namespace kqguide;
@@ -115,7 +117,27 @@ int RouteSou_ResetRoutePlan(GuideRoute* route) {
     if (k < kGuideMaxSlots - 1 && route->lPointRoad[k] >= 0 && route->lPointRoad[k] < i) continue;
     slots[k] = p;
   }
-  return ROUTE_GetRoutePlan(kGuideMaxSlots, slots, 1, 0);
+  // A vehicle leaving the route again far from the destination: keep the road it just left out
+  // of the new route and apply the turn-back penalty to legs half as long, for this plan only.
+  const bool again = (g_kqNEGlobal.ulFlags & kFlagReplanAvoid) != 0 && g_iReRoutePlan > 0 &&
+                     g_NaviInfo.lRemainDis > kReplanAvoidRemain;
+  const uint32_t replanDist = g_stRouteParam.ulReplanDist;
+  if (again) {
+    AVOIDINFO left{};
+    left.lMeshNo = static_cast<int32_t>(r.ulMeshKey);
+    left.lRoadID = r.nRoadID;
+    left.lChinaRoadID = r.lGuideNo;
+    left.lLon = m_stVehicle.stFoot.x;
+    left.lLat = m_stVehicle.stFoot.y;
+    left.lAvdType = 0;
+    MIS_AddReplanAvoid(left);
+    g_stRouteParam.ulReplanDist = replanDist / 2;
+  }
+  const uint32_t errBefore = g_ul32ErrorCode;
+  if (ROUTE_GetRoutePlan(kGuideMaxSlots, slots, 1, 0) == 0 && g_ul32ErrorCode == kErrRouteTooLong)
+    g_ul32ErrorCode = errBefore;  // too long to re-plan: guidance goes on along the old route
+  g_stRouteParam.ulReplanDist = replanDist;
+  return 1;
 }
 
 int DEMO_StartSimulate(void) {

@@ -5,6 +5,9 @@
 
 #include "guide_facade.h"
 
+// Re-plans since the route was planned, and the count of all re-plans.
+extern int32_t g_iReRoutePlan, g_lReRoutePlanTime;
+
 namespace kqguide {
 
 // Roads ahead of the current one searched for the vehicle's foot.
@@ -27,6 +30,10 @@ constexpr uint8_t kClassExpressway = 10;
 constexpr int32_t kGuidePostRange = 2000;
 constexpr uint8_t kCodeDestination = 22, kCodeWayPointFirst = 86, kCodeWayPointLast = 89;
 constexpr uint32_t kErrGuideNoPrompt = 0x400001c;
+// Settings flag: a repeated re-plan avoids the road just left, beyond this remaining distance (m).
+constexpr uint32_t kFlagReplanAvoid = 0x100;
+constexpr int32_t kReplanAvoidRemain = 5000;
+constexpr uint32_t kErrRouteTooLong = 0x3000023;
 
 // Where the vehicle was last found on the route, and the maneuver ahead of it.
 struct VehicleOnRoute {

@@ -11,6 +11,9 @@
 #include "geometry.h"
 #include "guidance_env.h"
 #include "map_object.h"
+#include "route_env.h"
+#include "route_search.h"
+#include "../guide/guide_sound_state.h"
 
 namespace guidetest {
 namespace {
@@ -549,6 +552,55 @@ TEST_F(GuidePrompts, FixesWithoutAFootPointReplan) {
   GUIDE_SetGpsInfo(f);
   EXPECT_NE(g_pGuideData, first) << "re-planned after the no-foot count";
   EXPECT_EQ(GUIDE_IsYawed(), 1);
+}
+
+TEST_F(GuidePrompts, ReplanAvoidsTheRoadLeftOnlyWhenAskedAgainFarFromTheEnd) {
+  g_kqNEGlobal.cRouteStyle = 6;  // the plan is refused: the guided route stays for every case
+  struct Case {
+    bool flag;
+    int32_t replans;
+    int32_t before;  // metres before the turn, the destination 1.7 km beyond it
+    bool avoided;
+  } cases[] = {
+      {true, 1, 3320, true},    // about 5020 m remaining
+      {false, 1, 3320, false},  // option off
+      {true, 0, 3320, false},   // the first re-plan
+      {true, 1, 3280, false},   // about 4980 m remaining
+  };
+  const uint32_t dist = g_stRouteParam.ulReplanDist;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.before);
+    auto& d = routetest::TheDoubles();
+    d.replanAvoid.clear();
+    g_kqNEGlobal.ulFlags = c.flag ? g_kqNEGlobal.ulFlags | 0x100u : g_kqNEGlobal.ulFlags & ~0x100u;
+    GUIDE_SetGpsInfo(Before(c.before));
+    g_iReRoutePlan = c.replans;
+    const int32_t guideNo = g_pGuideData->pGuideRoad[0].lGuideNo;
+    EXPECT_EQ(RouteSou_ResetRoutePlan(g_pGuideData), 1);
+    ASSERT_EQ(d.replanAvoid.size(), c.avoided ? 1u : 0u);
+    EXPECT_EQ(g_stRouteParam.ulReplanDist, dist) << "halved for that plan only";
+    if (c.avoided) {
+      EXPECT_EQ(d.replanAvoid[0].lAvdType, 0);
+      EXPECT_EQ(d.replanAvoid[0].lChinaRoadID, guideNo);
+    }
+  }
+}
+
+TEST_F(GuidePrompts, ReplanAnswersOneAndHidesOnlyTooLong) {
+  GUIDE_SetGpsInfo(Before(500));
+  // Too long: the error word stays as it was.
+  g_kqNEGlobal.cRouteStyle = 5;
+  ROADINFO& dest = g_pGuideData->RoadInfo[1];
+  const int32_t lat = dest.lLat;
+  dest.lLat = lat + 45000000;
+  g_ul32ErrorCode = 7;
+  EXPECT_EQ(RouteSou_ResetRoutePlan(g_pGuideData), 1);
+  EXPECT_EQ(g_ul32ErrorCode, 7u);
+  // Any other failure keeps its error word.
+  dest.lLat = lat;
+  g_kqNEGlobal.cRouteStyle = 6;
+  EXPECT_EQ(RouteSou_ResetRoutePlan(g_pGuideData), 1);
+  EXPECT_EQ(g_ul32ErrorCode, 0x300001du);
 }
 
 TEST_F(GuideFacade, SimulatedDriveOverFarApartPoints) {

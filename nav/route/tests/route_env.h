@@ -24,6 +24,7 @@ struct Doubles {
   std::vector<EventSDT> events;
   bool haveEvents = false;
   std::vector<AVOIDINFO> avoid;
+  std::vector<AVOIDINFO> replanAvoid;  // roads handed to MIS_AddReplanAvoid
 };
 Doubles& TheDoubles();
 

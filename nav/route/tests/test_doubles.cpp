@@ -23,3 +23,8 @@ int MIS_GetAllAvoidInfo(AVOIDINFO** list, int /*mode*/) {
   *list = d.avoid.data();
   return static_cast<int>(d.avoid.size());
 }
+
+int MIS_AddReplanAvoid(AVOIDINFO info) {
+  routetest::TheDoubles().replanAvoid.push_back(info);
+  return 1;
+}

@@ -51,5 +51,4 @@ KQ_EXPORT int MIS_AddAvoidInfo(AVOIDINFO info);
 KQ_EXPORT int MIS_ChgAvoidInfo(AVOIDINFO info);
 KQ_EXPORT int MIS_DelAvoidInfo(AVOIDINFO info);
 KQ_EXPORT int MIS_DelAllAvoidInfo(void);
-KQ_EXPORT int MIS_AddReplanAvoid(AVOIDINFO info);
 }
