@@ -41,6 +41,16 @@ int32_t AngleClass(double deg, int32_t heading) {
   return -1;
 }
 
+// True when p * q + r * s < 0, exactly, for factors of at most 33 bits (differences of 32-bit
+// values), whose products need 66. q and s are split at bit 16 so that every partial product and
+// sum fits 64 bits: the value is high * 2^16 + low, and its sign is that of high + floor(low /
+// 2^16).
+bool DotIsNegative(int64_t p, int64_t q, int64_t r, int64_t s) {
+  const int64_t high = p * (q >> 16) + r * (s >> 16);       // below 2^51
+  const int64_t low = p * (q & 0xFFFF) + r * (s & 0xFFFF);  // below 2^50
+  return high + (low >> 16) < 0;
+}
+
 // Shared tests and foot of Global_AddPoint / Global_AddPointEx. Returns false
 // when there is no foot; *dist receives the distance to the foot.
 bool Foot(int32_t a, int32_t b, int32_t c, int32_t e, int32_t* lon, int32_t* lat, int32_t* dist) {
@@ -49,11 +59,9 @@ bool Foot(int32_t a, int32_t b, int32_t c, int32_t e, int32_t* lon, int32_t* lat
     *dist = 0;
     return f == a && g == b;
   }
-  // Differences take 33 bits, so the products and their sum need 128.
-  using Wide = __int128;
-  const Wide dot1 = Wide{int64_t{c} - a} * (f - a) + Wide{int64_t{e} - b} * (g - b);
-  const Wide dot2 = Wide{int64_t{a} - c} * (f - c) + Wide{int64_t{b} - e} * (g - e);
-  if (dot1 < 0 || dot2 < 0) return false;
+  if (DotIsNegative(int64_t{c} - a, f - a, int64_t{e} - b, g - b) ||
+      DotIsNegative(int64_t{a} - c, f - c, int64_t{b} - e, g - e))
+    return false;
   if (a == c) {
     *lon = a;
     *dist = static_cast<int32_t>(std::min<int64_t>(std::llabs(f - a), INT32_MAX));
