@@ -6,19 +6,50 @@
 #include "gl_state.h"
 
 namespace {
-int64_t SatInt64(__int128 v) {
-  if (v > INT64_MAX) return INT64_MAX;
-  if (v < INT64_MIN) return INT64_MIN;
-  return static_cast<int64_t>(v);
+// Two's complement 128-bit integer: exact products and sums of 64-bit values on every target
+// (32-bit ARM has no __int128).
+struct Wide {
+  uint64_t lo = 0, hi = 0;
+};
+Wide W(int64_t v) { return {static_cast<uint64_t>(v), v < 0 ? ~uint64_t{0} : 0}; }
+bool Negative(Wide v) { return (v.hi >> 63) != 0; }
+bool Positive(Wide v) { return !Negative(v) && (v.hi | v.lo) != 0; }
+Wide Add(Wide a, Wide b) {
+  Wide r{a.lo + b.lo, a.hi + b.hi};
+  if (r.lo < a.lo) ++r.hi;
+  return r;
 }
-int64_t SatSub(int64_t a, int64_t b) { return SatInt64(static_cast<__int128>(a) - b); }
+Wide Negate(Wide a) { return Add(Wide{~a.lo, ~a.hi}, Wide{1, 0}); }
+Wide Mul(int64_t a, int64_t b) {
+  const bool neg = (a < 0) != (b < 0);
+  const uint64_t x = a < 0 ? 0 - static_cast<uint64_t>(a) : static_cast<uint64_t>(a);
+  const uint64_t y = b < 0 ? 0 - static_cast<uint64_t>(b) : static_cast<uint64_t>(b);
+  const uint64_t x0 = x & 0xFFFFFFFFu, x1 = x >> 32, y0 = y & 0xFFFFFFFFu, y1 = y >> 32;
+  const uint64_t p00 = x0 * y0, p01 = x0 * y1, p10 = x1 * y0, p11 = x1 * y1;
+  const uint64_t mid = (p00 >> 32) + (p01 & 0xFFFFFFFFu) + (p10 & 0xFFFFFFFFu);
+  const Wide m{(mid << 32) | (p00 & 0xFFFFFFFFu), p11 + (p01 >> 32) + (p10 >> 32) + (mid >> 32)};
+  return neg ? Negate(m) : m;
+}
+// a + b, false when the sum leaves the 128-bit range.
+bool AddChecked(Wide a, Wide b, Wide* out) {
+  *out = Add(a, b);
+  return !(Negative(a) == Negative(b) && Negative(*out) != Negative(a));
+}
+int64_t SatInt64(Wide v) {
+  if (!Negative(v))
+    return v.hi == 0 && v.lo <= static_cast<uint64_t>(INT64_MAX) ? static_cast<int64_t>(v.lo)
+                                                                 : INT64_MAX;
+  return v.hi == ~uint64_t{0} && v.lo >= (uint64_t{1} << 63) ? static_cast<int64_t>(v.lo)
+                                                             : INT64_MIN;
+}
+int64_t SatSub(int64_t a, int64_t b) { return SatInt64(Add(W(a), Negate(W(b)))); }
 // a*b - c*d, saturated.
 int64_t SatCross(int64_t a, int64_t b, int64_t c, int64_t d) {
-  const __int128 p = static_cast<__int128>(a) * b;
-  const __int128 q = static_cast<__int128>(c) * d;
+  const Wide p = Mul(a, b);
+  const Wide q = Mul(c, d);
   // Each product fits 127 bits; their difference may not: compare instead of subtracting.
-  if ((p >= 0) != (q >= 0)) return p >= 0 ? INT64_MAX : INT64_MIN;
-  return SatInt64(p - q);
+  if (!Negative(p) != !Negative(q)) return !Negative(p) ? INT64_MAX : INT64_MIN;
+  return SatInt64(Add(p, Negate(q)));
 }
 ZVEC Sub(const GROUNDPOINT& a, const GROUNDPOINT& b) {
   ZVEC v;
@@ -42,12 +73,11 @@ int32_t m_lTriResultCap;
 }  // namespace
 
 int64_t DotProduct(int64_t ax, int64_t ay, int64_t az, int64_t bx, int64_t by, int64_t bz) {
-  const __int128 terms[3] = {static_cast<__int128>(ax) * bx, static_cast<__int128>(ay) * by,
-                             static_cast<__int128>(az) * bz};
-  __int128 sum = 0;
-  for (const __int128 t : terms) {
-    __int128 next;
-    if (__builtin_add_overflow(sum, t, &next)) return t > 0 ? INT64_MAX : INT64_MIN;
+  const Wide terms[3] = {Mul(ax, bx), Mul(ay, by), Mul(az, bz)};
+  Wide sum;
+  for (const Wide& t : terms) {
+    Wide next;
+    if (!AddChecked(sum, t, &next)) return Positive(t) ? INT64_MAX : INT64_MIN;
     sum = next;
   }
   return SatInt64(sum);
