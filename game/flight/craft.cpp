@@ -55,7 +55,9 @@ constexpr int kAchievementKeys[18] = {0x1d17eecd, 0x25dcb648, 0x10cab606, 0x3bb8
                                       0x08f0fa69, 0x17a5ec32, 0x0c5a1e63, 0x27cd3ed2, 0x240b63f9,
                                       0x39d262ba, 0x1f692946, 0x197cbd43, 0x13905140, 0x21062604,
                                       0x1b19ba01, 0x152d4dfe, 0x3d66a547};
-constexpr int kAchievementHeight[3] = {1, 2, 3};  // indexes of 125, 375 and 625 in the flags
+constexpr int kAchievementHeight[3] = {1, 2, 3};
+// Crystal images by colour (blue, pink, gold).
+constexpr int kCrystalImages[3] = {406, 285, 775};  // indexes of 125, 375 and 625 in the flags
 
 // Per-wing constants by stat level 0..4.
 constexpr float kCruise[5] = {0.003f, 0.003f, 0.004f, 0.005f, 0.006f};
@@ -204,6 +206,8 @@ Craft::~Craft() {
   ReleaseNode(m_pitchNode);
   ReleaseNode(m_bankNode);
   ReleaseNode(m_body);
+  for (m3g::INode*& node : m_labelNodes) ReleaseNode(node);
+  if (m_projection != nullptr) m_projection->Release();
   delete m_camera;
   if (m_world != nullptr) m_world->Release();
   if (m_transform != nullptr) m_transform->Release();
@@ -405,6 +409,7 @@ void Craft::setLevel(int level, bool teleport) {
     float h = m_heading, p = m_pitchAngle;
     swvVector3D at{m_position[0], m_position[1], m_position[2]};
     m_camera->setCloseUp(at, true, &h, &p);
+    Hint(0x30c76b66, 0x21ff0396, -1);
   }
   if (previous >= 0)
     for (int i = 0; i < m_groupCount[previous]; ++i) m_groups[previous][i]->disable();
@@ -469,9 +474,6 @@ void Craft::saveState() {
 void Craft::render(m3g::IGraphics3D* graphics) {
   if (graphics != nullptr && m_world != nullptr) graphics->renderWorld(m_world);
 }
-
-// The overlay (gauges, counter, guidance) is not built: the pass draws nothing.
-void Craft::render() {}
 
 // Sensors.
 
@@ -681,6 +683,7 @@ swvVector3D Craft::getSurfaceNormal() {
 }
 
 void Craft::Respawn() {
+  const bool crashed = m_crashed;
   if (m_crashed && m_level >= 0) m_pad = m_pads[m_level][0].present ? 0 : 1;
   if (m_level >= 0 && m_pad >= 0 && m_pad < kPads && m_pads[m_level][m_pad].present) {
     const Pad& pad = m_pads[m_level][m_pad];
@@ -708,6 +711,7 @@ void Craft::Respawn() {
   if (m_level >= 0) {
     for (int i = 0; i < m_groupCount[m_level]; ++i) m_groups[m_level][i]->resetAttractions();
     handleEvent(22, 0, 0, 0, 0);
+    if (crashed && !(m_pad >= 1 && m_pad <= 4)) CrashRespawn();
   }
 }
 
@@ -816,6 +820,7 @@ bool Craft::StateStep(int ms, float d[3]) {
       if (m_speed <= S) {
         m_speed = S;
         if (dd < -0.75f) {
+          Hint(0x22094a70, 0x21ff0503, 0x32e);
           m_camera->setStall(true);
           m_state = 5;
         }
@@ -832,9 +837,10 @@ bool Craft::StateStep(int ms, float d[3]) {
       float g;
       if (m_steamTime < 500)
         g = 1 - m_steamTime / 500.0f;
-      else if (m_steamTime < 600)
+      else if (m_steamTime < 600) {
         g = 0;
-      else if (m_steamTime < 2100)
+        Hint(0x3a853af1, 0x21ff011c, 0x2e2);
+      } else if (m_steamTime < 2100)
         g = (m_steamTime - 600) / 1500.0f;
       else {
         m_state = 3;
@@ -949,6 +955,7 @@ void Craft::Thermals(int ms, float d[3]) {
           fabsf(m_position[1] - th.position[1]) < th.depth / 2))
       continue;
     inside = true;
+    if (!th.steam) Hint(0x3a853af1, 0x21ff011c, 0x2e2);
     float lift = L;
     if (th.steam) {
       lift = 0.01f;
@@ -1041,6 +1048,7 @@ void Craft::update(int ms) {
     m_totalTime += ms;
     if (m_flightTime > m_longestTime) m_longestTime = m_flightTime;
     if (m_flightDistance > m_longestDistance) m_longestDistance = m_flightDistance;
+    FlightAwards();
   }
   for (int i = 0; i < 3; ++i) m_position[i] += d[i];
   m_position[0] = ClampF(m_position[0], -kBound, kBound);
@@ -1061,7 +1069,9 @@ void Craft::update(int ms) {
     }
   }
   WriteNodes();
-  if (flying && (m_rayCycle == 0 || m_nearGround)) GroundProbe();
+  const bool probed = flying && (m_rayCycle == 0 || m_nearGround);
+  if (probed) GroundProbe();
+  GroundSkim(ms, probed);
   if (moving) {
     swvVector3D disp{d[0], d[1], d[2]};
     const int probe = m_crashed && m_state != 6 ? 1 : m_rayCycle;
@@ -1086,6 +1096,7 @@ void Craft::update(int ms) {
   if (m_position[2] > m_bestHeight) m_bestHeight = m_position[2];
   if (m_speed > m_bestSpeed) m_bestSpeed = m_speed;
   if (m_trip > 0) TripProgress(ms, d);
+  Guidance(d);
   if (m_flash > 0) m_flash -= ms;
   if (m_counterTime > 0) m_counterTime -= ms;
   const float h = m_heading * kDeg;
@@ -1150,7 +1161,8 @@ void Craft::TripStartPad() {
   GameConfig::getTripDetails(m_level, m_pad - 1, &image, nullptr, &title, &text, nullptr, &speed);
   m_markerState = 1;
   m_speedTripMode = speed;
-  if (!speed) Event(11, text);
+  if (m_host != nullptr) m_host->craftPlaySound(24);
+  if (!speed) Info(title, text, image, -1);
 }
 
 void Craft::TripProgress(int ms, const float d[3]) {
@@ -1195,7 +1207,10 @@ void Craft::TripProgress(int ms, const float d[3]) {
   m_tripElapsed += ms;
   m_sinceCheckpoint -= ms;
   if (!m_speedTripMode && m_sinceCheckpoint < 0) {
-    Event(11, 0x21ff0358);
+    int image = 0, title = -1;
+    GameConfig::getTripDetails(m_level, m_trip - 1, &image, nullptr, &title, nullptr, nullptr,
+                               nullptr);
+    Info(title, 0x21ff0358, image, -1);
     m_hasTarget = false;
     EndTrip();
   }
@@ -1230,7 +1245,7 @@ void Craft::PadResults() {
     text = 0x21ff0393;
   }
   if (keep && store != nullptr) store->addInt(key, elapsed);
-  Event(11, text);
+  Info(0x21ff0290, text, image, text == 0x21ff027b || text == 0x21ff017a ? -1 : 21);
   EndTrip();
 }
 
@@ -1443,7 +1458,7 @@ void Craft::CrystalCollected(int colour) {
   const int hintKey = FernixGame::getHashKey(hint);
   if (store != nullptr && !store->getBoolean(hintKey)) {
     store->addBoolean(hintKey, true);
-    if (!awarded) Event(11, 0x21ff02d9);
+    if (!awarded) Info(kHintTitle, 0x21ff02d9, kCrystalImages[colour], -1);
   }
   int colourCollected = 0;
   for (int l = 0; l < kLevels; ++l) colourCollected += m_crystalsCollected[l][colour];
@@ -1454,8 +1469,9 @@ void Craft::CrystalCollected(int colour) {
     handleEvent(7 + colour, 0, 0, 0, m_speed);
     saveState();
   } else if (levelComplete) {
-    Event(11, 0x21ff0216);
+    Info(-1, 0x21ff0216, 902, -1);
   }
+  playSlotStub(26, kSlotOnce);
   if (m_host != nullptr) m_host->craftPlaySound(19);
   (void)allTotal;
 }
@@ -1522,13 +1538,13 @@ int Craft::Achievement(int id, float speed) {
       }
     }
     if (id == 0x19e8d955 && !Earned(0x00fc2b0b)) {
-      Event(11, 0x21ff016d);
+      Info(kHintTitle, 0x21ff016d, 0x10e, -1);
       return refused;
     }
     if ((id == 0x20e71273 || id == 0x2dbe38c0 || id == 0x3651f8a4) && speed < 0.005625f)
       return refused;
     if (id == 0x2e452360 && m_wing != 7) {
-      Event(11, 0x21ff03a3);
+      Info(kHintTitle, 0x21ff03a3, 0x2df, -1);
       return refused;
     }
   }
@@ -1536,7 +1552,10 @@ int Craft::Achievement(int id, float speed) {
     if (m_host != nullptr) m_host->craftFade(1, 1.0f, 1000);
     m_state = 12;
   } else if (title != -1) {
-    Event(11, title);
+    if (kind == 4 || kind == 0)
+      Info(kind == 4 ? 0x21ff03f8 : 0x21ff04f1, title, image, sound);
+    else if (kind == 5)
+      Info(title, text, image, sound);
     if (cutscene >= 0) Event(17 + cutscene, m_state == 3 ? 1 : -1);
   }
   if (title != -1)
@@ -1563,19 +1582,23 @@ int Craft::handleEvent(int id, int a, int b, int c, float speed) {
       CrystalCollected(id - 2);
       break;
     case 5:
+    case 6:
+      playSlotStub(26, kSlotOnce);
       if (m_host != nullptr) m_host->craftPlaySound(19);
       break;
     case 7:
     case 8:
     case 9:
-      Event(11, 0x21ff0296);
+      Info(-1, 0x21ff0296, kCrystalImages[id - 7], 21);
       m_pendingReward = 14 + (id - 7);
       break;
     case 11:
       if (m_state != 3 && m_state != 4) break;
       if (m_ability == 1 && m_wing >= 0 && m_charge[m_wing] < m_capacity) {
         Charge(1);
+        playSlotStub(26, kSlotOnce);
         if (m_host != nullptr) m_host->craftPlaySound(14);
+        Hint(0x0c66310e, 0x21ff02cb, 0x32e);
         break;
       }
       if (m_speed < 0.0065f) {
@@ -1609,6 +1632,12 @@ int Craft::handleEvent(int id, int a, int b, int c, float speed) {
       memset(m_crystalsCollected, 0, sizeof m_crystalsCollected);
       for (int l = 0; l < kLevels; ++l)
         for (int i = 0; i < m_groupCount[l]; ++i) m_groups[l][i]->reset();
+      break;
+    case 15:
+    case 16:
+    case 17:
+    case 24:
+      GliderEvent(id, a, speed);
       break;
     case 18:
       ZoneFired(a);
@@ -1705,7 +1734,7 @@ void Craft::onPointerPressed(int x, int y) {
     }
     m_accelOrigin[0] = sx / kRing;
     m_accelOrigin[2] = sz / kRing;
-    Event(11, 0x21ff047c);
+    Info(-1, 0x21ff047c, 0x22d, -1);
   } else if (x < 93.75f && y > m_screenHeight - 75 && m_ability != 0 && m_ability != 4) {
     handleEvent(12, 0, 0, 0, m_speed);
   }

@@ -23,6 +23,7 @@ class IGraphics3D;
 class FernixGame;
 class DataStorage;
 class LODGroup;
+class UI;
 
 // The services the glider asks of its controller. The controller passes
 // itself (or a harness passes a recorder); without one, each is skipped.
@@ -38,6 +39,16 @@ class CraftHost {
   virtual void craftPlaySound(int slot) = 0;
   virtual void craftVibrate(int ms) = 0;
   virtual bool craftGyroscopeAvailable() = 0;
+  // An information popup: header and body text ids (-1 none), image id and
+  // the audio slot played once it has slid in (-1 none).
+  virtual void craftInfo(int header, int text, int image, int sound) {
+    (void)header;
+    (void)image;
+    (void)sound;
+    craftControllerEvent(11, text);
+  }
+  // The overlay helper the glider draws its 2D overlay with, or null.
+  virtual UI* craftUI() { return nullptr; }
 };
 
 class Craft {
@@ -89,8 +100,8 @@ class Craft {
   void setCraftStyle(int wing, int style);
   void update(int ms);
   void render(m3g::IGraphics3D* graphics);
-  // The 2D overlay pass over the 3D frame. The glider's overlay (gauges,
-  // counter, guidance) is not built yet, so this draws nothing.
+  // The 2D overlay over the 3D frame: counter, guidance arrows, checkpoint
+  // flash and the speed trip's labels.
   void render();
   int handleEvent(int id, int a, int b, int c, float speed);
 
@@ -312,6 +323,46 @@ class Craft {
 
   m3g::ITransform* m_transform = nullptr;
   m3g::IRayIntersection* m_ray = nullptr;
+
+  // ---- Overlay, hints, flight awards and the animation events
+  //      (craft_overlay.cpp, craft_awards.cpp).
+ public:
+  // Guidance towards the target, degrees: horizontal (positive: the target
+  // lies to the left) and vertical (positive: above), as the camera sees them.
+  float guidanceHorizontal() const { return m_guideAngles[0]; }
+  float guidanceVertical() const { return m_guideAngles[1]; }
+  int checkpointFlash() const { return m_flash; }
+  int groundSkimTime() const { return m_skimTime; }
+  int flightTime() const { return m_flightTime; }
+  // Screen position of a node through the world's active camera; false (and
+  // (-1, -1)) when it has none.
+  bool ScreenPosition(m3g::INode* node, int* x, int* y);
+  // Animation slot requests: no-ops until the animation player takes them.
+  enum SlotOp : int { kSlotOnce, kSlotLoop, kSlotBackward, kSlotStop, kSlotRewind, kSlotToEnd };
+  void playSlotStub(int slot, int op);
+  void playAnimationStub(int animationId, float speed);
+
+ private:
+  static constexpr int kHintTitle = 0x21ff014f;
+  // Guidance angles from this frame's displacement.
+  void Guidance(const float displacement[3]);
+  // The flight-time awards and the long-flight hint, after the statistics.
+  void FlightAwards();
+  // The ground-skim time (the skim starts and ends with a ground probe), and its award.
+  void GroundSkim(int ms, bool probed);
+  // Shows a hint popup the first time ever: false when it was shown before.
+  bool Hint(int key, int text, int image);
+  void Info(int header, int text, int image, int sound);
+  // The crash consequences of a respawn away from the trip start pads.
+  void CrashRespawn();
+  // Events 15-17 and 24.
+  void GliderEvent(int id, int a, float speed);
+  float m_guideAngles[2] = {0, 0};
+  int m_skimTime = 0;
+  bool m_skimming = false;
+  m3g::INode* m_labelNodes[3] = {};  // speed, checkpoint and timed-challenge label anchors
+  bool m_labelsFound = false;
+  m3g::ITransform* m_projection = nullptr;
 };
 
 #endif  // VAYLO_CRAFT_H

@@ -147,6 +147,10 @@ class FernixGame : public CraftHost, public PopupHost {
   void craftVibrate(int ms) override { vibrate(ms); }
   // The platform layer does not say whether a gyroscope is present.
   bool craftGyroscopeAvailable() override { return false; }
+  void craftInfo(int header, int text, int image, int sound) override {
+    handleEvent(11, header, text, image, nullptr, nullptr, sound);
+  }
+  UI* craftUI() override { return m_ui; }
   // PopupHost.
   UI* ui() override { return m_ui; }
   DataStorage* settings() override { return m_settings; }

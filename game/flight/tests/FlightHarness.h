@@ -28,6 +28,12 @@ class RecordingHost : public CraftHost {
   void craftPlaySound(int slot) override { sounds.push_back(slot); }
   void craftVibrate(int ms) override { vibrations.push_back(ms); }
   bool craftGyroscopeAvailable() override { return gyroscope; }
+  // Popups are recorded whole, and as event 11 with their body text.
+  void craftInfo(int header, int text, int image, int sound) override {
+    infos.push_back({header, text, image, sound});
+    events.push_back({11, text});
+  }
+  UI* craftUI() override { return ui; }
 
   std::unique_ptr<DataStorage> storage;
   bool saveEnabled = true;
@@ -35,6 +41,12 @@ class RecordingHost : public CraftHost {
   bool gyroscope = false;
   std::vector<std::pair<int, int>> events;
   std::vector<int> fades, sounds, vibrations;
+  struct Info {
+    int header, text, image, sound;
+    bool operator==(const Info&) const = default;
+  };
+  std::vector<Info> infos;
+  UI* ui = nullptr;
 };
 
 class Flight {

@@ -1,0 +1,146 @@
+// The glider's 2D overlay: the counter at the glider, the guidance arrows
+// towards the target, the checkpoint flash and the speed trip's labels; the
+// guidance angles behind the arrows and the screen projection of world nodes.
+#include <math.h>
+#include <stdio.h>
+#include <wchar.h>
+
+#include "Craft.h"
+#include "FernixGame.h"
+#include "UI.h"
+#include "m3g/kit.h"
+#include "np_mem.h"
+
+namespace {
+
+// Overlay images and texts.
+constexpr int kArrowLeft = 0x2fe, kArrowRight = 0x4bc, kArrowUp = 0x1fa, kArrowDown = 0x1e6;
+constexpr int kFlashImage = 0x37c;
+constexpr int kCheckpointText = 0x21ff03cd;
+// World nodes the speed trip's labels hang on: speed, checkpoints, timed challenge.
+constexpr int kOverlayLabelIds[3] = {0x1ccc6de4, 0x13102d36, 0x12d0ef52};
+// An arrow shows beyond this angle; the vertical ones only while the target is
+// within the horizontal window.
+constexpr float kArrowAngle = 30, kVerticalWindow = 60;
+constexpr int kArrowOffset = 115;
+// The counter text sits this far right of and above the glider.
+constexpr int kCounterTextDx = 67, kCounterTextDy = -63;
+constexpr int kCounterFont = 4, kSpeedFont = 3, kLabelFont = 5;
+constexpr int kAnchorCentre = UI::kHCenter | UI::kVCenter;
+constexpr int kAnchorBottomLeft = UI::kLeft | UI::kBottom;
+constexpr int kAnchorTopCentre = UI::kHCenter | UI::kTop;
+constexpr int kAnchorBottomRight = UI::kRight | UI::kBottom;
+// Units per millisecond to km/h (one unit is 8 m).
+constexpr float kKmh = 28800;
+
+}  // namespace
+
+bool Craft::ScreenPosition(m3g::INode* node, int* x, int* y) {
+  *x = -1;
+  *y = -1;
+  if (node == nullptr || m_world == nullptr || m_transform == nullptr) return false;
+  if (m_projection == nullptr && m_system != nullptr) {
+    void* out = nullptr;
+    if (m_system->createObject(26, &out) == 0) m_projection = static_cast<m3g::ITransform*>(out);
+  }
+  if (m_projection == nullptr) return false;
+  m3g::ICamera* camera = m_world->getActiveCamera();
+  if (camera == nullptr) return false;
+  bool placed = false;
+  camera->getProjectionTransform(m_projection);
+  int32_t ok = 0;
+  node->getTransformTo(camera, m_transform, &ok);
+  if (ok) {
+    m_projection->postMultiply(m_transform);
+    float p[4] = {0, 0, 0, 1};
+    m_projection->transformPoints(1, p);
+    // Behind or in the camera plane there is no screen position.
+    if (p[3] > 0 && isfinite(p[0] / p[3]) && isfinite(p[1] / p[3])) {
+      const float sx = (p[0] / p[3] + 1) * 0.5f * static_cast<float>(m_screenWidth);
+      const float sy = (1 - p[1] / p[3]) * 0.5f * static_cast<float>(m_screenHeight);
+      if (fabsf(sx) < 1.0e9f && fabsf(sy) < 1.0e9f) {
+        *x = static_cast<int>(sx);
+        *y = static_cast<int>(sy);
+        placed = true;
+      }
+    }
+  }
+  camera->Release();
+  return placed;
+}
+
+void Craft::Guidance(const float d[3]) {
+  const bool flying = m_state >= 3 && m_state <= 5;
+  // Any horizontal movement gives a direction to measure from.
+  if (!flying || !m_hasTarget || (d[0] == 0 && d[1] == 0)) return;
+  const float tx = m_target[0] - m_position[0], ty = m_target[1] - m_position[1];
+  m_guideAngles[0] = FernixGame::angle2D(tx, ty, d[0], d[1]);
+  float yaw = 0, pitch = 90;
+  m_camera->getRotationAngles(&yaw, &pitch);
+  m_guideAngles[1] = FernixGame::angle2D(sqrtf(tx * tx + ty * ty), m_target[2] - m_position[2],
+                                         sqrtf(d[0] * d[0] + d[1] * d[1]), 0) +
+                     pitch - 90;
+}
+
+void Craft::render() {
+  UI* ui = m_host != nullptr ? m_host->craftUI() : nullptr;
+  if (ui == nullptr) return;
+  if (m_game != nullptr && m_game->getWidth() > 0 && m_game->getHeight() > 0) {
+    m_screenWidth = m_game->getWidth();
+    m_screenHeight = m_game->getHeight();
+  }
+  const int cx = m_screenWidth / 2, cy = m_screenHeight / 2;
+  if (m_counterTime > 0) {
+    int x, y;
+    if (ScreenPosition(m_body, &x, &y)) {
+      ui->paintImage(m_counterImage, x, y, kAnchorBottomLeft);
+      ui->paintText(m_counterText, kCounterFont, x + kCounterTextDx, y + kCounterTextDy, -1,
+                    kAnchorTopCentre, true);
+    }
+  }
+  if (m_hasTarget) {
+    const float h = m_guideAngles[0], v = m_guideAngles[1];
+    if (h > kArrowAngle)
+      ui->paintImage(kArrowLeft, cx - kArrowOffset, cy, kAnchorCentre);
+    else if (h < -kArrowAngle)
+      ui->paintImage(kArrowRight, cx + kArrowOffset, cy, kAnchorCentre);
+    if (h > -kVerticalWindow && h < kVerticalWindow) {
+      if (v > kArrowAngle)
+        ui->paintImage(kArrowUp, cx, cy - kArrowOffset, kAnchorCentre);
+      else if (v < -kArrowAngle)
+        ui->paintImage(kArrowDown, cx, cy + kArrowOffset, kAnchorCentre);
+    }
+  }
+  if (m_flash > 0) ui->paintImage(kFlashImage, cx, cy, kAnchorCentre);
+  if (m_trip > 0 && m_speedTripMode) {
+    if (!m_labelsFound && m_world != nullptr) {
+      for (int i = 0; i < 3; ++i)
+        m_labelNodes[i] = static_cast<m3g::INode*>(m_world->find(kOverlayLabelIds[i]));
+      m_labelsFound = true;
+    }
+    int x, y;
+    if (ScreenPosition(m_labelNodes[0], &x, &y)) {
+      const float kmh = fminf(fmaxf(m_speed * kKmh, 0), 1.0e6f);
+      wchar_t speed[16];
+      swprintf(speed, 16, L"%d", static_cast<int>(kmh));
+      ui->paintText(speed, kSpeedFont, x, y, -1, kAnchorBottomRight, true);
+    }
+    if (ScreenPosition(m_labelNodes[1], &x, &y)) {
+      wchar_t* text = ui->getText(kCheckpointText);
+      wchar_t label[96];
+      swprintf(label, 96, L"%ls%d", text != nullptr ? text : L"", m_passed);
+      np_free(text);
+      ui->paintText(label, kLabelFont, x, y, -1, kAnchorBottomRight, true);
+    }
+  }
+}
+
+void Craft::playSlotStub(int slot, int op) {
+  (void)slot;
+  (void)op;
+}
+
+void Craft::playAnimationStub(int animationId, float speed) {
+  (void)animationId;
+  (void)speed;
+}
