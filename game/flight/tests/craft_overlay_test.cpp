@@ -458,4 +458,42 @@ TEST_F(GliderOverlay, RespawnOnATripStartPadPlaysItsSound) {
             flight.host.sounds.end());
 }
 
+// The controller's overlay pass draws the glider's overlay over the world.
+TEST(GliderOverlayInTheGame, ControllerRenderPassDrawsTheCounter) {
+  shelltest::ShellApp shell{kW, kH};
+  packwriter::Pack pack = OverlayPack();
+  AddControllerFixtures(pack);
+  ASSERT_EQ(shell.Start(pack), 0);
+  VIdirorOdov node;
+  node.Start();
+  FernixGame* game = VIdirorOdov::m_fernixGame;
+  ASSERT_NE(game, nullptr);
+  game->m_state = FernixGame::kPlay;
+  game->m_settings->addBoolean(0x30c76b66, true);  // no first-flight popup in the way
+  Craft* craft = game->m_craft;
+  craft->setLevel(0, false);
+  const float at[3] = {0, -100, 100};
+  craft->setInputOverride(true, 0, 0);
+  craft->place(3, at, 0, 90, 0.004f);
+  craft->update(20);
+  m3g::IObject3D* body = craft->world()->find(kBodyNode);
+  ASSERT_NE(body, nullptr);
+  int x = -1, y = -1;
+  const bool placed = craft->ScreenPosition(static_cast<m3g::INode*>(body), &x, &y);
+  body->Release();
+  ASSERT_TRUE(placed);
+  auto pixel = [&] {
+    node.HandleRender();
+    const std::vector<uint8_t> pixels = shell.gl.ReadPixels();
+    const size_t i = (static_cast<size_t>(kH - 1 - (y - 4)) * kW + (x + 4)) * 4;
+    return static_cast<uint32_t>(pixels[i]) << 16 | static_cast<uint32_t>(pixels[i + 1]) << 8 |
+           pixels[i + 2];
+  };
+  const uint32_t world = pixel();
+  craft->handleEvent(10, kCounterImage, 1, 2, 0);
+  EXPECT_EQ(pixel(), 0x80FF40u);
+  EXPECT_NE(world, 0x80FF40u);
+  node.Stop();
+}
+
 }  // namespace craft_overlay_test
