@@ -923,8 +923,11 @@ bool Craft::StateStep(int ms, float d[3]) {
     }
     case 10:
       if (fade == 3) {
-        if (m_host != nullptr) m_host->craftFade(-1, 1.0f, 1000);
+        // A pending reward on the home pad brings its own popup or cutscene instead.
+        if (!(m_pad == 0 && m_pendingReward != 0) && m_host != nullptr)
+          m_host->craftFade(-1, 1.0f, 1000);
         PadResults();
+        HomePadResults();
         Respawn();
         swvVector3D at{m_position[0], m_position[1], m_position[2]};
         float h = m_heading, pp = m_pitchAngle;
@@ -1035,6 +1038,9 @@ void Craft::update(int ms) {
       const float D = m_stats.dive == 4 ? 0.0125f : 0.0075f;
       m_speed = fmaxf(m_speed, (D * m_boost - T) * w + T);
       if (w >= 1 && m_ability == 3) Charge(ms * m_chargeRate);
+      if (w >= 1 && flying) DiveAwards(ms);
+    } else {
+      m_diveCharge = 0;
     }
   }
   if (moving) d[2] -= m_sink * ms;
@@ -1469,7 +1475,7 @@ void Craft::CrystalCollected(int colour) {
     handleEvent(7 + colour, 0, 0, 0, m_speed);
     saveState();
   } else if (levelComplete) {
-    Info(-1, 0x21ff0216, 902, -1);
+    LevelInfo(0x21ff0216, nullptr, 902);
   }
   playSlotStub(26, kSlotOnce);
   if (m_host != nullptr) m_host->craftPlaySound(19);
@@ -1665,16 +1671,9 @@ int Craft::handleEvent(int id, int a, int b, int c, float speed) {
       m_counterTime = 2000;
       break;
     }
-    case 20: {
-      int collected = 0, total = 0, here = 0;
-      for (int k = 0; k < 3; ++k) {
-        total += m_crystalTotal[k];
-        if (m_level >= 0) here += m_crystals[m_level][k];
-        for (int l = 0; l < kLevels; ++l) collected += m_crystalsCollected[l][k];
-      }
-      if (collected < total && here > 0) Event(11, 0x21ff04b5);
+    case 20:
+      CrystalStatus();
       break;
-    }
     case 21: {
       Event(13, 0);
       const int pending = m_pendingReward;

@@ -2,10 +2,15 @@
 // flight-time and ground-skim awards, the crash consequences of a respawn and
 // the animation events (re-place, stop, play, flock member dropped).
 #include <limits.h>
+#include <stdio.h>
+#include <wchar.h>
 
 #include "Craft.h"
 #include "DataStorage.h"
+#include "FernixGame.h"
+#include "UI.h"
 #include "m3g/kit.h"
+#include "np_mem.h"
 
 namespace {
 
@@ -24,6 +29,29 @@ constexpr int kLongFlightKey = 0x1d3fd908, kLongFlightMs = 180000;
 constexpr int kLongFlightText = 0x21ff0224, kLongFlightImage = 0x451;
 constexpr int kCrashHintKey = 0x29e3637f, kCrashHintText = 0x21ff03dd, kCrashHintImage = 0x4e5;
 constexpr int kCrashSound = 7;
+// A steep dive at full ramp: the first one, then dive-charge times above 30 s and 60 s.
+constexpr FlightAward kDiveAwards[3] = {
+    {-1, 0x3a3c08a0, 4}, {30000, 0x08f0fa69, 5}, {60000, 0x17a5ec32, 6}};
+// Landing on the home pad of levels 0..5.
+constexpr int kHomeComing[6] = {0x267cfb50, 0x13f6a2b5, 0x0e6a40ba,
+                                0x37222141, 0x3cae833c, 0x023ae537};
+// The special pad's popup per level (title, text, image) and the cutscene after it.
+struct SpecialPad {
+  int title, text, image, event;  // the controller event that starts its cutscene, or -1
+};
+constexpr SpecialPad kSpecialPads[4] = {{0x21ff0345, 0x21ff024d, 0x47e, -1},
+                                        {0x21ff0519, 0x21ff01ed, 0x524, 18},
+                                        {0x21ff03f7, 0x21ff02d6, 0x2a8, 20},
+                                        {0x21ff0305, 0x21ff014e, 0x2d7, -1}};
+constexpr int kSpecialPadImage = 0x4d2;
+constexpr int kSpecialPad = 9;
+// Crystal texts: the level header, "nothing left", and the colour names.
+constexpr int kLevelHeader = 0x21ff04b5, kNothingLeft = 0x21ff04b6;
+constexpr int kColourNames[3] = {0x21ff0425, 0x21ff04da, 0x21ff03df};
+constexpr int kLevelNameIds[Craft::kLevels] = {0x21ff03b4, 0x21ff03b3, 0x21ff03b7, 0x21ff03b5,
+                                               0x21ff03b9, 0x21ff03b8, 0x21ff03bb};
+constexpr int kStatusImage = 902;
+constexpr int kStatusChars = 160;
 // The ground skims while a probe finds it closer than this.
 constexpr float kSkimDistance = 4.5f;
 
@@ -108,4 +136,86 @@ void Craft::GliderEvent(int id, int a, float speed) {
     default:
       break;
   }
+}
+
+void Craft::DiveAwards(int ms) {
+  for (const FlightAward& award : kDiveAwards) {
+    if (m_achievements[award.flag] || m_diveCharge <= award.ms) continue;
+    m_achievements[award.flag] = 1;
+    Achievement(award.id, m_speed);
+    break;
+  }
+  m_diveCharge = AddMs(m_diveCharge, ms);
+}
+
+void Craft::HomePadResults() {
+  if (m_level < 0) return;
+  if (m_pad == 0) {
+    if (m_pendingReward != 0) {
+      handleEvent(21, 0, 0, 0, m_speed);
+      return;
+    }
+    if (m_level < 6) Achievement(kHomeComing[m_level], m_speed);
+    CrystalStatus();
+  } else if (m_pad == kSpecialPad) {
+    if (m_level >= 4) {
+      Info(-1, -1, kSpecialPadImage, -1);
+      return;
+    }
+    const SpecialPad& pad = kSpecialPads[m_level];
+    Info(pad.title, pad.text, pad.image, -1);
+    if (pad.event >= 0 && m_host != nullptr) m_host->craftControllerEvent(pad.event, 1);
+  }
+}
+
+void Craft::LevelInfo(int bodyId, const wchar_t* body, int image) {
+  UI* ui = m_host != nullptr ? m_host->craftUI() : nullptr;
+  if (ui == nullptr || m_level < 0) {
+    Info(kLevelHeader, bodyId, image, -1);
+    return;
+  }
+  int name = kLevelNameIds[m_level];
+  wchar_t* header = ui->substitute(kLevelHeader, &name, 1);
+  wchar_t* text = body == nullptr ? ui->getText(bodyId) : nullptr;
+  m_host->craftInfoText(header, body != nullptr ? body : text, image, -1);
+  np_free(header);
+  np_free(text);
+}
+
+void Craft::CrystalStatus() {
+  int collected = 0, total = 0, here = 0, left[3] = {0, 0, 0};
+  for (int k = 0; k < 3; ++k) {
+    total += m_crystalTotal[k];
+    for (int l = 0; l < kLevels; ++l) collected += m_crystalsCollected[l][k];
+    if (m_level >= 0) {
+      here += m_crystals[m_level][k];
+      left[k] = m_crystals[m_level][k] - m_crystalsCollected[m_level][k];
+    }
+  }
+  if (!(collected < total && here > 0)) return;
+  UI* ui = m_host != nullptr ? m_host->craftUI() : nullptr;
+  if (left[0] <= 0 && left[1] <= 0 && left[2] <= 0) {
+    LevelInfo(kNothingLeft, nullptr, kStatusImage);
+    return;
+  }
+  if (ui == nullptr) {
+    Info(kLevelHeader, -1, kStatusImage, -1);
+    return;
+  }
+  // "<colour>:<n>" for each colour with crystals left, separated by spaces.
+  wchar_t body[kStatusChars] = {};
+  size_t used = 0;
+  for (int k = 0; k < 3; ++k) {
+    if (left[k] <= 0) continue;
+    wchar_t* name = ui->getText(kColourNames[k]);
+    const int n = swprintf(body + used, kStatusChars - used, used == 0 ? L"%ls:%d" : L" %ls:%d",
+                           name != nullptr ? name : L"", left[k]);
+    np_free(name);
+    if (n < 0) {
+      body[used] = 0;  // no room: the colours written so far
+      break;
+    }
+    used += static_cast<size_t>(n);
+  }
+  LevelInfo(-1, body, kStatusImage);
 }

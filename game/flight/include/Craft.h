@@ -47,6 +47,13 @@ class CraftHost {
     (void)sound;
     craftControllerEvent(11, text);
   }
+  // The same with texts of the glider's own making (copied by the controller).
+  virtual void craftInfoText(const wchar_t* header, const wchar_t* body, int image, int sound) {
+    (void)header;
+    (void)body;
+    (void)image;
+    (void)sound;
+  }
   // The overlay helper the glider draws its 2D overlay with, or null.
   virtual UI* craftUI() { return nullptr; }
 };
@@ -350,6 +357,14 @@ class Craft {
   void FlightAwards();
   // The ground-skim time (the skim starts and ends with a ground probe), and its award.
   void GroundSkim(int ms, bool probed);
+  // The dive awards at full ramp; the dive-charge time grows by ms.
+  void DiveAwards(int ms);
+  // The results of a landing on pad 0 or the special pad.
+  void HomePadResults();
+  // A popup headed by the current level's name: body text id, or the body text itself.
+  void LevelInfo(int bodyId, const wchar_t* body, int image);
+  // Event 20: the crystals left in the level.
+  void CrystalStatus();
   // Shows a hint popup the first time ever: false when it was shown before.
   bool Hint(int key, int text, int image);
   void Info(int header, int text, int image, int sound);
@@ -358,7 +373,7 @@ class Craft {
   // Events 15-17 and 24.
   void GliderEvent(int id, int a, float speed);
   float m_guideAngles[2] = {0, 0};
-  int m_skimTime = 0;
+  int m_skimTime = 0, m_diveCharge = 0;
   bool m_skimming = false;
   m3g::INode* m_labelNodes[3] = {};  // speed, checkpoint and timed-challenge label anchors
   bool m_labelsFound = false;

@@ -150,6 +150,9 @@ class FernixGame : public CraftHost, public PopupHost {
   void craftInfo(int header, int text, int image, int sound) override {
     handleEvent(11, header, text, image, nullptr, nullptr, sound);
   }
+  void craftInfoText(const wchar_t* header, const wchar_t* body, int image, int sound) override {
+    handleEvent(11, -1, -1, image, const_cast<wchar_t*>(header), const_cast<wchar_t*>(body), sound);
+  }
   UI* craftUI() override { return m_ui; }
   // PopupHost.
   UI* ui() override { return m_ui; }

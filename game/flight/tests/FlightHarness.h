@@ -5,6 +5,7 @@
 #define VAYLO_FLIGHT_TESTS_FLIGHTHARNESS_H
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "CSwerve.h"
@@ -33,6 +34,9 @@ class RecordingHost : public CraftHost {
     infos.push_back({header, text, image, sound});
     events.push_back({11, text});
   }
+  void craftInfoText(const wchar_t* header, const wchar_t* body, int image, int) override {
+    texts.push_back({header != nullptr ? header : L"", body != nullptr ? body : L"", image});
+  }
   UI* craftUI() override { return ui; }
 
   std::unique_ptr<DataStorage> storage;
@@ -46,6 +50,11 @@ class RecordingHost : public CraftHost {
     bool operator==(const Info&) const = default;
   };
   std::vector<Info> infos;
+  struct Text {
+    std::wstring header, body;
+    int image;
+  };
+  std::vector<Text> texts;
   UI* ui = nullptr;
 };
 

@@ -404,6 +404,73 @@ TEST_F(GliderOverlay, GroundSkimAwardsAfterAMinuteLow) {
   }
 }
 
+TEST_F(GliderOverlay, SteepDiveAwardsAtFullRampOnePerFrame) {
+  constexpr int kDive[3] = {0x3a3c08a0, 0x08f0fa69, 0x17a5ec32};
+  struct Case {
+    const char* name;
+    std::vector<int> frames;  // nose-down frames (ms) in a row
+    int awarded;
+  };
+  // The ramp is full after 7500 ms (20 ms before and 15 frames); the charge time then counts
+  // from 0.
+  const std::vector<int> ramp(14, 500), full(15, 500), past30(76, 500), at30(75, 500);
+  std::vector<int> past60(136, 500), jump = {70000, 20};
+  const Case cases[] = {
+      {"ramp not full", ramp, 0},  {"full ramp", full, 1},
+      {"30 s of charge", at30, 1}, {"above 30 s", past30, 2},
+      {"above 60 s", past60, 3},   {"past both at once: one a frame", jump, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    craft().handleEvent(14, 0, 0, 0, 0);
+    craft().setLevel(0, false);
+    flight.Frames(1);
+    // A nose-down frame below the target speed clears the charge time.
+    Fly(-150, -150, 500, 0, 0.001f);
+    craft().setInputOverride(true, 1, 0);
+    craft().update(20);
+    for (int ms : c.frames) {
+      Fly(-150, -150, 500, 0, 0.008f);
+      craft().setInputOverride(true, 1, 0);
+      craft().update(ms);
+      ASSERT_EQ(craft().state(), 3);
+    }
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(Earned(kDive[i]), i < c.awarded ? 1 : 0) << i;
+  }
+}
+
+TEST_F(GliderOverlay, HomePadLandingReportsTheCrystalsOrAwardsThePendingReward) {
+  auto land = [&] {
+    flight.host.fadeStatus = 0;
+    Fly(-2, 0, kPadZ + 1, -90);
+    flight.Frames(1);
+    ASSERT_EQ(craft().state(), 9);
+    flight.Frames(101);
+    ASSERT_EQ(craft().state(), 10);
+    flight.host.fades.clear();
+    flight.host.texts.clear();
+    flight.host.fadeStatus = 3;
+    flight.Frames(1);
+    ASSERT_EQ(craft().state(), 0);
+    ASSERT_EQ(craft().pad(), 0);
+  };
+  ASSERT_GT(craft().crystals(0, 0), 0);
+  land();
+  EXPECT_EQ(flight.host.fades, std::vector<int>{-1});
+  ASSERT_EQ(flight.host.texts.size(), 1u);
+  // The level's blue crystals left, after the colour's name.
+  const std::wstring left = L":" + std::to_wstring(craft().crystals(0, 0));
+  EXPECT_EQ(flight.host.texts[0].body.substr(flight.host.texts[0].body.size() - left.size()), left);
+  EXPECT_EQ(flight.host.texts[0].image, 902);
+  // With a reward pending the landing awards it, without a fade in or the crystal report.
+  craft().handleEvent(7, 0, 0, 0, 0);
+  ASSERT_EQ(craft().pendingReward(), 14);
+  land();
+  EXPECT_EQ(craft().pendingReward(), 0);
+  EXPECT_TRUE(flight.host.fades.empty());
+  EXPECT_TRUE(flight.host.texts.empty());
+}
+
 TEST_F(GliderOverlay, GliderEventsSoundsAndPopups) {
   struct Case {
     const char* name;
