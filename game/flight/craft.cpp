@@ -394,6 +394,8 @@ void Craft::setLevel(int level, bool teleport) {
   if (level < 0) return;
   m_level = level;
   EndTrip();
+  m_tripBestSpeed = 0;
+  m_passed = 0;
   ReadPads(level);
   ReadCheckpoints(level);
   if (DataStorage* s = Storage()) m_pendingReward = s->getInt(kKeyReward);
@@ -1168,7 +1170,10 @@ void Craft::TripStartPad() {
   m_markerState = 1;
   m_speedTripMode = speed;
   if (m_host != nullptr) m_host->craftPlaySound(24);
-  if (!speed) Info(title, text, image, -1);
+  if (!speed)
+    Info(title, text, image, -1);
+  else
+    SpeedTripResults(image, title, text);
 }
 
 void Craft::TripProgress(int ms, const float d[3]) {

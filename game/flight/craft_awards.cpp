@@ -52,10 +52,19 @@ constexpr int kLevelNameIds[Craft::kLevels] = {0x21ff03b4, 0x21ff03b3, 0x21ff03b
                                                0x21ff03b9, 0x21ff03b8, 0x21ff03bb};
 constexpr int kStatusImage = 902;
 constexpr int kStatusChars = 160;
+// Speed-trip texts: a new best (laps, km/h), short of the best (laps, best laps), the best.
+constexpr int kSpeedTripBest = 0x21ff0377, kSpeedTripShort = 0x21ff02c3;
+constexpr int kSpeedTripRecord = 0x21ff0228;
+constexpr float kKmhPerUnit = 28800;
 // The ground skims while a probe finds it closer than this.
 constexpr float kSkimDistance = 4.5f;
 
 int AddMs(int time, int ms) { return time > INT_MAX - ms ? INT_MAX : time + ms; }
+
+int Kmh(float speed) {
+  const float kmh = speed * kKmhPerUnit;
+  return kmh > 0 && kmh < 1.0e6f ? static_cast<int>(kmh) : 0;
+}
 
 }  // namespace
 
@@ -218,4 +227,58 @@ void Craft::CrystalStatus() {
     used += static_cast<size_t>(n);
   }
   LevelInfo(-1, body, kStatusImage);
+}
+
+void Craft::SpeedTripResults(int image, int title, int text) {
+  DataStorage* store = Storage();
+  UI* ui = m_host != nullptr ? m_host->craftUI() : nullptr;
+  if (store == nullptr || ui == nullptr) {
+    Info(title, text, image, -1);
+    return;
+  }
+  char name[32];
+  snprintf(name, sizeof name, "level%d_trip_speed", m_level + 1);
+  const int speedKey = FernixGame::getHashKey(name);
+  snprintf(name, sizeof name, "level%d_trip_laps", m_level + 1);
+  const int lapsKey = FernixGame::getHashKey(name);
+  const float bestSpeed = store->getFloat(speedKey);
+  const int bestLaps = store->getInt(lapsKey);
+  char first[16], second[16];
+  char* args[2] = {first, second};
+  wchar_t* body = nullptr;
+  if (m_tripBestSpeed != 0) {
+    // A run just ended: a new best is kept.
+    snprintf(first, sizeof first, "%d", m_passed);
+    if (m_passed > bestLaps) {
+      store->addFloat(speedKey, m_tripBestSpeed);
+      store->addInt(lapsKey, m_passed);
+      snprintf(second, sizeof second, "%d", Kmh(m_tripBestSpeed));
+      body = ui->substitute(kSpeedTripBest, args, 2);
+    } else {
+      snprintf(second, sizeof second, "%d", bestLaps);
+      body = ui->substitute(kSpeedTripShort, args, 2);
+    }
+    m_tripBestSpeed = 0;
+    m_passed = 0;
+  } else if (bestSpeed != 0 || bestLaps != 0) {
+    snprintf(first, sizeof first, "%d", bestLaps);
+    snprintf(second, sizeof second, "%d", Kmh(bestSpeed));
+    wchar_t* record = ui->substitute(kSpeedTripRecord, args, 2);
+    wchar_t* intro = ui->getText(text);
+    const size_t length =
+        (intro != nullptr ? wcslen(intro) : 0) + (record != nullptr ? wcslen(record) : 0) + 2;
+    body = static_cast<wchar_t*>(np_malloc(static_cast<int>(length * sizeof(wchar_t))));
+    if (body != nullptr)
+      swprintf(body, length, L"%ls %ls", intro != nullptr ? intro : L"",
+               record != nullptr ? record : L"");
+    np_free(intro);
+    np_free(record);
+  } else {
+    Info(title, text, image, -1);
+    return;
+  }
+  wchar_t* header = ui->getText(title);
+  m_host->craftInfoText(header, body, image, -1);
+  np_free(header);
+  np_free(body);
 }

@@ -363,6 +363,8 @@ class Craft {
   void HomePadResults();
   // A popup headed by the current level's name: body text id, or the body text itself.
   void LevelInfo(int bodyId, const wchar_t* body, int image);
+  // On a speed trip's start pad: the run that just ended against the best, or the best.
+  void SpeedTripResults(int image, int title, int text);
   // Event 20: the crystals left in the level.
   void CrystalStatus();
   // Shows a hint popup the first time ever: false when it was shown before.

@@ -16,6 +16,7 @@
 #include "DataStorage.h"
 #include "FernixGame.h"
 #include "FlightHarness.h"
+#include "GameConfig.h"
 #include "ICGraphics2d.h"
 #include "UI.h"
 #include "m3g/kit.h"
@@ -469,6 +470,41 @@ TEST_F(GliderOverlay, HomePadLandingReportsTheCrystalsOrAwardsThePendingReward) 
   EXPECT_EQ(craft().pendingReward(), 0);
   EXPECT_TRUE(flight.host.fades.empty());
   EXPECT_TRUE(flight.host.texts.empty());
+}
+
+TEST_F(GliderOverlay, SpeedTripRunsAreJudgedAgainstTheBestOnTheStartPad) {
+  const int lapsKey = FernixGame::getHashKey("level7_trip_laps");
+  const int speedKey = FernixGame::getHashKey("level7_trip_speed");
+  int image = 0;
+  GameConfig::getTripDetails(6, 0, &image, nullptr, nullptr, nullptr, nullptr, nullptr);
+  craft().setLevel(6, false);
+  struct Case {
+    const char* name;
+    int checkpoints;  // taken in the run (-1: no run, a plain respawn on the pad)
+    int bestLaps;     // stored afterwards
+  };
+  const Case cases[] = {
+      {"first run", 3, 3}, {"shorter run", 2, 3}, {"longer run", 4, 4}, {"no run", -1, 4}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.checkpoints >= 0) {
+      LaunchTrip();
+      ASSERT_TRUE(craft().speedTrip());
+      for (int i = 0; i < c.checkpoints; ++i) {
+        const float* cp = craft().checkpointAt(1, craft().checkpoint());
+        Fly(cp[0], cp[1] - 1, cp[2], 0);
+        flight.Frames(1);
+      }
+      ASSERT_EQ(craft().checkpointsPassed(), c.checkpoints);
+    }
+    flight.host.texts.clear();
+    craft().handleEvent(13, 0, 0, 0, 0);  // back on the start pad
+    ASSERT_EQ(craft().pad(), 1);
+    ASSERT_EQ(flight.host.texts.size(), 1u);
+    EXPECT_EQ(flight.host.texts[0].image, image);
+    EXPECT_EQ(flight.host.storage->getInt(lapsKey), c.bestLaps);
+    EXPECT_GT(flight.host.storage->getFloat(speedKey), 0.005f);
+  }
 }
 
 TEST_F(GliderOverlay, GliderEventsSoundsAndPopups) {
