@@ -55,9 +55,9 @@ constexpr int kAchievementKeys[18] = {0x1d17eecd, 0x25dcb648, 0x10cab606, 0x3bb8
                                       0x08f0fa69, 0x17a5ec32, 0x0c5a1e63, 0x27cd3ed2, 0x240b63f9,
                                       0x39d262ba, 0x1f692946, 0x197cbd43, 0x13905140, 0x21062604,
                                       0x1b19ba01, 0x152d4dfe, 0x3d66a547};
-constexpr int kAchievementHeight[3] = {1, 2, 3};
+constexpr int kAchievementHeight[3] = {1, 2, 3};  // indexes of 125, 375 and 625 in the flags
 // Crystal images by colour (blue, pink, gold).
-constexpr int kCrystalImages[3] = {406, 285, 775};  // indexes of 125, 375 and 625 in the flags
+constexpr int kCrystalImages[3] = {406, 285, 775};
 
 // Per-wing constants by stat level 0..4.
 constexpr float kCruise[5] = {0.003f, 0.003f, 0.004f, 0.005f, 0.006f};

@@ -128,7 +128,9 @@ void Craft::render() {
     if (ScreenPosition(m_labelNodes[1], &x, &y)) {
       wchar_t* text = ui->getText(kCheckpointText);
       wchar_t label[96];
-      swprintf(label, 96, L"%ls%d", text != nullptr ? text : L"", m_passed);
+      // A text too long for the label leaves the count alone.
+      if (swprintf(label, 96, L"%ls%d", text != nullptr ? text : L"", m_passed) < 0)
+        swprintf(label, 96, L"%d", m_passed);
       np_free(text);
       ui->paintText(label, kLabelFont, x, y, -1, kAnchorBottomRight, true);
     }
