@@ -188,6 +188,7 @@ Craft::Craft(FernixGame* game, m3g::ISwerve* system, CraftHost* host)
 
 Craft::~Craft() {
   saveState();
+  DestroyChallenges();
   for (int l = 0; l < kLevels; ++l)
     for (int i = 0; i < m_groupCount[l]; ++i) delete m_groups[l][i];
   for (int l = 0; l < kLevels; ++l) {
@@ -296,6 +297,7 @@ void Craft::LoadLevels() {
     for (int e = 2; e < kNodesPerLevel; ++e)
       m_levelNodes[l][e] = FindNode(m_levelNodes[l][1], kLevelNodeIds[e]);
     MakeGroups(l);
+    MakeChallenges(l);
     ReadThermals(l);
   }
 }
@@ -410,6 +412,7 @@ void Craft::setLevel(int level, bool teleport) {
     for (int i = 0; i < m_groupCount[previous]; ++i) m_groups[previous][i]->disable();
   const swvVector3D here{m_position[0], m_position[1], m_position[2]};
   for (int i = 0; i < m_groupCount[level]; ++i) m_groups[level][i]->init(here);
+  EnterChallenges(previous, level);
   // The entered level shows its detail, the others their overview.
   for (int i = 0; i < kLevels; ++i) {
     const bool entered = i == level;
@@ -704,6 +707,7 @@ void Craft::Respawn() {
   m_hasTarget = false;
   m_speedTripMode = false;
   EndTrip();
+  ResetChallenges(m_level);
   if (m_level >= 0 && m_pad >= 1 && m_pad <= 4) TripStartPad();
   if (m_level >= 0) {
     for (int i = 0; i < m_groupCount[m_level]; ++i) m_groups[m_level][i]->resetAttractions();
@@ -747,10 +751,12 @@ bool Craft::StateStep(int ms, float d[3]) {
         (void)at;
         m_camera->launch(m_body);
         m_state = 1;
+        LaunchChallenge(0);
       }
       r = 0;
       break;
     case 1:
+      LaunchChallenge(1);
       // The launch animation has ended: leave the pad.
       m_bank = 90;
       m_pitchAngle = 135;
@@ -766,6 +772,7 @@ bool Craft::StateStep(int ms, float d[3]) {
       } else {
         m_countdown = 0;
         if (m_pad >= 1 && m_pad <= 4) StartTrip();
+        LaunchChallenge(2);
         m_speed = 0.004f;
         m_state = 3;
       }
@@ -924,6 +931,7 @@ bool Craft::StateStep(int ms, float d[3]) {
         float h = m_heading, pp = m_pitchAngle;
         m_camera->setCloseUp(at, true, &h, &pp);
         m_state = 0;
+        ChallengePads();
       }
       break;
     default:
@@ -991,6 +999,7 @@ void Craft::Landing(const float d[3]) {
     memcpy(m_landingStart, m_position, sizeof m_landingStart);
     m_countdown = 2000;
     m_pad = i;
+    DropFlockMember();
     m_flightTime = 0;
     m_flightDistance = 0;
     m_state = 9;
@@ -1030,7 +1039,7 @@ void Craft::update(int ms) {
       if (w >= 1 && m_ability == 3) Charge(ms * m_chargeRate);
     }
   }
-  if (moving) d[2] -= m_sink * ms;
+  if (moving) d[2] -= LoadFactor() * m_sink * ms;
   if (flying && m_state != 5) Thermals(ms, d);
   if (flying) Zones(d);
   if (flying) {
@@ -1082,6 +1091,7 @@ void Craft::update(int ms) {
     const swvVector3D here{m_position[0], m_position[1], m_position[2]};
     for (int i = 0; i < m_groupCount[m_level]; ++i) m_groups[m_level][i]->update(ms, here, flying);
   }
+  UpdateChallenges(ms, flying);
   if (flying && !m_crashed) Landing(d);
   if (m_position[2] > m_bestHeight) m_bestHeight = m_position[2];
   if (m_speed > m_bestSpeed) m_bestSpeed = m_speed;
@@ -1565,6 +1575,9 @@ int Craft::handleEvent(int id, int a, int b, int c, float speed) {
     case 5:
       if (m_host != nullptr) m_host->craftPlaySound(19);
       break;
+    case 6:
+      ChallengeItemCollected();
+      break;
     case 7:
     case 8:
     case 9:
@@ -1596,6 +1609,7 @@ int Craft::handleEvent(int id, int a, int b, int c, float speed) {
       Respawn();
       break;
     case 14:
+      ResetChallenges(m_level);
       m_level = -1;
       setCraftStyle(0, 0);
       m_state = 0;

@@ -28,6 +28,9 @@ class RecordingHost : public CraftHost {
   void craftPlaySound(int slot) override { sounds.push_back(slot); }
   void craftVibrate(int ms) override { vibrations.push_back(ms); }
   bool craftGyroscopeAvailable() override { return gyroscope; }
+  void craftShowResult(int header, const wchar_t*, int image, int soundSlot) override {
+    results.push_back({header, image, soundSlot});
+  }
 
   std::unique_ptr<DataStorage> storage;
   bool saveEnabled = true;
@@ -35,6 +38,8 @@ class RecordingHost : public CraftHost {
   bool gyroscope = false;
   std::vector<std::pair<int, int>> events;
   std::vector<int> fades, sounds, vibrations;
+  // Result banners: header text, image, sound slot.
+  std::vector<std::vector<int>> results;
 };
 
 class Flight {
