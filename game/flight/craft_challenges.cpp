@@ -227,11 +227,19 @@ void Craft::UpdateChallenges(int ms, bool flying) {
   const swvVector3D here{m_position[0], m_position[1], m_position[2]};
   if (Flock* f = m_flocks[m_level]) {
     f->update(ms, here, carryNode(), m_heading, m_bank, flying);
+    bool carrying = false;
     swvVector3D target{m_target[0], m_target[1], m_target[2]};
-    f->getTargetData(&m_hasTarget, &target);
-    m_target[0] = target.x;
-    m_target[1] = target.y;
-    m_target[2] = target.z;
+    f->getTargetData(&carrying, &target);
+    if (carrying) {
+      m_hasTarget = true;
+      m_target[0] = target.x;
+      m_target[1] = target.y;
+      m_target[2] = target.z;
+    } else if (m_flockGuidance) {
+      // The member was delivered or dropped: no more guidance to the drop point.
+      m_hasTarget = false;
+    }
+    m_flockGuidance = carrying;
   }
   if (TimedChallenge* c = m_challenges[m_level]) {
     const float before = c->getTimeRatio();

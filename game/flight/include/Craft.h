@@ -235,6 +235,7 @@ class Craft {
   LODGroup* m_challengeGroups[kLevels] = {};
   ChallengeGroup* m_challengeViews[kLevels] = {};
   TimedChallenge* m_challenges[kLevels] = {};
+  bool m_flockGuidance = false;  // the guidance target is the flock's drop point
 
   struct WingStats {
     int speed = 2, lift = 2, carry = 2, turn = 2, stall = 2, dive = 2;

@@ -122,6 +122,7 @@ TEST_F(ChallengeFlights, FlockMembersAreCarriedOneAtATimeAndTheLastDeliveryIsJud
     Fly(kDropAt);
     flight.Frames(1);
     ASSERT_EQ(f->member(m).state, Flock::kDelivering);
+    EXPECT_FALSE(craft().hasGuidance());
     EXPECT_NEAR(SinkAt(open) / unloaded, 1, 1e-3f);
     Fly(kDropAt);
     flight.Frames(38);
