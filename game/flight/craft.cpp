@@ -190,6 +190,7 @@ Craft::Craft(FernixGame* game, m3g::ISwerve* system, CraftHost* host)
 
 Craft::~Craft() {
   saveState();
+  DestroyChallenges();
   for (int l = 0; l < kLevels; ++l)
     for (int i = 0; i < m_groupCount[l]; ++i) delete m_groups[l][i];
   for (int l = 0; l < kLevels; ++l) {
@@ -300,6 +301,7 @@ void Craft::LoadLevels() {
     for (int e = 2; e < kNodesPerLevel; ++e)
       m_levelNodes[l][e] = FindNode(m_levelNodes[l][1], kLevelNodeIds[e]);
     MakeGroups(l);
+    MakeChallenges(l);
     ReadThermals(l);
   }
 }
@@ -417,6 +419,7 @@ void Craft::setLevel(int level, bool teleport) {
     for (int i = 0; i < m_groupCount[previous]; ++i) m_groups[previous][i]->disable();
   const swvVector3D here{m_position[0], m_position[1], m_position[2]};
   for (int i = 0; i < m_groupCount[level]; ++i) m_groups[level][i]->init(here);
+  EnterChallenges(previous, level);
   // The entered level shows its detail, the others their overview.
   for (int i = 0; i < kLevels; ++i) {
     const bool entered = i == level;
@@ -709,6 +712,7 @@ void Craft::Respawn() {
   m_hasTarget = false;
   m_speedTripMode = false;
   EndTrip();
+  ResetChallenges(m_level);
   if (m_level >= 0 && m_pad >= 1 && m_pad <= 4) TripStartPad();
   if (m_level >= 0) {
     for (int i = 0; i < m_groupCount[m_level]; ++i) m_groups[m_level][i]->resetAttractions();
@@ -753,10 +757,12 @@ bool Craft::StateStep(int ms, float d[3]) {
         (void)at;
         m_camera->launch(m_body);
         m_state = 1;
+        LaunchChallenge(0);
       }
       r = 0;
       break;
     case 1:
+      LaunchChallenge(1);
       // The launch animation has ended: leave the pad.
       m_bank = 90;
       m_pitchAngle = 135;
@@ -772,6 +778,7 @@ bool Craft::StateStep(int ms, float d[3]) {
       } else {
         m_countdown = 0;
         if (m_pad >= 1 && m_pad <= 4) StartTrip();
+        LaunchChallenge(2);
         m_speed = 0.004f;
         m_state = 3;
       }
@@ -935,6 +942,7 @@ bool Craft::StateStep(int ms, float d[3]) {
         float h = m_heading, pp = m_pitchAngle;
         m_camera->setCloseUp(at, true, &h, &pp);
         m_state = 0;
+        ChallengePads();
       }
       break;
     default:
@@ -1003,6 +1011,7 @@ void Craft::Landing(const float d[3]) {
     memcpy(m_landingStart, m_position, sizeof m_landingStart);
     m_countdown = 2000;
     m_pad = i;
+    DropFlockMember();
     m_flightTime = 0;
     m_flightDistance = 0;
     m_state = 9;
@@ -1045,7 +1054,7 @@ void Craft::update(int ms) {
       m_diveCharge = 0;
     }
   }
-  if (moving) d[2] -= m_sink * ms;
+  if (moving) d[2] -= LoadFactor() * m_sink * ms;
   if (flying && m_state != 5) Thermals(ms, d);
   if (flying) Zones(d);
   if (flying) {
@@ -1100,6 +1109,7 @@ void Craft::update(int ms) {
     const swvVector3D here{m_position[0], m_position[1], m_position[2]};
     for (int i = 0; i < m_groupCount[m_level]; ++i) m_groups[m_level][i]->update(ms, here, flying);
   }
+  UpdateChallenges(ms, flying);
   if (flying && !m_crashed) Landing(d);
   if (m_position[2] > m_bestHeight) m_bestHeight = m_position[2];
   if (m_speed > m_bestSpeed) m_bestSpeed = m_speed;
@@ -1593,9 +1603,12 @@ int Craft::handleEvent(int id, int a, int b, int c, float speed) {
       CrystalCollected(id - 2);
       break;
     case 5:
-    case 6:
       playSlotStub(26, kSlotOnce);
       if (m_host != nullptr) m_host->craftPlaySound(19);
+      break;
+    case 6:
+      playSlotStub(26, kSlotOnce);
+      ChallengeItemCollected();
       break;
     case 7:
     case 8:
@@ -1630,6 +1643,7 @@ int Craft::handleEvent(int id, int a, int b, int c, float speed) {
       Respawn();
       break;
     case 14:
+      ResetChallenges(m_level);
       m_level = -1;
       setCraftStyle(0, 0);
       m_state = 0;

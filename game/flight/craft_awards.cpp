@@ -35,16 +35,6 @@ constexpr FlightAward kDiveAwards[3] = {
 // Landing on the home pad of levels 0..5.
 constexpr int kHomeComing[6] = {0x267cfb50, 0x13f6a2b5, 0x0e6a40ba,
                                 0x37222141, 0x3cae833c, 0x023ae537};
-// The special pad's popup per level (title, text, image) and the cutscene after it.
-struct SpecialPad {
-  int title, text, image, event;  // the controller event that starts its cutscene, or -1
-};
-constexpr SpecialPad kSpecialPads[4] = {{0x21ff0345, 0x21ff024d, 0x47e, -1},
-                                        {0x21ff0519, 0x21ff01ed, 0x524, 18},
-                                        {0x21ff03f7, 0x21ff02d6, 0x2a8, 20},
-                                        {0x21ff0305, 0x21ff014e, 0x2d7, -1}};
-constexpr int kSpecialPadImage = 0x4d2;
-constexpr int kSpecialPad = 9;
 // Crystal texts: the level header, "nothing left", and the colour names.
 constexpr int kLevelHeader = 0x21ff04b5, kNothingLeft = 0x21ff04b6;
 constexpr int kColourNames[3] = {0x21ff0425, 0x21ff04da, 0x21ff03df};
@@ -159,22 +149,13 @@ void Craft::DiveAwards(int ms) {
 
 void Craft::HomePadResults() {
   if (m_level < 0) return;
-  if (m_pad == 0) {
-    if (m_pendingReward != 0) {
-      handleEvent(21, 0, 0, 0, m_speed);
-      return;
-    }
-    if (m_level < 6) Achievement(kHomeComing[m_level], m_speed);
-    CrystalStatus();
-  } else if (m_pad == kSpecialPad) {
-    if (m_level >= 4) {
-      Info(-1, -1, kSpecialPadImage, -1);
-      return;
-    }
-    const SpecialPad& pad = kSpecialPads[m_level];
-    Info(pad.title, pad.text, pad.image, -1);
-    if (pad.event >= 0 && m_host != nullptr) m_host->craftControllerEvent(pad.event, 1);
+  if (m_pad != 0) return;
+  if (m_pendingReward != 0) {
+    handleEvent(21, 0, 0, 0, m_speed);
+    return;
   }
+  if (m_level < 6) Achievement(kHomeComing[m_level], m_speed);
+  CrystalStatus();
 }
 
 void Craft::LevelInfo(int bodyId, const wchar_t* body, int image) {

@@ -139,6 +139,19 @@ int FernixGame::craftControllerEvent(int id, int a) {
   return handleEvent(id, a, 0, 0, nullptr, nullptr, 0);
 }
 
+void FernixGame::craftShowResult(int header, const wchar_t* body, int image, int soundSlot) {
+  wchar_t* title = header != -1 && m_ui != nullptr ? m_ui->getText(header) : nullptr;
+  wchar_t empty[1] = {0};
+  handleEvent(11, header, -1, image, title, const_cast<wchar_t*>(body != nullptr ? body : empty),
+              soundSlot);
+  if (title != nullptr) np_free(title);
+}
+
+void FernixGame::crystalCounts(int colour, int* collected, int* total) {
+  *collected = *total = 0;
+  if (m_craft != nullptr) m_craft->crystalCounts(colour, collected, total);
+}
+
 int FernixGame::handleEvent(int id, int p1, int p2, int p3, wchar_t* title, wchar_t* text, int p6) {
   switch (id) {
     case 0:

@@ -10,6 +10,7 @@
 #include "Craft.h"
 #include "DataStorage.h"
 #include "FernixGame.h"
+#include "TimedChallenge.h"
 #include "m3g/kit.h"
 #include "np_mem.h"
 
@@ -390,9 +391,17 @@ void LODGroup::Collected(int k) {
   } else if (m_type >= 2 && m_type <= 4) {
     m_craft->handleEvent(m_type, 0, 0, 0, 0);
   } else {
-    m_craft->handleEvent(5, 0, 0, 0, 0);
+    m_craft->handleEvent(m_challenge != nullptr ? 6 : 5, 0, 0, 0, 0);
   }
   if (m_type != 5 && m_completion != 0) m_craft->handleEvent(19, m_completion, 0, 0, 0);
+  if (m_challenge != nullptr) m_challenge->justCollected(k);
+}
+
+m3g::INode* LODGroup::itemModel(int item) const {
+  if (item < 0 || item >= m_count) return nullptr;
+  if (m_pool <= 0) return m_items[item].node;
+  const int slot = m_items[item].slot;
+  return slot >= 0 && m_models != nullptr ? m_models[slot] : nullptr;
 }
 
 void LODGroup::reset() {

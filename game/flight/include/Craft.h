@@ -23,6 +23,9 @@ class IGraphics3D;
 class FernixGame;
 class DataStorage;
 class LODGroup;
+class Flock;
+class TimedChallenge;
+class ChallengeGroup;
 class UI;
 
 // The services the glider asks of its controller. The controller passes
@@ -54,8 +57,12 @@ class CraftHost {
     (void)image;
     (void)sound;
   }
-  // The overlay helper the glider draws its 2D overlay with, or null.
+  // The overlay helper for the 2D overlay and result texts, and a result banner (controller event
+  // 11) with a ready body the controller copies; a host without them shows none.
   virtual UI* craftUI() { return nullptr; }
+  virtual void craftShowResult(int header, const wchar_t* body, int image, int soundSlot) {
+    (void)header, (void)body, (void)image, (void)soundSlot;
+  }
 };
 
 class Craft {
@@ -213,7 +220,38 @@ class Craft {
   // Places the glider (tests and the demo): state, position, heading, pitch and speed.
   void place(int state, const float position[3], float heading, float pitchAngle, float speed);
 
+  // Flocks and timed challenges of the levels (craft_challenges.cpp).
+  Flock* flock(int level) const;
+  TimedChallenge* timedChallenge(int level) const;
+  LODGroup* challengeGroup(int level) const;
+  // Where a carried flock member hangs.
+  m3g::INode* carryNode() const;
+  // Collected and total crystals of a colour (0 blue, 1 pink, 2 gold) over all levels.
+  void crystalCounts(int colour, int* collected, int* total) const;
+
  private:
+  class ChallengeLink;
+  void MakeChallenges(int level);
+  void DestroyChallenges();
+  void EnterChallenges(int previous, int level);
+  // The timed challenge at the launch from pad 10, in flight states 0, 1 and 2.
+  void LaunchChallenge(int state);
+  void StartChallenge();
+  void UpdateChallenges(int ms, bool flying);
+  // Pad 9 starts the flock, pad 10 announces the challenge (after the pad results).
+  void ChallengePads();
+  void ResetChallenges(int level);
+  void DropFlockMember();
+  // Sink factor of a carried flock member: at least 1.
+  float LoadFactor() const;
+  void ChallengeItemCollected();
+  ChallengeLink* m_challengeLink = nullptr;
+  Flock* m_flocks[kLevels] = {};
+  LODGroup* m_challengeGroups[kLevels] = {};
+  ChallengeGroup* m_challengeViews[kLevels] = {};
+  TimedChallenge* m_challenges[kLevels] = {};
+  bool m_flockGuidance = false;  // the guidance target is the flock's drop point
+
   struct WingStats {
     int speed = 2, lift = 2, carry = 2, turn = 2, stall = 2, dive = 2;
   };
@@ -359,7 +397,7 @@ class Craft {
   void GroundSkim(int ms, bool probed);
   // The dive awards at full ramp; the dive-charge time grows by ms.
   void DiveAwards(int ms);
-  // The results of a landing on pad 0 or the special pad.
+  // The results of a landing on the home pad.
   void HomePadResults();
   // A popup headed by the current level's name: body text id, or the body text itself.
   void LevelInfo(int bodyId, const wchar_t* body, int image);

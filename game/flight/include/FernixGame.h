@@ -154,6 +154,7 @@ class FernixGame : public CraftHost, public PopupHost {
     handleEvent(11, -1, -1, image, const_cast<wchar_t*>(header), const_cast<wchar_t*>(body), sound);
   }
   UI* craftUI() override { return m_ui; }
+  void craftShowResult(int header, const wchar_t* body, int image, int soundSlot) override;
   // PopupHost.
   UI* ui() override { return m_ui; }
   DataStorage* settings() override { return m_settings; }
@@ -173,7 +174,7 @@ class FernixGame : public CraftHost, public PopupHost {
     return m_craft != nullptr ? m_craft->handleEvent(id, 0, 0, 0, 0) : 0;
   }
   float currentHeight() override { return m_craft != nullptr ? m_craft->getCurrentHeight() : 0; }
-  void crystalCounts(int, int* collected, int* total) override { *collected = *total = 0; }
+  void crystalCounts(int colour, int* collected, int* total) override;
 
   AudioSlot m_audio[kAudioSlots];
   Craft* m_craft = nullptr;  // the player's craft, null when there is none

@@ -16,6 +16,7 @@ class INode;
 
 class FernixGame;
 class Craft;
+class TimedChallenge;
 
 class LODGroup {
  public:
@@ -60,6 +61,19 @@ class LODGroup {
   const float* itemPosition(int item) const { return m_items[item].position; }
   int respawnTimer() const { return m_respawn; }
 
+  // A timed challenge's group: collections report glider event 6 and then reach
+  // the challenge (its slow-motion items); the clock rate scales the animations.
+  void setChallenge(TimedChallenge* challenge) { m_challenge = challenge; }
+  void setActive(bool active) { m_active = active; }
+  void setTimeScale(float scale) { m_timeScale = scale; }
+  void setSubgroupAnimationTime(int ms) { m_subgroupTime = ms; }
+  int collectedCount() const { return m_collectedCount; }
+  // The model showing the item: its pool model, or its own node without a pool.
+  m3g::INode* itemModel(int item) const;
+  int itemAnimationTime(int item) const {
+    return item >= 0 && item < m_count ? m_items[item].animationTime : 0;
+  }
+
  private:
   struct Item {
     m3g::INode* node = nullptr;  // one reference
@@ -103,6 +117,7 @@ class LODGroup {
   int m_refresh = 0;
   bool m_forceRefresh = false;
   float m_timeScale = 1;
+  TimedChallenge* m_challenge = nullptr;  // not owned
 };
 
 #endif  // VAYLO_LODGROUP_H

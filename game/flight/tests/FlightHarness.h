@@ -38,6 +38,9 @@ class RecordingHost : public CraftHost {
     texts.push_back({header != nullptr ? header : L"", body != nullptr ? body : L"", image});
   }
   UI* craftUI() override { return ui; }
+  void craftShowResult(int header, const wchar_t*, int image, int soundSlot) override {
+    results.push_back({header, image, soundSlot});
+  }
 
   std::unique_ptr<DataStorage> storage;
   bool saveEnabled = true;
@@ -56,6 +59,8 @@ class RecordingHost : public CraftHost {
   };
   std::vector<Text> texts;
   UI* ui = nullptr;
+  // Result banners: header text, image, sound slot.
+  std::vector<std::vector<int>> results;
 };
 
 class Flight {

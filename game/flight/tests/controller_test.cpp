@@ -510,6 +510,33 @@ TEST_F(Controller, TheBannerKeepsItsOwnTextsAndATapOnItClosesIt) {
   EXPECT_EQ(game->m_infoPopup->state(), InfoPopup::kSlidingOut);
 }
 
+// The glider's counters reach the popups: crystals of every level by colour,
+// and a flock or challenge result becomes a banner with its own body.
+TEST_F(Controller, CrystalCountsAndResultBannersComeFromTheGlider) {
+  Begin();
+  ASSERT_NE(game->m_craft, nullptr);
+  const struct {
+    int colour, collected, total;
+  } cases[] = {{0, 0, 10}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}};  // blue groups of levels 0 and 6
+  for (const auto& c : cases) {
+    int collected = -1, total = -1;
+    game->crystalCounts(c.colour, &collected, &total);
+    EXPECT_EQ(collected, c.collected) << c.colour;
+    EXPECT_EQ(total, c.total) << c.colour;
+  }
+  wchar_t body[] = L"1:23.4";
+  game->craftShowResult(0x21ff0290, body, 1150, -1);
+  body[0] = L'X';
+  ASSERT_NE(game->m_infoPopup, nullptr);
+  EXPECT_EQ(std::wstring(game->m_infoPopup->text()), L"1:23.4");
+
+  game->m_craft->handleEvent(2, 0, 0, 0, 0);
+  int collected = -1, total = -1;
+  game->crystalCounts(0, &collected, &total);
+  EXPECT_EQ(collected, 1);
+  EXPECT_EQ(total, 10);
+}
+
 TEST_F(Controller, MenuSlidesClampsItsItemsAndHitsItsBackButton) {
   Begin();
   node->HandleUpdate(16);

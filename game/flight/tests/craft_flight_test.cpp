@@ -70,40 +70,6 @@ TEST(GliderSetUp, LevelWithoutPadZeroStartsOnPadOne) {
   EXPECT_FLOAT_EQ(flight.craft->position()[0], kPad1X);
 }
 
-// Flocks and timed challenges are not built yet: their nodes make nothing.
-TEST(GliderSetUp, FlockAndTimedChallengeNodesMakeNothingYet) {
-  struct Run {
-    int groups, zones, state;
-    float position[3];
-    std::vector<std::pair<int, int>> events;
-  };
-  auto fly = [](bool withFlock) {
-    packwriter::Pack pack = GamePack();
-    for (packwriter::Entry& e : pack.entries)
-      if (e.index == (kLevel0Scene & 0x7FFF)) e.data = Level0Scene(true, "4", withFlock);
-    Flight f;
-    Run run{};
-    EXPECT_TRUE(f.Start(pack));
-    if (f.craft == nullptr) return run;
-    run.groups = f.craft->groupCount(0);
-    run.zones = f.craft->zoneCount(0);
-    const float at[3] = {-20, 0, 20};
-    f.craft->setInputOverride(true, 0, 0);
-    f.craft->place(3, at, 0, 90, 0.004f);
-    f.Frames(100);
-    run.state = f.craft->state();
-    for (int i = 0; i < 3; ++i) run.position[i] = f.craft->position()[i];
-    run.events = f.host.events;
-    return run;
-  };
-  const Run without = fly(false), with = fly(true);
-  EXPECT_EQ(with.groups, without.groups);
-  EXPECT_EQ(with.zones, without.zones);
-  EXPECT_EQ(with.state, without.state);
-  for (int i = 0; i < 3; ++i) EXPECT_FLOAT_EQ(with.position[i], without.position[i]);
-  EXPECT_EQ(with.events, without.events);
-}
-
 TEST_F(Glider, CurrentHeightIsZeroBelowGround) {
   const struct { float z, height; } cases[] = {{-3, 0}, {0, 0}, {5.5f, 5.5f}};
   for (const auto& c : cases) {

@@ -1,4 +1,4 @@
-// Flocks on a generated world: areas and members, pick-up and carrying,
+// Flocks on the generated level: areas and members, pick-up and carrying,
 // delivery, the judged result, the completion achievement and the bounds
 // on member counts and zero ranges.
 #include <gtest/gtest.h>
@@ -43,9 +43,11 @@ class Flocks : public ::testing::Test {
  protected:
   void SetUp() override {
     packwriter::Pack pack = GamePack();
-    AddFlock(pack);
+    // The second area asks for more members than a flock takes.
+    for (packwriter::Entry& e : pack.entries)
+      if (e.index == (kLevel0Scene & 0x7FFF)) e.data = Level0Scene(true, "4", "1000");
     ASSERT_EQ(shell.Start(pack), 0);
-    m3g::IObject3D* root = CSwerve::GetInstance()->LoadM3GResource(kFlockWorld);
+    m3g::IObject3D* root = CSwerve::GetInstance()->LoadM3GResource(kLevel0Scene);
     ASSERT_NE(root, nullptr);
     void* w = nullptr;
     ASSERT_EQ(root->QueryInterface(m3g::kTypeWorld, &w), 0);
@@ -91,7 +93,7 @@ class Flocks : public ::testing::Test {
 TEST_F(Flocks, AreasAndMembersFromTheLevelWithCountsBoundedAndZeroRanges) {
   Flock f(&host, world, 0, flockNode, decoration);
   ASSERT_EQ(f.areaCount(), 2);
-  EXPECT_FLOAT_EQ(f.area(0).centre[0], 110);
+  EXPECT_FLOAT_EQ(f.area(0).centre[0], kFlockAt[0] + 10);
   EXPECT_FLOAT_EQ(f.area(0).radius, 3);
   EXPECT_FLOAT_EQ(f.area(0).height, 1);
   EXPECT_FLOAT_EQ(f.area(1).radius, 0);
@@ -111,7 +113,8 @@ TEST_F(Flocks, AreasAndMembersFromTheLevelWithCountsBoundedAndZeroRanges) {
     EXPECT_LE(hypotf(p[0] - a.centre[0], p[1] - a.centre[1]), a.radius + 1e-4f);
     if (m.area == 1) {
       // No range: the centre itself, a walk of no time and no velocity.
-      EXPECT_EQ(std::vector<float>(p, p + 3), (std::vector<float>{-10 + 100, 0, 0}));
+      EXPECT_EQ(std::vector<float>(p, p + 3),
+                (std::vector<float>{kFlockAt[0] - 10, kFlockAt[1], kFlockAt[2]}));
       EXPECT_EQ(m.walkMs, 0);
       EXPECT_EQ(std::vector<float>(m.velocity, m.velocity + 3), (std::vector<float>{0, 0, 0}));
     }
@@ -152,13 +155,14 @@ TEST_F(Flocks, OneMemberIsCarriedPulledInForTheFullSecondAndDelivered) {
   EXPECT_EQ(f.member(1).state, Flock::kCarried);
   float t[3];
   f.member(1).model->getTranslation(t);
-  EXPECT_EQ(std::vector<float>(t, t + 3), (std::vector<float>{200, 300, 50}));  // flock-relative
+  EXPECT_EQ(std::vector<float>(t, t + 3),
+            (std::vector<float>{300 - kFlockAt[0], 300 - kFlockAt[1], 50 - kFlockAt[2]}));
   EXPECT_EQ(f.getCarryWeight(), 2);
   bool has = false;
   swvVector3D target = {};
   f.getTargetData(&has, &target);
   EXPECT_TRUE(has);
-  EXPECT_FLOAT_EQ(target.y, 20);
+  EXPECT_FLOAT_EQ(target.y, kDropAt[1]);
 
   // Others in reach stay free while one is carried.
   f.setAttractDistanceMultipler(1);
@@ -167,12 +171,12 @@ TEST_F(Flocks, OneMemberIsCarriedPulledInForTheFullSecondAndDelivered) {
   EXPECT_EQ(f.carried(), 1);
 
   // Over the drop point: delivered after 750 ms, then the counter.
-  f.update(16, At(100, 20, 0), carry, 0, 0, true);
+  f.update(16, At(kDropAt[0], kDropAt[1], kDropAt[2]), carry, 0, 0, true);
   EXPECT_EQ(f.member(1).state, Flock::kDelivering);
   EXPECT_EQ(f.getCarryWeight(), 0);
-  f.update(749, At(100, 20, 0), carry, 0, 0, true);
+  f.update(749, At(kDropAt[0], kDropAt[1], kDropAt[2]), carry, 0, 0, true);
   EXPECT_EQ(f.member(1).state, Flock::kDelivering);
-  f.update(1, At(100, 20, 0), carry, 0, 0, true);
+  f.update(1, At(kDropAt[0], kDropAt[1], kDropAt[2]), carry, 0, 0, true);
   EXPECT_EQ(f.member(1).state, Flock::kDelivered);
   EXPECT_EQ(f.carried(), -1);
   ASSERT_FALSE(host.events.empty());

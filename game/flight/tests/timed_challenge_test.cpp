@@ -83,10 +83,8 @@ class Group : public ChallengeGroup {
 class Challenges : public ::testing::Test {
  protected:
   void SetUp() override {
-    packwriter::Pack pack = GamePack();
-    AddFlock(pack);
-    ASSERT_EQ(shell.Start(pack), 0);
-    m3g::IObject3D* root = CSwerve::GetInstance()->LoadM3GResource(kFlockWorld);
+    ASSERT_EQ(shell.Start(GamePack()), 0);
+    m3g::IObject3D* root = CSwerve::GetInstance()->LoadM3GResource(kLevel0Scene);
     ASSERT_NE(root, nullptr);
     m3g::IObject3D* o = root->find(static_cast<int32_t>(kChallengeNode));
     void* n = nullptr;
@@ -116,15 +114,18 @@ class Challenges : public ::testing::Test {
 };
 
 TEST_F(Challenges, SlowMotionItemsAreDistinctAndCappedAtTheItemCount) {
-  Group three(3);
-  TimedChallenge c(&host, &three, 0, node);
-  ASSERT_EQ(c.slowMotionCount(), 3);  // 10 asked for
-  EXPECT_EQ(three.typeName, "SLOW_MOTION");
+  // The level's group asks for two: as many as a group of two has, more than one of one has.
+  Group one(1);
+  EXPECT_EQ(TimedChallenge(&host, &one, 0, node).slowMotionCount(), 1);
+  Group two(2);
+  TimedChallenge c(&host, &two, 0, node);
+  ASSERT_EQ(c.slowMotionCount(), 2);
+  EXPECT_EQ(two.typeName, "SLOW_MOTION");
   std::vector<int> items;
-  for (int i = 0; i < 3; ++i) items.push_back(c.slowMotionItem(i));
+  for (int i = 0; i < 2; ++i) items.push_back(c.slowMotionItem(i));
   std::sort(items.begin(), items.end());
-  EXPECT_EQ(items, (std::vector<int>{0, 1, 2}));
-  for (int i = 0; i < 3; ++i) {
+  EXPECT_EQ(items, (std::vector<int>{0, 1}));
+  for (int i = 0; i < 2; ++i) {
     ASSERT_NE(c.marker(i), nullptr);
     EXPECT_EQ(c.marker(i)->isRenderingEnabled(), 0);
   }

@@ -68,7 +68,7 @@ Bytes GliderWorld() {
   return scene.Build();
 }
 
-Bytes Level0Scene(bool withPad0, const char* crystalPool, bool withFlock) {
+Bytes Level0Scene(bool withPad0, const char* crystalPool, const char* crowd) {
   const float origin[3] = {0, 0, 0};
   const float pad0[3] = {0, 0, kPadZ}, pad1[3] = {kPad1X, 0, kPadZ},
               finish[3] = {kFinishX, 0, kPadZ};
@@ -99,13 +99,35 @@ Bytes Level0Scene(bool withPad0, const char* crystalPool, bool withFlock) {
   }
   scene.UserParameter(kThermal, 0x39c125dc, "10000").UserParameter(kSteam, 0x39c125dc, "5000");
   scene.UserParameter(kSteam, 0x094ea14e, "true");
-  if (withFlock) {
-    const float flockAt[3] = {-20, 20, 20};
-    scene.Group(0x2ef7e225, kDetail, flockAt)
-        .Group(0x00400060, 0x2ef7e225, origin)
-        .Group(0x333e8d35, kDetail, flockAt)
-        .Group(0x040d60cb, kDetail, flockAt)
-        .Group(0x00400061, 0x040d60cb, origin);
+  scene.Group(kPad9, kDetail, kPad9At).Group(kPad10, kDetail, kPad10At);
+  scene.Group(kCarryNode, 0, origin).Group(kFlockDecoration, kDetail, kFlockAt);
+  {
+    const float area1[3] = {10, 0, 0}, edge1[3] = {13, 0, 1}, area2[3] = {-10, 0, 0};
+    const float drop[3] = {0, 20, 0}, dropEdge[3] = {1, 20, 0};
+    scene.Group(kFlockNode, kDetail, kFlockAt)
+        .Group(0x0d5151a1, kFlockNode, area1)
+        .Group(0x0098d848, kFlockNode, edge1)
+        .Group(0x10b32d36, kFlockNode, area2)
+        .Group(0x0930ce40, kFlockNode, drop)
+        .Group(0x20113981, kFlockNode, dropEdge);
+    scene.UserParameter(0x0d5151a1, 0x0eae06ae, "2")
+        .UserParameter(0x10b32d36, 0x0eae06ae, crowd)
+        .UserParameter(kFlockNode, 0x0eae06ae, "7")
+        .UserParameter(kFlockNode, 0x07744686, "VILLAGER")
+        .UserParameter(kFlockNode, 0x304fe1a4, "10000")
+        .UserParameter(kFlockNode, 0x2aa5f273, "200")
+        .UserParameter(kFlockNode, 0x3346b95e, "ACH_FLOCK");
+  }
+  {
+    const float items[5][3] = {{0, 0, 0}, {5, 0, 0}, {10, 0, 0}, {0, 5, 0}, {0, 10, 0}};
+    scene.Group(kChallengeNode, kDetail, kChallengeAt);
+    for (uint32_t i = 0; i < 5; ++i) scene.Group(0x00400080 + i, kChallengeNode, items[i]);
+    scene.UserParameter(kChallengeNode, 0x07744686, "STARDUST")
+        .UserParameter(kChallengeNode, 0x304fe1a4, "2000")
+        .UserParameter(kChallengeNode, 0x2aa5f273, "100")
+        .UserParameter(kChallengeNode, 0x0eae06ae, "4")
+        .UserParameter(kChallengeNode, 0x19f138fd, "2")
+        .UserParameter(kChallengeNode, 0x10b44f3b, "slow_motion");
   }
   scene.Group(kZones, kDetail, origin);
   const char* audio[3] = {"AUDIO3", "AUDIO30", "AUDIO-30"};
@@ -203,6 +225,9 @@ packwriter::Pack GamePack() {
   add(kGliderBody, kRaw, GliderBody());
   add(kCrystalModel, kRaw, DisplayModel(0xFF4080FF));
   add(kBoostModel, kRaw, DisplayModel(0xFFFFC040));
+  add(kStardustModel, kRaw, DisplayModel(0xFFFFFFFF));
+  add(kSlowMotionModel, kRaw, DisplayModel(0xFF20FF20));
+  add(kVillagerModel, kRaw, VillagerModel());
   for (const ImageSize& image : kImages)
     add(image.id, kRaw, PlaceholderPng(image.width, image.height, 0xFF8000FF));
   const std::string wav = sound_writer::Wav(sound_writer::Tone(441, 440.0));
@@ -337,37 +362,6 @@ void AddLoadingScreen(packwriter::Pack& pack) {
   pack.entries.push_back(packwriter::Entry{kIntroBank & 0x7FFF, kKeysetMime, keys, 4, false, {}});
 }
 
-Bytes FlockWorld() {
-  const float origin[3] = {0, 0, 0};
-  const float at[3] = {100, 0, 0};
-  auto v = [](float x, float y, float z) { return std::vector<float>{x, y, z}; };
-  struct Placed {
-    uint32_t id;
-    std::vector<float> t;
-  };
-  const Placed nodes[] = {{0x0d5151a1, v(10, 0, 0)},
-                          {0x0098d848, v(13, 0, 1)},
-                          {0x10b32d36, v(-10, 0, 0)},
-                          {0x0930ce40, v(0, 20, 0)},
-                          {0x20113981, v(1, 20, 0)}};
-  sw::Scene scene;
-  scene.World(0x00500000, 0xFF000000, 0)
-      .Group(kFlockNode, 0, at)
-      .Group(kFlockDecoration, 0, origin);
-  scene.Group(kCarryNode, 0, origin).Group(kChallengeNode, 0, origin);
-  scene.UserParameter(kChallengeNode, 0x19f138fd, "10")
-      .UserParameter(kChallengeNode, 0x10b44f3b, "slow_motion");
-  for (const Placed& n : nodes) scene.Group(n.id, kFlockNode, n.t.data());
-  scene.UserParameter(0x0d5151a1, 0x0eae06ae, "2")
-      .UserParameter(0x10b32d36, 0x0eae06ae, "1000")
-      .UserParameter(kFlockNode, 0x0eae06ae, "7")
-      .UserParameter(kFlockNode, 0x07744686, "VILLAGER")
-      .UserParameter(kFlockNode, 0x304fe1a4, "10000")
-      .UserParameter(kFlockNode, 0x2aa5f273, "200")
-      .UserParameter(kFlockNode, 0x3346b95e, "ACH_FLOCK");
-  return scene.Build();
-}
-
 Bytes VillagerModel() {
   const float origin[3] = {0, 0, 0};
   sw::Scene scene;
@@ -375,13 +369,6 @@ Bytes VillagerModel() {
       .Group(0x00510001, 0, origin)
       .Group(kMemberMarker, 0x00510001, origin);
   return scene.Build();
-}
-
-void AddFlock(packwriter::Pack& pack) {
-  constexpr uint32_t kRaw = 0x374F8659;
-  pack.entries.push_back(packwriter::Entry{kFlockWorld & 0x7FFF, kRaw, FlockWorld(), 4, false, {}});
-  pack.entries.push_back(
-      packwriter::Entry{kVillagerModel & 0x7FFF, kRaw, VillagerModel(), 4, false, {}});
 }
 
 void AddSizedOverlayImage(packwriter::Pack& pack, uint32_t id, uint32_t width, uint32_t height) {

@@ -94,8 +94,8 @@ constexpr uint32_t kLeftTip = 0x3d8c70ee, kRightTip = 0x0910ddc4, kShadow = 0x09
 
 Bytes GliderWorld();
 // withPad0 false leaves pad 0 out; crystalPool is the crystal group's pool
-// text; withFlock adds the flock, flock decoration and timed-challenge nodes.
-Bytes Level0Scene(bool withPad0 = true, const char* crystalPool = "4", bool withFlock = false);
+// text; crowd the member count the flock's second area asks for.
+Bytes Level0Scene(bool withPad0 = true, const char* crystalPool = "4", const char* crowd = "1");
 Bytes GliderBody();
 Bytes TitleWorld();
 Bytes AnimationScene();
@@ -156,22 +156,28 @@ Bytes LoadingScene();
 // The loading scenes, the opening's sound and the bank.
 void AddLoadingScreen(packwriter::Pack& pack);
 
-// A flock in a world: the flock node at (100, 0, 0) with "VILLAGER" members,
-// reach 2 and window 100; area 1 at (10, 0, 0) of radius 3 and height 1 with
-// two members, area 2 at (-10, 0, 0) without an edge (radius 0) asking for
-// 1000 members; the drop point at (0, 20, 0) of radius 1; a decoration node,
-// a completion achievement, and a free carry-point node in the world.
-constexpr uint32_t kFlockWorld = 0x03000700;
-constexpr uint32_t kFlockNode = 0x00500001;
-constexpr uint32_t kFlockDecoration = 0x00500002;
-constexpr uint32_t kCarryNode = 0x00500010;
-// A timed-challenge group asking for 10 slow-motion items of type "slow_motion".
-constexpr uint32_t kChallengeNode = 0x00500020;
+// Level 0's flock (entry 12) at kFlockAt inside the detail container, with
+// "VILLAGER" members, reach 2, window 100 and a completion achievement; area 1
+// at (10, 0, 0) from it of radius 3 and height 1 with two members, area 2 at
+// (-10, 0, 0) without an edge (radius 0) asking for the Level0Scene's crowd;
+// the drop point at (0, 20, 0) of radius 1. The decoration node (entry 13), a
+// free carry-point node at the scene's root, and pads 9 and 10.
+constexpr uint32_t kFlockNode = 0x2ef7e225;
+constexpr uint32_t kFlockDecoration = 0x333e8d35;
+constexpr uint32_t kCarryNode = 0x00400070;
+constexpr float kFlockAt[3] = {-100, -100, 20};
+constexpr float kDropAt[3] = {-100, -80, 20};
+constexpr uint32_t kPad9 = 0x27ae4c9b, kPad10 = 0x32ea84cf;
+constexpr float kPad9At[3] = {-130, -60, kPadZ}, kPad10At[3] = {-100, 40, kPadZ};
+// The timed-challenge group (entry 17): five "STARDUST" items at (0, 0, 0),
+// (5, 0, 0), (10, 0, 0), (0, 5, 0) and (0, 10, 0) from kChallengeAt, window
+// 20, radius 1, a pool of 4, two of them slow-motion items of type "slow_motion".
+constexpr uint32_t kChallengeNode = 0x040d60cb;
+constexpr float kChallengeAt[3] = {-100, 80, 30};
+constexpr uint32_t kStardustModel = 0x03000242, kSlowMotionModel = 0x03000143;
 constexpr uint32_t kVillagerModel = 0x0300035b;
 constexpr uint32_t kMemberMarker = 0x20f917d1;
-Bytes FlockWorld();
 Bytes VillagerModel();
-void AddFlock(packwriter::Pack& pack);
 
 // Overlay images of the popups at known sizes (each its own PNG).
 constexpr ImageSize kPopupImages[] = {{1235, 200, 60}, {611, 400, 280}, {395, 240, 240},
