@@ -1,5 +1,6 @@
 // The glider's 2D overlay: the counter at the glider, the guidance arrows
-// towards the target, the checkpoint flash and the speed trip's labels; the
+// towards the target, the checkpoint flash, the speed trip's labels and the
+// running timed challenge's label; the
 // guidance angles behind the arrows and the screen projection of world nodes.
 #include <math.h>
 #include <stdio.h>
@@ -7,6 +8,7 @@
 
 #include "Craft.h"
 #include "FernixGame.h"
+#include "TimedChallenge.h"
 #include "UI.h"
 #include "m3g/kit.h"
 #include "np_mem.h"
@@ -16,7 +18,7 @@ namespace {
 // Overlay images and texts.
 constexpr int kArrowLeft = 0x2fe, kArrowRight = 0x4bc, kArrowUp = 0x1fa, kArrowDown = 0x1e6;
 constexpr int kFlashImage = 0x37c;
-constexpr int kCheckpointText = 0x21ff03cd;
+constexpr int kCheckpointText = 0x21ff03cd, kChallengeText = 0x21ff04eb;
 // World nodes the speed trip's labels hang on: speed, checkpoints, timed challenge.
 constexpr int kOverlayLabelIds[3] = {0x1ccc6de4, 0x13102d36, 0x12d0ef52};
 // An arrow shows beyond this angle; the vertical ones only while the target is
@@ -112,13 +114,15 @@ void Craft::render() {
     }
   }
   if (m_flash > 0) ui->paintImage(kFlashImage, cx, cy, kAnchorCentre);
+  const bool challenge = m_level >= 0 && m_challenges[m_level] != nullptr &&
+                         m_challenges[m_level]->getTimeRatio() != -1;
+  if (!m_labelsFound && m_world != nullptr && ((m_trip > 0 && m_speedTripMode) || challenge)) {
+    for (int i = 0; i < 3; ++i)
+      m_labelNodes[i] = static_cast<m3g::INode*>(m_world->find(kOverlayLabelIds[i]));
+    m_labelsFound = true;
+  }
+  int x, y;
   if (m_trip > 0 && m_speedTripMode) {
-    if (!m_labelsFound && m_world != nullptr) {
-      for (int i = 0; i < 3; ++i)
-        m_labelNodes[i] = static_cast<m3g::INode*>(m_world->find(kOverlayLabelIds[i]));
-      m_labelsFound = true;
-    }
-    int x, y;
     if (ScreenPosition(m_labelNodes[0], &x, &y)) {
       const float kmh = fminf(fmaxf(m_speed * kKmh, 0), 1.0e6f);
       wchar_t speed[16];
@@ -135,6 +139,9 @@ void Craft::render() {
       ui->paintText(label, kLabelFont, x, y, -1, kAnchorBottomRight, true);
     }
   }
+  // The running timed challenge's label.
+  if (challenge && ScreenPosition(m_labelNodes[2], &x, &y))
+    ui->paintText(kChallengeText, kLabelFont, x, y, -1, kAnchorBottomRight, true);
 }
 
 void Craft::playSlotStub(int slot, int op) {
