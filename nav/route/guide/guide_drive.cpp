@@ -84,7 +84,7 @@ int RouteSou_AnalysisRoute(GuideRoute* route, int32_t lon, int32_t lat, int /*az
   m_stVehicle.lSeg = bestSeg;
   m_stVehicle.stFoot = bestFoot;
   UpdateNaviInfo(route);
-  PreparePrompt(route);
+  PrepareWarning(route, PreparePrompt(route));
   UpdateZoom(route);
   return 1;
 }

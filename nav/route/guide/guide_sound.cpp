@@ -196,6 +196,15 @@ bool IsManeuverCode(uint8_t code) {
          g_strSound[code][0] != '\0';
 }
 
+bool IsWarningCode(uint8_t code) {
+  if (code < kWarnCodeFirst || code > kWarnCodeLast || Sound(code)[0] == '\0') return false;
+  const uint8_t opt = g_kqNEGlobal.cGuideSignOption;
+  if (code == 6) return (opt & 1) != 0;
+  if (code == 7 || code == 8) return (opt & 2) != 0;
+  if (code == 9) return (opt & 4) != 0;
+  return true;
+}
+
 int32_t NextManeuver(const GuideRoute* route, int32_t from) {
   if (route == nullptr || from < 0) return -1;
   for (int32_t k = from; k < route->lTotalRoad; ++k)
@@ -310,9 +319,9 @@ void UpdateNaviInfo(const GuideRoute* route) {
   UpdateGuidePosts(route);
 }
 
-void PreparePrompt(const GuideRoute* route) {
+bool PreparePrompt(const GuideRoute* route) {
   const int32_t m = m_stVehicle.lManeuver;
-  if (route == nullptr || m < 0) return;
+  if (route == nullptr || m < 0) return false;
   const int32_t dist = std::max(0, m_stVehicle.lManeuverDis - g_lYAW_DIS_ADJUST_VALUE);
   if (m != g_GuideStatus.lPromptedRoad) {
     g_GuideStatus.lPromptedRoad = m;
@@ -323,12 +332,32 @@ void PreparePrompt(const GuideRoute* route) {
     const int32_t at = StageDistance(route, m_stVehicle.lRoad, m, s);
     if (at > 0 && dist <= at) reached = s;
   }
-  if (reached < 0) return;
+  if (reached < 0) return false;
   // This stage or a nearer one has spoken already.
-  if (g_GuideStatus.lPromptStage >> reached) return;
+  if (g_GuideStatus.lPromptStage >> reached) return false;
   g_GuideStatus.lPromptStage |= (1 << (reached + 1)) - 1;
   // A newer prompt replaces one that was not fetched.
   ComposePrompt(route, m, reached, dist, g_GuideStatus.VoicePromptText, kGuidePromptSize);
+  return true;
+}
+
+void PrepareWarning(const GuideRoute* route, bool maneuverPending) {
+  const int32_t i = m_stVehicle.lRoad;
+  if (route == nullptr || i < 0 || i >= route->lTotalRoad) return;
+  // From the vehicle's road on: a warning on a road already left is dropped. Roads whose end
+  // lies within the node distance, nearest first; the farther ones wait.
+  int64_t toEnd = DistToRoadEnd(route->pGuideRoad[i], m_stVehicle.lSeg, m_stVehicle.stFoot);
+  for (int32_t k = i; k < route->lTotalRoad; ++k) {
+    if (k > i) toEnd += RoadLen(route->pGuideRoad[k]);
+    if (toEnd - g_lYAW_DIS_ADJUST_VALUE > g_lMAX_NODE_DIS) return;
+    if (k < g_GuideStatus.lWarnFrom || !IsWarningCode(route->pGuideRoad[k].cSoundType)) continue;
+    // A maneuver prompt goes first; the warning waits for a later fix while still in range.
+    if (maneuverPending || g_GuideStatus.VoicePromptText[0] != '\0') return;
+    std::snprintf(g_GuideStatus.VoicePromptText, kGuidePromptSize, "%s",
+                  Sound(route->pGuideRoad[k].cSoundType));
+    g_GuideStatus.lWarnFrom = k + 1;
+    return;
+  }
 }
 
 void UpdateZoom(const GuideRoute* route) {
@@ -382,7 +411,7 @@ int RouteSou_Init(int replan) {
     m_stVehicle.lRoad = 0;
     m_stVehicle.stFoot = first.pPoint[0];
     UpdateNaviInfo(route);
-    PreparePrompt(route);
+    PrepareWarning(route, PreparePrompt(route));
   }
   return 0;
 }

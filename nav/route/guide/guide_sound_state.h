@@ -28,6 +28,8 @@ constexpr int32_t kRepeatMinDis = 6;
 constexpr uint8_t kClassExpressway = 10;
 // Signs of maneuvers nearer than this are listed as sign posts (metres).
 constexpr int32_t kGuidePostRange = 2000;
+// Prompt codes of warnings and lane advice.
+constexpr uint8_t kWarnCodeFirst = 5, kWarnCodeLast = 20;
 constexpr uint8_t kCodeDestination = 22, kCodeWayPointFirst = 86, kCodeWayPointLast = 89;
 constexpr uint32_t kErrGuideNoPrompt = 0x400001c;
 // Settings flag: a repeated re-plan avoids the road just left, beyond this remaining distance (m).
@@ -56,6 +58,9 @@ int32_t RoadLen(const GuideRoad& r);
 int32_t DistToRoadEnd(const GuideRoad& r, int32_t seg, const MAPPOINT& foot);
 // True for prompt codes that are maneuvers (22-92 with a phrase).
 bool IsManeuverCode(uint8_t code);
+// True for prompt codes that are warnings or lane advice (5-20 with a phrase in the current
+// language) and announced under the options byte: codes 6, 7-8 and 9 need its bits 0, 1 and 2.
+bool IsWarningCode(uint8_t code);
 // First road at or after `from` ending in a maneuver; -1 none.
 int32_t NextManeuver(const GuideRoute* route, int32_t from);
 // Metres before the maneuver at which `stage` speaks (0: the stage is not used).
@@ -66,8 +71,13 @@ int ComposePrompt(const GuideRoute* route, int32_t maneuver, int stage, int32_t 
                   int size);
 // Guidance info of the vehicle's place on the route.
 void UpdateNaviInfo(const GuideRoute* route);
-// Writes the pending prompt of the stage the vehicle has reached, once per stage.
-void PreparePrompt(const GuideRoute* route);
+// Writes the pending prompt of the stage the vehicle has reached, once per stage. True when it
+// wrote one.
+bool PreparePrompt(const GuideRoute* route);
+// Writes the phrase of the first warning ahead within the node distance, once per route, unless
+// a maneuver prompt was just written (`maneuverPending`) or a prompt is still pending; a warning
+// the vehicle has passed is never spoken.
+void PrepareWarning(const GuideRoute* route, bool maneuverPending);
 // Builds the junction zoom of the maneuver ahead once the vehicle is within the node distance,
 // and frees it once the maneuver is passed.
 void UpdateZoom(const GuideRoute* route);

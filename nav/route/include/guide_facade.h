@@ -50,6 +50,7 @@ struct GuideStatus {
   int32_t lZoomEnd;
   int32_t lPromptedRoad;            // last road whose maneuver prompt was handed out, -1 none
   int32_t lPromptStage;             // stages of that maneuver already prompted (bits)
+  int32_t lWarnFrom;                // first road whose warning may still be spoken
   uint8_t cYawed;                   // set by a re-plan, read once by GUIDE_IsYawed
   GUIDEPOST stPost[kGuidePostMax];  // signs of the coming maneuvers
   int32_t lPostNum;
