@@ -23,6 +23,7 @@ class IGraphics3D;
 class FernixGame;
 class DataStorage;
 class LODGroup;
+class MultiRootAnimator;
 
 // The services the glider asks of its controller. The controller passes
 // itself (or a harness passes a recorder); without one, each is skipped.
@@ -312,6 +313,71 @@ class Craft {
 
   m3g::ITransform* m_transform = nullptr;
   m3g::IRayIntersection* m_ray = nullptr;
+
+  // ---- Animations, glider models and styles (craft_anim.cpp, craft_style.cpp) ----
+ public:
+  static constexpr int kAnimSlots = 45;
+  static constexpr int kAnimRoots = 53;
+  static constexpr int kStyles = 16;
+  // The carry point of the current style model (the craft keeps the reference), or null.
+  m3g::INode* getCarryPoint() const { return m_carryPoint; }
+  m3g::INode* styleModel() const { return m_style >= 0 ? m_styleModels[m_style] : nullptr; }
+  m3g::INode* wingModel() const { return m_wing >= 0 ? m_wingModels[m_wing] : nullptr; }
+  MultiRootAnimator* animator() const { return m_animator; }
+  // Refreshes the animator's ids and looks up the glider's animation slots.
+  void findAnimations();
+  // The animator index of a slot, -1 when no loaded scene carries it.
+  int animationIndex(int slot) const {
+    return slot >= 0 && slot < kAnimSlots ? m_anim[slot] : -1;
+  }
+  // Slot operations; a slot without an animation is ignored and counts as stopped.
+  void playSlot(int slot, bool loop, bool backwards = false);
+  // Plays on from the current position in the given direction.
+  void continueSlot(int slot, bool backwards);
+  void stopSlot(int slot);
+  void rewindSlot(int slot);
+  void slotToEnd(int slot);
+  void setSlotRatio(int slot, float ratio);
+  bool slotPlaying(int slot) const;
+  bool slotAdvanced(int slot) const;
+  int slotStatus(int slot) const;
+  // The exit gate (slot 44): opening runs it forward, closing backwards.
+  void moveGate(bool open);
+  // Model scenes loaded for wings and styles (tests: a repeated choice loads nothing).
+  int modelLoads() const { return m_modelLoads; }
+  int groundSkimTime() const { return m_skimTime; }
+
+ private:
+  void SetupWorldNodes();
+  void SetupAnimations();
+  void ReleaseAnimations();
+  void SelectModel(bool styles, int choice);
+  void PlaceModels();
+  bool LaunchFromPad();
+  bool LaunchStep(float displacement[3]);
+  void PadIdle();
+  void RespawnAnimations();
+  void FlightAnimations(int ms, float pitch, float turn);
+  void Stalled();
+  void SurfaceAnimation(int surface, bool withSound);
+  void StrikeTip(int tip);
+  void Gauges();
+  void AnimationFrame(int ms);
+
+  MultiRootAnimator* m_animator = nullptr;
+  int m_anim[kAnimSlots] = {};
+  m3g::INode* m_styleModels[kStyles] = {};
+  m3g::INode* m_wingModels[13] = {};
+  m3g::INode* m_carryPoint = nullptr;
+  m3g::INode* m_markerGroup = nullptr;
+  m3g::INode* m_markers[2] = {};
+  m3g::INode* m_thermalEffect = nullptr;
+  m3g::INode* m_gauge = nullptr;
+  m3g::INode* m_chargeReady = nullptr;
+  m3g::INode* m_labels[3] = {};
+  int m_modelLoads = 0;
+  int m_skimTime = 0;
+  bool m_lowSpeedWarned = false, m_turnRecovering = false, m_wasInThermal = false;
 };
 
 #endif  // VAYLO_CRAFT_H
