@@ -355,12 +355,17 @@ class Craft {
   void PlaceModels();
   bool LaunchFromPad();
   bool LaunchStep(float displacement[3]);
+  m3g::INode* StyleLaunchPoint() const;
   void PadIdle();
   void RespawnAnimations();
-  void FlightAnimations(int ms, float pitch, float turn);
+  void LevelAnimations(int level, bool teleport);
+  void FlightAnimations(float pitch, float turn, float stallSpeed);
   void Stalled();
+  void ThermalAnimations(bool inside);
   void SurfaceAnimation(int surface, bool withSound);
-  void StrikeTip(int tip);
+  void GroundSkim(float distance);
+  void StrikeTip(int tip, int surface);
+  void LandingAnimations();
   void Gauges();
   void AnimationFrame(int ms);
 
