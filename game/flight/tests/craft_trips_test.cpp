@@ -40,7 +40,7 @@ class Trips : public ::testing::Test {
     flight.host.fadeStatus = 0;
     craft().camera()->setCraftScreenCoordinates(240, 160);
     flight.Tap(240, 160);
-    flight.Frames(3);
+    flight.Frames(3 + kLaunchMs / 20);  // the launch animation plays out first
     ASSERT_EQ(craft().state(), 2);
     flight.Frames(76);
     ASSERT_EQ(craft().state(), 3);
