@@ -152,6 +152,27 @@ TEST_F(GliderSlots, CrashSlotsAndSoundsPerSurface) {
   }
 }
 
+// Past the wall's end with only one wing tip over it: that tip strikes.
+TEST_F(GliderSlots, WingTipStrikesLoopTheirSlotWithSoundFifteen) {
+  const struct {
+    const char* name;
+    float y;
+    int state, slot;
+  } cases[] = {{"left tip", 50.3f, 7, 8}, {"right tip", -50.3f, 8, 9}};
+  for (const auto& c : cases) {
+    flight.Stop();
+    ASSERT_TRUE(flight.Start());
+    flight.host.sounds.clear();
+    Fly(kWallX - 0.4f, c.y, 20, -90, 0.004f);
+    for (int i = 0; i < 5 && craft().state() == 3; ++i) flight.Frames(1);
+    EXPECT_EQ(craft().state(), c.state) << c.name;
+    EXPECT_EQ(craft().slotStatus(c.slot), Animator::kLooping) << c.name;
+    EXPECT_EQ(Sounds(15), 1) << c.name;
+    EXPECT_EQ(Sounds(16), 0) << c.name;  // not a crash of the body
+    EXPECT_FALSE(flight.host.vibrations.empty()) << c.name;
+  }
+}
+
 TEST_F(GliderSlots, LandingPlaysItsSlotThenTheGearWithSoundEight) {
   flight.host.fadeStatus = 0;
   Fly(kPad1X - 2, 0, kPadZ + 1, -90, 0.004f);
@@ -289,12 +310,30 @@ TEST_F(GliderSlots, WingAndStyleModelsLoadOnceAndCarryTheCarryPoint) {
             static_cast<int>(kLaunchMs) - 0);
 }
 
-TEST_F(GliderSlots, CustomisationReplaysItsIdleLoopAcrossAStyleChange) {
-  ASSERT_EQ(craft().handleEvent(0, 0, 0, 0, 0), 25);
+TEST_F(GliderSlots, CustomisationTransitionsAndReplaysItsIdleLoopAcrossAStyleChange) {
+  flight.Frames(1);
+  ASSERT_EQ(craft().slotStatus(0), Animator::kLooping);
+  craft().handleEvent(0, 0, 0, 0, 0);
   ASSERT_EQ(craft().state(), Craft::kStateHeld);
+  EXPECT_EQ(craft().slotStatus(1), Animator::kPlayingOnce);
+  EXPECT_NE(craft().slotStatus(0), Animator::kLooping);
+  flight.Frames(SlotMs(1) / 20 + 1 + 7);  // the transition, then the idle loop a while
+  ASSERT_EQ(craft().slotStatus(2), Animator::kLooping);
+  MultiRootAnimator* animator = craft().animator();
+  const int at = animator->getPosition(craft().animationIndex(2));
+  ASSERT_GT(at, 0);
   craft().setCraftStyle(-1, 1);
-  EXPECT_EQ(craft().style(), 1);
-  EXPECT_EQ(craft().state(), Craft::kStateHeld);
+  EXPECT_EQ(craft().slotStatus(2), Animator::kLooping);
+  EXPECT_EQ(animator->getPosition(craft().animationIndex(2)), at);
+  // Leaving runs the transition backwards, then the pad's idle loop returns.
+  flight.Frames(30);  // the camera's return
+  craft().handleEvent(1, 0, 0, 0, 0);
+  flight.Frames(1);
+  EXPECT_EQ(craft().state(), 0);
+  EXPECT_EQ(craft().slotStatus(1), Animator::kPlayingOnce);
+  EXPECT_LT(animator->getSpeed(craft().animationIndex(1)), 0);
+  flight.Frames(SlotMs(1) / 20 + 1);
+  EXPECT_EQ(craft().slotStatus(0), Animator::kLooping);
 }
 
 TEST_F(GliderSlots, ConstructionLoopsWindAndAmbientAndGivesTheSpritesTheirImages) {
