@@ -19,13 +19,12 @@ namespace {
 
 // Animation user ids of the glider's slots 0..44.
 constexpr int kCraftAnimIds[Craft::kAnimSlots] = {
-    0x124cfbf0, 0x13d8f87a, 0x2f678059, 0x0667230d, 0x0667230d, 0x14c6c97f, 0x12c9b0bb,
-    0x0bab8eaa, 0x16c31430, 0x1e993426, 0x36f1c7e8, 0x26280a90, 0x1d186e43, 0x327d6a77,
-    0x22129dd1, 0x1c18bbc9, 0x1dddcd33, 0x38ef57eb, 0x3b8c652c, 0x205fce27, 0x281b5ff3,
-    0x296a559f, 0x03d1759b, 0x381355ac, 0x2456aa02, 0x2ecd4c4e, 0x3dcb4dc0, 0x15f3b734,
-    0x07c719d0, 0x0993fc1a, 0x25e4268e, 0x01d4e4ed, 0x3d2401bb, 0x2cbe55d6, 0x3db9c1dc,
-    0x0dfdce78, 0x042122fb, 0x2f07afb2, 0x30cdd87f, 0x31246094, 0x131699a7, 0x20310b0d,
-    0x3b74c371, 0x24cb2fba, 0x24aafc41};
+    0x124cfbf0, 0x13d8f87a, 0x2f678059, 0x0667230d, 0x0667230d, 0x14c6c97f, 0x12c9b0bb, 0x0bab8eaa,
+    0x16c31430, 0x1e993426, 0x36f1c7e8, 0x26280a90, 0x1d186e43, 0x327d6a77, 0x22129dd1, 0x1c18bbc9,
+    0x1dddcd33, 0x38ef57eb, 0x3b8c652c, 0x205fce27, 0x281b5ff3, 0x296a559f, 0x03d1759b, 0x381355ac,
+    0x2456aa02, 0x2ecd4c4e, 0x3dcb4dc0, 0x15f3b734, 0x07c719d0, 0x0993fc1a, 0x25e4268e, 0x01d4e4ed,
+    0x3d2401bb, 0x2cbe55d6, 0x3db9c1dc, 0x0dfdce78, 0x042122fb, 0x2f07afb2, 0x30cdd87f, 0x31246094,
+    0x131699a7, 0x20310b0d, 0x3b74c371, 0x24cb2fba, 0x24aafc41};
 // Animator roots: body, styles, wings, camera rig A, marker group, and per
 // level its entries 19, 20 and 22.
 constexpr int kRootBody = 0, kRootStyles = 1, kRootWings = 17, kRootRig = 30, kRootMarkers = 31;
@@ -121,8 +120,8 @@ void Craft::SetupAnimations() {
   for (int& index : m_anim) index = -1;
   int wingModel = 0;
   GameConfig::getWingDetails(0, &wingModel, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                             nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                             nullptr, nullptr, nullptr);
+                             nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                             nullptr, nullptr);
   if (m_world != nullptr) {
     m_wingModels[0] = LoadModel(wingModel);
     m_styleModels[0] = LoadModel(0x03000508);
@@ -139,7 +138,8 @@ void Craft::SetupAnimations() {
   root(m_rig[0], kRootRig);
   root(m_markerGroup, kRootMarkers);
   for (int l = 0; l < kLevels; ++l)
-    for (int k = 0; k < 3; ++k) root(m_levelNodes[l][kLevelAnimEntries[k]], kRootLevelEntries[k] + l);
+    for (int k = 0; k < 3; ++k)
+      root(m_levelNodes[l][kLevelAnimEntries[k]], kRootLevelEntries[k] + l);
   findAnimations();
   playSlot(30, true);
   playSlot(32, true);
@@ -292,7 +292,8 @@ void Craft::FlightAnimations(float d, float r, float stallSpeed) {
   const bool firstWing = m_wing == 0;
   if (d > 0.5f) {
     if (!slotPlaying(13) && m_animator != nullptr && animationIndex(13) >= 0 &&
-        m_animator->getPosition(animationIndex(13)) < m_animator->getDuration(animationIndex(13)) - 1) {
+        m_animator->getPosition(animationIndex(13)) <
+            m_animator->getDuration(animationIndex(13)) - 1) {
       stopSlot(3);
       continueSlot(13, false);
       if (m_host != nullptr) m_host->craftPlaySound(firstWing ? 10 : 12);

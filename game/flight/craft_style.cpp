@@ -102,8 +102,7 @@ void Craft::SetupWorldNodes() {
     }
   }
   void* markerGroup = nullptr;
-  if (m_markerGroup == nullptr ||
-      m_markerGroup->QueryInterface(m3g::kTypeGroup, &markerGroup) != 0)
+  if (m_markerGroup == nullptr || m_markerGroup->QueryInterface(m3g::kTypeGroup, &markerGroup) != 0)
     return;
   for (int i = 0; i < 2; ++i) {
     m_markers[i] = LoadModel(kMarkerModels[i]);

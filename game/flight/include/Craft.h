@@ -327,9 +327,7 @@ class Craft {
   // Refreshes the animator's ids and looks up the glider's animation slots.
   void findAnimations();
   // The animator index of a slot, -1 when no loaded scene carries it.
-  int animationIndex(int slot) const {
-    return slot >= 0 && slot < kAnimSlots ? m_anim[slot] : -1;
-  }
+  int animationIndex(int slot) const { return slot >= 0 && slot < kAnimSlots ? m_anim[slot] : -1; }
   // Slot operations; a slot without an animation is ignored and counts as stopped.
   void playSlot(int slot, bool loop, bool backwards = false);
   // Plays on from the current position in the given direction.

@@ -38,8 +38,7 @@ class GliderSlots : public ::testing::Test {
     craft().place(3, at, heading, 90, speed);
   }
   int Sounds(int slot) const {
-    return static_cast<int>(
-        std::count(flight.host.sounds.begin(), flight.host.sounds.end(), slot));
+    return static_cast<int>(std::count(flight.host.sounds.begin(), flight.host.sounds.end(), slot));
   }
   Flight flight;
 };
@@ -90,11 +89,11 @@ TEST(GliderLaunch, WaitsForTheLaunchAnimationThenMovesByItsLaunchPoint) {
     ASSERT_TRUE(flight.Start(pack)) << c.name;
     const Launch launch = TapAndLaunch(flight);
     EXPECT_EQ(launch.framesLaunching, c.frames) << c.name;
-    const float distance = sqrtf(launch.moved[0] * launch.moved[0] +
-                                 launch.moved[1] * launch.moved[1] +
-                                 launch.moved[2] * launch.moved[2]);
+    const float distance =
+        sqrtf(launch.moved[0] * launch.moved[0] + launch.moved[1] * launch.moved[1] +
+              launch.moved[2] * launch.moved[2]);
     EXPECT_NEAR(distance, c.distance, 1e-3f) << c.name << " moved " << launch.moved[0] << ", "
-                                              << launch.moved[1] << ", " << launch.moved[2];
+                                             << launch.moved[1] << ", " << launch.moved[2];
     // The launch point's move, in the glider's frame: forward and up.
     if (c.withLaunch) {
       EXPECT_GT(launch.moved[1], 0) << c.name;
@@ -273,9 +272,9 @@ TEST_F(GliderSlots, WingAndStyleModelsLoadOnceAndCarryTheCarryPoint) {
   const struct {
     const char* name;
     int wing, style;
-    int loads;       // model scenes loaded by the call
-    bool carry;      // a carry point in the chosen style
-    uint32_t style_; // the style model's top node
+    int loads;        // model scenes loaded by the call
+    bool carry;       // a carry point in the chosen style
+    uint32_t style_;  // the style model's top node
   } cases[] = {
       {"another style", -1, 1, 1, true, 0x00800002},
       {"the same again", 0, 1, 0, true, 0x00800002},
@@ -301,9 +300,9 @@ TEST_F(GliderSlots, WingAndStyleModelsLoadOnceAndCarryTheCarryPoint) {
   }
   // Only the chosen style's launch animation answers.
   craft().setCraftStyle(-1, 1);
-  EXPECT_EQ(craft().animationIndex(14) >= 0 ? craft().animator()->getDuration(
-                                                  craft().animationIndex(14))
-                                            : 0,
+  EXPECT_EQ(craft().animationIndex(14) >= 0
+                ? craft().animator()->getDuration(craft().animationIndex(14))
+                : 0,
             0);
   craft().setCraftStyle(-1, 0);
   EXPECT_EQ(craft().animator()->getDuration(craft().animationIndex(14)),

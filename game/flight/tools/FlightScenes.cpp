@@ -256,9 +256,9 @@ void AddLocalisedImages(packwriter::Pack& pack, const ImageSize* images, int cou
       bool again = false;
       for (int j = 0; j < k; ++j) again = again || images[j].id == images[k].id;
       if (!again)
-        aggregate.members.push_back(
-            {BigPack::HandleIndex(images[k].id), 0x374F8659,
-             PlaceholderPng(images[k].width, images[k].height, 0xFFFFFFFF), 4});
+        aggregate.members.push_back({BigPack::HandleIndex(images[k].id), 0x374F8659,
+                                     PlaceholderPng(images[k].width, images[k].height, 0xFFFFFFFF),
+                                     4});
     }
     for (pw::Entry& e : pack.entries)
       if (e.index == BigPack::HandleIndex(pw::sample::kLocaleAggregateFirst + i))

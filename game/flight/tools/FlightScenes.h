@@ -94,9 +94,9 @@ constexpr uint32_t kLeftTip = 0x3d8c70ee, kRightTip = 0x0910ddc4, kShadow = 0x09
 
 // Glider animations (controller ids are the slots' animation ids), all
 // driving kBodyAnim inside the body: idle loop (slot 0), customisation
-// transition and idle loop (1, 2), flight loop (3, 4), stall loop (7), wing-tip strikes (8, 9), dive (13),
-// low-speed warning (16), ground skim (20), landing gear (21), crashes (22,
-// 23, 24, each its own length) and landing (25).
+// transition and idle loop (1, 2), flight loop (3, 4), stall loop (7), wing-tip strikes (8, 9),
+// dive (13), low-speed warning (16), ground skim (20), landing gear (21), crashes (22, 23, 24, each
+// its own length) and landing (25).
 constexpr uint32_t kBodyAnim = 0x00500008;
 struct SlotAnimation {
   int slot;
@@ -105,12 +105,11 @@ struct SlotAnimation {
   bool loop;
 };
 constexpr SlotAnimation kBodyAnimations[] = {
-    {0, 0x124cfbf0, 1000, true},  {1, 0x13d8f87a, 500, false},  {2, 0x2f678059, 1000, true},
-    {3, 0x0667230d, 1000, true},  {7, 0x0bab8eaa, 500, true},
-    {8, 0x16c31430, 400, false},  {9, 0x1e993426, 400, false},  {13, 0x327d6a77, 400, false},
-    {16, 0x1dddcd33, 300, false}, {20, 0x281b5ff3, 500, false}, {21, 0x296a559f, 300, false},
-    {22, 0x03d1759b, 800, false}, {23, 0x381355ac, 1200, false}, {24, 0x2456aa02, 1600, false},
-    {25, 0x2ecd4c4e, 600, false}};
+    {0, 0x124cfbf0, 1000, true},   {1, 0x13d8f87a, 500, false},   {2, 0x2f678059, 1000, true},
+    {3, 0x0667230d, 1000, true},   {7, 0x0bab8eaa, 500, true},    {8, 0x16c31430, 400, false},
+    {9, 0x1e993426, 400, false},   {13, 0x327d6a77, 400, false},  {16, 0x1dddcd33, 300, false},
+    {20, 0x281b5ff3, 500, false},  {21, 0x296a559f, 300, false},  {22, 0x03d1759b, 800, false},
+    {23, 0x381355ac, 1200, false}, {24, 0x2456aa02, 1600, false}, {25, 0x2ecd4c4e, 600, false}};
 // Style models 0 (with carry point, launch point and a launch animation of
 // kLaunchMs moving the launch point by kLaunchMove) and 1 (no launch
 // animation); wing models 0 and 1.
