@@ -755,6 +755,7 @@ bool Craft::StateStep(int ms, float d[3]) {
         m_speed = 0.004f * (1 - m_countdown / 1500.0f);
       } else {
         m_countdown = 0;
+        LeavePadAnimations();
         if (m_pad >= 1 && m_pad <= 4) StartTrip();
         m_speed = 0.004f;
         m_state = 3;

@@ -233,6 +233,12 @@ void Craft::PadIdle() {
   }
 }
 
+// Off the pad: finish-pad highlights that had advanced run back.
+void Craft::LeavePadAnimations() {
+  for (int slot = 38; slot <= 40; ++slot)
+    if (slotAdvanced(slot)) continueSlot(slot, true);
+}
+
 void Craft::RespawnAnimations() {
   if (m_crashed) {
     for (int slot = 38; slot <= 40; ++slot) {
@@ -423,7 +429,10 @@ void Craft::Gauges() {
   const float altitude = m_position[2] > 0 ? m_position[2] / 625.0f : 0;
   setSlotRatio(19, altitude);
   setSlotRatio(18, 10 * altitude - floorf(10 * altitude));
-  if (m_ability >= 1 && m_ability <= 3) setSlotRatio(17, gaugeRatio());
+  const bool gauge = m_ability >= 1 && m_ability <= 3;
+  if (gauge) setSlotRatio(17, gaugeRatio());
+  if (m_chargeReady != nullptr)
+    m_chargeReady->setRenderingEnable(gauge && m_wing >= 0 && m_charge[m_wing] >= 1);
 }
 
 void Craft::AnimationFrame(int ms) {

@@ -355,6 +355,7 @@ class Craft {
   bool LaunchStep(float displacement[3]);
   m3g::INode* StyleLaunchPoint() const;
   void PadIdle();
+  void LeavePadAnimations();
   void RespawnAnimations();
   void LevelAnimations(int level, bool teleport);
   void FlightAnimations(float pitch, float turn, float stallSpeed);

@@ -103,6 +103,22 @@ TEST(GliderLaunch, WaitsForTheLaunchAnimationThenMovesByItsLaunchPoint) {
   }
 }
 
+// Leaving the pad runs an advanced finish-pad highlight back; one at its start stays.
+TEST_F(GliderSlots, LeavingThePadReversesAnAdvancedFinishHighlight) {
+  for (bool advanced : {true, false}) {
+    flight.Stop();
+    ASSERT_TRUE(flight.Start());
+    if (advanced) craft().playSlot(38, false);
+    flight.Frames(5);
+    const Launch launch = TapAndLaunch(flight);
+    ASSERT_GT(launch.framesLaunching, 0);
+    for (int i = 0; i < 100 && craft().state() == 2; ++i) flight.Frames(1);
+    ASSERT_EQ(craft().state(), 3);
+    EXPECT_EQ(craft().slotPlaying(38), advanced) << advanced;
+    if (advanced) EXPECT_LT(craft().animator()->getSpeed(craft().animationIndex(38)), 0);
+  }
+}
+
 TEST_F(GliderSlots, LaunchPlaysTheGearBackwardsAndHidesTheCustomisationTab) {
   craft().camera()->setCraftScreenCoordinates(240, 160);
   flight.Tap(240, 160);

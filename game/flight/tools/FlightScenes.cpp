@@ -121,6 +121,7 @@ Bytes Level0Scene(bool withPad0, const char* crystalPool, bool withFlock) {
       .Track(0x00400070, 0x3d2401bb, 1.0f, 0, 0, 2000, true, {{0, 0, 0, 0}, {2000, 0, 0, 0}})
       .Track(0x00400070, kGateAnimation, 1.0f, 0, 0, kGateMs, false,
              {{0, 0, 0, 0}, {kGateMs, 0, 0, 1}})
+      .Track(0x00400070, kTrip1Highlight, 1.0f, 0, 0, 400, false, {{0, 0, 0, 0}, {400, 0, 0, 1}})
       .Group(kThermals, kDetail, origin)
       .Group(kThermal, kThermals, kThermalAt)
       .Group(kSteam, kThermals, kSteamAt);

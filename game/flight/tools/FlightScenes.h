@@ -129,6 +129,8 @@ constexpr uint32_t kMarkerModels[2] = {0x0300036e, 0x030004e9};
 // loop (slot 30).
 constexpr uint32_t kLevelAnimRoot = 0x1ea119aa, kGateAnimation = 0x24aafc41;
 constexpr uint32_t kGateMs = 400;
+// Trip 1's finish-pad highlight (slot 38, 400 ms) on the same root.
+constexpr uint32_t kTrip1Highlight = 0x30cdd87f;
 // Ground patches of the two special surfaces in level 0's collision group,
 // 1 unit above the ground: soft at x, y in [-180, -160], hard at [160, 180].
 constexpr uint32_t kSurfaceSoft = 0x1196d856, kSurfaceHard = 0x2cbf4918;
