@@ -377,6 +377,7 @@ void Craft::setLevel(int level, bool teleport) {
   if (level == -1) level = m_level;
   if (level < 0) return;
   m_level = level;
+  LeaveSpeedTrip();
   EndTrip();
   ReadPads(level);
   ReadCheckpoints(level);

@@ -239,6 +239,18 @@ void Craft::LeavePadAnimations() {
     if (slotAdvanced(slot)) continueSlot(slot, true);
 }
 
+// A running speed trip ends: its indicator runs back and the boost decays
+// over two seconds, the speed with it down to cruise speed.
+void Craft::LeaveSpeedTrip() {
+  if (m_trip <= 0 || !m_speedTripMode) return;
+  if (!slotPlaying(37) && slotAdvanced(37)) continueSlot(37, true);
+  if (m_boost > 1) {
+    m_boostTime = 2000;
+    m_boostStep = (m_boost - 1) / 2000;
+    m_boostSpeedStep = m_speed > m_cruise ? (m_speed - m_cruise) / 2000 : 0;
+  }
+}
+
 void Craft::RespawnAnimations() {
   if (m_crashed) {
     for (int slot = 38; slot <= 40; ++slot) {

@@ -356,6 +356,7 @@ class Craft {
   m3g::INode* StyleLaunchPoint() const;
   void PadIdle();
   void LeavePadAnimations();
+  void LeaveSpeedTrip();
   void RespawnAnimations();
   void LevelAnimations(int level, bool teleport);
   void FlightAnimations(float pitch, float turn, float stallSpeed);
