@@ -374,6 +374,35 @@ TEST_F(GliderSlots, ConstructionLoopsWindAndAmbientAndGivesTheSpritesTheirImages
   group->Release();
 }
 
+// Earned before the glider is built: an achievement's animation starts at its
+// last frame and a zone whose action was earned plays its animation.
+TEST_F(GliderSlots, ConstructionFinishesEarnedAnimations) {
+  const int bell = FernixGame::getHashKey("bell");
+  const struct {
+    const char* name;
+    int key, animation;
+    bool atEnd, playing;
+  } cases[] = {
+      {"achievement earned", static_cast<int>(kEarnedAchievement),
+       static_cast<int>(kEarnedAnimation), true, false},
+      {"zone action earned", bell, FernixGame::getHashKey("Zone_Bell"), false, true},
+      {"nothing earned", 0, static_cast<int>(kEarnedAnimation), false, false},
+  };
+  for (const auto& c : cases) {
+    flight.craft.reset();
+    flight.host.storage->clearBoolean(static_cast<int>(kEarnedAchievement));
+    flight.host.storage->clearBoolean(bell);
+    if (c.key != 0) flight.host.storage->addBoolean(c.key, true);
+    flight.craft.reset(new Craft(nullptr, CSwerve::GetInstance()->m_system, &flight.host));
+    craft().setLevel(0, false);
+    MultiRootAnimator* animator = craft().animator();
+    const int index = animator->findAnimation(c.animation);
+    ASSERT_GE(index, 0) << c.name;
+    EXPECT_EQ(animator->getPosition(index) == animator->getDuration(index) - 1, c.atEnd) << c.name;
+    EXPECT_EQ(animator->getStatus(index) == Animator::kPlayingOnce, c.playing) << c.name;
+  }
+}
+
 TEST_F(GliderSlots, ExitGateWaitsForItsAnimationBothWays) {
   ASSERT_EQ(craft().gateState(), 0);
   craft().moveGate(true);

@@ -122,6 +122,8 @@ Bytes Level0Scene(bool withPad0, const char* crystalPool, bool withFlock) {
       .Track(0x00400070, kGateAnimation, 1.0f, 0, 0, kGateMs, false,
              {{0, 0, 0, 0}, {kGateMs, 0, 0, 1}})
       .Track(0x00400070, kTrip1Highlight, 1.0f, 0, 0, 400, false, {{0, 0, 0, 0}, {400, 0, 0, 1}})
+      .Track(0x00400070, Key("Zone_Bell"), 1.0f, 0, 0, 400, false, {{0, 0, 0, 0}, {400, 0, 0, 1}})
+      .Track(0x00400070, kEarnedAnimation, 1.0f, 0, 0, 400, false, {{0, 0, 0, 0}, {400, 0, 0, 1}})
       .Group(kThermals, kDetail, origin)
       .Group(kThermal, kThermals, kThermalAt)
       .Group(kSteam, kThermals, kSteamAt);
@@ -146,7 +148,8 @@ Bytes Level0Scene(bool withPad0, const char* crystalPool, bool withFlock) {
     scene.Group(kZoneIds[i], kZones, at)
         .UserParameter(kZoneIds[i], 0x008f50e5, "400")
         .UserParameter(kZoneIds[i], 0x22e42e4a, "bell")
-        .UserParameter(kZoneIds[i], 0x103c4f2e, audio[i]);
+        .UserParameter(kZoneIds[i], 0x103c4f2e, audio[i])
+        .UserParameter(kZoneIds[i], 0x029f4d71, "Zone_Bell");
   }
   scene.Group(kGroups, kDetail, origin).Group(kCrystalGroup, kGroups, kCrystalGroupAt);
   const float items[5][3] = {{1, 0, 0}, {2, 0, 0}, {3, 0, 0}, {0, 3, 0}, {0, 0, 3}};

@@ -131,6 +131,9 @@ constexpr uint32_t kLevelAnimRoot = 0x1ea119aa, kGateAnimation = 0x24aafc41;
 constexpr uint32_t kGateMs = 400;
 // Trip 1's finish-pad highlight (slot 38, 400 ms) on the same root.
 constexpr uint32_t kTrip1Highlight = 0x30cdd87f;
+// Also there: the animation of the zones' "bell" action ("Zone_Bell", 400 ms)
+// and the animation of achievement kEarnedAchievement (400 ms).
+constexpr uint32_t kEarnedAchievement = 0x09E35A82, kEarnedAnimation = 0x23E41D59;
 // Ground patches of the two special surfaces in level 0's collision group,
 // 1 unit above the ground: soft at x, y in [-180, -160], hard at [160, 180].
 constexpr uint32_t kSurfaceSoft = 0x1196d856, kSurfaceHard = 0x2cbf4918;
