@@ -227,6 +227,12 @@ m3g::INode* Craft::StyleLaunchPoint() const {
 
 void Craft::PadIdle() {
   if (m_state == 0) {
+    // The camera arms the launch tap around the glider's place on the screen.
+    if (m_game != nullptr) {
+      int x = -1, y = -1;
+      m_game->getScreenCoordinates(m_world, m_body, &x, &y);
+      m_camera->setCraftScreenCoordinates(x, y);
+    }
     if (!slotPlaying(1) && !slotPlaying(0)) playSlot(0, true);
   } else if (m_state == kStateHeld) {
     if (!slotPlaying(1) && !slotPlaying(2)) playSlot(2, true);

@@ -228,6 +228,19 @@ TEST_F(Controller, TitleThroughTheIntroToTheLevelMap) {
   EXPECT_EQ(at(60, 10), 0x203040u);
 }
 
+// On its pad the glider tells the camera where it is on the screen, so a tap
+// on it arms the launch.
+TEST_F(Controller, GliderOnItsPadArmsTheLaunchTapAroundItsScreenPosition) {
+  Begin();
+  node->HandleUpdate(16);
+  game->m_craft->setLevel(0, false);
+  game->m_state = FernixGame::kPlay;
+  Frames(2, 20);
+  ASSERT_EQ(game->m_craft->getState(), 0);
+  game->m_craft->onPointerPressed(240, 160);
+  EXPECT_TRUE(game->m_craft->camera()->tapArmed());
+}
+
 TEST_F(Controller, LevelIconStartsPlayAndQuittingReturnsToTheLevelMap) {
   Begin(480, 320, 0b000001);
   node->HandleUpdate(16);
