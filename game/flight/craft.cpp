@@ -736,7 +736,7 @@ bool Craft::StateStep(int ms, float d[3]) {
   switch (m_state) {
     case 0:
     case 13:
-      if (!(m_state == 0 && LaunchFromPad())) PadIdle();
+      if (!(m_state == 0 && LaunchFromPad())) PadIdle(ms);
       r = 0;
       break;
     case 1:
@@ -1609,6 +1609,7 @@ int Craft::handleEvent(int id, int a, int b, int c, float speed) {
         stopSlot(0);
         playSlot(1, false);
         Event(38, 0);
+        HoldScreen(true);
         m_state = 13;
       }
       break;
@@ -1616,6 +1617,7 @@ int Craft::handleEvent(int id, int a, int b, int c, float speed) {
       if (m_camera->exitCustomization()) {
         stopSlot(2);
         playSlot(1, false, true);
+        HoldScreen(false);
         m_state = 0;
       }
       break;

@@ -12,6 +12,7 @@
 #include "DataStorage.h"
 #include "FernixGame.h"
 #include "GameConfig.h"
+#include "JNILink.h"
 #include "m3g/kit.h"
 #include "np_mem.h"
 
@@ -33,6 +34,7 @@ constexpr int kLevelAnimEntries[3] = {19, 20, 22};
 constexpr int kSkyLevelEntry = 23;
 constexpr int kCraftLaunchPointId = 0x05b13b8f;
 constexpr int kSurfaceSoft = 0x1196d856, kSurfaceHard = 0x2cbf4918;
+constexpr int kCraftIdleLockMs = 60000;
 
 }  // namespace
 
@@ -201,7 +203,14 @@ bool Craft::LaunchFromPad() {
   if (m_shadow != nullptr) m_shadow->setRenderingEnable(1);
   playSlot(21, false, true);
   m_state = 1;
+  HoldScreen(true);
   return true;
+}
+
+void Craft::HoldScreen(bool hold) {
+  JNILinkVoidFn call = hold ? zemrajni_screenlockAcquire : zemrajni_screenlockRelease;
+  if (call != nullptr) call();
+  if (m_game != nullptr) m_game->m_idleTime = 0;
 }
 
 bool Craft::LaunchStep(float d[3]) {
@@ -225,7 +234,15 @@ m3g::INode* Craft::StyleLaunchPoint() const {
   return style != nullptr ? static_cast<m3g::INode*>(style->find(kCraftLaunchPointId)) : nullptr;
 }
 
-void Craft::PadIdle() {
+void Craft::PadIdle(int ms) {
+  // A glider left waiting on its pad lets the screen lock again after a minute.
+  if (m_game != nullptr) {
+    m_game->m_idleTime += ms;
+    if (m_game->m_idleTime > kCraftIdleLockMs) {
+      if (zemrajni_screenlockRelease != nullptr) zemrajni_screenlockRelease();
+      m_game->m_idleTime = 0;
+    }
+  }
   if (m_state == 0) {
     // The camera arms the launch tap around the glider's place on the screen.
     if (m_game != nullptr) {

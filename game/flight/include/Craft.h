@@ -354,7 +354,9 @@ class Craft {
   bool LaunchFromPad();
   bool LaunchStep(float displacement[3]);
   m3g::INode* StyleLaunchPoint() const;
-  void PadIdle();
+  void PadIdle(int ms);
+  // Holds or lets go the screen lock; the controller's idle time starts again.
+  void HoldScreen(bool hold);
   void LeavePadAnimations();
   void LeaveSpeedTrip();
   void RespawnAnimations();

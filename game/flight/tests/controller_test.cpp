@@ -229,8 +229,8 @@ TEST_F(Controller, TitleThroughTheIntroToTheLevelMap) {
 }
 
 // On its pad the glider tells the camera where it is on the screen, so a tap
-// on it arms the launch.
-TEST_F(Controller, GliderOnItsPadArmsTheLaunchTapAroundItsScreenPosition) {
+// on it arms the launch; it lets the screen lock after a minute's wait.
+TEST_F(Controller, GliderOnItsPadArmsTheLaunchTapAndLetsTheScreenLockWhileIdle) {
   Begin();
   node->HandleUpdate(16);
   game->m_craft->setLevel(0, false);
@@ -239,6 +239,36 @@ TEST_F(Controller, GliderOnItsPadArmsTheLaunchTapAroundItsScreenPosition) {
   ASSERT_EQ(game->m_craft->getState(), 0);
   game->m_craft->onPointerPressed(240, 160);
   EXPECT_TRUE(game->m_craft->camera()->tapArmed());
+  // Waiting a minute on the pad lets the screen lock; the launch holds it again.
+  const int releases = FakeJavaCallbacks::calls().lockReleases;
+  game->m_idleTime = 0;
+  game->m_craft->update(60000);
+  EXPECT_EQ(FakeJavaCallbacks::calls().lockReleases, releases);
+  game->m_craft->update(1);
+  EXPECT_EQ(FakeJavaCallbacks::calls().lockReleases, releases + 1);
+  EXPECT_EQ(game->m_idleTime, 0);
+  game->m_craft->onPointerReleased(240, 160);
+  const int acquires = FakeJavaCallbacks::calls().lockAcquires;
+  for (int i = 0; i < 3 && game->m_craft->getState() == 0; ++i) game->m_craft->update(20);
+  ASSERT_EQ(game->m_craft->getState(), 1);
+  EXPECT_EQ(FakeJavaCallbacks::calls().lockAcquires, acquires + 1);
+  EXPECT_EQ(game->m_idleTime, 0);
+}
+
+// Customisation holds the screen and leaving it lets go.
+TEST_F(Controller, GliderCustomisationHoldsTheScreenLock) {
+  Begin();
+  node->HandleUpdate(16);
+  game->m_craft->setLevel(0, false);
+  const int acquires = FakeJavaCallbacks::calls().lockAcquires;
+  const int releases = FakeJavaCallbacks::calls().lockReleases;
+  game->m_craft->handleEvent(0, 0, 0, 0, 0);
+  ASSERT_EQ(game->m_craft->getState(), Craft::kStateHeld);
+  EXPECT_EQ(FakeJavaCallbacks::calls().lockAcquires, acquires + 1);
+  for (int i = 0; i < 60; ++i) game->m_craft->update(20);  // the camera's swing in
+  game->m_craft->handleEvent(1, 0, 0, 0, 0);
+  ASSERT_EQ(game->m_craft->getState(), 0);
+  EXPECT_EQ(FakeJavaCallbacks::calls().lockReleases, releases + 1);
 }
 
 TEST_F(Controller, LevelIconStartsPlayAndQuittingReturnsToTheLevelMap) {
