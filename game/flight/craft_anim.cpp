@@ -244,6 +244,10 @@ void Craft::PadIdle(int ms) {
     }
   }
   if (m_state == 0) {
+    // Once the screen is clear the customisation tab appears.
+    if (m_game != nullptr && m_game->m_customizePopup == nullptr && m_host != nullptr &&
+        m_host->craftFadeStatus() == 2)
+      Event(15, 0);
     // The camera arms the launch tap around the glider's place on the screen.
     if (m_game != nullptr) {
       int x = -1, y = -1;

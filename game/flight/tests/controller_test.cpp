@@ -239,6 +239,8 @@ TEST_F(Controller, GliderOnItsPadArmsTheLaunchTapAndLetsTheScreenLockWhileIdle) 
   ASSERT_EQ(game->m_craft->getState(), 0);
   game->m_craft->onPointerPressed(240, 160);
   EXPECT_TRUE(game->m_craft->camera()->tapArmed());
+  // The clear screen brought the customisation tab.
+  EXPECT_NE(game->m_customizePopup, nullptr);
   // Waiting a minute on the pad lets the screen lock; the launch holds it again.
   const int releases = FakeJavaCallbacks::calls().lockReleases;
   game->m_idleTime = 0;
