@@ -257,6 +257,22 @@ TEST_F(Controller, GliderOnItsPadArmsTheLaunchTapAndLetsTheScreenLockWhileIdle) 
   EXPECT_EQ(game->m_idleTime, 0);
 }
 
+// The wing's three sounds sit in audio slots 12 to 14, reloaded when the wing changes.
+TEST_F(Controller, WingSoundsFollowTheChosenWing) {
+  Begin();
+  const struct {
+    int wing;
+    uint32_t sounds[3];
+  } cases[] = {{0, {0x09000270, 0x0900024A, 0}},
+               {7, {0x09000270, 0, 0x090002C2}},
+               {4, {0x09000270, 0x0900024A, 0x0900024A}}};
+  for (const auto& c : cases) {
+    game->m_craft->setCraftStyle(c.wing, -1);
+    for (int i = 0; i < 3; ++i)
+      EXPECT_EQ(game->m_audio[12 + i].resourceId, c.sounds[i]) << c.wing << " " << i;
+  }
+}
+
 // Customisation holds the screen and leaving it lets go.
 TEST_F(Controller, GliderCustomisationHoldsTheScreenLock) {
   Begin();
