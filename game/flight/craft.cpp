@@ -119,6 +119,7 @@ Craft::Craft(FernixGame* game, m3g::ISwerve* system, CraftHost* host)
       mesh->Release();
     }
   }
+  SetupWorldNodes();
   m3g::IObject3D* body =
       swerve != nullptr && m_world != nullptr ? swerve->LoadM3GResource(kBodyModel) : nullptr;
   if (body != nullptr) {
@@ -156,6 +157,7 @@ Craft::Craft(FernixGame* game, m3g::ISwerve* system, CraftHost* host)
   if (m_world != nullptr)
     for (int l = 0; l < kLevels; ++l)
       if (m_levelNodes[l][1] != nullptr) ReadTriggers(l);
+  SetupAnimations();
   m_camera =
       new Camera(game, m_world, m_rig[0], m_rig[1], m_rig[2], static_cast<m3g::ICamera*>(m_rig[3]));
   int wing = 0, style = 0;
@@ -191,6 +193,7 @@ Craft::Craft(FernixGame* game, m3g::ISwerve* system, CraftHost* host)
 Craft::~Craft() {
   saveState();
   DestroyChallenges();
+  ReleaseAnimations();
   for (int l = 0; l < kLevels; ++l)
     for (int i = 0; i < m_groupCount[l]; ++i) delete m_groups[l][i];
   for (int l = 0; l < kLevels; ++l) {
@@ -207,7 +210,6 @@ Craft::~Craft() {
   ReleaseNode(m_pitchNode);
   ReleaseNode(m_bankNode);
   ReleaseNode(m_body);
-  for (m3g::INode*& node : m_labelNodes) ReleaseNode(node);
   if (m_projection != nullptr) m_projection->Release();
   delete m_camera;
   if (m_world != nullptr) m_world->Release();
@@ -361,21 +363,6 @@ void Craft::ReadThermals(int level) {
   }
 }
 
-void Craft::setCraftStyle(int wing, int style) {
-  if (wing == -1) wing = m_wing;
-  if (style == -1) style = m_style;
-  if (wing == m_wing && style == m_style) return;
-  if (wing < 0 || wing >= GameConfig::kWingCount) wing = 0;
-  if (style < 0 || style > 15) style = 0;
-  if (wing != m_wing)
-    GameConfig::getWingDetails(wing, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                               &m_stats.speed, &m_stats.lift, &m_stats.carry, &m_stats.turn,
-                               &m_stats.stall, &m_stats.dive, nullptr, &m_ability, &m_capacity,
-                               &m_chargeRate);
-  m_wing = wing;
-  m_style = style;
-}
-
 float Craft::gaugeRatio() const {
   if (m_wing < 0 || m_capacity <= 0) return 0;
   return m_charge[m_wing] / static_cast<float>(m_capacity);
@@ -395,6 +382,7 @@ void Craft::setLevel(int level, bool teleport) {
   if (level == -1) level = m_level;
   if (level < 0) return;
   m_level = level;
+  LeaveSpeedTrip();
   EndTrip();
   m_tripBestSpeed = 0;
   m_passed = 0;
@@ -441,6 +429,7 @@ void Craft::setLevel(int level, bool teleport) {
       detail->setPickingEnable(entered);
     }
   }
+  LevelAnimations(level, teleport);
   (void)previous;
 }
 
@@ -632,6 +621,7 @@ void Craft::WriteNodes() {
     m_bankNode->setOrientation(m_bank, m_bankAxis[0], m_bankAxis[1], m_bankAxis[2]);
   if (m_pitchNode != nullptr)
     m_pitchNode->setOrientation(m_pitchAngle, m_pitchAxis[0], m_pitchAxis[1], m_pitchAxis[2]);
+  PlaceModels();
 }
 
 m3g::IGroup* Craft::CollisionGroup() const {
@@ -690,6 +680,7 @@ swvVector3D Craft::getSurfaceNormal() {
 void Craft::Respawn() {
   const bool crashed = m_crashed;
   if (m_crashed && m_level >= 0) m_pad = m_pads[m_level][0].present ? 0 : 1;
+  RespawnAnimations();
   if (m_level >= 0 && m_pad >= 0 && m_pad < kPads && m_pads[m_level][m_pad].present) {
     const Pad& pad = m_pads[m_level][m_pad];
     memcpy(m_position, pad.position, sizeof m_position);
@@ -725,11 +716,13 @@ void Craft::GroundProbe() {
   castRay(0, swvVector3D{m_position[0], m_position[1], m_position[2]}, swvVector3D{0, 0, -1});
   const float distance = m_rayDistance;
   if (distance < 0 && m_state >= 3 && m_state <= 5) {
+    SurfaceAnimation(m_surfaceId, false);
     Crash();
     return;
   }
   m_shadowOffset = 0.25f - distance < 0 ? 0.25f - distance : 0;
   m_nearGround = distance < 1.5f;
+  GroundSkim(distance);
 }
 
 void Craft::Crash() {
@@ -752,18 +745,17 @@ bool Craft::StateStep(int ms, float d[3]) {
   switch (m_state) {
     case 0:
     case 13:
-      if (m_state == 0 && m_camera->getState() == 6) {
-        swvVector3D at{m_position[0], m_position[1], m_position[2]};
-        (void)at;
-        m_camera->launch(m_body);
-        m_state = 1;
+      if (m_state == 0 && LaunchFromPad())
         LaunchChallenge(0);
-      }
+      else
+        PadIdle(ms);
       r = 0;
       break;
     case 1:
       LaunchChallenge(1);
-      // The launch animation has ended: leave the pad.
+      // The launch animation plays out, then the glider leaves the pad.
+      r = 0;
+      if (!LaunchStep(d)) break;
       m_bank = 90;
       m_pitchAngle = 135;
       m_speed = 0;
@@ -777,6 +769,7 @@ bool Craft::StateStep(int ms, float d[3]) {
         m_speed = 0.004f * (1 - m_countdown / 1500.0f);
       } else {
         m_countdown = 0;
+        LeavePadAnimations();
         if (m_pad >= 1 && m_pad <= 4) StartTrip();
         LaunchChallenge(2);
         m_speed = 0.004f;
@@ -830,10 +823,12 @@ bool Craft::StateStep(int ms, float d[3]) {
         m_speed = S;
         if (dd < -0.75f) {
           Hint(0x22094a70, 0x21ff0503, 0x32e);
+          Stalled();
           m_camera->setStall(true);
           m_state = 5;
         }
       }
+      FlightAnimations(dd, r, S);
       if (dd > 0.5f)
         m_diveTime += ms;
       else
@@ -852,6 +847,8 @@ bool Craft::StateStep(int ms, float d[3]) {
       } else if (m_steamTime < 2100)
         g = (m_steamTime - 600) / 1500.0f;
       else {
+        stopSlot(4);
+        playSlot(3, true);
         m_state = 3;
         g = 1;
       }
@@ -879,11 +876,14 @@ bool Craft::StateStep(int ms, float d[3]) {
       handed = ClampF(dd, -1, 1);
       if (recover) {
         m_speed += ((dd - 0.1f) / 0.9f) * 0.000002f * ms;
+        stopSlot(7);
+        playSlot(3, true);
         m_camera->setStall(false);
         m_state = 3;
       }
       m_sink += kBaseSink;
       m_diveTime += ms;
+      if (!slotPlaying(16)) playSlot(16, false);
       moving = true;
       break;
     }
@@ -898,7 +898,8 @@ bool Craft::StateStep(int ms, float d[3]) {
         moving = true;
         break;
       }
-      if (fade == 3 && m_pendingReward == 0) {
+      if (fade == 3 && m_pendingReward == 0 &&
+          (m_state != 6 || (!slotPlaying(22) && !slotPlaying(23)))) {
         Respawn();
         swvVector3D at{m_position[0], m_position[1], m_position[2]};
         float h = m_heading, pp = m_pitchAngle;
@@ -911,7 +912,11 @@ bool Craft::StateStep(int ms, float d[3]) {
     case 9: {
       const int before = m_countdown;
       m_countdown -= ms;
-      if (before > 500 && m_countdown <= 500 && m_host != nullptr) m_host->craftFade(1, 1.0f, 1000);
+      if (before > 500 && m_countdown <= 500) {
+        playSlot(21, false);
+        if (m_host != nullptr) m_host->craftPlaySound(8);
+        if (m_host != nullptr) m_host->craftFade(1, 1.0f, 1000);
+      }
       if (m_level >= 0) {
         const Pad& pad = m_pads[m_level][m_pad];
         for (int i = 0; i < 3; ++i) d[i] = (pad.position[i] - m_landingStart[i]) * ms / 2000.0f;
@@ -973,6 +978,9 @@ void Craft::Thermals(int ms, float d[3]) {
     if (th.steam) {
       lift = 0.01f;
       if (m_steamColumn != i && m_state != 4) {
+        stopSlot(3);
+        stopSlot(7);
+        playSlot(4, true);
         m_state = 4;
         m_steamTime = 0;
       }
@@ -989,6 +997,7 @@ void Craft::Thermals(int ms, float d[3]) {
   }
   if (!inside) m_steamColumn = -1;
   if (inside && m_ability == 2) Charge(ms * m_chargeRate);
+  ThermalAnimations(inside);
   m_inThermal = inside;
 }
 
@@ -1007,6 +1016,7 @@ void Craft::Landing(const float d[3]) {
     if (!(fabsf(dx) < 3 && fabsf(dy) < 3 && dz > 0 && dz < 3)) continue;
     const float angle = FernixGame::angle2D(dx, dy, d[0], d[1]);
     if (!(angle > -35 && angle < 35)) continue;
+    LandingAnimations();
     m_camera->land();
     memcpy(m_landingStart, m_position, sizeof m_landingStart);
     m_countdown = 2000;
@@ -1086,22 +1096,9 @@ void Craft::update(int ms) {
     }
   }
   WriteNodes();
-  const bool probed = flying && (m_rayCycle == 0 || m_nearGround);
-  if (probed) GroundProbe();
-  GroundSkim(ms, probed);
+  if (flying && (m_rayCycle == 0 || m_nearGround)) GroundProbe();
   if (moving) {
-    swvVector3D disp{d[0], d[1], d[2]};
-    const int probe = m_crashed && m_state != 6 ? 1 : m_rayCycle;
-    bool hit = false;
-    if (probe == 1) {
-      hit = castRay(1, disp);
-    } else if (probe == 2 || probe == 3) {
-      if (castRay(probe, disp)) hit = castRay(1, disp);
-    }
-    if (hit && m_state != 6) {
-      if (m_host != nullptr) m_host->craftVibrate(1000);
-      Crash();
-    }
+    CollisionProbe(d);
     m_rayCycle = (m_rayCycle + 1) % 4;
   }
   if (m_shadow != nullptr) m_shadow->setTranslation(0, 0, m_shadowOffset);
@@ -1123,15 +1120,9 @@ void Craft::update(int ms) {
                    m_turnInput, m_pitchInput, m_cruise);
   const swvVector3D eye = m_camera->getCameraPosition();
   if (m_sky != nullptr) m_sky->setTranslation(eye.x, eye.y, eye.z);
-  // The exit gate's animation has no length here: its moves end at once.
-  if (m_gate == 2) {
-    if (m_sky != nullptr) m_sky->setRenderingEnable(0);
-    m_gate = 1;
-  } else if (m_gate == 3) {
-    m_gate = 0;
-  }
   if (m_level >= 0 && m_levelNodes[m_level][kSkyEntry] != nullptr)
     m_levelNodes[m_level][kSkyEntry]->setTranslation(eye.x, eye.y, eye.z);
+  AnimationFrame(ms);
 }
 
 void Craft::ReadCheckpoints(int level) {
@@ -1441,13 +1432,10 @@ void Craft::ZoneFired(int index) {
       if (colourDone(1) && m_pendingReward != 15 && m_level != 5) setLevel(5, true);
       return;
     case 0x00f6d253:
-      if (m_gate != 1) m_gate = 2;
+      moveGate(true);
       return;
     case 0x2503af5e:
-      if (m_gate != 0) {
-        if (m_sky != nullptr) m_sky->setRenderingEnable(1);
-        m_gate = 3;
-      }
+      moveGate(false);
       return;
     case 0x10b668eb:
       if (m_host != nullptr && t.audio > 0) m_host->craftPlaySound(t.audio);
@@ -1492,7 +1480,7 @@ void Craft::CrystalCollected(int colour) {
   } else if (levelComplete) {
     LevelInfo(0x21ff0216, nullptr, 902);
   }
-  playSlotStub(26, kSlotOnce);
+  playSlot(26, false);
   if (m_host != nullptr) m_host->craftPlaySound(19);
   (void)allTotal;
 }
@@ -1603,11 +1591,11 @@ int Craft::handleEvent(int id, int a, int b, int c, float speed) {
       CrystalCollected(id - 2);
       break;
     case 5:
-      playSlotStub(26, kSlotOnce);
+      playSlot(26, false);
       if (m_host != nullptr) m_host->craftPlaySound(19);
       break;
     case 6:
-      playSlotStub(26, kSlotOnce);
+      playSlot(26, false);
       ChallengeItemCollected();
       break;
     case 7:
@@ -1620,7 +1608,7 @@ int Craft::handleEvent(int id, int a, int b, int c, float speed) {
       if (m_state != 3 && m_state != 4) break;
       if (m_ability == 1 && m_wing >= 0 && m_charge[m_wing] < m_capacity) {
         Charge(1);
-        playSlotStub(26, kSlotOnce);
+        playSlot(26, false);
         if (m_host != nullptr) m_host->craftPlaySound(14);
         Hint(0x0c66310e, 0x21ff02cb, 0x32e);
         break;
@@ -1671,12 +1659,20 @@ int Craft::handleEvent(int id, int a, int b, int c, float speed) {
       return Achievement(a, speed);
     case 0:
       if (m_camera->enterCustomization()) {
+        stopSlot(0);
+        playSlot(1, false);
         Event(38, 0);
+        HoldScreen(true);
         m_state = 13;
       }
       break;
     case 1:
-      if (m_camera->exitCustomization()) m_state = 0;
+      if (m_camera->exitCustomization()) {
+        stopSlot(2);
+        playSlot(1, false, true);
+        HoldScreen(false);
+        m_state = 0;
+      }
       break;
     case 10: {
       char text[kCounterChars];

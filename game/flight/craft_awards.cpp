@@ -5,6 +5,7 @@
 #include <stdio.h>
 #include <wchar.h>
 
+#include "Animator.h"
 #include "Craft.h"
 #include "DataStorage.h"
 #include "FernixGame.h"
@@ -82,22 +83,7 @@ void Craft::FlightAwards() {
   if (m_flightTime > kLongFlightMs) Hint(kLongFlightKey, kLongFlightText, kLongFlightImage);
 }
 
-void Craft::GroundSkim(int ms, bool probed) {
-  if (m_state < 3 || m_state > 5) {
-    m_skimming = false;
-    m_skimTime = 0;
-    return;
-  }
-  if (probed) {
-    const bool low = m_rayDistance >= 0 && m_rayDistance < kSkimDistance;
-    if (low && !m_skimming && (m_state == 3 || m_state == 5)) m_skimming = true;
-    if (!low) {
-      m_skimming = false;
-      m_skimTime = 0;
-    }
-  }
-  if (!m_skimming) return;
-  m_skimTime = AddMs(m_skimTime, ms);
+void Craft::SkimAward() {
   if (m_skimTime > kSkimAward.ms && !m_achievements[kSkimAward.flag]) {
     m_achievements[kSkimAward.flag] = 1;
     Achievement(kSkimAward.id, m_speed);
@@ -115,8 +101,8 @@ void Craft::GliderEvent(int id, int a, float speed) {
     case 15:
       // Re-place the glider where it is: animations back to rest, nodes, probe and shadow.
       GliderEvent(16, 0, 0);
-      playSlotStub(3, kSlotRewind);
-      playSlotStub(4, kSlotRewind);
+      rewindSlot(3);
+      rewindSlot(4);
       WriteNodes();
       m_rayCycle = 0;
       GroundProbe();
@@ -124,13 +110,19 @@ void Craft::GliderEvent(int id, int a, float speed) {
       m_nearGround = true;
       break;
     case 16:
-      for (int slot = 0; slot <= 12; ++slot) playSlotStub(slot, kSlotStop);
+      for (int slot = 0; slot <= 12; ++slot) stopSlot(slot);
       break;
     case 17:
-      playAnimationStub(a, speed);
+      if (m_animator != nullptr) {
+        const int i = m_animator->findAnimation(a);
+        if (i >= 0) {
+          if (speed != 0) m_animator->setSpeed(i, speed);
+          m_animator->play(i, false, 0);
+        }
+      }
       break;
     case 24:
-      playSlotStub(29, kSlotOnce);
+      playSlot(29, false);
       break;
     default:
       break;

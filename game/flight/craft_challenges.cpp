@@ -99,8 +99,8 @@ LODGroup* Craft::challengeGroup(int level) const {
   return level >= 0 && level < kLevels ? m_challengeGroups[level] : nullptr;
 }
 
-// The glider body until the style models carry their own carry point.
-m3g::INode* Craft::carryNode() const { return m_body; }
+// The style model's carry point, or the glider body without one.
+m3g::INode* Craft::carryNode() const { return m_carryPoint != nullptr ? m_carryPoint : m_body; }
 
 void Craft::crystalCounts(int colour, int* collected, int* total) const {
   *collected = *total = 0;
@@ -180,7 +180,10 @@ void Craft::LaunchChallenge(int state) {
   const int fade = m_host != nullptr ? m_host->craftFadeStatus() : 3;
   if (state == 0 && cutscene >= 0) {
     if (m_host != nullptr) m_host->craftFade(1, 1.0f, 1000);
-  } else if (state == 1 && cutscene >= 0 && fade == 3) {
+    m_challengeCutscene = true;
+  } else if (state == 1 && m_challengeCutscene && fade == 3) {
+    // Once per launch: the launch animation may outlast the fade.
+    m_challengeCutscene = false;
     Event(17 + cutscene, 1);
     StartChallenge();
   } else if (state == 2 && cutscene < 0) {
@@ -190,6 +193,11 @@ void Craft::LaunchChallenge(int state) {
 
 void Craft::StartChallenge() {
   m_challenges[m_level]->init(swvVector3D{m_position[0], m_position[1], m_position[2]});
+  // The challenge's indicator runs forward from its start; the others rest.
+  if (!slotPlaying(41) && !slotAdvanced(41)) playSlot(41, false);
+  rewindSlot(42);
+  stopSlot(43);
+  rewindSlot(43);
 }
 
 void Craft::ChallengePads() {

@@ -19,8 +19,6 @@ namespace {
 constexpr int kArrowLeft = 0x2fe, kArrowRight = 0x4bc, kArrowUp = 0x1fa, kArrowDown = 0x1e6;
 constexpr int kFlashImage = 0x37c;
 constexpr int kCheckpointText = 0x21ff03cd, kChallengeText = 0x21ff04eb;
-// World nodes the speed trip's labels hang on: speed, checkpoints, timed challenge.
-constexpr int kOverlayLabelIds[3] = {0x1ccc6de4, 0x13102d36, 0x12d0ef52};
 // An arrow shows beyond this angle; the vertical ones only while the target is
 // within the horizontal window.
 constexpr float kArrowAngle = 30, kVerticalWindow = 60;
@@ -114,22 +112,17 @@ void Craft::render() {
     }
   }
   if (m_flash > 0) ui->paintImage(kFlashImage, cx, cy, kAnchorCentre);
-  const bool challenge = m_level >= 0 && m_challenges[m_level] != nullptr &&
-                         m_challenges[m_level]->getTimeRatio() != -1;
-  if (!m_labelsFound && m_world != nullptr && ((m_trip > 0 && m_speedTripMode) || challenge)) {
-    for (int i = 0; i < 3; ++i)
-      m_labelNodes[i] = static_cast<m3g::INode*>(m_world->find(kOverlayLabelIds[i]));
-    m_labelsFound = true;
-  }
+  // The challenge's label once its indicator has moved.
+  const bool challenge = m_level >= 0 && m_challenges[m_level] != nullptr && slotAdvanced(41);
   int x, y;
   if (m_trip > 0 && m_speedTripMode) {
-    if (ScreenPosition(m_labelNodes[0], &x, &y)) {
+    if (ScreenPosition(m_labels[0], &x, &y)) {
       const float kmh = fminf(fmaxf(m_speed * kKmh, 0), 1.0e6f);
       wchar_t speed[16];
       swprintf(speed, 16, L"%d", static_cast<int>(kmh));
       ui->paintText(speed, kSpeedFont, x, y, -1, kAnchorBottomRight, true);
     }
-    if (ScreenPosition(m_labelNodes[1], &x, &y)) {
+    if (ScreenPosition(m_labels[1], &x, &y)) {
       wchar_t* text = ui->getText(kCheckpointText);
       wchar_t label[96];
       // A text too long for the label leaves the count alone.
@@ -140,16 +133,6 @@ void Craft::render() {
     }
   }
   // The running timed challenge's label.
-  if (challenge && ScreenPosition(m_labelNodes[2], &x, &y))
+  if (challenge && ScreenPosition(m_labels[2], &x, &y))
     ui->paintText(kChallengeText, kLabelFont, x, y, -1, kAnchorBottomRight, true);
-}
-
-void Craft::playSlotStub(int slot, int op) {
-  (void)slot;
-  (void)op;
-}
-
-void Craft::playAnimationStub(int animationId, float speed) {
-  (void)animationId;
-  (void)speed;
 }

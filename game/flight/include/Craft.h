@@ -27,6 +27,7 @@ class Flock;
 class TimedChallenge;
 class ChallengeGroup;
 class UI;
+class MultiRootAnimator;
 
 // The services the glider asks of its controller. The controller passes
 // itself (or a harness passes a recorder); without one, each is skipped.
@@ -250,7 +251,8 @@ class Craft {
   LODGroup* m_challengeGroups[kLevels] = {};
   ChallengeGroup* m_challengeViews[kLevels] = {};
   TimedChallenge* m_challenges[kLevels] = {};
-  bool m_flockGuidance = false;  // the guidance target is the flock's drop point
+  bool m_flockGuidance = false;      // the guidance target is the flock's drop point
+  bool m_challengeCutscene = false;  // launched from pad 10 towards the challenge's cutscene
 
   struct WingStats {
     int speed = 2, lift = 2, carry = 2, turn = 2, stall = 2, dive = 2;
@@ -377,15 +379,10 @@ class Craft {
   float guidanceHorizontal() const { return m_guideAngles[0]; }
   float guidanceVertical() const { return m_guideAngles[1]; }
   int checkpointFlash() const { return m_flash; }
-  int groundSkimTime() const { return m_skimTime; }
   int flightTime() const { return m_flightTime; }
   // Screen position of a node through the world's active camera; false (and
   // (-1, -1)) when it has none.
   bool ScreenPosition(m3g::INode* node, int* x, int* y);
-  // Animation slot requests: no-ops until the animation player takes them.
-  enum SlotOp : int { kSlotOnce, kSlotLoop, kSlotBackward, kSlotStop, kSlotRewind, kSlotToEnd };
-  void playSlotStub(int slot, int op);
-  void playAnimationStub(int animationId, float speed);
 
  private:
   static constexpr int kHintTitle = 0x21ff014f;
@@ -393,8 +390,8 @@ class Craft {
   void Guidance(const float displacement[3]);
   // The flight-time awards and the long-flight hint, after the statistics.
   void FlightAwards();
-  // The ground-skim time (the skim starts and ends with a ground probe), and its award.
-  void GroundSkim(int ms, bool probed);
+  // The ground-skim award.
+  void SkimAward();
   // The dive awards at full ramp; the dive-charge time grows by ms.
   void DiveAwards(int ms);
   // The results of a landing on the home pad.
@@ -413,11 +410,80 @@ class Craft {
   // Events 15-17 and 24.
   void GliderEvent(int id, int a, float speed);
   float m_guideAngles[2] = {0, 0};
-  int m_skimTime = 0, m_diveCharge = 0;
-  bool m_skimming = false;
-  m3g::INode* m_labelNodes[3] = {};  // speed, checkpoint and timed-challenge label anchors
-  bool m_labelsFound = false;
+  int m_diveCharge = 0;
   m3g::ITransform* m_projection = nullptr;
+
+  // ---- Animations, glider models and styles (craft_anim.cpp, craft_style.cpp) ----
+ public:
+  static constexpr int kAnimSlots = 45;
+  static constexpr int kAnimRoots = 53;
+  static constexpr int kStyles = 16;
+  // The carry point of the current style model (the craft keeps the reference), or null.
+  m3g::INode* getCarryPoint() const { return m_carryPoint; }
+  m3g::INode* styleModel() const { return m_style >= 0 ? m_styleModels[m_style] : nullptr; }
+  m3g::INode* wingModel() const { return m_wing >= 0 ? m_wingModels[m_wing] : nullptr; }
+  MultiRootAnimator* animator() const { return m_animator; }
+  // Refreshes the animator's ids and looks up the glider's animation slots.
+  void findAnimations();
+  // The animator index of a slot, -1 when no loaded scene carries it.
+  int animationIndex(int slot) const { return slot >= 0 && slot < kAnimSlots ? m_anim[slot] : -1; }
+  // Slot operations; a slot without an animation is ignored and counts as stopped.
+  void playSlot(int slot, bool loop, bool backwards = false);
+  // Plays on from the current position in the given direction.
+  void continueSlot(int slot, bool backwards);
+  void stopSlot(int slot);
+  void rewindSlot(int slot);
+  void slotToEnd(int slot);
+  void setSlotRatio(int slot, float ratio);
+  bool slotPlaying(int slot) const;
+  bool slotAdvanced(int slot) const;
+  int slotStatus(int slot) const;
+  // The exit gate (slot 44): opening runs it forward, closing backwards.
+  void moveGate(bool open);
+  // Model scenes loaded for wings and styles (tests: a repeated choice loads nothing).
+  int modelLoads() const { return m_modelLoads; }
+  int groundSkimTime() const { return m_skimTime; }
+
+ private:
+  void SetupWorldNodes();
+  void SetupAnimations();
+  void ReleaseAnimations();
+  void SelectModel(bool styles, int choice);
+  void PlaceModels();
+  bool LaunchFromPad();
+  bool LaunchStep(float displacement[3]);
+  m3g::INode* StyleLaunchPoint() const;
+  void PadIdle(int ms);
+  // Holds or lets go the screen lock; the controller's idle time starts again.
+  void HoldScreen(bool hold);
+  void LeavePadAnimations();
+  void LeaveSpeedTrip();
+  void RespawnAnimations();
+  void LevelAnimations(int level, bool teleport);
+  void FlightAnimations(float pitch, float turn, float stallSpeed);
+  void Stalled();
+  void ThermalAnimations(bool inside);
+  void SurfaceAnimation(int surface, bool withSound);
+  void GroundSkim(float distance);
+  void StrikeTip(int tip, int surface);
+  void LandingAnimations();
+  void Gauges();
+  void AnimationFrame(int ms);
+
+  MultiRootAnimator* m_animator = nullptr;
+  int m_anim[kAnimSlots] = {};
+  m3g::INode* m_styleModels[kStyles] = {};
+  m3g::INode* m_wingModels[13] = {};
+  m3g::INode* m_carryPoint = nullptr;
+  m3g::INode* m_markerGroup = nullptr;
+  m3g::INode* m_markers[2] = {};
+  m3g::INode* m_thermalEffect = nullptr;
+  m3g::INode* m_gauge = nullptr;
+  m3g::INode* m_chargeReady = nullptr;
+  m3g::INode* m_labels[3] = {};  // speed, checkpoint and timed-challenge label anchors
+  int m_modelLoads = 0;
+  int m_skimTime = 0;
+  bool m_lowSpeedWarned = false, m_turnRecovering = false, m_wasInThermal = false;
 };
 
 #endif  // VAYLO_CRAFT_H

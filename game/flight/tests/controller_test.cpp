@@ -228,6 +228,67 @@ TEST_F(Controller, TitleThroughTheIntroToTheLevelMap) {
   EXPECT_EQ(at(60, 10), 0x203040u);
 }
 
+// On its pad the glider tells the camera where it is on the screen, so a tap
+// on it arms the launch; it lets the screen lock after a minute's wait.
+TEST_F(Controller, GliderOnItsPadArmsTheLaunchTapAndLetsTheScreenLockWhileIdle) {
+  Begin();
+  node->HandleUpdate(16);
+  game->m_craft->setLevel(0, false);
+  game->m_state = FernixGame::kPlay;
+  Frames(2, 20);
+  ASSERT_EQ(game->m_craft->getState(), 0);
+  game->m_craft->onPointerPressed(240, 160);
+  EXPECT_TRUE(game->m_craft->camera()->tapArmed());
+  // The clear screen brought the customisation tab.
+  EXPECT_NE(game->m_customizePopup, nullptr);
+  // Waiting a minute on the pad lets the screen lock; the launch holds it again.
+  const int releases = FakeJavaCallbacks::calls().lockReleases;
+  game->m_idleTime = 0;
+  game->m_craft->update(60000);
+  EXPECT_EQ(FakeJavaCallbacks::calls().lockReleases, releases);
+  game->m_craft->update(1);
+  EXPECT_EQ(FakeJavaCallbacks::calls().lockReleases, releases + 1);
+  EXPECT_EQ(game->m_idleTime, 0);
+  game->m_craft->onPointerReleased(240, 160);
+  const int acquires = FakeJavaCallbacks::calls().lockAcquires;
+  for (int i = 0; i < 3 && game->m_craft->getState() == 0; ++i) game->m_craft->update(20);
+  ASSERT_EQ(game->m_craft->getState(), 1);
+  EXPECT_EQ(FakeJavaCallbacks::calls().lockAcquires, acquires + 1);
+  EXPECT_EQ(game->m_idleTime, 0);
+}
+
+// The wing's three sounds sit in audio slots 12 to 14, reloaded when the wing changes.
+TEST_F(Controller, WingSoundsFollowTheChosenWing) {
+  Begin();
+  const struct {
+    int wing;
+    uint32_t sounds[3];
+  } cases[] = {{0, {0x09000270, 0x0900024A, 0}},
+               {7, {0x09000270, 0, 0x090002C2}},
+               {4, {0x09000270, 0x0900024A, 0x0900024A}}};
+  for (const auto& c : cases) {
+    game->m_craft->setCraftStyle(c.wing, -1);
+    for (int i = 0; i < 3; ++i)
+      EXPECT_EQ(game->m_audio[12 + i].resourceId, c.sounds[i]) << c.wing << " " << i;
+  }
+}
+
+// Customisation holds the screen and leaving it lets go.
+TEST_F(Controller, GliderCustomisationHoldsTheScreenLock) {
+  Begin();
+  node->HandleUpdate(16);
+  game->m_craft->setLevel(0, false);
+  const int acquires = FakeJavaCallbacks::calls().lockAcquires;
+  const int releases = FakeJavaCallbacks::calls().lockReleases;
+  game->m_craft->handleEvent(0, 0, 0, 0, 0);
+  ASSERT_EQ(game->m_craft->getState(), Craft::kStateHeld);
+  EXPECT_EQ(FakeJavaCallbacks::calls().lockAcquires, acquires + 1);
+  for (int i = 0; i < 60; ++i) game->m_craft->update(20);  // the camera's swing in
+  game->m_craft->handleEvent(1, 0, 0, 0, 0);
+  ASSERT_EQ(game->m_craft->getState(), 0);
+  EXPECT_EQ(FakeJavaCallbacks::calls().lockReleases, releases + 1);
+}
+
 TEST_F(Controller, LevelIconStartsPlayAndQuittingReturnsToTheLevelMap) {
   Begin(480, 320, 0b000001);
   node->HandleUpdate(16);

@@ -52,7 +52,7 @@ class ChallengeFlights : public ::testing::Test {
     craft().camera()->setCraftScreenCoordinates(240, 160);
     flight.Tap(240, 160);
     flight.host.fadeStatus = fadeStatus;
-    flight.Frames(3);
+    flight.Frames(3 + kLaunchMs / 20);  // the launch animation plays out first
     ASSERT_EQ(craft().state(), 2);
     flight.host.fadeStatus = 0;
     flight.Frames(76);

@@ -247,7 +247,7 @@ TEST_F(Glider, HittingTheWallCrashesAndRespawnsOnPadZero) {
   EXPECT_FALSE(flight.host.vibrations.empty());
   EXPECT_FALSE(craft().mayPause());
   flight.host.fadeStatus = 3;
-  flight.Frames(1);
+  flight.Frames(41);  // the crash animation plays out first
   EXPECT_EQ(craft().state(), 0);
   EXPECT_EQ(craft().pad(), 0);
   EXPECT_FLOAT_EQ(craft().position()[0], 0);
@@ -352,7 +352,7 @@ TEST_F(Glider, TapBehindTheGliderIsReadyInTheFirstFrameThenLaunches) {
   craft().update(20);
   EXPECT_EQ(craft().state(), 1);
   EXPECT_EQ(camera->getState(), 7);
-  flight.Frames(1);
+  flight.Frames(kLaunchMs / 20 + 1);  // the launch animation plays out first
   EXPECT_EQ(craft().state(), 2);
   craft().setInputOverride(true, 0, 0);
   flight.Frames(80);  // 1600 ms off the pad

@@ -73,7 +73,7 @@ class GliderOverlay : public ::testing::Test {
     flight.host.fadeStatus = 0;
     craft().camera()->setCraftScreenCoordinates(kCx, kCy);
     flight.Tap(kCx, kCy);
-    flight.Frames(79);
+    flight.Frames(79 + kLaunchMs / 20);  // the launch animation plays out first
     ASSERT_EQ(craft().state(), 3);
     ASSERT_EQ(craft().trip(), 1);
   }
@@ -215,18 +215,7 @@ TEST_F(GliderOverlay, CounterImageSitsAtTheGliderForTwoSeconds) {
 
 TEST_F(GliderOverlay, SpeedTripLabelsHangOnTheirAnchors) {
   // The world's speed and checkpoint label anchors, ahead of the glider right and left.
-  m3g::ISwerve* system = CSwerve::GetInstance()->m_system;
-  const int ids[2] = {0x1ccc6de4, 0x13102d36};
-  const float xs[2] = {10, -10};
-  for (int i = 0; i < 2; ++i) {
-    void* out = nullptr;
-    ASSERT_EQ(system->createObject(9, &out), 0);
-    auto* group = static_cast<m3g::IGroup*>(out);
-    group->setUserID(ids[i]);
-    group->setTranslation(xs[i], -80, 100);
-    craft().world()->addChild(group);
-    group->Release();
-  }
+  const uint32_t ids[2] = {kSpeedLabel, kCheckpointLabel};
   craft().setLevel(6, false);
   LaunchTrip();
   ASSERT_TRUE(craft().speedTrip());
@@ -311,7 +300,7 @@ TEST_F(GliderOverlay, HintsShowOnceWithTheirTexts) {
          for (int i = 0; i < 4 && craft().state() == 3; ++i) flight.Frames(1);
          ASSERT_EQ(craft().state(), 6);
          flight.host.fadeStatus = 3;
-         flight.Frames(1);
+         flight.Frames(41);  // the crash animation plays out first
          ASSERT_EQ(craft().state(), 0);
          flight.host.fadeStatus = 0;
        }},
@@ -338,7 +327,7 @@ TEST_F(GliderOverlay, CrashRespawnPlaysItsSoundAndReportsTheCrystals) {
   ASSERT_EQ(craft().state(), 6);
   flight.host.sounds.clear();
   flight.host.fadeStatus = 3;
-  flight.Frames(1);
+  flight.Frames(41);  // the crash animation plays out first
   EXPECT_EQ(std::count(flight.host.sounds.begin(), flight.host.sounds.end(), 7), 1);
   // A plain respawn on the pad is no crash.
   flight.host.sounds.clear();
@@ -380,9 +369,10 @@ TEST_F(GliderOverlay, GroundSkimAwardsAfterAMinuteLow) {
     std::vector<float> heights;  // one 500 ms frame at each height above the ground
     int awarded;
   };
-  const std::vector<float> low60(120, 3.0f), low61(121, 3.0f), high(121, 5.0f);
+  // Near the ground the probe runs every frame and keeps the skim animation going.
+  const std::vector<float> low60(120, 1.4f), low61(121, 1.4f), high(121, 5.0f);
   // High for long enough that a ground probe sees it (one in four frames up there).
-  std::vector<float> broken(121, 3.0f);
+  std::vector<float> broken(121, 1.4f);
   for (int i = 60; i < 66; ++i) broken[i] = 5.0f;
   const Case cases[] = {
       {"sixty seconds", low60, 0},

@@ -40,7 +40,7 @@ class Trips : public ::testing::Test {
     flight.host.fadeStatus = 0;
     craft().camera()->setCraftScreenCoordinates(240, 160);
     flight.Tap(240, 160);
-    flight.Frames(3);
+    flight.Frames(3 + kLaunchMs / 20);  // the launch animation plays out first
     ASSERT_EQ(craft().state(), 2);
     flight.Frames(76);
     ASSERT_EQ(craft().state(), 3);
@@ -140,6 +140,22 @@ TEST_F(Trips, SpeedTripGrowthFactorNeverDropsBelowTheFloor) {
     speed = craft().speed();
   }
   EXPECT_FLOAT_EQ(craft().speedMultiplier(1), 1.025f);
+}
+
+// Leaving a level during a speed trip: the boost and the speed decay to
+// cruise over two seconds instead of carrying on.
+TEST_F(Trips, LeavingASpeedTripDecaysTheBoostOverTwoSeconds) {
+  craft().setLevel(6, false);
+  LaunchFromPad1();
+  TakeCheckpoints(3);
+  const float boosted = craft().speed();
+  ASSERT_GT(boosted, 0.0055f);
+  craft().setLevel(0, true);
+  flight.Frames(50);
+  EXPECT_LT(craft().speed(), boosted - 0.4f * (boosted - 0.004f));
+  EXPECT_GT(craft().speed(), 0.004f);
+  flight.Frames(51);
+  EXPECT_NEAR(craft().speed(), 0.004f, 0.0001f);
 }
 
 }  // namespace craft_trips_test

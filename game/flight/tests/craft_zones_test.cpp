@@ -83,10 +83,12 @@ TEST_F(Zones, GateOpensEnteringItsColumnAndClosesLeavingTheWiderOne) {
   ASSERT_EQ(craft().gateState(), 0);
   Fly(0, -6.05f, 10, 0);
   flight.Frames(1);
-  EXPECT_EQ(craft().gateState(), 1);  // opened, and its animation ends at once
-  flight.Frames(150);                 // y about 6: inside the closing column still
+  EXPECT_EQ(craft().gateState(), 2);  // opening while the gate animation plays
+  flight.Frames(kGateMs / 20 + 1);
   EXPECT_EQ(craft().gateState(), 1);
-  flight.Frames(40);  // past y 8
+  flight.Frames(150 - kGateMs / 20 - 1);  // y about 6: inside the closing column still
+  EXPECT_EQ(craft().gateState(), 1);
+  flight.Frames(60);  // past y 8, and the closing animation has run
   EXPECT_EQ(craft().gateState(), 0);
 }
 

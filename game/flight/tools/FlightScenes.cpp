@@ -6,6 +6,7 @@
 
 #include <initializer_list>
 
+#include "BigResourcePack.h"
 #include "FernixGame.h"
 #include "SoundWriter.h"
 
@@ -54,17 +55,43 @@ Bytes TitleWorld() {
 
 Bytes GliderWorld() {
   const float origin[3] = {0, 0, 0};
+  const float far[3] = {0, 0, -3000};
   sw::Scene scene;
-  scene.World(0x00600000, 0xFF6080C0, kGliderCamera)
-      .Group(kRigA, 0, origin)
+  scene.World(0x00600000, 0xFF6080C0, kGliderCamera).Group(kHudTop, 0, far);
+  // The sprite tree under the first child, out of the camera's reach.
+  uint32_t id = 0x00600110;
+  for (int i = 0; i < 5; ++i) scene.Group(id++, kHudTop, origin);
+  uint32_t parent = kHudTop;
+  for (int depth = 0; depth < 4; ++depth) {
+    scene.Group(id, parent, origin);
+    parent = id++;
+  }
+  const uint32_t base = parent;  // child path 5.0.0.0
+  uint32_t baseChildren[14];
+  for (int i = 0; i < 14; ++i) {
+    baseChildren[i] = id++;
+    scene.Group(baseChildren[i], base, origin);
+  }
+  scene.Sprite(kHudSprites[0], baseChildren[0], origin, 0)
+      .Sprite(kHudSprites[1], baseChildren[3], origin, 0)
+      .Sprite(kHudSprites[2], baseChildren[5], origin, 0)
+      .Sprite(kHudSprites[3], baseChildren[7], origin, 0)
+      .Group(id, baseChildren[13], origin)
+      .Sprite(kHudSprites[4], id, origin, 0);
+  scene.Group(kRigA, 0, origin)
       .Group(kRigB, kRigA, origin)
       .Group(kRigC, kRigB, origin)
       .PerspectiveCamera(kGliderCamera, kRigC, origin, 60.0f, 1.5f, 0.1f, 1000.0f)
+      .Group(0x00600010, kRigA, origin)
+      .Track(0x00600010, 0x25e4268e, 1.0f, 0, 0, 1000, true, {{0, 0, 0, 0}, {1000, 0, 0, 0}})
       .Group(kSky, 0, origin)
       .Rect(kSkyMesh, kSky, -500, -500, 500, 500, 400, 0xFF80A0FF)
       .Group(kLevel0Anchor, 0, origin)
       .Group(kLevel6Anchor, 0, origin)
       .UserParameter(kLevel0Anchor, 0x008f50e5, "1000");
+  // The speed trip's label anchors, ahead of a glider at (0, -100, 100) heading 0.
+  const float speedLabel[3] = {10, -80, 100}, checkpointLabel[3] = {-10, -80, 100};
+  scene.Group(kSpeedLabel, 0, speedLabel).Group(kCheckpointLabel, 0, checkpointLabel);
   return scene.Build();
 }
 
@@ -90,6 +117,16 @@ Bytes Level0Scene(bool withPad0, const char* crystalPool, const char* crowd) {
       .Group(kCollision, kDetail, origin)
       .Rect(kGround, kCollision, -200, -200, 200, 200, 0, 0xFF308030)
       .Quad(kWall, kCollision, origin, wall)
+      .Rect(kSurfaceSoft, kCollision, -180, -180, -160, -160, 1, 0xFF604020)
+      .Rect(kSurfaceHard, kCollision, 160, 160, 180, 180, 1, 0xFF808080)
+      .Group(kLevelAnimRoot, kDetail, origin)
+      .Group(0x00400070, kLevelAnimRoot, origin)
+      .Track(0x00400070, 0x3d2401bb, 1.0f, 0, 0, 2000, true, {{0, 0, 0, 0}, {2000, 0, 0, 0}})
+      .Track(0x00400070, kGateAnimation, 1.0f, 0, 0, kGateMs, false,
+             {{0, 0, 0, 0}, {kGateMs, 0, 0, 1}})
+      .Track(0x00400070, kTrip1Highlight, 1.0f, 0, 0, 400, false, {{0, 0, 0, 0}, {400, 0, 0, 1}})
+      .Track(0x00400070, Key("Zone_Bell"), 1.0f, 0, 0, 400, false, {{0, 0, 0, 0}, {400, 0, 0, 1}})
+      .Track(0x00400070, kEarnedAnimation, 1.0f, 0, 0, 400, false, {{0, 0, 0, 0}, {400, 0, 0, 1}})
       .Group(kThermals, kDetail, origin)
       .Group(kThermal, kThermals, kThermalAt)
       .Group(kSteam, kThermals, kSteamAt);
@@ -136,7 +173,8 @@ Bytes Level0Scene(bool withPad0, const char* crystalPool, const char* crowd) {
     scene.Group(kZoneIds[i], kZones, at)
         .UserParameter(kZoneIds[i], 0x008f50e5, "400")
         .UserParameter(kZoneIds[i], 0x22e42e4a, "bell")
-        .UserParameter(kZoneIds[i], 0x103c4f2e, audio[i]);
+        .UserParameter(kZoneIds[i], 0x103c4f2e, audio[i])
+        .UserParameter(kZoneIds[i], 0x029f4d71, "Zone_Bell");
   }
   scene.Group(kGroups, kDetail, origin).Group(kCrystalGroup, kGroups, kCrystalGroupAt);
   const float items[5][3] = {{1, 0, 0}, {2, 0, 0}, {3, 0, 0}, {0, 3, 0}, {0, 0, 3}};
@@ -182,7 +220,30 @@ Bytes GliderBody() {
       .Group(kLeftTip, kPitch, left)
       .Group(kRightTip, kPitch, right)
       .Quad(0x00500007, kPitch, origin, wing)
-      .Group(kShadow, kBodyNode, origin);
+      .Group(kShadow, kBodyNode, origin)
+      .Group(kBodyAnim, kBodyNode, origin);
+  for (const SlotAnimation& a : kBodyAnimations)
+    scene.Track(kBodyAnim, a.id, 1.0f, 0, 0, a.ms, a.loop, {{0, 0, 0, 0}, {a.ms, 0, 0, 0}});
+  return scene.Build();
+}
+
+Bytes StyleModel(uint32_t top, bool withLaunch) {
+  const float origin[3] = {0, 0, 0}, carry[3] = {0, 0, -0.5f};
+  sw::Scene scene;
+  scene.World(0x00800000, 0xFF000000, 0)
+      .Group(top, 0, origin)
+      .Group(kCarryPoint, top, carry)
+      .Group(kLaunchPoint, top, origin);
+  if (withLaunch)
+    scene.Track(kLaunchPoint, kLaunchAnimation, 1.0f, 0, 0, kLaunchMs, false,
+                {{0, 0, 0, 0}, {kLaunchMs, kLaunchMove[0], kLaunchMove[1], kLaunchMove[2]}});
+  return scene.Build();
+}
+
+Bytes WingModel(uint32_t top) {
+  const float origin[3] = {0, 0, 0};
+  sw::Scene scene;
+  scene.World(0x00810000, 0xFF000000, 0).Group(top, 0, origin);
   return scene.Build();
 }
 
@@ -210,6 +271,30 @@ Bytes PartsScene() {
   return scene.Build();
 }
 
+void AddLocalisedImages(packwriter::Pack& pack, const ImageSize* images, int count) {
+  namespace pw = packwriter;
+  for (uint32_t i = 0; i < 3; ++i) {
+    // The sample pack's locale aggregate, its text and raw members kept.
+    pw::Aggregate aggregate;
+    const std::string text = pw::sample::kTexts[i];
+    aggregate.members.push_back({BigPack::HandleIndex(pw::sample::kLocaleText), 0xF686AADC,
+                                 Bytes(text.begin(), text.end()), 4});
+    aggregate.members.push_back({BigPack::HandleIndex(pw::sample::kLocaleRaw), 0x374F8659,
+                                 Bytes(16, static_cast<uint8_t>(i)), 6});
+    for (int k = 0; k < count; ++k) {
+      bool again = false;
+      for (int j = 0; j < k; ++j) again = again || images[j].id == images[k].id;
+      if (!again)
+        aggregate.members.push_back({BigPack::HandleIndex(images[k].id), 0x374F8659,
+                                     PlaceholderPng(images[k].width, images[k].height, 0xFFFFFFFF),
+                                     4});
+    }
+    for (pw::Entry& e : pack.entries)
+      if (e.index == BigPack::HandleIndex(pw::sample::kLocaleAggregateFirst + i))
+        e.data = pw::BuildAggregate(aggregate);
+  }
+}
+
 packwriter::Pack GamePack() {
   packwriter::Pack pack = packwriter::SamplePack();
   auto add = [&](uint32_t handle, uint32_t mime, const Bytes& data) {
@@ -228,6 +313,12 @@ packwriter::Pack GamePack() {
   add(kStardustModel, kRaw, DisplayModel(0xFFFFFFFF));
   add(kSlowMotionModel, kRaw, DisplayModel(0xFF20FF20));
   add(kVillagerModel, kRaw, VillagerModel());
+  add(kStyle0Model, kRaw, StyleModel(0x00800001, true));
+  add(kStyle1Model, kRaw, StyleModel(0x00800002, false));
+  add(kWing0Model, kRaw, WingModel(0x00810001));
+  add(kWing1Model, kRaw, WingModel(0x00810002));
+  for (uint32_t marker : kMarkerModels) add(marker, kRaw, DisplayModel(0xFFFFFF00));
+  AddLocalisedImages(pack, kHudImages, 5);
   for (const ImageSize& image : kImages)
     add(image.id, kRaw, PlaceholderPng(image.width, image.height, 0xFF8000FF));
   const std::string wav = sound_writer::Wav(sound_writer::Tone(441, 440.0));

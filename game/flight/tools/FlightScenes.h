@@ -92,6 +92,66 @@ constexpr uint32_t kGliderBody = 0x03000211;
 constexpr uint32_t kBodyNode = 0x00500001, kBank = 0x2a908536, kPitch = 0x00500003;
 constexpr uint32_t kLeftTip = 0x3d8c70ee, kRightTip = 0x0910ddc4, kShadow = 0x09c9738a;
 
+// Glider animations (controller ids are the slots' animation ids), all
+// driving kBodyAnim inside the body: idle loop (slot 0), customisation
+// transition and idle loop (1, 2), flight loop (3, 4), stall loop (7), wing-tip strikes (8, 9),
+// dive (13), low-speed warning (16), ground skim (20), landing gear (21), crashes (22, 23, 24, each
+// its own length) and landing (25).
+constexpr uint32_t kBodyAnim = 0x00500008;
+struct SlotAnimation {
+  int slot;
+  uint32_t id;
+  uint32_t ms;
+  bool loop;
+};
+constexpr SlotAnimation kBodyAnimations[] = {
+    {0, 0x124cfbf0, 1000, true},   {1, 0x13d8f87a, 500, false},   {2, 0x2f678059, 1000, true},
+    {3, 0x0667230d, 1000, true},   {7, 0x0bab8eaa, 500, true},    {8, 0x16c31430, 400, false},
+    {9, 0x1e993426, 400, false},   {13, 0x327d6a77, 400, false},  {16, 0x1dddcd33, 300, false},
+    {20, 0x281b5ff3, 500, false},  {21, 0x296a559f, 300, false},  {22, 0x03d1759b, 800, false},
+    {23, 0x381355ac, 1200, false}, {24, 0x2456aa02, 1600, false}, {25, 0x2ecd4c4e, 600, false}};
+// Style models 0 (with carry point, launch point and a launch animation of
+// kLaunchMs moving the launch point by kLaunchMove) and 1 (no launch
+// animation); wing models 0 and 1.
+constexpr uint32_t kStyle0Model = 0x03000508, kStyle1Model = 0x030002f3;
+constexpr uint32_t kWing0Model = 0x03000235, kWing1Model = 0x0300032D;
+constexpr uint32_t kCarryPoint = 0x2a9990c1, kLaunchPoint = 0x05b13b8f;
+constexpr uint32_t kLaunchAnimation = 0x22129dd1;
+constexpr uint32_t kLaunchMs = 600;
+// The speed trip's label anchors in the glider world.
+constexpr uint32_t kSpeedLabel = 0x1ccc6de4, kCheckpointLabel = 0x13102d36;
+// In the pitch node's frame: forward 3 and up 4 for a level glider.
+constexpr float kLaunchMove[3] = {0, -3, 4};
+Bytes StyleModel(uint32_t top, bool withLaunch);
+Bytes WingModel(uint32_t top);
+// Checkpoint markers of ordinary and speed trips.
+constexpr uint32_t kMarkerModels[2] = {0x0300036e, 0x030004e9};
+// Level 0's animation root (entry 19) carries the ambient loop (slot 32) and
+// the exit gate (slot 44, kGateMs); camera rig A a child driven by the wind
+// loop (slot 30).
+constexpr uint32_t kLevelAnimRoot = 0x1ea119aa, kGateAnimation = 0x24aafc41;
+constexpr uint32_t kGateMs = 400;
+// Trip 1's finish-pad highlight (slot 38, 400 ms) on the same root.
+constexpr uint32_t kTrip1Highlight = 0x30cdd87f;
+// Also there: the animation of the zones' "bell" action ("Zone_Bell", 400 ms)
+// and the animation of achievement kEarnedAchievement (400 ms).
+constexpr uint32_t kEarnedAchievement = 0x09E35A82, kEarnedAnimation = 0x23E41D59;
+// Ground patches of the two special surfaces in level 0's collision group,
+// 1 unit above the ground: soft at x, y in [-180, -160], hard at [160, 180].
+constexpr uint32_t kSurfaceSoft = 0x1196d856, kSurfaceHard = 0x2cbf4918;
+// The world's first child holds the sprites that construction gives images:
+// child path 5.0.0.0.0.0, and from 5.0.0.0: 3.0, 5.0, 7.0 and 13.0.0.
+constexpr uint32_t kHudTop = 0x00600100;
+constexpr uint32_t kHudSprites[5] = {0x00600201, 0x00600202, 0x00600203, 0x00600204, 0x00600205};
+constexpr ImageSize kHudImages[5] = {{0x23ff02af, 4, 4},
+                                     {0x23ff0494, 6, 4},
+                                     {0x23ff044b, 8, 4},
+                                     {0x23ff044b, 8, 4},
+                                     {0x23ff031f, 10, 4}};
+
+// Localised images (0x23FF....) as members of the sample pack's three locale aggregates.
+void AddLocalisedImages(packwriter::Pack& pack, const ImageSize* images, int count);
+
 Bytes GliderWorld();
 // withPad0 false leaves pad 0 out; crystalPool is the crystal group's pool
 // text; crowd the member count the flock's second area asks for.

@@ -64,7 +64,7 @@ int main() {
   flight.Tap(flightharness::Flight::kWidth / 2, flightharness::Flight::kHeight / 2);
   // Launch: a little nose down while leaving the pad, then level.
   craft.setInputOverride(true, 0, 0);
-  for (int i = 0; i < 80; ++i) craft.update(20);
+  for (int i = 0; i < 300 && craft.state() != 3; ++i) craft.update(20);
   ok = frame("launched") && ok;
   // A wide turn to the right and back towards pad 1 (x 20).
   craft.setInputOverride(true, 0, -0.35f);
