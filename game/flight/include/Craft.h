@@ -181,6 +181,9 @@ class Craft {
     return which == 0 ? m_tripMultiplier[0] : m_tripMultiplier[1];
   }
   int checkpointsPassed() const { return m_passed; }
+  // The speed trip's timer (ms left) and whether it runs.
+  int speedTripTimer() const { return m_speedTimer; }
+  bool speedTripTimerRunning() const { return m_speedTimerRunning; }
   bool hasGuidance() const { return m_hasTarget; }
   int gateState() const { return m_gate; }
   // The counter overlay: image, time left (ms) and text.
@@ -357,6 +360,8 @@ class Craft {
   int m_sinceCheckpoint = kNoCheckpointMs, m_passed = 0, m_flash = 0;
   bool m_speedTripMode = false;
   float m_tripBestSpeed = 0, m_tripMultiplier[2] = {1, 1};
+  int m_speedTimer = 0;
+  bool m_speedTimerRunning = false;
   bool m_hasTarget = false;
   Trigger* m_triggers[kLevels] = {};
   int m_triggerCount[kLevels] = {};
@@ -438,6 +443,8 @@ class Craft {
   bool slotPlaying(int slot) const;
   bool slotAdvanced(int slot) const;
   int slotStatus(int slot) const;
+  // The slot's length in ms, 0 without an animation.
+  int slotDuration(int slot) const;
   // The exit gate (slot 44): opening runs it forward, closing backwards.
   void moveGate(bool open);
   // Model scenes loaded for wings and styles (tests: a repeated choice loads nothing).
