@@ -282,8 +282,8 @@ void Craft::MakeGroups(int level) {
 
 DataStorage* Craft::Storage() const { return m_host != nullptr ? m_host->craftStorage() : nullptr; }
 
-void Craft::Event(int id, int a) {
-  if (m_host != nullptr) m_host->craftControllerEvent(id, a);
+int Craft::Event(int id, int a) {
+  return m_host != nullptr ? m_host->craftControllerEvent(id, a) : 0;
 }
 
 void Craft::LoadLevels() {
@@ -1616,7 +1616,10 @@ int Craft::Achievement(int id, float speed) {
       Info(kind == 4 ? 0x21ff03f8 : 0x21ff04f1, title, image, sound);
     else if (kind == 5)
       Info(title, text, image, sound);
-    if (cutscene >= 0) Event(17 + cutscene, m_state == 3 ? 1 : -1);
+    // The popup waits for the cutscene it announces.
+    if (cutscene >= 0 && Event(17 + cutscene, m_state == 3 ? 1 : -1) != 0 &&
+        (kind == 0 || kind == 4 || kind == 5))
+      Event(12, 0);
   }
   if (title != -1)
     if (DataStorage* store = Storage()) store->addBoolean(id, true);

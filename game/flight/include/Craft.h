@@ -37,6 +37,7 @@ class CraftHost {
   virtual DataStorage* craftStorage() = 0;
   // False while the controller is being destroyed: no more saving.
   virtual bool craftSaveEnabled() = 0;
+  // Controller event id with argument a; for a cutscene (17 + n), 1 when it started.
   virtual int craftControllerEvent(int id, int a) = 0;
   virtual int craftFadeStatus() = 0;
   virtual void craftFade(int direction, float level, int ms) = 0;
@@ -288,7 +289,7 @@ class Craft {
   void WriteNodes();
   m3g::IGroup* CollisionGroup() const;
   DataStorage* Storage() const;
-  void Event(int id, int a);
+  int Event(int id, int a);
 
   FernixGame* m_game;
   m3g::ISwerve* m_system;

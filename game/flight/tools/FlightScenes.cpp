@@ -53,7 +53,7 @@ Bytes TitleWorld() {
   return scene.Build();
 }
 
-Bytes GliderWorld() {
+Bytes GliderWorld(bool withLevel2) {
   const float origin[3] = {0, 0, 0};
   const float far[3] = {0, 0, -3000};
   sw::Scene scene;
@@ -89,6 +89,7 @@ Bytes GliderWorld() {
       .Group(kLevel0Anchor, 0, origin)
       .Group(kLevel6Anchor, 0, origin)
       .UserParameter(kLevel0Anchor, 0x008f50e5, "1000");
+  if (withLevel2) scene.Group(kLevel2Anchor, 0, origin);
   // The speed trip's label anchors, ahead of a glider at (0, -100, 100) heading 0.
   const float speedLabel[3] = {10, -80, 100}, checkpointLabel[3] = {-10, -80, 100};
   scene.Group(kSpeedLabel, 0, speedLabel).Group(kCheckpointLabel, 0, checkpointLabel);

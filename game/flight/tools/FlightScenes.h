@@ -155,7 +155,9 @@ constexpr ImageSize kHudImages[5] = {{0x23ff02af, 4, 4},
 // Localised images (0x23FF....) as members of the sample pack's three locale aggregates.
 void AddLocalisedImages(packwriter::Pack& pack, const ImageSize* images, int count);
 
-Bytes GliderWorld();
+// withLevel2 adds level 2's anchor at the origin (its scene: kLevel2Scene).
+Bytes GliderWorld(bool withLevel2 = false);
+constexpr uint32_t kLevel2Anchor = 0x0c133e91, kLevel2Scene = 0x0300050d;
 // withPad0 false leaves pad 0 out; crystalPool is the crystal group's pool
 // text; crowd the member count the flock's second area asks for.
 // moved offsets the collision group by kMovedCollisionAt and gives the level
