@@ -8,6 +8,8 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <initializer_list>
+
 #include "CSwerve.h"
 #include "DataStorage.h"
 #include "FernixGame.h"
@@ -39,6 +41,11 @@ constexpr int kLevelNodeIds[Craft::kNodesPerLevel] = {
 constexpr int kCollisionEntry = 14;
 constexpr int kThermalEntry = 18;
 constexpr int kSkyEntry = 23;
+constexpr int kGroupsEntry = 15, kAnimRootEntry = 19;
+constexpr int kLevelSkyMeshes[3] = {0x3f1a2295, 0x0c7c79e8, 0x2a511d02};
+constexpr int kLevelSkyLayers[3] = {-10, -10, -9};
+// The speed trip's timer warns this long before it runs out.
+constexpr int kSpeedTripWarnMs = 2500;
 constexpr int kSurfaceA = 0x1196d856, kSurfaceB = 0x2cbf4918;
 // Thermal user parameters.
 constexpr int kWidthParam = 0x39c125da, kDepthParam = 0x39c125db, kHeightParam = 0x39c125dc;
@@ -84,6 +91,22 @@ m3g::INode* FindNode(m3g::IObject3D* root, int id) {
   return static_cast<m3g::INode*>(root->find(id));
 }
 
+// Gives the appearance of each mesh found below root its rendering layer.
+void SetMeshLayers(m3g::INode* root, const int* meshes, const int* layers, int count) {
+  for (int i = 0; root != nullptr && i < count; ++i) {
+    m3g::IObject3D* mesh = root->find(meshes[i]);
+    if (mesh == nullptr) continue;
+    if (mesh->getType() == m3g::kTypeMesh) {
+      m3g::IAppearance* appearance = static_cast<m3g::IMesh*>(mesh)->getAppearance(0);
+      if (appearance != nullptr) {
+        appearance->setLayer(layers[i]);
+        appearance->Release();
+      }
+    }
+    mesh->Release();
+  }
+}
+
 void ReleaseNode(m3g::INode*& node) {
   if (node != nullptr) node->Release();
   node = nullptr;
@@ -108,17 +131,8 @@ Craft::Craft(FernixGame* game, m3g::ISwerve* system, CraftHost* host)
   }
   for (int i = 0; i < 4; ++i) m_rig[i] = FindNode(m_world, kRigIds[i]);
   m_sky = FindNode(m_world, kSkyId);
-  if (m_sky != nullptr) {
-    m3g::IObject3D* mesh = m_sky->find(kSkyMeshId);
-    if (mesh != nullptr) {
-      m3g::IAppearance* appearance = static_cast<m3g::IMesh*>(mesh)->getAppearance(0);
-      if (appearance != nullptr) {
-        appearance->setLayer(-10);
-        appearance->Release();
-      }
-      mesh->Release();
-    }
-  }
+  static constexpr int kSkyLayer = -10;
+  SetMeshLayers(m_sky, &kSkyMeshId, &kSkyLayer, 1);
   SetupWorldNodes();
   m3g::IObject3D* body =
       swerve != nullptr && m_world != nullptr ? swerve->LoadM3GResource(kBodyModel) : nullptr;
@@ -268,8 +282,8 @@ void Craft::MakeGroups(int level) {
 
 DataStorage* Craft::Storage() const { return m_host != nullptr ? m_host->craftStorage() : nullptr; }
 
-void Craft::Event(int id, int a) {
-  if (m_host != nullptr) m_host->craftControllerEvent(id, a);
+int Craft::Event(int id, int a) {
+  return m_host != nullptr ? m_host->craftControllerEvent(id, a) : 0;
 }
 
 void Craft::LoadLevels() {
@@ -302,6 +316,11 @@ void Craft::LoadLevels() {
     scene->Release();
     for (int e = 2; e < kNodesPerLevel; ++e)
       m_levelNodes[l][e] = FindNode(m_levelNodes[l][1], kLevelNodeIds[e]);
+    // Picks, collectibles, thermals and the animation root work in their
+    // container's frame: their own offsets move into their children.
+    for (int e : {kCollisionEntry, kGroupsEntry, kThermalEntry, kAnimRootEntry})
+      FernixGame::normalizePosition(m_levelNodes[l][e]);
+    SetMeshLayers(m_levelNodes[l][kSkyEntry], kLevelSkyMeshes, kLevelSkyLayers, 3);
     MakeGroups(l);
     MakeChallenges(l);
     ReadThermals(l);
@@ -1162,6 +1181,8 @@ void Craft::StartTrip() {
   m_tripBestSpeed = 0;
   m_passed = 0;
   m_tripMultiplier[0] = m_tripMultiplier[1] = 1;
+  m_speedTimer = slotDuration(36);
+  m_speedTimerRunning = false;
 }
 
 void Craft::TripStartPad() {
@@ -1179,9 +1200,19 @@ void Craft::TripStartPad() {
 
 void Craft::TripProgress(int ms, const float d[3]) {
   const int count = m_checkpointCount[m_level][m_trip];
-  if (m_markerState == 1) m_markerState = 0;
+  if (m_markerState == 1 && !slotPlaying(34)) {
+    m_markerState = 0;
+    if (m_speedTripMode) playSlot(36, false);
+  }
   if (m_checkpoint < count) {
-    if (m_markerState == -1) m_markerState = 1;
+    if (m_markerState == -1 && !slotPlaying(35)) {
+      playSlot(34, false);
+      if (m_speedTripMode) {
+        stopSlot(36);
+        rewindSlot(36);
+      }
+      m_markerState = 1;
+    }
     const float* cp = m_checkpoints[m_level][m_trip][m_checkpoint];
     const bool near = fabsf(m_position[0] - cp[0]) < 3 && fabsf(m_position[1] - cp[1]) < 3 &&
                       fabsf(m_position[2] - cp[2]) < 3;
@@ -1189,6 +1220,7 @@ void Craft::TripProgress(int ms, const float d[3]) {
       m_hasTarget = true;
       memcpy(m_target, cp, sizeof m_target);
     } else {
+      playSlot(35, false);
       m_markerState = -1;
       m_flash = 1000;
       if (m_host != nullptr) m_host->craftPlaySound(25);
@@ -1205,6 +1237,8 @@ void Craft::TripProgress(int ms, const float d[3]) {
         m_boost *= m_tripMultiplier[1];
         m_speed = m_boost * m_tripMultiplier[0] * 0.005f;
         if (m_speed > m_tripBestSpeed) m_tripBestSpeed = m_speed;
+        m_speedTimer = slotDuration(36);
+        m_speedTimerRunning = true;
         if (m_checkpoint >= count) m_checkpoint = 0;
         ++m_passed;
       }
@@ -1225,6 +1259,23 @@ void Craft::TripProgress(int ms, const float d[3]) {
     Info(title, 0x21ff0358, image, -1);
     m_hasTarget = false;
     EndTrip();
+  } else if (m_speedTripMode && m_speedTimerRunning && m_markerState == 0 && m_speedTimer > 0) {
+    const int before = m_speedTimer;
+    m_speedTimer = before > ms ? before - ms : 0;
+    if (m_speedTimer == 0) {
+      m_speedTimerRunning = false;
+      if (m_host != nullptr) {
+        if (m_host->craftFadeStatus() == 0) m_host->craftFade(1, 1.0f, 1000);
+        m_host->craftControllerEvent(38, 0);
+      }
+      int title = -1;
+      GameConfig::getTripDetails(m_level, m_trip - 1, nullptr, nullptr, &title, nullptr, nullptr,
+                                 nullptr);
+      Info(title, 0x21ff021d, 0x3dc, -1);
+      m_state = 11;
+    } else if (before > kSpeedTripWarnMs && m_speedTimer <= kSpeedTripWarnMs && m_host != nullptr) {
+      m_host->craftPlaySound(23);
+    }
   }
 }
 
@@ -1565,7 +1616,10 @@ int Craft::Achievement(int id, float speed) {
       Info(kind == 4 ? 0x21ff03f8 : 0x21ff04f1, title, image, sound);
     else if (kind == 5)
       Info(title, text, image, sound);
-    if (cutscene >= 0) Event(17 + cutscene, m_state == 3 ? 1 : -1);
+    // The popup waits for the cutscene it announces.
+    if (cutscene >= 0 && Event(17 + cutscene, m_state == 3 ? 1 : -1) != 0 &&
+        (kind == 0 || kind == 4 || kind == 5))
+      Event(12, 0);
   }
   if (title != -1)
     if (DataStorage* store = Storage()) store->addBoolean(id, true);

@@ -93,6 +93,12 @@ int Craft::slotStatus(int slot) const {
              : Animator::kNone;
 }
 
+int Craft::slotDuration(int slot) const {
+  return m_animator != nullptr && animationIndex(slot) >= 0
+             ? m_animator->getDuration(animationIndex(slot))
+             : 0;
+}
+
 bool Craft::slotPlaying(int slot) const {
   const int status = slotStatus(slot);
   return status == Animator::kPlayingOnce || status == Animator::kLooping;

@@ -212,8 +212,8 @@ void Craft::ChallengePads() {
     } else if (m_game != nullptr) {
       m_game->handleEvent(11, -1, -1, kFlockPadImage, nullptr, nullptr, -1);
     }
-    // Levels 1 and 2 show their flock's cutscene (2 and 4) in flight.
-    if (m_level == 1 || m_level == 2) Event(m_level == 1 ? 18 : 20, 1);
+    // Levels 1 and 2 show their flock's cutscene (2 and 4) in flight; the popup waits for it.
+    if ((m_level == 1 || m_level == 2) && Event(m_level == 1 ? 18 : 20, 1) != 0) Event(12, 0);
     m_flocks[m_level]->startAttraction();
   } else if (m_pad == kChallengePad && m_challenges[m_level] != nullptr) {
     int image = 0, title = -1, text = -1;

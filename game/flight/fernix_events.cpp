@@ -136,6 +136,8 @@ void FernixGame::UnlockLevel(int level) {
 }
 
 int FernixGame::craftControllerEvent(int id, int a) {
+  // The glider learns whether a cutscene it asked for started.
+  if (id >= 17 && id <= 34) return StartCutscene(id - 16, a) ? 1 : 0;
   return handleEvent(id, a, 0, 0, nullptr, nullptr, 0);
 }
 
@@ -381,7 +383,7 @@ void FernixGame::SkipCutscene() {
   m_state = kPlay;
 }
 
-void FernixGame::StartCutscene(int k, int p1) {
+bool FernixGame::StartCutscene(int k, int p1) {
   m_cutsceneOutsideFlight = p1 == -1 ? 1 : 0;
   if (m_worlds[k] == nullptr) {
     CSwerve* swerve = CSwerve::GetInstance();
@@ -402,7 +404,7 @@ void FernixGame::StartCutscene(int k, int p1) {
     if (m_worlds[k] != nullptr) m_worlds[k]->Release();
     m_worlds[k] = nullptr;
     SkipCutscene();
-    return;
+    return false;
   }
   LoadSlotMedia(30 + k);
   m_cutsceneDuration = a->getDuration(0);
@@ -411,6 +413,7 @@ void FernixGame::StartCutscene(int k, int p1) {
   m_cutsceneTimer = 0;
   m_firstFrame = 1;
   m_state = kCutscene + k - 1;
+  return true;
 }
 
 void FernixGame::StartFinal() {

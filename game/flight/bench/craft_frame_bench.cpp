@@ -1,21 +1,31 @@
-// Cost of one glider frame (update and render of the world) over the
-// generated level, per probe cycle: cycle 0 casts the ground probe, 1 the
-// nose probe, 2 and 3 the wing-tip probes; flown high (ground probe every
-// fourth frame) and near the ground (ground probe every frame). Five
-// interleaved rounds; prints the median per cycle with its spread.
+// Cost of one glider frame over the generated level, per probe cycle: the
+// update, the 3D pass and the 2D overlay pass (the item counter at the glider,
+// drawn with the game's fonts). Cycle 0 casts the ground probe, 1 the nose
+// probe, 2 and 3 the wing-tip probes; flown high (ground probe every fourth
+// frame) and near the ground (ground probe every frame). Five interleaved
+// rounds; prints the median per cycle and pass with its spread.
 #include <stdio.h>
 #include <time.h>
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <vector>
 
 #include "CSwerve.h"
 #include "Craft.h"
 #include "FlightHarness.h"
 #include "ICGraphics.h"
+#include "ICGraphics2d.h"
+#include "UI.h"
 #include "m3g/kit.h"
 
 namespace {
+
+constexpr int kCounterImage = 1088;
+// Update, 3D pass, 2D overlay pass.
+constexpr int kPasses = 3;
+const char* const kPassNames[kPasses] = {"update", "3D", "overlay"};
 
 double NowUs() {
   timespec t;
@@ -23,7 +33,7 @@ double NowUs() {
   return t.tv_sec * 1e6 + t.tv_nsec / 1e3;
 }
 
-void Render(Craft& craft) {
+void Render3D(Craft& craft) {
   CSwerve* swerve = CSwerve::GetInstance();
   ICGraphics* graphics = ICGraphics::GetInstance();
   ICRenderSurface* target = graphics != nullptr ? graphics->GetTargetSurface() : nullptr;
@@ -36,33 +46,62 @@ void Render(Craft& craft) {
   swerve->m_graphics->ReleaseTarget();
 }
 
-// Microseconds per frame of each cycle over one pass of frames.
-void Pass(flightharness::Flight& flight, float z, int frames, std::vector<double> sums[4]) {
+void RenderOverlay(Craft& craft) {
+  ICGraphics2d* g = ICGraphics2d::GetInstance();
+  if (g == nullptr) return;
+  g->RenderBegin();
+  craft.render();
+  g->RenderEnd();
+}
+
+// Microseconds per frame of each cycle and pass over one run of frames.
+void Pass(flightharness::Flight& flight, float z, int frames,
+          std::vector<double> sums[4][kPasses]) {
   Craft& craft = *flight.craft;
   const float at[3] = {-150, -150, z};
   craft.setInputOverride(true, 0, 0.2f);
-  std::vector<double> cycle[4];
+  std::vector<double> cycle[4][kPasses];
   for (int i = 0; i < frames; ++i) {
-    // Back to the start every 40 frames (a cycle boundary), before sinking too far.
-    if (i % 40 == 0) craft.place(3, at, -45, 90, 0.004f);
+    // Back to the start every 40 frames (a cycle boundary), before sinking too far;
+    // an item counter keeps the overlay busy.
+    if (i % 40 == 0) {
+      craft.place(3, at, -45, 90, 0.004f);
+      craft.handleEvent(10, kCounterImage, i / 40, 10, 0);
+    }
     const int probe = craft.rayCycle();
     const double t0 = NowUs();
     craft.update(16);
-    Render(craft);
     const double t1 = NowUs();
-    cycle[probe].push_back(t1 - t0);
+    Render3D(craft);
+    const double t2 = NowUs();
+    RenderOverlay(craft);
+    const double t3 = NowUs();
+    cycle[probe][0].push_back(t1 - t0);
+    cycle[probe][1].push_back(t2 - t1);
+    cycle[probe][2].push_back(t3 - t2);
   }
-  for (int c = 0; c < 4; ++c) {
-    std::sort(cycle[c].begin(), cycle[c].end());
-    sums[c].push_back(cycle[c][cycle[c].size() / 2]);
-  }
+  for (int c = 0; c < 4; ++c)
+    for (int p = 0; p < kPasses; ++p) {
+      std::sort(cycle[c][p].begin(), cycle[c][p].end());
+      sums[c][p].push_back(cycle[c][p][cycle[c][p].size() / 2]);
+    }
 }
 
 }  // namespace
 
 int main() {
+  packwriter::Pack pack = flightscenes::GamePack();
+  std::ifstream in("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", std::ios::binary);
+  const flightscenes::Bytes face((std::istreambuf_iterator<char>(in)),
+                                 std::istreambuf_iterator<char>());
+  if (face.size() < 1000) {
+    fprintf(stderr, "craft_frame_bench: no DejaVuSans.ttf (fonts-dejavu-core)\n");
+    return 1;
+  }
+  flightscenes::AddFonts(pack, face);
+  flightscenes::AddSizedOverlayImage(pack, kCounterImage, 24, 24);
   flightharness::Flight flight;
-  if (!flight.Start()) {
+  if (!flight.Start(pack)) {
     fprintf(stderr, "craft_frame_bench: the game did not start\n");
     return 1;
   }
@@ -70,8 +109,10 @@ int main() {
     fprintf(stderr, "craft_frame_bench: no glider world\n");
     return 1;
   }
+  UI ui(flightharness::Flight::kWidth, flightharness::Flight::kHeight);
+  flight.host.ui = &ui;
   constexpr int kRounds = 5, kFrames = 400;
-  std::vector<double> high[4], low[4];
+  std::vector<double> high[4][kPasses], low[4][kPasses];
   for (int r = 0; r < kRounds; ++r) {
     Pass(flight, 60, kFrames, high);
     Pass(flight, 1.2f, kFrames, low);
@@ -79,17 +120,20 @@ int main() {
   if (flight.craft->state() != 3) {
     fprintf(stderr, "craft_frame_bench: the glider left flight (state %d)\n",
             flight.craft->state());
+    flight.host.ui = nullptr;
     return 1;
   }
-  printf(
-      "glider frame (update + render), us per frame, median of %d interleaved rounds [min..max]\n",
-      kRounds);
-  for (int c = 0; c < 4; ++c) {
-    std::sort(high[c].begin(), high[c].end());
-    std::sort(low[c].begin(), low[c].end());
-    printf("  cycle %d: high %.1f [%.1f..%.1f]  near ground %.1f [%.1f..%.1f]  ratio %.2f\n", c,
-           high[c][kRounds / 2], high[c].front(), high[c].back(), low[c][kRounds / 2],
-           low[c].front(), low[c].back(), low[c][kRounds / 2] / high[c][kRounds / 2]);
-  }
+  flight.host.ui = nullptr;
+  printf("glider frame, us per frame, median of %d interleaved rounds [min..max]\n", kRounds);
+  for (int c = 0; c < 4; ++c)
+    for (int p = 0; p < kPasses; ++p) {
+      std::vector<double>& h = high[c][p];
+      std::vector<double>& l = low[c][p];
+      std::sort(h.begin(), h.end());
+      std::sort(l.begin(), l.end());
+      printf("  cycle %d %-7s: high %.1f [%.1f..%.1f]  near ground %.1f [%.1f..%.1f]  ratio %.2f\n",
+             c, kPassNames[p], h[kRounds / 2], h.front(), h.back(), l[kRounds / 2], l.front(),
+             l.back(), h[kRounds / 2] > 0 ? l[kRounds / 2] / h[kRounds / 2] : 0.0);
+    }
   return 0;
 }

@@ -37,6 +37,7 @@ class CraftHost {
   virtual DataStorage* craftStorage() = 0;
   // False while the controller is being destroyed: no more saving.
   virtual bool craftSaveEnabled() = 0;
+  // Controller event id with argument a; for a cutscene (17 + n), 1 when it started.
   virtual int craftControllerEvent(int id, int a) = 0;
   virtual int craftFadeStatus() = 0;
   virtual void craftFade(int direction, float level, int ms) = 0;
@@ -181,6 +182,9 @@ class Craft {
     return which == 0 ? m_tripMultiplier[0] : m_tripMultiplier[1];
   }
   int checkpointsPassed() const { return m_passed; }
+  // The speed trip's timer (ms left) and whether it runs.
+  int speedTripTimer() const { return m_speedTimer; }
+  bool speedTripTimerRunning() const { return m_speedTimerRunning; }
   bool hasGuidance() const { return m_hasTarget; }
   int gateState() const { return m_gate; }
   // The counter overlay: image, time left (ms) and text.
@@ -285,7 +289,7 @@ class Craft {
   void WriteNodes();
   m3g::IGroup* CollisionGroup() const;
   DataStorage* Storage() const;
-  void Event(int id, int a);
+  int Event(int id, int a);
 
   FernixGame* m_game;
   m3g::ISwerve* m_system;
@@ -357,6 +361,8 @@ class Craft {
   int m_sinceCheckpoint = kNoCheckpointMs, m_passed = 0, m_flash = 0;
   bool m_speedTripMode = false;
   float m_tripBestSpeed = 0, m_tripMultiplier[2] = {1, 1};
+  int m_speedTimer = 0;
+  bool m_speedTimerRunning = false;
   bool m_hasTarget = false;
   Trigger* m_triggers[kLevels] = {};
   int m_triggerCount[kLevels] = {};
@@ -438,6 +444,8 @@ class Craft {
   bool slotPlaying(int slot) const;
   bool slotAdvanced(int slot) const;
   int slotStatus(int slot) const;
+  // The slot's length in ms, 0 without an animation.
+  int slotDuration(int slot) const;
   // The exit gate (slot 44): opening runs it forward, closing backwards.
   void moveGate(bool open);
   // Model scenes loaded for wings and styles (tests: a repeated choice loads nothing).

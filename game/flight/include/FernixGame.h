@@ -228,7 +228,8 @@ class FernixGame : public CraftHost, public PopupHost {
   void AdEvent(int n);
   void OpenMainMenu();
   void BackAction();
-  void StartCutscene(int k, int p1);
+  // False when cutscene k has nothing to show (skipped).
+  bool StartCutscene(int k, int p1);
   void StartFinal();
   // A cutscene that cannot be shown: straight back to play.
   void SkipCutscene();

@@ -28,6 +28,7 @@ class InfoPopup {
   void close();
   void closeAndClear();
   void setDelay(int ms) { m_delay = ms; }
+  int delay() const { return m_delay; }
   int getPopupDuration() const;
   void update(int ms);
   void render();

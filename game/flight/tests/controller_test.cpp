@@ -17,6 +17,7 @@
 #include "CustomizePopup.h"
 #include "DataStorage.h"
 #include "FernixGame.h"
+#include "Flock.h"
 #include "FlightScenes.h"
 #include "InfoPopup.h"
 #include "Menu.h"
@@ -69,6 +70,7 @@ class Controller : public ::testing::Test {
     AddFonts(pack, face);
     AddControllerFixtures(pack);
     AddSizedOverlayImage(pack, InfoPopup::kBackground, 200, 60);
+    if (extraFixtures != nullptr) extraFixtures(pack);
     if (levelBits >= 0) {
       settingswriter::Settings settings;
       settings.ints.push_back({FernixGame::kKeyLevels, levelBits});
@@ -103,6 +105,7 @@ class Controller : public ::testing::Test {
     return -1;
   }
 
+  void (*extraFixtures)(packwriter::Pack&) = nullptr;
   shelltest::ShellApp* shell = nullptr;
   FakePlayer* player = nullptr;
   VIdirorOdov* node = nullptr;
@@ -381,6 +384,59 @@ TEST_F(Controller, CutsceneCueFadeAndReturnToPlay) {
     player = nullptr;
     shell = nullptr;
   }
+}
+
+// The glider's cutscene requests (17 + n) report whether the cutscene started.
+TEST_F(Controller, GliderLearnsWhetherItsCutsceneStarted) {
+  const struct {
+    int id, result, state;
+  } cases[] = {
+      {17, 1, FernixGame::kCutscene},  // world 1 is in the pack
+      {19, 0, FernixGame::kPlay},      // world 3 is not: skipped
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    Begin();
+    game->m_state = FernixGame::kPlay;
+    game->m_introFinished = 1;
+    node->HandleUpdate(16);
+    game->m_craft->setLevel(0, false);
+    EXPECT_EQ(game->craftControllerEvent(c.id, 1), c.result);
+    EXPECT_EQ(game->m_state, c.state);
+    TearDown();
+    node = nullptr;
+    player = nullptr;
+    shell = nullptr;
+  }
+}
+
+// Level 2's pad 9: the flock's cutscene (4) starts and the pad's popup waits for it.
+TEST_F(Controller, FlockPadPopupWaitsForTheFlockCutscene) {
+  extraFixtures = [](packwriter::Pack& pack) {
+    for (packwriter::Entry& e : pack.entries)
+      if (e.index == (kGliderWorld & 0x7FFF)) e.data = GliderWorld(true);
+    pack.entries.push_back(
+        packwriter::Entry{kLevel2Scene & 0x7FFF, 0x374F8659, Level0Scene(), 4, false, {}});
+    pack.entries.push_back(
+        packwriter::Entry{0x03000529 & 0x7FFF, 0x374F8659, CutsceneWorld1(), 4, false, {}});
+  };
+  Begin();
+  game->m_state = FernixGame::kPlay;
+  game->m_introFinished = 1;
+  node->HandleUpdate(16);
+  Craft* craft = game->m_craft;
+  craft->setLevel(2, false);
+  ASSERT_NE(craft->flock(2), nullptr);
+  craft->setInputOverride(true, 0, 0);
+  const float at[3] = {kPad9At[0] - 2, kPad9At[1], kPad9At[2] + 1};
+  craft->place(3, at, -90, 90, 0.004f);
+  for (int i = 0; i < 400 && game->m_state == FernixGame::kPlay; ++i) node->HandleUpdate(20);
+  ASSERT_EQ(game->m_state, FernixGame::kCutscene + 3);
+  EXPECT_EQ(craft->pad(), 9);
+  EXPECT_TRUE(craft->flock(2)->running());
+  ASSERT_NE(game->m_infoPopup, nullptr);
+  EXPECT_EQ(game->m_infoPopup->delay(),
+            game->m_cutsceneDuration - game->m_infoPopup->getPopupDuration());
 }
 
 TEST_F(Controller, CutsceneThatCannotLoadIsSkipped) {

@@ -70,6 +70,53 @@ TEST(GliderSetUp, LevelWithoutPadZeroStartsOnPadOne) {
   EXPECT_FLOAT_EQ(flight.craft->position()[0], kPad1X);
 }
 
+// A collision group placed off its container's origin: its offset moves into
+// its children, so picks with world coordinates land on the moved ground and
+// wall; the level's own sky meshes get their layers.
+TEST(GliderSetUp, MovedCollisionGroupIsPickedWhereItStands) {
+  packwriter::Pack pack = GamePack();
+  for (packwriter::Entry& e : pack.entries)
+    if (e.index == (kLevel0Scene & 0x7FFF)) e.data = Level0Scene(true, "4", "1", true);
+  Flight flight;
+  ASSERT_TRUE(flight.Start(pack));
+  const float dx = kMovedCollisionAt[0], dz = kMovedCollisionAt[2];
+  const struct {
+    float from[3], along[3];
+    bool near;
+    int surface;
+  } cases[] = {
+      {{0, 0, dz + 4}, {0, 0, -1}, true, static_cast<int>(kGround)},
+      {{0, 0, dz - 1}, {0, 0, -1}, false, 0},
+      {{kWallX + dx - 3, 0, 20}, {1, 0, 0}, true, static_cast<int>(kWall)},
+      {{kWallX + 2, 0, 20}, {1, 0, 0}, false, static_cast<int>(kWall)},
+      {{kWallX + dx + 1, 0, 20}, {1, 0, 0}, false, 0},
+      {{-165, -170, dz + 3}, {0, 0, -1}, true, static_cast<int>(kSurfaceSoft)},
+  };
+  for (const auto& c : cases) {
+    const swvVector3D from{c.from[0], c.from[1], c.from[2]};
+    const swvVector3D along{c.along[0], c.along[1], c.along[2]};
+    EXPECT_EQ(flight.craft->castRay(1, from, along), c.near) << c.from[0] << " " << c.from[2];
+    EXPECT_EQ(flight.craft->getSurfaceID(), c.surface) << c.from[0] << " " << c.from[2];
+  }
+  m3g::IObject3D* group = flight.craft->world()->find(kCollision);
+  ASSERT_NE(group, nullptr);
+  float t[3];
+  static_cast<m3g::INode*>(group)->getTranslation(t);
+  EXPECT_EQ(t[0], 0);
+  EXPECT_EQ(t[2], 0);
+  group->Release();
+  const int layers[3] = {-10, -10, -9};
+  for (int i = 0; i < 3; ++i) {
+    m3g::IObject3D* mesh = flight.craft->world()->find(kLevelSkyMeshes[i]);
+    ASSERT_NE(mesh, nullptr) << i;
+    m3g::IAppearance* appearance = static_cast<m3g::IMesh*>(mesh)->getAppearance(0);
+    ASSERT_NE(appearance, nullptr) << i;
+    EXPECT_EQ(appearance->getLayer(), layers[i]) << i;
+    appearance->Release();
+    mesh->Release();
+  }
+}
+
 TEST_F(Glider, CurrentHeightIsZeroBelowGround) {
   const struct { float z, height; } cases[] = {{-3, 0}, {0, 0}, {5.5f, 5.5f}};
   for (const auto& c : cases) {

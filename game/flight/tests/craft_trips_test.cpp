@@ -1,7 +1,7 @@
 // Trips of the generated levels: checkpoints read from the start pad, the
 // launch that starts a trip, the finish pad taken only after the last
 // checkpoint, the results against the target time and the best, and the
-// speed trip's growth factor.
+// speed trip's growth factor and timer.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -140,6 +140,44 @@ TEST_F(Trips, SpeedTripGrowthFactorNeverDropsBelowTheFloor) {
     speed = craft().speed();
   }
   EXPECT_FLOAT_EQ(craft().speedMultiplier(1), 1.025f);
+}
+
+// The speed trip's timer: stopped at the launch at the timer animation's
+// length, wound back up and running from each checkpoint, the warning sound
+// once as it crosses 2.5 s, and at 0 the trip times out (fade, popups, state 11).
+TEST_F(Trips, SpeedTripTimerRunsOutAfterItsAnimation) {
+  craft().setLevel(6, false);
+  LaunchFromPad1();
+  EXPECT_EQ(craft().speedTripTimer(), static_cast<int>(kSpeedTimerMs));
+  EXPECT_FALSE(craft().speedTripTimerRunning());
+  flight.Frames(10);
+  EXPECT_EQ(craft().speedTripTimer(), static_cast<int>(kSpeedTimerMs));
+  TakeCheckpoints(1);
+  EXPECT_TRUE(craft().speedTripTimerRunning());
+  flight.host.sounds.clear();
+  flight.host.events.clear();
+  flight.host.fades.clear();
+  const float open[3] = {-120, 120, 150};
+  int warnedAt = -1, timedOutAt = -1;
+  for (int frame = 1; frame <= 260 && timedOutAt < 0; ++frame) {
+    craft().place(3, open, 0, 90, 0.004f);
+    flight.Frames(1);
+    const auto& sounds = flight.host.sounds;
+    if (warnedAt < 0 && std::count(sounds.begin(), sounds.end(), 23) > 0) warnedAt = frame;
+    if (craft().state() == 11) timedOutAt = frame;
+  }
+  // The timer counts from the frame after the marker's next animations.
+  const int step = 20, start = 2;
+  EXPECT_EQ(warnedAt, start + (static_cast<int>(kSpeedTimerMs) - 2500) / step - 1);
+  EXPECT_EQ(timedOutAt, start + static_cast<int>(kSpeedTimerMs) / step - 1);
+  const auto& sounds = flight.host.sounds;
+  EXPECT_EQ(std::count(sounds.begin(), sounds.end(), 23), 1);
+  const auto& events = flight.host.events;
+  EXPECT_NE(std::find(events.begin(), events.end(), std::make_pair(38, 0)), events.end());
+  EXPECT_NE(std::find(events.begin(), events.end(), std::make_pair(11, 0x21ff021d)), events.end());
+  EXPECT_EQ(flight.host.fades, std::vector<int>{1});
+  EXPECT_FALSE(craft().speedTripTimerRunning());
+  EXPECT_EQ(craft().speedTripTimer(), 0);
 }
 
 // Leaving a level during a speed trip: the boost and the speed decay to

@@ -53,7 +53,7 @@ Bytes TitleWorld() {
   return scene.Build();
 }
 
-Bytes GliderWorld() {
+Bytes GliderWorld(bool withLevel2) {
   const float origin[3] = {0, 0, 0};
   const float far[3] = {0, 0, -3000};
   sw::Scene scene;
@@ -89,13 +89,14 @@ Bytes GliderWorld() {
       .Group(kLevel0Anchor, 0, origin)
       .Group(kLevel6Anchor, 0, origin)
       .UserParameter(kLevel0Anchor, 0x008f50e5, "1000");
+  if (withLevel2) scene.Group(kLevel2Anchor, 0, origin);
   // The speed trip's label anchors, ahead of a glider at (0, -100, 100) heading 0.
   const float speedLabel[3] = {10, -80, 100}, checkpointLabel[3] = {-10, -80, 100};
   scene.Group(kSpeedLabel, 0, speedLabel).Group(kCheckpointLabel, 0, checkpointLabel);
   return scene.Build();
 }
 
-Bytes Level0Scene(bool withPad0, const char* crystalPool, const char* crowd) {
+Bytes Level0Scene(bool withPad0, const char* crystalPool, const char* crowd, bool moved) {
   const float origin[3] = {0, 0, 0};
   const float pad0[3] = {0, 0, kPadZ}, pad1[3] = {kPad1X, 0, kPadZ},
               finish[3] = {kFinishX, 0, kPadZ};
@@ -114,7 +115,7 @@ Bytes Level0Scene(bool withPad0, const char* crystalPool, const char* crowd) {
       .Group(Key("TripCheckpoint01Transform"), kPad1, cp1)
       .Group(Key("TripCheckpoint02Transform"), kPad1, cp2)
       .Group(kTrip1FinishPad, kDetail, finish)
-      .Group(kCollision, kDetail, origin)
+      .Group(kCollision, kDetail, moved ? kMovedCollisionAt : origin)
       .Rect(kGround, kCollision, -200, -200, 200, 200, 0, 0xFF308030)
       .Quad(kWall, kCollision, origin, wall)
       .Rect(kSurfaceSoft, kCollision, -180, -180, -160, -160, 1, 0xFF604020)
@@ -125,6 +126,8 @@ Bytes Level0Scene(bool withPad0, const char* crystalPool, const char* crowd) {
       .Track(0x00400070, kGateAnimation, 1.0f, 0, 0, kGateMs, false,
              {{0, 0, 0, 0}, {kGateMs, 0, 0, 1}})
       .Track(0x00400070, kTrip1Highlight, 1.0f, 0, 0, 400, false, {{0, 0, 0, 0}, {400, 0, 0, 1}})
+      .Track(0x00400070, kSpeedTimerAnimation, 1.0f, 0, 0, kSpeedTimerMs, false,
+             {{0, 0, 0, 0}, {kSpeedTimerMs, 0, 0, 1}})
       .Track(0x00400070, Key("Zone_Bell"), 1.0f, 0, 0, 400, false, {{0, 0, 0, 0}, {400, 0, 0, 1}})
       .Track(0x00400070, kEarnedAnimation, 1.0f, 0, 0, 400, false, {{0, 0, 0, 0}, {400, 0, 0, 1}})
       .Group(kThermals, kDetail, origin)
@@ -165,6 +168,12 @@ Bytes Level0Scene(bool withPad0, const char* crystalPool, const char* crowd) {
         .UserParameter(kChallengeNode, 0x0eae06ae, "4")
         .UserParameter(kChallengeNode, 0x19f138fd, "2")
         .UserParameter(kChallengeNode, 0x10b44f3b, "slow_motion");
+  }
+  if (moved) {
+    scene.Group(kSky, kDetail, origin);
+    for (int i = 0; i < 3; ++i)
+      scene.Rect(kLevelSkyMeshes[i], kSky, -400, -400, 400, 400, static_cast<int16_t>(300 + i),
+                 0xFF6080C0);
   }
   scene.Group(kZones, kDetail, origin);
   const char* audio[3] = {"AUDIO3", "AUDIO30", "AUDIO-30"};

@@ -133,6 +133,9 @@ constexpr uint32_t kLevelAnimRoot = 0x1ea119aa, kGateAnimation = 0x24aafc41;
 constexpr uint32_t kGateMs = 400;
 // Trip 1's finish-pad highlight (slot 38, 400 ms) on the same root.
 constexpr uint32_t kTrip1Highlight = 0x30cdd87f;
+// And the speed trip's timer (slot 36), kSpeedTimerMs long.
+constexpr uint32_t kSpeedTimerAnimation = 0x042122fb;
+constexpr uint32_t kSpeedTimerMs = 4000;
 // Also there: the animation of the zones' "bell" action ("Zone_Bell", 400 ms)
 // and the animation of achievement kEarnedAchievement (400 ms).
 constexpr uint32_t kEarnedAchievement = 0x09E35A82, kEarnedAnimation = 0x23E41D59;
@@ -152,10 +155,17 @@ constexpr ImageSize kHudImages[5] = {{0x23ff02af, 4, 4},
 // Localised images (0x23FF....) as members of the sample pack's three locale aggregates.
 void AddLocalisedImages(packwriter::Pack& pack, const ImageSize* images, int count);
 
-Bytes GliderWorld();
+// withLevel2 adds level 2's anchor at the origin (its scene: kLevel2Scene).
+Bytes GliderWorld(bool withLevel2 = false);
+constexpr uint32_t kLevel2Anchor = 0x0c133e91, kLevel2Scene = 0x0300050d;
 // withPad0 false leaves pad 0 out; crystalPool is the crystal group's pool
 // text; crowd the member count the flock's second area asks for.
-Bytes Level0Scene(bool withPad0 = true, const char* crystalPool = "4", const char* crowd = "1");
+// moved offsets the collision group by kMovedCollisionAt and gives the level
+// its own sky (entry 23) with the three meshes kLevelSkyMeshes.
+Bytes Level0Scene(bool withPad0 = true, const char* crystalPool = "4", const char* crowd = "1",
+                  bool moved = false);
+constexpr float kMovedCollisionAt[3] = {10, 0, 5};
+constexpr uint32_t kLevelSkyMeshes[3] = {0x3f1a2295, 0x0c7c79e8, 0x2a511d02};
 Bytes GliderBody();
 Bytes TitleWorld();
 Bytes AnimationScene();
