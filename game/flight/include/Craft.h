@@ -276,6 +276,7 @@ class Craft {
   void ZoneFired(int index);
   int Achievement(int id, float speed);
   bool Earned(int id) const;
+  void MarkEarned(int id);
   void ReadPads(int level);
   void ReadThermals(int level);
   void Respawn();
