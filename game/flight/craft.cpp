@@ -1168,6 +1168,15 @@ void Craft::EndTrip() {
   m_trip = 0;
   m_tripElapsed = 0;
   m_sinceCheckpoint = kNoCheckpointMs;
+  ShowMarker(-1, nullptr);
+}
+
+void Craft::ShowMarker(int which, const float at[3]) {
+  for (m3g::INode* marker : m_markers)
+    if (marker != nullptr) marker->setRenderingEnable(0);
+  if (which < 0 || which > 1 || m_markers[which] == nullptr || at == nullptr) return;
+  m_markers[which]->setTranslation(at[0], at[1], at[2]);
+  m_markers[which]->setRenderingEnable(1);
 }
 
 void Craft::StartTrip() {
@@ -1187,6 +1196,9 @@ void Craft::TripStartPad() {
   int image = 0, title = -1, text = -1;
   bool speed = false;
   GameConfig::getTripDetails(m_level, m_pad - 1, &image, nullptr, &title, &text, nullptr, &speed);
+  // The trip's first checkpoint shows the ordinary marker.
+  if (m_checkpointCount[m_level][m_pad] > 0) ShowMarker(0, m_checkpoints[m_level][m_pad][0]);
+  playSlot(34, false);
   m_markerState = 1;
   m_speedTripMode = speed;
   if (m_host != nullptr) m_host->craftPlaySound(24);
@@ -1204,6 +1216,7 @@ void Craft::TripProgress(int ms, const float d[3]) {
   }
   if (m_checkpoint < count) {
     if (m_markerState == -1 && !slotPlaying(35)) {
+      ShowMarker(m_speedTripMode ? 1 : 0, m_checkpoints[m_level][m_trip][m_checkpoint]);
       playSlot(34, false);
       if (m_speedTripMode) {
         stopSlot(36);
