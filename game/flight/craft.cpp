@@ -1228,8 +1228,11 @@ void Craft::TripProgress(int ms, const float d[3]) {
     const bool near = fabsf(m_position[0] - cp[0]) < 3 && fabsf(m_position[1] - cp[1]) < 3 &&
                       fabsf(m_position[2] - cp[2]) < 3;
     if (!near) {
-      m_hasTarget = true;
-      memcpy(m_target, cp, sizeof m_target);
+      // Not while the taken checkpoint's animation still plays.
+      if (m_markerState != -1) {
+        m_hasTarget = true;
+        memcpy(m_target, cp, sizeof m_target);
+      }
     } else {
       playSlot(35, false);
       m_markerState = -1;

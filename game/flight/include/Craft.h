@@ -192,6 +192,7 @@ class Craft {
   int speedTripTimer() const { return m_speedTimer; }
   bool speedTripTimerRunning() const { return m_speedTimerRunning; }
   bool hasGuidance() const { return m_hasTarget; }
+  const float* guidanceTarget() const { return m_target; }
   int gateState() const { return m_gate; }
   // The counter overlay: image, time left (ms) and text.
   int counterImage() const { return m_counterImage; }

@@ -269,4 +269,27 @@ TEST_F(MarkedTrips, MarkersShowAtTheNextCheckpoint) {
   }
 }
 
+// While the taken checkpoint's animation plays the next checkpoint is not the guidance target.
+TEST_F(MarkedTrips, TakenCheckpointHoldsTheGuidanceUntilItsAnimationEnds) {
+  LaunchFromPad1();
+  const float* next = craft().checkpointAt(1, 1);
+  const float far[3] = {next[0] + 40, next[1] - 40, next[2]};
+  craft().place(3, far, 0, 90, 0.004f);
+  flight.Frames(1);
+  ASSERT_TRUE(craft().hasGuidance());
+  EXPECT_EQ(At(craft().guidanceTarget()), At(craft().checkpointAt(1, 0)));
+  TakeCheckpoints(1);
+  for (int i = 0; i < kTakenFrames + 1; ++i) {
+    craft().place(3, far, 0, 90, 0.004f);
+    flight.Frames(1);
+    SCOPED_TRACE(i);
+    if (craft().markerState() == -1)
+      EXPECT_NE(At(craft().guidanceTarget()), At(next));
+    else
+      EXPECT_EQ(At(craft().guidanceTarget()), At(next));
+  }
+  EXPECT_EQ(craft().markerState(), 1);
+  EXPECT_EQ(At(craft().guidanceTarget()), At(next));
+}
+
 }  // namespace craft_trips_test
