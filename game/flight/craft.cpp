@@ -1106,11 +1106,9 @@ void Craft::update(int ms) {
     for (int k = 2; k >= 0; --k) {
       if (!(z > kHeights[k] || (k == 2 && z >= kCeiling))) continue;
       // The higher award marks the lower ones too.
-      for (int j = 0; j <= k; ++j) {
-        m_achievements[kAchievementHeight[j]] = 1;
-        if (!Earned(kAchievementKeys[kAchievementHeight[j]]) && j == k)
-          Achievement(kAchievementKeys[kAchievementHeight[j]], m_speed);
-      }
+      const int award = kAchievementKeys[kAchievementHeight[k]];
+      if (!Earned(award) && Achievement(award, m_speed) == 25)
+        for (int j = 0; j < k; ++j) MarkEarned(kAchievementKeys[kAchievementHeight[j]]);
       break;
     }
   }
@@ -1170,6 +1168,15 @@ void Craft::EndTrip() {
   m_trip = 0;
   m_tripElapsed = 0;
   m_sinceCheckpoint = kNoCheckpointMs;
+  ShowMarker(-1, nullptr);
+}
+
+void Craft::ShowMarker(int which, const float at[3]) {
+  for (m3g::INode* marker : m_markers)
+    if (marker != nullptr) marker->setRenderingEnable(0);
+  if (which < 0 || which > 1 || m_markers[which] == nullptr || at == nullptr) return;
+  m_markers[which]->setTranslation(at[0], at[1], at[2]);
+  m_markers[which]->setRenderingEnable(1);
 }
 
 void Craft::StartTrip() {
@@ -1189,6 +1196,9 @@ void Craft::TripStartPad() {
   int image = 0, title = -1, text = -1;
   bool speed = false;
   GameConfig::getTripDetails(m_level, m_pad - 1, &image, nullptr, &title, &text, nullptr, &speed);
+  // The trip's first checkpoint shows the ordinary marker.
+  if (m_checkpointCount[m_level][m_pad] > 0) ShowMarker(0, m_checkpoints[m_level][m_pad][0]);
+  playSlot(34, false);
   m_markerState = 1;
   m_speedTripMode = speed;
   if (m_host != nullptr) m_host->craftPlaySound(24);
@@ -1206,6 +1216,7 @@ void Craft::TripProgress(int ms, const float d[3]) {
   }
   if (m_checkpoint < count) {
     if (m_markerState == -1 && !slotPlaying(35)) {
+      ShowMarker(m_speedTripMode ? 1 : 0, m_checkpoints[m_level][m_trip][m_checkpoint]);
       playSlot(34, false);
       if (m_speedTripMode) {
         stopSlot(36);
@@ -1217,8 +1228,11 @@ void Craft::TripProgress(int ms, const float d[3]) {
     const bool near = fabsf(m_position[0] - cp[0]) < 3 && fabsf(m_position[1] - cp[1]) < 3 &&
                       fabsf(m_position[2] - cp[2]) < 3;
     if (!near) {
-      m_hasTarget = true;
-      memcpy(m_target, cp, sizeof m_target);
+      // Not while the taken checkpoint's animation still plays.
+      if (m_markerState != -1) {
+        m_hasTarget = true;
+        memcpy(m_target, cp, sizeof m_target);
+      }
     } else {
       playSlot(35, false);
       m_markerState = -1;
@@ -1560,15 +1574,27 @@ constexpr int kCollectionIds[] = {0x123f8818, 0x202f152b, 0x22efae67, 0x2565ccc3
 }  // namespace
 
 bool Craft::Earned(int id) const {
+  // The flight achievements are the craft's own flags (saved under their ids, cleared by a new
+  // game); every other id is the store's.
+  for (int i = 0; i < 18; ++i)
+    if (kAchievementKeys[i] == id) return m_achievements[i] != 0;
   DataStorage* store = Storage();
   return store != nullptr && store->getBoolean(id);
 }
 
+void Craft::MarkEarned(int id) {
+  for (int i = 0; i < 18; ++i)
+    if (kAchievementKeys[i] == id) m_achievements[i] = 1;
+  if (DataStorage* store = Storage()) store->addBoolean(id, true);
+}
+
 int Craft::Achievement(int id, float speed) {
-  int image = 0, title = -1, text = -1, cutscene = -1, kind = 4, sound = -1;
+  int image = 0, title = -1, text = -1, cutscene = -1, animation = -1, kind = 4, sound = -1;
   bool special = false, collection = false;
-  GameConfig::getAchievementDetails(id, &image, nullptr, &title, &text, &cutscene, nullptr, &sound,
-                                    &kind, &special, &collection);
+  GameConfig::getAchievementDetails(id, &image, nullptr, &title, &text, &cutscene, &animation,
+                                    &sound, &kind, &special, &collection);
+  // The last award of a token set shows the set's completion instead of its own popup.
+  int completion = 0;
   const bool final = cutscene == 18;
   if (title == -1 && !final) return 27;
   const int refused = title == -1 ? 27 : 26;
@@ -1591,11 +1617,7 @@ int Craft::Achievement(int id, float speed) {
       Event(13, 0);
       bool all = true;
       for (int m : set.members) all = all && (m == 0 || m == id || Earned(m));
-      if (all) {
-        if (DataStorage* store = Storage()) store->addBoolean(id, true);
-        Achievement(set.completion, speed);
-        return 25;
-      }
+      if (all) completion = set.completion;
     }
     if (id == 0x19e8d955 && !Earned(0x00fc2b0b)) {
       Info(kHintTitle, 0x21ff016d, 0x10e, -1);
@@ -1611,6 +1633,9 @@ int Craft::Achievement(int id, float speed) {
   if (final) {
     if (m_host != nullptr) m_host->craftFade(1, 1.0f, 1000);
     m_state = 12;
+  } else if (completion != 0) {
+    MarkEarned(id);
+    Achievement(completion, speed);
   } else if (title != -1) {
     if (kind == 4 || kind == 0)
       Info(kind == 4 ? 0x21ff03f8 : 0x21ff04f1, title, image, sound);
@@ -1621,10 +1646,8 @@ int Craft::Achievement(int id, float speed) {
         (kind == 0 || kind == 4 || kind == 5))
       Event(12, 0);
   }
-  if (title != -1)
-    if (DataStorage* store = Storage()) store->addBoolean(id, true);
-  for (int i = 0; i < 18; ++i)
-    if (kAchievementKeys[i] == id) m_achievements[i] = 1;
+  if (title != -1) MarkEarned(id);
+  if (animation > 0) GliderEvent(17, animation, 0);
   for (int c : kCollectionIds)
     if (c == id) handleEvent(23, 0, 0, 0, speed);
   (void)image;

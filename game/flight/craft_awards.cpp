@@ -15,24 +15,22 @@
 
 namespace {
 
-// Flight achievements with the index of their flag among the craft's saved flags.
+// Flight achievements after a time in ms.
 struct FlightAward {
   int ms;
   int id;
-  int flag;
 };
 // Longer flights, in order of precedence: one award a frame.
 constexpr FlightAward kFlightTimeAwards[3] = {
-    {240000, 0x0c5a1e63, 7}, {480000, 0x27cd3ed2, 8}, {720000, 0x240b63f9, 9}};
-constexpr FlightAward kSkimAward = {60000, 0x1d17eecd, 0};
+    {240000, 0x0c5a1e63}, {480000, 0x27cd3ed2}, {720000, 0x240b63f9}};
+constexpr FlightAward kSkimAward = {60000, 0x1d17eecd};
 // The long-flight hint: its key, the time after which it shows, text and image.
 constexpr int kLongFlightKey = 0x1d3fd908, kLongFlightMs = 180000;
 constexpr int kLongFlightText = 0x21ff0224, kLongFlightImage = 0x451;
 constexpr int kCrashHintKey = 0x29e3637f, kCrashHintText = 0x21ff03dd, kCrashHintImage = 0x4e5;
 constexpr int kCrashSound = 7;
 // A steep dive at full ramp: the first one, then dive-charge times above 30 s and 60 s.
-constexpr FlightAward kDiveAwards[3] = {
-    {-1, 0x3a3c08a0, 4}, {30000, 0x08f0fa69, 5}, {60000, 0x17a5ec32, 6}};
+constexpr FlightAward kDiveAwards[3] = {{-1, 0x3a3c08a0}, {30000, 0x08f0fa69}, {60000, 0x17a5ec32}};
 // Landing on the home pad of levels 0..5.
 constexpr int kHomeComing[6] = {0x267cfb50, 0x13f6a2b5, 0x0e6a40ba,
                                 0x37222141, 0x3cae833c, 0x023ae537};
@@ -73,21 +71,13 @@ bool Craft::Hint(int key, int text, int image) {
 }
 
 void Craft::FlightAwards() {
-  // The flag is the craft's own (saved with its state); the table decides on a popup.
-  for (const FlightAward& award : kFlightTimeAwards) {
-    if (m_flightTime <= award.ms || m_achievements[award.flag]) continue;
-    m_achievements[award.flag] = 1;
-    Achievement(award.id, m_speed);
-    break;
-  }
+  for (const FlightAward& award : kFlightTimeAwards)
+    if (m_flightTime > award.ms && !Earned(award.id) && Achievement(award.id, m_speed) == 25) break;
   if (m_flightTime > kLongFlightMs) Hint(kLongFlightKey, kLongFlightText, kLongFlightImage);
 }
 
 void Craft::SkimAward() {
-  if (m_skimTime > kSkimAward.ms && !m_achievements[kSkimAward.flag]) {
-    m_achievements[kSkimAward.flag] = 1;
-    Achievement(kSkimAward.id, m_speed);
-  }
+  if (m_skimTime > kSkimAward.ms && !Earned(kSkimAward.id)) Achievement(kSkimAward.id, m_speed);
 }
 
 void Craft::CrashRespawn() {
@@ -130,12 +120,8 @@ void Craft::GliderEvent(int id, int a, float speed) {
 }
 
 void Craft::DiveAwards(int ms) {
-  for (const FlightAward& award : kDiveAwards) {
-    if (m_achievements[award.flag] || m_diveCharge <= award.ms) continue;
-    m_achievements[award.flag] = 1;
-    Achievement(award.id, m_speed);
-    break;
-  }
+  for (const FlightAward& award : kDiveAwards)
+    if (m_diveCharge > award.ms && !Earned(award.id) && Achievement(award.id, m_speed) == 25) break;
   m_diveCharge = AddMs(m_diveCharge, ms);
 }
 

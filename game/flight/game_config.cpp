@@ -338,6 +338,12 @@ const AchievementRow kAchievementRows[42] = {
 constexpr int kDefaultImage = 1234;
 constexpr int kDefaultLockedImage = 794;
 
+// Game-pack resources of the achievements whose rows name none: titles from position 27,
+// texts and unlocked images from position 0, the further id taking position 110.
+constexpr int kAchievementTitles = 0x21FF0600;
+constexpr int kAchievementTexts = 0x21FF0700;
+constexpr int kAchievementImages = 1400;
+
 }  // namespace
 
 void GameConfig::getWingDetails(int wing, int* model, int** sounds, int* unlockId, int* icon,
@@ -435,6 +441,9 @@ void GameConfig::getAchievementDetails(int id, int* image, int* lockedImage, int
     if (kAchievementIds[i] == static_cast<uint32_t>(id)) position = i;
   if (static_cast<uint32_t>(id) == kFurtherAchievement) position = kAchievementCount;
   if (position < 0) return;
+  Put(text, kAchievementTexts + position);
+  if (position < 68 || position == kAchievementCount) Put(image, kAchievementImages + position);
+  if (position > 26) Put(title, kAchievementTitles + position - 27);
   if (position <= 26) {
     Put(title, 0x21FF0329);
     Put(soundSlot, 21);

@@ -182,10 +182,17 @@ class Craft {
     return which == 0 ? m_tripMultiplier[0] : m_tripMultiplier[1];
   }
   int checkpointsPassed() const { return m_passed; }
+  // The checkpoint marker state (1 showing, 0 shown, -1 taken) and the markers (0 ordinary,
+  // 1 speed trip).
+  int markerState() const { return m_markerState; }
+  m3g::INode* marker(int which) const {
+    return which == 0 || which == 1 ? m_markers[which] : nullptr;
+  }
   // The speed trip's timer (ms left) and whether it runs.
   int speedTripTimer() const { return m_speedTimer; }
   bool speedTripTimerRunning() const { return m_speedTimerRunning; }
   bool hasGuidance() const { return m_hasTarget; }
+  const float* guidanceTarget() const { return m_target; }
   int gateState() const { return m_gate; }
   // The counter overlay: image, time left (ms) and text.
   int counterImage() const { return m_counterImage; }
@@ -267,6 +274,8 @@ class Craft {
   void ReadCheckpoints(int level);
   void StartTrip();
   void EndTrip();
+  // Hides both checkpoint markers, then shows marker `which` (0 ordinary, 1 speed trip) at `at`.
+  void ShowMarker(int which, const float at[3]);
   void TripProgress(int ms, const float displacement[3]);
   void PadResults();
   void TripStartPad();
@@ -276,6 +285,7 @@ class Craft {
   void ZoneFired(int index);
   int Achievement(int id, float speed);
   bool Earned(int id) const;
+  void MarkEarned(int id);
   void ReadPads(int level);
   void ReadThermals(int level);
   void Respawn();

@@ -22,7 +22,7 @@ class RecordingHost : public CraftHost {
   bool craftSaveEnabled() override { return saveEnabled; }
   int craftControllerEvent(int id, int a) override {
     events.push_back({id, a});
-    return 0;
+    return controllerResult;
   }
   int craftFadeStatus() override { return fadeStatus; }
   void craftFade(int direction, float, int) override { fades.push_back(direction); }
@@ -44,6 +44,7 @@ class RecordingHost : public CraftHost {
 
   std::unique_ptr<DataStorage> storage;
   bool saveEnabled = true;
+  int controllerResult = 0;  // what every controller event answers (1: a cutscene started)
   int fadeStatus = 0;
   bool gyroscope = false;
   std::vector<std::pair<int, int>> events;

@@ -410,6 +410,38 @@ TEST_F(Controller, GliderLearnsWhetherItsCutsceneStarted) {
   }
 }
 
+// An award with a cutscene: its popup waits for the cutscene when it started (world 1 of
+// cutscene index 0 is in the pack, world 3 of index 2 is not).
+TEST_F(Controller, AwardPopupWaitsForItsCutscene) {
+  const struct {
+    int id, state;
+    bool delayed;
+  } cases[] = {
+      {0x2AA3E42C, FernixGame::kCutscene, true},
+      {0x08AB1169, FernixGame::kPlay, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    Begin();
+    game->m_state = FernixGame::kPlay;
+    game->m_introFinished = 1;
+    node->HandleUpdate(16);
+    game->m_craft->setLevel(0, false);
+    EXPECT_EQ(game->m_craft->handleEvent(19, c.id, 0, 0, 0), 25);
+    EXPECT_EQ(game->m_state, c.state);
+    ASSERT_NE(game->m_infoPopup, nullptr);
+    if (c.delayed)
+      EXPECT_EQ(game->m_infoPopup->delay(),
+                game->m_cutsceneDuration - game->m_infoPopup->getPopupDuration());
+    else
+      EXPECT_EQ(game->m_infoPopup->delay(), 0);
+    TearDown();
+    node = nullptr;
+    player = nullptr;
+    shell = nullptr;
+  }
+}
+
 // Level 2's pad 9: the flock's cutscene (4) starts and the pad's popup waits for it.
 TEST_F(Controller, FlockPadPopupWaitsForTheFlockCutscene) {
   extraFixtures = [](packwriter::Pack& pack) {

@@ -100,6 +100,13 @@ class GliderOverlay : public ::testing::Test {
   int Shown(const RecordingHost::Info& info) {
     return static_cast<int>(std::count(flight.host.infos.begin(), flight.host.infos.end(), info));
   }
+  // The popup of a flight award (kind 4): its header, its title, image and sound slot 20.
+  static RecordingHost::Info AwardPopup(int id) {
+    int title = -1, image = -1;
+    GameConfig::getAchievementDetails(id, &image, nullptr, &title, nullptr, nullptr, nullptr,
+                                      nullptr, nullptr, nullptr, nullptr);
+    return {0x21ff03f8, title, image, 20};
+  }
 
   Flight flight;
   UI* ui = nullptr;
@@ -356,7 +363,10 @@ TEST_F(GliderOverlay, FlightTimeAwardsOnePerFrameAboveTheirThresholds) {
     craft().update(s.ms);
     ASSERT_EQ(craft().state(), 3) << craft().position()[2];
     SCOPED_TRACE(craft().flightTime());
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(Earned(kAwards[i]), i < s.awarded ? 1 : 0) << i;
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_EQ(Earned(kAwards[i]), i < s.awarded ? 1 : 0) << i;
+      EXPECT_EQ(Shown(AwardPopup(kAwards[i])), i < s.awarded ? 1 : 0) << i;
+    }
     EXPECT_EQ(Shown(longHint), s.longHints);
     EXPECT_EQ(Earned(kLongKey), s.longHints);
   }
@@ -392,6 +402,8 @@ TEST_F(GliderOverlay, GroundSkimAwardsAfterAMinuteLow) {
       ASSERT_EQ(craft().state(), 3);
     }
     EXPECT_EQ(Earned(kSkim), c.awarded);
+    EXPECT_EQ(Shown(AwardPopup(kSkim)), c.awarded);
+    flight.host.infos.clear();
   }
 }
 
@@ -426,7 +438,48 @@ TEST_F(GliderOverlay, SteepDiveAwardsAtFullRampOnePerFrame) {
       craft().update(ms);
       ASSERT_EQ(craft().state(), 3);
     }
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(Earned(kDive[i]), i < c.awarded ? 1 : 0) << i;
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_EQ(Earned(kDive[i]), i < c.awarded ? 1 : 0) << i;
+      EXPECT_EQ(Shown(AwardPopup(kDive[i])), i < c.awarded ? 1 : 0) << i;
+    }
+    flight.host.infos.clear();
+  }
+}
+
+// Height awards after the move: the highest one reached shows its popup and marks the lower
+// ones without theirs.
+TEST_F(GliderOverlay, HeightAwardsMarkTheLowerOnes) {
+  constexpr int kHeight[3] = {0x25dcb648, 0x10cab606, 0x3bb8b5c4};
+  struct Case {
+    const char* name;
+    std::vector<float> heights;  // one frame flown at each
+    int earned;                  // how many of kHeight are earned afterwards
+    std::vector<int> popups;     // indexes of kHeight whose popup showed
+  };
+  const Case cases[] = {
+      {"at 125", {125}, 0, {}},
+      {"above 125", {125.5f, 130}, 1, {0}},
+      {"one after another", {130, 400, 700}, 3, {0, 1, 2}},
+      {"straight above 375", {400, 400}, 2, {1}},
+      {"straight above 625", {700}, 3, {2}},
+      {"at the ceiling", {812.5f}, 3, {2}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    craft().handleEvent(14, 0, 0, 0, 0);
+    craft().setLevel(0, false);
+    flight.Frames(1);
+    flight.host.infos.clear();
+    for (float z : c.heights) {
+      Fly(-150, -150, z, 0, 0.004f);
+      craft().update(20);
+      ASSERT_EQ(craft().state(), 3);
+    }
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_EQ(Earned(kHeight[i]), i < c.earned ? 1 : 0) << i;
+      const bool shown = std::find(c.popups.begin(), c.popups.end(), i) != c.popups.end();
+      EXPECT_EQ(Shown(AwardPopup(kHeight[i])), shown ? 1 : 0) << i;
+    }
   }
 }
 

@@ -1,10 +1,16 @@
-// The glider's rules: ids without a title, events outside the table, and
-// the tilt recalibration from the screen corner.
+// The glider's rules: the achievement rule with its special conditions, ids
+// without a title, events outside the table, and the tilt recalibration from
+// the screen corner.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
+#include "Animator.h"
 #include "Craft.h"
 #include "DataStorage.h"
 #include "FlightHarness.h"
+#include "GameConfig.h"
 
 namespace craft_rules_test {
 
@@ -20,7 +26,175 @@ class Rules : public ::testing::Test {
 TEST_F(Rules, IdWithoutATitleIsNotAnAchievement) {
   EXPECT_EQ(flight.craft->handleEvent(19, 0x7654321, 0, 0, 0), 27);
   EXPECT_FALSE(store().getBoolean(0x7654321));
+  // Listed ids are titled: awarded once, then refused as earned.
+  EXPECT_EQ(flight.craft->handleEvent(19, 0x0a33798d, 0, 0, 0), 25);
+  EXPECT_EQ(flight.craft->handleEvent(19, 0x0a33798d, 0, 0, 0), 26);
+  EXPECT_TRUE(store().getBoolean(0x0a33798d));
   EXPECT_EQ(flight.craft->handleEvent(99, 0, 0, 0, 0), 25);
+}
+
+// The table's title of an id (every listed id has one).
+int TitleOf(int id) {
+  int title = -1;
+  GameConfig::getAchievementDetails(id, nullptr, nullptr, &title, nullptr, nullptr, nullptr,
+                                    nullptr, nullptr, nullptr, nullptr);
+  return title;
+}
+
+// Each award of a set uses the token of the first earned prerequisite whose token is free; the
+// last one shows the set's completion award in place of its own popup.
+TEST_F(Rules, TokenSetsTakeAFreeTokenPerAward) {
+  struct Set {
+    const char* name;
+    std::vector<int> members, prerequisites, tokens;
+    int completion, completionCutscene;
+  };
+  const Set sets[] = {
+      {"four",
+       {0x09e35a82, 0x053191e1, 0x14467e44, 0x1ca49559},
+       {0x3eeb4f0d, 0x09c2acb2, 0x2d8f578f, 0x1b1ea430},
+       {0x1b332b2e, 0x0edd7d07, 0x0287cee0, 0x363220b9},
+       0x1e32fa9e,
+       5},
+      {"three",
+       {0x2757d3bc, 0x0a5be38d, 0x2d5ff35e},
+       {0x22ccc281, 0x0e1e511c, 0x00f69b47},
+       {0x2e45cb50, 0x3ab5cf25, 0x38da2d06},
+       0x2e3a5db4,
+       7},
+  };
+  Craft& craft = *flight.craft;
+  for (const Set& set : sets) {
+    SCOPED_TRACE(set.name);
+    const size_t n = set.members.size();
+    // No prerequisite earned: no token, refused, nothing marked.
+    flight.host.events.clear();
+    EXPECT_EQ(craft.handleEvent(19, set.members[0], 0, 0, 0), 26);
+    EXPECT_FALSE(store().getBoolean(set.members[0]));
+    EXPECT_TRUE(flight.host.events.empty());
+    // The second prerequisite earned: its token goes to the first award.
+    store().addBoolean(set.prerequisites[1], true);
+    flight.host.infos.clear();
+    EXPECT_EQ(craft.handleEvent(19, set.members[0], 0, 0, 0), 25);
+    EXPECT_TRUE(store().getBoolean(set.members[0]));
+    EXPECT_TRUE(store().getBoolean(set.tokens[1]));
+    EXPECT_FALSE(store().getBoolean(set.tokens[0]));
+    EXPECT_EQ(flight.host.events.front(), std::make_pair(13, 0));
+    ASSERT_EQ(flight.host.infos.size(), 1u);
+    EXPECT_EQ(flight.host.infos[0].header, TitleOf(set.members[0]));  // kind 5: title, text
+    // The award plays its world animation (the fixture carries the first set's first one).
+    if (set.members[0] == static_cast<int>(flightscenes::kEarnedAchievement)) {
+      MultiRootAnimator* animator = craft.animator();
+      const int index = animator->findAnimation(static_cast<int>(flightscenes::kEarnedAnimation));
+      ASSERT_GE(index, 0);
+      EXPECT_EQ(animator->getStatus(index), Animator::kPlayingOnce);
+    }
+    // Its token is taken and the member is earned: both refused.
+    EXPECT_EQ(craft.handleEvent(19, set.members[1], 0, 0, 0), 26);
+    EXPECT_EQ(craft.handleEvent(19, set.members[0], 0, 0, 0), 26);
+    EXPECT_FALSE(store().getBoolean(set.members[1]));
+    // Every prerequisite earned: each remaining award takes the next free token in order.
+    for (int p : set.prerequisites) store().addBoolean(p, true);
+    for (size_t i = 1; i < n; ++i) {
+      flight.host.infos.clear();
+      flight.host.events.clear();
+      EXPECT_EQ(craft.handleEvent(19, set.members[i], 0, 0, 0), 25) << i;
+      EXPECT_TRUE(store().getBoolean(set.members[i])) << i;
+      EXPECT_TRUE(store().getBoolean(set.tokens[i == 1 ? 0 : i])) << i;
+      const bool last = i + 1 == n;
+      EXPECT_EQ(store().getBoolean(set.completion), last) << i;
+      ASSERT_EQ(flight.host.infos.size(), 1u) << i;
+      if (last) {
+        // The completion's own popup (kind 0) and cutscene, not the member's.
+        EXPECT_EQ(flight.host.infos[0].header, 0x21ff04f1);
+        EXPECT_EQ(flight.host.infos[0].text, TitleOf(set.completion));
+        EXPECT_NE(std::find(flight.host.events.begin(), flight.host.events.end(),
+                            std::make_pair(17 + set.completionCutscene, -1)),
+                  flight.host.events.end());
+      } else {
+        EXPECT_EQ(flight.host.infos[0].header, TitleOf(set.members[i]));
+      }
+    }
+    // All tokens are taken.
+    for (int t : set.tokens) EXPECT_TRUE(store().getBoolean(t));
+  }
+}
+
+TEST_F(Rules, SpecialAchievementsWaitForTheirConditions) {
+  Craft& craft = *flight.craft;
+  const int kHint = 0x21ff014f;
+  struct Case {
+    const char* name;
+    int id;
+    float refusedSpeed, awardedSpeed;
+    int refusedText;                     // the popup text of a refusal (0: none)
+    void (*meet)(Craft&, DataStorage&);  // makes the condition true
+  };
+  const Case cases[] = {
+      {"needs 0x00fc2b0b", 0x19e8d955, 0, 0, 0x21ff016d,
+       [](Craft&, DataStorage& s) { s.addBoolean(0x00fc2b0b, true); }},
+      {"speed 0.005625", 0x20e71273, 0.0056249f, 0.005625f, 0, [](Craft&, DataStorage&) {}},
+      {"speed of the second", 0x2dbe38c0, 0.004f, 0.006f, 0, [](Craft&, DataStorage&) {}},
+      {"speed of the third", 0x3651f8a4, 0, 0.005625f, 0, [](Craft&, DataStorage&) {}},
+      {"wing 7", 0x2e452360, 0, 0, 0x21ff03a3,
+       [](Craft& c, DataStorage&) { c.setCraftStyle(7, 0); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    flight.host.infos.clear();
+    EXPECT_EQ(craft.handleEvent(19, c.id, 0, 0, c.refusedSpeed), 26);
+    EXPECT_FALSE(store().getBoolean(c.id));
+    if (c.refusedText != 0) {
+      ASSERT_EQ(flight.host.infos.size(), 1u);
+      EXPECT_EQ(flight.host.infos[0].header, kHint);
+      EXPECT_EQ(flight.host.infos[0].text, c.refusedText);
+    } else {
+      EXPECT_TRUE(flight.host.infos.empty());
+    }
+    c.meet(craft, store());
+    flight.host.infos.clear();
+    EXPECT_EQ(craft.handleEvent(19, c.id, 0, 0, c.awardedSpeed), 25);
+    EXPECT_TRUE(store().getBoolean(c.id));
+    ASSERT_EQ(flight.host.infos.size(), 1u);
+    EXPECT_EQ(flight.host.infos[0].text, TitleOf(c.id));
+  }
+  // The further id is refused once the pink reward is earned.
+  EXPECT_EQ(craft.handleEvent(19, 0x02a6f025, 0, 0, 0), 25);
+  store().addBoolean(0x02a6f025, false);
+  store().addBoolean(0x377e7d23, true);
+  EXPECT_EQ(craft.handleEvent(19, 0x02a6f025, 0, 0, 0), 26);
+  EXPECT_FALSE(store().getBoolean(0x02a6f025));
+}
+
+// A cutscene award starts its cutscene (controller event 17 + index, argument 1 in flight) and
+// its popup waits for it (event 12) only when the cutscene started.
+TEST_F(Rules, CutsceneAwardsHoldTheirPopupWhileTheCutsceneRuns) {
+  Craft& craft = *flight.craft;
+  const float at[3] = {0, -100, 100};
+  struct Case {
+    int id, cutscene, state, started;
+  };
+  const Case cases[] = {
+      {0x2aa3e42c, 0, 0, 1},   // kind 5
+      {0x0ceff226, 4, 3, 1},   // kind 5, in flight
+      {0x00a0bad5, 17, 3, 0},  // kind 0, not started
+      {0x36c7c4c1, 14, 0, 1},  // kind 0, collection
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    craft.place(c.state, at, 0, 90, c.state == 3 ? 0.004f : 0);
+    flight.host.controllerResult = c.started;
+    flight.host.events.clear();
+    EXPECT_EQ(craft.handleEvent(19, c.id, 0, 0, 0), 25);
+    std::vector<std::pair<int, int>> cutsceneEvents;
+    for (const auto& e : flight.host.events)
+      if (e.first == 12 || e.first >= 17) cutsceneEvents.push_back(e);
+    std::vector<std::pair<int, int>> expected = {{17 + c.cutscene, c.state == 3 ? 1 : -1}};
+    if (c.started) expected.push_back({12, 0});
+    EXPECT_EQ(cutsceneEvents, expected);
+    EXPECT_TRUE(store().getBoolean(c.id));
+  }
+  flight.host.controllerResult = 0;
 }
 
 TEST_F(Rules, CornerRecalibrationKeepsTheOriginY) {

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <vector>
 
+#include "Animator.h"
 #include "Craft.h"
 #include "DataStorage.h"
 #include "FernixGame.h"
@@ -194,6 +196,100 @@ TEST_F(Trips, LeavingASpeedTripDecaysTheBoostOverTwoSeconds) {
   EXPECT_GT(craft().speed(), 0.004f);
   flight.Frames(51);
   EXPECT_NEAR(craft().speed(), 0.004f, 0.0001f);
+}
+
+}  // namespace craft_trips_test
+
+namespace craft_trips_test {
+
+// Markers whose showing (slot 34) and taken (slot 35) animations run for a while.
+class MarkedTrips : public Trips {
+ protected:
+  void SetUp() override {
+    packwriter::Pack pack = GamePack();
+    for (packwriter::Entry& e : pack.entries)
+      for (uint32_t marker : kMarkerModels)
+        if (e.index == (marker & 0x7FFF)) e.data = AnimatedMarker();
+    ASSERT_TRUE(flight.Start(pack));
+  }
+  // Which markers show: -1 none, 0 ordinary, 1 speed trip, 2 both.
+  int Shown() {
+    const bool a = craft().marker(0)->isRenderingEnabled(),
+               b = craft().marker(1)->isRenderingEnabled();
+    return a && b ? 2 : (a ? 0 : (b ? 1 : -1));
+  }
+  static std::vector<float> At(const float* p) { return {p[0], p[1], p[2]}; }
+  std::vector<float> MarkerAt(int which) {
+    float t[3] = {};
+    craft().marker(which)->getTranslation(t);
+    return At(t);
+  }
+  static constexpr int kShowFrames = static_cast<int>(kMarkerShowMs) / 20;
+  static constexpr int kTakenFrames = static_cast<int>(kMarkerTakenMs) / 20;
+};
+
+// The start pad shows the ordinary marker at the first checkpoint; each taken checkpoint plays
+// its animation, then the trip's marker moves to the next one; the markers go with the trip.
+TEST_F(MarkedTrips, MarkersShowAtTheNextCheckpoint) {
+  for (int level : {0, 6}) {
+    SCOPED_TRACE(level);
+    const bool speed = level == 6;
+    craft().setLevel(level, false);
+    ASSERT_NE(craft().marker(0), nullptr);
+    ASSERT_NE(craft().marker(1), nullptr);
+    EXPECT_EQ(Shown(), -1);
+    LaunchFromPad1();
+    ASSERT_EQ(craft().speedTrip(), speed);
+    // Shown on the pad at the first checkpoint, slot 34 playing; launching keeps it.
+    EXPECT_EQ(Shown(), 0);
+    EXPECT_EQ(MarkerAt(0), At(craft().checkpointAt(1, 0)));
+    TakeCheckpoints(1);
+    EXPECT_EQ(craft().markerState(), -1);
+    EXPECT_EQ(craft().slotStatus(35), Animator::kPlayingOnce);
+    EXPECT_EQ(Shown(), 0);  // still at the checkpoint just taken
+    const float open[3] = {-120, 120, 150};
+    for (int i = 0; i < kTakenFrames + 1; ++i) {
+      craft().place(3, open, 0, 90, 0.004f);
+      flight.Frames(1);
+    }
+    EXPECT_EQ(craft().markerState(), 1);
+    EXPECT_EQ(craft().slotStatus(34), Animator::kPlayingOnce);
+    const int which = speed ? 1 : 0;
+    EXPECT_EQ(Shown(), which);
+    EXPECT_EQ(MarkerAt(which), At(craft().checkpointAt(1, 1)));
+    for (int i = 0; i < kShowFrames + 1; ++i) {
+      craft().place(3, open, 0, 90, 0.004f);
+      flight.Frames(1);
+    }
+    EXPECT_EQ(craft().markerState(), 0);
+    // A level change ends the trip and hides them.
+    craft().setLevel(level == 0 ? 6 : 0, false);
+    EXPECT_EQ(Shown(), -1);
+    craft().setLevel(0, false);
+  }
+}
+
+// While the taken checkpoint's animation plays the next checkpoint is not the guidance target.
+TEST_F(MarkedTrips, TakenCheckpointHoldsTheGuidanceUntilItsAnimationEnds) {
+  LaunchFromPad1();
+  const float* next = craft().checkpointAt(1, 1);
+  const float far[3] = {next[0] + 40, next[1] - 40, next[2]};
+  craft().place(3, far, 0, 90, 0.004f);
+  flight.Frames(1);
+  ASSERT_TRUE(craft().hasGuidance());
+  EXPECT_EQ(At(craft().guidanceTarget()), At(craft().checkpointAt(1, 0)));
+  TakeCheckpoints(1);
+  for (int i = 0; i < kTakenFrames + 1; ++i) {
+    craft().place(3, far, 0, 90, 0.004f);
+    flight.Frames(1);
+    SCOPED_TRACE(i);
+    if (craft().markerState() == -1)
+      EXPECT_NE(At(craft().guidanceTarget()), At(next));
+    else
+      EXPECT_EQ(At(craft().guidanceTarget()), At(next));
+  }
+  EXPECT_EQ(craft().markerState(), 1);
+  EXPECT_EQ(At(craft().guidanceTarget()), At(next));
 }
 
 }  // namespace craft_trips_test

@@ -1,9 +1,11 @@
 // What the flight game stands on: its tables, the settings store and its
 // file, and the controller's shared helpers, over the real shell and kit.
 #include <gtest/gtest.h>
+
 #include <math.h>
 #include <time.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -81,28 +83,66 @@ TEST(GameTables, Achievements) {
   EXPECT_EQ(static_cast<uint32_t>(ids[109]), 0x125CDFB7u);
   EXPECT_EQ(static_cast<uint32_t>(ids[35]), 0x1E32FA9Eu);
   struct Case {
-    int id, image, locked, title, cutscene, animation, sound, kind;
+    int id, image, locked, title, text, cutscene, animation, sound, kind;
     bool special, collection;
   } cases[] = {
-      {0x12345678, 1234, 794, -1, -1, -1, -1, 4, false, false},      // unknown
-      {ids[5], 1234, 794, 0x21FF0329, -1, -1, 21, 5, false, false},  // first group
-      {ids[35], 1234, 794, -1, 5, 0x24E3A7EF, 21, 0, true, false},
-      {ids[55], 1234, 794, -1, 14, 0x25BBBD2C, 21, 0, false, true},
-      {ids[67], 1234, 794, -1, 18, -1, -1, 0, false, false},
-      {ids[97], 1234, 794, -1, -1, -1, 20, 4, true, false},
-      {ids[99], 1234, 794, -1, -1, -1, 20, 4, false, false},
-      {0x02A6F025, 1234, 794, -1, -1, -1, -1, 5, true, false},  // the further id
+      {0x12345678, 1234, 794, -1, -1, -1, -1, -1, 4, false, false},              // unknown
+      {ids[5], 1405, 794, 0x21FF0329, 0x21FF0705, -1, -1, 21, 5, false, false},  // first group
+      {ids[27], 1427, 794, 0x21FF0600, 0x21FF071B, -1, -1, 21, 0, false, false},
+      {ids[35], 1435, 794, 0x21FF0608, 0x21FF0723, 5, 0x24E3A7EF, 21, 0, true, false},
+      {ids[55], 1455, 794, 0x21FF061C, 0x21FF0737, 14, 0x25BBBD2C, 21, 0, false, true},
+      {ids[67], 1467, 794, 0x21FF0628, 0x21FF0743, 18, -1, -1, 0, false, false},
+      {ids[97], 1234, 794, 0x21FF0646, 0x21FF0761, -1, -1, 20, 4, true, false},
+      {ids[99], 1234, 794, 0x21FF0648, 0x21FF0763, -1, -1, 20, 4, false, false},
+      {0x02A6F025, 1510, 794, 0x21FF0653, 0x21FF076E, -1, -1, -1, 5, true, false},  // further
   };
   for (const Case& c : cases) {
-    int image = 0, locked = 0, title = 0, cutscene = 0, animation = 0, sound = 0, kind = 0;
+    int image = 0, locked = 0, title = 0, text = 0, cutscene = 0, animation = 0, sound = 0,
+        kind = 0;
     bool special = false, collection = false;
-    GameConfig::getAchievementDetails(c.id, &image, &locked, &title, nullptr, &cutscene, &animation,
+    GameConfig::getAchievementDetails(c.id, &image, &locked, &title, &text, &cutscene, &animation,
                                       &sound, &kind, &special, &collection);
-    EXPECT_EQ((std::vector<int>{image, locked, title, cutscene, animation, sound, kind, special,
-                                collection}),
-              (std::vector<int>{c.image, c.locked, c.title, c.cutscene, c.animation, c.sound,
-                                c.kind, c.special, c.collection}))
+    EXPECT_EQ((std::vector<int>{image, locked, title, text, cutscene, animation, sound, kind,
+                                special, collection}),
+              (std::vector<int>{c.image, c.locked, c.title, c.text, c.cutscene, c.animation,
+                                c.sound, c.kind, c.special, c.collection}))
         << std::hex << c.id;
+  }
+  // Every listed id and the further one is an achievement: titled, each with its own text, and
+  // from position 27 its own title, none of them a text of the other tables.
+  std::set<int> otherTexts;
+  for (int wing = 0; wing < GameConfig::kWingCount; ++wing) {
+    int name = -1, text = -1, locked = -1;
+    GameConfig::getWingDetails(wing, nullptr, nullptr, nullptr, nullptr, &name, &text, &locked,
+                               nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                               nullptr, nullptr, nullptr);
+    otherTexts.insert({name, text, locked});
+  }
+  for (int level = 0; level <= 6; ++level) {
+    for (int trip = 0; trip < 3; ++trip) {
+      int title = -1, text = -1;
+      GameConfig::getTripDetails(level, trip, nullptr, nullptr, &title, &text, nullptr, nullptr);
+      otherTexts.insert({title, text});
+    }
+    int title = -1, text = -1;
+    GameConfig::getTimedChallengeDetails(level, nullptr, nullptr, nullptr, &title, &text, nullptr,
+                                         nullptr, nullptr, nullptr);
+    otherTexts.insert({title, text});
+  }
+  otherTexts.erase(-1);
+  std::set<int> titles, texts;
+  for (int i = 0; i <= count; ++i) {
+    const int id = i < count ? ids[i] : 0x02A6F025;
+    int title = -1, text = -1;
+    GameConfig::getAchievementDetails(id, nullptr, nullptr, &title, &text, nullptr, nullptr,
+                                      nullptr, nullptr, nullptr, nullptr);
+    EXPECT_NE(title, -1) << i;
+    EXPECT_TRUE(texts.insert(text).second) << i;
+    EXPECT_EQ(otherTexts.count(text), 0u) << i;
+    if (i < 27) continue;
+    EXPECT_TRUE(titles.insert(title).second) << i;
+    EXPECT_EQ(otherTexts.count(title), 0u) << i;
+    EXPECT_EQ(texts.count(title), 0u) << i;
   }
   np_free(ids);
 }

@@ -216,6 +216,20 @@ Bytes DisplayModel(uint32_t colour) {
   return scene.Build();
 }
 
+Bytes AnimatedMarker() {
+  const float origin[3] = {0, 0, 0};
+  sw::Scene scene;
+  scene.World(0x00700000, 0xFF000000, 0)
+      .Group(0x00700001, 0, origin)
+      .Group(0x00700003, 0x00700001, origin)
+      .Rect(0x00700002, 0x00700003, -1, -1, 1, 1, 0, 0xFFFFFF00)
+      .Track(0x00700003, kMarkerShowAnimation, 1.0f, 0, 0, kMarkerShowMs, false,
+             {{0, 0, 0, 0}, {kMarkerShowMs, 0, 0, 1}})
+      .Track(0x00700003, kMarkerTakenAnimation, 1.0f, 0, 0, kMarkerTakenMs, false,
+             {{0, 0, 0, 1}, {kMarkerTakenMs, 0, 0, 0}});
+  return scene.Build();
+}
+
 Bytes GliderBody() {
   const float origin[3] = {0, 0, 0};
   const sw::Corner wing[4] = {

@@ -126,6 +126,10 @@ Bytes StyleModel(uint32_t top, bool withLaunch);
 Bytes WingModel(uint32_t top);
 // Checkpoint markers of ordinary and speed trips.
 constexpr uint32_t kMarkerModels[2] = {0x0300036e, 0x030004e9};
+// A marker whose showing and taken animations (slots 34 and 35) move a child group.
+constexpr uint32_t kMarkerShowAnimation = 0x3db9c1dc, kMarkerTakenAnimation = 0x0dfdce78;
+constexpr uint32_t kMarkerShowMs = 300, kMarkerTakenMs = 400;
+Bytes AnimatedMarker();
 // Level 0's animation root (entry 19) carries the ambient loop (slot 32) and
 // the exit gate (slot 44, kGateMs); camera rig A a child driven by the wind
 // loop (slot 30).
