@@ -1707,22 +1707,38 @@ int Craft::handleEvent(int id, int a, int b, int c, float speed) {
     case 13:
       Respawn();
       break;
-    case 14:
+    case 14: {
       ResetChallenges(m_level);
       m_level = -1;
+      for (float& charge : m_charge) charge = 0;
       setCraftStyle(0, 0);
       m_state = 0;
       m_pad = 0;
+      EndTrip();
+      m_tripBestSpeed = 0;
+      m_passed = 0;
+      m_speedTimer = 0;
+      m_speedTimerRunning = false;
       m_position[0] = m_position[1] = m_position[2] = 0;
-      m_heading = m_speed = m_sink = 0;
+      m_heading = m_bank = m_pitchAngle = m_speed = m_sink = 0;
       m_pendingReward = 0;
       m_totalTime = m_longestTime = m_flightTime = 0;
       m_totalDistance = m_bestSpeed = m_bestHeight = m_longestDistance = m_flightDistance = 0;
       memset(m_achievements, 0, sizeof m_achievements);
       memset(m_crystalsCollected, 0, sizeof m_crystalsCollected);
+      float attraction = 1;
+      GameConfig::getWingDetails(m_wing, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                 nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                 &attraction, nullptr, nullptr, nullptr);
       for (int l = 0; l < kLevels; ++l)
-        for (int i = 0; i < m_groupCount[l]; ++i) m_groups[l][i]->reset();
+        for (int i = 0; i < m_groupCount[l]; ++i) {
+          m_groups[l][i]->reset();
+          const int type = m_groups[l][i]->getType();
+          if (type >= 2 && type <= 5) m_groups[l][i]->setAttractDistanceMultipler(attraction);
+        }
+      RestAwardAnimations();
       break;
+    }
     case 15:
     case 16:
     case 17:

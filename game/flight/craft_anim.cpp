@@ -197,6 +197,28 @@ void Craft::ReleaseAnimations() {
     }
 }
 
+// A new game: every achievement's and zone's animation stopped at its start.
+void Craft::RestAwardAnimations() {
+  if (m_animator == nullptr) return;
+  auto rest = [this](int animation) {
+    const int index = animation > 0 ? m_animator->findAnimation(animation) : -1;
+    if (index < 0) return;
+    m_animator->stop(index, true);
+    m_animator->goToFirstFrame(index);
+  };
+  int count = 0;
+  int* ids = GameConfig::getAchievementIDs(&count);
+  for (int i = 0; ids != nullptr && i < count; ++i) {
+    int animation = 0;
+    GameConfig::getAchievementDetails(ids[i], nullptr, nullptr, nullptr, nullptr, nullptr,
+                                      &animation, nullptr, nullptr, nullptr, nullptr);
+    rest(animation);
+  }
+  np_free(ids);
+  for (int l = 0; l < kLevels; ++l)
+    for (int i = 0; i < m_triggerCount[l]; ++i) rest(m_triggers[l][i].animation);
+}
+
 // ---- Launch, pad and respawn ----
 
 bool Craft::LaunchFromPad() {

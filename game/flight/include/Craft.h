@@ -466,6 +466,7 @@ class Craft {
   void SetupWorldNodes();
   void SetupAnimations();
   void ReleaseAnimations();
+  void RestAwardAnimations();
   void SelectModel(bool styles, int choice);
   void PlaceModels();
   bool LaunchFromPad();

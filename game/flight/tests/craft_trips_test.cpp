@@ -203,6 +203,43 @@ TEST_F(Trips, LeavingASpeedTripDecaysTheBoostOverTwoSeconds) {
 namespace craft_trips_test {
 
 // Markers whose showing (slot 34) and taken (slot 35) animations run for a while.
+// A new game ends the running trip, empties the wings' charges and rests every
+// award animation at its start.
+TEST_F(Trips, NewGameEndsTheTripAndRestsTheAwardAnimations) {
+  LaunchFromPad1();
+  TakeCheckpoints(2);
+  ASSERT_EQ(craft().trip(), 1);
+  ASSERT_GT(craft().tripElapsed(), 0);
+  int storing = -1;  // a wing that stores a collected boost as charge
+  for (int w = 0; w < 13 && storing < 0; ++w) {
+    int ability = 0;
+    GameConfig::getWingDetails(w, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                               nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                               &ability, nullptr, nullptr);
+    if (ability == 1) storing = w;
+  }
+  ASSERT_GE(storing, 0);
+  craft().setCraftStyle(storing, 0);
+  craft().handleEvent(11, 0, 0, 0, 0);
+  ASSERT_GT(craft().charge(storing), 0);
+  MultiRootAnimator* animator = craft().animator();
+  const int award = animator->findAnimation(static_cast<int>(kEarnedAnimation));
+  ASSERT_GE(award, 0);
+  animator->play(award, false, 0);
+  flight.Frames(5);
+  ASSERT_GT(animator->getPosition(award), 0);
+  craft().handleEvent(14, 0, 0, 0, 0);
+  EXPECT_EQ(craft().trip(), 0);
+  EXPECT_EQ(craft().tripElapsed(), 0);
+  EXPECT_EQ(craft().checkpointsPassed(), 0);
+  EXPECT_FALSE(craft().speedTripTimerRunning());
+  EXPECT_EQ(craft().charge(storing), 0);
+  EXPECT_EQ(animator->getStatus(award), Animator::kStopped);
+  EXPECT_EQ(animator->getPosition(award), 0);
+  EXPECT_EQ(craft().bank(), 0);
+  EXPECT_EQ(craft().pitchAngle(), 0);
+}
+
 class MarkedTrips : public Trips {
  protected:
   void SetUp() override {
