@@ -136,10 +136,11 @@ class FernixGame : public CraftHost, public PopupHost {
   int getWidth() const { return m_width; }
   int getHeight() const { return m_height; }
 
-  // The glider's services: the settings store, saving until destruction
-  // starts, events through handleEvent, the fade, sound slots and vibration.
+  // The glider's services: the settings store, saving while the store exists
+  // (the glider is deleted, and saves, before the store), events through
+  // handleEvent, the fade, sound slots and vibration.
   DataStorage* craftStorage() override { return m_settings; }
-  bool craftSaveEnabled() override { return m_destroying == 0; }
+  bool craftSaveEnabled() override { return m_settings != nullptr; }
   int craftControllerEvent(int id, int a) override;
   int craftFadeStatus() override { return getFadeStatus(); }
   void craftFade(int direction, float level, int ms) override { fade(direction, level, ms); }

@@ -164,6 +164,19 @@ TEST_F(Controller, HostUnpacksSensorsAndPointersAndSetsTheViewportHeight) {
   EXPECT_EQ(game->getMenu(), nullptr);
 }
 
+// Closing the game writes the glider's progress: it saves while being deleted,
+// before the settings store goes.
+TEST_F(Controller, ShutdownWritesTheGlidersProgress) {
+  Begin();
+  game->m_craft->setAccelerometerOrigin(-0.5f, 0.25f, -0.75f);
+  node->Stop();
+  delete node;
+  node = nullptr;
+  DataStorage saved("settings.dat");
+  ASSERT_TRUE(saved.load());
+  EXPECT_FLOAT_EQ(saved.getFloat(0x2dbcfb30), 0.25f);
+}
+
 TEST_F(Controller, FocusLossOpensThePauseMenuOnlyInPlayAfterTheIntro) {
   Begin();
   game->m_state = FernixGame::kIntro1;
