@@ -36,6 +36,19 @@ constexpr int kCraftLaunchPointId = 0x05b13b8f;
 constexpr int kSurfaceSoft = 0x1196d856, kSurfaceHard = 0x2cbf4918;
 constexpr int kCraftIdleLockMs = 60000;
 
+// Calls fn(achievement id, animation id) for every achievement with an animation.
+template <typename Fn>
+void ForEachAchievementAnimation(Fn fn) {
+  int count = 0;
+  int* ids = GameConfig::getAchievementIDs(&count);
+  for (int i = 0; ids != nullptr && i < count; ++i) {
+    int animation = 0;
+    GameConfig::getAchievementDetails(ids[i], nullptr, nullptr, nullptr, nullptr, nullptr,
+                                      &animation, nullptr, nullptr, nullptr, nullptr);
+    if (animation > 0) fn(ids[i], animation);
+  }
+  np_free(ids);
+}
 }  // namespace
 
 // ---- Slots ----
@@ -154,16 +167,10 @@ void Craft::SetupAnimations() {
 
   // Earned achievements leave their animations finished.
   DataStorage* store = Storage();
-  int count = 0;
-  int* ids = GameConfig::getAchievementIDs(&count);
-  for (int i = 0; ids != nullptr && i < count; ++i) {
-    int animation = 0;
-    GameConfig::getAchievementDetails(ids[i], nullptr, nullptr, nullptr, nullptr, nullptr,
-                                      &animation, nullptr, nullptr, nullptr, nullptr);
-    if (animation > 0 && store != nullptr && store->getBoolean(ids[i]))
+  ForEachAchievementAnimation([&](int id, int animation) {
+    if (store != nullptr && store->getBoolean(id))
       m_animator->goToLastFrame(m_animator->findAnimation(animation));
-  }
-  np_free(ids);
+  });
   // Zones whose action was earned before play their animation.
   for (int l = 0; l < kLevels; ++l)
     for (int i = 0; i < m_triggerCount[l]; ++i) {
@@ -206,15 +213,7 @@ void Craft::RestAwardAnimations() {
     m_animator->stop(index, true);
     m_animator->goToFirstFrame(index);
   };
-  int count = 0;
-  int* ids = GameConfig::getAchievementIDs(&count);
-  for (int i = 0; ids != nullptr && i < count; ++i) {
-    int animation = 0;
-    GameConfig::getAchievementDetails(ids[i], nullptr, nullptr, nullptr, nullptr, nullptr,
-                                      &animation, nullptr, nullptr, nullptr, nullptr);
-    rest(animation);
-  }
-  np_free(ids);
+  ForEachAchievementAnimation([&](int, int animation) { rest(animation); });
   for (int l = 0; l < kLevels; ++l)
     for (int i = 0; i < m_triggerCount[l]; ++i) rest(m_triggers[l][i].animation);
 }

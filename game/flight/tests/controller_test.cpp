@@ -95,6 +95,13 @@ class Controller : public ::testing::Test {
     delete player;
     delete shell;
   }
+  // Ends one case of a table that starts a game per case.
+  void End() {
+    TearDown();
+    node = nullptr;
+    player = nullptr;
+    shell = nullptr;
+  }
   // Frames of ms until the state changes or count frames have run.
   void Frames(int count, int ms) {
     for (int i = 0; i < count; ++i) node->HandleUpdate(ms);
@@ -392,10 +399,7 @@ TEST_F(Controller, CutsceneCueFadeAndReturnToPlay) {
     EXPECT_EQ(game->m_state, FernixGame::kPlay);
     EXPECT_EQ(game->m_craft->level(), -1);  // started outside flight
     EXPECT_EQ(game->m_worlds[1], nullptr);
-    TearDown();
-    node = nullptr;
-    player = nullptr;
-    shell = nullptr;
+    End();
   }
 }
 
@@ -416,10 +420,7 @@ TEST_F(Controller, GliderLearnsWhetherItsCutsceneStarted) {
     game->m_craft->setLevel(0, false);
     EXPECT_EQ(game->craftControllerEvent(c.id, 1), c.result);
     EXPECT_EQ(game->m_state, c.state);
-    TearDown();
-    node = nullptr;
-    player = nullptr;
-    shell = nullptr;
+    End();
   }
 }
 
@@ -448,10 +449,7 @@ TEST_F(Controller, AwardPopupWaitsForItsCutscene) {
                 game->m_cutsceneDuration - game->m_infoPopup->getPopupDuration());
     else
       EXPECT_EQ(game->m_infoPopup->delay(), 0);
-    TearDown();
-    node = nullptr;
-    player = nullptr;
-    shell = nullptr;
+    End();
   }
 }
 
