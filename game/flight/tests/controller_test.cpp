@@ -95,6 +95,14 @@ class Controller : public ::testing::Test {
     delete player;
     delete shell;
   }
+  // A game in play after its intro, the glider in level 0.
+  void BeginFlyingLevel0() {
+    Begin();
+    game->m_state = FernixGame::kPlay;
+    game->m_introFinished = 1;
+    node->HandleUpdate(16);
+    game->m_craft->setLevel(0, false);
+  }
   // Ends one case of a table that starts a game per case.
   void End() {
     TearDown();
@@ -413,11 +421,7 @@ TEST_F(Controller, GliderLearnsWhetherItsCutsceneStarted) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.id);
-    Begin();
-    game->m_state = FernixGame::kPlay;
-    game->m_introFinished = 1;
-    node->HandleUpdate(16);
-    game->m_craft->setLevel(0, false);
+    BeginFlyingLevel0();
     EXPECT_EQ(game->craftControllerEvent(c.id, 1), c.result);
     EXPECT_EQ(game->m_state, c.state);
     End();
@@ -436,11 +440,7 @@ TEST_F(Controller, AwardPopupWaitsForItsCutscene) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.id);
-    Begin();
-    game->m_state = FernixGame::kPlay;
-    game->m_introFinished = 1;
-    node->HandleUpdate(16);
-    game->m_craft->setLevel(0, false);
+    BeginFlyingLevel0();
     EXPECT_EQ(game->m_craft->handleEvent(19, c.id, 0, 0, 0), 25);
     EXPECT_EQ(game->m_state, c.state);
     ASSERT_NE(game->m_infoPopup, nullptr);
