@@ -16,8 +16,10 @@ set(CMAKE_CXX_FLAGS_INIT -Wno-psabi)
 
 # Target programs (tests, fixture writers, test discovery) run through the user-mode emulator; the
 # armhf loader and libraries are installed in the host's multiarch folders, where it finds them.
+# The emulated CPU lacks NEON, as Debian's armhf baseline does: Mesa's software rasteriser draws
+# textured pictures wrong under qemu-arm when it compiles its sampling to NEON code.
 find_program(KQ_QEMU_ARM qemu-arm REQUIRED)
-set(CMAKE_CROSSCOMPILING_EMULATOR ${KQ_QEMU_ARM})
+set(CMAKE_CROSSCOMPILING_EMULATOR ${KQ_QEMU_ARM} -cpu cortex-a15,neon=off)
 
 # Libraries, headers and packages only from the armhf multiarch folders (and the unpacked root);
 # host programs (javac, python3, nm) from the host.

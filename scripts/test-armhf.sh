@@ -16,6 +16,8 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${KQ_ARMHF_BUILD:-$root/build-armhf}
 jobs=${KQ_ARMHF_JOBS:-$(nproc)}
 triplet=arm-linux-gnueabihf
+# The emulated CPU (as cmake/armhf-toolchain.cmake runs test programs).
+KQ_QEMU_CPU=cortex-a15,neon=off
 target=all
 labels=()
 if [ "${1:-}" = --labelled ]; then
@@ -123,11 +125,15 @@ configure() {
 
 # The suite's temporary files go to a fresh folder on tmpfs: the armhf JVM lists folders with
 # 32-bit directory offsets, which a large file system's 64-bit ones overflow under the emulator.
+# The emulated CPU has no NEON unit (QEMU_CPU, also for the programs the kernel hands to qemu: the
+# JVM, child programs), as Debian's armhf baseline: Mesa's software rasteriser, which compiles its
+# texture sampling to NEON code when the CPU has it, draws textured pictures wrong under qemu-arm
+# there (a 1 x 8 texture magnified with linear filtering comes out as one blend) and right without.
 suite() {
   local tmp
   tmp=$(mktemp -d /dev/shm/kq-armhf.XXXXXX)
   local rc=0
-  env TMPDIR="$tmp" MESA_SHADER_CACHE_DISABLE=true \
+  env TMPDIR="$tmp" MESA_SHADER_CACHE_DISABLE=true QEMU_CPU="$KQ_QEMU_CPU" \
     JAVA_TOOL_OPTIONS="-Djava.io.tmpdir=$tmp -XX:-UsePerfData" \
     ctest --test-dir "$build" --output-on-failure -j"$jobs" -LE intelligibility ${labels[@]+"${labels[@]}"} \
     "$@" || rc=$?

@@ -1,6 +1,7 @@
 // The host functions the M3G kit calls: memory, strings, time, debug output,
 // files, stream decompression, vertex buffers and image targets.
 #include <ctype.h>
+#include <errno.h>
 #include <fcntl.h>
 #include <linux/openat2.h>
 #include <stdarg.h>
@@ -144,17 +145,58 @@ const char* InFolder(const char* name, const char* folder) {
   return rest;
 }
 
+bool g_walkComponents = false;  // tests take the path of kernels without openat2
+
+// Opens relative beneath dir one component at a time, each with O_NOFOLLOW:
+// for kernels (and emulators) without openat2. Absolute names and ".." are
+// refused; empty and "." components are skipped.
+int WalkBeneath(int dir, const char* relative) {
+  if (relative[0] == '/') return -1;
+  int at = dir;
+  const char* p = relative;
+  for (;;) {
+    const char* end = strchr(p, '/');
+    const size_t n = end != nullptr ? static_cast<size_t>(end - p) : strlen(p);
+    char part[kNameBytes];
+    if (n >= sizeof part) break;
+    memcpy(part, p, n);
+    part[n] = 0;
+    const bool last = end == nullptr || end[strspn(end, "/")] == 0;
+    if (n == 2 && part[0] == '.' && part[1] == '.') break;
+    if (n == 0 || (n == 1 && part[0] == '.')) {
+      if (last) break;
+      p = end + 1;
+      continue;
+    }
+    const int next = openat(
+        at, part,
+        last ? O_RDONLY | O_NOFOLLOW | O_CLOEXEC : O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (at != dir) close(at);
+    if (next < 0 || last) return next;
+    at = next;
+    p = end + 1;
+  }
+  if (at != dir) close(at);
+  return -1;
+}
+
 // Opens relative beneath folder without following symbolic links and
 // without leaving the folder (".." and absolute names are refused).
 ICFile* OpenBeneath(const char* folder, const char* relative) {
   if (folder[0] == 0 || relative[0] == 0) return nullptr;
   const int dir = open(folder, O_PATH | O_DIRECTORY | O_CLOEXEC);
   if (dir < 0) return nullptr;
-  struct open_how how;
-  memset(&how, 0, sizeof how);
-  how.flags = O_RDONLY | O_CLOEXEC;
-  how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS;
-  const int fd = static_cast<int>(syscall(SYS_openat2, dir, relative, &how, sizeof how));
+  int fd = -1;
+  bool walk = g_walkComponents;
+  if (!walk) {
+    struct open_how how;
+    memset(&how, 0, sizeof how);
+    how.flags = O_RDONLY | O_CLOEXEC;
+    how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS;
+    fd = static_cast<int>(syscall(SYS_openat2, dir, relative, &how, sizeof how));
+    walk = fd < 0 && errno == ENOSYS;
+  }
+  if (walk) fd = WalkBeneath(dir, relative);
   close(dir);
   if (fd < 0) return nullptr;
   CKitFile* file = new CKitFile(fd);
@@ -175,6 +217,8 @@ bool ClimbsOut(const char* name) {
 }
 
 }  // namespace
+
+void SwerveFilesWalkComponentsForTesting(bool walk) { g_walkComponents = walk; }
 
 void* swvFileManagerGetInstance(void) { return ICFileMgr::GetInstance(); }
 

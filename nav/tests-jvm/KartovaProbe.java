@@ -47,4 +47,7 @@ final class KartovaProbe {
     static native int glPixel(int x, int y);
 
     static native void glClose();
+
+    /** Sets an environment variable of this process; false when it cannot. */
+    static native boolean setEnv(String name, String value);
 }

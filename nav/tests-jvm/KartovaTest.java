@@ -845,12 +845,11 @@ public class KartovaTest {
         check((corner >> 16) == 0 && Math.abs(((corner >> 8) & 0xFF) - 76) <= 2, String.format("test view: clear colour (%06x)", corner));
     }
 
-    /** The test view's smoke test on the root named by KARTOVA46_ROOT (set by the test's CTest entry). */
-    private static void testViewInit(String helper) throws Exception {
-        String root = System.getenv("KARTOVA46_ROOT");
-        check(root != null && root.endsWith("/"), "KARTOVA46_ROOT names the test view's root");
-        if (root == null) return;
-        Path dir = Path.of(root);
+    /** The test view's smoke test on a root in the temporary folder, named by KARTOVA46_ROOT. */
+    private static void testViewInit(String helper, Path base) throws Exception {
+        Path dir = base.resolve("test_view");
+        String root = dir + "/";
+        check(KartovaProbe.setEnv("KARTOVA46_ROOT", root), "KARTOVA46_ROOT names the test view's root");
         if (Files.exists(dir)) removeTree(dir);
         int screen = Kartova.JVQ_GetParam(0);
         int none = Kartova.nativeInit();
@@ -947,7 +946,7 @@ public class KartovaTest {
             check(Kartova.add(0, 0) == 0 && Kartova.add(1, 0) == 0, "probe slots are 0");
             KartovaUserData.run(helper, base);
             KartovaPoi.run(helper, base);
-            testViewInit(helper);
+            testViewInit(helper, base);
         } finally {
             removeTree(base);
         }

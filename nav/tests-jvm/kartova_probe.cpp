@@ -182,6 +182,16 @@ KQ_EXPORT void Java_KartovaProbe_glClose(JNIEnv*, jclass) {
   g_probeGl = nullptr;
 }
 
+// Sets an environment variable of this process (the test view's root, read once at its first use).
+KQ_EXPORT jboolean Java_KartovaProbe_setEnv(JNIEnv* env, jclass, jstring name, jstring value) {
+  const char* n = env->GetStringUTFChars(name, nullptr);
+  const char* v = n != nullptr ? env->GetStringUTFChars(value, nullptr) : nullptr;
+  const bool ok = n != nullptr && v != nullptr && setenv(n, v, 1) == 0;
+  if (v != nullptr) env->ReleaseStringUTFChars(value, v);
+  if (n != nullptr) env->ReleaseStringUTFChars(name, n);
+  return ok ? JNI_TRUE : JNI_FALSE;
+}
+
 // A view picture: 2 point labels, a line of 3 points, an area, `tracks` tracks, no arrows; its
 // path has a point, no lines, an arrow, a tail without points and two line arrows.
 KQ_EXPORT jobjectArray Java_KartovaProbe_mapView(JNIEnv* env, jclass cls, jint tracks) {

@@ -149,7 +149,9 @@ TEST(Formatter, EightBitTable) {
       {Fmt("%+u", 5), "5"},
       {Fmt("%p", reinterpret_cast<void*>(0x1234)), "00001234"},
       {Fmt("%10p", reinterpret_cast<void*>(0x1234)), "      1234"},
-      {Fmt("%p", reinterpret_cast<void*>(0x123456789ABCull)), "123456789abc"},
+      // All of a pointer's digits, on either word size.
+      {Fmt("%p", reinterpret_cast<void*>(static_cast<uintptr_t>(0x123456789ABCull))),
+       sizeof(void*) == 8 ? "123456789abc" : "56789abc"},
       {Fmt("%.2s", "abc"), "ab"},
       {Fmt("%5s", "ab"), "   ab"},
       {Fmt("%s", static_cast<const char*>(nullptr)), "<NULL>"},

@@ -88,4 +88,7 @@ class CSwerve : public CSingleton {
 void* SwerveAllocate(uint32_t size);
 void SwerveFree(void* block);
 
+// Scene files open one path component at a time, as on kernels without openat2.
+void SwerveFilesWalkComponentsForTesting(bool walk);
+
 #endif  // VAYLO_CSWERVE_H

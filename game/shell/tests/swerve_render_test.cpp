@@ -309,4 +309,45 @@ TEST_F(SwerveRender, FileHooksMeasureSeekAndRead) {
   swvFileManagerRelease(manager);
 }
 
+// The same names open or are refused whether the kernel resolves the path in one call or the
+// hooks walk it component by component (kernels without openat2).
+TEST_F(SwerveRender, FileHooksRefuseLinksAndClimbsOnBothOpeningPaths) {
+  ASSERT_TRUE(sw::WriteFile(shell.dir.file("scene.kqsc"), sw::SampleScene()));
+  ASSERT_EQ(mkdir(shell.dir.file("sub").c_str(), 0700), 0);
+  ASSERT_TRUE(sw::WriteFile(shell.dir.file("sub/inner.kqsc"), sw::SampleScene()));
+  ASSERT_EQ(symlink("scene.kqsc", shell.dir.file("link.kqsc").c_str()), 0);
+  ASSERT_EQ(symlink("sub", shell.dir.file("linkdir").c_str()), 0);
+  kq::testing::TempDir outside;
+  ASSERT_TRUE(sw::WriteFile(outside.file("scene.kqsc"), sw::SampleScene()));
+  const std::string folderName = shell.dir.path().substr(shell.dir.path().rfind('/') + 1);
+  struct Row {
+    std::string name;
+    int32_t opened;
+  };
+  const Row rows[] = {
+      {"scene.kqsc", 1},
+      {"sub/inner.kqsc", 1},
+      {"./sub//inner.kqsc", 1},
+      {shell.dir.file("sub/inner.kqsc"), 1},
+      {"link.kqsc", 0},
+      {"linkdir/inner.kqsc", 0},
+      {"sub/../scene.kqsc", 0},
+      {"../" + folderName + "/scene.kqsc", 0},
+      {outside.file("scene.kqsc"), 0},
+      {"sub/missing.kqsc", 0},
+  };
+  void* manager = swvFileManagerGetInstance();
+  for (bool walk : {false, true}) {
+    SwerveFilesWalkComponentsForTesting(walk);
+    for (const Row& r : rows) {
+      void* file = nullptr;
+      EXPECT_EQ(swvFileManagerOpenFileForReading(manager, r.name.c_str(), &file), r.opened)
+          << r.name << (walk ? " (walked)" : "");
+      if (file != nullptr) swvFileRelease(file);
+    }
+  }
+  SwerveFilesWalkComponentsForTesting(false);
+  swvFileManagerRelease(manager);
+}
+
 }  // namespace swerve_render_test

@@ -97,8 +97,10 @@ TEST_F(GlTextureTest, MipChainOfA4x2ImageReachesOnePixel) {
   EXPECT_EQ(GetTexFronID(7), static_cast<GLuint>(name));
   // Drawn one pixel large the texture samples its third level (1 x 1): the chain is complete.
   EXPECT_TRUE(Near(DrawTexture(7, 1), 0x840084)) << std::hex << DrawTexture(7, 1);
-  // Drawn at its size it samples level 0.
-  EXPECT_TRUE(Near(DrawTexture(7, 4), 0xFF0000)) << std::hex << DrawTexture(7, 4);
+  // Drawn at its size it samples level 0: its red top row, which linear magnification may blend
+  // with a quarter of the blue row it repeats into (0xBF003F), never the purple below level 0.
+  const uint32_t full = DrawTexture(7, 4);
+  EXPECT_TRUE(Near(full, 0xFF0000) || Near(full, 0xBF003F)) << std::hex << full;
   EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
