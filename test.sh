@@ -25,10 +25,11 @@ phase "build (sanitizers)" cmake --build "$root/build-asan" -j"$jobs"
 # must be empty again when the suite is done; the JVMs keep no performance-data files in /tmp.
 suite_tmp="$root/build-asan/suite-tmp"
 rm -rf "$suite_tmp" && mkdir -p "$suite_tmp"
-# Mesa keeps no shader disk cache here: its cache thread crashes LeakSanitizer's exit-time tracer
-# when the run is pinned to few cores.
+# Mesa keeps no shader disk cache and its software rasteriser draws in the calling thread: threads
+# of Mesa's that end while the program exits can crash LeakSanitizer's exit-time tracer (seen with
+# the cache thread on a run pinned to few cores, and once with a GL test on six).
 phase "suite (sanitizers)" env ASAN_OPTIONS=detect_leaks=1 TMPDIR="$suite_tmp" \
-  MESA_SHADER_CACHE_DISABLE=true \
+  MESA_SHADER_CACHE_DISABLE=true LP_NUM_THREADS=0 \
   JAVA_TOOL_OPTIONS="-Djava.io.tmpdir=$suite_tmp -XX:-UsePerfData" \
   ctest --test-dir "$root/build-asan" --output-on-failure -j"$jobs" -LE intelligibility
 phase "nothing left in the suite's temporary folder" "$root/scripts/check_empty.sh" "$suite_tmp"
