@@ -36,37 +36,12 @@ constexpr float kKmh = 28800;
 }  // namespace
 
 bool Craft::ScreenPosition(m3g::INode* node, int* x, int* y) {
-  *x = -1;
-  *y = -1;
-  if (node == nullptr || m_world == nullptr || m_transform == nullptr) return false;
   if (m_projection == nullptr && m_system != nullptr) {
     void* out = nullptr;
     if (m_system->createObject(26, &out) == 0) m_projection = static_cast<m3g::ITransform*>(out);
   }
-  if (m_projection == nullptr) return false;
-  m3g::ICamera* camera = m_world->getActiveCamera();
-  if (camera == nullptr) return false;
-  bool placed = false;
-  camera->getProjectionTransform(m_projection);
-  int32_t ok = 0;
-  node->getTransformTo(camera, m_transform, &ok);
-  if (ok) {
-    m_projection->postMultiply(m_transform);
-    float p[4] = {0, 0, 0, 1};
-    m_projection->transformPoints(1, p);
-    // Behind or in the camera plane there is no screen position.
-    if (p[3] > 0 && isfinite(p[0] / p[3]) && isfinite(p[1] / p[3])) {
-      const float sx = (p[0] / p[3] + 1) * 0.5f * static_cast<float>(m_screenWidth);
-      const float sy = (1 - p[1] / p[3]) * 0.5f * static_cast<float>(m_screenHeight);
-      if (fabsf(sx) < 1.0e9f && fabsf(sy) < 1.0e9f) {
-        *x = static_cast<int>(sx);
-        *y = static_cast<int>(sy);
-        placed = true;
-      }
-    }
-  }
-  camera->Release();
-  return placed;
+  return FernixGame::projectToScreen(m_world, node, m_projection, m_transform, m_screenWidth,
+                                     m_screenHeight, true, x, y);
 }
 
 void Craft::Guidance(const float d[3]) {

@@ -474,31 +474,40 @@ void FernixGame::render() {
 }
 
 void FernixGame::getScreenCoordinates(m3g::IWorld* world, m3g::INode* node, int* x, int* y) {
+  projectToScreen(world, node, m_transforms[0], m_transforms[1], m_width, m_height, false, x, y);
+}
+
+bool FernixGame::projectToScreen(m3g::IWorld* world, m3g::INode* node, m3g::ITransform* projection,
+                                 m3g::ITransform* work, int width, int height, bool frontOnly,
+                                 int* x, int* y) {
   *x = -1;
   *y = -1;
-  if (node == nullptr || world == nullptr) return;
+  if (node == nullptr || world == nullptr) return false;
   m3g::ICamera* camera = world->getActiveCamera();
-  if (camera == nullptr) return;
-  if (m_transforms[0] != nullptr && m_transforms[1] != nullptr) {
-    camera->getProjectionTransform(m_transforms[0]);
+  if (camera == nullptr) return false;
+  bool placed = false;
+  if (projection != nullptr && work != nullptr) {
+    camera->getProjectionTransform(projection);
     int32_t ok = 0;
-    node->getTransformTo(camera, m_transforms[1], &ok);
+    node->getTransformTo(camera, work, &ok);
     if (ok) {
-      m_transforms[0]->postMultiply(m_transforms[1]);
+      projection->postMultiply(work);
       float p[4] = {0, 0, 0, 1};
-      m_transforms[0]->transformPoints(1, p);
-      // A node in the camera plane has no screen position.
-      if (p[3] != 0 && isfinite(p[0] / p[3]) && isfinite(p[1] / p[3])) {
-        const float sx = (p[0] / p[3] + 1) * 0.5f * static_cast<float>(m_width);
-        const float sy = (1 - p[1] / p[3]) * 0.5f * static_cast<float>(m_height);
+      projection->transformPoints(1, p);
+      // A node in the camera plane (or, with frontOnly, behind it) has no screen position.
+      if ((frontOnly ? p[3] > 0 : p[3] != 0) && isfinite(p[0] / p[3]) && isfinite(p[1] / p[3])) {
+        const float sx = (p[0] / p[3] + 1) * 0.5f * static_cast<float>(width);
+        const float sy = (1 - p[1] / p[3]) * 0.5f * static_cast<float>(height);
         if (fabsf(sx) < 2.0e9f && fabsf(sy) < 2.0e9f) {
           *x = static_cast<int>(sx);
           *y = static_cast<int>(sy);
+          placed = true;
         }
       }
     }
   }
   camera->Release();
+  return placed;
 }
 
 void FernixGame::getWorldCoordinatePosition(m3g::IWorld* world, m3g::IGroup* group, float out[3]) {

@@ -125,6 +125,11 @@ class FernixGame : public CraftHost, public PopupHost {
   // Screen position of a node: (-1, -1) without a camera, or when the node
   // lies in the camera plane.
   void getScreenCoordinates(m3g::IWorld* world, m3g::INode* node, int* x, int* y);
+  // The same through the given transforms and screen size; with frontOnly a
+  // node behind the camera has none either. True when placed.
+  static bool projectToScreen(m3g::IWorld* world, m3g::INode* node, m3g::ITransform* projection,
+                              m3g::ITransform* work, int width, int height, bool frontOnly, int* x,
+                              int* y);
   void getWorldCoordinatePosition(m3g::IWorld* world, m3g::IGroup* group, float out[3]);
   static void normalizePosition(m3g::INode* node);
   static void UpdateWorldCutsceneFinal(m3g::IWorld* world);
