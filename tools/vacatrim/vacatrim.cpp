@@ -134,6 +134,10 @@ int fat_open_volume(Program* program, Volume* volume, const char* path) {
     return -ENAMETOOLONG;
   }
   int fd = program->device->Open(path);
+  if (fd == -EBUSY) {
+    TRIM_ERR("%s[%d]: %s is in use (mounted?); unmount it first\n\n", __func__, __LINE__, path);
+    return fd;
+  }
   if (fd < 0) {
     TRIM_ERR("%s[%d]: Check here: %s\n\n", __func__, __LINE__, strerror(-fd));
     return fd;

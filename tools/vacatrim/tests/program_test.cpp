@@ -3,6 +3,8 @@
 // every file reads back intact afterwards.
 #include <gtest/gtest.h>
 
+#include <errno.h>
+
 #include <random>
 
 #include "fat_fixture.h"
@@ -137,5 +139,34 @@ INSTANTIATE_TEST_SUITE_P(Images, TrimProgram,
                          ::testing::Values(ImageSpec{"Fat16", "16", "65536", "4"},
                                            ImageSpec{"Fat32", "32", "81920", "1"}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The device's name in the mount table carries the kernel's octal escapes for blanks and
+// backslashes; a volume so listed is still recognised as mounted and left alone.
+TEST(TrimProgramMounts, EscapedDeviceNamesAreRecognisedAsMounted) {
+  const struct {
+    const char* file;
+    const char* listed;
+  } cases[] = {
+      {"card one.img", "card\\040one.img"},
+      {"card\tone.img", "card\\011one.img"},
+      {"card\\one.img", "card\\134one.img"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.listed);
+    TempDir dir;
+    const std::string root = dir.file("root");
+    const std::string image = dir.file(c.file);
+    ASSERT_TRUE(vacatrim_test::WriteFat16(image, 0));
+    ASSERT_TRUE(WriteFile(root + "/proc/mounts", "rootfs / rootfs rw 0 0\n" + dir.file(c.listed) +
+                                                     " /mnt/sd\\040card vfat rw 0 0\n"));
+    std::string out;
+    int status =
+        RunProgram({VACATRIM_PROGRAM, "-s", "60000", image}, {"VACATRIM_ROOT=" + root}, &out);
+    EXPECT_EQ(status, (-EBUSY) & 0xFF) << out;
+    EXPECT_NE(out.find("is mounted; unmount it first"), std::string::npos) << out;
+    EXPECT_TRUE(vacatrim_test::Released(root).empty());
+    EXPECT_EQ(vacatrim_test::SavedTrimIndex(image), 0u);
+  }
+}
 
 }  // namespace
