@@ -227,6 +227,14 @@ void* thread_aes_streaming(void* arg) {
           first = false;
         }
         size_t keep = static_cast<size_t>(std::min<uint64_t>(left, static_cast<uint64_t>(n)));
+        // Input that ends inside a block (an archive that is not a file, so its length could
+        // not be checked by the listing): the entry's last bytes cannot be deciphered.
+        if (keep > static_cast<size_t>(n) / kAesBlock * kAesBlock) {
+          errno = EIO;
+          TW_ERROR("archive ends inside the last block of '%s'", ctx->image_name);
+          a->result = 1;
+          break;
+        }
         if (keep && write_full(a->out, buf, keep) < 0) {
           TW_ERROR("failed to write file");
           a->result = 1;
