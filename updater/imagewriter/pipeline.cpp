@@ -428,7 +428,10 @@ int write_by_pass(int in_fd, int out_fd, uint8_t* buffer, size_t buffer_length,
   output_target target(out_fd);
   uint64_t total = 0;
   uint32_t crc = 0;
-  if (summary) summary->held_length = 0;
+  if (summary) {
+    summary->held_length = 0;
+    summary->output_failed = false;
+  }
   for (;;) {
     ssize_t got = read_full(in_fd, buffer, buffer_length);
     if (got < 0) {
@@ -461,6 +464,7 @@ int write_by_pass(int in_fd, int out_fd, uint8_t* buffer, size_t buffer_length,
     }
     if (target.put(buffer, n) < 0) {
       TW_ERROR("%s :: failed write", name);
+      if (summary) summary->output_failed = true;
       return -1;
     }
     total += n;
@@ -470,6 +474,7 @@ int write_by_pass(int in_fd, int out_fd, uint8_t* buffer, size_t buffer_length,
   }
   if (target.finish() < 0) {
     TW_ERROR("%s :: failed write", name);
+    if (summary) summary->output_failed = true;
     return -1;
   }
   if (summary) {
