@@ -3,6 +3,7 @@
 // respawn and the saved statistics.
 #include "Craft.h"
 
+#include <limits.h>
 #include <math.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -78,6 +79,18 @@ float Stat(const float table[5], int level, float fallback) {
 }
 
 float ClampF(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
+
+// Milliseconds added to a counter that stops at INT_MAX (24.8 days) instead of wrapping.
+int AddMsSaturating(int time, int ms) { return time > INT_MAX - ms ? INT_MAX : time + ms; }
+
+// Stored values as the glider may use them, whatever a damaged or edited file holds: counters
+// (milliseconds, games) and distances are never negative, and floats are finite (a NaN or
+// infinite record could never be beaten and would show as garbage).
+int StoredCount(int stored) { return stored < 0 ? 0 : stored; }
+float StoredAmount(float stored) { return isfinite(stored) && stored > 0 ? stored : 0; }
+// The pending reward is one of the three crystal rewards or none: any other value would start
+// cutscene 17 + value when the glider lands home.
+int StoredReward(int stored) { return stored >= 14 && stored <= 16 ? stored : 0; }
 
 int HashParam(m3g::IObject3D* object, int parameter) {
   char* text = FernixGame::getUserParameter(object, parameter);
@@ -176,21 +189,27 @@ Craft::Craft(FernixGame* game, m3g::ISwerve* system, CraftHost* host)
       new Camera(game, m_world, m_rig[0], m_rig[1], m_rig[2], static_cast<m3g::ICamera*>(m_rig[3]));
   int wing = 0, style = 0;
   if (DataStorage* s = Storage()) {
-    m_newGameCounter = s->getInt(kKeyNewGame);
-    m_pendingReward = s->getInt(kKeyReward);
-    m_bestSpeed = s->getFloat(kKeyBestSpeed);
-    m_bestHeight = s->getFloat(kKeyBestHeight);
-    m_longestTime = s->getInt(kKeyLongestTime);
-    m_longestDistance = s->getFloat(kKeyLongestDistance);
-    m_totalTime = s->getInt(kKeyTotalTime);
-    m_totalDistance = s->getFloat(kKeyTotalDistance);
+    m_newGameCounter = StoredCount(s->getInt(kKeyNewGame));
+    m_pendingReward = StoredReward(s->getInt(kKeyReward));
+    m_bestSpeed = StoredAmount(s->getFloat(kKeyBestSpeed));
+    m_bestHeight = StoredAmount(s->getFloat(kKeyBestHeight));
+    m_longestTime = StoredCount(s->getInt(kKeyLongestTime));
+    m_longestDistance = StoredAmount(s->getFloat(kKeyLongestDistance));
+    m_totalTime = StoredCount(s->getInt(kKeyTotalTime));
+    m_totalDistance = StoredAmount(s->getFloat(kKeyTotalDistance));
     for (int i = 0; i < 3; ++i)
       if (s->hasFloat(kKeyOrigin[i])) m_accelOrigin[i] = s->getFloat(kKeyOrigin[i]);
     for (int i = 0; i < 18; ++i) m_achievements[i] = s->getBoolean(kAchievementKeys[i]) ? 1 : 0;
     for (int w = 0; w < GameConfig::kWingCount; ++w) {
       char name[32];
       snprintf(name, sizeof name, "wing%d_boostsStored", w + 1);
-      m_charge[w] = s->getFloat(FernixGame::getHashKey(name));
+      // A wing holds at most its capacity.
+      int capacity = 0;
+      GameConfig::getWingDetails(w, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                 nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                 nullptr, &capacity, nullptr);
+      m_charge[w] = fminf(StoredAmount(s->getFloat(FernixGame::getHashKey(name))),
+                          static_cast<float>(capacity > 0 ? capacity : 0));
     }
     if (s->hasInt(kKeyWing)) wing = s->getInt(kKeyWing);
     if (s->hasInt(kKeyStyle)) style = s->getInt(kKeyStyle);
@@ -407,7 +426,7 @@ void Craft::setLevel(int level, bool teleport) {
   m_passed = 0;
   ReadPads(level);
   ReadCheckpoints(level);
-  if (DataStorage* s = Storage()) m_pendingReward = s->getInt(kKeyReward);
+  if (DataStorage* s = Storage()) m_pendingReward = StoredReward(s->getInt(kKeyReward));
   if (!teleport) {
     m_state = 0;
     m_flightTime = 0;
@@ -1090,8 +1109,8 @@ void Craft::update(int ms) {
     const float length = sqrtf(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
     m_flightDistance += length;
     m_totalDistance += length;
-    m_flightTime += ms;
-    m_totalTime += ms;
+    m_flightTime = AddMsSaturating(m_flightTime, ms);
+    m_totalTime = AddMsSaturating(m_totalTime, ms);
     if (m_flightTime > m_longestTime) m_longestTime = m_flightTime;
     if (m_flightDistance > m_longestDistance) m_longestDistance = m_flightDistance;
     FlightAwards();
@@ -1304,7 +1323,8 @@ void Craft::PadResults() {
   snprintf(keyName, sizeof keyName, "level%d_trip%d", m_level + 1, m_trip);
   const int key = FernixGame::getHashKey(keyName);
   DataStorage* store = Storage();
-  const bool hasBest = store != nullptr && store->hasInt(key);
+  // A negative best time is no time at all: the first finish sets one.
+  const bool hasBest = store != nullptr && store->hasInt(key) && store->getInt(key) >= 0;
   const int best = hasBest ? store->getInt(key) : 0;
   const int elapsed = m_tripElapsed - m_tripElapsed % 100;
   int text;

@@ -1,6 +1,7 @@
 // The settings store and its file.
 #include "DataStorage.h"
 
+#include <errno.h>
 #include <string.h>
 
 #include <initializer_list>
@@ -272,8 +273,28 @@ void DataStorage::saveData(unsigned char* buffer, int* size) const {
   if (size != nullptr) *size = at;
 }
 
+bool DataStorage::KeepUnloadedFileAside() {
+  if (!m_keepAside) return true;
+  ICFileMgr* files = ICFileMgr::GetInstance();
+  if (files == nullptr || m_fileName == nullptr) return false;
+  CStrWChar path;
+  CFileUtil::GetApplicationDataPathForFile(path, m_fileName);
+  if (path.m_pData == nullptr) return false;
+  CStrWChar aside;
+  aside.Concatenate(path.m_pData);
+  aside.Concatenate(kAsideSuffix);
+  if (aside.m_pData == nullptr) return false;
+  errno = 0;
+  // rename replaces an older copy in one step; a file that is gone has nothing left to keep.
+  if (files->Rename(path.m_pData, aside.m_pData) == 0 && errno != ENOENT) return false;
+  m_keepAside = 0;
+  return true;
+}
+
 int DataStorage::save(bool force) {
   if (!m_changed && !force) return 1;
+  // The file that did not load is moved aside before anything is written over it.
+  if (!KeepUnloadedFileAside()) return 0;
   int size = 0;
   saveData(nullptr, &size);
   unsigned char* bytes = AllocArray<unsigned char>(size);
@@ -292,12 +313,17 @@ bool DataStorage::load() {
   CStrWChar path;
   CFileUtil::GetApplicationDataPathForFile(path, m_fileName);
   const uint32_t size = path.m_pData != nullptr ? files->Size(path.m_pData) : 0;
-  if (static_cast<int32_t>(size) < 1 || size > kMaxFileBytes) return false;
-  uint8_t* bytes = AllocArray<uint8_t>(static_cast<int>(size));
-  if (bytes == nullptr) return false;
-  const bool loaded =
-      CFileUtil::ReadApplicationDataFile(m_fileName, bytes, size) && loadBytes(bytes, size);
-  np_free(bytes);
+  // Missing or empty: nothing to lose. Anything else that does not load is kept, to be moved
+  // aside before the first write (see save).
+  if (size == 0) return false;
+  bool loaded = false;
+  if (static_cast<int32_t>(size) >= 1 && size <= kMaxFileBytes) {
+    uint8_t* bytes = AllocArray<uint8_t>(static_cast<int>(size));
+    loaded = bytes != nullptr && CFileUtil::ReadApplicationDataFile(m_fileName, bytes, size) &&
+             loadBytes(bytes, size);
+    np_free(bytes);
+  }
+  m_keepAside = loaded ? 0 : 1;
   return loaded;
 }
 
@@ -337,7 +363,7 @@ bool DataStorage::loadBytes(const uint8_t* bytes, uint32_t size) {
       }
     }
   }
-  ok = ok && in.at == in.size;
+  // Bytes after the four parts are not the store's: the parts read above are whole.
   if (!ok) {
     for (Table& t : read) FreeTable(t);
     return false;

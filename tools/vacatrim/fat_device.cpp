@@ -21,7 +21,6 @@ static_assert(kMmcTrimInfo == 0x8004B301);
 static_assert(BLKDISCARD == 0x1277 && HDIO_GETGEO == 0x301);
 
 constexpr uint32_t kDefaultSimulatedTrimSectors = 64;
-constexpr size_t kMountLineMax = 4096;
 
 bool ReadNumber(const std::string& path, unsigned long* out) {
   FILE* f = fopen(path.c_str(), "re");
@@ -42,11 +41,46 @@ bool SameDevice(const char* listed, const char* path, const struct stat& own) {
   return st.st_dev == own.st_dev && st.st_ino == own.st_ino;
 }
 
+// The first field of a mount table line, with the kernel's octal escapes ("\040" for a space,
+// "\011", "\012", "\134") turned back into the bytes they stand for.
+std::string MountSource(const char* line) {
+  std::string source;
+  const char* p = line;
+  while (*p == ' ' || *p == '\t') ++p;
+  for (; *p != '\0' && *p != ' ' && *p != '\t' && *p != '\n'; ++p) {
+    if (p[0] == '\\' && p[1] >= '0' && p[1] <= '3' && p[2] >= '0' && p[2] <= '7' && p[3] >= '0' &&
+        p[3] <= '7') {
+      source += static_cast<char>((p[1] - '0') << 6 | (p[2] - '0') << 3 | (p[3] - '0'));
+      p += 3;
+    } else {
+      source += *p;
+    }
+  }
+  return source;
+}
+
 }  // namespace
 
 int FatDevice::Open(const char* path) {
-  int fd = open(path, O_RDWR | O_CLOEXEC);
-  return fd >= 0 ? fd : -errno;
+  // O_EXCL on a block device claims it: the kernel refuses the open (EBUSY) while the device is
+  // mounted or claimed by anyone else, and keeps it from being mounted until we close it. On a
+  // regular file (an image) it has no effect.
+  int fd = open(path, O_RDWR | O_CLOEXEC | O_EXCL | O_NONBLOCK);
+  if (fd < 0) return -errno;
+  // Only a block device, or an image file standing for one; never a FIFO or anything else.
+  struct stat st;
+  int error = 0;
+  if (fstat(fd, &st) != 0)
+    error = errno;
+  else if (!S_ISBLK(st.st_mode) && !S_ISREG(st.st_mode))
+    error = ENODEV;
+  else if (fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0)
+    error = errno;
+  if (error != 0) {
+    close(fd);
+    return -error;
+  }
+  return fd;
 }
 
 int FatDevice::SizeBytes(int fd, uint64_t* bytes) {
@@ -69,12 +103,14 @@ bool FatDevice::IsMounted(const char* path, int fd) {
   if (fstat(fd, &own) != 0) return false;
   FILE* f = fopen(MountTable().c_str(), "re");
   if (f == nullptr) return false;
-  char line[kMountLineMax];
+  char* line = nullptr;
+  size_t capacity = 0;
   bool mounted = false;
-  while (!mounted && fgets(line, sizeof line, f) != nullptr) {
-    char device[kMountLineMax];
-    if (sscanf(line, "%4095s", device) == 1) mounted = SameDevice(device, path, own);
+  while (!mounted && getline(&line, &capacity, f) > 0) {
+    std::string device = MountSource(line);
+    if (!device.empty()) mounted = SameDevice(device.c_str(), path, own);
   }
+  free(line);
   fclose(f);
   return mounted;
 }

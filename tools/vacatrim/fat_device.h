@@ -22,7 +22,8 @@ namespace vacatrim {
 class FatDevice {
  public:
   virtual ~FatDevice() = default;
-  // Opens the device read-write; the descriptor, or -errno.
+  // Opens the device read-write and, for a block device, exclusively (EBUSY while it is mounted);
+  // anything but a block device or a regular file is refused (ENODEV). The descriptor, or -errno.
   virtual int Open(const char* path);
   // The TRIM size in 512-byte sectors; 0 or -errno.
   virtual int TrimSectors(int fd, uint32_t* sectors) = 0;
@@ -34,7 +35,8 @@ class FatDevice {
   virtual int Release(int fd, uint64_t start, uint64_t length) = 0;
   virtual ssize_t ReadAt(int fd, void* buffer, size_t bytes, uint64_t offset);
   virtual ssize_t WriteAt(int fd, const void* buffer, size_t bytes, uint64_t offset);
-  // True when the mount table lists the device (by name, or as the same device or file).
+  // True when the mount table lists the device (by name, with the table's octal escapes decoded,
+  // or as the same device or file).
   bool IsMounted(const char* path, int fd);
 
  protected:

@@ -61,8 +61,13 @@ uint64_t ReleaseUnits(Program* program, Volume* volume, uint32_t u, uint32_t n) 
   return sectors;
 }
 
-// True when every cluster the unit touches is free in the FAT copy. Sectors past the last
-// cluster count as used.
+// The FAT entry of a cluster (the caller keeps the cluster within the copy read).
+uint32_t FatEntry(const Volume* volume, const std::vector<uint8_t>& fat, uint64_t cluster) {
+  return volume->fatType == 16 ? Le16(&fat[cluster * 2]) : Le32(&fat[cluster * 4]);
+}
+
+// True when every cluster the unit touches is free in the FAT. Sectors past the last cluster
+// count as used.
 bool UnitIsFree(const Program* program, const Volume* volume, const std::vector<uint8_t>& fat,
                 uint32_t unit) {
   uint64_t sector = volume->alignedDataStart + static_cast<uint64_t>(unit) * program->trimUnit;
@@ -72,12 +77,47 @@ bool UnitIsFree(const Program* program, const Volume* volume, const std::vector<
   for (uint64_t c = first; c <= last; ++c) {
     uint64_t cluster = c + 2;
     if (cluster >= static_cast<uint64_t>(volume->clusterCount) + 2) return false;
-    uint64_t at = cluster * entry;
-    if (at + entry > fat.size()) return false;
-    uint32_t value = entry == 2 ? Le16(&fat[at]) : Le32(&fat[at]);
-    if (value != 0) return false;
+    if ((cluster + 1) * entry > fat.size()) return false;
+    if (FatEntry(volume, fat, cluster) != 0) return false;
   }
   return true;
+}
+
+// The first cluster whose entry differs between the first FAT copy (`fat`) and any other copy,
+// or 0 when all agree; -1 when a copy cannot be read. Compared piece by piece, so the other
+// copies never take more memory than one piece.
+int64_t FirstDisagreement(Program* program, Volume* volume, const std::vector<uint8_t>& fat,
+                          uint32_t fatUnits, uint32_t* copyOut) {
+  constexpr uint32_t kPieceUnits = 256;
+  uint32_t entry = volume->fatType == 16 ? 2 : 4;
+  uint64_t end = (static_cast<uint64_t>(volume->clusterCount) + 2) * entry;
+  std::vector<uint8_t> piece(static_cast<size_t>(kPieceUnits) * kUnit);
+  for (uint32_t copy = 1; copy < volume->fatCount; ++copy) {
+    uint64_t copyStart = volume->fatStart + static_cast<uint64_t>(copy) * volume->fatSize;
+    for (uint32_t at = 0; at < fatUnits; at += kPieceUnits) {
+      uint32_t units = fatUnits - at < kPieceUnits ? fatUnits - at : kPieceUnits;
+      if (fat_read_hard_sectors(program, volume, copyStart + at, units, piece.data()) !=
+          static_cast<int>(units)) {
+        return -1;
+      }
+      uint64_t base = static_cast<uint64_t>(at) * kUnit;
+      uint64_t stop = base + static_cast<uint64_t>(units) * kUnit < end
+                          ? base + static_cast<uint64_t>(units) * kUnit
+                          : end;
+      if (stop <= base) break;
+      if (memcmp(piece.data(), &fat[base], static_cast<size_t>(stop - base)) == 0) continue;
+      // Clusters 0 and 1 are not clusters: their entries hold the media byte and state bits.
+      for (uint64_t cluster = base / entry; cluster < stop / entry; ++cluster) {
+        uint64_t off = cluster * entry - base;
+        uint32_t other = entry == 2 ? Le16(&piece[off]) : Le32(&piece[off]);
+        if (cluster >= 2 && other != FatEntry(volume, fat, cluster)) {
+          *copyOut = copy;
+          return static_cast<int64_t>(cluster);
+        }
+      }
+    }
+  }
+  return 0;
 }
 
 void PrintSeconds(unsigned ms) { printf("%u.%03u sec\n", ms / 1000, ms % 1000); }
@@ -134,6 +174,10 @@ int fat_open_volume(Program* program, Volume* volume, const char* path) {
     return -ENAMETOOLONG;
   }
   int fd = program->device->Open(path);
+  if (fd == -EBUSY) {
+    TRIM_ERR("%s[%d]: %s is in use (mounted?); unmount it first\n\n", __func__, __LINE__, path);
+    return fd;
+  }
   if (fd < 0) {
     TRIM_ERR("%s[%d]: Check here: %s\n\n", __func__, __LINE__, strerror(-fd));
     return fd;
@@ -276,6 +320,7 @@ int read_volume_info(Program* program, Volume* volume) {
   volume->sectorsPerCluster = sectorsPerCluster;
   volume->clusterSize = static_cast<uint32_t>(sectorsPerCluster * factor);
   volume->fatSize = static_cast<uint32_t>(fatSize * factor);
+  volume->fatCount = fats;
   volume->totalSectors = static_cast<uint32_t>(total * factor);
   volume->fatStart = static_cast<uint32_t>(reserved * factor);
   volume->rootStart =
@@ -320,6 +365,21 @@ int64_t fat_trim_volume(Program* program, Volume* volume) {
     TRIM_ERR("%s[%d]: Cannot read FAT sector\n\n", __func__, __LINE__);
     TRIM_ERR("%s[%d]: Cannot read-ahead FAT table for trim index %d\n\n", __func__, __LINE__,
              static_cast<int>(start));
+    return -1;
+  }
+  // A cluster is free only when every copy says so; copies that disagree mean a damaged
+  // volume, and nothing of it is released until a checker has repaired it.
+  uint32_t copy = 0;
+  int64_t differs = FirstDisagreement(program, volume, fat, fatUnits, &copy);
+  if (differs < 0) {
+    TRIM_ERR("%s[%d]: Cannot read FAT sector\n\n", __func__, __LINE__);
+    return -1;
+  }
+  if (differs > 0) {
+    TRIM_ERR(
+        "%s[%d]: FAT copies 1 and %u differ (first at cluster %lld): the volume is damaged; "
+        "repair it with a file system checker first\n\n",
+        __func__, __LINE__, copy + 1, static_cast<long long>(differs));
     return -1;
   }
 

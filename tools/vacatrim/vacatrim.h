@@ -41,6 +41,7 @@ struct Volume {
   uint64_t volumeBytes = 0;
   uint32_t fatType = 0;
   uint32_t fatSize = 0;
+  uint32_t fatCount = 0;  // copies of the FAT, one after another from fatStart
   uint32_t totalSectors = 0;
   uint32_t clusterCount = 0;
   uint32_t sectorSize = kUnit;
@@ -72,7 +73,9 @@ struct Program {
 
 int fat_open_volume(Program* program, Volume* volume, const char* path);
 int read_volume_info(Program* program, Volume* volume);
-// The number of sectors released (or, check-only, releasable), or a negative code.
+// The number of sectors released (or, check-only, releasable), or a negative code. A volume
+// whose FAT copies disagree about any cluster is refused (-1) before anything is released: the
+// damaged copy cannot be told from the good one, and a checker may repair from either.
 int64_t fat_trim_volume(Program* program, Volume* volume);
 int fat_update_trim_index(Program* program, Volume* volume, uint32_t index);
 void fat_close_volume(Volume* volume);

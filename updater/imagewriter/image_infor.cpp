@@ -100,10 +100,20 @@ bool collect_image_infor(image_infor* listing) {
       return false;
     }
     uint64_t offset = static_cast<uint64_t>(here);
-    if (sized && (h.size > static_cast<uint64_t>(st.st_size) ||
-                  offset > static_cast<uint64_t>(st.st_size) - h.size)) {
+    const uint64_t archive_size = sized ? static_cast<uint64_t>(st.st_size) : 0;
+    auto fits = [&](uint64_t n) { return n <= archive_size && offset <= archive_size - n; };
+    if (sized && !fits(h.size)) {
       errno = EINVAL;
       TW_ERROR("entry '%s' runs past the end of the archive", h.name.c_str());
+      return false;
+    }
+    // Enciphered data deciphers only in whole blocks: the entry's last block must be there too,
+    // or its last bytes would come out wrong.
+    if (sized && listing->ciphered &&
+        !fits((h.size + kAesBlock - 1) / kAesBlock * static_cast<uint64_t>(kAesBlock))) {
+      errno = EINVAL;
+      TW_ERROR("enciphered entry '%s' ends inside a block the archive does not hold",
+               h.name.c_str());
       return false;
     }
     if (h.kind == tar_header_kind::regular) {

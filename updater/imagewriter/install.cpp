@@ -116,9 +116,14 @@ void boot_data_written(uint64_t) { machine_write_step("boot loader data written"
 
 // One copy, so that it is never signed unless it holds the whole verified image: signatures
 // cleared, data written with the signature held back, flushed, read back and compared, then
-// the signature written, flushed and read back. 0, or the image result of the failure.
+// the signature written, flushed and read back. 0, or the image result of the failure, with
+// `copy_fault` telling whether the copy failed (a write, flush or read back on its device) or the
+// image did (its data could not be had, or it carries no signature): only the former may be
+// tried on the other copy.
 int write_boot_copy(int archive_fd, const volume_entry& volume, int ciphered, const uint8_t* key,
-                    const image_entry& entry, const std::string& target, uint64_t target_size) {
+                    const image_entry& entry, const std::string& target, uint64_t target_size,
+                    bool* copy_fault) {
+  *copy_fault = true;
   if (!clear_signatures(target)) {
     TW_ERROR("failed to clear the signature of '%s'", target.c_str());
     return 2;
@@ -137,7 +142,15 @@ int write_boot_copy(int archive_fd, const volume_entry& volume, int ciphered, co
   int result = write_image2emmc(archive_fd, fd, &copy, ciphered, key, entry.size, &written);
   if (result != 0) {
     close(fd);
+    *copy_fault = written.output_failed;
     return result;
+  }
+  if (written.held_length != kHoldLength || memcmp(written.held, kSignature, kHoldLength) != 0) {
+    close(fd);
+    errno = EINVAL;
+    TW_ERROR("Image is wrong. can't find signature code");
+    *copy_fault = false;
+    return 2;
   }
   if (machine_flush_device(fd, target) < 0 || close(fd) < 0) {
     TW_ERROR("failed to flush '%s'", target.c_str());
@@ -148,11 +161,6 @@ int write_boot_copy(int archive_fd, const volume_entry& volume, int ciphered, co
   if (!read_back_crc(target, written.written, &crc) || crc != written.crc) {
     errno = EIO;
     TW_ERROR("Image is wrong. read back of '%s' differs", target.c_str());
-    return 2;
-  }
-  if (written.held_length != kHoldLength || memcmp(written.held, kSignature, kHoldLength) != 0) {
-    errno = EINVAL;
-    TW_ERROR("Image is wrong. can't find signature code");
     return 2;
   }
   if (write_qrtx_signature(target) < 0) {
@@ -249,6 +257,7 @@ int write_image2boot_for_vemo(int archive_fd, volume_entry* volume, int ciphered
     TW_TRACE("target : '%s', dev : '%s' %llu ", target.c_str(), other.c_str(),
              static_cast<unsigned long long>(offset));
     uint64_t size = 0;
+    bool copy_fault = true;
     if (get_disk_info(target.c_str(), &size, nullptr, nullptr) < 0) {
       result = 2;
     } else if (size != 0 && entry.size > size) {
@@ -258,7 +267,8 @@ int write_image2boot_for_vemo(int archive_fd, volume_entry* volume, int ciphered
                static_cast<unsigned long long>(size));
       return 2;
     } else {
-      result = write_boot_copy(archive_fd, *volume, ciphered, key, entry, target, size);
+      result =
+          write_boot_copy(archive_fd, *volume, ciphered, key, entry, target, size, &copy_fault);
     }
     if (result == 0) {
       // Only now is the new copy complete and signed: the old one gives up its signature.
@@ -272,6 +282,12 @@ int write_image2boot_for_vemo(int archive_fd, volume_entry* volume, int ciphered
       TW_ERROR("Can't not write bootloader for vemie (%s)", target.c_str());
       if (other_active) {
         TW_WARN("'%s' stays the active boot loader", other.c_str());
+        return result;
+      }
+      // An image that fails on one copy fails on the other too: that copy is left as it is.
+      if (!copy_fault) {
+        TW_WARN("the image is at fault, not '%s': '%s' is left as it is", target.c_str(),
+                other.c_str());
         return result;
       }
       std::swap(target, other);

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -20,6 +21,7 @@
 #include <atomic>
 #include <vector>
 #include <sstream>
+#include <algorithm>
 
 #include "trace.h"
 #include "volume.h"
@@ -44,27 +46,70 @@ std::mutex& sim_mutex() {
 
 bool g_walk_components = false;
 
-constexpr char kByNameFolder[] = "/dev/block/by-name";
 constexpr char kBlockFolder[] = "/dev/block";
 
-// Components of a path, without empty and "." ones; false when one is "..".
-bool split_components(const std::string& path, std::vector<std::string>* parts) {
+// Components of a path, without empty and "." ones ("..", if any, kept).
+std::vector<std::string> path_components(const std::string& path) {
+  std::vector<std::string> parts;
   size_t at = 0;
   while (at <= path.size()) {
     size_t end = path.find('/', at);
     if (end == std::string::npos) end = path.size();
     std::string part = path.substr(at, end - at);
-    if (part == "..") return false;
-    if (!part.empty() && part != ".") parts->push_back(part);
+    if (!part.empty() && part != ".") parts.push_back(part);
     at = end + 1;
   }
-  return true;
+  return parts;
+}
+
+// The same, false when one is "..".
+bool split_components(const std::string& path, std::vector<std::string>* parts) {
+  *parts = path_components(path);
+  return std::find(parts->begin(), parts->end(), "..") == parts->end();
 }
 
 void close_keep_errno(int fd) {
   int e = errno;
   close(fd);
   errno = e;
+}
+
+// A partition name, "/dev/block/by-name/<name>" or "/dev/block/platform/<host>/by-name/<name>"
+// (the host may take several components): its folder, its name and how many components the
+// folder lies below /dev/block.
+struct partition_link {
+  std::string folder;
+  std::string name;
+  size_t depth = 0;
+};
+
+bool parse_partition_link(const std::string& path, partition_link* out) {
+  std::vector<std::string> parts;
+  if (path.empty() || path[0] != '/' || !split_components(path, &parts)) return false;
+  size_t n = parts.size();
+  if (n < 4 || parts[0] != "dev" || parts[1] != "block" || parts[n - 2] != "by-name") return false;
+  // by-name directly in /dev/block, or below platform/<host>.
+  if (n != 4 && !(n >= 6 && parts[2] == "platform")) return false;
+  out->folder.clear();
+  for (size_t i = 0; i + 1 < n; ++i) out->folder += "/" + parts[i];
+  out->name = parts[n - 1];
+  out->depth = n - 3;
+  return true;
+}
+
+// The node directly in /dev/block that a partition link names: "/dev/block/<node>", or relative
+// to the link's folder as exactly `depth` ".." components and the node. Empty otherwise.
+std::string partition_node(const std::string& link, size_t depth) {
+  std::vector<std::string> parts = path_components(link);
+  std::string node;
+  if (!link.empty() && link[0] == '/') {
+    if (parts.size() == 3 && parts[0] == "dev" && parts[1] == "block") node = parts[2];
+  } else if (parts.size() == depth + 1 &&
+             std::all_of(parts.begin(), parts.begin() + static_cast<long>(depth),
+                         [](const std::string& p) { return p == ".."; })) {
+    node = parts[depth];
+  }
+  return node == ".." ? "" : node;
 }
 
 // Opens `parts` below `base` one component at a time, never following a link.
@@ -245,24 +290,22 @@ int open_device(const std::string& path, int flags) {
   // O_NONBLOCK keeps a FIFO planted at the path from blocking the open; cleared below.
   int fd = open_config_path(path, flags | O_NONBLOCK);
   bool by_name = false;
-  std::string name = path.compare(0, sizeof kByNameFolder, std::string(kByNameFolder) + "/") == 0
-                         ? path.substr(sizeof kByNameFolder)
-                         : "";
-  if (fd < 0 && errno == ELOOP && !name.empty() && name.find('/') == std::string::npos) {
-    // A partition name: the link itself is read, its target opened without links.
-    int folder = open_config_path(kByNameFolder, O_PATH | O_DIRECTORY);
+  partition_link partition;
+  if (fd < 0 && errno == ELOOP && parse_partition_link(path, &partition)) {
+    // A partition name: the folder is opened without links, the link itself is read, and its
+    // target opened without links.
+    int folder = open_config_path(partition.folder, O_PATH | O_DIRECTORY);
     if (folder < 0) return -1;
-    char target[256];
-    ssize_t n = readlinkat(folder, name.c_str(), target, sizeof target - 1);
+    char target[PATH_MAX];
+    ssize_t n = readlinkat(folder, partition.name.c_str(), target, sizeof target);
     close_keep_errno(folder);
     if (n < 0) return -1;
-    std::string link(target, static_cast<size_t>(n));
-    std::string node;
-    if (link.compare(0, sizeof kBlockFolder, std::string(kBlockFolder) + "/") == 0)
-      node = link.substr(sizeof kBlockFolder);
-    else if (link.compare(0, 3, "../") == 0)
-      node = link.substr(3);
-    if (node.empty() || node == "." || node == ".." || node.find('/') != std::string::npos) {
+    if (static_cast<size_t>(n) >= sizeof target) {
+      errno = ENAMETOOLONG;
+      return -1;
+    }
+    std::string node = partition_node(std::string(target, static_cast<size_t>(n)), partition.depth);
+    if (node.empty()) {
       errno = ELOOP;
       return -1;
     }

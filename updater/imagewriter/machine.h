@@ -47,9 +47,11 @@ int machine_block_size64(int fd, uint64_t* out);
 int open_config_path(const std::string& path, int flags, mode_t mode = 0);
 
 // Opens a device named by the section file (as open_config_path) that must be a block device or
-// a regular file. The one link followed is a partition name "/dev/block/by-name/<name>", and only
-// to a block device node directly in /dev/block (under a root a regular file stands for it), given
-// as "/dev/block/<node>" or "../<node>". -1 with errno otherwise.
+// a regular file. The one link followed is a partition name, "/dev/block/by-name/<name>" or
+// "/dev/block/platform/<host>/by-name/<name>" (the host one or more components), and only to a
+// block device node directly in /dev/block (under a root a regular file stands for it), given as
+// "/dev/block/<node>" or relative to the link's folder ("../<node>", "../../../<node>", ...).
+// -1 with errno otherwise.
 int open_device(const std::string& path, int flags);
 
 // Makes what was written through fd durable and drops its cached pages, so that later reads come

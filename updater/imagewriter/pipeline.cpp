@@ -227,6 +227,14 @@ void* thread_aes_streaming(void* arg) {
           first = false;
         }
         size_t keep = static_cast<size_t>(std::min<uint64_t>(left, static_cast<uint64_t>(n)));
+        // Input that ends inside a block (an archive that is not a file, so its length could
+        // not be checked by the listing): the entry's last bytes cannot be deciphered.
+        if (keep > static_cast<size_t>(n) / kAesBlock * kAesBlock) {
+          errno = EIO;
+          TW_ERROR("archive ends inside the last block of '%s'", ctx->image_name);
+          a->result = 1;
+          break;
+        }
         if (keep && write_full(a->out, buf, keep) < 0) {
           TW_ERROR("failed to write file");
           a->result = 1;
@@ -420,7 +428,10 @@ int write_by_pass(int in_fd, int out_fd, uint8_t* buffer, size_t buffer_length,
   output_target target(out_fd);
   uint64_t total = 0;
   uint32_t crc = 0;
-  if (summary) summary->held_length = 0;
+  if (summary) {
+    summary->held_length = 0;
+    summary->output_failed = false;
+  }
   for (;;) {
     ssize_t got = read_full(in_fd, buffer, buffer_length);
     if (got < 0) {
@@ -453,6 +464,7 @@ int write_by_pass(int in_fd, int out_fd, uint8_t* buffer, size_t buffer_length,
     }
     if (target.put(buffer, n) < 0) {
       TW_ERROR("%s :: failed write", name);
+      if (summary) summary->output_failed = true;
       return -1;
     }
     total += n;
@@ -462,6 +474,7 @@ int write_by_pass(int in_fd, int out_fd, uint8_t* buffer, size_t buffer_length,
   }
   if (target.finish() < 0) {
     TW_ERROR("%s :: failed write", name);
+    if (summary) summary->output_failed = true;
     return -1;
   }
   if (summary) {

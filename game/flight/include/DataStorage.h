@@ -15,6 +15,8 @@ class DataStorage {
   static constexpr int kGrowth = 5;
   // Largest file read: keeps a damaged size from asking for the whole heap.
   static constexpr uint32_t kMaxFileBytes = 16u << 20;
+  // Appended to the file's name for the copy of a file that did not load.
+  static constexpr const wchar_t* kAsideSuffix = L".bad";
 
   explicit DataStorage(const char* fileName);
   ~DataStorage();
@@ -22,12 +24,16 @@ class DataStorage {
   static void operator delete(void* block);
 
   // Reads the whole file. A missing, empty, unreadable or damaged file (a
-  // count below 0, entries or string bytes beyond the file's end, bytes
-  // left over) is refused as a whole: false, and the tables stay as they were.
+  // count below 0, entries or string bytes beyond the file's end) is refused
+  // as a whole: false, and the tables stay as they were. Bytes after the four
+  // parts are ignored. A file that is there but does not load is never
+  // written over: the next save first renames it to "<name>.bad" (replacing
+  // an older one).
   bool load();
   // The reader under load: the file's bytes, with the same result.
   bool loadBytes(const uint8_t* bytes, uint32_t size);
-  // Nothing to do (1) unless something changed or force; else the safe write's result.
+  // Nothing to do (1) unless something changed or force; else the safe write's
+  // result, or 0 without writing when a file that did not load cannot be moved aside.
   int save(bool force);
 
   int hasInt(int key) const;
@@ -79,9 +85,12 @@ class DataStorage {
   int Slot(Table& table, int key, bool strings);
   int SetValue(Table& table, int key, uint32_t value);
   int Clear(Table& table, int key);
+  // Renames a file that failed to load out of the way; true when nothing is left to move.
+  bool KeepUnloadedFileAside();
 
   wchar_t* m_fileName = nullptr;
   uint8_t m_changed = 0;
+  uint8_t m_keepAside = 0;  // the last load found a file it could not read
   Table m_ints, m_floats, m_booleans, m_strings;
 };
 

@@ -1,6 +1,8 @@
 // The host node and the game controller on the generated pack: events in,
 // states, media-player calls and Java callbacks out.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <string>
@@ -24,6 +26,7 @@
 #include "SettingsWriter.h"
 #include "ShellApp.h"
 #include "UI.h"
+#include "kq/testing.h"
 #include "m3g/kit.h"
 
 namespace controller_test {
@@ -76,6 +79,8 @@ class Controller : public ::testing::Test {
       settings.ints.push_back({FernixGame::kKeyLevels, levelBits});
       packwriter::WriteFile(shell->dir.file("settings.dat"), settingswriter::Build(settings));
     }
+    if (settingsFile != nullptr)
+      packwriter::WriteFile(shell->dir.file("settings.dat"), *settingsFile);
     ASSERT_EQ(shell->Start(pack), 0);
     FakeJavaCallbacks::Reset();
     player = new FakePlayer();
@@ -95,6 +100,8 @@ class Controller : public ::testing::Test {
     delete player;
     delete shell;
   }
+  // When set, the settings file the game finds at its start.
+  const Bytes* settingsFile = nullptr;
   // A game in play after its intro, the glider in level 0.
   void BeginFlyingLevel0() {
     Begin();
@@ -190,6 +197,65 @@ TEST_F(Controller, ShutdownWritesTheGlidersProgress) {
   DataStorage saved("settings.dat");
   ASSERT_TRUE(saved.load());
   EXPECT_FLOAT_EQ(saved.getFloat(0x2dbcfb30), 0.25f);
+}
+
+// Progress saved by a game whose file gained bytes after its four parts (a stray byte from a
+// copy tool, a newer game's additions) still loads, and is still there after the game closes.
+TEST_F(Controller, SettingsWithBytesAfterTheFourPartsKeepTheirProgress) {
+  settingswriter::Settings settings;
+  settings.ints.push_back({FernixGame::kKeyLevels, 0x7});
+  settings.floats.push_back({0x2dbcfb30, 0.25f});
+  Bytes file = settingswriter::Build(settings);
+  file.push_back(0);
+  settingsFile = &file;
+  Begin();
+  EXPECT_EQ((std::vector<int>(game->m_unlocked, game->m_unlocked + 5)),
+            (std::vector<int>{1, 1, 1, 1, 0}));
+  EXPECT_FLOAT_EQ(game->m_craft->accelerometerOrigin()[1], 0.25f);
+  node->Stop();  // the game closes and saves
+  delete node;
+  node = nullptr;
+  DataStorage saved("settings.dat");
+  ASSERT_TRUE(saved.load());
+  EXPECT_EQ(saved.getInt(FernixGame::kKeyLevels), 0x7);
+  EXPECT_FLOAT_EQ(saved.getFloat(0x2dbcfb30), 0.25f);
+  EXPECT_FALSE(kq::testing::FileExists(shell->dir.file("settings.dat.bad")));
+}
+
+// A file the game cannot read is moved aside, replacing an older copy, before the game writes a
+// fresh one; when it cannot be moved aside, nothing is written over it.
+TEST_F(Controller, SettingsThatDoNotLoadAreKeptAsideNeverWrittenOver) {
+  settingswriter::Settings settings;
+  settings.ints.push_back({FernixGame::kKeyLevels, 0x7});
+  settings.overrideCount[1] = true;
+  settings.count[1] = 40;  // floats announced beyond the file's end
+  const Bytes damaged = settingswriter::Build(settings);
+  for (bool asideIsAFolder : {false, true}) {
+    SCOPED_TRACE(asideIsAFolder ? "the aside name is taken by a folder" : "an older copy aside");
+    settingsFile = &damaged;
+    Begin();
+    const std::string file = shell->dir.file("settings.dat");
+    const std::string aside = file + ".bad";
+    if (asideIsAFolder)
+      ASSERT_EQ(mkdir(aside.c_str(), 0700), 0);
+    else
+      packwriter::WriteFile(aside, Bytes{1, 2, 3});
+    EXPECT_EQ((std::vector<int>(game->m_unlocked, game->m_unlocked + 2)),
+              (std::vector<int>{1, 0}));  // nothing of it was read
+    node->Stop();                         // the game closes and saves
+    delete node;
+    node = nullptr;
+    if (asideIsAFolder) {
+      EXPECT_EQ(kq::testing::ReadFile(file), damaged);
+      rmdir(aside.c_str());
+    } else {
+      EXPECT_EQ(kq::testing::ReadFile(aside), damaged);
+      DataStorage fresh("settings.dat");
+      EXPECT_TRUE(fresh.load());  // the game's own new file
+      EXPECT_EQ(fresh.hasInt(FernixGame::kKeyLevels), 0);
+    }
+    End();
+  }
 }
 
 TEST_F(Controller, FocusLossOpensThePauseMenuOnlyInPlayAfterTheIntro) {

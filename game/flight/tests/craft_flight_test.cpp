@@ -3,13 +3,17 @@
 // budget, landing on a pad, crashes, the saved statistics and the chase
 // camera's touch, launch, stall blends and lag.
 #include <gtest/gtest.h>
+#include <limits.h>
 #include <math.h>
+#include <stdio.h>
 
+#include <limits>
 #include <vector>
 
 #include "Craft.h"
 #include "FernixGame.h"
 #include "FlightHarness.h"
+#include "SettingsWriter.h"
 #include "m3g/kit.h"
 
 namespace craft_flight_test {
@@ -328,6 +332,98 @@ TEST_F(Glider, SavesEveryKeyAndReadsItBack) {
   flight.craft.reset();
   flight.craft.reset(new Craft(nullptr, CSwerve::GetInstance()->m_system, &flight.host));
   EXPECT_FLOAT_EQ(flight.craft->accelerometerOrigin()[1], 0.25f);
+}
+
+// The glider's statistics from a settings file that a damaged or edited copy may hold.
+class StoredStatistics : public ::testing::Test {
+ protected:
+  static constexpr int kReward = 0x31ca243e, kNewGame = 0x196b31c0, kLongestTime = 0x1ded15d9,
+                       kTotalTime = 0x0c8bf14b;
+  static constexpr int kBestSpeed = 0x1b00d0de, kBestHeight = 0x3bf86287,
+                       kLongestDistance = 0x2ff39ba3, kTotalDistance = 0x34d647e2;
+  // Wings 5 and 8 keep charges, at most 5 each.
+  static int ChargeKey(int wing) {
+    char name[32];
+    snprintf(name, sizeof name, "wing%d_boostsStored", wing);
+    return FernixGame::getHashKey(name);
+  }
+  void Start(const settingswriter::Settings& settings) {
+    ASSERT_TRUE(packwriter::WriteFile(flight.shell.dir.file("settings.dat"),
+                                      settingswriter::Build(settings)));
+    ASSERT_TRUE(flight.Start());
+  }
+  DataStorage& saved() {
+    flight.craft->saveState();
+    return *flight.host.storage;
+  }
+  Flight flight;
+};
+
+TEST_F(StoredStatistics, FlightTimesStopAtTheirLargestValue) {
+  settingswriter::Settings settings;
+  settings.ints.push_back({kTotalTime, INT_MAX - 30});
+  Start(settings);
+  const float at[3] = {0, -100, 300};
+  flight.craft->setInputOverride(true, 0, 0);
+  flight.craft->place(3, at, 0, 90, 0.005f);
+  flight.Frames(3);  // 60 ms more than the counter holds
+  EXPECT_EQ(saved().getInt(kTotalTime), INT_MAX);
+  EXPECT_EQ(flight.craft->flightTime(), 60);
+  flight.Frames(1);
+  EXPECT_EQ(saved().getInt(kTotalTime), INT_MAX);
+}
+
+TEST_F(StoredStatistics, StoredValuesAreBoundedOnLoad) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  const struct {
+    const char* name;
+    std::vector<std::pair<int32_t, int32_t>> ints, wantInts;
+    std::vector<std::pair<int32_t, float>> floats, wantFloats;
+  } cases[] = {
+      {"damaged",
+       {{kTotalTime, -5}, {kLongestTime, INT_MIN}, {kNewGame, -1}, {kReward, INT_MAX}},
+       {{kTotalTime, 0}, {kLongestTime, 0}, {kNewGame, 0}, {kReward, 0}},
+       {{kTotalDistance, nan},
+        {kBestSpeed, inf},
+        {kBestHeight, -inf},
+        {kLongestDistance, -3},
+        {ChargeKey(5), 1e30f},
+        {ChargeKey(8), nan}},
+       {{kTotalDistance, 0},
+        {kBestSpeed, 0},
+        {kBestHeight, 0},
+        {kLongestDistance, 0},
+        {ChargeKey(5), 5},
+        {ChargeKey(8), 0}}},
+      {"sound",
+       {{kTotalTime, 1234}, {kLongestTime, 500}, {kNewGame, 2}, {kReward, 15}},
+       {{kTotalTime, 1234}, {kLongestTime, 500}, {kNewGame, 2}, {kReward, 15}},
+       {{kTotalDistance, 12.5f},
+        {kBestSpeed, 0.004f},
+        {kBestHeight, 80},
+        {kLongestDistance, 30},
+        {ChargeKey(5), 2.5f},
+        {ChargeKey(8), 5}},
+       {{kTotalDistance, 12.5f},
+        {kBestSpeed, 0.004f},
+        {kBestHeight, 80},
+        {kLongestDistance, 30},
+        {ChargeKey(5), 2.5f},
+        {ChargeKey(8), 5}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    settingswriter::Settings settings;
+    settings.ints = c.ints;
+    settings.floats = c.floats;
+    Start(settings);
+    EXPECT_EQ(flight.craft->pendingReward(), c.wantInts.back().second);
+    DataStorage& store = saved();
+    for (auto [key, want] : c.wantInts) EXPECT_EQ(store.getInt(key), want) << std::hex << key;
+    for (auto [key, want] : c.wantFloats) EXPECT_EQ(store.getFloat(key), want) << std::hex << key;
+    flight.Stop();
+  }
 }
 
 TEST_F(Glider, NothingIsWrittenWhileSavingIsDisabled) {

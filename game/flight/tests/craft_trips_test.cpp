@@ -91,16 +91,18 @@ TEST_F(Trips, ResultsAgainstTargetAndBest) {
     int bestOffset, offset;
     int text;
     bool stored;
+    bool negativeBest = false;  // a damaged file's best of -100 ms: no best at all
   } cases[] = {
       {false, 0, 0, 0x21ff0343, true},      // exactly on target counts as beaten
       {false, 0, 100, 0x21ff027b, true},    // slower, no best yet
       {true, 1000, 0, 0x21ff0343, true},    // best above the target, now on it
       {true, -1000, 0, 0x21ff017a, false},  // slower than the best
       {true, 0, -500, 0x21ff0393, true},    // a new best under a beaten target
+      {true, 0, 100, 0x21ff027b, true, true},
   };
   for (const auto& c : cases) {
     if (c.hasBest)
-      flight.host.storage->addInt(key, target + c.bestOffset);
+      flight.host.storage->addInt(key, c.negativeBest ? -100 : target + c.bestOffset);
     else
       flight.host.storage->clearInt(key);
     LaunchFromPad1();

@@ -358,7 +358,7 @@ TEST_F(SettingsStore, EveryKindRoundTripsAndClearedKeysAreNotWritten) {
   EXPECT_EQ(loaded.intCapacity(), 100);
 }
 
-TEST_F(SettingsStore, DamagedFilesAreRefusedWhole) {
+TEST_F(SettingsStore, DamagedFilesAreRefusedWholeAndBytesAfterThePartsIgnored) {
   const settingswriter::Settings sample = settingswriter::Sample();
   auto with = [&](auto change) {
     settingswriter::Settings s = sample;
@@ -366,8 +366,6 @@ TEST_F(SettingsStore, DamagedFilesAreRefusedWhole) {
     return settingswriter::Build(s);
   };
   const Bytes whole = settingswriter::Build(sample);
-  Bytes trailing = whole;
-  trailing.push_back(0);
   const std::vector<std::pair<const char*, Bytes>> damaged = {
       {"negative count", with([](auto& s) { s.overrideCount[0] = true, s.count[0] = -1; })},
       {"count beyond the file", with([](auto& s) { s.overrideCount[1] = true, s.count[1] = 10; })},
@@ -375,7 +373,6 @@ TEST_F(SettingsStore, DamagedFilesAreRefusedWhole) {
       {"string beyond the file", with([](auto& s) { s.overrideSize = true, s.size = 1000; })},
       {"negative string size", with([](auto& s) { s.overrideSize = true, s.size = -2; })},
       {"truncated", Bytes(whole.begin(), whole.end() - 3)},
-      {"bytes left over", trailing},
   };
   for (const auto& [name, bytes] : damaged) {
     Write(bytes);
@@ -385,7 +382,10 @@ TEST_F(SettingsStore, DamagedFilesAreRefusedWhole) {
     EXPECT_EQ(store.getInt(0x55), 1) << name;  // what the store held stays
     EXPECT_EQ(store.intCapacity(), 100) << name;
   }
-  Write(settingswriter::Build(sample));
+  // Bytes after the four parts are not the store's: the parts load.
+  Bytes trailing = whole;
+  trailing.insert(trailing.end(), {0, 0xFF, 7});
+  Write(trailing);
   DataStorage store("settings.dat");
   ASSERT_TRUE(store.load());
   EXPECT_EQ(store.getInt(0x106), 5997);

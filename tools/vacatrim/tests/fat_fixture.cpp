@@ -50,6 +50,14 @@ std::vector<uint8_t> ReadAt(const std::string& path, uint64_t offset, size_t siz
 
 }  // namespace
 
+std::vector<uint8_t> ReadBytesAt(const std::string& path, uint64_t offset, size_t size) {
+  return ReadAt(path, offset, size);
+}
+
+bool WriteBytesAt(const std::string& path, uint64_t offset, const std::vector<uint8_t>& bytes) {
+  return WriteAt(path, offset, bytes);
+}
+
 bool WriteFat16(const std::string& path, uint32_t trimIndex) {
   using L = Fat16Layout;
   std::vector<uint8_t> pbr(512, 0);
@@ -84,7 +92,8 @@ bool MarkUnitsUsed(const std::string& path, uint32_t from, uint32_t to) {
                           from * L::kClustersPerUnit;
   uint32_t count = (to - from + 1) * L::kClustersPerUnit;
   std::vector<uint8_t> entries(count * 2, 0xFF);
-  return WriteAt(path, L::kFatStart * 512 + firstCluster * 2, entries);
+  return WriteAt(path, L::kFatStart * 512 + firstCluster * 2, entries) &&
+         WriteAt(path, (L::kFatStart + L::kFatSectors) * 512 + firstCluster * 2, entries);
 }
 
 bool PatchBootSector(const std::string& path, size_t offset, const std::vector<uint8_t>& bytes) {
@@ -120,8 +129,10 @@ bool FatImage::Load(const std::string& path) {
   dataStartSector = reserved + fats * fatSize + rootSectors;
   clusters = (total - dataStartSector) / sectorsPerCluster;
   fatType = clusters >= 65525 ? 32 : 16;
-  fat = ReadAt(path, static_cast<uint64_t>(reserved) * bytesPerSector,
-               static_cast<size_t>(fatSize) * bytesPerSector);
+  fatOffset = static_cast<uint64_t>(reserved) * bytesPerSector;
+  fatBytes = static_cast<uint64_t>(fatSize) * bytesPerSector;
+  fatCount = fats;
+  fat = ReadAt(path, fatOffset, static_cast<size_t>(fatBytes));
   return !fat.empty();
 }
 

@@ -26,8 +26,11 @@ struct Fat16Layout {
 
 // Writes the volume with every cluster free and the given saved trim index.
 bool WriteFat16(const std::string& path, uint32_t trimIndex);
-// Marks every cluster of the TRIM units [from, to] used (end-of-chain) in the first FAT.
+// Marks every cluster of the TRIM units [from, to] used (end-of-chain) in both FAT copies.
 bool MarkUnitsUsed(const std::string& path, uint32_t from, uint32_t to);
+// Reads or overwrites bytes of an image in place.
+std::vector<uint8_t> ReadBytesAt(const std::string& path, uint64_t offset, size_t size);
+bool WriteBytesAt(const std::string& path, uint64_t offset, const std::vector<uint8_t>& bytes);
 // Overwrites bytes of the boot sector in place.
 bool PatchBootSector(const std::string& path, size_t offset, const std::vector<uint8_t>& bytes);
 std::vector<uint8_t> ReadBootSector(const std::string& path);
@@ -41,6 +44,8 @@ std::vector<std::pair<uint64_t, uint64_t>> Released(const std::string& root);
 struct FatImage {
   uint32_t bytesPerSector = 0, sectorsPerCluster = 0, dataStartSector = 0, fatType = 0,
            clusters = 0;
+  uint64_t fatOffset = 0, fatBytes = 0;  // the first copy; copy k follows at k * fatBytes
+  uint32_t fatCount = 0;
   std::vector<uint8_t> fat;
   bool Load(const std::string& path);
   std::vector<uint32_t> AllocatedIn(uint64_t start, uint64_t length) const;

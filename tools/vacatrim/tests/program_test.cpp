@@ -3,6 +3,8 @@
 // every file reads back intact afterwards.
 #include <gtest/gtest.h>
 
+#include <errno.h>
+
 #include <random>
 
 #include "fat_fixture.h"
@@ -133,9 +135,72 @@ TEST_P(TrimProgram, DamagedBootSectorEndsWithAnError) {
   ASSERT_TRUE(vacatrim_test::PatchBootSector(image, 0, original));
 }
 
+TEST_P(TrimProgram, DisagreeingFatCopiesAreRefusedAndNothingIsReleased) {
+  // One copy loses the chains of every file (its entries from cluster 2 on read free); the other
+  // is intact. Which copy is right cannot be told, and a checker may repair from either.
+  vacatrim_test::FatImage fat;
+  ASSERT_TRUE(fat.Load(image));
+  ASSERT_EQ(fat.fatCount, 2u);
+  const uint64_t entry = fat.fatType == 16 ? 2 : 4;
+  const uint64_t entries = (static_cast<uint64_t>(fat.clusters) + 2) * entry;
+  for (uint32_t damaged : {0u, 1u}) {
+    SCOPED_TRACE("FAT " + std::to_string(damaged + 1) + " damaged");
+    const uint64_t at = fat.fatOffset + damaged * fat.fatBytes;
+    const std::vector<uint8_t> intact = vacatrim_test::ReadBytesAt(image, at, fat.fatBytes);
+    ASSERT_EQ(intact.size(), fat.fatBytes);
+    ASSERT_TRUE(vacatrim_test::WriteBytesAt(image, at + 2 * entry,
+                                            std::vector<uint8_t>(entries - 2 * entry, 0)));
+    remove((root + "/released").c_str());
+    std::string out;
+    int status =
+        RunProgram({VACATRIM_PROGRAM, "-s", "60000", image}, {"VACATRIM_ROOT=" + root}, &out);
+    EXPECT_EQ(status, 255) << out;
+    EXPECT_NE(out.find("FAT copies 1 and 2 differ"), std::string::npos) << out;
+    EXPECT_NE(out.find("Fail to trim"), std::string::npos) << out;
+    EXPECT_TRUE(vacatrim_test::Released(root).empty());
+    // Check-only counts nothing on such a volume either.
+    status = RunProgram({VACATRIM_PROGRAM, "-c", image}, {"VACATRIM_ROOT=" + root}, &out);
+    EXPECT_EQ(status, 255) << out;
+
+    // The checker repairs from the intact copy: every file is whole.
+    ASSERT_TRUE(vacatrim_test::WriteBytesAt(image, at, intact));
+    ASSERT_EQ(RunProgram({"fsck.fat", "-n", image}, {}, &out), 0) << out;
+    ExpectFilesIntact();
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Images, TrimProgram,
                          ::testing::Values(ImageSpec{"Fat16", "16", "65536", "4"},
                                            ImageSpec{"Fat32", "32", "81920", "1"}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The device's name in the mount table carries the kernel's octal escapes for blanks and
+// backslashes; a volume so listed is still recognised as mounted and left alone.
+TEST(TrimProgramMounts, EscapedDeviceNamesAreRecognisedAsMounted) {
+  const struct {
+    const char* file;
+    const char* listed;
+  } cases[] = {
+      {"card one.img", "card\\040one.img"},
+      {"card\tone.img", "card\\011one.img"},
+      {"card\\one.img", "card\\134one.img"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.listed);
+    TempDir dir;
+    const std::string root = dir.file("root");
+    const std::string image = dir.file(c.file);
+    ASSERT_TRUE(vacatrim_test::WriteFat16(image, 0));
+    ASSERT_TRUE(WriteFile(root + "/proc/mounts", "rootfs / rootfs rw 0 0\n" + dir.file(c.listed) +
+                                                     " /mnt/sd\\040card vfat rw 0 0\n"));
+    std::string out;
+    int status =
+        RunProgram({VACATRIM_PROGRAM, "-s", "60000", image}, {"VACATRIM_ROOT=" + root}, &out);
+    EXPECT_EQ(status, (-EBUSY) & 0xFF) << out;
+    EXPECT_NE(out.find("is mounted; unmount it first"), std::string::npos) << out;
+    EXPECT_TRUE(vacatrim_test::Released(root).empty());
+    EXPECT_EQ(vacatrim_test::SavedTrimIndex(image), 0u);
+  }
+}
 
 }  // namespace

@@ -239,7 +239,7 @@ bool WriteLargeClusterVolume(const std::string& path) {
   bool ok = ftruncate(fd, static_cast<off_t>(kTotal) * kBps) == 0 &&
             pwrite(fd, pbr.data(), 512, 0) == 512 &&
             pwrite(fd, fat, sizeof fat, kReserved * kBps) == sizeof fat &&
-            pwrite(fd, fat, 4, (kReserved + kFatSectors) * kBps) == 4;
+            pwrite(fd, fat, sizeof fat, (kReserved + kFatSectors) * kBps) == sizeof fat;
   close(fd);
   return ok;
 }

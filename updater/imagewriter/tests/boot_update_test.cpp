@@ -72,6 +72,31 @@ TEST(BootUpdate, CopyThatDoesNotReadBackAsWrittenIsNeverSigned) {
   EXPECT_EQ(slurp(m.at("/param/wqz_status")), "STAR");
 }
 
+// Neither copy signed, and the image fails its own checks on the first copy written: the same
+// image would fail on the second copy too, so that copy keeps what it holds.
+TEST(BootUpdate, ImageThatFailsItsOwnChecksIsNotTriedOnTheOtherCopy) {
+  const struct {
+    const char* name;
+    std::string image;
+  } cases[] = {
+      {"no signature", boot_copy('N', false)},
+      {"shorter than the signature's place", std::string(4096, 'N')},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    boot_machine m(c.image);
+    const std::string old_a = boot_copy('a', false);
+    m.device("/dev/block/bootA", 0, old_a);
+    auto r = run_program(m.root(), m.args(""));
+    EXPECT_EQ(r.status, 2) << r.err;
+    EXPECT_NE(r.err.find("can't find signature code"), std::string::npos) << r.err;
+    EXPECT_TRUE(m.b() == m.old_b) << "the second copy was written";
+    EXPECT_FALSE(is_signed(m.a()));
+    EXPECT_NE(r.pipe.find("ui_print 'boot.img' may be corrupted."), std::string::npos);
+    EXPECT_EQ(slurp(m.at("/param/wqz_status")), "STAR");
+  }
+}
+
 // Which copy a boot loader reader takes: A when signed, else B when signed.
 const std::string* active_copy(const std::string& a, const std::string& b) {
   if (is_signed(a)) return &a;

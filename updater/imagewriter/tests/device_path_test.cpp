@@ -77,6 +77,68 @@ const path_case kCases[] = {
        fs::create_symlink("../mmcblk0p5", m.at("/dev/block/by-name/boot"));
      },
      true},
+    // The host controller's own by-name folder, as recovery tables usually name partitions.
+    {"platform by-name link to a partition (absolute)",
+     "/dev/block/platform/msm_sdcc.1/by-name/boot",
+     [](program_machine& m) {
+       fs::create_directories(m.at("/dev/block/platform/msm_sdcc.1/by-name"));
+       fs::create_symlink("/dev/block/mmcblk0p5",
+                          m.at("/dev/block/platform/msm_sdcc.1/by-name/boot"));
+     },
+     true},
+    {"platform by-name link to a partition (relative)",
+     "/dev/block/platform/msm_sdcc.1/by-name/boot",
+     [](program_machine& m) {
+       fs::create_directories(m.at("/dev/block/platform/msm_sdcc.1/by-name"));
+       fs::create_symlink("../../../mmcblk0p5",
+                          m.at("/dev/block/platform/msm_sdcc.1/by-name/boot"));
+     },
+     true},
+    {"platform by-name link below a two-part host",
+     "/dev/block/platform/soc/7824900.sdhci/by-name/boot",
+     [](program_machine& m) {
+       fs::create_directories(m.at("/dev/block/platform/soc/7824900.sdhci/by-name"));
+       fs::create_symlink("../../../../mmcblk0p5",
+                          m.at("/dev/block/platform/soc/7824900.sdhci/by-name/boot"));
+     },
+     true},
+    {"platform by-name link climbing too little", "/dev/block/platform/msm_sdcc.1/by-name/boot",
+     [](program_machine& m) {
+       fs::create_directories(m.at("/dev/block/platform/msm_sdcc.1/by-name"));
+       spit(m.at("/dev/block/platform/msm_sdcc.1/mmcblk0p5"), "");
+       fs::create_symlink("../mmcblk0p5", m.at("/dev/block/platform/msm_sdcc.1/by-name/boot"));
+     },
+     false},
+    {"platform by-name link climbing out of /dev/block",
+     "/dev/block/platform/msm_sdcc.1/by-name/boot",
+     [](program_machine& m) {
+       fs::create_directories(m.at("/dev/block/platform/msm_sdcc.1/by-name"));
+       fs::create_symlink("../../../../outside",
+                          m.at("/dev/block/platform/msm_sdcc.1/by-name/boot"));
+     },
+     false},
+    {"platform by-name link leading out of /dev/block",
+     "/dev/block/platform/msm_sdcc.1/by-name/boot",
+     [](program_machine& m) {
+       fs::create_directories(m.at("/dev/block/platform/msm_sdcc.1/by-name"));
+       fs::create_symlink(m.dir.file("outside"),
+                          m.at("/dev/block/platform/msm_sdcc.1/by-name/boot"));
+     },
+     false},
+    {"platform host folder is a link", "/dev/block/platform/msm_sdcc.1/by-name/boot",
+     [](program_machine& m) {
+       fs::create_directories(m.dir.file("elsewhere/by-name"));
+       fs::create_directories(m.at("/dev/block/platform"));
+       fs::create_symlink(m.dir.file("elsewhere"), m.at("/dev/block/platform/msm_sdcc.1"));
+       fs::create_symlink("/dev/block/mmcblk0p5", m.dir.file("elsewhere/by-name/boot"));
+     },
+     false},
+    {"by-name folder without a host", "/dev/block/platform/by-name/boot",
+     [](program_machine& m) {
+       fs::create_directories(m.at("/dev/block/platform/by-name"));
+       fs::create_symlink("/dev/block/mmcblk0p5", m.at("/dev/block/platform/by-name/boot"));
+     },
+     false},
 };
 
 TEST(DevicePath, LinksAndClimbingNeverLeadOutside) {

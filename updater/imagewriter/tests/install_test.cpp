@@ -266,5 +266,37 @@ TEST(BootLoader, FailedCopyIsRetriedOnTheOtherOnlyWhenThatOneIsNotActive) {
   }
 }
 
+TEST(BootLoader, ImageWhoseDataCannotBeReadIsNotTriedOnTheOtherCopy) {
+  // The archive ends halfway through the image (as a read error of the medium holding it would
+  // end it): a fault of the image, so the second copy keeps what it holds.
+  machine m;
+  m.device("/dev/block/bootA", 0, boot_copy('a', false));
+  m.device("/dev/block/bootB", 0, boot_copy('b', false));
+  const std::string image = boot_copy('N', true);
+  const std::string tar = fixtures::make_tar({{"boot.img", image}}, false);
+  spit(m.dir.file("cut.tar"), tar.substr(0, 512 + image.size() / 2));
+  volume_entry volume;
+  volume.image = volume.tag = "boot.img";
+  volume.device = "/dev/block/bootA";
+  volume.second_device = "/dev/block/bootB";
+  volume.policy_record.flags = kKeyVemo3;
+  image_entry entry;
+  entry.name = "boot.img";
+  entry.size = image.size();
+  entry.offset = 512;
+  int fd = open(m.dir.file("cut.tar").c_str(), O_RDONLY);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(lseek(fd, 512, SEEK_SET), 512);
+  testing::internal::CaptureStderr();
+  int result = write_image2boot_for_vemo(fd, &volume, 0, nullptr, entry);
+  std::string err = testing::internal::GetCapturedStderr();
+  close(fd);
+  EXPECT_EQ(result, 1) << err;
+  EXPECT_NE(err.find("archive ends"), std::string::npos) << err;
+  EXPECT_EQ(err.find("Give up to write bootloader"), std::string::npos) << err;
+  EXPECT_TRUE(slurp(m.at("/dev/block/bootB")) == boot_copy('b', false));
+  EXPECT_NE(slurp(m.at("/dev/block/bootA")).compare(kSignatureOffset, 4, "QRTX"), 0);
+}
+
 }  // namespace
 }  // namespace tolvu

@@ -172,6 +172,36 @@ TEST(Pipeline, ArchiveEndingInsideTheEntryFails) {
   close(dev);
 }
 
+// Enciphered input from a descriptor whose length the listing could not check (a pipe here) that
+// ends inside the entry's last AES block: the stage fails rather than guess the missing bytes.
+TEST(Pipeline, EncipheredInputEndingInsideTheLastBlockFails) {
+  kq::testing::TempDir dir;
+  const std::string entry = bytes(995, 9);
+  const std::string cipher =
+      fixtures::aes_encipher(fixtures::make_tar({{"img", entry}}), kPipelineKey).substr(512, 995);
+  int p[2];
+  ASSERT_EQ(pipe(p), 0);
+  ASSERT_EQ(write(p[1], cipher.data(), cipher.size()), static_cast<ssize_t>(cipher.size()));
+  close(p[1]);
+  spit(dir.file("dev"), "");
+  int dev = open(dir.file("dev").c_str(), O_WRONLY);
+  volume_entry v;
+  v.image = v.tag = "img";
+  v.policy_record.flags = kKeyChiper;
+  v.policy_record.buffer_size = 4096;
+  recovery_capture cap;
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(write_image2emmc(p[0], dev, &v, 1, kPipelineKey, entry.size()), 1);
+  std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("archive ends inside the last block of 'img'"), std::string::npos) << err;
+  close(p[0]);
+  close(dev);
+  // Whatever was written is the entry's own bytes: nothing is made up for the missing ones.
+  const std::string out = slurp(dir.file("dev"));
+  EXPECT_LE(out.size(), 992u);
+  EXPECT_EQ(entry.compare(0, out.size(), out), 0);
+}
+
 // Input that never arrives: the watchdog ends the process with status 2.
 void stalled_write(int seconds) {
   install_sigint_handler();

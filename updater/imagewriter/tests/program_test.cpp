@@ -166,6 +166,57 @@ TEST(Program, EncipheredEntriesAreExactForEveryBufferSize) {
   }
 }
 
+// An archive cut right after its last entry's data: enciphered, that entry's last AES block is
+// incomplete and its last bytes cannot be deciphered, so the archive is refused before anything
+// is written; plain, or cut at the block's end, it is written exactly.
+TEST(Program, EncipheredEntryWithoutItsLastWholeBlockIsRefusedBeforeWriting) {
+  const std::string first = image_bytes(700);
+  const std::string last = image_bytes(995 + 64).substr(64);  // 62 blocks and 3 bytes
+  const std::string tar = fixtures::make_tar({{"first.img", first}, {"last.img", last}}, false);
+  const size_t last_end = 512 + 1024 + 512 + 995;
+  ASSERT_GE(tar.size(), last_end + 13);
+  const struct {
+    const char* name;
+    bool ciphered;
+    size_t cut;
+    int want_status;
+  } cases[] = {
+      {"enciphered, cut after the entry's last byte", true, last_end, 2},
+      {"enciphered, cut after the entry's last block", true, last_end + 13, 0},
+      {"plain, cut after the entry's last byte", false, last_end, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<section_volume> vols;
+    for (const char* n : {"first", "last"})
+      vols.push_back({std::string("/dev/block/") + n,
+                      "retry",
+                      std::string("/") + n,
+                      "emmc",
+                      std::string(n) + ".img",
+                      n,
+                      "",
+                      {"action_command=chiper", "buffer_size=4096"}});
+    program_machine m(vols, "first.img,last.img");
+    m.device("/dev/block/first");
+    m.device("/dev/block/last");
+    const std::string archive = c.ciphered ? fixtures::aes_encipher(tar, kKey) : tar;
+    spit(m.archive, archive.substr(0, c.cut));
+    auto r = run_program(m.root(), m.args(c.ciphered ? fixtures::key_text(kKey) : ""));
+    EXPECT_EQ(r.status, c.want_status) << r.err;
+    if (c.want_status == 0) {
+      EXPECT_TRUE(slurp(m.at("/dev/block/first")) == first);
+      EXPECT_TRUE(slurp(m.at("/dev/block/last")) == last);
+      continue;
+    }
+    EXPECT_NE(r.err.find("enciphered entry 'last.img' ends inside a block"), std::string::npos)
+        << r.err;
+    EXPECT_EQ(slurp(m.at("/dev/block/first")).size(), 0u);
+    EXPECT_EQ(slurp(m.at("/dev/block/last")).size(), 0u);
+    EXPECT_EQ(r.pipe.find("Installing image"), std::string::npos) << r.pipe;
+  }
+}
+
 TEST(Program, KeyIsWipedFromTheProcessTable) {
   program_machine m({boot_volume()}, "boot.img");
   m.device("/dev/block/boot");
