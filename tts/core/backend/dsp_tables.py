@@ -2,7 +2,7 @@
 """Writes dsp_tables.cpp: the vocoder's filters, the compressor's gain curves and the tables of
 the fixed-point exponential, logarithm and power functions. Plain Python 3, no input files.
 
-    python3 tts/core/dsp_tables.py > tts/core/dsp_tables.cpp
+    python3 tts/core/backend/dsp_tables.py > tts/core/backend/dsp_tables.cpp
 """
 import cmath
 import math
