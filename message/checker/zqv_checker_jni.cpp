@@ -3,8 +3,8 @@
 #include <jni.h>
 
 #include "kq/export.h"
-#include "message/qor_pf.h"
-#include "message/zqv_container.h"
+#include "qor_pf.h"
+#include "zqv_container.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include <random>
 #include <vector>
 
-#include "message/zqv_coding.h"
-#include "message/zqv_context.h"
+#include "zqv_coding.h"
+#include "zqv_context.h"
 
 namespace {
 

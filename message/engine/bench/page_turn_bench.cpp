@@ -11,7 +11,7 @@
 #include <cstring>
 #include <vector>
 
-#include "message/zqv_animation.h"
+#include "zqv_animation.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <random>
 #include <vector>
 
-#include "message/zqv_photo_effects.h"
+#include "zqv_photo_effects.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "message/zqv_coding.h"
-#include "message/zqv_context.h"
+#include "zqv_coding.h"
+#include "zqv_context.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 3) return 0;

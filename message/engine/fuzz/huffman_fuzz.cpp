@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "message/zqv_coding.h"
-#include "message/zqv_huffman.h"
+#include "zqv_coding.h"
+#include "zqv_huffman.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static ZQV_ADAPTIVE_HUFFMAN* coder = nullptr;

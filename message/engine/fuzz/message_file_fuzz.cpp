@@ -4,9 +4,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "message/qor_pf.h"
-#include "message/zqv_callbacks.h"
-#include "message/zqv_message.h"
+#include "qor_pf.h"
+#include "zqv_callbacks.h"
+#include "zqv_message.h"
 
 namespace {
 

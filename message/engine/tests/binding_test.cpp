@@ -1,8 +1,8 @@
 // Pixel conversions and helpers of the Java binding frame.
 #include <gtest/gtest.h>
 
-#include "message/zqv_jni.h"
-#include "message/zqv_message.h"
+#include "zqv_jni.h"
+#include "zqv_message.h"
 #include "message_fakes.h"
 
 namespace {

@@ -5,10 +5,10 @@
 #include <cstring>
 #include <vector>
 
-#include "message/qor_pf.h"
-#include "message/zqv_callbacks.h"
-#include "message/zqv_coding.h"
-#include "message/zqv_context.h"
+#include "qor_pf.h"
+#include "zqv_callbacks.h"
+#include "zqv_coding.h"
+#include "zqv_context.h"
 
 namespace {
 

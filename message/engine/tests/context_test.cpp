@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "message/zqv_callbacks.h"
-#include "message/zqv_context.h"
+#include "zqv_callbacks.h"
+#include "zqv_context.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "message/zqv_data_mm.h"
+#include "zqv_data_mm.h"
 
 namespace {
 

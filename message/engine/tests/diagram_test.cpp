@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "message/qor_pf.h"
-#include "message/zqv_diagram.h"
+#include "qor_pf.h"
+#include "zqv_diagram.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include <cstring>
 
-#include "message/zqv_context.h"
+#include "zqv_context.h"
 
 struct DrawingFixture {
   ZQV_CONTEXT* ctx = nullptr;

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "drawing_fixture.h"
-#include "message/qor_pf.h"
-#include "message/zqv_callbacks.h"
+#include "qor_pf.h"
+#include "zqv_callbacks.h"
 
 namespace {
 

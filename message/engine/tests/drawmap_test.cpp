@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "message/zqv_drawmap.h"
+#include "zqv_drawmap.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "message/zqv_photo_effects.h"
+#include "zqv_photo_effects.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "message/zqv_context.h"
-#include "message/zqv_data_mm.h"
-#include "message/zqv_message.h"
+#include "zqv_context.h"
+#include "zqv_data_mm.h"
+#include "zqv_message.h"
 #include "message_fakes.h"
 
 namespace {

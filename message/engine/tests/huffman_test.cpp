@@ -6,8 +6,8 @@
 #include <random>
 #include <vector>
 
-#include "message/zqv_coding.h"
-#include "message/zqv_huffman.h"
+#include "zqv_coding.h"
+#include "zqv_huffman.h"
 
 namespace {
 

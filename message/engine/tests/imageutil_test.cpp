@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "kq/testing.h"
-#include "message/qor_pf.h"
-#include "message/zqv_callbacks.h"
-#include "message/zqv_context.h"
-#include "message/zqv_imageutil.h"
+#include "qor_pf.h"
+#include "zqv_callbacks.h"
+#include "zqv_context.h"
+#include "zqv_imageutil.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "kq/testing.h"
-#include "message/qor_pf.h"
-#include "message/zqv_callbacks.h"
-#include "message/zqv_message.h"
+#include "qor_pf.h"
+#include "zqv_callbacks.h"
+#include "zqv_message.h"
 #include "message_fakes.h"
 #include "zqv_fixture.h"
 

@@ -3,7 +3,7 @@
 // de-duplication and its limit, and the stroke limit.
 #include <gtest/gtest.h>
 
-#include "message/zqv_object_draw.h"
+#include "zqv_object_draw.h"
 #include "message_fakes.h"
 
 namespace {

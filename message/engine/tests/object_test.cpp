@@ -1,7 +1,7 @@
 // Object records: defaults, template hand-over, owned blocks and deep copies.
 #include <gtest/gtest.h>
 
-#include "message/zqv_object.h"
+#include "zqv_object.h"
 
 namespace {
 

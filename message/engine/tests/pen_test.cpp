@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "drawing_fixture.h"
-#include "message/zqv_pen.h"
+#include "zqv_pen.h"
 
 namespace {
 

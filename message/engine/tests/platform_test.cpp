@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "kq/testing.h"
-#include "message/qor_pf.h"
+#include "qor_pf.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <set>
 #include <vector>
 
-#include "message/zqv_animation.h"
-#include "message/zqv_data_mm.h"
-#include "message/zqv_message.h"
+#include "zqv_animation.h"
+#include "zqv_data_mm.h"
+#include "zqv_message.h"
 #include "message_fakes.h"
 
 namespace {

@@ -4,10 +4,10 @@
 
 #include <vector>
 
-#include "message/zqv_context.h"
-#include "message/zqv_drawing.h"
-#include "message/zqv_message.h"
-#include "message/zqv_select.h"
+#include "zqv_context.h"
+#include "zqv_drawing.h"
+#include "zqv_message.h"
+#include "zqv_select.h"
 #include "message_fakes.h"
 
 namespace {

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "kq/export.h"
-#include "message/qor_pf.h"
-#include "message/zqv_callbacks.h"
-#include "message/zqv_jni.h"
+#include "qor_pf.h"
+#include "zqv_callbacks.h"
+#include "zqv_jni.h"
 
 namespace {
 

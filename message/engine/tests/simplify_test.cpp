@@ -5,8 +5,8 @@
 #include <memory>
 #include <vector>
 
-#include "message/zqv_context.h"
-#include "message/zqv_simplify.h"
+#include "zqv_context.h"
+#include "zqv_simplify.h"
 
 namespace {
 

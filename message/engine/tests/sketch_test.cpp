@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "message/zqv_photo_effects.h"
+#include "zqv_photo_effects.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "message/zqv_coding.h"
-#include "message/zqv_context.h"
+#include "zqv_coding.h"
+#include "zqv_context.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "message/zqv_coding.h"
-#include "message/zqv_huffman.h"
+#include "zqv_coding.h"
+#include "zqv_huffman.h"
 
 int main(int argc, char** argv) {
   if (argc < 2) {

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "message/qor_pf.h"
-#include "message/zqv_callbacks.h"
-#include "message/zqv_message.h"
+#include "qor_pf.h"
+#include "zqv_callbacks.h"
+#include "zqv_message.h"
 #include "zqv_fixture.h"
 
 namespace {

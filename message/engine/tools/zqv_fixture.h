@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "message/zqv_container.h"
+#include "zqv_container.h"
 
 namespace zqvfix {
 

@@ -1,0 +1,378 @@
+// Adaptive Huffman coder. Node indices order the tree by weight (the sibling property); after
+// every symbol the tree is updated by slide-and-increment. Both directions share every update
+// step, so the decoder's tree always equals the encoder's.
+#include "zqv_huffman.h"
+
+#include <utility>
+
+#include "qor_pf.h"
+#include "zqv_coding.h"
+
+namespace {
+
+uint32_t NodeCount(uint32_t alphabetSize, uint32_t size) {
+  const uint32_t m = alphabetSize < size ? alphabetSize : size;
+  return 2 * m - 1;
+}
+
+size_t BlockBytes(uint32_t root) {
+  return sizeof(ZQV_ADAPTIVE_HUFFMAN) + (root + 1) * sizeof(ZQV_HUFFMAN_NODE);
+}
+
+bool Internal(const ZQV_HUFFMAN_NODE& n) { return (n.m_nWeight & 1u) != 0; }
+
+// After a node's contents moved to pos: its children or its symbol learn the new place.
+void Reattach(ZQV_ADAPTIVE_HUFFMAN* c, uint32_t pos) {
+  ZQV_HUFFMAN_NODE& n = c->m_pNodes[pos];
+  if (Internal(n)) {
+    if (n.m_nDown == 0) return;
+    c->m_pNodes[n.m_nDown].m_nUp = pos;
+    c->m_pNodes[n.m_nDown - 1].m_nUp = pos;
+  } else if (n.m_nSymbol < c->m_nAlphabetSize) {
+    c->m_pSymbolMap[n.m_nSymbol] = pos;
+  }
+}
+
+uint32_t BitLength(uint32_t v) {
+  uint32_t bits = 0;
+  while (v != 0) {
+    ++bits;
+    v >>= 1;
+  }
+  return bits;
+}
+
+// Bits of a new symbol's identifier: one per bit of (unseen symbols - 1).
+uint32_t IdentifierBits(const ZQV_ADAPTIVE_HUFFMAN* c) {
+  return BitLength((c->m_nAlphabetSize - 1) - (c->m_nRoot - c->m_nEscape) / 2);
+}
+
+int CompressInto(ZQV_ADAPTIVE_HUFFMAN* coder, const uint8_t* input, uint8_t* output,
+                 uint32_t outputBytes, uint32_t count, bool block) {
+  if (coder == nullptr || output == nullptr || (count != 0 && input == nullptr)) return -1;
+  if (count > kZqvHuffmanMaxSymbols || outputBytes < 2) return -1;
+  const uint32_t capacity = outputBytes >= 0x10000000u ? 0x7FFFFFFFu : outputBytes * 8;
+  output[0] = static_cast<uint8_t>(count >> 8);
+  output[1] = static_cast<uint8_t>(count & 0xFF);
+  uint32_t pos = block ? 16 : 0;  // the continuing form writes its codes over the count
+  for (uint32_t i = 0; i < count; ++i)
+    if (!qorZQV_AdaptiveHuffman_EncodeSymbol(coder, input[i], output, capacity, &pos)) return -1;
+  if (block) {
+    while (pos % 8 != 0)
+      if (!qorZQV_AdaptiveHuffman_PutBitToStream(output, capacity, &pos, 0)) return -1;
+  }
+  return static_cast<int>(pos);
+}
+
+}  // namespace
+
+extern "C" {
+
+int qorZQV_AdaptiveHuffman_Initialize(ZQV_ADAPTIVE_HUFFMAN* coder, uint32_t alphabetSize,
+                                      uint32_t size) {
+  if (coder == nullptr || alphabetSize == 0 || size == 0) return 0;
+  // The node table and the map were sized when the coder was made.
+  if (NodeCount(alphabetSize, size) != coder->m_nRoot || alphabetSize != coder->m_nAlphabetSize)
+    return 0;
+  const uint32_t root = NodeCount(alphabetSize, size);
+  QorPF_MemSet(coder->m_pNodes, 0, (root + 1) * sizeof(ZQV_HUFFMAN_NODE));
+  QorPF_MemSet(coder->m_pSymbolMap, 0, alphabetSize * sizeof(uint32_t));
+  coder->m_nEscape = root;
+  coder->m_nRoot = root;
+  coder->m_nAlphabetSize = alphabetSize;
+  return 1;
+}
+
+int qorZQV_AdaptiveHuffman_Alloc(ZQV_ADAPTIVE_HUFFMAN** slot, uint32_t alphabetSize,
+                                 uint32_t size) {
+  if (slot == nullptr || alphabetSize == 0 || size == 0 || alphabetSize > 0x10000 || size > 0x10000)
+    return 0;
+  const uint32_t root = NodeCount(alphabetSize, size);
+  auto* coder = static_cast<ZQV_ADAPTIVE_HUFFMAN*>(QorPF_MemAllocRelease(BlockBytes(root)));
+  auto* map = static_cast<uint32_t*>(QorPF_MemAllocRelease(alphabetSize * sizeof(uint32_t)));
+  if (coder == nullptr || map == nullptr) {
+    QorPF_MemFreeRelease(coder);
+    QorPF_MemFreeRelease(map);
+    return 0;
+  }
+  coder->m_pSymbolMap = map;
+  coder->m_pNodes = reinterpret_cast<ZQV_HUFFMAN_NODE*>(coder + 1);
+  coder->m_nRoot = root;
+  coder->m_nAlphabetSize = alphabetSize;
+  qorZQV_AdaptiveHuffman_Initialize(coder, alphabetSize, size);
+  *slot = coder;
+  return 1;
+}
+
+int qorZQV_AdaptiveHuffman_FreeCoder(ZQV_ADAPTIVE_HUFFMAN** slot) {
+  if (slot == nullptr || *slot == nullptr) return 1;
+  QorPF_MemFreeRelease((*slot)->m_pSymbolMap);
+  QorPF_MemFreeRelease(*slot);
+  *slot = nullptr;
+  return 1;
+}
+
+int qorZQV_AdaptiveHuffman_Free(ZQV_CODING_DATA* coding) {
+  return coding == nullptr ? 1 : qorZQV_AdaptiveHuffman_FreeCoder(&coding->m_pHuffman);
+}
+
+int qorZQV_AdaptiveHuffman_PutBitToStream(uint8_t* stream, uint32_t capacityBits, uint32_t* bitPos,
+                                          int bit) {
+  if (stream == nullptr || bitPos == nullptr || *bitPos >= capacityBits) return 0;
+  const uint32_t i = *bitPos;
+  const auto mask = static_cast<uint8_t>(0x80u >> (i % 8));
+  if (bit)
+    stream[i / 8] |= mask;
+  else
+    stream[i / 8] &= static_cast<uint8_t>(~mask);
+  *bitPos = i + 1;
+  return 1;
+}
+
+int qorZQV_AdaptiveHuffman_GetBitFromStream(const uint8_t* stream, uint32_t capacityBits,
+                                            uint32_t* bitPos) {
+  if (stream == nullptr || bitPos == nullptr || *bitPos >= capacityBits) return -1;
+  const uint32_t i = *bitPos;
+  *bitPos = i + 1;
+  return (stream[i / 8] >> (7 - i % 8)) & 1;
+}
+
+int qorZQV_AdaptiveHuffman_PutNodeID(ZQV_ADAPTIVE_HUFFMAN* coder, uint32_t symbol, uint8_t* stream,
+                                     uint32_t capacityBits, uint32_t* bitPos) {
+  if (coder == nullptr || symbol >= coder->m_nAlphabetSize) return 0;
+  uint32_t k = 0;
+  for (uint32_t s = 0; s < symbol; ++s)
+    if (coder->m_pSymbolMap[s] == 0) ++k;
+  const uint32_t bits = IdentifierBits(coder);
+  for (uint32_t b = 0; b < bits; ++b)
+    if (!qorZQV_AdaptiveHuffman_PutBitToStream(stream, capacityBits, bitPos, (k >> b) & 1u))
+      return 0;
+  return 1;
+}
+
+int qorZQV_AdaptiveHuffman_GetNodeID(ZQV_ADAPTIVE_HUFFMAN* coder, const uint8_t* stream,
+                                     uint32_t capacityBits, uint32_t* bitPos) {
+  if (coder == nullptr) return -1;
+  const uint32_t bits = IdentifierBits(coder);
+  uint32_t k = 0;
+  for (uint32_t b = 0; b < bits; ++b) {
+    const int bit = qorZQV_AdaptiveHuffman_GetBitFromStream(stream, capacityBits, bitPos);
+    if (bit < 0) return -1;
+    k |= static_cast<uint32_t>(bit) << b;
+  }
+  for (uint32_t s = 0; s < coder->m_nAlphabetSize; ++s) {
+    if (coder->m_pSymbolMap[s] != 0) continue;
+    if (k == 0) return static_cast<int>(s);
+    --k;
+  }
+  return 0;
+}
+
+int qorZQV_AdaptiveHuffman_SplitTreeNode(ZQV_ADAPTIVE_HUFFMAN* coder, uint32_t symbol) {
+  if (coder == nullptr) return -1;
+  if (coder->m_nEscape == 0 || symbol >= coder->m_nAlphabetSize) return 0;
+  ZQV_HUFFMAN_NODE* t = coder->m_pNodes;
+  uint32_t pair = coder->m_nEscape;
+  uint32_t node;
+  if (pair - 1 != 0) {
+    node = pair - 1;
+    t[pair].m_nDown = node;
+    t[pair].m_nWeight = 1;
+    t[node].m_nUp = pair;
+    coder->m_nEscape = pair - 2;
+  } else {
+    // The last unseen symbol takes the escape node's place.
+    node = 1;
+    pair = 0;
+    coder->m_nEscape = 0;
+  }
+  t[node].m_nSymbol = symbol;
+  t[node].m_nWeight = 0;
+  t[node].m_nDown = 0;
+  coder->m_pSymbolMap[symbol] = node;
+  ZQV_HUFFMAN_NODE& esc = t[coder->m_nEscape];
+  esc.m_nWeight = 0;
+  esc.m_nDown = 0;
+  esc.m_nUp = pair;
+  return static_cast<int>(node);
+}
+
+uint32_t qorZQV_AdaptiveHuffman_GetLeadingNode(ZQV_ADAPTIVE_HUFFMAN* coder, uint32_t node) {
+  if (coder == nullptr || node > coder->m_nRoot) return node;
+  const uint32_t w = coder->m_pNodes[node].m_nWeight;
+  uint32_t m = node;
+  while (m + 1 <= coder->m_nRoot && coder->m_pNodes[m + 1].m_nWeight == w) ++m;
+  return m;
+}
+
+int qorZQV_AdaptiveHuffman_RearrangeTree(ZQV_ADAPTIVE_HUFFMAN* coder, uint32_t node) {
+  if (coder == nullptr || node >= coder->m_nRoot) return -1;
+  ZQV_HUFFMAN_NODE* t = coder->m_pNodes;
+  const uint32_t w = t[node].m_nWeight;
+  uint32_t m = node + 1;
+  if (w & 1u)
+    while (m + 1 <= coder->m_nRoot && t[m + 1].m_nWeight < w) ++m;
+  // Contents change places; each position keeps its parent.
+  std::swap(t[node].m_nDown, t[m].m_nDown);
+  std::swap(t[node].m_nSymbol, t[m].m_nSymbol);
+  std::swap(t[node].m_nWeight, t[m].m_nWeight);
+  Reattach(coder, node);
+  Reattach(coder, m);
+  return static_cast<int>(m);
+}
+
+int qorZQV_AdaptiveHuffman_AdjustTreeWeight(ZQV_ADAPTIVE_HUFFMAN* coder, uint32_t node) {
+  if (coder == nullptr || node == 0 || node >= coder->m_nRoot) return 0;
+  ZQV_HUFFMAN_NODE* t = coder->m_pNodes;
+  const uint32_t root = coder->m_nRoot;
+  uint32_t c;
+  if (t[node].m_nUp == node + 1) {
+    t[node].m_nWeight += 2;
+    c = node + 1;
+  } else {
+    const uint32_t m = qorZQV_AdaptiveHuffman_GetLeadingNode(coder, node);
+    if (m != node) {
+      std::swap(t[node].m_nSymbol, t[m].m_nSymbol);
+      Reattach(coder, node);
+      Reattach(coder, m);
+    }
+    c = m;
+  }
+  // Every pass moves strictly upward, so the root ends the walk.
+  for (uint32_t guard = 0; guard <= 2 * root + 2; ++guard) {
+    t[c].m_nWeight += 2;
+    const uint32_t p = t[c].m_nUp;
+    if (p == 0) return 1;
+    while (c < root && t[c].m_nWeight > t[c + 1].m_nWeight) {
+      const int moved = qorZQV_AdaptiveHuffman_RearrangeTree(coder, c);
+      if (moved < 0) return 0;
+      c = static_cast<uint32_t>(moved);
+    }
+    const uint32_t next = Internal(t[c]) ? p : t[c].m_nUp;
+    if (next <= c || next > root) return 0;
+    c = next;
+  }
+  return 0;
+}
+
+int qorZQV_AdaptiveHuffman_EncodeSymbol(ZQV_ADAPTIVE_HUFFMAN* coder, uint32_t symbol,
+                                        uint8_t* stream, uint32_t capacityBits, uint32_t* bitPos) {
+  if (coder == nullptr || stream == nullptr || bitPos == nullptr ||
+      symbol >= coder->m_nAlphabetSize)
+    return 0;
+  uint32_t node = coder->m_pSymbolMap[symbol];
+  const bool unseen = node == 0;
+  if (unseen) {
+    if (coder->m_nEscape == 0) return 0;
+    node = coder->m_nEscape;
+  }
+  // The path from the root's child down to the node: gather it upward, write it downward.
+  uint8_t path[1024];
+  uint32_t depth = 0;
+  for (uint32_t n = node; n != coder->m_nRoot;) {
+    const uint32_t up = coder->m_pNodes[n].m_nUp;
+    if (depth >= sizeof path || up <= n || up > coder->m_nRoot) return 0;
+    path[depth++] = static_cast<uint8_t>(n & 1u);
+    n = up;
+  }
+  while (depth > 0)
+    if (!qorZQV_AdaptiveHuffman_PutBitToStream(stream, capacityBits, bitPos, path[--depth]))
+      return 0;
+  if (unseen) {
+    if (!qorZQV_AdaptiveHuffman_PutNodeID(coder, symbol, stream, capacityBits, bitPos)) return 0;
+    const int leaf = qorZQV_AdaptiveHuffman_SplitTreeNode(coder, symbol);
+    if (leaf <= 0) return 0;
+    node = static_cast<uint32_t>(leaf);
+  }
+  return qorZQV_AdaptiveHuffman_AdjustTreeWeight(coder, node);
+}
+
+int qorZQV_AdaptiveHuffman_DecodeSymbol(ZQV_ADAPTIVE_HUFFMAN* coder, const uint8_t* stream,
+                                        uint32_t capacityBits, uint32_t* bitPos) {
+  if (coder == nullptr || stream == nullptr || bitPos == nullptr) return -1;
+  const ZQV_HUFFMAN_NODE* t = coder->m_pNodes;
+  uint32_t n = coder->m_nRoot;
+  while (t[n].m_nDown != 0) {
+    const int bit = qorZQV_AdaptiveHuffman_GetBitFromStream(stream, capacityBits, bitPos);
+    if (bit < 0) return -1;
+    const uint32_t child = bit ? t[n].m_nDown - 1 : t[n].m_nDown;
+    if (child >= n) return -1;  // children always sit below their parent
+    n = child;
+  }
+  uint32_t symbol;
+  if (n == coder->m_nEscape && coder->m_nEscape != 0) {
+    const int id = qorZQV_AdaptiveHuffman_GetNodeID(coder, stream, capacityBits, bitPos);
+    // A damaged identifier can name a symbol that already has a leaf; a second leaf would
+    // break the symbol map.
+    if (id < 0 || coder->m_pSymbolMap[id] != 0) return -1;
+    const int leaf = qorZQV_AdaptiveHuffman_SplitTreeNode(coder, static_cast<uint32_t>(id));
+    if (leaf <= 0) return -1;
+    n = static_cast<uint32_t>(leaf);
+    symbol = static_cast<uint32_t>(id);
+  } else {
+    symbol = t[n].m_nSymbol;
+  }
+  if (!qorZQV_AdaptiveHuffman_AdjustTreeWeight(coder, n)) return -1;
+  return static_cast<int>(symbol);
+}
+
+int qorZQV_AdaptiveHuffman_Compress(ZQV_ADAPTIVE_HUFFMAN* coder, const uint8_t* input,
+                                    uint8_t* output, uint32_t outputBytes, uint32_t count) {
+  return CompressInto(coder, input, output, outputBytes, count, true);
+}
+
+int qorZQV_AdaptiveHuffman_Compress_Moving(ZQV_ADAPTIVE_HUFFMAN* coder, const uint8_t* input,
+                                           uint8_t* output, uint32_t outputBytes, uint32_t count) {
+  return CompressInto(coder, input, output, outputBytes, count, false);
+}
+
+int qorZQV_AdaptiveHuffman_Uncompress(ZQV_ADAPTIVE_HUFFMAN* coder, const uint8_t* input,
+                                      uint32_t inputBytes, uint8_t* output, uint32_t outputBytes) {
+  if (coder == nullptr || input == nullptr || output == nullptr || inputBytes < 2) return 0;
+  const uint32_t count = input[0] * 256u + input[1];
+  if (count == 0) return 1;
+  if (count > kZqvHuffmanMaxSymbols || count > outputBytes) return 0;
+  const uint32_t capacity = inputBytes >= 0x10000000u ? 0x7FFFFFFFu : inputBytes * 8;
+  uint32_t pos = 16;
+  for (uint32_t i = 0; i < count; ++i) {
+    const int s = qorZQV_AdaptiveHuffman_DecodeSymbol(coder, input, capacity, &pos);
+    if (s < 0 || s > 0xFF) return 0;
+    output[i] = static_cast<uint8_t>(s);
+  }
+  return 1;
+}
+
+int qorZQV_AdaptiveHuffman_Encoding(ZQV_CODING_DATA* coding, ZQV_CODING_SUMMARY* summary,
+                                    int continuing) {
+  if (coding == nullptr || summary == nullptr || coding->m_pHuffman == nullptr) return 0;
+  const uint32_t n = coding->m_nCodePosition;
+  if (n > kZqvCodeBufferSize) return 0;
+  if (!continuing) {
+    summary->m_nRawCodeBitSize = n * 8;
+    QorPF_MemCopy(coding->m_pScratch, coding->m_pCode, n);
+    const int bits = qorZQV_AdaptiveHuffman_Compress(coding->m_pHuffman, coding->m_pScratch,
+                                                     coding->m_pCode, kZqvCodeBufferSize, n);
+    if (bits < 0) return 0;
+    coding->m_nTotalCodeBits = static_cast<uint32_t>(bits);
+    return 1;
+  }
+  if (n == 0) return 1;
+  QorPF_MemCopy(coding->m_pScratch, coding->m_pCode, n);
+  const int bits = qorZQV_AdaptiveHuffman_Compress_Moving(coding->m_pHuffman, coding->m_pScratch,
+                                                          coding->m_pCode, kZqvCodeBufferSize, n);
+  if (bits < 0) return 0;
+  coding->m_nTotalCodeBits += static_cast<uint32_t>(bits);
+  return 1;
+}
+
+int qorZQV_AdaptiveHuffman_Decoding(ZQV_CODING_DATA* coding, ZQV_CODING_SUMMARY* summary) {
+  if (coding == nullptr || summary == nullptr || coding->m_pHuffman == nullptr) return 0;
+  const uint64_t bytes = (static_cast<uint64_t>(coding->m_nTotalCodeBits) + 7) / 8;
+  if (bytes > kZqvCodeBufferSize) return 0;
+  QorPF_MemCopy(coding->m_pScratch, coding->m_pCode, bytes);
+  return qorZQV_AdaptiveHuffman_Uncompress(coding->m_pHuffman, coding->m_pScratch,
+                                           static_cast<uint32_t>(bytes), coding->m_pCode,
+                                           kZqvCodeBufferSize);
+}
+
+}  // extern "C"

@@ -1,0 +1,135 @@
+// Platform layer: thin wrappers over libc streams, the heap and the 48-bit generator.
+#include "qor_pf.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <string>
+
+extern "C" {
+
+QORPF_FILE* QorPF_FileOpen(const char* path, const char* mode, QORPF_FILE* file) {
+  if (path == nullptr || mode == nullptr || file == nullptr) return nullptr;
+  file->m_pFile = std::fopen(path, mode);
+  file->m_nReserved = 0;
+  return file->m_pFile != nullptr ? file : nullptr;
+}
+
+int QorPF_FileClose(QORPF_FILE* file) {
+  if (file == nullptr) return 1;
+  if (file->m_pFile != nullptr) std::fclose(file->m_pFile);
+  file->m_pFile = nullptr;
+  file->m_nReserved = 0;
+  return 1;
+}
+
+size_t QorPF_FileRead(void* buffer, size_t size, QORPF_FILE* file) {
+  if (buffer == nullptr || size == 0 || file == nullptr || file->m_pFile == nullptr) return 0;
+  return std::fread(buffer, size, 1, file->m_pFile) == 1 ? size : 0;
+}
+
+size_t QorPF_FileWrite(const void* buffer, size_t size, QORPF_FILE* file) {
+  if (buffer == nullptr || size == 0 || file == nullptr || file->m_pFile == nullptr) return 0;
+  return std::fwrite(buffer, size, 1, file->m_pFile) == 1 ? size : 0;
+}
+
+long QorPF_FileTell(QORPF_FILE* file) {
+  if (file == nullptr || file->m_pFile == nullptr) return -1;
+  return std::ftell(file->m_pFile);
+}
+
+int QorPF_FileSeek(QORPF_FILE* file, long offset, int origin) {
+  if (file == nullptr || file->m_pFile == nullptr) return -1;
+  return std::fseek(file->m_pFile, offset, origin);
+}
+
+long QorPF_FileGetSize(QORPF_FILE* file) {
+  if (file == nullptr || file->m_pFile == nullptr) return 0;
+  const long here = std::ftell(file->m_pFile);
+  std::fseek(file->m_pFile, 0, SEEK_END);
+  const long size = std::ftell(file->m_pFile);
+  if (here < 0 || size < 0) return 0;
+  std::fseek(file->m_pFile, here, SEEK_SET);
+  return size;
+}
+
+int QorPF_FileCreateBeside(const char* path, QORPF_FILE* file, char* tmpName, size_t tmpSize) {
+  if (path == nullptr || file == nullptr || tmpName == nullptr || tmpSize == 0) return 0;
+  file->m_pFile = nullptr;
+  file->m_nReserved = 0;
+  static unsigned counter = 0;
+  for (int attempt = 0; attempt < 16; ++attempt) {
+    const int n = std::snprintf(tmpName, tmpSize, "%s.%d.%u.tmp", path, static_cast<int>(getpid()),
+                                ++counter);
+    if (n < 0 || static_cast<size_t>(n) >= tmpSize) return 0;
+    const int fd = open(tmpName, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) {
+      if (errno == EEXIST) continue;
+      return 0;
+    }
+    file->m_pFile = fdopen(fd, "wb");
+    if (file->m_pFile == nullptr) {
+      close(fd);
+      unlink(tmpName);
+      return 0;
+    }
+    return 1;
+  }
+  return 0;
+}
+
+int QorPF_FileCommitBeside(QORPF_FILE* file, const char* tmpName, const char* path) {
+  if (file == nullptr || file->m_pFile == nullptr || tmpName == nullptr || path == nullptr)
+    return 0;
+  FILE* f = file->m_pFile;
+  file->m_pFile = nullptr;
+  // A file that is replaced keeps its permissions.
+  struct stat old {};
+  if (stat(path, &old) == 0) fchmod(fileno(f), old.st_mode & 07777);
+  bool ok = std::fflush(f) == 0 && fsync(fileno(f)) == 0;
+  ok = std::fclose(f) == 0 && ok;
+  if (!ok || std::rename(tmpName, path) != 0) {
+    unlink(tmpName);
+    return 0;
+  }
+  // The rename is durable once the folder itself is synced.
+  std::string folder(path);
+  const size_t slash = folder.find_last_of('/');
+  folder = slash == std::string::npos ? "." : slash == 0 ? "/" : folder.substr(0, slash);
+  const int dfd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dfd < 0) return 0;
+  const int rc = fsync(dfd);
+  close(dfd);
+  return rc == 0;
+}
+
+void QorPF_FileAbandonBeside(QORPF_FILE* file, const char* tmpName) {
+  if (file != nullptr && file->m_pFile != nullptr) {
+    std::fclose(file->m_pFile);
+    file->m_pFile = nullptr;
+  }
+  if (tmpName != nullptr && tmpName[0] != 0) unlink(tmpName);
+}
+
+void* QorPF_MemAllocRelease(size_t size) { return size == 0 ? nullptr : std::malloc(size); }
+
+void QorPF_MemFreeRelease(void* block) { std::free(block); }
+
+void QorPF_MemSet(void* block, int value, size_t length) {
+  if (block != nullptr && length != 0) std::memset(block, value, length);
+}
+
+void QorPF_MemCopy(void* target, const void* source, size_t length) {
+  if (target != nullptr && source != nullptr && length != 0) std::memcpy(target, source, length);
+}
+
+long QorPF_Rand(void) { return lrand48(); }
+
+void QorPF_SRand(void) { srand48(static_cast<long>(std::time(nullptr))); }
+
+}  // extern "C"

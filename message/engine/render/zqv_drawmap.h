@@ -1,0 +1,95 @@
+// Draw map of a page drawing: which object drew each pixel last, an 8 x 8 grid of tiles each
+// with a sorted list of overlap pairs, and the redraw list of (object, tile) entries.
+#pragma once
+
+#include <cstdint>
+
+#include "zqv_object.h"
+
+extern "C" {
+
+constexpr uint32_t kZqvDrawMapTiles = 64;
+constexpr uint16_t kZqvUntrackedId = 0xFFFF;  // drawn without depth tracking
+constexpr uint16_t kZqvLastDrawingId = 0xFFFE;
+// Overlap nodes over the dirty tiles from which a restore redraws the page in full.
+constexpr uint32_t kZqvPartialRedrawLimit = 20;
+
+enum : int {
+  ZQV_DEPTH_ERASE = 0,
+  ZQV_DEPTH_DRAW = 1,
+};
+
+struct ZQV_DEPTH_NODE {
+  uint16_t m_nLowerId;
+  uint16_t m_nUpperId;
+  uint16_t m_nTileIndex;
+  uint16_t m_nUnused;
+  uint32_t m_bDisabled;
+  ZQV_DEPTH_NODE* m_pNext;
+};
+
+struct ZQV_DEPTH_TABLE {
+  uint16_t m_nLeft;  // inclusive pixel bounds of the tile
+  uint16_t m_nRight;
+  uint16_t m_nTop;
+  uint16_t m_nBottom;
+  ZQV_DEPTH_NODE* m_pHead;  // sentinel; the list starts at its next
+  ZQV_DEPTH_NODE* m_pTail;
+  ZQV_DEPTH_NODE* m_pCursor;
+  uint32_t m_bDirty;
+  uint32_t m_nHighlighterId;  // low 16 bits: first highlighter that overlapped here
+  uint32_t m_bHighlighter;
+  uint16_t m_nNodeCount;
+};
+
+struct ZQV_DEPTH_INFO {
+  uint16_t m_nIdCounter;  // last id handed out
+  uint16_t m_nCurrentId;
+  uint16_t* m_pDepth;  // width x height ids, 0 = no object
+  uint16_t m_nWidth;
+  uint16_t m_nHeight;
+  ZQV_DEPTH_TABLE* m_pRectList;  // 64 tiles, then the redraw list
+  uint16_t m_nTileWidth;
+  uint16_t m_nTileHeight;
+  uint32_t m_nTileCount;
+  uint32_t m_bErase;
+  uint32_t m_bNoOverlap;
+};
+
+int qorZQV_DrawMap_InitDepthInfo(ZQV_DEPTH_INFO** map, int width, int height);
+int qorZQV_InitRectList(ZQV_DEPTH_INFO* map);
+int qorZQV_DrawMap_InitDepthBuffer(ZQV_DEPTH_INFO* map);
+int qorZQV_DrawMap_FreeDepthInfo(ZQV_DEPTH_INFO* map);
+int qorZQV_DrawMap_UpdateDepthInfo(ZQV_DEPTH_INFO* map, uint16_t* objectId);
+
+// Depth tests: 1 = write the pixel, 0 = leave it. mode ZQV_DEPTH_DRAW draws, any other erases.
+int qorZQV_DrawMap_DrawDepthBuffer(uint16_t id, ZQV_DEPTH_INFO* map, uint32_t pixel, int mode);
+int qorZQV_DrawMap_DrawDepthBuffer_Update(uint16_t id, ZQV_DEPTH_INFO* map, uint32_t pixel,
+                                          int mode);
+int qorZQV_DrawMap_DrawDepthBuffer_Fluor(uint16_t id, ZQV_DEPTH_INFO* map, uint32_t pixel,
+                                         int mode);
+
+uint32_t qorZQV_GetRectIndex(const ZQV_DEPTH_INFO* map, uint32_t pixel);
+int qorZQV_GetRect(const ZQV_DEPTH_INFO* map, uint32_t tile, ZQV_RECT* out);
+
+int qorZQV_AddNewNode_DepthTable(ZQV_DEPTH_TABLE* table, uint16_t a, uint16_t b, uint16_t tile);
+int qorZQV_DeleteNextNode_DepthTable(ZQV_DEPTH_TABLE* table, ZQV_DEPTH_NODE* node);
+ZQV_DEPTH_NODE* qorZQV_FindAllPreNode_CurDepthTable(ZQV_DEPTH_TABLE* table, uint16_t id);
+ZQV_DEPTH_NODE* qorZQV_FindPreNode_DepthTable(ZQV_DEPTH_NODE* head, uint16_t a, uint16_t b);
+int qorZQV_DisableNode(void* ignored, ZQV_DEPTH_NODE* node);
+
+// Decision after an erase (restore mode 1) or a redraw (2): 1 partial redraw, 0 full redraw.
+int qorZQV_DrawMap_FindAllPreNode_WholeDepthTable(ZQV_DEPTH_INFO* map, uint16_t id,
+                                                  const ZQV_OBJECT* obj, int restoreMode);
+int qorZQV_DrawMap_FindAllPreNode_WholeDepthTable_Draw(ZQV_DEPTH_INFO* map, uint16_t id,
+                                                       int collect);
+int qorZQV_DrawMap_FindAllPreNode_WholeDepthTable_Delete(ZQV_DEPTH_INFO* map, uint16_t id,
+                                                         int collect);
+
+// Redraw list: next entry after *cursor (null: from the head).
+int qorZQV_DrawMap_GetRedrawInfo(ZQV_DEPTH_INFO* map, void* ignored, uint16_t* id, ZQV_RECT* rect,
+                                 ZQV_DEPTH_NODE** cursor);
+int qorZQV_DrawMap_ClearRedrawInfo(ZQV_DEPTH_INFO* map);
+int qorZQV_DrawMap_DeleteObject(ZQV_DEPTH_INFO* map, uint16_t id);
+
+}  // extern "C"
