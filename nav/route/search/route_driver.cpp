@@ -305,6 +305,7 @@ int Route_DJStart(SearchPoint start, SearchPoint dest, RouteLinkNode** out) {
   const bool replan = (g_ucCurLevel & 1) != 0;
   const bool sameMesh = (start.ulMeshField >> 1) == (dest.ulMeshField >> 1);
   Route_ResetVal();
+  Route_CheckKeptBlocks();
   g_ulSettled[0] = g_ulSettled[1] = 0;
   m_bRouteNoMem = false;
   if (!Route_InitDJMem() || !Route_DjInit()) {

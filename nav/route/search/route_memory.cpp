@@ -342,7 +342,7 @@ int Route_ResetVal() {
 // ---- Release ----
 
 int Route_FreeOneMesh(RouteMesh* m) {
-  std::free(m->pData);
+  Route_DropMeshPart(m);
   std::free(m->pState);
   *m = RouteMesh{};
   return 1;
@@ -350,11 +350,7 @@ int Route_FreeOneMesh(RouteMesh* m) {
 
 int Route_FreeMeshData(int level) {
   RouteLevel& lv = g_stLevelInfo[level];
-  for (int i = 0; lv.pMeshes != nullptr && i < lv.usCount; ++i) {
-    std::free(lv.pMeshes[i].pData);
-    lv.pMeshes[i].pData = nullptr;
-    std::memset(lv.pMeshes[i].pTable, 0, sizeof lv.pMeshes[i].pTable);
-  }
+  for (int i = 0; lv.pMeshes != nullptr && i < lv.usCount; ++i) Route_DropMeshPart(&lv.pMeshes[i]);
   return 1;
 }
 

@@ -140,6 +140,8 @@ std::vector<Answer> AnswerPairs(const fx::Network& net, uint32_t seed) {
     const auto da = static_cast<int32_t>(rng() % (ms[a].roads[ra].length / 10 + 1));
     const auto db = static_cast<int32_t>(rng() % (ms[b].roads[rb].length / 10 + 1));
     Configure(i, setup);
+    // Every fourth search reads its blocks from the files again, the others from memory.
+    if (i % 4 == 0) Route_FreeKeptBlocks();
     Leg leg;
     leg.b.lDistFromSt = da;
     leg.e.lDistFromSt = db;
@@ -154,6 +156,7 @@ std::vector<Answer> AnswerPairs(const fx::Network& net, uint32_t seed) {
       ans.hash = Fnv(Fnv(ans.hash, l.ulCode), static_cast<uint32_t>(l.lFurther));
     }
     out.push_back(ans);
+    EXPECT_LE(Route_KeptInfo().ullBytes, kKeptBudget);
     Restore();
   }
   // Guide-road numbers read through the end blocks, in range and beyond it.
