@@ -22,14 +22,16 @@
 #include <zlib.h>
 
 #include <algorithm>
-#include <boost/graph/adjacency_list.hpp>
+#include <boost/graph/compressed_sparse_row_graph.hpp>
 #include <boost/graph/dijkstra_shortest_paths.hpp>
+#include <boost/graph/two_bit_color_map.hpp>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <map>
+#include <tuple>
 #include <memory>
 #include <random>
 #include <string>
@@ -61,8 +63,9 @@ struct EdgeProp {
   uint64_t w;
   RoadRef road;
 };
-using Graph = boost::adjacency_list<boost::vecS, boost::vecS, boost::directedS, boost::no_property,
-                                    EdgeProp>;
+// The network is fixed, so the peer keeps it in the library's compact static graph.
+using Graph = boost::compressed_sparse_row_graph<boost::directedS, boost::no_property, EdgeProp,
+                                                 boost::no_property, uint32_t, uint32_t>;
 using Vertex = boost::graph_traits<Graph>::vertex_descriptor;
 using Edge = boost::graph_traits<Graph>::edge_descriptor;
 
@@ -90,21 +93,205 @@ double Median(std::vector<double> v) {
 
 struct Found {};
 
-// Records the edge that last lowered each vertex's distance; stops at the target.
+// Records the edge that last lowered each vertex's distance. The destination point is a target
+// vertex joined from the last vertices before it: when one of them is examined its edge to the
+// target is relaxed, and the search stops when the target would be examined, that is, when the
+// vertex examined is not closer than the target.
 struct StopAtTarget : boost::default_dijkstra_visitor {
-  Vertex target;
   std::vector<Edge>* via;
+  const std::vector<uint64_t>* dist;
+  const std::vector<int>* into;  // per vertex: 1 + index of its edge to the target, or 0
+  const std::vector<std::pair<uint64_t, RoadRef>>* targetEdges;
+  uint64_t* best;
+  int* bestEdge;
+  Vertex* bestFrom;
   void edge_relaxed(Edge e, const Graph& g) { (*via)[boost::target(e, g)] = e; }
   void examine_vertex(Vertex u, const Graph&) {
-    if (u == target) throw Found{};
+    const uint64_t d = (*dist)[u];
+    if (d >= *best) throw Found{};
+    if (const int k = (*into)[u]; k > 0 && d + (*targetEdges)[k - 1].first < *best) {
+      *best = d + (*targetEdges)[k - 1].first;
+      *bestEdge = k - 1;
+      *bestFrom = u;
+    }
   }
 };
 
-// The peer: the junction graph of the network's roads, kept between queries with its distance
-// and edge arrays.
+// A peer: Dijkstra of the Boost Graph Library on a static graph kept between queries, with its
+// distance, colour and edge arrays. A query starts from the vertices of the start road at the cost
+// of the part of it driven (several sources, each with its own starting distance) and stops when
+// the destination point is settled.
 class Peer {
  public:
-  explicit Peer(const rfx::Network& net) : ms_(net.levels[0].meshes) {
+  struct End {
+    Vertex v;
+    uint64_t w;
+    RoadRef road;
+  };
+  Answer Search(const std::vector<End>& from, const std::vector<End>& to) {
+    std::fill(dist_.begin(), dist_.end(), kInf);
+    std::fill(color_.begin(), color_.end(), boost::two_bit_white);
+    std::vector<Vertex> sources;
+    for (const End& e : from) {
+      dist_[e.v] = std::min(dist_[e.v], e.w);
+      start_[e.v] = e.road;
+      sources.push_back(e.v);
+    }
+    for (const auto& [v, k] : intoSet_) into_[v] = 0;
+    intoSet_.clear();
+    targetEdges_.clear();
+    for (const End& e : to) {
+      targetEdges_.push_back({e.w, e.road});
+      into_[e.v] = static_cast<int>(targetEdges_.size());
+      intoSet_.push_back({e.v, 0});
+    }
+    uint64_t best = kInf;
+    int bestEdge = -1;
+    Vertex bestFrom = 0;
+    StopAtTarget vis;
+    vis.via = &via_;
+    vis.dist = &dist_;
+    vis.into = &into_;
+    vis.targetEdges = &targetEdges_;
+    vis.best = &best;
+    vis.bestEdge = &bestEdge;
+    vis.bestFrom = &bestFrom;
+    const auto index = boost::get(boost::vertex_index, g_);
+    try {
+      boost::dijkstra_shortest_paths_no_init(
+          g_, sources.begin(), sources.end(), boost::dummy_property_map(),
+          boost::make_iterator_property_map(dist_.begin(), index), boost::get(&EdgeProp::w, g_),
+          index, std::less<uint64_t>(), std::plus<uint64_t>(), uint64_t{0}, vis,
+          boost::make_iterator_property_map(color_.begin(), index));
+    } catch (const Found&) {
+    }
+    Answer ans;
+    if (bestEdge < 0) return ans;
+    ans.cost = best;
+    ans.roads.push_back(targetEdges_[bestEdge].second);
+    Vertex v = bestFrom;
+    for (; dist_[v] != startDist(v, from); v = boost::source(via_[v], g_))
+      ans.roads.push_back(g_[via_[v]].road);
+    ans.roads.push_back(start_[v]);
+    std::reverse(ans.roads.begin(), ans.roads.end());
+    return ans;
+  }
+  size_t vertices() const { return boost::num_vertices(g_); }
+  size_t edges() const { return boost::num_edges(g_); }
+
+ protected:
+  // Builds the graph of n vertices from its edges.
+  void Build(size_t n, const std::vector<std::pair<Vertex, Vertex>>& edges,
+             const std::vector<EdgeProp>& props) {
+    g_ = Graph(boost::edges_are_unsorted_multi_pass, edges.begin(), edges.end(), props.begin(), n);
+    dist_.assign(n, kInf);
+    color_.assign(n, boost::two_bit_white);
+    via_.resize(n);
+    into_.assign(n, 0);
+    start_.resize(n);
+  }
+  Graph g_;
+
+ private:
+  // The starting distance of a source vertex (kInf for the others), to know where a path began.
+  static uint64_t startDist(Vertex v, const std::vector<End>& from) {
+    for (const End& e : from)
+      if (e.v == v) return e.w;
+    return kInf;
+  }
+  std::vector<uint64_t> dist_;
+  std::vector<boost::two_bit_color_type> color_;
+  std::vector<Edge> via_;
+  std::vector<int> into_;
+  std::vector<std::pair<Vertex, int>> intoSet_;
+  std::vector<std::pair<uint64_t, RoadRef>> targetEdges_;
+  std::vector<RoadRef> start_;
+};
+
+// The graph our search searches: a vertex for each road traversal (a road driven from its start
+// node to its end node, or back on a two-way road), an edge for each move the expansion makes
+// from the node where a traversal ends (onto every road listed at a plain node, the road itself
+// back included unless it is one-way; across a border onto the neighbour's border road), weighted
+// with the cost of the road entered.
+class RoadPeer : public Peer {
+ public:
+  explicit RoadPeer(const rfx::Network& net) : ms_(net.levels[0].meshes) {
+    for (size_t i = 0; i < ms_.size(); ++i) {
+      mesh_[ms_[i].number] = i;
+      for (uint16_t k = 1; k < ms_[i].roads.size(); ++k) {
+        const uint8_t t = ms_[i].roads[k].travel;
+        if (t & (kOneWay | kTwoWay)) id_[{i, k, 0}] = n_++;
+        if ((t & (kOneWay | kTwoWay)) == kTwoWay) id_[{i, k, 1}] = n_++;
+      }
+    }
+    preds_.resize(n_);
+    std::vector<std::pair<Vertex, Vertex>> edges;
+    std::vector<EdgeProp> props;
+    for (const auto& [key, v] : id_) {
+      const auto [i, k, back] = key;
+      const rfx::Road& r = ms_[i].roads[k];
+      Moves(i, k, back ? r.start : r.end, [&](size_t j, uint16_t q, int qBack) {
+        const Vertex w = id_.at({j, q, qBack});
+        const rfx::Road& Q = ms_[j].roads[q];
+        edges.push_back({v, w});
+        props.push_back({Cost(Q, Q.length), {Q.guide, qBack != 0}});
+        preds_[w].push_back(v);
+      });
+    }
+    Build(n_, edges, props);
+  }
+  Answer Search(const Leg& l) {
+    const rfx::Road& a = ms_[l.ma].roads[l.ra];
+    const rfx::Road& b = ms_[l.mb].roads[l.rb];
+    std::vector<End> from, to;
+    from.push_back({id_.at({l.ma, l.ra, 0}), Cost(a, a.length - 10ull * l.da), {a.guide, false}});
+    if (a.travel == kTwoWay)
+      from.push_back({id_.at({l.ma, l.ra, 1}), Cost(a, 10ull * l.da), {a.guide, true}});
+    for (Vertex u : preds_[id_.at({l.mb, l.rb, 0})])
+      to.push_back({u, Cost(b, 10ull * l.db), {b.guide, false}});
+    if (b.travel == kTwoWay)
+      for (Vertex u : preds_[id_.at({l.mb, l.rb, 1})])
+        to.push_back({u, Cost(b, b.length - 10ull * l.db), {b.guide, true}});
+    return Peer::Search(from, to);
+  }
+
+ private:
+  // The traversals entered from node v of mesh i after driving road r.
+  template <typename F>
+  void Moves(size_t i, uint16_t r, uint16_t v, F&& enter) {
+    const rfx::Mesh& m = ms_[i];
+    auto entry = [&](size_t j, uint16_t q, uint16_t node) {
+      const rfx::Road& Q = ms_[j].roads[q];
+      if (!(Q.travel & (kOneWay | kTwoWay))) return;
+      if (Q.start == node)
+        enter(j, q, 0);
+      else if (!(Q.travel & kOneWay) && Q.end == node)
+        enter(j, q, 1);
+    };
+    if (m.nodes[v].flags & kNodeBorder) {
+      const rfx::Border& bd = m.borders[m.nodes[v].record];
+      const size_t j = mesh_.at(bd.mesh);
+      const rfx::Node& nb = ms_[j].nodes[bd.node];
+      if (nb.flags & kNodeBorder) entry(j, ms_[j].borders[nb.record].road, bd.node);
+      return;
+    }
+    for (uint16_t q : m.nodes[v].j.roads) {
+      if (q == r && (m.roads[q].travel & kOneWay)) continue;
+      entry(i, q, v);
+    }
+  }
+  const std::vector<rfx::Mesh>& ms_;
+  std::map<uint32_t, size_t> mesh_;
+  std::map<std::tuple<size_t, uint16_t, int>, Vertex> id_;
+  size_t n_ = 0;
+  std::vector<std::vector<Vertex>> preds_;
+};
+
+// A smaller graph with the same answers for this network and style (no turn terms): junctions as
+// vertices (a border node pair is one junction), one edge per road and direction.
+class JunctionPeer : public Peer {
+ public:
+  explicit JunctionPeer(const rfx::Network& net) : ms_(net.levels[0].meshes) {
     for (size_t i = 0; i < ms_.size(); ++i)
       for (uint16_t n = 1; n < ms_[i].nodes.size(); ++n)
         if (ms_[i].nodes[n].flags & kNodeBorder) {
@@ -115,62 +302,38 @@ class Peer {
         }
     for (size_t i = 0; i < ms_.size(); ++i)
       for (const rfx::Road& r : ms_[i].roads) Id(i, r.start), Id(i, r.end);
-    // Dense junction numbers.
     std::map<int, Vertex> dense;
     for (const auto& [key, id] : ids_) dense.try_emplace(Find(id), dense.size());
     for (const auto& [key, id] : ids_) vertex_[key] = dense.at(Find(id));
-    junctions_ = dense.size();
-    source_ = junctions_;
-    target_ = junctions_ + 1;
-    g_ = Graph(junctions_ + 2);
+    std::vector<std::pair<Vertex, Vertex>> edges;
+    std::vector<EdgeProp> props;
     for (size_t i = 0; i < ms_.size(); ++i)
       for (size_t k = 1; k < ms_[i].roads.size(); ++k) {
         const rfx::Road& r = ms_[i].roads[k];
         const Vertex s = V(i, r.start), e = V(i, r.end);
-        if (r.travel & (kOneWay | kTwoWay)) boost::add_edge(s, e, {Cost(r, r.length), {r.guide, false}}, g_);
-        if ((r.travel & (kOneWay | kTwoWay)) == kTwoWay)
-          boost::add_edge(e, s, {Cost(r, r.length), {r.guide, true}}, g_);
+        if (r.travel & (kOneWay | kTwoWay)) {
+          edges.push_back({s, e});
+          props.push_back({Cost(r, r.length), {r.guide, false}});
+        }
+        if ((r.travel & (kOneWay | kTwoWay)) == kTwoWay) {
+          edges.push_back({e, s});
+          props.push_back({Cost(r, r.length), {r.guide, true}});
+        }
       }
-    dist_.resize(boost::num_vertices(g_));
-    via_.resize(boost::num_vertices(g_));
+    Build(dense.size(), edges, props);
   }
-  size_t junctions() const { return junctions_; }
-
   Answer Search(const Leg& l) {
     const rfx::Road& a = ms_[l.ma].roads[l.ra];
     const rfx::Road& b = ms_[l.mb].roads[l.rb];
-    boost::clear_out_edges(source_, g_);
-    for (Vertex u : into_target_) boost::remove_edge(u, target_, g_);
-    into_target_.clear();
-    boost::add_edge(source_, V(l.ma, a.end), {Cost(a, a.length - 10ull * l.da), {a.guide, false}},
-                    g_);
+    std::vector<End> from, to;
+    // The start road's own part is the source edge; the roads after it are graph edges.
+    from.push_back({V(l.ma, a.end), Cost(a, a.length - 10ull * l.da), {a.guide, false}});
     if (a.travel == kTwoWay)
-      boost::add_edge(source_, V(l.ma, a.start), {Cost(a, 10ull * l.da), {a.guide, true}}, g_);
-    auto into = [&](Vertex u, uint64_t w, bool rev) {
-      boost::add_edge(u, target_, {w, {b.guide, rev}}, g_);
-      into_target_.push_back(u);
-    };
-    into(V(l.mb, b.start), Cost(b, 10ull * l.db), false);
-    if (b.travel == kTwoWay) into(V(l.mb, b.end), Cost(b, b.length - 10ull * l.db), true);
-    StopAtTarget vis;
-    vis.target = target_;
-    vis.via = &via_;
-    try {
-      boost::dijkstra_shortest_paths(
-          g_, source_,
-          boost::weight_map(boost::get(&EdgeProp::w, g_))
-              .distance_map(dist_.data())
-              .distance_inf(kInf)
-              .visitor(vis));
-    } catch (const Found&) {
-    }
-    Answer ans;
-    if (dist_[target_] == kInf) return ans;
-    ans.cost = dist_[target_];
-    for (Vertex v = target_; v != source_; v = boost::source(via_[v], g_))
-      ans.roads.push_back(g_[via_[v]].road);
-    std::reverse(ans.roads.begin(), ans.roads.end());
-    return ans;
+      from.push_back({V(l.ma, a.start), Cost(a, 10ull * l.da), {a.guide, true}});
+    to.push_back({V(l.mb, b.start), Cost(b, 10ull * l.db), {b.guide, false}});
+    if (b.travel == kTwoWay)
+      to.push_back({V(l.mb, b.end), Cost(b, b.length - 10ull * l.db), {b.guide, true}});
+    return Peer::Search(from, to);
   }
 
  private:
@@ -187,12 +350,6 @@ class Peer {
   std::map<std::pair<size_t, uint16_t>, int> ids_;
   std::vector<int> parent_;
   std::map<std::pair<size_t, uint16_t>, Vertex> vertex_;
-  size_t junctions_ = 0;
-  Vertex source_ = 0, target_ = 0;
-  Graph g_;
-  std::vector<uint64_t> dist_;
-  std::vector<Edge> via_;
-  std::vector<Vertex> into_target_;
 };
 
 // Our search of one leg as a plan runs it: plan set-up, the leg, the chain, plan release.
@@ -295,9 +452,10 @@ void Print(const char* what, const std::vector<double>& ours, const std::vector<
   std::vector<double> ratio;
   for (size_t i = 0; i < ours.size(); ++i) ratio.push_back(ours[i] / peer[i]);
   const auto [lo, hi] = std::minmax_element(ratio.begin(), ratio.end());
-  printf("%s: ratio %.2f (%.2f..%.2f) over %zu interleaved rounds (median per round: ours %.0f us, "
-         "peer %.0f us)\n",
-         what, Median(ratio), *lo, *hi, ratio.size(), Median(ours), Median(peer));
+  printf(
+      "%s: ratio %.2f (%.2f..%.2f) over %zu interleaved rounds (median per round: ours %.0f us, "
+      "peer %.0f us)\n",
+      what, Median(ratio), *lo, *hi, ratio.size(), Median(ours), Median(peer));
 }
 
 }  // namespace
@@ -339,9 +497,13 @@ int main() {
     roads += m.roads.size();
     for (size_t k = 1; k < m.roads.size(); ++k) byGuide[m.roads[k].guide] = &m.roads[k];
   }
-  Peer peer(net);
-  printf("network: %zu meshes, %zu roads, %zu junctions; %d legs\n", ms.size(), roads,
-         peer.junctions(), kLegs);
+  RoadPeer roadPeer(net);
+  JunctionPeer junctionPeer(net);
+  printf(
+      "network: %zu meshes, %zu roads; the peer's graph of road traversals %zu vertices, %zu "
+      "edges; the junction graph %zu vertices, %zu edges; %d legs\n",
+      ms.size(), roads, roadPeer.vertices(), roadPeer.edges(), junctionPeer.vertices(),
+      junctionPeer.edges(), kLegs);
 
   std::mt19937 rng(7);
   std::vector<Leg> legs;
@@ -355,7 +517,7 @@ int main() {
     legs.push_back(l);
   }
 
-  // Answers first: each leg cold and warm on our side, and the peer's; all must be the same.
+  // Answers first: each leg cold and warm on our side, and on both peer graphs; all the same.
   for (size_t i = 0; i < legs.size(); ++i) {
     Leg& l = legs[i];
     Route_FreeKeptBlocks();
@@ -367,116 +529,125 @@ int main() {
     std::sort(l.blocks.begin(), l.blocks.end());
     const int rw = OursSearch(l, ms, &warm);
     const Answer ours = OursAnswer(l, cold, byGuide), oursWarm = OursAnswer(l, warm, byGuide);
-    const Answer theirs = peer.Search(l);
-    if (rc != 1 || rw != 1 || ours.roads != oursWarm.roads || ours.cost != oursWarm.cost ||
-        ours.roads != theirs.roads || ours.cost != theirs.cost || theirs.cost == kInf) {
+    const Answer road = roadPeer.Search(l), junction = junctionPeer.Search(l);
+    auto same = [&](const Answer& a) { return a.roads == ours.roads && a.cost == ours.cost; };
+    if (rc != 1 || rw != 1 || ours.cost == kInf || !same(oursWarm) || !same(road) ||
+        !same(junction)) {
       fprintf(stderr,
-              "leg %zu: the answers differ (ours %d/%d, %zu roads, cost %llu; peer %zu roads, "
-              "cost %llu)\n",
+              "leg %zu: the answers differ (ours %d/%d, %zu roads, cost %llu; road traversals "
+              "%zu roads, cost %llu; junctions %zu roads, cost %llu)\n",
               i, rc, rw, ours.roads.size(), static_cast<unsigned long long>(ours.cost),
-              theirs.roads.size(), static_cast<unsigned long long>(theirs.cost));
+              road.roads.size(), static_cast<unsigned long long>(road.cost), junction.roads.size(),
+              static_cast<unsigned long long>(junction.cost));
       return 1;
     }
-    printf("leg %zu: %zu roads, cost %llu, %zu blocks read cold: the same on both sides\n", i,
-           ours.roads.size(), static_cast<unsigned long long>(ours.cost), l.blocks.size());
     if (ReadBlocks(peerFile, l.blocks) == 0) {
       fprintf(stderr, "leg %zu: the peer cannot read the blocks\n", i);
       return 1;
     }
+    printf("leg %zu: %zu roads, cost %llu, %zu blocks read cold: the same on all sides\n", i,
+           ours.roads.size(), static_cast<unsigned long long>(ours.cost), l.blocks.size());
   }
 
   using Clock = std::chrono::steady_clock;
-  auto us = [](Clock::time_point a, Clock::time_point b) {
-    return std::chrono::duration<double, std::micro>(b - a).count();
+  // Three sides per leg in an order that turns with the round and the leg.
+  enum Side { kOurs, kRoad, kJunction, kSides };
+  struct Times {
+    std::vector<double> side[kSides];
+    std::vector<double> read;  // the peers' reading and inflating, cold
   };
-  // Warm rounds: our kept blocks are those of the last leg searched, and each search keeps what it
-  // reads, so after the first round every search is served from memory.
-  std::vector<double> warmOurs, warmPeer, coldOurs, coldPeer, coldRead;
-  std::vector<std::vector<double>> legRatio(legs.size());
-  for (int round = 0; round <= kRounds; ++round) {
-    double o = 0, p = 0;
-    for (size_t i = 0; i < legs.size(); ++i) {
-      double to = 0, tp = 0;
-      for (int side = 0; side < 2; ++side) {
-        const bool oursNow = (side == 0) == ((round + i) % 2 == 0);
-        const auto t0 = Clock::now();
-        if (oursNow)
-          OursSearch(legs[i], ms, nullptr);
-        else
-          peer.Search(legs[i]);
-        (oursNow ? to : tp) = us(t0, Clock::now());
-      }
-      o += to;
-      p += tp;
-      if (round > 0) legRatio[i].push_back(to / tp);
-    }
-    if (round == 0) continue;  // fills the kept blocks
-    warmOurs.push_back(o);
-    warmPeer.push_back(p);
-  }
-  for (int round = 0; round < kRounds; ++round) {
-    double o = 0, p = 0, r = 0;
-    for (size_t i = 0; i < legs.size(); ++i) {
-      for (int side = 0; side < 2; ++side) {
-        const bool oursNow = (side == 0) == ((round + i) % 2 == 0);
-        if (oursNow) {
-          Route_FreeKeptBlocks();
+  auto rounds = [&](bool cold, Times* t, std::vector<std::vector<double>>* legRatio) {
+    for (int round = cold ? 1 : 0; round <= kRounds; ++round) {
+      double sum[kSides] = {}, read = 0;
+      for (size_t i = 0; i < legs.size(); ++i) {
+        double leg[kSides] = {};
+        for (int k = 0; k < kSides; ++k) {
+          const int side = (k + round + static_cast<int>(i)) % kSides;
+          if (cold && side == kOurs) Route_FreeKeptBlocks();
           const auto t0 = Clock::now();
-          OursSearch(legs[i], ms, nullptr);
-          o += us(t0, Clock::now());
-        } else {
-          const auto t0 = Clock::now();
-          ReadBlocks(peerFile, legs[i].blocks);
+          if (cold && side != kOurs) ReadBlocks(peerFile, legs[i].blocks);
           const auto t1 = Clock::now();
-          peer.Search(legs[i]);
+          if (side == kOurs)
+            OursSearch(legs[i], ms, nullptr);
+          else if (side == kRoad)
+            roadPeer.Search(legs[i]);
+          else
+            junctionPeer.Search(legs[i]);
           const auto t2 = Clock::now();
-          p += us(t0, t2);
-          r += us(t0, t1);
+          leg[side] = std::chrono::duration<double, std::micro>(t2 - t0).count();
+          if (side == kRoad) read += std::chrono::duration<double, std::micro>(t1 - t0).count();
         }
+        for (int k = 0; k < kSides; ++k) sum[k] += leg[k];
+        if (round > 0 && legRatio != nullptr) (*legRatio)[i].push_back(leg[kOurs] / leg[kRoad]);
       }
+      if (round == 0) continue;  // a warm-up round: our kept blocks fill
+      for (int k = 0; k < kSides; ++k) t->side[k].push_back(sum[k]);
+      t->read.push_back(read);
     }
-    coldOurs.push_back(o);
-    coldPeer.push_back(p);
-    coldRead.push_back(r);
-  }
-  Print("warm route search, 6 legs", warmOurs, warmPeer);
-  Print("cold route search, 6 legs", coldOurs, coldPeer);
+  };
+  Times warm, cold;
+  std::vector<std::vector<double>> legRatio(legs.size());
+  rounds(false, &warm, &legRatio);
+  rounds(true, &cold, nullptr);
+  Print("warm route search, 6 legs", warm.side[kOurs], warm.side[kRoad]);
+  Print("cold route search, 6 legs", cold.side[kOurs], cold.side[kRoad]);
   printf("  (the peer's cold time: reading and inflating the blocks %.0f us, Dijkstra the rest)\n",
-         Median(coldRead));
+         Median(cold.read));
   for (size_t i = 0; i < legs.size(); ++i) {
     const auto [lo, hi] = std::minmax_element(legRatio[i].begin(), legRatio[i].end());
     printf("  warm leg %zu: ratio %.2f (%.2f..%.2f) over %zu interleaved rounds\n", i,
            Median(legRatio[i]), *lo, *hi, legRatio[i].size());
   }
+  printf(
+      "against the smaller junction graph (same answers here, not the graph our search "
+      "searches):\n");
+  Print("  warm", warm.side[kOurs], warm.side[kJunction]);
+  Print("  cold", cold.side[kOurs], cold.side[kJunction]);
 
   // Memory of one search, the largest over the legs.
-  long warmO = 0, warmP = 0, coldO = 0, coldP = 0;
+  long peak[2][kSides] = {};
   auto nothing = [] {};
   for (const Leg& l : legs) {
     OursSearch(l, ms, nullptr);  // its blocks are kept
-    warmO = std::max(warmO, ChildKiB(nothing, [&] { OursSearch(l, ms, nullptr); }));
-    warmP = std::max(warmP, ChildKiB(nothing, [&] { peer.Search(l); }));
-    coldO = std::max(coldO, ChildKiB(Route_FreeKeptBlocks, [&] { OursSearch(l, ms, nullptr); }));
-    coldP = std::max(coldP, ChildKiB(nothing, [&] {
-                       ReadBlocks(peerFile, l.blocks);
-                       peer.Search(l);
-                     }));
+    auto most = [](long* m, long v) { *m = std::max(*m, v); };
+    most(&peak[0][kOurs], ChildKiB(nothing, [&] { OursSearch(l, ms, nullptr); }));
+    most(&peak[0][kRoad], ChildKiB(nothing, [&] { roadPeer.Search(l); }));
+    most(&peak[0][kJunction], ChildKiB(nothing, [&] { junctionPeer.Search(l); }));
+    most(&peak[1][kOurs], ChildKiB(Route_FreeKeptBlocks, [&] { OursSearch(l, ms, nullptr); }));
+    most(&peak[1][kRoad], ChildKiB(nothing, [&] {
+      ReadBlocks(peerFile, l.blocks);
+      roadPeer.Search(l);
+    }));
+    most(&peak[1][kJunction], ChildKiB(nothing, [&] {
+      ReadBlocks(peerFile, l.blocks);
+      junctionPeer.Search(l);
+    }));
   }
-  // What stays: our kept blocks after all six legs, the peer's graph with its arrays.
-  const long keptO = ChildKiB(Route_FreeKeptBlocks, [&] {
-    for (const Leg& l : legs) OursSearch(l, ms, nullptr);
-  }, true);
-  std::unique_ptr<Peer> other;
-  const long keptP = ChildKiB(nothing, [&] { other = std::make_unique<Peer>(net); }, true);
+  // What stays between searches: our kept blocks after the six legs, each peer's graph.
+  const long keptOurs = ChildKiB(
+      Route_FreeKeptBlocks,
+      [&] {
+        for (const Leg& l : legs) OursSearch(l, ms, nullptr);
+      },
+      true);
+  std::unique_ptr<Peer> built;
+  const long keptRoad = ChildKiB(
+      nothing, [&] { built = std::make_unique<RoadPeer>(net); }, true);
+  const long keptJunction = ChildKiB(
+      nothing, [&] { built = std::make_unique<JunctionPeer>(net); }, true);
   for (const Leg& l : legs) OursSearch(l, ms, nullptr);
   const RouteKeptInfo kept = Route_KeptInfo();
-  printf("memory, resident peak of one search over what was resident before it (child process, "
-         "largest leg): warm ours %ld KiB, peer %ld KiB; cold ours %ld KiB, peer %ld KiB\n",
-         warmO, warmP, coldO, coldP);
-  printf("memory kept between searches (resident, child process): ours %ld KiB (engine count "
-         "%llu bytes in %u blocks, budget %llu), peer's graph with its arrays %ld KiB\n",
-         keptO, static_cast<unsigned long long>(kept.ullBytes), kept.ulBlocks,
-         static_cast<unsigned long long>(kKeptBudget), keptP);
+  printf(
+      "memory, resident peak of one search over what was resident before it (child process, "
+      "largest leg):\n  warm: ours %ld KiB, peer %ld KiB (junction graph %ld KiB)\n  cold: ours "
+      "%ld KiB, peer %ld KiB (junction graph %ld KiB)\n",
+      peak[0][kOurs], peak[0][kRoad], peak[0][kJunction], peak[1][kOurs], peak[1][kRoad],
+      peak[1][kJunction]);
+  printf(
+      "memory kept between searches (resident, child process): ours %ld KiB (engine count "
+      "%llu bytes in %u blocks, budget %llu), peer's graph %ld KiB (junction graph %ld KiB)\n",
+      keptOurs, static_cast<unsigned long long>(kept.ullBytes), kept.ulBlocks,
+      static_cast<unsigned long long>(kKeptBudget), keptRoad, keptJunction);
   ROUTE_Release();
   fclose(peerFile);
   return 0;

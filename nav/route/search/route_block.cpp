@@ -156,7 +156,7 @@ struct KeptStore {
   uint64_t ullBytes;  // blocks and entries
   uint64_t ullClock;
   uint64_t ullReads;  // blocks read from the file
-  bool bMarked;  // the files' marks below were taken
+  bool bMarked;       // the files' marks below were taken
   FileMark idx, data;
 };
 KeptStore m_stKept;
@@ -256,8 +256,8 @@ bool KeptOrRead(uint32_t biased, RouteBlock* out) {
   }
   if (!ReadBlockAt(biased, out)) return false;
   ++m_stKept.ullReads;
-  auto* k = new (std::nothrow) KeptBlock{off, out->pData, out->ulSize, out->usMeshes, false, {},
-                                          1, ++m_stKept.ullClock, false};
+  auto* k = new (std::nothrow) KeptBlock{off, out->pData, out->ulSize,         out->usMeshes, false,
+                                         {},  1,          ++m_stKept.ullClock, false};
   if (k == nullptr) return true;
   k->bParsed = ParseBlock(*out, &k->heads);
   k->heads.shrink_to_fit();

@@ -57,7 +57,7 @@ struct KeptBlock;
 
 struct RouteMesh {
   RouteMeshHead head;
-  uint8_t* pData;  // owned data part, none once dropped or when it lies in a kept block
+  uint8_t* pData;    // owned data part, none once dropped or when it lies in a kept block
   KeptBlock* pKept;  // the kept block the tables point into (held until the data is dropped)
   const uint8_t* pTable[kqroute::fmt::kTables];  // into the data part, none for empty tables
   RoadSearchState* pState;                       // one per road, kept when the data is dropped

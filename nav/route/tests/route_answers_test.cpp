@@ -149,8 +149,13 @@ std::vector<Answer> AnswerPairs(const fx::Network& net, uint32_t seed) {
     leg.e.nPtNo = static_cast<int32_t>(rng() % 3);
     leg.b.bVtct = leg.e.bVtct = 1;
     leg.e.lVtctLon = 100;
-    Answer ans{i, leg.Run(Point(ms[a].number, ra, dirBit, origin), Point(ms[b].number, rb)),
-               g_ul32ErrorCode, leg.b.lChinaID, leg.e.lChinaID, 0, 0xcbf29ce484222325ull};
+    Answer ans{i,
+               leg.Run(Point(ms[a].number, ra, dirBit, origin), Point(ms[b].number, rb)),
+               g_ul32ErrorCode,
+               leg.b.lChinaID,
+               leg.e.lChinaID,
+               0,
+               0xcbf29ce484222325ull};
     for (const RouteLinkNode& l : leg.Links()) {
       ++ans.runs;
       ans.hash = Fnv(Fnv(ans.hash, l.ulCode), static_cast<uint32_t>(l.lFurther));

@@ -260,7 +260,6 @@ TEST_F(Block, DamagedFilesAreRefusedWithoutCrashing) {
   }
 }
 
-
 // ---- Blocks kept between searches ----
 
 struct LegAnswer {
@@ -279,8 +278,8 @@ LegAnswer SearchOnce(const fx::Network& net, uint32_t seed) {
   leg.e.lDistFromSt = 5;
   const auto ra = static_cast<uint16_t>(1 + rng() % (ms[a].roads.size() - 1));
   const auto rb = static_cast<uint16_t>(1 + rng() % (ms[b].roads.size() - 1));
-  LegAnswer ans{leg.Run(Point(ms[a].number, ra, 0, true), Point(ms[b].number, rb)), g_ul32ErrorCode,
-             {}};
+  LegAnswer ans{
+      leg.Run(Point(ms[a].number, ra, 0, true), Point(ms[b].number, rb)), g_ul32ErrorCode, {}};
   for (const RouteLinkNode& l : leg.Links()) ans.codes.push_back(l.ulCode);
   return ans;
 }
