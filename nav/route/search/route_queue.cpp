@@ -184,17 +184,17 @@ int Route_DjInit() {
 }
 
 int Route_FindBlockByLength(const SearchQueue* q, uint32_t cost) {
-  const int last = q->nBlockCount - 1;
-  if (cost >= q->pBlocks[last].ulKey) return last;
-  int lo = 0, hi = last;
-  while (hi - lo > 1) {
-    const int mid = (lo + hi) / 2;
-    if (q->pBlocks[mid].ulKey < cost)
-      lo = mid;
-    else
-      hi = mid;
+  const QueueBlock* b = q->pBlocks;
+  const unsigned last = static_cast<unsigned>(q->nBlockCount - 1);
+  if (cost >= b[last].ulKey) return static_cast<int>(last);
+  unsigned lo = 0, hi = last;
+  while (hi - lo > 1) {  // without branches: the comparisons follow no pattern
+    const unsigned mid = (lo + hi) / 2;
+    const bool below = b[mid].ulKey < cost;
+    lo = below ? mid : lo;
+    hi = below ? hi : mid;
   }
-  return cost < q->pBlocks[hi].ulKey ? lo : hi;
+  return static_cast<int>(cost < b[hi].ulKey ? lo : hi);
 }
 
 void Route_DjInsert(SearchQueue* q, SearchLink* e) {
