@@ -288,16 +288,18 @@ uint32_t ExtraTerms(const uint8_t* R, int level, uint32_t c) {
 // the answer depends on it: outside cross mode an end other than a non-zero identity differs from
 // it whatever its flags, and the expanded node itself (`plain`: a plain node of this mesh) is its
 // own identity.
-bool SameIdentity(const RouteMesh& m, uint16_t v, bool cross, uint32_t ident, bool plain) {
+inline bool SameIdentity(const RouteMesh& m, uint16_t v, bool cross, uint32_t ident, bool plain) {
   if (!cross && ident != 0 && v != ident) return false;
   if (plain && v == ident) return true;
   return Route_Identity(m, v, cross) == ident;
 }
 
 // Scans road q of mesh rm (position p) from the element's node: see Route_ScanNewRoad.
-int ScanRoad(const Expansion& x, uint16_t q, uint32_t ident, RouteMesh* rm, uint16_t p, bool cross,
-             int heading, uint32_t flags, uint32_t penalty, bool plain = false) {
-  const uint8_t* R = rm != nullptr ? Route_Road(*rm, q) : nullptr;
+// R is road q of rm, or none.
+[[gnu::always_inline]] inline int ScanRoad(const Expansion& x, uint16_t q, const uint8_t* R,
+                                            uint32_t ident, RouteMesh* rm,
+             uint16_t p, bool cross, int heading, uint32_t flags, uint32_t penalty,
+             bool plain = false) {
   if (R == nullptr || q == 0) return 0;
   const uint8_t travel = R[kRoadOffTravel];
   if ((travel & (kOneWay | kTwoWay)) == 0) return 0;
@@ -475,14 +477,21 @@ int ScanRoad(const Expansion& x, uint16_t q, uint32_t ident, RouteMesh* rm, uint
 
 int Route_ScanNewRoad(SearchLink* e, uint16_t q, uint32_t ident, uint16_t p, int level, bool cross,
                       int heading, uint32_t flags, uint32_t penalty) {
-  return ScanRoad(MakeExpansion(e, level, Route_Mesh(level, e->usMesh)), q, ident,
-                  Route_Mesh(level, p), p, cross, heading, flags, penalty);
+  RouteMesh* rm = Route_Mesh(level, p);
+  return ScanRoad(MakeExpansion(e, level, Route_Mesh(level, e->usMesh)), q,
+                  rm != nullptr ? Route_Road(*rm, q) : nullptr, ident, rm, p, cross, heading,
+                  flags, penalty);
 }
 
 int Route_GetNodeLinkInfo(SearchLink* e, int level, uint16_t fromRoad, int heading,
                           uint32_t settled, uint32_t lengthLimit) {
   RouteMesh* m = Route_Mesh(level, e->usMesh);
   if (!Route_MeshReady(m, level, e->usMesh)) return 0;
+  return Route_ExpandElement(e, m, level, fromRoad, heading, settled, lengthLimit);
+}
+
+int Route_ExpandElement(SearchLink* e, RouteMesh* m, int level, uint16_t fromRoad, int heading,
+                        uint32_t settled, uint32_t lengthLimit) {
   const uint8_t* node = Route_Node(*m, e->usNode);
   if (node == nullptr) return 0;
   const uint16_t nRoad = m->head.usCount[kRoad];
@@ -594,7 +603,7 @@ int Route_GetNodeLinkInfo(SearchLink* e, int level, uint16_t fromRoad, int headi
         fl |= 1;
       }
     }
-    count += ScanRoad(x, q, ident, pm, p, cross, heading, fl, t, !crossed && !cross);
+    count += ScanRoad(x, q, Q, ident, pm, p, cross, heading, fl, t, !crossed && !cross);
     if (g_ucFindRoute && Route_GetBestRoute(e, level)) return count;
   }
   return count;

@@ -183,7 +183,10 @@ int Route_DjInit() {
   return m_bRouteNoMem ? 0 : 1;
 }
 
-int Route_FindBlockByLength(const SearchQueue* q, uint32_t cost) {
+namespace {
+
+// The block an element of cost `cost` belongs to (blocks present).
+inline int FindBlock(const SearchQueue* q, uint32_t cost) {
   const QueueBlock* b = q->pBlocks;
   const unsigned last = static_cast<unsigned>(q->nBlockCount - 1);
   if (cost >= b[last].ulKey) return static_cast<int>(last);
@@ -197,6 +200,43 @@ int Route_FindBlockByLength(const SearchQueue* q, uint32_t cost) {
   return static_cast<int>(cost < b[hi].ulKey ? lo : hi);
 }
 
+// Puts an element into the sorted ring, before every element of equal cost.
+void InsertIntoRing(SearchQueue* q, SearchLink* e) {
+  const uint32_t c = e->ulCost;
+  if (q->nRingCount == 0) {
+    q->nHead = q->nTail = 0;
+    q->ppRing[0] = e;
+    q->nRingCount = 1;
+  } else {
+    const int tailU = q->nHead + q->nRingCount - 1;
+    int pos;
+    if (RingAt(q, tailU)->ulCost < c) {
+      pos = tailU + 1;
+    } else {
+      int lo = q->nHead, hi = tailU;  // first position whose cost is at least c
+      while (lo < hi) {
+        const int mid = (lo + hi) / 2;
+        if (RingAt(q, mid)->ulCost < c)
+          lo = mid + 1;
+        else
+          hi = mid;
+      }
+      pos = lo;
+    }
+    for (int i = tailU + 1; i > pos; --i) RingAt(q, i) = RingAt(q, i - 1);
+    RingAt(q, pos) = e;
+    ++q->nRingCount;
+    q->nTail = (q->nHead + q->nRingCount - 1) % kRingSize;
+  }
+  if (q->nRingCount == kRingSize ||
+      (q->nRingCount >= kRingMinimum && q->nBlockTotal < 10 * q->nRingCount))
+    SpillRing(q);
+}
+
+}  // namespace
+
+int Route_FindBlockByLength(const SearchQueue* q, uint32_t cost) { return FindBlock(q, cost); }
+
 void Route_DjInsert(SearchQueue* q, SearchLink* e) {
   if (q->ppRing == nullptr || e == nullptr) return;
   const uint32_t c = e->ulCost;
@@ -204,34 +244,7 @@ void Route_DjInsert(SearchQueue* q, SearchLink* e) {
                           ? c < q->pBlocks[0].ulKey
                           : (q->nRingCount < kRingMinimum || c < RingAt(q, q->nTail)->ulCost);
   if (toRing) {
-    if (q->nRingCount == 0) {
-      q->nHead = q->nTail = 0;
-      q->ppRing[0] = e;
-      q->nRingCount = 1;
-    } else {
-      const int tailU = q->nHead + q->nRingCount - 1;
-      int pos;
-      if (RingAt(q, tailU)->ulCost < c) {
-        pos = tailU + 1;
-      } else {
-        int lo = q->nHead, hi = tailU;  // first position whose cost is at least c
-        while (lo < hi) {
-          const int mid = (lo + hi) / 2;
-          if (RingAt(q, mid)->ulCost < c)
-            lo = mid + 1;
-          else
-            hi = mid;
-        }
-        pos = lo;
-      }
-      for (int i = tailU + 1; i > pos; --i) RingAt(q, i) = RingAt(q, i - 1);
-      RingAt(q, pos) = e;
-      ++q->nRingCount;
-      q->nTail = (q->nHead + q->nRingCount - 1) % kRingSize;
-    }
-    if (q->nRingCount == kRingSize ||
-        (q->nRingCount >= kRingMinimum && q->nBlockTotal < 10 * q->nRingCount))
-      SpillRing(q);
+    InsertIntoRing(q, e);
     return;
   }
   if (q->nBlockCount == 0) {
@@ -247,7 +260,7 @@ void Route_DjInsert(SearchQueue* q, SearchLink* e) {
     ++q->nBlockTotal;
     return;
   }
-  const int k = Route_FindBlockByLength(q, c);
+  const int k = FindBlock(q, c);
   QueueBlock& b = q->pBlocks[k];
   b.ppList[b.nCount++] = e;
   ++q->nBlockTotal;

@@ -264,6 +264,9 @@ int Route_QueueSize(const SearchQueue* q);
 // ---- Expansion (route_expand.cpp) ----
 int Route_GetNodeLinkInfo(SearchLink* e, int level, uint16_t fromRoad, int heading,
                           uint32_t settled, uint32_t lengthLimit);
+// The same for an element whose mesh `m` is at hand with its tables in memory.
+int Route_ExpandElement(SearchLink* e, RouteMesh* m, int level, uint16_t fromRoad, int heading,
+                        uint32_t settled, uint32_t lengthLimit);
 int Route_ScanNewRoad(SearchLink* e, uint16_t q, uint32_t ident, uint16_t p, int level, bool cross,
                       int heading, uint32_t flags, uint32_t penalty);
 int Route_InsertDJLink(uint16_t node, uint32_t cost, uint16_t road, uint16_t mesh, int dir, int end,
