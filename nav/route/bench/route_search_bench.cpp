@@ -3,19 +3,23 @@
 // costs (route style 4: length times the class factor, no turn terms).
 //
 // The network has no upper levels, so every leg is searched on level 0, where the search is a
-// bidirectional Dijkstra over road traversals; the peer runs on the graph of the same roads with
-// junctions as vertices (a border node pair is one junction), a source vertex joined to the ends
-// of the start road by the parts of it the vehicle drives, and a target vertex joined from the ends
-// of the destination road the same way. Before anything is timed, both answers of every leg must
-// be the same: the same roads in the same order driven the same way, and the same cost.
+// bidirectional Dijkstra over road traversals: it settles a road driven one way or the other, and
+// moves from it onto the roads its end node leads to. The peer searches that same graph: a vertex
+// per road traversal, an edge per move, weighted with the cost of the road entered; its query
+// starts from the start road's traversals at the cost of the part driven and ends at the
+// destination point, reached from the traversals before the destination road at the cost of the
+// part of it driven. For this style the junction graph (junctions as vertices, an edge per road and
+// direction) gives the same answers with fewer vertices, so the peer is timed on it as well. Before
+// anything is timed, every leg's answers must be the same on all sides: the same roads in the same
+// order driven the same way, and the same cost.
 //
 // Warm: our search with the route blocks kept in memory from earlier searches, against the peer
 // on its graph built beforehand. Cold: our search right after the kept blocks were dropped (it
 // reads and inflates its blocks from the files), against the peer reading and inflating the same
-// blocks from the same file and then running the same Dijkstra. Rounds interleave both sides, in
-// alternating order. Memory: the resident-set peak of one search over what was resident before it,
-// measured in a child process (freed heap returned to the system first, the peak reset through
-// /proc/self/clear_refs), and what each side keeps between searches.
+// blocks from the same file and then running the same Dijkstra. Rounds interleave the sides in an
+// order that turns; times are the thread's CPU time. Memory: the resident-set peak of one search
+// over what was resident before it, measured in a child process (freed heap returned to the system
+// first, the peak reset through /proc/self/clear_refs), and what each side keeps between searches.
 #include <malloc.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -25,7 +29,7 @@
 #include <boost/graph/compressed_sparse_row_graph.hpp>
 #include <boost/graph/dijkstra_shortest_paths.hpp>
 #include <boost/graph/two_bit_color_map.hpp>
-#include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -50,7 +54,7 @@ namespace rfx = kqroute::fixture;
 using namespace kqroute::fmt;
 
 constexpr uint64_t kInf = ~0ull;
-constexpr int kRounds = 15;
+constexpr int kRounds = 21;
 constexpr int kLegs = 6;
 constexpr int32_t kBias = 12;
 
@@ -407,6 +411,14 @@ size_t ReadBlocks(FILE* f, const std::vector<int64_t>& offsets) {
   return total;
 }
 
+// CPU time of this thread: the time the work ran, without the time other processes of a shared
+// machine held the core.
+double CpuMicros() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e6 + static_cast<double>(t.tv_nsec) / 1e3;
+}
+
 long StatusKiB(const char* key) {
   FILE* f = fopen("/proc/self/status", "r");
   char line[256];
@@ -549,7 +561,6 @@ int main() {
            ours.roads.size(), static_cast<unsigned long long>(ours.cost), l.blocks.size());
   }
 
-  using Clock = std::chrono::steady_clock;
   // Three sides per leg in an order that turns with the round and the leg.
   enum Side { kOurs, kRoad, kJunction, kSides };
   struct Times {
@@ -564,18 +575,17 @@ int main() {
         for (int k = 0; k < kSides; ++k) {
           const int side = (k + round + static_cast<int>(i)) % kSides;
           if (cold && side == kOurs) Route_FreeKeptBlocks();
-          const auto t0 = Clock::now();
+          const double t0 = CpuMicros();
           if (cold && side != kOurs) ReadBlocks(peerFile, legs[i].blocks);
-          const auto t1 = Clock::now();
+          const double t1 = CpuMicros();
           if (side == kOurs)
             OursSearch(legs[i], ms, nullptr);
           else if (side == kRoad)
             roadPeer.Search(legs[i]);
           else
             junctionPeer.Search(legs[i]);
-          const auto t2 = Clock::now();
-          leg[side] = std::chrono::duration<double, std::micro>(t2 - t0).count();
-          if (side == kRoad) read += std::chrono::duration<double, std::micro>(t1 - t0).count();
+          leg[side] = CpuMicros() - t0;
+          if (side == kRoad) read += t1 - t0;
         }
         for (int k = 0; k < kSides; ++k) sum[k] += leg[k];
         if (round > 0 && legRatio != nullptr) (*legRatio)[i].push_back(leg[kOurs] / leg[kRoad]);

@@ -137,7 +137,7 @@ void SplitBlock(SearchQueue* q, int k) {
   uint32_t a = 0;
   if (first >= 0) {
     a = b.ppList[first]->ulCost;
-    for (int i = 0; i < b.nCount; ++i) moving += b.ppList[i]->ulCost >= a;
+    for (int i = 0; i < b.nCount; ++i) moving += m_pRmFlags[i] = b.ppList[i]->ulCost >= a;
   }
   if (first < 0 || moving == b.nCount) {
     // Equal costs (or nothing would stay): the upper half moves under the same key.
@@ -146,15 +146,16 @@ void SplitBlock(SearchQueue* q, int k) {
     for (int i = half; i < b.nCount; ++i) nb.ppList[nb.nCount++] = b.ppList[i];
     b.nCount = half;
   } else {
+    // The moved elements keep their order, and the kept ones close up (a block's list is
+    // unsorted).
     nb.ulKey = a;
-    for (int i = 0; i < b.nCount; ++i) {
-      m_pRmFlags[i] = b.ppList[i]->ulCost >= a;
-      if (m_pRmFlags[i]) nb.ppList[nb.nCount++] = b.ppList[i];
-    }
-    // The kept elements close up (a block's list is unsorted).
     int w = 0;
-    for (int i = 0; i < b.nCount; ++i)
-      if (!m_pRmFlags[i]) b.ppList[w++] = b.ppList[i];
+    for (int i = 0; i < b.nCount; ++i) {
+      if (m_pRmFlags[i])
+        nb.ppList[nb.nCount++] = b.ppList[i];
+      else
+        b.ppList[w++] = b.ppList[i];
+    }
     b.nCount = w;
   }
   if (nb.nCount == 0 || !InsertBlockAt(q, k + 1, nb)) {
