@@ -120,6 +120,8 @@ namespace {
 // Index entries of a mesh held in memory: an entry costs about this much.
 constexpr uint64_t kEntryBytes = 48;
 constexpr size_t kMaxEntries = 8192;
+// Blocks kept at most, whatever their sizes: finding the block to let go stays a short walk.
+constexpr size_t kMaxKeptBlocks = 512;
 
 struct FileMark {
   FILE* fp;
@@ -148,6 +150,8 @@ struct LevelRecord {
   uint32_t ulCount, ulTable;
 };
 
+void FreeKept(KeptBlock* k);
+
 // What the route files gave, kept between searches.
 struct KeptStore {
   std::unordered_map<int64_t, KeptBlock*> blocks;  // by file offset
@@ -158,6 +162,22 @@ struct KeptStore {
   uint64_t ullReads;  // blocks read from the file
   bool bMarked;       // the files' marks below were taken
   FileMark idx, data;
+  // Lets every block go: those held by a mesh when the last mesh lets go of them.
+  void Clear() {
+    for (auto& [off, k] : blocks) {
+      if (k->ulHolds == 0)
+        FreeKept(k);
+      else
+        k->bDetached = true;
+    }
+    blocks.clear();
+    entries.clear();
+    std::memset(levels, 0, sizeof levels);
+    ullBytes = 0;
+    bMarked = false;
+  }
+  // A process that ends without releasing the route module leaves nothing behind.
+  ~KeptStore() { Clear(); }
 };
 KeptStore m_stKept;
 
@@ -182,9 +202,11 @@ void MarkFiles() {
   m_stKept.bMarked = true;
 }
 
-// Lets the least recently used blocks that no mesh holds go until `need` more bytes fit.
-bool MakeRoom(uint64_t need) {
-  while (m_stKept.ullBytes + need > kKeptBudget) {
+// Lets the least recently used blocks that no mesh holds go until `need` more bytes (and, for a
+// block, one more block) fit.
+bool MakeRoom(uint64_t need, bool block = false) {
+  while (m_stKept.ullBytes + need > kKeptBudget ||
+         (block && m_stKept.blocks.size() >= kMaxKeptBlocks)) {
     KeptBlock* oldest = nullptr;
     for (auto& [off, k] : m_stKept.blocks)
       if (k->ulHolds == 0 && (oldest == nullptr || k->ullLastUse < oldest->ullLastUse)) oldest = k;
@@ -261,7 +283,7 @@ bool KeptOrRead(uint32_t biased, RouteBlock* out) {
   if (k == nullptr) return true;
   k->bParsed = ParseBlock(*out, &k->heads);
   k->heads.shrink_to_fit();
-  if (!MakeRoom(BlockBytes(*k))) {
+  if (!MakeRoom(BlockBytes(*k), true)) {
     delete k;  // the caller owns the block
     return true;
   }
@@ -338,19 +360,7 @@ void Route_DropMeshPart(RouteMesh* m) {
   std::memset(m->pTable, 0, sizeof m->pTable);
 }
 
-void Route_FreeKeptBlocks() {
-  for (auto& [off, k] : m_stKept.blocks) {
-    if (k->ulHolds == 0)
-      FreeKept(k);
-    else
-      k->bDetached = true;
-  }
-  m_stKept.blocks.clear();
-  m_stKept.entries.clear();
-  std::memset(m_stKept.levels, 0, sizeof m_stKept.levels);
-  m_stKept.ullBytes = 0;
-  m_stKept.bMarked = false;
-}
+void Route_FreeKeptBlocks() { m_stKept.Clear(); }
 
 void Route_CheckKeptBlocks() {
   if (m_stKept.bMarked &&
