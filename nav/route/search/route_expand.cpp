@@ -206,8 +206,8 @@ Expansion MakeExpansion(SearchLink* e, int level, const RouteMesh* em) {
   x.ER = em != nullptr ? Route_Road(*em, e->usRoad) : nullptr;
   x.eKind = x.ER != nullptr ? Kind(x.ER) : 0;
   x.eGroupOne = x.ER != nullptr && GroupOne(Class(x.ER));
-  x.extras = (g_pstAvoidInfo != nullptr && g_iAvoidInfo > 0) ||
-             (g_pstEventSDT != nullptr && g_lIdCnt > 0);
+  x.extras =
+      (g_pstAvoidInfo != nullptr && g_iAvoidInfo > 0) || (g_pstEventSDT != nullptr && g_lIdCnt > 0);
   x.replan = (g_ucCurLevel & 1) != 0;
   return x;
 }
@@ -297,9 +297,9 @@ inline bool SameIdentity(const RouteMesh& m, uint16_t v, bool cross, uint32_t id
 // Scans road q of mesh rm (position p) from the element's node: see Route_ScanNewRoad.
 // R is road q of rm, or none.
 [[gnu::always_inline]] inline int ScanRoad(const Expansion& x, uint16_t q, const uint8_t* R,
-                                            uint32_t ident, RouteMesh* rm,
-             uint16_t p, bool cross, int heading, uint32_t flags, uint32_t penalty,
-             bool plain = false) {
+                                           uint32_t ident, RouteMesh* rm, uint16_t p, bool cross,
+                                           int heading, uint32_t flags, uint32_t penalty,
+                                           bool plain = false) {
   if (R == nullptr || q == 0) return 0;
   const uint8_t travel = R[kRoadOffTravel];
   if ((travel & (kOneWay | kTwoWay)) == 0) return 0;
@@ -479,8 +479,8 @@ int Route_ScanNewRoad(SearchLink* e, uint16_t q, uint32_t ident, uint16_t p, int
                       int heading, uint32_t flags, uint32_t penalty) {
   RouteMesh* rm = Route_Mesh(level, p);
   return ScanRoad(MakeExpansion(e, level, Route_Mesh(level, e->usMesh)), q,
-                  rm != nullptr ? Route_Road(*rm, q) : nullptr, ident, rm, p, cross, heading,
-                  flags, penalty);
+                  rm != nullptr ? Route_Road(*rm, q) : nullptr, ident, rm, p, cross, heading, flags,
+                  penalty);
 }
 
 int Route_GetNodeLinkInfo(SearchLink* e, int level, uint16_t fromRoad, int heading,
