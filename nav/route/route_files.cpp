@@ -46,6 +46,7 @@ void CloseRouteFiles() {
   if (g_pRouteIdxFp != nullptr) std::fclose(g_pRouteIdxFp);
   if (g_pRouteDataFp != nullptr) std::fclose(g_pRouteDataFp);
   g_pRouteIdxFp = g_pRouteDataFp = nullptr;
+  Route_FreeKeptBlocks();  // what the files gave goes with them
 }
 
 }  // namespace

@@ -1,15 +1,42 @@
-// Route search on a large generated network against Dijkstra of the Boost Graph Library on the
-// same graph (junctions as vertices, style-4 road costs). Per leg: our time (mesh loading
-// included), the peer's time, their median ratio with its spread over interleaved runs, the roads
-// settled in each direction and the chain cost as a ratio to the optimum.
-#include <boost/graph/adjacency_list.hpp>
-#include <boost/graph/dijkstra_shortest_paths.hpp>
+// Route search against Dijkstra of the Boost Graph Library that stops when the destination is
+// settled, on the same generated network (18,256 roads in 16 meshes), the same roads and the same
+// costs (route style 4: length times the class factor, no turn terms).
+//
+// The network has no upper levels, so every leg is searched on level 0, where the search is a
+// bidirectional Dijkstra over road traversals: it settles a road driven one way or the other, and
+// moves from it onto the roads its end node leads to. The peer searches that same graph: a vertex
+// per road traversal, an edge per move, weighted with the cost of the road entered; its query
+// starts from the start road's traversals at the cost of the part driven and ends at the
+// destination point, reached from the traversals before the destination road at the cost of the
+// part of it driven. For this style the junction graph (junctions as vertices, an edge per road and
+// direction) gives the same answers with fewer vertices, so the peer is timed on it as well. Before
+// anything is timed, every leg's answers must be the same on all sides: the same roads in the same
+// order driven the same way, and the same cost.
+//
+// Warm: our search with the route blocks kept in memory from earlier searches, against the peer
+// on its graph built beforehand. Cold: our search right after the kept blocks were dropped (it
+// reads and inflates its blocks from the files), against the peer reading and inflating the same
+// blocks from the same file and then running the same Dijkstra. Rounds interleave the sides in an
+// order that turns; times are the thread's CPU time. Memory: the resident-set peak of one search
+// over what was resident before it, measured in a child process (freed heap returned to the system
+// first, the peak reset through /proc/self/clear_refs), and what each side keeps between searches.
+#include <malloc.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <zlib.h>
 
 #include <algorithm>
-#include <chrono>
+#include <boost/graph/compressed_sparse_row_graph.hpp>
+#include <boost/graph/dijkstra_shortest_paths.hpp>
+#include <boost/graph/two_bit_color_map.hpp>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <functional>
 #include <map>
+#include <tuple>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -25,37 +52,422 @@ namespace {
 
 namespace rfx = kqroute::fixture;
 using namespace kqroute::fmt;
-using Graph = boost::adjacency_list<boost::vecS, boost::vecS, boost::directedS, boost::no_property,
-                                    boost::property<boost::edge_weight_t, uint64_t>>;
+
 constexpr uint64_t kInf = ~0ull;
-constexpr int kRuns = 7;
+constexpr int kRounds = 21;
+constexpr int kLegs = 6;
 constexpr int32_t kBias = 12;
+
+struct RoadRef {
+  uint32_t guide;
+  bool reverse;
+  bool operator==(const RoadRef&) const = default;
+};
+struct EdgeProp {
+  uint64_t w;
+  RoadRef road;
+};
+// The network is fixed, so the peer keeps it in the library's compact static graph.
+using Graph = boost::compressed_sparse_row_graph<boost::directedS, boost::no_property, EdgeProp,
+                                                 boost::no_property, uint32_t, uint32_t>;
+using Vertex = boost::graph_traits<Graph>::vertex_descriptor;
+using Edge = boost::graph_traits<Graph>::edge_descriptor;
 
 double Factor(int cls) { return g_dRoadPara[4 * kRouteClasses + cls]; }
 uint64_t Cost(const rfx::Road& r, uint64_t len) {
   return static_cast<uint64_t>(static_cast<double>(len) * Factor(r.cls));
 }
 
-struct Junctions {
-  std::map<std::pair<size_t, uint16_t>, int> ids;
-  std::vector<int> parent;
-  int Find(int v) { return parent[v] == v ? v : parent[v] = Find(parent[v]); }
-  int Of(size_t mesh, uint16_t node) {
-    auto [it, fresh] = ids.try_emplace({mesh, node}, static_cast<int>(parent.size()));
-    if (fresh) parent.push_back(it->second);
-    return Find(it->second);
-  }
-};
-
 struct Leg {
   size_t ma, mb;
   uint16_t ra, rb;
   int32_t da, db;
+  std::vector<int64_t> blocks;  // file offsets of the blocks our cold search reads
+};
+
+struct Answer {
+  std::vector<RoadRef> roads;
+  uint64_t cost = kInf;
 };
 
 double Median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   return v[v.size() / 2];
+}
+
+struct Found {};
+
+// Records the edge that last lowered each vertex's distance. The destination point is a target
+// vertex joined from the last vertices before it: when one of them is examined its edge to the
+// target is relaxed, and the search stops when the target would be examined, that is, when the
+// vertex examined is not closer than the target.
+struct StopAtTarget : boost::default_dijkstra_visitor {
+  std::vector<Edge>* via;
+  const std::vector<uint64_t>* dist;
+  const std::vector<int>* into;  // per vertex: 1 + index of its edge to the target, or 0
+  const std::vector<std::pair<uint64_t, RoadRef>>* targetEdges;
+  uint64_t* best;
+  int* bestEdge;
+  Vertex* bestFrom;
+  void edge_relaxed(Edge e, const Graph& g) { (*via)[boost::target(e, g)] = e; }
+  void examine_vertex(Vertex u, const Graph&) {
+    const uint64_t d = (*dist)[u];
+    if (d >= *best) throw Found{};
+    if (const int k = (*into)[u]; k > 0 && d + (*targetEdges)[k - 1].first < *best) {
+      *best = d + (*targetEdges)[k - 1].first;
+      *bestEdge = k - 1;
+      *bestFrom = u;
+    }
+  }
+};
+
+// A peer: Dijkstra of the Boost Graph Library on a static graph kept between queries, with its
+// distance, colour and edge arrays. A query starts from the vertices of the start road at the cost
+// of the part of it driven (several sources, each with its own starting distance) and stops when
+// the destination point is settled.
+class Peer {
+ public:
+  struct End {
+    Vertex v;
+    uint64_t w;
+    RoadRef road;
+  };
+  Answer Search(const std::vector<End>& from, const std::vector<End>& to) {
+    std::fill(dist_.begin(), dist_.end(), kInf);
+    std::fill(color_.begin(), color_.end(), boost::two_bit_white);
+    std::vector<Vertex> sources;
+    for (const End& e : from) {
+      dist_[e.v] = std::min(dist_[e.v], e.w);
+      start_[e.v] = e.road;
+      sources.push_back(e.v);
+    }
+    for (const auto& [v, k] : intoSet_) into_[v] = 0;
+    intoSet_.clear();
+    targetEdges_.clear();
+    for (const End& e : to) {
+      targetEdges_.push_back({e.w, e.road});
+      into_[e.v] = static_cast<int>(targetEdges_.size());
+      intoSet_.push_back({e.v, 0});
+    }
+    uint64_t best = kInf;
+    int bestEdge = -1;
+    Vertex bestFrom = 0;
+    StopAtTarget vis;
+    vis.via = &via_;
+    vis.dist = &dist_;
+    vis.into = &into_;
+    vis.targetEdges = &targetEdges_;
+    vis.best = &best;
+    vis.bestEdge = &bestEdge;
+    vis.bestFrom = &bestFrom;
+    const auto index = boost::get(boost::vertex_index, g_);
+    try {
+      boost::dijkstra_shortest_paths_no_init(
+          g_, sources.begin(), sources.end(), boost::dummy_property_map(),
+          boost::make_iterator_property_map(dist_.begin(), index), boost::get(&EdgeProp::w, g_),
+          index, std::less<uint64_t>(), std::plus<uint64_t>(), uint64_t{0}, vis,
+          boost::make_iterator_property_map(color_.begin(), index));
+    } catch (const Found&) {
+    }
+    Answer ans;
+    if (bestEdge < 0) return ans;
+    ans.cost = best;
+    ans.roads.push_back(targetEdges_[bestEdge].second);
+    Vertex v = bestFrom;
+    for (; dist_[v] != startDist(v, from); v = boost::source(via_[v], g_))
+      ans.roads.push_back(g_[via_[v]].road);
+    ans.roads.push_back(start_[v]);
+    std::reverse(ans.roads.begin(), ans.roads.end());
+    return ans;
+  }
+  size_t vertices() const { return boost::num_vertices(g_); }
+  size_t edges() const { return boost::num_edges(g_); }
+
+ protected:
+  // Builds the graph of n vertices from its edges.
+  void Build(size_t n, const std::vector<std::pair<Vertex, Vertex>>& edges,
+             const std::vector<EdgeProp>& props) {
+    g_ = Graph(boost::edges_are_unsorted_multi_pass, edges.begin(), edges.end(), props.begin(), n);
+    dist_.assign(n, kInf);
+    color_.assign(n, boost::two_bit_white);
+    via_.resize(n);
+    into_.assign(n, 0);
+    start_.resize(n);
+  }
+  Graph g_;
+
+ private:
+  // The starting distance of a source vertex (kInf for the others), to know where a path began.
+  static uint64_t startDist(Vertex v, const std::vector<End>& from) {
+    for (const End& e : from)
+      if (e.v == v) return e.w;
+    return kInf;
+  }
+  std::vector<uint64_t> dist_;
+  std::vector<boost::two_bit_color_type> color_;
+  std::vector<Edge> via_;
+  std::vector<int> into_;
+  std::vector<std::pair<Vertex, int>> intoSet_;
+  std::vector<std::pair<uint64_t, RoadRef>> targetEdges_;
+  std::vector<RoadRef> start_;
+};
+
+// The graph our search searches: a vertex for each road traversal (a road driven from its start
+// node to its end node, or back on a two-way road), an edge for each move the expansion makes
+// from the node where a traversal ends (onto every road listed at a plain node, the road itself
+// back included unless it is one-way; across a border onto the neighbour's border road), weighted
+// with the cost of the road entered.
+class RoadPeer : public Peer {
+ public:
+  explicit RoadPeer(const rfx::Network& net) : ms_(net.levels[0].meshes) {
+    for (size_t i = 0; i < ms_.size(); ++i) {
+      mesh_[ms_[i].number] = i;
+      for (uint16_t k = 1; k < ms_[i].roads.size(); ++k) {
+        const uint8_t t = ms_[i].roads[k].travel;
+        if (t & (kOneWay | kTwoWay)) id_[{i, k, 0}] = n_++;
+        if ((t & (kOneWay | kTwoWay)) == kTwoWay) id_[{i, k, 1}] = n_++;
+      }
+    }
+    preds_.resize(n_);
+    std::vector<std::pair<Vertex, Vertex>> edges;
+    std::vector<EdgeProp> props;
+    for (const auto& [key, v] : id_) {
+      const auto [i, k, back] = key;
+      const rfx::Road& r = ms_[i].roads[k];
+      Moves(i, k, back ? r.start : r.end, [&](size_t j, uint16_t q, int qBack) {
+        const Vertex w = id_.at({j, q, qBack});
+        const rfx::Road& Q = ms_[j].roads[q];
+        edges.push_back({v, w});
+        props.push_back({Cost(Q, Q.length), {Q.guide, qBack != 0}});
+        preds_[w].push_back(v);
+      });
+    }
+    Build(n_, edges, props);
+  }
+  Answer Search(const Leg& l) {
+    const rfx::Road& a = ms_[l.ma].roads[l.ra];
+    const rfx::Road& b = ms_[l.mb].roads[l.rb];
+    std::vector<End> from, to;
+    from.push_back({id_.at({l.ma, l.ra, 0}), Cost(a, a.length - 10ull * l.da), {a.guide, false}});
+    if (a.travel == kTwoWay)
+      from.push_back({id_.at({l.ma, l.ra, 1}), Cost(a, 10ull * l.da), {a.guide, true}});
+    for (Vertex u : preds_[id_.at({l.mb, l.rb, 0})])
+      to.push_back({u, Cost(b, 10ull * l.db), {b.guide, false}});
+    if (b.travel == kTwoWay)
+      for (Vertex u : preds_[id_.at({l.mb, l.rb, 1})])
+        to.push_back({u, Cost(b, b.length - 10ull * l.db), {b.guide, true}});
+    return Peer::Search(from, to);
+  }
+
+ private:
+  // The traversals entered from node v of mesh i after driving road r.
+  template <typename F>
+  void Moves(size_t i, uint16_t r, uint16_t v, F&& enter) {
+    const rfx::Mesh& m = ms_[i];
+    auto entry = [&](size_t j, uint16_t q, uint16_t node) {
+      const rfx::Road& Q = ms_[j].roads[q];
+      if (!(Q.travel & (kOneWay | kTwoWay))) return;
+      if (Q.start == node)
+        enter(j, q, 0);
+      else if (!(Q.travel & kOneWay) && Q.end == node)
+        enter(j, q, 1);
+    };
+    if (m.nodes[v].flags & kNodeBorder) {
+      const rfx::Border& bd = m.borders[m.nodes[v].record];
+      const size_t j = mesh_.at(bd.mesh);
+      const rfx::Node& nb = ms_[j].nodes[bd.node];
+      if (nb.flags & kNodeBorder) entry(j, ms_[j].borders[nb.record].road, bd.node);
+      return;
+    }
+    for (uint16_t q : m.nodes[v].j.roads) {
+      if (q == r && (m.roads[q].travel & kOneWay)) continue;
+      entry(i, q, v);
+    }
+  }
+  const std::vector<rfx::Mesh>& ms_;
+  std::map<uint32_t, size_t> mesh_;
+  std::map<std::tuple<size_t, uint16_t, int>, Vertex> id_;
+  size_t n_ = 0;
+  std::vector<std::vector<Vertex>> preds_;
+};
+
+// A smaller graph with the same answers for this network and style (no turn terms): junctions as
+// vertices (a border node pair is one junction), one edge per road and direction.
+class JunctionPeer : public Peer {
+ public:
+  explicit JunctionPeer(const rfx::Network& net) : ms_(net.levels[0].meshes) {
+    for (size_t i = 0; i < ms_.size(); ++i)
+      for (uint16_t n = 1; n < ms_[i].nodes.size(); ++n)
+        if (ms_[i].nodes[n].flags & kNodeBorder) {
+          const rfx::Border& b = ms_[i].borders[ms_[i].nodes[n].record];
+          size_t other = 0;
+          while (ms_[other].number != b.mesh) ++other;
+          Union(Id(i, n), Id(other, b.node));
+        }
+    for (size_t i = 0; i < ms_.size(); ++i)
+      for (const rfx::Road& r : ms_[i].roads) Id(i, r.start), Id(i, r.end);
+    std::map<int, Vertex> dense;
+    for (const auto& [key, id] : ids_) dense.try_emplace(Find(id), dense.size());
+    for (const auto& [key, id] : ids_) vertex_[key] = dense.at(Find(id));
+    std::vector<std::pair<Vertex, Vertex>> edges;
+    std::vector<EdgeProp> props;
+    for (size_t i = 0; i < ms_.size(); ++i)
+      for (size_t k = 1; k < ms_[i].roads.size(); ++k) {
+        const rfx::Road& r = ms_[i].roads[k];
+        const Vertex s = V(i, r.start), e = V(i, r.end);
+        if (r.travel & (kOneWay | kTwoWay)) {
+          edges.push_back({s, e});
+          props.push_back({Cost(r, r.length), {r.guide, false}});
+        }
+        if ((r.travel & (kOneWay | kTwoWay)) == kTwoWay) {
+          edges.push_back({e, s});
+          props.push_back({Cost(r, r.length), {r.guide, true}});
+        }
+      }
+    Build(dense.size(), edges, props);
+  }
+  Answer Search(const Leg& l) {
+    const rfx::Road& a = ms_[l.ma].roads[l.ra];
+    const rfx::Road& b = ms_[l.mb].roads[l.rb];
+    std::vector<End> from, to;
+    // The start road's own part is the source edge; the roads after it are graph edges.
+    from.push_back({V(l.ma, a.end), Cost(a, a.length - 10ull * l.da), {a.guide, false}});
+    if (a.travel == kTwoWay)
+      from.push_back({V(l.ma, a.start), Cost(a, 10ull * l.da), {a.guide, true}});
+    to.push_back({V(l.mb, b.start), Cost(b, 10ull * l.db), {b.guide, false}});
+    if (b.travel == kTwoWay)
+      to.push_back({V(l.mb, b.end), Cost(b, b.length - 10ull * l.db), {b.guide, true}});
+    return Peer::Search(from, to);
+  }
+
+ private:
+  int Id(size_t mesh, uint16_t node) {
+    auto [it, fresh] = ids_.try_emplace({mesh, node}, static_cast<int>(parent_.size()));
+    if (fresh) parent_.push_back(it->second);
+    return it->second;
+  }
+  int Find(int v) { return parent_[v] == v ? v : parent_[v] = Find(parent_[v]); }
+  void Union(int a, int b) { parent_[Find(a)] = Find(b); }
+  Vertex V(size_t mesh, uint16_t node) const { return vertex_.at({mesh, node}); }
+
+  const std::vector<rfx::Mesh>& ms_;
+  std::map<std::pair<size_t, uint16_t>, int> ids_;
+  std::vector<int> parent_;
+  std::map<std::pair<size_t, uint16_t>, Vertex> vertex_;
+};
+
+// Our search of one leg as a plan runs it: plan set-up, the leg, the chain, plan release.
+RouteLinkNode* g_chain;
+int OursSearch(const Leg& l, const std::vector<rfx::Mesh>& ms, std::vector<RouteLinkNode>* out) {
+  RoutePointInfo bi{}, ei{};
+  bi.lDistFromSt = l.da;
+  ei.lDistFromSt = l.db;
+  m_pstBRoadinfo = &bi;
+  m_pstERoadinfo = &ei;
+  Route_InitRoute();
+  SearchPoint s{1, l.ra, 0xFFFF, 0, 1, 1, ms[l.ma].number * 2};
+  SearchPoint d{0, l.rb, 0xFFFF, 0, 1, 1, ms[l.mb].number * 2};
+  g_chain = nullptr;
+  const int r = Route_DJStart(s, d, &g_chain);
+  if (out != nullptr)
+    for (const RouteLinkNode* n = g_chain; n != nullptr; n = n->pNext) out->push_back(*n);
+  Route_FreeRoute();
+  return r;
+}
+
+// Our answer in the peer's terms, with its cost counted from the roads (partial end roads).
+Answer OursAnswer(const Leg& l, const std::vector<RouteLinkNode>& chain,
+                  const std::map<uint32_t, const rfx::Road*>& byGuide) {
+  Answer ans;
+  if (chain.empty()) return ans;
+  ans.cost = 0;
+  for (size_t i = 0; i < chain.size(); ++i) {
+    const uint32_t code = chain[i].ulCode;
+    const rfx::Road& r = *byGuide.at(code >> 4);
+    const bool rev = code & 1;
+    uint64_t len = r.length;
+    if (i == 0) len = rev ? 10ull * l.da : r.length - 10ull * l.da;
+    if (i + 1 == chain.size()) len = rev ? r.length - 10ull * l.db : 10ull * l.db;
+    ans.cost += Cost(r, len);
+    ans.roads.push_back({code >> 4, rev});
+  }
+  return ans;
+}
+
+// The peer's way to the bytes of a leg: the same blocks from the same file, read and inflated.
+size_t ReadBlocks(FILE* f, const std::vector<int64_t>& offsets) {
+  size_t total = 0;
+  for (int64_t off : offsets) {
+    uint8_t h[kBlockHeadSize];
+    if (fseeko(f, off, SEEK_SET) != 0 || fread(h, 1, sizeof h, f) != sizeof h) return 0;
+    const uint32_t c = Get32(h), u = Get32(h + 4);
+    std::vector<uint8_t> packed(c), data(u);
+    uLongf len = u;
+    if (fread(packed.data(), 1, c, f) != c ||
+        uncompress(data.data(), &len, packed.data(), c) != Z_OK || len != u)
+      return 0;
+    total += u;
+  }
+  return total;
+}
+
+// CPU time of this thread: the time the work ran, without the time other processes of a shared
+// machine held the core.
+double CpuMicros() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e6 + static_cast<double>(t.tv_nsec) / 1e3;
+}
+
+long StatusKiB(const char* key) {
+  FILE* f = fopen("/proc/self/status", "r");
+  char line[256];
+  long v = -1;
+  while (f != nullptr && fgets(line, sizeof line, f) != nullptr)
+    if (strncmp(line, key, strlen(key)) == 0) v = strtol(line + strlen(key), nullptr, 10);
+  if (f != nullptr) fclose(f);
+  return v;
+}
+
+// Runs `work` in a child process (after `prepare`, with the freed heap handed back to the system)
+// and gives the resident-set peak during it over what was resident before it, or, with `kept`,
+// what is still resident after it (freed heap handed back again).
+long ChildKiB(const std::function<void()>& prepare, const std::function<void()>& work,
+              bool kept = false) {
+  int fd[2];
+  if (pipe(fd) != 0) return -1;
+  const pid_t pid = fork();
+  if (pid == 0) {
+    close(fd[0]);
+    prepare();
+    malloc_trim(0);
+    FILE* f = fopen("/proc/self/clear_refs", "w");
+    const bool reset = f != nullptr && fputs("5", f) >= 0;
+    if (f != nullptr) fclose(f);
+    const long before = StatusKiB("VmRSS:");
+    work();
+    if (kept) malloc_trim(0);
+    const long after = StatusKiB(kept ? "VmRSS:" : "VmHWM:");
+    const long d = reset && before >= 0 && after >= 0 ? after - before : -1;
+    if (write(fd[1], &d, sizeof d) != sizeof d) _exit(1);
+    _exit(0);
+  }
+  close(fd[1]);
+  long d = -1;
+  if (pid < 0 || read(fd[0], &d, sizeof d) != sizeof d) d = -1;
+  close(fd[0]);
+  if (pid > 0) waitpid(pid, nullptr, 0);
+  return d;
+}
+
+void Print(const char* what, const std::vector<double>& ours, const std::vector<double>& peer) {
+  std::vector<double> ratio;
+  for (size_t i = 0; i < ours.size(); ++i) ratio.push_back(ours[i] / peer[i]);
+  const auto [lo, hi] = std::minmax_element(ratio.begin(), ratio.end());
+  printf(
+      "%s: ratio %.2f (%.2f..%.2f) over %zu interleaved rounds (median per round: ours %.0f us, "
+      "peer %.0f us)\n",
+      what, Median(ratio), *lo, *hi, ratio.size(), Median(ours), Median(peer));
 }
 
 }  // namespace
@@ -83,43 +495,32 @@ int main() {
   g_lDataoff = kBias;
   g_pRouteIdxFp = fopen((root + "idx/rouidx.dat").c_str(), "rb");
   g_pRouteDataFp = fopen((root + "china/route.dat").c_str(), "rb");
+  FILE* peerFile = fopen((root + "china/route.dat").c_str(), "rb");
+  if (g_pRouteIdxFp == nullptr || g_pRouteDataFp == nullptr || peerFile == nullptr) {
+    fprintf(stderr, "cannot open the network\n");
+    return 1;
+  }
   Route_SetDefaultParam();
   g_ucLeadStyle = 4;
-
-  // The peer's graph: junctions (border pairs merged), one edge per road direction.
   const auto& ms = net.levels[0].meshes;
-  Junctions j;
-  for (size_t i = 0; i < ms.size(); ++i)
-    for (uint16_t n = 1; n < ms[i].nodes.size(); ++n)
-      if (ms[i].nodes[n].flags & kNodeBorder) {
-        const rfx::Border& b = ms[i].borders[ms[i].nodes[n].record];
-        size_t other = 0;
-        while (ms[other].number != b.mesh) ++other;
-        const int x = j.Of(i, n), y = j.Of(other, b.node);
-        j.parent[j.Find(x)] = j.Find(y);
-      }
   size_t roads = 0;
-  for (size_t i = 0; i < ms.size(); ++i)
-    for (const rfx::Road& r : ms[i].roads) j.Of(i, r.start), j.Of(i, r.end), ++roads;
-  const int source = static_cast<int>(j.parent.size());
-  Graph g(j.parent.size() + 1);
-  for (size_t i = 0; i < ms.size(); ++i)
-    for (size_t k = 1; k < ms[i].roads.size(); ++k) {
-      const rfx::Road& r = ms[i].roads[k];
-      const int s = j.Of(i, r.start), e = j.Of(i, r.end);
-      if (r.travel & kOneWay)
-        boost::add_edge(s, e, Cost(r, r.length), g);
-      else if (r.travel & kTwoWay) {
-        boost::add_edge(s, e, Cost(r, r.length), g);
-        boost::add_edge(e, s, Cost(r, r.length), g);
-      }
-    }
-  printf("network: %zu meshes, %zu roads, %zu junctions\n", ms.size(), roads, j.parent.size());
+  std::map<uint32_t, const rfx::Road*> byGuide;
+  for (const rfx::Mesh& m : ms) {
+    roads += m.roads.size();
+    for (size_t k = 1; k < m.roads.size(); ++k) byGuide[m.roads[k].guide] = &m.roads[k];
+  }
+  RoadPeer roadPeer(net);
+  JunctionPeer junctionPeer(net);
+  printf(
+      "network: %zu meshes, %zu roads; the peer's graph of road traversals %zu vertices, %zu "
+      "edges; the junction graph %zu vertices, %zu edges; %d legs\n",
+      ms.size(), roads, roadPeer.vertices(), roadPeer.edges(), junctionPeer.vertices(),
+      junctionPeer.edges(), kLegs);
 
   std::mt19937 rng(7);
   std::vector<Leg> legs;
-  while (legs.size() < 6) {
-    Leg l{rng() % ms.size(), rng() % ms.size(), 0, 0, 0, 0};
+  while (legs.size() < kLegs) {
+    Leg l{rng() % ms.size(), rng() % ms.size(), 0, 0, 0, 0, {}};
     if (l.ma == l.mb) continue;
     l.ra = static_cast<uint16_t>(1 + rng() % (ms[l.ma].roads.size() - 1));
     l.rb = static_cast<uint16_t>(1 + rng() % (ms[l.mb].roads.size() - 1));
@@ -128,85 +529,136 @@ int main() {
     legs.push_back(l);
   }
 
-  std::vector<uint64_t> dist(boost::num_vertices(g));
-  auto peer = [&](const Leg& l) {
-    const rfx::Road& a = ms[l.ma].roads[l.ra];
-    const rfx::Road& b = ms[l.mb].roads[l.rb];
-    boost::clear_out_edges(source, g);
-    boost::add_edge(source, j.Of(l.ma, a.end), Cost(a, a.length - 10ull * l.da), g);
-    if (a.travel == kTwoWay) boost::add_edge(source, j.Of(l.ma, a.start), Cost(a, 10ull * l.da), g);
-    boost::dijkstra_shortest_paths(g, source, boost::distance_map(dist.data()).distance_inf(kInf));
-    uint64_t best = kInf;
-    const uint64_t ds = dist[j.Of(l.mb, b.start)], de = dist[j.Of(l.mb, b.end)];
-    if (ds != kInf) best = std::min(best, ds + Cost(b, 10ull * l.db));
-    if (b.travel == kTwoWay && de != kInf)
-      best = std::min(best, de + Cost(b, b.length - 10ull * l.db));
-    return best;
-  };
-  auto ours = [&](const Leg& l, uint32_t settled[2]) {
-    RoutePointInfo bi{}, ei{};
-    bi.lDistFromSt = l.da;
-    ei.lDistFromSt = l.db;
-    m_pstBRoadinfo = &bi;
-    m_pstERoadinfo = &ei;
-    Route_InitRoute();
-    SearchPoint s{1, l.ra, 0xFFFF, 0, 1, 1, ms[l.ma].number * 2};
-    SearchPoint d{0, l.rb, 0xFFFF, 0, 1, 1, ms[l.mb].number * 2};
-    RouteLinkNode* chain = nullptr;
-    uint64_t cost = kInf;
-    if (Route_DJStart(s, d, &chain) == 1) {
-      // Chain cost: partial first and last roads.
-      std::map<uint32_t, const rfx::Road*> byGuide;
-      for (const rfx::Mesh& m : ms)
-        for (const rfx::Road& r : m.roads) byGuide[r.guide] = &r;
-      cost = 0;
-      for (const RouteLinkNode* n = chain; n != nullptr; n = n->pNext) {
-        const rfx::Road& r = *byGuide.at(n->ulCode >> 4);
-        const bool rev = n->ulCode & 1;
-        uint64_t len = r.length;
-        if (n == chain) len = rev ? 10ull * l.da : r.length - 10ull * l.da;
-        if (n->pNext == nullptr) len = rev ? r.length - 10ull * l.db : 10ull * l.db;
-        cost += Cost(r, len);
-      }
-    }
-    settled[0] = g_ulSettled[0];
-    settled[1] = g_ulSettled[1];
-    Route_FreeRoute();
-    return cost;
-  };
-
-  using Clock = std::chrono::steady_clock;
-  printf("%-4s %10s %10s %8s %16s %9s %9s %8s\n", "leg", "ours_us", "bgl_us", "ratio",
-         "ratio_spread", "settled_f", "settled_b", "cost/opt");
-  for (size_t li = 0; li < legs.size(); ++li) {
-    const Leg& l = legs[li];
-    uint32_t settled[2] = {0, 0};
-    // Both must agree on whether the leg has a route before anything is timed.
-    const uint64_t opt = peer(l), got = ours(l, settled);
-    if ((opt == kInf) != (got == kInf)) {
-      fprintf(stderr, "leg %zu: the search and the peer disagree on reachability\n", li);
+  // Answers first: each leg cold and warm on our side, and on both peer graphs; all the same.
+  for (size_t i = 0; i < legs.size(); ++i) {
+    Leg& l = legs[i];
+    Route_FreeKeptBlocks();
+    std::vector<RouteLinkNode> cold, warm;
+    const int rc = OursSearch(l, ms, &cold);
+    int64_t offsets[256];
+    const int n = Route_KeptBlockList(offsets, 256);
+    l.blocks.assign(offsets, offsets + n);
+    std::sort(l.blocks.begin(), l.blocks.end());
+    const int rw = OursSearch(l, ms, &warm);
+    const Answer ours = OursAnswer(l, cold, byGuide), oursWarm = OursAnswer(l, warm, byGuide);
+    const Answer road = roadPeer.Search(l), junction = junctionPeer.Search(l);
+    auto same = [&](const Answer& a) { return a.roads == ours.roads && a.cost == ours.cost; };
+    if (rc != 1 || rw != 1 || ours.cost == kInf || !same(oursWarm) || !same(road) ||
+        !same(junction)) {
+      fprintf(stderr,
+              "leg %zu: the answers differ (ours %d/%d, %zu roads, cost %llu; road traversals "
+              "%zu roads, cost %llu; junctions %zu roads, cost %llu)\n",
+              i, rc, rw, ours.roads.size(), static_cast<unsigned long long>(ours.cost),
+              road.roads.size(), static_cast<unsigned long long>(road.cost), junction.roads.size(),
+              static_cast<unsigned long long>(junction.cost));
       return 1;
     }
-    std::vector<double> tOurs, tPeer, ratio;
-    for (int run = 0; run < kRuns; ++run) {
-      auto t0 = Clock::now();
-      ours(l, settled);
-      auto t1 = Clock::now();
-      peer(l);
-      auto t2 = Clock::now();
-      tOurs.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
-      tPeer.push_back(std::chrono::duration<double, std::micro>(t2 - t1).count());
-      ratio.push_back(tOurs.back() / tPeer.back());
+    if (ReadBlocks(peerFile, l.blocks) == 0) {
+      fprintf(stderr, "leg %zu: the peer cannot read the blocks\n", i);
+      return 1;
     }
-    const auto [lo, hi] = std::minmax_element(ratio.begin(), ratio.end());
-    char spread[40];
-    snprintf(spread, sizeof spread, "%.2f-%.2f", *lo, *hi);
-    printf("%-4zu %10.0f %10.0f %8.2f %16s %9u %9u %8.4f\n", li, Median(tOurs), Median(tPeer),
-           Median(ratio), spread, settled[0], settled[1],
-           opt == kInf ? 0.0 : static_cast<double>(got) / static_cast<double>(opt));
+    printf("leg %zu: %zu roads, cost %llu, %zu blocks read cold: the same on all sides\n", i,
+           ours.roads.size(), static_cast<unsigned long long>(ours.cost), l.blocks.size());
   }
-  fclose(g_pRouteIdxFp);
-  fclose(g_pRouteDataFp);
-  g_pRouteIdxFp = g_pRouteDataFp = nullptr;
+
+  // Three sides per leg in an order that turns with the round and the leg.
+  enum Side { kOurs, kRoad, kJunction, kSides };
+  struct Times {
+    std::vector<double> side[kSides];
+    std::vector<double> read;  // the peers' reading and inflating, cold
+  };
+  auto rounds = [&](bool cold, Times* t, std::vector<std::vector<double>>* legRatio) {
+    for (int round = cold ? 1 : 0; round <= kRounds; ++round) {
+      double sum[kSides] = {}, read = 0;
+      for (size_t i = 0; i < legs.size(); ++i) {
+        double leg[kSides] = {};
+        for (int k = 0; k < kSides; ++k) {
+          const int side = (k + round + static_cast<int>(i)) % kSides;
+          if (cold && side == kOurs) Route_FreeKeptBlocks();
+          const double t0 = CpuMicros();
+          if (cold && side != kOurs) ReadBlocks(peerFile, legs[i].blocks);
+          const double t1 = CpuMicros();
+          if (side == kOurs)
+            OursSearch(legs[i], ms, nullptr);
+          else if (side == kRoad)
+            roadPeer.Search(legs[i]);
+          else
+            junctionPeer.Search(legs[i]);
+          leg[side] = CpuMicros() - t0;
+          if (side == kRoad) read += t1 - t0;
+        }
+        for (int k = 0; k < kSides; ++k) sum[k] += leg[k];
+        if (round > 0 && legRatio != nullptr) (*legRatio)[i].push_back(leg[kOurs] / leg[kRoad]);
+      }
+      if (round == 0) continue;  // a warm-up round: our kept blocks fill
+      for (int k = 0; k < kSides; ++k) t->side[k].push_back(sum[k]);
+      t->read.push_back(read);
+    }
+  };
+  Times warm, cold;
+  std::vector<std::vector<double>> legRatio(legs.size());
+  rounds(false, &warm, &legRatio);
+  rounds(true, &cold, nullptr);
+  Print("warm route search, 6 legs", warm.side[kOurs], warm.side[kRoad]);
+  Print("cold route search, 6 legs", cold.side[kOurs], cold.side[kRoad]);
+  printf("  (the peer's cold time: reading and inflating the blocks %.0f us, Dijkstra the rest)\n",
+         Median(cold.read));
+  for (size_t i = 0; i < legs.size(); ++i) {
+    const auto [lo, hi] = std::minmax_element(legRatio[i].begin(), legRatio[i].end());
+    printf("  warm leg %zu: ratio %.2f (%.2f..%.2f) over %zu interleaved rounds\n", i,
+           Median(legRatio[i]), *lo, *hi, legRatio[i].size());
+  }
+  printf(
+      "against the smaller junction graph (same answers here, not the graph our search "
+      "searches):\n");
+  Print("  warm", warm.side[kOurs], warm.side[kJunction]);
+  Print("  cold", cold.side[kOurs], cold.side[kJunction]);
+
+  // Memory of one search, the largest over the legs.
+  long peak[2][kSides] = {};
+  auto nothing = [] {};
+  for (const Leg& l : legs) {
+    OursSearch(l, ms, nullptr);  // its blocks are kept
+    auto most = [](long* m, long v) { *m = std::max(*m, v); };
+    most(&peak[0][kOurs], ChildKiB(nothing, [&] { OursSearch(l, ms, nullptr); }));
+    most(&peak[0][kRoad], ChildKiB(nothing, [&] { roadPeer.Search(l); }));
+    most(&peak[0][kJunction], ChildKiB(nothing, [&] { junctionPeer.Search(l); }));
+    most(&peak[1][kOurs], ChildKiB(Route_FreeKeptBlocks, [&] { OursSearch(l, ms, nullptr); }));
+    most(&peak[1][kRoad], ChildKiB(nothing, [&] {
+      ReadBlocks(peerFile, l.blocks);
+      roadPeer.Search(l);
+    }));
+    most(&peak[1][kJunction], ChildKiB(nothing, [&] {
+      ReadBlocks(peerFile, l.blocks);
+      junctionPeer.Search(l);
+    }));
+  }
+  // What stays between searches: our kept blocks after the six legs, each peer's graph.
+  const long keptOurs = ChildKiB(
+      Route_FreeKeptBlocks,
+      [&] {
+        for (const Leg& l : legs) OursSearch(l, ms, nullptr);
+      },
+      true);
+  std::unique_ptr<Peer> built;
+  const long keptRoad = ChildKiB(
+      nothing, [&] { built = std::make_unique<RoadPeer>(net); }, true);
+  const long keptJunction = ChildKiB(
+      nothing, [&] { built = std::make_unique<JunctionPeer>(net); }, true);
+  for (const Leg& l : legs) OursSearch(l, ms, nullptr);
+  const RouteKeptInfo kept = Route_KeptInfo();
+  printf(
+      "memory, resident peak of one search over what was resident before it (child process, "
+      "largest leg):\n  warm: ours %ld KiB, peer %ld KiB (junction graph %ld KiB)\n  cold: ours "
+      "%ld KiB, peer %ld KiB (junction graph %ld KiB)\n",
+      peak[0][kOurs], peak[0][kRoad], peak[0][kJunction], peak[1][kOurs], peak[1][kRoad],
+      peak[1][kJunction]);
+  printf(
+      "memory kept between searches (resident, child process): ours %ld KiB (engine count "
+      "%llu bytes in %u blocks, budget %llu), peer's graph %ld KiB (junction graph %ld KiB)\n",
+      keptOurs, static_cast<unsigned long long>(kept.ullBytes), kept.ulBlocks,
+      static_cast<unsigned long long>(kKeptBudget), keptRoad, keptJunction);
+  ROUTE_Release();
+  fclose(peerFile);
   return 0;
 }

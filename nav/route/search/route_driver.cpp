@@ -252,7 +252,7 @@ int Route_DJMesh(int level) {
     const int heading = e->cEnd == 3 ? RouteReverseHeading(HeadingDegrees(R)) : HeadingDegrees(R);
     ++settledCount[dir];
     ++g_ulSettled[dir];
-    Route_GetNodeLinkInfo(e, level, e->usRoad, heading, settledCount[0], 60000);
+    Route_ExpandElement(e, m, level, e->usRoad, heading, settledCount[0], 60000);
     Route_DeleteDJ(e);
     if (g_ucFindRoute) break;  // the 20th meeting
     dir = 1 - dir;
@@ -305,6 +305,7 @@ int Route_DJStart(SearchPoint start, SearchPoint dest, RouteLinkNode** out) {
   const bool replan = (g_ucCurLevel & 1) != 0;
   const bool sameMesh = (start.ulMeshField >> 1) == (dest.ulMeshField >> 1);
   Route_ResetVal();
+  Route_CheckKeptBlocks();
   g_ulSettled[0] = g_ulSettled[1] = 0;
   m_bRouteNoMem = false;
   if (!Route_InitDJMem() || !Route_DjInit()) {

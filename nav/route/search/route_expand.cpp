@@ -53,6 +53,23 @@ uint32_t Scaled(uint64_t length, double f) {
 
 uint32_t QuotaOf(int level, int s) { return g_stRouteParam.ulQuota[level + 2 * s]; }
 
+// The set avoid bit of a road's kind under the avoided-kinds setting, 0 when not avoided.
+int AvoidBit(uint32_t mask, const uint8_t* road) {
+  if ((mask & 0xF) == 0) return 0;
+  switch (Kind(road)) {
+    case 1:
+      return mask & 1;
+    case 2:
+      return mask & 2;
+    case 3:
+      return mask & 4;
+    case 4:
+      return mask & 8;
+    default:
+      return 0;
+  }
+}
+
 }  // namespace
 
 const uint8_t* Route_Road(const RouteMesh& m, uint32_t r) { return TableEntry(m, kRoad, r); }
@@ -67,20 +84,7 @@ uint32_t Route_Identity(const RouteMesh& m, uint32_t v, bool cross) {
 }
 
 int Route_CheckAvoid(const uint8_t* road) {
-  const uint32_t m = static_cast<uint32_t>(g_kqNEGlobal.lAvoidPlanValue);
-  if ((m & 0xF) == 0 || road == nullptr) return 0;
-  switch (Kind(road)) {
-    case 1:
-      return m & 1;
-    case 2:
-      return m & 2;
-    case 3:
-      return m & 4;
-    case 4:
-      return m & 8;
-    default:
-      return 0;
-  }
+  return road != nullptr ? AvoidBit(static_cast<uint32_t>(g_kqNEGlobal.lAvoidPlanValue), road) : 0;
 }
 
 int Route_CheckLimit2(uint16_t from, uint16_t to, const uint8_t* timed, const uint8_t* bans,
@@ -171,16 +175,138 @@ int Route_GetBestRoute(SearchLink* e, int level) {
   return 1;
 }
 
-int Route_ScanNewRoad(SearchLink* e, uint16_t q, uint32_t ident, uint16_t p, int level, bool cross,
-                      int heading, uint32_t flags, uint32_t penalty) {
-  RouteMesh* rm = Route_Mesh(level, p);
-  const uint8_t* R = rm != nullptr ? Route_Road(*rm, q) : nullptr;
+namespace {
+
+// What every road scanned from one element shares: the element, its level and direction, the
+// route style with its row of cost factors, the settings read by the scan, and the element's own
+// road when it is a road of the element's mesh (seeds of a higher level carry dummy numbers).
+struct Expansion {
+  SearchLink* e;
+  int level;
+  int dir;
+  int style;
+  const double* factor;
+  uint32_t avoidMask;
+  const uint8_t* ER;
+  int eKind;
+  bool eGroupOne;
+  bool extras;  // avoided roads or traffic records to look up
+  bool replan;
+};
+
+// `em` is e's mesh (its data part does not move while the expansion runs).
+Expansion MakeExpansion(SearchLink* e, int level, const RouteMesh* em) {
+  Expansion x{};
+  x.e = e;
+  x.level = level;
+  x.dir = e->cDir;
+  x.style = g_ucLeadStyle < kRouteStyles ? g_ucLeadStyle : 0;
+  x.factor = g_dRoadPara + x.style * kRouteClasses;
+  x.avoidMask = static_cast<uint32_t>(g_kqNEGlobal.lAvoidPlanValue);
+  x.ER = em != nullptr ? Route_Road(*em, e->usRoad) : nullptr;
+  x.eKind = x.ER != nullptr ? Kind(x.ER) : 0;
+  x.eGroupOne = x.ER != nullptr && GroupOne(Class(x.ER));
+  x.extras =
+      (g_pstAvoidInfo != nullptr && g_iAvoidInfo > 0) || (g_pstEventSDT != nullptr && g_lIdCnt > 0);
+  x.replan = (g_ucCurLevel & 1) != 0;
+  return x;
+}
+
+// The adjustments and penalties of styles 0 to 3 for entering road R (class cls, kind kind) from
+// the element's road: the factor adjustment into *adj, the penalties into *pen.
+void StyleTerms(const Expansion& x, const uint8_t* R, uint16_t q, uint16_t p, int cls, int kind,
+                uint8_t travel, uint32_t len, int turn, double* adj, uint64_t* pen) {
+  const RouteParam& P = g_stRouteParam;
+  const int style = x.style, dir = x.dir, eKind = x.eKind;
+  if (kind == 1) {
+    if (style <= 2) {
+      *adj = 1.5;
+      if (dir == 0 && eKind != 1) *pen += 150000;
+    }
+  } else {
+    if (dir == 1 && style <= 2 && eKind == 1) *pen += 150000;
+    if ((R[kRoadOffForm] >> 4) == 1) {
+      *adj = static_cast<double>(0.05f);
+      if (cls == 8 && len < 20000) {
+        const int width = R[kRoadOffWidth];
+        if (width >= 4)
+          *adj = static_cast<double>(0.2f);
+        else
+          *adj = (travel & kOneWay) ? static_cast<double>(0.1f) : 1.5;
+      }
+    }
+  }
+  if (style <= 2) {
+    const int width = R[kRoadOffWidth];
+    const int lanes = (travel & kOneWay) ? width : width / 2;
+    if (cls == 2 && lanes >= 12)
+      *adj += static_cast<double>(-0.3f);
+    else if (cls == 2 && lanes >= 9)
+      *adj += static_cast<double>(-0.2f);
+    else if ((cls == 3 || cls == 8) && lanes >= 9)
+      *adj += -0.5;
+    else if (cls == 7 && lanes >= 12)
+      *adj += static_cast<double>(-0.2f);
+    else if (cls == 7 && lanes >= 9)
+      *adj += static_cast<double>(-0.1f);
+    if (cls != 0) {
+      if (turn >= 160 && turn <= 310) {
+        *pen += P.usTurnBack;
+        if (q == x.e->usRoad && p == x.e->usMesh) *pen += P.usTurnBack;
+      } else if (turn >= 50 && turn <= 130) {
+        *pen += P.ulTurnPenalty;
+      }
+    }
+    if (dir == 0 && (kind == 2 || kind == 3) && eKind != kind) *pen += 5000;
+    if (dir == 1 && (eKind == 2 || eKind == 3) && eKind != kind) *pen += 5000;
+  }
+  if (x.ER != nullptr) {
+    const bool g1 = GroupOne(cls), eg1 = x.eGroupOne;
+    if ((dir == 0 && g1 && !eg1) || (dir == 1 && !g1 && eg1)) *pen += style == 3 ? 1000 : 10000;
+  }
+}
+
+// The avoided-road and traffic terms of entering road R on level L.
+uint32_t ExtraTerms(const uint8_t* R, int level, uint32_t c) {
+  const uint32_t first = Get32(R + kRoadOffGuide);
+  const uint64_t last = static_cast<uint64_t>(first) + Get16(R + kRoadOffFurther);
+  for (int i = 0; g_pstAvoidInfo != nullptr && i < g_iAvoidInfo; ++i) {
+    const int64_t id = g_pstAvoidInfo[i].lChinaRoadID;
+    if (id >= first && static_cast<uint64_t>(id) <= last) {
+      const int64_t v = static_cast<int64_t>(g_kqNEGlobal.lReplanDistance) * 10 * (level + 1);
+      c = SatAdd(c, static_cast<uint64_t>(std::max<int64_t>(v, 0)));
+      break;
+    }
+  }
+  for (int32_t i = 0; g_pstEventSDT != nullptr && i < g_lIdCnt; ++i)
+    if (g_pstEventSDT[i].ulRoadId >= first && g_pstEventSDT[i].ulRoadId <= last)
+      c = SatAdd(c, 50000);
+  return c;
+}
+
+// The identity of a road end compared with the node identity, reading the end's node only when
+// the answer depends on it: outside cross mode an end other than a non-zero identity differs from
+// it whatever its flags, and the expanded node itself (`plain`: a plain node of this mesh) is its
+// own identity.
+inline bool SameIdentity(const RouteMesh& m, uint16_t v, bool cross, uint32_t ident, bool plain) {
+  if (!cross && ident != 0 && v != ident) return false;
+  if (plain && v == ident) return true;
+  return Route_Identity(m, v, cross) == ident;
+}
+
+// Scans road q of mesh rm (position p) from the element's node: see Route_ScanNewRoad.
+// R is road q of rm, or none.
+[[gnu::always_inline]] inline int ScanRoad(const Expansion& x, uint16_t q, const uint8_t* R,
+                                           uint32_t ident, RouteMesh* rm, uint16_t p, bool cross,
+                                           int heading, uint32_t flags, uint32_t penalty,
+                                           bool plain = false) {
   if (R == nullptr || q == 0) return 0;
   const uint8_t travel = R[kRoadOffTravel];
   if ((travel & (kOneWay | kTwoWay)) == 0) return 0;
+  SearchLink* e = x.e;
   const RouteParam& P = g_stRouteParam;
-  const int dir = e->cDir;
-  const int style = g_ucLeadStyle < kRouteStyles ? g_ucLeadStyle : 0;
+  const int dir = x.dir;
+  const int style = x.style;
   RoadSearchState* S = &rm->pState[q];
   RoadSearchState saved = *S;
   const int reach = S->usWord2 & 3;
@@ -235,7 +361,7 @@ int Route_ScanNewRoad(SearchLink* e, uint16_t q, uint32_t ident, uint16_t p, int
     w->usWord2 = static_cast<uint16_t>(e->usMesh << 3 | dir | banned << 2);
   };
   if (travel & kOneWay) {
-    if (Route_Identity(*rm, entry, cross) != ident) {
+    if (!SameIdentity(*rm, entry, cross, ident, plain)) {
       undo();
       return 0;
     }
@@ -245,14 +371,14 @@ int Route_ScanNewRoad(SearchLink* e, uint16_t q, uint32_t ident, uint16_t p, int
     recordFwd();
   } else {
     if (settled == 3) return 0;
-    if (Route_Identity(*rm, entry, cross) == ident) {
+    if (SameIdentity(*rm, entry, cross, ident, plain)) {
       if (settled == 1) return 0;
       extra = cross && entry != e->usNode ? P.usCrossExtra : 0;
       exit = dir == 0 ? re : rs;
       recordFwd();
     } else {
       const uint16_t entry2 = dir == 0 ? re : rs;
-      if (Route_Identity(*rm, entry2, cross) != ident) {
+      if (!SameIdentity(*rm, entry2, cross, ident, plain)) {
         undo();
         return 0;
       }
@@ -266,69 +392,22 @@ int Route_ScanNewRoad(SearchLink* e, uint16_t q, uint32_t ident, uint16_t p, int
   const int d = end == 2 ? Heading(R) : RouteReverseHeading(Heading(R));
   int turn = dir == 0 ? heading - d : d - heading;
   if (turn < 0) turn += 360;
-  bool delay = (flags & 0x100) != 0 && style <= 2 && (turn < 51 || turn > 129);
+  const bool delay = (flags & 0x100) != 0 && style <= 2 && (turn < 51 || turn > 129);
 
-  const uint8_t* ER = RoadOfElement(e, level);  // e's road, when it is a road of e's mesh
-  const int avoidNew = Route_CheckAvoid(R);
-  const int avoidFrom = avoidNew != 0 && ER != nullptr ? Route_CheckAvoid(ER) : 0;
+  const uint8_t* ER = x.ER;
+  const int avoidNew = AvoidBit(x.avoidMask, R);
+  const int avoidFrom = avoidNew != 0 && ER != nullptr ? AvoidBit(x.avoidMask, ER) : 0;
   int cls = Class(R);
   uint64_t pen = 0;
   double adj = 0.0;
-  const int kind = Kind(R);
-  const int eKind = ER != nullptr ? Kind(ER) : 0;
   const uint32_t len = Length(R);
   if (style == 4) {
-    if (Inside(R) != 0 && cls == 6) cls = 1;
+    if (cls == 6 && Inside(R) != 0) cls = 1;
   } else {
-    if (kind == 1) {
-      if (style <= 2) {
-        adj = 1.5;
-        if (dir == 0 && eKind != 1) pen += 150000;
-      }
-    } else {
-      if (dir == 1 && style <= 2 && eKind == 1) pen += 150000;
-      if ((R[kRoadOffForm] >> 4) == 1) {
-        adj = static_cast<double>(0.05f);
-        if (cls == 8 && len < 20000) {
-          const int width = R[kRoadOffWidth];
-          if (width >= 4)
-            adj = static_cast<double>(0.2f);
-          else
-            adj = (travel & kOneWay) ? static_cast<double>(0.1f) : 1.5;
-        }
-      }
-    }
-    if (style <= 2) {
-      const int width = R[kRoadOffWidth];
-      const int lanes = (travel & kOneWay) ? width : width / 2;
-      if (cls == 2 && lanes >= 12)
-        adj += static_cast<double>(-0.3f);
-      else if (cls == 2 && lanes >= 9)
-        adj += static_cast<double>(-0.2f);
-      else if ((cls == 3 || cls == 8) && lanes >= 9)
-        adj += -0.5;
-      else if (cls == 7 && lanes >= 12)
-        adj += static_cast<double>(-0.2f);
-      else if (cls == 7 && lanes >= 9)
-        adj += static_cast<double>(-0.1f);
-      if (cls != 0) {
-        if (turn >= 160 && turn <= 310) {
-          pen += P.usTurnBack;
-          if (q == e->usRoad && p == e->usMesh) pen += P.usTurnBack;
-        } else if (turn >= 50 && turn <= 130) {
-          pen += P.ulTurnPenalty;
-        }
-      }
-      if (dir == 0 && (kind == 2 || kind == 3) && eKind != kind) pen += 5000;
-      if (dir == 1 && (eKind == 2 || eKind == 3) && eKind != kind) pen += 5000;
-    }
-    if (ER != nullptr) {
-      const bool g1 = GroupOne(cls), eg1 = GroupOne(Class(ER));
-      if ((dir == 0 && g1 && !eg1) || (dir == 1 && !g1 && eg1)) pen += style == 3 ? 1000 : 10000;
-    }
+    StyleTerms(x, R, q, p, cls, Kind(R), travel, len, turn, &adj, &pen);
   }
   if (delay) pen += P.ulTurnPenalty;
-  const double f = g_dRoadPara[style * kRouteClasses + cls] + adj;
+  const double f = x.factor[cls] + adj;
 
   if (g_ucFindRoute) {
     const uint32_t mix = banned << 2 | (marked ? 1 : 0);
@@ -369,25 +448,13 @@ int Route_ScanNewRoad(SearchLink* e, uint16_t q, uint32_t ident, uint16_t p, int
   if (avoidNew != 0 && avoidNew != avoidFrom) c = SatAdd(c, P.ulBanPenalty);
   c = SatAdd(c, pen);
   c = SatAdd(c, penalty);
-  const uint32_t first = Get32(R + kRoadOffGuide);
-  const uint64_t last = static_cast<uint64_t>(first) + Get16(R + kRoadOffFurther);
-  for (int i = 0; g_pstAvoidInfo != nullptr && i < g_iAvoidInfo; ++i) {
-    const int64_t id = g_pstAvoidInfo[i].lChinaRoadID;
-    if (id >= first && static_cast<uint64_t>(id) <= last) {
-      const int64_t v = static_cast<int64_t>(g_kqNEGlobal.lReplanDistance) * 10 * (level + 1);
-      c = SatAdd(c, static_cast<uint64_t>(std::max<int64_t>(v, 0)));
-      break;
-    }
-  }
-  for (int32_t i = 0; g_pstEventSDT != nullptr && i < g_lIdCnt; ++i)
-    if (g_pstEventSDT[i].ulRoadId >= first && g_pstEventSDT[i].ulRoadId <= last)
-      c = SatAdd(c, 50000);
-  if ((g_ucCurLevel & 1) && (dir == 0 || e->ulCost > 70000) && turn >= 160 && turn <= 230)
+  if (x.extras) c = ExtraTerms(R, x.level, c);
+  if (x.replan && (dir == 0 || e->ulCost > 70000) && turn >= 160 && turn <= 230)
     c = SatAdd(c, static_cast<uint64_t>(
                       std::max<int64_t>(static_cast<int64_t>(g_kqNEGlobal.lTurnValue) * 10, 0)));
 
   if (isNew || c < T->ulCost) {
-    Route_InsertDJLink(exit, c, q, p, dir, end, level, SatAdd(e->ulLength, len));
+    Route_InsertDJLink(exit, c, q, p, dir, end, x.level, SatAdd(e->ulLength, len));
     if (!isNew) *T = saved;
     if (marked && !banned) {
       if (end == 2) {
@@ -406,10 +473,25 @@ int Route_ScanNewRoad(SearchLink* e, uint16_t q, uint32_t ident, uint16_t p, int
   return 1;
 }
 
+}  // namespace
+
+int Route_ScanNewRoad(SearchLink* e, uint16_t q, uint32_t ident, uint16_t p, int level, bool cross,
+                      int heading, uint32_t flags, uint32_t penalty) {
+  RouteMesh* rm = Route_Mesh(level, p);
+  return ScanRoad(MakeExpansion(e, level, Route_Mesh(level, e->usMesh)), q,
+                  rm != nullptr ? Route_Road(*rm, q) : nullptr, ident, rm, p, cross, heading, flags,
+                  penalty);
+}
+
 int Route_GetNodeLinkInfo(SearchLink* e, int level, uint16_t fromRoad, int heading,
                           uint32_t settled, uint32_t lengthLimit) {
   RouteMesh* m = Route_Mesh(level, e->usMesh);
   if (!Route_MeshReady(m, level, e->usMesh)) return 0;
+  return Route_ExpandElement(e, m, level, fromRoad, heading, settled, lengthLimit);
+}
+
+int Route_ExpandElement(SearchLink* e, RouteMesh* m, int level, uint16_t fromRoad, int heading,
+                        uint32_t settled, uint32_t lengthLimit) {
   const uint8_t* node = Route_Node(*m, e->usNode);
   if (node == nullptr) return 0;
   const uint16_t nRoad = m->head.usCount[kRoad];
@@ -420,6 +502,7 @@ int Route_GetNodeLinkInfo(SearchLink* e, int level, uint16_t fromRoad, int headi
     fromKind5 = Kind(fr) == 5;
     fromInside = Inside(fr);
   }
+  const Expansion x = MakeExpansion(e, level, m);  // before a load can move the mesh array
   const uint8_t nodeFlags = node[kNodeOffFlags];
   const uint32_t delay = (nodeFlags & kNodeDelay) ? 0x100 : 0;
   const uint8_t *list = nullptr, *timed = nullptr, *bans = nullptr;
@@ -483,9 +566,10 @@ int Route_GetNodeLinkInfo(SearchLink* e, int level, uint16_t fromRoad, int headi
     bans = nBans > 0 ? TableEntry(*m, kBan, banIdx) : nullptr;
   }
   int count = 0;
+  // No mesh is loaded from here on: the mesh of the roads stays where it is.
+  RouteMesh* pm = Route_Mesh(level, p);
   for (int i = 0; i < nList; ++i) {
     const uint16_t q = crossed ? single : Get16(list + 2 * i);
-    RouteMesh* pm = Route_Mesh(level, p);
     const uint8_t* Q = pm != nullptr ? Route_Road(*pm, q) : nullptr;
     if (Q == nullptr || q == 0) continue;
     uint32_t t = 0, fl = 0;
@@ -519,7 +603,7 @@ int Route_GetNodeLinkInfo(SearchLink* e, int level, uint16_t fromRoad, int headi
         fl |= 1;
       }
     }
-    count += Route_ScanNewRoad(e, q, ident, p, level, cross, heading, fl, t);
+    count += ScanRoad(x, q, Q, ident, pm, p, cross, heading, fl, t, !crossed && !cross);
     if (g_ucFindRoute && Route_GetBestRoute(e, level)) return count;
   }
   return count;

@@ -125,7 +125,7 @@ SearchLink* Route_GetNewDJRoadLink() {
   DJRing& r = m_stDJRing;
   if (r.ppRing == nullptr || r.ulSize == 0) return nullptr;
   SearchLink* e = r.ppRing[r.ulTake];
-  r.ulTake = (r.ulTake + 1) % r.ulSize;
+  if (++r.ulTake == r.ulSize) r.ulTake = 0;
   if (r.ulTake == r.ulReturn) {
     // No free element left: add a chunk and its pointers behind the old ones.
     const uint32_t size = r.ulSize + kChunkElems;
@@ -157,7 +157,7 @@ int Route_DeleteDJ(SearchLink* e) {
   DJRing& r = m_stDJRing;
   if (e == nullptr || r.ppRing == nullptr) return 1;
   r.ppRing[r.ulReturn] = e;
-  r.ulReturn = (r.ulReturn + 1) % r.ulSize;
+  if (++r.ulReturn == r.ulSize) r.ulReturn = 0;
   return 1;
 }
 
@@ -342,7 +342,7 @@ int Route_ResetVal() {
 // ---- Release ----
 
 int Route_FreeOneMesh(RouteMesh* m) {
-  std::free(m->pData);
+  Route_DropMeshPart(m);
   std::free(m->pState);
   *m = RouteMesh{};
   return 1;
@@ -350,11 +350,7 @@ int Route_FreeOneMesh(RouteMesh* m) {
 
 int Route_FreeMeshData(int level) {
   RouteLevel& lv = g_stLevelInfo[level];
-  for (int i = 0; lv.pMeshes != nullptr && i < lv.usCount; ++i) {
-    std::free(lv.pMeshes[i].pData);
-    lv.pMeshes[i].pData = nullptr;
-    std::memset(lv.pMeshes[i].pTable, 0, sizeof lv.pMeshes[i].pTable);
-  }
+  for (int i = 0; lv.pMeshes != nullptr && i < lv.usCount; ++i) Route_DropMeshPart(&lv.pMeshes[i]);
   return 1;
 }
 

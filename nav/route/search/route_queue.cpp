@@ -137,7 +137,7 @@ void SplitBlock(SearchQueue* q, int k) {
   uint32_t a = 0;
   if (first >= 0) {
     a = b.ppList[first]->ulCost;
-    for (int i = 0; i < b.nCount; ++i) moving += b.ppList[i]->ulCost >= a;
+    for (int i = 0; i < b.nCount; ++i) moving += m_pRmFlags[i] = b.ppList[i]->ulCost >= a;
   }
   if (first < 0 || moving == b.nCount) {
     // Equal costs (or nothing would stay): the upper half moves under the same key.
@@ -146,15 +146,16 @@ void SplitBlock(SearchQueue* q, int k) {
     for (int i = half; i < b.nCount; ++i) nb.ppList[nb.nCount++] = b.ppList[i];
     b.nCount = half;
   } else {
+    // The moved elements keep their order, and the kept ones close up (a block's list is
+    // unsorted).
     nb.ulKey = a;
-    for (int i = 0; i < b.nCount; ++i) {
-      m_pRmFlags[i] = b.ppList[i]->ulCost >= a;
-      if (m_pRmFlags[i]) nb.ppList[nb.nCount++] = b.ppList[i];
-    }
-    // The kept elements close up (a block's list is unsorted).
     int w = 0;
-    for (int i = 0; i < b.nCount; ++i)
-      if (!m_pRmFlags[i]) b.ppList[w++] = b.ppList[i];
+    for (int i = 0; i < b.nCount; ++i) {
+      if (m_pRmFlags[i])
+        nb.ppList[nb.nCount++] = b.ppList[i];
+      else
+        b.ppList[w++] = b.ppList[i];
+    }
     b.nCount = w;
   }
   if (nb.nCount == 0 || !InsertBlockAt(q, k + 1, nb)) {
@@ -183,19 +184,59 @@ int Route_DjInit() {
   return m_bRouteNoMem ? 0 : 1;
 }
 
-int Route_FindBlockByLength(const SearchQueue* q, uint32_t cost) {
-  const int last = q->nBlockCount - 1;
-  if (cost >= q->pBlocks[last].ulKey) return last;
-  int lo = 0, hi = last;
-  while (hi - lo > 1) {
-    const int mid = (lo + hi) / 2;
-    if (q->pBlocks[mid].ulKey < cost)
-      lo = mid;
-    else
-      hi = mid;
+namespace {
+
+// The block an element of cost `cost` belongs to (blocks present).
+inline int FindBlock(const SearchQueue* q, uint32_t cost) {
+  const QueueBlock* b = q->pBlocks;
+  const unsigned last = static_cast<unsigned>(q->nBlockCount - 1);
+  if (cost >= b[last].ulKey) return static_cast<int>(last);
+  unsigned lo = 0, hi = last;
+  while (hi - lo > 1) {  // without branches: the comparisons follow no pattern
+    const unsigned mid = (lo + hi) / 2;
+    const bool below = b[mid].ulKey < cost;
+    lo = below ? mid : lo;
+    hi = below ? hi : mid;
   }
-  return cost < q->pBlocks[hi].ulKey ? lo : hi;
+  return static_cast<int>(cost < b[hi].ulKey ? lo : hi);
 }
+
+// Puts an element into the sorted ring, before every element of equal cost.
+void InsertIntoRing(SearchQueue* q, SearchLink* e) {
+  const uint32_t c = e->ulCost;
+  if (q->nRingCount == 0) {
+    q->nHead = q->nTail = 0;
+    q->ppRing[0] = e;
+    q->nRingCount = 1;
+  } else {
+    const int tailU = q->nHead + q->nRingCount - 1;
+    int pos;
+    if (RingAt(q, tailU)->ulCost < c) {
+      pos = tailU + 1;
+    } else {
+      int lo = q->nHead, hi = tailU;  // first position whose cost is at least c
+      while (lo < hi) {
+        const int mid = (lo + hi) / 2;
+        if (RingAt(q, mid)->ulCost < c)
+          lo = mid + 1;
+        else
+          hi = mid;
+      }
+      pos = lo;
+    }
+    for (int i = tailU + 1; i > pos; --i) RingAt(q, i) = RingAt(q, i - 1);
+    RingAt(q, pos) = e;
+    ++q->nRingCount;
+    q->nTail = (q->nHead + q->nRingCount - 1) % kRingSize;
+  }
+  if (q->nRingCount == kRingSize ||
+      (q->nRingCount >= kRingMinimum && q->nBlockTotal < 10 * q->nRingCount))
+    SpillRing(q);
+}
+
+}  // namespace
+
+int Route_FindBlockByLength(const SearchQueue* q, uint32_t cost) { return FindBlock(q, cost); }
 
 void Route_DjInsert(SearchQueue* q, SearchLink* e) {
   if (q->ppRing == nullptr || e == nullptr) return;
@@ -204,34 +245,7 @@ void Route_DjInsert(SearchQueue* q, SearchLink* e) {
                           ? c < q->pBlocks[0].ulKey
                           : (q->nRingCount < kRingMinimum || c < RingAt(q, q->nTail)->ulCost);
   if (toRing) {
-    if (q->nRingCount == 0) {
-      q->nHead = q->nTail = 0;
-      q->ppRing[0] = e;
-      q->nRingCount = 1;
-    } else {
-      const int tailU = q->nHead + q->nRingCount - 1;
-      int pos;
-      if (RingAt(q, tailU)->ulCost < c) {
-        pos = tailU + 1;
-      } else {
-        int lo = q->nHead, hi = tailU;  // first position whose cost is at least c
-        while (lo < hi) {
-          const int mid = (lo + hi) / 2;
-          if (RingAt(q, mid)->ulCost < c)
-            lo = mid + 1;
-          else
-            hi = mid;
-        }
-        pos = lo;
-      }
-      for (int i = tailU + 1; i > pos; --i) RingAt(q, i) = RingAt(q, i - 1);
-      RingAt(q, pos) = e;
-      ++q->nRingCount;
-      q->nTail = (q->nHead + q->nRingCount - 1) % kRingSize;
-    }
-    if (q->nRingCount == kRingSize ||
-        (q->nRingCount >= kRingMinimum && q->nBlockTotal < 10 * q->nRingCount))
-      SpillRing(q);
+    InsertIntoRing(q, e);
     return;
   }
   if (q->nBlockCount == 0) {
@@ -247,7 +261,7 @@ void Route_DjInsert(SearchQueue* q, SearchLink* e) {
     ++q->nBlockTotal;
     return;
   }
-  const int k = Route_FindBlockByLength(q, c);
+  const int k = FindBlock(q, c);
   QueueBlock& b = q->pBlocks[k];
   b.ppList[b.nCount++] = e;
   ++q->nBlockTotal;

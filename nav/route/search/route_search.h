@@ -52,10 +52,14 @@ struct RoadSearchState {
 };
 static_assert(sizeof(RoadSearchState) == 12);
 
+// An inflated block kept between searches (route_block.cpp).
+struct KeptBlock;
+
 struct RouteMesh {
   RouteMeshHead head;
-  uint8_t* pData;                                // owned data part, none once dropped
-  const uint8_t* pTable[kqroute::fmt::kTables];  // into pData, none for empty tables
+  uint8_t* pData;    // owned data part, none once dropped or when it lies in a kept block
+  KeptBlock* pKept;  // the kept block the tables point into (held until the data is dropped)
+  const uint8_t* pTable[kqroute::fmt::kTables];  // into the data part, none for empty tables
   RoadSearchState* pState;                       // one per road, kept when the data is dropped
 };
 
@@ -164,10 +168,29 @@ struct RouteBlock {
   uint8_t* pData;
   uint32_t ulSize;
   uint16_t usMeshes;
+  KeptBlock* pKept;  // the block is a kept one (held until freed), else pData is owned
 };
-// Reads and inflates the block of a mesh; transit = the transit block of a level-0 mesh.
+// Reads and inflates the block of a mesh; transit = the transit block of a level-0 mesh. Blocks
+// read are kept between searches, within kKeptBudget bytes, and served from memory again.
 bool Route_ReadBlock(int level, uint32_t meshNo, bool transit, RouteBlock* out);
 void Route_FreeBlock(RouteBlock* b);
+// The mesh's hold on its data part ends (the part is freed, or its kept block let go).
+void Route_DropMeshPart(RouteMesh* m);
+// Kept blocks and index entries: bounded by the engine's mesh memory cap, dropped when the route
+// files are opened or closed, and when the files under the open handles are no longer the ones
+// they were read from.
+constexpr uint64_t kKeptBudget = 4000000;
+void Route_FreeKeptBlocks();
+void Route_CheckKeptBlocks();
+struct RouteKeptInfo {
+  uint32_t ulBlocks;
+  uint64_t ullBytes;  // block bytes and index entries held
+  uint64_t ullReads;  // blocks read from the data file (a running count)
+};
+RouteKeptInfo Route_KeptInfo();
+// File offsets of the kept blocks, in no particular order (what the searches since the last drop
+// read).
+int Route_KeptBlockList(int64_t* offsets, int max);
 // Walks the heads of an inflated block: head i and its data part (sizes checked). Returns false
 // when the block's tables do not fit in it.
 struct BlockMesh {
@@ -241,6 +264,9 @@ int Route_QueueSize(const SearchQueue* q);
 // ---- Expansion (route_expand.cpp) ----
 int Route_GetNodeLinkInfo(SearchLink* e, int level, uint16_t fromRoad, int heading,
                           uint32_t settled, uint32_t lengthLimit);
+// The same for an element whose mesh `m` is at hand with its tables in memory.
+int Route_ExpandElement(SearchLink* e, RouteMesh* m, int level, uint16_t fromRoad, int heading,
+                        uint32_t settled, uint32_t lengthLimit);
 int Route_ScanNewRoad(SearchLink* e, uint16_t q, uint32_t ident, uint16_t p, int level, bool cross,
                       int heading, uint32_t flags, uint32_t penalty);
 int Route_InsertDJLink(uint16_t node, uint32_t cost, uint16_t road, uint16_t mesh, int dir, int end,

@@ -8,6 +8,10 @@
 
 #include "route_env.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace {
 
 using namespace routetest;
@@ -254,6 +258,109 @@ TEST_F(Block, DamagedFilesAreRefusedWithoutCrashing) {
       leg.Run(Point(1, 1, 0, true), Point(3, 5));
     }
   }
+}
+
+// ---- Blocks kept between searches ----
+
+struct LegAnswer {
+  int result;
+  uint32_t error;
+  std::vector<uint32_t> codes;
+  bool operator==(const LegAnswer&) const = default;
+};
+
+LegAnswer SearchOnce(const fx::Network& net, uint32_t seed) {
+  std::mt19937 rng(seed);
+  const auto& ms = net.levels[0].meshes;
+  const size_t a = rng() % ms.size(), b = rng() % ms.size();
+  Leg leg;
+  leg.b.lDistFromSt = 5;
+  leg.e.lDistFromSt = 5;
+  const auto ra = static_cast<uint16_t>(1 + rng() % (ms[a].roads.size() - 1));
+  const auto rb = static_cast<uint16_t>(1 + rng() % (ms[b].roads.size() - 1));
+  LegAnswer ans{
+      leg.Run(Point(ms[a].number, ra, 0, true), Point(ms[b].number, rb)), g_ul32ErrorCode, {}};
+  for (const RouteLinkNode& l : leg.Links()) ans.codes.push_back(l.ulCode);
+  return ans;
+}
+
+TEST_F(Block, KeptBlocksServeTheNextSearchAndGoAtRelease) {
+  const fx::Network net = fx::GridNetwork({.rows = 3, .cols = 3, .n = 12, .seed = 4});
+  ASSERT_TRUE(files_.Open(net));
+  const LegAnswer first = SearchOnce(net, 1);
+  ASSERT_EQ(first.result, 1);
+  const RouteKeptInfo kept = Route_KeptInfo();
+  EXPECT_GT(kept.ulBlocks, 0u);
+  EXPECT_LE(kept.ullBytes, kKeptBudget);
+  EXPECT_EQ(SearchOnce(net, 1), first);
+  EXPECT_EQ(Route_KeptInfo().ullReads, kept.ullReads) << "nothing read again";
+  EXPECT_EQ(Route_KeptInfo().ulBlocks, kept.ulBlocks);
+  ROUTE_Release();
+  EXPECT_EQ(Route_KeptInfo().ulBlocks, 0u);
+  EXPECT_EQ(Route_KeptInfo().ullBytes, 0u);
+}
+
+// Far more block bytes than the budget: least recently used blocks go while a leg runs, never
+// one a loaded mesh points into, and every answer is the one of a search from the files.
+TEST_F(Block, KeptBytesStayWithinTheBudget) {
+  const fx::Network net = fx::GridNetwork({.rows = 5, .cols = 5, .n = 48, .seed = 8});
+  ASSERT_TRUE(files_.Open(net));
+  for (uint32_t seed = 1; seed <= 6; ++seed) {
+    Route_FreeKeptBlocks();
+    const LegAnswer cold = SearchOnce(net, seed);
+    EXPECT_LE(Route_KeptInfo().ullBytes, kKeptBudget);
+    EXPECT_EQ(SearchOnce(net, seed), cold) << seed;
+    EXPECT_LE(Route_KeptInfo().ullBytes, kKeptBudget);
+  }
+  uint64_t reads = 0;
+  // A leg across the whole grid reads more blocks than the budget holds.
+  Route_FreeKeptBlocks();
+  reads = Route_KeptInfo().ullReads;
+  auto across = [] {
+    Leg leg;
+    leg.Run(Point(fx::GridMesh(0, 0), 1, 0, true), Point(fx::GridMesh(4, 4), 7));
+    return leg.Links().size();
+  };
+  const size_t runs = across();
+  EXPECT_GT(runs, 0u);
+  EXPECT_GT(Route_KeptInfo().ullReads - reads, Route_KeptInfo().ulBlocks) << "some were let go";
+  EXPECT_LE(Route_KeptInfo().ullBytes, kKeptBudget);
+  EXPECT_EQ(across(), runs);
+}
+
+TEST_F(Block, DroppedWhileHeldTheBlockLastsUntilItsMeshGoes) {
+  ASSERT_TRUE(files_.Open(Net(5, {SimpleMesh(1, 3, 700), SimpleMesh(2, 1)})));
+  m_ulBMeshNo = m_ulEMeshNo = 0;
+  const uint16_t p = Route_LoadMeshData(1, 1, 0);
+  ASSERT_NE(p, 0xFFFF);
+  ASSERT_EQ(Route_KeptInfo().ulBlocks, 1u);
+  Route_FreeKeptBlocks();
+  EXPECT_EQ(Route_KeptInfo().ulBlocks, 0u);
+  EXPECT_EQ(Get32(Route_Road(*Route_Mesh(1, p), 3) + kRoadOffGuide), 720u) << "still readable";
+  Route_FreeMeshInfo();
+#if defined(__SANITIZE_ADDRESS__)
+  EXPECT_EQ(__lsan_do_recoverable_leak_check(), 0);
+#endif
+}
+
+// New files under the open handles' names: what the old ones gave is not served.
+TEST_F(Block, FilesChangedUnderTheHandlesAreReadAgain) {
+  const fx::Network small = fx::GridNetwork({.rows = 1, .cols = 3, .n = 5, .seed = 2});
+  const fx::Network other = fx::GridNetwork({.rows = 1, .cols = 3, .n = 6, .seed = 3});
+  ASSERT_TRUE(files_.Open(other));
+  const LegAnswer fresh = SearchOnce(other, 5);
+  ASSERT_TRUE(files_.Open(small));
+  SearchOnce(small, 5);
+  ASSERT_GT(Route_KeptInfo().ulBlocks, 0u);
+  // Replace the files behind the module's back, as a map update would.
+  Bytes index, data;
+  fx::BuildFiles(other, kBias, &index, &data);
+  ASSERT_TRUE(fx::WriteRouteBytes(files_.root(), index, data));
+  std::fclose(g_pRouteIdxFp);
+  std::fclose(g_pRouteDataFp);
+  g_pRouteIdxFp = std::fopen((files_.root() + "idx/rouidx.dat").c_str(), "rb");
+  g_pRouteDataFp = std::fopen((files_.root() + "china/route.dat").c_str(), "rb");
+  EXPECT_EQ(SearchOnce(other, 5), fresh);
 }
 
 }  // namespace

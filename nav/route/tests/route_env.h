@@ -41,6 +41,7 @@ class RouteFiles {
   bool Open(const Bytes& index, const Bytes& data, int32_t bias = kBias) {
     Close();
     if (!fx::WriteRouteBytes(root_, index, data)) return false;
+    Route_FreeKeptBlocks();  // the files are new whatever their names and sizes
     g_lDataoff = bias;
     g_pRouteIdxFp = std::fopen((root_ + "idx/rouidx.dat").c_str(), "rb");
     g_pRouteDataFp = std::fopen((root_ + "china/route.dat").c_str(), "rb");
@@ -55,6 +56,7 @@ class RouteFiles {
     if (g_pRouteIdxFp != nullptr) std::fclose(g_pRouteIdxFp);
     if (g_pRouteDataFp != nullptr) std::fclose(g_pRouteDataFp);
     g_pRouteIdxFp = g_pRouteDataFp = nullptr;
+    Route_FreeKeptBlocks();
   }
   const std::string& root() const { return root_; }
 

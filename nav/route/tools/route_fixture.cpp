@@ -3,6 +3,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstdio>
 #include <map>
 #include <random>
@@ -351,6 +352,197 @@ Network GridNetwork(const GridOptions& opt) {
         }
       }
     }
+  }
+  return net;
+}
+
+Network LayeredGridNetwork(const LayeredOptions& opt) {
+  Network net = GridNetwork(opt.grid);
+  std::mt19937 rng(opt.seed);
+  auto pct = [&](int p) { return static_cast<int>(rng() % 100) < p; };
+  const int n = opt.grid.n;
+  const int rows = opt.grid.rows, cols = opt.grid.cols;
+  Level& l0 = net.levels[0];
+  auto rowOf = [](uint32_t number) { return static_cast<int>((number - 1) / kGridColumns); };
+  auto colOf = [](uint32_t number) { return static_cast<int>((number - 1) % kGridColumns); };
+  // Road attributes, turn rules and crossings of level 0.
+  for (Mesh& m : l0.meshes) {
+    for (size_t r = 1; r < m.roads.size(); ++r) {
+      Road& rd = m.roads[r];
+      if (pct(opt.attributePercent)) {
+        rd.cls = static_cast<uint8_t>(rng() % 16);
+        rd.rank = static_cast<uint8_t>(rng() % 8);
+        rd.kind = static_cast<uint8_t>(rng() % 10 < 7 ? 0 : 1 + rng() % 5);
+        rd.form = static_cast<uint8_t>(rng() % 4 == 0 ? 1 : 0);
+        rd.width = static_cast<uint8_t>(rng() % 20);
+      }
+      if (pct(opt.insidePercent)) rd.inside = static_cast<uint16_t>(1 + rng() % 5);
+      if (pct(opt.closedPercent)) rd.travel = 0;
+    }
+    const auto grid = static_cast<uint16_t>(n * n);
+    for (uint16_t v = 1; v <= grid; ++v) {
+      Node& node = m.nodes[v];
+      const std::vector<uint16_t>& rs = node.j.roads;
+      if (rs.size() >= 2 && pct(opt.banPercent))
+        node.j.bans.push_back(Ban{rs[rng() % rs.size()], rs[rng() % rs.size()]});
+      if (rs.size() >= 2 && pct(opt.timedPercent)) {
+        TimedBan t{rs[rng() % rs.size()], rs[rng() % rs.size()], {}};
+        const int windows = 1 + static_cast<int>(rng() % 2);
+        for (int w = 0; w < windows; ++w)
+          t.windows.push_back(static_cast<uint16_t>(rng() % 48 | (1 + rng() % 16) << 8));
+        node.j.timed.push_back(t);
+      }
+      if (pct(opt.delayPercent)) node.flags |= kNodeDelay;
+    }
+    for (uint16_t v = 1; v <= grid; ++v) {
+      const int x = (v - 1) % n;
+      const auto w = static_cast<uint16_t>(v + 1);
+      if (x + 1 >= n || (m.nodes[v].flags & kNodeCross) || (m.nodes[w].flags & kNodeCross) ||
+          !pct(opt.crossPercent))
+        continue;
+      Junction c;
+      for (uint16_t r : m.nodes[v].j.roads) c.roads.push_back(r);
+      for (uint16_t r : m.nodes[w].j.roads)
+        if (std::find(c.roads.begin(), c.roads.end(), r) == c.roads.end()) c.roads.push_back(r);
+      if (c.roads.size() > 15) continue;
+      if (pct(50))
+        c.bans.push_back(Ban{c.roads[rng() % c.roads.size()], c.roads[rng() % c.roads.size()]});
+      const auto rec = static_cast<uint16_t>(m.crosses.size());
+      m.crosses.push_back(c);
+      m.nodes[v].flags = m.nodes[w].flags = kNodeCross;
+      m.nodes[v].record = m.nodes[w].record = rec;
+    }
+  }
+  // Level 1: one mesh per 2 x 2 level-0 meshes; an upper node for each chosen border pair, placed
+  // at the pair's inner junction on the lower-numbered side.
+  struct Pos {
+    int x, y;
+  };
+  const int cols1 = (cols + 1) / 2, rows1 = (rows + 1) / 2;
+  Level& l1 = net.levels[1];
+  l1.meshCount = static_cast<uint32_t>(rows1 * cols1);
+  l1.meshes.resize(static_cast<size_t>(rows1 * cols1));
+  std::vector<std::vector<Pos>> pos1(l1.meshes.size(), std::vector<Pos>{{0, 0}});
+  for (size_t i = 0; i < l1.meshes.size(); ++i) l1.meshes[i].number = static_cast<uint32_t>(i + 1);
+  std::map<uint32_t, size_t> index0;
+  for (size_t i = 0; i < l0.meshes.size(); ++i) index0[l0.meshes[i].number] = i;
+  for (Mesh& a : l0.meshes) {
+    for (Border& ba : a.borders) {
+      if (ba.mesh < a.number) continue;
+      Mesh& b = l0.meshes[index0.at(ba.mesh)];
+      Border& bb = b.borders[b.nodes[ba.node].record];
+      const uint16_t inner = a.roads[ba.road].start;
+      const int ar = rowOf(a.number), ac = colOf(a.number);
+      const bool river = ac == opt.riverAfterColumn && colOf(b.number) == ac + 1;
+      if (!river && !pct(opt.upPercent)) continue;
+      if (river) {
+        const uint16_t innerB = b.roads[bb.road].end;
+        ba.node = innerB;
+        bb.node = inner;
+      }
+      const Pos p{ac * n + (inner - 1) % n, ar * n + (inner - 1) / n};
+      const size_t k = static_cast<size_t>((ar / 2) * cols1 + ac / 2);
+      const uint16_t up = l1.meshes[k].AddNode();
+      pos1[k].push_back(p);
+      ba.upNode = bb.upNode = up;
+      ba.upMesh = bb.upMesh = l1.meshes[k].number;
+      if (river) {
+        // Each bank has its own upper node, in the level-1 mesh above it.
+        const int br = rowOf(b.number), bc = colOf(b.number);
+        const size_t kb = static_cast<size_t>((br / 2) * cols1 + bc / 2);
+        bb.upNode = l1.meshes[kb].AddNode();
+        bb.upMesh = l1.meshes[kb].number;
+        pos1[kb].push_back(Pos{p.x + 1, p.y});
+      }
+    }
+  }
+  uint32_t guide = 1000000;
+  auto link = [&](Mesh& m, uint16_t s, uint16_t e, Pos ps, Pos pe, uint8_t travel) {
+    Road r;
+    r.start = s;
+    r.end = e;
+    r.guide = guide;
+    r.further = static_cast<uint16_t>(rng() % 2);
+    guide += r.further + 1u;
+    r.travel = travel;
+    r.cls = static_cast<uint8_t>(1 + rng() % 3);
+    r.length = static_cast<uint32_t>(std::abs(pe.x - ps.x) + std::abs(pe.y - ps.y)) * 1100 + 300;
+    const int dx = pe.x - ps.x, dy = pe.y - ps.y;
+    r.heading = static_cast<uint16_t>(std::abs(dx) >= std::abs(dy) ? (dx >= 0 ? 90 : 270)
+                                                                   : (dy >= 0 ? 180 : 0));
+    return m.AddRoad(r);
+  };
+  // Joins the given nodes of a mesh in order of position, with a chord to every third node on.
+  auto weave = [&](Mesh& m, std::vector<uint16_t> nodes, const std::vector<Pos>& pos) {
+    std::sort(nodes.begin(), nodes.end(), [&](uint16_t u, uint16_t v) {
+      return pos[u].y != pos[v].y ? pos[u].y < pos[v].y : pos[u].x < pos[v].x;
+    });
+    for (size_t i = 1; i < nodes.size(); ++i) {
+      link(m, nodes[i - 1], nodes[i], pos[nodes[i - 1]], pos[nodes[i]],
+           pct(10) ? kOneWay : kTwoWay);
+      if (i >= 3 && pct(50))
+        link(m, nodes[i - 3], nodes[i], pos[nodes[i - 3]], pos[nodes[i]], kTwoWay);
+    }
+  };
+  for (size_t k = 0; k < l1.meshes.size(); ++k) {
+    std::vector<uint16_t> ups;
+    for (uint16_t u = 1; u < l1.meshes[k].nodes.size(); ++u) ups.push_back(u);
+    weave(l1.meshes[k], ups, pos1[k]);
+  }
+  // Borders between neighbouring level-1 meshes, each pair with an upper node in level 2.
+  Level& l2 = net.levels[2];
+  Mesh top;
+  top.number = 1;
+  std::vector<Pos> pos2{{0, 0}};
+  for (int r = 0; r < rows1; ++r) {
+    for (int c = 0; c < cols1; ++c) {
+      for (int side = 0; side < 2; ++side) {
+        const int nr = side == 0 ? r : r + 1, nc = side == 0 ? c + 1 : c;
+        if (nr >= rows1 || nc >= cols1) continue;
+        const size_t ia = static_cast<size_t>(r * cols1 + c),
+                     ib = static_cast<size_t>(nr * cols1 + nc);
+        Mesh& a = l1.meshes[ia];
+        Mesh& b = l1.meshes[ib];
+        if (a.nodes.size() < 2 || b.nodes.size() < 2) continue;
+        // The node of each side nearest to the other mesh.
+        auto nearest = [&](size_t m, Pos toward) {
+          uint16_t best = 1;
+          for (uint16_t u = 1; u < l1.meshes[m].nodes.size(); ++u) {
+            if (l1.meshes[m].nodes[u].flags & kNodeBorder) continue;
+            const Pos p = pos1[m][u], q = pos1[m][best];
+            if (std::abs(p.x - toward.x) + std::abs(p.y - toward.y) <
+                std::abs(q.x - toward.x) + std::abs(q.y - toward.y))
+              best = u;
+          }
+          return best;
+        };
+        const Pos edge{side == 0 ? nc * 2 * n : c * 2 * n + n,
+                       side == 0 ? r * 2 * n + n : nr * 2 * n};
+        const uint16_t inA = nearest(ia, edge), inB = nearest(ib, edge);
+        const uint16_t bA = a.AddNode(kNodeBorder, static_cast<uint16_t>(a.borders.size()));
+        const uint16_t bB = b.AddNode(kNodeBorder, static_cast<uint16_t>(b.borders.size()));
+        pos1[ia].push_back(edge);
+        pos1[ib].push_back(edge);
+        const uint16_t roadA = link(a, inA, bA, pos1[ia][inA], edge, kTwoWay);
+        const uint16_t roadB = link(b, bB, inB, edge, pos1[ib][inB], kTwoWay);
+        // Every other level-1 crossing of the river is closed too, with an upper node on each
+        // bank, so that some routes climb on to level 2.
+        const bool river = side == 0 && 2 * c + 1 == opt.riverAfterColumn && r % 2 == 0;
+        const uint16_t up = top.AddNode();
+        pos2.push_back(edge);
+        const uint16_t upB = river ? top.AddNode() : up;
+        if (river) pos2.push_back(Pos{edge.x + 1, edge.y});
+        a.borders.push_back(Border{roadA, river ? inB : bB, b.number, up, top.number});
+        b.borders.push_back(Border{roadB, river ? inA : bA, a.number, upB, top.number});
+      }
+    }
+  }
+  if (top.nodes.size() > 1) {
+    std::vector<uint16_t> ups;
+    for (uint16_t u = 1; u < top.nodes.size(); ++u) ups.push_back(u);
+    weave(top, ups, pos2);
+    l2.meshCount = 1;
+    l2.meshes = {top};
   }
   return net;
 }

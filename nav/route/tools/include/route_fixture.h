@@ -98,4 +98,27 @@ struct GridOptions {
 };
 Network GridNetwork(const GridOptions& opt);
 
+// A grid network on three levels for comparing whole searches: the level-0 grid of GridNetwork
+// with road classes, ranks, kinds, forms, widths, enclosed groups and closed roads drawn at random,
+// simple and timed turn bans, turn-delay nodes and complex crossings (two neighbouring junctions
+// joined into one cross record); border pairs lead up to a level-1 network (one mesh per 2 x 2
+// level-0 meshes) whose own borders lead up to a single level-2 mesh.
+struct LayeredOptions {
+  GridOptions grid;
+  uint32_t seed = 1;
+  int attributePercent = 30;  // roads whose class, rank, kind, form and width are redrawn
+  int closedPercent = 2;
+  int insidePercent = 3;  // roads in an enclosed group
+  int banPercent = 8;     // junctions with a simple ban
+  int timedPercent = 4;   // junctions with a timed ban
+  int delayPercent = 5;   // turn-delay junctions
+  int crossPercent = 2;   // junctions joined with their east neighbour into a crossing
+  int upPercent = 60;     // border pairs with an upper node
+  // Level-0 meshes of this column and the next are not joined on level 0: their border records
+  // name a junction that is not a border node, so only the levels above cross there (-1: none);
+  // on level 1 the same holds for the crossings of every other row of level-1 meshes.
+  int riverAfterColumn = -1;
+};
+Network LayeredGridNetwork(const LayeredOptions& opt);
+
 }  // namespace kqroute::fixture
