@@ -188,7 +188,7 @@ TEST_F(Kit, ReaderRefusesFilesBeyondItsLimits) {
     if (world != nullptr) world->Release();
   }
   sw::Bytes wrongVersion = sw::SampleScene();
-  wrongVersion[4] = 2;
+  wrongVersion[4] = 1;  // an older layout
   EXPECT_EQ(Load(wrongVersion), nullptr);
 }
 
