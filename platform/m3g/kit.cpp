@@ -736,6 +736,7 @@ Mesh::Mesh() : m_appearance(New<Appearance>()) {}
 
 Mesh::~Mesh() {
   if (m_buffer != 0) glDeleteBuffersSUPERSCAPE(1, &m_buffer);
+  if (m_indexBuffer != 0) glDeleteBuffersSUPERSCAPE(1, &m_indexBuffer);
   Free(m_vertexBytes);
   Free(m_drawColors);
   FreeArrays();

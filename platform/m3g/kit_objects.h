@@ -713,6 +713,7 @@ class Mesh final : public NodeImpl<IMesh> {
   uint32_t m_tint = 0xFFFFFF;
   // Drawing state, kept from frame to frame.
   GLuint m_buffer = 0;
+  GLuint m_indexBuffer = 0;
   swvVBOFormat m_format = {};
   uint8_t* m_vertexBytes = nullptr;  // the buffer's contents, refilled in place
   uint8_t* m_drawColors = nullptr;   // the colours tinted for the buffer

@@ -252,11 +252,18 @@ void Mesh::Draw(float alpha) {
       m_bufferFailed = true;
       return;
     }
-    glGenBuffersSUPERSCAPE(1, &m_buffer);
-    if (m_buffer == 0) {
+    // The indices never change: uploaded once beside the vertices.
+    GLuint buffers[2] = {0, 0};
+    glGenBuffersSUPERSCAPE(2, buffers);
+    m_buffer = buffers[0];
+    m_indexBuffer = buffers[1];
+    if (m_buffer == 0 || m_indexBuffer == 0) {
       m_bufferFailed = true;
       return;
     }
+    glBindBufferSUPERSCAPE(GL_ELEMENT_ARRAY_BUFFER, m_indexBuffer);
+    glBufferDataSUPERSCAPE(GL_ELEMENT_ARRAY_BUFFER, m_triangleCount * 3 * sizeof(uint16_t),
+                           m_indices, GL_STATIC_DRAW);
     glBindBufferSUPERSCAPE(GL_ARRAY_BUFFER, m_buffer);
     glBufferDataSUPERSCAPE(GL_ARRAY_BUFFER, m_vertexBytesSize, m_vertexBytes, GL_DYNAMIC_DRAW);
   } else {
@@ -283,10 +290,12 @@ void Mesh::Draw(float alpha) {
   glEnableClientState(GL_COLOR_ARRAY);
   glColorPointer(4, m_format.color.glType, m_format.color.stride,
                  reinterpret_cast<const void*>(static_cast<intptr_t>(m_format.color.offset)));
-  glDrawElements(GL_TRIANGLES, m_triangleCount * 3, GL_UNSIGNED_SHORT, m_indices);
+  glBindBufferSUPERSCAPE(GL_ELEMENT_ARRAY_BUFFER, m_indexBuffer);
+  glDrawElements(GL_TRIANGLES, m_triangleCount * 3, GL_UNSIGNED_SHORT, nullptr);
   glDisableClientState(GL_COLOR_ARRAY);
   glDisableClientState(GL_TEXTURE_COORD_ARRAY);
   glDisable(GL_TEXTURE_2D);
+  glBindBufferSUPERSCAPE(GL_ELEMENT_ARRAY_BUFFER, 0);
   glBindBufferSUPERSCAPE(GL_ARRAY_BUFFER, 0);
 }
 
@@ -450,7 +459,8 @@ struct SavedGlState {
   GLint scissor[4];
   GLfloat clear[4];
   GLfloat color[4];
-  GLint texture, arrayBuffer, blendSrc, blendDst, depthFunc, alphaFunc, envMode, matrixMode;
+  GLint texture, arrayBuffer, elementBuffer, blendSrc, blendDst, depthFunc, alphaFunc, envMode,
+      matrixMode;
   GLint activeTexture, clientActiveTexture;
   GLfloat alphaRef;
   GLfloat envColor[4];
@@ -469,6 +479,7 @@ struct SavedGlState {
     glGetFloatv(GL_CURRENT_COLOR, color);
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &texture);
     glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &arrayBuffer);
+    glGetIntegerv(GL_ELEMENT_ARRAY_BUFFER_BINDING, &elementBuffer);
     glGetIntegerv(GL_BLEND_SRC, &blendSrc);
     glGetIntegerv(GL_BLEND_DST, &blendDst);
     glGetIntegerv(GL_DEPTH_FUNC, &depthFunc);
@@ -499,6 +510,7 @@ struct SavedGlState {
     glColor4f(color[0], color[1], color[2], color[3]);
     glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(texture));
     glBindBufferSUPERSCAPE(GL_ARRAY_BUFFER, static_cast<GLuint>(arrayBuffer));
+    glBindBufferSUPERSCAPE(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLuint>(elementBuffer));
     glBlendFunc(static_cast<GLenum>(blendSrc), static_cast<GLenum>(blendDst));
     glDepthFunc(static_cast<GLenum>(depthFunc));
     glAlphaFunc(static_cast<GLenum>(alphaFunc), alphaRef);
