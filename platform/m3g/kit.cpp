@@ -1,9 +1,11 @@
-// The kit's system object, its objects and the drawing of worlds.
+// The kit's system object, its objects, picking and animation (drawing is
+// in render.cpp).
 #include <math.h>
 #include <string.h>
 
 #include "kit_objects.h"
 #include "m3g/host_hooks.h"
+#include "m3g/scene_format.h"
 
 namespace m3g::kit {
 
@@ -12,6 +14,10 @@ namespace {
 swvAllocateFn g_allocate = nullptr;
 swvFreeFn g_free = nullptr;
 int32_t g_serial = 0;
+
+constexpr float kPi = 3.14159265358979f;
+
+}  // namespace
 
 int32_t BytesPerPixel(int32_t format) {
   switch (format) {
@@ -28,10 +34,6 @@ int32_t BytesPerPixel(int32_t format) {
       return 0;
   }
 }
-
-constexpr float kPi = 3.14159265358979f;
-
-}  // namespace
 
 void* Allocate(uint32_t size) {
   if (size == 0 || size > 0x7FFFFFFFu) return nullptr;
@@ -154,7 +156,7 @@ void LocalMatrixOf(INode* node, float out[16]) {
       static_cast<Camera*>(node)->LocalMatrix(out);
       break;
     case kTypeMesh:
-      static_cast<Quad*>(node)->LocalMatrix(out);
+      static_cast<Mesh*>(node)->LocalMatrix(out);
       break;
     case kTypeSprite3D:
       static_cast<Sprite3D*>(node)->LocalMatrix(out);
@@ -202,6 +204,7 @@ namespace {
 
 struct Pick {
   float o[3], d[3];
+  int32_t scope;
   float best;
   INode* node;
   float normal[3];
@@ -243,18 +246,22 @@ void PickIn(INode* node, const float parent[16], Pick& p, int depth) {
   LocalMatrixOf(node, local);
   MatMul(parent, local, m);
   const int32_t type = node->getType();
-  if (type == kTypeMesh && node->isRenderingEnabled()) {
-    const int16_t* pos = static_cast<Quad*>(node)->Positions();
-    float corners[4][3];
-    for (int k = 0; k < 4; ++k) {
-      float v[4] = {static_cast<float>(pos[k * 3]), static_cast<float>(pos[k * 3 + 1]),
-                    static_cast<float>(pos[k * 3 + 2]), 1};
-      MatTransform(m, v);
-      for (int i = 0; i < 3; ++i) corners[k][i] = v[i];
-    }
-    for (int tri = 0; tri < 2; ++tri) {
+  if (type == kTypeMesh) {
+    if (!node->isRenderingEnabled() || (node->getScope() & p.scope) == 0) return;
+    const Mesh* mesh = static_cast<Mesh*>(node);
+    const int16_t* pos = mesh->Positions();
+    const uint16_t* indices = mesh->Indices();
+    for (int32_t tri = 0; tri < mesh->TriangleCount(); ++tri) {
+      float corners[3][3];
+      for (int k = 0; k < 3; ++k) {
+        const int16_t* v16 = pos + indices[tri * 3 + k] * 3;
+        float v[4] = {static_cast<float>(v16[0]), static_cast<float>(v16[1]),
+                      static_cast<float>(v16[2]), 1};
+        MatTransform(m, v);
+        for (int i = 0; i < 3; ++i) corners[k][i] = v[i];
+      }
       float n[3];
-      const float t = HitTriangle(p, corners[0], corners[tri + 1], corners[tri + 2], n);
+      const float t = HitTriangle(p, corners[0], corners[1], corners[2], n);
       if (t < 0 || (p.node != nullptr && t >= p.best)) continue;
       const float length = sqrtf(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
       if (!(length > 0)) continue;
@@ -277,10 +284,10 @@ void PickIn(INode* node, const float parent[16], Pick& p, int depth) {
 
 }  // namespace
 
-int32_t PickBelow(INode* group, float ox, float oy, float oz, float dx, float dy, float dz,
-                  IRayIntersection* result, int32_t* hit) {
+int32_t PickBelow(INode* group, int32_t scope, float ox, float oy, float oz, float dx, float dy,
+                  float dz, IRayIntersection* result, int32_t* hit) {
   if (hit != nullptr) *hit = 0;
-  Pick p = {{ox, oy, oz}, {dx, dy, dz}, 0, nullptr, {0, 0, 0}};
+  Pick p = {{ox, oy, oz}, {dx, dy, dz}, scope, 0, nullptr, {0, 0, 0}};
   float identity[16];
   MatIdentity(identity);
   IGroup* g = static_cast<IGroup*>(group);
@@ -345,22 +352,43 @@ IObject3D* Image2D::duplicate() {
 }
 
 IObject3D* Sprite3D::duplicate() {
-  Sprite3D* copy = New<Sprite3D>();
+  Sprite3D* copy = New<Sprite3D>(m_scaled);
   if (copy == nullptr) return nullptr;
   copy->setImage(m_image);
-  if (!CopyNodeInto(*copy)) {
+  copy->setCrop(m_crop[0], m_crop[1], m_crop[2], m_crop[3]);
+  copy->m_tint = m_tint;
+  if (copy->m_appearance == nullptr || m_appearance == nullptr || !CopyNodeInto(*copy)) {
     copy->Release();
     return nullptr;
   }
+  m_appearance->CopyInto(*copy->m_appearance);
   return static_cast<ISprite3D*>(copy);
+}
+
+IObject3D* Texture2D::duplicate() {
+  Texture2D* copy = New<Texture2D>();
+  if (copy == nullptr) return nullptr;
+  if (m_image != nullptr) copy->setImage(m_image);
+  copy->m_function = m_function;
+  copy->m_blendColor = m_blendColor;
+  copy->m_filter = m_filter;
+  copy->m_wrap[0] = m_wrap[0];
+  copy->m_wrap[1] = m_wrap[1];
+  if (!CopyObjectInto(*copy)) {
+    copy->Release();
+    return nullptr;
+  }
+  return static_cast<ITexture2D*>(copy);
 }
 
 IObject3D* World::duplicate() {
   World* copy = New<World>();
   if (copy == nullptr) return nullptr;
   copy->m_background = m_background;
+  copy->setBackgroundImage(m_backgroundImage);
   bool ok = CopyGroupInto(*copy);
   for (int32_t i = 0; ok && i < m_images.Size(); ++i) ok = copy->m_images.Add(m_images.At(i));
+  for (int32_t i = 0; ok && i < m_textures.Size(); ++i) ok = copy->m_textures.Add(m_textures.At(i));
   if (ok && m_camera != nullptr) {
     // The copy's own camera when it has one of the user id, else the same.
     IObject3D* own = copy->find(m_camera->getUserID());
@@ -386,7 +414,7 @@ void SetParent(INode* node, INode* parent) {
       static_cast<Camera*>(node)->m_parent = parent;
       break;
     case kTypeMesh:
-      static_cast<Quad*>(node)->m_parent = parent;
+      static_cast<Mesh*>(node)->m_parent = parent;
       break;
     case kTypeSprite3D:
       static_cast<Sprite3D*>(node)->m_parent = parent;
@@ -406,25 +434,68 @@ KeyframeSequence::~KeyframeSequence() {
   Free(m_values);
 }
 
-bool KeyframeSequence::Init(int32_t duration, bool loop, int32_t count, const int32_t* times,
-                            const float* values) {
-  if (duration < 1 || count < 1) return false;
+bool KeyframeSequence::Init(int32_t duration, bool loop, int32_t components, bool slerp,
+                            int32_t count, const int32_t* times, const float* values) {
+  if (duration < 1 || count < 1 || components < 1 || components > 4 || (slerp && components != 4))
+    return false;
   for (int32_t i = 0; i < count; ++i)
     if (times[i] < 0 || times[i] > duration || (i > 0 && times[i] < times[i - 1])) return false;
   m_times = static_cast<int32_t*>(Allocate(static_cast<uint32_t>(count) * sizeof(int32_t)));
-  m_values = static_cast<float*>(Allocate(static_cast<uint32_t>(count) * 3 * sizeof(float)));
+  m_values = static_cast<float*>(
+      Allocate(static_cast<uint32_t>(count) * static_cast<uint32_t>(components) * sizeof(float)));
   if (m_times == nullptr || m_values == nullptr) return false;
   for (int32_t i = 0; i < count; ++i) {
     m_times[i] = times[i];
-    for (int k = 0; k < 3; ++k) m_values[i * 3 + k] = values[i * 3 + k];
+    const float* v = values + i * components;
+    float* kept = m_values + i * components;
+    if (slerp) {
+      // Unit quaternions, each on the same side as the one before it, so
+      // that interpolation takes the shorter arc.
+      const float length = sqrtf(v[0] * v[0] + v[1] * v[1] + v[2] * v[2] + v[3] * v[3]);
+      if (!(length > 1e-6f)) return false;
+      float sign = 1;
+      if (i > 0) {
+        const float* before = kept - 4;
+        if (before[0] * v[0] + before[1] * v[1] + before[2] * v[2] + before[3] * v[3] < 0)
+          sign = -1;
+      }
+      for (int k = 0; k < 4; ++k) kept[k] = sign * v[k] / length;
+    } else {
+      for (int k = 0; k < components; ++k) kept[k] = v[k];
+    }
   }
   m_duration = duration;
   m_loop = loop;
+  m_slerp = slerp;
+  m_components = components;
   m_count = count;
   return true;
 }
 
-void KeyframeSequence::Sample(float t, float out[3]) const {
+namespace {
+
+// Spherical interpolation of unit quaternions a and b (b on a's side).
+void Slerp(const float a[4], const float b[4], float f, float out[4]) {
+  const float dot = a[0] * b[0] + a[1] * b[1] + a[2] * b[2] + a[3] * b[3];
+  float wa = 1 - f, wb = f;
+  if (dot < 0.9995f) {
+    const float angle = acosf(dot > 1 ? 1 : dot);
+    const float s = sinf(angle);
+    wa = sinf((1 - f) * angle) / s;
+    wb = sinf(f * angle) / s;
+  }
+  float length = 0;
+  for (int k = 0; k < 4; ++k) {
+    out[k] = wa * a[k] + wb * b[k];
+    length += out[k] * out[k];
+  }
+  length = sqrtf(length);
+  for (int k = 0; k < 4; ++k) out[k] = length > 0 ? out[k] / length : (k == 3 ? 1.0f : 0.0f);
+}
+
+}  // namespace
+
+void KeyframeSequence::Sample(float t, float out[4]) const {
   const float duration = static_cast<float>(m_duration);
   if (!(t == t) || t > 1e30f || t < -1e30f) t = 0;
   if (m_loop) {
@@ -433,25 +504,93 @@ void KeyframeSequence::Sample(float t, float out[3]) const {
   } else {
     t = t < 0 ? 0 : t > duration ? duration : t;
   }
-  int32_t i = 0;
-  while (i < m_count && static_cast<float>(m_times[i]) <= t) ++i;
+  // i: the first keyframe after t (binary search over the ascending times).
+  int32_t lo = 0, hi = m_count;
+  while (lo < hi) {
+    const int32_t mid = lo + (hi - lo) / 2;
+    if (static_cast<float>(m_times[mid]) <= t)
+      lo = mid + 1;
+    else
+      hi = mid;
+  }
+  const int32_t i = lo;
+  const int32_t n = m_components;
+  for (int c = n; c < 4; ++c) out[c] = 0;
   // Keyframe i - 1 is at or before t, keyframe i after it.
   if (i == 0 || i == m_count) {
     const int32_t k = i == 0 ? 0 : m_count - 1;
-    for (int c = 0; c < 3; ++c) out[c] = m_values[k * 3 + c];
+    for (int c = 0; c < n; ++c) out[c] = m_values[k * n + c];
     return;
   }
   const float t0 = static_cast<float>(m_times[i - 1]), t1 = static_cast<float>(m_times[i]);
   const float f = t1 > t0 ? (t - t0) / (t1 - t0) : 0;
-  for (int c = 0; c < 3; ++c)
-    out[c] = m_values[(i - 1) * 3 + c] + f * (m_values[i * 3 + c] - m_values[(i - 1) * 3 + c]);
+  const float* a = m_values + (i - 1) * n;
+  const float* b = m_values + i * n;
+  if (m_slerp) {
+    Slerp(a, b, f, out);
+    return;
+  }
+  for (int c = 0; c < n; ++c) out[c] = a[c] + f * (b[c] - a[c]);
 }
 
-bool SampleTrack(IAnimationTrack* track, int32_t worldTime, float out[3]) {
+bool SampleTrack(IAnimationTrack* track, int32_t worldTime, float out[4]) {
   auto* t = static_cast<AnimationTrack*>(track);
   if (!t->Controller()->IsActive(worldTime)) return false;
   t->Sequence()->Sample(t->Controller()->getPosition(worldTime), out);
   return true;
+}
+
+int32_t TrackProperty(IAnimationTrack* track) { return track->getTargetProperty(); }
+
+void QuaternionToAxisAngle(const float q[4], float out[4]) {
+  const float w = q[3] > 1 ? 1 : q[3] < -1 ? -1 : q[3];
+  const float s = sqrtf(q[0] * q[0] + q[1] * q[1] + q[2] * q[2]);
+  if (!(s > 1e-7f)) {
+    out[0] = 0;
+    out[1] = 0;
+    out[2] = 0;
+    out[3] = 1;
+    return;
+  }
+  out[0] = 2.0f * atan2f(s, w) * 180.0f / kPi;
+  out[1] = q[0] / s;
+  out[2] = q[1] / s;
+  out[3] = q[2] / s;
+}
+
+namespace {
+
+// A colour track's value (0..1 per channel) as 0xRRGGBB.
+uint32_t ColorOf(const float* v) {
+  uint32_t rgb = 0;
+  for (int c = 0; c < 3; ++c) {
+    const float x = v[c] > 0 ? (v[c] < 1 ? v[c] : 1.0f) : 0.0f;
+    rgb = rgb << 8 | static_cast<uint32_t>(x * 255.0f + 0.5f);
+  }
+  return rgb;
+}
+
+}  // namespace
+
+void Mesh::ApplyAnimation(int32_t property, const float* v) {
+  if (property == kPropertyColor)
+    setColor(ColorOf(v));
+  else
+    NodeImpl<IMesh>::ApplyAnimation(property, v);
+}
+
+void Sprite3D::ApplyAnimation(int32_t property, const float* v) {
+  if (property == kPropertyColor)
+    setColor(ColorOf(v));
+  else
+    NodeImpl<ISprite3D>::ApplyAnimation(property, v);
+}
+
+void World::ApplyAnimation(int32_t property, const float* v) {
+  if (property == kPropertyColor)
+    m_background = (m_background & 0xFF000000u) | ColorOf(v);
+  else
+    GroupImpl<IWorld>::ApplyAnimation(property, v);
 }
 
 // ---- Camera ----
@@ -522,7 +661,10 @@ void Camera::ProjectionMatrix(float m[16]) const {
 
 Image2D::Image2D() { memset(&m_record, 0, sizeof m_record); }
 
-Image2D::~Image2D() { Free(m_record.pixels); }
+Image2D::~Image2D() {
+  if (m_texture != 0) glDeleteTextures(1, &m_texture);
+  Free(m_record.pixels);
+}
 
 int32_t Image2D::initFromPixels(int32_t format, int32_t width, int32_t height, int32_t byteCount,
                                 const uint8_t* pixels) {
@@ -538,6 +680,7 @@ int32_t Image2D::initFromPixels(int32_t format, int32_t width, int32_t height, i
   m_record.height = height;
   m_record.format = format;
   m_record.pixels = copy;
+  MarkChanged();
   return kOk;
 }
 
@@ -566,89 +709,144 @@ int32_t Image2D::initFromIndices(int32_t format, int32_t width, int32_t height, 
   m_record.height = height;
   m_record.format = format;
   m_record.pixels = pixels;
+  MarkChanged();
   return kOk;
 }
 
-// ---- Quad ----
+// ---- Texture2D and appearances ----
 
-Quad::Quad() : m_appearance(New<Appearance>()) {}
+bool IsBlendingMode(int32_t mode) { return mode >= kBlendAlpha && mode <= kBlendReplace; }
 
-Quad::~Quad() {
+bool IsPowerOfTwo(int32_t n) { return n > 0 && (n & (n - 1)) == 0; }
+
+int32_t Texture2D::setImage(IImage2D* image) {
+  if (image == nullptr) return kErrArgument;
+  const int32_t w = image->getWidth(), h = image->getHeight();
+  constexpr int32_t kSide = static_cast<int32_t>(scene::kMaxTextureSide);
+  if (!IsPowerOfTwo(w) || !IsPowerOfTwo(h) || w > kSide || h > kSide) return kErrArgument;
+  image->AddRef();
+  if (m_image != nullptr) m_image->Release();
+  m_image = image;
+  return kOk;
+}
+
+// ---- Mesh ----
+
+Mesh::Mesh() : m_appearance(New<Appearance>()) {}
+
+Mesh::~Mesh() {
   if (m_buffer != 0) glDeleteBuffersSUPERSCAPE(1, &m_buffer);
+  if (m_indexBuffer != 0) glDeleteBuffersSUPERSCAPE(1, &m_indexBuffer);
+  Free(m_vertexBytes);
+  Free(m_drawColors);
+  FreeArrays();
   if (m_appearance != nullptr) m_appearance->Release();
 }
 
-IObject3D* Quad::duplicate() {
-  Quad* copy = New<Quad>();
-  if (copy == nullptr) return nullptr;
-  memcpy(copy->m_positions, m_positions, sizeof m_positions);
-  memcpy(copy->m_colors, m_colors, sizeof m_colors);
-  if (copy->m_appearance != nullptr) copy->m_appearance->setLayer(Layer());
-  if (!CopyNodeInto(*copy)) {
-    copy->Release();
-    return nullptr;
+void Mesh::FreeArrays() {
+  Free(m_positions);
+  Free(m_colors);
+  Free(m_texCoords);
+  Free(m_indices);
+  m_positions = nullptr;
+  m_colors = nullptr;
+  m_texCoords = nullptr;
+  m_indices = nullptr;
+  m_vertexCount = m_triangleCount = 0;
+}
+
+bool Mesh::Init(int32_t vertexCount, const int16_t* positions, const uint32_t* colors,
+                const float* texCoords, int32_t triangleCount, const uint16_t* indices) {
+  if (vertexCount < 1 || vertexCount > 0xFFFF || triangleCount < 1 || triangleCount > 0xFFFF ||
+      positions == nullptr || colors == nullptr || indices == nullptr || m_buffer != 0)
+    return false;
+  for (int32_t i = 0; i < triangleCount * 3; ++i)
+    if (indices[i] >= vertexCount) return false;
+  FreeArrays();
+  const uint32_t n = static_cast<uint32_t>(vertexCount);
+  const uint32_t k = static_cast<uint32_t>(triangleCount) * 3;
+  m_positions = static_cast<int16_t*>(Allocate(n * 3 * sizeof(int16_t)));
+  m_colors = static_cast<uint8_t*>(Allocate(n * 4));
+  m_texCoords =
+      texCoords != nullptr ? static_cast<float*>(Allocate(n * 2 * sizeof(float))) : nullptr;
+  m_indices = static_cast<uint16_t*>(Allocate(k * sizeof(uint16_t)));
+  if (m_positions == nullptr || m_colors == nullptr || m_indices == nullptr ||
+      (texCoords != nullptr && m_texCoords == nullptr)) {
+    FreeArrays();
+    return false;
   }
-  return static_cast<IMesh*>(copy);
-}
-
-uint32_t Quad::getColor(int32_t corner) {
-  if (corner < 0 || corner > 3) return 0;
-  const uint8_t* c = m_colors + corner * 4;
-  return static_cast<uint32_t>(c[3]) << 24 | static_cast<uint32_t>(c[0]) << 16 |
-         static_cast<uint32_t>(c[1]) << 8 | c[2];
-}
-
-void Quad::SetCorners(const int16_t positions[12], const uint32_t colors[4]) {
-  memcpy(m_positions, positions, sizeof m_positions);
-  for (int i = 0; i < 4; ++i) {
+  memcpy(m_positions, positions, n * 3 * sizeof(int16_t));
+  for (uint32_t i = 0; i < n; ++i) {
     m_colors[i * 4 + 0] = static_cast<uint8_t>(colors[i] >> 16);
     m_colors[i * 4 + 1] = static_cast<uint8_t>(colors[i] >> 8);
     m_colors[i * 4 + 2] = static_cast<uint8_t>(colors[i]);
     m_colors[i * 4 + 3] = static_cast<uint8_t>(colors[i] >> 24);
   }
+  if (texCoords != nullptr) memcpy(m_texCoords, texCoords, n * 2 * sizeof(float));
+  memcpy(m_indices, indices, k * sizeof(uint16_t));
+  m_vertexCount = vertexCount;
+  m_triangleCount = triangleCount;
+  return true;
 }
 
-void Quad::Draw() {
-  if (m_buffer == 0 && !m_bufferFailed) {
-    swvVertexData data = {};
-    data.count = 4;
-    data.positionCode = 4;  // 16-bit components
-    data.positions = m_positions;
-    data.colorCode = 4;  // RGBA
-    data.colors = m_colors;
-    data.alphaFactor = 0x10000;
-    swvPopulateVBOFn fill = swvGetGLPopulateVBO();
-    const int32_t size = fill != nullptr ? fill(&data, nullptr, &m_format) : 0;
-    void* bytes = size > 0 ? Allocate(static_cast<uint32_t>(size)) : nullptr;
-    if (bytes == nullptr || fill(&data, bytes, &m_format) != size || m_format.position.offset < 0) {
-      Free(bytes);
-      m_bufferFailed = true;
-      return;
-    }
-    glGenBuffersSUPERSCAPE(1, &m_buffer);
-    glBindBufferSUPERSCAPE(GL_ARRAY_BUFFER, m_buffer);
-    glBufferDataSUPERSCAPE(GL_ARRAY_BUFFER, size, bytes, GL_STATIC_DRAW);
-    Free(bytes);
+IObject3D* Mesh::duplicate() {
+  Mesh* copy = New<Mesh>();
+  if (copy == nullptr) return nullptr;
+  bool ok = copy->m_appearance != nullptr && m_appearance != nullptr && CopyNodeInto(*copy);
+  if (ok && m_vertexCount > 0) {
+    // Back to the colour words Init takes.
+    uint32_t* colors =
+        static_cast<uint32_t*>(Allocate(static_cast<uint32_t>(m_vertexCount) * sizeof(uint32_t)));
+    ok = colors != nullptr;
+    for (int32_t i = 0; ok && i < m_vertexCount; ++i) colors[i] = getVertexColor(i);
+    ok = ok &&
+         copy->Init(m_vertexCount, m_positions, colors, m_texCoords, m_triangleCount, m_indices);
+    Free(colors);
   }
-  if (m_buffer == 0) return;
-  glBindBufferSUPERSCAPE(GL_ARRAY_BUFFER, m_buffer);
-  glEnableClientState(GL_VERTEX_ARRAY);
-  glVertexPointer(3, m_format.position.glType, m_format.position.stride,
-                  reinterpret_cast<const void*>(static_cast<intptr_t>(m_format.position.offset)));
-  if (m_format.color.offset >= 0) {
-    glEnableClientState(GL_COLOR_ARRAY);
-    glColorPointer(4, m_format.color.glType, m_format.color.stride,
-                   reinterpret_cast<const void*>(static_cast<intptr_t>(m_format.color.offset)));
+  if (!ok) {
+    copy->Release();
+    return nullptr;
   }
-  glDrawArrays(GL_TRIANGLE_FAN, 0, 4);
-  glDisableClientState(GL_COLOR_ARRAY);
-  glBindBufferSUPERSCAPE(GL_ARRAY_BUFFER, 0);
+  copy->m_tint = m_tint;
+  m_appearance->CopyInto(*copy->m_appearance);
+  return static_cast<IMesh*>(copy);
+}
+
+uint32_t Mesh::getVertexColor(int32_t vertex) {
+  if (vertex < 0 || vertex >= m_vertexCount) return 0;
+  const uint8_t* c = m_colors + vertex * 4;
+  return static_cast<uint32_t>(c[3]) << 24 | static_cast<uint32_t>(c[0]) << 16 |
+         static_cast<uint32_t>(c[1]) << 8 | c[2];
+}
+
+// ---- Sprite3D ----
+
+Sprite3D::Sprite3D(bool scaled) : m_scaled(scaled), m_appearance(New<Appearance>(kBlendAlpha)) {}
+
+Sprite3D::~Sprite3D() {
+  if (m_image != nullptr) m_image->Release();
+  if (m_appearance != nullptr) m_appearance->Release();
+}
+
+void Sprite3D::setImage(IImage2D* image) {
+  if (image != nullptr) image->AddRef();
+  if (m_image != nullptr) m_image->Release();
+  m_image = image;
+  setCrop(0, 0, image != nullptr ? image->getWidth() : 0,
+          image != nullptr ? image->getHeight() : 0);
 }
 
 // ---- World ----
 
 World::~World() {
   if (m_camera != nullptr) m_camera->Release();
+  if (m_backgroundImage != nullptr) m_backgroundImage->Release();
+}
+
+void World::setBackgroundImage(IImage2D* image) {
+  if (image != nullptr) image->AddRef();
+  if (m_backgroundImage != nullptr) m_backgroundImage->Release();
+  m_backgroundImage = image;
 }
 
 ICamera* World::getActiveCamera() {
@@ -678,230 +876,8 @@ int32_t World::Adopt(World& other) {
   }
   for (int32_t i = 0; i < other.m_images.Size(); ++i)
     if (!m_images.Add(other.m_images.At(i))) return kErrMemory;
-  return kOk;
-}
-
-// ---- Graphics3D ----
-
-Graphics3D::~Graphics3D() {
-  if (m_image != nullptr) m_image->Release();
-}
-
-int32_t Graphics3D::setCroppedBackBufferData(int32_t width, int32_t height, int32_t, int32_t,
-                                             int32_t x, int32_t y, int32_t w, int32_t h) {
-  if (width <= 0 || height <= 0 || w < 0 || h < 0) return kErrArgument;
-  m_width = width;
-  m_height = height;
-  m_viewport[0] = x;
-  m_viewport[1] = y;
-  m_viewport[2] = w;
-  m_viewport[3] = h;
-  return kOk;
-}
-
-int32_t Graphics3D::setBackBufferImage2D(IImage2D* image) {
-  if (image != nullptr) image->AddRef();
-  if (m_image != nullptr) m_image->Release();
-  m_image = image;
-  return kOk;
-}
-
-int32_t Graphics3D::setHints(int32_t depthBuffer, int32_t hints) {
-  m_depth = depthBuffer;
-  m_hints = hints;
-  return kOk;
-}
-
-int32_t Graphics3D::setOrientation(int32_t degrees) {
-  m_orientation = degrees;
-  return kOk;
-}
-
-namespace {
-
-// GL state the kit changes, put back after drawing so the host's 2D layer
-// finds what it left.
-struct SavedGlState {
-  GLint viewport[4];
-  GLint scissor[4];
-  GLfloat clear[4];
-  GLboolean scissorOn, depthOn, textureOn, blendOn, cullOn, alphaOn;
-  GLboolean vertexArray, colorArray, texCoordArray;
-
-  SavedGlState() {
-    glGetIntegerv(GL_VIEWPORT, viewport);
-    glGetIntegerv(GL_SCISSOR_BOX, scissor);
-    glGetFloatv(GL_COLOR_CLEAR_VALUE, clear);
-    scissorOn = glIsEnabled(GL_SCISSOR_TEST);
-    depthOn = glIsEnabled(GL_DEPTH_TEST);
-    textureOn = glIsEnabled(GL_TEXTURE_2D);
-    blendOn = glIsEnabled(GL_BLEND);
-    cullOn = glIsEnabled(GL_CULL_FACE);
-    alphaOn = glIsEnabled(GL_ALPHA_TEST);
-    vertexArray = glIsEnabled(GL_VERTEX_ARRAY);
-    colorArray = glIsEnabled(GL_COLOR_ARRAY);
-    texCoordArray = glIsEnabled(GL_TEXTURE_COORD_ARRAY);
-  }
-  static void Set(GLenum cap, GLboolean on) { on ? glEnable(cap) : glDisable(cap); }
-  static void SetClient(GLenum cap, GLboolean on) {
-    on ? glEnableClientState(cap) : glDisableClientState(cap);
-  }
-  ~SavedGlState() {
-    glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
-    glScissor(scissor[0], scissor[1], scissor[2], scissor[3]);
-    glClearColor(clear[0], clear[1], clear[2], clear[3]);
-    Set(GL_SCISSOR_TEST, scissorOn);
-    Set(GL_DEPTH_TEST, depthOn);
-    Set(GL_TEXTURE_2D, textureOn);
-    Set(GL_BLEND, blendOn);
-    Set(GL_CULL_FACE, cullOn);
-    Set(GL_ALPHA_TEST, alphaOn);
-    SetClient(GL_VERTEX_ARRAY, vertexArray);
-    SetClient(GL_COLOR_ARRAY, colorArray);
-    SetClient(GL_TEXTURE_COORD_ARRAY, texCoordArray);
-  }
-};
-
-void ClearColor(uint32_t argb) {
-  glClearColor(static_cast<float>((argb >> 16) & 0xFF) / 255.0f,
-               static_cast<float>((argb >> 8) & 0xFF) / 255.0f,
-               static_cast<float>(argb & 0xFF) / 255.0f, static_cast<float>(argb >> 24) / 255.0f);
-}
-
-// The enabled quads below a node with their model matrices, for drawing by layer.
-struct DrawItem {
-  Quad* quad;
-  int32_t layer;
-  float model[16];
-};
-
-struct DrawList {
-  DrawItem* items = nullptr;
-  int32_t count = 0, capacity = 0;
-  ~DrawList() { Free(items); }
-  bool Add(Quad* quad, const float model[16]) {
-    if (count == capacity) {
-      const int32_t grown = capacity == 0 ? 16 : capacity * 2;
-      auto* more =
-          static_cast<DrawItem*>(Allocate(static_cast<uint32_t>(grown) * sizeof(DrawItem)));
-      if (more == nullptr) return false;
-      if (count > 0) memcpy(more, items, static_cast<size_t>(count) * sizeof(DrawItem));
-      Free(items);
-      items = more;
-      capacity = grown;
-    }
-    DrawItem& item = items[count++];
-    item.quad = quad;
-    item.layer = quad->Layer();
-    memcpy(item.model, model, sizeof item.model);
-    return true;
-  }
-};
-
-void Collect(INode* node, const float parent[16], DrawList& list, int depth) {
-  if (!node->isRenderingEnabled() || depth > 64) return;
-  float local[16], m[16];
-  LocalMatrixOf(node, local);
-  MatMul(parent, local, m);
-  const int32_t type = node->getType();
-  if (type == kTypeMesh) {
-    list.Add(static_cast<Quad*>(node), m);
-    return;
-  }
-  if (type != kTypeGroup && type != kTypeWorld) return;
-  IGroup* group = static_cast<IGroup*>(node);
-  for (int32_t i = 0; i < group->getChildCount(); ++i) {
-    INode* child = group->getChild(i);
-    Collect(child, m, list, depth + 1);
-    child->Release();
-  }
-}
-
-// GL takes matrices column-major.
-void LoadRowMajor(const float m[16]) {
-  float column[16];
-  for (int r = 0; r < 4; ++r)
-    for (int c = 0; c < 4; ++c) column[c * 4 + r] = m[r * 4 + c];
-  glLoadMatrixf(column);
-}
-
-}  // namespace
-
-int32_t Graphics3D::clearBuffers(uint32_t argb) {
-  if (m_image == nullptr && m_width <= 0) return kErrState;
-  ClearColor(argb);
-  glClear(GL_COLOR_BUFFER_BIT | (m_depth ? GL_DEPTH_BUFFER_BIT : 0));
-  return kOk;
-}
-
-int32_t Graphics3D::renderWorld(IWorld* world) {
-  if (world == nullptr) return kErrArgument;
-  swvImage* image = m_image != nullptr ? m_image->getRecord() : nullptr;
-  int32_t x = m_viewport[0], y = m_viewport[1], w = m_viewport[2], h = m_viewport[3];
-  int32_t targetHeight = m_height;
-  if (image != nullptr) {
-    if (image->pixels == nullptr || !swvGLBindImage(image)) return kErrState;
-    x = y = 0;
-    w = image->width;
-    h = image->height;
-    targetHeight = h;
-  } else if (m_width <= 0) {
-    return kErrState;
-  }
-  {
-    SavedGlState saved;
-    const GLint glY = targetHeight - y - h;  // GL counts rows from the bottom
-    glViewport(x, glY, w, h);
-    glEnable(GL_SCISSOR_TEST);
-    glScissor(x, glY, w, h);
-    ClearColor(world->getBackgroundColor());
-    glClear(GL_COLOR_BUFFER_BIT | (m_depth ? GL_DEPTH_BUFFER_BIT : 0));
-    m_depth ? glEnable(GL_DEPTH_TEST) : glDisable(GL_DEPTH_TEST);
-    glDisable(GL_TEXTURE_2D);
-    glDisable(GL_BLEND);
-    glDisable(GL_CULL_FACE);
-    glDisable(GL_ALPHA_TEST);
-    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
-    glDisableClientState(GL_COLOR_ARRAY);
-
-    float projection[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-    float view[16];
-    MatIdentity(view);
-    if (ICamera* camera = world->getActiveCamera()) {
-      static_cast<Camera*>(camera)->ProjectionMatrix(projection);
-      float eye[16];
-      WorldMatrixOf(camera, eye);
-      if (!MatInvert(eye, view)) MatIdentity(view);
-      camera->Release();
-    }
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glLoadMatrixf(projection);
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    DrawList list;
-    float identity[16];
-    MatIdentity(identity);
-    Collect(world, identity, list, 0);
-    // Lower layers first; equal layers in tree order.
-    for (int32_t i = 1; i < list.count; ++i)
-      for (int32_t j = i; j > 0 && list.items[j - 1].layer > list.items[j].layer; --j) {
-        DrawItem t = list.items[j];
-        list.items[j] = list.items[j - 1];
-        list.items[j - 1] = t;
-      }
-    for (int32_t i = 0; i < list.count; ++i) {
-      float modelView[16];
-      MatMul(view, list.items[i].model, modelView);
-      LoadRowMajor(modelView);
-      list.items[i].quad->Draw();
-    }
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
-    glPopMatrix();
-  }
-  if (image != nullptr && !swvGLReleaseImage(image, nullptr)) return kErrState;
+  for (int32_t i = 0; i < other.m_textures.Size(); ++i)
+    if (!m_textures.Add(other.m_textures.At(i))) return kErrMemory;
   return kOk;
 }
 
@@ -989,13 +965,16 @@ class System final : public ISwerve {
         *out = static_cast<ICamera*>(New<Camera>());
         break;
       case kTypeMesh:
-        *out = static_cast<IMesh*>(New<Quad>());
+        *out = static_cast<IMesh*>(New<Mesh>());
         break;
       case kTypeSprite3D:
         *out = static_cast<ISprite3D*>(New<Sprite3D>());
         break;
       case kTypeRayIntersection:
         *out = static_cast<IRayIntersection*>(New<RayIntersection>());
+        break;
+      case kTypeTexture2D:
+        *out = static_cast<ITexture2D*>(New<Texture2D>());
         break;
       case kTypeTransform:
         *out = static_cast<ITransform*>(New<Transform>());

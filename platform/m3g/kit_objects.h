@@ -22,6 +22,9 @@ void MatTransform(const float m[16], float v[4]);
 void LocalMatrixOf(INode* node, float out[16]);
 void WorldMatrixOf(INode* node, float out[16]);
 
+// Bytes a pixel of the image format takes (0 for an unknown format).
+int32_t BytesPerPixel(int32_t format);
+
 void* Allocate(uint32_t size);
 void Free(void* block);
 void SetAllocator(swvAllocateFn allocate, swvFreeFn release);
@@ -96,8 +99,13 @@ struct UserParameter {
 // Visits the objects an object refers to (no reference taken).
 typedef void (*ReferenceFn)(IObject3D* object, void* context);
 
-// The translation a track gives at world time t, when its controller is active.
-bool SampleTrack(IAnimationTrack* track, int32_t worldTime, float out[3]);
+// The value (up to four components) a track gives at world time t, when its
+// controller is active.
+bool SampleTrack(IAnimationTrack* track, int32_t worldTime, float out[4]);
+// The track's property (kProperty...).
+int32_t TrackProperty(IAnimationTrack* track);
+// Angle (degrees) and axis of a unit quaternion x, y, z, w.
+void QuaternionToAxisAngle(const float q[4], float out[4]);
 
 template <class I>
 class ObjectImpl : public I {
@@ -173,8 +181,9 @@ class ObjectImpl : public I {
   }
   int32_t animate(int32_t worldTime) override {
     for (int32_t i = 0; i < m_tracks.Size(); ++i) {
-      float v[3];
-      if (SampleTrack(m_tracks.At(i), worldTime, v)) ApplyTranslation(v);
+      float v[4];
+      if (SampleTrack(m_tracks.At(i), worldTime, v))
+        ApplyAnimation(TrackProperty(m_tracks.At(i)), v);
     }
     ForEachReference(
         [](IObject3D* object, void* context) {
@@ -195,7 +204,8 @@ class ObjectImpl : public I {
   virtual void ForEachReference(ReferenceFn fn, void* context) {
     for (int32_t i = 0; i < m_tracks.Size(); ++i) fn(m_tracks.At(i), context);
   }
-  virtual void ApplyTranslation(const float*) {}
+  // Sets the property to a track's value; properties the object lacks do nothing.
+  virtual void ApplyAnimation(int32_t, const float*) {}
   bool AddTrack(IAnimationTrack* track) { return m_tracks.Add(track); }
   bool AddUserParameter(int32_t id, const uint8_t* bytes, int32_t length) {
     auto* p = static_cast<UserParameter*>(Allocate(sizeof(UserParameter)));
@@ -282,12 +292,36 @@ class NodeImpl : public ObjectImpl<I> {
   int32_t isRenderingEnabled() override { return m_enabled ? 1 : 0; }
   void setPickingEnable(int32_t on) override { m_pickable = on != 0; }
   int32_t isPickingEnabled() override { return m_pickable ? 1 : 0; }
-  void setAlphaFactor(float alpha) override { m_alpha = alpha < 0 ? 0 : alpha > 1 ? 1 : alpha; }
+  void setAlphaFactor(float alpha) override {
+    m_alpha = alpha > 0 ? (alpha < 1 ? alpha : 1.0f) : 0.0f;  // NaN to 0
+  }
   float getAlphaFactor() override { return m_alpha; }
+  void setScope(int32_t scope) override { m_scope = scope; }
+  int32_t getScope() override { return m_scope; }
   INode* getParentNode() override { return m_parent; }
   void getTransformTo(INode* target, ITransform* out, int32_t* ok) override;
   bool IsA(int32_t type) override { return type == kTypeNode || ObjectImpl<I>::IsA(type); }
-  void ApplyTranslation(const float* v) override { setTranslation(v[0], v[1], v[2]); }
+  void ApplyAnimation(int32_t property, const float* v) override {
+    switch (property) {
+      case kPropertyTranslation:
+        setTranslation(v[0], v[1], v[2]);
+        break;
+      case kPropertyScale:
+        setScale(v[0], v[1], v[2]);
+        break;
+      case kPropertyOrientation: {
+        float r[4];
+        QuaternionToAxisAngle(v, r);
+        setOrientation(r[0], r[1], r[2], r[3]);
+        break;
+      }
+      case kPropertyAlpha:
+        setAlphaFactor(v[0]);
+        break;
+      default:
+        break;
+    }
+  }
   // translation x orientation x scale x general matrix.
   void LocalMatrix(float out[16]) const;
   bool CopyNodeInto(NodeImpl& copy) {
@@ -300,6 +334,7 @@ class NodeImpl : public ObjectImpl<I> {
     copy.m_enabled = m_enabled;
     copy.m_pickable = m_pickable;
     copy.m_alpha = m_alpha;
+    copy.m_scope = m_scope;
     return this->CopyObjectInto(copy);
   }
 
@@ -313,6 +348,7 @@ class NodeImpl : public ObjectImpl<I> {
   bool m_enabled = true;
   bool m_pickable = true;
   float m_alpha = 1.0f;
+  int32_t m_scope = -1;
 };
 
 void NodeLocalMatrix(const float t[3], const float r[4], const float s[3], const float m[16],
@@ -392,14 +428,14 @@ int32_t GroupImpl<I>::removeChild(INode* child) {
   return kOk;
 }
 
-// Nearest hit of the ray against the pickable meshes below group.
-int32_t PickBelow(INode* group, float ox, float oy, float oz, float dx, float dy, float dz,
-                  IRayIntersection* result, int32_t* hit);
+// Nearest hit of the ray against the pickable meshes below group within the scope.
+int32_t PickBelow(INode* group, int32_t scope, float ox, float oy, float oz, float dx, float dy,
+                  float dz, IRayIntersection* result, int32_t* hit);
 
 template <class I>
-int32_t GroupImpl<I>::pickNode(int32_t, float ox, float oy, float oz, float dx, float dy, float dz,
-                               IRayIntersection* result, int32_t* hit) {
-  return PickBelow(this, ox, oy, oz, dx, dy, dz, result, hit);
+int32_t GroupImpl<I>::pickNode(int32_t scope, float ox, float oy, float oz, float dx, float dy,
+                               float dz, IRayIntersection* result, int32_t* hit) {
+  return PickBelow(this, scope, ox, oy, oz, dx, dy, dz, result, hit);
 }
 
 template <class I>
@@ -469,14 +505,114 @@ class RayIntersection final : public ObjectImpl<IRayIntersection> {
   float m_normal[3] = {0, 0, 1};
 };
 
+bool IsBlendingMode(int32_t mode);
+bool IsPowerOfTwo(int32_t n);
+
+class Texture2D final : public ObjectImpl<ITexture2D> {
+ public:
+  ~Texture2D() override {
+    if (m_image != nullptr) m_image->Release();
+  }
+  int32_t getType() override { return kTypeTexture2D; }
+  IObject3D* duplicate() override;
+  IImage2D* getImage() override {
+    if (m_image != nullptr) m_image->AddRef();
+    return m_image;
+  }
+  int32_t setImage(IImage2D* image) override;
+  int32_t setBlending(int32_t function) override {
+    if (function < kFuncAdd || function > kFuncReplace) return kErrArgument;
+    m_function = function;
+    return kOk;
+  }
+  int32_t getBlending() override { return m_function; }
+  void setBlendColor(uint32_t rgb) override { m_blendColor = rgb & 0xFFFFFF; }
+  uint32_t getBlendColor() override { return m_blendColor; }
+  int32_t setFiltering(int32_t filter) override {
+    if (filter != kFilterLinear && filter != kFilterNearest) return kErrArgument;
+    m_filter = filter;
+    return kOk;
+  }
+  int32_t getFiltering() override { return m_filter; }
+  int32_t setWrapping(int32_t s, int32_t t) override {
+    if ((s != kWrapClamp && s != kWrapRepeat) || (t != kWrapClamp && t != kWrapRepeat))
+      return kErrArgument;
+    m_wrap[0] = s;
+    m_wrap[1] = t;
+    return kOk;
+  }
+  int32_t getWrappingS() override { return m_wrap[0]; }
+  int32_t getWrappingT() override { return m_wrap[1]; }
+  void ForEachReference(ReferenceFn fn, void* context) override {
+    ObjectImpl<ITexture2D>::ForEachReference(fn, context);
+    if (m_image != nullptr) fn(m_image, context);
+  }
+  // Binds the image's GL texture with this texture's modes for the next
+  // draw; false when there is nothing to put on.
+  bool Bind();
+
+ private:
+  IImage2D* m_image = nullptr;  // referenced
+  int32_t m_function = kFuncModulate;
+  uint32_t m_blendColor = 0;
+  int32_t m_filter = kFilterNearest;
+  int32_t m_wrap[2] = {kWrapRepeat, kWrapRepeat};
+};
+
 class Appearance final : public ObjectImpl<IAppearance> {
  public:
+  explicit Appearance(int32_t blending = kBlendReplace) : m_blending(blending) {}
+  ~Appearance() override {
+    if (m_texture != nullptr) m_texture->Release();
+  }
   int32_t getType() override { return kTypeAppearance; }
   void setLayer(int32_t layer) override { m_layer = layer; }
   int32_t getLayer() override { return m_layer; }
+  void setTexture(ITexture2D* texture) override {
+    if (texture != nullptr) texture->AddRef();
+    if (m_texture != nullptr) m_texture->Release();
+    m_texture = texture;
+  }
+  ITexture2D* getTexture() override {
+    if (m_texture != nullptr) m_texture->AddRef();
+    return m_texture;
+  }
+  int32_t setBlending(int32_t mode) override {
+    if (!IsBlendingMode(mode)) return kErrArgument;
+    m_blending = mode;
+    return kOk;
+  }
+  int32_t getBlending() override { return m_blending; }
+  int32_t setAlphaThreshold(float threshold) override {
+    if (!(threshold >= 0 && threshold <= 1)) return kErrArgument;
+    m_threshold = threshold;
+    return kOk;
+  }
+  float getAlphaThreshold() override { return m_threshold; }
+  void setDepthTestEnable(int32_t on) override { m_depthTest = on != 0; }
+  int32_t isDepthTestEnabled() override { return m_depthTest ? 1 : 0; }
+  void setDepthWriteEnable(int32_t on) override { m_depthWrite = on != 0; }
+  int32_t isDepthWriteEnabled() override { return m_depthWrite ? 1 : 0; }
+  void CopyInto(Appearance& copy) const {
+    copy.m_layer = m_layer;
+    copy.m_blending = m_blending;
+    copy.m_threshold = m_threshold;
+    copy.m_depthTest = m_depthTest;
+    copy.m_depthWrite = m_depthWrite;
+    copy.setTexture(m_texture);
+  }
+  Texture2D* Texture() const { return static_cast<Texture2D*>(m_texture); }
+  // Sets blending, alpha test and depth state for the next draw (depth only
+  // with a depth buffer).
+  void Apply(bool depthBuffer) const;
 
  private:
   int32_t m_layer = 0;
+  int32_t m_blending;
+  float m_threshold = 0;
+  bool m_depthTest = true;
+  bool m_depthWrite = true;
+  ITexture2D* m_texture = nullptr;  // referenced
 };
 
 class Camera final : public NodeImpl<ICamera> {
@@ -512,16 +648,32 @@ class Image2D final : public ObjectImpl<IImage2D> {
                           const uint8_t* indices, int32_t paletteBytes,
                           const uint8_t* palette) override;
   swvImage* getRecord() override { return &m_record; }
+  // Binds the image as a GL texture, uploaded on first use and after a
+  // change; the texture's sides are the image's rounded up to powers of two,
+  // the edge pixels repeated beyond it. False when it cannot be made.
+  bool BindTexture();
+  // The part of the texture the image covers.
+  float TextureWidthFraction() const {
+    return m_textureSide[0] > 0 ? static_cast<float>(m_record.width) / m_textureSide[0] : 0;
+  }
+  float TextureHeightFraction() const {
+    return m_textureSide[1] > 0 ? static_cast<float>(m_record.height) / m_textureSide[1] : 0;
+  }
+  // The pixels changed (drawn into): the texture is made again at next use.
+  void MarkChanged() { m_textureStale = true; }
 
  private:
   swvImage m_record;
+  GLuint m_texture = 0;
+  int32_t m_textureSide[2] = {0, 0};
+  bool m_textureStale = true;
 };
 
-// A flat four-cornered mesh drawn from a vertex buffer filled by the host.
-class Quad final : public NodeImpl<IMesh> {
+// Triangles over vertices drawn from a vertex buffer filled by the host.
+class Mesh final : public NodeImpl<IMesh> {
  public:
-  Quad();
-  ~Quad() override;
+  Mesh();
+  ~Mesh() override;
   int32_t getType() override { return kTypeMesh; }
   IObject3D* duplicate() override;
   IAppearance* getAppearance(int32_t index) override {
@@ -529,46 +681,96 @@ class Quad final : public NodeImpl<IMesh> {
     m_appearance->AddRef();
     return m_appearance;
   }
+  int32_t getVertexCount() override { return m_vertexCount; }
+  uint32_t getVertexColor(int32_t vertex) override;
+  void setColor(uint32_t rgb) override { m_tint = rgb & 0xFFFFFF; }
+  uint32_t getColor() override { return m_tint; }
+  void ApplyAnimation(int32_t property, const float* v) override;
+  // Copies the arrays: positions 3 per vertex, colours 0xAARRGGBB, texture
+  // coordinates 2 per vertex or null, indices 3 per triangle (each checked
+  // against the vertex count). False when they do not fit or memory is short.
+  bool Init(int32_t vertexCount, const int16_t* positions, const uint32_t* colors,
+            const float* texCoords, int32_t triangleCount, const uint16_t* indices);
+  Appearance* AppearanceOf() const { return m_appearance; }
   int32_t Layer() const { return m_appearance != nullptr ? m_appearance->getLayer() : 0; }
+  int32_t TriangleCount() const { return m_triangleCount; }
   const int16_t* Positions() const { return m_positions; }
-  int32_t getVertexCount() override { return 4; }
-  uint32_t getColor(int32_t corner) override;
-  void SetCorners(const int16_t positions[12], const uint32_t colors[4]);
-  // Draws with the current matrices; the buffer is made on first use.
-  void Draw();
+  const uint16_t* Indices() const { return m_indices; }
+  // Draws with the current matrices at the alpha factor; the buffer is made
+  // on first use and filled again only when the alpha or colour changed.
+  void Draw(float alpha);
 
  private:
-  int16_t m_positions[12] = {};
-  uint8_t m_colors[16] = {};  // r, g, b, a per corner
+  void FreeArrays();
+  bool Fill(int32_t alpha16);
+
+  int32_t m_vertexCount = 0;
+  int32_t m_triangleCount = 0;
+  int16_t* m_positions = nullptr;
+  uint8_t* m_colors = nullptr;   // r, g, b, a per vertex
+  float* m_texCoords = nullptr;  // s, t per vertex, or null
+  uint16_t* m_indices = nullptr;
+  uint32_t m_tint = 0xFFFFFF;
+  // Drawing state, kept from frame to frame.
   GLuint m_buffer = 0;
+  GLuint m_indexBuffer = 0;
   swvVBOFormat m_format = {};
+  uint8_t* m_vertexBytes = nullptr;  // the buffer's contents, refilled in place
+  uint8_t* m_drawColors = nullptr;   // the colours tinted for the buffer
+  int32_t m_vertexBytesSize = 0;
+  int32_t m_filledAlpha = -1;  // 16.16 alpha and tint the buffer holds
+  uint32_t m_filledTint = 0;
   bool m_bufferFailed = false;
   Appearance* m_appearance = nullptr;  // owned
 };
 
 class Sprite3D final : public NodeImpl<ISprite3D> {
  public:
-  ~Sprite3D() override {
-    if (m_image != nullptr) m_image->Release();
-  }
+  explicit Sprite3D(bool scaled = false);
+  ~Sprite3D() override;
   int32_t getType() override { return kTypeSprite3D; }
   IObject3D* duplicate() override;
-  void setImage(IImage2D* image) override {
-    if (image != nullptr) image->AddRef();
-    if (m_image != nullptr) m_image->Release();
-    m_image = image;
-  }
+  void setImage(IImage2D* image) override;
   IImage2D* getImage() override {
     if (m_image != nullptr) m_image->AddRef();
     return m_image;
   }
+  int32_t isScaled() override { return m_scaled ? 1 : 0; }
+  void setCrop(int32_t x, int32_t y, int32_t width, int32_t height) override {
+    m_crop[0] = x;
+    m_crop[1] = y;
+    m_crop[2] = width;
+    m_crop[3] = height;
+  }
+  int32_t getCropX() override { return m_crop[0]; }
+  int32_t getCropY() override { return m_crop[1]; }
+  int32_t getCropWidth() override { return m_crop[2]; }
+  int32_t getCropHeight() override { return m_crop[3]; }
+  IAppearance* getAppearance() override {
+    if (m_appearance != nullptr) m_appearance->AddRef();
+    return m_appearance;
+  }
+  void setColor(uint32_t rgb) override { m_tint = rgb & 0xFFFFFF; }
+  uint32_t getColor() override { return m_tint; }
+  void ApplyAnimation(int32_t property, const float* v) override;
   void ForEachReference(ReferenceFn fn, void* context) override {
     NodeImpl<ISprite3D>::ForEachReference(fn, context);
     if (m_image != nullptr) fn(m_image, context);
   }
+  void SetScaled(bool scaled) { m_scaled = scaled; }
+  Appearance* AppearanceOf() const { return m_appearance; }
+  int32_t Layer() const { return m_appearance != nullptr ? m_appearance->getLayer() : 0; }
+  // Draws with the model-view matrix (row-major) under the projection (the
+  // column-major matrix GL holds), for a viewport of the size given.
+  void Draw(const float modelView[16], const float projection[16], int32_t viewportWidth,
+            int32_t viewportHeight, float alpha);
 
  private:
   IImage2D* m_image = nullptr;  // referenced
+  bool m_scaled;
+  int32_t m_crop[4] = {0, 0, 0, 0};
+  uint32_t m_tint = 0xFFFFFF;
+  Appearance* m_appearance = nullptr;  // owned
 };
 
 class KeyframeSequence final : public ObjectImpl<IKeyframeSequence> {
@@ -576,13 +778,18 @@ class KeyframeSequence final : public ObjectImpl<IKeyframeSequence> {
   ~KeyframeSequence() override;
   int32_t getType() override { return kTypeKeyframeSequence; }
   int32_t getDuration() override { return m_duration; }
-  // count keyframes of times (ascending, within the duration) and xyz values.
-  bool Init(int32_t duration, bool loop, int32_t count, const int32_t* times, const float* values);
-  void Sample(float sequenceTime, float out[3]) const;
+  int32_t getComponentCount() override { return m_components; }
+  // count keyframes of times (ascending, within the duration) and components
+  // values each (1 to 4); slerp: unit quaternions, interpolated on the sphere.
+  bool Init(int32_t duration, bool loop, int32_t components, bool slerp, int32_t count,
+            const int32_t* times, const float* values);
+  void Sample(float sequenceTime, float out[4]) const;
 
  private:
   int32_t m_duration = 1;
   bool m_loop = false;
+  bool m_slerp = false;
+  int32_t m_components = 3;
   int32_t m_count = 0;
   int32_t* m_times = nullptr;
   float* m_values = nullptr;
@@ -621,8 +828,8 @@ class AnimationController final : public ObjectImpl<IAnimationController> {
 
 class AnimationTrack final : public ObjectImpl<IAnimationTrack> {
  public:
-  AnimationTrack(IAnimationController* controller, IKeyframeSequence* sequence)
-      : m_controller(controller), m_sequence(sequence) {
+  AnimationTrack(IAnimationController* controller, IKeyframeSequence* sequence, int32_t property)
+      : m_controller(controller), m_sequence(sequence), m_property(property) {
     m_controller->AddRef();
     m_sequence->AddRef();
   }
@@ -639,6 +846,7 @@ class AnimationTrack final : public ObjectImpl<IAnimationTrack> {
     m_sequence->AddRef();
     return m_sequence;
   }
+  int32_t getTargetProperty() override { return m_property; }
   AnimationController* Controller() const {
     return static_cast<AnimationController*>(m_controller);
   }
@@ -651,6 +859,7 @@ class AnimationTrack final : public ObjectImpl<IAnimationTrack> {
  private:
   IAnimationController* m_controller;
   IKeyframeSequence* m_sequence;
+  int32_t m_property;
 };
 
 class World final : public GroupImpl<IWorld> {
@@ -662,13 +871,22 @@ class World final : public GroupImpl<IWorld> {
   void setActiveCamera(ICamera* camera) override;
   uint32_t getBackgroundColor() override { return m_background; }
   void setBackgroundColor(uint32_t argb) override { m_background = argb; }
+  void setBackgroundImage(IImage2D* image) override;
+  IImage2D* getBackgroundImage() override {
+    if (m_backgroundImage != nullptr) m_backgroundImage->AddRef();
+    return m_backgroundImage;
+  }
   int32_t getImageCount() override { return m_images.Size(); }
   IImage2D* getImage(int32_t index) override;
+  void ApplyAnimation(int32_t property, const float* v) override;
   void ForEachReference(ReferenceFn fn, void* context) override {
     GroupImpl<IWorld>::ForEachReference(fn, context);
     for (int32_t i = 0; i < m_images.Size(); ++i) fn(m_images.At(i), context);
+    for (int32_t i = 0; i < m_textures.Size(); ++i) fn(m_textures.At(i), context);
   }
   bool AddImage(IImage2D* image) { return m_images.Add(image); }
+  // Textures the scene defined, kept (and found by find) for its appearances.
+  bool AddTexture(ITexture2D* texture) { return m_textures.Add(texture); }
   // Moves every child and image of another world into this one.
   int32_t Adopt(World& other);
 
@@ -677,7 +895,9 @@ class World final : public GroupImpl<IWorld> {
 
   ICamera* m_camera = nullptr;  // referenced
   uint32_t m_background = 0;
+  IImage2D* m_backgroundImage = nullptr;  // referenced
   RefArray<IImage2D> m_images;
+  RefArray<ITexture2D> m_textures;
 };
 
 class Loader final : public ObjectImpl<ILoader> {
@@ -695,6 +915,31 @@ class Loader final : public ObjectImpl<ILoader> {
 
   ISwerve* m_system;  // not referenced: the system outlives its loaders
   World* m_root = nullptr;
+};
+
+// A mesh or sprite to draw with its model matrix and alpha factor.
+struct DrawItem {
+  INode* node;  // a Mesh or Sprite3D; no reference (the world holds it)
+  int32_t layer;
+  float alpha;
+  float model[16];
+};
+
+// The items of one frame, in storage kept from frame to frame.
+class DrawList {
+ public:
+  ~DrawList() { Free(m_items); }
+  void Clear() { m_count = 0; }
+  bool Add(INode* node, int32_t layer, float alpha, const float model[16]);
+  // Lower layers first; equal layers keep their order.
+  void SortByLayer();
+  int32_t Count() const { return m_count; }
+  const DrawItem& At(int32_t i) const { return m_items[i]; }
+
+ private:
+  DrawItem* m_items = nullptr;
+  int32_t m_count = 0;
+  int32_t m_capacity = 0;
 };
 
 class Graphics3D final : public ObjectImpl<IGraphics3D> {
@@ -717,6 +962,7 @@ class Graphics3D final : public ObjectImpl<IGraphics3D> {
   int32_t m_depth = 1;
   int32_t m_hints = 0;
   int32_t m_orientation = 0;
+  DrawList m_list;
 };
 
 // Reads a whole scene file from memory (depth: levels of external files).

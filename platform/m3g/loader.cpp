@@ -110,10 +110,20 @@ bool Inflate(const uint8_t* stored, uint32_t length, Inflated* out) {
   return fed != 0 && ended != 0 && !out->overflow && out->size > 0;
 }
 
+// What a file and the files it names may take in all: objects, inflated
+// bytes, mesh vertices and triangles.
+struct Budget {
+  uint32_t objects = 0;
+  uint32_t inflated = 0;
+  uint32_t vertices = 0;
+  uint32_t triangles = 0;
+};
+
 // One scene being read: the world, the objects by user id for parenting.
 class Reader {
  public:
-  Reader(ISwerve* system, uint32_t depth) : m_system(system), m_depth(depth) {}
+  Reader(ISwerve* system, uint32_t depth, Budget* budget)
+      : m_system(system), m_depth(depth), m_budget(budget) {}
   ~Reader();
 
   World* Read(const uint8_t* bytes, uint32_t length, int32_t* result);
@@ -130,7 +140,12 @@ class Reader {
   int32_t ReadUserParameter(Cursor in);
   int32_t ReadSprite(Cursor in);
   int32_t ReadTrack(Cursor in);
-  bool CountObject() { return ++m_objects <= kMaxObjects; }
+  int32_t ReadAppearance(Cursor in);
+  int32_t ReadTexture(Cursor in);
+  int32_t ReadMesh(Cursor in);
+  int32_t ReadNode(Cursor in);
+  int32_t ReadBackground(Cursor in);
+  bool CountObject() { return ++m_budget->objects <= kMaxObjects; }
   // The object read before under userId (one reference), or null.
   IObject3D* Known(uint32_t userId) {
     return userId != 0 ? m_world->find(static_cast<int32_t>(userId)) : nullptr;
@@ -138,9 +153,9 @@ class Reader {
 
   ISwerve* m_system;
   uint32_t m_depth;
+  Budget* m_budget;  // shared with the files this one names
   World* m_world = nullptr;
   uint32_t m_cameraId = 0;
-  uint32_t m_objects = 0;
   struct ControllerEntry {
     uint32_t id;
     AnimationController* controller;  // referenced
@@ -178,7 +193,9 @@ World* Reader::Read(const uint8_t* bytes, uint32_t length, int32_t* result) {
     int32_t code;
     if (flags & kFlagZlib) {
       Inflated payload;
-      if (!Inflate(body, stored, &payload)) return nullptr;
+      if (!Inflate(body, stored, &payload) || payload.size > kMaxInflated - m_budget->inflated)
+        return nullptr;
+      m_budget->inflated += payload.size;
       code = Section(kind, Cursor{payload.bytes, payload.size});
     } else {
       code = Section(kind, Cursor{body, stored});
@@ -222,6 +239,16 @@ int32_t Reader::Section(uint8_t kind, Cursor in) {
       return ReadSprite(in);
     case kTrack:
       return ReadTrack(in);
+    case kAppearance:
+      return ReadAppearance(in);
+    case kTexture:
+      return ReadTexture(in);
+    case kMesh:
+      return ReadMesh(in);
+    case kNode:
+      return ReadNode(in);
+    case kBackground:
+      return ReadBackground(in);
     default:
       return kErrFormat;
   }
@@ -314,10 +341,10 @@ int32_t Reader::ReadGroup(Cursor in) {
 int32_t Reader::ReadQuad(Cursor in) {
   uint32_t userId = 0, parentId = 0;
   if (!in.U32(&userId) || !in.U32(&parentId)) return kErrFormat;
-  Quad* quad = New<Quad>();
-  if (quad == nullptr) return kErrMemory;
-  quad->AddRef();
-  int32_t code = Attach(quad, userId, parentId, &in);
+  Mesh* mesh = New<Mesh>();
+  if (mesh == nullptr) return kErrMemory;
+  mesh->AddRef();
+  int32_t code = Attach(mesh, userId, parentId, &in);
   int16_t positions[12];
   uint32_t colors[4];
   for (int corner = 0; code == kOk && corner < 4; ++corner)
@@ -325,8 +352,16 @@ int32_t Reader::ReadQuad(Cursor in) {
         !in.I16(&positions[corner * 3 + 2]) || !in.U32(&colors[corner]))
       code = kErrFormat;
   if (code == kOk && in.left != 0) code = kErrFormat;
-  if (code == kOk) quad->SetCorners(positions, colors);
-  quad->Release();
+  if (code == kOk &&
+      (4 > kMaxVertices - m_budget->vertices || 2 > kMaxTriangles - m_budget->triangles))
+    code = kErrFormat;
+  static const uint16_t kFan[6] = {0, 1, 2, 0, 2, 3};
+  if (code == kOk && !mesh->Init(4, positions, colors, nullptr, 2, kFan)) code = kErrMemory;
+  if (code == kOk) {
+    m_budget->vertices += 4;
+    m_budget->triangles += 2;
+  }
+  mesh->Release();
   return code;
 }
 
@@ -356,13 +391,12 @@ int32_t Reader::ReadExternal(Cursor in) {
   uint32_t size = 0;
   uint8_t* bytes = ReadNamedFile(text, &size, &code);
   if (bytes == nullptr) return code;
-  Reader nested(m_system, m_depth + 1);
+  // The nested file's objects count against this world's limits too.
+  Reader nested(m_system, m_depth + 1, m_budget);
   World* other = nested.Read(bytes, size, &code);
   Free(bytes);
   if (other == nullptr) return code;
-  // The nested file's objects count against this world's limit too.
-  m_objects += nested.m_objects;
-  code = m_objects > kMaxObjects ? kErrFormat : m_world->Adopt(*other);
+  code = m_world->Adopt(*other);
   other->Release();
   return code;
 }
@@ -375,11 +409,13 @@ bool AddParameter(IObject3D* object, int32_t id, const uint8_t* bytes, int32_t l
     case kTypeCamera:
       return static_cast<Camera*>(object)->AddUserParameter(id, bytes, length);
     case kTypeMesh:
-      return static_cast<Quad*>(object)->AddUserParameter(id, bytes, length);
+      return static_cast<Mesh*>(object)->AddUserParameter(id, bytes, length);
     case kTypeSprite3D:
       return static_cast<Sprite3D*>(object)->AddUserParameter(id, bytes, length);
     case kTypeImage2D:
       return static_cast<Image2D*>(object)->AddUserParameter(id, bytes, length);
+    case kTypeTexture2D:
+      return static_cast<Texture2D*>(object)->AddUserParameter(id, bytes, length);
     case kTypeWorld:
       return static_cast<World*>(object)->AddUserParameter(id, bytes, length);
     default:
@@ -394,7 +430,7 @@ bool AddTrackTo(IObject3D* object, IAnimationTrack* track) {
     case kTypeCamera:
       return static_cast<Camera*>(object)->AddTrack(track);
     case kTypeMesh:
-      return static_cast<Quad*>(object)->AddTrack(track);
+      return static_cast<Mesh*>(object)->AddTrack(track);
     case kTypeSprite3D:
       return static_cast<Sprite3D*>(object)->AddTrack(track);
     case kTypeWorld:
@@ -417,12 +453,22 @@ int32_t Reader::ReadUserParameter(Cursor in) {
 
 int32_t Reader::ReadSprite(Cursor in) {
   uint32_t userId = 0, parentId = 0, imageId = 0;
+  uint8_t scaled = 0;
+  int32_t crop[4] = {0, 0, 0, 0};
   if (!in.U32(&userId) || !in.U32(&parentId)) return kErrFormat;
   Sprite3D* sprite = New<Sprite3D>();
   if (sprite == nullptr) return kErrMemory;
   sprite->AddRef();
   int32_t code = Attach(sprite, userId, parentId, &in);
-  if (code == kOk && (!in.U32(&imageId) || in.left != 0)) code = kErrFormat;
+  if (code == kOk && (!in.U32(&imageId) || !in.U8(&scaled) || scaled > 1)) code = kErrFormat;
+  if (code == kOk) sprite->SetScaled(scaled == 1);
+  for (int i = 0; code == kOk && i < 4; ++i) {
+    uint32_t v = 0;
+    if (!in.U32(&v)) code = kErrFormat;
+    crop[i] = static_cast<int32_t>(v);
+    if (crop[i] < -kMaxCrop || crop[i] > kMaxCrop) code = kErrFormat;
+  }
+  if (code == kOk && in.left != 0) code = kErrFormat;
   if (code == kOk && imageId != 0) {
     IObject3D* image = Known(imageId);
     if (image != nullptr && image->getType() == kTypeImage2D)
@@ -431,55 +477,106 @@ int32_t Reader::ReadSprite(Cursor in) {
       code = kErrFormat;
     if (image != nullptr) image->Release();
   }
+  if (code == kOk && (crop[2] != 0 || crop[3] != 0))
+    sprite->setCrop(crop[0], crop[1], crop[2], crop[3]);
   sprite->Release();
   return code;
 }
+
+namespace {
+
+int32_t ComponentsOf(uint32_t property) {
+  switch (property) {
+    case kPropertyAlpha:
+      return 1;
+    case kPropertyColor:
+    case kPropertyScale:
+    case kPropertyTranslation:
+      return 3;
+    case kPropertyOrientation:
+      return 4;
+    default:
+      return 0;
+  }
+}
+
+bool IsNodeType(int32_t type) {
+  return type == kTypeGroup || type == kTypeCamera || type == kTypeMesh || type == kTypeSprite3D ||
+         type == kTypeWorld;
+}
+
+// Keyframe times and values of one track, on the kit's heap.
+struct Keyframes {
+  int32_t* times = nullptr;
+  float* values = nullptr;
+  ~Keyframes() {
+    Free(times);
+    Free(values);
+  }
+};
+
+}  // namespace
 
 int32_t Reader::ReadTrack(Cursor in) {
   uint32_t targetId = 0, controllerId = 0, duration = 0, repeat = 0;
   float speed = 0, sequenceTime = 0;
   uint32_t worldTime = 0;
-  uint16_t count = 0;
+  uint16_t property = 0, count = 0;
   if (!in.U32(&targetId) || !in.U32(&controllerId) || !in.F32(&speed) || !in.U32(&worldTime) ||
-      !in.F32(&sequenceTime) || !in.U32(&duration) || !in.U32(&repeat) || !in.U16(&count) ||
-      duration < 1 || duration > 0x7FFFFFFF || repeat > 1 || count < 1 || count > kMaxKeyframes ||
-      in.left != static_cast<uint32_t>(count) * 16u || !CountObject())
+      !in.F32(&sequenceTime) || !in.U32(&duration) || !in.U32(&repeat) || !in.U16(&property) ||
+      !in.U16(&count) || duration < 1 || duration > 0x7FFFFFFF || repeat > 1 || count < 1 ||
+      count > kMaxKeyframes || !CountObject())
     return kErrFormat;
-  int32_t times[kMaxKeyframes];
-  float values[kMaxKeyframes * 3];
-  for (uint32_t i = 0; i < count; ++i) {
-    uint32_t t = 0;
-    if (!in.U32(&t) || t > duration || !in.F32(&values[i * 3]) || !in.F32(&values[i * 3 + 1]) ||
-        !in.F32(&values[i * 3 + 2]))
-      return kErrFormat;
-    times[i] = static_cast<int32_t>(t);
-  }
+  const int32_t components = ComponentsOf(property);
+  if (components == 0 ||
+      in.left != static_cast<uint32_t>(count) * (4u + 4u * static_cast<uint32_t>(components)))
+    return kErrFormat;
   IObject3D* target = Known(targetId);
   if (target == nullptr) return kErrFormat;
+  const int32_t type = target->getType();
+  const bool fits = property == kPropertyColor
+                        ? type == kTypeMesh || type == kTypeSprite3D || type == kTypeWorld
+                        : IsNodeType(type);
+  Keyframes keys;
+  keys.times = static_cast<int32_t*>(Allocate(count * sizeof(int32_t)));
+  keys.values = static_cast<float*>(Allocate(count * static_cast<uint32_t>(components) * 4u));
+  int32_t code = !fits                                             ? kErrFormat
+                 : keys.times == nullptr || keys.values == nullptr ? kErrMemory
+                                                                   : kOk;
+  for (uint32_t i = 0; code == kOk && i < count; ++i) {
+    uint32_t t = 0;
+    if (!in.U32(&t) || t > duration) code = kErrFormat;
+    keys.times[i] = static_cast<int32_t>(t);
+    for (int32_t c = 0; code == kOk && c < components; ++c)
+      if (!in.F32(&keys.values[i * static_cast<uint32_t>(components) + static_cast<uint32_t>(c)]))
+        code = kErrFormat;
+  }
   AnimationController* controller = nullptr;
-  for (uint32_t i = 0; i < m_controllerCount; ++i)
+  for (uint32_t i = 0; code == kOk && i < m_controllerCount; ++i)
     if (m_controllers[i].id == controllerId) controller = m_controllers[i].controller;
-  int32_t code = kOk;
-  if (controller == nullptr) {
+  if (code == kOk && controller == nullptr) {
     controller = m_controllerCount < kMaxControllers ? New<AnimationController>() : nullptr;
     if (controller == nullptr) {
-      target->Release();
-      return m_controllerCount < kMaxControllers ? kErrMemory : kErrFormat;
+      code = m_controllerCount < kMaxControllers ? kErrMemory : kErrFormat;
+    } else {
+      controller->setUserID(static_cast<int32_t>(controllerId));
+      controller->setSpeed(speed, 0);
+      controller->setPosition(sequenceTime, static_cast<int32_t>(worldTime));
+      m_controllers[m_controllerCount++] = ControllerEntry{controllerId, controller};
     }
-    controller->setUserID(static_cast<int32_t>(controllerId));
-    controller->setSpeed(speed, 0);
-    controller->setPosition(sequenceTime, static_cast<int32_t>(worldTime));
-    m_controllers[m_controllerCount++] = ControllerEntry{controllerId, controller};
   }
-  KeyframeSequence* sequence = New<KeyframeSequence>();
+  KeyframeSequence* sequence = code == kOk ? New<KeyframeSequence>() : nullptr;
   AnimationTrack* track = nullptr;
-  if (sequence == nullptr) {
+  if (code == kOk && sequence == nullptr) {
     code = kErrMemory;
-  } else if (!sequence->Init(static_cast<int32_t>(duration), repeat == 1, count, times, values)) {
+  } else if (code == kOk &&
+             !sequence->Init(static_cast<int32_t>(duration), repeat == 1, components,
+                             property == kPropertyOrientation, count, keys.times, keys.values)) {
     code = kErrFormat;
-  } else {
+  } else if (code == kOk) {
     track = New<AnimationTrack>(static_cast<IAnimationController*>(controller),
-                                static_cast<IKeyframeSequence*>(sequence));
+                                static_cast<IKeyframeSequence*>(sequence),
+                                static_cast<int32_t>(property));
     code = track == nullptr ? kErrMemory : AddTrackTo(target, track) ? kOk : kErrFormat;
   }
   if (track != nullptr) track->Release();
@@ -488,11 +585,161 @@ int32_t Reader::ReadTrack(Cursor in) {
   return code;
 }
 
+int32_t Reader::ReadAppearance(Cursor in) {
+  uint32_t userId = 0, textureId = 0, layer = 0;
+  uint8_t blending = 0, depthTest = 0, depthWrite = 0;
+  float threshold = 0;
+  if (!in.U32(&userId) || !in.U32(&layer) || !in.U8(&blending) || !in.F32(&threshold) ||
+      !in.U8(&depthTest) || !in.U8(&depthWrite) || !in.U32(&textureId) || in.left != 0 ||
+      !IsBlendingMode(blending) || !(threshold >= 0 && threshold <= 1) || depthTest > 1 ||
+      depthWrite > 1)
+    return kErrFormat;
+  IObject3D* target = Known(userId);
+  if (target == nullptr) return kErrFormat;
+  Appearance* appearance =
+      target->getType() == kTypeMesh       ? static_cast<Mesh*>(target)->AppearanceOf()
+      : target->getType() == kTypeSprite3D ? static_cast<Sprite3D*>(target)->AppearanceOf()
+                                           : nullptr;
+  IObject3D* texture = textureId != 0 ? Known(textureId) : nullptr;
+  int32_t code = kOk;
+  if (appearance == nullptr ||
+      (textureId != 0 && (texture == nullptr || texture->getType() != kTypeTexture2D ||
+                          target->getType() != kTypeMesh))) {
+    code = kErrFormat;
+  } else {
+    appearance->setLayer(static_cast<int32_t>(layer));
+    appearance->setBlending(blending);
+    appearance->setAlphaThreshold(threshold);
+    appearance->setDepthTestEnable(depthTest);
+    appearance->setDepthWriteEnable(depthWrite);
+    appearance->setTexture(texture != nullptr ? static_cast<Texture2D*>(texture) : nullptr);
+  }
+  if (texture != nullptr) texture->Release();
+  target->Release();
+  return code;
+}
+
+int32_t Reader::ReadTexture(Cursor in) {
+  uint32_t userId = 0, imageId = 0, blendColor = 0;
+  uint8_t function = 0, filter = 0, wrapS = 0, wrapT = 0;
+  if (!in.U32(&userId) || !in.U32(&imageId) || !in.U8(&function) || !in.U32(&blendColor) ||
+      !in.U8(&filter) || !in.U8(&wrapS) || !in.U8(&wrapT) || in.left != 0 || !CountObject())
+    return kErrFormat;
+  IObject3D* image = Known(imageId);
+  Texture2D* texture =
+      image != nullptr && image->getType() == kTypeImage2D ? New<Texture2D>() : nullptr;
+  int32_t code = image == nullptr || image->getType() != kTypeImage2D ? kErrFormat
+                 : texture == nullptr                                 ? kErrMemory
+                                                                      : kOk;
+  if (code == kOk &&
+      (texture->setImage(static_cast<Image2D*>(image)) != kOk ||
+       texture->setBlending(function) != kOk || texture->setFiltering(filter) != kOk ||
+       texture->setWrapping(wrapS, wrapT) != kOk))
+    code = kErrFormat;
+  if (code == kOk) {
+    texture->setUserID(static_cast<int32_t>(userId));
+    texture->setBlendColor(blendColor);
+    if (!m_world->AddTexture(texture)) code = kErrMemory;
+  }
+  if (texture != nullptr) texture->Release();
+  if (image != nullptr) image->Release();
+  return code;
+}
+
+int32_t Reader::ReadMesh(Cursor in) {
+  uint32_t userId = 0, parentId = 0;
+  if (!in.U32(&userId) || !in.U32(&parentId)) return kErrFormat;
+  Mesh* mesh = New<Mesh>();
+  if (mesh == nullptr) return kErrMemory;
+  mesh->AddRef();
+  int32_t code = Attach(mesh, userId, parentId, &in);
+  uint16_t vertices = 0, triangles = 0;
+  uint8_t textured = 0;
+  if (code == kOk &&
+      (!in.U16(&vertices) || !in.U16(&triangles) || !in.U8(&textured) || vertices < 1 ||
+       triangles < 1 || textured > 1 || vertices > kMaxVertices - m_budget->vertices ||
+       triangles > kMaxTriangles - m_budget->triangles ||
+       in.left != vertices * (textured ? 18u : 10u) + triangles * 6u))
+    code = kErrFormat;
+  int16_t* positions = nullptr;
+  uint32_t* colors = nullptr;
+  float* texCoords = nullptr;
+  uint16_t* indices = nullptr;
+  if (code == kOk) {
+    positions = static_cast<int16_t*>(Allocate(vertices * 3u * sizeof(int16_t)));
+    colors = static_cast<uint32_t*>(Allocate(vertices * sizeof(uint32_t)));
+    texCoords = textured ? static_cast<float*>(Allocate(vertices * 2u * sizeof(float))) : nullptr;
+    indices = static_cast<uint16_t*>(Allocate(triangles * 3u * sizeof(uint16_t)));
+    if (positions == nullptr || colors == nullptr || indices == nullptr ||
+        (textured && texCoords == nullptr))
+      code = kErrMemory;
+  }
+  for (uint32_t i = 0; code == kOk && i < vertices; ++i) {
+    if (!in.I16(&positions[i * 3]) || !in.I16(&positions[i * 3 + 1]) ||
+        !in.I16(&positions[i * 3 + 2]) || !in.U32(&colors[i]) ||
+        (textured && (!in.F32(&texCoords[i * 2]) || !in.F32(&texCoords[i * 2 + 1]))))
+      code = kErrFormat;
+  }
+  for (uint32_t i = 0; code == kOk && i < triangles * 3u; ++i)
+    if (!in.U16(&indices[i]) || indices[i] >= vertices) code = kErrFormat;
+  if (code == kOk && !mesh->Init(vertices, positions, colors, texCoords, triangles, indices))
+    code = kErrMemory;
+  if (code == kOk) {
+    m_budget->vertices += vertices;
+    m_budget->triangles += triangles;
+  }
+  Free(positions);
+  Free(colors);
+  Free(texCoords);
+  Free(indices);
+  mesh->Release();
+  return code;
+}
+
+int32_t Reader::ReadNode(Cursor in) {
+  uint32_t userId = 0, scope = 0;
+  float orientation[4], scale[3], alpha = 0;
+  uint8_t rendering = 0, picking = 0;
+  if (!in.U32(&userId)) return kErrFormat;
+  for (float& v : orientation)
+    if (!in.F32(&v)) return kErrFormat;
+  for (float& v : scale)
+    if (!in.F32(&v)) return kErrFormat;
+  if (!in.F32(&alpha) || !in.U32(&scope) || !in.U8(&rendering) || !in.U8(&picking) ||
+      in.left != 0 || !(alpha >= 0 && alpha <= 1) || rendering > 1 || picking > 1)
+    return kErrFormat;
+  IObject3D* object = Known(userId);
+  if (object == nullptr) return kErrFormat;
+  const bool isNode = IsNodeType(object->getType());
+  if (isNode) {
+    INode* node = static_cast<INode*>(object);
+    node->setOrientation(orientation[0], orientation[1], orientation[2], orientation[3]);
+    node->setScale(scale[0], scale[1], scale[2]);
+    node->setAlphaFactor(alpha);
+    node->setScope(static_cast<int32_t>(scope));
+    node->setRenderingEnable(rendering);
+    node->setPickingEnable(picking);
+  }
+  object->Release();
+  return isNode ? kOk : kErrFormat;
+}
+
+int32_t Reader::ReadBackground(Cursor in) {
+  uint32_t imageId = 0;
+  if (!in.U32(&imageId) || in.left != 0) return kErrFormat;
+  IObject3D* image = Known(imageId);
+  const bool isImage = image != nullptr && image->getType() == kTypeImage2D;
+  if (isImage) m_world->setBackgroundImage(static_cast<Image2D*>(image));
+  if (image != nullptr) image->Release();
+  return isImage ? kOk : kErrFormat;
+}
+
 }  // namespace
 
 World* ParseScene(ISwerve* system, const uint8_t* bytes, uint32_t length, uint32_t depth,
                   int32_t* result) {
-  Reader reader(system, depth);
+  Budget budget;
+  Reader reader(system, depth, &budget);
   return reader.Read(bytes, length, result);
 }
 

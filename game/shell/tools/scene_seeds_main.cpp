@@ -1,4 +1,5 @@
-// Seeds of the scene fuzz target: scene files of our writer (prefixed 0) and
+// Seeds of the scene fuzz target: scene files of our writer, each as it is
+// (prefixed 0) and for the target to write its checksum (prefixed 2), and
 // PNG files of every colour type (prefixed 1), one file each in the folder
 // given last on the command line.
 #include <string>
@@ -22,6 +23,48 @@ int main(int argc, char** argv) {
                        .Group(4, 3, origin)
                        .Rect(5, 4, -1, -1, 1, 1, 0, 0xFFFFFFFF, true)
                        .Build());
+  // Every drawing record: textures, textured and compressed meshes, looks,
+  // node settings, a cropped sprite, the background image and a track of
+  // each animated property.
+  {
+    sw::Png square;
+    square.width = square.height = 2;
+    square.colorType = 6;
+    square.rows.assign(16, 200);
+    const int32_t crop[4] = {1, 0, -1, 2};
+    const std::vector<sw::Vertex> corners = {
+        {0, 0, 0, 0xFFFFFFFF, 0, 0}, {4, 0, 0, 0xFF00FF00, 2, 0}, {0, 4, 0, 0x80FF0000, 0, 2}};
+    sw::Look look;
+    look.layer = 2;
+    look.blending = 64;
+    look.alphaThreshold = 0.25f;
+    look.textureId = 7;
+    sw::NodeSettings settings;
+    settings.angle = 30;
+    settings.alpha = 0.5f;
+    settings.scope = 6;
+    using V = std::vector<float>;
+    sw::Scene scene;
+    scene.World(1, 0xFF000000, 2)
+        .PerspectiveCamera(2, 0, origin, 60.0f, 1.0f, 1.0f, 50.0f)
+        .Image(3, sw::BuildPng(square))
+        .BackgroundImage(3)
+        .Texture(7, 3, 225, 209, 240, 241, 0x102030)
+        .Group(4, 0, origin)
+        .Mesh(5, 4, origin, corners, {0, 1, 2}, true, true)
+        .Appearance(5, look)
+        .NodeSettings(4, settings)
+        .Sprite(6, 4, origin, 3, true, crop)
+        .PropertyTrack(4, 9, 282, 1, 0, 0, 100, true, {{0, V{0, 0, 0}}, {100, V{1, 2, 3}}})
+        .PropertyTrack(
+            4, 9, 273, 1, 0, 0, 100, false,
+            {{0, sw::Scene::Rotation(0, 0, 0, 1)}, {100, sw::Scene::Rotation(170, 1, 1, 0)}})
+        .PropertyTrack(4, 9, 275, 1, 0, 0, 100, false, {{0, V{1, 1, 1}}, {100, V{2, 2, 2}}})
+        .PropertyTrack(6, 9, 256, 1, 0, 0, 100, false, {{0, V{1}}, {100, V{0}}})
+        .PropertyTrack(5, 10, 261, 2, 5, 0, 100, false, {{0, V{1, 1, 1}}, {50, V{0, 0, 1}}})
+        .PropertyTrack(1, 10, 261, 2, 5, 0, 100, false, {{0, V{0, 0, 0}}, {50, V{0, 1, 0}}});
+    scenes.push_back(scene.Build());
+  }
   std::vector<sw::Bytes> pngs;
   for (uint8_t type : {0, 2, 3, 4, 6}) {
     sw::Png png;
@@ -39,9 +82,11 @@ int main(int argc, char** argv) {
   }
   int n = 0;
   for (const sw::Bytes& scene : scenes) {
-    sw::Bytes seed{0};
-    seed.insert(seed.end(), scene.begin(), scene.end());
-    if (!sw::WriteFile(folder + "/scene" + std::to_string(n++), seed)) return 1;
+    for (uint8_t prefix : {0, 2}) {
+      sw::Bytes seed{prefix};
+      seed.insert(seed.end(), scene.begin(), scene.end());
+      if (!sw::WriteFile(folder + "/scene" + std::to_string(n++), seed)) return 1;
+    }
   }
   for (const sw::Bytes& png : pngs) {
     sw::Bytes seed{1};

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <math.h>
 
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "SceneWriter.h"
@@ -188,8 +190,131 @@ TEST_F(Kit, ReaderRefusesFilesBeyondItsLimits) {
     if (world != nullptr) world->Release();
   }
   sw::Bytes wrongVersion = sw::SampleScene();
-  wrongVersion[4] = 2;
+  wrongVersion[4] = 1;  // an older layout
   EXPECT_EQ(Load(wrongVersion), nullptr);
+}
+
+// Each drawing record checked on its own: a base scene that loads, and one
+// broken record after it.
+TEST_F(Kit, ReaderRefusesBrokenDrawingRecords) {
+  const float origin[3] = {0, 0, 0};
+  sw::Png square;
+  square.width = square.height = 2;
+  square.colorType = 2;
+  square.rows.assign(12, 7);
+  sw::Png odd = square;
+  odd.width = 3;
+  odd.rows.assign(18, 7);
+  auto base = [&] {
+    sw::Scene scene;
+    scene.World(1, 0, 0)
+        .Group(2, 0, origin)
+        .Image(3, sw::BuildPng(square))
+        .Image(4, sw::BuildPng(odd))
+        .Sprite(5, 0, origin, 3)
+        .Rect(6, 0, -1, -1, 1, 1, 0, 0xFFFFFFFF)
+        .Texture(7, 3);
+    return scene;
+  };
+  m3g::IWorld* whole = Load(base().Build());
+  ASSERT_NE(whole, nullptr);
+  whole->Release();
+  const std::vector<sw::Vertex> corners = {{0, 0, 0, 0}, {1, 0, 0, 0}, {0, 1, 0, 0}};
+  auto look = [](uint8_t blending, float threshold, uint32_t texture) {
+    sw::Look l;
+    l.blending = blending;
+    l.alphaThreshold = threshold;
+    l.textureId = texture;
+    return l;
+  };
+  auto keys = [](std::vector<float> a, std::vector<float> b) {
+    return std::vector<sw::Scene::Values>{{0, a}, {100, b}};
+  };
+  sw::NodeSettings opaqueTwice;
+  opaqueTwice.alpha = 2;
+  const int32_t hugeCrop[4] = {0, 0, m3g::scene::kMaxCrop + 1, 1};
+  struct Case {
+    const char* name;
+    std::function<void(sw::Scene&)> add;
+  } cases[] = {
+      {"appearance of a group", [&](sw::Scene& s) { s.Appearance(2, look(68, 0, 0)); }},
+      {"unknown blending", [&](sw::Scene& s) { s.Appearance(6, look(63, 0, 0)); }},
+      {"threshold above 1", [&](sw::Scene& s) { s.Appearance(6, look(68, 1.5f, 0)); }},
+      {"texture on a sprite", [&](sw::Scene& s) { s.Appearance(5, look(64, 0, 7)); }},
+      {"an image as texture", [&](sw::Scene& s) { s.Appearance(6, look(68, 0, 3)); }},
+      {"texture of 3 x 2 pixels", [&](sw::Scene& s) { s.Texture(8, 4); }},
+      {"unknown texture function", [&](sw::Scene& s) { s.Texture(8, 3, 200); }},
+      {"unknown wrapping", [&](sw::Scene& s) { s.Texture(8, 3, 227, 210, 241, 7); }},
+      {"index past the vertices",
+       [&](sw::Scene& s) {
+         s.Mesh(8, 0, origin, corners, {0, 1, 3}, false);
+       }},
+      {"no triangles", [&](sw::Scene& s) { s.Mesh(8, 0, origin, corners, {}, false); }},
+      {"mesh a byte short",
+       [&](sw::Scene& s) {
+         s.Mesh(8, 0, origin, corners, {0, 1, 2}, false);
+         s.sections.back().payload.pop_back();
+       }},
+      {"texture coordinates flag 2",
+       [&](sw::Scene& s) {
+         s.Mesh(8, 0, origin, corners, {0, 1, 2}, false);
+         s.sections.back().payload[24] = 2;
+       }},
+      {"alpha factor 2", [&](sw::Scene& s) { s.NodeSettings(2, opaqueTwice); }},
+      {"settings of an image", [&](sw::Scene& s) { s.NodeSettings(3, sw::NodeSettings()); }},
+      {"colour of a group",
+       [&](sw::Scene& s) {
+         s.PropertyTrack(2, 9, m3g::kPropertyColor, 1, 0, 0, 100, false,
+                         keys({0, 0, 0}, {1, 1, 1}));
+       }},
+      {"zero quaternion",
+       [&](sw::Scene& s) {
+         s.PropertyTrack(2, 9, m3g::kPropertyOrientation, 1, 0, 0, 100, false,
+                         keys({0, 0, 0, 0}, {0, 0, 0, 1}));
+       }},
+      {"unknown property",
+       [&](sw::Scene& s) { s.PropertyTrack(2, 9, 300, 1, 0, 0, 100, false, keys({0}, {1})); }},
+      {"four components of a translation",
+       [&](sw::Scene& s) {
+         s.PropertyTrack(2, 9, m3g::kPropertyTranslation, 1, 0, 0, 100, false,
+                         keys({0, 0, 0, 0}, {0, 0, 0, 0}));
+       }},
+      {"a track of a texture",
+       [&](sw::Scene& s) {
+         s.PropertyTrack(7, 9, m3g::kPropertyAlpha, 1, 0, 0, 100, false, keys({0}, {1}));
+       }},
+      {"crop beyond the limit", [&](sw::Scene& s) { s.Sprite(8, 0, origin, 3, false, hugeCrop); }},
+      {"scaled flag 2",
+       [&](sw::Scene& s) {
+         s.Sprite(8, 0, origin, 3);
+         s.sections.back().payload[24] = 2;
+       }},
+      {"background of a group", [&](sw::Scene& s) { s.BackgroundImage(2); }},
+      // Budgets: more inflated bytes, or mesh vertices, than a file may hold in all.
+      {"inflated budget",
+       [&](sw::Scene& s) {
+         const std::string block(m3g::scene::kMaxPayload - 8, 'x');
+         for (uint32_t i = 0; i <= m3g::scene::kMaxInflated / m3g::scene::kMaxPayload; ++i) {
+           s.UserParameter(2, i, block);
+           s.sections.back().flags = m3g::scene::kFlagZlib;
+         }
+       }},
+      {"vertex budget",
+       [&](sw::Scene& s) {
+         const std::vector<sw::Vertex> many(0xFFFF, sw::Vertex{0, 0, 0, 0});
+         for (uint32_t i = 0; i <= m3g::scene::kMaxVertices / 0xFFFF; ++i)
+           s.Mesh(100 + i, 0, origin, many, {0, 1, 2}, false, true);
+       }},
+  };
+  for (const Case& c : cases) {
+    sw::Scene scene = base();
+    c.add(scene);
+    int32_t code = 0;
+    m3g::IWorld* world = Load(scene.Build(), &code);
+    EXPECT_EQ(world, nullptr) << c.name;
+    EXPECT_NE(code, 0) << c.name;
+    if (world != nullptr) world->Release();
+  }
 }
 
 TEST_F(Kit, TransformsComposeAndMovePoints) {
@@ -325,6 +450,84 @@ TEST_F(Kit, DuplicatesAreDeepAndAppearancesCarryLayers) {
   EXPECT_EQ(static_cast<m3g::IMesh*>(mesh)->getAppearance(1), nullptr);
   appearance->Release();
   for (m3g::IObject3D* o : {copiedMesh, mesh, copy, group}) o->Release();
+  world->Release();
+}
+
+// The game copies loaded models (collectibles, flock members): a copy draws
+// as its original, with its own appearance to change.
+TEST_F(Kit, DuplicatesKeepHowTheyAreDrawn) {
+  const float origin[3] = {0, 0, 0};
+  sw::Png square;
+  square.width = square.height = 2;
+  square.colorType = 2;
+  square.rows.assign(12, 7);
+  const int32_t crop[4] = {1, 0, -1, 2};
+  sw::Look look;
+  look.layer = 2;
+  look.blending = m3g::kBlendAlphaAdd;
+  look.alphaThreshold = 0.5f;
+  look.depthWrite = false;
+  look.textureId = 4;
+  sw::NodeSettings settings;
+  settings.scope = 6;
+  settings.alpha = 0.5f;
+  const sw::Bytes bytes = sw::Scene()
+                              .World(1, 0, 0)
+                              .Image(3, sw::BuildPng(square))
+                              .Texture(4, 3)
+                              .Group(2, 0, origin)
+                              .Mesh(5, 2, origin,
+                                    {{0, 0, 0, 0x80FF0000, 0, 0},
+                                     {1, 0, 0, 0xFF00FF00, 1, 0},
+                                     {0, 1, 0, 0xFF0000FF, 0, 1}},
+                                    {0, 1, 2}, true)
+                              .Appearance(5, look)
+                              .NodeSettings(5, settings)
+                              .Sprite(6, 2, origin, 3, true, crop)
+                              .Build();
+  m3g::IWorld* world = Load(bytes);
+  ASSERT_NE(world, nullptr);
+  m3g::IObject3D* group = world->find(2);
+  ASSERT_NE(group, nullptr);
+  m3g::IObject3D* copy = group->duplicate();
+  ASSERT_NE(copy, nullptr);
+  auto* mesh = static_cast<m3g::IMesh*>(copy->find(5));
+  auto* sprite = static_cast<m3g::ISprite3D*>(static_cast<m3g::INode*>(copy->find(6)));
+  ASSERT_NE(mesh, nullptr);
+  ASSERT_NE(sprite, nullptr);
+  EXPECT_EQ(mesh->getVertexCount(), 3);
+  EXPECT_EQ(mesh->getVertexColor(0), 0x80FF0000u);
+  EXPECT_EQ(mesh->getScope(), 6);
+  EXPECT_EQ(mesh->getAlphaFactor(), 0.5f);
+  m3g::IAppearance* appearance = mesh->getAppearance(0);
+  ASSERT_NE(appearance, nullptr);
+  EXPECT_EQ(appearance->getLayer(), 2);
+  EXPECT_EQ(appearance->getBlending(), m3g::kBlendAlphaAdd);
+  EXPECT_EQ(appearance->getAlphaThreshold(), 0.5f);
+  EXPECT_EQ(appearance->isDepthWriteEnabled(), 0);
+  m3g::ITexture2D* texture = appearance->getTexture();
+  ASSERT_NE(texture, nullptr);
+  EXPECT_EQ(texture->getUserID(), 4);  // shared with the original
+  texture->Release();
+  // The copy's appearance is its own.
+  appearance->setLayer(7);
+  m3g::IObject3D* original = world->find(5);
+  m3g::IAppearance* originalLook = static_cast<m3g::IMesh*>(original)->getAppearance(0);
+  EXPECT_EQ(originalLook->getLayer(), 2);
+  originalLook->Release();
+  original->Release();
+  appearance->Release();
+  EXPECT_EQ(sprite->isScaled(), 1);
+  EXPECT_EQ((std::vector<int32_t>{sprite->getCropX(), sprite->getCropY(), sprite->getCropWidth(),
+                                  sprite->getCropHeight()}),
+            (std::vector<int32_t>{1, 0, -1, 2}));
+  m3g::IAppearance* spriteLook = sprite->getAppearance();
+  ASSERT_NE(spriteLook, nullptr);
+  EXPECT_EQ(spriteLook->getBlending(), m3g::kBlendAlpha);
+  spriteLook->Release();
+  for (m3g::IObject3D* o :
+       {static_cast<m3g::IObject3D*>(mesh), static_cast<m3g::IObject3D*>(sprite), copy, group})
+    o->Release();
   world->Release();
 }
 

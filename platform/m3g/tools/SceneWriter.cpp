@@ -1,6 +1,7 @@
 // Scene files and PNG files for the kit's fixtures.
 #include "SceneWriter.h"
 
+#include <math.h>
 #include <string.h>
 #include <zlib.h>
 
@@ -151,10 +152,13 @@ Scene& Scene::UserParameter(uint32_t objectId, uint32_t parameterId, const std::
   return *this;
 }
 
-Scene& Scene::Sprite(uint32_t userId, uint32_t parent, const float t[3], uint32_t imageId) {
+Scene& Scene::Sprite(uint32_t userId, uint32_t parent, const float t[3], uint32_t imageId,
+                     bool scaled, const int32_t crop[4]) {
   Section s{scene::kSprite, 0, {}};
   Node(s.payload, userId, parent, t);
   U32(s.payload, imageId);
+  s.payload.push_back(scaled ? 1 : 0);
+  for (int i = 0; i < 4; ++i) U32(s.payload, static_cast<uint32_t>(crop != nullptr ? crop[i] : 0));
   sections.push_back(s);
   raw.push_back(false);
   return *this;
@@ -163,6 +167,15 @@ Scene& Scene::Sprite(uint32_t userId, uint32_t parent, const float t[3], uint32_
 Scene& Scene::Track(uint32_t targetId, uint32_t controllerId, float speed, int32_t worldTime,
                     float sequenceTime, uint32_t duration, bool loop,
                     const std::vector<Keyframe>& keyframes) {
+  std::vector<Values> values;
+  for (const Keyframe& k : keyframes) values.push_back({k.time, {k.x, k.y, k.z}});
+  return PropertyTrack(targetId, controllerId, kPropertyTranslation, speed, worldTime, sequenceTime,
+                       duration, loop, values);
+}
+
+Scene& Scene::PropertyTrack(uint32_t targetId, uint32_t controllerId, uint16_t property,
+                            float speed, int32_t worldTime, float sequenceTime, uint32_t duration,
+                            bool loop, const std::vector<Values>& keyframes) {
   Section s{scene::kTrack, 0, {}};
   U32(s.payload, targetId);
   U32(s.payload, controllerId);
@@ -171,13 +184,105 @@ Scene& Scene::Track(uint32_t targetId, uint32_t controllerId, float speed, int32
   F32(s.payload, sequenceTime);
   U32(s.payload, duration);
   U32(s.payload, loop ? 1 : 0);
+  U16(s.payload, property);
   U16(s.payload, static_cast<uint16_t>(keyframes.size()));
-  for (const Keyframe& k : keyframes) {
+  for (const Values& k : keyframes) {
     U32(s.payload, k.time);
-    F32(s.payload, k.x);
-    F32(s.payload, k.y);
-    F32(s.payload, k.z);
+    for (float v : k.v) F32(s.payload, v);
   }
+  sections.push_back(s);
+  raw.push_back(false);
+  return *this;
+}
+
+std::vector<float> Scene::Rotation(float angle, float ax, float ay, float az) {
+  const float length = sqrtf(ax * ax + ay * ay + az * az);
+  const float half = angle * 3.14159265358979f / 360.0f;
+  const float s = length > 0 ? sinf(half) / length : 0;
+  return {ax * s, ay * s, az * s, cosf(half)};
+}
+
+Scene& Scene::Mesh(uint32_t userId, uint32_t parent, const float t[3],
+                   const std::vector<Vertex>& vertices, const std::vector<uint16_t>& indices,
+                   bool textured, bool compress) {
+  Section s{scene::kMesh, static_cast<uint8_t>(compress ? scene::kFlagZlib : 0), {}};
+  Node(s.payload, userId, parent, t);
+  U16(s.payload, static_cast<uint16_t>(vertices.size()));
+  U16(s.payload, static_cast<uint16_t>(indices.size() / 3));
+  s.payload.push_back(textured ? 1 : 0);
+  for (const Vertex& v : vertices) {
+    U16(s.payload, static_cast<uint16_t>(v.x));
+    U16(s.payload, static_cast<uint16_t>(v.y));
+    U16(s.payload, static_cast<uint16_t>(v.z));
+    U32(s.payload, v.argb);
+    if (textured) {
+      F32(s.payload, v.s);
+      F32(s.payload, v.t);
+    }
+  }
+  for (uint16_t i : indices) U16(s.payload, i);
+  sections.push_back(s);
+  raw.push_back(false);
+  return *this;
+}
+
+Scene& Scene::TexturedRect(uint32_t userId, uint32_t parent, int16_t x0, int16_t y0, int16_t x1,
+                           int16_t y1, int16_t z, uint32_t argb) {
+  const float origin[3] = {0, 0, 0};
+  const std::vector<Vertex> corners = {{x0, y1, z, argb, 0, 0},
+                                       {x1, y1, z, argb, 1, 0},
+                                       {x1, y0, z, argb, 1, 1},
+                                       {x0, y0, z, argb, 0, 1}};
+  return Mesh(userId, parent, origin, corners, {0, 1, 2, 0, 2, 3}, true);
+}
+
+Scene& Scene::Texture(uint32_t userId, uint32_t imageId, uint8_t function, uint8_t filter,
+                      uint8_t wrapS, uint8_t wrapT, uint32_t blendColor) {
+  Section s{scene::kTexture, 0, {}};
+  U32(s.payload, userId);
+  U32(s.payload, imageId);
+  s.payload.push_back(function);
+  U32(s.payload, blendColor);
+  s.payload.push_back(filter);
+  s.payload.push_back(wrapS);
+  s.payload.push_back(wrapT);
+  sections.push_back(s);
+  raw.push_back(false);
+  return *this;
+}
+
+Scene& Scene::Appearance(uint32_t targetId, const Look& look) {
+  Section s{scene::kAppearance, 0, {}};
+  U32(s.payload, targetId);
+  U32(s.payload, static_cast<uint32_t>(look.layer));
+  s.payload.push_back(look.blending);
+  F32(s.payload, look.alphaThreshold);
+  s.payload.push_back(look.depthTest ? 1 : 0);
+  s.payload.push_back(look.depthWrite ? 1 : 0);
+  U32(s.payload, look.textureId);
+  sections.push_back(s);
+  raw.push_back(false);
+  return *this;
+}
+
+Scene& Scene::NodeSettings(uint32_t targetId, const struct NodeSettings& settings) {
+  Section s{scene::kNode, 0, {}};
+  U32(s.payload, targetId);
+  F32(s.payload, settings.angle);
+  for (float v : settings.axis) F32(s.payload, v);
+  for (float v : settings.scale) F32(s.payload, v);
+  F32(s.payload, settings.alpha);
+  U32(s.payload, settings.scope);
+  s.payload.push_back(settings.rendering ? 1 : 0);
+  s.payload.push_back(settings.picking ? 1 : 0);
+  sections.push_back(s);
+  raw.push_back(false);
+  return *this;
+}
+
+Scene& Scene::BackgroundImage(uint32_t imageId) {
+  Section s{scene::kBackground, 0, {}};
+  U32(s.payload, imageId);
   sections.push_back(s);
   raw.push_back(false);
   return *this;

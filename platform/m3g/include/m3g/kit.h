@@ -2,7 +2,9 @@
 // written against. It offers the objects, type ids and calls the host uses:
 // a system object that creates objects, a loader of scenes in our own format
 // (m3g/scene_format.h), Graphics3D targets bound to the host's GL surface or to
-// an Image2D, worlds of groups, cameras and flat quads, and Image2D objects.
+// an Image2D, worlds of groups, cameras, triangle meshes (coloured, textured)
+// and sprites over a background colour and image, Image2D and Texture2D
+// objects, compositing settings, and keyframe animation of node properties.
 // It does no system work itself: memory, files, decompression, PNG decoding
 // and vertex buffers go through the host hooks of m3g/host_hooks.h.
 //
@@ -33,6 +35,7 @@ enum M3GObjectType : int32_t {
   kTypeNode = 18,
   kTypeRayIntersection = 21,
   kTypeSprite3D = 23,
+  kTypeTexture2D = 24,
   kTypeTransform = 26,
   kTypeWorld = 31,
 };
@@ -60,6 +63,42 @@ enum : int32_t {
 
 // Camera projections: a generic 4x4 matrix, a parallel and a perspective one.
 enum : int32_t { kProjectionGeneric = 48, kProjectionParallel = 49, kProjectionPerspective = 50 };
+
+// How a drawn fragment of colour c and alpha a meets the target's colour d:
+// alpha c a + d (1 - a); alpha-add c a + d; modulate c d; modulate x2 2 c d;
+// replace c.
+enum : int32_t {
+  kBlendAlpha = 64,
+  kBlendAlphaAdd = 65,
+  kBlendModulate = 66,
+  kBlendModulateX2 = 67,
+  kBlendReplace = 68,
+};
+
+// How a texture's texel t combines with the surface colour f: add f + t,
+// blend f (1 - t) + blend colour t, decal (t over f by the texel's alpha),
+// modulate f t, replace t.
+enum : int32_t {
+  kFuncAdd = 224,
+  kFuncBlend = 225,
+  kFuncDecal = 226,
+  kFuncModulate = 227,
+  kFuncReplace = 228,
+};
+enum : int32_t { kFilterLinear = 209, kFilterNearest = 210 };
+enum : int32_t { kWrapClamp = 240, kWrapRepeat = 241 };
+
+// Properties an animation track drives, with the components of its
+// keyframes: alpha factor (1), colour (3: red, green, blue from 0 to 1),
+// orientation (4: a quaternion x, y, z, w, interpolated along the shorter
+// arc), scale (3) and translation (3).
+enum : int32_t {
+  kPropertyAlpha = 256,
+  kPropertyColor = 261,
+  kPropertyOrientation = 273,
+  kPropertyScale = 275,
+  kPropertyTranslation = 282,
+};
 
 // The image record the host's GL hooks read: size, format, pixels (row-major,
 // top row first, bytes per pixel by format) and the host's binding.
@@ -165,8 +204,13 @@ class INode : public IObject3D {
   virtual int32_t isRenderingEnabled() = 0;
   virtual void setPickingEnable(int32_t on) = 0;
   virtual int32_t isPickingEnabled() = 0;
+  // Multiplies the alpha of everything drawn at and below the node (clamped
+  // to 0..1); it shows where the compositing blends.
   virtual void setAlphaFactor(float alpha) = 0;
   virtual float getAlphaFactor() = 0;
+  // Bits a pick's scope must share with the node for it to be hit (all by default).
+  virtual void setScope(int32_t scope) = 0;
+  virtual int32_t getScope() = 0;
   // The group holding the node (no reference taken), or null.
   virtual INode* getParentNode() = 0;
   // The transform from this node's coordinates to the target's; *ok is 0
@@ -195,15 +239,17 @@ class IGroup : public INode {
   virtual int32_t addChild(INode* child) = 0;
   virtual int32_t removeChild(INode* child) = 0;
   // The ray origin + t x direction (group coordinates) against the enabled,
-  // pickable meshes below: *hit 1 and the nearest in the intersection.
+  // pickable meshes below whose scope shares a bit with the given scope:
+  // *hit 1 and the nearest in the intersection.
   virtual int32_t pickNode(int32_t scope, float ox, float oy, float oz, float dx, float dy,
                            float dz, IRayIntersection* result, int32_t* hit) = 0;
 };
 
-// A sequence of translation keyframes over a duration.
+// A sequence of keyframes (one to four components each) over a duration.
 class IKeyframeSequence : public IObject3D {
  public:
   virtual int32_t getDuration() = 0;  // ms
+  virtual int32_t getComponentCount() = 0;
 };
 
 // Drives the sequences of its tracks: active at world times in
@@ -224,6 +270,8 @@ class IAnimationTrack : public IObject3D {
   // Each with one reference.
   virtual IAnimationController* getController() = 0;
   virtual IKeyframeSequence* getKeyframeSequence() = 0;
+  // The property driven (kPropertyAlpha ...).
+  virtual int32_t getTargetProperty() = 0;
 };
 
 class ICamera : public INode {
@@ -252,26 +300,80 @@ class IImage2D : public IObject3D {
   virtual swvImage* getRecord() = 0;
 };
 
-class ISprite3D : public INode {
+// An image to put on meshes: power-of-two sides no longer than 1024 pixels,
+// its texel (0, 0) at the image's top left.
+class ITexture2D : public IObject3D {
  public:
-  virtual void setImage(IImage2D* image) = 0;
   virtual IImage2D* getImage() = 0;  // one reference, or null
+  // kErrArgument for a null image or one of other sides.
+  virtual int32_t setImage(IImage2D* image) = 0;
+  virtual int32_t setBlending(int32_t function) = 0;  // kFunc...; modulate at first
+  virtual int32_t getBlending() = 0;
+  virtual void setBlendColor(uint32_t rgb) = 0;  // of kFuncBlend
+  virtual uint32_t getBlendColor() = 0;
+  virtual int32_t setFiltering(int32_t filter) = 0;  // kFilter...; nearest at first
+  virtual int32_t getFiltering() = 0;
+  virtual int32_t setWrapping(int32_t s, int32_t t) = 0;  // kWrap...; repeat at first
+  virtual int32_t getWrappingS() = 0;
+  virtual int32_t getWrappingT() = 0;
 };
 
-// Drawing order of a mesh: lower layers first.
+// How a mesh or sprite is drawn: its layer (lower layers first, equal layers
+// in tree order), the texture of a mesh, and the compositing: the blending
+// mode, the alpha a fragment needs to be drawn at all (0: every fragment),
+// and depth testing and writing (with a depth buffer).
 class IAppearance : public IObject3D {
  public:
   virtual void setLayer(int32_t layer) = 0;
   virtual int32_t getLayer() = 0;
+  virtual void setTexture(ITexture2D* texture) = 0;  // null: untextured
+  virtual ITexture2D* getTexture() = 0;              // one reference, or null
+  virtual int32_t setBlending(int32_t mode) = 0;     // kBlend...
+  virtual int32_t getBlending() = 0;
+  virtual int32_t setAlphaThreshold(float threshold) = 0;  // 0..1
+  virtual float getAlphaThreshold() = 0;
+  virtual void setDepthTestEnable(int32_t on) = 0;
+  virtual int32_t isDepthTestEnabled() = 0;
+  virtual void setDepthWriteEnable(int32_t on) = 0;
+  virtual int32_t isDepthWriteEnabled() = 0;
 };
 
+// An image drawn facing the camera at the node's origin. A scaled sprite is
+// a square of one unit of its own coordinates (its node's scale sizing it);
+// an unscaled one keeps the crop's size in pixels at any distance. The crop
+// rectangle (image pixels) picks the part shown; a negative width or height
+// mirrors it, and a crop reaching past the image shows nothing there. Its
+// appearance carries its layer and compositing (alpha blending at first); a
+// sprite has no texture of its own besides its image. The colour multiplies
+// the image's colours.
+class ISprite3D : public INode {
+ public:
+  // Also sets the crop to the whole image.
+  virtual void setImage(IImage2D* image) = 0;
+  virtual IImage2D* getImage() = 0;  // one reference, or null
+  virtual int32_t isScaled() = 0;
+  virtual void setCrop(int32_t x, int32_t y, int32_t width, int32_t height) = 0;
+  virtual int32_t getCropX() = 0;
+  virtual int32_t getCropY() = 0;
+  virtual int32_t getCropWidth() = 0;
+  virtual int32_t getCropHeight() = 0;
+  virtual IAppearance* getAppearance() = 0;  // one reference
+  virtual void setColor(uint32_t rgb) = 0;   // 0xRRGGBB, white at first
+  virtual uint32_t getColor() = 0;
+};
+
+// Triangles over vertices with a position, a colour and, for textured
+// meshes, texture coordinates; drawn from both sides.
 class IMesh : public INode {
  public:
   // Appearance index (only 0) with one reference.
   virtual IAppearance* getAppearance(int32_t index) = 0;
-  // Corner colours as 0xAARRGGBB, corners in the order given.
   virtual int32_t getVertexCount() = 0;
-  virtual uint32_t getColor(int32_t corner) = 0;
+  // A vertex's colour as 0xAARRGGBB.
+  virtual uint32_t getVertexColor(int32_t vertex) = 0;
+  // Multiplies every vertex colour (0xRRGGBB, white at first).
+  virtual void setColor(uint32_t rgb) = 0;
+  virtual uint32_t getColor() = 0;
 };
 
 class IWorld : public IGroup {
@@ -281,6 +383,10 @@ class IWorld : public IGroup {
   virtual void setActiveCamera(ICamera* camera) = 0;
   virtual uint32_t getBackgroundColor() = 0;  // 0xAARRGGBB
   virtual void setBackgroundColor(uint32_t argb) = 0;
+  // An image stretched over the viewport after the clear (blended over the
+  // colour by its alpha); null for none.
+  virtual void setBackgroundImage(IImage2D* image) = 0;
+  virtual IImage2D* getBackgroundImage() = 0;  // one reference, or null
   // Images the scene carried (searchable by find), in file order.
   virtual int32_t getImageCount() = 0;
   virtual IImage2D* getImage(int32_t index) = 0;  // one reference
@@ -308,7 +414,8 @@ class IGraphics3D : public IObject3D {
   virtual int32_t setBackBufferImage2D(IImage2D* image) = 0;
   virtual int32_t setHints(int32_t depthBuffer, int32_t hints) = 0;
   virtual int32_t setOrientation(int32_t degrees) = 0;
-  // Clears the viewport to the world's background and draws its enabled meshes.
+  // Clears the viewport to the world's background colour, draws its
+  // background image, then its enabled meshes and sprites by layer.
   virtual int32_t renderWorld(IWorld* world) = 0;
   virtual int32_t clearBuffers(uint32_t argb) = 0;
 };
