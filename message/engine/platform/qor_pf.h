@@ -25,11 +25,14 @@ int QorPF_FileSeek(QORPF_FILE* file, long offset, int origin);
 long QorPF_FileGetSize(QORPF_FILE* file);
 
 // Replacing a file whole: a new temporary beside path (O_CREAT|O_EXCL|O_NOFOLLOW, mode 0600),
-// opened for writing; its name goes to tmpName (tmpSize bytes). Commit flushes and syncs it,
-// renames it over path and syncs the folder; Abandon closes and removes it. Each returns 1 or 0.
+// opened for reading and writing; its name goes to tmpName (tmpSize bytes). Commit flushes and
+// syncs it, renames it over path and syncs the folder; Abandon closes and removes it. Each returns
+// 1 or 0.
 int QorPF_FileCreateBeside(const char* path, QORPF_FILE* file, char* tmpName, size_t tmpSize);
 int QorPF_FileCommitBeside(QORPF_FILE* file, const char* tmpName, const char* path);
 void QorPF_FileAbandonBeside(QORPF_FILE* file, const char* tmpName);
+// Empties an open file and goes back to its start: 1, or 0 when it cannot.
+int QorPF_FileTruncate(QORPF_FILE* file);
 
 // Null for size 0 or when memory is exhausted; the block is not cleared.
 void* QorPF_MemAllocRelease(size_t size);
