@@ -358,8 +358,9 @@ int qorZQV_ExtractZQVDataInJPEGMemory(ZQV_CONTEXT* ctx, void* app, const uint8_t
   if (ctx == nullptr) return 0;
   Buffer payload;
   uint32_t payloadSize = 0;
+  // A header alone is a whole message: uncompressed coding of no objects has no coded block.
   if (!QorZQV_ExtractZQVDataFromJpegBuffer(bytes, size, &payload.p, &payloadSize) ||
-      payloadSize <= kZqvHeaderSize)
+      payloadSize < kZqvHeaderSize)
     return 0;
   ZQV_HEADER& h = ctx->m_THeader;
   if (!_qorZQV_ImageBlockCoding_DecodeBufferToHeader(payload.p, &h)) {

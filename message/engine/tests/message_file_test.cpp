@@ -288,6 +288,29 @@ TEST(MessageFile, AFailedSaveLeavesTheEarlierFileWhole) {
   }
 }
 
+TEST(MessageFile, MessagesWithoutObjectsLoadWithBothCodingMethods) {
+  for (int method : {0, 1}) {
+    Message m(method);
+    ASSERT_EQ(QorZQV_SetBackgroundColor(m.ctx, App(), 10, 120, 230, 0), 1);
+    const std::string path = m.dir.file("empty.jpg");
+    const CodingFileInfo info = Info(path);
+    ASSERT_EQ(QorZQV_TotalSaveEncoding(m.ctx, App(), &info), 1) << method;
+    // Without compression no object codes no byte: the header is the whole payload.
+    EXPECT_EQ(Segments(kq::testing::ReadFile(path)).size(), method == 0 ? 1u : 2u) << method;
+    EXPECT_EQ(QorZQV_IsZQVJPEGFile(nullptr, &info), 0) << method;
+    EXPECT_EQ(QorZQV_IsZQVClipFile(nullptr, &info), 0) << method;
+
+    ZQV_CONTEXT* back = QorZQV_Open(nullptr);
+    const ZQV_RECT r{0, 240, 0, 240};
+    EXPECT_EQ(QorZQV_TotalLoadEncodingFile(back, App(), &info, &r), 1)
+        << method << " " << back->m_nErrorCode;
+    EXPECT_EQ(QorZQV_GetTotalObjectNum(back), 0) << method;
+    EXPECT_EQ(QorZQV_GetBackgroundColorB(back), 230) << method;
+    EXPECT_EQ(QorZQV_TotalDecodingJPEGFile(back, App(), &info, &r), 1) << method;
+    QorZQV_Close(back, App());
+  }
+}
+
 TEST(MessageFile, SaveOverBudgetFailsAndWritesNothing) {
   Message m(1);
   m.Stroke({{10, 10}, {40, 30}, {60, 90}, {100, 120}});
