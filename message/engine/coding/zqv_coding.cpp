@@ -637,7 +637,8 @@ int qorZQV_DataConverting_Decoding_All(ZQV_CONTEXT* ctx, void* app) {
   ZQV_CODING_DATA* c = &ctx->m_TPageData.m_TCoding;
   ZQV_DATA_MM* mm = ctx->m_TPageData.m_pDataMM;
   c->m_nDecodedObjectNum = 0;
-  if (c->m_pSummary == nullptr || c->m_pSummary->m_nObjectNum == 0) return 0;
+  // A message of only a background or audio codes no objects and decodes to an empty list.
+  if (c->m_pSummary == nullptr) return 0;
   const ZQV_OBJECT* ref = LastObject(ctx);
   for (uint32_t i = 0; i < c->m_pSummary->m_nObjectNum; ++i) {
     ZQV_OBJECT* obj = QorZQV_ObjectData_Alloc(ref);

@@ -3,7 +3,9 @@
 // step, so the decoder's tree always equals the encoder's.
 #include "zqv_huffman.h"
 
+#include <algorithm>
 #include <utility>
+#include <vector>
 
 #include "qor_pf.h"
 #include "zqv_coding.h"
@@ -253,6 +255,84 @@ int qorZQV_AdaptiveHuffman_AdjustTreeWeight(ZQV_ADAPTIVE_HUFFMAN* coder, uint32_
     c = next;
   }
   return 0;
+}
+
+int qorZQV_AdaptiveHuffman_AdjustTree(ZQV_ADAPTIVE_HUFFMAN* coder, uint32_t shift) {
+  if (coder == nullptr || coder->m_pNodes == nullptr || coder->m_pSymbolMap == nullptr) return 0;
+  ZQV_HUFFMAN_NODE* t = coder->m_pNodes;
+  const uint32_t root = coder->m_nRoot, escape = coder->m_nEscape;
+  if (escape > root) return 0;
+  // The seen symbols, each checked against its leaf, in index order.
+  struct Leaf {
+    uint32_t index, symbol, weight;
+  };
+  std::vector<Leaf> leaves;
+  for (uint32_t s = 0; s < coder->m_nAlphabetSize; ++s) {
+    const uint32_t i = coder->m_pSymbolMap[s];
+    if (i == 0) continue;
+    if (i <= escape || i > root || t[i].m_nDown != 0 || t[i].m_nSymbol != s || Internal(t[i]))
+      return 0;
+    leaves.push_back({i, s, t[i].m_nWeight});
+  }
+  if (leaves.size() > (static_cast<size_t>(root) + 1) / 2) return 0;
+  if (shift == 0) return 1;  // no weight changes: the tree stays as it is
+  std::sort(leaves.begin(), leaves.end(),
+            [](const Leaf& a, const Leaf& b) { return a.index < b.index; });
+  const size_t seen = leaves.size();
+  size_t kept = 0;
+  for (const Leaf& l : leaves) {
+    const uint32_t w = shift >= 32 ? 0 : (l.weight >> shift) & ~1u;
+    if (w != 0) leaves[kept++] = {l.index, l.symbol, w};  // weight 0: forgotten, new again
+  }
+  leaves.resize(kept);
+  // Lighter first; equal weights keep their order, so the rebuilt tree keeps the old ranks.
+  std::stable_sort(leaves.begin(), leaves.end(),
+                   [](const Leaf& a, const Leaf& b) { return a.weight < b.weight; });
+
+  // Rebuild by merging the two lightest nodes, numbering nodes upward as they are taken: weights
+  // then never fall with the index and siblings sit side by side, the order that the update
+  // steps keep. The escape node (weight 0, the only one) is taken first and gets the lowest index.
+  const bool withEscape = escape != 0 || kept < seen;
+  const size_t items = kept + (withEscape ? 1 : 0);
+  if (items == 0) return 0;
+  const uint32_t first = root - static_cast<uint32_t>(2 * items - 2);
+  std::vector<ZQV_HUFFMAN_NODE> fresh(static_cast<size_t>(root) + 1, ZQV_HUFFMAN_NODE{0, 0, 0, 0});
+  std::vector<uint32_t> map(coder->m_nAlphabetSize, 0);
+  struct Item {
+    uint32_t weight, symbol, down;  // down 0: a leaf
+  };
+  std::vector<Item> single;  // leaves (the escape node first), lightest first
+  if (withEscape) single.push_back({0, 0, 0});
+  for (const Leaf& l : leaves) single.push_back({l.weight, l.symbol, 0});
+  std::vector<Item> merged;  // internal nodes, made in order of weight
+  size_t a = 0, b = 0;
+  uint32_t next = first, newEscape = 0;
+  auto take = [&]() {
+    // Leaves weigh even and internal nodes odd, so the two fronts never tie.
+    const bool leaf =
+        a < single.size() && (b >= merged.size() || single[a].weight < merged[b].weight);
+    const Item it = leaf ? single[a++] : merged[b++];
+    const uint32_t at = next++;
+    fresh[at].m_nWeight = it.weight;
+    fresh[at].m_nDown = it.down;
+    fresh[at].m_nSymbol = it.symbol;
+    if (it.down != 0)
+      fresh[it.down].m_nUp = fresh[it.down - 1].m_nUp = at;
+    else if (withEscape && at == first)
+      newEscape = at;
+    else
+      map[it.symbol] = at;
+    return at;
+  };
+  for (size_t left = items; left > 1; --left) {
+    const uint32_t lo = take(), hi = take();
+    merged.push_back({(fresh[hi].m_nWeight & ~1u) + (fresh[lo].m_nWeight | 1u), 0, hi});
+  }
+  take();  // the root, at index root: 2 x items - 1 nodes were numbered from first
+  for (uint32_t i = 0; i <= root; ++i) t[i] = fresh[i];
+  for (uint32_t s = 0; s < coder->m_nAlphabetSize; ++s) coder->m_pSymbolMap[s] = map[s];
+  coder->m_nEscape = newEscape;
+  return 1;
 }
 
 int qorZQV_AdaptiveHuffman_EncodeSymbol(ZQV_ADAPTIVE_HUFFMAN* coder, uint32_t symbol,

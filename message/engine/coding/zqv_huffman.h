@@ -65,6 +65,11 @@ int qorZQV_AdaptiveHuffman_SplitTreeNode(ZQV_ADAPTIVE_HUFFMAN* coder, uint32_t s
 uint32_t qorZQV_AdaptiveHuffman_GetLeadingNode(ZQV_ADAPTIVE_HUFFMAN* coder, uint32_t node);
 int qorZQV_AdaptiveHuffman_RearrangeTree(ZQV_ADAPTIVE_HUFFMAN* coder, uint32_t node);
 int qorZQV_AdaptiveHuffman_AdjustTreeWeight(ZQV_ADAPTIVE_HUFFMAN* coder, uint32_t node);
+// Weight scaling: every leaf's weight is shifted right by shift (kept even); a symbol whose
+// weight reaches 0 is forgotten (it is sent as new again). The tree is rebuilt over the kept
+// leaves in the same index layout, so coding goes on from it; an encoder and a decoder that
+// scale at the same symbol stay equal. 1, or 0 without a coder or for a damaged tree.
+int qorZQV_AdaptiveHuffman_AdjustTree(ZQV_ADAPTIVE_HUFFMAN* coder, uint32_t shift);
 
 // Identifiers and bits
 int qorZQV_AdaptiveHuffman_PutNodeID(ZQV_ADAPTIVE_HUFFMAN* coder, uint32_t symbol, uint8_t* stream,

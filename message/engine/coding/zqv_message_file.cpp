@@ -1,5 +1,6 @@
 // Message file writer and reader: the rendered picture of all pages, the message payload in
 // APP2 segments, and the extraction of the payload with every length checked.
+#include <climits>
 #include <cstdio>
 
 #include "zqv_errors.h"
@@ -93,6 +94,74 @@ bool VoiceMemoName(const ZQV_CONTEXT* ctx, char* out, size_t size) {
   return n >= 0 && static_cast<size_t>(n) < size;
 }
 
+// Writes the message file made from a picture held in memory to an open file: the prefix, the
+// message blocks (the media they name read first) and the picture's tables.
+bool WriteMessage(ZQV_CONTEXT* ctx, void* app, const uint8_t* picture, uint32_t pictureSize,
+                  QORPF_FILE* f) {
+  ZQV_HEADER& h = ctx->m_THeader;
+  ZQV_DRAWING_DATA& d = ctx->m_TPageData.m_TDrawing;
+  const uint32_t codeBytes = (h.m_TCoding.m_nCodeBitSize + 7) / 8;
+  if (codeBytes > kZqvCodeBufferSize) return false;
+  uint32_t tablesBegin = 0, tablesEnd = 0;
+  if (picture == nullptr ||
+      !qorZQV_FindPictureTables(picture, pictureSize, &tablesBegin, &tablesEnd))
+    return false;
+
+  Buffer background, memo;
+  int backgroundSize = 0, memoSize = 0;
+  char name[kZqvPathArea + 64];
+  if (h.m_TBackground.m_cBackgroundStyle == 4) {
+    if (!qorZQV_MakeBackgroundTempFileName(ctx, name, sizeof name) ||
+        !Load(app, name, &background, &backgroundSize, ctx))
+      return false;
+    h.m_nBackgroundJpegSize = static_cast<uint32_t>(backgroundSize);
+  }
+  h.m_cUserImageNum = d.m_cUserImageInUse;
+  Buffer images[kZqvMaxUserImagesInFile];
+  int imageSizes[kZqvMaxUserImagesInFile] = {};
+  if (h.m_cUserImageNum > kZqvMaxUserImagesInFile ||
+      (h.m_cUserImageNum > 0 && d.m_pUserImages == nullptr))
+    return false;
+  for (int i = 0; i < h.m_cUserImageNum; ++i) {
+    int n = kZqvUserImageSlots + 1;
+    for (int k = 0; k < kZqvUserImageSlots; ++k)
+      if (d.m_pUserImages[k].m_cCompactIndex == i) {
+        n = k + 1;
+        break;
+      }
+    if (!qorZQV_MakeUserImageTempFileName(ctx, n, name, sizeof name) ||
+        !Load(app, name, &images[i], &imageSizes[i], ctx))
+      return false;
+  }
+  if (h.m_cBGAudioStyle == 2) {
+    if (!VoiceMemoName(ctx, name, sizeof name) || !Load(app, name, &memo, &memoSize, ctx))
+      return false;
+    h.m_nVoiceMemoSize = static_cast<uint32_t>(memoSize);
+  }
+  h.m_cPageNum = static_cast<uint8_t>(ctx->m_TPageData.m_TPages.m_cLastPage + 1);
+
+  uint8_t header[kZqvHeaderSize];
+  uint8_t seq = 0;
+  _qorZQV_ImageBlockCoding_EncodeHeaderToBuffer(&h, header);
+  bool ok =
+      QorPF_FileWrite(g_ZQVHand_Writing_Exif_Header, kZqvExifPrefixSize, f) == kZqvExifPrefixSize &&
+      qorZQV_WriteZQVDataInFile(header, kZqvHeaderSize, &seq, f) &&
+      qorZQV_WriteZQVDataInFile(ctx->m_TPageData.m_TCoding.m_pCode, codeBytes, &seq, f);
+  if (ok && h.m_TBackground.m_cBackgroundStyle == 4)
+    ok = qorZQV_WriteZQVDataInFile(background.p, static_cast<uint32_t>(backgroundSize), &seq, f);
+  for (int i = 0; ok && i < h.m_cUserImageNum; ++i) {
+    const uint8_t length[4] = {
+        static_cast<uint8_t>(imageSizes[i]), static_cast<uint8_t>(imageSizes[i] >> 8),
+        static_cast<uint8_t>(imageSizes[i] >> 16), static_cast<uint8_t>(imageSizes[i] >> 24)};
+    ok = qorZQV_WriteZQVDataInFile(length, 4, &seq, f) &&
+         qorZQV_WriteZQVDataInFile(images[i].p, static_cast<uint32_t>(imageSizes[i]), &seq, f);
+  }
+  if (ok && h.m_cBGAudioStyle == 2)
+    ok = qorZQV_WriteZQVDataInFile(memo.p, static_cast<uint32_t>(memoSize), &seq, f);
+  return ok && QorPF_FileWrite(picture + tablesBegin, tablesEnd - tablesBegin, f) ==
+                   tablesEnd - tablesBegin;
+}
+
 }  // namespace
 
 extern "C" {
@@ -165,75 +234,49 @@ int qorZQV_FindPictureTables(const uint8_t* b, uint32_t size, uint32_t* begin, u
 
 int qorZQV_AppendZQVDataInJPEG(ZQV_CONTEXT* ctx, void* app, const char* path, int) {
   if (ctx == nullptr || path == nullptr) return 0;
-  ZQV_HEADER& h = ctx->m_THeader;
-  ZQV_DRAWING_DATA& d = ctx->m_TPageData.m_TDrawing;
-  const uint32_t codeBytes = (h.m_TCoding.m_nCodeBitSize + 7) / 8;
-  if (codeBytes > kZqvCodeBufferSize) return 0;
   Buffer picture;
   uint32_t pictureSize = 0;
   picture.p = qorZQV_LoadFileData(nullptr, path, &pictureSize);
-  uint32_t tablesBegin = 0, tablesEnd = 0;
-  if (picture.p == nullptr ||
-      !qorZQV_FindPictureTables(picture.p, pictureSize, &tablesBegin, &tablesEnd))
-    return 0;
-
-  Buffer background, memo;
-  int backgroundSize = 0, memoSize = 0;
-  char name[kZqvPathArea + 64];
-  if (h.m_TBackground.m_cBackgroundStyle == 4) {
-    if (!qorZQV_MakeBackgroundTempFileName(ctx, name, sizeof name) ||
-        !Load(app, name, &background, &backgroundSize, ctx))
-      return 0;
-    h.m_nBackgroundJpegSize = static_cast<uint32_t>(backgroundSize);
-  }
-  h.m_cUserImageNum = d.m_cUserImageInUse;
-  Buffer images[kZqvMaxUserImagesInFile];
-  int imageSizes[kZqvMaxUserImagesInFile] = {};
-  if (h.m_cUserImageNum > kZqvMaxUserImagesInFile ||
-      (h.m_cUserImageNum > 0 && d.m_pUserImages == nullptr))
-    return 0;
-  for (int i = 0; i < h.m_cUserImageNum; ++i) {
-    int n = kZqvUserImageSlots + 1;
-    for (int k = 0; k < kZqvUserImageSlots; ++k)
-      if (d.m_pUserImages[k].m_cCompactIndex == i) {
-        n = k + 1;
-        break;
-      }
-    if (!qorZQV_MakeUserImageTempFileName(ctx, n, name, sizeof name) ||
-        !Load(app, name, &images[i], &imageSizes[i], ctx))
-      return 0;
-  }
-  if (h.m_cBGAudioStyle == 2) {
-    if (!VoiceMemoName(ctx, name, sizeof name) || !Load(app, name, &memo, &memoSize, ctx)) return 0;
-    h.m_nVoiceMemoSize = static_cast<uint32_t>(memoSize);
-  }
-  h.m_cPageNum = static_cast<uint8_t>(ctx->m_TPageData.m_TPages.m_cLastPage + 1);
-
+  if (picture.p == nullptr) return 0;
   // The message file is written beside the picture and replaces it only when complete.
   QORPF_FILE f{};
-  char tmp[kZqvPathArea + 96];
+  char tmp[PATH_MAX + 64];
   if (!QorPF_FileCreateBeside(path, &f, tmp, sizeof tmp)) return 0;
-  uint8_t header[kZqvHeaderSize];
-  uint8_t seq = 0;
-  _qorZQV_ImageBlockCoding_EncodeHeaderToBuffer(&h, header);
-  bool ok = QorPF_FileWrite(g_ZQVHand_Writing_Exif_Header, kZqvExifPrefixSize, &f) ==
-                kZqvExifPrefixSize &&
-            qorZQV_WriteZQVDataInFile(header, kZqvHeaderSize, &seq, &f) &&
-            qorZQV_WriteZQVDataInFile(ctx->m_TPageData.m_TCoding.m_pCode, codeBytes, &seq, &f);
-  if (ok && h.m_TBackground.m_cBackgroundStyle == 4)
-    ok = qorZQV_WriteZQVDataInFile(background.p, static_cast<uint32_t>(backgroundSize), &seq, &f);
-  for (int i = 0; ok && i < h.m_cUserImageNum; ++i) {
-    const uint8_t length[4] = {
-        static_cast<uint8_t>(imageSizes[i]), static_cast<uint8_t>(imageSizes[i] >> 8),
-        static_cast<uint8_t>(imageSizes[i] >> 16), static_cast<uint8_t>(imageSizes[i] >> 24)};
-    ok = qorZQV_WriteZQVDataInFile(length, 4, &seq, &f) &&
-         qorZQV_WriteZQVDataInFile(images[i].p, static_cast<uint32_t>(imageSizes[i]), &seq, &f);
+  if (!WriteMessage(ctx, app, picture.p, pictureSize, &f)) {
+    QorPF_FileAbandonBeside(&f, tmp);
+    return 0;
   }
-  if (ok && h.m_cBGAudioStyle == 2)
-    ok = qorZQV_WriteZQVDataInFile(memo.p, static_cast<uint32_t>(memoSize), &seq, &f);
-  if (ok)
-    ok = QorPF_FileWrite(picture.p + tablesBegin, tablesEnd - tablesBegin, &f) ==
-         tablesEnd - tablesBegin;
+  return QorPF_FileCommitBeside(&f, tmp, path);
+}
+
+int qorZQV_SaveZQVFile(ZQV_CONTEXT* ctx, void* app, const char* path, int flag) {
+  if (ctx == nullptr || path == nullptr) return 0;
+  // One temporary beside the target holds first the rendered picture, which the application
+  // codes into it by name, then the whole message file; only a complete, synced file replaces
+  // the target, so a save that fails anywhere leaves the earlier file as it was.
+  QORPF_FILE f{};
+  char tmp[PATH_MAX + 64];
+  if (!QorPF_FileCreateBeside(path, &f, tmp, sizeof tmp)) return 0;
+  bool ok = qorZQV_EncodeMultiFrameImage(ctx, app, tmp, flag) != 0;
+  // The picture is read back through the file this engine created, not by its name.
+  Buffer picture;
+  uint32_t pictureSize = 0;
+  if (ok) {
+    const long size = QorPF_FileGetSize(&f);
+    ok = size > 0 && static_cast<unsigned long>(size) <= UINT32_MAX &&
+         QorPF_FileSeek(&f, 0, SEEK_SET) == 0;
+    if (ok) {
+      pictureSize = static_cast<uint32_t>(size);
+      picture.p = static_cast<uint8_t*>(QorPF_MemAllocRelease(pictureSize));
+      ok = picture.p != nullptr && QorPF_FileRead(picture.p, pictureSize, &f) == pictureSize &&
+           QorPF_FileTruncate(&f);
+    }
+  }
+  if (ok) {
+    qorZQV_UserImage_Indexing(ctx);
+    ok = WriteMessage(ctx, app, picture.p, pictureSize, &f);
+    qorZQV_UserImage_DeIndexing(ctx);
+  }
   if (!ok) {
     QorPF_FileAbandonBeside(&f, tmp);
     return 0;
@@ -315,8 +358,9 @@ int qorZQV_ExtractZQVDataInJPEGMemory(ZQV_CONTEXT* ctx, void* app, const uint8_t
   if (ctx == nullptr) return 0;
   Buffer payload;
   uint32_t payloadSize = 0;
+  // A header alone is a whole message: uncompressed coding of no objects has no coded block.
   if (!QorZQV_ExtractZQVDataFromJpegBuffer(bytes, size, &payload.p, &payloadSize) ||
-      payloadSize <= kZqvHeaderSize)
+      payloadSize < kZqvHeaderSize)
     return 0;
   ZQV_HEADER& h = ctx->m_THeader;
   if (!_qorZQV_ImageBlockCoding_DecodeBufferToHeader(payload.p, &h)) {

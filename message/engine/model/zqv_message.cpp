@@ -262,13 +262,7 @@ int QorZQV_EndEncoding(ZQV_CONTEXT* ctx, void* app, const CodingFileInfo* info, 
     return 0;
   }
   ctx->m_TPageData.m_TPages.m_cLastPage = static_cast<uint8_t>(QorZQV_GetLastFrame(ctx));
-  int ok = qorZQV_EncodeMultiFrameImage(ctx, app, info->m_strFileName, save);
-  if (ok) {
-    qorZQV_UserImage_Indexing(ctx);
-    ok = qorZQV_AppendZQVDataInJPEG(ctx, app, info->m_strFileName, save);
-    qorZQV_UserImage_DeIndexing(ctx);
-  }
-  if (!ok) {
+  if (!qorZQV_SaveZQVFile(ctx, app, info->m_strFileName, save)) {
     qorZQV_SetErrorCode(ctx, kErrorWrite);
     return 0;
   }

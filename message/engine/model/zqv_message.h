@@ -192,7 +192,12 @@ int qorZQV_DataDecoding(ZQV_CONTEXT* ctx, void* app);
 // Message file
 int qorZQV_WriteZQVDataInFile(const uint8_t* data, uint32_t length, uint8_t* sequence,
                               QORPF_FILE* file);
+// Rewrites the picture file at path as a message file (through a temporary beside it).
 int qorZQV_AppendZQVDataInJPEG(ZQV_CONTEXT* ctx, void* app, const char* path, int unused);
+// Saves the message as the file at path: the picture is rendered and the message file written
+// in a temporary beside path, which replaces path only when complete; on failure path is left
+// as it was. The user images are compacted for the write and renumbered back.
+int qorZQV_SaveZQVFile(ZQV_CONTEXT* ctx, void* app, const char* path, int flag);
 int qorZQV_ImageBlockCoding_IsValidHeader(ZQV_CONTEXT* ctx);
 int qorZQV_ImageBlockCoding_IsValidObjectNum(ZQV_CONTEXT* ctx);
 int QorZQV_ExtractZQVDataFromJpegBuffer(const uint8_t* bytes, uint32_t size, uint8_t** payload,

@@ -67,12 +67,12 @@ int QorPF_FileCreateBeside(const char* path, QORPF_FILE* file, char* tmpName, si
     const int n = std::snprintf(tmpName, tmpSize, "%s.%d.%u.tmp", path, static_cast<int>(getpid()),
                                 ++counter);
     if (n < 0 || static_cast<size_t>(n) >= tmpSize) return 0;
-    const int fd = open(tmpName, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    const int fd = open(tmpName, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) {
       if (errno == EEXIST) continue;
       return 0;
     }
-    file->m_pFile = fdopen(fd, "wb");
+    file->m_pFile = fdopen(fd, "w+b");
     if (file->m_pFile == nullptr) {
       close(fd);
       unlink(tmpName);
@@ -81,6 +81,12 @@ int QorPF_FileCreateBeside(const char* path, QORPF_FILE* file, char* tmpName, si
     return 1;
   }
   return 0;
+}
+
+int QorPF_FileTruncate(QORPF_FILE* file) {
+  if (file == nullptr || file->m_pFile == nullptr) return 0;
+  if (std::fflush(file->m_pFile) != 0 || ftruncate(fileno(file->m_pFile), 0) != 0) return 0;
+  return std::fseek(file->m_pFile, 0, SEEK_SET) == 0 ? 1 : 0;
 }
 
 int QorPF_FileCommitBeside(QORPF_FILE* file, const char* tmpName, const char* path) {

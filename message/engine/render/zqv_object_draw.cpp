@@ -559,6 +559,13 @@ int qorZQV_DrawPen(ZQV_CONTEXT* ctx, void* app, ZQV_OBJECT* obj, int erase, int 
   return Finish(ctx, app, obj, bgr, restore, notify, &u);
 }
 
+static int DrawUserImage(ZQV_CONTEXT* ctx, void* app, ZQV_OBJECT* obj, int erase, int bgr,
+                         ZQV_RECT* r) {
+  qorZQV_UserImage_Counting(ctx);
+  return qorZQV_DrawImageOnMemory(app, obj, &ctx->m_TPageData.m_TDrawing,
+                                  ctx->m_TPageData.m_TCoding.m_nTempFileKey, erase, bgr, r);
+}
+
 static int DrawImageKind(ZQV_CONTEXT* ctx, void* app, ZQV_OBJECT* obj, int erase, int bgr,
                          int restore, int notify) {
   ZQV_DRAWING_DATA* d = &ctx->m_TPageData.m_TDrawing;
@@ -575,9 +582,7 @@ static int DrawImageKind(ZQV_CONTEXT* ctx, void* app, ZQV_OBJECT* obj, int erase
       if (obj->m_cStyle == 0) {
         ok = qorZQV_DrawStampOnMemory(app, obj, d, erase, bgr, &r);
       } else {
-        qorZQV_UserImage_Counting(ctx);
-        ok = qorZQV_DrawImageOnMemory(app, obj, d, ctx->m_TPageData.m_TCoding.m_nTempFileKey, erase,
-                                      bgr, &r);
+        ok = DrawUserImage(ctx, app, obj, erase, bgr, &r);
         if (!ok) {
           const uint32_t code =
               d->m_cUserImageInUse > kZqvMaxUserImagesInUse     ? kErrorUserImagesInUse
@@ -603,6 +608,22 @@ int qorZQV_DrawStamp(ZQV_CONTEXT* ctx, void* app, ZQV_OBJECT* obj, int erase, in
 int qorZQV_DrawDiagram(ZQV_CONTEXT* ctx, void* app, ZQV_OBJECT* obj, int erase, int bgr,
                        int restore, int notify) {
   return DrawImageKind(ctx, app, obj, erase, bgr, restore, notify);
+}
+
+int qorZQV_DrawImage(ZQV_CONTEXT* ctx, void* app, ZQV_OBJECT* obj, int erase, int bgr, int restore,
+                     int notify) {
+  // Only user-image stamps; the error word is left to the caller.
+  if (ctx == nullptr || app == nullptr || obj == nullptr || obj->m_eType != ZQV_OBJECT_STAMP ||
+      obj->m_cStyle == 0)
+    return 0;
+  // Its pixels are owned in the draw map under its own id, as for any drawn object.
+  if (!qorZQV_DrawMap_UpdateDepthInfo(ctx->m_TPageData.m_TDrawing.m_pDrawMap,
+                                      &obj->m_nDrawingMapID))
+    return 0;
+  ZQV_RECT r = kEmpty, u = kEmpty;
+  if (!DrawUserImage(ctx, app, obj, erase, bgr, &r)) return 0;
+  if (notify) Union(&u, r);
+  return Finish(ctx, app, obj, bgr, restore, notify, &u);
 }
 
 int qorZQV_DrawObject(ZQV_CONTEXT* ctx, void* app, ZQV_OBJECT* obj, int erase, int bgr, int restore,

@@ -61,6 +61,10 @@ int qorZQV_DrawStamp(ZQV_CONTEXT* ctx, void* app, ZQV_OBJECT* obj, int erase, in
                      int notify);
 int qorZQV_DrawDiagram(ZQV_CONTEXT* ctx, void* app, ZQV_OBJECT* obj, int erase, int bgr,
                        int restore, int notify);
+// A user-image stamp as qorZQV_DrawStamp draws it, but leaving the error word alone; 0 also for
+// any other object.
+int qorZQV_DrawImage(ZQV_CONTEXT* ctx, void* app, ZQV_OBJECT* obj, int erase, int bgr, int restore,
+                     int notify);
 int qorZQV_RestoreDrawing(ZQV_CONTEXT* ctx, void* app, ZQV_OBJECT* obj, int bgr, int restore,
                           int notify, ZQV_RECT* out);
 

@@ -343,9 +343,6 @@ TEST(ObjectCoding, RefusedObjectsAndMethods) {
   k.s->m_cCompressMethod = 2;
   EXPECT_EQ(qorZQV_ZQVData_Encoding_All(k.ctx), 0);
   EXPECT_EQ(qorZQV_ZQVData_Decoding_All(k.ctx, nullptr), 0);
-  k.s->m_cCompressMethod = 0;
-  k.s->m_nObjectNum = 0;
-  EXPECT_EQ(qorZQV_DataConverting_Decoding_All(k.ctx, nullptr), 0);
   // A stroke that does not fit in the code buffer.
   Coder big(0);
   std::vector<std::pair<int, int>> pts(9000, {1, 1});

@@ -2,6 +2,7 @@
 // generated blocks, the size limit, and damaged blocks.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <random>
 #include <vector>
@@ -232,6 +233,107 @@ TEST(AdaptiveHuffman, ContinuingFormAddsToTheTotalWithoutCountOrPadding) {
   ASSERT_EQ(qorZQV_AdaptiveHuffman_Encoding(coding.get(), &summary, 1), 1);
   EXPECT_EQ(coding->m_nTotalCodeBits, 109u);  // the same tree goes on: one bit
   qorZQV_AdaptiveHuffman_Free(coding.get());
+}
+
+// The order the update steps rely on: weights never fall with the index, children sit side by
+// side below their parent, an internal node weighs its children's counts doubled plus one, and
+// every leaf but the escape node is its symbol's.
+void ExpectOrderedTree(const ZQV_ADAPTIVE_HUFFMAN* c) {
+  const ZQV_HUFFMAN_NODE* t = c->m_pNodes;
+  const uint32_t low = c->m_nEscape != 0 ? c->m_nEscape : 1;
+  EXPECT_EQ(t[c->m_nRoot].m_nUp, 0u);
+  for (uint32_t i = low; i <= c->m_nRoot; ++i) {
+    if (i < c->m_nRoot) {
+      EXPECT_LE(t[i].m_nWeight, t[i + 1].m_nWeight) << i;
+    }
+    const uint32_t d = t[i].m_nDown;
+    if (d != 0) {
+      ASSERT_TRUE(d < i && d - 1 >= low) << i;
+      EXPECT_EQ(t[d].m_nUp, i);
+      EXPECT_EQ(t[d - 1].m_nUp, i);
+      EXPECT_EQ(t[i].m_nWeight, (t[d].m_nWeight & ~1u) + (t[d - 1].m_nWeight | 1u)) << i;
+    } else if (i != c->m_nEscape) {
+      EXPECT_EQ(c->m_pSymbolMap[t[i].m_nSymbol], i);
+    }
+  }
+}
+
+TEST(AdaptiveHuffman, WeightScalingForgetsRareSymbolsAndCodingGoesOnInStep) {
+  // Bytes seen once are forgotten by a shift of 1; both sides scale at the same point.
+  std::vector<uint8_t> before = CodedStream(4000, 3);
+  for (int v = 0; v < 40; ++v) before.push_back(static_cast<uint8_t>(200 + v % 50));
+  const std::vector<uint8_t> after = RandomBytes(2000, 4);
+  Coder enc, dec;
+  std::vector<uint8_t> stream(kOut);
+  uint32_t pos = 0;
+  for (uint8_t b : before)
+    ASSERT_EQ(qorZQV_AdaptiveHuffman_EncodeSymbol(enc.c, b, stream.data(), kOut * 8, &pos), 1);
+  std::vector<uint32_t> weight(256, 0);
+  for (int s = 0; s < 256; ++s)
+    if (enc.c->m_pSymbolMap[s] != 0) weight[s] = enc.c->m_pNodes[enc.c->m_pSymbolMap[s]].m_nWeight;
+  const uint32_t escape = enc.c->m_nEscape;
+  ASSERT_EQ(qorZQV_AdaptiveHuffman_AdjustTree(enc.c, 1), 1);
+  uint32_t forgotten = 0;
+  for (int s = 0; s < 256; ++s) {
+    if (weight[s] == 0) continue;
+    const uint32_t scaled = (weight[s] >> 1) & ~1u;
+    if (scaled == 0) {
+      EXPECT_EQ(enc.c->m_pSymbolMap[s], 0u) << s;
+      ++forgotten;
+    } else {
+      ASSERT_NE(enc.c->m_pSymbolMap[s], 0u) << s;
+      EXPECT_EQ(enc.c->m_pNodes[enc.c->m_pSymbolMap[s]].m_nWeight, scaled) << s;
+    }
+  }
+  EXPECT_GT(forgotten, 0u);
+  EXPECT_EQ(enc.c->m_nEscape, escape + 2 * forgotten);
+  ExpectOrderedTree(enc.c);
+  for (uint8_t b : after)
+    ASSERT_EQ(qorZQV_AdaptiveHuffman_EncodeSymbol(enc.c, b, stream.data(), kOut * 8, &pos), 1);
+  ExpectOrderedTree(enc.c);
+
+  uint32_t in = 0;
+  for (uint8_t b : before)
+    ASSERT_EQ(qorZQV_AdaptiveHuffman_DecodeSymbol(dec.c, stream.data(), pos, &in), b);
+  ASSERT_EQ(qorZQV_AdaptiveHuffman_AdjustTree(dec.c, 1), 1);
+  for (uint8_t b : after)
+    ASSERT_EQ(qorZQV_AdaptiveHuffman_DecodeSymbol(dec.c, stream.data(), pos, &in), b);
+  EXPECT_EQ(in, pos);
+  EXPECT_EQ(std::memcmp(enc.c->m_pNodes, dec.c->m_pNodes,
+                        (enc.c->m_nRoot + 1) * sizeof(ZQV_HUFFMAN_NODE)),
+            0);
+}
+
+TEST(AdaptiveHuffman, WeightScalingReopensAClosedEscapeAndLeavesShiftZeroAlone) {
+  // Every byte twice except 9, seen once: the escape node comes back at index 1.
+  Coder c;
+  std::vector<uint8_t> stream(kOut);
+  uint32_t pos = 0;
+  for (int round = 0; round < 2; ++round) {
+    for (int v = 0; v < 256; ++v) {
+      if (round == 1 && v == 9) continue;
+      ASSERT_EQ(qorZQV_AdaptiveHuffman_EncodeSymbol(c.c, v, stream.data(), kOut * 8, &pos), 1);
+    }
+  }
+  ASSERT_EQ(c.c->m_nEscape, 0u);
+  const std::vector<ZQV_HUFFMAN_NODE> nodes(c.c->m_pNodes, c.c->m_pNodes + c.c->m_nRoot + 1);
+  ASSERT_EQ(qorZQV_AdaptiveHuffman_AdjustTree(c.c, 0), 1);
+  EXPECT_EQ(std::memcmp(nodes.data(), c.c->m_pNodes, nodes.size() * sizeof nodes[0]), 0);
+
+  ASSERT_EQ(qorZQV_AdaptiveHuffman_AdjustTree(c.c, 1), 1);
+  EXPECT_EQ(c.c->m_nEscape, 1u);
+  EXPECT_EQ(c.c->m_pSymbolMap[9], 0u);
+  ExpectOrderedTree(c.c);
+  // 9 is new again: the escape code and an identifier of no bits (the only unseen symbol).
+  ASSERT_EQ(qorZQV_AdaptiveHuffman_EncodeSymbol(c.c, 9, stream.data(), kOut * 8, &pos), 1);
+  EXPECT_EQ(c.c->m_nEscape, 0u);
+  EXPECT_NE(c.c->m_pSymbolMap[9], 0u);
+
+  // Everything forgotten: the tree is the empty one again.
+  ASSERT_EQ(qorZQV_AdaptiveHuffman_AdjustTree(c.c, 40), 1);
+  EXPECT_EQ(c.c->m_nEscape, c.c->m_nRoot);
+  for (int s = 0; s < 256; ++s) EXPECT_EQ(c.c->m_pSymbolMap[s], 0u);
+  EXPECT_EQ(qorZQV_AdaptiveHuffman_AdjustTree(nullptr, 1), 0);
 }
 
 }  // namespace

@@ -243,6 +243,74 @@ TEST(MessageFile, AFailedWriteLeavesThePictureWhole) {
     EXPECT_EQ(e.path().string().find(".tmp"), std::string::npos) << e.path();
 }
 
+// Pictures the application's JPEG service may leave behind when it fails or misbehaves.
+int PictureHalfWrittenThenFailed(void*, const char* path, const uint8_t*, int, int, int, int, int) {
+  kq::testing::WriteFile(path, Bytes(10, 0xAB));
+  return 16;
+}
+int PictureWithoutTables(void*, const char* path, const uint8_t*, int, int, int, int, int) {
+  return kq::testing::WriteFile(path, Bytes{0xFF, 0xD8, 0xFF, 0xD9}) ? 0 : 1;
+}
+
+TEST(MessageFile, AFailedSaveLeavesTheEarlierFileWhole) {
+  const struct {
+    const char* what;
+    void (*breakIt)(Message&);
+  } rows[] = {
+      {"the picture service fails after writing some of it",
+       [](Message&) {
+         QorZQV_SetCallback_SaveJPEGFileWithLimitSizeVoid(PictureHalfWrittenThenFailed);
+       }},
+      {"the picture has no tables",
+       [](Message&) { QorZQV_SetCallback_SaveJPEGFileWithLimitSizeVoid(PictureWithoutTables); }},
+      {"the voice memo is missing", [](Message& m) { QorZQV_SetBGMIndex(m.ctx, 13); }},
+  };
+  for (const auto& row : rows) {
+    Message m;
+    kq::testing::TempDir out;
+    const std::string path = out.file("msg.jpg");
+    const CodingFileInfo info = Info(path);
+    m.Stroke({{10, 10}, {40, 30}, {60, 90}});
+    ASSERT_EQ(QorZQV_TotalSaveEncoding(m.ctx, App(), &info), 1) << m.ctx->m_nErrorCode;
+    const Bytes first = kq::testing::ReadFile(path);
+
+    m.Stroke({{100, 100}, {140, 130}});
+    row.breakIt(m);
+    EXPECT_EQ(QorZQV_TotalSaveEncoding(m.ctx, App(), &info), 0) << row.what;
+    EXPECT_NE(QorZQV_GetErrorCode(m.ctx), 0u) << row.what;
+    EXPECT_EQ(kq::testing::ReadFile(path), first) << row.what;
+    EXPECT_EQ(QorZQV_IsZQVJPEGFile(nullptr, &info), 0) << row.what;
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(out.path()))
+      names.push_back(e.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"msg.jpg"}) << row.what;
+    Services::Install();
+  }
+}
+
+TEST(MessageFile, MessagesWithoutObjectsLoadWithBothCodingMethods) {
+  for (int method : {0, 1}) {
+    Message m(method);
+    ASSERT_EQ(QorZQV_SetBackgroundColor(m.ctx, App(), 10, 120, 230, 0), 1);
+    const std::string path = m.dir.file("empty.jpg");
+    const CodingFileInfo info = Info(path);
+    ASSERT_EQ(QorZQV_TotalSaveEncoding(m.ctx, App(), &info), 1) << method;
+    // Without compression no object codes no byte: the header is the whole payload.
+    EXPECT_EQ(Segments(kq::testing::ReadFile(path)).size(), method == 0 ? 1u : 2u) << method;
+    EXPECT_EQ(QorZQV_IsZQVJPEGFile(nullptr, &info), 0) << method;
+    EXPECT_EQ(QorZQV_IsZQVClipFile(nullptr, &info), 0) << method;
+
+    ZQV_CONTEXT* back = QorZQV_Open(nullptr);
+    const ZQV_RECT r{0, 240, 0, 240};
+    EXPECT_EQ(QorZQV_TotalLoadEncodingFile(back, App(), &info, &r), 1)
+        << method << " " << back->m_nErrorCode;
+    EXPECT_EQ(QorZQV_GetTotalObjectNum(back), 0) << method;
+    EXPECT_EQ(QorZQV_GetBackgroundColorB(back), 230) << method;
+    EXPECT_EQ(QorZQV_TotalDecodingJPEGFile(back, App(), &info, &r), 1) << method;
+    QorZQV_Close(back, App());
+  }
+}
+
 TEST(MessageFile, SaveOverBudgetFailsAndWritesNothing) {
   Message m(1);
   m.Stroke({{10, 10}, {40, 30}, {60, 90}, {100, 120}});

@@ -120,6 +120,57 @@ TEST(ObjectDrawing, UserImagesAreStoredOnceAndLimitedToSix) {
   Services::pictureId = 0;
 }
 
+// A user-image stamp of the 60 class as the application places a newly chosen picture.
+ZQV_OBJECT NewUserImage() {
+  ZQV_OBJECT o{};
+  QorZQV_ObjectData_Init(&o, nullptr);
+  o.m_eType = ZQV_OBJECT_STAMP;
+  o.m_cStyle = 1;
+  o.m_cSize = 1;
+  o.m_bObjectInputFlag = 1;
+  o.m_TRect = ZQV_RECT{100, 220, 100, 220};
+  return o;
+}
+
+TEST(ObjectDrawing, DrawImageDrawsUserImagesAndLeavesTheErrorWordAlone) {
+  Message m;
+  Services::pictureId = 2;
+  ZQV_OBJECT image = NewUserImage();
+  ASSERT_EQ(qorZQV_DrawImage(m.ctx, App(), &image, 0, 0, 0, 0), 1);
+  EXPECT_NE(image.m_nDrawingMapID, 0u);
+  EXPECT_EQ(image.m_TRect.nLeft, 130);
+  EXPECT_EQ(image.m_TRect.nRight, 190);
+  EXPECT_EQ(m.Fg(160, 160)[0], 42);  // the picture's grey
+  EXPECT_TRUE(m.IsKey(125, 160));
+  EXPECT_EQ(QorZQV_GetErrorCode(m.ctx), 0u);
+  QorZQV_ObjectData_FreeImage(&image);
+
+  // Only user images: a plain stamp is refused.
+  ZQV_OBJECT stamp = NewUserImage();
+  stamp.m_cStyle = 0;
+  EXPECT_EQ(qorZQV_DrawImage(m.ctx, App(), &stamp, 0, 0, 0, 0), 0);
+  EXPECT_EQ(qorZQV_DrawImage(m.ctx, nullptr, &image, 0, 0, 0, 0), 0);
+
+  // A seventh picture in use fails without the stamp drawing's code 14.
+  ASSERT_EQ(QorZQV_SetCurObjectType(m.ctx, App(), ZQV_OBJECT_STAMP), 1);
+  const ZQV_RECT r{10, 130, 10, 130};
+  for (int id = 3; id <= 8; ++id) {
+    Services::pictureId = id;
+    ASSERT_EQ(QorZQV_EncodeNewStamp(m.ctx, App(), &r, 1, 2, 0, 0, 0), 1) << id;
+  }
+  Services::pictureId = 9;
+  ZQV_OBJECT seventh = NewUserImage();
+  m.ctx->m_nErrorCode = 3;
+  EXPECT_EQ(qorZQV_DrawImage(m.ctx, App(), &seventh, 0, 0, 0, 0), 0);
+  EXPECT_EQ(QorZQV_GetErrorCode(m.ctx), 3u);
+  ZQV_OBJECT again = NewUserImage();
+  EXPECT_EQ(qorZQV_DrawStamp(m.ctx, App(), &again, 0, 0, 0, 0), 0);
+  EXPECT_EQ(QorZQV_GetErrorCode(m.ctx), 14u);
+  QorZQV_ObjectData_FreeImage(&seventh);
+  QorZQV_ObjectData_FreeImage(&again);
+  Services::pictureId = 0;
+}
+
 TEST(ObjectDrawing, TheStrokeAfterAThousandFailsAndIsErased) {
   Message m(0);
   for (int i = 0; i < 1000; ++i) {

@@ -1,7 +1,11 @@
-// Platform layer: whole-block reads, size without moving, allocation edges.
+// Platform layer: whole-block reads, size without moving, allocation edges, the allocation log.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
+#include <cstdlib>
+#include <string>
 
 #include "kq/testing.h"
 #include "qor_pf.h"
@@ -49,6 +53,62 @@ TEST(QorPF, MemoryAndRandomEdges) {
     EXPECT_GE(r, 0);
     EXPECT_LE(r, 2147483647L);
   }
+}
+
+TEST(QorPF, DebugAllocationLogNumbersBlocksAndFindsTheirLatestRecord) {
+  kq::testing::TempDir root;
+  ASSERT_EQ(setenv("ZQVOMAWVGALIBS_ROOT", root.path().c_str(), 1), 0);  // read once, here first
+  const std::string log = root.file("sdcard/MemoryCheck.txt");
+  g_nMemID = 0;
+
+  // No log folder yet: the lines are skipped, the blocks still come and go.
+  void* lost = QorPF_CheckMemAlloc(8, "early.cpp", "e");
+  ASSERT_NE(lost, nullptr);
+  QorPF_CheckMemFree(lost, "early.cpp", "e");
+  EXPECT_FALSE(kq::testing::FileExists(log));
+
+  ASSERT_TRUE(kq::testing::WriteFile(log, std::string()));
+  g_nMemID = 0;  // starts over with a cleared table
+  void* a = QorPF_CheckMemAlloc(16, "a.cpp", "fa");
+  void* b = QorPF_CheckMemAlloc(32, "b.cpp", "fb");
+  void* none = QorPF_CheckMemAlloc(0, "c.cpp", "fc");  // size 0: not recorded
+  QorPF_CheckMemFree(b, "b.cpp", "gb");
+  QorPF_CheckMemFree(none, "c.cpp", "gc");
+  QorPF_CheckMemFree(a, "a.cpp", "ga");
+  const std::vector<uint8_t> bytes = kq::testing::ReadFile(log);
+  EXPECT_EQ(std::string(bytes.begin(), bytes.end()),
+            "0\tAlloc\ta.cpp\tfa\t16\n"
+            "1\tAlloc\tb.cpp\tfb\t32\n"
+            "1\tFree\tb.cpp\tgb\t32\n"
+            "-1\tFree\tc.cpp\tgc\t0\n"
+            "0\tFree\ta.cpp\tga\t16\n");
+  EXPECT_EQ(g_nMemID, 2);
+
+  // Records are kept after release: an address given out again finds its latest record.
+  int x = 0;
+  int32_t number = 0;
+  uint32_t size = 0;
+  EXPECT_EQ(qorPF_GetMemInfo(&x, &number, &size), 0);
+  ASSERT_EQ(qorPF_PutMemInfo(&x, 5, 10), 1);
+  ASSERT_EQ(qorPF_PutMemInfo(&x, 9, 20), 1);
+  ASSERT_EQ(qorPF_GetMemInfo(&x, &number, &size), 1);
+  EXPECT_EQ(number, 9);
+  EXPECT_EQ(size, 20u);
+  EXPECT_EQ(qorPF_GetMemInfo(nullptr, &number, &size), 0);
+  for (QORPF_MEMINFO& e : g_MI) e.m_pAddress = 1;
+  EXPECT_EQ(qorPF_PutMemInfo(&x, 11, 4), 0);  // the table is full
+  qorPF_InitMemInfo();
+  EXPECT_EQ(g_MI[kQorPFMemInfoEntries - 1].m_nID, -1);
+  EXPECT_EQ(g_MI[kQorPFMemInfoEntries - 1].m_pAddress, 0u);
+
+  // The log is never followed through a link.
+  const std::string other = root.file("other.txt");
+  ASSERT_TRUE(kq::testing::WriteFile(other, std::string("kept")));
+  ASSERT_EQ(std::remove(log.c_str()), 0);
+  ASSERT_EQ(symlink(other.c_str(), log.c_str()), 0);
+  EXPECT_EQ(QorPF_RecordMemInfo(&x, 4, "d.cpp", "fd"), 1);
+  const std::vector<uint8_t> kept = kq::testing::ReadFile(other);
+  EXPECT_EQ(std::string(kept.begin(), kept.end()), "kept");
 }
 
 }  // namespace
