@@ -76,9 +76,9 @@ TEST(UserFile, OpensOnlyRegularFilesAndNeverBlocks) {
   struct Row {
     const char* name;
     Status expected;
-  } rows[] = {{"plain", Status::kOk},           {"missing", Status::kMissing},
-              {"link", Status::kNotRegular},    {"dangling", Status::kNotRegular},
-              {"fifo", Status::kNotRegular},    {"folder", Status::kNotRegular}};
+  } rows[] = {{"plain", Status::kOk},        {"missing", Status::kMissing},
+              {"link", Status::kNotRegular}, {"dangling", Status::kNotRegular},
+              {"fifo", Status::kNotRegular}, {"folder", Status::kNotRegular}};
   struct Way {
     const char* name;
     Status (*open)(const std::string&);

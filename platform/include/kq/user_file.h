@@ -56,8 +56,7 @@ bool FinishTemporary(int fd);
 bool Commit(const char* tempPath, const char* path);
 // Replaces (or creates) `path` with the bytes through a temporary (`tempPath`, or TemporaryOf).
 // False leaves the old file as it was and no temporary behind.
-bool Replace(const char* path, const void* data, std::size_t size,
-             const char* tempPath = nullptr);
+bool Replace(const char* path, const void* data, std::size_t size, const char* tempPath = nullptr);
 // Creates `path` with the bytes through a temporary, only when nothing is under that name yet:
 // false (errno EEXIST) leaves what is there untouched.
 bool CreateNew(const char* path, const void* data, std::size_t size,
