@@ -26,8 +26,8 @@ Status StatusOfErrno(int e) {
   return Status::kFailed;
 }
 
-// Takes a descriptor opened non-blocking: keeps it when it is a regular file (made blocking
-// again), else closes it.
+}  // namespace
+
 int KeepRegular(int fd, Status* status) {
   if (fd < 0) {
     SetStatus(status, StatusOfErrno(errno));
@@ -53,6 +53,8 @@ int KeepRegular(int fd, Status* status) {
   return fd;
 }
 
+namespace {
+
 constexpr int kReadFlags = O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC;
 
 bool WriteAll(int fd, const unsigned char* p, std::size_t n) {
@@ -73,16 +75,20 @@ std::string FolderOf(const char* path) {
   return std::string(path, static_cast<std::size_t>(slash - path));
 }
 
-// Writes the bytes into a fresh, flushed temporary; false leaves no temporary behind.
-bool WriteTemporary(const std::string& tmp, const void* data, std::size_t size) {
-  const int fd = CreateTemporary(tmp.c_str());
+// Writes the bytes into a fresh, flushed temporary beneath `dirfd`; false leaves no temporary.
+bool WriteTemporaryAt(int dirfd, const std::string& tmp, const void* data, std::size_t size) {
+  const int fd = CreateTemporaryAt(dirfd, tmp.c_str());
   if (fd < 0) return false;
   const bool written = WriteAll(fd, static_cast<const unsigned char*>(data), size);
   if (!FinishTemporary(fd) || !written) {
-    unlink(tmp.c_str());
+    unlinkat(dirfd, tmp.c_str(), 0);
     return false;
   }
   return true;
+}
+
+bool WriteTemporary(const std::string& tmp, const void* data, std::size_t size) {
+  return WriteTemporaryAt(AT_FDCWD, tmp, data, size);
 }
 
 }  // namespace
@@ -169,11 +175,13 @@ Status Probe(const char* path, long long* size) {
 
 std::string TemporaryOf(const char* path) { return std::string(path) + ".tmp"; }
 
-int CreateTemporary(const char* tempPath) {
+int CreateTemporary(const char* tempPath) { return CreateTemporaryAt(AT_FDCWD, tempPath); }
+
+int CreateTemporaryAt(int dirfd, const char* tempName) {
   constexpr int kFlags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
   // A leftover of an interrupted write is incomplete; a link there is removed, not followed.
-  if (unlink(tempPath) != 0 && errno != ENOENT) return -1;
-  return open(tempPath, kFlags, 0600);
+  if (unlinkat(dirfd, tempName, 0) != 0 && errno != ENOENT) return -1;
+  return openat(dirfd, tempName, kFlags, 0600);
 }
 
 bool FinishTemporary(int fd) {
@@ -195,6 +203,28 @@ bool Replace(const char* path, const void* data, std::size_t size, const char* t
   const std::string tmp = tempPath != nullptr ? std::string(tempPath) : TemporaryOf(path);
   if (!WriteTemporary(tmp, data, size)) return false;
   return Commit(tmp.c_str(), path);
+}
+
+bool ReplaceAt(int dirfd, const char* name, const void* data, std::size_t size,
+               const char* tempName) {
+  const std::string tmp = tempName != nullptr ? std::string(tempName) : TemporaryOf(name);
+  if (!WriteTemporaryAt(dirfd, tmp, data, size)) return false;
+  if (g_crashBeforeRename) return false;
+  if (renameat(dirfd, tmp.c_str(), dirfd, name) != 0) {
+    unlinkat(dirfd, tmp.c_str(), 0);
+    return false;
+  }
+  fsync(dirfd);  // best effort: some file systems refuse it
+  return true;
+}
+
+std::FILE* OpenAppendStream(const char* path) {
+  constexpr int kFlags = O_WRONLY | O_CREAT | O_APPEND | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC;
+  const int fd = KeepRegular(path != nullptr ? open(path, kFlags, 0600) : -1, nullptr);
+  if (fd < 0) return nullptr;
+  std::FILE* f = fdopen(fd, "a");
+  if (f == nullptr) close(fd);
+  return f;
 }
 
 bool CreateNew(const char* path, const void* data, std::size_t size, const char* tempPath) {

@@ -35,6 +35,10 @@ int OpenRead(const char* path, Status* status = nullptr);
 // The same beneath a folder descriptor (`name` is one component or a relative path whose last
 // component is not followed).
 int OpenReadAt(int dirfd, const char* name, Status* status = nullptr);
+// For descriptors opened by other means (openat2 beneath a folder): `fd` from an open with
+// O_NONBLOCK (or -1 with errno set). Gives it back, blocking again, when it is a regular file;
+// otherwise closes it and gives -1 with `*status` saying why.
+int KeepRegular(int fd, Status* status = nullptr);
 // The same as a stdio stream opened "rb"; null with `*status` on failure.
 std::FILE* OpenReadStream(const char* path, Status* status = nullptr);
 // The whole regular file when it holds at most `maxSize` bytes; `out` is empty unless kOk.
@@ -48,6 +52,8 @@ std::string TemporaryOf(const char* path);
 // A fresh temporary for writing: O_CREAT|O_EXCL|O_NOFOLLOW|O_CLOEXEC, 0600. A leftover under the
 // name (a file or a link) is removed first; a folder there makes it fail. -1 on failure.
 int CreateTemporary(const char* tempPath);
+// The same beneath a folder descriptor, `tempName` one component.
+int CreateTemporaryAt(int dirfd, const char* tempName);
 // Flushes and closes a temporary written through `fd`; false (the descriptor closed either way)
 // when the data may not be on the disk.
 bool FinishTemporary(int fd);
@@ -57,6 +63,9 @@ bool Commit(const char* tempPath, const char* path);
 // Replaces (or creates) `path` with the bytes through a temporary (`tempPath`, or TemporaryOf).
 // False leaves the old file as it was and no temporary behind.
 bool Replace(const char* path, const void* data, std::size_t size, const char* tempPath = nullptr);
+// Replace for the one-component `name` beneath a folder descriptor (the folder is flushed).
+bool ReplaceAt(int dirfd, const char* name, const void* data, std::size_t size,
+               const char* tempName = nullptr);
 // Creates `path` with the bytes through a temporary, only when nothing is under that name yet:
 // false (errno EEXIST) leaves what is there untouched.
 bool CreateNew(const char* path, const void* data, std::size_t size,
@@ -68,6 +77,9 @@ bool MoveNoReplace(const char* from, const char* to);
 // earlier ones are there, never replacing one); its new name in `*where`. False when the file
 // could not be moved; it is then where it was.
 bool KeepAside(const char* path, std::string* where = nullptr);
+// A log or trace the program appends to: created 0600 when missing; a link, FIFO or anything
+// else that is not a regular file is refused (null).
+std::FILE* OpenAppendStream(const char* path);
 // fsync of the folder holding `path` (best effort: some file systems refuse it).
 void SyncFolderOf(const char* path);
 
