@@ -9,6 +9,7 @@
 #include "camalert/file_format.h"
 #include "camalert/safe_search.h"
 #include "geo.h"
+#include "kq/user_file.h"
 
 char* m_gDataDir = nullptr;
 FILE* m_gDataFile = nullptr;
@@ -266,7 +267,7 @@ int Initialize(const char* dir) {
   char name[kPathBufferSize];
   const int len = std::snprintf(name, sizeof name, "%ssafedata.pat", dir);
   if (len < 0 || static_cast<size_t>(len) >= sizeof name) return 0;  // path too long
-  FILE* f = std::fopen(name, "rb");
+  FILE* f = kq::userfile::OpenReadStream(name);
   if (f == nullptr) return 0;
   long size = -1;
   if (std::fseek(f, 0, SEEK_END) == 0) size = std::ftell(f);

@@ -15,6 +15,7 @@
 #include "camalert/safe_data.h"
 #include "camalert/safe_search.h"
 #include "geo.h"
+#include "kq/user_file.h"
 
 USPPOI* g_pUspPoi = nullptr;
 int g_iUspCount = 0;
@@ -42,26 +43,11 @@ USPPOI* AllocStore() {
   return new (std::nothrow) USPPOI[kUspMaxCount]();
 }
 
-// The folder holding path, for the fsync that makes a rename durable.
-std::string FolderOf(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-bool SyncFolder(const std::string& folder) {
-  const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return false;
-  const bool ok = fsync(fd) == 0;
-  return (close(fd) == 0) && ok;
-}
-
 // A new temporary beside uspoi.pat, created here and now: whatever sits at
 // its name (a file left by an interrupted save, a planted link) is unlinked,
 // never followed, and the create refuses anything that reappears there.
 FILE* CreateTemporary(const std::string& temp) {
-  unlink(temp.c_str());
-  const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  const int fd = kq::userfile::CreateTemporary(temp.c_str());
   if (fd < 0) return nullptr;
   FILE* f = fdopen(fd, "wb");
   if (f == nullptr) {
@@ -216,7 +202,8 @@ int USP_OpenFile(const char* mode) {
   if (mode == nullptr) return 0;
   const bool write = std::strcmp(mode, "wb") == 0;
   if (!write && std::strcmp(mode, "rb") != 0) return 0;
-  g_fpUspPOI = write ? CreateTemporary(FilePath(true)) : std::fopen(FilePath(false).c_str(), mode);
+  g_fpUspPOI = write ? CreateTemporary(FilePath(true))
+                     : kq::userfile::OpenReadStream(FilePath(false).c_str());
   return g_fpUspPOI != nullptr ? 1 : 0;
 }
 
@@ -266,12 +253,11 @@ int USP_WriteAllData() {
   g_fpUspPOI = nullptr;
   const std::string temp = FilePath(true);
   const std::string file = FilePath(false);
-  if (ok) ok = std::rename(temp.c_str(), file.c_str()) == 0;
   if (!ok) {
     unlink(temp.c_str());
     return 0;
   }
-  return SyncFolder(FolderOf(file)) ? 1 : 0;
+  return kq::userfile::Commit(temp.c_str(), file.c_str()) ? 1 : 0;
 }
 
 int USP_StorePOI(const USPPOI* poi, int save) {

@@ -13,6 +13,8 @@
 #include <cstring>
 #include <cwchar>
 
+#include "kq/user_file.h"
+
 namespace {
 
 // Continuation of KRTL_StrTok (the layer's only state).
@@ -54,6 +56,9 @@ FILE* OpenNarrow(const char* path, const char* mode) {
   KRTL_DebugPrintf(L"*FileOpen: <%s>\n", path);
   __android_log_print(ANDROID_LOG_DEBUG, nullptr, "*****************%s  %s************\n", path,
                       mode);
+  // Reads take regular files only, never through a link and never waiting on a FIFO.
+  if (std::strcmp(mode, "r") == 0 || std::strcmp(mode, "rb") == 0)
+    return kq::userfile::OpenReadStream(path);
   return fopen(path, mode);
 }
 

@@ -22,6 +22,7 @@
 #include "WideString.h"
 #include "m3g/host_hooks.h"
 #include "np_mem.h"
+#include "kq/user_file.h"
 
 using m3g::swvImage;
 using m3g::swvVBOFormat;
@@ -168,9 +169,8 @@ int WalkBeneath(int dir, const char* relative) {
       p = end + 1;
       continue;
     }
-    const int next = openat(
-        at, part,
-        last ? O_RDONLY | O_NOFOLLOW | O_CLOEXEC : O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    const int next = last ? kq::userfile::OpenReadAt(at, part)
+                          : openat(at, part, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (at != dir) close(at);
     if (next < 0 || last) return next;
     at = next;
@@ -191,10 +191,11 @@ ICFile* OpenBeneath(const char* folder, const char* relative) {
   if (!walk) {
     struct open_how how;
     memset(&how, 0, sizeof how);
-    how.flags = O_RDONLY | O_CLOEXEC;
+    how.flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC;  // a FIFO never blocks the game
     how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS;
     fd = static_cast<int>(syscall(SYS_openat2, dir, relative, &how, sizeof how));
     walk = fd < 0 && errno == ENOSYS;
+    if (!walk) fd = kq::userfile::KeepRegular(fd);  // scene files are regular files only
   }
   if (walk) fd = WalkBeneath(dir, relative);
   close(dir);

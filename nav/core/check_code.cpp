@@ -2,6 +2,7 @@
 
 #include "file_head.h"
 #include "le_codec.h"
+#include "kq/user_file.h"
 
 namespace kqnav {
 
@@ -71,7 +72,7 @@ int Global_GetCheckCodeFp(FILE* fp, uint32_t* code) {
 int Global_GetCheckCodeFile(const char* path, uint32_t* code) {
   if (code != nullptr) *code = 0;
   if (path == nullptr) return 0;
-  FILE* fp = std::fopen(path, "rb");
+  FILE* fp = kq::userfile::OpenReadStream(path);
   if (fp == nullptr) return 0;
   int rc = Global_GetCheckCodeFp(fp, code);
   std::fclose(fp);
@@ -86,7 +87,7 @@ int Global_CheckOutBuf(const void* buf, int len, uint32_t expected) {
 
 int Global_CheckOutFile(const char* path) {
   if (path == nullptr) return 0;
-  FILE* fp = std::fopen(path, "rb");
+  FILE* fp = kq::userfile::OpenReadStream(path);
   if (fp == nullptr) return 0;
   unsigned char stored[KQ_CHECKCODE_SIZE];
   int ok = 0;

@@ -1,10 +1,6 @@
 // Configuration file "config" / "config_bak": the main view, the live car and the settings record.
 #include "config_file.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -16,6 +12,7 @@
 #include "pub_path.h"
 #include "scale_tables.h"
 #include "sys_param.h"
+#include "kq/user_file.h"
 
 namespace {
 
@@ -125,7 +122,7 @@ constexpr int32_t kScreenLimit = 32767;
 // Reads a whole configuration file into `out`: true when it is exactly kFileSize bytes long and its
 // check code matches the bytes after it.
 bool ReadChecked(const char* path, unsigned char out[kFileSize]) {
-  FILE* fp = std::fopen(path, "rb");
+  FILE* fp = kq::userfile::OpenReadStream(path);
   if (fp == nullptr) return false;
   unsigned char buf[kFileSize + 1];
   const size_t n = std::fread(buf, 1, sizeof buf, fp);
@@ -139,47 +136,10 @@ bool ReadChecked(const char* path, unsigned char out[kFileSize]) {
   return true;
 }
 
-bool WriteAll(int fd, const unsigned char* p, size_t n) {
-  while (n > 0) {
-    const ssize_t w = write(fd, p, n);
-    if (w < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    p += w;
-    n -= static_cast<size_t>(w);
-  }
-  return true;
-}
-
-// Makes the rename of a file in `path`'s folder durable (best effort: some file systems refuse).
-void SyncFolderOf(const char* path) {
-  char dir[KQ_MAX_PATH];
-  std::snprintf(dir, sizeof dir, "%s", path);
-  char* slash = std::strrchr(dir, '/');
-  if (slash == nullptr) return;
-  slash[1] = '\0';
-  const int fd = open(dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  fsync(fd);
-  close(fd);
-}
-
-// Replaces `path` whole: the bytes go to a fresh temporary beside it, are flushed to the disk and
-// renamed over it. On any failure the old file stays as it was and the temporary is removed.
+// Replaces `path` whole through its temporary (kq/user_file.h): on any failure the old file stays
+// as it was and the temporary is removed.
 bool ReplaceFile(const char* path, const char* tmp, const unsigned char bytes[kFileSize]) {
-  // A fresh file of our own: never write through whatever may sit under the temporary name.
-  std::remove(tmp);
-  const int fd = open(tmp, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (fd < 0) return false;
-  bool ok = WriteAll(fd, bytes, kFileSize) && fsync(fd) == 0;
-  ok = close(fd) == 0 && ok;
-  if (ok && std::rename(tmp, path) == 0) {
-    SyncFolderOf(path);
-    return true;
-  }
-  std::remove(tmp);
-  return false;
+  return kq::userfile::Replace(path, bytes, kFileSize, tmp);
 }
 
 void LoadFromBytes(const unsigned char* b) {

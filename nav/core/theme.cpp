@@ -11,6 +11,7 @@
 #include <cstring>
 #include <string>
 
+#include "kq/user_file.h"
 #include "le_codec.h"
 #include "pub_path.h"
 
@@ -71,34 +72,15 @@ int OpenThemeBeneath(int dirfd, const std::string& rest) {
       close(dir);
       return -1;
     }
-    const int fd =
-        openat(dir, part.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | (last ? 0 : O_DIRECTORY));
+    // The file itself: a regular file only, never a link, never waiting on a FIFO.
+    const int fd = last
+                       ? kq::userfile::OpenReadAt(dir, part.c_str())
+                       : openat(dir, part.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_DIRECTORY);
     close(dir);
-    if (fd < 0) return -1;
-    if (last) {
-      struct stat st;
-      if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        close(fd);
-        return -1;
-      }
-      return fd;
-    }
+    if (fd < 0 || last) return fd;
     dir = fd;
     p = q + 1;
   }
-}
-
-bool WriteThemeBytes(int fd, const unsigned char* p, size_t n) {
-  while (n > 0) {
-    const ssize_t w = write(fd, p, n);
-    if (w < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    p += w;
-    n -= static_cast<size_t>(w);
-  }
-  return true;
 }
 
 // The image into a fresh temporary beside the file, flushed, renamed over it, the folder flushed.
@@ -107,20 +89,8 @@ bool SaveThemeImage(const char* path) {
   if (!SplitThemePath(path, std::strlen(m_szThemeDir), &s)) return false;
   // One name inside the folder: the directory's last component ends in it.
   const std::string tmp = s.rest + kThemeTmpSuffix;
-  // A temporary left by an interrupted save is incomplete: start a fresh one of our own.
-  unlinkat(s.dirfd, tmp.c_str(), 0);
-  const int fd =
-      openat(s.dirfd, tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-  bool ok = fd >= 0;
-  if (ok) {
-    ok = WriteThemeBytes(fd, m_ThemeImage, kThemeImageSize) && fsync(fd) == 0;
-    ok = close(fd) == 0 && ok;
-    ok = ok && renameat(s.dirfd, tmp.c_str(), s.dirfd, s.rest.c_str()) == 0;
-    if (ok)
-      fsync(s.dirfd);  // best effort: some file systems refuse
-    else
-      unlinkat(s.dirfd, tmp.c_str(), 0);
-  }
+  const bool ok =
+      kq::userfile::ReplaceAt(s.dirfd, s.rest.c_str(), m_ThemeImage, kThemeImageSize, tmp.c_str());
   close(s.dirfd);
   return ok;
 }

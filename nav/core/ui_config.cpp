@@ -6,6 +6,8 @@
 
 #include <cstring>
 
+#include "kq/user_file.h"
+
 namespace {
 
 // Settings files are small; anything larger is read only this far.
@@ -78,7 +80,7 @@ UiConfig ParseUiConfig(const uint8_t* data, size_t size) {
 
 bool LoadUiConfig(const char* path, UiConfig* out) {
   if (path == nullptr) return false;
-  const int fd = open(path, O_RDONLY | O_CLOEXEC);
+  const int fd = kq::userfile::OpenRead(path);
   if (fd < 0) return false;
   std::vector<uint8_t> buf;
   uint8_t chunk[4096];

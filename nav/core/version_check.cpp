@@ -7,6 +7,7 @@
 #include "map_version_format.h"
 #include "pub_path.h"
 #include "sys_param.h"
+#include "kq/user_file.h"
 
 int32_t g_lDataoff = 0;
 int32_t g_MaxPtNum = 0;
@@ -21,7 +22,7 @@ bool ReadMapDat(const char* root, char sep, unsigned char* buf, std::size_t n) {
   char path[KQ_MAX_PATH];
   if (!kqnav::FormatPath(path, sizeof path, "%s%s%c%s", root, mv::kDir, sep, mv::kFileName))
     return false;
-  FILE* fp = std::fopen(path, "rb");
+  FILE* fp = kq::userfile::OpenReadStream(path);
   if (fp == nullptr) return false;
   std::size_t got = std::fread(buf, 1, n, fp);
   std::fclose(fp);
@@ -31,7 +32,7 @@ bool ReadMapDat(const char* root, char sep, unsigned char* buf, std::size_t n) {
 bool FileExists(const char* root, const char* dir, char sep, const char* name) {
   char path[KQ_MAX_PATH];
   if (!kqnav::FormatPath(path, sizeof path, "%s%s%c%s", root, dir, sep, name)) return false;
-  FILE* fp = std::fopen(path, "rb");
+  FILE* fp = kq::userfile::OpenReadStream(path);
   if (fp == nullptr) return false;
   std::fclose(fp);
   return true;

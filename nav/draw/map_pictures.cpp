@@ -9,6 +9,7 @@
 #include "pub_error.h"
 #include "pub_path.h"
 #include "sys_param.h"
+#include "kq/user_file.h"
 
 unsigned char* g_szCrossBuf = nullptr;
 
@@ -126,7 +127,7 @@ int MAP_CrossBmp(int32_t n, int32_t* size, unsigned char** data) {
   FILE* fp = nullptr;
   if (kqnav::FormatPath(path, sizeof path, "%s%s%c%s", g_pMapDir != nullptr ? g_pMapDir : "",
                         "china", g_chSlash, "cross.dat")) {
-    fp = std::fopen(path, "rb");
+    fp = kq::userfile::OpenReadStream(path);
   }
   if (fp == nullptr) {
     kqnav::SetError(kqnav::ErrorWord(kqnav::kModMap, kqnav::kCatIO, kqnav::kIOOpenFailed));

@@ -19,6 +19,7 @@
 #include "pub_error.h"
 #include "pub_path.h"
 #include "sys_param.h"
+#include "kq/user_file.h"
 
 namespace ov = kqnav::overview;
 
@@ -146,7 +147,7 @@ int Mapcha_Read(void) {
   FILE* fp = nullptr;
   if (g_pMapDir != nullptr &&
       kqnav::FormatPath(path, sizeof path, ov::kPathFormat, g_pMapDir, ov::kFolder, g_chSlash)) {
-    fp = std::fopen(path, "rb");
+    fp = kq::userfile::OpenReadStream(path);
   }
   if (fp == nullptr) {
     kqnav::SetError(kErrOpen);

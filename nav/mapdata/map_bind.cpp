@@ -19,6 +19,7 @@
 #include "pub_error.h"
 #include "pub_path.h"
 #include "sys_param.h"
+#include "kq/user_file.h"
 
 namespace mf = kqnav::mesh;
 using namespace kqnav::bind;
@@ -494,7 +495,7 @@ int Mapbind_GetBindRoadEx(ROADINFO** out, int32_t lon, int32_t lat, int32_t /*fl
   char path[KQ_MAX_PATH];
   if (!kqnav::FormatPath(path, sizeof path, "%s%s%cmap0.dat", g_pMapDir, "china", g_chSlash))
     return 0;
-  FILE* fp = std::fopen(path, "rb");
+  FILE* fp = kq::userfile::OpenReadStream(path);
   if (fp == nullptr) return 0;
   if (out != nullptr) *out = g_stRouArm;
   ResetSlots(g_stRouArm, kSlots, kExResetDistance);

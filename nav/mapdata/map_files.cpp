@@ -10,6 +10,7 @@
 #include "nav_modules.h"
 #include "pub_error.h"
 #include "pub_path.h"
+#include "kq/user_file.h"
 
 FILE* g_pIdx0 = nullptr;
 FILE* g_pIdx1 = nullptr;
@@ -45,7 +46,7 @@ constexpr int kBlockVerByte = 2;  // byte of the 3D index head holding the block
 FILE* OpenFormatted(const char* fmt, const char* root) {
   char path[KQ_MAX_PATH];
   if (!kqnav::FormatPath(path, sizeof path, fmt, root, g_chSlash)) return nullptr;
-  return std::fopen(path, "rb");
+  return kq::userfile::OpenReadStream(path);
 }
 
 void CloseFile(FILE** fp) {
@@ -95,7 +96,7 @@ int MAP_FileOpen(const char* mapRoot) {
   char path[KQ_MAX_PATH];
   if (kqnav::FormatPath(path, sizeof path, "%s%s%c%s", mapRoot, "china", g_chSlash,
                         "3dpin32.dat")) {
-    g_pbmpfp = std::fopen(path, "rb");
+    g_pbmpfp = kq::userfile::OpenReadStream(path);
   }
   g_p3dIdx = OpenFormatted("%sidx%c3didx.dat", mapRoot);
   if (g_p3dIdx != nullptr) {

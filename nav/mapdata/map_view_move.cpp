@@ -10,6 +10,7 @@
 #include "car_info.h"
 #include "country_overview.h"
 #include "geometry.h"
+#include "kq/user_file.h"
 #include "layer_builder.h"
 #include "map_bind.h"
 #include "map_block3d.h"
@@ -339,7 +340,7 @@ void WriteDebugInfo(const char* text) {
   if (g_pMapDir == nullptr || text == nullptr) return;
   char path[KQ_MAX_PATH];
   if (!kqnav::FormatPath(path, sizeof path, "%sdebug4.1.dat", g_pMapDir)) return;
-  FILE* fp = std::fopen(path, "a+");
+  FILE* fp = kq::userfile::OpenAppendStream(path);
   if (fp == nullptr) return;
   char line[KQ_MAX_PATH];
   // Longer texts are cut to the buffer, keeping the line end.
@@ -353,7 +354,7 @@ void WriteDebugInfo(const char* text) {
 
 void LogoDebug(const char* fmt, ...) {
   if (fmt == nullptr) return;
-  FILE* fp = std::fopen("/sdcard/log3d.log", "a+");
+  FILE* fp = kq::userfile::OpenAppendStream("/sdcard/log3d.log");
   if (fp == nullptr) return;
   char line[KQ_MAX_PATH];
   va_list ap;

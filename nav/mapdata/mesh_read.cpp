@@ -13,6 +13,7 @@
 #include "pub_path.h"
 #include "sys_param.h"
 #include "version_check.h"
+#include "kq/user_file.h"
 
 namespace mf = kqnav::mesh;
 
@@ -426,7 +427,7 @@ FILE* OpenMeshFile(int level, const MeshIndexRecord& rec) {
   char path[KQ_MAX_PATH];
   if (!kqnav::FormatPath(path, sizeof path, kFormats[level], g_pMapDir, rec.szRegion, g_chSlash))
     return nullptr;
-  return std::fopen(path, "rb");
+  return kq::userfile::OpenReadStream(path);
 }
 
 }  // namespace kqnav::mesh

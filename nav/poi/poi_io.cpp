@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "kq/user_file.h"
 #include "pub_path.h"
 
 namespace kqnav::poi {
@@ -27,16 +28,13 @@ FILE* OpenBeneath(const char* root, const char* rel) {
       close(dir);
       return nullptr;
     }
-    const int flags = O_RDONLY | O_NOFOLLOW | O_CLOEXEC | (last ? 0 : O_DIRECTORY);
-    const int fd = openat(dir, part.c_str(), flags);
+    // The file itself: a regular file only, never a link, never waiting on a FIFO.
+    const int fd = last
+                       ? kq::userfile::OpenReadAt(dir, part.c_str())
+                       : openat(dir, part.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_DIRECTORY);
     close(dir);
     if (fd < 0) return nullptr;
     if (last) {
-      struct stat st;
-      if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        close(fd);
-        return nullptr;
-      }
       FILE* fp = fdopen(fd, "rb");
       if (fp == nullptr) close(fd);
       return fp;

@@ -8,6 +8,7 @@
 #include "pub_error.h"
 #include "pub_path.h"
 #include "search/route_search.h"
+#include "kq/user_file.h"
 
 FILE* g_pRouteIdxFp = nullptr;
 FILE* g_pRouteDataFp = nullptr;
@@ -39,7 +40,7 @@ FILE* OpenUnderMapRoot(const char* fmt) {
   char path[KQ_MAX_PATH];
   if (!kqnav::FormatPath(path, sizeof path, fmt, PUB_GetDataPath(KQ_PATH_MAP), g_chSlash))
     return nullptr;
-  return std::fopen(path, "rb");
+  return kq::userfile::OpenReadStream(path);
 }
 
 void CloseRouteFiles() {

@@ -922,6 +922,27 @@ public class KartovaTest {
             check(Kartova.JVQ_GetLastError() == 0x01020001, String.format("error word %08x", Kartova.JVQ_GetLastError()));
             Kartova.POI_Release();
 
+            // The level-1 mesh index a FIFO: refused as a missing file, without waiting for a writer.
+            String[] fifo = writeRoots(helper, base.resolve("fifomapidx1").toString(), "idx/mapidx1.dat");
+            Path index = Path.of(fifo[0], "idx", "mapidx1.dat");
+            check(new ProcessBuilder("mkfifo", index.toString()).start().waitFor() == 0, "mkfifo");
+            int[] started = {-1};
+            Thread starter = new Thread(() -> started[0] = Kartova.JVQ_Initialize(fifo[0], fifo[1], fifo[2]));
+            starter.setDaemon(true);
+            starter.start();
+            starter.join(30_000);
+            boolean hung = starter.isAlive();
+            if (hung) {
+                try (java.io.FileOutputStream release = new java.io.FileOutputStream(index.toFile())) {
+                    // opening the other end lets the blocked open return
+                }
+                starter.join();
+            }
+            check(!hung, "a FIFO as idx/mapidx1.dat: the start-up does not wait on it");
+            check(started[0] == 0 && Kartova.JVQ_GetLastError() == 0x01020001,
+                  String.format("a FIFO as idx/mapidx1.dat: map file error %08x", Kartova.JVQ_GetLastError()));
+            Kartova.POI_Release();
+
             // Null and overlong roots are refused as path errors.
             check(Kartova.JVQ_Initialize(null, r[1], r[2]) == 0, "null map root");
             check(Kartova.JVQ_GetLastError() == 0x07020003, "path error for a null root");

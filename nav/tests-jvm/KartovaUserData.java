@@ -210,6 +210,50 @@ final class KartovaUserData {
               && !Files.exists(Path.of(user, "trc", "other.dat")), "track file unchanged");
     }
 
+    /**
+     * A FIFO or a link where the avoided-road file belongs: the start-up neither waits for a writer
+     * nor replaces the entry. The start-up runs on its own thread, bounded: should it block in the
+     * FIFO's open, the test opens the FIFO's other end to release it and reports the hang.
+     */
+    private static void strangeAvoidFile(String helper, Path base) throws Exception {
+        for (String kind : new String[] {"fifo", "link"}) {
+            String[] r = KartovaTest.writeRoots(helper, base.resolve("avoid-" + kind).toString());
+            Path trc = Files.createDirectories(Path.of(r[2], "trc"));
+            Path file = trc.resolve("AvoidInfo.ai");
+            Path target = trc.resolve("elsewhere");
+            Files.write(target, new byte[] {1, 2, 3});
+            if (kind.equals("fifo")) {
+                check(new ProcessBuilder("mkfifo", file.toString()).start().waitFor() == 0, "mkfifo");
+            } else {
+                Files.createSymbolicLink(file, target);
+            }
+            int[] started = {-1};
+            Thread t = new Thread(() -> started[0] = Kartova.JVQ_Initialize(r[0], r[1], r[2]));
+            t.setDaemon(true);
+            t.start();
+            t.join(30_000);
+            boolean hung = t.isAlive();
+            if (hung) {
+                try (java.io.FileOutputStream release = new java.io.FileOutputStream(file.toFile())) {
+                    // opening the other end lets the blocked open return
+                }
+                t.join();
+            }
+            check(!hung, kind + " as the avoided-road file: the start-up does not wait on it");
+            check(started[0] == 1, kind + " as the avoided-road file: the start-up goes on");
+            check((Kartova.JVQ_GetLastError() & 0xFFFFFFFFL) == 0x08020001L,
+                  kind + ": file error word " + Integer.toHexString(Kartova.JVQ_GetLastError()));
+            check(avoided(new wrapperAVOIDINFO()) == 0, kind + ": no avoided roads");
+            boolean left = kind.equals("fifo")
+                    ? Files.readAttributes(file, java.nio.file.attribute.BasicFileAttributes.class,
+                                           java.nio.file.LinkOption.NOFOLLOW_LINKS).isOther()
+                    : Files.isSymbolicLink(file);
+            check(left && Arrays.equals(Files.readAllBytes(target), new byte[] {1, 2, 3}),
+                  kind + ": the entry and what it points at are left as they were");
+            Kartova.JVQ_Release();
+        }
+    }
+
     /** Starts the engine on fresh roots with the user's files and drives the natives. */
     static void run(String helper, Path base) throws Exception {
         String[] r = KartovaTest.writeRoots(helper, base.resolve("userdata").toString());
@@ -227,5 +271,6 @@ final class KartovaUserData {
         check(Kartova.JVQ_SetFavoritePath(null) == 0, "null path: 0");
         check(Kartova.JVQ_SetFavoritePath(r[2]) == 1 && favourites(3) == 1, "and back");
         Kartova.JVQ_Release();
+        strangeAvoidFile(helper, base);
     }
 }

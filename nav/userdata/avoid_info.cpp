@@ -8,10 +8,10 @@
 #include "pub_error.h"
 #include "pub_path.h"
 #include "track.h"
-#include "user_file.h"
+#include "kq/user_file.h"
 
 using kqnav::SetError;
-namespace uf = kqnav::userfile;
+namespace uf = kq::userfile;
 
 namespace {
 
@@ -145,7 +145,7 @@ int Avoid_SaveAvoidInfo(void) {
     if (m_stAvoidInfo.stItem[slot].lChinaRoadID != 0) recs[n++] = m_stAvoidInfo.stItem[slot];
   }
   const std::vector<unsigned char> b = FileImage(recs, n, 1);
-  if (!AvoidPath(path) || !uf::Replace(path, b.data(), b.size())) {
+  if (!AvoidPath(path) || !kqnav::track::ReplaceTrackFile(path, b.data(), b.size())) {
     SetError(kqnav::track::kErrFile);
     return 0;
   }
@@ -160,7 +160,7 @@ int Avoid_DelAllAvoidInfo(void) {
   char path[KQ_MAX_PATH];
   Queue_MakeEmpty();
   const std::vector<unsigned char> b = FileImage(nullptr, 0, 0);
-  if (!AvoidPath(path) || !uf::Replace(path, b.data(), b.size())) {
+  if (!AvoidPath(path) || !kqnav::track::ReplaceTrackFile(path, b.data(), b.size())) {
     SetError(kqnav::track::kErrFile);
     return 0;
   }
@@ -170,7 +170,7 @@ int Avoid_DelAllAvoidInfo(void) {
 int Avoid_UpdateFile(void) {
   char path[KQ_MAX_PATH];
   std::vector<unsigned char> b;
-  if (!AvoidPath(path) || uf::ReadAll(path, kAvoidMaxRead, &b) != uf::Read::kOk) {
+  if (!AvoidPath(path) || uf::ReadAll(path, kAvoidMaxRead, &b) != uf::Status::kOk) {
     SetError(kqnav::track::kErrFile);
     return 0;
   }
@@ -183,15 +183,15 @@ int Avoid_UpdateFile(void) {
   std::memcpy(b.data() + 4, kAvoidVersion, sizeof kAvoidVersion);
   b.resize(b.size() + 4);
   kqnav::EncodeU32(b.data() + b.size() - 4, kqnav::track::ByteSum(b.data(), b.size() - 4));
-  return uf::Replace(path, b.data(), b.size()) ? 1 : 0;
+  return kqnav::track::ReplaceTrackFile(path, b.data(), b.size()) ? 1 : 0;
 }
 
 int Avoid_CheckOut(void) {
   char path[KQ_MAX_PATH];
   std::vector<unsigned char> b;
-  const uf::Read r = AvoidPath(path) ? uf::ReadAll(path, kAvoidMaxRead, &b) : uf::Read::kFailed;
-  if (r == uf::Read::kTooLarge) return 0;
-  if (r != uf::Read::kOk) {
+  const uf::Status r = AvoidPath(path) ? uf::ReadAll(path, kAvoidMaxRead, &b) : uf::Status::kFailed;
+  if (r == uf::Status::kTooLarge) return 0;
+  if (r != uf::Status::kOk) {
     SetError(kqnav::track::kErrFile);
     return 0;
   }
@@ -206,16 +206,27 @@ int Avoid_InitAvoidInfo(void) {
   char path[KQ_MAX_PATH];
   Queue_MakeEmpty();
   if (!AvoidPath(path)) return 0;
-  if (!uf::Exists(path)) return 1;
-  if (Avoid_CheckOut() != 1) return Avoid_DelAllAvoidInfo();
+  const uf::Status entry = uf::Probe(path);
+  if (entry == uf::Status::kMissing) return 1;
+  if (entry != uf::Status::kOk) {
+    // A link, FIFO or folder under the file's name is never read nor replaced here: the list
+    // starts empty, as for a damaged file, and the first change of the list writes a file.
+    SetError(kqnav::track::kErrFile);
+    return 1;
+  }
+  if (Avoid_CheckOut() != 1) {
+    uf::KeepAside(path);  // what the user had stays recoverable
+    return Avoid_DelAllAvoidInfo();
+  }
   std::vector<unsigned char> b;
-  if (uf::ReadAll(path, kAvoidMaxRead, &b) != uf::Read::kOk) {
+  if (uf::ReadAll(path, kAvoidMaxRead, &b) != uf::Status::kOk) {
     SetError(kqnav::track::kErrFile);
     return 0;
   }
   const int32_t n = kqnav::DecodeI32(b.data() + kAvoidOffCount);
   if (n < 0 || b.size() != kAvoidEmptySize + kAvoidRecordSize * static_cast<std::size_t>(n)) {
-    return Avoid_DelAllAvoidInfo();  // the count does not match the file: damaged
+    uf::KeepAside(path);  // the count does not match the file: damaged
+    return Avoid_DelAllAvoidInfo();
   }
   // More roads than the list holds: start with an empty list and leave the file alone.
   if (n > kAvoidMax) return 1;

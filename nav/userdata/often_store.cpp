@@ -1,17 +1,20 @@
 // The favourite store: class lists, address files with their backups, start-up and release.
-// Every write replaces the whole class file through a synced temporary and then refreshes the
-// backup with the same bytes.
+// Every write replaces the whole class file through a synced temporary; the backup takes the same
+// bytes once the file reads back as written. A class that comes up empty because its file was
+// missing or damaged never writes its backup: the backup restores the file instead.
+#include <algorithm>
 #include <cstring>
 
 #include "often.h"
 #include "pub_error.h"
 #include "pub_path.h"
 #include "sys_param.h"
-#include "user_file.h"
+#include "kq/user_file.h"
 
 extern char g_pcMapDir[KQ_MAX_PATH];
 
 namespace kqnav::often {
+namespace userfile = kq::userfile;
 namespace {
 
 struct Store {
@@ -103,30 +106,46 @@ void AddrMakeDir(const char* fmt, const char* a) {
   if (kqnav::FormatPath(path, sizeof path, fmt, a, g_chSlash)) PUB_CreateDirectory(path);
 }
 
-bool WriteEmpty(int cls) {
-  ClassList& c = g_store.classes[cls];
-  c.list.clear();
-  return WriteClass(cls);
-}
+// How a class came out of its files at start-up.
+enum class Source {
+  kMain,          // its own file, sound
+  kBackup,        // its file missing or damaged, the backup sound: restored from it
+  kNone,          // no file and no usable backup: an empty class
+  kDamaged,       // a damaged file and no usable backup: the file kept aside, an empty class
+  kNotRegular,    // a link, FIFO or folder (or an unreadable file) under the file's name: left as
+                  // it is, an empty class
+  kBesideBackup,  // the same, the class read from its sound backup
+};
 
-// Reads and checks the class file; a damaged one is restored from its backup when that is good.
-// False when neither can be used.
-bool ReadClassFile(int cls, Loaded* out, bool* missing) {
+// Reads the class from its file, or from its backup when the file is missing or damaged (a sound
+// backup then replaces a missing or damaged file). A damaged file without a sound backup is kept
+// aside; an entry that is not a regular file is never read, moved or replaced here.
+Source ReadClassFile(int cls, Loaded* out) {
   char path[KQ_MAX_PATH], backup[KQ_MAX_PATH];
-  *missing = false;
-  if (!ClassPath(cls, path) || !BackupPath(cls, backup)) return false;
+  if (!ClassPath(cls, path) || !BackupPath(cls, backup)) return Source::kNone;
   std::vector<unsigned char> bytes;
-  const userfile::Read r = userfile::ReadAll(path, kMaxFileSize, &bytes);
-  if (r == userfile::Read::kMissing) {
-    *missing = true;
-    return false;
+  const userfile::Status r = userfile::ReadAll(path, kMaxFileSize, &bytes);
+  if (r == userfile::Status::kOk && Parse(bytes, cls, out)) return Source::kMain;
+  if (r == userfile::Status::kTooLarge) kqnav::SetError(kErrTooLong);
+  if (r == userfile::Status::kNotRegular || r == userfile::Status::kFailed)
+    kqnav::SetError(kErrCreate);
+  const bool damaged = r == userfile::Status::kOk || r == userfile::Status::kTooLarge;
+  std::vector<unsigned char> saved;
+  Loaded fromBackup;
+  const bool backupSound =
+      userfile::ReadAll(backup, kMaxFileSize, &saved) == userfile::Status::kOk &&
+      Parse(saved, cls, &fromBackup);
+  if (r == userfile::Status::kNotRegular || r == userfile::Status::kFailed) {
+    if (!backupSound) return Source::kNotRegular;
+    *out = fromBackup;
+    return Source::kBesideBackup;
   }
-  if (r == userfile::Read::kOk && Parse(bytes, cls, out)) return true;
-  if (r == userfile::Read::kTooLarge) kqnav::SetError(kErrTooLong);
-  if (userfile::ReadAll(backup, kMaxFileSize, &bytes) != userfile::Read::kOk ||
-      !Parse(bytes, cls, out))
-    return false;
-  return userfile::Replace(path, bytes.data(), bytes.size());
+  // What a damaged file held may still be recovered by hand (it may be newer than the backup).
+  if (damaged) userfile::KeepAside(path);
+  if (!backupSound) return damaged ? Source::kDamaged : Source::kNone;
+  *out = fromBackup;
+  userfile::Replace(path, saved.data(), saved.size());
+  return Source::kBackup;
 }
 
 // Adds a loaded favourite at the head, a favourite at the same position giving way.
@@ -154,7 +173,9 @@ bool BackupPath(int cls, char out[KQ_MAX_PATH]) {
                            g_chSlash, g_chSlash, cls);
 }
 
-bool WriteClass(int cls) {
+bool WriteClass(int cls) { return WriteClassFile(cls, true); }
+
+bool WriteClassFile(int cls, bool refreshBackup) {
   ClassList& c = g_store.classes[cls];
   char path[KQ_MAX_PATH], backup[KQ_MAX_PATH];
   if (!ClassPath(cls, path) || !BackupPath(cls, backup)) return false;
@@ -166,6 +187,11 @@ bool WriteClass(int cls) {
     return false;
   }
   c.changed = false;
+  if (!refreshBackup) return true;
+  // The backup follows only a file that reads back as written.
+  std::vector<unsigned char> back;
+  if (userfile::ReadAll(path, kMaxFileSize, &back) != userfile::Status::kOk || back != image)
+    return true;
   AddrMakeDir("%saddress%cbackup", g_store.root);
   userfile::Replace(backup, image.data(), image.size());
   return true;
@@ -223,10 +249,12 @@ int Often_Init(void) {
   g_store.up = true;
 
   Loaded loaded[kClasses];
+  Source source[kClasses];
   bool usable[kClasses] = {};
   for (int c = 0; c < kClasses; ++c) {
-    bool missing = false;
-    usable[c] = ReadClassFile(c, &loaded[c], &missing);
+    source[c] = ReadClassFile(c, &loaded[c]);
+    usable[c] = source[c] == Source::kMain || source[c] == Source::kBackup ||
+                source[c] == Source::kBesideBackup;
   }
   // Capacities from the file heads: out of range takes the default, a history of 200 is 50, and
   // a sum above 3550 gives the defaults.
@@ -244,7 +272,10 @@ int Often_Init(void) {
   for (int c = 0; c < kClasses; ++c) {
     ClassList& cl = g_store.classes[c];
     if (!usable[c]) {
-      WriteEmpty(c);
+      // A class read as empty gets an empty file, never an empty backup: the backup keeps
+      // whatever it holds until a save of the user's own favourites.
+      cl.list.clear();
+      if (source[c] != Source::kNotRegular) WriteClassFile(c, false);
       continue;
     }
     for (const Favorite& f : loaded[c].oldestFirst) PushLoaded(&cl.list, f);
@@ -254,6 +285,8 @@ int Often_Init(void) {
       rewrite = true;
     }
     if (loaded[c].capacity != cl.capacity && !cl.list.empty()) rewrite = true;
+    // A link or FIFO under the file's name stays until the user saves this class.
+    if (source[c] == Source::kBesideBackup) continue;
     if (rewrite && !WriteClass(c)) cl.changed = true;
   }
   return 1;
@@ -268,6 +301,57 @@ int Often_SaveOne(int cls) {
   return WriteClass(cls) ? 1 : 0;
 }
 
+int Often_SaveAll(int cls) { return Often_SaveOne(cls); }
+
+int OftenIn_UpdateFile(int cls) {
+  if (cls < 0 || cls >= kClasses) {
+    kqnav::SetError(kErrClass);
+    return 0;
+  }
+  char path[KQ_MAX_PATH];
+  std::vector<unsigned char> b;
+  if (!g_store.up || !ClassPath(cls, path) ||
+      userfile::ReadAll(path, kMaxFileSize, &b) != userfile::Status::kOk) {
+    return 0;
+  }
+  if (b.size() == kHeadSize) {
+    // A bare head: the class's empty file. Only the file changes, as for every conversion here.
+    const std::vector<unsigned char> empty = ClassImage(cls, g_store.classes[cls].capacity, {});
+    return userfile::Replace(path, empty.data(), empty.size()) ? 1 : 0;
+  }
+  if (b.size() < kOffSlots) return 0;
+  const int32_t cap = le::Get32(&b[kOffCapacity]);
+  const int32_t count = le::Get16(&b[kOffCount]);
+  // The slot index has at most 500 entries; its first `count` name distinct slots.
+  if (cap < 1 || cap > kMaxCap || count < 0 || count > cap) return 0;
+  const std::size_t records = kOffSlots + 2 * static_cast<std::size_t>(cap);
+  if (b.size() < records) return 0;
+  std::vector<bool> seen(static_cast<std::size_t>(cap), false);
+  int32_t highest = -1;
+  for (int32_t k = 0; k < count; ++k) {
+    const int16_t slot = le::Get16(&b[kOffSlots + 2 * static_cast<std::size_t>(k)]);
+    if (slot < 0 || slot >= cap || seen[static_cast<std::size_t>(slot)]) return 0;
+    seen[static_cast<std::size_t>(slot)] = true;
+    highest = std::max<int32_t>(highest, slot);
+  }
+  if (b.size() != records + kRecordSize * static_cast<std::size_t>(highest + 1)) return 0;
+  // Heads as they were but the version, slot index 0..cap-1, position k in slot k, check code.
+  std::vector<unsigned char> out(records + kRecordSize * static_cast<std::size_t>(count) + 4, 0);
+  std::memcpy(out.data(), b.data(), kOffSlots);
+  std::memset(&out[kOffVersion], 0, sizeof kVersion);
+  std::memcpy(&out[kOffVersion], kVersion, sizeof kVersion);
+  for (int32_t k = 0; k < cap; ++k)
+    le::Put16(&out[kOffSlots + 2 * static_cast<std::size_t>(k)], static_cast<uint16_t>(k));
+  for (int32_t k = 0; k < count; ++k) {
+    const int16_t slot = le::Get16(&b[kOffSlots + 2 * static_cast<std::size_t>(k)]);
+    std::memcpy(&out[records + kRecordSize * static_cast<std::size_t>(k)],
+                &b[records + kRecordSize * static_cast<std::size_t>(slot)], kRecordSize);
+  }
+  const std::size_t body = out.size() - 4;
+  le::Put32(&out[body], CheckCode(out.data(), body));
+  return userfile::Replace(path, out.data(), out.size()) ? 1 : 0;
+}
+
 int Often_BackUp(void) {
   if (!g_store.up) return 0;
   AddrMakeDir("%saddress%cbackup", g_store.root);
@@ -277,11 +361,11 @@ int Often_BackUp(void) {
     std::vector<unsigned char> bytes;
     Loaded check;
     // The source is read and checked first; a bad one leaves its backup alone.
-    if (kqnav::userfile::ReadAll(path, kMaxFileSize, &bytes) != kqnav::userfile::Read::kOk ||
+    if (kq::userfile::ReadAll(path, kMaxFileSize, &bytes) != kq::userfile::Status::kOk ||
         !Parse(bytes, c, &check)) {
       return 0;
     }
-    if (!kqnav::userfile::Replace(backup, bytes.data(), bytes.size())) return 0;
+    if (!kq::userfile::Replace(backup, bytes.data(), bytes.size())) return 0;
   }
   return 1;
 }

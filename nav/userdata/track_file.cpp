@@ -1,16 +1,19 @@
 // Whole track files: path of a name, check, conversion of the older layout, emptying, renaming
 // and the head for the caller.
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "le_codec.h"
 #include "pub_error.h"
 #include "track.h"
-#include "user_file.h"
+#include "kq/user_file.h"
 
 using kqnav::SetError;
-namespace uf = kqnav::userfile;
+namespace uf = kq::userfile;
 
 namespace kqnav::track {
 
@@ -25,6 +28,20 @@ bool TrackPath(const char* name, char out[KQ_MAX_PATH]) {
   }
   const char* fmt = std::strstr(name, ".dat") != nullptr ? "%s%s" : "%s%s.dat";
   return FormatPath(out, KQ_MAX_PATH, fmt, m_pcTrackPath, name);
+}
+
+std::string TrackTemporary(const char* path) {
+  // ".." never occurs in a track name, so no track file can be named like a temporary.
+  return std::string(path) + "..tmp";
+}
+
+bool ReplaceTrackFile(const char* path, const void* data, std::size_t size) {
+  return uf::Replace(path, data, size, TrackTemporary(path).c_str());
+}
+
+long long SizeOf(const char* path) {
+  long long size = -1;
+  return uf::Probe(path, &size) == uf::Status::kOk ? size : -1;
 }
 
 bool HasVersion(const std::vector<unsigned char>& b, const char* version) {
@@ -56,10 +73,10 @@ void AppendCode(std::vector<unsigned char>* b) {
 
 bool ReadChecked(const char* name, char path[KQ_MAX_PATH], std::vector<unsigned char>* b) {
   if (!TrackPath(name, path)) return false;
-  if (uf::ReadAll(path, kTrackMaxFileSize, b) != uf::Read::kOk || b->empty()) return false;
+  if (uf::ReadAll(path, kTrackMaxFileSize, b) != uf::Status::kOk || b->empty()) return false;
   if (HasVersion(*b, kTrackOldVersion)) {
     if (Track_UpdateFile(name) != 1) return false;
-    if (uf::ReadAll(path, kTrackMaxFileSize, b) != uf::Read::kOk) return false;
+    if (uf::ReadAll(path, kTrackMaxFileSize, b) != uf::Status::kOk) return false;
   }
   return SoundImage(*b);
 }
@@ -68,7 +85,7 @@ bool RewriteHead(const char* path, std::vector<unsigned char>* b, const TRACKHEA
   EncodeHead(head, b->data() + kTrackOffHead);
   b->resize(b->size() - 4);
   AppendCode(b);
-  return uf::Replace(path, b->data(), b->size());
+  return ReplaceTrackFile(path, b->data(), b->size());
 }
 
 }  // namespace kqnav::track
@@ -84,7 +101,8 @@ int Track_CheckOut(const char* name) {
 int Track_UpdateFile(const char* name) {
   char path[KQ_MAX_PATH];
   std::vector<unsigned char> b;
-  if (!TrackPath(name, path) || uf::ReadAll(path, kTrackMaxFileSize, &b) != uf::Read::kOk) return 0;
+  if (!TrackPath(name, path) || uf::ReadAll(path, kTrackMaxFileSize, &b) != uf::Status::kOk)
+    return 0;
   if (b.size() < kOldOffFix) return 0;
   const int32_t count = kqnav::DecodeI32(b.data() + kOldOffCount);
   if (count < 0 || count > kTrackMaxFix ||
@@ -116,13 +134,13 @@ int Track_UpdateFile(const char* name) {
   out.insert(out.end(), b.begin() + kOldOffFix, b.end());
   out.resize(out.size() + 4);
   kqnav::EncodeU32(out.data() + out.size() - 4, ByteSum(out.data(), out.size() - 4));
-  return uf::Replace(path, out.data(), out.size()) ? 1 : 0;
+  return ReplaceTrackFile(path, out.data(), out.size()) ? 1 : 0;
 }
 
 int Track_DeleteFile(const char* name) {
   char path[KQ_MAX_PATH];
-  if (!TrackPath(name, path) || !uf::Exists(path)) return 0;
-  return uf::Replace(path, nullptr, 0) ? 1 : 0;
+  if (!TrackPath(name, path) || uf::Probe(path) == uf::Status::kMissing) return 0;
+  return ReplaceTrackFile(path, nullptr, 0) ? 1 : 0;
 }
 
 int Track_ReName(const char* oldName, const char* newName) {
@@ -140,13 +158,20 @@ int Track_ReName(const char* oldName, const char* newName) {
   b.resize(b.size() - 4);
   b.resize(b.size() + 4);
   kqnav::EncodeU32(b.data() + b.size() - 4, ByteSum(b.data(), b.size() - 4));
-  // "trip" and "trip.dat" name one file: then only its head changes.
+  // "trip" and "trip.dat" name one file: then only its head changes. Otherwise the renamed track
+  // is written under its new name only while that name is free (another track there is never
+  // replaced), and the old file goes once the new one is complete: a crash in between leaves both.
   const bool same = std::strcmp(oldPath, newPath) == 0;
-  const bool ok = same ? uf::Replace(newPath, b.data(), b.size())
-                       : uf::Move(oldPath, newPath, b.data(), b.size());
+  const bool ok = same
+                      ? ReplaceTrackFile(newPath, b.data(), b.size())
+                      : uf::CreateNew(newPath, b.data(), b.size(), TrackTemporary(newPath).c_str());
   if (!ok) {
     SetError(kErrRename);
     return 0;
+  }
+  if (!same) {
+    unlink(oldPath);
+    uf::SyncFolderOf(oldPath);
   }
   RenameSlots(oldName, newName);
   return 1;

@@ -11,10 +11,10 @@
 #include "pub_error.h"
 #include "sys_param.h"
 #include "track.h"
-#include "user_file.h"
+#include "kq/user_file.h"
 
 using kqnav::SetError;
-namespace uf = kqnav::userfile;
+namespace uf = kq::userfile;
 
 TIMEINFO m_stTime;
 char m_pcTrackPath[KQ_MAX_PATH];
@@ -65,7 +65,7 @@ bool FreeName(const GPSINFO& first, char name[KQ_MAX_PATH], char path[KQ_MAX_PAT
       std::snprintf(name, KQ_MAX_PATH, "%s_%d.dat", stamp, k);
     }
     if (!kqnav::track::TrackPath(name, path)) return false;
-    if (!uf::Exists(path)) return true;
+    if (uf::Probe(path) == uf::Status::kMissing) return true;
   }
   return false;
 }
@@ -121,7 +121,7 @@ int Track_Save(const TRACKFIX* fixes, int16_t count) {
   } else {
     std::memcpy(name, m_pcTrackName, sizeof name);
     if (!TrackPath(name, path)) return 0;
-    if (!m_recImage.empty() && uf::SizeOf(path) == static_cast<long long>(m_recImage.size() + 4)) {
+    if (!m_recImage.empty() && SizeOf(path) == static_cast<long long>(m_recImage.size() + 4)) {
       b = m_recImage;
     } else {
       // Not the file this recording wrote last: check and read it.
@@ -153,7 +153,7 @@ int Track_Save(const TRACKFIX* fixes, int16_t count) {
   for (int i = 0; i < stored; ++i) EncodeFix(fixes[i], p + kTrackFixSize * i);
   const uint32_t recordSum = (first ? 0 : m_ulRecordSum) + ByteSum(p, kTrackFixSize * stored);
   kqnav::EncodeU32(b.data() + b.size() - 4, ByteSum(b.data(), kTrackOffFix) + recordSum);
-  if (!uf::Replace(path, b.data(), b.size())) {
+  if (!ReplaceTrackFile(path, b.data(), b.size())) {
     SetError(kErrFile);
     return 0;
   }

@@ -14,10 +14,10 @@
 #include "pub_error.h"
 #include "sys_param.h"
 #include "track.h"
-#include "user_file.h"
+#include "kq/user_file.h"
 
 using kqnav::SetError;
-namespace uf = kqnav::userfile;
+namespace uf = kq::userfile;
 
 namespace {
 
@@ -143,10 +143,8 @@ int StartReplay(const char* name) {
   CloseReplay();
   m_iTrackReplayPos = 0;
   g_kqNEGlobal.ulFlags &= ~KQFLAG_REPLAY;
-  const int fd = open(path, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-  FILE* fp = fd < 0 ? nullptr : fdopen(fd, "rb");
+  FILE* fp = uf::OpenReadStream(path);
   if (fp == nullptr) {
-    if (fd >= 0) close(fd);
     SetError(kErrFile);
     return 0;
   }

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "kq/user_file.h"
 #include "korean_module.h"
 
 namespace {
@@ -75,7 +77,7 @@ bool IsPunctuation(const KoreanEojeol* w) {
 extern "C" {
 
 int KOREAN_ReadPhraseBreakWeights(const char* path, float* pbWeight, float* pbSyllCnt) {
-  FILE* f = path != nullptr ? fopen(path, "rb") : nullptr;
+  FILE* f = path != nullptr ? kq::userfile::OpenReadStream(path) : nullptr;
   if (f == nullptr) return -1;
   std::string line;
   char buf[KOREAN_PBI_LINE_MAX + 1];

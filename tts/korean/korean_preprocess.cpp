@@ -16,6 +16,7 @@
 
 #include "arbiter.h"
 #include "korean_readings.h"
+#include "kq/user_file.h"
 
 namespace {
 
@@ -49,9 +50,9 @@ struct Entries {
   std::vector<std::string> value[kSections];
 };
 
-// Reads the file with its descriptor opened without following a symlink at the last component.
+// Reads the regular file (never through a link at the last component, never a FIFO).
 bool ReadFile(const char* path, std::string& data) {
-  const int fd = open(path, O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  const int fd = kq::userfile::OpenRead(path);
   if (fd < 0) return false;
   char buf[65536];
   ssize_t n;

@@ -10,6 +10,7 @@
 #include "CUtf.h"
 #include "JNILink.h"
 #include "WideString.h"
+#include "kq/user_file.h"
 
 namespace {
 
@@ -23,6 +24,13 @@ const char* StdioMode(ICFileMgr::eFileAccessMode mode) {
       return "ab";
   }
   return nullptr;
+}
+
+// Reads take regular files only, never through a link at the last component and never waiting on
+// a FIFO (kq/user_file.h); writes and appends go to the name as given.
+FILE* OpenStdio(const char* path, const char* stdioMode) {
+  if (strcmp(stdioMode, "rb") == 0) return kq::userfile::OpenReadStream(path);
+  return fopen(path, stdioMode);
 }
 
 // A name that opens the resource pack: ends in ".big", case kept.
@@ -151,14 +159,14 @@ ICFile* CFileMgr_Android::Open(const wchar_t* path, eFileAccessMode mode) {
     }
   } else if (PathToUtf8(path, m_utf8Path)) {
     ZemraDebugLog("Attempting to open %s", m_utf8Path);
-    file->m_pFile = fopen(m_utf8Path, stdioMode);
+    file->m_pFile = OpenStdio(m_utf8Path, stdioMode);
     if (file->m_pFile == nullptr && isResFile && sm_bResFileIsOnSDCard && m_namePart[0] != '\0') {
       // The memory-card directory followed directly by the name part.
       int written =
           snprintf(m_utf8Path2, sizeof(m_utf8Path2), "%s%s", sm_SDCardResFilePath, m_namePart);
       if (written > 0 && written < kPathChars) {
         ZemraDebugLog("Not found. Attempting to open %s", m_utf8Path2);
-        file->m_pFile = fopen(m_utf8Path2, stdioMode);
+        file->m_pFile = OpenStdio(m_utf8Path2, stdioMode);
       }
     }
   }

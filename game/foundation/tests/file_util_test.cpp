@@ -171,11 +171,12 @@ TEST_F(FileUtil, SafeWriteThatCannotMakeItsTemporaryKeepsTheOldFile) {
   EXPECT_EQ(kq::testing::ReadFile(dir.file("record.dat")).size(), 11u);
   rmdir(Temp().c_str());
 
-  // A link named like the temporary is not followed.
+  // A link named like the temporary is removed, not followed.
   ASSERT_EQ(symlink(dir.file("elsewhere").c_str(), Temp().c_str()), 0);
-  EXPECT_EQ(CFileUtil::SafeWriteFile(Target().c_str(), "new", 3), 0);
+  EXPECT_EQ(CFileUtil::SafeWriteFile(Target().c_str(), "new", 3), 1);
   EXPECT_FALSE(kq::testing::FileExists(dir.file("elsewhere")));
-  unlink(Temp().c_str());
+  EXPECT_EQ(kq::testing::ReadFile(dir.file("record.dat")).size(), 3u);
+  EXPECT_FALSE(kq::testing::FileExists(Temp()));
 
   // A failed rename (the target is a folder) removes the temporary.
   ASSERT_EQ(mkdir(dir.file("folder.dat").c_str(), 0700), 0);

@@ -1,14 +1,11 @@
 #include "CFileUtil.h"
 
-#include <errno.h>
-#include <fcntl.h>
 #include <stdio.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <zlib.h>
 
 #include "CFileMgr_Android.h"
 #include "WideString.h"
+#include "kq/user_file.h"
 
 namespace {
 
@@ -25,36 +22,6 @@ int LastSeparator(const wchar_t* path, const wchar_t* separator) {
        hit = _wcsstr(hit + 1, separator))
     found = static_cast<int>(hit - path);
   return found;
-}
-
-bool WriteAll(int fd, const uint8_t* bytes, uint32_t n) {
-  while (n > 0) {
-    ssize_t written = write(fd, bytes, n);
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return false;
-    bytes += written;
-    n -= static_cast<uint32_t>(written);
-  }
-  return true;
-}
-
-// Creates the temporary afresh: a regular file left by an interrupted write
-// is dropped, anything else under that name (a folder, a link) is refused.
-int CreateTemporary(const char* path) {
-  for (int attempt = 0; attempt < 2; ++attempt) {
-    int fd = open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd >= 0 || errno != EEXIST) return fd;
-    struct stat st;
-    if (lstat(path, &st) != 0 || !S_ISREG(st.st_mode) || unlink(path) != 0) return -1;
-  }
-  return -1;
-}
-
-void SyncFolder(const char* folder) {
-  int fd = open(folder[0] != '\0' ? folder : ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  fsync(fd);
-  close(fd);
 }
 
 }  // namespace
@@ -145,24 +112,13 @@ int CFileUtil::SafeWriteFile(const wchar_t* path, const void* data, uint32_t n) 
   temporary.Concatenate(kTempFileName);
   char target[CFileMgr_Android::kPathChars];
   char temp[CFileMgr_Android::kPathChars];
-  char dir[CFileMgr_Android::kPathChars];
   if (temporary.m_pData == nullptr || !CFileMgr_Android::PathToUtf8(path, target) ||
-      !CFileMgr_Android::PathToUtf8(temporary.m_pData, temp) ||
-      !CFileMgr_Android::PathToUtf8(folder.m_pData != nullptr ? folder.m_pData : L"", dir))
+      !CFileMgr_Android::PathToUtf8(temporary.m_pData, temp))
     return 0;
 
-  int fd = CreateTemporary(temp);
-  if (fd < 0) return 0;
-  bool written = WriteAll(fd, static_cast<const uint8_t*>(data), n) && fsync(fd) == 0;
-  if (close(fd) != 0) written = false;
   // The rename replaces the target in one step; a temporary that could not
   // be completed or moved is removed, so the old file is all that remains.
-  if (!written || rename(temp, target) != 0) {
-    unlink(temp);
-    return 0;
-  }
-  SyncFolder(dir);
-  return 1;
+  return kq::userfile::Replace(target, data, n, temp) ? 1 : 0;
 }
 
 int CFileUtil::ReadApplicationDataFile(const wchar_t* name, void* buffer, uint32_t n) {

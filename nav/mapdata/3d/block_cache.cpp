@@ -14,6 +14,7 @@
 #include "pub_error.h"
 #include "pub_path.h"
 #include "sys_param.h"
+#include "kq/user_file.h"
 
 using namespace kqnav::block3d;
 
@@ -295,7 +296,7 @@ int Map3dload_MapBlockParse(BlockRef* refs, int32_t west, int32_t north, int32_t
     char path[KQ_MAX_PATH];
     if (g_pMapDir == nullptr ||
         !kqnav::FormatPath(path, sizeof path, "%s%s%c3dmap.dat", g_pMapDir, "china", g_chSlash) ||
-        (g_p3Dfp = std::fopen(path, "rb")) == nullptr) {
+        (g_p3Dfp = kq::userfile::OpenReadStream(path)) == nullptr) {
       kqnav::SetError(kErrBlockOpen);
       continue;
     }

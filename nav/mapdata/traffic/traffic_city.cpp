@@ -8,6 +8,7 @@
 #include "pub_error.h"
 #include "sys_param.h"
 #include "traffic_tables.h"
+#include "kq/user_file.h"
 
 char g_pTrafficDir[KQ_MAX_PATH];
 TmcCityList g_stCityInfo;
@@ -45,7 +46,7 @@ struct FileImage {
 
 // 1 read, -1 not opened, -2 no memory.
 int ReadWhole(const char* path, FileImage* img) {
-  FILE* fp = std::fopen(path, "rb");
+  FILE* fp = kq::userfile::OpenReadStream(path);
   if (fp == nullptr) return -1;
   long size = -1;
   if (std::fseek(fp, 0, SEEK_END) == 0) size = std::ftell(fp);
@@ -72,7 +73,7 @@ bool CityPathSafe(const char (&path)[16]) {
 }
 
 bool CanOpen(const char* path) {
-  FILE* fp = std::fopen(path, "rb");
+  FILE* fp = kq::userfile::OpenReadStream(path);
   if (fp == nullptr) return false;
   std::fclose(fp);
   return true;
@@ -283,7 +284,7 @@ int Maptraffic_SelectCityDir(int32_t city) {
     }
   }
   if (!kqnav::FormatPath(path, sizeof path, "%s%s", dir, "tmcidx0.dat") ||
-      (g_ptmcIdx0 = std::fopen(path, "rb")) == nullptr) {
+      (g_ptmcIdx0 = kq::userfile::OpenReadStream(path)) == nullptr) {
     SetError(kqnav::kErrTmcOpen);
     return 0;
   }
@@ -307,7 +308,7 @@ int Maptraffic_SelectCityDir(int32_t city) {
     char name[16];
     std::snprintf(name, sizeof name, "tmcmap%d.dat", i);
     if (!kqnav::FormatPath(path, sizeof path, "%s%s", dir, name) ||
-        (*maps[i] = std::fopen(path, "rb")) == nullptr) {
+        (*maps[i] = kq::userfile::OpenReadStream(path)) == nullptr) {
       SetError(kqnav::kErrTmcOpen);
       return 0;
     }

@@ -13,6 +13,7 @@
 #include "pub_path.h"
 #include "search/route_search.h"
 #include "version_check.h"
+#include "kq/user_file.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ FILE* OpenGuideFile(const MeshDataObject* o, const char* dir, const char* name, 
   char path[KQ_MAX_PATH];
   if (!kqnav::FormatPath(path, sizeof path, "%s%s%c%s", o->szPath, dir, g_chSlash, name))
     return nullptr;
-  FILE* f = std::fopen(path, "rb");
+  FILE* f = kq::userfile::OpenReadStream(path);
   if (f == nullptr) return nullptr;
   if (size != nullptr) {
     if (std::fseek(f, 0, SEEK_END) != 0 || (*size = std::ftell(f)) < 0) {

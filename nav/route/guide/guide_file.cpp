@@ -1,17 +1,13 @@
 // The saved guide route: writer and checked reader of "GuideRoad.dat", and outside routes.
 #include "guide_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
 #include "file_head.h"
 #include "guide_prompts.h"
+#include "kq/user_file.h"
 #include "le_codec.h"
 #include "pub_error.h"
 #include "pub_path.h"
@@ -226,34 +222,11 @@ uint32_t GetRoad(FileCursor& c, GuideRoad* r) {
 }
 
 bool ReadWhole(const char* path, std::vector<uint8_t>* out, uint32_t* err) {
-  const int fd = open(path, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) {
-    *err = kErrGuideFileOpen;
-    return false;
-  }
-  struct stat st {};
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    close(fd);
-    *err = kErrGuideFileOpen;
-    return false;
-  }
-  if (static_cast<uint64_t>(st.st_size) > kGuideFileMaxSize) {
-    close(fd);
-    *err = kErrGuideFileShort;
-    return false;
-  }
-  out->resize(static_cast<size_t>(st.st_size));
-  size_t got = 0;
-  while (got < out->size()) {
-    const ssize_t r = read(fd, out->data() + got, out->size() - got);
-    if (r < 0 && errno == EINTR) continue;
-    if (r <= 0) break;
-    got += static_cast<size_t>(r);
-  }
-  close(fd);
-  out->resize(got);
-  *err = 0;
-  return true;
+  const kq::userfile::Status st = kq::userfile::ReadAll(path, kGuideFileMaxSize, out);
+  *err = st == kq::userfile::Status::kOk         ? 0
+         : st == kq::userfile::Status::kTooLarge ? kErrGuideFileShort
+                                                 : kErrGuideFileOpen;
+  return st == kq::userfile::Status::kOk;
 }
 
 void CopyRemaining(PATHSTATISTICINFO* s) {
@@ -268,50 +241,10 @@ void CopyRemaining(PATHSTATISTICINFO* s) {
   s->lRemainTollGate = s->lTotalTollGate;
 }
 
-void SyncFolder(const char* path) {
-  char dir[KQ_MAX_PATH];
-  const int n = std::snprintf(dir, sizeof dir, "%s", path);
-  if (n < 0 || static_cast<size_t>(n) >= sizeof dir) return;
-  char* slash = std::strrchr(dir, '/');
-  if (slash == nullptr) {
-    std::snprintf(dir, sizeof dir, ".");
-  } else {
-    slash[1] = '\0';
-  }
-  const int fd = open(dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  fsync(fd);
-  close(fd);
-}
-
 }  // namespace
 
 int GuideFile_Replace(const char* path, const uint8_t* bytes, size_t len) {
-  char tmp[KQ_MAX_PATH + 8];
-  const int n = std::snprintf(tmp, sizeof tmp, "%s.tmp", path);
-  if (n < 0 || static_cast<size_t>(n) >= sizeof tmp) return 0;
-  // A temporary left by an interrupted save is ours to drop; never write through it.
-  unlink(tmp);
-  const int fd = open(tmp, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (fd < 0) return 0;
-  bool ok = true;
-  size_t done = 0;
-  while (ok && done < len) {
-    const ssize_t w = write(fd, bytes + done, len - done);
-    if (w < 0 && errno == EINTR) continue;
-    if (w <= 0)
-      ok = false;
-    else
-      done += static_cast<size_t>(w);
-  }
-  ok = ok && fsync(fd) == 0;
-  ok = close(fd) == 0 && ok;
-  if (ok && std::rename(tmp, path) == 0) {
-    SyncFolder(path);
-    return 1;
-  }
-  unlink(tmp);
-  return 0;
+  return kq::userfile::Replace(path, bytes, len) ? 1 : 0;
 }
 
 bool GuideFile_DefaultPath(char* out, size_t size) {

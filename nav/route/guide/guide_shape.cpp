@@ -10,6 +10,7 @@
 #include "pub_path.h"
 #include "search/route_search.h"
 #include "version_check.h"
+#include "kq/user_file.h"
 
 namespace {
 
@@ -22,7 +23,7 @@ FILE* OpenUnderMap(const char* dir, const char* name, long* size) {
   char path[KQ_MAX_PATH];
   if (!kqnav::FormatPath(path, sizeof path, "%s%s%c%s", g_szMapDataPath, dir, g_chSlash, name))
     return nullptr;
-  FILE* f = std::fopen(path, "rb");
+  FILE* f = kq::userfile::OpenReadStream(path);
   if (f == nullptr) return nullptr;
   if (std::fseek(f, 0, SEEK_END) != 0 || (*size = std::ftell(f)) < 0) {
     std::fclose(f);

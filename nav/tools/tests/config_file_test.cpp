@@ -1,6 +1,7 @@
 // Configuration file load and save.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -179,6 +180,46 @@ TEST_F(ConfigFile, EachFileIsUsedOnlyWithItsRightSizeAndCheckCode) {
     Load();
     EXPECT_EQ(g_kqNEGlobal.nSpeedLimit1, c.expected) << c.name;
     Config_Close();
+  }
+}
+
+// A FIFO or a link under the configuration's name is neither waited on nor followed: the load takes
+// the copy and leaves the entry as it is. The load runs in a child that an alarm ends, so that an
+// open blocking on the FIFO fails the test instead of hanging it.
+TEST_F(ConfigFile, AFifoOrLinkInPlaceOfTheConfigurationIsPassedOver) {
+  // The link points at a sound file of speed limit 90; the copy says 100.
+  Load();
+  g_kqNEGlobal.nSpeedLimit1 = 90;
+  ASSERT_EQ(Config_Save(), 1);
+  const std::string elsewhere = Path("elsewhere");
+  ASSERT_EQ(std::rename(Path("config").c_str(), elsewhere.c_str()), 0);
+  g_kqNEGlobal.nSpeedLimit1 = 100;
+  ASSERT_EQ(Config_Save(), 1);
+  Config_Close();
+  struct Row {
+    const char* name;
+    bool fifo;
+  } rows[] = {{"a FIFO", true}, {"a link to a sound file", false}};
+  for (const Row& r : rows) {
+    std::remove(Path("config").c_str());
+    ASSERT_EQ(r.fifo ? mkfifo(Path("config").c_str(), 0600)
+                     : symlink(elsewhere.c_str(), Path("config").c_str()),
+              0)
+        << r.name;
+    const pid_t pid = fork();
+    if (pid == 0) {
+      alarm(20);
+      PUB_InitGlobalVar();
+      g_kqNEGlobal.rcScreen = {0, 0, 800, 480};
+      _exit(Config_Load(root_.c_str()) == 1 ? g_kqNEGlobal.nSpeedLimit1 : 1);
+    }
+    int ws = 0;
+    ASSERT_EQ(waitpid(pid, &ws, 0), pid);
+    ASSERT_TRUE(WIFEXITED(ws)) << r.name << ": the load did not return";
+    EXPECT_EQ(WEXITSTATUS(ws), 100) << r.name << ": the copy is taken";
+    struct stat st {};
+    ASSERT_EQ(lstat(Path("config").c_str(), &st), 0);
+    EXPECT_EQ(r.fifo ? S_ISFIFO(st.st_mode) : S_ISLNK(st.st_mode), true) << r.name;
   }
 }
 

@@ -23,6 +23,11 @@ struct FAVORITESTATUS {
 int Often_Init(void);
 int Often_SaveOne(int cls);
 int Often_BackUp(void);
+// Whole-class write of one class; a class without favourites gets the empty file.
+int Often_SaveAll(int cls);
+// Converts in place a class file in the indexed layout without check code (or a bare 112-byte
+// head) to the current layout; 0 when its length does not fit its slot index.
+int OftenIn_UpdateFile(int cls);
 int Often_Quit(void);
 
 // Favourite operations.
@@ -64,8 +69,11 @@ int32_t PlayDistance();
 // "<user path>address/address<cls>.addr" and its backup "<...>address/backup/address<cls>.addr".
 bool ClassPath(int cls, char out[260]);
 bool BackupPath(int cls, char out[260]);
-// Writes the class to its file (and the backup); false leaves both as they were.
+// Writes the class to its file, then the same bytes to the backup once the file reads back as
+// written; false leaves both as they were.
 bool WriteClass(int cls);
+// The same; the backup is left alone unless `refreshBackup`.
+bool WriteClassFile(int cls, bool refreshBackup);
 // Clears the class and gives it the empty file.
 bool ClearClass(int cls);
 // Adds at the head (a favourite at the same position is replaced and moved to the head); a full

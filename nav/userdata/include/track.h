@@ -1,6 +1,7 @@
 // The track module: recording, track files, display and replay, track navigation.
 #pragma once
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "gps_record.h"
@@ -102,6 +103,11 @@ bool TrackPath(const char* name, char out[KQ_MAX_PATH]);
 bool ReadChecked(const char* name, char path[KQ_MAX_PATH], std::vector<unsigned char>* bytes);
 // True when the file image carries the version text at offset 4.
 bool HasVersion(const std::vector<unsigned char>& bytes, const char* version);
+// Temporary of a track file ("<path>..tmp"), and the replacement of a file in the track folder
+// through it (kq/user_file.h); the length of the regular file under a path, or -1.
+std::string TrackTemporary(const char* path);
+bool ReplaceTrackFile(const char* path, const void* data, std::size_t size);
+long long SizeOf(const char* path);
 // Replaces the head of a sound file image and writes it back with a fresh check code.
 bool RewriteHead(const char* path, std::vector<unsigned char>* bytes, const TRACKHEAD& head);
 

@@ -1,6 +1,10 @@
 // Avoided roads: the ring and its file, windows, listings for route planning and the map, the
 // re-plan roads, the older file version and damaged files.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstring>
+#include <functional>
 
 #include "le_codec.h"
 #include "userdata_env.h"
@@ -212,6 +216,7 @@ TEST_F(AvoidTest, StartUpLoadsConvertsOrReplacesTheFile) {
       {"sound", kqnav::udfx::AvoidFile({Road(4, 5), Road(5, 5)}), 1, 2, true},
   };
   for (const Case& c : cases) {
+    std::remove((File() + ".damaged").c_str());
     ASSERT_TRUE(kqnav::udfx::Write(File(), c.bytes));
     EXPECT_EQ(Avoid_InitAvoidInfo(), c.result) << c.what;
     EXPECT_EQ(kqnav::avoid::Ring().iCount, c.count) << c.what;
@@ -219,22 +224,56 @@ TEST_F(AvoidTest, StartUpLoadsConvertsOrReplacesTheFile) {
       EXPECT_EQ(ReadBack(File()), c.bytes) << c.what;
     } else {
       EXPECT_EQ(ReadBack(File()).size(), 120u) << c.what << ": replaced by an empty list";
+      EXPECT_EQ(ReadBack(File() + ".damaged"), c.bytes)
+          << c.what << ": the damaged file kept aside";
     }
   }
   // No file: an empty list and no file made.
   std::remove(File().c_str());
   EXPECT_EQ(Avoid_InitAvoidInfo(), 1);
-  EXPECT_FALSE(kqnav::userfile::Exists(File().c_str()));
+  EXPECT_EQ(kq::userfile::Probe(File().c_str()), kq::userfile::Status::kMissing);
+}
+
+// A link or folder under the file's name: the start-up goes on with an empty list and a file error,
+// and leaves the entry as it is; the next change replaces the entry, never writing through it.
+TEST_F(AvoidTest, StartUpLeavesAnEntryThatIsNotARegularFileAlone) {
+  const std::string victim = File() + "-target";
+  const Bytes sound = kqnav::udfx::AvoidFile({Road(4, 5)});
+  ASSERT_TRUE(kqnav::udfx::Write(victim, sound));
+  struct Row {
+    const char* what;
+    std::function<int()> make;
+  } rows[] = {
+      {"a link to a sound file", [&] { return symlink(victim.c_str(), File().c_str()); }},
+      {"a folder", [&] { return mkdir(File().c_str(), 0700); }},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    std::remove(File().c_str());
+    ASSERT_EQ(r.make(), 0);
+    g_ul32ErrorCode = 0;
+    EXPECT_EQ(Avoid_InitAvoidInfo(), 1);
+    EXPECT_EQ(kqnav::avoid::Ring().iCount, 0);
+    EXPECT_EQ(g_ul32ErrorCode, 0x8020001u);
+    EXPECT_NE(kq::userfile::Probe(File().c_str()), kq::userfile::Status::kOk) << "left as it was";
+    EXPECT_EQ(ReadBack(victim), sound);
+  }
+  std::remove(File().c_str());
+  ASSERT_EQ(symlink(victim.c_str(), File().c_str()), 0);
+  ASSERT_EQ(Avoid_InitAvoidInfo(), 1);
+  ASSERT_EQ(Avoid_AddAvoidInfo(Road(7, 5)), 1);
+  EXPECT_EQ(kq::userfile::Probe(File().c_str()), kq::userfile::Status::kOk);
+  EXPECT_EQ(ReadBack(victim), sound);
 }
 
 TEST_F(AvoidTest, CrashBeforeTheRenameLeavesThePreviousFile) {
   ASSERT_EQ(Avoid_AddAvoidInfo(Road(1, 5)), 1);
   const Bytes before = ReadBack(File());
-  kqnav::userfile::SimulateCrashBeforeRename(true);
+  kq::userfile::SimulateCrashBeforeRename(true);
   g_ul32ErrorCode = 0;
   EXPECT_EQ(Avoid_AddAvoidInfo(Road(2, 5)), 0);
   EXPECT_EQ(g_ul32ErrorCode, 0x8020001u);
-  kqnav::userfile::SimulateCrashBeforeRename(false);
+  kq::userfile::SimulateCrashBeforeRename(false);
   EXPECT_EQ(ReadBack(File()), before);
   EXPECT_EQ(Avoid_InitAvoidInfo(), 1);
   EXPECT_EQ(List(0), (std::vector<int32_t>{1}));

@@ -14,7 +14,7 @@
 #include "pub_error.h"
 #include "pub_path.h"
 #include "sys_param.h"
-#include "user_file.h"
+#include "kq/user_file.h"
 
 extern char g_pcMapDir[KQ_MAX_PATH];
 
@@ -29,12 +29,12 @@ class FavEnv : public ::testing::Test {
     g_ul32ErrorCode = 0;
     g_kqNEGlobal.nFavoriteCap1 = 50;
     g_kqNEGlobal.nFavoriteCap2 = 200;
-    kqnav::userfile::SimulateCrashBeforeRename(false);
+    kq::userfile::SimulateCrashBeforeRename(false);
     user_ = dir_.path() + "/";
     ASSERT_TRUE(kqnav::CopyRoot(g_pcMapDir, user_.c_str()));
   }
   void TearDown() override {
-    kqnav::userfile::SimulateCrashBeforeRename(false);
+    kq::userfile::SimulateCrashBeforeRename(false);
     Often_Quit();
   }
 

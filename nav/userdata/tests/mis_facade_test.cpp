@@ -1,5 +1,7 @@
 // The user-data facade: start-up on an empty folder, path switch, release, the replay step and
 // the forwarding of the favourite and avoided-road operations.
+#include <sys/stat.h>
+
 #include <filesystem>
 
 #include "car_info.h"
@@ -120,6 +122,58 @@ TEST_F(FacadeTest, ReplayStepsFeedTheReplayCar) {
   }
   EXPECT_EQ(MIS_TrackReplaying(), 0);
   EXPECT_EQ(g_kqNEGlobal.ulFlags & KQFLAG_REPLAY, 0u);
+}
+
+// Three favourites saved in a class whose file is then deleted: a restart brings them back from
+// the backup instead of replacing both copies with an empty class.
+TEST_F(FacadeTest, SavedFavouritesSurviveTheLossOfTheirClassFile) {
+  ASSERT_EQ(MIS_Initialize(user_.c_str()), 1);
+  for (int i = 0; i < 3; ++i) {
+    const std::string name = "fav" + std::to_string(i);
+    ASSERT_EQ(MIS_AddFavorite(Place(3, kLon + i, name.c_str())), 1);
+  }
+  ASSERT_EQ(MIS_SaveFavorite(3), 1);
+  const std::string file = user_ + "address/address3.addr";
+  const std::string backup = user_ + "address/backup/address3.addr";
+  const kqnav::udfx::Bytes saved = ReadBack(file);
+  ASSERT_EQ(MIS_Release(), 1);
+  ASSERT_TRUE(std::filesystem::remove(file));
+
+  ASSERT_EQ(MIS_Initialize(user_.c_str()), 1);
+  POI* out = nullptr;
+  ASSERT_EQ(MIS_GetFavorite(&out, 3), 3);
+  EXPECT_STREQ(out[0].szName, "fav2");
+  EXPECT_STREQ(out[2].szName, "fav0");
+  EXPECT_EQ(ReadBack(file), saved);
+  EXPECT_EQ(ReadBack(backup), saved);
+}
+
+// Renaming a track onto the name of another is refused: both tracks stay as they were.
+TEST_F(FacadeTest, RenamingATrackOntoAnotherNeverReplacesIt) {
+  ASSERT_EQ(MIS_Initialize(user_.c_str()), 1);
+  WriteTrack("alpha", kqnav::udfx::Line(40, kLon, kLat, 0, 300));
+  WriteTrack("beta", kqnav::udfx::Line(6, kLon, kLat, 300, 0));
+  const kqnav::udfx::Bytes alpha = ReadBack(trc_ + "alpha.dat");
+  const kqnav::udfx::Bytes beta = ReadBack(trc_ + "beta.dat");
+  ASSERT_EQ(mkfifo((trc_ + "fifo.dat").c_str(), 0600), 0);
+  for (const char* target : {"alpha", "alpha.dat", "fifo"}) {
+    SCOPED_TRACE(target);
+    g_ul32ErrorCode = 0;
+    EXPECT_EQ(MIS_TrackReName("beta", target), 0);
+    EXPECT_EQ(g_ul32ErrorCode, 0x8030007u);
+    EXPECT_EQ(ReadBack(trc_ + "alpha.dat"), alpha);
+    EXPECT_EQ(ReadBack(trc_ + "beta.dat"), beta);
+    EXPECT_FALSE(std::filesystem::exists(trc_ + "alpha.dat..tmp"));
+  }
+  EXPECT_TRUE(std::filesystem::is_fifo(trc_ + "fifo.dat"));
+  TRACKHEAD h{};
+  ASSERT_EQ(MIS_GetTrackInfo("alpha", &h), 1);
+  EXPECT_STREQ(h.szName, "alpha");
+  // A free name still takes the track.
+  EXPECT_EQ(MIS_TrackReName("beta", "gamma"), 1);
+  EXPECT_FALSE(std::filesystem::exists(trc_ + "beta.dat"));
+  ASSERT_EQ(MIS_GetTrackInfo("gamma", &h), 1);
+  EXPECT_STREQ(h.szName, "gamma");
 }
 
 }  // namespace

@@ -143,7 +143,7 @@ TEST_F(UserEnv, RenameMovesTheFileAndRenamesItsHeadAndShownSlot) {
   EXPECT_EQ(g_ul32ErrorCode, 0x8020001u);
   EXPECT_EQ(Track_ReName("trip", "../up"), 0);
   EXPECT_EQ(Track_ReName("trip", "holiday"), 1);
-  EXPECT_FALSE(kqnav::userfile::Exists(Trc("trip.dat").c_str()));
+  EXPECT_EQ(kq::userfile::Probe(Trc("trip.dat").c_str()), kq::userfile::Status::kMissing);
   TRACKHEAD h{};
   ASSERT_EQ(Track_Detail("holiday", &h), 1);
   EXPECT_STREQ(h.szName, "holiday");

@@ -74,7 +74,7 @@ TEST_F(RecordTest, DistanceClassAndRangeDecideWhichFixesAreTaken) {
 
 TEST_F(RecordTest, TwelfthFixWritesTheFileNamedAfterTheFirstFix) {
   Feed(11);
-  EXPECT_FALSE(kqnav::userfile::Exists(Trc("100714083005.dat").c_str()));
+  EXPECT_EQ(kq::userfile::Probe(Trc("100714083005.dat").c_str()), kq::userfile::Status::kMissing);
   Feed(1);
   const Bytes b = ReadBack(Trc("100714083005.dat"));
   ASSERT_EQ(b.size(), 1144u);  // 372 + 12 x 64 + 4
@@ -131,13 +131,13 @@ TEST_F(RecordTest, TwoThousandPointsCompleteTheFileAndBecomeTheHistoryTrack) {
 TEST_F(RecordTest, FailedSavesKeepTheirFixesAndLeaveThePreviousFileLoadable) {
   Feed(12);
   const Bytes before = ReadBack(Trc("100714083005.dat"));
-  kqnav::userfile::SimulateCrashBeforeRename(true);
+  kq::userfile::SimulateCrashBeforeRename(true);
   Feed(12);  // the save dies before its rename
   EXPECT_EQ(ReadBack(Trc("100714083005.dat")), before);
   EXPECT_EQ(Track_CheckOut("100714083005"), 1);
   TRACKHEAD h{};
   EXPECT_EQ(Track_GetTrackInfo("100714083005", &h), 1);
-  kqnav::userfile::SimulateCrashBeforeRename(false);
+  kq::userfile::SimulateCrashBeforeRename(false);
   Feed(1);  // the kept buffer is saved before it takes the fix
   EXPECT_EQ(HeadI32(ReadBack(Trc("100714083005.dat")), kHeadOffPointNum), 24);
   Track_Stop();
@@ -168,7 +168,7 @@ TEST_F(RecordTest, RecordingSwitchedOffEmptiesTheBuffer) {
   EXPECT_EQ(Feed(1), 1);
   g_kqNEGlobal.ulFlags |= KQFLAG_RECORDING;
   Feed(7);
-  EXPECT_FALSE(kqnav::userfile::Exists(Trc("100714083005.dat").c_str()));
+  EXPECT_EQ(kq::userfile::Probe(Trc("100714083005.dat").c_str()), kq::userfile::Status::kMissing);
 }
 
 TEST_F(UserEnv, GpsTimeIsCheckedFieldByField) {

@@ -170,9 +170,9 @@ TEST_F(UserEnv, ColourAndShowFlagAreWrittenIntoTheFile) {
   EXPECT_EQ(h.siShow, 0);
   EXPECT_EQ(Track_SetColorIndex("missing", 1), 0);
   // A crash before the rename leaves the file as it was.
-  kqnav::userfile::SimulateCrashBeforeRename(true);
+  kq::userfile::SimulateCrashBeforeRename(true);
   EXPECT_EQ(Track_SetTrackShow("trip", 1), 0);
-  kqnav::userfile::SimulateCrashBeforeRename(false);
+  kq::userfile::SimulateCrashBeforeRename(false);
   ASSERT_EQ(Track_Detail("trip", &h), 1);
   EXPECT_EQ(h.siShow, 0);
 }

@@ -12,7 +12,7 @@
 #include "pub_path.h"
 #include "sys_param.h"
 #include "track.h"
-#include "user_file.h"
+#include "kq/user_file.h"
 #include "userdata_fixture.h"
 
 namespace kqnav::testing {
@@ -27,14 +27,14 @@ class UserEnv : public ::testing::Test {
     g_kqNEGlobal.ulFlags = 0;
     g_kqNEGlobal.cTrackDistClass = 1;
     g_ul32ErrorCode = 0;
-    kqnav::userfile::SimulateCrashBeforeRename(false);
+    kq::userfile::SimulateCrashBeforeRename(false);
     user_ = dir_.path() + "/";
     ASSERT_TRUE(kqnav::CopyRoot(g_pcMapDir, user_.c_str()));
     ASSERT_EQ(Track_Init(), 1);
     trc_ = user_ + "trc/";
   }
   void TearDown() override {
-    kqnav::userfile::SimulateCrashBeforeRename(false);
+    kq::userfile::SimulateCrashBeforeRename(false);
     Track_Quit();
     g_kqNEGlobal.ulFlags = 0;
   }

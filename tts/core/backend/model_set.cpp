@@ -9,6 +9,7 @@
 
 #include "arbiter.h"
 #include "voice_format.h"
+#include "kq/user_file.h"
 
 namespace v = znt::voice;
 
@@ -579,7 +580,7 @@ StreamModel* StreamOf(ModelSet* ms, int i) {
 int OpenVoiceFile(const char* path, FILE** fp, Reader& r) {
   if (path) {
     if (*fp) fclose(*fp);
-    *fp = fopen(path, "rb");
+    *fp = kq::userfile::OpenReadStream(path);
   }
   return *fp && r.Open(*fp);
 }
@@ -591,7 +592,7 @@ int LoadAll(ModelSet* ms, ModelFiles* mf) {
   if (!OpenVoiceFile(mf->pszAmPath, &mf->fpAm, am)) return MODEL_ERR_OPEN_AM;
   if (mf->pszCfgPath) {
     if (mf->fpCfg) fclose(mf->fpCfg);
-    mf->fpCfg = fopen(mf->pszCfgPath, "rb");  // optional
+    mf->fpCfg = kq::userfile::OpenReadStream(mf->pszCfgPath);  // optional
   }
   ms->pDuration = static_cast<StreamModel*>(calloc(1, sizeof(StreamModel)));
   ms->pParameter = static_cast<StreamModel*>(calloc(3, sizeof(StreamModel)));

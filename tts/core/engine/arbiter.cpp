@@ -13,6 +13,7 @@
 
 #include "model_set.h"
 #include "znt_engine.h"
+#include "kq/user_file.h"
 
 namespace {
 
@@ -295,8 +296,8 @@ int ARBITER_LoadCtrlParam(void) {
 int ARBITER_SaveCtrlParam(const char* path) {
   if (path == nullptr || path[0] == '\0') return 0;
   // The temporary file sits beside the target so that the rename stays on one file system.
-  std::string temp = std::string(path) + ".XXXXXX";
-  const int fd = mkostemp(temp.data(), O_CLOEXEC);  // O_CREAT | O_EXCL, mode 0600
+  const std::string temp = kq::userfile::TemporaryOf(path);
+  const int fd = kq::userfile::CreateTemporary(temp.c_str());
   if (fd < 0) return 0;
   FILE* fp = fdopen(fd, "wb");
   if (fp == nullptr) {
@@ -312,21 +313,11 @@ int ARBITER_SaveCtrlParam(const char* path) {
   ok = fflush(fp) == 0 && ferror(fp) == 0 && ok;
   ok = ok && fsync(fileno(fp)) == 0;
   ok = fclose(fp) == 0 && ok;
-  ok = ok && rename(temp.c_str(), path) == 0;
   if (!ok) {
     unlink(temp.c_str());
     return 0;
   }
-  // The rename itself is made durable through the folder.
-  const std::string::size_type slash = temp.rfind('/');
-  const std::string folder = slash == std::string::npos ? "."
-                             : slash == 0               ? "/"
-                                                        : temp.substr(0, slash);
-  const int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir < 0) return 0;
-  ok = fsync(dir) == 0;
-  close(dir);
-  return ok ? 1 : 0;
+  return kq::userfile::Commit(temp.c_str(), path) ? 1 : 0;
 }
 
 int ARBITER_PreprocessText(char* text, int length) {

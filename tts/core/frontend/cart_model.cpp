@@ -6,6 +6,8 @@
 #include <string.h>
 #include <sys/stat.h>
 
+#include "kq/user_file.h"
+
 namespace {
 
 int32_t ReadI32(const uint8_t* p) {
@@ -181,7 +183,7 @@ int CART_Initialize(CartModel* model) {
 int CART_Load(CartModel* model, const char* path) {
   if (path == nullptr) return CART_ERR_NO_PATH;
   model->nBoundaryLetter = 255;  // nothing converts until the model is whole
-  FILE* f = fopen(path, "rb");
+  FILE* f = kq::userfile::OpenReadStream(path);
   if (f == nullptr) return CART_ERR_OPEN;
   struct stat st;
   uint8_t header[CART_HEADER_SIZE];

@@ -8,6 +8,8 @@
 
 #include <vector>
 
+#include "kq/user_file.h"
+
 namespace {
 
 constexpr char kDefaultLabel[] = "O";
@@ -43,7 +45,7 @@ struct Reader {
 };
 
 bool ReadWholeFile(const char* path, std::vector<uint8_t>* bytes) {
-  FILE* f = path != nullptr ? fopen(path, "rb") : nullptr;
+  FILE* f = path != nullptr ? kq::userfile::OpenReadStream(path) : nullptr;
   if (f == nullptr) return false;
   bool ok = fseek(f, 0, SEEK_END) == 0;
   const long size = ok ? ftell(f) : -1;

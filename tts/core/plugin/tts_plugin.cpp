@@ -13,6 +13,7 @@
 #include "arbiter.h"
 #include "voice_root.h"
 #include "znt_engine.h"
+#include "kq/user_file.h"
 
 namespace android {
 
@@ -107,7 +108,7 @@ int FindIndex(const char* const* table, int count, const char* s) {
 }
 
 bool OpensForReading(const std::string& path) {
-  FILE* f = fopen(path.c_str(), "rb");
+  FILE* f = kq::userfile::OpenReadStream(path.c_str());
   if (f == nullptr) return false;
   fclose(f);
   return true;
@@ -236,7 +237,7 @@ int CheckLanguageFiles(int set) {
 }
 
 int GetEngineSettings() {
-  FILE* f = fopen(znt::EngineSettingsPath(), "r");
+  FILE* f = kq::userfile::OpenReadStream(znt::EngineSettingsPath());
   if (f == nullptr) {
     LOGE("can't open EngineSettings.xml file");
     return -1;

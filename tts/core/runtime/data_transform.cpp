@@ -2,6 +2,8 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "kq/user_file.h"
+
 #include "znt_runtime.h"
 
 namespace {
@@ -33,7 +35,7 @@ extern "C" {
 
 DataTransform* DataTransform_Create(const char* path) {
   if (!path) return nullptr;
-  FILE* fp = fopen(path, "rb");
+  FILE* fp = kq::userfile::OpenReadStream(path);
   if (!fp) return nullptr;
   DataTransform* dt = static_cast<DataTransform*>(calloc(1, sizeof(DataTransform)));
   if (!dt) {

@@ -1,0 +1,286 @@
+// Opening, reading and crash-safe replacement of user and data files (see kq/user_file.h).
+#include "kq/user_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+namespace kq::userfile {
+namespace {
+
+bool g_crashBeforeRename = false;
+
+void SetStatus(Status* out, Status s) {
+  if (out != nullptr) *out = s;
+}
+
+Status StatusOfErrno(int e) {
+  if (e == ENOENT || e == ENOTDIR) return Status::kMissing;
+  // O_NOFOLLOW on a link gives ELOOP; O_NONBLOCK on a FIFO without writer or a device with
+  // nothing to give may answer ENXIO or EAGAIN.
+  if (e == ELOOP || e == ENXIO || e == EAGAIN || e == EISDIR) return Status::kNotRegular;
+  return Status::kFailed;
+}
+
+}  // namespace
+
+int KeepRegular(int fd, Status* status) {
+  if (fd < 0) {
+    SetStatus(status, StatusOfErrno(errno));
+    return -1;
+  }
+  struct stat st {};
+  if (fstat(fd, &st) != 0) {
+    const int e = errno;
+    close(fd);
+    SetStatus(status, Status::kFailed);
+    errno = e;
+    return -1;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    close(fd);
+    SetStatus(status, Status::kNotRegular);
+    errno = EINVAL;
+    return -1;
+  }
+  const int flags = fcntl(fd, F_GETFL);
+  if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  SetStatus(status, Status::kOk);
+  return fd;
+}
+
+namespace {
+
+constexpr int kReadFlags = O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC;
+
+bool WriteAll(int fd, const unsigned char* p, std::size_t n) {
+  while (n > 0) {
+    const ssize_t w = write(fd, p, n);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) return false;
+    p += w;
+    n -= static_cast<std::size_t>(w);
+  }
+  return true;
+}
+
+std::string FolderOf(const char* path) {
+  const char* slash = std::strrchr(path, '/');
+  if (slash == nullptr) return ".";
+  if (slash == path) return "/";
+  return std::string(path, static_cast<std::size_t>(slash - path));
+}
+
+// Writes the bytes into a fresh, flushed temporary beneath `dirfd`; false leaves no temporary.
+bool WriteTemporaryAt(int dirfd, const std::string& tmp, const void* data, std::size_t size) {
+  const int fd = CreateTemporaryAt(dirfd, tmp.c_str());
+  if (fd < 0) return false;
+  const bool written = WriteAll(fd, static_cast<const unsigned char*>(data), size);
+  if (!FinishTemporary(fd) || !written) {
+    unlinkat(dirfd, tmp.c_str(), 0);
+    return false;
+  }
+  return true;
+}
+
+bool WriteTemporary(const std::string& tmp, const void* data, std::size_t size) {
+  return WriteTemporaryAt(AT_FDCWD, tmp, data, size);
+}
+
+}  // namespace
+
+const char* StatusText(Status status) {
+  switch (status) {
+    case Status::kOk:
+      return "ok";
+    case Status::kMissing:
+      return "missing";
+    case Status::kNotRegular:
+      return "not a regular file";
+    case Status::kTooLarge:
+      return "too large";
+    case Status::kFailed:
+      break;
+  }
+  return "failed";
+}
+
+int OpenRead(const char* path, Status* status) {
+  if (path == nullptr || path[0] == '\0') {
+    SetStatus(status, Status::kMissing);
+    errno = ENOENT;
+    return -1;
+  }
+  return KeepRegular(open(path, kReadFlags), status);
+}
+
+int OpenReadAt(int dirfd, const char* name, Status* status) {
+  if (name == nullptr || name[0] == '\0') {
+    SetStatus(status, Status::kMissing);
+    errno = ENOENT;
+    return -1;
+  }
+  return KeepRegular(openat(dirfd, name, kReadFlags), status);
+}
+
+std::FILE* OpenReadStream(const char* path, Status* status) {
+  const int fd = OpenRead(path, status);
+  if (fd < 0) return nullptr;
+  std::FILE* f = fdopen(fd, "rb");
+  if (f == nullptr) {
+    close(fd);
+    SetStatus(status, Status::kFailed);
+  }
+  return f;
+}
+
+Status ReadAll(const char* path, std::size_t maxSize, std::vector<unsigned char>* out) {
+  out->clear();
+  Status result = Status::kOk;
+  const int fd = OpenRead(path, &result);
+  if (fd < 0) return result;
+  struct stat st {};
+  if (fstat(fd, &st) != 0) {
+    result = Status::kFailed;
+  } else if (static_cast<unsigned long long>(st.st_size) > maxSize) {
+    result = Status::kTooLarge;
+  } else {
+    out->resize(static_cast<std::size_t>(st.st_size));
+    std::size_t got = 0;
+    while (got < out->size()) {
+      const ssize_t r = read(fd, out->data() + got, out->size() - got);
+      if (r < 0 && errno == EINTR) continue;
+      if (r <= 0) break;
+      got += static_cast<std::size_t>(r);
+    }
+    if (got != out->size()) result = Status::kFailed;
+  }
+  close(fd);
+  if (result != Status::kOk) out->clear();
+  return result;
+}
+
+Status Probe(const char* path, long long* size) {
+  struct stat st {};
+  if (path == nullptr || lstat(path, &st) != 0)
+    return path != nullptr ? StatusOfErrno(errno) : Status::kMissing;
+  if (!S_ISREG(st.st_mode)) return Status::kNotRegular;
+  if (size != nullptr) *size = static_cast<long long>(st.st_size);
+  return Status::kOk;
+}
+
+std::string TemporaryOf(const char* path) { return std::string(path) + ".tmp"; }
+
+int CreateTemporary(const char* tempPath) { return CreateTemporaryAt(AT_FDCWD, tempPath); }
+
+int CreateTemporaryAt(int dirfd, const char* tempName) {
+  constexpr int kFlags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+  // A leftover of an interrupted write is incomplete; a link there is removed, not followed.
+  if (unlinkat(dirfd, tempName, 0) != 0 && errno != ENOENT) return -1;
+  return openat(dirfd, tempName, kFlags, 0600);
+}
+
+bool FinishTemporary(int fd) {
+  const bool synced = fsync(fd) == 0;
+  return close(fd) == 0 && synced;
+}
+
+bool Commit(const char* tempPath, const char* path) {
+  if (g_crashBeforeRename) return false;
+  if (std::rename(tempPath, path) != 0) {
+    unlink(tempPath);
+    return false;
+  }
+  SyncFolderOf(path);
+  return true;
+}
+
+bool Replace(const char* path, const void* data, std::size_t size, const char* tempPath) {
+  const std::string tmp = tempPath != nullptr ? std::string(tempPath) : TemporaryOf(path);
+  if (!WriteTemporary(tmp, data, size)) return false;
+  return Commit(tmp.c_str(), path);
+}
+
+bool ReplaceAt(int dirfd, const char* name, const void* data, std::size_t size,
+               const char* tempName) {
+  const std::string tmp = tempName != nullptr ? std::string(tempName) : TemporaryOf(name);
+  if (!WriteTemporaryAt(dirfd, tmp, data, size)) return false;
+  if (g_crashBeforeRename) return false;
+  if (renameat(dirfd, tmp.c_str(), dirfd, name) != 0) {
+    unlinkat(dirfd, tmp.c_str(), 0);
+    return false;
+  }
+  fsync(dirfd);  // best effort: some file systems refuse it
+  return true;
+}
+
+std::FILE* OpenAppendStream(const char* path) {
+  constexpr int kFlags = O_WRONLY | O_CREAT | O_APPEND | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC;
+  const int fd = KeepRegular(path != nullptr ? open(path, kFlags, 0600) : -1, nullptr);
+  if (fd < 0) return nullptr;
+  std::FILE* f = fdopen(fd, "a");
+  if (f == nullptr) close(fd);
+  return f;
+}
+
+bool CreateNew(const char* path, const void* data, std::size_t size, const char* tempPath) {
+  const std::string tmp = tempPath != nullptr ? std::string(tempPath) : TemporaryOf(path);
+  if (Probe(path) != Status::kMissing) {
+    errno = EEXIST;
+    return false;
+  }
+  if (!WriteTemporary(tmp, data, size)) return false;
+  if (g_crashBeforeRename) return false;
+  if (!MoveNoReplace(tmp.c_str(), path)) {
+    const int e = errno;
+    unlink(tmp.c_str());
+    errno = e;
+    return false;
+  }
+  return true;
+}
+
+bool MoveNoReplace(const char* from, const char* to) {
+  if (renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) != 0) {
+    if (errno != EINVAL && errno != ENOSYS) return false;
+    // File systems without the flag: a hard link is refused when the name is taken.
+    if (link(from, to) != 0) return false;
+    if (unlink(from) != 0) {
+      const int e = errno;
+      unlink(to);
+      errno = e;
+      return false;
+    }
+  }
+  SyncFolderOf(to);
+  if (FolderOf(from) != FolderOf(to)) SyncFolderOf(from);
+  return true;
+}
+
+bool KeepAside(const char* path, std::string* where) {
+  for (int n = 0; n <= 9; ++n) {
+    std::string aside = std::string(path) + ".damaged";
+    if (n > 0) aside += static_cast<char>('0' + n);
+    if (MoveNoReplace(path, aside.c_str())) {
+      if (where != nullptr) *where = aside;
+      return true;
+    }
+    if (errno != EEXIST) return false;
+  }
+  return false;
+}
+
+void SyncFolderOf(const char* path) {
+  const int fd = open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  fsync(fd);
+  close(fd);
+}
+
+void SimulateCrashBeforeRename(bool on) { g_crashBeforeRename = on; }
+
+}  // namespace kq::userfile
