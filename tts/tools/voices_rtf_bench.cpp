@@ -133,9 +133,10 @@ int main(int argc, char** argv) {
     Fail("usage: tts_voices_rtf_bench [--english VOICEDIR]");
   }
   static int8_t buffer[160];
+  // The engine reads $TTSZNT_ROOT once: one root, every language's voice placed in it.
+  kq::testing::TempDir root;
+  setenv("TTSZNT_ROOT", root.path().c_str(), 1);
   for (const Language& lang : all) {
-    kq::testing::TempDir root;
-    setenv("TTSZNT_ROOT", root.path().c_str(), 1);
     if (!lang.place(root.path() + "/mnt/sdcard/ZNT") ||
         !kq::testing::WriteFile(root.path() + "/data/data/com.vantrel.ZNT/shared_prefs/"
                                               "EngineSettings.xml",
@@ -181,7 +182,6 @@ int main(int argc, char** argv) {
       ratios.push_back(a / b);
     }
     engine->shutdown();
-    unsetenv("TTSZNT_ROOT");
     std::sort(ratios.begin(), ratios.end());
     std::sort(oursRtf.begin(), oursRtf.end());
     std::sort(peerRtf.begin(), peerRtf.end());
