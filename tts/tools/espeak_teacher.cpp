@@ -34,8 +34,9 @@ int main(int argc, char** argv) {
     fprintf(stderr, "usage: %s VOICE SENTENCES.txt OUTDIR\n", argv[0]);
     return 2;
   }
-  const int rate = espeak_Initialize(AUDIO_OUTPUT_SYNCHRONOUS, 0, nullptr,
-                                     espeakINITIALIZE_PHONEME_EVENTS | espeakINITIALIZE_PHONEME_IPA);
+  const int rate =
+      espeak_Initialize(AUDIO_OUTPUT_SYNCHRONOUS, 0, nullptr,
+                        espeakINITIALIZE_PHONEME_EVENTS | espeakINITIALIZE_PHONEME_IPA);
   if (rate <= 0 || espeak_SetVoiceByName(argv[1]) != EE_OK) {
     fprintf(stderr, "espeak-ng cannot start with the voice %s\n", argv[1]);
     return 1;

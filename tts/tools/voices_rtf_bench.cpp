@@ -83,13 +83,26 @@ int main(int argc, char** argv) {
   if (peerRate <= 0) Fail("espeak-ng cannot start (install the Debian package espeak-ng)");
   espeak_SetSynthCallback(CountPeer);
   const std::vector<Language> languages = {
-      {"Spanish", ZNT_LANG_SPANISH, "spa", "ESP", "es", znt::spanish_voice::CopyConvertedVoice,
+      {"Spanish",
+       ZNT_LANG_SPANISH,
+       "spa",
+       "ESP",
+       "es",
+       znt::spanish_voice::CopyConvertedVoice,
        {"El tren de las nueve llega a la estaci\xC3\xB3n central con veinte minutos de retraso.",
-        "Mi hermana vive en una casa peque\xC3\xB1" "a cerca del r\xC3\xAD" "o.",
+        "Mi hermana vive en una casa peque\xC3\xB1"
+        "a cerca del r\xC3\xAD"
+        "o.",
         "\xC2\xBFQuieres venir al cine con nosotros esta noche?",
         "Los ni\xC3\xB1os juegan en el parque hasta que se pone el sol.",
-        "Ma\xC3\xB1" "ana por la tarde vamos a comprar pan y fruta en el mercado."}},
-      {"Korean", ZNT_LANG_KOREAN, "kor", "KOR", "ko", korean::voice::CopyBuiltVoice,
+        "Ma\xC3\xB1"
+        "ana por la tarde vamos a comprar pan y fruta en el mercado."}},
+      {"Korean",
+       ZNT_LANG_KOREAN,
+       "kor",
+       "KOR",
+       "ko",
+       korean::voice::CopyBuiltVoice,
        // 오늘은 날씨가 좋습니다. 내일 다시 만나요. 지하철 역은 어디에 있습니까? 우리는 아침에
        // 공원에서 산책을 했습니다. 이 책은 정말 재미있어요.
        {"\xEC\x98\xA4\xEB\x8A\x98\xEC\x9D\x80 \xEB\x82\xA0\xEC\x94\xA8\xEA\xB0\x80 "
@@ -102,7 +115,12 @@ int main(int argc, char** argv) {
         "\xEC\x8A\xB5\xEB\x8B\x88\xEB\x8B\xA4.",
         "\xEC\x9D\xB4 \xEC\xB1\x85\xEC\x9D\x80 \xEC\xA0\x95\xEB\xA7\x90 \xEC\x9E\xAC\xEB\xAF\xB8"
         "\xEC\x9E\x88\xEC\x96\xB4\xEC\x9A\x94."}},
-      {"Mandarin", ZNT_LANG_CHINESE, "zho", "CHN", "cmn-latn-pinyin", zh::voice::CopyBuiltVoice,
+      {"Mandarin",
+       ZNT_LANG_CHINESE,
+       "zho",
+       "CHN",
+       "cmn-latn-pinyin",
+       zh::voice::CopyBuiltVoice,
        {"\xE8\x80\x81\xE5\x9F\x8E\xE7\x9A\x84\xE4\xB8\x9C\xE8\xBE\xB9\xE6\x9C\x89\xE4\xB8\x80"
         "\xE5\xBA\xA7\xE5\xBE\x88\xE6\x97\xA7\xE7\x9A\x84\xE7\x9F\xB3\xE6\xA1\xA5\xE3\x80\x82",
         "\xE6\xAF\x8F\xE5\xA4\xA9\xE6\x97\xA9\xE4\xB8\x8A\xEF\xBC\x8C\xE8\x80\x81\xE4\xBA\xBA"
@@ -121,14 +139,17 @@ int main(int argc, char** argv) {
   std::vector<Language> all = languages;
   if (argc == 3 && std::string(argv[1]) == "--english") {
     const std::string dir = argv[2];
-    all.insert(all.begin(),
-               {"English", ZNT_LANG_US_ENGLISH, "eng", "USA", "en-us",
-                [dir](const std::string& to) { return CopyFolder(dir, to); },
-                {"The next train to Baker Street leaves at half past nine.",
-                 "Please turn left onto Maple Avenue and continue for two miles.",
-                 "The weather was cold and windy all day long.",
-                 "Why did the lights go out in the middle of the game?",
-                 "Thank you very much for your help with the garden."}});
+    all.insert(all.begin(), {"English",
+                             ZNT_LANG_US_ENGLISH,
+                             "eng",
+                             "USA",
+                             "en-us",
+                             [dir](const std::string& to) { return CopyFolder(dir, to); },
+                             {"The next train to Baker Street leaves at half past nine.",
+                              "Please turn left onto Maple Avenue and continue for two miles.",
+                              "The weather was cold and windy all day long.",
+                              "Why did the lights go out in the middle of the game?",
+                              "Thank you very much for your help with the garden."}});
   } else if (argc != 1) {
     Fail("usage: tts_voices_rtf_bench [--english VOICEDIR]");
   }
@@ -172,7 +193,8 @@ int main(int argc, char** argv) {
     ours();
     peer();
     if (g_ourSamples == 0 || g_peerSamples == 0)
-      Fail(std::string("no audio for ") + lang.name + (g_ourSamples == 0 ? " from ours" : " from espeak-ng"));
+      Fail(std::string("no audio for ") + lang.name +
+           (g_ourSamples == 0 ? " from ours" : " from espeak-ng"));
     std::vector<double> ratios, oursRtf, peerRtf;
     for (int r = 0; r < kRounds; ++r) {
       const double a = ours() / (double(g_ourSamples) / 16000.0);
@@ -185,10 +207,11 @@ int main(int argc, char** argv) {
     std::sort(ratios.begin(), ratios.end());
     std::sort(oursRtf.begin(), oursRtf.end());
     std::sort(peerRtf.begin(), peerRtf.end());
-    printf("%s, %zu sentences: real-time factor ours %.4f (%.2f s of audio), espeak-ng %.4f "
-           "(%.2f s of audio)\n",
-           lang.name, lang.sentences.size(), oursRtf[kRounds / 2], double(g_ourSamples) / 16000.0,
-           peerRtf[kRounds / 2], double(g_peerSamples) / double(peerRate));
+    printf(
+        "%s, %zu sentences: real-time factor ours %.4f (%.2f s of audio), espeak-ng %.4f "
+        "(%.2f s of audio)\n",
+        lang.name, lang.sentences.size(), oursRtf[kRounds / 2], double(g_ourSamples) / 16000.0,
+        peerRtf[kRounds / 2], double(g_peerSamples) / double(peerRate));
     printf("%s: ratio median %.3f (%.3f..%.3f) over %d interleaved rounds\n", lang.name,
            ratios[kRounds / 2], ratios.front(), ratios.back(), kRounds);
   }

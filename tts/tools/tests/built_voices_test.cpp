@@ -177,6 +177,8 @@ TEST_P(BuiltVoiceTest, SpeaksLikeSpeech) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, BuiltVoiceTest, ::testing::ValuesIn(kVoices),
-                         [](const ::testing::TestParamInfo<Voice>& i) { return std::string(i.param.name); });
+                         [](const ::testing::TestParamInfo<Voice>& i) {
+                           return std::string(i.param.name);
+                         });
 
 }  // namespace
