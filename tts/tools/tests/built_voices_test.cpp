@@ -101,14 +101,13 @@ void PrintTo(const Voice& v, std::ostream* os) { *os << v.name; }
 
 class BuiltVoiceTest : public ::testing::TestWithParam<Voice> {};
 
-// The engine reads $TTSZNT_ROOT once: one root for the process, each language's voice in it.
+// The engine reads $TTSZNT_ROOT once: one root for the process (removed at exit), each language's
+// voice placed in it.
 const kq::testing::TempDir& Root() {
-  static const kq::testing::TempDir* root = [] {
-    auto* r = new kq::testing::TempDir;
-    setenv("TTSZNT_ROOT", r->path().c_str(), 1);
-    return r;
-  }();
-  return *root;
+  static const kq::testing::TempDir root;
+  static const bool set = setenv("TTSZNT_ROOT", root.path().c_str(), 1) == 0;
+  (void)set;
+  return root;
 }
 
 TEST_P(BuiltVoiceTest, SpeaksLikeSpeech) {
