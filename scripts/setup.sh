@@ -25,6 +25,7 @@ packages=(
   libstb-dev
   libglu1-mesa-dev
   libsqlite3-dev
+  festvox-ca-ona-hts sptk libespeak-ng-dev python3-scipy
 )
 # Only this machine's own architecture (or "all") counts: a foreign-architecture twin of a -dev
 # package can replace the native one.

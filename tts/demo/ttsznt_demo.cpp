@@ -2,10 +2,13 @@
 //   --english            an English sentence through the English module and the converted English
 //                        voice (made by the build from the packaged statistical voice);
 //   --english-synthetic  the same through the synthetic test voice;
-//   --spanish            a Spanish sentence through the Spanish module and the Spanish test voice;
+//   --spanish            a Spanish sentence through the Spanish module and the Spanish voice (made
+//                        by the build from the packaged Catalan statistical voice);
 //   --korean             a Korean sentence through the Korean module and the Korean voice (made by
-//                        the build: language files and a synthetic voice);
-//   --chinese            a Mandarin sentence through the Chinese module and the Chinese test voice;
+//                        the build: language files and the voice trained from espeak-ng's Korean);
+//   --chinese            a Mandarin sentence through the Chinese module and the Chinese voice (made
+//                        by the build: language files and the voice trained from espeak-ng's
+//                        Mandarin);
 //   (none)               a line of phones through the synthetic voice, phones it does not have
 //                        taking the sound of its last phone.
 // The voice and the settings file are placed under $TTSZNT_ROOT; when it is unset, under a
@@ -142,9 +145,15 @@ int main(int argc, char** argv) {
     fprintf(stderr, "cannot place the Korean voice (%s) under %s\n",
             korean::voice::BuiltVoiceDir().c_str(), root.c_str());
     return 1;
-  } else if (!znt::synthetic::WriteVoice(folder) ||
-             (spanish && !znt::spanish_voice::WriteSpanishVoice(folder)) ||
-             (chinese && !zh::voice::WriteChineseVoice(folder))) {
+  } else if (spanish && !znt::spanish_voice::CopyConvertedVoice(folder)) {
+    fprintf(stderr, "cannot place the Spanish voice (%s) under %s\n",
+            znt::spanish_voice::ConvertedVoiceDir().c_str(), root.c_str());
+    return 1;
+  } else if (chinese && !zh::voice::CopyBuiltVoice(folder)) {
+    fprintf(stderr, "cannot place the Chinese voice (%s) under %s\n",
+            zh::voice::BuiltVoiceDir().c_str(), root.c_str());
+    return 1;
+  } else if (!znt::synthetic::WriteVoice(folder)) {
     fprintf(stderr, "cannot write the voice under %s\n", root.c_str());
     return 1;
   }
@@ -179,9 +188,9 @@ int main(int argc, char** argv) {
                           "f01") != android::TTS_SUCCESS) {
     kq_log_set_capture(nullptr, nullptr);
     return Fail(converted ? "the engine did not start with the converted voice"
-                : spanish ? "the engine did not start with the Spanish test voice"
+                : spanish ? "the engine did not start with the converted Spanish voice"
                 : korean  ? "the engine did not start with the Korean voice"
-                : chinese ? "the engine did not start with the Chinese test voice"
+                : chinese ? "the engine did not start with the Chinese voice"
                           : "the engine did not start with the synthetic voice");
   }
   static int8_t buffer[160];
@@ -213,9 +222,9 @@ int main(int argc, char** argv) {
       "full scale\n",
       out.c_str(), text,
       converted ? "converted English"
-      : spanish ? "Spanish test"
-      : korean  ? "Korean"
-      : chinese ? "Chinese test"
+      : spanish ? "converted Spanish"
+      : korean  ? "trained Korean"
+      : chinese ? "trained Chinese"
                 : "synthetic",
       double(g_pcm.size()) / 16000.0, peak, 20 * std::log10(std::max(peak, 1) / 32768.0), rms,
       20 * std::log10(std::max(rms, 1.0) / 32768.0), clipped);

@@ -1,6 +1,9 @@
 #include "chinese_voice.h"
 
 #include <stdio.h>
+#include <sys/stat.h>
+
+#include <fstream>
 
 #include <set>
 #include <vector>
@@ -70,6 +73,23 @@ bool WriteChineseVoice(const std::string& folder, const std::string& base) {
          WriteBytes(folder + "/znt_zh_CN.pb", znt::crfwriter::Build(zh::pbmodel::Default())) &&
          WriteBytes(folder + "/znt_zh_CN.cart",
                     znt::cartwriter::Build(znt::cartwriter::SampleModel()));
+}
+
+std::string BuiltVoiceDir() { return ZNT_CHINESE_VOICE_DIR; }
+
+bool CopyBuiltVoice(const std::string& folder) {
+  for (size_t at = 1; at <= folder.size(); ++at)
+    if (at == folder.size() || folder[at] == '/') ::mkdir(folder.substr(0, at).c_str(), 0755);
+  for (const char* name : {"znt_zh_CN_f01.qs", "znt_zh_CN_f01.dt", "znt_zh_CN_f01.am",
+                           "znt_zh_CN_f01.cfg", "znt_zh_CN.pb", "znt_zh_CN.cart"}) {
+    std::ifstream in(BuiltVoiceDir() + "/" + name, std::ios::binary);
+    std::ofstream out(folder + "/" + name, std::ios::binary | std::ios::trunc);
+    if (!in || !out) return false;
+    out << in.rdbuf();
+    out.flush();
+    if (!out) return false;
+  }
+  return true;
 }
 
 }  // namespace zh::voice

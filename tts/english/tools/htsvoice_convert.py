@@ -45,7 +45,23 @@ Mapping to the engine's voice (each stream's trees and questions are copied as t
   - ".cfg": the engine's default control parameters (16 kHz, 80-sample frames, alpha 0.42) under
     language 256, and the voice's three windows for every stream.
 
-Usage: htsvoice_convert.py VOICE.htsvoice OUTDIR [--base NAME] [--check]
+Voices of another language (--phone-map FILE, --language CODE): the questions of a voice trained
+on a neighbouring language's phones are rewritten to ask about the phones our module writes. The
+map file has one line per phone of ours: our name, the voice's name for it, and for vowels the
+voice's name of its stressed form (the voice marks stress in the phone name, our labels in the
+current syllable's stress, the first /B: value); a line "- NAME [NAME]" lists phones of the voice
+that none of ours stands for. Names the file does not list (numbers, "x") are not phones. A pattern that names one of the voice's phones
+in a phone position ("X^*", "*^X-*", "*-X+*", "*+X=*", "*=X@*") or as the syllable's vowel
+("*|X/C:*") becomes one pattern per phone of ours mapped to it; for the current phone and the
+syllable's vowel a stressed or unstressed name also asks the stress ("*-a+*/B:1-*" for "a1",
+"*/B:0-*|a/C:*" for "a"); in the neighbour positions, where our labels hold no stress, both
+forms stand for the vowel. A pattern naming a phone no phone of ours maps to is dropped (a
+question left without patterns never matches). The ".cfg" is written under the language code.
+--level-db shifts the static mean of cepstral coefficient 0 (the log amplitude) of every spectrum
+pdf, for a voice recorded louder than the engine's output can carry unclipped.
+
+Usage: htsvoice_convert.py VOICE.htsvoice OUTDIR [--base NAME] [--check] [--phone-map FILE]
+                           [--language CODE]
 """
 
 import argparse
@@ -104,7 +120,8 @@ def read_voice(path):
             raise VoiceError("range %s outside the data" % value)
         return data[a:b + 1]
 
-    voice = {"keys": keys, "rate": int(keys["SAMPLING_FREQUENCY"]), "period": int(keys["FRAME_PERIOD"]),
+    voice = {"keys": keys, "rate": int(float(keys["SAMPLING_FREQUENCY"])),
+             "period": int(float(keys["FRAME_PERIOD"])),
              "states": int(keys["NUM_STATES"])}
     if voice["states"] != 5:
         raise VoiceError("%d states, the engine has 5" % voice["states"])
@@ -304,7 +321,7 @@ def qs_file(keys):
     return bytes(b ^ QS_MASK for b in raw), {p: i for i, p in enumerate(patterns)}
 
 
-def cfg_file(windows):
+def cfg_file(windows, language=LANGUAGE_US_ENGLISH):
     f32 = lambda x: struct.pack("<f", x)
     i32 = lambda x: struct.pack("<i", x)
     ctrl = (i32(0) + i32(0) + i32(OUR_RATE) + i32(80) + f32(OUR_ALPHA) + f32(0.8) + i32(0) + f32(1.0) +
@@ -322,10 +339,83 @@ def cfg_file(windows):
             five[2 - h + j] = c
         block += b"".join(f32(c) for c in five)
     assert len(block) == 88
-    return u32(LANGUAGE_US_ENGLISH) + ctrl + block * 3
+    return u32(language) + ctrl + block * 3
 
 
-def convert(voice):
+# ---- questions of a neighbouring language's voice ----
+
+PHONE_SLOTS = (  # a phone position of the label: (regex of the pattern, the slot's name)
+    (re.compile(r"^([^*?^]+)\^\*$"), "LL"),
+    (re.compile(r"^\*\^([^*?]+)-\*$"), "L"),
+    (re.compile(r"^\*-([^*?]+)\+\*$"), "C"),
+    (re.compile(r"^\*\+([^*?]+)=\*$"), "R"),
+    (re.compile(r"^\*=([^*?]+)@\*$"), "RR"),
+    (re.compile(r"^\*\|([^*?]+)/C:\*$"), "SYL"),
+)
+SLOT_FORMS = {"LL": "%s^*", "L": "*^%s-*", "C": "*-%s+*", "R": "*+%s=*", "RR": "*=%s@*", "SYL": "*|%s/C:*"}
+
+
+def read_phone_map(path):
+    """{voice's phone: [(our phone, stress or None)]}; stress 1 or 0 only for vowels."""
+    to_ours = {}
+    ours_seen = set()
+    with open(path, encoding="utf-8") as f:
+        for number, line in enumerate(f, 1):
+            fields = line.split("#", 1)[0].split()
+            if not fields:
+                continue
+            if len(fields) not in (2, 3) or fields[0] in ours_seen:
+                raise VoiceError("%s:%d: expected 'ours theirs [theirs-stressed]' once per phone" % (path, number))
+            if fields[0] == "-":
+                for theirs in fields[1:]:
+                    to_ours.setdefault(theirs, [])
+                continue
+            ours_seen.add(fields[0])
+            if len(fields) == 2:
+                to_ours.setdefault(fields[1], []).append((fields[0], None))
+            else:
+                to_ours.setdefault(fields[1], []).append((fields[0], 0))
+                to_ours.setdefault(fields[2], []).append((fields[0], 1))
+    return to_ours
+
+
+def remap_pattern(pattern, to_ours):
+    """Our patterns for one pattern of the voice (see the module's description)."""
+    for rx, slot in PHONE_SLOTS:
+        m = rx.match(pattern)
+        if not m or m.group(1) not in to_ours:
+            continue
+        out = []
+        for ours, stress in to_ours.get(m.group(1), []):
+            form = SLOT_FORMS[slot] % ours
+            if stress is not None and slot == "C":
+                form += "/B:%d-*" % stress
+            elif stress is not None and slot == "SYL":
+                form = "*/B:%d-*|%s/C:*" % (stress, ours)
+            if form not in out:
+                out.append(form)
+        return out
+    return [pattern]
+
+
+def remap_questions(voice, to_ours):
+    """Rewrites every tree's questions in place for our phones."""
+    cache = {}
+    for trees in voice["trees"].values():
+        for _, nodes in trees:
+            for node in nodes:
+                name, patterns = node["question"]
+                if node["question"] not in cache:
+                    mapped = []
+                    for p in patterns:
+                        for q in remap_pattern(p, to_ours):
+                            if q not in mapped:
+                                mapped.append(q)
+                    cache[node["question"]] = (name, tuple(mapped))
+                node["question"] = cache[node["question"]]
+
+
+def convert(voice, language=LANGUAGE_US_ENGLISH, level_db=0.0):
     n = voice["mcp_len"]
     faithful, ours, theirs = spectrum_map(voice["rate"], voice["alpha"], n)
     emphasis = np.ones(OUR_ORDER + 1)
@@ -336,6 +426,7 @@ def convert(voice):
 
     def map_mcp(p):
         means = [a @ p[w * n:(w + 1) * n] for w in range(3)]
+        means[0][0] += level_db * np.log(10.0) / 20.0  # coefficient 0 is the log amplitude
         variances = [a2 @ p[(3 + w) * n:(4 + w) * n] for w in range(3)]
         return np.concatenate(means + [1.0 / np.maximum(v, 1e-12) for v in variances])
 
@@ -386,7 +477,7 @@ def convert(voice):
         am += am_section(length, [1], [g], 2 * length)
     statics = np.concatenate([t[:, :n] for t in pdfs["mcp"]])
     errors = spectrum_errors_db(faithful, ours, theirs, statics)
-    return {"qs": qs, "dt": dt, "am": am, "cfg": cfg_file(voice["windows"])}, errors
+    return {"qs": qs, "dt": dt, "am": am, "cfg": cfg_file(voice["windows"], language)}, errors
 
 
 def main():
@@ -395,10 +486,16 @@ def main():
     ap.add_argument("outdir", nargs="?")
     ap.add_argument("--base", default="znt_en_US_f01")
     ap.add_argument("--check", action="store_true", help="report the spectral error and fail beyond its bounds")
+    ap.add_argument("--phone-map", help="rewrite the questions for our phones (see above)")
+    ap.add_argument("--language", type=int, default=LANGUAGE_US_ENGLISH, help="language code of the .cfg")
+    ap.add_argument("--level-db", type=float, default=0.0,
+                    help="raise (or, negative, lower) the voice's level by this many dB")
     args = ap.parse_args()
     try:
         voice = read_voice(args.voice)
-        files, errors = convert(voice)
+        if args.phone_map:
+            remap_questions(voice, read_phone_map(args.phone_map))
+        files, errors = convert(voice, args.language, args.level_db)
     except (VoiceError, KeyError, ValueError, OSError) as e:
         print("htsvoice_convert: %s: %s" % (args.voice, e), file=sys.stderr)
         return 1

@@ -167,6 +167,41 @@ class Converter(unittest.TestCase):
             with self.assertRaises(hc.VoiceError, msg=damage):
                 hc.read_voice(self.path)
 
+    def test_questions_for_a_neighbouring_languages_phones(self):
+        map_path = os.path.join(self.dir.name, "map.txt")
+        with open(map_path, "w") as f:
+            f.write("# ours theirs [stressed]\na a a1\nb b\nbh b  # approximant\nth s\ns s\n- ax\n- E E1\n")
+        to_ours = hc.read_phone_map(map_path)
+        cases = [
+            ("*-a1+*", ["*-a+*/B:1-*"]),         # stressed: the current syllable's stress asked
+            ("*-a+*", ["*-a+*/B:0-*"]),
+            ("*^a1-*", ["*^a-*"]),               # neighbours carry no stress
+            ("*|a1/C:*", ["*/B:1-*|a/C:*"]),     # the syllable's vowel
+            ("*+b=*", ["*+b=*", "*+bh=*"]),      # two of ours on one of theirs
+            ("b^*", ["b^*", "bh^*"]),
+            ("*=s@*", ["*=th@*", "*=s@*"]),
+            ("*-ax+*", []),                      # none of ours: dropped
+            ("*=E1@*", []),
+            ("*=3@*", ["*=3@*"]),                # not a phone (a count in the same shape)
+            ("*/B:1-*", ["*/B:1-*"]),
+            ("*-x+*", ["*-x+*"]),
+        ]
+        for pattern, expected in cases:
+            self.assertEqual(sorted(hc.remap_pattern(pattern, to_ours)), sorted(expected), pattern)
+        with open(map_path, "a") as f:
+            f.write("a e\n")  # a phone of ours mapped twice
+        with self.assertRaises(hc.VoiceError):
+            hc.read_phone_map(map_path)
+
+    def test_language_and_level(self):
+        make_voice(self.path)
+        voice = hc.read_voice(self.path)
+        plain, _ = hc.convert(voice)
+        lowered, _ = hc.convert(voice, 1024, -6.0)
+        self.assertEqual(struct.unpack_from("<I", lowered["cfg"])[0], 1024)
+        c0 = [am_sections(f["am"])[1][2].reshape(-1, 150)[:, 0] for f in (plain, lowered)]
+        np.testing.assert_allclose(c0[1] - c0[0], -6.0 * np.log(10) / 20, atol=2e-2)
+
 
 if __name__ == "__main__":
     unittest.main()

@@ -1,0 +1,72 @@
+// The teacher of the voice trainer: speaks each line of a text file with espeak-ng (library
+// interface, synchronous) and keeps the phoneme events. For line i (from 1) it writes
+// OUTDIR/NNNN.raw, the audio as 16-bit little-endian mono samples at espeak-ng's own rate, and
+// OUTDIR/NNNN.pho, one phoneme a line: its start in milliseconds, then its IPA name. The first
+// line of OUTDIR/rate holds the sample rate.
+// Usage: znt_espeak_teacher VOICE SENTENCES.txt OUTDIR
+#include <espeak-ng/speak_lib.h>
+#include <stdio.h>
+#include <string.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<short> g_samples;
+std::vector<std::pair<int, std::string>> g_phonemes;
+
+int Collect(short* wav, int count, espeak_EVENT* events) {
+  if (wav != nullptr && count > 0) g_samples.insert(g_samples.end(), wav, wav + count);
+  for (espeak_EVENT* e = events; e != nullptr && e->type != espeakEVENT_LIST_TERMINATED; ++e) {
+    if (e->type != espeakEVENT_PHONEME) continue;
+    const std::string name(e->id.string, strnlen(e->id.string, sizeof e->id.string));
+    g_phonemes.emplace_back(e->audio_position, name);
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 4) {
+    fprintf(stderr, "usage: %s VOICE SENTENCES.txt OUTDIR\n", argv[0]);
+    return 2;
+  }
+  const int rate =
+      espeak_Initialize(AUDIO_OUTPUT_SYNCHRONOUS, 0, nullptr,
+                        espeakINITIALIZE_PHONEME_EVENTS | espeakINITIALIZE_PHONEME_IPA);
+  if (rate <= 0 || espeak_SetVoiceByName(argv[1]) != EE_OK) {
+    fprintf(stderr, "espeak-ng cannot start with the voice %s\n", argv[1]);
+    return 1;
+  }
+  espeak_SetSynthCallback(Collect);
+  const std::string outdir = argv[3];
+  std::ofstream(outdir + "/rate") << rate << '\n';
+  std::ifstream in(argv[2]);
+  int status = 0;
+  size_t index = 0;
+  for (std::string line; std::getline(in, line);) {
+    if (line.empty()) continue;
+    ++index;
+    g_samples.clear();
+    g_phonemes.clear();
+    if (espeak_Synth(line.c_str(), line.size() + 1, 0, POS_CHARACTER, 0, espeakCHARS_UTF8, nullptr,
+                     nullptr) != EE_OK ||
+        espeak_Synchronize() != EE_OK || g_samples.empty()) {
+      fprintf(stderr, "sentence %zu: espeak-ng made no speech\n", index);
+      status = 1;
+      continue;
+    }
+    char name[32];
+    snprintf(name, sizeof name, "/%04zu", index);
+    std::ofstream raw(outdir + name + ".raw", std::ios::binary | std::ios::trunc);
+    for (short s : g_samples) raw.put(char(s & 0xFF)).put(char((s >> 8) & 0xFF));
+    std::ofstream pho(outdir + name + ".pho", std::ios::trunc);
+    for (const auto& [ms, ipa] : g_phonemes) pho << ms << ' ' << ipa << '\n';
+    if (!raw.flush() || !pho.flush()) status = 1;
+  }
+  espeak_Terminate();
+  return status;
+}

@@ -1,0 +1,183 @@
+// The voices the build writes for Spanish (converted from the packaged Catalan voice), Korean and
+// Mandarin (trained from espeak-ng) speak through the plug-in as a listener would want: at a
+// speaking level, unclipped, without stuck stretches, with most of the energy in the telephone
+// band, with loud and quiet stretches (syllables and pauses) and a length that fits the text.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <cmath>
+#include <complex>
+#include <functional>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "arbiter.h"
+#include "chinese_voice.h"
+#include "korean_voice.h"
+#include "kq/testing.h"
+#include "spanish_voice.h"
+#include "tts/tts_engine.h"
+#include "znt_engine.h"
+
+namespace {
+
+std::vector<short> g_pcm;
+
+android::tts_callback_status Collect(void*&, uint32_t, android::tts_audio_format, int,
+                                     int8_t*& buffer, size_t& bytes, android::tts_synth_status) {
+  if (buffer != nullptr && bytes >= 2) {
+    const short* s = reinterpret_cast<const short*>(buffer);
+    g_pcm.insert(g_pcm.end(), s, s + bytes / 2);
+  }
+  return android::TTS_CALLBACK_CONTINUE;
+}
+
+// Share of the energy between `lowHz` and `highHz` (16 kHz audio), from one FFT of the whole
+// recording padded to a power of two.
+double BandShare(const std::vector<short>& pcm, double lowHz, double highHz) {
+  size_t n = 1;
+  while (n < pcm.size()) n <<= 1;
+  std::vector<std::complex<double>> a(n);
+  for (size_t i = 0; i < pcm.size(); ++i) a[i] = pcm[i];
+  for (size_t i = 1, j = 0; i < n; ++i) {
+    size_t bit = n >> 1;
+    for (; j & bit; bit >>= 1) j ^= bit;
+    j ^= bit;
+    if (i < j) std::swap(a[i], a[j]);
+  }
+  for (size_t len = 2; len <= n; len <<= 1) {
+    const std::complex<double> w = std::polar(1.0, -2 * M_PI / double(len));
+    for (size_t i = 0; i < n; i += len) {
+      std::complex<double> wk = 1;
+      for (size_t k = 0; k < len / 2; ++k, wk *= w) {
+        const std::complex<double> u = a[i + k], v = a[i + k + len / 2] * wk;
+        a[i + k] = u + v;
+        a[i + k + len / 2] = u - v;
+      }
+    }
+  }
+  double in = 0, all = 0;
+  for (size_t k = 1; k < n / 2; ++k) {
+    const double hz = 16000.0 * double(k) / double(n), e = std::norm(a[k]);
+    all += e;
+    if (hz >= lowHz && hz <= highHz) in += e;
+  }
+  return all > 0 ? in / all : 0;
+}
+
+struct Voice {
+  const char* name;
+  uint32_t language;
+  const char* iso3;
+  const char* country;
+  std::function<bool(const std::string&)> place;
+  const char* text;
+  int syllables;  // of the text, for its expected length
+};
+
+const Voice kVoices[] = {
+    {"spanish", ZNT_LANG_SPANISH, "spa", "ESP", znt::spanish_voice::CopyConvertedVoice,
+     "El tren de las nueve llega a la estaci\xC3\xB3n central. \xC2\xBF"
+     "Vienes ma\xC3\xB1"
+     "ana?",
+     19},
+    // "오늘은 날씨가 좋습니다. 내일 다시 만나요."
+    {"korean", ZNT_LANG_KOREAN, "kor", "KOR", korean::voice::CopyBuiltVoice,
+     "\xEC\x98\xA4\xEB\x8A\x98\xEC\x9D\x80 \xEB\x82\xA0\xEC\x94\xA8\xEA\xB0\x80 "
+     "\xEC\xA2\x8B\xEC\x8A\xB5\xEB\x8B\x88\xEB\x8B\xA4. \xEB\x82\xB4\xEC\x9D\xBC "
+     "\xEB\x8B\xA4\xEC\x8B\x9C \xEB\xA7\x8C\xEB\x82\x98\xEC\x9A\x94.",
+     15},
+    // "今天天气很好，我们下午三点去公园散步。"
+    {"chinese", ZNT_LANG_CHINESE, "zho", "CHN", zh::voice::CopyBuiltVoice,
+     "\xE4\xBB\x8A\xE5\xA4\xA9\xE5\xA4\xA9\xE6\xB0\x94\xE5\xBE\x88\xE5\xA5\xBD\xEF\xBC\x8C"
+     "\xE6\x88\x91\xE4\xBB\xAC\xE4\xB8\x8B\xE5\x8D\x88\xE4\xB8\x89\xE7\x82\xB9\xE5\x8E\xBB"
+     "\xE5\x85\xAC\xE5\x9B\xAD\xE6\x95\xA3\xE6\xAD\xA5\xE3\x80\x82",
+     17},
+};
+
+void PrintTo(const Voice& v, std::ostream* os) { *os << v.name; }
+
+class BuiltVoiceTest : public ::testing::TestWithParam<Voice> {};
+
+// The engine reads $TTSZNT_ROOT once: one root for the process (removed at exit), each language's
+// voice placed in it.
+const kq::testing::TempDir& Root() {
+  static const kq::testing::TempDir root;
+  static const bool set = setenv("TTSZNT_ROOT", root.path().c_str(), 1) == 0;
+  (void)set;
+  return root;
+}
+
+TEST_P(BuiltVoiceTest, SpeaksLikeSpeech) {
+  const Voice& v = GetParam();
+  const kq::testing::TempDir& root = Root();
+  ASSERT_TRUE(v.place(root.path() + "/mnt/sdcard/ZNT"));
+  ASSERT_TRUE(kq::testing::WriteFile(
+      root.path() + "/data/data/com.vantrel.ZNT/shared_prefs/EngineSettings.xml",
+      "<?xml version='1.0' encoding='utf-8' standalone='yes' ?>\n<map>\n"
+      "<int name=\"ZNT Korean Variant\" value=\"0\" />\n"
+      "<int name=\"ZNT CNChinese Variant\" value=\"0\" />\n"
+      "<int name=\"ZNT ESSpanish Variant\" value=\"0\" />\n</map>\n"));
+  ZNTSet_Language(v.language, 0, ZNT_FOLDER_CARD);
+  std::unique_ptr<android::TtsEngine> engine(getTtsEngine());
+  ASSERT_NE(engine, nullptr);
+  ASSERT_EQ(engine->init(Collect, nullptr), android::TTS_SUCCESS);
+  ASSERT_EQ(engine->setLanguage(v.iso3, v.country, "f01"), android::TTS_SUCCESS);
+  static int8_t buffer[160];
+  g_pcm.clear();
+  ASSERT_EQ(engine->synthesizeText(v.text, buffer, sizeof buffer, nullptr), android::TTS_SUCCESS);
+  engine->shutdown();
+  const std::vector<short> pcm = g_pcm;
+  ASSERT_FALSE(pcm.empty());
+
+  // Length: between 0.1 and 0.5 s a syllable.
+  const double seconds = double(pcm.size()) / 16000.0;
+  EXPECT_GT(seconds, 0.1 * v.syllables);
+  EXPECT_LT(seconds, 0.5 * v.syllables);
+  // Level and clipping.
+  double energy = 0;
+  size_t clipped = 0;
+  for (short s : pcm) {
+    energy += double(s) * s;
+    clipped += s == 32767 || s == -32768;
+  }
+  const double dbfs = 20 * std::log10(std::sqrt(energy / double(pcm.size())) / 32768.0);
+  EXPECT_GT(dbfs, -35.0);
+  EXPECT_LT(dbfs, -10.0);
+  EXPECT_LE(clipped, pcm.size() / 1000);
+  // No stuck stretch: no run of equal samples longer than 20 ms (320 samples).
+  size_t run = 1, longest = 1;
+  for (size_t i = 1; i < pcm.size(); ++i) {
+    run = pcm[i] == pcm[i - 1] ? run + 1 : 1;
+    longest = std::max(longest, run);
+  }
+  EXPECT_LE(longest, 320u);
+  // Speech band: a fifth of the energy or more (a vocoded female voice keeps about a third: most
+  // of the rest is its fundamental, below 300 Hz).
+  EXPECT_GT(BandShare(pcm, 300, 3400), 0.2);
+  // Syllables and pauses: 20 ms blocks within 10 dB of the loudest and blocks 30 dB below it.
+  std::vector<double> blocks;
+  for (size_t at = 0; at + 320 <= pcm.size(); at += 320) {
+    double e = 0;
+    for (size_t i = at; i < at + 320; ++i) e += double(pcm[i]) * pcm[i];
+    blocks.push_back(10 * std::log10(e / 320 + 1));
+  }
+  double top = 0;
+  for (double b : blocks) top = std::max(top, b);
+  size_t loud = 0, quiet = 0;
+  for (double b : blocks) {
+    loud += b > top - 10;
+    quiet += b < top - 30;
+  }
+  EXPECT_GT(loud, blocks.size() / 5);
+  EXPECT_GT(quiet, 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, BuiltVoiceTest, ::testing::ValuesIn(kVoices),
+                         [](const ::testing::TestParamInfo<Voice>& i) {
+                           return std::string(i.param.name);
+                         });
+
+}  // namespace

@@ -1,0 +1,179 @@
+#!/usr/bin/python3
+"""Measures a voice of the engine: speech-like checks of its audio and, against the teacher
+(espeak-ng speaking the same sentences), the mel-cepstral distortion after dynamic time warping.
+
+Speech-like checks of a WAV (16-bit mono): RMS between -35 and -10 dBFS, at most 0.1 % of the
+samples at full scale, no stretch of equal samples longer than 20 ms, and energy in the
+300-3,400 Hz band (at least a fifth: a vocoded female voice keeps about a third, the
+rest mostly in its fundamental below 300 Hz). `voice_measure.py check FILE.wav...` prints the figures of each
+file and fails when one is outside its bounds.
+
+Distortion: both recordings at 16 kHz are analysed by SPTK (`mcep`, 25 coefficients, all-pass
+constant 0.42, 5 ms frames); frames quieter than 40 dB below the loudest are dropped; the two
+sequences of coefficients 1-24 are aligned by dynamic time warping (Euclidean frame distance,
+steps (1,0), (0,1), (1,1)), and the distortion is 10 / ln 10 * sqrt(2 * sum of squared
+differences) averaged over the aligned frames. The teacher speaks a different voice from a
+different speaker only for Spanish (the converted voice); for Korean and Mandarin our voice is
+trained on it, so the distortion measures how closely the trained model follows it.
+`voice_measure.py mcd --language L --bin DIR --voice DIR --sentences FILE` prints the mean and
+the range over the sentences.
+
+Usage: voice_measure.py check FILE.wav...
+       voice_measure.py mcd --language {en,es,ko,zh} --bin BUILD/tts/tools --voice DIR
+                            (--sentences FILE | --held-out N) [--bound DB] [--work DIR]
+"""
+
+import argparse
+import math
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import wave
+
+import numpy as np
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+SPTK = "/usr/libexec/sptk/bin"
+TEACHER_VOICES = {"en": "en-us", "ko": "ko", "zh": "cmn-latn-pinyin", "es": "es"}
+
+
+def read_wav(path):
+    with wave.open(path, "rb") as w:
+        if w.getsampwidth() != 2 or w.getnchannels() != 1:
+            raise ValueError("%s: not 16-bit mono" % path)
+        return np.frombuffer(w.readframes(w.getnframes()), dtype="<i2").astype(np.float64), w.getframerate()
+
+
+def speech_checks(x, rate):
+    """{rms_dbfs, clipped_percent, longest_constant_ms, band_fraction}."""
+    rms = math.sqrt(float(np.mean(x ** 2))) if len(x) else 0.0
+    clipped = float(np.mean((x >= 32767) | (x <= -32768))) * 100.0 if len(x) else 0.0
+    longest = len(x)
+    if len(x) > 1:  # the longest run of equal samples
+        change = np.nonzero(np.diff(x) != 0)[0]
+        edges = np.concatenate([[-1], change, [len(x) - 1]])
+        longest = int(np.max(np.diff(edges)))
+    spectrum = np.abs(np.fft.rfft(x)) ** 2
+    freqs = np.fft.rfftfreq(len(x), 1.0 / rate)
+    band = float(spectrum[(freqs >= 300) & (freqs <= 3400)].sum() / max(spectrum[freqs > 0].sum(), 1e-12))
+    return {"rms_dbfs": 20 * math.log10(max(rms, 1e-9) / 32768.0), "clipped_percent": clipped,
+            "longest_constant_ms": longest * 1000.0 / rate, "band_fraction": band}
+
+
+def passes(c):
+    return (-35.0 <= c["rms_dbfs"] <= -10.0 and c["clipped_percent"] <= 0.1 and c["longest_constant_ms"] <= 20.0
+            and c["band_fraction"] >= 0.2)
+
+
+def describe(c):
+    return ("RMS %.1f dBFS, %.3f %% clipped, longest constant run %.1f ms, %.0f %% of the energy in 300-3,400 Hz"
+            % (c["rms_dbfs"], c["clipped_percent"], c["longest_constant_ms"], 100 * c["band_fraction"]))
+
+
+def run(cmd, data=None):
+    r = subprocess.run(cmd, input=data, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    if r.returncode != 0:
+        raise RuntimeError("%s failed: %s" % (os.path.basename(cmd[0]), r.stderr.decode(errors="replace")[-300:]))
+    return r.stdout
+
+
+def mcep(x):
+    framed = run([SPTK + "/frame", "-l", "400", "-p", "80"], x.astype(np.float32).tobytes())
+    windowed = run([SPTK + "/window", "-l", "400", "-L", "512", "-w", "1", "-n", "1"], framed)
+    return np.frombuffer(run([SPTK + "/mcep", "-a", "0.42", "-m", "24", "-l", "512", "-e", "1e-8", "-j", "0",
+                              "-f", "0.0"], windowed), dtype=np.float32).reshape(-1, 25).astype(np.float64)
+
+
+def loud(c):
+    return c[c[:, 0] > c[:, 0].max() - 40.0 * math.log(10) / 20.0]
+
+
+def dtw_mcd(a, b):
+    """Mean mel-cepstral distortion (dB) of a and b (coefficients 1-24) along their DTW path."""
+    a, b = a[:, 1:], b[:, 1:]
+    d = np.sqrt(((a[:, None, :] - b[None, :, :]) ** 2).sum(-1))
+    n, m = d.shape
+    acc = np.full((n + 1, m + 1), np.inf)
+    acc[0, 0] = 0.0
+    steps = np.zeros((n + 1, m + 1), dtype=np.int32)
+    for i in range(1, n + 1):
+        row, prev = acc[i], acc[i - 1]
+        diag = prev[:-1] + d[i - 1]
+        up = prev[1:] + d[i - 1]
+        best = np.minimum(diag, up)
+        cnt = np.where(diag <= up, steps[i - 1, :-1], steps[i - 1, 1:]) + 1
+        for j in range(1, m + 1):
+            left = row[j - 1] + d[i - 1, j - 1]
+            if left < best[j - 1]:
+                row[j], steps[i, j] = left, steps[i, j - 1] + 1
+            else:
+                row[j], steps[i, j] = best[j - 1], cnt[j - 1]
+    # Mean of the per-frame Euclidean distances, in the usual dB scale.
+    return 10.0 / math.log(10.0) * math.sqrt(2.0) * acc[n, m] / steps[n, m]
+
+
+def teacher_16k(raw_path, rate):
+    from scipy.signal import resample_poly
+    x = np.fromfile(raw_path, dtype="<i2").astype(np.float64)
+    return resample_poly(x, 16000, rate)
+
+
+def main():
+    if len(sys.argv) > 1 and sys.argv[1] == "check":
+        ok = True
+        for path in sys.argv[2:]:
+            x, rate = read_wav(path)
+            c = speech_checks(x, rate)
+            print("%s: %.2f s, %s" % (path, len(x) / rate, describe(c)))
+            ok = ok and passes(c) and len(x) > 0
+        return 0 if ok and len(sys.argv) > 2 else 1
+    ap = argparse.ArgumentParser()
+    ap.add_argument("mode", choices=["mcd"])
+    ap.add_argument("--language", required=True, choices=sorted(TEACHER_VOICES))
+    ap.add_argument("--bin", required=True)
+    ap.add_argument("--voice", required=True)
+    ap.add_argument("--sentences", help="a file of sentences, one a line")
+    ap.add_argument("--held-out", type=int, default=0,
+                    help="or this many of the sentences the trainer leaves out (its corpus after the first 2,000)")
+    ap.add_argument("--bound", type=float, help="fail when the mean distortion (dB) exceeds this")
+    ap.add_argument("--work")
+    args = ap.parse_args()
+    work = args.work or tempfile.mkdtemp(prefix="voice_measure.")
+    if not args.sentences:
+        import voice_corpus
+        args.sentences = os.path.join(work, "held_out.txt")
+        with open(args.sentences, "w", encoding="utf-8") as f:
+            f.write("".join(l + "\n" for l in voice_corpus.sentences(args.language, 2000 + args.held_out)[2000:]))
+    ours_dir, teacher_dir = os.path.join(work, "ours"), os.path.join(work, "teacher")
+    os.makedirs(teacher_dir, exist_ok=True)
+    subprocess.run([os.path.join(args.bin, "znt_speak"), args.language, args.voice, args.sentences, ours_dir],
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
+    run([os.path.join(args.bin, "znt_espeak_teacher"), TEACHER_VOICES[args.language], args.sentences, teacher_dir])
+    rate = int(open(os.path.join(teacher_dir, "rate")).read().split()[0])
+    count = sum(1 for l in open(args.sentences, encoding="utf-8") if l.strip())
+    figures, worst = [], None
+    for i in range(1, count + 1):
+        name = "%04d" % i
+        x, _ = read_wav(os.path.join(ours_dir, name + ".wav"))
+        c = speech_checks(x, 16000)
+        if worst is None or not passes(c):
+            worst = (name, c)
+        y = teacher_16k(os.path.join(teacher_dir, name + ".raw"), rate)
+        figures.append(dtw_mcd(loud(mcep(x)), loud(mcep(y))))
+    f = np.array(figures)
+    print("%s: mel-cepstral distortion against espeak-ng -v %s after DTW over %d sentences: mean %.2f dB "
+          "(%.2f .. %.2f)" % (args.language, TEACHER_VOICES[args.language], len(f), f.mean(), f.min(), f.max()))
+    print("speech-like checks: %s" % ("all pass" if passes(worst[1]) else "sentence %s fails: %s" % (worst[0], describe(worst[1]))))
+    if not args.work:
+        shutil.rmtree(work, ignore_errors=True)
+    if args.bound is not None and f.mean() > args.bound:
+        print("voice_measure: mean distortion %.2f dB above %.1f dB" % (f.mean(), args.bound), file=sys.stderr)
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
