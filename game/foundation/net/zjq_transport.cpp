@@ -24,6 +24,7 @@ int CZjqTransport::Send(const ZjqDeviceInfo& info, const char* url, uint8_t* pac
   if (CVorlinkUtil::ParseUrl(url, m_host, m_nPort, path) != 0) return 1;
   m_nIoTimeout = info.m_nIoTimeout;
   m_nConnectTimeout = info.m_nConnectTimeout;
+  SetRequestTimeout(info.m_nRequestTimeout);
   m_pRequest = packet;
   m_nRequestLen = length;
   m_bKeepAlive = keepAlive;
