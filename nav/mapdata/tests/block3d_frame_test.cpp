@@ -12,6 +12,7 @@
 #include "clip_window.h"
 #include "kq/testing.h"
 #include "map_block3d.h"
+#include "map_env.h"
 #include "map_files.h"
 #include "map_mesh_format.h"
 #include "nav_fixture.h"
@@ -39,6 +40,7 @@ using namespace kqnav::fixture;
 constexpr int kW = 240, kH = 400;
 
 TEST(Block3dFrame, BuildingsReachTheRealRenderer) {
+  kqnav::testing::ResetMapState();
   kq::testing::GlesContext gl(kW, kH);
   ASSERT_TRUE(gl.ok()) << gl.error();
   kq::testing::TempDir dir;
