@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing; builds the normal build (deliverables and demos), runs the demos and the
 # intelligibility check there;
-# builds with AddressSanitizer and UndefinedBehaviorSanitizer and runs the whole suite there, in a
-# temporary folder of its own that must be empty afterwards.
+# builds with AddressSanitizer and UndefinedBehaviorSanitizer and runs the whole suite there, then
+# every GoogleTest program whole, once, in a temporary folder of its own that must be empty
+# afterwards.
 # Prints the seconds of each phase at the end.
 set -euo pipefail
 root=$(cd "$(dirname "$0")" && pwd)
@@ -32,6 +33,12 @@ phase "suite (sanitizers)" env ASAN_OPTIONS=detect_leaks=1 TMPDIR="$suite_tmp" \
   MESA_SHADER_CACHE_DISABLE=true LP_NUM_THREADS=0 \
   JAVA_TOOL_OPTIONS="-Djava.io.tmpdir=$suite_tmp -XX:-UsePerfData" \
   ctest --test-dir "$root/build-asan" --output-on-failure -j"$jobs" -LE intelligibility
+# CTest runs each test in a process of its own; each GoogleTest program runs whole once as well, so
+# a test that holds only because of the tests run before it in the same process (or only
+# without them) fails here.
+phase "every GoogleTest program whole, once (sanitizers)" env ASAN_OPTIONS=detect_leaks=1 \
+  TMPDIR="$suite_tmp" MESA_SHADER_CACHE_DISABLE=true LP_NUM_THREADS=0 \
+  "$root/scripts/gtest_whole.sh" "$root/build-asan" "$jobs"
 phase "nothing left in the suite's temporary folder" "$root/scripts/check_empty.sh" "$suite_tmp"
 
 # Every fuzz target (clang, libFuzzer, ASan+UBSan), each for a short fixed number of inputs.

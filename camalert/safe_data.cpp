@@ -360,7 +360,12 @@ int GetOneSafeDataOffset(int lon, int lat) {
   return SafeGetPicFromNum(static_cast<char>(p.letter), p.zone, p.row, p.col);
 }
 
+bool SafePositionValid(int lon, int lat) {
+  return lon >= -180000000 && lon <= 180000000 && lat >= -90000000 && lat <= 90000000;
+}
+
 int GetSafeDataOffset(int lon, int lat, int bearing, int out[4]) {
+  if (!SafePositionValid(lon, lat)) return 0;
   int count = 0;
   out[count++] = GetOneSafeDataOffset(lon, lat);
   const int latN = static_cast<int>(lat + kProbeLat);

@@ -235,7 +235,8 @@ bool SearchFix(const FixQuery& q, int f, FixLists* lists) {
 int GetSafeInfo(int lon, int lat, int f, int s, int* nearbyCount, int mode, SafeData** result,
                 MarkSafeData** nearby) {
   const SearchBand band = camalert::BandOf(s);
-  if (m_gDataFile == nullptr) return FailSearch(nearbyCount, result, nearby);
+  if (m_gDataFile == nullptr || !SafePositionValid(lon, lat))
+    return FailSearch(nearbyCount, result, nearby);
 
   const int g = (f + 180) % 360;
   if (!m_gpAroundSafeData.empty() && IsCameraKind(m_gpAroundSafeData.front().sd.Kind)) {
@@ -358,6 +359,17 @@ int QEV_SearchInDataWithString(int lon, int lat, int16_t course, double speed, i
                                int mode, char* const* sentences, SafeData** soundMarks,
                                MarkSafeData** nearby) {
   std::memset(m_gSoundMark, 0, sizeof m_gSoundMark);
+  // A fix off the globe is no fix: nothing is searched, spoken or remembered.
+  if (!SafePositionValid(lon, lat)) {
+    for (int i = 0; i < kSentenceCount; ++i)
+      if (sentences != nullptr && sentences[i] != nullptr)
+        std::memset(sentences[i], 0, kSentenceSize);
+    if (nearbyCount != nullptr) *nearbyCount = static_cast<int>(m_gpAroundSafeData.size());
+    if (nearby != nullptr)
+      *nearby = m_gpAroundSafeData.empty() ? nullptr : m_gpAroundSafeData.data();
+    if (soundMarks != nullptr) *soundMarks = m_gSoundMark;
+    return 0;
+  }
   if (!(speed >= 0)) speed = 0;  // NaN and negative speeds stand still
   if (speed > 1000) speed = 1000;
   const int s = static_cast<int>(speed);

@@ -6,6 +6,10 @@
 # kq_deliverable(<name> SHARED|EXECUTABLE [LIBS <libs...>])
 #   The deliverable, made of every subsystem registered for it (lib<name>.so or program <name>).
 # kq_gtest(<target> SOURCES <files...> [LIBS <libs...>] [LABELS <labels...>])
+#   A GoogleTest program; CTest runs each of its tests in a process of its own.
+# kq_gtest_list()
+#   <build>/gtest_programs.txt: every kq_gtest program and the folder its tests run in, one per
+#   line, a tab between them (scripts/gtest_whole.sh runs each program whole).
 # kq_java_test(<name> LIBRARY <target> MAIN <class> SOURCES <files...> [ARGS ...] [ENV VAR=value ...])
 #   javac with java/ on the source path, then `java -Djava.library.path=...` as a CTest (label jvm).
 # kq_exports_test(<name> LIBRARY <target> ALLOW <ERE> [REQUIRE <symbol...>])
@@ -163,6 +167,14 @@ function(kq_gtest target)
     set(props PROPERTIES ${props})
   endif()
   gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 ${props})
+  set_property(GLOBAL APPEND PROPERTY KQ_GTEST_PROGRAMS
+               "$<TARGET_FILE:${target}>\t${CMAKE_CURRENT_BINARY_DIR}")
+endfunction()
+
+function(kq_gtest_list)
+  get_property(programs GLOBAL PROPERTY KQ_GTEST_PROGRAMS)
+  list(JOIN programs "\n" lines)
+  file(GENERATE OUTPUT ${PROJECT_BINARY_DIR}/gtest_programs.txt CONTENT "${lines}\n")
 endfunction()
 
 function(kq_java_test name)

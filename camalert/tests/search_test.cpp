@@ -201,3 +201,37 @@ TEST(Search, CourseSteadinessCountsFixesWithin49Degrees) {
 }
 
 }  // namespace
+
+namespace {
+
+// Positions come from Java unchecked: those off the globe (the int limits among them) are
+// refused before any arithmetic (UBSan), and a refused fix changes nothing.
+TEST(Search, PositionsOffTheGlobeAreRefused) {
+  CamDb db({PointFrom(kLon, kLat, 0, 120, 3)});
+  ASSERT_EQ(camtest::Search(kLon, kLat - 100, camtest::kCourseNorth, 0).count, 1);
+  const std::vector<MarkSafeData> nearby = m_gpAroundSafeData;
+  const int count = globalCount, lon = prevLon, lat = prevLat;
+  const struct {
+    int lon, lat;
+  } off[] = {{INT32_MAX, INT32_MAX}, {INT32_MIN, INT32_MIN}, {kLon, INT32_MAX},
+             {INT32_MAX, kLat},      {180000001, kLat},      {kLon, -90000001}};
+  for (const auto& p : off) {
+    SCOPED_TRACE(testing::Message() << p.lon << " " << p.lat);
+    int sheets[4];
+    EXPECT_EQ(GetSafeDataOffset(p.lon, p.lat, 0, sheets), 0);
+    const camtest::Fix fix = camtest::Search(p.lon, p.lat, camtest::kCourseNorth, 0);
+    EXPECT_EQ(fix.count, 0);
+    EXPECT_EQ(fix.sentences[0], "");
+    EXPECT_EQ(prevLon, lon);
+    EXPECT_EQ(prevLat, lat);
+    EXPECT_EQ(globalCount, count);
+    EXPECT_EQ(m_gpAroundSafeData.size(), nearby.size());
+  }
+  // The corners of the globe are positions like any other.
+  int sheets[4];
+  EXPECT_GE(GetSafeDataOffset(180000000, 90000000, 0, sheets), 1);
+  EXPECT_GE(GetSafeDataOffset(-180000000, -90000000, 0, sheets), 1);
+  EXPECT_TRUE(SearchNorth(INT32_MAX, INT32_MAX, 50).results.empty());
+}
+
+}  // namespace

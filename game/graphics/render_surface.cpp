@@ -30,6 +30,23 @@ CGraphics_HAL* ExistingFacade() {
                           : nullptr;
 }
 
+// The entries of a palette resource as the surfaces read them: 256 of them. A palette of
+// fewer entries is copied into a table of 256 whose entries past its own count are zero
+// (stored in *copy, which stays null where there is no room for one: the palette is then
+// not used).
+const uint32_t* FullPalette(const Color_Palette& palette, uint32_t** copy) {
+  if (palette.m_pEntries == nullptr || palette.m_count == 0) return nullptr;
+  if (palette.m_count >= CRenderSurface::kPaletteEntries) return palette.m_pEntries;
+  if (copy == nullptr || *copy != nullptr) return nullptr;
+  constexpr int kBytes = CRenderSurface::kPaletteEntries * 4;
+  uint32_t* full = static_cast<uint32_t*>(np_malloc(kBytes));
+  if (full == nullptr) return nullptr;
+  memset(full, 0, kBytes);
+  memcpy(full, palette.m_pEntries, palette.m_count * 4u);
+  *copy = full;
+  return full;
+}
+
 CResourceManager* Resources() {
   CApp* app = CApp::Running();
   return app != nullptr ? static_cast<CResourceManager*>(app->m_resourceManager) : nullptr;
@@ -268,8 +285,10 @@ void CRenderSurface::ClearBuffers(uint32_t flags, const Color_ARGB_fixed& color,
 }
 
 int CRenderSurface::ParamsFromStoredDescription(CInputStream& stream, uint32_t mimeKey,
-                                                Param out[15], CInputStream& source) {
+                                                Param out[15], CInputStream& source,
+                                                uint32_t** shortCopy) {
   memset(out, 0, sizeof(Param) * 15);
+  if (shortCopy != nullptr) *shortCopy = nullptr;
   if (!IsSurfaceMimeKey(mimeKey) || stream.Available() == 0) return 0;
   const uint32_t pairs = stream.Available() / 8;
   // A longer description would be cut short: refused.
@@ -290,20 +309,22 @@ int CRenderSurface::ParamsFromStoredDescription(CInputStream& stream, uint32_t m
     } else if (tag == PointerToSourceImageStream) {
       sourceIndex = static_cast<int>(i);
     } else if (tag == PointerToPalette || tag == PointerToReferenceImage) {
+      // A handle of another kind, or one that names nothing, is a failed lookup.
       out[i].value = 0;
       CResource* res = nullptr;
-      if (resources != nullptr && resources->GetResource(value, &res) && res != nullptr) {
-        void* data = res->GetData();
-        if (tag == PointerToPalette) {
-          if (data != nullptr)
-            out[i].value =
-                reinterpret_cast<uintptr_t>(static_cast<Color_Palette*>(data)->m_pEntries);
-        } else if (data != nullptr) {
-          ICRenderSurface* surface = static_cast<ICRenderSurface*>(data);
-          out[i].value = reinterpret_cast<uintptr_t>(surface);
-          referenceClassId = surface->GetClassId();
-          haveReference = true;
-        }
+      if (resources == nullptr || !resources->GetResource(value, &res) || res == nullptr) continue;
+      void* data = res->GetData();
+      if (data == nullptr) continue;
+      if (tag == PointerToPalette) {
+        if (res->GetClassId() != CResourcePalette::kClassId) continue;
+        const uint32_t* entries = FullPalette(*static_cast<Color_Palette*>(data), shortCopy);
+        out[i].value = reinterpret_cast<uintptr_t>(entries);
+      } else {
+        if (res->GetClassId() != CResourceRenderSurface::kClassId) continue;
+        ICRenderSurface* surface = static_cast<ICRenderSurface*>(data);
+        out[i].value = reinterpret_cast<uintptr_t>(surface);
+        referenceClassId = surface->GetClassId();
+        haveReference = true;
       }
     }
   }
@@ -330,8 +351,17 @@ int CRenderSurface::ParamsFromStoredDescription(CInputStream& stream, uint32_t m
 int CRenderSurface::Load(CInputStream& stream, uint32_t mimeKey) {
   Param params[15];
   CInputStream source;
-  if (!ParamsFromStoredDescription(stream, mimeKey, params, source)) return 0;
-  return Initialize(params);
+  uint32_t* shortCopy = nullptr;
+  int result = ParamsFromStoredDescription(stream, mimeKey, params, source, &shortCopy);
+  if (result) result = Initialize(params);
+  // The whole-size copy of a short palette belongs to the surface that took it.
+  if (shortCopy != nullptr) {
+    if (result && m_palette == shortCopy)
+      m_flags |= kPaletteOwned;
+    else
+      np_free(shortCopy);
+  }
+  return result;
 }
 
 // Text dumps.

@@ -115,7 +115,10 @@ int CTexture::Load(CInputStream& stream, uint32_t mimeKey) {
     if (stream.m_bError || h.pixelDepth < 16 || h.colorMapType != 0) return 0;
     // Run-length files (10, 11) are not decoded: refused.
     if (h.imageType != 2 && h.imageType != 3) return 0;
-    if (h.pixelDepth != 16 && h.pixelDepth != 24 && h.pixelDepth != 32) return 0;
+    if (!CTarga::DescribedDepth(h)) return 0;
+    // The pixels follow the image ID.
+    stream.Skip(h.idLength);
+    if (stream.m_bError) return 0;
     const uint64_t size = static_cast<uint64_t>(h.pixelDepth / 8) * h.width * h.height;
     if (size == 0 || size > kMaxDataSize || size > stream.Available()) return 0;
     m_block = static_cast<uint8_t*>(np_malloc(static_cast<int>(size)));
@@ -332,9 +335,10 @@ void CTarga::AssignDescription(Description& d, const Header& h) {
       d.bitsPerPixel = 32;
     }
   } else if (h.imageType == 3 || h.imageType == 11) {
-    d.format = kGL_LUMINANCE;
+    // 16-bit grey pixels are a grey byte and an alpha byte.
+    d.format = bytes == 2 ? kGL_LUMINANCE_ALPHA : kGL_LUMINANCE;
     d.type = kGL_UNSIGNED_BYTE;
-    d.bitsPerPixel = 8;
+    d.bitsPerPixel = 8 * bytes;
   }
   d.internalFormat = d.format;
   d.width = h.width;
@@ -352,7 +356,15 @@ void CTarga::Destroy() {
   m_blockSize = 0;
 }
 
+bool CTarga::DescribedDepth(const Header& h) {
+  if (h.imageType == 2 || h.imageType == 10)
+    return h.pixelDepth == 16 || h.pixelDepth == 24 || h.pixelDepth == 32;
+  if (h.imageType == 3 || h.imageType == 11) return h.pixelDepth == 8 || h.pixelDepth == 16;
+  return false;
+}
+
 int CTarga::CreateTarga(const Header& h, const void* pixels, uint32_t sourcePitch) {
+  if (!DescribedDepth(h)) return 0;
   const uint32_t bytes = h.pixelDepth / 8u;
   const uint64_t area = static_cast<uint64_t>(h.width) * h.height * bytes;
   if (area > kMaxDataSize) return 0;
@@ -397,7 +409,11 @@ int CTarga::Load(CInputStream& stream, uint32_t) {
   if (stream.m_bError || h.pixelDepth < 16 || h.colorMapType != 0) return 0;
   // Run-length files (10, 11) would be left without pixels: refused.
   if (h.imageType != 2 && h.imageType != 3) return 0;
-  if (h.pixelDepth != 16 && h.pixelDepth != 24 && h.pixelDepth != 32) return 0;
+  if (!DescribedDepth(h)) return 0;
+  // The pixels follow the image ID, which is not kept: a saved copy has none.
+  stream.Skip(h.idLength);
+  if (stream.m_bError) return 0;
+  h.idLength = 0;
   const uint64_t area = static_cast<uint64_t>(h.width) * h.height * (h.pixelDepth / 8u);
   // The file must hold every pixel it promises.
   if (area == 0 || area > kMaxDataSize || area > stream.Available()) return 0;

@@ -68,6 +68,30 @@ void FreeArrows() {
   g_lGuideArrowNum = 0;
 }
 
+// Frees the routes, their pictures, arrows and lists and the prompt state: guidance is left
+// without a route.
+void FreeGuidance() {
+  std::free(g_NaviInfo.szTargName);
+  std::memset(&g_NaviInfo, 0, sizeof g_NaviInfo);
+  RouteMap_FreeZoom();
+  FreeArrows();
+  GUIDE_FreePathList();
+  ResetStatus();
+  bool inSlot = false;
+  for (GuideRoute*& r : g_pMultGuideData) {
+    if (r != nullptr && r == g_pGuideData) inSlot = true;
+    RoutePro_ReleaseGuideData(r);
+    r = nullptr;
+  }
+  if (!inSlot) RoutePro_ReleaseGuideData(g_pGuideData);
+  MultGuide_FreePathObject();
+  RouteMap_FreePathObject(&g_PathObject);
+  g_pGuideData = nullptr;
+  g_lCurRoute = -1;
+  g_lCalcDisRoad = 0;
+  g_cIsReverting = 0;
+}
+
 int SaveTo(const char* path) {
   if (!Guiding() || g_pGuideData == nullptr) {
     kqnav::SetError(kErrGuideNotGuiding);
@@ -98,17 +122,10 @@ int DEMO_VarInit(void) {
 int GUIDE_VarInit(void) {
   GuidePrompt_InitTables();
   SetYaw(kYawDefaults);
-  for (GuideRoute*& r : g_pMultGuideData) r = nullptr;
-  g_pGuideData = nullptr;
-  g_lCurRoute = -1;
-  g_cIsReverting = 0;
-  g_lCalcDisRoad = 0;
-  g_pGuideArrow = nullptr;
-  g_lGuideArrowNum = 0;
+  // A second start-up without a release frees what the first one's guidance held.
+  FreeGuidance();
   m_cHour = m_cMinute = 0;
   std::memset(&g_RouteGPSDRInfo, 0, sizeof g_RouteGPSDRInfo);
-  std::memset(&g_NaviInfo, 0, sizeof g_NaviInfo);
-  ResetStatus();
   return 0;
 }
 
@@ -132,29 +149,11 @@ int GUIDE_Release(void) {
     g_pMultGuideData[0] = g_pGuideData;
     g_lCurRoute = 0;
   }
-  std::free(g_NaviInfo.szTargName);
-  std::memset(&g_NaviInfo, 0, sizeof g_NaviInfo);
-  RouteMap_FreeZoom();
-  FreeArrows();
-  GUIDE_FreePathList();
   // The guided route is kept for the next start; with guidance already off there is nothing to
   // save, and the error word of the caller's last failure stays.
   char path[KQ_MAX_PATH];
   if (Guiding() && GuideFile_DefaultPath(path, sizeof path)) SaveTo(path);
-  ResetStatus();
-  bool inSlot = false;
-  for (GuideRoute*& r : g_pMultGuideData) {
-    if (r != nullptr && r == g_pGuideData) inSlot = true;
-    RoutePro_ReleaseGuideData(r);
-    r = nullptr;
-  }
-  if (!inSlot) RoutePro_ReleaseGuideData(g_pGuideData);
-  MultGuide_FreePathObject();
-  RouteMap_FreePathObject(&g_PathObject);
-  g_pGuideData = nullptr;
-  g_lCurRoute = -1;
-  g_lCalcDisRoad = 0;
-  g_cIsReverting = 0;
+  FreeGuidance();
   g_kqNEGlobal.ulFlags |= KQFLAG_APP_8000;
   g_kqNEGlobal.ulFlags &= ~(KQFLAG_GUIDEPOST | KQFLAG_GUIDING);
   return 0;

@@ -15,6 +15,11 @@ extern FILE* m_gDataFile;
 extern char g_szQWEVersion[16];
 extern int m_gTuFuNO;  // sheet read last, -1 for none
 
+// Whether a position lies on the globe: longitude within 180 and latitude
+// within 90 degrees either way (microdegrees). Positions come from outside
+// unchecked; the search refuses others before any arithmetic on them.
+bool SafePositionValid(int lon, int lat);
+
 // Rhumb-line distance in whole metres (pi/4 taken as 0.785398).
 int Safe_Global_Dist(int lon1, int lat1, int lon2, int lat2);
 
@@ -33,7 +38,8 @@ void SafeGetPicString(int lon, int lat, char* buf);
 int SafeGetPicFromNum(char letter, int zone, int row, int col);
 int SafeGetIisIdxOff(const char* code);  // -1 for a malformed code
 int GetOneSafeDataOffset(int lon, int lat);
-// Sheet list of a search (1..4 entries); out holds at least 4 ints.
+// Sheet list of a search (1..4 entries; none for a position off the globe);
+// out holds at least 4 ints.
 int GetSafeDataOffset(int lon, int lat, int bearing, int out[4]);
 // Ring of 8n sheets at distance n; returns 0 when n < 1 or out is too small.
 int SafeGetAroundOffset(int lon, int lat, int n, int* out, int outCapacity);

@@ -86,6 +86,7 @@ int CHttpTransport::Send(const ZjqDeviceInfo& info, const char* url, uint8_t* bo
   m_bKeepAlive = keepAlive;
   m_nIoTimeout = info.m_nIoTimeout;
   m_nConnectTimeout = info.m_nConnectTimeout;
+  SetRequestTimeout(info.m_nRequestTimeout);
 
   const char* path = m_path.m_nLength > 0 ? m_path.m_pData : "/";
   const char* host = m_host.m_pData != nullptr ? m_host.m_pData : "";
@@ -177,6 +178,7 @@ void CHttpTransport::ResetForNextRequest() {
   m_nChunkedTotal = 0;
   m_buffer[0] = 0;
   m_nBuffered = 0;
+  m_nHeaderBytes = 0;
 }
 
 void CHttpTransport::ReceiveMore() {
@@ -253,6 +255,13 @@ void CHttpTransport::ParseResponseHeader() {
   for (;;) {
     int end = HttpFindLineEnd(m_buffer + pos, m_nBuffered - pos);
     if (end < 0) break;
+    // However the lines are cut, the header block and the trailer lines are
+    // bounded in all.
+    m_nHeaderBytes += static_cast<uint32_t>(end) + 2;
+    if (m_nHeaderBytes > zjq::kMaxHttpHeaderBytes) {
+      AbortOnError(kErrMalformed);
+      return;
+    }
     if (end == 0) {
       ConsumeBuffer(pos + 2);
       if (m_bChunked) {

@@ -67,6 +67,8 @@ void CSocketTransport::ResetShared() {
   m_nError = 0;
   m_nSocketError = 0;
   m_bRequestSent = 0;
+  m_nRequestTimeout = zjq::kDefaultRequestTimeout;
+  m_nRequestElapsed = 0;
 }
 
 int CSocketTransport::AbortOnError(int code) {
@@ -106,6 +108,13 @@ bool CSocketTransport::HandleSharedUpdate(int elapsedMs) {
     return false;
   }
   if (m_nState == kStateIdle || m_nState == done) return false;
+  // Each socket operation has its own time-out, which a peer sending a byte
+  // now and then keeps renewing; the request as a whole has one too.
+  if (elapsedMs > 0) m_nRequestElapsed += static_cast<uint64_t>(elapsedMs);
+  if (m_nRequestElapsed >= m_nRequestTimeout) {
+    AbortOnError(ICSocket::kErrTimeout);
+    return false;
+  }
   if (m_pSocket->IsBusy()) return false;
   return AbortOnError(m_pSocket->GetError()) == 0;
 }

@@ -24,6 +24,7 @@ int CZjqTransport::Send(const ZjqDeviceInfo& info, const char* url, uint8_t* pac
   if (CVorlinkUtil::ParseUrl(url, m_host, m_nPort, path) != 0) return 1;
   m_nIoTimeout = info.m_nIoTimeout;
   m_nConnectTimeout = info.m_nConnectTimeout;
+  SetRequestTimeout(info.m_nRequestTimeout);
   m_pRequest = packet;
   m_nRequestLen = length;
   m_bKeepAlive = keepAlive;
@@ -72,11 +73,15 @@ void CZjqTransport::HandleUpdate(int elapsedMs) {
     case kSending:
       m_bRequestSent = 1;
       m_nState = kReceivingHeader;
+      m_nReceived = 0;
       AbortOnError(m_pSocket->Receive(m_header, sizeof(m_header), static_cast<int>(m_nIoTimeout)));
       return;
     case kReceivingHeader: {
-      if (m_pSocket->GetDataLen() != sizeof(m_header)) {
-        AbortOnError(5);
+      // TCP may deliver the head in pieces: read on until all 4 bytes are here.
+      m_nReceived += m_pSocket->GetDataLen();
+      if (m_nReceived < sizeof(m_header)) {
+        AbortOnError(m_pSocket->Receive(m_header + m_nReceived, sizeof(m_header) - m_nReceived,
+                                        static_cast<int>(m_nIoTimeout)));
         return;
       }
       uint32_t size = 2u * m_header[1] + (uint32_t{m_header[2]} << 8 | m_header[3]);

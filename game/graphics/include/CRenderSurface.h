@@ -15,6 +15,8 @@ class CRenderSurface : public ICRenderSurface {
   static constexpr uint32_t kClassId = 0xC9403F77;
   // Stored descriptions hold at most this many pairs.
   static constexpr int kMaxStoredPairs = 12;
+  // Palette memory holds this many entries, whatever the format's index range.
+  static constexpr uint32_t kPaletteEntries = 256;
 
   enum Flags : uint32_t {
     kOffScreen = 0x1,
@@ -58,8 +60,12 @@ class CRenderSurface : public ICRenderSurface {
 
   // The parameter list Load would pass to Initialize: 1 and out filled (ended
   // by tag 0), else 0. source receives the opened source image stream.
+  // Handles are taken only for their kind: tag 11 a palette resource, tag 12
+  // a render-surface resource. A palette of fewer than 256 entries is handed
+  // on as a copy of 256 in *shortCopy (np_malloc; the caller's to keep or
+  // free); without shortCopy such a palette is not used.
   static int ParamsFromStoredDescription(CInputStream& stream, uint32_t mimeKey, Param out[15],
-                                         CInputStream& source);
+                                         CInputStream& source, uint32_t** shortCopy = nullptr);
 
   // What an off-screen Initialize reads from its parameter list. flags holds
   // the buffer and ability bits asked for; the mirrors are those of rows

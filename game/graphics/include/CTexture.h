@@ -17,6 +17,7 @@ enum : uint32_t {
   kGL_RGB = 0x1907,
   kGL_RGBA = 0x1908,
   kGL_LUMINANCE = 0x1909,
+  kGL_LUMINANCE_ALPHA = 0x190A,
   kGL_UNSIGNED_SHORT_4_4_4_4 = 0x8033,
   kGL_UNSIGNED_SHORT_5_5_5_1 = 0x8034,
   kGL_UNSIGNED_SHORT_5_6_5 = 0x8363,
@@ -118,13 +119,19 @@ class CTarga : public CTexture {
 
   virtual void Destroy();
   virtual int Load(const Header& header, const void* pixels, uint32_t sourcePitch);
-  // Uncompressed true-colour (2) and grey (3) files of 8, 16, 24 or 32 bits
-  // holding every pixel they promise; 1 on success, else 0 and empty.
+  // Uncompressed true-colour files (type 2) of 16, 24 or 32 bits and grey
+  // files (type 3) of 16 bits (grey and alpha) holding every pixel they
+  // promise after their image ID; the ID is not kept (the header keeps ID
+  // length 0). 1 on success, else 0 and empty.
   virtual int Load(CInputStream& stream, uint32_t mimeKey);
   virtual int Save(const wchar_t* path) const;
 
+  // 0 for a depth the image type has no GL description for.
   int CreateTarga(const Header& header, const void* pixels, uint32_t sourcePitch);
   static void AssignDescription(Description& description, const Header& header);
+  // Uncompressed image types and depths that have a description: true
+  // colour of 16, 24 or 32 bits, grey of 8 or 16 (grey and alpha) bits.
+  static bool DescribedDepth(const Header& header);
   // Header fields from / to the 18 file bytes (little-endian).
   static void ReadHeader(const uint8_t* bytes, Header& header);
   static void WriteHeader(const Header& header, uint8_t* bytes);

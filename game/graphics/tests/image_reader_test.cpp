@@ -265,6 +265,66 @@ TEST_F(Files, TargaHeaderChecksSaveAndReload) {
   EXPECT_EQ(tex.m_description->bitsPerPixel, 24u);
 }
 
+// What each TGA loader makes of a file: the description and the pixels.
+TEST_F(Files, TargaImageIdIsSkippedAndEveryDepthDescribedAsStored) {
+  Bytes pixels;
+  for (int i = 0; i < 16; ++i) pixels.push_back(static_cast<uint8_t>(0x40 + i));
+  const Bytes id = {'f', 'r', 'a', 'm', 'e'};
+  auto cut = [](Bytes b, size_t n) {
+    b.resize(n);
+    return b;
+  };
+  struct Case {
+    const char* what;
+    Bytes file;
+    uint32_t format, bitsPerPixel;  // format 0: refused
+  };
+  const Case cases[] = {
+      {"true colour after a 5-byte ID", imagewriters::Tga(2, 2, 2, 32, pixels, 0, id), kGL_RGBA,
+       32},
+      {"grey and alpha, 16 bits",
+       imagewriters::Tga(3, 2, 2, 16, Bytes(pixels.begin(), pixels.begin() + 8)),
+       kGL_LUMINANCE_ALPHA, 16},
+      {"grey and alpha after an ID",
+       imagewriters::Tga(3, 2, 2, 16, Bytes(pixels.begin(), pixels.begin() + 8), 0, id),
+       kGL_LUMINANCE_ALPHA, 16},
+      {"grey of 24 bits",
+       imagewriters::Tga(3, 2, 2, 24, Bytes(pixels.begin(), pixels.begin() + 12)), 0, 0},
+      {"grey of 32 bits", imagewriters::Tga(3, 2, 2, 32, pixels), 0, 0},
+      {"ID longer than the file", cut(imagewriters::Tga(2, 1, 1, 16, {}, 0, Bytes(200, 'i')), 28),
+       0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Stream a(c.file);
+    CTarga tga;
+    Stream b(c.file);
+    CTexture tex;
+    const int loaded[2] = {tga.Load(a, CTexture::kMimeKeyTGA), tex.Load(b, CTexture::kMimeKeyTGA)};
+    const CTexture* both[2] = {&tga, &tex};
+    for (int k = 0; k < 2; ++k) {
+      if (c.format == 0) {
+        EXPECT_EQ(loaded[k], 0) << k;
+        continue;
+      }
+      ASSERT_EQ(loaded[k], 1) << k;
+      const CTexture::Description& d = *both[k]->m_description;
+      EXPECT_EQ(d.format, c.format) << k;
+      EXPECT_EQ(d.bitsPerPixel, c.bitsPerPixel) << k;
+      EXPECT_EQ(d.dataSize, d.width * d.height * d.bitsPerPixel / 8) << k;
+      // The first pixel byte is the first byte after the ID.
+      EXPECT_EQ(memcmp(both[k]->m_pixels, pixels.data(), d.dataSize), 0) << k;
+    }
+  }
+  // A saved image has no ID and loads to the same pixels.
+  Stream in(cases[0].file);
+  CTarga tga;
+  ASSERT_EQ(tga.Load(in, CTexture::kMimeKeyTGA), 1);
+  const std::wstring path = Path("id.tga");
+  ASSERT_EQ(tga.Save(path.c_str()), 1);
+  EXPECT_EQ(Read(path), imagewriters::Tga(2, 2, 2, 32, pixels));
+}
+
 TEST(Texture, SixteenBitConversionsAndSwaps) {
   CTexture::Description d32 = {kGL_RGBA, kGL_UNSIGNED_BYTE, 32, kGL_RGBA, 0, 0, 1, 1, 4};
   const uint8_t px[4] = {0x10, 0x20, 0x30, 0x40};

@@ -5,9 +5,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "../fuzz/image_harness.h"
+#include "../fuzz/image_resources.h"
 #include "AppScope.h"
 #include "BigResourcePack.h"
 #include "CApp.h"
@@ -18,6 +22,7 @@
 #include "CRectangle.h"
 #include "CRenderSurface.h"
 #include "CResourceManager.h"
+#include "Color_Palette.h"
 #include "ICGraphics.h"
 #include "ImageWriters.h"
 #include "JNILink.h"
@@ -407,6 +412,108 @@ TEST_F(StoredDescriptions, PairsThenPalettizationThenSourceMime) {
     EXPECT_EQ(x.Load(s, b.mime), 0) << b.what;
     EXPECT_EQ(x.m_flags & CRenderSurface::kInitialized, 0u) << b.what;
   }
+}
+
+// Handles of a stored description resolved through a manager over resources
+// of every kind they may wrongly name.
+class DescriptionHandles : public Surfaces {
+ protected:
+  void SetUp() override {
+    Surfaces::SetUp();
+    resources = std::make_unique<image_resources::Scope>();
+    ASSERT_TRUE(resources->ok());
+  }
+  void TearDown() override {
+    resources.reset();
+    Surfaces::TearDown();
+  }
+  // Loads the description into surface: its result.
+  static int Load(CRenderSurface_SW_OffScreen& surface,
+                  const std::vector<std::pair<uint32_t, uint32_t>>& pairs) {
+    const Bytes desc = imagewriters::StoredDescription(pairs);
+    CArrayInputStream in;
+    in.Open(desc.data(), static_cast<uint32_t>(desc.size()));
+    return surface.Load(in, 0x593F8140);
+  }
+  // Colour (low 24 bits) of pixel x of row 0 of an x8r8g8b8 surface.
+  static uint32_t Rgb(const CRenderSurface& surface, int x) {
+    const uint8_t* p = surface.Buffer(0)->m_data + 4 * x;
+    return static_cast<uint32_t>(p[0] | p[1] << 8 | p[2] << 16);
+  }
+  static CResource* Resource(uint32_t handle) {
+    CResource* r = nullptr;
+    static_cast<CResourceManager*>(CApp::Running()->m_resourceManager)->GetResource(handle, &r);
+    return r;
+  }
+  static Color_Palette* Palette(uint32_t handle) {
+    CResource* r = Resource(handle);
+    return r != nullptr ? static_cast<Color_Palette*>(r->GetData()) : nullptr;
+  }
+  std::unique_ptr<image_resources::Scope> resources;
+};
+
+TEST_F(DescriptionHandles, PalettesAreReadNoFurtherThanTheirEntries) {
+  namespace ir = image_resources;
+  // The PNG's pixels index 0..7; the short palette has 4 entries: the other
+  // indexes read black, not the memory behind the palette (ASan).
+  CRenderSurface_SW_OffScreen surface;
+  ASSERT_EQ(Load(surface, {{S::ColorBufferFormat, RSBFormat_X8R8G8B8},
+                           {S::PointerToPalette, ir::kShortPalette},
+                           {S::PointerToSourceImageStream, ir::kPalettePng}}),
+            1);
+  ASSERT_EQ(surface.Buffer(0)->m_format, RSBFormat_X8R8G8B8);
+  for (int x = 0; x < 8; ++x)
+    EXPECT_EQ(Rgb(surface, x), x < 4 ? ir::ShortEntry(x) & 0xFFFFFF : 0u) << x;
+  ICRenderSurface::Description d = {};
+  ASSERT_EQ(surface.GetDescription(d), 1);
+  EXPECT_NE(d.palette, Palette(ir::kShortPalette)->m_pEntries) << "a copy of 256 entries";
+  EXPECT_EQ(d.paletteOwned, 1);
+
+  // A whole palette is used in place.
+  CRenderSurface_SW_OffScreen whole;
+  ASSERT_EQ(Load(whole, {{S::ColorBufferFormat, RSBFormat_X8R8G8B8},
+                         {S::PointerToPalette, ir::kWholePalette},
+                         {S::PointerToSourceImageStream, ir::kPalettePng}}),
+            1);
+  for (int x = 0; x < 8; ++x) EXPECT_EQ(Rgb(whole, x), ir::WholeEntry(x) & 0xFFFFFF) << x;
+  ASSERT_EQ(whole.GetDescription(d), 1);
+  EXPECT_EQ(d.palette, Palette(ir::kWholePalette)->m_pEntries);
+  EXPECT_EQ(d.paletteOwned, 0);
+
+  // Loading again and destroying frees the copy (LeakSanitizer).
+  ASSERT_EQ(Load(surface, {{S::ColorBufferFormat, RSBFormat_X8R8G8B8},
+                           {S::PointerToPalette, ir::kShortPalette},
+                           {S::PointerToSourceImageStream, ir::kPalettePng}}),
+            1);
+  surface.Destroy();
+}
+
+TEST_F(DescriptionHandles, HandlesOfAnotherKindAreFailedLookups) {
+  namespace ir = image_resources;
+  // A binary block named as the palette: the image keeps its own palette.
+  CRenderSurface_SW_OffScreen binary;
+  ASSERT_EQ(Load(binary, {{S::ColorBufferFormat, RSBFormat_X8R8G8B8},
+                          {S::PointerToPalette, ir::kBinary},
+                          {S::PointerToSourceImageStream, ir::kPalettePng}}),
+            1);
+  for (int x = 0; x < 8; ++x) EXPECT_EQ(Rgb(binary, x), ir::PngEntry(x) & 0xFFFFFF) << x;
+
+  // A palette named as the reference image: a plain surface of its own.
+  CRenderSurface_SW_OffScreen plain;
+  ASSERT_EQ(Load(plain, {{S::ColorBufferFormat, RSBFormat_X8R8G8B8},
+                         {S::PointerToReferenceImage, ir::kShortPalette},
+                         {S::Width, 2},
+                         {S::Height, 2}}),
+            1);
+  EXPECT_EQ(plain.Reference(), nullptr);
+  ASSERT_NE(plain.Buffer(0), nullptr);
+
+  // A surface named as the reference image is taken.
+  CResource* r = Resource(ir::kSurface);
+  ASSERT_NE(r, nullptr);
+  CRenderSurface_SW_OffScreen view;
+  ASSERT_EQ(Load(view, {{S::PointerToReferenceImage, ir::kSurface}}), 1);
+  EXPECT_EQ(view.Reference(), r->GetData());
 }
 
 TEST(SurfaceDumps, ParamAndDescriptionText) {

@@ -40,6 +40,7 @@ inline std::vector<std::pair<std::string, Bytes>> Fixtures() {
   out.emplace_back("tga2_32", Tga(2, 6, 4, 32, rgba));
   out.emplace_back("tga2_16", Tga(2, 6, 4, 16, rgb565));
   out.emplace_back("tga3_16", Tga(3, 6, 4, 16, lum));
+  out.emplace_back("tga2_24_id", Tga(2, 6, 4, 24, rgb, 0, Bytes{'s', 'e', 'e', 'd'}));
   CTexture::Description d = {kGL_RGB, kGL_UNSIGNED_BYTE, 24, kGL_RGB, 0, 0, 6, 4, 72};
   out.emplace_back("raw24", RawTexture(d, rgb));
 

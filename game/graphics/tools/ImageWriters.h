@@ -91,10 +91,11 @@ struct Bmp {
   }
 };
 
-// A TGA: the 18-byte header and the pixel bytes as given.
+// A TGA: the 18-byte header, the image ID and the pixel bytes as given.
 inline Bytes Tga(uint8_t imageType, uint16_t width, uint16_t height, uint8_t depth,
-                 const Bytes& pixels, uint8_t colorMapType = 0) {
+                 const Bytes& pixels, uint8_t colorMapType = 0, const Bytes& imageId = {}) {
   CTarga::Header h = {};
+  h.idLength = static_cast<uint8_t>(imageId.size());
   h.imageType = imageType;
   h.colorMapType = colorMapType;
   h.width = width;
@@ -102,6 +103,7 @@ inline Bytes Tga(uint8_t imageType, uint16_t width, uint16_t height, uint8_t dep
   h.pixelDepth = depth;
   Bytes b(CTarga::kHeaderSize);
   CTarga::WriteHeader(h, b.data());
+  b.insert(b.end(), imageId.begin(), imageId.end());
   b.insert(b.end(), pixels.begin(), pixels.end());
   return b;
 }

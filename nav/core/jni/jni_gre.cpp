@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "gl_renderer.h"
+#include "gre_frame.h"
 #include "guide_facade.h"
 #include "jvq_3d_api.h"
 #include "jvq_api.h"
@@ -20,23 +21,7 @@ namespace {
 
 constexpr const char* kGreVersion = "1.0.0.9";
 
-// One frame's objects, as the engine's getters returned them (the engine owns the lists).
-struct GreFrameData {
-  BlockAreaObj* pArea;
-  int32_t lAreaNum;
-  BlockWorldLine* pLine;
-  int32_t lLineNum;
-  PATHOBJECT* pPath;
-  int32_t lPathNum;
-  GuideArrow* pArrow;
-  int32_t lArrowNum;
-  Point3DObject* pPoint;
-  int32_t lPointNum;
-};
-GreFrameData g_stGreFrameData;
-bool m_bGreReady = false;    // the renderer started (GRE_InitGLES gave 1)
-bool m_bPathDrawn = false;   // the renderer rewrites the path's points: once per fetch
-bool m_bArrowDrawn = false;  // likewise the arrow's
+bool m_bGreReady = false;  // the renderer started (GRE_InitGLES gave 1)
 
 // A colour table: rows [first, last] of one 0xRRGGBB colour, alpha 0xFF.
 struct ColorRun {
@@ -217,7 +202,6 @@ KQ_EXPORT jint Java_com_quillfen_jvq_Kartova_GRE_1GetMapData(JNIEnv*, jclass) {
   f.lPathNum = GUIDE_GetPathObject(&f.pPath);
   f.lArrowNum = GUIDE_GetGuideArrow(&f.pArrow, 1, 10, 40);
   f.lPointNum = JVQ_GetPoint3DObject(&f.pPoint);
-  m_bPathDrawn = m_bArrowDrawn = false;
   return 1;
 }
 
@@ -339,9 +323,9 @@ KQ_EXPORT jint Java_com_quillfen_jvq_Kartova_GRE_1DrawBuildingES(JNIEnv*, jclass
 
 KQ_EXPORT jint Java_com_quillfen_jvq_Kartova_GRE_1DrawPathES(JNIEnv*, jclass, jint flag) {
   const GreFrameData& f = g_stGreFrameData;
-  return DrawFrameList(m_bGreReady && !m_bPathDrawn, f.pPath, f.lPathNum, [&](auto* list, int32_t) {
+  return DrawFrameList(m_bGreReady && !f.bPathDrawn, f.pPath, f.lPathNum, [&](auto* list, int32_t) {
     static constexpr int kWidths[5] = {6, 8, 10, 15, 30};
-    m_bPathDrawn = true;
+    g_stGreFrameData.bPathDrawn = true;
     GRE_PolyPathRE3D2(list, static_cast<float>(ByViewAngle(kWidths)), kPathOuter, kPathInner, flag);
   });
 }
@@ -349,9 +333,9 @@ KQ_EXPORT jint Java_com_quillfen_jvq_Kartova_GRE_1DrawPathES(JNIEnv*, jclass, ji
 KQ_EXPORT jint Java_com_quillfen_jvq_Kartova_GRE_1DrawArrowES(JNIEnv*, jclass) {
   const GreFrameData& f = g_stGreFrameData;
   return DrawFrameList(
-      m_bGreReady && !m_bArrowDrawn, f.pArrow, f.lArrowNum, [&](auto* list, int32_t n) {
+      m_bGreReady && !f.bArrowDrawn, f.pArrow, f.lArrowNum, [&](auto* list, int32_t n) {
         static constexpr int kSizes[5] = {15, 23, 30, 45, 65};
-        m_bArrowDrawn = true;
+        g_stGreFrameData.bArrowDrawn = true;
         const GRECOLOR a = WordColor(kArrowFirst), b = WordColor(kArrowSecond);
         GRE_Arrow2(list, n, 30.0f, static_cast<float>(ByViewAngle(kSizes)), 1, &a, &b);
       });

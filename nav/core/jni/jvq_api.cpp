@@ -2,6 +2,7 @@
 
 #include "car_follow.h"
 #include "geometry.h"
+#include "gre_frame.h"
 #include "loc_api.h"
 #include "map_bind.h"
 #include "map_object.h"
@@ -13,10 +14,14 @@
 #include "sys_param.h"
 
 int JVQ_Initialize(const char* mapRoot, const char* poiRoot, const char* userRoot) {
+  GRE_ForgetMapData();
   return PUB_Initialize(mapRoot, poiRoot, userRoot);
 }
 
-void JVQ_Release(void) { PUB_Release(); }
+void JVQ_Release(void) {
+  GRE_ForgetMapData();
+  PUB_Release();
+}
 
 uint32_t JVQ_GetLastError(void) { return PUB_GetLastError(); }
 
@@ -66,7 +71,10 @@ int JVQ_GetWorldLineObject(WorldLineObj** out) { return MAP_GetWorldLineObject(o
 
 int JVQ_GetAreaObject(AREAOBJECT** out) { return MAP_GetAreaObject(out); }
 
-int JVQ_FreeAllMapObjects(void) { return MAP_FreeAllMapObjects(); }
+int JVQ_FreeAllMapObjects(void) {
+  GRE_ForgetMapData();
+  return MAP_FreeAllMapObjects();
+}
 
 int JVQ_GetCurRoadName(char* name, int32_t nameWanted) {
   return MAP_GetCurRoadName(name, nameWanted, -1);

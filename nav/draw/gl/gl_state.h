@@ -51,6 +51,9 @@ inline void GreClearErrors() {
   for (int i = 0; i < 16 && glGetError() != GL_NO_ERROR; ++i) {
   }
 }
+// Floors drawn at most: a building record's floor count is a 16-bit number from the map data,
+// and the untextured drawing traces one line per floor and edge.
+inline constexpr int kGreMaxFloors = 200;
 // Heights of a building of `floors` floors for the unit `unit`: total, and ground floor (0
 // without a separate one).
 struct GreBuildingHeights {

@@ -1,6 +1,7 @@
 // Sky, ground, flat and 2.5D areas, buildings and isolation belts.
 #include <GLES/gl.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -263,7 +264,7 @@ int GRE_DrawBuildingES(const BlockAreaObj* building, const BUILDSTYLE* style, in
 int DrawBuildingWithoutTexES(const BlockAreaObj* b, const BUILDSTYLE* style, int unit) {
   if (style == nullptr || !SurfUsable(b) || b->lFloors < 1 || unit == 0) return 0;
   if (!SurfFillIndices(*b)) return 0;
-  const int n = b->lPtNum, f = b->lFloors;
+  const int n = b->lPtNum, f = std::min<int>(b->lFloors, kGreMaxFloors);
   const float h = GreBuildingHeight(f, unit, false, false).fTotal;
   const float a = style->lAlpha / 255.0f;
   SurfAlphaBlend(style->lAlpha);
@@ -287,7 +288,8 @@ int DrawBuildingWithoutTexES(const BlockAreaObj* b, const BUILDSTYLE* style, int
   glHint(GL_LINE_SMOOTH_HINT, GL_DONT_CARE);
   GreColor(style->stEdgeColor, 1.0f);
   glEnableClientState(GL_VERTEX_ARRAY);
-  float l[2][3];
+  // An edge's vertical line, then its floor lines in one call.
+  float l[2 * (kGreMaxFloors + 1)][3];
   glVertexPointer(3, GL_FLOAT, 0, l);
   const float step = h / static_cast<float>(f);
   for (int i = 0; i + 1 < n; ++i) {
@@ -299,9 +301,9 @@ int DrawBuildingWithoutTexES(const BlockAreaObj* b, const BUILDSTYLE* style, int
     float y = 0.0f;
     for (int k = 0; k <= f; ++k, y += step) {
       const float edge[2][3] = {{p[0], y, p[2] + 5}, {p1[0], y, p1[2] + 5}};
-      std::memcpy(l, edge, sizeof edge);
-      glDrawArrays(GL_LINES, 0, 2);
+      std::memcpy(l[2 * k], edge, sizeof edge);
     }
+    glDrawArrays(GL_LINES, 0, 2 * (f + 1));
   }
   const float* last = g_pTmpPntArr + (n - 1) * 3;
   const float lastLine[2][3] = {{last[0], 0.0f, last[2]}, {last[0], h, last[2]}};
@@ -323,7 +325,7 @@ int DrawBuildingWithoutTexES(const BlockAreaObj* b, const BUILDSTYLE* style, int
 int DrawBuildingWithTexES(const BlockAreaObj* b, const BUILDSTYLE* style, int unit) {
   if (style == nullptr || !SurfUsable(b) || b->lFloors < 1 || unit == 0) return 0;
   if (!SurfFillIndices(*b)) return 0;
-  const int n = b->lPtNum, f = b->lFloors;
+  const int n = b->lPtNum, f = std::min<int>(b->lFloors, kGreMaxFloors);
   const float a = style->lAlpha / 255.0f;
   SurfFillVertices(*b);
   glFrontFace(GL_CW);

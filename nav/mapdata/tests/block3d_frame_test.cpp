@@ -8,9 +8,11 @@
 #include <vector>
 
 #include "block3d_fixture.h"
+#include "jvq_api.h"
 #include "clip_window.h"
 #include "kq/testing.h"
 #include "map_block3d.h"
+#include "map_env.h"
 #include "map_files.h"
 #include "map_mesh_format.h"
 #include "nav_fixture.h"
@@ -38,6 +40,7 @@ using namespace kqnav::fixture;
 constexpr int kW = 240, kH = 400;
 
 TEST(Block3dFrame, BuildingsReachTheRealRenderer) {
+  kqnav::testing::ResetMapState();
   kq::testing::GlesContext gl(kW, kH);
   ASSERT_TRUE(gl.ok()) << gl.error();
   kq::testing::TempDir dir;
@@ -111,6 +114,16 @@ TEST(Block3dFrame, BuildingsReachTheRealRenderer) {
     if (!(px[i] == 0 && px[i + 1] == 0 && px[i + 2] == 255)) ++changed;
   // Five buildings 40 high right in front of the eye cover a good part of the frame.
   EXPECT_GT(changed, kW * kH / 50) << "too few building pixels in the frame";
+
+  // Freeing the map objects takes the frame's lists from the bridge too: nothing freed is drawn
+  // (ASan) until the next fetch.
+  ASSERT_EQ(Java_com_quillfen_jvq_Kartova_GRE_1GetMapData(nullptr, nullptr), 1);
+  ASSERT_EQ(g_stBlockAreaLayer.lCount, 5);
+  ASSERT_EQ(JVQ_FreeAllMapObjects(), 1);
+  EXPECT_EQ(Java_com_quillfen_jvq_Kartova_GRE_1DrawBuildingES(nullptr, nullptr, 0, 0), 0);
+  EXPECT_EQ(Java_com_quillfen_jvq_Kartova_GRE_1DrawAreaES(nullptr, nullptr, 0), 0);
+  ASSERT_EQ(Java_com_quillfen_jvq_Kartova_GRE_1GetMapData(nullptr, nullptr), 1);
+  EXPECT_EQ(Java_com_quillfen_jvq_Kartova_GRE_1DrawBuildingES(nullptr, nullptr, 0, 0), 5);
   Java_com_quillfen_jvq_Kartova_GRE_1ClearGLES(nullptr, nullptr);
   MAP_MapallFinal();
   MAP_FileClose();

@@ -18,6 +18,7 @@
 #include "jvq_3d_api.h"
 #include "kq/testing.h"
 #include "map_block3d.h"
+#include "map_env.h"
 #include "map_files.h"
 #include "map_mesh_format.h"
 #include "nav_fixture.h"
@@ -57,6 +58,7 @@ Block3dArea Building(uint8_t kind, int16_t height, int32_t w, int32_t n, int32_t
 class Block3d : public ::testing::Test {
  protected:
   void SetUp() override {
+    kqnav::testing::ResetMapState();
     root_ = dir_.path() + "/map/";
     ASSERT_TRUE(WriteMapRoot(root_));
     std::memcpy(savedAngles_, g_lViewAngle, sizeof savedAngles_);

@@ -11,7 +11,9 @@ int main(int argc, char** argv) {
     return 2;
   }
   namespace gf = kqroute::guidefile;
-  const gf::Bytes seeds[] = {gf::GoodFile(1, 2), gf::GoodFile(3, 4), gf::GoodFile(8, 20)};
+  // The last: a road ahead of the simulated car too far away for any foot or nearest point.
+  const gf::Bytes seeds[] = {gf::GoodFile(1, 2), gf::GoodFile(3, 4), gf::GoodFile(8, 20),
+                             gf::GoodFile(3, 20, 2)};
   int n = 0;
   for (const gf::Bytes& s : seeds) {
     const std::string path = std::string(argv[2]) + "/file" + std::to_string(n++);

@@ -221,6 +221,22 @@ uint32_t GetRoad(FileCursor& c, GuideRoad* r) {
   return 0;
 }
 
+// Indexes the file gives are held to the roads and points that were loaded: a turn point or a
+// junction point beyond its road's points is the road's last point or none, a way point's road
+// beyond the route none, and the longest road is the one loaded.
+void HoldIndexesToWhatLoaded(GuideRoute* r) {
+  int32_t most = 0;
+  for (int32_t i = 0; i < r->lTotalRoad; ++i) {
+    GuideRoad& g = r->pGuideRoad[i];
+    if (g.lTurnPoint < 0 || g.lTurnPoint >= g.lPointNum) g.lTurnPoint = g.lPointNum - 1;
+    if (g.nJoinPoint >= g.lPointNum) g.nJoinPoint = 0;
+    if (g.lPointNum > most) most = g.lPointNum;
+  }
+  r->lMaxPointNum = most;
+  for (int32_t& road : r->lPointRoad)
+    if (road < -1 || road >= r->lTotalRoad) road = -1;
+}
+
 bool ReadWhole(const char* path, std::vector<uint8_t>* out, uint32_t* err) {
   const kq::userfile::Status st = kq::userfile::ReadAll(path, kGuideFileMaxSize, out);
   *err = st == kq::userfile::Status::kOk         ? 0
@@ -380,6 +396,7 @@ GuideRoute* RoutePro_LoadLocalGuideRoad(const char* path, int empty, uint8_t* ro
       r->lTotalRoad = total;
   }
   for (int32_t i = 0; bad == 0 && i < total; ++i) bad = GetRoad(c, &r->pGuideRoad[i]);
+  if (bad == 0) HoldIndexesToWhatLoaded(r);
   if (bad == 0) {
     const int32_t entries = r->lMaxPointNum * 2 + 20 > 200 ? r->lMaxPointNum * 2 + 20 : 200;
     r->pWorkBuf = std::calloc(static_cast<size_t>(entries), 24);

@@ -160,6 +160,8 @@ int RoutePro_GetVertPoint(int32_t x, int32_t y, const MAPPOINT* pts, int n, MAPP
       index = i;
     }
   }
+  // Points further than any distance on the earth (from a damaged file) are out of reach.
+  if (index < 0) return -1;
   *foot = pts[index];
   if (isVertex != nullptr) *isVertex = 1;
   return index;

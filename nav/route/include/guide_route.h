@@ -159,6 +159,8 @@ void RoutePro_HandleWayPoint(GuideRoute* route);
 
 // Geometry and statistics.
 int32_t RoutePro_GetRoadLength(const GuideRoad* road);
+// Index of the segment (with a perpendicular foot) or else the vertex of the first n points
+// nearest to (x, y), the foot in *foot; -1, foot untouched, when no point lies within reach.
 int RoutePro_GetVertPoint(int32_t x, int32_t y, const MAPPOINT* points, int n, MAPPOINT* foot,
                           int* isVertex);
 int RoutePro_GetVertLine(GuideRoute* route);

@@ -7,6 +7,7 @@
 
 #include <random>
 #include <tuple>
+#include <vector>
 
 #include "geometry.h"
 #include "guidance_env.h"
@@ -251,6 +252,45 @@ TEST_F(GuideFacade, WrittenFixtureFileLoadsAndDrives) {
   int steps = 0;
   while (DEMO_Simulating() == 1 && steps < 1000) ++steps;
   EXPECT_GT(steps, 0);
+  EXPECT_EQ(g_NaviInfo.lRemainDis, 0);
+  DEMO_EndSimulate();
+}
+
+// A saved route whose last road lies beyond any distance on the earth from the others: the
+// simulated drive looks ahead to it and finds neither a foot nor a nearest point there.
+TEST_F(GuideFacade, RoadOutOfReachAheadOfTheSimulatedCar) {
+  const std::vector<MAPPOINT> far = {{0x7FFFFF00, 0x7FFFFF00}, {0x7FFFFF01, 0x7FFFFF00}};
+  MAPPOINT foot{1, 2};
+  int isVertex = 7;
+  EXPECT_EQ(RoutePro_GetVertPoint(kLon, kLat, far.data(), 2, &foot, &isVertex), -1);
+  EXPECT_EQ(foot.x, 1);
+  EXPECT_EQ(isVertex, 0);
+
+  WriteBytes(UserFile(), gf::GoodFile(3, 20, 2));
+  ASSERT_EQ(GUIDE_LoadGuideData(UserFile().c_str()), 1);
+  ASSERT_EQ(DEMO_StartSimulate(), 1);
+  int steps = 0;
+  while (DEMO_Simulating() == 1 && steps < 1000) ++steps;
+  EXPECT_GT(steps, 0);
+  DEMO_EndSimulate();
+}
+
+// Indexes the file gives are held to the roads and points loaded (offsets of the fixture's file:
+// the longest road's point count, road 0's turn point, slot 1's road).
+TEST_F(GuideFacade, FileIndexesAreHeldToWhatLoaded) {
+  gf::Bytes b = gf::GoodFile(3, 4);
+  b = gf::WithI32(b, 125, 1);
+  b = gf::WithI32(b, 1281 + 24, INT32_MAX);
+  b = gf::WithI32(b, 1257 + 4 * 1, 7);
+  WriteBytes(UserFile(), b);
+  ASSERT_EQ(GUIDE_LoadGuideData(UserFile().c_str()), 1);
+  const GuideRoute* r = g_pGuideData;
+  EXPECT_EQ(r->lMaxPointNum, 4);
+  EXPECT_EQ(r->pGuideRoad[0].lTurnPoint, 3);
+  EXPECT_EQ(r->lPointRoad[1], -1);
+  ASSERT_EQ(DEMO_StartSimulate(), 1);
+  int steps = 0;
+  while (DEMO_Simulating() == 1 && steps < 1000) ++steps;
   EXPECT_EQ(g_NaviInfo.lRemainDis, 0);
   DEMO_EndSimulate();
 }

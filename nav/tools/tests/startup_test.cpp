@@ -5,7 +5,21 @@
 #include <string>
 #include <vector>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 #include "config_file.h"
+#include "frame3d.h"
+#include "guide_facade.h"
+#include "jvq_3d_api.h"
+#include "jvq_api.h"
+#include "jvq_route_api.h"
+#include "jvq_traffic_api.h"
+#include "map_block3d.h"
+#include "map_traffic.h"
+#include "startup_user_calls.h"
+#include "traffic_fixture.h"
 #include "file_head.h"
 #include "le_codec.h"
 #include "map_object.h"
@@ -217,6 +231,76 @@ int DrawFrame() {
   return MAP_GetAreaObject(nullptr) + MAP_GetLineObject(nullptr);
 }
 
+// Calls that build state in every module, around (lon, lat) with a route planned.
+void UseTheWholeInterface(int32_t lon, int32_t lat) {
+  // Route and guidance.
+  ROADINFO* dest = nullptr;
+  JVQ_GetDestinations(&dest);
+  ROADNODE node{};
+  char text[256];
+  JVQ_GetNavigateInfo(&node, text, sizeof text);
+  JVQ_GetNavigateInfoEx(&node, text, sizeof text);
+  JVQ_GetNaviSound(text, sizeof text);
+  GuideArrow* arrows = nullptr;
+  JVQ_GetGuideArrow(&arrows, 1);
+  JVQ_GetGuideArrowEx(&arrows, 1, 10, 40);
+  ROADNODE* list = nullptr;
+  JVQ_GetPathList(&list);
+  JVQ_GetGuideRoadList(&list);
+  PATHOBJECT* path = nullptr;
+  JVQ_GetPathObject(&path);
+  ZOOMOBJECT zoom{};
+  JVQ_GetZoomObject(&zoom);
+  MAPVIEWOBJECT* view = nullptr;
+  JVQ_GetWholeView(&view);
+  if (view != nullptr) JVQ_FreeMapViewObject(&view);
+  WAYINFO* ways = nullptr;
+  JVQ_GetPathRoadInfo(&ways);
+  GUIDEPOST* posts = nullptr;
+  JVQ_GetGuidePost(&posts);
+  PATHSTATISTICINFO stat{};
+  JVQ_GetPathStatisticInfo(&stat);
+  ASSERT_EQ(JVQ_StartSimulate(), 1);
+  for (int i = 0; i < 30 && JVQ_Simulating() == 1; ++i) {
+  }
+  JVQ_EndSimulate();
+  // Map objects of the main view, the 2D view and the 3D one.
+  MAP_MoveMap(1, lon, lat);
+  JVQ_GetAreaObject(nullptr);
+  JVQ_GetLineObject(nullptr);
+  JVQ_GetPointObject(nullptr);
+  JVQ_GetArrowObject(nullptr);
+  g_MainMap.cViewMode = 2;
+  Public_SetMainMapOBJ();
+  BlockAreaObj* buildings = nullptr;
+  JVQ_Get3DBuildingArea(&buildings);
+  BlockWorldLine* worldLines = nullptr;
+  JVQ_Get3DWorldLine(&worldLines);
+  Point3DObject* marks = nullptr;
+  JVQ_GetPoint3DObject(&marks);
+  g_MainMap.cViewMode = 0;
+  Public_SetMainMapOBJ();
+  // POI, favourites, tracks and avoided roads.
+  startup_test::UsePlacesAndUserData(lon, lat);
+  // Traffic of the sample city around the view.
+  TMCCITYINFO* cities = nullptr;
+  JVQ_TmcCityInfo(&cities);
+  ASSERT_EQ(JVQ_TmcSelectCityDir(0), 1);
+  const EventContentEx jam{0, 122, 10, 0, 2, 0, 0, 0, 0, nullptr};
+  JVQ_SetTrafficEvent(&jam, 1);
+  TRAFFICINFO* traffic = nullptr;
+  JVQ_GetTrafficInfo(&traffic);
+}
+
+// Leaks LeakSanitizer finds at this point (0 without the sanitizer).
+int LeaksNow() {
+#if defined(__SANITIZE_ADDRESS__)
+  return __lsan_do_recoverable_leak_check();
+#else
+  return 0;
+#endif
+}
+
 TEST_F(Startup, SecondStartWithoutReleaseReopensCleanly) {
   fx::Roots r = Write();
   ASSERT_TRUE(fx::WriteSampleMap(r.map, 12));  // the city meshes and the overview
@@ -237,6 +321,28 @@ TEST_F(Startup, SecondStartWithoutReleaseReopensCleanly) {
   }
   EXPECT_EQ(g_stPolyLayer.lCount, 0);
   EXPECT_GT(DrawFrame(), 0) << "the second start-up draws as the first";
+}
+
+// Every module's state after the whole interface has been used: routes planned, guidance and its
+// getters, the simulated drive, map objects and the 3D view, POI searches, favourites, tracks,
+// avoided roads and traffic. A second start-up without a release frees all of it: LeakSanitizer
+// finds nothing that the first start-up's state held (here, and again when the program ends).
+TEST_F(Startup, SecondStartAfterTheWholeInterfaceFreesEveryModulesState) {
+  const std::string base = dir_.path() + "/city";
+  ASSERT_TRUE(fx::MakeDirs(base));
+  std::string why;
+  ASSERT_TRUE(kqnav::demo::StartCityEngine(base, 480, 800, &why)) << why;
+  const std::string map = PUB_GetDataPath(0), poi = PUB_GetDataPath(1), user = PUB_GetDataPath(2);
+  const int32_t lon = g_MainMap.lCenterLon, lat = g_MainMap.lCenterLat;
+  ASSERT_TRUE(fx::WriteSampleTraffic(map, lon, lat));
+  UseTheWholeInterface(lon, lat);
+
+  ASSERT_EQ(JVQ_Initialize(map.c_str(), poi.c_str(), user.c_str()), 1);
+  EXPECT_EQ(LeaksNow(), 0) << "the first start-up's state was lost, not freed";
+  // The engine works as after a first start.
+  ROADINFO start{};
+  ASSERT_TRUE(kqnav::demo::PlanCityRoute(&start));
+  UseTheWholeInterface(lon, lat);
 }
 
 // One damaged field of the saved configuration (both copies, check codes right): the start-up

@@ -110,7 +110,12 @@ TEST(KoreanNumbers, MixedTokens) {
 }
 
 TEST(KoreanForeign, EnglishWordsAndPhones) {
+  // The tables alone: no letter-to-sound model, whatever voice an earlier test set.
+  ModelFiles* files = ARBITER_GetModelFiles();
+  const char* savedCart = files->pszCartPath;
+  files->pszCartPath = nullptr;
   Pre p;
+  files->pszCartPath = savedCart;
   const char* cases[][2] = {{"km", "킬로미터"},
                             {"KM", "킬로미터"},
                             {"XYZ", "엑쓰와이지"},

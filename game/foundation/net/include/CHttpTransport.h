@@ -96,6 +96,7 @@ class CHttpTransport : public CSocketTransport {
   uint32_t m_nChunkedTotal = 0;
   char m_buffer[kBufferSize + 1];
   uint32_t m_nBuffered = 0;
+  uint32_t m_nHeaderBytes = 0;  // header and trailer line bytes read, CRLFs included
 };
 
 #endif  // VAYLO_CHTTPTRANSPORT_H

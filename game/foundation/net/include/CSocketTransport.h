@@ -8,6 +8,7 @@
 #include <stdint.h>
 
 #include "CStrChar.h"
+#include "ZjqTypes.h"
 
 class ICSocket;
 
@@ -59,8 +60,13 @@ class CSocketTransport {
   int AbortOnError(int code);
   // Advances the socket and takes the ready, finished, idle and done steps;
   // true when the socket's last operation ended well and the transport's
-  // own step for m_nState is due.
+  // own step for m_nState is due. A request that has run longer than its
+  // time-out in all ends with the socket's time-out error.
   bool HandleSharedUpdate(int elapsedMs);
+  // The whole request's time-out from the device information.
+  void SetRequestTimeout(uint32_t ms) {
+    m_nRequestTimeout = ms != 0 ? ms : zjq::kDefaultRequestTimeout;
+  }
 
   ICSocket* m_pSocket = nullptr;
   CStrChar m_host;
@@ -74,6 +80,8 @@ class CSocketTransport {
   int m_nError = 0;
   int m_nSocketError = 0;
   uint8_t m_bRequestSent = 0;
+  uint32_t m_nRequestTimeout = zjq::kDefaultRequestTimeout;
+  uint64_t m_nRequestElapsed = 0;  // ms of updates since the request left the ready state
 
  private:
   CSocketTransport(const CSocketTransport&) = delete;

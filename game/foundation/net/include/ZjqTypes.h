@@ -18,6 +18,9 @@ struct ZjqDeviceInfo {
   int32_t m_nHeaderFlagA;
   int32_t m_nHeaderFlagBits;
   int32_t m_nHeaderFlagB;
+  // ms for a whole request, from the connect to the last byte of the answer,
+  // however the peer spreads its bytes; 0: zjq::kDefaultRequestTimeout.
+  uint32_t m_nRequestTimeout;
 };
 
 // Request and response type numbers (one byte on the wire). The services
@@ -39,6 +42,11 @@ namespace zjq {
 // Largest response body the HTTP transport accepts (Content-Length or the sum
 // of the chunks). A response packet is at most 2 x 255 + 65,535 bytes.
 constexpr uint32_t kMaxHttpResponse = 1u << 20;
+// Most bytes of header lines, and of trailer lines after the last chunk, the
+// HTTP transport reads for one request.
+constexpr uint32_t kMaxHttpHeaderBytes = 32u << 10;
+// Time allowed for a whole request when the device information sets none.
+constexpr uint32_t kDefaultRequestTimeout = 60000;
 // Request URLs, formatted templates included, hold at most this many characters.
 constexpr int kMaxUrlLength = 99;
 constexpr int kUrlBufferSize = kMaxUrlLength + 1;

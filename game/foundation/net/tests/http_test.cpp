@@ -1,6 +1,9 @@
 // The HTTP transport against HTTP/1.1 servers of the test's own on 127.0.0.1.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <string>
 
 #include "CHttpTransport.h"
@@ -195,6 +198,110 @@ TEST(HttpTransport, StalledAnswerTimesOut) {
   EXPECT_EQ(t.GetError(), ICSocket::kErrTimeout);
   EXPECT_FALSE(t.GetSocket()->IsBusy());
   server.Stop();
+}
+
+// Header and trailer lines without end: the request ends as malformed once
+// they pass the cap, even though every line is short.
+TEST(HttpTransport, EndlessHeaderOrTrailerLinesAreCapped) {
+  std::string lines;
+  for (int i = 0; lines.size() <= zjq::kMaxHttpHeaderBytes + 1000; ++i)
+    lines += "X-Line" + std::to_string(i) + ": " + std::string(90, 'y') + "\r\n";
+  const std::string heads[] = {
+      "HTTP/1.1 200 OK\r\n" + lines,
+      "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n" + Chunk("3", "xyz") + "0\r\n" + lines,
+  };
+  for (const std::string& head : heads) {
+    loopback::Server server(1, [&](loopback::Conn& c, int) {
+      c.ReadHttpRequest();
+      c.Write(head);
+      c.Hold();
+    });
+    CHttpTransport t;
+    std::string url = server.url("/h");
+    ASSERT_EQ(t.Get(HttpDeviceInfo(), url.c_str(), 0, nullptr), 0);
+    ASSERT_TRUE(DriveHttp(t));
+    EXPECT_EQ(t.GetError(), CHttpTransport::kErrMalformed);
+    server.Stop();
+  }
+  // Right at the cap in all is still a response.
+  std::string fits;
+  const std::string status = "HTTP/1.1 200 OK\r\n", end = "Content-Length: 2\r\n\r\n";
+  while (status.size() + fits.size() + end.size() + 100 <= zjq::kMaxHttpHeaderBytes)
+    fits += "X-Fill: " + std::string(90, 'z') + "\r\n";
+  fits +=
+      "X-Last: " +
+      std::string(zjq::kMaxHttpHeaderBytes - status.size() - fits.size() - end.size() - 10, 'w') +
+      "\r\n";
+  ASSERT_EQ(status.size() + fits.size() + end.size(), zjq::kMaxHttpHeaderBytes);
+  EXPECT_EQ(PostOnce(status + fits + end + "ok").body, "ok");
+}
+
+// A server that sends one header line, or two body bytes, each time the test
+// lets it. Every socket receive gets a byte before its own time-out; the
+// request's time-out ends it all the same.
+TEST(HttpTransport, TricklingServerMeetsTheRequestTimeout) {
+  struct Case {
+    const char* name;
+    std::string first;  // sent at once
+    std::string piece;  // then one per step
+    int stepMs;         // frame time of a step
+  } cases[] = {
+      {"a header line per step", "HTTP/1.1 200 OK\r\n", "X-Slow: 1\r\n", 100},
+      {"two body bytes per step", "HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n", "ab", 500},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::mutex m;
+    std::condition_variable cv;
+    int allowed = 0, written = 0;
+    bool stop = false;
+    loopback::Server server(1, [&](loopback::Conn& conn, int) {
+      conn.ReadHttpRequest();
+      conn.Write(c.first);
+      for (int n = 0;; ++n) {
+        std::unique_lock<std::mutex> lock(m);
+        if (!cv.wait_for(lock, std::chrono::milliseconds(loopback::kWaitMs),
+                         [&] { return stop || allowed > n; }) ||
+            stop)
+          return;
+        lock.unlock();
+        conn.Write(c.piece);
+        lock.lock();
+        ++written;
+        cv.notify_all();
+      }
+    });
+    CHttpTransport t;
+    ZjqDeviceInfo info = HttpDeviceInfo();
+    info.m_nIoTimeout = 1000;
+    info.m_nRequestTimeout = 3000;
+    std::string url = server.url("/t");
+    ASSERT_EQ(t.Get(info, url.c_str(), 0, nullptr), 0);
+    ASSERT_TRUE(Drive([&] { return t.GetStatus(nullptr) == 4 && t.GetSocket()->IsBusy(); },
+                      [&] { t.HandleUpdate(0); }));
+    int steps = 0;
+    for (; steps < 200 && t.IsBusy(); ++steps) {
+      {
+        std::unique_lock<std::mutex> lock(m);
+        ++allowed;
+        cv.notify_all();
+        ASSERT_TRUE(cv.wait_for(lock, std::chrono::milliseconds(loopback::kWaitMs),
+                                [&] { return written == allowed; }));
+      }
+      // The piece waits in the socket: one update takes it, the next asks for more.
+      t.HandleUpdate(c.stepMs);
+      t.HandleUpdate(0);
+    }
+    EXPECT_FALSE(t.IsBusy());
+    EXPECT_EQ(t.GetError(), ICSocket::kErrTimeout);
+    EXPECT_LE(steps * c.stepMs, 3000 + c.stepMs);
+    {
+      std::lock_guard<std::mutex> lock(m);
+      stop = true;
+      cv.notify_all();
+    }
+    server.Stop();
+  }
 }
 
 TEST(HttpTransport, RefusesWhatWouldBreakTheRequest) {

@@ -2,6 +2,8 @@
 // test's own on 127.0.0.1; the MAC is checked by a hash written here.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
 #include <string>
 #include <vector>
 
@@ -153,7 +155,7 @@ TEST(Vorlink, ResponseChecks) {
       {"the expected type", net_seeds::Answer(87, "x"), 87, 0},
       {"a size below its own header", std::string("\x01\x00\x00\x02", 4), 0, 5},
       {"a size of 4", std::string("\x01\x00\x00\x04", 4), 0, 5},
-      {"fewer than 4 bytes, then closed", std::string("\x01\x03", 2), 0, 5},
+      {"fewer than 4 bytes, then closed", std::string("\x01\x03", 2), 0, ICSocket::kErrNoSocket},
       {"cut short", net_seeds::Answer(0x10, "abcdef").substr(0, 9), 0, ICSocket::kErrNoSocket},
   };
   for (const Case& c : cases) {
@@ -170,6 +172,44 @@ TEST(Vorlink, ResponseChecks) {
               0);
     ASSERT_TRUE(DriveVorlink(v));
     EXPECT_EQ(v.GetError(), c.error);
+    server.Stop();
+  }
+}
+
+// TCP may split the 4 bytes that give a response's size: the transport reads
+// on until they are whole.
+TEST(Vorlink, ResponseHeadInTwoSegments) {
+  const std::string answer = net_seeds::Answer(0x10, "abcdef");
+  for (size_t split : {1u, 2u, 3u}) {
+    SCOPED_TRACE(split);
+    std::promise<void> firstWritten, rest;
+    std::future<void> restAllowed = rest.get_future();
+    loopback::Server server(1, [&](loopback::Conn& c, int) {
+      c.ReadPacket();
+      c.Write(answer.substr(0, split));
+      firstWritten.set_value();
+      if (restAllowed.wait_for(std::chrono::milliseconds(loopback::kWaitMs)) ==
+          std::future_status::ready)
+        c.Write(answer.substr(split));
+    });
+    CVorlink v;
+    v.SetZjqDeviceInfo(PacketDeviceInfo());
+    std::string url = server.url();
+    ASSERT_EQ(
+        v.SendPacketSync(kVorlinkZjq, 1, 0, url.c_str(), 0, 0, 0, 1, nullptr, 0, kPayload5, 5), 0);
+    std::future<void> written = firstWritten.get_future();
+    ASSERT_TRUE(Drive(
+        [&] { return written.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
+        [&] { v.HandleUpdate(0); }));
+    // The first piece lies in the socket: the transport takes it and waits for the rest.
+    for (int i = 0; i < 100 && v.IsBusy(); ++i) v.HandleUpdate(0);
+    EXPECT_TRUE(v.IsBusy());
+    rest.set_value();
+    ASSERT_TRUE(DriveVorlink(v));
+    EXPECT_EQ(v.GetError(), 0);
+    ASSERT_EQ(v.GetResponseLen(), static_cast<int>(answer.size()));
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(v.GetResponsePtr()), answer.size()),
+              answer);
     server.Stop();
   }
 }

@@ -2,11 +2,13 @@
 // integer and the float ear clippers against the GLU tessellator; then the time of one 3D frame
 // of sky, ground, areas, buildings, ribbons, path and arrows on the headless context. Every
 // triangulator must cover each ring's area first; then rounds alternate and the median time
-// ratio to the tessellator is printed with its spread.
+// ratio to the tessellator is printed with its spread. Last, the time of one building whose record
+// says 32,767 floors.
 #include <GL/glu.h>
 #include <GLES/gl.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -258,6 +260,37 @@ int FrameBench() {
       "3D frame (480 x 800, 300 blocks, 200 ribbons, path, arrows): median %.2f ms, "
       "spread %.2f ms\n",
       Median(times), (times.back() - times.front()) / 2);
+
+  // One building record of 400 points whose height says 32,767 floors, untextured (a line per
+  // floor and edge), drawn as the tallest the renderer draws.
+  std::vector<GROUNDPOINT> round;
+  for (int i = 0; i < 399; ++i) {
+    const double a = 2 * M_PI * i / 399;
+    round.push_back({static_cast<int32_t>(std::lround(400 * std::cos(a))), 0,
+                     static_cast<int32_t>(std::lround(400 * std::sin(a)) + 1500)});
+  }
+  round.push_back(round.front());
+  std::vector<std::array<uint16_t, 4>> fan;
+  for (uint16_t i = 1; i + 1 < 399; ++i) fan.push_back({0, i, static_cast<uint16_t>(i + 1), 0});
+  BlockAreaObj tall{};
+  tall.cType = 25;
+  tall.lFloors = 32767;
+  tall.lPtNum = static_cast<int32_t>(round.size());
+  tall.lTriNum = static_cast<uint32_t>(fan.size());
+  tall.pPoints = round.data();
+  tall.pTri = reinterpret_cast<uint16_t(*)[4]>(fan.data());
+  style.lTextured = 0;
+  times.clear();
+  for (int r = 0; r < kRounds; ++r) {
+    GRE_BeginRend3DES(&m, &clear);
+    auto t0 = std::chrono::steady_clock::now();
+    GRE_DrawBuildingES(&tall, &style, 100);
+    glFinish();
+    times.push_back(Seconds(std::chrono::steady_clock::now() - t0) * 1e3);
+  }
+  std::sort(times.begin(), times.end());
+  std::printf("one building of 400 points and 32,767 floors: median %.2f ms, spread %.2f ms\n",
+              Median(times), (times.back() - times.front()) / 2);
   GRE_ClearGLES();
   return 0;
 }

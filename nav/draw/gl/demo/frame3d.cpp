@@ -108,7 +108,8 @@ ROADINFO OnRoad(size_t m, uint16_t id) {
   return p;
 }
 
-// Plans from road 1 of the first mesh to a road of the second (the first that plans); its start.
+}  // namespace
+
 bool PlanCityRoute(ROADINFO* start) {
   const auto& ms = CityNetwork().levels[0].meshes;
   g_kqNEGlobal.cRouteStyle = 0;
@@ -121,6 +122,8 @@ bool PlanCityRoute(ROADINFO* start) {
   }
   return false;
 }
+
+namespace {
 
 // The generated city around the route's start, with a row of buildings just north of it that
 // the 3D view (looking north) shows behind the route; the city's mesh counts as covered by 3D

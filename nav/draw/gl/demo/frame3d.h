@@ -9,6 +9,8 @@
 
 #include "block3d_fixture.h"
 
+struct ROADINFO;
+
 namespace kqnav::demo {
 
 struct Frame3DCounts {
@@ -32,6 +34,9 @@ inline constexpr uint8_t kGround3D[3] = {240, 235, 225};
 // with 3D buildings on, plans a route from that road into the next mesh and sets the main view
 // (w x h pixels) on the route's start.
 bool StartCityEngine(const std::string& base, int w, int h, std::string* why);
+// On the engine StartCityEngine started: plans from road 1 of the network's first mesh to a road
+// of the second (the first that plans); its start into *start.
+bool PlanCityRoute(ROADINFO* start);
 // The 3D blocks StartCityEngine writes.
 fixture::Block3dData CityBlocks();
 

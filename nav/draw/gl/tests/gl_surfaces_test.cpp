@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "gl_fixture.h"
 #include "gl_records.h"
@@ -59,6 +60,34 @@ TEST_F(GlSurfaceTest, BuildingHeights) {
   }
   EXPECT_FLOAT_EQ(GreWallRepeat(0, 0, 100), 10.0f * 288 / 256);
   EXPECT_FLOAT_EQ(GreWallRepeat(0, 256, 100), 10.0f * (246 + 256) / 256);
+}
+
+// A building record's floor count comes from the map data: one of the most floors a 16-bit
+// height can say is drawn as one of the tallest drawn, with and without textures.
+TEST_F(GlSurfaceTest, FloorsBeyondTheTallestDrawnAsTheTallest) {
+  const int kUnit = 20000;  // the tallest building is 6 units high
+  for (const bool textured : {false, true}) {
+    SCOPED_TRACE(textured);
+    std::vector<uint8_t> pictures[2];
+    const int floors[2] = {kGreMaxFloors, 32767};
+    for (int k = 0; k < 2; ++k) {
+      BeginSideView();
+      AreaRecord b(Rectangle(-20, -10, 20, 10), RectangleTris(), floors[k]);
+      BUILDSTYLE s{};
+      s.lAlpha = 255;
+      s.lTextured = textured;
+      s.stWallColor = {0, 0, 255, 255};
+      s.stEdgeColor = s.stRoofColor = {255, 255, 255, 255};
+      ASSERT_EQ(GRE_DrawBuildingES(&b.obj, &s, kUnit), 1);
+      pictures[k] = gl_.ReadPixels();
+    }
+    Refresh();
+    EXPECT_TRUE(pictures[0] == pictures[1]);
+    pixels_ = pictures[1];
+    const int rows = PaintedRows(50, 0x000000);
+    EXPECT_GE(rows, 6);
+    EXPECT_LE(rows, 8);
+  }
 }
 
 TEST_F(GlSurfaceTest, AlphaBelowOpaqueBlends) {

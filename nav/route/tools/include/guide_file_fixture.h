@@ -56,8 +56,9 @@ inline Bytes WithI32(Bytes b, size_t off, int32_t v) {
 }
 
 // A small file as the engine writes it: `roads` straight roads of `points` points, texts on the
-// first, two request points.
-inline Bytes GoodFile(int roads, int points) {
+// first, two request points. Road `farRoad` (none when -1) lies at the far corner of the
+// coordinate range instead, further from the others than any distance on the earth.
+inline Bytes GoodFile(int roads, int points, int farRoad = -1) {
   Bytes b(1281, 0);
   auto put = [&b](size_t off, int32_t v) {
     for (int k = 0; k < 4; ++k)
@@ -97,9 +98,11 @@ inline Bytes GoodFile(int roads, int points) {
         b.push_back(static_cast<uint8_t>(static_cast<uint32_t>(d) >> (8 * k)));
     }
     for (int i = 0; i < points; ++i, x += 100) {
-      for (int k = 0; k < 4; ++k)
-        b.push_back(static_cast<uint8_t>(static_cast<uint32_t>(x) >> (8 * k)));
-      for (int k = 0; k < 4; ++k) b.push_back(static_cast<uint8_t>(40000000u >> (8 * k)));
+      const uint32_t px =
+          r == farRoad ? 0x7FFFFF00u + static_cast<uint32_t>(i) : static_cast<uint32_t>(x);
+      const uint32_t py = r == farRoad ? 0x7FFFFF00u : 40000000u;
+      for (int k = 0; k < 4; ++k) b.push_back(static_cast<uint8_t>(px >> (8 * k)));
+      for (int k = 0; k < 4; ++k) b.push_back(static_cast<uint8_t>(py >> (8 * k)));
     }
     x -= 100;  // the next road starts where this one ends
   }
