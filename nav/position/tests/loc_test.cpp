@@ -178,11 +178,15 @@ TEST_F(Loc, GpsReliabilityOverTheLastSamples) {
     uint8_t pos, dir;
     int32_t valid, invalidRun;
   } steps[] = {
-      {'A', 36.0, 0, 1, 1, 0},                          // fewer samples than the window
-      {'A', 36.0, 0, 1, 2, 0}, {'A', 2.0, 1, 0, 3, 0},  // three valid fixes; too slow for the
-                                                        // course
-      {'V', 36.0, 0, 0, 2, 1}, {'E', 36.0, 0, 0, 1, 2}, {'A', 36.0, 0, 1, 1, 0},
-      {'A', 36.0, 0, 1, 2, 0}, {'T', 36.0, 1, 1, 3, 0},  // taken as a valid fix
+      {'A', 36.0, 0, 1, 1, 0},  // fewer samples than the window
+      {'A', 36.0, 0, 1, 2, 0},
+      {'A', 2.0, 1, 0, 3, 0},  // three valid fixes; too slow for the
+                               // course
+      {'V', 36.0, 0, 0, 2, 1},
+      {'E', 36.0, 0, 0, 1, 2},
+      {'A', 36.0, 0, 1, 1, 0},
+      {'A', 36.0, 0, 1, 2, 0},
+      {'T', 36.0, 1, 1, 3, 0},  // taken as a valid fix
   };
   int32_t n = 0;
   for (const Step& s : steps) {
