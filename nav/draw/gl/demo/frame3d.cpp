@@ -94,8 +94,7 @@ rfx::Network& CityNetwork() {
 ROADINFO OnRoad(size_t m, uint16_t id) {
   const rfx::Mesh& mesh = CityNetwork().levels[0].meshes[m];
   const rfx::Road& r = mesh.roads[id];
-  const gfx::Pt a = gfx::NodePosition(mesh.number, r.start),
-                b = gfx::NodePosition(mesh.number, r.end);
+  const gfx::Pt a = gfx::NodePosition(mesh, r.start), b = gfx::NodePosition(mesh, r.end);
   ROADINFO p{};
   p.lMeshNo = static_cast<int32_t>(mesh.number * 2);
   p.lRoadID = id;
