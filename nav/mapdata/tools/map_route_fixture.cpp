@@ -48,7 +48,9 @@ struct MapRoad {
   uint16_t start = 0, end = 0;  // route nodes
 };
 
-double Metres(const WorldPt& a, const WorldPt& b) { return rfx::Metres(a.lon, a.lat, b.lon, b.lat); }
+double Metres(const WorldPt& a, const WorldPt& b) {
+  return rfx::Metres(a.lon, a.lat, b.lon, b.lat);
+}
 
 double LineMetres(const std::vector<WorldPt>& p) {
   double m = 0;
@@ -148,7 +150,8 @@ bool WriteRouteDataOfRoads(const std::string& mapRoot, const std::vector<MeshEnt
   for (size_t i = 0; i < roads.size(); ++i) {
     const int m = roads[i].mesh->MeshNo();
     endsAt[{m, roads[i].pts.front()}].push_back(i);
-    if (!(roads[i].pts.back() == roads[i].pts.front())) endsAt[{m, roads[i].pts.back()}].push_back(i);
+    if (!(roads[i].pts.back() == roads[i].pts.front()))
+      endsAt[{m, roads[i].pts.back()}].push_back(i);
   }
   // Ends on a mesh edge, alone there, meet the lone end of a road of the neighbouring mesh.
   struct Pair {
@@ -176,8 +179,10 @@ bool WriteRouteDataOfRoads(const std::string& mapRoot, const std::vector<MeshEnt
   for (const Pair& p : pairs) {
     rfx::Mesh& a = byMesh[p.meshA];
     rfx::Mesh& b = byMesh[p.meshB];
-    const uint16_t na = a.AddNode(kqroute::fmt::kNodeBorder, static_cast<uint16_t>(a.borders.size()));
-    const uint16_t nb = b.AddNode(kqroute::fmt::kNodeBorder, static_cast<uint16_t>(b.borders.size()));
+    const uint16_t na =
+        a.AddNode(kqroute::fmt::kNodeBorder, static_cast<uint16_t>(a.borders.size()));
+    const uint16_t nb =
+        b.AddNode(kqroute::fmt::kNodeBorder, static_cast<uint16_t>(b.borders.size()));
     a.borders.push_back(rfx::Border{0, nb, b.number, 0, 0});
     b.borders.push_back(rfx::Border{0, na, a.number, 0, 0});
     nodeAt[{p.meshA, p.a}] = na;
@@ -249,7 +254,8 @@ bool WriteRouteDataOfRoads(const std::string& mapRoot, const std::vector<MeshEnt
       const WorldPt& a = r.pts[k - 1];
       const WorldPt& b = r.pts[k];
       const int64_t dx = int64_t{b.lon} - a.lon, dy = int64_t{b.lat} - a.lat;
-      const int64_t steps = std::max<int64_t>(1, (std::max(std::abs(dx), std::abs(dy)) + kMaxStep - 1) / kMaxStep);
+      const int64_t steps =
+          std::max<int64_t>(1, (std::max(std::abs(dx), std::abs(dy)) + kMaxStep - 1) / kMaxStep);
       for (int64_t q = 1; q <= steps; ++q)
         rec.points.push_back({static_cast<int32_t>(a.lon + dx * q / steps),
                               static_cast<int32_t>(a.lat + dy * q / steps)});
@@ -264,7 +270,8 @@ bool WriteRouteDataOfRoads(const std::string& mapRoot, const std::vector<MeshEnt
     for (int side = 0; side < 2; ++side) {
       const size_t n = r.pts.size();
       const WorldPt at = side == 0 ? r.pts[n - 1] : r.pts[0];
-      const double in = side == 0 ? Bearing(r.pts[n - 2], r.pts[n - 1]) : Bearing(r.pts[1], r.pts[0]);
+      const double in =
+          side == 0 ? Bearing(r.pts[n - 2], r.pts[n - 1]) : Bearing(r.pts[1], r.pts[0]);
       for (const MapRoad* o : meeting(at)) {
         if (o == &r || rec.conns.size() >= 60) continue;
         const bool fromStart = std::abs(o->pts.front().lon - at.lon) <= kEdgeSnap &&
@@ -286,7 +293,8 @@ bool WriteRouteDataOfRoads(const std::string& mapRoot, const std::vector<MeshEnt
   rfx::Network net = rfx::SampleNetwork();
   for (auto& [no, mesh] : byMesh) {
     net.levels[0].meshes.push_back(std::move(mesh));
-    net.levels[0].meshCount = std::max<uint32_t>(net.levels[0].meshCount, static_cast<uint32_t>(no) + 1);
+    net.levels[0].meshCount =
+        std::max<uint32_t>(net.levels[0].meshCount, static_cast<uint32_t>(no) + 1);
   }
   rfx::Bytes index, data;
   rfx::BuildFiles(net, bias, &index, &data);
