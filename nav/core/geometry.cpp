@@ -378,6 +378,10 @@ void PUB_WGSToKQ(int32_t mode, int32_t* x1, int32_t* y1, int32_t* x2, int32_t* y
   }
 }
 
+void PUB_WGSToGD(int32_t mode, int32_t* x1, int32_t* y1, int32_t* x2, int32_t* y2) {
+  PUB_WGSToKQ(mode, x1, y1, x2, y2);
+}
+
 void PUB_ConvertCoord(int32_t mode, int32_t* x, int32_t* y, int32_t* lon, int32_t* lat) {
   if (x == nullptr || y == nullptr || lon == nullptr || lat == nullptr) return;
   const MAPOBJ* v = &g_MainMap;

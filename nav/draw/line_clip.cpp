@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "camera3d.h"
 #include "clip_window.h"
 #include "pub_buffers.h"
 #include "trapezium_clip.h"
@@ -58,11 +59,23 @@ void ToScreen(MAPPOINT* p, int32_t n, const MAPOBJ* view) {
   }
 }
 
+// The 3D point transform of the view's camera over a run of points, in place.
+void ToScreen3D(MAPPOINT* p, int32_t n, const MAPOBJ* view) {
+  for (int32_t i = 0; i < n; ++i) {
+    int32_t x = 0, y = 0;
+    Graph_3DTransf_f(view, p[i].x, p[i].y, &x, &y);
+    p[i] = MAPPOINT{x, y};
+  }
+}
+
+using ConvertFn = void (*)(MAPPOINT*, int32_t, const MAPOBJ*);
+
+// Polyline clip to `rect`, each part converted by `convert`.
 int32_t Line2dClip(const MAPPOINT* pts, int32_t count, MAPPOINT* out, int32_t* parts,
-                   const MAPOBJ* view, SegmentClipFn clipSegment) {
+                   const MAPOBJ* view, SegmentClipFn clipSegment, const RECT* rect,
+                   ConvertFn convert) {
   if (pts == nullptr || out == nullptr || parts == nullptr || view == nullptr) return 0;
   if (count < 2 || count > KQ_PT_BUF_SIZE) return 0;
-  const RECT* rect = &view->stClip.rcClip;
   // A polyline wholly inside the window is one part of all its points; one wholly beyond a side
   // has none: the segment loop would give the same.
   int32_t all = ~0, any = 0;
@@ -74,7 +87,7 @@ int32_t Line2dClip(const MAPPOINT* pts, int32_t count, MAPPOINT* out, int32_t* p
   if (all != 0) return 0;
   if (any == 0 && count < KQ_PT_BUF_SIZE) {
     for (int32_t i = 0; i < count; ++i) out[i] = pts[i];
-    ToScreen(out, count, view);
+    convert(out, count, view);
     parts[0] = count;
     return 1;
   }
@@ -85,19 +98,19 @@ int32_t Line2dClip(const MAPPOINT* pts, int32_t count, MAPPOINT* out, int32_t* p
     const int32_t r =
         clipSegment(pts[i - 1].x, pts[i - 1].y, pts[i].x, pts[i].y, &out[total + k - 1], &k, rect);
     if (r == 1) {
-      ToScreen(&out[total], k, view);
+      convert(&out[total], k, view);
       parts[n++] = k;
       total += k;
       k = 1;
     } else if (i == count - 1 && k != 1) {
-      ToScreen(&out[total], k, view);
+      convert(&out[total], k, view);
       parts[n++] = k;
       k = 1;
     }
   }
   // A part cut short by the output limit still ends where it stands.
   if (k != 1 && n < kMaxClipParts) {
-    ToScreen(&out[total], k, view);
+    convert(&out[total], k, view);
     parts[n++] = k;
   }
   return n;
@@ -214,12 +227,28 @@ int32_t SgllineclipEx(int32_t x1, int32_t y1, int32_t x2, int32_t y2, MAPPOINT* 
 
 int32_t Graph_Line2dClip(const MAPPOINT* pts, int32_t count, MAPPOINT* out, int32_t* parts,
                          const MAPOBJ* view) {
-  return Line2dClip(pts, count, out, parts, view, &Sgllineclip);
+  if (view == nullptr) return 0;
+  return Line2dClip(pts, count, out, parts, view, &Sgllineclip, &view->stClip.rcClip, &ToScreen);
 }
 
 int32_t Graph_Line2dClipEx(const MAPPOINT* pts, int32_t count, MAPPOINT* out, int32_t* parts,
                            const MAPOBJ* view) {
-  return Line2dClip(pts, count, out, parts, view, &SgllineclipEx);
+  if (view == nullptr) return 0;
+  return Line2dClip(pts, count, out, parts, view, &SgllineclipEx, &view->stClip.rcClip, &ToScreen);
+}
+
+int32_t Graph_Line2dClipFor3D(const MAPPOINT* pts, int32_t count, MAPPOINT* out, int32_t* parts,
+                              const MAPOBJ* view) {
+  if (view == nullptr) return 0;
+  return Line2dClip(pts, count, out, parts, view, &Sgllineclip, &view->stClip.stTrap.rcOuter,
+                    &ToScreen3D);
+}
+
+int32_t Graph_Line2dClipFor3DEx(const MAPPOINT* pts, int32_t count, MAPPOINT* out, int32_t* parts,
+                                const MAPOBJ* view) {
+  if (view == nullptr) return 0;
+  return Line2dClip(pts, count, out, parts, view, &SgllineclipEx, &view->stClip.stTrap.rcOuter,
+                    &ToScreen3D);
 }
 
 int32_t LineClip(const MAPPOINT* pts, int32_t count, MAPPOINT* out, int32_t* parts,
@@ -296,7 +325,11 @@ void Graph_AreasClip(const MAPPOINT* ring, int32_t count, MAPPOINT* out, int32_t
                      const MAPOBJ* view) {
   if (outCount == nullptr || view == nullptr) return;
   if (!ClipRing(ring, count, out, outCount, view->stClip.rcView)) return;
-  ToScreen(out, *outCount, view);
+  // A perspective view's ring goes through its camera.
+  if (view->cViewMode == 2)
+    ToScreen3D(out, *outCount, view);
+  else
+    ToScreen(out, *outCount, view);
 }
 
 void Graph_AreasClipEx(const MAPPOINT* ring, int32_t count, MAPPOINT* out, int32_t* outCount,

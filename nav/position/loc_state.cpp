@@ -1,5 +1,8 @@
 // Positioning: GPS-only road matching of each sample, the hand-offs to guidance, the map view and
 // the track recorder, and the state the application reads and sets.
+#include <algorithm>
+#include <bit>
+#include <climits>
 #include <cmath>
 #include <cstring>
 
@@ -79,6 +82,9 @@ constexpr int32_t kChangeMetres = 1;
 constexpr double kChangeDegrees = 1.0;
 constexpr int32_t kPulseTypeKeep = 100;
 constexpr int32_t kPulseTypes = 5;
+// GPS reliability: the samples the evaluation looks back over, by default and at most.
+constexpr int32_t kReliWindowDefault = 5;
+constexpr int32_t kReliWindowMax = 64;
 
 struct Position {
   int32_t lon, lat;
@@ -94,7 +100,11 @@ struct LocState {
   int32_t linkId;  // matched road, -1 none
   int32_t passState;
   int32_t pulseType;
-  int32_t sampleCount;
+  int32_t sampleCount;  // reliability window
+  uint64_t validBits;   // bit k: the sample k samples back was a valid fix
+  int32_t samples;      // samples counted since the reset
+  int32_t invalidRun;   // samples since the last valid fix
+  int32_t satellites;   // of the last valid fix
   uint8_t dirReliable;
   SNSINFO sensor;  // last sensor sample of mode 2
   LocEnvVar env;
@@ -138,6 +148,19 @@ bool Compute(const GPSINFO& g, Position* out) {
   return false;
 }
 
+// Adds a sample to the reliability evaluation.
+void CountSample(const GPSINFO& g) {
+  const bool valid = IsStatus(g.cStatus, 'A');
+  m_stLoc.validBits = m_stLoc.validBits << 1 | (valid ? 1u : 0u);
+  if (m_stLoc.samples < INT32_MAX) ++m_stLoc.samples;
+  if (valid) {
+    m_stLoc.invalidRun = 0;
+    m_stLoc.satellites = g.cSatelliteNum;
+  } else if (m_stLoc.invalidRun < INT32_MAX) {
+    ++m_stLoc.invalidRun;
+  }
+}
+
 bool Changed(const Position& p) {
   if (!m_stLoc.kept) return true;
   const double gap = std::fabs(std::fmod(p.heading - m_stLoc.keep.heading + 540.0, 360.0) - 180.0);
@@ -151,6 +174,7 @@ int LOC_VarInit(void) {
   std::memset(&m_stLoc, 0, sizeof m_stLoc);
   m_stLoc.linkId = -1;  // no master road
   m_stLoc.passState = kMatchStatePass;
+  m_stLoc.sampleCount = kReliWindowDefault;
   return 0;
 }
 
@@ -167,6 +191,7 @@ int LOC_DispatchGpsDR(GPSDRINFO info, int a, int b) {
     return 0;
   }
   if (info.dwFlag == 2) m_stLoc.sensor = info.Gyro;  // sensor fusion is not built: GPS alone
+  CountSample(g);
   Position pos{};
   const bool computed = Compute(g, &pos);
   if (computed) {
@@ -258,8 +283,40 @@ int LOC_IF_SetEnvVar(LocEnvVar vars) {
   return 1;
 }
 
-void LOC_IF_SetGPSSampCnt(int32_t count) { m_stLoc.sampleCount = count; }
+void LOC_IF_SetGPSSampCnt(int32_t count) {
+  m_stLoc.sampleCount = std::clamp(count, int32_t{1}, kReliWindowMax);
+}
 
 void LOC_IF_GetGPSDirReliFlag(uint8_t* flag) {
   if (flag != nullptr) *flag = m_stLoc.dirReliable;
+}
+
+void LOC_IF_GetGPSReliFlag(uint8_t* posReliable, uint8_t* dirReliable, int32_t* window,
+                           int32_t* validInWindow, int32_t* invalidRun, int32_t* satellites,
+                           int32_t* samples) {
+  const int32_t w = m_stLoc.sampleCount;
+  const uint64_t mask = w >= kReliWindowMax ? ~uint64_t{0} : (uint64_t{1} << w) - 1;
+  const int32_t valid = std::popcount(m_stLoc.validBits & mask);
+  if (posReliable != nullptr) *posReliable = m_stLoc.samples >= w && valid == w ? 1 : 0;
+  if (dirReliable != nullptr) *dirReliable = m_stLoc.dirReliable;
+  if (window != nullptr) *window = w;
+  if (validInWindow != nullptr) *validInWindow = valid;
+  if (invalidRun != nullptr) *invalidRun = m_stLoc.invalidRun;
+  if (satellites != nullptr) *satellites = m_stLoc.satellites;
+  if (samples != nullptr) *samples = m_stLoc.samples;
+}
+
+void LOC_IF_GetGyroBase(double* omega, double* omegaBase, double* omegaBaseMscl, int32_t* useable,
+                        int32_t* angle, int32_t* pulses, int32_t* time) {
+  if (omega != nullptr) *omega = m_stLoc.env.dOmega;
+  if (omegaBase != nullptr) *omegaBase = m_stLoc.env.dOmegaBase;
+  if (omegaBaseMscl != nullptr) *omegaBaseMscl = m_stLoc.env.dOmegaBaseMSCL;
+  if (useable != nullptr) *useable = m_stLoc.sensor.lUseable;
+  if (angle != nullptr) *angle = m_stLoc.sensor.ldAngle;
+  if (pulses != nullptr) *pulses = m_stLoc.sensor.ldPules;
+  if (time != nullptr) *time = m_stLoc.sensor.ldTime;
+}
+
+int QV_GetMatchRoad(const int32_t* record, int32_t /*a*/, int32_t /*b*/, int32_t /*c*/) {
+  return record != nullptr && record[0] != 0 ? 1 : 0;
 }

@@ -421,6 +421,7 @@ public class KartovaTest {
         wrapperLINEOBJECT al = new wrapperLINEOBJECT();
         int ra = Kartova.JVQ_GetAvoidRoadInfo(av, al, on.x, on.y);
         check(ra == 1 && av.lMeshNo != 0 && al.lobj != null && al.lobj.length > 0, "road picked at the point: " + ra);
+        check(av.lChinaRoadID >= 2000, "the picked road is a link of the route network: " + av.lChinaRoadID);
         check(Kartova.JVQ_CheckAvoidRoad(av.lChinaRoadID) == 0, "a picked road is not avoided yet");
         check(Kartova.JVQ_GetAvoidRoadInfo(null, al, on.x, on.y) == 0 && Kartova.JVQ_GetAvoidRoadInfo(av, null, on.x, on.y) == 0,
               "null record or holder: 0");
@@ -856,15 +857,49 @@ public class KartovaTest {
         check(none == 0 && Kartova.JVQ_GetParam(0) != (800 << 16 | 480), "test view: no map data, 0 before any parameter");
         Kartova.JVQ_Release();
         writeRoots(helper, "--one", root.substring(0, root.length() - 1));
-        // Both fixed points bind to the sample map's roads, but its route network does not join them.
+        // Both fixed points bind to the sample map's roads, whose route network joins them: the
+        // route is planned and guided, and the simulated drive runs it to the destination.
         int planned = Kartova.nativeInit();
-        check(planned == 0 && (Kartova.JVQ_GetLastError() >>> 24) == 3,
-              "test view: the route planning fails: " + planned + " " + Integer.toHexString(Kartova.JVQ_GetLastError()));
-        wrapperROADNODE noRoute = new wrapperROADNODE();
+        check(planned == 1, "test view: planned and simulating: " + planned + " " + Integer.toHexString(Kartova.JVQ_GetLastError()));
         check(Kartova.JVQ_GetParam(0) == (800 << 16 | 480) && Kartova.JVQ_GetParam(1) == (800 << 16 | 240)
-              && Kartova.JVQ_GetParam(3) == 2 && Kartova.JVQ_GetParam(64) == 1 && Kartova.JVQ_GetParam(22) == 0
-              && Kartova.JVQ_GetPathList(noRoute) == 0 && Kartova.JVQ_Simulating() == 0,
-              "test view: parameters set, no route, no simulated drive");
+              && Kartova.JVQ_GetParam(3) == 2 && Kartova.JVQ_GetParam(64) == 1 && Kartova.JVQ_GetParam(22) == 0,
+              "test view: parameters set");
+        wrapperROADNODE roads = new wrapperROADNODE();
+        int nRoads = Kartova.JVQ_GetGuideRoadList(roads);
+        check(nRoads > 3 && roads.roadnode.length == nRoads, "test view: a route of the sample map's roads: " + nRoads);
+        AVOIDINFO onRoute = new AVOIDINFO();
+        wrapperLINEOBJECT onRouteLines = new wrapperLINEOBJECT();
+        boolean links = nRoads > 0;
+        for (int i = 0; links && i < nRoads; i++) {
+            ROADNODE n = roads.roadnode[i];
+            links = Kartova.JVQ_GetAvoidRoadInfo(onRoute, onRouteLines, n.lLon, n.lLat) == 1 && onRoute.lChinaRoadID >= 2000;
+        }
+        check(links, "test view: every road of the route is a link of the route network");
+        PATHSTATISTICINFO stat = new PATHSTATISTICINFO();
+        check(Kartova.JVQ_GetPathStatisticInfo(stat) == 1 && stat.lTotalDis > 5000 && stat.lRemainDis == stat.lTotalDis,
+              "test view: route statistics: " + stat.lTotalDis + " " + stat.lRemainDis);
+        int total = stat.lTotalDis, remaining = total, steps = 0, prompts = 0, more = 1;
+        boolean falling = true;
+        CARINFO car = new CARINFO();
+        while (more == 1 && steps < 2000) {
+            more = Kartova.JVQ_Simulating();
+            steps++;
+            ROADNODE cur = new ROADNODE();
+            byte[] prompt = new byte[400];
+            if (Kartova.JVQ_GetNavigateInfo(cur, prompt, prompt.length) == 1 && prompt[0] != 0) prompts++;
+            Kartova.JVQ_GetPathStatisticInfo(stat);
+            falling &= stat.lRemainDis <= remaining;
+            remaining = stat.lRemainDis;
+        }
+        Kartova.JVQ_GetCarInfo(car);
+        check(more == 0 && steps > total / 60 && steps < total / 40 + 5, "test view: driven to the destination in " + steps + " steps");
+        check(falling && stat.lRemainDis == 0, "test view: the remaining distance falls to 0: " + stat.lRemainDis);
+        check(prompts >= 3, "test view: guided with " + prompts + " prompts");
+        wrapperROADINFO dest = new wrapperROADINFO();
+        check(Kartova.JVQ_GetBindRoad(dest, 116304575, 39992922, 0) > 0
+              && Kartova.JVQ_CalcDistance(dest.roadinfo[0].pVtct.x, dest.roadinfo[0].pVtct.y, car.lLon, car.lLat) <= 1,
+              "test view: the car stops on the destination's road: " + car.lLon + ", " + car.lLat);
+        check(Kartova.JVQ_EndSimulate() == 1 && Kartova.JVQ_Simulating() == 0, "test view: the drive ends");
         Kartova.JVQ_Release();
         removeTree(dir);
     }

@@ -170,11 +170,13 @@ final class KartovaUserData {
         MAPPOINT on = rh.roadinfo[0].pVtct;
         AVOIDINFO av = new AVOIDINFO();
         check(Kartova.JVQ_GetAvoidRoadInfo(av, new wrapperLINEOBJECT(), on.x, on.y) == 1 && av.lMeshNo != 0, "picked road");
-        // The sample route data holds no link of the map's roads: such a pick is refused, one
-        // carrying its link id is kept.
-        check(av.lChinaRoadID != 0 || Kartova.JVQ_AddAvoidInfo(av) == 0, "a road without a link id is refused");
-        if (av.lChinaRoadID == 0) av.lChinaRoadID = 4242;
+        // The pick carries the road's link in the sample route data, and the store looks the link
+        // up itself for a record that comes without one.
+        int link = av.lChinaRoadID;
+        check(link >= 2000, "the picked road's link: " + link);
+        av.lChinaRoadID = 0;
         check(Kartova.JVQ_AddAvoidInfo(av) == 1, "add the picked road");
+        av.lChinaRoadID = link;
         wrapperAVOIDINFO h2 = new wrapperAVOIDINFO();
         int n = avoided(h2);
         boolean listed = false;

@@ -2,7 +2,9 @@
 //   kartova_fixture <dir> [omitted map file...]   map, POI and user roots side by side; without
 //                                                 omitted files the map root holds the sample
 //                                                 meshes
-//   kartova_fixture --one <dir>                   all three in one root
+//   kartova_fixture --one <dir>                   all three in one root, the map root holding the
+//                                                 sample meshes with their route network and
+//                                                 guide data
 //   kartova_fixture --extras <map root>           adds the sample traffic city around the view
 //                                                 centre, two marks and two junction pictures
 //                                                 (the first of each a BMP, the second not)
@@ -133,8 +135,9 @@ int main(int argc, char** argv) {
   }
   if (std::string(argv[1]) == "--one" && argc == 3) {
     const std::string root = std::string(argv[2]) + "/";
-    if (!kqnav::fixture::WriteMapRoot(root) || !kqnav::fixture::WritePoiRoot(root) ||
-        !kqnav::fixture::WriteUserRoot(root)) {
+    if (!kqnav::fixture::WriteMapRoot(root) ||
+        !kqnav::fixture::WriteSampleMap(root, kSampleMapBias) ||
+        !kqnav::fixture::WritePoiRoot(root) || !kqnav::fixture::WriteUserRoot(root)) {
       std::fprintf(stderr, "could not write the root %s\n", root.c_str());
       return 1;
     }

@@ -81,6 +81,8 @@ KQ_EXPORT void PUB_XYToWor(int32_t originLon, int32_t originLat, int32_t* lon, i
 KQ_EXPORT int16_t PUB_SizeWtchar(const char* text);
 KQ_EXPORT char* PUB_CharToKQChar(const char* src, char* dst);
 KQ_EXPORT void PUB_WGSToKQ(int32_t mode, int32_t* x1, int32_t* y1, int32_t* x2, int32_t* y2);
+// The same conversion under the name the function facade forwards to.
+KQ_EXPORT void PUB_WGSToGD(int32_t mode, int32_t* x1, int32_t* y1, int32_t* x2, int32_t* y2);
 // 16.16 fixed-point routines (angles 256 per turn).
 KQ_EXPORT double PUB_sqrt(int32_t n);
 KQ_EXPORT double PUB_cos(double a);

@@ -10,6 +10,8 @@ struct BlockAreaObj;
 struct BlockWorldLine;
 struct Point3DObject;
 struct MatrixInfo;
+struct GROUNDPOINT;
+struct MAPPOINT;
 
 extern "C" {
 // Engine-owned lists of the main view, valid until the next call of the same query; the count.
@@ -24,4 +26,7 @@ KQ_EXPORT int JVQ_Get3DWorldLine(BlockWorldLine** out);
 KQ_EXPORT void JVQ_GetMatrixInfo(MatrixInfo* out);
 KQ_EXPORT int32_t JVQ_TransfTo3dWor(int32_t x, int32_t y, int32_t* ox, int32_t* oy, int32_t* oz);
 KQ_EXPORT void JVQ_Set3DMapInfo(int32_t level, int32_t angle);
+// A polygon of model-space points projected into the main view (PUB_AreaTransfOut).
+KQ_EXPORT void JVQ_WorldAreaClip(const GROUNDPOINT* pts, int32_t count, MAPPOINT** out,
+                                 int32_t* outCount);
 }

@@ -89,4 +89,10 @@ KQ_EXPORT void JVQ_IF_MapFree(void);
 KQ_EXPORT void JVQ_IF_GetGPSDirReliFlag(uint8_t* flag);
 KQ_EXPORT void JVQ_IF_SetGPSSampCnt(int32_t count);
 KQ_EXPORT int32_t JVQ_IF_GetCurrMMLnkID(void);
+KQ_EXPORT void JVQ_IF_GetGPSReliFlag(uint8_t* posReliable, uint8_t* dirReliable, int32_t* window,
+                                     int32_t* validInWindow, int32_t* invalidRun,
+                                     int32_t* satellites, int32_t* samples);
+KQ_EXPORT void JVQ_IF_GetGyroBase(double* omega, double* omegaBase, double* omegaBaseMscl,
+                                  int32_t* useable, int32_t* angle, int32_t* pulses, int32_t* time);
+KQ_EXPORT int QV_JVQ_GetMatchRoad(const int32_t* record, int32_t a, int32_t b, int32_t c);
 }

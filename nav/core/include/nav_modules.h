@@ -52,7 +52,7 @@ KQ_EXPORT int MAP_MapInit(const char* mapRoot);
 KQ_EXPORT int MAP_MapallFinal(void);
 
 // Route planning, guidance and the simulated drive (nav/route).
-int DEMO_VarInit(void);
+KQ_EXPORT int DEMO_VarInit(void);
 KQ_EXPORT int GUIDE_VarInit(void);
 KQ_EXPORT int GUIDE_Init(const char* mapRoot);
 KQ_EXPORT int GUIDE_Release(void);

@@ -24,3 +24,7 @@ int32_t JVQ_TransfTo3dWor(int32_t x, int32_t y, int32_t* ox, int32_t* oy, int32_
 }
 
 void JVQ_Set3DMapInfo(int32_t level, int32_t angle) { PUB_Set3DMapInfo(level, angle); }
+
+void JVQ_WorldAreaClip(const GROUNDPOINT* pts, int32_t count, MAPPOINT** out, int32_t* outCount) {
+  PUB_AreaTransfOut(pts, count, out, outCount, &g_MainMap);
+}

@@ -40,7 +40,7 @@ void JVQ_ConvertCoord(int mode, int32_t* scrX, int32_t* scrY, int32_t* lon, int3
 }
 
 void JVQ_WGSToGD(int mode, int32_t* a, int32_t* b, int32_t* lon, int32_t* lat) {
-  PUB_WGSToKQ(mode, a, b, lon, lat);
+  PUB_WGSToGD(mode, a, b, lon, lat);
 }
 
 int JVQ_LineToLine(const MAPPOINT* points, int32_t count, MAPPOINT* out, int32_t* parts, int32_t x1,
@@ -149,3 +149,19 @@ void JVQ_IF_GetGPSDirReliFlag(uint8_t* flag) { LOC_IF_GetGPSDirReliFlag(flag); }
 void JVQ_IF_SetGPSSampCnt(int32_t count) { LOC_IF_SetGPSSampCnt(count); }
 
 int32_t JVQ_IF_GetCurrMMLnkID(void) { return LOC_IF_GetCurrMMLnkID(); }
+
+void JVQ_IF_GetGPSReliFlag(uint8_t* posReliable, uint8_t* dirReliable, int32_t* window,
+                           int32_t* validInWindow, int32_t* invalidRun, int32_t* satellites,
+                           int32_t* samples) {
+  LOC_IF_GetGPSReliFlag(posReliable, dirReliable, window, validInWindow, invalidRun, satellites,
+                        samples);
+}
+
+void JVQ_IF_GetGyroBase(double* omega, double* omegaBase, double* omegaBaseMscl, int32_t* useable,
+                        int32_t* angle, int32_t* pulses, int32_t* time) {
+  LOC_IF_GetGyroBase(omega, omegaBase, omegaBaseMscl, useable, angle, pulses, time);
+}
+
+int QV_JVQ_GetMatchRoad(const int32_t* record, int32_t a, int32_t b, int32_t c) {
+  return QV_GetMatchRoad(record, a, b, c);
+}

@@ -1,8 +1,9 @@
-// Generates the town map in a temporary folder (removed at the end), starts the
-// navigation engine on it, fetches the areas and lines of one frame of the main
-// view in screen pixels, paints them with a headless GLES 1.x context and saves
-// the frame as map_frame.png in the current folder; then a 3D frame of the generated city (sky,
-// ground, areas, lines, and the buildings and belts of its 3D blocks) as map_frame_3d.png.
+// Generates the town map in a temporary folder (removed at the end), starts the navigation engine
+// on it, fetches one frame of the main view at street level in screen pixels (areas, lines, the
+// point labels the line pass placed and the one-way arrows), paints them with a headless GLES 1.x
+// context and saves the frame as map_frame.png in the current folder; then a 3D frame of the town
+// with its 3D blocks (ground, road surfaces, buildings) and a route planned across it, as
+// map_frame_3d.png.
 #include <cstdio>
 #include <string>
 
@@ -10,11 +11,14 @@
 #include "kq/testing.h"
 #include "map_frame.h"
 #include "map_objects.h"
+#include "map_view_move.h"
+#include "sys_param.h"
 
 namespace {
 constexpr int kWidth = 800;
 constexpr int kHeight = 600;
-constexpr int16_t kScaleLevel = 8;
+// Street level: one-way arrows are made from scale level 11 on.
+constexpr int16_t kScaleLevel = 11;
 }  // namespace
 
 int main() {
@@ -26,11 +30,22 @@ int main() {
     std::fprintf(stderr, "%s\n", why.c_str());
     return 1;
   }
+  // Names in English, which the labels' font draws, at a crossing of one-way streets.
+  g_kqNEGlobal.cLanguage = 1;
+  int32_t lon = 0, lat = 0;
+  kqnav::demo::TownStreetSpot(&lon, &lat);
+  MAP_MoveMap(1, lon, lat);
   AREAOBJECT* areas = nullptr;
   LINEOBJECT* lines = nullptr;
+  POINTOBJECT* labels = nullptr;
+  ARROWOBJECT* arrows = nullptr;
+  // In the application's order: areas, lines (which place the labels), labels, arrows.
   const int nAreas = MAP_GetAreaObject(&areas);
   const int nLines = MAP_GetLineObject(&lines);
-  std::printf("scale level %d: %d areas, %d lines\n", kScaleLevel, nAreas, nLines);
+  const int nLabels = MAP_GetPointObject(&labels);
+  const int nArrows = MAP_GetArrowObject(&arrows);
+  std::printf("scale level %d: %d areas, %d lines, %d labels, %d one-way arrows\n", kScaleLevel,
+              nAreas, nLines, nLabels, nArrows);
 
   int rc = 0;
   {
@@ -40,8 +55,14 @@ int main() {
       rc = 1;
     } else {
       kqnav::demo::PaintFrame(areas, nAreas, lines, nLines, kWidth, kHeight);
+      // The frame's order: areas, lines, point labels, then the one-way arrows.
+      const bool labelled = kqnav::demo::PaintLabels(labels, nLabels, kWidth, kHeight);
+      kqnav::demo::PaintArrows(arrows, nArrows, kWidth, kHeight);
       const std::string png = "map_frame.png";
-      if (gl.SavePng(png)) {
+      if (!labelled) {
+        std::fprintf(stderr, "could not load the labels' font\n");
+        rc = 1;
+      } else if (gl.SavePng(png)) {
         std::printf("%s\n", png.c_str());
       } else {
         std::fprintf(stderr, "could not write %s\n", png.c_str());
@@ -52,7 +73,7 @@ int main() {
   kqnav::demo::StopEngine();
   if (rc != 0) return rc;
 
-  // The sample map with the generated 3D city around its centre, in 3D.
+  // The town in 3D, with its blocks and a route across it.
   kq::testing::TempDir cityWork;
   if (!kqnav::demo::StartCityEngine(cityWork.path(), kWidth, kHeight, &why)) {
     std::fprintf(stderr, "%s\n", why.c_str());
@@ -66,8 +87,10 @@ int main() {
       std::fprintf(stderr, "could not draw %s\n", png.c_str());
       rc = 1;
     } else {
-      std::printf("3D frame: %d areas, %d lines, %d buildings, %.1f ms\n%s\n", counts.areas,
-                  counts.lines, counts.buildings, counts.milliseconds, png.c_str());
+      std::printf(
+          "3D frame: %d areas, %d road surfaces, %d buildings, %d path, %d arrows, %.1f ms\n%s\n",
+          counts.areas, counts.lines, counts.buildings, counts.paths, counts.arrows,
+          counts.milliseconds, png.c_str());
     }
   }
   kqnav::demo::StopEngine();

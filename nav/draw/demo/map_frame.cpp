@@ -1,7 +1,10 @@
 #include "map_frame.h"
 
 #include <GLES/gl.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
 
+#include <cmath>
 #include <cstdio>
 #include <vector>
 
@@ -24,6 +27,8 @@ namespace mf = kqnav::mesh;
 
 // Data-offset bias of the sample roots' version text ("12.3...").
 constexpr int32_t kSampleBias = 12;
+// The labels' font (Debian's fonts-dejavu-core).
+constexpr const char* kLabelFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
 void SetColour(Rgb c) { glColor4f(c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, 1.0f); }
 
@@ -101,6 +106,15 @@ void TownSpot(int32_t* lon, int32_t* lat) {
   *lat = north - mf::kUnitY[0] * 10000;
 }
 
+void TownStreetSpot(int32_t* lon, int32_t* lat) {
+  // Street 9 southward and street 20 eastward of the first town cross at level-0 local
+  // (9,500, 18,450); the view centre lies a little south-east, in the block beside them.
+  const int32_t west = mf::MeshWest(0, mf::ColumnOf(0, fx::kCentreLon));
+  const int32_t north = mf::MeshNorth(0, mf::RowOf(0, fx::kCentreLat));
+  *lon = west + mf::kUnitX[0] * 9800;
+  *lat = north - mf::kUnitY[0] * 18700;
+}
+
 bool StartSampleEngine(const std::string& base, int w, int h, int16_t scaleLevel, std::string* why,
                        MapKind kind) {
   fx::Roots roots;
@@ -173,6 +187,109 @@ void PaintFrame(const AREAOBJECT* areas, int nAreas, const LINEOBJECT* lines, in
   }
   glDisableClientState(GL_VERTEX_ARRAY);
   glFinish();
+}
+
+void PaintArrows(const ARROWOBJECT* arrows, int n, int w, int h) {
+  glViewport(0, 0, w, h);
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  glOrthof(0, static_cast<GLfloat>(w), static_cast<GLfloat>(h), 0, -1, 1);
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  glEnableClientState(GL_VERTEX_ARRAY);
+  SetColour(kArrowColour);
+  for (int i = 0; arrows != nullptr && i < n; ++i) {
+    // Screen y points down: the angle's sine turns upward.
+    const double a = arrows[i].lAngle * M_PI / 180.0;
+    const float dx = static_cast<float>(std::cos(a)), dy = static_cast<float>(-std::sin(a));
+    const float x = static_cast<float>(arrows[i].ptArrow.x) + 0.5f,
+                y = static_cast<float>(arrows[i].ptArrow.y) + 0.5f;
+    const GLfloat head[] = {x + 7 * dx,          y + 7 * dy,          x - 5 * dx - 5 * dy,
+                            y - 5 * dy + 5 * dx, x - 5 * dx + 5 * dy, y - 5 * dy - 5 * dx};
+    glVertexPointer(2, GL_FLOAT, 0, head);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+  }
+  glDisableClientState(GL_VERTEX_ARRAY);
+  glFinish();
+}
+
+bool PaintLabels(const POINTOBJECT* labels, int n, int w, int h, int textPixels) {
+  FT_Library lib = nullptr;
+  FT_Face face = nullptr;
+  if (FT_Init_FreeType(&lib) != 0) return false;
+  if (FT_New_Face(lib, kLabelFont, 0, &face) != 0 || FT_Set_Pixel_Sizes(face, 0, textPixels) != 0) {
+    if (face != nullptr) FT_Done_Face(face);
+    FT_Done_FreeType(lib);
+    return false;
+  }
+  // The labels go into an overlay of the frame's size (alpha = coverage), drawn over it once.
+  int side = 1;
+  while (side < w || side < h) side *= 2;
+  std::vector<uint8_t> overlay(static_cast<size_t>(side) * side * 4, 0);
+  auto plot = [&](int x, int y, Rgb c, uint8_t alpha) {
+    if (x < 0 || y < 0 || x >= w || y >= h || alpha == 0) return;
+    uint8_t* p = &overlay[(static_cast<size_t>(y) * side + static_cast<size_t>(x)) * 4];
+    if (alpha < p[3]) return;
+    p[0] = c.r;
+    p[1] = c.g;
+    p[2] = c.b;
+    p[3] = alpha;
+  };
+  const int ascent = static_cast<int>(face->size->metrics.ascender >> 6);
+  for (int i = 0; labels != nullptr && i < n; ++i) {
+    const POINTOBJECT& l = labels[i];
+    // A POI's icon has a point of its own; a road name's characters sit on theirs.
+    if (l.ptPnt.x != l.ptName.x || l.ptPnt.y != l.ptName.y) {
+      for (int dy = -kIconSide / 2; dy <= kIconSide / 2; ++dy)
+        for (int dx = -kIconSide / 2; dx <= kIconSide / 2; ++dx)
+          plot(l.ptPnt.x + dx, l.ptPnt.y + dy, kIconColour, 255);
+    }
+    int pen = l.ptName.x;
+    for (const char* c = l.szName; *c != '\0' && c < l.szName + sizeof l.szName; ++c) {
+      if (FT_Load_Char(face, static_cast<unsigned char>(*c), FT_LOAD_RENDER) != 0) continue;
+      const FT_GlyphSlot g = face->glyph;
+      for (unsigned r = 0; r < g->bitmap.rows; ++r)
+        for (unsigned k = 0; k < g->bitmap.width; ++k)
+          plot(pen + g->bitmap_left + static_cast<int>(k),
+               l.ptName.y + ascent - g->bitmap_top + static_cast<int>(r), kTextColour,
+               g->bitmap.buffer[r * static_cast<unsigned>(g->bitmap.pitch) + k]);
+      pen += static_cast<int>(g->advance.x >> 6);
+    }
+  }
+  FT_Done_Face(face);
+  FT_Done_FreeType(lib);
+
+  GLuint tex = 0;
+  glGenTextures(1, &tex);
+  glBindTexture(GL_TEXTURE_2D, tex);
+  glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, side, side, 0, GL_RGBA, GL_UNSIGNED_BYTE, overlay.data());
+  glViewport(0, 0, w, h);
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  glOrthof(0, static_cast<GLfloat>(w), static_cast<GLfloat>(h), 0, -1, 1);
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  glEnable(GL_TEXTURE_2D);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  glTexEnvf(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+  const auto s = static_cast<GLfloat>(side);
+  const GLfloat quad[] = {0, 0, s, 0, 0, s, s, s};
+  const GLfloat uv[] = {0, 0, 1, 0, 0, 1, 1, 1};
+  glEnableClientState(GL_VERTEX_ARRAY);
+  glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+  glVertexPointer(2, GL_FLOAT, 0, quad);
+  glTexCoordPointer(2, GL_FLOAT, 0, uv);
+  glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+  glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+  glDisableClientState(GL_VERTEX_ARRAY);
+  glDisable(GL_BLEND);
+  glDisable(GL_TEXTURE_2D);
+  glDeleteTextures(1, &tex);
+  glFinish();
+  return true;
 }
 
 }  // namespace kqnav::demo

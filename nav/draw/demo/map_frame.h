@@ -29,6 +29,10 @@ SampleSpots Spots();
 // ring road, parks and built-up blocks.
 void TownSpot(int32_t* lon, int32_t* lat);
 
+// A point of the town map at the crossing of two one-way streets among built-up blocks, whose
+// street-level frame shows road names, shops and one-way arrows.
+void TownStreetSpot(int32_t* lon, int32_t* lat);
+
 // kTownBare: the town map without road names and POIs.
 enum class MapKind { kSample, kTown, kTownBare };
 
@@ -46,5 +50,21 @@ void ToScreen(int32_t lon, int32_t lat, int32_t* x, int32_t* y);
 // Paints areas, then lines, into the current GL context of w x h pixels.
 void PaintFrame(const AREAOBJECT* areas, int nAreas, const LINEOBJECT* lines, int nLines, int w,
                 int h);
+
+// Colours of the one-way arrows, the POI icons and the label text, as the frame paints them.
+inline constexpr Rgb kArrowColour{40, 90, 200};
+inline constexpr Rgb kIconColour{200, 40, 60};
+inline constexpr Rgb kTextColour{20, 20, 20};
+// Side of a POI icon's square, pixels.
+inline constexpr int kIconSide = 7;
+
+// Paints the one-way arrows (a head pointing along each arrow's angle, counter-clockwise from the
+// screen's x axis with y up) over the frame painted before.
+void PaintArrows(const ARROWOBJECT* arrows, int n, int w, int h);
+// Paints the point labels over the frame: each POI's icon (a label whose icon point is not its
+// text point), then every label's text from its text point (the text's top left) in DejaVu Sans of
+// `textPixels`, as the application draws its label list. The names must be single-byte text (the
+// engine's English names). False when the font cannot be loaded.
+bool PaintLabels(const POINTOBJECT* labels, int n, int w, int h, int textPixels = 12);
 
 }  // namespace kqnav::demo

@@ -31,6 +31,12 @@ int32_t Graph_Line2dClip(const MAPPOINT* pts, int32_t count, MAPPOINT* out, int3
                          const MAPOBJ* view);
 int32_t Graph_Line2dClipEx(const MAPPOINT* pts, int32_t count, MAPPOINT* out, int32_t* parts,
                            const MAPOBJ* view);
+// The same cut to the outer rectangle of a perspective view's ground (its trapezium's
+// rcOuter), each part converted with the view's 3D point transform.
+int32_t Graph_Line2dClipFor3D(const MAPPOINT* pts, int32_t count, MAPPOINT* out, int32_t* parts,
+                              const MAPOBJ* view);
+int32_t Graph_Line2dClipFor3DEx(const MAPPOINT* pts, int32_t count, MAPPOINT* out, int32_t* parts,
+                                const MAPOBJ* view);
 int32_t LineClip(const MAPPOINT* pts, int32_t count, MAPPOINT* out, int32_t* parts,
                  const MAPOBJ* view);
 int32_t LineClipEx(const MAPPOINT* pts, int32_t count, MAPPOINT* out, int32_t* parts,

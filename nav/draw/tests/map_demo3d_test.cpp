@@ -1,6 +1,6 @@
-// The map demo's 3D frame of the generated city: the ground centres of the drawn buildings carry
-// building colours where the same frame without buildings shows ground; the planned route's path
-// and arrows reach the frame below the horizon.
+// The map demo's 3D frame of the generated town: its road surfaces and built-up blocks below the
+// horizon, buildings standing where the frame without them shows their blocks, and the planned
+// route running ahead of the car from the application's screen centre.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -37,7 +37,7 @@ std::vector<uint8_t> Draw(bool buildings, kqnav::demo::Frame3DCounts* counts) {
   return gl.ReadPixels();
 }
 
-TEST(MapDemo3D, BuildingSpotsAndRouteInTheFrame) {
+TEST(MapDemo3D, TheTownItsBuildingsAndTheRouteInTheFrame) {
   kq::testing::TempDir dir;
   std::string why;
   ASSERT_TRUE(kqnav::demo::StartCityEngine(dir.path(), kW3, kH3, &why)) << why;
@@ -48,33 +48,48 @@ TEST(MapDemo3D, BuildingSpotsAndRouteInTheFrame) {
   ASSERT_EQ(city.size(), static_cast<size_t>(kW3 * kH3 * 4));
   ASSERT_EQ(bare.size(), city.size());
   EXPECT_EQ(without.buildings, 0);
-  // The row of buildings north of the route's start, on screen.
-  ASSERT_GE(with.buildings, 7);
-  ASSERT_GE(with.buildingSpots.size(), 7u);
+  EXPECT_GE(with.buildings, 20);
+  EXPECT_GE(with.areas, 20) << "the town's ground";
+  EXPECT_GE(with.lines, 20) << "its road surfaces";
   EXPECT_EQ(with.paths, 1);
   EXPECT_GT(with.arrows, 0);
 
-  // Sky above, ground below the horizon in the bare frame.
+  // Sky above; the town's streets and blocks below the horizon in the bare frame.
   EXPECT_TRUE(Close(PixelAt(bare, kW3 / 2, 2), kqnav::demo::kSky3D));
-  int changed = 0, groundSpots = 0;
-  for (const auto& [x, y] : with.buildingSpots) {
-    const Px b = PixelAt(bare, x, y), c = PixelAt(city, x, y);
-    if (!Close(b, kqnav::demo::kGround3D)) continue;  // an area or a street lies there
-    ++groundSpots;
-    if (!Close(c, kqnav::demo::kGround3D)) ++changed;
-  }
-  ASSERT_GE(groundSpots, 5);
-  EXPECT_EQ(changed, groundSpots) << "building spots still showing ground";
+  int road = 0, built = 0;
+  for (int y = kH3 / 2; y < kH3; ++y)
+    for (int x = 0; x < kW3; ++x) {
+      const Px p = PixelAt(bare, x, y);
+      road += Close(p, kqnav::demo::kRoad3D) ? 1 : 0;
+      built += Close(p, kqnav::demo::kBuiltUp3D) ? 1 : 0;
+    }
+  EXPECT_GT(road, kW3 * kH3 / 50) << "road surfaces";
+  EXPECT_GT(built, kW3 * kH3 / 10) << "built-up blocks";
 
-  // Route pixels (blue over the beige ground) below the horizon, in both frames.
+  // Each building stands on its block: where the bare frame shows the block's ground at a
+  // building's spot, the frame with buildings does not.
+  int changed = 0, onBlocks = 0;
+  for (const auto& [x, y] : with.buildingSpots) {
+    if (!Close(PixelAt(bare, x, y), kqnav::demo::kBuiltUp3D)) continue;
+    ++onBlocks;
+    if (!Close(PixelAt(city, x, y), kqnav::demo::kBuiltUp3D)) ++changed;
+  }
+  ASSERT_GE(onBlocks, 5);
+  EXPECT_EQ(changed, onBlocks) << "building spots still showing their block";
+
+  // The route runs from the car (the screen centre, five sixths down) ahead into the frame: a
+  // path of blue pixels in every row from there up to a third of the screen.
   for (const std::vector<uint8_t>* frame : {&bare, &city}) {
-    int route = 0;
-    for (int y = kH3 / 2; y < kH3; ++y)
-      for (int x = 0; x < kW3; ++x) {
+    int rows = 0;
+    for (int y = kH3 / 3; y < kH3 * 5 / 6; ++y) {
+      bool blue = false;
+      for (int x = kW3 / 2 - 40; x <= kW3 / 2 + 40 && !blue; ++x) {
         const Px p = PixelAt(*frame, x, y);
-        if (p.b > p.r + 60) ++route;
+        blue = p.b > p.r + 60;
       }
-    EXPECT_GT(route, 30);
+      rows += blue ? 1 : 0;
+    }
+    EXPECT_GE(rows, (kH3 * 5 / 6 - kH3 / 3) * 9 / 10) << "route rows ahead of the car";
   }
 
   // Far from every building (the sky) nothing changes.

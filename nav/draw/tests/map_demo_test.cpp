@@ -8,6 +8,8 @@
 #include "kq/testing.h"
 #include "map_frame.h"
 #include "map_objects.h"
+#include "map_view_move.h"
+#include "sys_param.h"
 
 namespace {
 
@@ -69,6 +71,74 @@ TEST_F(MapFrame, WaterAndRoadPixels) {
   // Beside the road, off the water: neither colour.
   const Rgb beside = At(px, x + 6, y);
   EXPECT_FALSE(Near(beside, road));
+}
+
+// The demo's street-level frame of the town: the one-way arrows, the shops' icons and every
+// label's text lie where the engine placed them.
+TEST(TownStreetFrame, ArrowsIconsAndLabels) {
+  constexpr int kW2 = 640, kH2 = 480;
+  kq::testing::TempDir dir;
+  std::string why;
+  ASSERT_TRUE(
+      kqnav::demo::StartSampleEngine(dir.path(), kW2, kH2, 11, &why, kqnav::demo::MapKind::kTown))
+      << why;
+  g_kqNEGlobal.cLanguage = 1;
+  int32_t lon = 0, lat = 0;
+  kqnav::demo::TownStreetSpot(&lon, &lat);
+  MAP_MoveMap(1, lon, lat);
+  AREAOBJECT* areas = nullptr;
+  LINEOBJECT* lines = nullptr;
+  POINTOBJECT* labels = nullptr;
+  ARROWOBJECT* arrows = nullptr;
+  const int nAreas = MAP_GetAreaObject(&areas);
+  const int nLines = MAP_GetLineObject(&lines);
+  const int nLabels = MAP_GetPointObject(&labels);
+  const int nArrows = MAP_GetArrowObject(&arrows);
+  kq::testing::GlesContext gl(kW2, kH2);
+  if (!gl.ok()) {
+    kqnav::demo::StopEngine();
+    GTEST_SKIP() << "no GLES context: " << gl.error();
+  }
+  kqnav::demo::PaintFrame(areas, nAreas, lines, nLines, kW2, kH2);
+  ASSERT_TRUE(kqnav::demo::PaintLabels(labels, nLabels, kW2, kH2));
+  kqnav::demo::PaintArrows(arrows, nArrows, kW2, kH2);
+  const std::vector<uint8_t> px = gl.ReadPixels();
+  auto at = [&](int x, int y) {
+    const size_t i = (static_cast<size_t>(kH2 - 1 - y) * kW2 + static_cast<size_t>(x)) * 4;
+    return Rgb{px[i], px[i + 1], px[i + 2]};
+  };
+  auto near = [](Rgb a, Rgb b, int d) {
+    return std::abs(a.r - b.r) <= d && std::abs(a.g - b.g) <= d && std::abs(a.b - b.b) <= d;
+  };
+  auto inside = [&](int x, int y) { return x >= 0 && x < kW2 && y >= 0 && y < kH2; };
+
+  ASSERT_GE(nArrows, 4) << "one-way streets cross the view";
+  for (int i = 0; i < nArrows; ++i) {
+    const MAPPOINT p = arrows[i].ptArrow;
+    if (inside(p.x, p.y)) EXPECT_TRUE(near(at(p.x, p.y), kqnav::demo::kArrowColour, 8)) << i;
+  }
+  int icons = 0, texts = 0, named = 0;
+  for (int i = 0; i < nLabels; ++i) {
+    const POINTOBJECT& l = labels[i];
+    if ((l.ptPnt.x != l.ptName.x || l.ptPnt.y != l.ptName.y) && inside(l.ptPnt.x, l.ptPnt.y)) {
+      ++icons;
+      EXPECT_TRUE(near(at(l.ptPnt.x, l.ptPnt.y), kqnav::demo::kIconColour, 8)) << l.szName;
+    }
+    if (l.szName[0] == '\0' || !inside(l.ptName.x, l.ptName.y)) continue;
+    ++named;
+    // Dark text pixels in the box right of and below the text point.
+    int dark = 0;
+    for (int y = l.ptName.y; y < l.ptName.y + 14 && y < kH2; ++y)
+      for (int x = l.ptName.x; x < l.ptName.x + 10 * 8 && x < kW2; ++x) {
+        const Rgb c = at(x, y);
+        dark += c.r < 90 && c.g < 90 && c.b < 90 ? 1 : 0;
+      }
+    texts += dark >= 6 ? 1 : 0;
+  }
+  EXPECT_GE(icons, 2) << "shops in the view";
+  EXPECT_GE(named, 10) << "road names and shop names";
+  EXPECT_EQ(texts, named) << "every label's text drawn at its place";
+  kqnav::demo::StopEngine();
 }
 
 }  // namespace

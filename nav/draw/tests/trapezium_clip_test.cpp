@@ -171,4 +171,59 @@ TEST_F(TrapViewTest, GroundPolygonFillsTheScreenBelowTheHorizon) {
   }
 }
 
+TEST_F(TrapViewTest, OuterRectangleClipsThroughTheCamera) {
+  MAPPOINT out[8 + kMaxClipParts];
+  int32_t parts[kMaxClipParts];
+  for (auto fn : {&Graph_Line2dClipFor3D, &Graph_Line2dClipFor3DEx}) {
+    // Along the centre line beyond the far edge: cut at the far edge, which the camera puts on
+    // the horizon row.
+    const MAPPOINT road[] = {{2000000, 1990000}, {2000000, 2000000}, {2000000, 2400000}};
+    ASSERT_EQ(fn(road, 3, out, parts, &v), 1);
+    ASSERT_EQ(parts[0], 3);
+    EXPECT_NEAR(out[1].x, 240, 1);
+    EXPECT_NEAR(out[1].y, 533, 1) << "the view centre";
+    EXPECT_NEAR(out[2].y, m_height, 1);
+    // Beside the near edge, outside the slanted side but inside the outer rectangle: kept whole
+    // here, dropped by the trapezium clip.
+    const TRAPEZIUM& t = v.stClip.stTrap;
+    const int32_t y = t.rcOuter.bottom + 10;
+    const MAPPOINT beside[] = {{t.rcOuter.left + 5, y}, {t.rcOuter.left + 15, y}};
+    EXPECT_EQ(fn(beside, 2, out, parts, &v), 1);
+    EXPECT_EQ(parts[0], 2);
+    EXPECT_EQ(LineClip(beside, 2, out, parts, &v), 0);
+    // Across the whole outer rectangle: both ends cut to its sides.
+    const MAPPOINT across[] = {{t.rcOuter.left - 5000, y}, {t.rcOuter.right + 5000, y}};
+    ASSERT_EQ(fn(across, 2, out, parts, &v), 1);
+    int32_t x = 0, sy = 0;
+    Graph_3DTransf_f(&v, t.rcOuter.left, y, &x, &sy);
+    EXPECT_EQ(out[0].x, x);
+    EXPECT_EQ(out[0].y, sy);
+  }
+}
+
+TEST_F(TrapViewTest, AreasOfAPerspectiveViewGoThroughTheCamera) {
+  const MAPPOINT ring[] = {{1000000, 1000000},
+                           {3000000, 1000000},
+                           {3000000, 3000000},
+                           {1000000, 3000000},
+                           {1000000, 1000000}};
+  v.cViewMode = 2;
+  MAPPOINT out[64], world[64];
+  int32_t n = 0, m = 0;
+  Graph_AreasClip(ring, 5, out, &n, &v);
+  Graph_AreasClipEx(ring, 5, world, &m, &v);
+  ASSERT_EQ(n, 5);
+  ASSERT_EQ(m, 5);
+  for (int32_t i = 0; i < n; ++i) {
+    int32_t x = 0, y = 0;
+    Graph_3DTransf_f(&v, world[i].x, world[i].y, &x, &y);
+    EXPECT_EQ(out[i].x, x);
+    EXPECT_EQ(out[i].y, y);
+  }
+  // The far corners of the view rectangle lie on the horizon row.
+  int32_t top = 1 << 30;
+  for (int32_t i = 0; i < n; ++i) top = std::min(top, out[i].y);
+  EXPECT_NEAR(top, m_height, 1);
+}
+
 }  // namespace

@@ -85,7 +85,7 @@ TEST_F(MeshCache, NormalModeLoadsWholeMeshesAndQuarters) {
     const MapLaySlot& s = g_stMapLay[refs[i].nSlot];
     EXPECT_EQ(s.cInUse, 1);
     EXPECT_EQ(s.lMeshNo, refs[i].lMeshNo);
-    EXPECT_EQ(s.nRoadCount, 8);
+    EXPECT_EQ(s.nRoadCount, 31);  // eight roads cut where they meet
     EXPECT_EQ(s.nLineCount, 4);
     EXPECT_EQ(s.nAreaCount, 9);
     EXPECT_EQ(s.nPointCount, 8);
@@ -98,10 +98,10 @@ TEST_F(MeshCache, NormalModeLoadsWholeMeshesAndQuarters) {
   EXPECT_EQ(g_stMapLay[8].stQuarter[3].ulInView, 1u);
   EXPECT_EQ(g_stMapLay[8].stQuarter[0].ulInView, 0u);
   EXPECT_EQ(g_stMapLay[5].stQuarter[0].ulInView, 1u);
-  // The 8-bit coded lane: 40 points from x 1000 by 200, y 24000 -+ 40.
-  const MeshObjRef& lane = g_stMapLay[8].pRoadTable[6];
+  // The 8-bit coded lane up to the main road: 36 points from x 1000 by 200, y 24000 -+ 40.
+  const MeshObjRef& lane = g_stMapLay[8].pRoadTable[27];
   EXPECT_EQ(lane.nLeft, 1000);
-  EXPECT_EQ(lane.nRight, 1000 + 39 * 200);
+  EXPECT_EQ(lane.nRight, 1000 + 35 * 200);
   EXPECT_EQ(lane.nTop, 23960);
   EXPECT_EQ(lane.nBottom, 24040);
   // A second parse of the same rectangle reads nothing: same buffers.
@@ -145,7 +145,7 @@ TEST_F(MeshCache, SmallModeMovesBetweenQuartersKeepingTheRoadLayer) {
   EXPECT_EQ(refs[0].nSlot, slot);
   EXPECT_EQ(refs[0].nCachedSlot, slot);
   EXPECT_EQ(g_stMapLay[slot].pRoadData, roads);
-  EXPECT_EQ(g_stMapLay[slot].nRoadCount, 8);
+  EXPECT_EQ(g_stMapLay[slot].nRoadCount, 31);
   EXPECT_EQ(g_stMapLay[slot].ulPartSet, 8u);
   EXPECT_EQ(g_stMapLay[slot].nAreaCount, 3);  // quarter 4 has the pond too
   ExpectSlotConsistent(g_stMapLay[slot]);

@@ -5,6 +5,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <map>
 
@@ -216,6 +217,133 @@ Block3dData SampleCity(int32_t lon, int32_t lat, int version) {
       d.blocks.push_back(b);
     }
   }
+  return d;
+}
+
+namespace {
+
+// Half widths of the road surfaces by kind, in level-0 units (about a third of a metre each way).
+int16_t RoadHalfWidth(uint8_t kind) {
+  switch (kind) {
+    case kRoadExpressway:
+      return 36;
+    case kRoadNational:
+      return 27;
+    case kRoadMain:
+      return 21;
+    case kRoadOneWay:
+      return 15;
+    default:
+      return 12;
+  }
+}
+
+// A flat area of a ring (the closing point dropped), fanned from its first point.
+Block3dArea FlatArea(uint8_t kind, const std::vector<LocalPoint>& ring) {
+  Block3dArea a;
+  a.kind = kind;
+  for (size_t i = 0; i < ring.size(); ++i) {
+    if (i + 1 == ring.size() && ring.size() > 1 && ring[i] == ring[0]) break;
+    a.pts.push_back({ring[i].first, ring[i].second});
+  }
+  for (size_t i = 1; i + 1 < a.pts.size(); ++i)
+    a.tris.push_back({0, static_cast<uint16_t>(i), static_cast<uint16_t>(i + 1)});
+  return a;
+}
+
+Block3dArea Rect(uint8_t kind, int16_t height, std::array<LocalPt, 4> pts) {
+  Block3dArea a;
+  a.kind = kind;
+  a.height = height;
+  a.pts.assign(pts.begin(), pts.end());
+  a.tris = {{0, 1, 2}, {0, 2, 3}};
+  return a;
+}
+
+int SubBlockOfLocal(int x, int y) {
+  const int c = std::clamp(x * 8 / 31250, 0, 7) + 1, r = std::clamp(y * 8 / 27777, 0, 7);
+  return r * 8 + c;
+}
+
+}  // namespace
+
+Block3dData BlocksOfMesh(const MeshEntry& e) {
+  Block3dData d;
+  d.version = 2;
+  const int mesh = e.MeshNo();
+  std::map<int, Block3d> blocks;
+  auto put = [&](int sub, Block3dArea a) {
+    Block3d& b = blocks[sub];
+    b.mesh = mesh;
+    b.subBlock = sub;
+    b.areas.push_back(std::move(a));
+  };
+  std::vector<std::pair<int, Block3dArea>> roads, buildings;
+  int serial = 0;
+  for (const MeshPart& part : e.content.parts) {
+    for (const MeshArea& a : part.areas) {
+      if (a.pts.size() < 4) continue;
+      const uint8_t kind = a.kind == kAreaWater   ? kBlockWater
+                           : a.kind == kAreaGreen ? kBlockGreen
+                                                  : kBlockBuiltUp;
+      put(SubBlockOfLocal(a.pts[0].first, a.pts[0].second), FlatArea(kind, a.pts));
+      if (kind != kBlockBuiltUp) continue;
+      // Four buildings in the area's box, inset from the streets and apart from one another.
+      int x0 = a.pts[0].first, x1 = x0, y0 = a.pts[0].second, y1 = y0;
+      for (const LocalPoint& p : a.pts) {
+        x0 = std::min<int>(x0, p.first);
+        x1 = std::max<int>(x1, p.first);
+        y0 = std::min<int>(y0, p.second);
+        y1 = std::max<int>(y1, p.second);
+      }
+      x0 += 60, x1 -= 60, y0 += 60, y1 -= 60;
+      if (x1 - x0 < 200 || y1 - y0 < 200) continue;
+      const int mx = (x0 + x1) / 2, my = (y0 + y1) / 2;
+      const int cells[4][4] = {{x0, y0, mx - 40, my - 40},
+                               {mx + 40, y0, x1, my - 40},
+                               {x0, my + 40, mx - 40, y1},
+                               {mx + 40, my + 40, x1, y1}};
+      for (const auto& c : cells) {
+        ++serial;
+        const auto h = static_cast<int16_t>(2 + (serial * 7 + c[0] / 100) % 18);
+        const auto k = static_cast<uint8_t>(25 + serial % 12);
+        auto p = [](int x, int y) {
+          return LocalPt{static_cast<int16_t>(x), static_cast<int16_t>(y)};
+        };
+        buildings.push_back(
+            {SubBlockOfLocal(c[0], c[1]),
+             Rect(k, h, {p(c[0], c[1]), p(c[2], c[1]), p(c[2], c[3]), p(c[0], c[3])})});
+      }
+    }
+  }
+  for (const MeshLine& r : e.content.roads) {
+    const double w = RoadHalfWidth(r.kind);
+    for (size_t i = 0; i + 1 < r.pts.size(); ++i) {
+      const double ax = r.pts[i].first, ay = r.pts[i].second, bx = r.pts[i + 1].first,
+                   by = r.pts[i + 1].second;
+      const double len = std::hypot(bx - ax, by - ay);
+      if (len == 0) continue;
+      // Across the segment, and a little past both ends so that pieces overlap at their joints.
+      const double nx = -(by - ay) / len * w, ny = (bx - ax) / len * w;
+      const double ex = (bx - ax) / len * w, ey = (by - ay) / len * w;
+      auto p = [](double x, double y) {
+        return LocalPt{static_cast<int16_t>(std::clamp(std::lround(x), -32768L, 32767L)),
+                       static_cast<int16_t>(std::clamp(std::lround(y), -32768L, 32767L))};
+      };
+      roads.push_back({SubBlockOfLocal(r.pts[i].first, r.pts[i].second),
+                       Rect(kBlockRoad, 0,
+                            {p(ax - ex + nx, ay - ey + ny), p(bx + ex + nx, by + ey + ny),
+                             p(bx + ex - nx, by + ey - ny), p(ax - ex - nx, ay - ey - ny)})});
+    }
+  }
+  for (auto& [sub, a] : roads) put(sub, std::move(a));
+  for (auto& [sub, a] : buildings) put(sub, std::move(a));
+  for (int sub = 1; sub <= 64; ++sub) {
+    Block3d& b = blocks[sub];
+    b.mesh = mesh;
+    b.subBlock = sub;
+  }
+  for (auto& [sub, b] : blocks) d.blocks.push_back(std::move(b));
   return d;
 }
 

@@ -99,7 +99,78 @@ constexpr int kMeshH = 27777;
 constexpr int kHalfW = kMeshW / 2;
 constexpr int kHalfH = kMeshH / 2;
 
-// Level-0 mesh of the sample city; `seed` varies the names and POIs between meshes.
+// Cuts roads where they cross or touch one another, so that roads meet only at their ends, as
+// roads do in map data: each piece keeps its road's attributes and takes the next road id (and
+// label). A crossing becomes a point of both roads; on a road of 8-bit coding it is rounded to
+// even units.
+std::vector<MeshLine> NodeRoads(const std::vector<MeshLine>& roads) {
+  struct Cut {
+    size_t seg;
+    double t;
+    LocalPoint p;
+  };
+  std::vector<std::vector<Cut>> cuts(roads.size());
+  for (size_t i = 0; i < roads.size(); ++i) {
+    for (size_t j = i + 1; j < roads.size(); ++j) {
+      const auto& a = roads[i].pts;
+      const auto& b = roads[j].pts;
+      const bool even = !roads[i].wide || !roads[j].wide;
+      for (size_t s = 0; s + 1 < a.size(); ++s) {
+        for (size_t u = 0; u + 1 < b.size(); ++u) {
+          const double ax = a[s].first, ay = a[s].second, dx = a[s + 1].first - ax,
+                       dy = a[s + 1].second - ay;
+          const double bx = b[u].first, by = b[u].second, ex = b[u + 1].first - bx,
+                       ey = b[u + 1].second - by;
+          const double den = dx * ey - dy * ex;
+          if (den == 0) continue;  // parallel pieces never cross here
+          const double t = ((bx - ax) * ey - (by - ay) * ex) / den;
+          const double v = ((bx - ax) * dy - (by - ay) * dx) / den;
+          if (t < 0 || t > 1 || v < 0 || v > 1) continue;
+          auto round = [even](double c) {
+            return static_cast<int16_t>(even ? 2 * std::lround(c / 2) : std::lround(c));
+          };
+          const LocalPoint p{round(ax + t * dx), round(ay + t * dy)};
+          cuts[i].push_back({s, t, p});
+          cuts[j].push_back({u, v, p});
+        }
+      }
+    }
+  }
+  std::vector<MeshLine> out;
+  for (size_t i = 0; i < roads.size(); ++i) {
+    std::vector<Cut>& c = cuts[i];
+    std::sort(c.begin(), c.end(), [](const Cut& x, const Cut& y) {
+      return x.seg != y.seg ? x.seg < y.seg : x.t < y.t;
+    });
+    const auto& pts = roads[i].pts;
+    std::vector<LocalPoint> piece{pts.front()};
+    auto add = [&piece](LocalPoint p) {
+      if (piece.back() != p) piece.push_back(p);
+    };
+    auto close = [&] {
+      if (piece.size() >= 2) {
+        MeshLine l = roads[i];
+        l.pts = piece;
+        l.roadId = l.label = static_cast<uint16_t>(out.size() + 1);
+        out.push_back(std::move(l));
+      }
+      piece = {piece.back()};
+    };
+    size_t k = 0;
+    for (size_t s = 0; s + 1 < pts.size(); ++s) {
+      for (; k < c.size() && c[k].seg == s; ++k) {
+        add(c[k].p);
+        if (c[k].p != pts.front() && c[k].p != pts.back()) close();
+      }
+      add(pts[s + 1]);
+    }
+    close();
+  }
+  return out;
+}
+
+// Level-0 mesh of the sample city; `seed` varies the names and POIs between meshes. Its roads meet
+// at their ends (NodeRoads), so the route network of the sample roots follows them.
 MeshContent CityMesh(int seed) {
   MeshContent c;
   const uint16_t n = static_cast<uint16_t>(1000 + 100 * seed);
@@ -139,6 +210,7 @@ MeshContent CityMesh(int seed) {
                        {static_cast<uint16_t>(n + 9)});
   ring.linkType = mf::kLinkRoundabout;
   c.roads.push_back(ring);
+  c.roads = NodeRoads(c.roads);
 
   c.quartered = true;
   for (int q = 1; q <= 4; ++q) {
@@ -466,7 +538,9 @@ Overview SampleOverview() {
 }
 
 bool WriteSampleMap(const std::string& mapRoot, int32_t bias) {
-  return WriteMeshes(mapRoot, SampleMeshes(), bias) && WriteOverview(mapRoot, SampleOverview());
+  const std::vector<MeshEntry> meshes = SampleMeshes();
+  return WriteMeshes(mapRoot, meshes, bias) && WriteOverview(mapRoot, SampleOverview()) &&
+         WriteRouteDataOfRoads(mapRoot, meshes, bias);
 }
 
 }  // namespace kqnav::fixture

@@ -532,7 +532,8 @@ void StripLabels(std::vector<MeshEntry>* meshes) {
 bool WriteTownMap(const std::string& mapRoot, int32_t bias, bool labels) {
   std::vector<MeshEntry> meshes = TownMeshes();
   if (!labels) StripLabels(&meshes);
-  return WriteMeshes(mapRoot, meshes, bias) && WriteOverview(mapRoot, SampleOverview());
+  return WriteMeshes(mapRoot, meshes, bias) && WriteOverview(mapRoot, SampleOverview()) &&
+         WriteRouteDataOfRoads(mapRoot, meshes, bias);
 }
 
 }  // namespace kqnav::fixture

@@ -40,6 +40,23 @@ KQ_EXPORT int LOC_IF_SetEnvVar(LocEnvVar vars);
 KQ_EXPORT void LOC_IF_SetGPSSampCnt(int32_t count);
 // 1 while the course of the last valid fix was fast enough to be trusted.
 KQ_EXPORT void LOC_IF_GetGPSDirReliFlag(uint8_t* flag);
+// The GPS reliability evaluation over the last `window` samples (LOC_IF_SetGPSSampCnt): the
+// position flag (1 when each of them was a valid fix), the direction flag, the window, the valid
+// fixes among its samples, the samples without a valid fix since the last one, the satellites of
+// the last valid fix and the samples counted since the positioning was reset. Null outputs are
+// skipped.
+KQ_EXPORT void LOC_IF_GetGPSReliFlag(uint8_t* posReliable, uint8_t* dirReliable, int32_t* window,
+                                     int32_t* validInWindow, int32_t* invalidRun,
+                                     int32_t* satellites, int32_t* samples);
+// The gyroscope's base values: the angular rate and the two zero-bias bases of the environment
+// variables (LOC_IF_SetEnvVar), then the last sensor sample of a mode-2 sample (usable flag,
+// gyroscope reading, odometer pulses, time). Gyroscope readings are kept, not fused, so nothing
+// here is learned from them. Null outputs are skipped.
+KQ_EXPORT void LOC_IF_GetGyroBase(double* omega, double* omegaBase, double* omegaBaseMscl,
+                                  int32_t* useable, int32_t* angle, int32_t* pulses, int32_t* time);
+// Matched-road query: 1 when the first word of the record is non-zero, 0 otherwise (a null record
+// too); the other three arguments are not read.
+KQ_EXPORT int QV_GetMatchRoad(const int32_t* record, int32_t a, int32_t b, int32_t c);
 }
 
 namespace kqnav::loc {

@@ -158,5 +158,88 @@ TEST_F(Loc, StateKeepers) {
   EXPECT_EQ(set.pLine, g_stGpsLines.pLine);
 }
 
+TEST_F(Loc, GpsReliabilityOverTheLastSamples) {
+  struct Read {
+    uint8_t pos = 9, dir = 9;
+    int32_t window = -1, valid = -1, invalidRun = -1, satellites = -1, samples = -1;
+  };
+  auto read = [] {
+    Read r;
+    LOC_IF_GetGPSReliFlag(&r.pos, &r.dir, &r.window, &r.valid, &r.invalidRun, &r.satellites,
+                          &r.samples);
+    return r;
+  };
+  LOC_IF_SetGPSSampCnt(3);
+  EXPECT_EQ(read().window, 3);
+  EXPECT_EQ(read().pos, 0) << "no sample yet";
+  struct Step {
+    char status;
+    double speed;
+    uint8_t pos, dir;
+    int32_t valid, invalidRun;
+  } steps[] = {
+      {'A', 36.0, 0, 1, 1, 0},  // fewer samples than the window
+      {'A', 36.0, 0, 1, 2, 0},
+      {'A', 2.0, 1, 0, 3, 0},  // three valid fixes; too slow for the
+                               // course
+      {'V', 36.0, 0, 0, 2, 1},
+      {'E', 36.0, 0, 0, 1, 2},
+      {'A', 36.0, 0, 1, 1, 0},
+      {'A', 36.0, 0, 1, 2, 0},
+      {'T', 36.0, 1, 1, 3, 0},  // taken as a valid fix
+  };
+  int32_t n = 0;
+  for (const Step& s : steps) {
+    GPSDRINFO f = Fix(World(kPx + 3 * n, kPy), s.status, 90.0);
+    f.Gps.dSpeed = s.speed;
+    f.Gps.cSatelliteNum = static_cast<uint8_t>(5 + n);
+    LOC_DispatchGpsDR(f, 0, 0);
+    ++n;
+    const Read r = read();
+    SCOPED_TRACE(n);
+    EXPECT_EQ(r.pos, s.pos);
+    EXPECT_EQ(r.dir, s.dir);
+    EXPECT_EQ(r.valid, s.valid);
+    EXPECT_EQ(r.invalidRun, s.invalidRun);
+    EXPECT_EQ(r.samples, n);
+  }
+  EXPECT_EQ(read().satellites, 6) << "a 'T' fix counts with six satellites";
+  // The window is kept within 1..64; a longer one than the samples seen is not reliable.
+  LOC_IF_SetGPSSampCnt(0);
+  EXPECT_EQ(read().window, 1);
+  EXPECT_EQ(read().pos, 1);
+  LOC_IF_SetGPSSampCnt(500);
+  EXPECT_EQ(read().window, 64);
+  EXPECT_EQ(read().pos, 0);
+  LOC_IF_GetGPSReliFlag(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+  LOC_VarInit();
+  EXPECT_EQ(read().window, 5) << "the default window after a reset";
+  EXPECT_EQ(read().samples, 0);
+}
+
+TEST_F(Loc, GyroBaseValuesAndTheMatchedRoadQuery) {
+  LOC_IF_SetEnvVar(LocEnvVar{1, 2, 3, 0.5, 0.25, 0.125});
+  GPSDRINFO f = Fix(P, 'A', 90.0, 2);
+  f.Gyro = SNSINFO{1, -40, 12, 3000};
+  LOC_DispatchGpsDR(f, 0, 0);
+  LOC_DispatchGpsDR(Fix(P, 'A', 90.0, 1), 0, 0);  // a GPS-only sample keeps the sensor sample
+  double omega = 0, base = 0, mscl = 0;
+  int32_t useable = 0, angle = 0, pulses = 0, time = 0;
+  LOC_IF_GetGyroBase(&omega, &base, &mscl, &useable, &angle, &pulses, &time);
+  EXPECT_EQ(omega, 0.5);
+  EXPECT_EQ(base, 0.125);
+  EXPECT_EQ(mscl, 0.25);
+  EXPECT_EQ(useable, 1);
+  EXPECT_EQ(angle, -40);
+  EXPECT_EQ(pulses, 12);
+  EXPECT_EQ(time, 3000);
+  LOC_IF_GetGyroBase(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+
+  const int32_t matched[] = {7, 0}, none[] = {0, 7};
+  EXPECT_EQ(QV_GetMatchRoad(matched, 0, 0, 0), 1);
+  EXPECT_EQ(QV_GetMatchRoad(none, 1, 2, 3), 0);
+  EXPECT_EQ(QV_GetMatchRoad(nullptr, 1, 2, 3), 0);
+}
+
 }  // namespace
 }  // namespace kqnav::testing

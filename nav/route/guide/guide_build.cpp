@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "guide_decode_util.h"
+#include "guide_format.h"
 #include "guide_route.h"
 #include "map_traffic.h"
 #include "pub_error.h"
@@ -41,8 +42,34 @@ GuideRoute* NewRoute(const ROADINFO* points, int count) {
   return r;
 }
 
-// The route becomes the guided one: the old route goes only now that the new one exists.
-void PutInPlace(GuideRoute* r, int mode) {
+// Distance arrays that the up-level decoder filled with segment lengths become cumulative
+// distances from the route start, which lies the lengths of the roads before away.
+void FoldSegmentLengths(GuideRoute* r) {
+  int64_t before = 0;
+  for (int i = 0; r->pGuideRoad != nullptr && i < r->lTotalRoad; ++i) {
+    GuideRoad& g = r->pGuideRoad[i];
+    if (g.pDistance != nullptr) {
+      int64_t at = before;
+      for (int k = 0; k < g.lPointNum; ++k) {
+        at += g.pDistance[k];
+        g.pDistance[k] = kqroute::guidefmt::Sat32(at);
+      }
+    }
+    before += g.lLength;
+  }
+}
+
+// Statistics of a route from the search: totals from the road lengths, which count each road
+// once with its junction path (the points of a junction path may run on over the next road);
+// the cumulative arrays follow in portions as guidance advances.
+void RoadLengthStatistics(GuideRoute* r) {
+  RoutePro_GetStatInfo2(r);
+  FoldSegmentLengths(r);
+}
+
+// The route becomes the guided one: the old route goes only now that the new one exists. A
+// straight-line route has no road lengths yet: its statistics come from its points.
+void PutInPlace(GuideRoute* r, int mode, bool fromSearch) {
   // Releasing the old route saves nothing (guidance is cleared first) and must not hide what
   // building reported.
   const uint32_t word = g_ul32ErrorCode;
@@ -51,7 +78,14 @@ void PutInPlace(GuideRoute* r, int mode) {
   g_pGuideData = r;
   g_lCalcDisRoad = 0;
   RoutePro_GetMinRect(r);
-  RoutePro_GetStatInfo(r);
+  if (fromSearch) {
+    RoadLengthStatistics(r);
+    RoutePro_CalcRoadDis(r, 0, 1);
+  } else {
+    for (int i = 0; r->pGuideRoad != nullptr && i < r->lTotalRoad; ++i)
+      r->pGuideRoad[i].lLength = RoutePro_GetRoadLength(&r->pGuideRoad[i]);
+    RoutePro_GetStatInfo(r);
+  }
   g_kqNEGlobal.ulFlags |= KQFLAG_GUIDING;
   RouteSou_Init(mode);
 }
@@ -327,7 +361,7 @@ int RoutePro_GetGuideRouteEx(const ROADINFO* points, int count, int mode, RouteL
       return 0;
     }
   }
-  PutInPlace(r, mode);
+  PutInPlace(r, mode, g_kqNEGlobal.cRouteStyle != 5);
   return 1;
 }
 
@@ -346,7 +380,7 @@ GuideRoute* RoutePro_BuildRoute(const ROADINFO* points, int count, RouteLinkNode
     return nullptr;
   }
   RoutePro_GetMinRect(r);
-  RoutePro_GetStatInfo(r);
+  RoadLengthStatistics(r);
   return r;
 }
 
@@ -372,7 +406,7 @@ int RoutePro_GetGuideRoute(const ROADINFO* points, int count, const int32_t* cha
       return 0;
     }
   }
-  PutInPlace(r, 0);
+  PutInPlace(r, 0, g_kqNEGlobal.cRouteStyle != 5);
   return 1;
 }
 

@@ -83,6 +83,8 @@ int RouteSou_AnalysisRoute(GuideRoute* route, int32_t lon, int32_t lat, int /*az
   m_stVehicle.lRoad = bestRoad;
   m_stVehicle.lSeg = bestSeg;
   m_stVehicle.stFoot = bestFoot;
+  // The cumulative distances are kept filled ahead of the vehicle.
+  if (route == g_pGuideData) GUIDE_CalcRoadDisToStart(bestRoad);
   UpdateNaviInfo(route);
   PrepareWarning(route, PreparePrompt(route));
   UpdateZoom(route);
@@ -150,11 +152,34 @@ int DEMO_StartSimulate(void) {
   return 1;
 }
 
+namespace {
+
+// Puts the simulated drive on road `next` where the car stands: at the foot of its position on
+// the road's own points. A junction path that ran on over the next road is not driven twice, and
+// one that ended short of it is bridged: the car never goes back.
+void EnterRoad(const GuideRoute* route, int32_t next, MAPPOINT at) {
+  m_stDemo.lRoad = next;
+  m_stDemo.lPoint = 0;
+  m_stDemo.lIntoSeg = 0;
+  const GuideRoad& r = route->pGuideRoad[next];
+  if (r.pPoint == nullptr || r.lPointNum < 2) return;
+  const int own = r.lTurnPoint >= 1 && r.lTurnPoint < r.lPointNum ? r.lTurnPoint + 1 : r.lPointNum;
+  MAPPOINT foot{};
+  int vertex = 0;
+  const int seg = RoutePro_GetVertPoint(at.x, at.y, r.pPoint, own, &foot, &vertex);
+  if (seg < 0) return;
+  m_stDemo.lPoint = seg;
+  m_stDemo.lIntoSeg = vertex ? 0 : SegLen(r.pPoint[seg], foot);
+}
+
+}  // namespace
+
 // Moves the simulated car a fixed step along the guided route and hands the position to
 // guidance and the car as a fix. 0 once the destination is reached.
 int DEMO_Simulating(void) {
   const GuideRoute* route = g_pGuideData;
   if (!m_stDemo.bRunning || route == nullptr) return 0;
+  GUIDE_CalcRoadDisToStart(m_stDemo.lRoad);
   int32_t step = kDemoStepMetres;
   MAPPOINT pos{}, from{};
   bool moved = false, end = false;
@@ -170,9 +195,13 @@ int DEMO_Simulating(void) {
         end = true;
         break;
       }
-      ++m_stDemo.lRoad;
-      m_stDemo.lPoint = 0;
-      m_stDemo.lIntoSeg = 0;
+      const GuideRoad& n = route->pGuideRoad[m_stDemo.lRoad + 1];
+      MAPPOINT at{};
+      if (r.pPoint != nullptr && r.lPointNum > 0)
+        at = r.pPoint[r.lPointNum - 1];
+      else if (n.pPoint != nullptr && n.lPointNum > 0)
+        at = n.pPoint[0];
+      EnterRoad(route, m_stDemo.lRoad + 1, at);
       continue;
     }
     const MAPPOINT a = r.pPoint[m_stDemo.lPoint], b = r.pPoint[m_stDemo.lPoint + 1];

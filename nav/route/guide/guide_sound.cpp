@@ -459,15 +459,27 @@ PATHSTATISTICINFO Driven(const GuideRoute* route, int32_t from, int32_t to, int3
   return s;
 }
 
-// Remaining figures: totals less what lies outside [the vehicle, end of road `last`].
+// Metres from a road's first point to the foot on segment `seg`.
+int32_t DistFromRoadStart(const GuideRoad& r, int32_t seg, const MAPPOINT& foot) {
+  if (r.pPoint == nullptr || seg < 0 || seg >= r.lPointNum) return 0;
+  int64_t s = SegLen(r.pPoint[seg], foot);
+  for (int32_t k = 0; k < seg; ++k) s += SegLen(r.pPoint[k], r.pPoint[k + 1]);
+  return Sat(s);
+}
+
+// Remaining figures: totals less what lies outside [the vehicle, end of road `last`]. The totals
+// are the road lengths, so the part of the vehicle's road behind it is measured from the road's
+// start and never counts more than the road's length: a junction path that runs on over the next
+// road adds nothing twice, and the figures only fall as the vehicle advances.
 void FillRemaining(const GuideRoute* route, int32_t last, PATHSTATISTICINFO* out) {
   const PATHSTATISTICINFO& t = route->stStat;
   *out = t;
   const int32_t i = m_stVehicle.lRoad < 0 ? 0 : m_stVehicle.lRoad;
   const GuideRoad& r = route->pGuideRoad[i];
-  const int32_t toEnd =
-      m_stVehicle.lRoad < 0 ? r.lLength : DistToRoadEnd(r, m_stVehicle.lSeg, m_stVehicle.stFoot);
-  const PATHSTATISTICINFO before = Driven(route, 0, i, std::max(0, r.lLength - toEnd));
+  const int32_t along =
+      m_stVehicle.lRoad < 0 ? 0 : DistFromRoadStart(r, m_stVehicle.lSeg, m_stVehicle.stFoot);
+  const PATHSTATISTICINFO before =
+      Driven(route, 0, i, std::clamp(along, 0, std::max(0, r.lLength)));
   PATHSTATISTICINFO after{};
   if (last + 1 < route->lTotalRoad) after = Driven(route, last + 1, route->lTotalRoad, 0);
   auto rem = [](int32_t total, int32_t a, int32_t b) { return Sat(int64_t{total} - a - b); };

@@ -123,15 +123,16 @@ KQ_EXPORT int ROUTE_GetMultiRoutePlan(int count, const ROADINFO* points, int fla
 KQ_EXPORT int DEMO_StartSimulate(void);
 KQ_EXPORT int DEMO_Simulating(void);
 KQ_EXPORT int DEMO_EndSimulate(void);
-}
 
 // Building through guidance.
-int GUIDE_GetRoutePro(const ROADINFO* points, int count, const int32_t* chain);
-int GUIDE_GetRouteProEx(const ROADINFO* points, int count, int mode, RouteLinkNode* chain);
-int GUIDE_GetMultGuideRouteEx(const ROADINFO* points, int count, int mode, RouteLinkNode* chain,
-                              int style);
-int GUIDE_GetMultRouteProEx(const ROADINFO* points, int count, int mode,
-                            RouteLinkNode* const chains[4]);
+KQ_EXPORT int GUIDE_GetRoutePro(const ROADINFO* points, int count, const int32_t* chain);
+KQ_EXPORT int GUIDE_GetRouteProEx(const ROADINFO* points, int count, int mode,
+                                  RouteLinkNode* chain);
+KQ_EXPORT int GUIDE_GetMultGuideRouteEx(const ROADINFO* points, int count, int mode,
+                                        RouteLinkNode* chain, int style);
+KQ_EXPORT int GUIDE_GetMultRouteProEx(const ROADINFO* points, int count, int mode,
+                                      RouteLinkNode* const chains[4]);
+}
 
 // Settling of a plan.
 int Route_Settle(int slotCount, const ROADINFO* slots, int reserved, int count,

@@ -130,8 +130,11 @@ KQ_EXPORT extern int32_t g_lCurRoute;
 KQ_EXPORT extern uint8_t g_cIsReverting;
 KQ_EXPORT extern int32_t g_lCalcDisRoad;
 
-// Guidance release and reset, called by building.
-int GUIDE_ReleaseGuide(void);
+// Ends guidance without saving the route (the guiding flag is cleared first); 1.
+KQ_EXPORT int GUIDE_ReleaseGuide(void);
+// Fills the remaining distance arrays of the guided route when too few lie ahead of `road`;
+// the fill's result, or 0 when none was needed.
+KQ_EXPORT int GUIDE_CalcRoadDisToStart(int road);
 int RouteSou_Init(int replan);
 
 // Shape nodes and road pictures of the native interface.
@@ -171,7 +174,6 @@ int RoutePro_GetStatInfo2(GuideRoute* route);
 int RoutePro_RoadDis(PATHSTATISTICINFO* stat, int32_t metres, int roadClass);
 int RoutePro_CalcRoadDis(GuideRoute* route, int first, int portion);
 int RoutePro_NeedCalcDis(const GuideRoute* route, int road);
-int GUIDE_CalcRoadDisToStart(int road);
 
 // Guide-data access. Chain of the older layout: (number << 1 | reverse) words ending with -1.
 int DATA_CreateMeshDataObject(const char* mapPath, MeshDataObject** object);

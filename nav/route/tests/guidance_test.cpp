@@ -643,6 +643,70 @@ TEST_F(GuidePrompts, ReplanAnswersOneAndHidesOnlyTooLong) {
   EXPECT_EQ(g_ul32ErrorCode, 0x300001du);
 }
 
+TEST_F(GuideFacade, RouteFromTheSearchCountsEachRoadOnceAndDrivesForward) {
+  // Four straight roads eastward, each with a junction path of ten steps that runs on 217 m over
+  // the next road and adds no length.
+  gfx::GuideData g;
+  constexpr int kRoad = 18000, kStep = 3000;
+  for (uint32_t n = 1; n <= 4; ++n) {
+    std::vector<std::pair<int, int>> pts;
+    for (int x = 0; x <= kRoad; x += kStep) pts.push_back({kRoad * static_cast<int>(n - 1) + x, 0});
+    gfx::Record r = Road(pts);
+    int32_t metres = 0;
+    for (size_t k = 1; k < r.points.size(); ++k)
+      metres +=
+          PUB_CalcDistance(r.points[k - 1].x, r.points[k - 1].y, r.points[k].x, r.points[k].y);
+    r.length = metres;
+    if (n < 4) {
+      r.conns = {Turn(n + 1, 74)};
+      r.junctions = true;
+      gfx::JunctionPath j;
+      j.road = n + 1;
+      j.steps.assign(10, {127, 0});
+      r.paths = {j};
+    }
+    g.records[n] = r;
+  }
+  ASSERT_TRUE(Write(g));
+  auto pts = Points(At(0, 0), At(4 * kRoad, 0));
+  ASSERT_EQ(RoutePro_GetGuideRouteEx(pts.data(), 6, 0, Chain({{1, 3, false}})), 1)
+      << std::hex << g_ul32ErrorCode;
+  const GuideRoute* r = g_pGuideData;
+  ASSERT_EQ(r->lTotalRoad, 4);
+  ASSERT_EQ(r->pGuideRoad[0].nJoinPoint, 6) << "the junction path follows the road's own points";
+  int32_t lengths = 0;
+  for (int i = 0; i < r->lTotalRoad; ++i) lengths += r->pGuideRoad[i].lLength;
+  EXPECT_EQ(r->stStat.lTotalDis, lengths) << "the road lengths, not the points walked";
+  EXPECT_EQ(r->stStat.lTotalHighDis, lengths) << "class 12";
+  const int32_t line = PUB_CalcDistance(kLon, kLat, kLon + 4 * kRoad, kLat);
+  EXPECT_LT(r->stStat.lTotalDis, line + 250) << "the first road keeps its junction path";
+  EXPECT_EQ(r->pGuideRoad[3].pDistance[r->pGuideRoad[3].lPointNum - 1], lengths)
+      << "the cumulative distances close on the road lengths";
+
+  ASSERT_EQ(DEMO_StartSimulate(), 1);
+  PATHSTATISTICINFO st{};
+  ASSERT_EQ(GUIDE_GetPathStatisticInfo(&st), 1);
+  int32_t lon = kLon, remaining = st.lRemainDis;
+  int steps = 0, more = 1;
+  while (more == 1 && steps < 1000) {
+    more = DEMO_Simulating();
+    ++steps;
+    SCOPED_TRACE(steps);
+    ASSERT_GE(g_DemoCarInfo.lLon, lon) << "the car never goes back";
+    lon = g_DemoCarInfo.lLon;
+    ASSERT_EQ(GUIDE_GetPathStatisticInfo(&st), 1);
+    ASSERT_LE(st.lRemainDis, remaining) << "the remaining distance only falls";
+    remaining = st.lRemainDis;
+  }
+  EXPECT_EQ(more, 0);
+  EXPECT_EQ(g_DemoCarInfo.lLon, kLon + 4 * kRoad);
+  EXPECT_EQ(st.lRemainDis, 0) << "nothing remains at the destination";
+  EXPECT_EQ(st.lRemainHighDis, 0);
+  EXPECT_GE(steps, line / kDemoStepMetres);
+  EXPECT_LE(steps, line / kDemoStepMetres + 2) << "each metre driven once";
+  DEMO_EndSimulate();
+}
+
 TEST_F(GuideFacade, SimulatedDriveOverFarApartPoints) {
   // Points as far apart as 32-bit coordinates allow: the drive interpolates without overflow.
   MAPPOINT line[] = {At(0, 0), MAPPOINT{-2115360228, kLat}};

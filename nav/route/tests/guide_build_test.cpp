@@ -100,6 +100,23 @@ TEST_F(GuideBuild, ChainOfTheGeneratedNetwork) {
   EXPECT_GT(r->stStat.lTotalDis, 0);
   EXPECT_EQ(r->RoadInfo[0].lMeshNo & 1, static_cast<int32_t>(leg_->chain->ulCode & 1));
   EXPECT_NE(g_ul32ErrorCode, 0x4000019u);
+  // The generated data joins up: each junction path ends on the next road's first point, and the
+  // road lengths the statistics add are the lengths of the points driven, give or take the metre
+  // each measured segment drops.
+  int64_t walked = 0, segments = 0;
+  for (int i = 0; i < r->lTotalRoad; ++i) {
+    const GuideRoad& gr = r->pGuideRoad[i];
+    walked += RoutePro_GetRoadLength(&gr);
+    segments += gr.lPointNum - 1;
+    if (i + 1 < r->lTotalRoad &&
+        roads[static_cast<size_t>(i)] != roads[static_cast<size_t>(i) + 1]) {
+      SCOPED_TRACE(i);
+      ASSERT_GT(gr.nJoinPoint, 0);
+      EXPECT_EQ(gr.pPoint[gr.lPointNum - 1].x, r->pGuideRoad[i + 1].pPoint[0].x);
+      EXPECT_EQ(gr.pPoint[gr.lPointNum - 1].y, r->pGuideRoad[i + 1].pPoint[0].y);
+    }
+  }
+  EXPECT_NEAR(r->stStat.lTotalDis, walked, segments + 1);
 }
 
 TEST_F(GuideBuild, UnreadableRoadsBecomeConnectorsOrAreDropped) {

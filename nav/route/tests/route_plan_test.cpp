@@ -31,8 +31,7 @@ class Plan : public GuidanceEnv {
   ROADINFO OnRoad(size_t m, uint16_t id) const {
     const fx::Mesh& mesh = net_.levels[0].meshes[m];
     const fx::Road& r = mesh.roads[id];
-    const gfx::Pt a = gfx::NodePosition(mesh.number, r.start),
-                  b = gfx::NodePosition(mesh.number, r.end);
+    const gfx::Pt a = gfx::NodePosition(mesh, r.start), b = gfx::NodePosition(mesh, r.end);
     ROADINFO p{};
     p.lMeshNo = static_cast<int32_t>(mesh.number * 2);
     p.lRoadID = id;
@@ -318,7 +317,7 @@ TEST_F(Plan, OffRouteFixesReplan) {
   int32_t maxLat = 0;
   for (const auto& m : net_.levels[0].meshes)
     for (uint16_t n = 1; n < m.nodes.size(); ++n)
-      maxLat = std::max(maxLat, gfx::NodePosition(m.number, n).y);
+      maxLat = std::max(maxLat, gfx::NodePosition(m, n).y);
   // Language changes re-run the last fix; before any fix they count nothing as off the route.
   for (int k = 0; k < 6; ++k) GUIDE_ParamChanged(36);
   EXPECT_EQ(g_pGuideData, first);

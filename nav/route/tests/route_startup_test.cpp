@@ -2,9 +2,15 @@
 // and searching a leg across the sample network's border.
 #include <gtest/gtest.h>
 
+#include "geometry.h"
+#include "guide_facade.h"
 #include "jvq_api.h"
+#include "jvq_route_api.h"
 #include "kq/testing.h"
+#include "map_bind.h"
+#include "map_fixture.h"
 #include "nav_fixture.h"
+#include "sys_param.h"
 #include "pub_error.h"
 #include "route_api.h"
 #include "route_fixture.h"
@@ -55,6 +61,59 @@ TEST_F(RouteStartup, LegAcrossTheSampleBorder) {
   // Road 1 to the junction, through the complex crossing to the border, road 1 of mesh B.
   EXPECT_EQ(codes, (std::vector<uint32_t>{1000, 1004, 1006, 1008, 1012}));
   Route_FreeRoute();
+}
+
+// The sample map's roads with their route network and guide data: a point in each of two meshes
+// binds to a road, and the plan between them follows roads that join end to end.
+TEST(SampleMapRoutes, PlannedBetweenTwoMeshesAlongJoinedRoads) {
+  kq::testing::TempDir dir;
+  fx::Roots roots;
+  ASSERT_TRUE(fx::WriteSampleRoots(dir.path(), &roots));
+  ASSERT_TRUE(fx::WriteSampleMap(roots.map, 12));
+  ASSERT_EQ(JVQ_Initialize(roots.map.c_str(), roots.poi.c_str(), roots.user.c_str()), 1);
+  struct Case {
+    int32_t lon, lat;  // start; the destination is the second point
+    int32_t lon2, lat2;
+  } cases[] = {
+      {116410896, 39920891, 116304575, 39992922},  // the test view's two points
+      {116304575, 39990000, 116410896, 39920891},  // back, from the expressway
+      {116330000, 39930000, 116480000, 39860000},  // into the mesh south-east
+      {116300000, 39950000, 116330000, 39930000}, {116300000, 39950000, 116300000, 39900000},
+      {116300000, 39950000, 116400000, 39950000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lon);
+    ROADINFO pts[2] = {};
+    ROADINFO* bound = nullptr;
+    ASSERT_GE(JVQ_GetBindRoad(&bound, c.lon, c.lat, 0), 1);
+    pts[0] = bound[0];
+    ASSERT_GE(JVQ_GetBindRoad(&bound, c.lon2, c.lat2, 0), 1);
+    pts[1] = bound[0];
+    g_kqNEGlobal.cRouteStyle = 0;
+    const int planned = JVQ_GetRoutePlan(2, pts);
+    EXPECT_EQ(planned, 1) << std::hex << g_ul32ErrorCode;
+    if (planned != 1) continue;
+    const GuideRoute* r = g_pGuideData;
+    ASSERT_NE(r, nullptr);
+    EXPECT_GT(r->lTotalRoad, 3);
+    int64_t lengths = 0;
+    for (int i = 0; i < r->lTotalRoad; ++i) {
+      const GuideRoad& g = r->pGuideRoad[i];
+      lengths += g.lLength;
+      EXPECT_EQ(ROUTE_GetLinkID(static_cast<int32_t>(g.ulMeshKey), g.nRoadID),
+                static_cast<uint32_t>(g.lGuideNo));
+      if (i + 1 < r->lTotalRoad) {
+        const MAPPOINT end = g.pPoint[g.lPointNum - 1], next = r->pGuideRoad[i + 1].pPoint[0];
+        EXPECT_LE(PUB_CalcDistance(end.x, end.y, next.x, next.y), 1) << "road " << i;
+      }
+    }
+    EXPECT_EQ(r->stStat.lTotalDis, lengths);
+    const int32_t line = PUB_CalcDistance(c.lon, c.lat, c.lon2, c.lat2);
+    EXPECT_GT(r->stStat.lTotalDis, line * 9 / 10);
+    EXPECT_LT(r->stStat.lTotalDis, line * 3) << "roads of a coarse grid";
+    JVQ_FreeGuideInfo();
+  }
+  JVQ_Release();
 }
 
 }  // namespace

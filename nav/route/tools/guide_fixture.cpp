@@ -2,6 +2,8 @@
 
 #include <zlib.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "record_scrambler.h"
@@ -128,9 +130,9 @@ Bytes UpLevelBlock(const Bytes& inflated) {
   return b;
 }
 
-Pt NodePosition(uint32_t mesh, uint16_t node) {
-  return Pt{static_cast<int32_t>(110000000 + (mesh % 1000) * 20000 + (node % 16) * 1000),
-            static_cast<int32_t>(30000000 + (mesh / 1000) * 20000 + (node / 16) * 1000)};
+Pt NodePosition(const kqroute::fixture::Mesh& mesh, uint16_t node) {
+  if (node >= mesh.nodes.size()) return Pt{};
+  return Pt{mesh.nodes[node].lon, mesh.nodes[node].lat};
 }
 
 uint8_t NetworkSound(uint32_t from, uint32_t to) {
@@ -139,7 +141,32 @@ uint8_t NetworkSound(uint32_t from, uint32_t to) {
 
 namespace {
 
-void AddTurn(Record* r, uint32_t from, uint32_t to) {
+// A record's place on its road: the ends of its piece of the line (nodes or split points), in
+// digitised order, and its own first and last points, inset from them.
+struct Piece {
+  Pt a, b;
+  Pt first, last;
+};
+
+bool Same(Pt p, Pt q) { return p.x == q.x && p.y == q.y; }
+
+int32_t Metres(Pt p, Pt q) {
+  return static_cast<int32_t>(std::lround(kqroute::fixture::Metres(p.x, p.y, q.x, q.y)));
+}
+
+// The inset along a -> b: even steps (junction paths store halved steps), at most
+// kJunctionInset each, in the line's direction.
+Pt Inset(Pt a, Pt b) {
+  const double dx = static_cast<double>(b.x) - a.x, dy = static_cast<double>(b.y) - a.y;
+  const double m = std::max(std::fabs(dx), std::fabs(dy));
+  if (m == 0) return Pt{};
+  auto even = [&](double v) {
+    return static_cast<int32_t>(std::lround(v * kJunctionInset / m / 2)) * 2;
+  };
+  return Pt{even(dx), even(dy)};
+}
+
+void AddTurn(Record* r, const std::map<uint32_t, Piece>& pieces, uint32_t from, uint32_t to) {
   if (r->conns.size() >= 60) return;
   Conn c;
   c.road = to;
@@ -153,11 +180,26 @@ void AddTurn(Record* r, uint32_t from, uint32_t to) {
     c.sign = {static_cast<uint8_t>(to), static_cast<uint8_t>(to >> 8)};
   }
   r->conns.push_back(c);
-  JunctionPath j;
-  j.road = to;
-  j.extra = 3;
-  j.steps = {{2, 1}, {2, 1}};
-  r->paths.push_back(j);
+  // The junction path: from this record's last point in driving order over the point where the
+  // two meet to the next record's first point in driving order. Turning back onto the same record
+  // has none.
+  const auto f = pieces.find(from), t = pieces.find(to);
+  if (from == to || f == pieces.end() || t == pieces.end()) return;
+  const Piece& p = f->second;
+  const Piece& q = t->second;
+  for (const Pt node : {p.b, p.a}) {
+    if (!Same(node, q.a) && !Same(node, q.b)) continue;
+    const Pt end = Same(node, p.b) ? p.last : p.first;
+    const Pt next = Same(node, q.a) ? q.first : q.last;
+    JunctionPath j;
+    j.road = to;
+    j.extra = static_cast<int16_t>(Metres(end, node) + Metres(node, next));
+    j.steps = {
+        {static_cast<int8_t>((node.x - end.x) / 2), static_cast<int8_t>((node.y - end.y) / 2)},
+        {static_cast<int8_t>((next.x - node.x) / 2), static_cast<int8_t>((next.y - node.y) / 2)}};
+    r->paths.push_back(j);
+    return;
+  }
 }
 
 }  // namespace
@@ -190,39 +232,56 @@ GuideData GuideDataForNetwork(const kqroute::fixture::Network& net) {
     }
     return v;
   };
+  // Where every record lies: the line between the road's nodes cut into its run's pieces.
+  std::map<uint32_t, Piece> pieces;
   for (const auto& m : meshes) {
     for (size_t id = 1; id < m.roads.size(); ++id) {
       const auto& rd = m.roads[id];
       if (rd.guide == 0) continue;
-      const Pt a = NodePosition(m.number, rd.start), b = NodePosition(m.number, rd.end);
+      const Pt a = NodePosition(m, rd.start), b = NodePosition(m, rd.end);
+      const uint32_t parts = rd.further + 1u;
+      for (uint32_t k = 0; k < parts; ++k) {
+        Piece p;
+        p.a = Pt{a.x + static_cast<int32_t>((int64_t{b.x} - a.x) * k / parts),
+                 a.y + static_cast<int32_t>((int64_t{b.y} - a.y) * k / parts)};
+        p.b = Pt{a.x + static_cast<int32_t>((int64_t{b.x} - a.x) * (k + 1) / parts),
+                 a.y + static_cast<int32_t>((int64_t{b.y} - a.y) * (k + 1) / parts)};
+        const Pt in = Inset(p.a, p.b);
+        p.first = Pt{p.a.x + in.x, p.a.y + in.y};
+        p.last = Pt{p.b.x - in.x, p.b.y - in.y};
+        pieces[rd.guide + k] = p;
+      }
+    }
+  }
+  for (const auto& m : meshes) {
+    for (size_t id = 1; id < m.roads.size(); ++id) {
+      const auto& rd = m.roads[id];
+      if (rd.guide == 0) continue;
       const uint32_t parts = rd.further + 1u;
       for (uint32_t k = 0; k < parts; ++k) {
         Record r;
         const uint32_t no = rd.guide + k;
+        const Piece& p = pieces[no];
         r.cls = static_cast<uint8_t>(10 + no % 8);
         r.form = static_cast<uint8_t>(no % 5 == 4 ? 4 : 1);
         r.roadId = static_cast<int16_t>(id);
         r.meshKey = m.number;
-        const Pt p{a.x + static_cast<int32_t>((int64_t{b.x} - a.x) * k / parts),
-                   a.y + static_cast<int32_t>((int64_t{b.y} - a.y) * k / parts)};
-        const Pt q{a.x + static_cast<int32_t>((int64_t{b.x} - a.x) * (k + 1) / parts),
-                   a.y + static_cast<int32_t>((int64_t{b.y} - a.y) * (k + 1) / parts)};
-        r.points = {p, Pt{(p.x + q.x) / 2 + 7, (p.y + q.y) / 2 + 5}, q};
-        r.length = static_cast<int32_t>(rd.length / 10 / parts);
+        r.points = {p.first, Pt{(p.first.x + p.last.x) / 2, (p.first.y + p.last.y) / 2}, p.last};
+        r.length = Metres(p.first, p.last);
         r.name = {static_cast<uint8_t>(no), static_cast<uint8_t>(no >> 8), 1, 0};
         r.lanes = true;
         r.laneList = {Lane{static_cast<int16_t>(no % 100 + 1), 2, 0, {1, 2, 3}},
                       Lane{static_cast<int16_t>(no % 100 + 2), 1, 1, {4, 5}}};
         r.junctions = true;
         // Along the run both ways, then the roads met at the run's ends.
-        if (k + 1 < parts) AddTurn(&r, no, no + 1);
-        if (k > 0) AddTurn(&r, no, no - 1);
+        if (k + 1 < parts) AddTurn(&r, pieces, no, no + 1);
+        if (k > 0) AddTurn(&r, pieces, no, no - 1);
         if (k == 0)
-          for (uint32_t to : turnsAt(m, id, rd.start)) AddTurn(&r, no, to);
+          for (uint32_t to : turnsAt(m, id, rd.start)) AddTurn(&r, pieces, no, to);
         if (k + 1 == parts)
-          for (uint32_t to : turnsAt(m, id, rd.end)) AddTurn(&r, no, to);
+          for (uint32_t to : turnsAt(m, id, rd.end)) AddTurn(&r, pieces, no, to);
         // Turning back onto the same guide road.
-        AddTurn(&r, no, no);
+        AddTurn(&r, pieces, no, no);
         g.records[no] = r;
       }
     }

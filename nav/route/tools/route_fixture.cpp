@@ -3,6 +3,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstdio>
 #include <map>
@@ -275,6 +276,14 @@ Network SampleNetwork() {
   return net;
 }
 
+double Metres(int32_t lon1, int32_t lat1, int32_t lon2, int32_t lat2) {
+  constexpr double kRadius = 6371000.0, kDeg = 3.14159265358979323846 / 180.0 / 1e6;
+  const double midLat = (static_cast<double>(lat1) + lat2) / 2.0 * kDeg;
+  const double dx = (static_cast<double>(lon2) - lon1) * kDeg * std::cos(midLat) * kRadius;
+  const double dy = (static_cast<double>(lat2) - lat1) * kDeg * kRadius;
+  return std::sqrt(dx * dx + dy * dy);
+}
+
 Network GridNetwork(const GridOptions& opt) {
   Network net;
   net.meshesPerBlock = opt.meshesPerBlock;
@@ -285,12 +294,28 @@ Network GridNetwork(const GridOptions& opt) {
   l0.meshCount = GridMesh(opt.rows, 0) + 1;
   uint32_t guide = 16;
   auto nodeOf = [&](int x, int y) { return static_cast<uint16_t>(1 + y * n + x); };
+  // Each mesh is a block of (n + 1) x (n + 1) grid steps of about 115 m x 100 m from 110 E, 30 N,
+  // its junctions one step in from its west and north sides; border nodes lie halfway between
+  // neighbouring blocks' junctions.
+  constexpr int32_t stepLon = 1200, stepLat = 900, kWest = 110000000, kNorth = 30000000;
+  const int32_t kMeshLon = (n + 1) * stepLon, kMeshLat = (n + 1) * stepLat;
+  auto length = [](const Node& a, const Node& b) {
+    return std::max<uint32_t>(
+        10, static_cast<uint32_t>(std::lround(10.0 * Metres(a.lon, a.lat, b.lon, b.lat))));
+  };
   // Border nodes: east side of each row y and west side, per mesh.
   for (int mr = 0; mr < opt.rows; ++mr) {
     for (int mc = 0; mc < opt.cols; ++mc) {
       Mesh m;
       m.number = GridMesh(mr, mc);
-      for (int i = 0; i < n * n; ++i) m.AddNode();
+      for (int i = 0; i < n * n; ++i) {
+        const uint16_t id = m.AddNode();
+        const int x = i % n, y = i / n;
+        m.nodes[id].lon = kWest + mc * kMeshLon + (x + 1) * stepLon +
+                          static_cast<int32_t>(rng() % (2 * (stepLon / 5) + 1)) - stepLon / 5;
+        m.nodes[id].lat = kNorth - mr * kMeshLat - (y + 1) * stepLat +
+                          static_cast<int32_t>(rng() % (2 * (stepLat / 5) + 1)) - stepLat / 5;
+      }
       auto addRoad = [&](uint16_t s, uint16_t e, uint16_t heading) {
         Road r;
         r.start = s;
@@ -298,7 +323,7 @@ Network GridNetwork(const GridOptions& opt) {
         r.guide = guide;
         r.further = static_cast<uint16_t>(rng() % 3);
         guide += r.further + 1u;
-        r.length = 200 + rng() % 2000;
+        r.length = length(m.nodes[s], m.nodes[e]);
         r.cls = pct(opt.slowPercent) ? 0 : static_cast<uint8_t>(1 + rng() % 5);
         r.heading = heading;
         r.travel = pct(opt.oneWayPercent) ? kOneWay : kTwoWay;
@@ -333,18 +358,24 @@ Network GridNetwork(const GridOptions& opt) {
           const uint16_t inB = side == 0 ? nodeOf(0, k) : nodeOf(k, 0);
           const uint16_t bA = a.AddNode(kNodeBorder, static_cast<uint16_t>(a.borders.size()));
           const uint16_t bB = b.AddNode(kNodeBorder, static_cast<uint16_t>(b.borders.size()));
+          // Both border nodes on the shared edge, halfway between the inner nodes.
+          const Node &na = a.nodes[inA], &nb = b.nodes[inB];
+          const int32_t lon = side == 0 ? kWest + nc * kMeshLon : (na.lon + nb.lon) / 2;
+          const int32_t lat = side == 0 ? (na.lat + nb.lat) / 2 : kNorth - nr * kMeshLat;
+          a.nodes[bA].lon = b.nodes[bB].lon = lon;
+          a.nodes[bA].lat = b.nodes[bB].lat = lat;
           Road ra;
           ra.start = inA;
           ra.end = bA;
           ra.guide = guide++;
-          ra.length = 100 + rng() % 500;
+          ra.length = length(a.nodes[inA], a.nodes[bA]);
           ra.heading = side == 0 ? 90 : 180;
           const uint16_t roadA = a.AddRoad(ra);
           Road rb;
           rb.start = bB;
           rb.end = inB;
           rb.guide = guide++;
-          rb.length = 100 + rng() % 500;
+          rb.length = length(b.nodes[bB], b.nodes[inB]);
           rb.heading = ra.heading;
           const uint16_t roadB = b.AddRoad(rb);
           a.borders.push_back(Border{roadA, bB, b.number, 0, 0});

@@ -10,10 +10,10 @@
 #include "camera3d.h"
 #include "gl_renderer.h"
 #include "guide_facade.h"
-#include "guide_fixture.h"
-#include "route_fixture.h"
 #include "route_map.h"
 #include "jvq_3d_api.h"
+#include "jvq_api.h"
+#include "map_bind.h"
 #include "map_block3d.h"
 #include "map_fixture.h"
 #include "map_mesh_format.h"
@@ -33,33 +33,25 @@ namespace fx = kqnav::fixture;
 // Data-offset bias of the sample roots' version text ("12.3...").
 constexpr int32_t kCityBias = 12;
 constexpr int kBuildingKindFirst = 25, kBuildingKindLast = 36;
+constexpr int kParamBuildingData = 65;
 
 constexpr GRECOLOR Rgb3D(uint8_t r, uint8_t g, uint8_t b) { return GRECOLOR{b, g, r, 255}; }
 
+// Colours of the flat blocks, as the 2D frame paints the same kinds of ground.
 GRECOLOR AreaColour3D(int kind) {
-  switch (kind % 4) {
-    case 0:
-      return Rgb3D(120, 170, 200);  // water
-    case 1:
-      return Rgb3D(170, 210, 150);  // green land
-    case 2:
-      return Rgb3D(225, 205, 210);  // built-up
+  switch (kind) {
+    case fx::kBlockWater:
+      return Rgb3D(96, 160, 228);
+    case fx::kBlockGreen:
+      return Rgb3D(168, 214, 150);
+    case fx::kBlockRoad:
+      return Rgb3D(kRoad3D[0], kRoad3D[1], kRoad3D[2]);
     default:
-      return Rgb3D(235, 225, 190);
+      return Rgb3D(kBuiltUp3D[0], kBuiltUp3D[1], kBuiltUp3D[2]);
   }
 }
 
-void FreeAreas(BLOCKAREALAYER* l) {
-  for (int32_t i = 0; l->pObj != nullptr && i < l->lCount; ++i) std::free(l->pObj[i].pPoints);
-  std::free(l->pObj);
-  *l = BLOCKAREALAYER{};
-}
-
-void FreeLines(WORLDLINELAYER* l) {
-  for (int32_t i = 0; l->pObj != nullptr && i < l->lCount; ++i) std::free(l->pObj[i].pPoints);
-  std::free(l->pObj);
-  *l = WORLDLINELAYER{};
-}
+bool IsBelt(const BlockAreaObj& a) { return a.cType == 67 || a.cType == 70 || a.cType == 71; }
 
 bool IsBuilding(const BlockAreaObj& a) {
   return a.cType >= kBuildingKindFirst && a.cType <= kBuildingKindLast && a.lFloors > 0 &&
@@ -82,89 +74,55 @@ bool Project(const GLfloat (&proj)[16], const GLfloat (&model)[16], float x, flo
   return *sx >= 0 && *sx < w && *sy >= 0 && *sy < h;
 }
 
-namespace rfx = kqroute::fixture;
-namespace gfx = kqroute::guidefixture;
-
-rfx::Network& CityNetwork() {
-  static rfx::Network net = rfx::GridNetwork({.rows = 1, .cols = 2, .n = 4, .seed = 3});
-  return net;
+// The town the frame shows: the sample centre's level-0 town mesh and the route planned in it
+// along the national street northward, a kilometre on to a street east of it, so that it runs
+// ahead of the view and turns.
+const fx::MeshEntry& TownMesh(const std::vector<fx::MeshEntry>& meshes) {
+  const int column = kqnav::mesh::ColumnOf(0, fx::kCentreLon),
+            row = kqnav::mesh::RowOf(0, fx::kCentreLat);
+  for (const fx::MeshEntry& e : meshes)
+    if (e.level == 0 && e.column == column && e.row == row) return e;
+  return meshes.front();
 }
 
-// The middle of road `id` of level-0 mesh `m` of the network.
-ROADINFO OnRoad(size_t m, uint16_t id) {
-  const rfx::Mesh& mesh = CityNetwork().levels[0].meshes[m];
-  const rfx::Road& r = mesh.roads[id];
-  const gfx::Pt a = gfx::NodePosition(mesh.number, r.start),
-                b = gfx::NodePosition(mesh.number, r.end);
-  ROADINFO p{};
-  p.lMeshNo = static_cast<int32_t>(mesh.number * 2);
-  p.lRoadID = id;
-  p.lLon = (a.x + b.x) / 2;
-  p.lLat = (a.y + b.y) / 2;
-  p.bVtct = 1;
-  p.pStart = MAPPOINT{a.x, a.y};
-  p.pVtct = MAPPOINT{p.lLon, p.lLat};
-  p.lDistFromSt = static_cast<int32_t>(r.length / 20);
-  return p;
+// World point of a level-0 local point of the town mesh.
+MAPPOINT TownPoint(int x, int y) {
+  const int column = kqnav::mesh::ColumnOf(0, fx::kCentreLon),
+            row = kqnav::mesh::RowOf(0, fx::kCentreLat);
+  return MAPPOINT{kqnav::mesh::MeshWest(0, column) + kqnav::mesh::kUnitX[0] * x,
+                  kqnav::mesh::MeshNorth(0, row) - kqnav::mesh::kUnitY[0] * y};
 }
+
 
 }  // namespace
 
+// Binds the two ends and plans the route as the application does; its start.
 bool PlanCityRoute(ROADINFO* start) {
-  const auto& ms = CityNetwork().levels[0].meshes;
+  const MAPPOINT from = TownPoint(15500, 20700), to = TownPoint(18000, 16650);
+  ROADINFO pts[2] = {};
+  for (int i = 0; i < 2; ++i) {
+    const MAPPOINT p = i == 0 ? from : to;
+    ROADINFO* bound = nullptr;
+    if (MAP_GetBindRoad(&bound, p.x, p.y, 0) < 1 || bound == nullptr) return false;
+    pts[i] = bound[0];
+  }
   g_kqNEGlobal.cRouteStyle = 0;
-  for (uint16_t b = 1; b < ms[1].roads.size(); ++b) {
-    ROADINFO pts[2] = {OnRoad(0, 1), OnRoad(1, b)};
-    if (ROUTE_GetRoutePlan(2, pts, 0, 0) == 1) {
-      *start = pts[0];
-      return true;
-    }
-  }
-  return false;
+  if (ROUTE_GetRoutePlan(2, pts, 0, 0) != 1) return false;
+  *start = pts[0];
+  return true;
 }
 
-namespace {
 
-// The generated city around the route's start, with a row of buildings just north of it that
-// the 3D view (looking north) shows behind the route; the city's mesh counts as covered by 3D
-// data throughout, so the coverage test around the view passes.
-fx::Block3dData CityAt(int32_t lon, int32_t lat) {
-  fx::Block3dData city = fx::SampleCity(lon, lat, 2);
-  const int mesh = kqnav::mesh::MeshNumber(0, lon, lat);
-  const int sub = fx::SubBlockOf(mesh, lon, lat);
-  for (fx::Block3d& b : city.blocks) {
-    if (b.subBlock != sub) continue;
-    for (int i = 0; i < 7; ++i) {
-      const int32_t w = lon - 1600 + 450 * i, n = lat + 1100;
-      fx::Block3dArea a;
-      a.kind = static_cast<uint8_t>(25 + i);
-      a.height = static_cast<int16_t>(4 + (i * 5) % 9);
-      a.pts = {fx::LocalOf(mesh, w, n), fx::LocalOf(mesh, w + 250, n),
-               fx::LocalOf(mesh, w + 250, n - 400), fx::LocalOf(mesh, w, n - 400)};
-      a.tris = {{0, 1, 2}, {0, 2, 3}};
-      b.areas.push_back(a);
-    }
-  }
-  for (int s = 1; s <= 64; ++s) city.coveredOnly.emplace_back(mesh, s);
-  return city;
-}
-
-}  // namespace
-
-fixture::Block3dData CityBlocks() {
-  const ROADINFO first = OnRoad(0, 1);
-  return CityAt(first.lLon, first.lLat);
-}
+fixture::Block3dData CityBlocks() { return fx::BlocksOfMesh(TownMesh(fx::TownMeshes())); }
 
 bool StartCityEngine(const std::string& base, int w, int h, std::string* why) {
   fx::Roots roots;
-  fx::MapRootOptions opt;
-  opt.with3D = true;
-  if (!fx::WriteSampleRoots(base, &roots, opt) || !fx::WriteSampleMap(roots.map, kCityBias) ||
-      !fx::Write3dData(roots.map, CityBlocks()) ||
-      !rfx::WriteRouteFiles(roots.map, CityNetwork(), kCityBias) ||
-      !gfx::WriteGuideFiles(roots.map, gfx::GuideDataForNetwork(CityNetwork()), kCityBias)) {
-    *why = "could not write the city roots under " + base;
+  const std::vector<fx::MeshEntry> town = fx::TownMeshes();
+  if (!fx::WriteSampleRoots(base, &roots) || !fx::WriteMeshes(roots.map, town, kCityBias) ||
+      !fx::WriteOverview(roots.map, fx::SampleOverview()) ||
+      !fx::WriteRouteDataOfRoads(roots.map, town, kCityBias) ||
+      !fx::Write3dData(roots.map, fx::BlocksOfMesh(TownMesh(town)))) {
+    *why = "could not write the town roots under " + base;
     return false;
   }
   if (PUB_Initialize(roots.map.c_str(), roots.poi.c_str(), roots.user.c_str()) != 1) {
@@ -173,9 +131,11 @@ bool StartCityEngine(const std::string& base, int w, int h, std::string* why) {
     *why = std::string("engine start-up failed, error word ") + word;
     return false;
   }
+  // The application's view: the screen centre at five sixths of the height, so the ground ahead
+  // fills the screen above the car.
   g_kqNEGlobal.rcScreen = g_MainMap.rcScreen = RECT{0, 0, w, h};
   g_kqNEGlobal.lScrCenterX = g_MainMap.lScreenCX = w / 2;
-  g_kqNEGlobal.lScrCenterY = g_MainMap.lScreenCY = h / 2;
+  g_kqNEGlobal.lScrCenterY = g_MainMap.lScreenCY = h * 5 / 6;
   g_kqNEGlobal.lSteplessZoom = 0;
   g_kqNEGlobal.nPOIPriority = 0;
   g_kqNEGlobal.l3DBuilding = 1;
@@ -184,10 +144,12 @@ bool StartCityEngine(const std::string& base, int w, int h, std::string* why) {
   g_MainMap.nScaleLevel = 10;
   ROADINFO start{};
   if (!PlanCityRoute(&start)) {
-    *why = "no route planned across the city";
+    char word[32];
+    std::snprintf(word, sizeof word, "0x%08X", g_ul32ErrorCode);
+    *why = std::string("no route planned across the town, error word ") + word;
     return false;
   }
-  MAP_MoveMap(1, start.lLon, start.lLat);
+  MAP_MoveMap(1, start.pVtct.x, start.pVtct.y);
   return true;
 }
 
@@ -196,17 +158,18 @@ bool DrawFrame3D(int w, int h, int scaleLevel, Frame3DCounts* counts, bool build
   g_MainMap.cViewAngleLevel = 5;
   g_MainMap.nScaleLevel = static_cast<int16_t>(scaleLevel);
   Public_SetMainMapOBJ();
+  // As the application does before a 3D frame: parameter 65 tells whether 3D blocks cover the
+  // view (and switches the engine to them).
+  const bool blockMode = JVQ_GetParam(kParamBuildingData) == 1;
   MatrixInfo info{};
   Graph_GetMatrixInfo(&info);
   if (GRE_InitGLES(0, w, h, 0) != 1) return false;
 
-  BLOCKAREALAYER areas{};
-  WORLDLINELAYER lines{};
-  Maplay0_WorldArea(&areas, g_MainMap);
-  Maplay0_WorldLine(&lines, g_MainMap);
-  // The engine's list of the 3D blocks' objects, valid until the next fetch.
+  // The frame's objects, fetched once as the renderer bridge does: the blocks' flat areas, road
+  // surfaces and buildings (the engine's list, valid until the next fetch), the route's path and
+  // its turn arrows.
   BlockAreaObj* blocks = nullptr;
-  const int nBlocks = JVQ_Get3DBuildingArea(&blocks);
+  const int nBlocks = blockMode ? JVQ_Get3DBuildingArea(&blocks) : 0;
   PATHOBJECT* path = nullptr;
   const int nPath = GUIDE_GetPathObject(&path);
   GuideArrow* arrows = nullptr;
@@ -222,12 +185,17 @@ bool DrawFrame3D(int w, int h, int scaleLevel, Frame3DCounts* counts, bool build
   glGetFloatv(GL_MODELVIEW_MATRIX, model);
   ok = ok && GRE_DrawSkyES(&sky, -1, &info) == 1;
   ok = ok && GRE_DrawGroundES(&ground, -1, &info) == 1;
-  for (int32_t i = 0; ok && i < areas.lCount; ++i) {
-    const GRECOLOR c = AreaColour3D(areas.pObj[i].cType);
-    GRE_Area25D(&areas.pObj[i], &c, -1);
+  // The ground's areas, then the road surfaces over them.
+  int areas = 0, roads = 0;
+  for (const bool road : {false, true}) {
+    for (int i = 0; ok && blocks != nullptr && i < nBlocks; ++i) {
+      const BlockAreaObj& a = blocks[i];
+      if (IsBuilding(a) || IsBelt(a) || (a.cType == fx::kBlockRoad) != road) continue;
+      const GRECOLOR c = AreaColour3D(a.cType);
+      GRE_DrawAreaES(&a, &c, -1, info.lUnitY10);
+      ++(road ? roads : areas);
+    }
   }
-  const GRECOLOR border = Rgb3D(120, 120, 120), inner = Rgb3D(255, 255, 255);
-  if (ok && lines.lCount > 0) GRE_PolyLineWithBorderRE3D(lines.pObj, lines.lCount, &border, &inner);
 
   int drawn = 0;
   std::vector<std::pair<int, int>> spots;
@@ -254,7 +222,7 @@ bool DrawFrame3D(int w, int h, int scaleLevel, Frame3DCounts* counts, bool build
       if (Project(proj, model, -cx / static_cast<float>(a.lPtNum), 0.0f,
                   -cz / static_cast<float>(a.lPtNum), w, h, &sx, &sy))
         spots.emplace_back(sx, sy);
-    } else if (a.cType == 67 || a.cType == 70 || a.cType == 71) {
+    } else if (IsBelt(a)) {
       GRE_DrawIsolationBeltES(&a, &belt, info.lUnitY10);
     }
   }
@@ -268,8 +236,8 @@ bool DrawFrame3D(int w, int h, int scaleLevel, Frame3DCounts* counts, bool build
   glFinish();
   ok = ok && glGetError() == GL_NO_ERROR;
   if (counts != nullptr) {
-    counts->areas = areas.lCount;
-    counts->lines = lines.lCount;
+    counts->areas = areas;
+    counts->lines = roads;
     counts->buildings = drawn;
     counts->paths = nPath;
     counts->arrows = nArrows;
@@ -277,8 +245,6 @@ bool DrawFrame3D(int w, int h, int scaleLevel, Frame3DCounts* counts, bool build
     counts->milliseconds =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
   }
-  FreeAreas(&areas);
-  FreeLines(&lines);
   GRE_ClearGLES();
   return ok;
 }

@@ -62,4 +62,13 @@ LocalPt LocalOf(int mesh, int32_t lon, int32_t lat);
 // roof triangles of the data's version (and some of three uint16).
 Block3dData SampleCity(int32_t lon, int32_t lat, int version = 2);
 
+// Kinds of the blocks that BlocksOfMesh draws from a map: flat areas and road surfaces.
+constexpr uint8_t kBlockBuiltUp = 1, kBlockGreen = 17, kBlockRoad = 57, kBlockWater = 65;
+// The 3D blocks of a level-0 mesh drawn from its own map (version 2, every sub-block covered): its
+// water, green and built-up areas flat, its roads as surfaces as wide as their kind, and on each
+// built-up area four buildings (kinds 25..36) of 2 to 19 floors; in each sub-block the flat areas
+// come first, then the roads, then the buildings, so a renderer that draws them in order lays the
+// roads over the ground.
+Block3dData BlocksOfMesh(const MeshEntry& mesh);
+
 }  // namespace kqnav::fixture

@@ -114,9 +114,19 @@ bool WriteOverview(const std::string& mapRoot, const Overview& o);
 // level 2: the mesh holding it; and a country overview.
 std::vector<MeshEntry> SampleMeshes();
 Overview SampleOverview();
-// WriteMeshes(SampleMeshes()) and WriteOverview(SampleOverview()); the root's other files
-// (china/map.dat, ...) come from WriteMapRoot.
+// WriteMeshes(SampleMeshes()), WriteOverview(SampleOverview()) and WriteRouteDataOfRoads of the
+// meshes; the root's other files (china/map.dat, ...) come from WriteMapRoot.
 bool WriteSampleMap(const std::string& mapRoot, int32_t bias);
+
+// The route network (idx/rouidx.dat, china/route.dat) and guide data (idx/guideidx0.dat,
+// china/guide0.dat) of the level-0 roads of `meshes`, beside the meshes of SampleNetwork: one
+// route road per map road (same mesh number and road id, guide numbers from 2000 in mesh and road
+// order), nodes where road ends meet (border node pairs across mesh edges), a road one way against
+// its points running from its last point to its first, lengths of the roads' lines; one guide
+// record per road with its points in driving order, class, name and a turn entry (prompt code by
+// the turn's angle) for every road met at its ends.
+bool WriteRouteDataOfRoads(const std::string& mapRoot, const std::vector<MeshEntry>& meshes,
+                           int32_t bias);
 
 // The town map: a generated town on each of the 4 x 4 level-0 meshes from the sample centre's (a
 // river and a lake, parks, built-up blocks, a street grid of the five road kinds with a ring road
@@ -125,7 +135,7 @@ bool WriteSampleMap(const std::string& mapRoot, int32_t bias);
 // blocks; the 2 x 2 level-1 meshes are all town; the level-2 mesh is towns throughout), with
 // countryside meshes around at every level.
 std::vector<MeshEntry> TownMeshes();
-// WriteMeshes(TownMeshes()) and WriteOverview(SampleOverview()).
+// WriteMeshes(TownMeshes()), WriteOverview(SampleOverview()) and WriteRouteDataOfRoads.
 bool WriteTownMap(const std::string& mapRoot, int32_t bias, bool labels = true);
 // Drops every road and line name and every POI: the same map without labels.
 void StripLabels(std::vector<MeshEntry>* meshes);

@@ -68,13 +68,19 @@ bool WriteBytes(const std::string& path, const Bytes& b);
 // A block of an up-level file: u32 compressed length, u32 inflated size, zlib stream.
 Bytes UpLevelBlock(const Bytes& inflated);
 
-// Position of a node of a level-0 mesh in the generated networks.
-Pt NodePosition(uint32_t mesh, uint16_t node);
+// Position of a node of a level-0 mesh of a generated network (GridNetwork).
+Pt NodePosition(const kqroute::fixture::Mesh& mesh, uint16_t node);
 // Records for every guide road of the level-0 meshes: each road's run split evenly along the
 // line between its nodes (digitised from start to end node), a name, connection entries into its
 // neighbours in the run and into the roads at its end nodes, with prompt codes, arrow pictures,
-// lane masks and junction paths, and a lane block for both directions.
+// lane masks and junction paths, and a lane block for both directions. A record's points stop
+// kJunctionInset short of the node (or split point) at each end; the junction path into the next
+// road runs from there over the node to the next record's first point and its length is the
+// record's extra metres, so the roads and their junction paths follow one another without gaps
+// or overlaps and each record's length is its points' length.
 GuideData GuideDataForNetwork(const kqroute::fixture::Network& net);
+// Longitude and latitude steps (1e-6 degree) of the inset along a road, at most this each.
+constexpr int32_t kJunctionInset = 100;
 // Prompt code the generated data gives the turn from road `from` into road `to`.
 uint8_t NetworkSound(uint32_t from, uint32_t to);
 

@@ -40,6 +40,9 @@ struct Node {
   uint8_t flags = 0;    // fmt::kNodeCross, kNodeBorder, kNodeDelay
   uint16_t record = 0;  // cross or border record of such nodes
   Junction j;           // plain nodes
+  // Where a generated network places the node (1e-6 degree), for the guide data writer; not
+  // stored in the route files.
+  int32_t lon = 0, lat = 0;
 };
 struct Border {
   uint16_t road = 0, node = 0;
@@ -87,8 +90,14 @@ inline uint32_t GridMesh(int row, int col) {
   return static_cast<uint32_t>(row * fmt::kGridColumns + col + 1);
 }
 
-// A generated grid network: rows x cols meshes, each with n x n junctions, random lengths, classes
-// and one-way roads, joined across mesh borders. Guide numbers are unique and increasing.
+// Metres between two points on the engine's sphere (the fast planar form, within a few
+// centimetres of it over a mesh).
+double Metres(int32_t lon1, int32_t lat1, int32_t lon2, int32_t lat2);
+
+// A generated grid network: rows x cols meshes, each with n x n junctions on a jittered grid of
+// about 115 m x 100 m steps, random classes and one-way roads, joined across mesh borders by
+// border node pairs between neighbouring meshes' junctions. Every road is a straight line between
+// its nodes' positions and its length is that line's. Guide numbers are unique and increasing.
 struct GridOptions {
   int rows = 1, cols = 2, n = 4;
   uint32_t seed = 1;
