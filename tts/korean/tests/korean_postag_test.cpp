@@ -165,17 +165,17 @@ std::string Sentence1(const std::string& joined) {
 }
 
 TEST(KoreanPosTagTest, AnalysisText) {
-  // 가 alone: stage 2 decides a one-syllable run with its default, E-NN.
-  EXPECT_EQ(Sentence1(Euc("가")), Euc("가") + "/NN ");
+  // 책 alone: a one-syllable run, decided by stage 2 as a noun.
+  EXPECT_EQ(Sentence1(Euc("책")), Euc("책") + "/NN ");
   // A lead byte at the end is no syllable; the terminator is never taken as its trail byte.
-  EXPECT_EQ(Sentence1(Euc("가") + "\xB0"), Euc("가") + "/NN ");
-  // KBS가: the symbol piece, then 가 as the first syllable of a run.
-  EXPECT_EQ(Sentence1("KBS" + Euc("가")), "KBS/SL " + Euc("가") + "/NN ");
-  // Run-initial B-NN, then E-NN from stage 3, across a word boundary and a symbol token.
-  EXPECT_EQ(Sentence1(Euc("나라 나라12나라")),
-            Euc("나라") + "/NN #/S " + Euc("나라") + "/NN 12/SN " + Euc("나라") + "/NN ");
-  // After an E-NN, stage 3 closes 나 as a particle.
-  EXPECT_EQ(Sentence1(Euc("나라나") + "!"), Euc("나라") + "/NN " + Euc("나") + "/JK !/SF ");
+  EXPECT_EQ(Sentence1(Euc("책") + "\xB0"), Euc("책") + "/NN ");
+  // KBS가: the symbol piece, then 가 as the first syllable of a run, a particle.
+  EXPECT_EQ(Sentence1("KBS" + Euc("가")), "KBS/SL " + Euc("가") + "/JK ");
+  // The same word across a word boundary and a symbol token.
+  EXPECT_EQ(Sentence1(Euc("학교 학교12학교")),
+            Euc("학교") + "/NN #/S " + Euc("학교") + "/NN 12/SN " + Euc("학교") + "/NN ");
+  // A noun, its particle, and the closing symbol.
+  EXPECT_EQ(Sentence1(Euc("학교에") + "!"), Euc("학교") + "/NN " + Euc("에") + "/JK !/SF ");
   char analysis[KOREAN_SENT_BYTES];
   // The rest after a leading number is classified on its own, in any token.
   EXPECT_EQ(KOREAN_POSTagSentence("1a 3D", analysis), -1);
@@ -205,12 +205,26 @@ TEST(KoreanPosTagTest, OpenUnitsTakeTheLastTag) {
   }
 }
 
+// The trees grown from the tagged corpus on everyday words: nouns with their particles, verbs
+// with their endings, a noun with 하다, an auxiliary after a connective ending.
+TEST(KoreanPosTagTest, CommonWordsFromTheTrees) {
+  const char* const cases[][2] = {
+      {"학교에 갑니다.", "학교/NN 에/JK #/S 갑니다/VV+EF ./SF "},
+      {"책을 읽고 있습니다.", "책/NN 을/JK #/S 읽/VV 고/EC #/S 있/VX 습니다/EF ./SF "},
+      {"파일을 저장할 수 없습니다.",
+       "파일/NN 을/JK #/S 저장/NN 할/VX+ETM #/S 수/NN #/S 없/VV 습니다/EF ./SF "},
+      {"학교가 좋다", "학교/NN 가/JK #/S 좋/VV 다/EF "},
+      {"맑게 갠 하늘", "맑/VV 게/EC #/S 갠/VV+ETM #/S 하늘/NN "},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Sentence1(Euc(c[0])), Euc(c[1])) << c[0];
+}
+
 TEST(KoreanPosTagTest, WordsGetTheirPieces) {
-  Sentence s(Euc("나라 KBS가 3.5 나라가? 라"));
+  Sentence s(Euc("학교 KBS가 3.5 학교가? 학교"));
   ASSERT_EQ(KOREAN_POSTag(&s.v), 0);
-  const std::string expected[] = {Euc("나라") + "/NN ", "KBS/SL " + Euc("가") + "/NN ", "3.5/SN ",
-                                  Euc("나라") + "/NN " + Euc("가") + "/JK ?/SF ",
-                                  Euc("라") + "/NN "};
+  const std::string expected[] = {Euc("학교") + "/NN ", "KBS/SL " + Euc("가") + "/JK ", "3.5/SN ",
+                                  Euc("학교") + "/NN " + Euc("가") + "/JK ?/SF ",
+                                  Euc("학교") + "/NN "};
   for (int i = 0; i < 5; ++i) EXPECT_EQ(std::string(s[i].szMorphs), expected[i]) << i;
   Sentence symbols("12, ab");
   ASSERT_EQ(KOREAN_POSTag(&symbols.v), 0);

@@ -192,12 +192,12 @@ TEST_F(KoreanVoiceFilesTest, ParticlesAndEndingsLeanToMinorBreaks) {
   KOREAN_ClearPhraseBreak(&model);
 
   ASSERT_EQ(KOREAN_Initialize(), 0);
-  // "학교에 갑니다" and "바다가 좋다": a minor pause after the particle; "나무 바다": none.
+  // "학교에 갑니다" and "학교가 좋다": a minor pause after the particle; "나무 바다": none.
   EXPECT_EQ(
       Currents("\xED\x95\x99\xEA\xB5\x90\xEC\x97\x90 \xEA\xB0\x91\xEB\x8B\x88\xEB\x8B\xA4")[7],
       "#s");
   const std::vector<std::string> sea =
-      Currents("\xEB\xB0\x94\xEB\x8B\xA4\xEA\xB0\x80 \xEC\xA2\x8B\xEB\x8B\xA4");
+      Currents("\xED\x95\x99\xEA\xB5\x90\xEA\xB0\x80 \xEC\xA2\x8B\xEB\x8B\xA4");
   EXPECT_EQ(std::count(sea.begin(), sea.end(), "#s"), 1);
   const std::vector<std::string> nouns =
       Currents("\xEB\x82\x98\xEB\xAC\xB4 \xEB\xB0\x94\xEB\x8B\xA4");
@@ -209,7 +209,8 @@ TEST_F(KoreanVoiceFilesTest, ParticlesAndEndingsLeanToMinorBreaks) {
 TEST_F(KoreanVoiceFilesTest, SentenceTypes) {
   ASSERT_EQ(KOREAN_Initialize(), 0);
   const std::string tree = "\xEB\x82\x98\xEB\xAC\xB4", sea = "\xEB\xB0\x94\xEB\x8B\xA4";
-  const std::string go = "\xEA\xB0\x91\xEB\x8B\x88\xEB\x8B\xA4";  // "갑니다": a final ending
+  const std::string go =
+      "\xEC\xA2\x8B\xEC\x8A\xB5\xEB\x8B\x88\xEB\x8B\xA4";  // "좋습니다": a final ending
   struct Case {
     std::string text;
     int sentenceTypeField, typeSuffixField;
