@@ -1,5 +1,6 @@
 #include "machine.h"
 
+#include <limits.h>
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <linux/openat2.h>
@@ -252,10 +253,14 @@ int open_device(const std::string& path, int flags) {
     // A partition name: the link itself is read, its target opened without links.
     int folder = open_config_path(kByNameFolder, O_PATH | O_DIRECTORY);
     if (folder < 0) return -1;
-    char target[256];
-    ssize_t n = readlinkat(folder, name.c_str(), target, sizeof target - 1);
+    char target[PATH_MAX];
+    ssize_t n = readlinkat(folder, name.c_str(), target, sizeof target);
     close_keep_errno(folder);
     if (n < 0) return -1;
+    if (static_cast<size_t>(n) >= sizeof target) {  // never a cut target
+      errno = ENAMETOOLONG;
+      return -1;
+    }
     std::string link(target, static_cast<size_t>(n));
     std::string node;
     if (link.compare(0, sizeof kBlockFolder, std::string(kBlockFolder) + "/") == 0)

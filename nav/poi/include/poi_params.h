@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "kq/export.h"
+#include "pub_path.h"
 #include "version_check.h"
 
 struct POI;    // 388-byte place record of results
@@ -151,7 +152,7 @@ struct POIPARAMS {
   int32_t iKeyIdxNum;
   uint32_t ulKeySpellOff;
   POIKEYIDXINFO* pstKeyIdxList;
-  char szPoiPath[256];
+  char szPoiPath[KQ_MAX_PATH];
   FILE* fpIdxFile;
   FILE* fpPdtFile;
   FILE* fpKeyIdxFile;
@@ -209,7 +210,7 @@ struct USERPARAMS {
   POIWORDINFO* pstWordList;
   POISPELLINFO* pstSpellList;
   void* pstSubAdminList;
-  char szPoiPath[256];
+  char szPoiPath[KQ_MAX_PATH];
   FILE* fpIdxFile;
   FILE* fpPdtFile;
 };

@@ -62,8 +62,8 @@ ClassList& Class(int cls);
 bool Up();
 int32_t PlayDistance();
 // "<user path>address/address<cls>.addr" and its backup "<...>address/backup/address<cls>.addr".
-bool ClassPath(int cls, char out[260]);
-bool BackupPath(int cls, char out[260]);
+bool ClassPath(int cls, char out[KQ_MAX_PATH]);
+bool BackupPath(int cls, char out[KQ_MAX_PATH]);
 // Writes the class to its file (and the backup); false leaves both as they were.
 bool WriteClass(int cls);
 // Clears the class and gives it the empty file.
