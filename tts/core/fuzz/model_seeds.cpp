@@ -22,8 +22,8 @@ bool CartSeeds(const std::string& dir) {
   const std::vector<uint8_t> whole = cw::Build(cw::SampleModel());
   if (!Put(dir + "sample.cart", whole)) return false;
   int n = 0;
-  for (cw::Table t : {cw::Table::kPhones, cw::Table::kRecords, cw::Table::kRoots,
-                      cw::Table::kNodes}) {
+  for (cw::Table t :
+       {cw::Table::kPhones, cw::Table::kRecords, cw::Table::kRoots, cw::Table::kNodes}) {
     const size_t at = cw::TableOffset(whole, t);
     if (at == 0 || at >= whole.size()) continue;
     const std::vector<uint8_t> cut(whole.begin(), whole.begin() + static_cast<long>(at));

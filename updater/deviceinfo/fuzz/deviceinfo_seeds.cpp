@@ -22,14 +22,13 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::string dir = std::string(argv[1]) + "/";
-  const bool ok =
-      Put(dir + "mounts",
-          "rootfs / rootfs ro,relatime 0 0\n"
-          "/dev/block/mmcblk0p1 /system ext4 ro,relatime 0 0\n"
-          "/dev/block/vold/179:17 /mnt/sdcard vfat rw,dirsync,nosuid 0 0\n"
-          "/dev/block/vold/179:33 /mnt/sdcard/external_sd vfat rw 0 0\n") &&
-      Put(dir + "level", "85\n") && Put(dir + "full", "100") && Put(dir + "charging", "Charging\n") &&
-      Put(dir + "discharging", "Discharging\n");
+  const bool ok = Put(dir + "mounts",
+                      "rootfs / rootfs ro,relatime 0 0\n"
+                      "/dev/block/mmcblk0p1 /system ext4 ro,relatime 0 0\n"
+                      "/dev/block/vold/179:17 /mnt/sdcard vfat rw,dirsync,nosuid 0 0\n"
+                      "/dev/block/vold/179:33 /mnt/sdcard/external_sd vfat rw 0 0\n") &&
+                  Put(dir + "level", "85\n") && Put(dir + "full", "100") &&
+                  Put(dir + "charging", "Charging\n") && Put(dir + "discharging", "Discharging\n");
   if (!ok) std::fprintf(stderr, "cannot write the seeds into %s\n", dir.c_str());
   return ok ? 0 : 1;
 }
