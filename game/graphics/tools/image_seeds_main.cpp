@@ -10,7 +10,14 @@ int main(int argc, char** argv) {
     fprintf(stderr, "usage: %s <seed folder>\n", argv[0]);
     return 2;
   }
-  for (const auto& [name, bytes] : imagewriters::Fixtures()) {
+  auto seeds = imagewriters::Fixtures();
+  // A 1 x 1 PNG whose suggested-palette chunk claims 256 MiB and whose file ends 25 bytes into
+  // it: the decoder must refuse it without asking for the memory the length field names.
+  const imagewriters::Bytes tiny =
+      imagewriters::TrueColorPng(1, 1, false, [](int, int) { return 0xFF102030u; }).Build();
+  seeds.emplace_back("png_splt_256mib",
+                     imagewriters::WithChunk(tiny, "sPLT", imagewriters::Bytes(25, 8), 256u << 20));
+  for (const auto& [name, bytes] : seeds) {
     const std::string path = std::string(argv[1]) + "/" + name;
     FILE* f = fopen(path.c_str(), "wb");
     if (f == nullptr) return 1;
