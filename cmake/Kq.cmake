@@ -29,9 +29,9 @@
 #   for formats whose smallest sound file is larger; it is kept in <build>/fuzz/<target>.options
 #   for scripts/fuzz.sh. A CTest `fuzz_<target>` (label fuzz) runs the target for KQ_FUZZ_RUNS
 #   inputs with a fixed seed from those seeds (a folder of slow targets may scale the variable down
-#   before the call); an input that crashes, runs longer than KQ_FUZZ_TIMEOUT seconds or asks for
-#   more than KQ_FUZZ_MEMORY_MB (one allocation or the whole process) fails it, and so does a file
-#   left under the TMPDIR it gets. scripts/fuzz.sh runs it at length. Targets keep their files in
+#   before the call); an input that crashes, runs longer than KQ_FUZZ_TIMEOUT seconds, makes one
+#   allocation of KQ_FUZZ_MALLOC_MB or more or holds more than KQ_FUZZ_MEMORY_MB in all fails it,
+#   and so does a file left under the TMPDIR it gets. scripts/fuzz.sh runs it at length. Targets keep their files in
 #   kq/fuzz_dir.h's folder.
 #
 # Build speed: subsystem libraries and test programs are unity builds (KQ_UNITY, on by default; a
@@ -290,7 +290,7 @@ function(kq_fuzz target)
     COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1
             ${PROJECT_SOURCE_DIR}/cmake/fuzz_test.sh $<TARGET_FILE:${target}> ${work} ${seeds}
             -runs=${KQ_FUZZ_RUNS} -seed=1 ${options} -timeout=${KQ_FUZZ_TIMEOUT}
-            -rss_limit_mb=${KQ_FUZZ_MEMORY_MB} -malloc_limit_mb=${KQ_FUZZ_MEMORY_MB}
+            -rss_limit_mb=${KQ_FUZZ_MEMORY_MB} -malloc_limit_mb=${KQ_FUZZ_MALLOC_MB}
             -print_final_stats=1 -close_fd_mask=3)
   set_tests_properties(fuzz_${target} PROPERTIES LABELS fuzz)
 endfunction()

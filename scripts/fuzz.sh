@@ -7,8 +7,9 @@
 #                                    (default 600); the corpus grows in build-fuzz/corpus/<target>/,
 #                                    crash inputs are kept in build-fuzz/crashes/<target>/.
 #
-# A crash, an input that runs longer than 10 s and one that needs more than 2 GiB (in one
-# allocation or in all) are failures alike; so is a target whose seed folder is empty.
+# A crash, an input that runs longer than 10 s, one that makes a single allocation of 256 MiB or
+# more and one that needs more than 2 GiB in all are failures alike; so is a target whose seed
+# folder is empty.
 # Prints executions and new failing inputs per target; exits 1 when a target failed.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -59,7 +60,7 @@ for t in "${targets[@]}"; do
   set +e
   TMPDIR="$scratch" ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
     "$build/fuzz/$t" -max_total_time="$seconds" -fork=1 -ignore_crashes=1 -ignore_timeouts=1 \
-    -ignore_ooms=1 -timeout=10 -rss_limit_mb=2048 -malloc_limit_mb=2048 \
+    -ignore_ooms=1 -timeout=10 -rss_limit_mb=2048 -malloc_limit_mb=256 \
     ${options[@]+"${options[@]}"} -print_final_stats=1 -close_fd_mask=3 \
     -artifact_prefix="$crashes/" "$corpus" "$seeds" >"$log" 2>&1
   rc=$?
