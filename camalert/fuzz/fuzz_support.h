@@ -18,9 +18,7 @@ inline constexpr int kStep = 900;  // about 100 m of latitude
 
 // Folder of the input file (ends in '/'), made once.
 inline const std::string& Folder() {
-  static const std::string dir = [] {
-    return kq::fuzz::WorkDir("hawl_fuzz") + "/";
-  }();
+  static const std::string dir = [] { return kq::fuzz::WorkDir("hawl_fuzz") + "/"; }();
   return dir;
 }
 

@@ -1,6 +1,6 @@
 // Shared part of the navigation engine's fuzz targets: the sample map, POI and user roots written
-// once into a private folder (removed at exit); for each input the engine starts on them, draws one frame of the
-// main view and is released, as the application does.
+// once into a private folder (removed at exit); for each input the engine starts on them, draws one
+// frame of the main view and is released, as the application does.
 #pragma once
 #include <cstdint>
 #include <cstdio>
