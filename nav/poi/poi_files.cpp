@@ -224,7 +224,7 @@ int GetAreaDataPath(const P& p, int32_t code, char* path) {
   if (path == nullptr) return 0;
   char dir[64];
   if (!AreaDir(p, code, dir, sizeof dir)) return 0;
-  char full[256];  // the caller's buffer: a longer path is refused
+  char full[KQ_MAX_PATH];  // the caller's buffer holds KQ_MAX_PATH bytes
   if (!FormatPath(full, sizeof full, "%s%s", p.szPoiPath, dir)) return 0;
   std::memcpy(path, full, std::strlen(full) + 1);
   return 1;

@@ -242,6 +242,7 @@ KQ_EXPORT int KQPF_LoadAreaInfo(void);
 KQ_EXPORT int KQPF_InitAreaDataFlag(void);
 KQ_EXPORT int KQPF_GetAreaDataFlag(int32_t code);
 KQ_EXPORT int KQPF_GetAreaStatPoi(void);
+// Writes the area's data folder (ending in the separator) into path, KQ_MAX_PATH bytes.
 KQ_EXPORT int KQPF_GetAreaDataPath(int32_t code, char* path);
 KQ_EXPORT int KQPF_GetAreaPoiDir(int32_t number, const char* letters, int32_t count, char* out);
 
@@ -255,6 +256,7 @@ KQ_EXPORT int PUSER_CloseIdxFile(void);
 KQ_EXPORT int PUSER_OpenPdtFile(int32_t code);
 KQ_EXPORT int PUSER_ClosePdtFile(void);
 KQ_EXPORT int PUSER_LoadAreaInfo(void);
+// Writes the area's data folder (ending in the separator) into path, KQ_MAX_PATH bytes.
 KQ_EXPORT int PUSER_GetAreaDataPath(int32_t code, char* path);
 KQ_EXPORT int PUSER_GetDataVersion(VERSIONDATA* out);
 
