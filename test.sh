@@ -24,8 +24,11 @@ phase "configure (sanitizers)" "$root/scripts/setup.sh" --configure-only "$root/
 phase "build (sanitizers)" cmake --build "$root/build-asan" -j"$jobs"
 # The suite's temporary files (TMPDIR, and Java's temporary folder) go to a fresh folder, which
 # must be empty again when the suite is done; the JVMs keep no performance-data files in /tmp.
-suite_tmp="$root/build-asan/suite-tmp"
-rm -rf "$suite_tmp" && mkdir -p "$suite_tmp"
+# The folder's path is at least 200 characters long wherever the checkout lies, so no test can
+# pass only because the checkout's path is short.
+suite_base="$root/build-asan/suite-tmp"
+rm -rf "$suite_base"
+suite_tmp=$("$root/scripts/deep_dir.sh" "$suite_base" 200)
 # Mesa keeps no shader disk cache and its software rasteriser draws in the calling thread: threads
 # of Mesa's that end while the program exits can crash LeakSanitizer's exit-time tracer (seen with
 # the cache thread on a run pinned to few cores, and once with a GL test on six).
@@ -39,7 +42,8 @@ phase "suite (sanitizers)" env ASAN_OPTIONS=detect_leaks=1 TMPDIR="$suite_tmp" \
 phase "every GoogleTest program whole, once (sanitizers)" env ASAN_OPTIONS=detect_leaks=1 \
   TMPDIR="$suite_tmp" MESA_SHADER_CACHE_DISABLE=true LP_NUM_THREADS=0 \
   "$root/scripts/gtest_whole.sh" "$root/build-asan" "$jobs"
-phase "nothing left in the suite's temporary folder" "$root/scripts/check_empty.sh" "$suite_tmp"
+phase "nothing left in the suite's temporary folder" "$root/scripts/check_empty.sh" "$suite_tmp" \
+  "$suite_base"
 
 # Every fuzz target (clang, libFuzzer, ASan+UBSan), each for a short fixed number of inputs.
 phase "fuzz (build and brief runs)" "$root/scripts/fuzz.sh" --ci

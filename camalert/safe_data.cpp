@@ -1,5 +1,7 @@
 #include "camalert/safe_data.h"
 
+#include <limits.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -23,7 +25,8 @@ using namespace camalert;
 // Size of the open database file; records must lie before the version text.
 long m_gDataFileSize = 0;
 
-constexpr size_t kPathBufferSize = 256;
+// The database path: any path the system accepts.
+constexpr size_t kPathBufferSize = PATH_MAX;
 
 // One tenth of a sheet, in microdegrees: the probe distance of the sheet list.
 constexpr double kProbeLat = 8333.333;

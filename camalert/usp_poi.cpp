@@ -19,7 +19,7 @@
 
 USPPOI* g_pUspPoi = nullptr;
 int g_iUspCount = 0;
-char g_szUspPath[256] = {};
+char g_szUspPath[PATH_MAX] = {};
 FILE* g_fpUspPOI = nullptr;
 int g_iUspLangType = 129;
 int g_iUspSpeedingFlag = 65;
@@ -160,7 +160,7 @@ int USP_Init(const char* path) {
   if (path == nullptr) return 0;
   const size_t len = std::strlen(path);
   // The directory and a separator must fit the path buffer.
-  if (len > 254) return 0;
+  if (len > sizeof g_szUspPath - 2) return 0;
   std::memcpy(g_szUspPath, path, len + 1);
   if (len >= 1 && path[len - 1] != '/' && path[len - 1] != '\\') {
     g_szUspPath[len] = '/';

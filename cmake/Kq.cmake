@@ -22,13 +22,21 @@
 # kq_demos(<demo>...)
 #   The `demos` target (every deliverable and the named demo programs) and <build>/demos.txt, one
 #   line per run: program path, a tab, its arguments. A demo written "name|args" runs with args.
-# kq_fuzz(<target> SOURCES <files...> LIBS <libs...> [SEED_TOOL <exe target> SEED_ARGS <args...>])
+# kq_fuzz(<target> SOURCES <files...> LIBS <libs...> SEED_TOOL <exe target> [SEED_ARGS <args...>]
+#         [MAX_LEN <bytes>])
 #   A libFuzzer target (only with -DFUZZ=ON; otherwise nothing), built into <build>/fuzz/. Its seed
 #   corpus is <build>/fuzz/seeds/<target>/: at build time the folder is emptied and SEED_TOOL runs
 #   as `<SEED_TOOL> <SEED_ARGS...> <seed folder>` (the folder always comes last, already made) and
-#   writes one file per seed into it. A CTest `fuzz_<target>` (label fuzz) runs the target for
-#   KQ_FUZZ_RUNS inputs with a fixed seed from those seeds (a folder of slow targets may scale the
-#   variable down before the call); scripts/fuzz.sh runs it at length.
+#   writes one file per seed into it; seeds are what lets a brief run reach the parser's main path,
+#   so a target without a seed tool does not configure and one whose folder stays empty fails.
+#   MAX_LEN raises the input size cap (libFuzzer's default is 4 KiB, at most 1 MiB from the seeds)
+#   for formats whose smallest sound file is larger; it is kept in <build>/fuzz/<target>.options
+#   for scripts/fuzz.sh. A CTest `fuzz_<target>` (label fuzz) runs the target for KQ_FUZZ_RUNS
+#   inputs with a fixed seed from those seeds (a folder of slow targets may scale the variable down
+#   before the call); an input that crashes, runs longer than KQ_FUZZ_TIMEOUT seconds, makes one
+#   allocation of KQ_FUZZ_MALLOC_MB or more or holds more than KQ_FUZZ_MEMORY_MB in all fails it,
+#   and so does a file left under the TMPDIR it gets. scripts/fuzz.sh runs it at length. Targets keep their files in
+#   kq/fuzz_dir.h's folder.
 #
 # Build speed: subsystem libraries and test programs are unity builds (KQ_UNITY, on by default; a
 # file that cannot share a unit sets SKIP_UNITY_BUILD_INCLUSION), every test program reuses one
@@ -257,36 +265,44 @@ function(kq_demos)
 endfunction()
 
 function(kq_fuzz target)
-  cmake_parse_arguments(A "" "SEED_TOOL" "SOURCES;LIBS;SEED_ARGS" ${ARGN})
+  cmake_parse_arguments(A "" "SEED_TOOL;MAX_LEN" "SOURCES;LIBS;SEED_ARGS" ${ARGN})
   if(NOT FUZZ)
     return()
   endif()
+  if(NOT A_SEED_TOOL)
+    message(FATAL_ERROR "fuzz target ${target} has no SEED_TOOL: its brief run would start from nothing")
+  endif()
   add_executable(${target} ${A_SOURCES})
   target_link_libraries(${target} PRIVATE ${A_LIBS})
+  target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/platform/include)
   target_link_options(${target} PRIVATE -fsanitize=fuzzer)
   set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/fuzz)
   set_property(GLOBAL APPEND PROPERTY KQ_FUZZ_TARGETS ${target})
   set(seeds ${PROJECT_BINARY_DIR}/fuzz/seeds/${target})
-  if(A_SEED_TOOL)
-    set(stamp ${CMAKE_CURRENT_BINARY_DIR}/${target}.seeds.stamp)
-    add_custom_command(OUTPUT ${stamp}
-      COMMAND ${CMAKE_COMMAND} -E rm -rf ${seeds}
-      COMMAND ${CMAKE_COMMAND} -E make_directory ${seeds}
-      COMMAND $<TARGET_FILE:${A_SEED_TOOL}> ${A_SEED_ARGS} ${seeds}
-      COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
-      DEPENDS ${A_SEED_TOOL}
-      COMMENT "seed corpus of ${target}")
-    add_custom_target(${target}_seeds DEPENDS ${stamp})
-    add_dependencies(${target} ${target}_seeds)
-  else()
-    file(MAKE_DIRECTORY ${seeds})
+  set(stamp ${CMAKE_CURRENT_BINARY_DIR}/${target}.seeds.stamp)
+  add_custom_command(OUTPUT ${stamp}
+    COMMAND ${CMAKE_COMMAND} -E rm -rf ${seeds}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${seeds}
+    COMMAND $<TARGET_FILE:${A_SEED_TOOL}> ${A_SEED_ARGS} ${seeds}
+    COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
+    DEPENDS ${A_SEED_TOOL}
+    COMMENT "seed corpus of ${target}")
+  add_custom_target(${target}_seeds DEPENDS ${stamp})
+  add_dependencies(${target} ${target}_seeds)
+  set(options)
+  if(A_MAX_LEN)
+    set(options -max_len=${A_MAX_LEN})
   endif()
+  list(JOIN options " " options_text)
+  file(WRITE ${PROJECT_BINARY_DIR}/fuzz/${target}.options "${options_text}\n")
   # The work folder gets what the run adds to the corpus; it is emptied first, so every run
   # starts from the seeds alone and, with the fixed seed, takes the same path.
   set(work ${PROJECT_BINARY_DIR}/fuzz/ctest/${target})
   add_test(NAME fuzz_${target}
     COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1
             ${PROJECT_SOURCE_DIR}/cmake/fuzz_test.sh $<TARGET_FILE:${target}> ${work} ${seeds}
-            -runs=${KQ_FUZZ_RUNS} -seed=1 -timeout=20 -rss_limit_mb=2048 -print_final_stats=1 -close_fd_mask=3)
+            -runs=${KQ_FUZZ_RUNS} -seed=1 ${options} -timeout=${KQ_FUZZ_TIMEOUT}
+            -rss_limit_mb=${KQ_FUZZ_MEMORY_MB} -malloc_limit_mb=${KQ_FUZZ_MALLOC_MB}
+            -print_final_stats=1 -close_fd_mask=3)
   set_tests_properties(fuzz_${target} PROPERTIES LABELS fuzz)
 endfunction()

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <jni.h>
+#include <limits.h>
 #include <stdio.h>
 
 #include "JNILink.h"
@@ -49,7 +50,8 @@ struct ZemraLink {
 constexpr jint kZemraJniVersion = 0x10004;  // JNI 1.4
 constexpr jint kZemraLinkFailed = -505;
 constexpr char kZemraLogTag[] = "ZemraGame";
-constexpr int kZemraPathCapacity = 255;  // path bytes plus the terminating zero
+// Path bytes plus the terminating zero: any path the system accepts.
+constexpr int kZemraPathCapacity = PATH_MAX;
 
 extern JavaVM* jVM;
 extern void* libdl;

@@ -70,7 +70,8 @@ extern "C" KQ_EXPORT jint Java_com_zemra_android_ZemraJNI_initJNILink(JNIEnv* en
                                                                       jint debug) {
   ZEMRAJNI_DEBUG = debug;
   ZemraInfo("Initializing JNI link...");
-  // The path keeps its terminating zero: at most 254 bytes, and no more than the array holds.
+  // The path keeps its terminating zero: at most PATH_MAX - 1 bytes, and no more than the array
+  // holds.
   if (path == nullptr || length < 0 || length > kZemraPathCapacity - 1 ||
       length > env->GetArrayLength(path)) {
     return kZemraLinkFailed;

@@ -7,7 +7,10 @@
 #                                    (default 600); the corpus grows in build-fuzz/corpus/<target>/,
 #                                    crash inputs are kept in build-fuzz/crashes/<target>/.
 #
-# Prints executions and new crash inputs per target; exits 1 when a target crashed.
+# A crash, an input that runs longer than 10 s, one that makes a single allocation of 256 MiB or
+# more and one that needs more than 2 GiB in all are failures alike; so is a target whose seed
+# folder is empty.
+# Prints executions and new failing inputs per target; exits 1 when a target failed.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="$root/build-fuzz"
@@ -37,6 +40,14 @@ fi
 status=0
 summary=()
 for t in "${targets[@]}"; do
+  seeds="$build/fuzz/seeds/$t"
+  if [ -z "$(find "$seeds" -type f -size +0c 2>/dev/null | head -n 1)" ]; then
+    summary+=("$(printf '%-28s no seed inputs in %s' "$t" "$seeds")")
+    status=1
+    continue
+  fi
+  # Options of the target's own (a larger input cap), written by the build.
+  read -r -a options < "$build/fuzz/$t.options" || options=()
   corpus="$build/corpus/$t" crashes="$build/crashes/$t" log="$build/fuzz-logs/$t.log"
   mkdir -p "$corpus" "$crashes" "$(dirname "$log")"
   before=$(find "$crashes" -type f | wc -l)
@@ -44,13 +55,14 @@ for t in "${targets[@]}"; do
   scratch="$build/fuzz-tmp/$t"
   rm -rf "$scratch" && mkdir -p "$scratch"
   echo "== $t: $seconds s (log $log)"
-  # -fork keeps going after a crash, so one fault does not end the session; each crash input is
-  # kept under crashes/.
+  # -fork keeps going after a crash, a timeout or an out-of-memory input, so one fault does not
+  # end the session; each such input is kept under crashes/ and counts as a failure.
   set +e
   TMPDIR="$scratch" ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
     "$build/fuzz/$t" -max_total_time="$seconds" -fork=1 -ignore_crashes=1 -ignore_timeouts=1 \
-    -ignore_ooms=1 -timeout=20 -rss_limit_mb=2048 -print_final_stats=1 -close_fd_mask=3 \
-    -artifact_prefix="$crashes/" "$corpus" "$build/fuzz/seeds/$t" >"$log" 2>&1
+    -ignore_ooms=1 -timeout=10 -rss_limit_mb=2048 -malloc_limit_mb=256 \
+    ${options[@]+"${options[@]}"} -print_final_stats=1 -close_fd_mask=3 \
+    -artifact_prefix="$crashes/" "$corpus" "$seeds" >"$log" 2>&1
   rc=$?
   set -e
   # Fork mode reports "#<executions>: cov: ..."; a single process reports the final stats.
@@ -58,10 +70,10 @@ for t in "${targets[@]}"; do
             grep -Eo '^#[0-9]+' "$log" | tr -d '#'; } | tail -n 1 || true)
   after=$(find "$crashes" -type f | wc -l)
   found=$((after - before))
-  summary+=("$(printf '%-28s %12s executions %4d new crash inputs (%d kept)' "$t" "${execs:-?}" "$found" "$after")")
+  summary+=("$(printf '%-28s %12s executions %4d new failing inputs (%d kept)' "$t" "${execs:-?}" "$found" "$after")")
   if [ "$found" -gt 0 ] || [ $rc -ne 0 ]; then status=1; fi
 done
 echo
 printf '%s\n' "${summary[@]}"
-echo "crash inputs: $build/crashes/<target>/"
+echo "failing inputs (crash-, timeout-, oom-): $build/crashes/<target>/"
 exit $status

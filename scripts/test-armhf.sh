@@ -1,16 +1,20 @@
 #!/usr/bin/env bash
 # Builds every deliverable, test and tool as 32-bit ARM (Debian armhf) programs with Debian's cross
 # compiler, in build-armhf/, and runs the suite under qemu-user, JVM tests included (an armhf JVM).
-# Usage: scripts/test-armhf.sh [--labelled] [ctest arguments...]
+# Usage: scripts/test-armhf.sh [--packages-only | --labelled] [ctest arguments...]
+#   --packages-only: installs what is missing and stops there.
 #   --labelled: builds only what the tests labelled armhf need (file formats, records, offsets,
 #   fixed-point math, JNI record conversion: where the word size matters) and runs those alone.
 # Installs what is missing (as root): the armhf architecture, the cross compiler, qemu-user and its
 # binfmt handler (child programs the tests start are ARM programs too), and the armhf -dev packages
-# at the versions of their amd64 twins. Packages that cannot be installed beside their amd64 twins
+# at the versions of their amd64 twins (upgrading a twin whose version the archive no longer
+# offers, with its pair in one transaction). Packages that cannot be installed beside their amd64 twins
 # (the JVM, Allegro's -dev package, whose configuration header differs per architecture) are
 # unpacked into build-armhf/armhf-root. No sanitizers: the leak checker cannot run under qemu.
 # KQ_ARMHF_JOBS sets the build's and the suite's parallelism (default: every core), KQ_ARMHF_BUILD
-# the build folder.
+# the build folder, KQ_ARMHF_APT_FLAGS extra flags of the package step's apt-get install (-s shows
+# what it would do; with APT_CONFIG naming lists of its own, the step can be tried without
+# touching the machine).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${KQ_ARMHF_BUILD:-$root/build-armhf}
@@ -20,7 +24,11 @@ triplet=arm-linux-gnueabihf
 KQ_QEMU_CPU=cortex-a15,neon=off
 target=all
 labels=()
-if [ "${1:-}" = --labelled ]; then
+packages_only=0
+if [ "${1:-}" = --packages-only ]; then
+  shift
+  packages_only=1
+elif [ "${1:-}" = --labelled ]; then
   shift
   target=armhf_tests
   labels=(-L armhf)
@@ -41,32 +49,84 @@ armhf_packages=(
 unpacked_dev=(liballegro4-dev:liballegro4.4 libgeographiclib-dev:libgeographiclib23)
 host_packages=(g++-$triplet qemu-user qemu-user-binfmt)
 
-installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'; }
+# apt options of the package step. apt installs a Multi-Arch: same pair only at one version, and
+# pulls in dependencies only at their candidates, which it keeps in step across architectures.
+# So every installed amd64 package whose version the archive still offers for armhf is pinned at
+# that version on both architectures: the armhf packages and the runtimes they pull in come at the
+# host's versions, and nothing of the host changes. A package whose installed version the archive
+# no longer offers (the host lags it) is not pinned, so its twins meet at the archive's version
+# (see plan_packages). The machine's own preferences stay in force.
+pin_twins() {
+  local dir=$build/apt-preferences
+  rm -rf "$dir" && mkdir -p "$dir"
+  cp /etc/apt/preferences.d/* "$dir"/ 2>/dev/null || true
+  local host
+  host=$(dpkg-query -W -f='${Package} ${Architecture} ${Version} ${db:Status-Abbrev}\n' |
+    awk '$2 == "amd64" && $4 ~ /^ii/ { print $1, $3 }')
+  # The armhf pins first: where a pin takes, the armhf candidate is the installed amd64 version.
+  awk '{ printf "Package: %s:armhf\nPin: version %s\nPin-Priority: 990\n\n", $1, $2 }' \
+    <<< "$host" > "$dir/kq-armhf-twins.pref"
+  apt_opts=(-o "Dir::Etc::PreferencesParts=$dir")
+  # shellcheck disable=SC2046
+  apt-cache "${apt_opts[@]}" policy $(awk '{ print $1 ":armhf" }' <<< "$host") 2>/dev/null |
+    awk 'NR == FNR { version[$1] = $2; next }
+      /^[^ ].*:armhf:$/ { name = substr($0, 1, length($0) - 7) }
+      /^  Candidate:/ && name in version && $2 == version[name] {
+        printf "Package: %s:amd64\nPin: version %s\nPin-Priority: 990\n\n", name, $2 }' \
+      <(echo "$host") - >> "$dir/kq-armhf-twins.pref"
+}
+
+# The apt-get install arguments, one a line: each missing armhf package at its candidate (the
+# pinned version). Where the candidate differs from the installed amd64 twin's version (the host
+# lags the archive, which no longer offers the twin's version), the twin is named too, so apt
+# upgrades it to the same version in the same transaction: a Multi-Arch: same pair (and a -dev
+# package's exact-version runtime, which apt moves along) must match.
+plan_packages() {
+  local names=() p
+  for p in "${host_packages[@]}"; do names+=("$p"); done
+  for p in "${armhf_packages[@]}"; do names+=("$p:armhf" "$p:amd64"); done
+  apt-cache "${apt_opts[@]}" policy "${names[@]}" | awk -v native="$(dpkg --print-architecture)" '
+    /^[^ ].*:$/ { name = substr($0, 1, length($0) - 1); if (name !~ /:/) name = name ":" native }
+    /^  Installed:/ { installed[name] = $2 }
+    /^  Candidate:/ { candidate[name] = $2 }
+    END {
+      n = split(hosts, h, " ")
+      for (i = 1; i <= n; i++)
+        if (installed[h[i] ":" native] == "(none)") print h[i]
+      n = split(pkgs, a, " ")
+      for (i = 1; i <= n; i++) {
+        arm = a[i] ":armhf"; amd = a[i] ":amd64"
+        if (!(arm in candidate) || candidate[arm] == "(none)") {
+          print "no armhf version of " a[i] " in the archive" > "/dev/stderr"; failed = 1; continue
+        }
+        if (installed[arm] != "(none)") continue
+        print arm
+        if ((amd in installed) && installed[amd] != "(none)" && installed[amd] != candidate[arm])
+          print amd "=" candidate[arm]
+      }
+      exit failed
+    }' hosts="${host_packages[*]}" pkgs="${armhf_packages[*]}"
+}
 
 install_packages() {
-  local missing=() p ver
-  if ! dpkg --print-foreign-architectures | grep -qx armhf; then
+  local missing=() plan apt_opts=()
+  # apt's own view of the architectures (dpkg's, unless its configuration names them).
+  if ! apt-config dump APT::Architectures | grep -qx 'APT::Architectures:: "armhf";'; then
     need_root
     dpkg --add-architecture armhf
     apt-get update -qq  # the armhf versions are looked up below
   fi
-  for p in "${host_packages[@]}"; do installed "$p" || missing+=("$p"); done
-  for p in "${armhf_packages[@]}"; do
-    installed "$p:armhf" && continue
-    # The same version as the amd64 twin where the archive still has it, so nothing is upgraded.
-    ver=$(dpkg-query -W -f='${Version}' "$p:amd64" 2>/dev/null || true)
-    if [ -n "$ver" ] && apt-cache madison "$p:armhf" 2>/dev/null | grep -q "| $ver | .* armhf "; then
-      missing+=("$p:armhf=$ver")
-    else
-      missing+=("$p:armhf")
-    fi
-  done
-  [ ${#missing[@]} -eq 0 ] && return 0
+  pin_twins
+  plan=$(plan_packages) || return 1
+  [ -n "$plan" ] || return 0
   need_root
-  echo "installing: ${missing[*]}"
   export DEBIAN_FRONTEND=noninteractive
   apt-get update -qq
-  apt-get install -y -qq --no-install-recommends --no-remove "${missing[@]}"
+  plan=$(plan_packages) || return 1  # again, on the lists just read
+  mapfile -t missing <<< "$plan"
+  echo "installing: ${missing[*]}"
+  apt-get "${apt_opts[@]}" install -y -qq --no-install-recommends --no-remove \
+    ${KQ_ARMHF_APT_FLAGS:-} "${missing[@]}"
 }
 
 need_root() {
@@ -142,6 +202,7 @@ suite() {
 }
 
 phase "packages (armhf)" install_packages
+[ $packages_only -eq 1 ] && exit 0
 phase "binfmt (qemu-arm)" register_binfmt
 mkdir -p "$build"
 phase "unpack (armhf JVM, conflicting -dev packages)" unpack_root

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string>
 #include <unistd.h>
+#include "kq/fuzz_dir.h"
 
 namespace camfuzz {
 
@@ -17,13 +18,7 @@ inline constexpr int kStep = 900;  // about 100 m of latitude
 
 // Folder of the input file (ends in '/'), made once.
 inline const std::string& Folder() {
-  static const std::string dir = [] {
-    const char* tmp = getenv("TMPDIR");
-    std::string d =
-        std::string(tmp != nullptr && tmp[0] != '\0' ? tmp : "/tmp") + "/hawl_fuzz.XXXXXX";
-    if (mkdtemp(d.data()) == nullptr) abort();
-    return d + "/";
-  }();
+  static const std::string dir = [] { return kq::fuzz::WorkDir("hawl_fuzz") + "/"; }();
   return dir;
 }
 

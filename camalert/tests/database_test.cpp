@@ -1,6 +1,7 @@
 // Opening the camera database, its version text, and index words that do
 // not describe records inside the file.
 #include <gtest/gtest.h>
+#include <limits.h>
 
 #include <algorithm>
 #include <cstring>
@@ -61,7 +62,7 @@ TEST(Database, VersionTextMustLookLikeAVersion) {
 TEST(Database, MissingShortOrOverlongPathFailsAndSearchFindsNothing) {
   kq::testing::TempDir dir;
   ASSERT_TRUE(kq::testing::WriteFile(dir.file("safedata.pat"), std::string("V2.1")));  // < 16 bytes
-  const std::string longDir = "/" + std::string(300, 'd') + "/";
+  const std::string longDir = "/" + std::string(PATH_MAX, 'd') + "/";  // no such path exists
   const std::string cases[] = {dir.path() + "/missing/", dir.path() + "/", longDir};
   for (const std::string& path : cases) {
     EXPECT_EQ(QEV_Initialize(path.c_str()), 0) << path.size();
@@ -73,6 +74,17 @@ TEST(Database, MissingShortOrOverlongPathFailsAndSearchFindsNothing) {
     QEV_Final();
   }
   EXPECT_EQ(QEV_Initialize(nullptr), 0);
+  QEV_Final();
+}
+
+// The database folder is any folder of the system, however deep.
+TEST(Database, LoadsFromAFolderDeeperThanAnyOldPathBuffer) {
+  kq::testing::TempDir dir;
+  const std::string deep = kq::testing::DeepFolder(dir.path(), 700) + "/";
+  ASSERT_TRUE(camalert::fixture::WriteSafeDataFile(deep + "safedata.pat",
+                                                   {PointFrom(kLon, kLat, 0, 100, 3)}, "V2.1"));
+  ASSERT_EQ(QEV_Initialize(deep.c_str()), 1);
+  EXPECT_EQ(ResultsAt(kLon, kLat, 50), 1);
   QEV_Final();
 }
 

@@ -1,5 +1,6 @@
 // The user's warning points: store, file, and the warning test.
 #include <gtest/gtest.h>
+#include <limits.h>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -157,8 +158,8 @@ TEST_F(UspStore, FileCountsAreBoundedByTheStoreAndTheFile) {
 TEST(UspInit, PathRulesAndMissingFile) {
   kq::testing::TempDir dir;
   EXPECT_EQ(USP_Init(nullptr), 0);
-  EXPECT_EQ(USP_Init(std::string(255, 'a').c_str()), 0);  // no room for the file name
-  ASSERT_EQ(USP_Init(dir.path().c_str()), 1);             // missing file: empty store
+  EXPECT_EQ(USP_Init(std::string(PATH_MAX - 1, 'a').c_str()), 0);  // no room for a separator
+  ASSERT_EQ(USP_Init(dir.path().c_str()), 1);                      // missing file: empty store
   EXPECT_EQ(std::string(g_szUspPath), dir.path() + "/");
   EXPECT_EQ(g_iUspCount, 0);
   EXPECT_EQ(USP_ReadAllData(), 0);
@@ -167,6 +168,20 @@ TEST(UspInit, PathRulesAndMissingFile) {
   EXPECT_EQ(USP_StorePOI(nullptr, 0), 0);
   int count = -1;
   EXPECT_EQ(USP_GetSoundPOI(90, 50, kLon, kLat, &count, nullptr, nullptr, 0), -1);
+}
+
+// The points' folder is any folder of the system, however deep: saved there and read back.
+TEST(UspInit, PointsLiveInAFolderDeeperThanAnyOldPathBuffer) {
+  kq::testing::TempDir dir;
+  const std::string deep = kq::testing::DeepFolder(dir.path(), 700);
+  ASSERT_EQ(USP_Init(deep.c_str()), 1);
+  EXPECT_EQ(std::string(g_szUspPath), deep + "/");
+  ASSERT_EQ(Store(Poi(kLon, kLat), 1), 1);
+  USP_Release();
+  ASSERT_EQ(USP_Init(deep.c_str()), 1);
+  EXPECT_EQ(g_iUspCount, 1);
+  EXPECT_TRUE(kq::testing::FileExists(deep + "/uspoi.pat"));
+  USP_Release();
 }
 
 TEST(UspInit, RecordArrayThatCannotBeHadFailsTheStart) {

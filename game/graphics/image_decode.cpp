@@ -20,6 +20,9 @@ constexpr int kPaletteBytes = kPaletteEntries * 4;
 // Largest picture decoded: width and height below 65536 and at most this
 // many bytes of pixels, so a damaged header cannot claim gigabytes.
 constexpr int64_t kMaxDecodedBytes = 64 << 20;
+// The chunks a game image carries besides its pixels are small (a palette, its transparency): a
+// chunk longer than this fails the image at its header, before any memory is taken for it.
+constexpr png_alloc_size_t kMaxPngChunkBytes = 1 << 20;
 
 RSBFormat WidenPalette(RSBFormat f) {
   if (f == RSBFormat_P16X8R8G8B8) return RSBFormat_P256X8R8G8B8;
@@ -179,8 +182,11 @@ static void CRenderSurfaceBuffer_InitializeFromPNG_InputStream(png_structp png, 
   if (done < size || src->stream->m_bError) png_error(png, "truncated");
 }
 
+// No allocation of the decoder is larger than the largest image it decodes.
 static png_voidp CRenderSurfaceBuffer_InitializeFromPNG_Malloc(png_structp, png_alloc_size_t size) {
-  return size == 0 || size > 0x7FFFFFFF ? nullptr : np_malloc(static_cast<int>(size));
+  return size == 0 || size > static_cast<png_alloc_size_t>(kMaxDecodedBytes)
+             ? nullptr
+             : np_malloc(static_cast<int>(size));
 }
 
 static void CRenderSurfaceBuffer_InitializeFromPNG_Free(png_structp, png_voidp block) {
@@ -204,6 +210,10 @@ static int DecodePNG(CRenderSurfaceBuffer& b, PngJob& job, uint8_t* scratchPalet
   if (png_sig_cmp(signature, 0, 8) != 0) return 0;
   png_set_sig_bytes(png, 8);
   png_set_user_limits(png, 0xFFFF, 0xFFFF);
+  // Flawed chunks, which libpng would skip with a warning, fail the image, and so does a chunk
+  // whose length asks for more than kMaxPngChunkBytes.
+  png_set_benign_errors(png, 0);
+  png_set_chunk_malloc_max(png, kMaxPngChunkBytes);
   png_read_info(png, info);
 
   png_uint_32 width = 0, height = 0;

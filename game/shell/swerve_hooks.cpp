@@ -4,6 +4,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <linux/openat2.h>
+#include <limits.h>
 #include <stdarg.h>
 #include <stdio.h>
 #include <string.h>
@@ -122,7 +123,8 @@ class CKitFile : public ICFile {
   int m_fd;
 };
 
-constexpr int kNameBytes = 1024;
+// Names and folders are paths of this machine: any the system accepts.
+constexpr int kNameBytes = PATH_MAX;
 
 // The folder's UTF-8 form with no trailing separator; 0 when it does not fit.
 int FolderUtf8(const wchar_t* folder, char* out, int size) {

@@ -12,6 +12,9 @@ namespace {
 
 // Largest image side decoded; bounds the memory a damaged header can ask for.
 constexpr png_uint_32 kMaxPngSide = 4096;
+// The chunks a scene image carries besides its pixels are small: a chunk longer than this fails
+// the image at its header, before any memory is taken for it.
+constexpr png_alloc_size_t kMaxPngChunkBytes = 1 << 20;
 
 struct PngSource {
   const uint8_t* cursor;
@@ -216,8 +219,10 @@ int32_t swvPNGLoadBuffer(m3g::ISwerve* system, int32_t length, const uint8_t* by
     return 1;
   }
   PngSource source{bytes, bytes + length};
-  // Flawed chunks (a tRNS longer than the palette) fail the image.
+  // Flawed chunks (a tRNS longer than the palette) fail the image, and so does a chunk that asks
+  // for more than kMaxPngChunkBytes.
   png_set_benign_errors(work.png, 0);
+  png_set_chunk_malloc_max(work.png, kMaxPngChunkBytes);
   png_set_read_fn(work.png, &source, PNG_bufcpy);
   int result = 1;
   if (setjmp(png_jmpbuf(work.png)) == 0) {

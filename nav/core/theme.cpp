@@ -21,7 +21,6 @@ unsigned char m_ThemeImage[kThemeImageSize];
 // Directory of the last load ("" before any); the save writes "<dir>Theme.dat".
 char m_szThemeDir[KQ_MAX_PATH];
 
-constexpr size_t kThemeMaxLoadPath = 255;
 constexpr const char* kThemeTmpSuffix = ".tmp";
 
 int32_t ThemeField(size_t off) { return kqnav::DecodeI32(m_ThemeImage + off); }
@@ -101,10 +100,7 @@ int KQ_LoadPalette(const char* dir, const char* name) {
   if (dir == nullptr || name == nullptr) return 0;
   if (!kqnav::CopyRoot(m_szThemeDir, dir)) return 0;
   char path[KQ_MAX_PATH];
-  if (!kqnav::FormatPath(path, sizeof path, "%s%s", dir, name) ||
-      std::strlen(path) > kThemeMaxLoadPath) {
-    return 0;
-  }
+  if (!kqnav::FormatPath(path, sizeof path, "%s%s", dir, name)) return 0;
   ThemeSplit s;
   if (!SplitThemePath(path, std::strlen(dir), &s)) return 0;
   const int fd = OpenThemeBeneath(s.dirfd, s.rest);

@@ -115,7 +115,7 @@ void ForEachPlace(const MAPOBJ& view, bool wj, PlaceFn place) {
     if (len > ov::kMaxNameLen) continue;
     unsigned char name[80] = {};
     std::memcpy(name, r + ov::kPointHeadSize, len);
-    char text[KQ_MAX_PATH] = {};
+    char text[260] = {};  // the decoder's text buffer
     const int textLen = POI_GetTextByIndex(name, len / 2, text, 40);
     if (kind == ov::kPlaceCapital) kind = ov::kPlaceProvince;
     place(scr, text, textLen, kind);

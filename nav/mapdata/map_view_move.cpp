@@ -336,13 +336,16 @@ void KQCharToChar(const char* src, char* dst) {
   }
 }
 
+// Debug lines are cut to 259 bytes of text.
+constexpr std::size_t kDebugLineSize = 260;
+
 void WriteDebugInfo(const char* text) {
   if (g_pMapDir == nullptr || text == nullptr) return;
   char path[KQ_MAX_PATH];
   if (!kqnav::FormatPath(path, sizeof path, "%sdebug4.1.dat", g_pMapDir)) return;
   FILE* fp = kq::userfile::OpenAppendStream(path);
   if (fp == nullptr) return;
-  char line[KQ_MAX_PATH];
+  char line[kDebugLineSize];
   // Longer texts are cut to the buffer, keeping the line end.
   const int n = std::snprintf(line, sizeof line - 2, "%s", text);
   const std::size_t len =
@@ -356,7 +359,7 @@ void LogoDebug(const char* fmt, ...) {
   if (fmt == nullptr) return;
   FILE* fp = kq::userfile::OpenAppendStream("/sdcard/log3d.log");
   if (fp == nullptr) return;
-  char line[KQ_MAX_PATH];
+  char line[kDebugLineSize];
   va_list ap;
   va_start(ap, fmt);
   std::vsnprintf(line, sizeof line, fmt, ap);

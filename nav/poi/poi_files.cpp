@@ -224,7 +224,7 @@ int GetAreaDataPath(const P& p, int32_t code, char* path) {
   if (path == nullptr) return 0;
   char dir[64];
   if (!AreaDir(p, code, dir, sizeof dir)) return 0;
-  char full[256];
+  char full[KQ_MAX_PATH];  // the caller's buffer holds KQ_MAX_PATH bytes
   if (!FormatPath(full, sizeof full, "%s%s", p.szPoiPath, dir)) return 0;
   std::memcpy(path, full, std::strlen(full) + 1);
   return 1;
@@ -236,7 +236,7 @@ FILE* OpenAreaFile(const P& p, int32_t code, const char* name) {
   char dir[64], rel[96];
   if (!AreaDir(p, code, dir, sizeof dir) || !FormatPath(rel, sizeof rel, "%s%s", dir, name))
     return nullptr;
-  char full[256];  // the whole path must fit the engine's path buffers as well
+  char full[KQ_MAX_PATH];  // the whole path must fit the engine's path buffers as well
   if (!FormatPath(full, sizeof full, "%s%s", p.szPoiPath, rel)) return nullptr;
   return OpenBeneath(p.szPoiPath, rel);
 }
@@ -250,7 +250,7 @@ FILE* OpenIndexFile(const P& p) {
   return OpenBeneath(p.szPoiPath, rel);
 }
 
-bool SetLibPath(char (&dst)[256], const char* path, bool user) {
+bool SetLibPath(char (&dst)[KQ_MAX_PATH], const char* path, bool user) {
   if (path == nullptr) return false;
   if (user) return FormatPath(dst, sizeof dst, "%suserpoi%c", path, g_chSlash);
   return FormatPath(dst, sizeof dst, "%s", path);

@@ -981,7 +981,8 @@ public class KartovaTest {
             // Null and overlong roots are refused as path errors.
             check(Kartova.JVQ_Initialize(null, r[1], r[2]) == 0, "null map root");
             check(Kartova.JVQ_GetLastError() == 0x07020003, "path error for a null root");
-            check(Kartova.JVQ_Initialize("/" + "m".repeat(400) + "/", r[1], r[2]) == 0, "overlong map root");
+            // A root longer than any path of the system (PATH_MAX, 4096 bytes).
+            check(Kartova.JVQ_Initialize("/" + "m".repeat(4100) + "/", r[1], r[2]) == 0, "overlong map root");
             check(Kartova.JVQ_GetLastError() == 0x07020003, "path error for an overlong root");
             Kartova.JVQ_Release();
 

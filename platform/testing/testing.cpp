@@ -1,5 +1,6 @@
 #include "kq/testing.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -30,6 +31,19 @@ TempDir::~TempDir() {
 }
 
 std::string TempDir::file(const std::string& name) const { return m_path + "/" + name; }
+
+std::string DeepFolder(const std::string& base, std::size_t length) {
+  std::string path = base;
+  for (int level = 0; path.size() < length; ++level) {
+    const std::size_t room = length - path.size();
+    std::string part = "level" + std::to_string(level) + "_";
+    part.resize(std::max<std::size_t>(part.size(), std::min<std::size_t>(room, 100)), 'd');
+    path += "/" + part;
+  }
+  std::error_code ec;
+  fs::create_directories(path, ec);
+  return ec ? std::string() : path;
+}
 
 bool WriteFile(const std::string& path, const std::string& bytes) {
   std::error_code ec;

@@ -2,6 +2,7 @@
 
 #include <android/log.h>
 #include <gtest/gtest.h>
+#include <limits.h>
 
 #include <cstring>
 #include <memory>
@@ -176,14 +177,19 @@ TEST(KrtlFiles, SizesDirectoriesAndTraceLines) {
 
 TEST(KrtlFiles, PathsThatDoNotFitAreRefusedNotCut) {
   kq::testing::TempDir dir;
-  // A file named by the first 255 characters of a 256-character path.
-  std::string base = dir.path() + "/";
-  std::string cut = base + std::string(255 - base.size(), 'p');
-  ASSERT_EQ(cut.size(), 255u);
+  // A file whose path is the longest the system accepts (PATH_MAX - 1 bytes), in a folder far
+  // deeper than any fixed buffer of old; one byte more does not name that file.
+  const std::string base = kq::testing::DeepFolder(dir.path(), PATH_MAX - 300) + "/";
+  std::string cut = base + std::string(200, 'p');
+  cut = kq::testing::DeepFolder(cut, PATH_MAX - 60) + "/";
+  cut += std::string(PATH_MAX - 1 - cut.size(), 'p');
+  ASSERT_EQ(cut.size(), std::size_t{PATH_MAX - 1});
   ASSERT_TRUE(kq::testing::WriteFile(cut, std::string("x")));
   EXPECT_EQ(KRTL_FileSize(Widen(cut).c_str()), 1);
   EXPECT_EQ(KRTL_FileOpen(Widen(cut + "q").c_str(), L"rb"), nullptr);
   EXPECT_EQ(KRTL_FileSize(Widen(cut + "q").c_str()), -1);
+  EXPECT_EQ(KRTL_IsDirectoryExist(Widen(base).c_str()), 1);
+  EXPECT_EQ(KRTL_CreateDirectory(Widen(base + "made").c_str()), 1);
 
   const std::wstring longMode = L"rb" + std::wstring(62, L' ');
   EXPECT_EQ(KRTL_FileOpen(Widen(cut).c_str(), longMode.c_str()), nullptr);

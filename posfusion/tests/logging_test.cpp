@@ -1,6 +1,7 @@
 // Binary logs: the index search, the seven files, the record layouts read back, and the faults of
 // the file handling (emptied logs, open streams, symlinks, long paths, an exhausted index).
 #include <gtest/gtest.h>
+#include <limits.h>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -190,15 +191,26 @@ TEST_F(LoggingTest, SymlinksAreNeverFollowed) {
   Quorin_API_SetFileLoggingStatus(0);
 }
 
-// The engine's path buffer holds 127 characters: a root that makes a log path longer is refused.
+// A root that makes a log path longer than the system accepts is refused before anything is made.
 TEST_F(LoggingTest, ARootTooLongForThePathBufferKeepsLoggingOff) {
-  const std::string longRoot = m_root.path() + "/" + std::string(120, 'r');
-  ASSERT_TRUE(kq::testing::WriteFile(longRoot + "/data/gps/.keep", std::string()));
+  const std::string longRoot = m_root.path() + "/" + std::string(PATH_MAX - 30, 'r');
   posfusion::SetLogRootForTesting(longRoot.c_str());
   Quorin_API_SetFileLoggingStatus(1);
   EXPECT_EQ(g_bFileLoggingStatus, 0);
-  EXPECT_FALSE(Exists(longRoot + "/data/gps/SensorAiding"));
   EXPECT_EQ(g_fpDeliverList, nullptr);
+  EXPECT_EQ(g_fpRawGpsDataLog, nullptr);
+}
+
+// The log folder lies under any root the system accepts, however deep.
+TEST_F(LoggingTest, LogsAreWrittenUnderARootDeeperThanAnyOldPathBuffer) {
+  const std::string deep = kq::testing::DeepFolder(m_root.path(), 700);
+  ASSERT_TRUE(kq::testing::WriteFile(deep + "/data/gps/.keep", std::string()));
+  posfusion::SetLogRootForTesting(deep.c_str());
+  Quorin_API_SetFileLoggingStatus(1);
+  EXPECT_EQ(g_bFileLoggingStatus, 1);
+  EXPECT_NE(g_fpRawGpsDataLog, nullptr);
+  EXPECT_TRUE(Exists(deep + "/data/gps/SensorAiding/RawGps0.txt"));
+  Quorin_API_SetFileLoggingStatus(0);
 }
 
 // With every index taken the search used not to end; it now gives up after one round.

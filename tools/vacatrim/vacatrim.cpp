@@ -453,7 +453,9 @@ int vacatrim_main(int argc, char** argv, FatDevice* device) {
   program.device = device;
   program.startMs = NowMs();
 
-  optind = 1;
+  // 0, not 1: glibc then starts the scan afresh, forgetting where an earlier call (a test, a fuzz
+  // input) stopped inside an argument that may no longer exist.
+  optind = 0;
   int option;
   while ((option = getopt(argc, argv, "s:vi:ca")) != -1) {
     switch (option) {

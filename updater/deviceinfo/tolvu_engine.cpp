@@ -10,6 +10,8 @@
 #include <string.h>
 #include <sys/stat.h>
 
+#include <vector>
+
 #include "device_machine.h"
 
 using tolvu_engine::kPropertyCapacity;
@@ -25,7 +27,6 @@ constexpr char kExternalCard[] = "/mnt/sdcard/external_sd";
 constexpr char kPlatformCode[] = "QOLVE";
 constexpr char kVersion[] = "1.0";
 constexpr int kInfoCapacity = 1024;
-constexpr int kMountLineCapacity = 1024;
 constexpr int kInstallUnknown = 999;
 
 int m_installed = kInstallUnknown;
@@ -79,17 +80,19 @@ int IsMountPath(const char* path) {
     printf("IsMountPath open error");
     return 0;
   }
-  char line[kMountLineCapacity];
+  // Whole lines, whatever their length: a mount point is any path the system accepts.
+  char* line = nullptr;
+  size_t cap = 0;
   int found = 0;
-  while (!found && fgets(line, sizeof line, f) != nullptr) {
-    // A line longer than the buffer continues in the next read, as its own "line".
-    char device[256], mountPoint[256], type[256], options[256];
-    if (sscanf(line, "%255s %255s %255s %255s", device, mountPoint, type, options) < 2) continue;
-    if (strcmp(device, path) == 0 || strcmp(mountPoint, path) == 0) {
+  while (!found && getline(&line, &cap, f) > 0) {
+    std::vector<char> device(cap), mountPoint(cap);
+    if (sscanf(line, "%s %s", device.data(), mountPoint.data()) < 2) continue;
+    if (strcmp(device.data(), path) == 0 || strcmp(mountPoint.data(), path) == 0) {
       printf("IsMountPath FIND[%s]", path);
       found = 1;
     }
   }
+  free(line);
   fclose(f);
   return found;
 }

@@ -1,5 +1,6 @@
 #include "machine.h"
 
+#include <limits.h>
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <linux/openat2.h>

@@ -9,7 +9,9 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "fstab_config.h"
 #include "machine.h"
@@ -119,13 +121,16 @@ int is_mounted(const char* path) {
     TW_ERROR("error opening /proc/mounts");
     return 0;
   }
-  char line[kLineMax];
+  // Whole lines, whatever their length: a mount point is any path the system accepts.
+  char* line = nullptr;
+  size_t cap = 0;
   int found = 0;
-  while (!found && fgets(line, sizeof line, f)) {
-    char dev[256], dir[256], type[256];
-    if (sscanf(line, "%255s %255s %255s", dev, dir, type) < 2) continue;
-    if (!strcmp(dir, path) || !strcmp(dev, path)) found = 1;
+  while (!found && getline(&line, &cap, f) > 0) {
+    std::vector<char> dev(cap), dir(cap);
+    if (sscanf(line, "%s %s", dev.data(), dir.data()) < 2) continue;
+    if (!strcmp(dir.data(), path) || !strcmp(dev.data(), path)) found = 1;
   }
+  free(line);
   fclose(f);
   return found;
 }

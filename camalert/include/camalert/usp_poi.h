@@ -2,6 +2,8 @@
 // "uspoi.pat" (count, then scrambled 140-byte records), with a warning test.
 #pragma once
 
+#include <limits.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -10,10 +12,10 @@
 
 extern USPPOI* g_pUspPoi;  // room for kUspMaxCount records, newest first
 extern int g_iUspCount;
-extern char g_szUspPath[256];   // directory, ends in a separator
-extern FILE* g_fpUspPOI;        // open only during a read or write
-extern int g_iUspLangType;      // 129 Chinese, 130 English
-extern int g_iUspSpeedingFlag;  // 65 on, 66 off
+extern char g_szUspPath[PATH_MAX];  // directory, ends in a separator
+extern FILE* g_fpUspPOI;            // open only during a read or write
+extern int g_iUspLangType;          // 129 Chinese, 130 English
+extern int g_iUspSpeedingFlag;      // 65 on, 66 off
 
 int USP_Init(const char* path);
 int USP_Release();

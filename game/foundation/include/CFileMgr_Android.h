@@ -6,6 +6,7 @@
 #ifndef VAYLO_CFILEMGR_ANDROID_H
 #define VAYLO_CFILEMGR_ANDROID_H
 
+#include <limits.h>
 #include <stdint.h>
 #include <stdio.h>
 #include <wchar.h>
@@ -35,7 +36,8 @@ class CFile_Android : public ICFile {
 
 class CFileMgr_Android : public ICFileMgr {
  public:
-  static constexpr int kPathChars = 256;
+  // Paths of this machine: any the system accepts, with the terminator.
+  static constexpr int kPathChars = PATH_MAX;
   static wchar_t sm_wcsResPath[kPathChars];      // store directory
   static wchar_t sm_wcsResFileName[kPathChars];  // resource pack file name
   static char sm_SDCardResFilePath[kPathChars];  // memory-card resource directory

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <gtest/gtest.h>
+#include <limits.h>
 #include <unistd.h>
 
 #include <string>
@@ -104,16 +105,18 @@ TEST_F(FileLayer, MissingPackIsRetriedOnTheMemoryCard) {
   EXPECT_EQ(Manager()->Open(L"a/other.dat", ICFileMgr::FILE_READ), nullptr);
 
   // A retry path that would not fit the buffer fails instead of being cut.
-  std::string longCard(250, 'c');
+  std::string longCard(CFileMgr_Android::kPathChars - 6, 'c');
   JNILink_initSDCardResPath(longCard.c_str(), static_cast<int>(longCard.size()));
   EXPECT_EQ(Manager()->Open(L"a/vaylo2.big", ICFileMgr::FILE_READ), nullptr);
 }
 
 TEST_F(FileLayer, PathLongerThanTheBufferIsRefusedNotCut) {
-  // A file whose path is exactly 255 bytes, and a request for a longer path
-  // that starts with it: the long request must not reach the short file.
-  std::string shortPath = dir.path() + "/";
-  shortPath += std::string(255 - shortPath.size(), 'a');
+  // A file whose path is the longest the system accepts (PATH_MAX - 1 bytes, far deeper than any
+  // fixed buffer of old), and a request for a longer path that starts with it: the long request
+  // must not reach the short file.
+  std::string shortPath = kq::testing::DeepFolder(dir.path(), PATH_MAX - 60) + "/";
+  shortPath += std::string(PATH_MAX - 1 - shortPath.size(), 'a');
+  ASSERT_EQ(shortPath.size(), std::size_t{PATH_MAX - 1});
   ASSERT_TRUE(kq::testing::WriteFile(shortPath, std::string("x")));
   EXPECT_EQ(Manager()->Exists(Wide(shortPath).c_str()), 1);
   std::wstring longPath = Wide(shortPath + "bcd");

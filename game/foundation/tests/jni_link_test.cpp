@@ -1,6 +1,7 @@
 // The link entry points driven as the bridge drives them, against a real
 // headless GLES context, with a recording application and fake Java callbacks.
 #include <gtest/gtest.h>
+#include <limits.h>
 
 #include <algorithm>
 #include <string>
@@ -329,15 +330,20 @@ TEST(JNILinkSetters, PathsAreWidenedCutAndTerminated) {
   EXPECT_EQ(CFileMgr_Android::sm_wcsResPath[2], static_cast<wchar_t>(-23));  // sign-extended
   EXPECT_EQ(CFileMgr_Android::sm_wcsResPath[4], 0);
 
-  std::string longName(400, 'n');
+  // Any path the system accepts is kept whole; a longer text is cut at the buffer.
+  const std::string deepName(PATH_MAX - 1, 'n'), longName(PATH_MAX + 100, 'n');
+  JNILink_initResFileName(deepName.c_str(), static_cast<int>(deepName.size()));
+  EXPECT_EQ(CFileMgr_Android::sm_wcsResFileName[PATH_MAX - 2], L'n');
+  EXPECT_EQ(CFileMgr_Android::sm_wcsResFileName[PATH_MAX - 1], 0);
   JNILink_initResFileName(longName.c_str(), static_cast<int>(longName.size()));
-  EXPECT_EQ(CFileMgr_Android::sm_wcsResFileName[254], L'n');
-  EXPECT_EQ(CFileMgr_Android::sm_wcsResFileName[255], 0);
+  EXPECT_EQ(CFileMgr_Android::sm_wcsResFileName[PATH_MAX - 1], 0);
   JNILink_initResFileName(nullptr, 12);
   EXPECT_EQ(CFileMgr_Android::sm_wcsResFileName[0], 0);
 
+  JNILink_initSDCardResPath(deepName.c_str(), static_cast<int>(deepName.size()));
+  EXPECT_EQ(std::string(CFileMgr_Android::sm_SDCardResFilePath), deepName);
   JNILink_initSDCardResPath(longName.c_str(), static_cast<int>(longName.size()));
-  EXPECT_EQ(std::string(CFileMgr_Android::sm_SDCardResFilePath).size(), 255u);
+  EXPECT_EQ(std::string(CFileMgr_Android::sm_SDCardResFilePath).size(), std::size_t{PATH_MAX - 1});
   EXPECT_TRUE(CFileMgr_Android::sm_bResFileIsOnSDCard);
 
   JNILink_initFileFixes(5000, 7, 1000);

@@ -242,4 +242,46 @@ TEST_F(Decode, DamagedPngEndsCleanly) {
   EXPECT_EQ(Run(b, sig, Buf::kMimeKeyPNG, {{RSBFormat_A8R8G8B8, RSBFormat_A8R8G8B8}}), 0);
 }
 
+// Chunks the decoder does not need are bounded: one that asks for more memory than an image of the
+// game ever carries fails the image at its header instead of being read into memory, whether the
+// file holds it whole or ends inside it (66 bytes claiming 2 GiB), and so does a flawed chunk that
+// libpng would otherwise skip with a warning.
+TEST_F(Decode, OversizedOrFlawedChunksFailThePng) {
+  const Bytes file = imagewriters::TrueColorPng(8, 6, true, [](int x, int y) {
+                       return 0xFF000000u | x * 9u | y;
+                     }).Build();
+  const Bytes tiny =
+      imagewriters::TrueColorPng(1, 1, true, [](int, int) { return 0xFF102030u; }).Build();
+  const Bytes paletted =
+      imagewriters::PalettePng(4, 4, 8, Colours(4), [](int x, int) { return x; }).Build();
+  const auto map = {std::pair{RSBFormat_A8R8G8B8, RSBFormat_A8R8G8B8},
+                    std::pair{RSBFormat_P256X8R8G8B8, RSBFormat_P256X8R8G8B8},
+                    std::pair{RSBFormat_P256A8R8G8B8, RSBFormat_P256A8R8G8B8}};
+  for (const Bytes& sound : {file, paletted}) {
+    Buf b;
+    ASSERT_EQ(Run(b, sound, Buf::kMimeKeyPNG, map), 1);
+    np_free(palette);
+    palette = nullptr;
+  }
+  const struct {
+    const char* name;
+    Bytes png;
+  } cases[] = {
+      {"a whole 2 MiB sPLT", imagewriters::WithChunk(file, "sPLT", Bytes(2u << 20, 0))},
+      {"a whole 2 MiB tEXt", imagewriters::WithChunk(file, "tEXt", Bytes(2u << 20, 'a'))},
+      {"66 bytes claiming a 2 GiB sPLT",
+       imagewriters::WithChunk(tiny, "sPLT", Bytes(25, 8), 0x7FFFFFFFu)},
+      {"a tRNS before the palette",
+       imagewriters::WithChunk(paletted, "tRNS", Bytes{0, 255, 0, 255})},
+  };
+  ASSERT_EQ(cases[2].png.size(), 66u);
+  for (const auto& c : cases) {
+    Buf b;
+    EXPECT_EQ(Run(b, c.png, Buf::kMimeKeyPNG, map), 0) << c.name;
+    EXPECT_EQ(b.m_data, nullptr) << c.name;
+    np_free(palette);
+    palette = nullptr;
+  }
+}
+
 }  // namespace image_decode_test

@@ -7,6 +7,7 @@
 #include <png.h>
 #include <stdint.h>
 #include <string.h>
+#include <zlib.h>
 
 #include <functional>
 #include <utility>
@@ -173,6 +174,33 @@ struct Png {
     return out;
   }
 };
+
+// The PNG `file` with one more chunk right after its header chunk: `data` whole with its CRC; or,
+// when `declared` is larger than the data, a chunk whose length field claims `declared` bytes and
+// inside which the file ends after the data (what a damaged file that asks for memory looks like).
+inline Bytes WithChunk(const Bytes& file, const char* type, const Bytes& data,
+                       uint32_t declared = 0) {
+  const size_t afterHeader = 8 + 25;  // signature, IHDR
+  if (file.size() < afterHeader) return Bytes();
+  Bytes chunk;
+  const uint32_t length = declared > data.size() ? declared : static_cast<uint32_t>(data.size());
+  for (int shift = 24; shift >= 0; shift -= 8)
+    chunk.push_back(static_cast<uint8_t>(length >> shift));
+  chunk.insert(chunk.end(), type, type + 4);
+  chunk.insert(chunk.end(), data.begin(), data.end());
+  if (declared > data.size()) {
+    Bytes out(file.begin(), file.begin() + afterHeader);
+    out.insert(out.end(), chunk.begin(), chunk.end());
+    return out;
+  }
+  const uint32_t crc =
+      static_cast<uint32_t>(crc32(0, chunk.data() + 4, static_cast<uInt>(chunk.size() - 4)));
+  for (int shift = 24; shift >= 0; shift -= 8) chunk.push_back(static_cast<uint8_t>(crc >> shift));
+  Bytes out(file.begin(), file.begin() + afterHeader);
+  out.insert(out.end(), chunk.begin(), chunk.end());
+  out.insert(out.end(), file.begin() + afterHeader, file.end());
+  return out;
+}
 
 // An 8-bit RGB or RGBA PNG from a function giving 0xAARRGGBB per pixel.
 inline Png TrueColorPng(uint32_t width, uint32_t height, bool alpha,

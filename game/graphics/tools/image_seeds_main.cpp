@@ -14,6 +14,12 @@ int main(int argc, char** argv) {
   }
   auto seeds = imagewriters::Fixtures();
   for (auto& seed : image_resources::DescriptionSeeds()) seeds.push_back(seed);
+  // A 1 x 1 PNG whose suggested-palette chunk claims 256 MiB and whose file ends 25 bytes into
+  // it: the decoder must refuse it without asking for the memory the length field names.
+  const imagewriters::Bytes tiny =
+      imagewriters::TrueColorPng(1, 1, false, [](int, int) { return 0xFF102030u; }).Build();
+  seeds.emplace_back("png_splt_256mib",
+                     imagewriters::WithChunk(tiny, "sPLT", imagewriters::Bytes(25, 8), 256u << 20));
   for (const auto& [name, bytes] : seeds) {
     const std::string path = std::string(argv[1]) + "/" + name;
     FILE* f = fopen(path.c_str(), "wb");

@@ -229,8 +229,29 @@ TEST(SwervePng, ColourTypesBecomeKitFormats) {
   }
 }
 
+// The PNG with one more chunk, whole with its CRC, right after its header chunk.
+Bytes WithChunk(const Bytes& png, const char* type, const Bytes& data) {
+  Bytes chunk;
+  const uint32_t n = static_cast<uint32_t>(data.size());
+  for (int shift = 24; shift >= 0; shift -= 8) chunk.push_back(static_cast<uint8_t>(n >> shift));
+  chunk.insert(chunk.end(), type, type + 4);
+  chunk.insert(chunk.end(), data.begin(), data.end());
+  const uint32_t crc =
+      static_cast<uint32_t>(crc32(0, chunk.data() + 4, static_cast<uInt>(chunk.size() - 4)));
+  for (int shift = 24; shift >= 0; shift -= 8) chunk.push_back(static_cast<uint8_t>(crc >> shift));
+  Bytes out(png.begin(), png.begin() + 33);  // signature and IHDR
+  out.insert(out.end(), chunk.begin(), chunk.end());
+  out.insert(out.end(), png.begin() + 33, png.end());
+  return out;
+}
+
 TEST(SwervePng, FlawedFilesGiveNoImage) {
   KitSystem kit;
+  // A well-formed suggested palette of 2 MiB: far more than a scene image carries.
+  Bytes bigSplt = {'p', 'a', 'l', 0, 8};
+  bigSplt.resize(5 + 6 * ((2u << 20) / 6), 1);
+  const Bytes small = sw::BuildPng(Png(8, 8, 8, 6, Bytes(256, 9)));
+  ASSERT_TRUE(Decode(kit.system, small).image);
   sw::Png huge = Png(3, 1, 8, 3, {0, 1, 2});
   for (uint32_t i = 0; i < 300; ++i) huge.palette.push_back(i);
   sw::Png longTrns = Png(2, 1, 8, 3, {0, 1});
@@ -248,6 +269,7 @@ TEST(SwervePng, FlawedFilesGiveNoImage) {
       {"100000 pixels wide", sw::BuildPng(wide)},
       {"truncated", truncated},
       {"no signature", notPng},
+      {"a 2 MiB suggested palette", WithChunk(small, "sPLT", bigSplt)},
   };
   for (const auto& [name, bytes] : cases) {
     const Decoded d = Decode(kit.system, bytes);

@@ -2,6 +2,8 @@
 // modified flag and the naming of its temporary files.
 #pragma once
 
+#include <limits.h>
+
 #include <cstddef>
 #include <cstdint>
 
@@ -14,8 +16,9 @@ extern "C" {
 
 constexpr int kZqvPageCapacity = 3;
 constexpr int kZqvUserImageFiles = 200;
-// Room of each process-wide path area; the stored path always ends with a zero inside it.
-constexpr size_t kZqvPathArea = 512;
+// Room of each process-wide path area (any path the system accepts); the stored path always ends
+// with a zero inside it.
+constexpr size_t kZqvPathArea = PATH_MAX;
 constexpr int kZqvPlatformDrawingSize = 480;
 
 struct ZQV_OPTION {

@@ -1,6 +1,7 @@
 // Message context: defaults, normalisation tables, paths, temporary files, error word, and the
 // allocation of every page part through to a clean close.
 #include <gtest/gtest.h>
+#include <limits.h>
 
 #include <cstring>
 #include <string>
@@ -88,13 +89,15 @@ TEST(MessageContext, NormalisationTables) {
 TEST(MessageContext, PathAreaStaysTerminated) {
   const std::string keep = "/data/zqv/";
   ASSERT_EQ(QorZQV_SetTempFilePath(keep.data(), static_cast<int>(keep.size())), 1);
-  const std::string long513(513, 'x'), long512(512, 'y'), long511(511, 'z');
-  EXPECT_EQ(QorZQV_SetTempFilePath(long513.data(), 513), 0);
-  EXPECT_EQ(QorZQV_SetTempFilePath(long512.data(), 512), 0);
+  // Any path the system accepts (PATH_MAX bytes with the terminator); longer ones are refused.
+  constexpr int kMax = PATH_MAX;
+  const std::string over(kMax + 1, 'x'), full(kMax, 'y'), longest(kMax - 1, 'z');
+  EXPECT_EQ(QorZQV_SetTempFilePath(over.data(), kMax + 1), 0);
+  EXPECT_EQ(QorZQV_SetTempFilePath(full.data(), kMax), 0);
   EXPECT_EQ(std::string(qorZQV_GetTempFilePath()), keep);
-  EXPECT_EQ(QorZQV_SetTempFilePath(long511.data(), 511), 1);
-  EXPECT_EQ(qorZQV_GetTempFilePath()[511], 0);
-  EXPECT_EQ(std::string(qorZQV_GetTempFilePath()), long511);
+  EXPECT_EQ(QorZQV_SetTempFilePath(longest.data(), kMax - 1), 1);
+  EXPECT_EQ(qorZQV_GetTempFilePath()[kMax - 1], 0);
+  EXPECT_EQ(std::string(qorZQV_GetTempFilePath()), longest);
   EXPECT_EQ(QorZQV_SetStampTemplatePath("/s/", 3), 1);
   EXPECT_EQ(std::string(qorZQV_GetStampTemplatePath()), "/s/");
   ASSERT_EQ(QorZQV_SetTempFilePath("/t/", 3), 1);

@@ -1,12 +1,16 @@
 // Data roots, the path separator and the small platform services every module uses.
 #pragma once
+#include <limits.h>
+
 #include <cstddef>
 #include <cstdint>
 
 #include "kq/export.h"
 
-// Every engine path lives in a buffer of this size (259 bytes of text and the terminator).
-constexpr std::size_t KQ_MAX_PATH = 260;
+// Every engine path lives in a buffer of this size: any path the system accepts, with the
+// terminator. Roots come from the caller, so their length is the caller's; a path that does not
+// fit is refused, never cut.
+constexpr std::size_t KQ_MAX_PATH = PATH_MAX;
 
 // Roots as given to the start-up; each ends with the separator (the engine never adds one).
 extern char g_szMapDataPath[KQ_MAX_PATH];

@@ -36,13 +36,15 @@ TEST(PubPath, FormatPathRefusesWhatDoesNotFit) {
   char buf[KQ_MAX_PATH];
   EXPECT_TRUE(kqnav::FormatPath(buf, sizeof buf, "%sidx%cmapidx0.dat", "/m/", '/'));
   EXPECT_STREQ(buf, "/m/idx/mapidx0.dat");
-  std::string root(250, 'r');
+  // Roots are as long as the system allows; a path past the buffer is refused, never cut.
+  std::string root(KQ_MAX_PATH - 10, 'r');
   EXPECT_FALSE(kqnav::FormatPath(buf, sizeof buf, "%sidx%cmapidx0.dat", root.c_str(), '/'));
   EXPECT_STREQ(buf, "");
-  char root259[KQ_MAX_PATH];
-  EXPECT_TRUE(kqnav::CopyRoot(root259, std::string(259, 'a').c_str()));
-  EXPECT_FALSE(kqnav::CopyRoot(root259, std::string(260, 'a').c_str()));
-  EXPECT_FALSE(kqnav::CopyRoot(root259, nullptr));
+  EXPECT_TRUE(kqnav::FormatPath(buf, sizeof buf, "%sidx%cmapidx0.dat", root.c_str() + 10, '/'));
+  char longest[KQ_MAX_PATH];
+  EXPECT_TRUE(kqnav::CopyRoot(longest, std::string(KQ_MAX_PATH - 1, 'a').c_str()));
+  EXPECT_FALSE(kqnav::CopyRoot(longest, std::string(KQ_MAX_PATH, 'a').c_str()));
+  EXPECT_FALSE(kqnav::CopyRoot(longest, nullptr));
 }
 
 TEST(PubPath, RenameMovesTheFileAndReportsFailure) {

@@ -10,6 +10,7 @@
 
 #include "kq/log_capture.h"
 #include "kq/testing.h"
+#include "pub_path.h"
 #include "theme.h"
 #include "theme_writer.h"
 
@@ -184,17 +185,20 @@ TEST(Theme, LoadKeepsTheImageOnFailureAndReadsShortFilesAsFarAsTheyGo) {
   EXPECT_EQ(KQ_LoadPalette(root.c_str(), "missing.dat"), 0);
   EXPECT_EQ(KQ_LoadPalette(nullptr, kThemeFileName), 0);
   EXPECT_EQ(KQ_LoadPalette(root.c_str(), nullptr), 0);
-  EXPECT_EQ(KQ_LoadPalette(std::string(260, 'd').c_str(), "x"), 0);
+  EXPECT_EQ(KQ_LoadPalette(std::string(KQ_MAX_PATH, 'd').c_str(), "x"), 0);
+  EXPECT_EQ(KQ_LoadPalette(root.c_str(), std::string(KQ_MAX_PATH, 'n').c_str()), 0);
   EXPECT_EQ(KQ_GetPaletteNum(0), 5) << "failed loads keep the image";
 
-  // Path of 256 bytes refused, 255 accepted.
-  const std::string longName(255 - root.size(), 'n');
+  // A folder deeper than any old path buffer held loads, and the save goes back there.
+  const std::string deep = kq::testing::DeepFolder(dir.path(), 600) + "/";
   ThemeWriter other;
   other.Counts(1, 2, 3);
-  ASSERT_TRUE(other.Write(root + longName));
-  EXPECT_EQ(KQ_LoadPalette(root.c_str(), (longName + "x").c_str()), 0);
-  EXPECT_EQ(KQ_LoadPalette(root.c_str(), longName.c_str()), 1);
+  ASSERT_TRUE(other.Write(deep + kThemeFileName));
+  EXPECT_EQ(KQ_LoadPalette(deep.c_str(), kThemeFileName), 1);
   EXPECT_EQ(KQ_GetPaletteNum(1), 3);
+  ASSERT_TRUE(kq::testing::WriteFile(deep + kThemeFileName, std::string()));
+  KQ_SavePalette();
+  EXPECT_EQ(kq::testing::ReadFile(deep + kThemeFileName).size(), kThemeImageSize);
 
   // The directory text and the name are joined as they are: "pre_" + "Theme.dat".
   ThemeWriter head;

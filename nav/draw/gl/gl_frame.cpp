@@ -1,6 +1,7 @@
 // Renderer state, set-up and release, the frame's projection and camera, version and the small
 // shared functions.
 #include <GLES/gl.h>
+#include <limits.h>
 
 #include <cmath>
 #include <cstdio>
@@ -18,8 +19,9 @@ MatrixInfo g_Nv3d;
 GLuint g_LineTex;
 
 namespace {
-char g_pAppPath[256];
-char ModelPath[256];
+// Paths the caller names: any the system accepts (longer texts are cut, as no such path exists).
+char g_pAppPath[PATH_MAX];
+char ModelPath[PATH_MAX];
 int32_t IsOpenglES;
 char GREVertion[256];
 
@@ -40,7 +42,7 @@ void CopyText(char* dst, const char* src) {
     dst[0] = '\0';
     return;
   }
-  std::snprintf(dst, 256, "%s", src);
+  std::snprintf(dst, PATH_MAX, "%s", src);
 }
 }  // namespace
 

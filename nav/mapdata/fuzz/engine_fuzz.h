@@ -1,12 +1,13 @@
 // Shared part of the navigation engine's fuzz targets: the sample map, POI and user roots written
-// once into a private folder; for each input the engine starts on them, draws one frame of the
-// main view and is released, as the application does.
+// once into a private folder (removed at exit); for each input the engine starts on them, draws one
+// frame of the main view and is released, as the application does.
 #pragma once
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
+#include "kq/fuzz_dir.h"
 #include "map_fixture.h"
 #include "map_frame.h"
 #include "map_object.h"
@@ -25,10 +26,7 @@ inline constexpr int kWidth = 480, kHeight = 320;
 
 inline const fx::Roots& Roots() {
   static const fx::Roots roots = [] {
-    const char* tmp = getenv("TMPDIR");
-    std::string base =
-        std::string(tmp != nullptr && tmp[0] != '\0' ? tmp : "/tmp") + "/kartova_fuzz.XXXXXX";
-    if (mkdtemp(base.data()) == nullptr) abort();
+    const std::string& base = kq::fuzz::WorkDir("kartova_fuzz");
     fx::Roots r;
     if (!fx::WriteSampleRoots(base, &r) || !fx::WriteSampleMap(r.map, kBias)) abort();
     return r;

@@ -20,16 +20,13 @@
 #include "poi_search.h"
 #include "pub_path.h"
 #include "sys_param.h"
+#include "kq/fuzz_dir.h"
 
 namespace {
 
 const std::string& Base() {
   static const std::string base = [] {
-    const char* tmp = getenv("TMPDIR");
-    std::string b =
-        std::string(tmp != nullptr && tmp[0] != '\0' ? tmp : "/tmp") + "/kartova_poi_fuzz.XXXXXX";
-    if (mkdtemp(b.data()) == nullptr) abort();
-    b += '/';
+    std::string b = kq::fuzz::WorkDir("kartova_poi_fuzz") + "/";
     for (const char* d : {"poi", "poi/idx", "poi/china", "user", "user/userpoi", "user/userpoi/idx",
                           "user/userpoi/china"}) {
       mkdir((b + d).c_str(), 0700);

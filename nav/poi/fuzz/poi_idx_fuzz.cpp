@@ -12,6 +12,7 @@
 #include "poi_params.h"
 #include "poi_search.h"
 #include "pub_path.h"
+#include "kq/fuzz_dir.h"
 
 namespace {
 
@@ -19,11 +20,7 @@ namespace pf = kqnav::poifixture;
 
 const std::string& Root() {
   static const std::string root = [] {
-    const char* tmp = getenv("TMPDIR");
-    std::string b = std::string(tmp != nullptr && tmp[0] != '\0' ? tmp : "/tmp") +
-                    "/kartova_poi_idx_fuzz.XXXXXX";
-    if (mkdtemp(b.data()) == nullptr) abort();
-    b += '/';
+    std::string b = kq::fuzz::WorkDir("kartova_poi_idx_fuzz") + "/";
     pf::Library lib = pf::SearchLibrary();
     pf::Area& city = pf::SearchCity(lib);
     for (int i = 0; i < 40; ++i) {

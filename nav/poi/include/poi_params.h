@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "kq/export.h"
+#include "pub_path.h"
 #include "version_check.h"
 
 struct POI;    // 388-byte place record of results
@@ -151,7 +152,7 @@ struct POIPARAMS {
   int32_t iKeyIdxNum;
   uint32_t ulKeySpellOff;
   POIKEYIDXINFO* pstKeyIdxList;
-  char szPoiPath[256];
+  char szPoiPath[KQ_MAX_PATH];
   FILE* fpIdxFile;
   FILE* fpPdtFile;
   FILE* fpKeyIdxFile;
@@ -209,7 +210,7 @@ struct USERPARAMS {
   POIWORDINFO* pstWordList;
   POISPELLINFO* pstSpellList;
   void* pstSubAdminList;
-  char szPoiPath[256];
+  char szPoiPath[KQ_MAX_PATH];
   FILE* fpIdxFile;
   FILE* fpPdtFile;
 };
@@ -241,6 +242,7 @@ KQ_EXPORT int KQPF_LoadAreaInfo(void);
 KQ_EXPORT int KQPF_InitAreaDataFlag(void);
 KQ_EXPORT int KQPF_GetAreaDataFlag(int32_t code);
 KQ_EXPORT int KQPF_GetAreaStatPoi(void);
+// Writes the area's data folder (ending in the separator) into path, KQ_MAX_PATH bytes.
 KQ_EXPORT int KQPF_GetAreaDataPath(int32_t code, char* path);
 KQ_EXPORT int KQPF_GetAreaPoiDir(int32_t number, const char* letters, int32_t count, char* out);
 
@@ -254,6 +256,7 @@ KQ_EXPORT int PUSER_CloseIdxFile(void);
 KQ_EXPORT int PUSER_OpenPdtFile(int32_t code);
 KQ_EXPORT int PUSER_ClosePdtFile(void);
 KQ_EXPORT int PUSER_LoadAreaInfo(void);
+// Writes the area's data folder (ending in the separator) into path, KQ_MAX_PATH bytes.
 KQ_EXPORT int PUSER_GetAreaDataPath(int32_t code, char* path);
 KQ_EXPORT int PUSER_GetDataVersion(VERSIONDATA* out);
 

@@ -137,7 +137,7 @@ TEST_F(PoiLib, DataDirectoryPathsByMode) {
     SCOPED_TRACE(std::to_string(c.mode) + " " + std::to_string(c.code));
     ASSERT_TRUE(Write(pf::SampleLibrary(c.mode)));
     ASSERT_GT(KQPF_InitLibPOI(root_.c_str()), 0);
-    char path[256] = "untouched";
+    char path[KQ_MAX_PATH] = "untouched";
     const int r = KQPF_GetAreaDataPath(c.code, path);
     if (c.dir == nullptr) {
       EXPECT_EQ(r, 0);
@@ -154,7 +154,7 @@ TEST_F(PoiLib, AreaWithoutNameUsesTheNumberAlone) {
   pf::Library lib = pf::SampleLibrary(3);
   lib.provinces[1].children[0].name.clear();
   ASSERT_GT(Open(lib), 0);
-  char path[256];
+  char path[KQ_MAX_PATH];
   ASSERT_EQ(KQPF_GetAreaDataPath(120100, path), 1);
   EXPECT_EQ(std::string(path), root_ + "1201/");
   EXPECT_EQ(KQPF_GetAreaDataFlag(120100), 1);
@@ -211,7 +211,7 @@ TEST_F(PoiLib, DirectoryLettersOfTheFileCannotLeaveTheLibrary) {
   pf::Library lib = pf::SampleLibrary(2);
   lib.provinces[0].spell = "../x";
   ASSERT_GT(Open(lib), 0);
-  char path[256];
+  char path[KQ_MAX_PATH];
   EXPECT_EQ(KQPF_GetAreaDataPath(110000, path), 0);
   EXPECT_EQ(KQPF_GetAreaDataFlag(110000), 0);
   EXPECT_EQ(KQPF_CheckAdminCode(110100, 1), 0);
@@ -296,7 +296,7 @@ TEST_F(PoiLib, ChildCountsPastTheAreaListStayInsideIt) {
   ASSERT_TRUE(damage(root_ + "idx/allidx.pdt"));
   EXPECT_EQ(KQPF_InitLibPOI(root_.c_str()), 0);
   EXPECT_EQ(g_stPoiParams.iLibState, 0);
-  char path[256] = "untouched";
+  char path[KQ_MAX_PATH] = "untouched";
   EXPECT_EQ(KQPF_GetAreaDataPath(119900, path), 0);
   EXPECT_STREQ(path, "untouched");
   KQPF_RelLibPOI();

@@ -13,6 +13,7 @@
 #include "map_traffic.h"
 #include "pub_path.h"
 #include "sys_param.h"
+#include "kq/fuzz_dir.h"
 
 int MAP_GetEventSDT(EventSDT** table, int32_t* count) {
   *table = nullptr;
@@ -27,10 +28,9 @@ namespace {
 
 const std::string& Path() {
   static const std::string p = [] {
-    char tmpl[] = "/tmp/kq_guide_file_fuzz_XXXXXX";
-    const char* d = mkdtemp(tmpl);
+    const std::string& d = kq::fuzz::WorkDir("kq_guide_file_fuzz");
     GUIDE_VarInit();
-    return std::string(d != nullptr ? d : "/tmp") + "/GuideRoad.dat";
+    return d + "/GuideRoad.dat";
   }();
   return p;
 }

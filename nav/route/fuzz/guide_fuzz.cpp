@@ -26,6 +26,7 @@
 #include "search/route_search.h"
 #include "sys_param.h"
 #include "version_check.h"
+#include "kq/fuzz_dir.h"
 
 namespace {
 
@@ -34,11 +35,7 @@ constexpr int32_t kBias = 12;
 
 const std::string& Root() {
   static const std::string root = [] {
-    const char* tmp = getenv("TMPDIR");
-    std::string base =
-        std::string(tmp != nullptr && tmp[0] != '\0' ? tmp : "/tmp") + "/guide_fuzz.XXXXXX";
-    if (mkdtemp(base.data()) == nullptr) abort();
-    base += "/";
+    std::string base = kq::fuzz::WorkDir("guide_fuzz") + "/";
     if (mkdir((base + "idx").c_str(), 0700) != 0 || mkdir((base + "china").c_str(), 0700) != 0)
       abort();
     GuidePrompt_InitTables();

@@ -17,6 +17,7 @@
 #include "route_fixture.h"
 #include "route_search.h"
 #include "version_check.h"
+#include "kq/fuzz_dir.h"
 
 namespace {
 
@@ -26,11 +27,7 @@ constexpr int32_t kBias = 12;
 
 const std::string& Root() {
   static const std::string root = [] {
-    const char* tmp = getenv("TMPDIR");
-    std::string base =
-        std::string(tmp != nullptr && tmp[0] != '\0' ? tmp : "/tmp") + "/route_fuzz.XXXXXX";
-    if (mkdtemp(base.data()) == nullptr) abort();
-    base += "/";
+    std::string base = kq::fuzz::WorkDir("route_fuzz") + "/";
     if (mkdir((base + "idx").c_str(), 0700) != 0 || mkdir((base + "china").c_str(), 0700) != 0)
       abort();
     return base;

@@ -7,6 +7,7 @@
 #include "kq/export.h"
 #include "map_bind.h"
 #include "nav_types.h"
+#include "pub_path.h"
 
 struct RouteLinkNode;
 
@@ -93,13 +94,13 @@ constexpr int kGuideRecordBufSize = 512000;
 
 // Guide-data access object.
 struct MeshDataObject {
-  char szPath[260];
-  FILE* pIdxFp;          // idx/guideidx0.dat
-  FILE* pDataFp;         // china/guide0.dat
-  long lDataSize;        // size of guide0.dat
-  uint8_t* pBuf;         // record buffer (kGuideRecordBufSize)
-  int32_t lBufLen;       // bytes of the loaded record
-  uint8_t* pGuideBlock;  // older layout: the mesh's guide block
+  char szPath[KQ_MAX_PATH];  // map root
+  FILE* pIdxFp;              // idx/guideidx0.dat
+  FILE* pDataFp;             // china/guide0.dat
+  long lDataSize;            // size of guide0.dat
+  uint8_t* pBuf;             // record buffer (kGuideRecordBufSize)
+  int32_t lBufLen;           // bytes of the loaded record
+  uint8_t* pGuideBlock;      // older layout: the mesh's guide block
   int32_t lGuideBlockLen;
   uint8_t* pGeomBlock;  // older layout: the mesh's geometry block
   int32_t lGeomBlockLen;

@@ -184,9 +184,23 @@ TEST_F(Startup, OneMissingMeshIndexKeepsTheOthersOpenAndReleaseRunsEveryStep) {
   EXPECT_EQ(PUB_GetLastError(), 0x01020001u) << "release keeps the last failure";
 }
 
+// Roots as deep as a user's may be: the whole start-up runs on roots 700 characters deep, far
+// past any fixed path buffer of old.
+TEST_F(Startup, RootsDeeperThanAnyOldPathBufferStart) {
+  fx::Roots r;
+  ASSERT_TRUE(fx::WriteSampleRoots(kq::testing::DeepFolder(dir_.path(), 700), &r));
+  ASSERT_GT(r.map.size(), 700u);
+  ASSERT_EQ(Start(r), 1);
+  EXPECT_EQ(PUB_GetLastError(), 0u);
+  EXPECT_EQ(std::string(PUB_GetDataPath(0)), r.map);
+  EXPECT_EQ(std::string(PUB_GetDataPath(2)), r.user);
+  EXPECT_NE(g_pIdx0, nullptr);
+  EXPECT_EQ(Config_IsOpen(), 1);
+}
+
 TEST_F(Startup, RootsThatDoNotFitArePathErrors) {
   fx::Roots r = Write();
-  const std::string tooLong = "/" + std::string(300, 'm') + "/";
+  const std::string tooLong = "/" + std::string(KQ_MAX_PATH, 'm') + "/";
   struct Case {
     const char* name;
     std::string map, poi, user;
@@ -195,7 +209,7 @@ TEST_F(Startup, RootsThatDoNotFitArePathErrors) {
       {"map root", tooLong, r.poi, r.user},
       {"POI root", r.map, tooLong, r.user},
       {"user root", r.map, r.poi, tooLong},
-      {"260 bytes", std::string(260, 'a'), r.poi, r.user},
+      {"the buffer's size", std::string(KQ_MAX_PATH, 'a'), r.poi, r.user},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(PUB_Initialize(c.map.c_str(), c.poi.c_str(), c.user.c_str()), 0) << c.name;
@@ -206,8 +220,8 @@ TEST_F(Startup, RootsThatDoNotFitArePathErrors) {
   EXPECT_EQ(PUB_Initialize(nullptr, r.poi.c_str(), r.user.c_str()), 0);
   EXPECT_EQ(PUB_GetLastError(), 0x07020003u);
 
-  // 259 bytes still fit the buffer; the files under it then cannot be named.
-  const std::string longest = "/" + std::string(257, 'm') + "/";
+  // One byte less still fits the buffer; the files under it then cannot be named.
+  const std::string longest = "/" + std::string(KQ_MAX_PATH - 3, 'm') + "/";
   EXPECT_EQ(PUB_Initialize(longest.c_str(), r.poi.c_str(), r.user.c_str()), 0);
   EXPECT_EQ(std::string(PUB_GetDataPath(0)), longest);
 }

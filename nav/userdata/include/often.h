@@ -67,8 +67,8 @@ ClassList& Class(int cls);
 bool Up();
 int32_t PlayDistance();
 // "<user path>address/address<cls>.addr" and its backup "<...>address/backup/address<cls>.addr".
-bool ClassPath(int cls, char out[260]);
-bool BackupPath(int cls, char out[260]);
+bool ClassPath(int cls, char out[KQ_MAX_PATH]);
+bool BackupPath(int cls, char out[KQ_MAX_PATH]);
 // Writes the class to its file, then the same bytes to the backup once the file reads back as
 // written; false leaves both as they were.
 bool WriteClass(int cls);

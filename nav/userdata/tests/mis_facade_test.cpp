@@ -48,7 +48,7 @@ TEST_F(FacadeTest, StartUpOnAnEmptyFolderAndWithoutAPath) {
   POI* out = nullptr;
   EXPECT_EQ(MIS_GetFavorite(&out, 1), 1) << "the favourites stay as they were";
 
-  const std::string overlong(300, 'a');
+  const std::string overlong(KQ_MAX_PATH, 'a');  // no path of the system is that long
   EXPECT_EQ(MIS_Initialize(overlong.c_str()), 0);
   EXPECT_EQ(g_ul32ErrorCode, 0x08020003u);
   EXPECT_EQ(MIS_Release(), 1);

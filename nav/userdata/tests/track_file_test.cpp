@@ -21,7 +21,7 @@ TEST_F(UserEnv, TrackNamesBecomePathsOnlyInsideTheTrackFolder) {
       {"trip", true, trc_ + "trip.dat"},
       {"trip.dat", true, trc_ + "trip.dat"},
       {"a.dat.old", true, trc_ + "a.dat.old"},
-      {long199.c_str(), true, trc_ + long199 + ".dat"},
+      {long199.c_str(), true, trc_ + long199 + ".dat"},  // the name limit, not the path's
       {long200.c_str(), false, ""},
       {"../trip", false, ""},
       {"..", false, ""},
@@ -36,13 +36,35 @@ TEST_F(UserEnv, TrackNamesBecomePathsOnlyInsideTheTrackFolder) {
       EXPECT_EQ(std::string(path), c.path);
     }
   }
-  // A path over 259 bytes is refused, never cut.
+  // A path that does not fit the path buffer is refused, never cut: the track folder's text is
+  // set 10 bytes short of the buffer ("abcd.dat" fits, "abcdefghijk.dat" does not).
   const std::string saved = m_pcTrackPath;
-  std::snprintf(m_pcTrackPath, sizeof m_pcTrackPath, "%s%s/", trc_.c_str(),
-                std::string(250 - trc_.size(), 'd').c_str());
+  const std::string folder = trc_ + std::string(KQ_MAX_PATH - 11 - trc_.size() - 1, 'd') + "/";
+  ASSERT_EQ(folder.size(), KQ_MAX_PATH - 11);
+  std::snprintf(m_pcTrackPath, sizeof m_pcTrackPath, "%s", folder.c_str());
   EXPECT_TRUE(kqnav::track::TrackPath("abcd", path));
   EXPECT_FALSE(kqnav::track::TrackPath("abcdefghijk", path));
   std::snprintf(m_pcTrackPath, sizeof m_pcTrackPath, "%s", saved.c_str());
+}
+
+// The name limit is the name's own: a track of the longest name is written, checked and read back
+// under a user folder far deeper than any old path buffer held.
+TEST_F(UserEnv, TheLongestTrackNameWorksUnderADeepUserFolder) {
+  Track_Quit();
+  const std::string deep = kq::testing::DeepFolder(dir_.path(), 700) + "/";
+  ASSERT_GT(deep.size(), 700u);
+  ASSERT_TRUE(kqnav::CopyRoot(g_pcMapDir, deep.c_str()));
+  ASSERT_EQ(Track_Init(), 1);
+  trc_ = deep + "trc/";
+  const std::string name(kHeadNameSize - 1, 't');
+  WriteTrack(name, kqnav::udfx::Line(3, kLon, kLat, 0, 300));
+  EXPECT_EQ(Track_CheckOut(name.c_str()), 1);
+  TRACKHEAD h;
+  ASSERT_EQ(Track_Detail(name.c_str(), &h), 1);
+  EXPECT_EQ(std::string(h.szName), name);
+  EXPECT_EQ(h.lPointNum, 3);
+  EXPECT_EQ(Track_ReName(name.c_str(), "short"), 1);
+  EXPECT_TRUE(kq::testing::FileExists(trc_ + "short.dat"));
 }
 
 TEST_F(UserEnv, NoTrackNameMeetsTheTemporaryOfAnotherFile) {

@@ -3,6 +3,7 @@
 // once; empty or unset: the device's own root).
 #pragma once
 
+#include <limits.h>
 #include <stdint.h>
 
 #include "kq/export.h"
@@ -18,8 +19,8 @@ extern "C" {
 #define QUORIN_DELIVER_ROTATION 4
 #define QUORIN_DELIVER_SVSTATUS 5
 
-// Longest log path, characters.
-#define QUORIN_LOG_PATH_MAX 127
+// Longest log path, characters: any path the system accepts.
+#define QUORIN_LOG_PATH_MAX (PATH_MAX - 1)
 
 // Starting and stopping every log while logging is on.
 KQ_EXPORT void Quorin_StartFileLogging(void);

@@ -3,6 +3,7 @@
 // Strings are wide (32-bit wchar_t) and are narrowed to their low 8 bits for the C library.
 #pragma once
 
+#include <limits.h>
 #include <pthread.h>
 #include <stdarg.h>
 #include <stddef.h>
@@ -20,7 +21,7 @@ extern "C" {
 
 // Buffer sizes of the formatting and file functions (terminator included).
 #define KRTL_FORMAT_BUFFER 1024
-#define KRTL_PATH_BUFFER 256
+#define KRTL_PATH_BUFFER PATH_MAX  // any path the system accepts
 #define KRTL_MODE_BUFFER 64
 
 typedef void* KRTL_HANDLE;  // mutex, event or semaphore (heap object of the layer)

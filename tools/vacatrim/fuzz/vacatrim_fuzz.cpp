@@ -11,6 +11,7 @@
 #include <string>
 
 #include "vacatrim.h"
+#include "kq/fuzz_dir.h"
 
 namespace {
 
@@ -20,11 +21,7 @@ std::string g_dir;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (g_dir.empty()) {
-    const char* tmp = getenv("TMPDIR");
-    std::string tmpl =
-        std::string(tmp != nullptr && tmp[0] != '\0' ? tmp : "/tmp") + "/vacatrim_fuzz.XXXXXX";
-    if (mkdtemp(tmpl.data()) == nullptr) return 0;
-    g_dir = tmpl;
+    g_dir = kq::fuzz::WorkDir("vacatrim_fuzz");
     mkdir((g_dir + "/proc").c_str(), 0700);
     FILE* mounts = fopen((g_dir + "/proc/mounts").c_str(), "w");
     if (mounts != nullptr) fclose(mounts);

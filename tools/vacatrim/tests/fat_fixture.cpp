@@ -86,6 +86,36 @@ bool WriteFat16(const std::string& path, uint32_t trimIndex) {
          WriteAt(path, (L::kFatStart + L::kFatSectors) * 512, {0xF8, 0xFF, 0xFF, 0xFF});
 }
 
+bool WriteSmallFat16(const std::string& path, uint32_t trimIndex, uint32_t from, uint32_t to) {
+  using L = SmallFat16Layout;
+  std::vector<uint8_t> pbr(512, 0);
+  pbr[0] = 0xEB;
+  pbr[1] = 0x3C;
+  pbr[2] = 0x90;
+  Put16(pbr, 11, 512);
+  pbr[13] = 1;
+  Put16(pbr, 14, L::kFatStart);
+  pbr[16] = 2;
+  Put16(pbr, 17, 512);
+  Put16(pbr, 19, L::kTotalSectors);
+  pbr[21] = 0xF8;
+  Put16(pbr, 22, L::kFatSectors);
+  Put32(pbr, 496, trimIndex);
+  pbr[510] = 0x55;
+  pbr[511] = 0xAA;
+  std::vector<uint8_t> fat(L::kFatSectors * 512, 0);
+  Put16(fat, 0, 0xFFF8);
+  Put16(fat, 2, 0xFFFF);
+  for (uint32_t c = from; c < to && c < L::kClusters + 2; ++c) Put16(fat, 2 * c, 0xFFFF);
+  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (fd < 0) return false;
+  bool ok = ftruncate(fd, static_cast<off_t>(L::kBytes)) == 0 &&
+            pwrite(fd, pbr.data(), pbr.size(), 0) == 512;
+  close(fd);
+  return ok && WriteAt(path, L::kFatStart * 512, fat) &&
+         WriteAt(path, (L::kFatStart + L::kFatSectors) * 512, fat);
+}
+
 bool MarkUnitsUsed(const std::string& path, uint32_t from, uint32_t to) {
   using L = Fat16Layout;
   uint32_t firstCluster = (L::kAlignedDataStart - L::kDataStart) / L::kSectorsPerCluster + 2 +

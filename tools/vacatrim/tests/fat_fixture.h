@@ -24,8 +24,21 @@ struct Fat16Layout {
   static constexpr uint32_t kFatSectors = 128;
 };
 
+// The smallest FAT16 volume the program takes: 512-byte sectors, 1 sector per cluster, 4 reserved
+// sectors, two FATs of 16 sectors, 512 root entries, 4156 sectors (2 MiB), so 4088 clusters, just
+// above the fewest a FAT16 volume has.
+struct SmallFat16Layout {
+  static constexpr uint32_t kTotalSectors = 4156;
+  static constexpr uint32_t kFatStart = 4;
+  static constexpr uint32_t kFatSectors = 16;
+  static constexpr uint32_t kClusters = 4088;
+  static constexpr uint32_t kBytes = kTotalSectors * 512;
+};
+
 // Writes the volume with every cluster free and the given saved trim index.
 bool WriteFat16(const std::string& path, uint32_t trimIndex);
+// Writes the small volume with the clusters [from, to) allocated (each its own end of chain).
+bool WriteSmallFat16(const std::string& path, uint32_t trimIndex, uint32_t from, uint32_t to);
 // Marks every cluster of the TRIM units [from, to] used (end-of-chain) in both FAT copies.
 bool MarkUnitsUsed(const std::string& path, uint32_t from, uint32_t to);
 // Reads or overwrites bytes of an image in place.

@@ -1,13 +1,15 @@
 // The engine interface's one context record.
 #pragma once
 
+#include <limits.h>
 #include <stdint.h>
 
 #include "linguistic_analysis.h"
 
 namespace znt {
 
-enum { kPathBufferSize = 128 };
+// A voice path is any path the system accepts: the root comes from the environment.
+enum { kPathBufferSize = PATH_MAX };
 
 // Path buffers, in this order.
 enum PathSlot {

@@ -11,6 +11,7 @@
 
 #include "synthetic_voice.h"
 #include "tts/tts_engine.h"
+#include "kq/fuzz_dir.h"
 
 namespace voicefuzz {
 
@@ -43,10 +44,7 @@ inline void WriteAll(const std::string& path, const uint8_t* data, size_t size) 
 // The good voice under a private root; set before the engine first reads TTSZNT_ROOT.
 inline VoiceFiles& Voice() {
   static VoiceFiles v = [] {
-    const char* tmp = getenv("TMPDIR");
-    std::string root =
-        std::string(tmp != nullptr && tmp[0] != '\0' ? tmp : "/tmp") + "/ttsznt_fuzz.XXXXXX";
-    if (mkdtemp(root.data()) == nullptr) abort();
+    const std::string& root = kq::fuzz::WorkDir("ttsznt_fuzz");
     setenv("TTSZNT_ROOT", root.c_str(), 1);
     VoiceFiles files;
     files.folder = znt::synthetic::CardFolder(root);

@@ -86,11 +86,14 @@ int GstreamStep(short* buffer) {
 
 }  // namespace
 
+// The engine's root lies 300 characters deep or more, as deep as a user's may: voice paths are
+// longer than any fixed buffer of old.
 const std::string& TestRoot() {
   static kq::testing::TempDir dir;
-  static const bool set = (setenv("TTSZNT_ROOT", dir.path().c_str(), 1), true);
+  static const std::string root = kq::testing::DeepFolder(dir.path(), 300);
+  static const bool set = (setenv("TTSZNT_ROOT", root.c_str(), 1), true);
   (void)set;
-  return dir.path();
+  return root;
 }
 
 FakeEngine::FakeEngine() {

@@ -1,12 +1,15 @@
 #include "znt_engine.h"
 
 #include <gtest/gtest.h>
+#include <limits.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "arbiter.h"
 #include "engine_fakes.h"
+#include "kq/log_capture.h"
 
 namespace {
 
@@ -58,6 +61,28 @@ TEST(ZNTSetLanguage, FormatsVoiceAndLanguagePaths) {
     const bool frontEnd = c.code == 0;
     EXPECT_EQ(mf->pszPbPath != nullptr, frontEnd) << c.code;
   }
+}
+
+// A root whose voice paths the system would refuse (PATH_MAX bytes or more) leaves every path
+// empty, so nothing is opened, and says so in the log. The root is read once per process, so the
+// check runs in a process of its own.
+TEST(ZNTSetLanguage, PathsPastTheSystemLimitAreRefusedWithAClearError) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        const std::string root(PATH_MAX, 'r');
+        setenv("TTSZNT_ROOT", root.c_str(), 1);
+        static std::string log;
+        kq_log_set_capture([](int, const char*, const char* msg, void*) { (log += msg) += "\n"; },
+                           nullptr);
+        ZNTSet_Language(256, 0, ZNT_FOLDER_CARD);
+        kq_log_set_capture(nullptr, nullptr);
+        const ModelFiles* mf = ARBITER_GetModelFiles();
+        const bool refused = mf->pszAmPath[0] == '\0' && mf->pszDtPath[0] == '\0' &&
+                             log.find("voice path too long") != std::string::npos;
+        std::exit(refused ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 TEST(ZNTEngine, LoopWalksSentencesBreathGroupsAndFrames) {

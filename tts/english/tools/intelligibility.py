@@ -94,6 +94,9 @@ def main():
         if shutil.which(tool) is None:
             print("intelligibility: %s is not installed" % tool, file=sys.stderr)
             return 1
+    # A TMPDIR that does not exist would send the work files silently to /tmp.
+    if os.environ.get("TMPDIR"):
+        os.makedirs(os.environ["TMPDIR"], exist_ok=True)
     work = args.keep or tempfile.mkdtemp(prefix="intelligibility.")
     os.makedirs(work, exist_ok=True)
     try:

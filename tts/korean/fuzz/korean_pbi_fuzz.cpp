@@ -9,16 +9,13 @@
 #include <string>
 
 #include "korean_module.h"
+#include "kq/fuzz_dir.h"
 
 namespace {
 
 const std::string& WeightsPath() {
   static const std::string path = [] {
-    char tmpl[] = "/tmp/kq_pbi_fuzz_XXXXXX";
-    const int fd = mkstemp(tmpl);
-    if (fd < 0) abort();
-    close(fd);
-    return std::string(tmpl);
+    return kq::fuzz::WorkDir("kq_pbi_fuzz") + "/weights.pbi";
   }();
   return path;
 }

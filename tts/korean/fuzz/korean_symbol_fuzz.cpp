@@ -12,16 +12,13 @@
 #include "korean_g2p.h"
 #include "korean_preprocess.h"
 #include "korean_sent.h"
+#include "kq/fuzz_dir.h"
 
 namespace {
 
 const std::string& DictionaryPath() {
   static const std::string path = [] {
-    char tmpl[] = "/tmp/kq_symbol_fuzz_XXXXXX";
-    const int fd = mkstemp(tmpl);
-    if (fd < 0) abort();
-    close(fd);
-    return std::string(tmpl);
+    return kq::fuzz::WorkDir("kq_symbol_fuzz") + "/dictionary.symbol";
   }();
   return path;
 }

@@ -38,6 +38,9 @@ const std::vector<Variant>& Variants();
 // phone positions, the /S: and /U: fields, the last-word flag and the variant's sentence type.
 znt::voicewriter::VoiceSpec VoiceSpec(uint32_t formatWord);
 
+// The text of the language's ".pbi" phrase-break weights.
+std::string PhraseBreakWeightsText();
+
 // Writes `folder`/znt_ko_KR.pb, .pbi, .cart and .symbol.
 bool WriteLanguageFiles(const std::string& folder);
 

@@ -9,6 +9,7 @@
 
 #include "device_machine.h"
 #include "tolvu_engine.h"
+#include "kq/fuzz_dir.h"
 
 namespace {
 
@@ -25,11 +26,7 @@ void Write(const std::string& path, const uint8_t* data, size_t size) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (g_root.empty()) {
-    const char* tmp = getenv("TMPDIR");
-    std::string tmpl =
-        std::string(tmp != nullptr && tmp[0] != '\0' ? tmp : "/tmp") + "/deviceinfo_fuzz.XXXXXX";
-    if (mkdtemp(tmpl.data()) == nullptr) return 0;
-    g_root = tmpl;
+    g_root = kq::fuzz::WorkDir("deviceinfo_fuzz");
     for (const char* d : {"/proc", "/sys", "/sys/class", "/sys/class/power_supply",
                           "/sys/class/power_supply/battery"}) {
       mkdir((g_root + d).c_str(), 0700);

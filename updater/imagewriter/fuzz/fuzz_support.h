@@ -11,6 +11,7 @@
 
 #include "machine.h"
 #include "recovery_pipe.h"
+#include "kq/fuzz_dir.h"
 
 namespace tolvu::fuzzing {
 
@@ -23,11 +24,7 @@ inline void set_up() {
   static bool done = false;
   if (done) return;
   done = true;
-  const char* tmp = getenv("TMPDIR");
-  std::string dir =
-      std::string(tmp != nullptr && tmp[0] != '\0' ? tmp : "/tmp") + "/tolvu4img_fuzz.XXXXXX";
-  if (mkdtemp(dir.data()) == nullptr) abort();
-  machine_set_root_for_testing(dir);
+  machine_set_root_for_testing(kq::fuzz::WorkDir("tolvu4img_fuzz"));
   FILE* lines = tmpfile();
   if (lines == nullptr) abort();
   set_recovery_stream_for_testing(lines);

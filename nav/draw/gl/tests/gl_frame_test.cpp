@@ -1,8 +1,10 @@
 // Renderer set-up, frame start and the small shared functions on the headless context.
 #include <GLES/gl.h>
+#include <limits.h>
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
 #include "gl_fixture.h"
 
@@ -36,8 +38,11 @@ TEST_F(GlFrameTest, InitVersionAndRelease) {
   EXPECT_EQ(m_pCircleVertex, nullptr);
   EXPECT_EQ(GRE_ClearGLES(), 1);
   EXPECT_STREQ(GRE_SetAppPath("/sdcard/app/"), "/sdcard/app/");
+  // Any path the system accepts is kept whole; a longer text is cut.
   const std::string longPath(400, 'p');
-  EXPECT_EQ(std::strlen(GRE_InitZORN(longPath.c_str(), 1)), 255u);
+  EXPECT_EQ(GRE_InitZORN(longPath.c_str(), 1), longPath);
+  const std::string tooLong(PATH_MAX + 10, 'p');
+  EXPECT_EQ(std::strlen(GRE_InitZORN(tooLong.c_str(), 1)), std::size_t{PATH_MAX - 1});
 }
 
 TEST_F(GlFrameTest, FrustumNearPlaneFollowsScreenWidth) {

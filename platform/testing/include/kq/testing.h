@@ -1,6 +1,7 @@
 // Test support shared by every subsystem's tests.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -22,6 +23,11 @@ class TempDir {
  private:
   std::string m_path;
 };
+
+// Creates (with its parents) a folder under `base` whose path is at least `length` bytes long, in
+// components of at most 100 bytes, and returns its path: roots longer than any old fixed buffer,
+// however deep $TMPDIR already is. Empty on failure.
+std::string DeepFolder(const std::string& base, std::size_t length);
 
 // Writes (creating parent folders) or reads a whole file; ReadFile returns empty when missing.
 bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes);

@@ -65,8 +65,10 @@ public final class ZemraBridgeTest {
         ZemraJNI.javaToNativeFacebook(1, 2, null);
         check(link(tmp.resolve("missing.so").toString()) == -505, "missing library gives -505");
 
-        check(link(copyAtLength(fake, 255)) == -505, "255-byte path refused");
-        check(link(copyAtLength(fake, 254)) == 0, "254-byte path loads");
+        // Any path the system accepts (PATH_MAX bytes with the terminator), however deep the
+        // temporary folder; a longer one is refused.
+        check(link(copyAtLength(fake, 4095)) == 0, "4095-byte path loads");
+        check(link("/" + "d".repeat(4095)) == -505, "4096-byte path refused");
         byte[] p = ascii(fake);
         check(ZemraJNI.initJNILink(p, -1, 0) == -505, "negative path length refused");
         check(ZemraJNI.initJNILink(p, p.length + 1, 0) == -505, "path length beyond the array refused");

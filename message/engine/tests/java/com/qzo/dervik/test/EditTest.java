@@ -287,7 +287,11 @@ public final class EditTest {
     }
 
     public static void main(String[] args) throws Exception {
-        File tmp = Files.createTempDirectory("zqv-edit").toFile();
+        // The engine's temporary files go to a folder deeper than any fixed path buffer of old.
+        File base = Files.createTempDirectory("zqv-edit").toFile();
+        File tmp = base;
+        while (tmp.getPath().length() < 700) tmp = new File(tmp, "deep-" + "x".repeat(60));
+        check(tmp.mkdirs(), "deep temporary folder made");
         EditTest t = new EditTest(tmp);
         t.newObjects();
         t.selection();
@@ -297,7 +301,9 @@ public final class EditTest {
         t.lib.QorZQV_Close(t.h);
         String[] left = tmp.list();
         check(left != null && left.length == 0, "temporary files removed: " + Arrays.toString(left));
-        tmp.delete();
+        for (File f = tmp; f != null && !f.equals(base.getParentFile()); f = f.getParentFile()) {
+            f.delete();
+        }
         if (failures > 0) {
             System.err.println(failures + " failed");
             System.exit(1);

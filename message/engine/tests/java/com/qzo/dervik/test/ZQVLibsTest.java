@@ -29,11 +29,13 @@ public final class ZQVLibsTest {
         check(lib.QorZQV_GetDrawingHeightForPlatform() == 480, "drawing height");
         check(lib.QorZQV_GetUserImageSizeForSaving() == 120, "user image size");
 
-        // Paths: the area keeps its closing zero, so 512 bytes and more are refused.
+        // Paths: any the system accepts; the area keeps its closing zero, so a path of PATH_MAX
+        // (4096) bytes and more is refused.
         char[] dir = "/tmp/zqv-dir/".toCharArray();
+        check(lib.QorZQV_SetTempFilePath(path(4095), 4095), "4095 accepted");
         check(lib.QorZQV_SetTempFilePath(dir, dir.length), "set temp path");
-        check(!lib.QorZQV_SetTempFilePath(path(513), 513), "513 refused");
-        check(!lib.QorZQV_SetTempFilePath(path(512), 512), "512 refused");
+        check(!lib.QorZQV_SetTempFilePath(path(4097), 4097), "4097 refused");
+        check(!lib.QorZQV_SetTempFilePath(path(4096), 4096), "4096 refused");
         check(!lib.QorZQV_SetTempFilePath(dir, dir.length + 1), "length beyond the array refused");
         check(lib.QorZQV_SetTempFilePath(dir, dir.length), "path set again");
 
