@@ -9,6 +9,7 @@
 #include "flite_guard.h"
 #include "flite_items.h"
 #include "label_queue.h"
+#include "model_set.h"
 #include "us_ffeatures.h"
 #include "us_label_tables.h"
 #include "znt_runtime.h"
@@ -27,9 +28,23 @@ cst_voice* m_pRegisteredVoice = nullptr;  // made by register_cmu_us_qjx
 cst_voice* m_pVoice = nullptr;            // the module's voice, Initialize to Finalize
 cst_utterance* m_pUtterance = nullptr;    // the current sentence, Process to Clean
 
-// Post-lexical step: the library's rules, then "ah" is spoken as "aa".
+// Whether the voice tells the vowels "ax", "ah" and "aa" apart: a voice trained on the library's
+// full US phone set asks about "ax" in its questions, and gets the phone names as they are. Any
+// other voice gets "ah" spoken as "aa" and the reduced vowels written "ah".
+bool m_bFullPhoneSet = false;
+
+bool VoiceAsksAboutReducedVowel() {
+  const ModelSet* set = ARBITER_GetModelSet();
+  if (set == nullptr || !set->bLoaded || set->pQuestionText == nullptr) return false;
+  static const char kPattern[] = "-ax+";
+  return memmem(set->pQuestionText, set->nQuestionBytes, kPattern, sizeof kPattern - 1) != nullptr;
+}
+
+// Post-lexical step: the library's rules, then (for a voice without the full phone set) "ah" is
+// spoken as "aa".
 cst_utterance* QjxPostlex(cst_utterance* u) {
   cmu_postlex(u);
+  if (m_bFullPhoneSet) return u;
   for (cst_item* s = relation_head(utt_relation(u, "Segment")); s != nullptr; s = item_next(s)) {
     if (strcmp(item_feat_string(s, "name"), "ah") == 0) item_set_string(s, "name", "aa");
   }
@@ -78,6 +93,7 @@ const char kPauseForm[] =
     "/E:x+x@x+x&x+x#x+x/F:%s_%d/G:%d_%d/H:x=x@%d=%d|%s/I:%d=%d/J:%d+%d-%d/T:utt%c";
 
 const char* LabelName(const char* name) {
+  if (m_bFullPhoneSet) return name;
   if (strcmp(name, "el") == 0 || strcmp(name, "em") == 0 || strcmp(name, "en") == 0 ||
       strcmp(name, "ax") == 0)
     return "ah";
@@ -313,6 +329,7 @@ int Initialize() {
   if (ARBITER_Get()->eLanguage != ZNT_LANG_US_ENGLISH) return LANGUAGE_ERR_WRONG_LANGUAGE;
   // A second Initialize replaces the voice instead of leaking the first one.
   Finalize();
+  m_bFullPhoneSet = VoiceAsksAboutReducedVowel();
   m_pVoice = register_cmu_us_qjx();
   return m_pVoice != nullptr ? 0 : USENGLISH_ERR_VOICE;
 }
