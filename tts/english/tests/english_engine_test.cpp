@@ -12,9 +12,11 @@
 #include "engine_root.h"
 #include "engine_stages.h"
 #include "english_voice.h"
+#include "label_capture.h"
 #include "label_queue.h"
 #include "kq/testing.h"
 #include "tts_plugin.h"
+#include "usenglish.h"
 #include "znt_engine.h"
 
 namespace {
@@ -161,6 +163,40 @@ TEST_F(EnglishEngineTest, StopDuringTheAnalysisOfLongNumbersEndsIt) {
   EXPECT_EQ(0u, g_labelsQueued);
   EXPECT_TRUE(d.frameBytes.empty());
   for (int s : d.statuses) EXPECT_NE(android::TTS_SYNTH_DONE, s);
+}
+
+// A voice whose questions ask about the reduced vowel "ax" (one trained on the library's full
+// phone set) gets the phone names as the library writes them; any other voice gets "ah" spoken
+// as "aa" and the reduced vowels written "ah".
+TEST(EnglishPhoneNames, FollowTheVoicesPhoneSet) {
+  ASSERT_TRUE(g_rootSet);
+  znt::voicewriter::VoiceSpec full = znt::english::EnglishVoiceSpec();
+  full.questions.push_back({"C-Reduced", {"*-ax+*"}});
+  const struct {
+    const char* name;
+    znt::voicewriter::VoiceSpec spec;
+    std::vector<std::string> phones;
+  } cases[] = {
+      {"renamed set", znt::english::EnglishVoiceSpec(), {"pau", "ah", "k", "aa", "t", "pau"}},
+      {"full set", full, {"pau", "ax", "k", "ah", "t", "pau"}},
+  };
+  for (const auto& c : cases) {
+    ASSERT_TRUE(znt::voicewriter::WriteVoiceSet(CardDir(), "znt_en_US_f01",
+                                                znt::voicewriter::BuildVoice(c.spec), 256));
+    ZNTSet_Language(ZNT_LANG_US_ENGLISH, 0, ZNT_FOLDER_CARD);
+    ASSERT_EQ(0, ZNTInitialize()) << c.name;
+    char text[] = "A cut.";
+    ASSERT_EQ(0, usenglish::Process(text, int(strlen(text)))) << c.name;
+    const std::vector<std::string> labels = znt::testing::TakeLabels();
+    std::vector<std::string> phones;
+    for (const std::string& l : labels) phones.push_back(znt::testing::Field(l, "-", "+"));
+    EXPECT_EQ(c.phones, phones) << c.name;
+    // The syllable's vowel is named alike.
+    for (size_t i : {1u, 3u})
+      if (i < labels.size()) EXPECT_EQ(c.phones[i], znt::testing::Field(labels[i], "|", "/C:"));
+    usenglish::Clean();
+    ZNTFinalize();
+  }
 }
 
 // The language module is bound by the language code of the voice's ".cfg".
