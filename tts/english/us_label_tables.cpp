@@ -19,7 +19,7 @@ struct PhrasePosition {
 };
 
 void FillPhrasePositions(const cst_item* phrase, int index,
-                         std::unordered_map<const void*, PhrasePosition>& out) {
+                         std::unordered_map<const void*, PhrasePosition, ContentsHash>& out) {
   std::vector<const cst_item*> words;
   for (const cst_item* w = item_daughter(phrase); w != nullptr; w = item_next(w)) words.push_back(w);
   const int m = int(words.size());
@@ -86,7 +86,7 @@ UtteranceTables::UtteranceTables(const cst_utterance* utt) {
   cst_utterance* u = const_cast<cst_utterance*>(utt);
 
   // Phrases, and every word's place in its phrase.
-  std::unordered_map<const void*, PhrasePosition> positions;
+  std::unordered_map<const void*, PhrasePosition, ContentsHash> positions;
   cst_relation* phraseRel = utt_relation(u, "Phrase");
   for (const cst_item* p = phraseRel != nullptr ? relation_head(phraseRel) : nullptr; p != nullptr;
        p = item_next(p)) {
@@ -172,7 +172,7 @@ UtteranceTables::UtteranceTables(const cst_utterance* utt) {
   }
 }
 
-int UtteranceTables::IndexOf(const std::unordered_map<const void*, int>& m, const cst_item* item) {
+int UtteranceTables::IndexOf(const ContentsIndex& m, const cst_item* item) {
   if (item == nullptr) return -1;
   const auto at = m.find(item->contents);
   return at != m.end() ? at->second : -1;

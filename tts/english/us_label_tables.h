@@ -38,6 +38,12 @@ struct SegmentPlace {
   int syl = -1, word = -1, phrase = -1;
 };
 
+// Items are found by their shared contents, the same in every relation.
+struct ContentsHash {
+  size_t operator()(const void* p) const { return std::hash<const void*>()(p); }
+};
+using ContentsIndex = std::unordered_map<const void*, int, ContentsHash>;
+
 class UtteranceTables {
  public:
   // Fills the tables from the utterance's "Syllable", "Word" and "Phrase" relations.
@@ -63,12 +69,12 @@ class UtteranceTables {
   static const T* Get(const std::vector<T>& v, int i) {
     return i >= 0 && i < int(v.size()) ? &v[size_t(i)] : nullptr;
   }
-  static int IndexOf(const std::unordered_map<const void*, int>& m, const cst_item* item);
+  static int IndexOf(const ContentsIndex& m, const cst_item* item);
 
   std::vector<SyllableValues> m_syllables;  // in "Syllable" order
   std::vector<WordValues> m_words;          // in "Word" order
   std::vector<PhraseValues> m_phrases;      // in "Phrase" order
-  std::unordered_map<const void*, int> m_syllableIndex, m_wordIndex;  // by item contents
+  ContentsIndex m_syllableIndex, m_wordIndex;
   int m_totalPhrases = 0, m_totalWords = 0, m_totalSyls = 0;
 };
 
