@@ -21,14 +21,17 @@ struct PhrasePosition {
 void FillPhrasePositions(const cst_item* phrase, int index,
                          std::unordered_map<const void*, PhrasePosition, ContentsHash>& out) {
   std::vector<const cst_item*> words;
-  for (const cst_item* w = item_daughter(phrase); w != nullptr; w = item_next(w)) words.push_back(w);
+  for (const cst_item* w = item_daughter(phrase); w != nullptr; w = item_next(w))
+    words.push_back(w);
   const int m = int(words.size());
   std::vector<bool> content(static_cast<size_t>(m));
   for (int j = 0; j < m; ++j) content[size_t(j)] = IsContentWord(words[size_t(j)]);
   // Content words among words 1..j (the first word is never counted), then among j..m-2.
   std::vector<int> before(static_cast<size_t>(m), 0), after(static_cast<size_t>(m), 0);
-  for (int j = 1; j < m; ++j) before[size_t(j)] = before[size_t(j - 1)] + (content[size_t(j)] ? 1 : 0);
-  for (int j = m - 2; j >= 0; --j) after[size_t(j)] = after[size_t(j + 1)] + (content[size_t(j)] ? 1 : 0);
+  for (int j = 1; j < m; ++j)
+    before[size_t(j)] = before[size_t(j - 1)] + (content[size_t(j)] ? 1 : 0);
+  for (int j = m - 2; j >= 0; --j)
+    after[size_t(j)] = after[size_t(j + 1)] + (content[size_t(j)] ? 1 : 0);
   int lastContent = -1;
   std::vector<int> pContent(static_cast<size_t>(m));
   for (int j = 0; j < m; ++j) {
@@ -39,9 +42,8 @@ void FillPhrasePositions(const cst_item* phrase, int index,
   }
   int nextContent = -1;
   for (int j = m - 1; j >= 0; --j) {
-    const int nContent = nextContent >= 0 && nextContent - j <= kUsFeatureCountCap
-                             ? nextContent - j
-                             : Cap(m - 1 - j);
+    const int nContent = nextContent >= 0 && nextContent - j <= kUsFeatureCountCap ? nextContent - j
+                                                                                   : Cap(m - 1 - j);
     out[words[size_t(j)]->contents] = {index,
                                        Cap(j),
                                        Cap(m - j),

@@ -171,20 +171,20 @@ int WriteLabels(void* ctx) {
       const int sub = s.subPhrases;
       const char* vowel = syl != nullptr ? LabelName(s.vowel) : "0";
       const int totalPhrases = phrase != nullptr ? t.TotalPhrases() : 0;
-      n = SPRINTF(
-          buf, size, kPhoneForm, NeighbourName(p2), NeighbourName(p1), name, NeighbourName(n1),
-          NeighbourName(n2), posInSyl + 1, s.numPhones - posInSyl, Stress(prevSyl),
-          Accented(prevSyl), NumPhones(prevSyl), s.stress, s.accented ? 1 : 0, s.numPhones,
-          s.posInWord + 1, NumSyls(word) - s.posInWord, s.sylIn + 1, s.sylOut + 1, s.ssylIn + 1,
-          s.ssylOut + 1, s.asylIn + 1, s.asylOut + 1, s.pStress, s.nStress, s.pAccent, s.nAccent,
-          vowel, Stress(nextSyl), Accented(nextSyl), NumPhones(nextSyl), Gpos(prevWord),
-          NumSyls(prevWord), Gpos(word), NumSyls(word), w.posInPhrase + 1, w.wordsOut,
-          w.contentIn + 1, w.contentOut + 1, w.pContent, w.nContent, Gpos(nextWord),
-          NumSyls(nextWord), PhraseSyls(prevPhrase), PhraseWordCount(prevPhrase),
-          PhraseSyls(phrase), PhraseWordCount(phrase), sub + 1, totalPhrases - sub,
-          phrase != nullptr ? phrase->endTone : "0", PhraseSyls(nextPhrase),
-          PhraseWordCount(nextPhrase), phrase != nullptr ? t.TotalSyls() : 0,
-          phrase != nullptr ? t.TotalWords() : 0, totalPhrases, job->type);
+      n = SPRINTF(buf, size, kPhoneForm, NeighbourName(p2), NeighbourName(p1), name,
+                  NeighbourName(n1), NeighbourName(n2), posInSyl + 1, s.numPhones - posInSyl,
+                  Stress(prevSyl), Accented(prevSyl), NumPhones(prevSyl), s.stress,
+                  s.accented ? 1 : 0, s.numPhones, s.posInWord + 1, NumSyls(word) - s.posInWord,
+                  s.sylIn + 1, s.sylOut + 1, s.ssylIn + 1, s.ssylOut + 1, s.asylIn + 1,
+                  s.asylOut + 1, s.pStress, s.nStress, s.pAccent, s.nAccent, vowel, Stress(nextSyl),
+                  Accented(nextSyl), NumPhones(nextSyl), Gpos(prevWord), NumSyls(prevWord),
+                  Gpos(word), NumSyls(word), w.posInPhrase + 1, w.wordsOut, w.contentIn + 1,
+                  w.contentOut + 1, w.pContent, w.nContent, Gpos(nextWord), NumSyls(nextWord),
+                  PhraseSyls(prevPhrase), PhraseWordCount(prevPhrase), PhraseSyls(phrase),
+                  PhraseWordCount(phrase), sub + 1, totalPhrases - sub,
+                  phrase != nullptr ? phrase->endTone : "0", PhraseSyls(nextPhrase),
+                  PhraseWordCount(nextPhrase), phrase != nullptr ? t.TotalSyls() : 0,
+                  phrase != nullptr ? t.TotalWords() : 0, totalPhrases, job->type);
     }
     // Names come from the lexicon and the phone set: a label never nears the buffer's size.
     if (n < 0 || n >= size) return LANGUAGE_ERR_ANALYSIS;

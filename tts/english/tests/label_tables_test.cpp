@@ -48,20 +48,20 @@ std::vector<std::string> LabelsByFeatures(const cst_utterance* utt, char type) {
     if (strncmp(name, "pau", 3) == 0) {
       const znt::SegmentContext& via = n1 != nullptr ? next : prev;
       const int sub = FeatureInt(f.sub_phrases, via.syl);
-      snprintf(buf, sizeof buf,
-               "%s^%s-%s+%s=%s@x_x/A:%d_%d_%d/B:x-x-x@x-x&x-x#x-x$x-x!x-x;x-x|x/C:%d+%d+%d/D:%s_%d"
-               "/E:x+x@x+x&x+x#x+x/F:%s_%d/G:%d_%d/H:x=x@%d=%d|%s/I:%d=%d/J:%d+%d-%d/T:utt%c",
-               Neighbour(p2), Neighbour(p1), name, Neighbour(n1), Neighbour(n2),
-               SylStress(prev.syl), SylAccented(prev.syl) ? 1 : 0,
-               FeatureInt(f.syl_numphones, prev.syl), SylStress(next.syl),
-               SylAccented(next.syl) ? 1 : 0, FeatureInt(f.syl_numphones, next.syl),
-               FeatureString(f.gpos, prev.word), FeatureInt(f.word_numsyls, prev.word),
-               FeatureString(f.gpos, next.word), FeatureInt(f.word_numsyls, next.word),
-               FeatureInt(f.syls_in_phrase, prev.phrase), FeatureInt(f.words_in_phrase, prev.phrase),
-               sub + 1, FeatureInt(f.total_phrases, via.phrase) - sub, "0",
-               FeatureInt(f.syls_in_phrase, next.phrase), FeatureInt(f.words_in_phrase, next.phrase),
-               FeatureInt(f.total_syls, via.phrase), FeatureInt(f.total_words, via.phrase),
-               FeatureInt(f.total_phrases, via.phrase), type);
+      snprintf(
+          buf, sizeof buf,
+          "%s^%s-%s+%s=%s@x_x/A:%d_%d_%d/B:x-x-x@x-x&x-x#x-x$x-x!x-x;x-x|x/C:%d+%d+%d/D:%s_%d"
+          "/E:x+x@x+x&x+x#x+x/F:%s_%d/G:%d_%d/H:x=x@%d=%d|%s/I:%d=%d/J:%d+%d-%d/T:utt%c",
+          Neighbour(p2), Neighbour(p1), name, Neighbour(n1), Neighbour(n2), SylStress(prev.syl),
+          SylAccented(prev.syl) ? 1 : 0, FeatureInt(f.syl_numphones, prev.syl), SylStress(next.syl),
+          SylAccented(next.syl) ? 1 : 0, FeatureInt(f.syl_numphones, next.syl),
+          FeatureString(f.gpos, prev.word), FeatureInt(f.word_numsyls, prev.word),
+          FeatureString(f.gpos, next.word), FeatureInt(f.word_numsyls, next.word),
+          FeatureInt(f.syls_in_phrase, prev.phrase), FeatureInt(f.words_in_phrase, prev.phrase),
+          sub + 1, FeatureInt(f.total_phrases, via.phrase) - sub, "0",
+          FeatureInt(f.syls_in_phrase, next.phrase), FeatureInt(f.words_in_phrase, next.phrase),
+          FeatureInt(f.total_syls, via.phrase), FeatureInt(f.total_words, via.phrase),
+          FeatureInt(f.total_phrases, via.phrase), type);
     } else {
       const znt::SegmentContext c = znt::ContextOf(seg);
       const cst_item* ps = c.syl != nullptr ? item_prev(c.syl) : nullptr;
@@ -94,9 +94,10 @@ std::vector<std::string> LabelsByFeatures(const cst_utterance* utt, char type) {
           FeatureInt(f.word_numsyls, c.word), FeatureInt(f.pos_in_phrase, c.word) + 1,
           FeatureInt(f.words_out, c.word), FeatureInt(f.content_words_in, c.word) + 1,
           FeatureInt(f.content_words_out, c.word) + 1, FeatureInt(f.p_content, c.word),
-          FeatureInt(f.n_content, c.word), FeatureString(f.gpos, nw), FeatureInt(f.word_numsyls, nw),
-          FeatureInt(f.syls_in_phrase, pp), FeatureInt(f.words_in_phrase, pp),
-          FeatureInt(f.syls_in_phrase, c.phrase), FeatureInt(f.words_in_phrase, c.phrase), sub + 1,
+          FeatureInt(f.n_content, c.word), FeatureString(f.gpos, nw),
+          FeatureInt(f.word_numsyls, nw), FeatureInt(f.syls_in_phrase, pp),
+          FeatureInt(f.words_in_phrase, pp), FeatureInt(f.syls_in_phrase, c.phrase),
+          FeatureInt(f.words_in_phrase, c.phrase), sub + 1,
           FeatureInt(f.total_phrases, c.phrase) - sub, znt::EndTone(c.phrase),
           FeatureInt(f.syls_in_phrase, np), FeatureInt(f.words_in_phrase, np),
           FeatureInt(f.total_syls, c.phrase), FeatureInt(f.total_words, c.phrase),
