@@ -348,8 +348,12 @@ int Process(char* text, int length) {
   // than their length in one huge utterance, and a stop can end the analysis between pieces.
   int start = 0;
   while (start < n) {
-    // A stop ends the analysis between pieces; the pieces already queued stay.
-    if (LinguisticAnalysis_StopRequested() != 0) return 0;
+    // A stop ends the analysis between pieces. Nothing of a stopped sentence is spoken, so the
+    // labels already queued go too and the engine has no durations or parameters to make.
+    if (LinguisticAnalysis_StopRequested() != 0) {
+      LABEL_Finalize();
+      return 0;
+    }
     const int end = n - start > kMaxUtteranceBytes ? PieceEnd(text, start, n) : n;
     const char saved = text[end];
     text[end] = '\0';

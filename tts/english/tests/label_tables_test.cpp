@@ -171,28 +171,25 @@ int g_stopAtAsk = 0;
 int StopAtAsk() { return ++g_asked >= g_stopAtAsk ? 1 : 0; }
 
 // The analysis asks before each piece (at most kMaxUtteranceBytes of text) and, once a stop is
-// requested, analyses no further piece: the work after a stop is bounded by one piece.
+// requested, analyses no further piece: the work after a stop is bounded by one piece. Nothing of
+// the stopped sentence stays queued.
 TEST_F(EnglishLabelTablesTest, StopEndsTheAnalysisBetweenPieces) {
   const std::string text = Numbers(12 * kMaxUtteranceBytes);
   LinguisticAnalysis_SetStopQuery(StopAtAsk);
-  const struct {
-    int stopAtAsk;
-    bool labels;
-  } cases[] = {{1, false}, {2, true}, {4, true}};
-  size_t before = 0;
-  for (const auto& c : cases) {
+  for (int stopAtAsk : {1, 2, 5}) {
     g_asked = 0;
-    g_stopAtAsk = c.stopAtAsk;
+    g_stopAtAsk = stopAtAsk;
     EXPECT_EQ(0, Process(text));
-    EXPECT_EQ(c.stopAtAsk, g_asked);
-    const std::vector<std::string> labels = TakeLabels();
-    EXPECT_EQ(c.labels, !labels.empty());
-    // Every piece adds its labels; a 300-byte piece of numbers gives under 2,000.
-    if (c.labels) EXPECT_GT(labels.size(), before);
-    EXPECT_LE(labels.size(), size_t(c.stopAtAsk - 1) * 2000);
-    before = labels.size();
+    EXPECT_EQ(stopAtAsk, g_asked);  // one ask per piece begun, the last one answered yes
+    EXPECT_TRUE(TakeLabels().empty());
     Clean();
   }
+  // Unstopped, the same text is asked about once per piece.
+  g_asked = 0;
+  g_stopAtAsk = 1000;
+  EXPECT_EQ(0, Process(text));
+  EXPECT_GE(g_asked, 12);
+  EXPECT_FALSE(TakeLabels().empty());
 }
 
 }  // namespace
