@@ -23,20 +23,65 @@ bool Stressed(const cst_item* syl) { return SylStress(syl) == 1; }
 
 const cst_item* PhraseOfSyllable(const cst_item* syl) { return PhraseOfWord(WordOfSyllable(syl)); }
 
+const cst_item* Step(const cst_item* syl, bool forward) {
+  return forward ? item_next(syl) : item_prev(syl);
+}
+
+// Follows "Syllable" from one syllable while the syllables stay in its phrase. A phrase item is
+// found through its word's place in "Phrase", which walks back to the head of the phrase's word
+// list; so each step asks the cheap question first: the same word, or the word next to it in
+// the phrase, is in the same phrase. Only the step that leaves the phrase (or words out of
+// their order) compares the phrase items themselves.
+class PhraseWalk {
+ public:
+  explicit PhraseWalk(const cst_item* syl)
+      : m_start(syl), m_word(WordOfSyllable(syl)), m_inPhrase(InPhrase(m_word)) {}
+
+  // Whether `s`, the neighbour in `forward` direction of the last syllable accepted (at first
+  // the start), is in the start's phrase; accepts it when it is.
+  bool Accept(const cst_item* s, bool forward) {
+    const cst_item* w = WordOfSyllable(s);
+    if (SameItem(w, m_word)) return true;
+    const cst_item* pw = InPhrase(w);
+    bool same = pw != nullptr && m_inPhrase != nullptr &&
+                SameItem(pw, forward ? item_next(m_inPhrase) : item_prev(m_inPhrase));
+    if (!same) {
+      if (!m_phraseKnown) {
+        m_phrase = PhraseOfSyllable(m_start);
+        m_phraseKnown = true;
+      }
+      same = SameItem(PhraseOfWord(w), m_phrase);
+    }
+    if (same) {
+      m_word = w;
+      m_inPhrase = pw;
+    }
+    return same;
+  }
+
+ private:
+  const cst_item* m_start;
+  const cst_item* m_word;
+  const cst_item* m_inPhrase;
+  const cst_item* m_phrase = nullptr;
+  bool m_phraseKnown = false;
+};
+
 // Walks the "Syllable" relation from `syl` while the syllables stay in its phrase.
 template <typename Pred>
 int CountSyllables(const cst_item* syl, bool forward, bool includeSelf, bool includeEnd,
                    Pred pred) {
-  const cst_item* phrase = PhraseOfSyllable(syl);
+  PhraseWalk walk(syl);
   int n = 0;
-  const cst_item* s = includeSelf ? syl : (forward ? item_next(syl) : item_prev(syl));
-  while (s != nullptr && n <= kUsFeatureCountCap) {
-    if (!SameItem(PhraseOfSyllable(s), phrase)) break;
-    const cst_item* further = forward ? item_next(s) : item_prev(s);
-    const bool atEnd = further == nullptr || !SameItem(PhraseOfSyllable(further), phrase);
-    if (atEnd && !includeEnd) break;
+  const cst_item* s = includeSelf ? syl : Step(syl, forward);
+  bool inPhrase = includeSelf || (s != nullptr && walk.Accept(s, forward));
+  while (s != nullptr && n <= kUsFeatureCountCap && inPhrase) {
+    const cst_item* further = Step(s, forward);
+    const bool furtherIn = further != nullptr && walk.Accept(further, forward);
+    if (!furtherIn && !includeEnd) break;
     if (pred(s)) ++n;
     s = further;
+    inPhrase = furtherIn;
   }
   return n;
 }
@@ -44,11 +89,11 @@ int CountSyllables(const cst_item* syl, bool forward, bool includeSelf, bool inc
 // Distance to the nearest syllable with `pred` in one direction within the phrase; 0 for none.
 template <typename Pred>
 int DistanceTo(const cst_item* syl, bool forward, Pred pred) {
-  const cst_item* phrase = PhraseOfSyllable(syl);
+  PhraseWalk walk(syl);
   int k = 1;
-  for (const cst_item* s = forward ? item_next(syl) : item_prev(syl);
-       s != nullptr && k <= kUsFeatureCountCap; s = forward ? item_next(s) : item_prev(s), ++k) {
-    if (!SameItem(PhraseOfSyllable(s), phrase)) break;
+  for (const cst_item* s = Step(syl, forward); s != nullptr && k <= kUsFeatureCountCap;
+       s = Step(s, forward), ++k) {
+    if (!walk.Accept(s, forward)) break;
     if (pred(s)) return k;
   }
   return 0;

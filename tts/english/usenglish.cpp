@@ -9,7 +9,9 @@
 #include "flite_guard.h"
 #include "flite_items.h"
 #include "label_queue.h"
+#include "model_set.h"
 #include "us_ffeatures.h"
+#include "us_label_tables.h"
 #include "znt_runtime.h"
 
 extern "C" {
@@ -26,9 +28,23 @@ cst_voice* m_pRegisteredVoice = nullptr;  // made by register_cmu_us_qjx
 cst_voice* m_pVoice = nullptr;            // the module's voice, Initialize to Finalize
 cst_utterance* m_pUtterance = nullptr;    // the current sentence, Process to Clean
 
-// Post-lexical step: the library's rules, then "ah" is spoken as "aa".
+// Whether the voice tells the vowels "ax", "ah" and "aa" apart: a voice trained on the library's
+// full US phone set asks about "ax" in its questions, and gets the phone names as they are. Any
+// other voice gets "ah" spoken as "aa" and the reduced vowels written "ah".
+bool m_bFullPhoneSet = false;
+
+bool VoiceAsksAboutReducedVowel() {
+  const ModelSet* set = ARBITER_GetModelSet();
+  if (set == nullptr || !set->bLoaded || set->pQuestionText == nullptr) return false;
+  static const char kPattern[] = "-ax+";
+  return memmem(set->pQuestionText, set->nQuestionBytes, kPattern, sizeof kPattern - 1) != nullptr;
+}
+
+// Post-lexical step: the library's rules, then (for a voice without the full phone set) "ah" is
+// spoken as "aa".
 cst_utterance* QjxPostlex(cst_utterance* u) {
   cmu_postlex(u);
+  if (m_bFullPhoneSet) return u;
   for (cst_item* s = relation_head(utt_relation(u, "Segment")); s != nullptr; s = item_next(s)) {
     if (strcmp(item_feat_string(s, "name"), "ah") == 0) item_set_string(s, "name", "aa");
   }
@@ -77,6 +93,7 @@ const char kPauseForm[] =
     "/E:x+x@x+x&x+x#x+x/F:%s_%d/G:%d_%d/H:x=x@%d=%d|%s/I:%d=%d/J:%d+%d-%d/T:utt%c";
 
 const char* LabelName(const char* name) {
+  if (m_bFullPhoneSet) return name;
   if (strcmp(name, "el") == 0 || strcmp(name, "em") == 0 || strcmp(name, "en") == 0 ||
       strcmp(name, "ax") == 0)
     return "ah";
@@ -88,17 +105,24 @@ const char* NeighbourName(const cst_item* seg) {
   return strcmp(name, "0") == 0 ? "x" : name;
 }
 
-using znt::ContextOf;
-using znt::EndTone;
-
 struct LabelJob {
   cst_utterance* utt;
   char type;
 };
 
+// Label values of an item of the tables, or of no item.
+int Stress(const SyllableValues* s) { return s != nullptr ? s->stress : 0; }
+int Accented(const SyllableValues* s) { return s != nullptr && s->accented ? 1 : 0; }
+int NumPhones(const SyllableValues* s) { return s != nullptr ? s->numPhones : 0; }
+const char* Gpos(const WordValues* w) { return w != nullptr ? w->gpos : "0"; }
+int NumSyls(const WordValues* w) { return w != nullptr ? w->numSyls : 0; }
+int PhraseSyls(const PhraseValues* p) { return p != nullptr ? p->syls : 0; }
+int PhraseWordCount(const PhraseValues* p) { return p != nullptr ? p->words : 0; }
+
 int WriteLabels(void* ctx) {
   const LabelJob* job = static_cast<const LabelJob*>(ctx);
   const FeatureTable& f = Features();
+  const UtteranceTables t(job->utt);
   char* buf = gpBuffer_char;
   const int size = gBufferSize;
   for (const cst_item* seg = relation_head(utt_relation(job->utt, "Segment")); seg != nullptr;
@@ -108,67 +132,59 @@ int WriteLabels(void* ctx) {
     const cst_item* n1 = item_next(seg);
     const cst_item* n2 = n1 != nullptr ? item_next(n1) : nullptr;
     const char* name = LabelName(item_feat_string(seg, "name"));
-    const znt::SegmentContext prev = ContextOf(p1), next = ContextOf(n1);
-    const cst_item* prevSyl = nullptr;
-    const cst_item* nextSyl = nullptr;
-    const cst_item* prevWord = nullptr;
-    const cst_item* nextWord = nullptr;
-    const cst_item* prevPhrase = nullptr;
-    const cst_item* nextPhrase = nullptr;
     int n;
     if (strncmp(name, "pau", 3) == 0) {
+      const SegmentPlace prev = t.PlaceOf(p1), next = t.PlaceOf(n1);
       // Totals and phrase position come through the next segment, or the previous at the end.
-      const znt::SegmentContext& via = n1 != nullptr ? next : prev;
-      const int sub = FeatureInt(f.sub_phrases, via.syl);
-      n = SPRINTF(
-          buf, size, kPauseForm, NeighbourName(p2), NeighbourName(p1), name, NeighbourName(n1),
-          NeighbourName(n2), SylStress(prev.syl), SylAccented(prev.syl) ? 1 : 0,
-          FeatureInt(f.syl_numphones, prev.syl), SylStress(next.syl), SylAccented(next.syl) ? 1 : 0,
-          FeatureInt(f.syl_numphones, next.syl), FeatureString(f.gpos, prev.word),
-          FeatureInt(f.word_numsyls, prev.word), FeatureString(f.gpos, next.word),
-          FeatureInt(f.word_numsyls, next.word), FeatureInt(f.syls_in_phrase, prev.phrase),
-          FeatureInt(f.words_in_phrase, prev.phrase), sub + 1,
-          FeatureInt(f.total_phrases, via.phrase) - sub, "0",
-          FeatureInt(f.syls_in_phrase, next.phrase), FeatureInt(f.words_in_phrase, next.phrase),
-          FeatureInt(f.total_syls, via.phrase), FeatureInt(f.total_words, via.phrase),
-          FeatureInt(f.total_phrases, via.phrase), job->type);
+      const SegmentPlace& via = n1 != nullptr ? next : prev;
+      const SyllableValues* viaSyl = t.Syllable(via.syl);
+      const bool viaPhrase = t.Phrase(via.phrase) != nullptr;
+      const int sub = viaSyl != nullptr ? viaSyl->subPhrases : 0;
+      const SyllableValues* ps = t.Syllable(prev.syl);
+      const SyllableValues* ns = t.Syllable(next.syl);
+      n = SPRINTF(buf, size, kPauseForm, NeighbourName(p2), NeighbourName(p1), name,
+                  NeighbourName(n1), NeighbourName(n2), Stress(ps), Accented(ps), NumPhones(ps),
+                  Stress(ns), Accented(ns), NumPhones(ns), Gpos(t.Word(prev.word)),
+                  NumSyls(t.Word(prev.word)), Gpos(t.Word(next.word)), NumSyls(t.Word(next.word)),
+                  PhraseSyls(t.Phrase(prev.phrase)), PhraseWordCount(t.Phrase(prev.phrase)),
+                  sub + 1, (viaPhrase ? t.TotalPhrases() : 0) - sub, "0",
+                  PhraseSyls(t.Phrase(next.phrase)), PhraseWordCount(t.Phrase(next.phrase)),
+                  viaPhrase ? t.TotalSyls() : 0, viaPhrase ? t.TotalWords() : 0,
+                  viaPhrase ? t.TotalPhrases() : 0, job->type);
     } else {
-      const znt::SegmentContext c = ContextOf(seg);
-      const cst_item* ss = item_as(seg, "SylStructure");
-      prevSyl = c.syl != nullptr ? item_prev(c.syl) : nullptr;
-      nextSyl = c.syl != nullptr ? item_next(c.syl) : nullptr;
-      prevWord = c.word != nullptr ? item_prev(c.word) : nullptr;
-      nextWord = c.word != nullptr ? item_next(c.word) : nullptr;
-      prevPhrase = c.phrase != nullptr ? item_prev(c.phrase) : nullptr;
-      nextPhrase = c.phrase != nullptr ? item_next(c.phrase) : nullptr;
-      const int posInSyl = FeatureInt(f.pos_in_syl, ss);
-      const int posInWord = FeatureInt(f.pos_in_word, c.syl);
-      const int sub = FeatureInt(f.sub_phrases, c.syl);
-      const char* vowel = c.syl != nullptr ? LabelName(FeatureString(f.syl_vowel, c.syl)) : "0";
-      n = SPRINTF(
-          buf, size, kPhoneForm, NeighbourName(p2), NeighbourName(p1), name, NeighbourName(n1),
-          NeighbourName(n2), posInSyl + 1, FeatureInt(f.syl_numphones, c.syl) - posInSyl,
-          SylStress(prevSyl), SylAccented(prevSyl) ? 1 : 0, FeatureInt(f.syl_numphones, prevSyl),
-          SylStress(c.syl), SylAccented(c.syl) ? 1 : 0, FeatureInt(f.syl_numphones, c.syl),
-          posInWord + 1, FeatureInt(f.word_numsyls, c.word) - posInWord,
-          FeatureInt(f.syl_in, c.syl) + 1, FeatureInt(f.syl_out, c.syl) + 1,
-          FeatureInt(f.ssyl_in, c.syl) + 1, FeatureInt(f.ssyl_out, c.syl) + 1,
-          FeatureInt(f.asyl_in, c.syl) + 1, FeatureInt(f.asyl_out, c.syl) + 1,
-          FeatureInt(f.p_stress, c.syl), FeatureInt(f.n_stress, c.syl),
-          FeatureInt(f.p_accent, c.syl), FeatureInt(f.n_accent, c.syl), vowel, SylStress(nextSyl),
-          SylAccented(nextSyl) ? 1 : 0, FeatureInt(f.syl_numphones, nextSyl),
-          FeatureString(f.gpos, prevWord), FeatureInt(f.word_numsyls, prevWord),
-          FeatureString(f.gpos, c.word), FeatureInt(f.word_numsyls, c.word),
-          FeatureInt(f.pos_in_phrase, c.word) + 1, FeatureInt(f.words_out, c.word),
-          FeatureInt(f.content_words_in, c.word) + 1, FeatureInt(f.content_words_out, c.word) + 1,
-          FeatureInt(f.p_content, c.word), FeatureInt(f.n_content, c.word),
-          FeatureString(f.gpos, nextWord), FeatureInt(f.word_numsyls, nextWord),
-          FeatureInt(f.syls_in_phrase, prevPhrase), FeatureInt(f.words_in_phrase, prevPhrase),
-          FeatureInt(f.syls_in_phrase, c.phrase), FeatureInt(f.words_in_phrase, c.phrase), sub + 1,
-          FeatureInt(f.total_phrases, c.phrase) - sub, EndTone(c.phrase),
-          FeatureInt(f.syls_in_phrase, nextPhrase), FeatureInt(f.words_in_phrase, nextPhrase),
-          FeatureInt(f.total_syls, c.phrase), FeatureInt(f.total_words, c.phrase),
-          FeatureInt(f.total_phrases, c.phrase), job->type);
+      const SegmentPlace c = t.PlaceOf(seg);
+      // Neighbours in the utterance-wide relations, so possibly in another word or phrase.
+      const SyllableValues* syl = t.Syllable(c.syl);
+      const SyllableValues* prevSyl = syl != nullptr ? t.Syllable(c.syl - 1) : nullptr;
+      const SyllableValues* nextSyl = syl != nullptr ? t.Syllable(c.syl + 1) : nullptr;
+      const WordValues* word = t.Word(c.word);
+      const WordValues* prevWord = word != nullptr ? t.Word(c.word - 1) : nullptr;
+      const WordValues* nextWord = word != nullptr ? t.Word(c.word + 1) : nullptr;
+      const PhraseValues* phrase = t.Phrase(c.phrase);
+      const PhraseValues* prevPhrase = phrase != nullptr ? t.Phrase(c.phrase - 1) : nullptr;
+      const PhraseValues* nextPhrase = phrase != nullptr ? t.Phrase(c.phrase + 1) : nullptr;
+      const SyllableValues none;
+      const WordValues noWord;
+      const SyllableValues& s = syl != nullptr ? *syl : none;
+      const WordValues& w = word != nullptr ? *word : noWord;
+      const int posInSyl = FeatureInt(f.pos_in_syl, item_as(seg, "SylStructure"));
+      const int sub = s.subPhrases;
+      const char* vowel = syl != nullptr ? LabelName(s.vowel) : "0";
+      const int totalPhrases = phrase != nullptr ? t.TotalPhrases() : 0;
+      n = SPRINTF(buf, size, kPhoneForm, NeighbourName(p2), NeighbourName(p1), name,
+                  NeighbourName(n1), NeighbourName(n2), posInSyl + 1, s.numPhones - posInSyl,
+                  Stress(prevSyl), Accented(prevSyl), NumPhones(prevSyl), s.stress,
+                  s.accented ? 1 : 0, s.numPhones, s.posInWord + 1, NumSyls(word) - s.posInWord,
+                  s.sylIn + 1, s.sylOut + 1, s.ssylIn + 1, s.ssylOut + 1, s.asylIn + 1,
+                  s.asylOut + 1, s.pStress, s.nStress, s.pAccent, s.nAccent, vowel, Stress(nextSyl),
+                  Accented(nextSyl), NumPhones(nextSyl), Gpos(prevWord), NumSyls(prevWord),
+                  Gpos(word), NumSyls(word), w.posInPhrase + 1, w.wordsOut, w.contentIn + 1,
+                  w.contentOut + 1, w.pContent, w.nContent, Gpos(nextWord), NumSyls(nextWord),
+                  PhraseSyls(prevPhrase), PhraseWordCount(prevPhrase), PhraseSyls(phrase),
+                  PhraseWordCount(phrase), sub + 1, totalPhrases - sub,
+                  phrase != nullptr ? phrase->endTone : "0", PhraseSyls(nextPhrase),
+                  PhraseWordCount(nextPhrase), phrase != nullptr ? t.TotalSyls() : 0,
+                  phrase != nullptr ? t.TotalWords() : 0, totalPhrases, job->type);
     }
     // Names come from the lexicon and the phone set: a label never nears the buffer's size.
     if (n < 0 || n >= size) return LANGUAGE_ERR_ANALYSIS;
@@ -313,6 +329,7 @@ int Initialize() {
   if (ARBITER_Get()->eLanguage != ZNT_LANG_US_ENGLISH) return LANGUAGE_ERR_WRONG_LANGUAGE;
   // A second Initialize replaces the voice instead of leaking the first one.
   Finalize();
+  m_bFullPhoneSet = VoiceAsksAboutReducedVowel();
   m_pVoice = register_cmu_us_qjx();
   return m_pVoice != nullptr ? 0 : USENGLISH_ERR_VOICE;
 }
@@ -327,10 +344,16 @@ int Process(char* text, int length) {
   const char type = n > 2 && (text[n - 1] == '?' || text[n - 2] == '?') ? 'B' : 'A';
   n = FoldToAscii(text, n);
 
-  // Long sentences are analysed in pieces: the library's phrase features walk their phrase
-  // from every item, so one huge utterance costs time far out of proportion to its length.
+  // Long sentences are analysed in pieces: the library's own phrasing and intonation cost more
+  // than their length in one huge utterance, and a stop can end the analysis between pieces.
   int start = 0;
   while (start < n) {
+    // A stop ends the analysis between pieces. Nothing of a stopped sentence is spoken, so the
+    // labels already queued go too and the engine has no durations or parameters to make.
+    if (LinguisticAnalysis_StopRequested() != 0) {
+      LABEL_Finalize();
+      return 0;
+    }
     const int end = n - start > kMaxUtteranceBytes ? PieceEnd(text, start, n) : n;
     const char saved = text[end];
     text[end] = '\0';

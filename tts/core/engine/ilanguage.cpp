@@ -4,6 +4,7 @@
 
 #include <stdlib.h>
 
+#include <atomic>
 #include <new>
 #include <type_traits>
 
@@ -153,6 +154,19 @@ CPhone* ILanguage::AppendPhone(CSyllable* syllable, uint16_t code) {
   p->nCode = code;
   AppendChild(syllable, p);
   return p;
+}
+
+namespace {
+std::atomic<LinguisticAnalysisStopQuery> g_stopQuery{nullptr};
+}  // namespace
+
+extern "C" void LinguisticAnalysis_SetStopQuery(LinguisticAnalysisStopQuery query) {
+  g_stopQuery.store(query);
+}
+
+extern "C" int LinguisticAnalysis_StopRequested(void) {
+  const LinguisticAnalysisStopQuery query = g_stopQuery.load();
+  return query != nullptr ? query() : 0;
 }
 
 extern "C" LinguisticAnalysisAPIs* LinguisticAnalysis_SetAPIs(LinguisticAnalysisAPIs* apis) {

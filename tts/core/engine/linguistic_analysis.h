@@ -34,6 +34,13 @@ static inline LinguisticAnalysisAPIs* LinguisticAnalysis_Bind(
   return apis;
 }
 
+// Whether the caller asked to stop the speech in progress. A module that analyses a long sentence
+// piece by piece asks between pieces and ends the analysis early, keeping what it has queued.
+// The plug-in points this at its stop flag; with no query set the answer is always no.
+typedef int (*LinguisticAnalysisStopQuery)(void);
+void LinguisticAnalysis_SetStopQuery(LinguisticAnalysisStopQuery query);
+int LinguisticAnalysis_StopRequested(void);
+
 // Binders: each fills all four entries and returns the table.
 LinguisticAnalysisAPIs* LinguisticAnalysis_SetAPIs(LinguisticAnalysisAPIs* apis);
 LinguisticAnalysisAPIs* KOREAN_SetAPIs(LinguisticAnalysisAPIs* apis);

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "arbiter.h"
+#include "linguistic_analysis.h"
 #include "voice_root.h"
 #include "znt_engine.h"
 #include "kq/user_file.h"
@@ -592,6 +593,8 @@ tts_result TtsEngine::synthesizeText(const char* text, int8_t* buffer, size_t bu
        static_cast<unsigned long>(text != nullptr ? strlen(text) : 0),
        static_cast<unsigned long>(bufferSize));
   g_engineSettings.stop = 0;
+  // The language module's analysis of a long sentence gives way to stop() as well.
+  LinguisticAnalysis_SetStopQuery([] { return g_engineSettings.stop.load() != 0 ? 1 : 0; });
   if (SetZNTControlParameters(text) == 1) return TTS_SUCCESS;
 
   synthDoneCB_t* callback = g_engineSettings.callback;

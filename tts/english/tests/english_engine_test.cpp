@@ -10,9 +10,13 @@
 
 #include "arbiter.h"
 #include "engine_root.h"
+#include "engine_stages.h"
 #include "english_voice.h"
+#include "label_capture.h"
+#include "label_queue.h"
 #include "kq/testing.h"
 #include "tts_plugin.h"
+#include "usenglish.h"
 #include "znt_engine.h"
 
 namespace {
@@ -113,6 +117,85 @@ TEST_F(EnglishEngineTest, BadTextIsSpokenOrSkipped) {
     else
       EXPECT_EQ(301u, d.frameBytes.size());
     for (size_t b : d.frameBytes) ASSERT_EQ(160u, b);
+  }
+}
+
+// A stop that arrives while a long text of numbers is being analysed: the analysis queues no
+// further piece, and the call ends with no speech and no final callback. The module's Process is
+// wrapped to request the stop as the analysis starts.
+android::TtsEngine* g_stopEngine = nullptr;
+znt::ModuleBinder g_englishBinder = nullptr;
+int (*g_englishProcess)(char*, int) = nullptr;
+size_t g_labelsQueued = 0;
+
+int StoppingProcess(char* text, int length) {
+  g_stopEngine->stop();
+  const int r = g_englishProcess(text, length);
+  for (const LabelNode* n = ARBITER_GetLabel()->pHead; n != nullptr; n = n->pNext) ++g_labelsQueued;
+  return r;
+}
+
+LinguisticAnalysisAPIs* StoppingBinder(LinguisticAnalysisAPIs* apis) {
+  LinguisticAnalysisAPIs* bound = g_englishBinder(apis);
+  g_englishProcess = bound->Process;
+  bound->Process = StoppingProcess;
+  return bound;
+}
+
+TEST_F(EnglishEngineTest, StopDuringTheAnalysisOfLongNumbersEndsIt) {
+  std::string numbers;
+  for (unsigned n = 1234567890u; numbers.size() < 1000; n += 987654321u)
+    numbers += std::to_string(n) + " ";
+  for (znt::ModuleBinding& m : znt::Stages().modules) {
+    if (m.language == ZNT_LANG_US_ENGLISH) {
+      g_englishBinder = m.bind;
+      m.bind = StoppingBinder;
+    }
+  }
+  g_stopEngine = m_engine.get();
+  ZNTSet_Language(ZNT_LANG_US_ENGLISH, 0, ZNT_FOLDER_CARD);
+  ASSERT_EQ(0, ZNTInitialize());
+  g_labelsQueued = 0;
+  Delivery d;
+  EXPECT_EQ(android::TTS_SUCCESS, Synthesize(numbers.c_str(), d));
+  for (znt::ModuleBinding& m : znt::Stages().modules)
+    if (m.bind == StoppingBinder) m.bind = g_englishBinder;
+  EXPECT_EQ(0u, g_labelsQueued);
+  EXPECT_TRUE(d.frameBytes.empty());
+  for (int s : d.statuses) EXPECT_NE(android::TTS_SYNTH_DONE, s);
+}
+
+// A voice whose questions ask about the reduced vowel "ax" (one trained on the library's full
+// phone set) gets the phone names as the library writes them; any other voice gets "ah" spoken
+// as "aa" and the reduced vowels written "ah".
+TEST(EnglishPhoneNames, FollowTheVoicesPhoneSet) {
+  ASSERT_TRUE(g_rootSet);
+  znt::voicewriter::VoiceSpec full = znt::english::EnglishVoiceSpec();
+  full.questions.push_back({"C-Reduced", {"*-ax+*"}});
+  const struct {
+    const char* name;
+    znt::voicewriter::VoiceSpec spec;
+    std::vector<std::string> phones;
+  } cases[] = {
+      {"renamed set", znt::english::EnglishVoiceSpec(), {"pau", "ah", "k", "aa", "t", "pau"}},
+      {"full set", full, {"pau", "ax", "k", "ah", "t", "pau"}},
+  };
+  for (const auto& c : cases) {
+    ASSERT_TRUE(znt::voicewriter::WriteVoiceSet(CardDir(), "znt_en_US_f01",
+                                                znt::voicewriter::BuildVoice(c.spec), 256));
+    ZNTSet_Language(ZNT_LANG_US_ENGLISH, 0, ZNT_FOLDER_CARD);
+    ASSERT_EQ(0, ZNTInitialize()) << c.name;
+    char text[] = "A cut.";
+    ASSERT_EQ(0, usenglish::Process(text, int(strlen(text)))) << c.name;
+    const std::vector<std::string> labels = znt::testing::TakeLabels();
+    std::vector<std::string> phones;
+    for (const std::string& l : labels) phones.push_back(znt::testing::Field(l, "-", "+"));
+    EXPECT_EQ(c.phones, phones) << c.name;
+    // The syllable's vowel is named alike.
+    for (size_t i : {1u, 3u})
+      if (i < labels.size()) EXPECT_EQ(c.phones[i], znt::testing::Field(labels[i], "|", "/C:"));
+    usenglish::Clean();
+    ZNTFinalize();
   }
 }
 

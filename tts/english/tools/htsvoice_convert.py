@@ -25,11 +25,14 @@ Mapping to the engine's voice (each stream's trees and questions are copied as t
     cosines on the grid. Means of the static, delta and delta-delta windows are each mapped by A
     (deltas are linear in the statics); variances become the diagonal of A diag(v) A^T, i.e.
     (A * A) v, and are stored as precisions (1 / variance), which the engine multiplies by.
-    The engine's parameter generation applies no global variance, which sharpens the formants of
-    the peer engine's speech; in its place the map ends in a fixed emphasis E = diag(1, 1, 1.3,
-    ..., 1.3) of the cepstral coefficients 2-24 (a 1.3-fold deepening of the log spectrum's
-    shape beyond its tilt), so the map used is E A, for means and variances alike.
-    Every pdf's error is measured for A (before the emphasis): the RMS difference in dB of the
+    The engine's parameter generation applies no global variance, which restores the spread of
+    the spectrum that averaging over states smooths away (without it formants are blurred). In
+    its place a variance step acts on the voice's own coefficients before the map: coefficient d
+    (from 2 up: level and tilt stay) of every static mean moves away from the mean of all static
+    means mu_d by the factor k_d = sqrt(g_d / s_d), with g_d the voice's global variance and s_d
+    the variance of the static means, kept within 1 to 3 (never flattened). So the map used is
+    A K for deltas and variances (K = diag(k)), and A (K m + (I - K) mu) for static means.
+    Every pdf's error is measured for A (before the variance step): the RMS difference in dB of the
     two log spectra over 0-8 kHz. A 25-coefficient cepstrum cannot hold all the detail of the
     voice's 45 coefficients, so the least-squares map is the best any 25-term representation can
     do; --check reports the error and fails when the median exceeds 1 dB or any pdf exceeds 3 dB.
@@ -39,7 +42,7 @@ Mapping to the engine's voice (each stream's trees and questions are copied as t
     (voiced): bands 0-4 at -40, -35, -30, -25, -20 dB, all periodic; pdf 2 (unvoiced): 0 dB in
     every band, noise only. Delta means 0, every precision 10.
   - global variance: the spectrum's GV means and variances are variances of the coefficients,
-    so they map as the variances above ((A * A) g; the variance of the GV by (A * A)^2); log F0
+    so they map as the variances above ((A K * A K) g; the variance of the GV by its square); log F0
     as it is; aperiodicity 1.0 with variance 1.0. The engine keeps one GV pdf per stream: the
     mean of the voice's GV leaves.
   - ".cfg": the engine's default control parameters (16 kHz, 80-sample frames, alpha 0.42) under
@@ -74,7 +77,8 @@ import numpy as np
 OUR_ORDER = 24
 OUR_ALPHA = 0.42
 OUR_RATE = 16000
-EMPHASIS = 1.3  # cepstral coefficients 2 and up, standing in for global variance
+VARIANCE_STEP_FROM = 2  # coefficients below keep their spread: level and tilt
+VARIANCE_STEP_MAX = 3.0
 BAND_HZ = 8000.0
 QS_MASK = 0xA7  # every ".qs" byte is XORed with it
 LANGUAGE_US_ENGLISH = 256
@@ -226,6 +230,17 @@ def spectrum_map(rate, alpha, length):
     ours = cosine_basis(OUR_RATE, OUR_ALPHA, OUR_ORDER, grid)
     a = np.linalg.lstsq(ours, theirs, rcond=None)[0]
     return a, ours, theirs
+
+
+def variance_step(statics, gv):
+    """Per-coefficient factors k (within 1..VARIANCE_STEP_MAX, 1 below VARIANCE_STEP_FROM) that
+    widen the spread of the static means to the voice's global variance, and the mean they widen
+    around."""
+    mu = statics.mean(axis=0)
+    spread = np.maximum(statics.var(axis=0), 1e-12)
+    k = np.clip(np.sqrt(np.maximum(gv, 0.0) / spread), 1.0, VARIANCE_STEP_MAX)
+    k[:VARIANCE_STEP_FROM] = 1.0
+    return k, mu
 
 
 def spectrum_errors_db(a, ours, theirs, statics):
@@ -418,14 +433,15 @@ def remap_questions(voice, to_ours):
 def convert(voice, language=LANGUAGE_US_ENGLISH, level_db=0.0):
     n = voice["mcp_len"]
     faithful, ours, theirs = spectrum_map(voice["rate"], voice["alpha"], n)
-    emphasis = np.ones(OUR_ORDER + 1)
-    emphasis[2:] = EMPHASIS
-    a = emphasis[:, None] * faithful
-    a2 = a * a
     pdfs = voice["pdfs"]
+    statics = np.concatenate([t[:, :n] for t in pdfs["mcp"]])
+    k, mu = variance_step(statics, pdfs["gv_mcp"][0].mean(axis=0)[:n])
+    a = faithful * k[None, :]
+    offset = faithful @ ((1.0 - k) * mu)  # static means only: deltas carry no level
+    a2 = a * a
 
     def map_mcp(p):
-        means = [a @ p[w * n:(w + 1) * n] for w in range(3)]
+        means = [a @ p[w * n:(w + 1) * n] + (offset if w == 0 else 0.0) for w in range(3)]
         means[0][0] += level_db * np.log(10.0) / 20.0  # coefficient 0 is the log amplitude
         variances = [a2 @ p[(3 + w) * n:(4 + w) * n] for w in range(3)]
         return np.concatenate(means + [1.0 / np.maximum(v, 1e-12) for v in variances])
@@ -475,7 +491,6 @@ def convert(voice, language=LANGUAGE_US_ENGLISH, level_db=0.0):
         am += am_section(length, [len(t) for t in per_tree], [np.asarray(t).reshape(-1) for t in per_tree], words)
     for g, length in zip(gv, (25, 1, 5)):
         am += am_section(length, [1], [g], 2 * length)
-    statics = np.concatenate([t[:, :n] for t in pdfs["mcp"]])
     errors = spectrum_errors_db(faithful, ours, theirs, statics)
     return {"qs": qs, "dt": dt, "am": am, "cfg": cfg_file(voice["windows"], language)}, errors
 

@@ -161,6 +161,29 @@ class Converter(unittest.TestCase):
         # Deltas map by the same matrix as statics: mapping is linear.
         np.testing.assert_allclose(a @ (2 * c), 2 * (a @ c))
 
+    def test_variance_step_widens_to_the_global_variance(self):
+        # Static means of unit spread; the global variance asks for twice the spread at c2, for
+        # less at c3 (never flattened), far more at c4 (capped), and level and tilt keep theirs.
+        rng = np.random.default_rng(5)
+        statics = rng.standard_normal((4000, 5))
+        statics = (statics - statics.mean(axis=0)) / statics.std(axis=0) + np.arange(5)
+        k, mu = hc.variance_step(statics, np.array([9.0, 9.0, 4.0, 0.25, 100.0]))
+        np.testing.assert_allclose(k, [1.0, 1.0, 2.0, 1.0, hc.VARIANCE_STEP_MAX])
+        np.testing.assert_allclose(mu, np.arange(5), atol=1e-9)
+        # Through the converter: the mapped static means of the generated voice spread by k
+        # around the mapped mean, and the deltas by k alone.
+        values = make_voice(self.path)
+        voice = hc.read_voice(self.path)
+        files, _ = hc.convert(voice)
+        statics = np.concatenate([t[:, :MCP] for t in voice["pdfs"]["mcp"]])
+        k, mu = hc.variance_step(statics, voice["pdfs"]["gv_mcp"][0].mean(axis=0)[:MCP])
+        self.assertTrue((k[hc.VARIANCE_STEP_FROM:] > 1.0).any())
+        a, _, _ = hc.spectrum_map(32000, 0.45, MCP)
+        mcp = am_sections(files["am"])[1][2].reshape(-1, 150)
+        src = values["mcp"]
+        np.testing.assert_allclose(mcp[:, :25], (mu + k * (src[:, :MCP] - mu)) @ a.T, rtol=2e-3, atol=2e-3)
+        np.testing.assert_allclose(mcp[:, 25:50], (k * src[:, MCP:2 * MCP]) @ a.T, rtol=2e-3, atol=2e-3)
+
     def test_damaged_voices_are_refused(self):
         for damage in ("short-pdf", "leaf-range"):
             make_voice(self.path, damage)
