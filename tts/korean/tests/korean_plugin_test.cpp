@@ -33,6 +33,7 @@ const std::string& KoreanRoot() {
 struct Delivered {
   size_t frames = 0, badFrames = 0;
   int doneCalls = 0;
+  size_t haltAt = 0;  // the callback halts at this frame (0: never)
   std::vector<short> pcm;
 };
 
@@ -48,7 +49,7 @@ android::tts_callback_status KoreanCallback(void*& user, uint32_t rate, android:
   ++d->frames;
   const short* samples = reinterpret_cast<const short*>(buffer);
   d->pcm.insert(d->pcm.end(), samples, samples + bytes / 2);
-  return android::TTS_CALLBACK_CONTINUE;
+  return d->frames == d->haltAt ? android::TTS_CALLBACK_HALT : android::TTS_CALLBACK_CONTINUE;
 }
 
 class KoreanPluginTest : public ::testing::Test {
@@ -90,12 +91,14 @@ TEST_F(KoreanPluginTest, KoreanTextIsSpokenInFrames) {
   // Two sentences each open and close with silence: longer than one.
   EXPECT_GT(two.frames, one.frames);
 
-  // Long text without a sentence end, and invalid UTF-8: spoken or refused, never overflowing.
+  // Long text without a sentence end is spoken (halted after 4 s); invalid UTF-8 is spoken or
+  // refused, never overflowing.
   std::string longText;
-  while (longText.size() < 5000) longText += "\xEA\xB0\x80\xEB\x8B\xA4 ";
+  while (longText.size() < 8000) longText += "\xEA\xB0\x80\xEB\x8B\xA4, ";
   Delivered big, bad;
-  const android::tts_result rc = Say(longText, big);
-  EXPECT_TRUE(rc == android::TTS_SUCCESS || rc == android::TTS_FAILURE);
+  big.haltAt = 800;
+  EXPECT_EQ(Say(longText, big), android::TTS_SUCCESS);
+  EXPECT_EQ(big.frames, 801u);  // and the faded frame after the halt
   const android::tts_result rc2 = Say("\xEA\xB0\xFF\xC3( \xEB\x82\x98\xEB\xAC\xB4", bad);
   EXPECT_TRUE(rc2 == android::TTS_SUCCESS || rc2 == android::TTS_FAILURE);
   EXPECT_EQ(big.badFrames + bad.badFrames, 0u);
