@@ -15,6 +15,7 @@
 #include "korean_voice.h"
 #include "kq/testing.h"
 #include "label_queue.h"
+#include "speech_check.h"
 #include "tts_plugin.h"
 #include "voice_writer.h"
 #include "znt_engine.h"
@@ -119,7 +120,7 @@ int Answers(const znt::voicewriter::VoiceSpec& spec, const std::string& prefix,
 
 // The voice the build writes, in each label variant: its format word sets the variant's flags, its
 // questions name every position and field of the labels the module writes, and a paragraph plays
-// as a 16 kHz mono WAV.
+// as a 16 kHz mono WAV that sounds like speech.
 TEST_F(KoreanPluginTest, BuiltVoiceInEveryVariant) {
   const std::string card = KoreanRoot() + "/mnt/sdcard/ZNT";
   ASSERT_TRUE(korean::voice::CopyBuiltVoice(card));
@@ -172,6 +173,8 @@ TEST_F(KoreanPluginTest, BuiltVoiceInEveryVariant) {
     ASSERT_EQ(Say(paragraph, d), android::TTS_SUCCESS);
     EXPECT_EQ(d.badFrames, 0u);
     EXPECT_GT(d.frames, 200u);
+    // Heard as speech: level, no clipping, no stuck stretch, energy in the speech band.
+    EXPECT_EQ(znt::speech::SpeechFaults(znt::speech::Measure(d.pcm)), "");
     const std::string wav = KoreanRoot() + "/korean_" + name + ".wav";
     ASSERT_EQ(ZNTSaveWave(wav.c_str(), d.pcm.data(), int(d.pcm.size() * 2)), 0);
     std::ifstream in(wav, std::ios::binary);

@@ -12,6 +12,7 @@
 #include "kq/testing.h"
 #include "spanish_voice.h"
 #include "speech_check.h"
+#include "synthetic_voice.h"
 #include "tts_plugin.h"
 #include "znt_engine.h"
 
@@ -113,6 +114,32 @@ TEST(SpanishEngineTest, AFilterDrivenToItsRailsIsNotHeldThere) {
   EXPECT_LE(znt::speech::Measure(d.pcm).longestRunMs, 20.0);
 
   EXPECT_GT(log.runaways, 0);
+  ZNTFinalize();
+  android::ResetPluginState();
+}
+
+// Spanish through the plug-in is heard as speech (level, no clipping, no stuck stretch, energy in
+// the speech band) on a voice that can speak: the test voice's trees with sounds of the synthetic
+// voice in their leaves.
+TEST(SpanishEngineTest, ASentenceSoundsLikeSpeech) {
+  ASSERT_TRUE(g_rootSet);
+  android::ResetPluginState();
+  std::unique_ptr<TtsEngine> engine(getTtsEngine());
+  namespace vw = znt::voicewriter;
+  ASSERT_TRUE(vw::WriteVoiceSet(
+      Root() + "/mnt/sdcard/ZNT", "znt_es_ES_f01",
+      vw::BuildVoice(znt::synthetic::WithSpeakingLeaves(znt::spanish_voice::SpanishVoiceSpec())),
+      ZNT_LANG_SPANISH));
+  engine->init(Callback, nullptr);
+  ASSERT_EQ(android::TTS_SUCCESS, engine->setLanguage("spa", "ESP", "f01"));
+  Delivery d;
+  void* user = &d;
+  int8_t buffer[4096];
+  ASSERT_EQ(android::TTS_SUCCESS,
+            engine->synthesizeText("Hola, ¿cómo estás? Son las 13:05 del 05/11/2010.", buffer,
+                                   sizeof buffer, user));
+  EXPECT_GT(d.pcm.size(), 16000u);
+  EXPECT_EQ(znt::speech::SpeechFaults(znt::speech::Measure(d.pcm)), "");
   ZNTFinalize();
   android::ResetPluginState();
 }
