@@ -43,7 +43,9 @@ Mapping to the engine's voice (each stream's trees and questions are copied as t
     as it is; aperiodicity 1.0 with variance 1.0. The engine keeps one GV pdf per stream: the
     mean of the voice's GV leaves.
   - ".cfg": the engine's default control parameters (16 kHz, 80-sample frames, alpha 0.42) under
-    language 256, and the voice's three windows for every stream.
+    language 256, and the voice's three windows for every stream, but for the output gain: the
+    voice peaks near -3 dBFS on ordinary text before the output compressor, so its curve must not
+    lift; -1 selects unity gain with a limiter from 90 % of full scale.
 
 Usage: htsvoice_convert.py VOICE.htsvoice OUTDIR [--base NAME] [--check]
 """
@@ -62,6 +64,8 @@ EMPHASIS = 1.3  # cepstral coefficients 2 and up, standing in for global varianc
 BAND_HZ = 8000.0
 QS_MASK = 0xA7  # every ".qs" byte is XORed with it
 LANGUAGE_US_ENGLISH = 256
+
+OUTPUT_GAIN = -1  # compressor curve 8: unity gain, -1 dB at full scale
 
 VOICED_BAP_DB = [-40.0, -35.0, -30.0, -25.0, -20.0]
 BAP_PRECISION = 10.0
@@ -311,7 +315,7 @@ def cfg_file(windows):
             f32(1.0) + f32(1.0) + f32(0.016) + f32(0.004) + f32(10.0) + f32(200.0) + f32(0.5) +
             i32(0) * 3 + i32(2) + f32(0.0) * 5 + i32(40) + i32(320) + f32(0.95) + f32(0.93) * 5 +
             f32(0.8) + f32(1.5588) + i32(3192) + f32(1.0) + f32(0.25) + u16(8192) + u16(0) +
-            f32(5.0) + f32(5.0) + i32(8) + f32(0.00002))
+            f32(5.0) + f32(5.0) + i32(OUTPUT_GAIN) + f32(0.00002))
     assert len(ctrl) == 168
     block = i32(1)
     halves = [(len(w) - 1) // 2 for w in windows]
