@@ -1,7 +1,7 @@
 // The English voice converted from the packaged statistical voice: it loads through the plug-in,
 // every leaf of its trees names a pdf of its own tree, it speaks a sentence as speech-like audio
-// (length, level, voicing) rather than silence, clipping or a buzz and ordinary text does not
-// clip.
+// (length, level, voicing) rather than silence, clipping or a buzz, its pitch setting is heard, and
+// ordinary text does not clip.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -127,6 +127,25 @@ TEST_F(ConvertedVoice, SpeaksASentence) {
   size_t quiet = 0;
   for (double r : rms) quiet += r < 300;
   EXPECT_GT(quiet, 3u);  // the pauses at the ends
+}
+
+// The pitch setting is heard: 50 lowers the median F0 by at least a fifth and 200 raises it by at
+// least a fifth, and the speech stays speech-like at both ends.
+TEST_F(ConvertedVoice, PitchSettingMovesTheVoice) {
+  const char* text = "Please turn left onto Maple Avenue and continue for two miles.";
+  double f0[3];
+  const char* const pitches[3] = {"50", "100", "200"};
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_EQ(engine_->setProperty("pitch", pitches[i], 3), android::TTS_SUCCESS);
+    const std::vector<short> pcm = Speak(text);
+    f0[i] = znt::speech::MedianF0Hz(pcm);
+    EXPECT_EQ(znt::speech::SpeechFaults(znt::speech::Measure(pcm)), "") << "pitch " << pitches[i];
+  }
+  ASSERT_EQ(engine_->setProperty("pitch", "100", 3), android::TTS_SUCCESS);
+  RecordProperty("median_f0_hz",
+                 std::to_string(f0[0]) + " " + std::to_string(f0[1]) + " " + std::to_string(f0[2]));
+  EXPECT_LE(f0[0], 0.8 * f0[1]) << "pitch 50: " << f0[0] << " Hz, pitch 100: " << f0[1] << " Hz";
+  EXPECT_GE(f0[2], 1.2 * f0[1]) << "pitch 200: " << f0[2] << " Hz, pitch 100: " << f0[1] << " Hz";
 }
 
 // Ordinary text does not clip after the output compressor: the forty sentences of the
