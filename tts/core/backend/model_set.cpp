@@ -578,10 +578,10 @@ int LoadPdfs(StreamModel* sm, int stream, Reader& am, ModelFiles* mf) {
 // scale (the loudest states of real voices sit near 8), below -30 lies far under the quietest
 // sample. The others shape the envelope, and a coefficient c_m (m >= 1) never exceeds 2/pi of
 // the envelope's swing about its mean: beyond +-6 the swing would pass +-9 nepers (+-80 dB), far
-// beyond any speech and beyond what the filter can follow. Real voices stay within +-4
-// (converted US English -2.1..3.7, packaged Catalan -1.2..3.2, their first coefficient the
-// largest). A voice outside these bounds is damaged or of another kind: it would only drive the
-// filter to its rails.
+// beyond any speech and beyond what the filter can follow. Real voices stay within +-4, their
+// gain within 0..8 (converted US English -2.1..3.7 with gain -2.0..7.8, packaged Catalan
+// -1.2..3.2 with 0.9..7.4, voices trained from espeak-ng -1.9..3.0 with 0.1..6.6). A voice outside
+// these bounds is damaged or of another kind: it would only drive the filter to its rails.
 constexpr float kMinGainMean = -30.0f;
 constexpr float kMaxGainMean = 12.0f;
 constexpr float kMaxShapeMean = 6.0f;

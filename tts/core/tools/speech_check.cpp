@@ -74,7 +74,9 @@ std::string SpeechFaults(const Measures& m, const SpeechLimits& limits) {
   if (m.samples == 0) return "no audio";
   std::string faults;
   char text[160];
-  const auto add = [&faults, &text]() { faults += (faults.empty() ? "" : "; ") + std::string(text); };
+  const auto add = [&faults, &text]() {
+    faults += (faults.empty() ? "" : "; ") + std::string(text);
+  };
   if (m.rmsDbfs < limits.minRmsDbfs || m.rmsDbfs > limits.maxRmsDbfs) {
     snprintf(text, sizeof text, "RMS %.1f dBFS outside %.0f..%.0f dBFS", m.rmsDbfs,
              limits.minRmsDbfs, limits.maxRmsDbfs);
