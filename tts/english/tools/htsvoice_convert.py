@@ -324,7 +324,7 @@ def median_period(lf0_pdfs):
     return OUR_RATE / float(np.exp(np.median(voiced)))
 
 
-def cfg_file(windows, period):
+def cfg_file(windows, *, period):
     f32 = lambda x: struct.pack("<f", x)
     i32 = lambda x: struct.pack("<i", x)
     ctrl = (i32(0) + i32(0) + i32(OUR_RATE) + i32(80) + f32(OUR_ALPHA) + f32(0.8) + i32(0) + f32(1.0) +
@@ -407,7 +407,7 @@ def convert(voice):
         am += am_section(length, [1], [g], 2 * length)
     statics = np.concatenate([t[:, :n] for t in pdfs["mcp"]])
     errors = spectrum_errors_db(faithful, ours, theirs, statics)
-    return {"qs": qs, "dt": dt, "am": am, "cfg": cfg_file(voice["windows"], median_period(pdfs["lf0"]))}, errors
+    return {"qs": qs, "dt": dt, "am": am, "cfg": cfg_file(voice["windows"], period=median_period(pdfs["lf0"]))}, errors
 
 
 def main():
