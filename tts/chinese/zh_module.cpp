@@ -124,7 +124,7 @@ void CHINESE_Finalize() {
 
 }  // namespace
 
-LinguisticAnalysisAPIs* CHINESE_SetAPIs(LinguisticAnalysisAPIs* apis) {
+KQ_EXPORT LinguisticAnalysisAPIs* CHINESE_SetAPIs(LinguisticAnalysisAPIs* apis) {
   return LinguisticAnalysis_Bind(apis, CHINESE_Initialize, CHINESE_Process, CHINESE_Clean,
                                  CHINESE_Finalize);
 }

@@ -116,77 +116,41 @@ bool HasKoreanByte(const KoreanEojeol* w) {
   return false;
 }
 
-}  // namespace
+// Longest piece of a sentence analysed at once, in EUC-KR bytes. Tagging, preprocessing and
+// pronunciation each work in a text of 10,240 bytes, which readings and tags make two to four
+// times longer than their source; a longer sentence (a long list, say) is cut into pieces.
+constexpr size_t kPieceBytes = 1024;
 
-extern "C" {
-
-int KOREAN_InitLingAnal(KoreanLingAnal* la) {
-  const ModelFiles* mf = ARBITER_GetModelFiles();
-  la->pszSymbolPath = mf->pszSymbolPath;
-  la->pszPbPath = mf->pszPbPath;
-  for (float& w : la->aPBWeight) w = 1.0f;
-  for (float& w : la->aPBSyllCnt) w = 1.0f;
-  KOREAN_InitSent(&la->sentence);
-  InitCRF(&la->pbModel);
-  if (KOREAN_ReadPhraseBreakWeights(mf->pszPbiPath, la->aPBWeight, la->aPBSyllCnt) != 0) return -1;
-  KOREAN_POSInitialize();
-  KOREAN_InitPreProcess(&la->preProcess, la->pszSymbolPath);
-  KOREAN_G2PInitialize();
-  la->bPbModelLoaded = KOREAN_InitPhraseBreak(&la->pbModel, la->pszPbPath) == 0;
-  return 0;
-}
-
-int KOREAN_ClearLingAnal(KoreanLingAnal* la) {
-  KOREAN_ClearPhraseBreak(&la->pbModel);
-  la->bPbModelLoaded = 0;
-  KOREAN_G2PFinalize();
-  KOREAN_ClearPreProcess(&la->preProcess);
-  KOREAN_POSFinalize();
-  KOREAN_ClearSent(&la->sentence);
-  return 0;
-}
-
-int KOREAN_ProcessLingAnal(KoreanLingAnal* la, const char* sentence, KoreanInfoLab* info) {
-  if (sentence == nullptr) return -1;
-  const size_t length = strnlen(sentence, KOREAN_WORK_BYTES);
-  if (length >= KOREAN_WORK_BYTES) return -1;
-  std::vector<char> work(sentence, sentence + length + 1);
-  for (char& c : work)
-    if (c == '\n' || c == '\r') c = ' ';
-  KOREAN_ClearSent(&la->sentence);  // the words of a failed sentence
-  KOREAN_InitSent(&la->sentence);
-  KOREAN_preprocess_RemoveXML(work.data());
-  if (KOREAN_FillSent(&la->sentence, work.data()) != 0 || GetSizeMyVector(&la->sentence) <= 0)
-    return -1;
-  if (KOREAN_POSTag(&la->sentence) != 0) return -1;
-  if (KOREAN_DoPreProcess(&la->preProcess, &la->sentence) != 0) return -1;
-  if (KOREAN_G2PConvert(&la->sentence) != 0) return -1;
-  int kept = 0;
-  const int words = GetSizeMyVector(&la->sentence);
-  for (int i = 0; i < words; ++i) {
-    KoreanEojeol* w = LaWord(&la->sentence, i);
-    if (!HasKoreanByte(w)) continue;
-    if (kept != i) memcpy(LaWord(&la->sentence, kept), w, sizeof(KoreanEojeol));
-    ++kept;
+// End of the piece of `text` (n bytes) that starts at `start`: the whole rest when it fits,
+// else after the last comma or semicolon that ends a word within the piece's bytes, else at the
+// last space, else at the last character that fits.
+size_t PieceEnd(const char* text, size_t start, size_t n) {
+  if (n - start <= kPieceBytes) return n;
+  // Two-byte characters are walked whole: an ASCII byte is never the second byte of one.
+  size_t limit = start;
+  while (limit < n) {
+    const size_t next = limit + (uint8_t(text[limit]) >= 0x80 ? 2 : 1);
+    if (next - start > kPieceBytes) break;
+    limit = next;
   }
-  if (kept == 0 || SetSizeMyVector(&la->sentence, kept) != 0) return -1;
-  if (KOREAN_PredictPhraseBreak(la->bPbModelLoaded ? &la->pbModel : nullptr, &la->sentence,
-                                la->aPBWeight, la->aPBSyllCnt) != 0)
-    return -1;
-  if (KOREAN_MakeInfoLab(la, info) != 0) return -1;
-  KOREAN_ClearSent(&la->sentence);
-  return 0;
+  for (size_t at = limit; at > start + 1; --at) {
+    const char c = text[at - 1];
+    if ((c == ',' || c == ';') && (at == n || text[at] == ' ')) return at;
+  }
+  for (size_t at = limit; at > start; --at)
+    if (text[at] == ' ') return at;
+  return limit > start ? limit : n;
 }
 
-int KOREAN_MakeInfoLab(KoreanLingAnal* la, KoreanInfoLab* info) {
+// One record per phone and pause of the analysed words in `la->sentence` and the sentence type of
+// its last word; -1 when there is no word or phone, or too many phones.
+int BuildRecords(KoreanLingAnal* la, std::vector<KoreanPhoneInfo>& records) {
   const ModelFiles* mf = ARBITER_GetModelFiles();
   MyVector* sent = &la->sentence;
   const int words = GetSizeMyVector(sent);
-  KOREAN_ClearInfoLab(info);
   if (words <= 0) return -1;
   const int sentType = SentenceType(LaWord(sent, words - 1), mf);
 
-  std::vector<KoreanPhoneInfo> records;
   int phones = 0;
   for (int w = 0; w < words; ++w) {
     const KoreanEojeol* word = LaWord(sent, w);
@@ -225,8 +189,12 @@ int KOREAN_MakeInfoLab(KoreanLingAnal* la, KoreanInfoLab* info) {
   }
   // A word whose last phone closed the sentence leaves no trailing pause.
   while (!records.empty() && records.back().nWordsInSent == 0) records.pop_back();
+  return records.empty() ? -1 : 0;
+}
+
+// The two phones on either side of every record, "#", "#e" and "x" beyond the ends.
+void LinkNeighbours(std::vector<KoreanPhoneInfo>& records) {
   const size_t n = records.size();
-  if (n == 0) return -1;
   for (size_t i = 0; i < n; ++i) {
     KoreanPhoneInfo& r = records[i];
     SetName(r.szPrev2, i == 0 ? "x" : i == 1 ? "#" : records[i - 2].szCur);
@@ -234,12 +202,121 @@ int KOREAN_MakeInfoLab(KoreanLingAnal* la, KoreanInfoLab* info) {
     SetName(r.szNext, i + 1 < n ? records[i + 1].szCur : "#e");
     SetName(r.szNext2, i + 2 < n ? records[i + 2].szCur : i + 2 == n ? "#e" : "x");
   }
+}
+
+int HandOver(const std::vector<KoreanPhoneInfo>& records, KoreanInfoLab* info) {
+  const size_t n = records.size();
   KoreanPhoneInfo* array = static_cast<KoreanPhoneInfo*>(malloc(n * sizeof(KoreanPhoneInfo)));
   if (array == nullptr) return -1;
   memcpy(array, records.data(), n * sizeof(KoreanPhoneInfo));
   info->pRecords = array;
   info->nRecords = int(n);
   return 0;
+}
+
+// The front-end steps over one piece of a sentence (modifiable, NUL-terminated), appending its
+// records; -1 when the piece yields nothing to speak.
+int AnalysePiece(KoreanLingAnal* la, char* piece, std::vector<KoreanPhoneInfo>& records) {
+  KOREAN_ClearSent(&la->sentence);  // the words of a failed piece
+  KOREAN_InitSent(&la->sentence);
+  if (KOREAN_FillSent(&la->sentence, piece) != 0 || GetSizeMyVector(&la->sentence) <= 0) return -1;
+  if (KOREAN_POSTag(&la->sentence) != 0) return -1;
+  if (KOREAN_DoPreProcess(&la->preProcess, &la->sentence) != 0) return -1;
+  if (KOREAN_G2PConvert(&la->sentence) != 0) return -1;
+  int kept = 0;
+  const int words = GetSizeMyVector(&la->sentence);
+  for (int i = 0; i < words; ++i) {
+    KoreanEojeol* w = LaWord(&la->sentence, i);
+    if (!HasKoreanByte(w)) continue;
+    if (kept != i) memcpy(LaWord(&la->sentence, kept), w, sizeof(KoreanEojeol));
+    ++kept;
+  }
+  if (kept == 0 || SetSizeMyVector(&la->sentence, kept) != 0) return -1;
+  if (KOREAN_PredictPhraseBreak(la->bPbModelLoaded ? &la->pbModel : nullptr, &la->sentence,
+                                la->aPBWeight, la->aPBSyllCnt) != 0)
+    return -1;
+  if (BuildRecords(la, records) != 0) return -1;
+  KOREAN_ClearSent(&la->sentence);
+  return 0;
+}
+
+}  // namespace
+
+extern "C" {
+
+int KOREAN_InitLingAnal(KoreanLingAnal* la) {
+  const ModelFiles* mf = ARBITER_GetModelFiles();
+  la->pszSymbolPath = mf->pszSymbolPath;
+  la->pszPbPath = mf->pszPbPath;
+  for (float& w : la->aPBWeight) w = 1.0f;
+  for (float& w : la->aPBSyllCnt) w = 1.0f;
+  KOREAN_InitSent(&la->sentence);
+  InitCRF(&la->pbModel);
+  if (KOREAN_ReadPhraseBreakWeights(mf->pszPbiPath, la->aPBWeight, la->aPBSyllCnt) != 0) return -1;
+  KOREAN_POSInitialize();
+  KOREAN_InitPreProcess(&la->preProcess, la->pszSymbolPath);
+  KOREAN_G2PInitialize();
+  la->bPbModelLoaded = KOREAN_InitPhraseBreak(&la->pbModel, la->pszPbPath) == 0;
+  return 0;
+}
+
+int KOREAN_ClearLingAnal(KoreanLingAnal* la) {
+  KOREAN_ClearPhraseBreak(&la->pbModel);
+  la->bPbModelLoaded = 0;
+  KOREAN_G2PFinalize();
+  KOREAN_ClearPreProcess(&la->preProcess);
+  KOREAN_POSFinalize();
+  KOREAN_ClearSent(&la->sentence);
+  return 0;
+}
+
+int KOREAN_ProcessLingAnal(KoreanLingAnal* la, const char* sentence, KoreanInfoLab* info) {
+  KOREAN_ClearInfoLab(info);
+  if (sentence == nullptr) return -1;
+  const size_t length = strnlen(sentence, KOREAN_WORK_BYTES);
+  if (length >= KOREAN_WORK_BYTES) return -1;
+  std::vector<char> work(sentence, sentence + length + 1);
+  for (char& c : work)
+    if (c == '\n' || c == '\r') c = ' ';
+  KOREAN_preprocess_RemoveXML(work.data());
+  // Pieces are spoken one after the other with a long pause between them; a piece with nothing
+  // to speak is left out. The sentence's type (its last piece's) holds for every phone.
+  const size_t n = strlen(work.data());
+  std::vector<KoreanPhoneInfo> records;
+  size_t lastPiece = 0;
+  size_t start = 0;
+  do {
+    const size_t end = PieceEnd(work.data(), start, n);
+    const char saved = work[end];
+    work[end] = '\0';
+    std::vector<KoreanPhoneInfo> piece;
+    if (AnalysePiece(la, work.data() + start, piece) == 0) {
+      if (!records.empty()) {
+        KoreanPhoneInfo pause = {};
+        SetName(pause.szCur, "#l");
+        records.push_back(pause);
+      }
+      lastPiece = records.size();
+      records.insert(records.end(), piece.begin(), piece.end());
+    }
+    work[end] = saved;
+    start = end;
+    while (start < n && work[start] == ' ') ++start;
+  } while (start < n);
+  if (records.empty()) return -1;
+  const int16_t type = records[lastPiece].nSentType;
+  for (KoreanPhoneInfo& r : records)
+    if (r.nWordsInSent != 0) r.nSentType = type;
+  LinkNeighbours(records);
+  return HandOver(records, info);
+}
+
+int KOREAN_MakeInfoLab(KoreanLingAnal* la, KoreanInfoLab* info) {
+  KOREAN_ClearInfoLab(info);
+  std::vector<KoreanPhoneInfo> records;
+  if (BuildRecords(la, records) != 0) return -1;
+  LinkNeighbours(records);
+  return HandOver(records, info);
 }
 
 }  // extern "C"

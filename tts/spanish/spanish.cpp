@@ -46,9 +46,27 @@ int RunAnalysis(void* ctx) {
   return 0;
 }
 
-int MakeVoice(void* ctx) {
-  spanish_init(static_cast<cst_voice*>(ctx));
+struct VoiceJob {
+  cst_voice* voice;  // set as soon as it exists, so that a library error can still free it
+};
+
+int NewVoice(void* ctx) {
+  VoiceJob* job = static_cast<VoiceJob*>(ctx);
+  job->voice = new_voice();
+  if (job->voice == nullptr) return SPANISH_ERR_VOICE;
+  job->voice->name = "spanish_female";
+  spanish_init(job->voice);
   return 0;
+}
+
+void DeleteVoiceGuarded(cst_voice* v) {
+  if (v == nullptr) return;
+  znt::FliteGuarded(
+      [](void* ctx) {
+        delete_voice(static_cast<cst_voice*>(ctx));
+        return 0;
+      },
+      v, 0);
 }
 
 // ---- Phrasing and intonation helpers --------------------------------------------------------
@@ -207,24 +225,46 @@ int WriteLabels(void* ctx) {
   return 0;
 }
 
+// Deletes an utterance under the error jump: a library error there leaks it instead of ending
+// the process.
+void DeleteGuarded(cst_utterance* u) {
+  if (u == nullptr) return;
+  znt::FliteGuarded(
+      [](void* ctx) {
+        delete_utterance(static_cast<cst_utterance*>(ctx));
+        return 0;
+      },
+      u, 0);
+}
+
 void DeleteUtterance() {
-  if (m_pUtterance != nullptr) {
-    delete_utterance(m_pUtterance);
-    m_pUtterance = nullptr;
-  }
+  cst_utterance* u = m_pUtterance;
+  m_pUtterance = nullptr;
+  DeleteGuarded(u);
+}
+
+struct PieceJob {
+  const char* text;
+  cst_utterance* utt;  // set as soon as it exists, so that a library error can still free it
+};
+
+int BuildUtterance(void* ctx) {
+  PieceJob* job = static_cast<PieceJob*>(ctx);
+  job->utt = new_utterance();
+  utt_set_input_text(job->utt, job->text);
+  utt_init(job->utt, m_pVoice);
+  return RunAnalysis(job->utt);
 }
 
 int AnalysePiece(const char* text) {
   DeleteUtterance();
-  cst_utterance* u = new_utterance();
-  utt_set_input_text(u, text);
-  utt_init(u, m_pVoice);
-  if (znt::FliteGuarded(RunAnalysis, u, LANGUAGE_ERR_ANALYSIS) != 0) {
-    delete_utterance(u);
+  PieceJob piece = {text, nullptr};
+  if (znt::FliteGuarded(BuildUtterance, &piece, LANGUAGE_ERR_ANALYSIS) != 0) {
+    DeleteGuarded(piece.utt);
     return LANGUAGE_ERR_ANALYSIS;
   }
-  m_pUtterance = u;
-  return znt::FliteGuarded(WriteLabels, u, LANGUAGE_ERR_ANALYSIS);
+  m_pUtterance = piece.utt;
+  return znt::FliteGuarded(WriteLabels, piece.utt, LANGUAGE_ERR_ANALYSIS);
 }
 
 cst_voice* m_pRegisteredVoice = nullptr;  // spanish_female_diphone
@@ -396,22 +436,20 @@ void spanish_init(cst_voice* v) {
 void spanish_deinit(cst_voice*) {}
 
 cst_voice* register_spanish_female(void) {
-  cst_voice* v = new_voice();
-  if (v == nullptr) return nullptr;
-  v->name = "spanish_female";
-  if (znt::FliteGuarded(spanish::MakeVoice, v, SPANISH_ERR_VOICE) != 0) {
-    delete_voice(v);
+  spanish::VoiceJob job = {nullptr};
+  if (znt::FliteGuarded(spanish::NewVoice, &job, SPANISH_ERR_VOICE) != 0) {
+    spanish::DeleteVoiceGuarded(job.voice);
     return nullptr;
   }
-  spanish::m_pRegisteredVoice = v;
-  return v;
+  spanish::m_pRegisteredVoice = job.voice;
+  return job.voice;
 }
 
 void unregister_spanish_female(cst_voice* voice) {
   if (voice == nullptr || voice != spanish::m_pRegisteredVoice) return;
-  spanish_deinit(voice);
-  delete_voice(voice);
   spanish::m_pRegisteredVoice = nullptr;
+  spanish_deinit(voice);
+  spanish::DeleteVoiceGuarded(voice);
 }
 
 LinguisticAnalysisAPIs* SPANISH_SetAPIs(LinguisticAnalysisAPIs* apis) {

@@ -165,7 +165,8 @@ def engine_files(model):
                                         [np.asarray(p).reshape(-1) for p in pdfs], STREAM_WIDTHS[s]))
     for s in (4, 5, 6):
         am += with_format(hc.am_section(STREAM_LENGTHS[s], [1], [model["gv"][s]], 2 * STREAM_LENGTHS[s]))
-    return {"qs": qs, "dt": dt, "am": am, "cfg": hc.cfg_file(model["windows"], model["language"])}
+    return {"qs": qs, "dt": dt, "am": am, "cfg": hc.cfg_file(model["windows"], model["language"],
+                                                           period=hc.median_period(model["pdfs"][2]))}
 
 
 def checksum(path):

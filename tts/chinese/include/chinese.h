@@ -149,12 +149,12 @@ int ChinesePreprocess_ReadToken(char* reading, int size, const char* token, cons
 
 // ---- Normalisation
 // -------------------------------------------------------------------------------
-int ChinesePreprocess_Initialize(void);
-void ChinesePreprocess_Finalize(void);
+KQ_EXPORT int ChinesePreprocess_Initialize(void);
+KQ_EXPORT void ChinesePreprocess_Finalize(void);
 // Makes the written and the spoken text (each CHINESE_NORMAL_TEXT_SIZE bytes) of a GBK sentence:
 // the same FF delimiters in the same order, each spoken piece equal to its written piece or its
 // reading. A sentence too long for the buffers ends at the last piece both texts hold whole.
-int ChinesePreprocess_Do(char* spoken, char* written, const char* sentence);
+KQ_EXPORT int ChinesePreprocess_Do(char* spoken, char* written, const char* sentence);
 // The segment walker: reads the written text's tokens into the spoken text.
 int ChinesePreprocess_Normalise(char* spoken, char* written);
 
@@ -165,7 +165,7 @@ KQ_EXPORT int CHINESE_ClearPosTag(void);
 // Tags every word whose `pos` is empty from the fallback table.
 KQ_EXPORT int CHINESE_TaggingPosTag(MyVector* words);
 // Fallback tag of a text (null counts as empty) into `out` (at least four bytes).
-int CHINESE__PredictPosTag(const char* text, char* out);
+KQ_EXPORT int CHINESE__PredictPosTag(const char* text, char* out);
 
 // ---- Phrase breaks
 // ------------------------------------------------------------------------------- Loads the

@@ -29,7 +29,7 @@ int CHINESE__DefaultReadingId(const char* text);
 // Reading id of a character code x 65536 + POS class (a letter, or 0x100 for "etc"), else 0.
 int CHINESE__PolyphoneReadingId(uint32_t key);
 // Reading name of one character for a POS string into `out` (at least five bytes), or "".
-void CHINESE__Predictg2p(const char* character, const char* pos, char* out);
+KQ_EXPORT void CHINESE__Predictg2p(const char* character, const char* pos, char* out);
 
 // Loads the voice's ".cart" model (the result is not looked at); always 0.
 KQ_EXPORT int CHINESE_InitG2P(CartModel* model);

@@ -4,10 +4,13 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "arbiter.h"
 #include "chinese_voice.h"
 #include "kq/testing.h"
+#include "speech_check.h"
+#include "synthetic_voice.h"
 #include "tts_plugin.h"
 #include "znt_engine.h"
 
@@ -17,11 +20,12 @@ struct MandarinHeard {
   size_t frames = 0;
   size_t badFrames = 0;
   int doneCalls = 0;
+  std::vector<short> pcm;
 };
 
 android::tts_callback_status MandarinCallback(void*& user, uint32_t rate,
                                               android::tts_audio_format format, int channels,
-                                              int8_t*&, size_t& bytes,
+                                              int8_t*& buffer, size_t& bytes,
                                               android::tts_synth_status status) {
   auto* h = static_cast<MandarinHeard*>(user);
   if (status == android::TTS_SYNTH_DONE) {
@@ -32,13 +36,20 @@ android::tts_callback_status MandarinCallback(void*& user, uint32_t rate,
   if (bytes != 160 || rate != 16000 || channels != 1 ||
       format != android::TTS_AUDIO_FORMAT_PCM_16_BIT)
     ++h->badFrames;
+  const short* samples = reinterpret_cast<const short*>(buffer);
+  h->pcm.insert(h->pcm.end(), samples, samples + bytes / 2);
   return h->frames > 16000 * 60 / 80 ? android::TTS_CALLBACK_HALT : android::TTS_CALLBACK_CONTINUE;
 }
 
-TEST(ChinesePlugin, MandarinParagraphPlays) {
+const std::string& Root() {
   static kq::testing::TempDir root;
-  setenv("TTSZNT_ROOT", root.path().c_str(), 1);
-  const std::string card = root.path() + "/mnt/sdcard/ZNT";
+  static const bool set = (setenv("TTSZNT_ROOT", root.path().c_str(), 1), true);
+  (void)set;
+  return root.path();
+}
+
+TEST(ChinesePlugin, MandarinParagraphPlays) {
+  const std::string card = Root() + "/mnt/sdcard/ZNT";
   ASSERT_TRUE(zh::voice::WriteChineseVoice(card));
 
   android::ResetPluginState();
@@ -54,6 +65,34 @@ TEST(ChinesePlugin, MandarinParagraphPlays) {
   EXPECT_GT(h.frames, 100u);
   EXPECT_EQ(h.badFrames, 0u);
   EXPECT_EQ(h.doneCalls, 1);
+  engine->shutdown();
+  ZNTFinalize();
+  android::ResetPluginState();
+}
+
+// A Mandarin sentence through the plug-in is heard as speech (level, no clipping, no stuck
+// stretch, energy in the speech band) on a voice that can speak: the test voice's trees with
+// sounds of the synthetic voice in their leaves.
+TEST(ChinesePlugin, MandarinSoundsLikeSpeech) {
+  const std::string card = Root() + "/mnt/sdcard/ZNT";
+  ASSERT_TRUE(zh::voice::WriteChineseVoice(card));
+  namespace vw = znt::voicewriter;
+  ASSERT_TRUE(vw::WriteVoiceSet(
+      card, "znt_zh_CN_f01",
+      vw::BuildVoice(znt::synthetic::WithSpeakingLeaves(zh::voice::ChineseVoiceSpec())),
+      ZNT_LANG_CHINESE));
+  android::ResetPluginState();
+  std::unique_ptr<android::TtsEngine> engine(getTtsEngine());
+  ASSERT_EQ(engine->init(MandarinCallback, nullptr), android::TTS_SUCCESS);
+  ASSERT_EQ(engine->setLanguage("zho", "CHN", "f01"), android::TTS_SUCCESS);
+  MandarinHeard h;
+  void* user = &h;
+  int8_t buffer[4096];
+  EXPECT_EQ(
+      engine->synthesizeText("今天天气很好，我们下午三点去公园散步。", buffer, sizeof buffer, user),
+      android::TTS_SUCCESS);
+  EXPECT_GT(h.pcm.size(), 16000u);
+  EXPECT_EQ(znt::speech::SpeechFaults(znt::speech::Measure(h.pcm)), "");
   engine->shutdown();
   ZNTFinalize();
   android::ResetPluginState();

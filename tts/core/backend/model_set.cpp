@@ -8,6 +8,7 @@
 #include <string.h>
 
 #include "arbiter.h"
+#include "pstream.h"
 #include "voice_format.h"
 #include "kq/user_file.h"
 
@@ -571,6 +572,44 @@ int LoadPdfs(StreamModel* sm, int stream, Reader& am, ModelFiles* mf) {
   return err;
 }
 
+// ---- Spectrum range ----
+
+// Static mel-cepstral means a voice can hold (16 kHz, all-pass constant 0.42, order 24).
+// Coefficient 0 is the log amplitude: above 12 every frame would be tens of times beyond full
+// scale (the loudest states of real voices sit near 8), below -30 lies far under the quietest
+// sample. The others shape the envelope, and a coefficient c_m (m >= 1) never exceeds 2/pi of
+// the envelope's swing about its mean: beyond +-6 the swing would pass +-9 nepers (+-80 dB), far
+// beyond any speech and beyond what the filter can follow. Real voices stay within +-4, their
+// gain within 0..8 (converted US English -2.1..3.7 with gain -2.0..7.8, packaged Catalan
+// -1.2..3.2 with 0.9..7.4, voices trained from espeak-ng -1.9..3.0 with 0.1..6.6). A voice outside
+// these bounds is damaged or of another kind: it would only drive the filter to its rails.
+constexpr float kMinGainMean = -30.0f;
+constexpr float kMaxGainMean = 12.0f;
+constexpr float kMaxShapeMean = 6.0f;
+
+int CheckSpectrumMeans(const StreamModel* sm) {
+  const int statics = v::kVectorLength[1] / 3;
+  for (int32_t p = 0; p < sm->nTotalPdfs; ++p) {
+    PdfRef pdf = {nullptr, -1};
+    if (sm->fpPdf)
+      pdf.nFileOffset = sm->nPdfOffset + static_cast<long>(int64_t(p) * sm->nBytesPerPdf);
+    else
+      pdf.pAddress = sm->pPdfData + int64_t(p) * sm->nBytesPerPdf;
+    for (int j = 0; j < statics; ++j) {
+      const float m = MODEL_PdfMean(sm, pdf, j);
+      const bool in = j == 0 ? m >= kMinGainMean && m <= kMaxGainMean
+                             : m >= -kMaxShapeMean && m <= kMaxShapeMean;
+      if (!in) {  // NaN fails both tests
+        MODEL_LOGE("voice: spectrum pdf %d: coefficient %d mean %g outside %g..%g", int(p), j,
+                   double(m), double(j == 0 ? kMinGainMean : -kMaxShapeMean),
+                   double(j == 0 ? kMaxGainMean : kMaxShapeMean));
+        return MODEL_ERR_SPECTRUM_RANGE;
+      }
+    }
+  }
+  return 0;
+}
+
 StreamModel* StreamOf(ModelSet* ms, int i) {
   if (i == 0) return ms->pDuration;
   if (i < v::kTreeStreams) return &ms->pParameter[i - 1];
@@ -611,7 +650,7 @@ int LoadAll(ModelSet* ms, ModelFiles* mf) {
     if ((err = LoadPdfs(sm, i, am, mf)) != 0) return err;
     if (i >= 1 && i < v::kTreeStreams) sm->pWindows = &m_aWindows[i - 1].set;
   }
-  return 0;
+  return CheckSpectrumMeans(&ms->pParameter[0]);
 }
 
 }  // namespace

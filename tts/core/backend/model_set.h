@@ -38,8 +38,9 @@ enum {
   MODEL_ERR_AM_SIZE = 300,
   MODEL_ERR_AM_MEMORY = 301,
   MODEL_ERR_AM_HALF_SIZE = 302,
-  MODEL_ERR_HALF_BASE = 400,      // +0..+8; on disk 500..508
-  MODEL_ERR_CODEBOOK_BASE = 600,  // +0..+16; on disk 700..717
+  MODEL_ERR_SPECTRUM_RANGE = 303,  // a spectrum mean outside what a voice's mel-cepstrum holds
+  MODEL_ERR_HALF_BASE = 400,       // +0..+8; on disk 500..508
+  MODEL_ERR_CODEBOOK_BASE = 600,   // +0..+16; on disk 700..717
 };
 
 // Storage forms of the pdfs (StreamModel.eForm after loading).

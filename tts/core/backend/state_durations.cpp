@@ -1,6 +1,7 @@
 // State durations: cuts the queued labels into breath groups and, per group, gives every state
 // of every phone its number of frames and its pdfs in the three parameter streams.
 #include <android/log.h>
+#include <algorithm>
 #include <math.h>
 #include <stdint.h>
 #include <stdlib.h>
@@ -16,14 +17,39 @@ StateStream m_tStateStream;
 
 constexpr int kStates = 5;  // emitting states per phone
 
-// Frames one sentence may last: 10 s plus 1 s per label. Speech at the slowest rate stays far
-// below it; a damaged voice whose every state hits the state cap is cut there.
-constexpr int64_t kSentenceBaseFrames = 2000;
+// What speech can be, in 5 ms frames: no phone lasts longer than 2 s, and no sentence longer
+// than 2 s plus 1 s per label. Speech at the slowest rate stays well below both (a sentence's
+// last phone, the longest, lasts about 1.7 s there); a damaged voice or control file that asks
+// for more is cut to them, and the cut is logged.
+constexpr int64_t kMaxPhoneFrames = 400;
+constexpr int64_t kSentenceBaseFrames = 400;
 constexpr int64_t kFramesPerLabel = 200;
 
 int64_t SentenceFrameLimit(int32_t labels) {
   const int64_t limit = kSentenceBaseFrames + int64_t(labels) * kFramesPerLabel;
   return limit < INT32_MAX ? limit : INT32_MAX;
+}
+
+// Shortens a phone longer than `limit` frames to it: its longest states are cut to one common
+// length, the others keep theirs. True when the phone was cut.
+bool CapPhone(int32_t* durations, int64_t limit) {
+  int64_t total = 0;
+  for (int st = 0; st < kStates; ++st) total += durations[st];
+  if (total <= limit) return false;
+  int32_t sorted[kStates];
+  memcpy(sorted, durations, sizeof sorted);
+  std::sort(sorted, sorted + kStates);
+  // The common length: what is left once the shorter states have theirs, shared evenly.
+  int64_t left = limit;
+  int64_t ceiling = 0;
+  for (int i = 0; i < kStates; ++i) {
+    ceiling = left / (kStates - i);
+    if (sorted[i] > ceiling) break;
+    left -= sorted[i];
+  }
+  for (int st = 0; st < kStates; ++st)
+    if (durations[st] > ceiling) durations[st] = int32_t(ceiling);
+  return true;
 }
 
 // Cuts the group so that the sentence ends at `room` frames: states past it get no frame.
@@ -189,6 +215,7 @@ int SSTREAM_Step(void) {
 
   float carry = 0.0f;
   int64_t frames = 0;
+  int cutPhones = 0;
   for (;;) {
     const ContextLabel* label = q->pszCursor;
     if (!label) break;
@@ -225,6 +252,9 @@ int SSTREAM_Step(void) {
       else if (dictionary && q->nBDigit == 1)
         d = d * 4 / 3;
     }
+    // A pause that closes a breath group opens the next one too: each half gets half the limit.
+    const bool halves = q->bPausePending || q->bPauseStep;
+    cutPhones += CapPhone(&s.pDurations[first], halves ? kMaxPhoneFrames / 2 : kMaxPhoneFrames);
     // e: the pdfs of the three parameter streams.
     for (int st = 0; st < kStates; ++st) {
       const int32_t i = first + st;
@@ -258,6 +288,9 @@ int SSTREAM_Step(void) {
     if (LABEL_Step() == LABEL_ERR_EXHAUSTED) break;
   }
 
+  if (cutPhones > 0)
+    __android_log_print(ANDROID_LOG_ERROR, "ZNT Engine", "%d phones cut to %lld frames", cutPhones,
+                        static_cast<long long>(kMaxPhoneFrames));
   // The sentence is bounded by its label count.
   const int64_t room = SentenceFrameLimit(q->nAdded) - s.nSentenceFrames;
   if (frames > room) {

@@ -3,6 +3,7 @@
 // mel-cepstrum. Everything after the parameter conversion runs in saturating integer arithmetic.
 #include "vocoder.h"
 
+#include <android/log.h>
 #include <math.h>
 #include <stdlib.h>
 #include <string.h>
@@ -396,17 +397,46 @@ int ZNT_Vocoder_synthesize(Vocoder* v, int order, float logF0, const float* mcep
   // 7. Excitation.
   mixed_excitation_get_frame(&frame);
 
-  // 8. Filtering.
+  // 8. Filtering. A filter whose output stays at a rail has run away (coefficients it cannot
+  // follow); it is cleared, the run is silenced as far as this frame holds it, and the frame
+  // stays silent: the next frame starts from a clear memory.
+  const size_t delayWords = size_t(5 * order + 28);
   int32_t g = v->nGainPrev;
+  bool silent = false;
   for (int n = 0; n < kFrame; ++n) {
-    const int32_t e = frame.pExcitation[n];
-    const int32_t x = e == 0 ? 0 : Sat32((int64_t(e) * g) >> 19);
-    const int32_t y = ZNT_mlsadf(x, v->pCoefCur, order, a, ZNT_PADE_ORDER, v->pDelay, v->pPade);
-    if (out != nullptr) out[n] = Sat16(y >> 16);
+    int16_t sample = 0;
+    if (!silent) {
+      const int32_t e = frame.pExcitation[n];
+      const int32_t x = e == 0 ? 0 : Sat32((int64_t(e) * g) >> 19);
+      const int32_t y = ZNT_mlsadf(x, v->pCoefCur, order, a, ZNT_PADE_ORDER, v->pDelay, v->pPade);
+      sample = Sat16(y >> 16);
+      v->nRailRun = sample == INT16_MAX || sample == INT16_MIN ? v->nRailRun + 1 : 0;
+      if (v->nRailRun >= ZNT_VOCODER_STUCK_SAMPLES) {
+        const int from = n + 1 > v->nRailRun ? n + 1 - v->nRailRun : 0;
+        if (out != nullptr) memset(out + from, 0, sizeof(short) * size_t(n - from));
+        memset(v->pDelay, 0, sizeof(int32_t) * delayWords);
+        v->nRailRun = 0;
+        ++v->nResets;
+        silent = true;
+        sample = 0;
+      }
+    }
+    if (out != nullptr) out[n] = sample;
     if (n == kFrame - 1) break;
     for (int i = 1; i <= order; ++i)
       v->pCoefCur[i] = Sat16(int32_t(v->pCoefCur[i]) + v->pCoefStep[i]);
     g = Sat32(int64_t(g) + gainStep);
+  }
+  // A memory word at the 32-bit limits has overflowed: what it would give is noise at the rails.
+  if (!silent) {
+    for (size_t i = 0; i < delayWords; ++i) {
+      if (v->pDelay[i] == INT32_MAX || v->pDelay[i] == INT32_MIN) {
+        memset(v->pDelay, 0, sizeof(int32_t) * delayWords);
+        v->nRailRun = 0;
+        ++v->nResets;
+        break;
+      }
+    }
   }
 
   // 9. The next frame starts at this frame's targets.
@@ -490,6 +520,10 @@ int GSTREAM_Step(short* buffer) {
 
 void GSTREAM_Finalize(void) {
   GStreamSet& g = m_tGStreamSet;
+  if (g.pVocoder != nullptr && g.pVocoder->nResets > 0)
+    __android_log_print(ANDROID_LOG_ERROR, "ZNT Engine",
+                        "vocoder: the filter ran away %d times in the breath group and was cleared",
+                        int(g.pVocoder->nResets));
   ZNT_Vocoder_clear(g.pVocoder);
   memset(&g, 0, sizeof(g));
 }

@@ -24,6 +24,9 @@ enum {
   ZNT_VOCODER_BANDS = 5,
   ZNT_VOCODER_MAX_ORDER = 63,
   ZNT_PADE_ORDER = 5,
+  // Output samples in a row at a rail (4 ms) after which the filter counts as run away: speech,
+  // even clipped, leaves the rail within a pitch period's half.
+  ZNT_VOCODER_STUCK_SAMPLES = 64,
 };
 
 // Log F0 of an unvoiced frame.
@@ -39,6 +42,8 @@ typedef struct Vocoder {
   int32_t* pDelay;     // [5 x order + 28] MLSA filter memory
   const int32_t* pPade;
   int32_t nOrder;
+  int32_t nRailRun;  // output samples at a rail in a row, carried from frame to frame
+  int32_t nResets;   // times the filter was found run away and cleared
 } Vocoder;
 
 typedef struct ExcitationFrame {
@@ -65,8 +70,10 @@ struct GStreamSet* ARBITER_GetGStreamSet(void);
 Vocoder* ZNT_Vocoder_initialize(int order);
 void ZNT_Vocoder_clear(Vocoder* vocoder);
 // One frame of ZNT_VOCODER_FRAME samples into out (may be null). Non-finite parameters are made
-// safe: NaN coefficients count as 0, a NaN or non-positive F0 as unvoiced. Returns the number
-// of samples made (0 for a null vocoder or parameters, or an order other than the vocoder's).
+// safe: NaN coefficients count as 0, a NaN or non-positive F0 as unvoiced. A filter that has run
+// away (its output held at a rail for ZNT_VOCODER_STUCK_SAMPLES samples, or its memory
+// saturated) is cleared and the rest of the frame is silent. Returns the number of samples made
+// (0 for a null vocoder or parameters, or an order other than the vocoder's).
 int ZNT_Vocoder_synthesize(Vocoder* vocoder, int order, float logF0, const float* mcep,
                            const float* bap, float alpha, float beta, short* out);
 void ZNT_ME_Vocoder_initialize(void);

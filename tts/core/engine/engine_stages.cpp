@@ -6,12 +6,11 @@
 
 // The module binders are the library's own business: these hidden references keep them out of
 // its export table, whatever visibility the modules give their definitions (the linker keeps
-// the most restrictive one).
+// the most restrictive one). The Mandarin binder is the one hosts may call, so it is not here.
 #define ZNT_INTERNAL extern "C" __attribute__((visibility("hidden")))
 ZNT_INTERNAL LinguisticAnalysisAPIs* LinguisticAnalysis_SetAPIs(LinguisticAnalysisAPIs* apis);
 ZNT_INTERNAL LinguisticAnalysisAPIs* KOREAN_SetAPIs(LinguisticAnalysisAPIs* apis);
 ZNT_INTERNAL LinguisticAnalysisAPIs* USENGLISH_SetAPIs(LinguisticAnalysisAPIs* apis);
-ZNT_INTERNAL LinguisticAnalysisAPIs* CHINESE_SetAPIs(LinguisticAnalysisAPIs* apis);
 ZNT_INTERNAL LinguisticAnalysisAPIs* SPANISH_SetAPIs(LinguisticAnalysisAPIs* apis);
 #undef ZNT_INTERNAL
 

@@ -88,7 +88,8 @@ TEST(StateDurations, RoundingCarriesToTheNextState) {
 }
 
 // A state mean far beyond the state cap (or far below zero) passes no carry on: the states
-// after it keep their own lengths instead of being pushed to the cap or held at one frame.
+// after it keep their own lengths instead of being pushed to the cap or held at one frame, and
+// the phone's limit shortens the huge state alone.
 TEST(StateDurations, CappedOrNegativeStatesPassNoCarry) {
   for (float wild : {1e6f, -1e6f}) {
     vw::VoiceSpec spec = syn::BuildVoiceSpec();
@@ -103,27 +104,46 @@ TEST(StateDurations, CappedOrNegativeStatesPassNoCarry) {
     voice.Queue(syn::Labels(phones));
     const auto groups = voice.AllGroups();
     ASSERT_EQ(groups.size(), 1u);
-    EXPECT_EQ(groups[0][5], wild > 0 ? ZNT_MAX_STATE_FRAMES : 1) << wild;
     for (int st = 1; st < 4; ++st) {
       EXPECT_GE(groups[0][5 + st], 2) << wild << " state " << st;
       EXPECT_LE(groups[0][5 + st], 3) << wild << " state " << st;
     }
+    // The huge state takes what the phone's 2 s leave it.
+    const int phone = Sum(std::vector<int>(groups[0].begin() + 5, groups[0].begin() + 10));
+    EXPECT_EQ(groups[0][5], wild > 0 ? 400 - (phone - groups[0][5]) : 1) << wild;
+    if (wild > 0) EXPECT_EQ(phone, 400);
   }
 }
 
-// A sentence whose every state hits the cap is cut at 2,000 frames plus 200 per label.
-TEST(StateDurations, SentenceIsCutAtItsFrameLimit) {
+// Durations are bounded by what speech can be: a phone whose every state hits the state cap
+// lasts 2 s (400 frames), a pause that closes one breath group and opens the next 1 s in each,
+// and a sentence of such phones is cut at 2 s plus 1 s per label. The sentence's first and last
+// phones take their middle states from the control parameters (18 and 212 frames).
+TEST(StateDurations, PhonesAndSentencesAreCutToWhatSpeechCanBe) {
   vw::VoiceSpec spec = syn::BuildVoiceSpec();
-  for (float& m : spec.trees[0][0].pdfs[PhoneIndex("aa")]) m = 1e6f;
+  for (const char* phone : {"aa", "pau"})
+    for (float& m : spec.trees[0][0].pdfs[PhoneIndex(phone)]) m = 1e6f;
   LoadedVoice voice(spec, ZNT_LANG_US_ENGLISH);
   ASSERT_EQ(voice.loadResult(), 0);
-  for (const std::vector<std::string>& phones :
-       {std::vector<std::string>{"aa", "aa", "aa"},
-        std::vector<std::string>{"aa", "pau", "aa", "pau", "aa"}}) {
-    voice.Queue(syn::Labels(phones));
+  const struct {
+    std::vector<std::string> phones;
+    int frames;
+  } cases[] = {
+      {{"m", "aa", "m"}, 18 + 400 + 212},
+      {{"m", "pau", "m"}, 18 + 200 + 200 + 212},
+      {{"m", "aa", "pau", "aa", "m"}, 400 + 200 * 5},             // 1,430 frames asked
+      {{"m", "aa", "aa", "aa", "aa", "aa", "m"}, 400 + 200 * 7},  // 2,230 frames asked
+  };
+  for (const auto& c : cases) {
+    voice.Queue(syn::Labels(c.phones));
     int total = 0;
-    for (const std::vector<int>& group : voice.AllGroups()) total += Sum(group);
-    EXPECT_EQ(total, 2000 + 200 * int(phones.size())) << phones.size();
+    for (const std::vector<int>& group : voice.AllGroups()) {
+      total += Sum(group);
+      for (size_t at = 0; at + 5 <= group.size(); at += 5)
+        EXPECT_LE(Sum(std::vector<int>(group.begin() + long(at), group.begin() + long(at) + 5)),
+                  400);
+    }
+    EXPECT_EQ(total, c.frames) << c.phones.size() << " phones";
   }
 }
 

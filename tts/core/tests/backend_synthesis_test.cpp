@@ -15,6 +15,7 @@
 #include "engine_fakes.h"
 #include "engine_stages.h"
 #include "model_set.h"
+#include "speech_check.h"
 #include "synthesis_back_end.h"
 #include "synthetic_voice.h"
 #include "znt_engine.h"
@@ -122,6 +123,23 @@ TEST(SyntheticSpeech, MonotoneEffectSpeaksAtOneHundredHertz) {
   const double hz = 16000.0 / PeriodOf(natural, from, 1600);
   EXPECT_GT(hz, 100.0);
   EXPECT_LT(hz, 145.0);
+}
+
+// The voices our writer makes carry pitch steps for their own median F0: pitch 50 lowers the
+// median F0 by at least a fifth and 200 raises it by at least a fifth.
+TEST(SyntheticSpeech, PitchSettingMovesTheVoice) {
+  SyntheticEngine engine;
+  ASSERT_TRUE(engine.ok());
+  double f0[3];
+  const int pitches[3] = {50, 100, 200};
+  for (int i = 0; i < 3; ++i) {
+    ZNTVoiceControl(pitches[i], 0, 100);
+    f0[i] = znt::speech::MedianF0Hz(engine.Speak("pau m aa n iy l ow s eh n uw pau"));
+  }
+  ZNTVoiceControl(100, 0, 100);
+  EXPECT_NEAR(f0[1], 120.0, 12.0);
+  EXPECT_LE(f0[0], 0.8 * f0[1]) << f0[0] << " Hz at pitch 50, " << f0[1] << " Hz at 100";
+  EXPECT_GE(f0[2], 1.2 * f0[1]) << f0[2] << " Hz at pitch 200, " << f0[1] << " Hz at 100";
 }
 
 // Averaged periodogram (Hann window, half-overlapping segments of kFft) of pcm[from, to) at

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <random>
 #include <string>
@@ -265,6 +266,44 @@ TEST_F(ModelSetTest, OnDiskPdfsKeepTheFileOpen) {
   VoiceBytes voice = BuildVoice(SampleVoice(Encoding::kCodebook));
   Corrupt(voice, Corruption::kGvKind);
   EXPECT_EQ(Load(voice), 712);
+}
+
+// A static spectrum mean outside what a voice's mel-cepstrum holds refuses the voice (303, with
+// the pdf logged), whether the pdfs are read into memory or left on disk; means just inside the
+// bounds load.
+TEST_F(ModelSetTest, SpectrumMeansOutsideAVoicesRangeAreRefused) {
+  const struct {
+    const char* name;
+    int coefficient;
+    float mean;
+    int result;
+  } cases[] = {
+      {"gain far beyond full scale", 0, 12.5f, MODEL_ERR_SPECTRUM_RANGE},
+      {"gain far below any sample", 0, -31.0f, MODEL_ERR_SPECTRUM_RANGE},
+      {"steep tilt", 1, 6.5f, MODEL_ERR_SPECTRUM_RANGE},
+      {"deep ripple", 24, -6.5f, MODEL_ERR_SPECTRUM_RANGE},
+      {"not a number", 7, NAN, MODEL_ERR_SPECTRUM_RANGE},
+      {"loud gain", 0, 11.75f, 0},
+      {"strong tilt", 1, -5.75f, 0},
+  };
+  for (const int toMemory : {1, 0}) {
+    for (const auto& c : cases) {
+      VoiceSpec spec = SampleVoice(Encoding::kHalfFloat);
+      spec.trees[1][2].pdfs[1][size_t(c.coefficient)] = c.mean;  // a static mean of state 4
+      ARBITER_GetModelFiles()->bLoadToMemory = toMemory;
+      LogLines log;
+      EXPECT_EQ(Load(BuildVoice(spec)), c.result) << c.name << (toMemory ? "" : " on disk");
+      EXPECT_EQ(MODEL_bLoaded(), c.result == 0 ? 1 : 0) << c.name;
+      if (c.result != 0) {
+        bool named = false;
+        for (const std::string& l : log.lines)
+          named = named || l.find("spectrum pdf 7: coefficient " + std::to_string(c.coefficient)) !=
+                               std::string::npos;
+        EXPECT_TRUE(named) << c.name;
+      }
+      MODEL_Unload();
+    }
+  }
 }
 
 TEST_F(ModelSetTest, WindowBlocksRoundTripAndBadBoundsAreRefused) {

@@ -6,6 +6,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -389,6 +390,51 @@ TEST_F(VocoderFaults, NaNParametersActAsZero) {
   EXPECT_EQ(Render(g).size(), 5u * 80);
 }
 
+// A filter driven by coefficients it cannot follow (every mel-cepstral coefficient 1.5: a
+// 25-neper swing of the envelope) runs away to the rails. It is found and cleared: no output
+// holds a rail for more than 4 ms, and the frames after it, with ordinary coefficients, are
+// as clean as from a fresh filter.
+TEST_F(VocoderFaults, RunawayFilterIsClearedAndRecovers) {
+  const float lf0 = logf(150.0f);
+  float bap[5] = {-30, -30, -30, -30, -30};
+  std::vector<float> wild(kDim, 1.5f);
+  std::vector<float> ordinary(kDim, 0.0f);
+  ordinary[0] = 6.0f;
+  ordinary[1] = 1.0f;
+  srand48(7);
+  ZNT_ME_Vocoder_initialize();
+  ::Vocoder* v = ZNT_Vocoder_initialize(kOrder);
+  std::vector<short> out;
+  short frame[80];
+  for (int f = 0; f < 60; ++f) {
+    ZNT_Vocoder_synthesize(v, kOrder, lf0, (f < 40 ? wild : ordinary).data(), bap, 0.42f, 0.0f,
+                           frame);
+    out.insert(out.end(), frame, frame + 80);
+  }
+  EXPECT_GT(v->nResets, 0);
+  ZNT_Vocoder_clear(v);
+  int run = 0, longest = 0;
+  for (short x : out) {
+    run = x == INT16_MAX || x == INT16_MIN ? run + 1 : 0;
+    longest = std::max(longest, run);
+  }
+  EXPECT_LE(longest, ZNT_VOCODER_STUCK_SAMPLES);
+  // The last 15 frames (past the coefficients' one-frame glide) against a fresh filter.
+  const std::vector<short> after(out.end() - 15 * 80, out.end());
+  for (short x : after) ASSERT_LT(abs(x), 32767);
+  srand48(7);
+  ZNT_ME_Vocoder_initialize();
+  ::Vocoder* fresh = ZNT_Vocoder_initialize(kOrder);
+  std::vector<short> clean;
+  for (int f = 0; f < 20; ++f) {
+    ZNT_Vocoder_synthesize(fresh, kOrder, lf0, ordinary.data(), bap, 0.42f, 0.0f, frame);
+    if (f >= 5) clean.insert(clean.end(), frame, frame + 80);
+  }
+  EXPECT_EQ(fresh->nResets, 0);
+  ZNT_Vocoder_clear(fresh);
+  EXPECT_NEAR(Rms(after), Rms(clean), 0.25 * Rms(clean));
+}
+
 // ---- Against a floating-point model ---------------------------------------------------------
 
 // The same vocoder in double precision: mel-cepstrum to filter coefficients, exponential gain,
@@ -468,6 +514,7 @@ TEST_F(Vocoder, FixedPointOutputMatchesFloatingPointModel) {
     ZNT_Vocoder_synthesize(v, kOrder, lf0s[f], mceps[f].data(), baps[f].data(), alpha, 0.0f, frame);
     fixed.insert(fixed.end(), frame, frame + 80);
   }
+  EXPECT_EQ(v->nResets, 0);  // speech-like parameters never look like a runaway filter
   ZNT_Vocoder_clear(v);
 
   // The same excitation again from the same seed.

@@ -233,6 +233,24 @@ vw::VoiceSpec BuildVoiceSpec(const Options& options) {
   return spec;
 }
 
+vw::VoiceSpec WithSpeakingLeaves(vw::VoiceSpec spec) {
+  const vw::VoiceSpec sounds = BuildVoiceSpec();
+  const std::vector<PhoneSpec>& phones = Table();
+  int leaf[3] = {};
+  for (int k = 0; k < static_cast<int>(phones.size()); ++k) {
+    const std::string name = phones[static_cast<size_t>(k)].name;
+    if (name == "aa") leaf[0] = k;
+    if (name == "pau") leaf[1] = k;
+    if (name == "n") leaf[2] = k;
+  }
+  for (int stream = 0; stream < 4; ++stream)
+    for (size_t t = 0; t < spec.trees[stream].size() && t < sounds.trees[stream].size(); ++t)
+      for (size_t j = 0; j < 3 && j < spec.trees[stream][t].pdfs.size(); ++j)
+        spec.trees[stream][t].pdfs[j] = sounds.trees[stream][t].pdfs[static_cast<size_t>(leaf[j])];
+  for (int g = 0; g < 3; ++g) spec.gv[g] = sounds.gv[g];
+  return spec;
+}
+
 std::string CardFolder(const std::string& root) { return root + "/mnt/sdcard/ZNT/"; }
 
 bool WriteVoice(const std::string& folder, const Options& options) {

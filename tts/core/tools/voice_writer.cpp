@@ -312,6 +312,14 @@ VoiceSpec SampleVoice(Encoding encoding) {
 
 VoiceBytes BuildVoice(const VoiceSpec& spec) {
   VoiceBytes out;
+  std::vector<double> voiced;
+  for (const TreeSpec& t : spec.trees[v::kMsdStream])
+    for (const std::vector<float>& pdf : t.pdfs)
+      if (pdf.size() == 7 && pdf[6] > 0.5f) voiced.push_back(std::exp(double(pdf[0])));
+  if (!voiced.empty()) {
+    std::nth_element(voiced.begin(), voiced.begin() + long(voiced.size() / 2), voiced.end());
+    out.medianF0Hz = voiced[voiced.size() / 2];
+  }
   std::vector<std::vector<int>> patternNumbers;
   out.qs = BuildQs(spec, patternNumbers);
   const uint32_t format = FormatWord(spec);
@@ -384,6 +392,13 @@ bool WriteControlFile(const std::string& base, uint32_t language) {
   return ok == 1;
 }
 
+void SetPitchSteps(CtrlParam* ctrl, double medianF0Hz) {
+  if (!(medianF0Hz > 0)) return;
+  const double period = ctrl->nSamplingRate / medianF0Hz;
+  ctrl->fPeriodStepUp = float(-(1.0 - std::pow(2.0, -0.5)) / 2.0 * period);  // x 2 at pitch 200
+  ctrl->fPeriodStepDown = float((std::pow(2.0, 0.5) - 1.0) / 2.5 * period);  // x 2.5 at pitch 50
+}
+
 bool WriteVoiceSet(const std::string& folder, const std::string& name, const VoiceBytes& voice,
                    uint32_t language) {
   for (size_t at = 1; at <= folder.size(); ++at) {
@@ -391,10 +406,12 @@ bool WriteVoiceSet(const std::string& folder, const std::string& name, const Voi
   }
   const std::string base = folder + (folder.empty() || folder.back() == '/' ? "" : "/") + name;
   if (!WriteVoiceFiles(voice, base)) return false;
-  // The control file carries the defaults, whatever the engine holds now.
+  // The control file carries the defaults and the voice's pitch steps, whatever the engine holds
+  // now.
   CtrlParam* ctrl = ARBITER_GetCtrlParam();
   const CtrlParam saved = *ctrl;
   ARBITER_DefaultCtrlParam(ctrl);
+  SetPitchSteps(ctrl, voice.medianF0Hz);
   const bool ok = WriteControlFile(base, language);
   *ctrl = saved;
   return ok;

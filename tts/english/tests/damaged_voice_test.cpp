@@ -273,6 +273,30 @@ TEST_F(DamagedVoiceTest, HugeDurationsStayBounded) {
   EXPECT_EQ(spoken, int(flips.size())) << "every such voice loads";
 }
 
+// One flipped bit in the control file's middle-state length of the sentence's first or last phone
+// asks for billions of frames of that phone: the sentence lasts at most 2 s longer than with the
+// good voice, and the cut is logged.
+TEST_F(DamagedVoiceTest, AFlippedPhoneLengthAddsAtMostTwoSeconds) {
+  const char* text = "Hello there, how are you today?";
+  Write(m_good);
+  ASSERT_EQ(SelectEnglish(), android::TTS_SUCCESS);
+  Heard good;
+  Speak(text, good);
+  ASSERT_GT(good.frames, 100u);
+  for (const size_t at : {ZNT_CFG_LANGUAGE_SIZE + 51, ZNT_CFG_LANGUAGE_SIZE + 55}) {
+    VoiceFiles f = m_good;
+    f.cfg[at] ^= 0x10;  // exponent bit: 10 and 200 frames become some 10^10 and 10^11
+    Write(f);
+    ASSERT_EQ(SelectEnglish(), android::TTS_SUCCESS) << at;
+    EngineLog log;
+    Heard h;
+    Speak(text, h);
+    EXPECT_GT(h.frames, good.frames) << at;
+    EXPECT_LE(h.frames, good.frames + 2 * 16000 / 80) << at;
+    EXPECT_GE(log.Count("phones cut to 400 frames"), 1) << at;
+  }
+}
+
 // Random bit flips in each of the four files: a voice that loads speaks two short sentences within
 // the bounds. The flips favour the small structural parts near the files' heads.
 TEST_F(DamagedVoiceTest, BitFlippedVoicesSpeakWithinBounds) {

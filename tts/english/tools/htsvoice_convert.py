@@ -46,7 +46,12 @@ Mapping to the engine's voice (each stream's trees and questions are copied as t
     as it is; aperiodicity 1.0 with variance 1.0. The engine keeps one GV pdf per stream: the
     mean of the voice's GV leaves.
   - ".cfg": the engine's default control parameters (16 kHz, 80-sample frames, alpha 0.42) under
-    language 256, and the voice's three windows for every stream.
+    language 256, and the voice's three windows for every stream, but for two fields the engine's
+    defaults leave unusable. The pitch steps: the pitch setting moves the pitch period by samples,
+    so the steps are fractions of the voice's median period (the voiced log F0 means) that put
+    pitch 200 half an octave above the median and pitch 50 half an octave below it. The output
+    gain: the voice peaks near -3 dBFS on ordinary text before the output compressor, so its
+    curve must not lift; -1 selects unity gain with a limiter from 90 % of full scale.
 
 Voices of another language (--phone-map FILE, --language CODE): the questions of a voice trained
 on a neighbouring language's phones are rewritten to ask about the phones our module writes. The
@@ -82,6 +87,12 @@ VARIANCE_STEP_MAX = 3.0
 BAND_HZ = 8000.0
 QS_MASK = 0xA7  # every ".qs" byte is XORed with it
 LANGUAGE_US_ENGLISH = 256
+
+# Pitch steps of the ".cfg" as fractions of the voice's median pitch period: pitch 200 takes
+# 2 x 0.1464 of the period off (F0 x 2^(1/2)), pitch 50 adds 2.5 x 0.1657 (F0 x 2^(-1/2)).
+PITCH_STEP_UP = -(1.0 - 2.0 ** -0.5) / 2.0
+PITCH_STEP_DOWN = (2.0 ** 0.5 - 1.0) / 2.5
+OUTPUT_GAIN = -1  # compressor curve 8: unity gain, -1 dB at full scale
 
 VOICED_BAP_DB = [-40.0, -35.0, -30.0, -25.0, -20.0]
 BAP_PRECISION = 10.0
@@ -336,14 +347,24 @@ def qs_file(keys):
     return bytes(b ^ QS_MASK for b in raw), {p: i for i, p in enumerate(patterns)}
 
 
-def cfg_file(windows, language=LANGUAGE_US_ENGLISH):
+def median_period(lf0_pdfs):
+    """Median pitch period (samples at our rate) of the voiced log F0 pdfs' static means."""
+    pdfs = np.concatenate(lf0_pdfs)
+    voiced = pdfs[pdfs[:, 6] > 0.5, 0]
+    if voiced.size == 0:
+        raise VoiceError("no voiced log F0 pdf")
+    return OUR_RATE / float(np.exp(np.median(voiced)))
+
+
+def cfg_file(windows, language=LANGUAGE_US_ENGLISH, *, period):
     f32 = lambda x: struct.pack("<f", x)
     i32 = lambda x: struct.pack("<i", x)
     ctrl = (i32(0) + i32(0) + i32(OUR_RATE) + i32(80) + f32(OUR_ALPHA) + f32(0.8) + i32(0) + f32(1.0) +
             f32(1.0) + f32(1.0) + f32(0.016) + f32(0.004) + f32(10.0) + f32(200.0) + f32(0.5) +
-            i32(0) * 3 + i32(2) + f32(0.0) * 5 + i32(40) + i32(320) + f32(0.95) + f32(0.93) * 5 +
+            i32(0) * 3 + i32(2) + f32(0.0) * 3 + f32(PITCH_STEP_UP * period) +
+            f32(PITCH_STEP_DOWN * period) + i32(40) + i32(320) + f32(0.95) + f32(0.93) * 5 +
             f32(0.8) + f32(1.5588) + i32(3192) + f32(1.0) + f32(0.25) + u16(8192) + u16(0) +
-            f32(5.0) + f32(5.0) + i32(8) + f32(0.00002))
+            f32(5.0) + f32(5.0) + i32(OUTPUT_GAIN) + f32(0.00002))
     assert len(ctrl) == 168
     block = i32(1)
     halves = [(len(w) - 1) // 2 for w in windows]
@@ -492,7 +513,8 @@ def convert(voice, language=LANGUAGE_US_ENGLISH, level_db=0.0):
     for g, length in zip(gv, (25, 1, 5)):
         am += am_section(length, [1], [g], 2 * length)
     errors = spectrum_errors_db(faithful, ours, theirs, statics)
-    return {"qs": qs, "dt": dt, "am": am, "cfg": cfg_file(voice["windows"], language)}, errors
+    return {"qs": qs, "dt": dt, "am": am,
+            "cfg": cfg_file(voice["windows"], language, period=median_period(pdfs["lf0"]))}, errors
 
 
 def main():

@@ -53,7 +53,9 @@ typedef struct KoreanInfoLab {
 // Analysis. Init: 0, or -1 when the ".pbi" file cannot be opened (nothing else set up).
 KQ_EXPORT int KOREAN_InitLingAnal(KoreanLingAnal* la);
 KQ_EXPORT int KOREAN_ClearLingAnal(KoreanLingAnal* la);
-// 0, or -1 on any failure (no word, a step failing, the work buffer or phone limit exceeded).
+// A sentence longer than the steps' texts hold at once is analysed in pieces of at most 1,024
+// bytes, cut after a comma or at a space and joined by long pauses. 0, or -1 when no piece gives
+// a phone or the sentence exceeds the work buffer.
 KQ_EXPORT int KOREAN_ProcessLingAnal(KoreanLingAnal* la, const char* sentence, KoreanInfoLab* info);
 KQ_EXPORT int KOREAN_MakeInfoLab(KoreanLingAnal* la, KoreanInfoLab* info);
 

@@ -272,6 +272,45 @@ TEST_F(KoreanModuleTest, OversizeAndInvalidTextIsRefusedOrSpoken) {
   EXPECT_EQ(rc, 11100);
 }
 
+// A sentence too long to analyse at once (a list of some 8 KB) is analysed in pieces: every item
+// is spoken, the pieces joined by long pauses, and the sentence keeps its type.
+TEST_F(KoreanModuleTest, LongSentencesAreAnalysedInPieces) {
+  ASSERT_EQ(KOREAN_Initialize(), 0);
+  ARBITER_GetModelFiles()->bSentenceTypeField = 1;
+  // "나무, 바다, " repeated, then "가다?"
+  const auto list = [](int pairs) {
+    std::string s;
+    for (int i = 0; i < pairs; ++i) s += "\xEB\x82\x98\xEB\xAC\xB4, \xEB\xB0\x94\xEB\x8B\xA4, ";
+    return s + "\xEA\xB0\x80\xEB\x8B\xA4?";
+  };
+  const auto phones = [](const std::vector<std::string>& labels) {
+    int n = 0;
+    for (const std::string& l : labels) n += l[l.find('-') + 1] != '#';
+    return n;
+  };
+  int rc = -1;
+  const int two = phones(Speak(list(2), &rc));
+  ASSERT_EQ(rc, 0);
+  const int perPair = phones(Speak(list(3), &rc)) - two;
+  ASSERT_EQ(rc, 0);
+  ASSERT_GT(perPair, 0);
+
+  const std::string text = list(500);
+  ASSERT_GT(text.size(), 8000u);
+  const std::vector<std::string> labels = Speak(text, &rc);
+  ASSERT_EQ(rc, 0);
+  EXPECT_EQ(phones(labels), two + 498 * perPair);
+  int longPauses = 0;
+  for (const std::string& l : labels) {
+    longPauses += l.find("-#l+") != std::string::npos;
+    const size_t cur = l.find('-') + 1;
+    if (l[cur] != '#') EXPECT_NE(l.find("/T:2"), std::string::npos) << l;
+  }
+  EXPECT_GE(longPauses, int(text.size() / 2 / 1024));  // at least one between each two pieces
+  EXPECT_EQ(labels.front().substr(0, 6), "x^x-#+");
+  EXPECT_NE(labels.back().find("-#e+x=x/"), std::string::npos) << labels.back();
+}
+
 // Damaged weights and model files: the module loads and speaks with the fallback breaks.
 TEST_F(KoreanModuleTest, DamagedWeightsAndModelFiles) {
   const std::string good = "PBWeight\t0.5 1.5 2\nPBSyllCnt\t5 2\nPBSyllCnt\t10 4\n";

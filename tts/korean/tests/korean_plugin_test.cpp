@@ -15,6 +15,7 @@
 #include "korean_voice.h"
 #include "kq/testing.h"
 #include "label_queue.h"
+#include "speech_check.h"
 #include "tts_plugin.h"
 #include "voice_writer.h"
 #include "znt_engine.h"
@@ -33,6 +34,7 @@ const std::string& KoreanRoot() {
 struct Delivered {
   size_t frames = 0, badFrames = 0;
   int doneCalls = 0;
+  size_t haltAt = 0;  // the callback halts at this frame (0: never)
   std::vector<short> pcm;
 };
 
@@ -48,7 +50,7 @@ android::tts_callback_status KoreanCallback(void*& user, uint32_t rate, android:
   ++d->frames;
   const short* samples = reinterpret_cast<const short*>(buffer);
   d->pcm.insert(d->pcm.end(), samples, samples + bytes / 2);
-  return android::TTS_CALLBACK_CONTINUE;
+  return d->frames == d->haltAt ? android::TTS_CALLBACK_HALT : android::TTS_CALLBACK_CONTINUE;
 }
 
 class KoreanPluginTest : public ::testing::Test {
@@ -90,12 +92,14 @@ TEST_F(KoreanPluginTest, KoreanTextIsSpokenInFrames) {
   // Two sentences each open and close with silence: longer than one.
   EXPECT_GT(two.frames, one.frames);
 
-  // Long text without a sentence end, and invalid UTF-8: spoken or refused, never overflowing.
+  // Long text without a sentence end is spoken (halted after 4 s); invalid UTF-8 is spoken or
+  // refused, never overflowing.
   std::string longText;
-  while (longText.size() < 5000) longText += "\xEA\xB0\x80\xEB\x8B\xA4 ";
+  while (longText.size() < 8000) longText += "\xEA\xB0\x80\xEB\x8B\xA4, ";
   Delivered big, bad;
-  const android::tts_result rc = Say(longText, big);
-  EXPECT_TRUE(rc == android::TTS_SUCCESS || rc == android::TTS_FAILURE);
+  big.haltAt = 800;
+  EXPECT_EQ(Say(longText, big), android::TTS_SUCCESS);
+  EXPECT_EQ(big.frames, 801u);  // and the faded frame after the halt
   const android::tts_result rc2 = Say("\xEA\xB0\xFF\xC3( \xEB\x82\x98\xEB\xAC\xB4", bad);
   EXPECT_TRUE(rc2 == android::TTS_SUCCESS || rc2 == android::TTS_FAILURE);
   EXPECT_EQ(big.badFrames + bad.badFrames, 0u);
@@ -116,7 +120,7 @@ int Answers(const znt::voicewriter::VoiceSpec& spec, const std::string& prefix,
 
 // The voice the build writes, in each label variant: its format word sets the variant's flags, its
 // questions name every position and field of the labels the module writes, and a paragraph plays
-// as a 16 kHz mono WAV.
+// as a 16 kHz mono WAV that sounds like speech.
 TEST_F(KoreanPluginTest, BuiltVoiceInEveryVariant) {
   const std::string card = KoreanRoot() + "/mnt/sdcard/ZNT";
   ASSERT_TRUE(korean::voice::CopyBuiltVoice(card));
@@ -169,6 +173,8 @@ TEST_F(KoreanPluginTest, BuiltVoiceInEveryVariant) {
     ASSERT_EQ(Say(paragraph, d), android::TTS_SUCCESS);
     EXPECT_EQ(d.badFrames, 0u);
     EXPECT_GT(d.frames, 200u);
+    // Heard as speech: level, no clipping, no stuck stretch, energy in the speech band.
+    EXPECT_EQ(znt::speech::SpeechFaults(znt::speech::Measure(d.pcm)), "");
     const std::string wav = KoreanRoot() + "/korean_" + name + ".wav";
     ASSERT_EQ(ZNTSaveWave(wav.c_str(), d.pcm.data(), int(d.pcm.size() * 2)), 0);
     std::ifstream in(wav, std::ios::binary);

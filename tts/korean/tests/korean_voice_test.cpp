@@ -273,20 +273,21 @@ TEST_F(KoreanVoiceFilesTest, OtherLanguageSetsNothingUp) {
   EXPECT_EQ(KOREAN_Initialize(), 0);
 }
 
-// A sentence beyond what the tagger holds is refused whole; so are records of more than 10,240
-// phones, a count the tagger's limits keep the text itself from reaching.
-TEST_F(KoreanVoiceFilesTest, OversizeSentencesAreRefused) {
+// A sentence beyond what the tagger holds at once is spoken in pieces; records of more than
+// 10,240 phones, a count the pieces keep the text itself from reaching, are refused.
+TEST_F(KoreanVoiceFilesTest, OversizeSentencesAreSpokenAndOversizeRecordsRefused) {
   ASSERT_EQ(KOREAN_Initialize(), 0);
   std::string word;
   for (int k = 0; k < 50; ++k) word += "\xEA\xB0\x91";  // 갑: three phones
   std::string text;
   for (int i = 0; i < 20; ++i) text += word + " ";
   int rc = -1;
-  EXPECT_GT(Speak(text, &rc).size(), 3000u);
+  const size_t twenty = Speak(text, &rc).size();
+  EXPECT_GT(twenty, 3000u);
   EXPECT_EQ(rc, 0);
   for (int i = 0; i < 60; ++i) text += word + " ";
-  EXPECT_TRUE(Speak(text, &rc).empty());
-  EXPECT_EQ(rc, 11100);
+  EXPECT_GT(Speak(text, &rc).size(), 4 * twenty - 100);
+  EXPECT_EQ(rc, 0);
 
   // Words of 600 syllables, 1,800 phones each: five fit, six do not.
   KoreanLingAnal* la = static_cast<KoreanLingAnal*>(calloc(1, sizeof(KoreanLingAnal)));

@@ -122,20 +122,8 @@ const std::vector<Variant>& Variants() {
 vw::VoiceSpec VoiceSpec(uint32_t formatWord) {
   // The sample voice's trees (vowel? pause? else consonant) with the synthetic voice's sounds of
   // "aa", "pau" and "n" in their leaves.
-  vw::VoiceSpec spec = vw::SampleVoice(vw::Encoding::kHalfFloat);
-  const vw::VoiceSpec sounds = znt::synthetic::BuildVoiceSpec();
-  int leaf[3] = {};
-  for (int k = 0; k < int(znt::synthetic::Phones().size()); ++k) {
-    const std::string name = znt::synthetic::Phones()[size_t(k)].name;
-    if (name == "aa") leaf[0] = k;
-    if (name == "pau") leaf[1] = k;
-    if (name == "n") leaf[2] = k;
-  }
-  for (int stream = 0; stream < 4; ++stream)
-    for (size_t t = 0; t < spec.trees[stream].size() && t < sounds.trees[stream].size(); ++t)
-      for (int j = 0; j < 3; ++j)
-        spec.trees[stream][t].pdfs[size_t(j)] = sounds.trees[stream][t].pdfs[size_t(leaf[j])];
-  for (int g = 0; g < 3; ++g) spec.gv[g] = sounds.gv[g];
+  vw::VoiceSpec spec =
+      znt::synthetic::WithSpeakingLeaves(vw::SampleVoice(vw::Encoding::kHalfFloat));
   spec.formatWord = formatWord;
   bool sentenceType = false, typeSuffix = false;
   for (const Variant& v : Variants())

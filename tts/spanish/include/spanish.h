@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "kq/export.h"
 #include "linguistic_analysis.h"
 
 extern "C" {
@@ -36,14 +37,14 @@ cst_utterance* es_postlex(cst_utterance* u);
 // Token expansion. Texts are ISO-8859-1; results are word lists (string values), owned by the
 // caller (delete_val).
 cst_val* es_tokentowords(cst_item* token);
-cst_val* es_exp_number(const char* digits, int flags);
-cst_val* es_exp_digits(const char* text);
-cst_val* es_exp_real(const char* text);
-cst_val* es_exp_money(const char* amount, const char* code);
-cst_val* es_exp_date(const char* day, const char* month, const char* year);
-cst_val* es_exp_letters(const char* text);
+KQ_EXPORT cst_val* es_exp_number(const char* digits, int flags);
+KQ_EXPORT cst_val* es_exp_digits(const char* text);
+KQ_EXPORT cst_val* es_exp_real(const char* text);
+KQ_EXPORT cst_val* es_exp_money(const char* amount, const char* code);
+KQ_EXPORT cst_val* es_exp_date(const char* day, const char* month, const char* year);
+KQ_EXPORT cst_val* es_exp_letters(const char* text);
 // A new lower-cased copy; the caller frees it with cst_free.
-char* es_downcase(const char* text);
+KQ_EXPORT char* es_downcase(const char* text);
 
 extern const cst_phoneset es_phoneset;
 extern const char* const* const es_lex_phone_table;

@@ -1,14 +1,18 @@
 // Spanish through the whole engine: the plug-in's frames and a WAV file, on the Spanish test voice.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <string.h>
 
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "arbiter.h"
+#include "kq/log_capture.h"
 #include "kq/testing.h"
 #include "spanish_voice.h"
+#include "speech_check.h"
+#include "synthetic_voice.h"
 #include "tts_plugin.h"
 #include "znt_engine.h"
 
@@ -79,6 +83,63 @@ TEST(SpanishEngineTest, ASentenceArrivesAsFramesAndPlaysAsSixteenKilohertzMono) 
   EXPECT_EQ(U32(bytes, 24), 16000u);          // sample rate
   EXPECT_EQ(bytes[34] | bytes[35] << 8, 16);  // bits per sample
   EXPECT_EQ(U32(bytes, 40), d.pcm.size() * 2);
+  ZNTFinalize();
+  android::ResetPluginState();
+}
+
+// The Spanish test voice's own spectrum pdfs (every mel-cepstral coefficient between about -0.4
+// and 1.8, an envelope swinging by up to 30 nepers) drive the filter to its rails. The vocoder
+// finds it and clears it: no value is held for 20 ms, and the log says so.
+TEST(SpanishEngineTest, AFilterDrivenToItsRailsIsNotHeldThere) {
+  ASSERT_TRUE(g_rootSet);
+  android::ResetPluginState();
+  std::unique_ptr<TtsEngine> engine(getTtsEngine());
+  ASSERT_TRUE(znt::spanish_voice::WriteSpanishVoice(Root() + "/mnt/sdcard/ZNT"));
+  engine->init(Callback, nullptr);
+  ASSERT_EQ(android::TTS_SUCCESS, engine->setLanguage("spa", "ESP", "f01"));
+  struct Log {
+    int runaways = 0;
+    static void Sink(int, const char*, const char* msg, void* ctx) {
+      static_cast<Log*>(ctx)->runaways += strstr(msg, "the filter ran away") != nullptr;
+    }
+  } log;
+  kq_log_set_capture(&Log::Sink, &log);
+  Delivery d;
+  void* user = &d;
+  int8_t buffer[4096];
+  ASSERT_EQ(android::TTS_SUCCESS,
+            engine->synthesizeText("Hola, ¿cómo estás?", buffer, sizeof buffer, user));
+  kq_log_set_capture(nullptr, nullptr);
+  ASSERT_GT(d.pcm.size(), 8000u);
+  EXPECT_LE(znt::speech::Measure(d.pcm).longestRunMs, 20.0);
+
+  EXPECT_GT(log.runaways, 0);
+  ZNTFinalize();
+  android::ResetPluginState();
+}
+
+// Spanish through the plug-in is heard as speech (level, no clipping, no stuck stretch, energy in
+// the speech band) on a voice that can speak: the test voice's trees with sounds of the synthetic
+// voice in their leaves.
+TEST(SpanishEngineTest, ASentenceSoundsLikeSpeech) {
+  ASSERT_TRUE(g_rootSet);
+  android::ResetPluginState();
+  std::unique_ptr<TtsEngine> engine(getTtsEngine());
+  namespace vw = znt::voicewriter;
+  ASSERT_TRUE(vw::WriteVoiceSet(
+      Root() + "/mnt/sdcard/ZNT", "znt_es_ES_f01",
+      vw::BuildVoice(znt::synthetic::WithSpeakingLeaves(znt::spanish_voice::SpanishVoiceSpec())),
+      ZNT_LANG_SPANISH));
+  engine->init(Callback, nullptr);
+  ASSERT_EQ(android::TTS_SUCCESS, engine->setLanguage("spa", "ESP", "f01"));
+  Delivery d;
+  void* user = &d;
+  int8_t buffer[4096];
+  ASSERT_EQ(android::TTS_SUCCESS,
+            engine->synthesizeText("Hola, ¿cómo estás? Son las 13:05 del 05/11/2010.", buffer,
+                                   sizeof buffer, user));
+  EXPECT_GT(d.pcm.size(), 16000u);
+  EXPECT_EQ(znt::speech::SpeechFaults(znt::speech::Measure(d.pcm)), "");
   ZNTFinalize();
   android::ResetPluginState();
 }

@@ -205,6 +205,11 @@ cst_utterance* FailingPostlex(cst_utterance* u) {
   return u;
 }
 
+cst_utterance* FailingUttInit(cst_utterance* u, cst_voice*) {
+  val_string(val_int_n(3));
+  return u;
+}
+
 TEST_F(SpanishTest, LibraryErrorsBecomeAnalysisFailures) {
   cst_voice* v = spanish::Voice();
   ASSERT_NE(nullptr, v);
@@ -217,6 +222,15 @@ TEST_F(SpanishTest, LibraryErrorsBecomeAnalysisFailures) {
   EXPECT_EQ(LANGUAGE_ERR_ANALYSIS, r);
   EXPECT_EQ(nullptr, spanish::CurrentUtterance());
   feat_set(v->features, "postlex_func", uttfunc_val(good));
+  EXPECT_FALSE(Labels("Hola.").empty());
+
+  // The same while the utterance is set up for the voice (its start-up hook), before any module
+  // of the chain runs.
+  v->utt_init = FailingUttInit;
+  EXPECT_TRUE(Labels("Hola.", &r).empty());
+  EXPECT_EQ(LANGUAGE_ERR_ANALYSIS, r);
+  EXPECT_EQ(nullptr, spanish::CurrentUtterance());
+  v->utt_init = nullptr;
   EXPECT_FALSE(Labels("Hola.").empty());
 }
 

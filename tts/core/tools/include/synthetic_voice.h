@@ -46,6 +46,11 @@ struct Options {
 
 voicewriter::VoiceSpec BuildVoiceSpec(const Options& options = {});
 
+// A voice on the sample voice's trees (question 0 a vowel: pdf 1; else question 1 a pause: pdf 2;
+// else pdf 3), as the test voices of several languages are, with the sounds of this voice's "aa",
+// "pau" and "n" in those leaves and its global variances: the same voice, speaking.
+voicewriter::VoiceSpec WithSpeakingLeaves(voicewriter::VoiceSpec spec);
+
 // Mel-cepstrum (kOrder + 1 coefficients) of a phone's envelope.
 std::vector<float> MelCepstrum(const PhoneSpec& phone);
 // Log amplitude (natural) at `hz` of the envelope a mel-cepstrum describes.

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+struct CtrlParam;  // the engine's control parameters (arbiter.h)
+
 namespace znt::voicewriter {
 
 struct QuestionSpec {
@@ -47,6 +49,7 @@ struct VoiceBytes {
   std::vector<uint8_t> qs, dt, am;
   size_t dtSection[4] = {};  // offsets of the section headers
   size_t amSection[7] = {};
+  double medianF0Hz = 0;  // of the voiced log F0 pdfs' static means; 0 when none is voiced
 };
 
 // A small valid voice: four questions over the current phone, one duration tree, a tree for
@@ -70,9 +73,15 @@ bool WriteVoiceFiles(const VoiceBytes& voice, const std::string& base);
 // language code (uses the engine core, which the caller links).
 bool WriteControlFile(const std::string& base, uint32_t language);
 
+// The pitch steps of a voice whose median F0 is `medianF0Hz`: the pitch setting moves the pitch
+// period by samples, so the steps are fractions of the median period that put pitch 200 half an
+// octave above the median and pitch 50 half an octave below it (the steps of the converted
+// voices too). Nothing changes for a voice without voiced pdfs.
+void SetPitchSteps(CtrlParam* ctrl, double medianF0Hz);
+
 // Makes `folder` (and its parents), then writes `folder`/`name` + ".qs", ".dt", ".am" and a ".cfg"
-// with the engine's default control parameters under `language`. False when a file cannot be
-// written.
+// with the engine's default control parameters and the voice's pitch steps under `language`.
+// False when a file cannot be written.
 bool WriteVoiceSet(const std::string& folder, const std::string& name, const VoiceBytes& voice,
                    uint32_t language);
 

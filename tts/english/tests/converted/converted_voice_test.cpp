@@ -1,10 +1,12 @@
 // The English voice converted from the packaged statistical voice: it loads through the plug-in,
-// every leaf of its trees names a pdf of its own tree, and it speaks a sentence as speech-like
-// audio (length, level, voicing) rather than silence, clipping or a buzz.
+// every leaf of its trees names a pdf of its own tree, it speaks a sentence as speech-like audio
+// (length, level, voicing) rather than silence, clipping or a buzz, its pitch setting is heard, and
+// ordinary text does not clip.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
 #include <cmath>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,6 +14,7 @@
 #include "converted_voice.h"
 #include "kq/testing.h"
 #include "model_set.h"
+#include "speech_check.h"
 #include "tts/tts_engine.h"
 
 namespace {
@@ -99,10 +102,11 @@ TEST_F(ConvertedVoice, SpeaksASentence) {
   const double seconds = pcm.size() / 16000.0;
   EXPECT_GT(seconds, 2.0);
   EXPECT_LT(seconds, 8.0);
-  // Level, clipping and voicing over 20 ms blocks: speech has loud and quiet blocks, and its loud
-  // blocks are mostly voiced (few zero crossings), not noise.
-  double energy = 0;
-  size_t clipped = 0, loud = 0, voicedLoud = 0;
+  // Level, clipping, stuck stretches and the speech band, as a listener would judge them.
+  EXPECT_EQ(znt::speech::SpeechFaults(znt::speech::Measure(pcm)), "");
+  // Over 20 ms blocks: speech has loud and quiet blocks, and its loud blocks are mostly voiced
+  // (few zero crossings), not noise.
+  size_t loud = 0, voicedLoud = 0;
   const size_t block = 320;
   std::vector<double> rms;
   for (size_t b = 0; b + block <= pcm.size(); b += block) {
@@ -110,25 +114,63 @@ TEST_F(ConvertedVoice, SpeaksASentence) {
     int crossings = 0;
     for (size_t i = b; i < b + block; ++i) {
       e += double(pcm[i]) * pcm[i];
-      clipped += pcm[i] == 32767 || pcm[i] == -32768;
       crossings += i > b && (pcm[i] < 0) != (pcm[i - 1] < 0);
     }
-    energy += e;
     rms.push_back(std::sqrt(e / block));
     if (rms.back() > 1000) {
       ++loud;
       voicedLoud += crossings < 60;  // below 3 kHz of zero-crossing rate
     }
   }
-  const double level = 20 * std::log10(std::sqrt(energy / pcm.size()) / 32768.0);
-  EXPECT_GT(level, -35.0);
-  EXPECT_LT(level, -6.0);
-  EXPECT_LT(clipped, pcm.size() / 1000);
   EXPECT_GT(loud, rms.size() / 3);
   EXPECT_GT(voicedLoud, loud / 2);
   size_t quiet = 0;
   for (double r : rms) quiet += r < 300;
   EXPECT_GT(quiet, 3u);  // the pauses at the ends
+}
+
+// The pitch setting is heard: 50 lowers the median F0 by at least a fifth and 200 raises it by at
+// least a fifth, and the speech stays speech-like at both ends.
+TEST_F(ConvertedVoice, PitchSettingMovesTheVoice) {
+  const char* text = "Please turn left onto Maple Avenue and continue for two miles.";
+  double f0[3];
+  const char* const pitches[3] = {"50", "100", "200"};
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_EQ(engine_->setProperty("pitch", pitches[i], 3), android::TTS_SUCCESS);
+    const std::vector<short> pcm = Speak(text);
+    f0[i] = znt::speech::MedianF0Hz(pcm);
+    EXPECT_EQ(znt::speech::SpeechFaults(znt::speech::Measure(pcm)), "") << "pitch " << pitches[i];
+  }
+  ASSERT_EQ(engine_->setProperty("pitch", "100", 3), android::TTS_SUCCESS);
+  RecordProperty("median_f0_hz",
+                 std::to_string(f0[0]) + " " + std::to_string(f0[1]) + " " + std::to_string(f0[2]));
+  EXPECT_LE(f0[0], 0.8 * f0[1]) << "pitch 50: " << f0[0] << " Hz, pitch 100: " << f0[1] << " Hz";
+  EXPECT_GE(f0[2], 1.2 * f0[1]) << "pitch 200: " << f0[2] << " Hz, pitch 100: " << f0[1] << " Hz";
+}
+
+// Ordinary text does not clip after the output compressor: the forty sentences of the
+// intelligibility check and a paragraph, at most 0.01 % of their samples at full scale.
+TEST_F(ConvertedVoice, OrdinaryTextDoesNotClip) {
+  std::vector<std::string> texts;
+  std::ifstream in(ZNT_INTELLIGIBILITY_SENTENCES);
+  for (std::string line; std::getline(in, line);)
+    if (!line.empty()) texts.push_back(line);
+  ASSERT_EQ(texts.size(), 40u);
+  texts.push_back(
+      "Welcome aboard. In about two hundred metres, keep right and take the motorway towards "
+      "the airport. Traffic is heavy near the bridge, so the journey will take forty minutes "
+      "longer than usual. Would you like me to look for a faster route? You can also stop for "
+      "fuel at the next service area, which is open day and night.");
+  size_t samples = 0, clipped = 0;
+  for (const std::string& text : texts) {
+    const znt::speech::Measures m = znt::speech::Measure(Speak(text.c_str()));
+    samples += m.samples;
+    clipped += m.clippedSamples;
+  }
+  ASSERT_GT(samples, 40u * 16000);
+  RecordProperty("full_scale_samples", std::to_string(clipped));
+  EXPECT_LE(double(clipped), 1e-4 * double(samples))
+      << clipped << " of " << samples << " samples at full scale";
 }
 
 }  // namespace

@@ -1,0 +1,44 @@
+// What a listener would judge of synthesised audio, measured: its level, clipping, stuck stretches,
+// where its energy lies and its pitch. Speech tests of every language check their audio with it.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace znt::speech {
+
+constexpr int kSampleRate = 16000;
+
+struct Measures {
+  size_t samples = 0;
+  double rmsDbfs = -1000.0;         // RMS over the whole signal, dB relative to full scale
+  double clippedFraction = 0.0;     // share of samples at either rail (-32768 or 32767)
+  size_t clippedSamples = 0;        // samples at either rail
+  double longestRunMs = 0.0;        // longest stretch of one repeated sample value
+  double speechBandFraction = 0.0;  // share of the energy between 300 and 3,400 Hz
+};
+
+Measures Measure(const std::vector<short>& pcm);
+
+// Bounds of speech-like audio: heard at a comfortable level, hardly ever clipped, never stuck,
+// with its energy where speech carries it. A full-scale square wave, a rail held for a stretch,
+// silence and a low hum each fail one of them.
+struct SpeechLimits {
+  double minRmsDbfs = -35.0;
+  double maxRmsDbfs = -10.0;
+  double maxClippedFraction = 0.001;
+  double maxRunMs = 20.0;
+  // Telephone speech lives in this band; a voice with a strong fundamental below it still has a
+  // fifth of its energy there (the converted US English voice: about a fifth).
+  double minSpeechBandFraction = 0.1;
+};
+
+// The limits `m` breaks, one clause each with the measured value; empty for speech-like audio.
+std::string SpeechFaults(const Measures& m, const SpeechLimits& limits = {});
+
+// Median F0 (Hz) of the voiced 30 ms frames (10 ms apart, normalised autocorrelation peak of at
+// least 0.6 between 60 and 500 Hz, within 30 dB of the loudest frame); 0 when none is voiced.
+double MedianF0Hz(const std::vector<short>& pcm);
+
+}  // namespace znt::speech
