@@ -187,6 +187,7 @@ Craft::Craft(FernixGame* game, m3g::ISwerve* system, CraftHost* host)
   SetupAnimations();
   m_camera =
       new Camera(game, m_world, m_rig[0], m_rig[1], m_rig[2], static_cast<m3g::ICamera*>(m_rig[3]));
+  ScreenFromController();
   int wing = 0, style = 0;
   if (DataStorage* s = Storage()) {
     m_newGameCounter = StoredCount(s->getInt(kKeyNewGame));
@@ -1846,7 +1847,14 @@ void Craft::setScreenSize(int width, int height) {
   m_camera->setScreenSize(width, height);
 }
 
+void Craft::ScreenFromController() {
+  if (m_game == nullptr || m_game->getWidth() <= 0 || m_game->getHeight() <= 0) return;
+  if (m_game->getWidth() == m_screenWidth && m_game->getHeight() == m_screenHeight) return;
+  setScreenSize(m_game->getWidth(), m_game->getHeight());
+}
+
 void Craft::onPointerPressed(int x, int y) {
+  ScreenFromController();
   if (m_state == 0 || m_state == 13) {
     m_camera->onPointerPressed(x, y);
     return;
@@ -1868,10 +1876,12 @@ void Craft::onPointerPressed(int x, int y) {
 }
 
 void Craft::onPointerDragged(int x, int y) {
+  ScreenFromController();
   if (m_state == 0 || m_state == 13) m_camera->onPointerDragged(x, y);
 }
 
 void Craft::onPointerReleased(int x, int y) {
+  ScreenFromController();
   if (m_state == 0) {
     m_camera->onPointerReleased(x, y);
     if (m_camera->getState() == 4) m_camera->resetUserInteraction();

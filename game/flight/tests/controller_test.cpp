@@ -354,6 +354,49 @@ TEST_F(Controller, GliderOnItsPadArmsTheLaunchTapAndLetsTheScreenLockWhileIdle) 
   EXPECT_EQ(game->m_idleTime, 0);
 }
 
+// The glider and its camera measure touches on the controller's screen (800 x 480 here): a press
+// within half its width of the glider arms the launch, a drag cancels it beyond 5 % of the width,
+// and the recalibration corner is the screen's own.
+TEST_F(Controller, GliderTouchesMeasureTheControllersScreen) {
+  Begin(800, 480);
+  game->m_settings->addBoolean(0x30c76b66, true);  // no first-flight popup
+  node->HandleUpdate(16);
+  game->m_state = FernixGame::kPlay;
+  Craft& craft = *game->m_craft;
+  struct Case {
+    const char* name;
+    int pressDx, dragDx;
+    bool launches;
+  };
+  const Case cases[] = {{"drag of 35 px", 0, 35, true},
+                        {"drag of 45 px", 0, 45, false},
+                        {"press 300 px right of the glider", 300, 0, true},
+                        {"press 420 px right of the glider", 420, 0, false}};
+  for (const Case& c : cases) {
+    craft.setLevel(0, false);
+    Frames(2, 20);
+    ASSERT_EQ(craft.getState(), 0);
+    m3g::IObject3D* body = craft.world()->find(kBodyNode);
+    ASSERT_NE(body, nullptr);
+    int x = -1, y = -1;
+    const bool placed = craft.ScreenPosition(static_cast<m3g::INode*>(body), &x, &y);
+    body->Release();
+    ASSERT_TRUE(placed);
+    craft.onPointerPressed(x + c.pressDx, y);
+    craft.onPointerDragged(x + c.pressDx + c.dragDx, y);
+    craft.onPointerReleased(x + c.pressDx + c.dragDx, y);
+    EXPECT_EQ(craft.camera()->getState() == 5, c.launches) << c.name;
+  }
+  // In flight only the bottom-right 75 pixels of this screen recalibrate the tilt.
+  const float at[3] = {0, -100, 100};
+  craft.place(3, at, 0, 90, 0.004f);
+  for (int i = 0; i < Craft::kRing; ++i) craft.accelerometer(-0.3f, 0, -0.9f);
+  craft.onPointerPressed(500, 300);
+  EXPECT_FLOAT_EQ(craft.accelerometerOrigin()[0], -0.55f);
+  craft.onPointerPressed(790, 470);
+  EXPECT_FLOAT_EQ(craft.accelerometerOrigin()[0], -0.3f);
+}
+
 // The wing's three sounds sit in audio slots 12 to 14, reloaded when the wing changes.
 TEST_F(Controller, WingSoundsFollowTheChosenWing) {
   Begin();
