@@ -11,6 +11,7 @@
 
 #include <initializer_list>
 
+#include "Animator.h"
 #include "CSwerve.h"
 #include "DataStorage.h"
 #include "FernixGame.h"
@@ -1589,6 +1590,8 @@ constexpr TokenSet kTokenSets[2] = {
      {{0x22ccc281, 0x2e45cb50}, {0x0e1e511c, 0x3ab5cf25}, {0x00f69b47, 0x38da2d06}, {0, 0}},
      0x2e3a5db4},
 };
+// The animation the six completed collections leave at its last frame.
+constexpr int kCollectionsAnimation = 0x1fb6fcde;
 constexpr int kCollectionIds[] = {0x123f8818, 0x202f152b, 0x22efae67, 0x2565ccc3, 0x30811124,
                                   0x30df3b7a, 0x36c7c4c1, 0x377e7d23, 0x3e709e37};
 
@@ -1818,10 +1821,17 @@ int Craft::handleEvent(int id, int a, int b, int c, float speed) {
       static constexpr int kColours[3] = {0x36c7c4c1, 0x377e7d23, 0x2565ccc3};
       static constexpr int kOthers[6] = {0x30811124, 0x202f152b, 0x30df3b7a,
                                          0x3e709e37, 0x123f8818, 0x22efae67};
+      // The conditions are checked in this order. Reaching the six collections and finding them
+      // earned also puts their animation at its last frame (again at every later check, so
+      // the world keeps showing them), whether or not the award below is new.
       bool all = m_pendingReward == 0;
       for (int id : kColours) all = all && Earned(id);
       for (int id : kOthers) all = all && Earned(id);
-      if (all) Achievement(0x34432314, speed);
+      if (all) {
+        if (m_animator != nullptr)
+          m_animator->goToLastFrame(m_animator->findAnimation(kCollectionsAnimation));
+        Achievement(0x34432314, speed);
+      }
       break;
     }
     case 22:

@@ -130,6 +130,9 @@ Bytes Level0Scene(bool withPad0, const char* crystalPool, const char* crowd, boo
              {{0, 0, 0, 0}, {kSpeedTimerMs, 0, 0, 1}})
       .Track(0x00400070, Key("Zone_Bell"), 1.0f, 0, 0, 400, false, {{0, 0, 0, 0}, {400, 0, 0, 1}})
       .Track(0x00400070, kEarnedAnimation, 1.0f, 0, 0, 400, false, {{0, 0, 0, 0}, {400, 0, 0, 1}})
+      .Group(kCollectionNode, kLevelAnimRoot, origin)
+      .Track(kCollectionNode, kCollectionAnimation, 1.0f, 0, 0, kCollectionMs, false,
+             {{0, 0, 0, 0}, {kCollectionMs, 0, 0, 1}})
       .Group(kThermals, kDetail, origin)
       .Group(kThermal, kThermals, kThermalAt)
       .Group(kSteam, kThermals, kSteamAt);

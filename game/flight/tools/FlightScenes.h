@@ -143,6 +143,9 @@ constexpr uint32_t kSpeedTimerMs = 4000;
 // Also there: the animation of the zones' "bell" action ("Zone_Bell", 400 ms)
 // and the animation of achievement kEarnedAchievement (400 ms).
 constexpr uint32_t kEarnedAchievement = 0x09E35A82, kEarnedAnimation = 0x23E41D59;
+// And the animation the completed collections leave at its last frame (its own node).
+constexpr uint32_t kCollectionNode = 0x004000A0, kCollectionAnimation = 0x1fb6fcde;
+constexpr uint32_t kCollectionMs = 400;
 // Ground patches of the two special surfaces in level 0's collision group,
 // 1 unit above the ground: soft at x, y in [-180, -160], hard at [160, 180].
 constexpr uint32_t kSurfaceSoft = 0x1196d856, kSurfaceHard = 0x2cbf4918;
