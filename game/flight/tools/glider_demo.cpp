@@ -40,12 +40,6 @@ int main() {
     fprintf(stderr, "glider_demo: no glider world\n");
     return 1;
   }
-  // The fixture's camera node carries no orientation: turn it so that the
-  // rig's level roll (90 degrees) shows the horizon level.
-  if (m3g::IObject3D* camera = craft.world()->find(flightscenes::kGliderCamera)) {
-    static_cast<m3g::INode*>(camera)->setOrientation(90, 0, 0, 1);
-    camera->Release();
-  }
   int saved = 0;
   auto frame = [&](const char* what) {
     Render(craft);
