@@ -1,6 +1,6 @@
-// Checks of the flight game's frames by what they show: a level icon where
-// the map puts it, a textured landscape (its pixels vary), a colour near a
-// point. Frames are read back from GL (bottom row first).
+// Checks of the flight game's frames by what they show: an image (a level
+// icon, a gauge) where the game puts it, a textured landscape (its pixels
+// vary), a colour near a point. Frames are read back from GL (bottom row first).
 #ifndef VAYLO_FLIGHT_TESTS_FRAMEPIXELS_H
 #define VAYLO_FLIGHT_TESTS_FRAMEPIXELS_H
 
@@ -43,24 +43,28 @@ inline bool ColourNear(const Frame& f, int x, int y, uint32_t rgb, int slack = 1
   return false;
 }
 
-// The level's icon (unlocked or locked) drawn at its size centred on (x, y):
-// opaque pixels of the art along its middle row and column are on the screen
-// (each within a pixel, for the sprite's snapping).
-inline bool IconAt(const Frame& f, int level, bool unlocked, int x, int y) {
-  const uint32_t side = flightscenes::kIconSide;
-  const flightart::Image icon = flightart::LevelIcon(level, unlocked, side);
-  int checked = 0;
-  for (uint32_t i = 6; i < side - 6; i += 3)
-    for (const auto& p : {std::pair<uint32_t, uint32_t>{i, side / 2 - 6}, {side / 2 - 6, i}}) {
-      const uint32_t argb = icon.At(p.first, p.second);
+// The image drawn at its size centred on (x, y): most of its opaque pixels
+// along a grid (every third row and column) are on the screen, each within a
+// pixel for the sprite's snapping. Neighbours may cover its edge.
+inline bool ImageAt(const Frame& f, const flightart::Image& image, int x, int y) {
+  int checked = 0, found = 0;
+  for (uint32_t row = 1; row + 1 < image.height; row += 3)
+    for (uint32_t column = 1; column + 1 < image.width; column += 3) {
+      const uint32_t argb = image.At(column, row);
       if ((argb >> 24) != 0xFF) continue;
       ++checked;
-      if (!ColourNear(f, x - static_cast<int>(side / 2) + static_cast<int>(p.first),
-                      y - static_cast<int>(side / 2) + static_cast<int>(p.second),
-                      argb & 0xFFFFFF))
-        return false;
+      found += ColourNear(f, x - static_cast<int>(image.width / 2) + static_cast<int>(column),
+                          y - static_cast<int>(image.height / 2) + static_cast<int>(row),
+                          argb & 0xFFFFFF)
+                   ? 1
+                   : 0;
     }
-  return checked >= 8;
+  return checked >= 8 && found * 5 >= checked * 4;
+}
+
+// The level's icon, unlocked or locked, centred on (x, y).
+inline bool IconAt(const Frame& f, int level, bool unlocked, int x, int y) {
+  return ImageAt(f, flightart::LevelIcon(level, unlocked, flightscenes::kIconSide), x, y);
 }
 
 // Distinct colours in the box (x0, y0)-(x1, y1): a flat fill has one, a

@@ -23,9 +23,9 @@ uint32_t Mix(uint32_t a, uint32_t b, float t) {
   t = Clamp01(t);
   uint32_t out = 0;
   for (int shift = 0; shift < 32; shift += 8) {
-    const float v = Channel(a, shift) + (static_cast<float>(Channel(b, shift)) -
-                                         static_cast<float>(Channel(a, shift))) *
-                                            t;
+    const float v =
+        Channel(a, shift) +
+        (static_cast<float>(Channel(b, shift)) - static_cast<float>(Channel(a, shift))) * t;
     out |= static_cast<uint32_t>(v + 0.5f) << shift;
   }
   return out;
@@ -187,17 +187,17 @@ float Fbm(float u, float v, int period, int octaves, uint32_t seed) {
 
 Image Terrain(uint32_t size) {
   Image image(size, size);
-  const uint32_t meadow = 0xFF6FA348u, grass = 0xFF3E7A32u, dark = 0xFF2C5A26u,
-                 earth = 0xFF8C6E46u, rock = 0xFF8A857Cu;
+  const uint32_t meadow = 0xFF6FA348u, grass = 0xFF3E7A32u, dark = 0xFF2C5A26u, earth = 0xFF8C6E46u,
+                 rock = 0xFF8A857Cu;
   for (uint32_t y = 0; y < size; ++y)
     for (uint32_t x = 0; x < size; ++x) {
       const float u = static_cast<float>(x) / size, v = static_cast<float>(y) / size;
       const float h = Fbm(u, v, 4, 5, 11);
       const float detail = Fbm(u, v, 32, 2, 23);
-      uint32_t c = h < 0.45f   ? Mix(dark, grass, (h - 0.28f) / 0.17f)
-                   : h < 0.6f  ? Mix(grass, meadow, (h - 0.45f) / 0.15f)
-                   : h < 0.7f  ? Mix(meadow, earth, (h - 0.6f) / 0.1f)
-                               : Mix(earth, rock, (h - 0.7f) / 0.08f);
+      uint32_t c = h < 0.45f  ? Mix(dark, grass, (h - 0.28f) / 0.17f)
+                   : h < 0.6f ? Mix(grass, meadow, (h - 0.45f) / 0.15f)
+                   : h < 0.7f ? Mix(meadow, earth, (h - 0.6f) / 0.1f)
+                              : Mix(earth, rock, (h - 0.7f) / 0.08f);
       c = Shade(c, 0.8f + 0.4f * detail);
       // Bushes: dark specks where the fine noise peaks on grass.
       if (h < 0.6f && Noise(u * 64, v * 64, 64, 31) > 0.86f) c = Shade(c, 0.6f);
@@ -280,7 +280,8 @@ Image LevelIcon(int level, bool unlocked, uint32_t size) {
   const float c = size / 2.0f, r = size * 0.44f;
   const uint32_t base = unlocked ? LevelColour(level) : kLockedColour;
   Fill(image, Disc(c, c + 1.5f, r), 0x60000000u);  // shadow
-  Fill(image, Disc(c, c, r), [&](float, float y) { return Mix(Shade(base, 1.3f), base, y / size); });
+  Fill(image, Disc(c, c, r),
+       [&](float, float y) { return Mix(Shade(base, 1.3f), base, y / size); });
   Fill(image, Ring(c, c, r - 1.5f, 3), unlocked ? 0xFFFFFFFFu : 0xFF9A9CA4u);
   if (unlocked) {
     const float w = size * 0.24f, h = size * 0.42f;
@@ -304,11 +305,14 @@ Image Dial(uint32_t size, uint32_t rim, bool redZone) {
   Fill(image, Disc(c, c, r), kDialFace);
   Fill(image, Ring(c, c, r - 1, 2.5f), rim);
   if (redZone)
-    Fill(image, [&](float x, float y) {
-      const float angle = atan2f(x - c, c - y) * 180 / kPi;  // 0 up, clockwise
-      const float band = fabsf(hypotf(x - c, y - c) - r * 0.78f) - r * 0.07f;
-      return angle > 95 && angle < 135 ? band : 1.0f;
-    }, 0xFFE03030u);
+    Fill(
+        image,
+        [&](float x, float y) {
+          const float angle = atan2f(x - c, c - y) * 180 / kPi;  // 0 up, clockwise
+          const float band = fabsf(hypotf(x - c, y - c) - r * 0.78f) - r * 0.07f;
+          return angle > 95 && angle < 135 ? band : 1.0f;
+        },
+        0xFFE03030u);
   for (int i = 0; i <= 10; ++i) {
     const float a = (-135 + 27 * i) * kPi / 180;
     const float inner = i % 5 == 0 ? 0.62f : 0.72f;
@@ -325,10 +329,12 @@ Image Plate(uint32_t width, uint32_t height, uint32_t rim) {
   Image image(width, height);
   const float h = static_cast<float>(height);
   Fill(image, RoundRect(0.5f, 0.5f, width - 0.5f, h - 0.5f, h * 0.3f), kDialFace);
-  Fill(image, [&](float x, float y) { return -RoundRect(2, 2, width - 2.0f, h - 2, h * 0.25f)(x, y); },
-       [&](float x, float y) {
-         return RoundRect(0.5f, 0.5f, width - 0.5f, h - 0.5f, h * 0.3f)(x, y) < 0 ? rim : 0u;
-       });
+  Fill(
+      image,
+      [&](float x, float y) { return -RoundRect(2, 2, width - 2.0f, h - 2, h * 0.25f)(x, y); },
+      [&](float x, float y) {
+        return RoundRect(0.5f, 0.5f, width - 0.5f, h - 0.5f, h * 0.3f)(x, y) < 0 ? rim : 0u;
+      });
   for (uint32_t i = 1; i < 12; ++i) {
     const float x = width * i / 12.0f;
     Fill(image, Stroke(x, h * (i % 3 == 0 ? 0.25f : 0.4f), x, h * 0.75f, 1.4f), 0xFFF0F0F0u);
@@ -341,8 +347,9 @@ Image Panel(uint32_t width, uint32_t height, uint32_t colour) {
   const float w = static_cast<float>(width), h = static_cast<float>(height);
   const float r = std::min(w, h) * 0.18f;
   Fill(image, RoundRect(0.5f, 0.5f, w - 0.5f, h - 0.5f, r), Shade(colour, 0.55f));
-  Fill(image, RoundRect(2.5f, 2.5f, w - 2.5f, h - 2.5f, r - 2),
-       [&](float, float y) { return Mix(Shade(colour, 1.25f), colour, std::min(1.0f, y / (h * 0.4f))); });
+  Fill(image, RoundRect(2.5f, 2.5f, w - 2.5f, h - 2.5f, r - 2), [&](float, float y) {
+    return Mix(Shade(colour, 1.25f), colour, std::min(1.0f, y / (h * 0.4f)));
+  });
   return image;
 }
 
@@ -364,17 +371,26 @@ Image Arrow(uint32_t size, int direction, uint32_t colour) {
     for (size_t i = 0; i < xy.size(); i += 2) {
       const float x = xy[i], y = xy[i + 1];
       switch (direction) {
-        case 0: xy[i] = s - x; break;
-        case 2: xy[i] = y; xy[i + 1] = s - x; break;
-        case 3: xy[i] = y; xy[i + 1] = x; break;
-        default: break;
+        case 0:
+          xy[i] = s - x;
+          break;
+        case 2:
+          xy[i] = y;
+          xy[i + 1] = s - x;
+          break;
+        case 3:
+          xy[i] = y;
+          xy[i + 1] = x;
+          break;
+        default:
+          break;
       }
     }
     return xy;
   };
   Fill(image, Convex(turn(head)), colour);
-  std::vector<float> shaft = {s * 0.5f, s * 0.38f, s * 0.5f, s * 0.62f, s * 0.1f, s * 0.62f,
-                              s * 0.1f, s * 0.38f};
+  std::vector<float> shaft = {s * 0.5f, s * 0.38f, s * 0.5f, s * 0.62f,
+                              s * 0.1f, s * 0.62f, s * 0.1f, s * 0.38f};
   std::vector<float> turned = turn(shaft);
   // The shaft is a rectangle: its bounds are enough.
   float x0 = s, y0 = s, x1 = 0, y1 = 0;
@@ -405,19 +421,17 @@ Image Flash(uint32_t size) {
 Image Gem(uint32_t size, uint32_t colour) {
   Image image(size, size);
   const float s = static_cast<float>(size);
-  Fill(image, Convex({s * 0.5f, s * 0.06f, s * 0.12f, s * 0.4f, s * 0.5f, s * 0.94f, s * 0.88f,
-                      s * 0.4f}),
+  Fill(image,
+       Convex({s * 0.5f, s * 0.06f, s * 0.12f, s * 0.4f, s * 0.5f, s * 0.94f, s * 0.88f, s * 0.4f}),
        [&](float x, float y) { return Mix(Shade(colour, 1.5f), colour, (x + y) / (2 * s)); });
-  Fill(image, Convex({s * 0.5f, s * 0.14f, s * 0.3f, s * 0.38f, s * 0.7f, s * 0.38f}),
-       0x90FFFFFFu);
+  Fill(image, Convex({s * 0.5f, s * 0.14f, s * 0.3f, s * 0.38f, s * 0.7f, s * 0.38f}), 0x90FFFFFFu);
   return image;
 }
 
 Image PlayButton(uint32_t width, uint32_t height) {
   Image image = Panel(width, height, 0xE0307A3Cu);
   const float w = static_cast<float>(width), h = static_cast<float>(height);
-  Fill(image, Convex({w * 0.62f, h * 0.5f, w * 0.42f, h * 0.2f, w * 0.42f, h * 0.8f}),
-       0xFFF4F0E0u);
+  Fill(image, Convex({w * 0.62f, h * 0.5f, w * 0.42f, h * 0.2f, w * 0.42f, h * 0.8f}), 0xFFF4F0E0u);
   return image;
 }
 

@@ -255,7 +255,11 @@ Bytes TitleWorld() {
   for (uint32_t i = 0; i < 20; ++i) {
     const uint32_t id = 0x00100040 + i;
     if (i == 9) {
-      const float at[3] = {0, 0.4f, -1};
+      float at[3];
+      HudAt(240, kEmblemAt, at);
+      at[0] /= 1000;
+      at[1] /= 1000;
+      at[2] = -1;
       scene.Sprite(id, kIntroPart2Node, at, 0);
     } else if (i == 19) {
       float at[3];
@@ -498,7 +502,7 @@ Bytes Level0Scene(bool withPad0, const char* crystalPool, const char* crowd, boo
   const float origin[3] = {0, 0, 0};
   const float pad0[3] = {0, 0, kPadZ}, pad1[3] = {kPad1X, 0, kPadZ},
               finish[3] = {kFinishX, 0, kPadZ};
-  const float cp1[3] = {0, 30, -10}, cp2[3] = {10, 60, -10};
+  const float cp1[3] = {0, 30, -2}, cp2[3] = {10, 60, -3};
   const sw::Corner wall[4] = {{static_cast<int16_t>(kWallX), -50, 0, 0xFF806040},
                               {static_cast<int16_t>(kWallX), 50, 0, 0xFF806040},
                               {static_cast<int16_t>(kWallX), 50, 50, 0xFF806040},
@@ -642,6 +646,27 @@ Bytes DisplayModel(uint32_t colour) {
   sw::Scene scene;
   scene.World(0x00700000, 0xFF000000, 0).Group(0x00700001, 0, origin);
   AddShape(scene, 0x00700002, 0x00700001, origin, gem, Scaled(0.01f, false), 0);
+  return scene.Build();
+}
+
+Bytes MarkerModel(uint32_t colour) {
+  const float origin[3] = {0, 0, 0};
+  // A hoop to fly through, standing across the way (in hundredths of a unit).
+  Shape hoop;
+  constexpr int kSegments = 20;
+  constexpr float kOuter = 300, kInner = 250;
+  for (int i = 0; i < kSegments; ++i) {
+    const float a0 = i * 6.2831853f / kSegments, a1 = (i + 1) * 6.2831853f / kSegments;
+    const uint32_t shade =
+        i % 2 == 0 ? colour : (colour & 0xFF000000u) | ((colour & 0xFEFEFEu) >> 1);
+    hoop.Quad(hoop.Vertex(kInner * cosf(a0), 0, kInner * sinf(a0), shade),
+              hoop.Vertex(kOuter * cosf(a0), 0, kOuter * sinf(a0), shade),
+              hoop.Vertex(kOuter * cosf(a1), 0, kOuter * sinf(a1), shade),
+              hoop.Vertex(kInner * cosf(a1), 0, kInner * sinf(a1), shade));
+  }
+  sw::Scene scene;
+  scene.World(0x00700000, 0xFF000000, 0).Group(0x00700001, 0, origin);
+  AddShape(scene, 0x00700002, 0x00700001, origin, hoop, Scaled(0.01f, false), 0);
   return scene.Build();
 }
 
@@ -801,11 +826,12 @@ Bytes PartsScene() {
   return scene.Build();
 }
 
-const Text kTexts[4] = {
+const Text kTexts[5] = {
     {0x21ff014f, "Tip"},
-    {0x21ff0396, "Tap the glider to launch it, tilt the phone to steer."},
+    {0x21ff0396, "Tap the glider, tilt to steer."},
     {0x21FF0416, "Glider"},
     {0x21FF04F2, "Ridge run"},
+    {0x21FF03DA, "Fly the hoops."},
 };
 
 Bytes LocalisedPng(const ImageSize& image) {
@@ -883,10 +909,11 @@ packwriter::Pack GamePack() {
   add(kStyle1Model, kRaw, StyleModel(0x00800002, false));
   add(kWing0Model, kRaw, WingModel(0x00810001));
   add(kWing1Model, kRaw, WingModel(0x00810002));
-  for (uint32_t marker : kMarkerModels) add(marker, kRaw, DisplayModel(0xFFFFFF00));
+  add(kMarkerModels[0], kRaw, MarkerModel(0xFFFFD020));
+  add(kMarkerModels[1], kRaw, MarkerModel(0xFF40E0FF));
   std::vector<ImageSize> images(kHudImages, kHudImages + 5);
   for (uint32_t id : kIconImages) images.push_back({id, kIconSide, kIconSide});
-  images.push_back({kEmblemImage, 200, 84});
+  images.push_back({kEmblemImage, 176, 60});
   images.push_back({kStartImage, 96, 40});
   AddLocalisedImages(pack, images.data(), static_cast<int>(images.size()));
   for (const ImageSize& image : kImages)

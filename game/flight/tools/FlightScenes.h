@@ -74,7 +74,7 @@ constexpr uint32_t kGliderWorld = 0x030003AE;
 constexpr uint32_t kRigA = 0x2537bd48, kRigB = 0x18e20f21, kRigC = 0x0c8c60fa;
 constexpr uint32_t kGliderCamera = 0x26a46f77;
 constexpr uint32_t kSky = 0x3791f478, kSkyMesh = 0x316511d9, kLevel0Anchor = 0x3518cbfd;
-constexpr float kEyeBack = 1.8f, kEyeUp = 0.8f, kEyeTilt = 8.0f;
+constexpr float kEyeBack = 1.8f, kEyeUp = 1.1f, kEyeTilt = 12.0f;
 // Level 0: overview and detail container; pads 0 (origin), 1 (x 20) and the
 // trip-1 finish pad (x 40) at height kPadZ above the ground quad (z 0, x and y within 200) of the
 // collision group, a wall at x 100 (y within 50, z 0..50), a thermal and a
@@ -146,8 +146,9 @@ constexpr uint32_t kSpeedLabel = 0x1ccc6de4, kCheckpointLabel = 0x13102d36;
 constexpr float kLaunchMove[3] = {-3, -4, 0};
 Bytes StyleModel(uint32_t top, bool withLaunch);
 Bytes WingModel(uint32_t top);
-// Checkpoint markers of ordinary and speed trips.
+// Checkpoint markers of ordinary and speed trips: hoops of a colour.
 constexpr uint32_t kMarkerModels[2] = {0x0300036e, 0x030004e9};
+Bytes MarkerModel(uint32_t colour);
 // A marker whose showing and taken animations (slots 34 and 35) move a child group.
 constexpr uint32_t kMarkerShowAnimation = 0x3db9c1dc, kMarkerTakenAnimation = 0x0dfdce78;
 constexpr uint32_t kMarkerShowMs = 300, kMarkerTakenMs = 400;
@@ -189,8 +190,10 @@ constexpr uint32_t kIconImages[14] = {0x23FF0466, 0x23FF0465, 0x23FF0468, 0x23FF
                                       0x23FF04AF, 0x23FF0272, 0x23FF014C, 0x23FF0435};
 constexpr uint32_t kIconSide = 48;
 constexpr uint32_t kEmblemImage = 0x23FF0368, kStartImage = 0x23FF0167;
-// Where the start plate sits on a 480 x 320 screen (the start area's middle).
+// Where the start plate sits on a 480 x 320 screen (the start area's middle),
+// and the emblem's middle row (it is centred across).
 constexpr int kStartPlateAt[2] = {400, 282};
+constexpr int kEmblemAt = 32;
 
 // The PNG of a localised image of the game (icons, gauges, emblem), drawn
 // at its size; any other id gets a plain placeholder of the size.
@@ -203,7 +206,7 @@ struct Text {
   uint32_t id;
   const char* text;
 };
-extern const Text kTexts[4];
+extern const Text kTexts[5];
 
 // withLevel2 adds level 2's anchor at the origin (its scene: kLevel2Scene).
 Bytes GliderWorld(bool withLevel2 = false);
