@@ -26,8 +26,8 @@ using namespace flightscenes;
 // A picture and where the game put things when it was drawn.
 struct Picture {
   Frame frame;
-  int icons[7][2];     // screen positions of the level icons (-1: none)
-  int glider[2];       // of the glider (-1: none)
+  int icons[7][2];  // screen positions of the level icons (-1: none)
+  int glider[2];    // of the glider (-1: none)
   int craftState = -1;
   int pad = -1;
 };
@@ -82,8 +82,8 @@ TEST_F(DemoPictures, TitleAndLevelMapShowTheirIcons) {
   const Picture& map = pictures["flight_level_map"];
   for (const Picture* p : {&title, &map})
     for (int level = 0; level < 7; ++level)
-      EXPECT_TRUE(framepixels::IconAt(p->frame, level, level == 0, p->icons[level][0],
-                                      p->icons[level][1]))
+      EXPECT_TRUE(
+          framepixels::IconAt(p->frame, level, level == 0, p->icons[level][0], p->icons[level][1]))
           << (p == &title ? "title" : "level map") << ", level " << level;
   // The title's emblem at the top and its start plate in the start area; the intro took both
   // away.
@@ -97,11 +97,14 @@ TEST_F(DemoPictures, TitleAndLevelMapShowTheirIcons) {
                                  map.icons[1][0] + 40, map.icons[1][1] + 70),
             300u);
   EXPECT_TRUE(framepixels::ColourNear(map.frame, 19, 20, flightart::kPauseBars & 0xFFFFFF, 0, 8));
-  EXPECT_FALSE(framepixels::ColourNear(title.frame, 19, 20, flightart::kPauseBars & 0xFFFFFF, 0, 8));
+  EXPECT_FALSE(
+      framepixels::ColourNear(title.frame, 19, 20, flightart::kPauseBars & 0xFFFFFF, 0, 8));
 }
 
 TEST_F(DemoPictures, GliderFramesShowTheLandscapeTheGliderAndItsGauges) {
-  ASSERT_TRUE(flightdemo::TitleToLevelMap(session, [](const flightdemo::Shot&) {}, &log)) << log;
+  ASSERT_TRUE(flightdemo::TitleToLevelMap(
+      session, [](const flightdemo::Shot&) {}, &log))
+      << log;
   ASSERT_TRUE(flightdemo::GliderFlight(
       session, [&](const flightdemo::Shot& shot) { pictures[shot.name] = Take(session); }, &log))
       << log;

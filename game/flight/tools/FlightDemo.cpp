@@ -117,21 +117,22 @@ bool Session::GliderOnScreen(int* x, int* y) const {
   return placed && *x >= 0 && *y >= 0 && *x < kWidth && *y < kHeight;
 }
 
-bool TitleToLevelMap(Session& s, const std::function<void(const Shot&)>& onShot,
-                     std::string* log) {
+bool TitleToLevelMap(Session& s, const std::function<void(const Shot&)>& onShot, std::string* log) {
   bool ok = Step(log, s.FramesUntil([&] { return s.game() != nullptr; }, 5), "the game starts");
   ok = ok && Step(log, s.game()->getState() == FernixGame::kTitle, "on its title");
   if (!ok) return false;
   for (int i = 0; i < 10; ++i) s.Frame();
-  onShot({"flight_title", "the title: the island map with its level icons, the emblem and the "
-                          "start plate"});
+  onShot({"flight_title",
+          "the title: the island map with its level icons, the emblem and the "
+          "start plate"});
   s.Tap(flightscenes::kStartPlateAt[0], flightscenes::kStartPlateAt[1]);
   ok = Step(log, s.FramesUntil([&] { return s.game()->getState() == FernixGame::kLevelMap; }, 600),
             "the start plate plays the intro into the level map");
   if (!ok) return false;
   for (int i = 0; i < 5; ++i) s.Frame();
-  onShot({"flight_level_map", "the level map: the island with each level's icon over its site, "
-                              "level 0 unlocked, and the pause button"});
+  onShot({"flight_level_map",
+          "the level map: the island with each level's icon over its site, "
+          "level 0 unlocked, and the pause button"});
   return true;
 }
 
@@ -139,15 +140,21 @@ bool GliderFlight(Session& s, const std::function<void(const Shot&)>& onShot, st
   FernixGame* game = s.game();
   // Level 0's icon starts the level; the fade comes back on the glider on pad 0.
   s.Tap(game->m_iconX[0], game->m_iconY[0]);
-  bool ok = Step(log, s.FramesUntil([&] {
-    return game->getState() == FernixGame::kPlay && game->getFadeStatus() == UI::kClear;
-  }, 300), "level 0's icon starts the level");
+  bool ok = Step(log,
+                 s.FramesUntil(
+                     [&] {
+                       return game->getState() == FernixGame::kPlay &&
+                              game->getFadeStatus() == UI::kClear;
+                     },
+                     300),
+                 "level 0's icon starts the level");
   if (!ok) return false;
   Craft& craft = *s.craft();
   s.Hold(0);
   for (int i = 0; i < 60; ++i) s.Frame();  // the first flight's tip slides in
-  onShot({"glider_frame_00", "on pad 0: the glider on its tower, the first flight's tip, the "
-                             "glider tab and the gauges"});
+  onShot({"glider_frame_00",
+          "on pad 0: the glider on its tower, the first flight's tip, the "
+          "glider tab and the gauges"});
   int x = -1, y = -1;
   ok = Step(log, s.GliderOnScreen(&x, &y), "the glider is on the screen");
   if (!ok) return false;
@@ -168,23 +175,33 @@ bool GliderFlight(Session& s, const std::function<void(const Shot&)>& onShot, st
     while (error < -180) error += 360;
     s.Hold(error / 40);
   };
-  ok = Step(log, s.FramesUntil([&] {
-    if (craft.state() > 5) return true;  // landing, or a crash
-    steer();
-    if (++frames % 70 == 0 && shots <= 4) {
-      char name[32];
-      snprintf(name, sizeof name, "glider_frame_%02d", shots++);
-      onShot({name, "flying: the glider turning towards pad 1 over the landscape"});
-    }
-    return false;
-  }, 2000) && craft.state() == 9, "tilting brings the glider down onto pad 1");
+  ok = Step(log,
+            s.FramesUntil(
+                [&] {
+                  if (craft.state() > 5) return true;  // landing, or a crash
+                  steer();
+                  if (++frames % 70 == 0 && shots <= 4) {
+                    char name[32];
+                    snprintf(name, sizeof name, "glider_frame_%02d", shots++);
+                    onShot({name, "flying: the glider turning towards pad 1 over the landscape"});
+                  }
+                  return false;
+                },
+                2000) &&
+                craft.state() == 9,
+            "tilting brings the glider down onto pad 1");
   if (!ok) return false;
   s.Hold(0);
   for (int i = 0; i < 40; ++i) s.Frame();
   onShot({"glider_frame_05", "landing: the glider settling onto pad 1"});
-  ok = Step(log, s.FramesUntil([&] {
-    return craft.state() == 0 && craft.pad() == 1 && game->getFadeStatus() == UI::kClear;
-  }, 400), "the glider rests on pad 1");
+  ok = Step(log,
+            s.FramesUntil(
+                [&] {
+                  return craft.state() == 0 && craft.pad() == 1 &&
+                         game->getFadeStatus() == UI::kClear;
+                },
+                400),
+            "the glider rests on pad 1");
   if (!ok) return false;
   for (int i = 0; i < 60; ++i) s.Frame();
   onShot({"glider_frame_06", "landed on pad 1: its trip's checkpoint marker and its popup"});

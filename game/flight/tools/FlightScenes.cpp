@@ -11,7 +11,6 @@
 #include <algorithm>
 
 #include "BigResourcePack.h"
-#include "FernixGame.h"
 #include "FlightArt.h"
 #include "SoundWriter.h"
 #include "m3g/kit.h"
@@ -20,9 +19,19 @@ namespace flightscenes {
 
 namespace sw = m3g::scenewriter;
 
-namespace {
+namespace {}  // namespace
 
-uint32_t Key(const char* name) { return static_cast<uint32_t>(FernixGame::getHashKey(name)); }
+uint32_t Key(const char* name) {
+  // Bytes from the last to the first: h * 1664525 + byte + 1013904223, then the
+  // magnitude with the top two bits cleared.
+  uint32_t h = 0;
+  for (size_t i = strlen(name); i > 0; --i)
+    h = h * 1664525u + static_cast<uint8_t>(name[i - 1]) + 1013904223u;
+  if (static_cast<int32_t>(h) < 0) h = 0u - h;
+  return h & 0x3FFFFFFFu;
+}
+
+namespace {
 
 namespace art = flightart;
 
@@ -857,44 +866,33 @@ Bytes LocalisedPng(const ImageSize& image) {
   }
 }
 
-void AddLocalisedImages(packwriter::Pack& pack, const ImageSize* images, int count) {
-  namespace pw = packwriter;
-  std::vector<Bytes> pngs;
-  for (int k = 0; k < count; ++k) pngs.push_back(LocalisedPng(images[k]));
-  for (uint32_t i = 0; i < 3; ++i) {
-    // The sample pack's locale aggregate, its text and raw members kept.
-    pw::Aggregate aggregate;
-    const std::string text = pw::sample::kTexts[i];
-    aggregate.members.push_back({BigPack::HandleIndex(pw::sample::kLocaleText), 0xF686AADC,
-                                 Bytes(text.begin(), text.end()), 4});
-    aggregate.members.push_back({BigPack::HandleIndex(pw::sample::kLocaleRaw), 0x374F8659,
-                                 Bytes(16, static_cast<uint8_t>(i)), 6});
-    for (const Text& t : kTexts) {
-      const std::string value = t.text;
-      aggregate.members.push_back(
-          {BigPack::HandleIndex(t.id), 0xF686AADC, Bytes(value.begin(), value.end()), 4});
-    }
-    for (int k = 0; k < count; ++k) {
-      bool again = false;
-      for (int j = 0; j < k; ++j) again = again || images[j].id == images[k].id;
-      if (!again)
-        aggregate.members.push_back({BigPack::HandleIndex(images[k].id), 0x374F8659, pngs[k], 4});
-    }
-    for (pw::Entry& e : pack.entries)
-      if (e.index == BigPack::HandleIndex(pw::sample::kLocaleAggregateFirst + i))
-        e.data = pw::BuildAggregate(aggregate);
+std::vector<packwriter::Member> LocalisedMembers() {
+  std::vector<ImageSize> images(kHudImages, kHudImages + 5);
+  for (uint32_t id : kIconImages) images.push_back({id, kIconSide, kIconSide});
+  images.push_back({kEmblemImage, 176, 60});
+  images.push_back({kStartImage, 96, 40});
+  std::vector<packwriter::Member> members;
+  for (const Text& t : kTexts) {
+    const std::string value = t.text;
+    members.push_back(
+        {BigPack::HandleIndex(t.id), 0xF686AADC, Bytes(value.begin(), value.end()), 4});
   }
+  for (size_t k = 0; k < images.size(); ++k) {
+    bool again = false;
+    for (size_t j = 0; j < k; ++j) again = again || images[j].id == images[k].id;
+    if (!again)
+      members.push_back(
+          {BigPack::HandleIndex(images[k].id), 0x374F8659, LocalisedPng(images[k]), 4});
+  }
+  return members;
 }
 
-packwriter::Pack GamePack() {
-  packwriter::Pack pack = packwriter::SamplePack();
+void AddGameContent(packwriter::Pack& pack) {
   auto add = [&](uint32_t handle, uint32_t mime, const Bytes& data) {
     pack.entries.push_back(packwriter::Entry{handle & 0x7FFF, mime, data, 4, false, {}});
   };
   constexpr uint32_t kRaw = 0x374F8659;
   add(kTitleWorld, kRaw, TitleWorld());
-  add(kAnimationScene, kRaw, AnimationScene());
-  add(kPartsScene, kRaw, PartsScene());
   add(kGliderWorld, kRaw, GliderWorld());
   const Bytes level = Level0Scene();
   add(kLevel0Scene, kRaw, level);
@@ -911,15 +909,36 @@ packwriter::Pack GamePack() {
   add(kWing1Model, kRaw, WingModel(0x00810002));
   add(kMarkerModels[0], kRaw, MarkerModel(0xFFFFD020));
   add(kMarkerModels[1], kRaw, MarkerModel(0xFF40E0FF));
-  std::vector<ImageSize> images(kHudImages, kHudImages + 5);
-  for (uint32_t id : kIconImages) images.push_back({id, kIconSide, kIconSide});
-  images.push_back({kEmblemImage, 176, 60});
-  images.push_back({kStartImage, 96, 40});
-  AddLocalisedImages(pack, images.data(), static_cast<int>(images.size()));
-  for (const ImageSize& image : kImages)
-    add(image.id, kRaw, PlaceholderPng(image.width, image.height, 0xFF8000FF));
   const std::string wav = sound_writer::Wav(sound_writer::Tone(441, 440.0));
   add(kSound, 0xFD8A7754, Bytes(wav.begin(), wav.end()));
+}
+
+packwriter::Pack GamePack() {
+  packwriter::Pack pack = packwriter::SamplePack();
+  auto add = [&](uint32_t handle, uint32_t mime, const Bytes& data) {
+    pack.entries.push_back(packwriter::Entry{handle & 0x7FFF, mime, data, 4, false, {}});
+  };
+  constexpr uint32_t kRaw = 0x374F8659;
+  AddGameContent(pack);
+  add(kAnimationScene, kRaw, AnimationScene());
+  add(kPartsScene, kRaw, PartsScene());
+  for (const ImageSize& image : kImages)
+    add(image.id, kRaw, PlaceholderPng(image.width, image.height, 0xFF8000FF));
+  // The sample pack's locale aggregates, their text and raw members kept, with the game's.
+  namespace pw = packwriter;
+  const std::vector<pw::Member> members = LocalisedMembers();
+  for (uint32_t i = 0; i < 3; ++i) {
+    pw::Aggregate aggregate;
+    const std::string text = pw::sample::kTexts[i];
+    aggregate.members.push_back({BigPack::HandleIndex(pw::sample::kLocaleText), 0xF686AADC,
+                                 Bytes(text.begin(), text.end()), 4});
+    aggregate.members.push_back({BigPack::HandleIndex(pw::sample::kLocaleRaw), 0x374F8659,
+                                 Bytes(16, static_cast<uint8_t>(i)), 6});
+    aggregate.members.insert(aggregate.members.end(), members.begin(), members.end());
+    for (pw::Entry& e : pack.entries)
+      if (e.index == BigPack::HandleIndex(pw::sample::kLocaleAggregateFirst + i))
+        e.data = pw::BuildAggregate(aggregate);
+  }
   return pack;
 }
 

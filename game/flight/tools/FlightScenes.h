@@ -198,9 +198,10 @@ constexpr int kEmblemAt = 32;
 // The PNG of a localised image of the game (icons, gauges, emblem), drawn
 // at its size; any other id gets a plain placeholder of the size.
 Bytes LocalisedPng(const ImageSize& image);
-// Localised images (0x23FF....) as members of the sample pack's three locale
-// aggregates, beside the texts of kTexts.
-void AddLocalisedImages(packwriter::Pack& pack, const ImageSize* images, int count);
+// The members every locale aggregate of a pack carries for the game: the
+// texts of kTexts and the localised images (0x23FF....: gauges, icons,
+// emblem, start plate).
+std::vector<packwriter::Member> LocalisedMembers();
 // The game's own texts the demos show (English, in every locale).
 struct Text {
   uint32_t id;
@@ -228,8 +229,14 @@ Bytes PlaceholderPng(uint32_t width, uint32_t height, uint32_t rgba);
 // A PNG of the overlay image id drawn at the size (pause button, panels,
 // arrows, ...); unknown ids get a panel.
 Bytes OverlayPng(uint32_t id, uint32_t width, uint32_t height);
-// The foundation's sample pack with the scenes, images and a sound added.
+// The game's scenes, models and a sound (not the locale members, fonts or
+// overlays) added to a pack.
+void AddGameContent(packwriter::Pack& pack);
+// The foundation's sample pack with the game's content, its locale members,
+// the test scenes and placeholder images added.
 packwriter::Pack GamePack();
+// The key of a scene object's name (the game's rule for user IDs and settings keys).
+uint32_t Key(const char* name);
 // count overlay images (render surfaces of one shared 8 x 6 PNG) under the
 // ids first, first + 1, ...
 constexpr uint32_t kOverlayPng = 0x03007F00;
