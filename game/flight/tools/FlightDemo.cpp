@@ -175,21 +175,22 @@ bool GliderFlight(Session& s, const std::function<void(const Shot&)>& onShot, st
     while (error < -180) error += 360;
     s.Hold(error / 40);
   };
-  ok = Step(log,
-            s.FramesUntil(
-                [&] {
-                  if (craft.state() > 5) return true;  // landing, or a crash
-                  steer();
-                  if (++frames % 70 == 0 && shots <= 4) {
-                    char name[32];
-                    snprintf(name, sizeof name, "glider_frame_%02d", shots++);
-                    onShot({name, "flying: the glider turning towards pad 1 over the landscape"});
-                  }
-                  return false;
-                },
-                2000) &&
-                craft.state() == 9,
-            "tilting brings the glider down onto pad 1");
+  ok = Step(
+      log,
+      s.FramesUntil(
+          [&] {
+            if (craft.state() > 5) return true;  // landing, or a crash
+            steer();
+            if (++frames % 70 == 0 && shots <= 4) {
+              char name[32];
+              snprintf(name, sizeof name, "glider_frame_%02d", shots++);
+              onShot({name, "flying: the glider turning and heading for pad 1 over the landscape"});
+            }
+            return false;
+          },
+          2000) &&
+          craft.state() == 9,
+      "tilting brings the glider down onto pad 1");
   if (!ok) return false;
   s.Hold(0);
   for (int i = 0; i < 40; ++i) s.Frame();

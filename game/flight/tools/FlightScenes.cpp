@@ -456,8 +456,9 @@ Bytes GliderWorld(bool withLevel2) {
 namespace {
 
 // Level 0's scenery, out of every pick: towers under the pads with a platform
-// each, a lake and a ring of hills beyond the level's ground.
-void AddScenery(sw::Scene& scene, bool withPad0) {
+// each (also where a level without pad 0 has none), a lake and a ring of hills
+// beyond the level's ground.
+void AddScenery(sw::Scene& scene) {
   const float origin[3] = {0, 0, 0};
   constexpr uint32_t kScenery = 0x00400200;
   scene.Group(kScenery, kDetail, origin);
@@ -467,7 +468,6 @@ void AddScenery(sw::Scene& scene, bool withPad0) {
                             {kFinishX, 0, kPadZ},
                             {kPad9At[0], kPad9At[1], kPad9At[2]},
                             {kPad10At[0], kPad10At[1], kPad10At[2]}};
-  (void)withPad0;  // a level without pad 0 keeps its tower
   for (const auto& pad : pads) {
     const float foot[3] = {pad[0], pad[1], 0};
     // In hundredths of a unit: a slender tower and a round platform on it.
@@ -604,7 +604,7 @@ Bytes Level0Scene(bool withPad0, const char* crystalPool, const char* crowd, boo
       scene.Rect(kLevelSkyMeshes[i], kSky, -400, -400, 400, 400, static_cast<int16_t>(300 + i),
                  0xFF6080C0);
   }
-  AddScenery(scene, withPad0);
+  AddScenery(scene);
   scene.Group(kZones, kDetail, origin);
   const char* audio[3] = {"AUDIO3", "AUDIO30", "AUDIO-30"};
   for (int i = 0; i < 3; ++i) {
