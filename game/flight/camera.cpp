@@ -63,6 +63,8 @@ Camera::Camera(FernixGame* game, m3g::IWorld* world, m3g::INode* rigA, m3g::INod
     if (swerve->m_system->createObject(kTransformType, &out) == 0)
       m_transform = static_cast<m3g::ITransform*>(out);
   }
+  // Touches arrive in the controller's screen pixels.
+  if (game != nullptr) setScreenSize(game->getWidth(), game->getHeight());
 }
 
 Camera::~Camera() {

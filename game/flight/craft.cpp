@@ -11,6 +11,7 @@
 
 #include <initializer_list>
 
+#include "Animator.h"
 #include "CSwerve.h"
 #include "DataStorage.h"
 #include "FernixGame.h"
@@ -187,6 +188,7 @@ Craft::Craft(FernixGame* game, m3g::ISwerve* system, CraftHost* host)
   SetupAnimations();
   m_camera =
       new Camera(game, m_world, m_rig[0], m_rig[1], m_rig[2], static_cast<m3g::ICamera*>(m_rig[3]));
+  ScreenFromController();
   int wing = 0, style = 0;
   if (DataStorage* s = Storage()) {
     m_newGameCounter = StoredCount(s->getInt(kKeyNewGame));
@@ -1588,6 +1590,8 @@ constexpr TokenSet kTokenSets[2] = {
      {{0x22ccc281, 0x2e45cb50}, {0x0e1e511c, 0x3ab5cf25}, {0x00f69b47, 0x38da2d06}, {0, 0}},
      0x2e3a5db4},
 };
+// The animation the six completed collections leave at its last frame.
+constexpr int kCollectionsAnimation = 0x1fb6fcde;
 constexpr int kCollectionIds[] = {0x123f8818, 0x202f152b, 0x22efae67, 0x2565ccc3, 0x30811124,
                                   0x30df3b7a, 0x36c7c4c1, 0x377e7d23, 0x3e709e37};
 
@@ -1817,10 +1821,17 @@ int Craft::handleEvent(int id, int a, int b, int c, float speed) {
       static constexpr int kColours[3] = {0x36c7c4c1, 0x377e7d23, 0x2565ccc3};
       static constexpr int kOthers[6] = {0x30811124, 0x202f152b, 0x30df3b7a,
                                          0x3e709e37, 0x123f8818, 0x22efae67};
+      // The conditions are checked in this order. Reaching the six collections and finding them
+      // earned also puts their animation at its last frame (again at every later check, so
+      // the world keeps showing them), whether or not the award below is new.
       bool all = m_pendingReward == 0;
       for (int id : kColours) all = all && Earned(id);
       for (int id : kOthers) all = all && Earned(id);
-      if (all) Achievement(0x34432314, speed);
+      if (all) {
+        if (m_animator != nullptr)
+          m_animator->goToLastFrame(m_animator->findAnimation(kCollectionsAnimation));
+        Achievement(0x34432314, speed);
+      }
       break;
     }
     case 22:
@@ -1846,7 +1857,14 @@ void Craft::setScreenSize(int width, int height) {
   m_camera->setScreenSize(width, height);
 }
 
+void Craft::ScreenFromController() {
+  if (m_game == nullptr || m_game->getWidth() <= 0 || m_game->getHeight() <= 0) return;
+  if (m_game->getWidth() == m_screenWidth && m_game->getHeight() == m_screenHeight) return;
+  setScreenSize(m_game->getWidth(), m_game->getHeight());
+}
+
 void Craft::onPointerPressed(int x, int y) {
+  ScreenFromController();
   if (m_state == 0 || m_state == 13) {
     m_camera->onPointerPressed(x, y);
     return;
@@ -1868,10 +1886,12 @@ void Craft::onPointerPressed(int x, int y) {
 }
 
 void Craft::onPointerDragged(int x, int y) {
+  ScreenFromController();
   if (m_state == 0 || m_state == 13) m_camera->onPointerDragged(x, y);
 }
 
 void Craft::onPointerReleased(int x, int y) {
+  ScreenFromController();
   if (m_state == 0) {
     m_camera->onPointerReleased(x, y);
     if (m_camera->getState() == 4) m_camera->resetUserInteraction();

@@ -60,10 +60,7 @@ void Craft::Guidance(const float d[3]) {
 void Craft::render() {
   UI* ui = m_host != nullptr ? m_host->craftUI() : nullptr;
   if (ui == nullptr) return;
-  if (m_game != nullptr && m_game->getWidth() > 0 && m_game->getHeight() > 0) {
-    m_screenWidth = m_game->getWidth();
-    m_screenHeight = m_game->getHeight();
-  }
+  ScreenFromController();
   const int cx = m_screenWidth / 2, cy = m_screenHeight / 2;
   if (m_counterTime > 0) {
     int x, y;

@@ -7,12 +7,9 @@
 #include "CResBank.h"
 #include "CScreens.h"
 #include "CUtility.h"
+#include "FernixGame.h"
 #include "ICCore.h"
-#include "CSwerve.h"
-#include "ICGraphics.h"
-#include "m3g/kit.h"
 #include "ICMediaPlayer.h"
-#include "ICRenderSurface.h"
 
 namespace {
 
@@ -35,62 +32,6 @@ CRandGen* RandGen() {
   return CApp::Running() != nullptr ? new CRandGen() : nullptr;
 }
 
-// Until the flight game's host node is plugged in: shows the pack's title
-// world when there is one (the kit clears its viewport to the world's
-// background), else clears the screen; takes the game actions and pauses on
-// the pause action.
-class CGameHostNode : public CNode {
- public:
-  static constexpr uint32_t kTitleWorld = 0x030004BB;
-
-  ~CGameHostNode() override { CGameHostNode::Stop(); }
-  int Start() override {
-    CSwerve* swerve = CSwerve::GetInstance();
-    m3g::IObject3D* root = swerve != nullptr ? swerve->LoadM3GResource(kTitleWorld) : nullptr;
-    if (root != nullptr) {
-      void* world = nullptr;
-      if (root->QueryInterface(m3g::kTypeWorld, &world) == 0)
-        m_world = static_cast<m3g::IWorld*>(world);
-      root->Release();
-    }
-    return 0;
-  }
-  void Stop() override {
-    if (m_world != nullptr) m_world->Release();
-    m_world = nullptr;
-  }
-  int HandleEvent(uint32_t id, uint32_t, uint32_t) override {
-    if (id == kGameActionPause) {
-      SetInterrupt(2);
-      return 1;
-    }
-    return 0;
-  }
-  int HandleRender() override {
-    RenderBegin();
-    ICGraphics* graphics = ICGraphics::GetInstance();
-    CSwerve* swerve = CSwerve::GetInstance();
-    ICRenderSurface* target = graphics != nullptr ? graphics->GetTargetSurface() : nullptr;
-    if (m_world != nullptr && swerve != nullptr && swerve->m_graphics != nullptr &&
-        swerve->m_graphics->m_kitGraphics != nullptr && target != nullptr) {
-      m3g::ICamera* camera = m_world->getActiveCamera();
-      const CRectangle viewport = swerve->InitBackBufferWithCamera(camera, 0);
-      if (camera != nullptr) camera->Release();
-      swerve->m_graphics->BindTarget(target, &viewport, 1, 0);
-      swerve->m_graphics->m_kitGraphics->renderWorld(m_world);
-      swerve->m_graphics->ReleaseTarget();
-    } else if (graphics != nullptr) {
-      graphics->ClearBuffers(0x70000);
-    }
-    RenderEnd();
-    return 1;
-  }
-
-  m3g::IWorld* m_world = nullptr;  // one reference
-};
-
-CNode* CreateGameHostNode() { return new CGameHostNode(); }
-
 GameNodeFactory g_gameNodeFactory = nullptr;
 
 }  // namespace
@@ -102,7 +43,7 @@ GameNodeFactory SetGameNodeFactory(GameNodeFactory factory) {
 }
 
 CNode* CreateGameNode() {
-  return g_gameNodeFactory != nullptr ? g_gameNodeFactory() : CreateGameHostNode();
+  return g_gameNodeFactory != nullptr ? g_gameNodeFactory() : new VIdirorOdov();
 }
 
 // ---- CImageScreen ----

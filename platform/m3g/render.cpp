@@ -624,6 +624,11 @@ int32_t Graphics3D::renderWorld(IWorld* world) {
     glDisable(GL_CULL_FACE);
     glDisableClientState(GL_TEXTURE_COORD_ARRAY);
     glDisableClientState(GL_COLOR_ARRAY);
+    // Texture coordinates are the scene's own, whatever the 2D layer left in the
+    // texture matrix (its quads use 4096 for 1.0).
+    glMatrixMode(GL_TEXTURE);
+    glPushMatrix();
+    glLoadIdentity();
     glMatrixMode(GL_PROJECTION);
     glPushMatrix();
     glMatrixMode(GL_MODELVIEW);
@@ -669,6 +674,8 @@ int32_t Graphics3D::renderWorld(IWorld* world) {
       }
     }
     m_list.Clear();
+    glMatrixMode(GL_TEXTURE);
+    glPopMatrix();
     glMatrixMode(GL_PROJECTION);
     glPopMatrix();
     glMatrixMode(GL_MODELVIEW);

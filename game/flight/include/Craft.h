@@ -141,6 +141,8 @@ class Craft {
   void onPointerPressed(int x, int y);
   void onPointerDragged(int x, int y);
   void onPointerReleased(int x, int y);
+  // The screen of the touches when no controller gives one (a harness); with a
+  // controller its size is taken (ScreenFromController).
   void setScreenSize(int width, int height);
 
   bool mayPause() const { return m_state < 6; }
@@ -297,6 +299,9 @@ class Craft {
   void Landing(const float displacement[3]);
   void Crash();
   void WriteNodes();
+  // Takes the controller's screen size (it changes with the display) for the
+  // touches, the overlay and the camera.
+  void ScreenFromController();
   m3g::IGroup* CollisionGroup() const;
   DataStorage* Storage() const;
   int Event(int id, int a);

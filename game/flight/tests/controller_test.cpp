@@ -21,6 +21,7 @@
 #include "FernixGame.h"
 #include "Flock.h"
 #include "FlightScenes.h"
+#include "FramePixels.h"
 #include "InfoPopup.h"
 #include "Menu.h"
 #include "SettingsWriter.h"
@@ -72,7 +73,6 @@ class Controller : public ::testing::Test {
     packwriter::Pack pack = GamePack();
     AddFonts(pack, face);
     AddControllerFixtures(pack);
-    AddSizedOverlayImage(pack, InfoPopup::kBackground, 200, 60);
     if (extraFixtures != nullptr) extraFixtures(pack);
     if (levelBits >= 0) {
       settingswriter::Settings settings;
@@ -312,17 +312,18 @@ TEST_F(Controller, TitleThroughTheIntroToTheLevelMap) {
   Frames(11, 100);
   EXPECT_EQ(game->m_state, FernixGame::kLevelMap);
   EXPECT_EQ(game->m_introFinished, 1);
-  // Both passes: the world's background, then the pause button at the top left.
+  // Both passes: the island's textured landscape with each level's icon where the map puts it
+  // (unlocked or locked), then the pause button's bars at the top left.
   node->HandleRender();
-  const std::vector<uint8_t> pixels = shell->gl.ReadPixels();
-  auto at = [&](int x, int y) {
-    const size_t i = (static_cast<size_t>(319 - y) * 480 + x) * 4;
-    return static_cast<uint32_t>(pixels[i]) << 16 | static_cast<uint32_t>(pixels[i + 1]) << 8 |
-           pixels[i + 2];
-  };
-  EXPECT_EQ(at(10, 10), 0xC04080u);
-  EXPECT_EQ(at(240, 300), 0x203040u);
-  EXPECT_EQ(at(60, 10), 0x203040u);
+  const framepixels::Frame frame{480, 320, shell->gl.ReadPixels()};
+  for (int level = 0; level < 7; ++level) {
+    const bool unlocked = level == 0 || level == 1 || level == 3;
+    EXPECT_TRUE(
+        framepixels::IconAt(frame, level, unlocked, game->m_iconX[level], game->m_iconY[level]))
+        << level;
+  }
+  EXPECT_GT(framepixels::Colours(frame, 140, 200, 340, 300), 200u);
+  EXPECT_TRUE(framepixels::ColourNear(frame, 19, 20, flightart::kPauseBars & 0xFFFFFF, 0, 8));
 }
 
 // On its pad the glider tells the camera where it is on the screen, so a tap
@@ -352,6 +353,49 @@ TEST_F(Controller, GliderOnItsPadArmsTheLaunchTapAndLetsTheScreenLockWhileIdle) 
   ASSERT_EQ(game->m_craft->getState(), 1);
   EXPECT_EQ(FakeJavaCallbacks::calls().lockAcquires, acquires + 1);
   EXPECT_EQ(game->m_idleTime, 0);
+}
+
+// The glider and its camera measure touches on the controller's screen (800 x 480 here): a press
+// within half its width of the glider arms the launch, a drag cancels it beyond 5 % of the width,
+// and the recalibration corner is the screen's own.
+TEST_F(Controller, GliderTouchesMeasureTheControllersScreen) {
+  Begin(800, 480);
+  game->m_settings->addBoolean(0x30c76b66, true);  // no first-flight popup
+  node->HandleUpdate(16);
+  game->m_state = FernixGame::kPlay;
+  Craft& craft = *game->m_craft;
+  struct Case {
+    const char* name;
+    int pressDx, dragDx;
+    bool launches;
+  };
+  const Case cases[] = {{"drag of 35 px", 0, 35, true},
+                        {"drag of 45 px", 0, 45, false},
+                        {"press 300 px right of the glider", 300, 0, true},
+                        {"press 420 px right of the glider", 420, 0, false}};
+  for (const Case& c : cases) {
+    craft.setLevel(0, false);
+    Frames(2, 20);
+    ASSERT_EQ(craft.getState(), 0);
+    m3g::IObject3D* body = craft.world()->find(kBodyNode);
+    ASSERT_NE(body, nullptr);
+    int x = -1, y = -1;
+    const bool placed = craft.ScreenPosition(static_cast<m3g::INode*>(body), &x, &y);
+    body->Release();
+    ASSERT_TRUE(placed);
+    craft.onPointerPressed(x + c.pressDx, y);
+    craft.onPointerDragged(x + c.pressDx + c.dragDx, y);
+    craft.onPointerReleased(x + c.pressDx + c.dragDx, y);
+    EXPECT_EQ(craft.camera()->getState() == 5, c.launches) << c.name;
+  }
+  // In flight only the bottom-right 75 pixels of this screen recalibrate the tilt.
+  const float at[3] = {0, -100, 100};
+  craft.place(3, at, 0, 90, 0.004f);
+  for (int i = 0; i < Craft::kRing; ++i) craft.accelerometer(-0.3f, 0, -0.9f);
+  craft.onPointerPressed(500, 300);
+  EXPECT_FLOAT_EQ(craft.accelerometerOrigin()[0], -0.55f);
+  craft.onPointerPressed(790, 470);
+  EXPECT_FLOAT_EQ(craft.accelerometerOrigin()[0], -0.3f);
 }
 
 // The wing's three sounds sit in audio slots 12 to 14, reloaded when the wing changes.
@@ -859,16 +903,19 @@ TEST_F(Controller, NodeInTheCameraPlaneHasNoScreenPosition) {
   m3g::IGroup* group = nullptr;
   ASSERT_EQ(game->m_system->createObject(m3g::kTypeGroup, reinterpret_cast<void**>(&group)), 0);
   world->addChild(group);
+  // At the title's eye, and 20 units along its line of sight.
   struct Case {
-    float z;
+    float ahead;
     int x, y;
-  } cases[] = {{20, -1, -1}, {0, 240, 160}};
+  } cases[] = {{0, -1, -1}, {20, 240, 160}};
   for (const Case& c : cases) {
-    group->setTranslation(0, 0, c.z);
+    group->setTranslation(kTitleEye[0] + c.ahead * kTitleLook[0],
+                          kTitleEye[1] + c.ahead * kTitleLook[1],
+                          kTitleEye[2] + c.ahead * kTitleLook[2]);
     int x = 0, y = 0;
     game->getScreenCoordinates(world, group, &x, &y);
-    EXPECT_EQ(x, c.x) << c.z;
-    EXPECT_EQ(y, c.y) << c.z;
+    EXPECT_EQ(x, c.x) << c.ahead;
+    EXPECT_EQ(y, c.y) << c.ahead;
   }
   world->removeChild(group);
   group->Release();

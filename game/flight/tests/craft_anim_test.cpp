@@ -173,7 +173,7 @@ TEST_F(GliderSlots, WingTipStrikesLoopTheirSlotWithSoundFifteen) {
     const char* name;
     float y;
     int state, slot;
-  } cases[] = {{"left tip", 50.3f, 7, 8}, {"right tip", -50.3f, 8, 9}};
+  } cases[] = {{"left tip", -50.3f, 7, 8}, {"right tip", 50.3f, 8, 9}};
   for (const auto& c : cases) {
     flight.Stop();
     ASSERT_TRUE(flight.Start());

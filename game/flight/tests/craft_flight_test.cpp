@@ -10,6 +10,7 @@
 #include <limits>
 #include <vector>
 
+#include "CSwerve.h"
 #include "Craft.h"
 #include "FernixGame.h"
 #include "FlightHarness.h"
@@ -530,6 +531,48 @@ TEST_F(Glider, AtHighSpeedTheCameraTrailsExactlyHalfAUnit) {
     const float dx = eye.x - at.x, dy = eye.y - (at.y - 1.25f), dz = eye.z - at.z;
     EXPECT_NEAR(sqrtf(dx * dx + dy * dy + dz * dz), Camera::kMaxLag, 1e-4f) << i;
   }
+}
+
+// The rig the world authors puts the camera behind the glider looking along its heading, a little
+// down, with the horizon level in straight flight and banked with the turn: the glider shows in
+// the middle of the lower half.
+TEST_F(Glider, ChaseCameraLooksAlongTheHeadingWithTheHorizonLevel) {
+  m3g::ITransform* transform = nullptr;
+  ASSERT_EQ(CSwerve::GetInstance()->m_system->createObject(m3g::kTypeTransform,
+                                                           reinterpret_cast<void**>(&transform)),
+            0);
+  m3g::IObject3D* camera = craft().world()->find(static_cast<int32_t>(kGliderCamera));
+  ASSERT_NE(camera, nullptr);
+  struct Case {
+    float heading, turn;
+  } cases[] = {{0, 0}, {30, 0}, {-120, 0}, {45, 0.5f}, {45, -0.5f}};
+  constexpr float kRad = 3.14159265f / 180;
+  for (const Case& c : cases) {
+    Fly(0, -100, 100, c.heading, 0.004f, 0, c.turn);
+    flight.Frames(40);
+    const float h = craft().heading() + 20 * c.turn;  // the camera's yaw leads the turn
+    int32_t ok = 0;
+    static_cast<m3g::INode*>(camera)->getTransformTo(craft().world(), transform, &ok);
+    ASSERT_TRUE(ok);
+    float view[4] = {0, 0, -1, 0}, right[4] = {1, 0, 0, 0}, up[4] = {0, 1, 0, 0};
+    for (float* v : {view, right, up}) transform->transformPoints(1, v);
+    EXPECT_NEAR(atan2f(-view[0], view[1]) / kRad, h, 3) << c.heading << " " << c.turn;
+    EXPECT_LT(view[2], -0.1f) << c.heading;  // looking a little down
+    EXPECT_GT(view[2], -0.4f) << c.heading;
+    // Level, or banked a quarter of the turn's 100 degrees towards it.
+    EXPECT_NEAR(asinf(right[2]) / kRad, 25 * c.turn, 3) << c.heading << " " << c.turn;
+    EXPECT_GT(up[2], 0.85f) << c.heading;
+    m3g::IObject3D* body = craft().world()->find(static_cast<int32_t>(kBodyNode));
+    ASSERT_NE(body, nullptr);
+    int x = -1, y = -1;
+    EXPECT_TRUE(craft().ScreenPosition(static_cast<m3g::INode*>(body), &x, &y));
+    body->Release();
+    if (c.turn == 0) EXPECT_NEAR(x, Flight::kWidth / 2, 12) << c.heading;
+    EXPECT_GT(y, Flight::kHeight / 2) << c.heading;
+    EXPECT_LT(y, Flight::kHeight * 3 / 4) << c.heading;
+  }
+  camera->Release();
+  transform->Release();
 }
 
 }  // namespace craft_flight_test

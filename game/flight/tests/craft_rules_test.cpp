@@ -267,6 +267,37 @@ TEST_F(Rules, PendingRewardIsAwardedOnceAndCleared) {
   EXPECT_EQ(saved.getInt(0x31ca243e), 0);
 }
 
+// The collection check: with no reward pending and the three colour rewards earned, finding the
+// six collections earned puts their animation at its last frame and awards the collector; the
+// animation goes there again at a later check, when the award itself is refused as earned.
+TEST_F(Rules, CompletedCollectionsFinishTheirAnimation) {
+  Craft& craft = *flight.craft;
+  MultiRootAnimator& animator = *craft.animator();
+  const int index = animator.findAnimation(static_cast<int>(flightscenes::kCollectionAnimation));
+  ASSERT_GE(index, 0);
+  auto finished = [&] {
+    return animator.getPosition(index) == static_cast<int>(flightscenes::kCollectionMs) - 1 &&
+           animator.getStatus(index) == Animator::kStopped;
+  };
+  for (int id : {0x30811124, 0x202f152b, 0x30df3b7a, 0x3e709e37, 0x123f8818, 0x22efae67})
+    store().addBoolean(id, true);
+  craft.handleEvent(23, 0, 0, 0, 0);
+  EXPECT_FALSE(finished()) << "colour rewards missing";
+  store().addBoolean(0x377e7d23, true);
+  store().addBoolean(0x2565ccc3, true);
+  craft.handleEvent(7, 0, 0, 0, 0);  // all blue crystals: the blue reward is pending
+  craft.handleEvent(23, 0, 0, 0, 0);
+  EXPECT_FALSE(finished()) << "reward pending";
+  EXPECT_FALSE(store().getBoolean(0x34432314));
+  craft.handleEvent(21, 0, 0, 0, 0);  // the blue reward is earned, which checks again
+  EXPECT_TRUE(finished());
+  EXPECT_TRUE(store().getBoolean(0x34432314));
+  animator.goToFirstFrame(index);
+  EXPECT_EQ(craft.handleEvent(19, 0x34432314, 0, 0, 0), 26);
+  craft.handleEvent(23, 0, 0, 0, 0);
+  EXPECT_TRUE(finished());
+}
+
 // Wing 7 stores up to 5 boosts; wing 4 charges in thermals; wing 0 has no ability.
 TEST_F(Rules, BoostsAreStoredUpToTheCapacityThenApplied) {
   Craft& craft = *flight.craft;

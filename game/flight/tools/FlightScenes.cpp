@@ -6,17 +6,224 @@
 
 #include <initializer_list>
 
+#include <math.h>
+
+#include <algorithm>
+
 #include "BigResourcePack.h"
-#include "FernixGame.h"
+#include "FlightArt.h"
 #include "SoundWriter.h"
+#include "m3g/kit.h"
 
 namespace flightscenes {
 
 namespace sw = m3g::scenewriter;
 
+namespace {}  // namespace
+
+uint32_t Key(const char* name) {
+  // Bytes from the last to the first: h * 1664525 + byte + 1013904223, then the
+  // magnitude with the top two bits cleared.
+  uint32_t h = 0;
+  for (size_t i = strlen(name); i > 0; --i)
+    h = h * 1664525u + static_cast<uint8_t>(name[i - 1]) + 1013904223u;
+  if (static_cast<int32_t>(h) < 0) h = 0u - h;
+  return h & 0x3FFFFFFFu;
+}
+
 namespace {
 
-uint32_t Key(const char* name) { return static_cast<uint32_t>(FernixGame::getHashKey(name)); }
+namespace art = flightart;
+
+int16_t I16(float v) { return static_cast<int16_t>(lrintf(std::clamp(v, -32767.0f, 32767.0f))); }
+
+// A mesh under construction: vertices in the mesh's units and triangles.
+struct Shape {
+  std::vector<sw::Vertex> vertices;
+  std::vector<uint16_t> indices;
+  uint16_t Vertex(float x, float y, float z, uint32_t argb, float s = 0, float t = 0) {
+    vertices.push_back({I16(x), I16(y), I16(z), argb, s, t});
+    return static_cast<uint16_t>(vertices.size() - 1);
+  }
+  void Triangle(uint16_t a, uint16_t b, uint16_t c) { indices.insert(indices.end(), {a, b, c}); }
+  void Quad(uint16_t a, uint16_t b, uint16_t c, uint16_t d) {
+    Triangle(a, b, c);
+    Triangle(a, c, d);
+  }
+  // A flat quad of one colour from four corners.
+  void Face(const float (&c)[4][3], uint32_t argb) {
+    const uint16_t a = Vertex(c[0][0], c[0][1], c[0][2], argb),
+                   b = Vertex(c[1][0], c[1][1], c[1][2], argb),
+                   d = Vertex(c[2][0], c[2][1], c[2][2], argb),
+                   e = Vertex(c[3][0], c[3][1], c[3][2], argb);
+    Quad(a, b, d, e);
+  }
+};
+
+// Node settings: turned by angle about the axis, scaled, and for scenery out
+// of every pick (scope bit 1 is the glider's).
+sw::NodeSettings Turned(float angle, float x, float y, float z) {
+  sw::NodeSettings n;
+  n.angle = angle;
+  n.axis[0] = x;
+  n.axis[1] = y;
+  n.axis[2] = z;
+  return n;
+}
+sw::NodeSettings Scaled(float scale, bool scenery) {
+  sw::NodeSettings n;
+  n.scale[0] = n.scale[1] = n.scale[2] = scale;
+  if (scenery) {
+    n.scope = 2;
+    n.picking = false;
+  }
+  return n;
+}
+
+// Adds the shape as mesh id under parent at t, its units scaled, textured
+// with textureId when it is not 0, drawn with look.
+void AddShape(sw::Scene& scene, uint32_t id, uint32_t parent, const float t[3], const Shape& shape,
+              const sw::NodeSettings& settings, uint32_t textureId, sw::Look look = {}) {
+  scene.Mesh(id, parent, t, shape.vertices, shape.indices, textureId != 0);
+  scene.NodeSettings(id, settings);
+  look.textureId = textureId;
+  scene.Appearance(id, look);
+}
+
+// The textures' PNGs, drawn once a process.
+enum class Art { kTerrain, kWater, kRock, kFabric, kSky, kCount };
+const Bytes& ArtPng(Art which) {
+  static Bytes cache[static_cast<int>(Art::kCount)];
+  Bytes& png = cache[static_cast<int>(which)];
+  if (png.empty()) switch (which) {
+      case Art::kTerrain:
+        png = art::Png(art::Terrain(256));
+        break;
+      case Art::kWater:
+        png = art::Png(art::Water(128));
+        break;
+      case Art::kRock:
+        png = art::Png(art::Rock(128));
+        break;
+      case Art::kFabric:
+        png = art::Png(art::Fabric(64));
+        break;
+      default:
+        png = art::Png(art::Sky(64, 256));
+        break;
+    }
+  return png;
+}
+
+// An image of the art and a texture of it (modulated by the vertex colours).
+void AddTexture(sw::Scene& scene, uint32_t imageId, uint32_t textureId, Art which,
+                bool clampT = false) {
+  scene.Image(imageId, ArtPng(which))
+      .Texture(textureId, imageId, m3g::kFuncModulate, m3g::kFilterLinear, m3g::kWrapRepeat,
+               clampT ? m3g::kWrapClamp : m3g::kWrapRepeat);
+}
+
+// The heads-up display's look: over everything, in order of layer.
+sw::Look HudLook(int32_t layer, bool blend) {
+  sw::Look look;
+  look.layer = layer;
+  look.blending = blend ? m3g::kBlendAlpha : m3g::kBlendReplace;
+  look.depthTest = false;
+  look.depthWrite = false;
+  return look;
+}
+
+// A position of the heads-up display (1000 units a world unit, 1 unit before
+// the eye) for a pixel of the 480 x 320 screen the camera's 60 degrees fill.
+void HudAt(int px, int py, float out[3]) {
+  const float halfHeight = tanf(30.0f * 3.14159265f / 180.0f) * 1000.0f;
+  out[0] = (px - 240) / 160.0f * halfHeight;
+  out[1] = (160 - py) / 160.0f * halfHeight;
+  out[2] = 0;
+}
+
+// A needle from its pivot up (+y): length and width in the display's units.
+Shape Needle(float length, float width, uint32_t argb) {
+  Shape shape;
+  const uint16_t tip = shape.Vertex(0, length, 0, argb);
+  const uint16_t left = shape.Vertex(-width / 2, -width, 0, argb);
+  const uint16_t right = shape.Vertex(width / 2, -width, 0, argb);
+  const uint16_t tail = shape.Vertex(0, -width * 1.8f, 0, argb);
+  shape.Triangle(tip, left, right);
+  shape.Triangle(left, tail, right);
+  return shape;
+}
+
+// A gauge needle under parent: its group turns by the slot's animation from
+// 135 degrees (ratio 0, lower left) clockwise to -135 (ratio 1, lower right).
+void AddNeedle(sw::Scene& scene, uint32_t groupId, uint32_t meshId, uint32_t parent,
+               uint32_t animation, float length, float width) {
+  const float origin[3] = {0, 0, 0};
+  scene.Group(groupId, parent, origin);
+  AddShape(scene, meshId, groupId, origin, Needle(length, width, art::kNeedleColour),
+           sw::NodeSettings{}, 0, HudLook(21, false));
+  std::vector<sw::Scene::Values> keys;
+  for (int i = 0; i <= 3; ++i)
+    keys.push_back(
+        {static_cast<uint32_t>(1000 * i / 3), sw::Scene::Rotation(135.0f - 90 * i, 0, 0, 1)});
+  scene.PropertyTrack(groupId, animation, m3g::kPropertyOrientation, 1.0f, 0, 0, 1000, false, keys);
+}
+
+// A disc of the colour in the display's plane (a lamp), radius r.
+Shape Lamp(float r, uint32_t argb) {
+  Shape shape;
+  const uint16_t centre = shape.Vertex(0, 0, 0, argb);
+  uint16_t first = 0, previous = 0;
+  for (int i = 0; i <= 12; ++i) {
+    const float a = i * 3.14159265f / 6;
+    const uint16_t v = i == 12 ? first : shape.Vertex(r * cosf(a), r * sinf(a), 0, argb);
+    if (i == 0) first = v;
+    if (i > 0) shape.Triangle(centre, previous, v);
+    previous = v;
+  }
+  return shape;
+}
+
+// An n-sided prism about the z axis from z0 to z1, textured around (s) and up
+// (t every tile units), with a cap at z1.
+Shape Prism(int sides, float radius, float z0, float z1, float tile, uint32_t side, uint32_t cap) {
+  Shape shape;
+  for (int i = 0; i < sides; ++i) {
+    const float a0 = i * 6.2831853f / sides, a1 = (i + 1) * 6.2831853f / sides;
+    const float s0 = static_cast<float>(i) / sides, s1 = static_cast<float>(i + 1) / sides;
+    const uint16_t a = shape.Vertex(radius * cosf(a0), radius * sinf(a0), z0, side, s0, z0 / tile),
+                   b = shape.Vertex(radius * cosf(a1), radius * sinf(a1), z0, side, s1, z0 / tile),
+                   c = shape.Vertex(radius * cosf(a1), radius * sinf(a1), z1, side, s1, z1 / tile),
+                   d = shape.Vertex(radius * cosf(a0), radius * sinf(a0), z1, side, s0, z1 / tile);
+    shape.Quad(a, b, c, d);
+  }
+  const uint16_t centre = shape.Vertex(0, 0, z1, cap, 0.5f, 0.5f);
+  for (int i = 0; i < sides; ++i) {
+    const float a0 = i * 6.2831853f / sides, a1 = (i + 1) * 6.2831853f / sides;
+    shape.Triangle(centre, shape.Vertex(radius * cosf(a0), radius * sinf(a0), z1, cap, 0.5f, 0.5f),
+                   shape.Vertex(radius * cosf(a1), radius * sinf(a1), z1, cap, 0.5f, 0.5f));
+  }
+  return shape;
+}
+
+// A cone (a hill) of the radius and height, textured by its plan every tile units.
+Shape Hill(int sides, float radius, float height, float tile, uint32_t argb) {
+  Shape shape;
+  const uint16_t top = shape.Vertex(0, 0, height, argb, 0, 0);
+  uint16_t previous = 0, first = 0;
+  for (int i = 0; i <= sides; ++i) {
+    const float a = i * 6.2831853f / sides;
+    // A little unevenness of the foot, the same for a given side.
+    const float r = radius * (0.85f + 0.15f * art::Noise(i * 0.7f, 3.0f, 64, 5));
+    const uint16_t v = i == sides ? first
+                                  : shape.Vertex(r * cosf(a), r * sinf(a), 0, argb,
+                                                 r * cosf(a) / tile, r * sinf(a) / tile);
+    if (i == 0) first = v;
+    if (i > 0) shape.Triangle(top, previous, v);
+    previous = v;
+  }
+  return shape;
+}
 
 }  // namespace
 
@@ -31,62 +238,212 @@ Bytes PlaceholderPng(uint32_t width, uint32_t height, uint32_t rgba) {
   return sw::BuildPng(png);
 }
 
+namespace {
+
+// The island of the title's map: its height at (x, y), 0 where the sea is.
+float IslandHeight(float x, float y) {
+  const float dx = x / 125.0f, dy = (y - 10) / 95.0f;
+  const float falloff = 1.0f - (dx * dx + dy * dy);
+  const float n = art::Fbm((x + 400) / 800.0f, (y + 400) / 800.0f, 8, 4, 97);
+  return std::max(0.0f, (falloff * 0.8f + n - 0.5f) * 28.0f);
+}
+
+// The level sites on the island (x, y).
+constexpr float kSites[7][2] = {{-70, -35}, {-20, 5},  {30, -30}, {75, 10},
+                                {20, 50},   {-60, 45}, {80, 65}};
+
+}  // namespace
+
 Bytes TitleWorld() {
-  const float eye[3] = {0, 0, 20};
   const float origin[3] = {0, 0, 0};
   sw::Scene scene;
-  scene.World(0x00100000, 0xFF203040, kTitleCamera)
-      .PerspectiveCamera(kTitleCamera, 0, eye, 60.0f, 1.5f, 1.0f, 100.0f)
-      .Group(kIconGroup, 0, origin)
-      .Group(kIntroPart1Node, 0, origin)
-      .Group(kIntroPart2Node, 0, origin);
+  scene.World(0x00100000, 0xFF1E4E8C, kTitleCamera);
+  // The title group, first child of the world: emblem (child 9) and start
+  // plate (child 0 of child 19) a unit before the title view.
+  scene.Group(kIntroPart2Node, 0, kTitleEye).NodeSettings(kIntroPart2Node, Turned(45, 1, 0, 0));
+  for (uint32_t i = 0; i < 20; ++i) {
+    const uint32_t id = 0x00100040 + i;
+    if (i == 9) {
+      float at[3];
+      HudAt(240, kEmblemAt, at);
+      at[0] /= 1000;
+      at[1] /= 1000;
+      at[2] = -1;
+      scene.Sprite(id, kIntroPart2Node, at, 0);
+    } else if (i == 19) {
+      float at[3];
+      HudAt(kStartPlateAt[0], kStartPlateAt[1], at);
+      const float plate[3] = {at[0] / 1000, at[1] / 1000, -1};
+      scene.Group(id, kIntroPart2Node, plate).Sprite(0x00100060, id, origin, 0);
+    } else {
+      scene.Group(id, kIntroPart2Node, origin);
+    }
+  }
+  // The camera rides on the first intro part's group.
+  scene.Group(kIntroPart1Node, 0, kTitleEye)
+      .PerspectiveCamera(kTitleCamera, kIntroPart1Node, origin, 60.0f, 1.5f, 1.0f, 2000.0f)
+      .NodeSettings(kTitleCamera, Turned(45, 1, 0, 0));
+  // The island: a height field textured with the landscape, in the sea.
+  AddTexture(scene, 0x00100100, 0x00100101, Art::kTerrain);
+  AddTexture(scene, 0x00100102, 0x00100103, Art::kWater);
+  {
+    Shape land;
+    constexpr int kNx = 32, kNy = 24;
+    constexpr float x0 = -150, x1 = 150, y0 = -110, y1 = 130;
+    for (int j = 0; j <= kNy; ++j)
+      for (int i = 0; i <= kNx; ++i) {
+        const float x = x0 + (x1 - x0) * i / kNx, y = y0 + (y1 - y0) * j / kNy;
+        const float h = IslandHeight(x, y);
+        // Beaches pale, high ground lit.
+        const uint32_t tint = h < 1.5f ? 0xFFE0D8B0u : (h > 14 ? 0xFFFFFFFFu : 0xFFE8F0E0u);
+        land.Vertex(x, y, h, tint, (x - x0) / 75, (y - y0) / 75);
+      }
+    for (int j = 0; j < kNy; ++j)
+      for (int i = 0; i < kNx; ++i) {
+        const uint16_t a = static_cast<uint16_t>(j * (kNx + 1) + i);
+        land.Quad(a, a + 1, static_cast<uint16_t>(a + kNx + 2), static_cast<uint16_t>(a + kNx + 1));
+      }
+    AddShape(scene, 0x00100110, 0, origin, land, sw::NodeSettings{}, 0x00100101);
+    Shape sea;
+    sea.Quad(sea.Vertex(-1200, -1200, 1, 0xFFFFFFFFu, 0, 0),
+             sea.Vertex(1200, -1200, 1, 0xFFFFFFFFu, 24, 0),
+             sea.Vertex(1200, 1200, 1, 0xFFFFFFFFu, 24, 24),
+             sea.Vertex(-1200, 1200, 1, 0xFFFFFFFFu, 0, 24));
+    AddShape(scene, 0x00100111, 0, origin, sea, sw::NodeSettings{}, 0x00100103);
+  }
+  // Each level's site: a pole of its colour with the level's icons above it.
+  scene.Group(kIconGroup, 0, origin);
   for (int level = 0; level < 7; ++level) {
-    const float at[3] = {static_cast<float>(level * 3 - 9), static_cast<float>(level % 2 * 2 - 1),
-                         0};
+    const float x = kSites[level][0], y = kSites[level][1];
+    const float ground = IslandHeight(x, y);
+    const float at[3] = {x, y, ground + 14};
     scene.Sprite(kUnlockedIcons[level], kIconGroup, at, 0);
     scene.Sprite(kLockedIcons[level], kIconGroup, at, 0);
+    Shape pole;
+    const uint32_t colour = art::LevelColour(level);
+    const float foot[3] = {x, y, ground};
+    pole.Face({{-1, 0, 0}, {1, 0, 0}, {1, 0, 9}, {-1, 0, 9}}, 0xFFE0E0E0u);
+    pole.Face({{0, -1, 0}, {0, 1, 0}, {0, 1, 9}, {0, -1, 9}}, 0xFFE0E0E0u);
+    pole.Face({{-3, -3, 0.2f}, {3, -3, 0.2f}, {3, 3, 0.2f}, {-3, 3, 0.2f}}, colour);
+    AddShape(scene, 0x00100120 + static_cast<uint32_t>(level), kIconGroup, foot, pole,
+             sw::NodeSettings{}, 0);
   }
+  const float mapEye[3] = {kMapEye[0], kMapEye[1], kMapEye[2]};
+  const float lifted[3] = {kTitleEye[0], kTitleEye[1], kTitleEye[2] + 400};
   scene.Track(kIntroPart1Node, Key("Anim_Part1"), 1.0f, 0, 0, kIntroPart1Ms, false,
-              {{0, 0, 10, 0}, {kIntroPart1Ms, 0, 0, 0}});
+              {{0, kTitleEye[0], kTitleEye[1], kTitleEye[2]},
+               {kIntroPart1Ms, mapEye[0], mapEye[1], mapEye[2]}});
   scene.Track(kIntroPart2Node, Key("Anim_Part2"), 1.0f, 0, 0, kIntroPart2Ms, false,
-              {{0, 0, 0, 0}, {kIntroPart2Ms, 0, 0, -10}});
+              {{0, kTitleEye[0], kTitleEye[1], kTitleEye[2]},
+               {kIntroPart2Ms, lifted[0], lifted[1], lifted[2]}});
   return scene.Build();
 }
 
 Bytes GliderWorld(bool withLevel2) {
   const float origin[3] = {0, 0, 0};
-  const float far[3] = {0, 0, -3000};
   sw::Scene scene;
-  scene.World(0x00600000, 0xFF6080C0, kGliderCamera).Group(kHudTop, 0, far);
-  // The sprite tree under the first child, out of the camera's reach.
-  uint32_t id = 0x00600110;
-  for (int i = 0; i < 5; ++i) scene.Group(id++, kHudTop, origin);
-  uint32_t parent = kHudTop;
-  for (int depth = 0; depth < 4; ++depth) {
-    scene.Group(id, parent, origin);
-    parent = id++;
-  }
-  const uint32_t base = parent;  // child path 5.0.0.0
-  uint32_t baseChildren[14];
-  for (int i = 0; i < 14; ++i) {
-    baseChildren[i] = id++;
-    scene.Group(baseChildren[i], base, origin);
-  }
-  scene.Sprite(kHudSprites[0], baseChildren[0], origin, 0)
-      .Sprite(kHudSprites[1], baseChildren[3], origin, 0)
-      .Sprite(kHudSprites[2], baseChildren[5], origin, 0)
-      .Sprite(kHudSprites[3], baseChildren[7], origin, 0)
-      .Group(id, baseChildren[13], origin)
-      .Sprite(kHudSprites[4], id, origin, 0);
+  scene.World(0x00600000, 0xFFC4DCF0, kGliderCamera);
+  // Camera rig A is the world's first child and rig B its child 5, so that the
+  // display under rig C is the sprite tree construction walks (5.0.0.0 ...).
   scene.Group(kRigA, 0, origin)
-      .Group(kRigB, kRigA, origin)
-      .Group(kRigC, kRigB, origin)
-      .PerspectiveCamera(kGliderCamera, kRigC, origin, 60.0f, 1.5f, 0.1f, 1000.0f)
       .Group(0x00600010, kRigA, origin)
-      .Track(0x00600010, 0x25e4268e, 1.0f, 0, 0, 1000, true, {{0, 0, 0, 0}, {1000, 0, 0, 0}})
-      .Group(kSky, 0, origin)
-      .Rect(kSkyMesh, kSky, -500, -500, 500, 500, 400, 0xFF80A0FF)
-      .Group(kLevel0Anchor, 0, origin)
+      .Track(0x00600010, 0x25e4268e, 1.0f, 0, 0, 1000, true, {{0, 0, 0, 0}, {1000, 0, 0, 0}});
+  for (uint32_t i = 0; i < 4; ++i) scene.Group(0x00600011 + i, kRigA, origin);
+  scene.Group(kRigB, kRigA, origin)
+      .NodeSettings(kRigB, Turned(90, 0, 1, 0))
+      .Group(kRigC, kRigB, origin)
+      .NodeSettings(kRigC, Turned(90, 0, 0, -1));
+  // The eye behind and above C's pivot (in C's frame, where x is back and -y
+  // up), turned to look ahead; the camera under it looks kEyeTilt degrees
+  // down, and the display hangs a unit before the camera, square to its view.
+  const float eye[3] = {kEyeBack, -kEyeUp, 0};
+  scene.Group(kHudTop, kRigC, eye).NodeSettings(kHudTop, Turned(180, 1, 0, 1));
+  const float tilt = kEyeTilt * 3.14159265f / 180;
+  const float ahead[3] = {0, -sinf(tilt), -cosf(tilt)};
+  constexpr uint32_t kBase = 0x00600110;
+  sw::NodeSettings base = Turned(-kEyeTilt, 1, 0, 0);
+  base.scale[0] = base.scale[1] = base.scale[2] = 0.001f;
+  scene.Group(kBase, kHudTop, ahead).NodeSettings(kBase, base);
+  uint32_t slots[14];
+  for (uint32_t i = 0; i < 14; ++i) slots[i] = i == 7 ? 0x2641f927u : 0x00600120 + i;
+  const int places[14][2] = {{kAltimeterAt[0], kAltimeterAt[1]},
+                             {0, 0},
+                             {0, 0},
+                             {kSpeedGaugeAt[0], kSpeedGaugeAt[1]},
+                             {0, 0},
+                             {132, 288},
+                             {0, 0},
+                             {348, 288},
+                             {0, 0},
+                             {0, 0},
+                             {0, 0},
+                             {0, 0},
+                             {0, 0},
+                             {240, 302}};
+  for (uint32_t i = 0; i < 14; ++i) {
+    float at[3];
+    HudAt(places[i][0], places[i][1], at);
+    scene.Group(slots[i], kBase, at);
+  }
+  // One display pixel is 577 / 160 of the display's units on a 480 x 320 screen.
+  constexpr float kPx = 577.35f / 160;
+  scene.Sprite(kHudSprites[0], slots[0], origin, 0).Appearance(kHudSprites[0], HudLook(20, true));
+  AddNeedle(scene, 0x00600140, 0x00600141, slots[0], 0x205fce27, 17 * kPx, 5 * kPx);  // coarse
+  AddNeedle(scene, 0x00600142, 0x00600143, slots[0], 0x3b8c652c, 26 * kPx, 3 * kPx);  // fine
+  scene.Sprite(kHudSprites[1], slots[3], origin, 0).Appearance(kHudSprites[1], HudLook(20, true));
+  AddNeedle(scene, 0x00600144, 0x00600145, slots[3], 0x1c18bbc9, 26 * kPx, 3 * kPx);
+  // The thermal lamp lights while the glider is in a thermal.
+  scene.Sprite(kHudSprites[2], slots[5], origin, 0).Appearance(kHudSprites[2], HudLook(20, true));
+  AddShape(scene, 0x1dc4014d, slots[5], origin, Lamp(9 * kPx, 0xFF40E060u), sw::NodeSettings{}, 0,
+           HudLook(21, false));
+  // The ability gauge (shown for wings with an ability) and its charge-ready lamp.
+  scene.Sprite(kHudSprites[3], slots[7], origin, 0).Appearance(kHudSprites[3], HudLook(20, true));
+  AddNeedle(scene, 0x00600146, 0x00600147, slots[7], 0x38ef57eb, 15 * kPx, 3 * kPx);
+  const float lamp[3] = {0, -13 * kPx, 0};
+  AddShape(scene, 0x013ee10a, slots[7], lamp, Lamp(3 * kPx, 0xFFFFD040u), sw::NodeSettings{}, 0,
+           HudLook(22, false));
+  // The wind plate: a marker the wind level moves along it.
+  scene.Group(0x00600150, slots[13], origin)
+      .Sprite(kHudSprites[4], 0x00600150, origin, 0)
+      .Appearance(kHudSprites[4], HudLook(20, true))
+      .Group(0x00600151, 0x00600150, origin);
+  Shape marker;
+  marker.Triangle(marker.Vertex(0, -4 * kPx, 0, art::kNeedleColour),
+                  marker.Vertex(4 * kPx, 6 * kPx, 0, art::kNeedleColour),
+                  marker.Vertex(-4 * kPx, 6 * kPx, 0, art::kNeedleColour));
+  AddShape(scene, 0x00600152, 0x00600151, origin, marker, sw::NodeSettings{}, 0,
+           HudLook(21, false));
+  scene.Track(0x00600151, 0x01d4e4ed, 1.0f, 0, 0, 1000, false,
+              {{0, -48 * kPx, 0, 0}, {1000, 48 * kPx, 0, 0}});
+  scene.PerspectiveCamera(kGliderCamera, kHudTop, origin, 60.0f, 1.5f, 0.1f, 1000.0f)
+      .NodeSettings(kGliderCamera, Turned(-kEyeTilt, 1, 0, 0));
+  // The sky: a box about the camera, drawn first, whose sides' lower halves
+  // are the land beyond the level.
+  AddTexture(scene, 0x00600050, 0x00600051, Art::kSky, true);
+  scene.Group(kSky, 0, origin);
+  {
+    constexpr float S = 400;
+    Shape box;
+    const uint32_t white = 0xFFFFFFFFu;
+    const float corners[4][2] = {{-S, -S}, {S, -S}, {S, S}, {-S, S}};
+    for (int i = 0; i < 4; ++i) {
+      const float* a = corners[i];
+      const float* b = corners[(i + 1) % 4];
+      box.Quad(box.Vertex(a[0], a[1], -S, white, 0, 1), box.Vertex(b[0], b[1], -S, white, 1, 1),
+               box.Vertex(b[0], b[1], S, white, 1, 0), box.Vertex(a[0], a[1], S, white, 0, 0));
+    }
+    for (float z : {S, -S}) {
+      const float t = z > 0 ? 0.01f : 0.99f;
+      box.Quad(box.Vertex(-S, -S, z, white, 0, t), box.Vertex(S, -S, z, white, 1, t),
+               box.Vertex(S, S, z, white, 1, t), box.Vertex(-S, S, z, white, 0, t));
+    }
+    sw::Look sky;
+    sky.layer = -10;
+    sky.depthTest = false;
+    sky.depthWrite = false;
+    AddShape(scene, kSkyMesh, kSky, origin, box, Scaled(1, true), 0x00600051, sky);
+  }
+  scene.Group(kLevel0Anchor, 0, origin)
       .Group(kLevel6Anchor, 0, origin)
       .UserParameter(kLevel0Anchor, 0x008f50e5, "1000");
   if (withLevel2) scene.Group(kLevel2Anchor, 0, origin);
@@ -96,11 +453,65 @@ Bytes GliderWorld(bool withLevel2) {
   return scene.Build();
 }
 
+namespace {
+
+// Level 0's scenery, out of every pick: towers under the pads with a platform
+// each (also where a level without pad 0 has none), a lake and a ring of hills
+// beyond the level's ground.
+void AddScenery(sw::Scene& scene) {
+  const float origin[3] = {0, 0, 0};
+  constexpr uint32_t kScenery = 0x00400200;
+  scene.Group(kScenery, kDetail, origin);
+  uint32_t id = kScenery + 1;
+  const float pads[5][3] = {{0, 0, kPadZ},
+                            {kPad1X, 0, kPadZ},
+                            {kFinishX, 0, kPadZ},
+                            {kPad9At[0], kPad9At[1], kPad9At[2]},
+                            {kPad10At[0], kPad10At[1], kPad10At[2]}};
+  for (const auto& pad : pads) {
+    const float foot[3] = {pad[0], pad[1], 0};
+    // In hundredths of a unit: a slender tower and a round platform on it.
+    AddShape(scene, id++, kScenery, foot,
+             Prism(6, 22, 0, (pad[2] - 0.1f) * 100, 400, 0xFFFFFFFFu, 0xFFFFFFFFu),
+             Scaled(0.01f, true), 0x00400103);
+    const float top[3] = {pad[0], pad[1], pad[2] - 0.1f};
+    AddShape(scene, id++, kScenery, top, Prism(12, 55, 0, 7, 100, 0xFFB0B4BCu, 0xFFE8ECF0u),
+             Scaled(0.01f, true), 0);
+  }
+  // The lake, a little above the ground.
+  Shape lake;
+  const uint32_t white = 0xFFFFFFFFu;
+  const uint16_t centre = lake.Vertex(115, 115, 0.15f, white, 0, 0);
+  uint16_t first = 0, previous = 0;
+  for (int i = 0; i <= 10; ++i) {
+    const float a = i * 6.2831853f / 10;
+    const float r = 55 * (0.8f + 0.2f * art::Noise(i * 0.9f, 1.0f, 64, 13));
+    const uint16_t v = i == 10 ? first
+                               : lake.Vertex(115 + r * cosf(a), 115 + r * sinf(a), 0.15f, white,
+                                             r * cosf(a) / 40, r * sinf(a) / 40);
+    if (i == 0) first = v;
+    if (i > 0) lake.Triangle(centre, previous, v);
+    previous = v;
+  }
+  AddShape(scene, id++, kScenery, origin, lake, Scaled(1, true), 0x00400105);
+  // Hills round about, beyond the level's ground.
+  for (int i = 0; i < 14; ++i) {
+    const float a = i * 6.2831853f / 14 + 0.2f;
+    const float d = 270 + 60 * art::Noise(i * 1.3f, 0.5f, 64, 17);
+    const float at[3] = {d * cosf(a), d * sinf(a), 0};
+    const float height = 22 + 26 * art::Noise(i * 1.7f, 2.5f, 64, 19);
+    AddShape(scene, id++, kScenery, at, Hill(16, 85, height, 60, 0xFFF0F0F0u), Scaled(1, true),
+             0x00400101);
+  }
+}
+
+}  // namespace
+
 Bytes Level0Scene(bool withPad0, const char* crystalPool, const char* crowd, bool moved) {
   const float origin[3] = {0, 0, 0};
   const float pad0[3] = {0, 0, kPadZ}, pad1[3] = {kPad1X, 0, kPadZ},
               finish[3] = {kFinishX, 0, kPadZ};
-  const float cp1[3] = {0, 30, -10}, cp2[3] = {10, 60, -10};
+  const float cp1[3] = {0, 30, -2}, cp2[3] = {10, 60, -3};
   const sw::Corner wall[4] = {{static_cast<int16_t>(kWallX), -50, 0, 0xFF806040},
                               {static_cast<int16_t>(kWallX), 50, 0, 0xFF806040},
                               {static_cast<int16_t>(kWallX), 50, 50, 0xFF806040},
@@ -115,10 +526,25 @@ Bytes Level0Scene(bool withPad0, const char* crystalPool, const char* crowd, boo
       .Group(Key("TripCheckpoint01Transform"), kPad1, cp1)
       .Group(Key("TripCheckpoint02Transform"), kPad1, cp2)
       .Group(kTrip1FinishPad, kDetail, finish)
-      .Group(kCollision, kDetail, moved ? kMovedCollisionAt : origin)
-      .Rect(kGround, kCollision, -200, -200, 200, 200, 0, 0xFF308030)
-      .Quad(kWall, kCollision, origin, wall)
-      .Rect(kSurfaceSoft, kCollision, -180, -180, -160, -160, 1, 0xFF604020)
+      .Group(kCollision, kDetail, moved ? kMovedCollisionAt : origin);
+  // The ground and the wall carry the landscape's and the rock's textures.
+  AddTexture(scene, 0x00400100, 0x00400101, Art::kTerrain);
+  AddTexture(scene, 0x00400102, 0x00400103, Art::kRock);
+  AddTexture(scene, 0x00400104, 0x00400105, Art::kWater);
+  {
+    const uint32_t white = 0xFFFFFFFFu;
+    Shape ground;
+    ground.Quad(ground.Vertex(-200, -200, 0, white, 0, 0), ground.Vertex(200, -200, 0, white, 4, 0),
+                ground.Vertex(200, 200, 0, white, 4, 4), ground.Vertex(-200, 200, 0, white, 0, 4));
+    AddShape(scene, kGround, kCollision, origin, ground, sw::NodeSettings{}, 0x00400101);
+    Shape rock;
+    rock.Quad(rock.Vertex(wall[0].x, wall[0].y, wall[0].z, white, 0, 1),
+              rock.Vertex(wall[1].x, wall[1].y, wall[1].z, white, 2, 1),
+              rock.Vertex(wall[2].x, wall[2].y, wall[2].z, white, 2, 0),
+              rock.Vertex(wall[3].x, wall[3].y, wall[3].z, white, 0, 0));
+    AddShape(scene, kWall, kCollision, origin, rock, sw::NodeSettings{}, 0x00400103);
+  }
+  scene.Rect(kSurfaceSoft, kCollision, -180, -180, -160, -160, 1, 0xFF604020)
       .Rect(kSurfaceHard, kCollision, 160, 160, 180, 180, 1, 0xFF808080)
       .Group(kLevelAnimRoot, kDetail, origin)
       .Group(0x00400070, kLevelAnimRoot, origin)
@@ -130,6 +556,9 @@ Bytes Level0Scene(bool withPad0, const char* crystalPool, const char* crowd, boo
              {{0, 0, 0, 0}, {kSpeedTimerMs, 0, 0, 1}})
       .Track(0x00400070, Key("Zone_Bell"), 1.0f, 0, 0, 400, false, {{0, 0, 0, 0}, {400, 0, 0, 1}})
       .Track(0x00400070, kEarnedAnimation, 1.0f, 0, 0, 400, false, {{0, 0, 0, 0}, {400, 0, 0, 1}})
+      .Group(kCollectionNode, kLevelAnimRoot, origin)
+      .Track(kCollectionNode, kCollectionAnimation, 1.0f, 0, 0, kCollectionMs, false,
+             {{0, 0, 0, 0}, {kCollectionMs, 0, 0, 1}})
       .Group(kThermals, kDetail, origin)
       .Group(kThermal, kThermals, kThermalAt)
       .Group(kSteam, kThermals, kSteamAt);
@@ -175,6 +604,7 @@ Bytes Level0Scene(bool withPad0, const char* crystalPool, const char* crowd, boo
       scene.Rect(kLevelSkyMeshes[i], kSky, -400, -400, 400, 400, static_cast<int16_t>(300 + i),
                  0xFF6080C0);
   }
+  AddScenery(scene);
   scene.Group(kZones, kDetail, origin);
   const char* audio[3] = {"AUDIO3", "AUDIO30", "AUDIO-30"};
   for (int i = 0; i < 3; ++i) {
@@ -209,10 +639,43 @@ Bytes Level0Scene(bool withPad0, const char* crystalPool, const char* crowd, boo
 
 Bytes DisplayModel(uint32_t colour) {
   const float origin[3] = {0, 0, 0};
+  // A gem: two pyramids, lit from above (top faces lighter).
+  Shape gem;
+  const float ring[4][2] = {{1, 0}, {0, 1}, {-1, 0}, {0, -1}};
+  // Halfway to white.
+  const uint32_t top = (colour & 0xFF000000u) | (((colour & 0xFEFEFEu) >> 1) + 0x7F7F7Fu);
+  for (int i = 0; i < 4; ++i) {
+    const float* a = ring[i];
+    const float* b = ring[(i + 1) % 4];
+    gem.Triangle(gem.Vertex(0, 0, 1.4f * 100, top), gem.Vertex(a[0] * 100, a[1] * 100, 0, top),
+                 gem.Vertex(b[0] * 100, b[1] * 100, 0, top));
+    gem.Triangle(gem.Vertex(0, 0, -140, colour), gem.Vertex(a[0] * 100, a[1] * 100, 0, colour),
+                 gem.Vertex(b[0] * 100, b[1] * 100, 0, colour));
+  }
   sw::Scene scene;
-  scene.World(0x00700000, 0xFF000000, 0)
-      .Group(0x00700001, 0, origin)
-      .Rect(0x00700002, 0x00700001, -1, -1, 1, 1, 0, colour);
+  scene.World(0x00700000, 0xFF000000, 0).Group(0x00700001, 0, origin);
+  AddShape(scene, 0x00700002, 0x00700001, origin, gem, Scaled(0.01f, false), 0);
+  return scene.Build();
+}
+
+Bytes MarkerModel(uint32_t colour) {
+  const float origin[3] = {0, 0, 0};
+  // A hoop to fly through, standing across the way (in hundredths of a unit).
+  Shape hoop;
+  constexpr int kSegments = 20;
+  constexpr float kOuter = 300, kInner = 250;
+  for (int i = 0; i < kSegments; ++i) {
+    const float a0 = i * 6.2831853f / kSegments, a1 = (i + 1) * 6.2831853f / kSegments;
+    const uint32_t shade =
+        i % 2 == 0 ? colour : (colour & 0xFF000000u) | ((colour & 0xFEFEFEu) >> 1);
+    hoop.Quad(hoop.Vertex(kInner * cosf(a0), 0, kInner * sinf(a0), shade),
+              hoop.Vertex(kOuter * cosf(a0), 0, kOuter * sinf(a0), shade),
+              hoop.Vertex(kOuter * cosf(a1), 0, kOuter * sinf(a1), shade),
+              hoop.Vertex(kInner * cosf(a1), 0, kInner * sinf(a1), shade));
+  }
+  sw::Scene scene;
+  scene.World(0x00700000, 0xFF000000, 0).Group(0x00700001, 0, origin);
+  AddShape(scene, 0x00700002, 0x00700001, origin, hoop, Scaled(0.01f, false), 0);
   return scene.Build();
 }
 
@@ -230,33 +693,111 @@ Bytes AnimatedMarker() {
   return scene.Build();
 }
 
+namespace {
+
+// The frame the glider is drawn in (x right, y up, -z ahead) inside the pitch
+// node's frame, where roll 90 and pitch 90 about the body's axes are level.
+sw::NodeSettings GliderFrame(float scale) {
+  sw::NodeSettings n = Turned(180, 1, 0, 1);
+  n.scale[0] = n.scale[1] = n.scale[2] = scale;
+  return n;
+}
+
+// The glider in units of 1/700 (a span of 1.8): a fuselage pod of the colours, a tail
+// of the accent and a tapered wing textured with the cloth.
+void AddGlider(sw::Scene& scene, uint32_t parent, uint32_t firstId, uint32_t accent) {
+  const float origin[3] = {0, 0, 0};
+  const uint32_t frame = firstId;
+  scene.Group(frame, parent, origin).NodeSettings(frame, GliderFrame(0.0014f));
+  AddTexture(scene, firstId + 1, firstId + 2, Art::kFabric);
+  Shape wing;
+  const uint32_t white = 0xFFFFFFFFu;
+  for (float side : {-1.0f, 1.0f}) {
+    const float s0 = 0.5f, s1 = side < 0 ? 0.0f : 1.0f;
+    const uint16_t rootFront = wing.Vertex(0, 0, -70, white, s0, 0),
+                   rootBack = wing.Vertex(0, 0, 80, white, s0, 1),
+                   tipFront = wing.Vertex(side * 620, 45, -25, white, s1, 0),
+                   tipBack = wing.Vertex(side * 620, 45, 40, white, s1, 1);
+    wing.Quad(rootFront, tipFront, tipBack, rootBack);
+  }
+  AddShape(scene, firstId + 3, frame, origin, wing, sw::NodeSettings{}, firstId + 2);
+  // The fuselage: rings of four corners from the nose to the tail boom.
+  const float rings[4][4] = {{-360, 0, 0, 0},  // z, half width, top, bottom
+                             {-200, 42, 48, -42},
+                             {90, 30, 36, -30},
+                             {470, 8, 10, -8}};
+  Shape pod;
+  const uint32_t canopy = 0xFF2A3E5Au, body = 0xFFF2F2F0u, belly = 0xFFC8CCD2u;
+  for (int r = 0; r < 3; ++r) {
+    const float* a = rings[r];
+    const float* b = rings[r + 1];
+    const float ca[4][2] = {{0, a[2]}, {a[1], 0}, {0, a[3]}, {-a[1], 0}};
+    const float cb[4][2] = {{0, b[2]}, {b[1], 0}, {0, b[3]}, {-b[1], 0}};
+    for (int k = 0; k < 4; ++k) {
+      const int n = (k + 1) % 4;
+      const bool top = k == 0 || k == 3;
+      const uint32_t c = top ? (r == 0 ? canopy : body) : belly;
+      pod.Face({{ca[k][0], ca[k][1], a[0]},
+                {ca[n][0], ca[n][1], a[0]},
+                {cb[n][0], cb[n][1], b[0]},
+                {cb[k][0], cb[k][1], b[0]}},
+               c);
+    }
+  }
+  // Fin and tailplane.
+  pod.Face({{0, 8, 360}, {0, 190, 430}, {0, 190, 490}, {0, 8, 470}}, accent);
+  pod.Face({{-190, 12, 420}, {190, 12, 420}, {190, 12, 485}, {-190, 12, 485}}, accent);
+  AddShape(scene, firstId + 4, frame, origin, pod, sw::NodeSettings{}, 0);
+}
+
+}  // namespace
+
 Bytes GliderBody() {
   const float origin[3] = {0, 0, 0};
-  const sw::Corner wing[4] = {
-      {-1, 0, 0, 0xFFE03020}, {1, 0, 0, 0xFFE03020}, {1, 0, 1, 0xFFE03020}, {-1, 0, 1, 0xFFE03020}};
   const float left[3] = {-0.5f, 0, 0}, right[3] = {0.5f, 0, 0};
   sw::Scene scene;
+  // Heading about z, roll about the heading's forward y, pitch about (0, 0, -1):
+  // roll 90 and pitch 90 are level.
   scene.World(0x00500000, 0xFF000000, 0)
       .Group(kBodyNode, 0, origin)
+      .NodeSettings(kBodyNode, Turned(0, 0, 0, 1))
       .Group(kBank, kBodyNode, origin)
+      .NodeSettings(kBank, Turned(90, 0, 1, 0))
       .Group(kPitch, kBank, origin)
-      .Group(kLeftTip, kPitch, left)
-      .Group(kRightTip, kPitch, right)
-      .Quad(0x00500007, kPitch, origin, wing)
+      .NodeSettings(kPitch, Turned(90, 0, 0, -1))
+      .Group(0x00500009, kPitch, origin)
+      .NodeSettings(0x00500009, GliderFrame(1))
+      .Group(kLeftTip, 0x00500009, left)
+      .Group(kRightTip, 0x00500009, right)
       .Group(kShadow, kBodyNode, origin)
       .Group(kBodyAnim, kBodyNode, origin);
+  // The shadow: the glider's outline on the ground below it (the body's frame
+  // is the world's turned by the heading: y ahead, z up), in thousandths.
+  Shape shadow;
+  const uint32_t dark = 0x78000000u;
+  shadow.Face({{-620, -40, 0}, {620, -40, 0}, {620, 70, 0}, {-620, 70, 0}}, dark);
+  shadow.Face({{-40, -470, 0}, {40, -470, 0}, {40, 360, 0}, {-40, 360, 0}}, dark);
+  shadow.Face({{-190, -485, 0}, {190, -485, 0}, {190, -420, 0}, {-190, -420, 0}}, dark);
+  sw::Look look;
+  look.blending = m3g::kBlendAlpha;
+  look.depthWrite = false;
+  AddShape(scene, 0x0050000A, kShadow, origin, shadow, Scaled(0.001f, true), 0, look);
   for (const SlotAnimation& a : kBodyAnimations)
     scene.Track(kBodyAnim, a.id, 1.0f, 0, 0, a.ms, a.loop, {{0, 0, 0, 0}, {a.ms, 0, 0, 0}});
   return scene.Build();
 }
 
 Bytes StyleModel(uint32_t top, bool withLaunch) {
-  const float origin[3] = {0, 0, 0}, carry[3] = {0, 0, -0.5f};
+  const float origin[3] = {0, 0, 0};
+  // Below the glider: the pitch node's frame has y down when level.
+  const float carry[3] = {0, 0.3f, 0};
   sw::Scene scene;
   scene.World(0x00800000, 0xFF000000, 0)
       .Group(top, 0, origin)
       .Group(kCarryPoint, top, carry)
       .Group(kLaunchPoint, top, origin);
+  // The glider rides on the launch point, so the launch carries it off the pad.
+  AddGlider(scene, kLaunchPoint, 0x00800010, withLaunch ? 0xFFE8661Eu : 0xFF3C78D2u);
   if (withLaunch)
     scene.Track(kLaunchPoint, kLaunchAnimation, 1.0f, 0, 0, kLaunchMs, false,
                 {{0, 0, 0, 0}, {kLaunchMs, kLaunchMove[0], kLaunchMove[1], kLaunchMove[2]}});
@@ -294,42 +835,68 @@ Bytes PartsScene() {
   return scene.Build();
 }
 
-void AddLocalisedImages(packwriter::Pack& pack, const ImageSize* images, int count) {
-  namespace pw = packwriter;
-  for (uint32_t i = 0; i < 3; ++i) {
-    // The sample pack's locale aggregate, its text and raw members kept.
-    pw::Aggregate aggregate;
-    const std::string text = pw::sample::kTexts[i];
-    aggregate.members.push_back({BigPack::HandleIndex(pw::sample::kLocaleText), 0xF686AADC,
-                                 Bytes(text.begin(), text.end()), 4});
-    aggregate.members.push_back({BigPack::HandleIndex(pw::sample::kLocaleRaw), 0x374F8659,
-                                 Bytes(16, static_cast<uint8_t>(i)), 6});
-    for (int k = 0; k < count; ++k) {
-      bool again = false;
-      for (int j = 0; j < k; ++j) again = again || images[j].id == images[k].id;
-      if (!again)
-        aggregate.members.push_back({BigPack::HandleIndex(images[k].id), 0x374F8659,
-                                     PlaceholderPng(images[k].width, images[k].height, 0xFFFFFFFF),
-                                     4});
-    }
-    for (pw::Entry& e : pack.entries)
-      if (e.index == BigPack::HandleIndex(pw::sample::kLocaleAggregateFirst + i))
-        e.data = pw::BuildAggregate(aggregate);
+const Text kTexts[5] = {
+    {0x21ff014f, "Tip"},
+    {0x21ff0396, "Tap the glider, tilt to steer."},
+    {0x21FF0416, "Glider"},
+    {0x21FF04F2, "Ridge run"},
+    {0x21FF03DA, "Fly the hoops."},
+};
+
+Bytes LocalisedPng(const ImageSize& image) {
+  for (int i = 0; i < 14; ++i)
+    if (image.id == kIconImages[i])
+      return art::Png(art::LevelIcon(i % 7, i < 7, std::min(image.width, image.height)));
+  const uint32_t side = std::min(image.width, image.height);
+  switch (image.id) {
+    case 0x23ff02af:
+      return art::Png(art::Dial(side, 0xFFE8ECF0u, false));  // altimeter
+    case 0x23ff0494:
+      return art::Png(art::Dial(side, 0xFFE8ECF0u, true));  // speed
+    case 0x23ff044b:
+      return art::Png(art::Dial(side, 0xFF80C0FFu, false));  // lamp and ability
+    case 0x23ff031f:
+      return art::Png(art::Plate(image.width, image.height, 0xFF80C0FFu));
+    case kEmblemImage:
+      return art::Png(art::Emblem(image.width, image.height));
+    case kStartImage:
+      return art::Png(art::PlayButton(image.width, image.height));
+    default:
+      return PlaceholderPng(image.width, image.height, 0xFFFFFFFF);
   }
 }
 
-packwriter::Pack GamePack() {
-  packwriter::Pack pack = packwriter::SamplePack();
+std::vector<packwriter::Member> LocalisedMembers() {
+  std::vector<ImageSize> images(kHudImages, kHudImages + 5);
+  for (uint32_t id : kIconImages) images.push_back({id, kIconSide, kIconSide});
+  images.push_back({kEmblemImage, 176, 60});
+  images.push_back({kStartImage, 96, 40});
+  std::vector<packwriter::Member> members;
+  for (const Text& t : kTexts) {
+    const std::string value = t.text;
+    members.push_back(
+        {BigPack::HandleIndex(t.id), 0xF686AADC, Bytes(value.begin(), value.end()), 4});
+  }
+  for (size_t k = 0; k < images.size(); ++k) {
+    bool again = false;
+    for (size_t j = 0; j < k; ++j) again = again || images[j].id == images[k].id;
+    if (!again)
+      members.push_back(
+          {BigPack::HandleIndex(images[k].id), 0x374F8659, LocalisedPng(images[k]), 4});
+  }
+  return members;
+}
+
+void AddGameContent(packwriter::Pack& pack) {
   auto add = [&](uint32_t handle, uint32_t mime, const Bytes& data) {
     pack.entries.push_back(packwriter::Entry{handle & 0x7FFF, mime, data, 4, false, {}});
   };
   constexpr uint32_t kRaw = 0x374F8659;
   add(kTitleWorld, kRaw, TitleWorld());
-  add(kAnimationScene, kRaw, AnimationScene());
-  add(kPartsScene, kRaw, PartsScene());
   add(kGliderWorld, kRaw, GliderWorld());
-  add(kLevel0Scene, kRaw, Level0Scene());
-  add(kLevel6Scene, kRaw, Level0Scene());
+  const Bytes level = Level0Scene();
+  add(kLevel0Scene, kRaw, level);
+  add(kLevel6Scene, kRaw, level);
   add(kGliderBody, kRaw, GliderBody());
   add(kCrystalModel, kRaw, DisplayModel(0xFF4080FF));
   add(kBoostModel, kRaw, DisplayModel(0xFFFFC040));
@@ -340,13 +907,76 @@ packwriter::Pack GamePack() {
   add(kStyle1Model, kRaw, StyleModel(0x00800002, false));
   add(kWing0Model, kRaw, WingModel(0x00810001));
   add(kWing1Model, kRaw, WingModel(0x00810002));
-  for (uint32_t marker : kMarkerModels) add(marker, kRaw, DisplayModel(0xFFFFFF00));
-  AddLocalisedImages(pack, kHudImages, 5);
-  for (const ImageSize& image : kImages)
-    add(image.id, kRaw, PlaceholderPng(image.width, image.height, 0xFF8000FF));
+  add(kMarkerModels[0], kRaw, MarkerModel(0xFFFFD020));
+  add(kMarkerModels[1], kRaw, MarkerModel(0xFF40E0FF));
   const std::string wav = sound_writer::Wav(sound_writer::Tone(441, 440.0));
   add(kSound, 0xFD8A7754, Bytes(wav.begin(), wav.end()));
+}
+
+packwriter::Pack GamePack() {
+  packwriter::Pack pack = packwriter::SamplePack();
+  auto add = [&](uint32_t handle, uint32_t mime, const Bytes& data) {
+    pack.entries.push_back(packwriter::Entry{handle & 0x7FFF, mime, data, 4, false, {}});
+  };
+  constexpr uint32_t kRaw = 0x374F8659;
+  AddGameContent(pack);
+  add(kAnimationScene, kRaw, AnimationScene());
+  add(kPartsScene, kRaw, PartsScene());
+  for (const ImageSize& image : kImages)
+    add(image.id, kRaw, PlaceholderPng(image.width, image.height, 0xFF8000FF));
+  // The sample pack's locale aggregates, their text and raw members kept, with the game's.
+  namespace pw = packwriter;
+  const std::vector<pw::Member> members = LocalisedMembers();
+  for (uint32_t i = 0; i < 3; ++i) {
+    pw::Aggregate aggregate;
+    const std::string text = pw::sample::kTexts[i];
+    aggregate.members.push_back({BigPack::HandleIndex(pw::sample::kLocaleText), 0xF686AADC,
+                                 Bytes(text.begin(), text.end()), 4});
+    aggregate.members.push_back({BigPack::HandleIndex(pw::sample::kLocaleRaw), 0x374F8659,
+                                 Bytes(16, static_cast<uint8_t>(i)), 6});
+    aggregate.members.insert(aggregate.members.end(), members.begin(), members.end());
+    for (pw::Entry& e : pack.entries)
+      if (e.index == BigPack::HandleIndex(pw::sample::kLocaleAggregateFirst + i))
+        e.data = pw::BuildAggregate(aggregate);
+  }
   return pack;
+}
+
+Bytes OverlayPng(uint32_t id, uint32_t width, uint32_t height) {
+  const uint32_t side = std::min(width, height);
+  switch (id) {
+    case 594:
+      return art::Png(art::PauseButton(width, height, true));
+    case 1073:
+      return art::Png(art::PauseButton(width, height, false));
+    case 1279:
+      return art::Png(art::PlayButton(width, height));
+    case 294:
+      return art::Png(art::CloseButton(side));
+    case 1010:
+    case 1328:
+    case 0x2fe:
+      return art::Png(art::Arrow(side, 0, 0xFFFFD040u));
+    case 843:
+    case 0x4bc:
+      return art::Png(art::Arrow(side, 1, 0xFFFFD040u));
+    case 0x1fa:
+      return art::Png(art::Arrow(side, 2, 0xFFFFD040u));
+    case 0x1e6:
+      return art::Png(art::Arrow(side, 3, 0xFFFFD040u));
+    case 0x37c:
+      return art::Png(art::Flash(side));
+    case 1088:
+      return art::Png(art::Gem(side, 0xFF3C78F0u));
+    case 1090:
+      return art::Png(art::Gem(side, 0xFFF050B4u));
+    case 1086:
+      return art::Png(art::Gem(side, 0xFFF0C828u));
+    case 1105:
+      return art::Png(art::Gem(side, 0xFF40C060u));
+    default:
+      return art::Png(art::Panel(width, height, art::kPanelColour));
+  }
 }
 
 void AddOverlayImages(packwriter::Pack& pack, uint32_t first, uint32_t count) {
@@ -411,7 +1041,7 @@ void AddControllerFixtures(packwriter::Pack& pack) {
   // Each overlay: its own PNG and a stored surface description naming it.
   uint32_t png = 0x03007F10;
   for (const ImageSize& image : kControllerOverlays) {
-    add(png, kPngMime, PlaceholderPng(image.width, image.height, 0xC04080FF));
+    add(png, kPngMime, OverlayPng(image.id, image.width, image.height));
     Bytes description;
     for (uint32_t v : {6u, 0x0F4404u, 14u, png})
       for (int i = 0; i < 4; ++i) description.push_back(static_cast<uint8_t>(v >> (8 * i)));
@@ -485,20 +1115,27 @@ Bytes VillagerModel() {
   return scene.Build();
 }
 
-void AddSizedOverlayImage(packwriter::Pack& pack, uint32_t id, uint32_t width, uint32_t height) {
+namespace {
+
+void AddOverlay(packwriter::Pack& pack, uint32_t id, const Bytes& pngBytes) {
   constexpr uint32_t kPngMime = 0xB7178678, kSurfaceMime = 0xFC31810D;
   const uint32_t png = 0x03007E00 + (id & 0xFF);
-  pack.entries.push_back(packwriter::Entry{
-      png & 0x7FFF, kPngMime, PlaceholderPng(width, height, 0x80FF40FF), 4, false, {}});
+  pack.entries.push_back(packwriter::Entry{png & 0x7FFF, kPngMime, pngBytes, 4, false, {}});
   Bytes description;
   for (uint32_t v : {6u, 0x0F4404u, 14u, png})
     for (int i = 0; i < 4; ++i) description.push_back(static_cast<uint8_t>(v >> (8 * i)));
   pack.entries.push_back(packwriter::Entry{id & 0x7FFF, kSurfaceMime, description, 4, false, {}});
 }
 
+}  // namespace
+
+void AddSizedOverlayImage(packwriter::Pack& pack, uint32_t id, uint32_t width, uint32_t height) {
+  AddOverlay(pack, id, PlaceholderPng(width, height, 0x80FF40FF));
+}
+
 void AddPopupImages(packwriter::Pack& pack) {
   for (const ImageSize& image : kPopupImages)
-    AddSizedOverlayImage(pack, image.id, image.width, image.height);
+    AddOverlay(pack, image.id, OverlayPng(image.id, image.width, image.height));
 }
 
 void AddFonts(packwriter::Pack& pack, const Bytes& face) {

@@ -1,7 +1,9 @@
 // Fixtures of the flight game in the stand-in kit's scene format and a game
-// pack that carries them: the title world with its level icons and intro
-// animations, small animation scenes, placeholder images of known sizes,
-// texts and a sound. Later fixtures of the game extend these.
+// pack that carries them: the title world (an island map with its level icons
+// and intro animations), the glider's world with its camera rig, heads-up
+// display and sky, level 0's landscape, the glider and its models, small
+// animation scenes, images drawn by FlightArt, texts and sounds. The tests and
+// the demos run over the same fixtures.
 #ifndef VAYLO_FLIGHT_FLIGHTSCENES_H
 #define VAYLO_FLIGHT_FLIGHTSCENES_H
 
@@ -18,12 +20,24 @@ using Bytes = std::vector<uint8_t>;
 
 constexpr uint32_t kTitleWorld = 0x030004BB;
 constexpr uint32_t kTitleCamera = 0x00100001;
+// The title world: the camera rides on kIntroPart1Node, which intro part 1
+// moves from the title view down to the level map view; the title group
+// (kIntroPart2Node, the world's child 0) holds the emblem (its child 9) and the
+// start plate (child 0 of its child 19) in front of the title view, and intro
+// part 2 lifts it away.
 // Level icons of the title world's level map, levels 0 to 6.
 constexpr uint32_t kUnlockedIcons[7] = {0x09A63690, 0x36EFCEB7, 0x3785D3FE, 0x07E426BB,
                                         0x074E2174, 0x3947E3D3, 0x39DDE91A};
 constexpr uint32_t kLockedIcons[7] = {0x30F4CA5F, 0x305EC518, 0x1037402F, 0x10CD4576,
                                       0x2E9CB543, 0x2E06AFFC, 0x128F554B};
-// The group holding the icons, and the two intro parts' animated groups.
+// The camera's two views, both looking ahead (+y) 45 degrees down (kTitleLook):
+// the level map from kMapEye, and the title from 90 units further back.
+constexpr float kTitleLook[3] = {0, 0.70710678f, -0.70710678f};
+constexpr float kMapEye[3] = {0, -115, 120};
+constexpr float kTitleEye[3] = {kMapEye[0] - 90 * kTitleLook[0], kMapEye[1] - 90 * kTitleLook[1],
+                                kMapEye[2] - 90 * kTitleLook[2]};
+// The group holding the icons (each above its level's site on the island),
+// and the two intro parts' animated groups.
 constexpr uint32_t kIconGroup = 0x00100002;
 constexpr uint32_t kIntroPart1Node = 0x00100003;
 constexpr uint32_t kIntroPart2Node = 0x00100004;
@@ -47,12 +61,20 @@ constexpr ImageSize kImages[] = {
     {0x03000594, 48, 40}, {0x03000611, 300, 200}, {0x03001234, 16, 16}, {0x0300031A, 20, 10}};
 constexpr uint32_t kSound = 0x09000419;
 
-// The glider's world: camera rig A > B > C > camera, the sky with its mesh
-// and the level-0 anchor at the origin.
+// The glider's world: camera rig A (the world's child 0) > B (A's child 5) >
+// C > camera, the sky box following the camera and the level-0 anchor at the
+// origin. The rig's nodes turn about their authored axes (A z, B the heading's
+// forward y, C (0, 0, -1)) so that roll 90 and pitch 90 are level; the camera
+// sits kEyeBack behind and kEyeUp above C's pivot, turned to look ahead and
+// kEyeTilt degrees down. The heads-up display hangs before the camera: its
+// gauges are the sprites construction gives images (child path 5.0.0.0 from the
+// world's first child, then 0.0, 3.0, 5.0, 7.0 and 13.0.0) with needles the
+// gauge slots turn.
 constexpr uint32_t kGliderWorld = 0x030003AE;
 constexpr uint32_t kRigA = 0x2537bd48, kRigB = 0x18e20f21, kRigC = 0x0c8c60fa;
 constexpr uint32_t kGliderCamera = 0x26a46f77;
 constexpr uint32_t kSky = 0x3791f478, kSkyMesh = 0x316511d9, kLevel0Anchor = 0x3518cbfd;
+constexpr float kEyeBack = 1.8f, kEyeUp = 1.1f, kEyeTilt = 12.0f;
 // Level 0: overview and detail container; pads 0 (origin), 1 (x 20) and the
 // trip-1 finish pad (x 40) at height kPadZ above the ground quad (z 0, x and y within 200) of the
 // collision group, a wall at x 100 (y within 50, z 0..50), a thermal and a
@@ -121,11 +143,12 @@ constexpr uint32_t kLaunchMs = 600;
 // The speed trip's label anchors in the glider world.
 constexpr uint32_t kSpeedLabel = 0x1ccc6de4, kCheckpointLabel = 0x13102d36;
 // In the pitch node's frame: forward 3 and up 4 for a level glider.
-constexpr float kLaunchMove[3] = {0, -3, 4};
+constexpr float kLaunchMove[3] = {-3, -4, 0};
 Bytes StyleModel(uint32_t top, bool withLaunch);
 Bytes WingModel(uint32_t top);
-// Checkpoint markers of ordinary and speed trips.
+// Checkpoint markers of ordinary and speed trips: hoops of a colour.
 constexpr uint32_t kMarkerModels[2] = {0x0300036e, 0x030004e9};
+Bytes MarkerModel(uint32_t colour);
 // A marker whose showing and taken animations (slots 34 and 35) move a child group.
 constexpr uint32_t kMarkerShowAnimation = 0x3db9c1dc, kMarkerTakenAnimation = 0x0dfdce78;
 constexpr uint32_t kMarkerShowMs = 300, kMarkerTakenMs = 400;
@@ -143,21 +166,48 @@ constexpr uint32_t kSpeedTimerMs = 4000;
 // Also there: the animation of the zones' "bell" action ("Zone_Bell", 400 ms)
 // and the animation of achievement kEarnedAchievement (400 ms).
 constexpr uint32_t kEarnedAchievement = 0x09E35A82, kEarnedAnimation = 0x23E41D59;
+// And the animation the completed collections leave at its last frame (its own node).
+constexpr uint32_t kCollectionNode = 0x004000A0, kCollectionAnimation = 0x1fb6fcde;
+constexpr uint32_t kCollectionMs = 400;
 // Ground patches of the two special surfaces in level 0's collision group,
 // 1 unit above the ground: soft at x, y in [-180, -160], hard at [160, 180].
 constexpr uint32_t kSurfaceSoft = 0x1196d856, kSurfaceHard = 0x2cbf4918;
-// The world's first child holds the sprites that construction gives images:
-// child path 5.0.0.0.0.0, and from 5.0.0.0: 3.0, 5.0, 7.0 and 13.0.0.
+// The heads-up display (under camera rig C) and its gauge sprites:
+// altimeter, speed, thermal lamp, ability gauge and the wind plate.
 constexpr uint32_t kHudTop = 0x00600100;
 constexpr uint32_t kHudSprites[5] = {0x00600201, 0x00600202, 0x00600203, 0x00600204, 0x00600205};
-constexpr ImageSize kHudImages[5] = {{0x23ff02af, 4, 4},
-                                     {0x23ff0494, 6, 4},
-                                     {0x23ff044b, 8, 4},
-                                     {0x23ff044b, 8, 4},
-                                     {0x23ff031f, 10, 4}};
+constexpr ImageSize kHudImages[5] = {{0x23ff02af, 64, 64},
+                                     {0x23ff0494, 64, 64},
+                                     {0x23ff044b, 40, 40},
+                                     {0x23ff044b, 40, 40},
+                                     {0x23ff031f, 112, 20}};
+// Where the altimeter and speed gauges sit on a 480 x 320 screen (pixels).
+constexpr int kAltimeterAt[2] = {62, 266}, kSpeedGaugeAt[2] = {418, 266};
+// The title world's images: the 14 icons (unlocked levels 0..6, then locked),
+// the emblem and the start plate.
+constexpr uint32_t kIconImages[14] = {0x23FF0466, 0x23FF0465, 0x23FF0468, 0x23FF0467, 0x23FF046A,
+                                      0x23FF0469, 0x23FF046D, 0x23FF028F, 0x23FF02AA, 0x23FF03D2,
+                                      0x23FF04AF, 0x23FF0272, 0x23FF014C, 0x23FF0435};
+constexpr uint32_t kIconSide = 48;
+constexpr uint32_t kEmblemImage = 0x23FF0368, kStartImage = 0x23FF0167;
+// Where the start plate sits on a 480 x 320 screen (the start area's middle),
+// and the emblem's middle row (it is centred across).
+constexpr int kStartPlateAt[2] = {400, 282};
+constexpr int kEmblemAt = 32;
 
-// Localised images (0x23FF....) as members of the sample pack's three locale aggregates.
-void AddLocalisedImages(packwriter::Pack& pack, const ImageSize* images, int count);
+// The PNG of a localised image of the game (icons, gauges, emblem), drawn
+// at its size; any other id gets a plain placeholder of the size.
+Bytes LocalisedPng(const ImageSize& image);
+// The members every locale aggregate of a pack carries for the game: the
+// texts of kTexts and the localised images (0x23FF....: gauges, icons,
+// emblem, start plate).
+std::vector<packwriter::Member> LocalisedMembers();
+// The game's own texts the demos show (English, in every locale).
+struct Text {
+  uint32_t id;
+  const char* text;
+};
+extern const Text kTexts[5];
 
 // withLevel2 adds level 2's anchor at the origin (its scene: kLevel2Scene).
 Bytes GliderWorld(bool withLevel2 = false);
@@ -176,8 +226,17 @@ Bytes AnimationScene();
 Bytes PartsScene();
 // An RGBA PNG of the size, one colour.
 Bytes PlaceholderPng(uint32_t width, uint32_t height, uint32_t rgba);
-// The foundation's sample pack with the scenes, images and a sound added.
+// A PNG of the overlay image id drawn at the size (pause button, panels,
+// arrows, ...); unknown ids get a panel.
+Bytes OverlayPng(uint32_t id, uint32_t width, uint32_t height);
+// The game's scenes, models and a sound (not the locale members, fonts or
+// overlays) added to a pack.
+void AddGameContent(packwriter::Pack& pack);
+// The foundation's sample pack with the game's content, its locale members,
+// the test scenes and placeholder images added.
 packwriter::Pack GamePack();
+// The key of a scene object's name (the game's rule for user IDs and settings keys).
+uint32_t Key(const char* name);
 // count overlay images (render surfaces of one shared 8 x 6 PNG) under the
 // ids first, first + 1, ...
 constexpr uint32_t kOverlayPng = 0x03007F00;
@@ -197,10 +256,13 @@ constexpr ImageSize kFinalImageB = {0x23FF0292, 6, 2};
 // Sounds of audio slots 0-5 and 31 (0x09000419, slot 4, is kSound).
 constexpr uint32_t kControllerSounds[] = {0x09000181, 0x09000183, 0x09000182,
                                           0x0900017F, 0x0900015C, 0x0900029D};
-// Overlay images of the controller and its menus (pause button on and off,
-// menu background, back button, resume image) at known sizes.
-constexpr ImageSize kControllerOverlays[] = {
-    {594, 48, 40}, {1073, 48, 40}, {611, 300, 200}, {1010, 40, 40}, {1279, 64, 32}};
+// Overlay images of the controller, its menus and popups (pause button on and
+// off, menu background, back button, resume image, the information popup's
+// background, the customisation panel and the first trip's image) at known
+// sizes, drawn by OverlayPng.
+constexpr ImageSize kControllerOverlays[] = {{594, 48, 40},   {1073, 48, 40}, {611, 300, 200},
+                                             {1010, 40, 40},  {1279, 64, 32}, {1235, 200, 60},
+                                             {395, 240, 240}, {1105, 40, 40}};
 Bytes CutsceneWorld1();
 Bytes FinalWorld();
 // The cutscene and final worlds, their images, the sounds and overlay images above.

@@ -1,68 +1,31 @@
-// Starts the flight game on the generated pack with the headless GLES
-// context: the host node runs the controller from the title, a tap in the
-// start area plays the intro, and the level map follows. The title and the
-// level map frames are saved as flight_title.png and flight_level_map.png in
-// the current folder. Exits 0 when the level map was reached.
-#include <cstdio>
-#include <fstream>
-#include <iterator>
+// The flight game from its title to the level map on the headless context, as
+// a person plays it: the title, a tap on the start plate, the intro and the
+// level map. The title and the level map are saved as flight_title.png and
+// flight_level_map.png in the current folder. Exits 0 when every step reached
+// what it waited for and both pictures were written.
+#include <stdio.h>
 
-#include "FernixGame.h"
-#include "FlightScenes.h"
+#include "FlightDemo.h"
 #include "ShellApp.h"
 
-namespace {
-
-constexpr int kWidth = 480, kHeight = 320;
-constexpr int kFrameMs = 16;
-constexpr int kMaxFrames = 1000;
-
-void Frame(VIdirorOdov* node) {
-  node->HandleUpdate(kFrameMs);
-  node->HandleRender();
-}
-
-}  // namespace
-
 int main() {
-  using namespace flightscenes;
-  shelltest::ShellApp shell(kWidth, kHeight);
-  std::ifstream in("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", std::ios::binary);
-  Bytes face((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  packwriter::Pack pack = GamePack();
-  if (!face.empty()) AddFonts(pack, face);
-  AddControllerFixtures(pack);
-  const int started = shell.Start(pack);
+  flightdemo::Session session;
+  const int started = session.Start();
   if (started != 0) {
-    std::fprintf(stderr, "flight demo: the application did not start (%d)\n", started);
+    fprintf(stderr, "flight demo: the application did not start (%d)\n", started);
     return 1;
   }
-  auto* node = new VIdirorOdov();
-  node->Start();
-  FernixGame* game = VIdirorOdov::m_fernixGame;
-  if (game == nullptr) {
-    std::fprintf(stderr, "flight demo: no controller\n");
-    delete node;
-    return 1;
-  }
-  for (int i = 0; i < 10; ++i) Frame(node);
-  const bool title = shell.gl.SavePng("flight_title.png");
-  std::printf("title: state %d, saved %s\n", game->getState(),
-              title ? "flight_title.png" : "nothing");
-
-  // A tap in the start area (bottom right of the 480 x 320 layout).
-  node->HandleEvent(0x8918794C, 0, (300u << 16) | 400u);
-  int frames = 0;
-  while (game->getState() != FernixGame::kLevelMap && frames < kMaxFrames) {
-    Frame(node);
-    ++frames;
-  }
-  for (int i = 0; i < 5; ++i) Frame(node);
-  const bool map = shell.gl.SavePng("flight_level_map.png");
-  const int state = game->getState();
-  std::printf("level map: state %d after %d frames, saved %s\n", state, frames,
-              map ? "flight_level_map.png" : "nothing");
-  node->Stop();
-  delete node;
-  return state == FernixGame::kLevelMap && title && map ? 0 : 1;
+  int saved = 0, shots = 0;
+  std::string log;
+  const bool ok = flightdemo::TitleToLevelMap(
+      session,
+      [&](const flightdemo::Shot& shot) {
+        ++shots;
+        const std::string name = shot.name + ".png";
+        if (session.shell().gl.SavePng(name)) ++saved;
+        printf("%s: %s\n", name.c_str(), shot.what.c_str());
+      },
+      &log);
+  printf("%s%d pictures written\n", log.c_str(), saved);
+  return ok && saved == shots && shots == 2 ? 0 : 1;
 }

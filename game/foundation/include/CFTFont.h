@@ -85,6 +85,11 @@ class FTFont {
   void SetColor(int r, int g, int b);
   void SetTexBuffer(unsigned char* buffer, int width, int height);
   void SetCharHeightUnit(int unit) { m_charHeightUnit = unit; }
+  // Lowers the face's pixel size until its ascent and descent fit a line of
+  // lineHeight pixels, and puts the baseline (the height unit) at that ascent,
+  // so that no glyph of the face reaches outside the line. 1, or 0 without a
+  // face or when no size fits.
+  int FitToLine(int lineHeight);
 
   // Renders code; with draw set, copies its coverage into the texture
   // buffer with the top-left at (x, y), clipped, as (r, g, b, coverage).
@@ -167,8 +172,9 @@ class CFTFont : public CFont {
   CFTFont() : CFont(kClassId) {}
   ~CFTFont() override;
 
-  // The face from the pack resource resourceId at pixel size size +
-  // lineSpacing; cells are the smallest power of two holding that.
+  // The face from the pack resource resourceId, fitted into a line of
+  // pixelSize + lineSpacing pixels (FTFont::FitToLine); cells are the
+  // smallest power of two holding that line.
   int LoadFont(int resourceId, int faceIndex, int pixelSize, int lineSpacing);
   // Applies to characters rendered from now on.
   void SetColor(int r, int g, int b);

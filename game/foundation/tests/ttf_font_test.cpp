@@ -6,6 +6,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -304,6 +305,37 @@ TEST_F(TrueType, CellsAboveSixtyFourPixelsAreDrawnToo) {
   ASSERT_EQ(font.m_pCache->m_width, 128);
   const uint8_t blue[3] = {40, 80, 250};
   CheckDrawnText(font, L"W", 8, -20, blue);
+}
+
+// Every glyph, ascenders, accents and descenders alike, is drawn inside the
+// line the font reports: rows y to y + GetFontHeight() - 1, the descenders
+// reaching its last quarter.
+TEST_F(TrueType, GlyphsStayInsideTheirLine) {
+  struct Record {
+    int size, spacing;
+  };
+  // The shell pack's record, the flight game's, and both scaled by 1.5 (800 x 480).
+  for (const Record& r : {Record{14, 2}, Record{16, 2}, Record{21, 3}, Record{24, 3}}) {
+    CFTFont font;
+    ASSERT_EQ(font.LoadFont(kFontHandle, 0, r.size, r.spacing), 1);
+    const int line = font.GetFontHeight(), top = 30;
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    font.SetColor(255, 255, 255);
+    font.PaintText(L"Hpgj\u00C5y", -1, 4, top, -1, -1);
+    std::vector<uint8_t> pixels(static_cast<size_t>(kScreenW) * kScreenH * 4);
+    glReadPixels(0, 0, kScreenW, kScreenH, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    int first = kScreenH, last = -1;
+    for (int y = 0; y < kScreenH; ++y)
+      for (int x = 0; x < kScreenW; ++x)
+        if (At(pixels, x, y)[0] > 0) {
+          first = std::min(first, y);
+          last = std::max(last, y);
+        }
+    EXPECT_GE(first, top) << r.size << "+" << r.spacing;
+    EXPECT_LT(last, top + line) << r.size << "+" << r.spacing;
+    EXPECT_GE(last, top + line * 3 / 4) << r.size << "+" << r.spacing;
+  }
 }
 
 }  // namespace ttf_font_test

@@ -228,6 +228,21 @@ int FTFont::LoadFont(const char* path, int faceIndex, int pixelSize) {
   return 1;
 }
 
+int FTFont::FitToLine(int lineHeight) {
+  if (m_face == nullptr || lineHeight <= 0) return 0;
+  // The size metrics are whole pixels in 26.6 (ascent rounded up, descent down).
+  for (int size = lineHeight; size >= 1; --size) {
+    if (FT_Set_Pixel_Sizes(m_face, 0, static_cast<FT_UInt>(size)) != 0) return 0;
+    const FT_Size_Metrics& metrics = m_face->size->metrics;
+    const long ascent = (metrics.ascender + 63) >> 6, descent = (-metrics.descender + 63) >> 6;
+    if (ascent + descent <= lineHeight) {
+      m_charHeightUnit = static_cast<int>(ascent);
+      return 1;
+    }
+  }
+  return 0;
+}
+
 void FTFont::SetColor(int r, int g, int b) {
   m_red = r;
   m_green = g;
@@ -448,8 +463,11 @@ int CFTFont::LoadFont(int resourceId, int faceIndex, int pixelSize, int lineSpac
     manager->ReleaseResource(id);
     return 0;
   }
+  // The line is pixelSize + lineSpacing high; the face is fitted into it with its
+  // baseline at its ascent, so descenders stay inside the line the layout gives the text.
   const int pixels = pixelSize + lineSpacing;
-  if (!face->LoadFont(block->m_pData, static_cast<int>(block->m_nSize), faceIndex, pixels)) {
+  if (!face->LoadFont(block->m_pData, static_cast<int>(block->m_nSize), faceIndex, pixels) ||
+      !face->FitToLine(pixels)) {
     delete face;
     manager->ReleaseResource(id);
     return 0;

@@ -412,9 +412,10 @@ class CResLoadScreen : public CProgressScreen {
 
 // Makes the node that runs the game; the game screen owns what it returns.
 typedef CNode* (*GameNodeFactory)();
-// Replaces the factory (null: the built-in host); returns the previous one.
+// Replaces the factory (null: the flight game's host node); returns the
+// previous one. A test that needs a game node of its own sets one.
 GameNodeFactory SetGameNodeFactory(GameNodeFactory factory);
-// A new game node from the factory (the built-in host when none is set).
+// A new game node from the factory (the flight game's host node when none is set).
 CNode* CreateGameNode();
 
 class CGameScreen : public CSoftkeyScreen {

@@ -1,14 +1,19 @@
 // The scripted game of the demo reaches every screen of its script, and its
-// pictures show the pause menu's title and both soft keys, and the language
-// menu's accept key alone.
+// pictures show the pause menu's title and both soft keys, the language menu's
+// accept key alone, and the game screens the flight game: its title and then
+// its level map, each level's icon where the game puts it.
 #include <gtest/gtest.h>
 
 #include <map>
 #include <vector>
 
+#include "FernixGame.h"
 #include "FlowScript.h"
+#include "FlightArt.h"
+#include "FramePixels.h"
 #include "ShellPack.h"
 #include "kq/testing.h"
+#include "m3g/kit.h"
 
 namespace flow_pictures_test {
 
@@ -35,6 +40,62 @@ struct Picture {
     return false;
   }
 };
+
+// A game screen's picture and where the flight game put its level icons.
+struct GamePicture {
+  std::string name;
+  int state;
+  framepixels::Frame frame;
+  int icons[7][2];
+};
+
+GamePicture TakeGame(const std::string& name, kq::testing::GlesContext& gl) {
+  GamePicture p{name, -1, {flowscript::kWidth, flowscript::kHeight, gl.ReadPixels()}, {}};
+  FernixGame* game = VIdirorOdov::m_fernixGame;
+  if (game == nullptr) return p;
+  p.state = game->getState();
+  auto* world = static_cast<m3g::IWorld*>(game->m_worlds[0]);
+  for (int level = 0; level < 7; ++level) {
+    p.icons[level][0] = p.icons[level][1] = -1;
+    m3g::IObject3D* icon =
+        world != nullptr ? world->find(static_cast<int32_t>(flightscenes::kUnlockedIcons[level]))
+                         : nullptr;
+    if (icon == nullptr) continue;
+    game->getScreenCoordinates(world, static_cast<m3g::INode*>(icon), &p.icons[level][0],
+                               &p.icons[level][1]);
+    icon->Release();
+  }
+  return p;
+}
+
+TEST(FlowPictures, GameScreensShowTheFlightGame) {
+  kq::testing::GlesContext gl(flowscript::kWidth, flowscript::kHeight);
+  ASSERT_TRUE(gl.ok()) << gl.error();
+  kq::testing::TempDir store;
+  std::vector<GamePicture> games;
+  bool ok = false;
+  std::string log;
+  flowscript::Run(
+      store.path(),
+      [&](const flowscript::Shot& shot) {
+        if (shot.scene == 3 && shot.state == 8) games.push_back(TakeGame(shot.name, gl));
+      },
+      &ok, &log);
+  EXPECT_TRUE(ok) << log;
+  ASSERT_EQ(games.size(), 2u) << log;
+  EXPECT_EQ(games[0].state, FernixGame::kTitle);
+  EXPECT_EQ(games[1].state, FernixGame::kLevelMap);
+  for (const GamePicture& p : games)
+    for (int level = 0; level < 7; ++level)
+      EXPECT_TRUE(
+          framepixels::IconAt(p.frame, level, level == 0, p.icons[level][0], p.icons[level][1]))
+          << p.name << ", level " << level;
+  // The title's emblem, then the level map's pause button.
+  EXPECT_TRUE(framepixels::ImageAt(games[0].frame, flightart::Emblem(176, 60),
+                                   flowscript::kWidth / 2, flightscenes::kEmblemAt));
+  EXPECT_TRUE(
+      framepixels::ColourNear(games[1].frame, 19, 20, flightart::kPauseBars & 0xFFFFFF, 0, 8));
+}
 
 TEST(FlowPictures, PauseMenuAndLanguageMenuShowTheirTitleAndSoftKeys) {
   kq::testing::GlesContext gl(flowscript::kWidth, flowscript::kHeight);

@@ -13,6 +13,7 @@
 #include "CResourceManager.h"
 #include "CRegistry.h"
 #include "CRootNode.h"
+#include "CScreens.h"
 #include "CUtility.h"
 #include "FakeJavaCallbacks.h"
 #include "ICCore.h"
@@ -150,7 +151,19 @@ bool InGame() {
   return scene->GetActiveState() == 8;
 }
 
+// A game node of the test's own that takes every event and draws nothing: the shell's frame is
+// measured here (the flight game's own frames are measured by its steady play test, where keys
+// and touches open and close its menus).
+class QuietGame : public CNode {
+ public:
+  int HandleEvent(uint32_t, uint32_t, uint32_t) override { return 1; }
+};
+
 TEST_F(GameAppTest, SteadyFramesAndAudioPullsAllocateNothing) {
+  struct Quiet {
+    GameNodeFactory previous = SetGameNodeFactory([]() -> CNode* { return new QuietGame(); });
+    ~Quiet() { SetGameNodeFactory(previous); }
+  } quiet;
   // Warm-up: the queue's storage, the pools' first blocks and the intro's
   // screens up to the running game.
   for (int i = 0; i < 3 || (i < 200 && !InGame()); ++i) {

@@ -36,6 +36,28 @@ class Flow : public ::testing::Test {
   ShellApp shell{320, 240};
 };
 
+// A game node of these tests' own that hands the pause to the shell: on the pause action it asks
+// for the pause menu (interrupt 2). The flight game keeps a pause menu of its own.
+class PausingGame : public CNode {
+ public:
+  int HandleEvent(uint32_t id, uint32_t, uint32_t) override {
+    if (id != kGameActionPause) return 0;
+    SetInterrupt(2);
+    return 1;
+  }
+};
+
+// The game screens made while it lives run a PausingGame.
+class WithPausingGame {
+ public:
+  WithPausingGame()
+      : m_previous(SetGameNodeFactory([]() -> CNode* { return new PausingGame(); })) {}
+  ~WithPausingGame() { SetGameNodeFactory(m_previous); }
+
+ private:
+  GameNodeFactory m_previous;
+};
+
 void Step(CStateMachineNode& scene, int updates = 2) {
   for (int i = 0; i < updates; ++i) scene.HandleUpdate(16);
 }
@@ -140,6 +162,7 @@ TEST_F(Flow, NoInTheNoSoundQuestionExits) {
 }
 
 TEST_F(Flow, PauseSaveTwiceAsksTheSecondTime) {
+  WithPausingGame game;
   CSaveGameMgr::GetInstance()->m_payload[0] = 0;
   CGameScene scene;
   scene.Start();
@@ -380,6 +403,7 @@ void Key(int key) {
 }
 
 TEST_F(Flow, KeysThroughTheApplicationDriveThePauseMenu) {
+  WithPausingGame game;
   CRootNode* root = shell.app->GetRootNode();
   for (int i = 0; i < 100 && root->GetActiveState() != kStateGame; ++i) JNILink_tickAndDraw(16);
   ASSERT_EQ(root->GetActiveState(), kStateGame);

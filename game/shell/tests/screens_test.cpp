@@ -12,6 +12,7 @@
 #include "CRootNode.h"
 #include "CScreens.h"
 #include "CUtility.h"
+#include "FernixGame.h"
 #include "ICRenderSurface.h"
 #include "JNILink.h"
 #include "ShellApp.h"
@@ -331,17 +332,19 @@ TEST_F(Screens, GameScreenHoldsTheGameKeysOnlyWhileOnTop) {
   SetGameNodeFactory(previous);
 }
 
-TEST_F(Screens, BuiltInGameHostPausesOnThePauseAction) {
+// Without a node of a test's own, the game screen runs the flight game's host node.
+TEST_F(Screens, GameScreenRunsTheFlightGame) {
   CNode* host = CreateGameNode();
-  EXPECT_EQ(host->HandleEvent(kGameActionPause, 0, 0), 1);
-  EXPECT_EQ(host->GetInterrupt(), 2);
+  EXPECT_NE(dynamic_cast<VIdirorOdov*>(host), nullptr);
   delete host;
   CGameScreen screen;
   ASSERT_EQ(screen.Start(), 0);
-  ASSERT_NE(screen.m_game, nullptr);
+  ASSERT_NE(dynamic_cast<VIdirorOdov*>(screen.m_game), nullptr);
+  EXPECT_NE(VIdirorOdov::m_fernixGame, nullptr);
   EXPECT_EQ(screen.m_root.GetTransparent(), 1);
   screen.Stop();
   EXPECT_EQ(screen.m_game, nullptr);
+  EXPECT_EQ(VIdirorOdov::m_fernixGame, nullptr);
 }
 
 }  // namespace screens_test

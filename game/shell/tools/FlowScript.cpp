@@ -1,6 +1,8 @@
 // The scripted game of the shell's demo and its picture test.
 #include "FlowScript.h"
 
+#include <functional>
+
 #include "CApplet.h"
 #include "CGameApp.h"
 #include "CGameRecords.h"
@@ -9,6 +11,8 @@
 #include "CScreens.h"
 #include "CUtility.h"
 #include "FakeJavaCallbacks.h"
+#include "FernixGame.h"
+#include "FlightScenes.h"
 #include "ICCore.h"
 #include "JNILink.h"
 #include "ShellPack.h"
@@ -65,6 +69,14 @@ class Script {
   void Back() { Scene()->HandleEvent(kWidgetEventBack, 0, 0); }
   void Event(uint32_t id) { Scene()->HandleEvent(id, 0, 0); }
   void Frame() { JNILink_tickAndDraw(16); }
+  // Frames until done() or `limit` frames; false (and noted) when it never held.
+  bool Until(const char* what, const std::function<bool()>& done, int limit) {
+    for (int i = 0; i < limit && !done(); ++i) Frame();
+    if (done()) return true;
+    Note(std::string("did not reach ") + what);
+    m_ok = false;
+    return false;
+  }
   void Note(const std::string& line) {
     if (m_log != nullptr) *m_log += line + "\n";
   }
@@ -82,10 +94,15 @@ class Script {
 
 std::vector<Shot> Run(const std::string& dir, const std::function<void(const Shot&)>& onShot,
                       bool* ok, std::string* log) {
+  // The shell's pack with the flight game's content: its game screen runs the game.
   shellpack::Options options;
   options.fontFace = shellpack::SystemFontFace();
+  options.localeMembers = flightscenes::LocalisedMembers();
+  packwriter::Pack game = shellpack::GamePack(options);
+  flightscenes::AddGameContent(game);
+  flightscenes::AddControllerFixtures(game);
   const std::string pack = dir + "/vaylo2.big";
-  packwriter::WriteFile(pack, packwriter::BuildPack(shellpack::GamePack(options)));
+  packwriter::WriteFile(pack, packwriter::BuildPack(game));
   JNILink_initStoreDirPath(dir.c_str(), static_cast<int>(dir.size()));
   JNILink_initResFileName("vaylo2.big", 10);
   FakeJavaCallbacks::Install(&JNILink_initCallbacks);
@@ -108,7 +125,14 @@ std::vector<Shot> Run(const std::string& dir, const std::function<void(const Sho
   s.Reach("logo", 1, 6, 60);  // mid-slide
   s.Reach("loading", 1, 1, 0);
   s.Reach("scenes", 1, 2, 0);
-  if (s.Reach("game", 3, 8)) s.Event(kGameActionPause);
+  // The game screen runs the flight game from its title; its back key brings the pause menu.
+  auto flight = [](int state) {
+    return VIdirorOdov::m_fernixGame != nullptr && VIdirorOdov::m_fernixGame->getState() == state;
+  };
+  if (s.Until(
+          "the flight game's title", [&] { return flight(FernixGame::kTitle); }, 400) &&
+      s.Reach("game", 3, 8, 10))
+    s.Back();
   if (s.Reach("pause", 3, 9)) s.Choose(2);
   if (s.Reach("options", 3, 10)) s.Accept();
   if (s.Reach("pause", 3, 9, 0)) s.Choose(1);
@@ -121,7 +145,15 @@ std::vector<Shot> Run(const std::string& dir, const std::function<void(const Sho
   if (s.Reach("pause", 3, 9, 0)) s.Choose(4);
   if (s.Reach("quit", 3, 12)) s.Choose(0);
   if (s.Reach("pause", 3, 9, 0)) s.Choose(0);
-  if (s.Reach("game", 3, 8, 0)) {
+  // Back in the game: the start plate plays the intro into the level map.
+  if (s.Until(
+          "the game again", [] { return SceneId() == 3 && StateId() == 8; }, 10)) {
+    JNILink_pointerPressed(flightscenes::kStartPlateAt[0], flightscenes::kStartPlateAt[1]);
+    JNILink_pointerReleased(flightscenes::kStartPlateAt[0], flightscenes::kStartPlateAt[1]);
+    s.Until(
+        "the flight game's level map", [&] { return flight(FernixGame::kLevelMap); }, 600);
+  }
+  if (s.Reach("game", 3, 8, 5)) {
     s.Event(kGameActionEnd);
     if (CGameData* data = CGameData::GetInstance()) data->m_lastScore = 4321;
     if (record != nullptr)

@@ -148,6 +148,8 @@ packwriter::Pack GamePack(const Options& options) {
         if (o.first == text.id) value = o.second;
       aggregate.members.push_back({BigPack::HandleIndex(text.id), kTextMime, Of(value), 4});
     }
+    aggregate.members.insert(aggregate.members.end(), options.localeMembers.begin(),
+                             options.localeMembers.end());
     pack.entries.push_back({BigPack::HandleIndex(handle),
                             kAggregateMime,
                             packwriter::BuildAggregate(aggregate),

@@ -48,6 +48,8 @@ struct Options {
   std::string properties = "Zemra-Softkey-Offset=0\n";
   // Replaces the text of id in every locale (a damaged or hostile pack).
   std::vector<std::pair<uint32_t, std::string>> overrides;
+  // Further members of every locale (the flight game's texts and images).
+  std::vector<packwriter::Member> localeMembers;
 };
 
 packwriter::Pack GamePack(const Options& options);

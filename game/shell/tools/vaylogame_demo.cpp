@@ -2,9 +2,8 @@
 // loaded with dlopen, its 24 link entries are bound by name, 16 callbacks
 // stand in for the Java side, and a second of frames runs on a headless
 // GLES 1.x surface with a key press and a touch in between. The resource pack
-// goes to a temporary folder, removed at the end; it carries the stand-in M3G
-// kit's sample scene as the title world, which the flight game's title draws. The
-// last frame is saved as
+// goes to a temporary folder, removed at the end; it carries the flight game's
+// content, and the run ends on the game's title. The last frame is saved as
 // game_last_frame.png and the library's debug log (every line at error
 // priority, as the game writes it) as game_library.log, both in the current
 // folder. The log is also shown when a step fails. Exits 0 when every step
@@ -20,15 +19,16 @@
 #include <string>
 #include <vector>
 
+#include "FlightArt.h"
+#include "FlightScenes.h"
+#include "FramePixels.h"
 #include "JNILink.h"
 #include "PackWriter.h"
-#include "SceneWriter.h"
 #include "ShellPack.h"
 #include "kq/testing.h"
 
 namespace {
 
-constexpr uint32_t kTitleWorld = 0x030004BB;  // the pack entry the game scene shows
 constexpr int kWidth = 800;
 constexpr int kHeight = 480;
 constexpr int kFrames = 60;
@@ -217,12 +217,13 @@ int main() {
                        &OnScreenlockAcquire, &OnScreenlockRelease);
     link.setJavaGeneratedConstants(0, 1, 0, 0, 1, 1, 0, 0);
     link.initGLAttributes(888, 1, 1, 16, 8);
-    // The store folder with a generated resource pack, as Java names them; the pack carries the
-    // sample scene of the stand-in M3G kit as the title world, which the game scene shows.
-    packwriter::Pack pack = packwriter::SamplePack();
-    shellpack::AddIntroScenes(pack);  // the intro's opening and loading scenes
-    pack.entries.push_back(packwriter::Entry{
-        kTitleWorld & 0x7FFF, 0x374F8659, m3g::scenewriter::SampleScene(), 4, false, {}});
+    // The store folder with a generated resource pack, as Java names them: the flight game's
+    // scenes, images, texts and fonts, and the intro's opening and loading scenes.
+    packwriter::Pack pack = flightscenes::GamePack();
+    flightscenes::AddControllerFixtures(pack);
+    const std::string face = shellpack::SystemFontFace();
+    flightscenes::AddFonts(pack, flightscenes::Bytes(face.begin(), face.end()));
+    shellpack::AddIntroScenes(pack);
     ok = packwriter::WriteFile(dir.file("vaylo2.big"), packwriter::BuildPack(pack));
     link.initStoreDirPath(dir.path().c_str(), static_cast<int>(dir.path().size()));
     link.initResFileName("vaylo2.big", 10);
@@ -266,29 +267,17 @@ int main() {
     ok = ok && framesOk == kFrames + 1;
   }
 
-  // The scene fills the screen's height (camera aspect 1.5 on 800 x 480): the green quad in the
-  // middle, the red one to its left, seen through the flight game's title fade, so each is told by
-  // its strongest channel; keep the frame as a PNG.
-  const std::vector<uint8_t> pixels = gl.ReadPixels();
-  auto rgbAt = [&](int x, int y) {
-    const size_t at = (static_cast<size_t>(y) * kWidth + x) * 4;
-    return pixels.size() > at + 2 ? (pixels[at] << 16 | pixels[at + 1] << 8 | pixels[at + 2]) : -1;
-  };
-  auto strongest = [&](int x, int y) {
-    const int c = rgbAt(x, y);
-    if (c < 0) return -1;
-    const int r = c >> 16, g = c >> 8 & 0xFF, b = c & 0xFF;
-    return r > g + 64 && r > b + 64   ? 0
-           : g > r + 64 && g > b + 64 ? 1
-           : b > r + 64 && b > g + 64 ? 2
-                                      : -1;
-  };
-  const bool cleared = strongest(kWidth / 2, kHeight / 2) == 1 && strongest(234, kHeight / 2) == 0;
+  // The flight game's title over the whole 800 x 480 screen: its emblem centred at the top and
+  // its start plate at the bottom right, where the title view puts them; keep the frame as a PNG.
+  const framepixels::Frame frame{kWidth, kHeight, gl.ReadPixels()};
+  const bool cleared = framepixels::ImageAt(frame, flightart::Emblem(176, 60), kWidth / 2,
+                                            flightscenes::kEmblemAt * kHeight / 320) &&
+                       framepixels::ImageAt(frame, flightart::PlayButton(96, 40), 667, 423);
   const std::string png = "game_last_frame.png";
   const bool saved = gl.SavePng(png);
   std::error_code ec;
   const auto pngBytes = saved ? std::filesystem::file_size(png, ec) : 0;
-  std::printf("last frame: %dx%d, the title world's quads %s; saved as %s (%llu bytes)\n", kWidth,
+  std::printf("last frame: %dx%d, the flight game's title %s; saved as %s (%llu bytes)\n", kWidth,
               kHeight, cleared ? "shown" : "NOT shown", png.c_str(),
               static_cast<unsigned long long>(pngBytes));
   ok = ok && cleared && saved && !ec;

@@ -264,6 +264,37 @@ TEST_F(KitDrawing, TexturedMeshesShowTheirTexturesAlphaAndModes) {
   }
 }
 
+// The 2D layer draws its images with a texture matrix of 1/4096 and leaves it
+// so: a world's textures and sprites still map as the scene says, and the
+// layer finds its matrix again afterwards.
+TEST_F(KitDrawing, TexturesKeepTheirCoordinatesUnderTheLayerBeneath) {
+  sw::Scene scene = Flat(0xFF000000);
+  scene.Image(10, Quadrants(2))
+      .Texture(11, 10, m3g::kFuncReplace, m3g::kFilterNearest, m3g::kWrapClamp, m3g::kWrapClamp)
+      .TexturedRect(20, 0, -30, -10, -2, 18, 0, kWhite);
+  sw::Look look;
+  look.textureId = 11;
+  scene.Appearance(20, look);
+  const float at[3] = {16, 4, 0};
+  scene.Image(12, Quadrants(4)).Sprite(21, 0, at, 12);
+  ASSERT_TRUE(Load(scene));
+  glMatrixMode(GL_TEXTURE);
+  glLoadIdentity();
+  glScalef(1.0f / 4096, 1.0f / 4096, 1);
+  glMatrixMode(GL_MODELVIEW);
+  Draw();
+  Expect({{9, 20, 0xFF0000}, {23, 20, 0x00FF00}, {9, 33, 0x0000FF}, {23, 33, 0xFFFFFF}},
+         "textured rectangle");
+  Expect({{47, 27, 0xFF0000}, {48, 27, 0x00FF00}, {47, 28, 0x0000FF}, {48, 28, 0xFFFFFF}},
+         "sprite");
+  GLfloat matrix[16];
+  glGetFloatv(GL_TEXTURE_MATRIX, matrix);
+  EXPECT_FLOAT_EQ(matrix[0], 1.0f / 4096);
+  glMatrixMode(GL_TEXTURE);
+  glLoadIdentity();
+  glMatrixMode(GL_MODELVIEW);
+}
+
 TEST_F(KitDrawing, SpritesDrawScaledUnscaledAndCropped) {
   struct Case {
     const char* name;

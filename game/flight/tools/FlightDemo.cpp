@@ -1,0 +1,212 @@
+// The flight game's demo scripts.
+#include "FlightDemo.h"
+
+#include <math.h>
+#include <stdio.h>
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+
+#include "CApp.h"
+#include "CGameApp.h"
+#include "CRootNode.h"
+#include "Craft.h"
+#include "FernixGame.h"
+#include "FlightScenes.h"
+#include "JNILink.h"
+#include "ShellApp.h"
+#include "UI.h"
+#include "m3g/kit.h"
+
+namespace flightdemo {
+
+namespace {
+
+// The application's root runs the game's host node alone, as the game screen does.
+class GameRoot : public CRootNode {
+ public:
+  ~GameRoot() override { GameRoot::Stop(); }
+  int Start() override {
+    m_game = new VIdirorOdov();
+    return m_game->Start();
+  }
+  void Stop() override {
+    if (m_game == nullptr) return;
+    m_game->Stop();
+    delete m_game;
+    m_game = nullptr;
+  }
+  int HandleUpdate(int ms) override { return m_game != nullptr ? m_game->HandleUpdate(ms) : 0; }
+  int HandleRender() override { return m_game != nullptr ? m_game->HandleRender() : 0; }
+  int HandleEvent(uint32_t id, uint32_t p1, uint32_t p2) override {
+    return m_game != nullptr ? m_game->HandleEvent(id, p1, p2) : 0;
+  }
+
+  VIdirorOdov* m_game = nullptr;
+};
+
+// The resting hold the game calibrates to (16.16), and how far a full turn tilts sideways.
+constexpr int kRestX = -36044, kRestZ = -52429;  // -0.55, -0.8
+constexpr float kTurnTilt = 1.0f;
+
+void Note(std::string* log, const std::string& line) {
+  if (log != nullptr) *log += line + "\n";
+}
+
+bool Step(std::string* log, bool ok, const std::string& what) {
+  Note(log, (ok ? "" : "FAILED: ") + what);
+  return ok;
+}
+
+}  // namespace
+
+Session::Session() : m_shell(new shelltest::ShellApp(kWidth, kHeight)) {}
+
+Session::~Session() = default;
+
+int Session::Start() {
+  std::ifstream in("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", std::ios::binary);
+  const flightscenes::Bytes face((std::istreambuf_iterator<char>(in)),
+                                 std::istreambuf_iterator<char>());
+  packwriter::Pack pack = flightscenes::GamePack();
+  if (!face.empty()) flightscenes::AddFonts(pack, face);
+  flightscenes::AddControllerFixtures(pack);
+  const int started = m_shell->Start(pack);
+  if (started != 0) return started;
+  delete m_shell->app->m_rootNode;
+  m_shell->app->m_rootNode = new GameRoot();
+  return 0;
+}
+
+bool Session::Frame() {
+  if (m_holding)
+    // The host node turns the sample's y round: tilting to the left reports a negative y.
+    JNILink_reportAccelerometerPosition(kRestX, static_cast<int>(-m_turn * kTurnTilt * 65536),
+                                        kRestZ);
+  return JNILink_tickAndDraw(kFrameMs) == 0 && game() != nullptr;
+}
+
+bool Session::FramesUntil(const std::function<bool()>& done, int limit) {
+  for (int i = 0; i < limit && !done(); ++i)
+    if (!Frame()) return false;
+  return done();
+}
+
+void Session::Tap(int x, int y) {
+  JNILink_pointerPressed(x, y);
+  JNILink_pointerReleased(x, y);
+}
+
+void Session::Hold(float turn) {
+  m_holding = true;
+  m_turn = std::clamp(turn, -1.0f, 1.0f);
+}
+
+FernixGame* Session::game() const { return VIdirorOdov::m_fernixGame; }
+
+Craft* Session::craft() const { return game() != nullptr ? game()->m_craft : nullptr; }
+
+bool Session::GliderOnScreen(int* x, int* y) const {
+  Craft* c = craft();
+  if (c == nullptr || c->world() == nullptr) return false;
+  m3g::IObject3D* body = c->world()->find(static_cast<int32_t>(flightscenes::kBodyNode));
+  if (body == nullptr) return false;
+  const bool placed = c->ScreenPosition(static_cast<m3g::INode*>(body), x, y);
+  body->Release();
+  return placed && *x >= 0 && *y >= 0 && *x < kWidth && *y < kHeight;
+}
+
+bool TitleToLevelMap(Session& s, const std::function<void(const Shot&)>& onShot, std::string* log) {
+  bool ok = Step(log, s.FramesUntil([&] { return s.game() != nullptr; }, 5), "the game starts");
+  ok = ok && Step(log, s.game()->getState() == FernixGame::kTitle, "on its title");
+  if (!ok) return false;
+  for (int i = 0; i < 10; ++i) s.Frame();
+  onShot({"flight_title",
+          "the title: the island map with its level icons, the emblem and the "
+          "start plate"});
+  s.Tap(flightscenes::kStartPlateAt[0], flightscenes::kStartPlateAt[1]);
+  ok = Step(log, s.FramesUntil([&] { return s.game()->getState() == FernixGame::kLevelMap; }, 600),
+            "the start plate plays the intro into the level map");
+  if (!ok) return false;
+  for (int i = 0; i < 5; ++i) s.Frame();
+  onShot({"flight_level_map",
+          "the level map: the island with each level's icon over its site, "
+          "level 0 unlocked, and the pause button"});
+  return true;
+}
+
+bool GliderFlight(Session& s, const std::function<void(const Shot&)>& onShot, std::string* log) {
+  FernixGame* game = s.game();
+  // Level 0's icon starts the level; the fade comes back on the glider on pad 0.
+  s.Tap(game->m_iconX[0], game->m_iconY[0]);
+  bool ok = Step(log,
+                 s.FramesUntil(
+                     [&] {
+                       return game->getState() == FernixGame::kPlay &&
+                              game->getFadeStatus() == UI::kClear;
+                     },
+                     300),
+                 "level 0's icon starts the level");
+  if (!ok) return false;
+  Craft& craft = *s.craft();
+  s.Hold(0);
+  for (int i = 0; i < 60; ++i) s.Frame();  // the first flight's tip slides in
+  onShot({"glider_frame_00",
+          "on pad 0: the glider on its tower, the first flight's tip, the "
+          "glider tab and the gauges"});
+  int x = -1, y = -1;
+  ok = Step(log, s.GliderOnScreen(&x, &y), "the glider is on the screen");
+  if (!ok) return false;
+  s.Tap(x, y);
+  ok = Step(log, s.FramesUntil([&] { return craft.state() == 3; }, 400),
+            "a tap on the glider launches it");
+  if (!ok) return false;
+  for (int i = 0; i < 20; ++i) s.Frame();
+  onShot({"glider_frame_01", "launched: the glider flying off the pad"});
+  // Steer to pad 1 by tilting: turn towards its bearing, level otherwise.
+  const Craft::Pad& pad = craft.padAt(0, 1);
+  int shots = 2, frames = 0;
+  auto steer = [&] {
+    const float* p = craft.position();
+    const float dx = pad.position[0] - p[0], dy = pad.position[1] - p[1];
+    float error = atan2f(-dx, dy) * 180 / 3.14159265f - craft.heading();
+    while (error > 180) error -= 360;
+    while (error < -180) error += 360;
+    s.Hold(error / 40);
+  };
+  ok = Step(
+      log,
+      s.FramesUntil(
+          [&] {
+            if (craft.state() > 5) return true;  // landing, or a crash
+            steer();
+            if (++frames % 70 == 0 && shots <= 4) {
+              char name[32];
+              snprintf(name, sizeof name, "glider_frame_%02d", shots++);
+              onShot({name, "flying: the glider turning and heading for pad 1 over the landscape"});
+            }
+            return false;
+          },
+          2000) &&
+          craft.state() == 9,
+      "tilting brings the glider down onto pad 1");
+  if (!ok) return false;
+  s.Hold(0);
+  for (int i = 0; i < 40; ++i) s.Frame();
+  onShot({"glider_frame_05", "landing: the glider settling onto pad 1"});
+  ok = Step(log,
+            s.FramesUntil(
+                [&] {
+                  return craft.state() == 0 && craft.pad() == 1 &&
+                         game->getFadeStatus() == UI::kClear;
+                },
+                400),
+            "the glider rests on pad 1");
+  if (!ok) return false;
+  for (int i = 0; i < 60; ++i) s.Frame();
+  onShot({"glider_frame_06", "landed on pad 1: its trip's checkpoint marker and its popup"});
+  return true;
+}
+
+}  // namespace flightdemo

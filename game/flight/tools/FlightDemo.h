@@ -1,0 +1,70 @@
+// The flight game played as a person plays it, for its demos and their tests:
+// the application started over the game pack on the headless context, its root
+// running the game's host node, every frame through JNILink_tickAndDraw with
+// touches and tilt samples going in through the link as the bridge sends them.
+// The title script taps the start area and waits through the intro for the
+// level map; the glider script goes on from there: level 0's icon, a tap on
+// the glider, and a flight steered by tilting to a landing on pad 1.
+#ifndef VAYLO_FLIGHT_TOOLS_FLIGHTDEMO_H
+#define VAYLO_FLIGHT_TOOLS_FLIGHTDEMO_H
+
+#include <functional>
+#include <memory>
+#include <string>
+
+class FernixGame;
+class Craft;
+
+namespace shelltest {
+class ShellApp;
+}
+
+namespace flightdemo {
+
+constexpr int kWidth = 480, kHeight = 320;
+constexpr int kFrameMs = 16;
+
+// A picture the script stops at: its file-name stem and what it shows.
+struct Shot {
+  std::string name;
+  std::string what;
+};
+
+class Session {
+ public:
+  Session();
+  ~Session();
+  // Starts the application over the demo pack: 0, or the start's result.
+  int Start();
+  // One frame of the application; false when the game is gone.
+  bool Frame();
+  // Frames until done() or `limit` frames; true when done() held.
+  bool FramesUntil(const std::function<bool()>& done, int limit);
+  // A tap (press and release) at a screen point.
+  void Tap(int x, int y);
+  // A tilt sample: the resting hold (the game's default origin) turned by
+  // `turn` (-1 right .. 1 left), sent before each frame from now on.
+  void Hold(float turn);
+  FernixGame* game() const;
+  Craft* craft() const;
+  // Where the glider is drawn; false when it is not on the screen.
+  bool GliderOnScreen(int* x, int* y) const;
+  shelltest::ShellApp& shell() { return *m_shell; }
+
+ private:
+  std::unique_ptr<shelltest::ShellApp> m_shell;
+  float m_turn = 0;
+  bool m_holding = false;
+};
+
+// Each shot is taken after its frame is drawn: onShot(shot) reads or saves the
+// picture. Both return true when every step reached what it waited for, and
+// write a line a step to log.
+bool TitleToLevelMap(Session& session, const std::function<void(const Shot&)>& onShot,
+                     std::string* log);
+bool GliderFlight(Session& session, const std::function<void(const Shot&)>& onShot,
+                  std::string* log);
+
+}  // namespace flightdemo
+
+#endif  // VAYLO_FLIGHT_TOOLS_FLIGHTDEMO_H
