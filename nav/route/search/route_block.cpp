@@ -152,10 +152,17 @@ struct LevelRecord {
 
 void FreeKept(KeptBlock* k);
 
+// A hash of this file's own, so that the map below is an instantiation of this file alone and is
+// not exported from the library with the standard library's default visibility.
+struct EntryHash {
+  size_t operator()(uint64_t key) const noexcept { return std::hash<uint64_t>{}(key); }
+};
+
 // What the route files gave, kept between searches.
 struct KeptStore {
   std::unordered_map<int64_t, KeptBlock*> blocks;  // by file offset
-  std::unordered_map<uint64_t, uint64_t> entries;  // level << 32 | mesh -> end | transit << 32
+  std::unordered_map<uint64_t, uint64_t, EntryHash>
+      entries;  // level << 32 | mesh -> end | transit << 32
   LevelRecord levels[kLevels];
   uint64_t ullBytes;  // blocks and entries
   uint64_t ullClock;
