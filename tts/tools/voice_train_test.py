@@ -115,7 +115,9 @@ class ModelFile(unittest.TestCase):
                  "questions": [("C-a", ["*-a+*"]), ("R-b", ["*+b=*", "*+bb=*"]), ("Never", [])],
                  "trees": {s: [(2 if s == 0 else st, tree) for st in ([2] if s == 0 else range(2, 7))]
                            for s in range(4)},
-                 "pdfs": {s: [rng.uniform(0.1, 9.0, (3, voice_model.STREAM_WIDTHS[s]))
+                 # Means and variances of the precision the model file keeps, so that the control
+                 # file (whose pitch steps follow the log F0 means) reads back the same.
+                 "pdfs": {s: [rng.uniform(0.1, 9.0, (3, voice_model.STREAM_WIDTHS[s])).round(2)
                               for _ in range(1 if s == 0 else 5)] for s in range(4)},
                  "gv": {s: rng.uniform(0.1, 1.0, 2 * voice_model.STREAM_LENGTHS[s]) for s in (4, 5, 6)}}
         with tempfile.TemporaryDirectory() as d:
