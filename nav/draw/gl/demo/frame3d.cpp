@@ -93,7 +93,6 @@ MAPPOINT TownPoint(int x, int y) {
                   kqnav::mesh::MeshNorth(0, row) - kqnav::mesh::kUnitY[0] * y};
 }
 
-
 }  // namespace
 
 // Binds the two ends and plans the route as the application does; its start.
@@ -111,7 +110,6 @@ bool PlanCityRoute(ROADINFO* start) {
   *start = pts[0];
   return true;
 }
-
 
 fixture::Block3dData CityBlocks() { return fx::BlocksOfMesh(TownMesh(fx::TownMeshes())); }
 
