@@ -1,6 +1,14 @@
 // Time of one smart-brush stroke (grow, then shrink) on a 640 x 480 photo at radius 10 and 30.
 // There is no outside implementation of this brush to race; the figures are interleaved runs of
 // the two radii and their median ratio with its spread.
+//
+// Then the strokes with clean-up on a speckled 640 x 480 mask with 30 % selected: a shrinking
+// stroke that keeps the largest piece and a growing stroke that fills the holes, each on a fresh
+// copy of the mask, against the same strokes with the clean-up that scans every piece over all
+// the pieces before it (the mask, the object's rectangle and the changed rectangle must be equal
+// first). Thread CPU time; the two sides alternate round by round.
+#include <time.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -8,6 +16,7 @@
 #include <random>
 #include <vector>
 
+#include "../tests/region_clean_reference.h"
 #include "photoselect/pickora_api.h"
 
 namespace {
@@ -54,6 +63,90 @@ double Median(std::vector<double> v) {
   return v[v.size() / 2];
 }
 
+double CpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// A selected object (an ellipse with a few holes) and speckles scattered over the rest of the
+// mask, 30 % of the pixels selected in all.
+std::vector<unsigned char> SpeckledMask() {
+  std::vector<unsigned char> m(kW * kH, 0);
+  std::mt19937 rng(30);
+  for (int y = 0; y < kH; ++y) {
+    for (int x = 0; x < kW; ++x) {
+      const double dx = (x - 320) / 170.0, dy = (y - 240) / 120.0;
+      const bool object = dx * dx + dy * dy <= 1.0 && (x / 23 + y / 19) % 7 != 3;
+      if (object || rng() % 1000 < 150) m[static_cast<size_t>(y * kW + x)] = 1;
+    }
+  }
+  return m;
+}
+
+struct Stroke {
+  const char* name;
+  int mode;
+  int x, y;
+};
+
+// One stroke with clean-up: ours inside qm_modify_pickora, or the stroke without clean-up followed
+// by the earlier clean-up, as qm_modify_pickora applies it. Returns the thread CPU seconds.
+double CleanStroke(const std::vector<int>& px, std::vector<unsigned char>* mask, const Stroke& s,
+                   bool earlier, qm_rect* object, qm_rect* changed) {
+  qm_set_objectROI(0, kW - 1, 0, kH - 1);
+  const double t0 = CpuSeconds();
+  if (!earlier) {
+    qm_modify_pickora(px.data(), mask->data(), kW, kH, s.x, s.y, s.mode, changed, 1);
+    qm_get_objectROI(object);
+  } else {
+    qm_modify_pickora(px.data(), mask->data(), kW, kH, s.x, s.y, s.mode, changed, 0);
+    qm_get_objectROI(object);
+    if (s.mode == kSmartRemove) {
+      region_clean_reference::Erase(mask->data(), kW, kH, object, changed);
+    } else {
+      region_clean_reference::Fill(mask->data(), kW, kH, object->left, object->right, object->top,
+                                   object->bottom, changed);
+    }
+  }
+  return CpuSeconds() - t0;
+}
+
+void CleanUpFigures(const std::vector<int>& px) {
+  constexpr int kRounds = 5;
+  const std::vector<unsigned char> speckled = SpeckledMask();
+  const long selected = std::count(speckled.begin(), speckled.end(), 1);
+  std::printf("clean-up on a speckled %dx%d mask, %.1f %% selected, brush radius 10:\n", kW, kH,
+              100.0 * static_cast<double>(selected) / (kW * kH));
+  if (qm_set_brush_size(10, 1) != 1) std::exit(1);
+  const Stroke strokes[] = {{"shrink, keep the largest piece", kSmartRemove, 200, 150},
+                            {"grow, fill the holes", kSmartAdd, 450, 300}};
+  for (const Stroke& s : strokes) {
+    std::vector<double> ours, theirs, ratio;
+    for (int round = 0; round < kRounds; ++round) {
+      std::vector<unsigned char> a = speckled, b = speckled;
+      qm_rect objectA{}, objectB{}, changedA{}, changedB{};
+      ours.push_back(CleanStroke(px, &a, s, false, &objectA, &changedA));
+      theirs.push_back(CleanStroke(px, &b, s, true, &objectB, &changedB));
+      const auto same = [](const qm_rect& p, const qm_rect& q) {
+        return p.left == q.left && p.right == q.right && p.top == q.top && p.bottom == q.bottom;
+      };
+      if (a != b || !same(objectA, objectB) || !same(changedA, changedB)) {
+        std::fprintf(stderr, "%s: the mask or the rectangles differ from the earlier clean-up\n",
+                     s.name);
+        std::exit(1);
+      }
+      ratio.push_back(ours.back() / theirs.back());
+    }
+    std::printf(
+        "  %s: %.2f ms per stroke, earlier clean-up %.1f ms; ours/earlier ratio median "
+        "%.4f (%.4f..%.4f) over %d interleaved rounds\n",
+        s.name, Median(ours) * 1e3, Median(theirs) * 1e3, Median(ratio),
+        *std::min_element(ratio.begin(), ratio.end()),
+        *std::max_element(ratio.begin(), ratio.end()), kRounds);
+  }
+}
+
 }  // namespace
 
 int main() {
@@ -70,6 +163,7 @@ int main() {
   std::printf("radius 30 / radius 10: median %.2f, spread %.2f-%.2f\n", Median(ratio),
               *std::min_element(ratio.begin(), ratio.end()),
               *std::max_element(ratio.begin(), ratio.end()));
+  CleanUpFigures(px);
   qm_destroy_pickora();
   return 0;
 }

@@ -1,12 +1,14 @@
 // Region cleaning: which piece Erase_Region keeps and what Fill_Region fills.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
 #include "photoselect/region_clean.h"
 
 #include "rect_sides.h"
+#include "region_clean_reference.h"
 
 namespace {
 
@@ -117,6 +119,69 @@ TEST(FillRegion, PiecesOnTheImageEdgesAndOutsideTheRectangle) {
   Fill_Region(n.m.data(), n.w, n.h, 4, 6, 0, 2, &c2);
   EXPECT_EQ(n.text()[1], "#.#....");
   EXPECT_EQ(Rect(c2), (std::vector<int>{7, 0, 3, 0}));
+}
+
+// A speckled mask as a brush leaves it: random pixels at the given density, over which sit
+// filled blobs and rings (holes, islands in the holes, pieces touching each other diagonally).
+std::vector<unsigned char> Speckled(int w, int h, double density, std::mt19937& rng) {
+  std::vector<unsigned char> m(static_cast<size_t>(w) * static_cast<size_t>(h));
+  std::bernoulli_distribution dot(density);
+  for (auto& v : m) v = dot(rng) ? 1 : 0;
+  const int shapes = static_cast<int>(rng() % 12);
+  for (int s = 0; s < shapes; ++s) {
+    const int cx = static_cast<int>(rng() % static_cast<unsigned>(w));
+    const int cy = static_cast<int>(rng() % static_cast<unsigned>(h));
+    const int r = 2 + static_cast<int>(rng() % 14);
+    const int hole = static_cast<int>(rng() % 3) == 0 ? 0 : r / 2;
+    for (int y = cy - r; y <= cy + r; ++y) {
+      for (int x = cx - r; x <= cx + r; ++x) {
+        if (x < 0 || y < 0 || x >= w || y >= h) continue;
+        const int d2 = (x - cx) * (x - cx) + (y - cy) * (y - cy);
+        if (d2 > r * r) continue;
+        // The hole keeps its speckles: islands inside a ring.
+        if (d2 >= hole * hole) m[static_cast<size_t>(y * w + x)] = 1;
+      }
+    }
+  }
+  return m;
+}
+
+// The cleaning scans each piece over its own rectangle; the mask and both rectangles must come
+// out exactly as when every scan covered all the pieces traced before it.
+TEST(RegionClean, SameMaskAsScanningEveryPieceOverAllEarlierOnes) {
+  std::mt19937 rng(91);
+  for (int round = 0; round < 400; ++round) {
+    const int w = 8 + static_cast<int>(rng() % 90), h = 8 + static_cast<int>(rng() % 70);
+    const double density = 0.05 + 0.6 * static_cast<double>(rng() % 100) / 100.0;
+    const std::vector<unsigned char> in = Speckled(w, h, density, rng);
+    // Mostly the whole image, sometimes a rectangle reaching past its sides.
+    int left = 0, right = w - 1, top = 0, bottom = h - 1;
+    if (round % 3 == 2) {
+      left = static_cast<int>(rng() % static_cast<unsigned>(w)) - 4;
+      top = static_cast<int>(rng() % static_cast<unsigned>(h)) - 4;
+      right = left + static_cast<int>(rng() % static_cast<unsigned>(w));
+      bottom = top + static_cast<int>(rng() % static_cast<unsigned>(h));
+    }
+    const std::string what = "round " + std::to_string(round) + ", " + std::to_string(w) + "x" +
+                             std::to_string(h) + ", density " + std::to_string(density);
+
+    std::vector<unsigned char> ours = in, theirs = in;
+    qm_rect object{left, right, top, bottom}, refObject = object;
+    qm_rect changed{w, 0, h, 0}, refChanged = changed;
+    Erase_Region(ours.data(), w, h, &object, &changed);
+    region_clean_reference::Erase(theirs.data(), w, h, &refObject, &refChanged);
+    ASSERT_EQ(ours, theirs) << "erase, " << what;
+    ASSERT_EQ(Rect(object), Rect(refObject)) << "erase, " << what;
+    ASSERT_EQ(Rect(changed), Rect(refChanged)) << "erase, " << what;
+
+    ours = in;
+    theirs = in;
+    changed = refChanged = qm_rect{w, 0, h, 0};
+    Fill_Region(ours.data(), w, h, left, right, top, bottom, &changed);
+    region_clean_reference::Fill(theirs.data(), w, h, left, right, top, bottom, &refChanged);
+    ASSERT_EQ(ours, theirs) << "fill, " << what;
+    ASSERT_EQ(Rect(changed), Rect(refChanged)) << "fill, " << what;
+  }
 }
 
 }  // namespace

@@ -1,11 +1,14 @@
-// Page-turn frames at 480 x 480, 24 and 16 bits: frames per second of the slide, cross-fade and
-// curl. The slide and the 24-bit cross-fade run beside pixman compositing the same frames (the
-// slide must match byte for byte, the cross-fade within rounding); the curl has no peer.
-// Interleaved runs, medians and the ratio's spread.
+// Page-turn frames at 480 x 480, 24 and 16 bits: the slide, cross-fade and curl. The slide and the
+// cross-fade run beside pixman compositing the same frames in the same pixel format (b8g8r8 and
+// r5g6b5): the slide must match byte for byte; the cross-fade may differ only by pixman's own
+// rounding (it weighs with an 8-bit alpha and narrows to 5-6-5 by truncation, where we weigh with
+// 1/1024 steps and narrow with rounding), and the largest difference per channel is printed. The
+// curl has no peer. Thread CPU time, so that other work on the machine does not count; ours and
+// pixman's turns alternate round by round.
 #include <pixman.h>
+#include <time.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,16 +18,21 @@
 
 namespace {
 
-constexpr int kSide = 480, kRuns = 7, kFrames = 15;
+constexpr int kSide = 480, kRounds = 9, kFrames = kZqvTurnFrames;
 
 using Frame = int (*)(const uint8_t*, const uint8_t*, int, int, int, uint8_t*, int);
 
+double CpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
 template <typename F>
 double Seconds(F f) {
-  const auto t0 = std::chrono::steady_clock::now();
+  const double t0 = CpuSeconds();
   f();
-  const std::chrono::duration<double> d = std::chrono::steady_clock::now() - t0;
-  return d.count();
+  return CpuSeconds() - t0;
 }
 
 double Median(std::vector<double> v) {
@@ -55,6 +63,7 @@ struct Peer {
     pixman_image_composite32(PIXMAN_OP_SRC, b, nullptr, o, off, 0, 0, 0, 0, 0, x0, kSide);
     pixman_image_composite32(PIXMAN_OP_SRC, a, nullptr, o, 0, 0, 0, 0, x0, 0, off, kSide);
   }
+  // B copied, then A laid over it with a constant alpha of the frame's weight.
   void Fade(int s) {
     const int alpha = (s + 1) * 1024 / kFrames;
     const pixman_color_t c{0, 0, 0, static_cast<uint16_t>(std::min(65535, alpha * 64))};
@@ -64,6 +73,32 @@ struct Peer {
     pixman_image_unref(mask);
   }
 };
+
+// Largest difference of one channel between two frames (bytes at 24 bits, 5-6-5 fields at 16),
+// and the share of pixels that differ at all.
+struct Difference {
+  int largest = 0;
+  double share = 0;
+};
+Difference Compare(const std::vector<uint8_t>& x, const std::vector<uint8_t>& y, int bpp) {
+  Difference d;
+  size_t differing = 0;
+  const size_t px = static_cast<size_t>(bpp / 8), n = x.size() / px;
+  for (size_t i = 0; i < n; ++i) {
+    int worst = 0;
+    if (bpp == 24) {
+      for (size_t k = 0; k < 3; ++k) worst = std::max(worst, std::abs(x[3 * i + k] - y[3 * i + k]));
+    } else {
+      const int u = x[2 * i] | x[2 * i + 1] << 8, v = y[2 * i] | y[2 * i + 1] << 8;
+      worst = std::max({std::abs((u >> 11) - (v >> 11)), std::abs((u >> 5 & 63) - (v >> 5 & 63)),
+                        std::abs((u & 31) - (v & 31))});
+    }
+    d.largest = std::max(d.largest, worst);
+    if (worst != 0) ++differing;
+  }
+  d.share = static_cast<double>(differing) / static_cast<double>(n);
+  return d;
+}
 
 }  // namespace
 
@@ -77,7 +112,7 @@ int main() {
                             {"cross-fade", qorZQV_GetTurnPageFrame_BrightVariation, 2},
                             {"curl", qorZQV_GetTurnPageFrame_SideCurl, 0}};
   for (int bpp : {24, 16}) {
-    const size_t bytes = static_cast<size_t>(kSide) * kSide * (bpp / 8);
+    const size_t bytes = static_cast<size_t>(kSide) * kSide * static_cast<size_t>(bpp / 8);
     std::vector<uint8_t> a(bytes), b(bytes), o(bytes), p(bytes);
     uint32_t seed = 7;
     for (size_t i = 0; i < bytes; ++i) {
@@ -87,40 +122,48 @@ int main() {
     }
     Peer peer(a, b, p, bpp);
     for (const Effect& e : effects) {
-      const bool hasPeer = e.peer == 1 || (e.peer == 2 && bpp == 24);
-      if (hasPeer) {
+      Difference worst;
+      if (e.peer != 0) {
         for (int s = 0; s < kFrames; ++s) {
           o = b;
           if (!e.ours(a.data(), b.data(), kSide, kSide, s, o.data(), bpp)) std::abort();
           e.peer == 1 ? peer.Slide(s) : peer.Fade(s);
-          for (size_t i = 0; i < bytes; ++i)
-            if (std::abs(o[i] - p[i]) > (e.peer == 1 ? 0 : 3)) {
-              std::fprintf(stderr, "%s %d bits frame %d differs from pixman at byte %zu: %d / %d\n",
-                           e.name, bpp, s, i, o[i], p[i]);
-              return 1;
-            }
+          const Difference d = Compare(o, p, bpp);
+          // The slide copies pixels; the cross-fade may be off by pixman's rounding only.
+          if (d.largest > (e.peer == 1 ? 0 : bpp == 24 ? 3 : 1)) {
+            std::fprintf(stderr, "%s %d bits frame %d differs from pixman by %d\n", e.name, bpp, s,
+                         d.largest);
+            return 1;
+          }
+          worst.largest = std::max(worst.largest, d.largest);
+          worst.share = std::max(worst.share, d.share);
         }
       }
       std::vector<double> ours, theirs, ratio;
-      for (int run = 0; run < kRuns; ++run) {
+      for (int round = 0; round < kRounds; ++round) {
         ours.push_back(Seconds([&] {
           for (int s = 0; s < kFrames; ++s) {
             if (e.peer == 0) std::memcpy(o.data(), b.data(), bytes);
             if (!e.ours(a.data(), b.data(), kSide, kSide, s, o.data(), bpp)) std::abort();
           }
         }));
-        if (!hasPeer) continue;
+        if (e.peer == 0) continue;
         theirs.push_back(Seconds([&] {
           for (int s = 0; s < kFrames; ++s) e.peer == 1 ? peer.Slide(s) : peer.Fade(s);
         }));
         ratio.push_back(ours.back() / theirs.back());
       }
       std::printf("%-10s %d bits: %.0f frames/s", e.name, bpp, kFrames / Median(ours));
-      if (hasPeer)
-        std::printf(", pixman %.0f frames/s, time ours/pixman median %.2f (spread %.2f-%.2f)",
-                    kFrames / Median(theirs), Median(ratio),
-                    *std::min_element(ratio.begin(), ratio.end()),
-                    *std::max_element(ratio.begin(), ratio.end()));
+      if (e.peer != 0) {
+        std::printf(
+            ", pixman %.0f frames/s; ours/pixman ratio median %.2f (%.2f..%.2f) over %d "
+            "interleaved rounds",
+            kFrames / Median(theirs), Median(ratio), *std::min_element(ratio.begin(), ratio.end()),
+            *std::max_element(ratio.begin(), ratio.end()), kRounds);
+        if (e.peer == 2)
+          std::printf("; largest channel difference %d (%s), in %.1f %% of the pixels",
+                      worst.largest, bpp == 24 ? "of 255" : "of 31 or 63", 100 * worst.share);
+      }
       std::printf("\n");
     }
   }

@@ -1,5 +1,6 @@
 // Page-turn effects: slide, cross-fade and side curl frames with their 1/128 trigonometric
 // tables, and the drivers that show a turn stepwise, whole, during playback or with a page change.
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -48,6 +49,44 @@ void Widen(uint16_t v, int* c) {
 uint16_t Narrow(const int* c) {
   return static_cast<uint16_t>((c[0] * 31 + 127) / 255 << 11 | (c[1] * 63 + 127) / 255 << 5 |
                                (c[2] * 31 + 127) / 255);
+}
+
+// The 16-bit cross-fade of kFadeBlock pixels, written so that the compiler mixes them in vector
+// lanes: the same widening, weights and rounding as Widen, the mix and Narrow, in 16-bit lanes.
+// cb + (alpha * (ca - cb) >> 10) equals (beta * cb + alpha * ca) >> 10 because beta = 1024 - alpha,
+// and (x + 1 + (x >> 8)) >> 8 equals x / 255 for every x up to 255 * 63 + 127.
+constexpr size_t kFadeBlock = 16;
+
+uint16_t Div255(uint16_t x) { return static_cast<uint16_t>((x + 1 + (x >> 8)) >> 8); }
+int16_t Widen5(uint16_t v) { return static_cast<int16_t>(v << 3 | v >> 2); }
+int16_t Widen6(uint16_t v) { return static_cast<int16_t>(v << 2 | v >> 4); }
+uint16_t MixChannel(int16_t wa, int16_t wb, int16_t alpha) {
+  return static_cast<uint16_t>(wb +
+                               static_cast<int16_t>(alpha * static_cast<int16_t>(wa - wb) >> 10));
+}
+
+void LoadWords(const uint8_t* p, uint16_t* w) {
+  std::memcpy(w, p, kFadeBlock * 2);
+  if constexpr (std::endian::native == std::endian::big)
+    for (size_t k = 0; k < kFadeBlock; ++k) w[k] = static_cast<uint16_t>(w[k] >> 8 | w[k] << 8);
+}
+
+void FadeBlock565(const uint8_t* a, const uint8_t* b, int16_t alpha, uint8_t* o) {
+  uint16_t pa[kFadeBlock], pb[kFadeBlock], out[kFadeBlock];
+  LoadWords(a, pa);
+  LoadWords(b, pb);
+  for (size_t k = 0; k < kFadeBlock; ++k) {
+    const uint16_t r = MixChannel(Widen5(pa[k] >> 11), Widen5(pb[k] >> 11), alpha);
+    const uint16_t g = MixChannel(Widen6(pa[k] >> 5 & 0x3F), Widen6(pb[k] >> 5 & 0x3F), alpha);
+    const uint16_t bl = MixChannel(Widen5(pa[k] & 0x1F), Widen5(pb[k] & 0x1F), alpha);
+    out[k] = static_cast<uint16_t>(Div255(static_cast<uint16_t>(r * 31 + 127)) << 11 |
+                                   Div255(static_cast<uint16_t>(g * 63 + 127)) << 5 |
+                                   Div255(static_cast<uint16_t>(bl * 31 + 127)));
+  }
+  if constexpr (std::endian::native == std::endian::big)
+    for (size_t k = 0; k < kFadeBlock; ++k)
+      out[k] = static_cast<uint16_t>(out[k] >> 8 | out[k] << 8);
+  std::memcpy(o, out, sizeof out);
 }
 
 // Lightened copy of one pixel of B.
@@ -207,7 +246,11 @@ int qorZQV_GetTurnPageFrame_BrightVariation(const uint8_t* a, const uint8_t* b, 
       o[i] = static_cast<uint8_t>((beta * b[i] + alpha * a[i]) >> 10);
     return 1;
   }
-  for (size_t i = 0; i < n; ++i) {
+  // Whole blocks with the three channels of every pixel mixed side by side; the rest one by one.
+  const size_t whole = n - n % kFadeBlock;
+  for (size_t i = 0; i < whole; i += kFadeBlock)
+    FadeBlock565(a + 2 * i, b + 2 * i, static_cast<int16_t>(alpha), o + 2 * i);
+  for (size_t i = whole; i < n; ++i) {
     int ca[3], cb[3], c[3];
     Widen(Word(a + 2 * i), ca);
     Widen(Word(b + 2 * i), cb);

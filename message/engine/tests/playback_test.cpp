@@ -426,6 +426,53 @@ TEST(PageTurnFrames, TablesSlideAndCrossFade) {
   }
 }
 
+// The 16-bit cross-fade, mixed in blocks, against the per-pixel formulas at every step: every
+// pair of channel values, a picture of the benchmark's size, and sizes that leave a partial block.
+TEST(PageTurnFrames, CrossFade16MatchesPerPixelMix) {
+  struct Case {
+    int w, h;
+    bool pairs;  // pixel i pairs channel values i % 64 and i / 64 (red and blue modulo 32)
+  };
+  for (const Case c : {Case{64, 64, true}, Case{480, 480, false}, Case{17, 3, false},
+                       Case{1, 1, false}, Case{31, 1, true}}) {
+    const size_t n = static_cast<size_t>(c.w) * c.h;
+    std::vector<uint8_t> a(2 * n), b(2 * n), o(2 * n);
+    uint32_t seed = 91;
+    for (size_t i = 0; i < n; ++i) {
+      uint16_t va, vb;
+      if (c.pairs) {
+        const unsigned x = i % 64, y = i / 64 % 64;
+        va = static_cast<uint16_t>((x & 31) << 11 | x << 5 | (31 - (x & 31)));
+        vb = static_cast<uint16_t>((y & 31) << 11 | y << 5 | (y >> 1));
+      } else {
+        seed = seed * 1103515245u + 12345u;
+        va = static_cast<uint16_t>(seed >> 8);
+        vb = static_cast<uint16_t>(i * 0x9E37u + (seed >> 24));
+      }
+      a[2 * i] = static_cast<uint8_t>(va);
+      a[2 * i + 1] = static_cast<uint8_t>(va >> 8);
+      b[2 * i] = static_cast<uint8_t>(vb);
+      b[2 * i + 1] = static_cast<uint8_t>(vb >> 8);
+    }
+    for (int s = 0; s < 15; ++s) {
+      ASSERT_EQ(
+          qorZQV_GetTurnPageFrame_BrightVariation(a.data(), b.data(), c.w, c.h, s, o.data(), 16),
+          1);
+      const int al = (s + 1) * 1024 / 15, be = 1024 - al;
+      for (size_t i = 0; i < n; ++i) {
+        const auto wa = static_cast<uint16_t>(a[2 * i] | a[2 * i + 1] << 8);
+        const auto wb = static_cast<uint16_t>(b[2 * i] | b[2 * i + 1] << 8);
+        int ch[3];
+        for (int k = 0; k < 3; ++k) ch[k] = (be * PbCh(wb, k) + al * PbCh(wa, k)) >> 10;
+        const int want = (ch[0] * 31 + 127) / 255 << 11 | (ch[1] * 63 + 127) / 255 << 5 |
+                         (ch[2] * 31 + 127) / 255;
+        ASSERT_EQ(o[2 * i] | o[2 * i + 1] << 8, want)
+            << c.w << "x" << c.h << " step " << s << " pixel " << i;
+      }
+    }
+  }
+}
+
 TEST(PageTurnFrames, CurlParametersAndFrame) {
   int d, x0, t1, t2, t3, r, sn, cs;
   ASSERT_EQ(qorZQV_GetParamForTurnPage_SideCurl(0, 480, 480, &d, &x0, &t1, &t2, &t3, &r, &sn, &cs),

@@ -1,7 +1,9 @@
 // Ear-clipping triangulators: the integer one of block-area rings and the float one of the x-z
 // plane, with their vector and corner tests.
+#include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 #include "gl_state.h"
 
@@ -64,6 +66,121 @@ ZVEC Cross(const ZVEC& a, const ZVEC& b) {
 int64_t Dot(const ZVEC& a, int64_t nx, int64_t ny, int64_t nz) {
   return DotProduct(a.x, a.y, a.z, nx, ny, nz);
 }
+
+// The corner and containment tests of a ring whose normal is (0, 1, 0) (every ring at one height)
+// and whose x and z stay within 2^30 in size: the dot product with the normal is then the y
+// component of the cross product, exact in 64 bits, with the same sign as the general tests.
+// Consecutive points are grouped into blocks and blocks of blocks with their bounding boxes, so
+// that the search for a point inside a candidate ear only looks at blocks near the triangle; the
+// answer (is there any such point) is the general search's, whatever order the points are tried.
+class FlatRing {
+ public:
+  static bool Fits(const GROUNDPOINT* p, int n, const ZVEC& nv) {
+    if (nv.x != 0 || nv.y != 1 || nv.z != 0) return false;
+    constexpr int32_t kLimit = 1 << 30;
+    for (int i = 0; i < n; ++i) {
+      if (p[i].x <= -kLimit || p[i].x >= kLimit || p[i].z <= -kLimit || p[i].z >= kLimit)
+        return false;
+    }
+    return true;
+  }
+
+  // Points 0 to n - 2 take part in the containment search, as in IsAnyPointInside2. Without
+  // memory for the boxes, ok() is false and the caller keeps to the general tests.
+  FlatRing(const GROUNDPOINT* p, int n) : p_(p), last_(n - 2) {
+    const int count = last_ + 1 > 0 ? last_ + 1 : 0;
+    const size_t blocks = static_cast<size_t>((count + kBlock - 1) / kBlock);
+    const size_t groups = (blocks + kGroup - 1) / kGroup;
+    boxes_ = static_cast<Box*>(std::malloc((blocks + groups + 1) * sizeof(Box)));
+    if (boxes_ == nullptr) return;
+    blocks_ = boxes_;
+    groups_ = boxes_ + blocks;
+    for (size_t i = 0; i < blocks + groups; ++i) boxes_[i] = Box{};
+    for (int i = 0; i < count; ++i) blocks_[i / kBlock].Add(p[i]);
+    for (size_t b = 0; b < blocks; ++b) groups_[b / kGroup].Add(blocks_[b]);
+  }
+  ~FlatRing() { std::free(boxes_); }
+  FlatRing(const FlatRing&) = delete;
+  FlatRing& operator=(const FlatRing&) = delete;
+  bool ok() const { return boxes_ != nullptr; }
+
+  // y of (u - v) x (w - v).
+  int64_t Turn(int u, int v, int w) const {
+    const int64_t ux = int64_t{p_[u].x} - p_[v].x, uz = int64_t{p_[u].z} - p_[v].z;
+    const int64_t wx = int64_t{p_[w].x} - p_[v].x, wz = int64_t{p_[w].z} - p_[v].z;
+    return uz * wx - ux * wz;
+  }
+  int Convex(int a, int b, int c) const {
+    const int64_t s = Turn(a, b, c);
+    return s > 0 ? 1 : (s < 0 ? -1 : 0);
+  }
+  // IsPointInside2 for this ring: ((A - B) x (T - B)), ((T - B) x (C - B)), ((T - A) x (C - A)).
+  bool Inside(int t, int a, int b, int c) const {
+    if (Turn(a, b, t) < 0) return false;
+    if (Turn(t, b, c) < 0) return false;
+    return Turn(t, a, c) < 0;
+  }
+
+  // IsAnyPointInside2 for a convex corner b (a strictly positive turn): the points the test can
+  // accept lie in the closed triangle, so those outside its bounding box are skipped.
+  bool AnyInside(int a, int b, int c) const {
+    Box tri;
+    tri.Add(p_[a]);
+    tri.Add(p_[b]);
+    tri.Add(p_[c]);
+    return AnyIn(tri, 0, a - 1, a, b, c) || AnyIn(tri, c + 1, last_, a, b, c);
+  }
+
+ private:
+  static constexpr int kBlock = 8, kGroup = 8;
+  struct Box {
+    int32_t x0 = INT32_MAX, x1 = INT32_MIN, z0 = INT32_MAX, z1 = INT32_MIN;
+    void Add(const GROUNDPOINT& q) {
+      x0 = q.x < x0 ? q.x : x0;
+      x1 = q.x > x1 ? q.x : x1;
+      z0 = q.z < z0 ? q.z : z0;
+      z1 = q.z > z1 ? q.z : z1;
+    }
+    void Add(const Box& b) {
+      x0 = b.x0 < x0 ? b.x0 : x0;
+      x1 = b.x1 > x1 ? b.x1 : x1;
+      z0 = b.z0 < z0 ? b.z0 : z0;
+      z1 = b.z1 > z1 ? b.z1 : z1;
+    }
+    bool Meets(const Box& b) const { return x0 <= b.x1 && b.x0 <= x1 && z0 <= b.z1 && b.z0 <= z1; }
+    bool Holds(const GROUNDPOINT& q) const {
+      return q.x >= x0 && q.x <= x1 && q.z >= z0 && q.z <= z1;
+    }
+  };
+
+  // Any point of indices lo to hi inside the triangle.
+  bool AnyIn(const Box& tri, int lo, int hi, int a, int b, int c) const {
+    int i = lo;
+    while (i <= hi) {
+      const int block = i / kBlock, group = block / kGroup;
+      if (i % (kBlock * kGroup) == 0 && i + kBlock * kGroup - 1 <= hi &&
+          !tri.Meets(groups_[group])) {
+        i += kBlock * kGroup;
+        continue;
+      }
+      if (i % kBlock == 0 && i + kBlock - 1 <= hi && !tri.Meets(blocks_[block])) {
+        i += kBlock;
+        continue;
+      }
+      const int end = (block + 1) * kBlock - 1 < hi ? (block + 1) * kBlock - 1 : hi;
+      for (; i <= end; ++i) {
+        if (tri.Holds(p_[i]) && Inside(i, a, b, c)) return true;
+      }
+    }
+    return false;
+  }
+
+  const GROUNDPOINT* p_;
+  int last_;
+  Box* boxes_ = nullptr;  // the blocks' boxes, then the groups'
+  Box* blocks_ = nullptr;
+  Box* groups_ = nullptr;
+};
 
 // Renderer-owned buffers of the float triangulator.
 int32_t* m_pTriIndex;
@@ -185,6 +302,11 @@ int ZORN_triangulate(const GROUNDPOINT* points, int n, TRIANGLEIDX** ppTriIdx, i
   }
   ZVEC nv;
   GetNormal(&nv, points, n);
+  std::optional<FlatRing> flat;
+  if (FlatRing::Fits(points, n, nv)) {
+    flat.emplace(points, n);
+    if (!flat->ok()) flat.reset();
+  }
   int remaining = n;
   bool changed = true;
   while (changed && remaining > 3) {
@@ -193,8 +315,14 @@ int ZORN_triangulate(const GROUNDPOINT* points, int n, TRIANGLEIDX** ppTriIdx, i
     int c = FindNextPoint(flags, n, b);
     changed = false;
     while (c < n) {
-      int r = IsConvexTri(points, a, b, c, nv.x, nv.y, nv.z);
-      if (r == 1 && IsAnyPointInside2(points, n, a, b, c, flags, nv.x, nv.y, nv.z) != 0) r = -1;
+      int r;
+      if (flat) {
+        r = flat->Convex(a, b, c);
+        if (r == 1 && flat->AnyInside(a, b, c)) r = -1;
+      } else {
+        r = IsConvexTri(points, a, b, c, nv.x, nv.y, nv.z);
+        if (r == 1 && IsAnyPointInside2(points, n, a, b, c, flags, nv.x, nv.y, nv.z) != 0) r = -1;
+      }
       if (r == 0) {
         flags[b] = 0;
         --remaining;

@@ -1,11 +1,13 @@
 // Triangulation of generated block outlines (rings of 16 to 500 corners, mildly concave) by the
 // integer and the float ear clippers against the GLU tessellator; then the time of one 3D frame
 // of sky, ground, areas, buildings, ribbons, path and arrows on the headless context. Every
-// triangulator must cover each ring's area first; then rounds alternate and the median time
-// ratio to the tessellator is printed with its spread. Last, the time of one building whose record
-// says 32,767 floors.
+// triangulator must cover each ring's area first (ours with every triangle turning the ring's way);
+// then rounds alternate and the ratio of thread CPU times to the tessellator's is printed, so that
+// other work on the machine does not count. Last, the time of one building whose record says
+// 32,767 floors.
 #include <GL/glu.h>
 #include <GLES/gl.h>
+#include <time.h>
 
 #include <algorithm>
 #include <array>
@@ -15,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "gl_renderer.h"
@@ -26,6 +29,11 @@ constexpr int kRings = 200, kRounds = 7;
 
 double Seconds(std::chrono::steady_clock::duration d) {
   return std::chrono::duration<double>(d).count();
+}
+double CpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 double Median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
@@ -46,15 +54,20 @@ std::vector<GROUNDPOINT> Ring(std::mt19937& rng, int n) {
   return r;
 }
 
+// Signed area, positive for the turning sense of the generated rings.
 double RingArea(const std::vector<GROUNDPOINT>& r) {
   double a = 0;
   for (size_t i = 1; i < r.size(); ++i)
     a += static_cast<double>(r[i - 1].x) * r[i].z - static_cast<double>(r[i].x) * r[i - 1].z;
-  return std::fabs(a) / 2;
+  return a / 2;
 }
 
 double TriArea(double ax, double az, double bx, double bz, double cx, double cz) {
   return std::fabs((bx - ax) * (cz - az) - (bz - az) * (cx - ax)) / 2;
+}
+// Twice the signed area in the x-z plane, positive for the turning sense of the generated rings.
+double Turn(double ax, double az, double bx, double bz, double cx, double cz) {
+  return (bx - ax) * (cz - az) - (bz - az) * (cx - ax);
 }
 
 double ZornArea(const std::vector<GROUNDPOINT>& r) {
@@ -64,7 +77,8 @@ double ZornArea(const std::vector<GROUNDPOINT>& r) {
   double a = 0;
   for (int i = 0; i < count; ++i) {
     const GROUNDPOINT &p = r[t[i].a], &q = r[t[i].b], &s = r[t[i].c];
-    a += TriArea(p.x, p.z, q.x, q.z, s.x, s.z);
+    // A triangle turning against the ring makes the sum wrong.
+    a += Turn(p.x, p.z, q.x, q.z, s.x, s.z) / 2;
   }
   std::free(t);
   return a;
@@ -76,8 +90,9 @@ double FloatArea(const std::vector<float>& f, int n) {
   if (GRE_Triangulation3D(f.data(), n, &res, &count) != 0) return -1;
   double a = 0;
   for (int i = 0; i < count; i += 3)
-    a += TriArea(f[res[i] * 3], f[res[i] * 3 + 2], f[res[i + 1] * 3], f[res[i + 1] * 3 + 2],
-                 f[res[i + 2] * 3], f[res[i + 2] * 3 + 2]);
+    a += Turn(f[res[i] * 3], f[res[i] * 3 + 2], f[res[i + 1] * 3], f[res[i + 1] * 3 + 2],
+              f[res[i + 2] * 3], f[res[i + 2] * 3 + 2]) /
+         2;
   return a;
 }
 
@@ -118,9 +133,9 @@ int TriangulationBench() {
   gluTessCallback(tess, GLU_TESS_END_DATA, reinterpret_cast<_GLUfuncptr>(GluEnd));
   gluTessNormal(tess, 0, 1, 0);
   GRE_TriangulationInit();
-  std::printf("%-6s %12s %12s %12s %14s %14s\n", "corners", "integer us", "float us", "GLU us",
-              "integer/GLU", "float/GLU");
+  std::printf("%-7s %11s %9s %7s\n", "corners", "integer us", "float us", "GLU us");
   std::mt19937 rng(69);
+  std::vector<std::string> ratios;
   for (const int n : {16, 64, 256, 500}) {
     std::vector<std::vector<GROUNDPOINT>> rings;
     std::vector<std::vector<float>> floats;
@@ -138,13 +153,14 @@ int TriangulationBench() {
       floats.push_back(std::move(f));
       doubles.push_back(std::move(d));
     }
-    // Same results first: every triangulator covers each ring's whole area.
+    // Same results first: every triangulator covers each ring's whole area, ours with triangles
+    // that all turn the ring's way.
     for (int k = 0; k < kRings; ++k) {
       const double want = RingArea(rings[k]);
       const double z = ZornArea(rings[k]), f = FloatArea(floats[k], n),
                    g = GluArea(tess, doubles[k], n);
       for (const double got : {z, f, g}) {
-        if (std::fabs(got - want) > want * 1e-6 + 1) {
+        if (want <= 0 || std::fabs(got - want) > want * 1e-6 + 1) {
           std::fprintf(stderr, "ring %d of %d corners: areas %.1f %.1f %.1f, want %.1f\n", k, n, z,
                        f, g, want);
           return 1;
@@ -154,27 +170,34 @@ int TriangulationBench() {
     std::vector<double> tz, tf, tg, rz, rf;
     for (int round = 0; round < kRounds; ++round) {
       double sink = 0;
-      auto t0 = std::chrono::steady_clock::now();
+      const double t0 = CpuSeconds();
       for (int k = 0; k < kRings; ++k) sink += ZornArea(rings[k]);
-      auto t1 = std::chrono::steady_clock::now();
+      const double t1 = CpuSeconds();
       for (int k = 0; k < kRings; ++k) sink += FloatArea(floats[k], n);
-      auto t2 = std::chrono::steady_clock::now();
+      const double t2 = CpuSeconds();
       for (int k = 0; k < kRings; ++k) sink += GluArea(tess, doubles[k], n);
-      auto t3 = std::chrono::steady_clock::now();
+      const double t3 = CpuSeconds();
       if (sink < 0) std::printf("?");
-      tz.push_back(Seconds(t1 - t0) / kRings * 1e6);
-      tf.push_back(Seconds(t2 - t1) / kRings * 1e6);
-      tg.push_back(Seconds(t3 - t2) / kRings * 1e6);
+      tz.push_back((t1 - t0) / kRings * 1e6);
+      tf.push_back((t2 - t1) / kRings * 1e6);
+      tg.push_back((t3 - t2) / kRings * 1e6);
       rz.push_back(tz.back() / tg.back());
       rf.push_back(tf.back() / tg.back());
     }
-    auto spread = [](std::vector<double> v) {
-      std::sort(v.begin(), v.end());
-      return (v.back() - v.front()) / 2;
+    std::printf("%-7d %11.1f %9.1f %7.1f\n", n, Median(tz), Median(tf), Median(tg));
+    auto line = [&](const char* who, const std::vector<double>& r) {
+      char text[160];
+      std::snprintf(
+          text, sizeof text,
+          "%3d corners, %s/GLU: ratio median %.2f (%.2f..%.2f) over %d interleaved rounds", n, who,
+          Median(r), *std::min_element(r.begin(), r.end()), *std::max_element(r.begin(), r.end()),
+          kRounds);
+      ratios.emplace_back(text);
     };
-    std::printf("%-6d %12.1f %12.1f %12.1f %8.2f+-%.2f %8.2f+-%.2f\n", n, Median(tz), Median(tf),
-                Median(tg), Median(rz), spread(rz), Median(rf), spread(rf));
+    line("integer", rz);
+    line("float", rf);
   }
+  for (const std::string& r : ratios) std::printf("%s\n", r.c_str());
   GRE_TriangulationDeinit();
   gluDeleteTess(tess);
   return 0;

@@ -1,8 +1,11 @@
 // The integer and the float ear-clipping triangulators.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <random>
+#include <string>
 #include <vector>
 
 #include "gl_renderer.h"
@@ -93,6 +96,174 @@ TEST(ZornTriangulate, HugeCoordinatesStayDefined) {
   ASSERT_EQ(ZORN_triangulate(sq.data(), 5, &s.p, &s.count), 1);
   EXPECT_EQ(s.count, 2);
   EXPECT_EQ(t.count, s.count);
+}
+
+// The triangulation with the point-by-point corner and containment tests, one pass after another.
+std::vector<TRIANGLEIDX> PointByPoint(const std::vector<GROUNDPOINT>& r) {
+  const int n = static_cast<int>(r.size());
+  std::vector<uint8_t> flags(r.size(), 1);
+  std::vector<TRIANGLEIDX> out;
+  ZVEC nv;
+  GetNormal(&nv, r.data(), n);
+  int remaining = n;
+  bool changed = true;
+  while (changed && remaining > 3) {
+    int a = 0, b = FindNextPoint(flags.data(), n, 0), c = FindNextPoint(flags.data(), n, b);
+    changed = false;
+    while (c < n) {
+      int turn = IsConvexTri(r.data(), a, b, c, nv.x, nv.y, nv.z);
+      if (turn == 1 && IsAnyPointInside2(r.data(), n, a, b, c, flags.data(), nv.x, nv.y, nv.z))
+        turn = -1;
+      if (turn == -1) {
+        a = b;
+      } else {
+        if (turn == 1) out.push_back({a, b, c});
+        flags[b] = 0;
+        --remaining;
+        changed = true;
+      }
+      b = c;
+      c = FindNextPoint(flags.data(), n, c);
+    }
+  }
+  return out;
+}
+
+// Rings of 3 to 500 corners of many shapes: the triangulator gives the same triangles in the same
+// order as the point-by-point tests.
+TEST(ZornTriangulate, SameTrianglesAsPointByPointTests) {
+  std::mt19937 rng(91);
+  auto closed = [](std::vector<GROUNDPOINT> r) {
+    r.push_back(r.front());
+    return r;
+  };
+  // Radius jittered between lo and 1 of 2000 (lo = 1: convex).
+  auto star = [&](int k, double lo) {
+    std::uniform_real_distribution<double> jitter(lo, 1.0);
+    std::vector<GROUNDPOINT> r;
+    for (int i = 0; i < k; ++i) {
+      const double a = 2 * M_PI * i / k, rad = 2000 * jitter(rng);
+      r.push_back({static_cast<int32_t>(std::lround(rad * std::cos(a))), 0,
+                   static_cast<int32_t>(std::lround(rad * std::sin(a)))});
+    }
+    return closed(r);
+  };
+  // A band wound round three times: out along one spiral, back along the one inside it.
+  auto spiral = [&](int k) {
+    std::vector<GROUNDPOINT> r;
+    const int half = k / 2;
+    for (int i = 0; i < half; ++i) {
+      const double t = 6 * M_PI * i / (half - 1), rad = 400 + 300 * t;
+      r.push_back({static_cast<int32_t>(std::lround(rad * std::cos(t))), 0,
+                   static_cast<int32_t>(std::lround(rad * std::sin(t)))});
+    }
+    for (int i = k - half - 1; i >= 0; --i) {
+      const double t = 6 * M_PI * i / (k - half - 1), rad = 400 + 300 * t - 600;
+      r.push_back({static_cast<int32_t>(std::lround(rad * std::cos(t))), 0,
+                   static_cast<int32_t>(std::lround(rad * std::sin(t)))});
+    }
+    return closed(r);
+  };
+  // A square whose sides carry collinear points, some of them repeated.
+  auto square = [&](int perSide, int repeatEvery) {
+    std::vector<GROUNDPOINT> r;
+    const int corners[5][2] = {{0, 0}, {1000, 0}, {1000, 1000}, {0, 1000}, {0, 0}};
+    for (int side = 0; side < 4; ++side) {
+      for (int i = 0; i < perSide; ++i) {
+        const GROUNDPOINT q{
+            corners[side][0] + (corners[side + 1][0] - corners[side][0]) * i / perSide, 0,
+            corners[side][1] + (corners[side + 1][1] - corners[side][1]) * i / perSide};
+        r.push_back(q);
+        if (repeatEvery > 0 && i % repeatEvery == 0) r.push_back(q);
+      }
+    }
+    return closed(r);
+  };
+  // A 64-corner disc with a square hole of k points per side, joined by a cut whose two ends
+  // appear twice in the ring.
+  auto holed = [&](int k) {
+    std::vector<GROUNDPOINT> r;
+    for (int i = 0; i <= 64; ++i) {
+      const double a = 2 * M_PI * (i % 64) / 64;
+      r.push_back({1500 + static_cast<int32_t>(std::lround(3000 * std::cos(a))), 0,
+                   1500 + static_cast<int32_t>(std::lround(3000 * std::sin(a)))});
+    }
+    const int hole[5][2] = {{2000, 1000}, {1000, 1000}, {1000, 2000}, {2000, 2000}, {2000, 1000}};
+    for (int side = 0; side < 4; ++side) {
+      for (int i = 0; i < k; ++i)
+        r.push_back({hole[side][0] + (hole[side + 1][0] - hole[side][0]) * i / k, 0,
+                     hole[side][1] + (hole[side + 1][1] - hole[side][1]) * i / k});
+    }
+    r.push_back({2000, 0, 1000});
+    return closed(r);
+  };
+  auto reversed = [](std::vector<GROUNDPOINT> r) {
+    std::reverse(r.begin(), r.end());
+    return r;
+  };
+  auto scaled = [](std::vector<GROUNDPOINT> r, int32_t by, int32_t height) {
+    for (size_t i = 0; i < r.size(); ++i) {
+      r[i].x *= by;
+      r[i].z *= by;
+      r[i].y = height != 0 ? static_cast<int32_t>(i % 5) * height : 0;
+    }
+    r.back() = r.front();
+    return r;
+  };
+  struct Case {
+    const char* name;
+    std::vector<GROUNDPOINT> ring;
+  };
+  std::vector<Case> cases = {
+      {"triangle", star(3, 1.0)},
+      {"convex 16", star(16, 1.0)},
+      {"convex 500", star(500, 1.0)},
+      {"concave 5", star(5, 0.4)},
+      {"concave 64", star(64, 0.5)},
+      {"concave 257", star(257, 0.85)},
+      {"concave 500", star(500, 0.85)},
+      {"deeply concave 500", star(500, 0.3)},
+      {"spiky 500", star(500, 0.05)},
+      {"turning back into the ear",
+       closed({{0, 0, 0}, {10, 0, 0}, {10, 0, 10}, {8, 0, 2}, {0, 0, 10}})},
+      {"huge notched square", closed({{-2000000000, 0, -2000000000},
+                                      {2000000000, 0, -2000000000},
+                                      {2000000000, 0, 2000000000},
+                                      {0, 0, 1000},
+                                      {-2000000000, 0, 2000000000}})},
+      {"spiral 40", spiral(40)},
+      {"spiral 500", spiral(500)},
+      {"collinear sides", square(25, 0)},
+      {"collinear and repeated", square(30, 4)},
+      {"repeated corners", square(1, 1)},
+      {"opposite sense", reversed(star(100, 0.7))},
+      {"near the fast path's limit", scaled(square(5, 2), 1073741, 0)},
+      {"past the fast path's limit", scaled(star(40, 0.6), 1000000, 0)},
+      {"square hole 1", holed(1)},
+      {"square hole 120", holed(120)},
+      {"uneven heights", scaled(star(60, 0.6), 1, 7)},
+  };
+  // The same ring from every fourth corner on, so that the fan starts elsewhere.
+  for (const char* name : {"concave 500", "spiral 500"}) {
+    for (const Case& c : std::vector<Case>(cases)) {
+      if (std::string(c.name) != name) continue;
+      std::vector<GROUNDPOINT> r(c.ring.begin(), c.ring.end() - 1);
+      std::rotate(r.begin(), r.begin() + static_cast<long>(r.size() / 4), r.end());
+      cases.push_back({name, closed(r)});
+    }
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<TRIANGLEIDX> want = PointByPoint(c.ring);
+    Tris t;
+    ASSERT_EQ(ZORN_triangulate(c.ring.data(), static_cast<int>(c.ring.size()), &t.p, &t.count), 1);
+    ASSERT_EQ(t.count, static_cast<int>(want.size()));
+    for (int i = 0; i < t.count; ++i) {
+      ASSERT_EQ(t.p[i].a, want[static_cast<size_t>(i)].a) << i;
+      ASSERT_EQ(t.p[i].b, want[static_cast<size_t>(i)].b) << i;
+      ASSERT_EQ(t.p[i].c, want[static_cast<size_t>(i)].c) << i;
+    }
+  }
 }
 
 TEST(ZornVectors, NormalAndCornerTests) {
