@@ -1,6 +1,7 @@
 #include "CFileUtil.h"
 
 #include <stdio.h>
+#include <string.h>
 #include <zlib.h>
 
 #include "CFileMgr_Android.h"
@@ -168,13 +169,60 @@ void CCrc32::Init_Crc32() {
   }
 }
 
+namespace {
+
+// Reverses the bits of every byte, sixteen bytes a step (plain vector
+// arithmetic: SIMD where the target has it, scalar words elsewhere).
+using Bytes16 = uint64_t __attribute__((vector_size(16)));
+
+inline Bytes16 ReverseBitsOfBytes(Bytes16 x) {
+  const Bytes16 m1 = {0x5555555555555555ull, 0x5555555555555555ull};
+  const Bytes16 m2 = {0x3333333333333333ull, 0x3333333333333333ull};
+  const Bytes16 m4 = {0x0F0F0F0F0F0F0F0Full, 0x0F0F0F0F0F0F0F0Full};
+  x = ((x >> 1) & m1) | ((x & m1) << 1);
+  x = ((x >> 2) & m2) | ((x & m2) << 2);
+  return ((x >> 4) & m4) | ((x & m4) << 4);
+}
+
+uint32_t Reflect32(uint32_t v) {
+  uint32_t r = 0;
+  for (int i = 0; i < 32; ++i) r |= ((v >> i) & 1u) << (31 - i);
+  return r;
+}
+
+}  // namespace
+
 uint32_t CCrc32::Crc32(const void* bytes, uint32_t count) {
   if (m_table[1] == 0) Init_Crc32();
   if (bytes == nullptr || count == 0) return 0;
   const uint8_t* p = static_cast<const uint8_t*>(bytes);
-  uint32_t crc = 0xFFFFFFFFu;
-  for (uint32_t i = 0; i < count; ++i) crc = m_table[(crc >> 24) ^ p[i]] ^ (crc << 8);
-  return ~crc;
+  // zlib's crc32 is this polynomial taken least significant bit first:
+  // fed with the bits of every byte reversed, it gives this CRC with its
+  // 32 bits reversed (the initial value and final XOR are all ones either
+  // way). The bytes go through a small reversed copy, block by block.
+  constexpr uint32_t kBlock = 16384;
+  alignas(16) uint8_t block[kBlock];
+  uLong crc = crc32(0, nullptr, 0);
+  while (count > 0) {
+    const uint32_t n = count < kBlock ? count : kBlock;
+    uint32_t i = 0;
+    for (; i + 16 <= n; i += 16) {
+      Bytes16 v;
+      memcpy(&v, p + i, 16);
+      v = ReverseBitsOfBytes(v);
+      memcpy(block + i, &v, 16);
+    }
+    for (; i < n; ++i) {
+      uint8_t b = p[i];
+      b = static_cast<uint8_t>((b & 0xF0) >> 4 | (b & 0x0F) << 4);
+      b = static_cast<uint8_t>((b & 0xCC) >> 2 | (b & 0x33) << 2);
+      block[i] = static_cast<uint8_t>((b & 0xAA) >> 1 | (b & 0x55) << 1);
+    }
+    crc = crc32(crc, block, n);
+    p += n;
+    count -= n;
+  }
+  return Reflect32(static_cast<uint32_t>(crc));
 }
 
 // ---- CGenUtil ----
