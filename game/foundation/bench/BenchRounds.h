@@ -59,9 +59,11 @@ struct Rounds {
   void Print(const char* what, const char* peerName) const {
     std::vector<double> r;
     for (size_t i = 0; i < ours.size(); ++i) r.push_back(ours[i] / peer[i]);
-    printf("%s: ours %.3f ms, %s %.3f ms; ratio median %.2f (%.2f..%.2f) over %zu interleaved rounds\n",
-           what, Median(ours) * 1e3, peerName, Median(peer) * 1e3, Median(r),
-           *std::min_element(r.begin(), r.end()), *std::max_element(r.begin(), r.end()), r.size());
+    printf(
+        "%s: ours %.3f ms, %s %.3f ms; ratio median %.2f (%.2f..%.2f) over %zu interleaved "
+        "rounds\n",
+        what, Median(ours) * 1e3, peerName, Median(peer) * 1e3, Median(r),
+        *std::min_element(r.begin(), r.end()), *std::max_element(r.begin(), r.end()), r.size());
   }
 };
 

@@ -56,7 +56,8 @@ int main(int argc, char** argv) {
     std::vector<uint8_t> reflected(data.size());
     for (size_t i = 0; i < data.size(); ++i) reflected[i] = Reflect8(data[i]);
     for (size_t b = 0; b < c.blocks; ++b) {
-      const uint32_t ours = crc->Crc32(&data[b * c.blockBytes], static_cast<uint32_t>(c.blockBytes));
+      const uint32_t ours =
+          crc->Crc32(&data[b * c.blockBytes], static_cast<uint32_t>(c.blockBytes));
       const uint32_t theirs = Reflect32(static_cast<uint32_t>(
           crc32(0, &reflected[b * c.blockBytes], static_cast<uInt>(c.blockBytes))));
       if (ours != theirs) bench::Fail("crc_bench", "CCrc32 and zlib disagree");
@@ -67,7 +68,8 @@ int main(int argc, char** argv) {
       r.Run(
           [&] {
             for (size_t b = 0; b < c.blocks; ++b)
-              sink = sink + crc->Crc32(&data[b * c.blockBytes], static_cast<uint32_t>(c.blockBytes));
+              sink =
+                  sink + crc->Crc32(&data[b * c.blockBytes], static_cast<uint32_t>(c.blockBytes));
           },
           [&] {
             for (size_t b = 0; b < c.blocks; ++b)

@@ -158,8 +158,8 @@ void Report(const char* op, std::vector<Contender>& c) {
     for (size_t r = 0; r < c[0].seconds.size(); ++r)
       ratios.push_back(c[0].seconds[r] / c[k].seconds[r]);
     std::sort(ratios.begin(), ratios.end());
-    std::printf("  %s against %s: ratio median %.2f (%.2f..%.2f) over %zu interleaved rounds\n",
-                op, c[k].name, Median(ratios), ratios.front(), ratios.back(), ratios.size());
+    std::printf("  %s against %s: ratio median %.2f (%.2f..%.2f) over %zu interleaved rounds\n", op,
+                c[k].name, Median(ratios), ratios.front(), ratios.back(), ratios.size());
   }
 }
 
