@@ -52,7 +52,8 @@ TEST(Crc32, EqualsTheTableWalkAtEveryLength) {
   for (uint8_t& b : data) b = static_cast<uint8_t>((seed = seed * 1664525u + 1013904223u) >> 24);
   std::vector<size_t> lengths;
   for (size_t n = 1; n <= 70; ++n) lengths.push_back(n);
-  for (size_t n : {16383u, 16384u, 16385u, 32768u, 49151u, 100000u}) lengths.push_back(n);
+  for (size_t n : {8191u, 8192u, 8193u, 16383u, 16384u, 16385u, 32768u, 49151u, 100000u})
+    lengths.push_back(n);
   for (size_t n : lengths)
     for (size_t start : {0, 1, 3}) {
       const uint32_t got = crc.Crc32(data.data() + start, static_cast<uint32_t>(n));
