@@ -104,22 +104,26 @@ inline uint32_t RunColor(const uint8_t* p, int k, const uint32_t* palette, uint3
   }
 }
 
-// A8R8G8B8 words to R5G6B5, eight a step in plain vector arithmetic (SIMD
-// where the target has it): the even and the odd words of eight are packed
-// in 32-bit lanes and joined as pixel pairs, so nothing is narrowed.
+// A8R8G8B8 words to R5G6B5, sixteen a step in plain vector arithmetic (SIMD
+// where the target has it, with a wider copy for processors that have
+// 256-bit vectors): the even and the odd words are packed in 32-bit lanes
+// and joined as pixel pairs, so nothing is narrowed.
+#if defined(__x86_64__)
+__attribute__((target_clones("avx2", "default")))
+#endif
 void ArgbTo565(const uint8_t* p, int n, uint8_t* d) {
-  using Words = uint32_t __attribute__((vector_size(16)));
+  using Words = uint32_t __attribute__((vector_size(32)));
   int k = 0;
-  for (; k + 8 <= n; k += 8) {
+  for (; k + 16 <= n; k += 16) {
     Words a, b;
-    memcpy(&a, p + 4 * k, 16);
-    memcpy(&b, p + 4 * k + 16, 16);
-    Words even = __builtin_shufflevector(a, b, 0, 2, 4, 6);
-    Words odd = __builtin_shufflevector(a, b, 1, 3, 5, 7);
+    memcpy(&a, p + 4 * k, 32);
+    memcpy(&b, p + 4 * k + 32, 32);
+    Words even = __builtin_shufflevector(a, b, 0, 2, 4, 6, 8, 10, 12, 14);
+    Words odd = __builtin_shufflevector(a, b, 1, 3, 5, 7, 9, 11, 13, 15);
     even = (even >> 8 & 0xF800) | (even >> 5 & 0x07E0) | (even >> 3 & 0x001F);
     odd = (odd >> 8 & 0xF800) | (odd >> 5 & 0x07E0) | (odd >> 3 & 0x001F);
     const Words pairs = even | odd << 16;
-    memcpy(d + 2 * k, &pairs, 16);
+    memcpy(d + 2 * k, &pairs, 32);
   }
   for (; k < n; ++k) {
     const uint32_t c = BlitPixel::Load32(p + 4 * k);
