@@ -1,7 +1,8 @@
 // Buffer blit operations: a rectangle of one buffer copied into another,
 // converted, mirrored on the read side, magnified by whole factors, keyed,
 // alpha-tested or blended. Each member is one instance of BufferWalk; its
-// template arguments spell the rule of its name.
+// template arguments spell the rule of its name. 1:1 rows are plain loops
+// for the compiler's vectoriser; they give the pixels of the one-by-one walk.
 #include <stddef.h>
 #include <stdint.h>
 #include <string.h>
@@ -61,46 +62,44 @@ inline bool BufferPixel(uint32_t s, const uint8_t* d, uint32_t constAlpha, uint3
   return true;
 }
 
-// One row 1:1, source stepping by step bytes.
+// One row 1:1, the source read forwards or (Mirror) backwards: one plain
+// loop over the row that the compiler vectorises. A pixel that a test
+// rejects is written back as it was (a select, not a jump), which leaves the
+// destination as the walk does.
+template <class S, class D, Key K, Test T, Mode M, bool Mirror>
+void BufferRowLoop(const uint8_t* s, uint8_t* d, int width, const uint32_t* palette,
+                   uint32_t constAlpha) {
+  constexpr ptrdiff_t kStep = Mirror ? -S::kBytes : S::kBytes;
+  constexpr bool kPlain = K == Key::None && T == Test::None && !IsBlend(M);
+  for (int k = 0; k < width; ++k) {
+    const uint32_t sv = S::Load(s + k * kStep, palette);
+    uint8_t* p = d + static_cast<ptrdiff_t>(k) * D::kBytes;
+    uint32_t v;
+    if constexpr (kPlain) {
+      BufferPixel<S, D, K, T, M>(sv, p, constAlpha, v);
+      D::Store(p, v);
+    } else {
+      const uint32_t old = D::Load(p, nullptr);
+      D::Store(p, BufferPixel<S, D, K, T, M>(sv, p, constAlpha, v) ? v : old);
+    }
+  }
+}
+
 template <class S, class D, Key K, Test T, Mode M>
 void BufferRow(const uint8_t* s, ptrdiff_t step, uint8_t* d, int width, const uint32_t* palette,
                uint32_t constAlpha) {
-  int k = 0;
-  uint32_t v;
-  if constexpr (S::kBytes == 4 && M == Mode::Copy && K == Key::None && T == Test::None) {
-    // 32-bit copies move two words per pass.
-    for (; k + 1 < width; k += 2, s += 2 * step, d += 8) {
-      const uint32_t a = P::Load32(s), b = P::Load32(s + step);
-      P::Store32(d, a);
-      P::Store32(d + 4, b);
-    }
-  } else if constexpr (S::kBytes == 2) {
-    // Forward 16-bit rows read pixel pairs with one aligned load: a lone
-    // leading pixel first when the row starts off a 4-byte boundary.
-    if (step > 0) {
-      if ((reinterpret_cast<uintptr_t>(s) & 1) == 0) {
-        if ((reinterpret_cast<uintptr_t>(s) & 2) != 0 && width > 0) {
-          if (BufferPixel<S, D, K, T, M>(P::Load16(s), d, constAlpha, v)) D::Store(d, v);
-          ++k, s += 2, d += D::kBytes;
-        }
-        if constexpr (M == Mode::Copy && K == Key::None && T == Test::None) {
-          // Plain 16-bit copies store the pair as it was loaded.
-          for (; k + 1 < width; k += 2, s += 4, d += 4)
-            memcpy(d, __builtin_assume_aligned(s, 4), 4);
-        }
-        for (; k + 1 < width; k += 2, s += 4, d += 2 * D::kBytes) {
-          uint32_t pair;
-          memcpy(&pair, __builtin_assume_aligned(s, 4), 4);
-          if (BufferPixel<S, D, K, T, M>(pair & 0xFFFF, d, constAlpha, v)) D::Store(d, v);
-          if (BufferPixel<S, D, K, T, M>(pair >> 16, d + D::kBytes, constAlpha, v))
-            D::Store(d + D::kBytes, v);
-        }
-      }
+  if constexpr (M == Mode::Copy && K == Key::None && T == Test::None) {
+    // A forward copy of rows that do not overlap is a block move.
+    const size_t bytes = static_cast<size_t>(width) * S::kBytes;
+    if (step > 0 && (s + bytes <= d || d + bytes <= s)) {
+      memcpy(d, s, bytes);
+      return;
     }
   }
-  for (; k < width; ++k, s += step, d += D::kBytes) {
-    if (BufferPixel<S, D, K, T, M>(S::Load(s, palette), d, constAlpha, v)) D::Store(d, v);
-  }
+  if (step > 0)
+    BufferRowLoop<S, D, K, T, M, false>(s, d, width, palette, constAlpha);
+  else
+    BufferRowLoop<S, D, K, T, M, true>(s, d, width, palette, constAlpha);
 }
 
 template <class S, class D, Key K, Test T, Mode M, Scale C, bool ZeroConstAlphaDrawsNothing = false>

@@ -67,26 +67,21 @@ bool FillArgb(RSBFormat format, const void* color, uint32_t& argb) {
   return !(AlphaTest && (argb >> 24) == 0);
 }
 
+// One row. Plain fills copy a pattern of 64 bytes' worth of whole pixels
+// (48 bytes for 24-bit pixels), built once per row, then finish pixel by
+// pixel; blends are a plain loop the compiler vectorises.
 template <class D, FillBlend B>
 void FillRow(uint8_t* p, int n, const FillColor<D, B>& color) {
-  if constexpr (B == FillBlend::None && D::kBytes == 2) {
-    // Pixel pairs with one aligned 32-bit store; a lone pixel at an
-    // unaligned start and at an odd end.
-    if ((reinterpret_cast<uintptr_t>(p) & 1) == 0) {
-      if ((reinterpret_cast<uintptr_t>(p) & 2) != 0 && n > 0) {
-        FP::Store16(p, color.value);
-        p += 2, --n;
-      }
-      const uint32_t pair = color.value | color.value << 16;
-      for (; n >= 2; n -= 2, p += 4) memcpy(__builtin_assume_aligned(p, 4), &pair, 4);
-    }
-  } else if constexpr (B == FillBlend::None && D::kBytes == 4) {
-    for (; n >= 2; n -= 2, p += 8) {
-      FP::Store32(p, color.value);
-      FP::Store32(p + 4, color.value);
+  if constexpr (B == FillBlend::None) {
+    constexpr int kPixels = D::kBytes == 3 ? 16 : 64 / D::kBytes;
+    constexpr int kBytes = kPixels * D::kBytes;
+    if (n >= kPixels) {
+      uint8_t pattern[kBytes];
+      for (int k = 0; k < kPixels; ++k) D::Store(pattern + k * D::kBytes, color.value);
+      for (; n >= kPixels; n -= kPixels, p += kBytes) memcpy(p, pattern, kBytes);
     }
   }
-  for (; n > 0; --n, p += D::kBytes) color.Plot(p);
+  for (int k = 0; k < n; ++k) color.Plot(p + static_cast<ptrdiff_t>(k) * D::kBytes);
 }
 
 template <class D, bool AlphaTest, FillBlend B>

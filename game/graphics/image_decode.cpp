@@ -149,7 +149,33 @@ struct PngJob {
   uint8_t* rows = nullptr;
   PngSource source = {};
   CArrayInputStream rowStream;
+  // The magenta fill was left to the rows; rowsDone rows are converted.
+  bool fillPending = false;
+  uint32_t rowsDone = 0;
 };
+
+// The magenta of the picture area over the rows a failed decode did not
+// convert (rows top down, or bottom up when mirrored), as the fill before
+// the rows would have left them.
+void FillRowsNotDone(CRenderSurfaceBuffer& b, const PngJob& job, bool mirrorY) {
+  const int rest = b.m_imageHeight - static_cast<int>(job.rowsDone);
+  if (b.m_data == nullptr || rest <= 0) return;
+  const int first = mirrorY ? 0 : static_cast<int>(job.rowsDone);
+  const uint32_t magenta = kMagenta;
+  CBlitUtil::BlitOpDesc desc = {RSBFormat_A8R8G8B8,
+                                b.m_format,
+                                CBlitUtil::NoColorKey,
+                                CBlitUtil::NoAlphaTest,
+                                CBlitUtil::NoBlending,
+                                CBlitUtil::Rectangle,
+                                nullptr};
+  if (RSBFormat_IsPalette(b.m_format) || !CBlitUtil::GetBlitOp(desc)) return;
+  CBlit::RectangleOpDesc op = {
+      b.m_pitch,          b.m_data + static_cast<ptrdiff_t>(first) * b.m_pitch,
+      RSBFormat_A8R8G8B8, &magenta,
+      b.m_imageWidth,     rest};
+  reinterpret_cast<void (*)(const CBlit::RectangleOpDesc&)>(desc.blitOp)(op);
+}
 
 }  // namespace
 
@@ -303,8 +329,14 @@ static int DecodePNG(CRenderSurfaceBuffer& b, PngJob& job, uint8_t* scratchPalet
   if (!CRenderSurfaceBuffer_SetUpStorage(b, static_cast<int>(width), static_cast<int>(height),
                                          s.transpose != 0, condition, pitch, memory, false))
     return 0;
+  // The picture area starts as magenta. Unkeyed rows that are not
+  // transposed overwrite every pixel of it, so then only the rows a failed
+  // decode leaves unwritten are filled (InitializeFromPNG).
   const uint32_t fillValue = kMagenta;
-  b.Fill(RSBFormat_A8R8G8B8, &fillValue);
+  if (keyOn || s.transpose)
+    b.Fill(RSBFormat_A8R8G8B8, &fillValue);
+  else
+    job.fillPending = true;
 
   // Sub-byte palette rows arrive one index a byte.
   const RSBFormat opSource = WidenPalette(decoded);
@@ -349,7 +381,9 @@ static int DecodePNG(CRenderSurfaceBuffer& b, PngJob& job, uint8_t* scratchPalet
     }
     op(d);
     job.rowStream.Close();
+    job.rowsDone = i;
   }
+  job.fillPending = false;
   return 1;
 }
 
@@ -374,6 +408,7 @@ int CRenderSurfaceBuffer::InitializeFromPNG(uint8_t* scratchPalette, void** pale
     else
       result = 0;
   }
+  if (job.fillPending) FillRowsNotDone(*this, job, s->mirrorY != 0);
   np_free(job.rows);
   job.rows = nullptr;
   png_destroy_read_struct(&job.png, &job.info, nullptr);

@@ -4,8 +4,6 @@
 
 namespace {
 
-// Table step of Sin: 90/1023 degrees is 5,765.6 units, truncated.
-constexpr int kSinStep = 5765;
 constexpr int kLastIndex = kSinLUTSize - 1;
 
 uint32_t Magnitude(int v) {
@@ -60,20 +58,6 @@ int CMath::Sqrt(int value) {
 }
 
 int CMathFixed::Sqrt(int x) { return CMath::Sqrt(x) << 8; }
-
-int CMathFixed::Sin(int angle) {
-  uint32_t b = Magnitude(angle);
-  if (b >= static_cast<uint32_t>(Degrees_360)) b %= static_cast<uint32_t>(Degrees_360);
-  bool negate = angle < 0;
-  if (b > static_cast<uint32_t>(Degrees_180)) {
-    b = Degrees_360 - b;
-    negate = !negate;
-  }
-  if (b > static_cast<uint32_t>(Degrees_90)) b = Degrees_180 - b;
-  const uint32_t index = b / kSinStep;
-  const int value = index > kLastIndex ? One : SinLUT[index];
-  return negate ? -value : value;
-}
 
 int CMathFixed::ASin(int x) {
   // Indexed in steps of 1/1024, although the samples stand for k/1023.

@@ -1,15 +1,22 @@
 // Measuring and painting 1,000 characters of generated text in DejaVu Sans
-// through CFTFont's glyph cache, next to FreeType loading and rendering every
-// glyph anew (then uploading and drawing it the same way) on the headless GL
-// context. Both must measure the same width and paint the same pixels first.
+// through CFTFont's glyph cache, on the headless GL context, next to two
+// peers that upload each glyph's pixels and draw them as one quad:
+//   - FreeType with its cache subsystem (FTC: the character map cache and
+//     the small-bitmap cache), the peer a program would pick;
+//   - FreeType loading and rendering every glyph anew.
+// All three must measure the same width and paint the same pixels before
+// anything is timed. Rounds are interleaved, in thread CPU time (Mesa's
+// software rasteriser runs on the calling thread with LP_NUM_THREADS=0).
+//
+//   MESA_SHADER_CACHE_DISABLE=true LP_NUM_THREADS=0 game_glyph_bench [rounds]
 #include <GLES/gl.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_CACHE_H
 #include <stdio.h>
 #include <string.h>
 
 #include <algorithm>
-#include <chrono>
 #include <fstream>
 #include <iterator>
 #include <random>
@@ -17,6 +24,7 @@
 #include <vector>
 
 #include "../fuzz/pack_harness.h"
+#include "BenchRounds.h"
 #include "BigResourcePack.h"
 #include "CFTFont.h"
 #include "PackWriter.h"
@@ -24,8 +32,6 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-constexpr int kRuns = 7;
 constexpr int kChars = 1000;
 constexpr int kPixelSize = 18;
 constexpr int kSpacing = 2;
@@ -33,10 +39,6 @@ constexpr int kScreenW = 640;
 constexpr int kScreenH = 480;
 constexpr uint32_t kFontHandle = 0x03000050;
 constexpr const char* kFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-
-double Seconds(Clock::time_point a, Clock::time_point b) {
-  return std::chrono::duration<double>(b - a).count();
-}
 
 std::wstring GeneratedText() {
   static const wchar_t* words[] = {L"the ",   L"score ",     L"level ",  L"Options",
@@ -49,48 +51,36 @@ std::wstring GeneratedText() {
   return text;
 }
 
-// FreeType every time: load and render the glyph, fill an RGBA cell, upload
-// it and draw it as CFTFont draws a cached one.
-class FreshRenderer {
+// A glyph as the peers deliver it: coverage rows, placement and advance.
+struct Glyph {
+  const uint8_t* coverage;
+  int width, rows, pitch;
+  int left, top, advance;
+};
+
+// What both peers share: each glyph's coverage becomes an RGBA cell of the
+// size CFTFont uses, uploaded to one texture and drawn as one quad, the way
+// CFTFont draws a cached cell. GetGlyph is the peer's part.
+class UploadingPainter {
  public:
-  bool Open(const std::vector<uint8_t>& font) {
-    if (FT_Init_FreeType(&m_library) != 0) return false;
-    if (FT_New_Memory_Face(m_library, font.data(), static_cast<FT_Long>(font.size()), 0, &m_face) !=
-        0)
-      return false;
-    if (FT_Set_Pixel_Sizes(m_face, 0, kPixelSize + kSpacing) != 0) return false;
+  virtual ~UploadingPainter() {
+    if (m_texture != 0) glDeleteTextures(1, &m_texture);
+  }
+  virtual bool GetGlyph(wchar_t c, Glyph* g) = 0;
+
+  void Prepare() {
     m_cell = CFTFont::CellSizeFor(kPixelSize + kSpacing);
     m_pixels.resize(static_cast<size_t>(m_cell) * m_cell * 4);
     glGenTextures(1, &m_texture);
-    return true;
-  }
-  ~FreshRenderer() {
-    if (m_texture != 0) glDeleteTextures(1, &m_texture);
-    if (m_face != nullptr) FT_Done_Face(m_face);
-    if (m_library != nullptr) FT_Done_FreeType(m_library);
-  }
-  // Renders c; returns false when FreeType fails.
-  bool Render(wchar_t c, int* left, int* top, int* advance) {
-    if (FT_Load_Glyph(m_face, FT_Get_Char_Index(m_face, static_cast<FT_ULong>(c)),
-                      FT_LOAD_DEFAULT) != 0)
-      return false;
-    if (FT_Render_Glyph(m_face->glyph, FT_RENDER_MODE_NORMAL) != 0) return false;
-    *left = m_face->glyph->bitmap_left;
-    *top = m_face->glyph->bitmap_top;
-    *advance = static_cast<int>(m_face->glyph->advance.x >> 6);
-    if (*left < 0) {
-      *advance -= *left;
-      *left = 0;
-    }
-    return true;
   }
   int Measure(const std::wstring& text) {
-    int width = 0, left, top, advance;
+    int width = 0;
+    Glyph g;
     for (wchar_t c : text)
-      if (Render(c, &left, &top, &advance)) width += advance;
+      if (GetGlyph(c, &g)) width += g.advance;
     return width;
   }
-  void Paint(const std::wstring& text, int x, int y, int r, int g, int b) {
+  void Paint(const std::wstring& text, int x, int y, int r, int gr, int b) {
     const GLshort w = static_cast<GLshort>(m_cell);
     const GLshort t = static_cast<GLshort>((m_cell * (0x1000000 / m_cell)) * 16 >> 16);
     const GLshort vertices[8] = {0, 0, 0, w, w, 0, w, w};
@@ -103,17 +93,16 @@ class FreshRenderer {
     glEnableClientState(GL_VERTEX_ARRAY);
     int pen = x;
     for (wchar_t c : text) {
-      int left, top, advance;
-      if (!Render(c, &left, &top, &advance)) continue;
+      Glyph g;
+      if (!GetGlyph(c, &g)) continue;
       std::fill(m_pixels.begin(), m_pixels.end(), 0);
-      const FT_Bitmap& bm = m_face->glyph->bitmap;
-      for (int row = 0; row < static_cast<int>(bm.rows) && row < m_cell; ++row)
-        for (int col = 0; col < static_cast<int>(bm.width) && col < m_cell; ++col) {
-          uint8_t cover = bm.buffer[row * bm.pitch + col];
+      for (int row = 0; row < g.rows && row < m_cell; ++row)
+        for (int col = 0; col < g.width && col < m_cell; ++col) {
+          uint8_t cover = g.coverage[row * g.pitch + col];
           if (cover == 0) continue;
           uint8_t* p = &m_pixels[(static_cast<size_t>(row) * m_cell + col) * 4];
           p[0] = static_cast<uint8_t>(r);
-          p[1] = static_cast<uint8_t>(g);
+          p[1] = static_cast<uint8_t>(gr);
           p[2] = static_cast<uint8_t>(b);
           p[3] = cover;
         }
@@ -123,7 +112,7 @@ class FreshRenderer {
       glTexParameterx(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
       glTexParameterx(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
       glPushMatrix();
-      glTranslatex((pen + left) << 16, (y + kPixelSize + kSpacing - top) << 16, 0);
+      glTranslatex((pen + g.left) << 16, (y + kPixelSize + kSpacing - g.top) << 16, 0);
       glEnable(GL_BLEND);
       glEnable(GL_TEXTURE_2D);
       glEnableClientState(GL_TEXTURE_COORD_ARRAY);
@@ -132,7 +121,7 @@ class FreshRenderer {
       glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
       glPopMatrix();
       glBindTexture(GL_TEXTURE_2D, 0);
-      pen += advance;
+      pen += g.advance;
     }
     glMatrixMode(GL_TEXTURE);
     glPopMatrix();
@@ -140,11 +129,104 @@ class FreshRenderer {
   }
 
  private:
-  FT_Library m_library = nullptr;
-  FT_Face m_face = nullptr;
   int m_cell = 0;
   std::vector<uint8_t> m_pixels;
   GLuint m_texture = 0;
+};
+
+// A left bearing below 0 moves into the advance, as the engine's face does.
+void Place(int left, int top, int advance, Glyph* g) {
+  g->left = left;
+  g->top = top;
+  g->advance = advance;
+  if (g->left < 0) {
+    g->advance -= g->left;
+    g->left = 0;
+  }
+}
+
+// FreeType every time: load and render the glyph.
+class FreshRenderer : public UploadingPainter {
+ public:
+  bool Open(const std::vector<uint8_t>& font) {
+    if (FT_Init_FreeType(&m_library) != 0) return false;
+    if (FT_New_Memory_Face(m_library, font.data(), static_cast<FT_Long>(font.size()), 0, &m_face) !=
+        0)
+      return false;
+    if (FT_Set_Pixel_Sizes(m_face, 0, kPixelSize + kSpacing) != 0) return false;
+    Prepare();
+    return true;
+  }
+  ~FreshRenderer() override {
+    if (m_face != nullptr) FT_Done_Face(m_face);
+    if (m_library != nullptr) FT_Done_FreeType(m_library);
+  }
+  bool GetGlyph(wchar_t c, Glyph* g) override {
+    if (FT_Load_Glyph(m_face, FT_Get_Char_Index(m_face, static_cast<FT_ULong>(c)),
+                      FT_LOAD_DEFAULT) != 0)
+      return false;
+    if (FT_Render_Glyph(m_face->glyph, FT_RENDER_MODE_NORMAL) != 0) return false;
+    const FT_Bitmap& bm = m_face->glyph->bitmap;
+    g->coverage = bm.buffer;
+    g->width = static_cast<int>(bm.width);
+    g->rows = static_cast<int>(bm.rows);
+    g->pitch = bm.pitch;
+    Place(m_face->glyph->bitmap_left, m_face->glyph->bitmap_top,
+          static_cast<int>(m_face->glyph->advance.x >> 6), g);
+    return true;
+  }
+
+ private:
+  FT_Library m_library = nullptr;
+  FT_Face m_face = nullptr;
+};
+
+// FreeType's cache subsystem: character codes through the charmap cache,
+// rendered glyphs from the small-bitmap cache (rendered once, then kept).
+class FtcRenderer : public UploadingPainter {
+ public:
+  bool Open(const std::vector<uint8_t>& font) {
+    m_font = &font;
+    if (FT_Init_FreeType(&m_library) != 0) return false;
+    if (FTC_Manager_New(m_library, 1, 1, 0, &Requester, this, &m_manager) != 0) return false;
+    if (FTC_CMapCache_New(m_manager, &m_cmaps) != 0) return false;
+    if (FTC_SBitCache_New(m_manager, &m_sbits) != 0) return false;
+    m_type.face_id = reinterpret_cast<FTC_FaceID>(1);
+    m_type.width = 0;
+    m_type.height = kPixelSize + kSpacing;
+    m_type.flags = FT_LOAD_DEFAULT | FT_LOAD_RENDER;
+    Prepare();
+    return true;
+  }
+  ~FtcRenderer() override {
+    if (m_manager != nullptr) FTC_Manager_Done(m_manager);
+    if (m_library != nullptr) FT_Done_FreeType(m_library);
+  }
+  bool GetGlyph(wchar_t c, Glyph* g) override {
+    const FT_UInt index =
+        FTC_CMapCache_Lookup(m_cmaps, m_type.face_id, 0, static_cast<FT_UInt32>(c));
+    FTC_SBit sbit = nullptr;
+    if (FTC_SBitCache_Lookup(m_sbits, &m_type, index, &sbit, nullptr) != 0 || sbit == nullptr)
+      return false;
+    g->coverage = sbit->buffer;
+    g->width = sbit->width;
+    g->rows = sbit->height;
+    g->pitch = sbit->pitch;
+    Place(sbit->left, sbit->top, sbit->xadvance, g);
+    return true;
+  }
+
+ private:
+  static FT_Error Requester(FTC_FaceID, FT_Library library, FT_Pointer self, FT_Face* face) {
+    const std::vector<uint8_t>& font = *static_cast<FtcRenderer*>(self)->m_font;
+    return FT_New_Memory_Face(library, font.data(), static_cast<FT_Long>(font.size()), 0, face);
+  }
+  const std::vector<uint8_t>* m_font = nullptr;
+  FT_Library m_library = nullptr;
+  FTC_Manager m_manager = nullptr;
+  FTC_CMapCache m_cmaps = nullptr;
+  FTC_SBitCache m_sbits = nullptr;
+  FTC_ImageTypeRec m_type = {};
 };
 
 std::vector<uint8_t> Frame() {
@@ -166,15 +248,10 @@ void PaintAll(const std::wstring& text, PaintRow paint) {
   glFinish();
 }
 
-void Report(const char* what, std::vector<double> ratios) {
-  std::sort(ratios.begin(), ratios.end());
-  printf("%-44s median ratio (cache / fresh) %.3f, spread %.3f .. %.3f over %d runs\n", what,
-         ratios[ratios.size() / 2], ratios.front(), ratios.back(), static_cast<int>(ratios.size()));
-}
-
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  const int rounds = bench::RoundsFromArgs(argc, argv, 9);
   std::ifstream file(kFontPath, std::ios::binary);
   std::vector<uint8_t> font((std::istreambuf_iterator<char>(file)),
                             std::istreambuf_iterator<char>());
@@ -207,7 +284,8 @@ int main() {
 
   const std::wstring text = GeneratedText();
   FreshRenderer fresh;
-  if (!fresh.Open(font)) {
+  FtcRenderer ftc;
+  if (!fresh.Open(font) || !ftc.Open(font)) {
     fprintf(stderr, "glyph_bench: FreeType could not open the face\n");
     return 1;
   }
@@ -219,53 +297,51 @@ int main() {
       return 1;
     }
     cached.SetColor(250, 230, 120);
-    // Same width and the same pixels before any timing.
-    const int ours = cached.MeasureTextWidth(text.c_str(), kChars, -1, nullptr);
-    const int theirs = fresh.Measure(text);
-    Clear();
-    PaintAll(text, [&](const std::wstring& row, int x, int y) {
-      cached.PaintText(row.c_str(), -1, x, y, -1, -1);
-    });
-    std::vector<uint8_t> a = Frame();
-    Clear();
-    PaintAll(text,
-             [&](const std::wstring& row, int x, int y) { fresh.Paint(row, x, y, 250, 230, 120); });
-    std::vector<uint8_t> b = Frame();
-    if (ours != theirs || a != b) {
-      fprintf(stderr, "glyph_bench: results differ (width %d vs %d, frames %s)\n", ours, theirs,
-              a == b ? "equal" : "differ");
-      failures = 1;
-    }
-    std::vector<double> measure, paint;
-    for (int run = 0; run < kRuns && failures == 0; ++run) {
-      volatile int sink = 0;
-      auto t0 = Clock::now();
-      sink = sink + cached.MeasureTextWidth(text.c_str(), kChars, -1, nullptr);
-      auto t1 = Clock::now();
-      sink = sink + fresh.Measure(text);
-      auto t2 = Clock::now();
-      measure.push_back(Seconds(t0, t1) / Seconds(t1, t2));
-      Clear();
-      auto t3 = Clock::now();
+    auto paintOurs = [&] {
       PaintAll(text, [&](const std::wstring& row, int x, int y) {
         cached.PaintText(row.c_str(), -1, x, y, -1, -1);
       });
-      auto t4 = Clock::now();
+    };
+    auto paintPeer = [&](UploadingPainter& peer) {
+      return [&] {
+        PaintAll(text, [&](const std::wstring& row, int x, int y) {
+          peer.Paint(row, x, y, 250, 230, 120);
+        });
+      };
+    };
+    // Same width and the same pixels before any timing.
+    const int ours = cached.MeasureTextWidth(text.c_str(), kChars, -1, nullptr);
+    Clear();
+    paintOurs();
+    const std::vector<uint8_t> a = Frame();
+    UploadingPainter* peers[] = {&ftc, &fresh};
+    for (UploadingPainter* peer : peers) {
+      const int theirs = peer->Measure(text);
       Clear();
-      auto t5 = Clock::now();
-      PaintAll(text, [&](const std::wstring& row, int x, int y) {
-        fresh.Paint(row, x, y, 250, 230, 120);
-      });
-      auto t6 = Clock::now();
-      paint.push_back(Seconds(t3, t4) / Seconds(t5, t6));
-      if (run == 0)
-        printf("run 0: measure %.3f ms vs %.3f ms, paint %.3f ms vs %.3f ms\n",
-               Seconds(t0, t1) * 1e3, Seconds(t1, t2) * 1e3, Seconds(t3, t4) * 1e3,
-               Seconds(t5, t6) * 1e3);
+      paintPeer (*peer)();
+      if (ours != theirs || a != Frame()) {
+        fprintf(stderr, "glyph_bench: results differ from %s (width %d vs %d)\n",
+                peer == &ftc ? "FTC" : "fresh FreeType", ours, theirs);
+        failures = 1;
+      }
     }
     if (failures == 0) {
-      Report("measure 1,000 characters", measure);
-      Report("paint 1,000 characters", paint);
+      volatile int sink = 0;
+      const char* names[] = {"FreeType with FTC", "FreeType rendering every glyph"};
+      for (int k = 0; k < 2; ++k) {
+        UploadingPainter& peer = *peers[k];
+        bench::Rounds measure, paint;
+        for (int round = 0; round < rounds; ++round) {
+          measure.Run(
+              [&] { sink = sink + cached.MeasureTextWidth(text.c_str(), kChars, -1, nullptr); },
+              [&] { sink = sink + peer.Measure(text); });
+          Clear();
+          glFinish();
+          paint.Run(paintOurs, paintPeer(peer));
+        }
+        measure.Print("measure 1,000 characters", names[k]);
+        paint.Print("paint 1,000 characters", names[k]);
+      }
     }
   }
   app->m_resourceManager = nullptr;

@@ -1,7 +1,6 @@
 // Reading every entry of a large generated pack (half of the entries
 // compressed) through the pack reader, against reading the same entries with
-// plain stdio and zlib's uncompress; and CCrc32 against zlib's crc32 over
-// bit-reversed bytes (the same CRC with reflection, so results must agree).
+// plain stdio and zlib's uncompress.
 #include <stdio.h>
 #include <string.h>
 #include <zlib.h>
@@ -48,12 +47,6 @@ packwriter::Bytes Content(std::mt19937& rng, uint32_t size) {
 uint64_t Fold(uint64_t sum, const uint8_t* p, size_t n) {
   for (size_t i = 0; i < n; ++i) sum = sum * 131 + p[i];
   return sum;
-}
-
-uint32_t Reflect32(uint32_t v) {
-  uint32_t r = 0;
-  for (int i = 0; i < 32; ++i) r |= ((v >> i) & 1u) << (31 - i);
-  return r;
 }
 
 void Report(const char* what, std::vector<double> ratios) {
@@ -154,33 +147,6 @@ int main() {
   }
   Report("every entry: reader vs stdio + uncompress", ratios);
 
-  // CRC over 16 MB.
-  std::vector<uint8_t> data = Content(rng, 16 << 20), reversed(data.size());
-  for (size_t i = 0; i < data.size(); ++i) {
-    uint8_t v = data[i], r = 0;
-    for (int bit = 0; bit < 8; ++bit) r |= ((v >> bit) & 1) << (7 - bit);
-    reversed[i] = r;
-  }
-  CCrc32* crc = new CCrc32();
-  uint32_t mine = crc->Crc32(data.data(), static_cast<uint32_t>(data.size()));
-  uint32_t theirs = Reflect32(
-      static_cast<uint32_t>(crc32(0, reversed.data(), static_cast<uInt>(reversed.size()))));
-  if (mine != theirs) {
-    fprintf(stderr, "pack_bench: CRC mismatch %08x vs %08x\n", mine, theirs);
-    return 1;
-  }
-  ratios.clear();
-  volatile uint32_t sink = 0;
-  for (int run = 0; run < kRuns; ++run) {
-    auto t0 = Clock::now();
-    sink = sink + crc->Crc32(data.data(), static_cast<uint32_t>(data.size()));
-    auto t1 = Clock::now();
-    sink =
-        sink + static_cast<uint32_t>(crc32(0, reversed.data(), static_cast<uInt>(reversed.size())));
-    auto t2 = Clock::now();
-    ratios.push_back(Seconds(t0, t1) / Seconds(t1, t2));
-  }
-  Report("CRC-32 of 16 MB: CCrc32 vs zlib crc32", ratios);
   reader.Close();
   delete app;
   CApplet::m_pApp = nullptr;

@@ -1,8 +1,11 @@
 // The audio pull mixing 1, 8 and 32 looping sounds (the block Java receives
 // checked against a sample-by-sample reference first), and the decoding of a
-// 60 s mono Ogg Vorbis fixture by the game's loader next to oggdec on the
-// same file (outputs compared first). Runs are interleaved; medians and
-// spreads are printed.
+// 60 s mono Ogg Vorbis fixture (made with oggenc before any timing) by the
+// game's loader next to Tremor's file layer decoding the same bytes in the
+// same process (outputs compared first, byte for byte). Rounds are
+// interleaved, in thread CPU time; medians and spreads are printed.
+//
+//   game_sound_bench [rounds]   (at least 5; default 7)
 #include <stdio.h>
 #include <stdlib.h>
 #include <math.h>
@@ -15,7 +18,10 @@
 #include <string>
 #include <vector>
 
+#include <tremor/ivorbisfile.h>
+
 #include "../fuzz/pack_harness.h"
+#include "BenchRounds.h"
 #include "CApplet.h"
 #include "CMedia.h"
 #include "CMediaPlayer_Android.h"
@@ -126,11 +132,62 @@ int Mixing() {
   return status;
 }
 
-int Vorbis() {
-  char folder[] = "/tmp/vaylo_sound_bench_XXXXXX";
-  if (mkdtemp(folder) == nullptr) return 1;
-  const std::string dir = folder, wav = dir + "/tone.wav", ogg = dir + "/tone.ogg",
-                    raw = dir + "/tone.raw";
+// The peer: Tremor's own file layer over the same bytes in memory, every
+// sample read into one buffer, as a program that decodes a whole sound
+// with the integer decoder writes it.
+struct PeerSource {
+  const std::string* bytes;
+  size_t at;
+};
+
+size_t PeerRead(void* out, size_t size, size_t count, void* source) {
+  PeerSource* s = static_cast<PeerSource*>(source);
+  const size_t left = s->bytes->size() - s->at;
+  size_t n = size * count < left ? size * count : left;
+  memcpy(out, s->bytes->data() + s->at, n);
+  s->at += n;
+  return size != 0 ? n / size : 0;
+}
+
+int PeerSeek(void* source, ogg_int64_t offset, int whence) {
+  PeerSource* s = static_cast<PeerSource*>(source);
+  const ogg_int64_t base = whence == SEEK_SET   ? 0
+                           : whence == SEEK_CUR ? static_cast<ogg_int64_t>(s->at)
+                                                : static_cast<ogg_int64_t>(s->bytes->size());
+  if (base + offset < 0) return -1;
+  s->at = static_cast<size_t>(base + offset);
+  if (s->at > s->bytes->size()) s->at = s->bytes->size();
+  return 0;
+}
+
+long PeerTell(void* source) { return static_cast<long>(static_cast<PeerSource*>(source)->at); }
+
+bool PeerDecode(const std::string& bytes, std::vector<uint8_t>& out) {
+  PeerSource source = {&bytes, 0};
+  ov_callbacks callbacks = {PeerRead, PeerSeek, nullptr, PeerTell};
+  OggVorbis_File file;
+  if (ov_open_callbacks(&source, &file, nullptr, 0, callbacks) < 0) return false;
+  out.resize(static_cast<size_t>(ov_pcm_total(&file, -1)) * 2 * ov_info(&file, -1)->channels);
+  size_t at = 0;
+  while (at < out.size()) {
+    const long got = ov_read(&file, reinterpret_cast<char*>(out.data() + at),
+                             static_cast<int>(out.size() - at), nullptr);
+    if (got <= 0) break;
+    at += static_cast<size_t>(got);
+  }
+  ov_clear(&file);
+  out.resize(at);
+  return true;
+}
+
+int Vorbis(int rounds) {
+  const char* tmp = getenv("TMPDIR");
+  const std::string pattern =
+      std::string(tmp != nullptr && *tmp != 0 ? tmp : "/tmp") + "/vaylo_sound_bench_XXXXXX";
+  std::vector<char> folder(pattern.begin(), pattern.end());
+  folder.push_back(0);
+  if (mkdtemp(folder.data()) == nullptr) return 1;
+  const std::string dir = folder.data(), wav = dir + "/tone.wav", ogg = dir + "/tone.ogg";
   // Sixty seconds of a chord whose pitch drifts, so every block differs.
   std::vector<int16_t> samples(60 * 44100);
   for (size_t i = 0; i < samples.size(); ++i) {
@@ -138,13 +195,17 @@ int Vorbis() {
     samples[i] = static_cast<int16_t>(6000 * sin(2 * M_PI * (220 + 20 * sin(t)) * t) +
                                       3000 * sin(2 * M_PI * 1760 * t));
   }
-  if (!WriteBytes(wav, sw::Wav(samples)) ||
-      system(("oggenc -Q -q 4 -o " + ogg + " " + wav).c_str()) != 0) {
-    fprintf(stderr, "sound_bench: oggenc (vorbis-tools) cannot run: the peer is missing\n");
+  // The fixture is encoded once, before anything is timed.
+  const bool encoded = WriteBytes(wav, sw::Wav(samples)) &&
+                       system(("oggenc -Q -q 4 -o " + ogg + " " + wav).c_str()) == 0;
+  const std::string oggBytes = encoded ? ReadBytes(ogg) : std::string();
+  remove(wav.c_str());
+  remove(ogg.c_str());
+  rmdir(dir.c_str());
+  if (oggBytes.empty()) {
+    fprintf(stderr, "sound_bench: oggenc (vorbis-tools) cannot make the fixture\n");
     return 1;
   }
-  const std::string oggBytes = ReadBytes(ogg);
-  const std::string peerCommand = "oggdec -Q -R -b 16 -e 0 -s 1 -o " + raw + " " + ogg;
 
   auto ours = [&](std::vector<uint8_t>& out) {
     CMedia media;
@@ -154,59 +215,30 @@ int Vorbis() {
     out.assign(media.m_pData, media.m_pData + media.m_nSize);
     return true;
   };
-  std::vector<uint8_t> decoded;
-  if (!ours(decoded) || system(peerCommand.c_str()) != 0) {
+  std::vector<uint8_t> decoded, reference;
+  if (!ours(decoded) || !PeerDecode(oggBytes, reference)) {
     fprintf(stderr, "sound_bench: a decoder failed on the fixture\n");
     return 1;
   }
-  const std::string reference = ReadBytes(raw);
-  if (reference.size() != decoded.size()) {
-    fprintf(stderr, "sound_bench: %zu bytes decoded, oggdec gives %zu\n", decoded.size(),
-            reference.size());
+  if (decoded != reference) {
+    fprintf(stderr, "sound_bench: %zu bytes decoded, the peer gives %zu, or the samples differ\n",
+            decoded.size(), reference.size());
     return 1;
   }
-  int worst = 0;
-  for (size_t i = 0; i + 1 < decoded.size(); i += 2) {
-    int a = static_cast<int16_t>(decoded[i] | (decoded[i + 1] << 8));
-    int b = static_cast<int16_t>(static_cast<uint8_t>(reference[i]) |
-                                 (static_cast<uint8_t>(reference[i + 1]) << 8));
-    worst = std::max(worst, abs(a - b));
-  }
-  if (worst > 16) {
-    fprintf(stderr, "sound_bench: samples differ from oggdec's by up to %d\n", worst);
-    return 1;
-  }
-  printf("60 s fixture: %zu Ogg bytes, %zu PCM bytes, largest difference from oggdec %d\n",
-         oggBytes.size(), decoded.size(), worst);
-
-  std::vector<double> oursTimes, peerTimes, ratios;
-  for (int run = 0; run < kRuns; ++run) {
-    Clock::time_point a = Clock::now();
-    ours(decoded);
-    Clock::time_point b = Clock::now();
-    if (system(peerCommand.c_str()) != 0) {
-      fprintf(stderr, "sound_bench: oggdec failed\n");
-      return 1;
-    }
-    Clock::time_point c = Clock::now();
-    oursTimes.push_back(Seconds(a, b) * 1e3);
-    peerTimes.push_back(Seconds(b, c) * 1e3);
-    ratios.push_back(Seconds(a, b) / Seconds(b, c));
-  }
-  Summary("Vorbis 60 s, game loader (Tremor)", oursTimes, "ms");
-  Summary("Vorbis 60 s, oggdec to a raw file", peerTimes, "ms");
-  Summary("Vorbis 60 s, ratio (ours / oggdec)", ratios, "");
-  remove(wav.c_str());
-  remove(ogg.c_str());
-  remove(raw.c_str());
-  rmdir(dir.c_str());
+  printf("60 s fixture: %zu Ogg bytes, %zu PCM bytes, equal to the peer's\n", oggBytes.size(),
+         decoded.size());
+  bench::Rounds r;
+  for (int i = 0; i < rounds; ++i)
+    r.Run([&] { ours(decoded); }, [&] { PeerDecode(oggBytes, reference); });
+  r.Print("Vorbis 60 s mono, game loader (Tremor)", "Tremor ov_read from memory");
   return 0;
 }
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  const int rounds = bench::RoundsFromArgs(argc, argv, 7);
   int status = Mixing();
-  if (status == 0) status = Vorbis();
+  if (status == 0) status = Vorbis(rounds);
   return status;
 }

@@ -22,6 +22,11 @@ class CInputStream {
   uint32_t Available();
   void Skip(uint32_t count);
   void Read(void* buffer, uint32_t count);
+  // When the next count bytes (count > 0) are all available and lie in
+  // memory (an array stream, or a view of one), consumes them and answers
+  // where they are; otherwise answers null and consumes nothing. Lets bulk
+  // readers skip a copy; they fall back to Read.
+  const uint8_t* ReadInPlace(uint32_t count);
 
   int8_t ReadInt8();
   uint8_t ReadUInt8();
@@ -47,6 +52,7 @@ class CInputStream {
   virtual uint32_t AvailableInternal();
   virtual void SkipInternal(uint32_t count);
   virtual void ReadInternal(void* buffer, uint32_t count);
+  virtual const uint8_t* ReadInPlaceInternal(uint32_t count);
 
  private:
   CInputStream(const CInputStream&) = delete;
@@ -73,6 +79,7 @@ class CArrayInputStream : public CInputStream {
   uint32_t AvailableInternal() override;
   void SkipInternal(uint32_t count) override;
   void ReadInternal(void* buffer, uint32_t count) override;
+  const uint8_t* ReadInPlaceInternal(uint32_t count) override;
 };
 
 #endif  // VAYLO_CINPUTSTREAM_H

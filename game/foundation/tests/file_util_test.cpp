@@ -34,6 +34,35 @@ TEST(Crc32, CheckValueTableAndSecondObject) {
   EXPECT_EQ(other.Crc32(block.data(), 1000), crc->Crc32(block.data(), 1000));
 }
 
+// The CRC through zlib against the byte-at-a-time walk over the table
+// (the register shifted left, the table entry of its top byte XOR the next
+// byte): every length up to three blocks of the reversed copy, odd starts,
+// and the benchmark's 16 MB block.
+TEST(Crc32, EqualsTheTableWalkAtEveryLength) {
+  AppScope scope;
+  CCrc32 crc;
+  crc.Crc32("", 0);
+  auto walk = [&crc](const uint8_t* p, size_t n) {
+    uint32_t r = 0xFFFFFFFFu;
+    for (size_t i = 0; i < n; ++i) r = crc.m_table[(r >> 24) ^ p[i]] ^ (r << 8);
+    return ~r;
+  };
+  std::vector<uint8_t> data(16u << 20);
+  uint32_t seed = 91;
+  for (uint8_t& b : data) b = static_cast<uint8_t>((seed = seed * 1664525u + 1013904223u) >> 24);
+  std::vector<size_t> lengths;
+  for (size_t n = 1; n <= 70; ++n) lengths.push_back(n);
+  for (size_t n : {8191u, 8192u, 8193u, 16383u, 16384u, 16385u, 32768u, 49151u, 100000u})
+    lengths.push_back(n);
+  for (size_t n : lengths)
+    for (size_t start : {0, 1, 3}) {
+      const uint32_t got = crc.Crc32(data.data() + start, static_cast<uint32_t>(n));
+      ASSERT_EQ(got, walk(data.data() + start, n)) << "length " << n << " from " << start;
+    }
+  EXPECT_EQ(crc.Crc32(data.data(), static_cast<uint32_t>(data.size())),
+            walk(data.data(), data.size()));
+}
+
 TEST(GenUtil, HexBinarySearchClipAndUncompress) {
   struct Hex {
     const char* text;

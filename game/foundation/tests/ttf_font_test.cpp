@@ -6,6 +6,8 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <string.h>
+
 #include <algorithm>
 #include <fstream>
 #include <iterator>
@@ -336,6 +338,136 @@ TEST_F(TrueType, GlyphsStayInsideTheirLine) {
     EXPECT_LT(last, top + line) << r.size << "+" << r.spacing;
     EXPECT_GE(last, top + line * 3 / 4) << r.size << "+" << r.spacing;
   }
+}
+
+std::vector<uint8_t> ReadFrame() {
+  std::vector<uint8_t> pixels(static_cast<size_t>(kScreenW) * kScreenH * 4);
+  glReadPixels(0, 0, kScreenW, kScreenH, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+  return pixels;
+}
+
+void ClearScreen() {
+  glClearColor(10 / 255.0f, 20 / 255.0f, 30 / 255.0f, 1.0f);
+  glClear(GL_COLOR_BUFFER_BIT);
+}
+
+// Every glyph's cached cell uploaded afresh to one texture and drawn as one
+// quad moved by the matrix stack, with all of the state set for each glyph.
+void PaintGlyphByGlyph(CFTFont& font, const wchar_t* text, int x, int y, int maxWidth) {
+  CFTFontCache& cache = *font.m_pCache;
+  const GLshort w = static_cast<GLshort>(cache.m_width), h = static_cast<GLshort>(cache.m_height);
+  const GLshort vertices[8] = {0, 0, 0, h, w, 0, w, h};
+  const GLshort coords[8] = {0, 0, 0, 4096, 4096, 0, 4096, 4096};
+  GLuint texture = 0;
+  glGenTextures(1, &texture);
+  glMatrixMode(GL_TEXTURE);
+  glPushMatrix();
+  glLoadIdentity();
+  glScalef(1.0f / 4096.0f, 1.0f / 4096.0f, 1.0f);
+  glMatrixMode(GL_MODELVIEW);
+  glEnableClientState(GL_VERTEX_ARRAY);
+  int pen = x, drawn = 0;
+  for (const wchar_t* p = text; *p != 0; ++p) {
+    const CFTFontCache::Entry* e = cache.GetInfo(static_cast<uint32_t>(*p));
+    ASSERT_NE(e, nullptr);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, e->cell);
+    glTexParameterx(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameterx(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glPushMatrix();
+    glTranslatex((pen + e->xOffset) << 16, (y + e->yOffset) << 16, 0);
+    glEnable(GL_BLEND);
+    glEnable(GL_TEXTURE_2D);
+    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    glVertexPointer(2, GL_SHORT, 0, vertices);
+    glTexCoordPointer(2, GL_SHORT, 0, coords);
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    glPopMatrix();
+    glBindTexture(GL_TEXTURE_2D, 0);
+    if (maxWidth >= 0 && drawn + e->advance > maxWidth) break;
+    drawn += e->advance;
+    pen += e->advance;
+  }
+  glMatrixMode(GL_TEXTURE);
+  glPopMatrix();
+  glMatrixMode(GL_MODELVIEW);
+  glDeleteTextures(1, &texture);
+}
+
+// Texts drawn from the cache's textures, with the state shared by all
+// glyphs set once, against the cells uploaded and drawn glyph by glyph:
+// small and large cells, a width limit, kerning-close pairs, places off the
+// screen's edges and a modelview that scales by 1.5 and moves.
+TEST_F(TrueType, CachedDrawingEqualsGlyphByGlyphUploads) {
+  struct Case {
+    int size, spacing;
+    const wchar_t* text;
+    int x, y, maxWidth;
+    float scale, moveX, moveY;
+  } cases[] = {
+      {12, 0, L"AVAfiWo ToTy caf\u00e9 42!", 2, 10, -1, 1.0f, 0, 0},
+      {20, 4, L"Menu: OPTIONS resume", -5, 40, 70, 1.0f, 0, 0},
+      {13, 2, L"the quick brown fox", 3, 60, -1, 1.5f, 7.0f, -3.0f},
+      {60, 10, L"Wg\u00c5j", -30, -10, -1, 1.0f, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.size);
+    CFTFont font;
+    ASSERT_EQ(font.LoadFont(kFontHandle, 0, c.size, c.spacing), 1);
+    font.SetColor(200, 120, 40);
+    font.PaintText(c.text, -1, 0, 0, -1, -1);  // every glyph cached
+    glLoadIdentity();
+    glTranslatef(c.moveX, c.moveY, 0);
+    glScalef(c.scale, c.scale, 1);
+    ClearScreen();
+    font.PaintText(c.text, -1, c.x, c.y, c.maxWidth, -1);
+    const std::vector<uint8_t> cached = ReadFrame();
+    ClearScreen();
+    PaintGlyphByGlyph(font, c.text, c.x, c.y, c.maxWidth);
+    const std::vector<uint8_t> single = ReadFrame();
+    glLoadIdentity();
+    ASSERT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    int differ = 0;
+    for (size_t k = 0; k < cached.size(); k += 4)
+      if (memcmp(&cached[k], &single[k], 4) != 0) ++differ;
+    EXPECT_EQ(differ, 0);
+    // Something was drawn at all.
+    ClearScreen();
+    EXPECT_FALSE(cached == ReadFrame());
+  }
+}
+
+// A text of more distinct characters than the cache holds: glyphs rendered
+// in the middle of the text take the cells (and textures) of earlier ones,
+// which must already be drawn by then. The whole text at once equals the
+// same text painted one character a call.
+TEST_F(TrueType, TextLongerThanTheCacheEqualsOneCharacterACall) {
+  CFTFont font;
+  ASSERT_EQ(font.LoadFont(kFontHandle, 0, 9, 0), 1);
+  std::wstring text;
+  for (wchar_t c = 0x21; c < 0x21 + 300; ++c) text += c;
+  auto paintWhole = [&] { font.PaintText(text.c_str(), -1, -600, 40, -1, -1); };
+  auto paintEach = [&] {
+    int pen = -600;
+    for (wchar_t c : text) {
+      const wchar_t one[2] = {c, 0};
+      font.PaintText(one, 1, pen, 40, -1, -1);
+      pen += font.GetWidth(c);
+    }
+  };
+  // Twice each from the same cache state: a fresh font for each way.
+  ClearScreen();
+  paintWhole();
+  const std::vector<uint8_t> whole = ReadFrame();
+  CFTFont other;
+  ASSERT_EQ(other.LoadFont(kFontHandle, 0, 9, 0), 1);
+  std::swap(font.m_pCache, other.m_pCache);
+  std::swap(font.m_pFace, other.m_pFace);
+  ClearScreen();
+  paintEach();
+  EXPECT_TRUE(whole == ReadFrame());
+  std::swap(font.m_pCache, other.m_pCache);
+  std::swap(font.m_pFace, other.m_pFace);
 }
 
 }  // namespace ttf_font_test

@@ -559,27 +559,37 @@ void CFTFont::PaintText(const wchar_t* text, int count, int x, int y, int maxWid
   glScalef(1.0f / 4096.0f, 1.0f / 4096.0f, 1.0f);
   glMatrixMode(GL_MODELVIEW);
   glEnableClientState(GL_VERTEX_ARRAY);
+  // The state every glyph shares is set once, before the first; each glyph
+  // is then its texture and one quad moved by the matrix stack. The draws
+  // are handed on (glFlush) at the end of the text, so that a frame of many
+  // texts never holds thousands of pending texture switches (Mesa's software
+  // rasteriser copies its sampler state at every switch it keeps pending).
+  bool drawing = false;
   int penX = x;
   int drawn = 0;
   for (int i = 0; i < count && text[i] != 0; ++i) {
     const CFTFontCache::Entry* e = CachedGlyph(text[i]);
     if (e == nullptr) continue;
+    if (!drawing) {
+      glEnable(GL_BLEND);
+      glEnable(GL_TEXTURE_2D);
+      glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+      glVertexPointer(2, GL_SHORT, 0, vertices);
+      glTexCoordPointer(2, GL_SHORT, 0, coords);
+      drawing = true;
+    }
+    glBindTexture(GL_TEXTURE_2D, e->texture);
     glPushMatrix();
     glTranslatex((penX + e->xOffset) << 16, (y + e->yOffset) << 16, 0);
-    glEnable(GL_BLEND);
-    glBindTexture(GL_TEXTURE_2D, e->texture);
-    glEnable(GL_TEXTURE_2D);
-    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-    glVertexPointer(2, GL_SHORT, 0, vertices);
-    glTexCoordPointer(2, GL_SHORT, 0, coords);
     glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
     glPopMatrix();
-    glBindTexture(GL_TEXTURE_2D, 0);
     if (maxWidth >= 0 && drawn + e->advance > maxWidth) break;
     drawn += e->advance;
     penX += e->advance;
   }
+  if (drawing) glBindTexture(GL_TEXTURE_2D, 0);
   glMatrixMode(GL_TEXTURE);
   glPopMatrix();
   glMatrixMode(GL_MODELVIEW);
+  if (drawing) glFlush();
 }

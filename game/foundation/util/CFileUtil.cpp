@@ -1,7 +1,12 @@
 #include "CFileUtil.h"
 
 #include <stdio.h>
+#include <string.h>
 #include <zlib.h>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include "CFileMgr_Android.h"
 #include "WideString.h"
@@ -168,13 +173,101 @@ void CCrc32::Init_Crc32() {
   }
 }
 
+namespace {
+
+// Reverses the bits of every byte, sixteen bytes a step (plain vector
+// arithmetic: SIMD where the target has it, scalar words elsewhere).
+using Bytes16 = uint64_t __attribute__((vector_size(16)));
+
+inline Bytes16 ReverseBitsOfBytes(Bytes16 x) {
+  const Bytes16 m1 = {0x5555555555555555ull, 0x5555555555555555ull};
+  const Bytes16 m2 = {0x3333333333333333ull, 0x3333333333333333ull};
+  const Bytes16 m4 = {0x0F0F0F0F0F0F0F0Full, 0x0F0F0F0F0F0F0F0Full};
+  x = ((x >> 1) & m1) | ((x & m1) << 1);
+  x = ((x >> 2) & m2) | ((x & m2) << 2);
+  return ((x >> 4) & m4) | ((x & m4) << 4);
+}
+
+inline uint8_t ReverseBits8(uint8_t b) {
+  b = static_cast<uint8_t>((b & 0xF0) >> 4 | (b & 0x0F) << 4);
+  b = static_cast<uint8_t>((b & 0xCC) >> 2 | (b & 0x33) << 2);
+  return static_cast<uint8_t>((b & 0xAA) >> 1 | (b & 0x55) << 1);
+}
+
+void ReverseBytesPortable(const uint8_t* src, uint8_t* dst, uint32_t n) {
+  uint32_t i = 0;
+  for (; i + 16 <= n; i += 16) {
+    Bytes16 v;
+    memcpy(&v, src + i, 16);
+    v = ReverseBitsOfBytes(v);
+    memcpy(dst + i, &v, 16);
+  }
+  for (; i < n; ++i) dst[i] = ReverseBits8(src[i]);
+}
+
+#if defined(__x86_64__)
+// One affine transform over GF(2) per 32 bytes: the matrix whose rows are
+// the single bits 0x01, 0x02 .. 0x80 maps bit i of each byte to bit 7 - i.
+__attribute__((target("avx2,gfni"))) void ReverseBytesGfni(const uint8_t* src, uint8_t* dst,
+                                                           uint32_t n) {
+  const __m256i mirror = _mm256_set1_epi64x(static_cast<long long>(0x8040201008040201ull));
+  uint32_t i = 0;
+  for (; i + 64 <= n; i += 64) {
+    const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
+    const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i + 32));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i),
+                        _mm256_gf2p8affine_epi64_epi8(a, mirror, 0));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i + 32),
+                        _mm256_gf2p8affine_epi64_epi8(b, mirror, 0));
+  }
+  for (; i < n; ++i) dst[i] = ReverseBits8(src[i]);
+}
+
+using ReverseBytesFn = void (*)(const uint8_t*, uint8_t*, uint32_t);
+
+ReverseBytesFn PickReverseBytes() {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("gfni") ? ReverseBytesGfni
+                                                                          : ReverseBytesPortable;
+}
+
+#else
+using ReverseBytesFn = void (*)(const uint8_t*, uint8_t*, uint32_t);
+
+ReverseBytesFn PickReverseBytes() { return ReverseBytesPortable; }
+#endif
+
+inline uint32_t Reflect32(uint32_t v) {
+  uint8_t b[4];
+  memcpy(b, &v, 4);
+  for (uint8_t& x : b) x = ReverseBits8(x);
+  memcpy(&v, b, 4);
+  return __builtin_bswap32(v);
+}
+
+}  // namespace
+
 uint32_t CCrc32::Crc32(const void* bytes, uint32_t count) {
   if (m_table[1] == 0) Init_Crc32();
   if (bytes == nullptr || count == 0) return 0;
   const uint8_t* p = static_cast<const uint8_t*>(bytes);
-  uint32_t crc = 0xFFFFFFFFu;
-  for (uint32_t i = 0; i < count; ++i) crc = m_table[(crc >> 24) ^ p[i]] ^ (crc << 8);
-  return ~crc;
+  // zlib's crc32 is this polynomial taken least significant bit first:
+  // fed with the bits of every byte reversed, it gives this CRC with its
+  // 32 bits reversed (the initial value and final XOR are all ones either
+  // way). The bytes go through a small reversed copy, block by block; a
+  // block stays in the first-level cache next to zlib's tables.
+  constexpr uint32_t kBlock = 8192;
+  alignas(64) uint8_t block[kBlock];
+  static const ReverseBytesFn reverseBytes = PickReverseBytes();
+  uLong crc = crc32(0, nullptr, 0);
+  while (count > 0) {
+    const uint32_t n = count < kBlock ? count : kBlock;
+    reverseBytes(p, block, n);
+    crc = crc32(crc, block, n);
+    p += n;
+    count -= n;
+  }
+  return Reflect32(static_cast<uint32_t>(crc));
 }
 
 // ---- CGenUtil ----

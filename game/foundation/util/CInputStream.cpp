@@ -77,6 +77,16 @@ void CInputStream::Read(void* buffer, uint32_t count) {
   if (m_bError && buffer != nullptr) memset(buffer, 0, count);
 }
 
+const uint8_t* CInputStream::ReadInPlace(uint32_t count) {
+  if (m_pSource == nullptr) return ReadInPlaceInternal(count);
+  if (count == 0 || count > Available()) return nullptr;
+  const uint8_t* bytes = m_pSource->ReadInPlace(count);
+  if (bytes != nullptr) m_nCount += count;
+  return bytes;
+}
+
+const uint8_t* CInputStream::ReadInPlaceInternal(uint32_t) { return nullptr; }
+
 int CInputStream::Swap(uint8_t* bytes, int count) {
   for (int i = 0, j = count - 1; i < j; ++i, --j) {
     uint8_t t = bytes[i];
@@ -154,6 +164,13 @@ void CArrayInputStream::ReadInternal(void* buffer, uint32_t count) {
   }
   memcpy(buffer, m_pData + m_nCount, count);
   m_nCount += count;
+}
+
+const uint8_t* CArrayInputStream::ReadInPlaceInternal(uint32_t count) {
+  if (count == 0 || count > Available()) return nullptr;
+  const uint8_t* bytes = m_pData + m_nCount;
+  m_nCount += count;
+  return bytes;
 }
 
 int CArrayInputStream::ReadUtf8(uint32_t byteCount, wchar_t* out, int capacity) {

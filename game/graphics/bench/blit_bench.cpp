@@ -1,175 +1,308 @@
-// Megapixels per second of three software blits against pixman on the same
-// generated buffers (a 1024 x 768 picture of gradients and noise, the size
-// of a large decoded texture):
-//   - r5g6b5 to x8r8g8b8 conversion (ours: Buffer_R5G6B5_To_X8R8G8B8;
-//     pixman: composite SRC);
-//   - a8r8g8b8 blended onto x8r8g8b8 (ours: the source-alpha mix member;
-//     pixman: composite OVER of the same colours premultiplied);
-//   - 16-bit fills (ours: Rectangle_To_R5G6B5; pixman: pixman_fill).
-// Every result is first checked against pixman's: the conversion exactly,
-// except that the engine widens 6-bit green by repeating three top bits where
-// pixman repeats two; the blend within 2 per channel (the engine divides by
-// 256 and does not round); the fills exactly. A mismatch stops the benchmark.
-// Then each pair runs interleaved and the medians, and the median ratio of
-// pixman's time to ours with its spread, are printed.
+// The blit operations the OpenGL ES device registers (the registry's 28:
+// five buffer copies, three conversions of the bytes GL reads back, fifteen
+// stream decodes and five fills) against pixman doing the same conversion on
+// the same generated 1024 x 768 pictures (gradients and noise):
+//   - buffer copies and conversions: pixman_image_composite32 with
+//     PIXMAN_OP_SRC between the same formats;
+//   - stream decodes: ours read the source bytes from an array stream,
+//     pixman converts the same bytes held as an image (palette sources as
+//     indexed images; pixman's 4-bit pixels take the low nibble first, so it
+//     is given the bytes with their nibbles swapped, made before timing);
+//   - fills: pixman_fill (16 and 32 bits) and pixman_image_fill_rectangles
+//     (24 bits).
+// r5g5b5a1 and r4g4b4a4 have no pixman format: pixman writes a1r5g5b5 and
+// a4r4g4b4, whose bits rotated left by 1 and by 4 are ours; the one-bit alpha
+// is 1 for any alpha above 0 in ours and for alpha 128 and above in pixman,
+// so those sources hold alphas of 0 and 128 to 255 only.
+// Every result is compared with pixman's, bit for bit, before any timing; a
+// difference stops the benchmark. Then each pair runs in interleaved rounds
+// (thread CPU time: other builds share the machine).
 //
-//   game_graphics_bench [runs]   (at least 5; default 7)
+//   game_graphics_bench [rounds]   (at least 5; default 9)
 #include <pixman.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <random>
+#include <string>
 #include <vector>
 
+#include "../../foundation/bench/BenchRounds.h"
 #include "CBlit.h"
+#include "CInputStream.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 constexpr int kW = 1024, kH = 768;
-constexpr int kPassesPerRun = 8;
-
-[[noreturn]] void Fail(const char* what, int x, int y, uint32_t ours, uint32_t theirs) {
-  std::fprintf(stderr, "%s: results differ at (%d, %d): ours %08x, pixman %08x\n", what, x, y, ours,
-               theirs);
-  std::exit(1);
-}
+constexpr int kPasses = 4;
 
 pixman_image_t* Image(pixman_format_code_t format, void* bits, int strideBytes) {
   pixman_image_t* image =
       pixman_image_create_bits(format, kW, kH, static_cast<uint32_t*>(bits), strideBytes);
-  if (image == nullptr) {
-    std::fprintf(stderr, "pixman cannot make a %dx%d image\n", kW, kH);
-    std::exit(1);
-  }
+  if (image == nullptr) bench::Fail("blit_bench", "pixman cannot make an image");
   return image;
 }
 
-double Seconds(const std::function<void()>& work) {
-  const auto start = Clock::now();
-  for (int i = 0; i < kPassesPerRun; ++i) work();
-  return std::chrono::duration<double>(Clock::now() - start).count();
+uint16_t Rotl16(uint32_t v, int n) {
+  return static_cast<uint16_t>(((v << n) | ((v & 0xFFFF) >> (16 - n))) & 0xFFFF);
 }
 
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
+struct Buffers {
+  std::vector<uint8_t> ours, peer;
+  explicit Buffers(size_t bytes) : ours(bytes), peer(bytes) {}
+};
 
-void Report(const char* what, const std::function<void()>& ours,
-            const std::function<void()>& theirs, int runs) {
-  std::vector<double> a, b, ratio;
-  for (int r = 0; r < runs; ++r) {
-    const double ta = Seconds(ours), tb = Seconds(theirs);
-    a.push_back(ta);
-    b.push_back(tb);
-    ratio.push_back(tb / ta);
+struct Case {
+  std::string name;
+  std::function<void()> ours, peer;
+  // ours and peer outputs compared, after mapping the peer's 16-bit pixels
+  // by rotate (0: none).
+  const Buffers* out;
+  int bytesPerPixel, rotate;
+};
+
+void Check(const Case& c) {
+  c.ours();
+  c.peer();
+  const size_t pixels = static_cast<size_t>(kW) * kH;
+  for (size_t i = 0; i < pixels; ++i) {
+    const uint8_t* a = &c.out->ours[i * c.bytesPerPixel];
+    const uint8_t* b = &c.out->peer[i * c.bytesPerPixel];
+    bool same;
+    if (c.rotate != 0) {
+      uint16_t va, vb;
+      memcpy(&va, a, 2);
+      memcpy(&vb, b, 2);
+      same = va == Rotl16(vb, c.rotate);
+    } else {
+      same = memcmp(a, b, c.bytesPerPixel) == 0;
+    }
+    if (!same) {
+      fprintf(stderr, "blit_bench: %s differs from pixman at pixel (%zu, %zu)\n", c.name.c_str(),
+              i % kW, i / kW);
+      exit(1);
+    }
   }
-  const double mp = static_cast<double>(kW) * kH * kPassesPerRun / 1e6;
-  std::printf("%-34s ours %8.1f MP/s   pixman %8.1f MP/s   pixman/ours time %.2f (%.2f .. %.2f)\n",
-              what, mp / Median(a), mp / Median(b), Median(ratio),
-              *std::min_element(ratio.begin(), ratio.end()),
-              *std::max_element(ratio.begin(), ratio.end()));
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int runs = argc > 1 ? std::max(5, std::atoi(argv[1])) : 7;
+  const int rounds = bench::RoundsFromArgs(argc, argv, 9);
+  const size_t n = static_cast<size_t>(kW) * kH;
   std::mt19937 rng(0xB117);
-  std::vector<uint16_t> src565(kW * kH);
-  std::vector<uint32_t> srcArgb(kW * kH), srcPremul(kW * kH), background(kW * kH);
+
+  // Sources.
+  std::vector<uint16_t> s565(n), s5551(n), s4444(n), sA1555(n), sA4444(n);
+  std::vector<uint32_t> sAbgr(n), sArgb(n);
+  std::vector<uint8_t> s24(3 * n), sIdx8(n), sIdx4(n / 2), sIdx4Swapped(n / 2);
+  uint32_t palette[256];
+  for (uint32_t& e : palette) e = 0xFF000000u | (static_cast<uint32_t>(rng()) & 0xFFFFFF);
   for (int y = 0; y < kH; ++y)
     for (int x = 0; x < kW; ++x) {
+      const size_t i = static_cast<size_t>(y) * kW + x;
       const uint32_t noise = static_cast<uint32_t>(rng());
-      const int i = y * kW + x;
-      src565[i] =
-          static_cast<uint16_t>(((x * 31 / kW) << 11) | ((y * 63 / kH) << 5) | (noise & 31));
-      const uint32_t a = (x + y) & 0xFF, r = x & 0xFF, g = y & 0xFF, b = noise >> 24;
-      srcArgb[i] = a << 24 | r << 16 | g << 8 | b;
-      srcPremul[i] = a << 24 | (r * a / 255) << 16 | (g * a / 255) << 8 | (b * a / 255);
-      background[i] = 0xFF000000u | (noise & 0xFFFFFF);
+      const uint32_t r = (x * 255 / (kW - 1) + (noise & 7)) & 0xFF;
+      const uint32_t g = (y * 255 / (kH - 1) + (noise >> 3 & 7)) & 0xFF;
+      const uint32_t b = ((x + y) / 7 + (noise >> 6 & 7)) & 0xFF;
+      // Alphas of 0 and 128 to 255, where the one-bit alpha rules agree.
+      const uint32_t a = (noise >> 9) % 5 == 0 ? 0 : 128 + (noise >> 12 & 127);
+      s565[i] = static_cast<uint16_t>((r >> 3) << 11 | (g >> 2) << 5 | b >> 3);
+      s5551[i] = static_cast<uint16_t>(noise);
+      s4444[i] = static_cast<uint16_t>(noise >> 16);
+      sAbgr[i] = a << 24 | b << 16 | g << 8 | r;
+      sArgb[i] = (noise & 0xFF000000u) | r << 16 | g << 8 | b;
+      s24[3 * i] = static_cast<uint8_t>(b);
+      s24[3 * i + 1] = static_cast<uint8_t>(g);
+      s24[3 * i + 2] = static_cast<uint8_t>(r);
+      sIdx8[i] = static_cast<uint8_t>((x / 4 + y / 3 + (noise >> 20 & 3)) & 0xFF);
     }
-  std::vector<uint32_t> ours(kW * kH), theirs(kW * kH);
-  pixman_image_t* p565 = Image(PIXMAN_r5g6b5, src565.data(), kW * 2);
-  pixman_image_t* pArgb = Image(PIXMAN_a8r8g8b8, srcPremul.data(), kW * 4);
-  pixman_image_t* pDst = Image(PIXMAN_x8r8g8b8, theirs.data(), kW * 4);
-
-  // r5g6b5 -> x8r8g8b8.
-  CBlit::BufferOpDesc convert{kW * 2,
-                              reinterpret_cast<const uint8_t*>(src565.data()),
-                              nullptr,
-                              kW * 4,
-                              reinterpret_cast<uint8_t*>(ours.data()),
-                              kW,
-                              kH,
-                              0,
-                              0,
-                              0,
-                              0x10000,
-                              0x10000};
-  auto oursConvert = [&] { CBlit::Buffer_R5G6B5_To_X8R8G8B8(convert); };
-  auto pixmanConvert = [&] {
-    pixman_image_composite32(PIXMAN_OP_SRC, p565, nullptr, pDst, 0, 0, 0, 0, 0, 0, kW, kH);
-  };
-  oursConvert();
-  pixmanConvert();
-  for (int i = 0; i < kW * kH; ++i) {
-    const uint32_t t = theirs[i], g6 = (t >> 10) & 63;
-    const uint32_t expect = 0xFF000000u | (t & 0xFF00FF) | ((g6 << 2 | g6 >> 3) << 8);
-    if (ours[i] != expect) Fail("r5g6b5 to x8r8g8b8", i % kW, i / kW, ours[i], t);
+  for (size_t i = 0; i < n / 2; ++i) {
+    sIdx4[i] = static_cast<uint8_t>(rng());
+    sIdx4Swapped[i] = static_cast<uint8_t>(sIdx4[i] << 4 | sIdx4[i] >> 4);
   }
+  pixman_indexed_t indexed;
+  memset(&indexed, 0, sizeof indexed);
+  for (int i = 0; i < 256; ++i) indexed.rgba[i] = palette[i];
 
-  // a8r8g8b8 over x8r8g8b8.
-  CBlit::BufferOpDesc blend = convert;
-  blend.src = reinterpret_cast<const uint8_t*>(srcArgb.data());
-  blend.srcPitch = kW * 4;
-  auto oursBlend = [&] {
-    std::memcpy(ours.data(), background.data(), ours.size() * 4);
-    CBlit::Buffer_A8R8G8B8_To_X8R8G8B8_SrcAlphaTest_SrcAlphaInvSrcAlphaAdd(blend);
+  Buffers out16(2 * n), out24(3 * n), out32(4 * n);
+  std::vector<pixman_image_t*> images;
+  auto image = [&](pixman_format_code_t f, const void* bits, int stride) {
+    images.push_back(Image(f, const_cast<void*>(bits), stride));
+    return images.back();
   };
-  auto pixmanBlend = [&] {
-    std::memcpy(theirs.data(), background.data(), theirs.size() * 4);
-    pixman_image_composite32(PIXMAN_OP_OVER, pArgb, nullptr, pDst, 0, 0, 0, 0, 0, 0, kW, kH);
+  auto peerDst = [&](pixman_format_code_t f, Buffers& b, int bpp) {
+    return image(f, b.peer.data(), kW * bpp);
   };
-  oursBlend();
-  pixmanBlend();
-  for (int i = 0; i < kW * kH; ++i)
-    for (int shift = 0; shift < 24; shift += 8) {
-      const int o = (ours[i] >> shift) & 0xFF, t = (theirs[i] >> shift) & 0xFF;
-      if (std::abs(o - t) > 2) Fail("a8r8g8b8 over x8r8g8b8", i % kW, i / kW, ours[i], theirs[i]);
+  auto composite = [](pixman_image_t* src, pixman_image_t* dst) {
+    return [src, dst] {
+      pixman_image_composite32(PIXMAN_OP_SRC, src, nullptr, dst, 0, 0, 0, 0, 0, 0, kW, kH);
+    };
+  };
+
+  std::vector<Case> cases;
+  // Buffer members.
+  auto buffer = [&](const char* name, void (*op)(const CBlit::BufferOpDesc&), const void* src,
+                    int srcBpp, pixman_format_code_t srcFormat, Buffers& out, int dstBpp,
+                    pixman_format_code_t dstFormat, int rotate) {
+    CBlit::BufferOpDesc d{static_cast<int16_t>(kW * srcBpp),
+                          static_cast<const uint8_t*>(src),
+                          nullptr,
+                          static_cast<int16_t>(kW * dstBpp),
+                          out.ours.data(),
+                          kW,
+                          kH,
+                          0,
+                          0,
+                          0,
+                          0x10000,
+                          0x10000};
+    cases.push_back({name, [op, d] { op(d); },
+                     composite(image(srcFormat, src, kW * srcBpp), peerDst(dstFormat, out, dstBpp)),
+                     &out, dstBpp, rotate});
+  };
+  buffer("Buffer_R5G6B5_To_R5G6B5", CBlit::Buffer_R5G6B5_To_R5G6B5, s565.data(), 2, PIXMAN_r5g6b5,
+         out16, 2, PIXMAN_r5g6b5, 0);
+  buffer("Buffer_R5G5B5A1_To_R5G5B5A1", CBlit::Buffer_R5G5B5A1_To_R5G5B5A1, s5551.data(), 2,
+         PIXMAN_a1r5g5b5, out16, 2, PIXMAN_a1r5g5b5, 0);
+  buffer("Buffer_R4G4B4A4_To_R4G4B4A4", CBlit::Buffer_R4G4B4A4_To_R4G4B4A4, s4444.data(), 2,
+         PIXMAN_a4r4g4b4, out16, 2, PIXMAN_a4r4g4b4, 0);
+  buffer("Buffer_B8G8R8_To_B8G8R8", CBlit::Buffer_B8G8R8_To_B8G8R8, s24.data(), 3, PIXMAN_b8g8r8,
+         out24, 3, PIXMAN_b8g8r8, 0);
+  buffer("Buffer_A8B8G8R8_To_A8B8G8R8", CBlit::Buffer_A8B8G8R8_To_A8B8G8R8, sAbgr.data(), 4,
+         PIXMAN_a8b8g8r8, out32, 4, PIXMAN_a8b8g8r8, 0);
+  buffer("Buffer_A8B8G8R8_To_R5G6B5", CBlit::Buffer_A8B8G8R8_To_R5G6B5, sAbgr.data(), 4,
+         PIXMAN_a8b8g8r8, out16, 2, PIXMAN_r5g6b5, 0);
+  buffer("Buffer_A8B8G8R8_To_R5G5B5A1", CBlit::Buffer_A8B8G8R8_To_R5G5B5A1, sAbgr.data(), 4,
+         PIXMAN_a8b8g8r8, out16, 2, PIXMAN_a1r5g5b5, 1);
+  buffer("Buffer_A8B8G8R8_To_R4G4B4A4", CBlit::Buffer_A8B8G8R8_To_R4G4B4A4, sAbgr.data(), 4,
+         PIXMAN_a8b8g8r8, out16, 2, PIXMAN_a4r4g4b4, 4);
+
+  // Stream members: the whole picture in one call from an array stream.
+  std::vector<std::unique_ptr<CArrayInputStream>> streams;
+  auto stream = [&](const char* name, void (*op)(const CBlit::StreamOpDesc&),
+                    const std::vector<uint8_t>& bytes, pixman_image_t* src, Buffers& out,
+                    int dstBpp, pixman_format_code_t dstFormat, int rotate) {
+    streams.emplace_back(new CArrayInputStream());
+    CArrayInputStream* in = streams.back().get();
+    const uint8_t* data = bytes.data();
+    const uint32_t size = static_cast<uint32_t>(bytes.size());
+    CBlit::StreamOpDesc d{
+        in, 0, palette, static_cast<int16_t>(kW * dstBpp), out.ours.data(), kW, kH, 0, 0, 0, 0, 0};
+    cases.push_back({name,
+                     [op, d, in, data, size] {
+                       in->Open(data, size);
+                       op(d);
+                     },
+                     composite(src, peerDst(dstFormat, out, dstBpp)), &out, dstBpp, rotate});
+  };
+  std::vector<uint8_t> bIdx8(sIdx8), bIdx4(sIdx4), bArgb(4 * n);
+  memcpy(bArgb.data(), sArgb.data(), bArgb.size());
+  pixman_image_t* pIdx8 = image(PIXMAN_c8, sIdx8.data(), kW);
+  pixman_image_set_indexed(pIdx8, &indexed);
+  pixman_image_t* pIdx4 = image(PIXMAN_c4, sIdx4Swapped.data(), kW / 2);
+  pixman_image_set_indexed(pIdx4, &indexed);
+  pixman_image_t* p24 = image(PIXMAN_r8g8b8, s24.data(), kW * 3);
+  pixman_image_t* pArgb = image(PIXMAN_a8r8g8b8, sArgb.data(), kW * 4);
+  struct Dst {
+    const char* name;
+    Buffers* out;
+    int bpp;
+    pixman_format_code_t format;
+    int rotate;
+  };
+  const Dst dsts[] = {{"A8B8G8R8", &out32, 4, PIXMAN_a8b8g8r8, 0},
+                      {"B8G8R8", &out24, 3, PIXMAN_b8g8r8, 0},
+                      {"R5G5B5A1", &out16, 2, PIXMAN_a1r5g5b5, 1},
+                      {"R5G6B5", &out16, 2, PIXMAN_r5g6b5, 0}};
+  using SOp = void (*)(const CBlit::StreamOpDesc&);
+  const SOp p256[] = {CBlit::Stream_P256X8R8G8B8_To_A8B8G8R8_ColorKeyE,
+                      CBlit::Stream_P256X8R8G8B8_To_B8G8R8_ColorKeyE,
+                      CBlit::Stream_P256X8R8G8B8_To_R5G5B5A1_ColorKeyE,
+                      CBlit::Stream_P256X8R8G8B8_To_R5G6B5_ColorKeyE};
+  const SOp p16[] = {CBlit::Stream_P16X8R8G8B8_To_A8B8G8R8_ColorKeyE,
+                     CBlit::Stream_P16X8R8G8B8_To_B8G8R8_ColorKeyE,
+                     CBlit::Stream_P16X8R8G8B8_To_R5G5B5A1_ColorKeyE,
+                     CBlit::Stream_P16X8R8G8B8_To_R5G6B5_ColorKeyE};
+  const SOp rgb[] = {
+      CBlit::Stream_R8G8B8_To_A8B8G8R8_ColorKeyE, CBlit::Stream_R8G8B8_To_B8G8R8_ColorKeyE,
+      CBlit::Stream_R8G8B8_To_R5G5B5A1_ColorKeyE, CBlit::Stream_R8G8B8_To_R5G6B5_ColorKeyE};
+  std::vector<std::string> names;
+  names.reserve(32);
+  for (int k = 0; k < 4; ++k) {
+    names.push_back(std::string("Stream_P256X8R8G8B8_To_") + dsts[k].name);
+    stream(names.back().c_str(), p256[k], bIdx8, pIdx8, *dsts[k].out, dsts[k].bpp, dsts[k].format,
+           dsts[k].rotate);
+    names.push_back(std::string("Stream_P16X8R8G8B8_To_") + dsts[k].name);
+    stream(names.back().c_str(), p16[k], bIdx4, pIdx4, *dsts[k].out, dsts[k].bpp, dsts[k].format,
+           dsts[k].rotate);
+    names.push_back(std::string("Stream_R8G8B8_To_") + dsts[k].name);
+    stream(names.back().c_str(), rgb[k], s24, p24, *dsts[k].out, dsts[k].bpp, dsts[k].format,
+           dsts[k].rotate);
+  }
+  stream("Stream_A8R8G8B8_To_A8B8G8R8", CBlit::Stream_A8R8G8B8_To_A8B8G8R8_ColorKeyE, bArgb, pArgb,
+         out32, 4, PIXMAN_a8b8g8r8, 0);
+  stream("Stream_A8R8G8B8_To_R4G4B4A4", CBlit::Stream_A8R8G8B8_To_R4G4B4A4_ColorKeyE, bArgb, pArgb,
+         out16, 2, PIXMAN_a4r4g4b4, 4);
+  stream("Stream_A8R8G8B8_To_R5G6B5", CBlit::Stream_A8R8G8B8_To_R5G6B5_ColorKeyE, bArgb, pArgb,
+         out16, 2, PIXMAN_r5g6b5, 0);
+
+  // Fills of one colour, given as A8R8G8B8.
+  static const uint32_t color = 0xC03366CC;
+  auto fill = [&](const char* name, void (*op)(const CBlit::RectangleOpDesc&), Buffers& out,
+                  int bpp, uint32_t packed, pixman_format_code_t format) {
+    CBlit::RectangleOpDesc d{
+        static_cast<int16_t>(kW * bpp), out.ours.data(), RSBFormat_A8R8G8B8, &color, kW, kH};
+    std::function<void()> peer;
+    if (bpp == 3) {
+      pixman_image_t* dst = peerDst(format, out, bpp);
+      const pixman_color_t c = {static_cast<uint16_t>(0x33 * 257),
+                                static_cast<uint16_t>(0x66 * 257),
+                                static_cast<uint16_t>(0xCC * 257), 0xFFFF};
+      peer = [dst, c] {
+        const pixman_rectangle16_t all = {0, 0, kW, kH};
+        pixman_image_fill_rectangles(PIXMAN_OP_SRC, dst, &c, 1, &all);
+      };
+    } else {
+      uint32_t* bits = reinterpret_cast<uint32_t*>(out.peer.data());
+      peer = [bits, bpp, packed] {
+        if (!pixman_fill(bits, kW * bpp / 4, bpp * 8, 0, 0, kW, kH, packed))
+          bench::Fail("blit_bench", "pixman_fill refused a fill");
+      };
     }
-
-  // 16-bit fills.
-  std::vector<uint32_t> fillA(kW * kH / 2), fillB(kW * kH / 2);
-  const uint32_t color = 0xFF3366CC;
-  const uint32_t packed = ((0x33 >> 3) << 11) | ((0x66 >> 2) << 5) | (0xCC >> 3);
-  CBlit::RectangleOpDesc fill{
-      kW * 2, reinterpret_cast<uint8_t*>(fillA.data()), RSBFormat_A8R8G8B8, &color, kW, kH};
-  auto oursFill = [&] { CBlit::Rectangle_To_R5G6B5(fill); };
-  auto pixmanFill = [&] {
-    if (!pixman_fill(fillB.data(), kW / 2, 16, 0, 0, kW, kH, packed)) {
-      std::fprintf(stderr, "pixman_fill refused a 16-bit fill\n");
-      std::exit(1);
-    }
+    cases.push_back({name, [op, d] { op(d); }, peer, &out, bpp, 0});
   };
-  oursFill();
-  pixmanFill();
-  if (std::memcmp(fillA.data(), fillB.data(), fillA.size() * 4) != 0)
-    Fail("16-bit fill", 0, 0, fillA[0], fillB[0]);
+  fill("Rectangle_To_R5G6B5", CBlit::Rectangle_To_R5G6B5, out16, 2,
+       (0x33 >> 3) << 11 | (0x66 >> 2) << 5 | 0xCC >> 3, PIXMAN_r5g6b5);
+  fill("Rectangle_To_A8B8G8R8", CBlit::Rectangle_To_A8B8G8R8, out32, 4, 0xC0CC6633u,
+       PIXMAN_a8b8g8r8);
+  fill("Rectangle_To_B8G8R8", CBlit::Rectangle_To_B8G8R8, out24, 3, 0, PIXMAN_b8g8r8);
+  fill("Rectangle_To_R4G4B4A4", CBlit::Rectangle_To_R4G4B4A4, out16, 2, 0x36CC, PIXMAN_a4r4g4b4);
+  fill("Rectangle_To_R5G5B5A1", CBlit::Rectangle_To_R5G5B5A1, out16, 2,
+       (0x33 >> 3) << 11 | (0x66 >> 3) << 6 | (0xCC >> 3) << 1 | 1, PIXMAN_a1r5g5b5);
 
-  std::printf("%d interleaved runs of %d passes over %dx%d pixels\n", runs, kPassesPerRun, kW, kH);
-  Report("r5g6b5 -> x8r8g8b8", oursConvert, pixmanConvert, runs);
-  Report("a8r8g8b8 over x8r8g8b8", oursBlend, pixmanBlend, runs);
-  Report("r5g6b5 fill", oursFill, pixmanFill, runs);
-  pixman_image_unref(p565);
-  pixman_image_unref(pArgb);
-  pixman_image_unref(pDst);
+  for (const Case& c : cases) Check(c);
+  printf("%zu operations, %d passes a round over %dx%d pixels, thread CPU time\n", cases.size(),
+         kPasses, kW, kH);
+  double worst = 0;
+  for (const Case& c : cases) {
+    bench::Rounds r;
+    for (int i = 0; i < rounds; ++i)
+      r.Run(
+          [&] {
+            for (int p = 0; p < kPasses; ++p) c.ours();
+          },
+          [&] {
+            for (int p = 0; p < kPasses; ++p) c.peer();
+          });
+    r.Print(c.name.c_str(), "pixman");
+    worst = std::max(worst, r.Ratio());
+  }
+  printf("largest median ratio: %.2f\n", worst);
+  for (pixman_image_t* i : images) pixman_image_unref(i);
   return 0;
 }

@@ -1,16 +1,19 @@
-// PNG decoding into r5g6b5 buffers: the engine's decoder (rows through the
-// stream operations) next to libpng's simplified API reading the same files
-// into RGB and packing them to r5g6b5. Both outputs are compared first.
+// PNG decoding into r5g6b5 buffers: the engine's decoder (libpng rows
+// converted by the registry's stream operation) next to libpng's row API
+// reading the same files from memory, each row packed to r5g6b5. Both
+// outputs are compared first; rounds are interleaved, in thread CPU time.
+//
+//   game_png_bench [rounds]   (at least 5; default 11)
 #include <png.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
 #include <algorithm>
-#include <chrono>
 #include <vector>
 
 #include "../fuzz/image_harness.h"
+#include "../../foundation/bench/BenchRounds.h"
 #include "AppScope.h"
 #include "ImageWriters.h"
 
@@ -32,7 +35,8 @@ Bytes MakePng(uint32_t w, uint32_t h, bool alpha, uint32_t seed) {
       .Build();
 }
 
-bool Engine(const Bytes& file, std::vector<uint16_t>& out, uint32_t& w, uint32_t& h) {
+bool Engine(const Bytes& file, std::vector<uint16_t>& out, uint32_t& w, uint32_t& h,
+            bool copyOut = true) {
   CArrayInputStream in;
   in.Open(file.data(), static_cast<uint32_t>(file.size()));
   CRenderSurfaceBuffer::SourceStreamDesc s = {};
@@ -46,76 +50,85 @@ bool Engine(const Bytes& file, std::vector<uint16_t>& out, uint32_t& w, uint32_t
     return false;
   w = b.m_imageWidth;
   h = b.m_imageHeight;
+  if (!copyOut) return true;
   out.resize(static_cast<size_t>(w) * h);
   for (uint32_t y = 0; y < h; ++y) memcpy(&out[y * w], b.m_data + y * b.m_pitch, w * 2);
   return true;
 }
 
-bool Simplified(const Bytes& file, std::vector<uint16_t>& out) {
-  png_image image;
-  memset(&image, 0, sizeof image);
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_memory(&image, file.data(), file.size())) return false;
-  image.format = PNG_FORMAT_RGB;
-  std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
-  if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) return false;
-  out.resize(static_cast<size_t>(image.width) * image.height);
-  for (size_t i = 0; i < out.size(); ++i)
-    out[i] = static_cast<uint16_t>((rgb[3 * i] >> 3) << 11 | (rgb[3 * i + 1] >> 2) << 5 |
-                                   rgb[3 * i + 2] >> 3);
-  return true;
+// The peer: libpng's row API from memory, each row packed to r5g6b5 as it
+// arrives (what a program that wants r5g6b5 writes with libpng).
+struct Memory {
+  const uint8_t* data;
+  size_t size, at;
+};
+
+void ReadMemory(png_structp png, png_bytep out, png_size_t n) {
+  Memory* m = static_cast<Memory*>(png_get_io_ptr(png));
+  if (n > m->size - m->at) png_error(png, "truncated");
+  memcpy(out, m->data + m->at, n);
+  m->at += n;
 }
 
-double Seconds(const std::chrono::steady_clock::time_point& a) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - a).count();
+bool RowApi(const Bytes& file, std::vector<uint16_t>& out, std::vector<uint8_t>& row) {
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  if (png == nullptr) return false;
+  png_infop info = png_create_info_struct(png);
+  Memory m = {file.data(), file.size(), 0};
+  bool ok = false;
+  if (info != nullptr && setjmp(png_jmpbuf(png)) == 0) {
+    png_set_read_fn(png, &m, ReadMemory);
+    png_read_info(png, info);
+    const png_uint_32 w = png_get_image_width(png, info), h = png_get_image_height(png, info);
+    if (png_get_color_type(png, info) == PNG_COLOR_TYPE_RGB && png_get_bit_depth(png, info) == 8) {
+      row.resize(png_get_rowbytes(png, info));
+      out.resize(static_cast<size_t>(w) * h);
+      for (png_uint_32 y = 0; y < h; ++y) {
+        png_read_row(png, row.data(), nullptr);
+        uint16_t* o = &out[static_cast<size_t>(y) * w];
+        const uint8_t* p = row.data();
+        for (png_uint_32 x = 0; x < w; ++x, p += 3)
+          o[x] = static_cast<uint16_t>((p[0] >> 3) << 11 | (p[1] >> 2) << 5 | p[2] >> 3);
+      }
+      ok = true;
+    }
+  }
+  png_destroy_read_struct(&png, &info, nullptr);
+  return ok;
 }
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  const int rounds = bench::RoundsFromArgs(argc, argv, 11);
   AppScope scope;
   image_harness::RegisterOps();
   std::vector<Bytes> files;
   for (uint32_t i = 0; i < 8; ++i) files.push_back(MakePng(512, 384, false, i + 1));
 
   size_t pixels = 0;
+  std::vector<uint8_t> row;
   for (const Bytes& f : files) {
     std::vector<uint16_t> a, b;
     uint32_t w = 0, h = 0;
-    if (!Engine(f, a, w, h) || !Simplified(f, b)) {
-      fprintf(stderr, "png_bench: a decoder failed\n");
-      return 1;
-    }
-    if (a != b) {
-      fprintf(stderr, "png_bench: the decoders disagree\n");
-      return 1;
-    }
+    if (!Engine(f, a, w, h) || !RowApi(f, b, row)) bench::Fail("png_bench", "a decoder failed");
+    if (a != b) bench::Fail("png_bench", "the decoders disagree");
     pixels += a.size();
   }
 
-  const int kRuns = 7;
-  std::vector<double> ratios, engineTimes, peerTimes;
-  for (int run = 0; run < kRuns; ++run) {
-    std::vector<uint16_t> out;
-    uint32_t w, h;
-    auto t0 = std::chrono::steady_clock::now();
-    for (const Bytes& f : files) Engine(f, out, w, h);
-    const double engine = Seconds(t0);
-    t0 = std::chrono::steady_clock::now();
-    for (const Bytes& f : files) Simplified(f, out);
-    const double peer = Seconds(t0);
-    engineTimes.push_back(engine);
-    peerTimes.push_back(peer);
-    ratios.push_back(engine / peer);
-  }
-  std::sort(ratios.begin(), ratios.end());
-  std::sort(engineTimes.begin(), engineTimes.end());
-  std::sort(peerTimes.begin(), peerTimes.end());
-  printf("PNG 512x384 RGB -> r5g6b5, %zu files, %zu pixels a run, %d interleaved runs\n",
-         files.size(), pixels, kRuns);
-  printf("engine decoder: median %.2f ms   libpng simplified + pack: median %.2f ms\n",
-         engineTimes[kRuns / 2] * 1e3, peerTimes[kRuns / 2] * 1e3);
-  printf("time ratio engine/libpng: median %.3f (min %.3f, max %.3f)\n", ratios[kRuns / 2],
-         ratios.front(), ratios.back());
+  bench::Rounds r;
+  std::vector<uint16_t> out;
+  for (int i = 0; i < rounds; ++i)
+    r.Run(
+        [&] {
+          uint32_t w, h;
+          for (const Bytes& f : files) Engine(f, out, w, h, false);
+        },
+        [&] {
+          for (const Bytes& f : files) RowApi(f, out, row);
+        });
+  printf("%zu PNG files of 512x384 RGB, %zu pixels a round, into r5g6b5, thread CPU time\n",
+         files.size(), pixels);
+  r.Print("PNG decode", "libpng rows + packing");
   return 0;
 }

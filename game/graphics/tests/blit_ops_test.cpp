@@ -676,4 +676,245 @@ TEST(FillOps, ColourRulesOfTheFills) {
   EXPECT_EQ(depth, 0xCDEF12u);
 }
 
+// ---- Whole rows: the vectorised loops, runs and fill patterns ----
+
+// A stream that holds its bytes but cannot hand them over in place, so the
+// stream members take the copying path.
+class CopyOnlyStream : public CInputStream {
+ public:
+  explicit CopyOnlyStream(std::vector<uint8_t> bytes) : m_bytes(std::move(bytes)) {}
+
+ protected:
+  bool IsOpenInternal() override { return true; }
+  uint32_t AvailableInternal() override {
+    return m_bError ? 0 : static_cast<uint32_t>(m_bytes.size() - m_at);
+  }
+  void SkipInternal(uint32_t n) override {
+    if (n > AvailableInternal()) {
+      m_bError = 1;
+      return;
+    }
+    m_at += n;
+  }
+  void ReadInternal(void* out, uint32_t n) override {
+    if (out == nullptr || n == 0) return;
+    if (n > AvailableInternal()) {
+      m_bError = 1;
+      memset(out, 0, n);
+      return;
+    }
+    memcpy(out, m_bytes.data() + m_at, n);
+    m_at += n;
+  }
+
+ private:
+  std::vector<uint8_t> m_bytes;
+  size_t m_at = 0;
+};
+
+bool IsRegistered(const char* name) {
+  static const char* const kRegistered[] = {
+      "Buffer_R5G6B5_To_R5G6B5",     "Buffer_R5G5B5A1_To_R5G5B5A1", "Buffer_R4G4B4A4_To_R4G4B4A4",
+      "Buffer_B8G8R8_To_B8G8R8",     "Buffer_A8B8G8R8_To_A8B8G8R8", "Buffer_A8B8G8R8_To_R5G6B5",
+      "Buffer_A8B8G8R8_To_R5G5B5A1", "Buffer_A8B8G8R8_To_R4G4B4A4"};
+  for (const char* r : kRegistered)
+    if (strcmp(r, name) == 0) return true;
+  return false;
+}
+
+// Every buffer member over rows long enough for the vector loops and the
+// block moves, forwards and mirrored, at odd and even pitches; the members
+// the GL device registers also over the benchmark's 1024 x 768 picture.
+TEST(WideRows, EveryBufferMemberEqualsTheReferenceWalk) {
+  std::mt19937 rng(1025);
+  uint32_t palette[256];
+  for (auto& e : palette) e = RandomPixel(rng, XRGB) ^ (rng() % 3 == 0 ? 0xFF000000u : 0);
+  for (const BufferMember& m : kBufferMembers) {
+    SCOPED_TRACE(m.name);
+    const int sb = blitref::BytesOf(m.rule.src), db = blitref::BytesOf(m.rule.dst);
+    struct Size {
+      int w, h;
+    };
+    std::vector<Size> sizes = {{33, 3}, {1023, 3}, {1024, 2}, {1025, 3}};
+    if (IsRegistered(m.name)) sizes.push_back({1024, 768});
+    for (const Size& size : sizes)
+      for (int flags = 0; flags < 4; ++flags) {
+        if (size.h == 768 && flags != 0) continue;
+        const int srcRow = size.w * sb, dstRow = size.w * db;
+        const int srcPitch = (srcRow + (size.h == 768 ? 0 : flags)) * (flags == 3 ? -1 : 1);
+        const int dstPitch = (dstRow + (size.h == 768 ? 0 : 1)) * (flags == 2 ? -1 : 1);
+        Area src(size.h, srcRow, srcPitch, flags);
+        Area dstA(size.h, dstRow, dstPitch, static_cast<int>(rng() % 4));
+        Area dstB(size.h, dstRow, dstPitch, 0);
+        for (int r = 0; r < size.h; ++r)
+          for (int k = 0; k < size.w; ++k) {
+            uint8_t* p = src.origin + static_cast<long>(r) * srcPitch + static_cast<long>(k) * sb;
+            if (sb == 1)
+              *p = static_cast<uint8_t>(rng());
+            else
+              blitref::Write(m.rule.src, p, RandomPixel(rng, m.rule.src));
+          }
+        FillRandom(rng, dstA.block, dstA.size);
+        memcpy(dstB.block, dstA.block + (dstA.size - dstB.size), dstB.size);
+        CBlit::BufferOpDesc op{static_cast<int16_t>(srcPitch),
+                               src.origin,
+                               palette,
+                               static_cast<int16_t>(dstPitch),
+                               dstA.origin,
+                               size.w,
+                               size.h,
+                               static_cast<uint8_t>(flags & 1),
+                               static_cast<uint8_t>(flags >> 1 & 1),
+                               static_cast<uint8_t>(1 + rng() % 255),
+                               0x10000,
+                               0x10000};
+        m.op(op);
+        op.dst = dstB.origin;
+        blitref::Buffer(m.rule, op);
+        ASSERT_EQ(0, memcmp(dstA.block + (dstA.size - dstB.size), dstB.block, dstB.size))
+            << size.w << "x" << size.h << " flags " << flags;
+      }
+  }
+}
+
+// A block copy inside one buffer whose rows overlap moves pixel by pixel,
+// as the walk does, not as a block move would.
+TEST(WideRows, OverlappingCopyWalksPixelByPixel) {
+  std::vector<uint16_t> a(200), b;
+  for (size_t i = 0; i < a.size(); ++i) a[i] = static_cast<uint16_t>(i * 37 + 1);
+  b = a;
+  CBlit::BufferOpDesc op{400,
+                         reinterpret_cast<uint8_t*>(a.data()),
+                         nullptr,
+                         400,
+                         reinterpret_cast<uint8_t*>(a.data() + 3),
+                         150,
+                         1,
+                         0,
+                         0,
+                         255,
+                         0x10000,
+                         0x10000};
+  CBlit::Buffer_R5G6B5_To_R5G6B5(op);
+  for (int k = 0; k < 150; ++k) b[3 + k] = b[k];
+  EXPECT_EQ(a, b);
+}
+
+// Every stream member over rows longer than one run, from an array stream,
+// a view of one, a stream that only copies out and a stream that runs dry
+// in the middle of a row (the rest of the picture from zeros); the members
+// the GL device registers also over a 1024 x 768 picture.
+TEST(WideRows, EveryStreamMemberEqualsTheReferenceWalk) {
+  std::mt19937 rng(1026);
+  uint32_t palette[256];
+  for (auto& e : palette) e = rng() % 4 == 0 ? 0x00FF00FF : static_cast<uint32_t>(rng());
+  static const char* const kRegisteredDst[] = {"A8B8G8R8", "B8G8R8", "R5G5B5A1", "R5G6B5",
+                                               "R4G4B4A4"};
+  for (const StreamMember& m : kStreamMembers) {
+    SCOPED_TRACE(m.name);
+    bool registered = false;
+    for (const char* d : kRegisteredDst) {
+      if (strstr(m.name, (std::string("To_") + d + "_").c_str()) != nullptr &&
+          !(m.src == ARGB && strcmp(d, "B8G8R8") == 0) &&
+          !(m.src == ARGB && strcmp(d, "R5G5B5A1") == 0) &&
+          !(m.src != ARGB && strcmp(d, "R4G4B4A4") == 0))
+        registered = true;
+    }
+    struct Size {
+      int w, h;
+    };
+    std::vector<Size> sizes = {{1023, 3}, {1024, 2}, {1025, 3}, {2051, 2}};
+    if (registered) sizes.push_back({1024, 768});
+    for (const Size& size : sizes)
+      for (int kind = 0; kind < 4; ++kind) {
+        if (size.h == 768 && kind != 0) continue;
+        const uint8_t transpose = size.h != 768 && rng() % 3 == 0;
+        const int cols = transpose ? size.h : size.w, rows = transpose ? size.w : size.h;
+        const int db = StreamDstBytes(m.dst);
+        const int pitch = (cols * db + static_cast<int>(rng() % 3)) * (rng() % 2 ? -1 : 1);
+        Area a(rows, cols * db, pitch, static_cast<int>(rng() % 4));
+        Area b(rows, cols * db, pitch, 0);
+        FillRandom(rng, a.block, a.size);
+        memcpy(b.block, a.block + (a.size - b.size), b.size);
+        const uint32_t rowSkip = rng() % 3;
+        const int rowIn = m.src == P16X ? (size.w + 1) / 2
+                                        : size.w * (m.src == P256X ? 1
+                                                    : m.src == RGB ? 3
+                                                                   : 4);
+        size_t total = static_cast<size_t>(size.h) * (rowIn + rowSkip);
+        // Dry in the middle of the second row (a 32-bit pixel that is cut
+        // short reads as 0: the reference takes whole pixels there).
+        if (kind == 3)
+          total = static_cast<size_t>(rowIn + rowSkip) +
+                  (m.src == ARGB ? 4 * (size.w / 2) : rowIn / 2 + 1);
+        std::vector<uint8_t> bytes(total);
+        for (auto& v : bytes)
+          v = rng() % 5 == 0 ? (rng() % 2 ? 0xFF : 0x00) : static_cast<uint8_t>(rng());
+        CArrayInputStream array;
+        array.Open(bytes.data(), static_cast<uint32_t>(bytes.size()));
+        CInputStream view;
+        CopyOnlyStream copying(bytes);
+        CInputStream* in = &array;
+        if (kind == 1) {
+          view.Open(&array, static_cast<uint32_t>(bytes.size()));
+          in = &view;
+        } else if (kind == 2) {
+          in = &copying;
+        }
+        CBlit::StreamOpDesc op{in,
+                               rowSkip,
+                               palette,
+                               static_cast<int16_t>(pitch),
+                               a.origin,
+                               size.w,
+                               size.h,
+                               rng() % 2 ? 0xAAFF00FFu : static_cast<uint32_t>(rng()),
+                               static_cast<uint8_t>(rng() % 2),
+                               transpose,
+                               static_cast<uint8_t>(rng() % 2),
+                               static_cast<uint8_t>(rng() % 2)};
+        m.op(op);
+        op.dst = b.origin;
+        uint32_t pos = 0;
+        blitref::Stream(m.src, m.dst, bytes.data(), static_cast<uint32_t>(bytes.size()), &pos, op);
+        ASSERT_EQ(0, memcmp(a.block + (a.size - b.size), b.block, b.size))
+            << size.w << "x" << size.h << " stream kind " << kind;
+        EXPECT_EQ(in->m_bError != 0, kind == 3);
+        if (kind != 3) {
+          EXPECT_EQ(in->Available(), bytes.size() - pos);
+        }
+      }
+  }
+}
+
+// Every fill over rows below, at and past the fill patterns' lengths; the
+// five the GL device registers also over 1024 x 768.
+TEST(WideRows, EveryRectangleMemberEqualsTheReferenceWalk) {
+  std::mt19937 rng(1027);
+  for (const FillMember& m : kFillMembers) {
+    SCOPED_TRACE(m.name);
+    const int db = blitref::BytesOf(m.dst);
+    const bool registered = m.line == nullptr && m.dst != Z32;
+    std::vector<int> widths = {15, 16, 17, 31, 32, 33, 1025};
+    for (int width : widths)
+      for (int round = 0; round < (registered ? 3 : 2); ++round) {
+        const int height = round == 2 && width == 1025 ? 768 : 3;
+        const int w = height == 768 ? 1024 : width;
+        const int pitch = (w * db + static_cast<int>(rng() % 5)) * (rng() % 2 ? -1 : 1);
+        Area a(height, w * db, pitch, static_cast<int>(rng() % 4));
+        Area b(height, w * db, pitch, 0);
+        FillRandom(rng, a.block, a.size);
+        memcpy(b.block, a.block + (a.size - b.size), b.size);
+        RSBFormat format;
+        uint32_t color;
+        RandomColor(rng, &format, &color);
+        CBlit::RectangleOpDesc op{static_cast<int16_t>(pitch), a.origin, format, &color, w, height};
+        m.rect(op);
+        op.dst = b.origin;
+        blitref::Rectangle(m.dst, m.test, m.rule, op);
+        ASSERT_EQ(0, memcmp(a.block + (a.size - b.size), b.block, b.size)) << w << "x" << height;
+      }
+  }
+}
+
 }  // namespace blit_ops_test

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 #include <string.h>
 
+#include <vector>
+
 #include "../fuzz/image_harness.h"
 #include "AppScope.h"
 #include "CRenderSurfaceBuffer.h"
@@ -218,6 +220,53 @@ TEST_F(Decode, BmpEndsUprightAndChecksItsHeader) {
     Buf x;
     EXPECT_EQ(Run(x, f, Buf::kMimeKeyDIB, {{RSBFormat_R8G8B8, RSBFormat_X8R8G8B8}}), 0) << c.what;
     EXPECT_EQ(x.m_data, nullptr) << c.what;
+  }
+}
+
+// A PNG cut short and decoded into the caller's memory: the rows converted
+// before libpng gave up hold their pixels and the rest of the picture is
+// magenta, as the fill that precedes the rows leaves it, also when rows
+// land bottom up.
+TEST_F(Decode, CutPngInCallerMemoryKeepsItsRowsOverMagenta) {
+  // Noise, so that the compressed rows span many reads.
+  constexpr int kW = 300, kH = 200;
+  const Bytes file = imagewriters::TrueColorPng(kW, kH, false, [](int x, int y) {
+                       const uint32_t n = (static_cast<uint32_t>(x) * 2654435761u) ^
+                                          (static_cast<uint32_t>(y) * 40503u);
+                       return 0xFF000000u | (n >> 8 & 0xFFFFFF);
+                     }).Build();
+  auto decode = [&](const Bytes& f, uint8_t mirrorY, std::vector<uint16_t>& memory) {
+    memory.assign(kW * kH, 0x5555);
+    in.Close();
+    in.Open(f.data(), static_cast<uint32_t>(f.size()));
+    Buf::SourceStreamDesc s = {};
+    s.stream = &in;
+    s.mimeKey = Buf::kMimeKeyPNG;
+    s.mirrorY = mirrorY;
+    s.formatMap[0][0] = RSBFormat_R8G8B8;
+    s.formatMap[0][1] = RSBFormat_R5G6B5;
+    Buf b;
+    return b.Initialize(RSBFormat_Unknown, 0, 0, 0, &palette, &s, Buf::PitchPositive, 0,
+                        memory.data());
+  };
+  for (uint8_t mirrorY : {0, 1}) {
+    std::vector<uint16_t> whole, cut;
+    ASSERT_EQ(decode(file, mirrorY, whole), 1);
+    const Bytes half(file.begin(), file.begin() + static_cast<ptrdiff_t>(file.size() / 2));
+    EXPECT_EQ(decode(half, mirrorY, cut), 0);
+    int converted = 0;
+    for (int row = 0; row < kH; ++row) {
+      const int line = mirrorY ? kH - 1 - row : row;
+      const uint16_t* got = &cut[static_cast<size_t>(line) * kW];
+      const uint16_t* full = &whole[static_cast<size_t>(line) * kW];
+      if (memcmp(got, full, kW * 2) == 0 && converted == row) {
+        ++converted;
+        continue;
+      }
+      for (int x = 0; x < kW; ++x) ASSERT_EQ(got[x], 0xF81F) << "row " << row << " x " << x;
+    }
+    EXPECT_GT(converted, 0);
+    EXPECT_LT(converted, kH);
   }
 }
 

@@ -11,8 +11,10 @@
 // rounded down to 1/256 makes up to 5 degrees near the axes for vectors of
 // length about 1; Allegro: its sine table's step of 0.7 degrees); a result
 // outside it, or a range error from Allegro, stops the benchmark. Then the three
-// are timed in interleaved runs and the median calls per second, and the
-// median ratio of each peer's time to the engine's with its spread, printed.
+// are timed in interleaved runs (thread CPU time) and the median calls per
+// second, and the median ratio of the engine's time to each peer's with its
+// spread, printed. The engine's results are its own table's, not Allegro's
+// (a coarser table of 256 steps a turn), so only the precision is compared.
 //
 //   game_math_bench [runs]
 #define ALLEGRO_NO_MAGIC_MAIN
@@ -28,12 +30,12 @@
 #include <random>
 #include <vector>
 
+#include "../../foundation/bench/BenchRounds.h"
 #include "CMathFixed.h"
 
 namespace {
 
 using F = CMathFixed;
-using Clock = std::chrono::steady_clock;
 
 constexpr int kInputs = 1 << 16;
 constexpr int kPassesPerRun = 64;
@@ -126,11 +128,12 @@ void CheckAgreement(const Inputs& in) {
 volatile int64_t g_sinkI;
 volatile double g_sinkD;
 
-// Seconds for kPassesPerRun passes over the inputs.
+// Thread CPU seconds for kPassesPerRun passes over the inputs (other builds
+// share the machine).
 double Time(const std::function<void()>& pass) {
-  const auto t0 = Clock::now();
-  for (int p = 0; p < kPassesPerRun; ++p) pass();
-  return std::chrono::duration<double>(Clock::now() - t0).count();
+  return bench::Time([&] {
+    for (int p = 0; p < kPassesPerRun; ++p) pass();
+  });
 }
 
 double Median(std::vector<double> v) {
@@ -153,10 +156,10 @@ void Report(const char* op, std::vector<Contender>& c) {
   for (size_t k = 1; k < c.size(); ++k) {
     std::vector<double> ratios;
     for (size_t r = 0; r < c[0].seconds.size(); ++r)
-      ratios.push_back(c[k].seconds[r] / c[0].seconds[r]);
+      ratios.push_back(c[0].seconds[r] / c[k].seconds[r]);
     std::sort(ratios.begin(), ratios.end());
-    std::printf("  %s time / engine time: median %.2f (spread %.2f .. %.2f)\n", c[k].name,
-                Median(ratios), ratios.front(), ratios.back());
+    std::printf("  %s against %s: ratio median %.2f (%.2f..%.2f) over %zu interleaved rounds\n", op,
+                c[k].name, Median(ratios), ratios.front(), ratios.back(), ratios.size());
   }
 }
 

@@ -55,7 +55,7 @@ class CMathFixed {
   // Square root of a 16.16 value, 8 significant fraction bits; 0 below 0.
   static int Sqrt(int x);
   // Angles in 16.16 degrees, above -32768 degrees.
-  static int Sin(int angle);
+  static inline int Sin(int angle);
   // Magnitudes beyond 1.0 count as 1.0.
   static int ASin(int x);
   static int ACos(int x);
@@ -75,5 +75,26 @@ constexpr int kSinLUTSize = 1023;
 extern const unsigned char kSqrtTable[256];  // integer square root of 256 k
 extern const int SinLUT[kSinLUTSize];        // 65536 sin(k 90/1023 degrees)
 extern const int ASinLUT[kSinLUTSize];       // asin(k/1023) in 16.16 degrees
+
+// Inline and without jumps: the folds into the first quarter turn are
+// selects, so a run of unrelated angles costs no mispredicted branches, and
+// the divisions by constants become multiplications. The magnitude is split
+// into whole half turns and the rest: an odd count of half turns is the
+// lower half of the circle (negated), and the rest past a quarter turn is
+// mirrored back into it.
+inline int CMathFixed::Sin(int angle) {
+  const bool negative = angle < 0;
+  const uint32_t b = negative ? 0u - static_cast<uint32_t>(angle) : static_cast<uint32_t>(angle);
+  const uint32_t halves = b / static_cast<uint32_t>(Degrees_180);
+  uint32_t rest = b - halves * static_cast<uint32_t>(Degrees_180);
+  rest = rest > static_cast<uint32_t>(Degrees_90) ? Degrees_180 - rest : rest;
+  // Table step 90/1023 degrees, 5,765.6 units, truncated (the division as
+  // its reciprocal, exact for every int of 0 or more); exactly 90 degrees is
+  // index 1023, past the table: One.
+  const uint32_t index = static_cast<uint32_t>((static_cast<uint64_t>(rest) * 762887513u) >> 42);
+  const uint32_t last = kSinLUTSize - 1;
+  const int value = index > last ? One : SinLUT[index > last ? last : index];
+  return negative != ((halves & 1u) != 0) ? -value : value;
+}
 
 #endif  // VAYLO_CMATHFIXED_H

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 #include "CMathFixed.h"
 
@@ -135,6 +136,49 @@ TEST(Trigonometry, SineOfAngles) {
       {Deg(-32767), -F::Sin(Deg(7))},  // 32767 = 91 x 360 + 7
   };
   for (const auto& r : rows) EXPECT_EQ(F::Sin(r[0]), r[1]) << "angle " << r[0] / 65536.0;
+}
+
+// The jump-free Sin against the step-by-step walk it replaced (magnitude,
+// modulo a turn when at or past it, the half-turn and quarter-turn folds,
+// the table read): every table step and fold edge of the first turns either
+// way, every whole turn of the range, and random angles over the whole
+// range and over two turns either way (the benchmark's inputs).
+TEST(Trigonometry, SineEqualsTheFoldingWalk) {
+  auto walk = [](int angle) {
+    uint32_t b = angle < 0 ? 0u - static_cast<uint32_t>(angle) : static_cast<uint32_t>(angle);
+    if (b >= static_cast<uint32_t>(F::Degrees_360)) b %= static_cast<uint32_t>(F::Degrees_360);
+    bool negate = angle < 0;
+    if (b > static_cast<uint32_t>(F::Degrees_180)) {
+      b = F::Degrees_360 - b;
+      negate = !negate;
+    }
+    if (b > static_cast<uint32_t>(F::Degrees_90)) b = F::Degrees_180 - b;
+    const uint32_t index = b / 5765;
+    const int value = index > kSinLUTSize - 1 ? kOne : SinLUT[index];
+    return negate ? -value : value;
+  };
+  std::vector<int> angles;
+  for (int turn = -2; turn <= 2; ++turn)
+    for (int fold = 0; fold <= 4; ++fold) {
+      const int base = turn * F::Degrees_360 + fold * F::Degrees_90;
+      for (int k = 0; k <= 1024; ++k)
+        for (int d = -1; d <= 1; ++d) {
+          angles.push_back(base + k * 5765 + d);
+          angles.push_back(base - k * 5765 + d);
+        }
+    }
+  for (int64_t a = -32767LL * kOne; a <= 32767LL * kOne; a += F::Degrees_360)
+    for (int d = -1; d <= 1; ++d) angles.push_back(static_cast<int>(a + d));
+  angles.push_back(INT32_MAX);
+  angles.push_back(INT32_MIN + 1);
+  uint32_t seed = 18;
+  for (int i = 0; i < 1 << 20; ++i) {
+    seed = seed * 1664525u + 1013904223u;
+    const int wide = static_cast<int>(seed | 1u);  // INT32_MIN itself is outside the range
+    angles.push_back(wide);
+    angles.push_back(static_cast<int>(static_cast<int64_t>(seed % (1440u * kOne)) - 720 * kOne));
+  }
+  for (int a : angles) ASSERT_EQ(F::Sin(a), walk(a)) << "angle " << a;
 }
 
 TEST(Trigonometry, ArcSineAndArcCosine) {

@@ -1,0 +1,83 @@
+// CCrc32 against zlib's crc32 over the same data: record-like blocks (the
+// game's record files are a few hundred bytes to a few kilobytes) and one
+// 16 MB block. CCrc32 is CRC-32/BZIP2 (most significant bit first); zlib
+// computes the same polynomial least significant bit first, so zlib is fed
+// the data with every byte's bits reversed (prepared before timing), and its
+// result reversed must equal ours before anything is timed.
+//
+//   game_crc_bench [rounds]   (at least 5; default 11)
+#include <stdint.h>
+#include <stdio.h>
+#include <zlib.h>
+
+#include <random>
+#include <vector>
+
+#include "BenchRounds.h"
+#include "CFileUtil.h"
+
+namespace {
+
+uint32_t Reflect32(uint32_t v) {
+  uint32_t r = 0;
+  for (int i = 0; i < 32; ++i) r |= ((v >> i) & 1u) << (31 - i);
+  return r;
+}
+
+uint8_t Reflect8(uint8_t v) {
+  uint8_t r = 0;
+  for (int i = 0; i < 8; ++i) r = static_cast<uint8_t>(r | ((v >> i) & 1) << (7 - i));
+  return r;
+}
+
+// Record-like bytes: small integers, names and zero padding.
+std::vector<uint8_t> RecordBytes(std::mt19937& rng, size_t n) {
+  std::vector<uint8_t> out(n);
+  for (size_t i = 0; i < n; ++i) {
+    const uint32_t r = rng();
+    out[i] = (i % 16) < 4 ? static_cast<uint8_t>(r) : (i % 16) < 10 ? 'a' + r % 26 : 0;
+  }
+  return out;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int rounds = bench::RoundsFromArgs(argc, argv, 11);
+  std::mt19937 rng(91);
+  struct Case {
+    const char* what;
+    size_t blockBytes, blocks;
+  } cases[] = {{"CRC-32 of 4,096 records of 1,024 bytes", 1024, 4096},
+               {"CRC-32 of one 16 MB block", 16u << 20, 1}};
+  CCrc32* crc = new CCrc32();
+  for (const Case& c : cases) {
+    const std::vector<uint8_t> data = RecordBytes(rng, c.blockBytes * c.blocks);
+    std::vector<uint8_t> reflected(data.size());
+    for (size_t i = 0; i < data.size(); ++i) reflected[i] = Reflect8(data[i]);
+    for (size_t b = 0; b < c.blocks; ++b) {
+      const uint32_t ours =
+          crc->Crc32(&data[b * c.blockBytes], static_cast<uint32_t>(c.blockBytes));
+      const uint32_t theirs = Reflect32(static_cast<uint32_t>(
+          crc32(0, &reflected[b * c.blockBytes], static_cast<uInt>(c.blockBytes))));
+      if (ours != theirs) bench::Fail("crc_bench", "CCrc32 and zlib disagree");
+    }
+    volatile uint32_t sink = 0;
+    bench::Rounds r;
+    for (int i = 0; i < rounds; ++i)
+      r.Run(
+          [&] {
+            for (size_t b = 0; b < c.blocks; ++b)
+              sink =
+                  sink + crc->Crc32(&data[b * c.blockBytes], static_cast<uint32_t>(c.blockBytes));
+          },
+          [&] {
+            for (size_t b = 0; b < c.blocks; ++b)
+              sink = sink + static_cast<uint32_t>(crc32(0, &reflected[b * c.blockBytes],
+                                                        static_cast<uInt>(c.blockBytes)));
+          });
+    r.Print(c.what, "zlib crc32");
+  }
+  delete crc;
+  return 0;
+}
