@@ -1,8 +1,13 @@
-// Writes seed inputs of the navigation engine's fuzz targets into a folder.
-//   kartova_fuzz_seeds mesh <folder>     the inflated blocks of each sample mesh (see
-//   mesh_fuzz.cpp) kartova_fuzz_seeds china <folder>    sample country overviews kartova_fuzz_seeds
-//   config <folder>   configuration files the engine saves for several views kartova_fuzz_seeds
-//   ring <folder>     first-ring mesh records of the ring search, whole and cut
+// Writes seed inputs of the navigation engine's fuzz targets into a folder:
+//   kartova_fuzz_seeds <kind> <folder>
+// kind:
+//   mesh     the inflated blocks of each sample mesh (see mesh_fuzz.cpp)
+//   china    sample country overviews
+//   config   configuration files the engine saves for several views
+//   ring     first-ring mesh records of the ring search, whole and cut
+//   block3d  inflated 3D blocks of the sample city
+//   mapidx   the windows of each map index file (index_windows.h)
+//   mapver   version files of the map data
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -11,6 +16,7 @@
 #include "block3d_fixture.h"
 #include "config_file.h"
 #include "engine_fuzz.h"
+#include "index_windows.h"
 #include "ring_fuzz.h"
 
 namespace {
@@ -102,11 +108,55 @@ bool Block3dSeeds(const std::string& dir) {
   return ok;
 }
 
+// Each index file's windows as the fixture writers wrote them, with 3D blocks around the centre;
+// and each cut in the middle of its mesh records.
+bool MapIdxSeeds(const std::string& dir) {
+  const fx::Roots& roots = navfuzz::RootsWith3d();
+  bool ok = true;
+  for (int f = 0; f < navfuzz::kIndexFiles; ++f) {
+    const std::vector<navfuzz::Window> w = navfuzz::IndexWindows(f, roots.map);
+    const fx::Bytes bytes = navfuzz::WindowBytes(roots.map + navfuzz::kIndexPath[f], w);
+    fx::Bytes seed{static_cast<unsigned char>(f)};
+    seed.insert(seed.end(), bytes.begin(), bytes.end());
+    ok = ok && Put(dir + "index" + std::to_string(f), seed);
+    seed[0] |= 0x80;
+    seed.resize(1 + bytes.size() / 2);
+    ok = ok && Put(dir + "cut" + std::to_string(f), seed);
+  }
+  return ok;
+}
+
+// Whole version files as the map root writer makes them: the sample data's, one with every limit
+// at its bound, one of another data version (refused) and one with another offset bias.
+bool MapVerSeeds(const std::string& dir, const std::string& scratch) {
+  fx::MapRootOptions atBounds;
+  const uint32_t limitsL[6] = {100, 200, 9107, 9107, 2772, 1208};
+  const uint32_t limitsM[8] = {0, 0, 20000, 20000, 0, 0, 0, 0};
+  std::copy(limitsL, limitsL + 6, atBounds.limitsL);
+  std::copy(limitsM, limitsM + 8, atBounds.limitsM);
+  fx::MapRootOptions other, bias;
+  other.versionText = "12.3.0912.0001";
+  bias.versionText = "4096.1.0800.9999";
+  const struct {
+    const char* name;
+    const fx::MapRootOptions* opt;
+  } files[] = {{"sample", nullptr}, {"at-bounds", &atBounds}, {"other", &other}, {"bias", &bias}};
+  int n = 0;
+  for (const auto& f : files) {
+    const std::string root = scratch + "/mapver" + std::to_string(n++) + "/";
+    fx::Bytes bytes;
+    if (!fx::WriteMapRoot(root, f.opt != nullptr ? *f.opt : fx::MapRootOptions{}) ||
+        !Slurp(root + "china/map.dat", &bytes) || !Put(dir + f.name, bytes))
+      return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc != 3) {
-    fprintf(stderr, "usage: %s mesh|china|config|ring|block3d <folder>\n", argv[0]);
+    fprintf(stderr, "usage: %s mesh|china|config|ring|block3d|mapidx|mapver <folder>\n", argv[0]);
     return 2;
   }
   const std::string kind = argv[1], dir = std::string(argv[2]) + "/";
@@ -121,6 +171,10 @@ int main(int argc, char** argv) {
     ok = RingSeeds(dir);
   } else if (kind == "block3d") {
     ok = Block3dSeeds(dir);
+  } else if (kind == "mapidx") {
+    ok = MapIdxSeeds(dir);
+  } else if (kind == "mapver") {
+    ok = MapVerSeeds(dir, kq::fuzz::WorkDir("kartova_fuzz_seeds"));
   } else {
     fprintf(stderr, "unknown seed kind %s\n", kind.c_str());
     return 2;
