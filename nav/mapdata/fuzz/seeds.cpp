@@ -28,20 +28,17 @@ namespace fx = kqnav::fixture;
 
 bool Put(const std::string &path, const fx::Bytes &bytes) {
   FILE *f = fopen(path.c_str(), "wb");
-  if (f == nullptr)
-    return false;
+  if (f == nullptr) return false;
   const bool ok = fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
   return fclose(f) == 0 && ok;
 }
 
 bool Slurp(const std::string &path, fx::Bytes *out) {
   FILE *f = fopen(path.c_str(), "rb");
-  if (f == nullptr)
-    return false;
+  if (f == nullptr) return false;
   int c;
   out->clear();
-  while ((c = fgetc(f)) != EOF)
-    out->push_back(static_cast<unsigned char>(c));
+  while ((c = fgetc(f)) != EOF) out->push_back(static_cast<unsigned char>(c));
   fclose(f);
   return true;
 }
@@ -51,25 +48,20 @@ bool MeshSeeds(const std::string &dir) {
   for (const fx::MeshEntry &m : fx::SampleMeshes()) {
     const fx::Bytes road = fx::EncodeRoadBlock(m.content.roads),
                     detail = fx::EncodeDetailBlock(m.content);
-    fx::Bytes in = {static_cast<unsigned char>(m.level),
-                    static_cast<unsigned char>(road.size()),
+    fx::Bytes in = {static_cast<unsigned char>(m.level), static_cast<unsigned char>(road.size()),
                     static_cast<unsigned char>(road.size() >> 8),
                     static_cast<unsigned char>(road.size() >> 16),
                     static_cast<unsigned char>(road.size() >> 24)};
     in.insert(in.end(), road.begin(), road.end());
     in.insert(in.end(), detail.begin(), detail.end());
-    if (!Put(dir + "level" + std::to_string(m.level) + "-" +
-                 std::to_string(n++),
-             in))
-      return false;
+    if (!Put(dir + "level" + std::to_string(m.level) + "-" + std::to_string(n++), in)) return false;
   }
   return true;
 }
 
 bool ChinaSeeds(const std::string &dir) {
   fx::Overview o = fx::SampleOverview();
-  if (!Put(dir + "sample", fx::EncodeOverview(o)))
-    return false;
+  if (!Put(dir + "sample", fx::EncodeOverview(o))) return false;
   o.lines.clear();
   return Put(dir + "no-lines", fx::EncodeOverview(o));
 }
@@ -83,8 +75,7 @@ bool ConfigSeeds(const std::string &dir) {
   } views[] = {{7, 0}, {2, 0}, {10, 1}, {4, 2}};
   int n = 0;
   for (const auto &v : views) {
-    if (!navfuzz::Start())
-      return false;
+    if (!navfuzz::Start()) return false;
     g_MainMap.nScaleLevel = v.level;
     g_MainMap.cViewMode = v.viewMode;
     const kqnav::demo::SampleSpots s = kqnav::demo::Spots();
@@ -103,15 +94,13 @@ bool RingSeeds(const std::string &dir) {
   const fx::Bytes good = navfuzz::RingSeed();
   return Put(dir + "whole", good) &&
          Put(dir + "cut",
-             fx::Bytes(good.begin(),
-                       good.begin() + static_cast<long>(good.size() / 2)));
+             fx::Bytes(good.begin(), good.begin() + static_cast<long>(good.size() / 2)));
 }
 
 // The inflated blocks of the sample city, version byte first, and one cut
 // short.
 bool Block3dSeeds(const std::string &dir) {
-  const fx::Block3dData city =
-      fx::SampleCity(fx::kCentreLon, fx::kCentreLat, 2);
+  const fx::Block3dData city = fx::SampleCity(fx::kCentreLon, fx::kCentreLat, 2);
   bool ok = true;
   int n = 0;
   for (const fx::Block3d &b : city.blocks) {
@@ -119,8 +108,7 @@ bool Block3dSeeds(const std::string &dir) {
     const fx::Bytes body = fx::EncodeBlockBody(b, 2);
     seed.insert(seed.end(), body.begin(), body.end());
     ok = ok && Put(dir + "block" + std::to_string(n++), seed);
-    if (n == 1)
-      ok = ok && Put(dir + "cut", fx::Bytes(seed.begin(), seed.begin() + 40));
+    if (n == 1) ok = ok && Put(dir + "cut", fx::Bytes(seed.begin(), seed.begin() + 40));
   }
   return ok;
 }
@@ -132,8 +120,7 @@ bool MapIdxSeeds(const std::string &dir) {
   bool ok = true;
   for (int f = 0; f < navfuzz::kIndexFiles; ++f) {
     const std::vector<navfuzz::Window> w = navfuzz::IndexWindows(f, roots.map);
-    const fx::Bytes bytes =
-        navfuzz::WindowBytes(roots.map + navfuzz::kIndexPath[f], w);
+    const fx::Bytes bytes = navfuzz::WindowBytes(roots.map + navfuzz::kIndexPath[f], w);
     fx::Bytes seed{static_cast<unsigned char>(f)};
     seed.insert(seed.end(), bytes.begin(), bytes.end());
     ok = ok && Put(dir + "index" + std::to_string(f), seed);
@@ -159,16 +146,12 @@ bool MapVerSeeds(const std::string &dir, const std::string &scratch) {
   const struct {
     const char *name;
     const fx::MapRootOptions *opt;
-  } files[] = {{"sample", nullptr},
-               {"at-bounds", &atBounds},
-               {"other", &other},
-               {"bias", &bias}};
+  } files[] = {{"sample", nullptr}, {"at-bounds", &atBounds}, {"other", &other}, {"bias", &bias}};
   int n = 0;
   for (const auto &f : files) {
     const std::string root = scratch + "/mapver" + std::to_string(n++) + "/";
     fx::Bytes bytes;
-    if (!fx::WriteMapRoot(root,
-                          f.opt != nullptr ? *f.opt : fx::MapRootOptions{}) ||
+    if (!fx::WriteMapRoot(root, f.opt != nullptr ? *f.opt : fx::MapRootOptions{}) ||
         !Slurp(root + "china/map.dat", &bytes) || !Put(dir + f.name, bytes))
       return false;
   }
@@ -179,8 +162,7 @@ bool MapVerSeeds(const std::string &dir, const std::string &scratch) {
 // whole and cut.
 bool RouIdxSeeds(const std::string &dir) {
   const std::string path = navfuzz::Roots().map + "idx/rouidx.dat";
-  const fx::Bytes bytes =
-      navfuzz::WindowBytes(path, navfuzz::RouteIndexWindows(path));
+  const fx::Bytes bytes = navfuzz::WindowBytes(path, navfuzz::RouteIndexWindows(path));
   fx::Bytes seed{0};
   seed.insert(seed.end(), bytes.begin(), bytes.end());
   bool ok = Put(dir + "sample-map", seed);
@@ -203,15 +185,14 @@ bool GuideSeeds(const std::string &dir) {
   return ok;
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char **argv) {
   if (argc != 3) {
-    fprintf(
-        stderr,
-        "usage: %s mesh|china|config|ring|block3d|mapidx|mapver|rouidx|guide "
-        "<folder>\n",
-        argv[0]);
+    fprintf(stderr,
+            "usage: %s mesh|china|config|ring|block3d|mapidx|mapver|rouidx|guide "
+            "<folder>\n",
+            argv[0]);
     return 2;
   }
   const std::string kind = argv[1], dir = std::string(argv[2]) + "/";
@@ -238,8 +219,6 @@ int main(int argc, char **argv) {
     fprintf(stderr, "unknown seed kind %s\n", kind.c_str());
     return 2;
   }
-  if (!ok)
-    fprintf(stderr, "cannot write the %s seeds into %s\n", kind.c_str(),
-            dir.c_str());
+  if (!ok) fprintf(stderr, "cannot write the %s seeds into %s\n", kind.c_str(), dir.c_str());
   return ok ? 0 : 1;
 }
