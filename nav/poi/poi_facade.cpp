@@ -1,6 +1,8 @@
 // The POI facade: library order, keyword script conversion, the class rewrite of keyword
 // searches, equal-string retries, area counts and the area and class lists in the script of the
-// current language. Keywords of more than 64 characters are refused.
+// current language. A keyword longer than the buffer of its search is refused before any library
+// is touched: text of more than 64 characters, initials of more than 64 letters, telephone numbers
+// of more than 32 digits.
 #include "poi_facade.h"
 
 #include <cstring>
@@ -11,7 +13,9 @@
 namespace kqnav::poi {
 namespace {
 
-constexpr int kKeyChars = 64;  // conversion buffer: 128 bytes
+constexpr int kKeyChars = 64;    // conversion buffer: 128 bytes
+constexpr int kKeyLetters = 64;  // initials
+constexpr int kTelDigits = 32;   // telephone numbers
 constexpr int kUserFirst = 4, kSystemFirst = 12, kUserOff = 5;
 constexpr uint8_t kFacadeTraditional = 2;
 
@@ -20,6 +24,22 @@ bool FacadeCross(int16_t cls) { return cls >= 800 && cls <= 899; }
 void SelectChars() {
   POIPARAMS& p = g_stPoiParams;
   p.pusCurChars = g_kqNEGlobal.cLanguage == kFacadeTraditional ? p.pusTradChars : p.pusSimpChars;
+}
+
+// Whether the keyword fits the buffer of its search. The form follows the search type: initials
+// for type 2 and for the class, around and address searches with lRoadId 2, digits for the
+// telephone search, text (two bytes a character; a last odd byte is dropped) for the rest, the
+// street-point search too, which does not read it.
+bool KeywordFits(const SEARCHCONDITION& c) {
+  if (c.szKeyWord == nullptr) return true;
+  size_t limit = 2 * kKeyChars + 1;
+  if (c.nSearchType == 3) {
+    limit = kTelDigits;
+  } else if (c.nSearchType == 2 ||
+             (c.lRoadId == 2 && (c.nSearchType == 1 || c.nSearchType == 4 || c.nSearchType == 6))) {
+    limit = kKeyLetters;
+  }
+  return strnlen(c.szKeyWord, limit + 1) <= limit;
 }
 
 // One pass over the libraries in the order of the user library's mode.
@@ -50,13 +70,12 @@ struct KeyText {
 using namespace kqnav::poi;
 
 int POI_SearchPOI(SEARCHCONDITION c, PoiSearchCallbackFn cb) {
+  if (!KeywordFits(c)) return 0;
   int n = 0;
   KeyText key;
   if ((c.nSearchType == 0 || c.nSearchType == 1 || c.nSearchType == 4) && c.lRoadId != 2 &&
       c.szKeyWord != nullptr) {
-    const size_t bytes = strnlen(c.szKeyWord, 2 * kKeyChars + 2);
-    if (bytes / 2 > kKeyChars) return 0;
-    n = static_cast<int>(bytes / 2);
+    n = static_cast<int>(strnlen(c.szKeyWord, 2 * kKeyChars + 1) / 2);
     std::memcpy(key.units, c.szKeyWord, 2u * static_cast<size_t>(n));
     if (n > 0 && g_stPoiParams.siCharNum > 0) {
       KeyText conv;
@@ -143,6 +162,7 @@ int POI_GetTarvishUserWord(TARVISHCONDITION t, int32_t* count, LWORD** list) {
 }
 
 int POI_SearchUserPOI(SEARCHCONDITION c, PoiSearchCallbackFn cb) {
+  if (!KeywordFits(c)) return 0;
   if ((c.nSearchType == 0 || c.nSearchType == 2) && c.nClassType % 100 > 0) {
     c.lRoadId = c.nSearchType;
     c.nSearchType = 1;

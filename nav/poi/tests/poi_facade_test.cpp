@@ -231,4 +231,49 @@ TEST_F(PoiFacade, ClassKeywordSearchesBecomeClassSearches) {
   EXPECT_EQ(p.siPrevSearchType, 1) << "a province makes a class search";
 }
 
+// A keyword one past the buffer of its search is refused by the facade before any library is
+// touched: no batch, and the predictive-word cache of the last request stays. At the bound the
+// search reaches the libraries (a search of another type resets the cache; the street points
+// come back).
+TEST_F(PoiFacade, KeywordsLongerThanTheirSearchBufferAreRefused) {
+  Add(lib_, 101, {1, 2});
+  pf::Road road;
+  road.name = {1, 2};
+  road.points = {0};
+  SCity().roads = {road};
+  ASSERT_GT(OpenLib(), 0);
+  POIPARAMS& p = g_stPoiParams;
+  const std::string cached = Text({1});
+  const std::string text64 = Text(pf::Units(64, 1)), text65 = Text(pf::Units(65, 1));
+  const struct {
+    const char* what;
+    int16_t type, cls;
+    int32_t roadId;
+    std::string atBound, past;
+    int hitsAtBound;
+  } cases[] = {
+      {"initials", 2, 0, 0, std::string(64, 'A'), std::string(65, 'A'), 0},
+      {"initials in a class", 2, 101, 0, std::string(64, 'A'), std::string(65, 'A'), 0},
+      {"telephone", 3, 0, 0, std::string(32, '1'), std::string(33, '1'), 0},
+      {"street point", 5, 0, 1, text64 + "A", text64 + "AA", 1},
+      {"address", 6, 0, 0, text64, text65, 0},
+      {"address initials", 6, 0, 2, std::string(64, 'A'), std::string(65, 'A'), 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    int32_t n = 0;
+    LWORD* l = nullptr;
+    POI_GetTarvishWord(TARVISHCONDITION{0, 0, pf::kSearchCityCode, cached.c_str()}, &n, &l);
+    ASSERT_EQ(p.iPrevKeyLen, 1);
+    Batches().clear();
+    EXPECT_EQ(POI_SearchPOI(Cond(c.type, c.cls, c.past.c_str(), c.roadId), Collect), 0);
+    EXPECT_EQ(POI_SearchUserPOI(Cond(c.type, c.cls, c.past.c_str(), c.roadId), Collect), 0);
+    EXPECT_TRUE(Batches().empty());
+    EXPECT_EQ(p.iPrevKeyLen, 1) << "the libraries were not searched";
+    EXPECT_EQ(POI_SearchPOI(Cond(c.type, c.cls, c.atBound.c_str(), c.roadId), Collect),
+              c.hitsAtBound);
+    EXPECT_EQ(p.iPrevKeyLen, 0) << "the system library was searched";
+  }
+}
+
 }  // namespace

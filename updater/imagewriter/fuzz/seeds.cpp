@@ -1,11 +1,12 @@
 // Writes seed inputs of the image writer's fuzz targets into a folder, from the fixture writers.
-// Usage: tolvu4img_fuzz_seeds tar|sparse|section <folder>
+// Usage: tolvu4img_fuzz_seeds tar|sparse|section|proc <folder>
 #include <cstdio>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "fixture_writers.h"
+#include "proc_fuzz.h"
 
 namespace {
 
@@ -41,7 +42,7 @@ section_volume volume(const std::string& tag, const std::string& policy, const s
 
 int main(int argc, char** argv) {
   if (argc != 3) {
-    std::fprintf(stderr, "usage: %s tar|sparse|section <folder>\n", argv[0]);
+    std::fprintf(stderr, "usage: %s tar|sparse|section|proc <folder>\n", argv[0]);
     return 2;
   }
   const std::string kind = argv[1], dir = argv[2];
@@ -72,6 +73,31 @@ int main(int argc, char** argv) {
                           {"retry=5", "order=boot,system,loader,param", "watchdog_timeout=30",
                            "stream_command=tar,chiper"})) &&
          put(dir, "one", section_file({boot}, {"order=boot"}));
+  } else if (kind == "proc") {
+    // The machine of the writer's tests and demo: the system volume mounted (and the parameter
+    // volume, or not), a process holding a file under it by its working folder, an open file or
+    // a mapping, or init doing so; a long mount line; a table the writer does not know.
+    namespace pf = tolvu::procfuzz;
+    const std::string both =
+        "rootfs / rootfs rw 0 0\n/dev/block/system /system ext4 rw 0 0\n"
+        "/dev/block/param /param ext4 rw,relatime 0 0\n";
+    const std::string system = "rootfs / rootfs rw 0 0\n/dev/block/system /system ext4 rw 0 0\n";
+    const std::string logwriter = std::string("/system/bin/logwriter\0--quiet\0", 30);
+    const std::string maps =
+        "7f00-7f10 r-xp 0 08:01 12 /system/lib/libm.so \n7f10-7f20 rw-p 0 00:00 0 [heap]\n";
+    const std::string deep = "/dev/block/system " + std::string(5000, 'x') + " ext4 rw 0 0\n";
+    const struct {
+      const char* name;
+      pf::Parts parts;
+    } seeds[] = {
+        {"cwd", {pf::kHolderCwd, both, logwriter, ""}},
+        {"fd", {pf::kHolderFd, system, logwriter, ""}},
+        {"maps", {0, both, std::string("/system/bin/mediaserver\0", 24), maps}},
+        {"init", {pf::kHolderIsInit | pf::kHolderFd, system, std::string("/init\0", 6), ""}},
+        {"long-line", {pf::kHolderCwd, deep + system, logwriter, maps}},
+        {"unmounted", {0, "rootfs / rootfs rw 0 0\n", "", ""}},
+    };
+    for (const auto& seed : seeds) ok = ok && put(dir, seed.name, pf::join(seed.parts));
   } else {
     std::fprintf(stderr, "unknown seed kind %s\n", kind.c_str());
     return 2;
