@@ -10,7 +10,6 @@
 #include "chinese_voice.h"
 #include "kq/testing.h"
 #include "speech_check.h"
-#include "synthetic_voice.h"
 #include "tts_plugin.h"
 #include "znt_engine.h"
 
@@ -71,16 +70,10 @@ TEST(ChinesePlugin, MandarinParagraphPlays) {
 }
 
 // A Mandarin sentence through the plug-in is heard as speech (level, no clipping, no stuck
-// stretch, energy in the speech band) on a voice that can speak: the test voice's trees with
-// sounds of the synthetic voice in their leaves.
+// stretch, energy in the speech band) with the voice the build writes from its trained model.
 TEST(ChinesePlugin, MandarinSoundsLikeSpeech) {
   const std::string card = Root() + "/mnt/sdcard/ZNT";
-  ASSERT_TRUE(zh::voice::WriteChineseVoice(card));
-  namespace vw = znt::voicewriter;
-  ASSERT_TRUE(vw::WriteVoiceSet(
-      card, "znt_zh_CN_f01",
-      vw::BuildVoice(znt::synthetic::WithSpeakingLeaves(zh::voice::ChineseVoiceSpec())),
-      ZNT_LANG_CHINESE));
+  ASSERT_TRUE(zh::voice::CopyBuiltVoice(card));
   android::ResetPluginState();
   std::unique_ptr<android::TtsEngine> engine(getTtsEngine());
   ASSERT_EQ(engine->init(MandarinCallback, nullptr), android::TTS_SUCCESS);

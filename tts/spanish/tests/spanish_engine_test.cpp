@@ -12,7 +12,6 @@
 #include "kq/testing.h"
 #include "spanish_voice.h"
 #include "speech_check.h"
-#include "synthetic_voice.h"
 #include "tts_plugin.h"
 #include "znt_engine.h"
 
@@ -119,17 +118,12 @@ TEST(SpanishEngineTest, AFilterDrivenToItsRailsIsNotHeldThere) {
 }
 
 // Spanish through the plug-in is heard as speech (level, no clipping, no stuck stretch, energy in
-// the speech band) on a voice that can speak: the test voice's trees with sounds of the synthetic
-// voice in their leaves.
+// the speech band) with the voice the build converts from the packaged Catalan voice.
 TEST(SpanishEngineTest, ASentenceSoundsLikeSpeech) {
   ASSERT_TRUE(g_rootSet);
   android::ResetPluginState();
   std::unique_ptr<TtsEngine> engine(getTtsEngine());
-  namespace vw = znt::voicewriter;
-  ASSERT_TRUE(vw::WriteVoiceSet(
-      Root() + "/mnt/sdcard/ZNT", "znt_es_ES_f01",
-      vw::BuildVoice(znt::synthetic::WithSpeakingLeaves(znt::spanish_voice::SpanishVoiceSpec())),
-      ZNT_LANG_SPANISH));
+  ASSERT_TRUE(znt::spanish_voice::CopyConvertedVoice(Root() + "/mnt/sdcard/ZNT"));
   engine->init(Callback, nullptr);
   ASSERT_EQ(android::TTS_SUCCESS, engine->setLanguage("spa", "ESP", "f01"));
   Delivery d;
