@@ -15,7 +15,9 @@
 
 namespace {
 
-uint32_t U32(const unsigned char* p) { return p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24; }
+uint32_t U32(const unsigned char* p) {
+  return p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24;
+}
 uint16_t U16(const unsigned char* p) { return uint16_t(p[0] | p[1] << 8); }
 
 // Whole regular file, no links or FIFOs followed, at most 64 MB (half an hour of 16 kHz audio).
@@ -84,11 +86,12 @@ int main(int argc, char** argv) {
     }
     const znt::speech::Measures m = znt::speech::Measure(pcm);
     const std::string faults = znt::speech::SpeechFaults(m);
-    printf("%s: %.2f s, RMS %.1f dBFS, %zu clipped (%.3f %%), longest constant stretch %.1f ms, "
-           "%.0f %% of the energy in 300-3,400 Hz, median F0 %.0f Hz: %s\n",
-           argv[i], double(pcm.size()) / znt::speech::kSampleRate, m.rmsDbfs, m.clippedSamples,
-           100.0 * m.clippedFraction, m.longestRunMs, 100.0 * m.speechBandFraction,
-           znt::speech::MedianF0Hz(pcm), faults.empty() ? "speech-like" : faults.c_str());
+    printf(
+        "%s: %.2f s, RMS %.1f dBFS, %zu clipped (%.3f %%), longest constant stretch %.1f ms, "
+        "%.0f %% of the energy in 300-3,400 Hz, median F0 %.0f Hz: %s\n",
+        argv[i], double(pcm.size()) / znt::speech::kSampleRate, m.rmsDbfs, m.clippedSamples,
+        100.0 * m.clippedFraction, m.longestRunMs, 100.0 * m.speechBandFraction,
+        znt::speech::MedianF0Hz(pcm), faults.empty() ? "speech-like" : faults.c_str());
     if (!faults.empty()) result = 1;
   }
   return result;

@@ -5,6 +5,7 @@
 // fits the text.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <string.h>
 
 #include <algorithm>
 #include <cmath>
@@ -79,11 +80,12 @@ const kq::testing::TempDir& Root() {
   return root;
 }
 
-TEST_P(BuiltVoiceTest, SpeaksLikeSpeech) {
-  const Voice& v = GetParam();
+// `v`'s text spoken through the plug-in with its built voice at the pitch setting `pitch`.
+std::vector<short> Speak(const Voice& v, const char* pitch) {
   const kq::testing::TempDir& root = Root();
-  ASSERT_TRUE(v.place(root.path() + "/mnt/sdcard/ZNT"));
-  ASSERT_TRUE(kq::testing::WriteFile(
+  std::vector<short> none;
+  EXPECT_TRUE(v.place(root.path() + "/mnt/sdcard/ZNT"));
+  EXPECT_TRUE(kq::testing::WriteFile(
       root.path() + "/data/data/com.vantrel.ZNT/shared_prefs/EngineSettings.xml",
       "<?xml version='1.0' encoding='utf-8' standalone='yes' ?>\n<map>\n"
       "<int name=\"ZNT Korean Variant\" value=\"0\" />\n"
@@ -91,14 +93,22 @@ TEST_P(BuiltVoiceTest, SpeaksLikeSpeech) {
       "<int name=\"ZNT ESSpanish Variant\" value=\"0\" />\n</map>\n"));
   ZNTSet_Language(v.language, 0, ZNT_FOLDER_CARD);
   std::unique_ptr<android::TtsEngine> engine(getTtsEngine());
-  ASSERT_NE(engine, nullptr);
-  ASSERT_EQ(engine->init(Collect, nullptr), android::TTS_SUCCESS);
-  ASSERT_EQ(engine->setLanguage(v.iso3, v.country, "f01"), android::TTS_SUCCESS);
+  if (engine == nullptr || engine->init(Collect, nullptr) != android::TTS_SUCCESS) {
+    ADD_FAILURE() << "the engine did not start";
+    return none;
+  }
+  EXPECT_EQ(engine->setLanguage(v.iso3, v.country, "f01"), android::TTS_SUCCESS);
+  EXPECT_EQ(engine->setProperty("pitch", pitch, strlen(pitch)), android::TTS_SUCCESS);
   static int8_t buffer[160];
   g_pcm.clear();
-  ASSERT_EQ(engine->synthesizeText(v.text, buffer, sizeof buffer, nullptr), android::TTS_SUCCESS);
+  EXPECT_EQ(engine->synthesizeText(v.text, buffer, sizeof buffer, nullptr), android::TTS_SUCCESS);
   engine->shutdown();
-  const std::vector<short> pcm = g_pcm;
+  return g_pcm;
+}
+
+TEST_P(BuiltVoiceTest, SpeaksLikeSpeech) {
+  const Voice& v = GetParam();
+  const std::vector<short> pcm = Speak(v, "100");
   ASSERT_FALSE(pcm.empty());
 
   // Length: between 0.1 and 0.5 s a syllable.
@@ -124,6 +134,23 @@ TEST_P(BuiltVoiceTest, SpeaksLikeSpeech) {
   }
   EXPECT_GT(loud, blocks.size() / 5);
   EXPECT_GT(quiet, 0u);
+}
+
+// The pitch setting is heard in every language: 50 lowers the median F0 by at least a fifth, 200
+// raises it by at least a fifth, and both stay speech-like.
+TEST_P(BuiltVoiceTest, PitchSettingMovesTheVoice) {
+  const Voice& v = GetParam();
+  double f0[3];
+  const char* const pitches[3] = {"50", "100", "200"};
+  for (int i = 0; i < 3; ++i) {
+    const std::vector<short> pcm = Speak(v, pitches[i]);
+    f0[i] = znt::speech::MedianF0Hz(pcm);
+    EXPECT_EQ(znt::speech::SpeechFaults(znt::speech::Measure(pcm)), "") << "pitch " << pitches[i];
+  }
+  RecordProperty("median_f0_hz",
+                 std::to_string(f0[0]) + " " + std::to_string(f0[1]) + " " + std::to_string(f0[2]));
+  EXPECT_LE(f0[0], 0.8 * f0[1]) << "pitch 50: " << f0[0] << " Hz, pitch 100: " << f0[1] << " Hz";
+  EXPECT_GE(f0[2], 1.2 * f0[1]) << "pitch 200: " << f0[2] << " Hz, pitch 100: " << f0[1] << " Hz";
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, BuiltVoiceTest, ::testing::ValuesIn(kVoices),
