@@ -2,11 +2,9 @@
 """Measures a voice of the engine: speech-like checks of its audio and, against the teacher
 (espeak-ng speaking the same sentences), the mel-cepstral distortion after dynamic time warping.
 
-Speech-like checks of a WAV (16-bit mono): RMS between -35 and -10 dBFS, at most 0.1 % of the
-samples at full scale, no stretch of equal samples longer than 20 ms, and energy in the
-300-3,400 Hz band (at least a fifth: a vocoded female voice keeps about a third, the
-rest mostly in its fundamental below 300 Hz). `voice_measure.py check FILE.wav...` prints the figures of each
-file and fails when one is outside its bounds.
+Speech-like checks: every sentence of ours is judged by `znt_speech_check` (the speech tests' own
+measures and bounds: level, clipping, stuck stretches, speech band); a sentence that fails them
+fails the measurement.
 
 Distortion: both recordings at 16 kHz are analysed by SPTK (`mcep`, 25 coefficients, all-pass
 constant 0.42, 5 ms frames); frames quieter than 40 dB below the loudest are dropped; the two
@@ -18,9 +16,9 @@ trained on it, so the distortion measures how closely the trained model follows 
 `voice_measure.py mcd --language L --bin DIR --voice DIR --sentences FILE` prints the mean and
 the range over the sentences.
 
-Usage: voice_measure.py check FILE.wav...
-       voice_measure.py mcd --language {en,es,ko,zh} --bin BUILD/tts/tools --voice DIR
+Usage: voice_measure.py mcd --language {en,es,ko,zh} --bin BUILD/tts/tools --voice DIR
                             (--sentences FILE | --held-out N) [--bound DB] [--work DIR]
+                            [--speech-check PATH]
 """
 
 import argparse
@@ -45,32 +43,6 @@ def read_wav(path):
         if w.getsampwidth() != 2 or w.getnchannels() != 1:
             raise ValueError("%s: not 16-bit mono" % path)
         return np.frombuffer(w.readframes(w.getnframes()), dtype="<i2").astype(np.float64), w.getframerate()
-
-
-def speech_checks(x, rate):
-    """{rms_dbfs, clipped_percent, longest_constant_ms, band_fraction}."""
-    rms = math.sqrt(float(np.mean(x ** 2))) if len(x) else 0.0
-    clipped = float(np.mean((x >= 32767) | (x <= -32768))) * 100.0 if len(x) else 0.0
-    longest = len(x)
-    if len(x) > 1:  # the longest run of equal samples
-        change = np.nonzero(np.diff(x) != 0)[0]
-        edges = np.concatenate([[-1], change, [len(x) - 1]])
-        longest = int(np.max(np.diff(edges)))
-    spectrum = np.abs(np.fft.rfft(x)) ** 2
-    freqs = np.fft.rfftfreq(len(x), 1.0 / rate)
-    band = float(spectrum[(freqs >= 300) & (freqs <= 3400)].sum() / max(spectrum[freqs > 0].sum(), 1e-12))
-    return {"rms_dbfs": 20 * math.log10(max(rms, 1e-9) / 32768.0), "clipped_percent": clipped,
-            "longest_constant_ms": longest * 1000.0 / rate, "band_fraction": band}
-
-
-def passes(c):
-    return (-35.0 <= c["rms_dbfs"] <= -10.0 and c["clipped_percent"] <= 0.1 and c["longest_constant_ms"] <= 20.0
-            and c["band_fraction"] >= 0.2)
-
-
-def describe(c):
-    return ("RMS %.1f dBFS, %.3f %% clipped, longest constant run %.1f ms, %.0f %% of the energy in 300-3,400 Hz"
-            % (c["rms_dbfs"], c["clipped_percent"], c["longest_constant_ms"], 100 * c["band_fraction"]))
 
 
 def run(cmd, data=None):
@@ -122,14 +94,6 @@ def teacher_16k(raw_path, rate):
 
 
 def main():
-    if len(sys.argv) > 1 and sys.argv[1] == "check":
-        ok = True
-        for path in sys.argv[2:]:
-            x, rate = read_wav(path)
-            c = speech_checks(x, rate)
-            print("%s: %.2f s, %s" % (path, len(x) / rate, describe(c)))
-            ok = ok and passes(c) and len(x) > 0
-        return 0 if ok and len(sys.argv) > 2 else 1
     ap = argparse.ArgumentParser()
     ap.add_argument("mode", choices=["mcd"])
     ap.add_argument("--language", required=True, choices=sorted(TEACHER_VOICES))
@@ -140,6 +104,7 @@ def main():
                     help="or this many of the sentences the trainer leaves out (its corpus after the first 2,000)")
     ap.add_argument("--bound", type=float, help="fail when the mean distortion (dB) exceeds this")
     ap.add_argument("--work")
+    ap.add_argument("--speech-check", help="the speech checker (default: the build's, beside --bin)")
     args = ap.parse_args()
     work = args.work or tempfile.mkdtemp(prefix="voice_measure.")
     if not args.sentences:
@@ -154,21 +119,27 @@ def main():
     run([os.path.join(args.bin, "znt_espeak_teacher"), TEACHER_VOICES[args.language], args.sentences, teacher_dir])
     rate = int(open(os.path.join(teacher_dir, "rate")).read().split()[0])
     count = sum(1 for l in open(args.sentences, encoding="utf-8") if l.strip())
-    figures, worst = [], None
+    wavs = [os.path.join(ours_dir, "%04d.wav" % i) for i in range(1, count + 1)]
+    checker = args.speech_check or os.path.join(args.bin, "..", "core", "tools", "znt_speech_check")
+    checked = subprocess.run([checker] + wavs, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+    if checked.returncode not in (0, 1):
+        raise RuntimeError("znt_speech_check failed: %s" % checked.stderr[-300:])
+    faults = [l for l in checked.stdout.splitlines() if not l.endswith(": speech-like")]
+    figures = []
     for i in range(1, count + 1):
         name = "%04d" % i
-        x, _ = read_wav(os.path.join(ours_dir, name + ".wav"))
-        c = speech_checks(x, 16000)
-        if worst is None or not passes(c):
-            worst = (name, c)
+        x, _ = read_wav(wavs[i - 1])
         y = teacher_16k(os.path.join(teacher_dir, name + ".raw"), rate)
         figures.append(dtw_mcd(loud(mcep(x)), loud(mcep(y))))
     f = np.array(figures)
     print("%s: mel-cepstral distortion against espeak-ng -v %s after DTW over %d sentences: mean %.2f dB "
           "(%.2f .. %.2f)" % (args.language, TEACHER_VOICES[args.language], len(f), f.mean(), f.min(), f.max()))
-    print("speech-like checks: %s" % ("all pass" if passes(worst[1]) else "sentence %s fails: %s" % (worst[0], describe(worst[1]))))
+    print("speech-like checks: %s" % ("all %d sentences pass" % count if not faults else "\n".join(faults)))
     if not args.work:
         shutil.rmtree(work, ignore_errors=True)
+    if faults:
+        print("voice_measure: %d sentences are not speech-like" % len(faults), file=sys.stderr)
+        return 1
     if args.bound is not None and f.mean() > args.bound:
         print("voice_measure: mean distortion %.2f dB above %.1f dB" % (f.mean(), args.bound), file=sys.stderr)
         return 1

@@ -21,7 +21,7 @@ Model file, one item a line ("#" starts a comment line):
   gv S V...                         global-variance pdf of stream S (4-6): means then variances
 Values are decimal with four significant digits (the engine keeps about three).
 
-Usage: voice_model.py write MODEL OUTDIR BASE
+Usage: voice_model.py write MODEL OUTDIR BASE [--level-db DB]
        voice_model.py checksum MODEL
 """
 
@@ -144,8 +144,9 @@ def load(path):
     return model
 
 
-def engine_files(model):
-    """The ".qs", ".dt", ".am" and ".cfg" bytes of a model."""
+def engine_files(model, level_db=0.0):
+    """The ".qs", ".dt", ".am" and ".cfg" bytes of a model, its level raised by `level_db` dB (the
+    static mean of spectrum coefficient 0, the log amplitude, of every spectrum pdf)."""
     word = model["format"]
     keys = [(name, tuple(pats)) for name, pats in model["questions"]]
     qs, pattern_index = hc.qs_file(keys)
@@ -160,7 +161,10 @@ def engine_files(model):
         dt += with_format(hc.dt_section(trees, question_index, pattern_index))
     am = b""
     for s in range(4):
-        pdfs = model["pdfs"][s]
+        pdfs = [np.array(p, dtype=float) for p in model["pdfs"][s]]
+        if s == 1:
+            for p in pdfs:
+                p[:, 0] += level_db * np.log(10.0) / 20.0
         am += with_format(hc.am_section(STREAM_LENGTHS[s], [len(p) for p in pdfs],
                                         [np.asarray(p).reshape(-1) for p in pdfs], STREAM_WIDTHS[s]))
     for s in (4, 5, 6):
@@ -175,9 +179,10 @@ def checksum(path):
 
 
 def main():
-    if len(sys.argv) == 5 and sys.argv[1] == "write":
+    level = sys.argv[5:] == [] or (len(sys.argv) == 7 and sys.argv[5] == "--level-db")
+    if len(sys.argv) in (5, 7) and sys.argv[1] == "write" and level:
         try:
-            files = engine_files(load(sys.argv[2]))
+            files = engine_files(load(sys.argv[2]), float(sys.argv[6]) if len(sys.argv) == 7 else 0.0)
         except (ModelError, hc.VoiceError, ValueError, IndexError, OSError) as e:
             print("voice_model: %s" % e, file=sys.stderr)
             return 1

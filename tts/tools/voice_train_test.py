@@ -115,9 +115,9 @@ class ModelFile(unittest.TestCase):
                  "questions": [("C-a", ["*-a+*"]), ("R-b", ["*+b=*", "*+bb=*"]), ("Never", [])],
                  "trees": {s: [(2 if s == 0 else st, tree) for st in ([2] if s == 0 else range(2, 7))]
                            for s in range(4)},
-                 # Means and variances of the precision the model file keeps, so that the control
-                 # file (whose pitch steps follow the log F0 means) reads back the same.
-                 "pdfs": {s: [rng.uniform(0.1, 9.0, (3, voice_model.STREAM_WIDTHS[s])).round(2)
+                 # Two decimals: values the model file keeps exactly, so the pitch steps the
+                 # control file derives from the log F0 means come out the same.
+                 "pdfs": {s: [np.round(rng.uniform(0.1, 9.0, (3, voice_model.STREAM_WIDTHS[s])), 2)
                               for _ in range(1 if s == 0 else 5)] for s in range(4)},
                  "gv": {s: rng.uniform(0.1, 1.0, 2 * voice_model.STREAM_LENGTHS[s]) for s in (4, 5, 6)}}
         with tempfile.TemporaryDirectory() as d:
@@ -136,6 +136,13 @@ class ModelFile(unittest.TestCase):
                 f.write(text.replace("node -1 0 L2 L3", "node -1 0 L2 L4"))  # a leaf beyond the pdfs
             with self.assertRaises(voice_model.ModelError):
                 voice_model.load(path)
+        # A level in dB moves only the static log-amplitude mean of every spectrum pdf.
+        louder = dict(model, pdfs=dict(model["pdfs"]))
+        louder["pdfs"][1] = [p.copy() for p in model["pdfs"][1]]
+        for p in louder["pdfs"][1]:
+            p[:, 0] += 6.0 * np.log(10.0) / 20.0
+        self.assertEqual(voice_model.engine_files(model, 6.0), voice_model.engine_files(louder))
+        self.assertNotEqual(voice_model.engine_files(model, 6.0)["am"], a["am"])
 
 
 if __name__ == "__main__":

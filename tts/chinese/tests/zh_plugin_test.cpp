@@ -10,7 +10,6 @@
 #include "chinese_voice.h"
 #include "kq/testing.h"
 #include "speech_check.h"
-#include "synthetic_voice.h"
 #include "tts_plugin.h"
 #include "znt_engine.h"
 
@@ -48,9 +47,12 @@ const std::string& Root() {
   return root.path();
 }
 
-TEST(ChinesePlugin, MandarinParagraphPlays) {
+// A Mandarin paragraph through the plug-in, with the voice the build writes from its trained model,
+// arrives as 16 kHz mono frames and one final call, and is heard as speech (level, no clipping, no
+// stuck stretch, energy in the speech band).
+TEST(ChinesePlugin, MandarinParagraphPlaysAsSpeech) {
   const std::string card = Root() + "/mnt/sdcard/ZNT";
-  ASSERT_TRUE(zh::voice::WriteChineseVoice(card));
+  ASSERT_TRUE(zh::voice::CopyBuiltVoice(card));
 
   android::ResetPluginState();
   std::unique_ptr<android::TtsEngine> engine(getTtsEngine());
@@ -65,32 +67,6 @@ TEST(ChinesePlugin, MandarinParagraphPlays) {
   EXPECT_GT(h.frames, 100u);
   EXPECT_EQ(h.badFrames, 0u);
   EXPECT_EQ(h.doneCalls, 1);
-  engine->shutdown();
-  ZNTFinalize();
-  android::ResetPluginState();
-}
-
-// A Mandarin sentence through the plug-in is heard as speech (level, no clipping, no stuck
-// stretch, energy in the speech band) on a voice that can speak: the test voice's trees with
-// sounds of the synthetic voice in their leaves.
-TEST(ChinesePlugin, MandarinSoundsLikeSpeech) {
-  const std::string card = Root() + "/mnt/sdcard/ZNT";
-  ASSERT_TRUE(zh::voice::WriteChineseVoice(card));
-  namespace vw = znt::voicewriter;
-  ASSERT_TRUE(vw::WriteVoiceSet(
-      card, "znt_zh_CN_f01",
-      vw::BuildVoice(znt::synthetic::WithSpeakingLeaves(zh::voice::ChineseVoiceSpec())),
-      ZNT_LANG_CHINESE));
-  android::ResetPluginState();
-  std::unique_ptr<android::TtsEngine> engine(getTtsEngine());
-  ASSERT_EQ(engine->init(MandarinCallback, nullptr), android::TTS_SUCCESS);
-  ASSERT_EQ(engine->setLanguage("zho", "CHN", "f01"), android::TTS_SUCCESS);
-  MandarinHeard h;
-  void* user = &h;
-  int8_t buffer[4096];
-  EXPECT_EQ(
-      engine->synthesizeText("今天天气很好，我们下午三点去公园散步。", buffer, sizeof buffer, user),
-      android::TTS_SUCCESS);
   EXPECT_GT(h.pcm.size(), 16000u);
   EXPECT_EQ(znt::speech::SpeechFaults(znt::speech::Measure(h.pcm)), "");
   engine->shutdown();

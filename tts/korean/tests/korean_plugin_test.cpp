@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "arbiter.h"
-#include "english_voice.h"
 #include "korean_module.h"
 #include "korean_voice.h"
 #include "kq/testing.h"
@@ -21,8 +20,6 @@
 #include "znt_engine.h"
 
 namespace {
-
-namespace vw = znt::voicewriter;
 
 const std::string& KoreanRoot() {
   static kq::testing::TempDir dir;
@@ -61,12 +58,8 @@ class KoreanPluginTest : public ::testing::Test {
     android::ResetPluginState();
     m_engine.reset(getTtsEngine());
     m_engine->init(KoreanCallback, nullptr);
-    // The back end speaks whatever labels it gets; the Korean module makes them.
-    ASSERT_TRUE(vw::WriteVoiceSet(
-        card, "znt_ko_KR_f01", vw::BuildVoice(znt::english::EnglishVoiceSpec()), ZNT_LANG_KOREAN));
-    ASSERT_TRUE(kq::testing::WriteFile(card + "/znt_ko_KR.pbi", std::string("PBWeight\t1 1 1\n")));
-    for (const char* name : {"znt_ko_KR.pb", "znt_ko_KR.cart", "znt_ko_KR.symbol"})
-      ASSERT_TRUE(kq::testing::WriteFile(card + "/" + name, std::string("x")));
+    // The Korean voice the build writes (its f01 trained from espeak-ng's Korean).
+    ASSERT_TRUE(korean::voice::CopyBuiltVoice(card));
     ASSERT_EQ(m_engine->setLanguage("kor", "KOR", "f01"), android::TTS_SUCCESS);
   }
   void TearDown() override {
@@ -89,6 +82,7 @@ TEST_F(KoreanPluginTest, KoreanTextIsSpokenInFrames) {
   EXPECT_GT(two.frames, 20u);
   EXPECT_EQ(two.badFrames + one.badFrames, 0u);
   EXPECT_EQ(two.doneCalls, 1);
+  EXPECT_EQ(znt::speech::SpeechFaults(znt::speech::Measure(two.pcm)), "");
   // Two sentences each open and close with silence: longer than one.
   EXPECT_GT(two.frames, one.frames);
 
@@ -124,8 +118,7 @@ int Answers(const znt::voicewriter::VoiceSpec& spec, const std::string& prefix,
 TEST_F(KoreanPluginTest, BuiltVoiceInEveryVariant) {
   const std::string card = KoreanRoot() + "/mnt/sdcard/ZNT";
   ASSERT_TRUE(korean::voice::CopyBuiltVoice(card));
-  // "학교에 갑니다. 바다가 좋다? 나무 [sp1] 바다!" (f01 last: the fixture loaded it before the
-  // copy)
+  // "학교에 갑니다. 바다가 좋다? 나무 [sp1] 바다!" (f01 last: the fixture loaded it already)
   const std::string paragraph =
       "\xED\x95\x99\xEA\xB5\x90\xEC\x97\x90 \xEA\xB0\x91\xEB\x8B\x88\xEB\x8B\xA4. "
       "\xEB\xB0\x94\xEB\x8B\xA4\xEA\xB0\x80 \xEC\xA2\x8B\xEB\x8B\xA4? "

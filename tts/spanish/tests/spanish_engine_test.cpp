@@ -12,7 +12,6 @@
 #include "kq/testing.h"
 #include "spanish_voice.h"
 #include "speech_check.h"
-#include "synthetic_voice.h"
 #include "tts_plugin.h"
 #include "znt_engine.h"
 
@@ -55,11 +54,14 @@ uint32_t U32(const std::vector<uint8_t>& b, size_t at) {
          uint32_t(b[at + 3]) << 24;
 }
 
-TEST(SpanishEngineTest, ASentenceArrivesAsFramesAndPlaysAsSixteenKilohertzMono) {
+// Spanish through the plug-in, with the voice the build converts from the packaged Catalan voice,
+// arrives in frames, saves as a 16 kHz mono WAV and is heard as speech (level, no clipping, no
+// stuck stretch, energy in the speech band).
+TEST(SpanishEngineTest, ASentenceArrivesAsFramesAndSoundsLikeSpeech) {
   ASSERT_TRUE(g_rootSet);
   android::ResetPluginState();
   std::unique_ptr<TtsEngine> engine(getTtsEngine());
-  ASSERT_TRUE(znt::spanish_voice::WriteSpanishVoice(Root() + "/mnt/sdcard/ZNT"));
+  ASSERT_TRUE(znt::spanish_voice::CopyConvertedVoice(Root() + "/mnt/sdcard/ZNT"));
   engine->init(Callback, nullptr);
   ASSERT_EQ(android::TTS_SUCCESS, engine->setLanguage("spa", "ESP", "f01"));
   EXPECT_EQ(ARBITER_Get()->eLanguage, uint32_t(ZNT_LANG_SPANISH));
@@ -72,6 +74,8 @@ TEST(SpanishEngineTest, ASentenceArrivesAsFramesAndPlaysAsSixteenKilohertzMono) 
   ASSERT_GT(d.frameBytes.size(), 50u);
   for (size_t b : d.frameBytes) EXPECT_EQ(b, 160u);
   EXPECT_EQ(d.done, 1);
+  EXPECT_GT(d.pcm.size(), 16000u);
+  EXPECT_EQ(znt::speech::SpeechFaults(znt::speech::Measure(d.pcm)), "");
 
   kq::testing::TempDir out;
   const std::string wav = out.file("hola.wav");
@@ -114,32 +118,6 @@ TEST(SpanishEngineTest, AFilterDrivenToItsRailsIsNotHeldThere) {
   EXPECT_LE(znt::speech::Measure(d.pcm).longestRunMs, 20.0);
 
   EXPECT_GT(log.runaways, 0);
-  ZNTFinalize();
-  android::ResetPluginState();
-}
-
-// Spanish through the plug-in is heard as speech (level, no clipping, no stuck stretch, energy in
-// the speech band) on a voice that can speak: the test voice's trees with sounds of the synthetic
-// voice in their leaves.
-TEST(SpanishEngineTest, ASentenceSoundsLikeSpeech) {
-  ASSERT_TRUE(g_rootSet);
-  android::ResetPluginState();
-  std::unique_ptr<TtsEngine> engine(getTtsEngine());
-  namespace vw = znt::voicewriter;
-  ASSERT_TRUE(vw::WriteVoiceSet(
-      Root() + "/mnt/sdcard/ZNT", "znt_es_ES_f01",
-      vw::BuildVoice(znt::synthetic::WithSpeakingLeaves(znt::spanish_voice::SpanishVoiceSpec())),
-      ZNT_LANG_SPANISH));
-  engine->init(Callback, nullptr);
-  ASSERT_EQ(android::TTS_SUCCESS, engine->setLanguage("spa", "ESP", "f01"));
-  Delivery d;
-  void* user = &d;
-  int8_t buffer[4096];
-  ASSERT_EQ(android::TTS_SUCCESS,
-            engine->synthesizeText("Hola, ¿cómo estás? Son las 13:05 del 05/11/2010.", buffer,
-                                   sizeof buffer, user));
-  EXPECT_GT(d.pcm.size(), 16000u);
-  EXPECT_EQ(znt::speech::SpeechFaults(znt::speech::Measure(d.pcm)), "");
   ZNTFinalize();
   android::ResetPluginState();
 }

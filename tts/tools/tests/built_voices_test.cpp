@@ -1,12 +1,14 @@
 // The voices the build writes for Spanish (converted from the packaged Catalan voice), Korean and
 // Mandarin (trained from espeak-ng) speak through the plug-in as a listener would want: at a
-// speaking level, unclipped, without stuck stretches, with most of the energy in the telephone
-// band, with loud and quiet stretches (syllables and pauses) and a length that fits the text.
+// speaking level, unclipped, without stuck stretches, with energy in the telephone band (the speech
+// tests' shared bounds), with loud and quiet stretches (syllables and pauses) and a length that
+// fits the text.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <string.h>
 
+#include <algorithm>
 #include <cmath>
-#include <complex>
 #include <functional>
 #include <memory>
 #include <ostream>
@@ -18,6 +20,7 @@
 #include "korean_voice.h"
 #include "kq/testing.h"
 #include "spanish_voice.h"
+#include "speech_check.h"
 #include "tts/tts_engine.h"
 #include "znt_engine.h"
 
@@ -32,39 +35,6 @@ android::tts_callback_status Collect(void*&, uint32_t, android::tts_audio_format
     g_pcm.insert(g_pcm.end(), s, s + bytes / 2);
   }
   return android::TTS_CALLBACK_CONTINUE;
-}
-
-// Share of the energy between `lowHz` and `highHz` (16 kHz audio), from one FFT of the whole
-// recording padded to a power of two.
-double BandShare(const std::vector<short>& pcm, double lowHz, double highHz) {
-  size_t n = 1;
-  while (n < pcm.size()) n <<= 1;
-  std::vector<std::complex<double>> a(n);
-  for (size_t i = 0; i < pcm.size(); ++i) a[i] = pcm[i];
-  for (size_t i = 1, j = 0; i < n; ++i) {
-    size_t bit = n >> 1;
-    for (; j & bit; bit >>= 1) j ^= bit;
-    j ^= bit;
-    if (i < j) std::swap(a[i], a[j]);
-  }
-  for (size_t len = 2; len <= n; len <<= 1) {
-    const std::complex<double> w = std::polar(1.0, -2 * M_PI / double(len));
-    for (size_t i = 0; i < n; i += len) {
-      std::complex<double> wk = 1;
-      for (size_t k = 0; k < len / 2; ++k, wk *= w) {
-        const std::complex<double> u = a[i + k], v = a[i + k + len / 2] * wk;
-        a[i + k] = u + v;
-        a[i + k + len / 2] = u - v;
-      }
-    }
-  }
-  double in = 0, all = 0;
-  for (size_t k = 1; k < n / 2; ++k) {
-    const double hz = 16000.0 * double(k) / double(n), e = std::norm(a[k]);
-    all += e;
-    if (hz >= lowHz && hz <= highHz) in += e;
-  }
-  return all > 0 ? in / all : 0;
 }
 
 struct Voice {
@@ -110,11 +80,12 @@ const kq::testing::TempDir& Root() {
   return root;
 }
 
-TEST_P(BuiltVoiceTest, SpeaksLikeSpeech) {
-  const Voice& v = GetParam();
+// `v`'s text spoken through the plug-in with its built voice at the pitch setting `pitch`.
+std::vector<short> Speak(const Voice& v, const char* pitch) {
   const kq::testing::TempDir& root = Root();
-  ASSERT_TRUE(v.place(root.path() + "/mnt/sdcard/ZNT"));
-  ASSERT_TRUE(kq::testing::WriteFile(
+  std::vector<short> none;
+  EXPECT_TRUE(v.place(root.path() + "/mnt/sdcard/ZNT"));
+  EXPECT_TRUE(kq::testing::WriteFile(
       root.path() + "/data/data/com.vantrel.ZNT/shared_prefs/EngineSettings.xml",
       "<?xml version='1.0' encoding='utf-8' standalone='yes' ?>\n<map>\n"
       "<int name=\"ZNT Korean Variant\" value=\"0\" />\n"
@@ -122,41 +93,31 @@ TEST_P(BuiltVoiceTest, SpeaksLikeSpeech) {
       "<int name=\"ZNT ESSpanish Variant\" value=\"0\" />\n</map>\n"));
   ZNTSet_Language(v.language, 0, ZNT_FOLDER_CARD);
   std::unique_ptr<android::TtsEngine> engine(getTtsEngine());
-  ASSERT_NE(engine, nullptr);
-  ASSERT_EQ(engine->init(Collect, nullptr), android::TTS_SUCCESS);
-  ASSERT_EQ(engine->setLanguage(v.iso3, v.country, "f01"), android::TTS_SUCCESS);
+  if (engine == nullptr || engine->init(Collect, nullptr) != android::TTS_SUCCESS) {
+    ADD_FAILURE() << "the engine did not start";
+    return none;
+  }
+  EXPECT_EQ(engine->setLanguage(v.iso3, v.country, "f01"), android::TTS_SUCCESS);
+  EXPECT_EQ(engine->setProperty("pitch", pitch, strlen(pitch)), android::TTS_SUCCESS);
   static int8_t buffer[160];
   g_pcm.clear();
-  ASSERT_EQ(engine->synthesizeText(v.text, buffer, sizeof buffer, nullptr), android::TTS_SUCCESS);
+  EXPECT_EQ(engine->synthesizeText(v.text, buffer, sizeof buffer, nullptr), android::TTS_SUCCESS);
   engine->shutdown();
-  const std::vector<short> pcm = g_pcm;
+  return g_pcm;
+}
+
+TEST_P(BuiltVoiceTest, SpeaksLikeSpeech) {
+  const Voice& v = GetParam();
+  const std::vector<short> pcm = Speak(v, "100");
   ASSERT_FALSE(pcm.empty());
 
   // Length: between 0.1 and 0.5 s a syllable.
   const double seconds = double(pcm.size()) / 16000.0;
   EXPECT_GT(seconds, 0.1 * v.syllables);
   EXPECT_LT(seconds, 0.5 * v.syllables);
-  // Level and clipping.
-  double energy = 0;
-  size_t clipped = 0;
-  for (short s : pcm) {
-    energy += double(s) * s;
-    clipped += s == 32767 || s == -32768;
-  }
-  const double dbfs = 20 * std::log10(std::sqrt(energy / double(pcm.size())) / 32768.0);
-  EXPECT_GT(dbfs, -35.0);
-  EXPECT_LT(dbfs, -10.0);
-  EXPECT_LE(clipped, pcm.size() / 1000);
-  // No stuck stretch: no run of equal samples longer than 20 ms (320 samples).
-  size_t run = 1, longest = 1;
-  for (size_t i = 1; i < pcm.size(); ++i) {
-    run = pcm[i] == pcm[i - 1] ? run + 1 : 1;
-    longest = std::max(longest, run);
-  }
-  EXPECT_LE(longest, 320u);
-  // Speech band: a fifth of the energy or more (a vocoded female voice keeps about a third: most
-  // of the rest is its fundamental, below 300 Hz).
-  EXPECT_GT(BandShare(pcm, 300, 3400), 0.2);
+  // Level, clipping, stuck stretches and the speech band: the bounds every language's speech tests
+  // hold their audio to.
+  EXPECT_EQ(znt::speech::SpeechFaults(znt::speech::Measure(pcm)), "");
   // Syllables and pauses: 20 ms blocks within 10 dB of the loudest and blocks 30 dB below it.
   std::vector<double> blocks;
   for (size_t at = 0; at + 320 <= pcm.size(); at += 320) {
@@ -173,6 +134,23 @@ TEST_P(BuiltVoiceTest, SpeaksLikeSpeech) {
   }
   EXPECT_GT(loud, blocks.size() / 5);
   EXPECT_GT(quiet, 0u);
+}
+
+// The pitch setting is heard in every language: 50 lowers the median F0 by at least a fifth, 200
+// raises it by at least a fifth, and both stay speech-like.
+TEST_P(BuiltVoiceTest, PitchSettingMovesTheVoice) {
+  const Voice& v = GetParam();
+  double f0[3];
+  const char* const pitches[3] = {"50", "100", "200"};
+  for (int i = 0; i < 3; ++i) {
+    const std::vector<short> pcm = Speak(v, pitches[i]);
+    f0[i] = znt::speech::MedianF0Hz(pcm);
+    EXPECT_EQ(znt::speech::SpeechFaults(znt::speech::Measure(pcm)), "") << "pitch " << pitches[i];
+  }
+  RecordProperty("median_f0_hz",
+                 std::to_string(f0[0]) + " " + std::to_string(f0[1]) + " " + std::to_string(f0[2]));
+  EXPECT_LE(f0[0], 0.8 * f0[1]) << "pitch 50: " << f0[0] << " Hz, pitch 100: " << f0[1] << " Hz";
+  EXPECT_GE(f0[2], 1.2 * f0[1]) << "pitch 200: " << f0[2] << " Hz, pitch 100: " << f0[1] << " Hz";
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, BuiltVoiceTest, ::testing::ValuesIn(kVoices),

@@ -29,9 +29,9 @@ struct SpeechLimits {
   double maxRmsDbfs = -10.0;
   double maxClippedFraction = 0.001;
   double maxRunMs = 20.0;
-  // Telephone speech lives in this band; a voice with a strong fundamental below it still has a
-  // fifth of its energy there (the converted US English voice: about a fifth).
-  double minSpeechBandFraction = 0.1;
+  // Telephone speech lives in this band; a vocoded female voice keeps much of its energy in the
+  // fundamental below it, but a fifth or more lies inside (the voices the build writes: 30-75 %).
+  double minSpeechBandFraction = 0.2;
 };
 
 // The limits `m` breaks, one clause each with the measured value; empty for speech-like audio.
