@@ -82,8 +82,8 @@ KeywordData KeywordCity(int places) {
       }
     }
     const int mesh = i / 400;  // 1,250 meshes of 400 places
-    city.places.push_back(
-        PlaceAt(101, mesh % 40, mesh / 40, 4 * (i % 400) * 50, 3 * ((i / 400) % 7), std::move(name)));
+    city.places.push_back(PlaceAt(101, mesh % 40, mesh / 40, 4 * (i % 400) * 50,
+                                  3 * ((i / 400) % 7), std::move(name)));
   }
   for (size_t k : PlaceOrder(city)) {
     const Place& p = city.places[k];

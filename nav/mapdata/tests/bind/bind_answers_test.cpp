@@ -52,7 +52,7 @@ constexpr int kPointsPerGroup = 20;
 struct Map {
   const char* what;
   std::vector<fx::MeshEntry> (*meshes)();
-  MAPPOINT centre;                // the main view's centre
+  MAPPOINT centre;                   // the main view's centre
   int32_t west, north, east, south;  // where the points lie
   bool ring;                         // whether the ring search is asked
   std::vector<Answer> expected;
@@ -223,16 +223,16 @@ const std::vector<Answer> kDense = {
 
 INSTANTIATE_TEST_SUITE_P(
     BenchmarkMaps, BindAnswers,
-    ::testing::Values(
-        Map{"town", Town, World(TownColumn() + 2, TownRow() + 2, 0, 0),
-            mf::MeshWest(0, TownColumn()) - 20000, mf::MeshNorth(0, TownRow()) + 20000,
-            mf::MeshWest(0, TownColumn() + 4) + 20000, mf::MeshNorth(0, TownRow() + 4) - 20000,
-            true, kTown},
-        Map{"dense", Dense, World(fx::kDenseColumn, fx::kDenseRow, 4000, 4000),
-            World(fx::kDenseColumn, fx::kDenseRow, 0, 0).x,
-            World(fx::kDenseColumn, fx::kDenseRow, 0, 1500).y,
-            World(fx::kDenseColumn, fx::kDenseRow, 31249, 0).x,
-            World(fx::kDenseColumn, fx::kDenseRow, 0, 6500).y, false, kDense}),
+    ::testing::Values(Map{"town", Town, World(TownColumn() + 2, TownRow() + 2, 0, 0),
+                          mf::MeshWest(0, TownColumn()) - 20000,
+                          mf::MeshNorth(0, TownRow()) + 20000,
+                          mf::MeshWest(0, TownColumn() + 4) + 20000,
+                          mf::MeshNorth(0, TownRow() + 4) - 20000, true, kTown},
+                      Map{"dense", Dense, World(fx::kDenseColumn, fx::kDenseRow, 4000, 4000),
+                          World(fx::kDenseColumn, fx::kDenseRow, 0, 0).x,
+                          World(fx::kDenseColumn, fx::kDenseRow, 0, 1500).y,
+                          World(fx::kDenseColumn, fx::kDenseRow, 31249, 0).x,
+                          World(fx::kDenseColumn, fx::kDenseRow, 0, 6500).y, false, kDense}),
     [](const ::testing::TestParamInfo<Map>& i) { return std::string(i.param.what); });
 
 }  // namespace

@@ -24,8 +24,8 @@ constexpr int kAroundCities = 4, kAroundSide = 10, kAroundPerMesh = 500;
 // rank) and 300 words of two or three of them.
 struct KeywordData {
   Library lib;
-  std::vector<std::vector<uint16_t>> expanded;      // names as character numbers, place order
-  std::vector<std::pair<int32_t, int32_t>> where;   // positions, place order
+  std::vector<std::vector<uint16_t>> expanded;     // names as character numbers, place order
+  std::vector<std::pair<int32_t, int32_t>> where;  // positions, place order
 };
 KeywordData KeywordCity(int places);
 constexpr int kKeywordChars = 3000;
