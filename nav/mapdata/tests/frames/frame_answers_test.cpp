@@ -76,12 +76,14 @@ Answer Frame2D(int view) {
   const int na = MAP_GetAreaObject(&areas);
   for (int i = 0; i < na; ++i) {
     a.hash = Fnv(Fnv(a.hash, areas[i].cType), areas[i].nCount);
-    a.hash = Fnv(a.hash, areas[i].pPntArray, sizeof(MAPPOINT) * static_cast<size_t>(areas[i].nCount));
+    a.hash =
+        Fnv(a.hash, areas[i].pPntArray, sizeof(MAPPOINT) * static_cast<size_t>(areas[i].nCount));
   }
   const int nl = MAP_GetLineObject(&lines);
   for (int i = 0; i < nl; ++i) {
     a.hash = Fnv(Fnv(Fnv(a.hash, lines[i].cType), lines[i].cTypeDt), lines[i].nCount);
-    a.hash = Fnv(a.hash, lines[i].pPntArray, sizeof(MAPPOINT) * static_cast<size_t>(lines[i].nCount));
+    a.hash =
+        Fnv(a.hash, lines[i].pPntArray, sizeof(MAPPOINT) * static_cast<size_t>(lines[i].nCount));
   }
   a.records = na + 1000 * nl;
   return a;
@@ -92,8 +94,8 @@ extern const std::vector<Answer> kTownFrames, kCity3D;
 TEST(FrameAnswers, TownFramesAsRecorded) {
   kq::testing::TempDir dir;
   std::string why;
-  ASSERT_TRUE(kqnav::demo::StartSampleEngine(dir.path(), 800, 480, 8, &why,
-                                             kqnav::demo::MapKind::kTown))
+  ASSERT_TRUE(
+      kqnav::demo::StartSampleEngine(dir.path(), 800, 480, 8, &why, kqnav::demo::MapKind::kTown))
       << why;
   int32_t spotLon = 0, spotLat = 0;
   kqnav::demo::TownSpot(&spotLon, &spotLat);
@@ -106,11 +108,16 @@ TEST(FrameAnswers, TownFramesAsRecorded) {
   };
   // The benchmark's three views first, then views around them.
   const std::vector<View> views = {
-      {8, spotLon, spotLat, 0},          {6, blockLon, blockLat, 0},
-      {4, blockLon, blockLat, 0},        {8, spotLon + 40000, spotLat - 30000, 0},
-      {9, spotLon - 20000, spotLat, 0},  {10, blockLon + 3000, blockLat + 2000, 0},
-      {7, blockLon - 90000, blockLat, 0}, {5, blockLon, blockLat + 120000, 0},
-      {6, blockLon + 70000, blockLat - 50000, 30}, {8, spotLon, spotLat, 300},
+      {8, spotLon, spotLat, 0},
+      {6, blockLon, blockLat, 0},
+      {4, blockLon, blockLat, 0},
+      {8, spotLon + 40000, spotLat - 30000, 0},
+      {9, spotLon - 20000, spotLat, 0},
+      {10, blockLon + 3000, blockLat + 2000, 0},
+      {7, blockLon - 90000, blockLat, 0},
+      {5, blockLon, blockLat + 120000, 0},
+      {6, blockLon + 70000, blockLat - 50000, 30},
+      {8, spotLon, spotLat, 300},
       {3, blockLon, blockLat, 0},
   };
   std::vector<Answer> got;
@@ -146,7 +153,8 @@ Answer Frame3D(int view) {
   const int nl = JVQ_Get3DWorldLine(&lines);
   for (int i = 0; i < nl; ++i) {
     a.hash = Fnv(Fnv(a.hash, lines[i].cType), lines[i].lPtNum);
-    a.hash = Fnv(a.hash, lines[i].pPoints, sizeof(GROUNDPOINT) * static_cast<size_t>(lines[i].lPtNum));
+    a.hash =
+        Fnv(a.hash, lines[i].pPoints, sizeof(GROUNDPOINT) * static_cast<size_t>(lines[i].lPtNum));
   }
   a.records = na + 1000 * nl;
   return a;
@@ -164,7 +172,7 @@ TEST(FrameAnswers, City3DBlocksAsRecorded) {
     int32_t dLon, dLat;
     int8_t angle;
   };
-  const std::vector<View> views = {{10, 0, 0, 5},    {10, 600, -400, 5}, {11, -900, 300, 3},
+  const std::vector<View> views = {{10, 0, 0, 5},     {10, 600, -400, 5}, {11, -900, 300, 3},
                                    {12, 200, 900, 8}, {9, -300, -800, 5}, {10, 1500, 0, 1}};
   std::vector<Answer> got;
   for (size_t v = 0; v < views.size(); ++v) {
