@@ -39,7 +39,8 @@ ObjectIndex* BuildObjectIndex(const MeshObjRef* table, uint32_t count) {
       b = Union(b, BoxOf(table[i]));
     x->nodes[leaves + l] = b;
   }
-  for (uint32_t k = leaves - 1; k >= 1; --k) x->nodes[k] = Union(x->nodes[2 * k], x->nodes[2 * k + 1]);
+  for (uint32_t k = leaves - 1; k >= 1; --k)
+    x->nodes[k] = Union(x->nodes[2 * k], x->nodes[2 * k + 1]);
   x->nodes[0] = kEmpty;
   m_indexBytes += BytesOf(leaves);
   return x;

@@ -10,6 +10,7 @@
 #include "le_codec.h"
 #include "poi_file_format.h"
 #include "poi_io.h"
+#include "poi_kept.h"
 #include "poi_params.h"
 #include "pub_error.h"
 #include "pub_path.h"
@@ -538,6 +539,7 @@ int KQPF_InitLibPOI(const char* path) {
 int KQPF_RelLibPOI(void) {
   POIPARAMS& p = g_stPoiParams;
   p.iLibState = 0;
+  kqnav::poi::ForgetKeptMeshes();
   KQPF_CloseIdxFile();
   KQPF_ClosePdtFile();
   KQPF_IDX_ClosePdtFile();

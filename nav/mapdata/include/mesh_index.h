@@ -19,7 +19,9 @@ struct LocalBox {
   int16_t minX, minY, maxX, maxY;
 };
 inline bool Empty(const LocalBox& b) { return b.minX > b.maxX; }
-inline LocalBox BoxOf(const MeshObjRef& r) { return LocalBox{r.nLeft, r.nTop, r.nRight, r.nBottom}; }
+inline LocalBox BoxOf(const MeshObjRef& r) {
+  return LocalBox{r.nLeft, r.nTop, r.nRight, r.nBottom};
+}
 
 constexpr uint32_t kIndexBucket = 8;  // objects under one leaf
 

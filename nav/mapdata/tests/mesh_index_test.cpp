@@ -43,7 +43,8 @@ TEST(MeshIndex, NextObjectFindsWhatAWalkOfTheTableFinds) {
     ASSERT_NE(x, nullptr);
     std::mt19937 rng(n + 1);
     for (int q = 0; q < 60; ++q) {
-      const int64_t px = rng() % 32000, py = rng() % 28000, m = 1 + rng() % (q % 3 == 0 ? 30000 : 800);
+      const int64_t px = rng() % 32000, py = rng() % 28000,
+                    m = 1 + rng() % (q % 3 == 0 ? 30000 : 800);
       auto test = [&](const mf::LocalBox& b) {
         return px > b.minX - m && px < b.maxX + m && py > b.minY - m && py < b.maxY + m;
       };
