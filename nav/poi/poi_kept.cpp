@@ -112,12 +112,12 @@ KeptMesh* KeepLoaded(int32_t area, uint32_t recOff, const POIMESHINFO* rec) {
   const uint64_t locAt = uint64_t{a.ulIndexOff} + 2ull * static_cast<uint32_t>(a.iPoiCount) +
                          8ull * static_cast<uint32_t>(first);
   if (!ReadBlock(p.fpPdtFile, locAt, loc.data(), loc.size()) ||
-      (addrUnits > 0 && (w[fmt::kMwAddrOff] < 0 ||
-                         !ReadBlock(p.fpPdtFile, static_cast<uint32_t>(w[fmt::kMwAddrOff]),
-                                    addr.data(), addr.size()))) ||
-      (tels > 0 && (w[fmt::kMwTelOff] < 0 ||
-                    !ReadBlock(p.fpPdtFile, static_cast<uint32_t>(w[fmt::kMwTelOff]), tel.data(),
-                               tel.size()))))
+      (addrUnits > 0 &&
+       (w[fmt::kMwAddrOff] < 0 || !ReadBlock(p.fpPdtFile, static_cast<uint32_t>(w[fmt::kMwAddrOff]),
+                                             addr.data(), addr.size()))) ||
+      (tels > 0 &&
+       (w[fmt::kMwTelOff] < 0 ||
+        !ReadBlock(p.fpPdtFile, static_cast<uint32_t>(w[fmt::kMwTelOff]), tel.data(), tel.size()))))
     return nullptr;
   m->addr.resize(static_cast<std::size_t>(addrUnits));
   for (int64_t i = 0; i < addrUnits; ++i) m->addr[i] = kqnav::DecodeU16(addr.data() + 2 * i);
@@ -215,7 +215,8 @@ int LoadKeptMesh(const KeptMesh& m) {
   }
   const int r = KQPF_AreaMemMalloc();
   if (r != 1) return r;
-  if (m.count > p.iIndexCap || p.iMeshCap < 1 || static_cast<int64_t>(m.names.size()) > p.iDataBufSize)
+  if (m.count > p.iIndexCap || p.iMeshCap < 1 ||
+      static_cast<int64_t>(m.names.size()) > p.iDataBufSize)
     return 0;
   p.pstMeshList[0] = m.rec[0];
   p.stAreaHead = m.head;

@@ -17,14 +17,14 @@ namespace kqnav::poi {
 
 // A place of a kept mesh (24 bytes).
 struct KeptPlace {
-  int16_t x, y;          // location record: offsets from the mesh's origin (level-0 units)
-  uint16_t code;         // class code
-  uint16_t roadNo;       // road number
-  uint16_t word;         // index word
+  int16_t x, y;     // location record: offsets from the mesh's origin (level-0 units)
+  uint16_t code;    // class code
+  uint16_t roadNo;  // road number
+  uint16_t word;    // index word
   uint16_t pad;
-  uint32_t nameAt;       // byte offset of its name in the mesh's name bytes (the text offset)
-  int32_t addrAt;        // offset of its address in `addr` (units), -1: none
-  uint32_t tel;          // telephone number, when bit 15 of the index word is set
+  uint32_t nameAt;  // byte offset of its name in the mesh's name bytes (the text offset)
+  int32_t addrAt;   // offset of its address in `addr` (units), -1: none
+  uint32_t tel;     // telephone number, when bit 15 of the index word is set
 };
 
 struct KeptMesh {
@@ -39,7 +39,7 @@ struct KeptMesh {
   std::vector<uint16_t> addr;        // address units of its places, in place order
   // Places by cell of a 16 x 16 grid over their extent, each cell's in place order.
   int32_t minX = 0, minY = 0, maxX = 0, maxY = 0;  // extent (level-0 units from the origin)
-  std::vector<uint16_t> cellStart;  // 257 entries
+  std::vector<uint16_t> cellStart;                 // 257 entries
   std::vector<uint16_t> byCell;
   uint64_t bytes = 0;
   uint64_t used = 0;
