@@ -474,6 +474,7 @@ int PUSER_SearchCityPOI(SEARCHCONDITION c, PoiSearchCallbackFn cb) {
 
 int KQPF_SearchPOI(SEARCHCONDITION c, PoiSearchCallbackFn cb) {
   POIPARAMS& p = g_stPoiParams;
+  const kqnav::poi::MappedScope mapped;
   if (c.lAdminCode < 0) {
     if (p.iLibState > 0) kqnav::SetError(kErrBadCode);
     return 0;

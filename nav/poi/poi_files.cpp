@@ -35,10 +35,7 @@ void Release(T*& p) {
   p = nullptr;
 }
 
-void CloseFile(FILE*& fp) {
-  if (fp != nullptr) std::fclose(fp);
-  fp = nullptr;
-}
+void CloseFile(FILE*& fp) { CloseLibFile(fp); }
 
 // Reads the head, offsets and count block shared by both libraries; false when short.
 template <class P>
