@@ -599,7 +599,9 @@ int Mapbind_GetNearestRoad(int32_t radius, ROADINFO** out, int32_t lon, int32_t 
     if (s.pRoadTable == nullptr) return;
     const Local pt = ToLocal(s, lon, lat);
     // Nothing matters beyond the radius or, with the slots full, beyond the last slot's distance.
-    auto limit = [&] { return filled == count ? keys[count - 1].dist : double{radius} - 1; };
+    auto limit = [&] {
+      return filled == count ? keys[count - 1].dist : static_cast<double>(radius) - 1;
+    };
     auto key = [&](const mi::LocalBox& b) -> double {
       return InBox(b, pt, margin, margin) ? NearMetres2(s, b, lon, lat) : -1;
     };
