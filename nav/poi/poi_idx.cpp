@@ -9,7 +9,6 @@
 #include <cstdint>
 #include <cstring>
 #include <map>
-#include <utility>
 #include <vector>
 
 #include "le_codec.h"
@@ -67,12 +66,19 @@ struct MappedList {
   }
 };
 
+// A posting list by offset and entry count (a type of this file's own, so that the map below stays
+// out of the library's exports).
+struct ListAt {
+  int64_t off, count;
+  bool operator<(const ListAt& o) const { return off != o.off ? off < o.off : count < o.count; }
+};
+
 // Whether the list at `off` is in place order with no no-entry mark, learnt once per list while
 // the index file stays the same one (device, inode, length, change and modification times).
 bool InPlaceOrder(const struct stat& file, const unsigned char* at, int64_t off, int64_t count) {
   using Identity = std::array<int64_t, 7>;
   static Identity learntFor{};
-  static std::map<std::pair<int64_t, int64_t>, bool> learnt;
+  static std::map<ListAt, bool> learnt;
   const Identity id{static_cast<int64_t>(file.st_dev),
                     static_cast<int64_t>(file.st_ino),
                     static_cast<int64_t>(file.st_size),
@@ -84,7 +90,7 @@ bool InPlaceOrder(const struct stat& file, const unsigned char* at, int64_t off,
     learnt.clear();
     learntFor = id;
   }
-  const auto found = learnt.find({off, count});
+  const auto found = learnt.find(ListAt{off, count});
   if (found != learnt.end()) return found->second;
   bool ok = true;
   uint32_t last = 0;
@@ -93,7 +99,7 @@ bool InPlaceOrder(const struct stat& file, const unsigned char* at, int64_t off,
     ok = e != ix::kNoEntry && ix::KwPlace(e) >= last;
     last = ix::KwPlace(e);
   }
-  learnt.emplace(std::make_pair(off, count), ok);
+  learnt.emplace(ListAt{off, count}, ok);
   return ok;
 }
 
