@@ -2,20 +2,22 @@
 // the blocks the view needs and building its buildings, belts and block lines (cold: the block
 // cache emptied before every frame; warm: blocks cached), against the peer a phone pays in any
 // case, a bare zlib uncompress of the same blocks. The engine's cached blocks are first checked
-// byte for byte against the peer's output. Rounds are interleaved (peer, cold, warm); the median
-// ratio of the rounds is printed with its spread.
+// byte for byte against the peer's output. The process pins itself to one core and times with its
+// thread's CPU time; rounds are interleaved (peer, cold, warm, in an order that turns with the
+// round); the median ratio of the rounds is printed with its spread, and the resident peak of one
+// frame beside the peer's.
 //
 // Usage: nav_block3d_frame_bench [rounds (>= 5, default 7)] [frames per timing (default 20)]
 #include <zlib.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "bench_common.h"
 #include "block3d_fixture.h"
 #include "frame3d.h"
 #include "jvq_3d_api.h"
@@ -28,7 +30,6 @@
 namespace {
 
 namespace fx = kqnav::fixture;
-using Clock = std::chrono::steady_clock;
 
 constexpr int kWidth = 800;
 constexpr int kHeight = 480;
@@ -105,16 +106,10 @@ void EmptyCache() {
 }
 
 template <typename Fn>
-double Millis(int frames, Fn&& fn) {
-  const auto t0 = Clock::now();
+double Micros(int frames, Fn&& fn) {
+  const double t0 = kqbench::CpuMicros();
   for (int i = 0; i < frames; ++i) fn();
-  return std::chrono::duration<double, std::milli>(Clock::now() - t0).count() / frames;
-}
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  const size_t n = v.size();
-  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+  return (kqbench::CpuMicros() - t0) / frames;
 }
 
 }  // namespace
@@ -122,6 +117,7 @@ double Median(std::vector<double> v) {
 int main(int argc, char** argv) {
   const int rounds = std::max(5, argc > 1 ? std::atoi(argv[1]) : 7);
   const int frames = std::max(1, argc > 2 ? std::atoi(argv[2]) : 20);
+  const int core = kqbench::PinToOneCore();
   kq::testing::TempDir dir;
   std::string why;
   if (!kqnav::demo::StartCityEngine(dir.path(), kWidth, kHeight, &why)) {
@@ -150,36 +146,45 @@ int main(int argc, char** argv) {
     inflated += s.size;
   }
 
-  std::vector<double> peerMs, coldMs, warmMs, cold, warm;
+  std::vector<double> peerUs, coldUs, warmUs;
   std::vector<unsigned char> buf;
   for (int r = 0; r < rounds; ++r) {
-    const double peer = Millis(frames, [&] { Uncompress(blocks, &buf); });
-    const double c = Millis(frames, [] {
-      EmptyCache();  // every frame reads and inflates its blocks again
-      Frame();
-    });
-    const double w = Millis(frames, [] { Frame(); });
-    peerMs.push_back(peer);
-    coldMs.push_back(c);
-    warmMs.push_back(w);
-    cold.push_back(c / peer);
-    warm.push_back(w / peer);
+    Frame();  // blocks cached for a warm side that comes first
+    for (int s = 0; s < 3; ++s) {
+      const int side = (s + r) % 3;
+      if (side == 0) {
+        peerUs.push_back(Micros(frames, [&] { Uncompress(blocks, &buf); }));
+      } else if (side == 1) {
+        coldUs.push_back(Micros(frames, [] {
+          EmptyCache();  // every frame reads and inflates its blocks again
+          Frame();
+        }));
+        Frame();
+      } else {
+        warmUs.push_back(Micros(frames, [] { Frame(); }));
+      }
+    }
   }
 
   std::printf(
       "3D city on the route's start, %d x %d pixels, scale level %d, %d interleaved rounds of %d "
-      "frames\n",
-      kWidth, kHeight, kScaleLevel, rounds, frames);
+      "frames; pinned to core %d, thread CPU time per frame\n",
+      kWidth, kHeight, kScaleLevel, rounds, frames, core);
   std::printf(
       "frame: %d area records, %d line records, %zu blocks (%zu bytes stored, %zu inflated)\n",
       first.areas, first.lines, blocks.size(), stored, inflated);
-  const auto [cmin, cmax] = std::minmax_element(cold.begin(), cold.end());
-  const auto [wmin, wmax] = std::minmax_element(warm.begin(), warm.end());
-  std::printf("%9s %9s %9s %24s %24s\n", "unz ms", "cold ms", "warm ms", "cold/unz med [min,max]",
-              "warm/unz med [min,max]");
-  std::printf("%9.3f %9.3f %9.3f %10.2f [%5.2f,%5.2f] %10.2f [%5.2f,%5.2f]\n", Median(peerMs),
-              Median(coldMs), Median(warmMs), Median(cold), *cmin, *cmax, Median(warm), *wmin,
-              *wmax);
+  const double cm =
+      kqbench::PrintRatio("cold (blocks read and inflated), against uncompress", coldUs, peerUs)
+          .median;
+  kqbench::PrintRatio("warm (blocks cached), against uncompress", warmUs, peerUs);
+  const long peerKiB = kqbench::ChildKiB([] {}, [&] { Uncompress(blocks, &buf); });
+  const long coldKiB = kqbench::ChildKiB([] { EmptyCache(); }, [] { Frame(); });
+  const long warmKiB = kqbench::ChildKiB([] { Frame(); }, [] { Frame(); });
+  std::printf(
+      "memory, resident peak of one frame over what was resident before (child process): cold %ld "
+      "KiB, warm %ld KiB, uncompress %ld KiB\n",
+      coldKiB, warmKiB, peerKiB);
+  std::printf("goal (cold at most 3x uncompress): %s\n", cm <= 3.0 ? "met" : "NOT met");
   kqnav::demo::StopEngine();
   return 0;
 }

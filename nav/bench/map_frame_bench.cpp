@@ -1,8 +1,10 @@
 // One full 2D frame (areas, then lines) of the town map at the three data levels, cold (every
 // mesh read and inflated again) and warm (meshes cached), each against the peer a phone pays in
-// any case: a bare zlib uncompress of the same mesh records. Rounds are interleaved (peer, cold,
-// warm for each level); the median ratio of the rounds is printed with its spread. Goals: a cold
-// frame at most 3x the bare uncompress, a warm frame at most 0.5x.
+// any case: a bare zlib uncompress of the same mesh records. The process pins itself to one core
+// and times with its thread's CPU time; rounds are interleaved (peer, cold and warm for each
+// level, in an order that turns with the round) and each level's ratios are printed as a median
+// with their spread, with the resident peak of one frame beside the peer's. Goals: a cold frame
+// at most 3x the bare uncompress, a warm frame at most 0.5x.
 //
 // The engine is linked in (static archives), so an interposed malloc counts every heap allocation
 // of a warm frame: it should be exactly the blocks the frame hands over (each layer's record array
@@ -13,7 +15,6 @@
 #include <zlib.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -21,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_common.h"
 #include "kq/testing.h"
 #include "le_codec.h"
 #include "map_fixture.h"
@@ -61,7 +63,6 @@ namespace {
 
 namespace fx = kqnav::fixture;
 namespace mf = kqnav::mesh;
-using Clock = std::chrono::steady_clock;
 
 struct Case {
   const char* name;
@@ -154,16 +155,10 @@ bool SameResults(const std::vector<MeshStreams>& streams, std::string* why) {
 }
 
 template <typename Fn>
-double Millis(int frames, Fn&& fn) {
-  const auto t0 = Clock::now();
+double Micros(int frames, Fn&& fn) {
+  const double t0 = kqbench::CpuMicros();
   for (int i = 0; i < frames; ++i) fn();
-  return std::chrono::duration<double, std::milli>(Clock::now() - t0).count() / frames;
-}
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  const size_t n = v.size();
-  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+  return (kqbench::CpuMicros() - t0) / frames;
 }
 
 // Level 0: the demo's street view of the first town. The coarse levels: the middle of the town
@@ -185,6 +180,7 @@ void MoveTo(const Case& c) {
 int main(int argc, char** argv) {
   const int rounds = std::max(5, argc > 1 ? std::atoi(argv[1]) : 7);
   const int frames = std::max(1, argc > 2 ? std::atoi(argv[2]) : 20);
+  const int core = kqbench::PinToOneCore();
   kq::testing::TempDir dir;
   std::string why;
   if (!kqnav::demo::StartSampleEngine(dir.path(), kWidth, kHeight, 8, &why,
@@ -209,42 +205,55 @@ int main(int argc, char** argv) {
     }
   }
 
-  std::vector<double> cold[kCaseCount], warm[kCaseCount], peerMs[kCaseCount], coldMs[kCaseCount],
-      warmMs[kCaseCount];
+  // Times per frame in microseconds of the thread's CPU time; the order of the three sides turns
+  // with the round.
+  std::vector<double> peerUs[kCaseCount], coldUs[kCaseCount], warmUs[kCaseCount];
   std::vector<unsigned char> road, detail;
   for (int r = 0; r < rounds; ++r) {
     for (int k = 0; k < kCaseCount; ++k) {
       MoveTo(kCases[k]);
-      const double peer = Millis(frames, [&] { Uncompress(streams[k], &road, &detail); });
-      const double c = Millis(frames, [] {
-        Mapload_Final();  // every frame reads and inflates its meshes again
-        Frame();
-      });
-      const double w = Millis(frames, [] { Frame(); });
-      peerMs[k].push_back(peer);
-      coldMs[k].push_back(c);
-      warmMs[k].push_back(w);
-      cold[k].push_back(c / peer);
-      warm[k].push_back(w / peer);
+      Frame();  // the view's meshes cached for a warm side that comes first
+      for (int s = 0; s < 3; ++s) {
+        const int side = (s + r) % 3;
+        if (side == 0) {
+          peerUs[k].push_back(Micros(frames, [&] { Uncompress(streams[k], &road, &detail); }));
+        } else if (side == 1) {
+          coldUs[k].push_back(Micros(frames, [] {
+            Mapload_Final();  // every frame reads and inflates its meshes again
+            Frame();
+          }));
+          Frame();
+        } else {
+          warmUs[k].push_back(Micros(frames, [] { Frame(); }));
+        }
+      }
     }
   }
 
-  std::printf("town map, %d x %d pixels, %d interleaved rounds of %d frames\n", kWidth, kHeight,
-              rounds, frames);
-  std::printf("%-18s %7s %6s %9s %9s %9s %22s %22s\n", "frame", "records", "meshes", "unz ms",
-              "cold ms", "warm ms", "cold/unz med [min,max]", "warm/unz med [min,max]");
+  std::printf(
+      "town map, %d x %d pixels, %d interleaved rounds of %d frames; pinned to core %d, thread "
+      "CPU time per frame\n",
+      kWidth, kHeight, rounds, frames, core);
   bool goals = true;
   for (int k = 0; k < kCaseCount; ++k) {
-    const auto [cmin, cmax] = std::minmax_element(cold[k].begin(), cold[k].end());
-    const auto [wmin, wmax] = std::minmax_element(warm[k].begin(), warm[k].end());
-    const double cm = Median(cold[k]), wm = Median(warm[k]);
-    std::printf("%-18s %7d %6zu %9.3f %9.3f %9.3f %8.2f [%5.2f,%5.2f] %8.2f [%5.2f,%5.2f]\n",
-                kCases[k].name, records[k].areas + records[k].lines, streams[k].size(),
-                Median(peerMs[k]), Median(coldMs[k]), Median(warmMs[k]), cm, *cmin, *cmax, wm,
-                *wmin, *wmax);
+    std::printf("%s: %d records from %zu meshes\n", kCases[k].name,
+                records[k].areas + records[k].lines, streams[k].size());
+    const std::string cold = std::string("  cold (meshes read and inflated), against uncompress");
+    const std::string warm = std::string("  warm (meshes cached), against uncompress");
+    const double cm = kqbench::PrintRatio(cold.c_str(), coldUs[k], peerUs[k]).median;
+    const double wm = kqbench::PrintRatio(warm.c_str(), warmUs[k], peerUs[k]).median;
     goals = goals && cm <= 3.0 && wm <= 0.5;
+    // Memory: one frame of this level in a child process, over what was resident before it.
+    MoveTo(kCases[k]);
+    const long peerKiB = kqbench::ChildKiB([] {}, [&] { Uncompress(streams[k], &road, &detail); });
+    const long coldKiB = kqbench::ChildKiB([] { Mapload_Final(); }, [] { Frame(); });
+    const long warmKiB = kqbench::ChildKiB([] { Frame(); }, [] { Frame(); });
+    std::printf(
+        "  memory, resident peak of one frame over what was resident before (child process): "
+        "cold %ld KiB, warm %ld KiB, uncompress %ld KiB\n",
+        coldKiB, warmKiB, peerKiB);
   }
-  std::printf("goals (cold <= 3.00, warm <= 0.50): %s\n", goals ? "met" : "NOT met");
+  std::printf("goals (cold <= 3.00, warm <= 0.50 at every level): %s\n", goals ? "met" : "NOT met");
 
 #ifdef KQ_COUNT_ALLOCATIONS
   for (int k = 0; k < kCaseCount; ++k) {

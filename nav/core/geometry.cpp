@@ -111,8 +111,12 @@ int32_t PUB_CalcDistanceEx(int32_t lon1, int32_t lat1, int32_t lon2, int32_t lat
   const double x = (static_cast<double>(lon2) - lon1) * kMetresPerLonUnit;
   const double y = (static_cast<double>(lat2) - lat1) * kMetresPerLatUnit;
   const double s = x * x + y * y;
-  // The fixed-point root takes 0..32767 only; from 32768 on use the double one.
-  if (s < kSqrtFixedLimit) return Trunc32(PUB_sqrt(static_cast<int32_t>(s)));
+  // Below 32768 the whole part of the square is rooted (the fixed-point root of the engine, whose
+  // whole part is that of the double root for every value it takes); from 32768 on the square.
+  if (s < kSqrtFixedLimit) {
+    const int32_t n = static_cast<int32_t>(s);
+    return n <= 0 ? 0 : static_cast<int32_t>(std::sqrt(static_cast<double>(n)));
+  }
   return Trunc32(std::sqrt(s));
 }
 

@@ -3,8 +3,10 @@
 #pragma once
 #include <cstdint>
 
+#include "geometry.h"
 #include "map_bind.h"
 #include "mesh_cache.h"
+#include "mesh_index.h"
 
 namespace kqnav::bind {
 
@@ -52,6 +54,46 @@ inline Local ToLocal(const MapLaySlot& s, int32_t lon, int32_t lat) {
 // The point lies strictly inside the box widened by mx, my.
 inline bool InBox(const MeshObjRef& r, Local p, int64_t mx, int64_t my) {
   return p.x > r.nLeft - mx && p.x < r.nRight + mx && p.y > r.nTop - my && p.y < r.nBottom + my;
+}
+inline bool InBox(const kqnav::mesh::LocalBox& b, Local p, int64_t mx, int64_t my) {
+  return p.x > b.minX - mx && p.x < b.maxX + mx && p.y > b.minY - my && p.y < b.maxY + my;
+}
+
+// The square (m^2) of a lower bound of the distance from a point to anything in a box of mesh `s`:
+// the box's world edges, less one unit of each axis (a foot point on a segment is truncated toward
+// smaller coordinates), by the engine's fast planar distance.
+inline double NearMetres2(const MapLaySlot& s, const kqnav::mesh::LocalBox& b, int32_t lon,
+                          int32_t lat) {
+  const int64_t w = int64_t{s.stIndex.lWestLon} + kUnitX * b.minX;
+  const int64_t e = int64_t{s.stIndex.lWestLon} + kUnitX * b.maxX;
+  const int64_t n = int64_t{s.stIndex.lNorthLat} - kUnitY * b.minY;
+  const int64_t so = int64_t{s.stIndex.lNorthLat} - kUnitY * b.maxY;
+  int64_t dx = lon < w ? w - lon : lon > e ? lon - e : 0;
+  int64_t dy = lat < so ? so - lat : lat > n ? lat - n : 0;
+  dx = dx > 1 ? dx - 1 : 0;
+  dy = dy > 1 ? dy - 1 : 0;
+  const double x = static_cast<double>(dx) * kMetresPerLonUnit;
+  const double y = static_cast<double>(dy) * kMetresPerLatUnit;
+  return x * x + y * y;
+}
+// The same for the segment from a to b (world points).
+inline double NearMetres2(const MAPPOINT& a, const MAPPOINT& b, int32_t lon, int32_t lat) {
+  const int64_t w = a.x < b.x ? a.x : b.x, e = a.x < b.x ? b.x : a.x;
+  const int64_t so = a.y < b.y ? a.y : b.y, n = a.y < b.y ? b.y : a.y;
+  int64_t dx = lon < w ? w - lon : lon > e ? lon - e : 0;
+  int64_t dy = lat < so ? so - lat : lat > n ? lat - n : 0;
+  dx = dx > 1 ? dx - 1 : 0;
+  dy = dy > 1 ? dy - 1 : 0;
+  const double x = static_cast<double>(dx) * kMetresPerLonUnit;
+  const double y = static_cast<double>(dy) * kMetresPerLatUnit;
+  return x * x + y * y;
+}
+// True when every whole-metre distance the searches compute from the point to a shape point or a
+// foot point in the box (NearMetres2 gives `metres2`) is above `metres`: the engine's distance
+// truncates twice, so it can fall short of the true one by up to two metres.
+inline bool Beyond(double metres2, double metres) {
+  const double m = metres + 2.5;
+  return metres >= 0 && metres2 >= m * m;
 }
 
 // "No Defined Road" in English, else the unknown-road text.

@@ -249,9 +249,18 @@ void BindRoad(const MapLaySlot& s, const Road& r, Search* q, int64_t* margin) {
   MAPPOINT* p = q->buf;
   DecodeRoad(s, r, p);
   const int last = static_cast<int>(r.count) - 1;
-  int32_t along = 0;  // length of the segments before j
+  // Length of the road up to shape point j, summed only as far as a candidate needs it.
+  int32_t along = 0;
+  int alongTo = 0;
+  auto alongAt = [&](int j) {
+    for (; alongTo < j; ++alongTo) along += Dist(p[alongTo], p[alongTo + 1].x, p[alongTo + 1].y);
+    return along;
+  };
   for (int j = 0; j < last; ++j) {
-    const int32_t seg = Dist(p[j], p[j + 1].x, p[j + 1].y);
+    // A segment that cannot come within the radius or 120 m gives nothing that counts: no
+    // candidate of it would be offered or shrink the radius.
+    const double reach = q->radius > kNearEnough ? q->radius : kNearEnough;
+    if (Beyond(NearMetres2(p[j], p[j + 1], q->lon, q->lat), reach)) continue;
     Candidate c{};
     c.kind = r.kind;
     bool have = false;
@@ -264,7 +273,7 @@ void BindRoad(const MapLaySlot& s, const Road& r, Search* q, int64_t* margin) {
         c.ptNo = j;
         c.start = p[j];
         c.foot = MAPPOINT{fx, fy};
-        c.fromStart = along + Dist(p[j], fx, fy);
+        c.fromStart = alongAt(j) + Dist(p[j], fx, fy);
         const int32_t side = PUB_PosSide(p[j].x, p[j].y, p[j + 1].x, p[j + 1].y, r.dir, q->heading);
         if (q->flag == 1) {
           if (side > 49) {
@@ -290,17 +299,16 @@ void BindRoad(const MapLaySlot& s, const Road& r, Search* q, int64_t* margin) {
         c.dist = d1;
         c.ptNo = j;
         c.start = c.foot = p[j];
-        c.fromStart = along;
+        c.fromStart = alongAt(j);
       }
       if ((d2 < q->radius || d2 < kNearEnough) && d2 < d1) {
         have = true;
         c.dist = d2;
         c.ptNo = j + 1;
         c.start = c.foot = p[j + 1];
-        c.fromStart = along + seg;
+        c.fromStart = alongAt(j + 1);
       }
     }
-    along += seg;
     if (!have) continue;
     if (g_kqNEGlobal.cRouteStyle == kStyleAvoidMain) {
       if (r.kind == 10 || r.roadAttr == 2 || r.roadAttr == 4 || r.roadAttr == 5)
@@ -337,23 +345,28 @@ int HandOut(ROADINFO* slots, int n, int32_t lon, int32_t lat, int32_t firstBelow
 
 void kqnav::bind::BindDetail(const MapLaySlot* mesh, int32_t lon, int32_t lat, int32_t radius,
                              int16_t heading, int32_t flag) {
+  namespace mi = kqnav::mesh;
   if (mesh == nullptr || mesh->pRoadTable == nullptr) return;
   const MapLaySlot& s = *mesh;
   const Local pt = ToLocal(s, lon, lat);
+  const uint32_t n = s.nRoadCount;
+  auto within = [&](int64_t mx, int64_t my) {
+    return mi::NextObject(s.pRoadIndex, s.pRoadTable, n, 0,
+                          [&](const mi::LocalBox& b) { return InBox(b, pt, mx, my); }) < n;
+  };
+  // The starting margin: small when some road's box lies close around the point.
   int64_t margin = s.nRoadCount > kDenseMesh ? kMarginDense : kMarginStart;
-  for (uint32_t i = 0; i < s.nRoadCount; ++i) {
-    const MeshObjRef& o = s.pRoadTable[i];
-    if (InBox(o, pt, 750, 1000)) {
-      margin = 1200;
-      if (InBox(o, pt, 250, 350)) {
-        margin = 600;
-        break;
-      }
-    }
-  }
+  if (within(750, 1000)) margin = within(250, 350) ? 600 : 1200;
   Search q{lon, lat, radius, heading, flag, g_stPtBuf};
-  for (uint32_t i = 0; i < s.nRoadCount; ++i) {
-    if (!InBox(s.pRoadTable[i], pt, margin, margin)) continue;
+  // The roads in table order whose box the margin reaches; a road that cannot come within the
+  // radius or 120 m (its candidates would neither be offered nor shrink the radius) is passed over
+  // unread, which changes nothing.
+  for (uint32_t i = 0;; ++i) {
+    const double reach = q.radius > kNearEnough ? q.radius : kNearEnough;
+    i = mi::NextObject(s.pRoadIndex, s.pRoadTable, n, i, [&](const mi::LocalBox& b) {
+      return InBox(b, pt, margin, margin) && !Beyond(NearMetres2(s, b, lon, lat), reach);
+    });
+    if (i >= n) break;
     Road r;
     if (!ReadRoad(s, i, &r)) continue;
     BindRoad(s, r, &q, &margin);
@@ -555,37 +568,56 @@ int Mapbind_GetBindRoadEx(ROADINFO** out, int32_t lon, int32_t lat, int32_t /*fl
 
 int Mapbind_GetNearestRoad(int32_t radius, ROADINFO** out, int32_t lon, int32_t lat,
                            int32_t count) {
+  namespace mi = kqnav::mesh;
   std::memset(g_stRouInfo, 0, sizeof g_stRouInfo);
   if (out != nullptr) *out = g_stRouInfo;
   constexpr int kMaxCount = static_cast<int>(sizeof g_stRouInfo / sizeof g_stRouInfo[0]);
   if (count >= kMaxCount || count <= 0) return 0;  // a negative count wants nothing
   ROADINFO work[kMaxCount];
   ResetSlots(work, count, kResetDistance);
+  // Beside each filled slot: its mesh's place in the listing and its road's place in the table,
+  // which decide between equal distances as the order of offering does.
+  struct Key {
+    int32_t dist;
+    int mesh;
+    uint32_t road;
+    bool operator<(const Key& o) const {
+      if (dist != o.dist) return dist < o.dist;
+      return mesh != o.mesh ? mesh < o.mesh : road < o.road;
+    }
+  };
+  Key keys[kMaxCount];
+  int filled = 0;
   MeshRef refs[kMaxMeshRefs] = {};
   const int n =
       Mapload_MapParseForBind(refs, lon - kHalfLon, lat + kHalfLat, lon + kHalfLon, lat - kHalfLat);
   if (n <= 0) return 0;
-  MAPPOINT* buf =
-      static_cast<MAPPOINT*>(std::malloc(sizeof(MAPPOINT) * (mf::kMaxObjectPoints + 1)));
-  MapLaySlot* tmp = static_cast<MapLaySlot*>(std::calloc(1, sizeof(MapLaySlot)));
-  if (buf == nullptr || tmp == nullptr) {
-    std::free(buf);
-    std::free(tmp);
-    kqnav::SetError(kErrMapMemory);
-    return 0;
-  }
+  MAPPOINT* buf = g_stPtBuf;
+  MapLaySlot* tmp = nullptr;
   const int64_t margin = int64_t{radius} * 100;
-  auto search = [&](const MapLaySlot& s) {
+  auto search = [&](const MapLaySlot& s, int meshOrder) {
     if (s.pRoadTable == nullptr) return;
     const Local pt = ToLocal(s, lon, lat);
-    for (uint32_t i = 0; i < s.nRoadCount; ++i) {
-      if (!InBox(s.pRoadTable[i], pt, margin, margin)) continue;
+    // Nothing matters beyond the radius or, with the slots full, beyond the last slot's distance.
+    auto limit = [&] {
+      return filled == count ? keys[count - 1].dist : static_cast<double>(radius) - 1;
+    };
+    auto key = [&](const mi::LocalBox& b) -> double {
+      return InBox(b, pt, margin, margin) ? NearMetres2(s, b, lon, lat) : -1;
+    };
+    auto keep = [&](double m2) { return limit() >= 0 && !Beyond(m2, limit()); };
+    mi::VisitNear(s.pRoadIndex, s.pRoadTable, s.nRoadCount, key, keep, [&](uint32_t i) {
       Road r;
-      if (!ReadRoad(s, i, &r)) continue;
+      if (!ReadRoad(s, i, &r)) return;
       DecodeRoad(s, r, buf);
       Candidate best{};
       best.dist = INT32_MAX;
+      const double reach = limit();
       for (uint32_t j = 0; j + 1 < r.count; ++j) {
+        // A segment beyond the road's best so far, or beyond what can still enter the slots,
+        // cannot give the road's distance.
+        const double m2 = NearMetres2(buf[j], buf[j + 1], lon, lat);
+        if (Beyond(m2, reach) || (best.dist != INT32_MAX && Beyond(m2, best.dist))) continue;
         int32_t fx = lon, fy = lat, d;
         MAPPOINT at;
         int32_t ptNo;
@@ -606,9 +638,16 @@ int Mapbind_GetNearestRoad(int32_t radius, ROADINFO** out, int32_t lon, int32_t 
           best.foot = at;
         }
       }
-      if (best.dist >= radius) continue;
-      const int k = Offer(work, count, best.dist);
-      if (k < 0) continue;
+      if (best.dist >= radius) return;
+      const Key key{best.dist, meshOrder, i};
+      int k = 0;
+      while (k < filled && keys[k] < key) ++k;
+      if (k == count) return;
+      const int moved = (filled < count ? filled : count - 1) - k;
+      std::memmove(work + k + 1, work + k, sizeof(ROADINFO) * static_cast<size_t>(moved));
+      std::memmove(keys + k + 1, keys + k, sizeof(Key) * static_cast<size_t>(moved));
+      if (filled < count) ++filled;
+      keys[k] = key;
       ROADINFO& w = work[k];
       std::memset(&w, 0, sizeof w);
       w.lDistance = best.dist;
@@ -618,21 +657,38 @@ int Mapbind_GetNearestRoad(int32_t radius, ROADINFO** out, int32_t lon, int32_t 
       w.pVtct = best.foot;
       w.lMeshNo = s.lMeshNo * 2;
       SlotName(&w, r, false, false);
-    }
+    });
   };
+  // The cached meshes nearest first, so that the slots fill with near roads early and the other
+  // meshes are mostly passed over; the keys, not the order of the search, decide the slots.
+  int order[kMaxMeshRefs];
+  double away[kMaxMeshRefs];
+  int cached = 0;
   for (int i = 0; i < n; ++i) {
-    if (refs[i].nSlot >= 0 && refs[i].nSlot < kMapLaySlots) {
-      search(g_stMapLay[refs[i].nSlot]);
-      continue;
+    if (refs[i].nSlot < 0 || refs[i].nSlot >= kMapLaySlots) continue;
+    const MapLaySlot& s = g_stMapLay[refs[i].nSlot];
+    away[i] = s.pRoadIndex != nullptr ? NearMetres2(s, s.pRoadIndex->nodes[1], lon, lat) : 0;
+    int k = cached++;
+    for (; k > 0 && away[order[k - 1]] > away[i]; --k) order[k] = order[k - 1];
+    order[k] = i;
+  }
+  for (int k = 0; k < cached; ++k) search(g_stMapLay[refs[order[k]].nSlot], order[k]);
+  for (int i = 0; i < n; ++i) {
+    if (refs[i].nSlot >= 0 && refs[i].nSlot < kMapLaySlots) continue;
+    if (tmp == nullptr) {
+      tmp = static_cast<MapLaySlot*>(std::calloc(1, sizeof(MapLaySlot)));
+      if (tmp == nullptr) {
+        kqnav::SetError(kErrMapMemory);
+        return 0;
+      }
     }
     std::memset(tmp, 0, sizeof *tmp);
     if (Mapload_layReadSingle(tmp, refs[i].lMeshNo) == 1) {
       tmp->lMeshNo = refs[i].lMeshNo;
-      search(*tmp);
+      search(*tmp, i);
     }
     Mapload_MapFreeSingle(tmp);
   }
-  std::free(buf);
   std::free(tmp);
   int result = 0;
   for (int i = 0; i < count; ++i) {

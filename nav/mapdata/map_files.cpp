@@ -1,5 +1,6 @@
 // The map module's long-lived files and the reset of its variables.
 #include "map_files.h"
+#include "mesh_io.h"
 
 #include <cstring>
 #include <initializer_list>
@@ -60,6 +61,7 @@ int MAP_VarInit(void) {
   // A second start-up without a release closes what the first one opened and frees what it built
   // (cached meshes, display layers, the overview, the map root) instead of leaking it.
   for (FILE** fp : kOwnedFiles) CloseFile(fp);
+  kqnav::mesh::ForgetIndexRecords();
   if (g_pMapDir != nullptr) MAP_MapallFinal();
   m_MutexRead = m_MutexmapRead = m_MutexbindRead = 0;
   g_dLonWid0 = kqnav::mesh::kLonWid[0];
@@ -84,6 +86,7 @@ int MAP_VarInit(void) {
 
 int MAP_FileOpen(const char* mapRoot) {
   if (mapRoot == nullptr) mapRoot = "";
+  kqnav::mesh::ForgetIndexRecords();
   int result = 1;
   FILE** const idx[kqnav::mesh::kLevels] = {&g_pIdx0, &g_pIdx1, &g_pIdx2};
   for (int level = 0; level < kqnav::mesh::kLevels; ++level) {
@@ -111,6 +114,7 @@ int MAP_FileOpen(const char* mapRoot) {
 
 int MAP_FileClose(void) {
   for (FILE** fp : {&g_pIdx0, &g_pIdx1, &g_pIdx2, &g_pbmpfp, &g_p3dIdx, &g_p3dIdx1}) CloseFile(fp);
+  kqnav::mesh::ForgetIndexRecords();
   return 1;
 }
 

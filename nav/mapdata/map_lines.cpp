@@ -171,6 +171,8 @@ int32_t LineDistance(const MAPPOINT* p, uint32_t count, int32_t lon, int32_t lat
                      bool strict, bool* won) {
   *won = false;
   for (uint32_t j = 0; j + 1 < count; ++j) {
+    // A segment that cannot come within the best distance cannot win.
+    if (Beyond(NearMetres2(p[j], p[j + 1], lon, lat), best)) continue;
     int32_t fx = lon, fy = lat, d;
     if (PUB_AddPointEx(p[j].x, p[j].y, p[j + 1].x, p[j + 1].y, &fx, &fy) != kNoFoot) {
       d = PUB_CalcDistanceEx(lon, lat, fx, fy);
@@ -204,9 +206,16 @@ int Mapbind_GetNearLine(char* name, int32_t nameWanted, unsigned char* kind, int
     const Local pt = ToLocal(s, lon, lat);
     for (int table = 0; table < 2; ++table) {
       const MeshObjRef* refsOf = table == 0 ? s.pRoadTable : s.pLineTable;
-      const uint32_t total = table == 0 ? s.nRoadCount : s.nLineCount;
-      for (uint32_t i = 0; refsOf != nullptr && i < total; ++i) {
-        if (!InBox(refsOf[i], pt, kNearMargin, kNearMargin)) continue;
+      const uint32_t total = refsOf == nullptr ? 0 : table == 0 ? s.nRoadCount : s.nLineCount;
+      const kqnav::mesh::ObjectIndex* index = table == 0 ? s.pRoadIndex : s.pLineIndex;
+      // Objects whose box the margin reaches, in table order; one that cannot come within the best
+      // distance cannot win and is passed over unread.
+      for (uint32_t i = 0;; ++i) {
+        i = kqnav::mesh::NextObject(index, refsOf, total, i, [&](const kqnav::mesh::LocalBox& b) {
+          return InBox(b, pt, kNearMargin, kNearMargin) &&
+                 !Beyond(NearMetres2(s, b, lon, lat), best);
+        });
+        if (i >= total) break;
         Road r;
         if (!(table == 0 ? ReadRoad(s, i, &r) : ReadLine(s, i, &r))) continue;
         if (NeverNearest(r.kind)) continue;

@@ -8,6 +8,7 @@
 #include "le_codec.h"
 #include "map_files.h"
 #include "mesh_cache.h"
+#include "mesh_index.h"
 #include "mesh_io.h"
 #include "pub_error.h"
 #include "pub_path.h"
@@ -131,6 +132,7 @@ bool BuildRoadTable(MapLaySlot* s, bool* memFail) {
     if (size == 0) return false;
     pos += size;
   }
+  s->pRoadIndex = mf::BuildObjectIndex(s->pRoadTable, count);
   return true;
 }
 
@@ -358,6 +360,7 @@ int Mapload_layRead(int16_t slot, int16_t readRoads, int16_t level) {
     s->lBytesHeld += static_cast<int32_t>(u2);
     readBuf.reset();
     if (!LoadDetail(s, detail.get(), u2, level)) return 0;
+    s->pLineIndex = mf::BuildObjectIndex(s->pLineTable, s->nLineCount);
   }
   std::fclose(g_pMaplayfp);
   g_pMaplayfp = nullptr;
@@ -372,6 +375,8 @@ void Mapload_MapFreeSingle(MapLaySlot* rec) {
   std::free(rec->pLineTable);
   std::free(rec->pAreaTable);
   std::free(rec->pPointTable);
+  mf::FreeObjectIndex(rec->pRoadIndex);
+  mf::FreeObjectIndex(rec->pLineIndex);
   std::memset(rec, 0, sizeof *rec);
 }
 
@@ -387,6 +392,8 @@ void Mapload_MapFreeBack(int16_t slot) {
   std::free(s->pLineTable);
   std::free(s->pAreaTable);
   std::free(s->pPointTable);
+  mf::FreeObjectIndex(s->pLineIndex);
+  s->pLineIndex = nullptr;
   s->pDetailData = nullptr;
   s->pLineTable = s->pAreaTable = nullptr;
   s->pPointTable = nullptr;
@@ -398,14 +405,35 @@ void Mapload_MapFreeBack(int16_t slot) {
 
 namespace kqnav::mesh {
 
+namespace {
+// A record as stored (its position not yet reduced by the bias, which may change).
+struct KeptRecord {
+  int32_t meshNo;  // 0: empty
+  int level;
+  bool read;  // false: the file does not hold it whole
+  unsigned char bytes[kIndexRecordSize];
+};
+constexpr int kKeptRecords = 256;
+KeptRecord m_keptRecords[kKeptRecords];
+}  // namespace
+
+void ForgetIndexRecords() { std::memset(m_keptRecords, 0, sizeof m_keptRecords); }
+
 // Reads the index record of mesh `meshNo` of `level`; false when the index is not open or short.
 bool ReadIndexRecord(int level, int32_t meshNo, MeshIndexRecord* rec) {
   *rec = MeshIndexRecord{};
   FILE* idx = level == 0 ? g_pIdx0 : level == 1 ? g_pIdx1 : level == 2 ? g_pIdx2 : nullptr;
   if (idx == nullptr || meshNo <= 0) return false;
-  unsigned char b[kIndexRecordSize];
-  if (!ReadAt(idx, kIndexHeadSize + static_cast<int64_t>(kIndexRecordSize) * meshNo, b, sizeof b))
-    return true;
+  KeptRecord& kept = m_keptRecords[(static_cast<uint32_t>(meshNo) * 3u + level) % kKeptRecords];
+  if (kept.meshNo != meshNo || kept.level != level) {
+    kept.meshNo = meshNo;
+    kept.level = level;
+    kept.read = ReadAt(idx, kIndexHeadSize + static_cast<int64_t>(kIndexRecordSize) * meshNo,
+                       kept.bytes, sizeof kept.bytes);
+  }
+  // A record the file does not hold whole comes back zeroed: no mesh.
+  if (!kept.read) return true;
+  const unsigned char* b = kept.bytes;
   rec->lWestLon = kqnav::DecodeI32(b + kRecOffWestLon);
   rec->lNorthLat = kqnav::DecodeI32(b + kRecOffNorthLat);
   rec->llPosition = static_cast<int64_t>(kqnav::DecodeU32(b + kRecOffPosition)) - g_lDataoff;

@@ -2,10 +2,13 @@
 // by search type, class and memory mode; the search around a point walks the nearest map meshes
 // through the mesh index and delivers the places inside the box nearest first, one batch per mesh
 // and area. Mesh-index offsets and counts are checked against the index file before reading.
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 #include "geometry.h"
+#include "poi_kept.h"
 #include "poi_search_walk.h"
 #include "pub_error.h"
 #include "sys_param.h"
@@ -97,18 +100,75 @@ bool ReadMeshKey(const char* sz, bool initials, MeshKey* k) {
   return true;
 }
 
-// One mesh of the search around a point, on either library.
+// Whether a place of class `code` is asked for (class cls of major class `major`).
+bool ClassAsked(int major, int minor, int16_t cls, uint16_t code) {
+  return !(major > 0 && minor != 0 && code != static_cast<uint16_t>(cls) &&
+           !(cls == 101 && (code == 102 || code == 103)));
+}
+
+// Whether the name of `len` units holds the keyword.
 template <class L>
-int AroundMesh(const POIMESHINFO* rec, int32_t typeWord, int32_t admin, int32_t radius,
-               int32_t roadId, int32_t lon0, int32_t lat0, const char* key, PoiSearchCallbackFn cb,
-               int (*load)(const POIMESHINFO*), int (*build)(int)) {
+bool NameMatches(const uint16_t* units, int len, const MeshKey& k) {
+  int32_t pos = 0, matched = 0;
+  int score;
+  if (k.initials) {
+    char s[kDispatchUnits];
+    const int m = L::Spell(units, len, s, kDispatchUnits);
+    score = KQPF_KeySpellMatch(s, m, k.letters, k.len, &pos, &matched);
+  } else {
+    uint16_t s[kDispatchUnits];
+    const int m = L::Txt(units, len, s, kDispatchUnits);
+    score = KQPF_KeyWordMatch(s, m, k.chars, k.len, &pos, &matched);
+  }
+  return score > 0;
+}
+
+// A place that passed the tests becomes a candidate; at 1024 the nearest 512 are kept.
+struct Cands {
+  int n = 0, hits = 0;
+  bool full = false;
+  void Add(int d, int64_t l, int64_t here) {
+    POIPARAMS& sys = g_stPoiParams;
+    sys.pstCandList[n++] = POICANDIDATE{d, static_cast<int32_t>(l), static_cast<int32_t>(here)};
+    ++hits;
+    if (n == KQPF_MAX_CAND) {
+      QSORT_PINDEX_UP(sys.pstCandList, 0, n - 1);
+      n = KQPF_MAX_POI;
+      full = true;
+    }
+  }
+};
+
+// The batch of a mesh's candidates: sorted nearest first, cut to 512, built, given their
+// distances and handed to the callback. The number of candidates, or the hits when nothing goes.
+template <class L, class Build>
+int Deliver(Cands& c, int32_t lon0, int32_t lat0, PoiSearchCallbackFn cb, const Build& build) {
+  auto& p = L::P();
+  POIPARAMS& sys = g_stPoiParams;
+  if (c.n == 0 || Stopped(p.iStopFlag)) return c.hits;
+  int n = c.n;
+  if (!(c.full && n == KQPF_MAX_POI) && n > 1) QSORT_PINDEX_UP(sys.pstCandList, 0, n - 1);
+  if (n > KQPF_MAX_POI) n = KQPF_MAX_POI;
+  sys.iPoiNum = 0;
+  build(n);
+  for (int i = 0; i < sys.iPoiNum; ++i) {
+    POI& r = sys.pstPoiList[i];
+    r.lDistance = PUB_CalcDistance(lon0, lat0, r.lLon, r.lLat);
+  }
+  if (cb != nullptr && !Stopped(p.iStopFlag)) cb(sys.pstPoiList, sys.iPoiNum);
+  return n;
+}
+
+// One mesh of the search around a point, on either library, once the mesh is loaded (`loaded`,
+// the loader's result).
+template <class L>
+int AroundLoaded(int loaded, const MeshKey& k, int32_t typeWord, int32_t admin, int32_t radius,
+                 int32_t lon0, int32_t lat0, PoiSearchCallbackFn cb, int (*build)(int)) {
   auto& p = L::P();
   POIPARAMS& sys = g_stPoiParams;
   const int16_t cls = static_cast<int16_t>(typeWord >> 16);
   const int major = cls / 100, minor = cls % 100;
-  MeshKey k;
-  if (rec == nullptr || !ReadMeshKey(key, roadId == 2, &k)) return 0;
-  if (load(rec) <= 0 || major < 0 || major > 17 || Stopped(p.iStopFlag)) return 0;
+  if (loaded <= 0 || major < 0 || major > 17 || Stopped(p.iStopFlag)) return 0;
   if (sys.pstCandList == nullptr) return 0;
   p.lCurAdmin = admin;
   const int32_t* w = p.pstMeshList[0].alWord;
@@ -129,8 +189,7 @@ int AroundMesh(const POIMESHINFO* rec, int32_t typeWord, int32_t admin, int32_t 
     from = major > 1 ? ends[major - 2] : 0;
     to = ends[major - 1] < count ? ends[major - 1] : count;
   }
-  int n = 0, hits = 0;
-  bool full = false;
+  Cands c;
   int64_t t = 0;
   for (int64_t l = 0; l < from && l < count; ++l) t += 2 * (p.pusIndex[l] & pfmt::kIwNameMask);
   for (int64_t l = from; l < to; ++l) {
@@ -138,10 +197,7 @@ int AroundMesh(const POIMESHINFO* rec, int32_t typeWord, int32_t admin, int32_t 
     const int64_t here = t;
     t += 2 * len;
     const unsigned char* r = &loc[static_cast<size_t>(8 * l)];
-    const uint16_t code = kqnav::DecodeU16(r + 2);
-    if (major > 0 && minor != 0 && code != static_cast<uint16_t>(cls) &&
-        !(cls == 101 && (code == 102 || code == 103)))
-      continue;
+    if (!ClassAsked(major, minor, cls, kqnav::DecodeU16(r + 2))) continue;
     int32_t lon = 0, lat = 0;
     PUB_XYToWor(w[pfmt::kMwLon], w[pfmt::kMwLat], &lon, &lat, kqnav::DecodeI16(r + 4),
                 kqnav::DecodeI16(r + 6), 0);
@@ -149,39 +205,91 @@ int AroundMesh(const POIMESHINFO* rec, int32_t typeWord, int32_t admin, int32_t 
     if (d <= 0) continue;
     if (k.len > 0) {
       uint16_t units[pfmt::kIwNameMask + 1];
-      if (!NameUnits(p, here, len, units)) continue;
-      int32_t pos = 0, matched = 0;
-      int score;
-      if (k.initials) {
-        char s[kDispatchUnits];
-        const int m = L::Spell(units, len, s, kDispatchUnits);
-        score = KQPF_KeySpellMatch(s, m, k.letters, k.len, &pos, &matched);
-      } else {
-        uint16_t s[kDispatchUnits];
-        const int m = L::Txt(units, len, s, kDispatchUnits);
-        score = KQPF_KeyWordMatch(s, m, k.chars, k.len, &pos, &matched);
+      if (!NameUnits(p, here, len, units) || !NameMatches<L>(units, len, k)) continue;
+    }
+    c.Add(d, l, here);
+  }
+  return Deliver<L>(c, lon0, lat0, cb, build);
+}
+
+// One mesh of the search around a point, on either library.
+template <class L>
+int AroundMesh(const POIMESHINFO* rec, int32_t typeWord, int32_t admin, int32_t radius,
+               int32_t roadId, int32_t lon0, int32_t lat0, const char* key, PoiSearchCallbackFn cb,
+               int (*load)(const POIMESHINFO*), int (*build)(int)) {
+  MeshKey k;
+  if (rec == nullptr || !ReadMeshKey(key, roadId == 2, &k)) return 0;
+  return AroundLoaded<L>(load(rec), k, typeWord, admin, radius, lon0, lat0, cb, build);
+}
+
+// The same on a kept mesh of the system library (the loader's work done from memory): the places
+// of the cells the box reaches are tested, in place order, as the walk over all of them would.
+int AroundKept(const KeptMesh& km, const MeshKey& k, int32_t typeWord, int32_t admin,
+               int32_t radius, int32_t lon0, int32_t lat0, PoiSearchCallbackFn cb) {
+  POIPARAMS& p = g_stPoiParams;
+  const int16_t cls = static_cast<int16_t>(typeWord >> 16);
+  const int major = cls / 100, minor = cls % 100;
+  if (LoadKeptMesh(km) <= 0 || major < 0 || major > 17 || Stopped(p.iStopFlag)) return 0;
+  if (p.pstCandList == nullptr) return 0;
+  p.lCurAdmin = admin;
+  const int32_t* w = km.rec[0].alWord;
+  const int64_t count = km.count;
+  int64_t ends[17];
+  GroupEnds(w, ends);
+  int64_t from = 0, to = count;
+  if (major > 0) {
+    if (w[pfmt::kMwClass1 + major - 1] <= 0) return 0;
+    from = major > 1 ? ends[major - 2] : 0;
+    to = ends[major - 1] < count ? ends[major - 1] : count;
+  }
+  // The box in the mesh's units (a place lies at origin + (4x, -3y)), widened by a unit.
+  const int64_t bx = static_cast<int64_t>(radius * 16.835742) + 1;
+  const int64_t by = static_cast<int64_t>(radius * 8.983148) + 1;
+  const int64_t ox = w[pfmt::kMwLon], oy = w[pfmt::kMwLat];
+  const int64_t x0 = (lon0 - bx - ox) / 4 - 1, x1 = (lon0 + bx - ox) / 4 + 1;
+  const int64_t y0 = (oy - lat0 - by) / 3 - 1, y1 = (oy - lat0 + by) / 3 + 1;
+  Cands c;
+  if (x1 < km.minX || x0 > km.maxX || y1 < km.minY || y0 > km.maxY)
+    return Deliver<SysLib>(c, lon0, lat0, cb, [&](int n) { return BuildKeptMesh(km, n); });
+  const int64_t spanX = int64_t{km.maxX} - km.minX + 1, spanY = int64_t{km.maxY} - km.minY + 1;
+  auto cellX = [&](int64_t x) {
+    x = x < km.minX ? km.minX : x > km.maxX ? km.maxX : x;
+    return static_cast<int>((x - km.minX) * kKeptCells / spanX);
+  };
+  auto cellY = [&](int64_t y) {
+    y = y < km.minY ? km.minY : y > km.maxY ? km.maxY : y;
+    return static_cast<int>((y - km.minY) * kKeptCells / spanY);
+  };
+  static std::vector<uint16_t> found;
+  found.clear();
+  for (int cy = cellY(y0), cyEnd = cellY(y1); cy <= cyEnd; ++cy) {
+    for (int cx = cellX(x0), cxEnd = cellX(x1); cx <= cxEnd; ++cx) {
+      const int cell = cy * kKeptCells + cx;
+      for (int i = km.cellStart[cell]; i < km.cellStart[cell + 1]; ++i) {
+        const uint16_t l = km.byCell[static_cast<size_t>(i)];
+        const KeptPlace& pl = km.places[l];
+        const int64_t dx = ox + 4 * int64_t{pl.x} - lon0, dy = oy - 3 * int64_t{pl.y} - lat0;
+        if (dx < bx && -dx < bx && dy < by && -dy < by && l >= from && l < to) found.push_back(l);
       }
-      if (score <= 0) continue;
-    }
-    sys.pstCandList[n++] = POICANDIDATE{d, static_cast<int32_t>(l), static_cast<int32_t>(here)};
-    ++hits;
-    if (n == KQPF_MAX_CAND) {
-      QSORT_PINDEX_UP(sys.pstCandList, 0, n - 1);
-      n = KQPF_MAX_POI;
-      full = true;
     }
   }
-  if (n == 0 || Stopped(p.iStopFlag)) return hits;
-  if (!(full && n == KQPF_MAX_POI) && n > 1) QSORT_PINDEX_UP(sys.pstCandList, 0, n - 1);
-  if (n > KQPF_MAX_POI) n = KQPF_MAX_POI;
-  sys.iPoiNum = 0;
-  build(n);
-  for (int i = 0; i < sys.iPoiNum; ++i) {
-    POI& r = sys.pstPoiList[i];
-    r.lDistance = PUB_CalcDistance(lon0, lat0, r.lLon, r.lLat);
+  std::sort(found.begin(), found.end());
+  for (const uint16_t l : found) {
+    const KeptPlace& pl = km.places[l];
+    if (!ClassAsked(major, minor, cls, pl.code)) continue;
+    int32_t lon = 0, lat = 0;
+    PUB_XYToWor(w[pfmt::kMwLon], w[pfmt::kMwLat], &lon, &lat, pl.x, pl.y, 0);
+    const int d = KQPF_IsInDistance(lon0, lat0, lon, lat, radius);
+    if (d <= 0) continue;
+    const int len = pl.word & pfmt::kIwNameMask;
+    if (k.len > 0) {
+      uint16_t units[pfmt::kIwNameMask + 1];
+      std::memcpy(units, km.names.data() + pl.nameAt, 2u * static_cast<size_t>(len));
+      if (!NameMatches<SysLib>(units, len, k)) continue;
+    }
+    c.Add(d, l, pl.nameAt);
   }
-  if (cb != nullptr && !Stopped(p.iStopFlag)) cb(sys.pstPoiList, sys.iPoiNum);
-  return n;
+  return Deliver<SysLib>(c, lon0, lat0, cb, [&](int n) { return BuildKeptMesh(km, n); });
 }
 
 // Mesh-index entries of mesh m from an index file, at most 16.
@@ -220,18 +328,41 @@ int Around(SEARCHCONDITION c, PoiSearchCallbackFn cb, int (*meshIdx)(int32_t, PO
   const int32_t typeWord =
       static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint16_t>(c.nClassType)) << 16 |
                            static_cast<uint16_t>(c.nSearchType));
+  constexpr bool kSystem = std::is_same_v<L, SysLib>;
   int total = 0;
   for (int i = 0; i < nm; ++i) {
     POIMESHIDX entries[KQPF_MESHIDX_MAX];
-    const int ne = meshIdx(meshes[i], entries);
+    const int ne = kSystem ? KeptMeshIdx(meshes[i], entries) : meshIdx(meshes[i], entries);
     for (int e = 0; e < ne; ++e) {
       const int32_t admin = entries[e].lAreaCode * 100;
       check(admin, 0);
       if (p.fpPdtFile == nullptr) continue;
-      POIMESHINFO rec[2];
-      if (!ReadMeshRecords(p.fpPdtFile, entries[e].ulRecOff, rec)) continue;
-      const int n =
-          mesh(rec, typeWord, admin, c.lAroundRange, c.lRoadId, c.lLon, c.lLat, c.szKeyWord, cb);
+      int n;
+      if constexpr (kSystem) {
+        // The system library keeps the meshes it searched: the first search of a mesh reads it
+        // from the files, the next ones from memory.
+        const int32_t area = entries[e].lAreaCode;
+        const uint32_t off = entries[e].ulRecOff;
+        MeshKey k;
+        const bool keyOk = ReadMeshKey(c.szKeyWord, c.lRoadId == 2, &k);
+        if (KeptMesh* km = keyOk ? FindKept(area, off) : nullptr) {
+          n = AroundKept(*km, k, typeWord, admin, c.lAroundRange, c.lLon, c.lLat, cb);
+        } else {
+          POIMESHINFO rec[2];
+          if (!ReadMeshRecords(p.fpPdtFile, off, rec)) continue;
+          if (!keyOk) continue;
+          const int loaded = KQPF_LoadMeshPoiBuf(rec);
+          km = loaded > 0 ? KeepLoaded(area, off, rec) : nullptr;
+          n = km != nullptr
+                  ? AroundKept(*km, k, typeWord, admin, c.lAroundRange, c.lLon, c.lLat, cb)
+                  : AroundLoaded<SysLib>(loaded, k, typeWord, admin, c.lAroundRange, c.lLon, c.lLat,
+                                         cb, KQPF_GetMeshPoiByOff);
+        }
+      } else {
+        POIMESHINFO rec[2];
+        if (!ReadMeshRecords(p.fpPdtFile, entries[e].ulRecOff, rec)) continue;
+        n = mesh(rec, typeWord, admin, c.lAroundRange, c.lRoadId, c.lLon, c.lLat, c.szKeyWord, cb);
+      }
       if (n > 0) total += n;
     }
     if (total > KQPF_MAX_POI || Stopped(p.iStopFlag)) break;
@@ -343,6 +474,7 @@ int PUSER_SearchCityPOI(SEARCHCONDITION c, PoiSearchCallbackFn cb) {
 
 int KQPF_SearchPOI(SEARCHCONDITION c, PoiSearchCallbackFn cb) {
   POIPARAMS& p = g_stPoiParams;
+  const kqnav::poi::MappedScope mapped;
   if (c.lAdminCode < 0) {
     if (p.iLibState > 0) kqnav::SetError(kErrBadCode);
     return 0;

@@ -10,6 +10,7 @@
 #include "le_codec.h"
 #include "poi_file_format.h"
 #include "poi_io.h"
+#include "poi_kept.h"
 #include "poi_params.h"
 #include "pub_error.h"
 #include "pub_path.h"
@@ -34,10 +35,7 @@ void Release(T*& p) {
   p = nullptr;
 }
 
-void CloseFile(FILE*& fp) {
-  if (fp != nullptr) std::fclose(fp);
-  fp = nullptr;
-}
+void CloseFile(FILE*& fp) { CloseLibFile(fp); }
 
 // Reads the head, offsets and count block shared by both libraries; false when short.
 template <class P>
@@ -538,6 +536,7 @@ int KQPF_InitLibPOI(const char* path) {
 int KQPF_RelLibPOI(void) {
   POIPARAMS& p = g_stPoiParams;
   p.iLibState = 0;
+  kqnav::poi::ForgetKeptMeshes();
   KQPF_CloseIdxFile();
   KQPF_ClosePdtFile();
   KQPF_IDX_ClosePdtFile();

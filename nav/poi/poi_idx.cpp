@@ -2,9 +2,13 @@
 // the class filter, the posting-list intersection, candidates and records from index hits, and the
 // one-keyword and initials searches. Every count and offset is checked against the file size before
 // anything is read or allocated; places beyond the area's place count are passed over.
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
+#include <map>
 #include <vector>
 
 #include "le_codec.h"
@@ -32,15 +36,163 @@ void Finish(POIPARAMS& p, int n, PoiSearchCallbackFn cb) {
   if (!Stopped(p.iStopFlag) && cb != nullptr) cb(p.pstPoiList, p.iPoiNum);
 }
 
+// A keyword's posting lists read in place from the mapped index: the places every list holds are
+// met by leaping each list forward (exponential then binary search), and at each such place the
+// entries there go through the same intersection as whole lists would, in the keyword's order.
+// Since every list is in place order, a place's answer depends on that place's entries only, so
+// the candidates are the ones the whole-list intersection gives, and the walk stops at the first
+// place beyond a full batch. Lists not in place order (or holding the no-entry mark) are left to
+// the whole-list intersection: false then, nothing written.
+struct MappedList {
+  const unsigned char* at = nullptr;
+  int64_t count = 0, pos = 0;
+  uint32_t Place(int64_t i) const { return ix::KwPlace(kqnav::DecodeU32(at + 4 * i)); }
+  // First entry from pos on whose place is at least `place` (count when none).
+  int64_t Seek(uint32_t place) const {
+    int64_t lo = pos;
+    if (lo >= count || Place(lo) >= place) return lo;
+    int64_t hi = lo + 1, step = 1;
+    while (hi < count && Place(hi) < place) {
+      lo = hi;
+      step *= 2;
+      hi = lo + step;
+    }
+    if (hi > count) hi = count;
+    while (hi - lo > 1) {
+      const int64_t mid = lo + (hi - lo) / 2;
+      (Place(mid) < place ? lo : hi) = mid;
+    }
+    return hi;
+  }
+};
+
+// A posting list by offset and entry count (a type of this file's own, so that the map below stays
+// out of the library's exports).
+struct ListAt {
+  int64_t off, count;
+  bool operator<(const ListAt& o) const { return off != o.off ? off < o.off : count < o.count; }
+};
+
+// Whether the list at `off` is in place order with no no-entry mark, learnt once per list while
+// the index file stays the same one (device, inode, length, change and modification times).
+bool InPlaceOrder(const struct stat& file, const unsigned char* at, int64_t off, int64_t count) {
+  using Identity = std::array<int64_t, 7>;
+  static Identity learntFor{};
+  static std::map<ListAt, bool> learnt;
+  const Identity id{static_cast<int64_t>(file.st_dev),
+                    static_cast<int64_t>(file.st_ino),
+                    static_cast<int64_t>(file.st_size),
+                    file.st_mtim.tv_sec,
+                    file.st_mtim.tv_nsec,
+                    file.st_ctim.tv_sec,
+                    file.st_ctim.tv_nsec};
+  if (learntFor != id) {
+    learnt.clear();
+    learntFor = id;
+  }
+  const auto found = learnt.find(ListAt{off, count});
+  if (found != learnt.end()) return found->second;
+  bool ok = true;
+  uint32_t last = 0;
+  for (int64_t i = 0; i < count && ok; ++i) {
+    const uint32_t e = kqnav::DecodeU32(at + 4 * i);
+    ok = e != ix::kNoEntry && ix::KwPlace(e) >= last;
+    last = ix::KwPlace(e);
+  }
+  learnt.emplace(ListAt{off, count}, ok);
+  return ok;
+}
+
+bool MappedKeywordSearch(POIPARAMS& p, int64_t dir, const uint16_t* units, int n, int major,
+                         int* found) {
+  std::size_t bytes = 0;
+  const unsigned char* map = MappedBytes(p.fpKeyIdxFile, &bytes);
+  struct stat file;
+  if (map == nullptr || fstat(fileno(p.fpKeyIdxFile), &file) != 0 ||
+      file.st_size != static_cast<off_t>(bytes))
+    return false;
+  const auto size = static_cast<int64_t>(bytes);
+  MappedList lists[ki::kMaxKeyChars];
+  int order[ki::kMaxKeyChars];  // lists by length: the shortest leads the leaps
+  for (int i = 0; i < n; ++i) {
+    int32_t count = 0, off = 0;
+    // What the whole-list reads would refuse gives no candidates.
+    if (!ki::TermEntry(p, size, dir, units[i] - 1, &count, &off) || count <= 0 || off < 0 ||
+        count > size / 4 || off > size - int64_t{4} * count) {
+      *found = 0;
+      return true;
+    }
+    if (!InPlaceOrder(file, map + off, off, count)) return false;
+    lists[i] = MappedList{map + off, count, 0};
+    order[i] = i;
+  }
+  std::sort(order, order + n, [&](int x, int y) { return lists[x].count < lists[y].count; });
+  POICANDIDATE* cand = p.pstCandList;
+  int m = 0;
+  std::vector<uint32_t> cur, next;
+  uint32_t place = lists[order[0]].Place(0);
+  for (bool full = false; !full;) {
+    bool met = true;
+    for (int o = 0; o < n && met; ++o) {
+      MappedList& l = lists[order[o]];
+      l.pos = l.Seek(place);
+      if (l.pos >= l.count) {
+        *found = m;
+        return true;
+      }
+      const uint32_t at = l.Place(l.pos);
+      if (at != place) {
+        place = at;
+        met = false;
+      }
+    }
+    if (!met) continue;
+    // Every list is at `place`: the entries there, intersected in the keyword's order.
+    int64_t end[ki::kMaxKeyChars];
+    for (int i = 0; i < n; ++i) {
+      end[i] = lists[i].pos;
+      while (end[i] < lists[i].count && lists[i].Place(end[i]) == place) ++end[i];
+    }
+    if (ki::Passes(p, place, major)) {
+      auto take = [&](int i, std::vector<uint32_t>& out) {
+        out.clear();
+        for (int64_t e = lists[i].pos; e < end[i]; ++e)
+          out.push_back(kqnav::DecodeU32(lists[i].at + 4 * e));
+      };
+      take(0, cur);
+      int len = static_cast<int>(cur.size());
+      for (int i = 1; i < n && len > 0; ++i) {
+        take(i, next);
+        len = KQPF_IDX_GetKeyOffAnd(cur.data(), len, next.data(), static_cast<int>(next.size()));
+      }
+      for (int i = 0; i < len; ++i) {
+        const uint32_t e = cur[static_cast<size_t>(i)];
+        const bool gap = (e & ix::kKwGapBit) != 0;
+        const int nl = ki::NameLen(p, place);
+        if (m == 0 || static_cast<uint32_t>(cand[m - 1].lPoiNo) != place) {
+          if (m == KQPF_MAX_POI) {
+            full = true;
+            break;
+          }
+          cand[m++] = POICANDIDATE{(gap ? 1000 : 2000) - nl, static_cast<int32_t>(place), 0};
+        } else if (!gap) {
+          cand[m - 1].lKey = 2000 - nl;
+        }
+      }
+    }
+    for (int i = 0; i < n; ++i) lists[i].pos = end[i];
+    if (place == ix::kKwPlaceMask) break;
+    ++place;
+  }
+  *found = m;
+  return true;
+}
 }  // namespace
 }  // namespace kqnav::poi
 
 int KQPF_IDX_OpenPdtFile(int32_t code) {
   POIPARAMS& p = g_stPoiParams;
-  if (p.fpKeyIdxFile != nullptr) {
-    std::fclose(p.fpKeyIdxFile);
-    p.fpKeyIdxFile = nullptr;
-  }
+  CloseLibFile(p.fpKeyIdxFile);
   p.fpKeyIdxFile = OpenAreaFile(p, code, "allpoi.idx");
   p.iKeyIdxNum = 0;
   if (p.fpKeyIdxFile == nullptr) {
@@ -75,8 +227,7 @@ int KQPF_IDX_OpenPdtFile(int32_t code) {
 
 int KQPF_IDX_ClosePdtFile(void) {
   POIPARAMS& p = g_stPoiParams;
-  if (p.fpKeyIdxFile != nullptr) std::fclose(p.fpKeyIdxFile);
-  p.fpKeyIdxFile = nullptr;
+  CloseLibFile(p.fpKeyIdxFile);
   return 1;
 }
 
@@ -216,6 +367,11 @@ int KQPF_IDX_SearchOneKeyWord(SEARCHCONDITION c, PoiSearchCallbackFn cb) {
   if (KQPF_GetIndexByTxt(chars, n, units) < n) return 0;
   for (int i = 0; i < n; ++i) {
     if (units[i] == 0 || units[i] > p.siCharNum) return 0;
+  }
+  int found = 0;
+  if (MappedKeywordSearch(p, dir, units, n, major, &found)) {
+    Finish(p, found, cb);
+    return found;
   }
   std::vector<uint32_t> list, next;
   if (!ki::TermList(p, size, dir, units[0] - 1, major, list)) return 0;

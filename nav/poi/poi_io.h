@@ -18,6 +18,23 @@ FILE* OpenBeneath(const char* root, const char* rel);
 int64_t FileSize(FILE* fp);
 // n bytes at off; false when the file ends before.
 bool ReadAt(FILE* fp, uint64_t off, void* buf, std::size_t n);
+// Within a search (a MappedScope alive), a file of the system library is mapped into memory (read
+// only) the first time it is read, so that the search's reads are copies from memory; a file that
+// cannot be mapped is read as before. A scope checks first that each mapped file is still the
+// length it was mapped at (a file cut short since is mapped again), so that nothing reads past the
+// end of a file changed between searches. Outside a scope files are read as they are. Every library
+// file goes through CloseLibFile to be closed, which lets its mapping go.
+class MappedScope {
+ public:
+  MappedScope();
+  ~MappedScope();
+  MappedScope(const MappedScope&) = delete;
+  MappedScope& operator=(const MappedScope&) = delete;
+};
+void CloseLibFile(FILE*& fp);
+// The mapped bytes of an open library file (its whole length in *size), or null when it is not
+// mapped.
+const unsigned char* MappedBytes(FILE* fp, std::size_t* size);
 // 1 when root + rel opens as a regular file (closed again at once).
 int FileExists(const char* root, const char* rel);
 

@@ -11,6 +11,7 @@
 #include "poi_decode.h"
 #include "poi_file_format.h"
 #include "poi_io.h"
+#include "poi_kept.h"
 #include "sys_param.h"
 
 namespace fmt = kqnav::poifmt;
@@ -193,6 +194,91 @@ int Build(P& p, int n, Options o) {
 }
 
 }  // namespace
+
+namespace kqnav::poi {
+
+int BuildKeptMesh(const KeptMesh& km, int n) {
+  POIPARAMS& p = g_stPoiParams;
+  if (p.iLibState <= 0 || p.fpPdtFile == nullptr || n <= 0 || p.pstCandList == nullptr ||
+      p.pstPoiList == nullptr || p.pusIndex == nullptr || p.pstMeshList == nullptr) {
+    return 0;
+  }
+  const int c = p.iPoiNum < 0 ? 0 : p.iPoiNum;
+  if (c >= KQPF_MAX_POI) return 1;
+  if (n + c > KQPF_MAX_POI) n = KQPF_MAX_POI - c;
+  if (n > KQPF_MAX_CAND) n = KQPF_MAX_CAND;
+  const kqnav::poi::Dict d = kqnav::poi::DictOf(p);
+  const int64_t indexed = km.count < p.iIndexCap ? km.count : p.iIndexCap;
+  // The town and code of each district met, worked out once.
+  struct Area {
+    bool done = false;
+    int32_t code = 0;
+    char town[sizeof(POI{}.szTown)] = {};
+  };
+  Area areas[32];
+  POICANDIDATE* cand = p.pstCandList;
+  int m = c, kept = 0;
+  for (int l = 0; l < n; ++l) {
+    const POICANDIDATE e = cand[l];
+    if (e.lPoiNo < 0 || e.lPoiNo >= indexed || e.lThird < 0) continue;
+    const KeptPlace& pl = km.places[static_cast<std::size_t>(e.lPoiNo)];
+    const int len = pl.word & fmt::kIwNameMask;
+    POI& r = p.pstPoiList[m];
+    std::memset(&r, 0, sizeof r);
+    Area& a = areas[(pl.word >> fmt::kIwDistrictShift) & 0x1F];
+    if (!a.done) {
+      POI t{};
+      SetArea(p, (pl.word >> fmt::kIwDistrictShift) & 0x1F, t);
+      a.done = true;
+      a.code = t.lAdminCode;
+      std::memcpy(a.town, t.szTown, sizeof a.town);
+    }
+    r.lAdminCode = a.code;
+    std::memcpy(r.szTown, a.town, sizeof r.szTown);
+    if (int64_t{e.lThird} + 2 * len > static_cast<int64_t>(km.names.size())) continue;
+    uint16_t units[32];
+    std::memcpy(units, km.names.data() + e.lThird, 2u * static_cast<size_t>(len));
+    const int got = DecodeInto(d, units, len, r.szName, sizeof r.szName, kNameCap);
+    r.lDistance = e.lKey - 2 * got;
+    cand[kept++] = POICANDIDATE{e.lPoiNo, m, e.lThird};
+    ++m;
+  }
+  n = kept;
+  if (n > 1) QSORT_PINDEX_UP(cand, 0, n - 1);
+  const int32_t* mw = km.rec[0].alWord;
+  for (int l = 0; l < n; ++l) {
+    const KeptPlace& pl = km.places[static_cast<std::size_t>(cand[l].lKey)];
+    POI& r = p.pstPoiList[cand[l].lPoiNo];
+    cand[l].lThird = 0;
+    r.nRoadNo = static_cast<int16_t>(pl.roadNo);
+    r.nPOIType = static_cast<int16_t>(pl.code);
+    PUB_XYToWor(mw[fmt::kMwLon], mw[fmt::kMwLat], &r.lLon, &r.lLat, pl.x, pl.y, 0);
+    const int alen = (pl.word >> fmt::kIwAddrShift) & 0x1F;
+    if (alen != 0 && pl.addrAt >= 0)
+      DecodeInto(d, km.addr.data() + pl.addrAt, alen, r.szAddr, sizeof r.szAddr, kNameCap);
+    if ((pl.word & fmt::kIwTelBit) != 0)
+      std::snprintf(r.szTel, sizeof r.szTel, "%u", static_cast<unsigned>(pl.tel));
+  }
+  // A record that repeats the record last kept goes (same score, name and position within 30).
+  int out = c;
+  POI prev{};
+  bool havePrev = false;
+  for (int l = c; l < m; ++l) {
+    const POI& cur = p.pstPoiList[l];
+    const bool dup = havePrev && cur.lDistance == prev.lDistance &&
+                     std::abs(cur.lLon - prev.lLon) <= 30 && std::abs(cur.lLat - prev.lLat) <= 30 &&
+                     std::memcmp(cur.szName, prev.szName, 120) == 0;
+    if (dup) continue;
+    prev = cur;
+    havePrev = true;
+    if (out != l) p.pstPoiList[out] = cur;
+    ++out;
+  }
+  p.iPoiNum = out;
+  return 1;
+}
+
+}  // namespace kqnav::poi
 
 int KQPF_GetPoiByOffset(int n) { return Build(g_stPoiParams, n, Options{false, false}); }
 int KQPF_GetMeshPoiByOff(int n) { return Build(g_stPoiParams, n, Options{true, false}); }

@@ -1,5 +1,8 @@
 // The track recorder: fix test, distance filter, the 12-fix buffer and its saves, the history
 // track, GPS time, and the start-up and release of the track module.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -36,10 +39,35 @@ int32_t m_bSaveFlag = 0;
 int32_t m_bStopRecord = 0;
 char m_pcTrackName[KQ_MAX_PATH];
 TRACKHEAD m_stTrackHead;
-// The recording's file as last written, without its check code, and the byte sum of its
-// records: a save appends to these and writes them out without reading the file back.
-std::vector<unsigned char> m_recImage;
-uint32_t m_ulRecordSum = 0;
+// The recording's file as this recorder last left it: which file, its length and times, its fix
+// count and the byte sums of its file head and of its records. While the file is found so, a save
+// appends to it in place without reading it back; otherwise the file is checked and read first.
+struct Written {
+  bool valid = false;
+  dev_t dev = 0;
+  ino_t ino = 0;
+  off_t size = 0;
+  timespec mtime{}, ctime{};
+  int32_t count = 0;
+  uint32_t fileHeadSum = 0, recordSum = 0;
+
+  static bool Equal(const timespec& a, const timespec& b) {
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+  }
+  bool Same(int fd) const {
+    struct stat st {};
+    return valid && fstat(fd, &st) == 0 && st.st_dev == dev && st.st_ino == ino &&
+           st.st_size == size && Equal(st.st_mtim, mtime) && Equal(st.st_ctim, ctime) &&
+           size == static_cast<off_t>(kTrackMinFileSize) + off_t{kTrackFixSize} * count;
+  }
+  void Note(int fd, int32_t n, uint32_t headSum, uint32_t records) {
+    struct stat st {};
+    if (fstat(fd, &st) != 0) return;
+    *this = Written{true,       st.st_dev, st.st_ino, st.st_size, st.st_mtim,
+                    st.st_ctim, n,         headSum,   records};
+  }
+};
+Written m_written;
 kqnav::track::Recorder g_rec;
 
 bool InsideRange(const GPSINFO& g) {
@@ -109,37 +137,48 @@ int Track_Save(const TRACKFIX* fixes, int16_t count) {
     if (Track_GpsIsValid(fixes[i].Gps) != 1) return 0;
   }
   char name[KQ_MAX_PATH], path[KQ_MAX_PATH];
-  std::vector<unsigned char> b;
   const bool first = m_bSaveFlag == 0;
+  TRACKHEAD head = m_stTrackHead;
+  int fd = -1;
+  int32_t old = 0;
+  uint32_t fileHeadSum = 0, recordSum = 0;
   if (first) {
     if (!FreeName(fixes[0].Gps, name, path)) {
       SetError(kErrFile);
       return 0;
     }
-    b.assign(kTrackOffFix, 0);
-    MakeFileHead(b.data(), kTrackVersion, 1);
-  } else {
-    std::memcpy(name, m_pcTrackName, sizeof name);
-    if (!TrackPath(name, path)) return 0;
-    if (!m_recImage.empty() && SizeOf(path) == static_cast<long long>(m_recImage.size() + 4)) {
-      b = m_recImage;
-    } else {
-      // Not the file this recording wrote last: check and read it.
-      if (!ReadChecked(name, path, &b)) return 0;
-      if (!HasVersion(b, kTrackVersion)) return Track_UpdateFile(name);
-      b.resize(b.size() - 4);  // the check code
-      m_ulRecordSum = ByteSum(b.data() + kTrackOffFix, b.size() - kTrackOffFix);
-    }
-  }
-  const int32_t old = first ? 0 : kqnav::DecodeI32(b.data() + kTrackOffHead + kHeadOffPointNum);
-  const int stored = old + count > kTrackMaxFix ? kTrackMaxFix - old : count;
-  if (stored <= 0) return 1;  // the file is complete
-
-  TRACKHEAD head = m_stTrackHead;
-  if (first) {
     std::memset(head.szName, 0, sizeof head.szName);
     std::memcpy(head.szName, name, std::strlen(name));
     head.siShow = 0;
+  } else {
+    std::memcpy(name, m_pcTrackName, sizeof name);
+    if (!TrackPath(name, path)) return 0;
+    fd = uf::OpenUpdate(path);
+    if (fd >= 0 && m_written.Same(fd)) {
+      old = m_written.count;
+      fileHeadSum = m_written.fileHeadSum;
+      recordSum = m_written.recordSum;
+    } else {
+      // Not as this recorder left it: check it and take its records as they are.
+      if (fd >= 0) close(fd);
+      m_written = Written{};
+      std::vector<unsigned char> b;
+      if (!ReadChecked(name, path, &b)) return 0;
+      if (!HasVersion(b, kTrackVersion)) return Track_UpdateFile(name);
+      old = kqnav::DecodeI32(b.data() + kTrackOffHead + kHeadOffPointNum);
+      fileHeadSum = ByteSum(b.data(), kTrackOffHead);
+      recordSum = ByteSum(b.data() + kTrackOffFix, b.size() - 4 - kTrackOffFix);
+      fd = uf::OpenUpdate(path);
+      if (fd < 0) {
+        SetError(kErrFile);
+        return 0;
+      }
+    }
+  }
+  const int stored = old + count > kTrackMaxFix ? kTrackMaxFix - old : count;
+  if (stored <= 0) {  // the file is complete
+    if (fd >= 0) close(fd);
+    return 1;
   }
   const GPSINFO& last = fixes[stored - 1].Gps;
   head.lPointNum = old + stored;
@@ -147,19 +186,39 @@ int Track_Save(const TRACKFIX* fixes, int16_t count) {
   head.lEndLon = last.lLon;
   head.lEndLat = last.lLat;
   head.siColorIndex = g_rec.colorIndex;
-  EncodeHead(head, b.data() + kTrackOffHead);
-  b.resize(b.size() + kTrackFixSize * stored + 4);
-  unsigned char* p = b.data() + kTrackOffFix + kTrackFixSize * old;
-  for (int i = 0; i < stored; ++i) EncodeFix(fixes[i], p + kTrackFixSize * i);
-  const uint32_t recordSum = (first ? 0 : m_ulRecordSum) + ByteSum(p, kTrackFixSize * stored);
-  kqnav::EncodeU32(b.data() + b.size() - 4, ByteSum(b.data(), kTrackOffFix) + recordSum);
-  if (!ReplaceTrackFile(path, b.data(), b.size())) {
+  // File head and track head, then the new records and the check code after them.
+  unsigned char heads[kTrackOffFix];
+  unsigned char tail[kTrackFixSize * kSaveFrames + 4];
+  if (first) {
+    MakeFileHead(heads, kTrackVersion, 1);
+    fileHeadSum = ByteSum(heads, kTrackOffHead);
+  }
+  EncodeHead(head, heads + kTrackOffHead);
+  for (int i = 0; i < stored; ++i) EncodeFix(fixes[i], tail + kTrackFixSize * i);
+  const std::size_t fresh = kTrackFixSize * static_cast<std::size_t>(stored);
+  recordSum += ByteSum(tail, fresh);
+  kqnav::EncodeU32(tail + fresh,
+                   fileHeadSum + ByteSum(heads + kTrackOffHead, kTrackHeadSize) + recordSum);
+  bool ok;
+  if (first) {
+    // A new file comes whole, through a temporary.
+    std::vector<unsigned char> b(heads, heads + kTrackOffFix);
+    b.insert(b.end(), tail, tail + fresh + 4);
+    ok = ReplaceTrackFile(path, b.data(), b.size());
+    if (ok) fd = uf::OpenRead(path);
+  } else {
+    // Appended in place: the records and the new check code, then the head that counts them.
+    const off_t at = kTrackOffFix + kTrackFixSize * static_cast<off_t>(old);
+    ok = pwrite(fd, tail, fresh + 4, at) == static_cast<ssize_t>(fresh + 4) &&
+         pwrite(fd, heads + kTrackOffHead, kTrackHeadSize, kTrackOffHead) == kTrackHeadSize;
+  }
+  m_written = Written{};
+  if (ok && fd >= 0) m_written.Note(fd, old + stored, fileHeadSum, recordSum);
+  if (fd >= 0) close(fd);
+  if (!ok) {
     SetError(kErrFile);
     return 0;
   }
-  b.resize(b.size() - 4);
-  m_recImage = std::move(b);
-  m_ulRecordSum = recordSum;
   m_stTrackHead = head;
   if (first) {
     m_bSaveFlag = 1;
@@ -239,7 +298,7 @@ int Track_Init(void) {
   ResetNavigation(PUB_GetParam(kParamTrackValidDist));
   kqnav::avoid::Reset();
   m_stTrackHead = TRACKHEAD{};
-  std::vector<unsigned char>().swap(m_recImage);
+  m_written = Written{};
   std::memset(m_pcTrackName, 0, sizeof m_pcTrackName);
   std::memset(m_pstSaveFram, 0, sizeof m_pstSaveFram);
   m_stTime = TIMEINFO{};
@@ -262,6 +321,6 @@ int Track_Quit(void) {
   g_rec.curTrack = nullptr;
   g_rec.curCount = 0;
   Track_Stop();
-  std::vector<unsigned char>().swap(m_recImage);
+  m_written = Written{};
   return 1;
 }

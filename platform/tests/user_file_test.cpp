@@ -45,6 +45,15 @@ Status ByOpenRead(const std::string& p) {
   if (fd >= 0) close(fd);
   return s;
 }
+Status ByOpenUpdate(const std::string& p) {
+  Status s = Status::kFailed;
+  const int fd = uf::OpenUpdate(p.c_str(), &s);
+  // Open for writing in place: one byte written where it was.
+  if (fd >= 0 && (pwrite(fd, "c", 1, 0) != 1 || (fcntl(fd, F_GETFL) & O_NONBLOCK) != 0))
+    s = Status::kFailed;
+  if (fd >= 0) close(fd);
+  return s;
+}
 Status ByStream(const std::string& p) {
   Status s = Status::kFailed;
   std::FILE* f = uf::OpenReadStream(p.c_str(), &s);
@@ -83,6 +92,7 @@ TEST(UserFile, OpensOnlyRegularFilesAndNeverBlocks) {
     const char* name;
     Status (*open)(const std::string&);
   } ways[] = {{"OpenRead", ByOpenRead},
+              {"OpenUpdate", ByOpenUpdate},
               {"OpenReadStream", ByStream},
               {"OpenReadAt", ByOpenReadAt},
               {"ReadAll", ByReadAll}};
@@ -99,6 +109,7 @@ TEST(UserFile, OpensOnlyRegularFilesAndNeverBlocks) {
   ASSERT_EQ(lstat(dir.file("fifo").c_str(), &st), 0);
   EXPECT_TRUE(S_ISFIFO(st.st_mode));
   EXPECT_EQ(ReadFile(dir.file("target")), Bytes("keep"));
+  EXPECT_EQ(ReadFile(dir.file("plain")), Bytes("content")) << "rewritten in place, same bytes";
 }
 
 TEST(UserFile, ReadsWholeFilesAndHandsOutBlockingDescriptors) {

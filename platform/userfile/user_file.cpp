@@ -118,6 +118,15 @@ int OpenRead(const char* path, Status* status) {
   return KeepRegular(open(path, kReadFlags), status);
 }
 
+int OpenUpdate(const char* path, Status* status) {
+  if (path == nullptr || path[0] == '\0') {
+    SetStatus(status, Status::kMissing);
+    errno = ENOENT;
+    return -1;
+  }
+  return KeepRegular(open(path, O_RDWR | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC), status);
+}
+
 int OpenReadAt(int dirfd, const char* name, Status* status) {
   if (name == nullptr || name[0] == '\0') {
     SetStatus(status, Status::kMissing);

@@ -36,6 +36,20 @@ TEST_F(Geometry, FastDistanceAcrossTheFixedPointLimit) {
     EXPECT_GE(d, 178) << dlon;
   }
   EXPECT_EQ(PUB_CalcDistanceEx(0, 0, 1000000, 0), 85207);
+  // Below the limit the distance is the whole part of the fixed-point root of the square's whole
+  // part, for every offset that stays below it.
+  int mismatches = 0;
+  for (int32_t dlat = 0; dlat <= 1630; ++dlat) {
+    for (int32_t dlon = 0; dlon <= 2130; ++dlon) {
+      const double x = dlon * kMetresPerLonUnit, y = dlat * kMetresPerLatUnit;
+      const double sq = x * x + y * y;
+      if (sq >= 32768) break;
+      const int32_t want = static_cast<int32_t>(PUB_sqrt(static_cast<int32_t>(sq)));
+      if (PUB_CalcDistanceEx(0, 0, dlon, -dlat) != want && ++mismatches <= 5)
+        ADD_FAILURE() << dlon << ", " << dlat;
+    }
+  }
+  EXPECT_EQ(mismatches, 0);
 }
 
 TEST_F(Geometry, TableArcTangent) {

@@ -46,6 +46,10 @@ struct MeshPointRef {
   uint32_t ulOffset;  // position of the point object in the detail data
 };
 
+namespace kqnav::mesh {
+struct ObjectIndex;
+}
+
 struct MapLaySlot {
   uint8_t cInUse;      // 1: part of the answer of the current request
   uint8_t cLevel;      // detail level of the mesh held
@@ -66,6 +70,9 @@ struct MapLaySlot {
   MeshObjRef* pLineTable;
   MeshObjRef* pAreaTable;
   MeshPointRef* pPointTable;
+  // Indexes of the road and line tables (mesh_index.h), built and freed with them; null: none.
+  kqnav::mesh::ObjectIndex* pRoadIndex;
+  kqnav::mesh::ObjectIndex* pLineIndex;
 };
 
 // One entry of a parse's answer (12 bytes).

@@ -42,7 +42,16 @@ TEST(MeshGrid, ColumnsAndRowsClampToTheGrid) {
   EXPECT_EQ(Row(0, kCentreLat), 192);
 }
 
-class MeshCache : public MapEnv {};
+class MeshCache : public MapEnv {
+ protected:
+  // The engine starts with the view away from the sample meshes, as in a fresh process: its start-
+  // up load of road lines around the view's centre then fills no slot (a view left on the sample
+  // centre by an earlier test would).
+  void SetUp() override {
+    g_MainMap.lCenterLon = g_MainMap.lCenterLat = 0;
+    MapEnv::SetUp();
+  }
+};
 
 TEST_F(MeshCache, ListingLimitsAndWidening) {
   MeshRef refs[kMapLaySlots] = {};

@@ -580,6 +580,17 @@ std::vector<MeshLine> GridRoads(int count, uint16_t firstId) {
   return roads;
 }
 
+MeshEntry DenseBindMesh(int count) {
+  MeshContent content;
+  content.roads = GridRoads(count, 1);
+  for (MeshLine& r : content.roads) {
+    const LocalPoint a = r.pts[0], b = r.pts[1];
+    r.pts = {
+        a, {static_cast<int16_t>((a.first + b.first) / 2), static_cast<int16_t>(a.second + 15)}, b};
+  }
+  return ChinaMesh(kDenseColumn, kDenseRow, std::move(content));
+}
+
 MeshLine OneWayRoad(uint16_t id, int16_t x, int16_t y, int16_t rows, int32_t metres, uint8_t kind,
                     int attr) {
   MeshLine l;

@@ -1,14 +1,19 @@
 // Keyword index files as the system library reads them. The input is a whole allpoi.idx placed
 // beside a fixed generated library of one city; the library opens (reading the city records), the
-// city loads, and the keyword and initials index searches run with and without a class filter.
+// city loads, and the keyword and initials index searches run with and without a class filter. The
+// keyword search runs twice, reading the file and with the file mapped as a search maps it, and
+// must hand out the same records both ways.
 #include <sys/stat.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "poi_fixture.h"
+#include "poi_io.h"
 #include "poi_params.h"
 #include "poi_search.h"
 #include "pub_path.h"
@@ -34,6 +39,21 @@ const std::string& Root() {
   return root;
 }
 
+// The records of a search, field by field.
+std::vector<std::string>& Got() {
+  static std::vector<std::string> got;
+  return got;
+}
+int Keep(POI* list, int n) {
+  for (int i = 0; i < n; ++i) {
+    const POI& h = list[i];
+    Got().push_back(std::string(h.szName, strnlen(h.szName, sizeof h.szName)) + "|" +
+                    std::to_string(h.lDistance) + "|" + std::to_string(h.nPOIType) + "|" +
+                    std::to_string(h.lLon) + "|" + std::to_string(h.lLat));
+  }
+  return 0;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -53,9 +73,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       c.lAdminCode = pf::kSearchCityCode;
       c.nClassType = cls;
       for (const char* k : kKeys) {
-        g_stPoiParams.iPoiNum = 0;
         c.szKeyWord = k;
-        KQPF_IDX_SearchOneKeyWord(c, nullptr);
+        Got().clear();
+        g_stPoiParams.iPoiNum = 0;
+        const int read = KQPF_IDX_SearchOneKeyWord(c, Keep);
+        const std::vector<std::string> readRecords = Got();
+        Got().clear();
+        g_stPoiParams.iPoiNum = 0;
+        int mapped = 0;
+        {
+          const kqnav::poi::MappedScope scope;
+          mapped = KQPF_IDX_SearchOneKeyWord(c, Keep);
+        }
+        if (mapped != read || Got() != readRecords) abort();
         g_stPoiParams.iPoiNum = 0;
         KQPF_IDX_SearchKeyWord(c, nullptr);
         int32_t n = 0;

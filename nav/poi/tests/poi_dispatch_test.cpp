@@ -1,11 +1,13 @@
 // Search dispatch over the country, a province or a city, and the search around a point.
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "geometry.h"
 #include "poi_file_format.h"
+#include "poi_kept.h"
 #include "poi_search_env.h"
 
 namespace {
@@ -196,6 +198,40 @@ TEST_F(PoiDispatch, DamagedMeshIndexGivesNoHits) {
     EXPECT_LE(KQPF_SearchPOI(Around(origin.lon, origin.lat, 4000), Collect), 40) << v;
     for (const POI& h : AllHits()) EXPECT_EQ(h.nPOIType, 101);
   }
+}
+
+TEST_F(PoiDispatch, KeptMeshesStayWithinTheirBudgetAndGoWithTheLibrary) {
+  // 60 places in each of 4 x 3 meshes; a budget of about four meshes.
+  for (int m = 0; m < 12; ++m)
+    for (int i = 0; i < 60; ++i)
+      SCity().places.push_back(pf::PlaceAt(101 + (i % 3), m % 4, m / 4, 400 * i, 900 * (i % 20),
+                                           {1, static_cast<uint16_t>(2 + i % 20)}));
+  ASSERT_GT(OpenLib(), 0);
+  kqnav::poi::SetKeptMeshBudget(12000);
+  std::vector<std::vector<POI>> first;
+  for (int pass = 0; pass < 2; ++pass) {
+    for (int m = 0; m < 12; ++m) {
+      const pf::Place& at = SCity().places[static_cast<size_t>(60 * m + 7)];
+      Batches().clear();
+      const int n = KQPF_SearchPOI(Around(at.lon, at.lat, 3000, m % 2 == 0 ? 0 : 101), Collect);
+      EXPECT_LE(kqnav::poi::KeptMeshBytes(), 12000u) << "pass " << pass << ", mesh " << m;
+      const std::vector<POI> hits = AllHits();
+      EXPECT_GT(n, 0);
+      if (pass == 0) {
+        first.push_back(hits);
+      } else {
+        // Kept or read again, a mesh gives the same records.
+        ASSERT_EQ(hits.size(), first[static_cast<size_t>(m)].size()) << m;
+        for (size_t i = 0; i < hits.size(); ++i)
+          EXPECT_EQ(std::memcmp(&hits[i], &first[static_cast<size_t>(m)][i], sizeof(POI)), 0)
+              << m << " " << i;
+      }
+    }
+  }
+  EXPECT_GT(kqnav::poi::KeptMeshBytes(), 0u);
+  KQPF_RelLibPOI();
+  EXPECT_EQ(kqnav::poi::KeptMeshBytes(), 0u) << "released with the library";
+  kqnav::poi::SetKeptMeshBudget(0);
 }
 
 }  // namespace

@@ -2,12 +2,15 @@
 // hits, and damaged index files.
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "kq/testing.h"
+#include "le_codec.h"
 #include "poi_idx_format.h"
 #include "poi_idx_writer.h"
+#include "poi_io.h"
 #include "poi_search_env.h"
 
 namespace {
@@ -110,6 +113,75 @@ TEST_F(PoiIndex, KeywordScoresAdjacentGappedAndOrder) {
   Batches().clear();
   EXPECT_EQ(KQPF_IDX_SearchOneKeyWord(Cond(0, 0, key_.c_str()), Collect), 0);
   EXPECT_TRUE(Batches().empty());
+}
+
+// A search of the engine maps the index and walks its posting lists in place; a direct call reads
+// whole lists. Both must hand out the same batches, over more than a batch of matches, with the
+// class filter, and when a list is out of place order (which the walk cannot leap through).
+TEST_F(PoiIndex, MappedWalkGivesTheWholeListAnswers) {
+  uint32_t r = 7;
+  for (int i = 0; i < 1400; ++i) {
+    pf::Units name;
+    r = r * 1103515245u + 12345u;
+    const int len = 2 + static_cast<int>((r >> 16) % 5);
+    for (int c = 0; c < len; ++c) {
+      r = r * 1103515245u + 12345u;
+      name.push_back(static_cast<uint16_t>(1 + (r >> 16) % 6));
+    }
+    Add(i % 3 == 0 ? 1201 : 101, name);
+  }
+  ASSERT_GT(OpenIndexed(), 0);
+  struct Ask {
+    pf::Units key;
+    int16_t cls;
+  };
+  const std::vector<Ask> asks = {
+      {{1, 2}, 0},    {{1, 2, 3}, 0},    {{2, 2}, 0}, {{3, 1, 3}, 0},          {{6, 5, 4, 3}, 0},
+      {{1, 2}, 1200}, {{4, 4, 4, 4}, 0}, {{5}, 0},    {{1, 1, 1, 1, 1, 1}, 0}, {{1}, 0}};
+  auto answers = [&](bool mapped) {
+    std::vector<std::string> out;
+    for (const Ask& a : asks) {
+      std::optional<kqnav::poi::MappedScope> scope;
+      if (mapped) scope.emplace();
+      std::string s = std::to_string(Key(a.key, a.cls)) + ":";
+      for (const auto& b : Batches()) {
+        s += "|";
+        for (const POI& h : b)
+          s += std::string(h.szName) + "," + std::to_string(h.lDistance) + "," +
+               std::to_string(h.nPOIType) + "," + std::to_string(h.lLon) + "," +
+               std::to_string(h.lLat) + ";";
+      }
+      out.push_back(s);
+    }
+    return out;
+  };
+  const std::vector<std::string> whole = answers(false);
+  EXPECT_EQ(answers(true), whole);
+  size_t full = 0;
+  for (const std::string& a : whole) full += a.rfind("512:", 0) == 0 ? 1 : 0;
+  EXPECT_GT(full, 0u) << "a keyword with more places than a batch";
+
+  // The list of character 1 with its last entry (and next unit) moved to the third place: a leap
+  // through it would pass over that entry, where the whole-list reads meet it.
+  const int dir = KQPF_IDX_CheckAdminArea(pf::kSearchCityCode);
+  ASSERT_GT(dir, 0);
+  KQPF_RelLibPOI();
+  std::vector<uint8_t> file = kq::testing::ReadFile(IdxPath());
+  ASSERT_GE(file.size(), static_cast<size_t>(dir) + 8);
+  const size_t count = kqnav::DecodeU32(&file[static_cast<size_t>(dir)]);
+  const size_t off = kqnav::DecodeU32(&file[static_cast<size_t>(dir) + 4]);
+  ASSERT_GT(count, 4u);
+  ASSERT_LE(off + 6 * count, file.size());
+  const auto at = [&](size_t i) { return file.begin() + static_cast<long>(i); };
+  std::rotate(at(off + 8), at(off + 4 * (count - 1)), at(off + 4 * count));
+  const size_t next = off + 4 * count;
+  std::rotate(at(next + 4), at(next + 2 * (count - 1)), at(next + 2 * count));
+  ASSERT_TRUE(kq::testing::WriteFile(IdxPath(), file));
+  ASSERT_GT(KQPF_InitLibPOI(root_.c_str()), 0);
+  ASSERT_GT(KQPF_LoadCurAreaBuf(pf::kSearchCityCode), 0);
+  const std::vector<std::string> shuffled = answers(false);
+  EXPECT_NE(shuffled, whole) << "the swap changes the whole-list answers";
+  EXPECT_EQ(answers(true), shuffled);
 }
 
 TEST_F(PoiIndex, WordNamesAndLatePositions) {

@@ -1,17 +1,28 @@
-// A 2000-fix recording through the track recorder (every save replaces the file through a synced
-// temporary) against an in-place appender of the same format (open for update, read the stored
-// records back for the check code, write head, new records and code where they belong): time
-// and bytes read and written per recording. Both must leave byte-identical files.
-#include <algorithm>
-#include <chrono>
+// Track recording of the benchmark's drive (2,000 fixes about 48 m apart, one file) through the
+// recorder, against the peer a developer would pick for "append a record to a file with a
+// running check code": an in-place appender of the same records in the same format, that keeps the
+// running byte sum in memory and, every 12 fixes, opens the file for update, writes the new records
+// and the check code after them, then the head, and closes it (it creates the file with fopen and
+// does not sync it).
+//
+// Before anything is timed both sides record the drive and must leave byte-identical files. Then
+// rounds interleave the two, each side recording the whole drive into a fresh folder; the ratio of
+// the rounds is printed for the thread's CPU time (user and system) and for wall time, which also
+// counts the waits for the disk (our recorder creates each file through a synced temporary).
+// Memory: the resident-set peak of a recording over what was resident before it, in a child
+// process, for each side.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <string>
 #include <vector>
 
+#include "bench_common.h"
 #include "kq/testing.h"
+#include "le_codec.h"
 #include "pub_path.h"
 #include "sys_param.h"
 #include "track.h"
@@ -19,157 +30,121 @@
 
 namespace {
 
+constexpr const char* kBench = "nav_track_bench";
 constexpr int kFixes = 2000;
-constexpr int kRuns = 5;
+constexpr int kRounds = 9;
+constexpr int kSave = 12;
+constexpr const char* kFileName = "100714083005.dat";
 
-struct Io {
-  long long read = 0, written = 0;
-};
-
-Io ProcIo() {
-  Io io;
-  std::ifstream f("/proc/self/io");
-  std::string key;
-  long long v;
-  while (f >> key >> v) {
-    if (key == "rchar:") io.read = v;
-    if (key == "wchar:") io.written = v;
-  }
-  return io;
-}
-
-struct Result {
-  double ms;
-  Io io;
-  std::vector<unsigned char> file;
-};
-
-// A drive north-east with a little jitter, one fix a second, every fix about 48 m from the last.
-std::vector<TRACKFIX> Drive() {
-  std::vector<TRACKFIX> fixes = kqnav::udfx::Line(kFixes, 116300000, 39900000, 400, 300);
-  for (int i = 0; i < kFixes; ++i) {
-    fixes[i].Gps.lLon += (i * 37) % 23 - 11;
-    fixes[i].Gps.dSpeed = 50.0 + (i % 40);
-    fixes[i].Gps.dAzimuth = 53.0 + (i % 7);
-  }
-  return fixes;
-}
-
-Result Recorder(const std::vector<TRACKFIX>& fixes) {
-  kq::testing::TempDir dir;
+// The track module started with the folder `dir` as the user path (tracks go to its trc folder),
+// recording on.
+void StartOurs(const std::string& dir) {
   g_chSlash = '/';
-  kqnav::CopyRoot(g_pcMapDir, (dir.path() + "/").c_str());
+  kqnav::CopyRoot(g_pcMapDir, (dir + "/").c_str());
   Track_Init();
   g_kqNEGlobal.ulFlags = KQFLAG_RECORDING;
   g_kqNEGlobal.cTrackDistClass = 1;
-  const Io before = ProcIo();
-  const auto t0 = std::chrono::steady_clock::now();
+}
+// Our recorder over the drive (the 2,000th fix completes the file).
+void Ours(const std::vector<TRACKFIX>& fixes) {
   for (const TRACKFIX& f : fixes) Track_RecodeGPSData(f.Gps, f.lExtra1, f.lExtra2);
-  const auto t1 = std::chrono::steady_clock::now();
-  const Io after = ProcIo();
-  Result r{std::chrono::duration<double, std::milli>(t1 - t0).count(),
-           {after.read - before.read, after.written - before.written},
-           kqnav::udfx::ReadBack(dir.path() + "/trc/100714083005.dat")};
-  Track_Quit();
-  return r;
 }
 
-// The in-place appender: 12 fixes a save, the stored records read back for the check code.
-Result InPlace(const std::vector<TRACKFIX>& fixes) {
-  kq::testing::TempDir dir;
-  const std::string path = dir.path() + "/100714083005.dat";
+// The peer: an in-place appender with the running sum in memory, into the trc folder of `dir`.
+void StartPeer(const std::string& dir) { mkdir((dir + "/trc").c_str(), 0755); }
+void Peer(const std::vector<TRACKFIX>& fixes, const std::string& dir) {
+  const std::string path = dir + "/trc/" + kFileName;
   TRACKHEAD head{};
-  std::strcpy(head.szName, "100714083005.dat");
+  std::strcpy(head.szName, kFileName);
   kqnav::track::TimeText(fixes[0].Gps, head.szStartTime);
   head.lStartLon = fixes[0].Gps.lLon;
   head.lStartLat = fixes[0].Gps.lLat;
-  const Io before = ProcIo();
-  const auto t0 = std::chrono::steady_clock::now();
-  {
-    unsigned char start[kTrackOffFix + 4] = {};
-    kqnav::track::MakeFileHead(start, kTrackVersion, 1);
-    const uint32_t code = kqnav::track::ByteSum(start, kTrackOffFix);
-    std::memcpy(start + kTrackOffFix, &code, 4);
-    FILE* f = std::fopen(path.c_str(), "wb");
-    std::fwrite(start, 1, sizeof start, f);
-    std::fclose(f);
-  }
-  std::vector<unsigned char> stored(kTrackFixSize * kFixes);
-  for (int done = 0; done < kFixes;) {
-    const int n = std::min(12, kFixes - done);
-    FILE* f = std::fopen(path.c_str(), "rb+");
-    unsigned char fileHead[kTrackOffHead], headBytes[kTrackHeadSize];
-    if (f == nullptr || std::fread(fileHead, 1, sizeof fileHead, f) != sizeof fileHead ||
-        std::fread(headBytes, 1, sizeof headBytes, f) != sizeof headBytes ||
-        std::fread(stored.data(), 1, kTrackFixSize * done, f) !=
-            kTrackFixSize * static_cast<std::size_t>(done)) {
-      std::fprintf(stderr, "in-place appender: cannot read its file\n");
-      std::exit(1);
-    }
-    const GPSINFO& last = fixes[done + n - 1].Gps;
+  unsigned char fileHead[kTrackOffHead];
+  kqnav::track::MakeFileHead(fileHead, kTrackVersion, 1);
+  const uint32_t fileHeadSum = kqnav::track::ByteSum(fileHead, sizeof fileHead);
+  uint32_t recordSum = 0;
+  int done = 0;
+  for (int i = 0; i < kFixes; ++i) {
+    if ((i + 1) % kSave != 0 && i + 1 != kFixes) continue;
+    const int n = i + 1 - done;
+    const GPSINFO& last = fixes[i].Gps;
     head.lPointNum = done + n;
     kqnav::track::TimeText(last, head.szEndTime);
     head.lEndLon = last.lLon;
     head.lEndLat = last.lLat;
+    unsigned char headBytes[kTrackHeadSize];
     kqnav::track::EncodeHead(head, headBytes);
-    unsigned char fresh[12 * kTrackFixSize];
-    for (int i = 0; i < n; ++i) kqnav::track::EncodeFix(fixes[done + i], fresh + kTrackFixSize * i);
-    const uint32_t code = kqnav::track::ByteSum(fileHead, sizeof fileHead) +
-                          kqnav::track::ByteSum(headBytes, sizeof headBytes) +
-                          kqnav::track::ByteSum(stored.data(), kTrackFixSize * done) +
-                          kqnav::track::ByteSum(fresh, kTrackFixSize * n);
+    unsigned char tail[kSave * kTrackFixSize + 4];
+    for (int k = 0; k < n; ++k) kqnav::track::EncodeFix(fixes[done + k], tail + kTrackFixSize * k);
+    recordSum += kqnav::track::ByteSum(tail, kTrackFixSize * n);
+    kqnav::EncodeU32(tail + kTrackFixSize * n,
+                     fileHeadSum + kqnav::track::ByteSum(headBytes, sizeof headBytes) + recordSum);
+    FILE* f = std::fopen(path.c_str(), done == 0 ? "wb" : "rb+");
+    if (f == nullptr) kqbench::Fail(kBench, "the appender cannot open its file");
+    if (done == 0) std::fwrite(fileHead, 1, sizeof fileHead, f);
+    std::fseek(f, kTrackOffFix + kTrackFixSize * done, SEEK_SET);
+    std::fwrite(tail, 1, kTrackFixSize * n + 4, f);
     std::fseek(f, kTrackOffHead, SEEK_SET);
     std::fwrite(headBytes, 1, sizeof headBytes, f);
-    std::fseek(f, kTrackOffFix + kTrackFixSize * done, SEEK_SET);
-    std::fwrite(fresh, 1, kTrackFixSize * n, f);
-    unsigned char c[4] = {static_cast<unsigned char>(code), static_cast<unsigned char>(code >> 8),
-                          static_cast<unsigned char>(code >> 16),
-                          static_cast<unsigned char>(code >> 24)};
-    std::fwrite(c, 1, 4, f);
     std::fclose(f);
     done += n;
   }
-  const auto t1 = std::chrono::steady_clock::now();
-  const Io after = ProcIo();
-  return Result{std::chrono::duration<double, std::milli>(t1 - t0).count(),
-                {after.read - before.read, after.written - before.written},
-                kqnav::udfx::ReadBack(path)};
 }
 
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
+std::vector<unsigned char> FileOf(const std::string& dir) {
+  return kqnav::udfx::ReadBack(dir + "/trc/" + kFileName);
 }
 
 }  // namespace
 
 int main() {
-  const std::vector<TRACKFIX> fixes = Drive();
-  const Result a = Recorder(fixes), b = InPlace(fixes);
-  if (a.file.empty() || a.file != b.file ||
-      a.file.size() != kTrackOffFix + kTrackFixSize * kFixes + 4) {
-    std::fprintf(stderr, "the recorder and the in-place appender disagree (%zu and %zu bytes)\n",
-                 a.file.size(), b.file.size());
-    return 1;
+  const int core = kqbench::PinToOneCore();
+  const std::vector<TRACKFIX> fixes = kqnav::udfx::BenchDrive(kFixes);
+  {
+    kq::testing::TempDir a, b;
+    StartOurs(a.path());
+    Ours(fixes);
+    Track_Quit();
+    StartPeer(b.path());
+    Peer(fixes, b.path());
+    const std::vector<unsigned char> fa = FileOf(a.path()), fb = FileOf(b.path());
+    if (fa.size() != kTrackOffFix + kTrackFixSize * kFixes + 4 || fa != fb)
+      kqbench::Fail(kBench,
+                    "the recorder and the appender leave different files (%zu and %zu bytes)",
+                    fa.size(), fb.size());
+    if (Track_CheckOut(kFileName) != 1) kqbench::Fail(kBench, "the recorded file fails its check");
   }
-  std::vector<double> ours, peer, ratio;
-  Io ioOurs, ioPeer;
-  for (int run = 0; run < kRuns; ++run) {
-    const Result r = Recorder(fixes);
-    const Result p = InPlace(fixes);
-    ours.push_back(r.ms);
-    peer.push_back(p.ms);
-    ratio.push_back(r.ms / p.ms);
-    ioOurs = r.io;
-    ioPeer = p.io;
+  std::vector<double> cpu[2], wall[2];
+  for (int round = 0; round < kRounds; ++round) {
+    for (int k = 0; k < 2; ++k) {
+      const int side = (k + round) % 2;  // the order turns with the round
+      kq::testing::TempDir dir;
+      side == 0 ? StartOurs(dir.path()) : StartPeer(dir.path());
+      const double c0 = kqbench::CpuMicros(), w0 = kqbench::WallMicros();
+      if (side == 0)
+        Ours(fixes);
+      else
+        Peer(fixes, dir.path());
+      cpu[side].push_back(kqbench::CpuMicros() - c0);
+      wall[side].push_back(kqbench::WallMicros() - w0);
+      if (side == 0) Track_Quit();
+    }
   }
-  std::printf("2000-fix recording, %d interleaved runs\n", kRuns);
-  std::printf("  recorder (synced replace): median %.1f ms, read %lld bytes, written %lld bytes\n",
-              Median(ours), ioOurs.read, ioOurs.written);
-  std::printf("  in-place appender:         median %.1f ms, read %lld bytes, written %lld bytes\n",
-              Median(peer), ioPeer.read, ioPeer.written);
-  std::printf("  time ratio recorder / in-place: median %.2f (min %.2f, max %.2f)\n", Median(ratio),
-              *std::min_element(ratio.begin(), ratio.end()),
-              *std::max_element(ratio.begin(), ratio.end()));
+  std::printf("track recording: %d fixes into one file, %d a save; pinned to core %d\n", kFixes,
+              kSave, core);
+  const kqbench::Ratio r = kqbench::PrintRatio("recording, thread CPU time", cpu[0], cpu[1]);
+  kqbench::PrintRatio("recording, wall time", wall[0], wall[1]);
+  std::printf("  one fix: ours %.2f us CPU (%.2f us wall), peer %.2f us CPU (%.2f us wall)\n",
+              kqbench::Median(cpu[0]) / kFixes, kqbench::Median(wall[0]) / kFixes,
+              kqbench::Median(cpu[1]) / kFixes, kqbench::Median(wall[1]) / kFixes);
+  kq::testing::TempDir memOurs, memPeer;
+  const long oursKiB = kqbench::ChildKiB([&] { StartOurs(memOurs.path()); }, [&] { Ours(fixes); });
+  const long peerKiB =
+      kqbench::ChildKiB([&] { StartPeer(memPeer.path()); }, [&] { Peer(fixes, memPeer.path()); });
+  std::printf(
+      "memory, resident peak of a recording over what was resident before it (child process): "
+      "ours %ld KiB, peer %ld KiB\n",
+      oursKiB, peerKiB);
+  std::printf("goal (CPU time at most 3x the appender): %s\n", r.median <= 3.0 ? "met" : "NOT met");
   return 0;
 }

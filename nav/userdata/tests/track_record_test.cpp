@@ -1,7 +1,9 @@
 // Recording: fix test, distance filter, the 12-fix saves, files and their names, stop, the
 // 2000-fix limit, GPS time, and saves that fail.
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
 
 #include "geometry.h"
@@ -129,19 +131,29 @@ TEST_F(RecordTest, TwoThousandPointsCompleteTheFileAndBecomeTheHistoryTrack) {
 }
 
 TEST_F(RecordTest, FailedSavesKeepTheirFixesAndLeaveThePreviousFileLoadable) {
-  Feed(12);
-  const Bytes before = ReadBack(Trc("100714083005.dat"));
+  const std::string file = Trc("100714083005.dat"), aside = Trc("aside");
+  // A first save that dies before its rename leaves no file behind and keeps its fixes.
   kq::userfile::SimulateCrashBeforeRename(true);
-  Feed(12);  // the save dies before its rename
-  EXPECT_EQ(ReadBack(Trc("100714083005.dat")), before);
-  EXPECT_EQ(Track_CheckOut("100714083005"), 1);
-  TRACKHEAD h{};
-  EXPECT_EQ(Track_GetTrackInfo("100714083005", &h), 1);
+  Feed(12);
+  EXPECT_EQ(kq::userfile::Probe(file.c_str()), kq::userfile::Status::kMissing);
   kq::userfile::SimulateCrashBeforeRename(false);
   Feed(1);  // the kept buffer is saved before it takes the fix
-  EXPECT_EQ(HeadI32(ReadBack(Trc("100714083005.dat")), kHeadOffPointNum), 24);
+  EXPECT_EQ(HeadI32(ReadBack(file), kHeadOffPointNum), 12);
+  // An append that cannot open its file (a FIFO in its place) keeps its fixes and writes nothing;
+  // the file put back is checked and appended to.
+  const Bytes before = ReadBack(file);
+  ASSERT_EQ(std::rename(file.c_str(), aside.c_str()), 0);
+  ASSERT_EQ(mkfifo(file.c_str(), 0600), 0);
+  Feed(11);
+  EXPECT_EQ(ReadBack(aside), before);
+  ASSERT_EQ(unlink(file.c_str()), 0);
+  ASSERT_EQ(std::rename(aside.c_str(), file.c_str()), 0);
+  EXPECT_EQ(Track_CheckOut("100714083005"), 1);
+  Feed(1);
+  EXPECT_EQ(HeadI32(ReadBack(file), kHeadOffPointNum), 24);
   Track_Stop();
-  EXPECT_EQ(HeadI32(ReadBack(Trc("100714083005.dat")), kHeadOffPointNum), 25);
+  EXPECT_EQ(HeadI32(ReadBack(file), kHeadOffPointNum), 25);
+  EXPECT_EQ(Track_CheckOut("100714083005"), 1);
 }
 
 TEST_F(RecordTest, SavesWriteTheRecordersHeadAndStopAtAFileChangedUnderThem) {

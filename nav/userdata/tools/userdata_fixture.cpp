@@ -40,6 +40,16 @@ std::vector<TRACKFIX> Line(int n, int32_t lon, int32_t lat, int32_t dLon, int32_
   return out;
 }
 
+std::vector<TRACKFIX> BenchDrive(int n) {
+  std::vector<TRACKFIX> fixes = Line(n, 116300000, 39900000, 400, 300);
+  for (int i = 0; i < n; ++i) {
+    fixes[i].Gps.lLon += (i * 37) % 23 - 11;
+    fixes[i].Gps.dSpeed = 50.0 + (i % 40);
+    fixes[i].Gps.dAzimuth = 53.0 + (i % 7);
+  }
+  return fixes;
+}
+
 Bytes TrackFile(TRACKHEAD head, const std::vector<TRACKFIX>& fixes) {
   Bytes b(kTrackOffFix + kTrackFixSize * fixes.size() + 4);
   track::MakeFileHead(b.data(), kTrackVersion, 1);

@@ -32,6 +32,9 @@ const char* StatusText(Status status);
 
 // The regular file under `path` open for reading, or -1 with `*status` saying why.
 int OpenRead(const char* path, Status* status = nullptr);
+// The regular file under `path` open for reading and writing in place (never created, never
+// through a link at the last component), or -1 with `*status` saying why.
+int OpenUpdate(const char* path, Status* status = nullptr);
 // The same beneath a folder descriptor (`name` is one component or a relative path whose last
 // component is not followed).
 int OpenReadAt(int dirfd, const char* name, Status* status = nullptr);

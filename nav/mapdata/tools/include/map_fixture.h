@@ -146,6 +146,10 @@ MeshEntry ChinaMesh(int column, int row, MeshContent content);
 // `count` short two-way roads of kind 16 on a grid over the mesh (ids from `firstId`), far from
 // the mesh's north-west corner: a mesh of more than 4,000 roads when count exceeds it.
 std::vector<MeshLine> GridRoads(int count, uint16_t firstId);
+// The binding benchmark's dense mesh: `count` grid roads (GridRoads from id 1), each bent into two
+// segments, in the level-0 mesh (kDenseColumn, kDenseRow) of the region "china".
+MeshEntry DenseBindMesh(int count);
+constexpr int kDenseColumn = 355, kDenseRow = 192;
 // A straight road from (x1, y) to (x2, y) in mesh-local units, no road attribute.
 MeshLine StraightRoad(uint16_t id, int16_t x1, int16_t x2, int16_t y, uint8_t kind = 16,
                       uint8_t dir = 1);

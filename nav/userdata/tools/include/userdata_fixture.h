@@ -16,6 +16,10 @@ GPSINFO Fix(int32_t lon, int32_t lat, const uint8_t time[6]);
 // n fixes from (lon, lat) in steps of (dLon, dLat), one second apart from 10-07-14 08:30:05.
 std::vector<TRACKFIX> Line(int n, int32_t lon, int32_t lat, int32_t dLon, int32_t dLat);
 
+// The recording benchmark's drive: n fixes north-east from (116.3, 39.9) degrees one second apart,
+// each about 48 m from the last, with a little jitter, speed and heading.
+std::vector<TRACKFIX> BenchDrive(int n);
+
 // "V 2.00" track file; the head's lPointNum is set to the number of fixes.
 Bytes TrackFile(TRACKHEAD head, const std::vector<TRACKFIX>& fixes);
 // "V 1.00" track file (no check code).

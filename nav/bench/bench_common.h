@@ -1,0 +1,141 @@
+// Shared by the navigation engine's benchmarks: one core, thread CPU time and wall time,
+// interleaved rounds and their ratio line, memory measured in a child process, loud failures.
+//
+// The machine is shared with other builds, so the benchmarks pin themselves to one core of the
+// set they may run on and time with the CPU time of their thread (user and system time, so the
+// system calls a side makes are counted, but not the time another process held the core).
+#pragma once
+#include <malloc.h>
+#include <sched.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <functional>
+#include <vector>
+
+namespace kqbench {
+
+// Prints the message and ends the benchmark with status 1: a side that cannot run, or answers
+// that differ, must never pass unnoticed.
+[[noreturn]] inline void Fail(const char* bench, const char* fmt, ...) {
+  std::va_list ap;
+  va_start(ap, fmt);
+  std::fprintf(stderr, "%s: FAILED: ", bench);
+  std::vfprintf(stderr, fmt, ap);
+  std::fputc('\n', stderr);
+  va_end(ap);
+  std::exit(1);
+}
+
+// Pins the process to the first core of its allowed set; that core's number, or -1.
+inline int PinToOneCore() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) != 0) return -1;
+  for (int c = 0; c < CPU_SETSIZE; ++c) {
+    if (!CPU_ISSET(c, &set)) continue;
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(c, &one);
+    return sched_setaffinity(0, sizeof one, &one) == 0 ? c : -1;
+  }
+  return -1;
+}
+
+inline double CpuMicros() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e6 + static_cast<double>(t.tv_nsec) / 1e3;
+}
+inline double WallMicros() {
+  timespec t{};
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return static_cast<double>(t.tv_sec) * 1e6 + static_cast<double>(t.tv_nsec) / 1e3;
+}
+
+inline double Median(std::vector<double> v) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  const size_t n = v.size();
+  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+struct Ratio {
+  double median = 0, min = 0, max = 0;
+  size_t rounds = 0;
+};
+// Our time over the peer's, round by round.
+inline Ratio RatioOf(const std::vector<double>& ours, const std::vector<double>& peer) {
+  std::vector<double> r;
+  for (size_t i = 0; i < ours.size() && i < peer.size(); ++i) r.push_back(ours[i] / peer[i]);
+  Ratio out;
+  if (r.empty()) return out;
+  out.median = Median(r);
+  out.min = *std::min_element(r.begin(), r.end());
+  out.max = *std::max_element(r.begin(), r.end());
+  out.rounds = r.size();
+  return out;
+}
+
+// "<what>: ratio M (min..max) over N interleaved rounds (median per round: ours X us, peer Y us)".
+inline Ratio PrintRatio(const char* what, const std::vector<double>& ours,
+                        const std::vector<double>& peer) {
+  const Ratio r = RatioOf(ours, peer);
+  std::printf(
+      "%s: ratio %.2f (%.2f..%.2f) over %zu interleaved rounds (median per round: ours %.1f us, "
+      "peer %.1f us)\n",
+      what, r.median, r.min, r.max, r.rounds, Median(ours), Median(peer));
+  return r;
+}
+
+inline long StatusKiB(const char* key) {
+  FILE* f = std::fopen("/proc/self/status", "r");
+  char line[256];
+  long v = -1;
+  while (f != nullptr && std::fgets(line, sizeof line, f) != nullptr)
+    if (std::strncmp(line, key, std::strlen(key)) == 0)
+      v = std::strtol(line + std::strlen(key), nullptr, 10);
+  if (f != nullptr) std::fclose(f);
+  return v;
+}
+
+// Runs `work` in a child process, after `prepare` and with the freed heap handed back to the
+// system, and gives in KiB the resident-set peak during `work` over what was resident before it;
+// with `kept`, what is still resident after it (freed heap handed back again). -1 when it cannot
+// be measured.
+inline long ChildKiB(const std::function<void()>& prepare, const std::function<void()>& work,
+                     bool kept = false) {
+  int fd[2];
+  if (pipe(fd) != 0) return -1;
+  std::fflush(nullptr);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    close(fd[0]);
+    prepare();
+    malloc_trim(0);
+    FILE* f = std::fopen("/proc/self/clear_refs", "w");
+    const bool reset = f != nullptr && std::fputs("5", f) >= 0;
+    if (f != nullptr) std::fclose(f);
+    const long before = StatusKiB("VmRSS:");
+    work();
+    if (kept) malloc_trim(0);
+    const long after = StatusKiB(kept ? "VmRSS:" : "VmHWM:");
+    const long d = reset && before >= 0 && after >= 0 ? after - before : -1;
+    if (write(fd[1], &d, sizeof d) != sizeof d) _exit(1);
+    _exit(0);
+  }
+  close(fd[1]);
+  long d = -1;
+  if (pid < 0 || read(fd[0], &d, sizeof d) != sizeof d) d = -1;
+  close(fd[0]);
+  if (pid > 0) waitpid(pid, nullptr, 0);
+  return d;
+}
+
+}  // namespace kqbench
