@@ -31,15 +31,19 @@ int32_t NextAppendCapacity(int32_t capacity) {
   return capacity > INT32_MAX / 2 ? -1 : capacity * 2;
 }
 
-uint32_t Hash(const char* key) {
+// The key's hash (h = h * 257 + byte) and length; false when the key is null or longer than
+// MYMAP_KEY_MAX (the hash is then not finished).
+bool HashKey(const char* key, uint32_t* hash, size_t* length) {
+  if (key == nullptr) return false;
   uint32_t h = 0;
-  for (const unsigned char* p = reinterpret_cast<const unsigned char*>(key); *p != 0; ++p)
+  size_t n = 0;
+  for (const unsigned char* p = reinterpret_cast<const unsigned char*>(key); *p != 0; ++p) {
+    if (++n > MYMAP_KEY_MAX) return false;
     h = h * 257u + *p;
-  return h;
-}
-
-bool KeyFits(const char* key) {
-  return key != nullptr && strnlen(key, MYMAP_KEY_MAX + 1) <= MYMAP_KEY_MAX;
+  }
+  *hash = h;
+  *length = n;
+  return true;
 }
 
 }  // namespace
@@ -173,59 +177,60 @@ int ClearMyVectorAddr(MyVectorAddr* a) {
 
 int InitMyMap(MyMap* m) {
   m->bucketCount = 0;
-  m->buckets = nullptr;
+  m->slots = nullptr;
   return 0;
 }
 
 int AllocateMyMap(MyMap* m, int32_t n) {
   ClearMyMap(m);
   const int32_t count = n / 2 > 0 ? n / 2 : 1;
-  MyMapSlot** buckets = static_cast<MyMapSlot**>(calloc(size_t(count), sizeof(MyMapSlot*)));
-  if (buckets == nullptr) return -1;
-  for (int32_t b = 0; b < count; ++b) {
-    buckets[b] = static_cast<MyMapSlot*>(calloc(MYMAP_SLOTS, sizeof(MyMapSlot)));
-    if (buckets[b] == nullptr) {
-      for (int32_t k = 0; k < b; ++k) free(buckets[k]);
-      free(buckets);
-      return -1;
-    }
-    for (int s = 0; s < MYMAP_SLOTS; ++s) buckets[b][s].value = -1;
-  }
+  auto* slots = static_cast<MyMapSlot*>(calloc(size_t(count) * MYMAP_SLOTS, sizeof(MyMapSlot)));
+  if (slots == nullptr) return -1;
+  for (size_t s = 0; s < size_t(count) * MYMAP_SLOTS; ++s) slots[s].value = -1;
   m->bucketCount = count;
-  m->buckets = buckets;
+  m->slots = slots;
   return 0;
 }
 
 int InsertMyMap(MyMap* m, const char* key, int32_t value) {
-  if (m->bucketCount <= 0 || !KeyFits(key) || key[0] == '\0') return -1;
-  const uint32_t start = Hash(key) % uint32_t(m->bucketCount);
+  uint32_t hash;
+  size_t length;
+  if (m->bucketCount <= 0 || !HashKey(key, &hash, &length) || length == 0) return -1;
+  const uint32_t buckets = uint32_t(m->bucketCount);
+  uint32_t bucket = hash % buckets;
   for (uint32_t probe = 0; probe < MYMAP_PROBES; ++probe) {
-    MyMapSlot* bucket = m->buckets[(start + probe) % uint32_t(m->bucketCount)];
-    for (int s = 0; s < MYMAP_SLOTS; ++s) {
-      if (bucket[s].key[0] != '\0') continue;
-      strcpy(bucket[s].key, key);
-      bucket[s].value = value;
+    MyMapSlot* slot = m->slots + size_t(bucket) * MYMAP_SLOTS;
+    for (int s = 0; s < MYMAP_SLOTS; ++s, ++slot) {
+      if (slot->key[0] != '\0') continue;
+      memcpy(slot->key, key, length + 1);
+      slot->hash = hash;
+      slot->value = value;
       return 0;
     }
+    bucket = bucket + 1 == buckets ? 0 : bucket + 1;
   }
   return -1;
 }
 
 int32_t SearchMyMap(const MyMap* m, const char* key) {
-  if (m->bucketCount <= 0 || !KeyFits(key)) return -1;
-  const uint32_t start = Hash(key) % uint32_t(m->bucketCount);
-  // Every probe is looked at: a free slot does not end the search.
+  uint32_t hash;
+  size_t length;
+  if (m->bucketCount <= 0 || !HashKey(key, &hash, &length) || length == 0) return -1;
+  const uint32_t buckets = uint32_t(m->bucketCount);
+  uint32_t bucket = hash % buckets;
   for (uint32_t probe = 0; probe < MYMAP_PROBES; ++probe) {
-    const MyMapSlot* bucket = m->buckets[(start + probe) % uint32_t(m->bucketCount)];
-    for (int s = 0; s < MYMAP_SLOTS; ++s) {
-      if (strcmp(bucket[s].key, key) == 0) return bucket[s].value;
+    const MyMapSlot* slot = m->slots + size_t(bucket) * MYMAP_SLOTS;
+    for (int s = 0; s < MYMAP_SLOTS; ++s, ++slot) {
+      // A free slot ends the search: an entry of this key would have taken it (or one before).
+      if (slot->key[0] == '\0') return -1;
+      if (slot->hash == hash && memcmp(slot->key, key, length + 1) == 0) return slot->value;
     }
+    bucket = bucket + 1 == buckets ? 0 : bucket + 1;
   }
   return -1;
 }
 
 int ClearMyMap(MyMap* m) {
-  for (int32_t b = 0; b < m->bucketCount; ++b) free(m->buckets[b]);
-  free(m->buckets);
+  free(m->slots);
   return InitMyMap(m);
 }
