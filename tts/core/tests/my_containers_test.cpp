@@ -220,7 +220,9 @@ TEST(MyMapTest, AnswersAsAScanOfEveryProbe) {
       ASSERT_EQ(got, want.Insert(keys[i], int32_t(i))) << c.entries << " " << keys[i];
       refused += got != 0;
     }
-    if (c.piled) EXPECT_GT(refused, 0);
+    if (c.piled) {
+      EXPECT_GT(refused, 0);
+    }
     for (int i = 0; i < 3000; ++i) {
       std::string k;
       for (int j = 0, n = 1 + int(rng() % 4); j < n; ++j) k += char('a' + rng() % 26);
