@@ -153,8 +153,12 @@ int KOREAN_ProcessLingAnal(KoreanLingAnal* la, const char* sentence, KoreanInfoL
   std::vector<char> work(sentence, sentence + length + 1);
   for (char& c : work)
     if (c == '\n' || c == '\r') c = ' ';
-  KOREAN_ClearSent(&la->sentence);  // the words of a failed sentence
-  KOREAN_InitSent(&la->sentence);
+  // The words of the last sentence give way; their storage serves this one.
+  if (la->sentence.elementSize != int32_t(sizeof(KoreanEojeol))) {
+    KOREAN_ClearSent(&la->sentence);
+    KOREAN_InitSent(&la->sentence);
+  }
+  la->sentence.count = 0;
   KOREAN_preprocess_RemoveXML(work.data());
   if (KOREAN_FillSent(&la->sentence, work.data()) != 0 || GetSizeMyVector(&la->sentence) <= 0)
     return -1;
@@ -169,12 +173,13 @@ int KOREAN_ProcessLingAnal(KoreanLingAnal* la, const char* sentence, KoreanInfoL
     if (kept != i) memcpy(LaWord(&la->sentence, kept), w, sizeof(KoreanEojeol));
     ++kept;
   }
-  if (kept == 0 || SetSizeMyVector(&la->sentence, kept) != 0) return -1;
+  if (kept == 0) return -1;
+  la->sentence.count = kept;
   if (KOREAN_PredictPhraseBreak(la->bPbModelLoaded ? &la->pbModel : nullptr, &la->sentence,
                                 la->aPBWeight, la->aPBSyllCnt) != 0)
     return -1;
   if (KOREAN_MakeInfoLab(la, info) != 0) return -1;
-  KOREAN_ClearSent(&la->sentence);
+  la->sentence.count = 0;  // storage kept for the next sentence, released with the record
   return 0;
 }
 
