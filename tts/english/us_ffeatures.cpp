@@ -4,6 +4,9 @@
 
 #include <string.h>
 
+#include <string_view>
+#include <unordered_map>
+
 extern "C" {
 #include "cst_val_const.h"
 extern const cst_val* const* const us_gpos[];
@@ -117,14 +120,23 @@ const cst_val* ff_syl_vowel(const cst_item* syl) {
   return &val_string_novowel;
 }
 
+// The function-word lists by word, built once: a word in several lists takes the first list's
+// part of speech, as a scan of the lists in order would.
+const std::unordered_map<std::string_view, const cst_val*>& FunctionWords() {
+  static const std::unordered_map<std::string_view, const cst_val*> words = [] {
+    std::unordered_map<std::string_view, const cst_val*> m;
+    for (int s = 0; us_gpos[s] != nullptr; ++s)
+      for (int t = 1; us_gpos[s][t] != nullptr; ++t)
+        m.emplace(val_string(us_gpos[s][t]), us_gpos[s][0]);
+    return m;
+  }();
+  return words;
+}
+
 const cst_val* ff_gpos(const cst_item* word) {
-  const char* name = item_feat_string(word, "name");
-  for (int s = 0; us_gpos[s] != nullptr; ++s) {
-    for (int t = 1; us_gpos[s][t] != nullptr; ++t) {
-      if (strcmp(name, val_string(us_gpos[s][t])) == 0) return us_gpos[s][0];
-    }
-  }
-  return &val_string_content;
+  const auto& words = FunctionWords();
+  const auto it = words.find(item_feat_string(word, "name"));
+  return it != words.end() ? it->second : &val_string_content;
 }
 
 const cst_val* ff_pos_in_phrase(const cst_item* word) {
