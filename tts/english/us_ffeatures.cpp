@@ -26,10 +26,54 @@ bool Stressed(const cst_item* syl) { return SylStress(syl) == 1; }
 
 const cst_item* PhraseOfSyllable(const cst_item* syl) { return PhraseOfWord(WordOfSyllable(syl)); }
 
-// Walks the "Syllable" relation from `syl` while the syllables stay in its phrase.
+// Steps from syllable to syllable of one phrase in one direction: within the word through
+// "SylStructure", then to the neighbouring word of the phrase through "Phrase" (words without
+// syllables passed over). The syllables come in the order of the "Syllable" relation, and each
+// step costs a relation lookup only at a word's edge.
+class SyllableWalk {
+ public:
+  // False when the syllable has no word in a phrase.
+  bool Start(const cst_item* syl, bool forward) {
+    forward_ = forward;
+    ss_ = syl != nullptr ? item_as(syl, "SylStructure") : nullptr;
+    const cst_item* word = ss_ != nullptr ? item_parent(ss_) : nullptr;
+    pw_ = word != nullptr ? item_as(word, "Phrase") : nullptr;
+    return pw_ != nullptr && item_parent(pw_) != nullptr;
+  }
+  const cst_item* Current() const { return ss_; }
+  // Moves to the next syllable of the phrase; false (staying put) at the phrase's end.
+  bool Next() {
+    const cst_item* n = forward_ ? item_next(ss_) : item_prev(ss_);
+    if (n != nullptr) {
+      ss_ = n;
+      return true;
+    }
+    for (const cst_item* w = forward_ ? item_next(pw_) : item_prev(pw_); w != nullptr;
+         w = forward_ ? item_next(w) : item_prev(w)) {
+      const cst_item* ws = item_as(w, "SylStructure");
+      const cst_item* first = ws == nullptr ? nullptr
+                              : forward_    ? item_daughter(ws)
+                                            : item_last_daughter(ws);
+      if (first != nullptr) {
+        ss_ = first;
+        pw_ = w;
+        return true;
+      }
+    }
+    return false;
+  }
+
+ private:
+  bool forward_ = false;
+  const cst_item* ss_ = nullptr;
+  const cst_item* pw_ = nullptr;
+};
+
+// Walks the "Syllable" relation from `syl` while the syllables stay in its phrase (the general
+// walk, for a syllable whose word is in no phrase).
 template <typename Pred>
-int CountSyllables(const cst_item* syl, bool forward, bool includeSelf, bool includeEnd,
-                   Pred pred) {
+int CountSyllablesSlow(const cst_item* syl, bool forward, bool includeSelf, bool includeEnd,
+                       Pred pred) {
   const cst_item* phrase = PhraseOfSyllable(syl);
   int n = 0;
   const cst_item* s = includeSelf ? syl : (forward ? item_next(syl) : item_prev(syl));
@@ -44,16 +88,42 @@ int CountSyllables(const cst_item* syl, bool forward, bool includeSelf, bool inc
   return n;
 }
 
+// Syllables with `pred` from `syl` (itself when `includeSelf`) towards one end of its phrase,
+// the phrase's last syllable that way counted only when `includeEnd`; stops past the cap.
+template <typename Pred>
+int CountSyllables(const cst_item* syl, bool forward, bool includeSelf, bool includeEnd,
+                   Pred pred) {
+  SyllableWalk walk;
+  if (!walk.Start(syl, forward))
+    return CountSyllablesSlow(syl, forward, includeSelf, includeEnd, pred);
+  if (!includeSelf && !walk.Next()) return 0;
+  int n = 0;
+  for (;;) {
+    const cst_item* s = walk.Current();
+    const bool atEnd = !walk.Next();
+    if (atEnd && !includeEnd) break;
+    if (pred(s)) ++n;
+    if (atEnd || n > kUsFeatureCountCap) break;
+  }
+  return n;
+}
+
 // Distance to the nearest syllable with `pred` in one direction within the phrase; 0 for none.
 template <typename Pred>
 int DistanceTo(const cst_item* syl, bool forward, Pred pred) {
-  const cst_item* phrase = PhraseOfSyllable(syl);
-  int k = 1;
-  for (const cst_item* s = forward ? item_next(syl) : item_prev(syl);
-       s != nullptr && k <= kUsFeatureCountCap; s = forward ? item_next(s) : item_prev(s), ++k) {
-    if (!SameItem(PhraseOfSyllable(s), phrase)) break;
-    if (pred(s)) return k;
+  SyllableWalk walk;
+  if (!walk.Start(syl, forward)) {
+    const cst_item* phrase = PhraseOfSyllable(syl);
+    int k = 1;
+    for (const cst_item* s = forward ? item_next(syl) : item_prev(syl);
+         s != nullptr && k <= kUsFeatureCountCap; s = forward ? item_next(s) : item_prev(s), ++k) {
+      if (!SameItem(PhraseOfSyllable(s), phrase)) break;
+      if (pred(s)) return k;
+    }
+    return 0;
   }
+  for (int k = 1; k <= kUsFeatureCountCap && walk.Next(); ++k)
+    if (pred(walk.Current())) return k;
   return 0;
 }
 
