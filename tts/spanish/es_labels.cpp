@@ -26,11 +26,11 @@ constexpr int kCap = kEsFeatureCountCap;
 int Capped(int n) { return n > kCap ? kCap : n; }
 
 struct Syllable {
-  int stress = 0;        // the "stress" feature, 0 when absent
-  int phones = 0;        // its segments
-  int posInWord = 0;     // syllables before it in its word
-  int word = -1;         // index in `Tables::words`
-  int phrase = -1;       // index in `Tables::phrases`
+  int stress = 0;     // the "stress" feature, 0 when absent
+  int phones = 0;     // its segments
+  int posInWord = 0;  // syllables before it in its word
+  int word = -1;      // index in `Tables::words`
+  int phrase = -1;    // index in `Tables::phrases`
   const char* vowel = "novowel";
 };
 
@@ -78,11 +78,11 @@ class ItemIndex {
 // The tables live as long as the module: a library error jumps out of the writer, past any
 // destructor, so nothing the writer holds may need one.
 struct Tables {
-  std::vector<Syllable> syllables;  // in "Syllable" order
-  std::vector<Word> words;          // in "Word" order
-  std::vector<Phrase> phrases;      // in "Phrase" order
-  std::vector<int> phraseWords;     // the words of each phrase, in order
-  std::vector<Segment> segments;    // in "Segment" order
+  std::vector<Syllable> syllables;   // in "Syllable" order
+  std::vector<Word> words;           // in "Word" order
+  std::vector<Phrase> phrases;       // in "Phrase" order
+  std::vector<int> phraseWords;      // the words of each phrase, in order
+  std::vector<Segment> segments;     // in "Segment" order
   std::vector<Segment> sylSegments;  // the segments of the syllables, in the syllables' order
   ItemIndex syllableIndex, wordIndex, segmentIndex;
   int totalSyllables = 0, totalWords = 0, totalPhrases = 0;
@@ -311,9 +311,9 @@ int WriteUtteranceLabels(const cst_utterance* utt) {
         << "/B:x-x-x@x-x&x-x#x-x$x-x!x-x;x-x|x/C:" << v.Stress(ns) << '+' << 0 << '+'
         << v.Phones(ns) << "/D:" << v.Gpos(pw) << '_' << v.WordSyllables(pw)
         << "/E:x+x@x+x&x+x#x+x/F:" << v.Gpos(nw) << '_' << v.WordSyllables(nw)
-        << "/G:" << v.PhraseSyllables(pp) << '_' << v.PhraseWords(pp) << "/H:x=x@x=x|0/I:"
-        << v.PhraseSyllables(np) << '=' << v.PhraseWords(np) << "/J:" << v.TotalSyllables(via)
-        << '+' << v.TotalWords(via) << '-' << v.TotalPhrases(via);
+        << "/G:" << v.PhraseSyllables(pp) << '_' << v.PhraseWords(pp)
+        << "/H:x=x@x=x|0/I:" << v.PhraseSyllables(np) << '=' << v.PhraseWords(np)
+        << "/J:" << v.TotalSyllables(via) << '+' << v.TotalWords(via) << '-' << v.TotalPhrases(via);
     } else {
       const int i = segs[g].syllable;
       const Syllable* syl = v.Syl(i);

@@ -159,7 +159,6 @@ bool FillFloats(MyVector* v, int32_t n, float value) {
   return true;
 }
 
-
 const CrfPair* Pairs(const CrfModel* m, int32_t feature, int32_t* count) {
   const MyVector* list = GetValueMyVectorAddr(&m->featureLists, feature);
   *count = list != nullptr ? list->count : 0;

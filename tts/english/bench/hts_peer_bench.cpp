@@ -3,10 +3,11 @@
 // Each sentence is spoken by a fresh process on each side (ours: the sentence speaker through
 // the plug-in, text analysis included; theirs: hts_engine on the sentence's labels), so both pay
 // their start-up and voice loading. Both make 16 kHz audio: hts_engine is told the rate and the
-// frame period of 80 samples (5 ms), so neither side makes more samples than the other. Real-time factor = processor time (user + system, from
-// wait4) / audio time; peak memory = the largest resident set of a sentence's process. First
-// checks that both sides speak every sentence at about the same length; then five interleaved
-// runs, printing the medians and the median ratio with its spread.
+// frame period of 80 samples (5 ms), so neither side makes more samples than the other. Real-time
+// factor = processor time (user + system, from wait4) / audio time; peak memory = the largest
+// resident set of a sentence's process. First checks that both sides speak every sentence at about
+// the same length; then five interleaved runs, printing the medians and the median ratio with its
+// spread.
 // Usage: tts_english_hts_bench [SENTENCES.txt] [runs, at least 5]
 #include <fcntl.h>
 #include <stdio.h>
@@ -111,9 +112,8 @@ int main(int argc, char** argv) {
     return Run({ZNT_BENCH_SPEAKER, folders[i] + "/text.txt", folders[i]});
   };
   auto theirs = [&](size_t i) {
-    return Run(
-        {"hts_engine", "-m", kVoice, "-s", "16000", "-p", "80", "-ow", folders[i] + "/hts.wav",
-         folders[i] + "/ours_01.lab"});
+    return Run({"hts_engine", "-m", kVoice, "-s", "16000", "-p", "80", "-ow",
+                folders[i] + "/hts.wav", folders[i] + "/ours_01.lab"});
   };
 
   // Same results first: both speak every sentence, at lengths within 15 % of each other.
