@@ -174,23 +174,24 @@ int KOREAN_PredictPhraseBreak(CrfModel* model, MyVector* sent, const float* pbWe
   std::vector<float> weights(CRF_MAX_LABELS + 1, 1.0f);
   for (int k = 0; k < 3; ++k) weights[size_t(k)] = pbWeight[k];
   int rc = 0;
+  // One token, its feature strings rewritten for each word: storage for the most a word has
+  // (two per neighbour and two each for the last and the next syllable), taken once.
+  MyVector* features = nullptr;
+  if (model != nullptr) {
+    features = static_cast<MyVector*>(calloc(1, sizeof(MyVector)));
+    if (features == nullptr) return -1;
+    VECTOR_Initialize(features, KOREAN_FEATURE_BYTES);
+    if (SetSizeMyVector(features, 16) != 0 || PushBackMyVectorAddr(&tokens, features) != 0) {
+      VECTOR_Finalize(features);
+      free(features);
+      return -1;
+    }
+  }
   for (int i = 0; i < n && rc == 0; ++i) {
     KoreanEojeol* w = static_cast<KoreanEojeol*>(GetValueMyVector(sent, i));
     char label[CRF_NAME_SIZE] = {};
     if (model != nullptr) {
-      MyVector* features = static_cast<MyVector*>(calloc(1, sizeof(MyVector)));
-      if (features == nullptr) {
-        rc = -1;
-        break;
-      }
-      VECTOR_Initialize(features, KOREAN_FEATURE_BYTES);
-      ClearMyVectorAddr(&tokens);
-      if (PushBackMyVectorAddr(&tokens, features) != 0) {
-        VECTOR_Finalize(features);
-        free(features);
-        rc = -1;
-        break;
-      }
+      features->count = 0;
       if (KOREAN_PhraseBreakFeatures(sent, i, features) != 0) {
         rc = -1;
         break;
