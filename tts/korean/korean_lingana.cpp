@@ -49,15 +49,17 @@ std::vector<std::string_view> SplitBlanks(std::string_view s) {
 
 // Canonical phone form of the word's pronunciation: three slots per syllable.
 std::string PhoneForm(const KoreanEojeol* w) {
-  std::vector<char> letters(KOREAN_WORD_BYTES * 2), form(KOREAN_WORD_BYTES * 6);
+  // Only what the conversions write is read: the letters up to their terminator, the form's
+  // first n bytes.
+  char letters[KOREAN_WORD_BYTES * 2], form[KOREAN_WORD_BYTES * 6];
   std::string reading(w->szReading,
                       strnlen(w->szReading, std::min<size_t>(size_t(std::max(w->nReadingBytes, 0)),
                                                              KOREAN_WORD_BYTES - 1)));
-  KOREAN_KS2MYCODE(reading.c_str(), letters.data(), int(letters.size()));
-  const int n = KOREAN_MakeCanonicalPhoneForm(letters.data(), form.data(), int(form.size()));
+  KOREAN_KS2MYCODE(reading.c_str(), letters, int(sizeof letters));
+  const int n = KOREAN_MakeCanonicalPhoneForm(letters, form, int(sizeof form));
   std::string out;
   for (int i = 0; i < n; ++i)
-    if (form[size_t(i)] != ' ') out += form[size_t(i)];
+    if (form[i] != ' ') out += form[i];
   return out;
 }
 
@@ -68,12 +70,14 @@ char LastChar(const KoreanEojeol* w) {
 
 // Tag of the word's last syllable as the pronunciation's slots see it.
 std::string LastSyllableTag(const KoreanEojeol* w, size_t phoneSlots) {
-  std::vector<char> letters(KOREAN_WORD_BYTES * 2), form(KOREAN_WORD_BYTES * 6);
-  KOREAN_KS2MYCODE(w->szGraph, letters.data(), int(letters.size()));
-  const int n = KOREAN_MakeCanonicalGraphForm(letters.data(), form.data(), int(form.size()));
+  // Only what the conversions write is read: the letters up to their terminator, the form's
+  // first n bytes.
+  char letters[KOREAN_WORD_BYTES * 2], form[KOREAN_WORD_BYTES * 6];
+  KOREAN_KS2MYCODE(w->szGraph, letters, int(sizeof letters));
+  const int n = KOREAN_MakeCanonicalGraphForm(letters, form, int(sizeof form));
   std::string graph;
   for (int i = 0; i < n; ++i)
-    if (form[size_t(i)] != ' ') graph += form[size_t(i)];
+    if (form[i] != ' ') graph += form[i];
   const std::vector<std::string_view> tags =
       SplitBlanks(std::string_view(w->szJamoTags, strnlen(w->szJamoTags, KOREAN_WORD_LONG_BYTES)));
   std::vector<std::string_view> syllableTags;
