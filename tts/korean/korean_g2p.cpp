@@ -107,8 +107,7 @@ int ApplyRules(const RuleSet& rules, const char* tagList, const char* letters, c
   std::vector<int> codes(L.size() + 1, 0);
   {
     const auto tags = SplitBlanks(tagList != nullptr ? tagList : "");
-    for (size_t i = 0; i < L.size() && i < tags.size(); ++i)
-      codes[i] = RuleTagCode(tags[i]);
+    for (size_t i = 0; i < L.size() && i < tags.size(); ++i) codes[i] = RuleTagCode(tags[i]);
   }
   Out out{outBuf, outSize};
   const int len = int(L.size());
@@ -384,9 +383,7 @@ void AssignTags(std::vector<TaggedLetter>& letters, const char* morphs) {
 
 }  // namespace
 
-int KOREAN_RuleTagCode(const char* tag) {
-  return tag != nullptr ? korean::RuleTagCode(tag) : 0;
-}
+int KOREAN_RuleTagCode(const char* tag) { return tag != nullptr ? korean::RuleTagCode(tag) : 0; }
 
 const char* _GetPhoneme(unsigned id) {
   return id < unsigned(korean::kRuleOutputCount) ? korean::kRuleOutputs[id] : nullptr;
