@@ -101,6 +101,15 @@ int WriteLabels(void* ctx) {
   const FeatureTable& f = Features();
   char* buf = gpBuffer_char;
   const int size = gBufferSize;
+  // The utterance's totals are the same through every phrase (each counts from the first one):
+  // counted once, 0 through a missing phrase as the features give.
+  int totals[3] = {-1, -1, -1};
+  const cst_ffunction totalFeatures[3] = {f.total_syls, f.total_words, f.total_phrases};
+  auto total = [&](int k, const cst_item* phrase) {
+    if (phrase == nullptr) return 0;
+    if (totals[k] < 0) totals[k] = FeatureInt(totalFeatures[k], phrase);
+    return totals[k];
+  };
   for (const cst_item* seg = relation_head(utt_relation(job->utt, "Segment")); seg != nullptr;
        seg = item_next(seg)) {
     const cst_item* p1 = item_prev(seg);
@@ -127,11 +136,9 @@ int WriteLabels(void* ctx) {
           FeatureInt(f.syl_numphones, next.syl), FeatureString(f.gpos, prev.word),
           FeatureInt(f.word_numsyls, prev.word), FeatureString(f.gpos, next.word),
           FeatureInt(f.word_numsyls, next.word), FeatureInt(f.syls_in_phrase, prev.phrase),
-          FeatureInt(f.words_in_phrase, prev.phrase), sub + 1,
-          FeatureInt(f.total_phrases, via.phrase) - sub, "0",
+          FeatureInt(f.words_in_phrase, prev.phrase), sub + 1, total(2, via.phrase) - sub, "0",
           FeatureInt(f.syls_in_phrase, next.phrase), FeatureInt(f.words_in_phrase, next.phrase),
-          FeatureInt(f.total_syls, via.phrase), FeatureInt(f.total_words, via.phrase),
-          FeatureInt(f.total_phrases, via.phrase), job->type);
+          total(0, via.phrase), total(1, via.phrase), total(2, via.phrase), job->type);
     } else {
       const znt::SegmentContext c = ContextOf(seg);
       const cst_item* ss = item_as(seg, "SylStructure");
@@ -165,10 +172,9 @@ int WriteLabels(void* ctx) {
           FeatureString(f.gpos, nextWord), FeatureInt(f.word_numsyls, nextWord),
           FeatureInt(f.syls_in_phrase, prevPhrase), FeatureInt(f.words_in_phrase, prevPhrase),
           FeatureInt(f.syls_in_phrase, c.phrase), FeatureInt(f.words_in_phrase, c.phrase), sub + 1,
-          FeatureInt(f.total_phrases, c.phrase) - sub, EndTone(c.phrase),
-          FeatureInt(f.syls_in_phrase, nextPhrase), FeatureInt(f.words_in_phrase, nextPhrase),
-          FeatureInt(f.total_syls, c.phrase), FeatureInt(f.total_words, c.phrase),
-          FeatureInt(f.total_phrases, c.phrase), job->type);
+          total(2, c.phrase) - sub, EndTone(c.phrase), FeatureInt(f.syls_in_phrase, nextPhrase),
+          FeatureInt(f.words_in_phrase, nextPhrase), total(0, c.phrase), total(1, c.phrase),
+          total(2, c.phrase), job->type);
     }
     // Names come from the lexicon and the phone set: a label never nears the buffer's size.
     if (n < 0 || n >= size) return LANGUAGE_ERR_ANALYSIS;
