@@ -30,7 +30,6 @@ typedef struct MyVectorAddr {
 #define MYMAP_PROBES 257  // buckets probed per insert or search
 
 typedef struct MyMapSlot {
-  uint32_t hash;                // hash of the key, compared before the key itself
   int32_t value;                // -1 in a fresh slot
   char key[MYMAP_KEY_MAX + 1];  // empty: the slot is free
 } MyMapSlot;
@@ -38,6 +37,9 @@ typedef struct MyMapSlot {
 typedef struct MyMap {
   int32_t bucketCount;
   MyMapSlot* slots;  // owned: bucketCount buckets of MYMAP_SLOTS slots, back to back
+  // In the same block as the slots, one per slot: the key's hash with the top bit set, 0 for a
+  // free slot. A search reads these packed words and compares a key only where they match.
+  uint32_t* tags;
 } MyMap;
 
 MyVector* VECTOR_Initialize(MyVector* v, int32_t elementSize);
