@@ -63,7 +63,8 @@ bool IsLatinWord(const unsigned char* s, size_t n) {
 }
 
 void ReadWord(ChineseWord* w) {
-  char out[CHINESE_TEXT_SIZE] = "";
+  char out[CHINESE_TEXT_SIZE];
+  out[0] = '\0';
   const unsigned char* s = reinterpret_cast<const unsigned char*>(w->spoken);
   const size_t n = strnlen(w->spoken, CHINESE_TEXT_SIZE - 1);
   if (IsLatinWord(s, n)) {
@@ -85,8 +86,9 @@ void ReadWord(ChineseWord* w) {
     }
   } else {
     char pos[CHINESE_TEXT_SIZE];
-    memcpy(pos, w->pos, sizeof pos);
-    pos[sizeof pos - 1] = '\0';
+    const size_t posLength = strnlen(w->pos, sizeof pos - 1);
+    memcpy(pos, w->pos, posLength);
+    pos[posLength] = '\0';
     // A lone last byte has no reading.
     for (size_t i = 0; i + 1 < n; i += 2) {
       const char unit[3] = {char(s[i]), char(s[i + 1]), '\0'};
@@ -99,11 +101,12 @@ void ReadWord(ChineseWord* w) {
       AppendBounded(out, sizeof out, name);
     }
   }
-  memcpy(w->readings, out, sizeof out);
+  memcpy(w->readings, out, strlen(out) + 1);
 }
 
 void SplitWord(ChineseWord* w) {
-  char out[CHINESE_PHONES_SIZE] = "";
+  char out[CHINESE_PHONES_SIZE];
+  out[0] = '\0';
   const char* p = w->readings;
   const char* end = p + strnlen(p, CHINESE_TEXT_SIZE);
   while (p < end) {
@@ -123,7 +126,7 @@ void SplitWord(ChineseWord* w) {
     }
     p += len + 1;
   }
-  memcpy(w->phones, out, sizeof out);
+  memcpy(w->phones, out, strlen(out) + 1);
 }
 
 }  // namespace

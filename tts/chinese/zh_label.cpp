@@ -2,7 +2,7 @@
 #include <string.h>
 
 #include "chinese.h"
-#include "znt_runtime.h"
+#include "label_text.h"
 
 namespace {
 
@@ -28,21 +28,21 @@ void CHINESE__MakeLabel(char* label, int size, const ChinesePhoneInfo* entry) {
   PrintedName(n1, entry->nextPhone, true);
   PrintedName(n2, entry->next2Phone, true);
 
+  znt::LabelText t(label, size_t(size));
+  t << p2 << '^' << p1 << '-' << cur << '+' << n1 << '=' << n2;
   if (strncmp(cur, "sp", 2) == 0) {
-    SPRINTF(label, size, "%s^%s-%s+%s=%s/%s_%s/S:x@x_x/U:x=x_x", p2, p1, cur, n1, n2, "x", "x");
+    t << "/x_x/S:x@x_x/U:x=x_x";
     return;
   }
   const int last = entry->sentenceRest == 1 ? 1 : 0;
   // The next entry exists exactly when the entry names a next phone.
   const bool hasNext = strncmp(entry->nextPhone, "nil", 3) != 0;
-  if (strcmp(n1, "sp") != 0 && hasNext && entry[1].wordInSentence == entry->wordInSentence) {
-    SPRINTF(label, size, "%s^%s-%s+%s=%s/%c_x/S:%d@%d_%d/U:%d=%d_%d/T:%d", p2, p1, cur, n1, n2,
-            entry->tone, entry->syllableInWord, entry->syllableRest, entry->wordSyllables,
-            entry->wordInMinorPhrase, entry->majorPhraseRest, entry->majorPhraseWords, last);
-    return;
-  }
-  const int breakCode = entry->breakLevel == 1 ? 0 : entry->breakLevel;
-  SPRINTF(label, size, "%s^%s-%s+%s=%s/%c_%d/S:%d@%d_%d/U:%d=%d_%d/T:%d", p2, p1, cur, n1, n2,
-          entry->tone, breakCode, entry->syllableInWord, entry->syllableRest, entry->wordSyllables,
-          entry->wordInMinorPhrase, entry->majorPhraseRest, entry->majorPhraseWords, last);
+  t << '/' << entry->tone << '_';
+  if (strcmp(n1, "sp") != 0 && hasNext && entry[1].wordInSentence == entry->wordInSentence)
+    t << 'x';
+  else
+    t << (entry->breakLevel == 1 ? 0 : int(entry->breakLevel));
+  t << "/S:" << entry->syllableInWord << '@' << entry->syllableRest << '_' << entry->wordSyllables
+    << "/U:" << entry->wordInMinorPhrase << '=' << entry->majorPhraseRest << '_'
+    << entry->majorPhraseWords << "/T:" << last;
 }

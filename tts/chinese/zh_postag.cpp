@@ -40,8 +40,9 @@ int CHINESE_TaggingPosTag(MyVector* words) {
     ChineseWord* word = static_cast<ChineseWord*>(GetValueMyVector(words, i));
     if (word->pos[0] != '\0') continue;
     char text[CHINESE_TEXT_SIZE];
-    memcpy(text, word->written, sizeof text);
-    text[sizeof text - 1] = '\0';
+    const size_t length = strnlen(word->written, sizeof text - 1);
+    memcpy(text, word->written, length);
+    text[length] = '\0';
     CHINESE__PredictPosTag(text, word->pos);
   }
   return 0;

@@ -23,6 +23,13 @@ constexpr int kMaxPieceBytes = 2 * CHINESE_MAX_WORD_CHARS;
 
 constexpr ChineseWord kFreshWord = {{}, {}, {}, {}, {}, {}, -1};
 
+// Empties the six texts and clears the break level; the bytes after each terminator are left as
+// they are, since every reader stops at the terminator.
+void MakeFresh(ChineseWord* w) {
+  w->written[0] = w->spoken[0] = w->readings[0] = w->phones[0] = w->pos[0] = w->spare[0] = '\0';
+  w->breakLevel = -1;
+}
+
 struct Span {
   int32_t begin, end;  // byte offsets, end exclusive
 };
@@ -232,15 +239,27 @@ int CHINESE_ClearSent(MyVector* words) {
 
 int CHINESE_SetEojeolSize(MyVector* words, int n) {
   if (!words) return -1;
-  CHINESE_ClearSent(words);
-  if (n <= 0) return -1;
-  if (SetSizeMyVector(words, n) != 0) return -1;
-  for (int i = 0; i < n; ++i) SetValueMyVector(words, &kFreshWord, i);
+  if (n <= 0) {
+    CHINESE_ClearSent(words);
+    return -1;
+  }
+  // A word is 15 KiB: the storage of the last sentence serves the next one unless it is too
+  // small or far too large, and only the fields a fresh word defines are written.
+  if (words->data == nullptr || words->capacity < n || words->capacity > 2 * n + 32) {
+    CHINESE_ClearSent(words);
+    if (SetSizeMyVector(words, n) != 0) return -1;
+  }
+  words->count = n;
+  for (int i = 0; i < n; ++i) MakeFresh(static_cast<ChineseWord*>(GetValueMyVector(words, i)));
   return 0;
 }
 
 int CHINESE_ExpandEojeol(MyVector* words, int n) {
   if (!words || n < 0) return -1;
+  if (n <= words->count) {
+    words->count = n;  // the words from n on are dropped; their storage stays
+    return 0;
+  }
   if (SetSizeMyVector(words, n) != 0) return -1;
   for (int i = words->count; i < n; ++i) SetValueMyVector(words, &kFreshWord, i);
   return 0;

@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "korean_g2p_internal.h"
@@ -17,6 +18,18 @@ constexpr const char* kRuleTagNames[] = {
     "NN+JK", "NN+JX", "NN+VX+EC", "NN+VX+EF", "JK",  "JKG",    "JX",    "S",      "SW",
     "VV",    "VV+EC", "VV+ETM",   "VV+ETN",   "VX",  "VX+EC",  "VX+EF", "VX+ETM", "VV+EF"};
 constexpr int kKeyLetters[kRuleTableCount] = {1, 1, 2, 3, 4, 2, 3, 4, 5, 2};
+
+// Code of a rule tag (its place in kRuleTagNames plus one), 0 for a tag the rules do not know.
+int RuleTagCode(std::string_view tag) {
+  static const std::unordered_map<std::string_view, int> codes = [] {
+    std::unordered_map<std::string_view, int> m;
+    for (size_t k = 0; k < sizeof kRuleTagNames / sizeof kRuleTagNames[0]; ++k)
+      m.emplace(kRuleTagNames[k], int(k) + 1);
+    return m;
+  }();
+  const auto it = codes.find(tag);
+  return it != codes.end() ? it->second : 0;
+}
 
 // One rule lookup: window letters (list letter first) and their tag codes.
 struct Hit {
@@ -94,8 +107,7 @@ int ApplyRules(const RuleSet& rules, const char* tagList, const char* letters, c
   std::vector<int> codes(L.size() + 1, 0);
   {
     const auto tags = SplitBlanks(tagList != nullptr ? tagList : "");
-    for (size_t i = 0; i < L.size() && i < tags.size(); ++i)
-      codes[i] = KOREAN_RuleTagCode(std::string(tags[i]).c_str());
+    for (size_t i = 0; i < L.size() && i < tags.size(); ++i) codes[i] = RuleTagCode(tags[i]);
   }
   Out out{outBuf, outSize};
   const int len = int(L.size());
@@ -371,12 +383,7 @@ void AssignTags(std::vector<TaggedLetter>& letters, const char* morphs) {
 
 }  // namespace
 
-int KOREAN_RuleTagCode(const char* tag) {
-  if (tag == nullptr) return 0;
-  for (int k = 0; k < int(sizeof(korean::kRuleTagNames) / sizeof(korean::kRuleTagNames[0])); ++k)
-    if (strcmp(tag, korean::kRuleTagNames[k]) == 0) return k + 1;
-  return 0;
-}
+int KOREAN_RuleTagCode(const char* tag) { return tag != nullptr ? korean::RuleTagCode(tag) : 0; }
 
 const char* _GetPhoneme(unsigned id) {
   return id < unsigned(korean::kRuleOutputCount) ? korean::kRuleOutputs[id] : nullptr;

@@ -217,8 +217,12 @@ int HandOver(const std::vector<KoreanPhoneInfo>& records, KoreanInfoLab* info) {
 // The front-end steps over one piece of a sentence (modifiable, NUL-terminated), appending its
 // records; -1 when the piece yields nothing to speak.
 int AnalysePiece(KoreanLingAnal* la, char* piece, std::vector<KoreanPhoneInfo>& records) {
-  KOREAN_ClearSent(&la->sentence);  // the words of a failed piece
-  KOREAN_InitSent(&la->sentence);
+  // The words of the last piece give way; their storage serves this one.
+  if (la->sentence.elementSize != int32_t(sizeof(KoreanEojeol))) {
+    KOREAN_ClearSent(&la->sentence);
+    KOREAN_InitSent(&la->sentence);
+  }
+  la->sentence.count = 0;
   if (KOREAN_FillSent(&la->sentence, piece) != 0 || GetSizeMyVector(&la->sentence) <= 0) return -1;
   if (KOREAN_POSTag(&la->sentence) != 0) return -1;
   if (KOREAN_DoPreProcess(&la->preProcess, &la->sentence) != 0) return -1;
@@ -236,7 +240,7 @@ int AnalysePiece(KoreanLingAnal* la, char* piece, std::vector<KoreanPhoneInfo>& 
                                 la->aPBWeight, la->aPBSyllCnt) != 0)
     return -1;
   if (BuildRecords(la, records) != 0) return -1;
-  KOREAN_ClearSent(&la->sentence);
+  la->sentence.count = 0;  // storage kept for the next piece, released with the record
   return 0;
 }
 

@@ -4,6 +4,7 @@
 #include <string.h>
 #include "arbiter.h"
 #include "korean_module.h"
+#include "label_text.h"
 #include "label_queue.h"
 #include "linguistic_analysis.h"
 #include "znt_runtime.h"
@@ -46,17 +47,21 @@ int KOREAN_ClearInfoLab(KoreanInfoLab* info) {
 
 int KOREAN_WriteLabel(char* buffer, size_t size, int bSentenceTypeField, int bTypeSuffixField,
                       const KoreanPhoneInfo* r) {
-  if (r->nWordsInSent == 0)
-    return snprintf(buffer, size, "%s^%s-%s+%s=%s/S:x@x_x/U:x_x%s", r->szPrev2, r->szPrev, r->szCur,
-                    r->szNext, r->szNext2, LabelSuffixX(bSentenceTypeField, bTypeSuffixField));
+  znt::LabelText t(buffer, size);
+  t << r->szPrev2 << '^' << r->szPrev << '-' << r->szCur << '+' << r->szNext << '=' << r->szNext2;
+  if (r->nWordsInSent == 0) {
+    t << "/S:x@x_x/U:x_x" << LabelSuffixX(bSentenceTypeField, bTypeSuffixField);
+    return int(t.Length());
+  }
   const int lastWord = r->nWordsLeft == 1 ? 1 : 0;
-  const int n = snprintf(buffer, size, "%s^%s-%s+%s=%s/S:%d@%d_%d/U:%d_%d|%d", r->szPrev2,
-                         r->szPrev, r->szCur, r->szNext, r->szNext2, r->nSylFwd, r->nSylBwd,
-                         r->nSylInWord, r->nWordFwd, r->nWordsInSent, lastWord);
-  if (n < 0 || size_t(n) >= size) return n;
-  if (bSentenceTypeField) return n + snprintf(buffer + n, size - size_t(n), "/T:%d", r->nSentType);
-  if (bTypeSuffixField) return n + snprintf(buffer + n, size - size_t(n), "-%d", r->nSentType - 1);
-  return n;
+  t << "/S:" << r->nSylFwd << '@' << r->nSylBwd << '_' << r->nSylInWord << "/U:" << r->nWordFwd
+    << '_' << r->nWordsInSent << '|' << lastWord;
+  if (t.Length() >= size) return int(t.Length());  // cut: no type field after it
+  if (bSentenceTypeField)
+    t << "/T:" << r->nSentType;
+  else if (bTypeSuffixField)
+    t << '-' << r->nSentType - 1;
+  return int(t.Length());
 }
 
 int KOREAN_Initialize(void) {
@@ -93,8 +98,8 @@ int KOREAN_Process(char* text, int /*length*/) {
   const size_t size = kTemporaryBufferSize;
   int result = 0;
   if (n > 0) {
-    snprintf(label, size, "x^x-%s+%s=%s/S:x@x_x/U:x_x%s", records[0].szPrev, records[0].szCur,
-             records[0].szNext, LabelSuffixX(st, ts));
+    znt::LabelText(label, size) << "x^x-" << records[0].szPrev << '+' << records[0].szCur << '='
+                                << records[0].szNext << "/S:x@x_x/U:x_x" << LabelSuffixX(st, ts);
     result = LABEL_Add(label);
     for (int i = 0; i < n && result == 0; ++i) {
       KOREAN_WriteLabel(label, size, st, ts, &records[i]);
@@ -102,8 +107,8 @@ int KOREAN_Process(char* text, int /*length*/) {
     }
     if (result == 0) {
       const KoreanPhoneInfo& last = records[n - 1];
-      snprintf(label, size, "%s^%s-%s+%s=x/S:x@x_x/U:x_x%s", last.szPrev, last.szCur, last.szNext,
-               last.szNext2, LabelSuffixX(st, ts));
+      znt::LabelText(label, size) << last.szPrev << '^' << last.szCur << '-' << last.szNext << '+'
+                                  << last.szNext2 << "=x/S:x@x_x/U:x_x" << LabelSuffixX(st, ts);
       result = LABEL_Add(label);
     }
   }

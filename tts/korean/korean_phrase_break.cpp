@@ -53,10 +53,26 @@ void TagChains(std::string_view s, std::string* chain, std::string* initials) {
   if (initials->size() > kFeatureCut) initials->resize(kFeatureCut);
 }
 
-bool Push(MyVector* features, const std::string& f) {
+// Appends `prefix` (when not 0) and `f` as one feature string, cut to the element's size.
+bool Push(MyVector* features, char prefix, std::string_view f) {
   char buf[KOREAN_FEATURE_BYTES] = {};
-  memcpy(buf, f.data(), std::min(f.size(), sizeof buf - 1));
+  size_t n = 0;
+  if (prefix != 0) buf[n++] = prefix;
+  const size_t k = std::min(f.size(), sizeof buf - 1 - n);
+  memcpy(buf + n, f.data(), k);
   return PushBackMyVector(features, buf) == 0;
+}
+bool Push(MyVector* features, std::string_view f) { return Push(features, 0, f); }
+
+// The tag chain and the chain of tag initials of a word (TagChains of its morphemes).
+struct Chains {
+  std::string chain, initials;
+};
+
+Chains WordChains(const KoreanEojeol* w) {
+  Chains c;
+  TagChains(Morphs(w), &c.chain, &c.initials);
+  return c;
 }
 
 std::string Cut(std::string s) {
@@ -64,12 +80,57 @@ std::string Cut(std::string s) {
   return s;
 }
 
-bool IsPunctuation(const KoreanEojeol* w) {
-  std::string chain, initials;
-  TagChains(Morphs(w), &chain, &initials);
+bool IsPunctuation(const std::string& chain) {
   if (chain.size() < 2) return false;
   const std::string_view end = std::string_view(chain).substr(chain.size() - 2);
   return end == "SP" || end == "SF";
+}
+
+// Feature strings of word `index`, the words' tag chains given by `chains(j)`.
+template <typename ChainsOf>
+int WordFeatures(const MyVector* sent, int index, MyVector* features, ChainsOf chains) {
+  const int n = GetSizeMyVector(sent);
+  if (index < 0 || index >= n) return -1;
+  static const struct {
+    int offset;
+    char letter;
+  } kNeighbours[] = {{-2, 'a'}, {-1, 'b'}, {0, 0}, {1, 'c'}, {2, 'd'}, {3, 'e'}};
+  bool ok = true;
+  for (const auto& nb : kNeighbours) {
+    const int j = index + nb.offset;
+    if (nb.letter == 0) {
+      const Chains& c = chains(j);
+      ok = ok && Push(features, c.chain) && Push(features, c.initials);
+    } else if (j < 0 || j >= n) {
+      ok = ok && Push(features, std::string_view(&nb.letter, 1));
+    } else {
+      const Chains& c = chains(j);
+      ok = ok && Push(features, nb.letter, c.chain) && Push(features, nb.letter, c.initials);
+    }
+  }
+  const std::string_view s = Morphs(PbWord(sent, index));
+  const size_t slash = s.rfind('/');
+  std::string syllable;
+  if (slash != std::string_view::npos && slash >= 2)
+    syllable = std::string(s.substr(slash - 2, 2));
+  else if (slash == 1)
+    syllable = std::string(s.substr(0, 1));
+  std::string lastTag;
+  {
+    const size_t blank = s.rfind(' ');
+    lastTag = std::string(TokenTag(blank == std::string_view::npos ? s : s.substr(blank + 1)));
+  }
+  ok = ok && Push(features, 'f', syllable) && Push(features, 'f', Cut(syllable + "/" + lastTag));
+  if (index + 1 < n) {
+    const std::string_view next = Morphs(PbWord(sent, index + 1));
+    const std::string head(next.substr(0, std::min<size_t>(2, next.size())));
+    const size_t blank = next.find(' ');
+    const std::string_view firstToken = next.substr(0, blank);
+    std::string second = head + "/" + std::string(TokenTag(firstToken));
+    if (blank != std::string_view::npos) second += ' ';
+    ok = ok && Push(features, 'g', head) && Push(features, 'g', Cut(second));
+  }
+  return ok ? 0 : -1;
 }
 
 }  // namespace
@@ -117,49 +178,11 @@ int KOREAN_ClearPhraseBreak(CrfModel* model) {
 }
 
 int KOREAN_PhraseBreakFeatures(const MyVector* sent, int index, MyVector* features) {
-  const int n = GetSizeMyVector(sent);
-  if (index < 0 || index >= n) return -1;
-  std::string chain, initials;
-  static const struct {
-    int offset;
-    char letter;
-  } kNeighbours[] = {{-2, 'a'}, {-1, 'b'}, {0, 0}, {1, 'c'}, {2, 'd'}, {3, 'e'}};
-  bool ok = true;
-  for (const auto& nb : kNeighbours) {
-    const int j = index + nb.offset;
-    if (nb.letter == 0) {
-      TagChains(Morphs(PbWord(sent, j)), &chain, &initials);
-      ok = ok && Push(features, chain) && Push(features, initials);
-    } else if (j < 0 || j >= n) {
-      ok = ok && Push(features, std::string(1, nb.letter));
-    } else {
-      TagChains(Morphs(PbWord(sent, j)), &chain, &initials);
-      ok = ok && Push(features, nb.letter + chain) && Push(features, nb.letter + initials);
-    }
-  }
-  const std::string_view s = Morphs(PbWord(sent, index));
-  const size_t slash = s.rfind('/');
-  std::string syllable;
-  if (slash != std::string_view::npos && slash >= 2)
-    syllable = std::string(s.substr(slash - 2, 2));
-  else if (slash == 1)
-    syllable = std::string(s.substr(0, 1));
-  std::string lastTag;
-  {
-    const size_t blank = s.rfind(' ');
-    lastTag = std::string(TokenTag(blank == std::string_view::npos ? s : s.substr(blank + 1)));
-  }
-  ok = ok && Push(features, "f" + syllable) && Push(features, "f" + Cut(syllable + "/" + lastTag));
-  if (index + 1 < n) {
-    const std::string_view next = Morphs(PbWord(sent, index + 1));
-    const std::string head(next.substr(0, std::min<size_t>(2, next.size())));
-    const size_t blank = next.find(' ');
-    const std::string_view firstToken = next.substr(0, blank);
-    std::string second = head + "/" + std::string(TokenTag(firstToken));
-    if (blank != std::string_view::npos) second += ' ';
-    ok = ok && Push(features, "g" + head) && Push(features, "g" + Cut(second));
-  }
-  return ok ? 0 : -1;
+  Chains c;
+  return WordFeatures(sent, index, features, [&](int j) -> const Chains& {
+    c = WordChains(PbWord(sent, j));
+    return c;
+  });
 }
 
 int KOREAN_PredictPhraseBreak(CrfModel* model, MyVector* sent, const float* pbWeight,
@@ -173,25 +196,31 @@ int KOREAN_PredictPhraseBreak(CrfModel* model, MyVector* sent, const float* pbWe
   // The search reads one weight per label id: the three of the file, then 1 for any further label.
   std::vector<float> weights(CRF_MAX_LABELS + 1, 1.0f);
   for (int k = 0; k < 3; ++k) weights[size_t(k)] = pbWeight[k];
+  // Each word's tag chains, read by its own features and by those of its neighbours.
+  std::vector<Chains> chains;
+  chains.reserve(size_t(std::max(n, 0)));
+  for (int i = 0; i < n; ++i) chains.push_back(WordChains(PbWord(sent, i)));
   int rc = 0;
+  // One token, its feature strings rewritten for each word: storage for the most a word has
+  // (two per neighbour and two each for the last and the next syllable), taken once.
+  MyVector* features = nullptr;
+  if (model != nullptr) {
+    features = static_cast<MyVector*>(calloc(1, sizeof(MyVector)));
+    if (features == nullptr) return -1;
+    VECTOR_Initialize(features, KOREAN_FEATURE_BYTES);
+    if (SetSizeMyVector(features, 16) != 0 || PushBackMyVectorAddr(&tokens, features) != 0) {
+      VECTOR_Finalize(features);
+      free(features);
+      return -1;
+    }
+  }
   for (int i = 0; i < n && rc == 0; ++i) {
     KoreanEojeol* w = static_cast<KoreanEojeol*>(GetValueMyVector(sent, i));
     char label[CRF_NAME_SIZE] = {};
     if (model != nullptr) {
-      MyVector* features = static_cast<MyVector*>(calloc(1, sizeof(MyVector)));
-      if (features == nullptr) {
-        rc = -1;
-        break;
-      }
-      VECTOR_Initialize(features, KOREAN_FEATURE_BYTES);
-      ClearMyVectorAddr(&tokens);
-      if (PushBackMyVectorAddr(&tokens, features) != 0) {
-        VECTOR_Finalize(features);
-        free(features);
-        rc = -1;
-        break;
-      }
-      if (KOREAN_PhraseBreakFeatures(sent, i, features) != 0) {
+      features->count = 0;
+      if (WordFeatures(sent, i, features,
+                       [&](int j) -> const Chains& { return chains[size_t(j)]; }) != 0) {
         rc = -1;
         break;
       }
@@ -205,7 +234,7 @@ int KOREAN_PredictPhraseBreak(CrfModel* model, MyVector* sent, const float* pbWe
       w->nBreak = 2;
       syllables = 0;
     } else if (w->nBreak == -1) {
-      if (IsPunctuation(w)) {
+      if (IsPunctuation(chains[size_t(i)].chain)) {
         w->nBreak = 2;
         syllables = 0;
       } else {

@@ -278,9 +278,10 @@ int KOREAN_POSTagSentence(const char* sentence, char* analysis) {
 }  // extern "C"
 
 int korean::TagSentence(const char* sentence, char* analysis, SyllableTagger tagger, void* user) {
-  char cellBuf[KOREAN_SENT_BYTES] = "", symbolBuf[KOREAN_SENT_BYTES] = "",
-       tagBuf[KOREAN_TAG_TEXT_BYTES] = "";
-  analysis[0] = '\0';
+  // Only the terminators are set: the texts are read up to them, and clearing the whole 100 KiB
+  // would cost more than the tagging.
+  char cellBuf[KOREAN_SENT_BYTES], symbolBuf[KOREAN_SENT_BYTES], tagBuf[KOREAN_TAG_TEXT_BYTES];
+  cellBuf[0] = symbolBuf[0] = tagBuf[0] = analysis[0] = '\0';
   Text cells(cellBuf, sizeof cellBuf), symbols(symbolBuf, sizeof symbolBuf),
       out(analysis, KOREAN_SENT_BYTES);
   if (!BuildCells(sentence, cells, symbols)) return -2;
@@ -317,7 +318,8 @@ extern "C" {
 
 int KOREAN_POSTag(MyVector* sent) {
   const int words = GetSizeMyVector(sent);
-  char joined[KOREAN_SENT_BYTES] = "";
+  char joined[KOREAN_SENT_BYTES];
+  joined[0] = '\0';
   Text text(joined, sizeof joined);
   for (int k = 0; k < words; ++k) {
     const KoreanEojeol* w = static_cast<const KoreanEojeol*>(GetValueMyVector(sent, k));

@@ -612,6 +612,6 @@ int KOREAN_DoPreProcess(KoreanPreProcess* pre, MyVector* sent) {
     if (kept != k) *Word(sent, kept) = *word;
     ++kept;
   }
-  SetSizeMyVector(sent, kept);
+  sent->count = kept;
   return 0;
 }

@@ -1,24 +1,31 @@
 // Korean sentence and word records.
 #include "korean_sent.h"
 
+#include <stdint.h>
 #include <string.h>
 
 #include <string_view>
 
 namespace {
 
+// An empty word: its six texts empty, no break, both lengths 0. A word is 15 KiB and only these
+// fields are written; every reader stops at a text's terminator (or its recorded length).
 void EmptyWord(KoreanEojeol* w) {
-  memset(w, 0, sizeof *w);
+  w->szText[0] = w->szGraph[0] = w->szReading[0] = w->szPhones[0] = w->szMorphs[0] =
+      w->szJamoTags[0] = '\0';
   w->nBreak = -1;
+  w->nGraphBytes = w->nReadingBytes = 0;
+}
+
+// Makes room for `n` words in all without moving the words already there more than once.
+bool Reserve(MyVector* sent, int n) {
+  return (sent->data != nullptr && sent->capacity >= n) || SetSizeMyVector(sent, n) == 0;
 }
 
 int AppendEmptyWords(MyVector* sent, int n) {
-  KoreanEojeol* w = new KoreanEojeol;
-  EmptyWord(w);
-  int rc = 0;
-  for (int i = 0; i < n && rc == 0; ++i) rc = PushBackMyVector(sent, w);
-  delete w;
-  return rc;
+  if (n > INT32_MAX - sent->count || !Reserve(sent, sent->count + n)) return -1;
+  for (int i = 0; i < n; ++i) EmptyWord(static_cast<KoreanEojeol*>(sent->data) + sent->count++);
+  return 0;
 }
 
 int BreakMark(std::string_view token) {
@@ -66,7 +73,9 @@ int KOREAN_InitSent(MyVector* sent) {
 int KOREAN_ClearSent(MyVector* sent) { return VECTOR_Finalize(sent); }
 
 int KOREAN_SetEojeolSize(MyVector* sent, int n) {
-  VECTOR_Finalize(sent);
+  // The storage of the last sentence serves this one unless it is far larger than needed.
+  if (n <= 0 || sent->capacity > 2 * n + 32) VECTOR_Finalize(sent);
+  sent->count = 0;
   if (n <= 0) return -1;
   if (AppendEmptyWords(sent, n) != 0) {
     VECTOR_Finalize(sent);

@@ -7,6 +7,7 @@
 
 #include "arbiter.h"
 #include "es_ffeatures.h"
+#include "es_labels.h"
 #include "flite_guard.h"
 #include "flite_items.h"
 #include "label_queue.h"
@@ -139,91 +140,7 @@ const char* QuestionTone(const cst_item* p) {
 
 // ---- Labels ---------------------------------------------------------------------------------
 
-const char kPhoneForm[] =
-    "%s^%s-%s+%s=%s@%d_%d/A:%d_%d_%d/B:%d-%d-%d@%d-%d&%d-%d#%d-%d$%d-%d!%d-%d;%d-%d|%s/C:%d+%d+%d"
-    "/D:%s_%d/E:%s+%d@%d+%d&%d+%d#%d+%d/F:%s_%d/G:%d_%d/H:%d=%d@%d=%d|%s/I:%d=%d/J:%d+%d-%d";
-const char kPauseForm[] =
-    "%s^%s-%s+%s=%s@x_x/A:%d_%d_%d/B:x-x-x@x-x&x-x#x-x$x-x!x-x;x-x|x/C:%d+%d+%d/D:%s_%d"
-    "/E:x+x@x+x&x+x#x+x/F:%s_%d/G:%d_%d/H:x=x@x=x|%s/I:%d=%d/J:%d+%d-%d";
-
-const char* NeighbourName(const cst_item* seg) {
-  if (seg == nullptr) return "x";
-  const char* name = item_feat_string(seg, "name");
-  return strcmp(name, "0") == 0 ? "x" : name;
-}
-
-using znt::ContextOf;
-using znt::EndTone;
-
-int WriteLabels(void* ctx) {
-  cst_utterance* utt = static_cast<cst_utterance*>(ctx);
-  const FeatureTable& f = Features();
-  char* buf = gpBuffer_char;
-  const int size = gBufferSize;
-  for (const cst_item* seg = relation_head(utt_relation(utt, "Segment")); seg != nullptr;
-       seg = item_next(seg)) {
-    const cst_item* p1 = item_prev(seg);
-    const cst_item* p2 = p1 != nullptr ? item_prev(p1) : nullptr;
-    const cst_item* n1 = item_next(seg);
-    const cst_item* n2 = n1 != nullptr ? item_next(n1) : nullptr;
-    const char* name = item_feat_string(seg, "name");
-    const znt::SegmentContext prev = ContextOf(p1), next = ContextOf(n1);
-    int n;
-    if (strncmp(name, "pau", 3) == 0) {
-      const znt::SegmentContext& via = n1 != nullptr ? next : prev;
-      n = SPRINTF(buf, size, kPauseForm, NeighbourName(p2), NeighbourName(p1), name,
-                  NeighbourName(n1), NeighbourName(n2), SylStress(prev.syl), 0,
-                  FeatureInt(f.syl_numphones, prev.syl), SylStress(next.syl), 0,
-                  FeatureInt(f.syl_numphones, next.syl), FeatureString(f.gpos, prev.word),
-                  FeatureInt(f.word_numsyls, prev.word), FeatureString(f.gpos, next.word),
-                  FeatureInt(f.word_numsyls, next.word), FeatureInt(f.syls_in_phrase, prev.phrase),
-                  FeatureInt(f.words_in_phrase, prev.phrase), "0",
-                  FeatureInt(f.syls_in_phrase, next.phrase),
-                  FeatureInt(f.words_in_phrase, next.phrase), FeatureInt(f.total_syls, via.phrase),
-                  FeatureInt(f.total_words, via.phrase), FeatureInt(f.total_phrases, via.phrase));
-    } else {
-      const znt::SegmentContext c = ContextOf(seg);
-      const cst_item* ss = item_as(seg, "SylStructure");
-      const cst_item* prevSyl = c.syl != nullptr ? item_prev(c.syl) : nullptr;
-      const cst_item* nextSyl = c.syl != nullptr ? item_next(c.syl) : nullptr;
-      const cst_item* prevWord = c.word != nullptr ? item_prev(c.word) : nullptr;
-      const cst_item* nextWord = c.word != nullptr ? item_next(c.word) : nullptr;
-      const cst_item* prevPhrase = c.phrase != nullptr ? item_prev(c.phrase) : nullptr;
-      const cst_item* nextPhrase = c.phrase != nullptr ? item_next(c.phrase) : nullptr;
-      const int posInSyl = FeatureInt(f.pos_in_syl, ss);
-      const int posInWord = FeatureInt(f.pos_in_word, c.syl);
-      const int sub = FeatureInt(f.sub_phrases, c.syl);
-      // No syllable carries an accent: the accent values read 0, the accented-syllable counts 1.
-      n = SPRINTF(buf, size, kPhoneForm, NeighbourName(p2), NeighbourName(p1), name,
-                  NeighbourName(n1), NeighbourName(n2), posInSyl + 1,
-                  FeatureInt(f.syl_numphones, c.syl) - posInSyl, SylStress(prevSyl), 0,
-                  FeatureInt(f.syl_numphones, prevSyl), SylStress(c.syl), 0,
-                  FeatureInt(f.syl_numphones, c.syl), posInWord + 1,
-                  FeatureInt(f.word_numsyls, c.word) - posInWord, FeatureInt(f.syl_in, c.syl) + 1,
-                  FeatureInt(f.syl_out, c.syl) + 1, FeatureInt(f.ssyl_in, c.syl) + 1,
-                  FeatureInt(f.ssyl_out, c.syl) + 1, 1, 1, FeatureInt(f.p_stress, c.syl),
-                  FeatureInt(f.n_stress, c.syl), 0, 0,
-                  c.syl != nullptr ? FeatureString(f.syl_vowel, c.syl) : "0", SylStress(nextSyl), 0,
-                  FeatureInt(f.syl_numphones, nextSyl), FeatureString(f.gpos, prevWord),
-                  FeatureInt(f.word_numsyls, prevWord), FeatureString(f.gpos, c.word),
-                  FeatureInt(f.word_numsyls, c.word), FeatureInt(f.pos_in_phrase, c.word) + 1,
-                  FeatureInt(f.words_out, c.word), FeatureInt(f.content_words_in, c.word) + 1,
-                  FeatureInt(f.content_words_out, c.word) + 1, FeatureInt(f.p_content, c.word),
-                  FeatureInt(f.n_content, c.word), FeatureString(f.gpos, nextWord),
-                  FeatureInt(f.word_numsyls, nextWord), FeatureInt(f.syls_in_phrase, prevPhrase),
-                  FeatureInt(f.words_in_phrase, prevPhrase), FeatureInt(f.syls_in_phrase, c.phrase),
-                  FeatureInt(f.words_in_phrase, c.phrase), sub + 1,
-                  FeatureInt(f.total_phrases, c.phrase) - sub, EndTone(c.phrase),
-                  FeatureInt(f.syls_in_phrase, nextPhrase),
-                  FeatureInt(f.words_in_phrase, nextPhrase), FeatureInt(f.total_syls, c.phrase),
-                  FeatureInt(f.total_words, c.phrase), FeatureInt(f.total_phrases, c.phrase));
-    }
-    if (n < 0 || n >= size) return LANGUAGE_ERR_ANALYSIS;
-    const int r = LABEL_Add(buf);
-    if (r != 0) return r;
-  }
-  return 0;
-}
+int WriteLabels(void* ctx) { return WriteUtteranceLabels(static_cast<cst_utterance*>(ctx)); }
 
 // Deletes an utterance under the error jump: a library error there leaks it instead of ending
 // the process.

@@ -1,22 +1,26 @@
-// Pieces the language benchmarks share: espeak-ng run as the peer, the engine's synthesis time for
-// a text, and the report of interleaved ratios. Failures end the benchmark loudly.
+// Pieces the Spanish, Korean and Mandarin benchmarks share: espeak-ng run as the peer through its
+// library in this process (voice chosen and text in memory before any timing; no process start),
+// the engine speaking a text, the language module writing labels, and the report of interleaved
+// rounds. Times are the thread's processor time, so other work on a shared machine counts less.
+// Failures end the benchmark loudly.
 #pragma once
 
-#include <fcntl.h>
-#include <spawn.h>
+#include <espeak-ng/speak_lib.h>
 #include <stdio.h>
 #include <stdlib.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <string.h>
+#include <time.h>
 
 #include <algorithm>
-#include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "arbiter.h"
+#include "kq/testing.h"
+#include "label_queue.h"
+#include "linguistic_analysis.h"
 #include "znt_engine.h"
-
-extern char** environ;
 
 namespace znt::bench {
 
@@ -25,53 +29,101 @@ namespace znt::bench {
   exit(2);
 }
 
-// Runs espeak-ng with `args` and the text; returns its standard output (its errors are dropped).
-// `failure` names what a non-zero exit means for this benchmark.
-inline std::string Espeak(const char* bench, const std::vector<std::string>& args,
-                          const std::string& text, const char* failure) {
-  int pipefd[2];
-  if (pipe(pipefd) != 0) Fail(bench, "pipe failed");
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, pipefd[1], 1);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addclose(&actions, pipefd[0]);
-  std::vector<std::string> all = {"espeak-ng"};
-  all.insert(all.end(), args.begin(), args.end());
-  all.push_back(text);
-  std::vector<char*> argv;
-  for (std::string& a : all) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  pid_t pid;
-  const int r = posix_spawnp(&pid, "espeak-ng", &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  close(pipefd[1]);
-  if (r != 0) Fail(bench, "espeak-ng cannot be started (install the Debian package espeak-ng)");
-  std::string out;
-  char buf[65536];
-  for (ssize_t n; (n = read(pipefd[0], buf, sizeof buf)) > 0;) out.append(buf, size_t(n));
-  close(pipefd[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) Fail(bench, failure);
-  return out;
+inline double ThreadSeconds() {
+  timespec ts;
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
 }
 
-inline void Report(const char* what, std::vector<double> ratios) {
-  std::sort(ratios.begin(), ratios.end());
-  printf("%s: median ratio ours/peer %.3f (range %.3f .. %.3f over %zu interleaved runs)\n", what,
-         ratios[ratios.size() / 2], ratios.front(), ratios.back(), ratios.size());
+// Seconds `f` takes on this thread.
+inline double Time(const std::function<void()>& f) {
+  const double t0 = ThreadSeconds();
+  f();
+  return ThreadSeconds() - t0;
 }
 
-// Seconds the engine takes to speak the text (already bound to a voice); the audio's length in
-// `audioSeconds`.
-inline double EngineSeconds(const char* bench, const std::string& text, double* audioSeconds) {
+inline size_t g_espeakSamples = 0;
+
+inline int CountEspeakSamples(short* wav, int count, espeak_EVENT*) {
+  if (wav != nullptr && count > 0) g_espeakSamples += size_t(count);
+  return 0;
+}
+
+// espeak-ng in this process with synchronous output; its samples are counted and dropped.
+class Espeak {
+ public:
+  Espeak(const char* bench, const char* voice) : bench_(bench) {
+    rate_ = espeak_Initialize(AUDIO_OUTPUT_SYNCHRONOUS, 0, nullptr, 0);
+    if (rate_ <= 0) Fail(bench, "espeak-ng cannot start (install the Debian package espeak-ng)");
+    espeak_SetSynthCallback(CountEspeakSamples);
+    if (espeak_SetVoiceByName(voice) != EE_OK) Fail(bench, "espeak-ng lacks the voice");
+  }
+  ~Espeak() { espeak_Terminate(); }
+  Espeak(const Espeak&) = delete;
+  Espeak& operator=(const Espeak&) = delete;
+
+  int Rate() const { return rate_; }
+
+  // Text to phonemes (espeak-ng's ASCII phoneme names), clause by clause, as "-x" prints them.
+  std::string Phonemes(const std::string& text) const {
+    std::string out;
+    const void* p = text.c_str();
+    while (p != nullptr) {
+      const char* ph = espeak_TextToPhonemes(&p, espeakCHARS_UTF8, 0);
+      if (ph != nullptr) out.append(ph).push_back(' ');
+    }
+    return out;
+  }
+
+  // Text to samples at espeak-ng's own rate; the number of samples.
+  size_t Speak(const std::string& text) const {
+    g_espeakSamples = 0;
+    if (espeak_Synth(text.c_str(), text.size() + 1, 0, POS_CHARACTER, 0, espeakCHARS_UTF8, nullptr,
+                     nullptr) != EE_OK ||
+        espeak_Synchronize() != EE_OK)
+      Fail(bench_, "espeak-ng did not speak");
+    return g_espeakSamples;
+  }
+
+ private:
+  const char* bench_;
+  int rate_ = 0;
+};
+
+// The labels the module writes for one sentence (the module already set up by the engine).
+inline std::vector<std::string> ModuleLabels(const char* bench, LinguisticAnalysisAPIs& apis,
+                                             const std::string& sentence) {
+  std::vector<char> text(sentence.begin(), sentence.end());
+  text.push_back('\0');
+  if (apis.Process(text.data(), int(sentence.size())) != 0) Fail(bench, "the module failed");
+  std::vector<std::string> labels;
+  for (const LabelNode* n = ARBITER_GetLabel()->pHead; n != nullptr; n = n->pNext)
+    labels.emplace_back(n->pszLabel);
+  apis.Clean();
+  LABEL_Finalize();
+  return labels;
+}
+
+// The module's work on the sentences: Process and Clean, labels queued and dropped.
+inline void RunModule(const char* bench, LinguisticAnalysisAPIs& apis,
+                      const std::vector<std::string>& sentences) {
+  std::vector<char> text;
+  for (const std::string& s : sentences) {
+    text.assign(s.begin(), s.end());
+    text.push_back('\0');
+    if (apis.Process(text.data(), int(s.size())) != 0) Fail(bench, "the module failed");
+    apis.Clean();
+    LABEL_Finalize();
+  }
+}
+
+// Samples of 16 kHz audio the engine (voice loaded) makes of the text.
+inline long EngineSamples(const char* bench, const std::string& text) {
   std::vector<char> buf(text.begin(), text.end());
   buf.push_back('\0');
   short frame[ZNT_FRAME_PERIOD];
   long frames = 0;
-  const auto t0 = std::chrono::steady_clock::now();
-  if (ZNTInputText(buf.data()) != 0) Fail(bench, "engine refused the text");
+  if (ZNTInputText(buf.data()) != 0) Fail(bench, "the engine refused the text");
   for (;;) {
     const int r = ZNTSynthesize(frame);
     if (r == 0)
@@ -79,10 +131,132 @@ inline double EngineSeconds(const char* bench, const std::string& text, double* 
     else if (r == ZNT_TEXT_DONE)
       break;
     else if (r != ZNT_SENTENCE_DONE && r != ZNT_BREATH_GROUP_DONE)
-      Fail(bench, "engine synthesis stopped");
+      Fail(bench, "the engine stopped speaking");
   }
-  *audioSeconds = frames * double(ZNT_FRAME_PERIOD) / 16000.0;
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  return frames * ZNT_FRAME_PERIOD;
+}
+
+// Times of both sides, one pair per round.
+class Rounds {
+ public:
+  void Add(double ours, double peer) {
+    ours_.push_back(ours);
+    peer_.push_back(peer);
+  }
+  double OursMedian() const { return Median(ours_); }
+  double PeerMedian() const { return Median(peer_); }
+  // "<what>: ratio median R (min..max) over N interleaved rounds" (ours / peer).
+  void Report(const char* what) const {
+    std::vector<double> r;
+    for (size_t i = 0; i < ours_.size(); ++i) r.push_back(ours_[i] / peer_[i]);
+    std::sort(r.begin(), r.end());
+    printf("%s: ratio median %.2f (%.2f..%.2f) over %zu interleaved rounds\n", what,
+           r[r.size() / 2], r.front(), r.back(), r.size());
+  }
+
+ private:
+  static double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+  }
+  std::vector<double> ours_, peer_;
+};
+
+// Runs `rounds` rounds of both sides, alternating which goes first.
+inline Rounds Interleave(int rounds, const std::function<void()>& ours,
+                         const std::function<void()>& peer) {
+  Rounds r;
+  for (int i = 0; i < rounds; ++i) {
+    double a, b;
+    if (i % 2 == 0) {
+      a = Time(ours);
+      b = Time(peer);
+    } else {
+      b = Time(peer);
+      a = Time(ours);
+    }
+    r.Add(a, b);
+  }
+  return r;
+}
+
+// One language against espeak-ng: the module's labels (text to labels: normalisation, words,
+// readings, phrasing, label writing) against espeak-ng's text to phonemes, then the engine's text
+// to 16 kHz samples against espeak-ng's text to samples.
+struct LanguageBench {
+  const char* bench;
+  uint32_t language;  // engine language code
+  LinguisticAnalysisAPIs* (*bind)(LinguisticAnalysisAPIs*);
+  bool (*placeVoice)(const std::string& folder);  // the build's voice into a card folder
+  const char* espeakVoice;
+  std::vector<std::string> sentences;  // UTF-8, as the engine's splitter hands them over
+  std::string joiner;                  // between sentences in one text
+  const char* unit;                    // what both sides must read about as many of
+  int (*ourUnits)(const std::vector<std::string>& labels);
+  int (*peerUnits)(const std::string& phonemes);
+};
+
+inline void RunLanguageBench(const LanguageBench& b) {
+  constexpr int kFrontEndRounds = 11, kPasses = 40, kSpeechRounds = 7;
+  kq::testing::TempDir root;
+  setenv("TTSZNT_ROOT", root.path().c_str(), 1);
+  if (!b.placeVoice(root.path() + "/mnt/sdcard/ZNT")) Fail(b.bench, "cannot place the voice");
+  ZNTSet_Language(b.language, 0, ZNT_FOLDER_CARD);
+  if (ZNTInitialize() != 0) Fail(b.bench, "the engine did not load the voice");
+  LinguisticAnalysisAPIs apis{};
+  b.bind(&apis);
+  const Espeak peer(b.bench, b.espeakVoice);
+
+  // Same text first: every sentence gives labels and phonemes, and both read about as many units.
+  std::string text;
+  size_t bytes = 0;
+  int labels = 0, ours = 0, theirs = 0;
+  for (const std::string& s : b.sentences) {
+    const std::vector<std::string> l = ModuleLabels(b.bench, apis, s);
+    const std::string ph = peer.Phonemes(s);
+    if (l.empty() || ph.find_first_not_of(" ") == std::string::npos)
+      Fail(b.bench, ("no labels or no phonemes for: " + s).c_str());
+    labels += int(l.size());
+    ours += b.ourUnits(l);
+    theirs += b.peerUnits(ph);
+    bytes += s.size();
+    text += (text.empty() ? "" : b.joiner) + s;
+  }
+  printf("%zu sentences, %zu bytes: ours %d labels, %d %s; espeak-ng %d %s\n", b.sentences.size(),
+         bytes, labels, ours, b.unit, theirs, b.unit);
+  if (theirs == 0 || abs(ours - theirs) * 10 > theirs)
+    Fail(b.bench, "the two readings differ by more than 10% in length");
+
+  const Rounds front = Interleave(
+      kFrontEndRounds,
+      [&] {
+        for (int i = 0; i < kPasses; ++i) RunModule(b.bench, apis, b.sentences);
+      },
+      [&] {
+        for (int i = 0; i < kPasses; ++i)
+          for (const std::string& s : b.sentences) peer.Phonemes(s);
+      });
+  printf(
+      "front end: ours (text to labels) %.3f ms, espeak-ng (text to phonemes) %.3f ms per pass\n",
+      front.OursMedian() / kPasses * 1e3, front.PeerMedian() / kPasses * 1e3);
+  front.Report("front end vs espeak-ng");
+
+  long ourSamples = 0;
+  size_t peerSamples = 0;
+  const Rounds whole = Interleave(
+      kSpeechRounds, [&] { ourSamples = EngineSamples(b.bench, text); },
+      [&] { peerSamples = peer.Speak(text); });
+  if (ourSamples <= 0 || peerSamples == 0) Fail(b.bench, "no audio");
+  const double ourAudio = double(ourSamples) / 16000.0,
+               peerAudio = double(peerSamples) / double(peer.Rate());
+  const double frontEnd = front.OursMedian() / kPasses;
+  printf(
+      "text to speech: ours %.2f ms for %.2f s of 16 kHz audio (front end %.2f ms, back end "
+      "%.2f ms), espeak-ng %.2f ms for %.2f s at %d Hz\n",
+      whole.OursMedian() * 1e3, ourAudio, frontEnd * 1e3, (whole.OursMedian() - frontEnd) * 1e3,
+      whole.PeerMedian() * 1e3, peerAudio, peer.Rate());
+  whole.Report("text to speech vs espeak-ng");
+  ZNTFinalize();
 }
 
 }  // namespace znt::bench

@@ -17,6 +17,8 @@ constexpr char kEdgePrefix[] = "@@@edge=";
 constexpr uint32_t kMaxFeatures = 1u << 20;  // bounds the maps and lists a file can ask for
 constexpr float kNoPath = -10000.0f;         // start of every best value
 
+float Exp(float x) { return float(exp(double(x))); }
+
 // Cursor over the whole file; every read is checked against its end.
 struct Reader {
   const uint8_t* p;
@@ -106,6 +108,9 @@ bool Parse(CrfModel* m, Reader& r) {
     memcpy(&m->pWeights[w], &bits, sizeof bits);
   }
   m->nWeights = weights;
+  m->pExpWeights = static_cast<float*>(malloc(weights > 0 ? weights * sizeof(float) : 1));
+  if (m->pExpWeights == nullptr) return false;
+  for (uint32_t w = 0; w < weights; ++w) m->pExpWeights[w] = Exp(m->pWeights[w]);
 
   int32_t d = SearchMyMap(&m->labelMap, m->szDefaultLabel);
   if (d < 0) {
@@ -141,16 +146,18 @@ bool Parse(CrfModel* m, Reader& r) {
 
 float* Floats(MyVector* v) { return static_cast<float*>(v->data); }
 
-// Makes `v` hold exactly `n` floats of `value`.
+// Makes `v` hold exactly `n` floats of `value` (in the storage it has when that holds them).
 bool FillFloats(MyVector* v, int32_t n, float value) {
+  if (n > 0 && v->count == n && v->capacity >= n) {
+    for (int32_t i = 0; i < n; ++i) Floats(v)[i] = value;
+    return true;
+  }
   VECTOR_Finalize(v);
   if (n == 0) return true;
   if (SetSizeMyVector(v, n) != 0 || SetValueMyVector(v, &value, n - 1) != 0) return false;
   for (int32_t i = 0; i < n; ++i) Floats(v)[i] = value;
   return true;
 }
-
-float Exp(float x) { return float(exp(double(x))); }
 
 const CrfPair* Pairs(const CrfModel* m, int32_t feature, int32_t* count) {
   const MyVector* list = GetValueMyVectorAddr(&m->featureLists, feature);
@@ -185,7 +192,7 @@ bool Prepare(CrfModel* m, const MyVectorAddr* tokens) {
       int32_t count;
       const CrfPair* pairs = Pairs(m, f, &count);
       for (int32_t q = 0; q < count; ++q)
-        state[t * L + pairs[q].label] *= Exp(1.0f * m->pWeights[pairs[q].weight]);
+        state[t * L + pairs[q].label] *= m->pExpWeights[pairs[q].weight];  // value 1.0
     }
     // Transitions: from the default label into the first token, from every label later on.
     for (int64_t i = 0; i < L; ++i) {
@@ -194,7 +201,7 @@ bool Prepare(CrfModel* m, const MyVectorAddr* tokens) {
       int32_t count;
       const CrfPair* pairs = Pairs(m, edges[i], &count);
       for (int32_t q = 0; q < count; ++q)
-        trans[(t * L + i) * L + pairs[q].label] *= Exp(m->pWeights[pairs[q].weight]);
+        trans[(t * L + i) * L + pairs[q].label] *= m->pExpWeights[pairs[q].weight];
     }
   }
 
@@ -203,16 +210,20 @@ bool Prepare(CrfModel* m, const MyVectorAddr* tokens) {
     while (GetSizeMyVector(&m->normalisers) < T + 1)
       if (PushBackMyVector(&m->normalisers, &one) != 0) return false;
   }
-  ClearMyVectorAddr(&m->forward);
+  // The forward vectors of the last evaluation serve again when there are as many.
+  if (GetSizeMyVectorAddr(&m->forward) != T) ClearMyVectorAddr(&m->forward);
   std::vector<float> prev(size_t(L), 0.0f);
   prev[size_t(m->nDefaultLabel)] = 1.0f;
   for (int64_t t = 0; t < T; ++t) {
-    MyVector* a = static_cast<MyVector*>(malloc(sizeof(MyVector)));
-    if (a == nullptr) return false;
-    VECTOR_Initialize(a, sizeof(float));
-    if (PushBackMyVectorAddr(&m->forward, a) != 0) {
-      free(a);
-      return false;
+    MyVector* a = GetValueMyVectorAddr(&m->forward, int32_t(t));
+    if (a == nullptr) {
+      a = static_cast<MyVector*>(malloc(sizeof(MyVector)));
+      if (a == nullptr) return false;
+      VECTOR_Initialize(a, sizeof(float));
+      if (PushBackMyVectorAddr(&m->forward, a) != 0) {
+        free(a);
+        return false;
+      }
     }
     if (!FillFloats(a, int32_t(L), 0.0f)) return false;
     float z = 0.0f;
@@ -332,6 +343,8 @@ int LoadCRF(CrfModel* m, const char* path) {
 int ClearCRF(CrfModel* m) {
   free(m->pWeights);
   m->pWeights = nullptr;
+  free(m->pExpWeights);
+  m->pExpWeights = nullptr;
   m->nWeights = 0;
   m->nLabels = 0;
   m->nPositions = 0;

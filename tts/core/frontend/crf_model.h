@@ -37,6 +37,7 @@ typedef struct CrfModel {
   uint32_t nLabels;
   MyVectorAddr featureLists;  // per feature id: MyVector of CrfPair
   float* pWeights;
+  float* pExpWeights;  // exp of each weight (rounded to float), computed once when loaded
   MyMap featureMap;
   MyVector featureNames;  // CRF_NAME_SIZE-byte names
   MyMap labelMap;

@@ -31,16 +31,27 @@ int32_t NextAppendCapacity(int32_t capacity) {
   return capacity > INT32_MAX / 2 ? -1 : capacity * 2;
 }
 
-uint32_t Hash(const char* key) {
+// The key's hash (h = h * 257 + byte) and length; false when the key is null or longer than
+// MYMAP_KEY_MAX (the hash is then not finished).
+bool HashKey(const char* key, uint32_t* hash, size_t* length) {
+  if (key == nullptr) return false;
+  const size_t n = strnlen(key, MYMAP_KEY_MAX + 1);
+  if (n > MYMAP_KEY_MAX) return false;
+  // Four bytes per step: h * 257^4 plus the four bytes' own terms is the same sum modulo 2^32 as
+  // four single steps, with one dependent multiplication instead of four.
+  constexpr uint32_t k1 = 257u, k2 = k1 * k1, k3 = k2 * k1, k4 = k3 * k1;
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(key);
   uint32_t h = 0;
-  for (const unsigned char* p = reinterpret_cast<const unsigned char*>(key); *p != 0; ++p)
-    h = h * 257u + *p;
-  return h;
+  size_t i = 0;
+  for (; i + 4 <= n; i += 4) h = h * k4 + p[i] * k3 + p[i + 1] * k2 + p[i + 2] * k1 + p[i + 3];
+  for (; i < n; ++i) h = h * k1 + p[i];
+  *hash = h;
+  *length = n;
+  return true;
 }
 
-bool KeyFits(const char* key) {
-  return key != nullptr && strnlen(key, MYMAP_KEY_MAX + 1) <= MYMAP_KEY_MAX;
-}
+// A slot's tag: the key's hash with the top bit set, so that no taken slot reads as free (0).
+uint32_t Tag(uint32_t hash) { return hash | 0x80000000u; }
 
 }  // namespace
 
@@ -173,59 +184,67 @@ int ClearMyVectorAddr(MyVectorAddr* a) {
 
 int InitMyMap(MyMap* m) {
   m->bucketCount = 0;
-  m->buckets = nullptr;
+  m->slots = nullptr;
+  m->tags = nullptr;
   return 0;
 }
 
 int AllocateMyMap(MyMap* m, int32_t n) {
   ClearMyMap(m);
   const int32_t count = n / 2 > 0 ? n / 2 : 1;
-  MyMapSlot** buckets = static_cast<MyMapSlot**>(calloc(size_t(count), sizeof(MyMapSlot*)));
-  if (buckets == nullptr) return -1;
-  for (int32_t b = 0; b < count; ++b) {
-    buckets[b] = static_cast<MyMapSlot*>(calloc(MYMAP_SLOTS, sizeof(MyMapSlot)));
-    if (buckets[b] == nullptr) {
-      for (int32_t k = 0; k < b; ++k) free(buckets[k]);
-      free(buckets);
-      return -1;
-    }
-    for (int s = 0; s < MYMAP_SLOTS; ++s) buckets[b][s].value = -1;
-  }
+  const size_t slotCount = size_t(count) * MYMAP_SLOTS;
+  // Slots, then their tags (the slot size is a multiple of the tags' alignment).
+  static_assert(sizeof(MyMapSlot) % alignof(uint32_t) == 0, "tags follow the slots aligned");
+  auto* slots = static_cast<MyMapSlot*>(calloc(slotCount, sizeof(MyMapSlot) + sizeof(uint32_t)));
+  if (slots == nullptr) return -1;
+  for (size_t s = 0; s < slotCount; ++s) slots[s].value = -1;
   m->bucketCount = count;
-  m->buckets = buckets;
+  m->slots = slots;
+  m->tags = reinterpret_cast<uint32_t*>(slots + slotCount);
   return 0;
 }
 
 int InsertMyMap(MyMap* m, const char* key, int32_t value) {
-  if (m->bucketCount <= 0 || !KeyFits(key) || key[0] == '\0') return -1;
-  const uint32_t start = Hash(key) % uint32_t(m->bucketCount);
+  uint32_t hash;
+  size_t length;
+  if (m->bucketCount <= 0 || !HashKey(key, &hash, &length) || length == 0) return -1;
+  const uint32_t buckets = uint32_t(m->bucketCount);
+  uint32_t bucket = hash % buckets;
   for (uint32_t probe = 0; probe < MYMAP_PROBES; ++probe) {
-    MyMapSlot* bucket = m->buckets[(start + probe) % uint32_t(m->bucketCount)];
-    for (int s = 0; s < MYMAP_SLOTS; ++s) {
-      if (bucket[s].key[0] != '\0') continue;
-      strcpy(bucket[s].key, key);
-      bucket[s].value = value;
+    const size_t first = size_t(bucket) * MYMAP_SLOTS;
+    for (size_t s = first; s < first + MYMAP_SLOTS; ++s) {
+      if (m->tags[s] != 0) continue;
+      memcpy(m->slots[s].key, key, length + 1);
+      m->slots[s].value = value;
+      m->tags[s] = Tag(hash);
       return 0;
     }
+    bucket = bucket + 1 == buckets ? 0 : bucket + 1;
   }
   return -1;
 }
 
 int32_t SearchMyMap(const MyMap* m, const char* key) {
-  if (m->bucketCount <= 0 || !KeyFits(key)) return -1;
-  const uint32_t start = Hash(key) % uint32_t(m->bucketCount);
-  // Every probe is looked at: a free slot does not end the search.
+  uint32_t hash;
+  size_t length;
+  if (m->bucketCount <= 0 || !HashKey(key, &hash, &length) || length == 0) return -1;
+  const uint32_t tag = Tag(hash);
+  const uint32_t buckets = uint32_t(m->bucketCount);
+  uint32_t bucket = hash % buckets;
   for (uint32_t probe = 0; probe < MYMAP_PROBES; ++probe) {
-    const MyMapSlot* bucket = m->buckets[(start + probe) % uint32_t(m->bucketCount)];
-    for (int s = 0; s < MYMAP_SLOTS; ++s) {
-      if (strcmp(bucket[s].key, key) == 0) return bucket[s].value;
+    const size_t first = size_t(bucket) * MYMAP_SLOTS;
+    for (size_t s = first; s < first + MYMAP_SLOTS; ++s) {
+      // A free slot ends the search: an entry of this key would have taken it (or one before).
+      if (m->tags[s] == 0) return -1;
+      if (m->tags[s] == tag && memcmp(m->slots[s].key, key, length + 1) == 0)
+        return m->slots[s].value;
     }
+    bucket = bucket + 1 == buckets ? 0 : bucket + 1;
   }
   return -1;
 }
 
 int ClearMyMap(MyMap* m) {
-  for (int32_t b = 0; b < m->bucketCount; ++b) free(m->buckets[b]);
-  free(m->buckets);
+  free(m->slots);
   return InitMyMap(m);
 }

@@ -30,13 +30,16 @@ typedef struct MyVectorAddr {
 #define MYMAP_PROBES 257  // buckets probed per insert or search
 
 typedef struct MyMapSlot {
-  char key[MYMAP_KEY_MAX + 1];  // empty: the slot is free
   int32_t value;                // -1 in a fresh slot
+  char key[MYMAP_KEY_MAX + 1];  // empty: the slot is free
 } MyMapSlot;
 
 typedef struct MyMap {
   int32_t bucketCount;
-  MyMapSlot** buckets;  // bucketCount owned blocks of MYMAP_SLOTS slots
+  MyMapSlot* slots;  // owned: bucketCount buckets of MYMAP_SLOTS slots, back to back
+  // In the same block as the slots, one per slot: the key's hash with the top bit set, 0 for a
+  // free slot. A search reads these packed words and compares a key only where they match.
+  uint32_t* tags;
 } MyMap;
 
 MyVector* VECTOR_Initialize(MyVector* v, int32_t elementSize);
@@ -61,7 +64,8 @@ int AllocateMyMap(MyMap* m, int32_t n);
 // 0, or -1 when no free slot is found within the probes, the key is empty or longer than
 // MYMAP_KEY_MAX, or the map has no buckets. A key inserted twice is stored twice.
 int InsertMyMap(MyMap* m, const char* key, int32_t value);
-// The value of the first entry of `key` in probe order, or -1.
+// The value of the first entry of `key` in probe order, or -1. Entries are never removed and each
+// takes the first free slot of its probe order, so the search ends at the first free slot it meets.
 int32_t SearchMyMap(const MyMap* m, const char* key);
 int ClearMyMap(MyMap* m);
 

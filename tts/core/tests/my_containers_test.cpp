@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -151,6 +153,83 @@ TEST(MyMapTest, FullBucketsSpillOverAndAFullMapRefusesAndAnswersAbsent) {
   ClearMyMap(&m);
   EXPECT_EQ(SearchMyMap(&m, "k1"), -1);  // no buckets
   EXPECT_EQ(InsertMyMap(&m, "k1", 1), -1);
+}
+
+// The map as a plain list of buckets that every search scans through all 257 probes: the answers
+// the map must give, however it finds them.
+class FullScanMap {
+ public:
+  explicit FullScanMap(int32_t n) : buckets_(size_t(n / 2 > 0 ? n / 2 : 1)) {}
+  static uint32_t Hash(const std::string& k) {
+    uint32_t h = 0;
+    for (unsigned char c : k) h = h * 257u + c;
+    return h;
+  }
+  int Insert(const std::string& k, int32_t v) {
+    if (k.empty() || k.size() > MYMAP_KEY_MAX) return -1;
+    for (uint32_t p = 0; p < MYMAP_PROBES; ++p) {
+      auto& b = buckets_[(Hash(k) + p) % buckets_.size()];
+      if (b.size() < MYMAP_SLOTS) {
+        b.emplace_back(k, v);
+        return 0;
+      }
+    }
+    return -1;
+  }
+  int32_t Search(const std::string& k) const {
+    if (k.size() > MYMAP_KEY_MAX) return -1;
+    for (uint32_t p = 0; p < MYMAP_PROBES; ++p)
+      for (const auto& [key, value] : buckets_[(Hash(k) + p) % buckets_.size()])
+        if (key == k) return value;
+    return -1;
+  }
+
+ private:
+  std::vector<std::vector<std::pair<std::string, int32_t>>> buckets_;
+};
+
+TEST(MyMapTest, AnswersAsAScanOfEveryProbe) {
+  // Short keys of three letters (many repeats and shared buckets), keys piled onto the first
+  // buckets of a map wider than the probe run (a run of 257 full buckets refuses a key although
+  // later buckets are free), maps smaller than the run (probes wrap round), and maps filled past
+  // their slots.
+  struct Case {
+    int32_t entries;  // AllocateMyMap's n
+    int keys;         // inserts tried
+    bool piled;       // every key starts in the first 8 buckets
+  };
+  const Case cases[] = {{2, 10, false},    {7, 12, false},   {80, 150, false},
+                        {600, 700, false}, {600, 820, true}, {5000, 7600, false}};
+  std::mt19937 rng(91);
+  for (const Case& c : cases) {
+    MyMap m;
+    InitMyMap(&m);
+    ASSERT_EQ(AllocateMyMap(&m, c.entries), 0);
+    FullScanMap want(c.entries);
+    const uint32_t buckets = uint32_t(m.bucketCount);
+    std::vector<std::string> keys;
+    while (int(keys.size()) < c.keys) {
+      std::string k;
+      for (int i = 0; i < 3; ++i) k += char('a' + rng() % 26);
+      if (c.piled && FullScanMap::Hash(k) % buckets >= 8) continue;
+      keys.push_back(k);
+    }
+    int refused = 0;
+    for (size_t i = 0; i < keys.size(); ++i) {
+      const int got = InsertMyMap(&m, keys[i].c_str(), int32_t(i));
+      ASSERT_EQ(got, want.Insert(keys[i], int32_t(i))) << c.entries << " " << keys[i];
+      refused += got != 0;
+    }
+    if (c.piled) {
+      EXPECT_GT(refused, 0);
+    }
+    for (int i = 0; i < 3000; ++i) {
+      std::string k;
+      for (int j = 0, n = 1 + int(rng() % 4); j < n; ++j) k += char('a' + rng() % 26);
+      ASSERT_EQ(SearchMyMap(&m, k.c_str()), want.Search(k)) << c.entries << " " << k;
+    }
+    ClearMyMap(&m);
+  }
 }
 
 }  // namespace

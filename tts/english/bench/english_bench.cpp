@@ -2,8 +2,9 @@
 // the same sentences up to the same point: the utterance after tokenising, text analysis, part of
 // speech, phrasing, lexical insertion, pauses, intonation and post-lexical rules, with its Segment
 // relation built (Flite's cmu_us_slt voice; no duration, pitch or waveform). First checks that
-// both give one label per Flite segment for every sentence; then interleaved runs of processor
-// time per paragraph, printing the median ratio with its spread.
+// both give one label per Flite segment for every sentence; then interleaved rounds of this
+// thread's processor time per paragraph (the side that goes first alternates), printing the median
+// ratio with its spread.
 // Usage: tts_english_bench [runs]   (at least 5)
 #include <stdio.h>
 #include <stdlib.h>
@@ -51,7 +52,7 @@ const cst_synth_module kFliteAnalysis[] = {
 
 double CpuNow() {
   timespec ts;
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
   return ts.tv_sec + ts.tv_nsec * 1e-9;
 }
 
@@ -130,8 +131,15 @@ int main(int argc, char** argv) {
 
   std::vector<double> oursMs, theirsMs, ratios;
   for (int run = 0; run < runs; ++run) {
-    const double ours = PerParagraph(ModuleLabels);
-    const double theirs = PerParagraph([&](const char* s) { FliteSegments(slt, s); });
+    double ours, theirs;
+    const auto flite = [&](const char* s) { FliteSegments(slt, s); };
+    if (run % 2 == 0) {
+      ours = PerParagraph(ModuleLabels);
+      theirs = PerParagraph(flite);
+    } else {
+      theirs = PerParagraph(flite);
+      ours = PerParagraph(ModuleLabels);
+    }
     oursMs.push_back(ours * 1e3);
     theirsMs.push_back(theirs * 1e3);
     ratios.push_back(ours / theirs);
@@ -143,8 +151,8 @@ int main(int argc, char** argv) {
          labels / (Median(oursMs) / 1e3));
   printf("Flite analysis to segments (cmu_us_slt): median %.3f ms per paragraph, %.0f segments/s\n",
          Median(theirsMs), labels / (Median(theirsMs) / 1e3));
-  printf("ratio module / Flite over %d interleaved runs: median %.3f (%.3f to %.3f)\n", runs,
-         Median(ratios), *lo, *hi);
+  printf("text to labels vs Flite: ratio median %.2f (%.2f..%.2f) over %d interleaved rounds\n",
+         Median(ratios), *lo, *hi, runs);
   unregister_cmu_us_slt(slt);
   usenglish::Finalize();
   return 0;

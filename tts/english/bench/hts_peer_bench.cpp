@@ -2,11 +2,13 @@
 // hts_engine program on the same voice and the very labels our English module wrote.
 // Each sentence is spoken by a fresh process on each side (ours: the sentence speaker through
 // the plug-in, text analysis included; theirs: hts_engine on the sentence's labels), so both pay
-// their start-up and voice loading. Real-time factor = processor time (user + system, from
-// wait4) / audio time; peak memory = the largest resident set of a sentence's process. First
-// checks that both sides speak every sentence at about the same length; then five interleaved
-// runs, printing the medians and the median ratio with its spread.
-// Usage: tts_english_hts_bench [SENTENCES.txt] [runs]
+// their start-up and voice loading. Both make 16 kHz audio: hts_engine is told the rate and the
+// frame period of 80 samples (5 ms), so neither side makes more samples than the other. Real-time
+// factor = processor time (user + system, from wait4) / audio time; peak memory = the largest
+// resident set of a sentence's process. First checks that both sides speak every sentence at about
+// the same length; then five interleaved runs, printing the medians and the median ratio with its
+// spread.
+// Usage: tts_english_hts_bench [SENTENCES.txt] [runs, at least 5]
 #include <fcntl.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -73,6 +75,13 @@ double Median(std::vector<double> v) {
   return v.size() % 2 ? v[v.size() / 2] : 0.5 * (v[v.size() / 2 - 1] + v[v.size() / 2]);
 }
 
+// "<what>: ratio median R (min..max) over N interleaved rounds" (ours / theirs).
+void Report(const char* what, const std::vector<double>& ratios) {
+  printf("%s: ratio median %.2f (%.2f..%.2f) over %zu interleaved rounds\n", what, Median(ratios),
+         *std::min_element(ratios.begin(), ratios.end()),
+         *std::max_element(ratios.begin(), ratios.end()), ratios.size());
+}
+
 struct Side {
   std::vector<double> rtf, rssMb;
 };
@@ -81,7 +90,7 @@ struct Side {
 
 int main(int argc, char** argv) {
   const std::string sentencesPath = argc > 1 ? argv[1] : ZNT_BENCH_SENTENCES;
-  const int runs = argc > 2 ? std::max(1, atoi(argv[2])) : 5;
+  const int runs = argc > 2 ? std::max(5, atoi(argv[2])) : 5;
   std::vector<std::string> sentences;
   std::ifstream in(sentencesPath);
   for (std::string line; std::getline(in, line);)
@@ -103,8 +112,8 @@ int main(int argc, char** argv) {
     return Run({ZNT_BENCH_SPEAKER, folders[i] + "/text.txt", folders[i]});
   };
   auto theirs = [&](size_t i) {
-    return Run(
-        {"hts_engine", "-m", kVoice, "-ow", folders[i] + "/hts.wav", folders[i] + "/ours_01.lab"});
+    return Run({"hts_engine", "-m", kVoice, "-s", "16000", "-p", "80", "-ow",
+                folders[i] + "/hts.wav", folders[i] + "/ours_01.lab"});
   };
 
   // Same results first: both speak every sentence, at lengths within 15 % of each other.
@@ -116,7 +125,7 @@ int main(int argc, char** argv) {
       return 1;
     }
     const double a = WaveSeconds(folders[i] + "/ours_01.wav", 16000),
-                 b = WaveSeconds(folders[i] + "/hts.wav", 32000);
+                 b = WaveSeconds(folders[i] + "/hts.wav", 16000);
     if (a <= 0 || b <= 0 || std::fabs(a - b) > 0.15 * b) {
       fprintf(stderr, "sentence %zu: lengths differ: ours %.2f s, hts_engine %.2f s\n", i + 1, a,
               b);
@@ -153,18 +162,14 @@ int main(int argc, char** argv) {
     rssRatio.push_back(o.rssMb.back() / t.rssMb.back());
   }
   printf(
-      "real-time factor (processor time / audio time), median of %d runs: ours %.4f, hts_engine "
-      "%.4f\n",
+      "real-time factor (processor time / audio time, both at 16 kHz), median of %d runs: ours "
+      "%.4f, hts_engine %.4f\n",
       runs, Median(o.rtf), Median(t.rtf));
-  printf("ratio ours / hts_engine: %.3f (runs %.3f to %.3f)\n", Median(rtfRatio),
-         *std::min_element(rtfRatio.begin(), rtfRatio.end()),
-         *std::max_element(rtfRatio.begin(), rtfRatio.end()));
+  Report("real-time factor vs hts_engine", rtfRatio);
   printf(
-      "peak memory (largest resident set of a sentence), median: ours %.1f MB, hts_engine %.1f "
-      "MB\n",
+      "peak memory (largest resident set of a sentence's process), median: ours %.1f MB, "
+      "hts_engine %.1f MB\n",
       Median(o.rssMb), Median(t.rssMb));
-  printf("ratio ours / hts_engine: %.3f (runs %.3f to %.3f)\n", Median(rssRatio),
-         *std::min_element(rssRatio.begin(), rssRatio.end()),
-         *std::max_element(rssRatio.begin(), rssRatio.end()));
+  Report("peak memory vs hts_engine", rssRatio);
   return 0;
 }
