@@ -187,6 +187,46 @@ TEST(UserFile, AFailedReplacementKeepsTheOldFileWhole) {
   EXPECT_EQ(ReadFile(folder + "/inside"), Bytes("x"));
 }
 
+// A writer that has another party fill its temporary by name reads those bytes back and rewrites
+// the file through its own descriptor before the commit; a link planted at the name is removed.
+TEST(UserFile, AReadWriteTemporaryTakesBackWhatWasWrittenUnderItsName) {
+  TempDir dir;
+  const std::string file = dir.file("message.jpg");
+  const std::string tmp = dir.file("message.jpg.part");
+  const std::string victim = dir.file("victim");
+  ASSERT_TRUE(WriteFile(file, std::string("earlier")));
+  ASSERT_TRUE(WriteFile(victim, std::string("keep")));
+  ASSERT_EQ(symlink(victim.c_str(), tmp.c_str()), 0);
+
+  const int fd = uf::CreateTemporaryReadWrite(tmp.c_str());
+  ASSERT_GE(fd, 0);
+  EXPECT_NE(fcntl(fd, F_GETFD) & FD_CLOEXEC, 0);
+  struct stat st {};
+  ASSERT_EQ(lstat(tmp.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISREG(st.st_mode));
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  // The other party opens the name as any writer does, truncating.
+  ASSERT_TRUE(WriteFile(tmp, std::string("picture")));
+  char back[16] = {};
+  ASSERT_EQ(pread(fd, back, sizeof back, 0), 7);
+  EXPECT_EQ(std::string(back, 7), "picture");
+  ASSERT_EQ(ftruncate(fd, 0), 0);
+  ASSERT_EQ(pwrite(fd, "message", 7, 0), 7);
+  EXPECT_EQ(ReadFile(file), Bytes("earlier"));  // whole until the commit
+  ASSERT_TRUE(uf::FinishTemporary(fd));
+  ASSERT_TRUE(uf::Commit(tmp.c_str(), file.c_str()));
+  EXPECT_EQ(ReadFile(file), Bytes("message"));
+  EXPECT_FALSE(FileExists(tmp));
+  EXPECT_EQ(ReadFile(victim), Bytes("keep"));
+
+  // The write-only temporary of streaming writers cannot be read back.
+  const int writeOnly = uf::CreateTemporary(tmp.c_str());
+  ASSERT_GE(writeOnly, 0);
+  EXPECT_EQ(pread(writeOnly, back, 1, 0), -1);
+  close(writeOnly);
+  unlink(tmp.c_str());
+}
+
 TEST(UserFile, CreateAndMoveNeverReplaceWhatIsThere) {
   TempDir dir;
   const std::string a = dir.file("a.dat"), b = dir.file("b.dat"), c = dir.file("c.dat");

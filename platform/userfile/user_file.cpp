@@ -175,13 +175,25 @@ Status Probe(const char* path, long long* size) {
 
 std::string TemporaryOf(const char* path) { return std::string(path) + ".tmp"; }
 
-int CreateTemporary(const char* tempPath) { return CreateTemporaryAt(AT_FDCWD, tempPath); }
+namespace {
 
-int CreateTemporaryAt(int dirfd, const char* tempName) {
-  constexpr int kFlags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+int CreateFresh(int dirfd, const char* tempName, int access) {
+  constexpr int kFlags = O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
   // A leftover of an interrupted write is incomplete; a link there is removed, not followed.
   if (unlinkat(dirfd, tempName, 0) != 0 && errno != ENOENT) return -1;
-  return openat(dirfd, tempName, kFlags, 0600);
+  return openat(dirfd, tempName, access | kFlags, 0600);
+}
+
+}  // namespace
+
+int CreateTemporary(const char* tempPath) { return CreateFresh(AT_FDCWD, tempPath, O_WRONLY); }
+
+int CreateTemporaryAt(int dirfd, const char* tempName) {
+  return CreateFresh(dirfd, tempName, O_WRONLY);
+}
+
+int CreateTemporaryReadWrite(const char* tempPath) {
+  return CreateFresh(AT_FDCWD, tempPath, O_RDWR);
 }
 
 bool FinishTemporary(int fd) {

@@ -54,6 +54,10 @@ std::string TemporaryOf(const char* path);
 int CreateTemporary(const char* tempPath);
 // The same beneath a folder descriptor, `tempName` one component.
 int CreateTemporaryAt(int dirfd, const char* tempName);
+// CreateTemporary open for reading as well (O_RDWR): for a writer that has another party fill the
+// temporary by its name and then reads those bytes back, and rewrites the file, through this
+// descriptor.
+int CreateTemporaryReadWrite(const char* tempPath);
 // Flushes and closes a temporary written through `fd`; false (the descriptor closed either way)
 // when the data may not be on the disk.
 bool FinishTemporary(int fd);
