@@ -9,6 +9,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -263,6 +265,44 @@ TEST(UserFile, KeepAsideMovesADamagedFileToAFreeName) {
   EXPECT_EQ(ReadFile(file + ".damaged"), Bytes("first"));
   EXPECT_EQ(ReadFile(file + ".damaged1"), Bytes("second"));
   EXPECT_FALSE(uf::KeepAside(dir.file("missing").c_str()));
+}
+
+// One copy under the caller's name: a later failure replaces the earlier copy; a folder under that
+// name, or nothing to move, leaves everything as it was; a link is moved, its target untouched.
+TEST(UserFile, KeepAsideAsReplacesOnlyTheEarlierCopy) {
+  TempDir dir;
+  const std::string file = dir.file("settings.dat");
+  const std::string aside = file + ".bad";
+  for (const char* content : {"first", "second"}) {
+    ASSERT_TRUE(WriteFile(file, std::string(content)));
+    ASSERT_TRUE(uf::KeepAsideAs(file.c_str(), aside.c_str())) << content;
+    EXPECT_FALSE(FileExists(file));
+    EXPECT_EQ(ReadFile(aside), Bytes(content));
+  }
+
+  errno = 0;
+  EXPECT_FALSE(uf::KeepAsideAs(file.c_str(), aside.c_str()));
+  EXPECT_EQ(errno, ENOENT);
+  EXPECT_EQ(ReadFile(aside), Bytes("second"));
+
+  const std::string target = dir.file("elsewhere");
+  ASSERT_TRUE(WriteFile(target, std::string("theirs")));
+  ASSERT_EQ(symlink(target.c_str(), file.c_str()), 0);
+  ASSERT_TRUE(uf::KeepAsideAs(file.c_str(), aside.c_str()));
+  std::vector<char> link(PATH_MAX + 1);
+  const ssize_t n = readlink(aside.c_str(), link.data(), link.size());
+  EXPECT_EQ(std::string(link.data(), n > 0 ? static_cast<size_t>(n) : 0), target);
+  EXPECT_EQ(ReadFile(target), Bytes("theirs"));
+  EXPECT_FALSE(FileExists(file));
+
+  ASSERT_EQ(unlink(aside.c_str()), 0);
+  ASSERT_EQ(mkdir(aside.c_str(), 0700), 0);
+  ASSERT_TRUE(WriteFile(file, std::string("third")));
+  EXPECT_FALSE(uf::KeepAsideAs(file.c_str(), aside.c_str()));
+  EXPECT_EQ(ReadFile(file), Bytes("third"));
+  struct stat st {};
+  EXPECT_TRUE(lstat(aside.c_str(), &st) == 0 && S_ISDIR(st.st_mode));
+  rmdir(aside.c_str());
 }
 
 }  // namespace

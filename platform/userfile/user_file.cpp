@@ -286,6 +286,14 @@ bool KeepAside(const char* path, std::string* where) {
   return false;
 }
 
+bool KeepAsideAs(const char* path, const char* asidePath) {
+  // rename replaces the older copy in one step; it refuses to put a file over a folder.
+  if (rename(path, asidePath) != 0) return false;
+  SyncFolderOf(asidePath);
+  if (FolderOf(path) != FolderOf(asidePath)) SyncFolderOf(path);
+  return true;
+}
+
 void SyncFolderOf(const char* path) {
   const int fd = open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return;

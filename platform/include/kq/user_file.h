@@ -81,6 +81,11 @@ bool MoveNoReplace(const char* from, const char* to);
 // earlier ones are there, never replacing one); its new name in `*where`. False when the file
 // could not be moved; it is then where it was.
 bool KeepAside(const char* path, std::string* where = nullptr);
+// For a caller that keeps one copy of a file that did not load under a name of its own: moves
+// `path` to `asidePath`, replacing the copy an earlier failure left there (a folder there makes it
+// fail), and flushes the folder. A link is moved as it is, never followed. False (errno set, ENOENT
+// when nothing is under `path`) leaves both names as they were.
+bool KeepAsideAs(const char* path, const char* asidePath);
 // A log or trace the program appends to: created 0600 when missing; a link, FIFO or anything
 // else that is not a regular file is refused (null).
 std::FILE* OpenAppendStream(const char* path);
