@@ -5,6 +5,7 @@
 #include <string.h>
 
 #include <initializer_list>
+#include <vector>
 
 #include "CFileUtil.h"
 #include "CStrChar.h"
@@ -275,8 +276,7 @@ void DataStorage::saveData(unsigned char* buffer, int* size) const {
 
 bool DataStorage::KeepUnloadedFileAside() {
   if (!m_keepAside) return true;
-  ICFileMgr* files = ICFileMgr::GetInstance();
-  if (files == nullptr || m_fileName == nullptr) return false;
+  if (m_fileName == nullptr) return false;
   CStrWChar path;
   CFileUtil::GetApplicationDataPathForFile(path, m_fileName);
   if (path.m_pData == nullptr) return false;
@@ -284,9 +284,8 @@ bool DataStorage::KeepUnloadedFileAside() {
   aside.Concatenate(path.m_pData);
   aside.Concatenate(kAsideSuffix);
   if (aside.m_pData == nullptr) return false;
-  errno = 0;
-  // rename replaces an older copy in one step; a file that is gone has nothing left to keep.
-  if (files->Rename(path.m_pData, aside.m_pData) == 0 && errno != ENOENT) return false;
+  // Replaces an older copy in one step; a file that is gone has nothing left to keep.
+  if (!CFileUtil::KeepFileAside(path.m_pData, aside.m_pData) && errno != ENOENT) return false;
   m_keepAside = 0;
   return true;
 }
@@ -307,23 +306,22 @@ int DataStorage::save(bool force) {
 }
 
 bool DataStorage::load() {
-  if (m_fileName == nullptr) return false;
-  ICFileMgr* files = ICFileMgr::GetInstance();
-  if (files == nullptr) return false;
+  if (m_fileName == nullptr || ICFileMgr::GetInstance() == nullptr) return false;
   CStrWChar path;
   CFileUtil::GetApplicationDataPathForFile(path, m_fileName);
-  const uint32_t size = path.m_pData != nullptr ? files->Size(path.m_pData) : 0;
-  // Missing or empty: nothing to lose. Anything else that does not load is kept, to be moved
-  // aside before the first write (see save).
-  if (size == 0) return false;
-  bool loaded = false;
-  if (static_cast<int32_t>(size) >= 1 && size <= kMaxFileBytes) {
-    uint8_t* bytes = AllocArray<uint8_t>(static_cast<int>(size));
-    loaded = bytes != nullptr && CFileUtil::ReadApplicationDataFile(m_fileName, bytes, size) &&
-             loadBytes(bytes, size);
-    np_free(bytes);
-  }
-  m_keepAside = loaded ? 0 : 1;
+  if (path.m_pData == nullptr) return false;
+  std::vector<unsigned char> bytes;
+  const kq::userfile::Status status = CFileUtil::ReadWholeFile(path.m_pData, kMaxFileBytes, &bytes);
+  const bool loaded = status == kq::userfile::Status::kOk && !bytes.empty() &&
+                      loadBytes(bytes.data(), static_cast<uint32_t>(bytes.size()));
+  // Missing or empty, or an entry that is not a regular file (a link, a FIFO: never read, and the
+  // save replaces it by rename, never writing through it): nothing of the user's to lose.
+  // Anything else that does not load (damaged, too large, unreadable) is kept, to be moved aside
+  // before the first write (see save).
+  const bool nothingToKeep = status == kq::userfile::Status::kMissing ||
+                             status == kq::userfile::Status::kNotRegular ||
+                             (status == kq::userfile::Status::kOk && bytes.empty());
+  m_keepAside = loaded || nothingToKeep ? 0 : 1;
   return loaded;
 }
 

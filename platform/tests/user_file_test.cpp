@@ -9,6 +9,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -198,6 +200,46 @@ TEST(UserFile, AFailedReplacementKeepsTheOldFileWhole) {
   EXPECT_EQ(ReadFile(folder + "/inside"), Bytes("x"));
 }
 
+// A writer that has another party fill its temporary by name reads those bytes back and rewrites
+// the file through its own descriptor before the commit; a link planted at the name is removed.
+TEST(UserFile, AReadWriteTemporaryTakesBackWhatWasWrittenUnderItsName) {
+  TempDir dir;
+  const std::string file = dir.file("message.jpg");
+  const std::string tmp = dir.file("message.jpg.part");
+  const std::string victim = dir.file("victim");
+  ASSERT_TRUE(WriteFile(file, std::string("earlier")));
+  ASSERT_TRUE(WriteFile(victim, std::string("keep")));
+  ASSERT_EQ(symlink(victim.c_str(), tmp.c_str()), 0);
+
+  const int fd = uf::CreateTemporaryReadWrite(tmp.c_str());
+  ASSERT_GE(fd, 0);
+  EXPECT_NE(fcntl(fd, F_GETFD) & FD_CLOEXEC, 0);
+  struct stat st {};
+  ASSERT_EQ(lstat(tmp.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISREG(st.st_mode));
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  // The other party opens the name as any writer does, truncating.
+  ASSERT_TRUE(WriteFile(tmp, std::string("picture")));
+  char back[16] = {};
+  ASSERT_EQ(pread(fd, back, sizeof back, 0), 7);
+  EXPECT_EQ(std::string(back, 7), "picture");
+  ASSERT_EQ(ftruncate(fd, 0), 0);
+  ASSERT_EQ(pwrite(fd, "message", 7, 0), 7);
+  EXPECT_EQ(ReadFile(file), Bytes("earlier"));  // whole until the commit
+  ASSERT_TRUE(uf::FinishTemporary(fd));
+  ASSERT_TRUE(uf::Commit(tmp.c_str(), file.c_str()));
+  EXPECT_EQ(ReadFile(file), Bytes("message"));
+  EXPECT_FALSE(FileExists(tmp));
+  EXPECT_EQ(ReadFile(victim), Bytes("keep"));
+
+  // The write-only temporary of streaming writers cannot be read back.
+  const int writeOnly = uf::CreateTemporary(tmp.c_str());
+  ASSERT_GE(writeOnly, 0);
+  EXPECT_EQ(pread(writeOnly, back, 1, 0), -1);
+  close(writeOnly);
+  unlink(tmp.c_str());
+}
+
 TEST(UserFile, CreateAndMoveNeverReplaceWhatIsThere) {
   TempDir dir;
   const std::string a = dir.file("a.dat"), b = dir.file("b.dat"), c = dir.file("c.dat");
@@ -234,6 +276,44 @@ TEST(UserFile, KeepAsideMovesADamagedFileToAFreeName) {
   EXPECT_EQ(ReadFile(file + ".damaged"), Bytes("first"));
   EXPECT_EQ(ReadFile(file + ".damaged1"), Bytes("second"));
   EXPECT_FALSE(uf::KeepAside(dir.file("missing").c_str()));
+}
+
+// One copy under the caller's name: a later failure replaces the earlier copy; a folder under that
+// name, or nothing to move, leaves everything as it was; a link is moved, its target untouched.
+TEST(UserFile, KeepAsideAsReplacesOnlyTheEarlierCopy) {
+  TempDir dir;
+  const std::string file = dir.file("settings.dat");
+  const std::string aside = file + ".bad";
+  for (const char* content : {"first", "second"}) {
+    ASSERT_TRUE(WriteFile(file, std::string(content)));
+    ASSERT_TRUE(uf::KeepAsideAs(file.c_str(), aside.c_str())) << content;
+    EXPECT_FALSE(FileExists(file));
+    EXPECT_EQ(ReadFile(aside), Bytes(content));
+  }
+
+  errno = 0;
+  EXPECT_FALSE(uf::KeepAsideAs(file.c_str(), aside.c_str()));
+  EXPECT_EQ(errno, ENOENT);
+  EXPECT_EQ(ReadFile(aside), Bytes("second"));
+
+  const std::string target = dir.file("elsewhere");
+  ASSERT_TRUE(WriteFile(target, std::string("theirs")));
+  ASSERT_EQ(symlink(target.c_str(), file.c_str()), 0);
+  ASSERT_TRUE(uf::KeepAsideAs(file.c_str(), aside.c_str()));
+  std::vector<char> link(PATH_MAX + 1);
+  const ssize_t n = readlink(aside.c_str(), link.data(), link.size());
+  EXPECT_EQ(std::string(link.data(), n > 0 ? static_cast<size_t>(n) : 0), target);
+  EXPECT_EQ(ReadFile(target), Bytes("theirs"));
+  EXPECT_FALSE(FileExists(file));
+
+  ASSERT_EQ(unlink(aside.c_str()), 0);
+  ASSERT_EQ(mkdir(aside.c_str(), 0700), 0);
+  ASSERT_TRUE(WriteFile(file, std::string("third")));
+  EXPECT_FALSE(uf::KeepAsideAs(file.c_str(), aside.c_str()));
+  EXPECT_EQ(ReadFile(file), Bytes("third"));
+  struct stat st {};
+  EXPECT_TRUE(lstat(aside.c_str(), &st) == 0 && S_ISDIR(st.st_mode));
+  rmdir(aside.c_str());
 }
 
 }  // namespace

@@ -184,13 +184,25 @@ Status Probe(const char* path, long long* size) {
 
 std::string TemporaryOf(const char* path) { return std::string(path) + ".tmp"; }
 
-int CreateTemporary(const char* tempPath) { return CreateTemporaryAt(AT_FDCWD, tempPath); }
+namespace {
 
-int CreateTemporaryAt(int dirfd, const char* tempName) {
-  constexpr int kFlags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+int CreateFresh(int dirfd, const char* tempName, int access) {
+  constexpr int kFlags = O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
   // A leftover of an interrupted write is incomplete; a link there is removed, not followed.
   if (unlinkat(dirfd, tempName, 0) != 0 && errno != ENOENT) return -1;
-  return openat(dirfd, tempName, kFlags, 0600);
+  return openat(dirfd, tempName, access | kFlags, 0600);
+}
+
+}  // namespace
+
+int CreateTemporary(const char* tempPath) { return CreateFresh(AT_FDCWD, tempPath, O_WRONLY); }
+
+int CreateTemporaryAt(int dirfd, const char* tempName) {
+  return CreateFresh(dirfd, tempName, O_WRONLY);
+}
+
+int CreateTemporaryReadWrite(const char* tempPath) {
+  return CreateFresh(AT_FDCWD, tempPath, O_RDWR);
 }
 
 bool FinishTemporary(int fd) {
@@ -281,6 +293,14 @@ bool KeepAside(const char* path, std::string* where) {
     if (errno != EEXIST) return false;
   }
   return false;
+}
+
+bool KeepAsideAs(const char* path, const char* asidePath) {
+  // rename replaces the older copy in one step; it refuses to put a file over a folder.
+  if (rename(path, asidePath) != 0) return false;
+  SyncFolderOf(asidePath);
+  if (FolderOf(path) != FolderOf(asidePath)) SyncFolderOf(path);
+  return true;
 }
 
 void SyncFolderOf(const char* path) {

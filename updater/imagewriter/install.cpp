@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "crc32.h"
+#include "kq/user_file.h"
 #include "machine.h"
 #include "pipeline.h"
 #include "recovery_pipe.h"
@@ -351,12 +352,12 @@ int change_qrtx_reboot_mode(const volume_entry& volume, int started) {
   } else if (fstatat(dir, kStatusFile, &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISREG(st.st_mode)) {
     errno = EINVAL;  // a link or anything else planted under the name is left alone
   } else {
-    unlinkat(dir, kStatusTemporary, 0);  // left over from an interrupted run
-    int fd =
-        openat(dir, kStatusTemporary, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    // A fresh temporary (one left over from an interrupted run is removed first), written and
+    // synced; the rename and the folder's flush stay here, each a write step of its own.
+    int fd = kq::userfile::CreateTemporaryAt(dir, kStatusTemporary);
     if (fd >= 0) {
-      bool written = write_full(fd, started ? "STAR" : "COMP", 4) == 0 && fsync(fd) == 0;
-      if (close(fd) < 0) written = false;
+      bool written = write_full(fd, started ? "STAR" : "COMP", 4) == 0;
+      if (!kq::userfile::FinishTemporary(fd)) written = false;
       if (written) machine_write_step("status written beside the old one");
       if (written && renameat(dir, kStatusTemporary, dir, kStatusFile) == 0) {
         machine_write_step("status renamed");

@@ -24,6 +24,7 @@
 #include <sstream>
 #include <algorithm>
 
+#include "kq/user_file.h"
 #include "trace.h"
 #include "volume.h"
 
@@ -259,6 +260,8 @@ int open_config_path(const std::string& path, int flags, mode_t mode) {
     return -1;
   }
   if (!(flags & O_CREAT) && (flags & O_TMPFILE) != O_TMPFILE) mode = 0;
+  // A FIFO or device planted under the name never blocks the open (O_PATH takes no other flag).
+  if (!(flags & O_PATH)) flags |= O_NONBLOCK;
   // Under a root an absolute path is resolved beneath it; otherwise from "/" or the working folder.
   bool beneath = machine_simulated() && path[0] == '/';
   int base = AT_FDCWD;
@@ -288,8 +291,8 @@ int open_config_path(const std::string& path, int flags, mode_t mode) {
 }
 
 int open_device(const std::string& path, int flags) {
-  // O_NONBLOCK keeps a FIFO planted at the path from blocking the open; cleared below.
-  int fd = open_config_path(path, flags | O_NONBLOCK);
+  // Opened without blocking (open_config_path); blocking again below once the type is known.
+  int fd = open_config_path(path, flags);
   bool by_name = false;
   partition_link partition;
   if (fd < 0 && errno == ELOOP && parse_partition_link(path, &partition)) {
@@ -310,7 +313,7 @@ int open_device(const std::string& path, int flags) {
       errno = ELOOP;
       return -1;
     }
-    fd = open_config_path(std::string(kBlockFolder) + "/" + node, flags | O_NONBLOCK);
+    fd = open_config_path(std::string(kBlockFolder) + "/" + node, flags);
     by_name = true;
   }
   if (fd < 0) return -1;
@@ -319,13 +322,19 @@ int open_device(const std::string& path, int flags) {
     close_keep_errno(fd);
     return -1;
   }
-  bool stands_for_device = S_ISREG(st.st_mode) && (!by_name || machine_simulated());
-  if (!S_ISBLK(st.st_mode) && !stands_for_device) {
+  if (S_ISBLK(st.st_mode)) {
+    if (!(flags & O_NONBLOCK)) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+  }
+  // Otherwise only a regular file that stands for the device: named directly, or under a root
+  // behind a partition name.
+  if (by_name && !machine_simulated()) {
     close(fd);
     errno = ENODEV;
     return -1;
   }
-  if (!(flags & O_NONBLOCK)) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  fd = kq::userfile::KeepRegular(fd);
+  if (fd < 0) errno = ENODEV;
   return fd;
 }
 

@@ -44,6 +44,8 @@ int machine_block_size64(int fd, uint64_t* out);
 // Opens a path named by the section file (a device, or a mount point with O_DIRECTORY) without
 // following a symbolic link in any component and refusing ".." components (EXDEV); under a root
 // the resolution stays beneath it. openat2 where the kernel has it, else component by component.
+// Unless O_PATH is given the open does not block (O_NONBLOCK, still set on the descriptor), so a
+// FIFO planted under the name cannot hold the writer.
 int open_config_path(const std::string& path, int flags, mode_t mode = 0);
 
 // Opens a device named by the section file (as open_config_path) that must be a block device or

@@ -26,9 +26,10 @@ class DataStorage {
   // Reads the whole file. A missing, empty, unreadable or damaged file (a
   // count below 0, entries or string bytes beyond the file's end) is refused
   // as a whole: false, and the tables stay as they were. Bytes after the four
-  // parts are ignored. A file that is there but does not load is never
-  // written over: the next save first renames it to "<name>.bad" (replacing
-  // an older one).
+  // parts are ignored. A file that is there but does not load (damaged,
+  // unreadable, larger than kMaxFileBytes) is never written over: the next
+  // save first renames it to "<name>.bad" (replacing an older one). A link or
+  // FIFO under the name is never read nor written through.
   bool load();
   // The reader under load: the file's bytes, with the same result.
   bool loadBytes(const uint8_t* bytes, uint32_t size);

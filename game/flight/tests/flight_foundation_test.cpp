@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <math.h>
+#include <sys/stat.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <set>
 #include <string>
@@ -394,6 +396,25 @@ TEST_F(SettingsStore, DamagedFilesAreRefusedWholeAndBytesAfterThePartsIgnored) {
   EXPECT_FALSE(store.load());  // missing
   Write({});
   EXPECT_FALSE(store.load());  // empty
+}
+
+// A file far larger than any store (4 GiB and a store's length, sparse) is refused by its real
+// length, not read as the store at its start, and is kept aside rather than written over.
+TEST_F(SettingsStore, AFileBeyondFourGiBIsKeptAsideNotReadFromItsStart) {
+  const Bytes store = settingswriter::Build(settingswriter::Sample());
+  Write(store);
+  const off_t length = (off_t{1} << 32) + static_cast<off_t>(store.size());
+  ASSERT_EQ(truncate(Path().c_str(), length), 0);
+  DataStorage loaded("settings.dat");
+  EXPECT_FALSE(loaded.load());
+  EXPECT_EQ(loaded.hasInt(0x106), 0);
+  loaded.addInt(5, 7);
+  ASSERT_EQ(loaded.save(false), 1);
+  struct stat aside {};
+  ASSERT_EQ(stat((Path() + ".bad").c_str(), &aside), 0);
+  EXPECT_EQ(aside.st_size, length);
+  EXPECT_EQ(File(),
+            (Bytes{1, 0, 0, 0, 5, 0, 0, 0, 7, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
 }
 
 TEST(SettingsDamage, ReaderSurvivesFlippedBits) {

@@ -6,8 +6,11 @@
 #include <stdint.h>
 #include <wchar.h>
 
+#include <vector>
+
 #include "CSingleton.h"
 #include "CStrChar.h"
+#include "kq/user_file.h"
 
 class CFileUtil {
  public:
@@ -30,6 +33,16 @@ class CFileUtil {
   // stays until the new one is complete and synced. Nothing to write
   // deletes the file and answers 1.
   static int SafeWriteFile(const wchar_t* path, const void* data, uint32_t n);
+
+  // The user's own files (settings, progress), through the helper every deliverable shares
+  // (kq/user_file.h). The whole regular file under path when it holds at most maxSize bytes, read
+  // through one open: a link, FIFO or folder is refused without blocking, and what the open found
+  // is the answer (out empty unless kOk).
+  static kq::userfile::Status ReadWholeFile(const wchar_t* path, uint32_t maxSize,
+                                            std::vector<unsigned char>* out);
+  // Moves a file that did not load to asidePath, replacing the copy an earlier failure left there:
+  // 1, or 0 with errno set (ENOENT when nothing is under path); a folder at asidePath refuses.
+  static int KeepFileAside(const wchar_t* path, const wchar_t* asidePath);
 
   static int ReadApplicationDataFile(const wchar_t* name, void* buffer, uint32_t n);
   static int ReadApplicationSaveGameFile(const wchar_t* name, void* buffer, uint32_t n);

@@ -1,5 +1,6 @@
 #include "CFileUtil.h"
 
+#include <errno.h>
 #include <stdio.h>
 #include <string.h>
 #include <zlib.h>
@@ -124,6 +125,24 @@ int CFileUtil::SafeWriteFile(const wchar_t* path, const void* data, uint32_t n) 
   // The rename replaces the target in one step; a temporary that could not
   // be completed or moved is removed, so the old file is all that remains.
   return kq::userfile::Replace(target, data, n, temp) ? 1 : 0;
+}
+
+kq::userfile::Status CFileUtil::ReadWholeFile(const wchar_t* path, uint32_t maxSize,
+                                              std::vector<unsigned char>* out) {
+  out->clear();
+  char utf8[CFileMgr_Android::kPathChars];
+  if (!CFileMgr_Android::PathToUtf8(path, utf8)) return kq::userfile::Status::kFailed;
+  return kq::userfile::ReadAll(utf8, maxSize, out);
+}
+
+int CFileUtil::KeepFileAside(const wchar_t* path, const wchar_t* asidePath) {
+  char from[CFileMgr_Android::kPathChars];
+  char to[CFileMgr_Android::kPathChars];
+  if (!CFileMgr_Android::PathToUtf8(path, from) || !CFileMgr_Android::PathToUtf8(asidePath, to)) {
+    errno = ENAMETOOLONG;
+    return 0;
+  }
+  return kq::userfile::KeepAsideAs(from, to) ? 1 : 0;
 }
 
 int CFileUtil::ReadApplicationDataFile(const wchar_t* name, void* buffer, uint32_t n) {

@@ -1,5 +1,8 @@
-// Writes the checker's fixtures into a folder: a message file, a plain JPEG picture and a file
-// holding exactly the message prefix.
+// Writes the checker's fixtures into a folder: a message file, a plain JPEG picture, a file
+// holding exactly the message prefix, a link to the message file and a FIFO.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <string>
 
@@ -29,5 +32,10 @@ int main(int argc, char** argv) {
                         zqvfix::MessageFile({zqvfix::HeaderBytes(h), zqvfix::Bytes(20, 7)})) &&
                   Write(dir + "plain.jpg", zqvfix::MinimalJpeg()) &&
                   Write(dir + "prefix.jpg", zqvfix::Prefix());
-  return ok ? 0 : 1;
+  // Entries that are not regular files under a message's name (made again on every run).
+  unlink((dir + "link.jpg").c_str());
+  unlink((dir + "fifo.jpg").c_str());
+  const bool planted = symlink("message.jpg", (dir + "link.jpg").c_str()) == 0 &&
+                       mkfifo((dir + "fifo.jpg").c_str(), 0600) == 0;
+  return ok && planted ? 0 : 1;
 }

@@ -1,4 +1,5 @@
-// Platform layer: thin wrappers over libc streams, the heap and the 48-bit generator.
+// Platform layer: thin wrappers over libc streams, the heap and the 48-bit generator. Files are
+// opened and replaced through the shared user-file helper (kq/user_file.h).
 #include "qor_pf.h"
 
 #include <fcntl.h>
@@ -9,13 +10,47 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <string>
+
+#include "kq/user_file.h"
+
+namespace {
+
+// A stream for writing or updating (fopen's mode text) on a regular file only: a link at the
+// name is not followed and a FIFO does not block; null with errno otherwise.
+FILE* OpenForWriting(const char* path, const char* mode) {
+  const bool update = std::strchr(mode, '+') != nullptr;
+  int flags = update ? O_RDWR : O_WRONLY;
+  switch (mode[0]) {
+    case 'r':
+      flags = O_RDWR;
+      break;
+    case 'w':
+      flags |= O_CREAT | O_TRUNC;
+      break;
+    case 'a':
+      flags |= O_CREAT | O_APPEND;
+      break;
+    default:
+      errno = EINVAL;
+      return nullptr;
+  }
+  if (std::strchr(mode, 'x') != nullptr) flags |= O_EXCL;
+  const int fd = kq::userfile::KeepRegular(
+      open(path, flags | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC, 0666), nullptr);
+  if (fd < 0) return nullptr;
+  FILE* f = fdopen(fd, mode);
+  if (f == nullptr) close(fd);
+  return f;
+}
+
+}  // namespace
 
 extern "C" {
 
 QORPF_FILE* QorPF_FileOpen(const char* path, const char* mode, QORPF_FILE* file) {
   if (path == nullptr || mode == nullptr || file == nullptr) return nullptr;
-  file->m_pFile = std::fopen(path, mode);
+  const bool reading = mode[0] == 'r' && std::strchr(mode, '+') == nullptr;
+  file->m_pFile = reading ? kq::userfile::OpenReadStream(path) : OpenForWriting(path, mode);
   file->m_nReserved = 0;
   return file->m_pFile != nullptr ? file : nullptr;
 }
@@ -62,25 +97,21 @@ int QorPF_FileCreateBeside(const char* path, QORPF_FILE* file, char* tmpName, si
   if (path == nullptr || file == nullptr || tmpName == nullptr || tmpSize == 0) return 0;
   file->m_pFile = nullptr;
   file->m_nReserved = 0;
+  // A name of this process and save: two processes saving the same message do not share one.
   static unsigned counter = 0;
-  for (int attempt = 0; attempt < 16; ++attempt) {
-    const int n = std::snprintf(tmpName, tmpSize, "%s.%d.%u.tmp", path, static_cast<int>(getpid()),
-                                ++counter);
-    if (n < 0 || static_cast<size_t>(n) >= tmpSize) return 0;
-    const int fd = open(tmpName, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) {
-      if (errno == EEXIST) continue;
-      return 0;
-    }
-    file->m_pFile = fdopen(fd, "w+b");
-    if (file->m_pFile == nullptr) {
-      close(fd);
-      unlink(tmpName);
-      return 0;
-    }
-    return 1;
+  const int n =
+      std::snprintf(tmpName, tmpSize, "%s.%d.%u.tmp", path, static_cast<int>(getpid()), ++counter);
+  if (n < 0 || static_cast<size_t>(n) >= tmpSize) return 0;
+  // Read and write: the save has the picture service write into it by name and reads that back.
+  const int fd = kq::userfile::CreateTemporaryReadWrite(tmpName);
+  if (fd < 0) return 0;
+  file->m_pFile = fdopen(fd, "w+b");
+  if (file->m_pFile == nullptr) {
+    close(fd);
+    unlink(tmpName);
+    return 0;
   }
-  return 0;
+  return 1;
 }
 
 int QorPF_FileTruncate(QORPF_FILE* file) {
@@ -97,21 +128,16 @@ int QorPF_FileCommitBeside(QORPF_FILE* file, const char* tmpName, const char* pa
   // A file that is replaced keeps its permissions.
   struct stat old {};
   if (stat(path, &old) == 0) fchmod(fileno(f), old.st_mode & 07777);
-  bool ok = std::fflush(f) == 0 && fsync(fileno(f)) == 0;
+  // The helper syncs and closes a descriptor of its own; the stream is closed beside it.
+  bool ok = std::fflush(f) == 0;
+  const int fd = ok ? dup(fileno(f)) : -1;
+  ok = fd >= 0 && kq::userfile::FinishTemporary(fd);
   ok = std::fclose(f) == 0 && ok;
-  if (!ok || std::rename(tmpName, path) != 0) {
+  if (!ok) {
     unlink(tmpName);
     return 0;
   }
-  // The rename is durable once the folder itself is synced.
-  std::string folder(path);
-  const size_t slash = folder.find_last_of('/');
-  folder = slash == std::string::npos ? "." : slash == 0 ? "/" : folder.substr(0, slash);
-  const int dfd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dfd < 0) return 0;
-  const int rc = fsync(dfd);
-  close(dfd);
-  return rc == 0;
+  return kq::userfile::Commit(tmpName, path) ? 1 : 0;
 }
 
 void QorPF_FileAbandonBeside(QORPF_FILE* file, const char* tmpName) {

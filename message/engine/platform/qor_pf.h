@@ -14,6 +14,8 @@ struct QORPF_FILE {
   int32_t m_nReserved;  // cleared by open and close
 };
 
+// Opens a stream with fopen's mode text on a regular file only: a link at the name is not
+// followed and a FIFO or device does not block; any of them gives null.
 QORPF_FILE* QorPF_FileOpen(const char* path, const char* mode, QORPF_FILE* file);
 int QorPF_FileClose(QORPF_FILE* file);
 // Whole block or nothing: size when all size bytes moved, else 0 (also for size 0).
@@ -24,10 +26,10 @@ int QorPF_FileSeek(QORPF_FILE* file, long offset, int origin);
 // Length in bytes; the position is kept (0 and left at the end when it cannot be told).
 long QorPF_FileGetSize(QORPF_FILE* file);
 
-// Replacing a file whole: a new temporary beside path (O_CREAT|O_EXCL|O_NOFOLLOW, mode 0600),
-// opened for reading and writing; its name goes to tmpName (tmpSize bytes). Commit flushes and
-// syncs it, renames it over path and syncs the folder; Abandon closes and removes it. Each returns
-// 1 or 0.
+// Replacing a file whole (kq/user_file.h): a new temporary beside path (O_CREAT|O_EXCL|O_NOFOLLOW,
+// mode 0600), opened for reading and writing; its name goes to tmpName (tmpSize bytes). Commit
+// flushes and syncs it, renames it over path and syncs the folder; Abandon closes and removes it.
+// Each returns 1 or 0; after a 0 the file under path is as it was.
 int QorPF_FileCreateBeside(const char* path, QORPF_FILE* file, char* tmpName, size_t tmpSize);
 int QorPF_FileCommitBeside(QORPF_FILE* file, const char* tmpName, const char* path);
 void QorPF_FileAbandonBeside(QORPF_FILE* file, const char* tmpName);

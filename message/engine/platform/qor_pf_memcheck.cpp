@@ -1,15 +1,12 @@
 // Allocation log of the platform layer: numbered allocations and releases in a table and a
 // text log, for finding leaks by hand on a device.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <climits>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
+#include "kq/user_file.h"
 #include "qor_pf.h"
 
 extern "C" {
@@ -45,19 +42,10 @@ void LogLine(const char* verb, int32_t number, const char* file, const char* fun
                   Text(function), size);
     line.resize(static_cast<size_t>(n));
   }
-  const int fd = open(LogPath().c_str(),
-                      O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
-  if (fd < 0) return;
-  struct stat st {};
-  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
-    size_t done = 0;
-    while (done < line.size()) {
-      const ssize_t w = write(fd, line.data() + done, line.size() - done);
-      if (w <= 0) break;
-      done += static_cast<size_t>(w);
-    }
-  }
-  close(fd);
+  std::FILE* log = kq::userfile::OpenAppendStream(LogPath().c_str());
+  if (log == nullptr) return;
+  std::fwrite(line.data(), 1, line.size(), log);
+  std::fclose(log);
 }
 
 }  // namespace

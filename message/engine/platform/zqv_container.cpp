@@ -2,8 +2,11 @@
 #include "zqv_errors.h"
 #include "zqv_container.h"
 
+#include <cstdint>
 #include <cstdio>
+#include <vector>
 
+#include "kq/user_file.h"
 #include "qor_pf.h"
 
 extern "C" {
@@ -110,20 +113,14 @@ int _qorZQV_ImageBlockCoding_DecodeBufferToHeader(const uint8_t* b, ZQV_HEADER* 
 uint8_t* qorZQV_LoadFileData(void*, const char* path, uint32_t* size) {
   if (size != nullptr) *size = 0;
   if (path == nullptr || size == nullptr) return nullptr;
-  QORPF_FILE f{};
-  if (QorPF_FileOpen(path, "rb", &f) == nullptr) return nullptr;
-  const long n = QorPF_FileGetSize(&f);
-  uint8_t* data = nullptr;
-  if (n > 0 && static_cast<unsigned long>(n) <= UINT32_MAX) {
-    data = static_cast<uint8_t*>(QorPF_MemAllocRelease(static_cast<size_t>(n)));
-    if (data != nullptr &&
-        QorPF_FileRead(data, static_cast<size_t>(n), &f) != static_cast<size_t>(n)) {
-      QorPF_MemFreeRelease(data);
-      data = nullptr;
-    }
-  }
-  QorPF_FileClose(&f);
-  if (data != nullptr) *size = static_cast<uint32_t>(n);
+  // A regular file only: a link or FIFO under a message's name is refused without blocking.
+  std::vector<unsigned char> bytes;
+  if (kq::userfile::ReadAll(path, UINT32_MAX, &bytes) != kq::userfile::Status::kOk || bytes.empty())
+    return nullptr;
+  auto* data = static_cast<uint8_t*>(QorPF_MemAllocRelease(bytes.size()));
+  if (data == nullptr) return nullptr;
+  QorPF_MemCopy(data, bytes.data(), bytes.size());
+  *size = static_cast<uint32_t>(bytes.size());
   return data;
 }
 

@@ -1,6 +1,9 @@
-// Platform layer: whole-block reads, size without moving, allocation edges, the allocation log.
+// Platform layer: whole-block reads, size without moving, opens of regular files only, allocation
+// edges, the allocation log.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -9,6 +12,8 @@
 
 #include "kq/testing.h"
 #include "qor_pf.h"
+#include "zqv_container.h"
+#include "zqv_fixture.h"
 
 namespace {
 
@@ -35,6 +40,59 @@ TEST(QorPF, ReadIsWholeBlockOrNothingAndSizeKeepsPosition) {
   EXPECT_EQ(QorPF_FileWrite(buf, 3, &f), 3u);
   QorPF_FileClose(&f);
   EXPECT_EQ(kq::testing::ReadFile(dir.file("w.bin")).size(), 3u);
+}
+
+// What each read of a message by its name made of the entry at path, one bit each, in a child that
+// an alarm ends after 20 s: an open that blocks on a FIFO fails the test instead of hanging it.
+int TakenInBoundedChild(const std::string& path) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    alarm(20);
+    int taken = 0;
+    QORPF_FILE f{};
+    if (QorPF_FileOpen(path.c_str(), "rb", &f) != nullptr) taken |= 1;
+    QorPF_FileClose(&f);
+    uint32_t size = 0;
+    uint8_t* data = qorZQV_LoadFileData(nullptr, path.c_str(), &size);
+    if (data != nullptr) taken |= 2;
+    QorPF_MemFreeRelease(data);
+    if (qorZQV_GetFileSize(nullptr, path.c_str()) != 0) taken |= 4;
+    std::string name = path;
+    const CodingFileInfo info{0, name.data()};
+    if (QorZQV_IsZQVJPEGExifFile(nullptr, &info) == 0) taken |= 8;
+    // Last, as it empties a regular file.
+    if (QorPF_FileOpen(path.c_str(), "wb", &f) != nullptr) taken |= 16;
+    QorPF_FileClose(&f);
+    _exit(taken);
+  }
+  int ws = 0;
+  if (pid < 0 || waitpid(pid, &ws, 0) != pid) return -1;
+  return WIFEXITED(ws) ? WEXITSTATUS(ws) : -1;
+}
+
+// A message is read (and written) by name only when a regular file is there: a link, even to a
+// sound message, is not followed, and a FIFO or folder is refused without blocking.
+TEST(QorPF, OpensByNameTakeRegularFilesOnlyWithoutBlocking) {
+  kq::testing::TempDir dir;
+  zqvfix::Bytes message = zqvfix::Prefix();
+  message.insert(message.end(), {1, 2, 3});
+  for (const char* name : {"message.jpg", "target.jpg"})
+    ASSERT_TRUE(kq::testing::WriteFile(dir.file(name), message));
+  ASSERT_EQ(symlink(dir.file("target.jpg").c_str(), dir.file("link.jpg").c_str()), 0);
+  ASSERT_EQ(mkfifo(dir.file("fifo.jpg").c_str(), 0600), 0);
+  ASSERT_EQ(mkdir(dir.file("folder.jpg").c_str(), 0700), 0);
+  const struct {
+    const char* name;
+    int taken;
+  } rows[] = {{"message.jpg", 31}, {"link.jpg", 0}, {"fifo.jpg", 0}, {"folder.jpg", 0}};
+  for (const auto& row : rows)
+    EXPECT_EQ(TakenInBoundedChild(dir.file(row.name)), row.taken) << row.name;
+  EXPECT_EQ(kq::testing::ReadFile(dir.file("target.jpg")), message);
+  struct stat st {};
+  ASSERT_EQ(lstat(dir.file("link.jpg").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  ASSERT_EQ(lstat(dir.file("fifo.jpg").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
 }
 
 TEST(QorPF, MemoryAndRandomEdges) {

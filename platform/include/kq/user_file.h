@@ -57,6 +57,10 @@ std::string TemporaryOf(const char* path);
 int CreateTemporary(const char* tempPath);
 // The same beneath a folder descriptor, `tempName` one component.
 int CreateTemporaryAt(int dirfd, const char* tempName);
+// CreateTemporary open for reading as well (O_RDWR): for a writer that has another party fill the
+// temporary by its name and then reads those bytes back, and rewrites the file, through this
+// descriptor.
+int CreateTemporaryReadWrite(const char* tempPath);
 // Flushes and closes a temporary written through `fd`; false (the descriptor closed either way)
 // when the data may not be on the disk.
 bool FinishTemporary(int fd);
@@ -80,6 +84,11 @@ bool MoveNoReplace(const char* from, const char* to);
 // earlier ones are there, never replacing one); its new name in `*where`. False when the file
 // could not be moved; it is then where it was.
 bool KeepAside(const char* path, std::string* where = nullptr);
+// For a caller that keeps one copy of a file that did not load under a name of its own: moves
+// `path` to `asidePath`, replacing the copy an earlier failure left there (a folder there makes it
+// fail), and flushes the folder. A link is moved as it is, never followed. False (errno set, ENOENT
+// when nothing is under `path`) leaves both names as they were.
+bool KeepAsideAs(const char* path, const char* asidePath);
 // A log or trace the program appends to: created 0600 when missing; a link, FIFO or anything
 // else that is not a regular file is refused (null).
 std::FILE* OpenAppendStream(const char* path);

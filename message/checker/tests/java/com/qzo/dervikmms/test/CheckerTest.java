@@ -57,6 +57,17 @@ public final class CheckerTest {
                "export type 1 gives 3");
         expect(lib.QorZQV_IsZQVJPEGExifFile(0, new Object[] {new Info(0, dir + "missing.jpg")}) == 3,
                "a missing file gives 3");
+        // Only a regular file is read: a link to a message file is not followed, and a FIFO with
+        // no writer is refused at once instead of blocking the caller (bounded by a join).
+        expect(lib.QorZQV_IsZQVJPEGExifFile(0, new Object[] {new Info(0, dir + "link.jpg")}) == 3,
+               "a link to a message file gives 3");
+        int[] fifoAnswer = {-1};
+        Thread asking = new Thread(
+            () -> fifoAnswer[0] = lib.QorZQV_IsZQVJPEGExifFile(0, new Object[] {new Info(0, dir + "fifo.jpg")}));
+        asking.setDaemon(true);
+        asking.start();
+        asking.join(20000);
+        expect(!asking.isAlive() && fifoAnswer[0] == 3, "a FIFO gives 3 without blocking");
         expect(lib.QorZQV_IsZQVJPEGExifFile(0, new Object[] {new Info(0, null)}) == 26, "a null name gives 26");
         expect(lib.QorZQV_IsZQVJPEGExifFile(0, new Object[0]) == 26, "an empty array gives 26");
 
