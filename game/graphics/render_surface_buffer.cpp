@@ -105,8 +105,7 @@ int CRenderSurfaceBuffer::Initialize(RSBFormat format, uint16_t width, uint16_t 
 
 int CRenderSurfaceBuffer::MallocBuffer(int pitch, int rows, uint8_t zero) {
   const int64_t size = static_cast<int64_t>(pitch) * rows;
-  // np_malloc takes a signed 32-bit size.
-  if (pitch <= 0 || rows <= 0 || size > 0x7FFFFFFF) return 0;
+  if (pitch <= 0 || rows <= 0 || size > kMaxBufferBytes) return 0;
   uint8_t* block = static_cast<uint8_t*>(np_malloc(static_cast<int>(size)));
   if (block == nullptr) return 0;
   if (zero) np_memset(block, 0, static_cast<size_t>(size));

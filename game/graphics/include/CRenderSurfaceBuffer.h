@@ -42,6 +42,9 @@ class CRenderSurfaceBuffer {
   static constexpr uint32_t kMimeKeyDIB = 0xB717945F;
   // The pitch field is 16-bit: longer rows would wrap it.
   static constexpr int kMaxPitch = 0x7FFF;
+  // Largest pixel block a buffer allocates (a 4096 x 4096 32-bit image): a stored description
+  // names any size its 16-bit fields hold, and no surface of the game comes near this.
+  static constexpr int64_t kMaxBufferBytes = 64 << 20;
 
   CRenderSurfaceBuffer() = default;
   virtual ~CRenderSurfaceBuffer();

@@ -85,6 +85,7 @@ TEST(RenderSurfaceBuffer, RefusedSizes) {
       {"row of 8192 a8r8g8b8 pixels overflows the 16-bit pitch", RSBFormat_A8R8G8B8, 8192, 1, 0,
        Buf::PitchPositive, 0},
       {"rounded to 65536 rows", RSBFormat_R5G6B5, 4, 40000, 1, Buf::PitchPositive, 0},
+      {"a pixel block beyond 64 MiB", RSBFormat_A8R8G8B8, 8191, 2049, 0, Buf::PitchPositive, 0},
   };
   for (const auto& c : kCases) {
     EXPECT_EQ(b.Initialize(c.format, static_cast<uint16_t>(c.w), static_cast<uint16_t>(c.h), c.pow2,
@@ -109,7 +110,8 @@ TEST(RenderSurfaceBuffer, RefusedSizes) {
 
 TEST(RenderSurfaceBuffer, AllocationSizesAreChecked) {
   Buf b;
-  EXPECT_EQ(b.MallocBuffer(0x8000, 0x10000, 0), 0);  // 2^31 bytes do not fit a signed 32-bit size
+  EXPECT_EQ(b.MallocBuffer(0x8000, 0x10000, 0), 0);  // 2^31 bytes
+  EXPECT_EQ(b.MallocBuffer(0x7FFF, 0x800 + 1, 0), 0);  // just beyond the largest block
   EXPECT_EQ(b.MallocBuffer(-4, 4, 0), 0);
   EXPECT_EQ(b.m_data, nullptr);
   np_set_alloc_failure(0);
