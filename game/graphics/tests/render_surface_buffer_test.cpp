@@ -110,7 +110,7 @@ TEST(RenderSurfaceBuffer, RefusedSizes) {
 
 TEST(RenderSurfaceBuffer, AllocationSizesAreChecked) {
   Buf b;
-  EXPECT_EQ(b.MallocBuffer(0x8000, 0x10000, 0), 0);  // 2^31 bytes
+  EXPECT_EQ(b.MallocBuffer(0x8000, 0x10000, 0), 0);    // 2^31 bytes
   EXPECT_EQ(b.MallocBuffer(0x7FFF, 0x800 + 1, 0), 0);  // just beyond the largest block
   EXPECT_EQ(b.MallocBuffer(-4, 4, 0), 0);
   EXPECT_EQ(b.m_data, nullptr);
