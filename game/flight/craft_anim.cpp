@@ -2,13 +2,14 @@
 // style and wing models, the camera rig, the marker group and the levels'
 // animation roots; the slots it plays through launch, flight, stall, dives,
 // thermals, crashes, landing and respawn, and the gauges it drives.
+#include "Craft.h"
+
 #include <math.h>
 
 #include <initializer_list>
 
 #include "Animator.h"
 #include "Camera.h"
-#include "Craft.h"
 #include "DataStorage.h"
 #include "FernixGame.h"
 #include "GameConfig.h"

@@ -2,12 +2,14 @@
 // level entries 12 and 13) and timed challenge (a collectible group from
 // entry 17), their services through the glider and its controller, the
 // launch from pad 10, the carried member's load and the frame's updates.
+#include "Craft.h"
+
 #include <stdint.h>
 #include <string.h>
 
-#include "Craft.h"
 #include "DataStorage.h"
 #include "FernixGame.h"
+#include "FlightUtil.h"
 #include "Flock.h"
 #include "GameConfig.h"
 #include "LODGroup.h"
@@ -120,7 +122,7 @@ void Craft::MakeChallenges(int level) {
     m_flocks[level] = new Flock(m_challengeLink, m_world, level, flockNode,
                                 m_levelNodes[level][kFlockDecorationEntry]);
   if (groupNode != nullptr) {
-    FernixGame::normalizePosition(groupNode);
+    FlightUtil::normalizePosition(groupNode);
     LODGroup* group = new LODGroup(m_game, this, level, groupNode, true);
     m_challengeGroups[level] = group;
     m_challengeViews[level] = new ChallengeGroupView(group);

@@ -1,13 +1,15 @@
 // The glider's models: the world's sprite images, effect and label nodes and
 // checkpoint markers at construction, and the wing and style models chosen
 // by setCraftStyle with their animation roots and the carry point.
+#include "Craft.h"
+
 #include <string.h>
 
 #include "Animator.h"
 #include "CSwerve.h"
-#include "Craft.h"
 #include "DataStorage.h"
 #include "FernixGame.h"
+#include "FlightUtil.h"
 #include "GameConfig.h"
 #include "LODGroup.h"
 #include "m3g/kit.h"
@@ -92,7 +94,7 @@ void Craft::SetupWorldNodes() {
   for (int i = 0; i < 3; ++i) m_labels[i] = StyleFind(m_world, kLabelIds[i]);
   m_markerGroup = StyleFind(m_world, kMarkerGroupId);
   if (m_markerGroup != nullptr) {
-    FernixGame::normalizePosition(m_markerGroup);
+    FlightUtil::normalizePosition(m_markerGroup);
   } else if (m_system != nullptr) {
     void* group = nullptr;
     if (m_system->createObject(m3g::kTypeGroup, &group) == 0 && group != nullptr) {

@@ -9,7 +9,7 @@
 
 #include "Craft.h"
 #include "DataStorage.h"
-#include "FernixGame.h"
+#include "FlightUtil.h"
 #include "TimedChallenge.h"
 #include "m3g/kit.h"
 #include "np_mem.h"
@@ -64,8 +64,8 @@ int AbsMod(int v, int m) {
 }
 
 int HashOf(m3g::IObject3D* object, int parameter) {
-  char* text = FernixGame::getUserParameter(object, parameter);
-  const int key = text != nullptr ? FernixGame::getHashKey(text) : 0;
+  char* text = FlightUtil::getUserParameter(object, parameter);
+  const int key = text != nullptr ? FlightUtil::getHashKey(text) : 0;
   np_free(text);
   return key;
 }
@@ -82,7 +82,7 @@ LODGroup::LODGroup(FernixGame* game, Craft* craft, int level, m3g::INode* group,
     : m_game(game), m_craft(craft), m_level(level), m_group(group), m_facesGlider(facesGlider) {
   if (group == nullptr) return;
   m_random = group->getUserID();
-  FernixGame::setSeed(&m_random);
+  FlightUtil::setSeed(&m_random);
   float groupAt[3], subAt[3] = {0, 0, 0};
   group->getTranslation(groupAt);
   const int references = ReferenceCount(group);
@@ -102,7 +102,7 @@ LODGroup::LODGroup(FernixGame* game, Craft* craft, int level, m3g::INode* group,
     m_items = new Item[count];
     m_sort = new float[count];
   }
-  char* name = FernixGame::getUserParameter(group, kTypeParam);
+  char* name = FlightUtil::getUserParameter(group, kTypeParam);
   if (name != nullptr)
     for (char* p = name; *p; ++p) *p = static_cast<char>(toupper(static_cast<unsigned char>(*p)));
   const bool crystal = name != nullptr && strncmp(name, "CRYSTAL_", 8) == 0;
@@ -113,7 +113,7 @@ LODGroup::LODGroup(FernixGame* game, Craft* craft, int level, m3g::INode* group,
         snprintf(itemName, sizeof itemName, k + 1 < 10 ? "Item0%dTransform" : "Item%dTransform",
                  k + 1);
         m3g::INode* inside = k < count - s ? group : m_subgroup;
-        m_items[k].node = static_cast<m3g::INode*>(inside->find(FernixGame::getHashKey(itemName)));
+        m_items[k].node = static_cast<m3g::INode*>(inside->find(FlightUtil::getHashKey(itemName)));
         m_items[k].inSubgroup = k >= count - s;
       }
       m_facesGlider = crystal;
@@ -139,8 +139,8 @@ LODGroup::LODGroup(FernixGame* game, Craft* craft, int level, m3g::INode* group,
   }
   group->setTranslation(0, 0, 0);
   if (m_subgroup != nullptr) m_subgroup->setTranslation(0, 0, 0);
-  m_window = FernixGame::getUserParameterInt(group, kWindowParam) / 100.0f;
-  m_pool = FernixGame::getUserParameterInt(group, kPoolParam);
+  m_window = FlightUtil::getUserParameterInt(group, kWindowParam) / 100.0f;
+  m_pool = FlightUtil::getUserParameterInt(group, kPoolParam);
   if (m_pool < 0 || m_pool > kMaxPool) m_pool = 0;
   if (m_pool > 0) {
     int resource = 0;
@@ -161,12 +161,12 @@ LODGroup::LODGroup(FernixGame* game, Craft* craft, int level, m3g::INode* group,
     }
     if (parent != nullptr) parent->Release();
   }
-  m_animationLength = FernixGame::getUserParameterInt(group, kAnimationParam);
+  m_animationLength = FlightUtil::getUserParameterInt(group, kAnimationParam);
   if (m_animationLength > 0)
     for (int k = 0; k < m_count; ++k)
-      m_items[k].animationTime = AbsMod(FernixGame::nextInt(&m_random), m_animationLength);
-  if (FernixGame::getUserParameterInt(group, kFacesParam) != 0) m_facesGlider = true;
-  m_radius = FernixGame::getUserParameterInt(group, kRadiusParam) / 100.0f;
+      m_items[k].animationTime = AbsMod(FlightUtil::nextInt(&m_random), m_animationLength);
+  if (FlightUtil::getUserParameterInt(group, kFacesParam) != 0) m_facesGlider = true;
+  m_radius = FlightUtil::getUserParameterInt(group, kRadiusParam) / 100.0f;
   m_unlockKey = HashOf(group, kGroupUnlockParam);
   m_completion = HashOf(group, kCompletionParam);
   np_free(name);
@@ -206,7 +206,7 @@ void LODGroup::setupType(const char* name, int* resource, int* type, bool* faces
     if (row.saveKey != nullptr) {
       char key[32];
       snprintf(key, sizeof key, row.saveKey, m_level + 1);
-      *saveKey = FernixGame::getHashKey(key);
+      *saveKey = FlightUtil::getHashKey(key);
     }
     return;
   }
@@ -249,9 +249,9 @@ void LODGroup::Show(int k) {
     PlaceModel(i, item.position, 1);
     m_models[i]->setRenderingEnable(1);
     if (m_animationLength > 0)
-      item.animationTime = AbsMod(FernixGame::nextInt(&m_random), m_animationLength);
+      item.animationTime = AbsMod(FlightUtil::nextInt(&m_random), m_animationLength);
     if (m_randomHeading)
-      m_models[i]->setOrientation(static_cast<float>(AbsMod(FernixGame::nextInt(&m_random), 360)),
+      m_models[i]->setOrientation(static_cast<float>(AbsMod(FlightUtil::nextInt(&m_random), 360)),
                                   0, 0, 1);
     return;
   }

@@ -15,6 +15,7 @@
 #include "Craft.h"
 #include "FernixGame.h"
 #include "FlightHarness.h"
+#include "FlightUtil.h"
 #include "m3g/kit.h"
 
 namespace craft_anim_test {
@@ -377,7 +378,7 @@ TEST_F(GliderSlots, ConstructionLoopsWindAndAmbientAndGivesTheSpritesTheirImages
 // Earned before the glider is built: an achievement's animation starts at its
 // last frame and a zone whose action was earned plays its animation.
 TEST_F(GliderSlots, ConstructionFinishesEarnedAnimations) {
-  const int bell = FernixGame::getHashKey("bell");
+  const int bell = FlightUtil::getHashKey("bell");
   const struct {
     const char* name;
     int key, animation;
@@ -385,7 +386,7 @@ TEST_F(GliderSlots, ConstructionFinishesEarnedAnimations) {
   } cases[] = {
       {"achievement earned", static_cast<int>(kEarnedAchievement),
        static_cast<int>(kEarnedAnimation), true, false},
-      {"zone action earned", bell, FernixGame::getHashKey("Zone_Bell"), false, true},
+      {"zone action earned", bell, FlightUtil::getHashKey("Zone_Bell"), false, true},
       {"nothing earned", 0, static_cast<int>(kEarnedAnimation), false, false},
   };
   for (const auto& c : cases) {
