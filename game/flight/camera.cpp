@@ -27,9 +27,9 @@ float Wrap01(float v) {
 
 }  // namespace
 
-Camera::Camera(FernixGame* game, m3g::IWorld* world, m3g::INode* rigA, m3g::INode* rigB,
-               m3g::INode* rigC, m3g::ICamera* camera)
-    : m_game(game), m_world(world), m_rig{rigA, rigB, rigC}, m_camera(camera) {
+Camera::Camera(m3g::IWorld* world, m3g::INode* rigA, m3g::INode* rigB, m3g::INode* rigC,
+               m3g::ICamera* camera)
+    : m_world(world), m_rig{rigA, rigB, rigC}, m_camera(camera) {
   if (camera != nullptr) {
     float params[4] = {0, 0, 0, 0};
     int32_t type = 0;
@@ -63,8 +63,6 @@ Camera::Camera(FernixGame* game, m3g::IWorld* world, m3g::INode* rigA, m3g::INod
     if (swerve->m_system->createObject(kTransformType, &out) == 0)
       m_transform = static_cast<m3g::ITransform*>(out);
   }
-  // Touches arrive in the controller's screen pixels.
-  if (game != nullptr) setScreenSize(game->getWidth(), game->getHeight());
 }
 
 Camera::~Camera() {

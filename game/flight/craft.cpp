@@ -14,7 +14,6 @@
 #include "Animator.h"
 #include "CSwerve.h"
 #include "DataStorage.h"
-#include "FernixGame.h"
 #include "FlightUtil.h"
 #include "GameConfig.h"
 #include "LODGroup.h"
@@ -129,8 +128,7 @@ void ReleaseNode(m3g::INode*& node) {
 
 }  // namespace
 
-Craft::Craft(FernixGame* game, m3g::ISwerve* system, CraftHost* host)
-    : m_game(game), m_system(system), m_host(host) {
+Craft::Craft(m3g::ISwerve* system, CraftHost* host) : m_system(system), m_host(host) {
   if (system != nullptr) {
     void* out = nullptr;
     if (system->createObject(26, &out) == 0) m_transform = static_cast<m3g::ITransform*>(out);
@@ -188,7 +186,12 @@ Craft::Craft(FernixGame* game, m3g::ISwerve* system, CraftHost* host)
       if (m_levelNodes[l][1] != nullptr) ReadTriggers(l);
   SetupAnimations();
   m_camera =
-      new Camera(game, m_world, m_rig[0], m_rig[1], m_rig[2], static_cast<m3g::ICamera*>(m_rig[3]));
+      new Camera(m_world, m_rig[0], m_rig[1], m_rig[2], static_cast<m3g::ICamera*>(m_rig[3]));
+  // Touches reach the camera in the controller's screen pixels (a host without
+  // a screen gives 0, which the camera ignores).
+  int width = 0, height = 0;
+  if (m_host != nullptr) m_host->craftScreenSize(&width, &height);
+  m_camera->setScreenSize(width, height);
   ScreenFromController();
   int wing = 0, style = 0;
   if (DataStorage* s = Storage()) {
@@ -255,22 +258,6 @@ Craft::~Craft() {
 
 DataStorage* Craft::storage() const { return Storage(); }
 
-m3g::INode* Craft::LoadModel(int resource) {
-  CSwerve* swerve = CSwerve::GetInstance();
-  m3g::IObject3D* root = swerve != nullptr ? swerve->LoadM3GResource(resource) : nullptr;
-  if (root == nullptr) return nullptr;
-  m3g::INode* top = GetINodeChild(static_cast<m3g::INode*>(root), 0);
-  if (top != nullptr) {
-    void* group = nullptr;
-    if (root->QueryInterface(9, &group) == 0) {
-      static_cast<m3g::IGroup*>(group)->removeChild(top);
-      static_cast<m3g::IGroup*>(group)->Release();
-    }
-  }
-  root->Release();
-  return top;
-}
-
 void Craft::MakeGroups(int level) {
   m3g::INode* container = m_levelNodes[level][15];
   if (container == nullptr) return;
@@ -283,8 +270,7 @@ void Craft::MakeGroups(int level) {
   container->getReferences(count, refs, &got);
   if (got > count) got = count;
   for (int i = 0; i < got; ++i) {
-    m_groups[level][i] =
-        new LODGroup(m_game, this, level, static_cast<m3g::INode*>(refs[i]), false);
+    m_groups[level][i] = new LODGroup(this, level, static_cast<m3g::INode*>(refs[i]), false);
     refs[i]->Release();
   }
   m_groupCount[level] = got;
@@ -1859,9 +1845,11 @@ void Craft::setScreenSize(int width, int height) {
 }
 
 void Craft::ScreenFromController() {
-  if (m_game == nullptr || m_game->getWidth() <= 0 || m_game->getHeight() <= 0) return;
-  if (m_game->getWidth() == m_screenWidth && m_game->getHeight() == m_screenHeight) return;
-  setScreenSize(m_game->getWidth(), m_game->getHeight());
+  int width = 0, height = 0;
+  if (m_host != nullptr) m_host->craftScreenSize(&width, &height);
+  if (width <= 0 || height <= 0) return;
+  if (width == m_screenWidth && height == m_screenHeight) return;
+  setScreenSize(width, height);
 }
 
 void Craft::onPointerPressed(int x, int y) {

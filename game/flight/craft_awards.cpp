@@ -9,7 +9,6 @@
 
 #include "Animator.h"
 #include "DataStorage.h"
-#include "FernixGame.h"
 #include "FlightUtil.h"
 #include "UI.h"
 #include "m3g/kit.h"

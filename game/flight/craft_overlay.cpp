@@ -8,7 +8,6 @@
 #include <stdio.h>
 #include <wchar.h>
 
-#include "FernixGame.h"
 #include "FlightUtil.h"
 #include "TimedChallenge.h"
 #include "UI.h"

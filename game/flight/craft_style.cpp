@@ -8,7 +8,6 @@
 #include "Animator.h"
 #include "CSwerve.h"
 #include "DataStorage.h"
-#include "FernixGame.h"
 #include "FlightUtil.h"
 #include "GameConfig.h"
 #include "LODGroup.h"
@@ -107,7 +106,7 @@ void Craft::SetupWorldNodes() {
   if (m_markerGroup == nullptr || m_markerGroup->QueryInterface(m3g::kTypeGroup, &markerGroup) != 0)
     return;
   for (int i = 0; i < 2; ++i) {
-    m_markers[i] = LoadModel(kMarkerModels[i]);
+    m_markers[i] = FlightUtil::LoadModel(kMarkerModels[i]);
     if (m_markers[i] == nullptr) continue;
     m_markers[i]->setRenderingEnable(0);
     m_markers[i]->setPickingEnable(0);
@@ -141,7 +140,7 @@ void Craft::SelectModel(bool styles, int choice) {
                                  nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
                                  nullptr, nullptr, nullptr, nullptr);
     ++m_modelLoads;
-    models[choice] = LoadModel(resource);
+    models[choice] = FlightUtil::LoadModel(resource);
     if (models[choice] != nullptr && m_animator != nullptr)
       m_animator->init(models[choice], root + choice);
   }
@@ -164,14 +163,14 @@ void Craft::setCraftStyle(int wing, int style) {
   m_carryPoint = nullptr;
 
   SelectModel(false, wing);
-  if (wing != m_wing && m_game != nullptr) {
+  if (wing != m_wing && m_host != nullptr) {
     int sounds[3] = {0, 0, 0};
     int* out = sounds;
     GameConfig::getWingDetails(wing, nullptr, &out, nullptr, nullptr, nullptr, nullptr, nullptr,
                                nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
                                nullptr, nullptr, nullptr);
     for (int i = 0; i < 3; ++i)
-      m_game->reloadAudio(kWingSoundSlot + i, static_cast<uint32_t>(sounds[i]));
+      m_host->craftReloadSound(kWingSoundSlot + i, static_cast<uint32_t>(sounds[i]));
   }
   SelectModel(true, style);
   findAnimations();

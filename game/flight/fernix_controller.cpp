@@ -141,7 +141,7 @@ FernixGame::FernixGame(m3g::ISwerve* system, int width, int height, bool noSound
   for (int slot = 0; slot <= 30; ++slot) LoadSlotMedia(slot);
 
   if (m_ui != nullptr) m_ui->getImageSize(kResumeImageId, &m_resumeWidth, &m_resumeHeight);
-  m_craft = new Craft(this, system, this);
+  m_craft = new Craft(system, this);
 
   m_firstFrame = 1;
   m_state = kTitle;

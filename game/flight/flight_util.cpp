@@ -266,3 +266,19 @@ void FlightUtil::normalizePosition(m3g::INode* node) {
   }
   np_free(refs);
 }
+
+m3g::INode* FlightUtil::LoadModel(int resource) {
+  CSwerve* swerve = CSwerve::GetInstance();
+  m3g::IObject3D* root = swerve != nullptr ? swerve->LoadM3GResource(resource) : nullptr;
+  if (root == nullptr) return nullptr;
+  m3g::INode* top = GetINodeChild(static_cast<m3g::INode*>(root), 0);
+  if (top != nullptr) {
+    void* group = nullptr;
+    if (root->QueryInterface(9, &group) == 0) {
+      static_cast<m3g::IGroup*>(group)->removeChild(top);
+      static_cast<m3g::IGroup*>(group)->Release();
+    }
+  }
+  root->Release();
+  return top;
+}

@@ -7,7 +7,6 @@
 #include <stdio.h>
 #include <string.h>
 
-#include "Craft.h"
 #include "DataStorage.h"
 #include "FlightUtil.h"
 #include "TimedChallenge.h"
@@ -78,8 +77,8 @@ int ReferenceCount(m3g::INode* node) {
 
 }  // namespace
 
-LODGroup::LODGroup(FernixGame* game, Craft* craft, int level, m3g::INode* group, bool facesGlider)
-    : m_game(game), m_craft(craft), m_level(level), m_group(group), m_facesGlider(facesGlider) {
+LODGroup::LODGroup(LODGroupHost* host, int level, m3g::INode* group, bool facesGlider)
+    : m_host(host), m_level(level), m_group(group), m_facesGlider(facesGlider) {
   if (group == nullptr) return;
   m_random = group->getUserID();
   FlightUtil::setSeed(&m_random);
@@ -148,7 +147,7 @@ LODGroup::LODGroup(FernixGame* game, Craft* craft, int level, m3g::INode* group,
       setupType(name, &resource, &m_type, &m_facesGlider, &m_randomHeading, &m_saveKey);
     m_models = new m3g::INode*[m_pool]();
     m_modelUsed = new bool[m_pool]();
-    m3g::INode* first = resource != 0 ? Craft::LoadModel(resource) : nullptr;
+    m3g::INode* first = resource != 0 ? FlightUtil::LoadModel(resource) : nullptr;
     void* asGroup = nullptr;
     m3g::IGroup* parent = nullptr;
     if (group->QueryInterface(9, &asGroup) == 0) parent = static_cast<m3g::IGroup*>(asGroup);
@@ -170,7 +169,7 @@ LODGroup::LODGroup(FernixGame* game, Craft* craft, int level, m3g::INode* group,
   m_unlockKey = HashOf(group, kGroupUnlockParam);
   m_completion = HashOf(group, kCompletionParam);
   np_free(name);
-  DataStorage* store = craft != nullptr ? craft->storage() : nullptr;
+  DataStorage* store = m_host != nullptr ? m_host->groupStorage() : nullptr;
   if (m_radius > 0 && m_saveKey != -1 && store != nullptr) {
     int size = 0;
     const char* flags = store->getString(m_saveKey, &size);
@@ -219,7 +218,7 @@ bool LODGroup::shown(int item) const {
 }
 
 void LODGroup::init(swvVector3D position) {
-  DataStorage* store = m_craft != nullptr ? m_craft->storage() : nullptr;
+  DataStorage* store = m_host != nullptr ? m_host->groupStorage() : nullptr;
   const bool unlocked = m_unlockKey == 0 || (store != nullptr && store->getBoolean(m_unlockKey));
   const bool completed = m_completion != 0 && store != nullptr && store->getBoolean(m_completion);
   if (!unlocked || completed) return;
@@ -295,7 +294,7 @@ void LODGroup::update(int ms, swvVector3D position, bool flying) {
     m_subgroupTime += static_cast<int>(ms * m_timeScale);
     m_subgroup->animate(m_subgroupTime);
   }
-  const float heading = m_craft != nullptr ? m_craft->getThermalRotation() : 0;
+  const float heading = m_host != nullptr ? m_host->groupHeading() : 0;
   const bool myTurn = m_forceRefresh || m_refresh == m_groupIndex;
   for (int k = 0; k < m_count; ++k) {
     Item& item = m_items[k];
@@ -384,16 +383,16 @@ void LODGroup::Collected(int k) {
   if (item.node != nullptr) item.node->setRenderingEnable(0);
   item.distance = -1;
   ++m_collectedCount;
-  if (m_craft == nullptr) return;
+  if (m_host == nullptr) return;
   if (m_type == 5) {
-    m_craft->handleEvent(11, 0, 0, 0, 0);
+    m_host->groupEvent(11, 0);
     m_respawn = kRespawnMs;
   } else if (m_type >= 2 && m_type <= 4) {
-    m_craft->handleEvent(m_type, 0, 0, 0, 0);
+    m_host->groupEvent(m_type, 0);
   } else {
-    m_craft->handleEvent(m_challenge != nullptr ? 6 : 5, 0, 0, 0, 0);
+    m_host->groupEvent(m_challenge != nullptr ? 6 : 5, 0);
   }
-  if (m_type != 5 && m_completion != 0) m_craft->handleEvent(19, m_completion, 0, 0, 0);
+  if (m_type != 5 && m_completion != 0) m_host->groupEvent(19, m_completion);
   if (m_challenge != nullptr) m_challenge->justCollected(k);
 }
 
@@ -438,7 +437,7 @@ bool LODGroup::collectAll(int type) {
   for (int k = 0; k < m_count; ++k) {
     if (m_items[k].collected) continue;
     any = true;
-    if (m_craft != nullptr && m_type >= 2 && m_type <= 4) m_craft->handleEvent(m_type, 0, 0, 0, 0);
+    if (m_host != nullptr && m_type >= 2 && m_type <= 4) m_host->groupEvent(m_type, 0);
     ++m_collectedCount;
     m_items[k].collected = true;
     Hide(k);
@@ -450,7 +449,7 @@ bool LODGroup::collectAll(int type) {
 }
 
 void LODGroup::saveState() {
-  DataStorage* store = m_craft != nullptr ? m_craft->storage() : nullptr;
+  DataStorage* store = m_host != nullptr ? m_host->groupStorage() : nullptr;
   if (m_radius <= 0 || m_saveKey == -1 || store == nullptr || m_count <= 0) return;
   char* flags = new char[m_count];
   for (int k = 0; k < m_count; ++k) flags[k] = m_items[k].collected ? 1 : 0;

@@ -11,6 +11,7 @@
 
 #include "../../shell/include/CNode.h"
 #include "Craft.h"
+#include "Menu.h"
 #include "PopupHost.h"
 
 namespace m3g {
@@ -30,13 +31,13 @@ class CMedia;
 class CustomizePopup;
 class DataStorage;
 class InfoPopup;
-class Menu;
 class UI;
 
 // The controller is the glider's host (settings, saving, events, fade, sound,
-// vibration) and the popups' host (its overlay, settings, sound slots, fade and
-// Java events, with the glider's side answered by the craft).
-class FernixGame : public CraftHost, public PopupHost {
+// vibration, screen, idle time), the popups' host (its overlay, settings, sound
+// slots, fade and Java events, with the glider's side answered by the craft)
+// and the menus' host.
+class FernixGame : public CraftHost, public PopupHost, public MenuHost {
  public:
   static constexpr int kAudioSlots = 50;
   static constexpr int kWorlds = 20;
@@ -155,6 +156,18 @@ class FernixGame : public CraftHost, public PopupHost {
   }
   UI* craftUI() override { return m_ui; }
   void craftShowResult(int header, const wchar_t* body, int image, int soundSlot) override;
+  void craftScreenSize(int* width, int* height) override {
+    *width = m_width;
+    *height = m_height;
+  }
+  bool craftScreenPosition(m3g::IWorld* world, m3g::INode* node, int* x, int* y) override {
+    getScreenCoordinates(world, node, x, y);
+    return true;
+  }
+  void craftRestartIdle() override { m_idleTime = 0; }
+  int craftAddIdle(int ms) override { return m_idleTime += ms; }
+  bool craftMayCustomize() override { return m_customizePopup == nullptr; }
+  void craftReloadSound(int slot, uint32_t resourceId) override { reloadAudio(slot, resourceId); }
   // PopupHost.
   UI* ui() override { return m_ui; }
   DataStorage* settings() override { return m_settings; }
@@ -175,6 +188,12 @@ class FernixGame : public CraftHost, public PopupHost {
   }
   float currentHeight() override { return m_craft != nullptr ? m_craft->getCurrentHeight() : 0; }
   void crystalCounts(int colour, int* collected, int* total) override;
+  // MenuHost.
+  UI* menuUI() override { return m_ui; }
+  int menuScreenWidth() override { return m_width; }
+  int menuScreenHeight() override { return m_height; }
+  void menuPlaySound(int slot) override { playAudio(slot, false, false); }
+  int menuEvent(int id) override { return handleEvent(id, -1, -1, -1, nullptr, nullptr, -1); }
 
   AudioSlot m_audio[kAudioSlots];
   Craft* m_craft = nullptr;  // the player's craft, null when there is none

@@ -54,6 +54,8 @@ class FlightUtil {
   static bool projectToScreen(m3g::IWorld* world, m3g::INode* node, m3g::ITransform* projection,
                               m3g::ITransform* work, int width, int height, bool frontOnly, int* x,
                               int* y);
+  // A model resource's first node, taken out of its scene (one reference), or null.
+  static m3g::INode* LoadModel(int resource);
   // Hands a node's own translation to its children and clears it.
   static void normalizePosition(m3g::INode* node);
 };

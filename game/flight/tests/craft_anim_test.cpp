@@ -394,7 +394,7 @@ TEST_F(GliderSlots, ConstructionFinishesEarnedAnimations) {
     flight.host.storage->clearBoolean(static_cast<int>(kEarnedAchievement));
     flight.host.storage->clearBoolean(bell);
     if (c.key != 0) flight.host.storage->addBoolean(c.key, true);
-    flight.craft.reset(new Craft(nullptr, CSwerve::GetInstance()->m_system, &flight.host));
+    flight.craft.reset(new Craft(CSwerve::GetInstance()->m_system, &flight.host));
     craft().setLevel(0, false);
     MultiRootAnimator* animator = craft().animator();
     const int index = animator->findAnimation(c.animation);

@@ -332,7 +332,7 @@ TEST_F(Glider, SavesEveryKeyAndReadsItBack) {
 
   // A new craft starts from the saved statistics and origin.
   flight.craft.reset();
-  flight.craft.reset(new Craft(nullptr, CSwerve::GetInstance()->m_system, &flight.host));
+  flight.craft.reset(new Craft(CSwerve::GetInstance()->m_system, &flight.host));
   EXPECT_FLOAT_EQ(flight.craft->accelerometerOrigin()[1], 0.25f);
 }
 

@@ -107,7 +107,7 @@ TEST_F(Groups, CollectedCrystalsComeBackInANewRun) {
   ASSERT_NE(flags, nullptr);
   ASSERT_EQ(size, 5);
   for (int i = 0; i < 5; ++i) EXPECT_EQ(flags[i], i == 1 ? 1 : 0) << i;
-  flight.craft.reset(new Craft(nullptr, CSwerve::GetInstance()->m_system, &flight.host));
+  flight.craft.reset(new Craft(CSwerve::GetInstance()->m_system, &flight.host));
   LODGroup* again = flight.craft->group(0, 0);
   EXPECT_TRUE(again->collected(1));
   EXPECT_FALSE(again->collected(0));
