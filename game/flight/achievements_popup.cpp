@@ -8,7 +8,7 @@
 #include <initializer_list>
 
 #include "DataStorage.h"
-#include "FernixGame.h"
+#include "FlightUtil.h"
 #include "GameConfig.h"
 #include "JNILink.h"
 #include "UI.h"
@@ -33,7 +33,7 @@ constexpr int kAchSlideSound = 5, kAchTapSound = 4;
 int AchievementKey(const char* format, int level, int trip) {
   char name[48];
   snprintf(name, sizeof name, format, level, trip);
-  return FernixGame::getHashKey(name);
+  return FlightUtil::getHashKey(name);
 }
 
 // A float to int with the range clamped first.
@@ -177,9 +177,9 @@ void AchievementsPopup::FormatStatistics() {
   auto f = [&](int key) { return store != nullptr ? store->getFloat(key) : 0.0f; };
   auto i = [&](int key) { return store != nullptr ? store->getInt(key) : 0; };
   auto time = [&](int ms, wchar_t* out) {
-    wchar_t text[FernixGame::kTimeTextBytes];
-    FernixGame::formatTime(ms, text, 1);
-    text[FernixGame::kTimeTextBytes - 1] = 0;
+    wchar_t text[FlightUtil::kTimeTextBytes];
+    FlightUtil::formatTime(ms, text, 1);
+    text[FlightUtil::kTimeTextBytes - 1] = 0;
     swprintf(out, kValueChars, L"%ls", text);
   };
   FormatDistance(m_host != nullptr ? m_host->currentHeight() : 0, m_values[0]);
@@ -363,17 +363,17 @@ void AchievementsPopup::Select(int index) {
   m_detailTimer = kAchDetailMs;
   FreeDetail();
   if (ui != nullptr) {
-    char a[FernixGame::kTimeTextBytes], b[FernixGame::kTimeTextBytes];
+    char a[FlightUtil::kTimeTextBytes], b[FlightUtil::kTimeTextBytes];
     char* args[2] = {a, b};
     if (e.type == kSpeedTrip && e.value > 0) {
       snprintf(a, sizeof a, "%d", e.value2);
       snprintf(b, sizeof b, "%d", e.value);
       m_detail[0] = ui->substitute(0x21FF0228, args, 2);
     } else if (e.type == kTimedTrip) {
-      FernixGame::formatTime(e.target, a, 0);
+      FlightUtil::formatTime(e.target, a, 0);
       m_detail[0] = ui->substitute(0x21FF01E7, args, 1);
       if (e.value != 0) {
-        FernixGame::formatTime(e.value, a, 0);
+        FlightUtil::formatTime(e.value, a, 0);
         m_detail[1] = ui->substitute(0x21FF0267, args, 1);
       }
     } else if (e.type == kChallenge && e.value > 0) {
@@ -391,7 +391,7 @@ void AchievementsPopup::onPointerReleased(int x, int y) {
   if (m_inputLock > 0) return;
   const int reach = m_k[10];
   const bool onClose =
-      FernixGame::abs(x - m_closeX) <= reach && FernixGame::abs(y - m_closeY) <= reach;
+      FlightUtil::abs(x - m_closeX) <= reach && FlightUtil::abs(y - m_closeY) <= reach;
   if (m_state == kDetail) {
     if (onClose) {
       m_detailTimer = kAchDetailMs;
@@ -407,9 +407,9 @@ void AchievementsPopup::onPointerReleased(int x, int y) {
     return;
   }
   const int halfW = m_arrowW / 2, halfH = m_arrowH / 2;
-  if (FernixGame::abs(y - m_arrowY) <= halfH) {
-    if (FernixGame::abs(x - m_leftArrowX) <= halfW) return MovePage(-1);
-    if (FernixGame::abs(x - m_rightArrowX) <= halfW) return MovePage(1);
+  if (FlightUtil::abs(y - m_arrowY) <= halfH) {
+    if (FlightUtil::abs(x - m_leftArrowX) <= halfW) return MovePage(-1);
+    if (FlightUtil::abs(x - m_rightArrowX) <= halfW) return MovePage(1);
   }
   for (int i = 0; i < m_entryCount; ++i) {
     const Entry& e = m_entries[i];
@@ -480,7 +480,7 @@ void AchievementsPopup::render() {
     float t = 1;
     if (m_state == kOpeningDetail) t = 1 - static_cast<float>(m_detailTimer) / kAchDetailMs;
     if (m_state == kClosingDetail) t = static_cast<float>(m_detailTimer) / kAchDetailMs;
-    const float s = FernixGame::smooth(t);
+    const float s = FlightUtil::smooth(t);
     const int x = e.cellX + static_cast<int>(s * static_cast<float>(W / 2 - e.cellX));
     const int y = e.cellY + static_cast<int>(s * static_cast<float>(m_firstRowY - e.cellY));
     ui->paintImage(e.earned ? e.image : e.lockedImage, x, y + dy, UI::kHCenter | UI::kTop);

@@ -5,7 +5,7 @@
 #include <math.h>
 
 #include "CSwerve.h"
-#include "FernixGame.h"
+#include "FlightUtil.h"
 #include "m3g/kit.h"
 
 namespace {
@@ -27,9 +27,9 @@ float Wrap01(float v) {
 
 }  // namespace
 
-Camera::Camera(FernixGame* game, m3g::IWorld* world, m3g::INode* rigA, m3g::INode* rigB,
-               m3g::INode* rigC, m3g::ICamera* camera)
-    : m_game(game), m_world(world), m_rig{rigA, rigB, rigC}, m_camera(camera) {
+Camera::Camera(m3g::IWorld* world, m3g::INode* rigA, m3g::INode* rigB, m3g::INode* rigC,
+               m3g::ICamera* camera)
+    : m_world(world), m_rig{rigA, rigB, rigC}, m_camera(camera) {
   if (camera != nullptr) {
     float params[4] = {0, 0, 0, 0};
     int32_t type = 0;
@@ -63,8 +63,6 @@ Camera::Camera(FernixGame* game, m3g::IWorld* world, m3g::INode* rigA, m3g::INod
     if (swerve->m_system->createObject(kTransformType, &out) == 0)
       m_transform = static_cast<m3g::ITransform*>(out);
   }
-  // Touches arrive in the controller's screen pixels.
-  if (game != nullptr) setScreenSize(game->getWidth(), game->getHeight());
 }
 
 Camera::~Camera() {
@@ -293,17 +291,17 @@ void Camera::Place(int ms, const float at[3], float heading, float turn, float p
       for (int i = 0; i < 3; ++i) pos[i] += d[i] / distance * move;
   }
   float yaw = heading + 20 * turn;
-  FernixGame::normalizeAngle(&yaw);
+  FlightUtil::normalizeAngle(&yaw);
   const float dx = pos[0] - at[0], dy = pos[1] - at[1];
   const float horizontal = sqrtf(dx * dx + dy * dy);
   float pitch = horizontal > 0 ? atanf((pos[2] - at[2]) / horizontal) / kRadians + 90 : 90;
   pitch += 10 * pitchInput;
   if (snap) {
     pitch += m_orbitElevation * 180 - 90;
-    FernixGame::normalizeAngle(&pitch);
+    FlightUtil::normalizeAngle(&pitch);
     pitch = Clamp(pitch, 40, 125);
   } else {
-    FernixGame::normalizeAngle(&pitch);
+    FlightUtil::normalizeAngle(&pitch);
   }
   m_yaw[0] = yaw;
   m_roll[0] = 90 - 25 * turn;
@@ -406,8 +404,8 @@ void Camera::onPointerPressed(int x, int y) {
   m_pressElevation = m_orbitElevation;
   m_tap = 0;
   if (m_state == 0 && m_craftX > 0 && m_craftY > 0 &&
-      FernixGame::abs(x - m_craftX) < m_screenWidth / 2 &&
-      FernixGame::abs(y - m_craftY) < m_screenHeight / 2)
+      FlightUtil::abs(x - m_craftX) < m_screenWidth / 2 &&
+      FlightUtil::abs(y - m_craftY) < m_screenHeight / 2)
     m_tap = 1;
 }
 
@@ -418,13 +416,13 @@ void Camera::onPointerDragged(int x, int y) {
   m_lastX = x;
   m_lastY = y;
   const int half = m_dragTolerance / 2;
-  if (FernixGame::abs(m_dragX) > half || FernixGame::abs(m_dragY) > half) m_tap = 0;
+  if (FlightUtil::abs(m_dragX) > half || FlightUtil::abs(m_dragY) > half) m_tap = 0;
 }
 
 void Camera::onPointerReleased(int x, int y) {
   if ((m_state != 0 && m_state != 2) || m_pressState != m_state) return;
-  if (m_tap && FernixGame::abs(x - m_craftX) < m_screenWidth / 2 &&
-      FernixGame::abs(y - m_craftY) < m_screenHeight / 2) {
+  if (m_tap && FlightUtil::abs(x - m_craftX) < m_screenWidth / 2 &&
+      FlightUtil::abs(y - m_craftY) < m_screenHeight / 2) {
     m_state = 4;
     m_next = -1;
   }

@@ -14,7 +14,7 @@
 #include "Animator.h"
 #include "CSwerve.h"
 #include "DataStorage.h"
-#include "FernixGame.h"
+#include "FlightUtil.h"
 #include "GameConfig.h"
 #include "LODGroup.h"
 #include "m3g/kit.h"
@@ -94,8 +94,8 @@ float StoredAmount(float stored) { return isfinite(stored) && stored > 0 ? store
 int StoredReward(int stored) { return stored >= 14 && stored <= 16 ? stored : 0; }
 
 int HashParam(m3g::IObject3D* object, int parameter) {
-  char* text = FernixGame::getUserParameter(object, parameter);
-  const int key = text != nullptr ? FernixGame::getHashKey(text) : 0;
+  char* text = FlightUtil::getUserParameter(object, parameter);
+  const int key = text != nullptr ? FlightUtil::getHashKey(text) : 0;
   np_free(text);
   return key;
 }
@@ -128,8 +128,7 @@ void ReleaseNode(m3g::INode*& node) {
 
 }  // namespace
 
-Craft::Craft(FernixGame* game, m3g::ISwerve* system, CraftHost* host)
-    : m_game(game), m_system(system), m_host(host) {
+Craft::Craft(m3g::ISwerve* system, CraftHost* host) : m_system(system), m_host(host) {
   if (system != nullptr) {
     void* out = nullptr;
     if (system->createObject(26, &out) == 0) m_transform = static_cast<m3g::ITransform*>(out);
@@ -187,7 +186,12 @@ Craft::Craft(FernixGame* game, m3g::ISwerve* system, CraftHost* host)
       if (m_levelNodes[l][1] != nullptr) ReadTriggers(l);
   SetupAnimations();
   m_camera =
-      new Camera(game, m_world, m_rig[0], m_rig[1], m_rig[2], static_cast<m3g::ICamera*>(m_rig[3]));
+      new Camera(m_world, m_rig[0], m_rig[1], m_rig[2], static_cast<m3g::ICamera*>(m_rig[3]));
+  // Touches reach the camera in the controller's screen pixels (a host without
+  // a screen gives 0, which the camera ignores).
+  int width = 0, height = 0;
+  if (m_host != nullptr) m_host->craftScreenSize(&width, &height);
+  m_camera->setScreenSize(width, height);
   ScreenFromController();
   int wing = 0, style = 0;
   if (DataStorage* s = Storage()) {
@@ -210,7 +214,7 @@ Craft::Craft(FernixGame* game, m3g::ISwerve* system, CraftHost* host)
       GameConfig::getWingDetails(w, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
                                  nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
                                  nullptr, &capacity, nullptr);
-      m_charge[w] = fminf(StoredAmount(s->getFloat(FernixGame::getHashKey(name))),
+      m_charge[w] = fminf(StoredAmount(s->getFloat(FlightUtil::getHashKey(name))),
                           static_cast<float>(capacity > 0 ? capacity : 0));
     }
     if (s->hasInt(kKeyWing)) wing = s->getInt(kKeyWing);
@@ -254,22 +258,6 @@ Craft::~Craft() {
 
 DataStorage* Craft::storage() const { return Storage(); }
 
-m3g::INode* Craft::LoadModel(int resource) {
-  CSwerve* swerve = CSwerve::GetInstance();
-  m3g::IObject3D* root = swerve != nullptr ? swerve->LoadM3GResource(resource) : nullptr;
-  if (root == nullptr) return nullptr;
-  m3g::INode* top = GetINodeChild(static_cast<m3g::INode*>(root), 0);
-  if (top != nullptr) {
-    void* group = nullptr;
-    if (root->QueryInterface(9, &group) == 0) {
-      static_cast<m3g::IGroup*>(group)->removeChild(top);
-      static_cast<m3g::IGroup*>(group)->Release();
-    }
-  }
-  root->Release();
-  return top;
-}
-
 void Craft::MakeGroups(int level) {
   m3g::INode* container = m_levelNodes[level][15];
   if (container == nullptr) return;
@@ -282,8 +270,7 @@ void Craft::MakeGroups(int level) {
   container->getReferences(count, refs, &got);
   if (got > count) got = count;
   for (int i = 0; i < got; ++i) {
-    m_groups[level][i] =
-        new LODGroup(m_game, this, level, static_cast<m3g::INode*>(refs[i]), false);
+    m_groups[level][i] = new LODGroup(this, level, static_cast<m3g::INode*>(refs[i]), false);
     refs[i]->Release();
   }
   m_groupCount[level] = got;
@@ -340,7 +327,7 @@ void Craft::LoadLevels() {
     // Picks, collectibles, thermals and the animation root work in their
     // container's frame: their own offsets move into their children.
     for (int e : {kCollisionEntry, kGroupsEntry, kThermalEntry, kAnimRootEntry})
-      FernixGame::normalizePosition(m_levelNodes[l][e]);
+      FlightUtil::normalizePosition(m_levelNodes[l][e]);
     SetMeshLayers(m_levelNodes[l][kSkyEntry], kLevelSkyMeshes, kLevelSkyLayers, 3);
     MakeGroups(l);
     MakeChallenges(l);
@@ -387,15 +374,15 @@ void Craft::ReadThermals(int level) {
       if (!Camera::WorldPosition(static_cast<m3g::INode*>(ref), m_world, m_transform, t))
         static_cast<m3g::INode*>(ref)->getTranslation(t);
       memcpy(th.position, t, sizeof t);
-      th.width = FernixGame::getUserParameterInt(ref, kWidthParam) / 100.0f;
-      th.depth = FernixGame::getUserParameterInt(ref, kDepthParam) / 100.0f;
-      th.height = FernixGame::getUserParameterInt(ref, kHeightParam) / 100.0f;
-      th.strength = FernixGame::getUserParameterFloat(ref, kStrengthParam);
-      char* steam = FernixGame::getUserParameter(ref, kSteamParam);
+      th.width = FlightUtil::getUserParameterInt(ref, kWidthParam) / 100.0f;
+      th.depth = FlightUtil::getUserParameterInt(ref, kDepthParam) / 100.0f;
+      th.height = FlightUtil::getUserParameterInt(ref, kHeightParam) / 100.0f;
+      th.strength = FlightUtil::getUserParameterFloat(ref, kStrengthParam);
+      char* steam = FlightUtil::getUserParameter(ref, kSteamParam);
       th.steam = steam != nullptr && strcmp(steam, "true") == 0;
       np_free(steam);
-      char* unlock = FernixGame::getUserParameter(ref, kUnlockParam);
-      th.unlockKey = unlock != nullptr ? FernixGame::getHashKey(unlock) : 0;
+      char* unlock = FlightUtil::getUserParameter(ref, kUnlockParam);
+      th.unlockKey = unlock != nullptr ? FlightUtil::getHashKey(unlock) : 0;
       np_free(unlock);
       ++m_thermalCount[level];
     }
@@ -500,7 +487,7 @@ void Craft::saveState() {
     if (ability == 0 || ability == 4) continue;
     char name[32];
     snprintf(name, sizeof name, "wing%d_boostsStored", w + 1);
-    s->addFloat(FernixGame::getHashKey(name), m_charge[w]);
+    s->addFloat(FlightUtil::getHashKey(name), m_charge[w]);
   }
   s->save(false);
 }
@@ -818,11 +805,11 @@ bool Craft::StateStep(int ms, float d[3]) {
       const float f = 1 - m_countdown / 1500.0f;
       r *= f;
       m_heading += ms * r * R;
-      FernixGame::normalizeAngle(&m_heading);
+      FlightUtil::normalizeAngle(&m_heading);
       m_bank = 90 - 65 * r;
       handed = ClampF((1 - f) + 2 * p * f, -1, 1);
       m_pitchAngle = 90 + 45 * handed;
-      FernixGame::normalizeAngle(&m_pitchAngle);
+      FlightUtil::normalizeAngle(&m_pitchAngle);
       m_sink = kBaseSink;
       m_nearGround = true;
       moving = true;
@@ -837,7 +824,7 @@ bool Craft::StateStep(int ms, float d[3]) {
       }
       if (m_ability == 4 && m_speed < T) m_speed = T;
       m_heading += r * ms * R;
-      FernixGame::normalizeAngle(&m_heading);
+      FlightUtil::normalizeAngle(&m_heading);
       m_bank = 90 - 65 * r;
       float dd = 2 * p;
       if (dd > 1) {
@@ -894,7 +881,7 @@ bool Craft::StateStep(int ms, float d[3]) {
       }
       r *= g;
       m_heading += r * ms * R;
-      FernixGame::normalizeAngle(&m_heading);
+      FlightUtil::normalizeAngle(&m_heading);
       m_bank = 90 - 65 * r;
       handed = ClampF((g - 1) + 2 * p * g, -1, 1);
       m_pitchAngle = 90 + 90 * handed;
@@ -968,7 +955,7 @@ bool Craft::StateStep(int ms, float d[3]) {
       const float f = m_countdown / 2000.0f;
       r *= f;
       m_heading += r * ms * R;
-      FernixGame::normalizeAngle(&m_heading);
+      FlightUtil::normalizeAngle(&m_heading);
       m_bank = 90 - 65 * r;
       handed = ClampF((f - 1) + 2 * p * f, -1, 1);
       m_pitchAngle = 90 + 90 * handed;
@@ -1054,7 +1041,7 @@ void Craft::Landing(const float d[3]) {
     const float dx = pad.position[0] - m_position[0], dy = pad.position[1] - m_position[1];
     const float dz = m_position[2] - pad.position[2];
     if (!(fabsf(dx) < 3 && fabsf(dy) < 3 && dz > 0 && dz < 3)) continue;
-    const float angle = FernixGame::angle2D(dx, dy, d[0], d[1]);
+    const float angle = FlightUtil::angle2D(dx, dy, d[0], d[1]);
     if (!(angle > -35 && angle < 35)) continue;
     LandingAnimations();
     m_camera->land();
@@ -1085,7 +1072,7 @@ void Craft::update(int ms) {
   if (moving && m_speed > 0) {
     const float h = m_heading * kDeg;
     float v[3] = {-sinf(h), cosf(h), -sinf((m_pitchAngle - 90) * kDeg)};
-    FernixGame::getUnitVector(&v[0], &v[1], &v[2]);
+    FlightUtil::getUnitVector(&v[0], &v[1], &v[2]);
     for (int i = 0; i < 3; ++i) d[i] = v[i] * ms * m_speed;
   }
   if (m_sink > kMaxSink) m_sink = kMaxSink;
@@ -1175,7 +1162,7 @@ void Craft::ReadCheckpoints(int level) {
       char name[40];
       snprintf(name, sizeof name,
                k < 10 ? "TripCheckpoint0%dTransform" : "TripCheckpoint%dTransform", k);
-      m3g::INode* node = static_cast<m3g::INode*>(pad->find(FernixGame::getHashKey(name)));
+      m3g::INode* node = static_cast<m3g::INode*>(pad->find(FlightUtil::getHashKey(name)));
       if (node == nullptr) continue;
       float* at = m_checkpoints[level][trip][m_checkpointCount[level][trip]];
       if (!Camera::WorldPosition(node, m_world, m_transform, at)) node->getTranslation(at);
@@ -1323,7 +1310,7 @@ void Craft::PadResults() {
                              nullptr);
   char keyName[32];
   snprintf(keyName, sizeof keyName, "level%d_trip%d", m_level + 1, m_trip);
-  const int key = FernixGame::getHashKey(keyName);
+  const int key = FlightUtil::getHashKey(keyName);
   DataStorage* store = Storage();
   // A negative best time is no time at all: the first finish sets one.
   const bool hasBest = store != nullptr && store->hasInt(key) && store->getInt(key) >= 0;
@@ -1363,16 +1350,16 @@ bool Craft::ReadTrigger(m3g::INode* node, Trigger& t) {
   float at[3];
   if (!Camera::WorldPosition(node, m_world, m_transform, at)) node->getTranslation(at);
   memcpy(t.position, at, sizeof at);
-  t.size = FernixGame::getUserParameterInt(node, 0x008f50e5) / 100.0f;
+  t.size = FlightUtil::getUserParameterInt(node, 0x008f50e5) / 100.0f;
   t.height = -1;
-  const int height = FernixGame::getUserParameterInt(node, 0x2162d5a1);
+  const int height = FlightUtil::getUserParameterInt(node, 0x2162d5a1);
   if (height > 0) t.height = height / 100.0f + t.size / 2;
   t.action = HashParam(node, 0x22e42e4a);
   t.shape = HashParam(node, 0x07744686);
   if (t.shape == 0) t.shape = 0x065689ba;
   t.unlockKey = HashParam(node, 0x28e4201b);
   t.animation = HashParam(node, 0x029f4d71);
-  char* audio = FernixGame::getUserParameter(node, 0x103c4f2e);
+  char* audio = FlightUtil::getUserParameter(node, 0x103c4f2e);
   t.audio = AudioSlot(audio);
   np_free(audio);
   t.moving = nullptr;
@@ -1551,7 +1538,7 @@ void Craft::CrystalCollected(int colour) {
   ++m_crystalsCollected[level][colour];
   char hint[24];
   snprintf(hint, sizeof hint, "hint_crystal%d", colour + 1);
-  const int hintKey = FernixGame::getHashKey(hint);
+  const int hintKey = FlightUtil::getHashKey(hint);
   if (store != nullptr && !store->getBoolean(hintKey)) {
     store->addBoolean(hintKey, true);
     if (!awarded) Info(kHintTitle, 0x21ff02d9, kCrystalImages[colour], -1);
@@ -1858,9 +1845,11 @@ void Craft::setScreenSize(int width, int height) {
 }
 
 void Craft::ScreenFromController() {
-  if (m_game == nullptr || m_game->getWidth() <= 0 || m_game->getHeight() <= 0) return;
-  if (m_game->getWidth() == m_screenWidth && m_game->getHeight() == m_screenHeight) return;
-  setScreenSize(m_game->getWidth(), m_game->getHeight());
+  int width = 0, height = 0;
+  if (m_host != nullptr) m_host->craftScreenSize(&width, &height);
+  if (width <= 0 || height <= 0) return;
+  if (width == m_screenWidth && height == m_screenHeight) return;
+  setScreenSize(width, height);
 }
 
 void Craft::onPointerPressed(int x, int y) {

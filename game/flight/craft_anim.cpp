@@ -2,15 +2,15 @@
 // style and wing models, the camera rig, the marker group and the levels'
 // animation roots; the slots it plays through launch, flight, stall, dives,
 // thermals, crashes, landing and respawn, and the gauges it drives.
+#include "Craft.h"
+
 #include <math.h>
 
 #include <initializer_list>
 
 #include "Animator.h"
 #include "Camera.h"
-#include "Craft.h"
 #include "DataStorage.h"
-#include "FernixGame.h"
 #include "GameConfig.h"
 #include "JNILink.h"
 #include "m3g/kit.h"
@@ -144,8 +144,8 @@ void Craft::SetupAnimations() {
                              nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
                              nullptr, nullptr);
   if (m_world != nullptr) {
-    m_wingModels[0] = LoadModel(wingModel);
-    m_styleModels[0] = LoadModel(0x03000508);
+    m_wingModels[0] = FlightUtil::LoadModel(wingModel);
+    m_styleModels[0] = FlightUtil::LoadModel(0x03000508);
     m_modelLoads += 2;
   }
   m_animator = new MultiRootAnimator(kAnimRoots);
@@ -237,7 +237,7 @@ bool Craft::LaunchFromPad() {
 void Craft::HoldScreen(bool hold) {
   JNILinkVoidFn call = hold ? zemrajni_screenlockAcquire : zemrajni_screenlockRelease;
   if (call != nullptr) call();
-  if (m_game != nullptr) m_game->m_idleTime = 0;
+  if (m_host != nullptr) m_host->craftRestartIdle();
 }
 
 bool Craft::LaunchStep(float d[3]) {
@@ -263,24 +263,18 @@ m3g::INode* Craft::StyleLaunchPoint() const {
 
 void Craft::PadIdle(int ms) {
   // A glider left waiting on its pad lets the screen lock again after a minute.
-  if (m_game != nullptr) {
-    m_game->m_idleTime += ms;
-    if (m_game->m_idleTime > kCraftIdleLockMs) {
-      if (zemrajni_screenlockRelease != nullptr) zemrajni_screenlockRelease();
-      m_game->m_idleTime = 0;
-    }
+  if (m_host != nullptr && m_host->craftAddIdle(ms) > kCraftIdleLockMs) {
+    if (zemrajni_screenlockRelease != nullptr) zemrajni_screenlockRelease();
+    m_host->craftRestartIdle();
   }
   if (m_state == 0) {
     // Once the screen is clear the customisation tab appears.
-    if (m_game != nullptr && m_game->m_customizePopup == nullptr && m_host != nullptr &&
-        m_host->craftFadeStatus() == 2)
+    if (m_host != nullptr && m_host->craftMayCustomize() && m_host->craftFadeStatus() == 2)
       Event(15, 0);
     // The camera arms the launch tap around the glider's place on the screen.
-    if (m_game != nullptr) {
-      int x = -1, y = -1;
-      m_game->getScreenCoordinates(m_world, m_body, &x, &y);
+    int x = -1, y = -1;
+    if (m_host != nullptr && m_host->craftScreenPosition(m_world, m_body, &x, &y))
       m_camera->setCraftScreenCoordinates(x, y);
-    }
     if (!slotPlaying(1) && !slotPlaying(0)) playSlot(0, true);
   } else if (m_state == kStateHeld) {
     if (!slotPlaying(1) && !slotPlaying(2)) playSlot(2, true);

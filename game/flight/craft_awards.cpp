@@ -1,14 +1,15 @@
 // The glider's hints and flight awards: hint popups shown once ever, the
 // flight-time and ground-skim awards, the crash consequences of a respawn and
 // the animation events (re-place, stop, play, flock member dropped).
+#include "Craft.h"
+
 #include <limits.h>
 #include <stdio.h>
 #include <wchar.h>
 
 #include "Animator.h"
-#include "Craft.h"
 #include "DataStorage.h"
-#include "FernixGame.h"
+#include "FlightUtil.h"
 #include "UI.h"
 #include "m3g/kit.h"
 #include "np_mem.h"
@@ -197,9 +198,9 @@ void Craft::SpeedTripResults(int image, int title, int text) {
   }
   char name[32];
   snprintf(name, sizeof name, "level%d_trip_speed", m_level + 1);
-  const int speedKey = FernixGame::getHashKey(name);
+  const int speedKey = FlightUtil::getHashKey(name);
   snprintf(name, sizeof name, "level%d_trip_laps", m_level + 1);
-  const int lapsKey = FernixGame::getHashKey(name);
+  const int lapsKey = FlightUtil::getHashKey(name);
   const float bestSpeed = store->getFloat(speedKey);
   const int bestLaps = store->getInt(lapsKey);
   char first[16], second[16];

@@ -2,12 +2,13 @@
 // level entries 12 and 13) and timed challenge (a collectible group from
 // entry 17), their services through the glider and its controller, the
 // launch from pad 10, the carried member's load and the frame's updates.
+#include "Craft.h"
+
 #include <stdint.h>
 #include <string.h>
 
-#include "Craft.h"
 #include "DataStorage.h"
-#include "FernixGame.h"
+#include "FlightUtil.h"
 #include "Flock.h"
 #include "GameConfig.h"
 #include "LODGroup.h"
@@ -120,8 +121,8 @@ void Craft::MakeChallenges(int level) {
     m_flocks[level] = new Flock(m_challengeLink, m_world, level, flockNode,
                                 m_levelNodes[level][kFlockDecorationEntry]);
   if (groupNode != nullptr) {
-    FernixGame::normalizePosition(groupNode);
-    LODGroup* group = new LODGroup(m_game, this, level, groupNode, true);
+    FlightUtil::normalizePosition(groupNode);
+    LODGroup* group = new LODGroup(this, level, groupNode, true);
     m_challengeGroups[level] = group;
     m_challengeViews[level] = new ChallengeGroupView(group);
     m_challenges[level] =
@@ -205,12 +206,9 @@ void Craft::ChallengePads() {
   if (m_pad == kFlockPad && m_flocks[m_level] != nullptr) {
     if (m_level < 4) {
       const FlockPadPopup& p = kFlockPadPopups[m_level];
-      if (m_game != nullptr)
-        m_game->handleEvent(11, p.title, p.text, p.image, nullptr, nullptr, -1);
-      else
-        Event(11, p.text);
-    } else if (m_game != nullptr) {
-      m_game->handleEvent(11, -1, -1, kFlockPadImage, nullptr, nullptr, -1);
+      Info(p.title, p.text, p.image, -1);
+    } else if (m_host != nullptr) {
+      m_host->craftInfoText(nullptr, nullptr, kFlockPadImage, -1);
     }
     // Levels 1 and 2 show their flock's cutscene (2 and 4) in flight; the popup waits for it.
     if ((m_level == 1 || m_level == 2) && Event(m_level == 1 ? 18 : 20, 1) != 0) Event(12, 0);
@@ -219,10 +217,7 @@ void Craft::ChallengePads() {
     int image = 0, title = -1, text = -1;
     GameConfig::getTimedChallengeDetails(m_level, &image, nullptr, nullptr, &title, &text, nullptr,
                                          nullptr, nullptr, nullptr);
-    if (m_game != nullptr)
-      m_game->handleEvent(11, title, text, image, nullptr, nullptr, -1);
-    else
-      Event(11, text);
+    Info(title, text, image, -1);
     for (int i = 0; i < m_groupCount[m_level]; ++i) {
       const int type = m_groups[m_level][i]->getType();
       if (type >= 2 && type <= 4) m_groups[m_level][i]->disable();

@@ -2,12 +2,13 @@
 // towards the target, the checkpoint flash, the speed trip's labels and the
 // running timed challenge's label; the
 // guidance angles behind the arrows and the screen projection of world nodes.
+#include "Craft.h"
+
 #include <math.h>
 #include <stdio.h>
 #include <wchar.h>
 
-#include "Craft.h"
-#include "FernixGame.h"
+#include "FlightUtil.h"
 #include "TimedChallenge.h"
 #include "UI.h"
 #include "m3g/kit.h"
@@ -40,7 +41,7 @@ bool Craft::ScreenPosition(m3g::INode* node, int* x, int* y) {
     void* out = nullptr;
     if (m_system->createObject(26, &out) == 0) m_projection = static_cast<m3g::ITransform*>(out);
   }
-  return FernixGame::projectToScreen(m_world, node, m_projection, m_transform, m_screenWidth,
+  return FlightUtil::projectToScreen(m_world, node, m_projection, m_transform, m_screenWidth,
                                      m_screenHeight, true, x, y);
 }
 
@@ -49,10 +50,10 @@ void Craft::Guidance(const float d[3]) {
   // Any horizontal movement gives a direction to measure from.
   if (!flying || !m_hasTarget || (d[0] == 0 && d[1] == 0)) return;
   const float tx = m_target[0] - m_position[0], ty = m_target[1] - m_position[1];
-  m_guideAngles[0] = FernixGame::angle2D(tx, ty, d[0], d[1]);
+  m_guideAngles[0] = FlightUtil::angle2D(tx, ty, d[0], d[1]);
   float yaw = 0, pitch = 90;
   m_camera->getRotationAngles(&yaw, &pitch);
-  m_guideAngles[1] = FernixGame::angle2D(sqrtf(tx * tx + ty * ty), m_target[2] - m_position[2],
+  m_guideAngles[1] = FlightUtil::angle2D(sqrtf(tx * tx + ty * ty), m_target[2] - m_position[2],
                                          sqrtf(d[0] * d[0] + d[1] * d[1]), 0) +
                      pitch - 90;
 }

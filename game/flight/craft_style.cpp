@@ -1,13 +1,14 @@
 // The glider's models: the world's sprite images, effect and label nodes and
 // checkpoint markers at construction, and the wing and style models chosen
 // by setCraftStyle with their animation roots and the carry point.
+#include "Craft.h"
+
 #include <string.h>
 
 #include "Animator.h"
 #include "CSwerve.h"
-#include "Craft.h"
 #include "DataStorage.h"
-#include "FernixGame.h"
+#include "FlightUtil.h"
 #include "GameConfig.h"
 #include "LODGroup.h"
 #include "m3g/kit.h"
@@ -92,7 +93,7 @@ void Craft::SetupWorldNodes() {
   for (int i = 0; i < 3; ++i) m_labels[i] = StyleFind(m_world, kLabelIds[i]);
   m_markerGroup = StyleFind(m_world, kMarkerGroupId);
   if (m_markerGroup != nullptr) {
-    FernixGame::normalizePosition(m_markerGroup);
+    FlightUtil::normalizePosition(m_markerGroup);
   } else if (m_system != nullptr) {
     void* group = nullptr;
     if (m_system->createObject(m3g::kTypeGroup, &group) == 0 && group != nullptr) {
@@ -105,7 +106,7 @@ void Craft::SetupWorldNodes() {
   if (m_markerGroup == nullptr || m_markerGroup->QueryInterface(m3g::kTypeGroup, &markerGroup) != 0)
     return;
   for (int i = 0; i < 2; ++i) {
-    m_markers[i] = LoadModel(kMarkerModels[i]);
+    m_markers[i] = FlightUtil::LoadModel(kMarkerModels[i]);
     if (m_markers[i] == nullptr) continue;
     m_markers[i]->setRenderingEnable(0);
     m_markers[i]->setPickingEnable(0);
@@ -139,7 +140,7 @@ void Craft::SelectModel(bool styles, int choice) {
                                  nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
                                  nullptr, nullptr, nullptr, nullptr);
     ++m_modelLoads;
-    models[choice] = LoadModel(resource);
+    models[choice] = FlightUtil::LoadModel(resource);
     if (models[choice] != nullptr && m_animator != nullptr)
       m_animator->init(models[choice], root + choice);
   }
@@ -162,14 +163,14 @@ void Craft::setCraftStyle(int wing, int style) {
   m_carryPoint = nullptr;
 
   SelectModel(false, wing);
-  if (wing != m_wing && m_game != nullptr) {
+  if (wing != m_wing && m_host != nullptr) {
     int sounds[3] = {0, 0, 0};
     int* out = sounds;
     GameConfig::getWingDetails(wing, nullptr, &out, nullptr, nullptr, nullptr, nullptr, nullptr,
                                nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
                                nullptr, nullptr, nullptr);
     for (int i = 0; i < 3; ++i)
-      m_game->reloadAudio(kWingSoundSlot + i, static_cast<uint32_t>(sounds[i]));
+      m_host->craftReloadSound(kWingSoundSlot + i, static_cast<uint32_t>(sounds[i]));
   }
   SelectModel(true, style);
   findAnimations();

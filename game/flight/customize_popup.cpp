@@ -2,7 +2,7 @@
 #include "CustomizePopup.h"
 
 #include "DataStorage.h"
-#include "FernixGame.h"
+#include "FlightUtil.h"
 #include "GameConfig.h"
 #include "JNILink.h"
 #include "UI.h"
@@ -242,7 +242,7 @@ void CustomizePopup::onPointerReleased(int x, int y) {
     for (int i = 0; i < m_rows * m_columns && i < kMaxCells; ++i) {
       const int item = cellItem(i);
       if (item < 0) continue;
-      if (FernixGame::abs(x - m_cellX[i]) + FernixGame::abs(y - m_cellY[i]) >= m_k[15] / 2)
+      if (FlightUtil::abs(x - m_cellX[i]) + FlightUtil::abs(y - m_cellY[i]) >= m_k[15] / 2)
         continue;
       m_selected = item;
       m_selectedCell = i;
@@ -262,10 +262,10 @@ void CustomizePopup::onPointerReleased(int x, int y) {
       return;
     }
     const int pages = m_wingPages + m_stylePages;
-    if (FernixGame::abs(y - m_arrowY) <= m_arrowH / 2) {
+    if (FlightUtil::abs(y - m_arrowY) <= m_arrowH / 2) {
       int step = 0;
-      if (FernixGame::abs(x - m_leftArrowX) <= m_arrowW / 2) step = -1;
-      if (FernixGame::abs(x - m_rightArrowX) <= m_arrowW / 2) step = 1;
+      if (FlightUtil::abs(x - m_leftArrowX) <= m_arrowW / 2) step = -1;
+      if (FlightUtil::abs(x - m_rightArrowX) <= m_arrowW / 2) step = 1;
       if (step != 0) {
         m_page = (m_page + step + pages) % pages;
         m_host->playSound(kCustomizeTapSound);
@@ -285,7 +285,7 @@ void CustomizePopup::onPointerReleased(int x, int y) {
       close();
       return;
     }
-    if (FernixGame::abs(x - m_backX) <= m_k[8] && FernixGame::abs(y - m_backY) <= m_k[8]) {
+    if (FlightUtil::abs(x - m_backX) <= m_k[8] && FlightUtil::abs(y - m_backY) <= m_k[8]) {
       m_timer = kCustomizeDetailMs;
       m_host->playSound(kCustomizeTapSound);
       m_state = m_state == kWingShown ? kWingClosing : kStyleClosing;
@@ -368,7 +368,7 @@ void CustomizePopup::render() {
     t = 1 - static_cast<float>(m_timer) / kCustomizeDetailMs;
   if (m_state == kWingClosing || m_state == kStyleClosing)
     t = static_cast<float>(m_timer) / kCustomizeDetailMs;
-  const float s = FernixGame::smooth(t);
+  const float s = FlightUtil::smooth(t);
   const int tx = m_panelW / 2, ty = y0 + m_k[0] + m_cellH / 2 + m_k[3];
   const int x = m_cellX[m_selectedCell] +
                 static_cast<int>(s * static_cast<float>(tx - m_cellX[m_selectedCell]));

@@ -1,5 +1,7 @@
 // The game controller: construction and destruction, the state machine of
 // the per-frame update and the two render passes.
+#include "FernixGame.h"
+
 #include <math.h>
 #include <string.h>
 
@@ -11,7 +13,7 @@
 #include "CSwerve.h"
 #include "CustomizePopup.h"
 #include "DataStorage.h"
-#include "FernixGame.h"
+#include "FlightUtil.h"
 #include "ICGraphics.h"
 #include "ICRenderSurface.h"
 #include "InfoPopup.h"
@@ -139,7 +141,7 @@ FernixGame::FernixGame(m3g::ISwerve* system, int width, int height, bool noSound
   for (int slot = 0; slot <= 30; ++slot) LoadSlotMedia(slot);
 
   if (m_ui != nullptr) m_ui->getImageSize(kResumeImageId, &m_resumeWidth, &m_resumeHeight);
-  m_craft = new Craft(this, system, this);
+  m_craft = new Craft(system, this);
 
   m_firstFrame = 1;
   m_state = kTitle;
@@ -335,7 +337,8 @@ void FernixGame::StateStep(int ms) {
       if (title != nullptr) title->update(ms);
       if (title == nullptr || title->getStatus(m_introAnimation) == Animator::kStopped ||
           m_introAnimation < 0) {
-        m_introAnimation = title != nullptr ? title->findAnimation(getHashKey("Anim_Part2")) : -1;
+        m_introAnimation =
+            title != nullptr ? title->findAnimation(FlightUtil::getHashKey("Anim_Part2")) : -1;
         if (title != nullptr) title->play(m_introAnimation, false, 0);
         fade(-1, 1.0f, 1000);
         m_state = kIntro2;
@@ -474,40 +477,8 @@ void FernixGame::render() {
 }
 
 void FernixGame::getScreenCoordinates(m3g::IWorld* world, m3g::INode* node, int* x, int* y) {
-  projectToScreen(world, node, m_transforms[0], m_transforms[1], m_width, m_height, false, x, y);
-}
-
-bool FernixGame::projectToScreen(m3g::IWorld* world, m3g::INode* node, m3g::ITransform* projection,
-                                 m3g::ITransform* work, int width, int height, bool frontOnly,
-                                 int* x, int* y) {
-  *x = -1;
-  *y = -1;
-  if (node == nullptr || world == nullptr) return false;
-  m3g::ICamera* camera = world->getActiveCamera();
-  if (camera == nullptr) return false;
-  bool placed = false;
-  if (projection != nullptr && work != nullptr) {
-    camera->getProjectionTransform(projection);
-    int32_t ok = 0;
-    node->getTransformTo(camera, work, &ok);
-    if (ok) {
-      projection->postMultiply(work);
-      float p[4] = {0, 0, 0, 1};
-      projection->transformPoints(1, p);
-      // A node in the camera plane (or, with frontOnly, behind it) has no screen position.
-      if ((frontOnly ? p[3] > 0 : p[3] != 0) && isfinite(p[0] / p[3]) && isfinite(p[1] / p[3])) {
-        const float sx = (p[0] / p[3] + 1) * 0.5f * static_cast<float>(width);
-        const float sy = (1 - p[1] / p[3]) * 0.5f * static_cast<float>(height);
-        if (fabsf(sx) < 2.0e9f && fabsf(sy) < 2.0e9f) {
-          *x = static_cast<int>(sx);
-          *y = static_cast<int>(sy);
-          placed = true;
-        }
-      }
-    }
-  }
-  camera->Release();
-  return placed;
+  FlightUtil::projectToScreen(world, node, m_transforms[0], m_transforms[1], m_width, m_height,
+                              false, x, y);
 }
 
 void FernixGame::getWorldCoordinatePosition(m3g::IWorld* world, m3g::IGroup* group, float out[3]) {
@@ -521,34 +492,6 @@ void FernixGame::getWorldCoordinatePosition(m3g::IWorld* world, m3g::IGroup* gro
   out[0] = p[0];
   out[1] = p[1];
   out[2] = p[2];
-}
-
-void FernixGame::normalizePosition(m3g::INode* node) {
-  if (node == nullptr) return;
-  float t[3];
-  node->getTranslation(t);
-  if (t[0] == 0 && t[1] == 0 && t[2] == 0) return;
-  node->setTranslation(0, 0, 0);
-  int32_t count = 0;
-  if (node->getReferences(0, nullptr, &count) != 0 || count <= 0) return;
-  auto** refs =
-      static_cast<m3g::IObject3D**>(np_malloc(static_cast<int>(count * sizeof(m3g::IObject3D*))));
-  if (refs == nullptr) return;
-  int32_t got = 0;
-  if (node->getReferences(count, refs, &got) == 0) {
-    for (int i = 0; i < got && i < count; ++i) {
-      const int type = refs[i]->getType();
-      if (type == m3g::kTypeGroup || type == m3g::kTypeMesh || type == m3g::kTypeSprite3D ||
-          type == m3g::kTypeCamera || type == m3g::kTypeNode || type == m3g::kTypeWorld) {
-        auto* child = As<m3g::INode>(refs[i]);
-        float c[3];
-        child->getTranslation(c);
-        child->setTranslation(c[0] + t[0], c[1] + t[1], c[2] + t[2]);
-      }
-      refs[i]->Release();
-    }
-  }
-  np_free(refs);
 }
 
 void FernixGame::UpdateWorldCutsceneFinal(m3g::IWorld* world) {

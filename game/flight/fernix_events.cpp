@@ -1,4 +1,6 @@
 // The game controller's events, pointer routing, audio slots and sensors.
+#include "FernixGame.h"
+
 #include <stdlib.h>
 #include <string.h>
 #include <wchar.h>
@@ -13,7 +15,7 @@
 #include "CSwerve.h"
 #include "CustomizePopup.h"
 #include "DataStorage.h"
-#include "FernixGame.h"
+#include "FlightUtil.h"
 #include "ICCore.h"
 #include "ICMediaPlayer.h"
 #include "InfoPopup.h"
@@ -475,7 +477,8 @@ void FernixGame::onPointerPressed(int x, int y) {
     case kTitle:
       if (m_startLeft < x && x < m_startRight && m_startTop < y && y < m_startBottom) {
         Animator* title = m_animators[0];
-        m_introAnimation = title != nullptr ? title->findAnimation(getHashKey("Anim_Part1")) : -1;
+        m_introAnimation =
+            title != nullptr ? title->findAnimation(FlightUtil::getHashKey("Anim_Part1")) : -1;
         if (title != nullptr) title->play(m_introAnimation, false, 0);
         m_state = kIntro1;
         if (!m_musicOff) playAudio(0, true, false);
@@ -485,7 +488,7 @@ void FernixGame::onPointerPressed(int x, int y) {
       int best = -1, bestDistance = 0;
       for (int i = 0; i < kLevels; ++i) {
         if (m_unlocked == nullptr || !m_unlocked[i]) continue;
-        const int d = abs(x - m_iconX[i]) + abs(y - m_iconY[i]);
+        const int d = FlightUtil::abs(x - m_iconX[i]) + FlightUtil::abs(y - m_iconY[i]);
         if (best < 0 || d < bestDistance) {
           best = i;
           bestDistance = d;
@@ -560,7 +563,7 @@ void FernixGame::LoadSlotMedia(int slot) {
 void FernixGame::playAudio(int slot, bool loop, bool force) {
   if (m_noSound || slot < 0 || slot >= kAudioSlots || m_audio[slot].resourceId == 0) return;
   if (slot <= 3) {
-    const int r = ::abs(nextInt(&m_random) % 100);
+    const int r = ::abs(FlightUtil::nextInt(&m_random) % 100);
     slot = r <= 30 ? 0 : (r <= 60 ? 1 : (r <= 90 ? 2 : 3));
   }
   ICMediaPlayer* player = ICMediaPlayer::GetInstance();

@@ -8,7 +8,7 @@
 
 #include "CSwerve.h"
 #include "DataStorage.h"
-#include "FernixGame.h"
+#include "FlightUtil.h"
 #include "UI.h"
 #include "m3g/kit.h"
 #include "np_mem.h"
@@ -57,9 +57,9 @@ bool FlockTranslation(m3g::INode* n, float out[3]) {
 }
 
 int FlockStringKey(m3g::INode* node, int32_t id) {
-  char* text = FernixGame::getUserParameter(node, id);
+  char* text = FlightUtil::getUserParameter(node, id);
   if (text == nullptr) return 0;
-  const int key = FernixGame::getHashKey(text);
+  const int key = FlightUtil::getHashKey(text);
   np_free(text);
   return key;
 }
@@ -78,7 +78,7 @@ void* Flock::operator new(size_t size) noexcept {
 
 void Flock::operator delete(void* block) { np_free(block); }
 
-int Flock::nextRandom() { return FernixGame::nextInt(&m_random); }
+int Flock::nextRandom() { return FlightUtil::nextInt(&m_random); }
 
 Flock::Flock(ChallengeHost* host, m3g::IWorld* world, int level, m3g::INode* flockNode,
              m3g::INode* decoration)
@@ -93,10 +93,10 @@ Flock::Flock(ChallengeHost* host, m3g::IWorld* world, int level, m3g::INode* flo
       swerve->m_system->createObject(m3g::kTypeTransform, &transform) == 0)
     m_transform = static_cast<m3g::ITransform*>(transform);
   m_random = level;
-  FernixGame::setSeed(&m_random);
+  FlightUtil::setSeed(&m_random);
   char name[32];
   snprintf(name, sizeof name, "level%d_flock_time", level + 1);
-  m_bestKey = FernixGame::getHashKey(name);
+  m_bestKey = FlightUtil::getHashKey(name);
   if (flockNode == nullptr) return;
   FlockTranslation(flockNode, m_origin);
   int total = 0;
@@ -114,7 +114,7 @@ Flock::Flock(ChallengeHost* host, m3g::IWorld* world, int level, m3g::INode* flo
       area.height = e[2] - area.centre[2];
       edge->Release();
     }
-    area.count = FlockClampCount(FernixGame::getUserParameterInt(centre, kFlockCountParam));
+    area.count = FlockClampCount(FlightUtil::getUserParameterInt(centre, kFlockCountParam));
     total += area.count;
     centre->Release();
   }
@@ -131,15 +131,15 @@ Flock::Flock(ChallengeHost* host, m3g::IWorld* world, int level, m3g::INode* flo
     }
     drop->Release();
   }
-  m_window = FernixGame::getUserParameterFloat(flockNode, kFlockWindowParam) / 100;
-  m_reach = FernixGame::getUserParameterFloat(flockNode, kFlockReachParam) / 100;
-  m_carriedScale = FernixGame::getUserParameterFloat(flockNode, kFlockScaleParam);
+  m_window = FlightUtil::getUserParameterFloat(flockNode, kFlockWindowParam) / 100;
+  m_reach = FlightUtil::getUserParameterFloat(flockNode, kFlockReachParam) / 100;
+  m_carriedScale = FlightUtil::getUserParameterFloat(flockNode, kFlockScaleParam);
   if (m_carriedScale == 0) m_carriedScale = 0.66f;
   m_memberCount = FlockClampCount(
-      m_areaCount == 1 ? FernixGame::getUserParameterInt(flockNode, kFlockCountParam) : total);
+      m_areaCount == 1 ? FlightUtil::getUserParameterInt(flockNode, kFlockCountParam) : total);
   if (m_areaCount == 0) m_memberCount = 0;
   FlockMemberType type = {"", 0x0300035b, 2, -1};
-  if (char* text = FernixGame::getUserParameter(flockNode, kFlockTypeParam)) {
+  if (char* text = FlightUtil::getUserParameter(flockNode, kFlockTypeParam)) {
     for (const FlockMemberType& t : kFlockTypes)
       if (strcmp(text, t.name) == 0) type = t;
     np_free(text);
@@ -189,7 +189,7 @@ Flock::Flock(ChallengeHost* host, m3g::IWorld* world, int level, m3g::INode* flo
     m.marker = FlockFindNode(m.model, kFlockMarkerId);
     if (m.model != nullptr && group != nullptr) static_cast<m3g::IGroup*>(group)->addChild(m.model);
     m.state = kFree;
-    m.animationMs = FernixGame::abs(nextRandom()) % 5000;
+    m.animationMs = FlightUtil::abs(nextRandom()) % 5000;
     while (area < m_areaCount - 1 && i >= cumulative + m_areas[area].count)
       cumulative += m_areas[area++].count;
     m.area = area;
@@ -244,7 +244,7 @@ void Flock::RandomOffset(float radius, float height, float out[3]) {
     }
   }
   const int hrange = height > 0 && height < 2e5f ? static_cast<int>(height * 10000) : 0;
-  if (hrange > 0) out[2] = static_cast<float>(FernixGame::abs(nextRandom() % hrange)) / 10000;
+  if (hrange > 0) out[2] = static_cast<float>(FlightUtil::abs(nextRandom() % hrange)) / 10000;
 }
 
 void Flock::pickRandomLocation(int member, bool initial) {
@@ -263,17 +263,17 @@ void Flock::pickRandomLocation(int member, bool initial) {
     m.turn = 0;
     return;
   }
-  m.speed = static_cast<float>(FernixGame::abs(nextRandom()) % 5) / 10000 + 0.0005f;
+  m.speed = static_cast<float>(FlightUtil::abs(nextRandom()) % 5) / 10000 + 0.0005f;
   float d[3];
   for (int k = 0; k < 3; ++k) d[k] = target[k] - m.position[k];
-  const float distance = FernixGame::getMagnitude(d[0], d[1], d[2]);
+  const float distance = FlightUtil::getMagnitude(d[0], d[1], d[2]);
   const float walk = distance / m.speed;
   m.walkMs = walk < 2e9f ? static_cast<int>(walk) : 2000000000;
   // A walk of no time has arrived: no velocity.
   for (int k = 0; k < 3; ++k)
     m.velocity[k] = m.walkMs > 0 ? d[k] / static_cast<float>(m.walkMs) : 0;
-  float turn = 360 - FernixGame::angle2D(0, 1, m.velocity[0], m.velocity[1]) - m.heading;
-  FernixGame::normalizeAngle(&turn);
+  float turn = 360 - FlightUtil::angle2D(0, 1, m.velocity[0], m.velocity[1]) - m.heading;
+  FlightUtil::normalizeAngle(&turn);
   m.turn = turn;
 }
 
@@ -374,7 +374,7 @@ void Flock::update(int ms, swvVector3D glider, m3g::INode* carryPoint, float hea
         float at[3];
         for (int k = 0; k < 3; ++k) at[k] = m.position[k] + f * (carry[k] - m.position[k]);
         float turn = angle - m.heading;
-        FernixGame::normalizeAngle(&turn);
+        FlightUtil::normalizeAngle(&turn);
         Place(m, at, m.heading + f * turn, 1 - (1 - m_carriedScale) * f);
       }
     } else {
@@ -386,7 +386,7 @@ void Flock::update(int ms, swvVector3D glider, m3g::INode* carryPoint, float hea
           const float t = m.turn > most ? most : (m.turn < -most ? -most : m.turn);
           m.heading += t;
           m.turn -= t;
-          FernixGame::normalizeAngle(&m.heading);
+          FlightUtil::normalizeAngle(&m.heading);
         }
         m.walkMs -= step;
         if (m.walkMs <= 0) pickRandomLocation(i, false);
@@ -396,7 +396,7 @@ void Flock::update(int ms, swvVector3D glider, m3g::INode* carryPoint, float hea
       memberWorldPosition(i, world);
       if (m.state == kFree && m_running != 0 && flying && m_carried < 0 &&
           FlockWithin(world, g, reach)) {
-        const float d = FernixGame::getMagnitude(world[0] - g[0], world[1] - g[1], world[2] - g[2]);
+        const float d = FlightUtil::getMagnitude(world[0] - g[0], world[1] - g[1], world[2] - g[2]);
         if (candidate < 0 || d < nearest) candidate = i, nearest = d;
       }
       if (m.model != nullptr) m.model->setRenderingEnable(FlockWithin(world, g, m_window) ? 1 : 0);
@@ -494,9 +494,9 @@ void Flock::processResult() {
   if (ui != nullptr) {
     wchar_t* titleText = title != -1 ? ui->getText(title) : nullptr;
     wchar_t empty[1] = {0};
-    wchar_t now[FernixGame::kTimeTextBytes], then[FernixGame::kTimeTextBytes];
-    FernixGame::formatTime(elapsed, now, 0);
-    FernixGame::formatTime(best, then, 0);
+    wchar_t now[FlightUtil::kTimeTextBytes], then[FlightUtil::kTimeTextBytes];
+    FlightUtil::formatTime(elapsed, now, 0);
+    FlightUtil::formatTime(best, then, 0);
     wchar_t* args[3] = {titleText != nullptr ? titleText : empty, now, then};
     body = ui->substitute(text, args, 3);
     if (titleText != nullptr) np_free(titleText);

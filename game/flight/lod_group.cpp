@@ -7,9 +7,8 @@
 #include <stdio.h>
 #include <string.h>
 
-#include "Craft.h"
 #include "DataStorage.h"
-#include "FernixGame.h"
+#include "FlightUtil.h"
 #include "TimedChallenge.h"
 #include "m3g/kit.h"
 #include "np_mem.h"
@@ -64,8 +63,8 @@ int AbsMod(int v, int m) {
 }
 
 int HashOf(m3g::IObject3D* object, int parameter) {
-  char* text = FernixGame::getUserParameter(object, parameter);
-  const int key = text != nullptr ? FernixGame::getHashKey(text) : 0;
+  char* text = FlightUtil::getUserParameter(object, parameter);
+  const int key = text != nullptr ? FlightUtil::getHashKey(text) : 0;
   np_free(text);
   return key;
 }
@@ -78,11 +77,11 @@ int ReferenceCount(m3g::INode* node) {
 
 }  // namespace
 
-LODGroup::LODGroup(FernixGame* game, Craft* craft, int level, m3g::INode* group, bool facesGlider)
-    : m_game(game), m_craft(craft), m_level(level), m_group(group), m_facesGlider(facesGlider) {
+LODGroup::LODGroup(LODGroupHost* host, int level, m3g::INode* group, bool facesGlider)
+    : m_host(host), m_level(level), m_group(group), m_facesGlider(facesGlider) {
   if (group == nullptr) return;
   m_random = group->getUserID();
-  FernixGame::setSeed(&m_random);
+  FlightUtil::setSeed(&m_random);
   float groupAt[3], subAt[3] = {0, 0, 0};
   group->getTranslation(groupAt);
   const int references = ReferenceCount(group);
@@ -102,7 +101,7 @@ LODGroup::LODGroup(FernixGame* game, Craft* craft, int level, m3g::INode* group,
     m_items = new Item[count];
     m_sort = new float[count];
   }
-  char* name = FernixGame::getUserParameter(group, kTypeParam);
+  char* name = FlightUtil::getUserParameter(group, kTypeParam);
   if (name != nullptr)
     for (char* p = name; *p; ++p) *p = static_cast<char>(toupper(static_cast<unsigned char>(*p)));
   const bool crystal = name != nullptr && strncmp(name, "CRYSTAL_", 8) == 0;
@@ -113,7 +112,7 @@ LODGroup::LODGroup(FernixGame* game, Craft* craft, int level, m3g::INode* group,
         snprintf(itemName, sizeof itemName, k + 1 < 10 ? "Item0%dTransform" : "Item%dTransform",
                  k + 1);
         m3g::INode* inside = k < count - s ? group : m_subgroup;
-        m_items[k].node = static_cast<m3g::INode*>(inside->find(FernixGame::getHashKey(itemName)));
+        m_items[k].node = static_cast<m3g::INode*>(inside->find(FlightUtil::getHashKey(itemName)));
         m_items[k].inSubgroup = k >= count - s;
       }
       m_facesGlider = crystal;
@@ -139,8 +138,8 @@ LODGroup::LODGroup(FernixGame* game, Craft* craft, int level, m3g::INode* group,
   }
   group->setTranslation(0, 0, 0);
   if (m_subgroup != nullptr) m_subgroup->setTranslation(0, 0, 0);
-  m_window = FernixGame::getUserParameterInt(group, kWindowParam) / 100.0f;
-  m_pool = FernixGame::getUserParameterInt(group, kPoolParam);
+  m_window = FlightUtil::getUserParameterInt(group, kWindowParam) / 100.0f;
+  m_pool = FlightUtil::getUserParameterInt(group, kPoolParam);
   if (m_pool < 0 || m_pool > kMaxPool) m_pool = 0;
   if (m_pool > 0) {
     int resource = 0;
@@ -148,7 +147,7 @@ LODGroup::LODGroup(FernixGame* game, Craft* craft, int level, m3g::INode* group,
       setupType(name, &resource, &m_type, &m_facesGlider, &m_randomHeading, &m_saveKey);
     m_models = new m3g::INode*[m_pool]();
     m_modelUsed = new bool[m_pool]();
-    m3g::INode* first = resource != 0 ? Craft::LoadModel(resource) : nullptr;
+    m3g::INode* first = resource != 0 ? FlightUtil::LoadModel(resource) : nullptr;
     void* asGroup = nullptr;
     m3g::IGroup* parent = nullptr;
     if (group->QueryInterface(9, &asGroup) == 0) parent = static_cast<m3g::IGroup*>(asGroup);
@@ -161,16 +160,16 @@ LODGroup::LODGroup(FernixGame* game, Craft* craft, int level, m3g::INode* group,
     }
     if (parent != nullptr) parent->Release();
   }
-  m_animationLength = FernixGame::getUserParameterInt(group, kAnimationParam);
+  m_animationLength = FlightUtil::getUserParameterInt(group, kAnimationParam);
   if (m_animationLength > 0)
     for (int k = 0; k < m_count; ++k)
-      m_items[k].animationTime = AbsMod(FernixGame::nextInt(&m_random), m_animationLength);
-  if (FernixGame::getUserParameterInt(group, kFacesParam) != 0) m_facesGlider = true;
-  m_radius = FernixGame::getUserParameterInt(group, kRadiusParam) / 100.0f;
+      m_items[k].animationTime = AbsMod(FlightUtil::nextInt(&m_random), m_animationLength);
+  if (FlightUtil::getUserParameterInt(group, kFacesParam) != 0) m_facesGlider = true;
+  m_radius = FlightUtil::getUserParameterInt(group, kRadiusParam) / 100.0f;
   m_unlockKey = HashOf(group, kGroupUnlockParam);
   m_completion = HashOf(group, kCompletionParam);
   np_free(name);
-  DataStorage* store = craft != nullptr ? craft->storage() : nullptr;
+  DataStorage* store = m_host != nullptr ? m_host->groupStorage() : nullptr;
   if (m_radius > 0 && m_saveKey != -1 && store != nullptr) {
     int size = 0;
     const char* flags = store->getString(m_saveKey, &size);
@@ -206,7 +205,7 @@ void LODGroup::setupType(const char* name, int* resource, int* type, bool* faces
     if (row.saveKey != nullptr) {
       char key[32];
       snprintf(key, sizeof key, row.saveKey, m_level + 1);
-      *saveKey = FernixGame::getHashKey(key);
+      *saveKey = FlightUtil::getHashKey(key);
     }
     return;
   }
@@ -219,7 +218,7 @@ bool LODGroup::shown(int item) const {
 }
 
 void LODGroup::init(swvVector3D position) {
-  DataStorage* store = m_craft != nullptr ? m_craft->storage() : nullptr;
+  DataStorage* store = m_host != nullptr ? m_host->groupStorage() : nullptr;
   const bool unlocked = m_unlockKey == 0 || (store != nullptr && store->getBoolean(m_unlockKey));
   const bool completed = m_completion != 0 && store != nullptr && store->getBoolean(m_completion);
   if (!unlocked || completed) return;
@@ -249,9 +248,9 @@ void LODGroup::Show(int k) {
     PlaceModel(i, item.position, 1);
     m_models[i]->setRenderingEnable(1);
     if (m_animationLength > 0)
-      item.animationTime = AbsMod(FernixGame::nextInt(&m_random), m_animationLength);
+      item.animationTime = AbsMod(FlightUtil::nextInt(&m_random), m_animationLength);
     if (m_randomHeading)
-      m_models[i]->setOrientation(static_cast<float>(AbsMod(FernixGame::nextInt(&m_random), 360)),
+      m_models[i]->setOrientation(static_cast<float>(AbsMod(FlightUtil::nextInt(&m_random), 360)),
                                   0, 0, 1);
     return;
   }
@@ -295,7 +294,7 @@ void LODGroup::update(int ms, swvVector3D position, bool flying) {
     m_subgroupTime += static_cast<int>(ms * m_timeScale);
     m_subgroup->animate(m_subgroupTime);
   }
-  const float heading = m_craft != nullptr ? m_craft->getThermalRotation() : 0;
+  const float heading = m_host != nullptr ? m_host->groupHeading() : 0;
   const bool myTurn = m_forceRefresh || m_refresh == m_groupIndex;
   for (int k = 0; k < m_count; ++k) {
     Item& item = m_items[k];
@@ -384,16 +383,16 @@ void LODGroup::Collected(int k) {
   if (item.node != nullptr) item.node->setRenderingEnable(0);
   item.distance = -1;
   ++m_collectedCount;
-  if (m_craft == nullptr) return;
+  if (m_host == nullptr) return;
   if (m_type == 5) {
-    m_craft->handleEvent(11, 0, 0, 0, 0);
+    m_host->groupEvent(11, 0);
     m_respawn = kRespawnMs;
   } else if (m_type >= 2 && m_type <= 4) {
-    m_craft->handleEvent(m_type, 0, 0, 0, 0);
+    m_host->groupEvent(m_type, 0);
   } else {
-    m_craft->handleEvent(m_challenge != nullptr ? 6 : 5, 0, 0, 0, 0);
+    m_host->groupEvent(m_challenge != nullptr ? 6 : 5, 0);
   }
-  if (m_type != 5 && m_completion != 0) m_craft->handleEvent(19, m_completion, 0, 0, 0);
+  if (m_type != 5 && m_completion != 0) m_host->groupEvent(19, m_completion);
   if (m_challenge != nullptr) m_challenge->justCollected(k);
 }
 
@@ -438,7 +437,7 @@ bool LODGroup::collectAll(int type) {
   for (int k = 0; k < m_count; ++k) {
     if (m_items[k].collected) continue;
     any = true;
-    if (m_craft != nullptr && m_type >= 2 && m_type <= 4) m_craft->handleEvent(m_type, 0, 0, 0, 0);
+    if (m_host != nullptr && m_type >= 2 && m_type <= 4) m_host->groupEvent(m_type, 0);
     ++m_collectedCount;
     m_items[k].collected = true;
     Hide(k);
@@ -450,7 +449,7 @@ bool LODGroup::collectAll(int type) {
 }
 
 void LODGroup::saveState() {
-  DataStorage* store = m_craft != nullptr ? m_craft->storage() : nullptr;
+  DataStorage* store = m_host != nullptr ? m_host->groupStorage() : nullptr;
   if (m_radius <= 0 || m_saveKey == -1 || store == nullptr || m_count <= 0) return;
   char* flags = new char[m_count];
   for (int k = 0; k < m_count; ++k) flags[k] = m_items[k].collected ? 1 : 0;

@@ -1,16 +1,15 @@
 // The sliding overlay menu.
 #include "Menu.h"
 
-#include "FernixGame.h"
 #include "UI.h"
 #include "np_mem.h"
 
 void* Menu::operator new(size_t size) noexcept { return np_malloc(static_cast<int>(size)); }
 void Menu::operator delete(void* block) { np_free(block); }
 
-Menu::Menu(FernixGame* game, int itemCount, int normalFont, int selectedFont, int backgroundImage,
+Menu::Menu(MenuHost* host, int itemCount, int normalFont, int selectedFont, int backgroundImage,
            int alignment, int backgroundOffset, int itemsOffset)
-    : m_game(game),
+    : m_host(host),
       m_itemCount(itemCount < 0 ? 0 : (itemCount > kMaxItems ? kMaxItems : itemCount)),
       m_normalFont(normalFont),
       m_selectedFont(selectedFont),
@@ -19,7 +18,7 @@ Menu::Menu(FernixGame* game, int itemCount, int normalFont, int selectedFont, in
       m_itemsOffset(itemsOffset),
       m_alignment(alignment) {
   for (int i = 0; i < kMaxItems; ++i) m_eventIds[i] = -1;
-  if (UI* ui = m_game->getUI())
+  if (UI* ui = m_host->menuUI())
     ui->getImageSize(m_backgroundImage, &m_backgroundWidth, &m_backgroundHeight);
 }
 
@@ -28,12 +27,12 @@ Menu::~Menu() {
   for (wchar_t* item : m_items) np_free(item);
 }
 
-int Menu::ScreenWidth() const { return m_game->getWidth(); }
-int Menu::ScreenHeight() const { return m_game->getHeight(); }
+int Menu::ScreenWidth() const { return m_host->menuScreenWidth(); }
+int Menu::ScreenHeight() const { return m_host->menuScreenHeight(); }
 
 void Menu::addItem(int index, int textId, int eventId) {
   if (index < 0 || index >= kMaxItems) return;
-  UI* ui = m_game->getUI();
+  UI* ui = m_host->menuUI();
   np_free(m_items[index]);
   m_items[index] = ui != nullptr ? ui->getText(textId) : nullptr;
   int w = 0, h = 0;
@@ -46,7 +45,7 @@ void Menu::addItem(int index, int textId, int eventId) {
 }
 
 void Menu::addTitle(int textId, int font) {
-  UI* ui = m_game->getUI();
+  UI* ui = m_host->menuUI();
   if (ui == nullptr) return;
   np_free(m_title);
   m_title = ui->getText(textId);
@@ -61,7 +60,7 @@ void Menu::addTitle(int textId, int font) {
 void Menu::addBackButton(int imageId, int eventId) {
   m_backImage = imageId;
   m_backEvent = eventId;
-  if (UI* ui = m_game->getUI())
+  if (UI* ui = m_host->menuUI())
     ui->getImageSize(m_backgroundImage, &m_backgroundWidth, &m_backgroundHeight);
   m_backX = ScreenWidth() / 2 - 1;
   m_backY = m_backgroundHeight - 28;
@@ -69,7 +68,7 @@ void Menu::addBackButton(int imageId, int eventId) {
 
 void Menu::dimensionsChanged() {
   if (m_backImage == 0) return;
-  if (UI* ui = m_game->getUI())
+  if (UI* ui = m_host->menuUI())
     ui->getImageSize(m_backgroundImage, &m_backgroundWidth, &m_backgroundHeight);
   m_backY = m_backgroundHeight - 28;
 }
@@ -84,13 +83,13 @@ void Menu::open(int direction) {
     m_slideY = static_cast<float>(-ScreenHeight());
   else
     m_slideX = static_cast<float>(ScreenWidth());
-  m_game->playAudio(5, false, false);
+  m_host->menuPlaySound(5);
   m_state = kOpening;
 }
 
 void Menu::close() {
   if (m_state != kOpen) return;
-  m_game->playAudio(5, false, false);
+  m_host->menuPlaySound(5);
   m_state = kClosing;
 }
 
@@ -147,15 +146,15 @@ int Menu::update(int ms) {
   m_state = kClosed;
   if (m_selected < 0) return 0;
   const int eventId = m_selected == m_itemCount ? m_backEvent : m_eventIds[m_selected];
-  FernixGame* game = m_game;
-  game->handleEvent(10, -1, -1, -1, nullptr, nullptr, -1);
+  MenuHost* host = m_host;
+  host->menuEvent(10);
   // The handler may retire this menu: nothing of it is touched afterwards.
-  return game->handleEvent(eventId, -1, -1, -1, nullptr, nullptr, -1) != 0 ? 1 : 0;
+  return host->menuEvent(eventId) != 0 ? 1 : 0;
 }
 
 void Menu::render() {
   if (m_state == kClosed) return;
-  UI* ui = m_game->getUI();
+  UI* ui = m_host->menuUI();
   if (ui == nullptr) return;
   const int cx = ScreenWidth() / 2 - static_cast<int>(m_slideX);
   const int cy = ScreenHeight() / 2 - static_cast<int>(m_slideY);
@@ -206,8 +205,8 @@ void Menu::onPointerReleased(int x, int y) {
     if (hit < 0) return;
     m_selected = hit;
   }
-  m_game->playAudio(4, false, false);
-  m_game->playAudio(5, false, false);
+  m_host->menuPlaySound(4);
+  m_host->menuPlaySound(5);
   m_state = kClosing;
 }
 

@@ -12,7 +12,7 @@
 #include "CResource.h"
 #include "CResourceManager.h"
 #include "CSwerve.h"
-#include "FernixGame.h"
+#include "FlightUtil.h"
 #include "ICGraphics.h"
 #include "ICGraphics2d.h"
 #include "ICMediaPlayer.h"

@@ -7,7 +7,7 @@
 
 #include "CSwerve.h"
 #include "DataStorage.h"
-#include "FernixGame.h"
+#include "FlightUtil.h"
 #include "UI.h"
 #include "m3g/kit.h"
 #include "np_mem.h"
@@ -35,13 +35,13 @@ TimedChallenge::TimedChallenge(ChallengeHost* host, ChallengeGroup* group, int l
     : m_host(host), m_group(group), m_level(level) {
   char name[40];
   snprintf(name, sizeof name, "level%d_timed_challenge", level + 1);
-  m_key = FernixGame::getHashKey(name);
+  m_key = FlightUtil::getHashKey(name);
   m_limit = level >= 0 && level <= 5 ? kChallengeLimitMs : -1;
   m_random = level;
-  FernixGame::setSeed(&m_random);
+  FlightUtil::setSeed(&m_random);
   const int items = group != nullptr ? group->itemCount() : 0;
   int count =
-      groupNode != nullptr ? FernixGame::getUserParameterInt(groupNode, kSlowCountParam) : 0;
+      groupNode != nullptr ? FlightUtil::getUserParameterInt(groupNode, kSlowCountParam) : 0;
   // Distinct items cannot outnumber the items.
   if (count > items) count = items;
   if (count < 0) count = 0;
@@ -58,7 +58,7 @@ TimedChallenge::TimedChallenge(ChallengeHost* host, ChallengeGroup* group, int l
   m_slowCount = count;
   for (int i = 0; i < count; ++i) m_markers[i] = nullptr;
   uint32_t model = 0;
-  if (char* type = FernixGame::getUserParameter(groupNode, kMarkerTypeParam)) {
+  if (char* type = FlightUtil::getUserParameter(groupNode, kMarkerTypeParam)) {
     for (char* p = type; *p != 0; ++p)
       *p = static_cast<char>(toupper(static_cast<unsigned char>(*p)));
     model = group->setupType(type);
@@ -102,7 +102,7 @@ TimedChallenge::TimedChallenge(ChallengeHost* host, ChallengeGroup* group, int l
   for (int i = 0; i < count; ++i) {
     bool distinct;
     do {
-      m_slowItems[i] = FernixGame::abs(FernixGame::nextInt(&m_random) % items);
+      m_slowItems[i] = FlightUtil::abs(FlightUtil::nextInt(&m_random) % items);
       distinct = true;
       for (int k = 0; k < i; ++k) distinct = distinct && m_slowItems[k] != m_slowItems[i];
     } while (!distinct);

@@ -1,7 +1,8 @@
 // The node hosting the flight game in the shell's node tree.
+#include "FernixGame.h"
+
 #include "CApplet.h"
 #include "CSwerve.h"
-#include "FernixGame.h"
 #include "ICGraphics.h"
 #include "ICGraphics2d.h"
 #include "ICMediaPlayer.h"

@@ -17,8 +17,6 @@ class IWorld;
 class ITransform;
 }  // namespace m3g
 
-class FernixGame;
-
 class Camera {
  public:
   // The camera waits this long (ms) in each stall blend.
@@ -27,7 +25,7 @@ class Camera {
   // The camera never trails its target by more than this (units).
   static constexpr float kMaxLag = 0.5f;
 
-  Camera(FernixGame* game, m3g::IWorld* world, m3g::INode* rigA, m3g::INode* rigB, m3g::INode* rigC,
+  Camera(m3g::IWorld* world, m3g::INode* rigA, m3g::INode* rigB, m3g::INode* rigC,
          m3g::ICamera* camera);
   ~Camera();
   Camera(const Camera&) = delete;
@@ -69,7 +67,6 @@ class Camera {
   void SetProjection(float fov, float aspect, float nearZ);
   void ClearTouch();
 
-  FernixGame* m_game;
   m3g::IWorld* m_world;
   m3g::INode* m_rig[3];
   m3g::ICamera* m_camera;

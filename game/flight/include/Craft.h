@@ -8,6 +8,7 @@
 #include <wchar.h>
 
 #include "Camera.h"
+#include "LODGroup.h"
 
 namespace m3g {
 class ISwerve;
@@ -20,9 +21,7 @@ class IRayIntersection;
 class IGraphics3D;
 }  // namespace m3g
 
-class FernixGame;
 class DataStorage;
-class LODGroup;
 class Flock;
 class TimedChallenge;
 class ChallengeGroup;
@@ -30,7 +29,8 @@ class UI;
 class MultiRootAnimator;
 
 // The services the glider asks of its controller. The controller passes
-// itself (or a harness passes a recorder); without one, each is skipped.
+// itself (or a harness passes a recorder); without one, each is skipped. The
+// glider knows its controller only through this interface.
 class CraftHost {
  public:
   virtual ~CraftHost() {}
@@ -65,9 +65,31 @@ class CraftHost {
   virtual void craftShowResult(int header, const wchar_t* body, int image, int soundSlot) {
     (void)header, (void)body, (void)image, (void)soundSlot;
   }
+  // The controller's screen size (it changes with the display); a host without
+  // a screen gives 0 and the glider keeps its own (setScreenSize).
+  virtual void craftScreenSize(int* width, int* height) { *width = *height = 0; }
+  // A node's screen position through the controller's camera transforms; false,
+  // with nothing placed, for a host without them.
+  virtual bool craftScreenPosition(m3g::IWorld* world, m3g::INode* node, int* x, int* y) {
+    (void)world, (void)node, (void)x, (void)y;
+    return false;
+  }
+  // The controller's idle time, after which the screen may lock: restarted, or
+  // grown by ms and returned (0 for a host without one).
+  virtual void craftRestartIdle() {}
+  virtual int craftAddIdle(int ms) {
+    (void)ms;
+    return 0;
+  }
+  // Whether the customisation tab may appear: no customisation view is open
+  // (false for a host without one).
+  virtual bool craftMayCustomize() { return false; }
+  // Reloads an audio slot with another sound resource (the wing's sounds).
+  virtual void craftReloadSound(int slot, uint32_t resourceId) { (void)slot, (void)resourceId; }
 };
 
-class Craft {
+// The glider answers its collectible groups (LODGroupHost) itself.
+class Craft : private LODGroupHost {
  public:
   // Glider state of the customisation view: pausing and the pause menu are held back.
   static constexpr int kStateHeld = 13;
@@ -103,8 +125,8 @@ class Craft {
     int unlockKey;
   };
 
-  Craft(FernixGame* game, m3g::ISwerve* system, CraftHost* host = nullptr);
-  virtual ~Craft();
+  Craft(m3g::ISwerve* system, CraftHost* host = nullptr);
+  ~Craft() override;
   Craft(const Craft&) = delete;
   Craft& operator=(const Craft&) = delete;
 
@@ -221,8 +243,6 @@ class Craft {
   int crystalsCollected(int level, int colour) const { return m_crystalsCollected[level][colour]; }
   // The controller's settings store, or null.
   DataStorage* storage() const;
-  // A model resource's first node, taken out of its scene (one reference), or null.
-  static m3g::INode* LoadModel(int resource);
   m3g::IWorld* world() const { return m_world; }
   // Scripted control (the harness and the demo): the pitch and turn inputs
   // taken instead of the sensors' while on.
@@ -305,8 +325,11 @@ class Craft {
   m3g::IGroup* CollisionGroup() const;
   DataStorage* Storage() const;
   int Event(int id, int a);
+  // LODGroupHost: the settings store, the heading and glider events (speed 0).
+  DataStorage* groupStorage() override { return Storage(); }
+  float groupHeading() override { return m_heading; }
+  int groupEvent(int id, int a) override { return handleEvent(id, a, 0, 0, 0); }
 
-  FernixGame* m_game;
   m3g::ISwerve* m_system;
   CraftHost* m_host;
 

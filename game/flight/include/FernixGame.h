@@ -11,6 +11,7 @@
 
 #include "../../shell/include/CNode.h"
 #include "Craft.h"
+#include "Menu.h"
 #include "PopupHost.h"
 
 namespace m3g {
@@ -30,13 +31,13 @@ class CMedia;
 class CustomizePopup;
 class DataStorage;
 class InfoPopup;
-class Menu;
 class UI;
 
 // The controller is the glider's host (settings, saving, events, fade, sound,
-// vibration) and the popups' host (its overlay, settings, sound slots, fade and
-// Java events, with the glider's side answered by the craft).
-class FernixGame : public CraftHost, public PopupHost {
+// vibration, screen, idle time), the popups' host (its overlay, settings, sound
+// slots, fade and Java events, with the glider's side answered by the craft)
+// and the menus' host.
+class FernixGame : public CraftHost, public PopupHost, public MenuHost {
  public:
   static constexpr int kAudioSlots = 50;
   static constexpr int kWorlds = 20;
@@ -125,13 +126,7 @@ class FernixGame : public CraftHost, public PopupHost {
   // Screen position of a node: (-1, -1) without a camera, or when the node
   // lies in the camera plane.
   void getScreenCoordinates(m3g::IWorld* world, m3g::INode* node, int* x, int* y);
-  // The same through the given transforms and screen size; with frontOnly a
-  // node behind the camera has none either. True when placed.
-  static bool projectToScreen(m3g::IWorld* world, m3g::INode* node, m3g::ITransform* projection,
-                              m3g::ITransform* work, int width, int height, bool frontOnly, int* x,
-                              int* y);
   void getWorldCoordinatePosition(m3g::IWorld* world, m3g::IGroup* group, float out[3]);
-  static void normalizePosition(m3g::INode* node);
   static void UpdateWorldCutsceneFinal(m3g::IWorld* world);
 
   UI* getUI() const { return m_ui; }
@@ -161,6 +156,18 @@ class FernixGame : public CraftHost, public PopupHost {
   }
   UI* craftUI() override { return m_ui; }
   void craftShowResult(int header, const wchar_t* body, int image, int soundSlot) override;
+  void craftScreenSize(int* width, int* height) override {
+    *width = m_width;
+    *height = m_height;
+  }
+  bool craftScreenPosition(m3g::IWorld* world, m3g::INode* node, int* x, int* y) override {
+    getScreenCoordinates(world, node, x, y);
+    return true;
+  }
+  void craftRestartIdle() override { m_idleTime = 0; }
+  int craftAddIdle(int ms) override { return m_idleTime += ms; }
+  bool craftMayCustomize() override { return m_customizePopup == nullptr; }
+  void craftReloadSound(int slot, uint32_t resourceId) override { reloadAudio(slot, resourceId); }
   // PopupHost.
   UI* ui() override { return m_ui; }
   DataStorage* settings() override { return m_settings; }
@@ -181,6 +188,12 @@ class FernixGame : public CraftHost, public PopupHost {
   }
   float currentHeight() override { return m_craft != nullptr ? m_craft->getCurrentHeight() : 0; }
   void crystalCounts(int colour, int* collected, int* total) override;
+  // MenuHost.
+  UI* menuUI() override { return m_ui; }
+  int menuScreenWidth() override { return m_width; }
+  int menuScreenHeight() override { return m_height; }
+  void menuPlaySound(int slot) override { playAudio(slot, false, false); }
+  int menuEvent(int id) override { return handleEvent(id, -1, -1, -1, nullptr, nullptr, -1); }
 
   AudioSlot m_audio[kAudioSlots];
   Craft* m_craft = nullptr;  // the player's craft, null when there is none
@@ -242,37 +255,6 @@ class FernixGame : public CraftHost, public PopupHost {
   void LoadSlotMedia(int slot);
   void StateStep(int ms);
   void UnlockLevel(int level);
-
- public:
-  // Room formatTime needs in its output.
-  static constexpr int kTimeTextBytes = 48;
-
-  // The 32-bit key of a name (also the user id of named scene objects).
-  static int getHashKey(const char* name);
-  // The Java platform's Random: seeding and the next 32-bit value.
-  static void setSeed(int64_t* state);
-  static int nextInt(int64_t* state);
-  // Mode 0 "m:ss:t", mode 1 "h:mm:ss"; out holds kTimeTextBytes.
-  static void formatTime(int ms, char* out, int mode);
-  static void formatTime(int ms, wchar_t* out, int mode);
-  // Decimal text to float and back ("%d.%02d" style, two decimals).
-  static float atof(const char* text);
-  static void ftoa(float value, char* out);
-  // A new zero-terminated copy of user parameter id (np_free), or null.
-  static char* getUserParameter(m3g::IObject3D* object, int id);
-  static int getUserParameterInt(m3g::IObject3D* object, int id);
-  static float getUserParameterFloat(m3g::IObject3D* object, int id);
-  // Signed angle in degrees from (x1, y1) to (x2, y2); 0 for a zero vector.
-  static float angle2D(float x1, float y1, float x2, float y2);
-  static void normalizeAngle(float* degrees);
-  static float smooth(float x);
-  static float getMagnitude(float x, float y, float z);
-  static void getUnitVector(float* x, float* y, float* z);
-  static int abs(int v) { return v < 0 ? -v : v; }
-  static float abs(float v) { return v < 0 ? -v : v; }
-  static int getScore(int a0, int a1, int a2, int a3, int a4, int a5, int a6, int a7);
-  // Waits ms milliseconds of the monotonic clock.
-  static void wait(unsigned ms);
 };
 
 // The node of the shell's node tree that hosts the game: creates the
@@ -299,10 +281,5 @@ class VIdirorOdov : public CNode {
   // The running game controller; null while no game runs.
   static FernixGame* m_fernixGame;
 };
-
-// Child index of a node that is a group (one reference), else null.
-m3g::INode* GetINodeChild(m3g::INode* node, int index);
-// Decodes the PNG of an image resource into the sprite's image: 1, or 0.
-int SetSprite3DImage(m3g::ISprite3D* sprite, int imageResourceId);
 
 #endif  // VAYLO_FERNIXGAME_H

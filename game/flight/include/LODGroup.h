@@ -14,9 +14,21 @@ namespace m3g {
 class INode;
 }  // namespace m3g
 
-class FernixGame;
-class Craft;
+class DataStorage;
 class TimedChallenge;
+
+// What a group takes from the glider that owns it: the settings store of the
+// crystal groups' collected items, the heading items turn to face, and the
+// glider events a collection reports.
+class LODGroupHost {
+ public:
+  virtual ~LODGroupHost() {}
+  // The settings store, or null.
+  virtual DataStorage* groupStorage() = 0;
+  virtual float groupHeading() = 0;
+  // Glider event id with argument a.
+  virtual int groupEvent(int id, int a) = 0;
+};
 
 class LODGroup {
  public:
@@ -26,7 +38,7 @@ class LODGroup {
   static constexpr int kPullMs = 1000;
   static constexpr int kRespawnMs = 3000;
 
-  LODGroup(FernixGame* game, Craft* craft, int level, m3g::INode* group, bool facesGlider);
+  LODGroup(LODGroupHost* host, int level, m3g::INode* group, bool facesGlider);
   ~LODGroup();
   LODGroup(const LODGroup&) = delete;
   LODGroup& operator=(const LODGroup&) = delete;
@@ -92,8 +104,7 @@ class LODGroup {
   void PlaceModel(int slot, const float at[3], float scale);
   void Collected(int item);
 
-  FernixGame* m_game;
-  Craft* m_craft;
+  LODGroupHost* m_host;
   int m_level;
   float m_window = 0, m_radius = 0;
   m3g::INode* m_group;  // not owned

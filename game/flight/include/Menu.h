@@ -8,7 +8,20 @@
 #include <stdint.h>
 #include <wchar.h>
 
-class FernixGame;
+class UI;
+
+// What a menu takes from the controller: the overlay helper, the screen size,
+// the sound slots and the events its items send.
+class MenuHost {
+ public:
+  virtual ~MenuHost() {}
+  virtual UI* menuUI() = 0;
+  virtual int menuScreenWidth() = 0;
+  virtual int menuScreenHeight() = 0;
+  virtual void menuPlaySound(int slot) = 0;
+  // Controller event id (no arguments); its result.
+  virtual int menuEvent(int id) = 0;
+};
 
 class Menu {
  public:
@@ -18,7 +31,7 @@ class Menu {
   static constexpr int kBackRadius = 30;
   enum State : int { kOpening = 0, kOpen = 1, kClosing = 2, kClosed = 3 };
 
-  Menu(FernixGame* game, int itemCount, int normalFont, int selectedFont, int backgroundImage,
+  Menu(MenuHost* host, int itemCount, int normalFont, int selectedFont, int backgroundImage,
        int alignment, int backgroundOffset, int itemsOffset);
   ~Menu();
   static void* operator new(size_t size) noexcept;
@@ -60,7 +73,7 @@ class Menu {
   // Index of the item row at (x, y), or -1.
   int HitItem(int x, int y) const;
 
-  FernixGame* m_game;
+  MenuHost* m_host;
   int32_t m_itemCount;
   int32_t m_normalFont, m_selectedFont;
   int32_t m_backgroundImage;

@@ -73,7 +73,7 @@ class Flight {
     if (shell.Start(pack) != 0) return false;
     host.storage.reset(new DataStorage("settings.dat"));
     host.storage->load();
-    craft.reset(new Craft(nullptr, CSwerve::GetInstance()->m_system, &host));
+    craft.reset(new Craft(CSwerve::GetInstance()->m_system, &host));
     craft->setScreenSize(kWidth, kHeight);
     craft->setAccelerometerRange(0.9f, 2, 2);
     if (enterLevel) craft->setLevel(0, false);

@@ -7,6 +7,7 @@
 #include "AchievementsPopup.h"
 #include "DataStorage.h"
 #include "FernixGame.h"
+#include "FlightUtil.h"
 #include "GameConfig.h"
 #include "PopupTestHost.h"
 
@@ -39,13 +40,13 @@ TEST_F(Achievements, EntriesAreEarnedFromTheStoredValues) {
   GameConfig::getTripDetails(0, 0, nullptr, nullptr, nullptr, nullptr, &target, nullptr);
   ASSERT_GT(target, 0);
   DataStorage& s = *host.store;
-  s.addInt(FernixGame::getHashKey("level1_trip1"), target);     // equal: earned
-  s.addInt(FernixGame::getHashKey("level1_trip2"), 999999999);  // slower than any target
-  s.addInt(FernixGame::getHashKey("level1_flock_time"), 240000);
-  s.addInt(FernixGame::getHashKey("level2_flock_time"), 80001);
-  s.addInt(FernixGame::getHashKey("level1_timed_challenge"), 5);
-  s.addFloat(FernixGame::getHashKey("level7_trip_speed"), 0.5f);
-  s.addInt(FernixGame::getHashKey("level7_trip_laps"), 3);
+  s.addInt(FlightUtil::getHashKey("level1_trip1"), target);     // equal: earned
+  s.addInt(FlightUtil::getHashKey("level1_trip2"), 999999999);  // slower than any target
+  s.addInt(FlightUtil::getHashKey("level1_flock_time"), 240000);
+  s.addInt(FlightUtil::getHashKey("level2_flock_time"), 80001);
+  s.addInt(FlightUtil::getHashKey("level1_timed_challenge"), 5);
+  s.addFloat(FlightUtil::getHashKey("level7_trip_speed"), 0.5f);
+  s.addInt(FlightUtil::getHashKey("level7_trip_laps"), 3);
 
   AchievementsPopup p(&host);
   const int trips = FirstOfGroup(p, AchievementsPopup::kTrip);
@@ -102,7 +103,7 @@ TEST_F(Achievements, LeftFromTheFirstPageShowsStatisticsAndReopeningShowsTheStor
 }
 
 TEST_F(Achievements, SelectingATripShowsItsTargetAndBestThenClosesTheDetail) {
-  host.store->addInt(FernixGame::getHashKey("level1_trip1"), 61000);
+  host.store->addInt(FlightUtil::getHashKey("level1_trip1"), 61000);
   AchievementsPopup p(&host);
   host.store->addInt(AchievementsPopup::kPageKey, 0);
   Browse(p);

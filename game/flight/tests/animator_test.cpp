@@ -10,6 +10,7 @@
 #include "CSwerve.h"
 #include "FernixGame.h"
 #include "FlightScenes.h"
+#include "FlightUtil.h"
 #include "ShellApp.h"
 
 namespace animator_test {
@@ -23,8 +24,8 @@ class Animations : public ::testing::Test {
     scene = CSwerve::GetInstance()->LoadM3GResource(kAnimationScene);
     ASSERT_NE(scene, nullptr);
     ASSERT_EQ(animator.init(scene), 2);
-    two = animator.findAnimation(FernixGame::getHashKey("Anim_Two"));
-    loop = animator.findAnimation(FernixGame::getHashKey("Anim_Loop"));
+    two = animator.findAnimation(FlightUtil::getHashKey("Anim_Two"));
+    loop = animator.findAnimation(FlightUtil::getHashKey("Anim_Loop"));
     ASSERT_GE(two, 0);
     ASSERT_GE(loop, 0);
   }
@@ -137,7 +138,7 @@ TEST_F(Animations, EndOfAnAnimationIsReportedOnceAndChains) {
   animator.update(2000);
   EXPECT_EQ(animator.isEndAnim(), 1);
   EXPECT_EQ(animator.isEndAnim(), 0);
-  animator.playAtEnd(FernixGame::getHashKey("Anim_Two"), FernixGame::getHashKey("Anim_Loop"), true);
+  animator.playAtEnd(FlightUtil::getHashKey("Anim_Two"), FlightUtil::getHashKey("Anim_Loop"), true);
   animator.play(two, false, 0);
   animator.update(3500);
   EXPECT_NE(animator.getStatus(loop), Animator::kLooping);
@@ -154,8 +155,8 @@ TEST_F(Animations, SeveralRootsShareControllerIds) {
     EXPECT_EQ(multi.init(parts, 1), 2);
     multi.findIndices();
     EXPECT_EQ(multi.getIdCount(), 3);
-    const int shared = multi.findAnimation(FernixGame::getHashKey("Anim_Two"));
-    const int other = multi.findAnimation(FernixGame::getHashKey("Anim_Other"));
+    const int shared = multi.findAnimation(FlightUtil::getHashKey("Anim_Two"));
+    const int other = multi.findAnimation(FlightUtil::getHashKey("Anim_Other"));
     ASSERT_GE(shared, 0);
     ASSERT_GE(other, 0);
     EXPECT_EQ(multi.getDuration(shared), 3000);  // from the first active root
@@ -182,7 +183,7 @@ TEST_F(Animations, TitleWorldCarriesTheIntroAnimationsAndIcons) {
   ASSERT_NE(title, nullptr);
   Animator intro;
   EXPECT_EQ(intro.init(title), 2);
-  const int part1 = intro.findAnimation(FernixGame::getHashKey("Anim_Part1"));
+  const int part1 = intro.findAnimation(FlightUtil::getHashKey("Anim_Part1"));
   ASSERT_GE(part1, 0);
   EXPECT_EQ(intro.getDuration(part1), static_cast<int>(kIntroPart1Ms));
   for (int level = 0; level < 7; ++level)

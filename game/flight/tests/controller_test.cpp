@@ -19,6 +19,7 @@
 #include "CustomizePopup.h"
 #include "DataStorage.h"
 #include "FernixGame.h"
+#include "FlightUtil.h"
 #include "Flock.h"
 #include "FlightScenes.h"
 #include "FramePixels.h"
@@ -649,7 +650,7 @@ TEST_F(Controller, MusicTrackFollowsTheRandomDraw) {
     int64_t seed = 0;
     for (;; ++seed) {
       int64_t s = seed;
-      const int r = ::abs(FernixGame::nextInt(&s) % 100);
+      const int r = ::abs(FlightUtil::nextInt(&s) % 100);
       if (r >= c.low && r <= c.high) break;
     }
     game->stopAllAudio();
@@ -935,7 +936,7 @@ TEST_F(Controller, NormalizedGroupHandsItsTranslationToItsChildren) {
   float before[3], after[3], t[3];
   game->getWorldCoordinatePosition(world, child, before);
   EXPECT_EQ((std::vector<float>{before[0], before[1], before[2]}), (std::vector<float>{11, 2, 2}));
-  FernixGame::normalizePosition(group);
+  FlightUtil::normalizePosition(group);
   group->getTranslation(t);
   EXPECT_EQ((std::vector<float>{t[0], t[1], t[2]}), (std::vector<float>{0, 0, 0}));
   child->getTranslation(t);

@@ -15,6 +15,7 @@
 #include "Craft.h"
 #include "FernixGame.h"
 #include "FlightHarness.h"
+#include "FlightUtil.h"
 #include "m3g/kit.h"
 
 namespace craft_anim_test {
@@ -377,7 +378,7 @@ TEST_F(GliderSlots, ConstructionLoopsWindAndAmbientAndGivesTheSpritesTheirImages
 // Earned before the glider is built: an achievement's animation starts at its
 // last frame and a zone whose action was earned plays its animation.
 TEST_F(GliderSlots, ConstructionFinishesEarnedAnimations) {
-  const int bell = FernixGame::getHashKey("bell");
+  const int bell = FlightUtil::getHashKey("bell");
   const struct {
     const char* name;
     int key, animation;
@@ -385,7 +386,7 @@ TEST_F(GliderSlots, ConstructionFinishesEarnedAnimations) {
   } cases[] = {
       {"achievement earned", static_cast<int>(kEarnedAchievement),
        static_cast<int>(kEarnedAnimation), true, false},
-      {"zone action earned", bell, FernixGame::getHashKey("Zone_Bell"), false, true},
+      {"zone action earned", bell, FlightUtil::getHashKey("Zone_Bell"), false, true},
       {"nothing earned", 0, static_cast<int>(kEarnedAnimation), false, false},
   };
   for (const auto& c : cases) {
@@ -393,7 +394,7 @@ TEST_F(GliderSlots, ConstructionFinishesEarnedAnimations) {
     flight.host.storage->clearBoolean(static_cast<int>(kEarnedAchievement));
     flight.host.storage->clearBoolean(bell);
     if (c.key != 0) flight.host.storage->addBoolean(c.key, true);
-    flight.craft.reset(new Craft(nullptr, CSwerve::GetInstance()->m_system, &flight.host));
+    flight.craft.reset(new Craft(CSwerve::GetInstance()->m_system, &flight.host));
     craft().setLevel(0, false);
     MultiRootAnimator* animator = craft().animator();
     const int index = animator->findAnimation(c.animation);

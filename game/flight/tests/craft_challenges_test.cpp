@@ -14,6 +14,7 @@
 #include "DataStorage.h"
 #include "FernixGame.h"
 #include "FlightHarness.h"
+#include "FlightUtil.h"
 #include "Flock.h"
 #include "GameConfig.h"
 #include "LODGroup.h"
@@ -136,7 +137,7 @@ TEST_F(ChallengeFlights, FlockMembersAreCarriedOneAtATimeAndTheLastDeliveryIsJud
   // Within level 0's limit and without a best: a new best, stored.
   ASSERT_EQ(flight.host.results.size(), 1u);
   EXPECT_EQ(flight.host.results[0], (std::vector<int>{0x21ff0290, 1150, 21}));
-  const int stored = flight.host.storage->getInt(FernixGame::getHashKey("level1_flock_time"));
+  const int stored = flight.host.storage->getInt(FlightUtil::getHashKey("level1_flock_time"));
   EXPECT_GT(stored, 0);
   EXPECT_EQ(stored % 100, 0);
 }

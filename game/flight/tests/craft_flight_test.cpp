@@ -14,6 +14,7 @@
 #include "Craft.h"
 #include "FernixGame.h"
 #include "FlightHarness.h"
+#include "FlightUtil.h"
 #include "SettingsWriter.h"
 #include "m3g/kit.h"
 
@@ -331,7 +332,7 @@ TEST_F(Glider, SavesEveryKeyAndReadsItBack) {
 
   // A new craft starts from the saved statistics and origin.
   flight.craft.reset();
-  flight.craft.reset(new Craft(nullptr, CSwerve::GetInstance()->m_system, &flight.host));
+  flight.craft.reset(new Craft(CSwerve::GetInstance()->m_system, &flight.host));
   EXPECT_FLOAT_EQ(flight.craft->accelerometerOrigin()[1], 0.25f);
 }
 
@@ -346,7 +347,7 @@ class StoredStatistics : public ::testing::Test {
   static int ChargeKey(int wing) {
     char name[32];
     snprintf(name, sizeof name, "wing%d_boostsStored", wing);
-    return FernixGame::getHashKey(name);
+    return FlightUtil::getHashKey(name);
   }
   void Start(const settingswriter::Settings& settings) {
     ASSERT_TRUE(packwriter::WriteFile(flight.shell.dir.file("settings.dat"),

@@ -9,6 +9,7 @@
 #include "Craft.h"
 #include "FernixGame.h"
 #include "FlightHarness.h"
+#include "FlightUtil.h"
 #include "LODGroup.h"
 
 namespace craft_groups_test {
@@ -102,11 +103,11 @@ TEST_F(Groups, CollectedCrystalsComeBackInANewRun) {
   flight.craft->saveState();
   int size = 0;
   const char* flags =
-      flight.host.storage->getString(FernixGame::getHashKey("level1_crystal1"), &size);
+      flight.host.storage->getString(FlightUtil::getHashKey("level1_crystal1"), &size);
   ASSERT_NE(flags, nullptr);
   ASSERT_EQ(size, 5);
   for (int i = 0; i < 5; ++i) EXPECT_EQ(flags[i], i == 1 ? 1 : 0) << i;
-  flight.craft.reset(new Craft(nullptr, CSwerve::GetInstance()->m_system, &flight.host));
+  flight.craft.reset(new Craft(CSwerve::GetInstance()->m_system, &flight.host));
   LODGroup* again = flight.craft->group(0, 0);
   EXPECT_TRUE(again->collected(1));
   EXPECT_FALSE(again->collected(0));
@@ -120,7 +121,7 @@ TEST_F(Groups, TwentyFifthCrystalFirstOfItsColourAwardsInsteadOfTheHint) {
   const auto& events = flight.host.events;
   const auto hint = std::make_pair(11, 0x21ff02d9);
   EXPECT_EQ(std::find(events.begin(), events.end(), hint), events.end());
-  EXPECT_TRUE(flight.host.storage->getBoolean(FernixGame::getHashKey("hint_crystal1")));
+  EXPECT_TRUE(flight.host.storage->getBoolean(FlightUtil::getHashKey("hint_crystal1")));
   // The first gold, the 26th, shows its hint.
   flight.host.events.clear();
   flight.craft->handleEvent(4, 0, 0, 0, 0);

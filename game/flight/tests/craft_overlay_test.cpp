@@ -16,6 +16,7 @@
 #include "DataStorage.h"
 #include "FernixGame.h"
 #include "FlightHarness.h"
+#include "FlightUtil.h"
 #include "GameConfig.h"
 #include "ICGraphics2d.h"
 #include "UI.h"
@@ -516,8 +517,8 @@ TEST_F(GliderOverlay, HomePadLandingReportsTheCrystalsOrAwardsThePendingReward) 
 }
 
 TEST_F(GliderOverlay, SpeedTripRunsAreJudgedAgainstTheBestOnTheStartPad) {
-  const int lapsKey = FernixGame::getHashKey("level7_trip_laps");
-  const int speedKey = FernixGame::getHashKey("level7_trip_speed");
+  const int lapsKey = FlightUtil::getHashKey("level7_trip_laps");
+  const int speedKey = FlightUtil::getHashKey("level7_trip_speed");
   int image = 0;
   GameConfig::getTripDetails(6, 0, &image, nullptr, nullptr, nullptr, nullptr, nullptr);
   craft().setLevel(6, false);

@@ -12,6 +12,7 @@
 #include "DataStorage.h"
 #include "FernixGame.h"
 #include "FlightHarness.h"
+#include "FlightUtil.h"
 #include "GameConfig.h"
 
 namespace craft_trips_test {
@@ -85,7 +86,7 @@ TEST_F(Trips, ResultsAgainstTargetAndBest) {
   int target = -1;
   GameConfig::getTripDetails(0, 0, nullptr, nullptr, nullptr, nullptr, &target, nullptr);
   ASSERT_GT(target, 20000);
-  const int key = FernixGame::getHashKey("level1_trip1");
+  const int key = FlightUtil::getHashKey("level1_trip1");
   const struct {
     bool hasBest;
     int bestOffset, offset;

@@ -14,6 +14,7 @@
 #include "CSwerve.h"
 #include "DataStorage.h"
 #include "FernixGame.h"
+#include "FlightUtil.h"
 #include "GameConfig.h"
 #include "SceneWriter.h"
 #include "SettingsWriter.h"
@@ -152,15 +153,15 @@ TEST(GameTables, Achievements) {
 // ---- Helpers ----
 
 TEST(GameHelpers, KeysRandomNumbersAndTimes) {
-  EXPECT_EQ(FernixGame::getHashKey("A"), 0x3C6EF3A0);
-  EXPECT_EQ(FernixGame::getHashKey(""), 0);
-  EXPECT_EQ(FernixGame::getHashKey("a"), 0x3C6EF3C0);
+  EXPECT_EQ(FlightUtil::getHashKey("A"), 0x3C6EF3A0);
+  EXPECT_EQ(FlightUtil::getHashKey(""), 0);
+  EXPECT_EQ(FlightUtil::getHashKey("a"), 0x3C6EF3C0);
   for (const char* name : {"a", "Anim_Part1", "Anim_Part2", "level3_trip1"})
-    EXPECT_EQ(FernixGame::getHashKey(name), CSwerve::GenerateUserID(name)) << name;
+    EXPECT_EQ(FlightUtil::getHashKey(name), CSwerve::GenerateUserID(name)) << name;
   int64_t seed = 0;
-  FernixGame::setSeed(&seed);
-  EXPECT_EQ(FernixGame::nextInt(&seed), -1155484576);  // java.util.Random(0).nextInt()
-  EXPECT_EQ(FernixGame::nextInt(&seed), -723955400);
+  FlightUtil::setSeed(&seed);
+  EXPECT_EQ(FlightUtil::nextInt(&seed), -1155484576);  // java.util.Random(0).nextInt()
+  EXPECT_EQ(FlightUtil::nextInt(&seed), -723955400);
   struct Time {
     int ms, mode;
     const char* text;
@@ -170,12 +171,12 @@ TEST(GameHelpers, KeysRandomNumbersAndTimes) {
                {59999, 0, "0:59:9"},
                {36000000, 1, "10:00:00"}};
   for (const Time& t : times) {
-    char out[FernixGame::kTimeTextBytes];
-    FernixGame::formatTime(t.ms, out, t.mode);
+    char out[FlightUtil::kTimeTextBytes];
+    FlightUtil::formatTime(t.ms, out, t.mode);
     EXPECT_STREQ(out, t.text) << t.ms;
   }
-  wchar_t wide[FernixGame::kTimeTextBytes];
-  FernixGame::formatTime(65300, wide, 0);
+  wchar_t wide[FlightUtil::kTimeTextBytes];
+  FlightUtil::formatTime(65300, wide, 0);
   EXPECT_EQ(std::wstring(wide), L"1:05:3");
 }
 
@@ -184,48 +185,48 @@ TEST(GameHelpers, DecimalTextsAnglesAndScores) {
     const char* text;
     float value;
   } parses[] = {{"2.5", 2.5f}, {"-0.5", -0.5f}, {"-1.25", -1.25f}, {"7", 7.0f}, {"0.05", 0.05f}};
-  for (const Parse& p : parses) EXPECT_FLOAT_EQ(FernixGame::atof(p.text), p.value) << p.text;
+  for (const Parse& p : parses) EXPECT_FLOAT_EQ(FlightUtil::atof(p.text), p.value) << p.text;
   struct Format {
     float value;
     const char* text;
   } formats[] = {{1.5f, "1.50"}, {4.0625f, "4.06"}, {-3.25f, "-3.25"}, {-0.5f, "-0.50"}};
   for (const Format& f : formats) {
-    char out[FernixGame::kTimeTextBytes];
-    FernixGame::ftoa(f.value, out);
+    char out[FlightUtil::kTimeTextBytes];
+    FlightUtil::ftoa(f.value, out);
     EXPECT_STREQ(out, f.text) << f.value;
   }
-  EXPECT_NEAR(FernixGame::angle2D(1, 0, 0, 1), -90.0f, 1e-3);
-  EXPECT_NEAR(FernixGame::angle2D(0, 1, 1, 0), 90.0f, 1e-3);
-  EXPECT_EQ(FernixGame::angle2D(0, 0, 1, 0), 0.0f);  // no direction
-  const float same = FernixGame::angle2D(0.1f, 0.7f, 0.1f, 0.7f);
+  EXPECT_NEAR(FlightUtil::angle2D(1, 0, 0, 1), -90.0f, 1e-3);
+  EXPECT_NEAR(FlightUtil::angle2D(0, 1, 1, 0), 90.0f, 1e-3);
+  EXPECT_EQ(FlightUtil::angle2D(0, 0, 1, 0), 0.0f);  // no direction
+  const float same = FlightUtil::angle2D(0.1f, 0.7f, 0.1f, 0.7f);
   EXPECT_FALSE(std::isnan(same));
   EXPECT_NEAR(same, 0.0f, 0.1f);
   for (auto [in, out] : std::vector<std::pair<float, float>>{
            {190, -170}, {-190, 170}, {720.5f, 0.5f}, {180, 180}, {1e9f, 0}}) {
     float a = in;
-    FernixGame::normalizeAngle(&a);
+    FlightUtil::normalizeAngle(&a);
     EXPECT_GE(a, -180.0f);
     EXPECT_LE(a, 180.0f);
     if (in != 1e9f) {
       EXPECT_NEAR(a, out, 1e-3) << in;
     }
   }
-  EXPECT_NEAR(FernixGame::smooth(1.0f), 1.0f, 1e-4);
+  EXPECT_NEAR(FlightUtil::smooth(1.0f), 1.0f, 1e-4);
   float x = 3, y = 0, z = 4;
-  EXPECT_FLOAT_EQ(FernixGame::getMagnitude(x, y, z), 5.0f);
-  FernixGame::getUnitVector(&x, &y, &z);
+  EXPECT_FLOAT_EQ(FlightUtil::getMagnitude(x, y, z), 5.0f);
+  FlightUtil::getUnitVector(&x, &y, &z);
   EXPECT_FLOAT_EQ(x, 0.6f);
   float zx = 0, zy = 0, zz = 0;
-  FernixGame::getUnitVector(&zx, &zy, &zz);
+  FlightUtil::getUnitVector(&zx, &zy, &zz);
   EXPECT_EQ(zx, 0.0f);
-  EXPECT_EQ(FernixGame::getScore(10, 99, 1, 99, 2, 99, 3, 99), 40);
-  EXPECT_EQ(FernixGame::abs(-4), 4);
+  EXPECT_EQ(FlightUtil::getScore(10, 99, 1, 99, 2, 99, 3, 99), 40);
+  EXPECT_EQ(FlightUtil::abs(-4), 4);
 }
 
 TEST(GameHelpers, WaitMeasuresTheMonotonicClock) {
   timespec before, after;
   clock_gettime(CLOCK_MONOTONIC, &before);
-  FernixGame::wait(10);
+  FlightUtil::wait(10);
   clock_gettime(CLOCK_MONOTONIC, &after);
   const int64_t ms =
       (after.tv_sec - before.tv_sec) * 1000LL + (after.tv_nsec - before.tv_nsec) / 1000000;
@@ -261,11 +262,11 @@ TEST(GameHelpers, SceneObjectsChildrenAndSpriteImages) {
   m3g::INode* first = GetINodeChild(node, 0);
   ASSERT_NE(first, nullptr);
   EXPECT_EQ(first->getUserID(), 11);
-  EXPECT_FLOAT_EQ(FernixGame::getUserParameterFloat(first, 3), -2.75f);
-  EXPECT_EQ(FernixGame::getUserParameterInt(first, 4), 0);  // missing
+  EXPECT_FLOAT_EQ(FlightUtil::getUserParameterFloat(first, 3), -2.75f);
+  EXPECT_EQ(FlightUtil::getUserParameterInt(first, 4), 0);  // missing
   m3g::INode* second = GetINodeChild(node, 1);
   ASSERT_NE(second, nullptr);
-  EXPECT_EQ(FernixGame::getUserParameterInt(second, 4), 42);
+  EXPECT_EQ(FlightUtil::getUserParameterInt(second, 4), 42);
   EXPECT_EQ(GetINodeChild(node, 2), nullptr);
   EXPECT_EQ(GetINodeChild(node, -1), nullptr);
   EXPECT_EQ(GetINodeChild(second, 0), nullptr);  // a sprite is no group

@@ -10,6 +10,7 @@
 #include "CSwerve.h"
 #include "DataStorage.h"
 #include "FernixGame.h"
+#include "FlightUtil.h"
 #include "Flock.h"
 #include "FlightScenes.h"
 #include "ShellApp.h"
@@ -206,7 +207,7 @@ TEST_F(Flocks, ResultsAgainstTheLimitAndTheBestTime) {
   for (const auto& c : cases) {
     char name[32];
     snprintf(name, sizeof name, "level%d_flock_time", c.level + 1);
-    const int key = FernixGame::getHashKey(name);
+    const int key = FlightUtil::getHashKey(name);
     host.store->addInt(key, c.best);
     host.results.clear();
     Flock f(&host, world, c.level, flockNode, decoration);
@@ -235,7 +236,7 @@ TEST_F(Flocks, ResultFollowsOneFrameAfterANewlyEarnedAchievement) {
   EXPECT_TRUE(f.resultPending());
   EXPECT_TRUE(host.results.empty());
   EXPECT_EQ(host.events.back()[0], 19);
-  EXPECT_EQ(host.events.back()[1], FernixGame::getHashKey("ACH_FLOCK"));
+  EXPECT_EQ(host.events.back()[1], FlightUtil::getHashKey("ACH_FLOCK"));
   host.award = 0;
   f.update(16, At(0, 0, 0), carry, 0, 0, true);
   EXPECT_FALSE(f.resultPending());

@@ -1,5 +1,5 @@
-// Game controller globals and the controller's shared helpers.
-#include "FernixGame.h"
+// The flight game's shared helpers.
+#include "FlightUtil.h"
 
 #include <math.h>
 #include <stdio.h>
@@ -16,7 +16,7 @@
 #include "m3g/kit.h"
 #include "np_mem.h"
 
-int FernixGame::getHashKey(const char* name) {
+int FlightUtil::getHashKey(const char* name) {
   // Unsigned arithmetic throughout: the same bits as the signed form, without
   // its overflow; |INT_MIN| stays INT_MIN before the mask.
   uint32_t h = 0;
@@ -27,19 +27,19 @@ int FernixGame::getHashKey(const char* name) {
   return static_cast<int>(h & 0x3FFFFFFFu);
 }
 
-void FernixGame::setSeed(int64_t* state) {
+void FlightUtil::setSeed(int64_t* state) {
   *state =
       static_cast<int64_t>((static_cast<uint64_t>(*state) ^ 0x5DEECE66DULL) & ((1ULL << 48) - 1));
 }
 
-int FernixGame::nextInt(int64_t* state) {
+int FlightUtil::nextInt(int64_t* state) {
   const uint64_t next =
       (static_cast<uint64_t>(*state) * 0x5DEECE66DULL + 0xBULL) & ((1ULL << 48) - 1);
   *state = static_cast<int64_t>(next);
   return static_cast<int>(static_cast<int32_t>(static_cast<uint32_t>(next >> 16)));
 }
 
-void FernixGame::formatTime(int ms, char* out, int mode) {
+void FlightUtil::formatTime(int ms, char* out, int mode) {
   char two[16], two2[16];
   if (mode == 0) {
     const int minutes = ms / 60000;
@@ -57,13 +57,13 @@ void FernixGame::formatTime(int ms, char* out, int mode) {
   snprintf(out, kTimeTextBytes, "%d:%s:%s", hours, two, two2);
 }
 
-void FernixGame::formatTime(int ms, wchar_t* out, int mode) {
+void FlightUtil::formatTime(int ms, wchar_t* out, int mode) {
   char narrow[kTimeTextBytes];
   formatTime(ms, narrow, mode);
   _mbstowcs(out, narrow, kTimeTextBytes);
 }
 
-float FernixGame::atof(const char* text) {
+float FlightUtil::atof(const char* text) {
   if (text == nullptr) return 0;
   float value = static_cast<float>(atoi(text));
   const char* dot = strrchr(text, '.');
@@ -76,7 +76,7 @@ float FernixGame::atof(const char* text) {
   return *first == '-' ? value - fraction : value + fraction;
 }
 
-void FernixGame::ftoa(float value, char* out) {
+void FlightUtil::ftoa(float value, char* out) {
   const float magnitude = value < 0 ? -value : value;
   // Clamped into int range before converting.
   const float whole = magnitude < 2147483520.0f ? floorf(magnitude) : 2147483520.0f;
@@ -85,7 +85,7 @@ void FernixGame::ftoa(float value, char* out) {
            static_cast<int>(whole), hundredths);
 }
 
-char* FernixGame::getUserParameter(m3g::IObject3D* object, int id) {
+char* FlightUtil::getUserParameter(m3g::IObject3D* object, int id) {
   int32_t length = 0;
   if (object == nullptr || object->getUserParameter(id, 0, nullptr, &length) != 0 || length <= 0 ||
       length >= 0x7FFFFFFF)
@@ -97,21 +97,21 @@ char* FernixGame::getUserParameter(m3g::IObject3D* object, int id) {
   return text;
 }
 
-int FernixGame::getUserParameterInt(m3g::IObject3D* object, int id) {
+int FlightUtil::getUserParameterInt(m3g::IObject3D* object, int id) {
   char* text = getUserParameter(object, id);
   const int value = text != nullptr ? atoi(text) : 0;
   np_free(text);
   return value;
 }
 
-float FernixGame::getUserParameterFloat(m3g::IObject3D* object, int id) {
+float FlightUtil::getUserParameterFloat(m3g::IObject3D* object, int id) {
   char* text = getUserParameter(object, id);
   const float value = text != nullptr ? atof(text) : 0;
   np_free(text);
   return value;
 }
 
-float FernixGame::angle2D(float x1, float y1, float x2, float y2) {
+float FlightUtil::angle2D(float x1, float y1, float x2, float y2) {
   const float l1 = sqrtf(x1 * x1 + y1 * y1), l2 = sqrtf(x2 * x2 + y2 * y2);
   if (!(l1 > 0) || !(l2 > 0)) return 0;  // no direction to measure from
   x1 /= l1;
@@ -125,7 +125,7 @@ float FernixGame::angle2D(float x1, float y1, float x2, float y2) {
   return x1 * y2 - y1 * x2 >= 0 ? -angle : angle;
 }
 
-void FernixGame::normalizeAngle(float* degrees) {
+void FlightUtil::normalizeAngle(float* degrees) {
   float a = *degrees;
   if (!(a == a) || a > 1e30f || a < -1e30f) {
     *degrees = 0;
@@ -138,11 +138,11 @@ void FernixGame::normalizeAngle(float* degrees) {
   *degrees = a;
 }
 
-float FernixGame::smooth(float x) { return sinf(x * 0.0174533f * 90); }
+float FlightUtil::smooth(float x) { return sinf(x * 0.0174533f * 90); }
 
-float FernixGame::getMagnitude(float x, float y, float z) { return sqrtf(x * x + y * y + z * z); }
+float FlightUtil::getMagnitude(float x, float y, float z) { return sqrtf(x * x + y * y + z * z); }
 
-void FernixGame::getUnitVector(float* x, float* y, float* z) {
+void FlightUtil::getUnitVector(float* x, float* y, float* z) {
   const float length = getMagnitude(*x, *y, *z);
   if (!(length > 0)) return;
   *x /= length;
@@ -150,11 +150,11 @@ void FernixGame::getUnitVector(float* x, float* y, float* z) {
   *z /= length;
 }
 
-int FernixGame::getScore(int a0, int, int a2, int, int a4, int, int a6, int) {
+int FlightUtil::getScore(int a0, int, int a2, int, int a4, int, int a6, int) {
   return static_cast<int>(static_cast<int64_t>(a0) + 5 * (static_cast<int64_t>(a2) + a4 + a6));
 }
 
-void FernixGame::wait(unsigned ms) {
+void FlightUtil::wait(unsigned ms) {
   // The engine's clock only moves between frames: a wait inside a frame
   // measures the monotonic clock instead.
   timespec start;
@@ -204,4 +204,81 @@ int SetSprite3DImage(m3g::ISprite3D* sprite, int imageResourceId) {
   }
   manager->ReleaseResource(id);
   return result;
+}
+
+bool FlightUtil::projectToScreen(m3g::IWorld* world, m3g::INode* node, m3g::ITransform* projection,
+                                 m3g::ITransform* work, int width, int height, bool frontOnly,
+                                 int* x, int* y) {
+  *x = -1;
+  *y = -1;
+  if (node == nullptr || world == nullptr) return false;
+  m3g::ICamera* camera = world->getActiveCamera();
+  if (camera == nullptr) return false;
+  bool placed = false;
+  if (projection != nullptr && work != nullptr) {
+    camera->getProjectionTransform(projection);
+    int32_t ok = 0;
+    node->getTransformTo(camera, work, &ok);
+    if (ok) {
+      projection->postMultiply(work);
+      float p[4] = {0, 0, 0, 1};
+      projection->transformPoints(1, p);
+      // A node in the camera plane (or, with frontOnly, behind it) has no screen position.
+      if ((frontOnly ? p[3] > 0 : p[3] != 0) && isfinite(p[0] / p[3]) && isfinite(p[1] / p[3])) {
+        const float sx = (p[0] / p[3] + 1) * 0.5f * static_cast<float>(width);
+        const float sy = (1 - p[1] / p[3]) * 0.5f * static_cast<float>(height);
+        if (fabsf(sx) < 2.0e9f && fabsf(sy) < 2.0e9f) {
+          *x = static_cast<int>(sx);
+          *y = static_cast<int>(sy);
+          placed = true;
+        }
+      }
+    }
+  }
+  camera->Release();
+  return placed;
+}
+
+void FlightUtil::normalizePosition(m3g::INode* node) {
+  if (node == nullptr) return;
+  float t[3];
+  node->getTranslation(t);
+  if (t[0] == 0 && t[1] == 0 && t[2] == 0) return;
+  node->setTranslation(0, 0, 0);
+  int32_t count = 0;
+  if (node->getReferences(0, nullptr, &count) != 0 || count <= 0) return;
+  auto** refs =
+      static_cast<m3g::IObject3D**>(np_malloc(static_cast<int>(count * sizeof(m3g::IObject3D*))));
+  if (refs == nullptr) return;
+  int32_t got = 0;
+  if (node->getReferences(count, refs, &got) == 0) {
+    for (int i = 0; i < got && i < count; ++i) {
+      const int type = refs[i]->getType();
+      if (type == m3g::kTypeGroup || type == m3g::kTypeMesh || type == m3g::kTypeSprite3D ||
+          type == m3g::kTypeCamera || type == m3g::kTypeNode || type == m3g::kTypeWorld) {
+        auto* child = static_cast<m3g::INode*>(refs[i]);
+        float c[3];
+        child->getTranslation(c);
+        child->setTranslation(c[0] + t[0], c[1] + t[1], c[2] + t[2]);
+      }
+      refs[i]->Release();
+    }
+  }
+  np_free(refs);
+}
+
+m3g::INode* FlightUtil::LoadModel(int resource) {
+  CSwerve* swerve = CSwerve::GetInstance();
+  m3g::IObject3D* root = swerve != nullptr ? swerve->LoadM3GResource(resource) : nullptr;
+  if (root == nullptr) return nullptr;
+  m3g::INode* top = GetINodeChild(static_cast<m3g::INode*>(root), 0);
+  if (top != nullptr) {
+    void* group = nullptr;
+    if (root->QueryInterface(9, &group) == 0) {
+      static_cast<m3g::IGroup*>(group)->removeChild(top);
+      static_cast<m3g::IGroup*>(group)->Release();
+    }
+  }
+  root->Release();
+  return top;
 }
