@@ -374,6 +374,10 @@ void PaintGlyphByGlyph(CFTFont& font, const wchar_t* text, int x, int y, int max
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, e->cell);
     glTexParameterx(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameterx(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    // Glyphs fitted to their line touch the cell's edges: a scaled quad's edge samples the edge
+    // texel, never the opposite side's.
+    glTexParameterx(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameterx(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glPushMatrix();
     glTranslatex((pen + e->xOffset) << 16, (y + e->yOffset) << 16, 0);
     glEnable(GL_BLEND);
