@@ -19,10 +19,18 @@ constexpr const char* kRuleTagNames[] = {
     "VV",    "VV+EC", "VV+ETM",   "VV+ETN",   "VX",  "VX+EC",  "VX+EF", "VX+ETM", "VV+EF"};
 constexpr int kKeyLetters[kRuleTableCount] = {1, 1, 2, 3, 4, 2, 3, 4, 5, 2};
 
+// A hasher of this file's own, so that the map below is not a standard instantiation the library
+// would export.
+struct TagHash {
+  size_t operator()(std::string_view tag) const noexcept {
+    return std::hash<std::string_view>{}(tag);
+  }
+};
+
 // Code of a rule tag (its place in kRuleTagNames plus one), 0 for a tag the rules do not know.
 int RuleTagCode(std::string_view tag) {
-  static const std::unordered_map<std::string_view, int> codes = [] {
-    std::unordered_map<std::string_view, int> m;
+  static const std::unordered_map<std::string_view, int, TagHash> codes = [] {
+    std::unordered_map<std::string_view, int, TagHash> m;
     for (size_t k = 0; k < sizeof kRuleTagNames / sizeof kRuleTagNames[0]; ++k)
       m.emplace(kRuleTagNames[k], int(k) + 1);
     return m;
