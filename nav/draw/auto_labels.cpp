@@ -76,10 +76,12 @@ int AutoPlace(const Margins& mg, const MAPOBJ& view, int32_t x, int32_t y, const
     side = rightFirst ? 0 : 1;
     cand.rcBox = rightFirst ? rightBox : leftBox;
     bool blocked = rightFirst ? cand.rcBox.right > SR : cand.rcBox.left < SL;
-    for (int i = 0; !blocked && i < g_siPointTextCnt; ++i) {
+    // A label that may not displace others (shown 0) is refused by any placed box it meets, so
+    // only the screen edge turns it to its other side, and the one scan below of its final box
+    // decides it.
+    for (int i = 0; shown != 0 && !blocked && i < g_siPointTextCnt; ++i) {
       const POINTTEXT& r = g_stPointText[i];
       if (!BoxesMeet(cand.rcBox, r.rcBox)) continue;
-      if (shown == 0) return 0;
       if (r.nClass <= kRoadClassLast && image == 0) return 0;
       if (image != 0 && (r.nImage != 0 || r.nClass <= kRoadClassLast)) {
         if (Maptext_PosEnCode(cand, r, side, M) != 0) blocked = true;
@@ -94,6 +96,14 @@ int AutoPlace(const Margins& mg, const MAPOBJ& view, int32_t x, int32_t y, const
   cand.lIconX = x;
   cand.lIconY = y;
 
+  // Too near the screen edge. Such a label changes nothing in the scan (any box it meets refuses
+  // it at once), so it is refused before the scan.
+  if (shown == 0 && (g.ulFlags & KQFLAG_ZOOM) == 0) {
+    const RECT& b = cand.rcBox;
+    if (b.right > SR - kEdgeGap || b.top < ST + kEdgeGap || b.left < SL + kEdgeGap ||
+        b.bottom > SB - kEdgeGap)
+      return 0;
+  }
   for (int i = 0; i < g_siPointTextCnt;) {
     POINTTEXT& r = g_stPointText[i];
     if (!BoxesMeet(cand.rcBox, r.rcBox)) {
@@ -121,12 +131,6 @@ int AutoPlace(const Margins& mg, const MAPOBJ& view, int32_t x, int32_t y, const
     }
   }
 
-  if (shown == 0 && (g.ulFlags & KQFLAG_ZOOM) == 0) {
-    const RECT& b = cand.rcBox;
-    if (b.right > SR - kEdgeGap || b.top < ST + kEdgeGap || b.left < SL + kEdgeGap ||
-        b.bottom > SB - kEdgeGap)
-      return 0;
-  }
   if (cand.lNameLen > kRoadTextLen) cand.lNameLen = 0;
   PutLabelText(&cand, text);
   return AppendLabel(cand, count);

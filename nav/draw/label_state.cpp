@@ -38,10 +38,6 @@ TextBox LabelBox(int32_t n, bool autoPad) {
                  : TextBox{static_cast<int16_t>(w), static_cast<int16_t>(2 * fh)};
 }
 
-bool BoxesMeet(const RECT& a, const RECT& b) {
-  return b.right >= a.left && b.left <= a.right && b.bottom >= a.top && b.top <= a.bottom;
-}
-
 bool BoxFree(const RECT& box) {
   for (int i = 0; i < g_siPointTextCnt; ++i) {
     if (BoxesMeet(box, g_stPointText[i].rcBox)) return false;

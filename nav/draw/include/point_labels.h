@@ -74,7 +74,11 @@ struct TextBox {
 // Box of an n-byte text (one line up to 13 bytes, else two); `autoPad` adds the automatic
 // placement's extra pixels.
 TextBox LabelBox(int32_t n, bool autoPad);
-bool BoxesMeet(const RECT& a, const RECT& b);
+// True when the boxes share a pixel (bounds included). Inline: the placers test every candidate
+// against every placed label.
+inline bool BoxesMeet(const RECT& a, const RECT& b) {
+  return b.right >= a.left && b.left <= a.right && b.bottom >= a.top && b.top <= a.bottom;
+}
 // True when `box` meets none of the counted records.
 bool BoxFree(const RECT& box);
 // Stores the text of a record: lNameLen bytes when 1..39; a 40-byte text is cut at whole

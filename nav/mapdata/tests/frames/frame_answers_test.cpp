@@ -9,6 +9,7 @@
 
 #include <cinttypes>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,7 @@
 #include "map_view_move.h"
 #include "mesh_cache.h"
 #include "nav_fixture.h"
+#include "point_labels.h"
 #include "sys_param.h"
 
 namespace {
@@ -90,7 +92,23 @@ Answer Frame2D(int view) {
   return a;
 }
 
-extern const std::vector<Answer> kTownFrames, kCity3D;
+// The frame's placed labels (names, icons and road-name characters): place, box, text and marks.
+Answer Labels2D(int view) {
+  Answer a{view, g_siPointTextCnt, kFnvStart};
+  for (int i = 0; i < g_siPointTextCnt; ++i) {
+    const POINTTEXT& t = g_stPointText[i];
+    for (const int64_t v :
+         {int64_t{t.nClass}, int64_t{t.nImage}, int64_t{t.lIconX}, int64_t{t.lIconY},
+          int64_t{t.lTextX}, int64_t{t.lTextY}, int64_t{t.rcBox.left}, int64_t{t.rcBox.top},
+          int64_t{t.rcBox.right}, int64_t{t.rcBox.bottom}, int64_t{t.lNameLen}, int64_t{t.lFlag},
+          int64_t{t.lAngle}})
+      a.hash = Fnv(a.hash, v);
+    a.hash = Fnv(a.hash, t.szText, strnlen(t.szText, sizeof t.szText));
+  }
+  return a;
+}
+
+extern const std::vector<Answer> kTownFrames, kTownLabels, kCity3D;
 
 TEST(FrameAnswers, TownFramesAsRecorded) {
   kq::testing::TempDir dir;
@@ -121,7 +139,7 @@ TEST(FrameAnswers, TownFramesAsRecorded) {
       {8, spotLon, spotLat, 300},
       {3, blockLon, blockLat, 0},
   };
-  std::vector<Answer> got;
+  std::vector<Answer> got, labels;
   for (size_t v = 0; v < views.size(); ++v) {
     g_MainMap.nScaleLevel = views[v].scale;
     MAP_MoveMap(1, views[v].lon, views[v].lat);
@@ -130,11 +148,15 @@ TEST(FrameAnswers, TownFramesAsRecorded) {
     Public_SetMainMapOBJ();
     Mapload_Final();
     const Answer cold = Frame2D(static_cast<int>(v));
+    const Answer coldLabels = Labels2D(static_cast<int>(v));
     const Answer warm = Frame2D(static_cast<int>(v));
     EXPECT_EQ(warm, cold) << "view " << v;
+    EXPECT_EQ(Labels2D(static_cast<int>(v)), coldLabels) << "view " << v;
     got.push_back(cold);
+    labels.push_back(coldLabels);
   }
   Compare("town frames", got, kTownFrames);
+  Compare("town labels", labels, kTownLabels);
   kqnav::demo::StopEngine();
 }
 
@@ -206,6 +228,19 @@ const std::vector<Answer> kTownFrames = {
   {8, 125397, 0xe3e9fb18a3464b69},
   {9, 182110, 0x77dc8dfb283ec9cd},
   {10, 1922002, 0x910eeff473b567da},
+};
+const std::vector<Answer> kTownLabels = {
+  {0, 36, 0x3565e453b04b2196},
+  {1, 159, 0x134887b80647a9bb},
+  {2, 94, 0x979c475322af6b59},
+  {3, 55, 0xc63404ab8dbe5b9b},
+  {4, 33, 0xc37a8039cf4423f2},
+  {5, 15, 0x535b8187d895a6d7},
+  {6, 55, 0xf7322d95992fa008},
+  {7, 141, 0xbdf2beb281de8142},
+  {8, 161, 0xefb8caae4ead2a07},
+  {9, 37, 0xdc8772ce8a19c522},
+  {10, 30, 0xf755487746a95558},
 };
 const std::vector<Answer> kCity3D = {
   {0, 139, 0x6474f692a1d9fe95},
