@@ -207,12 +207,12 @@ const std::vector<Answer> kTownFrames = {
   {10, 1922002, 0x910eeff473b567da},
 };
 const std::vector<Answer> kCity3D = {
-  {0, 7, 0x49d711483575ea44},
-  {1, 7, 0x0617e7d8eadebede},
-  {2, 7, 0xca66e6fbab6e58ce},
-  {3, 2006, 0x3199931bf8c3214e},
-  {4, 1007, 0x52cdabb713fa8e31},
-  {5, 5, 0x8d76652ce305dd23},
+  {0, 139, 0x6474f692a1d9fe95},
+  {1, 133, 0x445eab2a42d30362},
+  {2, 73, 0xa06dc5c5ffaf058a},
+  {3, 37, 0x59a45b38966cc101},
+  {4, 188, 0x1d67bdc3c4d4a842},
+  {5, 60, 0x16b928366338d2b6},
 };
 // clang-format on
 
