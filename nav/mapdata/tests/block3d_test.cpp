@@ -229,6 +229,33 @@ TEST_F(Block3d, ReleaseClosesTheBlockFile) {
   EXPECT_EQ(openFiles(), before);
 }
 
+// A block whose stored stream is longer than one first read loads whole, byte for byte.
+TEST_F(Block3d, LargeBlockLoadsWhole) {
+  kqnav::fixture::Block3d b = BlockAt(kCentreSub);
+  uint32_t seed = 12345;
+  for (int i = 0; i < 60; ++i) {
+    Block3dArea a = Building(30, 9, kLon - 40 + i, kLat + 50, kLon + 40 + i, kLat - 50);
+    a.attr.resize(200);
+    for (uint8_t& c : a.attr) c = static_cast<uint8_t>((seed = seed * 1103515245 + 12345) >> 16);
+    b.areas.push_back(a);
+  }
+  const Bytes body = EncodeBlockBody(b, 2);
+  ASSERT_NO_FATAL_FAILURE(Start(OneBlock(b)));
+  struct stat st {};
+  ASSERT_EQ(stat(MapFile().c_str(), &st), 0);
+  ASSERT_GT(st.st_size, 3 * 4096);  // the random attributes do not shrink
+  BlockRef refs[kBlockSlots];
+  const int n = Refs(g_MainMap.rcWorld, refs);
+  const BlockLaySlot* slot = nullptr;
+  for (int i = 0; i < n; ++i)
+    if (refs[i].lBlockNo == kCentreSub && refs[i].nSlot >= 0) slot = &g_stBlckLay[refs[i].nSlot];
+  ASSERT_NE(slot, nullptr);
+  EXPECT_EQ(slot->lAreaNum, 60);
+  ASSERT_EQ(slot->ulDataSize, body.size());
+  EXPECT_EQ(std::memcmp(slot->pData, body.data(), body.size()), 0);
+  EXPECT_EQ(g_ul32ErrorCode, 0u);
+}
+
 TEST_F(Block3d, QueryCapsAtSixtyFourAndSkipsEmptyEntries) {
   // One stored block in the mesh; the rest of its 64 sub-blocks have table entries of 0.
   ASSERT_NO_FATAL_FAILURE(Start(OneBlock(BlockAt(kCentreSub))));
