@@ -1,11 +1,11 @@
 // The 3D blocks of one frame of the generated city (the map demo's 3D view): reading and inflating
 // the blocks the view needs and building its buildings, belts and block lines (cold: the block
-// cache emptied before every frame; warm: blocks cached), against the peer a phone pays in any
-// case, a bare zlib uncompress of the same blocks. The engine's cached blocks are first checked
-// byte for byte against the peer's output. The process pins itself to one core and times with its
-// thread's CPU time; rounds are interleaved (peer, cold, warm, in an order that turns with the
-// round); the median ratio of the rounds is printed with its spread, and the resident peak of one
-// frame beside the peer's.
+// cache emptied and its block file closed before every frame; warm: blocks cached), against the
+// peer a phone pays in any case, a bare zlib uncompress of the same blocks. The engine's cached
+// blocks are first checked byte for byte against the peer's output. The process pins itself to one
+// core and times with its thread's CPU time; rounds are interleaved (peer, cold, warm, in an order
+// that turns with the round); the median ratio of the rounds is printed with its spread, and the
+// resident peak of one frame beside the peer's.
 //
 // Usage: nav_block3d_frame_bench [rounds (>= 5, default 7)] [frames per timing (default 20)]
 #include <zlib.h>

@@ -1,6 +1,10 @@
 // 3D block index and the cache of 64 loaded blocks: block queries, block loading, the coverage
 // test and the engine's 3D block mode.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -30,6 +34,7 @@ constexpr int kMaxExamined = 63;     // the coverage test looks at no more sub-b
 constexpr double kCoverShare = 0.7;  // covered share that makes a view 3D-capable
 constexpr int kViewModeBlocks = 2;   // perspective view
 constexpr int kMinLevel = 8, kMinLevelStepless = 35;
+constexpr size_t kFirstRead = 4096;  // bytes of a block's first read: its head and stream
 
 struct GridRange {
   int col0, col1, row0, row1;
@@ -74,13 +79,20 @@ bool SubRange(int32_t west, int32_t north, int32_t east, int32_t south, int32_t 
   return true;
 }
 
-bool ReadAt(FILE* fp, long offset, void* buf, size_t n) {
-  return fp != nullptr && std::fseek(fp, offset, SEEK_SET) == 0 && std::fread(buf, 1, n, fp) == n;
+// Reads exactly n bytes at offset with positioned reads (the stream's own position is not used).
+bool PreadAll(int fd, long offset, unsigned char* buf, size_t n) {
+  size_t got = 0;
+  while (got < n) {
+    const ssize_t r = pread(fd, buf + got, n - got, static_cast<off_t>(offset) + got);
+    if (r <= 0) return false;
+    got += static_cast<size_t>(r);
+  }
+  return true;
 }
 
-long FileSize(FILE* fp) {
-  if (std::fseek(fp, 0, SEEK_END) != 0) return -1;
-  return std::ftell(fp);
+// One positioned read of a small record of an index file.
+bool ReadAt(FILE* fp, long offset, unsigned char* buf, size_t n) {
+  return fp != nullptr && offset >= 0 && PreadAll(fileno(fp), offset, buf, n);
 }
 
 bool ReadIdxRecord(FILE* fp, int meshNo, Block3dIdxRecord* out) {
@@ -105,9 +117,69 @@ void ClearSlot(BlockLaySlot* s) {
   s->lMeshNo = -1;
 }
 
+// What the open block file was when it was opened: the file at its path is still that file while
+// device, inode, length and modification time agree.
+struct FileMark {
+  const FILE* fp = nullptr;
+  dev_t dev = 0;
+  ino_t ino = 0;
+  off_t size = -1;
+  int64_t mtime = 0;
+};
+FileMark g_mark;
+
+FileMark MarkOf(const struct stat& st) {
+  FileMark m;
+  m.dev = st.st_dev;
+  m.ino = st.st_ino;
+  m.size = st.st_size;
+  m.mtime = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  return m;
+}
+
+bool SameFile(const FileMark& a, const FileMark& b) {
+  return a.dev == b.dev && a.ino == b.ino && a.size == b.size && a.mtime == b.mtime;
+}
+
 void CloseBlockFile() {
   if (g_p3Dfp != nullptr) std::fclose(g_p3Dfp);
   g_p3Dfp = nullptr;
+  g_mark = FileMark{};
+}
+
+// Length of the open block file, taken when it was opened.
+long BlockFileSize() {
+  if (g_p3Dfp == nullptr) return -1;
+  if (g_mark.fp != g_p3Dfp) {
+    struct stat st {};
+    if (fstat(fileno(g_p3Dfp), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
+    g_mark = MarkOf(st);
+    g_mark.fp = g_p3Dfp;
+  }
+  return static_cast<long>(g_mark.size);
+}
+
+// The block file is kept open between frames while the file at its path stays the same one;
+// a file replaced or changed is opened afresh. False (and the file closed) when it cannot be.
+bool KeepBlockFile() {
+  char path[KQ_MAX_PATH];
+  if (g_pMapDir == nullptr ||
+      !kqnav::FormatPath(path, sizeof path, "%s%s%c3dmap.dat", g_pMapDir, "china", g_chSlash)) {
+    CloseBlockFile();
+    return false;
+  }
+  if (g_p3Dfp != nullptr && g_mark.fp == g_p3Dfp) {
+    struct stat st {};
+    if (lstat(path, &st) == 0 && S_ISREG(st.st_mode) && SameFile(MarkOf(st), g_mark)) return true;
+  }
+  CloseBlockFile();
+  g_p3Dfp = kq::userfile::OpenReadStream(path);
+  if (g_p3Dfp == nullptr) return false;
+  if (BlockFileSize() < 0) {
+    CloseBlockFile();
+    return false;
+  }
+  return true;
 }
 
 // Walks `count` records from `*pos` and fills their table entries; false when a record leaves the
@@ -168,6 +240,7 @@ int Map3dBlock_Init(void) {
 
 int Map3dBlock_Final(void) {
   for (int i = 0; i < kBlockSlots; ++i) Map3dBlock_MapFree(i);
+  CloseBlockFile();
   return 1;
 }
 
@@ -202,27 +275,35 @@ int Map3dblock_layRead(int slot, uint32_t offset) {
     kqnav::SetError(word);
     return 0;
   };
-  const long fileSize = FileSize(g_p3Dfp);
-  unsigned char head[kBlockHeadSize];
-  if (fileSize < 0 || long{offset} > fileSize - kBlockHeadSize ||
-      !ReadAt(g_p3Dfp, offset, head, sizeof head))
-    return fail(kErrBlockData);
-  const uint32_t c = kqnav::DecodeU32(head), u = kqnav::DecodeU32(head + 4);
+  const long fileSize = BlockFileSize();
+  if (fileSize < 0 || long{offset} > fileSize - kBlockHeadSize) return fail(kErrBlockData);
+  // One read takes the head and, for a block of usual size, its whole stream.
+  unsigned char first[kFirstRead];
+  const size_t firstLen =
+      static_cast<size_t>(std::min<long>(sizeof first, fileSize - long{offset}));
+  const int fd = fileno(g_p3Dfp);
+  if (!PreadAll(fd, offset, first, firstLen)) return fail(kErrBlockData);
+  const uint32_t c = kqnav::DecodeU32(first), u = kqnav::DecodeU32(first + 4);
   if (c > kMaxBlockBytes || u > kMaxBlockBytes || long{c} > fileSize - offset - kBlockHeadSize)
     return fail(kErrBlockData);
   s.pData = static_cast<uint8_t*>(std::calloc(size_t{std::max(c, u)} + 1, 1));
   if (s.pData == nullptr) return fail(kErrBlockMemory);
-  if (c == 0) {  // an empty block
-    CloseBlockFile();
-    return 1;
+  if (c == 0) return 1;  // an empty block
+  const unsigned char* stream = first + kBlockHeadSize;
+  std::unique_ptr<unsigned char, decltype(&std::free)> packed(nullptr, &std::free);
+  const size_t have = firstLen - kBlockHeadSize;
+  if (c > have) {  // a large block: the rest of its stream in a second read
+    packed.reset(static_cast<unsigned char*>(std::malloc(size_t{c} + 1)));
+    if (!packed) return fail(kErrBlockMemory);
+    std::memcpy(packed.get(), stream, have);
+    if (!PreadAll(fd, long{offset} + kBlockHeadSize + static_cast<long>(have), packed.get() + have,
+                  c - have))
+      return fail(kErrBlockData);
+    stream = packed.get();
   }
-  std::unique_ptr<unsigned char, decltype(&std::free)> packed(
-      static_cast<unsigned char*>(std::malloc(size_t{c} + 1)), &std::free);
-  if (!packed) return fail(kErrBlockMemory);
-  if (!ReadAt(g_p3Dfp, long{offset} + kBlockHeadSize, packed.get(), c)) return fail(kErrBlockData);
   unsigned long got = u;
   // The stream must inflate to exactly u bytes.
-  if (PUB_uncompress(s.pData, &got, packed.get(), c) != 0 || got != u) return fail(kErrBlockData);
+  if (PUB_uncompress(s.pData, &got, stream, c) != 0 || got != u) return fail(kErrBlockData);
   packed.reset();
   s.ulDataSize = u;
   if (u < kBodyHeadSize) return fail(kErrBlockData);
@@ -244,7 +325,6 @@ int Map3dblock_layRead(int slot, uint32_t offset) {
     return fail(kErrBlockData);
   s.lLineNum = static_cast<int32_t>(lines);
   s.lAreaNum = static_cast<int32_t>(areas);
-  CloseBlockFile();
   return 1;
 }
 
@@ -282,6 +362,9 @@ int Map3dload_MapBlockParse(BlockRef* refs, int32_t west, int32_t north, int32_t
       }
     }
   }
+  // The block file is looked at once a query, and only when a block must be read; a block
+  // refused as damaged closes it, and the next block opens it again.
+  bool fileLooked = false, fileReady = false;
   for (int k = 0; k < n; ++k) {
     if (found[k].nSlot != -1) continue;
     int free = -1;
@@ -293,10 +376,11 @@ int Map3dload_MapBlockParse(BlockRef* refs, int32_t west, int32_t north, int32_t
     s.stIdx = recs[k];
     const uint32_t at = TableEntry(g_p3dIdx, recs[k].ulTable, found[k].lBlockNo);
     if (at == 0) continue;
-    char path[KQ_MAX_PATH];
-    if (g_pMapDir == nullptr ||
-        !kqnav::FormatPath(path, sizeof path, "%s%s%c3dmap.dat", g_pMapDir, "china", g_chSlash) ||
-        (g_p3Dfp = kq::userfile::OpenReadStream(path)) == nullptr) {
+    if (!fileLooked || g_p3Dfp == nullptr) {
+      fileLooked = true;
+      fileReady = KeepBlockFile();
+    }
+    if (!fileReady) {
       kqnav::SetError(kErrBlockOpen);
       continue;
     }
@@ -306,7 +390,6 @@ int Map3dload_MapBlockParse(BlockRef* refs, int32_t west, int32_t north, int32_t
       s.lMeshNo = found[k].lMeshNo;
       s.lBlockNo = found[k].lBlockNo;
     }
-    CloseBlockFile();
   }
   m_MutexRead = 0;
   if (refs != nullptr) std::copy(found, found + n, refs);

@@ -1,5 +1,6 @@
 // 3D block cache, coverage test, block objects and their getters on generated 3D data.
 #include <gtest/gtest.h>
+#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -158,6 +159,100 @@ TEST_F(Block3d, CacheKeepsBlocksAndReadsNothingTwice) {
     EXPECT_EQ(b[i].nSlot, a[i].nSlot) << i;
     EXPECT_EQ(b[i].lBlockNo, a[i].lBlockNo);
   }
+  EXPECT_EQ(g_ul32ErrorCode, 0u);
+}
+
+// The block file stays open between frames, but a file replaced or removed under it is not read
+// through the old handle: every query that reads blocks reads the file now at the path.
+TEST_F(Block3d, BlockFileReplacedBetweenFramesIsReadAfresh) {
+  const Block3dData city = SampleCity(kLon, kLat);
+  ASSERT_NO_FATAL_FAILURE(Start(city));
+  std::vector<char> good;
+  {
+    std::ifstream in(MapFile(), std::ios::binary);
+    good.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  ASSERT_GT(good.size(), 100u);
+  std::vector<char> damaged = good;  // the first block's inflated length one byte too long
+  damaged[16 + 4] = static_cast<char>(damaged[16 + 4] + 1);
+  // The file at the path replaced by a new one, as an update writes it.
+  auto replace = [&](const std::vector<char>& bytes) {
+    const std::string tmp = MapFile() + ".new";
+    {
+      std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+      out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    }
+    ASSERT_EQ(std::rename(tmp.c_str(), MapFile().c_str()), 0);
+  };
+  // Slot of the first stored block in a query of the view with every block read again.
+  auto firstBlockSlot = [&] {
+    for (int i = 0; i < kBlockSlots; ++i) Map3dBlock_MapFree(i);
+    g_ul32ErrorCode = 0;
+    BlockRef refs[kBlockSlots];
+    const int n = Refs(g_MainMap.rcWorld, refs);
+    int slot = -2;
+    for (int i = 0; i < n; ++i)
+      if (refs[i].lBlockNo == city.blocks[0].subBlock) slot = refs[i].nSlot;
+    return slot;
+  };
+  EXPECT_GE(firstBlockSlot(), 0);
+  EXPECT_EQ(g_ul32ErrorCode, 0u);
+  ASSERT_NO_FATAL_FAILURE(replace(damaged));
+  EXPECT_EQ(firstBlockSlot(), -1);
+  EXPECT_EQ(g_ul32ErrorCode, kErrBlockData);
+  ASSERT_NO_FATAL_FAILURE(replace(good));
+  EXPECT_GE(firstBlockSlot(), 0);
+  EXPECT_EQ(g_ul32ErrorCode, 0u);
+  ASSERT_EQ(std::remove(MapFile().c_str()), 0);
+  EXPECT_EQ(firstBlockSlot(), -1);
+  EXPECT_EQ(g_ul32ErrorCode, kErrBlockOpen);
+}
+
+// Releasing the map closes the block file it kept open.
+TEST_F(Block3d, ReleaseClosesTheBlockFile) {
+  auto openFiles = [] {
+    int n = 0;
+    if (DIR* d = opendir("/proc/self/fd")) {
+      while (readdir(d) != nullptr) ++n;
+      closedir(d);
+    }
+    return n;
+  };
+  const int before = openFiles();
+  ASSERT_NO_FATAL_FAILURE(Start(SampleCity(kLon, kLat)));
+  BlockRef refs[kBlockSlots];
+  ASSERT_GT(Refs(g_MainMap.rcWorld, refs), 0);
+  ASSERT_GE(refs[0].nSlot, 0);
+  EXPECT_NE(g_p3Dfp, nullptr);
+  Stop();
+  EXPECT_EQ(g_p3Dfp, nullptr);
+  EXPECT_EQ(openFiles(), before);
+}
+
+// A block whose stored stream is longer than one first read loads whole, byte for byte.
+TEST_F(Block3d, LargeBlockLoadsWhole) {
+  kqnav::fixture::Block3d b = BlockAt(kCentreSub);
+  uint32_t seed = 12345;
+  for (int i = 0; i < 60; ++i) {
+    Block3dArea a = Building(30, 9, kLon - 40 + i, kLat + 50, kLon + 40 + i, kLat - 50);
+    a.attr.resize(200);
+    for (uint8_t& c : a.attr) c = static_cast<uint8_t>((seed = seed * 1103515245 + 12345) >> 16);
+    b.areas.push_back(a);
+  }
+  const Bytes body = EncodeBlockBody(b, 2);
+  ASSERT_NO_FATAL_FAILURE(Start(OneBlock(b)));
+  struct stat st {};
+  ASSERT_EQ(stat(MapFile().c_str(), &st), 0);
+  ASSERT_GT(st.st_size, 3 * 4096);  // the random attributes do not shrink
+  BlockRef refs[kBlockSlots];
+  const int n = Refs(g_MainMap.rcWorld, refs);
+  const BlockLaySlot* slot = nullptr;
+  for (int i = 0; i < n; ++i)
+    if (refs[i].lBlockNo == kCentreSub && refs[i].nSlot >= 0) slot = &g_stBlckLay[refs[i].nSlot];
+  ASSERT_NE(slot, nullptr);
+  EXPECT_EQ(slot->lAreaNum, 60);
+  ASSERT_EQ(slot->ulDataSize, body.size());
+  EXPECT_EQ(std::memcmp(slot->pData, body.data(), body.size()), 0);
   EXPECT_EQ(g_ul32ErrorCode, 0u);
 }
 
