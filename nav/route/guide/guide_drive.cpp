@@ -206,7 +206,7 @@ int DEMO_Simulating(void) {
     }
     const MAPPOINT a = r.pPoint[m_stDemo.lPoint], b = r.pPoint[m_stDemo.lPoint + 1];
     const int32_t len = SegLen(a, b);
-    if (m_stDemo.lIntoSeg + step < len) {
+    if (int64_t{m_stDemo.lIntoSeg} + step < len) {  // a foot far along a damaged road
       m_stDemo.lIntoSeg += step;
       const double f = static_cast<double>(m_stDemo.lIntoSeg) / len;
       pos = Between(a, b, f);
