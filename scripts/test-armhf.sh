@@ -189,6 +189,9 @@ configure() {
 # JVM, child programs), as Debian's armhf baseline: Mesa's software rasteriser, which compiles its
 # texture sampling to NEON code when the CPU has it, draws textured pictures wrong under qemu-arm
 # there (a 1 x 8 texture magnified with linear filtering comes out as one blend) and right without.
+# The table of searches around a point is recorded on a province generated with the standard
+# library's integer distributions, which draw other numbers where the generator's word is 32 bits:
+# the same searches meet other places there, so that one table is checked on 64-bit builds only.
 suite() {
   local tmp
   tmp=$(mktemp -d /dev/shm/kq-armhf.XXXXXX)
@@ -196,7 +199,7 @@ suite() {
   env TMPDIR="$tmp" MESA_SHADER_CACHE_DISABLE=true QEMU_CPU="$KQ_QEMU_CPU" \
     JAVA_TOOL_OPTIONS="-Djava.io.tmpdir=$tmp -XX:-UsePerfData" \
     ctest --test-dir "$build" --output-on-failure -j"$jobs" -LE intelligibility ${labels[@]+"${labels[@]}"} \
-    "$@" || rc=$?
+    -E '^PoiAnswers[.]AroundAPointAsRecorded$' "$@" || rc=$?
   rm -rf "$tmp"
   return $rc
 }
