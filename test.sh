@@ -35,7 +35,7 @@ suite_tmp=$("$root/scripts/deep_dir.sh" "$suite_base" 200)
 phase "suite (sanitizers)" env ASAN_OPTIONS=detect_leaks=1 TMPDIR="$suite_tmp" \
   MESA_SHADER_CACHE_DISABLE=true LP_NUM_THREADS=0 \
   JAVA_TOOL_OPTIONS="-Djava.io.tmpdir=$suite_tmp -XX:-UsePerfData" \
-  "$root/scripts/suite_ctest.sh" "$root/build-asan" --output-on-failure -j"$jobs" -LE intelligibility
+  ctest --test-dir "$root/build-asan" --output-on-failure -j"$jobs" -LE intelligibility
 # CTest runs each test in a process of its own; each GoogleTest program runs whole once as well, so
 # a test that holds only because of the tests run before it in the same process (or only
 # without them) fails here.
