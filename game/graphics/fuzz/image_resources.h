@@ -96,6 +96,13 @@ inline packwriter::Pack ResourcePack() {
   return pack;
 }
 
+// The pack file of a scope the process keeps to its end (the fuzz target's):
+// removed when the process exits.
+inline std::string& KeptPackPath() {
+  static std::string path;
+  return path;
+}
+
 // The pack in a temporary file, opened, its resources created and the
 // manager made the running application's. Needs a running application whose
 // resource manager is free; gives it back empty when destroyed.
@@ -109,6 +116,14 @@ class Scope {
     if (fd < 0) return;
     close(fd);
     m_path = name;
+    KeptPackPath() = name;
+    static const bool removed_at_exit = [] {
+      atexit([] {
+        if (!KeptPackPath().empty()) unlink(KeptPackPath().c_str());
+      });
+      return true;
+    }();
+    (void)removed_at_exit;
     if (!packwriter::WriteFile(m_path, packwriter::BuildPack(ResourcePack()))) return;
     const std::wstring wide(m_path.begin(), m_path.end());
     if (!m_reader.Open(wide.c_str())) return;
@@ -143,6 +158,7 @@ class Scope {
     m_manager.Destroy();
     m_reader.Close();
     if (!m_path.empty()) unlink(m_path.c_str());
+    if (KeptPackPath() == m_path) KeptPackPath().clear();
   }
   bool ok() const { return m_ok; }
 
