@@ -274,14 +274,18 @@ uint32_t CCrc32::Crc32(const void* bytes, uint32_t count) {
   // fed with the bits of every byte reversed, it gives this CRC with its
   // 32 bits reversed (the initial value and final XOR are all ones either
   // way). The bytes go through a small reversed copy, block by block; a
-  // block stays in the first-level cache next to zlib's tables.
-  constexpr uint32_t kBlock = 8192;
+  // block stays in the first-level cache next to zlib's tables. While zlib
+  // works on one block the next one is asked for, so its reversal does not
+  // wait for memory.
+  constexpr uint32_t kBlock = 16384;
   alignas(64) uint8_t block[kBlock];
   static const ReverseBytesFn reverseBytes = PickReverseBytes();
-  uLong crc = crc32(0, nullptr, 0);
+  uLong crc = 0;
   while (count > 0) {
     const uint32_t n = count < kBlock ? count : kBlock;
     reverseBytes(p, block, n);
+    const uint32_t ahead = count - n < n ? count - n : n;
+    for (uint32_t k = 0; k < ahead; k += 64) __builtin_prefetch(p + n + k);
     crc = crc32(crc, block, n);
     p += n;
     count -= n;
