@@ -263,7 +263,7 @@ cst_utterance* es_phrasing(cst_utterance* u) {
     } else if (last != '\0' && strchr(",;:", last) != nullptr) {
       item_set_string(phrase, "name", "B");
       phrase = nullptr;
-    } else if (strstr(ffeature_string(token, "n.whitespace"), "\n\n") != nullptr) {
+    } else if (strstr(spanish::OwnFeature(item_next(token), "whitespace"), "\n\n") != nullptr) {
       item_set_string(phrase, "name", "BB");
       phrase = nullptr;
     }
