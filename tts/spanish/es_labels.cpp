@@ -8,6 +8,7 @@
 #include <string.h>
 
 #include <algorithm>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -86,6 +87,8 @@ struct Tables {
   std::vector<Segment> sylSegments;  // the segments of the syllables, in the syllables' order
   ItemIndex syllableIndex, wordIndex, segmentIndex;
   int totalSyllables = 0, totalWords = 0, totalPhrases = 0;
+  std::string suffix;       // the syllable part of the last label written
+  int suffixSyllable = -2;  // whose syllable part `suffix` holds
 
   void Build(const cst_utterance* utt);
 };
@@ -113,6 +116,8 @@ void Tables::Build(const cst_utterance* utt) {
   syllableIndex.Clear();
   wordIndex.Clear();
   segmentIndex.Clear();
+  suffix.clear();
+  suffixSyllable = -2;
 
   for (const cst_item* w = relation_head(utt_relation(utt, "Word")); w != nullptr;
        w = item_next(w)) {
@@ -286,6 +291,9 @@ const char* NeighbourName(const std::vector<Segment>& segs, size_t i, int offset
   return strcmp(name, "0") == 0 ? "x" : name;
 }
 
+// The part of a segment's label after its place in the syllable: the contexts of syllable i.
+void WriteSyllableContext(const View& v, int i, znt::LabelText& l);
+
 }  // namespace
 
 int WriteUtteranceLabels(const cst_utterance* utt) {
@@ -316,52 +324,19 @@ int WriteUtteranceLabels(const cst_utterance* utt) {
         << "/J:" << v.TotalSyllables(via) << '+' << v.TotalWords(via) << '-' << v.TotalPhrases(via);
     } else {
       const int i = segs[g].syllable;
-      const Syllable* syl = v.Syl(i);
-      const int j = syl != nullptr ? syl->word : -1;
-      const int k = syl != nullptr ? syl->phrase : -1;
-      const int posInSyl = syl != nullptr ? Capped(segs[g].posInSyllable) : 0;
-      const int posInWord = syl != nullptr ? Capped(syl->posInWord) : 0;
-      const int sub = syl != nullptr && k >= 0 ? Capped(k) : 0;
-      const auto any = [](const Syllable&) { return true; };
-      const auto stressed = [](const Syllable& s) { return s.stress == 1; };
-      const auto anyWord = [](int) { return true; };
-      const auto content = [&v](int w) { return v.Content(w); };
-      // No syllable carries an accent: the accent values read 0, the accented-syllable counts 1.
+      const int posInSyl = v.Syl(i) != nullptr ? Capped(segs[g].posInSyllable) : 0;
       l << '@' << posInSyl + 1 << '_' << v.Phones(i) - posInSyl;
-      l << "/A:" << (syl != nullptr ? v.Stress(i - 1) : 0) << '_' << 0 << '_'
-        << (syl != nullptr ? v.Phones(i - 1) : 0);
-      l << "/B:" << v.Stress(i) << '-' << 0 << '-' << v.Phones(i);
-      l << '@' << posInWord + 1 << '-' << v.WordSyllables(j) - posInWord;
-      l << '&' << (syl != nullptr ? v.CountSyllables(i, -1, any) : 0) + 1 << '-'
-        << (syl != nullptr ? v.CountSyllables(i, 1, any) : 0) + 1;
-      l << '#' << (syl != nullptr ? v.CountSyllables(i, -1, stressed) : 0) + 1 << '-'
-        << (syl != nullptr ? v.CountSyllables(i, 1, stressed) : 0) + 1;
-      l << '$' << 1 << '-' << 1;
-      l << '!' << (syl != nullptr ? v.StressDistance(i, -1) : 0) << '-'
-        << (syl != nullptr ? v.StressDistance(i, 1) : 0);
-      l << ';' << 0 << '-' << 0;
-      l << '|' << (syl != nullptr ? syl->vowel : "0");
-      l << "/C:" << (syl != nullptr ? v.Stress(i + 1) : 0) << '+' << 0 << '+'
-        << (syl != nullptr ? v.Phones(i + 1) : 0);
-      const bool word = v.WordAt(j) != nullptr;
-      l << "/D:" << (word ? v.Gpos(j - 1) : "0") << '_' << (word ? v.WordSyllables(j - 1) : 0);
-      l << "/E:" << v.Gpos(j) << '+' << v.WordSyllables(j);
-      l << '@' << (word ? Capped(v.WordAt(j)->posInPhrase) : 0) + 1 << '+'
-        << (word ? v.CountWords(j, 1, anyWord) : 0);
-      l << '&' << (word ? v.CountWords(j, -1, content) : 0) + 1 << '+'
-        << (word ? v.CountWords(j, 1, content) : 0) + 1;
-      l << '#' << (word ? v.ContentDistance(j, -1) : 0) << '+'
-        << (word ? v.ContentDistance(j, 1) : 0);
-      l << "/F:" << (word ? v.Gpos(j + 1) : "0") << '_' << (word ? v.WordSyllables(j + 1) : 0);
-      const bool phrase = v.PhraseAt(k) != nullptr;
-      l << "/G:" << (phrase ? v.PhraseSyllables(k - 1) : 0) << '_'
-        << (phrase ? v.PhraseWords(k - 1) : 0);
-      l << "/H:" << v.PhraseSyllables(k) << '=' << v.PhraseWords(k);
-      l << '@' << sub + 1 << '=' << v.TotalPhrases(k) - sub;
-      l << '|' << (phrase ? v.PhraseAt(k)->endTone : "0");
-      l << "/I:" << (phrase ? v.PhraseSyllables(k + 1) : 0) << '='
-        << (phrase ? v.PhraseWords(k + 1) : 0);
-      l << "/J:" << v.TotalSyllables(k) << '+' << v.TotalWords(k) << '-' << v.TotalPhrases(k);
+      // The rest of the label depends on the syllable alone: written once for its first segment
+      // and copied for the others.
+      if (i != t.suffixSyllable) {
+        const size_t at = l.Length();
+        WriteSyllableContext(v, i, l);
+        if (l.Length() >= size) return LANGUAGE_ERR_ANALYSIS;
+        t.suffix.assign(gpBuffer_char + at, l.Length() - at);
+        t.suffixSyllable = i;
+      } else {
+        l << t.suffix.c_str();
+      }
     }
     if (l.Length() >= size) return LANGUAGE_ERR_ANALYSIS;
     const int r = LABEL_Add(gpBuffer_char);
@@ -369,5 +344,55 @@ int WriteUtteranceLabels(const cst_utterance* utt) {
   }
   return 0;
 }
+
+namespace {
+
+void WriteSyllableContext(const View& v, int i, znt::LabelText& l) {
+  const Syllable* syl = v.Syl(i);
+  const int j = syl != nullptr ? syl->word : -1;
+  const int k = syl != nullptr ? syl->phrase : -1;
+  const int posInWord = syl != nullptr ? Capped(syl->posInWord) : 0;
+  const int sub = syl != nullptr && k >= 0 ? Capped(k) : 0;
+  const auto any = [](const Syllable&) { return true; };
+  const auto stressed = [](const Syllable& s) { return s.stress == 1; };
+  const auto anyWord = [](int) { return true; };
+  const auto content = [&v](int w) { return v.Content(w); };
+  // No syllable carries an accent: the accent values read 0, the accented-syllable counts 1.
+  l << "/A:" << (syl != nullptr ? v.Stress(i - 1) : 0) << '_' << 0 << '_'
+    << (syl != nullptr ? v.Phones(i - 1) : 0);
+  l << "/B:" << v.Stress(i) << '-' << 0 << '-' << v.Phones(i);
+  l << '@' << posInWord + 1 << '-' << v.WordSyllables(j) - posInWord;
+  l << '&' << (syl != nullptr ? v.CountSyllables(i, -1, any) : 0) + 1 << '-'
+    << (syl != nullptr ? v.CountSyllables(i, 1, any) : 0) + 1;
+  l << '#' << (syl != nullptr ? v.CountSyllables(i, -1, stressed) : 0) + 1 << '-'
+    << (syl != nullptr ? v.CountSyllables(i, 1, stressed) : 0) + 1;
+  l << '$' << 1 << '-' << 1;
+  l << '!' << (syl != nullptr ? v.StressDistance(i, -1) : 0) << '-'
+    << (syl != nullptr ? v.StressDistance(i, 1) : 0);
+  l << ';' << 0 << '-' << 0;
+  l << '|' << (syl != nullptr ? syl->vowel : "0");
+  l << "/C:" << (syl != nullptr ? v.Stress(i + 1) : 0) << '+' << 0 << '+'
+    << (syl != nullptr ? v.Phones(i + 1) : 0);
+  const bool word = v.WordAt(j) != nullptr;
+  l << "/D:" << (word ? v.Gpos(j - 1) : "0") << '_' << (word ? v.WordSyllables(j - 1) : 0);
+  l << "/E:" << v.Gpos(j) << '+' << v.WordSyllables(j);
+  l << '@' << (word ? Capped(v.WordAt(j)->posInPhrase) : 0) + 1 << '+'
+    << (word ? v.CountWords(j, 1, anyWord) : 0);
+  l << '&' << (word ? v.CountWords(j, -1, content) : 0) + 1 << '+'
+    << (word ? v.CountWords(j, 1, content) : 0) + 1;
+  l << '#' << (word ? v.ContentDistance(j, -1) : 0) << '+' << (word ? v.ContentDistance(j, 1) : 0);
+  l << "/F:" << (word ? v.Gpos(j + 1) : "0") << '_' << (word ? v.WordSyllables(j + 1) : 0);
+  const bool phrase = v.PhraseAt(k) != nullptr;
+  l << "/G:" << (phrase ? v.PhraseSyllables(k - 1) : 0) << '_'
+    << (phrase ? v.PhraseWords(k - 1) : 0);
+  l << "/H:" << v.PhraseSyllables(k) << '=' << v.PhraseWords(k);
+  l << '@' << sub + 1 << '=' << v.TotalPhrases(k) - sub;
+  l << '|' << (phrase ? v.PhraseAt(k)->endTone : "0");
+  l << "/I:" << (phrase ? v.PhraseSyllables(k + 1) : 0) << '='
+    << (phrase ? v.PhraseWords(k + 1) : 0);
+  l << "/J:" << v.TotalSyllables(k) << '+' << v.TotalWords(k) << '-' << v.TotalPhrases(k);
+}
+
+}  // namespace
 
 }  // namespace spanish
