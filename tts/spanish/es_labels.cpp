@@ -57,23 +57,39 @@ struct Segment {
   int posInSyllable = 0;
 };
 
-// Items of one relation found again from any relation through their shared contents.
+// Items of one relation found again from any relation through their shared contents. Indexes
+// are given in order from 0; the relations are walked mostly in the same order, so a lookup first
+// tries the index the caller expects and sorts the entries for a search only when that misses.
 class ItemIndex {
  public:
-  void Clear() { entries_.clear(); }
-  void Add(const cst_item* item, int index) {
-    entries_.emplace_back(reinterpret_cast<uintptr_t>(item->contents), index);
+  void Clear() {
+    order_.clear();
+    sorted_.clear();
   }
-  void Seal() { std::sort(entries_.begin(), entries_.end()); }
-  int Find(const cst_item* item) const {
+  // Adds the item with the next index.
+  void Add(const cst_item* item) { order_.push_back(reinterpret_cast<uintptr_t>(item->contents)); }
+  // Whether the item has the index.
+  bool Is(const cst_item* item, int index) const {
+    return item != nullptr && index >= 0 && size_t(index) < order_.size() &&
+           order_[size_t(index)] == reinterpret_cast<uintptr_t>(item->contents);
+  }
+  // The item's index, -1 when it has none; `hint` is tried first.
+  int Find(const cst_item* item, int hint) {
     if (item == nullptr) return -1;
+    if (Is(item, hint)) return hint;
     const uintptr_t key = reinterpret_cast<uintptr_t>(item->contents);
-    const auto it = std::lower_bound(entries_.begin(), entries_.end(), std::make_pair(key, -1));
-    return it != entries_.end() && it->first == key ? it->second : -1;
+    if (sorted_.size() != order_.size()) {
+      sorted_.clear();
+      for (size_t k = 0; k < order_.size(); ++k) sorted_.emplace_back(order_[k], int(k));
+      std::sort(sorted_.begin(), sorted_.end());
+    }
+    const auto it = std::lower_bound(sorted_.begin(), sorted_.end(), std::make_pair(key, -1));
+    return it != sorted_.end() && it->first == key ? it->second : -1;
   }
 
  private:
-  std::vector<std::pair<uintptr_t, int>> entries_;
+  std::vector<uintptr_t> order_;                   // contents by index
+  std::vector<std::pair<uintptr_t, int>> sorted_;  // (contents, index), made on the first miss
 };
 
 // The tables live as long as the module: a library error jumps out of the writer, past any
@@ -126,24 +142,25 @@ void Tables::Build(const cst_utterance* utt) {
       word.gpos = cls;
       word.content = false;
     }
-    wordIndex.Add(w, int(words.size()));
+    wordIndex.Add(w);
     words.push_back(word);
   }
-  wordIndex.Seal();
   for (const cst_item* s = relation_head(utt_relation(utt, "Syllable")); s != nullptr;
        s = item_next(s)) {
-    syllableIndex.Add(s, int(syllables.size()));
+    syllableIndex.Add(s);
     syllables.push_back({SylStress(s)});
   }
-  syllableIndex.Seal();
 
   // Words, their syllables and the syllables' segments, as the syllable structure holds them.
+  int nextWord = 0, nextSyllable = 0;
   for (const cst_item* w = relation_head(utt_relation(utt, "SylStructure")); w != nullptr;
        w = item_next(w)) {
-    const int wi = wordIndex.Find(w);
+    const int wi = wordIndex.Find(w, nextWord);
+    nextWord = wi + 1;
     int pos = 0;
     for (const cst_item* s = item_daughter(w); s != nullptr; s = item_next(s), ++pos) {
-      const int si = syllableIndex.Find(s);
+      const int si = syllableIndex.Find(s, nextSyllable);
+      nextSyllable = si + 1;
       Syllable scratch;
       Syllable& syl = si >= 0 ? syllables[size_t(si)] : scratch;
       syl.word = wi;
@@ -156,16 +173,16 @@ void Tables::Build(const cst_utterance* utt) {
           syl.vowel = name;
           vowel = true;
         }
-        segmentIndex.Add(g, int(sylSegments.size()));
+        segmentIndex.Add(g);
         sylSegments.push_back({"", si, phone});
       }
       syl.phones = phone;
     }
     if (wi >= 0) words[size_t(wi)].syllables = pos;
   }
-  segmentIndex.Seal();
 
   totalSyllables = totalWords = totalPhrases = 0;
+  nextWord = 0;
   for (const cst_item* p = relation_head(utt_relation(utt, "Phrase")); p != nullptr;
        p = item_next(p)) {
     Phrase phrase;
@@ -173,7 +190,8 @@ void Tables::Build(const cst_utterance* utt) {
     const int k = int(phrases.size());
     int syls = 0;
     for (const cst_item* d = item_daughter(p); d != nullptr; d = item_next(d)) {
-      const int wi = wordIndex.Find(d);
+      const int wi = wordIndex.Find(d, nextWord);
+      nextWord = wi + 1;
       if (wi >= 0) {
         words[size_t(wi)].phrase = k;
         words[size_t(wi)].posInPhrase = phrase.count;
@@ -198,9 +216,16 @@ void Tables::Build(const cst_utterance* utt) {
     if (s.word >= 0) s.phrase = words[size_t(s.word)].phrase;
 
   // The segments in their own order, each found again among those of the syllables.
+  // A segment outside the syllables (a pause) is told by its missing syllable structure.
+  int nextSegment = 0;
   for (const cst_item* g = relation_head(utt_relation(utt, "Segment")); g != nullptr;
        g = item_next(g)) {
-    const int at = segmentIndex.Find(g);
+    int at = -1;
+    if (segmentIndex.Is(g, nextSegment))
+      at = nextSegment;
+    else if (item_as(g, "SylStructure") != nullptr)
+      at = segmentIndex.Find(g, -1);
+    if (at >= 0) nextSegment = at + 1;
     Segment seg = at >= 0 ? sylSegments[size_t(at)] : Segment();
     seg.name = item_feat_string(g, "name");
     segments.push_back(seg);
