@@ -340,9 +340,9 @@ int WriteUtteranceLabels(const cst_utterance* utt) {
       const int pp = v.Syl(ps) != nullptr ? v.Syl(ps)->phrase : -1;
       const int np = v.Syl(ns) != nullptr ? v.Syl(ns)->phrase : -1;
       const int via = g + 1 < segs.size() ? np : pp;
-      l << "@x_x/A:" << v.Stress(ps) << '_' << 0 << '_' << v.Phones(ps)
-        << "/B:x-x-x@x-x&x-x#x-x$x-x!x-x;x-x|x/C:" << v.Stress(ns) << '+' << 0 << '+'
-        << v.Phones(ns) << "/D:" << v.Gpos(pw) << '_' << v.WordSyllables(pw)
+      l << "@x_x/A:" << v.Stress(ps) << "_0_" << v.Phones(ps)
+        << "/B:x-x-x@x-x&x-x#x-x$x-x!x-x;x-x|x/C:" << v.Stress(ns) << "+0+" << v.Phones(ns)
+        << "/D:" << v.Gpos(pw) << '_' << v.WordSyllables(pw)
         << "/E:x+x@x+x&x+x#x+x/F:" << v.Gpos(nw) << '_' << v.WordSyllables(nw)
         << "/G:" << v.PhraseSyllables(pp) << '_' << v.PhraseWords(pp)
         << "/H:x=x@x=x|0/I:" << v.PhraseSyllables(np) << '=' << v.PhraseWords(np)
@@ -383,20 +383,20 @@ void WriteSyllableContext(const View& v, int i, znt::LabelText& l) {
   const auto anyWord = [](int) { return true; };
   const auto content = [&v](int w) { return v.Content(w); };
   // No syllable carries an accent: the accent values read 0, the accented-syllable counts 1.
-  l << "/A:" << (syl != nullptr ? v.Stress(i - 1) : 0) << '_' << 0 << '_'
+  l << "/A:" << (syl != nullptr ? v.Stress(i - 1) : 0) << "_0_"
     << (syl != nullptr ? v.Phones(i - 1) : 0);
-  l << "/B:" << v.Stress(i) << '-' << 0 << '-' << v.Phones(i);
+  l << "/B:" << v.Stress(i) << "-0-" << v.Phones(i);
   l << '@' << posInWord + 1 << '-' << v.WordSyllables(j) - posInWord;
   l << '&' << (syl != nullptr ? v.CountSyllables(i, -1, any) : 0) + 1 << '-'
     << (syl != nullptr ? v.CountSyllables(i, 1, any) : 0) + 1;
   l << '#' << (syl != nullptr ? v.CountSyllables(i, -1, stressed) : 0) + 1 << '-'
     << (syl != nullptr ? v.CountSyllables(i, 1, stressed) : 0) + 1;
-  l << '$' << 1 << '-' << 1;
+  l << "$1-1";
   l << '!' << (syl != nullptr ? v.StressDistance(i, -1) : 0) << '-'
     << (syl != nullptr ? v.StressDistance(i, 1) : 0);
-  l << ';' << 0 << '-' << 0;
+  l << ";0-0";
   l << '|' << (syl != nullptr ? syl->vowel : "0");
-  l << "/C:" << (syl != nullptr ? v.Stress(i + 1) : 0) << '+' << 0 << '+'
+  l << "/C:" << (syl != nullptr ? v.Stress(i + 1) : 0) << "+0+"
     << (syl != nullptr ? v.Phones(i + 1) : 0);
   const bool word = v.WordAt(j) != nullptr;
   l << "/D:" << (word ? v.Gpos(j - 1) : "0") << '_' << (word ? v.WordSyllables(j - 1) : 0);

@@ -677,6 +677,10 @@ Words SplitAt(cst_item* token, const std::string& name, size_t at, size_t skip, 
 Words TokenWords(cst_item* token, const std::string& name, int depth) {
   if (depth > kMaxSplits) return Letters(name);
   if (item_feat_present(token, "phones")) return {name};
+  // A plain word of two or more letters that is no scale word: none of the readings below
+  // applies to it but the last one.
+  if (name.size() >= 2 && IsAlpha(name) && !IsScaleWord(name))
+    return HasVowel(name) ? Words{Downcase(name)} : Letters(name);
   const bool piece = Piece(token);
   if (!piece) {
     if (IsTime(name)) {

@@ -304,7 +304,7 @@ cst_utterance* es_postlex(cst_utterance* u) {
       else if (sn == "m" && (nn == "d" || nn == "t"))
         sn = "n";
     }
-    item_set_string(s, "name", sn.c_str());
+    if (sn != item_feat_string(s, "name")) item_set_string(s, "name", sn.c_str());
     if (nn == "b" && sn != "pau" && sn != "m")
       item_set_string(n, "name", "bh");
     else if (nn == "g" && sn != "pau" && sn != "ng")
