@@ -316,8 +316,48 @@ const char* NeighbourName(const std::vector<Segment>& segs, size_t i, int offset
   return strcmp(name, "0") == 0 ? "x" : name;
 }
 
+// Label pieces written into a buffer of its own, without the checks of a caller's buffer; what
+// does not fit marks it full.
+class ShortText {
+ public:
+  ShortText& operator<<(const char* s) {
+    while (*s != '\0' && n_ < kRoom) buf_[n_++] = *s++;
+    full_ = full_ || *s != '\0';
+    return *this;
+  }
+  ShortText& operator<<(char c) {
+    if (n_ < kRoom)
+      buf_[n_++] = c;
+    else
+      full_ = true;
+    return *this;
+  }
+  ShortText& operator<<(int v) {
+    char digits[12];
+    size_t k = 0;
+    unsigned magnitude = v < 0 ? 0u - unsigned(v) : unsigned(v);
+    do {
+      digits[k++] = char('0' + magnitude % 10u);
+      magnitude /= 10u;
+    } while (magnitude != 0);
+    if (v < 0) digits[k++] = '-';
+    while (k > 0) *this << digits[--k];
+    return *this;
+  }
+  bool Full() const { return full_; }
+  const char* Data() const { return buf_; }
+  size_t Size() const { return n_; }
+
+ private:
+  static constexpr size_t kRoom = 1024;
+  char buf_[kRoom];
+  size_t n_ = 0;
+  bool full_ = false;
+};
+
 // The part of a segment's label after its place in the syllable: the contexts of syllable i.
-void WriteSyllableContext(const View& v, int i, znt::LabelText& l);
+template <typename Out>
+void WriteSyllableContext(const View& v, int i, Out& l);
 
 }  // namespace
 
@@ -354,11 +394,18 @@ int WriteUtteranceLabels(const cst_utterance* utt) {
       // The rest of the label depends on the syllable alone: written once for its first segment
       // and copied for the others.
       if (i != t.suffixSyllable) {
-        const size_t at = l.Length();
-        WriteSyllableContext(v, i, l);
-        if (l.Length() >= size) return LANGUAGE_ERR_ANALYSIS;
-        t.suffix.assign(gpBuffer_char + at, l.Length() - at);
+        ShortText p;
+        WriteSyllableContext(v, i, p);
+        if (!p.Full()) {
+          t.suffix.assign(p.Data(), p.Size());
+        } else {  // longer than any syllable's contexts should be: written where it goes
+          const size_t at = l.Length();
+          WriteSyllableContext(v, i, l);
+          if (l.Length() >= size) return LANGUAGE_ERR_ANALYSIS;
+          t.suffix.assign(gpBuffer_char + at, l.Length() - at);
+        }
         t.suffixSyllable = i;
+        if (!p.Full()) l << t.suffix.c_str();
       } else {
         l << t.suffix.c_str();
       }
@@ -372,7 +419,8 @@ int WriteUtteranceLabels(const cst_utterance* utt) {
 
 namespace {
 
-void WriteSyllableContext(const View& v, int i, znt::LabelText& l) {
+template <typename Out>
+void WriteSyllableContext(const View& v, int i, Out& l) {
   const Syllable* syl = v.Syl(i);
   const int j = syl != nullptr ? syl->word : -1;
   const int k = syl != nullptr ? syl->phrase : -1;
