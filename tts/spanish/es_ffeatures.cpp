@@ -5,6 +5,8 @@
 #include <string.h>
 
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 extern "C" {
@@ -233,14 +235,21 @@ const cst_val* ff_total_syls(const cst_item* phrase) {
 }  // namespace
 
 int SylStress(const cst_item* syl) {
-  return syl != nullptr && item_feat_present(syl, "stress") ? item_feat_int(syl, "stress") : 0;
+  const cst_val* v = syl != nullptr ? feat_val(item_feats(syl), "stress") : nullptr;
+  return v != nullptr ? val_int(v) : 0;
 }
 
 const char* WordClass(const char* name) {
-  for (const WordList& l : Gpos())
-    for (const std::string& w : l.words)
-      if (w == name) return val_string(l.cls);
-  return nullptr;
+  // Each word to the class of the first list holding it, made once.
+  static const std::unordered_map<std::string_view, const char*> classes = [] {
+    std::unordered_map<std::string_view, const char*> m;
+    for (const WordList& l : Gpos())
+      for (const std::string& w : l.words) m.emplace(w, val_string(l.cls));
+    return m;
+  }();
+  if (name == nullptr) return nullptr;
+  const auto it = classes.find(name);
+  return it != classes.end() ? it->second : nullptr;
 }
 
 bool InList(const char* name, const char* cls) {

@@ -20,6 +20,14 @@ int FeatureInt(cst_ffunction f, const cst_item* item);
 const char* FeatureString(cst_ffunction f, const cst_item* item);
 
 int SylStress(const cst_item* syl);
+
+// A feature the analysis set on `item` itself, read from the item's own list: "0" when the item
+// or the feature is missing, as a feature path gives it. For names that are no item function:
+// a path would first search the voice's whole function list for them in vain.
+inline const char* OwnFeature(const cst_item* item, const char* name) {
+  const cst_val* v = item != nullptr ? feat_val(item_feats(item), name) : nullptr;
+  return v != nullptr ? val_string(v) : "0";
+}
 using znt::InPhrase;
 using znt::PhraseOfWord;
 using znt::WordOfSyllable;

@@ -8,6 +8,7 @@
 #include <string.h>
 
 #include <algorithm>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -56,23 +57,39 @@ struct Segment {
   int posInSyllable = 0;
 };
 
-// Items of one relation found again from any relation through their shared contents.
+// Items of one relation found again from any relation through their shared contents. Indexes
+// are given in order from 0; the relations are walked mostly in the same order, so a lookup first
+// tries the index the caller expects and sorts the entries for a search only when that misses.
 class ItemIndex {
  public:
-  void Clear() { entries_.clear(); }
-  void Add(const cst_item* item, int index) {
-    entries_.emplace_back(reinterpret_cast<uintptr_t>(item->contents), index);
+  void Clear() {
+    order_.clear();
+    sorted_.clear();
   }
-  void Seal() { std::sort(entries_.begin(), entries_.end()); }
-  int Find(const cst_item* item) const {
+  // Adds the item with the next index.
+  void Add(const cst_item* item) { order_.push_back(reinterpret_cast<uintptr_t>(item->contents)); }
+  // Whether the item has the index.
+  bool Is(const cst_item* item, int index) const {
+    return item != nullptr && index >= 0 && size_t(index) < order_.size() &&
+           order_[size_t(index)] == reinterpret_cast<uintptr_t>(item->contents);
+  }
+  // The item's index, -1 when it has none; `hint` is tried first.
+  int Find(const cst_item* item, int hint) {
     if (item == nullptr) return -1;
+    if (Is(item, hint)) return hint;
     const uintptr_t key = reinterpret_cast<uintptr_t>(item->contents);
-    const auto it = std::lower_bound(entries_.begin(), entries_.end(), std::make_pair(key, -1));
-    return it != entries_.end() && it->first == key ? it->second : -1;
+    if (sorted_.size() != order_.size()) {
+      sorted_.clear();
+      for (size_t k = 0; k < order_.size(); ++k) sorted_.emplace_back(order_[k], int(k));
+      std::sort(sorted_.begin(), sorted_.end());
+    }
+    const auto it = std::lower_bound(sorted_.begin(), sorted_.end(), std::make_pair(key, -1));
+    return it != sorted_.end() && it->first == key ? it->second : -1;
   }
 
  private:
-  std::vector<std::pair<uintptr_t, int>> entries_;
+  std::vector<uintptr_t> order_;                   // contents by index
+  std::vector<std::pair<uintptr_t, int>> sorted_;  // (contents, index), made on the first miss
 };
 
 // The tables live as long as the module: a library error jumps out of the writer, past any
@@ -86,6 +103,8 @@ struct Tables {
   std::vector<Segment> sylSegments;  // the segments of the syllables, in the syllables' order
   ItemIndex syllableIndex, wordIndex, segmentIndex;
   int totalSyllables = 0, totalWords = 0, totalPhrases = 0;
+  std::string suffix;       // the syllable part of the last label written
+  int suffixSyllable = -2;  // whose syllable part `suffix` holds
 
   void Build(const cst_utterance* utt);
 };
@@ -113,6 +132,8 @@ void Tables::Build(const cst_utterance* utt) {
   syllableIndex.Clear();
   wordIndex.Clear();
   segmentIndex.Clear();
+  suffix.clear();
+  suffixSyllable = -2;
 
   for (const cst_item* w = relation_head(utt_relation(utt, "Word")); w != nullptr;
        w = item_next(w)) {
@@ -121,24 +142,25 @@ void Tables::Build(const cst_utterance* utt) {
       word.gpos = cls;
       word.content = false;
     }
-    wordIndex.Add(w, int(words.size()));
+    wordIndex.Add(w);
     words.push_back(word);
   }
-  wordIndex.Seal();
   for (const cst_item* s = relation_head(utt_relation(utt, "Syllable")); s != nullptr;
        s = item_next(s)) {
-    syllableIndex.Add(s, int(syllables.size()));
+    syllableIndex.Add(s);
     syllables.push_back({SylStress(s)});
   }
-  syllableIndex.Seal();
 
   // Words, their syllables and the syllables' segments, as the syllable structure holds them.
+  int nextWord = 0, nextSyllable = 0;
   for (const cst_item* w = relation_head(utt_relation(utt, "SylStructure")); w != nullptr;
        w = item_next(w)) {
-    const int wi = wordIndex.Find(w);
+    const int wi = wordIndex.Find(w, nextWord);
+    nextWord = wi + 1;
     int pos = 0;
     for (const cst_item* s = item_daughter(w); s != nullptr; s = item_next(s), ++pos) {
-      const int si = syllableIndex.Find(s);
+      const int si = syllableIndex.Find(s, nextSyllable);
+      nextSyllable = si + 1;
       Syllable scratch;
       Syllable& syl = si >= 0 ? syllables[size_t(si)] : scratch;
       syl.word = wi;
@@ -151,16 +173,16 @@ void Tables::Build(const cst_utterance* utt) {
           syl.vowel = name;
           vowel = true;
         }
-        segmentIndex.Add(g, int(sylSegments.size()));
+        segmentIndex.Add(g);
         sylSegments.push_back({"", si, phone});
       }
       syl.phones = phone;
     }
     if (wi >= 0) words[size_t(wi)].syllables = pos;
   }
-  segmentIndex.Seal();
 
   totalSyllables = totalWords = totalPhrases = 0;
+  nextWord = 0;
   for (const cst_item* p = relation_head(utt_relation(utt, "Phrase")); p != nullptr;
        p = item_next(p)) {
     Phrase phrase;
@@ -168,7 +190,8 @@ void Tables::Build(const cst_utterance* utt) {
     const int k = int(phrases.size());
     int syls = 0;
     for (const cst_item* d = item_daughter(p); d != nullptr; d = item_next(d)) {
-      const int wi = wordIndex.Find(d);
+      const int wi = wordIndex.Find(d, nextWord);
+      nextWord = wi + 1;
       if (wi >= 0) {
         words[size_t(wi)].phrase = k;
         words[size_t(wi)].posInPhrase = phrase.count;
@@ -193,9 +216,16 @@ void Tables::Build(const cst_utterance* utt) {
     if (s.word >= 0) s.phrase = words[size_t(s.word)].phrase;
 
   // The segments in their own order, each found again among those of the syllables.
+  // A segment outside the syllables (a pause) is told by its missing syllable structure.
+  int nextSegment = 0;
   for (const cst_item* g = relation_head(utt_relation(utt, "Segment")); g != nullptr;
        g = item_next(g)) {
-    const int at = segmentIndex.Find(g);
+    int at = -1;
+    if (segmentIndex.Is(g, nextSegment))
+      at = nextSegment;
+    else if (item_as(g, "SylStructure") != nullptr)
+      at = segmentIndex.Find(g, -1);
+    if (at >= 0) nextSegment = at + 1;
     Segment seg = at >= 0 ? sylSegments[size_t(at)] : Segment();
     seg.name = item_feat_string(g, "name");
     segments.push_back(seg);
@@ -286,6 +316,49 @@ const char* NeighbourName(const std::vector<Segment>& segs, size_t i, int offset
   return strcmp(name, "0") == 0 ? "x" : name;
 }
 
+// Label pieces written into a buffer of its own, without the checks of a caller's buffer; what
+// does not fit marks it full.
+class ShortText {
+ public:
+  ShortText& operator<<(const char* s) {
+    while (*s != '\0' && n_ < kRoom) buf_[n_++] = *s++;
+    full_ = full_ || *s != '\0';
+    return *this;
+  }
+  ShortText& operator<<(char c) {
+    if (n_ < kRoom)
+      buf_[n_++] = c;
+    else
+      full_ = true;
+    return *this;
+  }
+  ShortText& operator<<(int v) {
+    char digits[12];
+    size_t k = 0;
+    unsigned magnitude = v < 0 ? 0u - unsigned(v) : unsigned(v);
+    do {
+      digits[k++] = char('0' + magnitude % 10u);
+      magnitude /= 10u;
+    } while (magnitude != 0);
+    if (v < 0) digits[k++] = '-';
+    while (k > 0) *this << digits[--k];
+    return *this;
+  }
+  bool Full() const { return full_; }
+  const char* Data() const { return buf_; }
+  size_t Size() const { return n_; }
+
+ private:
+  static constexpr size_t kRoom = 1024;
+  char buf_[kRoom];
+  size_t n_ = 0;
+  bool full_ = false;
+};
+
+// The part of a segment's label after its place in the syllable: the contexts of syllable i.
+template <typename Out>
+void WriteSyllableContext(const View& v, int i, Out& l);
+
 }  // namespace
 
 int WriteUtteranceLabels(const cst_utterance* utt) {
@@ -307,61 +380,35 @@ int WriteUtteranceLabels(const cst_utterance* utt) {
       const int pp = v.Syl(ps) != nullptr ? v.Syl(ps)->phrase : -1;
       const int np = v.Syl(ns) != nullptr ? v.Syl(ns)->phrase : -1;
       const int via = g + 1 < segs.size() ? np : pp;
-      l << "@x_x/A:" << v.Stress(ps) << '_' << 0 << '_' << v.Phones(ps)
-        << "/B:x-x-x@x-x&x-x#x-x$x-x!x-x;x-x|x/C:" << v.Stress(ns) << '+' << 0 << '+'
-        << v.Phones(ns) << "/D:" << v.Gpos(pw) << '_' << v.WordSyllables(pw)
+      l << "@x_x/A:" << v.Stress(ps) << "_0_" << v.Phones(ps)
+        << "/B:x-x-x@x-x&x-x#x-x$x-x!x-x;x-x|x/C:" << v.Stress(ns) << "+0+" << v.Phones(ns)
+        << "/D:" << v.Gpos(pw) << '_' << v.WordSyllables(pw)
         << "/E:x+x@x+x&x+x#x+x/F:" << v.Gpos(nw) << '_' << v.WordSyllables(nw)
         << "/G:" << v.PhraseSyllables(pp) << '_' << v.PhraseWords(pp)
         << "/H:x=x@x=x|0/I:" << v.PhraseSyllables(np) << '=' << v.PhraseWords(np)
         << "/J:" << v.TotalSyllables(via) << '+' << v.TotalWords(via) << '-' << v.TotalPhrases(via);
     } else {
       const int i = segs[g].syllable;
-      const Syllable* syl = v.Syl(i);
-      const int j = syl != nullptr ? syl->word : -1;
-      const int k = syl != nullptr ? syl->phrase : -1;
-      const int posInSyl = syl != nullptr ? Capped(segs[g].posInSyllable) : 0;
-      const int posInWord = syl != nullptr ? Capped(syl->posInWord) : 0;
-      const int sub = syl != nullptr && k >= 0 ? Capped(k) : 0;
-      const auto any = [](const Syllable&) { return true; };
-      const auto stressed = [](const Syllable& s) { return s.stress == 1; };
-      const auto anyWord = [](int) { return true; };
-      const auto content = [&v](int w) { return v.Content(w); };
-      // No syllable carries an accent: the accent values read 0, the accented-syllable counts 1.
+      const int posInSyl = v.Syl(i) != nullptr ? Capped(segs[g].posInSyllable) : 0;
       l << '@' << posInSyl + 1 << '_' << v.Phones(i) - posInSyl;
-      l << "/A:" << (syl != nullptr ? v.Stress(i - 1) : 0) << '_' << 0 << '_'
-        << (syl != nullptr ? v.Phones(i - 1) : 0);
-      l << "/B:" << v.Stress(i) << '-' << 0 << '-' << v.Phones(i);
-      l << '@' << posInWord + 1 << '-' << v.WordSyllables(j) - posInWord;
-      l << '&' << (syl != nullptr ? v.CountSyllables(i, -1, any) : 0) + 1 << '-'
-        << (syl != nullptr ? v.CountSyllables(i, 1, any) : 0) + 1;
-      l << '#' << (syl != nullptr ? v.CountSyllables(i, -1, stressed) : 0) + 1 << '-'
-        << (syl != nullptr ? v.CountSyllables(i, 1, stressed) : 0) + 1;
-      l << '$' << 1 << '-' << 1;
-      l << '!' << (syl != nullptr ? v.StressDistance(i, -1) : 0) << '-'
-        << (syl != nullptr ? v.StressDistance(i, 1) : 0);
-      l << ';' << 0 << '-' << 0;
-      l << '|' << (syl != nullptr ? syl->vowel : "0");
-      l << "/C:" << (syl != nullptr ? v.Stress(i + 1) : 0) << '+' << 0 << '+'
-        << (syl != nullptr ? v.Phones(i + 1) : 0);
-      const bool word = v.WordAt(j) != nullptr;
-      l << "/D:" << (word ? v.Gpos(j - 1) : "0") << '_' << (word ? v.WordSyllables(j - 1) : 0);
-      l << "/E:" << v.Gpos(j) << '+' << v.WordSyllables(j);
-      l << '@' << (word ? Capped(v.WordAt(j)->posInPhrase) : 0) + 1 << '+'
-        << (word ? v.CountWords(j, 1, anyWord) : 0);
-      l << '&' << (word ? v.CountWords(j, -1, content) : 0) + 1 << '+'
-        << (word ? v.CountWords(j, 1, content) : 0) + 1;
-      l << '#' << (word ? v.ContentDistance(j, -1) : 0) << '+'
-        << (word ? v.ContentDistance(j, 1) : 0);
-      l << "/F:" << (word ? v.Gpos(j + 1) : "0") << '_' << (word ? v.WordSyllables(j + 1) : 0);
-      const bool phrase = v.PhraseAt(k) != nullptr;
-      l << "/G:" << (phrase ? v.PhraseSyllables(k - 1) : 0) << '_'
-        << (phrase ? v.PhraseWords(k - 1) : 0);
-      l << "/H:" << v.PhraseSyllables(k) << '=' << v.PhraseWords(k);
-      l << '@' << sub + 1 << '=' << v.TotalPhrases(k) - sub;
-      l << '|' << (phrase ? v.PhraseAt(k)->endTone : "0");
-      l << "/I:" << (phrase ? v.PhraseSyllables(k + 1) : 0) << '='
-        << (phrase ? v.PhraseWords(k + 1) : 0);
-      l << "/J:" << v.TotalSyllables(k) << '+' << v.TotalWords(k) << '-' << v.TotalPhrases(k);
+      // The rest of the label depends on the syllable alone: written once for its first segment
+      // and copied for the others.
+      if (i != t.suffixSyllable) {
+        ShortText p;
+        WriteSyllableContext(v, i, p);
+        if (!p.Full()) {
+          t.suffix.assign(p.Data(), p.Size());
+        } else {  // longer than any syllable's contexts should be: written where it goes
+          const size_t at = l.Length();
+          WriteSyllableContext(v, i, l);
+          if (l.Length() >= size) return LANGUAGE_ERR_ANALYSIS;
+          t.suffix.assign(gpBuffer_char + at, l.Length() - at);
+        }
+        t.suffixSyllable = i;
+        if (!p.Full()) l << t.suffix.c_str();
+      } else {
+        l << t.suffix.c_str();
+      }
     }
     if (l.Length() >= size) return LANGUAGE_ERR_ANALYSIS;
     const int r = LABEL_Add(gpBuffer_char);
@@ -369,5 +416,56 @@ int WriteUtteranceLabels(const cst_utterance* utt) {
   }
   return 0;
 }
+
+namespace {
+
+template <typename Out>
+void WriteSyllableContext(const View& v, int i, Out& l) {
+  const Syllable* syl = v.Syl(i);
+  const int j = syl != nullptr ? syl->word : -1;
+  const int k = syl != nullptr ? syl->phrase : -1;
+  const int posInWord = syl != nullptr ? Capped(syl->posInWord) : 0;
+  const int sub = syl != nullptr && k >= 0 ? Capped(k) : 0;
+  const auto any = [](const Syllable&) { return true; };
+  const auto stressed = [](const Syllable& s) { return s.stress == 1; };
+  const auto anyWord = [](int) { return true; };
+  const auto content = [&v](int w) { return v.Content(w); };
+  // No syllable carries an accent: the accent values read 0, the accented-syllable counts 1.
+  l << "/A:" << (syl != nullptr ? v.Stress(i - 1) : 0) << "_0_"
+    << (syl != nullptr ? v.Phones(i - 1) : 0);
+  l << "/B:" << v.Stress(i) << "-0-" << v.Phones(i);
+  l << '@' << posInWord + 1 << '-' << v.WordSyllables(j) - posInWord;
+  l << '&' << (syl != nullptr ? v.CountSyllables(i, -1, any) : 0) + 1 << '-'
+    << (syl != nullptr ? v.CountSyllables(i, 1, any) : 0) + 1;
+  l << '#' << (syl != nullptr ? v.CountSyllables(i, -1, stressed) : 0) + 1 << '-'
+    << (syl != nullptr ? v.CountSyllables(i, 1, stressed) : 0) + 1;
+  l << "$1-1";
+  l << '!' << (syl != nullptr ? v.StressDistance(i, -1) : 0) << '-'
+    << (syl != nullptr ? v.StressDistance(i, 1) : 0);
+  l << ";0-0";
+  l << '|' << (syl != nullptr ? syl->vowel : "0");
+  l << "/C:" << (syl != nullptr ? v.Stress(i + 1) : 0) << "+0+"
+    << (syl != nullptr ? v.Phones(i + 1) : 0);
+  const bool word = v.WordAt(j) != nullptr;
+  l << "/D:" << (word ? v.Gpos(j - 1) : "0") << '_' << (word ? v.WordSyllables(j - 1) : 0);
+  l << "/E:" << v.Gpos(j) << '+' << v.WordSyllables(j);
+  l << '@' << (word ? Capped(v.WordAt(j)->posInPhrase) : 0) + 1 << '+'
+    << (word ? v.CountWords(j, 1, anyWord) : 0);
+  l << '&' << (word ? v.CountWords(j, -1, content) : 0) + 1 << '+'
+    << (word ? v.CountWords(j, 1, content) : 0) + 1;
+  l << '#' << (word ? v.ContentDistance(j, -1) : 0) << '+' << (word ? v.ContentDistance(j, 1) : 0);
+  l << "/F:" << (word ? v.Gpos(j + 1) : "0") << '_' << (word ? v.WordSyllables(j + 1) : 0);
+  const bool phrase = v.PhraseAt(k) != nullptr;
+  l << "/G:" << (phrase ? v.PhraseSyllables(k - 1) : 0) << '_'
+    << (phrase ? v.PhraseWords(k - 1) : 0);
+  l << "/H:" << v.PhraseSyllables(k) << '=' << v.PhraseWords(k);
+  l << '@' << sub + 1 << '=' << v.TotalPhrases(k) - sub;
+  l << '|' << (phrase ? v.PhraseAt(k)->endTone : "0");
+  l << "/I:" << (phrase ? v.PhraseSyllables(k + 1) : 0) << '='
+    << (phrase ? v.PhraseWords(k + 1) : 0);
+  l << "/J:" << v.TotalSyllables(k) << '+' << v.TotalWords(k) << '-' << v.TotalPhrases(k);
+}
+
+}  // namespace
 
 }  // namespace spanish

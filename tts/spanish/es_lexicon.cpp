@@ -3,6 +3,7 @@
 #include <string.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "es_lex_data.h"
@@ -145,23 +146,36 @@ unsigned char LowerLatin1(unsigned char c) {
   return c;
 }
 
-bool IsVowelPhone(const std::string& p) { return !p.empty() && strchr("aeiou", p[0]) != nullptr; }
+// The letter code of every byte, its capital folded: looked up once per letter of a word.
+struct LetterCodes {
+  unsigned char code[256];
+  LetterCodes() {
+    for (int c = 0; c < 256; ++c)
+      code[c] = static_cast<unsigned char>(LetterIndex(LowerLatin1(static_cast<unsigned char>(c))));
+  }
+};
+
+const LetterCodes& Letters() {
+  static const LetterCodes t;
+  return t;
+}
 
 // Phones of a word by the trees; a stressed vowel ends in "1". The stress of a word without a
 // written accent: the second-to-last vowel when the word ends in a vowel, n or s, else the last.
 std::vector<std::string> LetterToSound(const char* word) {
-  std::vector<int> codes(kLtsWindow - 1, 2);
+  const LetterCodes& letters = Letters();
+  const size_t length = strlen(word);
+  std::vector<int> codes;
+  codes.reserve(length + 2 * kLtsWindow);
+  codes.assign(kLtsWindow - 1, 2);
   codes.push_back(1);
-  std::string lower;
-  for (const unsigned char* p = reinterpret_cast<const unsigned char*>(word); *p != 0; ++p) {
-    lower += char(LowerLatin1(*p));
-    codes.push_back(LetterIndex(LowerLatin1(*p)));
-  }
+  for (const unsigned char* p = reinterpret_cast<const unsigned char*>(word); *p != 0; ++p)
+    codes.push_back(letters.code[*p]);
   codes.push_back(1);
   codes.insert(codes.end(), kLtsWindow - 1, 2);
   std::vector<std::string> phones;
-  std::vector<bool> stressable;
-  for (size_t pos = kLtsWindow; pos < kLtsWindow + lower.size(); ++pos) {
+  phones.reserve(length + 2);
+  for (size_t pos = kLtsWindow; pos < kLtsWindow + length; ++pos) {
     const int c = codes[pos];
     if (c < kFirstLetter) continue;
     int feats[2 * kLtsWindow];
@@ -177,14 +191,14 @@ std::vector<std::string> LetterToSound(const char* word) {
       r = feats[rule[0]] == rule[1] ? rule[2] | rule[3] << 8 : rule[4] | rule[5] << 8;
     }
     if (rule == nullptr || rule[0] != kLtsLeaf) continue;
-    const std::string name = es_lts_phone_table[rule[1]];
-    if (name == "epsilon") continue;
-    const size_t dash = name.find('-');
-    if (dash != std::string::npos) {
-      phones.push_back(name.substr(0, dash));
-      phones.push_back(name.substr(dash + 1));
+    const char* name = es_lts_phone_table[rule[1]];
+    if (strcmp(name, "epsilon") == 0) continue;
+    const char* dash = strchr(name, '-');
+    if (dash != nullptr) {
+      phones.emplace_back(name, size_t(dash - name));
+      phones.emplace_back(dash + 1);
     } else {
-      phones.push_back(name);
+      phones.emplace_back(name);
     }
   }
   std::vector<size_t> vowels;
@@ -195,7 +209,8 @@ std::vector<std::string> LetterToSound(const char* word) {
     if (last == '1') stressed = true;
   }
   if (!vowels.empty() && !stressed) {
-    const char last = lower.empty() ? 0 : lower.back();
+    const char last =
+        length == 0 ? 0 : char(LowerLatin1(static_cast<unsigned char>(word[length - 1])));
     const bool penultimate = vowels.size() >= 2 && last != 0 && strchr("aeiouns", last) != nullptr;
     phones[vowels[penultimate ? vowels.size() - 2 : vowels.size() - 1]].back() = '1';
   }
@@ -214,24 +229,25 @@ cst_val* EsLts(const cst_lexicon*, const char* word, const char*, const cst_feat
 
 // ---- Syllables ------------------------------------------------------------------------------
 
-std::string Base(const char* phone) {
-  std::string p = phone != nullptr ? phone : "";
-  while (!p.empty() && p.back() >= '0' && p.back() <= '9') p.pop_back();
+// A phone name without its stress digits; a view into the name, which outlives it.
+std::string_view Base(const char* phone) {
+  std::string_view p = phone != nullptr ? phone : "";
+  while (!p.empty() && p.back() >= '0' && p.back() <= '9') p.remove_suffix(1);
   return p;
 }
-bool In(const std::string& p, std::initializer_list<const char*> set) {
-  for (const char* s : set)
+bool In(std::string_view p, std::initializer_list<std::string_view> set) {
+  for (std::string_view s : set)
     if (p == s) return true;
   return false;
 }
-bool Vowel(const std::string& p) { return IsVowelPhone(p); }
-bool Fricative(const std::string& p) {
+bool Vowel(std::string_view p) { return !p.empty() && strchr("aeiou", p[0]) != nullptr; }
+bool Fricative(std::string_view p) {
   return In(p, {"ch", "bh", "dh", "f", "gh", "jj", "s", "th", "x", "z"});
 }
-bool Stop(const std::string& p) { return In(p, {"b", "p", "d", "t", "g", "k"}); }
-bool Nasal(const std::string& p) { return In(p, {"m", "n", "ng", "ni"}); }
-bool Glide(const std::string& p) { return In(p, {"j", "w"}); }
-bool Rhotic(const std::string& p) { return In(p, {"r", "rl"}); }
+bool Stop(std::string_view p) { return In(p, {"b", "p", "d", "t", "g", "k"}); }
+bool Nasal(std::string_view p) { return In(p, {"m", "n", "ng", "ni"}); }
+bool Glide(std::string_view p) { return In(p, {"j", "w"}); }
+bool Rhotic(std::string_view p) { return In(p, {"r", "rl"}); }
 
 }  // namespace
 
@@ -242,21 +258,22 @@ const char* const* const es_lex_phone_table = es_lex_phone_table_data;
 
 int es_syl_boundary(const cst_item* i, const cst_val* rest) {
   if (rest == nullptr) return 1;
-  const std::string q = Base(val_string(val_car(rest)));
+  const std::string_view q = Base(val_string(val_car(rest)));
   if (q == "pau") return 1;
   bool restVowel = false;
-  for (const cst_val* v = rest; v != nullptr; v = val_cdr(v))
-    if (Vowel(Base(val_string(val_car(v))))) restVowel = true;
+  for (const cst_val* v = rest; v != nullptr && !restVowel; v = val_cdr(v))
+    restVowel = Vowel(Base(val_string(val_car(v))));
   if (!restVowel) return 0;
+  // A vowel at or before this segment; the nearest one settles it.
   bool before = false;
-  for (const cst_item* s = i; s != nullptr; s = item_prev(s))
-    if (Vowel(Base(item_feat_string(s, "name")))) before = true;
+  for (const cst_item* s = i; s != nullptr && !before; s = item_prev(s))
+    before = Vowel(Base(item_feat_string(s, "name")));
   if (!before) return 0;
   if (Vowel(q)) return 1;
   const cst_val* rr = val_cdr(rest);
   if (rr == nullptr) return 0;
-  const std::string p = Base(item_feat_string(i, "name"));
-  const std::string r = Base(val_string(val_car(rr)));
+  const std::string_view p = Base(item_feat_string(i, "name"));
+  const std::string_view r = Base(val_string(val_car(rr)));
   const cst_val* ss = val_cdr(rr);
   if (!Vowel(p)) {
     if (!Fricative(q)) return Glide(p) && Nasal(q) ? !Stop(r) : 1;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "es_ffeatures.h"
 #include "spanish.h"
 
 namespace spanish {
@@ -658,7 +659,8 @@ bool HasVowel(const std::string& s) {
   return s.find_first_of(vowels) != std::string::npos;
 }
 
-const char* Feat(cst_item* t, const char* name) { return ffeature_string(t, name); }
+// Token features the tokenizer or this expansion set.
+const char* Feat(const cst_item* t, const char* name) { return spanish::OwnFeature(t, name); }
 bool Piece(cst_item* t) { return strcmp(Feat(t, "nsw"), "nide") == 0; }
 
 constexpr int kMaxSplits = 64;  // deeper splits of one token are spelled
@@ -675,6 +677,10 @@ Words SplitAt(cst_item* token, const std::string& name, size_t at, size_t skip, 
 Words TokenWords(cst_item* token, const std::string& name, int depth) {
   if (depth > kMaxSplits) return Letters(name);
   if (item_feat_present(token, "phones")) return {name};
+  // A plain word of two or more letters that is no scale word: none of the readings below
+  // applies to it but the last one.
+  if (name.size() >= 2 && IsAlpha(name) && !IsScaleWord(name))
+    return HasVowel(name) ? Words{Downcase(name)} : Letters(name);
   const bool piece = Piece(token);
   if (!piece) {
     if (IsTime(name)) {
@@ -703,7 +709,7 @@ Words TokenWords(cst_item* token, const std::string& name, int depth) {
                         code = name.substr(name.size() - 3);
       return Money(amount.c_str(), code.c_str());
     }
-    const std::string prev = Feat(token, "p.name");
+    const std::string prev = Feat(item_prev(token), "name");
     if (IsScaleWord(name) && IsMoney(prev)) {
       Words w = {Downcase(name)};
       Append(w, Money(nullptr, CurrencyOfSymbol(static_cast<unsigned char>(prev[0]))->code));
@@ -711,7 +717,7 @@ Words TokenWords(cst_item* token, const std::string& name, int depth) {
     }
     if (IsMoney(name)) {
       const std::string amount = name.substr(1);
-      if (IsScaleWord(Feat(token, "n.name"))) return Real(amount);
+      if (IsScaleWord(Feat(item_next(token), "name"))) return Real(amount);
       return Money(amount.c_str(), CurrencyOfSymbol(static_cast<unsigned char>(name[0]))->code);
     }
   }
@@ -773,11 +779,11 @@ cst_val* ToList(const Words& w) {
 
 cst_val* es_tokentowords(cst_item* token) {
   {
-    const std::string name = ffeature_string(token, "name");
+    const std::string name = Feat(token, "name");
     // An opening question mark starts a phrase: the token before it ends with a comma.
-    const char* pre = ffeature_string(token, "prepunctuation");
+    const char* pre = Feat(token, "prepunctuation");
     if (strchr(pre, 0xBF) != nullptr && item_prev(token) != nullptr &&
-        ffeature_string(item_prev(token), "punc")[0] == '\0')
+        Feat(item_prev(token), "punc")[0] == '\0')
       item_set_string(item_prev(token), "punc", ",");
     return ToList(TokenWords(token, name, 0));
   }

@@ -263,7 +263,7 @@ cst_utterance* es_phrasing(cst_utterance* u) {
     } else if (last != '\0' && strchr(",;:", last) != nullptr) {
       item_set_string(phrase, "name", "B");
       phrase = nullptr;
-    } else if (strstr(ffeature_string(token, "n.whitespace"), "\n\n") != nullptr) {
+    } else if (strstr(spanish::OwnFeature(item_next(token), "whitespace"), "\n\n") != nullptr) {
       item_set_string(phrase, "name", "BB");
       phrase = nullptr;
     }
@@ -304,7 +304,7 @@ cst_utterance* es_postlex(cst_utterance* u) {
       else if (sn == "m" && (nn == "d" || nn == "t"))
         sn = "n";
     }
-    item_set_string(s, "name", sn.c_str());
+    if (sn != item_feat_string(s, "name")) item_set_string(s, "name", sn.c_str());
     if (nn == "b" && sn != "pau" && sn != "m")
       item_set_string(n, "name", "bh");
     else if (nn == "g" && sn != "pau" && sn != "ng")

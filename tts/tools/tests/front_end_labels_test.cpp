@@ -39,6 +39,12 @@ const char* const kSpanishMore[] = {
     "Un hombre y una mujer caminaban juntos por la orilla del mar mientras el sol se escondía "
     "lentamente detrás de las montañas y los pescadores volvían a casa con sus redes llenas.",
     "Llámame al 912 345 678 o escribe a la CNN.",
+    // Longer than one utterance: analysed in pieces cut at spaces.
+    "Según la O.N.U., el 15% de los 2.500 vecinos de Villa-Real pagó $3 millones entre 2023-2024, "
+    "mientras que en Puerto-Nuevo los 1.200 pescadores, que salen cada mañana a las 6:45 con sus "
+    "barcas pequeñas, cobraron 21,50usd por cada caja de sardinas y anchoas frescas del día, y "
+    "nadie supo explicar por qué el ayuntamiento cerró la lonja el 05/11/2010 sin avisar a nadie.",
+    "¿Quién lo trae, tú o yo? Pedro y",
 };
 
 const char* const kKoreanMore[] = {
