@@ -235,7 +235,8 @@ int AnalysePiece(KoreanLingAnal* la, char* piece, std::vector<KoreanPhoneInfo>& 
     if (kept != i) memcpy(LaWord(&la->sentence, kept), w, sizeof(KoreanEojeol));
     ++kept;
   }
-  if (kept == 0 || SetSizeMyVector(&la->sentence, kept) != 0) return -1;
+  if (kept == 0) return -1;
+  la->sentence.count = kept;  // the dropped words' storage stays for the next piece
   if (KOREAN_PredictPhraseBreak(la->bPbModelLoaded ? &la->pbModel : nullptr, &la->sentence,
                                 la->aPBWeight, la->aPBSyllCnt) != 0)
     return -1;
