@@ -1,6 +1,7 @@
 // The Korean module: ".pbi" weights, phrase breaks, per-phone records, labels and the entries.
 #include <gtest/gtest.h>
 #include <stdio.h>
+#include <string.h>
 #include <unistd.h>
 
 #include <string>
@@ -174,6 +175,31 @@ TEST_F(KoreanModuleTest, LabelVariants) {
     KOREAN_WriteLabel(buf, sizeof buf, c.st, c.ts, &rec);
     EXPECT_STREQ(buf, c.want);
   }
+
+  // Numbers at the ends of their range, and labels cut by a short buffer: the length returned is
+  // the whole label's, except that a label cut before its last-word flag leaves the type out.
+  KoreanPhoneInfo wide = {"ss", "kk@", "#l", "wi:", "x", 32767, -32768, 0, -1, 10000, 1, 2};
+  struct Cut {
+    int st, ts;
+    size_t size;
+    const char* want;
+    int length;
+  } cuts[] = {
+      {1, 0, 256, "ss^kk@-#l+wi:=x/S:-32768@0_32767/U:1_10000|0/T:-1", 49},
+      {0, 1, 256, "ss^kk@-#l+wi:=x/S:-32768@0_32767/U:1_10000|0--2", 47},
+      {1, 0, 45, "ss^kk@-#l+wi:=x/S:-32768@0_32767/U:1_10000|0", 49},
+      {1, 0, 44, "ss^kk@-#l+wi:=x/S:-32768@0_32767/U:1_10000|", 44},
+      {0, 1, 12, "ss^kk@-#l+w", 44},
+      {0, 0, 1, "", 44},
+  };
+  for (const Cut& c : cuts) {
+    memset(buf, '*', sizeof buf);
+    EXPECT_EQ(KOREAN_WriteLabel(buf, c.size, c.st, c.ts, &wide), c.length) << c.size;
+    EXPECT_STREQ(buf, c.want) << c.size;
+  }
+  memset(buf, '*', sizeof buf);
+  EXPECT_EQ(KOREAN_WriteLabel(buf, 0, 1, 0, &pause), 31);
+  EXPECT_EQ(buf[0], '*');  // no room, nothing written
 }
 
 TEST_F(KoreanModuleTest, InitializeLifecycle) {
