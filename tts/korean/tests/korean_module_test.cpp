@@ -337,6 +337,39 @@ TEST_F(KoreanModuleTest, LongSentencesAreAnalysedInPieces) {
   EXPECT_NE(labels.back().find("-#e+x=x/"), std::string::npos) << labels.back();
 }
 
+// A piece with nothing to speak (a long run of full stops between two lists) leaves no trace:
+// its long pause goes with it, so no two long pauses stand together.
+TEST_F(KoreanModuleTest, SilentPieceLeavesNoPause) {
+  ASSERT_EQ(KOREAN_Initialize(), 0);
+  std::string list;  // "나무, 바다, " 100 times, then "가다"
+  for (int i = 0; i < 100; ++i) list += "\xEB\x82\x98\xEB\xAC\xB4, \xEB\xB0\x94\xEB\x8B\xA4, ";
+  list += "\xEA\xB0\x80\xEB\x8B\xA4";
+  std::string dots;
+  for (int i = 0; i < 1500; ++i) dots += ". ";
+  const auto phones = [](const std::vector<std::string>& labels) {
+    int n = 0;
+    for (const std::string& l : labels) n += l[l.find('-') + 1] != '#';
+    return n;
+  };
+  int rc = -1;
+  const int one = phones(Speak(list, &rc));
+  ASSERT_EQ(rc, 0);
+  const struct {
+    std::string text;
+    int lists;
+  } cases[] = {{dots + list, 1}, {list + " " + dots + list, 2}, {list + " " + dots, 1}};
+  for (const auto& [text, lists] : cases) {
+    const std::vector<std::string> labels = Speak(text, &rc);
+    ASSERT_EQ(rc, 0);
+    EXPECT_EQ(phones(labels), one * lists) << text.size();
+    for (size_t i = 0; i < labels.size(); ++i) {
+      const std::string& l = labels[i];
+      EXPECT_EQ(l.find("-#l+#l="), std::string::npos) << l;
+      if (i <= 1 || i + 2 >= labels.size()) EXPECT_EQ(l.find("-#l+"), std::string::npos) << l;
+    }
+  }
+}
+
 // Damaged weights and model files: the module loads and speaks with the fallback breaks.
 TEST_F(KoreanModuleTest, DamagedWeightsAndModelFiles) {
   const std::string good = "PBWeight\t0.5 1.5 2\nPBSyllCnt\t5 2\nPBSyllCnt\t10 4\n";
