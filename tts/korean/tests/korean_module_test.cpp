@@ -145,6 +145,22 @@ TEST_F(KoreanModuleTest, BreaksWithoutAModel) {
   const std::vector<std::string> want = {"a", "b", "NN-JK", "N-J",    "cVV-EF", "cV-E",
                                          "d", "e", "fcd",   "fcd/JK", "gef",    "gef/VV "};
   EXPECT_EQ(names, want);
+
+  // Long tags: chains and the joined "f" and "g" features are cut after 30 characters.
+  const std::string longTag(34, 'T');
+  snprintf(static_cast<KoreanEojeol*>(GetValueMyVector(&sent, 0))->szMorphs, KOREAN_WORD_BYTES,
+           "ab/%s cd/J%s ", longTag.c_str(), longTag.c_str());
+  snprintf(static_cast<KoreanEojeol*>(GetValueMyVector(&sent, 1))->szMorphs, KOREAN_WORD_BYTES,
+           "ef/V%s gh/EF", longTag.c_str());
+  f.count = 0;
+  ASSERT_EQ(KOREAN_PhraseBreakFeatures(&sent, 0, &f), 0);
+  names.clear();
+  for (int i = 0; i < GetSizeMyVector(&f); ++i)
+    names.push_back(static_cast<const char*>(GetValueMyVector(&f, i)));
+  const std::string t29(29, 'T'), t26(26, 'T');
+  const std::vector<std::string> cut = {"a", "b",   t29 + "T",     "T-J", "cV" + t29,   "cV-E", "d",
+                                        "e", "fcd", "fcd/J" + t26, "gef", "gef/V" + t26};
+  EXPECT_EQ(names, cut);
   VECTOR_Finalize(&f);
   KOREAN_ClearSent(&sent);
 }
