@@ -59,14 +59,15 @@ void TagChains(std::string_view s, std::string* chain, std::string* initials) {
 // grows when it may (storage of its own), else the feature is refused.
 bool Push(MyVector* features, bool growable, char prefix, std::string_view f) {
   char buf[KOREAN_FEATURE_BYTES];
-  const bool inPlace = features->count < features->capacity && features->data != nullptr;
+  const bool inPlace = features->count < features->capacity && features->data != nullptr &&
+                       features->elementSize == KOREAN_FEATURE_BYTES;
   char* slot = inPlace ? static_cast<char*>(features->data) +
                              size_t(features->count) * size_t(KOREAN_FEATURE_BYTES)
                        : buf;
   size_t n = 0;
   if (prefix != 0) slot[n++] = prefix;
   const size_t k = std::min(f.size(), KOREAN_FEATURE_BYTES - 1 - n);
-  memcpy(slot + n, f.data(), k);
+  if (k > 0) memcpy(slot + n, f.data(), k);
   memset(slot + n + k, 0, KOREAN_FEATURE_BYTES - n - k);
   if (!inPlace) return growable && PushBackMyVector(features, buf) == 0;
   ++features->count;
@@ -90,7 +91,7 @@ std::string_view Joined(char (&buf)[kFeatureCut], std::string_view a, std::strin
   size_t n = 0;
   for (std::string_view part : {a, std::string_view("/"), b, tail}) {
     const size_t k = std::min(part.size(), kFeatureCut - n);
-    memcpy(buf + n, part.data(), k);
+    if (k > 0) memcpy(buf + n, part.data(), k);
     n += k;
   }
   return std::string_view(buf, n);
