@@ -2,6 +2,7 @@
 // the context rules, cut back into words, put in canonical form and named as phones.
 #include <string.h>
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -112,15 +113,24 @@ int ApplyRules(const RuleSet& rules, const char* tagList, const char* letters, c
                int outSize) {
   if (outBuf == nullptr || outSize <= 0) return -1;
   const std::string_view L(letters != nullptr ? letters : "");
-  std::vector<int> codes(L.size() + 1, 0);
-  {
-    const auto tags = SplitBlanks(tagList != nullptr ? tagList : "");
-    for (size_t i = 0; i < L.size() && i < tags.size(); ++i) codes[i] = RuleTagCode(tags[i]);
+  std::vector<int> codes;
+  codes.reserve(L.size());
+  for (std::string_view tag : SplitBlanks(tagList != nullptr ? tagList : "")) {
+    if (codes.size() >= L.size()) break;
+    codes.push_back(RuleTagCode(tag));
   }
+  return ApplyRules(rules, codes.data(), codes.size(), letters, outBuf, outSize);
+}
+
+int ApplyRules(const RuleSet& rules, const int* codes, size_t codeCount, const char* letters,
+               char* outBuf, int outSize) {
+  if (outBuf == nullptr || outSize <= 0) return -1;
+  const std::string_view L(letters != nullptr ? letters : "");
   Out out{outBuf, outSize};
   const int len = int(L.size());
   auto at = [&](int i) { return i >= 0 && i < len ? L[size_t(i)] : '\0'; };
-  auto code = [&](int i) { return i >= 0 && i < len ? codes[size_t(i)] : 0; };
+  // A letter past the tags has code 0.
+  auto code = [&](int i) { return i >= 0 && i < len && size_t(i) < codeCount ? codes[i] : 0; };
   // C' of R4 and K5: the letter after the vowel at v when it closes that syllable.
   auto closingFinal = [&](int v) {
     const char c = at(v + 1);
@@ -336,24 +346,40 @@ int CopyField(char* field, int size, std::string_view s) {
   return n;
 }
 
+// A letter of a word and its tag (a view of a morpheme's tag in szMorphs, or a fixed tag) with
+// the tag's rule code, found once per morpheme rather than once per letter.
 struct TaggedLetter {
   char letter;  // 0 for a tab
-  std::string tag;
+  std::string_view tag;
+  int code;
 };
 
+struct Morpheme {
+  std::string_view form;  // EUC-KR, in szMorphs
+  std::string_view tag;
+};
+
+constexpr std::string_view kUntagged = "?";
+
 // The morphemes of szMorphs: form and tag, split at the last '/'.
-std::vector<std::pair<std::string, std::string>> Morphemes(const char* morphs) {
-  std::vector<std::pair<std::string, std::string>> out;
-  for (std::string_view tok : korean::SplitBlanks(morphs)) {
+void Morphemes(const char* morphs, std::vector<Morpheme>& out) {
+  out.clear();
+  const std::string_view s(morphs);
+  size_t i = 0;
+  while (i < s.size()) {
+    while (i < s.size() && s[i] == ' ') ++i;
+    if (i >= s.size()) break;
+    size_t j = s.find(' ', i);
+    if (j == std::string_view::npos) j = s.size();
+    const std::string_view tok = s.substr(i, j - i);
+    i = j;
     const size_t slash = tok.rfind('/');
     if (slash == std::string_view::npos || slash == 0) continue;
-    out.emplace_back(std::string(tok.substr(0, slash)), std::string(tok.substr(slash + 1)));
+    out.push_back({tok.substr(0, slash), tok.substr(slash + 1)});
   }
-  return out;
 }
 
-void AssignTags(std::vector<TaggedLetter>& letters, const char* morphs) {
-  const auto morphemes = Morphemes(morphs);
+void AssignTags(std::vector<TaggedLetter>& letters, const std::vector<Morpheme>& morphemes) {
   // Span of the first morpheme: between the word's first tab and the next; none without a tab.
   size_t spanBegin = 0, spanEnd = 0;
   for (size_t i = 0; i < letters.size(); ++i) {
@@ -367,27 +393,53 @@ void AssignTags(std::vector<TaggedLetter>& letters, const char* morphs) {
       }
     break;
   }
+  char form[KOREAN_WORD_BYTES * 2];
+  char euc[KOREAN_WORD_BYTES];
   for (size_t m = 0; m < morphemes.size(); ++m) {
-    const std::string form = korean::ToLetters(morphemes[m].first);
-    const std::string& tag = morphemes[m].second;
+    const std::string_view tag = morphemes[m].tag;
+    const int code = korean::RuleTagCode(tag);
     bool placed = false;
-    if (m > 0 && !form.empty()) {
-      for (size_t i = 0; i + form.size() <= letters.size() && !placed; ++i) {
-        if (letters[i].tag != "?") continue;
+    if (m > 0) {
+      // The form's letters (a form is at most a word long: szMorphs is one).
+      const std::string_view f = morphemes[m].form;
+      const size_t fn = f.size() < sizeof euc ? f.size() : sizeof euc - 1;
+      memcpy(euc, f.data(), fn);
+      euc[fn] = '\0';
+      const size_t formSize = size_t(KOREAN_KS2MYCODE(euc, form, int(sizeof form)));
+      for (size_t i = 0; formSize > 0 && i + formSize <= letters.size() && !placed; ++i) {
+        if (letters[i].tag != kUntagged) continue;
         bool same = true;
-        for (size_t k = 0; k < form.size() && same; ++k) same = letters[i + k].letter == form[k];
+        for (size_t k = 0; k < formSize && same; ++k) same = letters[i + k].letter == form[k];
         if (!same) continue;
-        for (size_t k = 0; k < form.size(); ++k) letters[i + k].tag = tag;
+        for (size_t k = 0; k < formSize; ++k) letters[i + k] = {letters[i + k].letter, tag, code};
         placed = true;
       }
     }
     if (!placed)
       for (size_t i = spanBegin; i < spanEnd; ++i)
-        if (letters[i].letter != 0 && letters[i].tag == "?") letters[i].tag = tag;
+        if (letters[i].letter != 0 && letters[i].tag == kUntagged)
+          letters[i] = {letters[i].letter, tag, code};
   }
+  static const int kNounCode = korean::RuleTagCode("NN");
   for (auto& l : letters)
-    if (l.letter != 0 && l.tag == "?") l.tag = "NN";
+    if (l.letter != 0 && l.tag == kUntagged) l = {l.letter, "NN", kNounCode};
 }
+
+// Appends to a fixed field, keeping what fits before its terminator.
+struct FieldWriter {
+  char* field;
+  size_t size;
+  size_t n = 0;
+  void Add(std::string_view s) {
+    const size_t k = std::min(s.size(), size - 1 - n);
+    memcpy(field + n, s.data(), k);
+    n += k;
+  }
+  int Finish() {
+    field[n] = '\0';
+    return int(n);
+  }
+};
 
 }  // namespace
 
@@ -410,59 +462,75 @@ int KOREAN_TagLetters(MyVector* sent) {
   std::string sentence;
   for (int k = 0; k < words; ++k) {
     KoreanEojeol* w = Word(sent, k);
-    std::string graph;
     const char* r = w->szReading;
     const size_t n = strnlen(r, KOREAN_WORD_BYTES - 1);
+    size_t g = 0;  // within szGraph: the syllables are fewer bytes than the reading
     for (size_t i = 0; i < n; ++i) {
       if (uint8_t(r[i]) < 0x80) continue;
       if (i + 1 >= n) break;
-      graph.append(r + i, 2);
+      w->szGraph[g++] = r[i];
+      w->szGraph[g++] = r[i + 1];
       ++i;
     }
-    w->nGraphBytes = CopyField(w->szGraph, KOREAN_WORD_BYTES, graph);
+    w->szGraph[g] = '\0';
+    w->nGraphBytes = int(g);
     if (k > 0) sentence += ' ';
-    sentence += graph;
+    sentence.append(w->szGraph, g);
   }
   const std::string letters = korean::ToLetters(sentence);
   if (int(letters.size()) >= KOREAN_LETTERS_MAX) return -1;
 
-  std::string tagList;
+  static const int kSymbolCode = korean::RuleTagCode("SW"), kBlankCode = korean::RuleTagCode("S");
+  // The rule code of every tag of the tag list (the letters' tags, "S" after each word); the list
+  // itself is only measured, against the engine's limit.
+  std::vector<int> codes;
+  codes.reserve(letters.size() + 1);
+  size_t tagListBytes = 0;
+  std::vector<TaggedLetter> tagged;
+  std::vector<Morpheme> morphemes;
   bool inSpan = false;  // after an odd number of tabs in the sentence
   for (int k = 0; k < words; ++k) {
     KoreanEojeol* w = Word(sent, k);
-    std::vector<TaggedLetter> tagged;
+    tagged.clear();
     const char* r = w->szReading;
     const size_t n = strnlen(r, KOREAN_WORD_BYTES - 1);
     for (size_t i = 0; i < n; ++i) {
       if (r[i] == 0x0C) {
         inSpan = !inSpan;
-        tagged.push_back({0, ""});
+        tagged.push_back({0, "", 0});
         continue;
       }
       if (uint8_t(r[i]) < 0x80) continue;
       if (i + 1 >= n) break;
-      for (char c : korean::ToLetters(std::string(r + i, 2)))
-        tagged.push_back({c, inSpan ? "SW" : "?"});
+      const char syllable[3] = {r[i], r[i + 1], '\0'};
+      char parts[8];
+      const int count = KOREAN_KS2MYCODE(syllable, parts, int(sizeof parts));
+      for (int c = 0; c < count; ++c)
+        tagged.push_back(inSpan ? TaggedLetter{parts[c], "SW", kSymbolCode}
+                                : TaggedLetter{parts[c], kUntagged, 0});
       ++i;
     }
-    AssignTags(tagged, w->szMorphs);
-    std::string jamoTags;
+    Morphemes(w->szMorphs, morphemes);
+    AssignTags(tagged, morphemes);
+    FieldWriter jamoTags{w->szJamoTags, KOREAN_WORD_LONG_BYTES};
     for (const auto& t : tagged) {
       if (t.letter == 0) continue;
-      if (!jamoTags.empty()) jamoTags += ' ';
-      jamoTags += t.tag;
-      tagList += t.tag;
-      tagList += ' ';
+      if (jamoTags.n > 0) jamoTags.Add(" ");  // empty tags before it leave no blank
+      jamoTags.Add(t.tag);
+      tagListBytes += t.tag.size() + 1;
+      if (!t.tag.empty()) codes.push_back(t.code);  // an empty tag leaves no token in the list
     }
-    tagList += "S ";
-    if (tagList.size() >= KOREAN_RULE_TAGS_MAX) return -1;
-    CopyField(w->szJamoTags, KOREAN_WORD_LONG_BYTES, jamoTags);
+    jamoTags.Finish();
+    tagListBytes += 2;
+    codes.push_back(kBlankCode);
+    if (tagListBytes >= KOREAN_RULE_TAGS_MAX) return -1;
   }
 
-  std::vector<char> out(KOREAN_LETTERS_MAX);
-  if (KOREAN_ApplyRules(tagList.c_str(), letters.c_str(), out.data(), int(out.size())) < 0)
+  char out[KOREAN_LETTERS_MAX];
+  if (korean::ApplyRules(korean::BuiltInRules(), codes.data(), codes.size(), letters.c_str(), out,
+                         int(sizeof out)) < 0)
     return -1;
-  const std::string_view result(out.data());
+  const std::string_view result(out);
   size_t start = 0;
   for (int k = 0; k < words; ++k) {
     KoreanEojeol* w = Word(sent, k);

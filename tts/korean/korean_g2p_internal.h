@@ -33,6 +33,10 @@ struct RuleSet {
 const RuleSet& BuiltInRules();
 // KOREAN_ApplyRules over the given tables.
 int ApplyRules(const RuleSet& rules, const char* tags, const char* letters, char* out, int outSize);
+// The same with the tags given by their rule codes, one per letter from the first (a letter past
+// `codeCount` has code 0).
+int ApplyRules(const RuleSet& rules, const int* codes, size_t codeCount, const char* letters,
+               char* out, int outSize);
 
 std::vector<std::string_view> SplitBlanks(std::string_view s);
 

@@ -24,7 +24,7 @@ void SetName(char (&dst)[4], std::string_view name) {
   dst[n] = '\0';
 }
 
-std::string AdjustPhone(std::string_view phone, const ModelFiles* mf) {
+std::string_view AdjustPhone(std::string_view phone, const ModelFiles* mf) {
   if (!mf->bVoicedPhones) {
     if (phone == "d") return "t";
     if (phone == "g") return "k";
@@ -32,8 +32,28 @@ std::string AdjustPhone(std::string_view phone, const ModelFiles* mf) {
     if (phone == "zh") return "z";
   }
   if (mf->bMergeYeVowel && phone == "je") return "jh";
-  return std::string(phone);
+  return phone;
 }
+
+// The blank-separated pieces of a text one after the other, empty ones skipped.
+class BlankPieces {
+ public:
+  explicit BlankPieces(std::string_view s) : s_(s) {}
+  // The next piece; false when there is none.
+  bool Next(std::string_view* piece) {
+    while (at_ < s_.size() && s_[at_] == ' ') ++at_;
+    if (at_ >= s_.size()) return false;
+    size_t end = s_.find(' ', at_);
+    if (end == std::string_view::npos) end = s_.size();
+    *piece = s_.substr(at_, end - at_);
+    at_ = end;
+    return true;
+  }
+
+ private:
+  std::string_view s_;
+  size_t at_ = 0;
+};
 
 std::vector<std::string_view> SplitBlanks(std::string_view s) {
   std::vector<std::string_view> out;
@@ -47,18 +67,20 @@ std::vector<std::string_view> SplitBlanks(std::string_view s) {
   return out;
 }
 
-// Canonical phone form of the word's pronunciation: three slots per syllable.
-std::string PhoneForm(const KoreanEojeol* w) {
-  std::vector<char> letters(KOREAN_WORD_BYTES * 2), form(KOREAN_WORD_BYTES * 6);
-  std::string reading(w->szReading,
-                      strnlen(w->szReading, std::min<size_t>(size_t(std::max(w->nReadingBytes, 0)),
-                                                             KOREAN_WORD_BYTES - 1)));
-  KOREAN_KS2MYCODE(reading.c_str(), letters.data(), int(letters.size()));
-  const int n = KOREAN_MakeCanonicalPhoneForm(letters.data(), form.data(), int(form.size()));
-  std::string out;
-  for (int i = 0; i < n; ++i)
-    if (form[size_t(i)] != ' ') out += form[size_t(i)];
-  return out;
+// Canonical phone form of the word's pronunciation: three slots per syllable, blanks left out.
+// Written into `out` (KOREAN_WORD_BYTES * 6 bytes); returns its length.
+size_t PhoneForm(const KoreanEojeol* w, char* out) {
+  char reading[KOREAN_WORD_BYTES], letters[KOREAN_WORD_BYTES * 2];
+  const size_t n = strnlen(
+      w->szReading, std::min<size_t>(size_t(std::max(w->nReadingBytes, 0)), KOREAN_WORD_BYTES - 1));
+  memcpy(reading, w->szReading, n);
+  reading[n] = '\0';
+  KOREAN_KS2MYCODE(reading, letters, int(sizeof letters));
+  const int slots = KOREAN_MakeCanonicalPhoneForm(letters, out, KOREAN_WORD_BYTES * 6);
+  size_t kept = 0;
+  for (int i = 0; i < slots; ++i)
+    if (out[i] != ' ') out[kept++] = out[i];
+  return kept;
 }
 
 char LastChar(const KoreanEojeol* w) {
@@ -103,7 +125,8 @@ int SentenceType(const KoreanEojeol* last, const ModelFiles* mf) {
     default:
       break;
   }
-  const std::string tag = LastSyllableTag(last, PhoneForm(last).size());
+  std::vector<char> form(KOREAN_WORD_BYTES * 6);
+  const std::string tag = LastSyllableTag(last, PhoneForm(last, form.data()));
   for (size_t i = 0; i + 1 < tag.size(); ++i)
     if (tag[i] == 'E' && (tag[i + 1] == 'F' || tag[i + 1] == 'C')) return 1;
   return 0;
@@ -142,9 +165,10 @@ size_t PieceEnd(const char* text, size_t start, size_t n) {
   return limit > start ? limit : n;
 }
 
-// One record per phone and pause of the analysed words in `la->sentence` and the sentence type of
-// its last word; -1 when there is no word or phone, or too many phones.
+// Appends one record per phone and pause of the analysed words in `la->sentence`, with the
+// sentence type of its last word; -1 when there is no word or phone, or too many phones.
 int BuildRecords(KoreanLingAnal* la, std::vector<KoreanPhoneInfo>& records) {
+  const size_t base = records.size();
   const ModelFiles* mf = ARBITER_GetModelFiles();
   MyVector* sent = &la->sentence;
   const int words = GetSizeMyVector(sent);
@@ -152,18 +176,20 @@ int BuildRecords(KoreanLingAnal* la, std::vector<KoreanPhoneInfo>& records) {
   const int sentType = SentenceType(LaWord(sent, words - 1), mf);
 
   int phones = 0;
+  char form[KOREAN_WORD_BYTES * 6];
   for (int w = 0; w < words; ++w) {
     const KoreanEojeol* word = LaWord(sent, w);
-    const std::vector<std::string_view> wordPhones = SplitBlanks(
+    BlankPieces wordPhones(
         std::string_view(word->szPhones, strnlen(word->szPhones, KOREAN_WORD_LONG_BYTES)));
-    const std::string form = PhoneForm(word);
-    size_t nextPhone = 0;
+    const size_t slots = PhoneForm(word, form);
     size_t lastRecord = records.size();
-    for (size_t o = 0; o < form.size() && nextPhone < wordPhones.size(); ++o) {
+    std::string_view phone;
+    for (size_t o = 0; o < slots; ++o) {
       if (form[o] == '_') continue;
+      if (!wordPhones.Next(&phone)) break;
       if (++phones > KOREAN_PHONES_MAX) return -1;
       KoreanPhoneInfo r = {};
-      SetName(r.szCur, AdjustPhone(wordPhones[nextPhone++], mf));
+      SetName(r.szCur, AdjustPhone(phone, mf));
       r.nSylInWord = int16_t(word->nGraphBytes / 2);
       r.nSylFwd = int16_t(o / 3 + 1);
       r.nSylBwd = int16_t(r.nSylInWord - int(o / 3));
@@ -177,9 +203,11 @@ int BuildRecords(KoreanLingAnal* la, std::vector<KoreanPhoneInfo>& records) {
     if (lastRecord == records.size()) continue;  // the word gave no phone
     KoreanPhoneInfo& last = records[lastRecord];
     if (!mf->bNoLengthMark) {
-      const char* mark = LastChar(word) == '?' && mf->bSentenceTypeField ? "@" : ":";
-      std::string name = std::string(last.szCur) + mark;
-      SetName(last.szCur, name);
+      const size_t n = strnlen(last.szCur, 3);
+      if (n < 3) {  // a name of three bytes keeps no room for its mark
+        last.szCur[n] = LastChar(word) == '?' && mf->bSentenceTypeField ? '@' : ':';
+        last.szCur[n + 1] = '\0';
+      }
     }
     if (w + 1 < words && (word->nBreak == 1 || word->nBreak == 2)) {
       KoreanPhoneInfo pause = {};
@@ -188,8 +216,8 @@ int BuildRecords(KoreanLingAnal* la, std::vector<KoreanPhoneInfo>& records) {
     }
   }
   // A word whose last phone closed the sentence leaves no trailing pause.
-  while (!records.empty() && records.back().nWordsInSent == 0) records.pop_back();
-  return records.empty() ? -1 : 0;
+  while (records.size() > base && records.back().nWordsInSent == 0) records.pop_back();
+  return records.size() > base ? 0 : -1;
 }
 
 // The two phones on either side of every record, "#", "#e" and "x" beyond the ends.
@@ -235,7 +263,8 @@ int AnalysePiece(KoreanLingAnal* la, char* piece, std::vector<KoreanPhoneInfo>& 
     if (kept != i) memcpy(LaWord(&la->sentence, kept), w, sizeof(KoreanEojeol));
     ++kept;
   }
-  if (kept == 0 || SetSizeMyVector(&la->sentence, kept) != 0) return -1;
+  if (kept == 0) return -1;
+  la->sentence.count = kept;  // the dropped words' storage stays for the next piece
   if (KOREAN_PredictPhraseBreak(la->bPbModelLoaded ? &la->pbModel : nullptr, &la->sentence,
                                 la->aPBWeight, la->aPBSyllCnt) != 0)
     return -1;
@@ -293,16 +322,19 @@ int KOREAN_ProcessLingAnal(KoreanLingAnal* la, const char* sentence, KoreanInfoL
     const size_t end = PieceEnd(work.data(), start, n);
     const char saved = work[end];
     work[end] = '\0';
-    std::vector<KoreanPhoneInfo> piece;
-    if (AnalysePiece(la, work.data() + start, piece) == 0) {
-      if (!records.empty()) {
-        KoreanPhoneInfo pause = {};
-        SetName(pause.szCur, "#l");
-        records.push_back(pause);
-      }
-      lastPiece = records.size();
-      records.insert(records.end(), piece.begin(), piece.end());
+    // The pause before a piece goes in first and goes again with the piece's records when the
+    // piece yields nothing.
+    const size_t before = records.size();
+    if (before > 0) {
+      KoreanPhoneInfo pause = {};
+      SetName(pause.szCur, "#l");
+      records.push_back(pause);
     }
+    const size_t first = records.size();
+    if (AnalysePiece(la, work.data() + start, records) == 0)
+      lastPiece = first;
+    else
+      records.resize(before);
     work[end] = saved;
     start = end;
     while (start < n && work[start] == ' ') ++start;

@@ -24,6 +24,59 @@ const char* LabelSuffixX(int bSentenceTypeField, int bTypeSuffixField) {
   return bSentenceTypeField ? "|x/T:x" : bTypeSuffixField ? "|x-x" : "|x";
 }
 
+// One phone's label, written byte by byte: a label is written for every phone of every sentence,
+// and the general label text's call per field costs more than the analysis of the phone.
+class LabelLine {
+ public:
+  LabelLine& Char(char c) {
+    line_[n_++] = c;
+    return *this;
+  }
+  // A phone or pause name: up to its terminator, at most the four bytes of the field.
+  LabelLine& Name(const char (&name)[4]) {
+    for (size_t i = 0; i < 4 && name[i] != '\0'; ++i) line_[n_++] = name[i];
+    return *this;
+  }
+  template <size_t N>
+  LabelLine& Text(const char (&s)[N]) {
+    memcpy(line_ + n_, s, N - 1);
+    n_ += N - 1;
+    return *this;
+  }
+  LabelLine& Text(const char* s) {
+    while (*s != '\0') line_[n_++] = *s++;
+    return *this;
+  }
+  LabelLine& Int(int v) {
+    char digits[12];
+    size_t k = 0;
+    unsigned magnitude = v < 0 ? 0u - unsigned(v) : unsigned(v);
+    do {
+      digits[k++] = char('0' + magnitude % 10u);
+      magnitude /= 10u;
+    } while (magnitude != 0);
+    if (v < 0) line_[n_++] = '-';
+    while (k > 0) line_[n_++] = digits[--k];
+    return *this;
+  }
+  size_t Length() const { return n_; }
+  // The line cut to `size` bytes with its terminator; its whole length, as the label text
+  // reports it.
+  int CopyTo(char* buffer, size_t size) const {
+    if (size > 0) {
+      const size_t k = n_ < size - 1 ? n_ : size - 1;
+      memcpy(buffer, line_, k);
+      buffer[k] = '\0';
+    }
+    return int(n_);
+  }
+
+ private:
+  // Five names of four bytes, six numbers of at most eleven characters and the fixed text.
+  char line_[160];
+  size_t n_ = 0;
+};
+
 void ReleaseLingAnal() {
   KOREAN_ClearLingAnal(m_pLingAnal);
   free(m_pLingAnal);
@@ -47,21 +100,24 @@ int KOREAN_ClearInfoLab(KoreanInfoLab* info) {
 
 int KOREAN_WriteLabel(char* buffer, size_t size, int bSentenceTypeField, int bTypeSuffixField,
                       const KoreanPhoneInfo* r) {
-  znt::LabelText t(buffer, size);
-  t << r->szPrev2 << '^' << r->szPrev << '-' << r->szCur << '+' << r->szNext << '=' << r->szNext2;
+  // Written whole into a local line first (names of at most four bytes and 16-bit numbers bound
+  // it), then handed over cut to `size` as the general label text would cut it.
+  LabelLine t;
+  t.Name(r->szPrev2).Char('^').Name(r->szPrev).Char('-').Name(r->szCur).Char('+');
+  t.Name(r->szNext).Char('=').Name(r->szNext2);
   if (r->nWordsInSent == 0) {
-    t << "/S:x@x_x/U:x_x" << LabelSuffixX(bSentenceTypeField, bTypeSuffixField);
-    return int(t.Length());
+    t.Text("/S:x@x_x/U:x_x").Text(LabelSuffixX(bSentenceTypeField, bTypeSuffixField));
+    return t.CopyTo(buffer, size);
   }
   const int lastWord = r->nWordsLeft == 1 ? 1 : 0;
-  t << "/S:" << r->nSylFwd << '@' << r->nSylBwd << '_' << r->nSylInWord << "/U:" << r->nWordFwd
-    << '_' << r->nWordsInSent << '|' << lastWord;
-  if (t.Length() >= size) return int(t.Length());  // cut: no type field after it
+  t.Text("/S:").Int(r->nSylFwd).Char('@').Int(r->nSylBwd).Char('_').Int(r->nSylInWord);
+  t.Text("/U:").Int(r->nWordFwd).Char('_').Int(r->nWordsInSent).Char('|').Int(lastWord);
+  if (t.Length() >= size) return t.CopyTo(buffer, size);  // cut: no type field after it
   if (bSentenceTypeField)
-    t << "/T:" << r->nSentType;
+    t.Text("/T:").Int(r->nSentType);
   else if (bTypeSuffixField)
-    t << '-' << r->nSentType - 1;
-  return int(t.Length());
+    t.Char('-').Int(r->nSentType - 1);
+  return t.CopyTo(buffer, size);
 }
 
 int KOREAN_Initialize(void) {

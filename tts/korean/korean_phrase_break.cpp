@@ -13,6 +13,7 @@
 namespace {
 
 constexpr size_t kFeatureCut = 30;
+constexpr int kMaxFeatures = 16;  // of one word: two per neighbour, two each for "f" and "g"
 
 const KoreanEojeol* PbWord(const MyVector* sent, int i) {
   return static_cast<const KoreanEojeol*>(GetValueMyVector(sent, i));
@@ -53,16 +54,25 @@ void TagChains(std::string_view s, std::string* chain, std::string* initials) {
   if (initials->size() > kFeatureCut) initials->resize(kFeatureCut);
 }
 
-// Appends `prefix` (when not 0) and `f` as one feature string, cut to the element's size.
-bool Push(MyVector* features, char prefix, std::string_view f) {
-  char buf[KOREAN_FEATURE_BYTES] = {};
+// Appends `prefix` (when not 0) and `f` as one feature string, cut to the element's size, the
+// rest of the element zero. Written in place while the storage has room; beyond it the vector
+// grows when it may (storage of its own), else the feature is refused.
+bool Push(MyVector* features, bool growable, char prefix, std::string_view f) {
+  char buf[KOREAN_FEATURE_BYTES];
+  const bool inPlace = features->count < features->capacity && features->data != nullptr &&
+                       features->elementSize == KOREAN_FEATURE_BYTES;
+  char* slot = inPlace ? static_cast<char*>(features->data) +
+                             size_t(features->count) * size_t(KOREAN_FEATURE_BYTES)
+                       : buf;
   size_t n = 0;
-  if (prefix != 0) buf[n++] = prefix;
-  const size_t k = std::min(f.size(), sizeof buf - 1 - n);
-  memcpy(buf + n, f.data(), k);
-  return PushBackMyVector(features, buf) == 0;
+  if (prefix != 0) slot[n++] = prefix;
+  const size_t k = std::min(f.size(), KOREAN_FEATURE_BYTES - 1 - n);
+  if (k > 0) memcpy(slot + n, f.data(), k);
+  memset(slot + n + k, 0, KOREAN_FEATURE_BYTES - n - k);
+  if (!inPlace) return growable && PushBackMyVector(features, buf) == 0;
+  ++features->count;
+  return true;
 }
-bool Push(MyVector* features, std::string_view f) { return Push(features, 0, f); }
 
 // The tag chain and the chain of tag initials of a word (TagChains of its morphemes).
 struct Chains {
@@ -75,9 +85,16 @@ Chains WordChains(const KoreanEojeol* w) {
   return c;
 }
 
-std::string Cut(std::string s) {
-  if (s.size() > kFeatureCut) s.resize(kFeatureCut);
-  return s;
+// "a/b", plus `tail` when given, cut after kFeatureCut characters, in `buf`.
+std::string_view Joined(char (&buf)[kFeatureCut], std::string_view a, std::string_view b,
+                        std::string_view tail = {}) {
+  size_t n = 0;
+  for (std::string_view part : {a, std::string_view("/"), b, tail}) {
+    const size_t k = std::min(part.size(), kFeatureCut - n);
+    if (k > 0) memcpy(buf + n, part.data(), k);
+    n += k;
+  }
+  return std::string_view(buf, n);
 }
 
 bool IsPunctuation(const std::string& chain) {
@@ -88,7 +105,8 @@ bool IsPunctuation(const std::string& chain) {
 
 // Feature strings of word `index`, the words' tag chains given by `chains(j)`.
 template <typename ChainsOf>
-int WordFeatures(const MyVector* sent, int index, MyVector* features, ChainsOf chains) {
+int WordFeatures(const MyVector* sent, int index, MyVector* features, bool growable,
+                 ChainsOf chains) {
   const int n = GetSizeMyVector(sent);
   if (index < 0 || index >= n) return -1;
   static const struct {
@@ -100,35 +118,36 @@ int WordFeatures(const MyVector* sent, int index, MyVector* features, ChainsOf c
     const int j = index + nb.offset;
     if (nb.letter == 0) {
       const Chains& c = chains(j);
-      ok = ok && Push(features, c.chain) && Push(features, c.initials);
+      ok = ok && Push(features, growable, 0, c.chain) && Push(features, growable, 0, c.initials);
     } else if (j < 0 || j >= n) {
-      ok = ok && Push(features, std::string_view(&nb.letter, 1));
+      ok = ok && Push(features, growable, 0, std::string_view(&nb.letter, 1));
     } else {
       const Chains& c = chains(j);
-      ok = ok && Push(features, nb.letter, c.chain) && Push(features, nb.letter, c.initials);
+      ok = ok && Push(features, growable, nb.letter, c.chain) &&
+           Push(features, growable, nb.letter, c.initials);
     }
   }
+  char joined[kFeatureCut];
   const std::string_view s = Morphs(PbWord(sent, index));
   const size_t slash = s.rfind('/');
-  std::string syllable;
+  std::string_view syllable;
   if (slash != std::string_view::npos && slash >= 2)
-    syllable = std::string(s.substr(slash - 2, 2));
+    syllable = s.substr(slash - 2, 2);
   else if (slash == 1)
-    syllable = std::string(s.substr(0, 1));
-  std::string lastTag;
-  {
-    const size_t blank = s.rfind(' ');
-    lastTag = std::string(TokenTag(blank == std::string_view::npos ? s : s.substr(blank + 1)));
-  }
-  ok = ok && Push(features, 'f', syllable) && Push(features, 'f', Cut(syllable + "/" + lastTag));
+    syllable = s.substr(0, 1);
+  const size_t lastBlank = s.rfind(' ');
+  const std::string_view lastTag =
+      TokenTag(lastBlank == std::string_view::npos ? s : s.substr(lastBlank + 1));
+  ok = ok && Push(features, growable, 'f', syllable) &&
+       Push(features, growable, 'f', Joined(joined, syllable, lastTag));
   if (index + 1 < n) {
     const std::string_view next = Morphs(PbWord(sent, index + 1));
-    const std::string head(next.substr(0, std::min<size_t>(2, next.size())));
+    const std::string_view head = next.substr(0, std::min<size_t>(2, next.size()));
     const size_t blank = next.find(' ');
     const std::string_view firstToken = next.substr(0, blank);
-    std::string second = head + "/" + std::string(TokenTag(firstToken));
-    if (blank != std::string_view::npos) second += ' ';
-    ok = ok && Push(features, 'g', head) && Push(features, 'g', Cut(second));
+    const std::string_view tail = blank != std::string_view::npos ? " " : "";
+    ok = ok && Push(features, growable, 'g', head) &&
+         Push(features, growable, 'g', Joined(joined, head, TokenTag(firstToken), tail));
   }
   return ok ? 0 : -1;
 }
@@ -179,7 +198,7 @@ int KOREAN_ClearPhraseBreak(CrfModel* model) {
 
 int KOREAN_PhraseBreakFeatures(const MyVector* sent, int index, MyVector* features) {
   Chains c;
-  return WordFeatures(sent, index, features, [&](int j) -> const Chains& {
+  return WordFeatures(sent, index, features, true, [&](int j) -> const Chains& {
     c = WordChains(PbWord(sent, j));
     return c;
   });
@@ -189,42 +208,39 @@ int KOREAN_PredictPhraseBreak(CrfModel* model, MyVector* sent, const float* pbWe
                               const float* pbSyllCnt) {
   const int n = GetSizeMyVector(sent);
   int syllables = 0;
-  MyVectorAddr tokens;
-  InitMyVectorAddr(&tokens);
   MyVector labels;
   VECTOR_Initialize(&labels, CRF_NAME_SIZE);
   // The search reads one weight per label id: the three of the file, then 1 for any further label.
-  std::vector<float> weights(CRF_MAX_LABELS + 1, 1.0f);
-  for (int k = 0; k < 3; ++k) weights[size_t(k)] = pbWeight[k];
+  float weights[CRF_MAX_LABELS + 1];
+  std::fill(std::begin(weights), std::end(weights), 1.0f);
+  for (int k = 0; k < 3; ++k) weights[k] = pbWeight[k];
   // Each word's tag chains, read by its own features and by those of its neighbours.
   std::vector<Chains> chains;
   chains.reserve(size_t(std::max(n, 0)));
   for (int i = 0; i < n; ++i) chains.push_back(WordChains(PbWord(sent, i)));
   int rc = 0;
-  // One token, its feature strings rewritten for each word: storage for the most a word has
-  // (two per neighbour and two each for the last and the next syllable), taken once.
-  MyVector* features = nullptr;
-  if (model != nullptr) {
-    features = static_cast<MyVector*>(calloc(1, sizeof(MyVector)));
-    if (features == nullptr) return -1;
-    VECTOR_Initialize(features, KOREAN_FEATURE_BYTES);
-    if (SetSizeMyVector(features, 16) != 0 || PushBackMyVectorAddr(&tokens, features) != 0) {
-      VECTOR_Finalize(features);
-      free(features);
-      return -1;
-    }
-  }
+  // One token, its feature strings rewritten for each word, in storage on the stack for the
+  // most a word has (two per neighbour and two each for the last and the next syllable). The
+  // sequence is read only by the evaluation and never grows.
+  char featureStorage[kMaxFeatures][KOREAN_FEATURE_BYTES];
+  MyVector token;
+  VECTOR_Initialize(&token, KOREAN_FEATURE_BYTES);
+  token.data = featureStorage;
+  token.capacity = kMaxFeatures;
+  MyVector* features = &token;
+  MyVector* tokenList[1] = {features};
+  const MyVectorAddr tokens = {1, tokenList, 1};
   for (int i = 0; i < n && rc == 0; ++i) {
     KoreanEojeol* w = static_cast<KoreanEojeol*>(GetValueMyVector(sent, i));
     char label[CRF_NAME_SIZE] = {};
     if (model != nullptr) {
       features->count = 0;
-      if (WordFeatures(sent, i, features,
+      if (WordFeatures(sent, i, features, false,
                        [&](int j) -> const Chains& { return chains[size_t(j)]; }) != 0) {
         rc = -1;
         break;
       }
-      EvalCRFPB(model, &tokens, &labels, weights.data(),
+      EvalCRFPB(model, &tokens, &labels, weights,
                 pbSyllCnt[std::min(syllables, KOREAN_SYLLCNT_SIZE - 1)]);
       if (GetSizeMyVector(&labels) > 0)
         memcpy(label, GetValueMyVector(&labels, 0), CRF_NAME_SIZE - 1);
@@ -256,7 +272,6 @@ int KOREAN_PredictPhraseBreak(CrfModel* model, MyVector* sent, const float* pbWe
     }
     if (syllables > 1000000) syllables = 1000000;
   }
-  ClearMyVectorAddr(&tokens);
   VECTOR_Finalize(&labels);
   return rc;
 }

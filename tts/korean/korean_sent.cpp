@@ -2,8 +2,10 @@
 #include "korean_sent.h"
 
 #include <stdint.h>
+#include <stdlib.h>
 #include <string.h>
 
+#include <algorithm>
 #include <string_view>
 
 namespace {
@@ -17,9 +19,20 @@ void EmptyWord(KoreanEojeol* w) {
   w->nGraphBytes = w->nReadingBytes = 0;
 }
 
-// Makes room for `n` words in all without moving the words already there more than once.
+// Makes room for `n` words in all. The storage grows by doubling and is not zeroed: a word is
+// 15 KiB, and a sentence only ever reads the fields EmptyWord writes before anything else, so
+// clearing (and first touching) whole records would cost more than all the analysis.
 bool Reserve(MyVector* sent, int n) {
-  return (sent->data != nullptr && sent->capacity >= n) || SetSizeMyVector(sent, n) == 0;
+  if (sent->data != nullptr && sent->capacity >= n) return true;
+  int64_t capacity = std::max<int64_t>({n, 2 * int64_t(sent->capacity), 16});
+  if (capacity > INT32_MAX) capacity = n;
+  void* fresh = malloc(size_t(capacity) * sizeof(KoreanEojeol));
+  if (fresh == nullptr) return false;
+  if (sent->count > 0) memcpy(fresh, sent->data, size_t(sent->count) * sizeof(KoreanEojeol));
+  free(sent->data);
+  sent->data = fresh;
+  sent->capacity = int32_t(capacity);
+  return true;
 }
 
 int AppendEmptyWords(MyVector* sent, int n) {

@@ -358,4 +358,44 @@ TEST(KoreanPronunciation, MorphemeTagsSelectRules) {
   KOREAN_ClearSent(&sent);
 }
 
+// Unusual analyses: empty and odd tags, forms that match nothing or only tagged letters, spans
+// across words, characters that are not syllables. Each row is two words; then the tags of both
+// and their readings (letter code) after the rules. An empty tag leaves no token in the rules'
+// tag list, so the codes of the letters after it move up by one.
+TEST(KoreanPronunciation, UnusualAnalysesTagAndRead) {
+  struct Case {
+    const char *reading0, *morphs0, *reading1, *morphs1;
+    const char *tags0, *tags1, *letters0, *letters1;
+  } cases[] = {
+      {"할", "하/VV ㄹ/ ", "것", "것/NN ", "NN NN ", "NN NN NN", "Ua9", "1e7"},
+      {"할", "하/VV ㄹ/? ", "것", "것/NN ", "NN NN NN", "NN NN NN", "Ua9", "1e7"},
+      {"할", "하/VV 하/ETM ", "것", "것/NN ", "ETM ETM NN", "NN NN NN", "Ua9", "1e7"},
+      {"가가", "가/NN 가/JX ", "것", "것/NN ", "JX JX NN NN", "NN NN NN", "1a1a", "1e7"},
+      {"할", "하/VV/EC ㄹ/ETM ", "것", "것/NN ", "NN NN ETM", "NN NN NN", "Ua9", "2e7"},
+      {"할", "", "것", "", "NN NN NN", "NN NN NN", "Ua9", "1e7"},
+      {"\x0C삼", "삼/SN ", "개\x0C", "개/NN ", "SW SW SW", "SW SW", "LaH", "1b"},
+      {"·가", "·/SW 가/NN ", "것", "/ 것/NN ", "NN NN NN NN NN", "NN NN NN", "1a", "1e7"},
+      {"국", "국/NN", "민", "/NN 민/NN ", "NN NN NN", "NN NN NN", "1n1", "Hu4"},
+      {"이", "이/NN 이/ ", "각거", "각거/NN ", "", "NN NN NN NN NN", "u", "1a12e"},
+      {"이할", "이할/NN 이/ ㄹ/ETM ", "것", "것/NN ", "NN NN ETM", "NN NN NN", "uUa9", "1e7"},
+  };
+  for (const Case& c : cases) {
+    MyVector sent;
+    KOREAN_InitSent(&sent);
+    KOREAN_SetEojeolSize(&sent, 2);
+    auto* w0 = static_cast<KoreanEojeol*>(GetValueMyVector(&sent, 0));
+    auto* w1 = static_cast<KoreanEojeol*>(GetValueMyVector(&sent, 1));
+    strcpy(w0->szReading, Euc(c.reading0).c_str());
+    strcpy(w0->szMorphs, Euc(c.morphs0).c_str());
+    strcpy(w1->szReading, Euc(c.reading1).c_str());
+    strcpy(w1->szMorphs, Euc(c.morphs1).c_str());
+    ASSERT_EQ(KOREAN_TagLetters(&sent), 0) << c.reading0;
+    EXPECT_STREQ(w0->szJamoTags, c.tags0) << c.reading0 << " " << c.morphs0;
+    EXPECT_STREQ(w1->szJamoTags, c.tags1) << c.reading0 << " " << c.morphs0;
+    EXPECT_STREQ(w0->szReading, c.letters0) << c.reading0 << " " << c.morphs0;
+    EXPECT_STREQ(w1->szReading, c.letters1) << c.reading0 << " " << c.morphs0;
+    KOREAN_ClearSent(&sent);
+  }
+}
+
 }  // namespace

@@ -1,6 +1,7 @@
 // The Korean module: ".pbi" weights, phrase breaks, per-phone records, labels and the entries.
 #include <gtest/gtest.h>
 #include <stdio.h>
+#include <string.h>
 #include <unistd.h>
 
 #include <string>
@@ -144,6 +145,22 @@ TEST_F(KoreanModuleTest, BreaksWithoutAModel) {
   const std::vector<std::string> want = {"a", "b", "NN-JK", "N-J",    "cVV-EF", "cV-E",
                                          "d", "e", "fcd",   "fcd/JK", "gef",    "gef/VV "};
   EXPECT_EQ(names, want);
+
+  // Long tags: chains and the joined "f" and "g" features are cut after 30 characters.
+  const std::string longTag(34, 'T');
+  snprintf(static_cast<KoreanEojeol*>(GetValueMyVector(&sent, 0))->szMorphs, KOREAN_WORD_BYTES,
+           "ab/%s cd/J%s ", longTag.c_str(), longTag.c_str());
+  snprintf(static_cast<KoreanEojeol*>(GetValueMyVector(&sent, 1))->szMorphs, KOREAN_WORD_BYTES,
+           "ef/V%s gh/EF", longTag.c_str());
+  f.count = 0;
+  ASSERT_EQ(KOREAN_PhraseBreakFeatures(&sent, 0, &f), 0);
+  names.clear();
+  for (int i = 0; i < GetSizeMyVector(&f); ++i)
+    names.push_back(static_cast<const char*>(GetValueMyVector(&f, i)));
+  const std::string t29(29, 'T'), t26(26, 'T');
+  const std::vector<std::string> cut = {"a", "b",   t29 + "T",     "T-J", "cV" + t29,   "cV-E", "d",
+                                        "e", "fcd", "fcd/J" + t26, "gef", "gef/V" + t26};
+  EXPECT_EQ(names, cut);
   VECTOR_Finalize(&f);
   KOREAN_ClearSent(&sent);
 }
@@ -174,6 +191,31 @@ TEST_F(KoreanModuleTest, LabelVariants) {
     KOREAN_WriteLabel(buf, sizeof buf, c.st, c.ts, &rec);
     EXPECT_STREQ(buf, c.want);
   }
+
+  // Numbers at the ends of their range, and labels cut by a short buffer: the length returned is
+  // the whole label's, except that a label cut before its last-word flag leaves the type out.
+  KoreanPhoneInfo wide = {"ss", "kk@", "#l", "wi:", "x", 32767, -32768, 0, -1, 10000, 1, 2};
+  struct Cut {
+    int st, ts;
+    size_t size;
+    const char* want;
+    int length;
+  } cuts[] = {
+      {1, 0, 256, "ss^kk@-#l+wi:=x/S:-32768@0_32767/U:1_10000|0/T:-1", 49},
+      {0, 1, 256, "ss^kk@-#l+wi:=x/S:-32768@0_32767/U:1_10000|0--2", 47},
+      {1, 0, 45, "ss^kk@-#l+wi:=x/S:-32768@0_32767/U:1_10000|0", 49},
+      {1, 0, 44, "ss^kk@-#l+wi:=x/S:-32768@0_32767/U:1_10000|", 44},
+      {0, 1, 12, "ss^kk@-#l+w", 44},
+      {0, 0, 1, "", 44},
+  };
+  for (const Cut& c : cuts) {
+    memset(buf, '*', sizeof buf);
+    EXPECT_EQ(KOREAN_WriteLabel(buf, c.size, c.st, c.ts, &wide), c.length) << c.size;
+    EXPECT_STREQ(buf, c.want) << c.size;
+  }
+  memset(buf, '*', sizeof buf);
+  EXPECT_EQ(KOREAN_WriteLabel(buf, 0, 1, 0, &pause), 31);
+  EXPECT_EQ(buf[0], '*');  // no room, nothing written
 }
 
 TEST_F(KoreanModuleTest, InitializeLifecycle) {
@@ -309,6 +351,39 @@ TEST_F(KoreanModuleTest, LongSentencesAreAnalysedInPieces) {
   EXPECT_GE(longPauses, int(text.size() / 2 / 1024));  // at least one between each two pieces
   EXPECT_EQ(labels.front().substr(0, 6), "x^x-#+");
   EXPECT_NE(labels.back().find("-#e+x=x/"), std::string::npos) << labels.back();
+}
+
+// A piece with nothing to speak (a long run of full stops between two lists) leaves no trace:
+// its long pause goes with it, so no two long pauses stand together.
+TEST_F(KoreanModuleTest, SilentPieceLeavesNoPause) {
+  ASSERT_EQ(KOREAN_Initialize(), 0);
+  std::string list;  // "나무, 바다, " 100 times, then "가다"
+  for (int i = 0; i < 100; ++i) list += "\xEB\x82\x98\xEB\xAC\xB4, \xEB\xB0\x94\xEB\x8B\xA4, ";
+  list += "\xEA\xB0\x80\xEB\x8B\xA4";
+  std::string dots;
+  for (int i = 0; i < 1500; ++i) dots += ". ";
+  const auto phones = [](const std::vector<std::string>& labels) {
+    int n = 0;
+    for (const std::string& l : labels) n += l[l.find('-') + 1] != '#';
+    return n;
+  };
+  int rc = -1;
+  const int one = phones(Speak(list, &rc));
+  ASSERT_EQ(rc, 0);
+  const struct {
+    std::string text;
+    int lists;
+  } cases[] = {{dots + list, 1}, {list + " " + dots + list, 2}, {list + " " + dots, 1}};
+  for (const auto& [text, lists] : cases) {
+    const std::vector<std::string> labels = Speak(text, &rc);
+    ASSERT_EQ(rc, 0);
+    EXPECT_EQ(phones(labels), one * lists) << text.size();
+    for (size_t i = 0; i < labels.size(); ++i) {
+      const std::string& l = labels[i];
+      EXPECT_EQ(l.find("-#l+#l="), std::string::npos) << l;
+      if (i <= 1 || i + 2 >= labels.size()) EXPECT_EQ(l.find("-#l+"), std::string::npos) << l;
+    }
+  }
 }
 
 // Damaged weights and model files: the module loads and speaks with the fallback breaks.
