@@ -46,17 +46,19 @@ void Finish(POIPARAMS& p, int n, PoiSearchCallbackFn cb) {
 //
 // What a search learns of a list once is kept while the index file stays open and the same file
 // (device, inode, length, change and modification times): whether it is in place order and, for a
-// list naming one place in 32 or more, the set of its places as a bitmap and the first entry of
-// every block of 32 places. The places held by every dense list are then met a word of 64 places
-// at a time, and a dense list finds a place's entries without a search through the list.
-constexpr int kBlockShift = 5;                   // places per block of the entry table: 32
+// list naming one place in 32 or more, the set of its places as a bitmap, the places it names more
+// than once, and its first entry of every word of 64 places. The places held by every dense list
+// are then met a word at a time, and a dense list finds a place's first entry by counting the
+// bits below it (or, in a word with a place named twice, by a walk from the word's first entry).
 constexpr int64_t kDenseShare = 32;              // dense: at least one entry per 32 places
-constexpr std::size_t kFactsBudget = 16u << 20;  // bytes of bitmaps and block tables kept
+constexpr std::size_t kFactsBudget = 16u << 20;  // bytes of bitmaps and entry tables kept
 
 struct ListFacts {
   bool ordered = false;
-  std::vector<uint64_t> bits;    // dense lists: bit q of word w set when place 64w + q is held
-  std::vector<uint32_t> blocks;  // dense lists: first entry of each block, then the count
+  // Dense lists, one element per word of 64 places (bit q of word w is place 64w + q):
+  std::vector<uint64_t> bits;   // places held
+  std::vector<uint64_t> multi;  // places with more than one entry
+  std::vector<uint32_t> first;  // first entry of the word's places (or of the places after)
 };
 
 // A posting list by offset and entry count.
@@ -99,18 +101,22 @@ const ListFacts& FactsOf(const struct stat& file, const unsigned char* at, int64
     last = ix::KwPlace(e);
   }
   // `last` is the highest place of an ordered list.
-  const int64_t words = int64_t{last} / 64 + 1, blocks = (int64_t{last} >> kBlockShift) + 1;
-  const std::size_t bytes = static_cast<std::size_t>(8 * words + 4 * (blocks + 1));
+  const int64_t words = int64_t{last} / 64 + 1;
+  const auto bytes = static_cast<std::size_t>(20 * words);
   if (f.ordered && count * kDenseShare >= int64_t{last} + 1 &&
       m_learnt.denseBytes + bytes <= kFactsBudget) {
     f.bits.assign(static_cast<std::size_t>(words), 0);
-    f.blocks.assign(static_cast<std::size_t>(blocks + 1), static_cast<uint32_t>(count));
-    int64_t b = 0;
+    f.multi.assign(static_cast<std::size_t>(words), 0);
+    f.first.assign(static_cast<std::size_t>(words), static_cast<uint32_t>(count));
+    int64_t w = 0;
+    uint32_t prev = ix::kNoEntry;
     for (int64_t i = 0; i < count; ++i) {
       const uint32_t place = ix::KwPlace(kqnav::DecodeU32(at + 4 * i));
-      f.bits[place / 64] |= uint64_t{1} << (place % 64);
-      for (; b <= (place >> kBlockShift); ++b)
-        f.blocks[static_cast<std::size_t>(b)] = static_cast<uint32_t>(i);
+      const uint64_t bit = uint64_t{1} << (place % 64);
+      if (place == prev) f.multi[place / 64] |= bit;
+      f.bits[place / 64] |= bit;
+      for (; w <= place / 64; ++w) f.first[static_cast<std::size_t>(w)] = static_cast<uint32_t>(i);
+      prev = place;
     }
     m_learnt.denseBytes += bytes;
   }
@@ -123,16 +129,16 @@ struct MappedList {
   const ListFacts* facts = nullptr;
   bool Dense() const { return !facts->bits.empty(); }
   uint32_t Place(int64_t i) const { return ix::KwPlace(kqnav::DecodeU32(at + 4 * i)); }
-  bool Holds(uint32_t place) const {
-    return place / 64 < facts->bits.size() && (facts->bits[place / 64] >> (place % 64) & 1) != 0;
-  }
   // First entry from pos on whose place is at least `place` (count when none): a dense list
-  // starts from its block, a sparse one leaps (exponential then binary search).
+  // counts it from its word's first entry, a sparse one leaps (exponential then binary search).
   int64_t Seek(uint32_t place) const {
     int64_t lo = pos;
     if (Dense()) {
-      const std::size_t b = place >> kBlockShift;
-      lo = b < facts->blocks.size() ? std::max<int64_t>(lo, facts->blocks[b]) : count;
+      const std::size_t w = place / 64;
+      if (w >= facts->bits.size()) return count;
+      lo = facts->first[w];
+      const uint64_t below = (uint64_t{1} << (place % 64)) - 1;
+      if ((facts->multi[w] & below) == 0) return lo + __builtin_popcountll(facts->bits[w] & below);
       while (lo < count && Place(lo) < place) ++lo;
       return lo;
     }
@@ -239,18 +245,36 @@ bool MappedKeywordSearch(POIPARAMS& p, int64_t dir, const uint16_t* units, int n
   for (int i = 0; i < n; ++i)
     if (!lists[i].Dense()) sparse[ns++] = i;
   std::sort(sparse, sparse + ns, [&](int x, int y) { return lists[x].count < lists[y].count; });
+  // The bitmaps a place must be in: each dense list's places, and the places it names more than
+  // once when its character comes more than once in the keyword.
+  const std::vector<uint64_t>* need[2 * ki::kMaxKeyChars];
+  int nn = 0;
+  for (int i = 0; i < n; ++i) {
+    if (!lists[i].Dense()) continue;
+    int same = 0;
+    bool seen = false;
+    for (int j = 0; j < n; ++j) {
+      if (lists[j].facts != lists[i].facts) continue;
+      ++same;
+      seen = seen || j < i;
+    }
+    if (seen) continue;
+    need[nn++] = &lists[i].facts->bits;
+    if (same > 1) need[nn++] = &lists[i].facts->multi;
+  }
   auto heldByDense = [&](uint32_t place) {
-    for (int i = 0; i < n; ++i)
-      if (lists[i].Dense() && !lists[i].Holds(place)) return false;
+    for (int k = 0; k < nn; ++k)
+      if (place / 64 >= need[k]->size() || ((*need[k])[place / 64] >> (place % 64) & 1) == 0)
+        return false;
     return true;
   };
   if (ns == 0) {
     // Every list dense: the places they all hold, a word at a time.
     std::size_t words = SIZE_MAX;
-    for (int i = 0; i < n; ++i) words = std::min(words, lists[i].facts->bits.size());
+    for (int k = 0; k < nn; ++k) words = std::min(words, need[k]->size());
     for (std::size_t w = 0; w < words; ++w) {
       uint64_t all = ~uint64_t{0};
-      for (int i = 0; i < n && all != 0; ++i) all &= lists[i].facts->bits[w];
+      for (int k = 0; k < nn && all != 0; ++k) all &= (*need[k])[w];
       for (; all != 0; all &= all - 1) {
         const auto place =
             static_cast<uint32_t>(64 * w + static_cast<std::size_t>(__builtin_ctzll(all)));

@@ -144,7 +144,8 @@ TEST_F(PoiIndex, MappedWalkGivesTheWholeListAnswers) {
                                  {{4, 4, 4, 4}, 0}, {{5}, 0},          {{1, 1, 1, 1, 1, 1}, 0},
                                  {{1}, 0},          {{7}, 0},          {{2, 7}, 0},
                                  {{7, 2}, 0},       {{8, 3, 7}, 0},    {{2, 7}, 1200},
-                                 {{8, 7}, 0},       {{3, 8}, 0},       {{1, 8, 2, 7}, 0}};
+                                 {{8, 7}, 0},       {{3, 8}, 0},       {{1, 8, 2, 7}, 0},
+                                 {{3, 8, 3}, 0},    {{2, 2, 7}, 0}};
   auto answers = [&](bool mapped) {
     std::vector<std::string> out;
     for (const Ask& a : asks) {
