@@ -49,7 +49,7 @@ void Finish(POIPARAMS& p, int n, PoiSearchCallbackFn cb) {
 // list naming one place in 32 or more, the set of its places as a bitmap, the places it names more
 // than once, and its first entry of every word of 64 places. The places held by every dense list
 // are then met a word at a time, and a dense list finds a place's first entry by counting the
-// bits below it (or, in a word with a place named twice, by a walk from the word's first entry).
+// bits below it (and, in a word with a place named twice, a short walk on from there).
 constexpr int64_t kDenseShare = 32;              // dense: at least one entry per 32 places
 constexpr std::size_t kFactsBudget = 16u << 20;  // bytes of bitmaps and entry tables kept
 
@@ -136,9 +136,11 @@ struct MappedList {
     if (Dense()) {
       const std::size_t w = place / 64;
       if (w >= facts->bits.size()) return count;
-      lo = facts->first[w];
+      // Every place held below it in the word has one entry, or more when it is named twice: the
+      // count of those places is exact in the first case and where a walk starts in the second.
       const uint64_t below = (uint64_t{1} << (place % 64)) - 1;
-      if ((facts->multi[w] & below) == 0) return lo + __builtin_popcountll(facts->bits[w] & below);
+      lo = int64_t{facts->first[w]} + __builtin_popcountll(facts->bits[w] & below);
+      if ((facts->multi[w] & below) == 0) return lo;
       while (lo < count && Place(lo) < place) ++lo;
       return lo;
     }
@@ -167,25 +169,27 @@ class PlaceVisitor {
   int found() const { return m_; }
 
   bool Visit(uint32_t place) {
-    if (!ki::Passes(p_, place, major_)) return true;
+    // The intersection below is empty unless the characters occur here in the keyword's order:
+    // list by list, the earliest occurrence after the one before is the one to try, and the first
+    // list that has none ends the visit.
     int64_t from[ki::kMaxKeyChars], end[ki::kMaxKeyChars];
-    for (int i = 0; i < n_; ++i) {
-      MappedList& l = lists_[i];
-      from[i] = l.Seek(place);
-      end[i] = from[i];
-      while (end[i] < l.count && l.Place(end[i]) == place) ++end[i];
-      if (!l.Dense()) l.pos = end[i];
-    }
-    // The intersection below is empty unless the characters occur here in the keyword's order;
-    // the earliest occurrence after the one before is the one to try.
     for (int i = 0, last = -1; i < n_; ++i) {
+      const MappedList& l = lists_[i];
+      const int same = SameAs(i);  // a character met before in the keyword: entries found already
+      if (same != i) {
+        from[i] = from[same];
+        end[i] = end[same];
+      } else {
+        from[i] = l.Seek(place);
+        end[i] = from[i];
+        while (end[i] < l.count && l.Place(end[i]) == place) ++end[i];
+      }
       int64_t e = from[i];
-      while (e < end[i] &&
-             static_cast<int>(ix::KwPos(kqnav::DecodeU32(lists_[i].at + 4 * e))) <= last)
-        ++e;
+      while (e < end[i] && static_cast<int>(ix::KwPos(kqnav::DecodeU32(l.at + 4 * e))) <= last) ++e;
       if (e == end[i]) return true;
-      last = static_cast<int>(ix::KwPos(kqnav::DecodeU32(lists_[i].at + 4 * e)));
+      last = static_cast<int>(ix::KwPos(kqnav::DecodeU32(l.at + 4 * e)));
     }
+    if (!ki::Passes(p_, place, major_)) return true;
     Take(0, from[0], end[0], cur_);
     int len = static_cast<int>(cur_.size());
     for (int i = 1; i < n_ && len > 0; ++i) {
@@ -207,6 +211,12 @@ class PlaceVisitor {
   }
 
  private:
+  // The first list of the keyword that is list i's list.
+  int SameAs(int i) const {
+    int j = 0;
+    while (lists_[j].facts != lists_[i].facts) ++j;
+    return j;
+  }
   void Take(int i, int64_t from, int64_t end, std::vector<uint32_t>& out) const {
     out.clear();
     for (int64_t e = from; e < end; ++e) out.push_back(kqnav::DecodeU32(lists_[i].at + 4 * e));
