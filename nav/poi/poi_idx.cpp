@@ -123,6 +123,15 @@ const ListFacts& FactsOf(const struct stat& file, const unsigned char* at, int64
   return m_learnt.lists.emplace(ListAt{off, count}, std::move(f)).first->second;
 }
 
+// Set bits of a word, counted in parallel (the build targets processors without a count
+// instruction, where the compiler's built-in is a library call).
+inline int PlacesIn(uint64_t x) {
+  x = x - (x >> 1 & 0x5555555555555555ull);
+  x = (x & 0x3333333333333333ull) + (x >> 2 & 0x3333333333333333ull);
+  x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0Full;
+  return static_cast<int>((x * 0x0101010101010101ull) >> 56);
+}
+
 struct MappedList {
   const unsigned char* at = nullptr;
   int64_t count = 0, pos = 0;
@@ -139,7 +148,7 @@ struct MappedList {
       // Every place held below it in the word has one entry, or more when it is named twice: the
       // count of those places is exact in the first case and where a walk starts in the second.
       const uint64_t below = (uint64_t{1} << (place % 64)) - 1;
-      lo = int64_t{facts->first[w]} + __builtin_popcountll(facts->bits[w] & below);
+      lo = int64_t{facts->first[w]} + PlacesIn(facts->bits[w] & below);
       if ((facts->multi[w] & below) == 0) return lo;
       while (lo < count && Place(lo) < place) ++lo;
       return lo;

@@ -116,6 +116,13 @@ int Build(P& p, int n, Options o) {
   const int64_t places = o.mesh ? p.pstMeshList[0].alWord[fmt::kMwCount] : a.iPoiCount;
   const int64_t indexed = places < p.iIndexCap ? places : p.iIndexCap;
   POICANDIDATE* cand = s.pstCandList;
+  // The town and code of each district met, worked out once per batch.
+  struct Area {
+    bool done = false;
+    int32_t code = 0;
+    char town[sizeof(POI{}.szTown)] = {};
+  };
+  Area areas[32];
   int m = c, kept = 0;
   for (int l = 0; l < n; ++l) {
     const POICANDIDATE e = cand[l];
@@ -124,7 +131,16 @@ int Build(P& p, int n, Options o) {
     const int len = w & fmt::kIwNameMask;
     POI& r = s.pstPoiList[m];
     std::memset(&r, 0, sizeof r);
-    SetArea(p, (w >> fmt::kIwDistrictShift) & 0x1F, r);
+    Area& area = areas[(w >> fmt::kIwDistrictShift) & 0x1F];
+    if (!area.done) {
+      POI t{};
+      SetArea(p, (w >> fmt::kIwDistrictShift) & 0x1F, t);
+      area.done = true;
+      area.code = t.lAdminCode;
+      std::memcpy(area.town, t.szTown, sizeof area.town);
+    }
+    r.lAdminCode = area.code;
+    std::memcpy(r.szTown, area.town, sizeof r.szTown);
     uint16_t units[32];
     bool have = false;
     if (p.pDataBuf != nullptr && int64_t{e.lThird} + 2 * len <= p.iDataBufSize) {
