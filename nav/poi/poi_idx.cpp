@@ -46,19 +46,21 @@ void Finish(POIPARAMS& p, int n, PoiSearchCallbackFn cb) {
 //
 // What a search learns of a list once is kept while the index file stays open and the same file
 // (device, inode, length, change and modification times): whether it is in place order and, for a
-// list naming one place in 32 or more, the set of its places as a bitmap, the places it names more
-// than once, and its first entry of every word of 64 places. The places held by every dense list
-// are then met a word at a time, and a dense list finds a place's first entry by counting the
-// bits below it (and, in a word with a place named twice, a short walk on from there).
+// list naming one place in 32 or more, the set of its places as a bitmap, the places it names twice
+// and those it names three times or more, and its first entry of every word of 64 places. The
+// places held by every dense list are then met a word at a time, and a dense list finds a place's
+// first entry by counting the bits below it (and, in a word with a place named twice, a short walk
+// on from there).
 constexpr int64_t kDenseShare = 32;              // dense: at least one entry per 32 places
 constexpr std::size_t kFactsBudget = 16u << 20;  // bytes of bitmaps and entry tables kept
 
 struct ListFacts {
   bool ordered = false;
   // Dense lists, one element per word of 64 places (bit q of word w is place 64w + q):
-  std::vector<uint64_t> bits;   // places held
-  std::vector<uint64_t> multi;  // places with more than one entry
-  std::vector<uint32_t> first;  // first entry of the word's places (or of the places after)
+  std::vector<uint64_t> bits;    // places held
+  std::vector<uint64_t> multi;   // places with more than one entry
+  std::vector<uint64_t> triple;  // places with three entries or more
+  std::vector<uint32_t> first;   // first entry of the word's places (or of the places after)
 };
 
 // A posting list by offset and entry count.
@@ -102,18 +104,21 @@ const ListFacts& FactsOf(const struct stat& file, const unsigned char* at, int64
   }
   // `last` is the highest place of an ordered list.
   const int64_t words = int64_t{last} / 64 + 1;
-  const auto bytes = static_cast<std::size_t>(20 * words);
+  const auto bytes = static_cast<std::size_t>(28 * words);
   if (f.ordered && count * kDenseShare >= int64_t{last} + 1 &&
       m_learnt.denseBytes + bytes <= kFactsBudget) {
     f.bits.assign(static_cast<std::size_t>(words), 0);
     f.multi.assign(static_cast<std::size_t>(words), 0);
+    f.triple.assign(static_cast<std::size_t>(words), 0);
     f.first.assign(static_cast<std::size_t>(words), static_cast<uint32_t>(count));
     int64_t w = 0;
-    uint32_t prev = ix::kNoEntry;
+    uint32_t prev = ix::kNoEntry, before = ix::kNoEntry;
     for (int64_t i = 0; i < count; ++i) {
       const uint32_t place = ix::KwPlace(kqnav::DecodeU32(at + 4 * i));
       const uint64_t bit = uint64_t{1} << (place % 64);
       if (place == prev) f.multi[place / 64] |= bit;
+      if (place == before) f.triple[place / 64] |= bit;
+      before = prev;
       f.bits[place / 64] |= bit;
       for (; w <= place / 64; ++w) f.first[static_cast<std::size_t>(w)] = static_cast<uint32_t>(i);
       prev = place;
@@ -265,8 +270,8 @@ bool MappedKeywordSearch(POIPARAMS& p, int64_t dir, const uint16_t* units, int n
     if (!lists[i].Dense()) sparse[ns++] = i;
   std::sort(sparse, sparse + ns, [&](int x, int y) { return lists[x].count < lists[y].count; });
   // The bitmaps a place must be in: each dense list's places, and the places it names more than
-  // once when its character comes more than once in the keyword.
-  const std::vector<uint64_t>* need[2 * ki::kMaxKeyChars];
+  // once (three times) when its character comes twice (three times or more) in the keyword.
+  const std::vector<uint64_t>* need[3 * ki::kMaxKeyChars];
   int nn = 0;
   for (int i = 0; i < n; ++i) {
     if (!lists[i].Dense()) continue;
@@ -280,6 +285,7 @@ bool MappedKeywordSearch(POIPARAMS& p, int64_t dir, const uint16_t* units, int n
     if (seen) continue;
     need[nn++] = &lists[i].facts->bits;
     if (same > 1) need[nn++] = &lists[i].facts->multi;
+    if (same > 2) need[nn++] = &lists[i].facts->triple;
   }
   auto heldByDense = [&](uint32_t place) {
     for (int k = 0; k < nn; ++k)
