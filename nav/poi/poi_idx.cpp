@@ -471,9 +471,11 @@ int KQPF_IDX_GetPoiByIndexs(int n) {
     n = KQPF_MAX_POI - base;
   if (n <= 0) return 0;
   POICANDIDATE* cand = p.pstCandList;
-  std::stable_sort(cand, cand + n, [](const POICANDIDATE& x, const POICANDIDATE& y) {
+  // The keyword searches hand their candidates over in place order already.
+  const auto byPlace = [](const POICANDIDATE& x, const POICANDIDATE& y) {
     return x.lPoiNo < y.lPoiNo;
-  });
+  };
+  if (!std::is_sorted(cand, cand + n, byPlace)) std::stable_sort(cand, cand + n, byPlace);
   const int64_t places = ki::IndexedPlaces(p);
   const int meshes = p.stAreaHead.siMeshNum < p.iMeshCap ? p.stAreaHead.siMeshNum : p.iMeshCap;
   // Name offsets relative to the name block, walking the meshes forward; the name lengths of the
