@@ -16,6 +16,14 @@
 // Keywords of 3 and 4 characters taken from the names, sorted by how many places
 // hold them into frequent (512 or more) and rare.
 //
+// Beside it, the same peer is asked for the engine's exact answer: the first 512 places, in place
+// order, whose names hold the keyword's characters in order with anything between them
+// (`... WHERE name GLOB '*[a]*[b]*[c]*' ORDER BY rowid LIMIT 512` on the same trigram table, which
+// has no three characters in a row to look up and so reads names until it has 512). Each character
+// stands in brackets because SQLite 3.40 takes the three bytes of one character of a plain pattern
+// ('%a%b%c%' or '*a*b*c*') for a trigram and finds nothing. Before anything is timed the engine's
+// whole batch of every keyword is checked equal to it, place by place and name by name.
+//
 // Rounds interleave the sides (the order turns with the round); each side runs its keywords once
 // untimed and then timed (warm: the engine reopens its library every round, one library open at a
 // time, while SQLite keeps its database open); times are the thread's CPU time; the ratio is ours
@@ -110,6 +118,7 @@ void OpenEngine(const std::string& root) {
 struct Peer {
   sqlite3* db = nullptr;
   sqlite3_stmt* query = nullptr;
+  sqlite3_stmt* inOrder = nullptr;
   struct Row {
     int64_t place;
     int32_t lon, lat;
@@ -142,9 +151,13 @@ struct Peer {
     query = Prepare(
         "SELECT place.id, place.name, place.lon, place.lat FROM (SELECT rowid AS hit FROM fts "
         "WHERE fts MATCH ? LIMIT 512) JOIN place ON place.id = hit ORDER BY hit;");
+    inOrder = Prepare(
+        "SELECT place.id, place.name, place.lon, place.lat FROM (SELECT rowid AS hit FROM fts "
+        "WHERE name GLOB ? ORDER BY rowid LIMIT 512) JOIN place ON place.id = hit ORDER BY hit;");
   }
   ~Peer() {
     sqlite3_finalize(query);
+    sqlite3_finalize(inOrder);
     sqlite3_close(db);
   }
   void Exec(const char* sql) {
@@ -159,20 +172,22 @@ struct Peer {
     return s;
   }
   // The first 512 places whose name holds the text as one run, with name and position.
-  size_t Find(const std::string& utf8) {
-    const std::string arg = "\"" + utf8 + "\"";
-    sqlite3_bind_text(query, 1, arg.c_str(), static_cast<int>(arg.size()), SQLITE_TRANSIENT);
+  size_t Find(const std::string& utf8) { return Run(query, "\"" + utf8 + "\""); }
+  // The first 512 places whose name holds the characters in this order (a GLOB pattern).
+  size_t FindInOrder(const std::string& pattern) { return Run(inOrder, pattern); }
+  size_t Run(sqlite3_stmt* s, const std::string& arg) {
+    sqlite3_bind_text(s, 1, arg.c_str(), static_cast<int>(arg.size()), SQLITE_TRANSIENT);
     rows.clear();
     int rc;
-    while ((rc = sqlite3_step(query)) == SQLITE_ROW) {
-      const unsigned char* n = sqlite3_column_text(query, 1);
-      rows.push_back(Row{sqlite3_column_int64(query, 0), sqlite3_column_int(query, 2),
-                         sqlite3_column_int(query, 3),
+    while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+      const unsigned char* n = sqlite3_column_text(s, 1);
+      rows.push_back(Row{sqlite3_column_int64(s, 0), sqlite3_column_int(s, 2),
+                         sqlite3_column_int(s, 3),
                          std::string(reinterpret_cast<const char*>(n),
-                                     static_cast<size_t>(sqlite3_column_bytes(query, 1)))});
+                                     static_cast<size_t>(sqlite3_column_bytes(s, 1)))});
     }
-    if (rc != SQLITE_DONE) kqbench::Fail(kBench, "SQLite query failed");
-    sqlite3_reset(query);
+    if (rc != SQLITE_DONE) kqbench::Fail(kBench, "SQLite query failed: %s", sqlite3_errmsg(db));
+    sqlite3_reset(s);
     return rows.size();
   }
 };
@@ -180,7 +195,8 @@ struct Peer {
 struct Keyword {
   std::vector<uint16_t> chars;
   std::string gbk, utf8;
-  long holders = 0;  // places holding it as one run
+  std::string inOrder;  // GLOB pattern: the characters in order, anything between them
+  long holders = 0;     // places holding it as one run
 };
 
 bool HoldsRun(const std::vector<uint16_t>& name, const std::vector<uint16_t>& key) {
@@ -252,6 +268,8 @@ int main(int argc, char** argv) {
     k.chars = chars;
     k.gbk = GbkText(chars);
     k.utf8 = Utf8(k.gbk);
+    k.inOrder = "*";
+    for (uint16_t ch : chars) k.inOrder += "[" + Utf8(GbkText({ch})) + "]*";
     k.holders = holders[v];
     cls.push_back(k);
   }
@@ -307,33 +325,57 @@ int main(int argc, char** argv) {
     }
   }
 
+  // The engine's whole batch against SQLite asked for the same answer.
+  OpenEngine(idxRoot);
+  for (auto& [cls, keys] : classes) {
+    for (const Keyword& k : keys) {
+      Hits().clear();
+      EngineSearch(k.gbk, Keep);
+      const size_t n = peer.FindInOrder(k.inOrder);
+      bool same = n == Hits().size();
+      for (size_t i = 0; same && i < n; ++i) {
+        const Peer::Row& r = peer.rows[i];
+        const POI& h = Hits()[i];
+        same = city.where[static_cast<size_t>(r.place)] == std::make_pair(h.lLon, h.lLat) &&
+               r.name == Utf8(h.szName) &&
+               r.name == Utf8(GbkText(city.expanded[static_cast<size_t>(r.place)]));
+      }
+      if (!same)
+        kqbench::Fail(kBench,
+                      "keyword of %zu characters: the engine's batch (%zu places) is not SQLite's "
+                      "places with the characters in order (%zu)",
+                      k.chars.size(), Hits().size(), n);
+    }
+  }
+
   std::printf(
       "POI keyword search: %d places in one city, %d rounds; pinned to core %d, thread CPU time; "
       "the engine also handed out %ld places with the characters apart while checking\n",
       places, rounds, core, gapped);
-  bool goal = true;
+  bool goal = true, sameGoal = true;
   for (auto& [cls, keys] : classes) {
-    enum Side { kIndex, kScan, kPeer, kSides };
+    enum Side { kIndex, kScan, kPeer, kPeerInOrder, kSides };
     std::vector<double> t[kSides];
     for (int round = 0; round < rounds; ++round) {
       for (int s = 0; s < kSides; ++s) {
         const int side = (s + round) % kSides;
-        if (side != kPeer) OpenEngine(side == kIndex ? idxRoot : scanRoot);
+        const bool engine = side == kIndex || side == kScan;
+        if (engine) OpenEngine(side == kIndex ? idxRoot : scanRoot);
         // One untimed pass first, on both sides: the engine has just opened its library again
         // (one library open at a time), while SQLite's database stays open; both are timed warm.
-        for (const Keyword& k : keys) {
-          if (side == kPeer)
-            peer.Find(k.utf8);
-          else
-            EngineSearch(k.gbk, Drop);
-        }
+        auto pass = [&] {
+          for (const Keyword& k : keys) {
+            if (engine)
+              EngineSearch(k.gbk, Drop);
+            else if (side == kPeer)
+              peer.Find(k.utf8);
+            else
+              peer.FindInOrder(k.inOrder);
+          }
+        };
+        pass();
         const double t0 = kqbench::CpuMicros();
-        for (const Keyword& k : keys) {
-          if (side == kPeer)
-            peer.Find(k.utf8);
-          else
-            EngineSearch(k.gbk, Drop);
-        }
+        pass();
         t[side].push_back(kqbench::CpuMicros() - t0);
       }
     }
@@ -344,6 +386,11 @@ int main(int argc, char** argv) {
     std::snprintf(what, sizeof what, "%d characters, %s, name scan", cls.first,
                   cls.second ? "frequent" : "rare");
     kqbench::PrintRatio(what, t[kScan], t[kPeer]);
+    std::snprintf(what, sizeof what,
+                  "%d characters, %s, keyword index against SQLite asked for the same answer "
+                  "(characters in order, GLOB)",
+                  cls.first, cls.second ? "frequent" : "rare");
+    sameGoal = kqbench::PrintRatio(what, t[kIndex], t[kPeerInOrder]).median <= 1.0 && sameGoal;
   }
   // Memory: one pass over the keywords in a child; what each side keeps.
   std::vector<const Keyword*> all;
@@ -373,7 +420,11 @@ int main(int argc, char** argv) {
       "ours %ld KiB, SQLite %ld KiB; ours kept between searches (the city loaded, child "
       "process) %ld KiB; files: allpoi.idx %ld bytes, SQLite names and trigram index %ld bytes\n",
       oursPeak, peerPeak, oursKept, idxBytes, dbBytes);
-  std::printf("goal (keyword index at most 1.0x SQLite for every class): %s\n",
+  std::printf("goal (keyword index at most 1.0x SQLite's one-run places for every class): %s\n",
               goal ? "met" : "NOT met");
+  std::printf(
+      "same answers (keyword index at most 1.0x SQLite's places with the characters in "
+      "order for every class): %s\n",
+      sameGoal ? "met" : "NOT met");
   return 0;
 }

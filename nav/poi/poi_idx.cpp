@@ -16,6 +16,7 @@
 #include "poi_idx_read.h"
 #include "poi_file_format.h"
 #include "poi_idx_format.h"
+#include "poi_index_words.h"
 #include "poi_io.h"
 #include "poi_params.h"
 #include "poi_search.h"
@@ -36,20 +37,127 @@ void Finish(POIPARAMS& p, int n, PoiSearchCallbackFn cb) {
   if (!Stopped(p.iStopFlag) && cb != nullptr) cb(p.pstPoiList, p.iPoiNum);
 }
 
-// A keyword's posting lists read in place from the mapped index: the places every list holds are
-// met by leaping each list forward (exponential then binary search), and at each such place the
-// entries there go through the same intersection as whole lists would, in the keyword's order.
-// Since every list is in place order, a place's answer depends on that place's entries only, so
-// the candidates are the ones the whole-list intersection gives, and the walk stops at the first
-// place beyond a full batch. Lists not in place order (or holding the no-entry mark) are left to
-// the whole-list intersection: false then, nothing written.
+// A keyword's posting lists read in place from the mapped index. Only the places every list holds
+// can give candidates, and since every list is in place order a place's answer depends on that
+// place's entries only: those entries go through the same intersection as whole lists would, in the
+// keyword's order, so the candidates are the ones the whole-list intersection gives, and the walk
+// stops at the first place beyond a full batch. Lists not in place order (or holding the no-entry
+// mark) are left to the whole-list intersection: false then, nothing written.
+//
+// What a search learns of a list once is kept while the index file stays open and the same file
+// (device, inode, length, change and modification times): whether it is in place order and, for a
+// list naming one place in 32 or more, the set of its places as a bitmap, the places it names twice
+// and those it names three times or more, and its first entry of every word of 64 places. The
+// places held by every dense list are then met a word at a time, and a dense list finds a place's
+// first entry by counting the bits below it (and, in a word with a place named twice, a short walk
+// on from there).
+constexpr int64_t kDenseShare = 32;              // dense: at least one entry per 32 places
+constexpr std::size_t kFactsBudget = 16u << 20;  // bytes of bitmaps and entry tables kept
+
+struct ListFacts {
+  bool ordered = false;
+  // Dense lists, one element per word of 64 places (bit q of word w is place 64w + q):
+  std::vector<uint64_t> bits;    // places held
+  std::vector<uint64_t> multi;   // places with more than one entry
+  std::vector<uint64_t> triple;  // places with three entries or more
+  std::vector<uint32_t> first;   // first entry of the word's places (or of the places after)
+};
+
+// A posting list by offset and entry count.
+struct ListAt {
+  int64_t off, count;
+  bool operator<(const ListAt& o) const { return off != o.off ? off < o.off : count < o.count; }
+};
+
+using FileIdentity = std::array<int64_t, 7>;
+struct LearntLists {
+  FileIdentity file{};
+  std::map<ListAt, ListFacts> lists;
+  std::size_t denseBytes = 0;
+};
+LearntLists m_learnt;
+
+void ForgetLists() { m_learnt = LearntLists{}; }
+
+const ListFacts& FactsOf(const struct stat& file, const unsigned char* at, int64_t off,
+                         int64_t count) {
+  const FileIdentity id{static_cast<int64_t>(file.st_dev),
+                        static_cast<int64_t>(file.st_ino),
+                        static_cast<int64_t>(file.st_size),
+                        file.st_mtim.tv_sec,
+                        file.st_mtim.tv_nsec,
+                        file.st_ctim.tv_sec,
+                        file.st_ctim.tv_nsec};
+  if (m_learnt.file != id) {
+    ForgetLists();
+    m_learnt.file = id;
+  }
+  const auto found = m_learnt.lists.find(ListAt{off, count});
+  if (found != m_learnt.lists.end()) return found->second;
+  ListFacts f;
+  f.ordered = true;
+  uint32_t last = 0;
+  for (int64_t i = 0; i < count && f.ordered; ++i) {
+    const uint32_t e = kqnav::DecodeU32(at + 4 * i);
+    f.ordered = e != ix::kNoEntry && ix::KwPlace(e) >= last;
+    last = ix::KwPlace(e);
+  }
+  // `last` is the highest place of an ordered list.
+  const int64_t words = int64_t{last} / 64 + 1;
+  const auto bytes = static_cast<std::size_t>(28 * words);
+  if (f.ordered && count * kDenseShare >= int64_t{last} + 1 &&
+      m_learnt.denseBytes + bytes <= kFactsBudget) {
+    f.bits.assign(static_cast<std::size_t>(words), 0);
+    f.multi.assign(static_cast<std::size_t>(words), 0);
+    f.triple.assign(static_cast<std::size_t>(words), 0);
+    f.first.assign(static_cast<std::size_t>(words), static_cast<uint32_t>(count));
+    int64_t w = 0;
+    uint32_t prev = ix::kNoEntry, before = ix::kNoEntry;
+    for (int64_t i = 0; i < count; ++i) {
+      const uint32_t place = ix::KwPlace(kqnav::DecodeU32(at + 4 * i));
+      const uint64_t bit = uint64_t{1} << (place % 64);
+      if (place == prev) f.multi[place / 64] |= bit;
+      if (place == before) f.triple[place / 64] |= bit;
+      before = prev;
+      f.bits[place / 64] |= bit;
+      for (; w <= place / 64; ++w) f.first[static_cast<std::size_t>(w)] = static_cast<uint32_t>(i);
+      prev = place;
+    }
+    m_learnt.denseBytes += bytes;
+  }
+  return m_learnt.lists.emplace(ListAt{off, count}, std::move(f)).first->second;
+}
+
+// Set bits of a word, counted in parallel (the build targets processors without a count
+// instruction, where the compiler's built-in is a library call).
+inline int PlacesIn(uint64_t x) {
+  x = x - (x >> 1 & 0x5555555555555555ull);
+  x = (x & 0x3333333333333333ull) + (x >> 2 & 0x3333333333333333ull);
+  x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0Full;
+  return static_cast<int>((x * 0x0101010101010101ull) >> 56);
+}
+
 struct MappedList {
   const unsigned char* at = nullptr;
   int64_t count = 0, pos = 0;
+  const ListFacts* facts = nullptr;
+  bool Dense() const { return !facts->bits.empty(); }
   uint32_t Place(int64_t i) const { return ix::KwPlace(kqnav::DecodeU32(at + 4 * i)); }
-  // First entry from pos on whose place is at least `place` (count when none).
+  // First entry from pos on whose place is at least `place` (count when none): a dense list
+  // counts it from its word's first entry, a sparse one leaps (exponential then binary search).
   int64_t Seek(uint32_t place) const {
     int64_t lo = pos;
+    if (Dense()) {
+      const std::size_t w = place / 64;
+      if (w >= facts->bits.size()) return count;
+      // Every place held below it in the word has one entry, or more when it is named twice: the
+      // count of those places is exact in the first case and where a walk starts in the second.
+      const uint64_t below = (uint64_t{1} << (place % 64)) - 1;
+      lo = int64_t{facts->first[w]} + PlacesIn(facts->bits[w] & below);
+      if ((facts->multi[w] & below) == 0) return lo;
+      while (lo < count && Place(lo) < place) ++lo;
+      return lo;
+    }
     if (lo >= count || Place(lo) >= place) return lo;
     int64_t hi = lo + 1, step = 1;
     while (hi < count && Place(hi) < place) {
@@ -66,42 +174,72 @@ struct MappedList {
   }
 };
 
-// A posting list by offset and entry count (a type of this file's own, so that the map below stays
-// out of the library's exports).
-struct ListAt {
-  int64_t off, count;
-  bool operator<(const ListAt& o) const { return off != o.off ? off < o.off : count < o.count; }
-};
+// Candidates of one place that every list holds: its entries intersected in the keyword's order.
+// False once the batch is full and this place would start a new candidate.
+class PlaceVisitor {
+ public:
+  PlaceVisitor(POIPARAMS& p, MappedList* lists, int n, int major)
+      : p_(p), lists_(lists), n_(n), major_(major) {}
+  int found() const { return m_; }
 
-// Whether the list at `off` is in place order with no no-entry mark, learnt once per list while
-// the index file stays the same one (device, inode, length, change and modification times).
-bool InPlaceOrder(const struct stat& file, const unsigned char* at, int64_t off, int64_t count) {
-  using Identity = std::array<int64_t, 7>;
-  static Identity learntFor{};
-  static std::map<ListAt, bool> learnt;
-  const Identity id{static_cast<int64_t>(file.st_dev),
-                    static_cast<int64_t>(file.st_ino),
-                    static_cast<int64_t>(file.st_size),
-                    file.st_mtim.tv_sec,
-                    file.st_mtim.tv_nsec,
-                    file.st_ctim.tv_sec,
-                    file.st_ctim.tv_nsec};
-  if (learntFor != id) {
-    learnt.clear();
-    learntFor = id;
+  bool Visit(uint32_t place) {
+    // The intersection below is empty unless the characters occur here in the keyword's order:
+    // list by list, the earliest occurrence after the one before is the one to try, and the first
+    // list that has none ends the visit.
+    int64_t from[ki::kMaxKeyChars], end[ki::kMaxKeyChars];
+    for (int i = 0, last = -1; i < n_; ++i) {
+      const MappedList& l = lists_[i];
+      const int same = SameAs(i);  // a character met before in the keyword: entries found already
+      if (same != i) {
+        from[i] = from[same];
+        end[i] = end[same];
+      } else {
+        from[i] = l.Seek(place);
+        end[i] = from[i];
+        while (end[i] < l.count && l.Place(end[i]) == place) ++end[i];
+      }
+      int64_t e = from[i];
+      while (e < end[i] && static_cast<int>(ix::KwPos(kqnav::DecodeU32(l.at + 4 * e))) <= last) ++e;
+      if (e == end[i]) return true;
+      last = static_cast<int>(ix::KwPos(kqnav::DecodeU32(l.at + 4 * e)));
+    }
+    if (!ki::Passes(p_, place, major_)) return true;
+    Take(0, from[0], end[0], cur_);
+    int len = static_cast<int>(cur_.size());
+    for (int i = 1; i < n_ && len > 0; ++i) {
+      Take(i, from[i], end[i], next_);
+      len = KQPF_IDX_GetKeyOffAnd(cur_.data(), len, next_.data(), static_cast<int>(next_.size()));
+    }
+    POICANDIDATE* cand = p_.pstCandList;
+    const int nl = ki::NameLen(p_, place);
+    for (int i = 0; i < len; ++i) {
+      const bool gap = (cur_[static_cast<size_t>(i)] & ix::kKwGapBit) != 0;
+      if (m_ == 0 || static_cast<uint32_t>(cand[m_ - 1].lPoiNo) != place) {
+        if (m_ == KQPF_MAX_POI) return false;
+        cand[m_++] = POICANDIDATE{(gap ? 1000 : 2000) - nl, static_cast<int32_t>(place), 0};
+      } else if (!gap) {
+        cand[m_ - 1].lKey = 2000 - nl;
+      }
+    }
+    return true;
   }
-  const auto found = learnt.find(ListAt{off, count});
-  if (found != learnt.end()) return found->second;
-  bool ok = true;
-  uint32_t last = 0;
-  for (int64_t i = 0; i < count && ok; ++i) {
-    const uint32_t e = kqnav::DecodeU32(at + 4 * i);
-    ok = e != ix::kNoEntry && ix::KwPlace(e) >= last;
-    last = ix::KwPlace(e);
+
+ private:
+  // The first list of the keyword that is list i's list.
+  int SameAs(int i) const {
+    int j = 0;
+    while (lists_[j].facts != lists_[i].facts) ++j;
+    return j;
   }
-  learnt.emplace(ListAt{off, count}, ok);
-  return ok;
-}
+  void Take(int i, int64_t from, int64_t end, std::vector<uint32_t>& out) const {
+    out.clear();
+    for (int64_t e = from; e < end; ++e) out.push_back(kqnav::DecodeU32(lists_[i].at + 4 * e));
+  }
+  POIPARAMS& p_;
+  MappedList* lists_;
+  int n_, major_, m_ = 0;
+  std::vector<uint32_t> cur_, next_;
+};
 
 bool MappedKeywordSearch(POIPARAMS& p, int64_t dir, const uint16_t* units, int n, int major,
                          int* found) {
@@ -113,7 +251,6 @@ bool MappedKeywordSearch(POIPARAMS& p, int64_t dir, const uint16_t* units, int n
     return false;
   const auto size = static_cast<int64_t>(bytes);
   MappedList lists[ki::kMaxKeyChars];
-  int order[ki::kMaxKeyChars];  // lists by length: the shortest leads the leaps
   for (int i = 0; i < n; ++i) {
     int32_t count = 0, off = 0;
     // What the whole-list reads would refuse gives no candidates.
@@ -122,69 +259,81 @@ bool MappedKeywordSearch(POIPARAMS& p, int64_t dir, const uint16_t* units, int n
       *found = 0;
       return true;
     }
-    if (!InPlaceOrder(file, map + off, off, count)) return false;
-    lists[i] = MappedList{map + off, count, 0};
-    order[i] = i;
+    const ListFacts& f = FactsOf(file, map + off, off, count);
+    if (!f.ordered) return false;
+    lists[i] = MappedList{map + off, count, 0, &f};
   }
-  std::sort(order, order + n, [&](int x, int y) { return lists[x].count < lists[y].count; });
-  POICANDIDATE* cand = p.pstCandList;
-  int m = 0;
-  std::vector<uint32_t> cur, next;
-  uint32_t place = lists[order[0]].Place(0);
-  for (bool full = false; !full;) {
-    bool met = true;
-    for (int o = 0; o < n && met; ++o) {
-      MappedList& l = lists[order[o]];
+  PlaceVisitor visit(p, lists, n, major);
+  // The sparse lists, shortest first: the shortest leads, the others are leapt through.
+  int sparse[ki::kMaxKeyChars], ns = 0;
+  for (int i = 0; i < n; ++i)
+    if (!lists[i].Dense()) sparse[ns++] = i;
+  std::sort(sparse, sparse + ns, [&](int x, int y) { return lists[x].count < lists[y].count; });
+  // The bitmaps a place must be in: each dense list's places, and the places it names more than
+  // once (three times) when its character comes twice (three times or more) in the keyword.
+  const std::vector<uint64_t>* need[3 * ki::kMaxKeyChars];
+  int nn = 0;
+  for (int i = 0; i < n; ++i) {
+    if (!lists[i].Dense()) continue;
+    int same = 0;
+    bool seen = false;
+    for (int j = 0; j < n; ++j) {
+      if (lists[j].facts != lists[i].facts) continue;
+      ++same;
+      seen = seen || j < i;
+    }
+    if (seen) continue;
+    need[nn++] = &lists[i].facts->bits;
+    if (same > 1) need[nn++] = &lists[i].facts->multi;
+    if (same > 2) need[nn++] = &lists[i].facts->triple;
+  }
+  auto heldByDense = [&](uint32_t place) {
+    for (int k = 0; k < nn; ++k)
+      if (place / 64 >= need[k]->size() || ((*need[k])[place / 64] >> (place % 64) & 1) == 0)
+        return false;
+    return true;
+  };
+  if (ns == 0) {
+    // Every list dense: the places they all hold, a word at a time.
+    std::size_t words = SIZE_MAX;
+    for (int k = 0; k < nn; ++k) words = std::min(words, need[k]->size());
+    for (std::size_t w = 0; w < words; ++w) {
+      uint64_t all = ~uint64_t{0};
+      for (int k = 0; k < nn && all != 0; ++k) all &= (*need[k])[w];
+      for (; all != 0; all &= all - 1) {
+        const auto place =
+            static_cast<uint32_t>(64 * w + static_cast<std::size_t>(__builtin_ctzll(all)));
+        if (!visit.Visit(place)) {
+          *found = visit.found();
+          return true;
+        }
+      }
+    }
+    *found = visit.found();
+    return true;
+  }
+  MappedList& lead = lists[sparse[0]];
+  while (lead.pos < lead.count) {
+    uint32_t place = lead.Place(lead.pos);
+    bool met = heldByDense(place);
+    for (int o = 1; o < ns && met; ++o) {
+      MappedList& l = lists[sparse[o]];
       l.pos = l.Seek(place);
       if (l.pos >= l.count) {
-        *found = m;
+        *found = visit.found();
         return true;
       }
       const uint32_t at = l.Place(l.pos);
       if (at != place) {
-        place = at;
+        lead.pos = lead.Seek(at);
         met = false;
       }
     }
-    if (!met) continue;
-    // Every list is at `place`: the entries there, intersected in the keyword's order.
-    int64_t end[ki::kMaxKeyChars];
-    for (int i = 0; i < n; ++i) {
-      end[i] = lists[i].pos;
-      while (end[i] < lists[i].count && lists[i].Place(end[i]) == place) ++end[i];
-    }
-    if (ki::Passes(p, place, major)) {
-      auto take = [&](int i, std::vector<uint32_t>& out) {
-        out.clear();
-        for (int64_t e = lists[i].pos; e < end[i]; ++e)
-          out.push_back(kqnav::DecodeU32(lists[i].at + 4 * e));
-      };
-      take(0, cur);
-      int len = static_cast<int>(cur.size());
-      for (int i = 1; i < n && len > 0; ++i) {
-        take(i, next);
-        len = KQPF_IDX_GetKeyOffAnd(cur.data(), len, next.data(), static_cast<int>(next.size()));
-      }
-      for (int i = 0; i < len; ++i) {
-        const uint32_t e = cur[static_cast<size_t>(i)];
-        const bool gap = (e & ix::kKwGapBit) != 0;
-        const int nl = ki::NameLen(p, place);
-        if (m == 0 || static_cast<uint32_t>(cand[m - 1].lPoiNo) != place) {
-          if (m == KQPF_MAX_POI) {
-            full = true;
-            break;
-          }
-          cand[m++] = POICANDIDATE{(gap ? 1000 : 2000) - nl, static_cast<int32_t>(place), 0};
-        } else if (!gap) {
-          cand[m - 1].lKey = 2000 - nl;
-        }
-      }
-    }
-    for (int i = 0; i < n; ++i) lists[i].pos = end[i];
-    if (place == ix::kKwPlaceMask) break;
-    ++place;
+    if (met && !visit.Visit(place)) break;
+    // Past every entry of this place (when neither a visit nor another list moved the lead on).
+    while (lead.pos < lead.count && lead.Place(lead.pos) == place) ++lead.pos;
   }
-  *found = m;
+  *found = visit.found();
   return true;
 }
 }  // namespace
@@ -193,6 +342,7 @@ bool MappedKeywordSearch(POIPARAMS& p, int64_t dir, const uint16_t* units, int n
 int KQPF_IDX_OpenPdtFile(int32_t code) {
   POIPARAMS& p = g_stPoiParams;
   CloseLibFile(p.fpKeyIdxFile);
+  ForgetLists();
   p.fpKeyIdxFile = OpenAreaFile(p, code, "allpoi.idx");
   p.iKeyIdxNum = 0;
   if (p.fpKeyIdxFile == nullptr) {
@@ -228,6 +378,7 @@ int KQPF_IDX_OpenPdtFile(int32_t code) {
 int KQPF_IDX_ClosePdtFile(void) {
   POIPARAMS& p = g_stPoiParams;
   CloseLibFile(p.fpKeyIdxFile);
+  ForgetLists();
   return 1;
 }
 
@@ -320,13 +471,17 @@ int KQPF_IDX_GetPoiByIndexs(int n) {
     n = KQPF_MAX_POI - base;
   if (n <= 0) return 0;
   POICANDIDATE* cand = p.pstCandList;
-  std::stable_sort(cand, cand + n, [](const POICANDIDATE& x, const POICANDIDATE& y) {
+  // The keyword searches hand their candidates over in place order already.
+  const auto byPlace = [](const POICANDIDATE& x, const POICANDIDATE& y) {
     return x.lPoiNo < y.lPoiNo;
-  });
+  };
+  if (!std::is_sorted(cand, cand + n, byPlace)) std::stable_sort(cand, cand + n, byPlace);
   const int64_t places = ki::IndexedPlaces(p);
   const int meshes = p.stAreaHead.siMeshNum < p.iMeshCap ? p.stAreaHead.siMeshNum : p.iMeshCap;
-  // Name offsets relative to the name block, walking the meshes forward.
-  int j = 0, kept = 0;
+  // Name offsets relative to the name block, walking the meshes forward; the name lengths of the
+  // mesh's places before k are carried on from the last candidate of the same mesh.
+  int j = 0, kept = 0, sumMesh = -1;
+  int64_t sumTo = 0, names = 0;
   for (int l = 0; l < n; ++l) {
     const int64_t k = cand[l].lPoiNo;
     if (k < 0 || k >= places) continue;
@@ -340,8 +495,14 @@ int KQPF_IDX_GetPoiByIndexs(int n) {
     }
     if (j >= meshes) break;
     const int32_t* w = p.pstMeshList[j].alWord;
-    int64_t off = int64_t{w[pf::kMwNameOff]} - p.stAreaHead.ulNameOff;
-    for (int64_t q = w[pf::kMwFirst]; q < k; ++q) off += 2 * (p.pusIndex[q] & pf::kIwNameMask);
+    if (sumMesh != j || k < sumTo) {
+      sumMesh = j;
+      sumTo = w[pf::kMwFirst];
+      names = 0;
+    }
+    names += SumIndexWords(p.pusIndex, sumTo, k).name;
+    sumTo = k;
+    const int64_t off = int64_t{w[pf::kMwNameOff]} - p.stAreaHead.ulNameOff + 2 * names;
     if (off < 0 || off > INT32_MAX) continue;
     cand[kept++] = POICANDIDATE{cand[l].lKey, static_cast<int32_t>(k), static_cast<int32_t>(off)};
   }

@@ -10,6 +10,7 @@
 #include "poi_collect.h"
 #include "poi_decode.h"
 #include "poi_file_format.h"
+#include "poi_index_words.h"
 #include "poi_io.h"
 #include "poi_kept.h"
 #include "sys_param.h"
@@ -72,6 +73,19 @@ struct Options {
   bool user;  // user library: class bit 15, no duplicate removal
 };
 
+// Whether a record repeats the record kept before it: same score, same name, positions within 30.
+bool Repeats(const POI& r, const POI& kept) {
+  return r.lDistance == kept.lDistance && std::abs(r.lLon - kept.lLon) <= 30 &&
+         std::abs(r.lLat - kept.lLat) <= 30 && std::memcmp(r.szName, kept.szName, 120) == 0;
+}
+
+// Whether candidates 0..n-1 name strictly ascending places, so that sorting them changes nothing.
+bool AscendingPlaces(const POICANDIDATE* cand, int n) {
+  for (int l = 1; l < n; ++l)
+    if (cand[l - 1].lKey >= cand[l].lKey) return false;
+  return true;
+}
+
 // Index of the mesh holding place k, from cursor j forward; -1 when none.
 int MeshOfPlace(const POIMESHINFO* list, int count, int* j, int64_t k) {
   while (*j < count) {
@@ -102,6 +116,13 @@ int Build(P& p, int n, Options o) {
   const int64_t places = o.mesh ? p.pstMeshList[0].alWord[fmt::kMwCount] : a.iPoiCount;
   const int64_t indexed = places < p.iIndexCap ? places : p.iIndexCap;
   POICANDIDATE* cand = s.pstCandList;
+  // The town and code of each district met, worked out once per batch.
+  struct Area {
+    bool done = false;
+    int32_t code = 0;
+    char town[sizeof(POI{}.szTown)] = {};
+  };
+  Area areas[32];
   int m = c, kept = 0;
   for (int l = 0; l < n; ++l) {
     const POICANDIDATE e = cand[l];
@@ -110,7 +131,16 @@ int Build(P& p, int n, Options o) {
     const int len = w & fmt::kIwNameMask;
     POI& r = s.pstPoiList[m];
     std::memset(&r, 0, sizeof r);
-    SetArea(p, (w >> fmt::kIwDistrictShift) & 0x1F, r);
+    Area& area = areas[(w >> fmt::kIwDistrictShift) & 0x1F];
+    if (!area.done) {
+      POI t{};
+      SetArea(p, (w >> fmt::kIwDistrictShift) & 0x1F, t);
+      area.done = true;
+      area.code = t.lAdminCode;
+      std::memcpy(area.town, t.szTown, sizeof area.town);
+    }
+    r.lAdminCode = area.code;
+    std::memcpy(r.szTown, area.town, sizeof r.szTown);
     uint16_t units[32];
     bool have = false;
     if (p.pDataBuf != nullptr && int64_t{e.lThird} + 2 * len <= p.iDataBufSize) {
@@ -128,10 +158,14 @@ int Build(P& p, int n, Options o) {
     ++m;
   }
   n = kept;
-  if (n > 1) QSORT_PINDEX_UP(cand, 0, n - 1);
+  if (!AscendingPlaces(cand, n)) QSORT_PINDEX_UP(cand, 0, n - 1);
   bool drop[KQPF_MAX_POI] = {};
   const int meshCount = o.mesh ? 1 : (a.siMeshNum < p.iMeshCap ? a.siMeshNum : p.iMeshCap);
   int j = 0;
+  // Address and telephone counts of the mesh's places before k, carried on from the last
+  // candidate of the same mesh (candidates ascend).
+  int sumMesh = -1;
+  int64_t sumTo = 0, addr = 0, tels = 0;
   for (int l = 0; l < n; ++l) {
     const int32_t k = cand[l].lKey;
     POI& r = s.pstPoiList[cand[l].lPoiNo];
@@ -153,11 +187,15 @@ int Build(P& p, int n, Options o) {
                   kqnav::DecodeI16(loc + 6), 0);
     }
     const uint16_t w = p.pusIndex[k];
-    int64_t addr = 0, tels = 0;
-    for (int64_t q = first; q < k; ++q) {
-      addr += (p.pusIndex[q] >> fmt::kIwAddrShift) & 0x1F;
-      tels += (p.pusIndex[q] & fmt::kIwTelBit) != 0 ? 1 : 0;
+    if (sumMesh != mi || k < sumTo) {
+      sumMesh = mi;
+      sumTo = first;
+      addr = tels = 0;
     }
+    const kqnav::poi::IndexWordSums before = kqnav::poi::SumIndexWords(p.pusIndex, sumTo, k);
+    addr += before.addr;
+    tels += before.tels;
+    sumTo = k;
     const int alen = (w >> fmt::kIwAddrShift) & 0x1F;
     uint16_t units[32];
     if (alen != 0 && mw[fmt::kMwAddrOff] >= 0 &&
@@ -176,16 +214,9 @@ int Build(P& p, int n, Options o) {
   // and position within 30). Comparing with the last kept record, not with a dropped neighbour,
   // keeps a run of close same-named places from swallowing places far from every record kept.
   int out = c;
-  POI prev{};
-  bool havePrev = false;
   for (int l = c; l < m; ++l) {
-    const POI cur = s.pstPoiList[l];
-    const bool dup = !o.user && havePrev && cur.lDistance == prev.lDistance &&
-                     std::abs(cur.lLon - prev.lLon) <= 30 && std::abs(cur.lLat - prev.lLat) <= 30 &&
-                     std::memcmp(cur.szName, prev.szName, 120) == 0;
-    if (drop[l] || dup) continue;
-    prev = cur;
-    havePrev = true;
+    const POI& cur = s.pstPoiList[l];
+    if (drop[l] || (!o.user && out > c && Repeats(cur, s.pstPoiList[out - 1]))) continue;
     if (out != l) s.pstPoiList[out] = cur;
     ++out;
   }
@@ -261,16 +292,9 @@ int BuildKeptMesh(const KeptMesh& km, int n) {
   }
   // A record that repeats the record last kept goes (same score, name and position within 30).
   int out = c;
-  POI prev{};
-  bool havePrev = false;
   for (int l = c; l < m; ++l) {
     const POI& cur = p.pstPoiList[l];
-    const bool dup = havePrev && cur.lDistance == prev.lDistance &&
-                     std::abs(cur.lLon - prev.lLon) <= 30 && std::abs(cur.lLat - prev.lLat) <= 30 &&
-                     std::memcmp(cur.szName, prev.szName, 120) == 0;
-    if (dup) continue;
-    prev = cur;
-    havePrev = true;
+    if (out > c && Repeats(cur, p.pstPoiList[out - 1])) continue;
     if (out != l) p.pstPoiList[out] = cur;
     ++out;
   }

@@ -65,8 +65,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::fclose(f);
   if (KQPF_InitLibPOI(root.c_str()) > 0) {
     KQPF_LoadCurAreaBuf(pf::kSearchCityCode);
-    // Characters 1..3 (GBK B0A1 .. B0A3 in the search dictionary) and initials.
-    static const char* const kKeys[] = {"\xB0\xA1", "\xB0\xA2\xB0\xA3", "\xB0\xA1\xB0\xA2\xB0\xA3"};
+    // Characters 1..3 (GBK B0A1 .. B0A3 in the search dictionary), some repeated, and initials.
+    static const char* const kKeys[] = {"\xB0\xA1", "\xB0\xA2\xB0\xA3", "\xB0\xA1\xB0\xA2\xB0\xA3",
+                                        "\xB0\xA2\xB0\xA2\xB0\xA3",
+                                        "\xB0\xA2\xB0\xA2\xB0\xA2\xB0\xA1"};
     static const char* const kLetters[] = {"A", "B", "AB", "ABC", "bcd"};
     for (int16_t cls : {0, 1200}) {
       SEARCHCONDITION c{};

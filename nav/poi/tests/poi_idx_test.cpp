@@ -128,6 +128,10 @@ TEST_F(PoiIndex, MappedWalkGivesTheWholeListAnswers) {
       r = r * 1103515245u + 12345u;
       name.push_back(static_cast<uint16_t>(1 + (r >> 16) % 6));
     }
+    // Characters 7 and 8 are rare (a list the walk leaps through), 1..6 are in most names (lists
+    // whose places it meets a word of places at a time).
+    if (i % 37 == 5) name.push_back(7);
+    if (i % 53 == 2) name.insert(name.begin(), 8);
     Add(i % 3 == 0 ? 1201 : 101, name);
   }
   ASSERT_GT(OpenIndexed(), 0);
@@ -135,9 +139,13 @@ TEST_F(PoiIndex, MappedWalkGivesTheWholeListAnswers) {
     pf::Units key;
     int16_t cls;
   };
-  const std::vector<Ask> asks = {
-      {{1, 2}, 0},    {{1, 2, 3}, 0},    {{2, 2}, 0}, {{3, 1, 3}, 0},          {{6, 5, 4, 3}, 0},
-      {{1, 2}, 1200}, {{4, 4, 4, 4}, 0}, {{5}, 0},    {{1, 1, 1, 1, 1, 1}, 0}, {{1}, 0}};
+  const std::vector<Ask> asks = {{{1, 2}, 0},       {{1, 2, 3}, 0},    {{2, 2}, 0},
+                                 {{3, 1, 3}, 0},    {{6, 5, 4, 3}, 0}, {{1, 2}, 1200},
+                                 {{4, 4, 4, 4}, 0}, {{5}, 0},          {{1, 1, 1, 1, 1, 1}, 0},
+                                 {{1}, 0},          {{7}, 0},          {{2, 7}, 0},
+                                 {{7, 2}, 0},       {{8, 3, 7}, 0},    {{2, 7}, 1200},
+                                 {{8, 7}, 0},       {{3, 8}, 0},       {{1, 8, 2, 7}, 0},
+                                 {{3, 8, 3}, 0},    {{2, 2, 7}, 0}};
   auto answers = [&](bool mapped) {
     std::vector<std::string> out;
     for (const Ask& a : asks) {

@@ -280,6 +280,38 @@ TEST_F(PoiRecords, RecordsKeepScoreOrderAndCarryPlaceData) {
   EXPECT_EQ(g_stPoiParams.pstPoiList[0].lDistance, 1990 - 1);
 }
 
+// A place's address and telephone lie after those of the places before it in its mesh: counted
+// over runs of every length, for candidates met in any order, with several in one mesh.
+TEST_F(PoiRecords, AddressesAndTelephonesOfManyPlacesInOneMesh) {
+  constexpr int kPlaces = 23;
+  std::vector<pf::Place> places;
+  for (int k = 0; k < kPlaces; ++k) {
+    pf::Place p = pf::PlaceAt(101, 0, 0, 400 * (k + 1), 300, {static_cast<uint16_t>(1 + k % 5)});
+    p.address = pf::Units(static_cast<size_t>(k % 4), static_cast<uint16_t>(1 + k % 3));
+    p.hasTel = k % 3 != 1;
+    p.tel = 1000u + static_cast<uint32_t>(k);
+    p.roadNo = static_cast<uint16_t>(k);
+    places.push_back(p);
+  }
+  SCity().places = places;
+  ASSERT_GT(OpenLib(), 0);
+  for (const std::vector<int>& asked :
+       {std::vector<int>{22}, {21, 3, 17, 0, 9, 8, 22}, {4, 5, 6, 7, 8, 9, 10, 11, 12}}) {
+    std::vector<POICANDIDATE> cands;
+    for (int k : asked) cands.push_back({1500 - k, k, Off(k)});
+    ASSERT_EQ(Build(cands), 1);
+    ASSERT_EQ(g_stPoiParams.iPoiNum, static_cast<int>(asked.size()));
+    for (int i = 0; i < g_stPoiParams.iPoiNum; ++i) {
+      const POI& r = g_stPoiParams.pstPoiList[i];
+      const pf::Place& want = places.at(static_cast<size_t>(r.nRoadNo));
+      EXPECT_EQ(std::string(r.szAddr), want.address.empty() ? "" : Text(want.address))
+          << "place " << r.nRoadNo;
+      EXPECT_STREQ(r.szTel, want.hasTel ? std::to_string(want.tel).c_str() : "")
+          << "place " << r.nRoadNo;
+    }
+  }
+}
+
 TEST_F(PoiRecords, PlacesInNoMeshAndOffsetsOutsideTheFileAreSkipped) {
   pf::Place a = pf::PlaceAt(101, 0, 0, 400, 300, {1});
   a.address = {2, 3};
