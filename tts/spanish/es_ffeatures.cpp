@@ -232,6 +232,14 @@ const cst_val* ff_total_syls(const cst_item* phrase) {
   return Count(n);
 }
 
+// A hasher of this file's own, so that the map of word classes is not a standard instantiation
+// the library would export.
+struct WordHash {
+  size_t operator()(std::string_view word) const noexcept {
+    return std::hash<std::string_view>{}(word);
+  }
+};
+
 }  // namespace
 
 int SylStress(const cst_item* syl) {
@@ -241,8 +249,8 @@ int SylStress(const cst_item* syl) {
 
 const char* WordClass(const char* name) {
   // Each word to the class of the first list holding it, made once.
-  static const std::unordered_map<std::string_view, const char*> classes = [] {
-    std::unordered_map<std::string_view, const char*> m;
+  static const std::unordered_map<std::string_view, const char*, WordHash> classes = [] {
+    std::unordered_map<std::string_view, const char*, WordHash> m;
     for (const WordList& l : Gpos())
       for (const std::string& w : l.words) m.emplace(w, val_string(l.cls));
     return m;
