@@ -61,6 +61,10 @@ struct ListFacts {
   std::vector<uint64_t> multi;   // places with more than one entry
   std::vector<uint64_t> triple;  // places with three entries or more
   std::vector<uint32_t> first;   // first entry of the word's places (or of the places after)
+  std::vector<uint32_t> rank;    // places held in the words before
+  // Per place held, in place order: its first position (low byte) and last position (high byte),
+  // so that most places whose characters are out of order are refused without their entries.
+  std::vector<uint16_t> span;
 };
 
 // A posting list by offset and entry count.
@@ -97,30 +101,47 @@ const ListFacts& FactsOf(const struct stat& file, const unsigned char* at, int64
   ListFacts f;
   f.ordered = true;
   uint32_t last = 0;
+  int64_t held = 0;  // places named
   for (int64_t i = 0; i < count && f.ordered; ++i) {
     const uint32_t e = kqnav::DecodeU32(at + 4 * i);
     f.ordered = e != ix::kNoEntry && ix::KwPlace(e) >= last;
+    held += i == 0 || ix::KwPlace(e) != last ? 1 : 0;
     last = ix::KwPlace(e);
   }
   // `last` is the highest place of an ordered list.
   const int64_t words = int64_t{last} / 64 + 1;
-  const auto bytes = static_cast<std::size_t>(28 * words);
+  const auto bytes = static_cast<std::size_t>(32 * words + 2 * held);
   if (f.ordered && count * kDenseShare >= int64_t{last} + 1 &&
       m_learnt.denseBytes + bytes <= kFactsBudget) {
     f.bits.assign(static_cast<std::size_t>(words), 0);
     f.multi.assign(static_cast<std::size_t>(words), 0);
     f.triple.assign(static_cast<std::size_t>(words), 0);
     f.first.assign(static_cast<std::size_t>(words), static_cast<uint32_t>(count));
+    f.rank.assign(static_cast<std::size_t>(words), static_cast<uint32_t>(held));
+    f.span.reserve(static_cast<std::size_t>(held));
     int64_t w = 0;
     uint32_t prev = ix::kNoEntry, before = ix::kNoEntry;
     for (int64_t i = 0; i < count; ++i) {
-      const uint32_t place = ix::KwPlace(kqnav::DecodeU32(at + 4 * i));
+      const uint32_t e = kqnav::DecodeU32(at + 4 * i);
+      const uint32_t place = ix::KwPlace(e);
+      const auto pos = static_cast<uint16_t>(ix::KwPos(e));
       const uint64_t bit = uint64_t{1} << (place % 64);
       if (place == prev) f.multi[place / 64] |= bit;
       if (place == before) f.triple[place / 64] |= bit;
       before = prev;
       f.bits[place / 64] |= bit;
-      for (; w <= place / 64; ++w) f.first[static_cast<std::size_t>(w)] = static_cast<uint32_t>(i);
+      for (; w <= place / 64; ++w) {
+        f.first[static_cast<std::size_t>(w)] = static_cast<uint32_t>(i);
+        f.rank[static_cast<std::size_t>(w)] = static_cast<uint32_t>(f.span.size());
+      }
+      if (place != prev) {
+        f.span.push_back(static_cast<uint16_t>(pos | pos << 8));
+      } else {
+        // Entries of a place need not be in position order.
+        uint16_t& s = f.span.back();
+        const uint16_t lo = std::min<uint16_t>(s & 0xFF, pos), hi = std::max<uint16_t>(s >> 8, pos);
+        s = static_cast<uint16_t>(lo | hi << 8);
+      }
       prev = place;
     }
     m_learnt.denseBytes += bytes;
@@ -186,6 +207,7 @@ class PlaceVisitor {
     // The intersection below is empty unless the characters occur here in the keyword's order:
     // list by list, the earliest occurrence after the one before is the one to try, and the first
     // list that has none ends the visit.
+    if (!MayBeInOrder(place)) return true;
     int64_t from[ki::kMaxKeyChars], end[ki::kMaxKeyChars];
     for (int i = 0, last = -1; i < n_; ++i) {
       const MappedList& l = lists_[i];
@@ -225,6 +247,25 @@ class PlaceVisitor {
   }
 
  private:
+  // False when the dense lists' first and last positions of the place already show that its
+  // characters cannot come in the keyword's order: the earliest position the keyword's i-th
+  // character can take is after the one before and no earlier than its list's first position, and
+  // the list's last position must reach it. A sparse list only moves that bound on by one.
+  bool MayBeInOrder(uint32_t place) const {
+    const std::size_t w = place / 64;
+    const uint64_t bit = uint64_t{1} << (place % 64);
+    for (int i = 0, least = -1; i < n_; ++i) {
+      const ListFacts& f = *lists_[i].facts;
+      if (f.bits.empty() || w >= f.bits.size() || (f.bits[w] & bit) == 0) {
+        ++least;
+        continue;
+      }
+      const uint32_t s = f.span[f.rank[w] + static_cast<uint32_t>(PlacesIn(f.bits[w] & (bit - 1)))];
+      least = std::max(least + 1, static_cast<int>(s & 0xFF));
+      if (static_cast<int>(s >> 8) < least) return false;
+    }
+    return true;
+  }
   // The first list of the keyword that is list i's list.
   int SameAs(int i) const {
     int j = 0;
