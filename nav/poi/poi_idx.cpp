@@ -50,7 +50,10 @@ void Finish(POIPARAMS& p, int n, PoiSearchCallbackFn cb) {
 // and those it names three times or more, and its first entry of every word of 64 places. The
 // places held by every dense list are then met a word at a time, and a dense list finds a place's
 // first entry by counting the bits below it (and, in a word with a place named twice, a short walk
-// on from there).
+// on from there). A dense list also keeps, per place it names, the first and last position of its
+// character there (two bytes per place named), which refuses most places whose characters are out
+// of order before their entries are read. All of it counts against one budget of 16 MiB; a list
+// learnt once the budget is spent stays sparse.
 constexpr int64_t kDenseShare = 32;              // dense: at least one entry per 32 places
 constexpr std::size_t kFactsBudget = 16u << 20;  // bytes of bitmaps and entry tables kept
 
@@ -202,12 +205,16 @@ class PlaceVisitor {
   PlaceVisitor(POIPARAMS& p, MappedList* lists, int n, int major)
       : p_(p), lists_(lists), n_(n), major_(major) {}
   int found() const { return m_; }
+  // Whether places are first tested on the dense lists' first and last positions. That pays where
+  // every list is dense; a place met by a sparse list has that list's entries at hand, and there
+  // the positions of the dense lists would only add a miss.
+  void UseSpans(bool on) { spans_ = on; }
 
   bool Visit(uint32_t place) {
     // The intersection below is empty unless the characters occur here in the keyword's order:
     // list by list, the earliest occurrence after the one before is the one to try, and the first
     // list that has none ends the visit.
-    if (!MayBeInOrder(place)) return true;
+    if (spans_ && !MayBeInOrder(place)) return true;
     int64_t from[ki::kMaxKeyChars], end[ki::kMaxKeyChars];
     for (int i = 0, last = -1; i < n_; ++i) {
       const MappedList& l = lists_[i];
@@ -279,6 +286,7 @@ class PlaceVisitor {
   POIPARAMS& p_;
   MappedList* lists_;
   int n_, major_, m_ = 0;
+  bool spans_ = false;
   std::vector<uint32_t> cur_, next_;
 };
 
@@ -336,6 +344,7 @@ bool MappedKeywordSearch(POIPARAMS& p, int64_t dir, const uint16_t* units, int n
   };
   if (ns == 0) {
     // Every list dense: the places they all hold, a word at a time.
+    visit.UseSpans(true);
     std::size_t words = SIZE_MAX;
     for (int k = 0; k < nn; ++k) words = std::min(words, need[k]->size());
     for (std::size_t w = 0; w < words; ++w) {
