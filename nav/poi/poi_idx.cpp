@@ -50,7 +50,10 @@ void Finish(POIPARAMS& p, int n, PoiSearchCallbackFn cb) {
 // and those it names three times or more, and its first entry of every word of 64 places. The
 // places held by every dense list are then met a word at a time, and a dense list finds a place's
 // first entry by counting the bits below it (and, in a word with a place named twice, a short walk
-// on from there).
+// on from there). A dense list also keeps, per place it names, the first and last position of its
+// character there (two bytes per place named), which refuses most places whose characters are out
+// of order before their entries are read. All of it counts against one budget of 16 MiB; a list
+// learnt once the budget is spent stays sparse.
 constexpr int64_t kDenseShare = 32;              // dense: at least one entry per 32 places
 constexpr std::size_t kFactsBudget = 16u << 20;  // bytes of bitmaps and entry tables kept
 
@@ -61,6 +64,10 @@ struct ListFacts {
   std::vector<uint64_t> multi;   // places with more than one entry
   std::vector<uint64_t> triple;  // places with three entries or more
   std::vector<uint32_t> first;   // first entry of the word's places (or of the places after)
+  std::vector<uint32_t> rank;    // places held in the words before
+  // Per place held, in place order: its first position (low byte) and last position (high byte),
+  // so that most places whose characters are out of order are refused without their entries.
+  std::vector<uint16_t> span;
 };
 
 // A posting list by offset and entry count.
@@ -97,30 +104,47 @@ const ListFacts& FactsOf(const struct stat& file, const unsigned char* at, int64
   ListFacts f;
   f.ordered = true;
   uint32_t last = 0;
+  int64_t held = 0;  // places named
   for (int64_t i = 0; i < count && f.ordered; ++i) {
     const uint32_t e = kqnav::DecodeU32(at + 4 * i);
     f.ordered = e != ix::kNoEntry && ix::KwPlace(e) >= last;
+    held += i == 0 || ix::KwPlace(e) != last ? 1 : 0;
     last = ix::KwPlace(e);
   }
   // `last` is the highest place of an ordered list.
   const int64_t words = int64_t{last} / 64 + 1;
-  const auto bytes = static_cast<std::size_t>(28 * words);
+  const auto bytes = static_cast<std::size_t>(32 * words + 2 * held);
   if (f.ordered && count * kDenseShare >= int64_t{last} + 1 &&
       m_learnt.denseBytes + bytes <= kFactsBudget) {
     f.bits.assign(static_cast<std::size_t>(words), 0);
     f.multi.assign(static_cast<std::size_t>(words), 0);
     f.triple.assign(static_cast<std::size_t>(words), 0);
     f.first.assign(static_cast<std::size_t>(words), static_cast<uint32_t>(count));
+    f.rank.assign(static_cast<std::size_t>(words), static_cast<uint32_t>(held));
+    f.span.reserve(static_cast<std::size_t>(held));
     int64_t w = 0;
     uint32_t prev = ix::kNoEntry, before = ix::kNoEntry;
     for (int64_t i = 0; i < count; ++i) {
-      const uint32_t place = ix::KwPlace(kqnav::DecodeU32(at + 4 * i));
+      const uint32_t e = kqnav::DecodeU32(at + 4 * i);
+      const uint32_t place = ix::KwPlace(e);
+      const auto pos = static_cast<uint16_t>(ix::KwPos(e));
       const uint64_t bit = uint64_t{1} << (place % 64);
       if (place == prev) f.multi[place / 64] |= bit;
       if (place == before) f.triple[place / 64] |= bit;
       before = prev;
       f.bits[place / 64] |= bit;
-      for (; w <= place / 64; ++w) f.first[static_cast<std::size_t>(w)] = static_cast<uint32_t>(i);
+      for (; w <= place / 64; ++w) {
+        f.first[static_cast<std::size_t>(w)] = static_cast<uint32_t>(i);
+        f.rank[static_cast<std::size_t>(w)] = static_cast<uint32_t>(f.span.size());
+      }
+      if (place != prev) {
+        f.span.push_back(static_cast<uint16_t>(pos | pos << 8));
+      } else {
+        // Entries of a place need not be in position order.
+        uint16_t& s = f.span.back();
+        const uint16_t lo = std::min<uint16_t>(s & 0xFF, pos), hi = std::max<uint16_t>(s >> 8, pos);
+        s = static_cast<uint16_t>(lo | hi << 8);
+      }
       prev = place;
     }
     m_learnt.denseBytes += bytes;
@@ -181,11 +205,16 @@ class PlaceVisitor {
   PlaceVisitor(POIPARAMS& p, MappedList* lists, int n, int major)
       : p_(p), lists_(lists), n_(n), major_(major) {}
   int found() const { return m_; }
+  // Whether places are first tested on the dense lists' first and last positions. That pays where
+  // every list is dense; a place met by a sparse list has that list's entries at hand, and there
+  // the positions of the dense lists would only add a miss.
+  void UseSpans(bool on) { spans_ = on; }
 
   bool Visit(uint32_t place) {
     // The intersection below is empty unless the characters occur here in the keyword's order:
     // list by list, the earliest occurrence after the one before is the one to try, and the first
     // list that has none ends the visit.
+    if (spans_ && !MayBeInOrder(place)) return true;
     int64_t from[ki::kMaxKeyChars], end[ki::kMaxKeyChars];
     for (int i = 0, last = -1; i < n_; ++i) {
       const MappedList& l = lists_[i];
@@ -225,6 +254,25 @@ class PlaceVisitor {
   }
 
  private:
+  // False when the dense lists' first and last positions of the place already show that its
+  // characters cannot come in the keyword's order: the earliest position the keyword's i-th
+  // character can take is after the one before and no earlier than its list's first position, and
+  // the list's last position must reach it. A sparse list only moves that bound on by one.
+  bool MayBeInOrder(uint32_t place) const {
+    const std::size_t w = place / 64;
+    const uint64_t bit = uint64_t{1} << (place % 64);
+    for (int i = 0, least = -1; i < n_; ++i) {
+      const ListFacts& f = *lists_[i].facts;
+      if (f.bits.empty() || w >= f.bits.size() || (f.bits[w] & bit) == 0) {
+        ++least;
+        continue;
+      }
+      const uint32_t s = f.span[f.rank[w] + static_cast<uint32_t>(PlacesIn(f.bits[w] & (bit - 1)))];
+      least = std::max(least + 1, static_cast<int>(s & 0xFF));
+      if (static_cast<int>(s >> 8) < least) return false;
+    }
+    return true;
+  }
   // The first list of the keyword that is list i's list.
   int SameAs(int i) const {
     int j = 0;
@@ -238,6 +286,7 @@ class PlaceVisitor {
   POIPARAMS& p_;
   MappedList* lists_;
   int n_, major_, m_ = 0;
+  bool spans_ = false;
   std::vector<uint32_t> cur_, next_;
 };
 
@@ -295,6 +344,7 @@ bool MappedKeywordSearch(POIPARAMS& p, int64_t dir, const uint16_t* units, int n
   };
   if (ns == 0) {
     // Every list dense: the places they all hold, a word at a time.
+    visit.UseSpans(true);
     std::size_t words = SIZE_MAX;
     for (int k = 0; k < nn; ++k) words = std::min(words, need[k]->size());
     for (std::size_t w = 0; w < words; ++w) {

@@ -123,6 +123,22 @@ int Build(P& p, int n, Options o) {
     char town[sizeof(POI{}.szTown)] = {};
   };
   Area areas[32];
+  // The candidates' index words, names and location records lie scattered over the mapped file:
+  // asking for them all before the first is used lets their misses overlap.
+  std::size_t mappedSize = 0;
+  if (const unsigned char* map = kqnav::poi::MappedBytes(p.fpPdtFile, &mappedSize)) {
+    const bool namesInFile = !o.mesh && !o.user && p.pDataBuf == nullptr;
+    const uint64_t locs = uint64_t{a.ulIndexOff} + 2ull * static_cast<uint32_t>(a.iPoiCount);
+    for (int l = 0; l < n; ++l) {
+      const POICANDIDATE& e = cand[l];
+      if (e.lPoiNo < 0 || e.lPoiNo >= indexed || e.lThird < 0) continue;
+      __builtin_prefetch(p.pusIndex + e.lPoiNo);
+      const uint64_t name = uint64_t{a.ulNameOff} + static_cast<uint32_t>(e.lThird);
+      if (namesInFile && name < mappedSize) __builtin_prefetch(map + name);
+      const uint64_t loc = locs + 8ull * static_cast<uint64_t>(e.lPoiNo);
+      if (!o.mesh && loc < mappedSize) __builtin_prefetch(map + loc);
+    }
+  }
   int m = c, kept = 0;
   for (int l = 0; l < n; ++l) {
     const POICANDIDATE e = cand[l];
