@@ -175,8 +175,12 @@ unpack_root() {
   echo "$stamp" > "$unpack/.stamp"
 }
 
+# Optimised as the normal build, without debug information (nothing is debugged here, and it is most
+# of the compile time); the benchmarks are not built (they measure this machine, not the emulator).
 configure() {
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG" \
+    -DKQ_BENCHMARKS=OFF \
     -DCMAKE_TOOLCHAIN_FILE="$root/cmake/armhf-toolchain.cmake" \
     -DKQ_ARMHF_ROOT="$build/armhf-root" \
     -DJava_JAVA_EXECUTABLE="$build/armhf-root/usr/lib/jvm/java-17-openjdk-armhf/bin/java" \
