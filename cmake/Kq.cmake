@@ -44,6 +44,9 @@
 # compile at -O0 (the code under test at -O1), and mold links when it is installed.
 
 option(KQ_UNITY "Unity builds of subsystem libraries and test programs" ON)
+# Benchmarks measure this machine's builds; a build that only runs the suite (the armhf pass) leaves
+# them out of `all` (each stays a target of its own).
+option(KQ_BENCHMARKS "Build the benchmarks with everything else" ON)
 
 add_custom_target(armhf_tests)
 
@@ -241,7 +244,11 @@ endfunction()
 
 function(kq_bench target)
   cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
-  add_executable(${target} ${A_SOURCES})
+  if(KQ_BENCHMARKS)
+    add_executable(${target} ${A_SOURCES})
+  else()
+    add_executable(${target} EXCLUDE_FROM_ALL ${A_SOURCES})
+  endif()
   target_link_libraries(${target} PRIVATE ${A_LIBS})
   _kq_sanitize_unoptimised(${target})
   if(TARGET benchmark::benchmark)

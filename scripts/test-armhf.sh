@@ -175,8 +175,12 @@ unpack_root() {
   echo "$stamp" > "$unpack/.stamp"
 }
 
+# Optimised as the normal build, without debug information (nothing is debugged here, and it is most
+# of the compile time); the benchmarks are not built (they measure this machine, not the emulator).
 configure() {
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG" \
+    -DKQ_BENCHMARKS=OFF \
     -DCMAKE_TOOLCHAIN_FILE="$root/cmake/armhf-toolchain.cmake" \
     -DKQ_ARMHF_ROOT="$build/armhf-root" \
     -DJava_JAVA_EXECUTABLE="$build/armhf-root/usr/lib/jvm/java-17-openjdk-armhf/bin/java" \
@@ -196,10 +200,25 @@ suite() {
   local tmp
   tmp=$(mktemp -d /dev/shm/kq-armhf.XXXXXX)
   local rc=0
-  env TMPDIR="$tmp" MESA_SHADER_CACHE_DISABLE=true QEMU_CPU="$KQ_QEMU_CPU" \
-    JAVA_TOOL_OPTIONS="-Djava.io.tmpdir=$tmp -XX:-UsePerfData" \
-    ctest --test-dir "$build" --output-on-failure -j"$jobs" -LE intelligibility ${labels[@]+"${labels[@]}"} \
-    -E '^PoiAnswers[.]AroundAPointAsRecorded$' "$@" || rc=$?
+  local skip='PoiAnswers.AroundAPointAsRecorded'
+  if [ ${#labels[@]} -gt 0 ] || [ $# -gt 0 ]; then
+    # A chosen part of the suite: each test in a process of its own.
+    env TMPDIR="$tmp" MESA_SHADER_CACHE_DISABLE=true QEMU_CPU="$KQ_QEMU_CPU" \
+      JAVA_TOOL_OPTIONS="-Djava.io.tmpdir=$tmp -XX:-UsePerfData" \
+      ctest --test-dir "$build" --output-on-failure -j"$jobs" -LE intelligibility \
+      ${labels[@]+"${labels[@]}"} -E "^${skip//./[.]}\$" "$@" || rc=$?
+  else
+    # The whole suite: the tests that are not GoogleTest cases (only theirs are named Suite.Case)
+    # through CTest, then every GoogleTest program in as many processes as there are jobs, each
+    # with every n-th test (the emulator translates a program's start-up once per process instead
+    # of once per test; the sanitizer suite on the build machine runs each test in a process of
+    # its own, and each program whole).
+    env TMPDIR="$tmp" MESA_SHADER_CACHE_DISABLE=true QEMU_CPU="$KQ_QEMU_CPU" \
+      JAVA_TOOL_OPTIONS="-Djava.io.tmpdir=$tmp -XX:-UsePerfData" \
+      ctest --test-dir "$build" --output-on-failure -j"$jobs" -LE intelligibility -E '[.]' || rc=$?
+    env TMPDIR="$tmp" MESA_SHADER_CACHE_DISABLE=true QEMU_CPU="$KQ_QEMU_CPU" GTEST_FILTER="-$skip" \
+      KQ_GTEST_SHARDS="$jobs" "$root/scripts/gtest_whole.sh" "$build" "$jobs" || rc=$?
+  fi
   rm -rf "$tmp"
   return $rc
 }
