@@ -6,9 +6,6 @@
 # The environment is passed on (ASAN_OPTIONS, TMPDIR, ...); in a sanitizer build LeakSanitizer
 # takes the suite's suppressions. Logs: <build dir>/gtest-whole/<program>.log. Exits 1 when a
 # program fails, after printing the end of its log.
-# KQ_GTEST_SHARDS=<n> (default 1) runs each program as n processes, each with every n-th test
-# (GoogleTest's sharding), so that a slow program does not hold up a pass on many cores; logs are
-# then <program>.<shard>.log.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "$1" && pwd)
@@ -23,22 +20,13 @@ rm -rf "$logs" && mkdir -p "$logs"
 export KQ_GTEST_LOGS="$logs"
 export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$root/platform/testing/lsan.supp}"
 
-shards=${KQ_GTEST_SHARDS:-1}
-export KQ_GTEST_SHARDS_ALL=$shards
-
 run_one() {
-  local program=$1 dir=$2 shard=$3
+  local program=$1 dir=$2
   local name log
   name=$(basename "$program")
   log="$KQ_GTEST_LOGS/$name.log"
-  local env=()
-  if [ "$KQ_GTEST_SHARDS_ALL" -gt 1 ]; then
-    name="$name.$shard"
-    log="$KQ_GTEST_LOGS/$name.log"
-    env=(GTEST_TOTAL_SHARDS="$KQ_GTEST_SHARDS_ALL" GTEST_SHARD_INDEX="$shard")
-  fi
   local start=$SECONDS
-  if (cd "$dir" && env ${env[@]+"${env[@]}"} "$program" --gtest_brief=1) >"$log" 2>&1; then
+  if (cd "$dir" && "$program" --gtest_brief=1) >"$log" 2>&1; then
     echo "ok    $name ($((SECONDS - start)) s)"
   else
     echo "FAIL  $name ($((SECONDS - start)) s)"
@@ -47,9 +35,7 @@ run_one() {
 }
 export -f run_one
 
-tr '\t' '\n' <"$list" | sed '/^$/d' | paste - - | while IFS=$'\t' read -r program dir; do
-  for ((k = 0; k < shards; ++k)); do printf '%s\n%s\n%s\n' "$program" "$dir" "$k"; done
-done | xargs -d '\n' -n 3 -P "$jobs" bash -c 'run_one "$0" "$1" "$2"'
+tr '\t' '\n' <"$list" | sed '/^$/d' | xargs -d '\n' -n 2 -P "$jobs" bash -c 'run_one "$0" "$1"'
 
 status=0
 for failed in "$logs"/*.failed; do

@@ -209,15 +209,14 @@ suite() {
       ${labels[@]+"${labels[@]}"} -E "^${skip//./[.]}\$" "$@" || rc=$?
   else
     # The whole suite: the tests that are not GoogleTest cases (only theirs are named Suite.Case)
-    # through CTest, then every GoogleTest program in as many processes as there are jobs, each
-    # with every n-th test (the emulator translates a program's start-up once per process instead
-    # of once per test; the sanitizer suite on the build machine runs each test in a process of
-    # its own, and each program whole).
+    # through CTest, then every GoogleTest program whole, once (the emulator translates a program's
+    # start-up once instead of once per test; the sanitizer suite on the build machine runs each
+    # test in a process of its own).
     env TMPDIR="$tmp" MESA_SHADER_CACHE_DISABLE=true QEMU_CPU="$KQ_QEMU_CPU" \
       JAVA_TOOL_OPTIONS="-Djava.io.tmpdir=$tmp -XX:-UsePerfData" \
       ctest --test-dir "$build" --output-on-failure -j"$jobs" -LE intelligibility -E '[.]' || rc=$?
     env TMPDIR="$tmp" MESA_SHADER_CACHE_DISABLE=true QEMU_CPU="$KQ_QEMU_CPU" GTEST_FILTER="-$skip" \
-      KQ_GTEST_SHARDS="$jobs" "$root/scripts/gtest_whole.sh" "$build" "$jobs" || rc=$?
+      "$root/scripts/gtest_whole.sh" "$build" "$jobs" || rc=$?
   fi
   rm -rf "$tmp"
   return $rc
