@@ -200,24 +200,10 @@ suite() {
   local tmp
   tmp=$(mktemp -d /dev/shm/kq-armhf.XXXXXX)
   local rc=0
-  local skip='PoiAnswers.AroundAPointAsRecorded'
-  if [ ${#labels[@]} -gt 0 ] || [ $# -gt 0 ]; then
-    # A chosen part of the suite: each test in a process of its own.
-    env TMPDIR="$tmp" MESA_SHADER_CACHE_DISABLE=true QEMU_CPU="$KQ_QEMU_CPU" \
-      JAVA_TOOL_OPTIONS="-Djava.io.tmpdir=$tmp -XX:-UsePerfData" \
-      ctest --test-dir "$build" --output-on-failure -j"$jobs" -LE intelligibility \
-      ${labels[@]+"${labels[@]}"} -E "^${skip//./[.]}\$" "$@" || rc=$?
-  else
-    # The whole suite: the tests that are not GoogleTest cases (only theirs are named Suite.Case)
-    # through CTest, then every GoogleTest program whole, once (the emulator translates a program's
-    # start-up once instead of once per test; the sanitizer suite on the build machine runs each
-    # test in a process of its own).
-    env TMPDIR="$tmp" MESA_SHADER_CACHE_DISABLE=true QEMU_CPU="$KQ_QEMU_CPU" \
-      JAVA_TOOL_OPTIONS="-Djava.io.tmpdir=$tmp -XX:-UsePerfData" \
-      ctest --test-dir "$build" --output-on-failure -j"$jobs" -LE intelligibility -E '[.]' || rc=$?
-    env TMPDIR="$tmp" MESA_SHADER_CACHE_DISABLE=true QEMU_CPU="$KQ_QEMU_CPU" GTEST_FILTER="-$skip" \
-      "$root/scripts/gtest_whole.sh" "$build" "$jobs" || rc=$?
-  fi
+  env TMPDIR="$tmp" MESA_SHADER_CACHE_DISABLE=true QEMU_CPU="$KQ_QEMU_CPU" \
+    JAVA_TOOL_OPTIONS="-Djava.io.tmpdir=$tmp -XX:-UsePerfData" \
+    ctest --test-dir "$build" --output-on-failure -j"$jobs" -LE intelligibility ${labels[@]+"${labels[@]}"} \
+    -E '^PoiAnswers[.]AroundAPointAsRecorded$' "$@" || rc=$?
   rm -rf "$tmp"
   return $rc
 }
