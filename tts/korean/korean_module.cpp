@@ -49,14 +49,9 @@ class LabelLine {
   }
   LabelLine& Int(int v) {
     char digits[12];
-    size_t k = 0;
-    unsigned magnitude = v < 0 ? 0u - unsigned(v) : unsigned(v);
-    do {
-      digits[k++] = char('0' + magnitude % 10u);
-      magnitude /= 10u;
-    } while (magnitude != 0);
-    if (v < 0) line_[n_++] = '-';
-    while (k > 0) line_[n_++] = digits[--k];
+    const size_t k = znt::DecimalText(v, digits);
+    memcpy(line_ + n_, digits + sizeof digits - k, k);
+    n_ += k;
     return *this;
   }
   size_t Length() const { return n_; }

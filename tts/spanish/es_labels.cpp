@@ -334,14 +334,8 @@ class ShortText {
   }
   ShortText& operator<<(int v) {
     char digits[12];
-    size_t k = 0;
-    unsigned magnitude = v < 0 ? 0u - unsigned(v) : unsigned(v);
-    do {
-      digits[k++] = char('0' + magnitude % 10u);
-      magnitude /= 10u;
-    } while (magnitude != 0);
-    if (v < 0) digits[k++] = '-';
-    while (k > 0) *this << digits[--k];
+    const size_t k = znt::DecimalText(v, digits);
+    for (size_t i = sizeof digits - k; i < sizeof digits; ++i) *this << digits[i];
     return *this;
   }
   bool Full() const { return full_; }

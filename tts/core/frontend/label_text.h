@@ -10,6 +10,19 @@
 
 namespace znt {
 
+// The decimal text of v, as "%d" gives it, at the end of digits[12]; returns its length (the text
+// starts at digits + 12 - length). Unsigned, so that the most negative int has a magnitude too.
+inline size_t DecimalText(int v, char (&digits)[12]) {
+  size_t n = 0;
+  unsigned magnitude = v < 0 ? 0u - unsigned(v) : unsigned(v);
+  do {
+    digits[sizeof digits - 1 - n++] = char('0' + magnitude % 10u);
+    magnitude /= 10u;
+  } while (magnitude != 0);
+  if (v < 0) digits[sizeof digits - 1 - n++] = '-';
+  return n;
+}
+
 class LabelText {
  public:
   LabelText(char* buffer, size_t size) : buffer_(buffer), size_(size) {
@@ -27,14 +40,7 @@ class LabelText {
   }
   LabelText& operator<<(int v) {
     char digits[12];
-    size_t n = 0;
-    // Digits of the magnitude, last first; unsigned so that the most negative int has one too.
-    unsigned magnitude = v < 0 ? 0u - unsigned(v) : unsigned(v);
-    do {
-      digits[sizeof digits - 1 - n++] = char('0' + magnitude % 10u);
-      magnitude /= 10u;
-    } while (magnitude != 0);
-    if (v < 0) digits[sizeof digits - 1 - n++] = '-';
+    const size_t n = DecimalText(v, digits);
     Append(digits + sizeof digits - n, n);
     return *this;
   }
