@@ -530,8 +530,8 @@ int KQPF_IDX_GetPoiByIndexs(int n) {
   const int meshes = p.stAreaHead.siMeshNum < p.iMeshCap ? p.stAreaHead.siMeshNum : p.iMeshCap;
   // Name offsets relative to the name block, walking the meshes forward; the name lengths of the
   // mesh's places before k are carried on from the last candidate of the same mesh.
-  int j = 0, kept = 0, sumMesh = -1;
-  int64_t sumTo = 0, names = 0;
+  int j = 0, kept = 0;
+  MeshIndexWordSums sums;
   for (int l = 0; l < n; ++l) {
     const int64_t k = cand[l].lPoiNo;
     if (k < 0 || k >= places) continue;
@@ -545,13 +545,7 @@ int KQPF_IDX_GetPoiByIndexs(int n) {
     }
     if (j >= meshes) break;
     const int32_t* w = p.pstMeshList[j].alWord;
-    if (sumMesh != j || k < sumTo) {
-      sumMesh = j;
-      sumTo = w[pf::kMwFirst];
-      names = 0;
-    }
-    names += SumIndexWords(p.pusIndex, sumTo, k).name;
-    sumTo = k;
+    const int64_t names = sums.Before(p.pusIndex, j, w[pf::kMwFirst], k).name;
     const int64_t off = int64_t{w[pf::kMwNameOff]} - p.stAreaHead.ulNameOff + 2 * names;
     if (off < 0 || off > INT32_MAX) continue;
     cand[kept++] = POICANDIDATE{cand[l].lKey, static_cast<int32_t>(k), static_cast<int32_t>(off)};

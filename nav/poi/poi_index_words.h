@@ -49,4 +49,29 @@ inline IndexWordSums SumIndexWords(const uint16_t* w, int64_t from, int64_t to) 
   return s;
 }
 
+// The sums of a mesh's index words before place k, for places asked for in ascending order: each
+// call adds only the words since the place asked for before, unless the mesh changes (or k goes
+// back), when it starts again from the mesh's first place.
+class MeshIndexWordSums {
+ public:
+  IndexWordSums Before(const uint16_t* w, int mesh, int64_t first, int64_t k) {
+    if (mesh != mesh_ || k < to_) {
+      mesh_ = mesh;
+      to_ = first;
+      sums_ = {};
+    }
+    const IndexWordSums more = SumIndexWords(w, to_, k);
+    sums_.name += more.name;
+    sums_.addr += more.addr;
+    sums_.tels += more.tels;
+    to_ = k;
+    return sums_;
+  }
+
+ private:
+  int mesh_ = -1;
+  int64_t to_ = 0;
+  IndexWordSums sums_;
+};
+
 }  // namespace kqnav::poi

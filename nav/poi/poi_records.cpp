@@ -178,10 +178,8 @@ int Build(P& p, int n, Options o) {
   bool drop[KQPF_MAX_POI] = {};
   const int meshCount = o.mesh ? 1 : (a.siMeshNum < p.iMeshCap ? a.siMeshNum : p.iMeshCap);
   int j = 0;
-  // Address and telephone counts of the mesh's places before k, carried on from the last
-  // candidate of the same mesh (candidates ascend).
-  int sumMesh = -1;
-  int64_t sumTo = 0, addr = 0, tels = 0;
+  // Address and telephone counts of the mesh's places before k (candidates ascend).
+  kqnav::poi::MeshIndexWordSums sums;
   for (int l = 0; l < n; ++l) {
     const int32_t k = cand[l].lKey;
     POI& r = s.pstPoiList[cand[l].lPoiNo];
@@ -203,15 +201,8 @@ int Build(P& p, int n, Options o) {
                   kqnav::DecodeI16(loc + 6), 0);
     }
     const uint16_t w = p.pusIndex[k];
-    if (sumMesh != mi || k < sumTo) {
-      sumMesh = mi;
-      sumTo = first;
-      addr = tels = 0;
-    }
-    const kqnav::poi::IndexWordSums before = kqnav::poi::SumIndexWords(p.pusIndex, sumTo, k);
-    addr += before.addr;
-    tels += before.tels;
-    sumTo = k;
+    const kqnav::poi::IndexWordSums before = sums.Before(p.pusIndex, mi, first, k);
+    const int64_t addr = before.addr, tels = before.tels;
     const int alen = (w >> fmt::kIwAddrShift) & 0x1F;
     uint16_t units[32];
     if (alen != 0 && mw[fmt::kMwAddrOff] >= 0 &&
