@@ -276,7 +276,11 @@ uint32_t CCrc32::Crc32(const void* bytes, uint32_t count) {
   // way). The bytes go through a small reversed copy, block by block; a
   // block stays in the first-level cache next to zlib's tables. While zlib
   // works on one block the next one is asked for, so its reversal does not
-  // wait for memory.
+  // wait for memory. 16 KiB with one plain prefetch of the whole next block
+  // measured best: larger blocks or prefetches reaching further push zlib's
+  // tables out of the first level, smaller blocks pay zlib's fixed cost per
+  // call more often, and weaker locality hints, sparser or split prefetches
+  // and aligning the copy to the source changed nothing or lost.
   constexpr uint32_t kBlock = 16384;
   alignas(64) uint8_t block[kBlock];
   static const ReverseBytesFn reverseBytes = PickReverseBytes();
