@@ -529,9 +529,10 @@ int KQPF_IDX_GetPoiByIndexs(int n) {
   const int64_t places = ki::IndexedPlaces(p);
   const int meshes = p.stAreaHead.siMeshNum < p.iMeshCap ? p.stAreaHead.siMeshNum : p.iMeshCap;
   // Name offsets relative to the name block, walking the meshes forward; the name lengths of the
-  // mesh's places before k are carried on from the last candidate of the same mesh.
+  // mesh's places before k come from the area's table of index-word sums.
+  IndexWordPrefix& prefix = AreaIndexWordPrefix();
+  if (!prefix.For(p.pusIndex, places)) return 0;
   int j = 0, kept = 0;
-  MeshIndexWordSums sums;
   for (int l = 0; l < n; ++l) {
     const int64_t k = cand[l].lPoiNo;
     if (k < 0 || k >= places) continue;
@@ -545,7 +546,7 @@ int KQPF_IDX_GetPoiByIndexs(int n) {
     }
     if (j >= meshes) break;
     const int32_t* w = p.pstMeshList[j].alWord;
-    const int64_t names = sums.Before(p.pusIndex, j, w[pf::kMwFirst], k).name;
+    const int64_t names = prefix.Between(w[pf::kMwFirst], k).name;
     const int64_t off = int64_t{w[pf::kMwNameOff]} - p.stAreaHead.ulNameOff + 2 * names;
     if (off < 0 || off > INT32_MAX) continue;
     cand[kept++] = POICANDIDATE{cand[l].lKey, static_cast<int32_t>(k), static_cast<int32_t>(off)};
