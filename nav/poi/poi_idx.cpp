@@ -336,12 +336,6 @@ bool MappedKeywordSearch(POIPARAMS& p, int64_t dir, const uint16_t* units, int n
     if (same > 1) need[nn++] = &lists[i].facts->multi;
     if (same > 2) need[nn++] = &lists[i].facts->triple;
   }
-  auto heldByDense = [&](uint32_t place) {
-    for (int k = 0; k < nn; ++k)
-      if (place / 64 >= need[k]->size() || ((*need[k])[place / 64] >> (place % 64) & 1) == 0)
-        return false;
-    return true;
-  };
   if (ns == 0) {
     // Every list dense: the places they all hold, a word at a time.
     visit.UseSpans(true);
@@ -362,26 +356,49 @@ bool MappedKeywordSearch(POIPARAMS& p, int64_t dir, const uint16_t* units, int n
     *found = visit.found();
     return true;
   }
+  // The lead list's places are met in chunks: first each new place is tested on the dense bitmaps
+  // without a branch and kept in order when every one holds it, so that the tests' outcomes, which
+  // nothing predicts, cost no missed branch; then the places kept go through the other sparse lists
+  // and are visited.
   MappedList& lead = lists[sparse[0]];
-  while (lead.pos < lead.count) {
-    uint32_t place = lead.Place(lead.pos);
-    bool met = heldByDense(place);
-    for (int o = 1; o < ns && met; ++o) {
-      MappedList& l = lists[sparse[o]];
-      l.pos = l.Seek(place);
-      if (l.pos >= l.count) {
+  constexpr int64_t kChunk = 64;
+  uint32_t kept[kChunk];
+  int64_t keptAt[kChunk];
+  uint32_t prev = UINT32_MAX;  // place of the entry before the chunk (places have 24 bits)
+  for (int64_t from = 0; from < lead.count; from += kChunk) {
+    const int64_t to = std::min(lead.count, from + kChunk);
+    int m = 0;
+    for (int64_t i = from; i < to; ++i) {
+      const uint32_t place = lead.Place(i);
+      uint64_t held = place != prev ? 1 : 0;
+      for (int k = 0; k < nn; ++k) {
+        const std::size_t w = place / 64;
+        const uint64_t word = w < need[k]->size() ? (*need[k])[w] : 0;
+        held &= word >> (place % 64);
+      }
+      kept[m] = place;
+      keptAt[m] = i;
+      m += static_cast<int>(held & 1);
+      prev = place;
+    }
+    for (int q = 0; q < m; ++q) {
+      const uint32_t place = kept[q];
+      bool met = true;
+      for (int o = 1; o < ns && met; ++o) {
+        MappedList& l = lists[sparse[o]];
+        l.pos = l.Seek(place);
+        if (l.pos >= l.count) {
+          *found = visit.found();
+          return true;
+        }
+        met = l.Place(l.pos) == place;
+      }
+      lead.pos = keptAt[q];
+      if (met && !visit.Visit(place)) {
         *found = visit.found();
         return true;
       }
-      const uint32_t at = l.Place(l.pos);
-      if (at != place) {
-        lead.pos = lead.Seek(at);
-        met = false;
-      }
     }
-    if (met && !visit.Visit(place)) break;
-    // Past every entry of this place (when neither a visit nor another list moved the lead on).
-    while (lead.pos < lead.count && lead.Place(lead.pos) == place) ++lead.pos;
   }
   *found = visit.found();
   return true;
