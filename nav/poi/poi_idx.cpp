@@ -205,16 +205,29 @@ class PlaceVisitor {
   PlaceVisitor(POIPARAMS& p, MappedList* lists, int n, int major)
       : p_(p), lists_(lists), n_(n), major_(major) {}
   int found() const { return m_; }
-  // Whether places are first tested on the dense lists' first and last positions. That pays where
-  // every list is dense; a place met by a sparse list has that list's entries at hand, and there
-  // the positions of the dense lists would only add a miss.
-  void UseSpans(bool on) { spans_ = on; }
+  // For a place every list holds, where every list is dense: false when the lists' first and last
+  // positions of the place already show that its characters cannot come in the keyword's order
+  // (the earliest position the keyword's i-th character can take is after the one before and no
+  // earlier than its list's first position, and its list's last position must reach it). Worked
+  // out for every list without a branch, as its outcome cannot be predicted.
+  bool HeldInOrder(uint32_t place) const {
+    const std::size_t w = place / 64;
+    const uint64_t below = (uint64_t{1} << (place % 64)) - 1;
+    int least = -1;
+    bool ok = true;
+    for (int i = 0; i < n_; ++i) {
+      const ListFacts& f = *lists_[i].facts;
+      const uint32_t s = f.span[f.rank[w] + static_cast<uint32_t>(PlacesIn(f.bits[w] & below))];
+      least = std::max(least + 1, static_cast<int>(s & 0xFF));
+      ok &= static_cast<int>(s >> 8) >= least;
+    }
+    return ok;
+  }
 
   bool Visit(uint32_t place) {
     // The intersection below is empty unless the characters occur here in the keyword's order:
     // list by list, the earliest occurrence after the one before is the one to try, and the first
     // list that has none ends the visit.
-    if (spans_ && !MayBeInOrder(place)) return true;
     int64_t from[ki::kMaxKeyChars], end[ki::kMaxKeyChars];
     for (int i = 0, last = -1; i < n_; ++i) {
       const MappedList& l = lists_[i];
@@ -254,25 +267,6 @@ class PlaceVisitor {
   }
 
  private:
-  // False when the dense lists' first and last positions of the place already show that its
-  // characters cannot come in the keyword's order: the earliest position the keyword's i-th
-  // character can take is after the one before and no earlier than its list's first position, and
-  // the list's last position must reach it. A sparse list only moves that bound on by one.
-  bool MayBeInOrder(uint32_t place) const {
-    const std::size_t w = place / 64;
-    const uint64_t bit = uint64_t{1} << (place % 64);
-    for (int i = 0, least = -1; i < n_; ++i) {
-      const ListFacts& f = *lists_[i].facts;
-      if (f.bits.empty() || w >= f.bits.size() || (f.bits[w] & bit) == 0) {
-        ++least;
-        continue;
-      }
-      const uint32_t s = f.span[f.rank[w] + static_cast<uint32_t>(PlacesIn(f.bits[w] & (bit - 1)))];
-      least = std::max(least + 1, static_cast<int>(s & 0xFF));
-      if (static_cast<int>(s >> 8) < least) return false;
-    }
-    return true;
-  }
   // The first list of the keyword that is list i's list.
   int SameAs(int i) const {
     int j = 0;
@@ -286,7 +280,6 @@ class PlaceVisitor {
   POIPARAMS& p_;
   MappedList* lists_;
   int n_, major_, m_ = 0;
-  bool spans_ = false;
   std::vector<uint32_t> cur_, next_;
 };
 
@@ -338,16 +331,23 @@ bool MappedKeywordSearch(POIPARAMS& p, int64_t dir, const uint16_t* units, int n
   }
   if (ns == 0) {
     // Every list dense: the places they all hold, a word at a time.
-    visit.UseSpans(true);
     std::size_t words = SIZE_MAX;
     for (int k = 0; k < nn; ++k) words = std::min(words, need[k]->size());
     for (std::size_t w = 0; w < words; ++w) {
       uint64_t all = ~uint64_t{0};
       for (int k = 0; k < nn && all != 0; ++k) all &= (*need[k])[w];
+      // The word's places whose positions allow the keyword's order, tested without a branch;
+      // then those are visited.
+      uint32_t kept[64];
+      int m = 0;
       for (; all != 0; all &= all - 1) {
         const auto place =
             static_cast<uint32_t>(64 * w + static_cast<std::size_t>(__builtin_ctzll(all)));
-        if (!visit.Visit(place)) {
+        kept[m] = place;
+        m += visit.HeldInOrder(place) ? 1 : 0;
+      }
+      for (int q = 0; q < m; ++q) {
+        if (!visit.Visit(kept[q])) {
           *found = visit.found();
           return true;
         }
