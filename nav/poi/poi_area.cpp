@@ -9,6 +9,7 @@
 #include "le_codec.h"
 #include "mesh_cache.h"
 #include "poi_file_format.h"
+#include "poi_index_words.h"
 #include "poi_io.h"
 #include "poi_params.h"
 #include "pub_error.h"
@@ -112,6 +113,7 @@ int LoadMesh(P& p, const POIMESHINFO* rec) {
     return Refuse();
   const POIAREAHEAD& a = p.stAreaHead;
   if (int64_t{first} + count > a.iPoiCount) return Refuse();
+  kqnav::poi::IndexWordsChanged();
   if (!ReadWords16(p.fpPdtFile, a.ulIndexOff + 2ull * first, p.pusIndex,
                    static_cast<std::size_t>(count))) {
     return Refuse();
@@ -220,6 +222,7 @@ int CheckAdmin(P& p, int32_t code, Reopen reopen, Load load, Province province) 
 
 int KQPF_AreaMemMalloc(void) {
   POIPARAMS& p = g_stPoiParams;
+  kqnav::poi::IndexWordsChanged();
   int result = 1;
   if (p.iDataBufSize < 0 || p.iDataBufSize > fmt::kMaxDataBuf || p.iIndexCap < 1 ||
       p.iIndexCap > fmt::kMaxIndexCap || p.iMeshCap < 1 || p.iMeshCap > fmt::kMaxMeshCap) {
@@ -248,6 +251,7 @@ int KQPF_AreaMemMalloc(void) {
 
 int KQPF_AreaMemFree(void) {
   POIPARAMS& p = g_stPoiParams;
+  kqnav::poi::IndexWordsChanged();
   FreeBuf(p.pDataBuf);
   FreeBuf(p.pusIndex);
   FreeBuf(p.pucMark);
@@ -280,6 +284,7 @@ int KQPF_LoadCurAreaBuf(int32_t code) {
   if (r != 1) return r;
   const uint64_t meshAt = uint64_t{p.ulPoiBlockOff} + fmt::kAreaHeadSize;
   const uint64_t indexAt = meshAt + uint64_t{fmt::kMeshRecSize} * a.siMeshNum;
+  kqnav::poi::IndexWordsChanged();
   if (!ReadMeshes(p.fpPdtFile, meshAt, p.pstMeshList, a.siMeshNum) ||
       !ReadWords16(p.fpPdtFile, indexAt, p.pusIndex, a.iPoiCount)) {
     return Refuse();
@@ -326,6 +331,7 @@ int KQPF_LoadAreaRoadBuf(int32_t code) {
       p.iRoadNum = static_cast<int32_t>(r);
       p.iCrossOff = static_cast<int32_t>((t + 3) & ~3u);
       p.iCrossNum = static_cast<int32_t>(x);
+      kqnav::poi::IndexWordsChanged();
       if (!ReadWords16(p.fpPdtFile, base + fmt::kRoadHeadSize, p.pusIndex + r, 2u * r) ||
           !ReadWords16(p.fpPdtFile, base + fmt::kRoadHeadSize + 4ull * r, p.pusIndex, r) ||
           !ReadAt(p.fpPdtFile, names, p.pDataBuf, t) ||

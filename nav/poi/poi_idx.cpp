@@ -205,16 +205,29 @@ class PlaceVisitor {
   PlaceVisitor(POIPARAMS& p, MappedList* lists, int n, int major)
       : p_(p), lists_(lists), n_(n), major_(major) {}
   int found() const { return m_; }
-  // Whether places are first tested on the dense lists' first and last positions. That pays where
-  // every list is dense; a place met by a sparse list has that list's entries at hand, and there
-  // the positions of the dense lists would only add a miss.
-  void UseSpans(bool on) { spans_ = on; }
+  // For a place every list holds, where every list is dense: false when the lists' first and last
+  // positions of the place already show that its characters cannot come in the keyword's order
+  // (the earliest position the keyword's i-th character can take is after the one before and no
+  // earlier than its list's first position, and its list's last position must reach it). Worked
+  // out for every list without a branch, as its outcome cannot be predicted.
+  bool HeldInOrder(uint32_t place) const {
+    const std::size_t w = place / 64;
+    const uint64_t below = (uint64_t{1} << (place % 64)) - 1;
+    int least = -1;
+    bool ok = true;
+    for (int i = 0; i < n_; ++i) {
+      const ListFacts& f = *lists_[i].facts;
+      const uint32_t s = f.span[f.rank[w] + static_cast<uint32_t>(PlacesIn(f.bits[w] & below))];
+      least = std::max(least + 1, static_cast<int>(s & 0xFF));
+      ok &= static_cast<int>(s >> 8) >= least;
+    }
+    return ok;
+  }
 
   bool Visit(uint32_t place) {
     // The intersection below is empty unless the characters occur here in the keyword's order:
     // list by list, the earliest occurrence after the one before is the one to try, and the first
     // list that has none ends the visit.
-    if (spans_ && !MayBeInOrder(place)) return true;
     int64_t from[ki::kMaxKeyChars], end[ki::kMaxKeyChars];
     for (int i = 0, last = -1; i < n_; ++i) {
       const MappedList& l = lists_[i];
@@ -254,25 +267,6 @@ class PlaceVisitor {
   }
 
  private:
-  // False when the dense lists' first and last positions of the place already show that its
-  // characters cannot come in the keyword's order: the earliest position the keyword's i-th
-  // character can take is after the one before and no earlier than its list's first position, and
-  // the list's last position must reach it. A sparse list only moves that bound on by one.
-  bool MayBeInOrder(uint32_t place) const {
-    const std::size_t w = place / 64;
-    const uint64_t bit = uint64_t{1} << (place % 64);
-    for (int i = 0, least = -1; i < n_; ++i) {
-      const ListFacts& f = *lists_[i].facts;
-      if (f.bits.empty() || w >= f.bits.size() || (f.bits[w] & bit) == 0) {
-        ++least;
-        continue;
-      }
-      const uint32_t s = f.span[f.rank[w] + static_cast<uint32_t>(PlacesIn(f.bits[w] & (bit - 1)))];
-      least = std::max(least + 1, static_cast<int>(s & 0xFF));
-      if (static_cast<int>(s >> 8) < least) return false;
-    }
-    return true;
-  }
   // The first list of the keyword that is list i's list.
   int SameAs(int i) const {
     int j = 0;
@@ -286,7 +280,6 @@ class PlaceVisitor {
   POIPARAMS& p_;
   MappedList* lists_;
   int n_, major_, m_ = 0;
-  bool spans_ = false;
   std::vector<uint32_t> cur_, next_;
 };
 
@@ -336,24 +329,25 @@ bool MappedKeywordSearch(POIPARAMS& p, int64_t dir, const uint16_t* units, int n
     if (same > 1) need[nn++] = &lists[i].facts->multi;
     if (same > 2) need[nn++] = &lists[i].facts->triple;
   }
-  auto heldByDense = [&](uint32_t place) {
-    for (int k = 0; k < nn; ++k)
-      if (place / 64 >= need[k]->size() || ((*need[k])[place / 64] >> (place % 64) & 1) == 0)
-        return false;
-    return true;
-  };
   if (ns == 0) {
     // Every list dense: the places they all hold, a word at a time.
-    visit.UseSpans(true);
     std::size_t words = SIZE_MAX;
     for (int k = 0; k < nn; ++k) words = std::min(words, need[k]->size());
     for (std::size_t w = 0; w < words; ++w) {
       uint64_t all = ~uint64_t{0};
       for (int k = 0; k < nn && all != 0; ++k) all &= (*need[k])[w];
+      // The word's places whose positions allow the keyword's order, tested without a branch;
+      // then those are visited.
+      uint32_t kept[64];
+      int m = 0;
       for (; all != 0; all &= all - 1) {
         const auto place =
             static_cast<uint32_t>(64 * w + static_cast<std::size_t>(__builtin_ctzll(all)));
-        if (!visit.Visit(place)) {
+        kept[m] = place;
+        m += visit.HeldInOrder(place) ? 1 : 0;
+      }
+      for (int q = 0; q < m; ++q) {
+        if (!visit.Visit(kept[q])) {
           *found = visit.found();
           return true;
         }
@@ -362,26 +356,49 @@ bool MappedKeywordSearch(POIPARAMS& p, int64_t dir, const uint16_t* units, int n
     *found = visit.found();
     return true;
   }
+  // The lead list's places are met in chunks: first each new place is tested on the dense bitmaps
+  // without a branch and kept in order when every one holds it, so that the tests' outcomes, which
+  // nothing predicts, cost no missed branch; then the places kept go through the other sparse lists
+  // and are visited.
   MappedList& lead = lists[sparse[0]];
-  while (lead.pos < lead.count) {
-    uint32_t place = lead.Place(lead.pos);
-    bool met = heldByDense(place);
-    for (int o = 1; o < ns && met; ++o) {
-      MappedList& l = lists[sparse[o]];
-      l.pos = l.Seek(place);
-      if (l.pos >= l.count) {
+  constexpr int64_t kChunk = 64;
+  uint32_t kept[kChunk];
+  int64_t keptAt[kChunk];
+  uint32_t prev = UINT32_MAX;  // place of the entry before the chunk (places have 24 bits)
+  for (int64_t from = 0; from < lead.count; from += kChunk) {
+    const int64_t to = std::min(lead.count, from + kChunk);
+    int m = 0;
+    for (int64_t i = from; i < to; ++i) {
+      const uint32_t place = lead.Place(i);
+      uint64_t held = place != prev ? 1 : 0;
+      for (int k = 0; k < nn; ++k) {
+        const std::size_t w = place / 64;
+        const uint64_t word = w < need[k]->size() ? (*need[k])[w] : 0;
+        held &= word >> (place % 64);
+      }
+      kept[m] = place;
+      keptAt[m] = i;
+      m += static_cast<int>(held & 1);
+      prev = place;
+    }
+    for (int q = 0; q < m; ++q) {
+      const uint32_t place = kept[q];
+      bool met = true;
+      for (int o = 1; o < ns && met; ++o) {
+        MappedList& l = lists[sparse[o]];
+        l.pos = l.Seek(place);
+        if (l.pos >= l.count) {
+          *found = visit.found();
+          return true;
+        }
+        met = l.Place(l.pos) == place;
+      }
+      lead.pos = keptAt[q];
+      if (met && !visit.Visit(place)) {
         *found = visit.found();
         return true;
       }
-      const uint32_t at = l.Place(l.pos);
-      if (at != place) {
-        lead.pos = lead.Seek(at);
-        met = false;
-      }
     }
-    if (met && !visit.Visit(place)) break;
-    // Past every entry of this place (when neither a visit nor another list moved the lead on).
-    while (lead.pos < lead.count && lead.Place(lead.pos) == place) ++lead.pos;
   }
   *found = visit.found();
   return true;
@@ -529,9 +546,10 @@ int KQPF_IDX_GetPoiByIndexs(int n) {
   const int64_t places = ki::IndexedPlaces(p);
   const int meshes = p.stAreaHead.siMeshNum < p.iMeshCap ? p.stAreaHead.siMeshNum : p.iMeshCap;
   // Name offsets relative to the name block, walking the meshes forward; the name lengths of the
-  // mesh's places before k are carried on from the last candidate of the same mesh.
+  // mesh's places before k come from the area's table of index-word sums.
+  IndexWordPrefix& prefix = AreaIndexWordPrefix();
+  if (!prefix.For(p.pusIndex, places)) return 0;
   int j = 0, kept = 0;
-  MeshIndexWordSums sums;
   for (int l = 0; l < n; ++l) {
     const int64_t k = cand[l].lPoiNo;
     if (k < 0 || k >= places) continue;
@@ -545,7 +563,7 @@ int KQPF_IDX_GetPoiByIndexs(int n) {
     }
     if (j >= meshes) break;
     const int32_t* w = p.pstMeshList[j].alWord;
-    const int64_t names = sums.Before(p.pusIndex, j, w[pf::kMwFirst], k).name;
+    const int64_t names = prefix.Between(w[pf::kMwFirst], k).name;
     const int64_t off = int64_t{w[pf::kMwNameOff]} - p.stAreaHead.ulNameOff + 2 * names;
     if (off < 0 || off > INT32_MAX) continue;
     cand[kept++] = POICANDIDATE{cand[l].lKey, static_cast<int32_t>(k), static_cast<int32_t>(off)};

@@ -6,6 +6,7 @@
 #pragma once
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "poi_file_format.h"
 
@@ -73,5 +74,44 @@ class MeshIndexWordSums {
   int64_t to_ = 0;
   IndexWordSums sums_;
 };
+
+// The system library's area index words summed from the first place to every 64th place, so that
+// the sums of any run of them come from two table entries and at most 63 words at each end, however
+// far apart a batch's places lie. The table is built on first use after the words change (every
+// write of the area's index words calls IndexWordsChanged) and holds 12 bytes per 64 places of the
+// loaded area (at most about 94 KB); the area's release lets it go.
+class IndexWordPrefix {
+ public:
+  static constexpr int kStep = 64;
+  // Ready for the `count` words at `w`: builds the table when the words changed since it was
+  // built. False when it cannot be had (no words).
+  bool For(const uint16_t* w, int64_t count);
+  // Sums of the words [from, to), for 0 <= from <= to <= the count given to For.
+  IndexWordSums Between(int64_t from, int64_t to) const {
+    const IndexWordSums a = At(from), b = At(to);
+    return IndexWordSums{b.name - a.name, b.addr - a.addr, b.tels - a.tels};
+  }
+  int64_t count() const { return count_; }
+  void Drop();
+
+ private:
+  struct Entry {
+    uint32_t name, addr, tels;
+  };
+  IndexWordSums At(int64_t k) const {
+    const Entry& e = table_[static_cast<std::size_t>(k / kStep)];
+    const IndexWordSums r = SumIndexWords(w_, k - k % kStep, k);
+    return IndexWordSums{e.name + r.name, e.addr + r.addr, e.tels + r.tels};
+  }
+  const uint16_t* w_ = nullptr;
+  int64_t count_ = 0;
+  uint64_t built_ = 0;  // change count the table was built at (0: never)
+  std::vector<Entry> table_;
+};
+
+// The table of the system library's loaded area, and the call that every writer of that area's
+// index words (`pusIndex`) makes so that the table is built again before it is next used.
+IndexWordPrefix& AreaIndexWordPrefix();
+void IndexWordsChanged();
 
 }  // namespace kqnav::poi

@@ -18,6 +18,48 @@
 namespace fmt = kqnav::poifmt;
 using kqnav::poi::ReadAt;
 
+namespace kqnav::poi {
+namespace {
+uint64_t m_indexWordsChanges = 1;
+IndexWordPrefix m_areaPrefix;
+}  // namespace
+
+IndexWordPrefix& AreaIndexWordPrefix() { return m_areaPrefix; }
+
+void IndexWordsChanged() {
+  ++m_indexWordsChanges;
+  m_areaPrefix.Drop();
+}
+
+bool IndexWordPrefix::For(const uint16_t* w, int64_t count) {
+  if (w == nullptr || count <= 0) return false;
+  if (built_ == m_indexWordsChanges && w == w_ && count == count_) return true;
+  table_.assign(static_cast<std::size_t>(count / kStep + 1), Entry{0, 0, 0});
+  IndexWordSums run;
+  for (int64_t j = 1; j <= count / kStep; ++j) {
+    const IndexWordSums more = SumIndexWords(w, (j - 1) * kStep, j * kStep);
+    run.name += more.name;
+    run.addr += more.addr;
+    run.tels += more.tels;
+    table_[static_cast<std::size_t>(j)] =
+        Entry{static_cast<uint32_t>(run.name), static_cast<uint32_t>(run.addr),
+              static_cast<uint32_t>(run.tels)};
+  }
+  w_ = w;
+  count_ = count;
+  built_ = m_indexWordsChanges;
+  return true;
+}
+
+void IndexWordPrefix::Drop() {
+  std::vector<Entry>().swap(table_);
+  w_ = nullptr;
+  count_ = 0;
+  built_ = 0;
+}
+
+}  // namespace kqnav::poi
+
 namespace {
 
 constexpr int kNameCap = 60;  // characters of szName / szAddr, terminator included
@@ -178,8 +220,12 @@ int Build(P& p, int n, Options o) {
   bool drop[KQPF_MAX_POI] = {};
   const int meshCount = o.mesh ? 1 : (a.siMeshNum < p.iMeshCap ? a.siMeshNum : p.iMeshCap);
   int j = 0;
-  // Address and telephone counts of the mesh's places before k (candidates ascend).
+  // Address and telephone counts of the mesh's places before k: from the area's table where the
+  // system library's whole area is loaded, else carried on from candidate to candidate (they
+  // ascend).
   kqnav::poi::MeshIndexWordSums sums;
+  kqnav::poi::IndexWordPrefix& prefix = kqnav::poi::AreaIndexWordPrefix();
+  const bool table = !o.mesh && !o.user && prefix.For(p.pusIndex, indexed);
   for (int l = 0; l < n; ++l) {
     const int32_t k = cand[l].lKey;
     POI& r = s.pstPoiList[cand[l].lPoiNo];
@@ -201,7 +247,9 @@ int Build(P& p, int n, Options o) {
                   kqnav::DecodeI16(loc + 6), 0);
     }
     const uint16_t w = p.pusIndex[k];
-    const kqnav::poi::IndexWordSums before = sums.Before(p.pusIndex, mi, first, k);
+    const kqnav::poi::IndexWordSums before = table && first <= k && k <= indexed
+                                                 ? prefix.Between(first, k)
+                                                 : sums.Before(p.pusIndex, mi, first, k);
     const int64_t addr = before.addr, tels = before.tels;
     const int alen = (w >> fmt::kIwAddrShift) & 0x1F;
     uint16_t units[32];

@@ -120,7 +120,7 @@ TEST_F(PoiIndex, KeywordScoresAdjacentGappedAndOrder) {
 // class filter, and when a list is out of place order (which the walk cannot leap through).
 TEST_F(PoiIndex, MappedWalkGivesTheWholeListAnswers) {
   uint32_t r = 7;
-  for (int i = 0; i < 1400; ++i) {
+  for (int i = 0; i < 3000; ++i) {
     pf::Units name;
     r = r * 1103515245u + 12345u;
     const int len = 2 + static_cast<int>((r >> 16) % 5);
@@ -128,8 +128,9 @@ TEST_F(PoiIndex, MappedWalkGivesTheWholeListAnswers) {
       r = r * 1103515245u + 12345u;
       name.push_back(static_cast<uint16_t>(1 + (r >> 16) % 6));
     }
-    // Characters 7 and 8 are rare (a list the walk leaps through), 1..6 are in most names (lists
-    // whose places it meets a word of places at a time).
+    // Characters 7 and 8 are rare (a list the walk leaps through; that of 7 longer than the runs
+    // of entries it tests at a time), 1..6 are in most names (lists whose places it meets a word
+    // of places at a time).
     if (i % 37 == 5) name.push_back(7);
     if (i % 53 == 2) name.insert(name.begin(), 8);
     Add(i % 3 == 0 ? 1201 : 101, name);

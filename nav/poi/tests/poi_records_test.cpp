@@ -312,6 +312,53 @@ TEST_F(PoiRecords, AddressesAndTelephonesOfManyPlacesInOneMesh) {
   }
 }
 
+// Far into a mesh (past the first 64 places, each with one name unit), and after another city of
+// the same size but other address lengths and telephones has been searched: the counts of the
+// places before come from the city loaded now.
+TEST_F(PoiRecords, AddressesFarIntoAMeshFollowTheCityLoaded) {
+  constexpr int kPlaces = 300;
+  auto city = [](int shift) {
+    std::vector<pf::Place> places;
+    for (int k = 0; k < kPlaces; ++k) {
+      pf::Place p = pf::PlaceAt(101, 0, 0, 400 + k, 300, {1});
+      p.address = pf::Units(static_cast<size_t>((k + shift) % 5), static_cast<uint16_t>(1 + k % 3));
+      p.hasTel = (k + shift) % 3 != 1;
+      p.tel = 5000u + static_cast<uint32_t>(k);
+      p.roadNo = static_cast<uint16_t>(k);
+      places.push_back(p);
+    }
+    return places;
+  };
+  const std::vector<pf::Place> first = city(0), second = city(2);
+  SCity().places = first;
+  pf::Area other = SCity();
+  other.code = 2;
+  other.places = second;
+  lib_.provinces[0].children.push_back(other);
+  ASSERT_GT(OpenLib(), 0);
+  const int32_t otherCode = pf::kSearchCityCode + 100;
+  const std::vector<int> asked = {0, 63, 64, 65, 127, 128, 200, 299};
+  for (const auto& [code, places] : {std::pair{pf::kSearchCityCode, &first},
+                                     {otherCode, &second},
+                                     {pf::kSearchCityCode, &first}}) {
+    ASSERT_GT(KQPF_CheckAdminCode(code, 1), 0) << code;
+    std::vector<POICANDIDATE> cands;
+    for (int k : asked) cands.push_back({1500 - k, k, Off(k)});
+    std::copy(cands.begin(), cands.end(), g_stPoiParams.pstCandList);
+    g_stPoiParams.iPoiNum = 0;
+    ASSERT_EQ(KQPF_GetPoiByOffset(static_cast<int>(cands.size())), 1);
+    ASSERT_EQ(g_stPoiParams.iPoiNum, static_cast<int>(asked.size()));
+    for (int i = 0; i < g_stPoiParams.iPoiNum; ++i) {
+      const POI& r = g_stPoiParams.pstPoiList[i];
+      const pf::Place& want = places->at(static_cast<size_t>(r.nRoadNo));
+      EXPECT_EQ(std::string(r.szAddr), want.address.empty() ? "" : Text(want.address))
+          << "city " << code << ", place " << r.nRoadNo;
+      EXPECT_STREQ(r.szTel, want.hasTel ? std::to_string(want.tel).c_str() : "")
+          << "city " << code << ", place " << r.nRoadNo;
+    }
+  }
+}
+
 TEST_F(PoiRecords, PlacesInNoMeshAndOffsetsOutsideTheFileAreSkipped) {
   pf::Place a = pf::PlaceAt(101, 0, 0, 400, 300, {1});
   a.address = {2, 3};
