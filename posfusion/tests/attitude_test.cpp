@@ -25,6 +25,17 @@ int Feed(double x, double y, double z, int n) {
   return r;
 }
 
+// A restart keeps the debouncing filters and the latest tilt (which a window mean without a z part
+// leaves alone), so whatever ran before in this process (an engine fed a phone lying flat, say)
+// would decide what the first samples give. Holding the phone upright, a little off the vertical
+// so that the tilt is computed (0), long enough for both filters to settle, then restarting, gives
+// every test the same start: tilt 0, both filters stable at upright and held up, rotation 1.
+void StartHeldUpright() {
+  Quorin_AttitudeInitialize();
+  Feed(0, kG, 0.1, QUORIN_ATTITUDE_THRESHOLD + 2);
+  Quorin_AttitudeInitialize();
+}
+
 TEST(Attitude, HoldingPositionsGiveTheirRollClassAndRotation) {
   struct Row {
     const char* name;
@@ -33,6 +44,7 @@ TEST(Attitude, HoldingPositionsGiveTheirRollClassAndRotation) {
     uint32_t cls;
     int rotation;
   };
+  StartHeldUpright();
   const Row rows[] = {
       {"upright", 0, kG, 0, 0, QUORIN_ATTITUDE_UPRIGHT, 1},
       {"upside down", 0, -kG, 0, -180, QUORIN_ATTITUDE_INVERTED, 3},
@@ -69,6 +81,7 @@ TEST(Attitude, RollBandsAndTheFlatFlag) {
 }
 
 TEST(Attitude, LyingFlatOrBetweenBandsKeepsTheRotation) {
+  StartHeldUpright();
   int32_t roll, tilt;
   Angles(0, 0, kG, &roll, &tilt);
   EXPECT_EQ(tilt, -90);
@@ -83,10 +96,8 @@ TEST(Attitude, LyingFlatOrBetweenBandsKeepsTheRotation) {
 }
 
 TEST(Attitude, ANewClassTakesEffectOnItsTwelfthSample) {
-  // Leave the filter's last input at another class, then start from an empty window.
-  Quorin_AttitudeInitialize();
-  Feed(0, kG, 0, 1);
-  Quorin_AttitudeInitialize();
+  // The filter's last input is another class (upright); the window starts empty.
+  StartHeldUpright();
   for (int i = 1; i <= 11; ++i) EXPECT_NE(Quorin_GetRotateInformation(0, -kG, 0), 3) << i;
   EXPECT_EQ(Quorin_GetRotateInformation(0, -kG, 0), 3);
 }
