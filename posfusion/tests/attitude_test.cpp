@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "attitude_settle.h"
 #include "posfusion/device_attitude.h"
 
 namespace {
@@ -25,16 +26,7 @@ int Feed(double x, double y, double z, int n) {
   return r;
 }
 
-// A restart keeps the debouncing filters and the latest tilt (which a window mean without a z part
-// leaves alone), so whatever ran before in this process (an engine fed a phone lying flat, say)
-// would decide what the first samples give. Holding the phone upright, a little off the vertical
-// so that the tilt is computed (0), long enough for both filters to settle, then restarting, gives
-// every test the same start: tilt 0, both filters stable at upright and held up, rotation 1.
-void StartHeldUpright() {
-  Quorin_AttitudeInitialize();
-  Feed(0, kG, 0.1, QUORIN_ATTITUDE_THRESHOLD + 2);
-  Quorin_AttitudeInitialize();
-}
+using posfusion::testing::StartHeldUpright;
 
 TEST(Attitude, HoldingPositionsGiveTheirRollClassAndRotation) {
   struct Row {
