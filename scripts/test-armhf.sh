@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds every deliverable, test and tool as 32-bit ARM (Debian armhf) programs with Debian's cross
 # compiler, in build-armhf/, and runs the suite under qemu-user, JVM tests included (an armhf JVM).
-# Usage: scripts/test-armhf.sh [--packages-only | --labelled] [ctest arguments...]
+# Usage: scripts/test-armhf.sh [--packages-only | --labelled] [ctest arguments that pick tests...]
 #   --packages-only: installs what is missing and stops there.
 #   --labelled: builds only what the tests labelled armhf need (file formats, records, offsets,
 #   fixed-point math, JNI record conversion: where the word size matters) and runs those alone.
