@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds every deliverable, test and tool as 32-bit ARM (Debian armhf) programs with Debian's cross
 # compiler, in build-armhf/, and runs the suite under qemu-user, JVM tests included (an armhf JVM).
-# Usage: scripts/test-armhf.sh [--packages-only | --labelled] [ctest arguments...]
+# Usage: scripts/test-armhf.sh [--packages-only | --labelled] [ctest arguments that pick tests...]
 #   --packages-only: installs what is missing and stops there.
 #   --labelled: builds only what the tests labelled armhf need (file formats, records, offsets,
 #   fixed-point math, JNI record conversion: where the word size matters) and runs those alone.
@@ -187,6 +187,110 @@ configure() {
     >/dev/null
 }
 
+# The suite as one CTest run in build-armhf/armhf-suite: each GoogleTest program in a few shards
+# (GoogleTest's own sharding, scripts/gtest_whole.sh --shard), since under the emulator loading a
+# program and its libraries costs more than most of its tests, and every other test (JVM programs,
+# scripts) as it is, with its own command and properties. The selection is CTest's: the arguments
+# given (and the exclusions below) pick tests as they would pick them from the build's own suite;
+# a program whose tests were only partly picked runs with a filter naming them. A program gets one
+# shard per 40 picked tests, at most one per job; CTest keeps each shard's time and starts the
+# longest first on the next run. A failing shard prints the output of its failing tests (or of
+# the test that was running when it stopped); its whole output stays in armhf-suite/logs.
+make_suite() {
+  local dir=$build/armhf-suite
+  rm -rf "$dir/logs" "$dir/CTestTestfile.cmake" && mkdir -p "$dir"
+  ctest --test-dir "$build" --show-only=json-v1 >"$dir/all.json" || return 1
+  ctest --test-dir "$build" --show-only=json-v1 "$@" >"$dir/picked.json" || return 1
+  python3 - "$dir" "$build/gtest_programs.txt" "$root/scripts/gtest_whole.sh" "$jobs" <<'EOF'
+import collections, json, os, sys
+
+out, program_list, runner, jobs = sys.argv[1], sys.argv[2], sys.argv[3], int(sys.argv[4])
+per_shard = 40
+programs = {l.split("\t")[0] for l in open(program_list) if l.strip()}
+
+
+def tests(name):
+    with open(os.path.join(out, name)) as f:
+        return json.load(f)["tests"]
+
+
+def props(t):
+    return {p["name"]: p["value"] for p in t.get("properties", [])}
+
+
+def gtest(t):  # (its command without the filter, test name) of a GoogleTest test, else None
+    cmd = t.get("command") or []
+    for i, a in enumerate(cmd):
+        if a in programs:
+            rest = [x for x in cmd[i + 1:] if not x.startswith("--gtest_filter=")]
+            for x in cmd[i + 1:]:
+                if x.startswith("--gtest_filter="):
+                    return tuple(cmd[: i + 1] + rest), x[len("--gtest_filter="):]
+    return None
+
+
+def q(s):
+    return '"' + str(s).replace("\\", "\\\\").replace('"', '\\"').replace("$", "\\$") + '"'
+
+
+def value(v):
+    if isinstance(v, bool):
+        return "ON" if v else "OFF"
+    if isinstance(v, list):
+        return ";".join(str(x) for x in v)
+    return str(v)
+
+
+everything = collections.defaultdict(set)
+for t in tests("all.json"):
+    g = gtest(t)
+    if g:
+        everything[g[0]].add(g[1])
+
+lines = []
+groups = collections.OrderedDict()
+for t in tests("picked.json"):
+    p = props(t)
+    if p.get("DISABLED"):
+        continue
+    g = gtest(t)
+    if g is None:
+        lines.append("add_test(%s %s)" % (q(t["name"]), " ".join(q(a) for a in t["command"])))
+        if p:
+            lines.append("set_tests_properties(%s PROPERTIES %s)" % (
+                q(t["name"]), " ".join("%s %s" % (k, q(value(v))) for k, v in p.items())))
+        continue
+    key = (g[0], p.get("WORKING_DIRECTORY", ""), tuple(p.get("ENVIRONMENT", [])))
+    groups.setdefault(key, []).append((g[1], p))
+
+for (cmd, wd, env), picked in groups.items():
+    names = [n for n, _ in picked]
+    left_out = sorted(everything[cmd] - set(names))
+    if not left_out:
+        flt = ""
+    elif len(left_out) < len(names):
+        flt = "-" + ":".join(left_out)
+    else:
+        flt = ":".join(names)
+    labels = sorted({l for _, p in picked for l in p.get("LABELS", [])})
+    total = max(1, min(jobs, len(names) // per_shard))
+    program = os.path.basename(next(a for a in cmd if a in programs))
+    for i in range(total):
+        name = "%s:%d/%d" % (program, i + 1, total)
+        log = os.path.join(out, "logs", "%s.%d.log" % (program, i + 1))
+        command = ["bash", runner, "--shard", log, str(i), str(total), flt] + list(cmd)
+        lines.append("add_test(%s %s)" % (q(name), " ".join(q(a) for a in command)))
+        p = {"WORKING_DIRECTORY": wd, "LABELS": labels, "ENVIRONMENT": list(env)}
+        p = {k: v for k, v in p.items() if v}
+        if p:
+            lines.append("set_tests_properties(%s PROPERTIES %s)" % (
+                q(name), " ".join("%s %s" % (k, q(value(v))) for k, v in p.items())))
+
+with open(os.path.join(out, "CTestTestfile.cmake"), "w") as f:
+    f.write("\n".join(lines) + "\n")
+EOF
+}
+
 # The suite's temporary files go to a fresh folder on tmpfs: the armhf JVM lists folders with
 # 32-bit directory offsets, which a large file system's 64-bit ones overflow under the emulator.
 # The emulated CPU has no NEON unit (QEMU_CPU, also for the programs the kernel hands to qemu: the
@@ -200,10 +304,13 @@ suite() {
   local tmp
   tmp=$(mktemp -d /dev/shm/kq-armhf.XXXXXX)
   local rc=0
-  env TMPDIR="$tmp" MESA_SHADER_CACHE_DISABLE=true QEMU_CPU="$KQ_QEMU_CPU" \
-    JAVA_TOOL_OPTIONS="-Djava.io.tmpdir=$tmp -XX:-UsePerfData" \
-    ctest --test-dir "$build" --output-on-failure -j"$jobs" -LE intelligibility ${labels[@]+"${labels[@]}"} \
-    -E '^PoiAnswers[.]AroundAPointAsRecorded$' "$@" || rc=$?
+  (
+    export TMPDIR="$tmp" MESA_SHADER_CACHE_DISABLE=true QEMU_CPU="$KQ_QEMU_CPU"
+    export JAVA_TOOL_OPTIONS="-Djava.io.tmpdir=$tmp -XX:-UsePerfData"
+    make_suite -LE intelligibility ${labels[@]+"${labels[@]}"} \
+      -E '^PoiAnswers[.]AroundAPointAsRecorded$' "$@" &&
+      ctest --test-dir "$build/armhf-suite" --output-on-failure -j"$jobs"
+  ) || rc=$?
   rm -rf "$tmp"
   return $rc
 }

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "attitude_settle.h"
 #include "posfusion/device_attitude.h"
 
 namespace {
@@ -25,6 +26,8 @@ int Feed(double x, double y, double z, int n) {
   return r;
 }
 
+using posfusion::testing::StartHeldUpright;
+
 TEST(Attitude, HoldingPositionsGiveTheirRollClassAndRotation) {
   struct Row {
     const char* name;
@@ -33,6 +36,7 @@ TEST(Attitude, HoldingPositionsGiveTheirRollClassAndRotation) {
     uint32_t cls;
     int rotation;
   };
+  StartHeldUpright();
   const Row rows[] = {
       {"upright", 0, kG, 0, 0, QUORIN_ATTITUDE_UPRIGHT, 1},
       {"upside down", 0, -kG, 0, -180, QUORIN_ATTITUDE_INVERTED, 3},
@@ -69,6 +73,7 @@ TEST(Attitude, RollBandsAndTheFlatFlag) {
 }
 
 TEST(Attitude, LyingFlatOrBetweenBandsKeepsTheRotation) {
+  StartHeldUpright();
   int32_t roll, tilt;
   Angles(0, 0, kG, &roll, &tilt);
   EXPECT_EQ(tilt, -90);
@@ -83,10 +88,8 @@ TEST(Attitude, LyingFlatOrBetweenBandsKeepsTheRotation) {
 }
 
 TEST(Attitude, ANewClassTakesEffectOnItsTwelfthSample) {
-  // Leave the filter's last input at another class, then start from an empty window.
-  Quorin_AttitudeInitialize();
-  Feed(0, kG, 0, 1);
-  Quorin_AttitudeInitialize();
+  // The filter's last input is another class (upright); the window starts empty.
+  StartHeldUpright();
   for (int i = 1; i <= 11; ++i) EXPECT_NE(Quorin_GetRotateInformation(0, -kG, 0), 3) << i;
   EXPECT_EQ(Quorin_GetRotateInformation(0, -kG, 0), 3);
 }

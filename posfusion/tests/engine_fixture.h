@@ -6,6 +6,7 @@
 
 #include <cstring>
 
+#include "attitude_settle.h"
 #include "delivery_gen.h"
 #include "kq/testing.h"
 #include "posfusion/file_logging.h"
@@ -26,6 +27,8 @@ class EngineTest : public ::testing::Test {
     g_dWpsSpeedInterval = 0;
     g_dMeanWpsSpeed = 0;
     g_dMeanWpsHpe = 250;
+    // Nor are the attitude filters: a phone last held in landscape would turn the first sample.
+    posfusion::testing::StartHeldUpright();
     Quorin_API_Initialize(QUORIN_API_MODE_MULTICLIENT);
   }
   void TearDown() override { Quorin_API_Finalize(QUORIN_API_MODE_MULTICLIENT); }

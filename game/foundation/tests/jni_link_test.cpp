@@ -329,6 +329,7 @@ TEST(JNILinkSetters, PathsAreWidenedCutAndTerminated) {
   EXPECT_EQ(CFileMgr_Android::sm_wcsResPath[0], L'/');
   EXPECT_EQ(CFileMgr_Android::sm_wcsResPath[2], static_cast<wchar_t>(-23));  // sign-extended
   EXPECT_EQ(CFileMgr_Android::sm_wcsResPath[4], 0);
+  JNILink_initStoreDirPath(nullptr, 0);  // the program's other tests run without a store path
 
   // Any path the system accepts is kept whole; a longer text is cut at the buffer.
   const std::string deepName(PATH_MAX - 1, 'n'), longName(PATH_MAX + 100, 'n');

@@ -11,6 +11,7 @@
 
 #include "engine_fakes.h"
 #include "kq/testing.h"
+#include "model_set.h"
 #include "voice_fixture.h"
 #include "znt_engine.h"
 
@@ -18,18 +19,27 @@ namespace {
 
 using znt::testing::CfgBytes;
 
-// Restores the control record and language code after each test.
+// Restores the control record, the language code and the static windows (which an accepted
+// control file replaces, and a voice loaded later without one keeps) after each test.
 class ArbiterTest : public ::testing::Test {
  protected:
   void SetUp() override {
     m_saved = *ARBITER_GetCtrlParam();
     m_language = ARBITER_Get()->eLanguage;
     ARBITER_DefaultCtrlParam(ARBITER_GetCtrlParam());
+    FILE* f = fmemopen(m_windows, sizeof m_windows, "wb");
+    ASSERT_NE(f, nullptr);
+    for (int stream = 1; stream <= 3; ++stream) MODEL_SaveStaticWindow(f, stream);
+    fclose(f);
   }
   void TearDown() override {
     *ARBITER_GetCtrlParam() = m_saved;
     ARBITER_Get()->eLanguage = m_language;
     ARBITER_GetModelFiles()->fpCfg = nullptr;
+    FILE* f = fmemopen(m_windows, sizeof m_windows, "rb");
+    ASSERT_NE(f, nullptr);
+    for (int stream = 1; stream <= 3; ++stream) MODEL_LoadStaticWindow(f, stream);
+    fclose(f);
   }
 
   // Loads `bytes` as the open ".cfg" file.
@@ -48,6 +58,7 @@ class ArbiterTest : public ::testing::Test {
   kq::testing::TempDir m_dir;
   CtrlParam m_saved;
   uint32_t m_language;
+  unsigned char m_windows[3 * ZNT_CFG_WINDOW_BLOCK_SIZE];
 };
 
 TEST_F(ArbiterTest, ControlRecordLayoutRoundTrips) {
