@@ -206,6 +206,10 @@ import collections, json, os, sys
 
 out, program_list, runner, jobs = sys.argv[1], sys.argv[2], sys.argv[3], int(sys.argv[4])
 per_shard = 40
+# Programs whose pictures take many minutes under the emulator (Mesa's rasteriser and the game's
+# art generation, floating point emulated in software): more shards, started before the rest, so
+# that on few cores the longest runs do not begin last. Nothing of them is left out.
+slow = {"game_flight_test": 4, "game_screens_test": 4}
 programs = {l.split("\t")[0] for l in open(program_list) if l.strip()}
 
 
@@ -273,14 +277,17 @@ for (cmd, wd, env), picked in groups.items():
     else:
         flt = ":".join(names)
     labels = sorted({l for _, p in picked for l in p.get("LABELS", [])})
-    total = max(1, min(jobs, len(names) // per_shard))
     program = os.path.basename(next(a for a in cmd if a in programs))
+    total = max(1, min(jobs, len(names) // per_shard))
+    if program in slow:
+        total = max(total, min(slow[program], len(names)))
     for i in range(total):
         name = "%s:%d/%d" % (program, i + 1, total)
         log = os.path.join(out, "logs", "%s.%d.log" % (program, i + 1))
         command = ["bash", runner, "--shard", log, str(i), str(total), flt] + list(cmd)
         lines.append("add_test(%s %s)" % (q(name), " ".join(q(a) for a in command)))
-        p = {"WORKING_DIRECTORY": wd, "LABELS": labels, "ENVIRONMENT": list(env)}
+        p = {"WORKING_DIRECTORY": wd, "LABELS": labels, "ENVIRONMENT": list(env),
+             "COST": 100000 if program in slow else 0}
         p = {k: v for k, v in p.items() if v}
         if p:
             lines.append("set_tests_properties(%s PROPERTIES %s)" % (
