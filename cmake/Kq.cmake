@@ -170,19 +170,30 @@ function(kq_gtest target)
   if(armhf)
     list(APPEND A_LABELS armhf)
   endif()
+  # The discovered tests' properties are set by a script of our own that CTest reads after the
+  # discovery script: discovery passes its PROPERTIES on as one flat list, so a label list (own
+  # label plus armhf) would lose every label but the first and the entries after it.
   set(props "")
   if(A_LABELS)
-    list(APPEND props LABELS "${A_LABELS}")
+    string(APPEND props " LABELS [==[${A_LABELS}]==]")
   endif()
   if(SANITIZE AND A_LEAKS_CHECKED_WHOLE)
-    list(APPEND props ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
+    string(APPEND props " ENVIRONMENT [==[ASAN_OPTIONS=detect_leaks=0]==]")
   elseif(SANITIZE)
-    list(APPEND props ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/platform/testing/lsan.supp")
+    string(APPEND props " ENVIRONMENT [==[LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/platform/testing/lsan.supp]==]")
   endif()
+  gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+                       TEST_LIST ${target}_TESTS)
   if(props)
-    set(props PROPERTIES ${props})
+    set(script ${CMAKE_CURRENT_BINARY_DIR}/${target}_test_properties.cmake)
+    file(CONFIGURE OUTPUT ${script} @ONLY CONTENT
+"# Properties of every test discovered in ${target} (written by kq_gtest).
+if(NOT \"\${${target}_TESTS}\" STREQUAL \"\")
+  set_tests_properties(\${${target}_TESTS} PROPERTIES${props})
+endif()
+")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${script})
   endif()
-  gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 ${props})
   set_property(GLOBAL APPEND PROPERTY KQ_GTEST_PROGRAMS
                "$<TARGET_FILE:${target}>\t${CMAKE_CURRENT_BINARY_DIR}")
 endfunction()
