@@ -166,6 +166,10 @@ function(kq_gtest target)
     _kq_gtest_flags(kq_gtest_pch)
   endif()
   target_precompile_headers(${target} REUSE_FROM kq_gtest_pch)
+  # CTest starts a test program once per test: linked as a fixed-address program, it starts without
+  # the loader applying hundreds of thousands of relative relocations to the sanitizer build's
+  # large data sections (about a quarter of an empty run's time there).
+  target_link_options(${target} PRIVATE -no-pie)
   _kq_armhf_test(${target} armhf ${target})
   if(armhf)
     list(APPEND A_LABELS armhf)
