@@ -266,6 +266,12 @@ function(kq_bench target)
   endif()
   target_link_libraries(${target} PRIVATE ${A_LIBS})
   _kq_sanitize_unoptimised(${target})
+  # Benchmarks measure the normal build; the sanitizer build only compiles and links them, so their
+  # own sources there go without instrumentation and debug information (half the compile time of
+  # the Boost peers); the libraries they link stay instrumented.
+  if(SANITIZE AND NOT FUZZ)
+    target_compile_options(${target} PRIVATE -fno-sanitize=all -g0)
+  endif()
   if(TARGET benchmark::benchmark)
     target_link_libraries(${target} PRIVATE benchmark::benchmark)
   endif()
