@@ -7,6 +7,7 @@
 #   The deliverable, made of every subsystem registered for it (lib<name>.so or program <name>).
 # kq_gtest(<target> SOURCES <files...> [LIBS <libs...>] [LABELS <labels...>])
 #   A GoogleTest program; CTest runs each of its tests in a process of its own.
+#   With KQ_GTEST_WHOLE, the program also runs whole as the CTest `<target>.whole` (label whole).
 # kq_gtest_list()
 #   <build>/gtest_programs.txt: every kq_gtest program and the folder its tests run in, one per
 #   line, a tab between them (scripts/gtest_whole.sh runs each program whole).
@@ -47,6 +48,9 @@ option(KQ_UNITY "Unity builds of subsystem libraries and test programs" ON)
 # Benchmarks measure this machine's builds; a build that only runs the suite (the armhf pass) leaves
 # them out of `all` (each stays a target of its own).
 option(KQ_BENCHMARKS "Build the benchmarks with everything else" ON)
+# test.sh runs every test program whole inside the suite's CTest run (one schedule for both kinds
+# of run) instead of as a phase of its own.
+option(KQ_GTEST_WHOLE "Run each GoogleTest program whole as a CTest test too (label whole)" OFF)
 
 add_custom_target(armhf_tests)
 
@@ -200,6 +204,19 @@ endif()
   endif()
   set_property(GLOBAL APPEND PROPERTY KQ_GTEST_PROGRAMS
                "$<TARGET_FILE:${target}>\t${CMAKE_CURRENT_BINARY_DIR}")
+  if(KQ_GTEST_WHOLE)
+    # The program whole, in the folder its tests run in, with leaks checked and the suite's
+    # suppressions (as scripts/gtest_whole.sh runs it). A high cost makes CTest start these long
+    # runs first, so the per-test runs fill the other processors around them.
+    add_test(NAME ${target}.whole COMMAND ${target} --gtest_brief=1
+             WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+    set(whole_env "")
+    if(SANITIZE)
+      set(whole_env "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/platform/testing/lsan.supp")
+    endif()
+    set_tests_properties(${target}.whole PROPERTIES LABELS whole COST 10000
+                         ENVIRONMENT "${whole_env}")
+  endif()
 endfunction()
 
 function(kq_gtest_list)
