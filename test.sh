@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing; builds the normal build (deliverables and demos), runs the demos and the
 # intelligibility check there;
-# builds with AddressSanitizer and UndefinedBehaviorSanitizer and runs the whole suite there, then
-# every GoogleTest program whole, once, in a temporary folder of its own that must be empty
-# afterwards.
+# builds with AddressSanitizer and UndefinedBehaviorSanitizer and runs the whole suite there, each
+# test in a process of its own and, in the same CTest run, every GoogleTest program whole, once, in
+# a temporary folder of its own that must be empty afterwards.
 # Prints the seconds of each phase at the end.
 set -euo pipefail
 root=$(cd "$(dirname "$0")" && pwd)
@@ -20,7 +20,8 @@ phase "demos" "$root/scripts/demo.sh" "$root/build"
 # The intelligibility check measures the optimised engine: it runs here, not under the sanitizers.
 phase "intelligibility (normal build)" ctest --test-dir "$root/build" --output-on-failure -L intelligibility
 
-phase "configure (sanitizers)" "$root/scripts/setup.sh" --configure-only "$root/build-asan" -DSANITIZE=ON
+phase "configure (sanitizers)" "$root/scripts/setup.sh" --configure-only "$root/build-asan" -DSANITIZE=ON \
+  -DKQ_GTEST_WHOLE=ON
 phase "build (sanitizers)" cmake --build "$root/build-asan" -j"$jobs"
 # The suite's temporary files (TMPDIR, and Java's temporary folder) go to a fresh folder, which
 # must be empty again when the suite is done; the JVMs keep no performance-data files in /tmp.
@@ -32,16 +33,14 @@ suite_tmp=$("$root/scripts/deep_dir.sh" "$suite_base" 200)
 # Mesa keeps no shader disk cache and its software rasteriser draws in the calling thread: threads
 # of Mesa's that end while the program exits can crash LeakSanitizer's exit-time tracer (seen with
 # the cache thread on a run pinned to few cores, and once with a GL test on six).
-phase "suite (sanitizers)" env ASAN_OPTIONS=detect_leaks=1 TMPDIR="$suite_tmp" \
-  MESA_SHADER_CACHE_DISABLE=true LP_NUM_THREADS=0 \
+# CTest runs each test in a process of its own; in the same run each GoogleTest program runs whole
+# once as well (the tests `<program>.whole`, label whole, started first), so a test that holds only
+# because of the tests run before it in the same process (or only without them) fails here. One
+# schedule for both keeps every processor busy until the end.
+phase "suite and every GoogleTest program whole, once (sanitizers)" env ASAN_OPTIONS=detect_leaks=1 \
+  TMPDIR="$suite_tmp" MESA_SHADER_CACHE_DISABLE=true LP_NUM_THREADS=0 \
   JAVA_TOOL_OPTIONS="-Djava.io.tmpdir=$suite_tmp -XX:-UsePerfData" \
   ctest --test-dir "$root/build-asan" --output-on-failure -j"$jobs" -LE intelligibility
-# CTest runs each test in a process of its own; each GoogleTest program runs whole once as well, so
-# a test that holds only because of the tests run before it in the same process (or only
-# without them) fails here.
-phase "every GoogleTest program whole, once (sanitizers)" env ASAN_OPTIONS=detect_leaks=1 \
-  TMPDIR="$suite_tmp" MESA_SHADER_CACHE_DISABLE=true LP_NUM_THREADS=0 \
-  "$root/scripts/gtest_whole.sh" "$root/build-asan" "$jobs"
 phase "nothing left in the suite's temporary folder" "$root/scripts/check_empty.sh" "$suite_tmp" \
   "$suite_base"
 

@@ -7,6 +7,7 @@
 #   The deliverable, made of every subsystem registered for it (lib<name>.so or program <name>).
 # kq_gtest(<target> SOURCES <files...> [LIBS <libs...>] [LABELS <labels...>])
 #   A GoogleTest program; CTest runs each of its tests in a process of its own.
+#   With KQ_GTEST_WHOLE, the program also runs whole as the CTest `<target>.whole` (label whole).
 # kq_gtest_list()
 #   <build>/gtest_programs.txt: every kq_gtest program and the folder its tests run in, one per
 #   line, a tab between them (scripts/gtest_whole.sh runs each program whole).
@@ -47,6 +48,9 @@ option(KQ_UNITY "Unity builds of subsystem libraries and test programs" ON)
 # Benchmarks measure this machine's builds; a build that only runs the suite (the armhf pass) leaves
 # them out of `all` (each stays a target of its own).
 option(KQ_BENCHMARKS "Build the benchmarks with everything else" ON)
+# test.sh runs every test program whole inside the suite's CTest run (one schedule for both kinds
+# of run) instead of as a phase of its own.
+option(KQ_GTEST_WHOLE "Run each GoogleTest program whole as a CTest test too (label whole)" OFF)
 
 add_custom_target(armhf_tests)
 
@@ -166,25 +170,53 @@ function(kq_gtest target)
     _kq_gtest_flags(kq_gtest_pch)
   endif()
   target_precompile_headers(${target} REUSE_FROM kq_gtest_pch)
+  # CTest starts a test program once per test: linked as a fixed-address program, it starts without
+  # the loader applying hundreds of thousands of relative relocations to the sanitizer build's
+  # large data sections (about a quarter of an empty run's time there).
+  target_link_options(${target} PRIVATE -no-pie)
   _kq_armhf_test(${target} armhf ${target})
   if(armhf)
     list(APPEND A_LABELS armhf)
   endif()
+  # The discovered tests' properties are set by a script of our own that CTest reads after the
+  # discovery script: discovery passes its PROPERTIES on as one flat list, so a label list (own
+  # label plus armhf) would lose every label but the first and the entries after it.
   set(props "")
   if(A_LABELS)
-    list(APPEND props LABELS "${A_LABELS}")
+    string(APPEND props " LABELS [==[${A_LABELS}]==]")
   endif()
   if(SANITIZE AND A_LEAKS_CHECKED_WHOLE)
-    list(APPEND props ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
+    string(APPEND props " ENVIRONMENT [==[ASAN_OPTIONS=detect_leaks=0]==]")
   elseif(SANITIZE)
-    list(APPEND props ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/platform/testing/lsan.supp")
+    string(APPEND props " ENVIRONMENT [==[LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/platform/testing/lsan.supp]==]")
   endif()
+  gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+                       TEST_LIST ${target}_TESTS)
   if(props)
-    set(props PROPERTIES ${props})
+    set(script ${CMAKE_CURRENT_BINARY_DIR}/${target}_test_properties.cmake)
+    file(CONFIGURE OUTPUT ${script} @ONLY CONTENT
+"# Properties of every test discovered in ${target} (written by kq_gtest).
+if(NOT \"\${${target}_TESTS}\" STREQUAL \"\")
+  set_tests_properties(\${${target}_TESTS} PROPERTIES${props})
+endif()
+")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${script})
   endif()
-  gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 ${props})
   set_property(GLOBAL APPEND PROPERTY KQ_GTEST_PROGRAMS
                "$<TARGET_FILE:${target}>\t${CMAKE_CURRENT_BINARY_DIR}")
+  if(KQ_GTEST_WHOLE)
+    # The program whole, in the folder its tests run in, with leaks checked and the suite's
+    # suppressions (as scripts/gtest_whole.sh runs it). A high cost makes CTest start these long
+    # runs first, so the per-test runs fill the other processors around them.
+    add_test(NAME ${target}.whole COMMAND ${target} --gtest_brief=1
+             WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+    set(whole_env "")
+    if(SANITIZE)
+      set(whole_env "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/platform/testing/lsan.supp")
+    endif()
+    set_tests_properties(${target}.whole PROPERTIES LABELS whole COST 10000
+                         ENVIRONMENT "${whole_env}")
+  endif()
 endfunction()
 
 function(kq_gtest_list)
@@ -251,6 +283,12 @@ function(kq_bench target)
   endif()
   target_link_libraries(${target} PRIVATE ${A_LIBS})
   _kq_sanitize_unoptimised(${target})
+  # Benchmarks measure the normal build; the sanitizer build only compiles and links them, so their
+  # own sources there go without instrumentation and debug information (half the compile time of
+  # the Boost peers); the libraries they link stay instrumented.
+  if(SANITIZE AND NOT FUZZ)
+    target_compile_options(${target} PRIVATE -fno-sanitize=all -g0)
+  endif()
   if(TARGET benchmark::benchmark)
     target_link_libraries(${target} PRIVATE benchmark::benchmark)
   endif()
