@@ -6,6 +6,7 @@
 // Usage: znt_espeak_teacher VOICE SENTENCES.txt OUTDIR
 #include <espeak-ng/speak_lib.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include <fstream>
@@ -34,6 +35,10 @@ int main(int argc, char** argv) {
     fprintf(stderr, "usage: %s VOICE SENTENCES.txt OUTDIR\n", argv[0]);
     return 2;
   }
+  // espeak-ng connects to a sound server at start-up even when it only speaks into memory, and
+  // the sound library then makes itself a runtime folder under TMPDIR (a run of the suite leaves it
+  // behind). The teacher never plays sound: it names a server that is not there.
+  setenv("PULSE_SERVER", "unix:/nonexistent", 1);
   const int rate =
       espeak_Initialize(AUDIO_OUTPUT_SYNCHRONOUS, 0, nullptr,
                         espeakINITIALIZE_PHONEME_EVENTS | espeakINITIALIZE_PHONEME_IPA);
