@@ -50,24 +50,34 @@ void Finish(POIPARAMS& p, int n, PoiSearchCallbackFn cb) {
 // and those it names three times or more, and its first entry of every word of 64 places. The
 // places held by every dense list are then met a word at a time, and a dense list finds a place's
 // first entry by counting the bits below it (and, in a word with a place named twice, a short walk
-// on from there). A dense list also keeps, per place it names, the first and last position of its
-// character there (two bytes per place named), which refuses most places whose characters are out
-// of order before their entries are read. All of it counts against one budget of 16 MiB; a list
-// learnt once the budget is spent stays sparse.
+// on from there). A dense list also keeps, per place it names, the positions of its character
+// there as a mask (two bytes per place named), which refuses the places whose characters are out of
+// order before anything else of them is read. Where the mask says all the file says of a place (its
+// entries in ascending positions below 15, no gap marks in the list), the place's entries are made
+// from it instead of being read. All of it counts against one budget of 16 MiB; a list learnt once
+// the budget is spent stays sparse.
 constexpr int64_t kDenseShare = 32;              // dense: at least one entry per 32 places
 constexpr std::size_t kFactsBudget = 16u << 20;  // bytes of bitmaps and entry tables kept
+constexpr uint16_t kMaskPositions = 15;          // positions a place's mask shows
+constexpr uint16_t kMaskOverflow = 0x8000;
 
 struct ListFacts {
   bool ordered = false;
   // Dense lists, one element per word of 64 places (bit q of word w is place 64w + q):
-  std::vector<uint64_t> bits;    // places held
-  std::vector<uint64_t> multi;   // places with more than one entry
-  std::vector<uint64_t> triple;  // places with three entries or more
-  std::vector<uint32_t> first;   // first entry of the word's places (or of the places after)
-  std::vector<uint32_t> rank;    // places held in the words before
-  // Per place held, in place order: its first position (low byte) and last position (high byte),
-  // so that most places whose characters are out of order are refused without their entries.
-  std::vector<uint16_t> span;
+  std::vector<uint64_t> bits;                 // places held
+  std::vector<uint64_t> multi;                // places with more than one entry
+  std::vector<uint64_t> triple;               // places with three entries or more
+  int64_t multiPlaces = 0, triplePlaces = 0;  // places set in `multi` and in `triple`
+  // Per word, side by side as they are read together: the first entry of the word's places (or
+  // of the places after), and the number of places held in the words before.
+  struct WordStart {
+    uint32_t first, rank;
+  };
+  std::vector<WordStart> start;
+  // Per place held, in place order: bit q for an entry at position q (0..14), bit 15 when the
+  // place has an entry the mask cannot show (position 15 or beyond, or out of order).
+  std::vector<uint16_t> mask;
+  bool exact = false;  // no entry carries a gap mark: a mask without bit 15 is the place's entries
 };
 
 // A posting list by offset and entry count.
@@ -119,33 +129,41 @@ const ListFacts& FactsOf(const struct stat& file, const unsigned char* at, int64
     f.bits.assign(static_cast<std::size_t>(words), 0);
     f.multi.assign(static_cast<std::size_t>(words), 0);
     f.triple.assign(static_cast<std::size_t>(words), 0);
-    f.first.assign(static_cast<std::size_t>(words), static_cast<uint32_t>(count));
-    f.rank.assign(static_cast<std::size_t>(words), static_cast<uint32_t>(held));
-    f.span.reserve(static_cast<std::size_t>(held));
+    f.start.assign(static_cast<std::size_t>(words),
+                   ListFacts::WordStart{static_cast<uint32_t>(count), static_cast<uint32_t>(held)});
+    f.mask.reserve(static_cast<std::size_t>(held));
+    f.exact = true;
     int64_t w = 0;
     uint32_t prev = ix::kNoEntry, before = ix::kNoEntry;
+    uint16_t lastPos = 0;
     for (int64_t i = 0; i < count; ++i) {
       const uint32_t e = kqnav::DecodeU32(at + 4 * i);
       const uint32_t place = ix::KwPlace(e);
       const auto pos = static_cast<uint16_t>(ix::KwPos(e));
       const uint64_t bit = uint64_t{1} << (place % 64);
+      if (place == prev && place != before) ++f.multiPlaces;
+      if (place == before && (f.triple[place / 64] & bit) == 0) ++f.triplePlaces;
       if (place == prev) f.multi[place / 64] |= bit;
       if (place == before) f.triple[place / 64] |= bit;
       before = prev;
       f.bits[place / 64] |= bit;
       for (; w <= place / 64; ++w) {
-        f.first[static_cast<std::size_t>(w)] = static_cast<uint32_t>(i);
-        f.rank[static_cast<std::size_t>(w)] = static_cast<uint32_t>(f.span.size());
+        f.start[static_cast<std::size_t>(w)] =
+            ListFacts::WordStart{static_cast<uint32_t>(i), static_cast<uint32_t>(f.mask.size())};
       }
-      if (place != prev) {
-        f.span.push_back(static_cast<uint16_t>(pos | pos << 8));
-      } else {
-        // Entries of a place need not be in position order.
-        uint16_t& s = f.span.back();
-        const uint16_t lo = std::min<uint16_t>(s & 0xFF, pos), hi = std::max<uint16_t>(s >> 8, pos);
-        s = static_cast<uint16_t>(lo | hi << 8);
-      }
+      f.exact = f.exact && (e & ix::kKwGapBit) == 0;
+      // Entries of a place need not be in position order: the mask then only prefilters.
+      const bool inOrder = place != prev || pos > lastPos;
+      const uint16_t add =
+          pos < kMaskPositions && inOrder
+              ? static_cast<uint16_t>(1u << pos)
+              : static_cast<uint16_t>(kMaskOverflow | (pos < kMaskPositions ? 1u << pos : 0u));
+      if (place != prev)
+        f.mask.push_back(add);
+      else
+        f.mask.back() |= add;
       prev = place;
+      lastPos = pos;
     }
     m_learnt.denseBytes += bytes;
   }
@@ -177,7 +195,7 @@ struct MappedList {
       // Every place held below it in the word has one entry, or more when it is named twice: the
       // count of those places is exact in the first case and where a walk starts in the second.
       const uint64_t below = (uint64_t{1} << (place % 64)) - 1;
-      lo = int64_t{facts->first[w]} + PlacesIn(facts->bits[w] & below);
+      lo = int64_t{facts->start[w].first} + PlacesIn(facts->bits[w] & below);
       if ((facts->multi[w] & below) == 0) return lo;
       while (lo < count && Place(lo) < place) ++lo;
       return lo;
@@ -203,83 +221,179 @@ struct MappedList {
 class PlaceVisitor {
  public:
   PlaceVisitor(POIPARAMS& p, MappedList* lists, int n, int major)
-      : p_(p), lists_(lists), n_(n), major_(major) {}
+      : p_(p), lists_(lists), n_(n), major_(major) {
+    for (int i = 0; i < n_; ++i) {
+      int j = 0;
+      while (lists_[j].facts != lists_[i].facts) ++j;
+      same_[i] = j;
+    }
+  }
   int found() const { return m_; }
-  // For a place every list holds, where every list is dense: false when the lists' first and last
-  // positions of the place already show that its characters cannot come in the keyword's order
-  // (the earliest position the keyword's i-th character can take is after the one before and no
-  // earlier than its list's first position, and its list's last position must reach it). Worked
-  // out for every list without a branch, as its outcome cannot be predicted.
+  // For a place every list holds, where every list is dense: false when the lists' position masks
+  // show that its characters cannot come in the keyword's order (each character takes its earliest
+  // position after the one before); true as well when a mask cannot tell. Worked out for every list
+  // without a branch, as its outcome cannot be predicted.
   bool HeldInOrder(uint32_t place) const {
-    const std::size_t w = place / 64;
-    const uint64_t below = (uint64_t{1} << (place % 64)) - 1;
-    int least = -1;
-    bool ok = true;
+    uint32_t masks[ki::kMaxKeyChars];
+    for (int i = 0; i < n_; ++i) masks[i] = MaskOf(*lists_[i].facts, place);
+    return InOrder(masks);
+  }
+
+  // Asks for the bitmap words and word starts of word w.
+  [[gnu::always_inline]] void PrefetchWords(const std::vector<uint64_t>* const* need, int nn,
+                                            std::size_t w) const {
+    for (int k = 0; k < nn; ++k) __builtin_prefetch(need[k]->data() + w);
     for (int i = 0; i < n_; ++i) {
       const ListFacts& f = *lists_[i].facts;
-      const uint32_t s = f.span[f.rank[w] + static_cast<uint32_t>(PlacesIn(f.bits[w] & below))];
-      least = std::max(least + 1, static_cast<int>(s & 0xFF));
-      ok &= static_cast<int>(s >> 8) >= least;
+      if (w < f.start.size()) __builtin_prefetch(&f.start[w]);
     }
-    return ok;
+  }
+  // Asks for the masks HeldInOrder reads of a place, so that the misses of a batch of places
+  // overlap.
+  [[gnu::always_inline]] void PrefetchMasks(uint32_t place) const {
+    for (int i = 0; i < n_; ++i) __builtin_prefetch(&MaskOf(*lists_[i].facts, place));
+  }
+  // Asks for what Visit reads of a place first: its index word and, of each dense list, its mask
+  // or, where the mask does not say all, its entries.
+  [[gnu::always_inline]] void PrefetchVisit(uint32_t place) const {
+    if (place < ki::IndexedPlaces(p_)) __builtin_prefetch(p_.pusIndex + place);
+    for (int i = 0; i < n_; ++i) {
+      const MappedList& l = lists_[i];
+      if (!l.Dense() || place / 64 >= l.facts->bits.size()) continue;
+      if (l.facts->exact) {
+        __builtin_prefetch(&MaskOf(*l.facts, place));
+      } else {
+        const int64_t lo = l.Seek(place);
+        if (lo < l.count) __builtin_prefetch(l.at + 4 * lo);
+      }
+    }
   }
 
   bool Visit(uint32_t place) {
-    // The intersection below is empty unless the characters occur here in the keyword's order:
-    // list by list, the earliest occurrence after the one before is the one to try, and the first
-    // list that has none ends the visit.
-    int64_t from[ki::kMaxKeyChars], end[ki::kMaxKeyChars];
-    for (int i = 0, last = -1; i < n_; ++i) {
-      const MappedList& l = lists_[i];
-      const int same = SameAs(i);  // a character met before in the keyword: entries found already
-      if (same != i) {
-        from[i] = from[same];
-        end[i] = end[same];
-      } else {
-        from[i] = l.Seek(place);
-        end[i] = from[i];
-        while (end[i] < l.count && l.Place(end[i]) == place) ++end[i];
+    uint32_t masks[ki::kMaxKeyChars], unknown = 0;
+    for (int i = 0; i < n_; ++i) {
+      masks[i] = same_[i] == i ? PlaceMask(i, place) : masks[same_[i]];
+      unknown |= masks[i] & kMaskOverflow;
+    }
+    if (unknown == 0) {
+      // Every list's entries of the place are its mask's positions, in ascending order and without
+      // gap marks. The intersection then keeps, of each entry of the list so far, the next list's
+      // first entry after it, marked as a gap unless it comes right after: so the place gives a
+      // candidate when the last step keeps any, scored as next to each other when some entry
+      // before the last step has the last character right after it.
+      uint32_t held = n_ > 0 ? masks[0] : 0, before = 0;
+      for (int i = 1; i < n_ && held != 0; ++i) {
+        before = held;
+        held = 0;
+        for (uint32_t x = before; x != 0; x &= x - 1) {
+          const uint32_t after = masks[i] & ~((2u << __builtin_ctz(x)) - 1);
+          held |= after & (0u - after);
+        }
       }
-      int64_t e = from[i];
-      while (e < end[i] && static_cast<int>(ix::KwPos(kqnav::DecodeU32(l.at + 4 * e))) <= last) ++e;
-      if (e == end[i]) return true;
-      last = static_cast<int>(ix::KwPos(kqnav::DecodeU32(l.at + 4 * e)));
+      if (held == 0 || !ki::Passes(p_, place, major_)) return true;
+      const bool apart = n_ > 1 && ((before << 1) & masks[n_ - 1]) == 0;
+      return Add(place, apart);
+    }
+    // Else the file's entries, through the intersection itself. It is empty unless the characters
+    // occur here in the keyword's order: the position masks refuse most such places before any
+    // entry is gathered; then, list by list, the earliest occurrence after the one before is the
+    // one to try, and the first list that has none ends the visit.
+    if (!InOrder(masks)) return true;
+    for (int i = 0, last = -1; i < n_; ++i) {
+      const int same = same_[i];  // a character met before in the keyword: entries found already
+      if (same == i) Gather(i, place, ent_[i]);
+      const std::vector<uint32_t>& e = ent_[same];
+      std::size_t k = 0;
+      while (k < e.size() && static_cast<int>(ix::KwPos(e[k])) <= last) ++k;
+      if (k == e.size()) return true;
+      last = static_cast<int>(ix::KwPos(e[k]));
     }
     if (!ki::Passes(p_, place, major_)) return true;
-    Take(0, from[0], end[0], cur_);
+    cur_ = ent_[0];
     int len = static_cast<int>(cur_.size());
     for (int i = 1; i < n_ && len > 0; ++i) {
-      Take(i, from[i], end[i], next_);
+      next_ = ent_[same_[i]];
       len = KQPF_IDX_GetKeyOffAnd(cur_.data(), len, next_.data(), static_cast<int>(next_.size()));
     }
-    POICANDIDATE* cand = p_.pstCandList;
-    const int nl = ki::NameLen(p_, place);
-    for (int i = 0; i < len; ++i) {
-      const bool gap = (cur_[static_cast<size_t>(i)] & ix::kKwGapBit) != 0;
-      if (m_ == 0 || static_cast<uint32_t>(cand[m_ - 1].lPoiNo) != place) {
-        if (m_ == KQPF_MAX_POI) return false;
-        cand[m_++] = POICANDIDATE{(gap ? 1000 : 2000) - nl, static_cast<int32_t>(place), 0};
-      } else if (!gap) {
-        cand[m_ - 1].lKey = 2000 - nl;
-      }
-    }
-    return true;
+    if (len == 0) return true;
+    bool apart = true;
+    for (int i = 0; i < len; ++i)
+      apart = apart && (cur_[static_cast<size_t>(i)] & ix::kKwGapBit) != 0;
+    return Add(place, apart);
   }
 
  private:
-  // The first list of the keyword that is list i's list.
-  int SameAs(int i) const {
-    int j = 0;
-    while (lists_[j].facts != lists_[i].facts) ++j;
-    return j;
+  // The mask of a place a dense list holds.
+  static const uint16_t& MaskOf(const ListFacts& f, uint32_t place) {
+    const std::size_t w = place / 64;
+    const uint64_t below = (uint64_t{1} << (place % 64)) - 1;
+    return f.mask[f.start[w].rank + static_cast<uint32_t>(PlacesIn(f.bits[w] & below))];
   }
-  void Take(int i, int64_t from, int64_t end, std::vector<uint32_t>& out) const {
+  // The place's candidate, scored as its characters next to each other or apart; false when the
+  // batch is full.
+  bool Add(uint32_t place, bool apart) {
+    if (m_ == KQPF_MAX_POI) return false;
+    const int nl = ki::NameLen(p_, place);
+    p_.pstCandList[m_++] = POICANDIDATE{(apart ? 1000 : 2000) - nl, static_cast<int32_t>(place), 0};
+    return true;
+  }
+  // Whether masks of the keyword's lists at one place allow its characters in the keyword's order
+  // (each takes its earliest position after the one before), or cannot tell; without a branch, as
+  // the outcome cannot be predicted.
+  bool InOrder(const uint32_t* masks) const {
+    uint32_t least = 0;  // lowest position the next character may take
+    uint32_t ok = 1, unknown = 0;
+    for (int i = 0; i < n_; ++i) {
+      unknown |= masks[i] & kMaskOverflow;
+      const uint32_t free = masks[i] & (kMaskOverflow - 1) & (~0u << least);
+      ok &= free != 0 ? 1 : 0;
+      least = static_cast<uint32_t>(__builtin_ctz(free | 1u << kMaskPositions)) + 1;
+    }
+    return (ok | unknown) != 0;
+  }
+  // List i's position mask of a place: kept for a dense list, made from the entries of a sparse
+  // one; 0 when the list does not hold the place.
+  uint32_t PlaceMask(int i, uint32_t place) const {
+    const MappedList& l = lists_[i];
+    if (l.Dense()) {
+      if (place / 64 >= l.facts->bits.size() ||
+          (l.facts->bits[place / 64] >> (place % 64) & 1) == 0)
+        return 0;
+      return MaskOf(*l.facts, place) | (l.facts->exact ? 0u : kMaskOverflow);
+    }
+    uint32_t m = 0;
+    int last = -1;
+    for (int64_t e = l.Seek(place); e < l.count && l.Place(e) == place; ++e) {
+      const uint32_t entry = kqnav::DecodeU32(l.at + 4 * e);
+      const int q = static_cast<int>(ix::KwPos(entry));
+      m |= q < kMaskPositions ? 1u << q : 0u;
+      m |= q >= kMaskPositions || q <= last || (entry & ix::kKwGapBit) != 0 ? kMaskOverflow : 0u;
+      last = q;
+    }
+    return m;
+  }
+  // List i's entries of the place, in file order: made from its mask where that says all the
+  // file says, else read.
+  void Gather(int i, uint32_t place, std::vector<uint32_t>& out) const {
     out.clear();
-    for (int64_t e = from; e < end; ++e) out.push_back(kqnav::DecodeU32(lists_[i].at + 4 * e));
+    const MappedList& l = lists_[i];
+    if (l.Dense() && l.facts->exact && place / 64 < l.facts->bits.size() &&
+        (l.facts->bits[place / 64] >> (place % 64) & 1) != 0) {
+      const uint16_t m = MaskOf(*l.facts, place);
+      if ((m & kMaskOverflow) == 0) {
+        for (uint32_t b = m; b != 0; b &= b - 1)
+          out.push_back(place | static_cast<uint32_t>(__builtin_ctz(b)) << ix::kKwPosShift);
+        return;
+      }
+    }
+    for (int64_t e = l.Seek(place); e < l.count && l.Place(e) == place; ++e)
+      out.push_back(kqnav::DecodeU32(l.at + 4 * e));
   }
   POIPARAMS& p_;
   MappedList* lists_;
   int n_, major_, m_ = 0;
+  int same_[ki::kMaxKeyChars];  // the first of the keyword's lists that is list i's list
+  std::vector<uint32_t> ent_[ki::kMaxKeyChars];
   std::vector<uint32_t> cur_, next_;
 };
 
@@ -314,6 +428,7 @@ bool MappedKeywordSearch(POIPARAMS& p, int64_t dir, const uint16_t* units, int n
   // The bitmaps a place must be in: each dense list's places, and the places it names more than
   // once (three times) when its character comes twice (three times or more) in the keyword.
   const std::vector<uint64_t>* need[3 * ki::kMaxKeyChars];
+  int64_t needPlaces[3 * ki::kMaxKeyChars];  // places each bitmap holds
   int nn = 0;
   for (int i = 0; i < n; ++i) {
     if (!lists[i].Dense()) continue;
@@ -325,27 +440,55 @@ bool MappedKeywordSearch(POIPARAMS& p, int64_t dir, const uint16_t* units, int n
       seen = seen || j < i;
     }
     if (seen) continue;
-    need[nn++] = &lists[i].facts->bits;
-    if (same > 1) need[nn++] = &lists[i].facts->multi;
-    if (same > 2) need[nn++] = &lists[i].facts->triple;
+    const ListFacts& f = *lists[i].facts;
+    needPlaces[nn] = static_cast<int64_t>(f.mask.size());
+    need[nn++] = &f.bits;
+    if (same > 1) {
+      needPlaces[nn] = f.multiPlaces;
+      need[nn++] = &f.multi;
+    }
+    if (same > 2) {
+      needPlaces[nn] = f.triplePlaces;
+      need[nn++] = &f.triple;
+    }
   }
+  // The sparsest bitmap first, so that most words are done with after one.
+  for (int k = 1; k < nn; ++k)
+    for (int q = k; q > 0 && needPlaces[q] < needPlaces[q - 1]; --q) {
+      std::swap(needPlaces[q], needPlaces[q - 1]);
+      std::swap(need[q], need[q - 1]);
+    }
   if (ns == 0) {
     // Every list dense: the places they all hold, a word at a time.
     std::size_t words = SIZE_MAX;
     for (int k = 0; k < nn; ++k) words = std::min(words, need[k]->size());
+    // Places every bitmap holds are gathered over several words into a batch whose position
+    // masks are asked for together; the batch's places whose positions allow the keyword's order
+    // (tested without a branch) then have what their visits read asked for together, and are
+    // visited.
+    constexpr int kBatch = 48;
+    constexpr std::size_t kAhead = 64;  // words
+    uint32_t held[kBatch + 64], kept[kBatch + 64];
+    int nh = 0;
     for (std::size_t w = 0; w < words; ++w) {
+      // The bitmaps and word starts are read in order: asked for a few lines ahead.
+      if (w % 8 == 0 && w + kAhead < words) visit.PrefetchWords(need, nn, w + kAhead);
       uint64_t all = ~uint64_t{0};
       for (int k = 0; k < nn && all != 0; ++k) all &= (*need[k])[w];
-      // The word's places whose positions allow the keyword's order, tested without a branch;
-      // then those are visited.
-      uint32_t kept[64];
-      int m = 0;
       for (; all != 0; all &= all - 1) {
         const auto place =
             static_cast<uint32_t>(64 * w + static_cast<std::size_t>(__builtin_ctzll(all)));
-        kept[m] = place;
-        m += visit.HeldInOrder(place) ? 1 : 0;
+        visit.PrefetchMasks(place);
+        held[nh++] = place;
       }
+      if (nh < kBatch && w + 1 < words) continue;
+      int m = 0;
+      for (int q = 0; q < nh; ++q) {
+        kept[m] = held[q];
+        m += visit.HeldInOrder(held[q]) ? 1 : 0;
+      }
+      nh = 0;
+      for (int q = 0; q < m; ++q) visit.PrefetchVisit(kept[q]);
       for (int q = 0; q < m; ++q) {
         if (!visit.Visit(kept[q])) {
           *found = visit.found();
@@ -364,6 +507,7 @@ bool MappedKeywordSearch(POIPARAMS& p, int64_t dir, const uint16_t* units, int n
   constexpr int64_t kChunk = 64;
   uint32_t kept[kChunk];
   int64_t keptAt[kChunk];
+  std::vector<int64_t> at(static_cast<std::size_t>(kChunk * ns));  // where each sparse list stands
   uint32_t prev = UINT32_MAX;  // place of the entry before the chunk (places have 24 bits)
   for (int64_t from = 0; from < lead.count; from += kChunk) {
     const int64_t to = std::min(lead.count, from + kChunk);
@@ -381,23 +525,36 @@ bool MappedKeywordSearch(POIPARAMS& p, int64_t dir, const uint16_t* units, int n
       m += static_cast<int>(held & 1);
       prev = place;
     }
-    for (int q = 0; q < m; ++q) {
+    // The places the other sparse lists hold too, with where each of those lists stands there;
+    // their entries are asked for together before any is visited.
+    int v = 0;
+    bool ended = false;
+    for (int q = 0; q < m && !ended; ++q) {
       const uint32_t place = kept[q];
       bool met = true;
       for (int o = 1; o < ns && met; ++o) {
         MappedList& l = lists[sparse[o]];
         l.pos = l.Seek(place);
-        if (l.pos >= l.count) {
-          *found = visit.found();
-          return true;
-        }
-        met = l.Place(l.pos) == place;
+        ended = l.pos >= l.count;
+        met = !ended && l.Place(l.pos) == place;
+        at[v * ns + o] = l.pos;
       }
-      lead.pos = keptAt[q];
-      if (met && !visit.Visit(place)) {
+      if (!met) continue;
+      at[v * ns] = keptAt[q];
+      kept[v++] = place;
+      visit.PrefetchVisit(place);
+    }
+    for (int q = 0; q < v; ++q) {
+      lead.pos = at[q * ns];
+      for (int o = 1; o < ns; ++o) lists[sparse[o]].pos = at[q * ns + o];
+      if (!visit.Visit(kept[q])) {
         *found = visit.found();
         return true;
       }
+    }
+    if (ended) {
+      *found = visit.found();
+      return true;
     }
   }
   *found = visit.found();
@@ -563,7 +720,7 @@ int KQPF_IDX_GetPoiByIndexs(int n) {
     }
     if (j >= meshes) break;
     const int32_t* w = p.pstMeshList[j].alWord;
-    const int64_t names = prefix.Between(w[pf::kMwFirst], k).name;
+    const int64_t names = prefix.InMesh(j, w[pf::kMwFirst], k).name;
     const int64_t off = int64_t{w[pf::kMwNameOff]} - p.stAreaHead.ulNameOff + 2 * names;
     if (off < 0 || off > INT32_MAX) continue;
     cand[kept++] = POICANDIDATE{cand[l].lKey, static_cast<int32_t>(k), static_cast<int32_t>(off)};

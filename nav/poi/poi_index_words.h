@@ -79,7 +79,8 @@ class MeshIndexWordSums {
 // the sums of any run of them come from two table entries and at most 63 words at each end, however
 // far apart a batch's places lie. The table is built on first use after the words change (every
 // write of the area's index words calls IndexWordsChanged) and holds 12 bytes per 64 places of the
-// loaded area (at most about 94 KB); the area's release lets it go.
+// loaded area (at most about 94 KB), 32 bytes per mesh whose places were asked for and the sums of
+// the latest 1,024 places asked for (24 KB); the area's release lets it go.
 class IndexWordPrefix {
  public:
   static constexpr int kStep = 64;
@@ -87,9 +88,21 @@ class IndexWordPrefix {
   // built. False when it cannot be had (no words).
   bool For(const uint16_t* w, int64_t count);
   // Sums of the words [from, to), for 0 <= from <= to <= the count given to For.
-  IndexWordSums Between(int64_t from, int64_t to) const {
+  IndexWordSums Between(int64_t from, int64_t to) {
     const IndexWordSums a = At(from), b = At(to);
     return IndexWordSums{b.name - a.name, b.addr - a.addr, b.tels - a.tels};
+  }
+  // Sums of the words [first, k) of mesh number `mesh`, whose first place is `first`, for
+  // 0 <= first <= k <= the count given to For: the sums before a mesh's first place are worked out
+  // once per mesh and kept with the table.
+  IndexWordSums InMesh(int mesh, int64_t first, int64_t k) {
+    if (mesh < 0) return Between(first, k);
+    if (static_cast<std::size_t>(mesh) >= base_.size())
+      base_.resize(static_cast<std::size_t>(mesh) + 1, MeshBase{-1, {}});
+    MeshBase& b = base_[static_cast<std::size_t>(mesh)];
+    if (b.first != first) b = MeshBase{first, At(first)};
+    const IndexWordSums e = At(k);
+    return IndexWordSums{e.name - b.sums.name, e.addr - b.sums.addr, e.tels - b.sums.tels};
   }
   int64_t count() const { return count_; }
   void Drop();
@@ -98,11 +111,29 @@ class IndexWordPrefix {
   struct Entry {
     uint32_t name, addr, tels;
   };
-  IndexWordSums At(int64_t k) const {
+  struct MeshBase {
+    int64_t first;  // the mesh's first place the sums were worked out for (-1: none yet)
+    IndexWordSums sums;
+  };
+  std::vector<MeshBase> base_;
+  // The sums before place k. A batch's record makers ask for the same places one after the other
+  // (names first, then addresses and telephones): the latest sums are kept by place.
+  IndexWordSums At(int64_t k) {
+    Recent& m = recent_[static_cast<std::size_t>(k) % kRecent];
+    if (m.k == k) return IndexWordSums{m.sums.name, m.sums.addr, m.sums.tels};
     const Entry& e = table_[static_cast<std::size_t>(k / kStep)];
     const IndexWordSums r = SumIndexWords(w_, k - k % kStep, k);
-    return IndexWordSums{e.name + r.name, e.addr + r.addr, e.tels + r.tels};
+    m = Recent{k,
+               Entry{static_cast<uint32_t>(e.name + r.name), static_cast<uint32_t>(e.addr + r.addr),
+                     static_cast<uint32_t>(e.tels + r.tels)}};
+    return IndexWordSums{m.sums.name, m.sums.addr, m.sums.tels};
   }
+  static constexpr std::size_t kRecent = 1024;
+  struct Recent {
+    int64_t k;  // -1: none
+    Entry sums;
+  };
+  std::vector<Recent> recent_;
   const uint16_t* w_ = nullptr;
   int64_t count_ = 0;
   uint64_t built_ = 0;  // change count the table was built at (0: never)

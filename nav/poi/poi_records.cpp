@@ -35,6 +35,8 @@ bool IndexWordPrefix::For(const uint16_t* w, int64_t count) {
   if (w == nullptr || count <= 0) return false;
   if (built_ == m_indexWordsChanges && w == w_ && count == count_) return true;
   table_.assign(static_cast<std::size_t>(count / kStep + 1), Entry{0, 0, 0});
+  base_.clear();
+  recent_.assign(kRecent, Recent{-1, {}});
   IndexWordSums run;
   for (int64_t j = 1; j <= count / kStep; ++j) {
     const IndexWordSums more = SumIndexWords(w, (j - 1) * kStep, j * kStep);
@@ -53,6 +55,8 @@ bool IndexWordPrefix::For(const uint16_t* w, int64_t count) {
 
 void IndexWordPrefix::Drop() {
   std::vector<Entry>().swap(table_);
+  std::vector<MeshBase>().swap(base_);
+  std::vector<Recent>().swap(recent_);
   w_ = nullptr;
   count_ = 0;
   built_ = 0;
@@ -168,7 +172,8 @@ int Build(P& p, int n, Options o) {
   // The candidates' index words, names and location records lie scattered over the mapped file:
   // asking for them all before the first is used lets their misses overlap.
   std::size_t mappedSize = 0;
-  if (const unsigned char* map = kqnav::poi::MappedBytes(p.fpPdtFile, &mappedSize)) {
+  const unsigned char* mapped = kqnav::poi::MappedBytes(p.fpPdtFile, &mappedSize);
+  if (const unsigned char* map = mapped) {
     const bool namesInFile = !o.mesh && !o.user && p.pDataBuf == nullptr;
     const uint64_t locs = uint64_t{a.ulIndexOff} + 2ull * static_cast<uint32_t>(a.iPoiCount);
     for (int l = 0; l < n; ++l) {
@@ -226,9 +231,13 @@ int Build(P& p, int n, Options o) {
   kqnav::poi::MeshIndexWordSums sums;
   kqnav::poi::IndexWordPrefix& prefix = kqnav::poi::AreaIndexWordPrefix();
   const bool table = !o.mesh && !o.user && prefix.For(p.pusIndex, indexed);
+  // Where each record's address and telephone lie (-1: none), worked out for the whole batch
+  // first so that, in a mapped file, they are asked for before any is read.
+  int64_t addrAt[KQPF_MAX_POI], telAt[KQPF_MAX_POI];
   for (int l = 0; l < n; ++l) {
     const int32_t k = cand[l].lKey;
     POI& r = s.pstPoiList[cand[l].lPoiNo];
+    addrAt[l] = telAt[l] = -1;
     const int mi = o.mesh ? 0 : MeshOfPlace(p.pstMeshList, meshCount, &j, k);
     if (mi < 0) {
       drop[cand[l].lPoiNo] = true;
@@ -247,23 +256,33 @@ int Build(P& p, int n, Options o) {
                   kqnav::DecodeI16(loc + 6), 0);
     }
     const uint16_t w = p.pusIndex[k];
+    if ((w & (0x1F << fmt::kIwAddrShift | fmt::kIwTelBit)) == 0) continue;
     const kqnav::poi::IndexWordSums before = table && first <= k && k <= indexed
-                                                 ? prefix.Between(first, k)
+                                                 ? prefix.InMesh(mi, first, k)
                                                  : sums.Before(p.pusIndex, mi, first, k);
-    const int64_t addr = before.addr, tels = before.tels;
+    if (((w >> fmt::kIwAddrShift) & 0x1F) != 0 && mw[fmt::kMwAddrOff] >= 0)
+      addrAt[l] = int64_t{mw[fmt::kMwAddrOff]} + 2 * before.addr;
+    if ((w & fmt::kIwTelBit) != 0 && mw[fmt::kMwTelOff] >= 0)
+      telAt[l] = int64_t{mw[fmt::kMwTelOff]} + 4 * before.tels;
+    if (mappedSize != 0) {
+      if (addrAt[l] >= 0 && static_cast<uint64_t>(addrAt[l]) < mappedSize)
+        __builtin_prefetch(mapped + addrAt[l]);
+      if (telAt[l] >= 0 && static_cast<uint64_t>(telAt[l]) < mappedSize)
+        __builtin_prefetch(mapped + telAt[l]);
+    }
+  }
+  for (int l = 0; l < n; ++l) {
+    if (addrAt[l] < 0 && telAt[l] < 0) continue;
+    POI& r = s.pstPoiList[cand[l].lPoiNo];
+    const uint16_t w = p.pusIndex[cand[l].lKey];
     const int alen = (w >> fmt::kIwAddrShift) & 0x1F;
     uint16_t units[32];
-    if (alen != 0 && mw[fmt::kMwAddrOff] >= 0 &&
-        ReadAt(p.fpPdtFile, static_cast<uint64_t>(mw[fmt::kMwAddrOff]) + 2 * addr, units,
-               2u * alen)) {
-      DecodeInto(kqnav::poi::DictOf(p), units, alen, r.szAddr, sizeof r.szAddr, kNameCap);
+    if (addrAt[l] >= 0 && ReadAt(p.fpPdtFile, static_cast<uint64_t>(addrAt[l]), units, 2u * alen)) {
+      DecodeInto(d, units, alen, r.szAddr, sizeof r.szAddr, kNameCap);
     }
     unsigned char tel[4];
-    if ((w & fmt::kIwTelBit) != 0 && mw[fmt::kMwTelOff] >= 0 &&
-        ReadAt(p.fpPdtFile, static_cast<uint64_t>(mw[fmt::kMwTelOff]) + 4 * tels, tel,
-               sizeof tel)) {
+    if (telAt[l] >= 0 && ReadAt(p.fpPdtFile, static_cast<uint64_t>(telAt[l]), tel, sizeof tel))
       std::snprintf(r.szTel, sizeof r.szTel, "%u", static_cast<unsigned>(kqnav::DecodeU32(tel)));
-    }
   }
   // Dropped slots go, and so does a record that repeats the record last kept (same score, name
   // and position within 30). Comparing with the last kept record, not with a dropped neighbour,

@@ -55,6 +55,47 @@ class PoiIndex : public poitest::PoiSearch {
     Batches().clear();
     return KQPF_IDX_SearchSpell(Cond(2, cls, letters), Collect);
   }
+  struct Ask {
+    pf::Units key;
+    int16_t cls;
+  };
+  // Each keyword's result and batches (name, score, class and position of every record), from the
+  // walk over the mapped index when `mapped`, else from the whole-list reads.
+  std::vector<std::string> Answers(const std::vector<Ask>& asks, bool mapped) {
+    std::vector<std::string> out;
+    for (const Ask& a : asks) {
+      std::optional<kqnav::poi::MappedScope> scope;
+      if (mapped) scope.emplace();
+      std::string s = std::to_string(Key(a.key, a.cls)) + ":";
+      for (const auto& b : Batches()) {
+        s += "|";
+        for (const POI& h : b)
+          s += std::string(h.szName) + "," + std::to_string(h.lDistance) + "," +
+               std::to_string(h.nPOIType) + "," + std::to_string(h.lLon) + "," +
+               std::to_string(h.lLat) + ";";
+      }
+      out.push_back(s);
+    }
+    return out;
+  }
+  // The bytes of the index file, and the offset and entry count of the posting list of character
+  // `c` of the search city.
+  std::vector<uint8_t> ListOf(uint16_t c, size_t* off, size_t* count) {
+    const int dir = KQPF_IDX_CheckAdminArea(pf::kSearchCityCode);
+    std::vector<uint8_t> file = kq::testing::ReadFile(IdxPath());
+    const size_t at = static_cast<size_t>(dir) + 8u * (c - 1u);
+    if (dir <= 0 || file.size() < at + 8) return {};
+    *count = kqnav::DecodeU32(&file[at]);
+    *off = kqnav::DecodeU32(&file[at + 4]);
+    if (*off + 6 * *count > file.size()) return {};
+    return file;
+  }
+  // Writes the index file back and opens the library on it again.
+  bool Reopen(const std::vector<uint8_t>& file) {
+    KQPF_RelLibPOI();
+    return kq::testing::WriteFile(IdxPath(), file) && KQPF_InitLibPOI(root_.c_str()) > 0 &&
+           KQPF_LoadCurAreaBuf(pf::kSearchCityCode) > 0;
+  }
   std::string key_;
 };
 
@@ -136,10 +177,6 @@ TEST_F(PoiIndex, MappedWalkGivesTheWholeListAnswers) {
     Add(i % 3 == 0 ? 1201 : 101, name);
   }
   ASSERT_GT(OpenIndexed(), 0);
-  struct Ask {
-    pf::Units key;
-    int16_t cls;
-  };
   const std::vector<Ask> asks = {{{1, 2}, 0},       {{1, 2, 3}, 0},    {{2, 2}, 0},
                                  {{3, 1, 3}, 0},    {{6, 5, 4, 3}, 0}, {{1, 2}, 1200},
                                  {{4, 4, 4, 4}, 0}, {{5}, 0},          {{1, 1, 1, 1, 1, 1}, 0},
@@ -147,25 +184,8 @@ TEST_F(PoiIndex, MappedWalkGivesTheWholeListAnswers) {
                                  {{7, 2}, 0},       {{8, 3, 7}, 0},    {{2, 7}, 1200},
                                  {{8, 7}, 0},       {{3, 8}, 0},       {{1, 8, 2, 7}, 0},
                                  {{3, 8, 3}, 0},    {{2, 2, 7}, 0}};
-  auto answers = [&](bool mapped) {
-    std::vector<std::string> out;
-    for (const Ask& a : asks) {
-      std::optional<kqnav::poi::MappedScope> scope;
-      if (mapped) scope.emplace();
-      std::string s = std::to_string(Key(a.key, a.cls)) + ":";
-      for (const auto& b : Batches()) {
-        s += "|";
-        for (const POI& h : b)
-          s += std::string(h.szName) + "," + std::to_string(h.lDistance) + "," +
-               std::to_string(h.nPOIType) + "," + std::to_string(h.lLon) + "," +
-               std::to_string(h.lLat) + ";";
-      }
-      out.push_back(s);
-    }
-    return out;
-  };
-  const std::vector<std::string> whole = answers(false);
-  EXPECT_EQ(answers(true), whole);
+  const std::vector<std::string> whole = Answers(asks, false);
+  EXPECT_EQ(Answers(asks, true), whole);
   size_t full = 0;
   for (const std::string& a : whole) full += a.rfind("512:", 0) == 0 ? 1 : 0;
   EXPECT_GT(full, 0u) << "a keyword with more places than a batch";
@@ -188,9 +208,66 @@ TEST_F(PoiIndex, MappedWalkGivesTheWholeListAnswers) {
   ASSERT_TRUE(kq::testing::WriteFile(IdxPath(), file));
   ASSERT_GT(KQPF_InitLibPOI(root_.c_str()), 0);
   ASSERT_GT(KQPF_LoadCurAreaBuf(pf::kSearchCityCode), 0);
-  const std::vector<std::string> shuffled = answers(false);
+  const std::vector<std::string> shuffled = Answers(asks, false);
   EXPECT_NE(shuffled, whole) << "the swap changes the whole-list answers";
-  EXPECT_EQ(answers(true), shuffled);
+  EXPECT_EQ(Answers(asks, true), shuffled);
+}
+
+// The walk makes a place's entries of a dense list from the positions it keeps for it, and so
+// must read the file wherever those cannot say all: entries at positions 15 and beyond, gap marks
+// in the file, a place's entries out of position order.
+TEST_F(PoiIndex, MappedWalkReadsTheFileWhereKeptPositionsCannotTell) {
+  uint32_t r = 11;
+  for (int i = 0; i < 3000; ++i) {
+    pf::Units name;
+    // Every fourth name starts with 12 to 15 units of character 9, so that its later characters
+    // stand at positions about 15.
+    if (i % 4 == 0) name.assign(12 + i / 4 % 4, 9);
+    r = r * 1103515245u + 12345u;
+    const int len = 2 + static_cast<int>((r >> 16) % 5);
+    for (int c = 0; c < len; ++c) {
+      r = r * 1103515245u + 12345u;
+      name.push_back(static_cast<uint16_t>(1 + (r >> 16) % 6));
+    }
+    if (i % 41 == 3) name.push_back(7);
+    Add(i % 3 == 0 ? 1201 : 101, name);
+  }
+  ASSERT_GT(OpenIndexed(), 0);
+  const std::vector<Ask> asks = {{{1, 2}, 0},    {{1, 2, 3}, 0}, {{3, 1, 3}, 0}, {{9, 1, 2}, 0},
+                                 {{9, 9, 4}, 0}, {{2, 2}, 0},    {{2, 7}, 0},    {{1, 2}, 1200},
+                                 {{6, 5}, 0},    {{4, 4, 4}, 0}};
+  const std::vector<std::string> whole = Answers(asks, false);
+  EXPECT_EQ(Answers(asks, true), whole);
+
+  size_t off = 0, count = 0;
+  // Gap marks on every third entry of character 2's list.
+  std::vector<uint8_t> file = ListOf(2, &off, &count);
+  ASSERT_GT(count, 100u);
+  for (size_t i = 0; i < count; i += 3) file[off + 4 * i + 3] |= 0x01;  // bit 24
+  ASSERT_TRUE(Reopen(file));
+  const std::vector<std::string> gapped = Answers(asks, false);
+  EXPECT_NE(gapped, whole) << "the marks change the whole-list scores";
+  EXPECT_EQ(Answers(asks, true), gapped);
+
+  // In character 1's list, the two entries of every place named twice swapped (place order kept).
+  file = ListOf(1, &off, &count);
+  ASSERT_GT(count, 100u);
+  int swapped = 0;
+  for (size_t i = 0; i + 1 < count; ++i) {
+    const uint32_t a = kqnav::DecodeU32(&file[off + 4 * i]);
+    const uint32_t b = kqnav::DecodeU32(&file[off + 4 * i + 4]);
+    if (ix::KwPlace(a) != ix::KwPlace(b)) continue;
+    std::swap_ranges(file.begin() + static_cast<long>(off + 4 * i),
+                     file.begin() + static_cast<long>(off + 4 * i + 4),
+                     file.begin() + static_cast<long>(off + 4 * i + 4));
+    ++swapped;
+    ++i;
+  }
+  ASSERT_GT(swapped, 10);
+  ASSERT_TRUE(Reopen(file));
+  const std::vector<std::string> unordered = Answers(asks, false);
+  EXPECT_NE(unordered, gapped) << "the swaps change the whole-list answers";
+  EXPECT_EQ(Answers(asks, true), unordered);
 }
 
 TEST_F(PoiIndex, WordNamesAndLatePositions) {

@@ -312,15 +312,16 @@ TEST_F(PoiRecords, AddressesAndTelephonesOfManyPlacesInOneMesh) {
   }
 }
 
-// Far into a mesh (past the first 64 places, each with one name unit), and after another city of
-// the same size but other address lengths and telephones has been searched: the counts of the
-// places before come from the city loaded now.
+// Far into a mesh (past the first 64 places, each with one name unit) and in the mesh after it,
+// and after another city of the same size but other address lengths and telephones has been
+// searched: the counts of the places before come from the city loaded now.
 TEST_F(PoiRecords, AddressesFarIntoAMeshFollowTheCityLoaded) {
   constexpr int kPlaces = 300;
   auto city = [](int shift) {
     std::vector<pf::Place> places;
     for (int k = 0; k < kPlaces; ++k) {
-      pf::Place p = pf::PlaceAt(101, 0, 0, 400 + k, 300, {1});
+      // Two meshes, the second from place 149 on in both cities (the counts before it differ).
+      pf::Place p = pf::PlaceAt(101, k < 149 ? 0 : 1, 0, 400 + k, 300, {1});
       p.address = pf::Units(static_cast<size_t>((k + shift) % 5), static_cast<uint16_t>(1 + k % 3));
       p.hasTel = (k + shift) % 3 != 1;
       p.tel = 5000u + static_cast<uint32_t>(k);
@@ -337,7 +338,7 @@ TEST_F(PoiRecords, AddressesFarIntoAMeshFollowTheCityLoaded) {
   lib_.provinces[0].children.push_back(other);
   ASSERT_GT(OpenLib(), 0);
   const int32_t otherCode = pf::kSearchCityCode + 100;
-  const std::vector<int> asked = {0, 63, 64, 65, 127, 128, 200, 299};
+  const std::vector<int> asked = {0, 63, 64, 65, 127, 128, 148, 149, 150, 200, 212, 213, 299};
   for (const auto& [code, places] : {std::pair{pf::kSearchCityCode, &first},
                                      {otherCode, &second},
                                      {pf::kSearchCityCode, &first}}) {
