@@ -706,6 +706,9 @@ int KQPF_IDX_GetPoiByIndexs(int n) {
   // mesh's places before k come from the area's table of index-word sums.
   IndexWordPrefix& prefix = AreaIndexWordPrefix();
   if (!prefix.For(p.pusIndex, places)) return 0;
+  // The candidates' sums read scattered words: all are asked for first, so that the misses overlap.
+  for (int l = 0; l < n; ++l)
+    if (cand[l].lPoiNo >= 0 && cand[l].lPoiNo < places) prefix.Prefetch(cand[l].lPoiNo);
   int j = 0, kept = 0;
   for (int l = 0; l < n; ++l) {
     const int64_t k = cand[l].lPoiNo;

@@ -104,6 +104,13 @@ class IndexWordPrefix {
     const IndexWordSums e = At(k);
     return IndexWordSums{e.name - b.sums.name, e.addr - b.sums.addr, e.tels - b.sums.tels};
   }
+  // Asks for what the sums before place k read (its table entry and index words), for
+  // 0 <= k <= the count given to For.
+  void Prefetch(int64_t k) const {
+    __builtin_prefetch(&table_[static_cast<std::size_t>(k / kStep)]);
+    __builtin_prefetch(w_ + (k - k % kStep));
+    __builtin_prefetch(w_ + k);
+  }
   int64_t count() const { return count_; }
   void Drop();
 
