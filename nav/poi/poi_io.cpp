@@ -87,7 +87,12 @@ Mapping* MappingOf(FILE* fp) {
   if (st.st_size > 0 && static_cast<uint64_t>(st.st_size) <= SIZE_MAX) {
     void* at =
         mmap(nullptr, static_cast<std::size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fileno(fp), 0);
-    if (at != MAP_FAILED) free->data = static_cast<const unsigned char*>(at);
+    if (at != MAP_FAILED) {
+      // Searches read these files at scattered places: large pages, where the system can give
+      // them, spare most of the address-translation misses.
+      madvise(at, static_cast<std::size_t>(st.st_size), MADV_HUGEPAGE);
+      free->data = static_cast<const unsigned char*>(at);
+    }
   }
   return free;
 }
