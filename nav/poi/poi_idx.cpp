@@ -226,6 +226,7 @@ class PlaceVisitor {
       int j = 0;
       while (lists_[j].facts != lists_[i].facts) ++j;
       same_[i] = j;
+      inexact_[i] = lists_[i].Dense() && !lists_[i].facts->exact ? kMaskOverflow : 0u;
     }
   }
   int found() const { return m_; }
@@ -233,10 +234,26 @@ class PlaceVisitor {
   // show that its characters cannot come in the keyword's order (each character takes its earliest
   // position after the one before); true as well when a mask cannot tell. Worked out for every list
   // without a branch, as its outcome cannot be predicted.
-  bool HeldInOrder(uint32_t place) const {
-    uint32_t masks[ki::kMaxKeyChars];
-    for (int i = 0; i < n_; ++i) masks[i] = MaskOf(*lists_[i].facts, place);
-    return InOrder(masks);
+  // The masks are read through `slots` (MaskSlots); those Visit takes are left in `masks`.
+  bool HeldInOrder(const uint16_t* const* slots, uint32_t* masks) const {
+    uint32_t raw[ki::kMaxKeyChars];
+    for (int i = 0; i < n_; ++i) {
+      raw[i] = *slots[i];
+      masks[i] = raw[i] | inexact_[i];
+    }
+    return InOrder(raw);
+  }
+  // Where each list keeps its mask of a place that every list holds (every list dense); each is
+  // asked for, so that the misses of a batch of places overlap.
+  [[gnu::always_inline]] void MaskSlots(uint32_t place, const uint16_t** slots) const {
+    for (int i = 0; i < n_; ++i) {
+      if (same_[i] != i) {
+        slots[i] = slots[same_[i]];
+        continue;
+      }
+      slots[i] = &MaskOf(*lists_[i].facts, place);
+      __builtin_prefetch(slots[i]);
+    }
   }
 
   // Asks for the bitmap words and word starts of word w.
@@ -248,20 +265,15 @@ class PlaceVisitor {
       if (w < f.start.size()) __builtin_prefetch(&f.start[w]);
     }
   }
-  // Asks for the masks HeldInOrder reads of a place, so that the misses of a batch of places
-  // overlap.
-  [[gnu::always_inline]] void PrefetchMasks(uint32_t place) const {
-    for (int i = 0; i < n_; ++i) __builtin_prefetch(&MaskOf(*lists_[i].facts, place));
-  }
   // Asks for what Visit reads of a place first: its index word and, of each dense list, its mask
   // or, where the mask does not say all, its entries.
-  [[gnu::always_inline]] void PrefetchVisit(uint32_t place) const {
+  [[gnu::always_inline]] void PrefetchVisit(uint32_t place, bool masksAtHand) const {
     if (place < ki::IndexedPlaces(p_)) __builtin_prefetch(p_.pusIndex + place);
     for (int i = 0; i < n_; ++i) {
       const MappedList& l = lists_[i];
       if (!l.Dense() || place / 64 >= l.facts->bits.size()) continue;
       if (l.facts->exact) {
-        __builtin_prefetch(&MaskOf(*l.facts, place));
+        if (!masksAtHand) __builtin_prefetch(&MaskOf(*l.facts, place));
       } else {
         const int64_t lo = l.Seek(place);
         if (lo < l.count) __builtin_prefetch(l.at + 4 * lo);
@@ -270,11 +282,14 @@ class PlaceVisitor {
   }
 
   bool Visit(uint32_t place) {
-    uint32_t masks[ki::kMaxKeyChars], unknown = 0;
-    for (int i = 0; i < n_; ++i) {
-      masks[i] = same_[i] == i ? PlaceMask(i, place) : masks[same_[i]];
-      unknown |= masks[i] & kMaskOverflow;
-    }
+    uint32_t masks[ki::kMaxKeyChars];
+    for (int i = 0; i < n_; ++i) masks[i] = same_[i] == i ? PlaceMask(i, place) : masks[same_[i]];
+    return Visit(place, masks);
+  }
+  // The same with the lists' masks of the place at hand (as PlaceMask gives them).
+  bool Visit(uint32_t place, const uint32_t* masks) {
+    uint32_t unknown = 0;
+    for (int i = 0; i < n_; ++i) unknown |= masks[i] & kMaskOverflow;
     if (unknown == 0) {
       // Every list's entries of the place are its mask's positions, in ascending order and without
       // gap marks. The intersection then keeps, of each entry of the list so far, the next list's
@@ -359,7 +374,7 @@ class PlaceVisitor {
       if (place / 64 >= l.facts->bits.size() ||
           (l.facts->bits[place / 64] >> (place % 64) & 1) == 0)
         return 0;
-      return MaskOf(*l.facts, place) | (l.facts->exact ? 0u : kMaskOverflow);
+      return MaskOf(*l.facts, place) | inexact_[i];
     }
     uint32_t m = 0;
     int last = -1;
@@ -393,6 +408,8 @@ class PlaceVisitor {
   MappedList* lists_;
   int n_, major_, m_ = 0;
   int same_[ki::kMaxKeyChars];  // the first of the keyword's lists that is list i's list
+  // kMaskOverflow for a dense list whose masks are not all the file says (its gap marks), else 0.
+  uint32_t inexact_[ki::kMaxKeyChars];
   std::vector<uint32_t> ent_[ki::kMaxKeyChars];
   std::vector<uint32_t> cur_, next_;
 };
@@ -469,6 +486,9 @@ bool MappedKeywordSearch(POIPARAMS& p, int64_t dir, const uint16_t* units, int n
     constexpr int kBatch = 48;
     constexpr std::size_t kAhead = 64;  // words
     uint32_t held[kBatch + 64], kept[kBatch + 64];
+    // Per place of the batch, per list: where its mask lies, and for the places kept the masks.
+    std::vector<const uint16_t*> slots(static_cast<std::size_t>((kBatch + 64) * n));
+    std::vector<uint32_t> masks(static_cast<std::size_t>((kBatch + 64) * n));
     int nh = 0;
     for (std::size_t w = 0; w < words; ++w) {
       // The bitmaps and word starts are read in order: asked for a few lines ahead.
@@ -478,19 +498,22 @@ bool MappedKeywordSearch(POIPARAMS& p, int64_t dir, const uint16_t* units, int n
       for (; all != 0; all &= all - 1) {
         const auto place =
             static_cast<uint32_t>(64 * w + static_cast<std::size_t>(__builtin_ctzll(all)));
-        visit.PrefetchMasks(place);
+        visit.MaskSlots(place, &slots[static_cast<std::size_t>(nh * n)]);
         held[nh++] = place;
       }
       if (nh < kBatch && w + 1 < words) continue;
       int m = 0;
       for (int q = 0; q < nh; ++q) {
         kept[m] = held[q];
-        m += visit.HeldInOrder(held[q]) ? 1 : 0;
+        m += visit.HeldInOrder(&slots[static_cast<std::size_t>(q * n)],
+                               &masks[static_cast<std::size_t>(m * n)])
+                 ? 1
+                 : 0;
       }
       nh = 0;
-      for (int q = 0; q < m; ++q) visit.PrefetchVisit(kept[q]);
+      for (int q = 0; q < m; ++q) visit.PrefetchVisit(kept[q], true);
       for (int q = 0; q < m; ++q) {
-        if (!visit.Visit(kept[q])) {
+        if (!visit.Visit(kept[q], &masks[static_cast<std::size_t>(q * n)])) {
           *found = visit.found();
           return true;
         }
@@ -542,7 +565,7 @@ bool MappedKeywordSearch(POIPARAMS& p, int64_t dir, const uint16_t* units, int n
       if (!met) continue;
       at[v * ns] = keptAt[q];
       kept[v++] = place;
-      visit.PrefetchVisit(place);
+      visit.PrefetchVisit(place, false);
     }
     for (int q = 0; q < v; ++q) {
       lead.pos = at[q * ns];
