@@ -173,6 +173,13 @@ int Build(P& p, int n, Options o) {
   // asking for them all before the first is used lets their misses overlap.
   std::size_t mappedSize = 0;
   const unsigned char* mapped = kqnav::poi::MappedBytes(p.fpPdtFile, &mappedSize);
+  // Reads of the place file: copies from the mapping when there is one.
+  const auto readAt = [&](uint64_t off, void* out, std::size_t bytes) {
+    if (mapped == nullptr) return ReadAt(p.fpPdtFile, off, out, bytes);
+    if (off > mappedSize || bytes > mappedSize - off) return false;
+    std::memcpy(out, mapped + off, bytes);
+    return true;
+  };
   if (const unsigned char* map = mapped) {
     const bool namesInFile = !o.mesh && !o.user && p.pDataBuf == nullptr;
     const uint64_t locs = uint64_t{a.ulIndexOff} + 2ull * static_cast<uint32_t>(a.iPoiCount);
@@ -210,8 +217,7 @@ int Build(P& p, int n, Options o) {
       std::memcpy(units, p.pDataBuf + e.lThird, 2u * static_cast<size_t>(len));
       have = true;
     } else if (!o.mesh && !o.user && p.pDataBuf == nullptr) {
-      have = ReadAt(p.fpPdtFile, uint64_t{a.ulNameOff} + static_cast<uint32_t>(e.lThird), units,
-                    2u * len);
+      have = readAt(uint64_t{a.ulNameOff} + static_cast<uint32_t>(e.lThird), units, 2u * len);
     }
     if (!have) continue;
     const int got = DecodeInto(d, units, len, r.szName, sizeof r.szName, kNameCap);
@@ -248,8 +254,7 @@ int Build(P& p, int n, Options o) {
     const int64_t first = o.mesh ? 0 : mw[fmt::kMwFirst];
     const int64_t global = o.mesh ? int64_t{mw[fmt::kMwFirst]} + k : k;
     unsigned char loc[fmt::kLocSize];
-    if (ReadAt(p.fpPdtFile, uint64_t{a.ulIndexOff} + 2ull * a.iPoiCount + 8ull * global, loc,
-               sizeof loc)) {
+    if (readAt(uint64_t{a.ulIndexOff} + 2ull * a.iPoiCount + 8ull * global, loc, sizeof loc)) {
       r.nRoadNo = static_cast<int16_t>(kqnav::DecodeU16(loc));
       r.nPOIType = static_cast<int16_t>(kqnav::DecodeU16(loc + 2) | (o.user ? 0x8000 : 0));
       PUB_XYToWor(mw[fmt::kMwLon], mw[fmt::kMwLat], &r.lLon, &r.lLat, kqnav::DecodeI16(loc + 4),
@@ -277,11 +282,11 @@ int Build(P& p, int n, Options o) {
     const uint16_t w = p.pusIndex[cand[l].lKey];
     const int alen = (w >> fmt::kIwAddrShift) & 0x1F;
     uint16_t units[32];
-    if (addrAt[l] >= 0 && ReadAt(p.fpPdtFile, static_cast<uint64_t>(addrAt[l]), units, 2u * alen)) {
+    if (addrAt[l] >= 0 && readAt(static_cast<uint64_t>(addrAt[l]), units, 2u * alen)) {
       DecodeInto(d, units, alen, r.szAddr, sizeof r.szAddr, kNameCap);
     }
     unsigned char tel[4];
-    if (telAt[l] >= 0 && ReadAt(p.fpPdtFile, static_cast<uint64_t>(telAt[l]), tel, sizeof tel))
+    if (telAt[l] >= 0 && readAt(static_cast<uint64_t>(telAt[l]), tel, sizeof tel))
       std::snprintf(r.szTel, sizeof r.szTel, "%u", static_cast<unsigned>(kqnav::DecodeU32(tel)));
   }
   // Dropped slots go, and so does a record that repeats the record last kept (same score, name
