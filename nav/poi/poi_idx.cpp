@@ -64,10 +64,9 @@ constexpr uint16_t kMaskOverflow = 0x8000;
 struct ListFacts {
   bool ordered = false;
   // Dense lists, one element per word of 64 places (bit q of word w is place 64w + q):
-  std::vector<uint64_t> bits;                 // places held
-  std::vector<uint64_t> multi;                // places with more than one entry
-  std::vector<uint64_t> triple;               // places with three entries or more
-  int64_t multiPlaces = 0, triplePlaces = 0;  // places set in `multi` and in `triple`
+  std::vector<uint64_t> bits;    // places held
+  std::vector<uint64_t> multi;   // places with more than one entry
+  std::vector<uint64_t> triple;  // places with three entries or more
   // Per word, side by side as they are read together: the first entry of the word's places (or
   // of the places after), and the number of places held in the words before.
   struct WordStart {
@@ -141,8 +140,6 @@ const ListFacts& FactsOf(const struct stat& file, const unsigned char* at, int64
       const uint32_t place = ix::KwPlace(e);
       const auto pos = static_cast<uint16_t>(ix::KwPos(e));
       const uint64_t bit = uint64_t{1} << (place % 64);
-      if (place == prev && place != before) ++f.multiPlaces;
-      if (place == before && (f.triple[place / 64] & bit) == 0) ++f.triplePlaces;
       if (place == prev) f.multi[place / 64] |= bit;
       if (place == before) f.triple[place / 64] |= bit;
       before = prev;
@@ -445,7 +442,6 @@ bool MappedKeywordSearch(POIPARAMS& p, int64_t dir, const uint16_t* units, int n
   // The bitmaps a place must be in: each dense list's places, and the places it names more than
   // once (three times) when its character comes twice (three times or more) in the keyword.
   const std::vector<uint64_t>* need[3 * ki::kMaxKeyChars];
-  int64_t needPlaces[3 * ki::kMaxKeyChars];  // places each bitmap holds
   int nn = 0;
   for (int i = 0; i < n; ++i) {
     if (!lists[i].Dense()) continue;
@@ -457,24 +453,10 @@ bool MappedKeywordSearch(POIPARAMS& p, int64_t dir, const uint16_t* units, int n
       seen = seen || j < i;
     }
     if (seen) continue;
-    const ListFacts& f = *lists[i].facts;
-    needPlaces[nn] = static_cast<int64_t>(f.mask.size());
-    need[nn++] = &f.bits;
-    if (same > 1) {
-      needPlaces[nn] = f.multiPlaces;
-      need[nn++] = &f.multi;
-    }
-    if (same > 2) {
-      needPlaces[nn] = f.triplePlaces;
-      need[nn++] = &f.triple;
-    }
+    need[nn++] = &lists[i].facts->bits;
+    if (same > 1) need[nn++] = &lists[i].facts->multi;
+    if (same > 2) need[nn++] = &lists[i].facts->triple;
   }
-  // The sparsest bitmap first, so that most words are done with after one.
-  for (int k = 1; k < nn; ++k)
-    for (int q = k; q > 0 && needPlaces[q] < needPlaces[q - 1]; --q) {
-      std::swap(needPlaces[q], needPlaces[q - 1]);
-      std::swap(need[q], need[q - 1]);
-    }
   if (ns == 0) {
     // Every list dense: the places they all hold, a word at a time.
     std::size_t words = SIZE_MAX;
@@ -494,7 +476,8 @@ bool MappedKeywordSearch(POIPARAMS& p, int64_t dir, const uint16_t* units, int n
       // The bitmaps and word starts are read in order: asked for a few lines ahead.
       if (w % 8 == 0 && w + kAhead < words) visit.PrefetchWords(need, nn, w + kAhead);
       uint64_t all = ~uint64_t{0};
-      for (int k = 0; k < nn && all != 0; ++k) all &= (*need[k])[w];
+      // Without a branch: whether a word holds such a place cannot be predicted.
+      for (int k = 0; k < nn; ++k) all &= (*need[k])[w];
       for (; all != 0; all &= all - 1) {
         const auto place =
             static_cast<uint32_t>(64 * w + static_cast<std::size_t>(__builtin_ctzll(all)));
