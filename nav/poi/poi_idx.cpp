@@ -168,7 +168,8 @@ const ListFacts& FactsOf(const struct stat& file, const unsigned char* at, int64
 }
 
 // Set bits of a word, counted in parallel (the build targets processors without a count
-// instruction, where the compiler's built-in is a library call).
+// instruction, where the compiler's built-in is a library call; where the processor has one, the
+// compiler makes this count that instruction).
 inline int PlacesIn(uint64_t x) {
   x = x - (x >> 1 & 0x5555555555555555ull);
   x = (x & 0x3333333333333333ull) + (x >> 2 & 0x3333333333333333ull);
@@ -411,8 +412,16 @@ class PlaceVisitor {
   std::vector<uint32_t> cur_, next_;
 };
 
-bool MappedKeywordSearch(POIPARAMS& p, int64_t dir, const uint16_t* units, int n, int major,
-                         int* found) {
+// The mapped search counts bits for every place it meets: on x86-64, whose baseline has no count
+// instruction, it is built a second time for processors that have one, and the loader picks.
+#if defined(__x86_64__) && !defined(__POPCNT__)
+#define KQ_WITH_BIT_COUNT [[gnu::target_clones("popcnt", "default")]]
+#else
+#define KQ_WITH_BIT_COUNT
+#endif
+
+KQ_WITH_BIT_COUNT bool MappedKeywordSearch(POIPARAMS& p, int64_t dir, const uint16_t* units, int n,
+                                           int major, int* found) {
   std::size_t bytes = 0;
   const unsigned char* map = MappedBytes(p.fpKeyIdxFile, &bytes);
   struct stat file;
