@@ -255,9 +255,9 @@ class PlaceVisitor {
   }
 
   // Asks for the bitmap words and word starts of word w.
-  [[gnu::always_inline]] void PrefetchWords(const std::vector<uint64_t>* const* need, int nn,
+  [[gnu::always_inline]] void PrefetchWords(const uint64_t* const* need, int nn,
                                             std::size_t w) const {
-    for (int k = 0; k < nn; ++k) __builtin_prefetch(need[k]->data() + w);
+    for (int k = 0; k < nn; ++k) __builtin_prefetch(need[k] + w);
     for (int i = 0; i < n_; ++i) {
       const ListFacts& f = *lists_[i].facts;
       if (w < f.start.size()) __builtin_prefetch(&f.start[w]);
@@ -450,8 +450,9 @@ KQ_WITH_BIT_COUNT bool MappedKeywordSearch(POIPARAMS& p, int64_t dir, const uint
   std::sort(sparse, sparse + ns, [&](int x, int y) { return lists[x].count < lists[y].count; });
   // The bitmaps a place must be in: each dense list's places, and the places it names more than
   // once (three times) when its character comes twice (three times or more) in the keyword.
-  const std::vector<uint64_t>* need[3 * ki::kMaxKeyChars];
+  const uint64_t* need[3 * ki::kMaxKeyChars];
   int nn = 0;
+  std::size_t words = SIZE_MAX;  // of every such bitmap (a list's bitmaps are of one length)
   for (int i = 0; i < n; ++i) {
     if (!lists[i].Dense()) continue;
     int same = 0;
@@ -462,14 +463,14 @@ KQ_WITH_BIT_COUNT bool MappedKeywordSearch(POIPARAMS& p, int64_t dir, const uint
       seen = seen || j < i;
     }
     if (seen) continue;
-    need[nn++] = &lists[i].facts->bits;
-    if (same > 1) need[nn++] = &lists[i].facts->multi;
-    if (same > 2) need[nn++] = &lists[i].facts->triple;
+    const ListFacts& f = *lists[i].facts;
+    words = std::min(words, f.bits.size());
+    need[nn++] = f.bits.data();
+    if (same > 1) need[nn++] = f.multi.data();
+    if (same > 2) need[nn++] = f.triple.data();
   }
   if (ns == 0) {
     // Every list dense: the places they all hold, a word at a time.
-    std::size_t words = SIZE_MAX;
-    for (int k = 0; k < nn; ++k) words = std::min(words, need[k]->size());
     // Places every bitmap holds are gathered over several words into a batch whose position
     // masks are asked for together; the batch's places whose positions allow the keyword's order
     // (tested without a branch) then have what their visits read asked for together, and are
@@ -486,7 +487,7 @@ KQ_WITH_BIT_COUNT bool MappedKeywordSearch(POIPARAMS& p, int64_t dir, const uint
       if (w % 8 == 0 && w + kAhead < words) visit.PrefetchWords(need, nn, w + kAhead);
       uint64_t all = ~uint64_t{0};
       // Without a branch: whether a word holds such a place cannot be predicted.
-      for (int k = 0; k < nn; ++k) all &= (*need[k])[w];
+      for (int k = 0; k < nn; ++k) all &= need[k][w];
       for (; all != 0; all &= all - 1) {
         const auto place =
             static_cast<uint32_t>(64 * w + static_cast<std::size_t>(__builtin_ctzll(all)));
@@ -529,12 +530,12 @@ KQ_WITH_BIT_COUNT bool MappedKeywordSearch(POIPARAMS& p, int64_t dir, const uint
     int m = 0;
     for (int64_t i = from; i < to; ++i) {
       const uint32_t place = lead.Place(i);
-      uint64_t held = place != prev ? 1 : 0;
-      for (int k = 0; k < nn; ++k) {
-        const std::size_t w = place / 64;
-        const uint64_t word = w < need[k]->size() ? (*need[k])[w] : 0;
-        held &= word >> (place % 64);
-      }
+      // A place beyond the bitmaps is held by none: their first word is read instead, and the
+      // outcome dropped.
+      const std::size_t w = place / 64;
+      const bool inside = w < words;
+      uint64_t held = place != prev && inside ? 1 : 0;
+      for (int k = 0; k < nn; ++k) held &= need[k][inside ? w : 0] >> (place % 64);
       kept[m] = place;
       keptAt[m] = i;
       m += static_cast<int>(held & 1);
