@@ -10,8 +10,9 @@
 // destination point, reached from the traversals before the destination road at the cost of the
 // part of it driven. For this style the junction graph (junctions as vertices, an edge per road and
 // direction) gives the same answers with fewer vertices, so the peer is timed on it as well. Before
-// anything is timed, every leg's answers must be the same on all sides: the same roads in the same
-// order driven the same way, and the same cost.
+// anything is timed, every leg's answers must be the same on all sides: the same cost, and the same
+// roads in the same order driven the same way, or, where two routes cost the same and a side takes
+// the other, roads that drive the leg on the graph at that cost.
 //
 // Warm: our search with the route blocks kept in memory from earlier searches, against the peer
 // on its graph built beforehand. Cold: our search right after the kept blocks were dropped (it
@@ -226,6 +227,7 @@ class RoadPeer : public Peer {
         const uint8_t t = ms_[i].roads[k].travel;
         if (t & (kOneWay | kTwoWay)) id_[{i, k, 0}] = n_++;
         if ((t & (kOneWay | kTwoWay)) == kTwoWay) id_[{i, k, 1}] = n_++;
+        byGuide_[ms_[i].roads[k].guide] = {i, k};
       }
     }
     preds_.resize(n_);
@@ -258,6 +260,31 @@ class RoadPeer : public Peer {
         to.push_back({u, Cost(b, b.length - 10ull * l.db), {b.guide, true}});
     return Peer::Search(from, to);
   }
+  // The cost of roads driven as leg l: from the start road to the destination road, each road
+  // entered by a move of this graph from the one before; kInf when they do not drive the leg.
+  uint64_t CostOf(const Leg& l, const std::vector<RoadRef>& roads) const {
+    const rfx::Road& a = ms_[l.ma].roads[l.ra];
+    const rfx::Road& b = ms_[l.mb].roads[l.rb];
+    if (roads.size() < 2 || roads.front().guide != a.guide || roads.back().guide != b.guide)
+      return kInf;
+    uint64_t cost =
+        roads.front().reverse ? Cost(a, 10ull * l.da) : Cost(a, a.length - 10ull * l.da);
+    cost += roads.back().reverse ? Cost(b, b.length - 10ull * l.db) : Cost(b, 10ull * l.db);
+    Vertex before = 0;
+    for (size_t k = 0; k < roads.size(); ++k) {
+      const auto road = byGuide_.find(roads[k].guide);
+      if (road == byGuide_.end()) return kInf;
+      const auto [i, q] = road->second;
+      const auto v = id_.find({i, q, roads[k].reverse ? 1 : 0});
+      if (v == id_.end()) return kInf;
+      if (k > 0 && std::find(preds_[v->second].begin(), preds_[v->second].end(), before) ==
+                       preds_[v->second].end())
+        return kInf;
+      if (k > 0 && k + 1 < roads.size()) cost += Cost(ms_[i].roads[q], ms_[i].roads[q].length);
+      before = v->second;
+    }
+    return cost;
+  }
 
  private:
   // The traversals entered from node v of mesh i after driving road r.
@@ -287,6 +314,7 @@ class RoadPeer : public Peer {
   const std::vector<rfx::Mesh>& ms_;
   std::map<uint32_t, size_t> mesh_;
   std::map<std::tuple<size_t, uint16_t, int>, Vertex> id_;
+  std::map<uint32_t, std::pair<size_t, uint16_t>> byGuide_;
   size_t n_ = 0;
   std::vector<std::vector<Vertex>> preds_;
 };
@@ -542,8 +570,13 @@ int main() {
     const int rw = OursSearch(l, ms, &warm);
     const Answer ours = OursAnswer(l, cold, byGuide), oursWarm = OursAnswer(l, warm, byGuide);
     const Answer road = roadPeer.Search(l), junction = junctionPeer.Search(l);
-    auto same = [&](const Answer& a) { return a.roads == ours.roads && a.cost == ours.cost; };
-    if (rc != 1 || rw != 1 || ours.cost == kInf || !same(oursWarm) || !same(road) ||
+    // Another route of the same cost is the same answer: its roads must drive the leg at that cost.
+    auto same = [&](const Answer& a) {
+      return a.cost == ours.cost &&
+             (a.roads == ours.roads || roadPeer.CostOf(l, a.roads) == a.cost);
+    };
+    if (rc != 1 || rw != 1 || ours.cost == kInf || roadPeer.CostOf(l, ours.roads) != ours.cost ||
+        oursWarm.roads != ours.roads || oursWarm.cost != ours.cost || !same(road) ||
         !same(junction)) {
       fprintf(stderr,
               "leg %zu: the answers differ (ours %d/%d, %zu roads, cost %llu; road traversals "
@@ -557,8 +590,10 @@ int main() {
       fprintf(stderr, "leg %zu: the peer cannot read the blocks\n", i);
       return 1;
     }
-    printf("leg %zu: %zu roads, cost %llu, %zu blocks read cold: the same on all sides\n", i,
-           ours.roads.size(), static_cast<unsigned long long>(ours.cost), l.blocks.size());
+    const bool tie = road.roads != ours.roads || junction.roads != ours.roads;
+    printf("leg %zu: %zu roads, cost %llu, %zu blocks read cold: the same on all sides%s\n", i,
+           ours.roads.size(), static_cast<unsigned long long>(ours.cost), l.blocks.size(),
+           tie ? " (the cost; a peer drives another route of the same cost)" : "");
   }
 
   // Three sides per leg in an order that turns with the round and the leg.
