@@ -61,6 +61,13 @@ constexpr std::size_t kFactsBudget = 16u << 20;  // bytes of bitmaps and entry t
 constexpr uint16_t kMaskPositions = 15;          // positions a place's mask shows
 constexpr uint16_t kMaskOverflow = 0x8000;
 
+// An entry's bit in its place's mask: bit q for position q below 15, and bit 15 where the mask
+// cannot stand for the entry (position 15 or beyond, or not after the place's entry before it).
+inline uint32_t PositionBit(uint32_t pos, bool afterBefore) {
+  return (pos < kMaskPositions ? 1u << pos : 0u) |
+         (pos >= kMaskPositions || !afterBefore ? kMaskOverflow : 0u);
+}
+
 struct ListFacts {
   bool ordered = false;
   // Dense lists, one element per word of 64 places (bit q of word w is place 64w + q):
@@ -150,11 +157,7 @@ const ListFacts& FactsOf(const struct stat& file, const unsigned char* at, int64
       }
       f.exact = f.exact && (e & ix::kKwGapBit) == 0;
       // Entries of a place need not be in position order: the mask then only prefilters.
-      const bool inOrder = place != prev || pos > lastPos;
-      const uint16_t add =
-          pos < kMaskPositions && inOrder
-              ? static_cast<uint16_t>(1u << pos)
-              : static_cast<uint16_t>(kMaskOverflow | (pos < kMaskPositions ? 1u << pos : 0u));
+      const auto add = static_cast<uint16_t>(PositionBit(pos, place != prev || pos > lastPos));
       if (place != prev)
         f.mask.push_back(add);
       else
@@ -379,8 +382,8 @@ class PlaceVisitor {
     for (int64_t e = l.Seek(place); e < l.count && l.Place(e) == place; ++e) {
       const uint32_t entry = kqnav::DecodeU32(l.at + 4 * e);
       const int q = static_cast<int>(ix::KwPos(entry));
-      m |= q < kMaskPositions ? 1u << q : 0u;
-      m |= q >= kMaskPositions || q <= last || (entry & ix::kKwGapBit) != 0 ? kMaskOverflow : 0u;
+      m |= PositionBit(static_cast<uint32_t>(q), q > last) |
+           ((entry & ix::kKwGapBit) != 0 ? kMaskOverflow : 0u);
       last = q;
     }
     return m;
@@ -390,14 +393,11 @@ class PlaceVisitor {
   void Gather(int i, uint32_t place, std::vector<uint32_t>& out) const {
     out.clear();
     const MappedList& l = lists_[i];
-    if (l.Dense() && l.facts->exact && place / 64 < l.facts->bits.size() &&
-        (l.facts->bits[place / 64] >> (place % 64) & 1) != 0) {
-      const uint16_t m = MaskOf(*l.facts, place);
-      if ((m & kMaskOverflow) == 0) {
-        for (uint32_t b = m; b != 0; b &= b - 1)
-          out.push_back(place | static_cast<uint32_t>(__builtin_ctz(b)) << ix::kKwPosShift);
-        return;
-      }
+    if (const uint32_t m = l.Dense() ? PlaceMask(i, place) : kMaskOverflow;
+        (m & kMaskOverflow) == 0) {
+      for (uint32_t b = m; b != 0; b &= b - 1)
+        out.push_back(place | static_cast<uint32_t>(__builtin_ctz(b)) << ix::kKwPosShift);
+      return;
     }
     for (int64_t e = l.Seek(place); e < l.count && l.Place(e) == place; ++e)
       out.push_back(kqnav::DecodeU32(l.at + 4 * e));
