@@ -90,6 +90,15 @@ class PoiIndex : public poitest::PoiSearch {
     if (*off + 6 * *count > file.size()) return {};
     return file;
   }
+  // Appends 2 to 6 characters from 1..6 to `name`, drawn from the generator state `r`.
+  static void AddCommonChars(pf::Units& name, uint32_t& r) {
+    r = r * 1103515245u + 12345u;
+    const int len = 2 + static_cast<int>((r >> 16) % 5);
+    for (int c = 0; c < len; ++c) {
+      r = r * 1103515245u + 12345u;
+      name.push_back(static_cast<uint16_t>(1 + (r >> 16) % 6));
+    }
+  }
   // Writes the index file back and opens the library on it again.
   bool Reopen(const std::vector<uint8_t>& file) {
     KQPF_RelLibPOI();
@@ -163,12 +172,7 @@ TEST_F(PoiIndex, MappedWalkGivesTheWholeListAnswers) {
   uint32_t r = 7;
   for (int i = 0; i < 3000; ++i) {
     pf::Units name;
-    r = r * 1103515245u + 12345u;
-    const int len = 2 + static_cast<int>((r >> 16) % 5);
-    for (int c = 0; c < len; ++c) {
-      r = r * 1103515245u + 12345u;
-      name.push_back(static_cast<uint16_t>(1 + (r >> 16) % 6));
-    }
+    AddCommonChars(name, r);
     // Characters 7 and 8 are rare (a list the walk leaps through; that of 7 longer than the runs
     // of entries it tests at a time), 1..6 are in most names (lists whose places it meets a word
     // of places at a time).
@@ -192,22 +196,14 @@ TEST_F(PoiIndex, MappedWalkGivesTheWholeListAnswers) {
 
   // The list of character 1 with its last entry (and next unit) moved to the third place: a leap
   // through it would pass over that entry, where the whole-list reads meet it.
-  const int dir = KQPF_IDX_CheckAdminArea(pf::kSearchCityCode);
-  ASSERT_GT(dir, 0);
-  KQPF_RelLibPOI();
-  std::vector<uint8_t> file = kq::testing::ReadFile(IdxPath());
-  ASSERT_GE(file.size(), static_cast<size_t>(dir) + 8);
-  const size_t count = kqnav::DecodeU32(&file[static_cast<size_t>(dir)]);
-  const size_t off = kqnav::DecodeU32(&file[static_cast<size_t>(dir) + 4]);
+  size_t off = 0, count = 0;
+  std::vector<uint8_t> file = ListOf(1, &off, &count);
   ASSERT_GT(count, 4u);
-  ASSERT_LE(off + 6 * count, file.size());
   const auto at = [&](size_t i) { return file.begin() + static_cast<long>(i); };
   std::rotate(at(off + 8), at(off + 4 * (count - 1)), at(off + 4 * count));
   const size_t next = off + 4 * count;
   std::rotate(at(next + 4), at(next + 2 * (count - 1)), at(next + 2 * count));
-  ASSERT_TRUE(kq::testing::WriteFile(IdxPath(), file));
-  ASSERT_GT(KQPF_InitLibPOI(root_.c_str()), 0);
-  ASSERT_GT(KQPF_LoadCurAreaBuf(pf::kSearchCityCode), 0);
+  ASSERT_TRUE(Reopen(file));
   const std::vector<std::string> shuffled = Answers(asks, false);
   EXPECT_NE(shuffled, whole) << "the swap changes the whole-list answers";
   EXPECT_EQ(Answers(asks, true), shuffled);
@@ -223,12 +219,7 @@ TEST_F(PoiIndex, MappedWalkReadsTheFileWhereKeptPositionsCannotTell) {
     // Every fourth name starts with 12 to 15 units of character 9, so that its later characters
     // stand at positions about 15.
     if (i % 4 == 0) name.assign(12 + i / 4 % 4, 9);
-    r = r * 1103515245u + 12345u;
-    const int len = 2 + static_cast<int>((r >> 16) % 5);
-    for (int c = 0; c < len; ++c) {
-      r = r * 1103515245u + 12345u;
-      name.push_back(static_cast<uint16_t>(1 + (r >> 16) % 6));
-    }
+    AddCommonChars(name, r);
     if (i % 41 == 3) name.push_back(7);
     Add(i % 3 == 0 ? 1201 : 101, name);
   }
