@@ -19,7 +19,19 @@
 #   The dynamic symbols the library defines are exactly the names of the file.
 # Test programs, JVM tests and export tests named in KQ_ARMHF_TESTS get the label armhf, and the
 # target armhf_tests builds them and what they run (see scripts/test-armhf.sh).
-# kq_bench(<target> SOURCES <files...> [LIBS <libs...>])
+# kq_bench(<target> SOURCES <files...> [LIBS <libs...>] [QUICK_ENV <VAR=value...>])
+#   A benchmark, built into <build>/bench/ (into `all` with KQ_BENCHMARKS, and always into the
+#   target `benchmarks`). Run without arguments it runs in full (scripts/bench.sh runs every one so,
+#   each pinned to a core of its own, and writes docs/BENCHMARKS.md from what they print).
+#   Quick mode: `<target> --quick` builds small generated data, checks that both sides' answers are
+#   equal, runs two rounds and prints its lines as a full run does, with no timing goal; it exits
+#   non-zero when the answers differ or a peer cannot run. The normal build runs it as the CTest
+#   `<target>.quick` (label bench, with the QUICK_ENV variables); the sanitizer build and builds
+#   without KQ_BENCHMARKS only build it, or not. With KQ_BENCH_SKEW=1 in its environment a
+#   benchmark alters one side's answer before its check, so its run must fail
+#   (scripts/bench.sh --skew runs every quick mode so and expects each to fail).
+#   What it prints, one item a line: `timed: ...` (what is timed), `peer: ...`, the ratio lines
+#   (`<what>: ratio [median] M (min..max) over N ...`, our time over the peer's) and `memory: ...`.
 # kq_demos(<demo>...)
 #   The `demos` target (every deliverable and the named demo programs) and <build>/demos.txt, one
 #   line per run: program path, a tab, its arguments. A demo written "name|args" runs with args.
@@ -275,12 +287,16 @@ function(kq_exports_test name)
 endfunction()
 
 function(kq_bench target)
-  cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(A "" "" "SOURCES;LIBS;QUICK_ENV" ${ARGN})
   if(KQ_BENCHMARKS)
     add_executable(${target} ${A_SOURCES})
   else()
     add_executable(${target} EXCLUDE_FROM_ALL ${A_SOURCES})
   endif()
+  if(NOT TARGET benchmarks)
+    add_custom_target(benchmarks)
+  endif()
+  add_dependencies(benchmarks ${target})
   target_link_libraries(${target} PRIVATE ${A_LIBS})
   _kq_sanitize_unoptimised(${target})
   # Benchmarks measure the normal build; the sanitizer build only compiles and links them, so their
@@ -293,6 +309,16 @@ function(kq_bench target)
     target_link_libraries(${target} PRIVATE benchmark::benchmark)
   endif()
   set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/bench)
+  # The quick mode checks the benchmark's answers in the build it measures.
+  # While the benchmarks take up the quick mode, only those whose main source has it get the test.
+  list(GET A_SOURCES 0 main_source)
+  file(READ ${main_source} main_text)
+  string(FIND "${main_text}" "--quick" has_quick)
+  if(KQ_BENCHMARKS AND NOT SANITIZE AND NOT FUZZ AND has_quick GREATER -1)
+    add_test(NAME ${target}.quick COMMAND ${target} --quick)
+    set_tests_properties(${target}.quick PROPERTIES LABELS bench TIMEOUT 300
+                         ENVIRONMENT "${A_QUICK_ENV}")
+  endif()
 endfunction()
 
 function(kq_demos)

@@ -21,6 +21,29 @@
 
 namespace kqbench {
 
+// Quick mode, `<bench> --quick` (what CTest runs): small generated data and two rounds, answers
+// checked as in a full run, no goal judged. The flag is taken out of argv, so the other arguments
+// keep their places.
+inline bool QuickMode(int& argc, char** argv) {
+  if (argc < 2 || std::strcmp(argv[1], "--quick") != 0) return false;
+  for (int i = 1; i + 1 < argc; ++i) argv[i] = argv[i + 1];
+  --argc;
+  return true;
+}
+
+// KQ_BENCH_SKEW=1: the benchmark alters one side's answer before its check, which must then fail
+// (how scripts/bench.sh --skew shows that every check can fail).
+inline bool Skewed() {
+  const char* v = std::getenv("KQ_BENCH_SKEW");
+  return v != nullptr && std::strcmp(v, "1") == 0;
+}
+
+// Rounds of a run: two in quick mode, else the first argument (at least 5) or `def`.
+inline int RoundsOf(bool quick, int argc, char** argv, int def) {
+  if (quick) return 2;
+  return std::max(5, argc > 1 ? std::atoi(argv[1]) : def);
+}
+
 // Prints the message and ends the benchmark with status 1: a side that cannot run, or answers
 // that differ, must never pass unnoticed.
 [[noreturn]] inline void Fail(const char* bench, const char* fmt, ...) {

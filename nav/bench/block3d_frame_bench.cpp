@@ -7,7 +7,8 @@
 // that turns with the round); the median ratio of the rounds is printed with its spread, and the
 // resident peak of one frame beside the peer's.
 //
-// Usage: nav_block3d_frame_bench [rounds (>= 5, default 7)] [frames per timing (default 20)]
+// Usage: nav_block3d_frame_bench [--quick] [rounds (>= 5, default 7)] [frames (default 20)]
+//   --quick: two rounds of two frames, bytes checked, no goal judged.
 #include <zlib.h>
 
 #include <algorithm>
@@ -81,6 +82,7 @@ bool SameBytes(const std::vector<Stored>& blocks, std::string* why) {
     const std::string name = std::to_string(s.mesh) + "/" + std::to_string(s.subBlock);
     if (slot == nullptr || uncompress(out.data(), &len, s.z.data(), s.z.size()) != Z_OK)
       return (*why = "block " + name + " is not cached or does not inflate"), false;
+    if (kqbench::Skewed()) out[len / 2] ^= 1;
     if (slot->ulDataSize != len || std::memcmp(slot->pData, out.data(), len) != 0)
       return (*why = "block " + name + " differs from the peer's inflated bytes"), false;
   }
@@ -115,8 +117,15 @@ double Micros(int frames, Fn&& fn) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int rounds = std::max(5, argc > 1 ? std::atoi(argv[1]) : 7);
-  const int frames = std::max(1, argc > 2 ? std::atoi(argv[2]) : 20);
+  const bool quick = kqbench::QuickMode(argc, argv);
+  const int rounds = kqbench::RoundsOf(quick, argc, argv, 7);
+  const int frames = quick ? 2 : std::max(1, argc > 2 ? std::atoi(argv[2]) : 20);
+  std::printf(
+      "timed: the 3D blocks of one frame of the generated city, cold (block cache emptied and its "
+      "block file closed, blocks read and inflated) and warm (blocks cached); thread CPU time, %d "
+      "frames a timing\n",
+      frames);
+  std::printf("peer: zlib uncompress of the same blocks in memory (a floor)\n");
   const int core = kqbench::PinToOneCore();
   kq::testing::TempDir dir;
   std::string why;
@@ -181,10 +190,10 @@ int main(int argc, char** argv) {
   const long coldKiB = kqbench::ChildKiB([] { EmptyCache(); }, [] { Frame(); });
   const long warmKiB = kqbench::ChildKiB([] { Frame(); }, [] { Frame(); });
   std::printf(
-      "memory, resident peak of one frame over what was resident before (child process): cold %ld "
+      "memory: resident peak of one frame over what was resident before (child process): cold %ld "
       "KiB, warm %ld KiB, uncompress %ld KiB\n",
       coldKiB, warmKiB, peerKiB);
-  std::printf("goal (cold at most 3x uncompress): %s\n", cm <= 3.0 ? "met" : "NOT met");
+  if (!quick) std::printf("goal (cold at most 3x uncompress): %s\n", cm <= 3.0 ? "met" : "NOT met");
   kqnav::demo::StopEngine();
   return 0;
 }
