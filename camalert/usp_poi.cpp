@@ -1,9 +1,11 @@
 #include "camalert/usp_poi.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -38,6 +40,11 @@ constexpr const char kTempSuffix[] = ".tmp";
 
 int m_allocFailIn = -1;
 
+// The file read last when it could not be taken whole (its count word disagrees with the records
+// it holds, or it holds more than the store takes); empty otherwise. The next save to that file
+// keeps it aside before replacing it, so that what the user had can still be recovered by hand.
+std::string m_damagedFile;
+
 USPPOI* AllocStore() {
   if (m_allocFailIn >= 0 && m_allocFailIn-- == 0) return nullptr;
   return new (std::nothrow) USPPOI[kUspMaxCount]();
@@ -55,6 +62,22 @@ FILE* CreateTemporary(const std::string& temp) {
     unlink(temp.c_str());
   }
   return f;
+}
+
+// Keeps the damaged file under "uspoi.pat.damaged" (".damaged1" .. ".damaged9" when earlier ones
+// are there, never replacing one, as kq::userfile::KeepAside names them). A second link keeps the
+// old bytes under the file's own name until the new file is renamed over it, so that a save cut
+// short never leaves the name empty; where the file system has no links the file is moved aside.
+// False when it could not be kept.
+bool KeepDamagedAside(const std::string& file) {
+  for (int n = 0; n <= 9; ++n) {
+    std::string aside = file + ".damaged";
+    if (n > 0) aside += static_cast<char>('0' + n);
+    if (linkat(AT_FDCWD, file.c_str(), AT_FDCWD, aside.c_str(), 0) == 0) return true;
+    if (errno == ENOENT) return true;  // gone meanwhile: nothing is left to replace
+    if (errno != EEXIST) return kq::userfile::KeepAside(file.c_str()) || errno == ENOENT;
+  }
+  return false;
 }
 
 std::string FilePath(bool temp) {
@@ -181,6 +204,7 @@ int USP_Release() {
   delete[] g_pUspPoi;
   g_pUspPoi = nullptr;
   g_iUspCount = 0;
+  m_damagedFile.clear();
   USP_CloseFile();
   return 1;
 }
@@ -215,18 +239,27 @@ void USP_CloseFile() {
 int USP_ReadAllData() {
   if (g_pUspPoi == nullptr) return 0;
   if (!USP_OpenFile("rb")) return 0;
+  struct stat st {};
+  const long long size = fstat(fileno(g_fpUspPOI), &st) == 0 ? st.st_size : -1;
   uint8_t word[4];
-  int declared = 0;
+  long long declared = -1;
   if (std::fread(word, 1, 4, g_fpUspPOI) == 4) declared = static_cast<int32_t>(GetLE32(word));
-  // Whole records only, never more than the store holds, whatever the count says.
+  // A count word that agrees with the file is taken; otherwise (a damaged word, a file cut short
+  // or grown) the whole records the file holds. Never more than the store holds either way.
+  const bool agrees = declared >= 0 && declared <= kUspMaxCount &&
+                      size == 4 + declared * static_cast<long long>(kUspRecordSize);
+  const long long held = size < 0 ? kUspMaxCount : std::max(0LL, size - 4) / kUspRecordSize;
+  const long long wanted = std::min<long long>(agrees ? declared : held, kUspMaxCount);
   std::vector<USPPOI> read;
   uint8_t raw[kUspRecordSize];
-  while (static_cast<int>(read.size()) < declared && static_cast<int>(read.size()) < kUspMaxCount) {
+  while (static_cast<long long>(read.size()) < wanted) {
     if (std::fread(raw, 1, kUspRecordSize, g_fpUspPOI) != kUspRecordSize) break;
     USP_Encrypt_Code(raw, kUspRecordSize, 1);
     read.push_back(DecodeUspPoi(raw));
   }
   USP_CloseFile();
+  const bool damaged = size != 0 && (!agrees || static_cast<long long>(read.size()) != wanted);
+  m_damagedFile = damaged ? FilePath(false) : std::string();
   std::memset(g_pUspPoi, 0, sizeof(USPPOI) * kUspMaxCount);
   std::copy(read.begin(), read.end(), g_pUspPoi);
   g_iUspCount = static_cast<int>(read.size());
@@ -253,6 +286,11 @@ int USP_WriteAllData() {
   g_fpUspPOI = nullptr;
   const std::string temp = FilePath(true);
   const std::string file = FilePath(false);
+  // A damaged file read at the start is never replaced before it is kept aside.
+  if (ok && file == m_damagedFile) {
+    ok = KeepDamagedAside(file);
+    if (ok) m_damagedFile.clear();
+  }
   if (!ok) {
     unlink(temp.c_str());
     return 0;

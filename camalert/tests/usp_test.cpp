@@ -127,24 +127,39 @@ TEST_F(UspStore, SaveNeverWritesThroughALink) {
   EXPECT_EQ(kq::testing::ReadFile(file()).size(), 4u + 140u);
 }
 
+// What a file holds is read as far as it goes, within the store; a file that could not be taken
+// whole is kept aside at the next save instead of being replaced by what was read of it.
 TEST_F(UspStore, FileCountsAreBoundedByTheStoreAndTheFile) {
   std::vector<USPPOI> recs;
   for (int i = 0; i < 210; ++i) recs.push_back(Poi(kLon, kLat + i));
+  const std::string aside = file() + ".damaged";
   struct Row {
     const char* name;
     int32_t countWord;
     size_t records;
     int loaded;
-  } rows[] = {{"count 250, 210 records", 250, 210, 200},
-              {"count 5, 3 records", 5, 3, 3},
-              {"negative count", -7, 3, 0},
-              {"count 0", 0, 3, 0}};
+    bool keptAside;
+  } rows[] = {
+      {"count 250, 210 records", 250, 210, 200, true}, {"count 5, 3 records", 5, 3, 3, true},
+      {"negative count, 3 records", -7, 3, 3, true},   {"count 0, 3 records", 0, 3, 3, true},
+      {"count 3, 3 records", 3, 3, 3, false},          {"count 0, nothing else", 0, 0, 0, false}};
   for (const Row& r : rows) {
+    ::unlink(aside.c_str());
     ASSERT_TRUE(camalert::fixture::WriteUspPoiFile(
         file(), r.countWord,
         std::vector<USPPOI>(recs.begin(), recs.begin() + static_cast<long>(r.records))));
+    const auto before = kq::testing::ReadFile(file());
     EXPECT_EQ(USP_ReadAllData(), 1) << r.name;
     EXPECT_EQ(g_iUspCount, r.loaded) << r.name;
+    if (r.loaded > 0) {
+      EXPECT_EQ(g_pUspPoi[r.loaded - 1].stPH.lLat, kLat + r.loaded - 1) << r.name;
+    }
+    ASSERT_EQ(USP_WriteAllData(), 1) << r.name;
+    EXPECT_EQ(kq::testing::ReadFile(file()).size(), 4u + 140u * r.loaded) << r.name;
+    EXPECT_EQ(kq::testing::FileExists(aside), r.keptAside) << r.name;
+    if (r.keptAside) {
+      EXPECT_EQ(kq::testing::ReadFile(aside), before) << r.name;
+    }
   }
   // A record cut short is not loaded.
   ASSERT_TRUE(camalert::fixture::WriteUspPoiFile(file(), 2, {recs[0], recs[1]}));
@@ -153,6 +168,31 @@ TEST_F(UspStore, FileCountsAreBoundedByTheStoreAndTheFile) {
   ASSERT_TRUE(kq::testing::WriteFile(file(), bytes));
   EXPECT_EQ(USP_ReadAllData(), 1);
   EXPECT_EQ(g_iUspCount, 1);
+}
+
+// A damaged count word in front of 150 whole points: every point loads, the next save keeps
+// them all (with the new one), and the damaged file stays recoverable beside it, kept only once.
+TEST_F(UspStore, ADamagedCountWordLosesNoPointAtTheNextSave) {
+  std::vector<USPPOI> recs;
+  for (int i = 0; i < 150; ++i) recs.push_back(Poi(kLon, kLat + i));
+  ASSERT_TRUE(camalert::fixture::WriteUspPoiFile(file(), -1, recs));
+  const auto damaged = kq::testing::ReadFile(file());
+  ASSERT_EQ(damaged.size(), 21004u);
+
+  USP_Release();
+  ASSERT_EQ(USP_Init(dir.path().c_str()), 1);
+  EXPECT_EQ(g_iUspCount, 150);
+  ASSERT_EQ(Store(Poi(kLon + 1000, kLat), 1), 1);
+  USP_Release();
+  EXPECT_EQ(kq::testing::ReadFile(file() + ".damaged"), damaged);
+
+  ASSERT_EQ(USP_Init(dir.path().c_str()), 1);
+  ASSERT_EQ(g_iUspCount, 151);
+  EXPECT_EQ(g_pUspPoi[0].stPH.lLon, kLon + 1000);
+  for (int i = 0; i < 150; ++i) EXPECT_EQ(g_pUspPoi[1 + i].stPH.lLat, kLat + i) << i;
+  ASSERT_EQ(Store(Poi(kLon + 2000, kLat), 1), 1);  // a sound file now: nothing more kept aside
+  EXPECT_FALSE(kq::testing::FileExists(file() + ".damaged1"));
+  EXPECT_EQ(kq::testing::ReadFile(file()).size(), 4u + 140u * 152);
 }
 
 TEST(UspInit, PathRulesAndMissingFile) {
