@@ -1,0 +1,59 @@
+// Fault injection for tests: runs a program, a JVM or this test program again with the
+// fault-injection shim preloaded, which counts the writes, syncs, renames and unlinks made on files
+// under one folder and fails or kills the process at a chosen one of them.
+#pragma once
+
+#include <cerrno>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace kq::testing {
+
+enum class FaultAction { kCount, kFail, kKill };
+
+struct Fault {
+  std::string dir;  // only calls on files in this folder or below count
+  FaultAction action = FaultAction::kCount;
+  long at = 0;      // the 1-based step acted on
+  int error = EIO;  // errno of a failed call
+  std::string calls = "write,fsync,rename,unlink";
+};
+
+struct Outcome {
+  bool exited = false;  // exited normally with `code`; otherwise ended by `signal`
+  int code = -1;
+  int signal = 0;
+  long steps = 0;      // calls counted in the run
+  std::string output;  // standard output and error together
+};
+
+// Path of the preloadable shim built with the tests.
+std::string FaultShimPath();
+
+// Runs `argv` (argv[0] a path) with the shim preloaded (after the sanitizer runtime where the build
+// has one) and `env` entries (NAME=VALUE) added to this process's environment; standard input is
+// /dev/null, standard output and error are captured.
+Outcome RunWithFault(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+                     const Fault& fault);
+
+// Runs this test program again, in a child, for the one test `name` (Suite.Test), with the fault.
+Outcome RunTestWithFault(const std::string& name, const Fault& fault,
+                         const std::vector<std::string>& env = {});
+
+// True inside a child started by RunTestWithFault; a test meant only for the child starts with
+// `if (!kq::testing::InFaultChild()) GTEST_SKIP();`.
+bool InFaultChild();
+
+// Counts the steps of `run` with one counting run, then for each step 1..N fails it (errno
+// `error`) and then kills the process at it, calling `reset` before every run and `check` after
+// every failing or killed run. Returns N.
+long WalkFaults(
+    const std::function<Outcome(const Fault&)>& run, const std::string& dir,
+    const std::function<void(long step, FaultAction action, const Outcome& outcome)>& check,
+    const std::function<void()>& reset = {}, int error = EIO);
+
+// "fail 3 (errno 5)", "kill at 3": for messages of failed checks.
+std::string Describe(long step, FaultAction action, int error = EIO);
+
+}  // namespace kq::testing
