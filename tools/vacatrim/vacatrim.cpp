@@ -120,6 +120,161 @@ int64_t FirstDisagreement(Program* program, Volume* volume, const std::vector<ui
   return 0;
 }
 
+// Directory entries, as far as the check of the root directory reads them.
+constexpr uint32_t kDirEntryBytes = 32;
+constexpr uint64_t kMaxDirBytes = 65536 * kDirEntryBytes;  // a directory has at most 65536 entries
+constexpr int kDirName = 0;                                // 11 bytes; first byte 0 ends the list
+constexpr int kDirAttributes = 11;                         // u8
+constexpr int kDirClusterHigh = 20;                        // u16, FAT32 only
+constexpr int kDirClusterLow = 26;                         // u16
+constexpr int kDirSize = 28;                               // u32, bytes
+constexpr uint8_t kDirDeleted = 0xE5;
+constexpr uint8_t kAttrVolumeLabel = 0x08;
+constexpr uint8_t kAttrDirectory = 0x10;
+constexpr uint8_t kAttrLongName = 0x0F;  // the low six bits of a long-name piece
+
+bool InVolume(const Volume* volume, uint64_t cluster) {
+  return cluster >= 2 && cluster < static_cast<uint64_t>(volume->clusterCount) + 2;
+}
+
+uint32_t NextCluster(const Volume* volume, const std::vector<uint8_t>& fat, uint32_t cluster) {
+  uint32_t value = FatEntry(volume, fat, cluster);
+  return volume->fatType == 16 ? value : value & 0x0FFFFFFF;
+}
+
+bool IsEndOfChain(const Volume* volume, uint32_t value) {
+  return volume->fatType == 16 ? value >= 0xFFF8 : value >= 0x0FFFFFF8;
+}
+
+// The length in clusters of the chain from `start` (its clusters into `clusters` when given), or
+// -1 when a link is free, bad or off the volume, or the chain is longer than `limit`. Every chain
+// walked takes from `budget`, the clusters of the volume: chains of a sound volume share none, so
+// together they fit, and a FAT whose chains run into one another cannot make the walk long.
+int64_t Chain(const Volume* volume, const std::vector<uint8_t>& fat, uint32_t start, uint64_t limit,
+              uint64_t* budget, std::vector<uint32_t>* clusters = nullptr) {
+  if (!InVolume(volume, start)) return -1;
+  uint64_t length = 0;
+  for (uint32_t cluster = start;;) {
+    if (length >= limit || *budget == 0) return -1;
+    ++length;
+    --*budget;
+    if (clusters != nullptr) clusters->push_back(cluster);
+    uint32_t next = NextCluster(volume, fat, cluster);
+    if (IsEndOfChain(volume, next)) return static_cast<int64_t>(length);
+    if (!InVolume(volume, next)) return -1;
+    cluster = next;
+  }
+}
+
+uint64_t ClusterSector(const Volume* volume, uint32_t cluster) {
+  return volume->dataStart + static_cast<uint64_t>(cluster - 2) * volume->clusterSize;
+}
+
+uint32_t EntryCluster(const Volume* volume, const uint8_t* entry) {
+  uint32_t low = Le16(entry + kDirClusterLow);
+  return volume->fatType == 32 ? low | static_cast<uint32_t>(Le16(entry + kDirClusterHigh)) << 16
+                               : low;
+}
+
+bool NameIs(const uint8_t* entry, const char* name) {
+  return memcmp(entry + kDirName, name, 11) == 0;
+}
+
+// Why one entry of the root directory contradicts the FAT, or nullptr when it agrees: a file's
+// chain must be exactly as long as its size needs at this cluster size, and a subdirectory's
+// first cluster, read where this data start puts it, must begin with its own "." and "..".
+const char* EntryDoubt(Program* program, Volume* volume, const std::vector<uint8_t>& fat,
+                       const uint8_t* entry, uint64_t* budget) {
+  uint64_t clusterBytes = static_cast<uint64_t>(volume->clusterSize) * kUnit;
+  uint32_t start = EntryCluster(volume, entry);
+  if (entry[kDirAttributes] & kAttrDirectory) {
+    uint64_t limit = (kMaxDirBytes + clusterBytes - 1) / clusterBytes;
+    if (Chain(volume, fat, start, limit, budget) < 0) return "directory chain broken";
+    uint8_t head[kUnit];
+    if (fat_read_hard_sectors(program, volume, ClusterSector(volume, start), 1, head) != 1) {
+      return "directory unreadable";
+    }
+    if (!NameIs(head, ".          ") || !(head[kDirAttributes] & kAttrDirectory) ||
+        EntryCluster(volume, head) != start || !NameIs(head + kDirEntryBytes, "..         ") ||
+        !(head[kDirEntryBytes + kDirAttributes] & kAttrDirectory)) {
+      return "directory's first cluster is not its own";
+    }
+    return nullptr;
+  }
+  uint64_t size = Le32(entry + kDirSize);
+  if (size == 0) return start == 0 ? nullptr : "empty file with a cluster";
+  uint64_t needed = (size + clusterBytes - 1) / clusterBytes;
+  // One cluster more than needed is walked, so a chain that is too long shows.
+  if (Chain(volume, fat, start, needed + 1, budget) != static_cast<int64_t>(needed)) {
+    return "file size and cluster chain differ";
+  }
+  return nullptr;
+}
+
+// Checks the root directory's entries against the FAT before anything is released (see
+// fat_trim_volume); true when they agree. Entries after the end of the list must be unused too:
+// a root directory that seems to run on into file data was placed by a wrong entry count.
+bool RootDirectoryAgrees(Program* program, Volume* volume, const std::vector<uint8_t>& fat) {
+  uint64_t budget = volume->clusterCount;
+  std::vector<uint8_t> dir;
+  if (volume->fatType == 16) {
+    uint64_t units =
+        (static_cast<uint64_t>(volume->rootEntries) * kDirEntryBytes + kUnit - 1) / kUnit;
+    dir.resize(static_cast<size_t>(units) * kUnit);
+    if (fat_read_hard_sectors(program, volume, volume->rootStart, static_cast<uint32_t>(units),
+                              dir.data()) != static_cast<int>(units)) {
+      TRIM_ERR("%s[%d]: Cannot read the root directory\n\n", __func__, __LINE__);
+      return false;
+    }
+    dir.resize(static_cast<size_t>(volume->rootEntries) * kDirEntryBytes);
+  } else {
+    uint64_t clusterBytes = static_cast<uint64_t>(volume->clusterSize) * kUnit;
+    std::vector<uint32_t> chain;
+    if (Chain(volume, fat, volume->rootCluster, (kMaxDirBytes + clusterBytes - 1) / clusterBytes,
+              &budget, &chain) < 0) {
+      TRIM_ERR("%s[%d]: The root directory's cluster chain is broken\n\n", __func__, __LINE__);
+      return false;
+    }
+    dir.resize(static_cast<size_t>(chain.size() * clusterBytes));
+    for (size_t i = 0; i < chain.size(); ++i) {
+      if (fat_read_hard_sectors(program, volume, ClusterSector(volume, chain[i]),
+                                volume->clusterSize,
+                                &dir[i * clusterBytes]) != static_cast<int>(volume->clusterSize)) {
+        TRIM_ERR("%s[%d]: Cannot read the root directory\n\n", __func__, __LINE__);
+        return false;
+      }
+    }
+  }
+  bool ended = false;
+  for (size_t at = 0; at + kDirEntryBytes <= dir.size(); at += kDirEntryBytes) {
+    const uint8_t* entry = &dir[at];
+    const char* doubt = nullptr;
+    if (ended || entry[kDirName] == 0) {
+      ended = true;
+      if (entry[kDirName] != 0) doubt = "entry after the end of the list";
+    } else if (entry[kDirName] == kDirDeleted || (entry[kDirAttributes] & 0x3F) == kAttrLongName ||
+               (entry[kDirAttributes] & kAttrVolumeLabel)) {
+      continue;
+    } else {
+      doubt = EntryDoubt(program, volume, fat, entry, &budget);
+    }
+    if (doubt != nullptr) {
+      char name[12];
+      for (int i = 0; i < 11; ++i) {
+        uint8_t c = entry[kDirName + i];
+        name[i] = c >= 0x20 && c < 0x7F ? static_cast<char>(c) : '?';
+      }
+      name[11] = '\0';
+      TRIM_ERR(
+          "%s[%d]: Root directory entry %u (\"%s\") does not agree with the FAT: %s. The boot "
+          "sector does not describe this volume; check it with a file system checker\n\n",
+          __func__, __LINE__, static_cast<unsigned>(at / kDirEntryBytes), name, doubt);
+      return false;
+    }
+  }
+  return true;
+}
+
 void PrintSeconds(unsigned ms) { printf("%u.%03u sec\n", ms / 1000, ms % 1000); }
 
 }  // namespace
@@ -280,6 +435,17 @@ int read_volume_info(Program* program, Volume* volume) {
   if (clusters > kFat32MaxClusters || (volume->fatType == 32) != (fatSize16 == 0)) {
     return Broken(__func__, __LINE__);
   }
+  // What a file system checker refuses to take a volume with: no reserved sector (the FAT would
+  // overlay the boot sector), a FAT16 root directory that is empty or ends inside a sector, a
+  // FAT32 volume with a fixed root directory as well or a root cluster off the volume.
+  if (reserved == 0) return Broken(__func__, __LINE__);
+  if (volume->fatType == 16 && (rootEntries == 0 || rootEntries * 32 % bytesPerSector != 0)) {
+    return Broken(__func__, __LINE__);
+  }
+  if (volume->fatType == 32 &&
+      (rootEntries != 0 || rootCluster < 2 || rootCluster > clusters + 1)) {
+    return Broken(__func__, __LINE__);
+  }
 
   uint64_t factor = bytesPerSector / kUnit;
   uint64_t deviceBytes = 0;
@@ -326,6 +492,8 @@ int read_volume_info(Program* program, Volume* volume) {
   volume->rootStart =
       static_cast<uint32_t>(rootStart * factor > UINT32_MAX ? UINT32_MAX : rootStart * factor);
   volume->dataStart = static_cast<uint32_t>(dataStart * factor);
+  volume->rootEntries = rootEntries;
+  volume->rootCluster = rootCluster;
 
   uint64_t unit = program->trimUnit;
   uint64_t aligned = (volume->dataStart + unit - 1) / unit * unit;
@@ -382,6 +550,7 @@ int64_t fat_trim_volume(Program* program, Volume* volume) {
         __func__, __LINE__, copy + 1, static_cast<long long>(differs));
     return -1;
   }
+  if (!RootDirectoryAgrees(program, volume, fat)) return -1;
 
   uint64_t released = 0;
   uint32_t unit = start, runStart = start;

@@ -54,6 +54,8 @@ struct Volume {
   uint32_t trimIndex = 0;
   uint32_t totalTrimCount = 0;
   uint32_t alignedStartCluster = 0;
+  uint32_t rootEntries = 0;  // FAT16: entries of the fixed root directory
+  uint32_t rootCluster = 0;  // FAT32: first cluster of the root directory
 };
 
 struct Program {
@@ -75,7 +77,11 @@ int fat_open_volume(Program* program, Volume* volume, const char* path);
 int read_volume_info(Program* program, Volume* volume);
 // The number of sectors released (or, check-only, releasable), or a negative code. A volume
 // whose FAT copies disagree about any cluster is refused (-1) before anything is released: the
-// damaged copy cannot be told from the good one, and a checker may repair from either.
+// damaged copy cannot be told from the good one, and a checker may repair from either. So is one
+// whose root directory does not agree with the FAT at the cluster size and data start the boot
+// sector gives (a file whose chain is not as long as its size needs, a start cluster off the
+// volume, a subdirectory whose first cluster is not its own): clusters would then be mapped onto
+// the wrong sectors, and free ones released over live data.
 int64_t fat_trim_volume(Program* program, Volume* volume);
 int fat_update_trim_index(Program* program, Volume* volume, uint32_t index);
 void fat_close_volume(Volume* volume);

@@ -41,30 +41,46 @@ class TrimProgram : public ::testing::TestWithParam<ImageSpec> {
                          {}, &out),
               0)
         << out;
-    // Files of random bytes; every other one is deleted again so the free space has holes.
+    // Files of random bytes; every other one is deleted again so the free space has holes. A
+    // subdirectory with a few more.
     std::mt19937 rng(25);
     for (int i = 0; i < 24; ++i) {
       std::string name = "f" + std::to_string(i) + ".bin";
-      std::vector<uint8_t> bytes(1000 + rng() % 400000);
-      for (auto& b : bytes) b = static_cast<uint8_t>(rng());
-      ASSERT_TRUE(WriteFile(dir.file(name), bytes));
-      ASSERT_EQ(RunProgram({"mcopy", "-i", image, dir.file(name), "::/" + name}, kMtoolsEnv, &out),
-                0)
-          << out;
+      ASSERT_NO_FATAL_FAILURE(Copy(name, 1000 + rng() % 400000, rng));
       if (i % 2 == 0) {
         ASSERT_EQ(RunProgram({"mdel", "-i", image, "::/" + name}, kMtoolsEnv, &out), 0) << out;
       } else {
         kept.push_back(name);
       }
     }
+    ASSERT_EQ(RunProgram({"mmd", "-i", image, "::/sub"}, kMtoolsEnv, &out), 0) << out;
+    for (int i = 0; i < 3; ++i) {
+      std::string name = "sub/s" + std::to_string(i) + ".bin";
+      ASSERT_NO_FATAL_FAILURE(Copy(name, 5000 + rng() % 100000, rng));
+      kept.push_back(name);
+    }
+  }
+
+  // A file of random bytes, copied onto the image under `name`.
+  void Copy(const std::string& name, size_t size, std::mt19937& rng) {
+    std::vector<uint8_t> bytes(size);
+    for (auto& b : bytes) b = static_cast<uint8_t>(rng());
+    ASSERT_TRUE(WriteFile(Local(name), bytes));
+    std::string out;
+    ASSERT_EQ(RunProgram({"mcopy", "-i", image, Local(name), "::/" + name}, kMtoolsEnv, &out), 0)
+        << out;
+  }
+  std::string Local(std::string name) const {
+    for (auto& c : name) c = c == '/' ? '_' : c;
+    return dir.file(name);
   }
 
   void ExpectFilesIntact() {
     for (const auto& name : kept) {
-      std::string back = dir.file("back_" + name);
+      std::string back = Local("back_" + name);
       std::string out;
       ASSERT_EQ(RunProgram({"mcopy", "-i", image, "::/" + name, back}, kMtoolsEnv, &out), 0) << out;
-      EXPECT_EQ(ReadFile(back), ReadFile(dir.file(name))) << name;
+      EXPECT_EQ(ReadFile(back), ReadFile(Local(name))) << name;
     }
   }
 
@@ -167,6 +183,56 @@ TEST_P(TrimProgram, DisagreeingFatCopiesAreRefusedAndNothingIsReleased) {
     ASSERT_EQ(RunProgram({"fsck.fat", "-n", image}, {}, &out), 0) << out;
     ExpectFilesIntact();
   }
+}
+
+TEST_P(TrimProgram, FieldsDamagedWithinRangeAreRefusedAndNothingIsReleased) {
+  // Values that still fit a volume of this size but put clusters on other sectors, or that a
+  // file system checker refuses: the root directory then disagrees with the FAT, and nothing may
+  // be released.
+  const struct {
+    const char* what;
+    unsigned fatBits;
+    size_t offset;
+    std::vector<uint8_t> bytes;
+  } cases[] = {
+      {"sectors per cluster 4 -> 8", 16, 13, {8}},
+      {"sectors per cluster 4 -> 2", 16, 13, {2}},
+      {"root entries 512 -> 1024", 16, 17, {0x00, 0x04}},
+      {"root entries 512 -> 496 (a sector fewer)", 16, 17, {0xF0, 0x01}},
+      {"root entries 512 -> 65535 (not whole sectors)", 16, 17, {0xFF, 0xFF}},
+      {"root entries 512 -> 0", 16, 17, {0x00, 0x00}},
+      {"no reserved sector", 16, 14, {0x00, 0x00}},
+      {"sectors per cluster 1 -> 2", 32, 13, {2}},
+      {"a fixed root directory beside the root cluster", 32, 17, {0x00, 0x02}},
+      {"root cluster off the volume", 32, 44, {0x00, 0x00, 0x10, 0x00}},
+      {"root cluster 0", 32, 44, {0x00, 0x00, 0x00, 0x00}},
+  };
+  const unsigned fatBits = static_cast<unsigned>(std::stoul(GetParam().fatBits));
+  const std::vector<uint8_t> original = vacatrim_test::ReadBootSector(image);
+  for (const auto& c : cases) {
+    if (c.fatBits != fatBits) continue;
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(vacatrim_test::PatchBootSector(image, c.offset, c.bytes));
+    remove((root + "/released").c_str());
+    std::string out;
+    int status =
+        RunProgram({VACATRIM_PROGRAM, "-s", "60000", image}, {"VACATRIM_ROOT=" + root}, &out);
+    EXPECT_NE(status, 0) << out;
+    EXPECT_NE(out.find("Fail to trim"), std::string::npos) << out;
+    EXPECT_TRUE(vacatrim_test::Released(root).empty());
+    status = RunProgram({VACATRIM_PROGRAM, "-c", image}, {"VACATRIM_ROOT=" + root}, &out);
+    EXPECT_NE(out.find("Fail to trim"), std::string::npos) << out;
+    ASSERT_TRUE(vacatrim_test::PatchBootSector(image, 0, original));
+    ExpectFilesIntact();
+  }
+  // The sound boot sector again: trimmed as before.
+  remove((root + "/released").c_str());
+  std::string out;
+  EXPECT_EQ(RunProgram({VACATRIM_PROGRAM, "-s", "60000", image}, {"VACATRIM_ROOT=" + root}, &out),
+            0)
+      << out;
+  EXPECT_FALSE(vacatrim_test::Released(root).empty());
+  ExpectFilesIntact();
 }
 
 INSTANTIATE_TEST_SUITE_P(Images, TrimProgram,
