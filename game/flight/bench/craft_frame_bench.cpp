@@ -3,7 +3,10 @@
 // drawn with the game's fonts). Cycle 0 casts the ground probe, 1 the nose
 // probe, 2 and 3 the wing-tip probes; flown high (ground probe every fourth
 // frame) and near the ground (ground probe every frame). Five interleaved
-// rounds; prints the median per cycle and pass with its spread.
+// rounds; prints the median per cycle and pass with its spread. There is no
+// outside peer; the glider must still be flying at the end.
+//
+//   game_flight_bench [--quick]   (--quick: two rounds of 40 frames)
 #include <stdio.h>
 #include <time.h>
 
@@ -12,6 +15,7 @@
 #include <iterator>
 #include <vector>
 
+#include "../../foundation/bench/BenchRounds.h"
 #include "CSwerve.h"
 #include "Craft.h"
 #include "FlightHarness.h"
@@ -89,7 +93,12 @@ void Pass(flightharness::Flight& flight, float z, int frames,
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  const bool quick = bench::QuickMode(argc, argv);
+  bench::Describe(
+      "one glider frame over the generated level per probe cycle: the update, the 3D pass and the "
+      "2D overlay pass, flown high and near the ground; wall time per frame",
+      "none (no outside implementation of the game): the ratio is near the ground over high");
   packwriter::Pack pack = flightscenes::GamePack();
   std::ifstream in("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", std::ios::binary);
   const flightscenes::Bytes face((std::istreambuf_iterator<char>(in)),
@@ -111,13 +120,13 @@ int main() {
   }
   UI ui(flightharness::Flight::kWidth, flightharness::Flight::kHeight);
   flight.host.ui = &ui;
-  constexpr int kRounds = 5, kFrames = 400;
+  const int kRounds = quick ? 2 : 5, kFrames = quick ? 40 : 400;
   std::vector<double> high[4][kPasses], low[4][kPasses];
   for (int r = 0; r < kRounds; ++r) {
     Pass(flight, 60, kFrames, high);
     Pass(flight, 1.2f, kFrames, low);
   }
-  if (flight.craft->state() != 3) {
+  if (flight.craft->state() != 3 || bench::Skewed()) {
     fprintf(stderr, "craft_frame_bench: the glider left flight (state %d)\n",
             flight.craft->state());
     flight.host.ui = nullptr;

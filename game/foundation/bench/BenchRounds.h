@@ -7,6 +7,7 @@
 
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 #include <time.h>
 
 #include <algorithm>
@@ -67,10 +68,39 @@ struct Rounds {
   }
 };
 
-// Rounds from the command line (at least 5), default def.
+// Quick mode, `<bench> --quick` (what CTest runs): small data and two rounds, answers checked as
+// in a full run, no goal judged. QuickMode takes the flag out of argv, so the other arguments keep
+// their places, and remembers it for Quick().
+inline bool& QuickFlag() {
+  static bool quick = false;
+  return quick;
+}
+inline bool Quick() { return QuickFlag(); }
+inline bool QuickMode(int& argc, char** argv) {
+  if (argc < 2 || strcmp(argv[1], "--quick") != 0) return false;
+  for (int i = 1; i + 1 < argc; ++i) argv[i] = argv[i + 1];
+  --argc;
+  return QuickFlag() = true;
+}
+
+// KQ_BENCH_SKEW=1: the benchmark alters one side's answer before its check, which must then fail
+// (how scripts/bench.sh --skew shows that every check can fail).
+inline bool Skewed() {
+  const char* v = getenv("KQ_BENCH_SKEW");
+  return v != nullptr && strcmp(v, "1") == 0;
+}
+
+// Rounds of the run: two in quick mode (QuickMode called first), else the first argument (at
+// least 5) or def.
 inline int RoundsFromArgs(int argc, char** argv, int def) {
+  if (Quick()) return 2;
   const int n = argc > 1 ? atoi(argv[1]) : def;
   return n < 5 ? 5 : n;
+}
+
+// "timed: ..." and "peer: ..." lines, which scripts/bench.sh puts on the benchmarks' page.
+inline void Describe(const char* timed, const char* peer) {
+  printf("timed: %s\npeer: %s\n", timed, peer);
 }
 
 [[noreturn]] inline void Fail(const char* bench, const char* why) {

@@ -1,11 +1,13 @@
-// CCrc32 against zlib's crc32 over the same data: record-like blocks (the
-// game's record files are a few hundred bytes to a few kilobytes) and one
-// 16 MB block. CCrc32 is CRC-32/BZIP2 (most significant bit first); zlib
+// CCrc32 against zlib's crc32 over the same data, on the sizes the game
+// checks: its record files (high scores 168 bytes, options 20, saved game 8)
+// carry a CRC-32 of everything after their first four bytes, so the sums run
+// over 164, 16 and 4 bytes. CCrc32 is CRC-32/BZIP2 (most significant bit first); zlib
 // computes the same polynomial least significant bit first, so zlib is fed
 // the data with every byte's bits reversed (prepared before timing), and its
 // result reversed must equal ours before anything is timed.
 //
-//   game_crc_bench [rounds]   (at least 5; default 11)
+//   game_crc_bench [--quick] [rounds]   (at least 5; default 11)
+//   --quick: fewer records, two rounds, sums checked, no goal.
 #include <stdint.h>
 #include <stdio.h>
 #include <zlib.h>
@@ -43,13 +45,22 @@ std::vector<uint8_t> RecordBytes(std::mt19937& rng, size_t n) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  const bool quick = bench::QuickMode(argc, argv);
   const int rounds = bench::RoundsFromArgs(argc, argv, 11);
+  bench::Describe(
+      "CRC-32 (most significant bit first) of generated records of the sizes the game's record "
+      "files sum (164, 16 and 4 bytes: high scores, options, saved game, past their stored sum), "
+      "each record summed on its own; thread CPU time",
+      "zlib crc32 over the same bytes with their bits reversed beforehand (the same polynomial "
+      "least significant bit first)");
   std::mt19937 rng(91);
+  const size_t records = quick ? 1000 : 200000;
   struct Case {
     const char* what;
     size_t blockBytes, blocks;
-  } cases[] = {{"CRC-32 of 4,096 records of 1,024 bytes", 1024, 4096},
-               {"CRC-32 of one 16 MB block", 16u << 20, 1}};
+  } cases[] = {{"CRC-32 of high-score records (164 bytes)", 164, records},
+               {"CRC-32 of options records (16 bytes)", 16, records},
+               {"CRC-32 of saved-game records (4 bytes)", 4, records}};
   CCrc32* crc = new CCrc32();
   for (const Case& c : cases) {
     const std::vector<uint8_t> data = RecordBytes(rng, c.blockBytes * c.blocks);
@@ -60,7 +71,8 @@ int main(int argc, char** argv) {
           crc->Crc32(&data[b * c.blockBytes], static_cast<uint32_t>(c.blockBytes));
       const uint32_t theirs = Reflect32(static_cast<uint32_t>(
           crc32(0, &reflected[b * c.blockBytes], static_cast<uInt>(c.blockBytes))));
-      if (ours != theirs) bench::Fail("crc_bench", "CCrc32 and zlib disagree");
+      if (ours != theirs + (bench::Skewed() ? 1u : 0u))
+        bench::Fail("crc_bench", "CCrc32 and zlib disagree");
     }
     volatile uint32_t sink = 0;
     bench::Rounds r;

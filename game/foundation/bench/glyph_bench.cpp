@@ -4,11 +4,13 @@
 //   - FreeType with its cache subsystem (FTC: the character map cache and
 //     the small-bitmap cache), the peer a program would pick;
 //   - FreeType loading and rendering every glyph anew.
-// All three must measure the same width and paint the same pixels before
-// anything is timed. Rounds are interleaved, in thread CPU time (Mesa's
-// software rasteriser runs on the calling thread with LP_NUM_THREADS=0).
+// CFTFont fits the face into its line (pixel size plus spacing); the peers
+// set the face to the same fitted size and baseline. All three must measure
+// the same width and paint the same pixels before anything is timed. Rounds are interleaved, in
+// thread CPU time (Mesa's software rasteriser runs on the calling thread with LP_NUM_THREADS=0).
 //
-//   MESA_SHADER_CACHE_DISABLE=true LP_NUM_THREADS=0 game_glyph_bench [rounds]
+//   MESA_SHADER_CACHE_DISABLE=true LP_NUM_THREADS=0 game_glyph_bench [--quick] [rounds]
+//   --quick: two rounds, answers checked, no goal.
 #include <GLES/gl.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -49,6 +51,23 @@ std::wstring GeneratedText() {
   while (text.size() < kChars) text += words[rng() % 12];
   text.resize(kChars);
   return text;
+}
+
+// The pixel size and ascent of the face fitted into a line of `line` pixels
+// as CFTFont fits it: the largest size whose ascent and descent, each
+// rounded up to whole pixels, add up to at most the line.
+bool FitToLine(FT_Face face, int line, int* size, int* ascent) {
+  for (int s = line; s >= 1; --s) {
+    if (FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(s)) != 0) return false;
+    const FT_Size_Metrics& m = face->size->metrics;
+    const long up = (m.ascender + 63) >> 6, down = (-m.descender + 63) >> 6;
+    if (up + down <= line) {
+      *size = s;
+      *ascent = static_cast<int>(up);
+      return true;
+    }
+  }
+  return false;
 }
 
 // A glyph as the peers deliver it: coverage rows, placement and advance.
@@ -112,7 +131,7 @@ class UploadingPainter {
       glTexParameterx(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
       glTexParameterx(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
       glPushMatrix();
-      glTranslatex((pen + g.left) << 16, (y + kPixelSize + kSpacing - g.top) << 16, 0);
+      glTranslatex((pen + g.left) << 16, (y + m_ascent - g.top) << 16, 0);
       glEnable(GL_BLEND);
       glEnable(GL_TEXTURE_2D);
       glEnableClientState(GL_TEXTURE_COORD_ARRAY);
@@ -127,6 +146,9 @@ class UploadingPainter {
     glPopMatrix();
     glMatrixMode(GL_MODELVIEW);
   }
+
+ protected:
+  int m_ascent = 0;
 
  private:
   int m_cell = 0;
@@ -153,7 +175,8 @@ class FreshRenderer : public UploadingPainter {
     if (FT_New_Memory_Face(m_library, font.data(), static_cast<FT_Long>(font.size()), 0, &m_face) !=
         0)
       return false;
-    if (FT_Set_Pixel_Sizes(m_face, 0, kPixelSize + kSpacing) != 0) return false;
+    int size = 0;
+    if (!FitToLine(m_face, kPixelSize + kSpacing, &size, &m_ascent)) return false;
     Prepare();
     return true;
   }
@@ -193,7 +216,14 @@ class FtcRenderer : public UploadingPainter {
     if (FTC_SBitCache_New(m_manager, &m_sbits) != 0) return false;
     m_type.face_id = reinterpret_cast<FTC_FaceID>(1);
     m_type.width = 0;
-    m_type.height = kPixelSize + kSpacing;
+    FT_Face face = nullptr;
+    int size = 0;
+    const bool fitted = FT_New_Memory_Face(m_library, font.data(),
+                                           static_cast<FT_Long>(font.size()), 0, &face) == 0 &&
+                        FitToLine(face, kPixelSize + kSpacing, &size, &m_ascent);
+    if (face != nullptr) FT_Done_Face(face);
+    if (!fitted) return false;
+    m_type.height = static_cast<FT_UShort>(size);
     m_type.flags = FT_LOAD_DEFAULT | FT_LOAD_RENDER;
     Prepare();
     return true;
@@ -251,7 +281,15 @@ void PaintAll(const std::wstring& text, PaintRow paint) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  bench::QuickMode(argc, argv);
   const int rounds = bench::RoundsFromArgs(argc, argv, 9);
+  bench::Describe(
+      "measuring and painting 1,000 characters of generated text in DejaVu Sans at 18 pixels "
+      "(a 20-pixel line) through the glyph cache on headless GLES; thread CPU time with "
+      "LP_NUM_THREADS=0",
+      "FreeType with its cache (FTC's character map and small-bitmap caches), and FreeType "
+      "rendering every glyph anew, the peers uploading each glyph and drawing it as one quad, at "
+      "the face size and baseline the cache fits into the line");
   std::ifstream file(kFontPath, std::ios::binary);
   std::vector<uint8_t> font((std::istreambuf_iterator<char>(file)),
                             std::istreambuf_iterator<char>());
@@ -316,7 +354,7 @@ int main(int argc, char** argv) {
     const std::vector<uint8_t> a = Frame();
     UploadingPainter* peers[] = {&ftc, &fresh};
     for (UploadingPainter* peer : peers) {
-      const int theirs = peer->Measure(text);
+      const int theirs = peer->Measure(text) + (bench::Skewed() ? 1 : 0);
       Clear();
       paintPeer (*peer)();
       if (ours != theirs || a != Frame()) {

@@ -1,6 +1,10 @@
 // Reading every entry of a large generated pack (half of the entries
 // compressed) through the pack reader, against reading the same entries with
-// plain stdio and zlib's uncompress.
+// plain stdio and zlib's uncompress. Both sides' folded contents are
+// compared first; rounds are interleaved, in thread CPU time.
+//
+//   game_pack_bench [--quick] [rounds]   (at least 5; default 7; --quick: 100
+//   entries, two rounds)
 #include <stdio.h>
 #include <string.h>
 #include <zlib.h>
@@ -12,19 +16,12 @@
 #include <vector>
 
 #include "../fuzz/pack_harness.h"
+#include "BenchRounds.h"
 #include "BigResourcePack.h"
 #include "CFileUtil.h"
 #include "PackWriter.h"
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-constexpr int kRuns = 7;
-constexpr uint32_t kEntries = 1200;
-
-double Seconds(Clock::time_point a, Clock::time_point b) {
-  return std::chrono::duration<double>(b - a).count();
-}
 
 struct EntryPlace {
   uint32_t offset, size, unpacked;
@@ -49,15 +46,16 @@ uint64_t Fold(uint64_t sum, const uint8_t* p, size_t n) {
   return sum;
 }
 
-void Report(const char* what, std::vector<double> ratios) {
-  std::sort(ratios.begin(), ratios.end());
-  printf("%-40s median ratio (ours / peer) %.3f, spread %.3f .. %.3f over %d runs\n", what,
-         ratios[ratios.size() / 2], ratios.front(), ratios.back(), static_cast<int>(ratios.size()));
-}
-
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  const bool quick = bench::QuickMode(argc, argv);
+  const int rounds = bench::RoundsFromArgs(argc, argv, 7);
+  const uint32_t kEntries = quick ? 100 : 1200;
+  bench::Describe(
+      "reading every entry of a generated pack (1,200 entries of 4 to 64 KB, half compressed) "
+      "through the pack reader; thread CPU time",
+      "the same entries read with stdio and inflated with zlib's uncompress");
   std::mt19937 rng(27);
   packwriter::Pack pack;
   for (uint32_t i = 0; i < kEntries; ++i) {
@@ -130,22 +128,17 @@ int main() {
     fclose(f);
     return sum;
   };
-  uint64_t a = ours(), b = peer();
+  uint64_t a = ours(), b = peer() + (bench::Skewed() ? 1 : 0);
   if (a == 0 || a != b) {
     fprintf(stderr, "pack_bench: reader and peer disagree (%llx, %llx)\n",
             static_cast<unsigned long long>(a), static_cast<unsigned long long>(b));
     return 1;
   }
-  std::vector<double> ratios;
-  for (int run = 0; run < kRuns; ++run) {
-    auto t0 = Clock::now();
-    ours();
-    auto t1 = Clock::now();
-    peer();
-    auto t2 = Clock::now();
-    ratios.push_back(Seconds(t0, t1) / Seconds(t1, t2));
-  }
-  Report("every entry: reader vs stdio + uncompress", ratios);
+  bench::Rounds r;
+  volatile uint64_t sink = 0;
+  for (int i = 0; i < rounds; ++i)
+    r.Run([&] { sink = sink + ours(); }, [&] { sink = sink + peer(); });
+  r.Print("every entry", "stdio + uncompress");
 
   reader.Close();
   delete app;

@@ -1,6 +1,8 @@
 // CRandGen against std::mt19937 on the same seed, after checking that both
 // give the same numbers. Prints numbers per second of each and the median
 // ratio (engine time / peer time) of interleaved runs with its spread.
+//
+//   game_rand_bench [--quick]   (--quick: fewer numbers, two runs, outputs checked)
 #include <stdint.h>
 #include <stdio.h>
 #include <time.h>
@@ -9,6 +11,7 @@
 #include <random>
 #include <vector>
 
+#include "BenchRounds.h"
 #include "CRandGen.h"
 
 namespace {
@@ -26,14 +29,17 @@ double Median(std::vector<double> v) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  const bool quick = bench::QuickMode(argc, argv);
+  bench::Describe("20,000,000 numbers of the game's random generator; process CPU time",
+                  "std::mt19937 on the same seed (the same numbers, checked first)");
   constexpr uint32_t kSeed = 20240611;
-  constexpr int kCount = 20000000;
+  const int kCount = quick ? 200000 : 20000000;
   CRandGen engine;
   engine.Seed(kSeed);
   std::mt19937 peer(kSeed);
   for (int i = 0; i < 100000; ++i) {
-    if (engine.Generate() != peer()) {
+    if (engine.Generate() != peer() + (bench::Skewed() && i == 7 ? 1u : 0u)) {
       fprintf(stderr, "CRandGen and std::mt19937 differ at output %d\n", i);
       return 1;
     }
@@ -41,7 +47,7 @@ int main() {
 
   std::vector<double> ratios, engineRates, peerRates;
   uint32_t sink = 0;
-  for (int run = 0; run < 7; ++run) {
+  for (int run = 0; run < (quick ? 2 : 7); ++run) {
     const double t0 = RandBenchNow();
     for (int i = 0; i < kCount; ++i) sink += engine.Generate();
     const double t1 = RandBenchNow();

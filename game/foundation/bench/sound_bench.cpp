@@ -5,7 +5,8 @@
 // same process (outputs compared first, byte for byte). Rounds are
 // interleaved, in thread CPU time; medians and spreads are printed.
 //
-//   game_sound_bench [rounds]   (at least 5; default 7)
+//   game_sound_bench [--quick] [rounds]   (at least 5; default 7; --quick: a
+//   6 s fixture, two rounds, outputs checked)
 #include <stdio.h>
 #include <stdlib.h>
 #include <math.h>
@@ -32,7 +33,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 namespace sw = sound_writer;
-constexpr int kRuns = 7;
 
 double Seconds(Clock::time_point a, Clock::time_point b) {
   return std::chrono::duration<double>(b - a).count();
@@ -108,14 +108,14 @@ int Mixing() {
     for (size_t s = 0; s < 2048; ++s) {
       int16_t got;
       memcpy(&got, &g_lastBlock[2 * s], 2);
-      if (got != reference[s]) {
+      if (got != reference[s] + (bench::Skewed() ? 1 : 0)) {
         fprintf(stderr, "mix of %d sounds differs from the reference at sample %zu\n", count, s);
         return 1;
       }
     }
     std::vector<double> perPull;
-    for (int run = 0; run < kRuns; ++run) {
-      const int pulls = 2000;
+    for (int run = 0; run < (bench::Quick() ? 2 : 7); ++run) {
+      const int pulls = bench::Quick() ? 200 : 2000;
       Clock::time_point a = Clock::now();
       for (int p = 0; p < pulls; ++p) JNILink_requestAudioData();
       perPull.push_back(Seconds(a, Clock::now()) / pulls * 1e6);
@@ -189,7 +189,7 @@ int Vorbis(int rounds) {
   if (mkdtemp(folder.data()) == nullptr) return 1;
   const std::string dir = folder.data(), wav = dir + "/tone.wav", ogg = dir + "/tone.ogg";
   // Sixty seconds of a chord whose pitch drifts, so every block differs.
-  std::vector<int16_t> samples(60 * 44100);
+  std::vector<int16_t> samples((bench::Quick() ? 6 : 60) * 44100);
   for (size_t i = 0; i < samples.size(); ++i) {
     double t = static_cast<double>(i) / 44100.0;
     samples[i] = static_cast<int16_t>(6000 * sin(2 * M_PI * (220 + 20 * sin(t)) * t) +
@@ -220,12 +220,13 @@ int Vorbis(int rounds) {
     fprintf(stderr, "sound_bench: a decoder failed on the fixture\n");
     return 1;
   }
+  if (bench::Skewed()) reference[reference.size() / 2] ^= 1;
   if (decoded != reference) {
     fprintf(stderr, "sound_bench: %zu bytes decoded, the peer gives %zu, or the samples differ\n",
             decoded.size(), reference.size());
     return 1;
   }
-  printf("60 s fixture: %zu Ogg bytes, %zu PCM bytes, equal to the peer's\n", oggBytes.size(),
+  printf("fixture: %zu Ogg bytes, %zu PCM bytes, equal to the peer's\n", oggBytes.size(),
          decoded.size());
   bench::Rounds r;
   for (int i = 0; i < rounds; ++i)
@@ -237,7 +238,14 @@ int Vorbis(int rounds) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  bench::QuickMode(argc, argv);
   const int rounds = bench::RoundsFromArgs(argc, argv, 7);
+  bench::Describe(
+      "decoding a generated 60 s mono Ogg Vorbis file through the game's loader; the audio pull "
+      "of 2,048 samples mixing 1, 8 and 32 looping sounds (no peer: checked against a "
+      "sample-by-sample reference); thread CPU time",
+      "Tremor's ov_read decoding the same bytes from memory in the same process, PCM compared "
+      "byte for byte first");
   int status = Mixing();
   if (status == 0) status = Vorbis(rounds);
   return status;

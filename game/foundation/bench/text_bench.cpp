@@ -1,6 +1,8 @@
 // The engine's formatter against glibc snprintf on the same formats, and its
 // UTF-8 to wide conversion against iconv, after checking equal output.
 // Prints the median ratio (engine time / peer time) of interleaved runs.
+//
+//   game_text_bench [--quick]   (--quick: less data, two runs, outputs checked)
 #include <iconv.h>
 #include <stdarg.h>
 #include <stdio.h>
@@ -12,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchRounds.h"
 #include "CUtf.h"
 #include "Formatter.h"
 
@@ -56,9 +59,15 @@ struct Result {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  const bool quick = bench::QuickMode(argc, argv);
+  const int runs = quick ? 2 : 7;
+  bench::Describe(
+      "the game's formatter on 200,000 values in four formats of the game's, and its UTF-8 to "
+      "wide conversion of 1 MB of mixed-width text; process CPU time",
+      "glibc snprintf on the same formats; iconv UTF-8 to WCHAR_T");
   std::mt19937 rng(7);
-  std::vector<int> values(200000);
+  std::vector<int> values(quick ? 20000 : 200000);
   for (int& v : values) v = static_cast<int>(rng());
 
   // Equal output first.
@@ -69,6 +78,7 @@ int main() {
            'a' + (v & 15));
     snprintf(b, 64, "%05d/%-6u|%x 0x%.8x %+d%% %c", v, static_cast<unsigned>(v), v, v, v % 1000,
              'a' + (v & 15));
+    if (bench::Skewed()) b[0] ^= 1;
     if (strcmp(a, b) != 0) {
       fprintf(stderr, "formatter output differs: [%s] vs [%s]\n", a, b);
       return 1;
@@ -111,7 +121,7 @@ int main() {
 
   Result fmt, utf;
   size_t sink = 0;
-  for (int run = 0; run < 7; ++run) {
+  for (int run = 0; run < runs; ++run) {
     double t0 = Now();
     sink += FormatAll(Engine, values, a);
     double t1 = Now();

@@ -2,6 +2,8 @@
 // drawn directly through the 2D interface, next to the same frame recorded
 // into a draw program in the fast-and-compact mode and replayed. Both frames
 // are read back and compared first.
+//
+//   game_g2d_bench [--quick]   (--quick: two runs, frames compared, no goal)
 #include <GLES/gl.h>
 #include <stdio.h>
 
@@ -9,6 +11,7 @@
 #include <chrono>
 #include <vector>
 
+#include "../../foundation/bench/BenchRounds.h"
 #include "AppScope.h"
 #include "CApplet.h"
 #include "CDisplayProgram.h"
@@ -22,7 +25,7 @@
 
 namespace {
 
-constexpr int kW = 480, kH = 320, kQuads = 2000, kRuns = 7;
+constexpr int kW = 480, kH = 320, kQuads = 2000;
 
 double Seconds(const std::chrono::steady_clock::time_point& a) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - a).count();
@@ -66,7 +69,13 @@ double Median(std::vector<double> v) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  const int kRuns = bench::QuickMode(argc, argv) ? 2 : 7;
+  bench::Describe(
+      "a frame of 2,000 textured 16x16 quads through the game's 2D interface, recorded into a "
+      "draw program (fast-and-compact mode) and replayed; wall time",
+      "the same frame drawn directly through the same interface (no outside peer: the ratio is "
+      "direct over replay)");
   kq::testing::GlesContext gl(kW, kH);
   if (!gl.ok()) {
     fprintf(stderr, "g2d_bench: no GL context: %s\n", gl.error().c_str());
@@ -141,7 +150,8 @@ int main() {
     const std::vector<uint32_t> a = ReadFrame();
     record();
     replay();
-    const std::vector<uint32_t> b = ReadFrame();
+    std::vector<uint32_t> b = ReadFrame();
+    if (bench::Skewed()) b[b.size() / 2] ^= 1;
     if (a != b) {
       fprintf(stderr, "g2d_bench: the replayed frame differs from the direct one\n");
       status = 1;
@@ -163,9 +173,9 @@ int main() {
       printf("  direct:           %8.3f ms\n", Median(td) * 1e3);
       printf("  record (mode 3):  %8.3f ms\n", Median(trec) * 1e3);
       printf("  replay:           %8.3f ms\n", Median(tr) * 1e3);
-      printf("  direct / replay:  %8.2f x (spread %.2f .. %.2f)\n", Median(ratio),
-             *std::min_element(ratio.begin(), ratio.end()),
-             *std::max_element(ratio.begin(), ratio.end()));
+      printf("direct / replay: ratio median %.2f (%.2f..%.2f) over %d interleaved runs\n",
+             Median(ratio), *std::min_element(ratio.begin(), ratio.end()),
+             *std::max_element(ratio.begin(), ratio.end()), kRuns);
     }
     delete program;
     device->RenderEnd();

@@ -3,7 +3,7 @@
 // reading the same files from memory, each row packed to r5g6b5. Both
 // outputs are compared first; rounds are interleaved, in thread CPU time.
 //
-//   game_png_bench [rounds]   (at least 5; default 11)
+//   game_png_bench [--quick] [rounds]   (at least 5; default 11; --quick: two rounds)
 #include <png.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -100,7 +100,13 @@ bool RowApi(const Bytes& file, std::vector<uint16_t>& out, std::vector<uint8_t>&
 }  // namespace
 
 int main(int argc, char** argv) {
+  bench::QuickMode(argc, argv);
   const int rounds = bench::RoundsFromArgs(argc, argv, 11);
+  bench::Describe(
+      "the game's PNG decoder filling r5g6b5 buffers from 8 generated photo-like 512x384 RGB "
+      "files; thread CPU time",
+      "libpng's row API (png_read_row) reading the same bytes from memory, each row packed to "
+      "r5g6b5");
   AppScope scope;
   image_harness::RegisterOps();
   std::vector<Bytes> files;
@@ -112,6 +118,7 @@ int main(int argc, char** argv) {
     std::vector<uint16_t> a, b;
     uint32_t w = 0, h = 0;
     if (!Engine(f, a, w, h) || !RowApi(f, b, row)) bench::Fail("png_bench", "a decoder failed");
+    if (bench::Skewed()) b[b.size() / 2] ^= 1;
     if (a != b) bench::Fail("png_bench", "the decoders disagree");
     pixels += a.size();
   }

@@ -2,6 +2,8 @@
 // (256 x 256 tiles through the staging copy) next to one glTexImage2D of the
 // same pixels, on the headless GLES context. Both textures are read back and
 // compared first.
+//
+//   game_gl_upload_bench [--quick]   (--quick: two runs, textures compared, no goal)
 #include <stdio.h>
 #include <string.h>
 
@@ -9,6 +11,7 @@
 #include <chrono>
 #include <vector>
 
+#include "../../foundation/bench/BenchRounds.h"
 #include "AppScope.h"
 #include "CApplet.h"
 #include "CGraphics_Android.h"
@@ -52,7 +55,12 @@ GLuint PlainUpload(const std::vector<uint32_t>& pixels) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  const bool quick = bench::QuickMode(argc, argv);
+  bench::Describe(
+      "upload of a 2048x2048 a8b8g8r8 image through the texture surface's tile path (256x256 "
+      "tiles through the staging copy) on headless GLES; wall time",
+      "one glTexImage2D of the same pixels");
   kq::testing::GlesContext gl(64, 64);
   if (!gl.ok()) {
     fprintf(stderr, "tile_upload_bench: no GLES context: %s\n", gl.error().c_str());
@@ -100,7 +108,8 @@ int main() {
   buffer->m_data = reinterpret_cast<uint8_t*>(pixels.data());
 
   const GLuint plain = PlainUpload(pixels);
-  const std::vector<uint32_t> whole = ReadTexture(plain, kSide, kSide);
+  std::vector<uint32_t> whole = ReadTexture(plain, kSide, kSide);
+  if (bench::Skewed()) whole[7] ^= 1;
   if (whole != pixels) {
     fprintf(stderr, "tile_upload_bench: the plain upload reads back differently\n");
     return 1;
@@ -118,7 +127,7 @@ int main() {
   GLuint stale = plain;
   glDeleteTextures(1, &stale);
 
-  const int kRuns = 9;
+  const int kRuns = quick ? 2 : 9;
   std::vector<double> ratios, tiled, single;
   for (int run = 0; run < kRuns; ++run) {
     auto t0 = std::chrono::steady_clock::now();
@@ -142,8 +151,8 @@ int main() {
          reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
   printf("tile path: median %.2f ms   one glTexImage2D: median %.2f ms\n", tiled[kRuns / 2] * 1e3,
          single[kRuns / 2] * 1e3);
-  printf("time ratio tiles/single: median %.3f (min %.3f, max %.3f)\n", ratios[kRuns / 2],
-         ratios.front(), ratios.back());
+  printf("tiles against one glTexImage2D: ratio median %.3f (%.3f..%.3f) over %d runs\n",
+         ratios[kRuns / 2], ratios.front(), ratios.back(), kRuns);
   buffer->m_data = nullptr;
   return 0;
 }

@@ -7,7 +7,7 @@
 // must leave the same pixels; then the three run interleaved and the medians
 // and the median ratios with their spread are printed.
 //
-//   game_ui_bench [runs]   (at least 5; default 7)
+//   game_ui_bench [--quick] [runs]   (at least 5; default 7; --quick: two runs)
 #include <GLES/gl.h>
 
 #include <algorithm>
@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "../../foundation/bench/BenchRounds.h"
 #include "AppScope.h"
 #include "BitmapFontAtlas.h"
 #include "CApplet.h"
@@ -94,7 +95,13 @@ struct Page {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int runs = argc > 1 ? std::max(5, std::atoi(argv[1])) : 7;
+  const bool quick = bench::QuickMode(argc, argv);
+  const int runs = quick ? 2 : argc > 1 ? std::max(5, std::atoi(argv[1])) : 7;
+  bench::Describe(
+      "layout and render of a widget page of 100 text items on headless GLES (480 x 320, a bitmap "
+      "font): the first frame of a new tree and an unchanged frame; wall time",
+      "the same texts painted at their rows through the font under the page's clip, without the "
+      "toolkit (the same pixels first)");
   kq::testing::GlesContext gl{kW, kH};
   if (!gl.ok()) Fail(gl.error().c_str());
   CApplet applet{kW, kH};
@@ -169,7 +176,9 @@ int main(int argc, char** argv) {
     Fail("the page drew no text");
   begin();
   immediate();
-  if (Screen() != toolkit) Fail("the page and the immediate drawing differ");
+  std::vector<uint32_t> peerScreen = Screen();
+  if (bench::Skewed()) peerScreen[7] ^= 1;
+  if (peerScreen != toolkit) Fail("the page and the immediate drawing differ");
   begin();
   page->page.SetDirty();
   page->page.HandleRender();
