@@ -117,7 +117,7 @@ int process_raw_chunk(ext4_stream* s, const sparse::chunk_header& c, int out_fd,
 }
 
 int process_dont_care_chunk(ext4_stream* s, const sparse::chunk_header& c, int out_fd,
-                            const uint8_t* zero_block, const uint8_t* zeros, uint32_t* crc) {
+                            const uint8_t* zeros, uint32_t* crc) {
   uint64_t remaining = static_cast<uint64_t>(c.chunk_sz) * s->header->blk_sz;
   for (uint64_t left = remaining; left > 0;) {
     size_t n = static_cast<size_t>(std::min<uint64_t>(left, kZeroWrite));
@@ -127,8 +127,12 @@ int process_dont_care_chunk(ext4_stream* s, const sparse::chunk_header& c, int o
     }
     left -= n;
   }
-  for (uint32_t b = 0; b < c.chunk_sz; ++b)
-    *crc = crc32_update(*crc, zero_block, s->header->blk_sz);
+  // The CRC runs over the same zeros, in the large pieces the writes used.
+  for (uint64_t left = remaining; left > 0;) {
+    size_t n = static_cast<size_t>(std::min<uint64_t>(left, kZeroWrite));
+    *crc = crc32_update(*crc, zeros, n);
+    left -= n;
+  }
   return 0;
 }
 
@@ -167,11 +171,17 @@ void close_ext4_stream(ext4_stream* s) {
   delete s;
 }
 
-int extract_ext4_image_with_stream(ext4_stream* s, int out_fd) {
+int extract_ext4_image_with_stream(ext4_stream* s, int out_fd, uint64_t limit) {
   const sparse::file_header& h = *s->header;
-  std::unique_ptr<uint8_t[]> zero_block(new (std::nothrow) uint8_t[h.blk_sz]());
+  const uint64_t expanded = static_cast<uint64_t>(h.total_blks) * h.blk_sz;
+  if (limit && expanded > limit) {
+    errno = EFBIG;
+    TW_ERROR("image of %llu bytes does not fit %llu bytes",
+             static_cast<unsigned long long>(expanded), static_cast<unsigned long long>(limit));
+    return -1;
+  }
   std::unique_ptr<uint8_t[]> zeros(new (std::nothrow) uint8_t[kZeroWrite]());
-  if (!zero_block || !zeros) {
+  if (!zeros) {
     errno = ENOMEM;
     TW_ERROR("cannot malloc zero buf");
     return -1;
@@ -183,9 +193,16 @@ int extract_ext4_image_with_stream(ext4_stream* s, int out_fd) {
     if (get_chunk_header_file(s, &c) < 0) return -1;
     int type = get_chunk_type(s, c);
     if (type < 0) return -1;
-    int rc = type == sparse::kChunkRaw
-                 ? process_raw_chunk(s, c, out_fd, &crc)
-                 : process_dont_care_chunk(s, c, out_fd, zero_block.get(), zeros.get(), &crc);
+    // The chunks' blocks add up to the header's total: a chunk that would go past it is refused
+    // before any of its bytes is written.
+    if (c.chunk_sz > h.total_blks - blocks) {
+      errno = EINVAL;
+      TW_ERROR("chunk %u of %u blocks runs past the image's %u blocks (%llu before it)", i,
+               c.chunk_sz, h.total_blks, static_cast<unsigned long long>(blocks));
+      return -1;
+    }
+    int rc = type == sparse::kChunkRaw ? process_raw_chunk(s, c, out_fd, &crc)
+                                       : process_dont_care_chunk(s, c, out_fd, zeros.get(), &crc);
     if (rc < 0) return -1;
     blocks += c.chunk_sz;
   }

@@ -15,7 +15,9 @@ struct ext4_stream : stream_base {
 // Opens the stream on fd when `open` is set, then reads and checks the file header.
 ext4_stream* fdopen_ext4_stream(int fd, int buffer_length, int open);
 void close_ext4_stream(ext4_stream* s);
-// Expands every chunk into out_fd and checks the block count and CRC-32: 0 or -1.
-int extract_ext4_image_with_stream(ext4_stream* s, int out_fd);
+// Expands every chunk into out_fd and checks the block count and CRC-32: 0 or -1. An image whose
+// header promises more than `limit` bytes (0: no limit), or a chunk that runs past the header's
+// block count, is refused before anything of it is written.
+int extract_ext4_image_with_stream(ext4_stream* s, int out_fd, uint64_t limit = 0);
 
 }  // namespace tolvu

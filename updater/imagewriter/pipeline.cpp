@@ -266,7 +266,7 @@ void* thread_ext_streaming(void* arg) {
       TW_ERROR("failed to get ext4 header");
       a->result = 2;
     } else {
-      if (extract_ext4_image_with_stream(s, a->out) < 0) {
+      if (extract_ext4_image_with_stream(s, a->out, ctx->disk_size) < 0) {
         TW_ERROR("failed ext4 stream");
         a->result = 1;
       } else {

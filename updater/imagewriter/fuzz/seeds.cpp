@@ -60,7 +60,10 @@ int main(int argc, char** argv) {
          put(dir, "mixed", sparse_writer().raw(data).dont_care(3).raw(pattern(5000)).image()) &&
          put(dir, "fill-crc", sparse_writer().fill(0xdeadbeef, 2).crc(0).image()) &&
          put(dir, "small-blocks", sparse_writer(1024).raw(pattern(2048)).dont_care(1).image()) &&
-         put(dir, "with-checksum", sparse_writer().raw(data).checksum(0).image());
+         put(dir, "with-checksum", sparse_writer().raw(data).checksum(0).image()) &&
+         // 40 bytes that ask for 16 TiB: one don't-care chunk far past the header's total.
+         put(dir, "runaway-dont-care",
+             sparse_writer().dont_care(0xFFFFFFFF).total_blocks(1).checksum(0).image());
   } else if (kind == "section") {
     const section_volume boot = volume("boot", "crital", "emmc", "", {});
     const section_volume system =

@@ -15,7 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int in = tolvu::fuzzing::memory_file(data, size);
   tolvu::ext4_stream* s = tolvu::fdopen_ext4_stream(in, 4096, 1);
   if (s != nullptr) {
-    tolvu::extract_ext4_image_with_stream(s, out);
+    // A partition of 64 MiB, as the pipeline limits the expansion to its device's size.
+    tolvu::extract_ext4_image_with_stream(s, out, 64u << 20);
     tolvu::close_ext4_stream(s);
   }
   close(in);

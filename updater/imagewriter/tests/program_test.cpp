@@ -288,6 +288,49 @@ TEST(Program, RecoveryProcessHoldingTheVolumeIsNeverKilled) {
   EXPECT_EQ(slurp(m.at("/dev/block/boot")), "");
 }
 
+// A critical system volume holding an earlier image, the status "COMP" of an earlier update.
+struct system_machine : program_machine {
+  const std::string old_system = std::string(64 << 10, 'o');
+  explicit system_machine(std::vector<std::string> keys = {})
+      : program_machine({{"/dev/block/system", "crital", "/system", "emmc", "system.img", "system",
+                          "", std::move(keys)}},
+                        "system.img") {
+    device("/dev/block/system", 0, old_system);
+    spit(at("/param/wqz_status"), "COMP");
+  }
+  std::string system() const { return slurp(at("/dev/block/system")); }
+  std::string status() const { return slurp(at("/param/wqz_status")); }
+};
+
+// A 40-byte sparse image whose one don't-care chunk asks for 16 TiB, and one whose header asks
+// for more than the device holds: refused before the device is written.
+TEST(Program, SparseImageAskingForMoreThanItsTotalIsRefusedBeforeItsFirstWrite) {
+  const struct {
+    const char* name;
+    std::string image;
+    const char* message;
+  } cases[] = {
+      {"chunk past the header's total",
+       fixtures::sparse_writer().dont_care(0xFFFFFFFF).total_blocks(1).checksum(0).image(),
+       "chunk 0 of 4294967295 blocks runs past the image's 1 blocks"},
+      {"header's total past the device",
+       fixtures::sparse_writer().dont_care(0xFFFFFFFF).checksum(0).image(),
+       "does not fit 65536 bytes"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(c.image.size(), 40u);
+    system_machine m({"action_command=ext4"});
+    fixtures::write_tar(m.archive, {{"system.img", c.image}});
+    auto r = run_program(m.root(), m.args(""));
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    EXPECT_TRUE(m.system() == m.old_system) << "the device was written";
+    EXPECT_EQ(m.status(), "STAR");
+    EXPECT_NE(r.pipe.find("ui_print Failed to write image 'system.img'."), std::string::npos);
+  }
+}
+
 TEST(Program, ImagesBeyondFourGiB) {
   program_machine m({{"/dev/block/big", "retry", "/big", "emmc", "big.img", "big", "", {}},
                      {"/dev/block/tail", "retry", "/tail", "emmc", "tail.img", "tail", "", {}}},
