@@ -384,11 +384,16 @@ int change_qrtx_reboot_mode(const volume_entry& volume, int started) {
 int change_qrtx_reboot_mode_with_param(fstab_config& config, int started) {
   for (auto& v : config.volumes) {
     if (!(v.policy_record.flags & kKeyParam)) continue;
-    if (change_qrtx_reboot_mode(v, started) < 0)
+    // A status that could not be written is a failure: the phone would otherwise boot a
+    // partition that is being written, or return to recovery after a complete update.
+    if (change_qrtx_reboot_mode(v, started) < 0) {
       TW_ERROR("failed to write status for changing boot status");
+      return -1;
+    }
     return 0;
   }
   errno = ENOENT;
+  TW_ERROR("failed to write status for changing boot status");
   return -1;
 }
 
@@ -419,10 +424,7 @@ int write_image_from_order_listed_for_disks(int archive_fd, int ciphered, fstab_
       continue;
     }
     if (unmount_volume(v) != 0) return 2;
-    if (v.critical() && change_qrtx_reboot_mode_with_param(config, 1) == -1) {
-      TW_ERROR("failed to write status for changing boot status");
-      return 2;
-    }
+    if (v.critical() && change_qrtx_reboot_mode_with_param(config, 1) == -1) return 2;
     uint64_t disk = 0;
     uint32_t sector = 0;
     get_disk_info(v.device.c_str(), &disk, &sector, nullptr);
@@ -452,7 +454,6 @@ int write_image_from_order_listed_for_disks(int archive_fd, int ciphered, fstab_
     if (result == 0 && (v.policy_record.flags & kKeyKzq)) kzq_written = true;
     if (result == 0 && v.critical()) {
       if (change_qrtx_reboot_mode_with_param(config, 0) == -1) {
-        TW_ERROR("failed to write status for changing boot status");
         result = 2;
         recovery_ui_print("'%s' may be corrupted.", v.image.c_str());
         break;

@@ -302,6 +302,18 @@ struct system_machine : program_machine {
   std::string status() const { return slurp(at("/param/wqz_status")); }
 };
 
+TEST(Program, StatusThatCannotBeWrittenStopsTheRunBeforeTheDeviceIsOpened) {
+  system_machine m;
+  std::filesystem::create_directories(m.at("/param/wqz_status.tmp/held"));
+  fixtures::write_tar(m.archive, {{"system.img", image_bytes(48 << 10)}});
+  auto r = run_program(m.root(), m.args(""));
+  EXPECT_EQ(r.status, 2) << r.err;
+  EXPECT_NE(r.err.find("failed to write status for changing boot status"), std::string::npos);
+  EXPECT_TRUE(m.system() == m.old_system) << "the system was written without the status";
+  EXPECT_EQ(m.status(), "COMP");  // still true: the earlier system is whole
+  EXPECT_EQ(r.pipe.find("Installing image"), std::string::npos) << r.pipe;
+}
+
 // A 40-byte sparse image whose one don't-care chunk asks for 16 TiB, and one whose header asks
 // for more than the device holds: refused before the device is written.
 TEST(Program, SparseImageAskingForMoreThanItsTotalIsRefusedBeforeItsFirstWrite) {
