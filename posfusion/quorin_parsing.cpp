@@ -37,6 +37,14 @@ void AddSaturating(int32_t& counter, int32_t n) {
   counter = counter > INT32_MAX - n ? INT32_MAX : counter + n;
 }
 
+// A fix no receiver can have measured: a value that is not a finite number, or a position off
+// the globe. Such a fix is refused as one without satellites is.
+bool ImpossibleFix(const double* position, const float* motion) {
+  for (int i = 0; i < 3; ++i)
+    if (!std::isfinite(position[i]) || !std::isfinite(static_cast<double>(motion[i]))) return true;
+  return std::fabs(position[0]) > 90.0 || std::fabs(position[1]) > 180.0;
+}
+
 bool LoggingSynced() { return g_bFileLoggingStatus != 0 && g_bDeliverListSyncAfterGpsFix != 0; }
 
 // Copies the raw record into a chain's compensated record under the engine lock, if any.
@@ -120,19 +128,27 @@ extern "C" {
 int Quorin_GpsParsing(const double* position, const float* motion, const uint16_t* fixTime,
                       uint32_t systemTime, int fixFlag, uint16_t usedCount) {
   PositionDataInfo& raw = g_tRawPositionDataInfo;
-  raw.dLatitude = position[0];
-  raw.dLongitude = position[1];
-  raw.dAltitude = position[2];
-  raw.dHeading = motion[0];
-  raw.dSpeed = motion[1];
-  raw.dAccuracy = motion[2];
-  raw.dExtra = motion[3] / 10.0;
-  raw.nUsedCount = usedCount;
+  // A refused fix brings only its time: the record keeps the values it held, counts no
+  // satellites and is not valid, so the pass runs as for a fix without a position, and neither
+  // the filter nor the output ever sees the impossible values.
+  const bool refused = ImpossibleFix(position, motion);
+  if (!refused) {
+    raw.dLatitude = position[0];
+    raw.dLongitude = position[1];
+    raw.dAltitude = position[2];
+    raw.dHeading = motion[0];
+    raw.dSpeed = motion[1];
+    raw.dAccuracy = motion[2];
+    raw.dExtra = motion[3] / 10.0;
+  }
+  raw.nUsedCount = refused ? 0 : usedCount;
   raw.nSystemTime = systemTime;
   raw.nUtcTime = UtcTime(fixTime);
   raw.nYear = fixTime[QUORIN_FIXTIME_YEAR];
 
-  if (fixFlag == 1) {
+  if (refused) {
+    raw.nValid = 0;
+  } else if (fixFlag == 1) {
     raw.nValid = 1;
     if (g_bDeliverListSyncAfterGpsFix == 0) {
       g_bDeliverListSyncAfterGpsFix = 1;

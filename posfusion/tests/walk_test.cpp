@@ -158,6 +158,70 @@ TEST_F(WalkTest, AroundTheBlock) {
   EXPECT_LT(drift, 0.5);
 }
 
+// A receiver that now and then delivers a fix with a value no position has (not a number,
+// infinite, off the globe) must not have it taken as a fix: no output of the walk is then other
+// than finite and on the globe, and the good fixes still carry it near the truth.
+TEST_F(WalkTest, FixesWithImpossibleValuesAreRefused) {
+  const double nan = std::nan(""), inf = HUGE_VAL;
+  const struct {
+    const char* what;
+    int field;  // 0-2 latitude, longitude, altitude; 3-5 heading, speed, accuracy
+    double value;
+  } cases[] = {
+      {"latitude NaN", 0, nan},        {"latitude -inf", 0, -inf}, {"latitude 1e300", 0, 1e300},
+      {"latitude 90.5", 0, 90.5},      {"longitude NaN", 1, nan},  {"longitude inf", 1, inf},
+      {"longitude -180.5", 1, -180.5}, {"altitude NaN", 2, nan},   {"altitude -inf", 2, -inf},
+      {"heading NaN", 3, nan},         {"speed inf", 4, inf},      {"accuracy NaN", 5, nan},
+  };
+  const WalkSim sim(WalkOptions{20261217, 3.0, 10.0f});
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    SetUp();
+    int fixes = 0, bad = 0, goodValid = 0, goodFixes = 0, impossible = 0;
+    double worst = 0;
+    {
+      posfusion::test::LogLines quiet;
+      for (const auto& e : sim.events()) {
+        if (!e.gps) {
+          const auto& p = e.packet;
+          Quorin_API_DeliverSensorData(p.acc, p.aux, p.ori, p.times, p.intervals);
+          continue;
+        }
+        posfusion::gen::GpsFix f = e.epoch.fix;
+        const bool spoilt = e.epoch.flag == 1 && ++fixes % 12 == 0;
+        if (spoilt) {
+          ++bad;
+          if (c.field < 3)
+            f.position[c.field] = c.value;
+          else
+            f.motion[c.field - 3] = static_cast<float>(c.value);
+        }
+        Quorin_API_DeliverGpsData(f.position, f.motion, f.fixTime, f.systemTime, e.epoch.flag,
+                                  e.epoch.usedCount);
+        double pos[3];
+        float motion[3];
+        int valid = 0, fourth;
+        Quorin_API_EncodeOutputData(pos, motion, &valid, &fourth);
+        const bool onGlobe = std::isfinite(pos[0]) && std::isfinite(pos[1]) &&
+                             std::isfinite(pos[2]) && std::fabs(pos[0]) <= 90 &&
+                             std::fabs(pos[1]) <= 180 && std::isfinite(motion[0]) &&
+                             std::isfinite(motion[1]) && std::isfinite(motion[2]);
+        impossible += !onGlobe;
+        if (e.epoch.flag == 1 && !spoilt && e.epoch.time > 10) {
+          ++goodFixes;
+          goodValid += valid == 1;
+          if (onGlobe) worst = std::max(worst, Distance(pos, e.epoch.truth));
+        }
+      }
+    }
+    ASSERT_GT(bad, 10);
+    EXPECT_EQ(impossible, 0);
+    EXPECT_EQ(goodValid, goodFixes);
+    EXPECT_LT(worst, 25.0);
+  }
+}
+
 using posfusion::gen::MultiClientWalkSim;
 using posfusion::gen::MultiEvent;
 using posfusion::gen::MultiOutput;
