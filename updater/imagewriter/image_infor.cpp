@@ -51,6 +51,18 @@ bool parse_checksum_field(const uint8_t* f, uint32_t* out) {
   return digits > 0;
 }
 
+// An absolute name, or one with a ".." component.
+bool leaves_its_folder(const std::string& name) {
+  if (!name.empty() && name[0] == '/') return true;
+  for (size_t at = 0; at <= name.size();) {
+    size_t end = name.find('/', at);
+    if (end == std::string::npos) end = name.size();
+    if (name.compare(at, end - at, "..") == 0) return true;
+    at = end + 1;
+  }
+  return false;
+}
+
 // Reads one header block: 1 read, 0 end of archive (no bytes), -1 error (read error or a
 // partial block).
 int read_header(image_infor* listing, uint8_t* block) {
@@ -116,7 +128,11 @@ bool collect_image_infor(image_infor* listing) {
                h.name.c_str());
       return false;
     }
-    if (h.kind == tar_header_kind::regular) {
+    if (h.kind == tar_header_kind::other) {
+      listing->refused.push_back({h.name, "not a regular file"});
+    } else if (leaves_its_folder(h.name)) {
+      listing->refused.push_back({h.name, "a name outside the archive's folder"});
+    } else {
       image_entry e;
       e.name = h.name;
       e.size = h.size;

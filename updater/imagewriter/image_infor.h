@@ -15,11 +15,19 @@ struct image_entry {
   uint64_t offset = 0;  // where the data begins in the archive file
 };
 
+// An entry the listing leaves out although it has a name: not a regular file, or a name that
+// climbs out of the archive's folder.
+struct refused_entry {
+  std::string name;
+  const char* reason = "";
+};
+
 struct image_infor {
   int fd = -1;
   aes_stream* aes = nullptr;
   int ciphered = 0;
   std::vector<image_entry> entries;
+  std::vector<refused_entry> refused;
   int count() const { return static_cast<int>(entries.size()); }
   ~image_infor() { close_aes_stream(aes); }
 };

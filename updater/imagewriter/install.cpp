@@ -1,6 +1,7 @@
 #include "install.h"
 
 #include <fcntl.h>
+#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -111,6 +112,23 @@ bool clear_signatures(const std::string& device) {
   for (int i = 0; i < 2 && verify_qrtx_signature(device, &at) == 0; ++i)
     if (remove_qrtx_signature(device, at) < 0) return false;
   return verify_qrtx_signature(device, &at) != 0;
+}
+
+// Archive entries named like the missing image that the listing refused, told to the user.
+void report_refused_entries(const image_infor* listing, const std::string& image) {
+  auto last_component = [](const std::string& name) {
+    size_t end = name.find_last_not_of('/');
+    if (end == std::string::npos) return std::string();
+    size_t slash = name.find_last_of('/', end);
+    size_t begin = slash == std::string::npos ? 0 : slash + 1;
+    return name.substr(begin, end - begin + 1);
+  };
+  const std::string wanted = last_component(image);
+  for (const auto& r : listing->refused) {
+    if (wanted.empty() || strcasecmp(last_component(r.name).c_str(), wanted.c_str()) != 0) continue;
+    TW_WARN("archive entry '%s' refused: %s", r.name.c_str(), r.reason);
+    recovery_ui_print("Archive entry '%s' refused: %s.", r.name.c_str(), r.reason);
+  }
 }
 
 void boot_data_written(uint64_t) { machine_write_step("boot loader data written"); }
@@ -415,14 +433,17 @@ int write_image_from_order_listed_for_disks(int archive_fd, int ciphered, fstab_
 
   int result = 0;
   bool kzq_written = false;
+  int found = 0;
   for (int i = 0; i < config.order_count; ++i) {
     volume_entry& v = config.ordered(i);
     TW_TRACE("\n\nwriting image --- %s (%s) ---\n", v.image.c_str(), v.fs_type.c_str());
     if (!find_image_entry(listing.get(), v.image)) {
       errno = ENOENT;
       TW_ERROR("Not found '%s'", v.image.c_str());
+      report_refused_entries(listing.get(), v.image);
       continue;
     }
+    ++found;
     if (unmount_volume(v) != 0) return 2;
     if (v.critical() && change_qrtx_reboot_mode_with_param(config, 1) == -1) return 2;
     uint64_t disk = 0;
@@ -465,6 +486,13 @@ int write_image_from_order_listed_for_disks(int archive_fd, int ciphered, fstab_
       recovery_ui_print("'%s' may be corrupted.", v.image.c_str());
       break;
     }
+  }
+  if (config.order_count > 0 && found == 0) {
+    // An archive without any of the images is not an update: nothing was written.
+    errno = ENOENT;
+    TW_ERROR("none of the %d ordered images is in the archive", config.order_count);
+    recovery_ui_print("No image of the update is in the archive.");
+    result = 2;
   }
   progress_finish();
   progress_reset();

@@ -314,6 +314,53 @@ TEST(Program, StatusThatCannotBeWrittenStopsTheRunBeforeTheDeviceIsOpened) {
   EXPECT_EQ(r.pipe.find("Installing image"), std::string::npos) << r.pipe;
 }
 
+// Archives that hold none of the ordered images: nothing is written and the run fails; entries
+// that were refused for their type or name are named to the user.
+TEST(Program, ArchiveWithoutAnyOrderedImageIsNotAnUpdate) {
+  fixtures::tar_member link{"system.img", "", '2'};
+  const struct {
+    const char* name;
+    std::string archive;
+    const char* refused;
+  } cases[] = {
+      {"empty archive", "", nullptr},
+      {"1 MiB of zeros", std::string(1 << 20, '\0'), nullptr},
+      {"a symbolic link named system.img", fixtures::make_tar({link}),
+       "Archive entry 'system.img' refused: not a regular file."},
+      {"an entry named ../../system.img", fixtures::make_tar({{"../../system.img", "payload"}}),
+       "Archive entry '../../system.img' refused: a name outside the archive's folder."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    system_machine m;
+    spit(m.archive, c.archive);
+    auto r = run_program(m.root(), m.args(""));
+    EXPECT_EQ(r.status, 2) << r.err;
+    EXPECT_NE(r.pipe.find("ui_print No image of the update is in the archive.\n"),
+              std::string::npos)
+        << r.pipe;
+    if (c.refused) {
+      EXPECT_NE(r.pipe.find(std::string("ui_print ") + c.refused + "\n"), std::string::npos)
+          << r.pipe;
+    } else {
+      EXPECT_EQ(r.pipe.find("refused"), std::string::npos) << r.pipe;
+    }
+    EXPECT_TRUE(m.system() == m.old_system);
+    EXPECT_EQ(m.status(), "COMP");
+  }
+  // One image missing of two is skipped; the other is written and the run succeeds.
+  program_machine m({{"/dev/block/system", "crital", "/system", "emmc", "system.img", "system"},
+                     {"/dev/block/extra", "retry", "/extra", "emmc", "extra.img", "extra"}},
+                    "system.img,extra.img");
+  m.device("/dev/block/system");
+  m.device("/dev/block/extra");
+  fixtures::write_tar(m.archive, {{"extra.img", "extra data"}});
+  auto r = run_program(m.root(), m.args(""));
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(slurp(m.at("/dev/block/extra")), "extra data");
+  EXPECT_EQ(r.pipe.find("No image of the update"), std::string::npos) << r.pipe;
+}
+
 // A 40-byte sparse image whose one don't-care chunk asks for 16 TiB, and one whose header asks
 // for more than the device holds: refused before the device is written.
 TEST(Program, SparseImageAskingForMoreThanItsTotalIsRefusedBeforeItsFirstWrite) {
