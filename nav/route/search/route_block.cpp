@@ -403,27 +403,12 @@ int Route_ReadMeshHead(int level, uint32_t meshNo, int firstSlot, uint16_t* pos,
   std::vector<BlockMesh> scratch;
   const std::vector<BlockMesh>* heads = HeadsOf(b, &scratch);
   RouteLevel& lv = g_stLevelInfo[level];
-  // Mesh positions live in 13 bits of the search state: a level holds at most 8191 meshes.
-  if (heads == nullptr || firstSlot + b.usMeshes > static_cast<int>(kMaxMeshesPerLevel)) {
+  if (heads == nullptr) {
     Route_FreeBlock(&b);
     return 0;
   }
-  if (lv.usCapacity <= firstSlot + b.usMeshes) {
-    const int cap = firstSlot + b.usMeshes + 20;
-    auto* grown = static_cast<RouteMesh*>(std::calloc(cap, sizeof(RouteMesh)));
-    if (grown == nullptr) {
-      kqnav::SetError(kRouteErrMem);
-      Route_FreeBlock(&b);
-      return 0;
-    }
-    if (lv.pMeshes != nullptr) std::memcpy(grown, lv.pMeshes, sizeof(RouteMesh) * lv.usCount);
-    std::free(lv.pMeshes);
-    lv.pMeshes = grown;
-    lv.usCapacity = static_cast<uint16_t>(cap);
-  }
-  std::memset(lv.pMeshes + firstSlot, 0, sizeof(RouteMesh) * b.usMeshes);
   const bool alone = level == 0 && !neighbour && IsEndMesh(meshNo);
-  int loaded = 0;
+  std::vector<const BlockMesh*> wanted;
   for (const BlockMesh& bm : *heads) {
     const uint32_t no = bm.head.ulMeshNo;
     bool load;
@@ -439,13 +424,43 @@ int Route_ReadMeshHead(int level, uint32_t meshNo, int firstSlot, uint16_t* pos,
       load = !IsEndMesh(no) && Route_IsNeedLoad(no, dir) != 0;
     }
     // A mesh whose road numbers would reach the dummy numbers cannot be searched.
-    if (!load || bm.head.usCount[kRoad] > kFirstDummyRoad) continue;
+    if (load && bm.head.usCount[kRoad] <= kFirstDummyRoad) wanted.push_back(&bm);
+  }
+  // Mesh positions live in 13 bits of the search state: a level holds at most 8191 meshes. A leg
+  // that needs more cannot be searched whole, and ends (a mesh refused here would turn its
+  // borders into dead ends and let a longer route pass for the best one).
+  if (firstSlot + wanted.size() > kMaxMeshesPerLevel) {
+    m_bRouteFull = true;
+    Route_FreeBlock(&b);
+    return 0;
+  }
+  // Room for the whole block as the level array always grew, or for the meshes taken from a block
+  // too large for the positions.
+  const int slots = b.usMeshes <= kMaxMeshesPerLevel ? b.usMeshes : static_cast<int>(wanted.size());
+  if (lv.usCapacity <= firstSlot + slots) {
+    const int cap = firstSlot + slots + 20;
+    auto* grown = static_cast<RouteMesh*>(std::calloc(cap, sizeof(RouteMesh)));
+    if (grown == nullptr) {
+      kqnav::SetError(kRouteErrMem);
+      Route_FreeBlock(&b);
+      return 0;
+    }
+    if (lv.pMeshes != nullptr) std::memcpy(grown, lv.pMeshes, sizeof(RouteMesh) * lv.usCount);
+    std::free(lv.pMeshes);
+    lv.pMeshes = grown;
+    lv.usCapacity = static_cast<uint16_t>(cap);
+  }
+  std::memset(lv.pMeshes + firstSlot, 0, sizeof(RouteMesh) * slots);
+  int loaded = 0;
+  for (const BlockMesh* bmp : wanted) {
+    const BlockMesh& bm = *bmp;
+    const uint32_t no = bm.head.ulMeshNo;
     RouteMesh* slot = &lv.pMeshes[firstSlot + loaded];
     slot->head = bm.head;
     if (!FillMesh(slot, bm, b.pKept)) {
       kqnav::SetError(kRouteErrMem);
       for (int i = 0; i < loaded; ++i) Route_DropMeshPart(&lv.pMeshes[firstSlot + i]);
-      std::memset(lv.pMeshes + firstSlot, 0, sizeof(RouteMesh) * b.usMeshes);
+      std::memset(lv.pMeshes + firstSlot, 0, sizeof(RouteMesh) * slots);
       Route_FreeBlock(&b);
       return 0;
     }

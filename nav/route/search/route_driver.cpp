@@ -24,19 +24,26 @@ constexpr uint32_t kErrDestUnreachable = 0x300001c;
 constexpr uint32_t kErrNoChain = 0x300001e;
 constexpr uint32_t kErrNoRoute = 0x3000020;
 constexpr uint32_t kErrSamePoint = 0x3000024;
+constexpr uint32_t kErrMeshLoad = 0x3000022;
+
+// The error word a leg ends with: memory and a level past its mesh positions come before the
+// word of the step that failed.
+uint32_t LegWord(uint32_t word) {
+  return m_bRouteNoMem ? kRouteErrMem : m_bRouteFull ? kErrMeshLoad : word;
+}
 
 int HeadingDegrees(const uint8_t* r) { return Get16(r + kRoadOffHeading) % 360; }
 
 int Fail(uint32_t word) {
-  kqnav::SetError(m_bRouteNoMem ? kRouteErrMem : word);
+  kqnav::SetError(LegWord(word));
   Route_FreeMeshInfo();
   return 0;
 }
 
 int HandOut(RouteLinkNode* chain, RouteLinkNode** out) {
   Route_FreeMeshInfo();
-  if (m_bRouteNoMem) {
-    kqnav::SetError(kRouteErrMem);
+  if (m_bRouteNoMem || m_bRouteFull) {
+    kqnav::SetError(LegWord(0));
     return 0;
   }
   *out = chain;
@@ -218,7 +225,7 @@ int Route_DJMesh(int level) {
   int dir = 0;
   const uint32_t quota[2] = {level <= 1 ? Quota(level, m_ucBSearch) : 0,
                              level <= 1 ? Quota(level, m_ucESearch) : 0};
-  while (!m_bRouteNoMem) {
+  while (!m_bRouteNoMem && !m_bRouteFull) {
     SearchLink* e = Route_DjDeleteMin(&m_stRoadHeap[dir]);
     if (e == nullptr) break;
     bool stop = false;
@@ -258,7 +265,7 @@ int Route_DJMesh(int level) {
     dir = 1 - dir;
   }
   Route_DjFree();
-  if (g_ulOptimalDis != 0xFFFFFFFFu && !m_bRouteNoMem) {
+  if (g_ulOptimalDis != 0xFFFFFFFFu && !m_bRouteNoMem && !m_bRouteFull) {
     g_ucTwoDirflag = g_ucOptimalTwoDir;
     g_ucMidBerverd = g_ucOptimalBerverd;
     g_stMidPoint = g_stOptimalPoint;
@@ -308,6 +315,7 @@ int Route_DJStart(SearchPoint start, SearchPoint dest, RouteLinkNode** out) {
   Route_CheckKeptBlocks();
   g_ulSettled[0] = g_ulSettled[1] = 0;
   m_bRouteNoMem = false;
+  m_bRouteFull = false;
   if (!Route_InitDJMem() || !Route_DjInit()) {
     m_bRouteNoMem = true;
     return Fail(kRouteErrMem);
@@ -399,7 +407,9 @@ int Route_DJStart(SearchPoint start, SearchPoint dest, RouteLinkNode** out) {
 
   int ne = Route_GetDjHead(g_stEndPoint, 1, startLevel, hE);
   if (!g_ucFindRoute) {
-    if (ne == 0 || reTwoWay) {
+    // Only a two-way destination road is also reached from its end node: a one-way road entered
+    // there would be driven against its direction.
+    if (reTwoWay) {
       SearchPoint other = g_stEndPoint;
       other.usNode = ree;
       ne += Route_GetDjHead(other, 1, startLevel, RouteReverseHeading(hE));
@@ -417,7 +427,7 @@ int Route_DJStart(SearchPoint start, SearchPoint dest, RouteLinkNode** out) {
   }
   if (chain != nullptr) return HandOut(chain, out);
 
-  for (int level = startLevel; level <= 2 && !m_bRouteNoMem; ++level) {
+  for (int level = startLevel; level <= 2 && !m_bRouteNoMem && !m_bRouteFull; ++level) {
     if (level > startLevel) {
       g_ulBLinkNum = g_ulELinkNum = 0;
       if (!Route_DjInit() || !Route_GetUpData(level)) break;
@@ -427,7 +437,7 @@ int Route_DJStart(SearchPoint start, SearchPoint dest, RouteLinkNode** out) {
     if (m_ucBUpNodeNum[level] == 0 || m_ucEUpNodeNum[level] == 0) break;
     Route_FreeMeshData(level);
   }
-  if (m_bRouteNoMem) return Fail(kRouteErrMem);
+  if (m_bRouteNoMem || m_bRouteFull) return Fail(kErrNoRoute);
   if (g_ucTmpRouteNum == 0) {
     kqnav::SetError(kErrNoRoute);
   } else {

@@ -28,6 +28,7 @@ int32_t g_lIdCnt;
 AVOIDINFO* g_pstAvoidInfo;
 int g_iAvoidInfo;
 bool m_bRouteNoMem;
+bool m_bRouteFull;
 uint32_t g_ulRoadsLoaded;
 
 namespace {

@@ -162,6 +162,9 @@ extern int g_iAvoidInfo;
 
 // Out-of-memory mark of the leg in progress (the leg fails with the memory error word).
 extern bool m_bRouteNoMem;
+// Set when a level of the leg in progress would need more meshes than its positions hold (the
+// leg fails with the mesh load error word).
+extern bool m_bRouteFull;
 
 // ---- Block reader (route_block.cpp) ----
 struct RouteBlock {

@@ -116,6 +116,35 @@ TEST_F(LegTest, DestinationRoadNextToTheStartIsChainedAtOnce) {
   EXPECT_EQ(g_ucTmpRouteNum, 0) << "no level search";
 }
 
+TEST_F(LegTest, DestinationRoadIsReachedOnlyTheWayItMayBeDriven) {
+  // Roads 1 and 2 run 1 - 2 - 3; the destination road 3 joins node 4, which no other road
+  // touches, to node 3. Driven from 4 to 3 only, it cannot be reached: node 4 has no way in.
+  // Two-way, it is reached at node 3 and driven back toward node 4.
+  struct Case {
+    uint8_t travel;
+    int result;
+    uint32_t error;
+  };
+  for (const Case c : {Case{kOneWay, 0, 0x300001c}, Case{kTwoWay, 1, 0}}) {
+    fx::Network net = Chain(2);
+    net.levels[0].meshes[0].AddNode();
+    net.levels[0].meshes[0].AddRoad(MakeRoad(4, 3, 30, 1000, c.travel));
+    ASSERT_TRUE(files_.Open(net));
+    Leg leg;
+    leg.b.lDistFromSt = 50;
+    leg.e.lDistFromSt = 50;
+    EXPECT_EQ(leg.Run(Point(1, 1, 0, true), Point(1, 3)), c.result) << int{c.travel};
+    EXPECT_EQ(g_ul32ErrorCode, c.error) << int{c.travel};
+    std::vector<uint32_t> codes;
+    for (const RouteLinkNode& l : leg.Links()) codes.push_back(l.ulCode);
+    if (c.result == 1) {
+      EXPECT_EQ(codes, (std::vector<uint32_t>{10u << 4, 20u << 4, 30u << 4 | 1}));
+    } else {
+      EXPECT_TRUE(codes.empty());
+    }
+  }
+}
+
 TEST_F(LegTest, QuotasFollowTheStartMeshSize) {
   for (int roads : {4999, 5000}) {
     fx::Network net;
@@ -137,6 +166,58 @@ TEST_F(LegTest, QuotasFollowTheStartMeshSize) {
     const int s = m_ucBSearch;
     EXPECT_EQ(g_stRouteParam.ulQuota[0 + 2 * s], roads < 5000 ? 12000u : 18000u) << roads;
     EXPECT_EQ(g_stRouteParam.ulQuota[1 + 2 * s], roads < 5000 ? 5000u : 8000u) << roads;
+  }
+}
+
+// A chain of `meshes` level-0 meshes, each one road into its inner node from the west and one on
+// to the east, joined end to end across their borders (16 meshes to a block); the first mesh also
+// has a long road that crosses straight into the last one. The way along the chain is the
+// cheaper one, and the search must load every mesh to find it.
+fx::Network MeshChain(int meshes) {
+  fx::Network net;
+  net.meshesPerBlock = 16;
+  net.levels[0].meshCount = static_cast<uint32_t>(meshes);
+  uint32_t guide = 16;
+  for (int k = 0; k < meshes; ++k) {
+    fx::Mesh m;
+    m.number = static_cast<uint32_t>(k + 1);
+    const bool first = k == 0, last = k == meshes - 1;
+    const uint16_t inner = m.AddNode();
+    const uint16_t west = first ? m.AddNode() : m.AddNode(kNodeBorder, 0);
+    const uint16_t east = last ? m.AddNode() : m.AddNode(kNodeBorder, first ? 0 : 1);
+    const uint16_t rw = m.AddRoad(MakeRoad(west, inner, guide++, 1000));
+    const uint16_t re = m.AddRoad(MakeRoad(inner, east, guide++, 1000));
+    if (!first) m.borders.push_back(fx::Border{rw, 3, m.number - 1, 0, 0});
+    if (!last) m.borders.push_back(fx::Border{re, 2, m.number + 1, 0, 0});
+    if (first || last) {
+      const uint16_t far = m.AddNode(kNodeBorder, static_cast<uint16_t>(m.borders.size()));
+      const uint16_t rf = m.AddRoad(MakeRoad(inner, far, guide++, 40000000));
+      m.borders.push_back(fx::Border{rf, 4, first ? static_cast<uint32_t>(meshes) : 1u, 0, 0});
+    }
+    net.levels[0].meshes.push_back(m);
+  }
+  return net;
+}
+
+TEST_F(LegTest, LevelPastItsMeshPositionsEndsTheLeg) {
+  // 8191 meshes fit in the positions of a level: the leg drives the whole chain. One more, and
+  // the leg cannot be searched whole: it ends with the mesh load error, not with the long road.
+  struct Case {
+    int meshes;
+    int result;
+    uint32_t error;
+  };
+  for (const Case c : {Case{8191, 1, 0}, Case{8192, 0, 0x3000022}}) {
+    ASSERT_TRUE(files_.Open(MeshChain(c.meshes)));
+    Leg leg;
+    leg.b.lDistFromSt = 50;
+    leg.e.lDistFromSt = 50;
+    EXPECT_EQ(leg.Run(Point(1, 1, 0, true), Point(static_cast<uint32_t>(c.meshes), 2)), c.result)
+        << c.meshes;
+    EXPECT_EQ(g_ul32ErrorCode, c.error) << c.meshes;
+    if (c.result == 1) {
+      EXPECT_EQ(leg.Links().size(), 2u * c.meshes) << "along the chain";
+    }
   }
 }
 
