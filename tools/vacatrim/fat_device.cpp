@@ -11,6 +11,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <vector>
+
+#include "kq/mount_text.h"
+
 namespace vacatrim {
 
 namespace {
@@ -39,24 +43,6 @@ bool SameDevice(const char* listed, const char* path, const struct stat& own) {
   if (stat(listed, &st) != 0) return false;
   if (S_ISBLK(st.st_mode) && S_ISBLK(own.st_mode)) return st.st_rdev == own.st_rdev;
   return st.st_dev == own.st_dev && st.st_ino == own.st_ino;
-}
-
-// The first field of a mount table line, with the kernel's octal escapes ("\040" for a space,
-// "\011", "\012", "\134") turned back into the bytes they stand for.
-std::string MountSource(const char* line) {
-  std::string source;
-  const char* p = line;
-  while (*p == ' ' || *p == '\t') ++p;
-  for (; *p != '\0' && *p != ' ' && *p != '\t' && *p != '\n'; ++p) {
-    if (p[0] == '\\' && p[1] >= '0' && p[1] <= '3' && p[2] >= '0' && p[2] <= '7' && p[3] >= '0' &&
-        p[3] <= '7') {
-      source += static_cast<char>((p[1] - '0') << 6 | (p[2] - '0') << 3 | (p[3] - '0'));
-      p += 3;
-    } else {
-      source += *p;
-    }
-  }
-  return source;
 }
 
 }  // namespace
@@ -107,8 +93,8 @@ bool FatDevice::IsMounted(const char* path, int fd) {
   size_t capacity = 0;
   bool mounted = false;
   while (!mounted && getline(&line, &capacity, f) > 0) {
-    std::string device = MountSource(line);
-    if (!device.empty()) mounted = SameDevice(device.c_str(), path, own);
+    std::vector<std::string> device = kq::mounttext::Fields(line, 1);
+    if (!device.empty()) mounted = SameDevice(device[0].c_str(), path, own);
   }
   free(line);
   fclose(f);

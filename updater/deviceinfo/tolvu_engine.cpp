@@ -10,9 +10,12 @@
 #include <string.h>
 #include <sys/stat.h>
 
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "device_machine.h"
+#include "kq/mount_text.h"
 
 using tolvu_engine::kPropertyCapacity;
 
@@ -80,14 +83,18 @@ int IsMountPath(const char* path) {
     printf("IsMountPath open error");
     return 0;
   }
-  // Whole lines, whatever their length: a mount point is any path the system accepts.
+  // Whole lines, whatever their length: a mount point is any path the system accepts. The
+  // device and the mount point are compared as the paths they stand for (the table escapes
+  // blanks, tabs, line ends and backslashes).
   char* line = nullptr;
   size_t cap = 0;
   int found = 0;
-  while (!found && getline(&line, &cap, f) > 0) {
-    std::vector<char> device(cap), mountPoint(cap);
-    if (sscanf(line, "%s %s", device.data(), mountPoint.data()) < 2) continue;
-    if (strcmp(device.data(), path) == 0 || strcmp(mountPoint.data(), path) == 0) {
+  ssize_t length;
+  while (!found && (length = getline(&line, &cap, f)) > 0) {
+    std::vector<std::string> fields =
+        kq::mounttext::Fields(std::string_view(line, static_cast<size_t>(length)), 2);
+    if (fields.size() < 2) continue;
+    if (fields[0] == path || fields[1] == path) {
       printf("IsMountPath FIND[%s]", path);
       found = 1;
     }

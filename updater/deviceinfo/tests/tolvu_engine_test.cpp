@@ -234,6 +234,30 @@ TEST_F(DeviceInfo, MemoryCardDirectories) {
   EXPECT_EQ(IsMountPath("/mnt/sdcard"), 0);
 }
 
+TEST_F(DeviceInfo, MountTableEscapesAreDecoded) {
+  // The table writes a blank, tab, line end or backslash inside a device name or mount point as
+  // an octal escape; a path is found as the name it stands for, never as its escaped text.
+  SetRootFile("/proc/mounts",
+              "rootfs / rootfs ro 0 0\n"
+              "/dev/block/vold/179:9 /mnt/ext\\040sd vfat rw 0 0\n"
+              "/dev/block/vold/179:10 /mnt/tab\\011card vfat rw 0 0\n"
+              "/dev/block/vold/179:11 /mnt/line\\012end vfat rw 0 0\n"
+              "/dev/block/vold/179:12 /mnt/back\\134slash vfat rw 0 0\n"
+              "/dev/loop\\0400 /mnt/loop vfat rw 0 0\n"
+              "/dev/block/vold/179:13 /mnt/not\\9escape vfat rw 0 0\n"
+              "/dev/block/vold/179:14 /mnt/zero\\000 vfat rw 0 0\n");
+  const struct {
+    const char* path;
+    int mounted;
+  } cases[] = {
+      {"/mnt/ext sd", 1},         {"/mnt/ext\\040sd", 0}, {"/mnt/ext", 0},
+      {"/mnt/tab\tcard", 1},      {"/mnt/line\nend", 1},  {"/mnt/back\\slash", 1},
+      {"/mnt/back\\134slash", 0}, {"/dev/loop 0", 1},     {"/mnt/loop", 1},
+      {"/mnt/not\\9escape", 1},   {"/mnt/zero\\000", 1},
+  };
+  for (const auto& c : cases) EXPECT_EQ(IsMountPath(c.path), c.mounted) << c.path;
+}
+
 TEST_F(DeviceInfo, VersionAndInstalledCheckIsCached) {
   char version[kTolvuItemCapacity] = "";
   EXPECT_EQ(tolvuGetVersion(nullptr), 1);
