@@ -14,7 +14,7 @@
 // runs, with its spread) and the peak memory of each path, measured in a
 // fresh process of its own.
 //
-//   hawl_search_bench [runs]
+//   hawl_search_bench [--quick] [runs]   (--quick: two runs)
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -504,7 +504,17 @@ double Median(std::vector<double> v) {
 
 int main(int argc, char** argv) {
   if (argc == 4 && std::strcmp(argv[1], "--memory") == 0) return MemoryChild(argv[2], argv[3]);
-  const int runs = std::max(5, argc > 1 ? std::atoi(argv[1]) : 9);
+  const bool quick = argc > 1 && std::strcmp(argv[1], "--quick") == 0;
+  const int runs = quick ? 2 : std::max(5, argc > 1 ? std::atoi(argv[1]) : 9);
+  const char* skewVar = std::getenv("KQ_BENCH_SKEW");
+  const bool skew = skewVar != nullptr && std::strcmp(skewVar, "1") == 0;
+  std::printf(
+      "timed: the camera search of every fix of three generated 100 km drives (city, motorway, "
+      "country) over a nationwide database of about 300,000 cameras: sheet list, sheets read and "
+      "held, box, filters; wall time\n"
+      "peer: a packed Boost.Geometry R-tree over the same records read once from the same file, "
+      "asked for the same box, the same sheet order and filters (identical nearby and result "
+      "lists on every fix first)\n");
 
   kq::testing::TempDir dir;
   std::vector<Drive> drives;
@@ -569,7 +579,7 @@ int main(int argc, char** argv) {
       const Fix& prev = d.fixes[i == 0 ? 0 : i - 1];
       const bool okA = engine.Search(d.fixes[i], prev, &a);
       const bool okB = peer.Search(d.fixes[i], prev, &b);
-      if (!okA || !okB || !SameLists(a, b)) {
+      if (!okA || !okB || !SameLists(a, b) || (skew && i == 0)) {
         std::fprintf(
             stderr,
             "FAIL: %s drive, fix %zu (%d, %d): engine %zu/%zu, R-tree %zu/%zu nearby/results\n",
@@ -611,14 +621,14 @@ int main(int argc, char** argv) {
   for (const Drive& d : drives) totalFixes += d.fixes.size();
   std::printf("cameras in the database   %zu\n", cameraCount);
   std::printf("identical nearby and result lists on all %zu fixes\n", totalFixes);
-  std::printf("%-10s %7s %8s %8s %14s %14s %8s %17s\n", "drive", "fixes", "results", "nearby",
-              "engine srch/s", "R-tree srch/s", "ratio", "spread");
+  std::printf("%-10s %7s %8s %8s %14s %14s %s\n", "drive", "fixes", "results", "nearby",
+              "engine srch/s", "R-tree srch/s", "ratio (min..max)");
   for (size_t k = 0; k <= nd; ++k) {
     const size_t fixes = k < nd ? drives[k].fixes.size() : totalFixes;
     const double searches = static_cast<double>(fixes) * kPassesPerSample;
     std::vector<double> ratio;
     for (int run = 0; run < runs; ++run)
-      ratio.push_back(tPeer[k][static_cast<size_t>(run)] / tEngine[k][static_cast<size_t>(run)]);
+      ratio.push_back(tEngine[k][static_cast<size_t>(run)] / tPeer[k][static_cast<size_t>(run)]);
     std::sort(ratio.begin(), ratio.end());
     long res = 0, near = 0;
     for (size_t j = 0; j < nd; ++j) {
@@ -627,13 +637,13 @@ int main(int argc, char** argv) {
         near += nearby[j];
       }
     }
-    std::printf("%-10s %7zu %8ld %8ld %14.0f %14.0f %8.2f %8.2f..%-7.2f\n",
+    std::printf("%-10s %7zu %8ld %8ld %14.0f %14.0f %8.2f (%.2f..%.2f)\n",
                 k < nd ? drives[k].name : "all", fixes, res, near, searches / Median(tEngine[k]),
                 searches / Median(tPeer[k]), Median(ratio), ratio.front(), ratio.back());
   }
   std::printf(
-      "ratio: R-tree time / engine time, median of %d interleaved runs (above 1: the engine is "
-      "faster)\n",
+      "ratio: engine time / R-tree time, median (min..max) of %d interleaved runs (below 1: the "
+      "engine is faster)\n",
       runs);
   std::printf("peak memory, one pass over the drives: engine %ld KiB, R-tree %ld KiB\n", engineKiB,
               peerKiB);

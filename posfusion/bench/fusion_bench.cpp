@@ -1,5 +1,8 @@
 // Declinations per second next to GeographicLib's magnetic model loaded with the same coefficients,
 // and deliveries per second through the whole engine over the simulated walk.
+//
+//   posfusion_fusion_bench [--quick]   (--quick: two runs; the declinations are checked first, and
+//   logging may not change the outputs)
 #include <GeographicLib/MagneticModel.hpp>
 
 #include <algorithm>
@@ -27,7 +30,13 @@
 
 namespace {
 
-constexpr int kRuns = 7;
+int kRuns = 7;
+
+// KQ_BENCH_SKEW=1: one side's answer is altered before its check, which must then fail.
+bool Skewed() {
+  const char* v = std::getenv("KQ_BENCH_SKEW");
+  return v != nullptr && std::strcmp(v, "1") == 0;
+}
 constexpr double kRadToDeg = 57.29577951308232;
 using Clock = std::chrono::steady_clock;
 
@@ -124,7 +133,7 @@ void Declination() {
   };
   double worst = 0;
   for (const Place& p : places) {
-    double d = Quorin_CalcDeclination(p.h, p.lat, p.lon, p.year) - theirs(p);
+    double d = Quorin_CalcDeclination(p.h, p.lat, p.lon, p.year) - theirs(p) + (Skewed() ? 1 : 0);
     d = std::remainder(d, 360.0);
     worst = std::max(worst, std::fabs(d));
   }
@@ -242,7 +251,14 @@ void MultiClientLogging() {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  if (argc > 1 && std::strcmp(argv[1], "--quick") == 0) kRuns = 2;
+  std::printf(
+      "timed: declinations of generated places and times through the magnetic model; deliveries "
+      "through the whole engine over the simulated walk; the multi-client walk with every log "
+      "written against logging off; wall time\n"
+      "peer: GeographicLib's MagneticModel loaded with the same coefficients (declinations equal "
+      "within 1e-6 degrees first); the engine parts have no outside peer\n");
   // The engine logs a line per sensor packet; the figures measure the engine, not stderr.
   kq_log_set_capture([](int, const char*, const char*, void*) {}, nullptr);
   Declination();

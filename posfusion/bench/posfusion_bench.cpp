@@ -1,5 +1,7 @@
 // Throughput of the pedometer, the Kalman filter and the coordinate round trips on generated data;
 // the round trips run next to GeographicLib's geocentric conversion on the same points.
+//
+//   posfusion_bench [--quick]   (--quick: a tenth of the points, two runs)
 #include <GeographicLib/Geocentric.hpp>
 
 #include <algorithm>
@@ -7,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <random>
 #include <vector>
 
@@ -17,7 +20,8 @@
 namespace {
 
 constexpr double kPi = 3.141592653589793;
-constexpr int kRuns = 7;
+int kRuns = 7;
+bool g_quick = false;
 
 using Clock = std::chrono::steady_clock;
 
@@ -104,7 +108,7 @@ void Kalman() {
 }
 
 int Coordinates() {
-  const std::vector<Point> pts = Points(400000);
+  const std::vector<Point> pts = Points(g_quick ? 40000 : 400000);
   const GeographicLib::Geocentric& peer = GeographicLib::Geocentric::WGS84();
 
   // Both must agree on the points before their speeds mean anything.
@@ -114,6 +118,8 @@ int Coordinates() {
     double ours[3], X, Y, Z;
     Quorin_LLH2XYZ(ours, llh);
     peer.Forward(p.lat, p.lon, p.h, X, Y, Z);
+    const char* skew = std::getenv("KQ_BENCH_SKEW");
+    if (skew != nullptr && std::strcmp(skew, "1") == 0) X += 1;
     worstGap = std::max(
         {worstGap, std::fabs(ours[0] - X), std::fabs(ours[1] - Y), std::fabs(ours[2] - Z)});
   }
@@ -149,7 +155,7 @@ int Coordinates() {
     peerWorst = worst;
     oursRate.push_back(pts.size() / so);
     peerRate.push_back(pts.size() / sp);
-    ratio.push_back(sp / so);
+    ratio.push_back(so / sp);
   }
   std::sort(ratio.begin(), ratio.end());
   std::printf(
@@ -157,15 +163,23 @@ int Coordinates() {
       "%.3g m)\n",
       Median(oursRate), oursWorst, Median(peerRate), peerWorst);
   std::printf(
-      "  speed ratio ours/GeographicLib: median %.2f, spread %.2f-%.2f over %d interleaved runs; "
-      "forward conversions agree within %.2g m\n",
+      "  round trips, time ours/GeographicLib: ratio median %.2f (%.2f..%.2f) over %d interleaved "
+      "runs; forward conversions agree within %.2g m\n",
       ratio[ratio.size() / 2], ratio.front(), ratio.back(), kRuns, worstGap);
   return 0;
 }
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  g_quick = argc > 1 && std::strcmp(argv[1], "--quick") == 0;
+  if (g_quick) kRuns = 2;
+  std::printf(
+      "timed: the pedometer and the Kalman filter on generated data (no outside peer), and "
+      "400,000 coordinate round trips (latitude, longitude, height to earth-centred and back); "
+      "wall time\n"
+      "peer: GeographicLib's Geocentric (WGS84) Forward and Reverse on the same points (forward "
+      "conversions equal within 1 mm first)\n");
   Pedometer();
   Kalman();
   return Coordinates();

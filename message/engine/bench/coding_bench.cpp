@@ -1,6 +1,9 @@
 // Cost of the coding-size estimate that runs on every kept pen point (a 9,000-point stroke drawn
 // over a message of 200 strokes) and of a full coding pass with compression, next to zlib's
-// compress2 (level 9) on the same coded bytes.
+// compress2 (level 9) on the same coded bytes. Both round trips must give back the coded bytes
+// first.
+//
+//   zqv_coding_bench [--quick]   (--quick: two runs)
 #include <zlib.h>
 
 #include <algorithm>
@@ -11,6 +14,7 @@
 #include <random>
 #include <vector>
 
+#include "bench_mode.h"
 #include "zqv_coding.h"
 #include "zqv_context.h"
 
@@ -61,8 +65,12 @@ double Median(std::vector<double> v) {
 
 }  // namespace
 
-int main() {
-  constexpr int kRuns = 7;
+int main(int argc, char** argv) {
+  const int kRuns = zqvbench::Quick(argc, argv) ? 2 : 7;
+  zqvbench::Describe(
+      "the message's coding-size estimate on every kept pen point of a 9,000-point stroke over a "
+      "message of 200 strokes, and a full coding pass with compression; wall time",
+      "zlib compress2 (level 9) on the same coded bytes (compression alone)");
   constexpr int kStrokes = 200;
   constexpr int kLongStroke = 9000;
   ZQV_CONTEXT* ctx = Message(7, kStrokes);
@@ -90,8 +98,9 @@ int main() {
   uLongf zBytes = packed.size();
   if (compress2(packed.data(), &zBytes, raw.data(), raw.size(), 9) != Z_OK) Fail("zlib compress2");
   uLongf n = unpacked.size();
-  if (uncompress(unpacked.data(), &n, packed.data(), zBytes) != Z_OK || unpacked != raw)
-    Fail("zlib round trip");
+  const bool inflated = uncompress(unpacked.data(), &n, packed.data(), zBytes) == Z_OK;
+  if (zqvbench::Skewed()) unpacked[0] ^= 1;
+  if (!inflated || unpacked != raw) Fail("zlib round trip");
 
   // A long stroke in progress: one estimate per kept point.
   std::vector<int16_t> lx(kLongStroke), ly(kLongStroke);

@@ -1,5 +1,8 @@
 // Compression ratio and throughput of the adaptive Huffman coder on generated 36,000-byte coded
-// object streams, next to zlib's compress2 (level 9) on the same streams.
+// object streams, next to zlib's compress2 (level 9) on the same streams. Both must give back the
+// input first.
+//
+//   zqv_huffman_bench [--quick]   (--quick: two runs)
 #include <zlib.h>
 
 #include <algorithm>
@@ -9,6 +12,7 @@
 #include <random>
 #include <vector>
 
+#include "bench_mode.h"
 #include "zqv_coding.h"
 #include "zqv_huffman.h"
 
@@ -93,8 +97,12 @@ double Median(std::vector<double> v) {
 
 }  // namespace
 
-int main() {
-  constexpr int kRuns = 9;
+int main(int argc, char** argv) {
+  const int kRuns = zqvbench::Quick(argc, argv) ? 2 : 9;
+  zqvbench::Describe(
+      "the adaptive Huffman coder compressing 8 generated 36,000-byte coded pen-stroke streams; "
+      "wall time",
+      "zlib compress2 (level 9) on the same streams");
   constexpr int kStreams = 8;
   ZQV_ADAPTIVE_HUFFMAN* coder = nullptr;
   if (!qorZQV_AdaptiveHuffman_Alloc(&coder, kZqvHuffmanAlphabet, kZqvHuffmanAlphabet)) return 1;
@@ -115,8 +123,9 @@ int main() {
     }
     zBytes += Zlib(in, &packed).bytes;
     uLongf n = back.size();
-    if (uncompress(back.data(), &n, packed.data(), packed.size()) != Z_OK || n != in.size() ||
-        back != in) {
+    const bool inflated = uncompress(back.data(), &n, packed.data(), packed.size()) == Z_OK;
+    if (zqvbench::Skewed()) back[0] ^= 1;
+    if (!inflated || n != in.size() || back != in) {
       std::fprintf(stderr, "zlib round trip failed\n");
       return 1;
     }

@@ -5,6 +5,8 @@
 // 1/1024 steps and narrow with rounding), and the largest difference per channel is printed. The
 // curl has no peer. Thread CPU time, so that other work on the machine does not count; ours and
 // pixman's turns alternate round by round.
+//
+//   zqv_page_turn_bench [--quick]   (--quick: two rounds)
 #include <pixman.h>
 #include <time.h>
 
@@ -14,11 +16,13 @@
 #include <cstring>
 #include <vector>
 
+#include "bench_mode.h"
 #include "zqv_animation.h"
 
 namespace {
 
-constexpr int kSide = 480, kRounds = 9, kFrames = kZqvTurnFrames;
+constexpr int kSide = 480, kFrames = kZqvTurnFrames;
+int kRounds = 9;
 
 using Frame = int (*)(const uint8_t*, const uint8_t*, int, int, int, uint8_t*, int);
 
@@ -102,7 +106,14 @@ Difference Compare(const std::vector<uint8_t>& x, const std::vector<uint8_t>& y,
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  if (zqvbench::Quick(argc, argv)) kRounds = 2;
+  zqvbench::Describe(
+      "the message page turn's 15 frames at 480 x 480, 24 and 16 bits (slide, cross-fade, curl); "
+      "thread CPU time",
+      "pixman compositing the same frames in the same pixel format (b8g8r8, r5g6b5): the slide as "
+      "two copies (equal byte for byte), the cross-fade as the old page over the new one with a "
+      "constant alpha (within pixman's rounding); the curl has no peer");
   struct Effect {
     const char* name;
     Frame ours;
@@ -128,6 +139,7 @@ int main() {
           o = b;
           if (!e.ours(a.data(), b.data(), kSide, kSide, s, o.data(), bpp)) std::abort();
           e.peer == 1 ? peer.Slide(s) : peer.Fade(s);
+          if (zqvbench::Skewed()) p[7] ^= 0x80;
           const Difference d = Compare(o, p, bpp);
           // The slide copies pixels; the cross-fade may be off by pixman's rounding only.
           if (d.largest > (e.peer == 1 ? 0 : bpp == 24 ? 3 : 1)) {

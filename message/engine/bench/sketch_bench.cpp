@@ -1,6 +1,8 @@
 // Pencil sketch on a 640 x 480 photo, and its recursive Gaussian at radius 1 against radius 100:
 // the recursion costs the same whatever the radius. Interleaved runs, medians and the ratio's
-// spread.
+// spread. No outside peer: the sketch must change the photo.
+//
+//   zqv_sketch_bench [--quick]   (--quick: two runs)
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -8,6 +10,7 @@
 #include <random>
 #include <vector>
 
+#include "bench_mode.h"
 #include "zqv_photo_effects.h"
 
 namespace {
@@ -29,7 +32,12 @@ double Median(std::vector<double> v) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  const int runs = zqvbench::Quick(argc, argv) ? 2 : 7;
+  zqvbench::Describe(
+      "the pencil sketch of a 640 x 480 photo, and its recursive Gaussian at radius 100 against "
+      "radius 1; wall time",
+      "none (no outside implementation of the effect): the ratio is radius 100 over radius 1");
   std::mt19937 rng(11);
   std::vector<uint8_t> grey(kW * kH), out(kW * kH);
   for (int y = 0; y < kH; ++y)
@@ -40,7 +48,8 @@ int main() {
   for (size_t i = 0; i < photo.size(); ++i) photo[i] = 0xFF000000u | grey[i] * 0x010101u;
 
   std::vector<double> r1, r100, ratio, sketch;
-  for (int run = 0; run < 7; ++run) {
+  bool changed = false;
+  for (int run = 0; run < runs; ++run) {
     r1.push_back(Seconds([&] {
       if (!GaussianSmoothing(grey.data(), out.data(), 1.0f, 1.0f, kW, kH)) std::abort();
     }));
@@ -53,12 +62,17 @@ int main() {
       if (!qorZQVEffect_PencilSketch(px.data(), px.size(), kW, kH, ZQV_EFFECT_REGION{0, 0, kW, kH}))
         std::abort();
     }));
+    changed = px != photo && !zqvbench::Skewed();
   }
-  std::printf("Gaussian %dx%d: radius 1 %.2f ms, radius 100 %.2f ms (median of 7)\n", kW, kH,
-              Median(r1) * 1e3, Median(r100) * 1e3);
-  std::printf("radius 100 / radius 1: median %.2f, spread %.2f-%.2f\n", Median(ratio),
+  if (!changed) {
+    std::fprintf(stderr, "sketch benchmark: the sketch left the photo as it was\n");
+    return 1;
+  }
+  std::printf("Gaussian %dx%d: radius 1 %.2f ms, radius 100 %.2f ms (median of %d)\n", kW, kH,
+              Median(r1) * 1e3, Median(r100) * 1e3, runs);
+  std::printf("radius 100 / radius 1: ratio median %.2f (%.2f..%.2f) over %d runs\n", Median(ratio),
               *std::min_element(ratio.begin(), ratio.end()),
-              *std::max_element(ratio.begin(), ratio.end()));
+              *std::max_element(ratio.begin(), ratio.end()), runs);
   std::printf("pencil sketch %dx%d (radius 100 inside): %.2f ms\n", kW, kH, Median(sketch) * 1e3);
   return 0;
 }

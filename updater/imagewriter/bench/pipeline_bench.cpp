@@ -3,7 +3,8 @@
 // cannot read a pipe), the intermediate on the same file system. Both outputs are checked equal
 // first; then the two run interleaved and the median ratio of their times is printed.
 //
-//   tolvu4img_pipeline_bench [MiB [runs]]    expanded image size (default 512), runs (at least 5)
+//   tolvu4img_pipeline_bench [--quick] [MiB [runs]]    expanded image size (default 512), runs
+//   (at least 5); --quick: a 16 MiB image, two runs
 //
 // Files (about three times the image size) go to a fresh folder under $TMPDIR, else under the build
 // folder of this benchmark, and are removed at the end.
@@ -206,8 +207,16 @@ struct work_folder {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const uint64_t mib = argc > 1 ? strtoull(argv[1], nullptr, 10) : 512;
-  const int runs = std::max(5, argc > 2 ? atoi(argv[2]) : 5);
+  const bool quick = argc > 1 && strcmp(argv[1], "--quick") == 0;
+  const uint64_t mib = quick ? 16 : argc > 1 ? strtoull(argv[1], nullptr, 10) : 512;
+  const int runs = quick ? 2 : std::max(5, argc > 2 ? atoi(argv[2]) : 5);
+  const char* skew = getenv("KQ_BENCH_SKEW");
+  printf(
+      "timed: tolvu4img's pipeline deciphering and expanding a generated enciphered sparse image "
+      "(%llu MiB expanded) into a file, then fsync; wall time\n"
+      "peer: openssl enc -d to a file, then simg2img of that file and sync (the output identical "
+      "first)\n",
+      static_cast<unsigned long long>(mib));
   if (mib < 4 || mib > (1u << 20)) return fail("size in MiB must be 4 or more");
   const uint64_t expanded = mib << 20;
 
@@ -250,6 +259,13 @@ int main(int argc, char** argv) {
   double p = 0, r = 0, r1 = 0, r2 = 0;
   if (!run_pipeline(enc, ours, entry, expanded, &p)) return fail("the pipeline failed");
   if (!reference(&r, &r1, &r2)) return fail("the reference failed (openssl or simg2img)");
+  if (skew != nullptr && strcmp(skew, "1") == 0) {
+    // One byte of the reference's output altered: the check below must see it.
+    FILE* f = fopen(theirs.c_str(), "r+b");
+    const int c = f != nullptr ? fgetc(f) : EOF;
+    if (c != EOF && fseek(f, 0, SEEK_SET) == 0) fputc(c ^ 1, f);
+    if (f != nullptr) fclose(f);
+  }
   if (!same_files(ours, theirs)) return fail("the pipeline and the reference outputs DIFFER");
   printf("outputs identical (%llu bytes)\n", static_cast<unsigned long long>(expanded));
 
@@ -262,11 +278,11 @@ int main(int argc, char** argv) {
     ok = ok && reference(&r, &r1, &r2);
     if (!ours_first) ok = ok && run_pipeline(enc, ours, entry, expanded, &p);
     if (!ok) return fail("a timed run failed");
-    ratios.push_back(r / p);
+    ratios.push_back(p / r);
     printf(
         "run %d: pipeline %7.3f s (%7.1f MiB/s), reference %7.3f s (openssl %.3f + simg2img %.3f), "
-        "ratio %.2f\n",
-        i + 1, p, static_cast<double>(mib) / p, r, r1, r2, r / p);
+        "time ratio %.2f\n",
+        i + 1, p, static_cast<double>(mib) / p, r, r1, r2, p / r);
   }
   std::vector<double> sorted = ratios;
   std::sort(sorted.begin(), sorted.end());
@@ -274,8 +290,8 @@ int main(int argc, char** argv) {
                       ? sorted[sorted.size() / 2]
                       : (sorted[sorted.size() / 2 - 1] + sorted[sorted.size() / 2]) / 2;
   printf(
-      "ratio median %.2f (%.2f..%.2f) over %d interleaved runs (reference time / pipeline "
-      "time; above 1 the pipeline is faster)\n",
+      "pipeline time / reference time: ratio median %.2f (%.2f..%.2f) over %d interleaved runs "
+      "(below 1 the pipeline is faster)\n",
       median, sorted.front(), sorted.back(), runs);
   return 0;
 }

@@ -1,0 +1,27 @@
+// The message engine's benchmarks' run modes. Quick mode, `<bench> --quick` (what CTest runs):
+// two runs, answers checked as in a full run, no goal judged. KQ_BENCH_SKEW=1 alters one side's
+// answer before its check, which must then fail (how scripts/bench.sh --skew shows that every
+// check can fail).
+#pragma once
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace zqvbench {
+
+inline bool Quick(int argc, char** argv) {
+  return argc > 1 && std::strcmp(argv[1], "--quick") == 0;
+}
+
+inline bool Skewed() {
+  const char* v = std::getenv("KQ_BENCH_SKEW");
+  return v != nullptr && std::strcmp(v, "1") == 0;
+}
+
+// The "timed:" and "peer:" lines of the benchmarks' page.
+inline void Describe(const char* timed, const char* peer) {
+  std::printf("timed: %s\npeer: %s\n", timed, peer);
+}
+
+}  // namespace zqvbench
