@@ -2,14 +2,18 @@
 // opened and replaced through the shared user-file helper (kq/user_file.h).
 #include "qor_pf.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <string>
 
 #include "kq/user_file.h"
 
@@ -41,6 +45,64 @@ FILE* OpenForWriting(const char* path, const char* mode) {
   FILE* f = fdopen(fd, mode);
   if (f == nullptr) close(fd);
   return f;
+}
+
+// Reads the decimal number at *p up to `stop` ("0", or digits without a leading zero, at most
+// `max`), advancing *p past it. False when the text there is anything else.
+bool TakeNumber(const char** p, char stop, unsigned long long max, unsigned long long* out) {
+  const char* s = *p;
+  unsigned long long v = 0;
+  const char* d = s;
+  for (; *d >= '0' && *d <= '9'; ++d) {
+    if (d - s >= 10) return false;
+    v = v * 10 + static_cast<unsigned>(*d - '0');
+  }
+  if (d == s || *d != stop || (s[0] == '0' && d - s > 1) || v > max) return false;
+  *out = v;
+  *p = d;
+  return true;
+}
+
+// The process id in the name of a temporary this engine made for a save of `base`
+// ("<base>.<pid>.<n>.tmp"), or 0 when `name` is not exactly such a name.
+pid_t TemporaryOwner(const char* name, const std::string& base) {
+  if (std::strncmp(name, base.c_str(), base.size()) != 0 || name[base.size()] != '.') return 0;
+  const char* p = name + base.size() + 1;
+  unsigned long long pid = 0, n = 0;
+  if (!TakeNumber(&p, '.', INT_MAX, &pid) || pid == 0) return 0;
+  ++p;
+  if (!TakeNumber(&p, '.', UINT_MAX, &n) || std::strcmp(p, ".tmp") != 0) return 0;
+  return static_cast<pid_t>(pid);
+}
+
+// Removes the temporaries that earlier saves of `path` left behind when they were cut short: the
+// regular files beside it under this engine's names for them. A save of another process that is
+// still running keeps its temporary; a link or anything else under such a name is left alone, and
+// no other file is touched.
+void RemoveLeftoverTemporaries(const char* path) {
+  const char* slash = std::strrchr(path, '/');
+  const std::string folder = slash == nullptr ? "."
+                             : slash == path  ? "/"
+                                              : std::string(path, slash);
+  const std::string base = slash == nullptr ? path : slash + 1;
+  if (base.empty()) return;
+  const int dirfd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dirfd < 0) return;
+  DIR* dir = fdopendir(dirfd);
+  if (dir == nullptr) {
+    close(dirfd);
+    return;
+  }
+  const pid_t self = getpid();
+  while (const dirent* e = readdir(dir)) {
+    const pid_t owner = TemporaryOwner(e->d_name, base);
+    if (owner == 0) continue;
+    if (owner != self && (kill(owner, 0) == 0 || errno != ESRCH)) continue;
+    struct stat st {};
+    if (fstatat(dirfd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) continue;
+    unlinkat(dirfd, e->d_name, 0);
+  }
+  closedir(dir);
 }
 
 }  // namespace
@@ -97,6 +159,8 @@ int QorPF_FileCreateBeside(const char* path, QORPF_FILE* file, char* tmpName, si
   if (path == nullptr || file == nullptr || tmpName == nullptr || tmpSize == 0) return 0;
   file->m_pFile = nullptr;
   file->m_nReserved = 0;
+  // What earlier saves of this message left when they were cut short goes first.
+  RemoveLeftoverTemporaries(path);
   // A name of this process and save: two processes saving the same message do not share one.
   static unsigned counter = 0;
   const int n =
