@@ -67,14 +67,21 @@ FILE* CreateTemporary(const std::string& temp) {
 // Keeps the damaged file under "uspoi.pat.damaged" (".damaged1" .. ".damaged9" when earlier ones
 // are there, never replacing one, as kq::userfile::KeepAside names them). A second link keeps the
 // old bytes under the file's own name until the new file is renamed over it, so that a save cut
-// short never leaves the name empty; where the file system has no links the file is moved aside.
-// False when it could not be kept.
+// short never leaves the name empty, and a save after such a one finds the file kept already;
+// where the file system has no links the file is moved aside. False when it could not be kept.
 bool KeepDamagedAside(const std::string& file) {
+  struct stat damaged {};
+  if (lstat(file.c_str(), &damaged) != 0) return errno == ENOENT;  // nothing left to replace
   for (int n = 0; n <= 9; ++n) {
     std::string aside = file + ".damaged";
     if (n > 0) aside += static_cast<char>('0' + n);
+    struct stat st {};
+    if (lstat(aside.c_str(), &st) == 0) {
+      if (st.st_dev == damaged.st_dev && st.st_ino == damaged.st_ino) return true;
+      continue;
+    }
     if (linkat(AT_FDCWD, file.c_str(), AT_FDCWD, aside.c_str(), 0) == 0) return true;
-    if (errno == ENOENT) return true;  // gone meanwhile: nothing is left to replace
+    if (errno == ENOENT) return true;
     if (errno != EEXIST) return kq::userfile::KeepAside(file.c_str()) || errno == ENOENT;
   }
   return false;
@@ -271,17 +278,24 @@ int USP_WriteAllData() {
   // Written to a new temporary beside the old file, synced, renamed over
   // it, then the folder synced so the rename survives a power loss.
   if (!USP_OpenFile("wb")) return 0;
-  bool ok = true;
-  uint8_t word[4];
-  PutLE32(word, static_cast<uint32_t>(g_iUspCount));
-  ok = std::fwrite(word, 1, 4, g_fpUspPOI) == 4;
-  uint8_t raw[kUspRecordSize];
-  for (int i = 0; ok && i < g_iUspCount; ++i) {
+  // The whole image in one buffer, written through the descriptor so that every error of the
+  // write itself (a full disk) reaches this save.
+  std::vector<uint8_t> image(4 + static_cast<size_t>(kUspRecordSize) * g_iUspCount);
+  PutLE32(image.data(), static_cast<uint32_t>(g_iUspCount));
+  for (int i = 0; i < g_iUspCount; ++i) {
+    uint8_t* raw = image.data() + 4 + static_cast<size_t>(kUspRecordSize) * i;
     EncodeUspPoi(g_pUspPoi[i], raw);
     USP_Encrypt_Code(raw, kUspRecordSize, 0);
-    ok = std::fwrite(raw, 1, kUspRecordSize, g_fpUspPOI) == kUspRecordSize;
   }
-  ok = ok && std::fflush(g_fpUspPOI) == 0 && fsync(fileno(g_fpUspPOI)) == 0;
+  const int fd = fileno(g_fpUspPOI);
+  bool ok = true;
+  for (size_t done = 0; ok && done < image.size();) {
+    const ssize_t n = write(fd, image.data() + done, image.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    ok = n > 0;
+    if (ok) done += static_cast<size_t>(n);
+  }
+  ok = ok && fsync(fd) == 0;
   ok = (std::fclose(g_fpUspPOI) == 0) && ok;
   g_fpUspPOI = nullptr;
   const std::string temp = FilePath(true);

@@ -2,16 +2,21 @@
 #include <gtest/gtest.h>
 #include <limits.h>
 
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "camalert/file_format.h"
 #include "camalert/usp_poi.h"
 #include "fixture_writer.h"
+#include "kq/fault.h"
 #include "test_support.h"
 
 namespace {
@@ -314,6 +319,105 @@ TEST_F(UspStore, SpeedingSwitchedOffAndBoundedText) {
   EXPECT_EQ(USP_GetSoundPOI(90, 50, kLon, kLat, nullptr, nullptr, text, sizeof text), 0);
   EXPECT_EQ(std::string(text),
             std::string("[n2]in about 150met"));  // cut to the buffer, terminated
+}
+
+// Saves cut short: each write, sync, rename and unlink of a save under the points' folder failed
+// or killed in turn, in a child that stores one point with the save flag. The earlier file stays
+// whole or the new one is, the result says which, a damaged earlier file is still kept aside
+// whole, and the next good save leaves nothing else behind.
+constexpr const char kUspFolderVariable[] = "USP_WALK_FOLDER";
+
+int StoreOneAndSave(const std::string& folder) {
+  if (USP_Init(folder.c_str()) != 1) return -1;
+  const int r = Store(Poi(kLon + 500, kLat), 1);
+  USP_Release();
+  return r;
+}
+
+TEST(UspSaveChild, StoresAPointAndSaves) {
+  if (!kq::testing::InFaultChild()) GTEST_SKIP();
+  const char* folder = std::getenv(kUspFolderVariable);
+  ASSERT_NE(folder, nullptr);
+  std::printf("save result %d\n", StoreOneAndSave(folder));
+}
+
+std::set<std::string> NamesIn(const std::string& folder) {
+  std::set<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(folder))
+    names.insert(e.path().filename().string());
+  return names;
+}
+
+// Every counted call failed with EIO (and killed), then the writes alone failed with ENOSPC.
+struct UspWalk {
+  const char* calls;
+  int error;
+} constexpr kUspWalks[] = {{"write,fsync,rename,unlink", EIO}, {"write", ENOSPC}};
+
+TEST(UspSaveFaults, EveryStepFailedOrKilledLeavesOneWholeFile) {
+  using kq::testing::FaultAction;
+  for (const UspWalk& walk : kUspWalks) {
+    for (const bool damaged : {false, true}) {
+      kq::testing::TempDir dir;
+      const std::string file = dir.file("uspoi.pat"), aside = file + ".damaged";
+      std::vector<USPPOI> recs;
+      for (int i = 0; i < 3; ++i) recs.push_back(Poi(kLon, kLat + i));
+      auto reset = [&] {
+        ASSERT_TRUE(camalert::fixture::WriteUspPoiFile(file, damaged ? -1 : 3, recs));
+        ::unlink(aside.c_str());
+      };
+      reset();
+      const auto earlier = kq::testing::ReadFile(file);
+      ASSERT_EQ(StoreOneAndSave(dir.path()), 1);
+      const auto fresh = kq::testing::ReadFile(file);
+      ASSERT_EQ(fresh.size(), 4u + 140u * 4);
+      std::string survived;
+      const long steps = kq::testing::WalkFaults(
+          [&](kq::testing::Fault f) {
+            f.calls = walk.calls;
+            return kq::testing::RunTestWithFault(
+                "UspSaveChild.StoresAPointAndSaves", f,
+                {std::string(kUspFolderVariable) + "=" + dir.path()});
+          },
+          dir.path(),
+          [&](long step, FaultAction action, const kq::testing::Outcome& o) {
+            const std::string what = kq::testing::Describe(step, action, walk.error) +
+                                     (damaged ? ", damaged earlier file" : "");
+            const auto now = kq::testing::ReadFile(file);
+            const bool isEarlier = now == earlier, isFresh = now == fresh;
+            EXPECT_TRUE(isEarlier || isFresh) << what << ": " << now.size() << " bytes";
+            if (action == FaultAction::kKill) {
+              EXPECT_EQ(o.signal, SIGKILL) << what << "\n" << o.output;
+            } else {
+              const bool ok = o.output.find("save result 1") != std::string::npos;
+              EXPECT_TRUE(ok || o.output.find("save result 0") != std::string::npos) << what << "\n"
+                                                                                     << o.output;
+              EXPECT_TRUE(ok ? isFresh : isEarlier) << what << (ok ? ": reported saved" : "");
+            }
+            // A damaged file is never replaced unless it is kept aside whole.
+            if (damaged && !isEarlier) {
+              EXPECT_EQ(kq::testing::ReadFile(aside), earlier) << what;
+            }
+            survived += " " + std::to_string(step) + (action == FaultAction::kKill ? "k:" : "f:") +
+                        (isFresh     ? "new"
+                         : isEarlier ? "old"
+                                     : "mix");
+            ASSERT_EQ(StoreOneAndSave(dir.path()), 1) << what;
+            EXPECT_EQ(kq::testing::ReadFile(file), fresh) << what;
+            std::set<std::string> expected = {"uspoi.pat"};
+            if (damaged) expected.insert("uspoi.pat.damaged");
+            EXPECT_EQ(NamesIn(dir.path()), expected) << what;
+            if (damaged) {
+              EXPECT_EQ(kq::testing::ReadFile(aside), earlier) << what;
+            }
+          },
+          reset, walk.error);
+      EXPECT_GE(steps, 1);
+      std::printf("user points save (%s, %s)%s: %ld steps;%s\n", walk.calls,
+                  std::strerror(walk.error), damaged ? " over a damaged file" : "", steps,
+                  survived.c_str());
+    }
+  }
 }
 
 }  // namespace
