@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <initializer_list>
 #include <type_traits>
+#include <vector>
 
 #include "qor_pf.h"
 
@@ -19,6 +20,8 @@ constexpr double kPi = 3.14159265358979323846;
 int16_t Clamp16(int v) {
   return static_cast<int16_t>(v < INT16_MIN ? INT16_MIN : v > INT16_MAX ? INT16_MAX : v);
 }
+
+uint64_t g_pixelWrites = 0;
 
 // An image of RGB888 bytes or RGB565 words.
 template <bool Is565>
@@ -40,6 +43,7 @@ struct Canvas {
 
   // Every write compares first and skips a pixel that already has the colour.
   void Put(int x, int y, const Colour& c) {
+    ++g_pixelWrites;
     const size_t i = static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x);
     if constexpr (Is565) {
       if (img[i] != c.w) img[i] = c.w;
@@ -246,13 +250,27 @@ uint8_t* CarveTriangle(ZQV_CORNER* corners, ZQV_RECT* bounds, ZQV_RECT* rect, in
   return cv.img;
 }
 
+// Every point of the ellipse paints its two columns from cy - y to cy + y (clamped into the image).
+// Those spans of one column all share the centre row, so the widest one holds the others: it is
+// found for each column first and each column is painted once. Painting span by span would paint
+// a tall, narrow ellipse's columns once per row of it, b squared pixels for b rows.
 template <bool Is565>
 void CarveEllipseFill(Canvas<Is565>& cv, int a, int b, int cx, int cy,
                       const typename Canvas<Is565>::Colour& c) {
+  std::vector<int> reach(static_cast<size_t>(cv.w), -1);
   MidpointEllipse(a, b, [&](int x, int y) {
-    for (int col : {cx + x, cx - x})
-      for (int row = cy - y; row <= cy + y; ++row) cv.PutClamped(col, row, c);
+    for (int col : {cx + x, cx - x}) {
+      int& r = reach[static_cast<size_t>(col < 0 ? 0 : col >= cv.w ? cv.w - 1 : col)];
+      if (y > r) r = y;
+    }
   });
+  for (int col = 0; col < cv.w; ++col) {
+    const int y = reach[static_cast<size_t>(col)];
+    if (y < 0) continue;
+    const int top = cy - y < 0 ? 0 : cy - y >= cv.h ? cv.h - 1 : cy - y;
+    const int bottom = cy + y < 0 ? 0 : cy + y >= cv.h ? cv.h - 1 : cy + y;
+    for (int row = top; row <= bottom; ++row) cv.Put(col, row, c);
+  }
 }
 
 uint8_t* CarveEllipse(ZQV_RECT* bounds, ZQV_RECT* rect, uint8_t r, uint8_t g, uint8_t b, int t,
@@ -302,6 +320,14 @@ typename Canvas<Is565>::T* StrokeShape(int kind, ZQV_CORNER* corners, ZQV_RECT* 
     const int ea = (inset.nRight - inset.nLeft - 1) >> 1,
               eb = (inset.nBottom - inset.nTop - 1) >> 1;
     if (ea < 0 || eb < 0) return cv.img;
+    // Filled, a pen pixel paints its column from row eb down to it or from it down to row eb:
+    // the spans of one column on either side share row eb, so only the farthest pixel on each side
+    // counts; each column is painted once, after the outline is walked.
+    std::vector<int> below, above;
+    if (filled) {
+      below.assign(static_cast<size_t>(cv.w), -1);
+      above.assign(static_cast<size_t>(cv.w), cv.h);
+    }
     MidpointEllipse(ea, eb, [&](int x, int y) {
       for (int sxn : {1, -1})
         for (int syn : {1, -1}) {
@@ -313,13 +339,20 @@ typename Canvas<Is565>::T* StrokeShape(int kind, ZQV_CORNER* corners, ZQV_RECT* 
               if (!filled) {
                 cv.Put(cx, cy, colour);
               } else if (syn > 0 && cy >= eb) {
-                for (int row = eb; row <= cy; ++row) cv.Put(cx, row, colour);
+                int& r = below[static_cast<size_t>(cx)];
+                if (cy > r) r = cy;
               } else if (syn < 0 && cy <= eb) {
-                for (int row = cy; row <= eb; ++row) cv.Put(cx, row, colour);
+                int& r = above[static_cast<size_t>(cx)];
+                if (cy < r) r = cy;
               }
             }
         }
     });
+    if (filled)
+      for (int col = 0; col < cv.w; ++col) {
+        for (int row = eb; row <= below[static_cast<size_t>(col)]; ++row) cv.Put(col, row, colour);
+        for (int row = above[static_cast<size_t>(col)]; row <= eb; ++row) cv.Put(col, row, colour);
+      }
   }
   return cv.img;
 }
@@ -467,6 +500,8 @@ void Swap(const uint8_t* in, uint8_t* out) {
 }
 
 }  // namespace
+
+uint64_t qorZQV_DiagramPixelWrites() { return g_pixelWrites; }
 
 extern "C" {
 

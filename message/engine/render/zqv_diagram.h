@@ -109,3 +109,7 @@ uint16_t* QorZQV_DrawFilledEllipse_RGB565(const ZQV_RECT* rect, const uint8_t* s
                                           const uint8_t* background);
 
 }  // extern "C"
+
+// Pixel writes (each compare-and-write of one pixel) the shape builders have made in this process:
+// the work a shape costs, for tests that bound it. Not part of the library's interface.
+uint64_t qorZQV_DiagramPixelWrites();

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "message_fakes.h"
 #include "qor_pf.h"
 #include "zqv_diagram.h"
 
@@ -233,6 +234,188 @@ TEST(DiagramShapes, ImagesTooLargeForTheirSizeAreRefused) {
   EXPECT_EQ(QorZQV_GetDiagram_RGB16bit(nullptr, &bounds, &huge16, 0, 0, 1, 2, 3, 1), nullptr);
   const uint8_t c[3] = {1, 2, 3};
   EXPECT_EQ(QorZQV_DrawFilledEllipse_RGB888(&huge, c, c), nullptr);
+}
+
+// The ellipse builders as their rules read, point by point: every point of the midpoint ellipse
+// paints its columns span by span. The builders must draw exactly these pixels ('#' colour,
+// '.' key).
+template <typename Emit>
+void Midpoint(int64_t a, int64_t b, Emit emit) {
+  const int64_t a2 = a * a, b2 = b * b;
+  for (int64_t x = 0, y = b, d = (4 * b2 + 2 + a2 * (1 - 4 * b)) >> 2, e = 3 * b2, p = 0,
+               q = b * a2;
+       p <= q && x <= a; p += b2, e += 2 * b2) {
+    emit(static_cast<int>(x), static_cast<int>(y));
+    ++x;
+    if (d >= 0) {
+      --y;
+      q = y * a2;
+      d += e - 2 * y * a2;
+    } else {
+      d += e;
+    }
+  }
+  for (int64_t y = 0, x = a, d = (4 * a2 + 2 + b2 * (1 - 4 * a)) >> 2, e = 3 * a2, p = 0,
+               q = a * b2;
+       p <= q && y <= b; p += a2, e += 2 * a2) {
+    emit(static_cast<int>(x), static_cast<int>(y));
+    ++y;
+    if (d >= 0) {
+      --x;
+      q = x * b2;
+      d += e - 2 * x * b2;
+    } else {
+      d += e;
+    }
+  }
+}
+
+int Clamp(int v, int n) { return v < 0 ? 0 : v >= n ? n - 1 : v; }
+
+// The carve family (24 bits) on the widened rectangle r.
+std::vector<std::string> CarvedEllipse(ZQV_RECT r, int t, bool filled) {
+  if (filled) t = 1;
+  if (r.nRight <= r.nLeft + 1 + 2 * t) r.nRight = static_cast<int16_t>(r.nLeft + 2 + 2 * t);
+  if (r.nBottom <= r.nTop + 1 + 2 * t) r.nBottom = static_cast<int16_t>(r.nTop + 2 + 2 * t);
+  const int w = r.nRight - r.nLeft, h = r.nBottom - r.nTop;
+  std::vector<std::string> rows(h, std::string(w, '.'));
+  auto fill = [&](int a, int b, int cx, int cy, char c) {
+    Midpoint(a, b, [&](int x, int y) {
+      for (int col : {cx + x, cx - x})
+        for (int row = cy - y; row <= cy + y; ++row) rows[Clamp(row, h)][Clamp(col, w)] = c;
+    });
+  };
+  const int a = (w - 1) >> 1, b = (h - 1) >> 1;
+  fill(a, b, a, b, '#');
+  const int ia = (w - 2 * t - 1) >> 1, ib = (h - 2 * t - 1) >> 1;
+  if (!filled && ia >= 0 && ib >= 0) fill(ia, ib, ia + t, ib + t, '.');
+  return rows;
+}
+
+// The stroke family (16 bits): a t x t pen along the inset ellipse; filled, each pen pixel paints
+// its column to the centre row.
+std::vector<std::string> StrokedEllipse(ZQV_RECT r, int t, bool filled) {
+  if (filled) t = 1;
+  if (r.nRight <= r.nLeft + 1 + 2 * t) r.nRight = static_cast<int16_t>(r.nLeft + 2 + 2 * t);
+  if (r.nBottom <= r.nTop + 1 + 2 * t) r.nBottom = static_cast<int16_t>(r.nTop + 2 + 2 * t);
+  const int w = r.nRight - r.nLeft, h = r.nBottom - r.nTop;
+  std::vector<std::string> rows(h, std::string(w, '.'));
+  const int iw = (r.nRight - (t + 1) / 2) - (r.nLeft + t / 2),
+            ih = (r.nBottom - (t + 1) / 2) - (r.nTop + t / 2);
+  const int a = (iw - 1) >> 1, b = (ih - 1) >> 1;
+  if (a < 0 || b < 0) return rows;
+  Midpoint(a, b, [&](int x, int y) {
+    for (int sx : {1, -1})
+      for (int sy : {1, -1})
+        for (int j = 0; j < t; ++j)
+          for (int i = 0; i < t; ++i) {
+            const int cx = Clamp(a + sx * x + i, w), cy = Clamp(b + sy * y + j, h);
+            if (!filled)
+              rows[cy][cx] = '#';
+            else if (sy > 0 && cy >= b)
+              for (int row = b; row <= cy; ++row) rows[row][cx] = '#';
+            else if (sy < 0 && cy <= b)
+              for (int row = cy; row <= b; ++row) rows[row][cx] = '#';
+          }
+  });
+  return rows;
+}
+
+constexpr uint16_t kColour565 = (1 << 11) | (5 << 5) | 4;  // (10, 20, 30)
+
+TEST(DiagramShapes, EllipsesMatchTheirPointByPointRules) {
+  const struct {
+    ZQV_RECT rect;
+    int thickness;
+  } cases[] = {
+      {{0, 20, 0, 10}, 1},   {{3, 60, 5, 45}, 3}, {{0, 9, 0, 9}, 2},     {{0, 4, 0, 301}, 1},
+      {{0, 301, 0, 4}, 1},   {{0, 2, 0, 2}, 1},   {{-7, 40, -3, 17}, 4}, {{0, 5, 0, 600}, 2},
+      {{10, 11, 10, 11}, 3}, {{0, 64, 0, 63}, 5},
+  };
+  for (const auto& c : cases)
+    for (bool filled : {false, true}) {
+      SCOPED_TRACE(::testing::Message()
+                   << c.rect.nLeft << "," << c.rect.nRight << "," << c.rect.nTop << ","
+                   << c.rect.nBottom << " t " << c.thickness << (filled ? " filled" : " outline"));
+      const int type = filled ? ZQV_DIAGRAM_FILLED_ELLIPSE : ZQV_DIAGRAM_ELLIPSE;
+      ZQV_RECT r24 = c.rect, b24{};
+      Image carved;
+      carved.p = QorZQV_GetDiagram_RGB24bit(nullptr, &b24, &r24, type, 0, 10, 20, 30, c.thickness);
+      ASSERT_NE(carved.p, nullptr);
+      const auto want24 = CarvedEllipse(c.rect, c.thickness, filled);
+      EXPECT_EQ(Rows24(carved.p, b24.nRight - b24.nLeft, b24.nBottom - b24.nTop), want24);
+      ZQV_RECT r16 = c.rect, b16{};
+      uint16_t* stroked =
+          QorZQV_GetDiagram_RGB16bit(nullptr, &b16, &r16, type, 0, 10, 20, 30, c.thickness);
+      ASSERT_NE(stroked, nullptr);
+      EXPECT_EQ(Rows16(stroked, b16.nRight - b16.nLeft, b16.nBottom - b16.nTop, kColour565),
+                StrokedEllipse(c.rect, c.thickness, filled));
+      QorPF_MemFreeRelease(stroked);
+    }
+}
+
+// A filled ellipse 27015 rows tall and a few columns wide: painted span by span its columns
+// take one span per row, some 1.8e8 pixel writes; the builders write each pixel a bounded number
+// of times instead (the image is filled once with the key colour, then each column is painted).
+TEST(DiagramShapes, ATallFilledEllipseCostsItsImageNotItsHeightSquared) {
+  for (bool sixteen : {false, true}) {
+    SCOPED_TRACE(sixteen ? "16 bits" : "24 bits");
+    ZQV_RECT rect{0, 4, 0, 27015}, bounds{};
+    const uint64_t before = qorZQV_DiagramPixelWrites();
+    void* img = sixteen
+                    ? static_cast<void*>(QorZQV_GetDiagram_RGB16bit(
+                          nullptr, &bounds, &rect, ZQV_DIAGRAM_FILLED_ELLIPSE, 0, 10, 20, 30, 1))
+                    : static_cast<void*>(QorZQV_GetDiagram_RGB24bit(
+                          nullptr, &bounds, &rect, ZQV_DIAGRAM_FILLED_ELLIPSE, 0, 10, 20, 30, 1));
+    ASSERT_NE(img, nullptr);
+    const uint64_t writes = qorZQV_DiagramPixelWrites() - before;
+    const uint64_t pixels = 4u * 27015u;
+    EXPECT_LE(writes, 3 * pixels);
+    // The middle column runs the whole height.
+    const int w = bounds.nRight - bounds.nLeft, h = bounds.nBottom - bounds.nTop;
+    ASSERT_EQ(w, 4);
+    ASSERT_EQ(h, 27015);
+    for (int row : {0, 1, h / 2, h - 3}) {
+      const auto line = sixteen ? Rows16(static_cast<uint16_t*>(img) + row * w, w, 1, kColour565)
+                                : Rows24(static_cast<uint8_t*>(img) + row * w * 3, w, 1);
+      EXPECT_EQ(line[0][1], '#') << row;
+    }
+    QorPF_MemFreeRelease(img);
+  }
+}
+
+// The same ellipse in a received message: the viewer loads it and redraws its 240 x 240 drawing
+// with the visible part of the shape where the shape puts it, at a bounded cost.
+TEST(DiagramMessage, ATallFilledEllipseInAMessageRedrawsAtTheCostOfItsImage) {
+  using namespace zqvtest;
+  Message m;
+  ASSERT_EQ(QorZQV_SetCurObjectType(m.ctx, App(), ZQV_OBJECT_DIAGRAM), 1);
+  ASSERT_EQ(QorZQV_SetCurObjectColor(m.ctx, App(), 10, 20, 30), 1);
+  const ZQV_RECT dr{100, 104, 0, 27015};
+  ASSERT_EQ(QorZQV_EncodeNewDiagram(m.ctx, App(), &dr, ZQV_DIAGRAM_FILLED_ELLIPSE, 0, 0), 1)
+      << m.ctx->m_nErrorCode;
+  const std::string path = m.dir.file("tall.jpg");
+  const CodingFileInfo info = Info(path);
+  ASSERT_EQ(QorZQV_TotalSaveEncoding(m.ctx, App(), &info), 1) << m.ctx->m_nErrorCode;
+
+  ZQV_CONTEXT* viewer = QorZQV_Open(nullptr);
+  const ZQV_RECT r{0, 240, 0, 240};
+  ASSERT_EQ(QorZQV_TotalDecodingJPEGFile(viewer, App(), &info, &r), 1) << viewer->m_nErrorCode;
+  for (int round = 0; round < 2; ++round) {
+    const uint64_t before = qorZQV_DiagramPixelWrites();
+    ASSERT_EQ(QorZQV_Redrawing(viewer, App(), 1), 1) << viewer->m_nErrorCode;
+    EXPECT_LE(qorZQV_DiagramPixelWrites() - before, 3u * 4u * 27016u) << round;
+    const ZQV_DRAWING_DATA& d = viewer->m_TPageData.m_TDrawing;
+    auto at = [&](int x, int y) {
+      return d.m_pForeground + (static_cast<size_t>(y) * d.m_nWidth + x) * 3;
+    };
+    for (int y : {0, 120, 239}) {
+      EXPECT_EQ(at(101, y)[0], 10) << y;  // the middle column of the ellipse, in the colour
+      EXPECT_EQ(at(101, y)[2], 30) << y;
+      EXPECT_FALSE(at(50, y)[0] == 10 && at(50, y)[2] == 30) << y;  // beside it, not
+    }
+  }
+  QorZQV_Close(viewer, App());
 }
 
 }  // namespace
