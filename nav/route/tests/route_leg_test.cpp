@@ -394,10 +394,21 @@ class Reference {
 
   // Cost of a chain from the start point to the destination point; kInf when it is not a
   // connected run of roads.
-  uint64_t ChainCost(const std::vector<RouteLinkNode>& links, int32_t ds, int32_t de) {
+  // Runs of upper levels (allowed with `upper`) cost their road's length times its factor and
+  // join whatever comes before and after them.
+  uint64_t ChainCost(const std::vector<RouteLinkNode>& links, int32_t ds, int32_t de,
+                     bool upper = false) {
     uint64_t total = 0;
     int prevExit = -1;
     for (size_t i = 0; i < links.size(); ++i) {
+      const int level = (links[i].ulCode >> 1) & 7;
+      if (upper && level > 0 && i > 0 && i + 1 < links.size()) {
+        const fx::Road* r = UpperRoad(level, links[i].ulCode >> 4);
+        if (r == nullptr) return kInf;
+        total += Cost(*r, r->length);
+        prevExit = -1;
+        continue;
+      }
       auto it = byGuide_.find(links[i].ulCode >> 4);
       if (it == byGuide_.end() || ((links[i].ulCode >> 1) & 7) != 0) return kInf;
       const fx::Road& r = RoadOf(it->second);
@@ -405,7 +416,7 @@ class Reference {
       const int entry = Vertex(it->second.mesh, rev ? r.end : r.start);
       const int exit = Vertex(it->second.mesh, rev ? r.start : r.end);
       if (rev && (r.travel & kOneWay)) return kInf;
-      if (i > 0 && entry != prevExit) return kInf;
+      if (i > 0 && prevExit >= 0 && entry != prevExit) return kInf;
       prevExit = exit;
       uint64_t len = r.length;
       if (i == 0) len = rev ? 10ull * ds : r.length - 10ull * ds;
@@ -413,6 +424,14 @@ class Reference {
       total += Cost(r, len);
     }
     return total;
+  }
+
+  const fx::Road* UpperRoad(int level, uint32_t guide) const {
+    if (level > 2) return nullptr;
+    for (const fx::Mesh& m : net_.levels[level].meshes)
+      for (size_t r = 1; r < m.roads.size(); ++r)
+        if (m.roads[r].guide == guide) return &m.roads[r];
+    return nullptr;
   }
 
  private:
@@ -518,5 +537,49 @@ INSTANTIATE_TEST_SUITE_P(
                       NetCase{"one-way loops", OneWayLoops}, NetCase{"two meshes", Grid1},
                       NetCase{"four meshes", Grid2}, NetCase{"three meshes", Grid3}),
     [](const ::testing::TestParamInfo<NetCase>& i) { return "net" + std::to_string(i.index); });
+
+// Legs on a generated network of 16 meshes with upper levels, corner to corner and at random:
+// every leg whose ends level 0 joins finds a route, and a route that climbs costs at most a
+// tenth more than the cheapest way on level 0.
+TEST_F(LegTest, ClimbedRoutesStayNearTheLevelZeroOptimum) {
+  const fx::GridOptions grid{.rows = 4, .cols = 4, .n = 24, .seed = 41, .oneWayPercent = 15};
+  fx::Network net = fx::GridNetwork(grid);
+  fx::AddUpperLevels(&net, grid);
+  ASSERT_TRUE(files_.Open(net));
+  Reference ref(net);
+  std::mt19937 rng(5);
+  const auto& ms = net.levels[0].meshes;
+  int climbed = 0;
+  double worst = 1;
+  for (int round = 0; round < 24; ++round) {
+    // The first legs join opposite corners, the others random meshes.
+    const size_t a = round < 4 ? (round % 2 == 0 ? 0 : 3) : rng() % ms.size();
+    const size_t b = round < 4 ? (round % 2 == 0 ? 15 : 12) : rng() % ms.size();
+    const uint16_t ra = static_cast<uint16_t>(1 + rng() % (ms[a].roads.size() - 1));
+    const uint16_t rb = static_cast<uint16_t>(1 + rng() % (ms[b].roads.size() - 1));
+    const int32_t da = static_cast<int32_t>(1 + rng() % (ms[a].roads[ra].length / 10 - 1));
+    const int32_t db = static_cast<int32_t>(1 + rng() % (ms[b].roads[rb].length / 10 - 1));
+    const uint64_t best = ref.Best(a, ra, da, b, rb, db);
+    Leg leg;
+    leg.b.lDistFromSt = da;
+    leg.e.lDistFromSt = db;
+    const int r = leg.Run(Point(ms[a].number, ra, 0, true), Point(ms[b].number, rb));
+    if (best == kInf) continue;
+    ASSERT_EQ(r, 1) << "round " << round << std::hex << " error " << g_ul32ErrorCode;
+    const auto links = leg.Links();
+    bool up = false;
+    for (const RouteLinkNode& l : links) up = up || ((l.ulCode >> 1) & 7) != 0;
+    const uint64_t cost = ref.ChainCost(links, da, db, true);
+    ASSERT_NE(cost, kInf) << "round " << round;
+    EXPECT_GE(cost, best) << "round " << round;
+    EXPECT_LE(static_cast<double>(cost), 1.10 * static_cast<double>(best)) << "round " << round;
+    if (up) {
+      ++climbed;
+      worst = std::max(worst, static_cast<double>(cost) / static_cast<double>(best));
+    }
+  }
+  EXPECT_GE(climbed, 4);
+  printf("climbed legs %d, worst ratio %.4f\n", climbed, worst);
+}
 
 }  // namespace

@@ -6,7 +6,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstdio>
+#include <functional>
 #include <map>
+#include <queue>
 #include <random>
 
 namespace kqroute::fixture {
@@ -392,10 +394,7 @@ Network LayeredGridNetwork(const LayeredOptions& opt) {
   std::mt19937 rng(opt.seed);
   auto pct = [&](int p) { return static_cast<int>(rng() % 100) < p; };
   const int n = opt.grid.n;
-  const int rows = opt.grid.rows, cols = opt.grid.cols;
   Level& l0 = net.levels[0];
-  auto rowOf = [](uint32_t number) { return static_cast<int>((number - 1) / kGridColumns); };
-  auto colOf = [](uint32_t number) { return static_cast<int>((number - 1) % kGridColumns); };
   // Road attributes, turn rules and crossings of level 0.
   for (Mesh& m : l0.meshes) {
     for (size_t r = 1; r < m.roads.size(); ++r) {
@@ -444,138 +443,350 @@ Network LayeredGridNetwork(const LayeredOptions& opt) {
       m.nodes[v].record = m.nodes[w].record = rec;
     }
   }
-  // Level 1: one mesh per 2 x 2 level-0 meshes; an upper node for each chosen border pair, placed
-  // at the pair's inner junction on the lower-numbered side.
-  struct Pos {
-    int x, y;
-  };
-  const int cols1 = (cols + 1) / 2, rows1 = (rows + 1) / 2;
-  Level& l1 = net.levels[1];
-  l1.meshCount = static_cast<uint32_t>(rows1 * cols1);
-  l1.meshes.resize(static_cast<size_t>(rows1 * cols1));
-  std::vector<std::vector<Pos>> pos1(l1.meshes.size(), std::vector<Pos>{{0, 0}});
-  for (size_t i = 0; i < l1.meshes.size(); ++i) l1.meshes[i].number = static_cast<uint32_t>(i + 1);
-  std::map<uint32_t, size_t> index0;
-  for (size_t i = 0; i < l0.meshes.size(); ++i) index0[l0.meshes[i].number] = i;
-  for (Mesh& a : l0.meshes) {
-    for (Border& ba : a.borders) {
-      if (ba.mesh < a.number) continue;
-      Mesh& b = l0.meshes[index0.at(ba.mesh)];
-      Border& bb = b.borders[b.nodes[ba.node].record];
-      const uint16_t inner = a.roads[ba.road].start;
-      const int ar = rowOf(a.number), ac = colOf(a.number);
-      const bool river = ac == opt.riverAfterColumn && colOf(b.number) == ac + 1;
-      if (!river && !pct(opt.upPercent)) continue;
-      if (river) {
-        const uint16_t innerB = b.roads[bb.road].end;
-        ba.node = innerB;
-        bb.node = inner;
+  AddUpperLevels(&net, opt.grid, opt.levels);
+  return net;
+}
+
+namespace {
+
+// Cost factors of route style 4 by road class (the engine's table).
+constexpr double kStyle4Factor[16] = {50, 1, 1, 1, 1, 1, 50, 1, 1, 1, 50, 50, 1, 50, 50, 50};
+
+// The level-0 junction graph of a grid network, for the shortest paths the upper links stand
+// for: a vertex per node of every mesh, an arc per road and direction it may be driven, weighted
+// with its cost in route style 4 (length times the style's class factor, no turn terms), and the
+// two nodes of a border pair joined both ways at no cost.
+class JunctionGraph {
+ public:
+  explicit JunctionGraph(const Level& l0) {
+    base_.reserve(l0.meshes.size() + 1);
+    uint32_t n = 0;
+    for (size_t i = 0; i < l0.meshes.size(); ++i) {
+      index_[l0.meshes[i].number] = i;
+      base_.push_back(n);
+      n += static_cast<uint32_t>(l0.meshes[i].nodes.size());
+    }
+    std::vector<std::vector<std::pair<uint32_t, uint32_t>>> out(n);
+    for (size_t i = 0; i < l0.meshes.size(); ++i) {
+      const Mesh& m = l0.meshes[i];
+      for (size_t k = 1; k < m.roads.size(); ++k) {
+        const Road& r = m.roads[k];
+        if ((r.travel & (kOneWay | kTwoWay)) == 0) continue;
+        const auto c = static_cast<uint32_t>(std::min<double>(
+            4294967295.0, static_cast<double>(r.length) * kStyle4Factor[r.cls & 15]));
+        out[V(i, r.start)].push_back({V(i, r.end), c});
+        if ((r.travel & kOneWay) == 0) out[V(i, r.end)].push_back({V(i, r.start), c});
       }
-      const Pos p{ac * n + (inner - 1) % n, ar * n + (inner - 1) / n};
-      const size_t k = static_cast<size_t>((ar / 2) * cols1 + ac / 2);
-      const uint16_t up = l1.meshes[k].AddNode();
-      pos1[k].push_back(p);
-      ba.upNode = bb.upNode = up;
-      ba.upMesh = bb.upMesh = l1.meshes[k].number;
-      if (river) {
-        // Each bank has its own upper node, in the level-1 mesh above it.
-        const int br = rowOf(b.number), bc = colOf(b.number);
-        const size_t kb = static_cast<size_t>((br / 2) * cols1 + bc / 2);
-        bb.upNode = l1.meshes[kb].AddNode();
-        bb.upMesh = l1.meshes[kb].number;
-        pos1[kb].push_back(Pos{p.x + 1, p.y});
+      for (uint16_t v = 1; v < m.nodes.size(); ++v) {
+        if (!(m.nodes[v].flags & kNodeBorder) || m.nodes[v].record >= m.borders.size()) continue;
+        const Border& b = m.borders[m.nodes[v].record];
+        const auto it = index_.find(b.mesh);
+        if (it != index_.end()) out[V(i, v)].push_back({V(it->second, b.node), 0});
       }
     }
+    first_.assign(n + 1, 0);
+    for (uint32_t v = 0; v < n; ++v) first_[v + 1] = first_[v] + out[v].size();
+    arcs_.reserve(first_[n]);
+    for (auto& o : out) arcs_.insert(arcs_.end(), o.begin(), o.end());
+    dist_.assign(n, ~0ull);
+    stamp_.assign(n, 0);
   }
-  uint32_t guide = 1000000;
-  auto link = [&](Mesh& m, uint16_t s, uint16_t e, Pos ps, Pos pe, uint8_t travel) {
+  uint32_t V(size_t mesh, uint16_t node) const { return base_[mesh] + node; }
+  size_t MeshIndex(uint32_t number) const { return index_.at(number); }
+  // The cost of the cheapest way from a to b (~0 when there is none).
+  uint64_t Cost(uint32_t a, uint32_t b) {
+    ++clock_;
+    using Item = std::pair<uint64_t, uint32_t>;
+    std::priority_queue<Item, std::vector<Item>, std::greater<>> q;
+    auto relax = [&](uint32_t v, uint64_t d) {
+      if (stamp_[v] != clock_ || d < dist_[v]) {
+        stamp_[v] = clock_;
+        dist_[v] = d;
+        q.push({d, v});
+      }
+    };
+    relax(a, 0);
+    while (!q.empty()) {
+      const auto [d, v] = q.top();
+      q.pop();
+      if (d != dist_[v]) continue;
+      if (v == b) return d;
+      for (size_t k = first_[v]; k < first_[v + 1]; ++k) relax(arcs_[k].first, d + arcs_[k].second);
+    }
+    return ~0ull;
+  }
+
+ private:
+  std::map<uint32_t, size_t> index_;
+  std::vector<uint32_t> base_;
+  std::vector<size_t> first_;
+  std::vector<std::pair<uint32_t, uint32_t>> arcs_;
+  std::vector<uint64_t> dist_;
+  std::vector<uint32_t> stamp_;
+  uint32_t clock_ = 0;
+};
+
+// A point of an upper road line: a level-0 junction, or a border pair the line crosses.
+struct LinePoint {
+  uint32_t v;          // level-0 vertex (a border pair: the node of its west or north mesh)
+  int gx, gy;          // grid position in junction steps (a border pair: the east or south side's)
+  bool crossing;       // a border pair
+  size_t mesh, meshB;  // level-0 mesh of a junction; the two meshes of a border pair
+  uint16_t node, nodeB;
+};
+
+// A crossing of an upper level's mesh border: the border nodes made on both sides.
+struct Crossing {
+  size_t meshA;
+  uint16_t nodeA;
+  size_t meshB;
+  uint16_t nodeB;
+  bool roadA = false, roadB = false;  // the border roads on each side were made
+};
+
+}  // namespace
+
+void AddUpperLevels(Network* net, const GridOptions& grid, const UpperLevelOptions& up) {
+  Level& l0 = net->levels[0];
+  const int n = grid.n, rows = grid.rows, cols = grid.cols;
+  const int sp[3] = {1, std::max(2, up.mainEvery),
+                     std::max(2, up.mainEvery) * std::max(1, up.trunkEvery)};
+  const int per[3] = {1, std::max(1, up.level1Meshes),
+                      std::max(1, up.level1Meshes) * std::max(1, up.level2Meshes)};
+  auto meshIndex = [&](int mr, int mc) { return static_cast<size_t>(mr * cols + mc); };
+  auto nodeOf = [&](int x, int y) { return static_cast<uint16_t>(1 + y * n + x); };
+  const int grid0 = n * n;
+  // Main roads: the level-0 roads along every mainEvery-th row and column of junctions, and the
+  // border roads where those lines cross mesh borders, are two-way roads of class 1, rank 0.
+  for (int mr = 0; mr < rows; ++mr)
+    for (int mc = 0; mc < cols; ++mc) {
+      Mesh& m = l0.meshes[meshIndex(mr, mc)];
+      for (size_t k = 1; k < m.roads.size(); ++k) {
+        Road& r = m.roads[k];
+        const bool ia = r.start >= 1 && r.start <= grid0, ib = r.end >= 1 && r.end <= grid0;
+        if (!ia && !ib) continue;
+        const uint16_t inner = ia ? r.start : r.end;
+        const int x = (inner - 1) % n, y = (inner - 1) / n;
+        bool row;  // the road runs along a row (east-west)
+        if (ia && ib) {
+          row = (r.start - 1) / n == (r.end - 1) / n;
+        } else {
+          const Border& bd = m.borders[m.nodes[ia ? r.end : r.start].record];
+          row = bd.mesh == m.number + 1 || bd.mesh + 1 == m.number;
+        }
+        if (row ? (mr * n + y) % sp[1] != 0 : (mc * n + x) % sp[1] != 0) continue;
+        r.cls = 1;
+        r.rank = 0;
+        r.kind = 0;
+        r.form = 0;
+        r.inside = 0;
+        r.travel = kTwoWay;
+      }
+    }
+  JunctionGraph graph(l0);
+  uint32_t guide = 0;
+  for (const Mesh& m : l0.meshes)
+    for (const Road& r : m.roads) guide = std::max<uint32_t>(guide, r.guide + r.further + 1u);
+  // The border pair east of (or south of) mesh (mr, mc) on local row (column) k.
+  auto borderPair = [&](int mr, int mc, bool east, int k, LinePoint* p) {
+    const size_t ia = meshIndex(mr, mc);
+    const Mesh& a = l0.meshes[ia];
+    const uint16_t inner = east ? nodeOf(n - 1, k) : nodeOf(k, n - 1);
+    const uint32_t other = east ? a.number + 1 : a.number + kGridColumns;
+    for (uint16_t v = static_cast<uint16_t>(grid0 + 1); v < a.nodes.size(); ++v) {
+      const Border& b = a.borders[a.nodes[v].record];
+      if (b.mesh != other || (a.roads[b.road].start != inner && a.roads[b.road].end != inner))
+        continue;
+      *p = LinePoint{graph.V(ia, v),
+                     east ? (mc + 1) * n : mc * n + k,
+                     east ? mr * n + k : (mr + 1) * n,
+                     true,
+                     ia,
+                     east ? meshIndex(mr, mc + 1) : meshIndex(mr + 1, mc),
+                     v,
+                     b.node};
+      return true;
+    }
+    return false;
+  };
+  // The lines of level L: every sp[L]-th row and column, each as its junctions where it meets a
+  // line of the other direction and the border pairs it crosses; a line ends where a mesh border
+  // has no pair on it.
+  auto lines = [&](int L) {
+    std::vector<std::vector<LinePoint>> out;
+    for (int horizontal = 0; horizontal < 2; ++horizontal) {
+      const int across = horizontal ? rows * n : cols * n;
+      const int meshes = horizontal ? cols : rows;
+      for (int g = 0; g < across; g += sp[L]) {
+        std::vector<LinePoint> line;
+        const int outer = g / n, local = g % n;
+        for (int k = 0; k < meshes; ++k) {
+          const int mr = horizontal ? outer : k, mc = horizontal ? k : outer;
+          for (int t = 0; t < n; ++t) {
+            const int along = (horizontal ? mc : mr) * n + t;
+            if (along % sp[L] != 0) continue;
+            const int x = horizontal ? t : local, y = horizontal ? local : t;
+            line.push_back(LinePoint{graph.V(meshIndex(mr, mc), nodeOf(x, y)),
+                                     horizontal ? along : g, horizontal ? g : along, false,
+                                     meshIndex(mr, mc), 0, nodeOf(x, y), 0});
+          }
+          if (k + 1 == meshes) break;
+          LinePoint p{};
+          if (borderPair(mr, mc, horizontal != 0, local, &p)) {
+            // A crossing of level L: every border on level 1; on level 2 the borders of level 1.
+            const int after = horizontal ? mc + 1 : mr + 1;
+            if (after % per[L - 1] == 0) line.push_back(p);
+          } else {
+            out.push_back(line);
+            line.clear();
+          }
+        }
+        out.push_back(line);
+      }
+    }
+    return out;
+  };
+  // Level-L mesh of a level-0 mesh.
+  auto upperMesh = [&](int L, size_t mesh0, int ucols) {
+    const int mr = static_cast<int>(mesh0) / cols, mc = static_cast<int>(mesh0) % cols;
+    return static_cast<size_t>((mr / per[L]) * ucols + mc / per[L]);
+  };
+  auto heading = [](const LinePoint& a, const LinePoint& b) {
+    const int dx = b.gx - a.gx, dy = b.gy - a.gy;
+    return static_cast<uint16_t>(std::abs(dx) >= std::abs(dy) ? (dx >= 0 ? 90 : 270)
+                                                              : (dy >= 0 ? 180 : 0));
+  };
+  auto addRoad = [&](Mesh& m, uint16_t s, uint16_t e, uint64_t cost, uint16_t h, uint8_t travel) {
     Road r;
     r.start = s;
     r.end = e;
-    r.guide = guide;
-    r.further = static_cast<uint16_t>(rng() % 2);
-    guide += r.further + 1u;
+    r.guide = guide++;
     r.travel = travel;
-    r.cls = static_cast<uint8_t>(1 + rng() % 3);
-    r.length = static_cast<uint32_t>(std::abs(pe.x - ps.x) + std::abs(pe.y - ps.y)) * 1100 + 300;
-    const int dx = pe.x - ps.x, dy = pe.y - ps.y;
-    r.heading = static_cast<uint16_t>(std::abs(dx) >= std::abs(dy) ? (dx >= 0 ? 90 : 270)
-                                                                   : (dy >= 0 ? 180 : 0));
+    r.cls = 1;
+    r.heading = h;
+    r.length = static_cast<uint32_t>(std::min<uint64_t>(cost, 0xFFFFFFFFu));
     return m.AddRoad(r);
   };
-  // Joins the given nodes of a mesh in order of position, with a chord to every third node on.
-  auto weave = [&](Mesh& m, std::vector<uint16_t> nodes, const std::vector<Pos>& pos) {
-    std::sort(nodes.begin(), nodes.end(), [&](uint16_t u, uint16_t v) {
-      return pos[u].y != pos[v].y ? pos[u].y < pos[v].y : pos[u].x < pos[v].x;
-    });
-    for (size_t i = 1; i < nodes.size(); ++i) {
-      link(m, nodes[i - 1], nodes[i], pos[nodes[i - 1]], pos[nodes[i]],
-           pct(10) ? kOneWay : kTwoWay);
-      if (i >= 3 && pct(50))
-        link(m, nodes[i - 3], nodes[i], pos[nodes[i - 3]], pos[nodes[i]], kTwoWay);
-    }
-  };
-  for (size_t k = 0; k < l1.meshes.size(); ++k) {
-    std::vector<uint16_t> ups;
-    for (uint16_t u = 1; u < l1.meshes[k].nodes.size(); ++u) ups.push_back(u);
-    weave(l1.meshes[k], ups, pos1[k]);
-  }
-  // Borders between neighbouring level-1 meshes, each pair with an upper node in level 2.
-  Level& l2 = net.levels[2];
-  Mesh top;
-  top.number = 1;
-  std::vector<Pos> pos2{{0, 0}};
-  for (int r = 0; r < rows1; ++r) {
-    for (int c = 0; c < cols1; ++c) {
-      for (int side = 0; side < 2; ++side) {
-        const int nr = side == 0 ? r : r + 1, nc = side == 0 ? c + 1 : c;
-        if (nr >= rows1 || nc >= cols1) continue;
-        const size_t ia = static_cast<size_t>(r * cols1 + c),
-                     ib = static_cast<size_t>(nr * cols1 + nc);
-        Mesh& a = l1.meshes[ia];
-        Mesh& b = l1.meshes[ib];
-        if (a.nodes.size() < 2 || b.nodes.size() < 2) continue;
-        // The node of each side nearest to the other mesh.
-        auto nearest = [&](size_t m, Pos toward) {
-          uint16_t best = 1;
-          for (uint16_t u = 1; u < l1.meshes[m].nodes.size(); ++u) {
-            if (l1.meshes[m].nodes[u].flags & kNodeBorder) continue;
-            const Pos p = pos1[m][u], q = pos1[m][best];
-            if (std::abs(p.x - toward.x) + std::abs(p.y - toward.y) <
-                std::abs(q.x - toward.x) + std::abs(q.y - toward.y))
-              best = u;
+  constexpr uint64_t kNone = ~0ull;
+  std::map<uint32_t, Crossing> below;  // level-1 border pairs by the level-0 vertex of the crossing
+  for (int L = 1; L <= 2; ++L) {
+    Level& lv = net->levels[L];
+    const int urows = (rows + per[L] - 1) / per[L], ucols = (cols + per[L] - 1) / per[L];
+    lv.meshCount = static_cast<uint32_t>(urows * ucols);
+    lv.meshes.assign(static_cast<size_t>(urows * ucols), Mesh{});
+    for (size_t i = 0; i < lv.meshes.size(); ++i)
+      lv.meshes[i].number = static_cast<uint32_t>(i + 1);
+    std::map<std::pair<size_t, uint32_t>, uint16_t> plain;  // (mesh, level-0 vertex) -> node
+    std::map<uint32_t, Crossing> made;
+    auto plainNode = [&](size_t mesh, const LinePoint& p) {
+      auto [it, fresh] = plain.try_emplace({mesh, p.v}, 0);
+      if (fresh) {
+        Mesh& m = lv.meshes[mesh];
+        it->second = m.AddNode();
+        m.nodes[it->second].lon = l0.meshes[p.mesh].nodes[p.node].lon;
+        m.nodes[it->second].lat = l0.meshes[p.mesh].nodes[p.node].lat;
+      }
+      return it->second;
+    };
+    // The lower level's border records of a crossing lead up to these nodes.
+    auto leadUp = [&](const LinePoint& p, uint16_t upA, uint32_t meshA, uint16_t upB,
+                      uint32_t meshB) {
+      if (L == 1) {
+        Border& a = l0.meshes[p.mesh].borders[l0.meshes[p.mesh].nodes[p.node].record];
+        Border& b = l0.meshes[p.meshB].borders[l0.meshes[p.meshB].nodes[p.nodeB].record];
+        a.upNode = upA;
+        a.upMesh = meshA;
+        b.upNode = upB;
+        b.upMesh = meshB;
+        return;
+      }
+      const auto it = below.find(p.v);
+      if (it == below.end()) return;
+      Mesh& A = net->levels[1].meshes[it->second.meshA];
+      Mesh& B = net->levels[1].meshes[it->second.meshB];
+      Border& a = A.borders[A.nodes[it->second.nodeA].record];
+      Border& b = B.borders[B.nodes[it->second.nodeB].record];
+      a.upNode = upA;
+      a.upMesh = meshA;
+      b.upNode = upB;
+      b.upMesh = meshB;
+    };
+    for (const std::vector<LinePoint>& whole : lines(L)) {
+      // On level 2 only the crossings that are border pairs of level 1 count.
+      std::vector<LinePoint> line;
+      for (const LinePoint& p : whole)
+        if (!p.crossing || L == 1 || below.count(p.v) != 0) line.push_back(p);
+      const size_t np = line.size();
+      std::vector<size_t> meshA(np), meshB(np);
+      std::vector<bool> border(np), keep(np, true);
+      for (size_t i = 0; i < np; ++i) {
+        meshA[i] = upperMesh(L, line[i].mesh, ucols);
+        meshB[i] = line[i].crossing ? upperMesh(L, line[i].meshB, ucols) : meshA[i];
+        border[i] = meshA[i] != meshB[i];
+        // A border pair needs a point on both sides to give its two roads.
+        if (border[i] && (i == 0 || i + 1 == np)) keep[i] = false;
+      }
+      std::vector<Crossing> pairs(np);
+      for (size_t i = 0; i < np; ++i) {
+        if (!border[i] || !keep[i]) continue;
+        Mesh& A = lv.meshes[meshA[i]];
+        Mesh& B = lv.meshes[meshB[i]];
+        pairs[i] = Crossing{
+            meshA[i], A.AddNode(kNodeBorder, 0), meshB[i], B.AddNode(kNodeBorder, 0), false, false};
+      }
+      for (size_t i = 0; i + 1 < np; ++i) {
+        const LinePoint &a = line[i], &b = line[i + 1];
+        if (!keep[i] || !keep[i + 1]) continue;
+        const size_t mesh = meshB[i];
+        if (mesh != meshA[i + 1]) continue;  // a border without a pair between them
+        Mesh& m = lv.meshes[mesh];
+        const uint16_t s = border[i] ? pairs[i].nodeB : plainNode(mesh, a);
+        const uint16_t e = border[i + 1] ? pairs[i + 1].nodeA : plainNode(mesh, b);
+        const uint64_t fwd = graph.Cost(a.v, b.v), bwd = graph.Cost(b.v, a.v);
+        if (fwd == kNone && bwd == kNone) continue;
+        const uint16_t h = heading(a, b);
+        if (border[i] || border[i + 1] || fwd == bwd) {
+          // A border node has one road: two-way, at the dearer way where the two differ.
+          const uint64_t c = fwd == kNone ? bwd : bwd == kNone ? fwd : std::max(fwd, bwd);
+          const uint16_t r = addRoad(m, s, e, c, h, kTwoWay);
+          if (border[i]) {
+            pairs[i].roadB = true;
+            m.nodes[s].record = static_cast<uint16_t>(m.borders.size());
+            m.borders.push_back(Border{r, pairs[i].nodeA, lv.meshes[meshA[i]].number, 0, 0});
           }
-          return best;
-        };
-        const Pos edge{side == 0 ? nc * 2 * n : c * 2 * n + n,
-                       side == 0 ? r * 2 * n + n : nr * 2 * n};
-        const uint16_t inA = nearest(ia, edge), inB = nearest(ib, edge);
-        const uint16_t bA = a.AddNode(kNodeBorder, static_cast<uint16_t>(a.borders.size()));
-        const uint16_t bB = b.AddNode(kNodeBorder, static_cast<uint16_t>(b.borders.size()));
-        pos1[ia].push_back(edge);
-        pos1[ib].push_back(edge);
-        const uint16_t roadA = link(a, inA, bA, pos1[ia][inA], edge, kTwoWay);
-        const uint16_t roadB = link(b, bB, inB, edge, pos1[ib][inB], kTwoWay);
-        // Every other level-1 crossing of the river is closed too, with an upper node on each
-        // bank, so that some routes climb on to level 2.
-        const bool river = side == 0 && 2 * c + 1 == opt.riverAfterColumn && r % 2 == 0;
-        const uint16_t up = top.AddNode();
-        pos2.push_back(edge);
-        const uint16_t upB = river ? top.AddNode() : up;
-        if (river) pos2.push_back(Pos{edge.x + 1, edge.y});
-        a.borders.push_back(Border{roadA, river ? inB : bB, b.number, up, top.number});
-        b.borders.push_back(Border{roadB, river ? inA : bA, a.number, upB, top.number});
+          if (border[i + 1]) {
+            pairs[i + 1].roadA = true;
+            m.nodes[e].record = static_cast<uint16_t>(m.borders.size());
+            m.borders.push_back(
+                Border{r, pairs[i + 1].nodeB, lv.meshes[meshB[i + 1]].number, 0, 0});
+          }
+        } else {
+          if (fwd != kNone) addRoad(m, s, e, fwd, h, kOneWay);
+          if (bwd != kNone) addRoad(m, e, s, bwd, static_cast<uint16_t>((h + 180) % 360), kOneWay);
+        }
+      }
+      for (size_t i = 0; i < np; ++i) {
+        if (!line[i].crossing || !keep[i]) continue;
+        if (!border[i]) {
+          const uint16_t u = plainNode(meshA[i], line[i]);
+          leadUp(line[i], u, lv.meshes[meshA[i]].number, u, lv.meshes[meshA[i]].number);
+        } else {
+          // A pair without both roads (a side could not be reached) leads nowhere: its nodes
+          // become plain nodes without roads and nothing leads up to them.
+          Mesh& A = lv.meshes[meshA[i]];
+          Mesh& B = lv.meshes[meshB[i]];
+          if (!pairs[i].roadA || !pairs[i].roadB) {
+            A.nodes[pairs[i].nodeA].flags = 0;
+            B.nodes[pairs[i].nodeB].flags = 0;
+            continue;
+          }
+          leadUp(line[i], pairs[i].nodeA, A.number, pairs[i].nodeB, B.number);
+          made[line[i].v] = pairs[i];
+        }
       }
     }
+    below = std::move(made);
   }
-  if (top.nodes.size() > 1) {
-    std::vector<uint16_t> ups;
-    for (uint16_t u = 1; u < top.nodes.size(); ++u) ups.push_back(u);
-    weave(top, ups, pos2);
-    l2.meshCount = 1;
-    l2.meshes = {top};
-  }
-  return net;
 }
 
 }  // namespace kqroute::fixture

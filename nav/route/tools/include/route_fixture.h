@@ -107,11 +107,32 @@ struct GridOptions {
 };
 Network GridNetwork(const GridOptions& opt);
 
+// Upper route levels over a grid network, as real maps have them: the main roads of level 0 are
+// the roads along every mainEvery-th row and column of junctions (made two-way roads of class 1
+// and rank 0, border roads included); level 1 is those lines, level 2 every trunkEvery-th of them.
+// A level's nodes are the junctions where its lines meet and the mesh border pairs they cross;
+// its roads join consecutive nodes of a line, each as long as the cheapest way between the two
+// on level 0 in route style 4 (length times the class factor): one two-way road when both ways
+// cost the same, else one road each way. Level 1 has one mesh per level1Meshes x level1Meshes
+// level-0 meshes, level 2 one per level2Meshes x level2Meshes level-1 meshes. Where a line
+// crosses a border of the level's meshes it has a border pair of that level, whose one road each
+// side is two-way at the dearer of its two ways. The border records below a node lead up to it:
+// a level-0 border pair inside a level-1 mesh to the level-1 node of the crossing, the two sides
+// of one on a level-1 border each to the border node of its own side (and so on from level 1 to
+// level 2). Guide numbers of each level follow the last one of the level below.
+struct UpperLevelOptions {
+  int mainEvery = 4;
+  int trunkEvery = 4;
+  int level1Meshes = 2;
+  int level2Meshes = 4;
+};
+void AddUpperLevels(Network* net, const GridOptions& grid, const UpperLevelOptions& up = {});
+
 // A grid network on three levels for comparing whole searches: the level-0 grid of GridNetwork
 // with road classes, ranks, kinds, forms, widths, enclosed groups and closed roads drawn at random,
 // simple and timed turn bans, turn-delay nodes and complex crossings (two neighbouring junctions
-// joined into one cross record); border pairs lead up to a level-1 network (one mesh per 2 x 2
-// level-0 meshes) whose own borders lead up to a single level-2 mesh.
+// joined into one cross record), and the upper levels of AddUpperLevels (its main roads keep
+// their drawn bans and crossings).
 struct LayeredOptions {
   GridOptions grid;
   uint32_t seed = 1;
@@ -122,11 +143,7 @@ struct LayeredOptions {
   int timedPercent = 4;   // junctions with a timed ban
   int delayPercent = 5;   // turn-delay junctions
   int crossPercent = 2;   // junctions joined with their east neighbour into a crossing
-  int upPercent = 60;     // border pairs with an upper node
-  // Level-0 meshes of this column and the next are not joined on level 0: their border records
-  // name a junction that is not a border node, so only the levels above cross there (-1: none);
-  // on level 1 the same holds for the crossings of every other row of level-1 meshes.
-  int riverAfterColumn = -1;
+  UpperLevelOptions levels;
 };
 Network LayeredGridNetwork(const LayeredOptions& opt);
 
