@@ -686,6 +686,8 @@ void FernixGame::resume() {
   if (fresh == nullptr) return;
   fresh->setFadeColor(255, 255, 255);
   if (m_ui != nullptr) fresh->takeFade(*m_ui);
+  // The old helper frees the manager's fonts, which the new one was given too.
   delete m_ui;
+  fresh->fetchFonts();
   m_ui = fresh;
 }

@@ -98,8 +98,7 @@ UI::UI(int width, int height) : m_width(width), m_height(height) {
   m_resources = app != nullptr ? static_cast<CResourceManager*>(app->m_resourceManager) : nullptr;
   m_g2d = ICGraphics2d::GetInstance();
   m_fontMgr = CFontMgr::GetInstance();
-  for (int i = 0; i < kFonts; ++i)
-    m_fonts[i] = m_fontMgr != nullptr ? m_fontMgr->GetFont(i) : nullptr;
+  fetchFonts();
   for (int i = 0; i < kCacheSize; ++i) {
     m_textIds[i] = -1;
     m_imageIds[i] = -1;
@@ -112,6 +111,11 @@ UI::~UI() {
   clearTextCache();
   if (m_fontMgr != nullptr && CFontMgr::GetInstance() == m_fontMgr)
     for (int i = 0; i < kFonts; ++i) m_fontMgr->FreeFont(i);
+}
+
+void UI::fetchFonts() {
+  for (int i = 0; i < kFonts; ++i)
+    m_fonts[i] = m_fontMgr != nullptr ? m_fontMgr->GetFont(i) : nullptr;
 }
 
 void UI::setFadeColor(int r, int g, int b) {

@@ -591,7 +591,7 @@ void CGraphics2d_Lite_OGLES::Draw(ICRenderSurface& surface, Flip flip, const CRe
   auto& rs = static_cast<CRenderSurface&>(surface);
   if ((rs.m_flags & CRenderSurface::kInitialized) == 0 || m_state.m_color == nullptr) return;
   auto* tex = dynamic_cast<CRenderSurface_OGLES_Texture*>(&rs);
-  if (tex == nullptr || tex->m_textureCount <= 0) return;
+  if (tex == nullptr || !tex->RestoreTextureObjects()) return;
   if (m_state.ConfigTop())
     HandleConfigStateBasedOnSrcFormat(static_cast<RSBFormat>(surface.GetColorFormat()));
   const bool flipH = flip == FlipHorizontal || flip == FlipBoth;

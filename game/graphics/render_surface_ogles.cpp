@@ -153,18 +153,29 @@ void CRenderSurface_OGLES_Texture::Destroy() {
 }
 
 void CRenderSurface_OGLES_Texture::DestroyTextureObjects() {
+  // Names of an earlier context went with it: deleting them now would delete
+  // textures the current context gave the same names.
+  const bool live = m_textureGeneration == GLContextGeneration_Android();
   if (m_textureCount > 0 || m_textureNames != 0) {
     if (m_textureCount > 1) {
       GLuint* names = reinterpret_cast<GLuint*>(m_textureNames);
-      glDeleteTextures(m_textureCount, names);
+      if (live) glDeleteTextures(m_textureCount, names);
       np_free(names);
     } else {
       const GLuint name = static_cast<GLuint>(m_textureNames);
-      glDeleteTextures(1, &name);
+      if (live && name != 0) glDeleteTextures(1, &name);
     }
   }
   m_textureCount = 0;
   m_textureNames = 0;
+}
+
+bool CRenderSurface_OGLES_Texture::RestoreTextureObjects() {
+  if (m_textureCount > 0 && m_textureGeneration != GLContextGeneration_Android()) {
+    DestroyTextureObjects();
+    if ((m_flags & kReference) == 0) InitializeTextureObjects();
+  }
+  return m_textureCount > 0;
 }
 
 void CRenderSurface_OGLES_Texture::Lock(uint8_t** pixels, int& pitch, LockType, const CRectangle*) {
@@ -274,6 +285,7 @@ int CRenderSurface_OGLES_Texture::InitializeTextureObjects() {
     m_textureNames = single;
   }
   m_textureCount = count;
+  m_textureGeneration = GLContextGeneration_Android();
 
   // Rows are packed: a 3-byte pixel format gives rows of any length.
   GLint alignment = 4;
@@ -315,7 +327,6 @@ int CRenderSurface_OGLES_Texture::InitializeTextureObjects() {
   }
   glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
   np_free(staging);
-  if (!m_keepPixelCopy) b->DestroyBufferData();
   return 1;
 }
 
@@ -407,7 +418,7 @@ void CRenderSurface_OGLES_Targetable::UpdateTargetWithTexture() {
   CGraphics_OGLES* device = TextureDevice();
   int tw = 0, th = 0;
   GetTileSize(tw, th);
-  if (b == nullptr || device == nullptr || tw <= 0 || th <= 0 || m_textureCount == 0) return;
+  if (b == nullptr || device == nullptr || tw <= 0 || th <= 0 || !RestoreTextureObjects()) return;
   const int W = b->m_imageWidth, H = b->m_imageHeight;
 
   glDisable(GL_DEPTH_TEST);
@@ -506,6 +517,15 @@ int CRenderSurface_OGLES_Texture_FBO::Initialize(const Param* params) {
   bool depth = false;
   for (const Param* p = params; p != nullptr && p->tag != 0; ++p)
     if (p->tag == DepthBufferFormat) depth = p->value == RSBFormat_Z16;
+  m_wantsDepth = depth ? 1 : 0;
+  if (!MakeFramebuffer()) {
+    Destroy();
+    return 0;
+  }
+  return 1;
+}
+
+bool CRenderSurface_OGLES_Texture_FBO::MakeFramebuffer() {
   GLint framebuffer = 0, renderbuffer = 0;
   glGetIntegerv(GL_FRAMEBUFFER_BINDING_OES, &framebuffer);
   glGetIntegerv(GL_RENDERBUFFER_BINDING_OES, &renderbuffer);
@@ -515,7 +535,7 @@ int CRenderSurface_OGLES_Texture_FBO::Initialize(const Param* params) {
   glBindFramebufferOES_Android(GL_FRAMEBUFFER_OES, m_framebuffer);
   glFramebufferTexture2DOES_Android(GL_FRAMEBUFFER_OES, GL_COLOR_ATTACHMENT0_OES, GL_TEXTURE_2D,
                                     TextureName(0), 0);
-  if (depth) {
+  if (m_wantsDepth) {
     name = 0;
     glGenRenderbuffersOES_Android(1, &name);
     m_depthRenderbuffer = name;
@@ -528,14 +548,12 @@ int CRenderSurface_OGLES_Texture_FBO::Initialize(const Param* params) {
   const GLenum status = glCheckFramebufferStatusOES_Android(GL_FRAMEBUFFER_OES);
   glBindRenderbufferOES_Android(GL_RENDERBUFFER_OES, static_cast<GLuint>(renderbuffer));
   glBindFramebufferOES_Android(GL_FRAMEBUFFER_OES, static_cast<GLuint>(framebuffer));
-  if (status != GL_FRAMEBUFFER_COMPLETE_OES) {
-    Destroy();
-    return 0;
-  }
-  return 1;
+  return status == GL_FRAMEBUFFER_COMPLETE_OES;
 }
 
 void CRenderSurface_OGLES_Texture_FBO::Destroy() {
+  // The framebuffer and renderbuffer were made with the texture, under its count.
+  if (m_textureGeneration != GLContextGeneration_Android()) m_framebuffer = m_depthRenderbuffer = 0;
   if (m_depthRenderbuffer != 0) {
     const GLuint name = m_depthRenderbuffer;
     glDeleteRenderbuffersOES_Android(1, &name);
@@ -552,8 +570,14 @@ void CRenderSurface_OGLES_Texture_FBO::Destroy() {
 void CRenderSurface_OGLES_Texture_FBO::Bind() {
   CGraphics_HAL* facade = TextureFacade();
   if (facade == nullptr) return;
-  if (facade->m_activeDevice != nullptr && facade->m_activeDevice->GetTargetSurface() == this)
+  if (m_textureCount > 0 && m_textureGeneration != GLContextGeneration_Android()) {
+    // Made again in the current context; what was drawn into it went with the old one.
+    m_framebuffer = m_depthRenderbuffer = 0;
+    if (!RestoreTextureObjects() || !MakeFramebuffer()) return;
+  } else if (facade->m_activeDevice != nullptr &&
+             facade->m_activeDevice->GetTargetSurface() == this) {
     return;
+  }
   glBindFramebufferOES_Android(GL_FRAMEBUFFER_OES, m_framebuffer);
   facade->SetBoundTarget(this);
 }

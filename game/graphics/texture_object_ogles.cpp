@@ -21,6 +21,10 @@ CTextureObject_OGLES::~CTextureObject_OGLES() { delete m_surface; }
 
 void CTextureObject_OGLES::Bind(uint32_t) {
   if (m_surface == nullptr) return;
+  // A name of an earlier GL context went with it: the object takes a new
+  // one, whose image its owner defines again.
+  if (m_surface->m_textureGeneration != GLContextGeneration_Android())
+    m_surface->DestroyTextureObjects();
   // Each object gets a texture of its own on first use rather than
   // sharing GL's default texture 0.
   if (m_surface->m_textureCount == 0) {
@@ -28,6 +32,7 @@ void CTextureObject_OGLES::Bind(uint32_t) {
     glGenTextures(1, &name);
     m_surface->m_textureNames = name;
     m_surface->m_textureCount = name != 0 ? 1 : 0;
+    m_surface->m_textureGeneration = GLContextGeneration_Android();
   }
   glBindTexture(GL_TEXTURE_2D, m_surface->TextureName(0));
 }

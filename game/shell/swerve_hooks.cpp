@@ -16,6 +16,7 @@
 #include "CStdUtil_Android.h"
 #include "CSwerve.h"
 #include "CUtf.h"
+#include "GL_Android.h"
 #include "ICFile.h"
 #include "ICGraphics.h"
 #include "ICRenderSurface.h"
@@ -364,6 +365,8 @@ int32_t swvDecompressError(void** holder) { return swvDecompressOnDataEnd(holder
 void swvGLRuntimePrepare(void) {}
 void swvGLRuntimeCleanup(void) {}
 int32_t swvGLShareContext(void) { return 1; }
+
+uint32_t swvGLContextGeneration(void) { return GLContextGeneration_Android(); }
 
 int32_t swvGLSupportVBO(void) {
   swvDbgPrintf("swvGLSupportVBO: %s", "TRUE");

@@ -662,7 +662,10 @@ void Camera::ProjectionMatrix(float m[16]) const {
 Image2D::Image2D() { memset(&m_record, 0, sizeof m_record); }
 
 Image2D::~Image2D() {
-  if (m_texture != 0) glDeleteTextures(1, &m_texture);
+  // A name of an earlier context went with it; deleting it now would delete
+  // whatever the current context gave that name to.
+  if (m_texture != 0 && m_textureGeneration == swvGLContextGeneration())
+    glDeleteTextures(1, &m_texture);
   Free(m_record.pixels);
 }
 
@@ -735,8 +738,10 @@ int32_t Texture2D::setImage(IImage2D* image) {
 Mesh::Mesh() : m_appearance(New<Appearance>()) {}
 
 Mesh::~Mesh() {
-  if (m_buffer != 0) glDeleteBuffersSUPERSCAPE(1, &m_buffer);
-  if (m_indexBuffer != 0) glDeleteBuffersSUPERSCAPE(1, &m_indexBuffer);
+  if (m_bufferGeneration == swvGLContextGeneration()) {
+    if (m_buffer != 0) glDeleteBuffersSUPERSCAPE(1, &m_buffer);
+    if (m_indexBuffer != 0) glDeleteBuffersSUPERSCAPE(1, &m_indexBuffer);
+  }
   Free(m_vertexBytes);
   Free(m_drawColors);
   FreeArrays();

@@ -665,6 +665,7 @@ class Image2D final : public ObjectImpl<IImage2D> {
  private:
   swvImage m_record;
   GLuint m_texture = 0;
+  uint32_t m_textureGeneration = 0;  // the host's context count m_texture was made under
   int32_t m_textureSide[2] = {0, 0};
   bool m_textureStale = true;
 };
@@ -703,6 +704,9 @@ class Mesh final : public NodeImpl<IMesh> {
  private:
   void FreeArrays();
   bool Fill(int32_t alpha16);
+  // Makes both buffers in the current context and uploads the indices and
+  // the filled vertices; false when GL gives no names.
+  bool UploadBuffers();
 
   int32_t m_vertexCount = 0;
   int32_t m_triangleCount = 0;
@@ -714,6 +718,7 @@ class Mesh final : public NodeImpl<IMesh> {
   // Drawing state, kept from frame to frame.
   GLuint m_buffer = 0;
   GLuint m_indexBuffer = 0;
+  uint32_t m_bufferGeneration = 0;  // the host's context count the buffers were made under
   swvVBOFormat m_format = {};
   uint8_t* m_vertexBytes = nullptr;  // the buffer's contents, refilled in place
   uint8_t* m_drawColors = nullptr;   // the colours tinted for the buffer

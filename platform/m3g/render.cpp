@@ -80,9 +80,12 @@ bool Image2D::BindTexture() {
   const int32_t tw = RoundUpToPowerOfTwo(r.width), th = RoundUpToPowerOfTwo(r.height);
   const int32_t most = swvGetGLMaxTextureSize();
   if (tw > most || th > most) return false;
+  const uint32_t generation = swvGLContextGeneration();
+  if (m_texture != 0 && m_textureGeneration != generation) m_texture = 0;  // went with its context
   if (m_texture == 0) {
     glGenTextures(1, &m_texture);
     if (m_texture == 0) return false;
+    m_textureGeneration = generation;
     m_textureStale = true;
   }
   glBindTexture(GL_TEXTURE_2D, m_texture);
@@ -227,6 +230,22 @@ bool Mesh::Fill(int32_t alpha16) {
   return true;
 }
 
+bool Mesh::UploadBuffers() {
+  // The indices never change: uploaded once beside the vertices.
+  GLuint buffers[2] = {0, 0};
+  glGenBuffersSUPERSCAPE(2, buffers);
+  m_buffer = buffers[0];
+  m_indexBuffer = buffers[1];
+  m_bufferGeneration = swvGLContextGeneration();
+  if (m_buffer == 0 || m_indexBuffer == 0) return false;
+  glBindBufferSUPERSCAPE(GL_ELEMENT_ARRAY_BUFFER, m_indexBuffer);
+  glBufferDataSUPERSCAPE(GL_ELEMENT_ARRAY_BUFFER, m_triangleCount * 3 * sizeof(uint16_t), m_indices,
+                         GL_STATIC_DRAW);
+  glBindBufferSUPERSCAPE(GL_ARRAY_BUFFER, m_buffer);
+  glBufferDataSUPERSCAPE(GL_ARRAY_BUFFER, m_vertexBytesSize, m_vertexBytes, GL_DYNAMIC_DRAW);
+  return true;
+}
+
 void Mesh::Draw(float alpha) {
   if (m_vertexCount == 0 || m_bufferFailed) return;
   const int32_t alpha16 =
@@ -252,20 +271,18 @@ void Mesh::Draw(float alpha) {
       m_bufferFailed = true;
       return;
     }
-    // The indices never change: uploaded once beside the vertices.
-    GLuint buffers[2] = {0, 0};
-    glGenBuffersSUPERSCAPE(2, buffers);
-    m_buffer = buffers[0];
-    m_indexBuffer = buffers[1];
-    if (m_buffer == 0 || m_indexBuffer == 0) {
+    if (!UploadBuffers()) {
       m_bufferFailed = true;
       return;
     }
-    glBindBufferSUPERSCAPE(GL_ELEMENT_ARRAY_BUFFER, m_indexBuffer);
-    glBufferDataSUPERSCAPE(GL_ELEMENT_ARRAY_BUFFER, m_triangleCount * 3 * sizeof(uint16_t),
-                           m_indices, GL_STATIC_DRAW);
-    glBindBufferSUPERSCAPE(GL_ARRAY_BUFFER, m_buffer);
-    glBufferDataSUPERSCAPE(GL_ARRAY_BUFFER, m_vertexBytesSize, m_vertexBytes, GL_DYNAMIC_DRAW);
+  } else if (m_bufferGeneration != swvGLContextGeneration()) {
+    // The buffers went with their context: made again from the kept bytes.
+    m_buffer = m_indexBuffer = 0;
+    if (alpha16 != m_filledAlpha || m_tint != m_filledTint) Fill(alpha16);
+    if (!UploadBuffers()) {
+      m_bufferFailed = true;
+      return;
+    }
   } else {
     glBindBufferSUPERSCAPE(GL_ARRAY_BUFFER, m_buffer);
     if (alpha16 != m_filledAlpha || m_tint != m_filledTint) {

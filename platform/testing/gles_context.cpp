@@ -51,6 +51,7 @@ GlesContext::GlesContext(int width, int height) : m_width(width), m_height(heigh
     return;
   }
   m_surface = surface;
+  m_config = config;
   eglBindAPI(EGL_OPENGL_ES_API);
   const EGLint ctxAttrs[] = {EGL_CONTEXT_CLIENT_VERSION, 1, EGL_NONE};
   EGLContext ctx = eglCreateContext(dpy, config, EGL_NO_CONTEXT, ctxAttrs);
@@ -74,6 +75,24 @@ GlesContext::~GlesContext() {
   if (m_context != nullptr) eglDestroyContext(dpy, static_cast<EGLContext>(m_context));
   if (m_surface != nullptr) eglDestroySurface(dpy, static_cast<EGLSurface>(m_surface));
   eglReleaseThread();
+}
+
+bool GlesContext::Renew() {
+  if (!m_ok) return false;
+  EGLDisplay dpy = static_cast<EGLDisplay>(m_display);
+  const EGLint ctxAttrs[] = {EGL_CONTEXT_CLIENT_VERSION, 1, EGL_NONE};
+  EGLContext fresh =
+      eglCreateContext(dpy, static_cast<EGLConfig>(m_config), EGL_NO_CONTEXT, ctxAttrs);
+  if (fresh == EGL_NO_CONTEXT) return false;
+  EGLSurface surface = static_cast<EGLSurface>(m_surface);
+  if (!eglMakeCurrent(dpy, surface, surface, fresh)) {
+    eglDestroyContext(dpy, fresh);
+    return false;
+  }
+  eglDestroyContext(dpy, static_cast<EGLContext>(m_context));
+  m_context = fresh;
+  glViewport(0, 0, m_width, m_height);
+  return true;
 }
 
 std::vector<uint8_t> GlesContext::ReadPixels() const {

@@ -47,6 +47,8 @@ class UI {
   void paintFade();
   // Takes over the fade of another overlay (colour, alpha, direction, times, opacities).
   void takeFade(const UI& other);
+  // Takes the font manager's fonts again (after another helper freed them).
+  void fetchFonts();
   void dimensionsChanged(int width, int height);
 
   static void align(int* x, int* y, int anchor, int w, int h);

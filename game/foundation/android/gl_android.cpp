@@ -684,3 +684,14 @@ void glWeightPointerOES_Android(GLint size, GLenum type, GLsizei stride, const v
 }
 
 }  // extern "C"
+
+namespace {
+unsigned s_glContextGeneration = 1;
+}  // namespace
+
+unsigned GLContextGeneration_Android() { return s_glContextGeneration; }
+
+void GLContextLost_Android() {
+  // Never 0, so that 0 may stand for "no names made yet".
+  if (++s_glContextGeneration == 0) s_glContextGeneration = 1;
+}

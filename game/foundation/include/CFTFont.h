@@ -149,11 +149,15 @@ class CFTFontCache {
   Entry* SetInfo(uint32_t code, const unsigned char* cell, int xOffset, int yOffset, int advance,
                  int vAdvance);
   void Release();
+  // Names made under an earlier GL context went with it: new names are made
+  // and every filled cell is uploaded again from its kept pixels.
+  void RestoreTextures();
 
   int m_width = 0;
   int m_height = 0;
   uint8_t* m_pPixels = nullptr;
   uint32_t m_textures[kEntries];
+  unsigned m_textureGeneration = 0;  // the GL context count the names were made under
   Entry m_entries[kEntries];
   ListInt* m_pHistory = nullptr;
 

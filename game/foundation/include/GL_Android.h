@@ -210,4 +210,13 @@ void glWeightPointerOES_Android(GLint size, GLenum type, GLsizei stride, const v
 
 }  // extern "C"
 
+// The GL context the library draws in, counted. When the link layer reports
+// lost textures (the activity's context went and a new one is current), the
+// next frame starts a new count. Every holder of GL names keeps the count its
+// names were made under; names of an earlier count went with their context:
+// they are neither used nor deleted, and are made again from the pixels and
+// data the holder kept.
+unsigned GLContextGeneration_Android();
+void GLContextLost_Android();
+
 #endif  // VAYLO_GL_ANDROID_H

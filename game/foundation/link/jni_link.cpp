@@ -16,6 +16,7 @@
 #include "CFileMgr_Android.h"
 #include "CMediaPlayer_Android.h"
 #include "FernixGame.h"
+#include "GL_Android.h"
 
 extern "C" {
 
@@ -191,6 +192,13 @@ int JNILink_tickAndDraw(int elapsedMs) {
     return kJNILinkOk;
   }
   __zemrajni_uptimeMS += static_cast<uint32_t>(elapsedMs);
+
+  // The context reported lost is gone and a new one is current: every GL name
+  // held from here on is made again before it is used.
+  if (__zemrajni_gl_textures_need_reloading) {
+    __zemrajni_gl_textures_need_reloading = 0;
+    GLContextLost_Android();
+  }
 
   glViewport(0, 0, __zemrajni_real_width, __zemrajni_real_height);
   glClearColor(0.0f, 0.0f, 0.0f, 1.0f);

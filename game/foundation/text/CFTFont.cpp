@@ -8,6 +8,7 @@
 #include "CApp.h"
 #include "CResource.h"
 #include "CResourceManager.h"
+#include "GL_Android.h"
 #include "np_mem.h"
 
 // ---- UTF-8 ----
@@ -339,12 +340,38 @@ int CFTFontCache::Init() {
   }
   GLuint names[kEntries] = {};
   glGenTextures(kEntries, names);
+  m_textureGeneration = GLContextGeneration_Android();
   for (int i = 0; i < kEntries; ++i) {
     m_textures[i] = names[i];
     m_entries[i].texture = names[i];
     m_entries[i].cell = m_pPixels + cell * static_cast<uint64_t>(i);
   }
   return 1;
+}
+
+namespace {
+
+void UploadCell(GLuint texture, int width, int height, const uint8_t* cell) {
+  glBindTexture(GL_TEXTURE_2D, texture);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, cell);
+  glTexParameterx(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameterx(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  glTexParameterx(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameterx(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+}
+
+}  // namespace
+
+void CFTFontCache::RestoreTextures() {
+  if (m_pPixels == nullptr || m_textureGeneration == GLContextGeneration_Android()) return;
+  GLuint names[kEntries] = {};
+  glGenTextures(kEntries, names);
+  m_textureGeneration = GLContextGeneration_Android();
+  for (int i = 0; i < kEntries; ++i) {
+    m_textures[i] = names[i];
+    m_entries[i].texture = names[i];
+    if (m_entries[i].code != 0) UploadCell(names[i], m_width, m_height, m_entries[i].cell);
+  }
 }
 
 int CFTFontCache::FindLetterIndex(uint32_t code) const {
@@ -355,6 +382,7 @@ int CFTFontCache::FindLetterIndex(uint32_t code) const {
 }
 
 CFTFontCache::Entry* CFTFontCache::GetInfo(uint32_t code) {
+  RestoreTextures();
   int index = FindLetterIndex(code);
   return index >= 0 ? &m_entries[index] : nullptr;
 }
@@ -375,6 +403,7 @@ void CFTFontCache::InsertIndexToHistory(int index) {
 CFTFontCache::Entry* CFTFontCache::SetInfo(uint32_t code, const unsigned char* cell, int xOffset,
                                            int yOffset, int advance, int vAdvance) {
   if (m_pPixels == nullptr || cell == nullptr) return nullptr;
+  RestoreTextures();
   int index = FindEmptyIndex();
   if (index < 0 || index >= kEntries) return nullptr;
   Entry& e = m_entries[index];
@@ -384,12 +413,7 @@ CFTFontCache::Entry* CFTFontCache::SetInfo(uint32_t code, const unsigned char* c
   e.yOffset = static_cast<int16_t>(yOffset);
   e.advance = static_cast<int16_t>(advance);
   e.vAdvance = static_cast<int16_t>(vAdvance);
-  glBindTexture(GL_TEXTURE_2D, e.texture);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, m_width, m_height, 0, GL_RGBA, GL_UNSIGNED_BYTE, e.cell);
-  glTexParameterx(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-  glTexParameterx(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-  glTexParameterx(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-  glTexParameterx(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  UploadCell(e.texture, m_width, m_height, e.cell);
   InsertIndexToHistory(index);
   return &e;
 }
@@ -397,7 +421,8 @@ CFTFontCache::Entry* CFTFontCache::SetInfo(uint32_t code, const unsigned char* c
 void CFTFontCache::Release() {
   delete m_pHistory;
   m_pHistory = nullptr;
-  if (m_pPixels != nullptr) {
+  // Names of an earlier context went with it and are not deleted again.
+  if (m_pPixels != nullptr && m_textureGeneration == GLContextGeneration_Android()) {
     GLuint names[kEntries];
     for (int i = 0; i < kEntries; ++i) names[i] = m_textures[i];
     glDeleteTextures(kEntries, names);

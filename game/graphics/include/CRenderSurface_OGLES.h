@@ -39,10 +39,15 @@ class CRenderSurface_OGLES_Texture : public CRenderSurface_OGLES {
   int GetDescription(Description& description) override;
   virtual int InitializeBuffers(const Param* params);
 
-  // Cuts the source's colour buffer into tiles and uploads them; frees the
-  // CPU copy unless kept. 0 without a tile size, buffer or copy operation.
+  // Cuts the source's colour buffer into tiles and uploads them; the CPU copy
+  // stays, for the textures to be made again after the GL context is lost.
+  // 0 without a tile size, buffer or copy operation.
   int InitializeTextureObjects();
   void DestroyTextureObjects();
+  // Before a draw: textures made under an earlier GL context went with it;
+  // their names are forgotten (not deleted) and the tiles made again from the
+  // CPU copy. False when the surface has no textures afterwards.
+  bool RestoreTextureObjects();
   // Tile edges: the description's fifth and sixth size limits, at most
   // kMaxTileEdge; 0 without a hardware device.
   static void GetTileSize(int& tileWidth, int& tileHeight);
@@ -55,7 +60,8 @@ class CRenderSurface_OGLES_Texture : public CRenderSurface_OGLES {
   int32_t m_textureCount = 0;
   // One texture: its name; more: an owned array of names.
   uintptr_t m_textureNames = 0;
-  uint8_t m_keepPixelCopy = 0;  // 0: the CPU copy goes after upload
+  unsigned m_textureGeneration = 0;  // the GL context count the names were made under
+  uint8_t m_keepPixelCopy = 0;       // the CPU copy stays either way (RestoreTextureObjects)
 };
 
 // 0 and 1 stay; otherwise the least power of two >= n up to 4096; above, 0.
@@ -92,6 +98,12 @@ class CRenderSurface_OGLES_Texture_FBO : public CRenderSurface_OGLES_Targetable 
 
   uint32_t m_framebuffer = 0;
   uint32_t m_depthRenderbuffer = 0;
+  uint8_t m_wantsDepth = 0;
+
+ private:
+  // The framebuffer over texture 0 (and the depth renderbuffer when wanted);
+  // false when it is not complete.
+  bool MakeFramebuffer();
 };
 
 class ICTextureObject : public CClass {

@@ -357,7 +357,8 @@ TEST_F(GlDevice, TiledImageDrawsExactlyIntoAFramebufferAndOnTheScreen) {
   CRenderSurface_OGLES_Targetable image;
   ASSERT_EQ(LoadImage(image, 300, 200), 1);
   ASSERT_EQ(image.m_textureCount, 2);
-  EXPECT_EQ(image.Buffer(0)->GetLevel(0), nullptr);  // the CPU copy went after upload
+  // The CPU copy stays: the tiles are made again from it after a context loss.
+  EXPECT_NE(image.Buffer(0)->GetLevel(0), nullptr);
 
   GLuint probe = 0;
   glGenFramebuffersOES_Android(1, &probe);
@@ -547,7 +548,7 @@ TEST_F(GlDevice, TargetableSurfaceLocksToTheDrawnPixelsTopDown) {
   image.Unlock();
   EXPECT_FALSE(image.IsLocked());
   EXPECT_EQ(image.m_textureCount, 2);
-  EXPECT_EQ(image.Buffer(0)->GetLevel(0), nullptr);
+  EXPECT_NE(image.Buffer(0)->GetLevel(0), nullptr);
   EXPECT_GT(image.Buffer(0)->m_pitch, 0);
   facade->m_windowSurface->Bind();
 }

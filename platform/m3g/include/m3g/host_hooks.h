@@ -77,6 +77,10 @@ int32_t swvPNGLoadBuffer(m3g::ISwerve* system, int32_t length, const uint8_t* by
 void swvGLRuntimePrepare(void);
 void swvGLRuntimeCleanup(void);
 int32_t swvGLShareContext(void);
+// The host's count of GL contexts: texture and buffer names the kit made under
+// another count went with their context; the kit forgets them unused and
+// undeleted and makes them again from the pixels and vertices it keeps.
+uint32_t swvGLContextGeneration(void);
 int32_t swvGLSupportVBO(void);
 int32_t swvGetGLSubmeshPacking(void);
 int32_t swvGetGLMaxTextureSize(void);

@@ -52,6 +52,10 @@ class GlesContext {
   std::vector<uint8_t> ReadPixels() const;
   // Writes the surface as an RGBA PNG, top row first.
   bool SavePng(const std::string& path) const;
+  // A context lost as a paused Android activity loses it: a new context
+  // (sharing nothing) is made current on the same surface and the old one is
+  // destroyed with every GL object it held. False when no new context could be made.
+  bool Renew();
 
  private:
   bool m_ok = false;
@@ -61,6 +65,7 @@ class GlesContext {
   void* m_display = nullptr;
   void* m_surface = nullptr;
   void* m_context = nullptr;
+  void* m_config = nullptr;
 };
 
 }  // namespace kq::testing
