@@ -84,6 +84,8 @@ ssize_t FatDevice::WriteAt(int fd, const void* buffer, size_t bytes, uint64_t of
   return pwrite(fd, buffer, bytes, static_cast<off_t>(offset));
 }
 
+int FatDevice::Sync(int fd) { return fsync(fd) == 0 ? 0 : -errno; }
+
 bool FatDevice::IsMounted(const char* path, int fd) {
   struct stat own;
   if (fstat(fd, &own) != 0) return false;
@@ -145,23 +147,30 @@ int SimulatedDevice::StartSector(int, unsigned long* sector) {
 int SimulatedDevice::Release(int fd, uint64_t start, uint64_t length) {
   uint64_t size = 0;
   if (SizeBytes(fd, &size) != 0 || start > size || length > size - start) return -EINVAL;
+  // The request is recorded first, in one write: a release that fails here released nothing.
+  char line[64];
+  int n = snprintf(line, sizeof line, "%llu %llu\n", static_cast<unsigned long long>(start),
+                   static_cast<unsigned long long>(length));
+  int record = open(m_releaseRecord.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+  if (record < 0) return -errno;
+  ssize_t written = write(record, line, static_cast<size_t>(n));
+  int error = written == n ? 0 : written < 0 ? errno : EIO;
+  close(record);
+  if (error != 0) return -error;
   if (fallocate(fd, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, static_cast<off_t>(start),
                 static_cast<off_t>(length)) != 0) {
     if (errno != EOPNOTSUPP) return -errno;
     // No holes on this file system: write the zeros.
     static const char kZeros[64 * 1024] = {};
     for (uint64_t done = 0; done < length;) {
-      size_t n = static_cast<size_t>(length - done < sizeof kZeros ? length - done : sizeof kZeros);
-      if (pwrite(fd, kZeros, n, static_cast<off_t>(start + done)) != static_cast<ssize_t>(n))
+      size_t chunk =
+          static_cast<size_t>(length - done < sizeof kZeros ? length - done : sizeof kZeros);
+      if (pwrite(fd, kZeros, chunk, static_cast<off_t>(start + done)) !=
+          static_cast<ssize_t>(chunk))
         return -EIO;
-      done += n;
+      done += chunk;
     }
   }
-  FILE* f = fopen(m_releaseRecord.c_str(), "ae");
-  if (f == nullptr) return -errno;
-  fprintf(f, "%llu %llu\n", static_cast<unsigned long long>(start),
-          static_cast<unsigned long long>(length));
-  fclose(f);
   return 0;
 }
 

@@ -4,8 +4,10 @@
 // device size) and reads /proc/mounts. SimulatedDevice works on an image file: it answers the
 // TRIM size and the partition's start sector with configured values, reads its mount table from
 // a configured file and, for a release, records "<start> <length>" (bytes) as one line of the
-// record file and punches the range out of the image (it reads back as zeros, as a discarded
-// range does). The program picks the simulated device when VACATRIM_ROOT is set (read once):
+// record file (one write, the request as sent) and then punches the range out of the image (it
+// reads back as zeros, as a discarded range does); a release whose line cannot be written fails
+// and punches nothing. The program picks the simulated device when VACATRIM_ROOT is set (read
+// once):
 //   $VACATRIM_ROOT/trim_sectors     TRIM size in 512-byte sectors (default 64)
 //   $VACATRIM_ROOT/start_sector     the partition's start sector (default 0)
 //   $VACATRIM_ROOT/proc/mounts      the mount table
@@ -35,6 +37,8 @@ class FatDevice {
   virtual int Release(int fd, uint64_t start, uint64_t length) = 0;
   virtual ssize_t ReadAt(int fd, void* buffer, size_t bytes, uint64_t offset);
   virtual ssize_t WriteAt(int fd, const void* buffer, size_t bytes, uint64_t offset);
+  // Makes what was written reach the device; 0 or -errno.
+  virtual int Sync(int fd);
   // True when the mount table lists the device (by name, with the table's octal escapes decoded,
   // or as the same device or file).
   bool IsMounted(const char* path, int fd);

@@ -56,6 +56,7 @@ uint64_t ReleaseUnits(Program* program, Volume* volume, uint32_t u, uint32_t n) 
   int rc = program->device->Release(volume->fd, start, sectors * kUnit);
   if (rc != 0) {
     TRIM_ERR("%s[%d]: ioctl error: %s\n", __func__, __LINE__, strerror(-rc));
+    if (program->releaseError == 0) program->releaseError = rc;
     return 0;
   }
   return sectors;
@@ -594,6 +595,13 @@ int fat_update_trim_index(Program* program, Volume* volume, uint32_t index) {
     TRIM_ERR("%s[%d]: Cannot read PBR sector\n\n", __func__, __LINE__);
     return -EIO;
   }
+  // Where the walk stopped is the one thing this tool writes: it is saved only once the device
+  // has it.
+  int rc = program->device->Sync(volume->fd);
+  if (rc != 0) {
+    TRIM_ERR("%s[%d]: Cannot write PBR sector: %s\n\n", __func__, __LINE__, strerror(-rc));
+    return rc;
+  }
   return 0;
 }
 
@@ -683,6 +691,7 @@ int vacatrim_main(int argc, char** argv, FatDevice* device) {
       continue;
     }
     if (program.verbose) print_volume_info(&program, &volume);
+    program.releaseError = 0;
     int64_t sectors = fat_trim_volume(&program, &volume);
     if (sectors < 0) {
       TRIM_ERR("fat_trim_volume failed %s\n", path);
@@ -699,6 +708,12 @@ int vacatrim_main(int argc, char** argv, FatDevice* device) {
     if (!program.checkOnly) {
       result = fat_update_trim_index(&program, &volume, volume.trimIndex);
       if (result < 0) TRIM_ERR("fat_update_trim_index failed %s\r\n", path);
+    }
+    // The walk went on past a release the device refused, and where it stopped is saved; but
+    // not all that was free was released, and the status says so.
+    if (result >= 0 && program.releaseError < 0) {
+      TRIM_ERR("fat_trim_volume: not every release succeeded on %s\n", path);
+      result = program.releaseError;
     }
     fat_close_volume(&volume);
   }

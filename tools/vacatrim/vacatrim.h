@@ -70,6 +70,7 @@ struct Program {
   uint32_t startIndex = 0;
   unsigned budgetMs = kDefaultBudgetMs;
   uint64_t totalReleased = 0;
+  int releaseError = 0;  // the first failed release of the volume being trimmed (-errno), or 0
   uint64_t startMs = 0;  // monotonic clock at the program's start
 };
 

@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <errno.h>
+#include <signal.h>
 
 #include <random>
 
 #include "fat_fixture.h"
+#include "kq/fault.h"
 #include "kq/testing.h"
 
 namespace {
@@ -233,6 +235,48 @@ TEST_P(TrimProgram, FieldsDamagedWithinRangeAreRefusedAndNothingIsReleased) {
       << out;
   EXPECT_FALSE(vacatrim_test::Released(root).empty());
   ExpectFilesIntact();
+}
+
+TEST_P(TrimProgram, EveryWriteFailedOrKilledLeavesTheVolumeWhole) {
+  // Every write of a run (the saved index reset and saved again, each release as the stand-in
+  // device records it) and the sync of the boot sector, failed and then killed in turn: the
+  // volume is still one a checker accepts with every file whole, no release touched a used
+  // cluster, the status says whether the run did all it was asked, and the next run completes.
+  using kq::testing::FaultAction;
+  ASSERT_TRUE(vacatrim_test::PatchBootSector(image, 496, {0xFF, 0xFF, 0xFF, 0xFF}));
+  const std::vector<uint8_t> boot = vacatrim_test::ReadBootSector(image);
+  vacatrim_test::FatImage fat;
+  ASSERT_TRUE(fat.Load(image));
+  const std::vector<std::string> env = {"VACATRIM_ROOT=" + root};
+  auto reset = [&] {
+    ASSERT_TRUE(vacatrim_test::PatchBootSector(image, 0, boot));
+    remove((root + "/released").c_str());
+  };
+  auto run = [&](const kq::testing::Fault& fault) {
+    // Started inside the volume so that where the walk stops differs from the saved index.
+    return kq::testing::RunWithFault({VACATRIM_PROGRAM, "-s", "60000", "-i", "300", image}, env,
+                                     fault);
+  };
+  auto check = [&](long step, FaultAction action, const kq::testing::Outcome& outcome) {
+    SCOPED_TRACE(kq::testing::Describe(step, action));
+    if (action == FaultAction::kFail) {
+      EXPECT_TRUE(outcome.exited) << outcome.output;
+      EXPECT_NE(outcome.code, 0) << outcome.output;
+      EXPECT_NE(outcome.output.find("Fail to trim"), std::string::npos) << outcome.output;
+    } else {
+      EXPECT_FALSE(outcome.exited);
+      EXPECT_EQ(outcome.signal, SIGKILL);
+    }
+    for (auto [start, length] : vacatrim_test::Released(root))
+      EXPECT_TRUE(fat.AllocatedIn(start, length).empty()) << "range " << start << "+" << length;
+    std::string out;
+    EXPECT_EQ(RunProgram({"fsck.fat", "-n", image}, {}, &out), 0) << out;
+    ExpectFilesIntact();
+    EXPECT_EQ(RunProgram({VACATRIM_PROGRAM, "-s", "60000", image}, env, &out), 0) << out;
+  };
+  const long steps = kq::testing::WalkFaults(run, dir.path(), check, reset);
+  // The index reset and its sync, at least one release, the index saved and synced.
+  EXPECT_GE(steps, 5);
 }
 
 INSTANTIATE_TEST_SUITE_P(Images, TrimProgram,
