@@ -1,5 +1,7 @@
 // The track recorder: fix test, distance filter, the 12-fix buffer and its saves, the history
 // track, GPS time, and the start-up and release of the track module.
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -82,6 +84,29 @@ bool FlushBuffer() {
   return true;
 }
 
+// Removes what saves cut short left in the tracks' folder: the regular files whose names end in
+// "..tmp", the temporaries of track files (no track name holds ".."). A link or anything else
+// under such a name is left alone.
+void RemoveTrackTemporaries() {
+  constexpr char kSuffix[] = "..tmp";
+  constexpr std::size_t kSuffixSize = sizeof kSuffix - 1;
+  const int dirfd = open(m_pcTrackPath, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dirfd < 0) return;
+  DIR* dir = fdopendir(dirfd);
+  if (dir == nullptr) {
+    close(dirfd);
+    return;
+  }
+  while (const dirent* e = readdir(dir)) {
+    const std::size_t n = std::strlen(e->d_name);
+    if (n <= kSuffixSize || std::strcmp(e->d_name + n - kSuffixSize, kSuffix) != 0) continue;
+    struct stat st {};
+    if (fstatat(dirfd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
+      unlinkat(dirfd, e->d_name, 0);
+  }
+  closedir(dir);
+}
+
 // A name "yymmddhhmmss.dat" from the first fix, or "yymmddhhmmss_<k>.dat" when taken.
 bool FreeName(const GPSINFO& first, char name[KQ_MAX_PATH], char path[KQ_MAX_PATH]) {
   char stamp[kHeadTimeSize];
@@ -143,6 +168,8 @@ int Track_Save(const TRACKFIX* fixes, int16_t count) {
   int32_t old = 0;
   uint32_t fileHeadSum = 0, recordSum = 0;
   if (first) {
+    // A recording's first save also takes away the temporaries of saves cut short before.
+    RemoveTrackTemporaries();
     if (!FreeName(fixes[0].Gps, name, path)) {
       SetError(kErrFile);
       return 0;
@@ -207,10 +234,19 @@ int Track_Save(const TRACKFIX* fixes, int16_t count) {
     ok = ReplaceTrackFile(path, b.data(), b.size());
     if (ok) fd = uf::OpenRead(path);
   } else {
-    // Appended in place: the records and the new check code, then the head that counts them.
-    const off_t at = kTrackOffFix + kTrackFixSize * static_cast<off_t>(old);
-    ok = pwrite(fd, tail, fresh + 4, at) == static_cast<ssize_t>(fresh + 4) &&
-         pwrite(fd, heads + kTrackOffHead, kTrackHeadSize, kTrackOffHead) == kTrackHeadSize;
+    // The file anew through a temporary as well: its heads and the records stored so far (read
+    // back through the open file), the new head, the new records and the check code. A save cut
+    // short leaves the earlier file whole, never a head that does not count its records.
+    std::vector<unsigned char> b(kTrackOffFix + kTrackFixSize * static_cast<std::size_t>(old));
+    ok = pread(fd, b.data(), b.size(), 0) == static_cast<ssize_t>(b.size());
+    close(fd);
+    fd = -1;
+    if (ok) {
+      std::memcpy(b.data() + kTrackOffHead, heads + kTrackOffHead, kTrackHeadSize);
+      b.insert(b.end(), tail, tail + fresh + 4);
+      ok = ReplaceTrackFile(path, b.data(), b.size());
+      if (ok) fd = uf::OpenRead(path);
+    }
   }
   m_written = Written{};
   if (ok && fd >= 0) m_written.Note(fd, old + stored, fileHeadSum, recordSum);
