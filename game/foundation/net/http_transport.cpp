@@ -189,6 +189,15 @@ void CHttpTransport::ReceiveMore() {
 void CHttpTransport::ReceiveWhole() { ReceiveMore(); }
 
 void CHttpTransport::HandleUpdate(int elapsedMs) {
+  Advance(elapsedMs);
+  // A body of known length cut short (the peer closed, a time-out): the
+  // response holds what arrived, never the declared length over bytes that
+  // never came. Once the buffer exists m_nBuffered counts the body's bytes.
+  if (m_nError != 0 && !m_bChunked && m_pResponse != nullptr && m_nBuffered < m_nResponseLen)
+    m_nResponseLen = m_nBuffered;
+}
+
+void CHttpTransport::Advance(int elapsedMs) {
   if (!HandleSharedUpdate(elapsedMs)) return;
   switch (m_nState) {
     case kConnecting:

@@ -79,6 +79,8 @@ class CHttpTransport : public CSocketTransport {
   void ParseResponseHeader();
   int ParseHTTPHeaderLine(const char* line);
   void ReceiveResponse();
+  // One step of the request (HandleUpdate's work before its length check).
+  void Advance(int elapsedMs);
   void ParseChunkHeader();
   void ParseChunkData();
   void ParseChunkFooter();

@@ -158,16 +158,23 @@ TEST(HttpTransport, ResponsesPlainAndChunked) {
        "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n80000\r\n" +
            std::string(0x80000, 'q') + "\r\n80001\r\n",
        5, ""},
-      {"peer closes inside the body", "HTTP/1.1 200 OK\r\nContent-Length: 9\r\n\r\nabc", 242, ""},
+      // What arrived, not the declared length over bytes that never came.
+      {"peer closes inside the body", "HTTP/1.1 200 OK\r\nContent-Length: 9\r\n\r\nabc", 242,
+       "abc"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Exchange e = PostOnce(c.response);
     EXPECT_EQ(e.error, c.error);
-    if (c.error == 0) {
+    if (c.error == 0 || c.error == 242) {
       EXPECT_EQ(e.body, c.body);
     }
   }
+  // The header first, then part of the body in receives of its own, then the close.
+  Exchange cut =
+      PostOnce("HTTP/1.1 200 OK\r\nContent-Length: 90\r\n\r\n" + std::string(50, 'c'), 20);
+  EXPECT_EQ(cut.error, 242);
+  EXPECT_EQ(cut.body, std::string(50, 'c'));
   // The same chunked answer a few bytes at a time.
   Exchange split = PostOnce("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n" +
                                 Chunk("1a", a26) + Chunk("1A;name=value", b26) + "0\r\n\r\n",
