@@ -115,13 +115,15 @@ struct KeptBlock {
   bool bDetached;  // dropped from the store while held: freed at the last let-go
 };
 
+uint64_t m_ullKeptBudget = kKeptBudget;
+
 namespace {
 
 // Index entries of a mesh held in memory: an entry costs about this much.
 constexpr uint64_t kEntryBytes = 48;
-constexpr size_t kMaxEntries = 8192;
+constexpr size_t kMaxEntries = 32768;
 // Blocks kept at most, whatever their sizes: finding the block to let go stays a short walk.
-constexpr size_t kMaxKeptBlocks = 512;
+constexpr size_t kMaxKeptBlocks = 2048;
 
 struct FileMark {
   FILE* fp;
@@ -212,7 +214,7 @@ void MarkFiles() {
 // Lets the least recently used blocks that no mesh holds go until `need` more bytes (and, for a
 // block, one more block) fit.
 bool MakeRoom(uint64_t need, bool block = false) {
-  while (m_stKept.ullBytes + need > kKeptBudget ||
+  while (m_stKept.ullBytes + need > m_ullKeptBudget ||
          (block && m_stKept.blocks.size() >= kMaxKeptBlocks)) {
     KeptBlock* oldest = nullptr;
     for (auto& [off, k] : m_stKept.blocks)

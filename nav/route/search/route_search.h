@@ -182,7 +182,11 @@ void Route_DropMeshPart(RouteMesh* m);
 // Kept blocks and index entries: bounded by the engine's mesh memory cap, dropped when the route
 // files are opened or closed, and when the files under the open handles are no longer the ones
 // they were read from.
-constexpr uint64_t kKeptBudget = 4000000;
+// The budget holds the blocks of a city-sized search (about 256 meshes of 1,100 roads, end and
+// transit blocks) so that the next search there reads nothing again.
+constexpr uint64_t kKeptBudget = 32ull << 20;
+// The budget in force (kKeptBudget; a test lowers it to see blocks let go on small networks).
+extern uint64_t m_ullKeptBudget;
 void Route_FreeKeptBlocks();
 void Route_CheckKeptBlocks();
 struct RouteKeptInfo {

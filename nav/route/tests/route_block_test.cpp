@@ -303,14 +303,19 @@ TEST_F(Block, KeptBlocksServeTheNextSearchAndGoAtRelease) {
 // Far more block bytes than the budget: least recently used blocks go while a leg runs, never
 // one a loaded mesh points into, and every answer is the one of a search from the files.
 TEST_F(Block, KeptBytesStayWithinTheBudget) {
+  // The budget of a national map's searches would take a far larger network to overflow.
+  struct Budget {
+    Budget() { m_ullKeptBudget = 4000000; }
+    ~Budget() { m_ullKeptBudget = kKeptBudget; }
+  } budget;
   const fx::Network net = fx::GridNetwork({.rows = 5, .cols = 5, .n = 48, .seed = 8});
   ASSERT_TRUE(files_.Open(net));
   for (uint32_t seed = 1; seed <= 6; ++seed) {
     Route_FreeKeptBlocks();
     const LegAnswer cold = SearchOnce(net, seed);
-    EXPECT_LE(Route_KeptInfo().ullBytes, kKeptBudget);
+    EXPECT_LE(Route_KeptInfo().ullBytes, m_ullKeptBudget);
     EXPECT_EQ(SearchOnce(net, seed), cold) << seed;
-    EXPECT_LE(Route_KeptInfo().ullBytes, kKeptBudget);
+    EXPECT_LE(Route_KeptInfo().ullBytes, m_ullKeptBudget);
   }
   uint64_t reads = 0;
   // A leg across the whole grid reads more blocks than the budget holds.
@@ -324,7 +329,7 @@ TEST_F(Block, KeptBytesStayWithinTheBudget) {
   const size_t runs = across();
   EXPECT_GT(runs, 0u);
   EXPECT_GT(Route_KeptInfo().ullReads - reads, Route_KeptInfo().ulBlocks) << "some were let go";
-  EXPECT_LE(Route_KeptInfo().ullBytes, kKeptBudget);
+  EXPECT_LE(Route_KeptInfo().ullBytes, m_ullKeptBudget);
   EXPECT_EQ(across(), runs);
 }
 
