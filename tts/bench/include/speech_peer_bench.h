@@ -24,6 +24,25 @@
 
 namespace znt::bench {
 
+// Quick mode, `<bench> --quick` (what CTest runs): two rounds of fewer passes, answers checked as
+// in a full run, no goal judged.
+inline bool g_quick = false;
+inline bool QuickMode(int argc, char** argv) {
+  return g_quick = argc > 1 && strcmp(argv[1], "--quick") == 0;
+}
+
+// KQ_BENCH_SKEW=1: one side's answer is altered before its check, which must then fail (how
+// scripts/bench.sh --skew shows that every check can fail).
+inline bool Skewed() {
+  const char* v = getenv("KQ_BENCH_SKEW");
+  return v != nullptr && strcmp(v, "1") == 0;
+}
+
+// The "timed:" and "peer:" lines of the benchmarks' page.
+inline void Describe(const char* timed, const char* peer) {
+  printf("timed: %s\npeer: %s\n", timed, peer);
+}
+
 [[noreturn]] inline void Fail(const char* bench, const char* what) {
   fprintf(stderr, "%s: %s\n", bench, what);
   exit(2);
@@ -144,6 +163,9 @@ class Rounds {
     peer_.push_back(peer);
   }
   double OursMedian() const { return Median(ours_); }
+  size_t Size() const { return ours_.size(); }
+  double Ours(size_t i) const { return ours_[i]; }
+  double Peer(size_t i) const { return peer_[i]; }
   double PeerMedian() const { return Median(peer_); }
   // "<what>: ratio median R (min..max) over N interleaved rounds" (ours / peer).
   void Report(const char* what) const {
@@ -180,9 +202,11 @@ inline Rounds Interleave(int rounds, const std::function<void()>& ours,
   return r;
 }
 
-// One language against espeak-ng: the module's labels (text to labels: normalisation, words,
-// readings, phrasing, label writing) against espeak-ng's text to phonemes, then the engine's text
-// to 16 kHz samples against espeak-ng's text to samples.
+// One language beside espeak-ng: the module's labels (text to labels: normalisation, words,
+// readings, phrasing, label writing) against espeak-ng's text to phonemes, a reference (espeak-ng's
+// text to phonemes is not the same work); then the real-time factor of the engine's text to 16 kHz
+// samples beside espeak-ng's text to samples at its own 22,050 Hz, a reference too: a formant
+// synthesiser is another kind of engine, not a speed peer of a statistical voice.
 struct LanguageBench {
   const char* bench;
   uint32_t language;  // engine language code
@@ -197,7 +221,14 @@ struct LanguageBench {
 };
 
 inline void RunLanguageBench(const LanguageBench& b) {
-  constexpr int kFrontEndRounds = 11, kPasses = 40, kSpeechRounds = 7;
+  const int kFrontEndRounds = g_quick ? 2 : 11, kPasses = g_quick ? 4 : 40,
+            kSpeechRounds = g_quick ? 2 : 7;
+  Describe(
+      "the language module's text to labels (normalisation, words, readings, phrasing, labels) of "
+      "the benchmark's sentences, and the engine's text to 16 kHz audio with the voice the build "
+      "writes; thread CPU time",
+      "espeak-ng in the same process as a reference only, not a peer: its text to phonemes (not "
+      "the same work), and its formant synthesis at 22,050 Hz compared as real-time factors");
   kq::testing::TempDir root;
   setenv("TTSZNT_ROOT", root.path().c_str(), 1);
   if (!b.placeVoice(root.path() + "/mnt/sdcard/ZNT")) Fail(b.bench, "cannot place the voice");
@@ -218,7 +249,7 @@ inline void RunLanguageBench(const LanguageBench& b) {
       Fail(b.bench, ("no labels or no phonemes for: " + s).c_str());
     labels += int(l.size());
     ours += b.ourUnits(l);
-    theirs += b.peerUnits(ph);
+    theirs += b.peerUnits(ph) * (Skewed() ? 2 : 1);
     bytes += s.size();
     text += (text.empty() ? "" : b.joiner) + s;
   }
@@ -239,7 +270,7 @@ inline void RunLanguageBench(const LanguageBench& b) {
   printf(
       "front end: ours (text to labels) %.3f ms, espeak-ng (text to phonemes) %.3f ms per pass\n",
       front.OursMedian() / kPasses * 1e3, front.PeerMedian() / kPasses * 1e3);
-  front.Report("front end vs espeak-ng");
+  front.Report("front end vs espeak-ng text to phonemes (reference)");
 
   long ourSamples = 0;
   size_t peerSamples = 0;
@@ -255,7 +286,15 @@ inline void RunLanguageBench(const LanguageBench& b) {
       "%.2f ms), espeak-ng %.2f ms for %.2f s at %d Hz\n",
       whole.OursMedian() * 1e3, ourAudio, frontEnd * 1e3, (whole.OursMedian() - frontEnd) * 1e3,
       whole.PeerMedian() * 1e3, peerAudio, peer.Rate());
-  whole.Report("text to speech vs espeak-ng");
+  std::vector<double> rtf;
+  for (size_t i = 0; i < whole.Size(); ++i)
+    rtf.push_back((whole.Ours(i) / ourAudio) / (whole.Peer(i) / peerAudio));
+  std::sort(rtf.begin(), rtf.end());
+  printf(
+      "text to speech, real-time factor: ours %.4f, espeak-ng %.4f (reference, not a peer): ratio "
+      "median %.2f (%.2f..%.2f) over %zu interleaved rounds\n",
+      whole.OursMedian() / ourAudio, whole.PeerMedian() / peerAudio, rtf[rtf.size() / 2],
+      rtf.front(), rtf.back(), rtf.size());
   ZNTFinalize();
 }
 

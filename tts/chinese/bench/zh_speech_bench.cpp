@@ -1,7 +1,10 @@
 // Mandarin next to espeak-ng ("cmn-latn-pinyin", its Mandarin voice) in the same process, on the
 // Chinese voice the build writes: the module's text to labels against espeak-ng's text to
 // phonemes, and the engine's text to 16 kHz samples against espeak-ng's text to samples; both
-// first read the sentences into about the same number of syllables.
+// first read the sentences into about the same number of syllables. espeak-ng is a reference
+// here, not a peer.
+//
+//   tts_chinese_speech_bench [--quick]   (--quick: two rounds of fewer passes)
 #include <string.h>
 
 #include <string>
@@ -35,7 +38,8 @@ int EspeakSyllables(const std::string& phonemes) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  znt::bench::QuickMode(argc, argv);
   znt::bench::RunLanguageBench(
       {"zh_speech_bench",
        ZNT_LANG_CHINESE,

@@ -1,7 +1,9 @@
 // Korean next to espeak-ng ("ko") in the same process, on the Korean voice the build writes: the
 // module's text to labels against espeak-ng's text to phonemes, and the engine's text to 16 kHz
 // samples against espeak-ng's text to samples; both first read the sentences into about the same
-// number of vowels (one per syllable).
+// number of vowels (one per syllable). espeak-ng is a reference here, not a peer.
+//
+//   tts_korean_label_bench [--quick]   (--quick: two rounds of fewer passes)
 #include <string.h>
 
 #include <string>
@@ -41,7 +43,8 @@ int EspeakVowels(const std::string& phonemes) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  znt::bench::QuickMode(argc, argv);
   znt::bench::RunLanguageBench(
       {"korean_label_bench",
        ZNT_LANG_KOREAN,

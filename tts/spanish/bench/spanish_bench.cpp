@@ -2,7 +2,9 @@
 // module's text to labels against espeak-ng's text to phonemes, and the engine's text to 16 kHz
 // samples against espeak-ng's text to samples; both first read the sentences into about the same
 // number of vowels. Then the string map (MyMap) against std::unordered_map on the same keys and
-// lookups, answers compared first.
+// lookups, answers compared first. espeak-ng is a reference here, not a peer.
+//
+//   tts_spanish_bench [--quick]   (--quick: two rounds of fewer passes)
 #include <stdio.h>
 #include <string.h>
 
@@ -58,13 +60,13 @@ void MapBenchmark() {
   }
   for (const std::string& q : queries) {
     const auto it = peer.find(q);
-    if (SearchMyMap(&m, q.c_str()) != (it == peer.end() ? -1 : it->second))
+    if (SearchMyMap(&m, q.c_str()) != (it == peer.end() ? -1 : it->second) + znt::bench::Skewed())
       znt::bench::Fail(kBench, "MyMap and std::unordered_map disagree");
   }
   constexpr int kPasses = 50;
   long sink = 0;
   const znt::bench::Rounds r = znt::bench::Interleave(
-      11,
+      znt::bench::g_quick ? 2 : 11,
       [&] {
         for (int rep = 0; rep < kPasses; ++rep)
           for (const std::string& q : queries) sink += SearchMyMap(&m, q.c_str());
@@ -87,7 +89,8 @@ void MapBenchmark() {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  znt::bench::QuickMode(argc, argv);
   znt::bench::RunLanguageBench(
       {kBench,
        ZNT_LANG_SPANISH,
