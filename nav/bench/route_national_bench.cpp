@@ -1,0 +1,432 @@
+// Route search at national scale: generated grid networks of 16 to 4,096 meshes (1,100 roads a
+// mesh) with upper levels 1 and 2 over their main roads, route style 4 (length times the class
+// factor, no turn terms, so the junction graph has the search's costs). Per size: a corner leg
+// and random legs, each searched by us on level 0 alone (the same network without its upper
+// levels) and with the levels, warm (blocks kept from the search before) and cold (kept blocks
+// dropped first); against Dijkstra of the Boost Graph Library stopping at the destination and a
+// binary-heap A* (straight-line bound) on the junction graph. Answers first: level 0 alone must
+// cost what both peers cost; a climbed leg's cost is printed over theirs. Then the times
+// (interleaved rounds, thread CPU time), the resident peak of one cold search with levels, and a
+// table of every size with growth exponents over the number of roads.
+#include <boost/graph/compressed_sparse_row_graph.hpp>
+#include <boost/graph/dijkstra_shortest_paths.hpp>
+#include <boost/graph/two_bit_color_map.hpp>
+#include <cmath>
+#include <map>
+#include <queue>
+#include <random>
+#include <string>
+
+#include "bench_common.h"
+#include "kq/testing.h"
+#include "map_traffic.h"
+#include "nav_modules.h"
+#include "pub_error.h"
+#include "route_fixture.h"
+#include "route_search.h"
+#include "version_check.h"
+
+namespace {
+
+namespace rfx = kqroute::fixture;
+using namespace kqroute::fmt;
+constexpr uint64_t kInf = ~0ull;
+constexpr int32_t kBias = 12;
+constexpr const char* kName = "route_national_bench";
+
+double Factor(int cls) { return g_dRoadPara[4 * kRouteClasses + cls]; }
+uint64_t Cost(const rfx::Road& r, uint64_t len) {
+  return static_cast<uint64_t>(static_cast<double>(len) * Factor(r.cls));
+}
+
+using Graph = boost::compressed_sparse_row_graph<boost::directedS, boost::no_property, uint64_t,
+                                                 boost::no_property, uint32_t, uint32_t>;
+using Vertex = uint32_t;
+
+struct Found {};
+// Stops the peer's Dijkstra when the vertex examined is not closer than the best way found to
+// the destination point.
+struct StopAtTarget : boost::default_dijkstra_visitor {
+  const std::vector<uint64_t>* dist;
+  const std::vector<uint64_t>* toTarget;  // per vertex: cost on to the destination point, or kInf
+  uint64_t* best;
+  void examine_vertex(Vertex u, const Graph&) const {
+    const uint64_t d = (*dist)[u];
+    if (d >= *best) throw Found{};
+    if ((*toTarget)[u] != kInf) *best = std::min(*best, d + (*toTarget)[u]);
+  }
+};
+
+struct End {
+  Vertex v;
+  uint64_t w;
+};
+
+// The level-0 junction graph (a border pair is one junction), with both peers.
+class Peers {
+ public:
+  explicit Peers(const rfx::Network& net) : ms_(net.levels[0].meshes) {
+    for (size_t i = 0; i < ms_.size(); ++i) {
+      index_[ms_[i].number] = i;
+      base_.push_back(n_);
+      n_ += static_cast<uint32_t>(ms_[i].nodes.size());
+    }
+    parent_.resize(n_);
+    for (uint32_t v = 0; v < n_; ++v) parent_[v] = v;
+    for (size_t i = 0; i < ms_.size(); ++i)
+      for (uint16_t v = 1; v < ms_[i].nodes.size(); ++v)
+        if (ms_[i].nodes[v].flags & kNodeBorder) {
+          const rfx::Border& b = ms_[i].borders[ms_[i].nodes[v].record];
+          parent_[Find(base_[i] + v)] = Find(base_[index_.at(b.mesh)] + b.node);
+        }
+    std::vector<std::pair<Vertex, Vertex>> edges;
+    std::vector<uint64_t> w;
+    for (size_t i = 0; i < ms_.size(); ++i)
+      for (size_t k = 1; k < ms_[i].roads.size(); ++k) {
+        const rfx::Road& r = ms_[i].roads[k];
+        if (!(r.travel & (kOneWay | kTwoWay))) continue;
+        edges.push_back({V(i, r.start), V(i, r.end)});
+        w.push_back(Cost(r, r.length));
+        if (!(r.travel & kOneWay)) {
+          edges.push_back({V(i, r.end), V(i, r.start)});
+          w.push_back(Cost(r, r.length));
+        }
+      }
+    g_ = Graph(boost::edges_are_unsorted_multi_pass, edges.begin(), edges.end(), w.begin(), n_);
+    lon_.resize(n_);
+    lat_.resize(n_);
+    for (size_t i = 0; i < ms_.size(); ++i)
+      for (uint16_t v = 1; v < ms_[i].nodes.size(); ++v) {
+        lon_[V(i, v)] = ms_[i].nodes[v].lon;
+        lat_[V(i, v)] = ms_[i].nodes[v].lat;
+      }
+    dist_.assign(n_, kInf);
+    color_.assign(n_, boost::two_bit_white);
+    toTarget_.assign(n_, kInf);
+  }
+  Vertex V(size_t mesh, uint16_t node) { return Find(base_[mesh] + node); }
+  void Ends(size_t ma, uint16_t ra, int32_t da, size_t mb, uint16_t rb, int32_t db,
+            std::vector<End>* from, std::vector<End>* to) {
+    const rfx::Road& a = ms_[ma].roads[ra];
+    const rfx::Road& b = ms_[mb].roads[rb];
+    from->push_back({V(ma, a.end), Cost(a, a.length - 10ull * da)});
+    if (a.travel == kTwoWay) from->push_back({V(ma, a.start), Cost(a, 10ull * da)});
+    to->push_back({V(mb, b.start), Cost(b, 10ull * db)});
+    if (b.travel == kTwoWay) to->push_back({V(mb, b.end), Cost(b, b.length - 10ull * db)});
+  }
+  uint64_t Dijkstra(const std::vector<End>& from, const std::vector<End>& to) {
+    std::fill(dist_.begin(), dist_.end(), kInf);
+    std::fill(color_.begin(), color_.end(), boost::two_bit_white);
+    std::vector<Vertex> src;
+    for (const End& e : from) {
+      dist_[e.v] = std::min(dist_[e.v], e.w);
+      src.push_back(e.v);
+    }
+    for (const End& e : to) toTarget_[e.v] = std::min(toTarget_[e.v], e.w);
+    uint64_t best = kInf;
+    StopAtTarget vis;
+    vis.dist = &dist_;
+    vis.toTarget = &toTarget_;
+    vis.best = &best;
+    const auto index = boost::get(boost::vertex_index, g_);
+    try {
+      boost::dijkstra_shortest_paths_no_init(
+          g_, src.begin(), src.end(), boost::dummy_property_map(),
+          boost::make_iterator_property_map(dist_.begin(), index),
+          boost::get(boost::edge_bundle, g_), index, std::less<uint64_t>(), std::plus<uint64_t>(),
+          uint64_t{0}, vis, boost::make_iterator_property_map(color_.begin(), index));
+    } catch (const Found&) {
+    }
+    for (const End& e : to) toTarget_[e.v] = kInf;
+    return best;
+  }
+  // A* with a binary heap: the straight line to the nearest destination end, a lower bound of
+  // every road's cost (lengths are the lines between their nodes, factors at least 1).
+  uint64_t AStar(const std::vector<End>& from, const std::vector<End>& to) {
+    ++clock_;
+    if (stamp_.size() != n_) stamp_.assign(n_, 0);
+    auto h = [&](Vertex v) {
+      double m = 1e300;
+      for (const End& e : to) m = std::min(m, rfx::Metres(lon_[v], lat_[v], lon_[e.v], lat_[e.v]));
+      return static_cast<uint64_t>(std::max(0.0, m * 10.0 * 0.995 - 1));
+    };
+    using Item = std::pair<uint64_t, Vertex>;
+    std::priority_queue<Item, std::vector<Item>, std::greater<>> q;
+    auto push = [&](Vertex v, uint64_t d) {
+      if (stamp_[v] != clock_ || d < dist_[v]) {
+        stamp_[v] = clock_;
+        dist_[v] = d;
+        q.push({d + h(v), v});
+      }
+    };
+    for (const End& e : from) push(e.v, e.w);
+    for (const End& e : to) toTarget_[e.v] = std::min(toTarget_[e.v], e.w);
+    uint64_t best = kInf;
+    while (!q.empty()) {
+      const auto [f, v] = q.top();
+      q.pop();
+      if (f >= best) break;
+      const uint64_t d = dist_[v];
+      if (f != d + h(v)) continue;
+      if (toTarget_[v] != kInf) best = std::min(best, d + toTarget_[v]);
+      for (auto [e, end] = boost::out_edges(v, g_); e != end; ++e)
+        push(boost::target(*e, g_), d + g_[*e]);
+    }
+    for (const End& e : to) toTarget_[e.v] = kInf;
+    return best;
+  }
+
+ private:
+  uint32_t Find(uint32_t v) { return parent_[v] == v ? v : parent_[v] = Find(parent_[v]); }
+  const std::vector<rfx::Mesh>& ms_;
+  std::map<uint32_t, size_t> index_;
+  std::vector<uint32_t> base_, parent_;
+  uint32_t n_ = 0;
+  Graph g_;
+  std::vector<int32_t> lon_, lat_;
+  std::vector<uint64_t> dist_, toTarget_;
+  std::vector<boost::two_bit_color_type> color_;
+  std::vector<uint32_t> stamp_;
+  uint32_t clock_ = 0;
+};
+
+struct Leg {
+  size_t ma, mb;
+  uint16_t ra, rb;
+  int32_t da, db;
+};
+
+struct Files {
+  kq::testing::TempDir dir;
+  std::string root = dir.path() + "/";
+  bool Write(const rfx::Network& net) {
+    kq::testing::WriteFile(root + "idx/.keep", std::string());
+    kq::testing::WriteFile(root + "china/.keep", std::string());
+    return rfx::WriteRouteFiles(root, net, kBias);
+  }
+  void Open() {
+    if (g_pRouteIdxFp != nullptr) fclose(g_pRouteIdxFp);
+    if (g_pRouteDataFp != nullptr) fclose(g_pRouteDataFp);
+    Route_FreeKeptBlocks();
+    g_pRouteIdxFp = fopen((root + "idx/rouidx.dat").c_str(), "rb");
+    g_pRouteDataFp = fopen((root + "china/route.dat").c_str(), "rb");
+    if (g_pRouteIdxFp == nullptr || g_pRouteDataFp == nullptr)
+      kqbench::Fail(kName, "cannot open the network in %s", root.c_str());
+  }
+};
+
+// Our search of a leg as a plan runs it; the chain's cost in style 4 (upper runs at their length
+// times their factor), kInf without a route.
+uint64_t Ours(const Leg& l, const rfx::Network& net,
+              const std::map<uint32_t, const rfx::Road*>& roads, bool* climbed) {
+  const auto& ms = net.levels[0].meshes;
+  RoutePointInfo bi{}, ei{};
+  bi.lDistFromSt = l.da;
+  ei.lDistFromSt = l.db;
+  m_pstBRoadinfo = &bi;
+  m_pstERoadinfo = &ei;
+  Route_InitRoute();
+  SearchPoint s{1, l.ra, 0xFFFF, 0, 1, 1, ms[l.ma].number * 2};
+  SearchPoint d{0, l.rb, 0xFFFF, 0, 1, 1, ms[l.mb].number * 2};
+  RouteLinkNode* chain = nullptr;
+  uint64_t cost = kInf;
+  if (Route_DJStart(s, d, &chain) == 1) {
+    cost = 0;
+    for (const RouteLinkNode* c = chain; c != nullptr; c = c->pNext) {
+      const auto it = roads.find(c->ulCode >> 4);
+      if (it == roads.end()) {
+        cost = kInf;
+        break;
+      }
+      const rfx::Road& r = *it->second;
+      const bool rev = c->ulCode & 1;
+      if (((c->ulCode >> 1) & 7) != 0 && climbed != nullptr) *climbed = true;
+      uint64_t len = r.length;
+      if (c == chain) len = rev ? 10ull * l.da : r.length - 10ull * l.da;
+      if (c->pNext == nullptr) len = rev ? r.length - 10ull * l.db : 10ull * l.db;
+      cost += Cost(r, len);
+    }
+  }
+  Route_FreeRoute();
+  return cost;
+}
+
+struct Row {
+  size_t meshes, roads;
+  double gen;
+  double km;
+  double l0, dij, ast, up, upCold;
+  double worstRatio, medianRatio;
+  long peakCold;
+  int failed;
+};
+
+Row RunSize(int side, bool quick) {
+  Row row{};
+  const double t0 = kqbench::WallMicros();
+  const rfx::GridOptions grid{
+      .rows = side, .cols = side, .n = 24, .seed = 2026, .oneWayPercent = 15};
+  rfx::Network up = rfx::GridNetwork(grid);
+  rfx::AddUpperLevels(&up, grid);
+  row.gen = (kqbench::WallMicros() - t0) / 1e6;
+  rfx::Network flat;  // the same level 0 without the levels above it
+  flat.meshesPerBlock = up.meshesPerBlock;
+  flat.levels[0] = up.levels[0];
+  for (rfx::Mesh& m : flat.levels[0].meshes)
+    for (rfx::Border& b : m.borders) b.upNode = 0, b.upMesh = 0;
+  Files fu, ff;
+  if (!fu.Write(up) || !ff.Write(flat)) kqbench::Fail(kName, "cannot write the networks");
+  const auto& ms = up.levels[0].meshes;
+  std::map<uint32_t, const rfx::Road*> roads;
+  for (int L = 0; L < 3; ++L)
+    for (const rfx::Mesh& m : up.levels[L].meshes)
+      for (size_t k = 1; k < m.roads.size(); ++k) roads[m.roads[k].guide] = &m.roads[k];
+  for (const rfx::Mesh& m : ms) row.roads += m.roads.size() - 1;
+  row.meshes = ms.size();
+  Peers peers(up);
+  std::mt19937 rng(11);
+  std::vector<Leg> legs;
+  const int nLegs = quick ? 3 : 6;
+  for (int i = 0; i < nLegs; ++i) {
+    Leg l{};
+    l.ma = i == 0 ? 0 : rng() % ms.size();
+    l.mb = i == 0 ? ms.size() - 1 : rng() % ms.size();
+    l.ra = static_cast<uint16_t>(1 + rng() % (ms[l.ma].roads.size() - 1));
+    l.rb = static_cast<uint16_t>(1 + rng() % (ms[l.mb].roads.size() - 1));
+    l.da = static_cast<int32_t>(1 + rng() % (ms[l.ma].roads[l.ra].length / 10 - 1));
+    l.db = static_cast<int32_t>(1 + rng() % (ms[l.mb].roads[l.rb].length / 10 - 1));
+    legs.push_back(l);
+  }
+  {
+    const rfx::Road& a = ms[0].roads[legs[0].ra];
+    const rfx::Road& b = ms.back().roads[legs[0].rb];
+    (void)a;
+    (void)b;
+    row.km = rfx::Metres(ms[0].nodes[1].lon, ms[0].nodes[1].lat, ms.back().nodes[1].lon,
+                         ms.back().nodes[1].lat) /
+             1000.0;
+  }
+  // Answers.
+  std::vector<double> ratios;
+  for (size_t i = 0; i < legs.size(); ++i) {
+    const Leg& l = legs[i];
+    std::vector<End> from, to;
+    peers.Ends(l.ma, l.ra, l.da, l.mb, l.rb, l.db, &from, &to);
+    const uint64_t dij = peers.Dijkstra(from, to), ast = peers.AStar(from, to);
+    ff.Open();
+    const uint64_t flatCost = Ours(l, flat, roads, nullptr);
+    fu.Open();
+    bool climbed = false;
+    uint64_t upCost = Ours(l, up, roads, &climbed);
+    if (kqbench::Skewed() && i == 0) upCost = kInf;
+    if (dij != ast || flatCost != dij)
+      kqbench::Fail(kName, "%zu meshes, leg %zu: level 0 %llu, Dijkstra %llu, A* %llu", ms.size(),
+                    i, static_cast<unsigned long long>(flatCost),
+                    static_cast<unsigned long long>(dij), static_cast<unsigned long long>(ast));
+    if (dij != kInf && upCost == kInf) {
+      ++row.failed;
+      kqbench::Fail(kName, "%zu meshes, leg %zu: no route with levels (error 0x%x)", ms.size(), i,
+                    g_ul32ErrorCode);
+    }
+    if (dij == kInf) continue;
+    const double ratio = static_cast<double>(upCost) / static_cast<double>(dij);
+    ratios.push_back(ratio);
+    printf(
+        "%zu meshes, leg %zu: level 0 cost %llu = Dijkstra = A*; with levels %llu (%s), %.4f x\n",
+        ms.size(), i, static_cast<unsigned long long>(dij), static_cast<unsigned long long>(upCost),
+        climbed ? "climbed" : "level 0", ratio);
+  }
+  row.worstRatio = ratios.empty() ? 0 : *std::max_element(ratios.begin(), ratios.end());
+  row.medianRatio = kqbench::Median(ratios);
+  // Times: per round every leg on each side, sides in an order that turns.
+  const int rounds = quick ? 2 : 5;
+  std::vector<double> t[5];
+  for (int round = 0; round <= rounds; ++round) {
+    double sum[5] = {};
+    for (size_t i = 0; i < legs.size(); ++i) {
+      std::vector<End> from, to;
+      peers.Ends(legs[i].ma, legs[i].ra, legs[i].da, legs[i].mb, legs[i].rb, legs[i].db, &from,
+                 &to);
+      for (int k = 0; k < 5; ++k) {
+        const int sideNo = (k + round + static_cast<int>(i)) % 5;
+        if (sideNo == 0) ff.Open(), Ours(legs[i], flat, roads, nullptr);  // warm up its blocks
+        if (sideNo == 3) fu.Open(), Ours(legs[i], up, roads, nullptr);
+        if (sideNo == 4) fu.Open();
+        const double c0 = kqbench::CpuMicros();
+        if (sideNo == 0) Ours(legs[i], flat, roads, nullptr);
+        if (sideNo == 1) peers.Dijkstra(from, to);
+        if (sideNo == 2) peers.AStar(from, to);
+        if (sideNo == 3 || sideNo == 4) Ours(legs[i], up, roads, nullptr);
+        sum[sideNo] += kqbench::CpuMicros() - c0;
+      }
+    }
+    if (round == 0) continue;
+    for (int k = 0; k < 5; ++k) t[k].push_back(sum[k] / legs.size());
+  }
+  char what[96];
+  snprintf(what, sizeof what, "%zu meshes, level 0 alone warm against Dijkstra", ms.size());
+  kqbench::PrintRatio(what, t[0], t[1]);
+  snprintf(what, sizeof what, "%zu meshes, level 0 alone warm against A*", ms.size());
+  kqbench::PrintRatio(what, t[0], t[2]);
+  snprintf(what, sizeof what, "%zu meshes, with levels warm against Dijkstra", ms.size());
+  kqbench::PrintRatio(what, t[3], t[1]);
+  row.l0 = kqbench::Median(t[0]) / 1000;
+  row.dij = kqbench::Median(t[1]) / 1000;
+  row.ast = kqbench::Median(t[2]) / 1000;
+  row.up = kqbench::Median(t[3]) / 1000;
+  row.upCold = kqbench::Median(t[4]) / 1000;
+  row.peakCold = kqbench::ChildKiB([&] { fu.Open(); }, [&] { Ours(legs[0], up, roads, nullptr); });
+  printf("memory: %zu meshes, one cold corner search with levels: resident peak %ld KiB\n",
+         ms.size(), row.peakCold);
+  return row;
+}
+
+}  // namespace
+
+int MAP_GetEventSDT(EventSDT** table, int32_t* count) {
+  *table = nullptr;
+  *count = 0;
+  return 0;
+}
+int MIS_GetAllAvoidInfo(AVOIDINFO**, int) { return 0; }
+int MIS_AddReplanAvoid(AVOIDINFO) { return 1; }
+
+int main(int argc, char** argv) {
+  const bool quick = kqbench::QuickMode(argc, argv);
+  kqbench::PinToOneCore();
+  ROUTE_VarInit();
+  Route_SetDefaultParam();
+  g_lDataoff = kBias;
+  g_ucLeadStyle = 4;
+  printf(
+      "timed: one leg's search (plan set-up, leg, chain, release), thread CPU time, route style "
+      "4\n");
+  printf(
+      "peer: Boost Graph Library Dijkstra stopping at the destination; binary-heap A*; both on "
+      "the level-0 junction graph with the same costs\n");
+  std::vector<int> sides = quick ? std::vector<int>{32} : std::vector<int>{4, 16, 32, 64};
+  if (argc > 1 && !quick) sides = {std::atoi(argv[1])};
+  std::vector<Row> rows;
+  for (int s : sides) rows.push_back(RunSize(s, quick));
+  printf(
+      "\n| meshes / roads | corner km | gen s | level 0 warm ms | Dijkstra ms | A* ms | levels "
+      "warm / cold ms | cold peak KiB | climbed/optimum worst, median |\n");
+  for (size_t i = 0; i < rows.size(); ++i) {
+    const Row& r = rows[i];
+    printf("| %zu / %zu | %.0f | %.1f | %.2f | %.2f | %.2f | %.2f / %.2f | %ld | %.4f, %.4f |\n",
+           r.meshes, r.roads, r.km, r.gen, r.l0, r.dij, r.ast, r.up, r.upCold, r.peakCold,
+           r.worstRatio, r.medianRatio);
+  }
+  for (size_t i = 1; i < rows.size(); ++i) {
+    const double x = std::log(static_cast<double>(rows[i].roads) / rows[i - 1].roads);
+    auto e = [&](double a, double b) { return a > 0 && b > 0 ? std::log(b / a) / x : 0.0; };
+    printf(
+        "growth exponents over roads, %zu -> %zu meshes: level 0 %.2f, Dijkstra %.2f, A* %.2f, "
+        "levels warm %.2f, cold %.2f\n",
+        rows[i - 1].meshes, rows[i].meshes, e(rows[i - 1].l0, rows[i].l0),
+        e(rows[i - 1].dij, rows[i].dij), e(rows[i - 1].ast, rows[i].ast),
+        e(rows[i - 1].up, rows[i].up), e(rows[i - 1].upCold, rows[i].upCold));
+  }
+  ROUTE_Release();
+  return 0;
+}
