@@ -7,7 +7,8 @@
 // binary-heap A* (straight-line bound) on the junction graph. Answers first: level 0 alone must
 // cost what both peers cost; a climbed leg's cost is printed over theirs. Then the times
 // (interleaved rounds, thread CPU time), the resident peak of one cold search with levels, and a
-// table of every size with growth exponents over the number of roads.
+// table of every size with growth exponents over the number of roads. Quick mode (`--quick`):
+// 1,024 meshes only (about 4 s to generate), three legs, two rounds.
 #include <boost/graph/compressed_sparse_row_graph.hpp>
 #include <boost/graph/dijkstra_shortest_paths.hpp>
 #include <boost/graph/two_bit_color_map.hpp>
