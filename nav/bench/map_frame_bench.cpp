@@ -11,7 +11,8 @@
 // and one point array per record), with no scratch allocation. Sanitizer builds keep their own
 // allocator and print no count.
 //
-// Usage: nav_map_frame_bench [rounds (>= 5, default 7)] [frames per timing (default 20)]
+// Usage: nav_map_frame_bench [--quick] [rounds (>= 5, default 7)] [frames (default 20)]
+//   --quick: two rounds of two frames, bytes checked, no goal judged.
 #include <zlib.h>
 
 #include <algorithm>
@@ -143,6 +144,7 @@ bool SameResults(const std::vector<MeshStreams>& streams, std::string* why) {
     }
     // Quartered detail (part count 4): the four parts back to back from byte 41; else from byte 11.
     const size_t from = detail[0] == 4 ? 41 : 11;
+    if (kqbench::Skewed()) road[rl / 2] ^= 1;
     if (slot->ulRoadSize != rl || std::memcmp(slot->pRoadData, road.data(), rl) != 0 ||
         slot->ulDetailSize != dl - from ||
         std::memcmp(slot->pDetailData, detail.data() + from, dl - from) != 0) {
@@ -178,8 +180,14 @@ void MoveTo(const Case& c) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int rounds = std::max(5, argc > 1 ? std::atoi(argv[1]) : 7);
-  const int frames = std::max(1, argc > 2 ? std::atoi(argv[2]) : 20);
+  const bool quick = kqbench::QuickMode(argc, argv);
+  const int rounds = kqbench::RoundsOf(quick, argc, argv, 7);
+  const int frames = quick ? 2 : std::max(1, argc > 2 ? std::atoi(argv[2]) : 20);
+  std::printf(
+      "timed: one 2D frame (areas, then lines) of the generated town map per data level, cold "
+      "(meshes read and inflated) and warm (meshes cached); thread CPU time, %d frames a timing\n"
+      "peer: zlib uncompress of the same mesh records (a floor)\n",
+      frames);
   const int core = kqbench::PinToOneCore();
   kq::testing::TempDir dir;
   std::string why;
@@ -249,11 +257,13 @@ int main(int argc, char** argv) {
     const long coldKiB = kqbench::ChildKiB([] { Mapload_Final(); }, [] { Frame(); });
     const long warmKiB = kqbench::ChildKiB([] { Frame(); }, [] { Frame(); });
     std::printf(
-        "  memory, resident peak of one frame over what was resident before (child process): "
+        "  memory: resident peak of one frame over what was resident before (child process): "
         "cold %ld KiB, warm %ld KiB, uncompress %ld KiB\n",
         coldKiB, warmKiB, peerKiB);
   }
-  std::printf("goals (cold <= 3.00, warm <= 0.50 at every level): %s\n", goals ? "met" : "NOT met");
+  if (!quick)
+    std::printf("goals (cold <= 3.00, warm <= 0.50 at every level): %s\n",
+                goals ? "met" : "NOT met");
 
 #ifdef KQ_COUNT_ALLOCATIONS
   for (int k = 0; k < kCaseCount; ++k) {

@@ -4,7 +4,8 @@
 // same areas and lines, and only the labelled map yields labels. Rounds are interleaved (bare,
 // labelled); the median ratio of the rounds is printed with its spread.
 //
-// Usage: nav_map_labels_bench [rounds (>= 5, default 7)] [frames per timing (default 2000)]
+// Usage: nav_map_labels_bench [--quick] [rounds (>= 5, default 7)] [frames (default 2000)]
+//   --quick: two rounds of 20 frames.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -13,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_common.h"
 #include "kq/testing.h"
 #include "map_frame.h"
 #include "map_objects.h"
@@ -81,8 +83,13 @@ double Median(std::vector<double> v) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int rounds = std::max(5, argc > 1 ? std::atoi(argv[1]) : 7);
-  const int frames = std::max(1, argc > 2 ? std::atoi(argv[2]) : 2000);
+  const bool quick = kqbench::QuickMode(argc, argv);
+  const int rounds = kqbench::RoundsOf(quick, argc, argv, 7);
+  const int frames = quick ? 20 : std::max(1, argc > 2 ? std::atoi(argv[2]) : 2000);
+  std::printf(
+      "timed: warm 2D frames of the generated town map with its road and place labels; wall time\n"
+      "peer: none outside: the same frames of the same map without labels (same areas and lines "
+      "first)\n");
   kq::testing::TempDir bareDir, fullDir;
   using kqnav::demo::MapKind;
 
@@ -93,7 +100,7 @@ int main(int argc, char** argv) {
     const double f = Time(fullDir.path(), MapKind::kTown, frames, &full);
     if (b < 0 || f < 0) return 1;
     if (r == 0) {
-      if (bare.areas + bare.lines == 0 || bare.geometry != full.geometry ||
+      if (bare.areas + bare.lines == 0 || bare.geometry != full.geometry || kqbench::Skewed() ||
           bare.areas != full.areas || bare.lines != full.lines) {
         std::fprintf(stderr, "FAILED: the two maps do not give the same areas and lines\n");
         return 1;
@@ -116,6 +123,7 @@ int main(int argc, char** argv) {
               full.areas, full.lines, full.labels, full.roadChars, full.labels - full.roadChars);
   std::printf("frame without labels %.3f ms, with labels %.3f ms (medians)\n", Median(bareMs),
               Median(fullMs));
-  std::printf("with/without: median %.2f [min %.2f, max %.2f]\n", Median(ratio), *lo, *hi);
+  std::printf("with/without labels: ratio median %.2f (%.2f..%.2f) over %d rounds\n", Median(ratio),
+              *lo, *hi, rounds);
   return 0;
 }

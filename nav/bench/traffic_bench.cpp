@@ -7,7 +7,8 @@
 // part selects a city of 4 x 4,000 roads of 12 points in the view's cells and times full layer
 // builds (meshes cached after the first).
 //
-// Usage: nav_traffic_bench [rounds (>= 5, default 7)] [image side (default 512)]
+// Usage: nav_traffic_bench [--quick] [rounds (>= 5, default 7)] [image side (default 512)]
+//   --quick: two rounds on 64 x 64 images.
 #include <stb_image.h>
 
 #include <algorithm>
@@ -20,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_common.h"
 #include "bmp_loader.h"
 #include "kq/testing.h"
 #include "map_files.h"
@@ -64,6 +66,7 @@ bool SamePixels(const Image& img) {
   unsigned char* theirs = stbi_load_from_memory(
       img.bytes.data(), static_cast<int>(img.bytes.size()), &sw, &sh, &comp, 4);
   bool same = ours != nullptr && theirs != nullptr && w == sw && h == sh;
+  if (same && kqbench::Skewed()) theirs[0] ^= 0x80;
   for (int64_t i = 0; same && i < static_cast<int64_t>(w) * h; ++i) {
     const uint32_t p = static_cast<uint32_t>(ours[i]);
     const int d[4] = {static_cast<int>((p >> 16) & 0xFF) - theirs[4 * i],
@@ -207,8 +210,15 @@ int TrafficPart(int rounds) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int rounds = argc > 1 ? std::max(5, std::atoi(argv[1])) : 7;
-  const int side = argc > 2 ? std::max(16, std::atoi(argv[2])) : 512;
+  const bool quick = kqbench::QuickMode(argc, argv);
+  const int rounds = kqbench::RoundsOf(quick, argc, argv, 7);
+  const int side = quick ? 64 : argc > 2 ? std::max(16, std::atoi(argv[2])) : 512;
+  std::printf(
+      "timed: the engine's LoadBMP decoding generated 24-, 8- and 16-bit %d x %d BMP files; the "
+      "traffic layer of a dense generated city (no outside peer); wall time\n"
+      "peer: stb_image decoding the same bytes from memory (the same pixels first, 16-bit "
+      "channels within 7)\n",
+      side, side);
   if (BmpPart(rounds, side) != 0) return 1;
   return TrafficPart(rounds);
 }

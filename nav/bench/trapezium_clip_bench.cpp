@@ -2,6 +2,8 @@
 // of a 3D view (the trapezium), against Boost.Geometry intersections with the
 // same trapezium. Both must agree on the kept lengths and areas first; then
 // rounds of both alternate and the median time ratio is printed with its spread.
+//
+//   nav_trapezium_clip_bench [--quick]   (--quick: two rounds)
 #include <boost/geometry.hpp>
 #include <boost/geometry/geometries/linestring.hpp>
 #include <boost/geometry/geometries/point_xy.hpp>
@@ -15,6 +17,7 @@
 #include <random>
 #include <vector>
 
+#include "bench_common.h"
 #include "clip_window.h"
 #include "ground_transf.h"
 #include "line_clip.h"
@@ -30,7 +33,8 @@ using BPoly = bg::model::polygon<BPoint, true, true>;  // clockwise, closed
 namespace {
 
 constexpr int32_t kC = 5000000;
-constexpr int kLines = 3000, kPolys = 1000, kRounds = 7;
+constexpr int kLines = 3000, kPolys = 1000;
+int kRounds = 7;
 
 double Seconds(std::chrono::steady_clock::duration d) {
   return std::chrono::duration<double>(d).count();
@@ -50,7 +54,13 @@ double PolyArea(const std::vector<MAPPOINT>& r) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  if (kqbench::QuickMode(argc, argv)) kRounds = 2;
+  std::printf(
+      "timed: clipping one frame of 3,000 generated polylines and 1,000 polygons to the visible "
+      "ground of a 3D view (the trapezium); wall time\n"
+      "peer: Boost.Geometry intersection with the same trapezium (kept lengths and areas within "
+      "0.5 %% first)\n");
   const int32_t start[kViewAngleLevels] = {42, 37, 30, 26, 22, 18, 14, 10, 8, 6};
   std::memcpy(g_lViewAngle, start, sizeof g_lViewAngle);
   for (double& h : g_dskyht) h = 1.0;
@@ -143,6 +153,7 @@ int main() {
   double l1, a1, l2, a2;
   ours(&l1, &a1);
   peer(&l2, &a2);
+  if (kqbench::Skewed()) l2 *= 2;
   if (std::fabs(l1 - l2) > 0.005 * l2 || std::fabs(a1 - a2) > 0.005 * a2) {
     std::fprintf(stderr, "results differ: length %.0f / %.0f, area %.0f / %.0f\n", l1, l2, a1, a2);
     return 1;
@@ -164,7 +175,8 @@ int main() {
   std::printf("kept length %.0f (Boost %.0f), kept area %.0f (Boost %.0f)\n", l1, l2, a1, a2);
   std::printf("Boost.Geometry intersection : %8.2f ms/frame\n", lastPeer * 1000);
   std::printf(
-      "trapezium clip              : %8.2f ms/frame  median %.3fx the Boost time (%.3f..%.3f)\n",
+      "trapezium clip              : %8.2f ms/frame; ratio median %.3f (%.3f..%.3f) of the Boost "
+      "time\n",
       lastOurs * 1000, Median(ratio), *std::min_element(ratio.begin(), ratio.end()),
       *std::max_element(ratio.begin(), ratio.end()));
   return 0;
