@@ -7,8 +7,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -76,34 +78,46 @@ TEST(MessageSaveFaults, EveryStepFailedOrKilledLeavesOneWholeFile) {
   const Bytes earlier = kq::testing::ReadFile(path);
   ASSERT_NE(earlier, fresh);
 
-  std::string survived;
-  const long steps = kq::testing::WalkFaults(
-      [&](const kq::testing::Fault& f) { return RunSave(f, path); }, out.path(),
-      [&](long step, FaultAction action, const kq::testing::Outcome& o) {
-        const std::string what = kq::testing::Describe(step, action);
-        const Bytes now = kq::testing::ReadFile(path);
-        const bool isEarlier = now == earlier, isFresh = now == fresh;
-        EXPECT_TRUE(isEarlier || isFresh) << what << ": " << now.size() << " bytes";
-        if (action == FaultAction::kKill) {
-          EXPECT_EQ(o.signal, SIGKILL) << what << "\n" << o.output;
-        } else {
-          // The child reports what the save returned: success only with the new file in place.
-          const bool ok = o.output.find("save result 1") != std::string::npos;
-          EXPECT_TRUE(ok || o.output.find("save result 0") != std::string::npos) << what << "\n"
-                                                                                 << o.output;
-          EXPECT_TRUE(ok ? isFresh : isEarlier) << what << (ok ? ": reported saved" : "");
-        }
-        survived += " " + std::to_string(step) + (action == FaultAction::kKill ? "k:" : "f:") +
-                    (isFresh     ? "new"
-                     : isEarlier ? "old"
-                                 : "mix");
-        // The next good save replaces the file and leaves no temporary of any earlier save.
-        ASSERT_EQ(SaveMessage(path, true), 1) << what;
-        EXPECT_EQ(Names(out.path()), std::set<std::string>{"msg.jpg"}) << what;
-      },
-      [&] { ASSERT_TRUE(kq::testing::WriteFile(path, earlier)); });
-  EXPECT_GE(steps, 4);
-  std::printf("message save: %ld steps;%s\n", steps, survived.c_str());
+  // Every counted call failed with EIO (and killed), then the writes alone failed with ENOSPC.
+  const struct {
+    const char* calls;
+    int error;
+  } kinds[] = {{"write,fsync,rename,unlink", EIO}, {"write", ENOSPC}};
+  for (const auto& kind : kinds) {
+    std::string survived;
+    const long steps = kq::testing::WalkFaults(
+        [&](kq::testing::Fault f) {
+          f.calls = kind.calls;
+          return RunSave(f, path);
+        },
+        out.path(),
+        [&](long step, FaultAction action, const kq::testing::Outcome& o) {
+          const std::string what = kq::testing::Describe(step, action, kind.error);
+          const Bytes now = kq::testing::ReadFile(path);
+          const bool isEarlier = now == earlier, isFresh = now == fresh;
+          EXPECT_TRUE(isEarlier || isFresh) << what << ": " << now.size() << " bytes";
+          if (action == FaultAction::kKill) {
+            EXPECT_EQ(o.signal, SIGKILL) << what << "\n" << o.output;
+          } else {
+            // The child reports what the save returned: success only with the new file in place.
+            const bool ok = o.output.find("save result 1") != std::string::npos;
+            EXPECT_TRUE(ok || o.output.find("save result 0") != std::string::npos) << what << "\n"
+                                                                                   << o.output;
+            EXPECT_TRUE(ok ? isFresh : isEarlier) << what << (ok ? ": reported saved" : "");
+          }
+          survived += " " + std::to_string(step) + (action == FaultAction::kKill ? "k:" : "f:") +
+                      (isFresh     ? "new"
+                       : isEarlier ? "old"
+                                   : "mix");
+          // The next good save replaces the file and leaves no temporary of any earlier save.
+          ASSERT_EQ(SaveMessage(path, true), 1) << what;
+          EXPECT_EQ(Names(out.path()), std::set<std::string>{"msg.jpg"}) << what;
+        },
+        [&] { ASSERT_TRUE(kq::testing::WriteFile(path, earlier)); }, kind.error);
+    EXPECT_GE(steps, 1);
+    std::printf("message save (%s, %s): %ld steps;%s\n", kind.calls, std::strerror(kind.error),
+                steps, survived.c_str());
+  }
 }
 
 // Saves killed once their temporary is complete (at its sync) leave it behind; the next save of
