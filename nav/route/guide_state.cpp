@@ -188,20 +188,19 @@ int GUIDE_SetYawParam(const YawParam* p) {
   return 1;
 }
 
+// Without the record or the prompt buffer nothing is handed out: the prompt stays pending.
 int GUIDE_GetNavigateInfo(ROADNODE* info, char* text, int size) {
-  if (!Guiding()) return 0;
-  if (info != nullptr) *info = g_NaviInfo;
+  if (!Guiding() || info == nullptr || text == nullptr) return 0;
+  *info = g_NaviInfo;
   HandOutPrompt(text, size);
   return 1;
 }
 
 int GUIDE_GetNavigateInfoEx(ROADNODE* info, char* text, int size) {
-  if (!Guiding()) return 0;
-  if (info != nullptr) {
-    *info = g_NaviInfo;
-    if (g_NaviInfo.szNextName != nullptr)
-      RouteSou_GetNextRoadName(g_NaviInfo.szNextName, kGuidePromptSize / 4);
-  }
+  if (!Guiding() || info == nullptr || text == nullptr) return 0;
+  *info = g_NaviInfo;
+  if (g_NaviInfo.szNextName != nullptr)
+    RouteSou_GetNextRoadName(g_NaviInfo.szNextName, kGuidePromptSize / 4);
   HandOutPrompt(text, size);
   return 1;
 }
@@ -251,21 +250,40 @@ int GUIDE_GetGuideArrow(GuideArrow** arrows, int count, int before, int after) {
   return built;
 }
 
+namespace {
+
+// A building call without its points, or without the chain a route from the guide data is built
+// from (a straight-line route needs none), builds nothing and leaves guidance as it is.
+bool RefusedBuild(const void* points, const void* chain, bool chainNeeded) {
+  if (points != nullptr && (chain != nullptr || !chainNeeded)) return false;
+  kqnav::SetError(kErrGuideBuildRefused);
+  return true;
+}
+
+bool StraightLine() { return g_kqNEGlobal.cRouteStyle == 5; }
+
+}  // namespace
+
 int GUIDE_GetRoutePro(const ROADINFO* points, int count, const int32_t* chain) {
+  if (RefusedBuild(points, chain, !StraightLine())) return 0;
   return RoutePro_GetGuideRoute(points, count, chain);
 }
 
 int GUIDE_GetRouteProEx(const ROADINFO* points, int count, int mode, RouteLinkNode* chain) {
+  if (RefusedBuild(points, chain, !StraightLine())) return 0;
   return RoutePro_GetGuideRouteEx(points, count, mode, chain);
 }
 
 int GUIDE_GetMultGuideRouteEx(const ROADINFO* points, int count, int mode, RouteLinkNode* chain,
                               int style) {
+  if (RefusedBuild(points, chain, !StraightLine())) return 0;
   return MultGuide_GetGuideRouteEx(points, count, mode, chain, style);
 }
 
 int GUIDE_GetMultRouteProEx(const ROADINFO* points, int count, int mode,
                             RouteLinkNode* const chains[4]) {
+  // The four chain heads themselves may be null (no route of that style); their array may not.
+  if (RefusedBuild(points, chains, true)) return 0;
   return MultGuide_GetRouteProEx(points, count, mode, chains);
 }
 
@@ -285,6 +303,11 @@ int GUIDE_SaveGuideData(void) {
 int GUIDE_SaveGuideDataEx(const char* path) { return SaveTo(path); }
 
 int GUIDE_LoadGuideData(const char* path) {
+  // No file to read: the route being guided stays.
+  if (path == nullptr) {
+    kqnav::SetError(kErrGuideFileOpen);
+    return 0;
+  }
   GUIDE_ReleaseGuide();
   uint8_t byte = 0;
   GuideRoute* r = RoutePro_LoadLocalGuideRoad(path, 0, &byte);

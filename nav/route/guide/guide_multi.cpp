@@ -23,6 +23,7 @@ int MultGuide_GetGuideRouteEx(const ROADINFO* points, int count, int mode, Route
 
 int MultGuide_GetRouteProEx(const ROADINFO* points, int count, int /*mode*/,
                             RouteLinkNode* const chains[4]) {
+  if (points == nullptr || chains == nullptr) return 0;
   GuideRoute* built[4] = {};
   int n = 0;
   for (int s = 0; s < 4; ++s) {

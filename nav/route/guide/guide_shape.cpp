@@ -353,6 +353,7 @@ int D_GUIDE_FreeShapNodeInfo(ShapeNode** nodes, int count) {
 }
 
 int D_GUIDE_GetRoadPicInfo(RoadPicRecord** records, int32_t mesh, int32_t roadID) {
+  if (records == nullptr) return 0;
   const uint32_t road = ROUTE_GetLinkID(mesh, roadID);
   if (road == 0) return 0;
   return RoutePro_GetRoadPicInfo(records, road);

@@ -11,6 +11,8 @@ constexpr char kGuideFileVersion[] = "V 1.04";
 constexpr char kGuideFileName[] = "GuideRoad.dat";
 
 // Error words of the guide-route file and outside routes.
+// A route that cannot be built (also a building call without its points or chain).
+constexpr uint32_t kErrGuideBuildRefused = 0x4000017;
 constexpr uint32_t kErrGuideNotGuiding = 0x400001a;
 constexpr uint32_t kErrGuideNetRefused = 0x400001b;
 constexpr uint32_t kErrGuideVersion = 0x4000021;

@@ -5,14 +5,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <functional>
 #include <random>
 #include <tuple>
 #include <vector>
 
+#include "car_info.h"
 #include "geometry.h"
 #include "guidance_env.h"
 #include "map_object.h"
 #include "route_env.h"
+#include "route_map.h"
 #include "route_search.h"
 #include "../guide/guide_sound_state.h"
 
@@ -102,6 +105,124 @@ TEST_F(GuideFacade, NotGuidingEveryGatedCallGivesZero) {
   EXPECT_EQ(ReadBytes(UserFile()), (std::vector<uint8_t>{1, 2, 3})) << "the file is left alone";
   EXPECT_EQ(GUIDE_GetPathRoadInfo(), 0);
   EXPECT_EQ(GUIDE_AddWayPoi(), 0);
+}
+
+// Every pointer argument of the exported guide functions, null in turn, while a route is guided:
+// the call refuses (its documented result), writes nothing and keeps the guided route. The
+// building calls answer with their error word; the others leave the caller's word alone unless
+// their failure has one of its own.
+TEST_F(GuideFacade, NullArgumentsAreRefused) {
+  GuideStraight();
+  g_kqNEGlobal.cRouteStyle = 0;  // building reads the guide data: a chain is needed
+  const GuideRoute* guided = g_pGuideData;
+  auto pts = Points(At(0, 0), At(4000, 2000));
+  RouteLinkNode* chain = Chain({{1, 0, false}});
+  RouteLinkNode* const chains[4] = {chain, nullptr, nullptr, nullptr};
+  const int32_t chainWords[] = {2, -1};
+  ROADNODE info{};
+  char text[400] = {};
+  int32_t v = 0;
+  GuideRoad* roads = nullptr;
+  const RECT rect{kLon, kLat + 100, kLon + 100, kLat};
+  uint32_t codes[4] = {};
+  GUIDEROADID ids[4] = {};
+  MAPOBJ view{};
+  MAPVIEWOBJECT* pic = nullptr;
+  ShapeNode* nodes = nullptr;
+  RoadPicRecord* pics = nullptr;
+  constexpr uint32_t kUnchanged = 0x55, kBuild = 0x4000017;
+  struct Row {
+    const char* call;
+    std::function<int()> run;
+    int want;
+    uint32_t word;
+  } rows[] = {
+      {"GetRoutePro points", [&] { return GUIDE_GetRoutePro(nullptr, 6, chainWords); }, 0, kBuild},
+      {"GetRoutePro chain", [&] { return GUIDE_GetRoutePro(pts.data(), 6, nullptr); }, 0, kBuild},
+      {"GetRouteProEx points", [&] { return GUIDE_GetRouteProEx(nullptr, 6, 0, chain); }, 0,
+       kBuild},
+      {"GetRouteProEx chain", [&] { return GUIDE_GetRouteProEx(pts.data(), 6, 0, nullptr); }, 0,
+       kBuild},
+      {"GetMultGuideRouteEx points",
+       [&] { return GUIDE_GetMultGuideRouteEx(nullptr, 6, 0, chain, 0); }, 0, kBuild},
+      {"GetMultGuideRouteEx chain",
+       [&] { return GUIDE_GetMultGuideRouteEx(pts.data(), 6, 0, nullptr, 0); }, 0, kBuild},
+      {"GetMultRouteProEx points", [&] { return GUIDE_GetMultRouteProEx(nullptr, 6, 0, chains); },
+       0, kBuild},
+      {"GetMultRouteProEx chains",
+       [&] { return GUIDE_GetMultRouteProEx(pts.data(), 6, 0, nullptr); }, 0, kBuild},
+      {"SetYawParam", [] { return GUIDE_SetYawParam(nullptr); }, 0, kUnchanged},
+      {"GetNavigateInfo info", [&] { return GUIDE_GetNavigateInfo(nullptr, text, 400); }, 0,
+       kUnchanged},
+      {"GetNavigateInfo text", [&] { return GUIDE_GetNavigateInfo(&info, nullptr, 400); }, 0,
+       kUnchanged},
+      {"GetNavigateInfoEx info", [&] { return GUIDE_GetNavigateInfoEx(nullptr, text, 400); }, 0,
+       kUnchanged},
+      {"GetNavigateInfoEx text", [&] { return GUIDE_GetNavigateInfoEx(&info, nullptr, 400); }, 0,
+       kUnchanged},
+      {"GetNaviSound", [] { return GUIDE_GetNaviSound(nullptr, 400); }, 0, kUnchanged},
+      {"GetGuideArrow", [] { return GUIDE_GetGuideArrow(nullptr, 3, 40, 10); }, 0, kUnchanged},
+      {"SaveGuideDataEx", [] { return GUIDE_SaveGuideDataEx(nullptr); }, 0, 0x4020003},
+      {"LoadGuideData", [] { return GUIDE_LoadGuideData(nullptr); }, 0, 0x4020003},
+      {"LoadNetGuideRoad", [] { return GUIDE_LoadNetGuideRoad(nullptr); }, 0, 0x400001b},
+      {"GetMultPathStatisticInfo", [] { return GUIDE_GetMultPathStatisticInfo(nullptr, 4); }, 0,
+       kUnchanged},
+      {"GetPathList", [] { return GUIDE_GetPathList(nullptr); }, 0, kUnchanged},
+      {"GetGuideRoadList", [] { return GUIDE_GetGuideRoadList(nullptr); }, 0, kUnchanged},
+      // Documented: a null record only skips the copy.
+      {"GetPathStatisticInfo", [] { return GUIDE_GetPathStatisticInfo(nullptr); }, 1, kUnchanged},
+      {"GetPathStatisticInfoEx", [] { return GUIDE_GetPathStatisticInfoEx(nullptr); }, 0,
+       kUnchanged},
+      {"GetDestinations", [] { return GUIDE_GetDestinations(nullptr); }, 0, kUnchanged},
+      {"GetTMCGuideRoadID codes", [&] { return GUIDE_GetTMCGuideRoadID(nullptr, 4, &rect); }, 0,
+       kUnchanged},
+      {"GetTMCGuideRoadID rect", [&] { return GUIDE_GetTMCGuideRoadID(codes, 4, nullptr); }, 0,
+       kUnchanged},
+      {"GetGuidePost", [] { return GUIDE_GetGuidePost(nullptr); }, 0, kUnchanged},
+      {"GetGuideData", [] { return GUIDE_GetGuideData(nullptr); }, 0, kUnchanged},
+      {"GetRouteInfo roads", [&] { return GUIDE_GetRouteInfo(nullptr, &v); }, 0, kUnchanged},
+      {"GetRouteInfo count", [&] { return GUIDE_GetRouteInfo(&roads, nullptr); }, 0, kUnchanged},
+      {"GetGuideRoadID ids", [&] { return GUIDE_GetGuideRoadID(nullptr, 4, &view); }, 0,
+       kUnchanged},
+      {"GetGuideRoadID view", [&] { return GUIDE_GetGuideRoadID(ids, 4, nullptr); }, 0, kUnchanged},
+      {"GetPathObject", [] { return GUIDE_GetPathObject(nullptr); }, 0, kUnchanged},
+      {"GetMultPathObject", [] { return GUIDE_GetMultPathObject(nullptr); }, 0, kUnchanged},
+      {"GetWholeViewMap", [] { return GUIDE_GetWholeViewMap(nullptr); }, 0, kUnchanged},
+      {"GetWholeViewMapEx", [] { return GUIDE_GetWholeViewMapEx(nullptr); }, 0, kUnchanged},
+      {"GetCrossView", [&] { return GUIDE_GetCrossView(nullptr, info); }, 0, kUnchanged},
+      {"FreeMapViewObject", [] { return GUIDE_FreeMapViewObject(nullptr); }, 0, kUnchanged},
+      {"GetMultWholeViewMap", [] { return GUIDE_GetMultWholeViewMap(nullptr); }, 0, kUnchanged},
+      {"GetMultWholeViewMapEx", [] { return GUIDE_GetMultWholeViewMapEx(nullptr); }, 0, kUnchanged},
+      {"FreeMultMapViewObject", [] { return GUIDE_FreeMultMapViewObject(nullptr); }, 0, kUnchanged},
+      {"GetRegionBoundary left", [&] { return GUIDE_GetRegionBoundary(nullptr, &v, &v, &v); }, 0,
+       kUnchanged},
+      {"GetRegionBoundary top", [&] { return GUIDE_GetRegionBoundary(&v, nullptr, &v, &v); }, 0,
+       kUnchanged},
+      {"GetRegionBoundary right", [&] { return GUIDE_GetRegionBoundary(&v, &v, nullptr, &v); }, 0,
+       kUnchanged},
+      {"GetRegionBoundary bottom", [&] { return GUIDE_GetRegionBoundary(&v, &v, &v, nullptr); }, 0,
+       kUnchanged},
+      {"GetZoomObject", [] { return GUIDE_GetZoomObject(nullptr); }, 0, kUnchanged},
+      {"GetShapNodeInfo nodes", [&] { return D_GUIDE_GetShapNodeInfo(nullptr, 1, chain); }, 0,
+       kUnchanged},
+      {"GetShapNodeInfo chain", [&] { return D_GUIDE_GetShapNodeInfo(&nodes, 1, nullptr); }, 0,
+       kUnchanged},
+      {"FreeShapNodeInfo", [] { return D_GUIDE_FreeShapNodeInfo(nullptr, 1); }, 0, kUnchanged},
+      {"GetRoadPicInfo", [] { return D_GUIDE_GetRoadPicInfo(nullptr, 1, 1); }, 0, kUnchanged},
+      {"FreeRoadPicInfo", [] { return D_GUIDE_FreeRoadPicInfo(nullptr, 1); }, 0, kUnchanged},
+  };
+  (void)pic;
+  (void)pics;
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.call);
+    g_ul32ErrorCode = kUnchanged;
+    EXPECT_EQ(r.run(), r.want);
+    EXPECT_EQ(g_ul32ErrorCode, r.word);
+    EXPECT_EQ(g_pGuideData, guided) << "the guided route is kept";
+    EXPECT_TRUE(g_kqNEGlobal.ulFlags & KQFLAG_GUIDING);
+  }
+  EXPECT_EQ(nodes, nullptr);
+  EXPECT_EQ(roads, nullptr);
 }
 
 TEST_F(GuideFacade, PromptIsHandedOutOnceAndOnlyWhenItFits) {

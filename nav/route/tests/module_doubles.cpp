@@ -29,6 +29,7 @@ void MAP_FreeZoomObject(ZOOMOBJECT* zoom) {
 
 // View pictures without map layers, and a junction zoom without lines.
 int MAP_GetMapViewObj(MAPVIEWOBJECT*, MAPOBJ) { return 1; }
+void MAP_FreeAllMapLayer(MAPVIEWOBJECT*) {}
 int MAP_GetZoomObject(int32_t, int32_t, MAPPOINT, MAPPOINT, int32_t, int32_t, int32_t, double,
                       ZOOMOBJECT*) {
   return 0;
