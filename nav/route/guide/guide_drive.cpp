@@ -169,7 +169,11 @@ void EnterRoad(const GuideRoute* route, int32_t next, MAPPOINT at) {
   const int seg = RoutePro_GetVertPoint(at.x, at.y, r.pPoint, own, &foot, &vertex);
   if (seg < 0) return;
   m_stDemo.lPoint = seg;
-  m_stDemo.lIntoSeg = vertex ? 0 : SegLen(r.pPoint[seg], foot);
+  // Within the segment's own length: on a damaged road the distance to a foot may measure far
+  // more than the segment it lies on (or saturate), and the drive subtracts one from the other.
+  const int32_t len = seg + 1 < r.lPointNum ? SegLen(r.pPoint[seg], r.pPoint[seg + 1]) : 0;
+  const int32_t into = vertex ? 0 : SegLen(r.pPoint[seg], foot);
+  m_stDemo.lIntoSeg = into < 0 ? 0 : into > len ? len : into;
 }
 
 }  // namespace

@@ -396,6 +396,50 @@ TEST_F(GuideFacade, RoadOutOfReachAheadOfTheSimulatedCar) {
   DEMO_EndSimulate();
 }
 
+// Offset of point `point` of road `road` in a guide-route file: past the fixed part and the road
+// records before it, each a 60-byte head, its texts, its distances and its points.
+size_t PointOffset(const gf::Bytes& b, int road, int point) {
+  size_t off = 1281;
+  for (int r = 0;; ++r) {
+    const uint8_t* h = b.data() + off;
+    const size_t texts = size_t{h[13]} + h[14] + h[15] + h[16] + h[17];
+    const size_t points = h[52] | h[53] << 8 | h[54] << 16 | size_t{h[55]} << 24;
+    if (r == road) return off + 60 + texts + 4 * points + 8 * static_cast<size_t>(point);
+    off += 60 + texts + 12 * points;
+  }
+}
+
+// A damaged saved route: the second road's segment measures 0 m between its points (coordinates
+// no position has, where the distance formula gives nothing), yet the foot of the car's position
+// on it lies further from its first point than any distance. Entering that road, the simulated
+// drive stays within the segment's own length; it drives on to the end.
+TEST_F(GuideFacade, SimulatedDriveEntersARoadWithAFootBeyondItsSegment) {
+  gf::Bytes b = gf::GoodFile(2, 2);
+  const MAPPOINT at{-345298503, -1352204714}, a{968391341, -416754326}, e{-1276975556, -1543711200};
+  ASSERT_EQ(PUB_CalcDistance(a.x, a.y, e.x, e.y), 0);
+  MAPPOINT foot{};
+  int isVertex = 0;
+  const MAPPOINT seg[] = {a, e};
+  ASSERT_EQ(RoutePro_GetVertPoint(at.x, at.y, seg, 2, &foot, &isVertex), 0);
+  ASSERT_EQ(isVertex, 0);
+  ASSERT_EQ(PUB_CalcDistance(a.x, a.y, foot.x, foot.y), INT32_MAX);
+  for (const auto& [road, point, p] :
+       {std::tuple{0, 0, at}, std::tuple{0, 1, at}, std::tuple{1, 0, a}, std::tuple{1, 1, e}}) {
+    b = gf::WithI32(b, PointOffset(b, road, point), p.x);
+    b = gf::WithI32(b, PointOffset(b, road, point) + 4, p.y);
+  }
+  WriteBytes(UserFile(), b);
+  ASSERT_EQ(GUIDE_LoadGuideData(UserFile().c_str()), 1);
+  ASSERT_EQ(g_pGuideData->pGuideRoad[1].pPoint[0].x, a.x);
+  ASSERT_EQ(DEMO_StartSimulate(), 1);
+  int steps = 0;
+  while (DEMO_Simulating() == 1 && steps < 100) ++steps;
+  EXPECT_LT(steps, 100) << "the drive ends";
+  EXPECT_EQ(g_DemoCarInfo.lLon, e.x) << "at the route's last point";
+  EXPECT_EQ(g_DemoCarInfo.lLat, e.y);
+  DEMO_EndSimulate();
+}
+
 // Indexes the file gives are held to the roads and points loaded (offsets of the fixture's file:
 // the longest road's point count, road 0's turn point, slot 1's road).
 TEST_F(GuideFacade, FileIndexesAreHeldToWhatLoaded) {
