@@ -3,14 +3,16 @@
 // running check code": an in-place appender of the same records in the same format, that keeps the
 // running byte sum in memory and, every 12 fixes, opens the file for update, writes the new records
 // and the check code after them, then the head, and closes it (it creates the file with fopen and
-// does not sync it).
+// then syncs the file and its folder, as many syncs a save as the recorder's synced replacement).
 //
 // Before anything is timed both sides record the drive and must leave byte-identical files. Then
 // rounds interleave the two, each side recording the whole drive into a fresh folder; the ratio of
 // the rounds is printed for the thread's CPU time (user and system) and for wall time, which also
-// counts the waits for the disk (our recorder creates each file through a synced temporary).
+// counts the waits for the disk (both sides sync the file and its folder at every save).
 // Memory: the resident-set peak of a recording over what was resident before it, in a child
 // process, for each side.
+//
+//   nav_track_bench [--quick]   (--quick: 240 fixes, two rounds)
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -31,8 +33,8 @@
 namespace {
 
 constexpr const char* kBench = "nav_track_bench";
-constexpr int kFixes = 2000;
-constexpr int kRounds = 9;
+int kFixes = 2000;
+int kRounds = 9;
 constexpr int kSave = 12;
 constexpr const char* kFileName = "100714083005.dat";
 
@@ -48,6 +50,15 @@ void StartOurs(const std::string& dir) {
 // Our recorder over the drive (the 2,000th fix completes the file).
 void Ours(const std::vector<TRACKFIX>& fixes) {
   for (const TRACKFIX& f : fixes) Track_RecodeGPSData(f.Gps, f.lExtra1, f.lExtra2);
+}
+
+// Syncs the file and the folder it is in, as a save that must survive a power cut does.
+void SyncFileAndFolder(FILE* f, const std::string& folder) {
+  std::fflush(f);
+  if (fsync(fileno(f)) != 0) kqbench::Fail(kBench, "the appender cannot sync its file");
+  const int d = open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+  if (d < 0 || fsync(d) != 0) kqbench::Fail(kBench, "the appender cannot sync its folder");
+  close(d);
 }
 
 // The peer: an in-place appender with the running sum in memory, into the trc folder of `dir`.
@@ -86,6 +97,7 @@ void Peer(const std::vector<TRACKFIX>& fixes, const std::string& dir) {
     std::fwrite(tail, 1, kTrackFixSize * n + 4, f);
     std::fseek(f, kTrackOffHead, SEEK_SET);
     std::fwrite(headBytes, 1, sizeof headBytes, f);
+    SyncFileAndFolder(f, dir + "/trc");
     std::fclose(f);
     done += n;
   }
@@ -97,7 +109,16 @@ std::vector<unsigned char> FileOf(const std::string& dir) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  const bool quick = kqbench::QuickMode(argc, argv);
+  if (quick) kFixes = 240, kRounds = 2;
+  std::printf(
+      "timed: recording %d fixes of a generated drive into one track file through the recorder, "
+      "12 a save (each save a synced temporary renamed over the file, the folder synced); thread "
+      "CPU time and wall time\n"
+      "peer: an in-place appender of the same records in the same format with its running sum in "
+      "memory, syncing the file and its folder at every save (byte-identical files first)\n",
+      kFixes);
   const int core = kqbench::PinToOneCore();
   const std::vector<TRACKFIX> fixes = kqnav::udfx::BenchDrive(kFixes);
   {
@@ -107,7 +128,9 @@ int main() {
     Track_Quit();
     StartPeer(b.path());
     Peer(fixes, b.path());
-    const std::vector<unsigned char> fa = FileOf(a.path()), fb = FileOf(b.path());
+    const std::vector<unsigned char> fa = FileOf(a.path());
+    std::vector<unsigned char> fb = FileOf(b.path());
+    if (kqbench::Skewed() && !fb.empty()) fb.back() ^= 1;
     if (fa.size() != kTrackOffFix + kTrackFixSize * kFixes + 4 || fa != fb)
       kqbench::Fail(kBench,
                     "the recorder and the appender leave different files (%zu and %zu bytes)",
@@ -142,9 +165,11 @@ int main() {
   const long peerKiB =
       kqbench::ChildKiB([&] { StartPeer(memPeer.path()); }, [&] { Peer(fixes, memPeer.path()); });
   std::printf(
-      "memory, resident peak of a recording over what was resident before it (child process): "
+      "memory: resident peak of a recording over what was resident before it (child process): "
       "ours %ld KiB, peer %ld KiB\n",
       oursKiB, peerKiB);
-  std::printf("goal (CPU time at most 3x the appender): %s\n", r.median <= 3.0 ? "met" : "NOT met");
+  if (!quick)
+    std::printf("goal (CPU time at most 3x the appender): %s\n",
+                r.median <= 3.0 ? "met" : "NOT met");
   return 0;
 }
