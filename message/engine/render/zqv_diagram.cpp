@@ -16,6 +16,8 @@ namespace {
 constexpr int kBoundsStart = 30000;
 constexpr float kVerticalSlope = 20000.0f;
 constexpr double kPi = 3.14159265358979323846;
+// The largest diagram image made: 4096 x 4096 pixels.
+constexpr uint64_t kMaxPixels = uint64_t{4096} * 4096;
 
 int16_t Clamp16(int v) {
   return static_cast<int16_t>(v < INT16_MIN ? INT16_MIN : v > INT16_MAX ? INT16_MAX : v);
@@ -70,12 +72,14 @@ struct Canvas {
     for (int y = 0; y < h; ++y)
       for (int x = 0; x < w; ++x) Put(x, y, c);
   }
-  // Sizes are computed in 64 bits; an image that would not fit in 32 bits is refused.
+  // Sizes are computed in 64 bits. A received message may declare any rectangle: an image of more
+  // than kMaxPixels is refused as memory that cannot be had (48 MiB at 24 bits; a drawing is a
+  // small fraction of that), rather than allocated and filled.
   bool Alloc(int width, int height) {
     if (width <= 0 || height <= 0) return false;
+    if (static_cast<uint64_t>(width) * static_cast<uint64_t>(height) > kMaxPixels) return false;
     const uint64_t bytes =
         static_cast<uint64_t>(width) * static_cast<uint64_t>(height) * (Is565 ? 2 : 3);
-    if (bytes > UINT32_MAX) return false;
     img = static_cast<T*>(QorPF_MemAllocRelease(static_cast<size_t>(bytes)));
     w = width;
     h = height;

@@ -227,13 +227,24 @@ TEST(DiagramFilled, PolygonAndEllipseFillers) {
   EXPECT_EQ(QorZQV_IsInside(square, 0, 99), 1);
 }
 
+// Beyond 4096 x 4096 pixels a shape gets no image (a received message may declare any
+// rectangle; 10000 x 10000 pixels would be 300 MB at 24 bits); up to it, it does.
 TEST(DiagramShapes, ImagesTooLargeForTheirSizeAreRefused) {
-  ZQV_RECT huge{-32768, 32767, -32768, 32767}, bounds{};
-  EXPECT_EQ(QorZQV_GetDiagram_RGB24bit(nullptr, &bounds, &huge, 0, 0, 1, 2, 3, 1), nullptr);
-  ZQV_RECT huge16{-32768, 32767, -32768, 32767};
-  EXPECT_EQ(QorZQV_GetDiagram_RGB16bit(nullptr, &bounds, &huge16, 0, 0, 1, 2, 3, 1), nullptr);
   const uint8_t c[3] = {1, 2, 3};
-  EXPECT_EQ(QorZQV_DrawFilledEllipse_RGB888(&huge, c, c), nullptr);
+  for (const ZQV_RECT& huge : {ZQV_RECT{-32768, 32767, -32768, 32767}, ZQV_RECT{0, 10000, 0, 10000},
+                               ZQV_RECT{0, 4097, 0, 4096}, ZQV_RECT{0, 32000, 0, 600}}) {
+    SCOPED_TRACE(::testing::Message() << huge.nRight << " x " << huge.nBottom);
+    for (int type = 0; type <= 5; ++type) {
+      ZQV_RECT r24 = huge, r16 = huge, bounds{};
+      EXPECT_EQ(QorZQV_GetDiagram_RGB24bit(nullptr, &bounds, &r24, type, 0, 1, 2, 3, 1), nullptr);
+      EXPECT_EQ(QorZQV_GetDiagram_RGB16bit(nullptr, &bounds, &r16, type, 0, 1, 2, 3, 1), nullptr);
+    }
+    EXPECT_EQ(QorZQV_DrawFilledEllipse_RGB888(&huge, c, c), nullptr);
+  }
+  ZQV_RECT largest{0, 4096, 0, 4096}, bounds{};
+  Image img;
+  img.p = QorZQV_GetDiagram_RGB24bit(nullptr, &bounds, &largest, 3, 0, 1, 2, 3, 1);
+  EXPECT_NE(img.p, nullptr);
 }
 
 // The ellipse builders as their rules read, point by point: every point of the midpoint ellipse
