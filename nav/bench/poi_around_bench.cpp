@@ -19,7 +19,8 @@
 // have been searched; cold: the engine's kept meshes dropped before every search. Memory: the
 // resident peak of the searches in a child process, and what each side keeps between searches.
 //
-// Usage: nav_poi_around_bench [rounds (>= 5, default 9)] [points (default 300)]
+// Usage: nav_poi_around_bench [--quick] [rounds (>= 5, default 9)] [points (default 300)]
+//   --quick: two rounds of 20 points, batches checked, no goal judged.
 #include <algorithm>
 #include <boost/geometry.hpp>
 #include <boost/geometry/index/rtree.hpp>
@@ -214,8 +215,16 @@ bool SameBatches(const std::vector<std::vector<POI>>& a, const std::vector<std::
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int rounds = argc > 1 ? std::max(5, std::atoi(argv[1])) : 9;
-  const int points = argc > 2 ? std::max(10, std::atoi(argv[2])) : 300;
+  const bool quick = kqbench::QuickMode(argc, argv);
+  const int rounds = kqbench::RoundsOf(quick, argc, argv, 9);
+  const int points = quick ? 20 : argc > 2 ? std::max(10, std::atoi(argv[2])) : 300;
+  std::printf(
+      "timed: %d searches around a point in a generated province of 200,000 places, radius "
+      "1,500 m and 6,000 m, warm (meshes kept from earlier searches) and cold (kept meshes "
+      "dropped first); thread CPU time\n"
+      "peer: a packed Boost.Geometry R-tree over the same places beside a table of their records, "
+      "the same batches record by record first\n",
+      points);
   const int core = kqbench::PinToOneCore();
   g_chSlash = '/';
   g_kqNEGlobal.cMemMode = 0;
@@ -245,7 +254,7 @@ int main(int argc, char** argv) {
       const int n = Engine(lon, lat, kRadii[k], Keep);
       const std::vector<std::vector<POI>> ours = Batches();
       Batches().clear();
-      const int m = PeerSearch(*peer, lon, lat, kRadii[k], Keep);
+      const int m = PeerSearch(*peer, lon, lat, kRadii[k], Keep) + (kqbench::Skewed() ? 1 : 0);
       if (n != m || !SameBatches(ours, Batches(), lon, lat))
         kqbench::Fail(kBench, "at %d,%d radius %d: ours %d places in %zu batches, peer %d in %zu",
                       lon, lat, kRadii[k], n, ours.size(), m, Batches().size());
@@ -320,8 +329,9 @@ int main(int argc, char** argv) {
       "tree)\n",
       oursPeak, peerPeak, oursKept, keptBytes, static_cast<long long>(kqnav::poi::kKeptMeshBudget),
       peerKept);
-  std::printf("goal (warm at most 2x the R-tree): %s\n",
-              ratios[0] <= 2 && ratios[1] <= 2 ? "met" : "NOT met");
+  if (!quick)
+    std::printf("goal (warm at most 2x the R-tree): %s\n",
+                ratios[0] <= 2 && ratios[1] <= 2 ? "met" : "NOT met");
   KQPF_RelLibPOI();
   return 0;
 }
