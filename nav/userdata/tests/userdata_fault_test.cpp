@@ -94,6 +94,29 @@ TEST(UserDataSaveChild, AddsAnAvoidedRoad) {
   ReportAndEnd(AddRoad(3));
 }
 
+// A stored track "trip" of 5 fixes in the tracks' folder of the started user data.
+void PutTrip() {
+  TRACKHEAD h{};
+  std::snprintf(h.szName, sizeof h.szName, "trip.dat");
+  ASSERT_TRUE(
+      kqnav::udfx::Write(std::string(m_pcTrackPath) + "trip.dat",
+                         kqnav::udfx::TrackFile(h, kqnav::udfx::Line(5, kLon, kLat, 0, 450))));
+}
+int RenameTrip() { return MIS_TrackReName("trip", "drive"); }
+int ColourTrip() { return MIS_SetColorIndex("trip", 5); }
+
+TEST(UserDataSaveChild, RenamesATrack) {
+  if (!kq::testing::InFaultChild()) GTEST_SKIP();
+  ASSERT_TRUE(StartUserData(Root()));
+  ReportAndEnd(RenameTrip());
+}
+
+TEST(UserDataSaveChild, ColoursATrack) {
+  if (!kq::testing::InFaultChild()) GTEST_SKIP();
+  ASSERT_TRUE(StartUserData(Root()));
+  ReportAndEnd(ColourTrip());
+}
+
 TEST(UserDataSaveChild, RecordsATrack) {
   if (!kq::testing::InFaultChild()) GTEST_SKIP();
   ASSERT_TRUE(StartUserData(Root()));
@@ -247,6 +270,34 @@ TEST(UserDataSaveFaults, TrackRecording) {
             [] { Record(24); },
             false,
             {{first}}});
+}
+
+TEST(UserDataSaveFaults, TrackRenameAndColour) {
+  // A rename cut short between writing the new name and removing the old one leaves both whole.
+  kq::testing::TempDir scratch;
+  ASSERT_TRUE(StartUserData(scratch.path() + "/"));
+  PutTrip();
+  const Image trip = ImageOf(scratch.path() + "/trc/trip.dat");
+  ASSERT_EQ(RenameTrip(), 1);
+  const Image drive = ImageOf(scratch.path() + "/trc/drive.dat");
+  MIS_Release();
+  ASSERT_TRUE(trip && drive);
+  WalkCase({"track rename",
+            "UserDataSaveChild.RenamesATrack",
+            "trc",
+            {"trc/drive.dat", "trc/trip.dat"},
+            [] { PutTrip(); },
+            [] { RenameTrip(); },
+            true,
+            {{drive, trip}}});
+  WalkCase({"track colour",
+            "UserDataSaveChild.ColoursATrack",
+            "trc",
+            {"trc/trip.dat"},
+            [] { PutTrip(); },
+            [] { ColourTrip(); },
+            true,
+            {}});
 }
 
 }  // namespace
