@@ -867,6 +867,18 @@ public class KartovaTest {
         wrapperROADNODE roads = new wrapperROADNODE();
         int nRoads = Kartova.JVQ_GetGuideRoadList(roads);
         check(nRoads > 3 && roads.roadnode.length == nRoads, "test view: a route of the sample map's roads: " + nRoads);
+        // The guide data names its roads in text index words; Java gets them decoded, in GBK.
+        java.util.Set<String> sampleNames = java.util.Set.of("海淀路", "北京路", "天津路", "京津路", "海天路", "北海路", "北京店");
+        boolean gbkNames = nRoads > 0;
+        int namedRoads = 0;
+        for (int i = 0; gbkNames && i < nRoads; i++) {
+            for (byte[] t : new byte[][] {roads.roadnode[i].szCurName, roads.roadnode[i].szNextName}) {
+                if (t == null) continue;
+                gbkNames = sampleNames.contains(new String(t, java.nio.charset.Charset.forName("GBK")));
+            }
+            if (roads.roadnode[i].szCurName != null) namedRoads++;
+        }
+        check(gbkNames && namedRoads > 3, "test view: the guide roads' names reach Java in GBK: " + namedRoads);
         AVOIDINFO onRoute = new AVOIDINFO();
         wrapperLINEOBJECT onRouteLines = new wrapperLINEOBJECT();
         boolean links = nRoads > 0;
@@ -878,7 +890,8 @@ public class KartovaTest {
         PATHSTATISTICINFO stat = new PATHSTATISTICINFO();
         check(Kartova.JVQ_GetPathStatisticInfo(stat) == 1 && stat.lTotalDis > 5000 && stat.lRemainDis == stat.lTotalDis,
               "test view: route statistics: " + stat.lTotalDis + " " + stat.lRemainDis);
-        int total = stat.lTotalDis, remaining = total, steps = 0, prompts = 0, more = 1;
+        int total = stat.lTotalDis, remaining = total, steps = 0, prompts = 0, namedPrompts = 0, more = 1;
+        String badPrompt = null;
         boolean falling = true;
         CARINFO car = new CARINFO();
         while (more == 1 && steps < 2000) {
@@ -886,7 +899,18 @@ public class KartovaTest {
             steps++;
             ROADNODE cur = new ROADNODE();
             byte[] prompt = new byte[400];
-            if (Kartova.JVQ_GetNavigateInfo(cur, prompt, prompt.length) == 1 && prompt[0] != 0) prompts++;
+            if (Kartova.JVQ_GetNavigateInfo(cur, prompt, prompt.length) == 1 && prompt[0] != 0) {
+                prompts++;
+                int end = 0;
+                while (end < prompt.length && prompt[end] != 0) end++;
+                String p = new String(prompt, 0, end, java.nio.charset.Charset.forName("GBK"));
+                int a = p.indexOf("[n1]"), b = p.indexOf("[n2]");
+                if (a >= 0 && b > a) {
+                    String name = p.substring(a + 4, b);
+                    if (sampleNames.contains(name)) namedPrompts++;
+                    else if (!name.equals("未命名道路") && !name.equals("未知道路") && !name.equals("目的地")) badPrompt = p;
+                }
+            }
             Kartova.JVQ_GetPathStatisticInfo(stat);
             falling &= stat.lRemainDis <= remaining;
             remaining = stat.lRemainDis;
@@ -895,6 +919,7 @@ public class KartovaTest {
         check(more == 0 && steps > total / 60 && steps < total / 40 + 5, "test view: driven to the destination in " + steps + " steps");
         check(falling && stat.lRemainDis == 0, "test view: the remaining distance falls to 0: " + stat.lRemainDis);
         check(prompts >= 3, "test view: guided with " + prompts + " prompts");
+        check(badPrompt == null && namedPrompts > 0, "test view: prompts name the roads in GBK: " + namedPrompts + " " + badPrompt);
         wrapperROADINFO dest = new wrapperROADINFO();
         check(Kartova.JVQ_GetBindRoad(dest, 116304575, 39992922, 0) > 0
               && Kartova.JVQ_CalcDistance(dest.roadinfo[0].pVtct.x, dest.roadinfo[0].pVtct.y, car.lLon, car.lLat) <= 1,

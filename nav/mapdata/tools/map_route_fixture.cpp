@@ -261,10 +261,8 @@ bool WriteRouteDataOfRoads(const std::string& mapRoot, const std::vector<MeshEnt
                               static_cast<int32_t>(a.lat + dy * q / steps)});
     }
     rec.length = static_cast<int32_t>(std::lround(LineMetres(r.pts)));
-    for (uint16_t u : r.line->name) {
-      rec.name.push_back(static_cast<uint8_t>(u));
-      rec.name.push_back(static_cast<uint8_t>(u >> 8));
-    }
+    // Its name in text index words the sample POI library decodes, one for each map name.
+    if (!r.line->name.empty()) rec.name = gfx::SampleRoadName(r.line->name[0]).words;
     // Turns at the end reached driving along the points, then at the other end (the road driven
     // against them, when it is two-way).
     for (int side = 0; side < 2; ++side) {

@@ -64,7 +64,8 @@ bool ReadUpHead(Reader* rd, GuideRoad* r, UpLengths* len) {
   r->ulMeshKey = hr.U32();
   r->nRoadID = hr.I16();
   r->nJoinPoint = hr.U16();
-  r->cFlag = hr.U8();
+  // Guide data names its roads in text index words: guidance's own mark is never taken from it.
+  r->cFlag = hr.U8() & static_cast<uint8_t>(~kGuideRoadTextName);
   r->cRoadType = hr.U8() & 0x1F;
   r->cRoadForm = hr.U8();
   r->cSavedSound = hr.U8();

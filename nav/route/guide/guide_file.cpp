@@ -452,6 +452,8 @@ GuideRoute* RoutePro_LoadNetGuideRoad(const NETGUIDEDATA* net) {
     g.cSoundType = nr.cSoundType;
     g.cRoadType = nr.cRoadLevel;
     g.lLength = nr.lRoadLength;
+    // An outside route names its roads in text, not in the map data's text index words.
+    g.cFlag = kGuideRoadTextName;
     const uint8_t* name = nr.szRoadName;
     size_t len = nr.cNameLen;
     if (len == 0) {

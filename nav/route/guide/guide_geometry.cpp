@@ -117,7 +117,7 @@ bool SplitRoad(GuideRoute* route, int r, int idx, MAPPOINT foot, int slot) {
   first.cSoundType = static_cast<uint8_t>(85 + slot);
   first.nJoinPoint = 0;
   first.lArrNo = first.lPicNo = 0;
-  first.cFlag = 0;
+  first.cFlag &= kGuideRoadTextName;  // its name stays what it was
   first.lLength = RoutePro_GetRoadLength(&first);
   std::memmove(&roads[r + 1], &roads[r],
                sizeof(GuideRoad) * static_cast<size_t>(route->lTotalRoad - r));

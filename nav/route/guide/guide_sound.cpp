@@ -74,26 +74,28 @@ struct Text {
   }
 };
 
-// Name of road i in the current language, or the common "unnamed road".
+}  // namespace
+
 void RoadName(const GuideRoute* route, int32_t i, char* out, size_t size) {
   if (size == 0) return;
   out[0] = '\0';
   if (route == nullptr || i < 0 || i >= route->lTotalRoad) return;
   const GuideRoad& r = route->pGuideRoad[i];
-  const char* name = reinterpret_cast<const char*>(r.pName);
-  size_t len = r.pName != nullptr ? r.cNameLen : 0;
-  if (English() && r.szEName != nullptr && r.cENameLen > 0) {
-    name = r.szEName;
-    len = r.cENameLen;
-  }
-  if (name != nullptr && len > 0) {
-    len = strnlen(name, len);
-    const size_t n = len < size - 1 ? len : size - 1;
-    std::memcpy(out, name, n);
-    out[n] = '\0';
-  } else {
-    std::snprintf(out, size, "%s", Common(0));
-  }
+  size_t n = 0;
+  if (English() && r.szEName != nullptr && r.cENameLen > 0)
+    n = RoadText(reinterpret_cast<const uint8_t*>(r.szEName), r.cENameLen, true, out, size);
+  else
+    n = RoadText(r.pName, r.cNameLen, NameAsGiven(r), out, size);
+  if (n == 0) std::snprintf(out, size, "%s", Common(0));
+}
+
+namespace {
+
+// The sign at road r's maneuver in the current language; its length, 0 when there is none.
+size_t SignText(const GuideRoad& r, char* out, size_t size) {
+  if (English() && r.szESign != nullptr && r.cESignLen > 0)
+    return RoadText(reinterpret_cast<const uint8_t*>(r.szESign), r.cESignLen, true, out, size);
+  return RoadText(r.pSign, r.cSignLen, false, out, size);
 }
 
 // "in about N metres / kilometres": metres rounded to 50 below 1 km, else to tenths of a km.
@@ -141,23 +143,18 @@ int32_t DistToEndOf(const GuideRoute* route, int32_t to) {
 // Signs of the coming maneuvers within kGuidePostRange, nearest first.
 void UpdateGuidePosts(const GuideRoute* route) {
   g_GuideStatus.lPostNum = 0;
-  const bool english = English();
   const int32_t i = m_stVehicle.lRoad;
   int64_t dist = DistToRoadEnd(route->pGuideRoad[i], m_stVehicle.lSeg, m_stVehicle.stFoot);
   for (int32_t k = i; k < route->lTotalRoad && g_GuideStatus.lPostNum < kGuidePostMax; ++k) {
     if (k > i) dist += RoadLen(route->pGuideRoad[k]);
     if (dist > kGuidePostRange) break;
     const GuideRoad& r = route->pGuideRoad[k];
-    const bool useE = english && r.szESign != nullptr && r.cESignLen > 0;
-    const char* sign = useE ? r.szESign : reinterpret_cast<const char*>(r.pSign);
-    const size_t len = useE ? r.cESignLen : r.pSign != nullptr ? r.cSignLen : 0;
-    if (sign == nullptr || len == 0 || !IsManeuverCode(r.cSoundType)) continue;
-    GUIDEPOST& p = g_GuideStatus.stPost[g_GuideStatus.lPostNum++];
+    if (!IsManeuverCode(r.cSoundType)) continue;
+    GUIDEPOST& p = g_GuideStatus.stPost[g_GuideStatus.lPostNum];
+    if (SignText(r, p.szName, sizeof p.szName) == 0) continue;
     p.lDistance = static_cast<int32_t>(dist);
     p.lType = r.cSoundType;
-    const size_t n = std::min(strnlen(sign, len), sizeof p.szName - 1);
-    std::memcpy(p.szName, sign, n);
-    p.szName[n] = '\0';
+    ++g_GuideStatus.lPostNum;
   }
   if (g_GuideStatus.lPostNum > 0)
     g_kqNEGlobal.ulFlags |= KQFLAG_GUIDEPOST;
@@ -166,6 +163,35 @@ void UpdateGuidePosts(const GuideRoute* route) {
 }
 
 }  // namespace
+
+bool NameAsGiven(const GuideRoad& r) {
+  if (r.cFlag & kGuideRoadTextName) return true;
+  // The decoders' default name is the common text itself.
+  const char* unnamed = g_strCommon[0];
+  return r.pName != nullptr && unnamed != nullptr && r.cNameLen == std::strlen(unnamed) &&
+         std::memcmp(r.pName, unnamed, r.cNameLen) == 0;
+}
+
+size_t RoadText(const uint8_t* text, size_t len, bool asGiven, char* out, size_t size) {
+  if (out == nullptr || size == 0) return 0;
+  out[0] = '\0';
+  if (text == nullptr || len == 0) return 0;
+  size_t n = 0;
+  if (asGiven) {
+    n = std::min(strnlen(reinterpret_cast<const char*>(text), len), size - 1);
+    std::memcpy(out, text, n);
+  } else {
+    // Text index words through the POI library's dictionary, in the current language; the
+    // decoder writes no terminator and stays within size - 1 bytes.
+    std::memset(out, 0, size);
+    const int units = static_cast<int>(std::min<size_t>(len / 2, INT32_MAX));
+    const int cap = static_cast<int>(std::min<size_t>(size, INT32_MAX));
+    const int got = POI_GetTextByIndex(text, units, out, cap);
+    n = got > 0 ? std::min(static_cast<size_t>(got), size - 1) : 0;
+  }
+  out[n] = '\0';
+  return n;
+}
 
 int32_t SegLen(const MAPPOINT& a, const MAPPOINT& b) {
   return PUB_CalcDistance(a.x, a.y, b.x, b.y);
@@ -271,14 +297,10 @@ int ComposePrompt(const GuideRoute* route, int32_t m, int stage, int32_t dist, c
   RoadName(route, m + 1 < route->lTotalRoad ? m + 1 : m, name, sizeof name);
   t.Name(name, std::strlen(name));
   // The sign at the maneuver names the direction.
-  const char* sign = English() && r.szESign != nullptr && r.cESignLen > 0
-                         ? r.szESign
-                         : reinterpret_cast<const char*>(r.pSign);
-  const size_t signLen = English() && r.szESign != nullptr && r.cESignLen > 0 ? r.cESignLen
-                         : r.pSign != nullptr                                 ? r.cSignLen
-                                                                              : 0;
-  if (sign != nullptr && signLen > 0) {
-    t.Name(sign, strnlen(sign, signLen));
+  char sign[kNameSize];
+  const size_t signLen = SignText(r, sign, sizeof sign);
+  if (signLen > 0) {
+    t.Name(sign, signLen);
     t.Add(Common(19));
   }
   return static_cast<int>(t.len);
@@ -301,7 +323,7 @@ void UpdateNaviInfo(const GuideRoute* route) {
   g_NaviInfo.nMeshRoadID = r.nRoadID;
   g_NaviInfo.cRoadType = static_cast<int8_t>(route->pGuideRoad[i].cRoadType);
   g_NaviInfo.cSoundType = static_cast<int8_t>(r.cSoundType);
-  g_NaviInfo.cFlag = static_cast<int8_t>(r.cFlag);
+  g_NaviInfo.cFlag = static_cast<int8_t>(r.cFlag & ~kGuideRoadTextName);
   g_NaviInfo.lPicNo = r.lPicNo;
   g_NaviInfo.lArrNo = r.lArrNo;
   g_NaviInfo.szLane = r.szLane;

@@ -49,6 +49,17 @@ struct VehicleOnRoute {
 };
 extern VehicleOnRoute m_stVehicle;
 
+// True when road r's name is text as given (a route from outside, a decoder's default name)
+// rather than text index words.
+bool NameAsGiven(const GuideRoad& r);
+// A guide road's text (name or sign) into out, zero-terminated within size bytes: text index
+// words decoded through the POI library in the current language, or text as given up to its
+// first zero byte. Its length; 0 when there is none or nothing decodes.
+size_t RoadText(const uint8_t* text, size_t len, bool asGiven, char* out, size_t size);
+// Name of road i of the route in the current language (its English name in English when it has
+// one), or the common "unnamed road" text.
+void RoadName(const GuideRoute* route, int32_t i, char* out, size_t size);
+
 int32_t SegLen(const MAPPOINT& a, const MAPPOINT& b);
 // The point at fraction f (0..1) of the way from a to b, computed without overflow for any
 // coordinates read from files.

@@ -55,6 +55,9 @@ struct GuideRoad {
 };
 
 constexpr uint8_t kGuideRoadNoData = 0x08;
+// cFlag: pName holds text as it was given (a route handed in from outside), not text index
+// words. Guidance's own mark; the maneuver lists hand cFlag out without it.
+constexpr uint8_t kGuideRoadTextName = 0x20;
 constexpr int kGuideMaxSlots = 6;
 
 struct GuideRoute {

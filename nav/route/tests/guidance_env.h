@@ -1,13 +1,27 @@
 // Guidance test support: user data in the temporary root, a guided route over straight roads.
 #pragma once
+#include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <string>
 
 #include "guide_env.h"
 #include "guide_facade.h"
 #include "guide_file_fixture.h"
 
 namespace guidetest {
+
+// GBK bytes of a readable UTF-8 text, made by iconv.
+inline std::string Gbk(const char* utf8) {
+  std::string out;
+  FILE* p = popen((std::string("printf '%s' '") + utf8 + "' | iconv -f utf-8 -t gbk").c_str(), "r");
+  if (p == nullptr) return out;
+  char buf[256];
+  size_t n = 0;
+  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+  pclose(p);
+  return out;
+}
 
 inline std::vector<uint8_t> ReadBytes(const std::string& path) {
   std::ifstream f(path, std::ios::binary);
@@ -21,6 +35,8 @@ inline void WriteBytes(const std::string& path, const std::vector<uint8_t>& b) {
 
 class GuidanceEnv : public GuideEnv {
  protected:
+  // The straight route's first road: 海淀路, its sign 北京路.
+  const gfx::CodedName kRingName = gfx::SampleRoadName(0), kExitSign = gfx::SampleRoadName(1);
   void SetUp() override {
     GuideEnv::SetUp();
     GUIDE_VarInit();
@@ -47,13 +63,19 @@ class GuidanceEnv : public GuideEnv {
       std::memcpy(t, s, std::strlen(s));
       return t;
     };
+    auto coded = [](const gfx::Bytes& b) {
+      auto* t = static_cast<uint8_t*>(std::calloc(b.size() + 2, 1));
+      std::memcpy(t, b.data(), b.size());
+      return t;
+    };
+    // Name and sign in text index words, as the guide data holds them; the English ones in text.
     std::free(r.pName);
-    r.pName = text("Ring Road");
-    r.cNameLen = 9;
+    r.pName = coded(kRingName.words);
+    r.cNameLen = static_cast<uint8_t>(kRingName.words.size());
     r.szLane = reinterpret_cast<char*>(text("LLR"));
     r.cLaneLen = 3;
-    r.pSign = text("Exit 4");
-    r.cSignLen = 6;
+    r.pSign = coded(kExitSign.words);
+    r.cSignLen = static_cast<uint8_t>(kExitSign.words.size());
     r.szEName = reinterpret_cast<char*>(text("Ring"));
     r.cENameLen = 4;
     r.szESign = reinterpret_cast<char*>(text("E4"));

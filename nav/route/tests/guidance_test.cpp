@@ -24,16 +24,6 @@ namespace {
 
 namespace gf = kqroute::guidefile;
 
-std::string Gbk(const char* utf8) {
-  std::string out;
-  FILE* p = popen((std::string("printf '%s' '") + utf8 + "' | iconv -f utf-8 -t gbk").c_str(), "r");
-  char buf[256];
-  size_t n = 0;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  pclose(p);
-  return out;
-}
-
 TEST(GuideYaw, ParametersAreBounded) {
   GUIDE_VarInit();
   const YawParam good{5, 250, 30, 10, 4, 150};
@@ -366,7 +356,9 @@ TEST_F(GuideFacade, WrittenFixtureFileLoadsAndDrives) {
   ASSERT_EQ(GUIDE_LoadGuideData(UserFile().c_str()), 1);
   const GuideRoute* r = g_pGuideData;
   ASSERT_EQ(r->lTotalRoad, 3);
-  EXPECT_EQ(std::string(reinterpret_cast<char*>(r->pGuideRoad[0].pName)), "Ring Road");
+  ASSERT_EQ(r->pGuideRoad[0].cNameLen, 4);
+  EXPECT_EQ(0, std::memcmp(r->pGuideRoad[0].pName, "\x0c\x00\x09\x00\x00\x00", 6))
+      << "the name's text index words as stored, two zero bytes after them";
   EXPECT_STREQ(r->pGuideRoad[0].szLane, "LRL");
   EXPECT_EQ(r->pGuideRoad[2].pPoint[3].x, kLon + 900);
   ASSERT_EQ(DEMO_StartSimulate(), 1);
@@ -468,7 +460,9 @@ TEST_F(GuideFacade, ListsAndRoadsOfTheGuidedRoute) {
   ASSERT_EQ(GUIDE_LoadGuideData(UserFile().c_str()), 1);
   ASSERT_EQ(g_kqNEGlobal.cRouteStyle, 0);
   ASSERT_EQ(GUIDE_GetGuideRoadList(&list), 3);
-  EXPECT_STREQ(list[0].szCurName, "Ring Road");
+  EXPECT_EQ(std::string(list[0].szCurName), Gbk("海淀路")) << "decoded";
+  EXPECT_EQ(list[1].szCurName, nullptr) << "a road without a name";
+  EXPECT_EQ(list[0].szNextName, nullptr);
   EXPECT_STREQ(list[0].szLane, "LRL");
   EXPECT_EQ(list[2].cSoundType, 22);
   EXPECT_EQ(list[1].lLon, kLon + 600);
@@ -534,7 +528,7 @@ TEST_F(GuideFacade, RestartKeepsTheRouteOnce) {
   EXPECT_EQ(g_pGuideData->lTotalRoad, total);
   EXPECT_EQ(g_pGuideData->stStat.lTotalDis, dist);
   EXPECT_EQ(g_pMultGuideData[0], g_pGuideData);
-  EXPECT_EQ(g_pGuideData->pGuideRoad[0].cNameLen, 9);
+  EXPECT_EQ(g_pGuideData->pGuideRoad[0].cNameLen, kRingName.words.size());
   // Emptied after loading: a second start finds nothing.
   GUIDE_ReleaseGuide();  // parameter 21 set to 0: nothing saved
   GUIDE_VarInit();

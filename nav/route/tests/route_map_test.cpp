@@ -11,6 +11,8 @@
 #include "ground_transf.h"
 #include "guidance_env.h"
 #include "map_object.h"
+#include "nav_modules.h"
+#include "poi_fixture.h"
 #include "route_map.h"
 #include "scale_tables.h"
 #include "sys_param.h"
@@ -19,7 +21,7 @@ namespace guidetest {
 namespace {
 
 // An outside route: 3.3 km north on road "A" to a right turn into road "B", 1.7 km east to the
-// destination; road A carries a sign.
+// destination; road A carries a sign in text index words, which the sample POI library decodes.
 class RouteGraphics : public GuidanceEnv {
  protected:
   void SetUp() override {
@@ -30,11 +32,15 @@ class RouteGraphics : public GuidanceEnv {
     g_kqNEGlobal.rcZoomView = {0, 0, 240, 240};
     g_kqNEGlobal.ulFlags |= KQFLAG_APP_8000;
     saved_ = g_MainMap;
+    const std::string poi = files_.root() + "poi/";
+    ASSERT_TRUE(kqnav::poifixture::WriteLibrary(poi, kqnav::poifixture::SampleLibrary(0)));
+    ASSERT_EQ(POI_Initialize(poi.c_str(), files_.root().c_str()), 1);
     Flat(Corner(), 100);
     ASSERT_NE(Load(), nullptr);
   }
   void TearDown() override {
     GuidanceEnv::TearDown();
+    POI_Final();
     g_MainMap = saved_;
   }
   static MAPPOINT Corner() { return At(0, 30000); }
@@ -61,9 +67,9 @@ class RouteGraphics : public GuidanceEnv {
     if (GUIDE_LoadNetGuideRoad(&net) != 1) return nullptr;
     // The sign of the turn.
     GuideRoad& a = g_pGuideData->pGuideRoad[0];
-    a.pSign = static_cast<uint8_t*>(std::calloc(8, 1));
-    std::memcpy(a.pSign, "Exit 4", 6);
-    a.cSignLen = 6;
+    a.pSign = static_cast<uint8_t*>(std::calloc(kExitSign.words.size() + 2, 1));
+    std::memcpy(a.pSign, kExitSign.words.data(), kExitSign.words.size());
+    a.cSignLen = static_cast<uint8_t>(kExitSign.words.size());
     return g_pGuideData;
   }
   static void Flat(MAPPOINT centre, int32_t unit) {
@@ -289,7 +295,7 @@ TEST_F(RouteGraphics, SignPostsAndGuideRoads) {
   FixAt(At(0, 20000));  // 1.1 km
   ASSERT_EQ(GUIDE_GetGuidePost(&posts), 1);
   EXPECT_TRUE(g_kqNEGlobal.ulFlags & KQFLAG_GUIDEPOST);
-  EXPECT_STREQ(posts[0].szName, "Exit 4");
+  EXPECT_EQ(std::string(posts[0].szName), Gbk(kExitSign.utf8)) << "decoded";
   EXPECT_EQ(posts[0].lType, 74);
   EXPECT_EQ(posts[0].lDistance, g_NaviInfo.lNextDis);
   GuideRoad* roads = nullptr;

@@ -2,8 +2,14 @@
 // and searching a leg across the sample network's border.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
 #include "geometry.h"
 #include "guide_facade.h"
+#include "guide_fixture.h"
 #include "jvq_api.h"
 #include "jvq_route_api.h"
 #include "kq/testing.h"
@@ -20,6 +26,7 @@ namespace {
 
 namespace fx = kqnav::fixture;
 namespace rfx = kqroute::fixture;
+namespace gfx = kqroute::guidefixture;
 
 class RouteStartup : public ::testing::Test {
  protected:
@@ -113,6 +120,92 @@ TEST(SampleMapRoutes, PlannedBetweenTwoMeshesAlongJoinedRoads) {
     EXPECT_LT(r->stStat.lTotalDis, line * 3) << "roads of a coarse grid";
     JVQ_FreeGuideInfo();
   }
+  JVQ_Release();
+}
+
+// GBK bytes of a readable UTF-8 text, made by iconv.
+std::string Gbk(const char* utf8) {
+  std::string out;
+  FILE* p = popen((std::string("printf '%s' '") + utf8 + "' | iconv -f utf-8 -t gbk").c_str(), "r");
+  if (p == nullptr) return out;
+  char buf[256];
+  size_t n = 0;
+  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+  pclose(p);
+  return out;
+}
+
+// The sample map's route from the test view's two points, guided and driven: the road lists name
+// every road and the road after it in GBK, and so does every prompt that names the road a
+// maneuver leads into. Expected names: the UTF-8 text of the guide road's stored words, by iconv.
+TEST(SampleMapGuidance, PromptsAndListsNameTheRoadsInGbk) {
+  kq::testing::TempDir dir;
+  fx::Roots roots;
+  ASSERT_TRUE(fx::WriteSampleRoots(dir.path(), &roots));
+  ASSERT_TRUE(fx::WriteSampleMap(roots.map, 12));
+  ASSERT_EQ(JVQ_Initialize(roots.map.c_str(), roots.poi.c_str(), roots.user.c_str()), 1);
+  ROADINFO pts[2] = {};
+  ROADINFO* bound = nullptr;
+  ASSERT_GE(JVQ_GetBindRoad(&bound, 116410896, 39920891, 0), 1);
+  pts[0] = bound[0];
+  ASSERT_GE(JVQ_GetBindRoad(&bound, 116304575, 39992922, 0), 1);
+  pts[1] = bound[0];
+  g_kqNEGlobal.cRouteStyle = 0;
+  g_kqNEGlobal.cLanguage = 0;
+  ASSERT_EQ(JVQ_GetRoutePlan(2, pts), 1) << std::hex << g_ul32ErrorCode;
+  const GuideRoute* r = g_pGuideData;
+  ASSERT_NE(r, nullptr);
+  std::vector<std::string> want;  // per road; empty for a road without a name
+  int named = 0;
+  for (int i = 0; i < r->lTotalRoad; ++i) {
+    const GuideRoad& g = r->pGuideRoad[i];
+    std::string w;
+    for (uint32_t k = 0; g.pName != nullptr && k < 16 && w.empty(); ++k) {
+      const gfx::CodedName n = gfx::SampleRoadName(k);
+      if (n.words.size() == g.cNameLen && std::equal(n.words.begin(), n.words.end(), g.pName))
+        w = Gbk(n.utf8);
+    }
+    if (g.pName != nullptr) ASSERT_FALSE(w.empty()) << "road " << i << " carries a sample name";
+    named += w.empty() ? 0 : 1;
+    want.push_back(w);
+  }
+  ASSERT_GT(named, 3);
+  ROADNODE* list = nullptr;
+  ASSERT_EQ(GUIDE_GetGuideRoadList(&list), r->lTotalRoad);
+  auto text = [](const char* s) { return s != nullptr ? std::string(s) : std::string(); };
+  for (int i = 0; i < r->lTotalRoad; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(text(list[i].szCurName), want[static_cast<size_t>(i)]);
+    if (i + 1 < r->lTotalRoad)
+      EXPECT_EQ(text(list[i].szNextName), want[static_cast<size_t>(i) + 1]);
+  }
+  const std::string unnamed = Gbk("未命名道路");
+  auto spoken = [&](int32_t road) {
+    const std::string& w = want[static_cast<size_t>(road)];
+    return w.empty() ? unnamed : w;
+  };
+  ASSERT_EQ(DEMO_StartSimulate(), 1);
+  int prompts = 0, steps = 0;
+  for (int more = 1; more == 1 && steps < 2000; ++steps) {
+    more = DEMO_Simulating();
+    ROADNODE info{};
+    char prompt[400] = {};
+    ASSERT_EQ(GUIDE_GetNavigateInfo(&info, prompt, sizeof prompt), 1);
+    const int32_t cur = g_GuideStatus.lCurRoad, m = g_GuideStatus.lManeuverRoad;
+    EXPECT_EQ(text(info.szCurName), spoken(cur)) << "step " << steps;
+    const std::string p = prompt;
+    const size_t a = p.find("[n1]"), b = p.find("[n2]");
+    // The destination's prompts name the destination itself.
+    if (a == std::string::npos || m < 0 || r->pGuideRoad[m].cSoundType == 22) continue;
+    ASSERT_NE(b, std::string::npos) << p;
+    EXPECT_EQ(p.substr(a + 4, b - a - 4), spoken(m + 1 < r->lTotalRoad ? m + 1 : m))
+        << "step " << steps << ": " << p;
+    ++prompts;
+  }
+  EXPECT_EQ(steps < 2000, true) << "driven to the destination";
+  EXPECT_GE(prompts, 3);
+  DEMO_EndSimulate();
+  JVQ_FreeGuideInfo();
   JVQ_Release();
 }
 

@@ -23,6 +23,21 @@ void Append(Bytes* b, const Bytes& t) { b->insert(b->end(), t.begin(), t.end());
 
 }  // namespace
 
+CodedName SampleRoadName(uint32_t k) {
+  struct Name {
+    std::vector<uint16_t> units;
+    const char* utf8;
+  };
+  static const Name kNames[] = {
+      {{12, 9}, "海淀路"},   {{11, 9}, "北京路"},   {{3, 4, 9}, "天津路"}, {{2, 4, 9}, "京津路"},
+      {{7, 3, 9}, "海天路"}, {{1, 7, 9}, "北海路"}, {{11, 10}, "北京店"},
+  };
+  const Name& n = kNames[k % (sizeof kNames / sizeof kNames[0])];
+  CodedName out{{}, n.utf8};
+  for (uint16_t u : n.units) Add16(&out.words, u);
+  return out;
+}
+
 Bytes EncodeRecord(const Record& r) {
   Bytes b;
   b.push_back(r.cls);
@@ -177,7 +192,7 @@ void AddTurn(Record* r, const std::map<uint32_t, Piece>& pieces, uint32_t from, 
   c.mask = 0x3;
   if (to % 5 == 0) {
     c.signNum = 1;
-    c.sign = {static_cast<uint8_t>(to), static_cast<uint8_t>(to >> 8)};
+    c.sign = SampleRoadName(to).words;
   }
   r->conns.push_back(c);
   // The junction path: from this record's last point in driving order over the point where the
@@ -268,7 +283,7 @@ GuideData GuideDataForNetwork(const kqroute::fixture::Network& net) {
         r.meshKey = m.number;
         r.points = {p.first, Pt{(p.first.x + p.last.x) / 2, (p.first.y + p.last.y) / 2}, p.last};
         r.length = Metres(p.first, p.last);
-        r.name = {static_cast<uint8_t>(no), static_cast<uint8_t>(no >> 8), 1, 0};
+        r.name = SampleRoadName(no).words;
         r.lanes = true;
         r.laneList = {Lane{static_cast<int16_t>(no % 100 + 1), 2, 0, {1, 2, 3}},
                       Lane{static_cast<int16_t>(no % 100 + 2), 1, 1, {4, 5}}};

@@ -56,8 +56,9 @@ inline Bytes WithI32(Bytes b, size_t off, int32_t v) {
 }
 
 // A small file as the engine writes it: `roads` straight roads of `points` points, texts on the
-// first, two request points. Road `farRoad` (none when -1) lies at the far corner of the
-// coordinate range instead, further from the others than any distance on the earth.
+// first (lane "LRL", a coded name), two request points. Road `farRoad` (none when -1) lies at the
+// far corner of the coordinate range instead, further from the others than any distance on the
+// earth.
 inline Bytes GoodFile(int roads, int points, int farRoad = -1) {
   Bytes b(1281, 0);
   auto put = [&b](size_t off, int32_t v) {
@@ -76,7 +77,8 @@ inline Bytes GoodFile(int roads, int points, int farRoad = -1) {
   int32_t x = 116000000;
   for (int r = 0; r < roads; ++r) {
     Bytes h(60, 0);
-    const std::string name = r == 0 ? "Ring Road" : "";
+    // The first road's name in text index words: 海淀路 in the sample POI library's dictionary.
+    const Bytes name = r == 0 ? Bytes{12, 0, 9, 0} : Bytes{};
     h[12] = static_cast<uint8_t>(r + 1 == roads ? 22 : 23 + r);
     h[13] = r == 0 ? 3 : 0;  // lane text
     h[14] = static_cast<uint8_t>(name.size());

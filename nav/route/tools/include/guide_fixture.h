@@ -53,6 +53,16 @@ struct Record {
   std::vector<JunctionPath> paths;
 };
 
+// Road names as the guide data stores them: text index words (16-bit, little-endian) of the
+// dictionary of the sample POI library (1 北 2 京 3 天 4 津 5 市 6 区 7 海 8 淀 9 路 10 店, words
+// 11 北京 and 12 海淀), so that they decode on the sample roots. Name k of a small set, with the
+// UTF-8 text it decodes to.
+struct CodedName {
+  Bytes words;
+  const char* utf8;
+};
+CodedName SampleRoadName(uint32_t k);
+
 struct GuideData {
   std::map<uint32_t, Record> records;  // by guide number
   std::set<uint32_t> noManeuver;
