@@ -16,13 +16,15 @@
 // Keywords of 3 and 4 characters taken from the names, sorted by how many places
 // hold them into frequent (512 or more) and rare.
 //
-// Beside it, the same peer is asked for the engine's exact answer: the first 512 places, in place
-// order, whose names hold the keyword's characters in order with anything between them
-// (`... WHERE name GLOB '*[a]*[b]*[c]*' ORDER BY rowid LIMIT 512` on the same trigram table, which
-// has no three characters in a row to look up and so reads names until it has 512). Each character
-// stands in brackets because SQLite 3.40 takes the three bytes of one character of a plain pattern
-// ('%a%b%c%' or '*a*b*c*') for a trigram and finds nothing. Before anything is timed the engine's
-// whole batch of every keyword is checked equal to it, place by place and name by name.
+// Beside it, SQLite is asked for the engine's exact answer the way a developer would index for it:
+// the first 512 places, in place order, whose names hold the keyword's characters in order with
+// anything between them, from a second FTS5 table holding every name one character a token
+// (`chars MATCH '"a" AND "b" AND "c"'`, the places of all the characters, filtered by
+// `name GLOB '*[a]*[b]*[c]*'` for their order, `ORDER BY rowid LIMIT 512`). (A GLOB on the trigram
+// table alone could use no index and read every name.) Each character stands in brackets because
+// SQLite 3.40 takes the three bytes of one character of a plain pattern for a trigram. Before
+// anything is timed the engine's whole batch of every keyword is checked equal to it, place by
+// place and name by name.
 //
 // Rounds interleave the sides (the order turns with the round); each side runs its keywords once
 // untimed and then timed (warm: the engine reopens its library every round, one library open at a
@@ -30,7 +32,8 @@
 // over SQLite's. Memory: the resident peak of the searches in a child process,
 // and what each side keeps between searches.
 //
-// Usage: nav_poi_keyword_bench [rounds (>= 5, default 9)] [places (default 500000)]
+// Usage: nav_poi_keyword_bench [--quick] [rounds (>= 5, default 9)] [places (default 500000)]
+//   --quick: two rounds in a city of 20,000 places, answers checked, no goal judged.
 #include <iconv.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -147,13 +150,28 @@ struct Peer {
     }
     sqlite3_finalize(ins);
     Exec("INSERT INTO fts(fts) VALUES('rebuild');");
+    // Every name again, one character a token (characters apart by spaces), for the places that
+    // hold all of a keyword's characters; no content of its own, no positions.
+    Exec(
+        "CREATE VIRTUAL TABLE chars USING fts5(spaced, content='', detail='none', "
+        "tokenize=\"unicode61 categories 'L* N* M* P* S* Co'\");");
+    sqlite3_stmt* spaced = Prepare("INSERT INTO chars(rowid, spaced) VALUES(?, ?);");
+    for (size_t i = 0; i < c.expanded.size(); ++i) {
+      std::string text;
+      for (uint16_t ch : c.expanded[i]) text += (text.empty() ? "" : " ") + Utf8(GbkText({ch}));
+      sqlite3_bind_int64(spaced, 1, static_cast<sqlite3_int64>(i));
+      sqlite3_bind_text(spaced, 2, text.c_str(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+      if (sqlite3_step(spaced) != SQLITE_DONE) kqbench::Fail(kBench, "SQLite insert failed");
+      sqlite3_reset(spaced);
+    }
+    sqlite3_finalize(spaced);
     Exec("COMMIT;");
     query = Prepare(
         "SELECT place.id, place.name, place.lon, place.lat FROM (SELECT rowid AS hit FROM fts "
         "WHERE fts MATCH ? LIMIT 512) JOIN place ON place.id = hit ORDER BY hit;");
     inOrder = Prepare(
-        "SELECT place.id, place.name, place.lon, place.lat FROM (SELECT rowid AS hit FROM fts "
-        "WHERE name GLOB ? ORDER BY rowid LIMIT 512) JOIN place ON place.id = hit ORDER BY hit;");
+        "SELECT place.id, place.name, place.lon, place.lat FROM chars JOIN place ON place.id = "
+        "chars.rowid WHERE chars MATCH ?1 AND place.name GLOB ?2 ORDER BY chars.rowid LIMIT 512;");
   }
   ~Peer() {
     sqlite3_finalize(query);
@@ -173,8 +191,13 @@ struct Peer {
   }
   // The first 512 places whose name holds the text as one run, with name and position.
   size_t Find(const std::string& utf8) { return Run(query, "\"" + utf8 + "\""); }
-  // The first 512 places whose name holds the characters in this order (a GLOB pattern).
-  size_t FindInOrder(const std::string& pattern) { return Run(inOrder, pattern); }
+  // The first 512 places whose name holds all the characters of `match` ("a" AND "b" ...) in the
+  // order of `pattern` (a GLOB pattern).
+  size_t FindInOrder(const std::string& match, const std::string& pattern) {
+    sqlite3_bind_text(inOrder, 2, pattern.c_str(), static_cast<int>(pattern.size()),
+                      SQLITE_TRANSIENT);
+    return Run(inOrder, match);
+  }
   size_t Run(sqlite3_stmt* s, const std::string& arg) {
     sqlite3_bind_text(s, 1, arg.c_str(), static_cast<int>(arg.size()), SQLITE_TRANSIENT);
     rows.clear();
@@ -195,8 +218,9 @@ struct Peer {
 struct Keyword {
   std::vector<uint16_t> chars;
   std::string gbk, utf8;
-  std::string inOrder;  // GLOB pattern: the characters in order, anything between them
-  long holders = 0;     // places holding it as one run
+  std::string inOrder;   // GLOB pattern: the characters in order, anything between them
+  std::string allChars;  // FTS5 query of the one-character table: "a" AND "b" AND ...
+  long holders = 0;      // places holding it as one run
 };
 
 bool HoldsRun(const std::vector<uint16_t>& name, const std::vector<uint16_t>& key) {
@@ -206,8 +230,20 @@ bool HoldsRun(const std::vector<uint16_t>& name, const std::vector<uint16_t>& ke
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int rounds = argc > 1 ? std::max(5, std::atoi(argv[1])) : 9;
-  const int places = argc > 2 ? std::clamp(std::atoi(argv[2]), 1000, 500000) : 500000;
+  const bool quick = kqbench::QuickMode(argc, argv);
+  const int rounds = kqbench::RoundsOf(quick, argc, argv, 9);
+  const int places = quick      ? 20000
+                     : argc > 2 ? std::clamp(std::atoi(argv[2]), 1000, 500000)
+                                : 500000;
+  std::printf(
+      "timed: keyword search of 8 keywords a class (3 and 4 characters, rare and frequent) in a "
+      "generated city of %d places through the keyword index (and the name scan of a city "
+      "without one); both sides warm; thread CPU time\n"
+      "peer: SQLite FTS5: (1) trigram MATCH with LIMIT 512, the engine's places holding the "
+      "keyword as one run equal first; (2) the engine's exact answer from a one-character-a-token "
+      "FTS5 table (MATCH of every character, then GLOB for their order, rowid order, LIMIT 512), "
+      "equal to the engine's whole batch first; both sides return records\n",
+      places);
   const int core = kqbench::PinToOneCore();
   g_chSlash = '/';
   g_kqNEGlobal.cLanguage = 0;
@@ -269,7 +305,10 @@ int main(int argc, char** argv) {
     k.gbk = GbkText(chars);
     k.utf8 = Utf8(k.gbk);
     k.inOrder = "*";
-    for (uint16_t ch : chars) k.inOrder += "[" + Utf8(GbkText({ch})) + "]*";
+    for (uint16_t ch : chars) {
+      k.inOrder += "[" + Utf8(GbkText({ch})) + "]*";
+      k.allChars += (k.allChars.empty() ? "\"" : " AND \"") + Utf8(GbkText({ch})) + "\"";
+    }
     k.holders = holders[v];
     cls.push_back(k);
   }
@@ -331,7 +370,8 @@ int main(int argc, char** argv) {
     for (const Keyword& k : keys) {
       Hits().clear();
       EngineSearch(k.gbk, Keep);
-      const size_t n = peer.FindInOrder(k.inOrder);
+      const size_t n = peer.FindInOrder(k.allChars, k.inOrder);
+      if (kqbench::Skewed() && n > 0) peer.rows[0].name += "x";
       bool same = n == Hits().size();
       for (size_t i = 0; same && i < n; ++i) {
         const Peer::Row& r = peer.rows[i];
@@ -370,7 +410,7 @@ int main(int argc, char** argv) {
             else if (side == kPeer)
               peer.Find(k.utf8);
             else
-              peer.FindInOrder(k.inOrder);
+              peer.FindInOrder(k.allChars, k.inOrder);
           }
         };
         pass();
@@ -388,7 +428,7 @@ int main(int argc, char** argv) {
     kqbench::PrintRatio(what, t[kScan], t[kPeer]);
     std::snprintf(what, sizeof what,
                   "%d characters, %s, keyword index against SQLite asked for the same answer "
-                  "(characters in order, GLOB)",
+                  "(one character a token, then GLOB)",
                   cls.first, cls.second ? "frequent" : "rare");
     sameGoal = kqbench::PrintRatio(what, t[kIndex], t[kPeerInOrder]).median <= 1.0 && sameGoal;
   }
@@ -418,13 +458,16 @@ int main(int argc, char** argv) {
   std::printf(
       "memory: resident peak of the searches over what was resident before (child process): "
       "ours %ld KiB, SQLite %ld KiB; ours kept between searches (the city loaded, child "
-      "process) %ld KiB; files: allpoi.idx %ld bytes, SQLite names and trigram index %ld bytes\n",
+      "process) %ld KiB; files: allpoi.idx %ld bytes, SQLite names, trigram and one-character "
+      "indexes %ld bytes\n",
       oursPeak, peerPeak, oursKept, idxBytes, dbBytes);
-  std::printf("goal (keyword index at most 1.0x SQLite's one-run places for every class): %s\n",
-              goal ? "met" : "NOT met");
-  std::printf(
-      "same answers (keyword index at most 1.0x SQLite's places with the characters in "
-      "order for every class): %s\n",
-      sameGoal ? "met" : "NOT met");
+  if (!quick) {
+    std::printf("goal (keyword index at most 1.0x SQLite's one-run places for every class): %s\n",
+                goal ? "met" : "NOT met");
+    std::printf(
+        "same answers (keyword index at most 1.0x SQLite's places with the characters in "
+        "order for every class): %s\n",
+        sameGoal ? "met" : "NOT met");
+  }
   return 0;
 }
