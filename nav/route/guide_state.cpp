@@ -206,7 +206,7 @@ int GUIDE_GetNavigateInfoEx(ROADNODE* info, char* text, int size) {
 }
 
 int GUIDE_GetNaviSound(char* text, int size) {
-  if (!Guiding()) return 0;
+  if (!Guiding() || text == nullptr) return 0;
   const int n = RouteSou_GetNaviSound(text, size);
   if (n > 0) GUIDE_FilterNationalRoad(text);
   return n;
