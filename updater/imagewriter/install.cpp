@@ -290,11 +290,13 @@ int write_image2boot_for_vemo(int archive_fd, volume_entry* volume, int ciphered
           write_boot_copy(archive_fd, *volume, ciphered, key, entry, target, size, &copy_fault);
     }
     if (result == 0) {
-      // Only now is the new copy complete and signed: the old one gives up its signature.
-      if (remove_qrtx_signature(other, offset) < 0)
+      // Only now is the new copy complete and signed: the old one gives up its signature. While
+      // it keeps it the old loader may still be the one started, so the update is not done.
+      if (remove_qrtx_signature(other, offset) < 0) {
         TW_ERROR("Remove the signature. (%s)", other.c_str());
-      else
-        machine_write_step("boot loader old copy unsigned");
+        return 2;
+      }
+      machine_write_step("boot loader old copy unsigned");
       return 0;
     }
     if (attempt == 0) {
@@ -431,9 +433,20 @@ int write_image_from_order_listed_for_disks(int archive_fd, int ciphered, fstab_
   TW_TRACE("total written image size : %llu byte", static_cast<unsigned long long>(total));
   kick_watchdog();
 
+  // Whether the ordered volume at i or a later one is critical and has its image in the archive.
+  auto critical_from = [&](int from) {
+    for (int i = from; i < config.order_count; ++i)
+      if (config.ordered(i).critical() && find_image_entry(listing.get(), config.ordered(i).image))
+        return true;
+    return false;
+  };
+
   int result = 0;
   bool kzq_written = false;
   int found = 0;
+  // "STAR" stays from before the first critical image until after the last one: between two of
+  // them the phone holds neither the old firmware nor the new one.
+  bool started_marked = false;
   for (int i = 0; i < config.order_count; ++i) {
     volume_entry& v = config.ordered(i);
     TW_TRACE("\n\nwriting image --- %s (%s) ---\n", v.image.c_str(), v.fs_type.c_str());
@@ -445,7 +458,10 @@ int write_image_from_order_listed_for_disks(int archive_fd, int ciphered, fstab_
     }
     ++found;
     if (unmount_volume(v) != 0) return 2;
-    if (v.critical() && change_qrtx_reboot_mode_with_param(config, 1) == -1) return 2;
+    if (v.critical() && !started_marked) {
+      if (change_qrtx_reboot_mode_with_param(config, 1) == -1) return 2;
+      started_marked = true;
+    }
     uint64_t disk = 0;
     uint32_t sector = 0;
     get_disk_info(v.device.c_str(), &disk, &sector, nullptr);
@@ -474,10 +490,14 @@ int write_image_from_order_listed_for_disks(int archive_fd, int ciphered, fstab_
     kick_watchdog();
     if (result == 0 && (v.policy_record.flags & kKeyKzq)) kzq_written = true;
     if (result == 0 && v.critical()) {
-      if (change_qrtx_reboot_mode_with_param(config, 0) == -1) {
+      if (critical_from(i + 1)) {
+        TW_TRACE("status stays started: a critical image follows '%s'", v.image.c_str());
+      } else if (change_qrtx_reboot_mode_with_param(config, 0) == -1) {
         result = 2;
         recovery_ui_print("'%s' may be corrupted.", v.image.c_str());
         break;
+      } else {
+        started_marked = false;
       }
     } else if (result == 1) {
       recovery_ui_print("Failed to write image '%s'.", v.image.c_str());

@@ -22,9 +22,7 @@ using testsupport::spit;
 
 using testsupport::boot_copy;
 
-bool is_signed(const std::string& copy) {
-  return copy.size() >= kSignatureOffset + 4 && copy.compare(kSignatureOffset, 4, "QRTX") == 0;
-}
+using testsupport::is_signed;
 
 // Copy A (the volume's device) old and signed, copy B older and unsigned, the boot loader
 // critical so the status file is written around it.
@@ -97,12 +95,7 @@ TEST(BootUpdate, ImageThatFailsItsOwnChecksIsNotTriedOnTheOtherCopy) {
   }
 }
 
-// Which copy a boot loader reader takes: A when signed, else B when signed.
-const std::string* active_copy(const std::string& a, const std::string& b) {
-  if (is_signed(a)) return &a;
-  if (is_signed(b)) return &b;
-  return nullptr;
-}
+using testsupport::active_copy;
 
 TEST(BootUpdate, PowerLossAfterEveryWriteStepLeavesAGoodSignedCopy) {
   const std::string image = boot_copy('N', true);

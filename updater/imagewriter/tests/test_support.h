@@ -197,4 +197,16 @@ inline std::string boot_copy(char fill, bool signed_copy, size_t extra = 0) {
   return s;
 }
 
+// Whether a boot-loader copy carries the signature at its fixed place.
+inline bool is_signed(const std::string& copy) {
+  return copy.size() >= kSignatureOffset + 4 && copy.compare(kSignatureOffset, 4, "QRTX") == 0;
+}
+
+// Which copy a boot-loader reader takes: A when signed, else B when signed.
+inline const std::string* active_copy(const std::string& a, const std::string& b) {
+  if (is_signed(a)) return &a;
+  if (is_signed(b)) return &b;
+  return nullptr;
+}
+
 }  // namespace tolvu::testsupport
