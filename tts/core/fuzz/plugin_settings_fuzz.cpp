@@ -2,8 +2,9 @@
 // EngineSettings.xml (its voice effect and the variant of each language). For each input the
 // plug-in starts from its state at load and is initialised (which reads the file); then each
 // language is selected without a variant, so that the file's variant picks the voice (reading the
-// file again), the current language is read back, and a short text is spoken with the file's
-// voice effect; the engine shuts down.
+// file again), and the current language is read back; the engine shuts down. Nothing is spoken:
+// speaking takes a quarter of a second an input and tells the fuzzer nothing about the file
+// (ttsznt_plugin_text_fuzz speaks).
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -22,19 +23,13 @@ namespace {
 struct Language {
   const char* language;
   const char* country;
-  const char* text;
 };
-const Language kLanguages[] = {
-    {"kor", "KOR", "가나"}, {"eng", "USA", "Hi."}, {"zho", "CHN", "你好"}, {"spa", "ESP", "Sí."}};
+const Language kLanguages[] = {{"kor", "KOR"}, {"eng", "USA"}, {"zho", "CHN"}, {"spa", "ESP"}};
 
-// A short text gives a few seconds of audio at most.
-constexpr size_t kMaxFrames = 16000 * 5 / 80;
-
-android::tts_callback_status Count(void*& user, uint32_t, android::tts_audio_format, int, int8_t*&,
-                                   size_t& bytes, android::tts_synth_status status) {
-  size_t* frames = static_cast<size_t*>(user);
-  if (status != android::TTS_SYNTH_DONE && (bytes != 160 || ++*frames > kMaxFrames)) abort();
-  return android::TTS_CALLBACK_CONTINUE;
+// Nothing is spoken: any audio is a fault.
+android::tts_callback_status NoAudio(void*&, uint32_t, android::tts_audio_format, int, int8_t*&,
+                                     size_t&, android::tts_synth_status) {
+  abort();
 }
 
 void WriteSettings(const uint8_t* data, size_t size) {
@@ -59,16 +54,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   WriteSettings(data, size);
   android::ResetPluginState();
   std::unique_ptr<android::TtsEngine> engine(getTtsEngine());
-  engine->init(Count, nullptr);
+  engine->init(NoAudio, nullptr);
   for (const Language& l : kLanguages) {
     if (engine->setLanguage(l.language, l.country, nullptr) != android::TTS_SUCCESS) continue;
     char language[8], country[8], variant[8];
     engine->getLanguage(language, country, variant);
     if (strcmp(language, l.language) != 0 || strnlen(variant, sizeof variant) > 3) abort();
-    static int8_t buffer[4096];
-    size_t frames = 0;
-    void* user = &frames;
-    engine->synthesizeText(l.text, buffer, sizeof buffer, user);
   }
   engine->shutdown();
   return 0;
