@@ -1,6 +1,9 @@
 // Seed inputs of the traffic and BMP fuzz targets.
 //   traffic_fuzz_seeds traffic <folder>   each file of the sample traffic city, prefixed by its
-//   number traffic_fuzz_seeds bmp <folder>       8-, 16- and 24-bit images
+//                                         number (traffic_fuzz.cpp), for the first source; the
+//                                         city list, a map and the index for the second source;
+//                                         the events for the third
+//   traffic_fuzz_seeds bmp <folder>       8-, 16- and 24-bit images
 #include <cstdio>
 #include <string>
 
@@ -22,13 +25,24 @@ int main(int argc, char** argv) {
     e.f[4] = 2;
     fx::TmcEventDef d = e;
     d.detail = "detail";
-    const fx::TmcBytes files[] = {fx::CityIdxBytes(s.cities),     fx::ChinaIdBytes(s.ids),
-                                  fx::LocIdxBytes(s.locs),        map0,
-                                  fx::TmcRoadData(s.maps.level1), fx::EventBytes({e, d})};
-    for (unsigned char i = 0; i < 6; ++i) {
-      fx::TmcBytes in = {i};
-      in.insert(in.end(), files[i].begin(), files[i].end());
-      ok = ok && fx::WriteBytes(dir + "file" + std::to_string(i), in);
+    const fx::TmcBytes files[] = {fx::CityIdxBytes(s.cities),
+                                  fx::ChinaIdBytes(s.ids),
+                                  fx::LocIdxBytes(s.locs),
+                                  map0,
+                                  fx::TmcRoadData(s.maps.level1),
+                                  fx::EventBytes({e, d}),
+                                  idx0,
+                                  fx::TmcRoadData(s.maps.level2)};
+    const struct {
+      unsigned char source, file;
+    } seeds[] = {{0, 0}, {0, 1}, {0, 2}, {0, 3}, {0, 4}, {0, 5}, {0, 6},
+                 {0, 7}, {1, 0}, {1, 3}, {1, 6}, {1, 5}, {2, 5}, {2, 1}};
+    for (const auto& seed : seeds) {
+      fx::TmcBytes in = {static_cast<unsigned char>(seed.source << 4 | seed.file)};
+      in.insert(in.end(), files[seed.file].begin(), files[seed.file].end());
+      ok = ok && fx::WriteBytes(dir + "source" + std::to_string(seed.source) + "-file" +
+                                    std::to_string(seed.file),
+                                in);
     }
   } else if (mode == "bmp") {
     const std::vector<uint32_t> rgb = {0x99FFBB, 0x123456, 0xFF00FF, 0x00FF00, 0x0000FF, 0x808080};
