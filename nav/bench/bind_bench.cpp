@@ -7,24 +7,28 @@
 // points inside them), and one dense mesh of 4,100 short roads (the points among them).
 //
 // Nearest road: MAP_GetNearestRoad for the one nearest road within 2,000 m, against the R-tree's
-// segments in order of distance, each measured by the engine's rule (the foot of the perpendicular
-// taken square in degrees, the distance in metres, so it can be longer than the true one) until no
-// segment left can come nearer; the peer hands out its road's record (mesh, road id, kind, name,
-// shape point, position) kept beside the tree. Binding: MAP_GetBindRoad with the car's heading
-// (flag 1), against the same rule over an R-tree of the roads' boxes per mesh: the starting margin
-// from the boxes close around the point, the roads whose box the margin reaches in table order
-// (asked of the tree within the reach of the current radius, and again when a candidate widens the
-// margin), each segment's candidate (the foot with the heading cost, or the nearer end with 10 or
-// 25 m) offered to four slots, the radius and margin shrinking with every nearer candidate. Before
-// anything is timed both sides must give the same answers for every point: the same road, distance,
-// position, shape point and name; for binding every record handed out, direction bit included.
+// segments in order of distance from one incremental nearest query, each measured by the engine's
+// rule (the foot of the perpendicular taken square in degrees, the distance in metres, so it can be
+// longer than the true one) until no segment left can come nearer; the peer hands out its road's
+// record (mesh, road id, kind, name, shape point, position) kept beside the tree. A second peer, a
+// uniform grid of 50 m cells over the same segments, reads the cells around the point ring by ring
+// by the same rule until no cell left can hold a nearer segment. Binding: MAP_GetBindRoad with the
+// car's heading (flag 1), against the same rule over an R-tree of the roads' boxes per mesh: the
+// starting margin from the boxes close around the point, the roads whose box the margin reaches in
+// table order (asked of the tree within the reach of the current radius, and again when a candidate
+// widens the margin), each segment's candidate (the foot with the heading cost, or the nearer end
+// with 10 or 25 m) offered to four slots, the radius and margin shrinking with every nearer
+// candidate. Before anything is timed both sides must give the same answers for every point: the
+// same road, distance, position, shape point and name; for binding every record handed out,
+// direction bit included.
 //
 // Rounds interleave the sides (the order turns with the round); times are the thread's CPU time;
 // the ratio is ours over the peer's. Memory: the resident peak of the queries in a child process,
 // the bytes each side keeps between queries (our road indexes by the engine's count, the peer's
 // tree resident in a child process).
 //
-// Usage: nav_bind_bench [rounds (>= 5, default 9)] [points (default 4000)]
+// Usage: nav_bind_bench [--quick] [rounds (>= 5, default 9)] [points (default 4000)]
+//   --quick: two rounds of 200 points, answers checked.
 #include <algorithm>
 #include <boost/geometry.hpp>
 #include <boost/geometry/index/rtree.hpp>
@@ -103,13 +107,60 @@ struct PeerMesh {
   BoxTree boxes;
 };
 
-// The peer: the roads, their segments and the R-trees over them.
+// The second peer of the nearest road: a uniform grid of square cells over the segments in planar
+// metres, each segment listed in every cell its box touches (cells row by row, one list each).
+constexpr double kCellMetres = 50;
+constexpr unsigned kIncremental = 32;
+long g_askedAgain = 0;  // nearest-road queries that asked the R-tree again for every segment
+long g_nearestQueries = 0;
+struct Grid {
+  double x0 = 0, y0 = 0;
+  int cols = 0, rows = 0;
+  std::vector<uint32_t> start;  // cols * rows + 1 offsets into segs
+  std::vector<uint32_t> segs;
+  mutable std::vector<uint32_t> seen;  // per segment: the query that last measured it
+  mutable uint32_t query = 0;
+};
+
+// The peer: the roads, their segments and the R-trees over them, and the grid.
 struct Peer {
   std::vector<Road> roads;
   std::vector<Seg> segs;
   std::vector<PeerMesh> meshes;
   Tree tree;
+  Grid grid;
 };
+
+Grid BuildGrid(const std::vector<Entry>& entries) {
+  Grid g;
+  double x1 = -1e300, y1 = -1e300;
+  g.x0 = g.y0 = 1e300;
+  for (const Entry& e : entries)
+    for (const Point& p : {e.first.first, e.first.second}) {
+      g.x0 = std::min(g.x0, bg::get<0>(p)), g.y0 = std::min(g.y0, bg::get<1>(p));
+      x1 = std::max(x1, bg::get<0>(p)), y1 = std::max(y1, bg::get<1>(p));
+    }
+  g.cols = static_cast<int>((x1 - g.x0) / kCellMetres) + 1;
+  g.rows = static_cast<int>((y1 - g.y0) / kCellMetres) + 1;
+  auto cells = [&](const Entry& e, auto&& visit) {
+    const double ax = bg::get<0>(e.first.first), ay = bg::get<1>(e.first.first),
+                 bx = bg::get<0>(e.first.second), by = bg::get<1>(e.first.second);
+    const int c0 = static_cast<int>((std::min(ax, bx) - g.x0) / kCellMetres),
+              c1 = static_cast<int>((std::max(ax, bx) - g.x0) / kCellMetres),
+              r0 = static_cast<int>((std::min(ay, by) - g.y0) / kCellMetres),
+              r1 = static_cast<int>((std::max(ay, by) - g.y0) / kCellMetres);
+    for (int r = r0; r <= r1; ++r)
+      for (int c = c0; c <= c1; ++c) visit(static_cast<size_t>(r) * g.cols + c);
+  };
+  std::vector<uint32_t> count(static_cast<size_t>(g.cols) * g.rows + 1, 0);
+  for (const Entry& e : entries) cells(e, [&](size_t cell) { ++count[cell + 1]; });
+  for (size_t i = 1; i < count.size(); ++i) count[i] += count[i - 1];
+  g.start = count;
+  g.segs.resize(count.back());
+  for (const Entry& e : entries) cells(e, [&](size_t cell) { g.segs[count[cell]++] = e.second; });
+  g.seen.assign(entries.size(), 0);
+  return g;
+}
 
 Peer BuildPeer() {
   Peer p;
@@ -168,6 +219,7 @@ Peer BuildPeer() {
     p.meshes.push_back(std::move(pm));
   }
   p.tree = Tree(entries.begin(), entries.end());
+  p.grid = BuildGrid(entries);
   return p;
 }
 
@@ -213,33 +265,75 @@ struct Nearest {
   const Road* road = nullptr;
   RoadDist at;
 };
+// Offers segment `seg` to the nearest so far by the engine's rule.
+void Offer(const Peer& p, uint32_t seg, int32_t lon, int32_t lat, int32_t* best, uint32_t* bestRoad,
+           Nearest* out) {
+  const Seg& s = p.segs[seg];
+  int32_t ptNo;
+  MAPPOINT at;
+  const int32_t d = SegmentDist(p.roads[s.road], static_cast<size_t>(s.j), lon, lat, &ptNo, &at);
+  if (d < *best || (d == *best && out->road != nullptr && s.road < *bestRoad)) {
+    *best = d;
+    *bestRoad = s.road;
+    out->road = &p.roads[s.road];
+  }
+}
+
 Nearest PeerNearest(const Peer& p, int32_t lon, int32_t lat) {
   Nearest out;
   uint32_t bestRoad = 0;
   int32_t best = kNearestRadius;
   const Point pt = Metres(lon, lat);
-  static std::vector<Entry> found;
-  for (unsigned k = 4;; k *= 4) {
-    found.clear();
-    p.tree.query(bgi::nearest(pt, k), std::back_inserter(found));
-    double farthest = 0;
-    for (const Entry& e : found) {
-      const double metric = bg::distance(pt, e.first);
-      farthest = std::max(farthest, metric);
-      if (metric > best + 2.5) continue;
-      const Seg& s = p.segs[e.second];
-      int32_t ptNo;
-      MAPPOINT at;
-      const int32_t d =
-          SegmentDist(p.roads[s.road], static_cast<size_t>(s.j), lon, lat, &ptNo, &at);
-      if (d < best || (d == best && out.road != nullptr && s.road < bestRoad)) {
-        best = d;
-        bestRoad = s.road;
-        out.road = &p.roads[s.road];
-      }
+  // One incremental query: segments come nearest first until none left can come nearer. The
+  // iterator is asked for at most kIncremental segments (Boost 1.74's iterator cannot prune its
+  // depth-first walk before it holds that many, so asking for all of them walks most of the tree);
+  // the rare point whose kIncremental nearest all lie within reach is asked again for every one.
+  ++g_nearestQueries;
+  unsigned k = kIncremental;
+  for (bool done = false; !done; k = static_cast<unsigned>(p.segs.size())) {
+    unsigned seen = 0;
+    done = true;
+    for (auto it = p.tree.qbegin(bgi::nearest(pt, k)); it != p.tree.qend(); ++it, ++seen) {
+      if (bg::distance(pt, it->first) > best + 2.5) break;
+      Offer(p, it->second, lon, lat, &best, &bestRoad, &out);
+      if (seen + 1 == k && k < p.segs.size()) done = false;
     }
-    // Done when the segments not asked for are all too far to come nearer.
-    if (found.size() < k || farthest > best + 2.5) break;
+    if (!done) ++g_askedAgain;
+  }
+  if (out.road != nullptr) out.at = DistOf(*out.road, lon, lat);
+  return out;
+}
+
+// The same answer from the grid: the point's cell, then each ring of cells around it, until the
+// next ring lies farther than any nearer segment could (or than the search radius).
+Nearest GridNearest(const Peer& p, int32_t lon, int32_t lat) {
+  const Grid& g = p.grid;
+  Nearest out;
+  uint32_t bestRoad = 0;
+  int32_t best = kNearestRadius;
+  const Point pt = Metres(lon, lat);
+  const int pc = static_cast<int>(std::floor((bg::get<0>(pt) - g.x0) / kCellMetres)),
+            pr = static_cast<int>(std::floor((bg::get<1>(pt) - g.y0) / kCellMetres));
+  const uint32_t q = ++g.query;
+  auto cell = [&](int c, int r) {
+    if (c < 0 || r < 0 || c >= g.cols || r >= g.rows) return;
+    const size_t i = static_cast<size_t>(r) * g.cols + c;
+    for (uint32_t k = g.start[i]; k < g.start[i + 1]; ++k) {
+      const uint32_t seg = g.segs[k];
+      if (g.seen[seg] == q) continue;
+      g.seen[seg] = q;
+      Offer(p, seg, lon, lat, &best, &bestRoad, &out);
+    }
+  };
+  for (int ring = 0;; ++ring) {
+    // Every cell of this ring lies at least ring - 1 cells away from the point.
+    if ((ring - 1) * kCellMetres > best + 2.5) break;
+    if (ring == 0) {
+      cell(pc, pr);
+      continue;
+    }
+    for (int c = pc - ring; c <= pc + ring; ++c) cell(c, pr - ring), cell(c, pr + ring);
+    for (int r = pr - ring + 1; r <= pr + ring - 1; ++r) cell(pc - ring, r), cell(pc + ring, r);
   }
   if (out.road != nullptr) out.at = DistOf(*out.road, lon, lat);
   return out;
@@ -450,15 +544,19 @@ void RunMap(const Map& m, int rounds, int points) {
   for (size_t i = 0; i < pts.size(); ++i) {
     const MAPPOINT p = pts[i];
     ROADINFO* out = nullptr;
-    const Nearest n = PeerNearest(peer, p.x, p.y);
     const int got = MAP_GetNearestRoad(kNearestRadius, &out, p.x, p.y, 1);
-    if (n.road == nullptr || got != 1)
-      kqbench::Fail(kBench, "%s: no road near %d,%d (ours %d)", m.what, p.x, p.y, got);
-    if (!SameRoad(out[0], *n.road) || out[0].lDistance != n.at.dist || out[0].nPtNo != n.at.ptNo ||
-        out[0].pVtct.x != n.at.at.x || out[0].pVtct.y != n.at.at.y ||
-        std::strcmp(out[0].szRoadName, n.road->name) != 0)
-      kqbench::Fail(kBench, "%s: nearest road at %d,%d: ours %d (%d m), peer %d (%d m)", m.what,
-                    p.x, p.y, out[0].lRoadID, out[0].lDistance, n.road->id, n.at.dist);
+    for (const bool grid : {false, true}) {
+      Nearest n = grid ? GridNearest(peer, p.x, p.y) : PeerNearest(peer, p.x, p.y);
+      if (n.road == nullptr || got != 1)
+        kqbench::Fail(kBench, "%s: no road near %d,%d (ours %d)", m.what, p.x, p.y, got);
+      if (kqbench::Skewed()) n.at.dist += 1;
+      if (!SameRoad(out[0], *n.road) || out[0].lDistance != n.at.dist ||
+          out[0].nPtNo != n.at.ptNo || out[0].pVtct.x != n.at.at.x || out[0].pVtct.y != n.at.at.y ||
+          std::strcmp(out[0].szRoadName, n.road->name) != 0)
+        kqbench::Fail(kBench, "%s: nearest road at %d,%d: ours %d (%d m), %s %d (%d m)", m.what,
+                      p.x, p.y, out[0].lRoadID, out[0].lDistance, grid ? "grid" : "R-tree",
+                      n.road->id, n.at.dist);
+    }
 
     g_CarInfo.lAngle = headings[i];
     Cand want[4];
@@ -484,7 +582,7 @@ void RunMap(const Map& m, int rounds, int points) {
                     wn > 0 ? want[0].dist : -1);
   }
 
-  enum Side { kOursNearest, kPeerNearest, kOursBind, kPeerBind, kSides };
+  enum Side { kOursNearest, kPeerNearest, kGridNearest, kOursBind, kPeerBind, kSides };
   std::vector<double> t[kSides];
   long sink = 0;
   for (int round = 0; round < rounds; ++round) {
@@ -502,6 +600,9 @@ void RunMap(const Map& m, int rounds, int points) {
           case kPeerNearest:
             sink += PeerNearest(peer, p.x, p.y).road->id;
             break;
+          case kGridNearest:
+            sink += GridNearest(peer, p.x, p.y).road->id;
+            break;
           case kOursBind:
             g_CarInfo.lAngle = headings[i];
             sink += MAP_GetBindRoad(&out, p.x, p.y, 1);
@@ -515,9 +616,13 @@ void RunMap(const Map& m, int rounds, int points) {
     }
   }
   size_t segs = peer.segs.size();
-  std::printf("%s: %zu roads (%zu segments) in the cache, %d points\n", m.what, peer.roads.size(),
-              segs, points);
-  kqbench::PrintRatio("  nearest road", t[kOursNearest], t[kPeerNearest]);
+  std::printf(
+      "%s: %zu roads (%zu segments) in the cache, %d points; the R-tree asked again for every "
+      "segment in %ld of %ld nearest-road queries\n",
+      m.what, peer.roads.size(), segs, points, g_askedAgain, g_nearestQueries);
+  g_askedAgain = g_nearestQueries = 0;
+  kqbench::PrintRatio("  nearest road, against the R-tree", t[kOursNearest], t[kPeerNearest]);
+  kqbench::PrintRatio("  nearest road, against the 50 m grid", t[kOursNearest], t[kGridNearest]);
   kqbench::PrintRatio("  binding (flag 1)", t[kOursBind], t[kPeerBind]);
 
   // Memory: one pass of queries in a child, each side; what each side keeps.
@@ -552,8 +657,16 @@ void RunMap(const Map& m, int rounds, int points) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int rounds = argc > 1 ? std::max(5, std::atoi(argv[1])) : 9;
-  const int points = argc > 2 ? std::max(100, std::atoi(argv[2])) : 4000;
+  const bool quick = kqbench::QuickMode(argc, argv);
+  const int rounds = kqbench::RoundsOf(quick, argc, argv, 9);
+  const int points = quick ? 200 : argc > 2 ? std::max(100, std::atoi(argv[2])) : 4000;
+  std::printf(
+      "timed: the nearest road (within 2,000 m) and binding (flag 1) of %d generated points on "
+      "the town map and on a dense mesh of 4,100 short roads; thread CPU time\n"
+      "peer: a packed Boost.Geometry R-tree over the same segments applying the same rules (one "
+      "incremental nearest query; boxes per mesh for binding), and for the nearest road a uniform "
+      "grid of 50 m cells by the same rule; the same records for every point first\n",
+      points);
   const int core = kqbench::PinToOneCore();
   std::printf("pinned to core %d; times are the thread's CPU time\n", core);
   const int c0 = mf::ColumnOf(0, fx::kCentreLon) + 1, r0 = mf::RowOf(0, fx::kCentreLat) + 1;
