@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing; builds the normal build (deliverables and demos), runs the demos and the
-# intelligibility check there;
+# Installs what is missing; builds the normal build (deliverables, demos and benchmarks), runs the
+# demos, the intelligibility check and every benchmark's quick mode there;
 # builds with AddressSanitizer and UndefinedBehaviorSanitizer and runs the whole suite there, each
 # test in a process of its own and, in the same CTest run, every GoogleTest program whole, once, in
 # a temporary folder of its own that must be empty afterwards.
@@ -19,6 +19,11 @@ phase "build (normal: deliverables, demos, sentence speaker)" \
 phase "demos" "$root/scripts/demo.sh" "$root/build"
 # The intelligibility check measures the optimised engine: it runs here, not under the sanitizers.
 phase "intelligibility (normal build)" ctest --test-dir "$root/build" --output-on-failure -L intelligibility
+# Every benchmark's quick mode (small data, answers of both sides checked, no timing goal) in the
+# build the benchmarks measure.
+phase "build (normal: benchmarks)" cmake --build "$root/build" -j"$jobs" --target benchmarks
+phase "benchmarks' quick modes (normal build)" ctest --test-dir "$root/build" --output-on-failure \
+  -j"$jobs" -L bench
 
 phase "configure (sanitizers)" "$root/scripts/setup.sh" --configure-only "$root/build-asan" -DSANITIZE=ON \
   -DKQ_GTEST_WHOLE=ON

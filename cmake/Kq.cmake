@@ -309,15 +309,12 @@ function(kq_bench target)
     target_link_libraries(${target} PRIVATE benchmark::benchmark)
   endif()
   set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/bench)
-  # The quick mode checks the benchmark's answers in the build it measures.
-  # While the benchmarks take up the quick mode, only those whose main source has it get the test.
-  list(GET A_SOURCES 0 main_source)
-  file(READ ${main_source} main_text)
-  string(FIND "${main_text}" "--quick" has_quick)
-  if(KQ_BENCHMARKS AND NOT SANITIZE AND NOT FUZZ AND has_quick GREATER -1)
+  # The quick mode checks the benchmark's answers in the build it measures; Mesa draws in the
+  # calling thread and keeps no shader cache, as in the full runs.
+  if(KQ_BENCHMARKS AND NOT SANITIZE AND NOT FUZZ)
     add_test(NAME ${target}.quick COMMAND ${target} --quick)
-    set_tests_properties(${target}.quick PROPERTIES LABELS bench TIMEOUT 300
-                         ENVIRONMENT "${A_QUICK_ENV}")
+    set_tests_properties(${target}.quick PROPERTIES LABELS bench TIMEOUT 300 ENVIRONMENT
+      "LP_NUM_THREADS=0;MESA_SHADER_CACHE_DISABLE=true;${A_QUICK_ENV}")
   endif()
 endfunction()
 

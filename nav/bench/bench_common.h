@@ -24,11 +24,15 @@ namespace kqbench {
 // Quick mode, `<bench> --quick` (what CTest runs): small generated data and two rounds, answers
 // checked as in a full run, no goal judged. The flag is taken out of argv, so the other arguments
 // keep their places.
+inline bool& QuickFlag() {
+  static bool quick = false;
+  return quick;
+}
 inline bool QuickMode(int& argc, char** argv) {
   if (argc < 2 || std::strcmp(argv[1], "--quick") != 0) return false;
   for (int i = 1; i + 1 < argc; ++i) argv[i] = argv[i + 1];
   --argc;
-  return true;
+  return QuickFlag() = true;
 }
 
 // KQ_BENCH_SKEW=1: the benchmark alters one side's answer before its check, which must then fail
@@ -56,8 +60,10 @@ inline int RoundsOf(bool quick, int argc, char** argv, int def) {
   std::exit(1);
 }
 
-// Pins the process to the first core of its allowed set; that core's number, or -1.
+// Pins the process to the first core of its allowed set; that core's number, or -1. In quick mode
+// it stays where it is (quick runs time nothing, and CTest runs several at once).
 inline int PinToOneCore() {
+  if (QuickFlag()) return sched_getcpu();
   cpu_set_t set;
   CPU_ZERO(&set);
   if (sched_getaffinity(0, sizeof set, &set) != 0) return -1;
