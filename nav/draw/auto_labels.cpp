@@ -1,6 +1,7 @@
 // Automatic placement of the near scale levels: margins, a side chosen by the icon's place on the
 // screen, precedence of shown and image POIs; and the fine overlap test.
 #include <cstring>
+#include <vector>
 
 #include "map_files.h"
 #include "point_labels.h"
@@ -28,6 +29,8 @@ constexpr Margins kAuto{10, 15, 5, 5, 4, true};
 constexpr Margins kAutoWJ{10, 15, 5, 22, 16, false};
 
 bool HasImage(int32_t image) { return image != 0 && image != -1; }
+
+const std::vector<int16_t> kNone;
 
 int AutoPlace(const Margins& mg, const MAPOBJ& view, int32_t x, int32_t y, const char* text,
               int32_t cls, int32_t image, int32_t n, int32_t flag, int32_t shown, int32_t* count) {
@@ -79,7 +82,8 @@ int AutoPlace(const Margins& mg, const MAPOBJ& view, int32_t x, int32_t y, const
     // A label that may not displace others (shown 0) is refused by any placed box it meets, so
     // only the screen edge turns it to its other side, and the one scan below of its final box
     // decides it.
-    for (int i = 0; shown != 0 && !blocked && i < g_siPointTextCnt; ++i) {
+    for (const int16_t i : shown != 0 && !blocked ? LabelsNear(cand.rcBox, 0) : kNone) {
+      if (blocked) break;
       const POINTTEXT& r = g_stPointText[i];
       if (!BoxesMeet(cand.rcBox, r.rcBox)) continue;
       if (r.nClass <= kRoadClassLast && image == 0) return 0;
@@ -104,12 +108,13 @@ int AutoPlace(const Margins& mg, const MAPOBJ& view, int32_t x, int32_t y, const
         b.bottom > SB - kEdgeGap)
       return 0;
   }
-  for (int i = 0; i < g_siPointTextCnt;) {
+  // The records the box meets, in array order; a record removed moves the later ones down one.
+  const std::vector<int16_t> meets = LabelsNear(cand.rcBox, 0);
+  int removed = 0;
+  for (const int16_t k : meets) {
+    const int i = k - removed;
     POINTTEXT& r = g_stPointText[i];
-    if (!BoxesMeet(cand.rcBox, r.rcBox)) {
-      ++i;
-      continue;
-    }
+    if (!BoxesMeet(cand.rcBox, r.rcBox)) continue;
     if (shown == 0) return 0;
     if (r.lShown != 0 && image == 0) return 0;
     if (r.lShown != 0 && r.nImage != 0) {
@@ -119,15 +124,15 @@ int AutoPlace(const Margins& mg, const MAPOBJ& view, int32_t x, int32_t y, const
       cand.lNameLen = 0;
       r.lNameLen = 0;
       std::memset(r.szText, 0, sizeof r.szText);
-      ++i;
     } else if (r.nClass <= kFixedClassLast) {
       if (image == 0) return 0;
       if (Maptext_PosEnCode(cand, r, side, M) != 0) cand.lNameLen = 0;
-      ++i;
     } else {
       std::memmove(&g_stPointText[i], &g_stPointText[i + 1],
                    sizeof(POINTTEXT) * static_cast<size_t>(g_siPointTextCnt - i - 1));
       --g_siPointTextCnt;
+      ++removed;
+      LabelsMoved();
     }
   }
 

@@ -204,11 +204,18 @@ void PlaceName(MAPPOINT* pts, int count, const char* text, int16_t kind, const M
     } else {
       box = rot ? Square(an.x, an.y, w, w) : Square(an.x, an.y, w / 2, w / 2);
     }
-    for (int i = 0; i < nPlaced && i < kPointTextSlots; ++i) {
+    auto meets = [&](int i) {
       const RECT& rb = placed[i].rcBox;
-      if (box.left <= rb.right + m && rb.left - m <= box.right && box.top <= rb.bottom + m &&
-          rb.top - m <= box.bottom)
-        return;
+      return box.left <= rb.right + m && rb.left - m <= box.right && box.top <= rb.bottom + m &&
+             rb.top - m <= box.bottom;
+    };
+    if (placed == g_stPointText) {
+      // The frame's labels, through the index of placed boxes.
+      for (const int16_t i : LabelsNear(box, m))
+        if (i < nPlaced && meets(i)) return;
+    } else {
+      for (int i = 0; i < nPlaced && i < kPointTextSlots; ++i)
+        if (meets(i)) return;
     }
     for (int q = 0; q < p; ++q) {
       const MAPPOINT& o = chars[q].anchor;

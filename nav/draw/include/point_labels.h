@@ -1,6 +1,7 @@
 // Label placement of the 2D map: the frame's label array, the point placers and their
 // dispatchers, the copy-out into the view's point layer, and the road-name placers.
 #pragma once
+#include <vector>
 #include <cstdint>
 
 #include "display_records.h"
@@ -81,6 +82,12 @@ inline bool BoxesMeet(const RECT& a, const RECT& b) {
 }
 // True when `box` meets none of the counted records.
 bool BoxFree(const RECT& box);
+// The counted records whose boxes may meet `box` widened by `margin` on every side (all that do,
+// and perhaps a few more), in array order; valid until the next look-up. Found through an index
+// of the placed boxes by screen cells, so a frame's placement stays linear in its labels.
+const std::vector<int16_t>& LabelsNear(const RECT& box, int32_t margin);
+// Records of the array moved or went (other than appended at its end or dropped with the count).
+void LabelsMoved();
 // Stores the text of a record: lNameLen bytes when 1..39; a 40-byte text is cut at whole
 // characters within 39 bytes; longer texts are not stored.
 void PutLabelText(POINTTEXT* rec, const char* text);

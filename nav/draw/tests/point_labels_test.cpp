@@ -1,11 +1,16 @@
 // Point label placement: the far-level placers, automatic placement, the fine test, the copy-out.
+#include <algorithm>
 #include <cstdlib>
+#include <random>
 #include <string>
 
 #include "label_env.h"
 
 namespace {
 
+using kqnav::draw::BoxesMeet;
+using kqnav::draw::BoxFree;
+using kqnav::draw::LabelsNear;
 using labeltest::kBeijing;
 using labeltest::kHaidian;
 using labeltest::Labels;
@@ -153,6 +158,62 @@ TEST_F(Labels, FortyByteTextIsCutAtWholeCharacters) {
   ASSERT_EQ(Chinese(300, 100, t + "AB", 5), 1);
   EXPECT_EQ(Last().lNameLen, 0);
   EXPECT_EQ(Last().szText[0], '\0');
+}
+
+// The index of placed boxes answers as a scan of the array would, through appends, removals by
+// shown POIs, frame starts, a count lowered by hand, and boxes off the screen or over many cells.
+TEST_F(Labels, PlacedBoxIndexAnswersAsAScanWould) {
+  std::mt19937 rng(9);
+  auto box = [&](int spread) {
+    const int32_t x = static_cast<int32_t>(rng() % (2 * spread)) - spread / 2;
+    const int32_t y = static_cast<int32_t>(rng() % (2 * spread)) - spread / 2;
+    const int32_t w = rng() % 10 == 0 ? static_cast<int32_t>(rng() % 900) : rng() % 40;
+    const int32_t h = rng() % 10 == 0 ? static_cast<int32_t>(rng() % 600) : rng() % 30;
+    return RECT{x, y, x + w, y + h};
+  };
+  int probes = 0;
+  for (int frame = 0; frame < 3; ++frame) {
+    Maptext_Init();
+    for (int k = 0; k < 400 && g_siPointTextCnt < kPointTextMax; ++k) {
+      switch (rng() % 5) {
+        case 0:
+          Occupy(box(frame == 2 ? 6000 : 1200), static_cast<int16_t>(rng() % 2 ? 3 : 40));
+          break;
+        case 1:
+          Auto(static_cast<int32_t>(rng() % 800), static_cast<int32_t>(rng() % 480), kHaidian,
+               static_cast<int32_t>(rng() % 2));
+          break;
+        case 2:
+          Chinese(static_cast<int32_t>(rng() % 800), static_cast<int32_t>(rng() % 480), kBeijing,
+                  static_cast<int>(1 + rng() % 6));
+          break;
+        case 3:
+          if (rng() % 8 == 0 && g_siPointTextCnt > 0) --g_siPointTextCnt;
+          break;
+        default:
+          break;
+      }
+      for (int q = 0; q < 4; ++q, ++probes) {
+        const RECT p = box(1600);
+        const int32_t m = static_cast<int32_t>(rng() % 6);
+        bool free = true;
+        std::vector<int16_t> meets;
+        for (int i = 0; i < g_siPointTextCnt; ++i) {
+          const RECT& r = g_stPointText[i].rcBox;
+          free = free && !BoxesMeet(p, r);
+          if (p.left <= r.right + m && r.left - m <= p.right && p.top <= r.bottom + m &&
+              r.top - m <= p.bottom)
+            meets.push_back(static_cast<int16_t>(i));
+        }
+        ASSERT_EQ(BoxFree(p), free) << "frame " << frame << " step " << k;
+        const std::vector<int16_t>& near = LabelsNear(p, m);
+        ASSERT_TRUE(std::is_sorted(near.begin(), near.end()));
+        ASSERT_TRUE(std::includes(near.begin(), near.end(), meets.begin(), meets.end()))
+            << "frame " << frame << " step " << k;
+      }
+    }
+  }
+  EXPECT_GT(probes, 4000);
 }
 
 TEST_F(Labels, CopyOut) {
