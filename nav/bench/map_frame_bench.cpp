@@ -189,6 +189,9 @@ int main(int argc, char** argv) {
       "peer: zlib uncompress of the same mesh records (a floor)\n",
       frames);
   const int core = kqbench::PinToOneCore();
+  // KQ_TOWN_STREETS: the streets each way of the town (31 by default).
+  if (const char* streets = std::getenv("KQ_TOWN_STREETS"); streets != nullptr)
+    fx::SetTownStreets(std::atoi(streets));
   kq::testing::TempDir dir;
   std::string why;
   if (!kqnav::demo::StartSampleEngine(dir.path(), kWidth, kHeight, 8, &why,

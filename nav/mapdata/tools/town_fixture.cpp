@@ -20,8 +20,12 @@ namespace {
 namespace mf = kqnav::mesh;
 
 constexpr int kW = 31250, kH = 27777;       // mesh size in level-0 units
-constexpr int kStepX = 1000, kStepY = 900;  // street spacing (about 340 m x 300 m)
-constexpr int kStreetsX = 31, kStreetsY = 31;
+// Streets each way of every town, and their spacing: about 340 m x 300 m for the 31 streets of
+// the default town; more streets are set closer to fit the mesh.
+int m_iTownStreets = 31;
+int Streets() { return m_iTownStreets; }
+int StepX() { return m_iTownStreets <= 31 ? 1000 : 31000 / m_iTownStreets; }
+int StepY() { return m_iTownStreets <= 31 ? 900 : 27900 / m_iTownStreets; }
 constexpr int kRailKind = 21;
 constexpr int kLaneKind = 22;
 // Towns on a block of 4 x 4 level-0 meshes from the sample centre's: the 2 x 2 level-1 meshes
@@ -67,8 +71,8 @@ struct Town {
   std::vector<TownPoi> pois;
 };
 
-int StreetX(int i) { return 500 + i * kStepX; }
-int StreetY(int j) { return 450 + j * kStepY; }
+int StreetX(int i) { return 500 + i * StepX(); }
+int StreetY(int j) { return 450 + j * StepY(); }
 
 // River centre line and half width.
 double RiverY(double x, int seed) {
@@ -136,21 +140,21 @@ Town MakeTown(int seed, bool outline = false) {
 
   // Blocks: parks in clusters and around the lake, built-up blocks elsewhere, lanes inside.
   if (!outline) {
-    std::vector<int> park(kStreetsX * kStreetsY, 0);
+    std::vector<int> park(Streets() * Streets(), 0);
     for (int k = 0; k < 14; ++k) {
-      const int i0 = rng.Range(1, kStreetsX - 4), j0 = rng.Range(1, kStreetsY - 4);
+      const int i0 = rng.Range(1, Streets() - 4), j0 = rng.Range(1, Streets() - 4);
       for (int i = i0; i < i0 + rng.Range(1, 3); ++i)
-        for (int j = j0; j < j0 + rng.Range(1, 2); ++j) park[j * kStreetsX + i] = 1;
+        for (int j = j0; j < j0 + rng.Range(1, 2); ++j) park[j * Streets() + i] = 1;
     }
-    for (int j = 0; j + 1 < kStreetsY; ++j) {
-      for (int i = 0; i + 1 < kStreetsX; ++i) {
+    for (int j = 0; j + 1 < Streets(); ++j) {
+      for (int i = 0; i + 1 < Streets(); ++i) {
         const int x0 = StreetX(i), x1 = StreetX(i + 1), y0 = StreetY(j), y1 = StreetY(j + 1);
         const double cx = (x0 + x1) / 2.0, cy = (y0 + y1) / 2.0;
         if (NearRiver(cx, cy, seed, 450)) continue;
         const bool nearLake = lake.Inside(cx, cy, 700);
         if (lake.Inside(cx, cy, 150)) continue;
         const int inset = 70;
-        if (park[j * kStreetsX + i] || nearLake) {
+        if (park[j * Streets() + i] || nearLake) {
           t.areas.push_back({kAreaGreen, Closed({{x0 + inset, y0 + inset},
                                                  {x1 - inset, y0 + inset},
                                                  {x1 - inset, y1 - inset},
@@ -212,12 +216,12 @@ Town MakeTown(int seed, bool outline = false) {
     t.lines.push_back(
         {kind, dir, true, static_cast<uint16_t>(names + (vertical ? 0 : 50) + index), {a, b}});
   };
-  for (int i = 0; i < kStreetsX; ++i) {
-    for (int j = 0; j + 1 < kStreetsY; ++j)
+  for (int i = 0; i < Streets(); ++i) {
+    for (int j = 0; j + 1 < Streets(); ++j)
       addLink(StreetKind(i, true), i, {StreetX(i), StreetY(j)}, {StreetX(i), StreetY(j + 1)}, true);
   }
-  for (int j = 0; j < kStreetsY; ++j) {
-    for (int i = 0; i + 1 < kStreetsX; ++i)
+  for (int j = 0; j < Streets(); ++j) {
+    for (int i = 0; i + 1 < Streets(); ++i)
       addLink(StreetKind(j, false), j, {StreetX(i), StreetY(j)}, {StreetX(i + 1), StreetY(j)},
               false);
   }
@@ -379,10 +383,10 @@ void AddCoarse(const Town& t, const Frame& f, MeshContent* c, uint16_t* roadId) 
     m.pts = Convert(f, a.pts);
     if (m.pts.size() >= 4) part.areas.push_back(std::move(m));
   }
-  for (int j = 0; j + 1 < kStreetsY; j += district) {
-    for (int i = 0; i + 1 < kStreetsX; i += district) {
-      const int i1 = std::min(kStreetsX - 1, i + district),
-                j1 = std::min(kStreetsY - 1, j + district);
+  for (int j = 0; j + 1 < Streets(); j += district) {
+    for (int i = 0; i + 1 < Streets(); i += district) {
+      const int i1 = std::min(Streets() - 1, i + district),
+                j1 = std::min(Streets() - 1, j + district);
       MeshArea m;
       m.kind = kAreaBuiltUp;
       m.pts = Convert(f, Closed({{StreetX(i) + 70, StreetY(j) + 70},
@@ -434,6 +438,8 @@ MeshContent Countryside(int seed) {
 }
 
 }  // namespace
+
+void SetTownStreets(int streets) { m_iTownStreets = std::clamp(streets, 8, 120); }
 
 std::vector<MeshEntry> TownMeshes() {
   std::vector<MeshEntry> out;

@@ -135,6 +135,8 @@ bool WriteRouteDataOfRoads(const std::string& mapRoot, const std::vector<MeshEnt
 // blocks; the 2 x 2 level-1 meshes are all town; the level-2 mesh is towns throughout), with
 // countryside meshes around at every level.
 std::vector<MeshEntry> TownMeshes();
+// Streets each way of every town TownMeshes makes from now on (31 by default; 8 to 120).
+void SetTownStreets(int streets);
 // WriteMeshes(TownMeshes()), WriteOverview(SampleOverview()) and WriteRouteDataOfRoads.
 bool WriteTownMap(const std::string& mapRoot, int32_t bias, bool labels = true);
 // Drops every road and line name and every POI: the same map without labels.
