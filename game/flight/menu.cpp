@@ -1,6 +1,7 @@
 // The sliding overlay menu.
 #include "Menu.h"
 
+#include "JNILink.h"
 #include "UI.h"
 #include "np_mem.h"
 
@@ -63,14 +64,20 @@ void Menu::addBackButton(int imageId, int eventId) {
   if (UI* ui = m_host->menuUI())
     ui->getImageSize(m_backgroundImage, &m_backgroundWidth, &m_backgroundHeight);
   m_backX = ScreenWidth() / 2 - 1;
-  m_backY = m_backgroundHeight - 28;
+  m_backY = BackButtonY();
+}
+
+// The back button sits 28 layout pixels above the bottom of a background as
+// tall as the screen's middle: scaled with the screen like the background.
+int Menu::BackButtonY() const {
+  return m_backgroundHeight - static_cast<int>(28.0f * __zemrajni_scale2D_factor_y);
 }
 
 void Menu::dimensionsChanged() {
   if (m_backImage == 0) return;
   if (UI* ui = m_host->menuUI())
     ui->getImageSize(m_backgroundImage, &m_backgroundWidth, &m_backgroundHeight);
-  m_backY = m_backgroundHeight - 28;
+  m_backY = BackButtonY();
 }
 
 void Menu::open(int direction) {

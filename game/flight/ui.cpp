@@ -269,11 +269,13 @@ void UI::paintImage(int imageId, int x, int y, int anchor) {
 
 void UI::paintImage(ICRenderSurface* surface, int x, int y, int anchor, int w, int h) {
   if (surface == nullptr || m_g2d == nullptr) return;
+  // (w, h) is the surface's size in drawing units, the layout's scaled to the
+  // screen: the renderer draws it at that size, so the anchor places what is
+  // drawn and no scale goes on top.
   align(&x, &y, anchor, w, h);
   m_g2d->PushTransform();
   m_g2d->LoadIdentity();
   m_g2d->Translate(x << 16, y << 16);
-  m_g2d->Scale(Fixed(__zemrajni_scale2D_factor_x), Fixed(__zemrajni_scale2D_factor_y));
   m_g2d->Draw(*surface, ICGraphics2d::FlipNone, nullptr);
   m_g2d->PopTransform();
 }

@@ -596,15 +596,30 @@ void CGraphics2d_Lite_OGLES::Draw(ICRenderSurface& surface, Flip flip, const CRe
     HandleConfigStateBasedOnSrcFormat(static_cast<RSBFormat>(surface.GetColorFormat()));
   const bool flipH = flip == FlipHorizontal || flip == FlipBoth;
   const bool flipV = flip == FlipVertical || flip == FlipBoth;
+  // The surface's size in 2D drawing units (the layout's, scaled to the
+  // screen) and in pixels (its textures'). Pieces are cut in pixels and placed
+  // in drawing units, so that the image covers its drawn size whole.
   uint32_t W32 = 0, H32 = 0;
   surface.GetWidthAndHeight(W32, H32);
-  const int W = static_cast<int>(W32), H = static_cast<int>(H32);
+  const int unitW = static_cast<int>(W32), unitH = static_cast<int>(H32);
+  const CRenderSurfaceBuffer* pixels =
+      (rs.m_flags & CRenderSurface::kReference) == 0 ? tex->Buffer(0) : nullptr;
+  const int W = pixels != nullptr ? pixels->m_imageWidth : unitW;
+  const int H = pixels != nullptr ? pixels->m_imageHeight : unitH;
+  if (unitW <= 0 || unitH <= 0 || W <= 0 || H <= 0) return;
+  // v of a length `from` as a part of the length `to`.
+  auto rescale = [](int v, int from, int to) {
+    return static_cast<int>(static_cast<int64_t>(v) * to / from);
+  };
   int sx = 0, sy = 0, w = W, h = H;
+  int drawW = unitW, drawH = unitH;  // the drawn rectangle in units
   if (source != nullptr) {
-    sx = source->x;
-    sy = source->y;
-    w = source->width;
-    h = source->height;
+    drawW = source->width;
+    drawH = source->height;
+    sx = rescale(source->x, unitW, W);
+    sy = rescale(source->y, unitH, H);
+    w = rescale(source->x + source->width, unitW, W) - sx;
+    h = rescale(source->y + source->height, unitH, H) - sy;
     if (tex->m_textureCount > 1 && flip != FlipNone) {
       // Keep the mirrored range within the surface.
       const int x1 = sx + w < W ? sx + w : W, y1 = sy + h < H ? sy + h : H;
@@ -659,6 +674,12 @@ void CGraphics2d_Lite_OGLES::Draw(ICRenderSurface& surface, Flip flip, const CRe
       const int ny0 = h - y1;
       y1 = h - y0;
       y0 = ny0;
+    }
+    if (drawW != w || drawH != h) {
+      x0 = rescale(x0, w, drawW);
+      x1 = rescale(x1, w, drawW);
+      y0 = rescale(y0, h, drawH);
+      y1 = rescale(y1, h, drawH);
     }
     const int P = TextureEdge(tileW), Q = TextureEdge(tileH);
     int s0 = (px - cx) * 4096 / P + 1, s1 = (px - cx + pw) * 4096 / P - 1;

@@ -66,6 +66,7 @@ class Menu {
   }
 
  private:
+  int BackButtonY() const;
   Menu(const Menu&) = delete;
   Menu& operator=(const Menu&) = delete;
   int ScreenWidth() const;

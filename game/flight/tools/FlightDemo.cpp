@@ -61,7 +61,8 @@ bool Step(std::string* log, bool ok, const std::string& what) {
 
 }  // namespace
 
-Session::Session() : m_shell(new shelltest::ShellApp(kWidth, kHeight)) {}
+Session::Session(int width, int height)
+    : m_width(width), m_height(height), m_shell(new shelltest::ShellApp(width, height)) {}
 
 Session::~Session() = default;
 
@@ -114,7 +115,7 @@ bool Session::GliderOnScreen(int* x, int* y) const {
   if (body == nullptr) return false;
   const bool placed = c->ScreenPosition(static_cast<m3g::INode*>(body), x, y);
   body->Release();
-  return placed && *x >= 0 && *y >= 0 && *x < kWidth && *y < kHeight;
+  return placed && *x >= 0 && *y >= 0 && *x < m_width && *y < m_height;
 }
 
 bool TitleToLevelMap(Session& s, const std::function<void(const Shot&)>& onShot, std::string* log) {
@@ -125,7 +126,7 @@ bool TitleToLevelMap(Session& s, const std::function<void(const Shot&)>& onShot,
   onShot({"flight_title",
           "the title: the island map with its level icons, the emblem and the "
           "start plate"});
-  s.Tap(flightscenes::kStartPlateAt[0], flightscenes::kStartPlateAt[1]);
+  s.Tap(s.ScreenX(flightscenes::kStartPlateAt[0]), s.ScreenY(flightscenes::kStartPlateAt[1]));
   ok = Step(log, s.FramesUntil([&] { return s.game()->getState() == FernixGame::kLevelMap; }, 600),
             "the start plate plays the intro into the level map");
   if (!ok) return false;

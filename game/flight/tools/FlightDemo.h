@@ -32,7 +32,8 @@ struct Shot {
 
 class Session {
  public:
-  Session();
+  // The game on a screen of width x height pixels (the design screen by default).
+  explicit Session(int width = kWidth, int height = kHeight);
   ~Session();
   // Starts the application over the demo pack: 0, or the start's result.
   int Start();
@@ -50,8 +51,14 @@ class Session {
   // Where the glider is drawn; false when it is not on the screen.
   bool GliderOnScreen(int* x, int* y) const;
   shelltest::ShellApp& shell() { return *m_shell; }
+  int width() const { return m_width; }
+  int height() const { return m_height; }
+  // A point of the 480 x 320 design screen on this screen.
+  int ScreenX(int designX) const { return designX * m_width / kWidth; }
+  int ScreenY(int designY) const { return designY * m_height / kHeight; }
 
  private:
+  int m_width, m_height;
   std::unique_ptr<shelltest::ShellApp> m_shell;
   float m_turn = 0;
   bool m_holding = false;
