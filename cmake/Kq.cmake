@@ -50,6 +50,12 @@
 #   allocation of KQ_FUZZ_MALLOC_MB or more or holds more than KQ_FUZZ_MEMORY_MB in all fails it,
 #   and so does a file left under the TMPDIR it gets. scripts/fuzz.sh runs it at length. Targets keep their files in
 #   kq/fuzz_dir.h's folder.
+#   Seed coverage: `<target>.covers` beside the target's first source names the functions its seeds
+#   must reach, one a line (`<function> [<edges>]`: entered, or at least <edges> of its edges
+#   covered; `#` starts a comment); it is copied to <build>/fuzz/<target>.covers. Before the brief
+#   run, the CTest runs the seeds alone (-runs=0 -print_coverage=1) and fails when one of those
+#   functions falls short, when the list is missing or empty, or when a seed is longer than the
+#   target's input cap (MAX_LEN, else libFuzzer's 1 MiB), which libFuzzer would cut.
 #
 # Build speed: subsystem libraries and test programs are unity builds (KQ_UNITY, on by default; a
 # file that cannot share a unit sets SKIP_UNITY_BUILD_INCLUSION), every test program reuses one
@@ -368,13 +374,24 @@ function(kq_fuzz target)
   endif()
   list(JOIN options " " options_text)
   file(WRITE ${PROJECT_BINARY_DIR}/fuzz/${target}.options "${options_text}\n")
+  list(GET A_SOURCES 0 first_source)
+  get_filename_component(first_dir ${first_source} DIRECTORY)
+  if(NOT IS_ABSOLUTE "${first_dir}")
+    set(first_dir ${CMAKE_CURRENT_SOURCE_DIR}/${first_dir})
+  endif()
+  set(covers ${PROJECT_BINARY_DIR}/fuzz/${target}.covers)
+  if(EXISTS ${first_dir}/${target}.covers)
+    configure_file(${first_dir}/${target}.covers ${covers} COPYONLY)
+  else()
+    file(REMOVE ${covers})
+  endif()
   # The work folder gets what the run adds to the corpus; it is emptied first, so every run
   # starts from the seeds alone and, with the fixed seed, takes the same path.
   set(work ${PROJECT_BINARY_DIR}/fuzz/ctest/${target})
   add_test(NAME fuzz_${target}
     COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1
             ${PROJECT_SOURCE_DIR}/cmake/fuzz_test.sh $<TARGET_FILE:${target}> ${work} ${seeds}
-            -runs=${KQ_FUZZ_RUNS} -seed=1 ${options} -timeout=${KQ_FUZZ_TIMEOUT}
+            ${covers} -runs=${KQ_FUZZ_RUNS} -seed=1 ${options} -timeout=${KQ_FUZZ_TIMEOUT}
             -rss_limit_mb=${KQ_FUZZ_MEMORY_MB} -malloc_limit_mb=${KQ_FUZZ_MALLOC_MB}
             -print_final_stats=1 -close_fd_mask=3)
   set_tests_properties(fuzz_${target} PROPERTIES LABELS fuzz)
