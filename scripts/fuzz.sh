@@ -1,30 +1,53 @@
 #!/usr/bin/env bash
-# Fuzzing of the file parsers (libFuzzer, clang, ASan + UBSan) in build-fuzz/.
+# Fuzzing of the file parsers (libFuzzer, clang, ASan + UBSan) in build-fuzz/ (KQ_FUZZ_BUILD=<dir>
+# builds elsewhere; KQ_FUZZ_JOBS=<n> compiles with n jobs instead of one a processor).
 #
-#   scripts/fuzz.sh --ci             configure and build build-fuzz, then run every target briefly
-#                                    (a fixed number of inputs and a fixed seed: ctest -L fuzz)
-#   scripts/fuzz.sh [target] [secs]  build, then run one target (default: all) for secs seconds each
-#                                    (default 600); the corpus grows in build-fuzz/corpus/<target>/,
-#                                    crash inputs are kept in build-fuzz/crashes/<target>/.
+#   scripts/fuzz.sh --ci             configure and build, then run every target briefly (ctest -L
+#                                    fuzz): first its seeds alone, which must fit under its input cap
+#                                    and reach the functions of its list (<target>.covers beside its
+#                                    source), then a fixed number of inputs with a fixed seed
+#   scripts/fuzz.sh --campaign [secs] [n] [target...]
+#                                    build, then run every target (or those named) for secs seconds
+#                                    (default 600), n at a time (default one a processor); prints
+#                                    per target the executions, the final coverage (edges) and the
+#                                    new failing inputs with the sanitizer's summary lines
+#   scripts/fuzz.sh [target] [secs]  build, then run one target (default: all, one after another)
+#                                    for secs seconds each (default 600)
+# The corpus grows in <build>/corpus/<target>/, failing inputs are kept in <build>/crashes/<target>/,
+# each run's log is <build>/fuzz-logs/<target>.log.
 #
 # A crash, an input that runs longer than 10 s, one that makes a single allocation of 256 MiB or
 # more and one that needs more than 2 GiB in all are failures alike; so is a target whose seed
-# folder is empty.
-# Prints executions and new failing inputs per target; exits 1 when a target failed.
+# folder is empty. Exits 1 when a target failed.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-build="$root/build-fuzz"
+build=${KQ_FUZZ_BUILD:-$root/build-fuzz}
 configure=(-DFUZZ=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++)
 
+make_build() {
+  "$root/scripts/setup.sh" --configure-only "$build" "${configure[@]}" "$@"
+  cmake --build "$build" -j"${KQ_FUZZ_JOBS:-$(nproc)}"
+}
+
 if [ "${1:-}" = "--ci" ]; then
-  "$root/scripts/setup.sh" "$build" "${configure[@]}"
+  make_build
   exec ctest --test-dir "$build" -L fuzz --output-on-failure -j"$(nproc)"
 fi
 
-target=${1:-all}
-seconds=${2:-600}
+parallel=1
+named=()
+if [ "${1:-}" = "--campaign" ]; then
+  target=all
+  seconds=${2:-600}
+  parallel=${3:-$(nproc)}
+  named=("${@:4}")
+else
+  target=${1:-all}
+  seconds=${2:-600}
+fi
 case $seconds in ''|*[!0-9]*) echo "seconds must be a whole number: $seconds" >&2; exit 2 ;; esac
-"$root/scripts/setup.sh" "$build" "${configure[@]}"
+case $parallel in ''|0|*[!0-9]*) echo "targets at a time must be a whole number above 0: $parallel" >&2; exit 2 ;; esac
+make_build
 
 mapfile -t targets < <(find "$build/fuzz" -maxdepth 1 -type f -perm -u+x -printf '%f\n' | sort)
 if [ "$target" != all ]; then
@@ -36,23 +59,39 @@ if [ "$target" != all ]; then
   fi
   targets=("$target")
 fi
+if [ ${#named[@]} -gt 0 ]; then
+  for n in "${named[@]}"; do
+    if [ ! -x "$build/fuzz/$n" ]; then
+      echo "no fuzz target $n; there are: ${targets[*]}" >&2
+      exit 2
+    fi
+  done
+  targets=("${named[@]}")
+fi
 
-status=0
-summary=()
-for t in "${targets[@]}"; do
-  seeds="$build/fuzz/seeds/$t"
+results="$build/fuzz-logs/results"
+rm -rf "$results"
+mkdir -p "$results"
+
+# Runs one target; its summary line goes to results/<target> and its exit status to
+# results/<target>.failed when it failed.
+run_target() {
+  local t=$1
+  local seeds="$build/fuzz/seeds/$t"
   if [ -z "$(find "$seeds" -type f -size +0c 2>/dev/null | head -n 1)" ]; then
-    summary+=("$(printf '%-28s no seed inputs in %s' "$t" "$seeds")")
-    status=1
-    continue
+    printf '%-30s no seed inputs in %s\n' "$t" "$seeds" >"$results/$t"
+    touch "$results/$t.failed"
+    return
   fi
   # Options of the target's own (a larger input cap), written by the build.
-  read -r -a options < "$build/fuzz/$t.options" || options=()
-  corpus="$build/corpus/$t" crashes="$build/crashes/$t" log="$build/fuzz-logs/$t.log"
-  mkdir -p "$corpus" "$crashes" "$(dirname "$log")"
+  local options=()
+  read -r -a options <"$build/fuzz/$t.options" || options=()
+  local corpus="$build/corpus/$t" crashes="$build/crashes/$t" log="$build/fuzz-logs/$t.log"
+  mkdir -p "$corpus" "$crashes"
+  local before after found rc execs cov
   before=$(find "$crashes" -type f | wc -l)
   # The files a target writes for its inputs go to a folder of its own, emptied first.
-  scratch="$build/fuzz-tmp/$t"
+  local scratch="$build/fuzz-tmp/$t"
   rm -rf "$scratch" && mkdir -p "$scratch"
   echo "== $t: $seconds s (log $log)"
   # -fork keeps going after a crash, a timeout or an out-of-memory input, so one fault does not
@@ -65,15 +104,36 @@ for t in "${targets[@]}"; do
     -artifact_prefix="$crashes/" "$corpus" "$seeds" >"$log" 2>&1
   rc=$?
   set -e
-  # Fork mode reports "#<executions>: cov: ..."; a single process reports the final stats.
+  # Fork mode reports "#<executions>: cov: <edges> ..."; a single process the final stats.
   execs=$({ grep -Eo 'stat::number_of_executed_units: *[0-9]+' "$log" | grep -Eo '[0-9]+$' ||
             grep -Eo '^#[0-9]+' "$log" | tr -d '#'; } | tail -n 1 || true)
+  cov=$(grep -Eo '^#[0-9]+:?[[:space:]]+([A-Z]+[[:space:]]+)?cov: [0-9]+' "$log" | grep -Eo '[0-9]+$' | tail -n 1 || true)
   after=$(find "$crashes" -type f | wc -l)
   found=$((after - before))
-  summary+=("$(printf '%-28s %12s executions %4d new failing inputs (%d kept)' "$t" "${execs:-?}" "$found" "$after")")
-  if [ "$found" -gt 0 ] || [ $rc -ne 0 ]; then status=1; fi
+  {
+    printf '%-30s %12s executions %7s edges %4d new failing inputs (%d kept)\n' "$t" \
+      "${execs:-?}" "${cov:-?}" "$found" "$after"
+    if [ "$found" -gt 0 ]; then
+      find "$crashes" -type f -newer "$log.start" -printf '    %p\n' 2>/dev/null | head -n 10
+      grep -E '^(==[0-9]+==ERROR|SUMMARY): ' "$log" | sort -u | head -n 10 | sed 's/^/    /'
+    fi
+  } >"$results/$t"
+  if [ "$found" -gt 0 ] || [ $rc -ne 0 ]; then touch "$results/$t.failed"; fi
+}
+
+mkdir -p "$build/fuzz-logs"
+for t in "${targets[@]}"; do
+  while [ "$(jobs -rp | wc -l)" -ge "$parallel" ]; do wait -n || true; done
+  touch "$build/fuzz-logs/$t.log.start"
+  run_target "$t" &
 done
+wait
+
+status=0
 echo
-printf '%s\n' "${summary[@]}"
-echo "failing inputs (crash-, timeout-, oom-): $build/crashes/<target>/"
+for t in "${targets[@]}"; do
+  cat "$results/$t"
+  [ -e "$results/$t.failed" ] && status=1
+done
+echo "failing inputs (crash-, timeout-, oom-, leak-): $build/crashes/<target>/"
 exit $status
