@@ -112,12 +112,30 @@ bool Inflate(const uint8_t* stored, uint32_t length, Inflated* out) {
 
 // What a file and the files it names may take in all: objects, inflated
 // bytes, mesh vertices and triangles.
+// What one scene has spent, its external files included.
 struct Budget {
   uint32_t objects = 0;
   uint32_t inflated = 0;
   uint32_t vertices = 0;
   uint32_t triangles = 0;
+  uint32_t externalFiles = 0;
+  uint32_t externalBytes = 0;
+  uint64_t pixelBytes = 0;
 };
+
+// Width and height from a PNG's header chunk; false when the bytes do not
+// begin as a PNG does (the decoder then refuses them itself).
+bool PngSize(const uint8_t* p, uint32_t n, uint32_t* width, uint32_t* height) {
+  static const uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  if (n < 24 || memcmp(p, kSignature, 8) != 0 || memcmp(p + 12, "IHDR", 4) != 0) return false;
+  auto be32 = [](const uint8_t* b) {
+    return static_cast<uint32_t>(b[0]) << 24 | static_cast<uint32_t>(b[1]) << 16 |
+           static_cast<uint32_t>(b[2]) << 8 | b[3];
+  };
+  *width = be32(p + 16);
+  *height = be32(p + 20);
+  return true;
+}
 
 // One scene being read: the world, the objects by user id for parenting.
 class Reader {
@@ -368,9 +386,25 @@ int32_t Reader::ReadQuad(Cursor in) {
 int32_t Reader::ReadImage(Cursor in) {
   uint32_t userId = 0;
   if (!in.U32(&userId) || in.left == 0 || !CountObject()) return kErrFormat;
+  // The pixels an image will take are known from its header: a scene whose
+  // images would go over the budget is refused before they are decoded.
+  uint32_t width = 0, height = 0;
+  if (PngSize(in.p, in.left, &width, &height)) {
+    if (width > kMaxImageSide || height > kMaxImageSide) return kErrFormat;
+    const uint64_t most = static_cast<uint64_t>(width) * height * 4;
+    if (most > kMaxPixelBytes - m_budget->pixelBytes) return kErrFormat;
+  }
   IImage2D* image = nullptr;
   swvPNGLoadBuffer(m_system, static_cast<int32_t>(in.left), in.p, &image);
   if (image == nullptr) return kErrFormat;
+  const uint64_t pixels = static_cast<uint64_t>(image->getWidth()) *
+                          static_cast<uint64_t>(image->getHeight()) *
+                          static_cast<uint64_t>(BytesPerPixel(image->getFormat()));
+  if (pixels > kMaxPixelBytes - m_budget->pixelBytes) {
+    image->Release();
+    return kErrFormat;
+  }
+  m_budget->pixelBytes += pixels;
   image->setUserID(static_cast<int32_t>(userId));
   const bool added = m_world->AddImage(image);
   image->Release();
@@ -387,10 +421,19 @@ int32_t Reader::ReadExternal(Cursor in) {
   memcpy(text, name, length);
   text[length] = 0;
   if (strlen(text) != length) return kErrFormat;
+  // Every file opened for the scene counts, at every level: a few sections
+  // naming files that name files again cannot multiply into millions of reads.
+  if (m_budget->externalFiles >= kMaxExternalFiles) return kErrFormat;
+  ++m_budget->externalFiles;
   int32_t code = kOk;
   uint32_t size = 0;
   uint8_t* bytes = ReadNamedFile(text, &size, &code);
   if (bytes == nullptr) return code;
+  if (size > kMaxExternalBytes - m_budget->externalBytes) {
+    Free(bytes);
+    return kErrFormat;
+  }
+  m_budget->externalBytes += size;
   // The nested file's objects count against this world's limits too.
   Reader nested(m_system, m_depth + 1, m_budget);
   World* other = nested.Read(bytes, size, &code);

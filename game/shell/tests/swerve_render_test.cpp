@@ -284,6 +284,69 @@ TEST_F(SwerveRender, SceneFilesOpenOnlyInsideTheApplicationFolders) {
   EXPECT_EQ(swerve->LoadM3GFile(L"climb.kqsc"), nullptr);
 }
 
+// A scene's external files (opened at every level) and the pixels of its
+// images (its externals' included) count against budgets of the whole scene:
+// at the limits it loads, beyond them it is refused with the loader's format
+// error before the work is done.
+TEST_F(SwerveRender, SceneBudgetsCapExternalFilesAndImagePixels) {
+  ASSERT_TRUE(sw::WriteFile(shell.dir.file("leaf.kqsc"), sw::Scene().World(60, 0, 0).Build()));
+  auto naming = [](uint32_t world, const std::string& name, int count) {
+    sw::Scene scene;
+    scene.World(world, 0, 0);
+    for (int i = 0; i < count; ++i) scene.External(name);
+    return scene.Build();
+  };
+  // A 1024 x 1024 RGBA image: 4 MiB of pixels once decoded.
+  sw::Png png;
+  png.width = png.height = 1024;
+  png.colorType = 6;
+  png.rows.assign(1024u * 1024u * 4u, 0x80);
+  const sw::Bytes image = sw::BuildPng(png);
+  auto images = [&](uint32_t world, uint32_t firstId, int count, const char* external) {
+    sw::Scene scene;
+    scene.World(world, 0, 0);
+    for (int i = 0; i < count; ++i) scene.Image(firstId + static_cast<uint32_t>(i), image);
+    if (external != nullptr) scene.External(external);
+    return scene.Build();
+  };
+  ASSERT_TRUE(sw::WriteFile(shell.dir.file("four.kqsc"), images(70, 300, 4, nullptr)));
+
+  struct Case {
+    const char* name;
+    std::vector<std::pair<std::string, sw::Bytes>> files;  // the last one is loaded
+    bool loads;
+  } cases[] = {
+      {"63 files over two levels",
+       {{"mid.kqsc", naming(61, "leaf.kqsc", 8)}, {"top.kqsc", naming(62, "mid.kqsc", 7)}},
+       true},
+      {"72 files over two levels",
+       {{"mid.kqsc", naming(61, "leaf.kqsc", 8)}, {"top.kqsc", naming(62, "mid.kqsc", 8)}},
+       false},
+      {"4,095 externals three deep",
+       {{"mid.kqsc", naming(61, "leaf.kqsc", 4095)}, {"top.kqsc", naming(62, "mid.kqsc", 4095)}},
+       false},
+      {"six images of 4 MiB", {{"top.kqsc", images(63, 100, 6, nullptr)}}, true},
+      {"seven images of 4 MiB", {{"top.kqsc", images(63, 100, 7, nullptr)}}, false},
+      {"three images and an external of four",
+       {{"top.kqsc", images(63, 100, 3, "four.kqsc")}},
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const auto& [name, bytes] : c.files)
+      ASSERT_TRUE(sw::WriteFile(shell.dir.file(name), bytes));
+    m3g::ILoader* loader = nullptr;
+    ASSERT_EQ(swerve->m_system->createObject(m3g::kTypeLoader, reinterpret_cast<void**>(&loader)),
+              0);
+    const int32_t code = loader->loadNamed(c.files.back().first.c_str(), 0);
+    int32_t roots = 0;
+    loader->getRootCount(&roots);
+    loader->Release();
+    EXPECT_EQ(code, c.loads ? m3g::kOk : m3g::kErrFormat);
+    EXPECT_EQ(roots, c.loads ? 1 : 0);
+  }
+}
+
 TEST_F(SwerveRender, FileHooksMeasureSeekAndRead) {
   const sw::Bytes bytes = sw::SampleScene();
   ASSERT_TRUE(sw::WriteFile(shell.dir.file("scene.kqsc"), bytes));

@@ -63,7 +63,10 @@
 // inflated) and kMaxInflated inflated bytes in all, kMaxObjects objects per
 // world including external ones, kMaxVertices vertices and kMaxTriangles
 // triangles in all meshes, kMaxExternalDepth levels of external files,
-// kMaxNesting levels of groups, kMaxImageSide pixels an image side.
+// kMaxExternalFiles external files opened in all (every level counted) and
+// kMaxExternalBytes bytes read from them in all, kMaxNesting levels of groups,
+// kMaxImageSide pixels an image side and kMaxPixelBytes bytes of decoded image
+// pixels in all (each image counted at four bytes a pixel before it is decoded).
 #ifndef KQ_M3G_SCENE_FORMAT_H
 #define KQ_M3G_SCENE_FORMAT_H
 
@@ -98,6 +101,9 @@ constexpr uint32_t kMaxSections = 4096;
 constexpr uint32_t kMaxPayload = 1u << 20;
 constexpr uint32_t kMaxObjects = 4096;
 constexpr uint32_t kMaxExternalDepth = 4;
+constexpr uint32_t kMaxExternalFiles = 64;
+constexpr uint32_t kMaxExternalBytes = 16u << 20;
+constexpr uint32_t kMaxPixelBytes = 24u << 20;
 constexpr uint32_t kMaxNesting = 64;
 constexpr uint32_t kMaxImageSide = 2048;
 constexpr uint32_t kMaxNameBytes = 255;
