@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
@@ -30,18 +31,26 @@ using testsupport::program_machine;
 using testsupport::slurp;
 using testsupport::spit;
 
-// Sets TMPDIR to a memory file system, where there is one, while the machine's folder is made:
-// the walk's hundred runs flush thousands of times, which a disk would make slow.
+// Sets TMPDIR to a folder on a memory file system, where there is one, while the machine's folder
+// is made: the walk's hundred runs flush thousands of times, which a disk makes slow. The folder's
+// path is as long as the TMPDIR it stands in for; it is removed with the machine.
 struct memory_tmpdir {
-  std::string saved;
+  std::string saved, scratch;
   bool had = false;
   memory_tmpdir() {
     const char* t = getenv("TMPDIR");
     had = t != nullptr;
     if (had) saved = t;
+    if (access("/dev/shm", W_OK) != 0) return;
+    char name[] = "/dev/shm/tolvu4img-walk.XXXXXX";
+    if (!mkdtemp(name)) return;
+    scratch = name;
+    std::string deep = kq::testing::DeepFolder(scratch, std::max(saved.size(), scratch.size()));
+    if (!deep.empty()) setenv("TMPDIR", deep.c_str(), 1);
+  }
+  ~memory_tmpdir() {
     std::error_code ec;
-    if (std::filesystem::is_directory("/dev/shm", ec) && access("/dev/shm", W_OK) == 0)
-      setenv("TMPDIR", "/dev/shm", 1);
+    if (!scratch.empty()) std::filesystem::remove_all(scratch, ec);
   }
   void restore() {
     if (had)
