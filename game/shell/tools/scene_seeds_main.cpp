@@ -1,7 +1,8 @@
 // Seeds of the scene fuzz target: scene files of our writer, each as it is
-// (prefixed 0) and for the target to write its checksum (prefixed 2), and
-// PNG files of every colour type (prefixed 1), one file each in the folder
-// given last on the command line.
+// (prefixed 0) and for the target to write its checksum (prefixed 2), PNG
+// files of every colour type (prefixed 1), and sets of scene files naming
+// each other in external sections (prefixed 4 and 6, each file a u32 length
+// and its bytes), one file each in the folder given last on the command line.
 #include <string>
 #include <vector>
 
@@ -80,7 +81,44 @@ int main(int argc, char** argv) {
     }
     pngs.push_back(sw::BuildPng(png));
   }
+  // Files naming files: a chain three deep, one file named many times (over
+  // the budget of files opened), a name climbing out, a missing file, and a
+  // chain whose images share the pixel budget.
+  sw::Png pixels;
+  pixels.width = pixels.height = 4;
+  pixels.colorType = 6;
+  pixels.rows.assign(64, 90);
+  const sw::Bytes image = sw::BuildPng(pixels);
+  auto rect = [](uint32_t world, uint32_t id, const char* external) {
+    sw::Scene scene;
+    scene.World(world, 0, 0).Rect(id, 0, 0, 0, 1, 1, 0, 0xFFFFFFFF);
+    if (external != nullptr) scene.External(external);
+    return scene.Build();
+  };
+  sw::Scene many;
+  many.World(30, 0, 0);
+  for (int i = 0; i < 80; ++i) many.External("p1.kqsc");
+  sw::Scene imaged;
+  imaged.World(40, 0, 0).Image(41, image).External("p1.kqsc");
+  const std::vector<std::vector<sw::Bytes>> sets = {
+      {rect(10, 11, "p1.kqsc"), rect(12, 13, "p2.kqsc"), rect(14, 15, "p3.kqsc"),
+       rect(16, 17, nullptr)},
+      {many.Build(), sw::Scene().World(31, 0, 0).Build()},
+      {rect(20, 21, "../p1.kqsc"), rect(22, 23, nullptr)},
+      {rect(24, 25, "missing.kqsc")},
+      {imaged.Build(), sw::Scene().World(42, 0, 0).Image(43, image).Build()},
+  };
   int n = 0;
+  for (const std::vector<sw::Bytes>& set : sets) {
+    for (uint8_t prefix : {4, 6}) {
+      sw::Bytes seed{prefix};
+      for (const sw::Bytes& file : set) {
+        for (int i = 0; i < 4; ++i) seed.push_back(static_cast<uint8_t>(file.size() >> (8 * i)));
+        seed.insert(seed.end(), file.begin(), file.end());
+      }
+      if (!sw::WriteFile(folder + "/files" + std::to_string(n++), seed)) return 1;
+    }
+  }
   for (const sw::Bytes& scene : scenes) {
     for (uint8_t prefix : {0, 2}) {
       sw::Bytes seed{prefix};
