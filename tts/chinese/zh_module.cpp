@@ -96,6 +96,11 @@ int CHINESE_Process(char* text, int /*length*/) {
   bool analysed = false;
   char piece[kPieceBytes + 1];
   for (size_t at = 0; at < total || (total == 0 && !analysed);) {
+    // A stop ends the analysis between pieces; nothing of the stopped sentence is spoken.
+    if (LinguisticAnalysis_StopRequested() != 0) {
+      LABEL_Finalize();
+      return 0;
+    }
     const size_t len = PieceLength(gbk + at, total - at);
     memcpy(piece, text + at, len);
     piece[len] = '\0';

@@ -10,6 +10,7 @@
 #include "korean_g2p.h"
 #include "korean_module.h"
 #include "korean_postag.h"
+#include "linguistic_analysis.h"
 
 namespace {
 
@@ -319,6 +320,8 @@ int KOREAN_ProcessLingAnal(KoreanLingAnal* la, const char* sentence, KoreanInfoL
   size_t lastPiece = 0;
   size_t start = 0;
   do {
+    // A stop ends the analysis between pieces; nothing of the stopped sentence is spoken.
+    if (LinguisticAnalysis_StopRequested() != 0) return -1;
     const size_t end = PieceEnd(work.data(), start, n);
     const char saved = work[end];
     work[end] = '\0';

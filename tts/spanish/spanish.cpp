@@ -11,6 +11,7 @@
 #include "flite_guard.h"
 #include "flite_items.h"
 #include "label_queue.h"
+#include "linguistic_analysis.h"
 #include "znt_runtime.h"
 
 namespace spanish {
@@ -208,6 +209,11 @@ int Process(char* text, int) {
   text[n] = '\0';
   int start = 0;
   while (start < n) {
+    // A stop ends the analysis between pieces; nothing of the stopped sentence is spoken.
+    if (LinguisticAnalysis_StopRequested() != 0) {
+      LABEL_Finalize();
+      return 0;
+    }
     int end = n;
     if (n - start > kMaxUtteranceBytes) {
       end = start + kMaxUtteranceBytes;

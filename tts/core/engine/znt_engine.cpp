@@ -194,6 +194,13 @@ int ZNTSynthesize(short* buffer) {
   for (;;) {
     switch (g_context.eState) {
       case ZNT_STATE_SENTENCE_PENDING: {
+        // A stop requested by the caller ends the text before its next sentence is analysed:
+        // the rest is dropped, so nothing after a stop grows with the text.
+        if (LinguisticAnalysis_StopRequested() != 0) {
+          g_context.pszCursor = kEmptyText;
+          g_context.eState = ZNT_STATE_IDLE;
+          return ZNT_TEXT_DONE;
+        }
         int r = ProcessNextSentence();
         if (r == ZNT_ERR_NO_SENTENCE) {
           g_context.eState = ZNT_STATE_IDLE;

@@ -191,7 +191,31 @@ TEST(ZNTEngine, SentenceSplitter) {
   std::string syllables;  // 120 Hangul syllables (U+AC00), no space
   for (int i = 0; i < 120; ++i) syllables += "\xEA\xB0\x80";
   const std::string ldq = "\xE2\x80\x9C", rdq = "\xE2\x80\x9D";
+  // Over-long runs are cut into sentences of at most 512 bytes: after the last full stop that a
+  // space follows, else after a comma, else at a space, else after a whole character.
+  auto repeat = [](const std::string& s, int n) {
+    std::string r;
+    for (int i = 0; i < n; ++i) r += s;
+    return r;
+  };
+  const std::string stops = repeat("Turn left now. ", 80);                  // 34 fit in 512 bytes
+  const std::string stop34 = repeat("Turn left now. ", 34).substr(0, 509);  // its last space goes
+  const std::string words = repeat("word ", 60).substr(0, 299);
+  const std::string hanzi = repeat("\xE4\xBD\xA0", 400);  // 170 whole characters in 512 bytes
   const SplitCase cases[] = {
+      {"long paragraph cut at full stops",
+       256,
+       stops.substr(0, stops.size() - 1),
+       {stop34, stop34, repeat("Turn left now. ", 12).substr(0, 179)}},
+      {"long clause cut at its comma", 1024, words + ", " + words, {words + ",", words}},
+      {"long run of digits",
+       256,
+       std::string(1200, '7'),
+       {std::string(512, '7'), std::string(512, '7'), std::string(176, '7')}},
+      {"long run of characters",
+       512,
+       hanzi,
+       {hanzi.substr(0, 510), hanzi.substr(510, 510), hanzi.substr(1020)}},
       {"korean full stop and space", 0, "AB. CD", {"AB. ", "CD"}},
       {"english full stop", 256, "AB. CD", {"AB. CD"}},
       {"korean full stop at the end", 0, "AB.", {"AB."}},
