@@ -187,6 +187,48 @@ int AnalysePiece(const char* text) {
 
 cst_voice* m_pRegisteredVoice = nullptr;  // spanish_female_diphone
 
+bool IsLatinSpace(unsigned char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == 0xA0;
+}
+
+bool IsLatinControl(unsigned char c) {
+  return (c < 0x20 && c != '\0' && !IsLatinSpace(c)) || c == 0x7F || (c >= 0x80 && c <= 0x9F);
+}
+
+bool IsClosingPunctuation(unsigned char c) { return c != '\0' && strchr(".,;:!?", c) != nullptr; }
+
+// Readies the converted text (n bytes) for the tokenizer, in place; returns its new length.
+// Control characters are not text: each becomes a space, so that they neither join words nor
+// become tokens (which spoke as long runs of silence). Punctuation standing alone, as it does
+// where the conversion dropped the characters before it ("calle [hanzi]." becomes "calle ."), is
+// joined to the word before it, or dropped when no word precedes it, instead of being read out
+// by name.
+int TidyLatinText(char* text, int n) {
+  auto* t = reinterpret_cast<unsigned char*>(text);
+  for (int i = 0; i < n; ++i)
+    if (IsLatinControl(t[i])) t[i] = ' ';
+  int out = 0;
+  for (int i = 0; i < n;) {
+    const bool alone = IsClosingPunctuation(t[i]) && (out == 0 || IsLatinSpace(t[out - 1]));
+    if (!alone) {
+      t[out++] = t[i++];
+      continue;
+    }
+    int end = i;
+    while (end < n && IsClosingPunctuation(t[end])) ++end;
+    if (end < n && !IsLatinSpace(t[end])) {  // it begins a word (".5", "?que"): kept
+      t[out++] = t[i++];
+      continue;
+    }
+    while (out > 0 && IsLatinSpace(t[out - 1])) --out;  // onto the word before it, if any
+    if (out > 0)
+      while (i < end) t[out++] = t[i++];
+    i = end;
+  }
+  t[out] = '\0';
+  return out;
+}
+
 }  // namespace
 
 cst_voice* Voice() { return m_pVoice; }
@@ -205,8 +247,7 @@ int Process(char* text, int) {
   DeleteUtterance();
   if (m_pVoice == nullptr || text == nullptr) return LANGUAGE_ERR_ANALYSIS;
   // ISO-8859-1 is never longer than its UTF-8 source: converted in place.
-  const int n = ConvertUtf8ToIso8859_1(text, text);
-  text[n] = '\0';
+  const int n = TidyLatinText(text, ConvertUtf8ToIso8859_1(text, text));
   int start = 0;
   while (start < n) {
     // A stop ends the analysis between pieces; nothing of the stopped sentence is spoken.

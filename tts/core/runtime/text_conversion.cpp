@@ -16,6 +16,31 @@ bool HasTrail(const unsigned char* s, int n) {
   return true;
 }
 
+// True when the n bytes after s[0] are UTF-8 trail bytes (0x80..0xBF).
+bool HasContinuation(const unsigned char* s, int n) {
+  for (int i = 1; i <= n; ++i)
+    if ((s[i] & 0xC0) != 0x80) return false;
+  return true;
+}
+
+// Length of the UTF-8 sequence that lead byte c begins: 2, 3 or 4, or 0 when c begins none.
+int Utf8Length(unsigned char c) {
+  if (c >= 0xC2 && c <= 0xDF) return 2;
+  if (c >= 0xE0 && c <= 0xEF) return 3;
+  if (c >= 0xF0 && c <= 0xF4) return 4;
+  return 0;
+}
+
+// True when the bytes from s up to end are complete UTF-8 sequences, one after the other.
+bool IsWellFormedUtf8(const unsigned char* s, const unsigned char* end) {
+  while (s < end) {
+    const int length = Utf8Length(*s);
+    if (length == 0 || end - s < length || !HasContinuation(s, length - 1)) return false;
+    s += length;
+  }
+  return true;
+}
+
 // Bytes to skip from s, clamped to the terminator.
 int Skip(const unsigned char* s, int n) {
   int i = 0;
@@ -85,31 +110,33 @@ int ConvertUtf8ToIso8859_1(const char* src, char* dst) {
   const uint32_t language = ARBITER_Get()->eLanguage;
   const auto* s = reinterpret_cast<const unsigned char*>(src);
   int n = 0;
+  // Only well-formed UTF-8 is text. A run of non-ASCII bytes that is not a sequence of complete
+  // characters (stray trail bytes, a lead without its trail bytes, the bytes of another encoding
+  // such as GBK, whose pairs may look like Latin-1 symbols) is dropped whole, never read as
+  // Latin-1. Characters outside U+0000..U+00FF have no Latin-1 form and are dropped.
   while (*s) {
     unsigned char c = *s;
-    if (c >= 0xF0) {
-      s += Skip(s, 4);
-    } else if (c >= 0xE0) {
-      s += Skip(s, 3);
-    } else if (c == 0xC2 && HasTrail(s, 1)) {
-      dst[n++] = static_cast<char>(s[1]);
-      s += 2;
-    } else if (c == 0xC3 && HasTrail(s, 1)) {
-      unsigned char t = s[1];
-      s += 2;
-      if (language != ZNT_LANG_SPANISH && language != ZNT_LANG_GERMAN) continue;
-      char fold = 0;
-      if (t >= 0x80 && t <= 0xBF) {
-        const Folding& f = kLatinFolding[t - 0x80];
-        fold = language == ZNT_LANG_SPANISH ? f.spanish : f.german;
-      }
-      dst[n++] = fold ? fold : static_cast<char>(t + 0x40);
-    } else if ((c == 0xC2 || c == 0xC3)) {
-      s += 1;  // lead byte at the end of the text
-    } else {
+    if (c < 0x80) {
       dst[n++] = static_cast<char>(c);
       s += 1;
+      continue;
     }
+    const unsigned char* end = s;
+    while (*end >= 0x80) ++end;
+    if (!IsWellFormedUtf8(s, end)) {
+      s = end;
+      continue;
+    }
+    const int length = Utf8Length(c);
+    if (c == 0xC2) {
+      dst[n++] = static_cast<char>(s[1]);
+    } else if (c == 0xC3 && (language == ZNT_LANG_SPANISH || language == ZNT_LANG_GERMAN)) {
+      const unsigned char t = s[1];
+      const Folding& f = kLatinFolding[t - 0x80];
+      const char fold = language == ZNT_LANG_SPANISH ? f.spanish : f.german;
+      dst[n++] = fold ? fold : static_cast<char>(t + 0x40);
+    }
+    s += length;
   }
   dst[n] = '\0';
   return n;

@@ -199,6 +199,27 @@ TEST(Utf8ToIso8859_1, AgreesWithIconvExceptTheFoldedLetters) {
       {"truncated three-byte", "a\xE2\x82", "a"},
       {"truncated two-byte", "a\xC3", "a"},
       {"truncated four-byte", "a\xF0\x9F\x98", "a"},
+      // Bytes that are not UTF-8 text are dropped one by one, never copied as Latin-1 symbols.
+      {"GBK bytes",
+       "a\xD6\xD0\xC9\xBD"
+       "b",
+       "ab"},
+      {"stray trail bytes",
+       "a\x80\xBF"
+       "b",
+       "ab"},
+      {"lead byte before ASCII",
+       "a\xC3(b\xE4"
+       "c",
+       "a(bc"},
+      {"two-byte character beyond Latin-1",
+       "a\xC4\x80"
+       "b",
+       "ab"},
+      {"bytes no sequence begins with",
+       "a\xF8\xFE\xFF"
+       "b",
+       "ab"},
   };
   for (const Case& c : cases) EXPECT_EQ(ToLatin(c.in), c.out) << c.name;
   const std::string n = "\xC3\xB1";

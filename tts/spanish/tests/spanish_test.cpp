@@ -200,6 +200,31 @@ TEST_F(SpanishTest, OddTokensAreSpokenWithoutHarm) {
   }
 }
 
+// What is not Spanish text is not spoken: bytes of another encoding and control characters leave
+// the labels as they are without them, and a full stop left alone by dropped characters closes
+// the word before it instead of being read out.
+TEST_F(SpanishTest, BytesThatAreNotTextAreNotSpoken) {
+  const std::string clean = "gire a la derecha en la calle.";
+  const struct {
+    const char* name;
+    std::string text;
+  } cases[] = {
+      // "中山路" in GBK, then in UTF-8 before the full stop.
+      {"GBK bytes", "gire a la derecha \xD6\xD0\xC9\xBD\xC2\xB7 en la calle."},
+      {"dropped characters before the full stop",
+       "gire a la derecha en la calle \xE4\xB8\xAD\xE5\xB1\xB1\xE8\xB7\xAF."},
+      {"control characters",
+       "gire a la\x01\x02\x1b\x7f derecha en la calle" + std::string(3100, '\x01') + "."},
+      {"C1 control characters", "gire a la \xC2\x85\xC2\x9F derecha en la calle."},
+      {"stray trail and lead bytes", "gire a la \x80\xBF\xC4 derecha en la calle."},
+  };
+  const std::vector<std::string> expected = Labels(clean);
+  ASSERT_FALSE(expected.empty());
+  for (const auto& c : cases) EXPECT_EQ(expected, Labels(c.text)) << c.name;
+  // Punctuation alone at the start of the text has no word to close: dropped.
+  EXPECT_EQ(Labels("hola."), Labels(". , hola."));
+}
+
 cst_utterance* FailingPostlex(cst_utterance* u) {
   val_string(val_int_n(3));  // a string read of an integer value: the library's error path
   return u;
