@@ -144,6 +144,13 @@ def load(path):
     return model
 
 
+# Middle-state frames of a sentence's last label, by engine language code. The Korean sentence
+# closes with its own silence label, which no breath-group rule shortens: at the engine's default
+# of 200 frames every Korean sentence ended in a second of silence; 36 frames make the closing
+# silence about a quarter of a second, as the teacher's is.
+FINAL_MIDDLE_FRAMES = {0: 36.0}
+
+
 def engine_files(model, level_db=0.0):
     """The ".qs", ".dt", ".am" and ".cfg" bytes of a model, its level raised by `level_db` dB (the
     static mean of spectrum coefficient 0, the log amplitude, of every spectrum pdf)."""
@@ -169,8 +176,9 @@ def engine_files(model, level_db=0.0):
                                         [np.asarray(p).reshape(-1) for p in pdfs], STREAM_WIDTHS[s]))
     for s in (4, 5, 6):
         am += with_format(hc.am_section(STREAM_LENGTHS[s], [1], [model["gv"][s]], 2 * STREAM_LENGTHS[s]))
-    return {"qs": qs, "dt": dt, "am": am, "cfg": hc.cfg_file(model["windows"], model["language"],
-                                                           period=hc.median_period(model["pdfs"][2]))}
+    return {"qs": qs, "dt": dt, "am": am,
+            "cfg": hc.cfg_file(model["windows"], model["language"], period=hc.median_period(model["pdfs"][2]),
+                               last_mid=FINAL_MIDDLE_FRAMES.get(model["language"], 200.0))}
 
 
 def checksum(path):

@@ -356,11 +356,11 @@ def median_period(lf0_pdfs):
     return OUR_RATE / float(np.exp(np.median(voiced)))
 
 
-def cfg_file(windows, language=LANGUAGE_US_ENGLISH, *, period):
+def cfg_file(windows, language=LANGUAGE_US_ENGLISH, *, period, last_mid=200.0):
     f32 = lambda x: struct.pack("<f", x)
     i32 = lambda x: struct.pack("<i", x)
     ctrl = (i32(0) + i32(0) + i32(OUR_RATE) + i32(80) + f32(OUR_ALPHA) + f32(0.8) + i32(0) + f32(1.0) +
-            f32(1.0) + f32(1.0) + f32(0.016) + f32(0.004) + f32(10.0) + f32(200.0) + f32(0.5) +
+            f32(1.0) + f32(1.0) + f32(0.016) + f32(0.004) + f32(10.0) + f32(last_mid) + f32(0.5) +
             i32(0) * 3 + i32(2) + f32(0.0) * 3 + f32(PITCH_STEP_UP * period) +
             f32(PITCH_STEP_DOWN * period) + i32(40) + i32(320) + f32(0.95) + f32(0.93) * 5 +
             f32(0.8) + f32(1.5588) + i32(3192) + f32(1.0) + f32(0.25) + u16(8192) + u16(0) +

@@ -13,6 +13,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "arbiter.h"
@@ -151,6 +152,51 @@ TEST_P(BuiltVoiceTest, PitchSettingMovesTheVoice) {
                  std::to_string(f0[0]) + " " + std::to_string(f0[1]) + " " + std::to_string(f0[2]));
   EXPECT_LE(f0[0], 0.8 * f0[1]) << "pitch 50: " << f0[0] << " Hz, pitch 100: " << f0[1] << " Hz";
   EXPECT_GE(f0[2], 1.2 * f0[1]) << "pitch 200: " << f0[2] << " Hz, pitch 100: " << f0[1] << " Hz";
+}
+
+// Silent stretches of `pcm` in 10 ms blocks: runs of blocks 35 dB below the loud blocks (the 95th
+// percentile), as {first block, blocks}.
+std::vector<std::pair<size_t, size_t>> SilentRuns(const std::vector<short>& pcm) {
+  std::vector<double> blocks;
+  for (size_t at = 0; at + 160 <= pcm.size(); at += 160) {
+    double e = 0;
+    for (size_t i = at; i < at + 160; ++i) e += double(pcm[i]) * pcm[i];
+    blocks.push_back(10 * std::log10(e / 160 + 1));
+  }
+  std::vector<double> sorted = blocks;
+  std::sort(sorted.begin(), sorted.end());
+  const double top = sorted.empty() ? 0 : sorted[sorted.size() * 95 / 100];
+  std::vector<std::pair<size_t, size_t>> runs;
+  for (size_t i = 0; i < blocks.size();) {
+    if (blocks[i] >= top - 35) {
+      ++i;
+      continue;
+    }
+    size_t j = i;
+    while (j < blocks.size() && blocks[j] < top - 35) ++j;
+    runs.push_back({i, j - i});
+    i = j;
+  }
+  return runs;
+}
+
+// Two sentences (one with a comma, in Mandarin): the text ends soon after its last syllable, and
+// no pause inside it (between the sentences, at the comma) lasts long, as a listener expects of
+// prompts heard one after the other.
+TEST_P(BuiltVoiceTest, SentencesEndWithoutLongSilences) {
+  const std::vector<short> pcm = Speak(GetParam(), "100");
+  ASSERT_FALSE(pcm.empty());
+  const auto runs = SilentRuns(pcm);
+  const size_t blocks = pcm.size() / 160;
+  size_t trailing = 0, longestInner = 0;
+  for (const auto& [first, length] : runs) {
+    if (first + length == blocks)
+      trailing = length;
+    else if (first > 0)
+      longestInner = std::max(longestInner, length);
+  }
+  EXPECT_LE(trailing * 10, 400u) << "trailing silence in ms";
+  EXPECT_LE(longestInner * 10, 500u) << "longest pause in ms";
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, BuiltVoiceTest, ::testing::ValuesIn(kVoices),
