@@ -56,6 +56,8 @@
 #   run, the CTest runs the seeds alone (-runs=0 -print_coverage=1) and fails when one of those
 #   functions falls short, when the list is missing or empty, or when a seed is longer than the
 #   target's input cap (MAX_LEN, else libFuzzer's 1 MiB), which libFuzzer would cut.
+#   A fuzz folder's `fuzz_targets.cmake`, beside the first source of one of its targets, is read
+#   after that target: targets kept wholly inside the folder.
 #
 # Build speed: subsystem libraries and test programs are unity builds (KQ_UNITY, on by default; a
 # file that cannot share a unit sets SKIP_UNITY_BUILD_INCLUSION), every test program reuses one
@@ -395,4 +397,12 @@ function(kq_fuzz target)
             -rss_limit_mb=${KQ_FUZZ_MEMORY_MB} -malloc_limit_mb=${KQ_FUZZ_MALLOC_MB}
             -print_final_stats=1 -close_fd_mask=3)
   set_tests_properties(fuzz_${target} PROPERTIES LABELS fuzz)
+  # A fuzz folder may keep targets wholly of its own in `fuzz_targets.cmake` beside its sources:
+  # it is read once, after the first target of the folder (with that target's directory scope).
+  string(MAKE_C_IDENTIFIER "${first_dir}" folder_key)
+  get_property(folder_read GLOBAL PROPERTY KQ_FUZZ_FOLDER_${folder_key})
+  if(NOT folder_read AND EXISTS ${first_dir}/fuzz_targets.cmake)
+    set_property(GLOBAL PROPERTY KQ_FUZZ_FOLDER_${folder_key} TRUE)
+    include(${first_dir}/fuzz_targets.cmake)
+  endif()
 endfunction()
