@@ -5,8 +5,8 @@
 # page's folder); in a page below the top (nav/NOTES.md, ...) also a word that starts with an entry
 # of the page's folder, resolved there; and each Markdown link that is not a web address or an
 # anchor, resolved from the page's folder. Not checked: other commands and names, what the build
-# writes (build/, build-asan/: no tracked folder), absolute device paths, patterns (<...>, *, $, %)
-# and fenced code blocks; one level of {a,b} is expanded. A name without its extension stands for
+# writes (build/, build-asan/: no tracked folder), absolute device paths, patterns (<...>, *, ?,
+# [, $, %) and fenced code blocks; one level of {a,b} is expanded. A name without its extension stands for
 # the unit of that name (game/flight/tools/FlightArt: FlightArt.h and FlightArt.cpp). A document a
 # script writes (docs/BENCHMARKS.md, by scripts/bench.sh) may be linked before it is written.
 # Usage: scripts/check_doc_paths.sh [document...]
@@ -92,7 +92,7 @@ for doc in "${docs[@]}"; do
     read -ra words <<<"$span"
     for word in "${words[@]}"; do
       [[ $word == */* ]] || continue
-      [[ $word == *[\<\>\*\$%]* || $word == *...* ]] && continue
+      [[ $word == *[\<\>\*\?\[\$%]* || $word == *...* ]] && continue
       word=${word%[,;:.)]}
       if [[ $word == ./* ]]; then
         word=${word#./}
