@@ -6,9 +6,10 @@
 # of the page's folder, resolved there; and each Markdown link that is not a web address or an
 # anchor, resolved from the page's folder. Not checked: other commands and names, what the build
 # writes (build/, build-asan/: no tracked folder), absolute device paths, patterns (<...>, *, ?,
-# [, $, %) and fenced code blocks; one level of {a,b} is expanded. A name without its extension stands for
-# the unit of that name (game/flight/tools/FlightArt: FlightArt.h and FlightArt.cpp). A document a
-# script writes (docs/BENCHMARKS.md, by scripts/bench.sh) may be linked before it is written.
+# [, $, %) and fenced code blocks; one level of {a,b} is expanded. A name without its extension
+# stands for the unit of that name (game/flight/tools/FlightArt: FlightArt.h and FlightArt.cpp).
+# A document a script writes (docs/BENCHMARKS.md, by scripts/bench.sh) may be linked before it is
+# written.
 # Usage: scripts/check_doc_paths.sh [document...]
 #   Default: README.md, docs/*.md but BENCHMARKS.md, and every NOTES.md and README.md below the top.
 set -euo pipefail
