@@ -28,7 +28,8 @@ class ICRenderSurface;
 // Standard widget colours (foreground, background, highlight as SetColor takes them).
 constexpr uint32_t kScreenColorA = 0xFF000000u;
 constexpr uint32_t kScreenColorB = 0xFFFFFFFFu;
-constexpr uint32_t kScreenColorHighlight = 0xFFFF9600u;
+// A deep blue under the selected item: its text (240, 192, 32) reads at 6.3:1.
+constexpr uint32_t kScreenColorHighlight = 0xFF1E3A78u;
 constexpr uint32_t kScreenTitleColor = 0xFFFF6400u;
 
 // Events the screens react to.

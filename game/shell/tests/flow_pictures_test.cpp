@@ -4,12 +4,16 @@
 // its level map, each level's icon where the game puts it.
 #include <gtest/gtest.h>
 
+#include <math.h>
+
+#include <algorithm>
 #include <map>
 #include <vector>
 
 #include "FernixGame.h"
 #include "FlowScript.h"
 #include "FlightArt.h"
+#include "CScreens.h"
 #include "FramePixels.h"
 #include "ShellPack.h"
 #include "kq/testing.h"
@@ -40,6 +44,42 @@ struct Picture {
     return false;
   }
 };
+
+// Relative luminance of an sRGB colour, as readability guidelines weigh it.
+double Luminance(uint32_t rgb) {
+  double sum = 0;
+  const double weights[3] = {0.2126, 0.7152, 0.0722};
+  for (int c = 0; c < 3; ++c) {
+    const double v = static_cast<double>((rgb >> (16 - 8 * c)) & 0xFF) / 255.0;
+    sum += weights[c] * (v <= 0.03928 ? v / 12.92 : pow((v + 0.055) / 1.055, 2.4));
+  }
+  return sum;
+}
+
+double Contrast(uint32_t a, uint32_t b) {
+  const double la = Luminance(a), lb = Luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The selected item's text on its highlight bar: the bar is the box of the
+// highlight colour's pixels, the text the pixels inside it that differ from
+// the bar most (the cores of its glyphs). 0 without a bar.
+double SelectedTextContrast(const Picture& p, uint32_t highlight) {
+  int x0 = flowscript::kWidth, y0 = flowscript::kHeight, x1 = -1, y1 = -1;
+  for (int y = 0; y < flowscript::kHeight; ++y)
+    for (int x = 0; x < flowscript::kWidth; ++x)
+      if (p.At(x, y) == highlight) {
+        x0 = std::min(x0, x);
+        y0 = std::min(y0, y);
+        x1 = std::max(x1, x);
+        y1 = std::max(y1, y);
+      }
+  if (x1 < 0) return 0;
+  double best = 1;
+  for (int y = y0; y <= y1; ++y)
+    for (int x = x0; x <= x1; ++x) best = std::max(best, Contrast(p.At(x, y), highlight));
+  return best;
+}
 
 // A game screen's picture and where the flight game put its level icons.
 struct GamePicture {
@@ -129,6 +169,10 @@ TEST(FlowPictures, PauseMenuAndLanguageMenuShowTheirTitleAndSoftKeys) {
   EXPECT_FALSE(language.Has(title, W / 2 - 2, 0, W / 2 + 2, H / 3));
   EXPECT_TRUE(language.Has(accept, 0, H - 40, W / 2, H));
   EXPECT_FALSE(language.Has(back, W / 2, H - 40, W, H));
+  // The selected item reads on its highlight bar.
+  const uint32_t highlight = kScreenColorHighlight & 0xFFFFFF;
+  EXPECT_GE(SelectedTextContrast(pause, highlight), 4.5);
+  EXPECT_GE(SelectedTextContrast(language, highlight), 4.5);
 }
 
 }  // namespace flow_pictures_test
