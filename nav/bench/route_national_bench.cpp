@@ -8,7 +8,7 @@
 // cost what both peers cost; a climbed leg's cost is printed over theirs. Then the times
 // (interleaved rounds, thread CPU time), the resident peak of one cold search with levels, and a
 // table of every size with growth exponents over the number of roads. Quick mode (`--quick`):
-// 1,024 meshes only (about 4 s to generate), three legs, two rounds.
+// 1,024 meshes only (about 4 s to generate), two legs, two rounds.
 #include <boost/graph/compressed_sparse_row_graph.hpp>
 #include <boost/graph/dijkstra_shortest_paths.hpp>
 #include <boost/graph/two_bit_color_map.hpp>
@@ -287,7 +287,7 @@ Row RunSize(int side, bool quick) {
   Peers peers(up);
   std::mt19937 rng(11);
   std::vector<Leg> legs;
-  const int nLegs = quick ? 3 : 6;
+  const int nLegs = quick ? 2 : 6;
   for (int i = 0; i < nLegs; ++i) {
     Leg l{};
     l.ma = i == 0 ? 0 : rng() % ms.size();

@@ -785,6 +785,35 @@ void AddUpperLevels(Network* net, const GridOptions& grid, const UpperLevelOptio
         }
       }
     }
+    // Diagonals: each junction of the level to the junctions one line over and one line across
+    // in the same mesh of the level, as long as the cheapest level-0 way between them, so that a
+    // route of this level may leave its lines where level 0 does.
+    for (int gy = 0; up.diagonals && gy + sp[L] < rows * n; gy += sp[L]) {
+      for (int gx = 0; gx < cols * n; gx += sp[L]) {
+        for (const int dx : {sp[L], -sp[L]}) {
+          const int hx = gx + dx, hy = gy + sp[L];
+          if (hx < 0 || hx >= cols * n) continue;
+          const size_t m0a = meshIndex(gy / n, gx / n), m0b = meshIndex(hy / n, hx / n);
+          const size_t ma = upperMesh(L, m0a, ucols), mb = upperMesh(L, m0b, ucols);
+          if (ma != mb) continue;
+          const uint32_t va = graph.V(m0a, nodeOf(gx % n, gy % n));
+          const uint32_t vb = graph.V(m0b, nodeOf(hx % n, hy % n));
+          const auto ia = plain.find({ma, va}), ib = plain.find({ma, vb});
+          if (ia == plain.end() || ib == plain.end()) continue;
+          const uint64_t fwd = graph.Cost(va, vb), bwd = graph.Cost(vb, va);
+          const uint16_t h = static_cast<uint16_t>(dx > 0 ? 135 : 225);
+          Mesh& m = lv.meshes[ma];
+          if (fwd == bwd && fwd != kNone) {
+            addRoad(m, ia->second, ib->second, fwd, h, kTwoWay);
+          } else {
+            if (fwd != kNone) addRoad(m, ia->second, ib->second, fwd, h, kOneWay);
+            if (bwd != kNone)
+              addRoad(m, ib->second, ia->second, bwd, static_cast<uint16_t>((h + 180) % 360),
+                      kOneWay);
+          }
+        }
+      }
+    }
     below = std::move(made);
   }
 }

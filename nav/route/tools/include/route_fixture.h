@@ -119,12 +119,16 @@ Network GridNetwork(const GridOptions& opt);
 // side is two-way at the dearer of its two ways. The border records below a node lead up to it:
 // a level-0 border pair inside a level-1 mesh to the level-1 node of the crossing, the two sides
 // of one on a level-1 border each to the border node of its own side (and so on from level 1 to
-// level 2). Guide numbers of each level follow the last one of the level below.
+// level 2). With diagonals, each junction of a level also has roads to the junctions one line over
+// and one line across in the same mesh of the level (as long as the cheapest level-0 way), so
+// that an upper route may leave its lines where level 0 does. Guide numbers of each level follow
+// the last one of the level below.
 struct UpperLevelOptions {
   int mainEvery = 4;
   int trunkEvery = 4;
   int level1Meshes = 2;
   int level2Meshes = 4;
+  bool diagonals = true;  // also the junctions one line over and across, in one mesh
 };
 void AddUpperLevels(Network* net, const GridOptions& grid, const UpperLevelOptions& up = {});
 
