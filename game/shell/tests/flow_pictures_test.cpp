@@ -169,6 +169,11 @@ TEST(FlowPictures, PauseMenuAndLanguageMenuShowTheirTitleAndSoftKeys) {
   EXPECT_FALSE(language.Has(title, W / 2 - 2, 0, W / 2 + 2, H / 3));
   EXPECT_TRUE(language.Has(accept, 0, H - 40, W / 2, H));
   EXPECT_FALSE(language.Has(back, W / 2, H - 40, W, H));
+  // Each soft key shows its white glyph (a tick, an arrow), not a flat square.
+  for (const Picture* p : {&pause, &language})
+    EXPECT_TRUE(p->Has(0xFFFFFF, 2, H - shellpack::kSoftkeyH + 2, shellpack::kSoftkeyW - 2, H - 2));
+  EXPECT_TRUE(pause.Has(0xFFFFFF, W - shellpack::kSoftkeyW + 2, H - shellpack::kSoftkeyH + 2, W - 2,
+                        H - 2));
   // The selected item reads on its highlight bar.
   const uint32_t highlight = kScreenColorHighlight & 0xFFFFFF;
   EXPECT_GE(SelectedTextContrast(pause, highlight), 4.5);

@@ -83,6 +83,37 @@ Bytes Png(int w, int h, uint32_t colour, uint32_t edge) {
       .Build();
 }
 
+// A soft key: a rounded key of the colour with a darker rim and a white glyph
+// drawn as strokes (each x0, y0, x1, y1 in parts of the key's width and height).
+Bytes SoftkeyPng(int w, int h, uint32_t colour, const std::vector<float>& strokes) {
+  auto darker = [](uint32_t c) {
+    uint32_t out = c & 0xFF000000u;
+    for (int shift : {0, 8, 16}) out |= ((c >> shift & 0xFF) * 3 / 5) << shift;
+    return out;
+  };
+  const uint32_t rim = darker(colour);
+  const float width = static_cast<float>(w), height = static_cast<float>(h);
+  return imagewriters::TrueColorPng(
+             static_cast<uint32_t>(w), static_cast<uint32_t>(h), true,
+             [=](int x, int y) -> uint32_t {
+               const bool corner = (x == 0 || x == w - 1) && (y == 0 || y == h - 1);
+               if (corner) return 0;
+               if (x == 0 || y == 0 || x == w - 1 || y == h - 1) return rim;
+               const float px = static_cast<float>(x) + 0.5f, py = static_cast<float>(y) + 0.5f;
+               for (size_t i = 0; i + 3 < strokes.size(); i += 4) {
+                 const float ax = strokes[i] * width, ay = strokes[i + 1] * height;
+                 const float bx = strokes[i + 2] * width, by = strokes[i + 3] * height;
+                 const float dx = bx - ax, dy = by - ay;
+                 float t = ((px - ax) * dx + (py - ay) * dy) / (dx * dx + dy * dy);
+                 t = t < 0 ? 0 : (t > 1 ? 1 : t);
+                 const float ex = ax + t * dx - px, ey = ay + t * dy - py;
+                 if (ex * ex + ey * ey <= 1.6f) return 0xFFFFFFFFu;
+               }
+               return colour;
+             })
+      .Build();
+}
+
 // A surface entry at id whose stored description names a PNG entry.
 void AddImage(packwriter::Pack& pack, uint32_t id, uint32_t& nextPng, const Bytes& png) {
   const uint32_t pngHandle = nextPng++;
@@ -161,8 +192,14 @@ packwriter::Pack GamePack(const Options& options) {
       {BigPack::kMetaHandle, kRawMime, packwriter::BuildMeta(meta), 4, false, {}});
 
   uint32_t png = kPngFirst;
-  AddImage(pack, kSoftkeyAccept, png, Png(kSoftkeyW, kSoftkeyH, kAcceptColour, kAcceptColour));
-  AddImage(pack, kSoftkeyBack, png, Png(kSoftkeyW, kSoftkeyH, kBackColour, kBackColour));
+  // Accept: a tick; back: an arrow pointing left.
+  AddImage(pack, kSoftkeyAccept, png,
+           SoftkeyPng(kSoftkeyW, kSoftkeyH, kAcceptColour,
+                      {0.32f, 0.52f, 0.45f, 0.75f, 0.45f, 0.75f, 0.70f, 0.25f}));
+  AddImage(
+      pack, kSoftkeyBack, png,
+      SoftkeyPng(kSoftkeyW, kSoftkeyH, kBackColour,
+                 {0.30f, 0.5f, 0.72f, 0.5f, 0.30f, 0.5f, 0.47f, 0.22f, 0.30f, 0.5f, 0.47f, 0.78f}));
   for (uint32_t id : kFrameIds)
     AddImage(pack, id, png, Png(kFrameEdge, kFrameEdge, kFrameColour, kFrameColour));
   AddImage(pack, kArrowLeft, png, Png(10, 14, 0xFFFFC000u, 0xFF000000u));
