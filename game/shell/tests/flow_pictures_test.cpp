@@ -151,11 +151,13 @@ TEST(FlowPictures, PauseMenuAndLanguageMenuShowTheirTitleAndSoftKeys) {
             shot.name.find("language") != std::string::npos)
           if (pictures.count(shot.state == 9 ? "pause" : "language") == 0)
             pictures[shot.state == 9 ? "pause" : "language"] = Picture{gl.ReadPixels()};
+        if (shot.name.find("logo") != std::string::npos && pictures.count("logo") == 0)
+          pictures["logo"] = Picture{gl.ReadPixels()};
       },
       &ok, &log);
   EXPECT_TRUE(ok) << log;
   EXPECT_GE(shots.size(), 20u) << log;
-  ASSERT_EQ(pictures.size(), 2u);
+  ASSERT_EQ(pictures.size(), 3u);
 
   constexpr int W = flowscript::kWidth, H = flowscript::kHeight;
   const uint32_t accept = shellpack::kAcceptColour & 0xFFFFFF,
@@ -174,6 +176,19 @@ TEST(FlowPictures, PauseMenuAndLanguageMenuShowTheirTitleAndSoftKeys) {
     EXPECT_TRUE(p->Has(0xFFFFFF, 2, H - shellpack::kSoftkeyH + 2, shellpack::kSoftkeyW - 2, H - 2));
   EXPECT_TRUE(pause.Has(0xFFFFFF, W - shellpack::kSoftkeyW + 2, H - shellpack::kSoftkeyH + 2, W - 2,
                         H - 2));
+  // The logo as it slides in: its orange plate, the emblem's white disc on it.
+  int plate = 0, disc = 0;
+  for (int y = 0; y < H; ++y)
+    for (int x = 0; x < W; ++x) {
+      const uint32_t c = pictures["logo"].At(x, y);
+      plate += c == 0xFF6400 ? 1 : 0;
+      disc += c == 0xFFFFFF && pictures["logo"].Has(0xFF6400, x - 24, y, x - 20, y + 1) &&
+                      pictures["logo"].Has(0xFF6400, x + 20, y, x + 24, y + 1)
+                  ? 1
+                  : 0;
+    }
+  EXPECT_GT(plate, 2000);
+  EXPECT_GT(disc, 300);
   // The selected item reads on its highlight bar.
   const uint32_t highlight = kScreenColorHighlight & 0xFFFFFF;
   EXPECT_GE(SelectedTextContrast(pause, highlight), 4.5);

@@ -114,6 +114,34 @@ Bytes SoftkeyPng(int w, int h, uint32_t colour, const std::vector<float>& stroke
       .Build();
 }
 
+// The publisher logo as its animation shows it in three widths: an emblem
+// (a white disc with an orange wing) in the first 97 columns, a white bar to
+// column 129, then three white dots; all on an orange plate with a dark rim.
+Bytes LogoPng(int w, int h) {
+  constexpr uint32_t kPlate = 0xFFFF6400u, kRim = 0xFF903800u, kWhite = 0xFFFFFFFFu;
+  const float cy = static_cast<float>(h) / 2;
+  return imagewriters::TrueColorPng(
+             static_cast<uint32_t>(w), static_cast<uint32_t>(h), true,
+             [=](int x, int y) -> uint32_t {
+               if (x == 0 || y == 0 || x == w - 1 || y == h - 1) return kRim;
+               const float px = static_cast<float>(x) + 0.5f, py = static_cast<float>(y) + 0.5f;
+               const float dx = px - 48.5f, dy = py - cy, r = cy - 5;
+               if (dx * dx + dy * dy <= r * r) {
+                 // The wing: a flat chevron across the disc.
+                 const float along = dx < 0 ? -dx : dx;
+                 const float wing = cy + 4 - along * 0.45f;
+                 return (py > wing - 3 && py < wing + 2 && along < r - 3) ? kPlate : kWhite;
+               }
+               if (x >= 104 && x < 122 && y >= 12 && y < h - 12) return kWhite;
+               for (int dot = 0; dot < 3; ++dot) {
+                 const float ex = px - (136.5f + 8.0f * static_cast<float>(dot)), ey = py - cy;
+                 if (ex * ex + ey * ey <= 9.0f) return kWhite;
+               }
+               return kPlate;
+             })
+      .Build();
+}
+
 // A surface entry at id whose stored description names a PNG entry.
 void AddImage(packwriter::Pack& pack, uint32_t id, uint32_t& nextPng, const Bytes& png) {
   const uint32_t pngHandle = nextPng++;
@@ -204,7 +232,7 @@ packwriter::Pack GamePack(const Options& options) {
     AddImage(pack, id, png, Png(kFrameEdge, kFrameEdge, kFrameColour, kFrameColour));
   AddImage(pack, kArrowLeft, png, Png(10, 14, 0xFFFFC000u, 0xFF000000u));
   AddImage(pack, kArrowRight, png, Png(10, 14, 0xFFFFC000u, 0xFF000000u));
-  AddImage(pack, kLogo, png, Png(kLogoW, kLogoH, kLogoColour, 0xFFFF6400u));
+  AddImage(pack, kLogo, png, LogoPng(kLogoW, kLogoH));
 
   const std::string jingle = sound_writer::Wav(sound_writer::Tone(4410, 660.0));
   pack.entries.push_back({BigPack::HandleIndex(kJingle), kWavMime, Of(jingle), 4, false, {}});

@@ -18,7 +18,6 @@ namespace shellpack {
 constexpr uint32_t kAcceptColour = 0xFF20C020u;  // soft key 0x2BB
 constexpr uint32_t kBackColour = 0xFFD02020u;    // soft key 0x45A
 constexpr uint32_t kFrameColour = 0xFF4060A0u;
-constexpr uint32_t kLogoColour = 0xFFF0F0F0u;
 constexpr int kSoftkeyW = 32, kSoftkeyH = 20;
 constexpr int kFrameEdge = 6;
 constexpr int kLogoW = 160, kLogoH = 48;
