@@ -151,13 +151,14 @@ TEST(FlowPictures, PauseMenuAndLanguageMenuShowTheirTitleAndSoftKeys) {
             shot.name.find("language") != std::string::npos)
           if (pictures.count(shot.state == 9 ? "pause" : "language") == 0)
             pictures[shot.state == 9 ? "pause" : "language"] = Picture{gl.ReadPixels()};
-        if (shot.name.find("logo") != std::string::npos && pictures.count("logo") == 0)
-          pictures["logo"] = Picture{gl.ReadPixels()};
+        for (const char* name : {"logo", "scenes"})
+          if (shot.name.find(name) != std::string::npos && pictures.count(name) == 0)
+            pictures[name] = Picture{gl.ReadPixels()};
       },
       &ok, &log);
   EXPECT_TRUE(ok) << log;
   EXPECT_GE(shots.size(), 20u) << log;
-  ASSERT_EQ(pictures.size(), 3u);
+  ASSERT_EQ(pictures.size(), 4u);
 
   constexpr int W = flowscript::kWidth, H = flowscript::kHeight;
   const uint32_t accept = shellpack::kAcceptColour & 0xFFFFFF,
@@ -189,6 +190,12 @@ TEST(FlowPictures, PauseMenuAndLanguageMenuShowTheirTitleAndSoftKeys) {
     }
   EXPECT_GT(plate, 2000);
   EXPECT_GT(disc, 300);
+  // The intro's scenes: the banner with its stripe across the middle of the sky.
+  const Picture& scenes = pictures["scenes"];
+  EXPECT_TRUE(scenes.Has(shellpack::kLoadingSky & 0xFFFFFF, 0, 0, W / 8, H / 8));
+  EXPECT_TRUE(scenes.Has(0xFFFFFF, W / 2 - 4, H / 2 - 12, W / 2 + 4, H / 2 + 12));
+  EXPECT_FALSE(scenes.Has(shellpack::kLoadingSky & 0xFFFFFF, W / 2 - 60, H / 2 - 30, W / 2 + 60,
+                          H / 2 + 30));
   // The selected item reads on its highlight bar.
   const uint32_t highlight = kScreenColorHighlight & 0xFFFFFF;
   EXPECT_GE(SelectedTextContrast(pause, highlight), 4.5);

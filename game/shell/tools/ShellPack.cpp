@@ -168,14 +168,22 @@ std::string SystemFontFace() {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// A world with a camera and one group moved by a single animation of kSceneMs.
+// A world with a camera and one group moved by a single animation of kSceneMs:
+// a deep blue sky with an orange banner across the middle and a white stripe
+// on it, which the animation carries a little to the right.
 Bytes ShortScene(uint32_t base) {
   const float eye[3] = {0, 0, 20};
   const float origin[3] = {0, 0, 0};
+  const m3g::scenewriter::Corner banner[4] = {{-9, -3, 0, 0xFFC04800u},
+                                              {9, -3, 0, 0xFFC04800u},
+                                              {9, 3, 0, 0xFFFF8020u},
+                                              {-9, 3, 0, 0xFFFF8020u}};
   m3g::scenewriter::Scene scene;
-  scene.World(base, 0xFF000000u, base + 1)
+  scene.World(base, kLoadingSky, base + 1)
       .PerspectiveCamera(base + 1, 0, eye, 60.0f, 1.5f, 1.0f, 100.0f)
       .Group(base + 2, 0, origin)
+      .Quad(base + 4, base + 2, origin, banner)
+      .Rect(base + 5, base + 2, -6, -1, 6, 0, 1, 0xFFFFFFFFu)
       .Track(base + 2, base + 3, 1.0f, 0, 0, kSceneMs, false, {{0, 0, 0, 0}, {kSceneMs, 1, 0, 0}});
   return scene.Build();
 }

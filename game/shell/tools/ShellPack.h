@@ -21,6 +21,7 @@ constexpr uint32_t kFrameColour = 0xFF4060A0u;
 constexpr int kSoftkeyW = 32, kSoftkeyH = 20;
 constexpr int kFrameEdge = 6;
 constexpr int kLogoW = 160, kLogoH = 48;
+constexpr uint32_t kLoadingSky = 0xFF10284Cu;  // background of the opening and loading scenes
 
 constexpr uint32_t kSoftkeyAccept = 0x2BB, kSoftkeyBack = 0x45A;
 constexpr uint32_t kArrowLeft = 0x530, kArrowRight = 0x34B;
