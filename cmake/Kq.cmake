@@ -11,7 +11,8 @@
 # kq_gtest_list()
 #   <build>/gtest_programs.txt: every kq_gtest program and the folder its tests run in, one per
 #   line, a tab between them (scripts/gtest_whole.sh runs each program whole).
-# kq_java_test(<name> LIBRARY <target> MAIN <class> SOURCES <files...> [ARGS ...] [ENV VAR=value ...])
+# kq_java_test(<name> LIBRARY <target> MAIN <class> SOURCES <files...> [ARGS ...]
+#              [ENV VAR=value ...])
 #   javac with java/ on the source path, then `java -Djava.library.path=...` as a CTest (label jvm).
 # kq_exports_test(<name> LIBRARY <target> ALLOW <ERE> [REQUIRE <symbol...>])
 #   Every dynamic symbol the library defines must match ALLOW; each REQUIRE symbol must be there.
@@ -48,8 +49,8 @@
 #   inputs with a fixed seed from those seeds (a folder of slow targets may scale the variable down
 #   before the call); an input that crashes, runs longer than KQ_FUZZ_TIMEOUT seconds, makes one
 #   allocation of KQ_FUZZ_MALLOC_MB or more or holds more than KQ_FUZZ_MEMORY_MB in all fails it,
-#   and so does a file left under the TMPDIR it gets. scripts/fuzz.sh runs it at length. Targets keep their files in
-#   kq/fuzz_dir.h's folder.
+#   and so does a file left under the TMPDIR it gets. scripts/fuzz.sh runs it at length. Targets
+#   keep their files in kq/fuzz_dir.h's folder.
 #   Seed coverage: `<target>.covers` beside the target's first source names the functions its seeds
 #   must reach, one a line (`<function> [<edges>]`: entered, or at least <edges> of its edges
 #   covered; `#` starts a comment); it is copied to <build>/fuzz/<target>.covers. Before the brief
@@ -208,7 +209,8 @@ function(kq_gtest target)
   if(SANITIZE AND A_LEAKS_CHECKED_WHOLE)
     string(APPEND props " ENVIRONMENT [==[ASAN_OPTIONS=detect_leaks=0]==]")
   elseif(SANITIZE)
-    string(APPEND props " ENVIRONMENT [==[LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/platform/testing/lsan.supp]==]")
+    string(APPEND props " ENVIRONMENT [==[LSAN_OPTIONS=suppressions="
+           "${PROJECT_SOURCE_DIR}/platform/testing/lsan.supp]==]")
   endif()
   gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
                        TEST_LIST ${target}_TESTS)
@@ -283,10 +285,12 @@ function(kq_exports_test name)
   cmake_parse_arguments(A "" "LIBRARY;ALLOW;EXACT" "REQUIRE" ${ARGN})
   if(A_EXACT)
     add_test(NAME ${name}
-      COMMAND ${PROJECT_SOURCE_DIR}/cmake/check_exports.sh $<TARGET_FILE:${A_LIBRARY}> --exact ${A_EXACT})
+      COMMAND ${PROJECT_SOURCE_DIR}/cmake/check_exports.sh $<TARGET_FILE:${A_LIBRARY}> --exact
+              ${A_EXACT})
   else()
     add_test(NAME ${name}
-      COMMAND ${PROJECT_SOURCE_DIR}/cmake/check_exports.sh $<TARGET_FILE:${A_LIBRARY}> "${A_ALLOW}" ${A_REQUIRE})
+      COMMAND ${PROJECT_SOURCE_DIR}/cmake/check_exports.sh $<TARGET_FILE:${A_LIBRARY}> "${A_ALLOW}"
+              ${A_REQUIRE})
   endif()
   _kq_armhf_test(${name} armhf ${A_LIBRARY})
   if(armhf)
@@ -351,7 +355,8 @@ function(kq_fuzz target)
     return()
   endif()
   if(NOT A_SEED_TOOL)
-    message(FATAL_ERROR "fuzz target ${target} has no SEED_TOOL: its brief run would start from nothing")
+    message(FATAL_ERROR
+            "fuzz target ${target} has no SEED_TOOL: its brief run would start from nothing")
   endif()
   add_executable(${target} ${A_SOURCES})
   target_link_libraries(${target} PRIVATE ${A_LIBS})
