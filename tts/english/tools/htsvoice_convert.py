@@ -92,6 +92,10 @@ LANGUAGE_US_ENGLISH = 256
 # 2 x 0.1464 of the period off (F0 x 2^(1/2)), pitch 50 adds 2.5 x 0.1657 (F0 x 2^(-1/2)).
 PITCH_STEP_UP = -(1.0 - 2.0 ** -0.5) / 2.0
 PITCH_STEP_DOWN = (2.0 ** 0.5 - 1.0) / 2.5
+# Middle-state frames of an English sentence's closing pause. The pause ends one breath group and
+# opens another of its own, a third of its length each time: at the engine's default of 200 frames
+# a sentence trailed off in 0.7 s of silence; 78 frames leave about 0.3 s.
+ENGLISH_FINAL_MIDDLE = 78.0
 OUTPUT_GAIN = -1  # compressor curve 8: unity gain, -1 dB at full scale
 
 VOICED_BAP_DB = [-40.0, -35.0, -30.0, -25.0, -20.0]
@@ -514,7 +518,8 @@ def convert(voice, language=LANGUAGE_US_ENGLISH, level_db=0.0):
         am += am_section(length, [1], [g], 2 * length)
     errors = spectrum_errors_db(faithful, ours, theirs, statics)
     return {"qs": qs, "dt": dt, "am": am,
-            "cfg": cfg_file(voice["windows"], language, period=median_period(pdfs["lf0"]))}, errors
+            "cfg": cfg_file(voice["windows"], language, period=median_period(pdfs["lf0"]),
+                            last_mid=ENGLISH_FINAL_MIDDLE if language == LANGUAGE_US_ENGLISH else 200.0)}, errors
 
 
 def main():

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <memory>
@@ -127,6 +128,24 @@ TEST_F(ConvertedVoice, SpeaksASentence) {
   size_t quiet = 0;
   for (double r : rms) quiet += r < 300;
   EXPECT_GT(quiet, 3u);  // the pauses at the ends
+}
+
+// A prompt ends soon after its last word, as the other languages' do: its closing pause (spoken
+// once to end a breath group and once more on its own) leaves at most 0.4 s of silence.
+TEST_F(ConvertedVoice, EndsWithoutALongSilence) {
+  const std::vector<short> pcm = Speak("Turn left onto Main Street.");
+  double top = 0;
+  std::vector<double> blocks;
+  for (size_t at = 0; at + 160 <= pcm.size(); at += 160) {
+    double e = 0;
+    for (size_t i = at; i < at + 160; ++i) e += double(pcm[i]) * pcm[i];
+    blocks.push_back(10 * std::log10(e / 160 + 1));
+    top = std::max(top, blocks.back());
+  }
+  size_t trailing = 0;
+  while (trailing < blocks.size() && blocks[blocks.size() - 1 - trailing] < top - 45) ++trailing;
+  EXPECT_GT(trailing, 0u);
+  EXPECT_LE(trailing * 10, 400u) << "trailing silence in ms";
 }
 
 // The pitch setting is heard: 50 lowers the median F0 by at least a fifth and 200 raises it by at
