@@ -77,7 +77,9 @@ load_before=$(cut -d' ' -f1-3 /proc/loadavg)
 started=$(date -u '+%Y-%m-%d %H:%M UTC')
 t0=$SECONDS
 declare -A core_of=()
-free_cores=("${cores[@]:0:$jobs}")
+# The last cores: the first one is where unpinned work tends to run, and where a benchmark that
+# pins itself to the first core of its set lands when started by hand.
+free_cores=("${cores[@]: -$jobs}")
 for b in $order; do
   while [ ${#free_cores[@]} -eq 0 ]; do
     wait -n -p done_pid || true
