@@ -4,19 +4,22 @@
 # print: per benchmark what is timed, the peer, the ratio lines (median (min..max) over N rounds),
 # the memory lines, and the machine and its load.
 #
-# Usage: scripts/bench.sh [--skew] [--jobs N] [--page FILE] [build dir (default: build)] [bench...]
+# Usage: scripts/bench.sh [--skew | --page-only] [--jobs N] [--page FILE] [build dir (default: build)]
+#                        [bench...]
 #   bench...  only these benchmarks (the page then lists only them)
 #   --skew    instead: every benchmark's quick mode with KQ_BENCH_SKEW=1, which alters one side's
 #             answer before its check; each must fail (exit 1 to 125), or this script fails
+#   --page-only  write the page again from the outputs of the last runs, running nothing
 #   --jobs N  at most N at once (default: the cores this process may use, less one)
 #   --page F  write the page to F (default: docs/BENCHMARKS.md of the checkout)
 # Outputs and times of each run stay in <build>/bench-runs/.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-skew=0 jobs="" page="$root/docs/BENCHMARKS.md" build="" only=()
+skew=0 page_only=0 jobs="" page="$root/docs/BENCHMARKS.md" build="" only=()
 while [ $# -gt 0 ]; do
   case "$1" in
     --skew) skew=1 ;;
+    --page-only) page_only=1 ;;
     --jobs) jobs=$2; shift ;;
     --page) page=$2; shift ;;
     -*) echo "unknown option $1" >&2; exit 2 ;;
@@ -48,6 +51,13 @@ order=$(for b in "${benches[@]}"; do
   echo "$s $b"
 done | sort -rn | awk '{print $2}')
 
+if [ "$page_only" = 1 ]; then
+  load_before=$(cat "$runs/load-before" 2>/dev/null || echo "?")
+  load_after=$(cat "$runs/load-after" 2>/dev/null || echo "?")
+  started=$(cat "$runs/started" 2>/dev/null || echo "?")
+  elapsed=$(cat "$runs/elapsed" 2>/dev/null || echo "?")
+  jobs=$(cat "$runs/jobs" 2>/dev/null || echo "?")
+else
 tmp_base="$build/bench-tmp"
 rm -rf "$tmp_base"
 mkdir -p "$tmp_base"
@@ -96,6 +106,15 @@ wait
 elapsed=$((SECONDS - t0))
 load_after=$(cut -d' ' -f1-3 /proc/loadavg)
 rm -rf "$tmp_base"
+
+[ "$skew" = 1 ] || {
+  echo "$load_before" > "$runs/load-before"
+  echo "$load_after" > "$runs/load-after"
+  echo "$started" > "$runs/started"
+  echo "$elapsed" > "$runs/elapsed"
+  echo "$jobs" > "$runs/jobs"
+}
+fi
 
 if [ "$skew" = 1 ]; then
   bad=0
@@ -152,8 +171,10 @@ for b in benches:
     lines = out.splitlines()
     timed = [l[len("timed:"):].strip() for l in lines if l.startswith("timed:")]
     peer = [l[len("peer:"):].strip() for l in lines if l.startswith("peer:")]
-    figures = [l for l in lines if not l.startswith(("timed:", "peer:")) and spread.search(l)
-               and "memory" not in l.lower()]
+    # The figure lines: a ratio, or a median with its spread, as each benchmark prints them.
+    figures = [l for l in lines if not l.startswith(("timed:", "peer:"))
+               and "memory" not in l.lower()
+               and (spread.search(l) or re.search(r"\b(ratio|median|spread|real-time factor)\b", l))]
     memory = [l for l in lines if re.match(r"\s*(memory|peak memory|peak RSS)", l, re.I)]
     if rc != "0":
         failed.append((b, rc))
