@@ -20,17 +20,17 @@
 #   The dynamic symbols the library defines are exactly the names of the file.
 # Test programs, JVM tests and export tests named in KQ_ARMHF_TESTS get the label armhf, and the
 # target armhf_tests builds them and what they run (see scripts/test-armhf.sh).
-# kq_bench(<target> SOURCES <files...> [LIBS <libs...>] [QUICK_ENV <VAR=value...>])
+# kq_bench(<target> SOURCES <files...> [LIBS <libs...>])
 #   A benchmark, built into <build>/bench/ (into `all` with KQ_BENCHMARKS, and always into the
 #   target `benchmarks`). Run without arguments it runs in full (scripts/bench.sh runs every one so,
 #   each pinned to a core of its own, and writes docs/BENCHMARKS.md from what they print).
 #   Quick mode: `<target> --quick` builds small generated data, checks that both sides' answers are
 #   equal, runs two rounds and prints its lines as a full run does, with no timing goal; it exits
 #   non-zero when the answers differ or a peer cannot run. The normal build runs it as the CTest
-#   `<target>.quick` (label bench, with the QUICK_ENV variables); the sanitizer build and builds
-#   without KQ_BENCHMARKS only build it, or not. With KQ_BENCH_SKEW=1 in its environment a
-#   benchmark alters one side's answer before its check, so its run must fail
-#   (scripts/bench.sh --skew runs every quick mode so and expects each to fail).
+#   `<target>.quick` (label bench); the sanitizer build and builds without KQ_BENCHMARKS only
+#   build it, or not. With KQ_BENCH_SKEW=1 in its environment a benchmark alters one side's
+#   answer before its check, so its run must fail (scripts/bench.sh --skew runs every quick mode
+#   so and expects each to fail).
 #   What it prints, one item a line: `timed: ...` (what is timed), `peer: ...`, the ratio lines
 #   (`<what>: ratio [median] M (min..max) over N ...`, our time over the peer's) and `memory: ...`.
 # kq_demos(<demo>...)
@@ -299,7 +299,7 @@ function(kq_exports_test name)
 endfunction()
 
 function(kq_bench target)
-  cmake_parse_arguments(A "" "" "SOURCES;LIBS;QUICK_ENV" ${ARGN})
+  cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
   if(KQ_BENCHMARKS)
     add_executable(${target} ${A_SOURCES})
   else()
@@ -326,7 +326,7 @@ function(kq_bench target)
   if(KQ_BENCHMARKS AND NOT SANITIZE AND NOT FUZZ)
     add_test(NAME ${target}.quick COMMAND ${target} --quick)
     set_tests_properties(${target}.quick PROPERTIES LABELS bench TIMEOUT 300 ENVIRONMENT
-      "LP_NUM_THREADS=0;MESA_SHADER_CACHE_DISABLE=true;${A_QUICK_ENV}")
+      "LP_NUM_THREADS=0;MESA_SHADER_CACHE_DISABLE=true")
   endif()
 endfunction()
 

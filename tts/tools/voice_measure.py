@@ -42,21 +42,24 @@ def read_wav(path):
     with wave.open(path, "rb") as w:
         if w.getsampwidth() != 2 or w.getnchannels() != 1:
             raise ValueError("%s: not 16-bit mono" % path)
-        return np.frombuffer(w.readframes(w.getnframes()), dtype="<i2").astype(np.float64), w.getframerate()
+        return np.frombuffer(w.readframes(w.getnframes()),
+                             dtype="<i2").astype(np.float64), w.getframerate()
 
 
 def run(cmd, data=None):
     r = subprocess.run(cmd, input=data, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
     if r.returncode != 0:
-        raise RuntimeError("%s failed: %s" % (os.path.basename(cmd[0]), r.stderr.decode(errors="replace")[-300:]))
+        raise RuntimeError("%s failed: %s"
+                           % (os.path.basename(cmd[0]), r.stderr.decode(errors="replace")[-300:]))
     return r.stdout
 
 
 def mcep(x):
     framed = run([SPTK + "/frame", "-l", "400", "-p", "80"], x.astype(np.float32).tobytes())
     windowed = run([SPTK + "/window", "-l", "400", "-L", "512", "-w", "1", "-n", "1"], framed)
-    return np.frombuffer(run([SPTK + "/mcep", "-a", "0.42", "-m", "24", "-l", "512", "-e", "1e-8", "-j", "0",
-                              "-f", "0.0"], windowed), dtype=np.float32).reshape(-1, 25).astype(np.float64)
+    return np.frombuffer(run([SPTK + "/mcep", "-a", "0.42", "-m", "24", "-l", "512", "-e", "1e-8",
+                              "-j", "0", "-f", "0.0"], windowed),
+                         dtype=np.float32).reshape(-1, 25).astype(np.float64)
 
 
 def loud(c):
@@ -101,27 +104,34 @@ def main():
     ap.add_argument("--voice", required=True)
     ap.add_argument("--sentences", help="a file of sentences, one a line")
     ap.add_argument("--held-out", type=int, default=0,
-                    help="or this many of the sentences the trainer leaves out (its corpus after the first 2,000)")
+                    help="or this many of the sentences the trainer leaves out (its corpus after "
+                         "the first 2,000)")
     ap.add_argument("--bound", type=float, help="fail when the mean distortion (dB) exceeds this")
     ap.add_argument("--work")
-    ap.add_argument("--speech-check", help="the speech checker (default: the build's, beside --bin)")
+    ap.add_argument("--speech-check",
+                    help="the speech checker (default: the build's, beside --bin)")
     args = ap.parse_args()
     work = args.work or tempfile.mkdtemp(prefix="voice_measure.")
     if not args.sentences:
         import voice_corpus
         args.sentences = os.path.join(work, "held_out.txt")
         with open(args.sentences, "w", encoding="utf-8") as f:
-            f.write("".join(l + "\n" for l in voice_corpus.sentences(args.language, 2000 + args.held_out)[2000:]))
+            f.write("".join(l
+                            + "\n" for l in voice_corpus.sentences(args.language,
+                                                                   2000 + args.held_out)[2000:]))
     ours_dir, teacher_dir = os.path.join(work, "ours"), os.path.join(work, "teacher")
     os.makedirs(teacher_dir, exist_ok=True)
-    subprocess.run([os.path.join(args.bin, "znt_speak"), args.language, args.voice, args.sentences, ours_dir],
+    subprocess.run([os.path.join(args.bin, "znt_speak"), args.language, args.voice, args.sentences,
+                    ours_dir],
                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
-    run([os.path.join(args.bin, "znt_espeak_teacher"), TEACHER_VOICES[args.language], args.sentences, teacher_dir])
+    run([os.path.join(args.bin, "znt_espeak_teacher"), TEACHER_VOICES[args.language],
+         args.sentences, teacher_dir])
     rate = int(open(os.path.join(teacher_dir, "rate")).read().split()[0])
     count = sum(1 for l in open(args.sentences, encoding="utf-8") if l.strip())
     wavs = [os.path.join(ours_dir, "%04d.wav" % i) for i in range(1, count + 1)]
     checker = args.speech_check or os.path.join(args.bin, "..", "core", "tools", "znt_speech_check")
-    checked = subprocess.run([checker] + wavs, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+    checked = subprocess.run([checker] + wavs, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                             text=True)
     if checked.returncode not in (0, 1):
         raise RuntimeError("znt_speech_check failed: %s" % checked.stderr[-300:])
     faults = [l for l in checked.stdout.splitlines() if not l.endswith(": speech-like")]
@@ -132,16 +142,19 @@ def main():
         y = teacher_16k(os.path.join(teacher_dir, name + ".raw"), rate)
         figures.append(dtw_mcd(loud(mcep(x)), loud(mcep(y))))
     f = np.array(figures)
-    print("%s: mel-cepstral distortion against espeak-ng -v %s after DTW over %d sentences: mean %.2f dB "
-          "(%.2f .. %.2f)" % (args.language, TEACHER_VOICES[args.language], len(f), f.mean(), f.min(), f.max()))
-    print("speech-like checks: %s" % ("all %d sentences pass" % count if not faults else "\n".join(faults)))
+    print("%s: mel-cepstral distortion against espeak-ng -v %s after DTW over %d sentences: "
+          "mean %.2f dB (%.2f .. %.2f)"
+          % (args.language, TEACHER_VOICES[args.language], len(f), f.mean(), f.min(), f.max()))
+    print("speech-like checks: %s"
+          % ("all %d sentences pass" % count if not faults else "\n".join(faults)))
     if not args.work:
         shutil.rmtree(work, ignore_errors=True)
     if faults:
         print("voice_measure: %d sentences are not speech-like" % len(faults), file=sys.stderr)
         return 1
     if args.bound is not None and f.mean() > args.bound:
-        print("voice_measure: mean distortion %.2f dB above %.1f dB" % (f.mean(), args.bound), file=sys.stderr)
+        print("voice_measure: mean distortion %.2f dB above %.1f dB" % (f.mean(), args.bound),
+              file=sys.stderr)
         return 1
     return 0
 

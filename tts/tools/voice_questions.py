@@ -25,17 +25,19 @@ SLT_VOICE = "/usr/share/festival/voices/us/cmu_us_slt_arctic_hts/hts/cmu_us_slt_
 
 # ---- Korean ----
 
-KO_CONSONANTS = ["g", "k", "kq", "kk", "n", "nn", "d", "t", "tq", "tt", "l", "lx", "m", "mx", "b", "p", "pq",
-                 "pp", "s", "ss", "nx", "zh", "z", "zz", "ch", "kh", "th", "ph", "hi", "hh"]
-KO_VOWELS = ["aa", "eh", "ja", "jh", "ax", "ey", "jx", "je", "ow", "wa", "wh", "we", "jo", "uw", "wx", "ui",
-             "ju", "ww", "wi", "iy"]
+KO_CONSONANTS = ["g", "k", "kq", "kk", "n", "nn", "d", "t", "tq", "tt", "l", "lx", "m", "mx", "b",
+                 "p", "pq", "pp", "s", "ss", "nx", "zh", "z", "zz", "ch", "kh", "th", "ph", "hi",
+                 "hh"]
+KO_VOWELS = ["aa", "eh", "ja", "jh", "ax", "ey", "jx", "je", "ow", "wa", "wh", "we", "jo", "uw",
+             "wx", "ui", "ju", "ww", "wi", "iy"]
 KO_PAUSES = ["#", "#e", "#s", "#l"]
 KO_CLASSES = {
     "Velar": "g k kq kk kh nx", "Alveolar": "n nn d t tq tt l lx s ss th", "Palatal": "z zz ch zh",
     "Bilabial": "m mx b p pq pp ph", "Glottal": "hi hh", "Nasal": "n nn m mx nx", "Liquid": "l lx",
-    "Fricative": "s ss hi hh", "Affricate": "z zz ch zh", "Plosive": "g k kq kk kh d t tq tt th b p pq pp ph",
-    "Tense": "kk tt pp ss zz", "Aspirated": "kh th ph ch", "Lenis": "g d b z k t p",
-    "Coda": "kq tq pq nn lx mx nx", "Obstruent": "g k kq kk kh d t tq tt th b p pq pp ph s ss hi hh z zz ch zh",
+    "Fricative": "s ss hi hh", "Affricate": "z zz ch zh",
+    "Plosive": "g k kq kk kh d t tq tt th b p pq pp ph", "Tense": "kk tt pp ss zz",
+    "Aspirated": "kh th ph ch", "Lenis": "g d b z k t p", "Coda": "kq tq pq nn lx mx nx",
+    "Obstruent": "g k kq kk kh d t tq tt th b p pq pp ph s ss hi hh z zz ch zh",
     "Vowel": " ".join(KO_VOWELS), "Consonant": " ".join(KO_CONSONANTS),
     "Front": "eh ey iy wi je jh we wh", "Back": "ow uw jo ju wx ww ax", "Rounded": "ow uw jo ju wi",
     "High": "iy uw ww wi ju ui", "Mid": "eh ey ax ow jx je jo wx we", "Low": "aa ja wa wh jh",
@@ -174,8 +176,8 @@ def questions(language):
     return out
 
 
-EN_VOWELS = {"aa", "ae", "ah", "ao", "aw", "ax", "axr", "ay", "eh", "el", "em", "en", "er", "ey", "ih", "iy",
-             "ow", "oy", "uh", "uw"}
+EN_VOWELS = {"aa", "ae", "ah", "ao", "aw", "ax", "axr", "ay", "eh", "el", "em", "en", "er", "ey",
+             "ih", "iy", "ow", "oy", "uh", "uw"}
 
 
 def phone_class(language, phone):
@@ -222,13 +224,16 @@ def answer_matrix(qs, labels):
                 if kind == "in":
                     hit = np.fromiter((arg in l for l in labels), dtype=bool, count=len(labels))
                 elif kind == "start":
-                    hit = np.fromiter((l.startswith(arg) for l in labels), dtype=bool, count=len(labels))
+                    hit = np.fromiter((l.startswith(arg) for l in labels), dtype=bool,
+                                      count=len(labels))
                 elif kind == "end":
-                    hit = np.fromiter((l.endswith(arg) for l in labels), dtype=bool, count=len(labels))
+                    hit = np.fromiter((l.endswith(arg) for l in labels), dtype=bool,
+                                      count=len(labels))
                 elif kind == "eq":
                     hit = arr == arg
                 else:
-                    hit = np.fromiter((arg.match(l) is not None for l in labels), dtype=bool, count=len(labels))
+                    hit = np.fromiter((arg.match(l) is not None for l in labels), dtype=bool,
+                                      count=len(labels))
                 cache[p] = hit
             yes |= cache[p]
         idx = np.nonzero(yes)[0]
@@ -236,4 +241,5 @@ def answer_matrix(qs, labels):
         cols.append(np.full(len(idx), qi))
     r = np.concatenate(rows) if rows else np.zeros(0, dtype=int)
     c = np.concatenate(cols) if cols else np.zeros(0, dtype=int)
-    return sparse.csr_matrix((np.ones(len(r), dtype=np.float64), (r, c)), shape=(len(labels), len(qs)))
+    return sparse.csr_matrix((np.ones(len(r), dtype=np.float64), (r, c)),
+                             shape=(len(labels), len(qs)))

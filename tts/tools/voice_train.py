@@ -78,7 +78,8 @@ def log(*a):
 def run(cmd, data=None):
     r = subprocess.run(cmd, input=data, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
     if r.returncode != 0:
-        raise RuntimeError("%s failed: %s" % (os.path.basename(cmd[0]), r.stderr.decode(errors="replace")[-300:]))
+        raise RuntimeError("%s failed: %s"
+                           % (os.path.basename(cmd[0]), r.stderr.decode(errors="replace")[-300:]))
     return r.stdout
 
 
@@ -99,10 +100,11 @@ def analyse(y):
     raw = y.astype(np.float32).tobytes()
     framed = run([SPTK + "/frame", "-l", "400", "-p", str(FRAME)], raw)
     windowed = run([SPTK + "/window", "-l", "400", "-L", "512", "-w", "1", "-n", "1"], framed)
-    mc = np.frombuffer(run([SPTK + "/mcep", "-a", str(ALPHA), "-m", str(ORDER), "-l", "512", "-e", "1e-8",
-                            "-j", "0", "-f", "0.0"], windowed), dtype=np.float32).reshape(-1, ORDER + 1)
-    lf0 = np.frombuffer(run([SPTK + "/pitch", "-a", "0", "-s", "16", "-p", str(FRAME), "-L", "60", "-H", "500",
-                             "-o", "2"], raw), dtype=np.float32)
+    mc = np.frombuffer(run([SPTK + "/mcep", "-a", str(ALPHA), "-m", str(ORDER), "-l", "512", "-e",
+                            "1e-8", "-j", "0", "-f", "0.0"], windowed),
+                       dtype=np.float32).reshape(-1, ORDER + 1)
+    lf0 = np.frombuffer(run([SPTK + "/pitch", "-a", "0", "-s", "16", "-p", str(FRAME), "-L", "60",
+                             "-H", "500", "-o", "2"], raw), dtype=np.float32)
     t = min(len(mc), len(lf0))
     return mc[:t].astype(np.float64), lf0[:t].astype(np.float64)
 
@@ -155,7 +157,8 @@ CLASS_COST = {("P", "P"): 0.0, ("V", "V"): 0.4, ("C", "C"): 0.4, ("V", "C"): 1.4
 
 def align(ours, theirs, pair_cost):
     """Edit-distance alignment of our phones to the teacher's phonemes: a list, per phoneme of
-    theirs, of the index of our phone it belongs to (or -1), and per our phone whether it matched."""
+    theirs, of the index of our phone it belongs to (or -1), and per our phone whether it
+    matched."""
     n, m = len(ours), len(theirs)
     DEL_THEIRS, DEL_OURS = 0.55, 0.8
     cost = np.full((n + 1, m + 1), np.inf)
@@ -163,7 +166,8 @@ def align(ours, theirs, pair_cost):
     cost[0, :] = np.arange(m + 1) * DEL_THEIRS
     cost[:, 0] = np.arange(n + 1) * DEL_OURS
     move[0, 1:], move[1:, 0] = 2, 1
-    sub = np.array([[pair_cost(o, t) for t in theirs] for o in ours]) if n and m else np.zeros((n, m))
+    sub = (np.array([[pair_cost(o, t) for t in theirs] for o in ours]) if n and m
+           else np.zeros((n, m)))
     for i in range(1, n + 1):
         ci, cp = cost[i], cost[i - 1]
         diag = cp[:-1] + sub[i - 1]
@@ -208,7 +212,8 @@ def phone_spans(ours, owner, matched, starts, ends, total, names=None):
             p = owner[before[-1]] if before else None
             q = owner[after[0]] if after else None
             k = p if p is not None else q
-            if names is not None and p is not None and q is not None and names[j] == names[after[0]]:
+            if (names is not None and p is not None and q is not None
+                    and names[j] == names[after[0]]):
                 k = q
         if k is None:
             continue
@@ -266,8 +271,9 @@ def prepare_one(args_tuple):
     starts.append(ends[-1])
     ends.append(float(total))
     ours = [phone_of(l, language) for l in labels]
-    return {"name": name, "labels": labels, "ours": ours, "theirs": theirs, "starts": starts, "ends": ends,
-            "mc": mc.astype(np.float32), "lf0": lf0.astype(np.float32), "total": total}
+    return {"name": name, "labels": labels, "ours": ours, "theirs": theirs, "starts": starts,
+            "ends": ends, "mc": mc.astype(np.float32), "lf0": lf0.astype(np.float32),
+            "total": total}
 
 
 # ---- statistics and trees ----
@@ -315,10 +321,12 @@ def grow_tree(answers, stats, floor, min_occ, threshold, extra=None, max_leaves=
             ok &= (v_yes + u_yes >= min_occ) & (v_all - v_yes + u_all - u_yes >= min_occ)
         if not ok.any():
             return None
-        ll = gaussian_ll(n_yes, s1_yes, s2_yes, floor) + gaussian_ll(n_no, s1_all - s1_yes, s2_all - s2_yes, floor)
+        ll = gaussian_ll(n_yes, s1_yes, s2_yes, floor) + gaussian_ll(n_no, s1_all - s1_yes,
+                                                                     s2_all - s2_yes, floor)
         if extra is not None:
             ll = ll + xlogx(v_yes) + xlogx(u_yes) - xlogx(v_yes + u_yes)
-            ll = ll + xlogx(v_all - v_yes) + xlogx(u_all - u_yes) - xlogx(v_all - v_yes + u_all - u_yes)
+            ll = (ll + xlogx(v_all - v_yes) + xlogx(u_all - u_yes)
+                  - xlogx(v_all - v_yes + u_all - u_yes))
         ll = np.where(ok, ll, -np.inf)
         q = int(np.argmax(ll))
         return q, float(ll[q])
@@ -406,13 +414,16 @@ def main():
     ap = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     ap.add_argument("--language", required=True, choices=["en", "ko", "zh"])
     ap.add_argument("--bin", required=True, help="folder with znt_speak and znt_espeak_teacher")
-    ap.add_argument("--label-voice", required=True, help="voice folder our front end runs with for the labels")
+    ap.add_argument("--label-voice", required=True,
+                    help="voice folder our front end runs with for the labels")
     ap.add_argument("--work", required=True)
     ap.add_argument("--model", required=True)
     ap.add_argument("--sentences", type=int, default=2000)
-    ap.add_argument("--held-out", type=int, default=20, help="sentences kept out of training (the last ones)")
+    ap.add_argument("--held-out", type=int, default=20,
+                    help="sentences kept out of training (the last ones)")
     ap.add_argument("--jobs", type=int, default=2)
-    ap.add_argument("--mdl", type=float, default=1.0, help="factor of the description-length threshold")
+    ap.add_argument("--mdl", type=float, default=1.0,
+                    help="factor of the description-length threshold")
     ap.add_argument("--check", help="fail unless the model written equals this model file")
     ap.add_argument("--max-leaves", type=int, default=150,
                     help="leaves of each spectrum and log F0 tree (twice as many for durations)")
@@ -430,10 +441,11 @@ def main():
     os.makedirs(teacher_dir, exist_ok=True)
     if not os.path.exists(os.path.join(args.work, "analysis.pickle")):
         log("teacher: espeak-ng -v %s on %d sentences" % (TEACHER_VOICES[lang], len(sentences)))
-        run([os.path.join(args.bin, "znt_espeak_teacher"), TEACHER_VOICES[lang], corpus, teacher_dir])
+        run([os.path.join(args.bin, "znt_espeak_teacher"), TEACHER_VOICES[lang], corpus,
+             teacher_dir])
         log("labels: our %s front end" % lang)
-        subprocess.run([os.path.join(args.bin, "znt_speak"), SPEAK_TAGS[lang], args.label_voice, corpus,
-                        label_dir], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        subprocess.run([os.path.join(args.bin, "znt_speak"), SPEAK_TAGS[lang], args.label_voice,
+                        corpus, label_dir], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     rate = int(open(os.path.join(teacher_dir, "rate")).read().split()[0])
 
     # The analysis is kept in the work folder: a second run with other tree settings reuses it.
@@ -472,7 +484,8 @@ def main():
                 key = (o, t[0])
                 if key not in table:
                     p = (pairs.get(key, 0) + 0.5) / (totals.get(o, 0) + 5.0)
-                    table[key] = min(class_cost(o, t), 0.5 * class_cost(o, t) + max(0.0, -0.25 * math.log(p)))
+                    table[key] = min(class_cost(o, t),
+                                     0.5 * class_cost(o, t) + max(0.0, -0.25 * math.log(p)))
                 return table[key]
         pair_counts.clear()
         our_counts.clear()
@@ -538,7 +551,8 @@ def main():
             a, b = sb[0], sb[5]
             x = utts[ui]["feat"][a:b, :ORDER + 1]
             ll = np.stack([-0.5 * (((x - gauss[(phones[i], s)][0]) ** 2) / gauss[(phones[i], s)][1]
-                                   + np.log(gauss[(phones[i], s)][1])).sum(1) for s in range(5)], axis=1)
+                                   + np.log(gauss[(phones[i], s)][1])).sum(1) for s in range(5)],
+                          axis=1)
             state_bounds[i] = viterbi_states(ll) + a
     # Statistics per item and state.
     n_items = len(items)
@@ -584,8 +598,8 @@ def main():
     total_frames = float(mc_n.sum())
 
     model = {"language": LANGUAGE_CODES[lang], "format": FORMAT_HALF, "windows": WINDOWS,
-             "questions": questions, "trees": {s: [] for s in range(4)}, "pdfs": {s: [] for s in range(4)},
-             "gv": {}}
+             "questions": questions, "trees": {s: [] for s in range(4)},
+             "pdfs": {s: [] for s in range(4)}, "gv": {}}
     fallback_q = 0
 
     # Durations: one tree over the five state durations of each phone.
@@ -617,12 +631,14 @@ def main():
             mu = mc_s1[s][idx].sum(0) / n
             var = np.maximum(mc_s2[s][idx].sum(0) / n - mu ** 2, 0.01 * gvar)
             pdfs.append(np.concatenate([mu, 1.0 / var]))
-        model["trees"][1].append((s + 2, to_model_nodes(nodes) if nodes else single_leaf_tree(fallback_q)))
+        model["trees"][1].append((s + 2,
+                                  to_model_nodes(nodes) if nodes else single_leaf_tree(fallback_q)))
         model["pdfs"][1].append(np.array(pdfs))
         log("spectrum state %d: %d leaves" % (s + 2, len(pdfs)))
 
     # Log F0 (multi-space) and aperiodicity (from the log F0 leaves' voicing).
-    lvar = (lf_s2[:, :, 0].sum() / max(1.0, lf_n[:, :, 0].sum())) - (lf_s1[:, :, 0].sum() / max(1.0, lf_n[:, :, 0].sum())) ** 2
+    lvar = (lf_s2[:, :, 0].sum() / max(1.0, lf_n[:, :, 0].sum())
+            - (lf_s1[:, :, 0].sum() / max(1.0, lf_n[:, :, 0].sum())) ** 2)
     voiced_bap = np.array(VOICED_BAP + [0.0] * 10 + [BAP_PRECISION] * 15)
     unvoiced_bap = np.array([0.0] * 15 + [BAP_PRECISION] * 15)
     for s in range(5):
@@ -630,7 +646,8 @@ def main():
         st = Stats(lf_v[s][live], lf_s1[s][live][:, :1], lf_s2[s][live][:, :1])
         thr = args.mdl * 1.5 * math.log(total_frames)
         nodes, leaf_items = grow_tree(answers[live], st, np.array([0.01 * lvar]), 40, thr,
-                                      extra=(lf_v[s][live], lf_u[s][live]), max_leaves=args.max_leaves)
+                                      extra=(lf_v[s][live], lf_u[s][live]),
+                                      max_leaves=args.max_leaves)
         pdfs = []
         for idx in leaf_items:
             idx = live[idx]
@@ -641,7 +658,8 @@ def main():
                 n = lf_n[s][idx][:, w].sum()
                 if n >= 1:
                     mu = lf_s1[s][idx][:, w].sum() / n
-                    var = max(lf_s2[s][idx][:, w].sum() / n - mu ** 2, 0.01 * lvar if w == 0 else 1e-4)
+                    var = max(lf_s2[s][idx][:, w].sum() / n - mu ** 2,
+                              0.01 * lvar if w == 0 else 1e-4)
                 else:
                     mu, var = (math.log(120.0) if w == 0 else 0.0), 1.0
                 row += [mu, 1.0 / var]
@@ -665,7 +683,8 @@ def main():
     model["gv"][5] = np.array([np.mean(gv_lf), max(np.var(gv_lf), 1e-6)])
     model["gv"][6] = np.array([1.0] * 10)
     header = ["Trained by tts/tools/voice_train.py from espeak-ng -v %s speaking %d sentences of "
-              "voice_corpus.py (%d leaves a tree at most); do not edit." % (TEACHER_VOICES[lang], len(utts),
+              "voice_corpus.py (%d leaves a tree at most); do not edit."
+              % (TEACHER_VOICES[lang], len(utts),
                                                                          args.max_leaves),
               "Packages: %s" % ", ".join("%s %s" % (p, package_version(p)) for p in PACKAGES),
               "Sentence inputs: %s" % voice_corpus.inputs(lang)]
@@ -673,7 +692,8 @@ def main():
     log("model written: %s" % args.model)
     if args.check:
         same = voice_model.checksum(args.model) == voice_model.checksum(args.check)
-        log("%s %s" % (args.check, "reproduced" if same else "NOT reproduced: the trained model differs"))
+        log("%s %s"
+            % (args.check, "reproduced" if same else "NOT reproduced: the trained model differs"))
         return 0 if same else 1
     return 0
 
