@@ -13,7 +13,7 @@ export PATH=/usr/lib/jvm/java-17-openjdk-amd64/bin:$PATH
 
 phase "packages" "$root/scripts/setup.sh" --packages-only
 phase "document paths (README, docs, family pages)" "$root/scripts/check_doc_paths.sh"
-phase "format (clang-format, whole tree)" "$root/scripts/check_format.sh"
+phase "format (clang-format, CMake and Python lines; whole tree)" "$root/scripts/check_format.sh"
 phase "configure (normal)" "$root/scripts/setup.sh" --configure-only "$root/build"
 phase "build (normal: deliverables, demos, sentence speaker)" \
   cmake --build "$root/build" -j"$jobs" --target demos znt_speak_sentences

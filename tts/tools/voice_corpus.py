@@ -26,7 +26,8 @@ JIEBA_DICT = "/usr/lib/python3/dist-packages/jieba/dict.txt"
 # Korean letters (Unicode composition order) and their weights.
 KO_INITIAL_WEIGHTS = [8, 1, 8, 6, 1, 6, 6, 5, 1, 8, 1, 10, 5, 1, 2, 2, 2, 2, 7]
 KO_VOWEL_WEIGHTS = [10, 3, 2, 1, 6, 4, 3, 1, 8, 2, 1, 2, 1, 6, 2, 1, 1, 1, 6, 2, 9]
-KO_FINAL_WEIGHTS = [40, 6, 1, .1, 10, .1, .1, 2, 8, .1, .1, .1, .1, .1, .1, .1, 6, 4, .1, 2, 1, 8, 1, 1, 1, 1, 1, 1]
+KO_FINAL_WEIGHTS = [40, 6, 1, .1, 10, .1, .1, 2, 8, .1, .1, .1, .1, .1, .1, .1, 6, 4, .1, 2, 1, 8,
+                    1, 1, 1, 1, 1, 1]
 KO_COUNTERS = ["원", "개", "명", "시", "분", "번", "층", "일", "년", "킬로미터"]
 
 EN_SHORT = """a an the this that these those my your his her our their its some any every each no
@@ -42,7 +43,8 @@ water food bread milk tea coffee book paper letter phone box bag key hand head e
 go come see look find give take make get put say tell ask call help keep let like love want need
 know think feel try use work play run walk sit stand read write open close start stop turn wait
 left right back side end part place way line name word thing story song game job money price
-morning evening today tomorrow yesterday week month spring summer autumn winter rain snow wind sun""".split()
+morning evening today tomorrow yesterday week month spring summer autumn winter rain snow wind
+sun""".split()
 EN_TEMPLATES = [
     "{D} {N} {V} the {A} {N}.", "{P} {V} {D} {A} {N} {R}.", "Did {P} {V} the {N} {R}?",
     "The {A} {N} and the {N} {V} {R}.", "{P} will {V} {N} at {T}.", "Why does the {N} {V} so {A}?",
@@ -61,7 +63,8 @@ hablar comer beber vivir leer escribir abrir cerrar llegar salir volver pensar q
 tener hacer decir ir ver dar saber llamar llevar tomar buscar encontrar esperar trabajar
 habla come bebe vive lee escribe abre cierra llega sale vuelve piensa quiere puede tiene
 hace dice va ve da sabe llama lleva toma busca encuentra espera trabaja juega canta baila
-rapido lento siempre nunca hoy ayer tambien ahora despues antes luego aqui alli cerca lejos""".split()
+rapido lento siempre nunca hoy ayer tambien ahora despues antes luego aqui alli cerca
+lejos""".split()
 
 
 def _ko_syllables():
@@ -84,7 +87,8 @@ def _korean(count, rng):
         for _ in range(rng.randint(3, 7)):
             words.append("".join(rng.choices(syl, weights, k=rng.randint(1, 4))))
         if k % 5 == 0:
-            words.insert(rng.randint(0, len(words)), "%d%s" % (rng.choice([rng.randint(1, 99), rng.randint(100, 9999)]),
+            words.insert(rng.randint(0, len(words)),
+                         "%d%s" % (rng.choice([rng.randint(1, 99), rng.randint(100, 9999)]),
                                                             rng.choice(KO_COUNTERS)))
         out.append(" ".join(words) + rng.choice([".", ".", ".", "?"]))
     return out
@@ -126,14 +130,17 @@ def _english(count, rng):
     nouns = [w for w in EN_SHORT[EN_SHORT.index("day"):EN_SHORT.index("go")]] + long_words
     verbs = EN_SHORT[EN_SHORT.index("go"):EN_SHORT.index("left")]
     adjectives = EN_SHORT[EN_SHORT.index("one"):EN_SHORT.index("day")]
-    adverbs = ["again", "now", "here", "there", "today", "tomorrow", "yesterday", "very late", "in the morning"]
+    adverbs = ["again", "now", "here", "there", "today", "tomorrow", "yesterday", "very late",
+               "in the morning"]
     out = []
     for k in range(count):
         t = rng.choice(EN_TEMPLATES)
         fill = {"D": rng.choice(["The", "This", "That", "My", "Your", "Our", "Every"]),
                 "N": None, "V": None, "A": None, "P": rng.choice(EN_PRONOUNS),
-                "R": rng.choice(adverbs), "T": rng.choice(["%d o'clock" % rng.randint(1, 12), "noon",
-                                                           "%d:%02d" % (rng.randint(1, 12), rng.randint(0, 59))]),
+                "R": rng.choice(adverbs),
+                "T": rng.choice(["%d o'clock" % rng.randint(1, 12), "noon",
+                                                           "%d:%02d"
+                                 % (rng.randint(1, 12), rng.randint(0, 59))]),
                 "X": rng.choice(["about", "after", "before", "with", "without", "near"])}
         text = t
         for key, pool in (("N", nouns), ("V", verbs), ("A", adjectives)):
@@ -141,7 +148,8 @@ def _english(count, rng):
                 text = text.replace("{%s}" % key, rng.choice(pool), 1)
         text = text.format(**fill)
         if k % 5 == 0:
-            text = text[:-1] + " for %d %s." % (rng.randint(2, 2000), rng.choice(["days", "people", "miles", "dollars"]))
+            text = text[:-1] + " for %d %s." % (rng.randint(2, 2000),
+                                                rng.choice(["days", "people", "miles", "dollars"]))
         out.append(text[0].upper() + text[1:])
     return out
 
@@ -168,7 +176,8 @@ def sentences(language, count):
 def inputs(language):
     """The outside inputs of a language's sentences, for the model file's header."""
     if language == "zh":
-        return "python3-jieba 0.42.1-3 dict.txt (MIT licence, /usr/share/doc/python3-jieba/copyright)"
+        return ("python3-jieba 0.42.1-3 dict.txt (MIT licence, "
+                "/usr/share/doc/python3-jieba/copyright)")
     if language == "en":
         return "tts/korean/tools/english_words.txt (ours)"
     return "none (generated)"

@@ -29,7 +29,8 @@ import hashlib
 import os
 import sys
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "english", "tools"))
+sys.path.insert(0,
+                os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "english", "tools"))
 import htsvoice_convert as hc  # noqa: E402  (the engine's file layouts)
 
 import numpy as np  # noqa: E402
@@ -115,7 +116,8 @@ def load(path):
                 nodes.append(node)
             at += 1
             p = lines[at]
-            need(p[0] == "pdfs" and int(p[1]) == s and int(p[2]) == len(model["trees"][s]), "pdfs expected")
+            need(p[0] == "pdfs" and int(p[1]) == s and int(p[2]) == len(model["trees"][s]),
+                 "pdfs expected")
             count, width = int(p[3]), int(p[4])
             need(width == STREAM_WIDTHS[s], "pdf width")
             rows = []
@@ -138,7 +140,8 @@ def load(path):
     for key in ("language", "format"):
         if key not in model:
             raise ModelError("%s: no %s" % (path, key))
-    if len(model["windows"]) != 3 or sorted(model["gv"]) != [4, 5, 6] or len(model["trees"][0]) != 1 or \
+    if len(model["windows"]) != 3 or sorted(model["gv"]) != [4, 5,
+                                                             6] or len(model["trees"][0]) != 1 or \
             any(len(model["trees"][s]) != 5 for s in (1, 2, 3)):
         raise ModelError("%s: incomplete model" % path)
     return model
@@ -164,7 +167,8 @@ def engine_files(model, level_db=0.0):
 
     dt = b""
     for s in range(4):
-        trees = [(state, [dict(n, question=keys[n["q"]]) for n in nodes]) for state, nodes in model["trees"][s]]
+        trees = [(state, [dict(n, question=keys[n["q"]]) for n in nodes])
+                 for state, nodes in model["trees"][s]]
         dt += with_format(hc.dt_section(trees, question_index, pattern_index))
     am = b""
     for s in range(4):
@@ -173,11 +177,14 @@ def engine_files(model, level_db=0.0):
             for p in pdfs:
                 p[:, 0] += level_db * np.log(10.0) / 20.0
         am += with_format(hc.am_section(STREAM_LENGTHS[s], [len(p) for p in pdfs],
-                                        [np.asarray(p).reshape(-1) for p in pdfs], STREAM_WIDTHS[s]))
+                                        [np.asarray(p).reshape(-1) for p in pdfs],
+                                        STREAM_WIDTHS[s]))
     for s in (4, 5, 6):
-        am += with_format(hc.am_section(STREAM_LENGTHS[s], [1], [model["gv"][s]], 2 * STREAM_LENGTHS[s]))
+        am += with_format(hc.am_section(STREAM_LENGTHS[s], [1], [model["gv"][s]],
+                                        2 * STREAM_LENGTHS[s]))
     return {"qs": qs, "dt": dt, "am": am,
-            "cfg": hc.cfg_file(model["windows"], model["language"], period=hc.median_period(model["pdfs"][2]),
+            "cfg": hc.cfg_file(model["windows"], model["language"],
+                               period=hc.median_period(model["pdfs"][2]),
                                last_mid=FINAL_MIDDLE_FRAMES.get(model["language"], 200.0))}
 
 
@@ -190,7 +197,8 @@ def main():
     level = sys.argv[5:] == [] or (len(sys.argv) == 7 and sys.argv[5] == "--level-db")
     if len(sys.argv) in (5, 7) and sys.argv[1] == "write" and level:
         try:
-            files = engine_files(load(sys.argv[2]), float(sys.argv[6]) if len(sys.argv) == 7 else 0.0)
+            files = engine_files(load(sys.argv[2]),
+                                 float(sys.argv[6]) if len(sys.argv) == 7 else 0.0)
         except (ModelError, hc.VoiceError, ValueError, IndexError, OSError) as e:
             print("voice_model: %s" % e, file=sys.stderr)
             return 1

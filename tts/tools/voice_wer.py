@@ -19,7 +19,8 @@ import subprocess
 import sys
 import tempfile
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "english", "tools"))
+sys.path.insert(0,
+                os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "english", "tools"))
 from intelligibility import edits, run, transcribe, words  # noqa: E402
 
 BOUND = 1.5
@@ -49,16 +50,21 @@ def main():
     try:
         names = ["%04d" % (i + 1) for i in range(len(sentences))]
         ours = os.path.join(work, "ours")
-        subprocess.run([os.path.join(args.bin, "znt_speak"), "en", args.voice, args.sentences, ours],
+        subprocess.run([os.path.join(args.bin, "znt_speak"), "en", args.voice, args.sentences,
+                        ours],
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
         for n in names:
             shutil.copy(os.path.join(ours, n + ".wav"), os.path.join(work, "ours_%s.wav" % n))
         with concurrent.futures.ThreadPoolExecutor(args.jobs) as pool:
-            for f in [pool.submit(espeak, s, os.path.join(work, "espeak_%s.wav" % n)) for s, n in zip(sentences, names)]:
+            for f in [pool.submit(espeak, s,
+                                  os.path.join(work,
+                                               "espeak_%s.wav"
+                                               % n)) for s, n in zip(sentences, names)]:
                 f.result()
             ids = ["%s_%s" % (sy, n) for sy in ("ours", "espeak") for n in names]
             heard = {}
-            for f in [pool.submit(transcribe, work, ids[c::args.jobs], c) for c in range(args.jobs)]:
+            for f in [pool.submit(transcribe, work, ids[c::args.jobs],
+                                  c) for c in range(args.jobs)]:
                 heard.update(f.result())
     except (RuntimeError, subprocess.CalledProcessError) as e:
         print("voice_wer: %s" % e, file=sys.stderr)
@@ -67,10 +73,13 @@ def main():
         if not args.keep:
             shutil.rmtree(work, ignore_errors=True)
     total = sum(len(words(s)) for s in sentences)
-    wer = {sy: sum(edits(words(s), words(heard["%s_%s" % (sy, n)])) for s, n in zip(sentences, names)) / total
+    wer = {sy: sum(edits(words(s),
+                         words(heard["%s_%s" % (sy, n)])) for s, n in zip(sentences, names)) / total
            for sy in ("ours", "espeak")}
-    print("word error rate on %d sentences (%d words): trained voice %.1f %%, espeak-ng -v en-us %.1f %%, "
-          "ratio %.2f (bound %.1f)" % (len(sentences), total, 100 * wer["ours"], 100 * wer["espeak"],
+    print("word error rate on %d sentences (%d words): trained voice %.1f %%, espeak-ng -v en-us "
+          "%.1f %%, "
+          "ratio %.2f (bound %.1f)"
+          % (len(sentences), total, 100 * wer["ours"], 100 * wer["espeak"],
                                        wer["ours"] / max(wer["espeak"], 1e-9), BOUND))
     return 0 if wer["ours"] <= BOUND * wer["espeak"] else 1
 

@@ -126,14 +126,16 @@ def self_test():
     cases = [
         # (files, circle expected)
         ({"include/Craft.h": "", "include/Game.h": '#include "Craft.h"\n',
-          "craft.cpp": '#include "Craft.h"\n', "craft_part.cpp": '#include "Craft.h"\n#include "Game.h"\n',
+          "craft.cpp": '#include "Craft.h"\n',
+          "craft_part.cpp": '#include "Craft.h"\n#include "Game.h"\n',
           "game.cpp": '#include "Game.h"\n'}, True),
         ({"include/Craft.h": "", "include/Game.h": '#include "Craft.h"\n',
           "craft.cpp": '#include "Craft.h"\n', "craft_part.cpp": '#include "Craft.h"\n',
           "game.cpp": '#include "Game.h"\n'}, False),
         ({"include/A.h": '#include "B.h"\n', "include/B.h": '#include "C.h"\n',
           "include/C.h": "", "c.cpp": '#include "C.h"\n#include "../flight/include/A.h"\n'}, True),
-        ({"include/A.h": "class B;\n", "include/B.h": '#include "A.h"\n', "a.cpp": '#include "A.h"\n',
+        ({"include/A.h": "class B;\n", "include/B.h": '#include "A.h"\n',
+          "a.cpp": '#include "A.h"\n',
           "b.cpp": '#include "B.h"\n'}, False),
         # A source naming another unit's header first belongs to that unit.
         ({"include/A.h": "", "include/B.h": '#include "A.h"\n',

@@ -4,30 +4,58 @@ order (id 1 first). Each item is a base and the tone digits it takes. Run by han
     python3 tools/gen_zh_inventory.py > zh_inventory_data.cpp"""
 
 BASES = """
-aa 12345, aaa 12345, aab 12345, aai 124, aan 1234, aao 123, ab 1245, aeb 1234, aee 1345, aen 12345, ai 12345, aih 1234, aii 1234, an 1345, ao 1234, aob 12345, aou 12345, aub 134, auc 12345, aud 1234, aui 123, aun 1235, auo 14, auu 12345
-baa 12345, bab 1345, bai 12345, ban 1234, bao 12345, beb 1245, bee 1, bei 12345, ben 12345, bia 1, bib 1234, bic 1345, bie 1234, big 134, bii 12345, bin 14, boo 12345, buu 12345
-caa 135, cab 12, cai 12345, can 1234, cao 123, ceb 1245, cee 4, cen 12, cii 1234, ciz 234, cob 12, cou 1245, cuc 14, cui 1345, cun 12345, cuo 1234, cuu 124
-daa 12345, dab 12345, dai 12345, dan 12345, dao 12345, deb 12345, dee 25, dei 23, dia 3, dib 14, dic 12345, die 1235, dig 1234, dii 12345, diu 1, dob 12345, dou 1345, duc 1234, dui 145, dun 134, duo 12345, duu 12345
+aa 12345, aaa 12345, aab 12345, aai 124, aan 1234, aao 123, ab 1245, aeb 1234, aee 1345, aen 12345,
+ai 12345, aih 1234, aii 1234, an 1345, ao 1234, aob 12345, aou 12345, aub 134, auc 12345, aud 1234,
+aui 123, aun 1235, auo 14, auu 12345
+baa 12345, bab 1345, bai 12345, ban 1234, bao 12345, beb 1245, bee 1, bei 12345, ben 12345, bia 1,
+bib 1234, bic 1345, bie 1234, big 134, bii 12345, bin 14, boo 12345, buu 12345
+caa 135, cab 12, cai 12345, can 1234, cao 123, ceb 1245, cee 4, cen 12, cii 1234, ciz 234, cob 12,
+cou 1245, cuc 14, cui 1345, cun 12345, cuo 1234, cuu 124
+daa 12345, dab 12345, dai 12345, dan 12345, dao 12345, deb 12345, dee 25, dei 23, dia 3, dib 14,
+dic 12345, die 1235, dig 1234, dii 12345, diu 1, dob 12345, dou 1345, duc 1234, dui 145, dun 134,
+duo 12345, duu 12345
 ee 1245, ei 1, en 145, er 12345
 faa 12345, fab 12345, fan 12345, feb 1234, fei 1234, fen 12345, fer 45, foo 2, fou 3, fuu 12345
-gaa 1234, gab 12345, gai 1234, gan 12345, gao 12345, geb 1234, gee 12345, gei 23, gen 1234, ger 14, gob 1345, gou 134, gua 1234, gub 1234, guc 1234, gud 1234, gui 134, gun 234, guo 12345, guu 12345
-haa 123, hab 1245, hai 12345, han 12345, hao 12345, heb 1245, hee 1245, hei 1, hen 234, her 2, hia 2, hob 124, hou 2345, hua 12345, hub 24, huc 12345, hud 12345, hui 12345, hun 124, huo 12345, huu 12345
+gaa 1234, gab 12345, gai 1234, gan 12345, gao 12345, geb 1234, gee 12345, gei 23, gen 1234, ger 14,
+gob 1345, gou 134, gua 1234, gub 1234, guc 1234, gud 1234, gui 134, gun 234, guo 12345, guu 12345
+haa 123, hab 1245, hai 12345, han 12345, hao 12345, heb 1245, hee 1245, hei 1, hen 234, her 2,
+hia 2, hob 124, hou 2345, hua 12345, hub 24, huc 12345, hud 12345, hui 12345, hun 124, huo 12345,
+huu 12345
 ia 12345, ib 12345, ic 12345, id 12345, ie 12345, if 12345, ig 12345, ii 12345, in 12345, iu 12345
-jia 12345, jib 1234, jic 12345, jid 12345, jie 12345, jif 1235, jig 12345, jii 12345, jin 12345, jiu 12345, juc 134, jue 12, jun 14, juu 1234, jvb 1345, jve 124, jvn 14, jvv 12345
-kaa 123, kab 124, kai 12345, kan 1345, kao 1234, keb 15, kee 12345, ken 234, kob 1234, koo 4, kou 1234, kua 134, kub 345, kuc 135, kud 12345, kui 1234, kun 1234, kuo 4, kuu 1234
-laa 12345, lab 12345, lai 2345, lan 234, lao 12345, leb 234, lee 45, lei 234, lia 23, lib 2345, lic 234, lid 2345, lie 34, lig 12345, lii 12345, lin 12345, liu 12345, lob 1235, lou 12345, luc 234, lun 124, luo 12345, luu 12345, lve 4, lvv 12345
-maa 12345, mab 23, mai 234, man 12345, mao 12345, meb 1234, mee 5, mei 2345, men 245, mer 25, mia 4, mib 12345, mic 12345, mie 14, mig 12345, mii 12345, min 23, miu 4, moo 12345, mou 1235, muu 2345
-naa 2345, nab 123, nai 2345, nan 12345, nao 12345, neb 2, nee 45, nei 34, nen 4, nib 234, nic 1234, nid 245, nie 14, nig 2345, nii 1234, nin 2, niu 123, nob 245, nou 4, nuc 235, nuo 24, nuu 234, nve 4, nvv 234
-oaa 1234, oab 12345, oai 14, oan 1234, oao 12345, oeb 12345, oee 1234, oei 23, oen 1234, oer 4, oih 12345, oii 12345, oo 14, oou 12345, ou 1234, oua 13, oub 134, ouc 14, oud 123, oui 2345, oun 345, ouo 145, ouu 12345
-paa 1245, pab 12345, pai 12345, pan 124, pao 1234, peb 12345, pei 124, pen 125, pia 4, pib 12345, pic 12345, pie 13, pig 1235, pii 12345, pin 1234, poo 12345, pou 123, puu 1234
-qai 3, qia 14, qib 12345, qic 12345, qid 1234, qie 12345, qif 12, qig 12345, qii 12345, qin 12345, qiu 123, quc 1234, que 124, qun 12, quu 12345, qvb 1245, qve 14, qvn 2, qvv 12345
-r 12345, rab 234, ran 23, rao 234, reb 12, ree 345, ren 12345, rih 45, rii 4, rob 235, rou 24, ruc 23, rui 234, run 4, ruo 4, ruu 234
-saa 12345, sab 134, sai 145, san 134, sao 1234, seb 1, see 14, sen 1, sii 134, siz 12345, sob 1234, sou 1345, suc 145, sui 1234, sun 13, suo 1235, suu 1245
-taa 12345, tab 12345, tai 1245, tan 12345, tao 12345, teb 125, tee 4, ter 4, tib 12345, tic 1235, tie 1234, tig 1235, tii 12345, tob 12345, tou 12345, tuc 1245, tui 1234, tun 124, tuo 12345, tuu 12345
-ua 12345, uaa 12345, uab 12345, uai 1234, uan 1234, uao 12345, ub 1345, uc 12345, ud 12345, ue 4, ueb 12345, uee 12345, uen 134, uer 4, uf 1345, ui 12345, uih 12345, uii 1234, un 12345, uo 12345, uob 12345, uou 1234, uu 12345, uua 13, uub 4, uuc 1234, uud 134, uui 14, uun 123, uuo 124, uuu 12345
+jia 12345, jib 1234, jic 12345, jid 12345, jie 12345, jif 1235, jig 12345, jii 12345, jin 12345,
+jiu 12345, juc 134, jue 12, jun 14, juu 1234, jvb 1345, jve 124, jvn 14, jvv 12345
+kaa 123, kab 124, kai 12345, kan 1345, kao 1234, keb 15, kee 12345, ken 234, kob 1234, koo 4,
+kou 1234, kua 134, kub 345, kuc 135, kud 12345, kui 1234, kun 1234, kuo 4, kuu 1234
+laa 12345, lab 12345, lai 2345, lan 234, lao 12345, leb 234, lee 45, lei 234, lia 23, lib 2345,
+lic 234, lid 2345, lie 34, lig 12345, lii 12345, lin 12345, liu 12345, lob 1235, lou 12345, luc 234,
+lun 124, luo 12345, luu 12345, lve 4, lvv 12345
+maa 12345, mab 23, mai 234, man 12345, mao 12345, meb 1234, mee 5, mei 2345, men 245, mer 25, mia 4,
+mib 12345, mic 12345, mie 14, mig 12345, mii 12345, min 23, miu 4, moo 12345, mou 1235, muu 2345
+naa 2345, nab 123, nai 2345, nan 12345, nao 12345, neb 2, nee 45, nei 34, nen 4, nib 234, nic 1234,
+nid 245, nie 14, nig 2345, nii 1234, nin 2, niu 123, nob 245, nou 4, nuc 235, nuo 24, nuu 234,
+nve 4, nvv 234
+oaa 1234, oab 12345, oai 14, oan 1234, oao 12345, oeb 12345, oee 1234, oei 23, oen 1234, oer 4,
+oih 12345, oii 12345, oo 14, oou 12345, ou 1234, oua 13, oub 134, ouc 14, oud 123, oui 2345,
+oun 345, ouo 145, ouu 12345
+paa 1245, pab 12345, pai 12345, pan 124, pao 1234, peb 12345, pei 124, pen 125, pia 4, pib 12345,
+pic 12345, pie 13, pig 1235, pii 12345, pin 1234, poo 12345, pou 123, puu 1234
+qai 3, qia 14, qib 12345, qic 12345, qid 1234, qie 12345, qif 12, qig 12345, qii 12345, qin 12345,
+qiu 123, quc 1234, que 124, qun 12, quu 12345, qvb 1245, qve 14, qvn 2, qvv 12345
+r 12345, rab 234, ran 23, rao 234, reb 12, ree 345, ren 12345, rih 45, rii 4, rob 235, rou 24,
+ruc 23, rui 234, run 4, ruo 4, ruu 234
+saa 12345, sab 134, sai 145, san 134, sao 1234, seb 1, see 14, sen 1, sii 134, siz 12345, sob 1234,
+sou 1345, suc 145, sui 1234, sun 13, suo 1235, suu 1245
+taa 12345, tab 12345, tai 1245, tan 12345, tao 12345, teb 125, tee 4, ter 4, tib 12345, tic 1235,
+tie 1234, tig 1235, tii 12345, tob 12345, tou 12345, tuc 1245, tui 1234, tun 124, tuo 12345,
+tuu 12345
+ua 12345, uaa 12345, uab 12345, uai 1234, uan 1234, uao 12345, ub 1345, uc 12345, ud 12345, ue 4,
+ueb 12345, uee 12345, uen 134, uer 4, uf 1345, ui 12345, uih 12345, uii 1234, un 12345, uo 12345,
+uob 12345, uou 1234, uu 12345, uua 13, uub 4, uuc 1234, uud 134, uui 14, uun 123, uuo 124, uuu 12345
 vb 12345, ve 12345, vn 1234, vv 1234
-xia 1245, xib 12345, xic 1234, xid 12345, xie 12345, xif 12, xig 12345, xii 12345, xin 145, xiu 1234, xuc 1234, xue 1234, xun 124, xuu 12345, xvb 1234, xve 12345, xvn 1245, xvv 12345
-zaa 124, zab 134, zai 1234, zan 1234, zao 12345, zeb 14, zee 245, zei 2, zen 34, zer 3, zih 2, zii 1345, ziz 12345, zob 1234, zou 1234, zuc 134, zui 1234, zun 13, zuo 12345, zuu 123
+xia 1245, xib 12345, xic 1234, xid 12345, xie 12345, xif 12, xig 12345, xii 12345, xin 145,
+xiu 1234, xuc 1234, xue 1234, xun 124, xuu 12345, xvb 1234, xve 12345, xvn 1245, xvv 12345
+zaa 124, zab 134, zai 1234, zan 1234, zao 12345, zeb 14, zee 245, zei 2, zen 34, zer 3, zih 2,
+zii 1345, ziz 12345, zob 1234, zou 1234, zuc 134, zui 1234, zun 13, zuo 12345, zuu 123
 """
 
 

@@ -49,9 +49,11 @@ def dispersion_filter():
         t[n] = n / 23
     for n in range(23, 34):
         t[n] = 1 - (n - 23) / 10
-    spec = [sum(t[n] * cmath.exp(-2j * math.pi * k * n / n_taps) for n in range(n_taps)) for k in range(n_taps)]
+    spec = [sum(t[n] * cmath.exp(-2j * math.pi * k * n / n_taps) for n in range(n_taps))
+            for k in range(n_taps)]
     flat = [x / abs(x) for x in spec]
-    h = [sum(flat[k] * cmath.exp(2j * math.pi * k * n / n_taps) for k in range(n_taps)).real / n_taps
+    h = [sum(flat[k] * cmath.exp(2j * math.pi * k * n / n_taps) for k in range(n_taps)).real
+         / n_taps
          for n in range(n_taps)]
     return [int(x * 16384) for x in h]
 
@@ -61,16 +63,18 @@ def pade():
     rows = [[1.0]]
     for L in range(1, 5):
         rows.append([math.factorial(2 * L - k) * math.factorial(L) /
-                     (math.factorial(2 * L) * math.factorial(k) * math.factorial(L - k)) for k in range(L + 1)])
+                     (math.factorial(2 * L) * math.factorial(k)
+                      * math.factorial(L - k)) for k in range(L + 1)])
     rows.append([1.0, 0.4999391, 0.1107098, 0.01369984, 0.0009564853, 0.00003041721])
     return [round(v * (1 << 30)) for r in rows for v in r]
 
 
-CURVE9 = [2298] * 51 + [2276, 2254, 2233, 2212, 2192, 2172, 2137, 2100, 2065, 2030, 1997, 1965, 1933]
-CURVE16 = [5144] * 23 + [5071, 4965, 4864, 4685, 4511, 4350, 4200, 4060, 3929, 3806, 3691, 3583, 3480,
-                         3384, 3292, 3205, 3123, 3045, 2971, 2900, 2833, 2768, 2707, 2648, 2592, 2538,
-                         2486, 2436, 2388, 2342, 2298, 2256, 2215, 2175, 2137, 2100, 2065, 2030, 1997,
-                         1965, 1933]
+CURVE9 = [2298] * 51 + [2276, 2254, 2233, 2212, 2192, 2172, 2137, 2100, 2065, 2030, 1997, 1965,
+                        1933]
+CURVE16 = [5144] * 23 + [5071, 4965, 4864, 4685, 4511, 4350, 4200, 4060, 3929, 3806, 3691, 3583,
+                         3480, 3384, 3292, 3205, 3123, 3045, 2971, 2900, 2833, 2768, 2707, 2648,
+                         2592, 2538, 2486, 2436, 2388, 2342, 2298, 2256, 2215, 2175, 2137, 2100,
+                         2065, 2030, 1997, 1965, 1933]
 
 
 def curves():
@@ -126,7 +130,8 @@ def main():
 // Fixed-point function tables:
 //   Exp_table1  e^(k/128) x 2^18, k = 0..128, rounded.   Exp_table2  e^(-k/16) x 2^18, rounded.
 //   Exp_table3  e^i = 2^shift x mantissa / 32768, i = 1..6.   Exp_table4  e^-i x 32768, i = 1..8.
-//   LogTable    ln(0.5 + k/256) x 2^31, k = 0..128, rounded.   tabpow  2^(k/32) x 16384, then 32767.
+//   LogTable    ln(0.5 + k/256) x 2^31, k = 0..128, rounded.   \
+tabpow  2^(k/32) x 16384, then 32767.
 // Vocoder filters (Q15 words at half gain: the FIR routine doubles):
 //   Band filters: 33-tap Kaiser-windowed sincs (beta 2.5), each normalised to unit DC gain and
 //   truncated: lowpass L1 (1 kHz), L2 (2 kHz), L4 (4 kHz). Band 0 = L1, band 1 = L2 - L1,
@@ -147,11 +152,13 @@ def main():
 #include "fixed_point.h"
 #include "vocoder.h"
 #include "output_compressor_detail.h"
-""" % (" ".join(map(str, d9[49:58])) + " (indices 49-57)", " ".join(map(str, d16[22:28])) + " (indices 22-27)"))
+""" % (" ".join(map(str, d9[49:58])) + " (indices 49-57)",
+       " ".join(map(str, d16[22:28])) + " (indices 22-27)"))
     print("extern \"C\" {\n")
     print("const Word32 Exp_table1[129] = {\n%s\n};\n" % fmt(exp1, 8, 10))
     print("const Word32 Exp_table2[17] = {\n%s\n};\n" % fmt(exp2, 8, 10))
-    print("const Word16 Exp_table3[12] = {2, 22268, 3, 30266, 5, 20567, 6, 27954, 8, 18997, 9, 25819};\n")
+    print("const Word16 Exp_table3[12] = {2, 22268, 3, 30266, 5, 20567, 6, 27954, 8, 18997, 9, "
+          "25819};\n")
     print("const Word16 Exp_table4[8] = {12055, 4435, 1631, 600, 221, 81, 30, 11};\n")
     print("const Word32 LogTable[129] = {\n%s\n};\n" % fmt(logt, 6, 13))
     print("const Word16 tabpow[33] = {\n%s\n};\n" % fmt(tabpow, 11, 7))

@@ -53,20 +53,20 @@ Mapping to the engine's voice (each stream's trees and questions are copied as t
     gain: the voice peaks near -3 dBFS on ordinary text before the output compressor, so its
     curve must not lift; -1 selects unity gain with a limiter from 90 % of full scale.
 
-Voices of another language (--phone-map FILE, --language CODE): the questions of a voice trained
-on a neighbouring language's phones are rewritten to ask about the phones our module writes. The
-map file has one line per phone of ours: our name, the voice's name for it, and for vowels the
-voice's name of its stressed form (the voice marks stress in the phone name, our labels in the
-current syllable's stress, the first /B: value); a line "- NAME [NAME]" lists phones of the voice
-that none of ours stands for. Names the file does not list (numbers, "x") are not phones. A pattern that names one of the voice's phones
-in a phone position ("X^*", "*^X-*", "*-X+*", "*+X=*", "*=X@*") or as the syllable's vowel
-("*|X/C:*") becomes one pattern per phone of ours mapped to it; for the current phone and the
-syllable's vowel a stressed or unstressed name also asks the stress ("*-a+*/B:1-*" for "a1",
-"*/B:0-*|a/C:*" for "a"); in the neighbour positions, where our labels hold no stress, both
-forms stand for the vowel. A pattern naming a phone no phone of ours maps to is dropped (a
-question left without patterns never matches). The ".cfg" is written under the language code.
---level-db shifts the static mean of cepstral coefficient 0 (the log amplitude) of every spectrum
-pdf, for a voice recorded louder than the engine's output can carry unclipped.
+Voices of another language (--phone-map FILE, --language CODE): the questions of a voice trained on
+a neighbouring language's phones are rewritten to ask about the phones our module writes. The map
+file has one line per phone of ours: our name, the voice's name for it, and for vowels the voice's
+name of its stressed form (the voice marks stress in the phone name, our labels in the current
+syllable's stress, the first /B: value); a line "- NAME [NAME]" lists phones of the voice that none
+of ours stands for. Names the file does not list (numbers, "x") are not phones. A pattern that names
+one of the voice's phones in a phone position ("X^*", "*^X-*", "*-X+*", "*+X=*", "*=X@*") or as the
+syllable's vowel ("*|X/C:*") becomes one pattern per phone of ours mapped to it; for the current
+phone and the syllable's vowel a stressed or unstressed name also asks the stress ("*-a+*/B:1-*" for
+"a1", "*/B:0-*|a/C:*" for "a"); in the neighbour positions, where our labels hold no stress, both
+forms stand for the vowel. A pattern naming a phone no phone of ours maps to is dropped (a question
+left without patterns never matches). The ".cfg" is written under the language code. --level-db
+shifts the static mean of cepstral coefficient 0 (the log amplitude) of every spectrum pdf, for a
+voice recorded louder than the engine's output can carry unclipped.
 
 Usage: htsvoice_convert.py VOICE.htsvoice OUTDIR [--base NAME] [--check] [--phone-map FILE]
                            [--language CODE]
@@ -150,7 +150,8 @@ def read_voice(path):
     alpha = re.search(r"ALPHA=([0-9.]+)", keys.get("OPTION[MCP]", ""))
     voice["alpha"] = float(alpha.group(1)) if alpha else 0.0
     voice["mcp_len"] = int(keys["VECTOR_LENGTH[MCP]"])
-    if int(keys["VECTOR_LENGTH[LF0]"]) != 1 or keys["IS_MSD[LF0]"] != "1" or keys["IS_MSD[MCP]"] != "0":
+    if (int(keys["VECTOR_LENGTH[LF0]"]) != 1 or keys["IS_MSD[LF0]"] != "1"
+            or keys["IS_MSD[MCP]"] != "0"):
         raise VoiceError("unexpected stream shapes")
     voice["windows"] = [[float(x) for x in w.decode().split()[1:]] for w in
                         (rng(r) for r in keys["STREAM_WIN[MCP]"].split(","))]
@@ -161,7 +162,8 @@ def read_voice(path):
     lf0_pdfs = read_pdfs(rng(keys["STREAM_PDF[LF0]"]), 5, 7)
     gv_mcp = read_pdfs(rng(keys["GV_PDF[MCP]"]), 1, 2 * voice["mcp_len"])
     gv_lf0 = read_pdfs(rng(keys["GV_PDF[LF0]"]), 1, 2)
-    voice["pdfs"] = {"dur": dur_pdfs, "mcp": mcp_pdfs, "lf0": lf0_pdfs, "gv_mcp": gv_mcp, "gv_lf0": gv_lf0}
+    voice["pdfs"] = {"dur": dur_pdfs, "mcp": mcp_pdfs, "lf0": lf0_pdfs, "gv_mcp": gv_mcp,
+                     "gv_lf0": gv_lf0}
     voice["trees"] = {}
     for name, key, count in (("dur", "DURATION_TREE", 1), ("mcp", "STREAM_TREE[MCP]", 5),
                              ("lf0", "STREAM_TREE[LF0]", 5)):
@@ -185,7 +187,8 @@ def read_pdfs(section, trees, floats):
     counts = struct.unpack("<%di" % trees, section[:4 * trees])
     if any(c < 1 for c in counts) or 4 * trees + 4 * floats * sum(counts) != len(section):
         raise VoiceError("pdf section size does not match its counts")
-    values = np.frombuffer(section, dtype="<f4", offset=4 * trees).astype(np.float64).reshape(-1, floats)
+    values = np.frombuffer(section, dtype="<f4",
+                           offset=4 * trees).astype(np.float64).reshape(-1, floats)
     out, at = [], 0
     for c in counts:
         out.append(values[at:at + c])
@@ -318,7 +321,8 @@ def dt_section(trees, question_index, pattern_index):
     q += u16(len(used)) + u16(refs)
     for key in used:
         pats = key[1]
-        q += u16(question_index[key]) + u16(len(pats)) + b"".join(u16(pattern_index[p]) for p in pats)
+        q += (u16(question_index[key]) + u16(len(pats))
+              + b"".join(u16(pattern_index[p]) for p in pats))
     q += u32(QUESTIONS_END)
     body = u32(BLOCK_MARKER) + u32(len(q) + 4) + u32(KIND_QUESTIONS) + q
     for state, nodes in trees:
@@ -327,7 +331,8 @@ def dt_section(trees, question_index, pattern_index):
         p = u32(TREE_START) + bytes([state]) + u16(len(nodes))
         for n in nodes:
             flags = (YES_LEAF if n["yes_leaf"] else 0) | (NO_LEAF if n["no_leaf"] else 0)
-            p += u16(n["id"]) + u16(question_index[n["question"]]) + u16(n["no"]) + u16(n["yes"]) + bytes([flags])
+            p += (u16(n["id"]) + u16(question_index[n["question"]]) + u16(n["no"]) + u16(n["yes"])
+                  + bytes([flags]))
         p += u32(TREE_END)
         body += u32(BLOCK_MARKER) + u32(len(p) + 4) + u32(KIND_TREE) + p
     return u32(FORMAT_HALF) + b"\0" + u32(len(body)) + body
@@ -363,7 +368,8 @@ def median_period(lf0_pdfs):
 def cfg_file(windows, language=LANGUAGE_US_ENGLISH, *, period, last_mid=200.0):
     f32 = lambda x: struct.pack("<f", x)
     i32 = lambda x: struct.pack("<i", x)
-    ctrl = (i32(0) + i32(0) + i32(OUR_RATE) + i32(80) + f32(OUR_ALPHA) + f32(0.8) + i32(0) + f32(1.0) +
+    ctrl = (i32(0) + i32(0) + i32(OUR_RATE) + i32(80) + f32(OUR_ALPHA) + f32(0.8) + i32(0)
+            + f32(1.0) +
             f32(1.0) + f32(1.0) + f32(0.016) + f32(0.004) + f32(10.0) + f32(last_mid) + f32(0.5) +
             i32(0) * 3 + i32(2) + f32(0.0) * 3 + f32(PITCH_STEP_UP * period) +
             f32(PITCH_STEP_DOWN * period) + i32(40) + i32(320) + f32(0.95) + f32(0.93) * 5 +
@@ -392,7 +398,8 @@ PHONE_SLOTS = (  # a phone position of the label: (regex of the pattern, the slo
     (re.compile(r"^\*=([^*?]+)@\*$"), "RR"),
     (re.compile(r"^\*\|([^*?]+)/C:\*$"), "SYL"),
 )
-SLOT_FORMS = {"LL": "%s^*", "L": "*^%s-*", "C": "*-%s+*", "R": "*+%s=*", "RR": "*=%s@*", "SYL": "*|%s/C:*"}
+SLOT_FORMS = {"LL": "%s^*", "L": "*^%s-*", "C": "*-%s+*", "R": "*+%s=*", "RR": "*=%s@*",
+              "SYL": "*|%s/C:*"}
 
 
 def read_phone_map(path):
@@ -405,7 +412,8 @@ def read_phone_map(path):
             if not fields:
                 continue
             if len(fields) not in (2, 3) or fields[0] in ours_seen:
-                raise VoiceError("%s:%d: expected 'ours theirs [theirs-stressed]' once per phone" % (path, number))
+                raise VoiceError("%s:%d: expected 'ours theirs [theirs-stressed]' once per phone"
+                                 % (path, number))
             if fields[0] == "-":
                 for theirs in fields[1:]:
                     to_ours.setdefault(theirs, [])
@@ -500,7 +508,8 @@ def convert(voice, language=LANGUAGE_US_ENGLISH, level_db=0.0):
     gv = [np.concatenate([a2 @ gv_m[:n], (a2 * a2) @ gv_m[n:]]), pdfs["gv_lf0"][0].mean(axis=0),
           np.array([1.0] * 10)]
 
-    trees = {0: voice["trees"]["dur"], 1: voice["trees"]["mcp"], 2: voice["trees"]["lf0"], 3: bap_trees}
+    trees = {0: voice["trees"]["dur"], 1: voice["trees"]["mcp"], 2: voice["trees"]["lf0"],
+             3: bap_trees}
     names = []
     for s in range(4):
         for _, nodes in trees[s]:
@@ -513,13 +522,15 @@ def convert(voice, language=LANGUAGE_US_ENGLISH, level_db=0.0):
     am = b""
     for s in range(4):
         per_tree, length, words = streams[s]
-        am += am_section(length, [len(t) for t in per_tree], [np.asarray(t).reshape(-1) for t in per_tree], words)
+        am += am_section(length, [len(t) for t in per_tree],
+                         [np.asarray(t).reshape(-1) for t in per_tree], words)
     for g, length in zip(gv, (25, 1, 5)):
         am += am_section(length, [1], [g], 2 * length)
     errors = spectrum_errors_db(faithful, ours, theirs, statics)
     return {"qs": qs, "dt": dt, "am": am,
             "cfg": cfg_file(voice["windows"], language, period=median_period(pdfs["lf0"]),
-                            last_mid=ENGLISH_FINAL_MIDDLE if language == LANGUAGE_US_ENGLISH else 200.0)}, errors
+                            last_mid=ENGLISH_FINAL_MIDDLE if language == LANGUAGE_US_ENGLISH
+                            else 200.0)}, errors
 
 
 def main():
@@ -527,9 +538,11 @@ def main():
     ap.add_argument("voice")
     ap.add_argument("outdir", nargs="?")
     ap.add_argument("--base", default="znt_en_US_f01")
-    ap.add_argument("--check", action="store_true", help="report the spectral error and fail beyond its bounds")
+    ap.add_argument("--check", action="store_true",
+                    help="report the spectral error and fail beyond its bounds")
     ap.add_argument("--phone-map", help="rewrite the questions for our phones (see above)")
-    ap.add_argument("--language", type=int, default=LANGUAGE_US_ENGLISH, help="language code of the .cfg")
+    ap.add_argument("--language", type=int, default=LANGUAGE_US_ENGLISH,
+                    help="language code of the .cfg")
     ap.add_argument("--level-db", type=float, default=0.0,
                     help="raise (or, negative, lower) the voice's level by this many dB")
     args = ap.parse_args()
@@ -542,10 +555,12 @@ def main():
         print("htsvoice_convert: %s: %s" % (args.voice, e), file=sys.stderr)
         return 1
     median, worst = float(np.median(errors)), float(errors.max())
-    print("spectrum map: %d pdfs, log-spectrum error over 0-8 kHz: median %.2f dB, 90%% %.2f dB, max %.2f dB RMS"
+    print("spectrum map: %d pdfs, log-spectrum error over 0-8 kHz: median %.2f dB, 90%% %.2f dB, "
+          "max %.2f dB RMS"
           % (len(errors), median, float(np.percentile(errors, 90)), worst))
     if args.check and (median > 1.0 or worst > 3.0):
-        print("htsvoice_convert: spectral error beyond bounds (median 1 dB, max 3 dB)", file=sys.stderr)
+        print("htsvoice_convert: spectral error beyond bounds (median 1 dB, max 3 dB)",
+              file=sys.stderr)
         return 1
     if args.outdir:
         import os

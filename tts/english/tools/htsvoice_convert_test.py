@@ -19,7 +19,8 @@ MCP = 45
 
 
 def tree_text(questions, trees):
-    text = "".join('QS %s { %s }\n' % (n, ",".join('"%s"' % p for p in pats)) for n, pats in questions) + "\n"
+    text = "".join('QS %s { %s }\n'
+                   % (n, ",".join('"%s"' % p for p in pats)) for n, pats in questions) + "\n"
     for state, lines in trees:
         text += "{*}[%d]\n{\n" % state + "".join("  %s\n" % l for l in lines) + "}\n\n"
     return text.encode()
@@ -35,8 +36,10 @@ def pdf_section(counts, floats, seed):
 def make_voice(path, damage=None):
     q = [("C-a", ["*-a+*"]), ("R-b", ["*+b=*", "*+bb=*"])]
     dur_tree = tree_text(q, [(2, ['0 C-a -1 "dur_s2_1"', '-1 R-b "dur_s2_2" "dur_s2_3"'])])
-    mcp_tree = tree_text(q[:1], [(s, ['0 C-a "mgc_s%d_1" "mgc_s%d_2"' % (s, s)]) for s in range(2, 7)])
-    lf0_tree = tree_text(q[1:], [(s, ['0 R-b "lf0_s%d_1" "lf0_s%d_2"' % (s, s)]) for s in range(2, 7)])
+    mcp_tree = tree_text(q[:1],
+                         [(s, ['0 C-a "mgc_s%d_1" "mgc_s%d_2"' % (s, s)]) for s in range(2, 7)])
+    lf0_tree = tree_text(q[1:],
+                         [(s, ['0 R-b "lf0_s%d_1" "lf0_s%d_2"' % (s, s)]) for s in range(2, 7)])
     gv_tree = tree_text([], [(2, ['0 C-a "gv_1" "gv_1"'])])
     dur, dur_v = pdf_section([3], 10, 1)
     mcp, mcp_v = pdf_section([2] * 5, 6 * MCP, 2)
@@ -47,8 +50,9 @@ def make_voice(path, damage=None):
     gvl, _ = pdf_section([1], 2, 5)
     win = [b"1 1.0\n", b"3 -0.5 0.0 0.5\n", b"3 1.0 -2.0 1.0\n"]
     parts = [("DURATION_PDF", dur), ("DURATION_TREE", dur_tree), ("STREAM_PDF[MCP]", mcp),
-             ("STREAM_PDF[LF0]", lf0), ("STREAM_TREE[MCP]", mcp_tree), ("STREAM_TREE[LF0]", lf0_tree),
-             ("GV_PDF[MCP]", gvm), ("GV_PDF[LF0]", gvl), ("GV_TREE[MCP]", gv_tree), ("GV_TREE[LF0]", gv_tree)]
+             ("STREAM_PDF[LF0]", lf0), ("STREAM_TREE[MCP]", mcp_tree),
+             ("STREAM_TREE[LF0]", lf0_tree), ("GV_PDF[MCP]", gvm), ("GV_PDF[LF0]", gvl),
+             ("GV_TREE[MCP]", gv_tree), ("GV_TREE[LF0]", gv_tree)]
     if damage == "short-pdf":
         parts[2] = ("STREAM_PDF[MCP]", mcp[:-4])
     if damage == "leaf-range":
@@ -63,10 +67,11 @@ def make_voice(path, damage=None):
     for key, blob in parts:
         pos.append("%s:%d-%d" % (key, len(data), len(data) + len(blob) - 1))
         data += blob
-    header = ("[GLOBAL]\nHTS_VOICE_VERSION:1.0\nSAMPLING_FREQUENCY:32000\nFRAME_PERIOD:160\nNUM_STATES:5\n"
-              "NUM_STREAMS:2\nSTREAM_TYPE:MCP,LF0\n[STREAM]\nVECTOR_LENGTH[MCP]:%d\nVECTOR_LENGTH[LF0]:1\n"
-              "IS_MSD[MCP]:0\nIS_MSD[LF0]:1\nNUM_WINDOWS[MCP]:3\nNUM_WINDOWS[LF0]:3\nOPTION[MCP]:ALPHA=0.45\n"
-              "[POSITION]\n%s\n[DATA]\n" % (MCP, "\n".join(pos)))
+    header = ("[GLOBAL]\nHTS_VOICE_VERSION:1.0\nSAMPLING_FREQUENCY:32000\nFRAME_PERIOD:160\n"
+              "NUM_STATES:5\nNUM_STREAMS:2\nSTREAM_TYPE:MCP,LF0\n[STREAM]\nVECTOR_LENGTH[MCP]:%d\n"
+              "VECTOR_LENGTH[LF0]:1\nIS_MSD[MCP]:0\nIS_MSD[LF0]:1\nNUM_WINDOWS[MCP]:3\n"
+              "NUM_WINDOWS[LF0]:3\nOPTION[MCP]:ALPHA=0.45\n[POSITION]\n%s\n[DATA]\n"
+              % (MCP, "\n".join(pos)))
     with open(path, "wb") as f:
         f.write(header.encode() + data)
     return {"dur": dur_v, "mcp": mcp_v, "lf0": lf0_v}
@@ -181,8 +186,10 @@ class Converter(unittest.TestCase):
         a, _, _ = hc.spectrum_map(32000, 0.45, MCP)
         mcp = am_sections(files["am"])[1][2].reshape(-1, 150)
         src = values["mcp"]
-        np.testing.assert_allclose(mcp[:, :25], (mu + k * (src[:, :MCP] - mu)) @ a.T, rtol=2e-3, atol=2e-3)
-        np.testing.assert_allclose(mcp[:, 25:50], (k * src[:, MCP:2 * MCP]) @ a.T, rtol=2e-3, atol=2e-3)
+        np.testing.assert_allclose(mcp[:, :25], (mu + k * (src[:, :MCP] - mu)) @ a.T, rtol=2e-3,
+                                   atol=2e-3)
+        np.testing.assert_allclose(mcp[:, 25:50], (k * src[:, MCP:2 * MCP]) @ a.T, rtol=2e-3,
+                                   atol=2e-3)
 
     def test_damaged_voices_are_refused(self):
         for damage in ("short-pdf", "leaf-range"):
@@ -193,7 +200,8 @@ class Converter(unittest.TestCase):
     def test_questions_for_a_neighbouring_languages_phones(self):
         map_path = os.path.join(self.dir.name, "map.txt")
         with open(map_path, "w") as f:
-            f.write("# ours theirs [stressed]\na a a1\nb b\nbh b  # approximant\nth s\ns s\n- ax\n- E E1\n")
+            f.write("# ours theirs [stressed]\na a a1\nb b\nbh b  # approximant\nth s\ns s\n- "
+                    "ax\n- E E1\n")
         to_ours = hc.read_phone_map(map_path)
         cases = [
             ("*-a1+*", ["*-a+*/B:1-*"]),         # stressed: the current syllable's stress asked

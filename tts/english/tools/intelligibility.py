@@ -54,7 +54,8 @@ def edits(ref, hyp):
 def run(cmd, **kw):
     r = subprocess.run(cmd, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, **kw)
     if r.returncode != 0:
-        raise RuntimeError("%s failed (%d): %s" % (os.path.basename(cmd[0]), r.returncode, r.stderr.strip()[-400:]))
+        raise RuntimeError("%s failed (%d): %s"
+                           % (os.path.basename(cmd[0]), r.returncode, r.stderr.strip()[-400:]))
     return r.stdout
 
 
@@ -63,9 +64,9 @@ def transcribe(work, ids, chunk):
     ctl, hyp = os.path.join(work, "chunk%d.ctl" % chunk), os.path.join(work, "chunk%d.hyp" % chunk)
     with open(ctl, "w") as f:
         f.write("".join(i + "\n" for i in ids))
-    run(["pocketsphinx_batch", "-ctl", ctl, "-cepdir", work, "-cepext", ".wav", "-adcin", "yes", "-adchdr", "44",
-         "-hmm", MODEL + "/en-us", "-lm", MODEL + "/en-us.lm.bin", "-dict", MODEL + "/cmudict-en-us.dict",
-         "-logfn", "/dev/null", "-hyp", hyp])
+    run(["pocketsphinx_batch", "-ctl", ctl, "-cepdir", work, "-cepext", ".wav", "-adcin", "yes",
+         "-adchdr", "44", "-hmm", MODEL + "/en-us", "-lm", MODEL + "/en-us.lm.bin", "-dict",
+         MODEL + "/cmudict-en-us.dict", "-logfn", "/dev/null", "-hyp", hyp])
     out = {}
     for line in open(hyp):
         m = re.match(r"^(.*?)\s*\((\S+)(?: -?\d+)?\)\s*$", line)
@@ -94,7 +95,8 @@ def festival(sentences, names, work):
     with open(scm, "w") as f:
         f.write("(%s)\n" % FESTIVAL_VOICE)
         f.write("(define (speak text lab wav)\n"
-                "  (let ((utt (utt.synth (eval (list 'Utterance 'Text text)))) (fd (fopen lab \"w\")))\n"
+                "  (let ((utt (utt.synth (eval (list 'Utterance 'Text text)))) (fd (fopen lab "
+                "\"w\")))\n"
                 "    (mapcar (lambda (s) (format fd \"%s\\n\" (hts_feats_output_string s)))\n"
                 "            (utt.relation.items utt 'Segment))\n"
                 "    (fclose fd)\n"
@@ -102,7 +104,8 @@ def festival(sentences, names, work):
         for text, n in zip(sentences, names):
             quoted = text.replace("\\", "\\\\").replace('"', '\\"')
             f.write('(speak "%s" "%s" "%s")\n' % (quoted, os.path.join(work, "festlab_%s.raw" % n),
-                                                   os.path.join(work, "festival_%s.wav.orig.wav" % n)))
+                                                   os.path.join(work,
+                                                                "festival_%s.wav.orig.wav" % n)))
     run(["festival", "-b", scm])
     for n in names:
         with open(os.path.join(work, "festlab_%s.raw" % n)) as f:
@@ -115,7 +118,8 @@ def festival(sentences, names, work):
 
 def cache_key(sentence, voice):
     st = os.stat(voice)
-    return hashlib.sha256(("%s\0%s\0%d\0%d" % (sentence, voice, st.st_size, int(st.st_mtime))).encode()).hexdigest()
+    return hashlib.sha256(("%s\0%s\0%d\0%d"
+                           % (sentence, voice, st.st_size, int(st.st_mtime))).encode()).hexdigest()
 
 
 def load_cache(path):
@@ -173,9 +177,13 @@ def main():
             peers = [pool.submit(hts_engine, args.voice, os.path.join(work, "ours_%s.lab" % n),
                                  os.path.join(work, "hts_%s.wav" % n)) for n in names]
             if not cached:
-                peers += [pool.submit(hts_engine, args.voice, os.path.join(work, "festlab_%s.lab" % n),
+                peers += [pool.submit(hts_engine, args.voice,
+                                      os.path.join(work, "festlab_%s.lab" % n),
                                       os.path.join(work, "htsfest_%s.wav" % n)) for n in names]
-            peers += [pool.submit(flite, s, os.path.join(work, "flite_%s.wav" % n)) for s, n in zip(sentences, names)]
+            peers += [pool.submit(flite, s,
+                                  os.path.join(work,
+                                               "flite_%s.wav"
+                                               % n)) for s, n in zip(sentences, names)]
             for f in peers:
                 f.result()
             ids = ["%s_%s" % (sy, n) for sy in systems for n in names]
@@ -200,7 +208,8 @@ def main():
     total = sum(len(words(s)) for s in sentences)
     wer = {}
     for sy in ("ours", "hts", "flite", "festival", "htsfest"):
-        wer[sy] = sum(edits(words(s), words(hyps[(sy, n)])) for s, n in zip(sentences, names)) / total
+        wer[sy] = sum(edits(words(s),
+                            words(hyps[(sy, n)])) for s, n in zip(sentences, names)) / total
     for s, n in zip(sentences, names):
         if edits(words(s), words(hyps[("ours", n)])) > 0:
             print("  ours %s: %s\n       heard: %s" % (n, s, hyps[("ours", n)]))
@@ -213,9 +222,11 @@ def main():
     print("  flite slt: %5.1f %%" % (100 * wer["flite"]))
     ratio = lambda a, b: ("%.2f" % (a / b)) if b > 0 else ("1.00" if a == 0 else "inf")
     print("  ratio ours / festival: %s, ours / hts_engine (our labels): %s, ours / flite slt: %s"
-          % (ratio(wer["ours"], wer["festival"]), ratio(wer["ours"], wer["hts"]), ratio(wer["ours"], wer["flite"])))
+          % (ratio(wer["ours"], wer["festival"]), ratio(wer["ours"], wer["hts"]),
+             ratio(wer["ours"], wer["flite"])))
     if wer["ours"] > max(MAX_RATIO * wer["festival"], 0.02):
-        print("intelligibility: ours is above %.1f times Festival's word error rate" % MAX_RATIO, file=sys.stderr)
+        print("intelligibility: ours is above %.1f times Festival's word error rate" % MAX_RATIO,
+              file=sys.stderr)
         return 1
     return 0
 

@@ -41,8 +41,9 @@ TAG_CODE = {name: code for code, name in enumerate(TAG_NAMES) if name and name[1
 
 # Particles after a noun (ours), by morpheme tag. Quotative particles count as case particles.
 PARTICLES = {
-    'JK': '이 가 을 를 에 에서 에게 에게서 한테 한테서 께 께서 으로 로 으로서 로서 으로써 로써 와 과 '
-          '하고 이랑 랑 보다 처럼 같이 만큼 더러 보고 라고 이라고 고 서 으로부터 로부터 에로 으로의',
+    'JK': '이 가 을 를 에 에서 에게 에게서 한테 한테서 께 께서 으로 로 으로서 로서 으로써 로써 와 '
+          '과 하고 이랑 랑 보다 처럼 같이 만큼 더러 보고 라고 이라고 고 서 으로부터 로부터 에로 '
+          '으로의',
     'JKG': '의',
     'JKV': '아 야 여 이여',
     'JX': '은 는 도 만 까지 부터 조차 마저 요 이나 나 이나마 나마 이라도 라도 밖에 뿐 마다 대로 '
@@ -95,7 +96,8 @@ def jamo(text):
 
 
 COMPAT_FINAL = {c: unicodedata.normalize('NFD', chr(0xAC00 + i))[-1]
-                for c, i in zip('ㄱㄲㄳㄴㄵㄶㄷㄹㄺㄻㄼㄽㄾㄿㅀㅁㅂㅄㅅㅆㅇㅈㅊㅋㅌㅍㅎ', range(1, 28))}
+                for c, i in zip('ㄱㄲㄳㄴㄵㄶㄷㄹㄺㄻㄼㄽㄾㄿㅀㅁㅂㅄㅅㅆㅇㅈㅊㅋㅌㅍㅎ',
+                                range(1, 28))}
 
 
 def syllable_spans(word):

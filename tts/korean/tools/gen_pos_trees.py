@@ -92,7 +92,8 @@ def parse(lines):
             node = {'feature': feature, 'default': child(words[2], index, 0, stage), 'branches': []}
             for branch in words[3:]:
                 values, target = branch.rsplit(':', 1)
-                node['branches'].append((value_set(feature, values), child(target, index, 0, stage)))
+                node['branches'].append((value_set(feature, values),
+                                         child(target, index, 0, stage)))
             spans = sorted(r for rs, _ in node['branches'] for r in rs)
             for a, b in zip(spans, spans[1:]):
                 if b[0] <= a[1]:
@@ -118,10 +119,12 @@ def sizes(tree):
     """Test nodes, branches (defaults included), leaves, depth and tests by feature."""
     nodes = tree['nodes']
     branches = sum(len(n['branches']) + 1 for n in nodes)
-    leaves = sum(1 for n in nodes for _, c in n['branches'] + [(None, n['default'])] if c[0] == 'leaf')
+    leaves = sum(1 for n in nodes for _, c in n['branches'] + [(None, n['default'])] if c[0]
+                 == 'leaf')
     depth = [1] * len(nodes)
     for i in reversed(range(len(nodes))):
-        below = [depth[c[1]] for _, c in nodes[i]['branches'] + [(None, nodes[i]['default'])] if c[0] == 'node']
+        below = [depth[c[1]] for _, c in nodes[i]['branches'] + [(None, nodes[i]['default'])]
+                 if c[0] == 'node']
         depth[i] = 1 + max(below, default=0)
     by_feature = {}
     for n in nodes:
@@ -138,13 +141,15 @@ def emit(trees, source_name):
     for name in TREES:
         n, b, l, d, f = sizes(trees[name])
         out.append('// %s: %d test nodes, %d branches, %d leaves, depth %d; %s.' % (
-            name, n, b, l, d, ', '.join('%s %d' % kv for kv in sorted(f.items(), key=lambda kv: -kv[1]))))
+            name, n, b, l, d,
+            ', '.join('%s %d' % kv for kv in sorted(f.items(), key=lambda kv: -kv[1]))))
     out += ['#include "korean_pos_trees.h"', '', 'namespace korean {', '', 'namespace {', '']
     for name in TREES:
         nodes, ranges, table = trees[name]['nodes'], [], []
         for node in nodes:
             spans = sorted((lo, hi, encode(c)) for rs, c in node['branches'] for lo, hi in rs)
-            table.append((FEATURES.index(node['feature']), encode(node['default']), len(spans), len(ranges)))
+            table.append((FEATURES.index(node['feature']), encode(node['default']), len(spans),
+                          len(ranges)))
             ranges += spans
         out.append('const PosNode k%sNodes[] = {' % name.capitalize())
         out += ['    {%d, 0x%04X, %d, %d},' % t for t in table]
@@ -155,7 +160,8 @@ def emit(trees, source_name):
     for name, symbol in TREES.items():
         out.append('const PosTree %s = {k%sNodes, %d, k%sRanges};' % (
             symbol, name.capitalize(), len(trees[name]['nodes']), name.capitalize()))
-    out.append('const uint16_t kStage2WordStartNode = %d;' % trees['stage2']['entries']['wordstart'])
+    out.append('const uint16_t kStage2WordStartNode = %d;'
+               % trees['stage2']['entries']['wordstart'])
     out += ['', '}  // namespace korean', '']
     return '\n'.join(out)
 
@@ -180,7 +186,8 @@ def main(argv):
     if check:
         with open(target, encoding='utf-8') as f:
             if f.read() != text:
-                print('%s is not what %s compiles to: run the generator' % (target, source), file=sys.stderr)
+                print('%s is not what %s compiles to: run the generator' % (target, source),
+                      file=sys.stderr)
                 return 1
         return 0
     with open(target, 'w', encoding='utf-8') as f:

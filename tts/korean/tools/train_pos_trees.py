@@ -34,10 +34,11 @@ TAG_NAMES = {1: 'B-EC', 2: 'B-EC+EF', 3: 'B-EC+ETM', 4: 'B-EF', 5: 'B-ETM', 6: '
              20: 'B-VV+EC', 21: 'B-VX', 22: 'B-VX+EC', 23: 'B-VX+EF', 24: 'B-VX+ETM',
              25: 'B-VX+ETN', 26: 'B-VV', 27: 'B-VV+EF', 28: 'B-VV+ETM', 29: 'B-VV+ETN', 34: 'E-EC',
              35: 'E-EC+EF', 36: 'E-EC+ETM', 37: 'E-EF', 38: 'E-ETM', 39: 'E-ETN', 40: 'E-ETN+JK',
-             41: 'E-IC', 42: 'E-JK', 43: 'E-JK+JX', 44: 'E-JKG', 45: 'E-JKV', 46: 'E-JX', 47: 'E-MA',
-             48: 'E-MM', 49: 'E-NN', 50: 'E-NN+JX', 51: 'E-NN+JK', 52: 'E-NN+JKG', 53: 'E-NN+VX+EC',
-             54: 'E-NN+VX+EF', 55: 'E-VX+ETN', 56: 'E-VV', 57: 'E-VV+EC', 58: 'E-VX', 59: 'E-VX+EC',
-             60: 'E-VX+EF', 61: 'E-VX+ETM', 62: 'E-VV+EF', 63: 'E-VV+ETM', 64: 'E-VV+ETN'}
+             41: 'E-IC', 42: 'E-JK', 43: 'E-JK+JX', 44: 'E-JKG', 45: 'E-JKV', 46: 'E-JX',
+             47: 'E-MA', 48: 'E-MM', 49: 'E-NN', 50: 'E-NN+JX', 51: 'E-NN+JK', 52: 'E-NN+JKG',
+             53: 'E-NN+VX+EC', 54: 'E-NN+VX+EF', 55: 'E-VX+ETN', 56: 'E-VV', 57: 'E-VV+EC',
+             58: 'E-VX', 59: 'E-VX+EC', 60: 'E-VX+EF', 61: 'E-VX+ETM', 62: 'E-VV+EF',
+             63: 'E-VV+ETM', 64: 'E-VV+ETN'}
 BARE = {'EC': 30, 'EF': 31, 'ETM': 32, 'ETN': 33, 'IC': 65, 'JK': 66, 'JKG': 67, 'JKV': 68,
         'JX': 69, 'MA': 70, 'MM': 71, 'NN': 72, 'VV': 73, 'VX': 74}
 
@@ -503,15 +504,21 @@ def main(argv):
     rows = training_rows(train_set)
     stages = train(rows)
     header = [
-        '# Trees of the Korean syllable tagger, compiled by gen_pos_trees.py into korean_pos_data.cpp.',
-        '# Grown by train_pos_trees.py from the silver-tagged corpus of gen_pos_corpus.py; do not edit.',
+        '# Trees of the Korean syllable tagger, compiled by gen_pos_trees.py into '
+        'korean_pos_data.cpp.',
+        '# Grown by train_pos_trees.py from the silver-tagged corpus of gen_pos_corpus.py; do not '
+        'edit.',
         '#',
         '# One line per test node:  <index> <feature> <default child> <branch>...',
-        '#   branch:  <value set>:<child>, the set a comma-separated list of values and ranges (lo-hi)',
-        '#   child:   @<index> (a later node of the same tree) or a tag code (a leaf; 0 = no answer)',
-        '#   values:  counts, classes and tags in decimal; syllables as Hangul (stored as their EUC-KR',
+        '#   branch:  <value set>:<child>, the set a comma-separated list of values and ranges '
+        '(lo-hi)',
+        '#   child:   @<index> (a later node of the same tree) or a tag code (a leaf; 0 = no '
+        'answer)',
+        '#   values:  counts, classes and tags in decimal; syllables as Hangul (stored as their '
+        'EUC-KR',
         '#            code) or as four hexadecimal digits after "x"; 0 is no syllable',
-        '# Features: lastEndClass prevTag prevSyl curSyl nextSyl1 nextSyl2 nextSyl3 sylIndex sylsAfter.',
+        '# Features: lastEndClass prevTag prevSyl curSyl nextSyl1 nextSyl2 nextSyl3 sylIndex '
+        'sylsAfter.',
     ]
     text = '\n'.join(header + to_source(stages)) + '\n'
     with open(argv[2], 'w', encoding='utf-8') as f:
@@ -529,7 +536,8 @@ def main(argv):
     print('new trees on the training sentences: %.4f (%.4f)' % (a, u))
     if len(argv) == 4:
         a, u, n = agreement(load_source(argv[3]), held)
-        print('old trees: %.4f of %d held-out syllables agree (%.4f on the morpheme part)' % (a, n, u))
+        print('old trees: %.4f of %d held-out syllables agree (%.4f on the morpheme part)'
+              % (a, n, u))
     return 0
 
 

@@ -5,9 +5,9 @@ How it decides:
   * Letters become phones by context rules (RULES below): c and z before e/i are "th", c
     elsewhere "k", "ch" is "ch"; g before e/i and j are "h", g elsewhere "g"; "qu" and "gu"
     before e/i keep the u silent, "ü" is "w"; "ll" is "lj"; r is "rr" when doubled or after a word
-    start, l, n or s, else "r"; "ñ" is "ni"; y is "jj" before a vowel, the glide "j" after one and the vowel i elsewhere;
-    h is silent; b and v are "b"; x is "k" "s"; i and u before another vowel are the glides "j"
-    and "w".
+    start, l, n or s, else "r"; "ñ" is "ni"; y is "jj" before a vowel, the glide "j" after one
+    and the vowel i elsewhere; h is silent; b and v are "b"; x is "k" "s"; i and u before
+    another vowel are the glides "j" and "w".
   * Stress: a written accent marks its vowel; otherwise a word ending in a vowel, n or s stresses
     its second-to-last vowel, any other word its last vowel.
   * The rules are written out as classification trees in the library's form (six-byte rules:
@@ -15,18 +15,20 @@ How it decides:
     four letters either side of the word framed by "#" and padded with "0". The lexicon's entries
     (the module's own words) are pronounced by walking those same trees, so both agree.
   * Phone names are those of the module's phone set; a stressed vowel carries "1".
-Inputs are the word lists below (no outside data). Run: python3 gen_es_lexicon.py > ../es_lex_data.cpp
+Inputs are the word lists below (no outside data).
+Run: python3 gen_es_lexicon.py > ../es_lex_data.cpp
 """
 import sys
 
-LETTERS = ["nothing", "#", "0", "a", "á", "b", "c", "d", "e", "é", "f", "g", "h", "i", "í", "j", "k",
-           "l", "m", "n", "ñ", "o", "ó", "p", "q", "r", "s", "t", "u", "ú", "ü", "v", "w", "x", "y", "z"]
-LTS_PHONES = ["epsilon", "a0", "a1", "b", "bh", "th", "ch", "gh", "k", "dh", "d", "e1", "e0", "f", "h", "g",
-              "j", "jj", "i1", "i0", "lj", "l", "m", "ng", "n", "ni", "o1", "o0", "p", "rr", "r", "z", "s",
-              "t", "w", "u0", "u1", "k-s"]
-LEX_PHONES = ["_epsilon_", "a", "bh", "l", "a1", "n", "th", "d", "o", "o1", "s", "e1", "r", "t", "k", "rr",
-              "e", "m", "i1", "z", "gh", "lj", "dh", "j", "i", "ch", "u1", "ng", "g", "u", "jj", "b", "p",
-              "w", "h", "ni", "f"]
+LETTERS = ["nothing", "#", "0", "a", "á", "b", "c", "d", "e", "é", "f", "g", "h", "i", "í", "j",
+           "k", "l", "m", "n", "ñ", "o", "ó", "p", "q", "r", "s", "t", "u", "ú", "ü", "v", "w", "x",
+           "y", "z"]
+LTS_PHONES = ["epsilon", "a0", "a1", "b", "bh", "th", "ch", "gh", "k", "dh", "d", "e1", "e0", "f",
+              "h", "g", "j", "jj", "i1", "i0", "lj", "l", "m", "ng", "n", "ni", "o1", "o0", "p",
+              "rr", "r", "z", "s", "t", "w", "u0", "u1", "k-s"]
+LEX_PHONES = ["_epsilon_", "a", "bh", "l", "a1", "n", "th", "d", "o", "o1", "s", "e1", "r", "t",
+              "k", "rr", "e", "m", "i1", "z", "gh", "lj", "dh", "j", "i", "ch", "u1", "ng", "g",
+              "u", "jj", "b", "p", "w", "h", "ni", "f"]
 WINDOW = 4
 NEXT, PREV = WINDOW, WINDOW - 1  # feature indexes of the letters right after and right before
 FRONT = ["e", "i", "é", "í"]
@@ -34,8 +36,8 @@ VOWELS = ["a", "e", "i", "o", "u", "á", "é", "í", "ó", "ú"]
 
 # Per letter: ordered (feature, letters, phone) tests, then the default phone.
 RULES = {
-    "a": ([], "a0"), "á": ([], "a1"), "e": ([], "e0"), "é": ([], "e1"), "o": ([], "o0"), "ó": ([], "o1"),
-    "í": ([], "i1"), "ú": ([], "u1"), "ü": ([], "w"),
+    "a": ([], "a0"), "á": ([], "a1"), "e": ([], "e0"), "é": ([], "e1"), "o": ([], "o0"),
+    "ó": ([], "o1"), "í": ([], "i1"), "ú": ([], "u1"), "ü": ([], "w"),
     "i": ([(NEXT, VOWELS, "j")], "i0"),
     "u": ([(PREV, ["q"], "epsilon"), (NEXT, VOWELS, "w")], "u0"),
     "b": ([], "b"), "v": ([], "b"), "d": ([], "d"), "f": ([], "f"), "k": ([], "k"), "m": ([], "m"),
@@ -143,31 +145,37 @@ def lts(word, index, rules):
     return [p[:-1] if p.endswith("0") else p for p in phones]
 
 
-CARDINALS = ("cero uno dos tres cuatro cinco seis siete ocho nueve diez once doce trece catorce quince "
-             "dieciséis diecisiete dieciocho diecinueve veinte veintiuno veintidós veintitrés veinticuatro "
-             "veinticinco veintiséis veintisiete veintiocho veintinueve treinta cuarenta cincuenta sesenta "
-             "setenta ochenta noventa cien ciento doscientos trescientos cuatrocientos quinientos seiscientos "
-             "setecientos ochocientos novecientos mil millón millones un una veintiún veintiun").split()
-ORDINAL_STEMS = ("primer segund tercer cuart quint sext séptim octav noven décim undécim duodécim vigésim "
-                 "trigésim centésim milésim").split()
-MONTHS = "enero febrero marzo abril mayo junio julio agosto septiembre octubre noviembre diciembre".split()
-MONEY = "dólar dólares euro euros libra libras yen yenes centavo centavos céntimo céntimos penique peniques sen senes".split()
+CARDINALS = ("cero uno dos tres cuatro cinco seis siete ocho nueve diez once doce trece catorce "
+             "quince dieciséis diecisiete dieciocho diecinueve veinte veintiuno veintidós "
+             "veintitrés veinticuatro veinticinco veintiséis veintisiete veintiocho veintinueve "
+             "treinta cuarenta cincuenta sesenta setenta ochenta noventa cien ciento doscientos "
+             "trescientos cuatrocientos quinientos seiscientos setecientos ochocientos novecientos "
+             "mil millón millones un una veintiún veintiun").split()
+ORDINAL_STEMS = ("primer segund tercer cuart quint sext séptim octav noven décim undécim duodécim "
+                 "vigésim trigésim centésim milésim").split()
+MONTHS = ("enero febrero marzo abril mayo junio julio agosto septiembre octubre noviembre "
+          "diciembre").split()
+MONEY = ("dólar dólares euro euros libra libras yen yenes centavo centavos céntimo céntimos "
+         "penique peniques sen senes").split()
 READING = "y coma menos más por ciento de e".split()
-GPOS = ("a adonde al alrededor antes bajo cerca como con contra de del delante dentro desde después detrás "
-        "durante en encima enfrente entre fuera hacia hasta para por según sin sobre tras abajo adentro afuera "
-        "atrás cómo cuál cuáles cuándo cuánto cuánta cuántos cuántas dónde qué quién quiénes cuyo cuya cuyos "
-        "cuyas este estos esta estas esto ese esos esa esas eso aquel aquellos aquella aquellas aquello "
-        "yo tú él ella ellos ellas usted nosotros nosotras vosotros vosotras ustedes mi tu su nuestra nuestro "
-        "vuestra vuestro mis tus sus nuestras nuestros vuestras vuestros e ni u o si así pero mas sino excepto "
-        "salvo porque pues luego conque aunque to no").split()
-CHARACTER_NAMES = ("espacio signo exclamación comillas almohadilla dólar ciento et apóstrofe paréntesis abierto "
-                   "cerrado asterisco más coma guión punto barra dos puntos menor que igual mayor interrogación "
-                   "arroba be ce efe ge hache jota ka ele eme ene pe cu erre ese te uve doble equis griega zeta "
-                   "corchetes abiertos oblícua inversa cerrados acento circunflejo bajo llave vertical tilde "
-                   "no ruptura abierta centavo libra esterlina euro yen con carón sección derechos copia "
-                   "indicador ordinal femenino apertura negación marca registrada macrón grado menos cuadrado cubo "
-                   "micro calderón centrado superíndice masculino cierre oe diéresis multiplicación división ae "
-                   "cedilla eth eñe o thorn grave agudo anillo").split()
+GPOS = ("a adonde al alrededor antes bajo cerca como con contra de del delante dentro desde "
+        "después detrás durante en encima enfrente entre fuera hacia hasta para por según sin "
+        "sobre tras abajo adentro afuera atrás cómo cuál cuáles cuándo cuánto cuánta cuántos "
+        "cuántas dónde qué quién quiénes cuyo cuya cuyos cuyas este estos esta estas esto ese esos "
+        "esa esas eso aquel aquellos aquella aquellas aquello yo tú él ella ellos ellas usted "
+        "nosotros nosotras vosotros vosotras ustedes mi tu su nuestra nuestro vuestra vuestro mis "
+        "tus sus nuestras nuestros vuestras vuestros e ni u o si así pero mas sino excepto salvo "
+        "porque pues luego conque aunque to no").split()
+CHARACTER_NAMES = ("espacio signo exclamación comillas almohadilla dólar ciento et "
+                   "apóstrofe paréntesis abierto cerrado asterisco más coma guión punto "
+                   "barra dos puntos menor que igual mayor interrogación arroba be ce efe "
+                   "ge hache jota ka ele eme ene pe cu erre ese te uve doble equis griega "
+                   "zeta corchetes abiertos oblícua inversa cerrados acento circunflejo "
+                   "bajo llave vertical tilde no ruptura abierta centavo libra esterlina "
+                   "euro yen con carón sección derechos copia indicador ordinal femenino "
+                   "apertura negación marca registrada macrón grado menos cuadrado cubo "
+                   "micro calderón centrado superíndice masculino cierre oe diéresis "
+                   "multiplicación división ae cedilla eth eñe o thorn grave agudo anillo").split()
 ADDENDA = "el la los las me te lo nos os le les se".split()
 
 
@@ -187,7 +195,8 @@ def c_bytes(data, per_line=20):
 
 
 def c_str(s):
-    return '"' + "".join(c if 32 <= ord(c) < 127 and c not in '"\\' else "\\%03o" % ord(c) for c in s) + '"'
+    return '"' + "".join(c if 32 <= ord(c) < 127 and c not in '"\\' else "\\%03o"
+                         % ord(c) for c in s) + '"'
 
 
 def main():
