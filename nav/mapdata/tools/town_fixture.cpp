@@ -19,7 +19,7 @@ namespace {
 
 namespace mf = kqnav::mesh;
 
-constexpr int kW = 31250, kH = 27777;       // mesh size in level-0 units
+constexpr int kW = 31250, kH = 27777;  // mesh size in level-0 units
 // Streets each way of every town, and their spacing: about 340 m x 300 m for the 31 streets of
 // the default town; more streets are set closer to fit the mesh.
 int m_iTownStreets = 31;
