@@ -59,6 +59,10 @@ LANGUAGE_CODES = {"en": 256, "ko": 0, "zh": 512, "es": 1024}
 TEACHER_VOICES = {"en": "en-us", "ko": "ko", "zh": "cmn-latn-pinyin", "es": "es"}
 SPEAK_TAGS = {"en": "en", "ko": "ko", "zh": "zh", "es": "es"}
 
+# Pause phones of the labels that end a breath group in the engine, by language (Mandarin "sp";
+# the Korean voices keep their trained timing).
+BREATH_GROUP_PAUSES = {"zh": ("sp",)}
+
 IPA_VOWELS = set("aeiouyæɐɑɒɔəɘɛɜɞɤɨɪɯɵøœɶʉʊʌʏ")
 
 
@@ -427,8 +431,13 @@ def main():
     ap.add_argument("--check", help="fail unless the model written equals this model file")
     ap.add_argument("--max-leaves", type=int, default=150,
                     help="leaves of each spectrum and log F0 tree (twice as many for durations)")
+    ap.add_argument("--teacher-voice",
+                    help="espeak-ng voice of the teacher (default: the language's)")
+    ap.add_argument("--format", type=lambda t: int(t, 0), default=FORMAT_HALF,
+                    help="format word of the voice files: the label variant (Korean m01, f02, m02)")
     args = ap.parse_args()
     lang = args.language
+    teacher_voice = args.teacher_voice or TEACHER_VOICES[lang]
     os.makedirs(args.work, exist_ok=True)
     corpus = os.path.join(args.work, "sentences.txt")
     sentences = voice_corpus.sentences(lang, args.sentences + args.held_out)
@@ -440,9 +449,8 @@ def main():
     label_dir = os.path.join(args.work, "labels")
     os.makedirs(teacher_dir, exist_ok=True)
     if not os.path.exists(os.path.join(args.work, "analysis.pickle")):
-        log("teacher: espeak-ng -v %s on %d sentences" % (TEACHER_VOICES[lang], len(sentences)))
-        run([os.path.join(args.bin, "znt_espeak_teacher"), TEACHER_VOICES[lang], corpus,
-             teacher_dir])
+        log("teacher: espeak-ng -v %s on %d sentences" % (teacher_voice, len(sentences)))
+        run([os.path.join(args.bin, "znt_espeak_teacher"), teacher_voice, corpus, teacher_dir])
         log("labels: our %s front end" % lang)
         subprocess.run([os.path.join(args.bin, "znt_speak"), SPEAK_TAGS[lang], args.label_voice,
                         corpus, label_dir], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
@@ -557,6 +565,13 @@ def main():
     # Statistics per item and state.
     n_items = len(items)
     dur = np.array([np.diff(sb) for sb in state_bounds], dtype=np.float64)
+    # The engine speaks a pause that ends a breath group twice, a third of its length each time
+    # (once closing the group, once opening the next), and at the normal rate takes 0.9 of every
+    # model mean: the model keeps such pauses 1 / (0.9 x 2/3) times as long as the teacher's, so
+    # that what is heard is the teacher's pause.
+    for i, phone in enumerate(phones):
+        if phone in BREATH_GROUP_PAUSES.get(lang, ()):
+            dur[i] *= 1.0 / (0.9 * 2.0 / 3.0)
     D = 3 * (ORDER + 1)
     mc_n = np.zeros((5, n_items))
     mc_s1 = np.zeros((5, n_items, D))
@@ -592,12 +607,12 @@ def main():
             gv_lf.append(float(np.var(v)))
 
     # Questions and their answers for every item.
-    questions = voice_questions.questions(lang)
+    questions = voice_questions.questions(lang, args.format)
     answers = voice_questions.answer_matrix(questions, labels)
     log("%d items, %d questions" % (n_items, len(questions)))
     total_frames = float(mc_n.sum())
 
-    model = {"language": LANGUAGE_CODES[lang], "format": FORMAT_HALF, "windows": WINDOWS,
+    model = {"language": LANGUAGE_CODES[lang], "format": args.format, "windows": WINDOWS,
              "questions": questions, "trees": {s: [] for s in range(4)},
              "pdfs": {s: [] for s in range(4)}, "gv": {}}
     fallback_q = 0
@@ -684,7 +699,7 @@ def main():
     model["gv"][6] = np.array([1.0] * 10)
     header = ["Trained by tts/tools/voice_train.py from espeak-ng -v %s speaking %d sentences of "
               "voice_corpus.py (%d leaves a tree at most); do not edit."
-              % (TEACHER_VOICES[lang], len(utts),
+              % (teacher_voice, len(utts),
                                                                          args.max_leaves),
               "Packages: %s" % ", ".join("%s %s" % (p, package_version(p)) for p in PACKAGES),
               "Sentence inputs: %s" % voice_corpus.inputs(lang)]

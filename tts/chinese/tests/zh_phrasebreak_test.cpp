@@ -134,17 +134,22 @@ TEST_F(PhraseBreak, MissingOrDamagedModelBreaksOnlyByRule) {
   EXPECT_EQ(Levels({{"我", "r"}, {"好", "a"}}), (std::vector<int>{1, 1}));
 }
 
-TEST_F(PhraseBreak, DefaultModelBreaksAfterPunctuationBeforeConjunctionsAndAtTheEnd) {
+// The trained model breaks where the training text's punctuation pauses: the word before a comma
+// (so that its pause follows the word's phones; the comma itself has none) and the sentence's last
+// word; not inside a clause.
+TEST_F(PhraseBreak, DefaultModelBreaksBeforeCommasAndAtTheEnd) {
   Load(zh::pbmodel::Default());
-  EXPECT_EQ(Levels({{"我", "r"},
-                    {"看", "v"},
-                    {"书", "n"},
-                    {"。", "etc"},
-                    {"他", "r"},
-                    {"和", "c"},
-                    {"她", "r"},
-                    {"写", "v"}}),
-            (std::vector<int>{1, 1, 1, 3, 3, 1, 1, 3}));
+  EXPECT_EQ(Levels({{"在", "p"},
+                    {"路口", "n"},
+                    {"左转", "v"},
+                    {"，", "etc"},
+                    {"然后", "c"},
+                    {"直行", "v"},
+                    {"五百", "m"},
+                    {"米", "q"}}),
+            (std::vector<int>{1, 1, 3, 3, 1, 1, 1, 3}));
+  EXPECT_EQ(Levels({{"我", "r"}, {"看", "v"}, {"书", "n"}, {"、", "etc"}, {"报", "n"}}),
+            (std::vector<int>{1, 1, 3, 3, 3}));
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // Chinese phrase-break models written with the "#binary,crf" writer.
 #include "zh_pb_model.h"
 
+#include <map>
+
 namespace zh::pbmodel {
 
 namespace cf = znt::crfwriter;
@@ -41,10 +43,10 @@ cf::Model Build(const std::vector<std::string>& labels, Weight weight) {
 }  // namespace
 
 cf::Model Default() {
-  return Build({"1", "3"}, [](const std::string& feature, int id) {
-    const bool breaks = feature == "d" || feature == "dc" || feature == "cetc";
-    if (breaks) return id == 1 ? 2.0f : 0.0f;
-    return id == 0 ? 0.25f : 0.0f;
+  std::map<std::string, float> breaks(BreakWeights().begin(), BreakWeights().end());
+  return Build({"1", "3"}, [&breaks](const std::string& feature, int id) {
+    const auto w = breaks.find(feature);
+    return id == 1 && w != breaks.end() ? w->second : 0.0f;
   });
 }
 
