@@ -18,12 +18,13 @@ the range over the sentences.
 
 Usage: voice_measure.py mcd --language {en,es,ko,zh} --bin BUILD/tts/tools --voice DIR
                             (--sentences FILE | --held-out N) [--bound DB] [--work DIR]
-                            [--speech-check PATH]
+                            [--speech-check PATH] [--variant NAME --teacher-voice VOICE]
 """
 
 import argparse
 import math
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -110,8 +111,27 @@ def main():
     ap.add_argument("--work")
     ap.add_argument("--speech-check",
                     help="the speech checker (default: the build's, beside --bin)")
+    ap.add_argument("--variant", default="f01",
+                    help="the voice of the folder to measure (Korean m01, f02, m02)")
+    ap.add_argument("--teacher-voice",
+                    help="espeak-ng voice of the teacher (default: the language's)")
     args = ap.parse_args()
+    teacher_voice = args.teacher_voice or TEACHER_VOICES[args.language]
     work = args.work or tempfile.mkdtemp(prefix="voice_measure.")
+    if args.variant != "f01":
+        # The speaker speaks a folder's f01 voice: a folder of the language's files and the
+        # variant's four files under the f01 name.
+        voice = os.path.join(work, "voice")
+        os.makedirs(voice, exist_ok=True)
+        for name in os.listdir(args.voice):
+            parts = name.rsplit(".", 1)
+            stem = parts[0]
+            if not re.search(r"_[fm]0[12]$", stem):
+                shutil.copy(os.path.join(args.voice, name), os.path.join(voice, name))
+            elif stem.endswith("_" + args.variant):
+                shutil.copy(os.path.join(args.voice, name),
+                            os.path.join(voice, stem[:-3] + "f01." + parts[1]))
+        args.voice = voice
     if not args.sentences:
         import voice_corpus
         args.sentences = os.path.join(work, "held_out.txt")
@@ -124,8 +144,7 @@ def main():
     subprocess.run([os.path.join(args.bin, "znt_speak"), args.language, args.voice, args.sentences,
                     ours_dir],
                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
-    run([os.path.join(args.bin, "znt_espeak_teacher"), TEACHER_VOICES[args.language],
-         args.sentences, teacher_dir])
+    run([os.path.join(args.bin, "znt_espeak_teacher"), teacher_voice, args.sentences, teacher_dir])
     rate = int(open(os.path.join(teacher_dir, "rate")).read().split()[0])
     count = sum(1 for l in open(args.sentences, encoding="utf-8") if l.strip())
     wavs = [os.path.join(ours_dir, "%04d.wav" % i) for i in range(1, count + 1)]
@@ -144,7 +163,7 @@ def main():
     f = np.array(figures)
     print("%s: mel-cepstral distortion against espeak-ng -v %s after DTW over %d sentences: "
           "mean %.2f dB (%.2f .. %.2f)"
-          % (args.language, TEACHER_VOICES[args.language], len(f), f.mean(), f.min(), f.max()))
+          % (args.language, teacher_voice, len(f), f.mean(), f.min(), f.max()))
     print("speech-like checks: %s"
           % ("all %d sentences pass" % count if not faults else "\n".join(faults)))
     if not args.work:

@@ -161,8 +161,28 @@ def _english():
     return qs
 
 
-def questions(language):
-    qs = {"ko": _korean, "zh": _mandarin, "en": _english}[language]()
+# The Korean voices' label variants, by format word: the last field after the last-word flag
+# ("/T:" and the sentence type, or "-" and the type less one) of the m01, f02 and m02 voices.
+KO_TYPE_FIELDS = {0xEFCDAB01: "/T:", 0xEFCDAB03: "/T:", 0xEFCDAB02: "-"}
+
+
+def _korean_variant(field):
+    """The Korean questions for labels that end in a sentence-type field after `field`."""
+    qs = [q for q in _korean() if q[0] not in ("Last-Word", "Other-Word")]
+    qs.append(("Last-Word", ["*|1%s*" % field]))
+    qs.append(("Other-Word", ["*|0%s*" % field]))
+    types = range(0, 5) if field == "/T:" else range(-1, 4)
+    for t in types:
+        qs.append(("Sentence-Type-%d" % t, ["*|?%s%d" % (field, t)]))
+    return qs
+
+
+def questions(language, format_word=None):
+    """The questions of a language's labels; for Korean, of the label variant of `format_word`."""
+    if language == "ko" and format_word in KO_TYPE_FIELDS:
+        qs = _korean_variant(KO_TYPE_FIELDS[format_word])
+    else:
+        qs = {"ko": _korean, "zh": _mandarin, "en": _english}[language]()
     out, seen = [], set()
     for name, pats in qs:
         if name in seen:

@@ -29,6 +29,33 @@ std::vector<short> Voiced(double f0, double dbfs, double seconds = 1.0) {
   return pcm;
 }
 
+// One second of a voice whose sounds change as speech does: the harmonic complex on `f0` shaped
+// by one resonance that glides between 500 and 2,500 Hz five times a second, with a noise burst
+// (a fricative) every 200 ms.
+std::vector<short> Speechlike(double f0, double dbfs) {
+  std::vector<double> x(kSampleRate);
+  uint32_t r = 4711;
+  double energy = 0;
+  for (size_t i = 0; i < x.size(); ++i) {
+    const double t = double(i) / kSampleRate;
+    const double formant = 1500.0 + 1000.0 * std::sin(2 * M_PI * 5.0 * t);
+    if (std::fmod(t, 0.2) < 0.04) {
+      r = r * 1664525u + 1013904223u;
+      x[i] = double(int32_t(r >> 16) - 32768) / 32768.0;
+    } else {
+      for (int k = 1; k * f0 < 4000; ++k) {
+        const double d = (k * f0 - formant) / 300.0;
+        x[i] += std::sin(2 * M_PI * k * f0 * t) / (1.0 + d * d);
+      }
+    }
+    energy += x[i] * x[i];
+  }
+  const double scale = 32768.0 * std::pow(10.0, dbfs / 20.0) / std::sqrt(energy / double(x.size()));
+  std::vector<short> pcm;
+  for (double v : x) pcm.push_back(short(std::lround(v * scale)));
+  return pcm;
+}
+
 std::vector<short> Square(double hz, short amplitude) {
   std::vector<short> pcm;
   for (int i = 0; i < kSampleRate; ++i)
@@ -37,7 +64,7 @@ std::vector<short> Square(double hz, short amplitude) {
 }
 
 TEST(SpeechCheck, TellsSpeechFromWhatAListenerHearsAsAFault) {
-  std::vector<short> held = Voiced(150, -20);
+  std::vector<short> held = Speechlike(150, -20);
   std::fill(held.begin() + 8000, held.begin() + 8000 + 480, short(32767));  // 30 ms at the rail
   std::vector<short> hum;
   for (int i = 0; i < kSampleRate; ++i)
@@ -47,12 +74,13 @@ TEST(SpeechCheck, TellsSpeechFromWhatAListenerHearsAsAFault) {
     std::vector<short> pcm;
     std::vector<std::string> faults;  // parts of the report, none for speech-like audio
   } cases[] = {
-      {"voiced sound at -20 dBFS", Voiced(150, -20), {}},
-      {"a low voice at -30 dBFS", Voiced(100, -30), {}},
+      {"speech-like sound at -20 dBFS", Speechlike(150, -20), {}},
+      {"a low voice at -30 dBFS", Speechlike(100, -30), {}},
+      {"one vowel held", Voiced(150, -20), {"spectral shape changes"}},
       {"full-scale square wave", Square(150, 32767), {"RMS", "clipped"}},
       {"a rail held for 30 ms", held, {"clipped", "constant stretch of 30.0 ms"}},
       {"silence", std::vector<short>(kSampleRate, 0), {"RMS", "constant stretch", "energy"}},
-      {"too quiet", Voiced(150, -40), {"RMS -40.0 dBFS"}},
+      {"too quiet", Speechlike(150, -40), {"RMS -40.0 dBFS"}},
       {"a 100 Hz hum", hum, {"% of the energy in 300-3,400 Hz"}},
       {"nothing", {}, {"no audio"}},
   };

@@ -47,6 +47,87 @@ double SpeechBandFraction(const std::vector<short>& pcm) {
   return band / total;
 }
 
+// In-place radix-2 FFT of n (a power of two) complex values.
+void Fft(std::vector<double>& re, std::vector<double>& im) {
+  const size_t n = re.size();
+  for (size_t i = 1, j = 0; i < n; ++i) {
+    size_t bit = n >> 1;
+    for (; j & bit; bit >>= 1) j ^= bit;
+    j ^= bit;
+    if (i < j) {
+      std::swap(re[i], re[j]);
+      std::swap(im[i], im[j]);
+    }
+  }
+  for (size_t len = 2; len <= n; len <<= 1) {
+    const double a = -2.0 * M_PI / double(len);
+    for (size_t i = 0; i < n; i += len) {
+      for (size_t k = 0; k < len / 2; ++k) {
+        const double c = std::cos(a * double(k)), s = std::sin(a * double(k));
+        const size_t u = i + k, v = i + k + len / 2;
+        const double tr = re[v] * c - im[v] * s, ti = re[v] * s + im[v] * c;
+        re[v] = re[u] - tr;
+        im[v] = im[u] - ti;
+        re[u] += tr;
+        im[u] += ti;
+      }
+    }
+  }
+}
+
+double SpectralChangeDb(const std::vector<short>& pcm) {
+  constexpr size_t kWindow = 320, kHop = 160, kFft = 512, kBands = 16;
+  if (pcm.size() < kWindow) return 0.0;
+  // Band edges in FFT bins, spaced evenly on a log scale from 100 to 7,000 Hz.
+  size_t edges[kBands + 1];
+  for (size_t b = 0; b <= kBands; ++b) {
+    const double hz = 100.0 * std::pow(70.0, double(b) / kBands);
+    edges[b] = size_t(hz / kSampleRate * kFft);
+  }
+  std::vector<std::vector<double>> shapes;
+  std::vector<double> energies;
+  std::vector<double> re(kFft), im(kFft);
+  for (size_t at = 0; at + kWindow <= pcm.size(); at += kHop) {
+    std::fill(re.begin(), re.end(), 0.0);
+    std::fill(im.begin(), im.end(), 0.0);
+    for (size_t i = 0; i < kWindow; ++i)
+      re[i] = pcm[at + i] * (0.5 - 0.5 * std::cos(2.0 * M_PI * double(i) / (kWindow - 1)));
+    Fft(re, im);
+    std::vector<double> shape(kBands);
+    double total = 0, mean = 0;
+    for (size_t b = 0; b < kBands; ++b) {
+      double e = 0;
+      for (size_t k = edges[b]; k < std::max(edges[b + 1], edges[b] + 1); ++k)
+        e += re[k] * re[k] + im[k] * im[k];
+      total += e;
+      shape[b] = 10.0 * std::log10(e + 1e-3);
+      mean += shape[b] / kBands;
+    }
+    for (double& v : shape) v -= mean;
+    shapes.push_back(shape);
+    energies.push_back(10.0 * std::log10(total + 1.0));
+  }
+  const double loudest = *std::max_element(energies.begin(), energies.end());
+  std::vector<double> changes;
+  const std::vector<double>* previous = nullptr;
+  for (size_t f = 0; f < shapes.size(); ++f) {
+    if (energies[f] < loudest - 30.0) {
+      previous = nullptr;  // quiet frames between loud ones are left out
+      continue;
+    }
+    if (previous != nullptr) {
+      double d = 0;
+      for (size_t b = 0; b < kBands; ++b)
+        d += (shapes[f][b] - (*previous)[b]) * (shapes[f][b] - (*previous)[b]);
+      changes.push_back(std::sqrt(d / kBands));
+    }
+    previous = &shapes[f];
+  }
+  if (changes.empty()) return 0.0;
+  std::nth_element(changes.begin(), changes.begin() + long(changes.size() / 2), changes.end());
+  return changes[changes.size() / 2];
+}
+
 }  // namespace
 
 Measures Measure(const std::vector<short>& pcm) {
@@ -67,6 +148,7 @@ Measures Measure(const std::vector<short>& pcm) {
   m.clippedFraction = double(m.clippedSamples) / double(pcm.size());
   m.longestRunMs = 1000.0 * double(longest) / kSampleRate;
   m.speechBandFraction = SpeechBandFraction(pcm);
+  m.spectralChangeDb = SpectralChangeDb(pcm);
   return m;
 }
 
@@ -95,6 +177,11 @@ std::string SpeechFaults(const Measures& m, const SpeechLimits& limits) {
   if (m.speechBandFraction < limits.minSpeechBandFraction) {
     snprintf(text, sizeof text, "%.0f %% of the energy in 300-3,400 Hz (at least %.0f %%)",
              100.0 * m.speechBandFraction, 100.0 * limits.minSpeechBandFraction);
+    add();
+  }
+  if (m.spectralChangeDb < limits.minSpectralChangeDb) {
+    snprintf(text, sizeof text, "spectral shape changes %.2f dB a frame (at least %.1f dB)",
+             m.spectralChangeDb, limits.minSpectralChangeDb);
     add();
   }
   return faults;

@@ -1,7 +1,7 @@
 // Judges WAV files as a listener would, with the speech tests' own measures and bounds (level,
-// clipping, stuck stretches, speech band): prints each file's measures and the bounds it breaks.
-// Exits 0 when every file is speech-like, 1 when one is not, 2 when one cannot be read.
-// Usage: znt_speech_check FILE.wav...
+// clipping, stuck stretches, speech band, spectral change): prints each file's measures and the
+// bounds it breaks. Exits 0 when every file is speech-like, 1 when one is not, 2 when one cannot be
+// read. Usage: znt_speech_check FILE.wav...
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -88,9 +88,9 @@ int main(int argc, char** argv) {
     const std::string faults = znt::speech::SpeechFaults(m);
     printf(
         "%s: %.2f s, RMS %.1f dBFS, %zu clipped (%.3f %%), longest constant stretch %.1f ms, "
-        "%.0f %% of the energy in 300-3,400 Hz, median F0 %.0f Hz: %s\n",
+        "%.0f %% of the energy in 300-3,400 Hz, spectral change %.2f dB, median F0 %.0f Hz: %s\n",
         argv[i], double(pcm.size()) / znt::speech::kSampleRate, m.rmsDbfs, m.clippedSamples,
-        100.0 * m.clippedFraction, m.longestRunMs, 100.0 * m.speechBandFraction,
+        100.0 * m.clippedFraction, m.longestRunMs, 100.0 * m.speechBandFraction, m.spectralChangeDb,
         znt::speech::MedianF0Hz(pcm), faults.empty() ? "speech-like" : faults.c_str());
     if (!faults.empty()) result = 1;
   }

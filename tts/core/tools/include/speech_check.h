@@ -17,13 +17,18 @@ struct Measures {
   size_t clippedSamples = 0;        // samples at either rail
   double longestRunMs = 0.0;        // longest stretch of one repeated sample value
   double speechBandFraction = 0.0;  // share of the energy between 300 and 3,400 Hz
+  // Median change of the spectral shape between successive loud 20 ms frames (10 ms apart), dB:
+  // 16 log band energies from 100 to 7,000 Hz with their mean removed, RMS of their differences.
+  // Speech moves from sound to sound (2 dB and more); one vowel held through every syllable
+  // hardly moves (below 1 dB).
+  double spectralChangeDb = 0.0;
 };
 
 Measures Measure(const std::vector<short>& pcm);
 
 // Bounds of speech-like audio: heard at a comfortable level, hardly ever clipped, never stuck,
-// with its energy where speech carries it. A full-scale square wave, a rail held for a stretch,
-// silence and a low hum each fail one of them.
+// with its energy where speech carries it, its sounds changing. A full-scale square wave, a rail
+// held for a stretch, silence, a low hum and a constant vowel each fail one of them.
 struct SpeechLimits {
   double minRmsDbfs = -35.0;
   double maxRmsDbfs = -10.0;
@@ -32,6 +37,8 @@ struct SpeechLimits {
   // Telephone speech lives in this band; a vocoded female voice keeps much of its energy in the
   // fundamental below it, but a fifth or more lies inside (the voices the build writes: 30-75 %).
   double minSpeechBandFraction = 0.2;
+  // Sounds change: a constant vowel buzz, whatever its rhythm, stays under this.
+  double minSpectralChangeDb = 1.5;
 };
 
 // The limits `m` breaks, one clause each with the measured value; empty for speech-like audio.
