@@ -206,7 +206,8 @@ inline Rounds Interleave(int rounds, const std::function<void()>& ours,
 // readings, phrasing, label writing) against espeak-ng's text to phonemes, a reference (espeak-ng's
 // text to phonemes is not the same work); then the real-time factor of the engine's text to 16 kHz
 // samples beside espeak-ng's text to samples at its own 22,050 Hz, a reference too: a formant
-// synthesiser is another kind of engine, not a speed peer of a statistical voice.
+// synthesiser is another kind of engine, not a speed peer of a statistical voice (that peer is
+// hts_engine on the same model and labels: tts/bench/voices_hts_bench.cpp).
 struct LanguageBench {
   const char* bench;
   uint32_t language;  // engine language code
@@ -228,7 +229,9 @@ inline void RunLanguageBench(const LanguageBench& b) {
       "the benchmark's sentences, and the engine's text to 16 kHz audio with the voice the build "
       "writes; thread CPU time",
       "espeak-ng in the same process as a reference only, not a peer: its text to phonemes (not "
-      "the same work), and its formant synthesis at 22,050 Hz compared as real-time factors");
+      "the same work), and its formant synthesis at 22,050 Hz compared as real-time factors (the "
+      "voice's like-for-like peer, hts_engine on the same model and labels, is "
+      "tts_voices_hts_bench)");
   kq::testing::TempDir root;
   setenv("TTSZNT_ROOT", root.path().c_str(), 1);
   if (!b.placeVoice(root.path() + "/mnt/sdcard/ZNT")) Fail(b.bench, "cannot place the voice");
