@@ -4,11 +4,15 @@
 // process on each side (ours: znt_speak through the plug-in, text analysis included; theirs:
 // hts_engine on the labels our module queued for that sentence).
 // Usage: tts_voices_hts_bench [--quick] [runs, at least 5]
-//   --quick: the last two (short) sentences of each language, two runs.
+//   --quick: the last (short) sentence of each language, two runs.
 #include <stdlib.h>
 #include <string.h>
 
+#include <fstream>
+#include <map>
+#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "front_end_sentences.h"
@@ -29,6 +33,57 @@ template <size_t N>
 Voice Make(const char* language, const char* tag, const char* dir, const char* peer,
            const char* const (&s)[N]) {
   return Voice{language, tag, dir, peer, s, N};
+}
+
+// Our Spanish phones as the packaged Catalan voice's (tts/spanish/tools/es_phone_map.txt: ours,
+// theirs, theirs stressed for vowels).
+std::map<std::string, std::pair<std::string, std::string>> ReadPhoneMap(const char* path) {
+  std::map<std::string, std::pair<std::string, std::string>> m;
+  std::ifstream in(path);
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream fields(line.substr(0, line.find('#')));
+    std::string ours, theirs, stressed;
+    if (!(fields >> ours >> theirs) || ours == "-") continue;
+    fields >> stressed;
+    m[ours] = {theirs, stressed.empty() ? theirs : stressed};
+  }
+  if (m.empty()) {
+    fprintf(stderr, "voices_hts_bench: no phones in %s\n", path);
+    exit(1);
+  }
+  return m;
+}
+
+// One of our Spanish labels in the Catalan voice's phones: the five phone positions and the
+// syllable's vowel; the current phone and the vowel take their stressed names when the current
+// syllable is stressed (the first /B: value), the neighbours (our labels hold no stress for them)
+// their plain names.
+std::string CatalanLabel(const std::map<std::string, std::pair<std::string, std::string>>& m,
+                         const std::string& label) {
+  auto phone = [&](const std::string& ph, bool stressed) {
+    const auto it = m.find(ph);
+    return it == m.end() ? ph : stressed ? it->second.second : it->second.first;
+  };
+  const size_t a = label.find('^'), b = label.find('-', a + 1), c = label.find('+', b + 1),
+               d = label.find('=', c + 1), e = label.find('@', d + 1);
+  if (a == std::string::npos || b == std::string::npos || c == std::string::npos ||
+      d == std::string::npos || e == std::string::npos)
+    return label;
+  const size_t stress = label.find("/B:");
+  const bool stressed = stress != std::string::npos && label.compare(stress + 3, 2, "1-") == 0;
+  std::string out = phone(label.substr(0, a), false) + "^" +
+                    phone(label.substr(a + 1, b - a - 1), false) + "-" +
+                    phone(label.substr(b + 1, c - b - 1), stressed) + "+" +
+                    phone(label.substr(c + 1, d - c - 1), false) + "=" +
+                    phone(label.substr(d + 1, e - d - 1), false);
+  std::string rest = label.substr(e);
+  const size_t vowelEnd = rest.find("/C:");
+  const size_t vowelStart = vowelEnd == std::string::npos ? vowelEnd : rest.rfind('|', vowelEnd);
+  if (vowelStart != std::string::npos)
+    rest = rest.substr(0, vowelStart + 1) +
+           phone(rest.substr(vowelStart + 1, vowelEnd - vowelStart - 1), stressed) +
+           rest.substr(vowelEnd);
+  return out + rest;
 }
 
 }  // namespace
@@ -59,7 +114,7 @@ int main(int argc, char** argv) {
     znt::bench::hts::Pair p;
     p.bench = "voices_hts_bench";
     p.language = v.language;
-    for (size_t i = quick && v.count > 2 ? v.count - 2 : 0; i < v.count; ++i)
+    for (size_t i = quick && v.count > 1 ? v.count - 1 : 0; i < v.count; ++i)
       p.sentences.push_back(v.sentences[i]);
     const std::string tag = v.tag, dir = v.voiceDir;
     p.ours = [tag, dir](const std::string& folder) {
@@ -71,6 +126,15 @@ int main(int argc, char** argv) {
     p.runs = runs;
     p.skew = skew != nullptr && strcmp(skew, "1") == 0;
     znt::bench::hts::RunPair(p);
+    if (strcmp(v.tag, "es") == 0) {
+      // The voice ours was converted from, at the same model size (mel-cepstrum and log F0 only,
+      // no global variance), on our labels in its own phones.
+      const auto phones = ReadPhoneMap(ZNT_BENCH_ES_PHONE_MAP);
+      p.language = "Spanish (source voice)";
+      p.peerVoice = ZNT_BENCH_ES_SOURCE_PEER;
+      p.mapLabel = [phones](const std::string& l) { return CatalanLabel(phones, l); };
+      znt::bench::hts::RunPair(p);
+    }
   }
   return 0;
 }

@@ -8,7 +8,7 @@
 // speed 1/0.9), so both make about as many frames of the same parameters. Both pay their start-up
 // and voice loading. Processor time = user + system from wait4; peak memory = the largest resident
 // set of a sentence's process. First every sentence is checked: both lengths (the frames made)
-// within 8 % (pauses and the engine's rules for them differ a little), the long-term log spectra
+// within 8 % and 0.1 s (the engine's rules for pauses differ a little), the long-term log spectra
 // correlated at least 0.9; then interleaved rounds, the median ratio with its spread. Failures end
 // the benchmark.
 #pragma once
@@ -38,6 +38,9 @@ namespace znt::bench::hts {
 // hts_engine's speed for the engine's durations of ordinary phones (0.9 of the mean).
 constexpr char kPeerSpeed[] = "1.1111111";
 constexpr double kLengthTolerance = 0.08;
+// Seconds more for the sentence's edge pauses, which the engine sets by its own rules (short
+// sentences are mostly pause).
+constexpr double kEdgeSlack = 0.1;
 
 struct Usage {
   bool ok = false;
@@ -141,6 +144,8 @@ struct Pair {
   std::function<std::vector<std::string>(const std::string& folder)> ours;
   std::string oursWav, oursLab;
   std::string peerVoice;  // .htsvoice
+  // When set, hts_engine reads each of our labels rewritten by it (for a voice of other phones).
+  std::function<std::string(const std::string&)> mapLabel;
   int runs = 5;
   bool skew = false;  // KQ_BENCH_SKEW=1: the peer's audio said twice, which the check must refuse
 };
@@ -161,15 +166,22 @@ inline void RunPair(const Pair& p) {
     folders.push_back(f);
   }
   auto ours = [&](size_t i) { return Run(p.ours(folders[i])); };
+  const std::string peerLab = p.mapLabel ? "peer.lab" : p.oursLab;
   auto theirs = [&](size_t i) {
     return Run({"hts_engine", "-m", p.peerVoice, "-s", "16000", "-p", "80", "-r", kPeerSpeed, "-ow",
-                folders[i] + "/hts.wav", folders[i] + "/" + p.oursLab});
+                folders[i] + "/hts.wav", folders[i] + "/" + peerLab});
   };
 
   // Same results first.
   double oursAudio = 0, theirAudio = 0, worstLength = 0, worstSpectrum = 1;
   for (size_t i = 0; i < n; ++i) {
     if (!ours(i).ok) Fail(p, "sentence " + std::to_string(i + 1) + ": the engine did not speak it");
+    if (p.mapLabel) {
+      std::ifstream in(folders[i] + "/" + p.oursLab);
+      std::ofstream out(folders[i] + "/" + peerLab, std::ios::trunc);
+      for (std::string line; std::getline(in, line);) out << p.mapLabel(line) << '\n';
+      if (!out.flush()) Fail(p, "cannot write the peer's labels");
+    }
     if (!theirs(i).ok)
       Fail(p, "sentence " + std::to_string(i + 1) +
                   ": hts_engine could not speak it (is the Debian package htsengine installed?)");
@@ -177,7 +189,7 @@ inline void RunPair(const Pair& p) {
     std::vector<double> b = WaveSamples(folders[i] + "/hts.wav");
     if (p.skew) b.insert(b.end(), b.begin(), b.end());
     const double la = double(a.size()), lb = double(b.size());
-    if (la <= 0 || lb <= 0 || std::fabs(la - lb) > kLengthTolerance * lb) {
+    if (la <= 0 || lb <= 0 || std::fabs(la - lb) > kLengthTolerance * lb + kEdgeSlack * 16000) {
       char what[120];
       snprintf(what, sizeof what, "lengths differ: ours %.2f s, hts_engine %.2f s", la / 16000,
                lb / 16000);

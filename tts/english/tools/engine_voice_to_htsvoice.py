@@ -17,8 +17,13 @@ exponent list and the half-float words. Durations are means and variances; the o
 precisions, written back as variances. The pdfs written are the values the engine decodes, so
 both programs run the very same numbers.
 
+--plain SOURCE.htsvoice: a packaged voice in that layout is copied with its streams cut to the
+mel-cepstrum and log F0 and its global variance turned off (the header rewritten, the data kept),
+so that hts_engine runs it at the model size of the engine's voice converted from it.
+
 Usage: engine_voice_to_htsvoice.py VOICEDIR/BASE OUT.htsvoice
-  (BASE without extension, for example build/tts/english/converted_voice/znt_en_US_f01)
+         (BASE without extension, for example build/tts/english/converted_voice/znt_en_US_f01)
+       engine_voice_to_htsvoice.py --plain SOURCE.htsvoice OUT.htsvoice
 """
 
 import struct
@@ -286,12 +291,47 @@ def build(base):
     return header.encode("ascii") + data, n, rate, period
 
 
+def plain(path):
+    """The packaged voice with only MCP and LF0 and no global variance."""
+    with open(path, "rb") as f:
+        raw = f.read()
+    at = raw.find(b"[DATA]\n")
+    if at < 0:
+        raise VoiceError("no [DATA] section")
+    lines = []
+    for line in raw[:at].decode("ascii").splitlines():
+        key, _, value = line.partition(":")
+        if "[" in key and not key.startswith("[") and not key.endswith(("[MCP]", "[LF0]")):
+            continue  # the other streams' keys
+        if key.startswith("GV_") and key != "GV_OFF_CONTEXT":
+            continue
+        if key == "NUM_STREAMS":
+            line = "NUM_STREAMS:2"
+        elif key == "STREAM_TYPE":
+            if value.split(",")[:2] != ["MCP", "LF0"]:
+                raise VoiceError("streams %s: expected MCP, LF0 first" % value)
+            line = "STREAM_TYPE:MCP,LF0"
+        elif key.startswith("USE_GV"):
+            line = key + ":0"
+        lines.append(line)
+    n = 0
+    for line in lines:
+        if line.startswith("VECTOR_LENGTH[MCP]:"):
+            n = int(line.split(":")[1])
+    return ("\n".join(lines) + "\n").encode("ascii") + raw[at:], n
+
+
 def main():
-    if len(sys.argv) != 3:
+    if len(sys.argv) != 3 and not (len(sys.argv) == 4 and sys.argv[1] == "--plain"):
         print(__doc__.split("\n\n")[-1], file=sys.stderr)
         return 2
     try:
-        voice, n, rate, period = build(sys.argv[1])
+        if sys.argv[1] == "--plain":
+            del sys.argv[1]
+            voice, n = plain(sys.argv[1])
+            rate = period = 0
+        else:
+            voice, n, rate, period = build(sys.argv[1])
     except (VoiceError, OSError, ValueError, IndexError, StopIteration) as e:
         print("engine_voice_to_htsvoice: %s: %s" % (sys.argv[1], e), file=sys.stderr)
         return 1
@@ -300,8 +340,12 @@ def main():
         f.write(voice)
     import os
     os.replace(tmp, sys.argv[2])
-    print("%s: %d coefficients, %d Hz, %d-sample frames, no global variance"
-          % (sys.argv[2], n, rate, period))
+    if rate:
+        print("%s: %d coefficients, %d Hz, %d-sample frames, no global variance"
+              % (sys.argv[2], n, rate, period))
+    else:
+        print("%s: %d coefficients, mel-cepstrum and log F0 only, no global variance"
+              % (sys.argv[2], n))
     return 0
 
 
