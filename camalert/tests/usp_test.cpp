@@ -338,7 +338,7 @@ TEST(UspSaveChild, StoresAPointAndSaves) {
   if (!kq::testing::InFaultChild()) GTEST_SKIP();
   const char* folder = std::getenv(kUspFolderVariable);
   ASSERT_NE(folder, nullptr);
-  std::printf("save result %d\n", StoreOneAndSave(folder));
+  kq::testing::ReportSaveResult(StoreOneAndSave(folder));
 }
 
 std::set<std::string> NamesIn(const std::string& folder) {
@@ -389,9 +389,9 @@ TEST(UspSaveFaults, EveryStepFailedOrKilledLeavesOneWholeFile) {
             if (action == FaultAction::kKill) {
               EXPECT_EQ(o.signal, SIGKILL) << what << "\n" << o.output;
             } else {
-              const bool ok = o.output.find("save result 1") != std::string::npos;
-              EXPECT_TRUE(ok || o.output.find("save result 0") != std::string::npos) << what << "\n"
-                                                                                     << o.output;
+              const int saved = kq::testing::ReportedSaveResult(o);
+              EXPECT_NE(saved, -1) << what << "\n" << o.output;
+              const bool ok = saved == 1;
               EXPECT_TRUE(ok ? isFresh : isEarlier) << what << (ok ? ": reported saved" : "");
             }
             // A damaged file is never replaced unless it is kept aside whole.

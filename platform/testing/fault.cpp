@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -177,6 +178,17 @@ long WalkFaults(const std::function<Outcome(const Fault&)>& run, const std::stri
     }
   }
   return steps;
+}
+
+void ReportSaveResult(int result) {
+  std::printf("save result %d\n", result);
+  std::fflush(stdout);
+}
+
+int ReportedSaveResult(const Outcome& outcome) {
+  if (outcome.output.find("save result 1\n") != std::string::npos) return 1;
+  if (outcome.output.find("save result 0\n") != std::string::npos) return 0;
+  return -1;
 }
 
 std::string Describe(long step, FaultAction action, int error) {

@@ -62,7 +62,7 @@ TEST(SettingsSaveChild, ChangesAValueAndSaves) {
   if (!kq::testing::InFaultChild()) GTEST_SKIP();
   const char* folder = std::getenv(kFolderVariable);
   ASSERT_NE(folder, nullptr);
-  std::printf("save result %d\n", ChangeAndSave(folder));
+  kq::testing::ReportSaveResult(ChangeAndSave(folder));
 }
 
 struct WalkKind {
@@ -110,9 +110,9 @@ TEST(SettingsSaveFaults, EveryStepFailedOrKilledLeavesOneWholeStore) {
             if (action == FaultAction::kKill) {
               EXPECT_EQ(o.signal, SIGKILL) << what << "\n" << o.output;
             } else {
-              const bool ok = o.output.find("save result 1") != std::string::npos;
-              EXPECT_TRUE(ok || o.output.find("save result 0") != std::string::npos) << what << "\n"
-                                                                                     << o.output;
+              const int saved = kq::testing::ReportedSaveResult(o);
+              EXPECT_NE(saved, -1) << what << "\n" << o.output;
+              const bool ok = saved == 1;
               EXPECT_TRUE(ok ? isFresh : isEarlier || asideOnly)
                   << what << (ok ? ": reported saved" : ": reported failed");
             }

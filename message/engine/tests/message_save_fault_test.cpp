@@ -64,7 +64,7 @@ TEST(MessageSaveChild, SavesTheSecondMessage) {
   if (!kq::testing::InFaultChild()) GTEST_SKIP();
   const char* target = std::getenv(kTargetVariable);
   ASSERT_NE(target, nullptr);
-  std::printf("save result %d\n", SaveMessage(target, true));
+  kq::testing::ReportSaveResult(SaveMessage(target, true));
 }
 
 TEST(MessageSaveFaults, EveryStepFailedOrKilledLeavesOneWholeFile) {
@@ -100,9 +100,9 @@ TEST(MessageSaveFaults, EveryStepFailedOrKilledLeavesOneWholeFile) {
             EXPECT_EQ(o.signal, SIGKILL) << what << "\n" << o.output;
           } else {
             // The child reports what the save returned: success only with the new file in place.
-            const bool ok = o.output.find("save result 1") != std::string::npos;
-            EXPECT_TRUE(ok || o.output.find("save result 0") != std::string::npos) << what << "\n"
-                                                                                   << o.output;
+            const int saved = kq::testing::ReportedSaveResult(o);
+            EXPECT_NE(saved, -1) << what << "\n" << o.output;
+            const bool ok = saved == 1;
             EXPECT_TRUE(ok ? isFresh : isEarlier) << what << (ok ? ": reported saved" : "");
           }
           survived += " " + std::to_string(step) + (action == FaultAction::kKill ? "k:" : "f:") +

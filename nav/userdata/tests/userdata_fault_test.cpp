@@ -77,8 +77,7 @@ const char* Root() { return std::getenv(kRootVariable); }
 // What a save returned describes the files right after it: the child ends there (the release
 // would write a class whose save failed once more).
 [[noreturn]] void ReportAndEnd(int result) {
-  std::printf("save result %d\n", result);
-  std::fflush(stdout);
+  kq::testing::ReportSaveResult(result);
   std::_Exit(0);
 }
 
@@ -199,9 +198,9 @@ void WalkCase(const Case& c) {
           if (action == FaultAction::kKill) {
             EXPECT_EQ(o.signal, SIGKILL) << what << "\n" << o.output;
           } else if (c.reports) {
-            const bool ok = o.output.find("save result 1") != std::string::npos;
-            EXPECT_TRUE(ok || o.output.find("save result 0") != std::string::npos) << what << "\n"
-                                                                                   << o.output;
+            const int saved = kq::testing::ReportedSaveResult(o);
+            EXPECT_NE(saved, -1) << what << "\n" << o.output;
+            const bool ok = saved == 1;
             EXPECT_TRUE(ok ? now[0] == after[0] : now[0] == before[0])
                 << what << (ok ? ": reported saved" : ": reported failed");
           } else {

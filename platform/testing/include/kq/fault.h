@@ -53,6 +53,12 @@ long WalkFaults(
     const std::function<void(long step, FaultAction action, const Outcome& outcome)>& check,
     const std::function<void()>& reset = {}, int error = EIO);
 
+// A child that ran a save reports what it returned (flushed at once, so a kill after it keeps
+// the line); the parent reads it back: 1 saved, 0 refused, -1 when the child said nothing or
+// something else.
+void ReportSaveResult(int result);
+int ReportedSaveResult(const Outcome& outcome);
+
 // "fail 3 (errno 5)", "kill at 3": for messages of failed checks.
 std::string Describe(long step, FaultAction action, int error = EIO);
 
