@@ -23,6 +23,7 @@
 #include "map_traffic.h"
 #include "nav_modules.h"
 #include "pub_error.h"
+#include "route_bench_leg.h"
 #include "route_fixture.h"
 #include "route_search.h"
 #include "version_check.h"
@@ -221,17 +222,10 @@ struct Files {
 uint64_t Ours(const Leg& l, const rfx::Network& net,
               const std::map<uint32_t, const rfx::Road*>& roads, bool* climbed) {
   const auto& ms = net.levels[0].meshes;
-  RoutePointInfo bi{}, ei{};
-  bi.lDistFromSt = l.da;
-  ei.lDistFromSt = l.db;
-  m_pstBRoadinfo = &bi;
-  m_pstERoadinfo = &ei;
-  Route_InitRoute();
-  SearchPoint s{1, l.ra, 0xFFFF, 0, 1, 1, ms[l.ma].number * 2};
-  SearchPoint d{0, l.rb, 0xFFFF, 0, 1, 1, ms[l.mb].number * 2};
   RouteLinkNode* chain = nullptr;
   uint64_t cost = kInf;
-  if (Route_DJStart(s, d, &chain) == 1) {
+  if (kqbench::StartLegSearch(l.ra, l.da, ms[l.ma].number, l.rb, l.db, ms[l.mb].number, &chain) ==
+      1) {
     cost = 0;
     for (const RouteLinkNode* c = chain; c != nullptr; c = c->pNext) {
       const auto it = roads.find(c->ulCode >> 4);
@@ -383,14 +377,6 @@ Row RunSize(int side, bool quick) {
 }
 
 }  // namespace
-
-int MAP_GetEventSDT(EventSDT** table, int32_t* count) {
-  *table = nullptr;
-  *count = 0;
-  return 0;
-}
-int MIS_GetAllAvoidInfo(AVOIDINFO**, int) { return 0; }
-int MIS_AddReplanAvoid(AVOIDINFO) { return 1; }
 
 int main(int argc, char** argv) {
   const bool quick = kqbench::QuickMode(argc, argv);

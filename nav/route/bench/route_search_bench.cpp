@@ -52,6 +52,7 @@
 #include "kq/testing.h"
 #include "map_traffic.h"
 #include "nav_modules.h"
+#include "route_bench_leg.h"
 #include "route_fixture.h"
 #include "route_search.h"
 #include "version_check.h"
@@ -394,16 +395,8 @@ class JunctionPeer : public Peer {
 // Our search of one leg as a plan runs it: plan set-up, the leg, the chain, plan release.
 RouteLinkNode* g_chain;
 int OursSearch(const Leg& l, const std::vector<rfx::Mesh>& ms, std::vector<RouteLinkNode>* out) {
-  RoutePointInfo bi{}, ei{};
-  bi.lDistFromSt = l.da;
-  ei.lDistFromSt = l.db;
-  m_pstBRoadinfo = &bi;
-  m_pstERoadinfo = &ei;
-  Route_InitRoute();
-  SearchPoint s{1, l.ra, 0xFFFF, 0, 1, 1, ms[l.ma].number * 2};
-  SearchPoint d{0, l.rb, 0xFFFF, 0, 1, 1, ms[l.mb].number * 2};
-  g_chain = nullptr;
-  const int r = Route_DJStart(s, d, &g_chain);
+  const int r =
+      kqbench::StartLegSearch(l.ra, l.da, ms[l.ma].number, l.rb, l.db, ms[l.mb].number, &g_chain);
   if (out != nullptr)
     for (const RouteLinkNode* n = g_chain; n != nullptr; n = n->pNext) out->push_back(*n);
   Route_FreeRoute();
@@ -506,14 +499,6 @@ void Print(const char* what, const std::vector<double>& ours, const std::vector<
 }
 
 }  // namespace
-
-int MAP_GetEventSDT(EventSDT** table, int32_t* count) {
-  *table = nullptr;
-  *count = 0;
-  return 0;
-}
-int MIS_GetAllAvoidInfo(AVOIDINFO**, int) { return 0; }
-int MIS_AddReplanAvoid(AVOIDINFO) { return 1; }
 
 int main(int argc, char** argv) {
   const bool quick = argc > 1 && strcmp(argv[1], "--quick") == 0;
