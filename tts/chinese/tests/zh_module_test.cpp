@@ -78,6 +78,41 @@ TEST_F(ChineseModuleTest, SentencesQueueOneLabelPerPhone) {
   EXPECT_EQ(text, "");
 }
 
+// The reading marks of navigation prompts and camera warnings are not said: a marked sentence
+// queues the labels of the same sentence without its marks. Brackets that are no mark are text.
+TEST_F(ChineseModuleTest, ReadingMarksAreNotSaid) {
+  ASSERT_EQ(apis_.Initialize(), 0);
+  auto labels = [&](const std::string& sentence) {
+    LABEL_Finalize();
+    std::vector<char> buffer(sentence.begin(), sentence.end());
+    buffer.push_back('\0');
+    std::vector<std::string> out;
+    if (apis_.Process(buffer.data(), int(sentence.size())) == 0)
+      for (const LabelNode* n = ARBITER_GetLabel()->pHead; n; n = n->pNext)
+        out.push_back(n->pszLabel);
+    apis_.Clean();
+    LABEL_Finalize();
+    return out;
+  };
+  const struct {
+    const char* marked;
+    const char* plain;
+  } cases[] = {
+      {"大约*1公里后*右转[=zhuan3][n1]北京路[n2]", "大约1公里后右转北京路"},
+      {"大约*伍佰米[=mi3]后*有*高速公路*服务区", "大约伍佰米后有高速公路服务区"},
+      {"[n2]前方大约50米有监控摄像头[n0]", "前方大约50米有监控摄像头"},
+      {"进入*环岛*到达途经地[=di4]", "进入环岛到达途经地"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.marked);
+    const std::vector<std::string> plain = labels(c.plain);
+    ASSERT_FALSE(plain.empty());
+    EXPECT_EQ(labels(c.marked), plain);
+  }
+  // "[n]" marks nothing: its letter is read.
+  EXPECT_GT(labels("北京[n]路").size(), labels("北京路").size());
+}
+
 TEST_F(ChineseModuleTest, LabelStillQueued) {
   ASSERT_EQ(apis_.Initialize(), 0);
   ASSERT_EQ(LABEL_Add("x^x-sp+x=x/x_x/S:x@x_x/U:x=x_x"), 0);

@@ -1,0 +1,294 @@
+// The navigation engine's voice prompts spoken by the speech engine, as the phone runs them: the
+// simulated drive on the sample data hands out GBK prompts with their reading marks, the
+// application turns each into the text the speech service takes (UTF-8) and the plug-in speaks it
+// in Mandarin. What a listener would judge: the audio is speech, of a length that fits the text,
+// every road name is said, and no mark is read out.
+#include <gtest/gtest.h>
+#include <iconv.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "arbiter.h"
+#include "chinese_voice.h"
+#include "engine_stages.h"
+#include "guide_facade.h"
+#include "guide_fixture.h"
+#include "jvq_api.h"
+#include "jvq_route_api.h"
+#include "kq/testing.h"
+#include "label_queue.h"
+#include "linguistic_analysis.h"
+#include "map_fixture.h"
+#include "nav_fixture.h"
+#include "pub_error.h"
+#include "speech_check.h"
+#include "sys_param.h"
+#include "tts_plugin.h"
+#include "znt_engine.h"
+
+namespace {
+
+namespace fx = kqnav::fixture;
+namespace gfx = kqroute::guidefixture;
+
+// `text` from one encoding into another through iconv; empty when it does not convert.
+std::string Convert(const std::string& text, const char* from, const char* to) {
+  iconv_t cd = iconv_open(to, from);
+  if (cd == reinterpret_cast<iconv_t>(-1)) return {};
+  std::string in = text, out(text.size() * 4 + 16, '\0');
+  char* src = in.data();
+  char* dst = out.data();
+  size_t srcLeft = in.size(), dstLeft = out.size();
+  const size_t rc = iconv(cd, &src, &srcLeft, &dst, &dstLeft);
+  iconv_close(cd);
+  if (rc == static_cast<size_t>(-1)) return {};
+  out.resize(out.size() - dstLeft);
+  return out;
+}
+
+// A prompt as the application hands it to the speech service: Java reads the prompt's bytes as
+// GBK and the service passes the string on as UTF-8.
+std::string ForSpeech(const std::string& gbk) { return Convert(gbk, "GBK", "UTF-8"); }
+
+// The prompt as it should sound, its marks taken out: the name brackets "[n1]"/"[n2]" (and the
+// closing "[n0]"), the readings "[=...]" after characters, the pauses "*".
+std::string WithoutMarks(const std::string& gbk) {
+  std::string out;
+  for (size_t i = 0; i < gbk.size();) {
+    const unsigned char c = static_cast<unsigned char>(gbk[i]);
+    if (c >= 0x81 && i + 1 < gbk.size()) {
+      out.append(gbk, i, 2);
+      i += 2;
+    } else if (c == '[') {
+      const size_t close = gbk.find(']', i);
+      if (close == std::string::npos) break;
+      i = close + 1;
+    } else {
+      if (c != '*') out.push_back(static_cast<char>(c));
+      ++i;
+    }
+  }
+  return out;
+}
+
+// --- the speech engine, with the labels the Mandarin module writes kept for the checks ---
+
+std::vector<std::string> g_labels;
+znt::ModuleBinder g_binder = nullptr;
+int (*g_process)(char*, int) = nullptr;
+
+int RecordingProcess(char* text, int length) {
+  const int r = g_process(text, length);
+  for (const LabelNode* n = ARBITER_GetLabel()->pHead; n != nullptr; n = n->pNext)
+    g_labels.emplace_back(n->pszLabel);
+  return r;
+}
+
+LinguisticAnalysisAPIs* RecordingBinder(LinguisticAnalysisAPIs* apis) {
+  LinguisticAnalysisAPIs* bound = g_binder(apis);
+  if (bound != nullptr && bound->Process != RecordingProcess) {
+    g_process = bound->Process;
+    bound->Process = RecordingProcess;
+  }
+  return bound;
+}
+
+std::vector<short> g_pcm;
+int g_done = 0;
+
+android::tts_callback_status Collect(void*&, uint32_t, android::tts_audio_format, int,
+                                     int8_t*& buffer, size_t& bytes,
+                                     android::tts_synth_status status) {
+  if (status == android::TTS_SYNTH_DONE) ++g_done;
+  if (buffer != nullptr && bytes >= 2) {
+    const short* s = reinterpret_cast<const short*>(buffer);
+    g_pcm.insert(g_pcm.end(), s, s + bytes / 2);
+  }
+  // A prompt is a sentence or two: a minute of audio means the engine ran away.
+  return g_pcm.size() > 60u * znt::speech::kSampleRate ? android::TTS_CALLBACK_HALT
+                                                       : android::TTS_CALLBACK_CONTINUE;
+}
+
+// The phone of a label ("p2^p1-cur+n1=n2/..."), empty for a pause.
+std::string LabelPhone(const std::string& label) {
+  const size_t a = label.find('-'), b = label.find('+');
+  if (a == std::string::npos || b == std::string::npos || b < a) return {};
+  const std::string phone = label.substr(a + 1, b - a - 1);
+  return phone.rfind("sp", 0) == 0 || phone.rfind("pa", 0) == 0 ? std::string() : phone;
+}
+
+std::vector<std::string> Phones(const std::vector<std::string>& labels) {
+  std::vector<std::string> out;
+  for (const std::string& l : labels)
+    if (std::string p = LabelPhone(l); !p.empty()) out.push_back(p);
+  return out;
+}
+
+std::string Join(const std::vector<std::string>& v) {
+  std::string s;
+  for (const std::string& p : v) s += (s.empty() ? "" : " ") + p;
+  return s;
+}
+
+// Seconds between the first and the last sample that is not near silence.
+double SpokenSeconds(const std::vector<short>& pcm) {
+  auto loud = [](short s) { return s > 300 || s < -300; };
+  const auto first = std::find_if(pcm.begin(), pcm.end(), loud);
+  const auto last = std::find_if(pcm.rbegin(), pcm.rend(), loud);
+  if (first == pcm.end()) return 0.0;
+  return static_cast<double>(pcm.rend() - last - (first - pcm.begin())) / znt::speech::kSampleRate;
+}
+
+// Syllables of a GBK text: one per character, one per digit (a lower bound for numbers).
+int Syllables(const std::string& gbk) {
+  int n = 0;
+  for (size_t i = 0; i < gbk.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(gbk[i]);
+    if (c >= 0x81) {
+      // Punctuation (rows A1-A9) is not said.
+      if (c < 0xA1 || c > 0xA9) ++n;
+      ++i;
+    } else if (c >= '0' && c <= '9') {
+      ++n;
+    }
+  }
+  return n;
+}
+
+class Speaker {
+ public:
+  explicit Speaker(const std::string& root) {
+    setenv("TTSZNT_ROOT", root.c_str(), 1);
+    ok_ = zh::voice::CopyBuiltVoice(root + "/mnt/sdcard/ZNT");
+    for (znt::ModuleBinding& m : znt::Stages().modules) {
+      if (m.language == ZNT_LANG_CHINESE && m.bind != nullptr && m.bind != RecordingBinder) {
+        g_binder = m.bind;
+        m.bind = RecordingBinder;
+      }
+    }
+    android::ResetPluginState();
+    engine_.reset(getTtsEngine());
+    ok_ = ok_ && engine_->init(Collect, nullptr) == android::TTS_SUCCESS &&
+          engine_->setLanguage("zho", "CHN", "f01") == android::TTS_SUCCESS;
+  }
+  ~Speaker() {
+    engine_->shutdown();
+    ZNTFinalize();
+    android::ResetPluginState();
+    znt::Stages() = znt::DefaultStages();
+  }
+  bool ok() const { return ok_; }
+  // Speaks a UTF-8 text; its audio in g_pcm, the labels the module wrote in g_labels.
+  bool Speak(const std::string& utf8) {
+    g_pcm.clear();
+    g_labels.clear();
+    g_done = 0;
+    int8_t buffer[160];
+    return engine_->synthesizeText(utf8.c_str(), buffer, sizeof buffer, nullptr) ==
+               android::TTS_SUCCESS &&
+           g_done == 1;
+  }
+
+ private:
+  bool ok_ = false;
+  std::unique_ptr<android::TtsEngine> engine_;
+};
+
+struct Prompt {
+  std::string gbk;   // as guidance handed it out
+  std::string name;  // UTF-8 name of the road it leads into, from the sample data's own table
+};
+
+// The sample map's route between the guidance test's two points, driven to its end: the first
+// prompts that name the road a maneuver leads into, each text once.
+std::vector<Prompt> DrivePrompts(const std::string& dir, size_t want) {
+  std::vector<Prompt> out;
+  fx::Roots roots;
+  if (!fx::WriteSampleRoots(dir, &roots) || !fx::WriteSampleMap(roots.map, 12)) return out;
+  if (JVQ_Initialize(roots.map.c_str(), roots.poi.c_str(), roots.user.c_str()) != 1) return out;
+  ROADINFO pts[2] = {};
+  ROADINFO* bound = nullptr;
+  bool planned = JVQ_GetBindRoad(&bound, 116410896, 39920891, 0) >= 1;
+  if (planned) pts[0] = bound[0];
+  planned = planned && JVQ_GetBindRoad(&bound, 116304575, 39992922, 0) >= 1;
+  if (planned) pts[1] = bound[0];
+  g_kqNEGlobal.cRouteStyle = 0;
+  g_kqNEGlobal.cLanguage = 0;
+  planned = planned && JVQ_GetRoutePlan(2, pts) == 1 && g_pGuideData != nullptr;
+  if (planned) {
+    const GuideRoute* r = g_pGuideData;
+    // Each road's name in readable text, found by its stored words in the sample table.
+    std::vector<std::string> names;
+    for (int i = 0; i < r->lTotalRoad; ++i) {
+      const GuideRoad& g = r->pGuideRoad[i];
+      std::string w = "未命名道路";
+      for (uint32_t k = 0; g.pName != nullptr && k < 16; ++k) {
+        const gfx::CodedName n = gfx::SampleRoadName(k);
+        if (n.words.size() == g.cNameLen && std::equal(n.words.begin(), n.words.end(), g.pName))
+          w = n.utf8;
+      }
+      names.push_back(w);
+    }
+    if (DEMO_StartSimulate() == 1) {
+      for (int more = 1, steps = 0; more == 1 && steps < 2000 && out.size() < want; ++steps) {
+        more = DEMO_Simulating();
+        ROADNODE info{};
+        char prompt[400] = {};
+        if (GUIDE_GetNavigateInfo(&info, prompt, sizeof prompt) != 1) break;
+        const int32_t m = g_GuideStatus.lManeuverRoad;
+        const std::string p = prompt;
+        // The destination's prompts name the destination itself.
+        if (p.find("[n1]") == std::string::npos || m < 0 || m >= r->lTotalRoad ||
+            r->pGuideRoad[m].cSoundType == 22)
+          continue;
+        const std::string& name = names[static_cast<size_t>(m + 1 < r->lTotalRoad ? m + 1 : m)];
+        if (std::none_of(out.begin(), out.end(), [&](const Prompt& q) { return q.gbk == p; }))
+          out.push_back({p, name});
+      }
+      DEMO_EndSimulate();
+    }
+    JVQ_FreeGuideInfo();
+  }
+  JVQ_Release();
+  return out;
+}
+
+// Every prompt that names a road, spoken: speech-like audio of a length that fits its syllables
+// (0.1 to 0.6 s each), the road name's phones among the spoken ones in order, and no mark read
+// out: the phones spoken are those of the prompt with its marks taken out.
+TEST(GuidancePromptsSpoken, MandarinPromptsSayTheRoadNamesAndNoMarks) {
+  kq::testing::TempDir dir;
+  const std::vector<Prompt> prompts = DrivePrompts(dir.path() + "/nav", 4);
+  ASSERT_GE(prompts.size(), 3u) << "prompts naming roads on the simulated drive";
+
+  Speaker speaker(dir.path() + "/tts");
+  ASSERT_TRUE(speaker.ok());
+  for (const Prompt& p : prompts) {
+    const std::string utf8 = ForSpeech(p.gbk);
+    SCOPED_TRACE(utf8);
+    ASSERT_FALSE(utf8.empty()) << "the prompt reads as GBK";
+    ASSERT_TRUE(speaker.Speak(utf8));
+    const std::vector<short> pcm = g_pcm;
+    const std::vector<std::string> spoken = Phones(g_labels);
+    EXPECT_EQ(znt::speech::SpeechFaults(znt::speech::Measure(pcm)), "");
+    const double seconds = SpokenSeconds(pcm);
+    const int syllables = Syllables(WithoutMarks(p.gbk));
+    ASSERT_GT(syllables, 0);
+    EXPECT_GE(seconds / syllables, 0.1) << seconds << " s for " << syllables << " syllables";
+    EXPECT_LE(seconds / syllables, 0.6) << seconds << " s for " << syllables << " syllables";
+
+    ASSERT_TRUE(speaker.Speak(p.name));
+    const std::vector<std::string> name = Phones(g_labels);
+    ASSERT_FALSE(name.empty()) << p.name;
+    EXPECT_TRUE(std::search(spoken.begin(), spoken.end(), name.begin(), name.end()) != spoken.end())
+        << "the name " << p.name << " (" << Join(name) << ") in " << Join(spoken);
+
+    ASSERT_TRUE(speaker.Speak(ForSpeech(WithoutMarks(p.gbk))));
+    EXPECT_EQ(Join(spoken), Join(Phones(g_labels))) << "the marks are not read out";
+  }
+}
+
+}  // namespace
