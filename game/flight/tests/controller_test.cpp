@@ -823,7 +823,9 @@ TEST_F(Controller, MenuSlidesClampsItsItemsAndHitsItsBackButton) {
   menu->update(1);
   EXPECT_EQ(menu->getState(), Menu::kOpen);
   EXPECT_EQ(menu->getBackX(), 239);
-  EXPECT_EQ(menu->getBackY(), 200 - 28);
+  // The back button sits 28 above the background's height (611 of the fixtures).
+  ASSERT_EQ(flightscenes::kControllerOverlays[2].id, 611u);
+  EXPECT_EQ(menu->getBackY(), static_cast<int>(flightscenes::kControllerOverlays[2].height) - 28);
   struct Case {
     int dx, dy;
     bool selects;

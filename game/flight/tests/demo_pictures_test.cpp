@@ -2,13 +2,19 @@
 // map their level icons where the game puts them (and the title its emblem and
 // start plate), the glider's frames a textured landscape under the sky, the
 // glider where it flies, its gauges and the pause button, and the landing the
-// hoop of the trip that starts on pad 1.
+// hoop of the trip that starts on pad 1; the achievements their heading
+// between its arrows, their cells and close button, and the customisation its
+// tab, heading and cells.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
+#include "AchievementsPopup.h"
 #include "Craft.h"
+#include "CustomizePopup.h"
 #include "FernixGame.h"
 #include "FlightArt.h"
 #include "FlightDemo.h"
@@ -144,6 +150,105 @@ TEST_F(DemoPictures, GliderFramesShowTheLandscapeTheGliderAndItsGauges) {
     for (int x = 140; x < 340; ++x)
       hoop += framepixels::Near(landed.frame.At(x, y), 0xFFD020, 24) ? 1 : 0;
   EXPECT_GT(hoop, 20);
+}
+
+// What a screen must show: an image centred where the popup put it, or a text
+// (light glyphs on the dark panel) about a point.
+struct Expected {
+  std::string what;
+  flightart::Image image{0, 0};  // a text when empty
+  int x, y;
+};
+
+// Light pixels (white or yellow glyphs) within (halfW, halfH) of (x, y).
+int TextPixels(const Frame& f, int x, int y, int halfW, int halfH) {
+  int count = 0;
+  for (int dy = -halfH; dy <= halfH; ++dy)
+    for (int dx = -halfW; dx <= halfW; ++dx) {
+      if (!f.Inside(x + dx, y + dy)) continue;
+      const uint32_t c = f.At(x + dx, y + dy);
+      count += (c >> 16) > 190 && (c >> 8 & 0xFF) > 150 ? 1 : 0;
+    }
+  return count;
+}
+
+std::vector<Expected> AchievementsShow(FernixGame* game) {
+  const AchievementsPopup* popup = game->m_achievementsPopup;
+  std::vector<Expected> out;
+  if (popup == nullptr) return out;
+  int x = 0, y = 0, leftX = 0;
+  popup->arrowCentre(false, &leftX, &y);
+  out.push_back({"left arrow", ScreenArt(kPageArrows[0]), leftX, y});
+  popup->arrowCentre(true, &x, &y);
+  out.push_back({"right arrow", ScreenArt(kPageArrows[1]), x, y});
+  out.push_back({"heading", flightart::Image(0, 0), (leftX + x) / 2, y});
+  popup->closeCentre(&x, &y);
+  out.push_back({"close button", ScreenArt(kCloseButton), x, y});
+  const int side = static_cast<int>(kCellSide);
+  for (int i = 0; i < popup->entryCount(); ++i) {
+    const AchievementsPopup::Entry& e = popup->entry(i);
+    if (e.cellX < 0) continue;
+    const uint32_t image = static_cast<uint32_t>(e.earned ? e.image : e.lockedImage);
+    out.push_back({"cell " + std::to_string(i), ScreenArt(image), e.cellX, e.cellY + side / 2});
+    out.push_back(
+        {"title " + std::to_string(i), flightart::Image(0, 0), e.cellX, e.cellY + side + 12});
+  }
+  return out;
+}
+
+std::vector<Expected> CustomisationShows(FernixGame* game) {
+  const CustomizePopup* popup = game->m_customizePopup;
+  std::vector<Expected> out;
+  if (popup == nullptr) return out;
+  const int top = flightdemo::kHeight - popup->panelHeight() + static_cast<int>(popup->offset());
+  out.push_back({"tab", flightart::Image(0, 0), 60, top + popup->tabHeight() / 2});
+  int x = 0, y = 0, leftX = 0;
+  popup->arrowCentre(false, &leftX, &y);
+  out.push_back({"left arrow", ScreenArt(kPageArrows[0]), leftX, y});
+  popup->arrowCentre(true, &x, &y);
+  out.push_back({"right arrow", ScreenArt(kPageArrows[1]), x, y});
+  out.push_back({"heading", flightart::Image(0, 0), (leftX + x) / 2, y});
+  for (int i = 0; i < CustomizePopup::kMaxCells; ++i) {
+    const int item = popup->cellItem(i);
+    if (item < 0) continue;
+    popup->cellCentre(i, &x, &y);
+    // On a new game only the first wing is open.
+    const uint32_t image = item == 0 ? CustomizePopup::kCellImage : kCustomizeLocked;
+    out.push_back({"cell " + std::to_string(i), ScreenArt(image), x, y});
+  }
+  return out;
+}
+
+TEST_F(DemoPictures, AchievementsAndCustomisationShowTheirContent) {
+  ASSERT_TRUE(flightdemo::TitleToLevelMap(
+      session, [](const flightdemo::Shot&) {}, &log))
+      << log;
+  const std::map<std::string, std::function<std::vector<Expected>(FernixGame*)>> screens = {
+      {"flight_achievements", AchievementsShow}, {"flight_customisation", CustomisationShows}};
+  std::map<std::string, std::vector<Expected>> expected;
+  ASSERT_TRUE(flightdemo::AchievementsAndCustomisation(
+      session,
+      [&](const flightdemo::Shot& shot) {
+        pictures[shot.name] = Take(session);
+        expected[shot.name] = screens.at(shot.name)(session.game());
+      },
+      &log))
+      << log;
+  ASSERT_EQ(expected.size(), screens.size());
+  for (const auto& [name, list] : expected) {
+    SCOPED_TRACE(name);
+    const Frame& f = pictures[name].frame;
+    int cells = 0;
+    for (const Expected& e : list) {
+      if (e.image.width == 0) {
+        EXPECT_GT(TextPixels(f, e.x, e.y, 30, 8), 15) << e.what;
+        continue;
+      }
+      EXPECT_TRUE(framepixels::ImageAt(f, e.image, e.x, e.y)) << e.what;
+      cells += e.what.rfind("cell", 0) == 0 ? 1 : 0;
+    }
+    EXPECT_GE(cells, 4);
+  }
 }
 
 }  // namespace demo_pictures_test

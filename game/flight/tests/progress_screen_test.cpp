@@ -1,6 +1,7 @@
 // The intro's loading screen over generated scenes and a small bank: the
 // opening, skipping it, the minimum wait, loading in slices, the interrupts,
-// the opening's sound, and the single-scene and extra-scene cases.
+// the opening's sound, the single-scene and extra-scene cases, and the
+// loading scene's picture.
 #include <gtest/gtest.h>
 
 #include "Animator.h"
@@ -11,6 +12,7 @@
 #include "FakeJavaCallbacks.h"
 #include "FernixGame.h"
 #include "FlightScenes.h"
+#include "FramePixels.h"
 #include "ShellApp.h"
 
 namespace progress_screen_test {
@@ -119,6 +121,28 @@ TEST_F(Loading, MinimumOfZeroLoadsInTheLoadingScenesFirstUpdate) {
   EXPECT_EQ(screen->minimumTime(), 0);
   screen->HandleUpdate(16);
   EXPECT_TRUE(screen->loadingStarted());
+}
+
+TEST_F(Loading, LoadingSceneShowsTheIslandUnderTheSky) {
+  Make({kOpeningScene, kLoadingScene}, 0);
+  screen->HandleEvent(kTouchDown, 0, 0);
+  screen->HandleUpdate(16);
+  ASSERT_EQ(screen->HandleRender(), 1);
+  const framepixels::Frame f{96, 64, shell.gl.ReadPixels()};
+  // Where the scene puts them on the 96 x 64 screen: the sky above, the
+  // island's hill in the middle, the sea below it.
+  struct Spot {
+    const char* what;
+    int x, y;
+    uint32_t argb;
+  };
+  for (const Spot& spot :
+       {Spot{"sky", 48, 4, kLoadingSkyColour}, Spot{"sky", 6, 10, kLoadingSkyColour},
+        Spot{"island", 48, 25, kLoadingIsland}, Spot{"sea", 48, 58, kLoadingSea},
+        Spot{"sea", 8, 56, kLoadingSea}})
+    EXPECT_TRUE(framepixels::ColourNear(f, spot.x, spot.y, spot.argb & 0xFFFFFF, 1, 40))
+        << spot.what << " at (" << spot.x << ", " << spot.y << "): " << std::hex
+        << f.At(spot.x, spot.y);
 }
 
 TEST_F(Loading, OpeningSoundPlaysOnceWhenElapsedFirstReaches1000) {

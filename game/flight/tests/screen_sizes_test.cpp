@@ -63,7 +63,11 @@ TEST(ScreenSizes, HudMenuAndPopupImagesAreDrawnOnceScaledAndWhole) {
     auto drawnW = [&](int w) { return w * size.width / 480; };
     auto drawnH = [&](int h) { return h * size.height / 320; };
     const flightart::Image pause = flightart::PauseButton(48, 40, true);
-    const flightart::Image panel = flightart::Panel(300, 200, flightart::kPanelColour);
+    // The menu and achievements background as the controller's pack draws it.
+    const flightscenes::ImageSize bg = flightscenes::kControllerOverlays[2];
+    ASSERT_EQ(bg.id, 611u);
+    const int bgW = static_cast<int>(bg.width), bgH = static_cast<int>(bg.height);
+    const flightart::Image panel = flightart::Panel(bg.width, bg.height, flightart::kPanelColour);
 
     Frame title;
     std::string log;
@@ -100,8 +104,8 @@ TEST(ScreenSizes, HudMenuAndPopupImagesAreDrawnOnceScaledAndWhole) {
         200));
     ASSERT_EQ(game->getState(), FernixGame::kInterrupted);
     const Frame paused = Read(s);
-    EXPECT_TRUE(ScaledImageAt(paused, panel, (size.width - drawnW(300)) / 2,
-                              (size.height - drawnH(200)) / 2, drawnW(300), drawnH(200)))
+    EXPECT_TRUE(ScaledImageAt(paused, panel, (size.width - drawnW(bgW)) / 2,
+                              (size.height - drawnH(bgH)) / 2, drawnW(bgW), drawnH(bgH)))
         << "pause menu";
     const flightart::Image back = flightart::Arrow(40, 0, 0xFFFFD040u);
     EXPECT_TRUE(ScaledImageAt(paused, back, game->getMenu()->getBackX() - drawnW(40) / 2,
@@ -113,8 +117,8 @@ TEST(ScreenSizes, HudMenuAndPopupImagesAreDrawnOnceScaledAndWhole) {
     ASSERT_TRUE(s.FramesUntil([&] { return game->getState() == FernixGame::kLevelMap; }, 300));
     game->handleEvent(3, -1, -1, -1, nullptr, nullptr, -1);
     for (int i = 0; i < 40; ++i) s.Frame();
-    EXPECT_TRUE(ScaledImageAt(Read(s), panel, (size.width - drawnW(300)) / 2,
-                              (size.height - drawnH(200)) / 2, drawnW(300), drawnH(200)))
+    EXPECT_TRUE(ScaledImageAt(Read(s), panel, (size.width - drawnW(bgW)) / 2,
+                              (size.height - drawnH(bgH)) / 2, drawnW(bgW), drawnH(bgH)))
         << "achievements";
   }
 }

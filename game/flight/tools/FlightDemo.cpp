@@ -10,11 +10,14 @@
 
 #include "CApp.h"
 #include "CGameApp.h"
+#include "AchievementsPopup.h"
 #include "CRootNode.h"
+#include "CustomizePopup.h"
 #include "Craft.h"
 #include "FernixGame.h"
 #include "FlightScenes.h"
 #include "JNILink.h"
+#include "Menu.h"
 #include "ShellApp.h"
 #include "UI.h"
 #include "m3g/kit.h"
@@ -134,6 +137,76 @@ bool TitleToLevelMap(Session& s, const std::function<void(const Shot&)>& onShot,
   onShot({"flight_level_map",
           "the level map: the island with each level's icon over its site, "
           "level 0 unlocked, and the pause button"});
+  return true;
+}
+
+bool AchievementsAndCustomisation(Session& s, const std::function<void(const Shot&)>& onShot,
+                                  std::string* log) {
+  FernixGame* game = s.game();
+  // The level map menu's achievements item: the popup slides in over the map.
+  game->handleEvent(3, -1, -1, -1, nullptr, nullptr, -1);
+  auto browsing = [&] {
+    return game->m_achievementsPopup != nullptr &&
+           game->m_achievementsPopup->state() == AchievementsPopup::kBrowsing;
+  };
+  bool ok = Step(log, s.FramesUntil(browsing, 200), "the achievements slide in");
+  if (!ok) return false;
+  for (int i = 0; i < 3; ++i) s.Frame();
+  onShot({"flight_achievements",
+          "the achievements over the level map: the heading between its page arrows, "
+          "a grid of padlocked cells with their titles and the close button"});
+  // Its close button, then the menu's back button, return to the level map.
+  int x = 0, y = 0;
+  game->m_achievementsPopup->closeCentre(&x, &y);
+  s.Tap(x, y);
+  ok = Step(log,
+            s.FramesUntil(
+                [&] {
+                  return game->m_achievementsPopup == nullptr && game->getMenu() != nullptr &&
+                         game->getMenu()->getState() == Menu::kOpen;
+                },
+                300),
+            "the close button brings back the menu");
+  if (!ok) return false;
+  s.Tap(game->getMenu()->getBackX(), game->getMenu()->getBackY());
+  ok = Step(
+      log,
+      s.FramesUntil(
+          [&] {
+            return game->getState() == FernixGame::kLevelMap &&
+                   game->getFadeStatus() == UI::kClear &&
+                   (game->getMenu() == nullptr || game->getMenu()->getState() == Menu::kClosed);
+          },
+          300),
+      "the menu's back button returns to the level map");
+  if (!ok) return false;
+  for (int i = 0; i < 5; ++i) s.Frame();
+  // Level 0's icon: on pad 0 the glider tab shows; a tap on it opens the customisation.
+  s.Tap(game->m_iconX[0], game->m_iconY[0]);
+  ok = Step(log,
+            s.FramesUntil(
+                [&] {
+                  return game->getState() == FernixGame::kPlay &&
+                         game->getFadeStatus() == UI::kClear && game->m_customizePopup != nullptr &&
+                         game->m_customizePopup->state() == CustomizePopup::kTab;
+                },
+                400),
+            "on pad 0 the glider tab shows");
+  if (!ok) return false;
+  s.Tap(s.ScreenX(60), s.height() - s.ScreenY(10));
+  ok = Step(log,
+            s.FramesUntil(
+                [&] {
+                  return game->m_customizePopup != nullptr &&
+                         game->m_customizePopup->state() == CustomizePopup::kGrid;
+                },
+                300),
+            "a tap on the tab slides up the customisation");
+  if (!ok) return false;
+  for (int i = 0; i < 3; ++i) s.Frame();
+  onShot({"flight_customisation",
+          "the customisation panel over the glider on pad 0: its tab, the wings heading "
+          "between its page arrows and a grid of wing icons with their names"});
   return true;
 }
 

@@ -69,6 +69,11 @@ class Session {
 // write a line a step to log.
 bool TitleToLevelMap(Session& session, const std::function<void(const Shot&)>& onShot,
                      std::string* log);
+// From the level map: the achievements (opened as the menu's item opens them,
+// closed by their close button), then level 0 and, on pad 0, the customisation
+// opened by a tap on its tab.
+bool AchievementsAndCustomisation(Session& session, const std::function<void(const Shot&)>& onShot,
+                                  std::string* log);
 bool GliderFlight(Session& session, const std::function<void(const Shot&)>& onShot,
                   std::string* log);
 

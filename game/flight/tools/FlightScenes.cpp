@@ -9,6 +9,8 @@
 #include <math.h>
 
 #include <algorithm>
+#include <iterator>
+#include <string>
 
 #include "BigResourcePack.h"
 #include "FlightArt.h"
@@ -866,13 +868,113 @@ Bytes LocalisedPng(const ImageSize& image) {
   }
 }
 
+std::vector<Text> ScreenTexts() {
+  static const Text kFixed[] = {
+      // The level map's and the flight's menus and the reset question.
+      {0x21FF0251, "Resume"},
+      {0x21FF04B2, "Achievements"},
+      {0x21FF034C, "Music on"},
+      {0x21FF03D3, "Music off"},
+      {0x21FF026D, "Recalibrate tilt"},
+      {0x21FF02DB, "New game"},
+      {0x21FF01AA, "About"},
+      {0x21FF01A4, "Start a new game?"},
+      {0x21FF0248, "Restart?"},
+      // The achievements: page headings, the collectibles page, the footnote,
+      // the statistics and the detail texts.
+      {0x21FF03C8, "Achievements"},
+      {0x21FF032C, "Collectibles"},
+      {0x21FF0330, "Challenges"},
+      {0x21FF0448, "Awards"},
+      {0x21FF037F, "Statistics"},
+      {0x21FF0124, "Crystals found"},
+      {0x21FF0312, "Blue"},
+      {0x21FF020F, "Pink"},
+      {0x21FF03EF, "Gold"},
+      {0x21FF0450, "Crystals lie all over the island."},
+      {0x21FF0269, "Beat a target time to earn its medal."},
+      {0x21FF0426, "Height"},
+      {0x21FF034F, "Highest"},
+      {0x21FF040A, "Top speed"},
+      {0x21FF018E, "Longest flight"},
+      {0x21FF04F0, "Farthest flight"},
+      {0x21FF0264, "Time in the air"},
+      {0x21FF03E0, "Distance flown"},
+      {0x21FF0228, "%0 laps at %1 km/h"},
+      {0x21FF01E7, "Target: %0"},
+      {0x21FF0267, "Best: %0"},
+      {0x21FF0145, "Collected: %0"},
+      {0x21FF0329, "Trip medal"},
+      {0x21FF0122, "Speed trip"},
+      // Flocks and timed challenges.
+      {0x21FF0345, "Flock 1"},
+      {0x21FF0519, "Flock 2"},
+      {0x21FF03F7, "Flock 3"},
+      {0x21FF0305, "Flock 4"},
+      {0x21FF0355, "Gem rush 1"},
+      {0x21FF0443, "Gem rush 2"},
+      {0x21FF0452, "Gem rush 3"},
+      {0x21FF0149, "Gem rush 4"},
+      {0x21FF0477, "Gem rush 5"},
+      {0x21FF01FF, "Gem rush 6"},
+      // The customisation: the panel's tab, the page headings, the back label
+      // and the loading note.
+      {0x21FF01E3, "Close"},
+      {0x21FF0226, "Wings"},
+      {0x21FF0439, "Styles"},
+      {0x21FF0177, "Back"},
+      {0x21FF0405, "Loading..."},
+      {0x21FF0486, "The glider as it left the workshop."},
+  };
+  // Trips of levels 1 to 6, the wings' and the styles' names.
+  static const uint32_t kTrips[18] = {0x21FF04F2, 0x21FF02DA, 0x21FF01C0, 0x21FF041D, 0x21FF0202,
+                                      0x21FF0336, 0x21FF01BB, 0x21FF0279, 0x21FF04E3, 0x21FF0417,
+                                      0x21FF03CC, 0x21FF0360, 0x21FF0165, 0x21FF03AF, 0x21FF0516,
+                                      0x21FF0175, 0x21FF029F, 0x21FF03C0};
+  static const uint32_t kWingNames[13] = {
+      0x21FF041C, 0x21FF0120, 0x21FF039C, 0x21FF0123, 0x21FF0189, 0x21FF0271, 0x21FF0384,
+      0x21FF03B0, 0x21FF052C, 0x21FF026B, 0x21FF0363, 0x21FF039D, 0x21FF0342};
+  static const uint32_t kStyleNames[16] = {0x21FF0457, 0x21FF0383, 0x21FF0497, 0x21FF02E1,
+                                           0x21FF0412, 0x21FF0200, 0x21FF04BD, 0x21FF03E3,
+                                           0x21FF0144, 0x21FF0521, 0x21FF01B6, 0x21FF03D9,
+                                           0x21FF04DF, 0x21FF02B7, 0x21FF0243, 0x21FF03ED};
+  static std::vector<std::string> names;
+  std::vector<Text> out(std::begin(kFixed), std::end(kFixed));
+  if (names.empty()) {
+    for (int i = 0; i < 18; ++i)
+      names.push_back("Trip " + std::to_string(i / 3 + 1) + "." + std::to_string(i % 3 + 1));
+    // One word each, so a name stays on the line under its icon.
+    for (const char* name : {"Kite", "Swift", "Hawk", "Gull", "Owl", "Tern", "Crane", "Stork",
+                             "Heron", "Finch", "Raven", "Eagle", "Falcon"})
+      names.push_back(name);
+    for (const char* name :
+         {"Classic", "Sunset", "Ocean", "Forest", "Sand", "Night", "Ember", "Frost", "Meadow",
+          "Storm", "Coral", "Amber", "Dusk", "Dawn", "Slate", "Gold"})
+      names.push_back(name);
+    for (int i = 0; i < 84; ++i) names.push_back("Award " + std::to_string(i + 1));
+  }
+  size_t n = 0;
+  for (uint32_t id : kTrips) out.push_back({id, names[n++].c_str()});
+  for (uint32_t id : kWingNames) out.push_back({id, names[n++].c_str()});
+  for (uint32_t id : kStyleNames) out.push_back({id, names[n++].c_str()});
+  for (uint32_t i = 0; i < 84; ++i) out.push_back({0x21FF0600 + i, names[n++].c_str()});
+  for (uint32_t i = 0; i <= 110; ++i) out.push_back({0x21FF0700 + i, "Earned in flight."});
+  return out;
+}
+
 std::vector<packwriter::Member> LocalisedMembers() {
   std::vector<ImageSize> images(kHudImages, kHudImages + 5);
   for (uint32_t id : kIconImages) images.push_back({id, kIconSide, kIconSide});
   images.push_back({kEmblemImage, 176, 60});
   images.push_back({kStartImage, 96, 40});
   std::vector<packwriter::Member> members;
-  for (const Text& t : kTexts) {
+  std::vector<Text> texts(kTexts, kTexts + 5);
+  for (const Text& t : ScreenTexts()) {
+    bool again = false;
+    for (const Text& known : texts) again = again || known.id == t.id;
+    if (!again) texts.push_back(t);
+  }
+  for (const Text& t : texts) {
     const std::string value = t.text;
     members.push_back(
         {BigPack::HandleIndex(t.id), 0xF686AADC, Bytes(value.begin(), value.end()), 4});
@@ -1027,6 +1129,74 @@ Bytes FinalWorld() {
   return scene.Build();
 }
 
+namespace {
+
+// Ids of the achievements' and the customisation's pictures, by kind.
+constexpr uint32_t kLockedCells[] = {794,  842, 1223, 1226, 1227, 422, 994, 721,
+                                     1276, 893, 441,  945,  659,  318, 983, 1069};
+constexpr uint32_t kEarnedCells[] = {1234, 714, 1141, 988, 1150, 1316, 680,
+                                     727,  582, 563,  620, 1243, 725,  321};
+constexpr uint32_t kCrystals[3] = {406, 285, 775};
+constexpr uint32_t kWingIcons[13] = {1095, 1287, 289,  976,  652,  854, 478,
+                                     728,  762,  1031, 1164, 1245, 1311};
+constexpr uint32_t kStyleIcons[16] = {598, 342, 751, 403, 1109, 871, 684,  905,
+                                      790, 811, 414, 276, 1165, 595, 1066, 546};
+constexpr uint32_t kStatBars[5] = {1033, 1036, 1037, 1038, 1039};
+
+bool Among(uint32_t id, const uint32_t* ids, size_t count) {
+  return std::find(ids, ids + count, id) != ids + count;
+}
+
+// A colour of its own for each id: hue round the wheel, bright and saturated.
+uint32_t CellColour(uint32_t id) {
+  const float h = static_cast<float>((id * 47u) % 360u) / 60.0f;
+  const float x = 1 - fabsf(fmodf(h, 2.0f) - 1);
+  float rgb[3] = {0, 0, 0};
+  const int sector = static_cast<int>(h);
+  const int big[6] = {0, 1, 1, 2, 2, 0}, small[6] = {1, 0, 2, 1, 0, 2};
+  rgb[big[sector % 6]] = 1;
+  rgb[small[sector % 6]] = x;
+  uint32_t out = 0xFF000000u;
+  for (int c = 0; c < 3; ++c) out |= static_cast<uint32_t>(60 + rgb[c] * 195) << (16 - 8 * c);
+  return out;
+}
+
+std::vector<uint32_t> ScreenArtIds() {
+  std::vector<uint32_t> ids;
+  for (uint32_t id : kPageArrows) ids.push_back(id);
+  ids.push_back(kCloseButton);
+  ids.insert(ids.end(), std::begin(kLockedCells), std::end(kLockedCells));
+  ids.insert(ids.end(), std::begin(kEarnedCells), std::end(kEarnedCells));
+  for (uint32_t id = 1400; id < 1468; ++id) ids.push_back(id);
+  ids.push_back(1510);
+  ids.insert(ids.end(), std::begin(kCrystals), std::end(kCrystals));
+  ids.insert(ids.end(), std::begin(kWingIcons), std::end(kWingIcons));
+  ids.insert(ids.end(), std::begin(kStyleIcons), std::end(kStyleIcons));
+  ids.insert(ids.end(), std::begin(kStatBars), std::end(kStatBars));
+  ids.push_back(532);
+  return ids;
+}
+
+}  // namespace
+
+art::Image ScreenArt(uint32_t id) {
+  constexpr uint32_t kIcon = kCellSide + 4;
+  if (id == kPageArrows[0]) return art::Arrow(24, 0, 0xFFFFD040u);
+  if (id == kPageArrows[1]) return art::Arrow(24, 1, 0xFFFFD040u);
+  if (id == kCloseButton) return art::CloseButton(30);
+  if (Among(id, kLockedCells, std::size(kLockedCells)))
+    return art::LevelIcon(0, false, id == kCustomizeLocked ? kIcon : kCellSide);
+  if (Among(id, kCrystals, 3))
+    return art::Gem(kCellSide, id == 406 ? 0xFF3C78F0u : id == 285 ? 0xFFF050B4u : 0xFFF0C828u);
+  if (Among(id, kWingIcons, 13)) return art::Arrow(kIcon, 2, CellColour(id));
+  if (Among(id, kStyleIcons, 16)) return art::Gem(kIcon, CellColour(id));
+  for (int level = 0; level < 5; ++level)
+    if (id == kStatBars[level])
+      return art::Panel(12, static_cast<uint32_t>(6 + 6 * level), 0xFF40C060u);
+  if (id == 532) return art::Panel(170, 4, 0xFFE0E0E0u);
+  return art::Gem(kCellSide, CellColour(id));
+}
+
 void AddControllerFixtures(packwriter::Pack& pack) {
   constexpr uint32_t kRaw = 0x374F8659, kPngMime = 0xB7178678, kSurfaceMime = 0xFC31810D;
   auto add = [&](uint32_t handle, uint32_t mime, const Bytes& data) {
@@ -1046,6 +1216,21 @@ void AddControllerFixtures(packwriter::Pack& pack) {
     for (uint32_t v : {6u, 0x0F4404u, 14u, png})
       for (int i = 0; i < 4; ++i) description.push_back(static_cast<uint8_t>(v >> (8 * i)));
     add(image.id, kSurfaceMime, description);
+    ++png;
+  }
+  // The achievements' and the customisation's pictures, each once; an image
+  // the pack already holds (the shell's page arrows) is kept.
+  png = 0x03007C00;
+  std::vector<uint32_t> done;
+  for (const packwriter::Entry& e : pack.entries) done.push_back(e.index);
+  for (uint32_t id : ScreenArtIds()) {
+    if (std::find(done.begin(), done.end(), id & 0x7FFF) != done.end()) continue;
+    done.push_back(id & 0x7FFF);
+    add(png, kPngMime, art::Png(ScreenArt(id)));
+    Bytes description;
+    for (uint32_t v : {6u, 0x0F4404u, 14u, png})
+      for (int i = 0; i < 4; ++i) description.push_back(static_cast<uint8_t>(v >> (8 * i)));
+    add(id, kSurfaceMime, description);
     ++png;
   }
 }
@@ -1073,8 +1258,14 @@ Bytes StillScene() {
 Bytes LoadingScene() {
   const float eye[3] = {0, 0, 20};
   const float origin[3] = {0, 0, 0};
+  // The island from afar: a green hill with a sandy shore on the sea under
+  // the sky, seen from a boat; the progress moves the bar group.
+  const sw::Corner island[4] = {{-12, -2, 0, kLoadingShore},
+                                {12, -2, 0, kLoadingShore},
+                                {4, 4, 0, kLoadingIsland},
+                                {-5, 4, 0, kLoadingIsland}};
   sw::Scene scene;
-  scene.World(0x00400100, 0xFF000000, 0x00400102)
+  scene.World(0x00400100, kLoadingSkyColour, 0x00400102)
       .Group(kLoadingTop, 0, origin)
       .PerspectiveCamera(0x00400102, 0, eye, 60.0f, 1.5f, 1.0f, 100.0f)
       .Group(0x00400011, kLoadingTop, origin)
@@ -1083,6 +1274,8 @@ Bytes LoadingScene() {
       .Group(kLoadingPanel, kLoadingTop, origin)
       .Sprite(kLoadingSprite1, kLoadingTop, origin, 0)
       .Sprite(kLoadingSprite0, kLoadingPanel, origin, 0)
+      .Rect(0x00400014, kLoadingTop, -40, -20, 40, -2, -1, kLoadingSea)
+      .Quad(0x00400015, kLoadingTop, origin, island)
       .Track(kLoadingTop, Key("Anim_Loading"), 1.0f, 0, 0, kLoadingMs, false,
              {{0, 0, 0, 0}, {kLoadingMs, 0, 0, 1}})
       .Track(kBarNode, Key("Anim_Bar"), 1.0f, 0, 0, kBarMs, false,

@@ -11,6 +11,7 @@
 
 #include <vector>
 
+#include "FlightArt.h"
 #include "PackWriter.h"
 #include "SceneWriter.h"
 
@@ -57,8 +58,9 @@ struct ImageSize {
   uint32_t id;
   uint32_t width, height;
 };
+// (Their pack indices lie apart from the game's image ids, 794 and 1428 among them.)
 constexpr ImageSize kImages[] = {
-    {0x03000594, 48, 40}, {0x03000611, 300, 200}, {0x03001234, 16, 16}, {0x0300031A, 20, 10}};
+    {0x03000D94, 48, 40}, {0x03000611, 300, 200}, {0x03001234, 16, 16}, {0x03000D1A, 20, 10}};
 constexpr uint32_t kSound = 0x09000419;
 
 // The glider's world: camera rig A (the world's child 0) > B (A's child 5) >
@@ -208,6 +210,9 @@ struct Text {
   const char* text;
 };
 extern const Text kTexts[5];
+// The menus', achievements' and customisation's texts (headings, captions,
+// item names; generated names for the achievement titles), in every locale.
+std::vector<Text> ScreenTexts();
 
 // withLevel2 adds level 2's anchor at the origin (its scene: kLevel2Scene).
 Bytes GliderWorld(bool withLevel2 = false);
@@ -260,13 +265,22 @@ constexpr uint32_t kControllerSounds[] = {0x09000181, 0x09000183, 0x09000182,
 // off, menu background, back button, resume image, the information popup's
 // background, the customisation panel and the first trip's image) at known
 // sizes, drawn by OverlayPng.
-constexpr ImageSize kControllerOverlays[] = {{594, 48, 40},   {1073, 48, 40}, {611, 300, 200},
+constexpr ImageSize kControllerOverlays[] = {{594, 48, 40},   {1073, 48, 40}, {611, 400, 296},
                                              {1010, 40, 40},  {1279, 64, 32}, {1235, 200, 60},
                                              {395, 240, 240}, {1105, 40, 40}};
 Bytes CutsceneWorld1();
 Bytes FinalWorld();
 // The cutscene and final worlds, their images, the sounds and overlay images above.
 void AddControllerFixtures(packwriter::Pack& pack);
+// The achievements' and the customisation's pictures (AddControllerFixtures
+// adds them): the page arrows and the close button, each earned cell a gem of
+// its own colour, each not yet earned the grey padlock (kCellSide square), the
+// crystals, the wing icons (kCellSide + 4: wings chevrons, styles gems) and
+// the stat bars.
+constexpr uint32_t kCellSide = 36;
+constexpr uint32_t kAchievementLocked = 794, kCustomizeLocked = 842, kCloseButton = 294;
+constexpr uint32_t kPageArrows[2] = {1328, 843};
+flightart::Image ScreenArt(uint32_t id);
 // The six game fonts' records (size 16, line spacing 2) and the TrueType face.
 void AddFonts(packwriter::Pack& pack, const Bytes& face);
 
@@ -282,6 +296,10 @@ constexpr uint32_t kLoadingPanel = 0x00400013;
 constexpr uint32_t kLoadingSprite0 = 0x00400020;
 constexpr uint32_t kLoadingSprite1 = 0x00400021;
 constexpr uint32_t kBarNode = 0x00400030;
+// The loading scene's picture: the island from afar (a green hill, its shore
+// at the bottom) on the sea below a light sky.
+constexpr uint32_t kLoadingSkyColour = 0xFF8CC8F0u, kLoadingSea = 0xFF1E5AA0u;
+constexpr uint32_t kLoadingIsland = 0xFF2E8A3Cu, kLoadingShore = 0xFFD8C890u;
 constexpr uint32_t kOpeningSound = 0x09000388;
 // A bank of three resources (the two scenes and the sample raw block).
 constexpr uint32_t kIntroBank = 0x05000101;

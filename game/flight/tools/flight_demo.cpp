@@ -1,31 +1,43 @@
 // The flight game from its title to the level map on the headless context, as
 // a person plays it: the title, a tap on the start plate, the intro and the
-// level map. The title and the level map are saved as flight_title.png and
-// flight_level_map.png in the current folder. Exits 0 when every step reached
-// what it waited for and both pictures were written.
+// level map, saved as flight_title.png and flight_level_map.png in the current
+// folder. Then, on an 800 x 480 screen, the achievements opened from the level
+// map and the customisation opened on pad 0, saved as
+// flight_achievements_800x480.png and flight_customisation_800x480.png. Exits
+// 0 when every step reached what it waited for and every picture was written.
 #include <stdio.h>
 
 #include "FlightDemo.h"
 #include "ShellApp.h"
 
 int main() {
-  flightdemo::Session session;
-  const int started = session.Start();
-  if (started != 0) {
-    fprintf(stderr, "flight demo: the application did not start (%d)\n", started);
-    return 1;
-  }
   int saved = 0, shots = 0;
   std::string log;
-  const bool ok = flightdemo::TitleToLevelMap(
-      session,
-      [&](const flightdemo::Shot& shot) {
-        ++shots;
-        const std::string name = shot.name + ".png";
-        if (session.shell().gl.SavePng(name)) ++saved;
-        printf("%s: %s\n", name.c_str(), shot.what.c_str());
-      },
-      &log);
+  auto save = [&](flightdemo::Session& session, const char* suffix) {
+    return [&, suffix](const flightdemo::Shot& shot) {
+      ++shots;
+      const std::string name = shot.name + suffix + ".png";
+      if (session.shell().gl.SavePng(name)) ++saved;
+      printf("%s: %s\n", name.c_str(), shot.what.c_str());
+    };
+  };
+  bool ok = false;
+  {
+    flightdemo::Session session;
+    const int started = session.Start();
+    if (started != 0) {
+      fprintf(stderr, "flight demo: the application did not start (%d)\n", started);
+      return 1;
+    }
+    ok = flightdemo::TitleToLevelMap(session, save(session, ""), &log);
+  }
+  if (ok) {
+    flightdemo::Session session(800, 480);
+    ok = session.Start() == 0 &&
+         flightdemo::TitleToLevelMap(
+             session, [](const flightdemo::Shot&) {}, &log) &&
+         flightdemo::AchievementsAndCustomisation(session, save(session, "_800x480"), &log);
+  }
   printf("%s%d pictures written\n", log.c_str(), saved);
-  return ok && saved == shots && shots == 2 ? 0 : 1;
+  return ok && saved == shots && shots == 4 ? 0 : 1;
 }
