@@ -30,7 +30,8 @@ constexpr uint32_t kScreenColorA = 0xFF000000u;
 constexpr uint32_t kScreenColorB = 0xFFFFFFFFu;
 // A deep blue under the selected item: its text (240, 192, 32) reads at 6.3:1.
 constexpr uint32_t kScreenColorHighlight = 0xFF1E3A78u;
-constexpr uint32_t kScreenTitleColor = 0xFFFF6400u;
+// A burnt orange behind a screen's title: the text reads on it at 5:1.
+constexpr uint32_t kScreenTitleColor = 0xFF8A2E00u;
 
 // Events the screens react to.
 enum : uint32_t {

@@ -61,10 +61,10 @@ double Contrast(uint32_t a, uint32_t b) {
   return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
-// The selected item's text on its highlight bar: the bar is the box of the
-// highlight colour's pixels, the text the pixels inside it that differ from
-// the bar most (the cores of its glyphs). 0 without a bar.
-double SelectedTextContrast(const Picture& p, uint32_t highlight) {
+// A text on its bar (the selected item's highlight, a title's bar): the bar is
+// the box of the bar colour's pixels, the text the pixels inside it that
+// differ from the bar most (the cores of its glyphs). 0 without a bar.
+double TextContrastOnBar(const Picture& p, uint32_t highlight) {
   int x0 = flowscript::kWidth, y0 = flowscript::kHeight, x1 = -1, y1 = -1;
   for (int y = 0; y < flowscript::kHeight; ++y)
     for (int x = 0; x < flowscript::kWidth; ++x)
@@ -163,7 +163,7 @@ TEST(FlowPictures, PauseMenuAndLanguageMenuShowTheirTitleAndSoftKeys) {
   constexpr int W = flowscript::kWidth, H = flowscript::kHeight;
   const uint32_t accept = shellpack::kAcceptColour & 0xFFFFFF,
                  back = shellpack::kBackColour & 0xFFFFFF;
-  const uint32_t title = 0xFF6400;
+  const uint32_t title = kScreenTitleColor & 0xFFFFFF;
   const Picture& pause = pictures["pause"];
   EXPECT_TRUE(pause.Has(title, W / 2 - 2, 0, W / 2 + 2, H / 3));
   EXPECT_TRUE(pause.Has(accept, 0, H - 40, W / 2, H));
@@ -198,8 +198,10 @@ TEST(FlowPictures, PauseMenuAndLanguageMenuShowTheirTitleAndSoftKeys) {
                           H / 2 + 30));
   // The selected item reads on its highlight bar.
   const uint32_t highlight = kScreenColorHighlight & 0xFFFFFF;
-  EXPECT_GE(SelectedTextContrast(pause, highlight), 4.5);
-  EXPECT_GE(SelectedTextContrast(language, highlight), 4.5);
+  EXPECT_GE(TextContrastOnBar(pause, highlight), 4.5);
+  EXPECT_GE(TextContrastOnBar(language, highlight), 4.5);
+  // And the pause menu's title on its bar.
+  EXPECT_GE(TextContrastOnBar(pause, title), 4.5);
 }
 
 }  // namespace flow_pictures_test

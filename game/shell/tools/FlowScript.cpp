@@ -90,10 +90,20 @@ class Script {
   int m_count = 0;
 };
 
+// Ends the application and leaves the link as it was found.
+std::vector<Shot> Finish(const Script& s, bool* ok) {
+  JNILink_destroy();
+  JNILink_initStoreDirPath(nullptr, 0);
+  JNILink_initResFileName(nullptr, 0);
+  SetLanguageDetectionSeam(-1);
+  *ok = s.m_ok;
+  return s.m_shots;
+}
+
 }  // namespace
 
 std::vector<Shot> Run(const std::string& dir, const std::function<void(const Shot&)>& onShot,
-                      bool* ok, std::string* log) {
+                      bool* ok, std::string* log, int width, int height, bool introOnly) {
   // The shell's pack with the flight game's content: its game screen runs the game.
   shellpack::Options options;
   options.fontFace = shellpack::SystemFontFace();
@@ -108,7 +118,7 @@ std::vector<Shot> Run(const std::string& dir, const std::function<void(const Sho
   FakeJavaCallbacks::Install(&JNILink_initCallbacks);
   SetLanguageDetectionSeam(0);
   Script s(onShot, log);
-  if (JNILink_init(kWidth, kHeight, 1024, "en", "English", "", "1", "0", "0", "4") != 0) {
+  if (JNILink_init(width, height, 1024, "en", "English", "", "1", "0", "0", "4") != 0) {
     s.Note("the application did not start");
     *ok = false;
     return {};
@@ -125,6 +135,7 @@ std::vector<Shot> Run(const std::string& dir, const std::function<void(const Sho
   s.Reach("logo", 1, 6, 60);  // mid-slide
   s.Reach("loading", 1, 1, 0);
   s.Reach("scenes", 1, 2, 0);
+  if (introOnly) return Finish(s, ok);
   // The game screen runs the flight game from its title; its back key brings the pause menu.
   auto flight = [](int state) {
     return VIdirorOdov::m_fernixGame != nullptr && VIdirorOdov::m_fernixGame->getState() == state;
@@ -163,12 +174,7 @@ std::vector<Shot> Run(const std::string& dir, const std::function<void(const Sho
   if (s.Reach("name", 3, 17)) s.Accept();
   if (s.Reach("highscores", 3, 19)) s.Accept();
   for (int i = 0; i < 3; ++i) s.Frame();
-  JNILink_destroy();
-  JNILink_initStoreDirPath(nullptr, 0);
-  JNILink_initResFileName(nullptr, 0);
-  SetLanguageDetectionSeam(-1);
-  *ok = s.m_ok;
-  return s.m_shots;
+  return Finish(s, ok);
 }
 
 }  // namespace flowscript

@@ -19,11 +19,13 @@ struct Shot {
 
 constexpr int kWidth = 480, kHeight = 320;
 
-// Runs the script in store folder `dir`; onShot is called with the context
-// current and the screen drawn. Returns the shots taken; *ok tells whether
-// every step reached the screen it expected.
+// Runs the script in store folder `dir` on a screen of width x height (the
+// context's size); onShot is called with the context current and the screen
+// drawn. With introOnly the script ends after the intro's scenes. Returns the
+// shots taken; *ok tells whether every step reached the screen it expected.
 std::vector<Shot> Run(const std::string& dir, const std::function<void(const Shot&)>& onShot,
-                      bool* ok, std::string* log);
+                      bool* ok, std::string* log, int width = kWidth, int height = kHeight,
+                      bool introOnly = false);
 
 }  // namespace flowscript
 
