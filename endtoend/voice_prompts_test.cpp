@@ -7,12 +7,15 @@
 #include <iconv.h>
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "arbiter.h"
+#include "camalert/safe_search.h"
 #include "chinese_voice.h"
+#include "converted_voice.h"
 #include "engine_stages.h"
 #include "guide_facade.h"
 #include "guide_fixture.h"
@@ -26,6 +29,7 @@
 #include "pub_error.h"
 #include "speech_check.h"
 #include "sys_param.h"
+#include "test_support.h"
 #include "tts_plugin.h"
 #include "znt_engine.h"
 
@@ -158,13 +162,31 @@ int Syllables(const std::string& gbk) {
   return n;
 }
 
+// A voice the build writes, placed where the plug-in looks, with its language selected.
+struct Voice {
+  uint32_t code;  // engine language code
+  const char* language;
+  const char* country;
+  bool (*place)(const std::string& folder);
+};
+const Voice kMandarin = {ZNT_LANG_CHINESE, "zho", "CHN", zh::voice::CopyBuiltVoice};
+const Voice kEnglish = {ZNT_LANG_US_ENGLISH, "eng", "USA", znt::english::CopyConvertedVoice};
+
+// The plug-in's root (read once per process), shared by every voice of this program.
+const std::string& Root() {
+  static kq::testing::TempDir root;
+  static const bool set = (setenv("TTSZNT_ROOT", root.path().c_str(), 1), true);
+  (void)set;
+  return root.path();
+}
+
 class Speaker {
  public:
-  explicit Speaker(const std::string& root) {
-    setenv("TTSZNT_ROOT", root.c_str(), 1);
-    ok_ = zh::voice::CopyBuiltVoice(root + "/mnt/sdcard/ZNT");
+  explicit Speaker(const Voice& voice) {
+    ok_ = voice.place(Root() + "/mnt/sdcard/ZNT");
+    znt::Stages() = znt::DefaultStages();
     for (znt::ModuleBinding& m : znt::Stages().modules) {
-      if (m.language == ZNT_LANG_CHINESE && m.bind != nullptr && m.bind != RecordingBinder) {
+      if (m.language == voice.code && m.bind != nullptr) {
         g_binder = m.bind;
         m.bind = RecordingBinder;
       }
@@ -172,7 +194,7 @@ class Speaker {
     android::ResetPluginState();
     engine_.reset(getTtsEngine());
     ok_ = ok_ && engine_->init(Collect, nullptr) == android::TTS_SUCCESS &&
-          engine_->setLanguage("zho", "CHN", "f01") == android::TTS_SUCCESS;
+          engine_->setLanguage(voice.language, voice.country, "f01") == android::TTS_SUCCESS;
   }
   ~Speaker() {
     engine_->shutdown();
@@ -264,7 +286,7 @@ TEST(GuidancePromptsSpoken, MandarinPromptsSayTheRoadNamesAndNoMarks) {
   const std::vector<Prompt> prompts = DrivePrompts(dir.path() + "/nav", 4);
   ASSERT_GE(prompts.size(), 3u) << "prompts naming roads on the simulated drive";
 
-  Speaker speaker(dir.path() + "/tts");
+  Speaker speaker(kMandarin);
   ASSERT_TRUE(speaker.ok());
   for (const Prompt& p : prompts) {
     const std::string utf8 = ForSpeech(p.gbk);
@@ -288,6 +310,58 @@ TEST(GuidancePromptsSpoken, MandarinPromptsSayTheRoadNamesAndNoMarks) {
 
     ASSERT_TRUE(speaker.Speak(ForSpeech(WithoutMarks(p.gbk))));
     EXPECT_EQ(Join(spoken), Join(Phones(g_labels))) << "the marks are not read out";
+  }
+}
+
+// Syllables of an English text, roughly: a group of vowels each, one per digit.
+int EnglishSyllables(const std::string& text) {
+  int n = 0;
+  bool vowel = false;
+  for (char c : text) {
+    const bool v = std::strchr("aeiouyAEIOUY", c) != nullptr && c != '\0';
+    if (v && !vowel) ++n;
+    if (c >= '0' && c <= '9') ++n;
+    vowel = v;
+  }
+  return n;
+}
+
+// The camera engine's English warnings spoken by the English voice: speech of a fitting length,
+// and the speech tags around them ("[n2]" ... "[n0]") not read out.
+TEST(CameraWarningsSpoken, EnglishWarningsSayNoTags) {
+  struct Case {
+    int metres;
+    double speed;  // km/h of the car
+    uint8_t kind;
+  } cases[] = {{120, 50, 1}, {40, 50, 1}, {120, 60.01, 1}, {150, 50, 4}};
+  std::vector<std::string> sentences;
+  for (const Case& c : cases) {
+    camtest::CamDb db({camtest::PointFrom(camtest::kLon, camtest::kLat, 0, c.metres, c.kind, 60)});
+    QEV_SetClientType(130);  // English
+    QEV_SetClientType(0);
+    globalCount = 10;
+    globalAngle = 0;
+    const camtest::Fix fix =
+        camtest::Search(camtest::kLon, camtest::kLat, camtest::kCourseNorth, c.speed);
+    ASSERT_GE(fix.count, 1);
+    ASSERT_NE(fix.sentences[0].find("[n2]"), std::string::npos) << fix.sentences[0];
+    sentences.push_back(fix.sentences[0]);
+  }
+  Speaker speaker(kEnglish);
+  ASSERT_TRUE(speaker.ok());
+  for (const std::string& s : sentences) {
+    SCOPED_TRACE(s);
+    ASSERT_TRUE(speaker.Speak(s));
+    const std::vector<short> pcm = g_pcm;
+    const std::vector<std::string> spoken = Phones(g_labels);
+    EXPECT_EQ(znt::speech::SpeechFaults(znt::speech::Measure(pcm)), "");
+    const std::string plain = WithoutMarks(s);
+    const double seconds = SpokenSeconds(pcm);
+    const int syllables = EnglishSyllables(plain);
+    EXPECT_GE(seconds / syllables, 0.1) << seconds << " s for " << syllables << " syllables";
+    EXPECT_LE(seconds / syllables, 0.6) << seconds << " s for " << syllables << " syllables";
+    ASSERT_TRUE(speaker.Speak(plain));
+    EXPECT_EQ(Join(spoken), Join(Phones(g_labels))) << "the tags are not read out";
   }
 }
 

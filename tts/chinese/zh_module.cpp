@@ -7,6 +7,7 @@
 #include "chinese.h"
 #include "label_queue.h"
 #include "linguistic_analysis.h"
+#include "reading_marks.h"
 #include "znt_runtime.h"
 
 namespace {
@@ -58,40 +59,6 @@ size_t PieceLength(const unsigned char* text, size_t rest) {
   return lastMark ? lastMark : lastChar;
 }
 
-bool IsAsciiLower(unsigned char c) { return c >= 'a' && c <= 'z'; }
-
-// Length of the reading mark at `p`, 0 when there is none: "[n" digit "]" (the number and name
-// modes of navigation prompts and camera warnings), "[=" pinyin tone-digit "]" (the reading of the
-// character before it), "*" (a pause between words).
-size_t MarkLength(const unsigned char* p) {
-  if (p[0] == '*') return 1;
-  if (p[0] != '[') return 0;
-  if (p[1] == 'n' && p[2] >= '0' && p[2] <= '9' && p[3] == ']') return 4;
-  if (p[1] != '=') return 0;
-  size_t at = 2;
-  while (IsAsciiLower(p[at]) && at < 10) ++at;
-  if (at == 2 || p[at] < '0' || p[at] > '5' || p[at + 1] != ']') return 0;
-  return at + 2;
-}
-
-// Takes the reading marks out of a GBK sentence in place: none of them is said. The reading a mark
-// names is the one the reading stage gives those characters in the prompts' words.
-void DropMarks(char* text) {
-  auto* in = reinterpret_cast<unsigned char*>(text);
-  auto* out = in;
-  while (*in) {
-    if (*in >= 0x81 && in[1] != '\0') {
-      *out++ = *in++;
-      *out++ = *in++;
-    } else if (const size_t n = MarkLength(in)) {
-      in += n;
-    } else {
-      *out++ = *in++;
-    }
-  }
-  *out = '\0';
-}
-
 int QueueLabels() {
   for (int i = 0; i < gChineseInfoLab.count; ++i) {
     CHINESE__MakeLabel(gpBuffer_char, gBufferSize, &gChineseInfoLab.entries[i]);
@@ -123,7 +90,8 @@ int CHINESE_Process(char* text, int /*length*/) {
   ConvertUtf8ToGb18030(text, converted);
   STRCPY(text, converted);
   if (converted != gpBuffer_char) free(converted);
-  DropMarks(text);
+  // Reading marks are not said.
+  znt::DropReadingMarks(text, true);
 
   // Over-long sentences are analysed piece by piece, their labels queued in order.
   const auto* gbk = reinterpret_cast<const unsigned char*>(text);

@@ -10,6 +10,7 @@
 #include "flite_items.h"
 #include "label_queue.h"
 #include "model_set.h"
+#include "reading_marks.h"
 #include "us_ffeatures.h"
 #include "us_label_tables.h"
 #include "znt_runtime.h"
@@ -341,6 +342,9 @@ int Process(char* text, int length) {
   if (m_pVoice == nullptr || text == nullptr) return LANGUAGE_ERR_ANALYSIS;
   int n = 0;
   while (n < length && text[n] != '\0') ++n;
+  // Reading marks are not said.
+  text[n] = '\0';
+  n = static_cast<int>(znt::DropReadingMarks(text, false));
   const char type = n > 2 && (text[n - 1] == '?' || text[n - 2] == '?') ? 'B' : 'A';
   n = FoldToAscii(text, n);
 

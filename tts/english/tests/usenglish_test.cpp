@@ -111,6 +111,28 @@ TEST_F(UsEnglishTest, AccentsFoldAndOtherScriptsDrop) {
   }
 }
 
+// The speech tags of camera warnings and the other reading marks are not said; brackets that are
+// no mark are text.
+TEST_F(UsEnglishTest, ReadingMarksAreNotSaid) {
+  const struct {
+    const char* marked;
+    const char* plain;
+  } cases[] = {
+      {"[n2]in 120 meter restriction camera is located,60 kilometer per hour[n0]",
+       "in 120 meter restriction camera is located,60 kilometer per hour"},
+      {"[n2]speed limit ahead,40 kilometers per hour[n0],speeding",
+       "speed limit ahead,40 kilometers per hour,speeding"},
+      {"keep*right[n1]Main Street[n2]", "keep right Main Street"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.marked);
+    const std::vector<std::string> plain = Labels(c.plain);
+    ASSERT_FALSE(plain.empty());
+    EXPECT_EQ(Labels(c.marked), plain);
+  }
+  EXPECT_GT(Labels("room [n] ten").size(), Labels("room ten").size());
+}
+
 TEST_F(UsEnglishTest, PhonesAreRenamedForTheVoice) {
   // "ah" is spoken "aa"; the reduced "ax" is written "ah".
   const std::vector<std::string> cut = Phones(Labels("cut"));
