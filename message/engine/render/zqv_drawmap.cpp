@@ -10,6 +10,13 @@ namespace {
 
 constexpr uint32_t kTableCount = kZqvDrawMapTiles + 1;
 
+uint64_t g_tableSteps = 0;
+
+// Order of a list: lower id, then upper id.
+bool Before(const ZQV_DEPTH_NODE* n, uint16_t lower, uint16_t upper) {
+  return n->m_nLowerId < lower || (n->m_nLowerId == lower && n->m_nUpperId < upper);
+}
+
 ZQV_DEPTH_NODE* NewNode(uint16_t lower, uint16_t upper, uint16_t tile) {
   auto* n = static_cast<ZQV_DEPTH_NODE*>(QorPF_MemAllocRelease(sizeof(ZQV_DEPTH_NODE)));
   if (n == nullptr) return nullptr;
@@ -28,6 +35,7 @@ void FreeList(ZQV_DEPTH_TABLE* t) {
   t->m_pHead->m_pNext = nullptr;
   t->m_pTail = t->m_pHead;
   t->m_pCursor = t->m_pHead;
+  t->m_pLast = nullptr;
   t->m_nNodeCount = 0;
 }
 
@@ -244,10 +252,24 @@ int qorZQV_AddNewNode_DepthTable(ZQV_DEPTH_TABLE* t, uint16_t a, uint16_t b, uin
     return 1;
   }
   const uint16_t lower = a < b ? a : b, upper = a < b ? b : a;
+  ZQV_DEPTH_NODE* last = t->m_pLast;
+  if (last != nullptr && last->m_nLowerId == lower && last->m_nUpperId == upper &&
+      last->m_nTileIndex == tile) {
+    last->m_bDisabled = 0;
+    return 1;
+  }
+  // Every node before one that sorts before the pair sorts before it too and cannot hold it: the
+  // search may start at the tail (appending in order) or at the last node met.
   ZQV_DEPTH_NODE* prev = t->m_pHead;
+  if (t->m_pTail != nullptr && t->m_pTail != t->m_pHead && Before(t->m_pTail, lower, upper))
+    prev = t->m_pTail;
+  else if (last != nullptr && Before(last, lower, upper))
+    prev = last;
   for (ZQV_DEPTH_NODE* n = prev->m_pNext; n != nullptr; prev = n, n = n->m_pNext) {
+    ++g_tableSteps;
     if (n->m_nLowerId == lower && n->m_nUpperId == upper && n->m_nTileIndex == tile) {
       n->m_bDisabled = 0;
+      t->m_pLast = n;
       return 1;
     }
     if (n->m_nLowerId > lower || (n->m_nLowerId == lower && n->m_nUpperId > upper)) break;
@@ -257,6 +279,7 @@ int qorZQV_AddNewNode_DepthTable(ZQV_DEPTH_TABLE* t, uint16_t a, uint16_t b, uin
   node->m_pNext = prev->m_pNext;
   prev->m_pNext = node;
   if (node->m_pNext == nullptr) t->m_pTail = node;
+  t->m_pLast = node;
   ++t->m_nNodeCount;
   return 1;
 }
@@ -267,6 +290,7 @@ int qorZQV_DeleteNextNode_DepthTable(ZQV_DEPTH_TABLE* t, ZQV_DEPTH_NODE* node) {
   node->m_pNext = gone->m_pNext;
   if (t->m_pTail == gone) t->m_pTail = node;
   if (t->m_pCursor == gone) t->m_pCursor = node;
+  if (t->m_pLast == gone) t->m_pLast = nullptr;
   QorPF_MemFreeRelease(gone);
   if (t->m_nNodeCount > 0) --t->m_nNodeCount;
   return 1;
@@ -435,3 +459,5 @@ int qorZQV_DrawMap_DeleteObject(ZQV_DEPTH_INFO* map, uint16_t id) {
 }
 
 }  // extern "C"
+
+uint64_t qorZQV_DepthTableSteps() { return g_tableSteps; }

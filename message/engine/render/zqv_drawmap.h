@@ -40,6 +40,9 @@ struct ZQV_DEPTH_TABLE {
   uint32_t m_nHighlighterId;  // low 16 bits: first highlighter that overlapped here
   uint32_t m_bHighlighter;
   uint16_t m_nNodeCount;
+  // The node the last insertion found or made: a drawn object meets the same pair pixel after
+  // pixel, so a search starts here instead of at the head. Null or a node of this list.
+  ZQV_DEPTH_NODE* m_pLast;
 };
 
 struct ZQV_DEPTH_INFO {
@@ -93,3 +96,7 @@ int qorZQV_DrawMap_ClearRedrawInfo(ZQV_DEPTH_INFO* map);
 int qorZQV_DrawMap_DeleteObject(ZQV_DEPTH_INFO* map, uint16_t id);
 
 }  // extern "C"
+
+// List nodes the insertions into overlap and redraw lists have stepped over in this process: the
+// work the draw map costs, for tests that bound it. Not part of the library's interface.
+uint64_t qorZQV_DepthTableSteps();

@@ -670,6 +670,9 @@ int qorZQV_RestoreDrawing(ZQV_CONTEXT* ctx, void* app, ZQV_OBJECT* obj, int bgr,
   const uint8_t page = ctx->m_TPageData.m_TPages.m_cCurrentPage;
   if (qorZQV_DrawMap_FindAllPreNode_WholeDepthTable(map, obj->m_nDrawingMapID, obj, restore)) {
     ZQV_RECT u = kEmpty;
+    // Nothing to redraw: the walk over the page's objects would find no entry.
+    ZQV_DEPTH_NODE* first = nullptr;
+    if (!qorZQV_DrawMap_GetRedrawInfo(map, nullptr, nullptr, nullptr, &first)) list = nullptr;
     for (ZQV_DATA_NODE* n = list ? QorZQV_DataMM_DataList_GetHeadNode(list) : nullptr; n != nullptr;
          n = QorZQV_DataMM_DataList_GetNextNode(list, n)) {
       ZQV_OBJECT* o = QorZQV_DataMM_DataList_GetNodeData(n);

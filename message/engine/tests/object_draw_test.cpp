@@ -3,6 +3,7 @@
 // de-duplication and its limit, and the stroke limit.
 #include <gtest/gtest.h>
 
+#include "zqv_drawmap.h"
 #include "zqv_object_draw.h"
 #include "message_fakes.h"
 
@@ -56,6 +57,50 @@ TEST(ObjectDrawing, ChangingATextRedrawsThePageWithIdsInListOrder) {
   EXPECT_EQ(objs[1]->m_nDrawingMapID, 2);
   EXPECT_EQ(objs[2]->m_nDrawingMapID, 3);
   EXPECT_FALSE(m.IsKey(60, 15));
+}
+
+// A received message of hundreds of texts stacked on one place: each covers the one before on
+// every pixel, which the draw map records as one overlap pair a text. The viewer's redraw steps
+// over a bounded number of list nodes for them, not over the whole list at every pixel.
+TEST(ObjectDrawing, StackedTextsInAMessageRedrawAtABoundedDrawMapCost) {
+  Message m;
+  ASSERT_EQ(QorZQV_SetCurObjectType(m.ctx, App(), ZQV_OBJECT_TEXT), 1);
+  const uint16_t text[] = {'h', 'i'}, font[] = {'s'};
+  const ZQV_RECT r{30, 50, 40, 50};
+  ASSERT_EQ(QorZQV_EncodeNewText(m.ctx, App(), &r, 1, text, 2, font, 1, 0, 0), 1)
+      << m.ctx->m_nErrorCode;
+  // The editor stops at twenty texts; a received message may carry any number of them.
+  constexpr int kTexts = 600;
+  ZQV_DATA_MM* mm = m.ctx->m_TPageData.m_pDataMM;
+  for (int i = 1; i < kTexts; ++i) {
+    ZQV_DATA_NODE* node = QorZQV_DataMM_DataList_CreateNode();
+    ASSERT_NE(node, nullptr);
+    node->m_pData = qorZQV_AllocCopyObject(m.Objects()[0]);
+    ASSERT_NE(node->m_pData, nullptr);
+    QorZQV_DataMM_DataList_AddTailNode(mm->m_pList, node);
+    ++mm->m_nCount;
+  }
+  const std::string path = m.dir.file("stacked.jpg");
+  const CodingFileInfo info = Info(path);
+  ASSERT_EQ(QorZQV_TotalSaveEncoding(m.ctx, App(), &info), 1) << m.ctx->m_nErrorCode;
+
+  ZQV_CONTEXT* viewer = QorZQV_Open(nullptr);
+  const ZQV_RECT region{0, 240, 0, 240};
+  ASSERT_EQ(QorZQV_TotalDecodingJPEGFile(viewer, App(), &info, &region), 1) << viewer->m_nErrorCode;
+  const uint64_t before = qorZQV_DepthTableSteps();
+  ASSERT_EQ(QorZQV_Redrawing(viewer, App(), 1), 1) << viewer->m_nErrorCode;
+  EXPECT_LE(qorZQV_DepthTableSteps() - before, 4u * kTexts);
+  const ZQV_DRAWING_DATA& d = viewer->m_TPageData.m_TDrawing;
+  const ZQV_DEPTH_TABLE& tile =
+      d.m_pDrawMap->m_pRectList[qorZQV_GetRectIndex(d.m_pDrawMap, 40 * 240 + 30)];
+  EXPECT_EQ(tile.m_nNodeCount, kTexts - 1);
+  auto key = [&](int x, int y) {
+    const uint8_t* p = d.m_pForeground + (static_cast<size_t>(y) * 240 + x) * 3;
+    return p[0] == 255 && p[1] == 0 && p[2] == 255;
+  };
+  EXPECT_FALSE(key(40, 45));  // the texts
+  EXPECT_TRUE(key(60, 45));   // beside them
+  QorZQV_Close(viewer, App());
 }
 
 TEST(ObjectDrawing, StampsTakeThePictureSizeAndUserImagesKeepTheirCentre) {
