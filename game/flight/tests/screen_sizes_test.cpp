@@ -1,6 +1,6 @@
 // The game at every screen size it accepts draws its 2D images once at their
 // scaled size where the layout puts them: the pause button in the corner of
-// the level map and of the flight, the pause menu's panel and back button, the
+// the level map and of the flight, the pause menu's panel, item texts and back button, the
 // achievements panel, each whole on the screen. One session a size, a few
 // frames at each stop.
 #include <gtest/gtest.h>
@@ -107,6 +107,14 @@ TEST(ScreenSizes, HudMenuAndPopupImagesAreDrawnOnceScaledAndWhole) {
     EXPECT_TRUE(ScaledImageAt(paused, panel, (size.width - drawnW(bgW)) / 2,
                               (size.height - drawnH(bgH)) / 2, drawnW(bgW), drawnH(bgH)))
         << "pause menu";
+    // Its items' texts (light glyphs) in the middle of the panel.
+    int text = 0;
+    for (int y = size.height / 2 - drawnH(60); y < size.height / 2 + drawnH(60); ++y)
+      for (int x = size.width / 2 - drawnW(80); x < size.width / 2 + drawnW(80); ++x) {
+        const uint32_t c = paused.At(x, y);
+        text += (c >> 16) > 190 && (c >> 8 & 0xFF) > 150 ? 1 : 0;
+      }
+    EXPECT_GT(text, 100) << "pause menu items";
     const flightart::Image back = flightart::Arrow(40, 0, 0xFFFFD040u);
     EXPECT_TRUE(ScaledImageAt(paused, back, game->getMenu()->getBackX() - drawnW(40) / 2,
                               game->getMenu()->getBackY() - drawnH(40) / 2, drawnW(40), drawnH(40)))
