@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -88,9 +89,14 @@ Outcome RunWithFault(const std::vector<std::string>& argv, const std::vector<std
                      const Fault& fault) {
   Outcome outcome;
   if (argv.empty()) return outcome;
+  // The child's temporary files go to a folder of the run's own, removed after it: a killed
+  // child leaves nothing behind.
   TempDir scratch;
   const std::string countFile = scratch.file("count");
-  std::vector<std::string> extra = env;
+  const std::string childTmp = scratch.file("tmp");
+  std::vector<std::string> extra;
+  if (mkdir(childTmp.c_str(), 0700) == 0) extra.push_back("TMPDIR=" + childTmp);
+  extra.insert(extra.end(), env.begin(), env.end());
   extra.push_back("KQ_FAULT_DIR=" + fault.dir);
   extra.push_back("KQ_FAULT_AT=" +
                   std::to_string(fault.action == FaultAction::kCount ? 0 : fault.at));

@@ -33,7 +33,8 @@ std::string FaultShimPath();
 
 // Runs `argv` (argv[0] a path) with the shim preloaded (after the sanitizer runtime where the build
 // has one) and `env` entries (NAME=VALUE) added to this process's environment; standard input is
-// /dev/null, standard output and error are captured.
+// /dev/null, standard output and error are captured. The child's TMPDIR is a folder of the run's
+// own (unless `env` names one), removed when the run is over.
 Outcome RunWithFault(const std::vector<std::string>& argv, const std::vector<std::string>& env,
                      const Fault& fault);
 
