@@ -68,6 +68,11 @@ TEST(MessageSaveChild, SavesTheSecondMessage) {
 }
 
 TEST(MessageSaveFaults, EveryStepFailedOrKilledLeavesOneWholeFile) {
+#if defined(__arm__)
+  // The walks run in the native builds: under the emulator the fault shim is not preloaded into
+  // the child, and nothing here depends on the word size.
+  GTEST_SKIP() << "the fault walks run in the native builds";
+#endif
   kq::testing::TempDir out;
   const std::string path = out.file("msg.jpg");
   // The new file the walked save writes when nothing goes wrong (saves are byte-for-byte
@@ -125,6 +130,11 @@ TEST(MessageSaveFaults, EveryStepFailedOrKilledLeavesOneWholeFile) {
 // files of processes that are gone. A link, a running save's temporary, other messages'
 // temporaries and names of other patterns stay.
 TEST(MessageSaveFaults, TemporariesOfKilledSavesGoWithTheNextSave) {
+#if defined(__arm__)
+  // The walks run in the native builds: under the emulator the fault shim is not preloaded into
+  // the child, and nothing here depends on the word size.
+  GTEST_SKIP() << "the fault walks run in the native builds";
+#endif
   kq::testing::TempDir out, elsewhere;
   const std::string path = out.file("msg.jpg");
   ASSERT_EQ(SaveMessage(path, false), 1);
