@@ -69,8 +69,8 @@ TEST(MessageSaveChild, SavesTheSecondMessage) {
 
 TEST(MessageSaveFaults, EveryStepFailedOrKilledLeavesOneWholeFile) {
 #if defined(__arm__)
-  // The walks run in the native builds: under the emulator the fault shim is not preloaded into
-  // the child, and nothing here depends on the word size.
+  // The walks run in the native builds: under the emulator the fault shim counts nothing in the
+  // child, and nothing here depends on the word size.
   GTEST_SKIP() << "the fault walks run in the native builds";
 #endif
   kq::testing::TempDir out;
@@ -131,8 +131,8 @@ TEST(MessageSaveFaults, EveryStepFailedOrKilledLeavesOneWholeFile) {
 // temporaries and names of other patterns stay.
 TEST(MessageSaveFaults, TemporariesOfKilledSavesGoWithTheNextSave) {
 #if defined(__arm__)
-  // The walks run in the native builds: under the emulator the fault shim is not preloaded into
-  // the child, and nothing here depends on the word size.
+  // The walks run in the native builds: under the emulator the fault shim counts nothing in the
+  // child, and nothing here depends on the word size.
   GTEST_SKIP() << "the fault walks run in the native builds";
 #endif
   kq::testing::TempDir out, elsewhere;
