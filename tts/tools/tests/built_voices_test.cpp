@@ -199,35 +199,52 @@ TEST_P(BuiltVoiceTest, SentencesEndWithoutLongSilences) {
   EXPECT_LE(longestInner * 10, 500u) << "longest pause in ms";
 }
 
-// Mandarin pauses at a comma as its teacher does (150 to 160 ms in these prompts, whose only pause
-// inside is the comma's): at least 120 ms on average and 100 ms at every comma.
+// Mandarin pauses at a comma as its teacher does (150 to 170 ms in these prompts, whose only pauses
+// inside are the commas'): at least 120 ms at every comma.
 TEST(MandarinVoice, PausesAtCommas) {
-  const char* const texts[] = {
+  const struct {
+    const char* text;
+    size_t commas;
+  } cases[] = {
       // 在下一个路口左转，然后直行500米。
-      "\xE5\x9C\xA8\xE4\xB8\x8B\xE4\xB8\x80\xE4\xB8\xAA\xE8\xB7\xAF\xE5\x8F\xA3\xE5\xB7\xA6"
-      "\xE8\xBD\xAC\xEF\xBC\x8C\xE7\x84\xB6\xE5\x90\x8E\xE7\x9B\xB4\xE8\xA1\x8C"
-      "500\xE7\xB1\xB3\xE3\x80\x82",
+      {"\xE5\x9C\xA8\xE4\xB8\x8B\xE4\xB8\x80\xE4\xB8\xAA\xE8\xB7\xAF\xE5\x8F\xA3\xE5\xB7\xA6"
+       "\xE8\xBD\xAC\xEF\xBC\x8C\xE7\x84\xB6\xE5\x90\x8E\xE7\x9B\xB4\xE8\xA1\x8C"
+       "500\xE7\xB1\xB3\xE3\x80\x82",
+       1},
       // 前方有测速摄像头，限速六十公里。
-      "\xE5\x89\x8D\xE6\x96\xB9\xE6\x9C\x89\xE6\xB5\x8B\xE9\x80\x9F\xE6\x91\x84\xE5\x83\x8F"
-      "\xE5\xA4\xB4\xEF\xBC\x8C\xE9\x99\x90\xE9\x80\x9F\xE5\x85\xAD\xE5\x8D\x81\xE5\x85\xAC"
-      "\xE9\x87\x8C\xE3\x80\x82",
+      {"\xE5\x89\x8D\xE6\x96\xB9\xE6\x9C\x89\xE6\xB5\x8B\xE9\x80\x9F\xE6\x91\x84\xE5\x83\x8F"
+       "\xE5\xA4\xB4\xEF\xBC\x8C\xE9\x99\x90\xE9\x80\x9F\xE5\x85\xAD\xE5\x8D\x81\xE5\x85\xAC"
+       "\xE9\x87\x8C\xE3\x80\x82",
+       1},
       // 今天天气很好，我们下午三点去公园散步。
-      kVoices[2].text,
+      {kVoices[2].text, 1},
+      // 前方有连续弯道，请注意驾驶。
+      {"\xE5\x89\x8D\xE6\x96\xB9\xE6\x9C\x89\xE8\xBF\x9E\xE7\xBB\xAD\xE5\xBC\xAF\xE9\x81\x93"
+       "\xEF\xBC\x8C\xE8\xAF\xB7\xE6\xB3\xA8\xE6\x84\x8F\xE9\xA9\xBE\xE9\xA9\xB6\xE3\x80\x82",
+       1},
+      // 前方大约50米有监控摄像头，限速60公里，您已超速。
+      {"\xE5\x89\x8D\xE6\x96\xB9\xE5\xA4\xA7\xE7\xBA\xA6"
+       "50\xE7\xB1\xB3\xE6\x9C\x89\xE7\x9B\x91\xE6\x8E\xA7\xE6\x91\x84\xE5\x83\x8F\xE5\xA4\xB4"
+       "\xEF\xBC\x8C\xE9\x99\x90\xE9\x80\x9F"
+       "60\xE5\x85\xAC\xE9\x87\x8C\xEF\xBC\x8C\xE6\x82\xA8\xE5\xB7\xB2\xE8\xB6\x85\xE9\x80\x9F"
+       "\xE3\x80\x82",
+       2},
   };
-  size_t total = 0;
-  for (const char* text : texts) {
+  for (const auto& c : cases) {
     Voice v = kVoices[2];
-    v.text = text;
+    v.text = c.text;
     const std::vector<short> pcm = Speak(v, "100");
     ASSERT_FALSE(pcm.empty());
     const size_t blocks = pcm.size() / 160;
-    size_t longestInner = 0;
+    // The commas' pauses are the longest silences inside.
+    std::vector<size_t> inner;
     for (const auto& [first, length] : SilentRuns(pcm))
-      if (first > 0 && first + length < blocks) longestInner = std::max(longestInner, length);
-    EXPECT_GE(longestInner * 10, 100u) << "pause at the comma in ms: " << text;
-    total += longestInner * 10;
+      if (first > 0 && first + length < blocks) inner.push_back(length * 10);
+    std::sort(inner.rbegin(), inner.rend());
+    ASSERT_GE(inner.size(), c.commas) << c.text;
+    for (size_t k = 0; k < c.commas; ++k)
+      EXPECT_GE(inner[k], 120u) << "pause at comma " << k + 1 << " in ms: " << c.text;
   }
-  EXPECT_GE(total / (sizeof texts / sizeof texts[0]), 120u) << "mean pause at a comma in ms";
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, BuiltVoiceTest, ::testing::ValuesIn(kVoices),
