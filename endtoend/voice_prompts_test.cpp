@@ -7,6 +7,7 @@
 #include <iconv.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -14,9 +15,11 @@
 
 #include "arbiter.h"
 #include "camalert/safe_search.h"
+#include "camalert/usp_poi.h"
 #include "chinese_voice.h"
 #include "converted_voice.h"
 #include "engine_stages.h"
+#include "fixture_writer.h"
 #include "guide_facade.h"
 #include "guide_fixture.h"
 #include "jvq_api.h"
@@ -221,12 +224,13 @@ class Speaker {
 
 struct Prompt {
   std::string gbk;   // as guidance handed it out
-  std::string name;  // UTF-8 name of the road it leads into, from the sample data's own table
+  std::string name;  // UTF-8 name of the road it leads into, from the sample data's own table;
+                     // empty for a prompt that names no road (arrival, warnings)
 };
 
-// The sample map's route between the guidance test's two points, driven to its end: the first
-// prompts that name the road a maneuver leads into, each text once.
-std::vector<Prompt> DrivePrompts(const std::string& dir, size_t want) {
+// The sample map's route between the guidance test's two points, driven to its end: every prompt
+// guidance hands out, in order.
+std::vector<Prompt> DrivePrompts(const std::string& dir) {
   std::vector<Prompt> out;
   fx::Roots roots;
   if (!fx::WriteSampleRoots(dir, &roots) || !fx::WriteSampleMap(roots.map, 12)) return out;
@@ -255,20 +259,20 @@ std::vector<Prompt> DrivePrompts(const std::string& dir, size_t want) {
       names.push_back(w);
     }
     if (DEMO_StartSimulate() == 1) {
-      for (int more = 1, steps = 0; more == 1 && steps < 2000 && out.size() < want; ++steps) {
+      for (int more = 1, steps = 0; more == 1 && steps < 2000; ++steps) {
         more = DEMO_Simulating();
         ROADNODE info{};
         char prompt[400] = {};
         if (GUIDE_GetNavigateInfo(&info, prompt, sizeof prompt) != 1) break;
+        if (prompt[0] == '\0') continue;
         const int32_t m = g_GuideStatus.lManeuverRoad;
-        const std::string p = prompt;
-        // The destination's prompts name the destination itself.
-        if (p.find("[n1]") == std::string::npos || m < 0 || m >= r->lTotalRoad ||
-            r->pGuideRoad[m].cSoundType == 22)
-          continue;
-        const std::string& name = names[static_cast<size_t>(m + 1 < r->lTotalRoad ? m + 1 : m)];
-        if (std::none_of(out.begin(), out.end(), [&](const Prompt& q) { return q.gbk == p; }))
-          out.push_back({p, name});
+        Prompt p{prompt, {}};
+        // A maneuver's prompt names the road it leads into between "[n1]" and "[n2]"; the
+        // destination's prompts name the destination itself, when the request gave it a name.
+        if (p.gbk.find("[n1]") != std::string::npos && m >= 0 && m < r->lTotalRoad &&
+            r->pGuideRoad[m].cSoundType != 22)
+          p.name = names[static_cast<size_t>(m + 1 < r->lTotalRoad ? m + 1 : m)];
+        out.push_back(p);
       }
       DEMO_EndSimulate();
     }
@@ -278,38 +282,55 @@ std::vector<Prompt> DrivePrompts(const std::string& dir, size_t want) {
   return out;
 }
 
-// Every prompt that names a road, spoken: speech-like audio of a length that fits its syllables
-// (0.1 to 0.6 s each), the road name's phones among the spoken ones in order, and no mark read
-// out: the phones spoken are those of the prompt with its marks taken out.
+// Speaks `text` and judges it as a listener would: speech-like audio, 0.1 to 0.6 s for each of
+// its `syllables`, and no mark read out: the phones spoken are those of `plain`, the text with its
+// marks taken out. Returns the phones spoken.
+std::vector<std::string> SpeakAndJudge(Speaker& speaker, const std::string& text,
+                                       const std::string& plain, int syllables) {
+  if (!speaker.Speak(text)) {
+    ADD_FAILURE() << "not spoken";
+    return {};
+  }
+  const std::vector<short> pcm = g_pcm;
+  std::vector<std::string> spoken = Phones(g_labels);
+  EXPECT_EQ(znt::speech::SpeechFaults(znt::speech::Measure(pcm)), "");
+  const double seconds = SpokenSeconds(pcm);
+  EXPECT_GT(syllables, 0);
+  if (syllables > 0) {
+    EXPECT_GE(seconds / syllables, 0.1) << seconds << " s for " << syllables << " syllables";
+    EXPECT_LE(seconds / syllables, 0.6) << seconds << " s for " << syllables << " syllables";
+  }
+  EXPECT_TRUE(speaker.Speak(plain));
+  EXPECT_EQ(Join(spoken), Join(Phones(g_labels))) << "the marks are not read out";
+  return spoken;
+}
+
+// Every prompt of the drive, in order, spoken and judged; a prompt that names a road says the
+// name's phones, in order, among the spoken ones.
 TEST(GuidancePromptsSpoken, MandarinPromptsSayTheRoadNamesAndNoMarks) {
   kq::testing::TempDir dir;
-  const std::vector<Prompt> prompts = DrivePrompts(dir.path() + "/nav", 4);
-  ASSERT_GE(prompts.size(), 3u) << "prompts naming roads on the simulated drive";
+  const std::vector<Prompt> prompts = DrivePrompts(dir.path() + "/nav");
+  const auto naming = std::count_if(prompts.begin(), prompts.end(),
+                                    [](const Prompt& p) { return !p.name.empty(); });
+  ASSERT_GE(naming, 3) << "prompts naming roads on the simulated drive";
+  ASSERT_TRUE(prompts.back().name.empty()) << "the drive ends with the arrival";
 
   Speaker speaker(kMandarin);
   ASSERT_TRUE(speaker.ok());
-  for (const Prompt& p : prompts) {
+  for (size_t i = 0; i < prompts.size(); ++i) {
+    const Prompt& p = prompts[i];
     const std::string utf8 = ForSpeech(p.gbk);
-    SCOPED_TRACE(utf8);
+    SCOPED_TRACE("prompt " + std::to_string(i + 1) + " of " + std::to_string(prompts.size()) +
+                 ": " + utf8);
     ASSERT_FALSE(utf8.empty()) << "the prompt reads as GBK";
-    ASSERT_TRUE(speaker.Speak(utf8));
-    const std::vector<short> pcm = g_pcm;
-    const std::vector<std::string> spoken = Phones(g_labels);
-    EXPECT_EQ(znt::speech::SpeechFaults(znt::speech::Measure(pcm)), "");
-    const double seconds = SpokenSeconds(pcm);
-    const int syllables = Syllables(WithoutMarks(p.gbk));
-    ASSERT_GT(syllables, 0);
-    EXPECT_GE(seconds / syllables, 0.1) << seconds << " s for " << syllables << " syllables";
-    EXPECT_LE(seconds / syllables, 0.6) << seconds << " s for " << syllables << " syllables";
-
+    const std::vector<std::string> spoken = SpeakAndJudge(
+        speaker, utf8, ForSpeech(WithoutMarks(p.gbk)), Syllables(WithoutMarks(p.gbk)));
+    if (p.name.empty()) continue;
     ASSERT_TRUE(speaker.Speak(p.name));
     const std::vector<std::string> name = Phones(g_labels);
     ASSERT_FALSE(name.empty()) << p.name;
     EXPECT_TRUE(std::search(spoken.begin(), spoken.end(), name.begin(), name.end()) != spoken.end())
         << "the name " << p.name << " (" << Join(name) << ") in " << Join(spoken);
-
-    ASSERT_TRUE(speaker.Speak(ForSpeech(WithoutMarks(p.gbk))));
-    EXPECT_EQ(Join(spoken), Join(Phones(g_labels))) << "the marks are not read out";
   }
 }
 
@@ -326,42 +347,82 @@ int EnglishSyllables(const std::string& text) {
   return n;
 }
 
-// The camera engine's English warnings spoken by the English voice: speech of a fitting length,
-// and the speech tags around them ("[n2]" ... "[n0]") not read out.
+constexpr int kCameraEnglish = 130;  // camera engine settings: English sentences,
+constexpr int kExactDistances = 0;   // distances as measured
+
+// The camera demo's drive: north at 50 km/h, a fix every 20 m over 1 km, past a restriction
+// camera (40 km/h) at 300 m, a surveillance camera at 560 m and a 50 km/h limit sign at 900 m,
+// with the user's own warning point (a 60 km/h camera) at 700 m. Its English warnings, each text
+// once, in the order they come.
+std::vector<std::string> DriveCameraWarnings() {
+  std::vector<std::string> out;
+  auto add = [&out](const std::string& s) {
+    if (!s.empty() && std::find(out.begin(), out.end(), s) == out.end()) out.push_back(s);
+  };
+  auto along = [](int metres, uint8_t kind = 0, uint8_t speed = 0) {
+    return camtest::PointFrom(camtest::kLon, camtest::kLat, 0, metres, kind, speed);
+  };
+  camtest::CamDb db({along(300, 1, 40), along(560, 3), along(900, 30)});
+  USPPOI user{};
+  user.stPH.usType = 1;
+  user.stPH.usSpeed = 60;
+  const SafeData at = along(700);
+  user.stPH.lLon = at.CamXLon;
+  user.stPH.lLat = at.CamYLat;
+  std::snprintf(user.szName, sizeof user.szName, "school gate");
+  if (db.initResult() != 1 ||
+      !camalert::fixture::WriteUspPoiFile(db.dir() + "uspoi.pat", 1, {user}) ||
+      USP_Init(db.dir().c_str()) != 1)
+    return out;
+  QEV_SetClientType(kCameraEnglish);
+  QEV_SetClientType(kExactDistances);
+  USP_SetLangType(kCameraEnglish);
+  constexpr double kSpeed = 50.0;
+  for (int m = 0; m <= 1000; m += 20) {
+    const SafeData car = along(m);
+    const camtest::Fix fix =
+        camtest::Search(car.CamXLon, car.CamYLat, camtest::kCourseNorth, kSpeed);
+    for (int i = 0; i < fix.count && i < static_cast<int>(fix.sentences.size()); ++i)
+      add(fix.sentences[static_cast<size_t>(i)]);
+    char text[256] = {};
+    if (USP_GetSoundPOI(camtest::kCourseNorth, static_cast<uint16_t>(kSpeed), car.CamXLon,
+                        car.CamYLat, nullptr, nullptr, text, sizeof text) >= 0)
+      add(text);
+  }
+  USP_Release();
+  return out;
+}
+
+// The camera engine's English warnings spoken by the English voice and judged as the prompts
+// are, the speech tags around them ("[n2]" ... "[n0]") not read out: every warning of the demo's
+// drive, and the sentence forms the drive does not reach (the speeding form, another kind).
 TEST(CameraWarningsSpoken, EnglishWarningsSayNoTags) {
+  std::vector<std::string> sentences = DriveCameraWarnings();
+  ASSERT_GE(sentences.size(), 4u) << "warnings on the demo's drive";
   struct Case {
     int metres;
     double speed;  // km/h of the car
     uint8_t kind;
   } cases[] = {{120, 50, 1}, {40, 50, 1}, {120, 60.01, 1}, {150, 50, 4}};
-  std::vector<std::string> sentences;
   for (const Case& c : cases) {
     camtest::CamDb db({camtest::PointFrom(camtest::kLon, camtest::kLat, 0, c.metres, c.kind, 60)});
-    QEV_SetClientType(130);  // English
-    QEV_SetClientType(0);
+    QEV_SetClientType(kCameraEnglish);
+    QEV_SetClientType(kExactDistances);
     globalCount = 10;
     globalAngle = 0;
     const camtest::Fix fix =
         camtest::Search(camtest::kLon, camtest::kLat, camtest::kCourseNorth, c.speed);
     ASSERT_GE(fix.count, 1);
     ASSERT_NE(fix.sentences[0].find("[n2]"), std::string::npos) << fix.sentences[0];
-    sentences.push_back(fix.sentences[0]);
+    if (std::find(sentences.begin(), sentences.end(), fix.sentences[0]) == sentences.end())
+      sentences.push_back(fix.sentences[0]);
   }
   Speaker speaker(kEnglish);
   ASSERT_TRUE(speaker.ok());
   for (const std::string& s : sentences) {
     SCOPED_TRACE(s);
-    ASSERT_TRUE(speaker.Speak(s));
-    const std::vector<short> pcm = g_pcm;
-    const std::vector<std::string> spoken = Phones(g_labels);
-    EXPECT_EQ(znt::speech::SpeechFaults(znt::speech::Measure(pcm)), "");
     const std::string plain = WithoutMarks(s);
-    const double seconds = SpokenSeconds(pcm);
-    const int syllables = EnglishSyllables(plain);
-    EXPECT_GE(seconds / syllables, 0.1) << seconds << " s for " << syllables << " syllables";
-    EXPECT_LE(seconds / syllables, 0.6) << seconds << " s for " << syllables << " syllables";
-    ASSERT_TRUE(speaker.Speak(plain));
-    EXPECT_EQ(Join(spoken), Join(Phones(g_labels))) << "the tags are not read out";
+    SpeakAndJudge(speaker, s, plain, EnglishSyllables(plain));
   }
 }
 
