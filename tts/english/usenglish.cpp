@@ -8,6 +8,7 @@
 #include "arbiter.h"
 #include "flite_guard.h"
 #include "flite_items.h"
+#include "flite_utterance.h"
 #include "label_queue.h"
 #include "model_set.h"
 #include "reading_marks.h"
@@ -64,8 +65,7 @@ const cst_synth_module kAnalysisModules[] = {
     {"postlex_func", nullptr},
 };
 
-int RunAnalysis(void* ctx) {
-  cst_utterance* u = static_cast<cst_utterance*>(ctx);
+int RunAnalysis(cst_utterance* u) {
   for (const cst_synth_module& m : kAnalysisModules) {
     if (apply_synth_module(u, &m) == nullptr) return LANGUAGE_ERR_ANALYSIS;
   }
@@ -261,48 +261,15 @@ int FoldToAscii(char* text, int length) {
 
 namespace {
 
-// Deletes an utterance under the error jump: a library error there leaks it instead of ending
-// the process.
-void DeleteGuarded(cst_utterance* u) {
-  if (u == nullptr) return;
-  Guarded(
-      [](void* ctx) {
-        delete_utterance(static_cast<cst_utterance*>(ctx));
-        return 0;
-      },
-      u, 0);
-}
-
-void DeleteUtterance() {
-  cst_utterance* u = m_pUtterance;
-  m_pUtterance = nullptr;
-  DeleteGuarded(u);
-}
-
-struct PieceJob {
-  const char* text;
-  cst_utterance* utt;  // set as soon as it exists, so that a library error can still free it
-};
-
-int BuildUtterance(void* ctx) {
-  PieceJob* job = static_cast<PieceJob*>(ctx);
-  job->utt = new_utterance();
-  utt_set_input_text(job->utt, job->text);
-  utt_init(job->utt, m_pVoice);
-  return RunAnalysis(job->utt);
-}
+void DeleteUtterance() { znt::DeleteUtterance(m_pUtterance); }
 
 // Builds the utterance of one piece of folded text (kept until the next piece or Clean) and
 // queues its labels.
 int AnalysePiece(const char* text, char type) {
-  DeleteUtterance();
-  PieceJob piece = {text, nullptr};
-  if (Guarded(BuildUtterance, &piece, LANGUAGE_ERR_ANALYSIS) != 0) {
-    DeleteGuarded(piece.utt);
-    return LANGUAGE_ERR_ANALYSIS;
-  }
-  m_pUtterance = piece.utt;
-  LabelJob job = {piece.utt, type};
+  const int r =
+      znt::BuildUtterance(m_pUtterance, text, m_pVoice, RunAnalysis, LANGUAGE_ERR_ANALYSIS);
+  if (r != 0) return r;
+  LabelJob job = {m_pUtterance, type};
   return Guarded(WriteLabels, &job, LANGUAGE_ERR_ANALYSIS);
 }
 
@@ -395,23 +362,13 @@ int NewVoice(void* ctx) {
   return MakeVoice(job->voice);
 }
 
-void DeleteVoiceGuarded(cst_voice* v) {
-  if (v == nullptr) return;
-  Guarded(
-      [](void* ctx) {
-        delete_voice(static_cast<cst_voice*>(ctx));
-        return 0;
-      },
-      v, 0);
-}
-
 }  // namespace
 }  // namespace usenglish
 
 cst_voice* register_cmu_us_qjx(void) {
   usenglish::VoiceJob job = {nullptr};
   if (usenglish::Guarded(usenglish::NewVoice, &job, USENGLISH_ERR_VOICE) != 0) {
-    usenglish::DeleteVoiceGuarded(job.voice);
+    znt::DeleteVoiceGuarded(job.voice);
     return nullptr;
   }
   usenglish::m_pRegisteredVoice = job.voice;
@@ -421,7 +378,7 @@ cst_voice* register_cmu_us_qjx(void) {
 cst_voice* unregister_cmu_us_qjx(cst_voice* voice) {
   if (voice == nullptr || voice != usenglish::m_pRegisteredVoice) return voice;
   usenglish::m_pRegisteredVoice = nullptr;
-  usenglish::DeleteVoiceGuarded(voice);
+  znt::DeleteVoiceGuarded(voice);
   return nullptr;
 }
 

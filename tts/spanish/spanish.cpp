@@ -10,6 +10,7 @@
 #include "es_labels.h"
 #include "flite_guard.h"
 #include "flite_items.h"
+#include "flite_utterance.h"
 #include "label_queue.h"
 #include "linguistic_analysis.h"
 #include "znt_runtime.h"
@@ -40,8 +41,7 @@ const cst_synth_module kAnalysisModules[] = {
     {"postlex_func", nullptr},
 };
 
-int RunAnalysis(void* ctx) {
-  cst_utterance* u = static_cast<cst_utterance*>(ctx);
+int RunAnalysis(cst_utterance* u) {
   for (const cst_synth_module& m : kAnalysisModules) {
     if (apply_synth_module(u, &m) == nullptr) return LANGUAGE_ERR_ANALYSIS;
   }
@@ -59,16 +59,6 @@ int NewVoice(void* ctx) {
   job->voice->name = "spanish_female";
   spanish_init(job->voice);
   return 0;
-}
-
-void DeleteVoiceGuarded(cst_voice* v) {
-  if (v == nullptr) return;
-  znt::FliteGuarded(
-      [](void* ctx) {
-        delete_voice(static_cast<cst_voice*>(ctx));
-        return 0;
-      },
-      v, 0);
 }
 
 // ---- Phrasing and intonation helpers --------------------------------------------------------
@@ -143,46 +133,15 @@ const char* QuestionTone(const cst_item* p) {
 
 int WriteLabels(void* ctx) { return WriteUtteranceLabels(static_cast<cst_utterance*>(ctx)); }
 
-// Deletes an utterance under the error jump: a library error there leaks it instead of ending
-// the process.
-void DeleteGuarded(cst_utterance* u) {
-  if (u == nullptr) return;
-  znt::FliteGuarded(
-      [](void* ctx) {
-        delete_utterance(static_cast<cst_utterance*>(ctx));
-        return 0;
-      },
-      u, 0);
-}
+void DeleteUtterance() { znt::DeleteUtterance(m_pUtterance); }
 
-void DeleteUtterance() {
-  cst_utterance* u = m_pUtterance;
-  m_pUtterance = nullptr;
-  DeleteGuarded(u);
-}
-
-struct PieceJob {
-  const char* text;
-  cst_utterance* utt;  // set as soon as it exists, so that a library error can still free it
-};
-
-int BuildUtterance(void* ctx) {
-  PieceJob* job = static_cast<PieceJob*>(ctx);
-  job->utt = new_utterance();
-  utt_set_input_text(job->utt, job->text);
-  utt_init(job->utt, m_pVoice);
-  return RunAnalysis(job->utt);
-}
-
+// Builds the utterance of one piece of converted text (kept until the next piece or Clean) and
+// queues its labels.
 int AnalysePiece(const char* text) {
-  DeleteUtterance();
-  PieceJob piece = {text, nullptr};
-  if (znt::FliteGuarded(BuildUtterance, &piece, LANGUAGE_ERR_ANALYSIS) != 0) {
-    DeleteGuarded(piece.utt);
-    return LANGUAGE_ERR_ANALYSIS;
-  }
-  m_pUtterance = piece.utt;
-  return znt::FliteGuarded(WriteLabels, piece.utt, LANGUAGE_ERR_ANALYSIS);
+  const int r =
+      znt::BuildUtterance(m_pUtterance, text, m_pVoice, RunAnalysis, LANGUAGE_ERR_ANALYSIS);
+  if (r != 0) return r;
+  return znt::FliteGuarded(WriteLabels, m_pUtterance, LANGUAGE_ERR_ANALYSIS);
 }
 
 cst_voice* m_pRegisteredVoice = nullptr;  // spanish_female_diphone
@@ -402,7 +361,7 @@ void spanish_deinit(cst_voice*) {}
 cst_voice* register_spanish_female(void) {
   spanish::VoiceJob job = {nullptr};
   if (znt::FliteGuarded(spanish::NewVoice, &job, SPANISH_ERR_VOICE) != 0) {
-    spanish::DeleteVoiceGuarded(job.voice);
+    znt::DeleteVoiceGuarded(job.voice);
     return nullptr;
   }
   spanish::m_pRegisteredVoice = job.voice;
@@ -413,7 +372,7 @@ void unregister_spanish_female(cst_voice* voice) {
   if (voice == nullptr || voice != spanish::m_pRegisteredVoice) return;
   spanish::m_pRegisteredVoice = nullptr;
   spanish_deinit(voice);
-  spanish::DeleteVoiceGuarded(voice);
+  znt::DeleteVoiceGuarded(voice);
 }
 
 LinguisticAnalysisAPIs* SPANISH_SetAPIs(LinguisticAnalysisAPIs* apis) {
