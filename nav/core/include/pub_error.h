@@ -1,5 +1,6 @@
 // Engine-wide error word: module << 24 | category << 16 | number.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 #include "kq/export.h"
@@ -50,5 +51,35 @@ constexpr uint32_t ErrorWord(uint32_t module, uint32_t category, uint32_t number
 }
 
 inline void SetError(uint32_t word) { g_ul32ErrorCode = word; }
+
+// Each module keeps its error words in one list, in its include folder: a macro of rows
+// X(module, name, category, number, run), one per word, with the word's meaning beside it.
+// `run` is 1, or the count of consecutive numbers a word stands for (one per request point,
+// say: users add the offset to the named first word). KQNAV_ERROR_WORDS defines every row as a
+// constant and the list as a table, and stops the build when two rows of a list share a word.
+struct ErrorWordRow {
+  const char* name;
+  uint32_t word;  // first word of the row
+  uint32_t run;   // count of consecutive words the row stands for
+};
+
+// Index of the first row whose words overlap those of an earlier row, or -1 when none do.
+template <std::size_t N>
+constexpr int FirstSharedErrorWord(const ErrorWordRow (&rows)[N]) {
+  for (std::size_t i = 0; i < N; ++i)
+    for (std::size_t j = 0; j < i; ++j)
+      if (rows[i].word < rows[j].word + rows[j].run && rows[j].word < rows[i].word + rows[i].run)
+        return static_cast<int>(i);
+  return -1;
+}
+
+#define KQNAV_ERROR_WORD_CONSTANT_(module, name, category, number, run) \
+  inline constexpr uint32_t name = ::kqnav::ErrorWord(module, category, number);
+#define KQNAV_ERROR_WORD_ROW_(module, name, category, number, run) \
+  {#name, ::kqnav::ErrorWord(module, category, number), run},
+#define KQNAV_ERROR_WORDS(module, list, table)                                                \
+  list(KQNAV_ERROR_WORD_CONSTANT_, module) inline constexpr ::kqnav::ErrorWordRow table[] = { \
+      list(KQNAV_ERROR_WORD_ROW_, module)};                                                   \
+  static_assert(::kqnav::FirstSharedErrorWord(table) < 0, #table ": two rows share an error word")
 
 }  // namespace kqnav

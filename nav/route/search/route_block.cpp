@@ -18,8 +18,6 @@ using namespace kqroute::fmt;
 
 namespace {
 
-constexpr uint32_t kErrIdx = kqnav::ErrorWord(kqnav::kModRoute, kqnav::kCatIO, 0x0A);
-constexpr uint32_t kErrData = kqnav::ErrorWord(kqnav::kModRoute, kqnav::kCatIO, 0x09);
 // Largest inflated block we accept whatever the stream claims.
 constexpr uint32_t kMaxBlock = 64u << 20;
 
@@ -36,7 +34,7 @@ int64_t FileSize(FILE* f) {
 // Reads the inflated block at a biased data-file offset.
 bool ReadBlockAt(uint32_t biased, RouteBlock* out) {
   if (g_pRouteDataFp == nullptr) {
-    kqnav::SetError(kErrData);
+    kqnav::SetError(kqnav::kErrRouteNoDataFile);
     return false;
   }
   const int64_t off = static_cast<int64_t>(biased) - g_lDataoff;
@@ -273,7 +271,7 @@ bool ReadMeshEntry(int level, uint32_t meshNo, uint32_t table, uint32_t* end, ui
 // fits in the budget).
 bool KeptOrRead(uint32_t biased, RouteBlock* out) {
   if (g_pRouteDataFp == nullptr) {
-    kqnav::SetError(kErrData);
+    kqnav::SetError(kqnav::kErrRouteNoDataFile);
     return false;
   }
   const int64_t off = static_cast<int64_t>(biased) - g_lDataoff;
@@ -339,7 +337,7 @@ bool IsEndMesh(uint32_t meshNo) { return meshNo == m_ulBMeshNo || meshNo == m_ul
 
 bool Route_ReadBlock(int level, uint32_t meshNo, bool transit, RouteBlock* out) {
   if (g_pRouteIdxFp == nullptr) {
-    kqnav::SetError(kErrIdx);
+    kqnav::SetError(kqnav::kErrRouteNoIndexFile);
     return false;
   }
   if (level < 0 || level >= kLevels) return false;
@@ -443,7 +441,7 @@ int Route_ReadMeshHead(int level, uint32_t meshNo, int firstSlot, uint16_t* pos,
     const int cap = firstSlot + slots + 20;
     auto* grown = static_cast<RouteMesh*>(std::calloc(cap, sizeof(RouteMesh)));
     if (grown == nullptr) {
-      kqnav::SetError(kRouteErrMem);
+      kqnav::SetError(kqnav::kErrRouteNoMemory);
       Route_FreeBlock(&b);
       return 0;
     }
@@ -460,7 +458,7 @@ int Route_ReadMeshHead(int level, uint32_t meshNo, int firstSlot, uint16_t* pos,
     RouteMesh* slot = &lv.pMeshes[firstSlot + loaded];
     slot->head = bm.head;
     if (!FillMesh(slot, bm, b.pKept)) {
-      kqnav::SetError(kRouteErrMem);
+      kqnav::SetError(kqnav::kErrRouteNoMemory);
       for (int i = 0; i < loaded; ++i) Route_DropMeshPart(&lv.pMeshes[firstSlot + i]);
       std::memset(lv.pMeshes + firstSlot, 0, sizeof(RouteMesh) * slots);
       Route_FreeBlock(&b);
@@ -488,7 +486,7 @@ int Route_RecoverMesh(int level, uint32_t meshNo, int slot) {
       if (std::memcmp(bm.head.usCount, m->head.usCount, sizeof m->head.usCount) != 0) break;
       Route_DropMeshPart(m);
       if (!FillMesh(m, bm, b.pKept)) {
-        kqnav::SetError(kRouteErrMem);
+        kqnav::SetError(kqnav::kErrRouteNoMemory);
         break;
       }
       ok = 1;
@@ -509,7 +507,7 @@ bool Route_MeshReady(RouteMesh* m, int level, int slot) {
 
 int Route_ReadMeshToBackup() {
   if (g_pRouteIdxFp == nullptr) {
-    kqnav::SetError(kErrIdx);
+    kqnav::SetError(kqnav::kErrRouteNoIndexFile);
     return 0;
   }
   uint8_t w[4];
@@ -530,7 +528,7 @@ int Route_ReadMeshToBackup() {
     }
     store.usCount = store.usCapacity = b.usMeshes;
     if (memFail || bad) {
-      if (memFail) kqnav::SetError(kRouteErrMem);
+      if (memFail) kqnav::SetError(kqnav::kErrRouteNoMemory);
       Route_FreeBackupData();
     } else {
       n = b.usMeshes;
@@ -542,7 +540,7 @@ int Route_ReadMeshToBackup() {
 
 uint32_t ROUTE_GetLinkID(int meshNo, int roadNo) {
   if (meshNo <= 0 || roadNo < 0) {
-    if (g_pRouteIdxFp == nullptr) kqnav::SetError(kErrIdx);
+    if (g_pRouteIdxFp == nullptr) kqnav::SetError(kqnav::kErrRouteNoIndexFile);
     return 0;
   }
   Route_CheckKeptBlocks();

@@ -9,8 +9,6 @@ RouteLinkNode* g_pstTmpSRoute;
 
 namespace {
 
-constexpr uint32_t kErrBannedTaken = 0x300001f;
-
 RouteLinkNode* NewLink(const uint8_t* road, int level, int reverse) {
   auto* n = static_cast<RouteLinkNode*>(Route_GetNewElement(&m_stRoadLinkMem));
   if (n == nullptr) {
@@ -152,7 +150,7 @@ int Route_GetRoadIDList(const SearchPoint& from, const SearchPoint& to, int dir,
       trav = reverse != 0;
     }
   }
-  if (banned) kqnav::SetError(kErrBannedTaken);
+  if (banned) kqnav::SetError(kqnav::kErrRouteBannedMoveTaken);
   if (!arrived || failed) return -1;
   *out = head;
   return count;

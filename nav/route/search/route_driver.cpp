@@ -15,21 +15,10 @@ uint32_t g_ulSettled[2];
 
 namespace {
 
-constexpr uint32_t kErrStartMesh = 0x3000017;
-constexpr uint32_t kErrStartRoad = 0x3000018;
-constexpr uint32_t kErrStartDeadEnd = 0x3000019;
-constexpr uint32_t kErrDestMesh = 0x300001a;
-constexpr uint32_t kErrDestRoad = 0x300001b;
-constexpr uint32_t kErrDestUnreachable = 0x300001c;
-constexpr uint32_t kErrNoChain = 0x300001e;
-constexpr uint32_t kErrNoRoute = 0x3000020;
-constexpr uint32_t kErrSamePoint = 0x3000024;
-constexpr uint32_t kErrMeshLoad = 0x3000022;
-
 // The error word a leg ends with: memory and a level past its mesh positions come before the
 // word of the step that failed.
 uint32_t LegWord(uint32_t word) {
-  return m_bRouteNoMem ? kRouteErrMem : m_bRouteFull ? kErrMeshLoad : word;
+  return m_bRouteNoMem ? kqnav::kErrRouteNoMemory : m_bRouteFull ? kqnav::kErrRouteMeshLoad : word;
 }
 
 int HeadingDegrees(const uint8_t* r) { return Get16(r + kRoadOffHeading) % 360; }
@@ -169,7 +158,7 @@ int Route_DealSameRoad(uint16_t road, RouteLinkNode** out) {
   bool destFirst;
   if (b.nPtNo == e.nPtNo) {
     if (b.bVtct == 0 && e.bVtct == 0) {
-      kqnav::SetError(kErrSamePoint);
+      kqnav::SetError(kqnav::kErrRouteSamePoint);
       return 1;
     }
     if (b.bVtct == 0) {
@@ -180,7 +169,7 @@ int Route_DealSameRoad(uint16_t road, RouteLinkNode** out) {
       const int32_t db = PUB_CalcDistance(b.lStartLon, b.lStartLat, b.lVtctLon, b.lVtctLat);
       const int32_t de = PUB_CalcDistance(e.lStartLon, e.lStartLat, e.lVtctLon, e.lVtctLat);
       if (db == de) {
-        kqnav::SetError(kErrSamePoint);
+        kqnav::SetError(kqnav::kErrRouteSamePoint);
         return 1;
       }
       destFirst = db > de;
@@ -201,7 +190,7 @@ int Route_DealSameRoad(uint16_t road, RouteLinkNode** out) {
     n->pNext = nullptr;
     *out = n;
   } else {
-    kqnav::SetError(kErrSamePoint);
+    kqnav::SetError(kqnav::kErrRouteSamePoint);
   }
   return 1;
 }
@@ -280,7 +269,7 @@ int Route_DJMesh(int level) {
     if (n == 0) {
       g_pstTmpSRoute = nullptr;
       g_ucTmpRouteNum = 0;
-      kqnav::SetError(kErrNoChain);
+      kqnav::SetError(kqnav::kErrRouteNoChain);
     } else {
       g_ucFindRoute = 1;
     }
@@ -318,19 +307,19 @@ int Route_DJStart(SearchPoint start, SearchPoint dest, RouteLinkNode** out) {
   m_bRouteFull = false;
   if (!Route_InitDJMem() || !Route_DjInit()) {
     m_bRouteNoMem = true;
-    return Fail(kRouteErrMem);
+    return Fail(kqnav::kErrRouteNoMemory);
   }
   m_ulBMeshNo = start.ulMeshField >> 1;
   m_ulEMeshNo = dest.ulMeshField >> 1;
   const uint16_t bpos = Route_LoadMeshData(startLevel, m_ulBMeshNo, 0);
-  if (bpos == 0xFFFF) return Fail(kErrStartMesh);
+  if (bpos == 0xFFFF) return Fail(kqnav::kErrRouteStartMesh);
   RouteMesh* bm = Route_Mesh(startLevel, bpos);
-  if (!PointFits(*bm, start)) return Fail(kErrStartRoad);
+  if (!PointFits(*bm, start)) return Fail(kqnav::kErrRouteStartRoad);
   m_ucBSearch = bm->head.usCount[kRoad] < 5000;
   if (bm->head.usCount[kRoad] >= 5000 && g_ulLineDis >= 700000 &&
       !Route_MakeNeighbours(0, m_ulBMeshNo)) {
     m_bRouteNoMem = true;
-    return Fail(kRouteErrMem);
+    return Fail(kqnav::kErrRouteNoMemory);
   }
   const uint8_t* R0 = Route_Road(*bm, start.usRoad);
   if (m_pstBRoadinfo != nullptr) m_pstBRoadinfo->lChinaID = Get32(R0 + kRoadOffGuide);
@@ -349,14 +338,14 @@ int Route_DJStart(SearchPoint start, SearchPoint dest, RouteLinkNode** out) {
   uint16_t epos = bpos;
   if (!sameMesh) {
     epos = Route_LoadMeshData(startLevel, m_ulEMeshNo, 1);
-    if (epos == 0xFFFF) return Fail(kErrDestMesh);
+    if (epos == 0xFFFF) return Fail(kqnav::kErrRouteDestMesh);
   }
   RouteMesh* em = Route_Mesh(startLevel, epos);
-  if (!PointFits(*em, dest)) return Fail(kErrDestRoad);
+  if (!PointFits(*em, dest)) return Fail(kqnav::kErrRouteDestRoad);
   if (!sameMesh && em->head.usCount[kRoad] >= 5000 && g_ulLineDis >= 700000 &&
       !Route_MakeNeighbours(1, m_ulEMeshNo)) {
     m_bRouteNoMem = true;
-    return Fail(kRouteErrMem);
+    return Fail(kqnav::kErrRouteNoMemory);
   }
   m_ucESearch = em->head.usCount[kRoad] < 5000;
   const uint8_t* RE = Route_Road(*em, dest.usRoad);
@@ -382,13 +371,13 @@ int Route_DJStart(SearchPoint start, SearchPoint dest, RouteLinkNode** out) {
     other.usNode = dirBit ? r0e : r0s;
     const int h2 = dirBit ? h0 : RouteReverseHeading(h0);
     if (n1 == 0) {
-      if (Route_GetDjHead(other, 0, startLevel, h2) == 0) return Fail(kErrStartDeadEnd);
+      if (Route_GetDjHead(other, 0, startLevel, h2) == 0) return Fail(kqnav::kErrRouteStartDeadEnd);
       g_stBeginPoint.usNode = other.usNode;
     } else {
       Route_GetDjHead(other, 0, startLevel, h2);
     }
   }
-  if (m_bRouteNoMem) return Fail(kRouteErrMem);
+  if (m_bRouteNoMem) return Fail(kqnav::kErrRouteNoMemory);
 
   // The destination road reached straight from the start road.
   SearchQueue* q0 = &m_stRoadHeap[0];
@@ -398,7 +387,7 @@ int Route_DJStart(SearchPoint start, SearchPoint dest, RouteLinkNode** out) {
     RouteLinkNode* chain = nullptr;
     if (Route_GetRoadIDList(g_stBeginPoint, g_stEndPoint, 0, startLevel, &chain, 1) <= 0) {
       chain = nullptr;
-      kqnav::SetError(kErrNoChain);
+      kqnav::SetError(kqnav::kErrRouteNoChain);
     }
     return HandOut(chain, out);
   }
@@ -414,15 +403,15 @@ int Route_DJStart(SearchPoint start, SearchPoint dest, RouteLinkNode** out) {
       other.usNode = ree;
       ne += Route_GetDjHead(other, 1, startLevel, RouteReverseHeading(hE));
     }
-    if (ne == 0) return Fail(kErrDestUnreachable);
+    if (ne == 0) return Fail(kqnav::kErrRouteDestUnreachable);
   }
-  if (m_bRouteNoMem) return Fail(kRouteErrMem);
+  if (m_bRouteNoMem) return Fail(kqnav::kErrRouteNoMemory);
 
   RouteLinkNode* chain = nullptr;
   if (g_ucFindRoute) {
     if (Route_GetRoadLinkHead(startLevel, &chain) == 0) {
       chain = nullptr;
-      kqnav::SetError(kErrNoChain);
+      kqnav::SetError(kqnav::kErrRouteNoChain);
     }
   }
   if (chain != nullptr) return HandOut(chain, out);
@@ -437,9 +426,9 @@ int Route_DJStart(SearchPoint start, SearchPoint dest, RouteLinkNode** out) {
     if (m_ucBUpNodeNum[level] == 0 || m_ucEUpNodeNum[level] == 0) break;
     Route_FreeMeshData(level);
   }
-  if (m_bRouteNoMem || m_bRouteFull) return Fail(kErrNoRoute);
+  if (m_bRouteNoMem || m_bRouteFull) return Fail(kqnav::kErrRouteNotFound);
   if (g_ucTmpRouteNum == 0) {
-    kqnav::SetError(kErrNoRoute);
+    kqnav::SetError(kqnav::kErrRouteNotFound);
   } else {
     chain = g_pstTmpSRoute;
   }

@@ -33,8 +33,6 @@ uint32_t g_ulRoadsLoaded;
 
 namespace {
 
-constexpr uint32_t kErrMeshLoad = 0x3000022;
-
 void FreeLevel(RouteLevel* lv) {
   for (int i = 0; lv->pMeshes != nullptr && i < lv->usCount; ++i)
     Route_FreeOneMesh(&lv->pMeshes[i]);
@@ -201,7 +199,7 @@ uint16_t Route_LoadMeshData(int level, uint32_t meshNo, int loadFlags) {
     Route_MemoryInit(&lv.keys, sizeof(RouteMeshKey));
     lv.ppBuckets = static_cast<RouteMeshKey**>(std::calloc(kBuckets, sizeof(RouteMeshKey*)));
     if (lv.ppBuckets == nullptr) {
-      kqnav::SetError(kRouteErrMem);
+      kqnav::SetError(kqnav::kErrRouteNoMemory);
       m_bRouteNoMem = true;
       return 0xFFFF;
     }
@@ -215,7 +213,7 @@ uint16_t Route_LoadMeshData(int level, uint32_t meshNo, int loadFlags) {
       else
         std::memset(m.pState, 0, sizeof(RoadSearchState) * m.head.usCount[kRoad]);
       if (m.pState == nullptr || !AddKey(&lv, m.head.ulMeshNo, i)) {
-        kqnav::SetError(kRouteErrMem);
+        kqnav::SetError(kqnav::kErrRouteNoMemory);
         m_bRouteNoMem = true;
         return 0xFFFF;
       }
@@ -224,7 +222,7 @@ uint16_t Route_LoadMeshData(int level, uint32_t meshNo, int loadFlags) {
     if (found != 0xFFFF) return found;
   }
   if (lv.pMeshes == nullptr && !MakeLevel(&lv)) {
-    kqnav::SetError(kRouteErrMem);
+    kqnav::SetError(kqnav::kErrRouteNoMemory);
     m_bRouteNoMem = true;
     return 0xFFFF;
   }
@@ -232,10 +230,10 @@ uint16_t Route_LoadMeshData(int level, uint32_t meshNo, int loadFlags) {
   const int first = lv.usCount;
   const int n = Route_ReadMeshHead(level, meshNo, first, &pos, loadFlags);
   if (n <= 0) {
-    if (g_ul32ErrorCode == kRouteErrMem)
+    if (g_ul32ErrorCode == kqnav::kErrRouteNoMemory)
       m_bRouteNoMem = true;
     else
-      kqnav::SetError(kErrMeshLoad);
+      kqnav::SetError(kqnav::kErrRouteMeshLoad);
     return 0xFFFF;
   }
   for (int i = first; i < first + n; ++i) {
@@ -246,7 +244,7 @@ uint16_t Route_LoadMeshData(int level, uint32_t meshNo, int loadFlags) {
       // Meshes before this one stay; this one and the rest of the block are dropped.
       for (int j = i; j < first + n; ++j) Route_FreeOneMesh(&lv.pMeshes[j]);
       lv.usCount = static_cast<uint16_t>(i);
-      kqnav::SetError(kRouteErrMem);
+      kqnav::SetError(kqnav::kErrRouteNoMemory);
       m_bRouteNoMem = true;
       return 0xFFFF;
     }

@@ -12,14 +12,10 @@
 
 namespace {
 
-constexpr uint32_t kErrPlanTooLong = 0x3000023;
-constexpr uint32_t kErrPlanSamePoint = 0x3000024;
-constexpr uint32_t kErrPlanStyle = 0x300001d;
-constexpr uint32_t kErrPlanNoLeg = 0x3000021;
-constexpr uint32_t kErrPlanPoint = 0x3000025;
-constexpr uint32_t kErrPlanBuild = 0x3030004;
 constexpr int64_t kPlanMaxLine = 4500000;
 constexpr int kPlanSlots = 6;
+static_assert(kPlanSlots <= static_cast<int>(kqnav::kRouteErrorPoints),
+              "every point of a request has its bad-point word");
 
 bool Present(const ROADINFO& p) { return p.lLon > 0; }
 
@@ -104,7 +100,7 @@ int ROUTE_GetRoutePlan(int count, const ROADINFO* points, int flags, int /*reser
   for (int i = 0; i < count; ++i) {
     if (!Present(points[i])) continue;
     if (n > 0 && compact[n - 1].lLon == points[i].lLon && compact[n - 1].lLat == points[i].lLat) {
-      kqnav::SetError(kErrPlanSamePoint);
+      kqnav::SetError(kqnav::kErrRouteSamePoint);
       return 0;
     }
     compact[n++] = points[i];
@@ -128,7 +124,7 @@ int ROUTE_GetRoutePlan(int count, const ROADINFO* points, int flags, int /*reser
       }
   }
   if (LineLength(compact, n) > kPlanMaxLine) {
-    kqnav::SetError(kErrPlanTooLong);
+    kqnav::SetError(kqnav::kErrRouteTooLong);
     return 0;
   }
   FreeForSearch();
@@ -144,7 +140,7 @@ int ROUTE_GetMultiRoutePlan(int count, const ROADINFO* points, int flags) {
   for (int i = 0; i < count; ++i)
     if (Present(points[i])) compact[n++] = points[i];
   if (LineLength(compact, n) > kPlanMaxLine) {
-    kqnav::SetError(kErrPlanTooLong);
+    kqnav::SetError(kqnav::kErrRouteTooLong);
     return 0;
   }
   FreeForSearch();
@@ -156,7 +152,7 @@ int Route_Settle(int slotCount, const ROADINFO* slots, int /*reserved*/, int cou
   g_ucCurLevel = static_cast<uint8_t>(flags);
   if (style == 5) return GUIDE_GetRouteProEx(slots, slotCount, flags, nullptr);
   if (style < 0 || style > 4) {
-    kqnav::SetError(kErrPlanStyle);
+    kqnav::SetError(kqnav::kErrRouteBadStyle);
     return 0;
   }
   if (count < 2 || count > kPlanSlots) return 0;
@@ -171,7 +167,7 @@ int Route_Settle(int slotCount, const ROADINFO* slots, int /*reserved*/, int cou
   for (int i = 0; i < count; ++i) {
     const ROADINFO& p = points[i];
     if (!ValidPoint(p)) {
-      kqnav::SetError(kErrPlanPoint + static_cast<uint32_t>(i));
+      kqnav::SetError(kqnav::kErrRouteBadPoint + static_cast<uint32_t>(i));
       Route_FreeRoute();
       return 0;
     }
@@ -202,10 +198,10 @@ int Route_Settle(int slotCount, const ROADINFO* slots, int /*reserved*/, int cou
     Join(style, leg, &sc);
   }
   int result = 0;
-  if (legs == 0) kqnav::SetError(kErrPlanNoLeg);
+  if (legs == 0) kqnav::SetError(kqnav::kErrRouteNoLeg);
   if (g_pstShortRouteHead[style] != nullptr) {
     result = GUIDE_GetMultGuideRouteEx(slots, slotCount, flags, g_pstShortRouteHead[style], style);
-    if (result == 0) kqnav::SetError(kErrPlanBuild);
+    if (result == 0) kqnav::SetError(kqnav::kErrRouteGuideBuild);
   }
   Route_FreeRoute();
   g_pstShortRouteHead[style] = nullptr;
@@ -264,7 +260,7 @@ int Route_MultiSettle(int /*reserved*/, int count, const ROADINFO* points, int f
   RouteLinkNode* chains[4];
   for (int s = 0; s < 4; ++s) chains[s] = s == kept ? nullptr : g_pstShortRouteHead[s];
   const int result = GUIDE_GetMultRouteProEx(points, count, flags, chains);
-  if (result == 0) kqnav::SetError(kErrPlanBuild);
+  if (result == 0) kqnav::SetError(kqnav::kErrRouteGuideBuild);
   Route_FreeRoute();
   for (int s = 0; s < 4; ++s)
     if (s != kept) g_pstShortRouteHead[s] = nullptr;

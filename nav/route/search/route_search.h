@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "route_files.h"
+#include "route_errors.h"
 #include "route_format.h"
 
 // ---- Parameters and cost factors ----
@@ -27,8 +28,6 @@ extern uint8_t g_ucCurLevel;   // plan flags of the current plan
 extern uint8_t g_ucLeadStyle;  // route style of the current search
 extern uint32_t g_ulLineDis;   // straight-line distance of the leg, decimetres
 
-// Error word of a search that ran out of memory (route module, memory category).
-constexpr uint32_t kRouteErrMem = 0x3010000;
 // Meetings of the two search directions kept per leg.
 constexpr int kRouteMaxMeetings = 20;
 // The opposite of a heading in degrees (0..359).
