@@ -4,6 +4,7 @@
 
 #include "geometry.h"
 #include "layer_builder.h"
+#include "map_errors.h"
 #include "map_files.h"
 #include "map_layers.h"
 #include "mesh_objects.h"
@@ -85,21 +86,22 @@ int Maplay0_Area(AREALAYER* layer, const MAPOBJ& view) {
   const int nRefs = ParseMeshes(0, g_kqNEGlobal.cMemMode == 1, refs, view.rcWorld);
 
   int32_t n = 0;
-  if (!ListAreas(refs, nRefs, 0, view, &n)) return AreaBuilder{}.Fail(layer, kErrBadMapObject);
+  if (!ListAreas(refs, nRefs, 0, view, &n))
+    return AreaBuilder{}.Fail(layer, kqnav::kErrMapBadObject);
   if (n == 0) return 0;
 
   AreaWork w;
-  if (!w.Alloc(n)) return w.Fail(layer, kErrDrawMemory);
+  if (!w.Alloc(n)) return w.Fail(layer, kqnav::kErrMapNoMemory);
   // Two sweeps: every kind but 2, then kind 2, so kind-2 areas come last.
   for (int sweep = 0; sweep < 2; ++sweep) {
     for (int32_t k = 0; k < n; ++k) {
       AreaHead head{};
-      if (!DecodeListed(g_stObjNo[k], 0, w, &head)) return w.Fail(layer, kErrBadMapObject);
+      if (!DecodeListed(g_stObjNo[k], 0, w, &head)) return w.Fail(layer, kqnav::kErrMapBadObject);
       if ((head.kind == kAreaKindLast) != (sweep == 1)) continue;
       int32_t outCount = 0;
       PUB_AreaClip(w.world, static_cast<int32_t>(head.count), w.screen, &outCount, &view);
       if (outCount < 3) continue;
-      if (!w.Append(head.kind, w.screen, outCount)) return w.Fail(layer, kErrDrawMemory);
+      if (!w.Append(head.kind, w.screen, outCount)) return w.Fail(layer, kqnav::kErrMapNoMemory);
     }
   }
   return w.Finish(layer);
@@ -112,14 +114,15 @@ int Maplay1_Area(AREALAYER* layer, const MAPOBJ& view) {
   const int nRefs = ParseMeshes(static_cast<int16_t>(level), false, refs, view.rcWorld);
 
   int32_t n = 0;
-  if (!ListAreas(refs, nRefs, level, view, &n)) return AreaBuilder{}.Fail(layer, kErrBadMapObject);
+  if (!ListAreas(refs, nRefs, level, view, &n))
+    return AreaBuilder{}.Fail(layer, kqnav::kErrMapBadObject);
   if (n == 0) return 0;
 
   AreaWork w;
-  if (!w.Alloc(n + 1)) return w.Fail(layer, kErrDrawMemory);
+  if (!w.Alloc(n + 1)) return w.Fail(layer, kqnav::kErrMapNoMemory);
   for (int32_t k = 0; k < n; ++k) {
     AreaHead head{};
-    if (!DecodeListed(g_stObjNo[k], level, w, &head)) return w.Fail(layer, kErrBadMapObject);
+    if (!DecodeListed(g_stObjNo[k], level, w, &head)) return w.Fail(layer, kqnav::kErrMapBadObject);
     int32_t outCount = 0;
     PUB_AreaClip(w.world, static_cast<int32_t>(head.count), w.screen, &outCount, &view);
     if (outCount < 3) continue;
@@ -131,7 +134,7 @@ int Maplay1_Area(AREALAYER* layer, const MAPOBJ& view) {
       w.world[kept++] = w.screen[i];
     }
     kept = kqnav::PadShortOutline(w.world, kept);
-    if (!w.Append(head.kind, w.world, kept)) return w.Fail(layer, kErrDrawMemory);
+    if (!w.Append(head.kind, w.world, kept)) return w.Fail(layer, kqnav::kErrMapNoMemory);
   }
   return w.Finish(layer);
 }

@@ -6,6 +6,7 @@
 #include "geometry.h"
 #include "layer_builder.h"
 #include "line_clip.h"
+#include "map_errors.h"
 #include "map_layers.h"
 #include "mesh_objects.h"
 #include "nav_modules.h"
@@ -84,7 +85,7 @@ int Maplay0_AvoidLine(LINELAYER* layer, const MAPOBJ& view) {
         std::realloc(layer->pObj, sizeof(LINEOBJECT) * static_cast<size_t>(count + kept)));
     if (grown == nullptr) {
       DropAppended(layer, first, count);
-      kqnav::SetError(kErrMapMemory);
+      kqnav::SetError(kqnav::kErrMapNoMemory);
       return 0;
     }
     layer->pObj = grown;
@@ -95,7 +96,7 @@ int Maplay0_AvoidLine(LINELAYER* layer, const MAPOBJ& view) {
         auto* pts = static_cast<MAPPOINT*>(std::malloc(sizeof(MAPPOINT) * static_cast<size_t>(c)));
         if (pts == nullptr) {
           DropAppended(layer, first, count);
-          kqnav::SetError(kErrMapMemory);
+          kqnav::SetError(kqnav::kErrMapNoMemory);
           return 0;
         }
         std::memcpy(pts, screen + off, sizeof(MAPPOINT) * static_cast<size_t>(c));

@@ -6,6 +6,7 @@
 #include "layer_builder.h"
 #include "line_clip.h"
 #include "line_names.h"
+#include "map_errors.h"
 #include "map_files.h"
 #include "map_layers.h"
 #include "mesh_objects.h"
@@ -126,17 +127,17 @@ int Maplay0_Line(LINELAYER* layer, const MAPOBJ& view) {
     if (s == nullptr) continue;
     const MeshBox box = ViewBox(*s, 0, view);
     if (s->nRoadCount > 0 && s->pRoadTable == nullptr)
-      return LineBuilder{}.Fail(layer, kErrBadMapObject);
+      return LineBuilder{}.Fail(layer, kqnav::kErrMapBadObject);
     for (uint32_t i = 0; i < s->nRoadCount; ++i) {
       if (BoxMeets(s->pRoadTable[i], box))
         ListObject(&n, refs[m].nSlot, static_cast<int16_t>(i), kTableRoads);
     }
     if (!useLines || s->nLineCount == 0) continue;
-    if (s->pLineTable == nullptr) return LineBuilder{}.Fail(layer, kErrBadMapObject);
+    if (s->pLineTable == nullptr) return LineBuilder{}.Fail(layer, kqnav::kErrMapBadObject);
     Range ranges[4];
     int nRanges = 0;
     if (!QuarterRanges(*s, false, ranges, &nRanges))
-      return LineBuilder{}.Fail(layer, kErrBadMapObject);
+      return LineBuilder{}.Fail(layer, kqnav::kErrMapBadObject);
     for (int r = 0; r < nRanges; ++r) {
       for (uint32_t i = ranges[r].first; i < ranges[r].first + ranges[r].count; ++i) {
         if (BoxMeets(s->pLineTable[i], box))
@@ -159,14 +160,14 @@ int Maplay0_Line(LINELAYER* layer, const MAPOBJ& view) {
   g_lArrowObjCnt = n;
 
   LineWork w;
-  if (!w.Alloc(n + kLayerSpare0, true)) return w.Fail(layer, kErrDrawMemory);
+  if (!w.Alloc(n + kLayerSpare0, true)) return w.Fail(layer, kqnav::kErrMapNoMemory);
   bool longSeg = false;
   int32_t parts[kMaxClipParts];
   for (int32_t k = 0; k < n; ++k) {
     const OBJNO& e = g_stObjNo[k];
     const MapLaySlot* s = nullptr;
     LineHead h{};
-    if (!ReadListed(e, &s, &h)) return w.Fail(layer, kErrBadMapObject);
+    if (!ReadListed(e, &s, &h)) return w.Fail(layer, kqnav::kErrMapBadObject);
     const bool isRoad = e.nTable == kTableRoads;
     if (roadThin && h.kind >= kLineKindMinorFirst) continue;
     const bool mayName = !(nameThin && h.kind >= kLineKindMinorFirst);
@@ -207,7 +208,7 @@ int Maplay0_Line(LINELAYER* layer, const MAPOBJ& view) {
       if (len < 2) continue;
       if (w.out.Full()) continue;  // no room left: the piece is dropped
       const int32_t r = w.out.Built();
-      if (!w.Append(kind, marks, piece, len)) return w.Fail(layer, kErrDrawMemory);
+      if (!w.Append(kind, marks, piece, len)) return w.Fail(layer, kqnav::kErrMapNoMemory);
       if (offerName) {
         LINENAMEPIECE np{};
         np.wSeqNo = h.seqNo;
@@ -238,13 +239,13 @@ int Maplay1_Line(LINELAYER* layer, const MAPOBJ& view, int32_t split) {
   for (int m = 0; m < nRefs && !full; ++m) {
     const MapLaySlot* s = SlotOf(refs[m]);
     if (s == nullptr || s->nRoadCount == 0) continue;
-    if (s->pRoadTable == nullptr) return LineBuilder{}.Fail(layer, kErrBadMapObject);
+    if (s->pRoadTable == nullptr) return LineBuilder{}.Fail(layer, kqnav::kErrMapBadObject);
     const MeshBox box = ViewBox(*s, level, view);
     for (uint32_t i = 0; i < s->nRoadCount; ++i) {
       if (!BoxMeets(s->pRoadTable[i], box)) continue;
       LineHead h{};
       if (!ReadLineHead(s->pRoadData, s->ulRoadSize, s->pRoadTable[i].ulOffset, &h))
-        return LineBuilder{}.Fail(layer, kErrBadMapObject);
+        return LineBuilder{}.Fail(layer, kqnav::kErrMapBadObject);
       if (h.nameClass >= kNameClassFilterFirst && h.nameClass <= kNameClassFilterLast) continue;
       if (!ListObject(&n, refs[m].nSlot, static_cast<int16_t>(i), kTableRoads)) {
         full = true;
@@ -259,13 +260,13 @@ int Maplay1_Line(LINELAYER* layer, const MAPOBJ& view, int32_t split) {
   }
 
   LineWork w;
-  if (!w.Alloc(n + kLayerSpare1, false)) return w.Fail(layer, kErrDrawMemory);
+  if (!w.Alloc(n + kLayerSpare1, false)) return w.Fail(layer, kqnav::kErrMapNoMemory);
   int32_t parts[kMaxClipParts];
   for (int32_t k = 0; k < n; ++k) {
     const MapLaySlot* s = nullptr;
     LineHead h{};
     if (!ReadListed(g_stObjNo[k], &s, &h) || h.count > longest)
-      return w.Fail(layer, kErrBadMapObject);
+      return w.Fail(layer, kqnav::kErrMapBadObject);
     DecodePoints(h.points, h.count, h.wide, s->stIndex.lWestLon, s->stIndex.lNorthLat, level,
                  w.world, nullptr);
     const int32_t nParts =
@@ -288,7 +289,7 @@ int Maplay1_Line(LINELAYER* layer, const MAPOBJ& view, int32_t split) {
         piece[kept++] = piece[i];
       }
       if (kept < 2 || w.out.Full()) continue;
-      if (!w.Append(kind, marks, piece, kept)) return w.Fail(layer, kErrDrawMemory);
+      if (!w.Append(kind, marks, piece, kept)) return w.Fail(layer, kqnav::kErrMapNoMemory);
     }
   }
   return w.Finish(layer);

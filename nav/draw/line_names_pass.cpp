@@ -7,6 +7,7 @@
 #include "layer_builder.h"
 #include "line_clip.h"
 #include "line_names.h"
+#include "map_errors.h"
 #include "mesh_objects.h"
 #include "neighbours.h"
 #include "pub_error.h"
@@ -51,7 +52,7 @@ int Maplay0_LineGetName(MAPOBJ view) {
       std::calloc(static_cast<size_t>(n + kSpare), sizeof(LINENAMEITEM)));
   if (names == nullptr || !pieces.Reserve(static_cast<uint32_t>(n + kSpare))) {
     std::free(names);
-    kqnav::SetError(kErrDrawMemory);
+    kqnav::SetError(kqnav::kErrMapNoMemory);
     return 0;
   }
   MAPPOINT* world = kqnav::PassPoints(0);
@@ -86,7 +87,7 @@ int Maplay0_LineGetName(MAPOBJ view) {
       const int32_t r = pieces.Built();
       if (!pieces.Append(LINEOBJECT{0, 0, 0, nullptr}, piece, len)) {
         std::free(names);
-        kqnav::SetError(kErrDrawMemory);
+        kqnav::SetError(kqnav::kErrMapNoMemory);
         return 0;
       }
       if (!named) continue;

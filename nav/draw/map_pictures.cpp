@@ -1,4 +1,5 @@
 // Readers of the mark bitmaps and the junction pictures.
+#include "map_errors.h"
 #include "map_pictures.h"
 
 #include <cstdlib>
@@ -98,7 +99,7 @@ int Maptext_KqCrossBmp(FILE* fp, int32_t n, int32_t* size, unsigned char** data)
   auto* stream = static_cast<unsigned char*>(std::malloc(static_cast<std::size_t>(packed)));
   if (g_szCrossBuf == nullptr || stream == nullptr) {
     std::free(stream);
-    kqnav::SetError(kqnav::ErrorWord(kqnav::kModMap, kqnav::kCatMemory, 0));
+    kqnav::SetError(kqnav::kErrMapNoMemory);
     return CloseAnd(fp, 0);
   }
   const bool read = ReadAt(fp, offset, stream, static_cast<std::size_t>(packed));
@@ -130,7 +131,7 @@ int MAP_CrossBmp(int32_t n, int32_t* size, unsigned char** data) {
     fp = kq::userfile::OpenReadStream(path);
   }
   if (fp == nullptr) {
-    kqnav::SetError(kqnav::ErrorWord(kqnav::kModMap, kqnav::kCatIO, kqnav::kIOOpenFailed));
+    kqnav::SetError(kqnav::kErrMapOpenFailed);
     return 0;
   }
   return Maptext_KqCrossBmp(fp, n, size, data);

@@ -7,6 +7,7 @@
 #include "arrows.h"
 #include "draw_objects.h"
 #include "geometry.h"
+#include "map_errors.h"
 #include "mesh_objects.h"
 #include "pub_error.h"
 #include "sys_param.h"
@@ -88,7 +89,7 @@ int Maplay0_GetArrowObject(ARROWLAYER* layer, const MAPOBJ& view) {
       static_cast<ARROWOBJECT*>(std::calloc(static_cast<size_t>(capacity), sizeof(ARROWOBJECT)));
   if (!pos || !world || !boxes || arrows == nullptr) {
     std::free(arrows);
-    kqnav::SetError(kErrMapMemory);
+    kqnav::SetError(kqnav::kErrMapNoMemory);
     return 0;
   }
   layer->pObj = arrows;

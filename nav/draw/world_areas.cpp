@@ -6,6 +6,7 @@
 #include "draw_objects.h"
 #include "layer_builder.h"
 #include "map_block3d.h"
+#include "map_errors.h"
 #include "map_layers.h"
 #include "mesh_objects.h"
 #include "pub_3d.h"
@@ -59,7 +60,7 @@ int Maplay0_WorldArea(BLOCKAREALAYER* layer, const MAPOBJ& view) {
   if (ground == nullptr || recs == nullptr) {
     std::free(ground);
     std::free(recs);
-    kqnav::SetError(kErrDrawMemory);
+    kqnav::SetError(kqnav::kErrMapNoMemory);
     return 0;
   }
   MAPPOINT* world = kqnav::PassPoints(0);
@@ -100,7 +101,7 @@ int Maplay0_WorldArea(BLOCKAREALAYER* layer, const MAPOBJ& view) {
       DropAreaRecords(recs, built);
       layer->pObj = nullptr;
       layer->lCount = 0;
-      kqnav::SetError(kErrDrawMemory);
+      kqnav::SetError(kqnav::kErrMapNoMemory);
       return 0;
     }
     std::memcpy(pts, ground, sizeof(GROUNDPOINT) * static_cast<size_t>(out));

@@ -6,6 +6,7 @@
 #include "layer_builder.h"
 #include "line_clip.h"
 #include "map_block3d.h"
+#include "map_errors.h"
 #include "map_layers.h"
 #include "mesh_objects.h"
 #include "pub_3d.h"
@@ -107,7 +108,7 @@ int Maplay0_WorldLine(WORLDLINELAYER* layer, const MAPOBJ& view) {
   if (ground == nullptr || recs == nullptr) {
     std::free(ground);
     std::free(recs);
-    kqnav::SetError(kErrDrawMemory);
+    kqnav::SetError(kqnav::kErrMapNoMemory);
     return 0;
   }
   MAPPOINT* world = kqnav::PassPoints(0);
@@ -141,7 +142,7 @@ int Maplay0_WorldLine(WORLDLINELAYER* layer, const MAPOBJ& view) {
         std::free(ground);
         layer->pObj = recs;
         layer->lCount = capacity;
-        kqnav::SetError(kErrDrawMemory);
+        kqnav::SetError(kqnav::kErrMapNoMemory);
         return 0;
       }
       std::memcpy(pts, piece, sizeof(GROUNDPOINTF) * static_cast<size_t>(len));

@@ -1,4 +1,5 @@
 // The junction zoom view's roads and names.
+#include "map_errors.h"
 #include "zoom_lines.h"
 
 #include <cstring>
@@ -59,7 +60,7 @@ int Maplay0_ZoomLine(int32_t* count, LINEOBJECT** lines, const MAPOBJ& view) {
   auto* recs = static_cast<LINEOBJECT*>(
       kqnav::mesh::MeshAlloc(sizeof(LINEOBJECT) * static_cast<size_t>(capacity)));
   if (recs == nullptr) {
-    kqnav::SetError(kErrDrawMemory);
+    kqnav::SetError(kqnav::kErrMapNoMemory);
     return 0;
   }
   std::memset(static_cast<void*>(recs), 0, sizeof(LINEOBJECT) * static_cast<size_t>(capacity));
@@ -97,7 +98,7 @@ int Maplay0_ZoomLine(int32_t* count, LINEOBJECT** lines, const MAPOBJ& view) {
       if (pts == nullptr) {
         // The records built so far are counted so that the zoom object's free call releases them.
         *count = built;
-        kqnav::SetError(kErrDrawMemory);
+        kqnav::SetError(kqnav::kErrMapNoMemory);
         return 0;
       }
       std::memcpy(pts, piece, sizeof(MAPPOINT) * static_cast<size_t>(len));
@@ -126,7 +127,7 @@ int Maplay0_GetLineText(POINTOBJECT** points, int32_t* count) {
   auto* out = static_cast<POINTOBJECT*>(
       kqnav::mesh::MeshAlloc(sizeof(POINTOBJECT) * static_cast<size_t>(n + kZoomPointSpare)));
   if (out == nullptr) {
-    kqnav::SetError(kErrDrawMemory);
+    kqnav::SetError(kqnav::kErrMapNoMemory);
     *points = nullptr;
     *count = 0;
     return 0;

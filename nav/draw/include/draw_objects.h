@@ -44,11 +44,3 @@ extern int32_t g_lArrowObjCnt;
 extern OBJNO g_stZoomObjNo[kObjNoSize];
 // Length of the last junction zoom listing.
 extern int32_t g_lZoomObjCnt;
-
-namespace kqnav::draw {
-// Error word of a map object whose counts or offsets leave its block, or
-// whose point count exceeds the point buffers: module map, number 0x41.
-inline constexpr uint32_t kErrBadMapObject = 0x01000041;
-// Module map, memory.
-inline constexpr uint32_t kErrDrawMemory = 0x01010000;
-}  // namespace kqnav::draw

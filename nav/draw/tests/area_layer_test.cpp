@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "draw_objects.h"
+#include "map_errors.h"
 #include "map_files.h"
 #include "map_layers.h"
 #include "mesh_slots.h"
@@ -228,7 +229,7 @@ TEST(AreaLayer, BadObjectsAreRefused) {
         c.level0 ? Maplay0_Area(&layer, View(10)) : Maplay1_Area(&layer, View(2, 400, 300));
     EXPECT_EQ(r, 0) << c.name;
     ExpectEmpty(layer);
-    EXPECT_EQ(g_ul32ErrorCode, kqnav::draw::kErrBadMapObject) << c.name;
+    EXPECT_EQ(g_ul32ErrorCode, kqnav::kErrMapBadObject) << c.name;
   }
 }
 
@@ -242,7 +243,7 @@ TEST(AreaLayer, PointCountAboveTheBuffersIsRefused) {
     slots.Add(m);
     EXPECT_EQ(Maplay0_Area(&layer, View(10)), 0);
     ExpectEmpty(layer);
-    EXPECT_EQ(g_ul32ErrorCode, kqnav::draw::kErrBadMapObject);
+    EXPECT_EQ(g_ul32ErrorCode, kqnav::kErrMapBadObject);
   }
   // 20,000 points still fit.
   m.areas[1].pts.resize(20000);

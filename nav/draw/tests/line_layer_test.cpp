@@ -2,10 +2,11 @@
 
 #include <vector>
 
+#include "avoid_env.h"
 #include "draw_objects.h"
+#include "map_errors.h"
 #include "map_files.h"
 #include "map_layers.h"
-#include "avoid_env.h"
 #include "mesh_slots.h"
 #include "neighbours.h"
 
@@ -238,7 +239,7 @@ TEST_F(LineLayer, BadObjectsAreRefused) {
     EXPECT_EQ(r, 0) << c.name;
     EXPECT_EQ(l.lCount, 0) << c.name;
     EXPECT_EQ(l.pObj, nullptr) << c.name;
-    EXPECT_EQ(g_ul32ErrorCode, kqnav::draw::kErrBadMapObject) << c.name;
+    EXPECT_EQ(g_ul32ErrorCode, kqnav::kErrMapBadObject) << c.name;
   }
 }
 
@@ -249,7 +250,7 @@ TEST_F(LineLayer, PointCountAboveTheBuffersIsRefused) {
   slots.Add(m);
   EXPECT_EQ(Maplay0_Line(&layer, View(10)), 0);
   EXPECT_EQ(layer.pObj, nullptr);
-  EXPECT_EQ(g_ul32ErrorCode, kqnav::draw::kErrBadMapObject);
+  EXPECT_EQ(g_ul32ErrorCode, kqnav::kErrMapBadObject);
 }
 
 }  // namespace
