@@ -40,6 +40,29 @@ void SqueezeBlanks(char* text) {
   *out = '\0';
 }
 
+// Gives the marked character its reading: found by counting that character through the words'
+// written texts, read as marked where the word is spoken as written.
+void ApplyMarkedReading(MyVector* words, const ChineseMarkedReading& marked) {
+  int32_t seen = 0;
+  for (int i = 0; i < words->count; ++i) {
+    ChineseWord* w = WordAt(words, i);
+    const auto* s = reinterpret_cast<const unsigned char*>(w->written);
+    const size_t n = strnlen(w->written, CHINESE_TEXT_SIZE - 1);
+    bool doubleByte = true;  // every character so far: the readings count two-byte characters
+    for (size_t at = 0; at < n;) {
+      const size_t len = s[at] >= 0x81 && at + 1 < n ? 2 : 1;
+      if (len == 2 && (unsigned(s[at]) << 8 | s[at + 1]) == marked.code &&
+          seen++ == marked.occurrence) {
+        if (doubleByte && strcmp(w->written, w->spoken) == 0)
+          CHINESE__SetReading(w, int(at / 2), marked.id);
+        return;
+      }
+      doubleByte = doubleByte && len == 2;
+      at += len;
+    }
+  }
+}
+
 void AppendPhones(char* phones, const char* piece) {
   const size_t len = strlen(phones), n = strlen(piece);
   if (len + n < CHINESE_PHONES_SIZE) memcpy(phones + len, piece, n + 1);
@@ -232,6 +255,12 @@ int CHINESE_ClearLingAnal(ChineseLingAnal* context) {
 }
 
 int CHINESE_ProcessLingAnal(ChineseLingAnal* context, const char* sentence, ChineseInfoLab* lab) {
+  return CHINESE__ProcessLingAnalMarked(context, sentence, nullptr, 0, lab);
+}
+
+int CHINESE__ProcessLingAnalMarked(ChineseLingAnal* context, const char* sentence,
+                                   const ChineseMarkedReading* marked, int count,
+                                   ChineseInfoLab* lab) {
   if (!context || !sentence || !lab) return -1;
   std::unique_ptr<char[]> spoken(new char[CHINESE_NORMAL_TEXT_SIZE]());
   std::unique_ptr<char[]> written(new char[CHINESE_NORMAL_TEXT_SIZE]());
@@ -241,6 +270,7 @@ int CHINESE_ProcessLingAnal(ChineseLingAnal* context, const char* sentence, Chin
   CHINESE_TaggingPosTag(&context->words);
   CHINESE_ConversionG2P(&context->cart, &context->words);
   if (context->words.count <= 0) return -1;
+  for (int i = 0; marked && i < count; ++i) ApplyMarkedReading(&context->words, marked[i]);
   CHINESE_PredictPhraseBreak(&context->phraseBreak, &context->words);
   return CHINESE__MakeInfoLab(&context->words, lab) < 0 ? -1 : 0;
 }

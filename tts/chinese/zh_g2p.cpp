@@ -1,5 +1,6 @@
 // Readings and phones: each word of the sentence gets one reading name per character (or, for a
 // word of full-width Latin letters, English phones), then the names are cut into phones.
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -129,7 +130,119 @@ void SplitWord(ChineseWord* w) {
   memcpy(w->phones, out, strlen(out) + 1);
 }
 
+// Pinyin spellings of the finals and their two-letter codes in the reading names; "v" is u with
+// diaeresis.
+struct Spelling {
+  const char* pinyin;
+  const char* code;
+};
+const Spelling kFinals[] = {
+    {"a", "aa"},    {"ang", "ab"}, {"ai", "ai"},   {"an", "an"},   {"ao", "ao"},   {"e", "ee"},
+    {"eng", "eb"},  {"ei", "ei"},  {"en", "en"},   {"er", "er"},   {"o", "oo"},    {"ong", "ob"},
+    {"ou", "ou"},   {"ia", "ia"},  {"iao", "ib"},  {"ian", "ic"},  {"iang", "id"}, {"ie", "ie"},
+    {"iong", "if"}, {"ing", "ig"}, {"i", "ii"},    {"in", "in"},   {"iu", "iu"},   {"ua", "ua"},
+    {"uai", "ub"},  {"uan", "uc"}, {"uang", "ud"}, {"ueng", "uf"}, {"ui", "ui"},   {"un", "un"},
+    {"uo", "uo"},   {"u", "uu"},   {"v", "vv"},    {"ve", "ve"},   {"van", "vb"},  {"vn", "vn"},
+    {"ue", "ve"},
+};
+// Syllables written with y or w and no initial.
+const Spelling kYW[] = {
+    {"yi", "ii"},   {"ya", "ia"},   {"yao", "ib"},  {"yan", "ic"},  {"yang", "id"}, {"ye", "ie"},
+    {"yong", "if"}, {"ying", "ig"}, {"yin", "in"},  {"you", "iu"},  {"wu", "uu"},   {"wa", "ua"},
+    {"wai", "ub"},  {"wan", "uc"},  {"wang", "ud"}, {"weng", "uf"}, {"wei", "ui"},  {"wen", "un"},
+    {"wo", "uo"},   {"yu", "vv"},   {"yuan", "vb"}, {"yue", "ve"},  {"yun", "vn"},
+};
+// Initials and their one-letter codes, the two-letter ones first.
+const Spelling kInitials[] = {
+    {"zh", "u"}, {"ch", "a"}, {"sh", "o"}, {"b", "b"}, {"p", "p"}, {"m", "m"}, {"f", "f"},
+    {"d", "d"},  {"t", "t"},  {"n", "n"},  {"l", "l"}, {"g", "g"}, {"k", "k"}, {"h", "h"},
+    {"j", "j"},  {"q", "q"},  {"x", "x"},  {"r", "r"}, {"z", "z"}, {"c", "c"}, {"s", "s"},
+};
+
+const char* CodeOf(const Spelling* rows, size_t count, const char* pinyin) {
+  for (size_t i = 0; i < count; ++i)
+    if (strcmp(rows[i].pinyin, pinyin) == 0) return rows[i].code;
+  return nullptr;
+}
+
+// The two-letter code of the final `rest` after the initial `initial` ("" for none), as the
+// character tables write it: "ih" after zh ch sh r, "iz" after z c s, the u of j q x read as u
+// with diaeresis.
+const char* FinalCode(const char* initial, const char* rest) {
+  if (strcmp(rest, "i") == 0) {
+    if (strcmp(initial, "zh") == 0 || strcmp(initial, "ch") == 0 || strcmp(initial, "sh") == 0 ||
+        strcmp(initial, "r") == 0)
+      return "ih";
+    if (strcmp(initial, "z") == 0 || strcmp(initial, "c") == 0 || strcmp(initial, "s") == 0)
+      return "iz";
+  }
+  if (initial[0] != '\0' && strchr("jqx", initial[0]) && rest[0] == 'u') {
+    static const Spelling kJqx[] = {{"u", "vv"}, {"ue", "ve"}, {"uan", "vb"}, {"un", "vn"}};
+    return CodeOf(kJqx, sizeof kJqx / sizeof kJqx[0], rest);
+  }
+  return CodeOf(kFinals, sizeof kFinals / sizeof kFinals[0], rest);
+}
+
 }  // namespace
+
+int CHINESE__PinyinReadingId(const char* pinyin) {
+  if (!pinyin) return 0;
+  const size_t n = strnlen(pinyin, 8);
+  if (n < 2 || n > 7 || pinyin[n] != '\0') return 0;
+  char tone = pinyin[n - 1];
+  if (tone < '0' || tone > '5') return 0;
+  if (tone == '0') tone = '5';
+  char plain[8];
+  for (size_t i = 0; i + 1 < n; ++i) {
+    if (pinyin[i] < 'a' || pinyin[i] > 'z') return 0;
+    plain[i] = pinyin[i];
+  }
+  plain[n - 1] = '\0';
+
+  const char* initialCode = "";
+  const char* finalCode = CodeOf(kYW, sizeof kYW / sizeof kYW[0], plain);
+  if (!finalCode) {
+    const char* initial = "";
+    for (const Spelling& s : kInitials) {
+      if (strncmp(plain, s.pinyin, strlen(s.pinyin)) == 0) {
+        initial = s.pinyin;
+        initialCode = s.code;
+        break;
+      }
+    }
+    finalCode = FinalCode(initial, plain + strlen(initial));
+  }
+  if (!finalCode) return 0;
+  char name[CHINESE_PHONE_NAME_SIZE + 1];
+  snprintf(name, sizeof name, "%s%s%c", initialCode, finalCode, tone);
+  for (int id = 1; id <= kChineseReadingCount; ++id)
+    if (strcmp(kChineseReadingNames[id - 1], name) == 0) return id;
+  return 0;
+}
+
+int CHINESE__SetReading(ChineseWord* word, int index, int id) {
+  const char* name = CHINESE_GetPszPhoneme(unsigned(id));
+  if (!word || !name || index < 0) return -1;
+  const unsigned char* s = reinterpret_cast<const unsigned char*>(word->spoken);
+  const size_t n = strnlen(word->spoken, CHINESE_TEXT_SIZE - 1);
+  if (IsLatinWord(s, n) || size_t(index) >= n / 2) return -1;
+  // The readings hold one name and one blank per character.
+  char out[CHINESE_TEXT_SIZE];
+  out[0] = '\0';
+  const char* p = word->readings;
+  size_t character = 0;
+  for (const char* blank; (blank = strchr(p, ' ')) != nullptr; p = blank + 1, ++character) {
+    char token[CHINESE_TEXT_SIZE];
+    const size_t len = size_t(blank - p);
+    memcpy(token, p, len);
+    token[len] = '\0';
+    AppendBounded(out, sizeof out, character == size_t(index) ? name : token);
+  }
+  if (character != n / 2 || *p != '\0') return -1;
+  memcpy(word->readings, out, strlen(out) + 1);
+  SplitWord(word);
+  return 0;
+}
 
 const char* CHINESE_GetPszPhoneme(unsigned int id) {
   return id - 1u < unsigned(kChineseReadingCount) ? kChineseReadingNames[id - 1u] : nullptr;

@@ -3,8 +3,12 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <unordered_map>
+#include <vector>
+
 #include "arbiter.h"
 #include "chinese.h"
+#include "chinese_g2p.h"
 #include "label_queue.h"
 #include "linguistic_analysis.h"
 #include "reading_marks.h"
@@ -59,6 +63,32 @@ size_t PieceLength(const unsigned char* text, size_t rest) {
   return lastMark ? lastMark : lastChar;
 }
 
+// A reading mark of the sentence: the offset of its character in the sentence without marks, and
+// the reading id it names.
+struct Mark {
+  size_t at;
+  int id;
+};
+
+// The marks of the piece of `text` at `from` (`len` bytes), each with its character counted
+// among the same characters of the piece before it. `next`: the first mark not yet taken (the
+// marks are in text order, the pieces taken in order).
+std::vector<ChineseMarkedReading> MarkedIn(const unsigned char* text, size_t from, size_t len,
+                                           const std::vector<Mark>& marks, size_t* next) {
+  std::vector<ChineseMarkedReading> out;
+  std::unordered_map<unsigned, int32_t> seen;  // characters of the piece so far, by code
+  for (size_t at = from; at < from + len && *next < marks.size();) {
+    const size_t n = text[at] >= 0x81 && at + 1 < from + len ? 2 : 1;
+    const unsigned code = n == 2 ? unsigned(text[at]) << 8 | text[at + 1] : 0;
+    for (; *next < marks.size() && marks[*next].at <= at; ++*next)
+      if (marks[*next].at == at && n == 2)
+        out.push_back({uint16_t(code), seen[code], marks[*next].id});
+    if (n == 2) ++seen[code];
+    at += n;
+  }
+  return out;
+}
+
 int QueueLabels() {
   for (int i = 0; i < gChineseInfoLab.count; ++i) {
     CHINESE__MakeLabel(gpBuffer_char, gBufferSize, &gChineseInfoLab.entries[i]);
@@ -90,13 +120,20 @@ int CHINESE_Process(char* text, int /*length*/) {
   ConvertUtf8ToGb18030(text, converted);
   STRCPY(text, converted);
   if (converted != gpBuffer_char) free(converted);
-  // Reading marks are not said.
-  znt::DropReadingMarks(text, true);
+  // Reading marks are not said; a reading mark after a Chinese character (not a symbol of the
+  // rows A1 to A9) names its reading.
+  std::vector<Mark> marks;
+  znt::DropReadingMarks(text, true, [&](size_t at, const char* reading) {
+    const unsigned char lead = static_cast<unsigned char>(text[at]);
+    if (lead < 0x81 || (lead >= 0xA1 && lead <= 0xA9)) return;
+    if (const int id = CHINESE__PinyinReadingId(reading)) marks.push_back({at, id});
+  });
 
   // Over-long sentences are analysed piece by piece, their labels queued in order.
   const auto* gbk = reinterpret_cast<const unsigned char*>(text);
   const size_t total = strlen(text);
   bool analysed = false;
+  size_t nextMark = 0;
   char piece[kPieceBytes + 1];
   for (size_t at = 0; at < total || (total == 0 && !analysed);) {
     // A stop ends the analysis between pieces; nothing of the stopped sentence is spoken.
@@ -108,8 +145,10 @@ int CHINESE_Process(char* text, int /*length*/) {
     memcpy(piece, text + at, len);
     piece[len] = '\0';
     at += len;
+    const std::vector<ChineseMarkedReading> marked = MarkedIn(gbk, at - len, len, marks, &nextMark);
     CHINESE_ClearInfoLab(&gChineseInfoLab);
-    if (CHINESE_ProcessLingAnal(gpChineseLingAnal, piece, &gChineseInfoLab) == -1) {
+    if (CHINESE__ProcessLingAnalMarked(gpChineseLingAnal, piece, marked.data(), int(marked.size()),
+                                       &gChineseInfoLab) == -1) {
       if (total == 0) break;
       continue;
     }

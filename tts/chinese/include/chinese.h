@@ -184,6 +184,19 @@ KQ_EXPORT int CHINESE_ClearLingAnal(ChineseLingAnal* context);
 // word is left or the entries cannot be allocated (`lab` stays empty).
 KQ_EXPORT int CHINESE_ProcessLingAnal(ChineseLingAnal* context, const char* sentence,
                                       ChineseInfoLab* lab);
+// A reading the sentence's text gives one of its characters (a reading mark after it): the
+// `occurrence`-th (from 0) character `code` (GBK, two bytes) of the sentence reads as reading `id`.
+typedef struct ChineseMarkedReading {
+  uint16_t code;
+  int32_t occurrence;
+  int32_t id;
+} ChineseMarkedReading;
+// As CHINESE_ProcessLingAnal, with `count` marked readings (null when none) in place of the
+// readings the tables give those characters. A marked character that the analysis does not read
+// as written (a symbol token's reading) keeps the tables' reading.
+int CHINESE__ProcessLingAnalMarked(ChineseLingAnal* context, const char* sentence,
+                                   const ChineseMarkedReading* marked, int count,
+                                   ChineseInfoLab* lab);
 // Adds the pauses to the words' phones and fills `lab`: 0, or -1 when out of memory.
 int CHINESE__MakeInfoLab(MyVector* words, ChineseInfoLab* lab);
 // 0 for empty phones, else 1 + the number of white-space characters.

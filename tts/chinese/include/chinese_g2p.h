@@ -5,6 +5,7 @@
 #include <stdint.h>
 
 #include "cart_model.h"
+#include "chinese.h"
 #include "kq/export.h"
 #include "my_containers.h"
 
@@ -30,6 +31,14 @@ int CHINESE__DefaultReadingId(const char* text);
 int CHINESE__PolyphoneReadingId(uint32_t key);
 // Reading name of one character for a POS string into `out` (at least five bytes), or "".
 KQ_EXPORT void CHINESE__Predictg2p(const char* character, const char* pos, char* out);
+
+// Reading id of a toned pinyin syllable in ASCII ("zhuan3"; "v" for u with diaeresis, tone 5 or 0
+// neutral), named as the character tables name it; 0 when it is no syllable of the inventory.
+int CHINESE__PinyinReadingId(const char* pinyin);
+// Gives character `index` (0-based, counted in two-byte characters of its spoken text) of a word
+// whose readings are filled the reading `id`, and cuts the word's phones again; -1 (the word
+// unchanged) when the word has no reading at that character or the id is none.
+int CHINESE__SetReading(ChineseWord* word, int index, int id);
 
 // Loads the voice's ".cart" model (the result is not looked at); always 0.
 KQ_EXPORT int CHINESE_InitG2P(CartModel* model);

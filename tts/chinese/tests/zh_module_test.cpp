@@ -79,7 +79,8 @@ TEST_F(ChineseModuleTest, SentencesQueueOneLabelPerPhone) {
 }
 
 // The reading marks of navigation prompts and camera warnings are not said: a marked sentence
-// queues the labels of the same sentence without its marks. Brackets that are no mark are text.
+// queues the labels of the same sentence without its marks (where a reading mark names another
+// reading than the tables', the sentence with only that mark). Brackets that are no mark are text.
 TEST_F(ChineseModuleTest, ReadingMarksAreNotSaid) {
   ASSERT_EQ(apis_.Initialize(), 0);
   auto labels = [&](const std::string& sentence) {
@@ -101,7 +102,7 @@ TEST_F(ChineseModuleTest, ReadingMarksAreNotSaid) {
       {"大约*1公里后*右转[=zhuan3][n1]北京路[n2]", "大约1公里后右转北京路"},
       {"大约*伍佰米[=mi3]后*有*高速公路*服务区", "大约伍佰米后有高速公路服务区"},
       {"[n2]前方大约50米有监控摄像头[n0]", "前方大约50米有监控摄像头"},
-      {"进入*环岛*到达途经地[=di4]", "进入环岛到达途经地"},
+      {"进入*环岛*到达途经地[=di4]", "进入环岛到达途经地[=di4]"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.marked);
@@ -111,6 +112,55 @@ TEST_F(ChineseModuleTest, ReadingMarksAreNotSaid) {
   }
   // "[n]" marks nothing: its letter is read.
   EXPECT_GT(labels("北京[n]路").size(), labels("北京路").size());
+}
+
+// A reading mark names the reading of the character before it: that character takes the marked
+// syllable and tone in the labels (a polyphone read otherwise by the tables, a tone the tables give
+// otherwise), the rest of the sentence reads as it would. A reading that is no syllable, a mark
+// after no character or after a digit, only goes.
+TEST_F(ChineseModuleTest, ReadingMarksNameTheReading) {
+  ASSERT_EQ(apis_.Initialize(), 0);
+  // Current phone and tone field of each label.
+  auto phones = [&](const std::string& sentence) {
+    LABEL_Finalize();
+    std::vector<char> buffer(sentence.begin(), sentence.end());
+    buffer.push_back('\0');
+    std::string out;
+    if (apis_.Process(buffer.data(), int(sentence.size())) == 0) {
+      for (const LabelNode* n = ARBITER_GetLabel()->pHead; n; n = n->pNext) {
+        const std::string label = n->pszLabel;
+        const size_t minus = label.find('-'), plus = label.find('+'), slash = label.find('/');
+        out += (out.empty() ? "" : " ") + label.substr(minus + 1, plus - minus - 1);
+        if (label[slash + 1] != 'x') out += label[slash + 1];
+      }
+    }
+    apis_.Clean();
+    LABEL_Finalize();
+    return out;
+  };
+  const struct {
+    const char* text;
+    const char* phones;
+  } cases[] = {
+      {"银行", "sp in2 h ab2 sp"},
+      {"银行[=xing2]", "sp in2 x ig2 sp"},
+      {"请直行[=hang2]", "sp q ig3 u ih2 h ab2 sp"},
+      {"右转", "sp iu4 u uc3 sp"},
+      {"右转[=zhuan4]", "sp iu4 u uc4 sp"},
+      {"右转[=zhuan4]*[n1]北京路[n2]", "sp iu4 u uc4 b ei3 j ig1 l uu4 sp"},
+      {"途经地", "sp t uu2 j ig1 d ee5 sp"},
+      {"途经地[=di4]", "sp t uu2 j ig1 d ii4 sp"},
+      // The second 行 alone is marked.
+      {"银行行[=xing2]", "sp in2 h ab2 x ig2 sp"},
+      {"绿[=lv4]地", "sp l vv4 d ii4 sp"},
+      {"绿[=lu4]地", "sp l uu4 d ii4 sp"},
+      // Dropped: no such syllable, no character before, a digit or a comma before.
+      {"银行[=xong2]", "sp in2 h ab2 sp"},
+      {"[=xing2]银行", "sp in2 h ab2 sp"},
+      {"5[=xing2]米", "sp uu3 m ii3 sp"},
+      {"银行，[=xing2]银行", "sp in2 h ab2 in2 h ab2 sp"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(phones(c.text), c.phones) << c.text;
 }
 
 TEST_F(ChineseModuleTest, LabelStillQueued) {
