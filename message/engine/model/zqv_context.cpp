@@ -190,7 +190,8 @@ int qorZQV_MakeUserImageTempFileName(const ZQV_CONTEXT* ctx, int number, char* o
 
 void qorZQV_FreeAnimationTables(ZQV_CONTEXT* ctx) {
   if (ctx == nullptr) return;
-  for (void** p : {&ctx->m_pAniStepTable, &ctx->m_pAniOrderedObjects, &ctx->m_pAniPageLastStep}) {
+  for (void** p : {&ctx->m_pAniStepTable, &ctx->m_pAniOrderedObjects, &ctx->m_pAniPageLastStep,
+                   &ctx->m_pAniWalk}) {
     QorPF_MemFreeRelease(*p);
     *p = nullptr;
   }

@@ -108,6 +108,7 @@ struct ZQV_CONTEXT {
   void* m_pAniStepTable;
   void* m_pAniCurrentStep;
   void* m_pAniOrderedObjects;
+  void* m_pAniWalk;  // the player's record of the objects before the current one
   // Dotted pen
   int32_t m_nDotLastX;
   int32_t m_nDotLastY;

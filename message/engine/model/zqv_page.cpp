@@ -77,6 +77,7 @@ int qorZQV_InitPageCfg(ZQV_CONTEXT* ctx, ZQV_OPTION* options) {
   ctx->m_pAniStepTable = nullptr;
   ctx->m_pAniCurrentStep = nullptr;
   ctx->m_pAniOrderedObjects = nullptr;
+  ctx->m_pAniWalk = nullptr;
   ctx->m_bAniStepTable = 1;
   return 1;
 }

@@ -1,5 +1,6 @@
 // Animation player: the step table of a playback, one step per call, skipping to a page's end,
 // and the drawing of one step of an object (stroke points and appearance effects).
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -147,6 +148,125 @@ void AniDissolve(ZQV_OBJECT* o, const AniFrame& f, int step, int prev, int s) {
     order[r] = order[remaining - 1];
     --remaining;
   }
+}
+
+// The objects before the current one in playing order, visited after each object step. Most
+// of them have nothing left to do after their first visit: their state stays 2 and nothing else
+// changes it during playback. Only two kinds are visited again: objects with a lifetime, once
+// it runs out (a heap ordered by the step at which it does), and looping objects of the current
+// page. Every step therefore visits what has work at that step, in playing order, as a walk over
+// every earlier object would, at a cost that does not grow with the objects already played.
+struct AniDue {
+  int64_t step;  // first step index at which the lifetime has run out
+  int32_t index;
+};
+struct AniWalk {
+  int32_t count;   // objects in the ordered array
+  int32_t passed;  // objects before the current one visited so far
+  int32_t loops;   // looping objects kept, in playing order
+  int32_t dues;    // objects with a lifetime still running, a heap by step
+  // then int32_t loop[count], AniDue due[count], int32_t visit[count]
+};
+constexpr size_t kAniWalkLoops = sizeof(AniWalk);
+constexpr size_t AniWalkDues(int32_t n) {
+  return (kAniWalkLoops + sizeof(int32_t) * n + alignof(AniDue) - 1) / alignof(AniDue) *
+         alignof(AniDue);
+}
+constexpr size_t AniWalkVisits(int32_t n) { return AniWalkDues(n) + sizeof(AniDue) * n; }
+constexpr size_t AniWalkSize(int32_t n) { return AniWalkVisits(n) + sizeof(int32_t) * n; }
+
+uint64_t g_aniVisits = 0;
+
+AniWalk* AniWalkOf(ZQV_CONTEXT* ctx) { return static_cast<AniWalk*>(ctx->m_pAniWalk); }
+int32_t* AniLoops(AniWalk* w) { return reinterpret_cast<int32_t*>(w + 1); }
+AniDue* AniDues(AniWalk* w) {
+  return reinterpret_cast<AniDue*>(reinterpret_cast<uint8_t*>(w) + AniWalkDues(w->count));
+}
+int32_t* AniVisits(AniWalk* w) {
+  return reinterpret_cast<int32_t*>(reinterpret_cast<uint8_t*>(w) + AniWalkVisits(w->count));
+}
+bool AniDueLater(const AniDue& a, const AniDue& b) {
+  return a.step != b.step ? a.step > b.step : a.index > b.index;
+}
+
+bool AniRepeats(const ZQV_OBJECT* o) {
+  return o->m_eType != ZQV_OBJECT_PEN && o->m_cAniRepeat == 1;
+}
+int64_t AniDueStep(const ZQV_OBJECT* o) {
+  return int64_t{o->m_nAniStartIndex} + o->m_nAniLifeTime - 1;
+}
+
+// One visit of an earlier object; false when it failed to draw.
+bool AniVisit(ZQV_CONTEXT* ctx, void* app, ZQV_OBJECT* o, const ZQV_OBJECT* cur) {
+  ++g_aniVisits;
+  if (o->m_nAniLifeTime != 0 && ctx->m_nAniStepIndex >= AniDueStep(o)) {
+    if (o->m_nAniState == -1) return true;
+    o->m_nAniState = -1;
+    return qorZQV_DrawObjectOnAnimation(ctx, app, o) != 0;
+  }
+  o->m_nAniState = 2;
+  if (AniRepeats(o) && o->m_cPage == cur->m_cPage)
+    return qorZQV_DrawObjectOnAnimation(ctx, app, o) != 0;
+  return true;
+}
+
+// Whether an earlier object will have work at a later step: a lifetime still running, or a loop
+// on a page still to come or current (the current object's page never goes back).
+bool AniKeepsLifetime(const ZQV_CONTEXT* ctx, const ZQV_OBJECT* o) {
+  return o->m_nAniLifeTime != 0 && ctx->m_nAniStepIndex < AniDueStep(o);
+}
+bool AniKeepsLoop(const ZQV_CONTEXT* ctx, const ZQV_OBJECT* o, const ZQV_OBJECT* cur) {
+  return AniRepeats(o) && o->m_cPage >= cur->m_cPage &&
+         (o->m_nAniLifeTime == 0 || ctx->m_nAniStepIndex < AniDueStep(o));
+}
+
+bool AniVisitEarlier(ZQV_CONTEXT* ctx, void* app, const ZQV_OBJECT* cur) {
+  AniWalk* w = AniWalkOf(ctx);
+  ZQV_OBJECT** ordered = AniOrdered(ctx);
+  if (w == nullptr || ordered == nullptr) return true;
+  int32_t* loop = AniLoops(w);
+  AniDue* due = AniDues(w);
+  int32_t* visit = AniVisits(w);
+  int32_t kept = 0;
+  // What has work at this step: lifetimes that ran out and loops of the current page, merged in
+  // playing order (an object in both is visited once). The ran-out entries leave the heap and
+  // wait, sorted by index, at the end of its storage, which the live entries never reach.
+  int32_t ranOut = 0;
+  while (w->dues > 0 && due[0].step <= ctx->m_nAniStepIndex) {
+    std::pop_heap(due, due + w->dues, AniDueLater);
+    --w->dues;
+    ++ranOut;
+    due[w->count - ranOut] = due[w->dues];
+  }
+  AniDue* out = due + (w->count - ranOut);
+  std::sort(out, due + w->count,
+            [](const AniDue& x, const AniDue& y) { return x.index < y.index; });
+  int32_t visits = 0, l = 0, r = 0;
+  while (l < w->loops || r < ranOut) {
+    if (r == ranOut || (l < w->loops && loop[l] < out[r].index)) {
+      if (ordered[loop[l]]->m_cPage == cur->m_cPage) visit[visits++] = loop[l];
+      ++l;
+    } else {
+      if (l < w->loops && loop[l] == out[r].index) ++l;
+      visit[visits++] = out[r++].index;
+    }
+  }
+  for (int32_t k = 0; k < visits; ++k)
+    if (!AniVisit(ctx, app, ordered[visit[k]], cur)) return false;
+  for (int32_t k = 0; k < w->loops; ++k)
+    if (AniKeepsLoop(ctx, ordered[loop[k]], cur)) loop[kept++] = loop[k];
+  w->loops = kept;
+  // Objects that have just come before the current one: their first visit.
+  for (; w->passed < w->count && ordered[w->passed] != cur; ++w->passed) {
+    ZQV_OBJECT* o = ordered[w->passed];
+    if (!AniVisit(ctx, app, o, cur)) return false;
+    if (AniKeepsLoop(ctx, o, cur)) loop[w->loops++] = w->passed;
+    if (AniKeepsLifetime(ctx, o)) {
+      due[w->dues++] = AniDue{AniDueStep(o), w->passed};
+      std::push_heap(due, due + w->dues, AniDueLater);
+    }
+  }
+  return true;
 }
 
 }  // namespace
@@ -365,14 +485,17 @@ int QorZQV_AnimationStart(ZQV_CONTEXT* ctx, void* app) {
   auto* orderedArray = static_cast<ZQV_OBJECT**>(
       QorPF_MemAllocRelease(sizeof(ZQV_OBJECT*) * (static_cast<size_t>(m) + 1)));
   auto* pageLast = static_cast<int32_t*>(QorPF_MemAllocRelease(sizeof(int32_t) * kZqvPageCapacity));
+  auto* walk = static_cast<AniWalk*>(QorPF_MemAllocRelease(AniWalkSize(m)));
   ctx->m_pAniOrderedObjects = orderedArray;
   ctx->m_pAniPageLastStep = pageLast;
-  if (orderedArray == nullptr || pageLast == nullptr) {
+  ctx->m_pAniWalk = walk;
+  if (orderedArray == nullptr || pageLast == nullptr || walk == nullptr) {
     AniStop(ctx, kErrorMemory);
     return 0;
   }
   if (m > 0) std::memcpy(orderedArray, ordered.data(), sizeof(ZQV_OBJECT*) * m);
   orderedArray[m] = nullptr;
+  *walk = AniWalk{m, 0, 0, 0};
   for (int p = 0; p < kZqvPageCapacity; ++p) pageLast[p] = 0;
   if (ctx->m_bAniStepTable != 0) {
     auto* table = static_cast<ZQV_ANI_STEP*>(
@@ -424,22 +547,7 @@ int QorZQV_AnimationNext(ZQV_CONTEXT* ctx, void* app) {
     } else {
       ok = qorZQV_DrawObjectOnAnimation(ctx, app, cur);
     }
-    ZQV_OBJECT** ordered = AniOrdered(ctx);
-    const int m = AniOrderedCount(ctx);
-    for (int i = 0; ok && ordered != nullptr && i < m && ordered[i] != cur; ++i) {
-      ZQV_OBJECT* o = ordered[i];
-      if (o->m_nAniLifeTime != 0 &&
-          ctx->m_nAniStepIndex + 1 - o->m_nAniStartIndex >= o->m_nAniLifeTime) {
-        if (o->m_nAniState != -1) {
-          o->m_nAniState = -1;
-          ok = qorZQV_DrawObjectOnAnimation(ctx, app, o);
-        }
-      } else {
-        o->m_nAniState = 2;
-        if (o->m_eType != ZQV_OBJECT_PEN && o->m_cAniRepeat == 1 && o->m_cPage == cur->m_cPage)
-          ok = qorZQV_DrawObjectOnAnimation(ctx, app, o);
-      }
-    }
+    ok = ok && AniVisitEarlier(ctx, app, cur);
     if (!ok) {
       AniStop(ctx, kErrorDrawing);
       return 0;
@@ -505,6 +613,8 @@ int QorZQV_AnimationEnd(ZQV_CONTEXT* ctx) {
   qorZQV_FreeAnimationTables(ctx);
   return 1;
 }
+
+uint64_t qorZQV_AnimationVisits() { return g_aniVisits; }
 
 int QorZQV_GetTotalAnimationIndex(ZQV_CONTEXT* ctx) {
   return ctx != nullptr ? ctx->m_nAniStepNum : 0;

@@ -58,6 +58,9 @@ int QorZQV_AnimationEnd(ZQV_CONTEXT* ctx);
 int QorZQV_GetTotalAnimationIndex(ZQV_CONTEXT* ctx);
 int QorZQV_GetCurrentAnimationIndex(ZQV_CONTEXT* ctx);
 int QorZQV_GetMaxPageAnimationIndex(ZQV_CONTEXT* ctx, int page);
+// Visits of objects before the current one made by the player so far, in every context: the
+// work a playback causes beyond its drawing.
+uint64_t qorZQV_AnimationVisits();
 int QorZQV_SetAnimationMode(ZQV_CONTEXT* ctx, void* app, int mode);
 
 // One step of an object during playback

@@ -189,6 +189,65 @@ TEST(PlaybackTable, VersionRandomModeDamagedPagesAndPageEnd) {
   EXPECT_EQ(QorZQV_GetTurnPageOption(nullptr), 100);
 }
 
+// After every step each object before the current one is shown (2) or, once its lifetime has run
+// out, gone (-1), whether it was played, looped or skipped with the rest of its page: a message of
+// looping and short-lived stamps and texts over three pages, played with page skips.
+TEST(PlaybackTable, EarlierObjectsTakeTheirStateAtEveryStep) {
+  for (int round = 0; round < 3; ++round) {
+    Message m;
+    for (int p = 1; p < 3; ++p) ASSERT_EQ(QorZQV_AddFrame(m.ctx, App(), 0), 1);
+    ASSERT_EQ(QorZQV_SetCurrentFrame(m.ctx, 0), 1);
+    for (int i = 0; i < 24; ++i) {
+      ZQV_OBJECT* o = i % 3 == 2 ? PbText(m, i % 5) : PbStamp(m, 0, (i * 7) % 45, i % 4 == 0);
+      o->m_cPage = static_cast<uint8_t>(i / 8);
+      o->m_cAniRepeat = static_cast<uint8_t>((i + round) % 3 == 0);
+    }
+    ASSERT_EQ(QorZQV_AnimationStart(m.ctx, App()), 1);
+    const auto* ordered = static_cast<ZQV_OBJECT* const*>(m.ctx->m_pAniOrderedObjects);
+    for (int call = 0; call < 2000; ++call) {
+      const auto* step = static_cast<const ZQV_ANI_STEP*>(m.ctx->m_pAniCurrentStep);
+      ASSERT_NE(step, nullptr);
+      const int index = QorZQV_GetCurrentAnimationIndex(m.ctx);
+      const bool skip = step->m_nKind == 1 && (call + round) % 97 == 50;
+      const ZQV_OBJECT* cur = step->m_pObject;
+      const int result =
+          skip ? QorZQV_AnimationCurPageEnd(m.ctx) : QorZQV_AnimationNext(m.ctx, App());
+      if (!skip && cur != nullptr)
+        for (int i = 0; ordered[i] != cur; ++i) {
+          const ZQV_OBJECT* o = ordered[i];
+          const bool gone =
+              o->m_nAniLifeTime != 0 && index + 1 - o->m_nAniStartIndex >= o->m_nAniLifeTime;
+          ASSERT_EQ(o->m_nAniState, gone ? -1 : 2)
+              << "round " << round << " step " << index << " object " << i;
+        }
+      if (result == 0) break;
+    }
+    EXPECT_EQ(QorZQV_GetErrorCode(m.ctx), 39u);
+    QorZQV_AnimationEnd(m.ctx);
+  }
+}
+
+// A received message may hold any number of objects: hundreds of stamps, a few of them looping
+// or short-lived. Each step visits only the earlier objects that have work at that step, so the
+// whole playback costs the objects' own steps, not their number squared.
+TEST(PlaybackTable, ManyObjectsPlayAtTheCostOfTheirOwnSteps) {
+  Message m;
+  constexpr int kStamps = 400, kLooping = 3;
+  for (int i = 0; i < kStamps; ++i) {
+    ZQV_OBJECT* o = PbStamp(m, 0, i % 50 == 0 ? 30 : 0, 1);
+    o->m_cAniRepeat = static_cast<uint8_t>(i < kLooping);
+  }
+  ASSERT_EQ(QorZQV_AnimationStart(m.ctx, App()), 1);
+  const int steps = QorZQV_GetTotalAnimationIndex(m.ctx);
+  const uint64_t before = qorZQV_AnimationVisits();
+  EXPECT_EQ(PbPlayAll(m), steps);
+  EXPECT_EQ(QorZQV_GetErrorCode(m.ctx), 39u);
+  // Every object once, the loops at every step, each lifetime once more when it runs out.
+  EXPECT_LE(qorZQV_AnimationVisits() - before,
+            static_cast<uint64_t>(kStamps + kLooping * steps + kStamps / 50));
+  QorZQV_AnimationEnd(m.ctx);
+}
+
 // An object with a source picture of w x h distinct pixels, ready for frame building.
 struct PbFrameObject {
   ZQV_OBJECT obj{};
