@@ -56,7 +56,19 @@ bool Locate(ZQV_DEPTH_INFO* map, uint32_t pixel, uint16_t** slot, ZQV_DEPTH_TABL
   if (map->m_pDepth == nullptr || map->m_pRectList == nullptr) return false;
   if (pixel >= static_cast<uint32_t>(map->m_nWidth) * map->m_nHeight) return false;
   *slot = &map->m_pDepth[pixel];
-  *tile = &map->m_pRectList[qorZQV_GetRectIndex(map, pixel)];
+  if (map->m_nTileWidth == 0) {
+    *tile = &map->m_pRectList[qorZQV_GetRectIndex(map, pixel)];
+  } else if (pixel - map->m_nRunStart >= map->m_nRunEnd - map->m_nRunStart) {
+    const uint32_t row = pixel - pixel % map->m_nWidth;
+    const uint32_t first = row + (pixel - row) / map->m_nTileWidth * map->m_nTileWidth;
+    const uint32_t end = first + map->m_nTileWidth;
+    map->m_nRunStart = first;
+    map->m_nRunEnd = end < row + map->m_nWidth ? end : row + map->m_nWidth;
+    map->m_nRunTile = qorZQV_GetRectIndex(map, pixel);
+    *tile = &map->m_pRectList[map->m_nRunTile];
+  } else {
+    *tile = &map->m_pRectList[map->m_nRunTile];
+  }
   return true;
 }
 
@@ -134,6 +146,7 @@ int qorZQV_InitRectList(ZQV_DEPTH_INFO* map) {
   map->m_nTileWidth = static_cast<uint16_t>((map->m_nWidth + 7u) >> 3);
   map->m_nTileHeight = static_cast<uint16_t>((map->m_nHeight + 7u) >> 3);
   map->m_nTileCount = kZqvDrawMapTiles;
+  map->m_nRunStart = map->m_nRunEnd = 0;
   auto* tables =
       static_cast<ZQV_DEPTH_TABLE*>(QorPF_MemAllocRelease(sizeof(ZQV_DEPTH_TABLE) * kTableCount));
   if (tables == nullptr) return 0;

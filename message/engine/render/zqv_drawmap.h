@@ -57,6 +57,11 @@ struct ZQV_DEPTH_INFO {
   uint32_t m_nTileCount;
   uint32_t m_bErase;
   uint32_t m_bNoOverlap;
+  // The tile of the pixels [m_nRunStart, m_nRunEnd): the run of one row within one tile that
+  // the last depth test fell in, so that a row's pixels find their tile without dividing.
+  uint32_t m_nRunStart;
+  uint32_t m_nRunEnd;
+  uint32_t m_nRunTile;
 };
 
 int qorZQV_DrawMap_InitDepthInfo(ZQV_DEPTH_INFO** map, int width, int height);
