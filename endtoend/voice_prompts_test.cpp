@@ -25,7 +25,7 @@
 #include "jvq_api.h"
 #include "jvq_route_api.h"
 #include "kq/testing.h"
-#include "label_queue.h"
+#include "label_capture.h"
 #include "linguistic_analysis.h"
 #include "map_fixture.h"
 #include "nav_fixture.h"
@@ -81,27 +81,9 @@ std::string WithoutMarks(const std::string& gbk) {
   return out;
 }
 
-// --- the speech engine, with the labels the Mandarin module writes kept for the checks ---
+// --- the speech engine, with the labels its language module writes kept for the checks ---
 
-std::vector<std::string> g_labels;
-znt::ModuleBinder g_binder = nullptr;
-int (*g_process)(char*, int) = nullptr;
-
-int RecordingProcess(char* text, int length) {
-  const int r = g_process(text, length);
-  for (const LabelNode* n = ARBITER_GetLabel()->pHead; n != nullptr; n = n->pNext)
-    g_labels.emplace_back(n->pszLabel);
-  return r;
-}
-
-LinguisticAnalysisAPIs* RecordingBinder(LinguisticAnalysisAPIs* apis) {
-  LinguisticAnalysisAPIs* bound = g_binder(apis);
-  if (bound != nullptr && bound->Process != RecordingProcess) {
-    g_process = bound->Process;
-    bound->Process = RecordingProcess;
-  }
-  return bound;
-}
+using znt::capture::g_labels;
 
 std::vector<short> g_pcm;
 int g_done = 0;
@@ -188,12 +170,7 @@ class Speaker {
   explicit Speaker(const Voice& voice) {
     ok_ = voice.place(Root() + "/mnt/sdcard/ZNT");
     znt::Stages() = znt::DefaultStages();
-    for (znt::ModuleBinding& m : znt::Stages().modules) {
-      if (m.language == voice.code && m.bind != nullptr) {
-        g_binder = m.bind;
-        m.bind = RecordingBinder;
-      }
-    }
+    znt::capture::CaptureLabels(voice.code);
     android::ResetPluginState();
     engine_.reset(getTtsEngine());
     ok_ = ok_ && engine_->init(Collect, nullptr) == android::TTS_SUCCESS &&

@@ -15,9 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "arbiter.h"
-#include "engine_stages.h"
-#include "label_queue.h"
+#include "label_capture.h"
 #include "tts/tts_engine.h"
 #include "znt_engine.h"
 
@@ -37,9 +35,7 @@ const Language kLanguages[] = {
 };
 
 std::vector<short> g_pcm;
-std::vector<std::string> g_labels;
-znt::ModuleBinder g_binder = nullptr;
-int (*g_process)(char*, int) = nullptr;
+using znt::capture::g_labels;
 
 android::tts_callback_status Collect(void*&, uint32_t, android::tts_audio_format, int,
                                      int8_t*& buffer, size_t& bytes, android::tts_synth_status) {
@@ -48,23 +44,6 @@ android::tts_callback_status Collect(void*&, uint32_t, android::tts_audio_format
     g_pcm.insert(g_pcm.end(), s, s + bytes / 2);
   }
   return android::TTS_CALLBACK_CONTINUE;
-}
-
-// The module's Process, keeping a copy of the labels it queued.
-int RecordingProcess(char* text, int length) {
-  const int r = g_process(text, length);
-  for (const LabelNode* n = ARBITER_GetLabel()->pHead; n != nullptr; n = n->pNext)
-    g_labels.emplace_back(n->pszLabel);
-  return r;
-}
-
-LinguisticAnalysisAPIs* RecordingBinder(LinguisticAnalysisAPIs* apis) {
-  LinguisticAnalysisAPIs* bound = g_binder(apis);
-  if (bound != nullptr && bound->Process != RecordingProcess) {
-    g_process = bound->Process;
-    bound->Process = RecordingProcess;
-  }
-  return bound;
 }
 
 bool MakeFolders(const std::string& folder) {
@@ -137,12 +116,7 @@ int main(int argc, char** argv) {
     fprintf(stderr, "cannot place the voice of %s under %s\n", argv[2], root.c_str());
     return 1;
   }
-  for (znt::ModuleBinding& m : znt::Stages().modules) {
-    if (m.language == lang->code && m.bind != nullptr) {
-      g_binder = m.bind;
-      m.bind = RecordingBinder;
-    }
-  }
+  znt::capture::CaptureLabels(lang->code);
   ZNTSet_Language(lang->code, 0, ZNT_FOLDER_CARD);
   std::unique_ptr<android::TtsEngine> engine(getTtsEngine());
   if (engine == nullptr || engine->init(Collect, nullptr) != android::TTS_SUCCESS ||

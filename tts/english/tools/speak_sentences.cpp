@@ -12,17 +12,14 @@
 #include <vector>
 
 #include "converted_voice.h"
-#include "engine_stages.h"
-#include "label_queue.h"
+#include "label_capture.h"
 #include "tts/tts_engine.h"
 #include "znt_engine.h"
 
 namespace {
 
 std::vector<short> g_pcm;
-std::vector<std::string> g_labels;
-znt::ModuleBinder g_englishBinder = nullptr;
-int (*g_englishProcess)(char*, int) = nullptr;
+using znt::capture::g_labels;
 
 android::tts_callback_status Collect(void*&, uint32_t, android::tts_audio_format, int,
                                      int8_t*& buffer, size_t& bytes, android::tts_synth_status) {
@@ -31,23 +28,6 @@ android::tts_callback_status Collect(void*&, uint32_t, android::tts_audio_format
     g_pcm.insert(g_pcm.end(), s, s + bytes / 2);
   }
   return android::TTS_CALLBACK_CONTINUE;
-}
-
-// The English module's Process, keeping a copy of the labels it queued.
-int RecordingProcess(char* text, int length) {
-  const int r = g_englishProcess(text, length);
-  for (const LabelNode* n = ARBITER_GetLabel()->pHead; n != nullptr; n = n->pNext)
-    g_labels.emplace_back(n->pszLabel);
-  return r;
-}
-
-LinguisticAnalysisAPIs* RecordingBinder(LinguisticAnalysisAPIs* apis) {
-  LinguisticAnalysisAPIs* bound = g_englishBinder(apis);
-  if (bound != nullptr && bound->Process != RecordingProcess) {
-    g_englishProcess = bound->Process;
-    bound->Process = RecordingProcess;
-  }
-  return bound;
 }
 
 }  // namespace
@@ -77,12 +57,7 @@ int main(int argc, char** argv) {
             znt::english::ConvertedVoiceDir().c_str());
     return 1;
   }
-  for (znt::ModuleBinding& m : znt::Stages().modules) {
-    if (m.language == 256 && m.bind != nullptr) {
-      g_englishBinder = m.bind;
-      m.bind = RecordingBinder;
-    }
-  }
+  znt::capture::CaptureLabels(ZNT_LANG_US_ENGLISH);
   std::unique_ptr<android::TtsEngine> engine(getTtsEngine());
   if (engine == nullptr || engine->init(Collect, nullptr) != android::TTS_SUCCESS ||
       engine->setLanguage("eng", "USA", "f01") != android::TTS_SUCCESS) {
