@@ -1,8 +1,9 @@
 // The node hosting the flight game in the shell's node tree.
-#include "FernixGame.h"
+#include "VIdirorOdov.h"
 
 #include "CApplet.h"
 #include "CSwerve.h"
+#include "FernixGame.h"
 #include "ICGraphics.h"
 #include "ICGraphics2d.h"
 #include "ICMediaPlayer.h"

@@ -8,6 +8,7 @@
 #include "CScreens.h"
 #include "CUtility.h"
 #include "FernixGame.h"
+#include "VIdirorOdov.h"
 #include "ICCore.h"
 #include "ICMediaPlayer.h"
 

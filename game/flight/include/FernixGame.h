@@ -1,15 +1,15 @@
-// The flight game's host node VIdirorOdov and its controller FernixGame: the
-// controller's state machine from the title through the intro and the level
-// map into play and cutscenes, its events, input routing, audio slots and
-// sensors, and its shared numeric, text and M3G helpers. The platform layer
-// saves the craft's progress on focus loss through VIdirorOdov::m_fernixGame.
+// The flight game's controller FernixGame: its state machine from the title
+// through the intro and the level map into play and cutscenes, its events,
+// input routing, audio slots and sensors, and the services it gives the
+// glider, the popups and the menus. The host node that owns it is
+// VIdirorOdov (VIdirorOdov.h); the shared numeric, text and M3G helpers are
+// in FlightUtil.h.
 #ifndef VAYLO_FERNIXGAME_H
 #define VAYLO_FERNIXGAME_H
 
 #include <stdint.h>
 #include <wchar.h>
 
-#include "../../shell/include/CNode.h"
 #include "Craft.h"
 #include "Menu.h"
 #include "PopupHost.h"
@@ -18,7 +18,6 @@ namespace m3g {
 class IObject3D;
 class INode;
 class IGroup;
-class ISprite3D;
 class ISwerve;
 class ITransform;
 class IWorld;
@@ -255,31 +254,6 @@ class FernixGame : public CraftHost, public PopupHost, public MenuHost {
   void LoadSlotMedia(int slot);
   void StateStep(int ms);
   void UnlockLevel(int level);
-};
-
-// The node of the shell's node tree that hosts the game: creates the
-// controller in Start, translates events, drives the update and renders the
-// 3D world and then the 2D overlay.
-class VIdirorOdov : public CNode {
- public:
-  VIdirorOdov();
-  ~VIdirorOdov() override;
-
-  int Start() override;
-  void Stop() override;
-  int HandleEvent(uint32_t id, uint32_t p1, uint32_t p2) override;
-  int HandleUpdate(int ms) override;
-  int HandleRender() override;
-  void pause();
-  void resume();
-
-  // The three numbers a sensor event packs (x, y, z as the controller gets them).
-  static void UnpackSensor(uint32_t p1, uint32_t p2, float out[3]);
-
-  int16_t m_x = 0, m_y = 0, m_width = 0, m_height = 0;
-  uint8_t m_skipClear = 1;
-  // The running game controller; null while no game runs.
-  static FernixGame* m_fernixGame;
 };
 
 #endif  // VAYLO_FERNIXGAME_H

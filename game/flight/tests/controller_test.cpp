@@ -19,6 +19,7 @@
 #include "CustomizePopup.h"
 #include "DataStorage.h"
 #include "FernixGame.h"
+#include "VIdirorOdov.h"
 #include "FlightUtil.h"
 #include "Flock.h"
 #include "FlightScenes.h"

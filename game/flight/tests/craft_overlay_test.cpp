@@ -15,6 +15,7 @@
 #include "Craft.h"
 #include "DataStorage.h"
 #include "FernixGame.h"
+#include "VIdirorOdov.h"
 #include "FlightHarness.h"
 #include "FlightUtil.h"
 #include "GameConfig.h"

@@ -12,6 +12,7 @@
 #include "CRootNode.h"
 #include "Craft.h"
 #include "FernixGame.h"
+#include "VIdirorOdov.h"
 #include "FlightScenes.h"
 #include "JNILink.h"
 #include "ShellApp.h"

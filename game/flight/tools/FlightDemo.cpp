@@ -15,6 +15,7 @@
 #include "CustomizePopup.h"
 #include "Craft.h"
 #include "FernixGame.h"
+#include "VIdirorOdov.h"
 #include "FlightScenes.h"
 #include "JNILink.h"
 #include "Menu.h"

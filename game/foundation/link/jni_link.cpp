@@ -16,6 +16,7 @@
 #include "CFileMgr_Android.h"
 #include "CMediaPlayer_Android.h"
 #include "FernixGame.h"
+#include "VIdirorOdov.h"
 #include "GL_Android.h"
 
 extern "C" {

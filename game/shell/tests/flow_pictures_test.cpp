@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "FernixGame.h"
+#include "VIdirorOdov.h"
 #include "FlowScript.h"
 #include "FlightArt.h"
 #include "CScreens.h"

@@ -13,6 +13,7 @@
 #include "CScreens.h"
 #include "CUtility.h"
 #include "FernixGame.h"
+#include "VIdirorOdov.h"
 #include "ICRenderSurface.h"
 #include "JNILink.h"
 #include "ShellApp.h"

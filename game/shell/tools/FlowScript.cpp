@@ -12,6 +12,7 @@
 #include "CUtility.h"
 #include "FakeJavaCallbacks.h"
 #include "FernixGame.h"
+#include "VIdirorOdov.h"
 #include "FlightScenes.h"
 #include "ICCore.h"
 #include "JNILink.h"
