@@ -36,6 +36,19 @@ class ChineseModuleTest : public ::testing::Test {
     text = buffer.data();
     return rc;
   }
+  // The labels Process queues for `sentence`, none when it fails.
+  std::vector<std::string> Labels(const std::string& sentence) {
+    LABEL_Finalize();
+    std::vector<char> buffer(sentence.begin(), sentence.end());
+    buffer.push_back('\0');
+    std::vector<std::string> out;
+    if (apis_.Process(buffer.data(), int(sentence.size())) == 0)
+      for (const LabelNode* n = ARBITER_GetLabel()->pHead; n; n = n->pNext)
+        out.push_back(n->pszLabel);
+    apis_.Clean();
+    LABEL_Finalize();
+    return out;
+  }
   std::string Repeat(const std::string& s, int n) {
     std::string out;
     for (int i = 0; i < n; ++i) out += s;
@@ -83,18 +96,6 @@ TEST_F(ChineseModuleTest, SentencesQueueOneLabelPerPhone) {
 // reading than the tables', the sentence with only that mark). Brackets that are no mark are text.
 TEST_F(ChineseModuleTest, ReadingMarksAreNotSaid) {
   ASSERT_EQ(apis_.Initialize(), 0);
-  auto labels = [&](const std::string& sentence) {
-    LABEL_Finalize();
-    std::vector<char> buffer(sentence.begin(), sentence.end());
-    buffer.push_back('\0');
-    std::vector<std::string> out;
-    if (apis_.Process(buffer.data(), int(sentence.size())) == 0)
-      for (const LabelNode* n = ARBITER_GetLabel()->pHead; n; n = n->pNext)
-        out.push_back(n->pszLabel);
-    apis_.Clean();
-    LABEL_Finalize();
-    return out;
-  };
   const struct {
     const char* marked;
     const char* plain;
@@ -106,36 +107,28 @@ TEST_F(ChineseModuleTest, ReadingMarksAreNotSaid) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.marked);
-    const std::vector<std::string> plain = labels(c.plain);
+    const std::vector<std::string> plain = Labels(c.plain);
     ASSERT_FALSE(plain.empty());
-    EXPECT_EQ(labels(c.marked), plain);
+    EXPECT_EQ(Labels(c.marked), plain);
   }
   // "[n]" marks nothing: its letter is read.
-  EXPECT_GT(labels("北京[n]路").size(), labels("北京路").size());
+  EXPECT_GT(Labels("北京[n]路").size(), Labels("北京路").size());
 }
 
 // A reading mark names the reading of the character before it: that character takes the marked
 // syllable and tone in the labels (a polyphone read otherwise by the tables, a tone the tables give
 // otherwise), the rest of the sentence reads as it would. A reading that is no syllable, a mark
-// after no character or after a digit, only goes.
+// after no character, after a digit or after a comma, only goes.
 TEST_F(ChineseModuleTest, ReadingMarksNameTheReading) {
   ASSERT_EQ(apis_.Initialize(), 0);
   // Current phone and tone field of each label.
   auto phones = [&](const std::string& sentence) {
-    LABEL_Finalize();
-    std::vector<char> buffer(sentence.begin(), sentence.end());
-    buffer.push_back('\0');
     std::string out;
-    if (apis_.Process(buffer.data(), int(sentence.size())) == 0) {
-      for (const LabelNode* n = ARBITER_GetLabel()->pHead; n; n = n->pNext) {
-        const std::string label = n->pszLabel;
-        const size_t minus = label.find('-'), plus = label.find('+'), slash = label.find('/');
-        out += (out.empty() ? "" : " ") + label.substr(minus + 1, plus - minus - 1);
-        if (label[slash + 1] != 'x') out += label[slash + 1];
-      }
+    for (const std::string& label : Labels(sentence)) {
+      const size_t minus = label.find('-'), plus = label.find('+'), slash = label.find('/');
+      out += (out.empty() ? "" : " ") + label.substr(minus + 1, plus - minus - 1);
+      if (label[slash + 1] != 'x') out += label[slash + 1];
     }
-    apis_.Clean();
-    LABEL_Finalize();
     return out;
   };
   const struct {
