@@ -45,6 +45,49 @@ bool PointFits(const RouteMesh& m, const SearchPoint& p) {
          (p.usNode == 0xFFFF || p.usNode < m.head.usCount[kNode]);
 }
 
+// One end of a leg as its mesh gives it.
+struct LegEnd {
+  uint16_t pos;         // of the end's mesh on the start level
+  uint16_t start, end;  // the end road's start and end nodes
+  bool twoWay;          // the end road can be driven both ways
+  int heading;          // of the end road from its start node toward its end node
+  uint32_t inside;      // the end road's inside id
+};
+
+// Loads and checks one end of a leg on the start level: dir 0 the start, 1 the destination. The
+// end's mesh is loaded unless it is already at `loadedPos` (the destination in the start's
+// mesh); the point's road and node must lie inside it. Sets the direction's small-mesh flag,
+// makes its neighbour list when the mesh is large and the leg long (not for a mesh already
+// loaded) and writes the road's guide-road number into the request record. Returns 0, or the
+// error word the leg ends with.
+uint32_t LoadLegEnd(int dir, int level, const SearchPoint& p, uint16_t loadedPos, LegEnd* out) {
+  const uint32_t meshNo = p.ulMeshField >> 1;
+  uint16_t pos = loadedPos;
+  if (pos == 0xFFFF) {
+    pos = Route_LoadMeshData(level, meshNo, dir);
+    if (pos == 0xFFFF) return dir == 0 ? kqnav::kErrRouteStartMesh : kqnav::kErrRouteDestMesh;
+  }
+  const RouteMesh* m = Route_Mesh(level, pos);
+  if (!PointFits(*m, p)) return dir == 0 ? kqnav::kErrRouteStartRoad : kqnav::kErrRouteDestRoad;
+  const bool large = m->head.usCount[kRoad] >= kLargeMeshRoads;
+  (dir == 0 ? m_ucBSearch : m_ucESearch) = large ? 0 : 1;
+  if (loadedPos == 0xFFFF && large && g_ulLineDis >= kNeighbourListMinDist &&
+      !Route_MakeNeighbours(dir, meshNo)) {
+    m_bRouteNoMem = true;
+    return kqnav::kErrRouteNoMemory;
+  }
+  const uint8_t* R = Route_Road(*m, p.usRoad);
+  RoutePointInfo* info = dir == 0 ? m_pstBRoadinfo : m_pstERoadinfo;
+  if (info != nullptr) info->lChinaID = Get32(R + kRoadOffGuide);
+  *out = LegEnd{pos,
+                Get16(R + kRoadOffStart),
+                Get16(R + kRoadOffEnd),
+                (R[kRoadOffTravel] & (kOneWay | kTwoWay)) == kTwoWay,
+                HeadingDegrees(R),
+                Get16(R + kRoadOffInside)};
+  return 0;
+}
+
 uint32_t Quota(int level, int s) { return g_stRouteParam.ulQuota[level + 2 * s]; }
 
 uint32_t RoadsOfLevel(int level, int fromMesh) {
@@ -281,13 +324,13 @@ int Route_GetUpData(int level) {
   if (level < 1 || level > 2) return 0;
   if (!SeedFromUpNodes(level, 0)) return 0;
   const uint16_t noted = g_stLevelInfo[level].usCount;
-  if (level == 1 && g_ulLineDis < 2000000) {
+  if (level == 1 && g_ulLineDis < kQuotaRaiseMaxDist) {
     const uint32_t x = static_cast<uint32_t>(static_cast<uint64_t>(RoadsOfLevel(1, 0)) * 4 / 5);
     uint32_t& q = g_stRouteParam.ulQuota[1 + 2 * m_ucBSearch];
     if (q < x) q = x;
   }
   if (!SeedFromUpNodes(level, 1)) return 0;
-  if (m_ucESearch < m_ucBSearch && level == 1 && g_ulLineDis < 2000000) {
+  if (m_ucESearch < m_ucBSearch && level == 1 && g_ulLineDis < kQuotaRaiseMaxDist) {
     const uint32_t y = RoadsOfLevel(1, noted);
     uint32_t& q = g_stRouteParam.ulQuota[1 + 2 * m_ucESearch];
     if (q < y) q = y;
@@ -311,65 +354,35 @@ int Route_DJStart(SearchPoint start, SearchPoint dest, RouteLinkNode** out) {
   }
   m_ulBMeshNo = start.ulMeshField >> 1;
   m_ulEMeshNo = dest.ulMeshField >> 1;
-  const uint16_t bpos = Route_LoadMeshData(startLevel, m_ulBMeshNo, 0);
-  if (bpos == 0xFFFF) return Fail(kqnav::kErrRouteStartMesh);
-  RouteMesh* bm = Route_Mesh(startLevel, bpos);
-  if (!PointFits(*bm, start)) return Fail(kqnav::kErrRouteStartRoad);
-  m_ucBSearch = bm->head.usCount[kRoad] < 5000;
-  if (bm->head.usCount[kRoad] >= 5000 && g_ulLineDis >= 700000 &&
-      !Route_MakeNeighbours(0, m_ulBMeshNo)) {
-    m_bRouteNoMem = true;
-    return Fail(kqnav::kErrRouteNoMemory);
-  }
-  const uint8_t* R0 = Route_Road(*bm, start.usRoad);
-  if (m_pstBRoadinfo != nullptr) m_pstBRoadinfo->lChinaID = Get32(R0 + kRoadOffGuide);
+  LegEnd b{}, d{};
+  if (const uint32_t word = LoadLegEnd(0, startLevel, start, 0xFFFF, &b)) return Fail(word);
+  // The search from the start leaves the start road toward the end its direction bit names.
   const bool dirBit = (start.ulMeshField & 1) != 0;
-  const uint16_t r0s = Get16(R0 + kRoadOffStart), r0e = Get16(R0 + kRoadOffEnd);
-  const bool r0TwoWay = (R0[kRoadOffTravel] & (kOneWay | kTwoWay)) == kTwoWay;
-  const int h0 = HeadingDegrees(R0);
-  const uint32_t r0Inside = Get16(R0 + kRoadOffInside);
-  start.usNode = dirBit ? r0s : r0e;
-  const int heading = dirBit ? RouteReverseHeading(h0) : h0;
-  start.usMeshEnd = static_cast<uint16_t>(bpos << 3 | 1);
+  start.usNode = dirBit ? b.start : b.end;
+  const int heading = dirBit ? RouteReverseHeading(b.heading) : b.heading;
+  start.usMeshEnd = static_cast<uint16_t>(b.pos << 3 | 1);
   g_stBeginPoint = start;
-  g_usBMeshsub = bpos;
-  m_ulBInsideId = r0Inside;
+  g_usBMeshsub = b.pos;
+  m_ulBInsideId = b.inside;
 
-  uint16_t epos = bpos;
-  if (!sameMesh) {
-    epos = Route_LoadMeshData(startLevel, m_ulEMeshNo, 1);
-    if (epos == 0xFFFF) return Fail(kqnav::kErrRouteDestMesh);
-  }
-  RouteMesh* em = Route_Mesh(startLevel, epos);
-  if (!PointFits(*em, dest)) return Fail(kqnav::kErrRouteDestRoad);
-  if (!sameMesh && em->head.usCount[kRoad] >= 5000 && g_ulLineDis >= 700000 &&
-      !Route_MakeNeighbours(1, m_ulEMeshNo)) {
-    m_bRouteNoMem = true;
-    return Fail(kqnav::kErrRouteNoMemory);
-  }
-  m_ucESearch = em->head.usCount[kRoad] < 5000;
-  const uint8_t* RE = Route_Road(*em, dest.usRoad);
-  const uint16_t res = Get16(RE + kRoadOffStart), ree = Get16(RE + kRoadOffEnd);
-  const bool reTwoWay = (RE[kRoadOffTravel] & (kOneWay | kTwoWay)) == kTwoWay;
-  const int hE = HeadingDegrees(RE);
-  const uint32_t reInside = Get16(RE + kRoadOffInside);
-  dest.usNode = res;
-  dest.usMeshEnd = static_cast<uint16_t>(epos << 3 | 1);
+  if (const uint32_t word = LoadLegEnd(1, startLevel, dest, sameMesh ? b.pos : 0xFFFF, &d))
+    return Fail(word);
+  dest.usNode = d.start;
+  dest.usMeshEnd = static_cast<uint16_t>(d.pos << 3 | 1);
   g_stEndPoint = dest;
-  if (m_pstERoadinfo != nullptr) m_pstERoadinfo->lChinaID = Get32(RE + kRoadOffGuide);
 
   if (sameMesh && start.usRoad == dest.usRoad) {
     RouteLinkNode* chain = nullptr;
     if (Route_DealSameRoad(start.usRoad, &chain)) return HandOut(chain, out);
   }
-  g_usEMeshsub = epos;
-  m_ulEInsideId = reInside;
+  g_usEMeshsub = d.pos;
+  m_ulEInsideId = d.inside;
 
   const int n1 = Route_GetDjHead(g_stBeginPoint, 0, startLevel, heading);
-  if (!replan && start.usOrigin != 0 && r0TwoWay) {
+  if (!replan && start.usOrigin != 0 && b.twoWay) {
     SearchPoint other = g_stBeginPoint;
-    other.usNode = dirBit ? r0e : r0s;
-    const int h2 = dirBit ? h0 : RouteReverseHeading(h0);
+    other.usNode = dirBit ? b.end : b.start;
+    const int h2 = dirBit ? b.heading : RouteReverseHeading(b.heading);
     if (n1 == 0) {
       if (Route_GetDjHead(other, 0, startLevel, h2) == 0) return Fail(kqnav::kErrRouteStartDeadEnd);
       g_stBeginPoint.usNode = other.usNode;
@@ -382,7 +395,7 @@ int Route_DJStart(SearchPoint start, SearchPoint dest, RouteLinkNode** out) {
   // The destination road reached straight from the start road.
   SearchQueue* q0 = &m_stRoadHeap[0];
   for (SearchLink* e = Route_FirstDj(q0); e != nullptr; e = Route_NextDj(q0)) {
-    if (e->usRoad != dest.usRoad || e->usMesh != epos || e->ulCost >= g_stRouteParam.ulBanPenalty)
+    if (e->usRoad != dest.usRoad || e->usMesh != d.pos || e->ulCost >= g_stRouteParam.ulBanPenalty)
       continue;
     RouteLinkNode* chain = nullptr;
     if (Route_GetRoadIDList(g_stBeginPoint, g_stEndPoint, 0, startLevel, &chain, 1) <= 0) {
@@ -392,16 +405,16 @@ int Route_DJStart(SearchPoint start, SearchPoint dest, RouteLinkNode** out) {
     return HandOut(chain, out);
   }
 
-  if (replan && g_ulLineDis > g_stRouteParam.ulReplanDist) Route_ForbiddenTurn(bpos, start.usRoad);
+  if (replan && g_ulLineDis > g_stRouteParam.ulReplanDist) Route_ForbiddenTurn(b.pos, start.usRoad);
 
-  int ne = Route_GetDjHead(g_stEndPoint, 1, startLevel, hE);
+  int ne = Route_GetDjHead(g_stEndPoint, 1, startLevel, d.heading);
   if (!g_ucFindRoute) {
     // Only a two-way destination road is also reached from its end node: a one-way road entered
     // there would be driven against its direction.
-    if (reTwoWay) {
+    if (d.twoWay) {
       SearchPoint other = g_stEndPoint;
-      other.usNode = ree;
-      ne += Route_GetDjHead(other, 1, startLevel, RouteReverseHeading(hE));
+      other.usNode = d.end;
+      ne += Route_GetDjHead(other, 1, startLevel, RouteReverseHeading(d.heading));
     }
     if (ne == 0) return Fail(kqnav::kErrRouteDestUnreachable);
   }

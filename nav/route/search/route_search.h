@@ -32,6 +32,15 @@ extern uint32_t g_ulLineDis;   // straight-line distance of the leg, decimetres
 constexpr int kRouteMaxMeetings = 20;
 // The opposite of a heading in degrees (0..359).
 inline int RouteReverseHeading(int h) { return h < 180 ? h + 180 : h - 180; }
+// A leg end whose mesh holds at least this many roads is in a large mesh: its direction's
+// level-0 search takes the larger settle quotas and may be kept to the meshes around it.
+constexpr uint32_t kLargeMeshRoads = 5000;
+// Legs at least this long (straight line, decimetres) keep the level-0 search from a leg end in
+// a large mesh to the eight meshes around that mesh.
+constexpr uint32_t kNeighbourListMinDist = 700000;
+// Legs shorter than this (straight line, decimetres) raise the level-1 settle quotas to what the
+// level-1 meshes loaded by the seeding hold.
+constexpr uint32_t kQuotaRaiseMaxDist = 2000000;
 
 void Route_SetDefaultParam();
 void Route_ResetQuotas();
