@@ -226,7 +226,7 @@ Craft::Craft(m3g::ISwerve* system, CraftHost* host) : m_system(system), m_host(h
   m_pad = 0;
   Respawn();
   m_position[0] = m_position[1] = m_position[2] = 0;
-  m_state = 0;
+  m_state = kStateOnPad;
 }
 
 Craft::~Craft() {
@@ -417,7 +417,7 @@ void Craft::setLevel(int level, bool teleport) {
   ReadCheckpoints(level);
   if (DataStorage* s = Storage()) m_pendingReward = StoredReward(s->getInt(kKeyReward));
   if (!teleport) {
-    m_state = 0;
+    m_state = kStateOnPad;
     m_flightTime = 0;
     m_flightDistance = 0;
     m_pad = m_pads[level][0].present ? 0 : 1;
@@ -742,7 +742,7 @@ void Craft::Respawn() {
 void Craft::GroundProbe() {
   castRay(0, swvVector3D{m_position[0], m_position[1], m_position[2]}, swvVector3D{0, 0, -1});
   const float distance = m_rayDistance;
-  if (distance < 0 && m_state >= 3 && m_state <= 5) {
+  if (distance < 0 && Flying()) {
     SurfaceAnimation(m_surfaceId, false);
     Crash();
     return;
@@ -757,232 +757,290 @@ void Craft::Crash() {
   m_crashed = true;
   m_flightTime = 0;
   m_flightDistance = 0;
-  m_state = 6;
+  m_state = kStateCrashed;
 }
 
 bool Craft::StateStep(int ms, float d[3]) {
+  StepFrame f{ms, m_host != nullptr ? m_host->craftFadeStatus() : 3, d, m_turnInput, 1};
+  bool moving = false;
+  switch (m_state) {
+    case kStateOnPad:
+      moving = StepOnPad(f);
+      break;
+    case kStateLaunching:
+      moving = StepLaunching(f);
+      break;
+    case kStateLeavingPad:
+      moving = StepLeavingPad(f);
+      break;
+    case kStateFlying:
+      moving = StepFlying(f);
+      break;
+    case kStateSteamEntry:
+      moving = StepSteamEntry(f);
+      break;
+    case kStateStalled:
+      moving = StepStalled(f);
+      break;
+    case kStateCrashed:
+      moving = StepCrashed(f);
+      break;
+    case kStateLeftTipHit:
+    case kStateRightTipHit:
+      moving = StepTipHit(f);
+      break;
+    case kStateLanding:
+      moving = StepLanding(f);
+      break;
+    case kStateLanded:
+      moving = StepLanded(f);
+      break;
+    case kStateTripTimeOver:
+      moving = StepTripTimeOver(f);
+      break;
+    case kStateHeld:
+      moving = StepHeld(f);
+      break;
+    default:  // kStateFinal: the controller's cutscene follows
+      break;
+  }
+  m_turnInput = f.turn;
+  m_pitchInput = f.pitch;
+  return moving;
+}
+
+bool Craft::StepOnPad(StepFrame& f) {
+  if (LaunchFromPad())
+    LaunchChallenge(kStateOnPad);
+  else
+    PadIdle(f.ms);
+  f.turn = 0;
+  return false;
+}
+
+bool Craft::StepHeld(StepFrame& f) {
+  PadIdle(f.ms);
+  f.turn = 0;
+  return false;
+}
+
+bool Craft::StepLaunching(StepFrame& f) {
+  LaunchChallenge(kStateLaunching);
+  // The launch animation plays out, then the glider leaves the pad.
+  f.turn = 0;
+  if (!LaunchStep(f.displacement)) return false;
+  m_bank = 90;
+  m_pitchAngle = 135;
+  m_speed = 0;
+  m_countdown = 1500;
+  m_state = kStateLeavingPad;
+  return false;
+}
+
+bool Craft::StepLeavingPad(StepFrame& f) {
+  const float R = Stat(kTurn, m_stats.turn, 0.08f);
+  const float p = m_pitchInput;
+  m_countdown -= f.ms;
+  if (m_countdown > 0) {
+    m_speed = 0.004f * (1 - m_countdown / 1500.0f);
+  } else {
+    m_countdown = 0;
+    LeavePadAnimations();
+    if (m_pad >= 1 && m_pad <= 4) StartTrip();
+    LaunchChallenge(kStateLeavingPad);
+    m_speed = 0.004f;
+    m_state = kStateFlying;
+  }
+  const float g = 1 - m_countdown / 1500.0f;
+  f.turn *= g;
+  m_heading += f.ms * f.turn * R;
+  FlightUtil::normalizeAngle(&m_heading);
+  m_bank = 90 - 65 * f.turn;
+  f.pitch = ClampF((1 - g) + 2 * p * g, -1, 1);
+  m_pitchAngle = 90 + 45 * f.pitch;
+  FlightUtil::normalizeAngle(&m_pitchAngle);
+  m_sink = kBaseSink;
+  m_nearGround = true;
+  return true;
+}
+
+bool Craft::StepFlying(StepFrame& f) {
+  const int ms = f.ms;
   const float R = Stat(kTurn, m_stats.turn, 0.08f);
   const float S = Stat(kStall, m_stats.stall, 0.00075f);
   const float T = m_cruise * m_boost;
   const float p = m_pitchInput;
-  float r = m_turnInput;
-  const int fade = m_host != nullptr ? m_host->craftFadeStatus() : 3;
-  float handed = 1;  // pitch input handed to the camera
-  bool moving = false;
-  switch (m_state) {
-    case 0:
-    case 13:
-      if (m_state == 0 && LaunchFromPad())
-        LaunchChallenge(0);
-      else
-        PadIdle(ms);
-      r = 0;
-      break;
-    case 1:
-      LaunchChallenge(1);
-      // The launch animation plays out, then the glider leaves the pad.
-      r = 0;
-      if (!LaunchStep(d)) break;
-      m_bank = 90;
-      m_pitchAngle = 135;
-      m_speed = 0;
-      m_countdown = 1500;
-      m_state = 2;
-      r = 0;
-      break;
-    case 2: {
-      m_countdown -= ms;
-      if (m_countdown > 0) {
-        m_speed = 0.004f * (1 - m_countdown / 1500.0f);
-      } else {
-        m_countdown = 0;
-        LeavePadAnimations();
-        if (m_pad >= 1 && m_pad <= 4) StartTrip();
-        LaunchChallenge(2);
-        m_speed = 0.004f;
-        m_state = 3;
-      }
-      const float f = 1 - m_countdown / 1500.0f;
-      r *= f;
-      m_heading += ms * r * R;
-      FlightUtil::normalizeAngle(&m_heading);
-      m_bank = 90 - 65 * r;
-      handed = ClampF((1 - f) + 2 * p * f, -1, 1);
-      m_pitchAngle = 90 + 45 * handed;
-      FlightUtil::normalizeAngle(&m_pitchAngle);
-      m_sink = kBaseSink;
-      m_nearGround = true;
-      moving = true;
-      break;
-    }
-    case 3:
-    case 11: {
-      if (m_state == 11 && fade == 3) {
-        Respawn();
-        m_state = 0;
-        break;
-      }
-      if (m_ability == 4 && m_speed < T) m_speed = T;
-      m_heading += r * ms * R;
-      FlightUtil::normalizeAngle(&m_heading);
-      m_bank = 90 - 65 * r;
-      float dd = 2 * p;
-      if (dd > 1) {
-        m_pitchAngle = 180;
-        dd = 1;
-      } else if (dd < -1) {
-        m_pitchAngle = 0;
-        dd = -1;
-      } else {
-        m_pitchAngle = 90 + 90 * dd;
-      }
-      handed = dd;
-      if (dd > 0.1f) {
-        const float f = (dd - 0.1f) / 0.9f;
-        if (m_speed < T) m_speed = fminf(m_speed + f * 0.000002f * ms, T);
-        m_sink = dd > 0.5f ? m_sink + f * kBaseSink : kBaseSink;
-      } else {
-        if (m_speed >= T) m_speed -= 0.00000005f * ms;
-        if (dd < -0.1f) m_speed -= ((-0.1f - dd) / 0.9f) * 0.0000005f * ms;
-        m_sink = kBaseSink;
-      }
-      if (m_speed <= S) {
-        m_speed = S;
-        if (dd < -0.75f) {
-          Hint(0x22094a70, 0x21ff0503, 0x32e);
-          Stalled();
-          m_camera->setStall(true);
-          m_state = 5;
-        }
-      }
-      FlightAnimations(dd, r, S);
-      if (dd > 0.5f)
-        m_diveTime += ms;
-      else
-        m_diveTime = 0;
-      moving = true;
-      break;
-    }
-    case 4: {
-      m_steamTime += ms;
-      float g;
-      if (m_steamTime < 500)
-        g = 1 - m_steamTime / 500.0f;
-      else if (m_steamTime < 600) {
-        g = 0;
-        Hint(0x3a853af1, 0x21ff011c, 0x2e2);
-      } else if (m_steamTime < 2100)
-        g = (m_steamTime - 600) / 1500.0f;
-      else {
-        stopSlot(4);
-        playSlot(3, true);
-        m_state = 3;
-        g = 1;
-      }
-      r *= g;
-      m_heading += r * ms * R;
-      FlightUtil::normalizeAngle(&m_heading);
-      m_bank = 90 - 65 * r;
-      handed = ClampF((g - 1) + 2 * p * g, -1, 1);
-      m_pitchAngle = 90 + 90 * handed;
-      moving = true;
-      break;
-    }
-    case 5: {
-      float dd = 2 * p;
-      bool recover = false;
-      if (dd > 1) {
-        m_pitchAngle = 180;
-        recover = true;
-      } else if (dd < -1) {
-        m_pitchAngle = 0;
-      } else {
-        m_pitchAngle = 90 + 90 * dd;
-        recover = dd > 0.1f;
-      }
-      handed = ClampF(dd, -1, 1);
-      if (recover) {
-        m_speed += ((dd - 0.1f) / 0.9f) * 0.000002f * ms;
-        stopSlot(7);
-        playSlot(3, true);
-        m_camera->setStall(false);
-        m_state = 3;
-      }
-      m_sink += kBaseSink;
-      m_diveTime += ms;
-      if (!slotPlaying(16)) playSlot(16, false);
-      moving = true;
-      break;
-    }
-    case 6:
-    case 7:
-    case 8:
-      if (m_state != 6 && m_countdown > 0) {
-        m_countdown -= ms;
-        if (m_countdown <= 0 && m_host != nullptr) m_host->craftFade(1, 1.0f, 1000);
-        m_speed -= 0.000002f * ms;
-        m_sink = kBaseSink + 0.000002f * ms;
-        moving = true;
-        break;
-      }
-      if (fade == 3 && m_pendingReward == 0 &&
-          (m_state != 6 || (!slotPlaying(22) && !slotPlaying(23)))) {
-        Respawn();
-        swvVector3D at{m_position[0], m_position[1], m_position[2]};
-        float h = m_heading, pp = m_pitchAngle;
-        m_camera->setCloseUp(at, true, &h, &pp);
-        if (m_host != nullptr) m_host->craftFade(-1, 1.0f, 1000);
-        m_state = 0;
-      }
-      moving = m_state == 7 || m_state == 8;
-      break;
-    case 9: {
-      const int before = m_countdown;
-      m_countdown -= ms;
-      if (before > 500 && m_countdown <= 500) {
-        playSlot(21, false);
-        if (m_host != nullptr) m_host->craftPlaySound(8);
-        if (m_host != nullptr) m_host->craftFade(1, 1.0f, 1000);
-      }
-      if (m_level >= 0) {
-        const Pad& pad = m_pads[m_level][m_pad];
-        for (int i = 0; i < 3; ++i) d[i] = (pad.position[i] - m_landingStart[i]) * ms / 2000.0f;
-      }
-      if (m_countdown <= 0) {
-        m_countdown = 0;
-        m_state = 10;
-      }
-      const float f = m_countdown / 2000.0f;
-      r *= f;
-      m_heading += r * ms * R;
-      FlightUtil::normalizeAngle(&m_heading);
-      m_bank = 90 - 65 * r;
-      handed = ClampF((f - 1) + 2 * p * f, -1, 1);
-      m_pitchAngle = 90 + 90 * handed;
-      m_speed = fmaxf(m_speed - 0.00001f * ms, 0);
-      break;
-    }
-    case 10:
-      if (fade == 3) {
-        // A pending reward on the home pad brings its own popup or cutscene instead.
-        if (!(m_pad == 0 && m_pendingReward != 0) && m_host != nullptr)
-          m_host->craftFade(-1, 1.0f, 1000);
-        PadResults();
-        HomePadResults();
-        Respawn();
-        swvVector3D at{m_position[0], m_position[1], m_position[2]};
-        float h = m_heading, pp = m_pitchAngle;
-        m_camera->setCloseUp(at, true, &h, &pp);
-        m_state = 0;
-        ChallengePads();
-      }
-      break;
-    default:
-      break;
+  const float r = f.turn;
+  if (m_ability == 4 && m_speed < T) m_speed = T;
+  m_heading += r * ms * R;
+  FlightUtil::normalizeAngle(&m_heading);
+  m_bank = 90 - 65 * r;
+  float dd = 2 * p;
+  if (dd > 1) {
+    m_pitchAngle = 180;
+    dd = 1;
+  } else if (dd < -1) {
+    m_pitchAngle = 0;
+    dd = -1;
+  } else {
+    m_pitchAngle = 90 + 90 * dd;
   }
-  m_turnInput = r;
-  m_pitchInput = handed;
-  return moving;
+  f.pitch = dd;
+  if (dd > 0.1f) {
+    const float g = (dd - 0.1f) / 0.9f;
+    if (m_speed < T) m_speed = fminf(m_speed + g * 0.000002f * ms, T);
+    m_sink = dd > 0.5f ? m_sink + g * kBaseSink : kBaseSink;
+  } else {
+    if (m_speed >= T) m_speed -= 0.00000005f * ms;
+    if (dd < -0.1f) m_speed -= ((-0.1f - dd) / 0.9f) * 0.0000005f * ms;
+    m_sink = kBaseSink;
+  }
+  if (m_speed <= S) {
+    m_speed = S;
+    if (dd < -0.75f) {
+      Hint(0x22094a70, 0x21ff0503, 0x32e);
+      Stalled();
+      m_camera->setStall(true);
+      m_state = kStateStalled;
+    }
+  }
+  FlightAnimations(dd, r, S);
+  if (dd > 0.5f)
+    m_diveTime += ms;
+  else
+    m_diveTime = 0;
+  return true;
+}
+
+bool Craft::StepTripTimeOver(StepFrame& f) {
+  // Until the screen is black the glider flies on.
+  if (f.fade != 3) return StepFlying(f);
+  Respawn();
+  m_state = kStateOnPad;
+  return false;
+}
+
+bool Craft::StepSteamEntry(StepFrame& f) {
+  const float R = Stat(kTurn, m_stats.turn, 0.08f);
+  const float p = m_pitchInput;
+  m_steamTime += f.ms;
+  float g;
+  if (m_steamTime < 500)
+    g = 1 - m_steamTime / 500.0f;
+  else if (m_steamTime < 600) {
+    g = 0;
+    Hint(0x3a853af1, 0x21ff011c, 0x2e2);
+  } else if (m_steamTime < 2100)
+    g = (m_steamTime - 600) / 1500.0f;
+  else {
+    stopSlot(4);
+    playSlot(3, true);
+    m_state = kStateFlying;
+    g = 1;
+  }
+  f.turn *= g;
+  m_heading += f.turn * f.ms * R;
+  FlightUtil::normalizeAngle(&m_heading);
+  m_bank = 90 - 65 * f.turn;
+  f.pitch = ClampF((g - 1) + 2 * p * g, -1, 1);
+  m_pitchAngle = 90 + 90 * f.pitch;
+  return true;
+}
+
+bool Craft::StepStalled(StepFrame& f) {
+  const float dd = 2 * m_pitchInput;
+  bool recover = false;
+  if (dd > 1) {
+    m_pitchAngle = 180;
+    recover = true;
+  } else if (dd < -1) {
+    m_pitchAngle = 0;
+  } else {
+    m_pitchAngle = 90 + 90 * dd;
+    recover = dd > 0.1f;
+  }
+  f.pitch = ClampF(dd, -1, 1);
+  if (recover) {
+    m_speed += ((dd - 0.1f) / 0.9f) * 0.000002f * f.ms;
+    stopSlot(7);
+    playSlot(3, true);
+    m_camera->setStall(false);
+    m_state = kStateFlying;
+  }
+  m_sink += kBaseSink;
+  m_diveTime += f.ms;
+  if (!slotPlaying(16)) playSlot(16, false);
+  return true;
+}
+
+bool Craft::StepCrashed(StepFrame& f) {
+  // Once the crash animations have played and the screen is black: back on the pad.
+  if (f.fade == 3 && m_pendingReward == 0 &&
+      (m_state != kStateCrashed || (!slotPlaying(22) && !slotPlaying(23)))) {
+    Respawn();
+    swvVector3D at{m_position[0], m_position[1], m_position[2]};
+    float h = m_heading, pp = m_pitchAngle;
+    m_camera->setCloseUp(at, true, &h, &pp);
+    if (m_host != nullptr) m_host->craftFade(-1, 1.0f, 1000);
+    m_state = kStateOnPad;
+  }
+  return m_state == kStateLeftTipHit || m_state == kStateRightTipHit;
+}
+
+bool Craft::StepTipHit(StepFrame& f) {
+  // The glider flies on, slowing, until the countdown fades out; then as a crash.
+  if (m_countdown <= 0) return StepCrashed(f);
+  m_countdown -= f.ms;
+  if (m_countdown <= 0 && m_host != nullptr) m_host->craftFade(1, 1.0f, 1000);
+  m_speed -= 0.000002f * f.ms;
+  m_sink = kBaseSink + 0.000002f * f.ms;
+  return true;
+}
+
+bool Craft::StepLanding(StepFrame& f) {
+  const int ms = f.ms;
+  const float R = Stat(kTurn, m_stats.turn, 0.08f);
+  const float p = m_pitchInput;
+  const int before = m_countdown;
+  m_countdown -= ms;
+  if (before > 500 && m_countdown <= 500) {
+    playSlot(21, false);
+    if (m_host != nullptr) m_host->craftPlaySound(8);
+    if (m_host != nullptr) m_host->craftFade(1, 1.0f, 1000);
+  }
+  if (m_level >= 0) {
+    const Pad& pad = m_pads[m_level][m_pad];
+    for (int i = 0; i < 3; ++i)
+      f.displacement[i] = (pad.position[i] - m_landingStart[i]) * ms / 2000.0f;
+  }
+  if (m_countdown <= 0) {
+    m_countdown = 0;
+    m_state = kStateLanded;
+  }
+  const float g = m_countdown / 2000.0f;
+  f.turn *= g;
+  m_heading += f.turn * ms * R;
+  FlightUtil::normalizeAngle(&m_heading);
+  m_bank = 90 - 65 * f.turn;
+  f.pitch = ClampF((g - 1) + 2 * p * g, -1, 1);
+  m_pitchAngle = 90 + 90 * f.pitch;
+  m_speed = fmaxf(m_speed - 0.00001f * ms, 0);
+  return false;
+}
+
+bool Craft::StepLanded(StepFrame& f) {
+  if (f.fade != 3) return false;
+  // A pending reward on the home pad brings its own popup or cutscene instead.
+  if (!(m_pad == 0 && m_pendingReward != 0) && m_host != nullptr) m_host->craftFade(-1, 1.0f, 1000);
+  PadResults();
+  HomePadResults();
+  Respawn();
+  swvVector3D at{m_position[0], m_position[1], m_position[2]};
+  float h = m_heading, pp = m_pitchAngle;
+  m_camera->setCloseUp(at, true, &h, &pp);
+  m_state = kStateOnPad;
+  ChallengePads();
+  return false;
 }
 
 void Craft::Thermals(int ms, float d[3]) {
@@ -1004,14 +1062,14 @@ void Craft::Thermals(int ms, float d[3]) {
     float lift = L;
     if (th.steam) {
       lift = 0.01f;
-      if (m_steamColumn != i && m_state != 4) {
+      if (m_steamColumn != i && m_state != kStateSteamEntry) {
         stopSlot(3);
         stopSlot(7);
         playSlot(4, true);
-        m_state = 4;
+        m_state = kStateSteamEntry;
         m_steamTime = 0;
       }
-      if (m_state == 4) m_steamColumn = i;
+      if (m_state == kStateSteamEntry) m_steamColumn = i;
     }
     const float e = dd > 0.1f ? 1 - (dd - 0.1f) / 0.9f : 1;
     const float top = rel > th.height - 5 ? 1 - (rel - (th.height - 5)) / 5 : 1;
@@ -1051,7 +1109,7 @@ void Craft::Landing(const float d[3]) {
     DropFlockMember();
     m_flightTime = 0;
     m_flightDistance = 0;
-    m_state = 9;
+    m_state = kStateLanding;
     return;
   }
 }
@@ -1068,7 +1126,7 @@ void Craft::update(int ms) {
   const float T = m_cruise * m_boost;
   float d[3] = {0, 0, 0};
   const bool moving = StateStep(ms, d);
-  const bool flying = m_state >= 3 && m_state <= 5;
+  const bool flying = Flying();
   if (moving && m_speed > 0) {
     const float h = m_heading * kDeg;
     float v[3] = {-sinf(h), cosf(h), -sinf((m_pitchAngle - 90) * kDeg)};
@@ -1078,7 +1136,7 @@ void Craft::update(int ms) {
   if (m_sink > kMaxSink) m_sink = kMaxSink;
   if (m_diveTime > 0) {
     const float w = fminf(m_diveTime / 7500.0f, 1);
-    if (m_state == 5) {
+    if (m_state == kStateStalled) {
       // A stall sinks at most at the cap: the blend towards the target speed
       // would otherwise more than double the cap at the start of a stall.
       if (m_sink >= kMaxSink) m_sink = fminf(fmaxf(m_sink, (kMaxSink - T) * w + T), kMaxSink);
@@ -1092,7 +1150,7 @@ void Craft::update(int ms) {
     }
   }
   if (moving) d[2] -= LoadFactor() * m_sink * ms;
-  if (flying && m_state != 5) Thermals(ms, d);
+  if (flying && m_state != kStateStalled) Thermals(ms, d);
   if (flying) Zones(d);
   if (flying) {
     const float length = sqrtf(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
@@ -1294,7 +1352,7 @@ void Craft::TripProgress(int ms, const float d[3]) {
       GameConfig::getTripDetails(m_level, m_trip - 1, nullptr, nullptr, &title, nullptr, nullptr,
                                  nullptr);
       Info(title, 0x21ff021d, 0x3dc, -1);
-      m_state = 11;
+      m_state = kStateTripTimeOver;
     } else if (before > kSpeedTripWarnMs && m_speedTimer <= kSpeedTripWarnMs && m_host != nullptr) {
       m_host->craftPlaySound(23);
     }
@@ -1643,7 +1701,7 @@ int Craft::Achievement(int id, float speed) {
   }
   if (final) {
     if (m_host != nullptr) m_host->craftFade(1, 1.0f, 1000);
-    m_state = 12;
+    m_state = kStateFinal;
   } else if (completion != 0) {
     MarkEarned(id);
     Achievement(completion, speed);
@@ -1653,7 +1711,7 @@ int Craft::Achievement(int id, float speed) {
     else if (kind == 5)
       Info(title, text, image, sound);
     // The popup waits for the cutscene it announces.
-    if (cutscene >= 0 && Event(17 + cutscene, m_state == 3 ? 1 : -1) != 0 &&
+    if (cutscene >= 0 && Event(17 + cutscene, m_state == kStateFlying ? 1 : -1) != 0 &&
         (kind == 0 || kind == 4 || kind == 5))
       Event(12, 0);
   }
@@ -1693,7 +1751,7 @@ int Craft::handleEvent(int id, int a, int b, int c, float speed) {
       m_pendingReward = 14 + (id - 7);
       break;
     case 11:
-      if (m_state != 3 && m_state != 4) break;
+      if (m_state != kStateFlying && m_state != kStateSteamEntry) break;
       if (m_ability == 1 && m_wing >= 0 && m_charge[m_wing] < m_capacity) {
         Charge(1);
         playSlot(26, false);
@@ -1708,8 +1766,8 @@ int Craft::handleEvent(int id, int a, int b, int c, float speed) {
       }
       break;
     case 12:
-      if (m_ability != 0 && (m_state == 3 || m_state == 4) && m_speed < 0.0065f && m_wing >= 0 &&
-          m_charge[m_wing] >= 1) {
+      if (m_ability != 0 && (m_state == kStateFlying || m_state == kStateSteamEntry) &&
+          m_speed < 0.0065f && m_wing >= 0 && m_charge[m_wing] >= 1) {
         Charge(-1);
         m_speed = 0.0065f;
         if (m_host != nullptr) m_host->craftPlaySound(14);
@@ -1723,7 +1781,7 @@ int Craft::handleEvent(int id, int a, int b, int c, float speed) {
       m_level = -1;
       for (float& charge : m_charge) charge = 0;
       setCraftStyle(0, 0);
-      m_state = 0;
+      m_state = kStateOnPad;
       m_pad = 0;
       EndTrip();
       m_tripBestSpeed = 0;
@@ -1767,7 +1825,7 @@ int Craft::handleEvent(int id, int a, int b, int c, float speed) {
         playSlot(1, false);
         Event(38, 0);
         HoldScreen(true);
-        m_state = 13;
+        m_state = kStateHeld;
       }
       break;
     case 1:
@@ -1775,7 +1833,7 @@ int Craft::handleEvent(int id, int a, int b, int c, float speed) {
         stopSlot(2);
         playSlot(1, false, true);
         HoldScreen(false);
-        m_state = 0;
+        m_state = kStateOnPad;
       }
       break;
     case 10: {
@@ -1854,7 +1912,7 @@ void Craft::ScreenFromController() {
 
 void Craft::onPointerPressed(int x, int y) {
   ScreenFromController();
-  if (m_state == 0 || m_state == 13) {
+  if (m_state == kStateOnPad || m_state == kStateHeld) {
     m_camera->onPointerPressed(x, y);
     return;
   }
@@ -1876,15 +1934,15 @@ void Craft::onPointerPressed(int x, int y) {
 
 void Craft::onPointerDragged(int x, int y) {
   ScreenFromController();
-  if (m_state == 0 || m_state == 13) m_camera->onPointerDragged(x, y);
+  if (m_state == kStateOnPad || m_state == kStateHeld) m_camera->onPointerDragged(x, y);
 }
 
 void Craft::onPointerReleased(int x, int y) {
   ScreenFromController();
-  if (m_state == 0) {
+  if (m_state == kStateOnPad) {
     m_camera->onPointerReleased(x, y);
     if (m_camera->getState() == 4) m_camera->resetUserInteraction();
-  } else if (m_state == 13) {
+  } else if (m_state == kStateHeld) {
     m_camera->onPointerReleased(x, y);
   }
 }

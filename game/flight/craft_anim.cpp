@@ -229,7 +229,7 @@ bool Craft::LaunchFromPad() {
   Event(16, 0);
   if (m_shadow != nullptr) m_shadow->setRenderingEnable(1);
   playSlot(21, false, true);
-  m_state = 1;
+  m_state = kStateLaunching;
   HoldScreen(true);
   return true;
 }
@@ -267,7 +267,7 @@ void Craft::PadIdle(int ms) {
     if (zemrajni_screenlockRelease != nullptr) zemrajni_screenlockRelease();
     m_host->craftRestartIdle();
   }
-  if (m_state == 0) {
+  if (m_state == kStateOnPad) {
     // Once the screen is clear the customisation tab appears.
     if (m_host != nullptr && m_host->craftMayCustomize() && m_host->craftFadeStatus() == 2)
       Event(15, 0);
@@ -388,7 +388,7 @@ void Craft::FlightAnimations(float d, float r, float stallSpeed) {
   } else if (!slotPlaying(3)) {
     stopSlot(5);
     stopSlot(6);
-    if (m_state != 5) {
+    if (m_state != kStateStalled) {
       stopSlot(7);
       playSlot(3, true);
     }
@@ -419,7 +419,8 @@ void Craft::SurfaceAnimation(int surface, bool withSound) {
 }
 
 void Craft::GroundSkim(float distance) {
-  if (distance < 4.5f && (m_state == 3 || m_state == 5) && !slotPlaying(20)) {
+  if (distance < 4.5f && (m_state == kStateFlying || m_state == kStateStalled) &&
+      !slotPlaying(20)) {
     playSlot(20, false);
     if (m_skimTime == 0 && m_host != nullptr) m_host->craftPlaySound(22);
   }
@@ -427,9 +428,9 @@ void Craft::GroundSkim(float distance) {
 
 void Craft::CollisionProbe(float displacement[3]) {
   const swvVector3D disp{displacement[0], displacement[1], displacement[2]};
-  const int probe = m_crashed && m_state != 6 ? 1 : m_rayCycle;
+  const int probe = m_crashed && m_state != kStateCrashed ? 1 : m_rayCycle;
   if (probe == 1) {
-    if (castRay(1, disp) && m_state != 6) {
+    if (castRay(1, disp) && m_state != kStateCrashed) {
       SurfaceAnimation(m_surfaceId, true);
       if (m_host != nullptr) m_host->craftVibrate(1000);
       Crash();
@@ -440,7 +441,7 @@ void Craft::CollisionProbe(float displacement[3]) {
   if (!castRay(probe, disp)) return;
   const int tipSurface = m_surfaceId;
   if (castRay(1, disp)) {
-    if (m_state != 6) {
+    if (m_state != kStateCrashed) {
       SurfaceAnimation(m_surfaceId, true);
       if (m_host != nullptr) m_host->craftVibrate(1000);
       Crash();
@@ -462,7 +463,7 @@ void Craft::StrikeTip(int tip, int surface) {
   if (m_host != nullptr) m_host->craftPlaySound(15);
   m_flightTime = 0;
   m_flightDistance = 0;
-  m_state = 7 + tip;
+  m_state = tip == 0 ? kStateLeftTipHit : kStateRightTipHit;
 }
 
 void Craft::LandingAnimations() {

@@ -179,15 +179,15 @@ void Craft::LaunchChallenge(int state) {
   GameConfig::getTimedChallengeDetails(m_level, nullptr, nullptr, nullptr, nullptr, nullptr,
                                        &cutscene, nullptr, nullptr, nullptr);
   const int fade = m_host != nullptr ? m_host->craftFadeStatus() : 3;
-  if (state == 0 && cutscene >= 0) {
+  if (state == kStateOnPad && cutscene >= 0) {
     if (m_host != nullptr) m_host->craftFade(1, 1.0f, 1000);
     m_challengeCutscene = true;
-  } else if (state == 1 && m_challengeCutscene && fade == 3) {
+  } else if (state == kStateLaunching && m_challengeCutscene && fade == 3) {
     // Once per launch: the launch animation may outlast the fade.
     m_challengeCutscene = false;
     Event(17 + cutscene, 1);
     StartChallenge();
-  } else if (state == 2 && cutscene < 0) {
+  } else if (state == kStateLeavingPad && cutscene < 0) {
     StartChallenge();
   }
 }
@@ -249,7 +249,7 @@ void Craft::UpdateChallenges(int ms, bool flying) {
     c->update(ms, here, flying);
     // The clock ran out (or the challenge was reset): back to the home pad.
     if (before != -1 && c->getTimeRatio() == -1) {
-      if (m_state != 9 && m_state != 10) m_pad = 0;
+      if (m_state != kStateLanding && m_state != kStateLanded) m_pad = 0;
       handleEvent(22, 0, 0, 0, 0);
     }
   }

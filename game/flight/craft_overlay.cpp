@@ -46,7 +46,7 @@ bool Craft::ScreenPosition(m3g::INode* node, int* x, int* y) {
 }
 
 void Craft::Guidance(const float d[3]) {
-  const bool flying = m_state >= 3 && m_state <= 5;
+  const bool flying = Flying();
   // Any horizontal movement gives a direction to measure from.
   if (!flying || !m_hasTarget || (d[0] == 0 && d[1] == 0)) return;
   const float tx = m_target[0] - m_position[0], ty = m_target[1] - m_position[1];

@@ -332,7 +332,7 @@ int FernixGame::handleEvent(int id, int p1, int p2, int p3, wchar_t* title, wcha
 
 void FernixGame::BackAction() {
   if (!m_paused && m_state == kPlay) {
-    if (m_craft == nullptr || m_craft->getState() != Craft::kStateHeld)
+    if (m_craft == nullptr || m_craft->state() != Craft::kStateHeld)
       handleEvent(0, -1, -1, -1, nullptr, nullptr, -1);
     return;
   }

@@ -26,7 +26,7 @@ constexpr uint32_t kShellEvent = 0x8408F369;
 // The play state with no pause menu, no popup over it and a glider that may pause.
 bool MayOpenPauseMenu(const FernixGame* game) {
   return !game->m_paused && game->m_state == FernixGame::kPlay &&
-         (game->m_craft == nullptr || game->m_craft->getState() != Craft::kStateHeld);
+         (game->m_craft == nullptr || game->m_craft->state() != Craft::kStateHeld);
 }
 
 void SurfaceSize(int* w, int* h) {

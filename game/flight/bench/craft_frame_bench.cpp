@@ -69,7 +69,7 @@ void Pass(flightharness::Flight& flight, float z, int frames,
     // Back to the start every 40 frames (a cycle boundary), before sinking too far;
     // an item counter keeps the overlay busy.
     if (i % 40 == 0) {
-      craft.place(3, at, -45, 90, 0.004f);
+      craft.place(Craft::kStateFlying, at, -45, 90, 0.004f);
       craft.handleEvent(10, kCounterImage, i / 40, 10, 0);
     }
     const int probe = craft.rayCycle();
@@ -126,7 +126,7 @@ int main(int argc, char** argv) {
     Pass(flight, 60, kFrames, high);
     Pass(flight, 1.2f, kFrames, low);
   }
-  if (flight.craft->state() != 3 || bench::Skewed()) {
+  if (flight.craft->state() != Craft::kStateFlying || bench::Skewed()) {
     fprintf(stderr, "craft_frame_bench: the glider left flight (state %d)\n",
             flight.craft->state());
     flight.host.ui = nullptr;

@@ -91,8 +91,24 @@ class CraftHost {
 // The glider answers its collectible groups (LODGroupHost) itself.
 class Craft : private LODGroupHost {
  public:
-  // Glider state of the customisation view: pausing and the pause menu are held back.
-  static constexpr int kStateHeld = 13;
+  // Flight states (m_state). Flying means kStateFlying, kStateSteamEntry or kStateStalled; the
+  // game may pause in the states up to kStateStalled.
+  enum State : int {
+    kStateOnPad = 0,
+    kStateLaunching = 1,   // the launch animation
+    kStateLeavingPad = 2,  // 1500 ms of speeding up
+    kStateFlying = 3,
+    kStateSteamEntry = 4,  // 2100 ms of entering a steam column
+    kStateStalled = 5,
+    kStateCrashed = 6,
+    kStateLeftTipHit = 7,  // a wing tip struck the ground: the glider flies on a moment
+    kStateRightTipHit = 8,
+    kStateLanding = 9,  // 2000 ms towards the pad
+    kStateLanded = 10,  // the pad results once the screen is black
+    kStateTripTimeOver = 11,
+    kStateFinal = 12,  // the final sequence, until the controller's cutscene
+    kStateHeld = 13,   // the customisation view: pausing and the pause menu are held back
+  };
   static constexpr int kLevels = 7;
   static constexpr int kNodesPerLevel = 24;
   static constexpr int kPads = 11;
@@ -167,13 +183,12 @@ class Craft : private LODGroupHost {
   // controller its size is taken (ScreenFromController).
   void setScreenSize(int width, int height);
 
-  bool mayPause() const { return m_state < 6; }
+  bool mayPause() const { return m_state <= kStateStalled; }
   float getThermalRotation() const { return m_heading; }
   float getCurrentHeight() const { return m_position[2] > 0 ? m_position[2] : 0; }
 
   // Read-outs for the controller's overlay, the harness and the tests.
   int state() const { return m_state; }
-  int getState() const { return m_state; }
   int level() const { return m_level; }
   int pad() const { return m_pad; }
   int wing() const { return m_wing; }
@@ -251,7 +266,7 @@ class Craft : private LODGroupHost {
     m_overridePitch = pitch;
     m_overrideTurn = turn;
   }
-  // Places the glider (tests and the demo): state, position, heading, pitch and speed.
+  // Places the glider (tests and the demo): state (a State), position, heading, pitch and speed.
   void place(int state, const float position[3], float heading, float pitchAngle, float speed);
 
   // Flocks and timed challenges of the levels (craft_challenges.cpp).
@@ -268,7 +283,8 @@ class Craft : private LODGroupHost {
   void MakeChallenges(int level);
   void DestroyChallenges();
   void EnterChallenges(int previous, int level);
-  // The timed challenge at the launch from pad 10, in flight states 0, 1 and 2.
+  // The timed challenge at the launch from pad 10, in the state (kStateOnPad, kStateLaunching or
+  // kStateLeavingPad) the launch step runs in.
   void LaunchChallenge(int state);
   void StartChallenge();
   void UpdateChallenges(int ms, bool flying);
@@ -312,7 +328,31 @@ class Craft : private LODGroupHost {
   void ReadThermals(int level);
   void Respawn();
   void ControlInputs();
+  // One frame of the flight state machine: its time, the controller's fade status, the
+  // displacement (the launch and the landing set it), the turn input as the state scales it and
+  // the pitch input the state hands on. Each state's step returns whether the glider moves.
+  struct StepFrame {
+    int ms;
+    int fade;
+    float* displacement;
+    float turn;
+    float pitch;
+  };
   bool StateStep(int ms, float displacement[3]);
+  bool StepOnPad(StepFrame& f);
+  bool StepLaunching(StepFrame& f);
+  bool StepLeavingPad(StepFrame& f);
+  bool StepFlying(StepFrame& f);
+  bool StepSteamEntry(StepFrame& f);
+  bool StepStalled(StepFrame& f);
+  bool StepCrashed(StepFrame& f);
+  bool StepTipHit(StepFrame& f);
+  bool StepLanding(StepFrame& f);
+  bool StepLanded(StepFrame& f);
+  bool StepTripTimeOver(StepFrame& f);
+  bool StepHeld(StepFrame& f);
+  // Flying, stalled or entering a steam column.
+  bool Flying() const { return m_state >= kStateFlying && m_state <= kStateStalled; }
   void Thermals(int ms, float displacement[3]);
   void GroundProbe();
   void CollisionProbe(float displacement[3]);
@@ -342,7 +382,7 @@ class Craft : private LODGroupHost {
   int m_ringIndex = 0;
   float m_range[3] = {0.9f, 2, 2};
 
-  int m_state = 0;
+  int m_state = kStateOnPad;
   Camera* m_camera = nullptr;
   m3g::IWorld* m_world = nullptr;
   int m_wing = -1, m_style = -1, m_pendingReward = 0, m_pad = 0, m_level = -1;

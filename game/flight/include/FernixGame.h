@@ -175,7 +175,7 @@ class FernixGame : public CraftHost, public PopupHost, public MenuHost {
   void playSound(int slot) override { playAudio(slot, false, false); }
   bool fadeClear() override;
   void adEvent(int code) override { AdEvent(code); }
-  int craftFlightState() override { return m_craft != nullptr ? m_craft->getState() : 0; }
+  int craftFlightState() override { return m_craft != nullptr ? m_craft->state() : 0; }
   int cameraState() override { return 0; }
   int craftWing() override { return m_craft != nullptr ? m_craft->wing() : 0; }
   int craftStyle() override { return m_craft != nullptr ? m_craft->style() : 0; }

@@ -89,7 +89,7 @@ TEST(ContextLoss, PauseWithANewContextKeepsTheWorldTheImagesAndTheFlight) {
   int x = -1, y = -1;
   ASSERT_TRUE(s.GliderOnScreen(&x, &y));
   s.Tap(x, y);
-  ASSERT_TRUE(s.FramesUntil([&] { return craft.state() == 3; }, 400));
+  ASSERT_TRUE(s.FramesUntil([&] { return craft.state() == Craft::kStateFlying; }, 400));
   for (int i = 0; i < 10; ++i) s.Frame();
   ExpectFlightShown(s, Read(s), "before the first pause");
 

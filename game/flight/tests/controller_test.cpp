@@ -152,7 +152,7 @@ TEST_F(Controller, HostUnpacksSensorsAndPointersAndSetsTheViewportHeight) {
   // the launch tap only on the glider's own pixel, and a release there launches.
   Camera* camera = game->m_craft->camera();
   ASSERT_NE(camera, nullptr);
-  ASSERT_EQ(game->m_craft->getState(), 0);
+  ASSERT_EQ(game->m_craft->state(), Craft::kStateOnPad);
   camera->setScreenSize(2, 2);
   struct Press {
     int craftX, craftY;
@@ -336,7 +336,7 @@ TEST_F(Controller, GliderOnItsPadArmsTheLaunchTapAndLetsTheScreenLockWhileIdle) 
   game->m_craft->setLevel(0, false);
   game->m_state = FernixGame::kPlay;
   Frames(2, 20);
-  ASSERT_EQ(game->m_craft->getState(), 0);
+  ASSERT_EQ(game->m_craft->state(), Craft::kStateOnPad);
   game->m_craft->onPointerPressed(240, 160);
   EXPECT_TRUE(game->m_craft->camera()->tapArmed());
   // The clear screen brought the customisation tab.
@@ -351,8 +351,9 @@ TEST_F(Controller, GliderOnItsPadArmsTheLaunchTapAndLetsTheScreenLockWhileIdle) 
   EXPECT_EQ(game->m_idleTime, 0);
   game->m_craft->onPointerReleased(240, 160);
   const int acquires = FakeJavaCallbacks::calls().lockAcquires;
-  for (int i = 0; i < 3 && game->m_craft->getState() == 0; ++i) game->m_craft->update(20);
-  ASSERT_EQ(game->m_craft->getState(), 1);
+  for (int i = 0; i < 3 && game->m_craft->state() == Craft::kStateOnPad; ++i)
+    game->m_craft->update(20);
+  ASSERT_EQ(game->m_craft->state(), Craft::kStateLaunching);
   EXPECT_EQ(FakeJavaCallbacks::calls().lockAcquires, acquires + 1);
   EXPECT_EQ(game->m_idleTime, 0);
 }
@@ -378,7 +379,7 @@ TEST_F(Controller, GliderTouchesMeasureTheControllersScreen) {
   for (const Case& c : cases) {
     craft.setLevel(0, false);
     Frames(2, 20);
-    ASSERT_EQ(craft.getState(), 0);
+    ASSERT_EQ(craft.state(), Craft::kStateOnPad);
     m3g::IObject3D* body = craft.world()->find(kBodyNode);
     ASSERT_NE(body, nullptr);
     int x = -1, y = -1;
@@ -392,7 +393,7 @@ TEST_F(Controller, GliderTouchesMeasureTheControllersScreen) {
   }
   // In flight only the bottom-right 75 pixels of this screen recalibrate the tilt.
   const float at[3] = {0, -100, 100};
-  craft.place(3, at, 0, 90, 0.004f);
+  craft.place(Craft::kStateFlying, at, 0, 90, 0.004f);
   for (int i = 0; i < Craft::kRing; ++i) craft.accelerometer(-0.3f, 0, -0.9f);
   craft.onPointerPressed(500, 300);
   EXPECT_FLOAT_EQ(craft.accelerometerOrigin()[0], -0.55f);
@@ -424,11 +425,11 @@ TEST_F(Controller, GliderCustomisationHoldsTheScreenLock) {
   const int acquires = FakeJavaCallbacks::calls().lockAcquires;
   const int releases = FakeJavaCallbacks::calls().lockReleases;
   game->m_craft->handleEvent(0, 0, 0, 0, 0);
-  ASSERT_EQ(game->m_craft->getState(), Craft::kStateHeld);
+  ASSERT_EQ(game->m_craft->state(), Craft::kStateHeld);
   EXPECT_EQ(FakeJavaCallbacks::calls().lockAcquires, acquires + 1);
   for (int i = 0; i < 60; ++i) game->m_craft->update(20);  // the camera's swing in
   game->m_craft->handleEvent(1, 0, 0, 0, 0);
-  ASSERT_EQ(game->m_craft->getState(), 0);
+  ASSERT_EQ(game->m_craft->state(), Craft::kStateOnPad);
   EXPECT_EQ(FakeJavaCallbacks::calls().lockReleases, releases + 1);
 }
 
@@ -451,7 +452,7 @@ TEST_F(Controller, LevelIconStartsPlayAndQuittingReturnsToTheLevelMap) {
   EXPECT_EQ(FakeJavaCallbacks::calls().adEvents, ads + 1);
   // Fade in; the craft flies: a glider put in the air ahead moves along its heading.
   const float start[3] = {0, 0, 100};
-  game->m_craft->place(3, start, 0, 90, 0.004f);
+  game->m_craft->place(Craft::kStateFlying, start, 0, 90, 0.004f);
   Frames(8, 150);
   EXPECT_GT(game->m_craft->position()[1], start[1]);
   // Pause menu, then quit to the level map.
@@ -584,7 +585,7 @@ TEST_F(Controller, FlockPadPopupWaitsForTheFlockCutscene) {
   ASSERT_NE(craft->flock(2), nullptr);
   craft->setInputOverride(true, 0, 0);
   const float at[3] = {kPad9At[0] - 2, kPad9At[1], kPad9At[2] + 1};
-  craft->place(3, at, -90, 90, 0.004f);
+  craft->place(Craft::kStateFlying, at, -90, 90, 0.004f);
   for (int i = 0; i < 400 && game->m_state == FernixGame::kPlay; ++i) node->HandleUpdate(20);
   ASSERT_EQ(game->m_state, FernixGame::kCutscene + 3);
   EXPECT_EQ(craft->pad(), 9);
@@ -601,11 +602,11 @@ TEST_F(Controller, CutsceneThatCannotLoadIsSkipped) {
   // restart would put it back on its pad).
   game->m_craft->setLevel(1, false);
   const float at[3] = {5, 6, 100};
-  game->m_craft->place(3, at, 30, 90, 0.004f);
+  game->m_craft->place(Craft::kStateFlying, at, 30, 90, 0.004f);
   game->handleEvent(18, 1, -1, -1, nullptr, nullptr, -1);  // world 2 is not in the pack
   EXPECT_EQ(game->m_state, FernixGame::kPlay);
   EXPECT_EQ(game->m_craft->level(), 1);
-  EXPECT_EQ(game->m_craft->getState(), 3);
+  EXPECT_EQ(game->m_craft->state(), Craft::kStateFlying);
   EXPECT_EQ(game->m_craft->position()[0], at[0]);
   EXPECT_EQ(game->m_craft->position()[1], at[1]);
   EXPECT_EQ(game->m_craft->position()[2], at[2]);

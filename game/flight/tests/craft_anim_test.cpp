@@ -36,7 +36,7 @@ class GliderSlots : public ::testing::Test {
   void Fly(float x, float y, float z, float heading, float speed, float pitch = 0) {
     const float at[3] = {x, y, z};
     craft().setInputOverride(true, pitch, 0);
-    craft().place(3, at, heading, 90, speed);
+    craft().place(Craft::kStateFlying, at, heading, 90, speed);
   }
   int Sounds(int slot) const {
     return static_cast<int>(std::count(flight.host.sounds.begin(), flight.host.sounds.end(), slot));
@@ -56,14 +56,14 @@ Launch TapAndLaunch(Flight& flight) {
   flight.Tap(240, 160);
   craft.setInputOverride(true, 0, 0);
   flight.Frames(2);  // the camera swings behind, then reports ready
-  EXPECT_EQ(craft.state(), 1);
+  EXPECT_EQ(craft.state(), Craft::kStateLaunching);
   float before[3];
-  for (int i = 0; i < 200 && craft.state() == 1; ++i) {
+  for (int i = 0; i < 200 && craft.state() == Craft::kStateLaunching; ++i) {
     std::copy(craft.position(), craft.position() + 3, before);
     flight.Frames(1);
     ++out.framesLaunching;
   }
-  EXPECT_EQ(craft.state(), 2);
+  EXPECT_EQ(craft.state(), Craft::kStateLeavingPad);
   for (int k = 0; k < 3; ++k) out.moved[k] = craft.position()[k] - before[k];
   return out;
 }
@@ -113,8 +113,8 @@ TEST_F(GliderSlots, LeavingThePadReversesAnAdvancedFinishHighlight) {
     flight.Frames(5);
     const Launch launch = TapAndLaunch(flight);
     ASSERT_GT(launch.framesLaunching, 0);
-    for (int i = 0; i < 100 && craft().state() == 2; ++i) flight.Frames(1);
-    ASSERT_EQ(craft().state(), 3);
+    for (int i = 0; i < 100 && craft().state() == Craft::kStateLeavingPad; ++i) flight.Frames(1);
+    ASSERT_EQ(craft().state(), Craft::kStateFlying);
     EXPECT_EQ(craft().slotPlaying(38), advanced) << advanced;
     if (advanced) EXPECT_LT(craft().animator()->getSpeed(craft().animationIndex(38)), 0);
   }
@@ -124,7 +124,7 @@ TEST_F(GliderSlots, LaunchPlaysTheGearBackwardsAndHidesTheCustomisationTab) {
   craft().camera()->setCraftScreenCoordinates(240, 160);
   flight.Tap(240, 160);
   flight.Frames(2);
-  ASSERT_EQ(craft().state(), 1);
+  ASSERT_EQ(craft().state(), Craft::kStateLaunching);
   EXPECT_EQ(craft().slotStatus(14), Animator::kPlayingOnce);
   EXPECT_EQ(craft().slotStatus(21), Animator::kPlayingOnce);
   EXPECT_LT(craft().animator()->getSpeed(craft().animationIndex(21)), 0);
@@ -152,16 +152,16 @@ TEST_F(GliderSlots, CrashSlotsAndSoundsPerSurface) {
       Fly(c.x, c.y, 20, c.heading, 0.004f);
     else
       Fly(c.x, c.y, 1.6f, c.heading, 0.004f, 1);  // nose down onto the patch at z 1
-    for (int i = 0; i < 20 && craft().state() == 3; ++i) flight.Frames(1);
-    ASSERT_EQ(craft().state(), 6) << c.name;
+    for (int i = 0; i < 20 && craft().state() == Craft::kStateFlying; ++i) flight.Frames(1);
+    ASSERT_EQ(craft().state(), Craft::kStateCrashed) << c.name;
     EXPECT_EQ(Sounds(c.sound), 1) << c.name;
     for (int slot = 22; slot <= 24; ++slot)
       EXPECT_EQ(craft().slotPlaying(slot), slot == c.slot) << c.name << " slot " << slot;
     flight.host.fadeStatus = 3;
     int held = 0;
-    for (; held < 200 && craft().state() == 6; ++held) flight.Frames(1);
+    for (; held < 200 && craft().state() == Craft::kStateCrashed; ++held) flight.Frames(1);
     EXPECT_NEAR(held, c.holdFrames + 1, 1) << c.name;
-    EXPECT_EQ(craft().state(), 0) << c.name;
+    EXPECT_EQ(craft().state(), Craft::kStateOnPad) << c.name;
     // Respawned: the crash slots rewound and the idle loop on.
     EXPECT_FALSE(craft().slotPlaying(c.slot)) << c.name;
     EXPECT_EQ(craft().slotStatus(0), Animator::kLooping) << c.name;
@@ -174,13 +174,14 @@ TEST_F(GliderSlots, WingTipStrikesLoopTheirSlotWithSoundFifteen) {
     const char* name;
     float y;
     int state, slot;
-  } cases[] = {{"left tip", -50.3f, 7, 8}, {"right tip", 50.3f, 8, 9}};
+  } cases[] = {{"left tip", -50.3f, Craft::kStateLeftTipHit, 8},
+               {"right tip", 50.3f, Craft::kStateRightTipHit, 9}};
   for (const auto& c : cases) {
     flight.Stop();
     ASSERT_TRUE(flight.Start());
     flight.host.sounds.clear();
     Fly(kWallX - 0.4f, c.y, 20, -90, 0.004f);
-    for (int i = 0; i < 5 && craft().state() == 3; ++i) flight.Frames(1);
+    for (int i = 0; i < 5 && craft().state() == Craft::kStateFlying; ++i) flight.Frames(1);
     EXPECT_EQ(craft().state(), c.state) << c.name;
     EXPECT_EQ(craft().slotStatus(c.slot), Animator::kLooping) << c.name;
     EXPECT_EQ(Sounds(15), 1) << c.name;
@@ -193,7 +194,7 @@ TEST_F(GliderSlots, LandingPlaysItsSlotThenTheGearWithSoundEight) {
   flight.host.fadeStatus = 0;
   Fly(kPad1X - 2, 0, kPadZ + 1, -90, 0.004f);
   flight.Frames(1);
-  ASSERT_EQ(craft().state(), 9);
+  ASSERT_EQ(craft().state(), Craft::kStateLanding);
   EXPECT_EQ(craft().slotStatus(25), Animator::kPlayingOnce);
   EXPECT_FALSE(craft().slotPlaying(3));
   flight.Frames(74);  // 1500 ms: the gear waits for the last 500
@@ -275,12 +276,12 @@ TEST_F(GliderSlots, GroundSkimSlotRunsAndItsTimeGrowsWhileItPlays) {
 TEST_F(GliderSlots, StallLoopsItsSlotAndRecoveryReturnsToTheFlightLoop) {
   Fly(0, -100, 150, 0, 0.0001f, -0.4f);
   flight.Frames(1);
-  ASSERT_EQ(craft().state(), 5);
+  ASSERT_EQ(craft().state(), Craft::kStateStalled);
   EXPECT_EQ(craft().slotStatus(7), Animator::kLooping);
   EXPECT_FALSE(craft().slotPlaying(3));
   craft().setInputOverride(true, 0.4f, 0);
   flight.Frames(1);
-  ASSERT_EQ(craft().state(), 3);
+  ASSERT_EQ(craft().state(), Craft::kStateFlying);
   EXPECT_FALSE(craft().slotPlaying(7));
   EXPECT_EQ(craft().slotStatus(3), Animator::kLooping);
 }
@@ -345,7 +346,7 @@ TEST_F(GliderSlots, CustomisationTransitionsAndReplaysItsIdleLoopAcrossAStyleCha
   flight.Frames(30);  // the camera's return
   craft().handleEvent(1, 0, 0, 0, 0);
   flight.Frames(1);
-  EXPECT_EQ(craft().state(), 0);
+  EXPECT_EQ(craft().state(), Craft::kStateOnPad);
   EXPECT_EQ(craft().slotStatus(1), Animator::kPlayingOnce);
   EXPECT_LT(animator->getSpeed(craft().animationIndex(1)), 0);
   flight.Frames(SlotMs(1) / 20 + 1);

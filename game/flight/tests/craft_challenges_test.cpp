@@ -32,7 +32,7 @@ class ChallengeFlights : public ::testing::Test {
   // Flying level at the point (stall speed when speed is 0).
   void Fly(const float at[3], float heading = 0, float speed = 0) {
     craft().setInputOverride(true, 0, 0);
-    craft().place(3, at, heading, 90, speed);
+    craft().place(Craft::kStateFlying, at, heading, 90, speed);
   }
   // Lands on the pad from its -x side and waits for the landing and the fade.
   void LandOn(const float pad[3], int index) {
@@ -40,11 +40,11 @@ class ChallengeFlights : public ::testing::Test {
     const float at[3] = {pad[0] - 2, pad[1], pad[2] + 1};
     Fly(at, -90, 0.004f);
     flight.Frames(1);
-    ASSERT_EQ(craft().state(), 9);
+    ASSERT_EQ(craft().state(), Craft::kStateLanding);
     flight.Frames(101);
     flight.host.fadeStatus = 3;
     flight.Frames(1);
-    ASSERT_EQ(craft().state(), 0);
+    ASSERT_EQ(craft().state(), Craft::kStateOnPad);
     ASSERT_EQ(craft().pad(), index);
     flight.host.fadeStatus = 0;
   }
@@ -54,10 +54,10 @@ class ChallengeFlights : public ::testing::Test {
     flight.Tap(240, 160);
     flight.host.fadeStatus = fadeStatus;
     flight.Frames(3 + kLaunchMs / 20);  // the launch animation plays out first
-    ASSERT_EQ(craft().state(), 2);
+    ASSERT_EQ(craft().state(), Craft::kStateLeavingPad);
     flight.host.fadeStatus = 0;
     flight.Frames(76);
-    ASSERT_EQ(craft().state(), 3);
+    ASSERT_EQ(craft().state(), Craft::kStateFlying);
   }
   int FirstFree(const Flock& f) {
     for (int i = 0; i < f.memberCount(); ++i)
@@ -153,7 +153,7 @@ TEST_F(ChallengeFlights, LandingDropsTheCarriedMemberBackIntoItsArea) {
   const float at[3] = {kPad9At[0] - 2, kPad9At[1], kPad9At[2] + 1};
   Fly(at, -90, 0.004f);
   flight.Frames(1);
-  ASSERT_EQ(craft().state(), 9);
+  ASSERT_EQ(craft().state(), Craft::kStateLanding);
   EXPECT_EQ(f->carried(), -1);
   EXPECT_EQ(f->member(m).state, Flock::kFree);
   EXPECT_EQ(f->getCarryWeight(), 0);

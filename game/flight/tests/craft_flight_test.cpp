@@ -31,14 +31,14 @@ class Glider : public ::testing::Test {
   void Fly(float x, float y, float z, float heading, float speed, float pitch = 0, float turn = 0) {
     const float at[3] = {x, y, z};
     craft().setInputOverride(true, pitch, turn);
-    craft().place(3, at, heading, 90, speed);
+    craft().place(Craft::kStateFlying, at, heading, 90, speed);
   }
   Flight flight;
 };
 
 TEST_F(Glider, BuildsOnPadZeroOfLevelZero) {
   EXPECT_EQ(craft().level(), 0);
-  EXPECT_EQ(craft().state(), 0);
+  EXPECT_EQ(craft().state(), Craft::kStateOnPad);
   EXPECT_EQ(craft().pad(), 0);
   EXPECT_TRUE(craft().padAt(0, 0).present);
   EXPECT_TRUE(craft().padAt(0, 1).present);
@@ -127,7 +127,7 @@ TEST_F(Glider, CurrentHeightIsZeroBelowGround) {
   const struct { float z, height; } cases[] = {{-3, 0}, {0, 0}, {5.5f, 5.5f}};
   for (const auto& c : cases) {
     const float at[3] = {0, 0, c.z};
-    craft().place(0, at, 0, 90, 0);
+    craft().place(Craft::kStateOnPad, at, 0, 90, 0);
     EXPECT_FLOAT_EQ(craft().getCurrentHeight(), c.height) << c.z;
   }
 }
@@ -162,12 +162,12 @@ TEST_F(Glider, NoseDownGainsSpeedOnlyAboveTheLevelBand) {
 TEST_F(Glider, StallFreezesHeadingAndSinkGrowsToItsCap) {
   Fly(0, -100, 150, 10, 0.0001f, -0.4f, 1.0f);  // well below any stall speed, nose up
   flight.Frames(1);
-  ASSERT_EQ(craft().state(), 5);
+  ASSERT_EQ(craft().state(), Craft::kStateStalled);
   const float heading = craft().heading();
   float sink = craft().sink();
   for (int i = 0; i < 10; ++i) {
     flight.Frames(1);
-    EXPECT_EQ(craft().state(), 5);
+    EXPECT_EQ(craft().state(), Craft::kStateStalled);
     EXPECT_FLOAT_EQ(craft().heading(), heading);
     const float expected = fminf(sink + Craft::kBaseSink, Craft::kMaxSink);
     EXPECT_NEAR(craft().sink(), expected, 1e-7f) << i;
@@ -177,14 +177,16 @@ TEST_F(Glider, StallFreezesHeadingAndSinkGrowsToItsCap) {
   // Nose down recovers.
   craft().setInputOverride(true, 0.3f, 0);
   flight.Frames(1);
-  EXPECT_EQ(craft().state(), 3);
+  EXPECT_EQ(craft().state(), Craft::kStateFlying);
 }
 
 TEST_F(Glider, AboveTheStallBoundaryDoesNotStall) {
   const struct {
     float pitch;
     int state;
-  } cases[] = {{-0.375f, 3}, {-0.376f, 5}, {-0.5f, 5}};
+  } cases[] = {{-0.375f, Craft::kStateFlying},
+               {-0.376f, Craft::kStateStalled},
+               {-0.5f, Craft::kStateStalled}};
   for (const auto& c : cases) {
     Fly(0, -100, 150, 0, 0.0001f, c.pitch);
     flight.Frames(1);
@@ -196,7 +198,7 @@ TEST_F(Glider, PressedAgainstTheBoundItFliesAlongIt) {
   // Heading -80: mostly +x, a little +y.
   Fly(849.9f, 0, 150, -80, 0.004f);
   flight.Frames(50);
-  EXPECT_EQ(craft().state(), 3);
+  EXPECT_EQ(craft().state(), Craft::kStateFlying);
   EXPECT_FLOAT_EQ(craft().position()[0], Craft::kBound);
   const float y = craft().position()[1];
   EXPECT_GT(y, 0.5f);
@@ -208,13 +210,13 @@ TEST_F(Glider, PressedAgainstTheBoundItFliesAlongIt) {
 TEST_F(Glider, SteamColumnStartsSteamEntryOnceWhileCurrent) {
   Fly(kSteamAt[0], kSteamAt[1], 10, 0, 0.004f);
   flight.Frames(1);
-  ASSERT_EQ(craft().state(), 4);
+  ASSERT_EQ(craft().state(), Craft::kStateSteamEntry);
   EXPECT_EQ(craft().steamColumn(), 1);
   flight.Frames(110);  // 2200 ms: the entry ends
-  EXPECT_EQ(craft().state(), 3);
+  EXPECT_EQ(craft().state(), Craft::kStateFlying);
   for (int i = 0; i < 20; ++i) {
     flight.Frames(1);
-    EXPECT_EQ(craft().state(), 3) << i;
+    EXPECT_EQ(craft().state(), Craft::kStateFlying) << i;
   }
   EXPECT_EQ(craft().steamColumn(), 1);
 }
@@ -251,7 +253,7 @@ TEST_F(Glider, GroundProbeEveryFourthFrameUnlessNearGroundAndAtMostTwoPicks) {
       EXPECT_LE(craft().pickCount() - before, 2);
     }
     EXPECT_EQ(craft().pickCount() - start, c.picks) << c.z;
-    EXPECT_EQ(craft().state(), 3);
+    EXPECT_EQ(craft().state(), Craft::kStateFlying);
   }
 }
 
@@ -267,7 +269,7 @@ TEST_F(Glider, LandsOnlyWithinThirtyFiveDegreesOfThePadDirection) {
     const float h = (-90 + c.off) * 3.14159265f / 180, step = 20 * 0.004f;
     Fly(kPad1X - 2 + step * sinf(h), -step * cosf(h), kPadZ + 1, -90 + c.off, 0.004f);
     flight.Frames(1);
-    EXPECT_EQ(craft().state() == 9, c.lands) << c.off;
+    EXPECT_EQ(craft().state() == Craft::kStateLanding, c.lands) << c.off;
   }
 }
 
@@ -275,13 +277,13 @@ TEST_F(Glider, LandingAlongAnAxisRunsThroughToThePad) {
   flight.host.fadeStatus = 0;
   Fly(kPad1X, -2, kPadZ + 1, 0, 0.004f);  // exactly along +y: x of the displacement is 0
   flight.Frames(1);
-  ASSERT_EQ(craft().state(), 9);
+  ASSERT_EQ(craft().state(), Craft::kStateLanding);
   EXPECT_EQ(craft().pad(), 1);
   flight.Frames(100);  // 2000 ms
-  EXPECT_EQ(craft().state(), 10);
+  EXPECT_EQ(craft().state(), Craft::kStateLanded);
   flight.host.fadeStatus = 3;
   flight.Frames(1);
-  EXPECT_EQ(craft().state(), 0);
+  EXPECT_EQ(craft().state(), Craft::kStateOnPad);
   EXPECT_FLOAT_EQ(craft().position()[0], kPad1X);
   EXPECT_FLOAT_EQ(craft().position()[1], 0);
 }
@@ -289,19 +291,19 @@ TEST_F(Glider, LandingAlongAnAxisRunsThroughToThePad) {
 TEST_F(Glider, TripFinishPadIsNeverLandedOnWithoutATrip) {
   Fly(kFinishX - 2, 0, kPadZ + 1, -90, 0.004f);
   flight.Frames(1);
-  EXPECT_EQ(craft().state(), 3);
+  EXPECT_EQ(craft().state(), Craft::kStateFlying);
 }
 
 TEST_F(Glider, HittingTheWallCrashesAndRespawnsOnPadZero) {
   flight.host.fadeStatus = 0;
   Fly(kWallX - 0.4f, 0, 20, -90, 0.004f);  // five frames' moves short of the wall
-  for (int i = 0; i < 4 && craft().state() == 3; ++i) flight.Frames(1);
-  ASSERT_EQ(craft().state(), 6);
+  for (int i = 0; i < 4 && craft().state() == Craft::kStateFlying; ++i) flight.Frames(1);
+  ASSERT_EQ(craft().state(), Craft::kStateCrashed);
   EXPECT_FALSE(flight.host.vibrations.empty());
   EXPECT_FALSE(craft().mayPause());
   flight.host.fadeStatus = 3;
   flight.Frames(41);  // the crash animation plays out first
-  EXPECT_EQ(craft().state(), 0);
+  EXPECT_EQ(craft().state(), Craft::kStateOnPad);
   EXPECT_EQ(craft().pad(), 0);
   EXPECT_FLOAT_EQ(craft().position()[0], 0);
 }
@@ -367,7 +369,7 @@ TEST_F(StoredStatistics, FlightTimesStopAtTheirLargestValue) {
   Start(settings);
   const float at[3] = {0, -100, 300};
   flight.craft->setInputOverride(true, 0, 0);
-  flight.craft->place(3, at, 0, 90, 0.005f);
+  flight.craft->place(Craft::kStateFlying, at, 0, 90, 0.005f);
   flight.Frames(3);  // 60 ms more than the counter holds
   EXPECT_EQ(saved().getInt(kTotalTime), INT_MAX);
   EXPECT_EQ(flight.craft->flightTime(), 60);
@@ -495,13 +497,13 @@ TEST_F(Glider, TapBehindTheGliderIsReadyInTheFirstFrameThenLaunches) {
   craft().update(20);
   EXPECT_EQ(camera->getState(), 6);
   craft().update(20);
-  EXPECT_EQ(craft().state(), 1);
+  EXPECT_EQ(craft().state(), Craft::kStateLaunching);
   EXPECT_EQ(camera->getState(), 7);
   flight.Frames(kLaunchMs / 20 + 1);  // the launch animation plays out first
-  EXPECT_EQ(craft().state(), 2);
+  EXPECT_EQ(craft().state(), Craft::kStateLeavingPad);
   craft().setInputOverride(true, 0, 0);
   flight.Frames(80);  // 1600 ms off the pad
-  EXPECT_EQ(craft().state(), 3);
+  EXPECT_EQ(craft().state(), Craft::kStateFlying);
   EXPECT_NEAR(craft().speed(), 0.004f, 0.0002f);
 }
 

@@ -62,7 +62,7 @@ class GliderOverlay : public ::testing::Test {
   void Fly(float x, float y, float z, float heading, float speed = 0.004f) {
     const float at[3] = {x, y, z};
     craft().setInputOverride(true, 0, 0);
-    craft().place(3, at, heading, 90, speed);
+    craft().place(Craft::kStateFlying, at, heading, 90, speed);
   }
   // Lands on pad 1, respawns there and launches: trip 1 runs.
   void LaunchTrip() {
@@ -76,7 +76,7 @@ class GliderOverlay : public ::testing::Test {
     craft().camera()->setCraftScreenCoordinates(kCx, kCy);
     flight.Tap(kCx, kCy);
     flight.Frames(79 + kLaunchMs / 20);  // the launch animation plays out first
-    ASSERT_EQ(craft().state(), 3);
+    ASSERT_EQ(craft().state(), Craft::kStateFlying);
     ASSERT_EQ(craft().trip(), 1);
   }
   // Draws the overlay alone over black.
@@ -145,7 +145,7 @@ TEST_F(GliderOverlay, GuidanceArrowsFollowTheAnglesToTheCheckpoint) {
   for (const Case& c : cases) {
     Fly(cp[0] + c.dx, cp[1] + c.dy, cp[2] + c.dz, 0);
     flight.Frames(1);
-    ASSERT_EQ(craft().state(), 3) << c.name;
+    ASSERT_EQ(craft().state(), Craft::kStateFlying) << c.name;
     ASSERT_TRUE(craft().hasGuidance()) << c.name;
     Draw();
     for (const Spot& spot : kSpots) {
@@ -276,7 +276,7 @@ TEST_F(GliderOverlay, HintsShowOnceWithTheirTexts) {
          Fly(0, -100, 200, 0, 0.0001f);
          craft().setInputOverride(true, -1, 0);
          flight.Frames(1);
-         ASSERT_EQ(craft().state(), 5);
+         ASSERT_EQ(craft().state(), Craft::kStateStalled);
        }},
       {"thermal",
        0x3a853af1,
@@ -306,11 +306,11 @@ TEST_F(GliderOverlay, HintsShowOnceWithTheirTexts) {
        [&] {
          flight.host.fadeStatus = 0;
          Fly(kWallX - 0.4f, 0, 20, -90);
-         for (int i = 0; i < 4 && craft().state() == 3; ++i) flight.Frames(1);
-         ASSERT_EQ(craft().state(), 6);
+         for (int i = 0; i < 4 && craft().state() == Craft::kStateFlying; ++i) flight.Frames(1);
+         ASSERT_EQ(craft().state(), Craft::kStateCrashed);
          flight.host.fadeStatus = 3;
          flight.Frames(41);  // the crash animation plays out first
-         ASSERT_EQ(craft().state(), 0);
+         ASSERT_EQ(craft().state(), Craft::kStateOnPad);
          flight.host.fadeStatus = 0;
        }},
       {"first flight",
@@ -332,8 +332,8 @@ TEST_F(GliderOverlay, HintsShowOnceWithTheirTexts) {
 TEST_F(GliderOverlay, CrashRespawnPlaysItsSoundAndReportsTheCrystals) {
   flight.host.fadeStatus = 0;
   Fly(kWallX - 0.4f, 0, 20, -90);
-  for (int i = 0; i < 4 && craft().state() == 3; ++i) flight.Frames(1);
-  ASSERT_EQ(craft().state(), 6);
+  for (int i = 0; i < 4 && craft().state() == Craft::kStateFlying; ++i) flight.Frames(1);
+  ASSERT_EQ(craft().state(), Craft::kStateCrashed);
   flight.host.sounds.clear();
   flight.host.fadeStatus = 3;
   flight.Frames(41);  // the crash animation plays out first
@@ -363,7 +363,7 @@ TEST_F(GliderOverlay, FlightTimeAwardsOnePerFrameAboveTheirThresholds) {
   };
   for (const Step& s : steps) {
     craft().update(s.ms);
-    ASSERT_EQ(craft().state(), 3) << craft().position()[2];
+    ASSERT_EQ(craft().state(), Craft::kStateFlying) << craft().position()[2];
     SCOPED_TRACE(craft().flightTime());
     for (int i = 0; i < 3; ++i) {
       EXPECT_EQ(Earned(kAwards[i]), i < s.awarded ? 1 : 0) << i;
@@ -401,7 +401,7 @@ TEST_F(GliderOverlay, GroundSkimAwardsAfterAMinuteLow) {
     for (float z : c.heights) {
       Fly(-150, -150, z, 0, 0.00075f);
       craft().update(500);
-      ASSERT_EQ(craft().state(), 3);
+      ASSERT_EQ(craft().state(), Craft::kStateFlying);
     }
     EXPECT_EQ(Earned(kSkim), c.awarded);
     EXPECT_EQ(Shown(AwardPopup(kSkim)), c.awarded);
@@ -438,7 +438,7 @@ TEST_F(GliderOverlay, SteepDiveAwardsAtFullRampOnePerFrame) {
       Fly(-150, -150, 500, 0, 0.008f);
       craft().setInputOverride(true, 1, 0);
       craft().update(ms);
-      ASSERT_EQ(craft().state(), 3);
+      ASSERT_EQ(craft().state(), Craft::kStateFlying);
     }
     for (int i = 0; i < 3; ++i) {
       EXPECT_EQ(Earned(kDive[i]), i < c.awarded ? 1 : 0) << i;
@@ -475,7 +475,7 @@ TEST_F(GliderOverlay, HeightAwardsMarkTheLowerOnes) {
     for (float z : c.heights) {
       Fly(-150, -150, z, 0, 0.004f);
       craft().update(20);
-      ASSERT_EQ(craft().state(), 3);
+      ASSERT_EQ(craft().state(), Craft::kStateFlying);
     }
     for (int i = 0; i < 3; ++i) {
       EXPECT_EQ(Earned(kHeight[i]), i < c.earned ? 1 : 0) << i;
@@ -490,14 +490,14 @@ TEST_F(GliderOverlay, HomePadLandingReportsTheCrystalsOrAwardsThePendingReward) 
     flight.host.fadeStatus = 0;
     Fly(-2, 0, kPadZ + 1, -90);
     flight.Frames(1);
-    ASSERT_EQ(craft().state(), 9);
+    ASSERT_EQ(craft().state(), Craft::kStateLanding);
     flight.Frames(101);
-    ASSERT_EQ(craft().state(), 10);
+    ASSERT_EQ(craft().state(), Craft::kStateLanded);
     flight.host.fades.clear();
     flight.host.texts.clear();
     flight.host.fadeStatus = 3;
     flight.Frames(1);
-    ASSERT_EQ(craft().state(), 0);
+    ASSERT_EQ(craft().state(), Craft::kStateOnPad);
     ASSERT_EQ(craft().pad(), 0);
   };
   ASSERT_GT(craft().crystals(0, 0), 0);
@@ -577,14 +577,14 @@ TEST_F(GliderOverlay, GliderEventsSoundsAndPopups) {
     EXPECT_EQ(craft().handleEvent(c.id, c.a, 0, 0, 1.5f), 25);
     EXPECT_EQ(flight.host.sounds, c.sounds);
     EXPECT_EQ(flight.host.infos, c.infos);
-    EXPECT_EQ(craft().state(), 3);
+    EXPECT_EQ(craft().state(), Craft::kStateFlying);
   }
 }
 
 TEST_F(GliderOverlay, ReplacingTheGliderProbesTheGroundAtOnce) {
   Fly(-150, -150, 1, 0);
   flight.Frames(2);
-  ASSERT_EQ(craft().state(), 3);
+  ASSERT_EQ(craft().state(), Craft::kStateFlying);
   ASSERT_NE(craft().rayCycle(), 0);
   const int picks = craft().pickCount();
   craft().handleEvent(15, 0, 0, 0, 0);
@@ -622,7 +622,7 @@ TEST(GliderOverlayInTheGame, ControllerRenderPassDrawsTheCounter) {
   craft->setLevel(0, false);
   const float at[3] = {0, -100, 100};
   craft->setInputOverride(true, 0, 0);
-  craft->place(3, at, 0, 90, 0.004f);
+  craft->place(Craft::kStateFlying, at, 0, 90, 0.004f);
   craft->update(20);
   m3g::IObject3D* body = craft->world()->find(kBodyNode);
   ASSERT_NE(body, nullptr);

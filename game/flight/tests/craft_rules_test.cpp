@@ -175,21 +175,22 @@ TEST_F(Rules, CutsceneAwardsHoldTheirPopupWhileTheCutsceneRuns) {
     int id, cutscene, state, started;
   };
   const Case cases[] = {
-      {0x2aa3e42c, 0, 0, 1},   // kind 5
-      {0x0ceff226, 4, 3, 1},   // kind 5, in flight
-      {0x00a0bad5, 17, 3, 0},  // kind 0, not started
-      {0x36c7c4c1, 14, 0, 1},  // kind 0, collection
+      {0x2aa3e42c, 0, Craft::kStateOnPad, 1},    // kind 5
+      {0x0ceff226, 4, Craft::kStateFlying, 1},   // kind 5, in flight
+      {0x00a0bad5, 17, Craft::kStateFlying, 0},  // kind 0, not started
+      {0x36c7c4c1, 14, Craft::kStateOnPad, 1},   // kind 0, collection
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.id);
-    craft.place(c.state, at, 0, 90, c.state == 3 ? 0.004f : 0);
+    craft.place(c.state, at, 0, 90, c.state == Craft::kStateFlying ? 0.004f : 0);
     flight.host.controllerResult = c.started;
     flight.host.events.clear();
     EXPECT_EQ(craft.handleEvent(19, c.id, 0, 0, 0), 25);
     std::vector<std::pair<int, int>> cutsceneEvents;
     for (const auto& e : flight.host.events)
       if (e.first == 12 || e.first >= 17) cutsceneEvents.push_back(e);
-    std::vector<std::pair<int, int>> expected = {{17 + c.cutscene, c.state == 3 ? 1 : -1}};
+    std::vector<std::pair<int, int>> expected = {
+        {17 + c.cutscene, c.state == Craft::kStateFlying ? 1 : -1}};
     if (c.started) expected.push_back({12, 0});
     EXPECT_EQ(cutsceneEvents, expected);
     EXPECT_TRUE(store().getBoolean(c.id));
@@ -200,7 +201,7 @@ TEST_F(Rules, CutsceneAwardsHoldTheirPopupWhileTheCutsceneRuns) {
 TEST_F(Rules, CornerRecalibrationKeepsTheOriginY) {
   flight.craft->setAccelerometerOrigin(-0.55f, 0.125f, -0.8f);
   const float at[3] = {0, -100, 100};
-  flight.craft->place(3, at, 0, 90, 0.004f);
+  flight.craft->place(Craft::kStateFlying, at, 0, 90, 0.004f);
   for (int i = 0; i < Craft::kRing; ++i) flight.craft->accelerometer(-0.25f, 0.5f, -0.5f);
   flight.host.events.clear();
   flight.craft->onPointerPressed(Flight::kWidth - 10, Flight::kHeight - 10);
@@ -236,18 +237,18 @@ TEST_F(Rules, CounterTextIsBounded) {
 TEST_F(Rules, CustomisationIsEnteredFromThePadAndLeftOnceSettled) {
   Camera* camera = flight.craft->camera();
   EXPECT_EQ(flight.craft->handleEvent(1, 0, 0, 0, 0), 25);  // not in customisation: nothing
-  EXPECT_EQ(flight.craft->state(), 0);
+  EXPECT_EQ(flight.craft->state(), Craft::kStateOnPad);
   flight.craft->handleEvent(0, 0, 0, 0, 0);
-  EXPECT_EQ(flight.craft->state(), 13);
+  EXPECT_EQ(flight.craft->state(), Craft::kStateHeld);
   EXPECT_EQ(camera->getState(), 1);
   EXPECT_FALSE(flight.craft->mayPause());
   flight.craft->handleEvent(1, 0, 0, 0, 0);  // still moving in: refused
-  EXPECT_EQ(flight.craft->state(), 13);
+  EXPECT_EQ(flight.craft->state(), Craft::kStateHeld);
   flight.Frames(51);
   EXPECT_EQ(camera->getState(), 2);
   EXPECT_FLOAT_EQ(camera->orbitYaw(), 0.565f);
   flight.craft->handleEvent(1, 0, 0, 0, 0);
-  EXPECT_EQ(flight.craft->state(), 0);
+  EXPECT_EQ(flight.craft->state(), Craft::kStateOnPad);
   EXPECT_EQ(camera->getState(), 3);
   flight.Frames(51);
   EXPECT_EQ(camera->getState(), 0);
@@ -303,7 +304,7 @@ TEST_F(Rules, BoostsAreStoredUpToTheCapacityThenApplied) {
   Craft& craft = *flight.craft;
   craft.setCraftStyle(7, 0);
   const float at[3] = {0, -100, 100};
-  craft.place(3, at, 0, 90, 0.004f);
+  craft.place(Craft::kStateFlying, at, 0, 90, 0.004f);
   for (int i = 0; i < 5; ++i) craft.handleEvent(11, 0, 0, 0, 0);
   EXPECT_FLOAT_EQ(craft.charge(7), 5);
   EXPECT_FLOAT_EQ(craft.gaugeRatio(), 1);
@@ -311,13 +312,13 @@ TEST_F(Rules, BoostsAreStoredUpToTheCapacityThenApplied) {
   craft.handleEvent(11, 0, 0, 0, 0);  // full: applies at once
   EXPECT_FLOAT_EQ(craft.speed(), 0.0065f);
   EXPECT_FLOAT_EQ(craft.charge(7), 5);
-  craft.place(3, at, 0, 90, 0.004f);
+  craft.place(Craft::kStateFlying, at, 0, 90, 0.004f);
   craft.handleEvent(12, 0, 0, 0, 0);  // use a stored one
   EXPECT_FLOAT_EQ(craft.speed(), 0.0065f);
   EXPECT_FLOAT_EQ(craft.charge(7), 4);
   EXPECT_FLOAT_EQ(craft.gaugeRatio(), 0.8f);
   // Not in flight: nothing.
-  craft.place(0, at, 0, 90, 0);
+  craft.place(Craft::kStateOnPad, at, 0, 90, 0);
   craft.handleEvent(12, 0, 0, 0, 0);
   EXPECT_FLOAT_EQ(craft.charge(7), 4);
 }
@@ -326,7 +327,7 @@ TEST_F(Rules, WingWithoutAbilityBoostsAtOnceAndHasNoGauge) {
   Craft& craft = *flight.craft;
   ASSERT_EQ(craft.wing(), 0);
   const float at[3] = {0, -100, 100};
-  craft.place(3, at, 0, 90, 0.004f);
+  craft.place(Craft::kStateFlying, at, 0, 90, 0.004f);
   craft.handleEvent(11, 0, 0, 0, 0);
   EXPECT_FLOAT_EQ(craft.speed(), 0.0065f);
   EXPECT_FLOAT_EQ(craft.gaugeRatio(), 0);
@@ -337,7 +338,7 @@ TEST_F(Rules, ThermalWingChargesInsideAThermal) {
   craft.setCraftStyle(4, 0);
   craft.setInputOverride(true, 0, 0);
   const float at[3] = {flightscenes::kThermalAt[0], flightscenes::kThermalAt[1] - 4, 20};
-  craft.place(3, at, 0, 90, 0.004f);
+  craft.place(Craft::kStateFlying, at, 0, 90, 0.004f);
   flight.Frames(10);
   EXPECT_NEAR(craft.charge(4), 10 * 20 * 0.00015f, 1e-5f);
 }

@@ -27,26 +27,26 @@ class Trips : public ::testing::Test {
   void Fly(float x, float y, float z, float heading) {
     const float at[3] = {x, y, z};
     craft().setInputOverride(true, 0, 0);
-    craft().place(3, at, heading, 90, 0.004f);
+    craft().place(Craft::kStateFlying, at, heading, 90, 0.004f);
   }
   // Lands on pad 1, comes back on it, and launches: the trip of pad 1 runs.
   void LaunchFromPad1() {
     flight.host.fadeStatus = 0;
     Fly(kPad1X - 2, 0, kPadZ + 1, -90);
     flight.Frames(1);
-    ASSERT_EQ(craft().state(), 9);
+    ASSERT_EQ(craft().state(), Craft::kStateLanding);
     flight.Frames(101);
     flight.host.fadeStatus = 3;
     flight.Frames(1);
-    ASSERT_EQ(craft().state(), 0);
+    ASSERT_EQ(craft().state(), Craft::kStateOnPad);
     ASSERT_EQ(craft().pad(), 1);
     flight.host.fadeStatus = 0;
     craft().camera()->setCraftScreenCoordinates(240, 160);
     flight.Tap(240, 160);
     flight.Frames(3 + kLaunchMs / 20);  // the launch animation plays out first
-    ASSERT_EQ(craft().state(), 2);
+    ASSERT_EQ(craft().state(), Craft::kStateLeavingPad);
     flight.Frames(76);
-    ASSERT_EQ(craft().state(), 3);
+    ASSERT_EQ(craft().state(), Craft::kStateFlying);
     ASSERT_EQ(craft().trip(), 1);
   }
   void TakeCheckpoints(int times) {
@@ -73,11 +73,11 @@ TEST_F(Trips, FinishPadTakesTheGliderOnlyAfterTheLastCheckpoint) {
   EXPECT_EQ(craft().checkpoint(), 1);
   Fly(kFinishX - 2, 0, kPadZ + 1, -90);
   flight.Frames(1);
-  EXPECT_EQ(craft().state(), 3);
+  EXPECT_EQ(craft().state(), Craft::kStateFlying);
   TakeCheckpoints(1);
   Fly(kFinishX - 2, 0, kPadZ + 1, -90);
   flight.Frames(1);
-  EXPECT_EQ(craft().state(), 9);
+  EXPECT_EQ(craft().state(), Craft::kStateLanding);
   EXPECT_EQ(craft().pad(), 5);
 }
 
@@ -110,9 +110,9 @@ TEST_F(Trips, ResultsAgainstTargetAndBest) {
     TakeCheckpoints(2);
     Fly(kFinishX - 2, 0, kPadZ + 1, -90);
     flight.Frames(1);
-    ASSERT_EQ(craft().state(), 9);
+    ASSERT_EQ(craft().state(), Craft::kStateLanding);
     flight.Frames(101);
-    ASSERT_EQ(craft().state(), 10);
+    ASSERT_EQ(craft().state(), Craft::kStateLanded);
     const int want = target + c.offset;
     ASSERT_LT(craft().tripElapsed(), want);
     craft().update(want - craft().tripElapsed());
@@ -120,7 +120,7 @@ TEST_F(Trips, ResultsAgainstTargetAndBest) {
     flight.host.events.clear();
     flight.host.fadeStatus = 3;
     flight.Frames(1);
-    EXPECT_EQ(craft().state(), 0);
+    EXPECT_EQ(craft().state(), Craft::kStateOnPad);
     EXPECT_EQ(craft().trip(), 0);
     const auto& events = flight.host.events;
     EXPECT_NE(std::find(events.begin(), events.end(), std::make_pair(11, c.text)), events.end())
@@ -149,7 +149,7 @@ TEST_F(Trips, SpeedTripGrowthFactorNeverDropsBelowTheFloor) {
 
 // The speed trip's timer: stopped at the launch at the timer animation's
 // length, wound back up and running from each checkpoint, the warning sound
-// once as it crosses 2.5 s, and at 0 the trip times out (fade, popups, state 11).
+// once as it crosses 2.5 s, and at 0 the trip times out (fade, popups, kStateTripTimeOver).
 TEST_F(Trips, SpeedTripTimerRunsOutAfterItsAnimation) {
   craft().setLevel(6, false);
   LaunchFromPad1();
@@ -165,11 +165,11 @@ TEST_F(Trips, SpeedTripTimerRunsOutAfterItsAnimation) {
   const float open[3] = {-120, 120, 150};
   int warnedAt = -1, timedOutAt = -1;
   for (int frame = 1; frame <= 260 && timedOutAt < 0; ++frame) {
-    craft().place(3, open, 0, 90, 0.004f);
+    craft().place(Craft::kStateFlying, open, 0, 90, 0.004f);
     flight.Frames(1);
     const auto& sounds = flight.host.sounds;
     if (warnedAt < 0 && std::count(sounds.begin(), sounds.end(), 23) > 0) warnedAt = frame;
-    if (craft().state() == 11) timedOutAt = frame;
+    if (craft().state() == Craft::kStateTripTimeOver) timedOutAt = frame;
   }
   // The timer counts from the frame after the marker's next animations.
   const int step = 20, start = 2;
@@ -289,7 +289,7 @@ TEST_F(MarkedTrips, MarkersShowAtTheNextCheckpoint) {
     EXPECT_EQ(Shown(), 0);  // still at the checkpoint just taken
     const float open[3] = {-120, 120, 150};
     for (int i = 0; i < kTakenFrames + 1; ++i) {
-      craft().place(3, open, 0, 90, 0.004f);
+      craft().place(Craft::kStateFlying, open, 0, 90, 0.004f);
       flight.Frames(1);
     }
     EXPECT_EQ(craft().markerState(), 1);
@@ -298,7 +298,7 @@ TEST_F(MarkedTrips, MarkersShowAtTheNextCheckpoint) {
     EXPECT_EQ(Shown(), which);
     EXPECT_EQ(MarkerAt(which), At(craft().checkpointAt(1, 1)));
     for (int i = 0; i < kShowFrames + 1; ++i) {
-      craft().place(3, open, 0, 90, 0.004f);
+      craft().place(Craft::kStateFlying, open, 0, 90, 0.004f);
       flight.Frames(1);
     }
     EXPECT_EQ(craft().markerState(), 0);
@@ -314,13 +314,13 @@ TEST_F(MarkedTrips, TakenCheckpointHoldsTheGuidanceUntilItsAnimationEnds) {
   LaunchFromPad1();
   const float* next = craft().checkpointAt(1, 1);
   const float far[3] = {next[0] + 40, next[1] - 40, next[2]};
-  craft().place(3, far, 0, 90, 0.004f);
+  craft().place(Craft::kStateFlying, far, 0, 90, 0.004f);
   flight.Frames(1);
   ASSERT_TRUE(craft().hasGuidance());
   EXPECT_EQ(At(craft().guidanceTarget()), At(craft().checkpointAt(1, 0)));
   TakeCheckpoints(1);
   for (int i = 0; i < kTakenFrames + 1; ++i) {
-    craft().place(3, far, 0, 90, 0.004f);
+    craft().place(Craft::kStateFlying, far, 0, 90, 0.004f);
     flight.Frames(1);
     SCOPED_TRACE(i);
     if (craft().markerState() == -1)

@@ -20,7 +20,7 @@ class Zones : public ::testing::Test {
   void Fly(float x, float y, float z, float heading) {
     const float at[3] = {x, y, z};
     craft().setInputOverride(true, 0, 0);
-    craft().place(3, at, heading, 90, 0.004f);
+    craft().place(Craft::kStateFlying, at, heading, 90, 0.004f);
   }
   int Sounds(int slot) {
     return static_cast<int>(std::count(flight.host.sounds.begin(), flight.host.sounds.end(), slot));

@@ -3,6 +3,7 @@
 // without images.
 #include <gtest/gtest.h>
 
+#include "Craft.h"
 #include "CustomizePopup.h"
 #include "DataStorage.h"
 #include "GameConfig.h"
@@ -45,13 +46,13 @@ class Customize : public PopupFixture {
     p.showTab();
     Run(p, 100, 4);
     ASSERT_EQ(p.state(), S::kTab);
-    host.flightState = 0;
+    host.flightState = Craft::kStateOnPad;
     host.camera = 0;
     p.onPointerReleased(10, 315);
     ASSERT_EQ(p.state(), S::kPanelUp);
     Run(p, 100, 5);
     ASSERT_EQ(p.state(), S::kGrid);
-    host.flightState = 13;
+    host.flightState = Craft::kStateHeld;
     host.camera = 2;
   }
   void TapCellOf(CustomizePopup& p, int item) {
@@ -79,11 +80,11 @@ TEST_F(Customize, TabOpensOnlyOnThePadAndPagingWrapsToTheLastStylePage) {
   Run(p, 100, 4);
   EXPECT_EQ(p.state(), S::kTab);
   // Not on the pad: nothing happens.
-  host.flightState = 3;
+  host.flightState = Craft::kStateFlying;
   p.onPointerReleased(10, 315);
   EXPECT_EQ(p.state(), S::kTab);
   EXPECT_TRUE(host.events.empty());
-  host.flightState = 0;
+  host.flightState = Craft::kStateOnPad;
   host.camera = 1;
   p.onPointerReleased(10, 315);
   EXPECT_EQ(p.state(), S::kTab);
@@ -96,7 +97,7 @@ TEST_F(Customize, TabOpensOnlyOnThePadAndPagingWrapsToTheLastStylePage) {
   Run(p, 100, 5);
   ASSERT_EQ(p.state(), S::kGrid);
 
-  host.flightState = 13;
+  host.flightState = Craft::kStateHeld;
   host.camera = 2;
   int x = 0, y = 0;
   p.arrowCentre(false, &x, &y);

@@ -34,7 +34,7 @@ class Host : public ChallengeHost {
     results.push_back({header, image, sound});
   }
   void closePopup() override { ++closed; }
-  int flight = 4, award = 0, closed = 0;
+  int flight = Craft::kStateSteamEntry, award = 0, closed = 0;
   DataStorage* store = nullptr;
   std::vector<std::vector<int>> events, results;
   std::vector<int> sounds;
@@ -222,7 +222,7 @@ TEST_F(Flocks, ResultsAgainstTheLimitAndTheBestTime) {
     EXPECT_EQ(host.store->getInt(key), c.stored) << c.best << " " << c.elapsed;
   }
   // Not while on the ground.
-  host.flight = 0;
+  host.flight = Craft::kStateOnPad;
   host.results.clear();
   Flock f(&host, world, 0, flockNode, decoration);
   f.processResult();

@@ -82,8 +82,8 @@ TEST(SteadyPlay, FramesOfFlightAllocateNothing) {
   craft->onPointerReleased(kWidth / 2, kHeight / 2);
   craft->setInputOverride(true, 0, -0.2f);
   // Warm-up: the launch, then a stretch of flight for the caches' first fill.
-  for (int i = 0; i < 400 && craft->state() != 3; ++i) ASSERT_EQ(Frame(i), 0);
-  ASSERT_EQ(craft->state(), 3) << "the glider did not take off";
+  for (int i = 0; i < 400 && craft->state() != Craft::kStateFlying; ++i) ASSERT_EQ(Frame(i), 0);
+  ASSERT_EQ(craft->state(), Craft::kStateFlying) << "the glider did not take off";
   for (int i = 0; i < 50; ++i) ASSERT_EQ(Frame(i), 0);
 
   int results[100];
@@ -94,7 +94,7 @@ TEST(SteadyPlay, FramesOfFlightAllocateNothing) {
   EXPECT_EQ(allocations, 0u);
   // Still in play, still flying.
   EXPECT_EQ(game->getState(), FernixGame::kPlay);
-  EXPECT_EQ(craft->state(), 3);
+  EXPECT_EQ(craft->state(), Craft::kStateFlying);
 }
 
 }  // namespace steady_play_test

@@ -33,7 +33,7 @@ class ChallengeTestHost : public ChallengeHost {
     results.push_back({header, image, sound});
   }
   void closePopup() override { ++closed; }
-  int flight = 4, closed = 0;
+  int flight = Craft::kStateSteamEntry, closed = 0;
   DataStorage* store = nullptr;
   std::vector<std::vector<int>> events, results;
   std::vector<int> sounds;
