@@ -94,7 +94,12 @@ void CustomizePopup::getUiOffsets() {
   if (m_columns > kMaxCells) m_columns = kMaxCells;
   if (m_rows * m_columns > kMaxCells) m_rows = kMaxCells / m_columns;
   m_gridX = (m_panelW - (m_columns * m_cellW + (m_columns - 1) * gap)) / 2 + m_cellW / 2;
-  m_gridY = m_panelH - available + (available - m_rows * m_cellH) / 2;
+  // Every measure here is in screen pixels (images at their drawn size, the
+  // constants scaled once): the rows, each an icon and two caption lines, are
+  // centred in the band below the heading, so the last row's names end inside
+  // the panel at every screen size.
+  m_gridY = m_panelH - available + (available - m_rows * rowPitch) / 2;
+  if (m_gridY < m_panelH - available) m_gridY = m_panelH - available;
   const int perPage = m_rows * m_columns;
   m_wingPages = (kWings - 1) / perPage + 1;
   m_stylePages = (kStyles - 1) / perPage + 1;

@@ -46,7 +46,10 @@ void InfoPopup::setContent(wchar_t* title, wchar_t* text, int icon, int displayM
   c.displayMs = displayMs;
   c.soundSlot = soundSlot;
   if (ui != nullptr && icon >= 0) ui->getImageSize(icon, &c.iconW, &c.iconH);
-  c.wrapWidth = m_bgW - 2 * m_c10 - c.iconW - 35;
+  // The banner's size is in screen pixels, so its margins are the scaled
+  // constants: an unscaled margin would let the text run past the banner's
+  // right edge on larger screens.
+  c.wrapWidth = m_bgW - 2 * m_c10 - c.iconW - m_c35;
   if (ui != nullptr) {
     if (title != nullptr) ui->getTextDimension(title, 4, &c.titleW, &c.titleH, c.wrapWidth, false);
     if (text != nullptr) ui->getTextDimension(text, 3, &c.textW, &c.textH, c.wrapWidth, false);
