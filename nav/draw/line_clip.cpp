@@ -3,15 +3,14 @@
 #include <cmath>
 
 #include "camera3d.h"
+#include "clip_loops.h"
 #include "clip_window.h"
 #include "pub_buffers.h"
 #include "trapezium_clip.h"
 
 namespace {
 
-// Each pass of the segment loop clears at least one outcode bit for good; the
-// cap only guards against a malformed rectangle.
-constexpr int kMaxSegmentPasses = 8;
+namespace clip = kqnav::draw::clip;
 
 // Value at `t` of the line through (t1, v1) and (t2, v2), truncated toward v1 as the integer
 // form v1 + (v2 - v1) * (t - t1) / (t2 - t1) would be. The crossing of a segment lies between v1
@@ -60,13 +59,7 @@ void ToScreen(MAPPOINT* p, int32_t n, const MAPOBJ* view) {
 }
 
 // The 3D point transform of the view's camera over a run of points, in place.
-void ToScreen3D(MAPPOINT* p, int32_t n, const MAPOBJ* view) {
-  for (int32_t i = 0; i < n; ++i) {
-    int32_t x = 0, y = 0;
-    Graph_3DTransf_f(view, p[i].x, p[i].y, &x, &y);
-    p[i] = MAPPOINT{x, y};
-  }
-}
+void ToScreen3D(MAPPOINT* p, int32_t n, const MAPOBJ* view) { clip::ProjectRun3D(p, n, view); }
 
 using ConvertFn = void (*)(MAPPOINT*, int32_t, const MAPOBJ*);
 
@@ -91,79 +84,18 @@ int32_t Line2dClip(const MAPPOINT* pts, int32_t count, MAPPOINT* out, int32_t* p
     parts[0] = count;
     return 1;
   }
-  int32_t total = 0, k = 1, n = 0;
-  for (int32_t i = 1; i < count && n < kMaxClipParts; ++i) {
-    // An accepted segment writes out[total + k - 1] and out[total + k].
-    if (total + k >= KQ_PT_BUF_SIZE) break;
-    const int32_t r =
-        clipSegment(pts[i - 1].x, pts[i - 1].y, pts[i].x, pts[i].y, &out[total + k - 1], &k, rect);
-    if (r == 1) {
-      convert(&out[total], k, view);
-      parts[n++] = k;
-      total += k;
-      k = 1;
-    } else if (i == count - 1 && k != 1) {
-      convert(&out[total], k, view);
-      parts[n++] = k;
-      k = 1;
-    }
-  }
-  // A part cut short by the output limit still ends where it stands.
-  if (k != 1 && n < kMaxClipParts) {
-    convert(&out[total], k, view);
-    parts[n++] = k;
-  }
-  return n;
+  return clip::CutParts(pts, count, out, parts, clipSegment, rect, convert, view);
 }
 
 // Clip the ring against the window; the result (closed) is left in `out`.
 // Returns false when nothing is left.
 bool ClipRing(const MAPPOINT* ring, int32_t count, MAPPOINT* out, int32_t* outCount,
               const RECT& w) {
-  *outCount = 0;
-  if (ring == nullptr || out == nullptr || count < 2 || count > KQ_PT_BUF_SIZE) return false;
-  // Rings wholly outside one side leave nothing; rings wholly inside come out as the four side
-  // passes would leave them (from the second point on, closed again): both without the passes.
-  int32_t minX = ring[0].x, maxX = ring[0].x, minY = ring[0].y, maxY = ring[0].y;
-  for (int32_t i = 1; i < count; ++i) {
-    minX = ring[i].x < minX ? ring[i].x : minX;
-    maxX = ring[i].x > maxX ? ring[i].x : maxX;
-    minY = ring[i].y < minY ? ring[i].y : minY;
-    maxY = ring[i].y > maxY ? ring[i].y : maxY;
-  }
-  if (maxX < w.left || minX > w.right || maxY < w.bottom || minY > w.top) return false;
-  if (minX >= w.left && maxX <= w.right && minY >= w.bottom && maxY <= w.top) {
-    for (int32_t i = 1; i < count; ++i) out[i - 1] = ring[i];
-    out[count - 1] = ring[1];
-    *outCount = count;
-    return true;
-  }
-  int32_t n = 0;
-  for (int32_t i = 1; i < count; ++i) {
-    if (!SglLandClip(ring[i - 1].x, ring[i - 1].y, ring[i].x, ring[i].y, m_stOutpt, w.left, w.top,
-                     w.right, w.bottom, 0, &n, KQ_PT_BUF_SIZE))
-      return false;
-  }
-  if (n == 0) return false;
-  for (int32_t side = 1; side <= 3; ++side) {
-    int32_t m = 0;
-    for (int32_t i = 0; i < n; ++i) {  // closing edge first: the ring keeps its order
-      const MAPPOINT& s = m_stOutpt[i == 0 ? n - 1 : i - 1];
-      const MAPPOINT& e = m_stOutpt[i];
-      if (!SglLandClip(s.x, s.y, e.x, e.y, out, w.left, w.top, w.right, w.bottom, side, &m,
-                       KQ_PT_BUF_SIZE))
-        return false;
-    }
-    if (m == 0) return false;
-    n = m;
-    if (side < 3) {
-      for (int32_t i = 0; i < n; ++i) m_stOutpt[i] = out[i];
-    }
-  }
-  if (n >= KQ_PT_BUF_SIZE) return false;  // no room to close the ring
-  out[n] = out[0];
-  *outCount = n + 1;
-  return true;
+  auto side = [&w](const MAPPOINT& s, const MAPPOINT& e, MAPPOINT* to, int32_t k, int32_t* n) {
+    return SglLandClip(s.x, s.y, e.x, e.y, to, w.left, w.top, w.right, w.bottom, k, n,
+                       KQ_PT_BUF_SIZE) != 0;
+  };
+  return clip::ClipRing(ring, count, out, outCount, w, true, side);
 }
 
 }  // namespace
@@ -183,37 +115,10 @@ int32_t Graph_Encode(int32_t x, int32_t y, const RECT* rect) {
 
 int32_t Sgllineclip(int32_t x1, int32_t y1, int32_t x2, int32_t y2, MAPPOINT* out, int32_t* partLen,
                     const RECT* rect) {
-  int32_t c1 = Graph_Encode(x1, y1, rect);
-  int32_t c2 = Graph_Encode(x2, y2, rect);
+  // Any cut of the far end means the polyline leaves the window here.
   int32_t moved = 0;
-  for (int pass = 0; c1 | c2; ++pass) {
-    if ((c1 & c2) || pass == kMaxSegmentPasses) return 0;
-    const int32_t c = c1 ? c1 : c2;
-    int32_t x, y;
-    if (c & kCodeLeft) {
-      x = rect->left;
-      y = CrossAtX(x1, y1, x2, y2, x);
-    } else if (c & kCodeRight) {
-      x = rect->right;
-      y = CrossAtX(x1, y1, x2, y2, x);
-    } else if (c & kCodeBottom) {
-      y = rect->bottom;
-      x = CrossAtY(x1, y1, x2, y2, y);
-    } else {
-      y = rect->top;
-      x = CrossAtY(x1, y1, x2, y2, y);
-    }
-    if (c == c1) {
-      x1 = x;
-      y1 = y;
-      c1 = Graph_Encode(x1, y1, rect);
-    } else {
-      x2 = x;
-      y2 = y;
-      c2 = Graph_Encode(x2, y2, rect);
-      moved = 1;
-    }
-  }
+  if (!clip::CutToRect(&x1, &y1, &x2, &y2, rect, &Interpolate, [&](int32_t) { moved = 1; }))
+    return 0;
   out[0] = {x1, y1};
   out[1] = {x2, y2};
   ++*partLen;
@@ -298,27 +203,8 @@ int32_t SglLandClip(int32_t x1, int32_t y1, int32_t x2, int32_t y2, MAPPOINT* ou
         return {CrossAtY(x1, y1, x2, y2, bottom), bottom};
     }
   };
-  int32_t n = *outCount;
-  bool overflow = false;
-  const bool sIn = inside(x1, y1);
-  const bool eIn = inside(x2, y2);
-  auto add = [&](MAPPOINT p) {
-    if (n >= capacity) {
-      overflow = true;
-      return;
-    }
-    out[n++] = p;
-  };
-  if (!sIn && eIn) {
-    add(crossing());
-    add({x2, y2});
-  } else if (sIn && !eIn) {
-    add(crossing());
-  } else if (sIn && eIn) {
-    add({x2, y2});
-  }
-  *outCount = n;
-  return overflow ? 0 : 1;
+  return clip::AppendEdge(inside(x1, y1), inside(x2, y2), MAPPOINT{x2, y2}, crossing, out, outCount,
+                          capacity);
 }
 
 void Graph_AreasClip(const MAPPOINT* ring, int32_t count, MAPPOINT* out, int32_t* outCount,

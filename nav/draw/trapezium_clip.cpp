@@ -4,12 +4,13 @@
 #include <limits>
 
 #include "camera3d.h"
+#include "clip_loops.h"
 #include "line_clip.h"
 #include "pub_buffers.h"
 
 namespace {
 
-constexpr int kMaxTrapPasses = 8;  // each pass clears an outcode bit for good
+namespace clip = kqnav::draw::clip;
 
 int32_t TruncToInt(double v) {
   if (!(v == v)) return 0;
@@ -39,37 +40,13 @@ double LineAt(const LINEKB& l, int32_t x) { return l.dK * x + l.dB; }
 
 int32_t TrapSegment(int32_t x1, int32_t y1, int32_t x2, int32_t y2, MAPPOINT* out, int32_t* partLen,
                     const TRAPEZIUM* trap, CrossFn cross, bool exact) {
-  const RECT* r = &trap->rcOuter;
-  int32_t c1 = Graph_Encode(x1, y1, r), c2 = Graph_Encode(x2, y2, r);
+  // A far end cut at the far or the near edge leaves the ground; one cut at the outer
+  // rectangle's left or right side does not by itself.
   int32_t leaving = 0;
-  for (int pass = 0; c1 | c2; ++pass) {
-    if ((c1 & c2) || pass == kMaxTrapPasses) return 0;
-    const int32_t c = c1 ? c1 : c2;
-    int32_t x, y;
-    if (c & kCodeLeft) {
-      x = r->left;
-      y = cross(x1, y1, x2, y2, x);
-    } else if (c & kCodeRight) {
-      x = r->right;
-      y = cross(x1, y1, x2, y2, x);
-    } else if (c & kCodeBottom) {
-      y = r->bottom;
-      x = cross(y1, x1, y2, x2, y);
-    } else {
-      y = r->top;
-      x = cross(y1, x1, y2, x2, y);
-    }
-    if (c == c1) {
-      x1 = x;
-      y1 = y;
-      c1 = Graph_Encode(x1, y1, r);
-    } else {
-      if (c & (kCodeTop | kCodeBottom)) leaving = 1;
-      x2 = x;
-      y2 = y;
-      c2 = Graph_Encode(x2, y2, r);
-    }
-  }
+  if (!clip::CutToRect(&x1, &y1, &x2, &y2, &trap->rcOuter, cross, [&](int32_t c) {
+        if (c & (kCodeTop | kCodeBottom)) leaving = 1;
+      }))
+    return 0;
 
   // Ends beside the inner rectangle may lie beyond a side line (on it counts as beyond).
   auto beyond = [&](const LINEKB& line, int32_t x, int32_t y) {
@@ -118,80 +95,24 @@ using TrapSegmentFn = int32_t (*)(int32_t, int32_t, int32_t, int32_t, MAPPOINT*,
                                   const TRAPEZIUM*);
 
 // Rotated world points to the screen of a 3D view, in place.
-void ProjectRun(MAPPOINT* p, int32_t n, const MAPOBJ* view) {
-  for (int32_t i = 0; i < n; ++i) {
-    int32_t x = 0, y = 0;  // a point at the eye's depth has no screen position
-    Graph_3DTransf_f(view, p[i].x, p[i].y, &x, &y);
-    p[i] = {x, y};
-  }
-}
+void ProjectRun(MAPPOINT* p, int32_t n, const MAPOBJ* view) { clip::ProjectRun3D(p, n, view); }
 
 int32_t TrapPolyline(const MAPPOINT* pts, int32_t count, MAPPOINT* out, int32_t* parts,
                      const MAPOBJ* view, TrapSegmentFn clipSegment) {
   if (pts == nullptr || out == nullptr || parts == nullptr || view == nullptr) return 0;
   if (count < 2 || count > KQ_PT_BUF_SIZE) return 0;
-  const TRAPEZIUM* trap = &view->stClip.stTrap;
-  int32_t total = 0, k = 1, n = 0;
-  for (int32_t i = 1; i < count && n < kMaxClipParts; ++i) {
-    if (total + k >= KQ_PT_BUF_SIZE) break;
-    const int32_t r =
-        clipSegment(pts[i - 1].x, pts[i - 1].y, pts[i].x, pts[i].y, &out[total + k - 1], &k, trap);
-    if (r == 1) {
-      ProjectRun(&out[total], k, view);
-      parts[n++] = k;
-      total += k;
-      k = 1;
-    } else if (i == count - 1 && k != 1) {
-      ProjectRun(&out[total], k, view);
-      parts[n++] = k;
-      k = 1;
-    }
-  }
-  if (k != 1 && n < kMaxClipParts) {
-    ProjectRun(&out[total], k, view);
-    parts[n++] = k;
-  }
-  return n;
+  return clip::CutParts(pts, count, out, parts, clipSegment, &view->stClip.stTrap, &ProjectRun,
+                        view);
 }
 
 // Ring against the four sides; result (closed) in `out`. False when nothing is left.
 bool TrapRing(const MAPPOINT* ring, int32_t count, MAPPOINT* out, int32_t* outCount,
               const TRAPEZIUM* trap) {
-  *outCount = 0;
-  if (ring == nullptr || out == nullptr || count < 2 || count > KQ_PT_BUF_SIZE) return false;
-  const RECT& w = trap->rcOuter;
-  int32_t minX = ring[0].x, maxX = ring[0].x, minY = ring[0].y, maxY = ring[0].y;
-  for (int32_t i = 1; i < count; ++i) {
-    minX = ring[i].x < minX ? ring[i].x : minX;
-    maxX = ring[i].x > maxX ? ring[i].x : maxX;
-    minY = ring[i].y < minY ? ring[i].y : minY;
-    maxY = ring[i].y > maxY ? ring[i].y : maxY;
-  }
-  if (maxX < w.left || minX > w.right || maxY < w.bottom || minY > w.top) return false;
-  int32_t n = 0;
-  for (int32_t i = 1; i < count; ++i) {
-    if (!SglLandtClip(ring[i - 1].x, ring[i - 1].y, ring[i].x, ring[i].y, m_stOutpt, trap, 0, &n,
-                      KQ_PT_BUF_SIZE))
-      return false;
-  }
-  if (n == 0) return false;
-  for (int32_t side = 1; side <= 3; ++side) {
-    int32_t m = 0;
-    for (int32_t i = 0; i < n; ++i) {
-      const MAPPOINT& s = m_stOutpt[i == 0 ? n - 1 : i - 1];
-      const MAPPOINT& e = m_stOutpt[i];
-      if (!SglLandtClip(s.x, s.y, e.x, e.y, out, trap, side, &m, KQ_PT_BUF_SIZE)) return false;
-    }
-    if (m == 0) return false;
-    n = m;
-    if (side < 3) {
-      for (int32_t i = 0; i < n; ++i) m_stOutpt[i] = out[i];
-    }
-  }
-  if (n >= KQ_PT_BUF_SIZE) return false;
-  out[n] = out[0];
-  *outCount = n + 1;
-  return true;
+  // The outer rectangle bounds the ground: a ring beyond it leaves nothing.
+  auto side = [trap](const MAPPOINT& s, const MAPPOINT& e, MAPPOINT* to, int32_t k, int32_t* n) {
+    return SglLandtClip(s.x, s.y, e.x, e.y, to, trap, k, n, KQ_PT_BUF_SIZE) != 0;
+  };
+  return clip::ClipRing(ring, count, out, outCount, trap->rcOuter, false, side);
 }
 
 }  // namespace
@@ -246,26 +167,8 @@ int32_t SglLandtClip(int32_t x1, int32_t y1, int32_t x2, int32_t y2, MAPPOINT* o
                                    (static_cast<double>(y2) - y1))),
         y};
   };
-  int32_t n = *outCount;
-  bool overflow = false;
-  auto add = [&](MAPPOINT p) {
-    if (n >= capacity) {
-      overflow = true;
-      return;
-    }
-    out[n++] = p;
-  };
-  const bool sIn = inside(x1, y1), eIn = inside(x2, y2);
-  if (!sIn && eIn) {
-    add(crossing());
-    add({x2, y2});
-  } else if (sIn && !eIn) {
-    add(crossing());
-  } else if (sIn && eIn) {
-    add({x2, y2});
-  }
-  *outCount = n;
-  return overflow ? 0 : 1;
+  return clip::AppendEdge(inside(x1, y1), inside(x2, y2), MAPPOINT{x2, y2}, crossing, out, outCount,
+                          capacity);
 }
 
 void Graph_AreatClipEx(const MAPPOINT* ring, int32_t count, MAPPOINT* out, int32_t* outCount,
