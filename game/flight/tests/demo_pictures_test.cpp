@@ -4,7 +4,9 @@
 // glider where it flies, its gauges and the pause button, and the landing the
 // hoop of the trip that starts on pad 1; the achievements their heading
 // between its arrows, their cells and close button, and the customisation its
-// tab, heading and cells.
+// tab, heading and cells; the opening, cutscene 1 and the final the island on
+// the sea under their skies, the sun and the glider, and the final its banner
+// and continue plate.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -59,17 +61,20 @@ Picture Take(flightdemo::Session& s) {
   return p;
 }
 
-// Pixels of the wing's orange cloth in a box about (x, y).
-int WingPixels(const Frame& f, int x, int y) {
+// Pixels of the wing's orange cloth in the box (x0, y0)-(x1, y1), and in a box about (x, y).
+int WingPixelsIn(const Frame& f, int x0, int y0, int x1, int y1) {
   int count = 0;
-  for (int dy = -40; dy <= 40; ++dy)
-    for (int dx = -80; dx <= 80; ++dx) {
-      if (!f.Inside(x + dx, y + dy)) continue;
-      const uint32_t c = f.At(x + dx, y + dy);
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x) {
+      if (!f.Inside(x, y)) continue;
+      const uint32_t c = f.At(x, y);
       const int r = c >> 16, g = c >> 8 & 0xFF, b = c & 0xFF;
       count += r > 170 && g > 50 && g < 150 && b < 90 ? 1 : 0;
     }
   return count;
+}
+int WingPixels(const Frame& f, int x, int y) {
+  return WingPixelsIn(f, x - 80, y - 40, x + 81, y + 41);
 }
 
 class DemoPictures : public ::testing::Test {
@@ -249,6 +254,109 @@ TEST_F(DemoPictures, AchievementsAndCustomisationShowTheirContent) {
     }
     EXPECT_GE(cells, 4);
   }
+}
+
+// Pixels near the colour in the box (x0, y0)-(x1, y1).
+int ColourPixels(const Frame& f, int x0, int y0, int x1, int y1, uint32_t rgb) {
+  int count = 0;
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x)
+      count += f.Inside(x, y) && framepixels::Near(f.At(x, y), rgb & 0xFFFFFF, 24) ? 1 : 0;
+  return count;
+}
+
+TEST(DemoScenes, OpeningCutsceneAndFinalShowTheIslandTheGliderAndTheFinalsSprites) {
+  constexpr int kW = 800, kH = 480;
+  flightdemo::Session session(kW, kH);
+  ASSERT_EQ(session.Start(), 0);
+  // Each shot and where the world put the glider and the final's sprites.
+  struct Shot {
+    Frame frame;
+    int glider[2] = {-1, -1}, banner[2] = {-1, -1}, plate[2] = {-1, -1};
+  };
+  std::map<std::string, Shot> shots;
+  auto take = [&](const flightdemo::Shot& shot) {
+    Shot& t = shots[shot.name];
+    t.frame = Frame{kW, kH, session.shell().gl.ReadPixels()};
+    FernixGame* game = session.game();
+    if (game == nullptr) return;
+    const bool final = shot.name == "flight_final";
+    auto* world = static_cast<m3g::IWorld*>(game->m_worlds[final ? 19 : 1]);
+    ASSERT_NE(world, nullptr) << shot.name;
+    auto place = [&](uint32_t id, int* xy) {
+      m3g::IObject3D* node = world->find(static_cast<int32_t>(id));
+      ASSERT_NE(node, nullptr) << std::hex << id;
+      game->getScreenCoordinates(world, static_cast<m3g::INode*>(node), &xy[0], &xy[1]);
+      node->Release();
+    };
+    place(final ? kFinalGlider : kCutsceneGlider, t.glider);
+    if (final) {
+      place(kFinalSpriteA, t.banner);
+      place(kFinalSpriteB, t.plate);
+    }
+  };
+  std::string log;
+  ASSERT_TRUE(flightdemo::Opening(session, take, &log)) << log;
+  ASSERT_TRUE(flightdemo::TitleToLevelMap(
+      session, [](const flightdemo::Shot&) {}, &log))
+      << log;
+  ASSERT_TRUE(flightdemo::CutsceneAndFinal(session, take, &log)) << log;
+  ASSERT_EQ(shots.size(), 3u);
+
+  // Where the scenes put the island's parts on the 480 x 320 design screen
+  // (clear of the game's overlays: pause button, tip banner, glider tab).
+  auto X = [](int x) { return x * kW / 480; };
+  auto Y = [](int y) { return y * kH / 320; };
+  struct Spot {
+    const char* what;
+    int x, y;
+    uint32_t argb;  // 0: the scene's sky
+  };
+  const Spot spots[] = {{"sky", 440, 70, 0},
+                        {"sky", 60, 100, 0},
+                        {"hill", 240, 120, kLoadingIsland},
+                        {"hill", 200, 150, kLoadingIsland},
+                        {"shore", 312, 181, kLoadingShore},
+                        {"sea", 300, 230, kLoadingSea},
+                        {"sea", 440, 210, kLoadingSea}};
+  const std::map<std::string, uint32_t> skies = {{"flight_opening", kOpeningSky},
+                                                 {"flight_cutscene", kLoadingSkyColour},
+                                                 {"flight_final", kFinalSky}};
+  for (const auto& [name, sky] : skies) {
+    SCOPED_TRACE(name);
+    const Shot& shot = shots[name];
+    const Frame& f = shot.frame;
+    for (const Spot& spot : spots) {
+      const uint32_t want = spot.argb != 0 ? spot.argb : sky;
+      EXPECT_TRUE(framepixels::ColourNear(f, X(spot.x), Y(spot.y), want & 0xFFFFFF, 1, 24))
+          << spot.what << " at (" << X(spot.x) << ", " << Y(spot.y) << "): " << std::hex
+          << f.At(X(spot.x), Y(spot.y));
+    }
+    // The sun, a disc in the sky.
+    EXPECT_GT(ColourPixels(f, 0, 0, kW, Y(150), kSunColour), 300) << "the sun";
+    // The glider's orange wing cloth where it flies.
+    if (name == "flight_opening") {
+      EXPECT_GT(WingPixelsIn(f, 0, kH / 2, kW / 2, kH), 60) << "the glider over the sea";
+    } else {
+      ASSERT_TRUE(f.Inside(shot.glider[0], shot.glider[1]));
+      EXPECT_GT(WingPixels(f, shot.glider[0], shot.glider[1]), 60) << "the glider";
+    }
+  }
+  // The final's banner at the top and its continue plate in the continue
+  // area, where their sprites are and where the controller takes the tap.
+  const Shot& final = shots["flight_final"];
+  EXPECT_TRUE(framepixels::ImageAt(final.frame,
+                                   flightart::Trophy(kFinalImageA.width, kFinalImageA.height),
+                                   final.banner[0], final.banner[1]));
+  EXPECT_NEAR(final.banner[0], X(kFinalBannerAt[0]), 2);
+  EXPECT_NEAR(final.banner[1], Y(kFinalBannerAt[1]), 2);
+  EXPECT_TRUE(framepixels::ImageAt(final.frame,
+                                   flightart::PlayButton(kFinalImageB.width, kFinalImageB.height),
+                                   final.plate[0], final.plate[1]));
+  EXPECT_GT(final.plate[0], X(320));
+  EXPECT_LT(final.plate[0], X(440));
+  EXPECT_GT(final.plate[1], Y(275));
+  EXPECT_LT(final.plate[1], Y(320));
 }
 
 }  // namespace demo_pictures_test

@@ -464,4 +464,46 @@ Image Emblem(uint32_t width, uint32_t height) {
   return image;
 }
 
+Image Trophy(uint32_t width, uint32_t height) {
+  const float w = static_cast<float>(width), h = static_cast<float>(height);
+  Image image(width, height);
+  Fill(image, RoundRect(0.5f, 0.5f, w - 0.5f, h - 0.5f, h * 0.22f), 0xFFF4F0E0u);
+  Fill(image, RoundRect(3.5f, 3.5f, w - 3.5f, h - 3.5f, h * 0.2f),
+       [&](float, float y) { return Mix(Shade(kTrophyRibbon, 1.2f), kTrophyRibbon, y / h); });
+  // The cup: a bowl, two handles, the stem and the foot; a star over it.
+  const float cx = w / 2;
+  const uint32_t dark = Shade(kTrophyGold, 0.7f);
+  Fill(image, Ring(cx - h * 0.2f, h * 0.42f, h * 0.1f, h * 0.05f), dark);
+  Fill(image, Ring(cx + h * 0.2f, h * 0.42f, h * 0.1f, h * 0.05f), dark);
+  Fill(image,
+       Convex({cx - h * 0.22f, h * 0.3f, cx + h * 0.22f, h * 0.3f, cx + h * 0.12f, h * 0.6f,
+               cx - h * 0.12f, h * 0.6f}),
+       [&](float x, float) {
+         return Mix(Shade(kTrophyGold, 1.15f), kTrophyGold, (x - cx) / h + 0.5f);
+       });
+  Fill(image, Stroke(cx, h * 0.58f, cx, h * 0.74f, h * 0.06f), kTrophyGold);
+  Fill(image, RoundRect(cx - h * 0.14f, h * 0.72f, cx + h * 0.14f, h * 0.82f, h * 0.03f), dark);
+  std::vector<float> star;
+  for (int i = 0; i < 10; ++i) {
+    const float a = -kPi / 2 + i * kPi / 5, r = (i % 2 == 0 ? 0.13f : 0.055f) * h;
+    star.push_back(cx + r * cosf(a));
+    star.push_back(h * 0.17f + r * sinf(a));
+  }
+  // Concave: drawn as five triangles from its middle.
+  for (int i = 0; i < 10; i += 2) {
+    const int b = (i + 9) % 10, c = (i + 1) % 10;
+    Fill(image,
+         Convex({cx, h * 0.17f, star[2 * b], star[2 * b + 1], star[2 * i], star[2 * i + 1],
+                 star[2 * c], star[2 * c + 1]}),
+         0xFFFFF4B0u);
+  }
+  // Laurel strokes either side of the cup.
+  for (float side : {-1.0f, 1.0f})
+    for (int i = 0; i < 4; ++i) {
+      const float x = cx + side * (w * 0.18f + i * w * 0.06f), y = h * (0.3f + i * 0.1f);
+      Fill(image, Stroke(x, y, x + side * w * 0.04f, y - h * 0.08f, h * 0.06f), 0xFF5AA050u);
+    }
+  return image;
+}
+
 }  // namespace flightart

@@ -71,6 +71,10 @@ Image PlayButton(uint32_t width, uint32_t height);
 Image CloseButton(uint32_t size);
 // The title's emblem: a glider over a horizon on a sky-blue banner.
 Image Emblem(uint32_t width, uint32_t height);
+// The finale's banner: a gold cup with a star above it on a deep red ribbon
+// with a light rim.
+Image Trophy(uint32_t width, uint32_t height);
+constexpr uint32_t kTrophyRibbon = 0xFFA0202Cu, kTrophyGold = 0xFFF0C030u;
 
 }  // namespace flightart
 

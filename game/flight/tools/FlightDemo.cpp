@@ -11,7 +11,9 @@
 #include "CApp.h"
 #include "CGameApp.h"
 #include "AchievementsPopup.h"
+#include "CResBank.h"
 #include "CRootNode.h"
+#include "CSwerveProgressScreen.h"
 #include "CustomizePopup.h"
 #include "Craft.h"
 #include "FernixGame.h"
@@ -63,6 +65,21 @@ bool Step(std::string* log, bool ok, const std::string& what) {
   return ok;
 }
 
+// From the level map, level 0's icon starts the level; the fade comes back on
+// the glider on pad 0.
+bool StartLevel0(Session& s, std::string* log) {
+  FernixGame* game = s.game();
+  s.Tap(game->m_iconX[0], game->m_iconY[0]);
+  return Step(log,
+              s.FramesUntil(
+                  [&] {
+                    return game->getState() == FernixGame::kPlay &&
+                           game->getFadeStatus() == UI::kClear;
+                  },
+                  300),
+              "level 0's icon starts the level");
+}
+
 }  // namespace
 
 Session::Session(int width, int height)
@@ -77,6 +94,7 @@ int Session::Start() {
   packwriter::Pack pack = flightscenes::GamePack();
   if (!face.empty()) flightscenes::AddFonts(pack, face);
   flightscenes::AddControllerFixtures(pack);
+  flightscenes::AddLoadingScreen(pack);
   const int started = m_shell->Start(pack);
   if (started != 0) return started;
   delete m_shell->app->m_rootNode;
@@ -213,16 +231,7 @@ bool AchievementsAndCustomisation(Session& s, const std::function<void(const Sho
 
 bool GliderFlight(Session& s, const std::function<void(const Shot&)>& onShot, std::string* log) {
   FernixGame* game = s.game();
-  // Level 0's icon starts the level; the fade comes back on the glider on pad 0.
-  s.Tap(game->m_iconX[0], game->m_iconY[0]);
-  bool ok = Step(log,
-                 s.FramesUntil(
-                     [&] {
-                       return game->getState() == FernixGame::kPlay &&
-                              game->getFadeStatus() == UI::kClear;
-                     },
-                     300),
-                 "level 0's icon starts the level");
+  bool ok = StartLevel0(s, log);
   if (!ok) return false;
   Craft& craft = *s.craft();
   s.Hold(0);
@@ -282,6 +291,86 @@ bool GliderFlight(Session& s, const std::function<void(const Shot&)>& onShot, st
   for (int i = 0; i < 60; ++i) s.Frame();
   onShot({"glider_frame_06", "landed on pad 1: its trip's checkpoint marker and its popup"});
   return true;
+}
+
+bool Opening(Session& s, const std::function<void(const Shot&)>& onShot, std::string* log) {
+  if (s.game() != nullptr) return Step(log, false, "the opening comes before the game");
+  // The shell's intro scene makes the screen over the opening and loading
+  // scenes and the resource bank.
+  CResBank bank;
+  auto* screen = new CSwerveProgressScreen();
+  if (screen == nullptr) return Step(log, false, "the loading screen is made");
+  screen->SetInfo(static_cast<int>(flightscenes::kOpeningScene));
+  screen->SetInfo(static_cast<int>(flightscenes::kLoadingScene));
+  screen->SetResInfo(&bank, static_cast<int>(flightscenes::kIntroBank), 0);
+  bool ok = Step(log, screen->Start() == 0 && screen->world(0) != nullptr, "the opening loads");
+  if (ok) {
+    const int frames = static_cast<int>(flightscenes::kOpeningMs) / 2 / kFrameMs;
+    screen->HandleUpdate(kFrameMs);  // the first update counts no time
+    for (int i = 0; i < frames; ++i) screen->HandleUpdate(kFrameMs);
+    ok = Step(log, screen->currentScene() == 0 && screen->HandleRender() == 1, "the opening plays");
+    if (ok)
+      onShot({"flight_opening",
+              "the opening at dawn: the glider sweeping in over the sea towards the island's "
+              "green hill, the sun over it"});
+    screen->HandleEvent(0x8918794C, 0, 0);
+    ok = ok && Step(log, screen->currentScene() == 1, "a tap skips to the loading scene");
+  }
+  screen->Stop();
+  delete screen;
+  bank.Release();
+  return ok;
+}
+
+bool CutsceneAndFinal(Session& s, const std::function<void(const Shot&)>& onShot,
+                      std::string* log) {
+  FernixGame* game = s.game();
+  auto flying = [&] {
+    return game->getState() == FernixGame::kPlay && game->getFadeStatus() == UI::kClear;
+  };
+  bool ok = StartLevel0(s, log);
+  if (!ok) return false;
+  // The glider asks for cutscene 1 in flight, as an award that has one does.
+  ok = Step(log, game->craftControllerEvent(17, 1) == 1, "the glider's cutscene starts");
+  ok = ok &&
+       Step(log,
+            s.FramesUntil(
+                [&] {
+                  return game->getState() == FernixGame::kCutscene &&
+                         game->m_cutsceneTimer >= static_cast<int>(flightscenes::kCutscene1Ms) / 2;
+                },
+                300),
+            "the cutscene plays");
+  if (!ok) return false;
+  onShot({"flight_cutscene",
+          "cutscene 1: the glider climbing past the island's shore under the day's sky, "
+          "the camera drifting along the shore"});
+  ok = Step(log, s.FramesUntil(flying, 400), "the cutscene ends back in flight");
+  if (!ok) return false;
+  // The glider asks for the final; when it has played the continue plate waits.
+  game->craftControllerEvent(35, 1);
+  ok = Step(log,
+            s.FramesUntil(
+                [&] {
+                  return game->getState() == FernixGame::kFinalDone &&
+                         game->getFadeStatus() == UI::kClear;
+                },
+                400),
+            "the final plays to its end");
+  if (!ok) return false;
+  for (int i = 0; i < 5; ++i) s.Frame();
+  onShot({"flight_final",
+          "the final: the glider home over the island under the evening sky, the trophy "
+          "banner at the top and the continue plate"});
+  s.Tap(s.ScreenX(flightscenes::kFinalContinueAt[0]), s.ScreenY(flightscenes::kFinalContinueAt[1]));
+  return Step(log,
+              s.FramesUntil(
+                  [&] {
+                    return game->getState() == FernixGame::kLevelMap &&
+                           game->getFadeStatus() == UI::kClear;
+                  },
+                  300),
+              "the continue plate returns to the level map");
 }
 
 }  // namespace flightdemo

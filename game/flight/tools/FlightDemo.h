@@ -76,6 +76,16 @@ bool AchievementsAndCustomisation(Session& session, const std::function<void(con
                                   std::string* log);
 bool GliderFlight(Session& session, const std::function<void(const Shot&)>& onShot,
                   std::string* log);
+// Before the game's first frame, the intro's loading screen as the shell
+// shows it: its opening (shot flight_opening halfway through) until a tap
+// skips to the loading scene.
+bool Opening(Session& session, const std::function<void(const Shot&)>& onShot, std::string* log);
+// From the level map: level 0, and in flight the glider's request for
+// cutscene 1 (shot flight_cutscene halfway through) and, back in flight, for
+// the final (shot flight_final once it has played), whose continue plate
+// leads back to the level map.
+bool CutsceneAndFinal(Session& session, const std::function<void(const Shot&)>& onShot,
+                      std::string* log);
 
 }  // namespace flightdemo
 

@@ -227,6 +227,77 @@ Shape Hill(int sides, float radius, float height, float tile, uint32_t argb) {
   return shape;
 }
 
+// The island from afar on the sea, in the plane z 0 of parent (x right, y up)
+// for a camera at kViewEye looking down -z, whose background is the sky: the
+// sea a band across the lower part of the view up to the horizon at y -2, on
+// it the island, a band of sandy shore under its green hill (each face of one
+// colour, so it reads the same however the faces are shaded).
+constexpr float kViewEye[3] = {0, 0, 20};
+void AddIslandView(sw::Scene& scene, uint32_t parent, uint32_t seaId, uint32_t islandId) {
+  const float origin[3] = {0, 0, 0};
+  // In hundredths of a unit: the foot from x -12 to 12 at y -2, the top from
+  // -5 to 4 at y 4, the shore up to y -1.
+  constexpr float kFoot = -200, kShoreTop = -100, kTop = 400;
+  auto left = [&](float y) { return -1200 + 700 * (y - kFoot) / (kTop - kFoot); };
+  auto right = [&](float y) { return 1200 - 800 * (y - kFoot) / (kTop - kFoot); };
+  Shape island;
+  island.Face({{left(kFoot), kFoot, 0},
+               {right(kFoot), kFoot, 0},
+               {right(kShoreTop), kShoreTop, 0},
+               {left(kShoreTop), kShoreTop, 0}},
+              kLoadingShore);
+  island.Face({{left(kShoreTop), kShoreTop, 0},
+               {right(kShoreTop), kShoreTop, 0},
+               {right(kTop), kTop, 0},
+               {left(kTop), kTop, 0}},
+              kLoadingIsland);
+  scene.Rect(seaId, parent, -40, -20, 40, -2, -1, kLoadingSea);
+  AddShape(scene, islandId, parent, origin, island, Scaled(0.01f, true), 0);
+}
+
+// The view's camera (60 degrees high, aspect 1.5) under parent.
+void AddViewCamera(sw::Scene& scene, uint32_t cameraId, uint32_t parent) {
+  scene.PerspectiveCamera(cameraId, parent, kViewEye, 60.0f, 1.5f, 1.0f, 100.0f);
+}
+
+// The sun, a disc of the radius in the sky of the view at (x, y), behind the island.
+void AddSun(sw::Scene& scene, uint32_t id, uint32_t parent, float x, float y, float radius) {
+  const float at[3] = {x, y, -5};
+  AddShape(scene, id, parent, at, Lamp(radius * 100, kSunColour), Scaled(0.01f, true), 0);
+}
+
+void AddGlider(sw::Scene& scene, uint32_t parent, uint32_t firstId, uint32_t accent);
+
+// A glider flying in the view under the group id (which its path moves):
+// heading turned by `heading` degrees from into the view (-z) about y, its
+// top tilted `tilt` degrees towards the camera, `scale` times its size.
+// Takes the ids id .. id + 7.
+void AddViewGlider(sw::Scene& scene, uint32_t id, uint32_t parent, float heading, float tilt,
+                   float scale) {
+  const float origin[3] = {0, 0, 0};
+  sw::NodeSettings turn = Turned(heading, 0, 1, 0);
+  turn.scale[0] = turn.scale[1] = turn.scale[2] = scale;
+  scene.Group(id, parent, origin)
+      .NodeSettings(id, turn)
+      .Group(id + 1, id, origin)
+      .NodeSettings(id + 1, Turned(tilt, 1, 0, 0))
+      // The glider's own frame is turned about (1, 0, 1) into the pitch node's:
+      // turned back, it flies along -z with its top up.
+      .Group(id + 2, id + 1, origin)
+      .NodeSettings(id + 2, Turned(180, 1, 0, 1));
+  AddGlider(scene, id + 2, id + 3, 0xFFE8661Eu);
+}
+
+// The controller's track moving the glider's group from the path's first
+// point to its second in ms.
+void AddGliderPath(sw::Scene& scene, uint32_t group, uint32_t controller, uint32_t ms,
+                   const float (&path)[2][3]) {
+  const float* a = path[0];
+  const float* b = path[1];
+  scene.Track(group, controller, 1.0f, 0, 0, ms, false,
+              {{0, a[0], a[1], a[2]}, {ms, b[0], b[1], b[2]}});
+}
+
 }  // namespace
 
 Bytes PlaceholderPng(uint32_t width, uint32_t height, uint32_t rgba) {
@@ -862,7 +933,10 @@ Bytes LocalisedPng(const ImageSize& image) {
     case kEmblemImage:
       return art::Png(art::Emblem(image.width, image.height));
     case kStartImage:
+    case kFinalImageB.id:
       return art::Png(art::PlayButton(image.width, image.height));
+    case kFinalImageA.id:
+      return art::Png(art::Trophy(image.width, image.height));
     default:
       return PlaceholderPng(image.width, image.height, 0xFFFFFFFF);
   }
@@ -967,6 +1041,8 @@ std::vector<packwriter::Member> LocalisedMembers() {
   for (uint32_t id : kIconImages) images.push_back({id, kIconSide, kIconSide});
   images.push_back({kEmblemImage, 176, 60});
   images.push_back({kStartImage, 96, 40});
+  images.push_back(kFinalImageA);
+  images.push_back(kFinalImageB);
   std::vector<packwriter::Member> members;
   std::vector<Text> texts(kTexts, kTexts + 5);
   for (const Text& t : ScreenTexts()) {
@@ -1102,30 +1178,62 @@ void AddOverlayImages(packwriter::Pack& pack, uint32_t first, uint32_t count) {
 
 Bytes CutsceneWorld1() {
   const float origin[3] = {0, 0, 0};
+  const uint32_t cut = Key("Cut_One");
   sw::Scene scene;
-  scene.World(0x00400000, 0xFF102030, 0)
-      .Group(0x00400001, 0, origin)
-      .Track(0x00400001, Key("Cut_One"), 1.0f, 0, 0, kCutscene1Ms, false,
-             {{0, 0, 0, 0}, {kCutscene1Ms, 10, 0, 0}});
+  // The island on the sea under the day's sky; the camera drifts along the
+  // shore while the glider climbs past it from the lower left towards the hill.
+  scene.World(0x00400000, kLoadingSkyColour, kCutsceneCamera)
+      .Group(kCutsceneRig, 0, origin)
+      .Group(kCutsceneGlider, 0, kCutsceneGliderPath[0]);
+  AddViewCamera(scene, kCutsceneCamera, kCutsceneRig);
+  AddIslandView(scene, 0, 0x00400003, 0x00400004);
+  AddSun(scene, 0x00400005, 0, -11, 8, 1.2f);
+  AddViewGlider(scene, 0x00400010, kCutsceneGlider, -35, 65, 2.2f);
+  AddGliderPath(scene, kCutsceneGlider, cut, kCutscene1Ms, kCutsceneGliderPath);
+  scene.Track(kCutsceneRig, cut, 1.0f, 0, 0, kCutscene1Ms, false,
+              {{0, -1, 0, 0}, {kCutscene1Ms, 1, 0, 0}});
   return scene.Build();
 }
 
 Bytes FinalWorld() {
   const float origin[3] = {0, 0, 0};
   constexpr uint32_t kTop = 0x00500001, kC15 = 0x00500002, kC3 = 0x00500003;
+  const uint32_t final = Key("Final_One");
+  // The sprites a unit before the camera where the banner and the continue
+  // plate belong on the 480 x 320 screen.
+  auto before = [](const int(&px)[2], float out[3]) {
+    HudAt(px[0], px[1], out);
+    out[0] *= kFinalSpriteDistance / 1000;
+    out[1] *= kFinalSpriteDistance / 1000;
+    out[2] = kViewEye[2] - kFinalSpriteDistance;
+  };
+  float banner[3], plate[3];
+  before(kFinalBannerAt, banner);
+  before(kFinalContinueAt, plate);
   sw::Scene scene;
-  scene.World(0x00500000, 0xFF000000, 0).Group(kTop, 0, origin);
+  // The island on the sea under the evening sky, the sun low over the hill;
+  // the glider comes home from the right; the banner drops into place at the
+  // top and the continue plate waits in the continue area.
+  scene.World(0x00500000, kFinalSky, kFinalCamera).Group(kTop, 0, origin);
   for (uint32_t i = 0; i < 15; ++i) scene.Group(0x00500100 + i, kTop, origin);
-  scene.Group(kC15, kTop, origin)
+  const float raised[3] = {0, 1, 0};
+  scene.Group(kC15, kTop, raised)
       .Group(0x00500200, kC15, origin)
       .Group(0x00500201, kC15, origin)
-      .Sprite(kFinalSpriteA, kC15, origin, 0)
+      .Sprite(kFinalSpriteA, kC15, banner, 0)
       .Group(kC3, kC15, origin)
       .Group(0x00500300, kC3, origin)
       .Group(0x00500301, kC3, origin)
-      .Sprite(kFinalSpriteB, kC3, origin, 0)
-      .Track(kTop, Key("Final_One"), 1.0f, 0, 0, kFinalMs, false,
-             {{0, 0, 0, 0}, {kFinalMs, 0, 5, 0}});
+      .Sprite(kFinalSpriteB, kC3, plate, 0);
+  AddViewCamera(scene, kFinalCamera, 0);
+  AddIslandView(scene, 0x00500100, 0x00500400, 0x00500401);
+  AddSun(scene, 0x00500402, 0x00500100, 6, 3.2f, 1.6f);
+  scene.Group(kFinalGlider, 0x00500101, kFinalGliderPath[0]);
+  AddViewGlider(scene, 0x00500410, kFinalGlider, 12, 62, 2.4f);
+  AddGliderPath(scene, kFinalGlider, final, kFinalMs, kFinalGliderPath);
+  // The plate and banner drop the raised unit into place in the first half.
+  scene.Track(kC15, final, 1.0f, 0, 0, kFinalMs, false,
+              {{0, 0, 1, 0}, {kFinalMs / 2, 0, 0, 0}, {kFinalMs, 0, 0, 0}});
   return scene.Build();
 }
 
@@ -1204,8 +1312,6 @@ void AddControllerFixtures(packwriter::Pack& pack) {
   };
   add(kCutsceneWorld1, kRaw, CutsceneWorld1());
   add(kFinalWorld, kRaw, FinalWorld());
-  for (const ImageSize& image : {kFinalImageA, kFinalImageB})
-    add(image.id, kRaw, PlaceholderPng(image.width, image.height, 0x20A040FF));
   const std::string wav = sound_writer::Wav(sound_writer::Tone(441, 660.0));
   for (uint32_t sound : kControllerSounds) add(sound, 0xFD8A7754, Bytes(wav.begin(), wav.end()));
   // Each overlay: its own PNG and a stored surface description naming it.
@@ -1236,14 +1342,15 @@ void AddControllerFixtures(packwriter::Pack& pack) {
 }
 
 Bytes OpeningScene() {
-  const float eye[3] = {0, 0, 20};
-  const float origin[3] = {0, 0, 0};
+  // Dawn over the island on the sea: the sun up over the hill, and the glider
+  // sweeping in low over the water from the lower left towards the island.
   sw::Scene scene;
-  scene.World(0x00400000, 0xFF102030, 0x00400002)
-      .Group(kOpeningNode, 0, origin)
-      .PerspectiveCamera(0x00400002, 0, eye, 60.0f, 1.5f, 1.0f, 100.0f)
-      .Track(kOpeningNode, Key("Anim_Opening"), 1.0f, 0, 0, kOpeningMs, false,
-             {{0, 0, 0, 0}, {kOpeningMs, 0, 5, 0}});
+  scene.World(0x00400000, kOpeningSky, 0x00400002).Group(kOpeningNode, 0, kOpeningGliderPath[0]);
+  AddViewCamera(scene, 0x00400002, 0);
+  AddIslandView(scene, 0, 0x00400003, 0x00400004);
+  AddSun(scene, 0x00400005, 0, kOpeningSunAt[0], kOpeningSunAt[1], 1.4f);
+  AddViewGlider(scene, 0x00400010, kOpeningNode, -30, 62, 2.0f);
+  AddGliderPath(scene, kOpeningNode, Key("Anim_Opening"), kOpeningMs, kOpeningGliderPath);
   return scene.Build();
 }
 
@@ -1256,26 +1363,20 @@ Bytes StillScene() {
 }
 
 Bytes LoadingScene() {
-  const float eye[3] = {0, 0, 20};
   const float origin[3] = {0, 0, 0};
   // The island from afar: a green hill with a sandy shore on the sea under
   // the sky, seen from a boat; the progress moves the bar group.
-  const sw::Corner island[4] = {{-12, -2, 0, kLoadingShore},
-                                {12, -2, 0, kLoadingShore},
-                                {4, 4, 0, kLoadingIsland},
-                                {-5, 4, 0, kLoadingIsland}};
   sw::Scene scene;
-  scene.World(0x00400100, kLoadingSkyColour, 0x00400102)
-      .Group(kLoadingTop, 0, origin)
-      .PerspectiveCamera(0x00400102, 0, eye, 60.0f, 1.5f, 1.0f, 100.0f)
-      .Group(0x00400011, kLoadingTop, origin)
+  scene.World(0x00400100, kLoadingSkyColour, 0x00400102).Group(kLoadingTop, 0, origin);
+  AddViewCamera(scene, 0x00400102, 0);
+  scene.Group(0x00400011, kLoadingTop, origin)
       .Group(0x00400012, kLoadingTop, origin)
       .Group(kBarNode, kLoadingTop, origin)
       .Group(kLoadingPanel, kLoadingTop, origin)
       .Sprite(kLoadingSprite1, kLoadingTop, origin, 0)
-      .Sprite(kLoadingSprite0, kLoadingPanel, origin, 0)
-      .Rect(0x00400014, kLoadingTop, -40, -20, 40, -2, -1, kLoadingSea)
-      .Quad(0x00400015, kLoadingTop, origin, island)
+      .Sprite(kLoadingSprite0, kLoadingPanel, origin, 0);
+  AddIslandView(scene, kLoadingTop, 0x00400014, 0x00400015);
+  scene
       .Track(kLoadingTop, Key("Anim_Loading"), 1.0f, 0, 0, kLoadingMs, false,
              {{0, 0, 0, 0}, {kLoadingMs, 0, 0, 1}})
       .Track(kBarNode, Key("Anim_Bar"), 1.0f, 0, 0, kBarMs, false,

@@ -202,7 +202,7 @@ constexpr int kEmblemAt = 32;
 Bytes LocalisedPng(const ImageSize& image);
 // The members every locale aggregate of a pack carries for the game: the
 // texts of kTexts and the localised images (0x23FF....: gauges, icons,
-// emblem, start plate).
+// emblem, start plate, the final's banner and continue plate).
 std::vector<packwriter::Member> LocalisedMembers();
 // The game's own texts the demos show (English, in every locale).
 struct Text {
@@ -247,17 +247,39 @@ uint32_t Key(const char* name);
 constexpr uint32_t kOverlayPng = 0x03007F00;
 constexpr uint32_t kOverlayWidth = 8, kOverlayHeight = 6;
 void AddOverlayImages(packwriter::Pack& pack, uint32_t first, uint32_t count);
-// Cutscene world 1: one controller ("Cut_One") whose animation 0 lasts kCutscene1Ms.
+// The opening, cutscene 1 and the final show the island from afar as the
+// loading scene does (below): the sea up to the horizon, the sandy shore and
+// the green hill, under a sky of the scene's own (the world's background),
+// seen by a camera 20 units before them; with the sun in the sky and a glider
+// flying, which their animation moves along a path from its first point to
+// its second.
+constexpr uint32_t kSunColour = 0xFFFFE070u;
+// Cutscene world 1: one controller ("Cut_One") whose animation 0 lasts
+// kCutscene1Ms: the glider climbs past the shore under the day's sky
+// (kLoadingSkyColour) while the camera rig drifts along the shore.
 constexpr uint32_t kCutsceneWorld1 = 0x030001E0;
 constexpr uint32_t kCutscene1Ms = 3000;
+constexpr uint32_t kCutsceneRig = 0x00400001, kCutsceneCamera = 0x00400002;
+constexpr uint32_t kCutsceneGlider = 0x00400006;
+constexpr float kCutsceneGliderPath[2][3] = {{-10, -6, 10}, {9, 1, 4}};
 // The final world: child 2 of child 15 of child 0, and child 2 of child 3 of
-// that, are sprites that get the images kFinalImageA and kFinalImageB.
+// that, are sprites that get the images kFinalImageA (the banner, at the top
+// middle of the screen) and kFinalImageB (the continue plate, in the continue
+// area), both dropping into place during the first half of its controller
+// ("Final_One", kFinalMs); the glider comes home from the right under the
+// evening sky kFinalSky.
 constexpr uint32_t kFinalWorld = 0x0300043B;
 constexpr uint32_t kFinalMs = 2000;
 constexpr uint32_t kFinalSpriteA = 0x00500010;
 constexpr uint32_t kFinalSpriteB = 0x00500020;
-constexpr ImageSize kFinalImageA = {0x23FF036B, 8, 4};
-constexpr ImageSize kFinalImageB = {0x23FF0292, 6, 2};
+constexpr ImageSize kFinalImageA = {0x23FF036B, 160, 64};
+constexpr ImageSize kFinalImageB = {0x23FF0292, 96, 40};
+constexpr uint32_t kFinalSky = 0xFFE8A0A8u;
+constexpr uint32_t kFinalCamera = 0x00500403, kFinalGlider = 0x00500404;
+constexpr float kFinalGliderPath[2][3] = {{14, 3, 8}, {-2, -1, 6}};
+// Where the sprites rest on a 480 x 320 screen, kFinalSpriteDistance before the camera.
+constexpr int kFinalBannerAt[2] = {240, 60}, kFinalContinueAt[2] = {380, 297};
+constexpr float kFinalSpriteDistance = 2;
 // Sounds of audio slots 0-5 and 31 (0x09000419, slot 4, is kSound).
 constexpr uint32_t kControllerSounds[] = {0x09000181, 0x09000183, 0x09000182,
                                           0x0900017F, 0x0900015C, 0x0900029D};
@@ -270,7 +292,7 @@ constexpr ImageSize kControllerOverlays[] = {{594, 48, 40},   {1073, 48, 40}, {6
                                              {395, 240, 240}, {1105, 40, 40}};
 Bytes CutsceneWorld1();
 Bytes FinalWorld();
-// The cutscene and final worlds, their images, the sounds and overlay images above.
+// The cutscene and final worlds, the sounds and overlay images above.
 void AddControllerFixtures(packwriter::Pack& pack);
 // The achievements' and the customisation's pictures (AddControllerFixtures
 // adds them): the page arrows and the close button, each earned cell a gem of
@@ -284,13 +306,18 @@ flightart::Image ScreenArt(uint32_t id);
 // The six game fonts' records (size 16, line spacing 2) and the TrueType face.
 void AddFonts(packwriter::Pack& pack, const Bytes& face);
 
-// The intro's loading scenes: an opening (one animation of kOpeningMs) and the
+// The intro's loading scenes: an opening (one animation of kOpeningMs: dawn,
+// kOpeningSky, the sun at kOpeningSunAt in the view's plane and the glider
+// sweeping in over the sea towards the island on kOpeningNode) and the
 // loading scene (animation 0 of kLoadingMs, animation 1 the kBarMs progress
 // bar; sprites at child 0 of child 3 of child 0 and child 4 of child 0).
 constexpr uint32_t kOpeningScene = 0x03000325;
 constexpr uint32_t kLoadingScene = 0x030003D8;
 constexpr uint32_t kOpeningMs = 3000, kLoadingMs = 2000, kBarMs = 1000;
 constexpr uint32_t kOpeningNode = 0x00400001;
+constexpr uint32_t kOpeningSky = 0xFFF4D2B4u;
+constexpr float kOpeningSunAt[2] = {9, 6};
+constexpr float kOpeningGliderPath[2][3] = {{-13, -6, 9}, {2, 0, 3}};
 constexpr uint32_t kLoadingTop = 0x00400010;
 constexpr uint32_t kLoadingPanel = 0x00400013;
 constexpr uint32_t kLoadingSprite0 = 0x00400020;
