@@ -96,6 +96,10 @@ TEST(ChineseNormalisation, Sentences) {
       {"10:30", "|１０||：||３０|", "|十||：||三十|"},
       {"说！１２", "说|！||１２||", "说|！||十二||"},
       {"下午2:05PM见", "下午|２：０５ＰＭ|见|", "下午|下午二点零五|见|"},
+      // Digits before a measure word read as everywhere else: 2 is 二, never 两 (a text that
+      // means 两 writes the character).
+      {"大约2公里后右转", "大约|２|公里后右转|", "大约|二|公里后右转|"},
+      {"200米", "|２００|米|", "|二百|米|"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.sentence);
