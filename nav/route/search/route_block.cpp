@@ -497,7 +497,7 @@ int Route_RecoverMesh(int level, uint32_t meshNo, int slot) {
   return ok;
 }
 
-bool Route_MeshReady(RouteMesh* m, int level, int slot) {
+bool Route_RestoreMesh(RouteMesh* m, int level, int slot) {
   if (m == nullptr) return false;
   if (m->pData != nullptr || m->pKept != nullptr) return true;
   bool empty = true;

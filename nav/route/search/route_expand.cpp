@@ -21,9 +21,7 @@ uint8_t m_ucBSearch, m_ucESearch;
 namespace {
 
 const uint8_t* TableEntry(const RouteMesh& m, int t, uint32_t i) {
-  return m.pTable[t] != nullptr && i < m.head.usCount[t]
-             ? m.pTable[t] + static_cast<size_t>(i) * kElemSize[t]
-             : nullptr;
+  return Route_TableEntry(m, t, i);
 }
 // A run of n entries from index i lies inside the table.
 bool RunFits(const RouteMesh& m, int t, uint32_t i, uint32_t n) {
@@ -71,9 +69,6 @@ int AvoidBit(uint32_t mask, const uint8_t* road) {
 }
 
 }  // namespace
-
-const uint8_t* Route_Road(const RouteMesh& m, uint32_t r) { return TableEntry(m, kRoad, r); }
-const uint8_t* Route_Node(const RouteMesh& m, uint32_t n) { return TableEntry(m, kNode, n); }
 
 uint32_t Route_Identity(const RouteMesh& m, uint32_t v, bool cross) {
   const uint8_t* n = Route_Node(m, v);
@@ -195,7 +190,8 @@ struct Expansion {
 };
 
 // `em` is e's mesh (its data part does not move while the expansion runs).
-Expansion MakeExpansion(SearchLink* e, int level, const RouteMesh* em) {
+[[gnu::always_inline]] inline Expansion MakeExpansion(SearchLink* e, int level,
+                                                      const RouteMesh* em) {
   Expansion x{};
   x.e = e;
   x.level = level;
@@ -213,11 +209,14 @@ Expansion MakeExpansion(SearchLink* e, int level, const RouteMesh* em) {
 }
 
 // The adjustments and penalties of styles 0 to 3 for entering road R (class cls, kind kind) from
-// the element's road: the factor adjustment into *adj, the penalties into *pen.
+// the element's road: the factor adjustment into *adj, the penalties into *pen. kDir is the
+// element's direction.
+template <int kDir>
 void StyleTerms(const Expansion& x, const uint8_t* R, uint16_t q, uint16_t p, int cls, int kind,
                 uint8_t travel, uint32_t len, int turn, double* adj, uint64_t* pen) {
   const RouteParam& P = g_stRouteParam;
-  const int style = x.style, dir = x.dir, eKind = x.eKind;
+  constexpr int dir = kDir;
+  const int style = x.style, eKind = x.eKind;
   if (kind == 1) {
     if (style <= 2) {
       *adj = 1.5;
@@ -295,7 +294,8 @@ inline bool SameIdentity(const RouteMesh& m, uint16_t v, bool cross, uint32_t id
 }
 
 // Scans road q of mesh rm (position p) from the element's node: see Route_ScanNewRoad.
-// R is road q of rm, or none.
+// R is road q of rm, or none; kDir is the element's direction.
+template <int kDir>
 [[gnu::always_inline]] inline int ScanRoad(const Expansion& x, uint16_t q, const uint8_t* R,
                                            uint32_t ident, RouteMesh* rm, uint16_t p, bool cross,
                                            int heading, uint32_t flags, uint32_t penalty,
@@ -305,7 +305,7 @@ inline bool SameIdentity(const RouteMesh& m, uint16_t v, bool cross, uint32_t id
   if ((travel & (kOneWay | kTwoWay)) == 0) return 0;
   SearchLink* e = x.e;
   const RouteParam& P = g_stRouteParam;
-  const int dir = x.dir;
+  constexpr int dir = kDir;
   const int style = x.style;
   RoadSearchState* S = &rm->pState[q];
   RoadSearchState saved = *S;
@@ -404,7 +404,7 @@ inline bool SameIdentity(const RouteMesh& m, uint16_t v, bool cross, uint32_t id
   if (style == 4) {
     if (cls == 6 && Inside(R) != 0) cls = 1;
   } else {
-    StyleTerms(x, R, q, p, cls, Kind(R), travel, len, turn, &adj, &pen);
+    StyleTerms<kDir>(x, R, q, p, cls, Kind(R), travel, len, turn, &adj, &pen);
   }
   if (delay) pen += P.ulTurnPenalty;
   const double f = x.factor[cls] + adj;
@@ -478,9 +478,10 @@ inline bool SameIdentity(const RouteMesh& m, uint16_t v, bool cross, uint32_t id
 int Route_ScanNewRoad(SearchLink* e, uint16_t q, uint32_t ident, uint16_t p, int level, bool cross,
                       int heading, uint32_t flags, uint32_t penalty) {
   RouteMesh* rm = Route_Mesh(level, p);
-  return ScanRoad(MakeExpansion(e, level, Route_Mesh(level, e->usMesh)), q,
-                  rm != nullptr ? Route_Road(*rm, q) : nullptr, ident, rm, p, cross, heading, flags,
-                  penalty);
+  const Expansion x = MakeExpansion(e, level, Route_Mesh(level, e->usMesh));
+  const uint8_t* R = rm != nullptr ? Route_Road(*rm, q) : nullptr;
+  return x.dir == 0 ? ScanRoad<0>(x, q, R, ident, rm, p, cross, heading, flags, penalty)
+                    : ScanRoad<1>(x, q, R, ident, rm, p, cross, heading, flags, penalty);
 }
 
 int Route_GetNodeLinkInfo(SearchLink* e, int level, uint16_t fromRoad, int heading,
@@ -490,8 +491,12 @@ int Route_GetNodeLinkInfo(SearchLink* e, int level, uint16_t fromRoad, int headi
   return Route_ExpandElement(e, m, level, fromRoad, heading, settled, lengthLimit);
 }
 
-int Route_ExpandElement(SearchLink* e, RouteMesh* m, int level, uint16_t fromRoad, int heading,
-                        uint32_t settled, uint32_t lengthLimit) {
+namespace {
+
+// Route_ExpandElement for an element of direction kDir.
+template <int kDir>
+int ExpandNode(SearchLink* e, RouteMesh* m, int level, uint16_t fromRoad, int heading,
+               uint32_t settled, uint32_t lengthLimit) {
   const uint8_t* node = Route_Node(*m, e->usNode);
   if (node == nullptr) return 0;
   const uint16_t nRoad = m->head.usCount[kRoad];
@@ -568,6 +573,11 @@ int Route_ExpandElement(SearchLink* e, RouteMesh* m, int level, uint16_t fromRoa
   int count = 0;
   // No mesh is loaded from here on: the mesh of the roads stays where it is.
   RouteMesh* pm = Route_Mesh(level, p);
+  // The scans below write the search states, which the compiler cannot tell apart from these.
+  const bool style4 = g_ucLeadStyle == 4;
+  const uint32_t lineDis = g_ulLineDis, bInside = m_ulBInsideId, eInside = m_ulEInsideId;
+  const uint16_t bMesh = g_usBMeshsub, eMesh = g_usEMeshsub;
+  const uint32_t banLimit = g_stRouteParam.ulBanLimit;
   for (int i = 0; i < nList; ++i) {
     const uint16_t q = crossed ? single : Get16(list + 2 * i);
     const uint8_t* Q = pm != nullptr ? Route_Road(*pm, q) : nullptr;
@@ -575,22 +585,23 @@ int Route_ExpandElement(SearchLink* e, RouteMesh* m, int level, uint16_t fromRoa
     uint32_t t = 0, fl = 0;
     if (!crossed) {
       if (q == e->usRoad && (Q[kRoadOffTravel] & kOneWay)) continue;
-      if (Kind(Q) == 5 && !fromKind5 && g_ucLeadStyle != 4) continue;
+      if (Kind(Q) == 5 && !fromKind5 && !style4) continue;
       fl = delay;
       const uint16_t nR = pm->head.usCount[kRoad];
       if (level == 0) {
         const uint16_t in = Inside(Q);
-        if (in != 0 && fromInside == 0 && in != m_ulBInsideId && in != m_ulEInsideId) t = 1000000;
-        if (Rank(Q) > 4 && g_ulLineDis >= 200000) {
-          if (p == g_usBMeshsub || p == g_usEMeshsub) {
-            if (!(nR < 5000 || (e->ulLength <= lengthLimit && settled <= 2000))) continue;
+        if (in != 0 && fromInside == 0 && in != bInside && in != eInside) t = 1000000;
+        if (Rank(Q) > 4 && lineDis >= 200000) {
+          if (p == bMesh || p == eMesh) {
+            if (!(nR < kLargeMeshRoads || (e->ulLength <= lengthLimit && settled <= 2000)))
+              continue;
           } else if (!((nR <= 2000 || e->ulLength <= static_cast<uint64_t>(lengthLimit) * 3 / 2) &&
                        settled <= 10000)) {
             continue;
           }
         }
       } else if (level == 1 && Rank(Q) > 3) {
-        if (g_ulLineDis < 2000000) {
+        if (lineDis < 2000000) {
           const uint32_t mx = std::max(QuotaOf(1, m_ucBSearch), QuotaOf(1, m_ucESearch));
           if (static_cast<uint64_t>(mx) * 3 / 4 < settled) t = 100000;
         } else if ((nR > 2799 && settled > 1000) || settled > 3000) {
@@ -598,13 +609,21 @@ int Route_ExpandElement(SearchLink* e, RouteMesh* m, int level, uint16_t fromRoa
         }
       }
       if ((nBans + nTimed) > 0 &&
-          Route_CheckLimit2(fromRoad, q, timed, bans, nTimed, nBans, e->cDir)) {
-        if (e->ulCost > g_stRouteParam.ulBanLimit) continue;
+          Route_CheckLimit2(fromRoad, q, timed, bans, nTimed, nBans, kDir)) {
+        if (e->ulCost > banLimit) continue;
         fl |= 1;
       }
     }
-    count += ScanRoad(x, q, Q, ident, pm, p, cross, heading, fl, t, !crossed && !cross);
+    count += ScanRoad<kDir>(x, q, Q, ident, pm, p, cross, heading, fl, t, !crossed && !cross);
     if (g_ucFindRoute && Route_GetBestRoute(e, level)) return count;
   }
   return count;
+}
+
+}  // namespace
+
+int Route_ExpandElement(SearchLink* e, RouteMesh* m, int level, uint16_t fromRoad, int heading,
+                        uint32_t settled, uint32_t lengthLimit) {
+  return e->cDir == 0 ? ExpandNode<0>(e, m, level, fromRoad, heading, settled, lengthLimit)
+                      : ExpandNode<1>(e, m, level, fromRoad, heading, settled, lengthLimit);
 }

@@ -1,5 +1,6 @@
 // Route mesh cache and search memory: level records, chunk pools, the element ring, neighbour
 // lists, per-plan and per-leg set-up and release.
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -109,7 +110,7 @@ int Route_InitDJMem() {
     m_stDJRing.ppRing[i] = static_cast<SearchLink*>(Route_GetNewElement(&m_stDJRoadMem));
     if (m_stDJRing.ppRing[i] == nullptr) return 0;
   }
-  m_stDJRing.ulSize = kChunkElems;
+  m_stDJRing.ulSize = m_stDJRing.ulCap = kChunkElems;
   return 1;
 }
 
@@ -120,44 +121,33 @@ int Route_FreeDJMem() {
   return 1;
 }
 
-SearchLink* Route_GetNewDJRoadLink() {
+SearchLink* Route_GrowDJRing(SearchLink* e) {
+  // No free element left: a chunk more, its pointers behind the old ones. The pointer array
+  // doubles when full, so that a long search does not copy it at every chunk.
   DJRing& r = m_stDJRing;
-  if (r.ppRing == nullptr || r.ulSize == 0) return nullptr;
-  SearchLink* e = r.ppRing[r.ulTake];
-  if (++r.ulTake == r.ulSize) r.ulTake = 0;
-  if (r.ulTake == r.ulReturn) {
-    // No free element left: add a chunk and its pointers behind the old ones.
-    const uint32_t size = r.ulSize + kChunkElems;
-    auto* ring = static_cast<SearchLink**>(std::calloc(size, sizeof(SearchLink*)));
+  const uint32_t size = r.ulSize + kChunkElems;
+  if (size > r.ulCap) {
+    const uint32_t cap = std::max(size, 2 * r.ulCap);
+    auto* ring = static_cast<SearchLink**>(std::realloc(r.ppRing, sizeof(SearchLink*) * cap));
     if (ring == nullptr) {
       m_bRouteNoMem = true;
       return nullptr;
     }
-    std::memcpy(ring, r.ppRing, sizeof(SearchLink*) * r.ulSize);
-    for (uint32_t i = r.ulSize; i < size; ++i) {
-      ring[i] = static_cast<SearchLink*>(Route_GetNewElement(&m_stDJRoadMem));
-      if (ring[i] == nullptr) {
-        std::free(ring);
-        m_bRouteNoMem = true;
-        return nullptr;
-      }
-    }
-    std::free(r.ppRing);
     r.ppRing = ring;
-    r.ulTake = r.ulSize;
-    r.ulReturn = 0;
-    r.ulSize = size;
+    r.ulCap = cap;
   }
-  std::memset(e, 0, sizeof *e);
+  for (uint32_t i = r.ulSize; i < size; ++i) {
+    r.ppRing[i] = static_cast<SearchLink*>(Route_GetNewElement(&m_stDJRoadMem));
+    if (r.ppRing[i] == nullptr) {
+      m_bRouteNoMem = true;
+      return nullptr;
+    }
+  }
+  r.ulTake = r.ulSize;
+  r.ulReturn = 0;
+  r.ulSize = size;
+  *e = SearchLink{};
   return e;
-}
-
-int Route_DeleteDJ(SearchLink* e) {
-  DJRing& r = m_stDJRing;
-  if (e == nullptr || r.ppRing == nullptr) return 1;
-  r.ppRing[r.ulReturn] = e;
-  if (++r.ulReturn == r.ulSize) r.ulReturn = 0;
-  return 1;
 }
 
 // ---- Meshes ----

@@ -17,7 +17,6 @@ struct ListBlockPool {
   uint8_t* pFree;
 };
 ListBlockPool m_stRoadBlockPool;
-int* m_pRmFlags;
 
 constexpr int kRingMinimum = 6;
 
@@ -71,27 +70,56 @@ bool Route_InitListBlock(QueueBlock* b) {
   return b->ppList != nullptr;
 }
 
+// Lays the block array out again with an eighth of it free before the blocks, growing it to
+// twice its size (at least 64 slots) when the blocks fill half of it.
+bool LayOutBlocks(SearchQueue* q) {
+  int cap = std::max(q->nBlockCap, 64);
+  if (q->nBlockCount * 2 >= cap) cap *= 2;
+  const int gap = cap / 8;
+  auto* base = static_cast<QueueBlock*>(std::malloc(sizeof(QueueBlock) * cap));
+  if (base == nullptr) return false;
+  if (q->nBlockCount > 0) std::memcpy(base + gap, q->pBlocks, sizeof(QueueBlock) * q->nBlockCount);
+  std::free(q->pBlocks - q->nBlockOff);
+  q->pBlocks = base + gap;
+  q->nBlockOff = gap;
+  q->nBlockCap = cap;
+  return true;
+}
+
 // Makes room for a block at index k.
 bool InsertBlockAt(SearchQueue* q, int k, const QueueBlock& b) {
-  if (q->nBlockCount == q->nBlockCap) {
-    const int cap = std::max(q->nBlockCap * 2, 64);
-    auto* blocks = static_cast<QueueBlock*>(std::realloc(q->pBlocks, sizeof(QueueBlock) * cap));
-    if (blocks == nullptr) return false;
-    q->pBlocks = blocks;
-    q->nBlockCap = cap;
+  if (k == 0 && q->nBlockOff > 0) {
+    --q->pBlocks;
+    --q->nBlockOff;
+  } else {
+    if ((q->nBlockOff + q->nBlockCount == q->nBlockCap || (k == 0 && q->nBlockOff == 0)) &&
+        !LayOutBlocks(q))
+      return false;
+    if (k == 0) {
+      --q->pBlocks;
+      --q->nBlockOff;
+    } else {
+      std::memmove(q->pBlocks + k + 1, q->pBlocks + k, sizeof(QueueBlock) * (q->nBlockCount - k));
+    }
   }
-  std::memmove(q->pBlocks + k + 1, q->pBlocks + k, sizeof(QueueBlock) * (q->nBlockCount - k));
   q->pBlocks[k] = b;
   ++q->nBlockCount;
   return true;
 }
 
 void RemoveBlockAt(SearchQueue* q, int k) {
-  std::memmove(q->pBlocks + k, q->pBlocks + k + 1, sizeof(QueueBlock) * (q->nBlockCount - k - 1));
+  if (k == 0) {
+    ++q->pBlocks;
+    ++q->nBlockOff;
+  } else {
+    std::memmove(q->pBlocks + k, q->pBlocks + k + 1, sizeof(QueueBlock) * (q->nBlockCount - k - 1));
+  }
   --q->nBlockCount;
 }
 
-SearchLink*& RingAt(SearchQueue* q, int i) { return q->ppRing[i % kRingSize]; }
+SearchLink*& RingAt(SearchQueue* q, int i) {
+  return q->ppRing[static_cast<unsigned>(i) % kRingSize];
+}
 
 // Moves all but the cheapest n ring elements into a new block 0.
 void SpillRing(SearchQueue* q) {
@@ -133,30 +161,34 @@ void SplitBlock(SearchQueue* q, int k) {
     m_bRouteNoMem = true;
     return;
   }
-  int moving = 0;
-  uint32_t a = 0;
-  if (first >= 0) {
-    a = b.ppList[first]->ulCost;
-    for (int i = 0; i < b.nCount; ++i) moving += m_pRmFlags[i] = b.ppList[i]->ulCost >= a;
+  // Every element costing as much as the first one off the key or more moves to the new block,
+  // in list order, and the kept ones close up (a block's list is unsorted); when nothing would
+  // stay, or all cost the key, the upper half moves under the same key instead.
+  bool halve = first < 0;
+  if (!halve) {
+    const uint32_t a = b.ppList[first]->ulCost;
+    int w = 0;
+    for (int i = 0; i < b.nCount; ++i) {
+      SearchLink* e = b.ppList[i];
+      if (e->ulCost >= a)
+        nb.ppList[nb.nCount++] = e;
+      else
+        b.ppList[w++] = e;
+    }
+    if (w == 0) {
+      std::memcpy(b.ppList, nb.ppList, sizeof(SearchLink*) * nb.nCount);  // as it was
+      nb.nCount = 0;
+      halve = true;
+    } else {
+      nb.ulKey = a;
+      b.nCount = w;
+    }
   }
-  if (first < 0 || moving == b.nCount) {
-    // Equal costs (or nothing would stay): the upper half moves under the same key.
+  if (halve) {
     nb.ulKey = b.ulKey;
     const int half = b.nCount / 2;
     for (int i = half; i < b.nCount; ++i) nb.ppList[nb.nCount++] = b.ppList[i];
     b.nCount = half;
-  } else {
-    // The moved elements keep their order, and the kept ones close up (a block's list is
-    // unsorted).
-    nb.ulKey = a;
-    int w = 0;
-    for (int i = 0; i < b.nCount; ++i) {
-      if (m_pRmFlags[i])
-        nb.ppList[nb.nCount++] = b.ppList[i];
-      else
-        b.ppList[w++] = b.ppList[i];
-    }
-    b.nCount = w;
   }
   if (nb.nCount == 0 || !InsertBlockAt(q, k + 1, nb)) {
     if (nb.nCount > 0) m_bRouteNoMem = true;
@@ -165,7 +197,7 @@ void SplitBlock(SearchQueue* q, int k) {
 }
 
 void FreeQueue(SearchQueue* q) {
-  std::free(q->pBlocks);
+  std::free(q->pBlocks - q->nBlockOff);
   std::free(q->ppRing);
   *q = SearchQueue{};
 }
@@ -178,8 +210,6 @@ int Route_DjInit() {
     q.ppRing = static_cast<SearchLink**>(std::calloc(kRingSize, sizeof(SearchLink*)));
     if (q.ppRing == nullptr) m_bRouteNoMem = true;
   }
-  m_pRmFlags = static_cast<int*>(std::calloc(kListSize, sizeof(int)));
-  if (m_pRmFlags == nullptr) m_bRouteNoMem = true;
   m_stRoadBlockPool = ListBlockPool{};
   return m_bRouteNoMem ? 0 : 1;
 }
@@ -284,7 +314,7 @@ SearchLink* Route_DjDeleteMin(SearchQueue* q) {
     q->nBlockTotal -= b.nCount;
   }
   SearchLink* e = q->ppRing[q->nHead];
-  q->nHead = (q->nHead + 1) % kRingSize;
+  q->nHead = static_cast<int>(static_cast<unsigned>(q->nHead + 1) % kRingSize);
   --q->nRingCount;
   return e;
 }
@@ -351,8 +381,6 @@ int Route_QueueSize(const SearchQueue* q) { return q->nRingCount + q->nBlockTota
 
 void Route_DjFree() {
   for (SearchQueue& q : m_stRoadHeap) FreeQueue(&q);
-  std::free(m_pRmFlags);
-  m_pRmFlags = nullptr;
   for (int i = 0; i < m_stRoadBlockPool.nCapacity; ++i) std::free(m_stRoadBlockPool.pppLists[i]);
   std::free(m_stRoadBlockPool.pppLists);
   std::free(m_stRoadBlockPool.pFree);

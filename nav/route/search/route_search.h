@@ -217,7 +217,13 @@ bool Route_BlockMesh(const RouteBlock& b, int i, BlockMesh* out);
 int Route_ReadMeshHead(int level, uint32_t meshNo, int firstSlot, uint16_t* pos, int loadFlags);
 int Route_RecoverMesh(int level, uint32_t meshNo, int slot);
 int Route_ReadMeshToBackup();
-bool Route_MeshReady(RouteMesh* m, int level, int slot);  // restores dropped tables
+// Restores the dropped tables of a mesh (route_block.cpp).
+bool Route_RestoreMesh(RouteMesh* m, int level, int slot);
+// The mesh is there with its tables in memory (restoring dropped ones).
+inline bool Route_MeshReady(RouteMesh* m, int level, int slot) {
+  if (m == nullptr) return false;
+  return m->pData != nullptr || m->pKept != nullptr || Route_RestoreMesh(m, level, slot);
+}
 
 // ---- Memory (route_memory.cpp) ----
 void Route_MemoryInit(ChunkPool* pool, int elemSize);
@@ -225,8 +231,6 @@ void Route_MemoryFree(ChunkPool* pool);
 void* Route_GetNewElement(ChunkPool* pool);
 int Route_InitDJMem();
 int Route_FreeDJMem();
-SearchLink* Route_GetNewDJRoadLink();
-int Route_DeleteDJ(SearchLink* e);
 uint16_t Route_LoadMeshData(int level, uint32_t meshNo, int loadFlags);
 int Route_IsNeedLoad(uint32_t meshNo, int dir);
 int Route_InitRoute();
@@ -245,8 +249,29 @@ extern ChunkPool m_stDJRoadMem;
 struct DJRing {
   SearchLink** ppRing;
   uint32_t ulTake, ulReturn, ulSize;
+  uint32_t ulCap;  // pointers allocated (the ring grows into them without copying)
 };
 extern DJRing m_stDJRing;
+// The ring's growth when a take leaves no free element; returns the element taken, cleared.
+SearchLink* Route_GrowDJRing(SearchLink* e);
+// A free search element, cleared (none without memory).
+inline SearchLink* Route_GetNewDJRoadLink() {
+  DJRing& r = m_stDJRing;
+  if (r.ppRing == nullptr || r.ulSize == 0) return nullptr;
+  SearchLink* e = r.ppRing[r.ulTake];
+  if (++r.ulTake == r.ulSize) r.ulTake = 0;
+  if (r.ulTake == r.ulReturn) return Route_GrowDJRing(e);
+  *e = SearchLink{};
+  return e;
+}
+// Returns an element to the ring.
+inline int Route_DeleteDJ(SearchLink* e) {
+  DJRing& r = m_stDJRing;
+  if (e == nullptr || r.ppRing == nullptr) return 1;
+  r.ppRing[r.ulReturn] = e;
+  if (++r.ulReturn == r.ulSize) r.ulReturn = 0;
+  return 1;
+}
 
 // ---- Queue (route_queue.cpp) ----
 struct QueueBlock {
@@ -257,9 +282,10 @@ struct QueueBlock {
 constexpr int kRingSize = 256;
 constexpr int kListSize = 256;
 struct SearchQueue {
-  int nBlockCap;
+  int nBlockCap;  // slots of the block array, nBlockOff of them before pBlocks
   int nBlockCount;
   QueueBlock* pBlocks;
+  int nBlockOff;  // free slots before the first block: block 0 comes and goes without a move
   int nBlockTotal;
   SearchLink** ppRing;
   int nHead, nTail, nRingCount;
@@ -307,8 +333,17 @@ extern uint32_t g_ulSettled[2];  // roads settled in the leg by each direction, 
                                  // of all meshes loaded in the leg (bounds the chain walk)
 
 // Table access with every reference checked; nullptr for a bad one.
-const uint8_t* Route_Road(const RouteMesh& m, uint32_t r);
-const uint8_t* Route_Node(const RouteMesh& m, uint32_t n);
+inline const uint8_t* Route_TableEntry(const RouteMesh& m, int t, uint32_t i) {
+  return m.pTable[t] != nullptr && i < m.head.usCount[t]
+             ? m.pTable[t] + static_cast<size_t>(i) * kqroute::fmt::kElemSize[t]
+             : nullptr;
+}
+inline const uint8_t* Route_Road(const RouteMesh& m, uint32_t r) {
+  return Route_TableEntry(m, kqroute::fmt::kRoad, r);
+}
+inline const uint8_t* Route_Node(const RouteMesh& m, uint32_t n) {
+  return Route_TableEntry(m, kqroute::fmt::kNode, n);
+}
 inline RouteMesh* Route_Mesh(int level, uint16_t pos) {
   RouteLevel& l = g_stLevelInfo[level];
   return pos < l.usCount && l.pMeshes != nullptr ? &l.pMeshes[pos] : nullptr;
