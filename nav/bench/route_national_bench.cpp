@@ -373,6 +373,10 @@ Row RunSize(int side, bool quick) {
   row.peakCold = kqbench::ChildKiB([&] { fu.Open(); }, [&] { Ours(legs[0], up, roads, nullptr); });
   printf("memory: %zu meshes, one cold corner search with levels: resident peak %ld KiB\n",
          ms.size(), row.peakCold);
+  const RouteKeptInfo kept = Route_KeptInfo();
+  printf("memory: %zu meshes, kept blocks after the runs: %u blocks, %.1f MiB (cap %llu MiB)\n",
+         ms.size(), kept.ulBlocks, static_cast<double>(kept.ullBytes) / (1 << 20),
+         static_cast<unsigned long long>(kKeptBudget >> 20));
   return row;
 }
 
@@ -391,6 +395,10 @@ int main(int argc, char** argv) {
   printf(
       "peer: Boost Graph Library Dijkstra stopping at the destination; binary-heap A*; both on "
       "the level-0 junction graph with the same costs\n");
+  printf(
+      "kept blocks: inflated route blocks stay in memory between searches within a cap of %llu "
+      "MiB, dropped when the route files are closed (ROUTE_Release)\n",
+      static_cast<unsigned long long>(kKeptBudget >> 20));
   std::vector<int> sides = quick ? std::vector<int>{32} : std::vector<int>{4, 16, 32, 64};
   if (argc > 1 && !quick) sides = {std::atoi(argv[1])};
   std::vector<Row> rows;
