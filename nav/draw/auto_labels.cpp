@@ -1,5 +1,6 @@
 // Automatic placement of the near scale levels: margins, a side chosen by the icon's place on the
 // screen, precedence of shown and image POIs; and the fine overlap test.
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -32,6 +33,13 @@ bool HasImage(int32_t image) { return image != 0 && image != -1; }
 
 const std::vector<int16_t> kNone;
 
+// Stores the text of an accepted candidate and appends it.
+int PlaceText(POINTTEXT* cand, const char* text, int32_t* count) {
+  if (cand->lNameLen > kRoadTextLen) cand->lNameLen = 0;
+  PutLabelText(cand, text);
+  return AppendLabel(*cand, count);
+}
+
 int AutoPlace(const Margins& mg, const MAPOBJ& view, int32_t x, int32_t y, const char* text,
               int32_t cls, int32_t image, int32_t n, int32_t flag, int32_t shown, int32_t* count) {
   const KQNEGLOBAL& g = g_kqNEGlobal;
@@ -54,6 +62,9 @@ int AutoPlace(const Margins& mg, const MAPOBJ& view, int32_t x, int32_t y, const
   cand.lShown = shown;
   int32_t side = 0;
   int32_t gL = 6;
+  // The records that meet either side's box, listed once for both scans below (each tests the
+  // box it scans against every record it takes from the list).
+  const std::vector<int16_t>* listed = nullptr;
 
   if (n < 1) {
     cand.rcBox = RECT{x - iw - e, y - ih - e, x + iw + e, y + ih + e};
@@ -82,7 +93,13 @@ int AutoPlace(const Margins& mg, const MAPOBJ& view, int32_t x, int32_t y, const
     // A label that may not displace others (shown 0) is refused by any placed box it meets, so
     // only the screen edge turns it to its other side, and the one scan below of its final box
     // decides it.
-    for (const int16_t i : shown != 0 && !blocked ? LabelsNear(cand.rcBox, 0) : kNone) {
+    if (shown != 0 && !blocked) {
+      listed = &LabelsNear(
+          RECT{std::min(rightBox.left, leftBox.left), std::min(rightBox.top, leftBox.top),
+               std::max(rightBox.right, leftBox.right), std::max(rightBox.bottom, leftBox.bottom)},
+          0);
+    }
+    for (const int16_t i : listed != nullptr ? *listed : kNone) {
       if (blocked) break;
       const POINTTEXT& r = g_stPointText[i];
       if (!BoxesMeet(cand.rcBox, r.rcBox)) continue;
@@ -108,14 +125,17 @@ int AutoPlace(const Margins& mg, const MAPOBJ& view, int32_t x, int32_t y, const
         b.bottom > SB - kEdgeGap)
       return 0;
   }
+  // A label that may not displace others is refused by the first placed box it meets.
+  if (shown == 0) return BoxFree(cand.rcBox) ? PlaceText(&cand, text, count) : 0;
   // The records the box meets, in array order; a record removed moves the later ones down one.
-  const std::vector<int16_t> meets = LabelsNear(cand.rcBox, 0);
+  // Nothing below looks labels up again, so the look-up's list stays valid through the scan; the
+  // list of both sides serves when the first scan made it (that scan changes nothing).
+  const std::vector<int16_t>& meets = listed != nullptr ? *listed : LabelsNear(cand.rcBox, 0);
   int removed = 0;
   for (const int16_t k : meets) {
     const int i = k - removed;
     POINTTEXT& r = g_stPointText[i];
     if (!BoxesMeet(cand.rcBox, r.rcBox)) continue;
-    if (shown == 0) return 0;
     if (r.lShown != 0 && image == 0) return 0;
     if (r.lShown != 0 && r.nImage != 0) {
       const RECT mine{x, y, x + gL + kIconBoxW, y + gL + kIconBoxH};
@@ -136,9 +156,7 @@ int AutoPlace(const Margins& mg, const MAPOBJ& view, int32_t x, int32_t y, const
     }
   }
 
-  if (cand.lNameLen > kRoadTextLen) cand.lNameLen = 0;
-  PutLabelText(&cand, text);
-  return AppendLabel(cand, count);
+  return PlaceText(&cand, text, count);
 }
 
 }  // namespace

@@ -17,16 +17,26 @@ namespace {
 // The index of placed boxes: the counted records of the label array by the screen cells their
 // boxes cover, so that a candidate is tested only against the records near it. It follows the
 // array as records are appended (indexing the new ones at the next look-up) and is made again
-// after a frame start, a count that went down, or records that moved.
+// after a frame start, a count that went down, or records that moved. Cells hold their records
+// in place and the boxes sit in one array beside them, so a look-up touches a few cache lines.
 constexpr int kCell = 32;    // pixels
 constexpr int kCells = 128;  // each way, from kOrigin
 constexpr int32_t kOrigin = -(kCells * kCell) / 4;
-constexpr int kMostCells = 24;  // a box over more cells goes to the wide list
+constexpr int kMostCells = 24;   // a box over more cells goes to the wide list
+constexpr int kCellRoom = 15;    // records a cell holds; one meeting a full cell goes there too
+constexpr size_t kFewNear = 24;  // look-up results up to this size are ordered by insertion
+
+struct LabelCell {
+  uint8_t n;
+  int16_t i[kCellRoom];
+};
+static_assert(sizeof(LabelCell) == 32, "a cell fills half a cache line");
 
 struct LabelIndex {
-  std::vector<int16_t> cells[kCells * kCells];
+  LabelCell cells[kCells * kCells];
+  RECT box[kPointTextSlots];  // the boxes of the indexed records
   std::vector<int> used;      // cells holding records
-  std::vector<int16_t> wide;  // records with boxes off the grid or over many cells
+  std::vector<int16_t> wide;  // records with boxes off the grid, over many cells or full cells
   int16_t indexed = 0;
   uint32_t frame = 0, madeFor = ~0u;
   bool moved = false;
@@ -50,22 +60,26 @@ struct LabelIndex {
     return true;
   }
   void Clear() {
-    for (int c : used) cells[c].clear();
+    for (int c : used) cells[c].n = 0;
     used.clear();
     wide.clear();
     indexed = 0;
   }
   void Add(int16_t i) {
+    box[i] = g_stPointText[i].rcBox;
     int x0, y0, x1, y1;
-    if (!Range(g_stPointText[i].rcBox, &x0, &y0, &x1, &y1)) {
+    bool room = Range(box[i], &x0, &y0, &x1, &y1);
+    for (int y = y0; room && y <= y1; ++y)
+      for (int x = x0; room && x <= x1; ++x) room = cells[y * kCells + x].n < kCellRoom;
+    if (!room) {
       wide.push_back(i);
       return;
     }
     for (int y = y0; y <= y1; ++y)
       for (int x = x0; x <= x1; ++x) {
-        std::vector<int16_t>& c = cells[y * kCells + x];
-        if (c.empty()) used.push_back(y * kCells + x);
-        c.push_back(i);
+        LabelCell& c = cells[y * kCells + x];
+        if (c.n == 0) used.push_back(y * kCells + x);
+        c.i[c.n++] = i;
       }
   }
   void Sync() {
@@ -77,28 +91,62 @@ struct LabelIndex {
     }
     for (; indexed < n; ++indexed) Add(indexed);
   }
-  const std::vector<int16_t>& Near(const RECT& box, int32_t margin) {
+  const std::vector<int16_t>& Near(const RECT& at, int32_t margin) {
     Sync();
     near.clear();
-    const RECT b{box.left - margin, box.top - margin, box.right + margin, box.bottom + margin};
+    const RECT b{at.left - margin, at.top - margin, at.right + margin, at.bottom + margin};
     int x0, y0, x1, y1;
     if (margin < 0 || !Range(b, &x0, &y0, &x1, &y1)) {
-      for (int16_t i = 0; i < indexed; ++i) near.push_back(i);
+      for (int16_t i = 0; i < indexed; ++i)
+        if (kqnav::draw::BoxesMeet(b, box[i])) near.push_back(i);
       return near;
     }
+    // Only the records whose boxes meet the widened box are taken.
     ++clock;
     auto take = [&](int16_t i) {
-      if (stamp[i] != clock) {
+      if (kqnav::draw::BoxesMeet(b, box[i]) && stamp[i] != clock) {
         stamp[i] = clock;
         near.push_back(i);
       }
     };
     for (int y = y0; y <= y1; ++y)
-      for (int x = x0; x <= x1; ++x)
-        for (int16_t i : cells[y * kCells + x]) take(i);
-    for (int16_t i : wide) take(i);
-    std::sort(near.begin(), near.end());
+      for (int x = x0; x <= x1; ++x) {
+        const LabelCell& c = cells[y * kCells + x];
+        for (int k = 0; k < c.n; ++k) take(c.i[k]);
+      }
+    for (const int16_t i : wide) take(i);
+    // Mostly a handful of records: an insertion sort, or a full one for many.
+    if (near.size() > kFewNear) {
+      std::sort(near.begin(), near.end());
+    } else {
+      for (size_t k = 1; k < near.size(); ++k) {
+        const int16_t v = near[k];
+        size_t j = k;
+        for (; j > 0 && near[j - 1] > v; --j) near[j] = near[j - 1];
+        near[j] = v;
+      }
+    }
     return near;
+  }
+  // True when no counted record's box meets `at`: the records of its cells tested where they
+  // stand, without gathering or ordering them.
+  bool Free(const RECT& at) {
+    Sync();
+    int x0, y0, x1, y1;
+    if (!Range(at, &x0, &y0, &x1, &y1)) {
+      for (int16_t i = 0; i < indexed; ++i)
+        if (kqnav::draw::BoxesMeet(at, box[i])) return false;
+      return true;
+    }
+    for (int y = y0; y <= y1; ++y)
+      for (int x = x0; x <= x1; ++x) {
+        const LabelCell& c = cells[y * kCells + x];
+        for (int k = 0; k < c.n; ++k)
+          if (kqnav::draw::BoxesMeet(at, box[c.i[k]])) return false;
+      }
+    for (const int16_t i : wide)
+      if (kqnav::draw::BoxesMeet(at, box[i])) return false;
+    return true;
   }
 };
 LabelIndex m_stLabelIndex;
@@ -134,11 +182,7 @@ TextBox LabelBox(int32_t n, bool autoPad) {
                  : TextBox{static_cast<int16_t>(w), static_cast<int16_t>(2 * fh)};
 }
 
-bool BoxFree(const RECT& box) {
-  for (int16_t i : LabelsNear(box, 0))
-    if (BoxesMeet(box, g_stPointText[i].rcBox)) return false;
-  return true;
-}
+bool BoxFree(const RECT& box) { return m_stLabelIndex.Free(box); }
 
 const std::vector<int16_t>& LabelsNear(const RECT& box, int32_t margin) {
   return m_stLabelIndex.Near(box, margin);

@@ -210,9 +210,9 @@ void PlaceName(MAPPOINT* pts, int count, const char* text, int16_t kind, const M
              rb.top - m <= box.bottom;
     };
     if (placed == g_stPointText) {
-      // The frame's labels, through the index of placed boxes.
-      for (const int16_t i : LabelsNear(box, m))
-        if (i < nPlaced && meets(i)) return;
+      // The frame's labels, through the index of placed boxes: a record meets the box with its
+      // margin when it meets the box widened by the margin.
+      if (!BoxFree(RECT{box.left - m, box.top - m, box.right + m, box.bottom + m})) return;
     } else {
       for (int i = 0; i < nPlaced && i < kPointTextSlots; ++i)
         if (meets(i)) return;

@@ -82,9 +82,9 @@ inline bool BoxesMeet(const RECT& a, const RECT& b) {
 }
 // True when `box` meets none of the counted records.
 bool BoxFree(const RECT& box);
-// The counted records whose boxes may meet `box` widened by `margin` on every side (all that do,
-// and perhaps a few more), in array order; valid until the next look-up. Found through an index
-// of the placed boxes by screen cells, so a frame's placement stays linear in its labels.
+// The counted records whose boxes meet `box` widened by `margin` on every side, in array order;
+// valid until the next look-up. Found through an index of the placed boxes by screen cells, so a
+// frame's placement stays linear in its labels.
 const std::vector<int16_t>& LabelsNear(const RECT& box, int32_t margin);
 // Records of the array moved or went (other than appended at its end or dropped with the count).
 void LabelsMoved();

@@ -161,7 +161,8 @@ TEST_F(Labels, FortyByteTextIsCutAtWholeCharacters) {
 }
 
 // The index of placed boxes answers as a scan of the array would, through appends, removals by
-// shown POIs, frame starts, a count lowered by hand, and boxes off the screen or over many cells.
+// shown POIs, frame starts, a count lowered by hand, boxes off the screen or over many cells, and
+// a crowd of more records in one cell than a cell holds.
 TEST_F(Labels, PlacedBoxIndexAnswersAsAScanWould) {
   std::mt19937 rng(9);
   auto box = [&](int spread) {
@@ -191,10 +192,13 @@ TEST_F(Labels, PlacedBoxIndexAnswersAsAScanWould) {
           if (rng() % 8 == 0 && g_siPointTextCnt > 0) --g_siPointTextCnt;
           break;
         default:
+          // A crowd in one cell of the index, more records than a cell holds.
+          if (frame == 1) Occupy(RECT{200 + k % 7, 200 + k % 5, 210 + k % 7, 208 + k % 5});
           break;
       }
       for (int q = 0; q < 4; ++q, ++probes) {
-        const RECT p = box(1600);
+        const int32_t at = 180 + static_cast<int32_t>(rng() % 40);
+        const RECT p = frame == 1 && q % 2 == 0 ? RECT{at, at, at + 12, at + 6} : box(1600);
         const int32_t m = static_cast<int32_t>(rng() % 6);
         bool free = true;
         std::vector<int16_t> meets;
@@ -207,9 +211,7 @@ TEST_F(Labels, PlacedBoxIndexAnswersAsAScanWould) {
         }
         ASSERT_EQ(BoxFree(p), free) << "frame " << frame << " step " << k;
         const std::vector<int16_t>& near = LabelsNear(p, m);
-        ASSERT_TRUE(std::is_sorted(near.begin(), near.end()));
-        ASSERT_TRUE(std::includes(near.begin(), near.end(), meets.begin(), meets.end()))
-            << "frame " << frame << " step " << k;
+        ASSERT_EQ(near, meets) << "frame " << frame << " step " << k;
       }
     }
   }
