@@ -11,6 +11,11 @@
 // and one point array per record), with no scratch allocation. Sanitizer builds keep their own
 // allocator and print no count.
 //
+// Last, label placement alone with thousands of candidates: the time a candidate takes for 1,000
+// to 8,000 candidates (a third of them shown before, so that they displace others) from an empty
+// label array, which stays flat when placement is linear in its candidates; the placed labels are
+// checked to be apart from one another.
+//
 // Usage: nav_map_frame_bench [--quick] [rounds (>= 5, default 7)] [frames (default 20)]
 //   --quick: two rounds of two frames, bytes checked, no goal judged.
 #include <zlib.h>
@@ -34,6 +39,7 @@
 #include "map_view_move.h"
 #include "mesh_cache.h"
 #include "nav_fixture.h"
+#include "point_labels.h"
 #include "pub_error.h"
 
 #if !defined(__SANITIZE_ADDRESS__)
@@ -177,6 +183,42 @@ void MoveTo(const Case& c) {
   MAP_MoveMap(1, lon, lat);
 }
 
+// Places `n` candidates of the street level's automatic placement over the screen from an empty
+// label array (every third one shown before); the time a candidate took, in nanoseconds.
+double PlaceLabels(int n) {
+  uint32_t seed = 12345;
+  auto next = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<int32_t>(seed >> 8);
+  };
+  static const char kText[] = "POI label 123";
+  const double t0 = kqbench::CpuMicros();
+  Maptext_Init();
+  for (int i = 0; i < n; ++i) {
+    const int32_t x = 30 + next() % (kWidth - 60);
+    const int32_t y = 30 + next() % (kHeight - 60);
+    const int32_t len = 2 + next() % 5;
+    int32_t count = 0;
+    Maptext_Point(g_MainMap, MAPPOINT{x, y}, kText, 40, 0, len, 0, i % 3 == 0 ? 1 : 0, &count);
+  }
+  return (kqbench::CpuMicros() - t0) * 1000.0 / n;
+}
+
+// The placed labels lie apart (none of them carries an image, so none may meet another), and
+// there are some. False with a message.
+bool LabelsApart(std::string* why) {
+  if (g_siPointTextCnt < 2) return (*why = "fewer than two labels placed"), false;
+  if (kqbench::Skewed()) g_stPointText[1].rcBox = g_stPointText[0].rcBox;
+  for (int i = 0; i < g_siPointTextCnt; ++i) {
+    for (int k = i + 1; k < g_siPointTextCnt; ++k) {
+      if (kqnav::draw::BoxesMeet(g_stPointText[i].rcBox, g_stPointText[k].rcBox))
+        return (*why = "labels " + std::to_string(i) + " and " + std::to_string(k) + " meet"),
+               false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -284,6 +326,40 @@ int main(int argc, char** argv) {
 #else
   std::printf("heap allocations not counted (sanitizer build)\n");
 #endif
+
+  // Label placement alone: the time a candidate takes, by the number of candidates.
+  MoveTo(kCases[0]);
+  const std::vector<int> counts =
+      quick ? std::vector<int>{500, 1000} : std::vector<int>{1000, 2000, 4000, 8000};
+  std::vector<std::vector<double>> perCandidate(counts.size());
+  std::vector<int> placed(counts.size());
+  for (size_t c = 0; c < counts.size(); ++c) {
+    PlaceLabels(counts[c]);
+    placed[c] = g_siPointTextCnt;
+    if (!LabelsApart(&why)) {
+      std::fprintf(stderr, "FAILED: label placement of %d candidates: %s\n", counts[c],
+                   why.c_str());
+      return 1;
+    }
+  }
+  for (int r = 0; r < rounds; ++r) {
+    for (size_t c = 0; c < counts.size(); ++c) perCandidate[c].push_back(PlaceLabels(counts[c]));
+  }
+  std::printf(
+      "label placement alone (automatic, scale level %d, %d x %d pixels, every third candidate "
+      "shown before), from an empty label array; thread CPU time:\n",
+      kCases[0].scale, kWidth, kHeight);
+  for (size_t c = 0; c < counts.size(); ++c) {
+    const std::vector<double>& v = perCandidate[c];
+    std::printf("  %5d candidates: %.0f ns a candidate (%.0f..%.0f) over %d rounds, %d placed\n",
+                counts[c], kqbench::Median(v), *std::min_element(v.begin(), v.end()),
+                *std::max_element(v.begin(), v.end()), rounds, placed[c]);
+  }
+  const kqbench::Ratio lin = kqbench::RatioOf(perCandidate.back(), perCandidate.front());
+  std::printf(
+      "  a candidate's time at %d candidates over that at %d: ratio %.2f (%.2f..%.2f) over %zu "
+      "rounds (1 when placement is linear in its candidates)\n",
+      counts.back(), counts.front(), lin.median, lin.min, lin.max, lin.rounds);
   kqnav::demo::StopEngine();
   return 0;
 }
