@@ -2,8 +2,9 @@
 // interface, synchronous) and keeps the phoneme events. For line i (from 1) it writes
 // OUTDIR/NNNN.raw, the audio as 16-bit little-endian mono samples at espeak-ng's own rate, and
 // OUTDIR/NNNN.pho, one phoneme a line: its start in milliseconds, then its IPA name. The first
-// line of OUTDIR/rate holds the sample rate.
-// Usage: znt_espeak_teacher VOICE SENTENCES.txt OUTDIR
+// line of OUTDIR/rate holds the sample rate. --pitch sets espeak-ng's base pitch (0-100, 50 its
+// normal), which scales the voice's own, so that the voices it teaches are set apart in pitch.
+// Usage: znt_espeak_teacher [--pitch N] VOICE SENTENCES.txt OUTDIR
 #include <espeak-ng/speak_lib.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -28,13 +29,32 @@ int Collect(short* wav, int count, espeak_EVENT* events) {
   return 0;
 }
 
+// A setting of 0-100 in full (no sign, no trailing characters), or -1.
+int Setting(const char* text) {
+  char* end = nullptr;
+  const long value = strtol(text, &end, 10);
+  if (end == text || *end != '\0' || text[0] == '-' || text[0] == '+' || value > 100) return -1;
+  return int(value);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 4) {
-    fprintf(stderr, "usage: %s VOICE SENTENCES.txt OUTDIR\n", argv[0]);
+  int pitch = -1;
+  int arg = 1;
+  if (argc > 2 && strcmp(argv[1], "--pitch") == 0) {
+    if ((pitch = Setting(argv[2])) < 0) {
+      fprintf(stderr, "%s: bad pitch %s (0 to 100)\n", argv[0], argv[2]);
+      return 2;
+    }
+    arg = 3;
+  }
+  if (argc - arg != 3) {
+    fprintf(stderr, "usage: %s [--pitch N] VOICE SENTENCES.txt OUTDIR\n", argv[0]);
     return 2;
   }
+  const char* voice_name = argv[arg];
+  const char* sentences = argv[arg + 1];
   // espeak-ng connects to a sound server at start-up even when it only speaks into memory, and
   // the sound library then makes itself a runtime folder under TMPDIR (a run of the suite leaves it
   // behind). The teacher never plays sound: it names a server that is not there.
@@ -42,14 +62,19 @@ int main(int argc, char** argv) {
   const int rate =
       espeak_Initialize(AUDIO_OUTPUT_SYNCHRONOUS, 0, nullptr,
                         espeakINITIALIZE_PHONEME_EVENTS | espeakINITIALIZE_PHONEME_IPA);
-  if (rate <= 0 || espeak_SetVoiceByName(argv[1]) != EE_OK) {
-    fprintf(stderr, "espeak-ng cannot start with the voice %s\n", argv[1]);
+  if (rate <= 0 || espeak_SetVoiceByName(voice_name) != EE_OK) {
+    fprintf(stderr, "espeak-ng cannot start with the voice %s\n", voice_name);
+    return 1;
+  }
+  // After the voice: the setting scales the pitch that the voice's own file sets.
+  if (pitch >= 0 && espeak_SetParameter(espeakPITCH, pitch, 0) != EE_OK) {
+    fprintf(stderr, "espeak-ng refuses the pitch %d\n", pitch);
     return 1;
   }
   espeak_SetSynthCallback(Collect);
-  const std::string outdir = argv[3];
+  const std::string outdir = argv[arg + 2];
   std::ofstream(outdir + "/rate") << rate << '\n';
-  std::ifstream in(argv[2]);
+  std::ifstream in(sentences);
   int status = 0;
   size_t index = 0;
   for (std::string line; std::getline(in, line);) {

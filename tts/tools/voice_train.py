@@ -21,9 +21,14 @@ durations (means, variances), spectrum (means, precisions), log F0 (multi-space:
 and the Gaussian of the voiced frames), aperiodicity (two pdfs chosen by the log F0 leaf's
 voiced weight, as in htsvoice_convert.py). The result is a model file (voice_model.py).
 
+The Korean voices other than f01 are each trained from their own recipe (KOREAN_VARIANTS, chosen
+with --variant): an espeak-ng variant as teacher, its pitch set apart from the other voices' with
+espeak-ng's pitch setting, and the variant's label format, whose labels come from the variant's
+voice files in the label folder.
+
 Usage: voice_train.py --language {en,ko,zh} --bin BUILD/tts/tools --label-voice DIR
                       --work DIR --model OUT.model [--sentences N] [--max-leaves N] [--jobs N]
-                      [--check MODEL]
+                      [--check MODEL] [--variant {m01,f02,m02}]
 """
 
 import argparse
@@ -33,6 +38,7 @@ import math
 import os
 import pickle
 import re
+import shutil
 import subprocess
 import sys
 
@@ -59,6 +65,16 @@ LANGUAGE_CODES = {"en": 256, "ko": 0, "zh": 512, "es": 1024}
 TEACHER_VOICES = {"en": "en-us", "ko": "ko", "zh": "cmn-latn-pinyin", "es": "es"}
 SPEAK_TAGS = {"en": "en", "ko": "ko", "zh": "zh", "es": "es"}
 
+# How each Korean voice besides f01 is taught: the espeak-ng variant, espeak-ng's base pitch
+# setting (0-100, 50 its normal; None leaves the variant's own), and the format word of the
+# variant's labels. The pitch settings put the voices' median F0 at least 2 semitones apart:
+# m01 about 80 Hz, f01 (espeak-ng's plain Korean) about 100 Hz, m02 about 128 Hz, f02 about 195 Hz.
+KOREAN_VARIANTS = {
+    "m01": {"teacher": "ko+m4", "pitch": 30, "format": 0xEFCDAB01},
+    "f02": {"teacher": "ko+f2", "pitch": None, "format": 0xEFCDAB03},
+    "m02": {"teacher": "ko+m7", "pitch": 70, "format": 0xEFCDAB02},
+}
+
 # Pause phones of the labels that end a breath group in the engine, by language (Mandarin "sp";
 # the Korean voices keep their trained timing).
 BREATH_GROUP_PAUSES = {"zh": ("sp",)}
@@ -73,6 +89,31 @@ def package_version(name):
     r = subprocess.run(["dpkg-query", "-W", "-f=${Version}", name], stdout=subprocess.PIPE,
                        stderr=subprocess.DEVNULL, text=True)
     return r.stdout.strip() if r.returncode == 0 and r.stdout.strip() else "(not installed)"
+
+
+def teacher_options(pitch):
+    """The teacher program's options for a pitch setting (None: the voice's own)."""
+    return [] if pitch is None else ["--pitch", str(pitch)]
+
+
+def teacher_name(voice, pitch):
+    return voice if pitch is None else "%s -p %d" % (voice, pitch)
+
+
+def variant_voice(voice_dir, variant, work):
+    """A folder that speaks the variant's voice of voice_dir as its f01 voice (the speaker and the
+    plug-in's first set speak f01): the language's files, and the variant's four files under the
+    f01 name."""
+    voice = os.path.join(work, "voice_" + variant)
+    os.makedirs(voice, exist_ok=True)
+    for name in os.listdir(voice_dir):
+        stem, _, ext = name.rpartition(".")
+        if not re.search(r"_[fm]0[12]$", stem):
+            shutil.copy(os.path.join(voice_dir, name), os.path.join(voice, name))
+        elif stem.endswith("_" + variant):
+            shutil.copy(os.path.join(voice_dir, name),
+                        os.path.join(voice, stem[:-3] + "f01." + ext))
+    return voice
 
 
 def log(*a):
@@ -433,12 +474,28 @@ def main():
                     help="leaves of each spectrum and log F0 tree (twice as many for durations)")
     ap.add_argument("--teacher-voice",
                     help="espeak-ng voice of the teacher (default: the language's)")
+    ap.add_argument("--teacher-pitch", type=int,
+                    help="espeak-ng's base pitch setting for the teacher, 0-100 (default: the "
+                         "voice's own)")
     ap.add_argument("--format", type=lambda t: int(t, 0), default=FORMAT_HALF,
                     help="format word of the voice files: the label variant (Korean m01, f02, m02)")
+    ap.add_argument("--variant", choices=sorted(KOREAN_VARIANTS),
+                    help="a Korean voice's recipe: its teacher, pitch and label format, and the "
+                         "labels of its voice files in --label-voice")
     args = ap.parse_args()
     lang = args.language
-    teacher_voice = args.teacher_voice or TEACHER_VOICES[lang]
     os.makedirs(args.work, exist_ok=True)
+    if args.variant:
+        if lang != "ko" or args.teacher_voice or args.teacher_pitch is not None:
+            ap.error("--variant is a Korean voice's whole recipe: no --teacher-voice or "
+                     "--teacher-pitch beside it")
+        recipe = KOREAN_VARIANTS[args.variant]
+        args.teacher_voice, args.teacher_pitch = recipe["teacher"], recipe["pitch"]
+        args.format = recipe["format"]
+        args.label_voice = variant_voice(args.label_voice, args.variant, args.work)
+    if args.teacher_pitch is not None and not 0 <= args.teacher_pitch <= 100:
+        ap.error("--teacher-pitch takes 0 to 100")
+    teacher_voice = args.teacher_voice or TEACHER_VOICES[lang]
     corpus = os.path.join(args.work, "sentences.txt")
     sentences = voice_corpus.sentences(lang, args.sentences + args.held_out)
     with open(corpus, "w", encoding="utf-8") as f:
@@ -449,8 +506,10 @@ def main():
     label_dir = os.path.join(args.work, "labels")
     os.makedirs(teacher_dir, exist_ok=True)
     if not os.path.exists(os.path.join(args.work, "analysis.pickle")):
-        log("teacher: espeak-ng -v %s on %d sentences" % (teacher_voice, len(sentences)))
-        run([os.path.join(args.bin, "znt_espeak_teacher"), teacher_voice, corpus, teacher_dir])
+        log("teacher: espeak-ng -v %s on %d sentences"
+            % (teacher_name(teacher_voice, args.teacher_pitch), len(sentences)))
+        run([os.path.join(args.bin, "znt_espeak_teacher")] + teacher_options(args.teacher_pitch)
+            + [teacher_voice, corpus, teacher_dir])
         log("labels: our %s front end" % lang)
         subprocess.run([os.path.join(args.bin, "znt_speak"), SPEAK_TAGS[lang], args.label_voice,
                         corpus, label_dir], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
@@ -699,7 +758,7 @@ def main():
     model["gv"][6] = np.array([1.0] * 10)
     header = ["Trained by tts/tools/voice_train.py from espeak-ng -v %s speaking %d sentences of "
               "voice_corpus.py (%d leaves a tree at most); do not edit."
-              % (teacher_voice, len(utts),
+              % (teacher_name(teacher_voice, args.teacher_pitch), len(utts),
                                                                          args.max_leaves),
               "Packages: %s" % ", ".join("%s %s" % (p, package_version(p)) for p in PACKAGES),
               "Sentence inputs: %s" % voice_corpus.inputs(lang)]
