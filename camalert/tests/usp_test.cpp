@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 #include <limits.h>
 
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -371,6 +370,9 @@ TEST(UspSaveFaults, EveryStepFailedOrKilledLeavesOneWholeFile) {
       ASSERT_EQ(StoreOneAndSave(dir.path()), 1);
       const auto fresh = kq::testing::ReadFile(file);
       ASSERT_EQ(fresh.size(), 4u + 140u * 4);
+      kq::testing::SaveFiles files{{file}, {earlier}, {fresh}};
+      // A damaged file is never replaced unless it is kept aside whole.
+      if (damaged) files.aside = aside;
       std::string survived;
       const long steps = kq::testing::WalkFaults(
           [&](kq::testing::Fault f) {
@@ -383,25 +385,9 @@ TEST(UspSaveFaults, EveryStepFailedOrKilledLeavesOneWholeFile) {
           [&](long step, FaultAction action, const kq::testing::Outcome& o) {
             const std::string what = kq::testing::Describe(step, action, walk.error) +
                                      (damaged ? ", damaged earlier file" : "");
-            const auto now = kq::testing::ReadFile(file);
-            const bool isEarlier = now == earlier, isFresh = now == fresh;
-            EXPECT_TRUE(isEarlier || isFresh) << what << ": " << now.size() << " bytes";
-            if (action == FaultAction::kKill) {
-              EXPECT_EQ(o.signal, SIGKILL) << what << "\n" << o.output;
-            } else {
-              const int saved = kq::testing::ReportedSaveResult(o);
-              EXPECT_NE(saved, -1) << what << "\n" << o.output;
-              const bool ok = saved == 1;
-              EXPECT_TRUE(ok ? isFresh : isEarlier) << what << (ok ? ": reported saved" : "");
-            }
-            // A damaged file is never replaced unless it is kept aside whole.
-            if (damaged && !isEarlier) {
-              EXPECT_EQ(kq::testing::ReadFile(aside), earlier) << what;
-            }
-            survived += " " + std::to_string(step) + (action == FaultAction::kKill ? "k:" : "f:") +
-                        (isFresh     ? "new"
-                         : isEarlier ? "old"
-                                     : "mix");
+            const auto checked = kq::testing::CheckSaveStep(files, step, action, o, what);
+            for (const std::string& failure : checked.failures) ADD_FAILURE() << failure;
+            survived += checked.summary;
             ASSERT_EQ(StoreOneAndSave(dir.path()), 1) << what;
             EXPECT_EQ(kq::testing::ReadFile(file), fresh) << what;
             std::set<std::string> expected = {"uspoi.pat"};

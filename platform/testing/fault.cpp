@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -202,6 +203,77 @@ std::string Describe(long step, FaultAction action, int error) {
     return "fail at step " + std::to_string(step) + " (" + std::strerror(error) + ")";
   if (action == FaultAction::kKill) return "kill at step " + std::to_string(step);
   return "counting run";
+}
+
+FileImage ImageOf(const std::string& path) {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec)) return std::nullopt;
+  return ReadFile(path);
+}
+
+SaveStep CheckSaveStep(const SaveFiles& files, long step, FaultAction action,
+                       const Outcome& outcome, const std::string& what) {
+  SaveStep out;
+  std::vector<FileImage> now;
+  for (const std::string& path : files.paths) now.push_back(ImageOf(path));
+  const std::size_t n = now.size();
+  auto fail = [&](const std::string& why) { out.failures.push_back(what + ": " + why); };
+  auto at = [](const std::vector<FileImage>& images, std::size_t i) {
+    return i < images.size() ? images[i] : FileImage();
+  };
+  bool whole = true;
+  for (std::size_t i = 0; i < n; ++i) {
+    const FileImage& image = now[i];
+    bool known = image == at(files.before, i) || image == at(files.after, i);
+    for (const SaveFiles::Other& other : files.others)
+      known = known || image == at(other.images, i);
+    whole = whole && known;
+    if (!known)
+      fail(files.paths[i] + " holds " +
+           (image ? std::to_string(image->size()) + " bytes" : std::string("no file")));
+  }
+  const FileImage first = n > 0 ? now[0] : FileImage();
+  if (!files.aside.empty() && first != at(files.before, 0) &&
+      ImageOf(files.aside) != at(files.before, 0))
+    fail(files.aside + " does not hold the earlier file whole");
+
+  if (action == FaultAction::kKill) {
+    if (outcome.signal != SIGKILL)
+      fail("not killed (exit " + std::to_string(outcome.code) + ", signal " +
+           std::to_string(outcome.signal) + ")\n" + outcome.output);
+  } else if (files.reports) {
+    const int saved = ReportedSaveResult(outcome);
+    if (saved == -1) fail("no save result reported\n" + outcome.output);
+    if (saved == 1) {
+      if (first != at(files.after, 0)) fail("reported saved");
+    } else {
+      bool asBefore = first == at(files.before, 0);
+      for (const SaveFiles::Other& other : files.others)
+        asBefore = asBefore || (other.refused && first == at(other.images, 0));
+      if (!asBefore) fail("reported failed");
+    }
+  } else if (!outcome.exited || outcome.code != 0) {
+    fail("did not exit with 0 (exit " + std::to_string(outcome.code) + ", signal " +
+         std::to_string(outcome.signal) + ")\n" + outcome.output);
+  }
+
+  std::string word = "part";
+  if (!whole) {
+    word = "mix";
+  } else if (now == files.after) {
+    word = "new";
+  } else if (now == files.before) {
+    word = "old";
+  } else {
+    for (const SaveFiles::Other& other : files.others) {
+      if (now == other.images) {
+        word = other.word;
+        break;
+      }
+    }
+  }
+  out.summary = " " + std::to_string(step) + (action == FaultAction::kKill ? "k:" : "f:") + word;
+  return out;
 }
 
 }  // namespace kq::testing

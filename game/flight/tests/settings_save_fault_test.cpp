@@ -4,7 +4,6 @@
 // the new one, whole; save's result says which; a file that did not load is kept aside whole
 // before anything replaces it; and the next good save leaves nothing else behind.
 #include <gtest/gtest.h>
-#include <signal.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -87,6 +86,13 @@ TEST(SettingsSaveFaults, EveryStepFailedOrKilledLeavesOneWholeStore) {
       ASSERT_EQ(ChangeAndSave(dir.path()), 1);
       const Bytes fresh = kq::testing::ReadFile(file);
       ASSERT_NE(fresh, earlier);
+      kq::testing::SaveFiles files{{file}, {earlier}, {fresh}};
+      // A file that did not load may stand aside instead (it loads as no file would), and stands
+      // aside whole whatever replaced it.
+      if (isDamaged) {
+        files.others.push_back({{std::nullopt}, "aside", true});
+        files.aside = aside;
+      }
       std::string survived;
       const long steps = kq::testing::WalkFaults(
           [&](kq::testing::Fault f) {
@@ -98,29 +104,9 @@ TEST(SettingsSaveFaults, EveryStepFailedOrKilledLeavesOneWholeStore) {
           [&](long step, FaultAction action, const kq::testing::Outcome& o) {
             const std::string what = kq::testing::Describe(step, action, kind.error) +
                                      (isDamaged ? ", over a file that does not load" : "");
-            const Image now = ImageOf(file), kept = ImageOf(aside);
-            const bool isEarlier = now == earlier, isFresh = now == fresh;
-            // A file that did not load may stand aside instead (it loads as no file would).
-            const bool asideOnly = isDamaged && !now && kept == earlier;
-            EXPECT_TRUE(isEarlier || isFresh || asideOnly)
-                << what << ": " << (now ? std::to_string(now->size()) + " bytes" : "no file");
-            if (isDamaged && !isEarlier) {
-              EXPECT_EQ(kept, Image(earlier)) << what;
-            }
-            if (action == FaultAction::kKill) {
-              EXPECT_EQ(o.signal, SIGKILL) << what << "\n" << o.output;
-            } else {
-              const int saved = kq::testing::ReportedSaveResult(o);
-              EXPECT_NE(saved, -1) << what << "\n" << o.output;
-              const bool ok = saved == 1;
-              EXPECT_TRUE(ok ? isFresh : isEarlier || asideOnly)
-                  << what << (ok ? ": reported saved" : ": reported failed");
-            }
-            survived += " " + std::to_string(step) + (action == FaultAction::kKill ? "k:" : "f:") +
-                        (isFresh     ? "new"
-                         : isEarlier ? "old"
-                         : asideOnly ? "aside"
-                                     : "mix");
+            const auto checked = kq::testing::CheckSaveStep(files, step, action, o, what);
+            for (const std::string& failure : checked.failures) ADD_FAILURE() << failure;
+            survived += checked.summary;
             ASSERT_EQ(ChangeAndSave(dir.path()), 1) << what;
             EXPECT_EQ(kq::testing::ReadFile(file), fresh) << what;
             std::set<std::string> expected = {"settings.dat"};

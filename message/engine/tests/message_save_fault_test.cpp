@@ -88,6 +88,7 @@ TEST(MessageSaveFaults, EveryStepFailedOrKilledLeavesOneWholeFile) {
     const char* calls;
     int error;
   } kinds[] = {{"write,fsync,rename,unlink", EIO}, {"write", ENOSPC}};
+  const kq::testing::SaveFiles files{{path}, {earlier}, {fresh}};
   for (const auto& kind : kinds) {
     std::string survived;
     const long steps = kq::testing::WalkFaults(
@@ -98,22 +99,10 @@ TEST(MessageSaveFaults, EveryStepFailedOrKilledLeavesOneWholeFile) {
         out.path(),
         [&](long step, FaultAction action, const kq::testing::Outcome& o) {
           const std::string what = kq::testing::Describe(step, action, kind.error);
-          const Bytes now = kq::testing::ReadFile(path);
-          const bool isEarlier = now == earlier, isFresh = now == fresh;
-          EXPECT_TRUE(isEarlier || isFresh) << what << ": " << now.size() << " bytes";
-          if (action == FaultAction::kKill) {
-            EXPECT_EQ(o.signal, SIGKILL) << what << "\n" << o.output;
-          } else {
-            // The child reports what the save returned: success only with the new file in place.
-            const int saved = kq::testing::ReportedSaveResult(o);
-            EXPECT_NE(saved, -1) << what << "\n" << o.output;
-            const bool ok = saved == 1;
-            EXPECT_TRUE(ok ? isFresh : isEarlier) << what << (ok ? ": reported saved" : "");
-          }
-          survived += " " + std::to_string(step) + (action == FaultAction::kKill ? "k:" : "f:") +
-                      (isFresh     ? "new"
-                       : isEarlier ? "old"
-                                   : "mix");
+          // The child reports what the save returned: success only with the new file in place.
+          const auto checked = kq::testing::CheckSaveStep(files, step, action, o, what);
+          for (const std::string& failure : checked.failures) ADD_FAILURE() << failure;
+          survived += checked.summary;
           // The next good save replaces the file and leaves no temporary of any earlier save.
           ASSERT_EQ(SaveMessage(path, true), 1) << what;
           EXPECT_EQ(Names(out.path()), std::set<std::string>{"msg.jpg"}) << what;

@@ -3,8 +3,6 @@
 // starts the user data through the facade, makes one change and saves it. Afterwards each file
 // holds one whole image it held before or after the change (never a mix, never nothing where a
 // file was), the result the call returned says which, and the next good save leaves no temporary.
-#include <signal.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -173,6 +171,8 @@ void WalkCase(const Case& c) {
   MIS_Release();
   const std::vector<Image> after = images();
   ASSERT_NE(before, after) << c.label;
+  kq::testing::SaveFiles files{paths, before, after, {}, c.reports};
+  for (const std::vector<Image>& state : c.between) files.others.push_back({state});
 
   for (const WalkKind& kind : kWalks) {
     std::string survived;
@@ -186,32 +186,9 @@ void WalkCase(const Case& c) {
         [&](long step, FaultAction action, const kq::testing::Outcome& o) {
           const std::string what =
               std::string(c.label) + ", " + kq::testing::Describe(step, action, kind.error);
-          const std::vector<Image> now = images();
-          bool whole = true;
-          for (std::size_t i = 0; i < paths.size(); ++i) {
-            bool known = now[i] == before[i] || now[i] == after[i];
-            for (const auto& state : c.between) known = known || now[i] == state[i];
-            whole = whole && known;
-            EXPECT_TRUE(known) << what << ": " << c.files[i] << " holds "
-                               << (now[i] ? std::to_string(now[i]->size()) + " bytes" : "nothing");
-          }
-          if (action == FaultAction::kKill) {
-            EXPECT_EQ(o.signal, SIGKILL) << what << "\n" << o.output;
-          } else if (c.reports) {
-            const int saved = kq::testing::ReportedSaveResult(o);
-            EXPECT_NE(saved, -1) << what << "\n" << o.output;
-            const bool ok = saved == 1;
-            EXPECT_TRUE(ok ? now[0] == after[0] : now[0] == before[0])
-                << what << (ok ? ": reported saved" : ": reported failed");
-          } else {
-            EXPECT_TRUE(o.exited && o.code == 0) << what << "\n" << o.output;
-          }
-          const bool isAfter = now == after, isBefore = now == before;
-          survived += " " + std::to_string(step) + (action == FaultAction::kKill ? "k:" : "f:") +
-                      (!whole     ? "mix"
-                       : isAfter  ? "new"
-                       : isBefore ? "old"
-                                  : "part");
+          const auto checked = kq::testing::CheckSaveStep(files, step, action, o, what);
+          for (const std::string& failure : checked.failures) ADD_FAILURE() << failure;
+          survived += checked.summary;
           // The next good save in this process leaves no temporary behind.
           ASSERT_TRUE(StartUserData(root)) << what;
           c.change();

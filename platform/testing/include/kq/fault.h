@@ -4,7 +4,9 @@
 #pragma once
 
 #include <cerrno>
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -62,5 +64,42 @@ int ReportedSaveResult(const Outcome& outcome);
 
 // "fail 3 (errno 5)", "kill at 3": for messages of failed checks.
 std::string Describe(long step, FaultAction action, int error = EIO);
+
+// A file as a save walk sees it: its bytes, nullopt where no file stands under the name.
+using FileImage = std::optional<std::vector<uint8_t>>;
+FileImage ImageOf(const std::string& path);
+
+// The files a walked save writes and the whole images each may be left holding.
+struct SaveFiles {
+  std::vector<std::string> paths{};          // the save's result is about the first
+  std::vector<FileImage> before{}, after{};  // one a path: before the save, and after a good one
+  // Further images a step may leave (each file may hold its image of any one of these), the word
+  // the walk's summary names them by, and whether a save reported refused may leave them.
+  struct Other {
+    std::vector<FileImage> images{};
+    std::string word = "part";
+    bool refused = false;
+  };
+  std::vector<Other> others{};
+  bool reports = true;  // the child reports the save's result; otherwise it must exit with 0
+  // Where set, a step that leaves the first file other than before must have kept its earlier
+  // image whole under this name (a damaged file is kept aside before anything replaces it).
+  std::string aside{};
+};
+
+// What one failed or killed step left; the walk reports the failures (ADD_FAILURE() each), this
+// library being free of the test framework.
+struct SaveStep {
+  std::vector<std::string> failures;  // what the step got wrong, each starting with `what`
+  std::string summary;                // " 3f:old", " 3k:new", " 4f:mix", ...
+};
+
+// The check after a step of WalkFaults over a child running a save: every file holds a whole
+// image (as before the save, as after it, or one of the others); a killed child ended by SIGKILL;
+// a failed one reported a result, and the first file is as after the save where it said saved and
+// as before it (or a refused other) where it said refused; the earlier file stands aside whole
+// where the files say so. `what` names the step in failures.
+SaveStep CheckSaveStep(const SaveFiles& files, long step, FaultAction action,
+                       const Outcome& outcome, const std::string& what);
 
 }  // namespace kq::testing
