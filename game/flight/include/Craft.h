@@ -306,9 +306,21 @@ class Craft : private LODGroupHost {
   struct WingStats {
     int speed = 2, lift = 2, carry = 2, turn = 2, stall = 2, dive = 2;
   };
+  // The levels' anchors in the world scene (user ids): set-up and the portal zones.
+  static constexpr int kAnchors[kLevels] = {0x3518cbfd, 0x0b7d394a, 0x0c133e91, 0x3356bc28,
+                                            0x32c0b6e1, 0x0dd54e66, 0x0e6b53ad};
+  // The flight achievements: the craft's own flags, saved under these ids.
+  static constexpr int kAchievementKeys[18] = {
+      0x1d17eecd, 0x25dcb648, 0x10cab606, 0x3bb8b5c4, 0x3a3c08a0, 0x08f0fa69,
+      0x17a5ec32, 0x0c5a1e63, 0x27cd3ed2, 0x240b63f9, 0x39d262ba, 0x1f692946,
+      0x197cbd43, 0x13905140, 0x21062604, 0x1b19ba01, 0x152d4dfe, 0x3d66a547};
+  // The key of a node's user parameter text (0 without one).
+  static int HashParam(m3g::IObject3D* object, int parameter);
+  // The node of user id `id` below root (one reference), or null.
+  static m3g::INode* FindNode(m3g::IObject3D* root, int id);
   void LoadLevels();
   void MakeGroups(int level);
-  void CrystalCollected(int colour);
+  // Trips: checkpoints, markers, progress and the finish pad's results (craft_trips.cpp).
   void ReadCheckpoints(int level);
   void StartTrip();
   void EndTrip();
@@ -317,10 +329,13 @@ class Craft : private LODGroupHost {
   void TripProgress(int ms, const float displacement[3]);
   void PadResults();
   void TripStartPad();
+  // Trigger zones: reading them from the level and firing them in flight (craft_zones.cpp).
   void ReadTriggers(int level);
   bool ReadTrigger(m3g::INode* node, Trigger& out);
   void Zones(const float displacement[3]);
   void ZoneFired(int index);
+  // Crystals, achievements and the glider's events (craft_events.cpp).
+  void CrystalCollected(int colour);
   int Achievement(int id, float speed);
   bool Earned(int id) const;
   void MarkEarned(int id);
@@ -339,18 +354,20 @@ class Craft : private LODGroupHost {
     float pitch;
   };
   bool StateStep(int ms, float displacement[3]);
-  bool StepOnPad(StepFrame& f);
-  bool StepLaunching(StepFrame& f);
-  bool StepLeavingPad(StepFrame& f);
-  bool StepFlying(StepFrame& f);
-  bool StepSteamEntry(StepFrame& f);
-  bool StepStalled(StepFrame& f);
-  bool StepCrashed(StepFrame& f);
-  bool StepTipHit(StepFrame& f);
-  bool StepLanding(StepFrame& f);
-  bool StepLanded(StepFrame& f);
-  bool StepTripTimeOver(StepFrame& f);
-  bool StepHeld(StepFrame& f);
+  // The step of one state: bool Step...(StepFrame& f).
+  using Step = bool(StepFrame&);
+  // On the pad until the camera launches; in the customisation view until it ends.
+  Step StepOnPad, StepHeld;
+  // The launch animation, then 1500 ms of speeding up off the pad.
+  Step StepLaunching, StepLeavingPad;
+  // Flight, the entry into a steam column and the stall.
+  Step StepFlying, StepSteamEntry, StepStalled;
+  // A crash or a wing tip's strike, until the screen is black: then back on the pad.
+  Step StepCrashed, StepTipHit;
+  // 2000 ms towards the pad, then the pad's results.
+  Step StepLanding, StepLanded;
+  // A speed trip out of time flies on until the screen is black.
+  Step StepTripTimeOver;
   // Flying, stalled or entering a steam column.
   bool Flying() const { return m_state >= kStateFlying && m_state <= kStateStalled; }
   void Thermals(int ms, float displacement[3]);
