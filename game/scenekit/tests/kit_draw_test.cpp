@@ -1,4 +1,4 @@
-// The stand-in kit's drawing, read back from a headless GLES 1.x context:
+// The scene kit's drawing, read back from a headless GLES 1.x context:
 // textured meshes and their modes, sprites (scaled, unscaled, cropped),
 // alpha factors and compositing, the background, layers, the pick scope,
 // animation of every property, and frames that allocate nothing once warm.

@@ -1,4 +1,4 @@
-// The stand-in kit on its own (with the host's hooks it needs): objects and
+// The scene kit on its own (with the host's hooks it needs): objects and
 // their types, user parameters, references and find, sprites, animation by
 // tracks and controllers, and the scene reader's limits.
 #include <gtest/gtest.h>
