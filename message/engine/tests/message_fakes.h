@@ -13,6 +13,7 @@
 #include "zqv_callbacks.h"
 #include "zqv_message.h"
 #include "zqv_fixture.h"
+#include "zqv_service_stand_ins.h"
 
 namespace zqvtest {
 
@@ -92,19 +93,7 @@ struct Services {
     *raw = Copy(Bytes(static_cast<size_t>(backgroundSide) * backgroundSide * 3, 90));
     return 0;
   }
-  static void Install() {
-    QorZQV_SetCallback_LoadTempJPEGMemoryToRawImage(DecodeJpeg);
-    QorZQV_SetCallback_GetTextSize(TextSize);
-    QorZQV_SetCallback_GetStampObjectImageBuffer(Stamp);
-    QorZQV_SetCallback_GetImageObjectImageBuffer(Picture);
-    QorZQV_SetCallback_UpdateImageRegion(Update);
-    QorZQV_SetCallback_SaveJPEGFileWithLimitSizeVoid(SaveLimit);
-    QorZQV_SetCallback_SaveJPEGFileWithLimitSizeChar(SaveLimit);
-    QorZQV_SetCallback_LoadJPEGFileToJPEGImage(LoadBytes);
-    QorZQV_SetCallback_SaveJPEGMemoryToFile(SaveBytes);
-    QorZQV_SetCallback_GetTempFileNameKey(Key);
-    QorZQV_SetCallback_GetTextObjectImageBuffer(Text);
-  }
+  static void Install() { zqvfix::InstallServices<Services>(); }
 };
 
 inline int g_app = 1;
