@@ -11,10 +11,11 @@
 #include "layer_builder.h"
 #include "le_codec.h"
 #include "line_clip.h"
+#include "map_errors.h"
 #include "map_files.h"
+#include "mesh_cache.h"
 #include "nav_modules.h"
 #include "point_labels.h"
-#include "mesh_cache.h"
 #include "pub_buffers.h"
 #include "pub_error.h"
 #include "pub_path.h"
@@ -26,8 +27,6 @@ namespace ov = kqnav::overview;
 MAPCHASTATE m_pMapcha;
 
 namespace {
-
-constexpr uint32_t kErrOpen = 0x01020001;
 
 // Largest point count of one record a query takes (the clip buffers' capacity).
 constexpr uint32_t kMaxRecordPoints = KQ_PT_BUF_SIZE;
@@ -150,7 +149,7 @@ int Mapcha_Read(void) {
     fp = kq::userfile::OpenReadStream(path);
   }
   if (fp == nullptr) {
-    kqnav::SetError(kErrOpen);
+    kqnav::SetError(kqnav::kErrMapOpenFailed);
     return 0;
   }
   long size = -1;
@@ -163,7 +162,7 @@ int Mapcha_Read(void) {
   }
   unsigned char* image = static_cast<unsigned char*>(std::malloc(static_cast<std::size_t>(size)));
   if (image == nullptr) {
-    kqnav::SetError(kErrMapMemory);
+    kqnav::SetError(kqnav::kErrMapNoMemory);
     std::fclose(fp);
     return 0;
   }
@@ -172,7 +171,7 @@ int Mapcha_Read(void) {
   std::fclose(fp);
   if (!read) {
     std::free(image);
-    kqnav::SetError(kErrOpen);
+    kqnav::SetError(kqnav::kErrMapOpenFailed);
     return 0;
   }
   const uint32_t end = static_cast<uint32_t>(size);
@@ -206,7 +205,7 @@ int Mapcha_Read(void) {
                   }) &&
        ok;
   if (!ok) {
-    kqnav::SetError(kErrMapMemory);
+    kqnav::SetError(kqnav::kErrMapNoMemory);
     return 0;
   }
   return 1;
@@ -218,7 +217,7 @@ int Mapcha_Area(AREALAYER* layer, const MAPOBJ& view) {
   MAPPOINT* buf = kqnav::PassPoints(0);
   MAPPOINT* out = kqnav::PassPoints(1);
   kqnav::LayerBuilder<AREAOBJECT, AREALAYER> objs;
-  if (!objs.Reserve(m_pMapcha.nAreaCount)) return objs.Fail(layer, kErrMapMemory);
+  if (!objs.Reserve(m_pMapcha.nAreaCount)) return objs.Fail(layer, kqnav::kErrMapNoMemory);
   for (uint32_t i = 0; i < m_pMapcha.nAreaCount; ++i) {
     const unsigned char* r = m_pMapcha.pImage + m_pMapcha.pAreaIndex[i];
     const uint32_t attr = kqnav::DecodeU32(r + ov::kAreaOffAttr);
@@ -231,7 +230,7 @@ int Mapcha_Area(AREALAYER* layer, const MAPOBJ& view) {
     const int32_t m = kqnav::PadShortOutline(buf, DropRepeats(out, outCount, buf));
     AREAOBJECT rec{};
     rec.cType = static_cast<int8_t>(attr == 0 ? 1 : (attr & 0xFF));
-    if (!objs.Append(rec, buf, m)) return objs.Fail(layer, kErrMapMemory);
+    if (!objs.Append(rec, buf, m)) return objs.Fail(layer, kqnav::kErrMapNoMemory);
   }
   return objs.Finish(layer);
 }
@@ -243,7 +242,7 @@ int Mapcha_Line(LINELAYER* layer, const MAPOBJ& view) {
   MAPPOINT* buf = kqnav::PassPoints(0);
   MAPPOINT* out = kqnav::PassPoints(1);
   kqnav::LayerBuilder<LINEOBJECT, LINELAYER> objs;
-  if (!objs.Reserve(room)) return objs.Fail(layer, kErrMapMemory);
+  if (!objs.Reserve(room)) return objs.Fail(layer, kqnav::kErrMapNoMemory);
   for (uint32_t i = 0; i < m_pMapcha.nLineCount && !objs.Full(); ++i) {
     const unsigned char* r = m_pMapcha.pImage + m_pMapcha.pLineIndex[i];
     const uint32_t n = kqnav::DecodeU16(r + ov::kLineOffCount);
@@ -262,7 +261,7 @@ int Mapcha_Line(LINELAYER* layer, const MAPOBJ& view) {
       const int32_t m = DropRepeats(piece, len, buf);
       if (m < 2) continue;
       if (!objs.Append(LINEOBJECT{ov::kLineKind, 0, 0, nullptr}, buf, m))
-        return objs.Fail(layer, kErrMapMemory);
+        return objs.Fail(layer, kqnav::kErrMapNoMemory);
     }
   }
   return objs.Finish(layer);

@@ -2,6 +2,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "map_errors.h"
 #include "map_files.h"
 #include "map_view_move.h"
 #include "mesh_cache.h"
@@ -18,7 +19,7 @@ int Mapall_Init(const char* mapRoot) {
   const std::size_t len = std::strlen(mapRoot);
   g_pMapDir = static_cast<char*>(kqnav::mesh::MeshAlloc(len + 2));
   if (g_pMapDir == nullptr) {
-    kqnav::SetError(kErrMapMemory);
+    kqnav::SetError(kqnav::kErrMapNoMemory);
     return 0;
   }
   std::memcpy(g_pMapDir, mapRoot, len + 1);

@@ -8,6 +8,7 @@
 #include "bind_common.h"
 #include "geometry.h"
 #include "line_clip.h"
+#include "map_errors.h"
 #include "map_object.h"
 #include "map_view_move.h"
 #include "mesh_objects.h"
@@ -137,7 +138,7 @@ int Mapbind_GetAvoidRoadInfo(AVOIDINFO* avoid, LINEOBJECT** lines, int32_t* line
     std::free(screen);
     std::free(out);
     if (lines != nullptr) *lines = nullptr;
-    kqnav::SetError(kErrMapMemory);
+    kqnav::SetError(kqnav::kErrMapNoMemory);
     return 0;
   }
   DecodeRoad(*pickSlot, r, world);
@@ -152,7 +153,7 @@ int Mapbind_GetAvoidRoadInfo(AVOIDINFO* avoid, LINEOBJECT** lines, int32_t* line
   if (!ok) {
     Mapbind_AvoidLineFree();
     if (lines != nullptr) *lines = nullptr;
-    kqnav::SetError(kErrMapMemory);
+    kqnav::SetError(kqnav::kErrMapNoMemory);
     return 0;
   }
   avoid->lChinaRoadID = static_cast<int32_t>(ROUTE_GetLinkID(g_sAvoidRoad[0], g_sAvoidRoad[1]));
@@ -211,7 +212,7 @@ int Mapbind_GetAvoidBlockInfo(AVOIDINFO** avoids, LINEOBJECT** lines, int32_t* a
     std::free(screen);
     std::free(outLines);
     std::free(outInfo);
-    kqnav::SetError(kErrMapMemory);
+    kqnav::SetError(kqnav::kErrMapNoMemory);
     return empty();
   }
   int made = 0, records = 0;
@@ -244,7 +245,7 @@ int Mapbind_GetAvoidBlockInfo(AVOIDINFO** avoids, LINEOBJECT** lines, int32_t* a
   if (!ok) {
     Mapbind_AvoidLineFree();
     Mapbind_AvoidBlockFree();
-    kqnav::SetError(kErrMapMemory);
+    kqnav::SetError(kqnav::kErrMapNoMemory);
     return empty();
   }
   if (avoids != nullptr) *avoids = outInfo;

@@ -10,7 +10,9 @@
 #include "bind_common.h"
 #include "car_info.h"
 #include "geometry.h"
+#include "kq/user_file.h"
 #include "le_codec.h"
+#include "map_errors.h"
 #include "map_files.h"
 #include "map_object.h"
 #include "map_view_move.h"
@@ -19,7 +21,6 @@
 #include "pub_error.h"
 #include "pub_path.h"
 #include "sys_param.h"
-#include "kq/user_file.h"
 
 namespace mf = kqnav::mesh;
 using namespace kqnav::bind;
@@ -398,7 +399,7 @@ int Mapbind_GetBindRoad(ROADINFO** out, int32_t lon, int32_t lat, int32_t flag) 
     if (tmp == nullptr) {
       tmp = static_cast<MapLaySlot*>(std::calloc(1, sizeof(MapLaySlot)));
       if (tmp == nullptr) {
-        kqnav::SetError(kErrMapMemory);
+        kqnav::SetError(kqnav::kErrMapNoMemory);
         return 0;
       }
     }
@@ -530,7 +531,7 @@ int Mapbind_GetBindRoadEx(ROADINFO** out, int32_t lon, int32_t lat, int32_t /*fl
     std::free(buf);
     std::free(tmp);
     std::fclose(fp);
-    kqnav::SetError(kErrMapMemory);
+    kqnav::SetError(kqnav::kErrMapNoMemory);
     return 0;
   }
   ExState q{lon, lat, kExResetDistance, 8000000, false, buf};
@@ -678,7 +679,7 @@ int Mapbind_GetNearestRoad(int32_t radius, ROADINFO** out, int32_t lon, int32_t 
     if (tmp == nullptr) {
       tmp = static_cast<MapLaySlot*>(std::calloc(1, sizeof(MapLaySlot)));
       if (tmp == nullptr) {
-        kqnav::SetError(kErrMapMemory);
+        kqnav::SetError(kqnav::kErrMapNoMemory);
         return 0;
       }
     }

@@ -7,6 +7,7 @@
 
 #include "file_head.h"
 #include "map_bind.h"
+#include "map_errors.h"
 #include "map_mesh_format.h"
 #include "nav_modules.h"
 #include "pub_error.h"
@@ -92,7 +93,7 @@ int MAP_FileOpen(const char* mapRoot) {
   for (int level = 0; level < kqnav::mesh::kLevels; ++level) {
     *idx[level] = OpenFormatted(kqnav::mesh::kIndexFormat[level], mapRoot);
     if (*idx[level] == nullptr) {
-      kqnav::SetError(kqnav::ErrorWord(kqnav::kModMap, kqnav::kCatIO, kqnav::kIOOpenFailed));
+      kqnav::SetError(kqnav::kErrMapOpenFailed);
       result = 0;  // the remaining files are still tried
     }
   }

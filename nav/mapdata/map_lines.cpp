@@ -6,6 +6,7 @@
 
 #include "bind_common.h"
 #include "geometry.h"
+#include "map_errors.h"
 #include "map_layers.h"
 #include "map_object.h"
 #include "map_view_move.h"
@@ -59,7 +60,7 @@ int Mapbind_GetMapLine(int32_t radius, int32_t lon, int32_t lat, MAPLINESET* out
   Mapbind_MapLineFree();
   MAPLINE* lines = static_cast<MAPLINE*>(std::calloc(kSetCapacity, sizeof(MAPLINE)));
   if (lines == nullptr) {
-    kqnav::SetError(kErrMapMemory);
+    kqnav::SetError(kqnav::kErrMapNoMemory);
     return 0;
   }
   g_stGpsLines.pLine = lines;
@@ -111,7 +112,7 @@ int Mapbind_GetMapLine(int32_t radius, int32_t lon, int32_t lat, MAPLINESET* out
       if (l.pPoints == nullptr) {
         g_stGpsLines.lCount = count;
         Mapbind_MapLineFree();
-        kqnav::SetError(kErrMapMemory);
+        kqnav::SetError(kqnav::kErrMapNoMemory);
         return 0;
       }
       DecodeRoad(s, r, l.pPoints);

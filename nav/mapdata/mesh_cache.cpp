@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "kq/export.h"
+#include "map_errors.h"
 #include "map_files.h"
 #include "map_object.h"
 #include "mesh_cache.h"
@@ -125,14 +126,14 @@ void LoadInto(int level, int slot, MeshRef* ref, uint32_t partSet, int16_t readR
     if (readRoads == 0) Mapload_MapFree(static_cast<int16_t>(slot));
     s->lMeshNo = -1;
     ref->nSlot = -1;
-    kqnav::SetError(kErrMeshMissing);
+    kqnav::SetError(kqnav::kErrMapNoData);
     return;
   }
   g_pMaplayfp = mf::OpenMeshFile(level, rec);
   if (g_pMaplayfp == nullptr) {
     if (readRoads == 0) Mapload_MapFree(static_cast<int16_t>(slot));
     ref->nSlot = -1;
-    kqnav::SetError(kErrMeshMissing);
+    kqnav::SetError(kqnav::kErrMapNoData);
     return;
   }
   if (!locateOnly && rec.llPosition > 0) {

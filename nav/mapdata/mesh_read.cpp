@@ -5,7 +5,9 @@
 #include <cstring>
 #include <memory>
 
+#include "kq/user_file.h"
 #include "le_codec.h"
+#include "map_errors.h"
 #include "map_files.h"
 #include "mesh_cache.h"
 #include "mesh_index.h"
@@ -14,7 +16,6 @@
 #include "pub_path.h"
 #include "sys_param.h"
 #include "version_check.h"
-#include "kq/user_file.h"
 
 namespace mf = kqnav::mesh;
 
@@ -91,8 +92,8 @@ uint32_t ObjectSize(const unsigned char* data, uint32_t len, uint32_t pos, ObjKi
   return size;
 }
 
-void RefuseData() { kqnav::SetError(kErrMeshMissing); }
-void RefuseMemory() { kqnav::SetError(kErrMapMemory); }
+void RefuseData() { kqnav::SetError(kqnav::kErrMapNoData); }
+void RefuseMemory() { kqnav::SetError(kqnav::kErrMapNoMemory); }
 
 // Inflates `packed` bytes read at `pos` into a new buffer of exactly `size` bytes (+1).
 Buffer InflateAt(FILE* fp, int64_t pos, uint32_t packed, uint32_t size, unsigned char* readBuf,

@@ -11,14 +11,15 @@
 #include <memory>
 
 #include "block3d_format.h"
+#include "kq/user_file.h"
 #include "le_codec.h"
 #include "map_block3d.h"
+#include "map_errors.h"
 #include "map_files.h"
 #include "map_mesh_format.h"
 #include "pub_error.h"
 #include "pub_path.h"
 #include "sys_param.h"
-#include "kq/user_file.h"
 
 using namespace kqnav::block3d;
 
@@ -276,53 +277,53 @@ int Map3dblock_layRead(int slot, uint32_t offset) {
     return 0;
   };
   const long fileSize = BlockFileSize();
-  if (fileSize < 0 || long{offset} > fileSize - kBlockHeadSize) return fail(kErrBlockData);
+  if (fileSize < 0 || long{offset} > fileSize - kBlockHeadSize) return fail(kqnav::kErrMapNoData);
   // One read takes the head and, for a block of usual size, its whole stream.
   unsigned char first[kFirstRead];
   const size_t firstLen =
       static_cast<size_t>(std::min<long>(sizeof first, fileSize - long{offset}));
   const int fd = fileno(g_p3Dfp);
-  if (!PreadAll(fd, offset, first, firstLen)) return fail(kErrBlockData);
+  if (!PreadAll(fd, offset, first, firstLen)) return fail(kqnav::kErrMapNoData);
   const uint32_t c = kqnav::DecodeU32(first), u = kqnav::DecodeU32(first + 4);
   if (c > kMaxBlockBytes || u > kMaxBlockBytes || long{c} > fileSize - offset - kBlockHeadSize)
-    return fail(kErrBlockData);
+    return fail(kqnav::kErrMapNoData);
   s.pData = static_cast<uint8_t*>(std::calloc(size_t{std::max(c, u)} + 1, 1));
-  if (s.pData == nullptr) return fail(kErrBlockMemory);
+  if (s.pData == nullptr) return fail(kqnav::kErrMapNoMemory);
   if (c == 0) return 1;  // an empty block
   const unsigned char* stream = first + kBlockHeadSize;
   std::unique_ptr<unsigned char, decltype(&std::free)> packed(nullptr, &std::free);
   const size_t have = firstLen - kBlockHeadSize;
   if (c > have) {  // a large block: the rest of its stream in a second read
     packed.reset(static_cast<unsigned char*>(std::malloc(size_t{c} + 1)));
-    if (!packed) return fail(kErrBlockMemory);
+    if (!packed) return fail(kqnav::kErrMapNoMemory);
     std::memcpy(packed.get(), stream, have);
     if (!PreadAll(fd, long{offset} + kBlockHeadSize + static_cast<long>(have), packed.get() + have,
                   c - have))
-      return fail(kErrBlockData);
+      return fail(kqnav::kErrMapNoData);
     stream = packed.get();
   }
   unsigned long got = u;
   // The stream must inflate to exactly u bytes.
-  if (PUB_uncompress(s.pData, &got, stream, c) != 0 || got != u) return fail(kErrBlockData);
+  if (PUB_uncompress(s.pData, &got, stream, c) != 0 || got != u) return fail(kqnav::kErrMapNoData);
   packed.reset();
   s.ulDataSize = u;
-  if (u < kBodyHeadSize) return fail(kErrBlockData);
+  if (u < kBodyHeadSize) return fail(kqnav::kErrMapNoData);
   const uint32_t lines = kqnav::DecodeU32(s.pData), areas = kqnav::DecodeU32(s.pData + 4);
   // A record takes at least its head: counts beyond that cannot be real.
-  if (lines > u / kLineHeadSize || areas > u / kAreaHeadSize) return fail(kErrBlockData);
+  if (lines > u / kLineHeadSize || areas > u / kAreaHeadSize) return fail(kqnav::kErrMapNoData);
   if (lines > 0) {
     s.pLineTab = static_cast<BlockObjEntry*>(std::calloc(lines, sizeof(BlockObjEntry)));
-    if (s.pLineTab == nullptr) return fail(kErrBlockMemory);
+    if (s.pLineTab == nullptr) return fail(kqnav::kErrMapNoMemory);
   }
   if (areas > 0) {
     s.pAreaTab = static_cast<BlockObjEntry*>(std::calloc(areas, sizeof(BlockObjEntry)));
-    if (s.pAreaTab == nullptr) return fail(kErrBlockMemory);
+    if (s.pAreaTab == nullptr) return fail(kqnav::kErrMapNoMemory);
   }
   s.lVersion = g_BlockVer;
   uint32_t pos = kBodyHeadSize;
   if (!BuildTable(s.pData, u, &pos, lines, false, s.lVersion, s.pLineTab) ||
       !BuildTable(s.pData, u, &pos, areas, true, s.lVersion, s.pAreaTab))
-    return fail(kErrBlockData);
+    return fail(kqnav::kErrMapNoData);
   s.lLineNum = static_cast<int32_t>(lines);
   s.lAreaNum = static_cast<int32_t>(areas);
   return 1;
@@ -381,7 +382,7 @@ int Map3dload_MapBlockParse(BlockRef* refs, int32_t west, int32_t north, int32_t
       fileReady = KeepBlockFile();
     }
     if (!fileReady) {
-      kqnav::SetError(kErrBlockOpen);
+      kqnav::SetError(kqnav::kErrMapOpenFailed);
       continue;
     }
     if (Map3dblock_layRead(free, at) == 1) {

@@ -13,6 +13,7 @@
 #include "le_codec.h"
 #include "line_clip.h"
 #include "map_block3d.h"
+#include "map_errors.h"
 #include "map_files.h"
 #include "map_view_move.h"
 #include "mesh_objects.h"
@@ -229,7 +230,7 @@ int Map3dblock_BuildingArea(BLOCKAREALAYER* layer, MAPOBJ view, int32_t plain) {
     recs.Release();
     bytes.Release();
     offs.Release();
-    kqnav::SetError(kErrBlockMemory);
+    kqnav::SetError(kqnav::kErrMapNoMemory);
     return 0;
   };
   if (scene == nullptr || world == nullptr) return fail();
@@ -327,7 +328,7 @@ int Map3dblock_Area(AREALAYER* layer, MAPOBJ view) {
   auto* recs =
       static_cast<AREAOBJECT*>(std::calloc(static_cast<size_t>(n) + 20, sizeof(AREAOBJECT)));
   if (recs == nullptr) {
-    kqnav::SetError(kErrBlockMemory);
+    kqnav::SetError(kqnav::kErrMapNoMemory);
     return 0;
   }
   MAPPOINT* world = kqnav::PassPoints(0);
@@ -350,7 +351,7 @@ int Map3dblock_Area(AREALAYER* layer, MAPOBJ view) {
       auto* pts = static_cast<MAPPOINT*>(std::malloc(sizeof(MAPPOINT) * static_cast<size_t>(out)));
       if (pts == nullptr) {
         kqnav::FreeRecordArray(recs, built);
-        kqnav::SetError(kErrBlockMemory);
+        kqnav::SetError(kqnav::kErrMapNoMemory);
         return 0;
       }
       std::memcpy(pts, screen, sizeof(MAPPOINT) * static_cast<size_t>(out));
@@ -456,7 +457,7 @@ int Map3dblock_WorldLine(BLOCKLINELAYER* layer, MAPOBJ view) {
   auto fail = [&]() {
     release();
     layer->lCount = 0;
-    kqnav::SetError(kErrBlockMemory);
+    kqnav::SetError(kqnav::kErrMapNoMemory);
     return 0;
   };
   if (scene == nullptr || world == nullptr || dense == nullptr) return fail();
@@ -527,7 +528,7 @@ int Map3dblock_Line(LINELAYER* layer, MAPOBJ view) {
   auto fail = [&]() {
     kqnav::FreeRecordArray(recs.data, static_cast<int32_t>(recs.size));
     recs.data = nullptr;
-    kqnav::SetError(kErrBlockMemory);
+    kqnav::SetError(kqnav::kErrMapNoMemory);
     return 0;
   };
   if (!recs.Reserve(static_cast<size_t>(n) * 2)) return fail();

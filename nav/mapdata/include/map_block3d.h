@@ -87,11 +87,6 @@ struct BlockRef {
 constexpr int kBlockSlots = 64;
 extern BlockLaySlot g_stBlckLay[kBlockSlots];
 
-// Error word of a block that does not read back whole (bad lengths, records past the data).
-constexpr uint32_t kErrBlockData = 0x01000040;
-constexpr uint32_t kErrBlockMemory = 0x01010000;
-constexpr uint32_t kErrBlockOpen = 0x01020001;
-
 int Map3dBlock_Init(void);
 int Map3dBlock_Final(void);
 void Map3dBlock_MapFree(int slot);

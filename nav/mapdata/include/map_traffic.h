@@ -139,10 +139,6 @@ void Maptraffic_tmcFree(int slot);
 extern int32_t g_lTmcBlockReads;
 
 namespace kqnav {
-// Error word of traffic data that does not fit its file.
-constexpr uint32_t kErrTmcBadData = 0x1020006;
-constexpr uint32_t kErrTmcMemory = 0x1010000;
-constexpr uint32_t kErrTmcOpen = 0x1020001;
 // Road record of the road data: key, point count and its points, checked against the data.
 struct TmcRoadView {
   int32_t key;

@@ -89,10 +89,6 @@ constexpr int kMaxMeshRefs = 9;        // a parse lists at most 3 x 3 meshes
 constexpr int32_t kMeshWiden = 10000;  // a parse widens its rectangle by this on every side
 constexpr int32_t kCacheFlushBytes = 4000000;
 
-// Error word of a missing or unreadable mesh: module map, number 0x40.
-constexpr uint32_t kErrMeshMissing = 0x01000040;
-constexpr uint32_t kErrMapMemory = 0x01010000;
-
 extern MapLaySlot g_stMapLay[kMapLaySlots];
 
 int Mapload_Init(void);

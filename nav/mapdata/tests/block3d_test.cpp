@@ -20,6 +20,7 @@
 #include "kq/testing.h"
 #include "map_block3d.h"
 #include "map_env.h"
+#include "map_errors.h"
 #include "map_files.h"
 #include "map_mesh_format.h"
 #include "nav_fixture.h"
@@ -199,13 +200,13 @@ TEST_F(Block3d, BlockFileReplacedBetweenFramesIsReadAfresh) {
   EXPECT_EQ(g_ul32ErrorCode, 0u);
   ASSERT_NO_FATAL_FAILURE(replace(damaged));
   EXPECT_EQ(firstBlockSlot(), -1);
-  EXPECT_EQ(g_ul32ErrorCode, kErrBlockData);
+  EXPECT_EQ(g_ul32ErrorCode, kqnav::kErrMapNoData);
   ASSERT_NO_FATAL_FAILURE(replace(good));
   EXPECT_GE(firstBlockSlot(), 0);
   EXPECT_EQ(g_ul32ErrorCode, 0u);
   ASSERT_EQ(std::remove(MapFile().c_str()), 0);
   EXPECT_EQ(firstBlockSlot(), -1);
-  EXPECT_EQ(g_ul32ErrorCode, kErrBlockOpen);
+  EXPECT_EQ(g_ul32ErrorCode, kqnav::kErrMapOpenFailed);
 }
 
 // Releasing the map closes the block file it kept open.
@@ -547,7 +548,7 @@ TEST_F(Block3d, DamagedBlocksAreRefused) {
   for (int i = 0; i < n; ++i)
     if (refs[i].lBlockNo == city.blocks[0].subBlock) refused = refs[i].nSlot == -1;
   EXPECT_TRUE(refused);
-  EXPECT_EQ(g_ul32ErrorCode, kErrBlockData);
+  EXPECT_EQ(g_ul32ErrorCode, kqnav::kErrMapNoData);
 }
 
 TEST_F(Block3d, TriangleNamingAMissingPointIsRefused) {
@@ -557,7 +558,7 @@ TEST_F(Block3d, TriangleNamingAMissingPointIsRefused) {
   BlockRef refs[kBlockSlots];
   const int n = Refs(g_MainMap.rcWorld, refs);
   for (int i = 0; i < n; ++i) EXPECT_EQ(refs[i].nSlot, -1);
-  EXPECT_EQ(g_ul32ErrorCode, kErrBlockData);
+  EXPECT_EQ(g_ul32ErrorCode, kqnav::kErrMapNoData);
 }
 
 TEST_F(Block3d, WorldAreaGetterEmptiesItsLayerFirst) {

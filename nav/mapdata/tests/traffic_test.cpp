@@ -7,6 +7,7 @@
 
 #include "geometry.h"
 #include "map_env.h"
+#include "map_errors.h"
 #include "map_object.h"
 #include "map_traffic.h"
 #include "map_view_move.h"
@@ -436,7 +437,7 @@ TEST_F(TrafficMesh, BlocksThatDoNotFitTheirFileAreRefused) {
   TmcLayRef refs[10] = {};
   g_ul32ErrorCode = 0;
   EXPECT_EQ(Maptraffic_Mapload(0, refs, X(kCol, 0.5), Y(kRow, 0.5), X(kCol, 0.6), Y(kRow, 0.6)), 0);
-  EXPECT_EQ(g_ul32ErrorCode, kqnav::kErrTmcBadData);
+  EXPECT_EQ(g_ul32ErrorCode, kqnav::kErrMapBadSeek);
   MAP_TrafficFinal();
 
   // Every single-bit flip and every truncation of a small block: refused or read, never beyond it.
@@ -456,7 +457,7 @@ TEST_F(TrafficMesh, BlocksThatDoNotFitTheirFileAreRefused) {
     EXPECT_EQ(Maptraffic_Mapload(0, refs, X(kCol, 0.5), Y(kRow, 0.5), X(kCol, 0.6), Y(kRow, 0.6)),
               0)
         << delta;
-    EXPECT_EQ(g_ul32ErrorCode, kqnav::kErrTmcBadData);
+    EXPECT_EQ(g_ul32ErrorCode, kqnav::kErrMapBadSeek);
   }
   for (size_t bit = 16 * 8; bit < map0.size() * 8; ++bit) {
     fx::TmcBytes b = map0;
@@ -509,7 +510,7 @@ TEST_F(Traffic, TruncatedAndBitFlippedTablesAreRefused) {
   ASSERT_TRUE(fx::WriteBytes(tmc_ + "bj/tmclocidx.dat", fx::LocIdxBytes(locs)));
   g_ul32ErrorCode = 0;
   EXPECT_EQ(MAP_SelectCityDir(0), 0);
-  EXPECT_EQ(g_ul32ErrorCode, kqnav::kErrTmcBadData);
+  EXPECT_EQ(g_ul32ErrorCode, kqnav::kErrMapBadSeek);
   EXPECT_EQ(MAP_GetEventSDT(nullptr, nullptr), 0);
 }
 

@@ -3,12 +3,13 @@
 #include <cstring>
 
 #include "guide_facade.h"
+#include "kq/user_file.h"
 #include "le_codec.h"
+#include "map_errors.h"
 #include "map_files.h"
 #include "pub_error.h"
 #include "sys_param.h"
 #include "traffic_tables.h"
-#include "kq/user_file.h"
 
 char g_pTrafficDir[KQ_MAX_PATH];
 TmcCityList g_stCityInfo;
@@ -96,7 +97,7 @@ bool BuildLocIdx(const FileImage& img, int32_t roads) {
   if (r > static_cast<uint32_t>((img.size - kTmcHead - 4) / kLocHead)) return false;
   auto* idx = static_cast<TmcLocIdxRecord*>(std::calloc(r == 0 ? 1 : r, sizeof(TmcLocIdxRecord)));
   if (idx == nullptr) {
-    SetError(kqnav::kErrTmcMemory);
+    SetError(kqnav::kErrMapNoMemory);
     return false;
   }
   g_pstTmcLocIdx = idx;
@@ -116,7 +117,7 @@ bool BuildLocIdx(const FileImage& img, int32_t roads) {
     if (k > 0) {
       rec.pList = static_cast<int32_t*>(std::malloc(sizeof(int32_t) * static_cast<size_t>(k)));
       if (rec.pList == nullptr) {
-        SetError(kqnav::kErrTmcMemory);
+        SetError(kqnav::kErrMapNoMemory);
         return false;
       }
       for (int16_t j = 0; j < k; ++j) {
@@ -137,7 +138,7 @@ bool BuildRoadStates(const FileImage& img) {
   if (m > static_cast<uint32_t>((img.size - kTmcHead - 4) / kRoadRecord)) return false;
   auto* t = static_cast<EventSDT*>(std::calloc(m == 0 ? 1 : m, sizeof(EventSDT)));
   if (t == nullptr) {
-    SetError(kqnav::kErrTmcMemory);
+    SetError(kqnav::kErrMapNoMemory);
     return false;
   }
   for (uint32_t i = 0; i < m; ++i) {
@@ -207,21 +208,21 @@ int Maptraffic_GetCityInfo(TMCCITYINFO** out) {
                     ? ReadWhole(path, &img)
                     : -1;
   if (r != 1) {
-    SetError(r == -2 ? kqnav::kErrTmcMemory : kqnav::kErrTmcOpen);
+    SetError(r == -2 ? kqnav::kErrMapNoMemory : kqnav::kErrMapOpenFailed);
     return 0;
   }
   if (img.size < kTmcHead + 2) {
-    SetError(kqnav::kErrTmcBadData);
+    SetError(kqnav::kErrMapBadSeek);
     return 0;
   }
   const uint16_t n = DecodeU16(img.data + kTmcHead);
   if (static_cast<long>(n) * kCityRecord > img.size - kTmcHead - 2) {
-    SetError(kqnav::kErrTmcBadData);
+    SetError(kqnav::kErrMapBadSeek);
     return 0;
   }
   auto* cities = static_cast<TMCCITYINFO*>(std::calloc(n == 0 ? 1 : n, sizeof(TMCCITYINFO)));
   if (cities == nullptr) {
-    SetError(kqnav::kErrTmcMemory);
+    SetError(kqnav::kErrMapNoMemory);
     return 0;
   }
   int32_t kept = 0;
@@ -253,7 +254,7 @@ int Maptraffic_SelectCityDir(int32_t city) {
   g_stCityRect = RECT{c.RCityRect[0], c.RCityRect[1], c.RCityRect[2], c.RCityRect[3]};
   char dir[KQ_MAX_PATH];
   if (!kqnav::FormatPath(dir, sizeof dir, "%s%s%c", g_pTrafficDir, c.CityPath, g_chSlash)) {
-    SetError(kqnav::kErrTmcOpen);
+    SetError(kqnav::kErrMapOpenFailed);
     return 0;
   }
   char path[KQ_MAX_PATH];
@@ -269,35 +270,35 @@ int Maptraffic_SelectCityDir(int32_t city) {
                         : -1;
       if (r == -1) {
         Maptraffic_Final();
-        SetError(kqnav::kErrTmcOpen);
+        SetError(kqnav::kErrMapOpenFailed);
         return 0;
       }
       if (r == -2) {
-        SetError(kqnav::kErrTmcMemory);
+        SetError(kqnav::kErrMapNoMemory);
         return 0;
       }
     }
     if (!BuildRoadStates(roads) || !BuildLocIdx(locs, g_lEventSDTCnt)) {
-      if (g_ul32ErrorCode != kqnav::kErrTmcMemory) SetError(kqnav::kErrTmcBadData);
+      if (g_ul32ErrorCode != kqnav::kErrMapNoMemory) SetError(kqnav::kErrMapBadSeek);
       Maptraffic_Final();
       return 0;
     }
   }
   if (!kqnav::FormatPath(path, sizeof path, "%s%s", dir, "tmcidx0.dat") ||
       (g_ptmcIdx0 = kq::userfile::OpenReadStream(path)) == nullptr) {
-    SetError(kqnav::kErrTmcOpen);
+    SetError(kqnav::kErrMapOpenFailed);
     return 0;
   }
   if (!tmc) {
     unsigned char b[2];
     if (std::fseek(g_ptmcIdx0, kTmcHead, SEEK_SET) != 0 || std::fread(b, 1, 2, g_ptmcIdx0) != 2) {
-      SetError(kqnav::kErrTmcBadData);
+      SetError(kqnav::kErrMapBadSeek);
       return 0;
     }
     const uint16_t n = DecodeU16(b);
     g_stWTmcEvent = static_cast<uint8_t*>(std::malloc(n == 0 ? 1 : n));
     if (g_stWTmcEvent == nullptr) {
-      SetError(kqnav::kErrTmcMemory);
+      SetError(kqnav::kErrMapNoMemory);
       return 0;
     }
     std::memset(g_stWTmcEvent, 1, n);
@@ -309,7 +310,7 @@ int Maptraffic_SelectCityDir(int32_t city) {
     std::snprintf(name, sizeof name, "tmcmap%d.dat", i);
     if (!kqnav::FormatPath(path, sizeof path, "%s%s", dir, name) ||
         (*maps[i] = kq::userfile::OpenReadStream(path)) == nullptr) {
-      SetError(kqnav::kErrTmcOpen);
+      SetError(kqnav::kErrMapOpenFailed);
       return 0;
     }
   }
@@ -333,29 +334,29 @@ int Maptraffic_GetEventContent(EventContentEx** out) {
                     ? ReadWhole(path, &img)
                     : -1;
   if (r != 1) {
-    SetError(r == -2 ? kqnav::kErrTmcMemory : kqnav::kErrTmcOpen);
+    SetError(r == -2 ? kqnav::kErrMapNoMemory : kqnav::kErrMapOpenFailed);
     return 0;
   }
   if (img.size < 4) {
-    SetError(kqnav::kErrTmcBadData);
+    SetError(kqnav::kErrMapBadSeek);
     return 0;
   }
   const uint32_t n = DecodeU32(img.data);
   if (n == 0) return 0;
   if (n > static_cast<uint32_t>((img.size - 4) / 40)) {
-    SetError(kqnav::kErrTmcBadData);
+    SetError(kqnav::kErrMapBadSeek);
     return 0;
   }
   auto* ev = static_cast<EventContentEx*>(std::calloc(n, sizeof(EventContentEx)));
   if (ev == nullptr) {
-    SetError(kqnav::kErrTmcMemory);
+    SetError(kqnav::kErrMapNoMemory);
     return 0;
   }
   long at = 4;
   for (uint32_t i = 0; i < n; ++i) {
     if (img.size - at < 40) {
       Maptraffic_FreeEventContent(ev, static_cast<int32_t>(i));
-      SetError(kqnav::kErrTmcBadData);
+      SetError(kqnav::kErrMapBadSeek);
       return 0;
     }
     const unsigned char* p = img.data + at;
@@ -371,14 +372,14 @@ int Maptraffic_GetEventContent(EventContentEx** out) {
     // word.
     if (len < 4 || static_cast<unsigned long>(img.size - at - 40) < len - 4 + 0UL) {
       Maptraffic_FreeEventContent(ev, static_cast<int32_t>(i));
-      SetError(kqnav::kErrTmcBadData);
+      SetError(kqnav::kErrMapBadSeek);
       return 0;
     }
     const uint32_t text = len - 4;
     ev[i].szEnventDetail = static_cast<char*>(std::calloc(text + 1, 1));
     if (ev[i].szEnventDetail == nullptr) {
       Maptraffic_FreeEventContent(ev, static_cast<int32_t>(i));
-      SetError(kqnav::kErrTmcMemory);
+      SetError(kqnav::kErrMapNoMemory);
       return 0;
     }
     std::memcpy(ev[i].szEnventDetail, p + 40, text);

@@ -7,6 +7,7 @@
 #include "guide_facade.h"
 #include "le_codec.h"
 #include "line_clip.h"
+#include "map_errors.h"
 #include "map_files.h"
 #include "map_object.h"
 #include "map_view_move.h"
@@ -131,7 +132,7 @@ struct LayerBuild {
     return true;
   }
   int Fail() {
-    SetError(kqnav::kErrTmcMemory);
+    SetError(kqnav::kErrMapNoMemory);
     return 0;
   }
   void Hand() {

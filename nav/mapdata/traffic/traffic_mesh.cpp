@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "le_codec.h"
+#include "map_errors.h"
 #include "map_files.h"
 #include "pub_error.h"
 #include "traffic_tables.h"
@@ -44,23 +45,23 @@ bool IndexRoads(TmcLaySlot& s) {
   if (n == 0) return true;
   // Larger blocks overflow the 16-bit road index of the layer build.
   if (n > static_cast<uint32_t>(kTmcMaxRoads) || n > (s.ulDataLen - 4) / 6) {
-    SetError(kqnav::kErrTmcBadData);
+    SetError(kqnav::kErrMapBadSeek);
     return false;
   }
   s.pObj = static_cast<TmcObjEntry*>(std::malloc(sizeof(TmcObjEntry) * n));
   if (s.pObj == nullptr) {
-    SetError(kqnav::kErrTmcMemory);
+    SetError(kqnav::kErrMapNoMemory);
     return false;
   }
   uint32_t at = 4;
   for (uint32_t i = 0; i < n; ++i) {
     if (s.ulDataLen - at < 6) {
-      SetError(kqnav::kErrTmcBadData);
+      SetError(kqnav::kErrMapBadSeek);
       return false;
     }
     const uint16_t m = DecodeU16(s.pData + at + 4);
     if (m > PointLimit() || (s.ulDataLen - at - 6) / 8 < m) {
-      SetError(kqnav::kErrTmcBadData);
+      SetError(kqnav::kErrMapBadSeek);
       return false;
     }
     TmcObjEntry e{180000000, 0, 0, 90000000, at};
@@ -85,7 +86,7 @@ bool TmcRead(int slot) {
   unsigned char head[8];
   if (length < 0 || s.ulOffset > static_cast<uint64_t>(length) ||
       !ReadAt(g_ptmcmap0, s.ulOffset, head, 8)) {
-    SetError(kqnav::kErrTmcBadData);
+    SetError(kqnav::kErrMapBadSeek);
     return false;
   }
   ++g_lTmcBlockReads;
@@ -94,14 +95,14 @@ bool TmcRead(int slot) {
   if (c == 0 && u == 0) return false;
   if (c == 0 || u < 4 || c > static_cast<uint64_t>(length) - s.ulOffset - 8 ||
       u > c * kMaxInflateRatio + 64) {
-    SetError(kqnav::kErrTmcBadData);
+    SetError(kqnav::kErrMapBadSeek);
     return false;
   }
   s.pData = static_cast<unsigned char*>(std::malloc(static_cast<size_t>(std::max(c, u)) + 1));
   auto* packed = static_cast<unsigned char*>(std::malloc(static_cast<size_t>(c) + 1));
   if (s.pData == nullptr || packed == nullptr) {
     std::free(packed);
-    SetError(kqnav::kErrTmcMemory);
+    SetError(kqnav::kErrMapNoMemory);
     return false;
   }
   unsigned long got = u;
@@ -109,7 +110,7 @@ bool TmcRead(int slot) {
                   PUB_uncompress(s.pData, &got, packed, c) == 0 && got == u;
   std::free(packed);
   if (!ok) {
-    SetError(kqnav::kErrTmcBadData);
+    SetError(kqnav::kErrMapBadSeek);
     return false;
   }
   s.ulDataLen = u;
@@ -120,18 +121,18 @@ bool TmcRead12(int slot) {
   TmcLaySlot& s = g_stTmcMapLay[slot];
   const long length = FileLength(g_ptmcmap);
   if (length < 0 || length > 0x7FFFFFF0L) {
-    SetError(kqnav::kErrTmcBadData);
+    SetError(kqnav::kErrMapBadSeek);
     return false;
   }
   s.pData = static_cast<unsigned char*>(std::malloc(static_cast<size_t>(length) + 1));
   if (s.pData == nullptr) {
-    SetError(kqnav::kErrTmcMemory);
+    SetError(kqnav::kErrMapNoMemory);
     return false;
   }
   ++g_lTmcBlockReads;
   if (length == 0) return true;
   if (!ReadAt(g_ptmcmap, 0, s.pData, static_cast<size_t>(length))) {
-    SetError(kqnav::kErrTmcBadData);
+    SetError(kqnav::kErrMapBadSeek);
     return false;
   }
   s.ulDataLen = static_cast<uint32_t>(length);
@@ -209,7 +210,7 @@ int Level0(TmcLayRef* refs, int32_t left, int32_t top, int32_t right, int32_t bo
     }
     uint32_t off = 0;
     if (!ReadCellOffset(refs[k].lMeshNo, &off)) {
-      SetError(kqnav::kErrTmcBadData);
+      SetError(kqnav::kErrMapBadSeek);
       Maptraffic_tmcFree(slot);
       return 0;
     }
