@@ -3,13 +3,14 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "guide_errors.h"
 #include "guide_facade.h"
 #include "guide_prompts.h"
-#include "route_map.h"
 #include "map_object.h"
 #include "nav_modules.h"
 #include "pub_error.h"
 #include "pub_path.h"
+#include "route_map.h"
 #include "sys_param.h"
 
 int32_t g_lYAW_NUM, g_lMAX_VERT_DIS, g_lMIN_VERT_DIS, g_lNO_VERT_POINT_TIME,
@@ -94,7 +95,7 @@ void FreeGuidance() {
 
 int SaveTo(const char* path) {
   if (!Guiding() || g_pGuideData == nullptr) {
-    kqnav::SetError(kErrGuideNotGuiding);
+    kqnav::SetError(kqnav::kErrGuideNotGuiding);
     return 0;
   }
   return RoutePro_SaveGuideData(g_pGuideData, path);
@@ -256,7 +257,7 @@ namespace {
 // from (a straight-line route needs none), builds nothing and leaves guidance as it is.
 bool RefusedBuild(const void* points, const void* chain, bool chainNeeded) {
   if (points != nullptr && (chain != nullptr || !chainNeeded)) return false;
-  kqnav::SetError(kErrGuideBuildRefused);
+  kqnav::SetError(kqnav::kErrGuideBuildFailed);
   return true;
 }
 
@@ -305,7 +306,7 @@ int GUIDE_SaveGuideDataEx(const char* path) { return SaveTo(path); }
 int GUIDE_LoadGuideData(const char* path) {
   // No file to read: the route being guided stays.
   if (path == nullptr) {
-    kqnav::SetError(kErrGuideFileOpen);
+    kqnav::SetError(kqnav::kErrGuideOpenFailed);
     return 0;
   }
   GUIDE_ReleaseGuide();

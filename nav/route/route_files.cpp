@@ -7,6 +7,7 @@
 #include "nav_modules.h"
 #include "pub_error.h"
 #include "pub_path.h"
+#include "route_errors.h"
 #include "search/route_search.h"
 #include "kq/user_file.h"
 
@@ -22,9 +23,6 @@ uint32_t g_ulLineDis;
 RouteLinkNode* g_pstShortRouteHead[5];
 
 namespace {
-
-constexpr uint32_t kErrRouteIdxMissing = kqnav::ErrorWord(kqnav::kModRoute, kqnav::kCatIO, 0x0A);
-constexpr uint32_t kErrRouteDataMissing = kqnav::ErrorWord(kqnav::kModRoute, kqnav::kCatIO, 0x09);
 
 // Cost factor of a road class per route style (length multiplier).
 constexpr double kRoadPara[kRouteStyles * kRouteClasses] = {
@@ -87,12 +85,12 @@ int ROUTE_Init(const char* /*mapRoot: the module takes the engine's map root*/) 
   CloseRouteFiles();
   g_pRouteIdxFp = OpenUnderMapRoot("%sidx%crouidx.dat");
   if (g_pRouteIdxFp == nullptr) {
-    kqnav::SetError(kErrRouteIdxMissing);
+    kqnav::SetError(kqnav::kErrRouteNoIndexFile);
     return 0;
   }
   g_pRouteDataFp = OpenUnderMapRoot("%schina%croute.dat");
   if (g_pRouteDataFp == nullptr) {
-    kqnav::SetError(kErrRouteDataMissing);
+    kqnav::SetError(kqnav::kErrRouteNoDataFile);
     return 0;  // the index file stays open until the release
   }
   Route_SetDefaultParam();

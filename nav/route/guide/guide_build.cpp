@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "guide_decode_util.h"
+#include "guide_errors.h"
 #include "guide_format.h"
 #include "guide_route.h"
 #include "map_traffic.h"
@@ -22,10 +23,6 @@ int32_t g_lCalcDisRoad;
 
 namespace {
 
-constexpr uint32_t kErrMemory = kqnav::ErrorWord(kqnav::kModGuide, kqnav::kCatMemory, 0);
-constexpr uint32_t kErrRecover = kqnav::ErrorWord(kqnav::kModGuide, kqnav::kCatNormal, 0x17);
-constexpr uint32_t kErrNoIndex = kqnav::ErrorWord(kqnav::kModGuide, kqnav::kCatNormal, 0x18);
-constexpr uint32_t kErrConnectors = kqnav::ErrorWord(kqnav::kModGuide, kqnav::kCatNormal, 0x19);
 constexpr int kFormJunctionLink = 4;
 constexpr uint8_t kFormConnector = 15, kClassConnector = 17;
 constexpr uint8_t kSoundDestination = 22, kSoundWayPoint0 = 85;
@@ -105,7 +102,7 @@ int FinishRecovery(GuideRoute* route, GuideRoadIndexEntry* entries, int count, i
     return 0;
   if (bad > 0) {
     RoutePro_HandleBadRoad(route);
-    kqnav::SetError(kErrConnectors);
+    kqnav::SetError(kqnav::kErrGuideRoadsReplaced);
   }
   if (route->lTotalRoad <= 0) return 0;
   GuideRoad& last = route->pGuideRoad[route->lTotalRoad - 1];
@@ -120,13 +117,13 @@ int RoutePro_RecoverEx(GuideRoute* route, RouteLinkNode* chain) {
   if (route == nullptr) return 0;
   MeshDataObject* o = nullptr;
   if (!DATA_CreateMeshDataObject(g_szMapDataPath, &o)) {
-    kqnav::SetError(kErrMemory);
+    kqnav::SetError(kqnav::kErrGuideNoMemory);
     return 0;
   }
   GuideRoadIndexEntry* e = nullptr;
   const int count = DATA_GetGuideRoadIndexEx2(o, chain, &e);
   if (count <= 0) {
-    kqnav::SetError(kErrNoIndex);
+    kqnav::SetError(kqnav::kErrGuideNoIndexEntry);
     std::free(e);
     DATA_DestroyMeshDataObject(o);
     return 0;
@@ -134,7 +131,7 @@ int RoutePro_RecoverEx(GuideRoute* route, RouteLinkNode* chain) {
   route->pGuideRoad = static_cast<GuideRoad*>(std::calloc(
       static_cast<size_t>(count) + static_cast<size_t>(route->lRoadInfoNum), sizeof(GuideRoad)));
   if (route->pGuideRoad == nullptr) {
-    kqnav::SetError(kErrMemory);
+    kqnav::SetError(kqnav::kErrGuideNoMemory);
     return FinishRecovery(route, e, 0, 0, o);
   }
   route->lTotalRoad = count;
@@ -177,13 +174,13 @@ int RoutePro_Recover(GuideRoute* route, const int32_t* chain) {
   if (route == nullptr) return 0;
   MeshDataObject* o = nullptr;
   if (!DATA_CreateMeshDataObject(g_szMapDataPath, &o)) {
-    kqnav::SetError(kErrMemory);
+    kqnav::SetError(kqnav::kErrGuideNoMemory);
     return 0;
   }
   GuideRoadIndexEntry* e = nullptr;
   const int count = DATA_GetGuideRoadIndex(o, chain, &e);
   if (count <= 0) {
-    kqnav::SetError(kErrNoIndex);
+    kqnav::SetError(kqnav::kErrGuideNoIndexEntry);
     std::free(e);
     DATA_DestroyMeshDataObject(o);
     return 0;
@@ -191,7 +188,7 @@ int RoutePro_Recover(GuideRoute* route, const int32_t* chain) {
   route->pGuideRoad = static_cast<GuideRoad*>(std::calloc(
       static_cast<size_t>(count) + static_cast<size_t>(route->lRoadInfoNum), sizeof(GuideRoad)));
   if (route->pGuideRoad == nullptr) {
-    kqnav::SetError(kErrMemory);
+    kqnav::SetError(kqnav::kErrGuideNoMemory);
     return FinishRecovery(route, e, 0, 0, o);
   }
   route->lTotalRoad = count;
@@ -219,7 +216,7 @@ int RoutePro_Recover_Linear(GuideRoute* route) {
   auto* roads = static_cast<GuideRoad*>(
       std::calloc(static_cast<size_t>(route->lRoadInfoNum - 1), sizeof(GuideRoad)));
   if (roads == nullptr) {
-    kqnav::SetError(kErrMemory);
+    kqnav::SetError(kqnav::kErrGuideNoMemory);
     return 0;
   }
   route->pGuideRoad = roads;
@@ -230,7 +227,7 @@ int RoutePro_Recover_Linear(GuideRoute* route) {
     GuideRoad& r = roads[built];
     r.pPoint = static_cast<MAPPOINT*>(std::malloc(2 * sizeof(MAPPOINT)));
     if (r.pPoint == nullptr) {
-      kqnav::SetError(kErrMemory);
+      kqnav::SetError(kqnav::kErrGuideNoMemory);
       route->lTotalRoad = built;
       return 0;
     }
@@ -343,7 +340,7 @@ int RoutePro_ReleaseGuideData(GuideRoute* route) {
 int RoutePro_GetGuideRouteEx(const ROADINFO* points, int count, int mode, RouteLinkNode* chain) {
   GuideRoute* r = NewRoute(points, count);
   if (r == nullptr) {
-    kqnav::SetError(kErrMemory);
+    kqnav::SetError(kqnav::kErrGuideNoMemory);
     return 0;
   }
   if (g_kqNEGlobal.cRouteStyle == 5) {
@@ -356,7 +353,7 @@ int RoutePro_GetGuideRouteEx(const ROADINFO* points, int count, int mode, RouteL
       r->RoadInfo[0].lMeshNo = static_cast<int32_t>(
           (static_cast<uint32_t>(r->RoadInfo[0].lMeshNo) & ~1u) | (chain->ulCode & 1));
     if (!RoutePro_RecoverEx(r, chain)) {
-      kqnav::SetError(kErrRecover);
+      kqnav::SetError(kqnav::kErrGuideBuildFailed);
       RoutePro_ReleaseGuideData(r);
       return 0;
     }
@@ -368,14 +365,14 @@ int RoutePro_GetGuideRouteEx(const ROADINFO* points, int count, int mode, RouteL
 GuideRoute* RoutePro_BuildRoute(const ROADINFO* points, int count, RouteLinkNode* chain) {
   GuideRoute* r = NewRoute(points, count);
   if (r == nullptr) {
-    kqnav::SetError(kErrMemory);
+    kqnav::SetError(kqnav::kErrGuideNoMemory);
     return nullptr;
   }
   if (chain != nullptr)
     r->RoadInfo[0].lMeshNo = static_cast<int32_t>(
         (static_cast<uint32_t>(r->RoadInfo[0].lMeshNo) & ~1u) | (chain->ulCode & 1));
   if (!RoutePro_RecoverEx(r, chain)) {
-    kqnav::SetError(kErrRecover);
+    kqnav::SetError(kqnav::kErrGuideBuildFailed);
     RoutePro_ReleaseGuideData(r);
     return nullptr;
   }
@@ -387,7 +384,7 @@ GuideRoute* RoutePro_BuildRoute(const ROADINFO* points, int count, RouteLinkNode
 int RoutePro_GetGuideRoute(const ROADINFO* points, int count, const int32_t* chain) {
   GuideRoute* r = NewRoute(points, count);
   if (r == nullptr) {
-    kqnav::SetError(kErrMemory);
+    kqnav::SetError(kqnav::kErrGuideNoMemory);
     return 0;
   }
   if (g_kqNEGlobal.cRouteStyle == 5) {
@@ -401,7 +398,7 @@ int RoutePro_GetGuideRoute(const ROADINFO* points, int count, const int32_t* cha
           static_cast<int32_t>((static_cast<uint32_t>(r->RoadInfo[0].lMeshNo) & ~1u) |
                                (static_cast<uint32_t>(chain[0]) & 1));
     if (!RoutePro_Recover(r, chain)) {
-      kqnav::SetError(kErrRecover);
+      kqnav::SetError(kqnav::kErrGuideBuildFailed);
       RoutePro_ReleaseGuideData(r);
       return 0;
     }

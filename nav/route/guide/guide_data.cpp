@@ -7,19 +7,19 @@
 #include <cstring>
 #include <vector>
 
+#include "guide_errors.h"
 #include "guide_format.h"
 #include "guide_route.h"
+#include "kq/user_file.h"
 #include "pub_error.h"
 #include "pub_path.h"
 #include "search/route_search.h"
 #include "version_check.h"
-#include "kq/user_file.h"
 
 namespace {
 
 using namespace kqroute::guidefmt;
 
-constexpr uint32_t kErrGuideFile = kqnav::ErrorWord(kqnav::kModGuide, kqnav::kCatIO, 3);
 // Bounds of the work one search result can cause.
 constexpr size_t kMaxChainElements = 1000000;
 constexpr size_t kMaxIndexEntries = 2000000;
@@ -89,7 +89,7 @@ int DATA_GetGuideRoadIndexEx2(MeshDataObject* o, const RouteLinkNode* chain,
   if (o->pIdxFp == nullptr) {
     o->pIdxFp = OpenGuideFile(o, "idx", "guideidx0.dat", &idxSize);
     if (o->pIdxFp == nullptr) {
-      kqnav::SetError(kErrGuideFile);
+      kqnav::SetError(kqnav::kErrGuideOpenFailed);
       return 0;
     }
   } else if (std::fseek(o->pIdxFp, 0, SEEK_END) != 0 || (idxSize = std::ftell(o->pIdxFp)) < 0) {
@@ -140,7 +140,7 @@ int DATA_GetGuideMeshData2(MeshDataObject* o, const GuideRoadIndexEntry* entry) 
   if (o->pDataFp == nullptr) {
     o->pDataFp = OpenGuideFile(o, "china", "guide0.dat", &o->lDataSize);
     if (o->pDataFp == nullptr) {
-      kqnav::SetError(kErrGuideFile);
+      kqnav::SetError(kqnav::kErrGuideOpenFailed);
       return 0;
     }
   }
@@ -165,7 +165,7 @@ int DATA_GetUpRoadGuideData(MeshDataObject* o, const GuideRoadIndexEntry* entry,
   long size = 0;
   FILE* f = OpenGuideFile(o, dir, name, &size);
   if (f == nullptr) {
-    kqnav::SetError(kErrGuideFile);
+    kqnav::SetError(kqnav::kErrGuideOpenFailed);
     return 0;
   }
   int result = 0;

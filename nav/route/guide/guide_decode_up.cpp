@@ -6,6 +6,7 @@
 
 #include "geometry.h"
 #include "guide_decode_util.h"
+#include "guide_errors.h"
 #include "guide_format.h"
 #include "guide_prompts.h"
 #include "guide_route.h"
@@ -17,7 +18,6 @@ using namespace kqroute::guide;
 
 namespace {
 
-constexpr uint32_t kErrDecodeMemory = kqnav::ErrorWord(kqnav::kModGuide, kqnav::kCatMemory, 0);
 constexpr int kOldHeadSize = 16;
 constexpr int kMaxRunRoads = 0x8000;
 
@@ -315,7 +315,8 @@ int RoutePro_GetRoadEx(GuideRoadIndexEntry* entries, int i, int count, GuideRoad
     GuideRoad* r = &roads[i + k];
     const bool last = k == run - 1;
     if (!DecodeUpRoad(b, &rd, e, e.lGuideNo + k, last, nextNo, r)) {
-      if (r->pPoint == nullptr || r->pDistance == nullptr) kqnav::SetError(kErrDecodeMemory);
+      if (r->pPoint == nullptr || r->pDistance == nullptr)
+        kqnav::SetError(kqnav::kErrGuideNoMemory);
       for (int m = 0; m <= k; ++m) RoutePro_FreeRoad(&roads[i + m]);
       return 0;
     }
@@ -352,7 +353,7 @@ int RoutePro_GetGeomData(MeshDataObject* o, GuideRoadIndexEntry* e, GuideRoad* r
   r->pPoint = static_cast<MAPPOINT*>(
       std::malloc(sizeof(MAPPOINT) * static_cast<size_t>(n + (hasJunction ? kJunctionRoom : 0))));
   if (r->pPoint == nullptr) {
-    kqnav::SetError(kErrDecodeMemory);
+    kqnav::SetError(kqnav::kErrGuideNoMemory);
     return 0;
   }
   for (int k = 0; k < n; ++k) {

@@ -9,6 +9,7 @@
 #include "guide_sound_state.h"
 #include "nav_modules.h"
 #include "pub_error.h"
+#include "route_errors.h"
 #include "route_map.h"
 #include "search/route_search.h"
 #include "sys_param.h"
@@ -136,7 +137,8 @@ int RouteSou_ResetRoutePlan(GuideRoute* route) {
     g_stRouteParam.ulReplanDist = replanDist / 2;
   }
   const uint32_t errBefore = g_ul32ErrorCode;
-  if (ROUTE_GetRoutePlan(kGuideMaxSlots, slots, 1, 0) == 0 && g_ul32ErrorCode == kErrRouteTooLong)
+  if (ROUTE_GetRoutePlan(kGuideMaxSlots, slots, 1, 0) == 0 &&
+      g_ul32ErrorCode == kqnav::kErrRouteTooLong)
     g_ul32ErrorCode = errBefore;  // too long to re-plan: guidance goes on along the old route
   g_stRouteParam.ulReplanDist = replanDist;
   return 1;

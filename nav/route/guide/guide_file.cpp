@@ -6,12 +6,13 @@
 #include <vector>
 
 #include "file_head.h"
+#include "guide_errors.h"
 #include "guide_prompts.h"
-#include "kq/user_file.h"
 #include "le_codec.h"
 #include "pub_error.h"
 #include "pub_path.h"
 #include "sys_param.h"
+#include "kq/user_file.h"
 
 namespace {
 
@@ -169,7 +170,7 @@ TextResult GetText(FileCursor& c, uint8_t len, uint8_t** out) {
 // 0 ok, else the error word.
 uint32_t GetRoad(FileCursor& c, GuideRoad* r) {
   const uint8_t* h = nullptr;
-  if (!c.Take(kGuideFileRoadHead, &h)) return kErrGuideFileShort;
+  if (!c.Take(kGuideFileRoadHead, &h)) return kqnav::kErrGuideFileShort;
   r->ulMeshKey = kqnav::DecodeU32(h + 0);
   r->nRoadID = kqnav::DecodeI16(h + 4);
   r->nJoinPoint = kqnav::DecodeU16(h + 6);
@@ -202,17 +203,17 @@ uint32_t GetRoad(FileCursor& c, GuideRoad* r) {
                {h[15], reinterpret_cast<uint8_t**>(&r->szEName), &r->cENameLen}};
   for (auto& t : texts) {
     const TextResult res = GetText(c, t.len, t.dst);
-    if (res == TextResult::kShort) return kErrGuideFileShort;
-    if (res == TextResult::kNoMemory) return kErrGuideFileMemory;
+    if (res == TextResult::kShort) return kqnav::kErrGuideFileShort;
+    if (res == TextResult::kNoMemory) return kqnav::kErrGuideNoMemory;
     *t.lenField = t.len;
   }
   // The point count is checked against the bytes that remain before anything is allocated.
-  if (n < 0 || static_cast<uint64_t>(n) * 12u > c.left) return kErrGuideFileShort;
+  if (n < 0 || static_cast<uint64_t>(n) * 12u > c.left) return kqnav::kErrGuideFileShort;
   r->lPointNum = n;
   if (n == 0) return 0;
   r->pDistance = static_cast<int32_t*>(std::malloc(sizeof(int32_t) * static_cast<size_t>(n)));
   r->pPoint = static_cast<MAPPOINT*>(std::malloc(sizeof(MAPPOINT) * static_cast<size_t>(n)));
-  if (r->pDistance == nullptr || r->pPoint == nullptr) return kErrGuideFileMemory;
+  if (r->pDistance == nullptr || r->pPoint == nullptr) return kqnav::kErrGuideNoMemory;
   for (int32_t i = 0; i < n; ++i) c.I32(&r->pDistance[i]);
   for (int32_t i = 0; i < n; ++i) {
     c.I32(&r->pPoint[i].x);
@@ -240,8 +241,8 @@ void HoldIndexesToWhatLoaded(GuideRoute* r) {
 bool ReadWhole(const char* path, std::vector<uint8_t>* out, uint32_t* err) {
   const kq::userfile::Status st = kq::userfile::ReadAll(path, kGuideFileMaxSize, out);
   *err = st == kq::userfile::Status::kOk         ? 0
-         : st == kq::userfile::Status::kTooLarge ? kErrGuideFileShort
-                                                 : kErrGuideFileOpen;
+         : st == kq::userfile::Status::kTooLarge ? kqnav::kErrGuideFileShort
+                                                 : kqnav::kErrGuideOpenFailed;
   return st == kq::userfile::Status::kOk;
 }
 
@@ -270,11 +271,11 @@ bool GuideFile_DefaultPath(char* out, size_t size) {
 
 int RoutePro_SaveGuideData(GuideRoute* route, const char* path) {
   if (!(g_kqNEGlobal.ulFlags & KQFLAG_GUIDING) || route == nullptr) {
-    kqnav::SetError(kErrGuideNotGuiding);
+    kqnav::SetError(kqnav::kErrGuideNotGuiding);
     return 0;
   }
   if (path == nullptr) {
-    kqnav::SetError(kErrGuideFileOpen);
+    kqnav::SetError(kqnav::kErrGuideOpenFailed);
     return 0;
   }
   if (route == g_pGuideData && g_lCalcDisRoad != route->lTotalRoad)
@@ -317,7 +318,7 @@ int RoutePro_SaveGuideData(GuideRoute* route, const char* path) {
                          static_cast<int>(o.size() - KQ_CHECKCODE_SIZE), 0, &code);
   kqnav::EncodeU32(o.data(), code);
   if (!GuideFile_Replace(path, o.data(), o.size())) {
-    kqnav::SetError(kErrGuideFileOpen);
+    kqnav::SetError(kqnav::kErrGuideOpenFailed);
     return 0;
   }
   return 1;
@@ -329,7 +330,7 @@ GuideRoute* RoutePro_LoadLocalGuideRoad(const char* path, int empty, uint8_t* ro
   uint32_t err = 0;
   // A file that cannot be read fails the check code: no error word.
   if (!ReadWhole(path, &file, &err)) {
-    if (err != kErrGuideFileOpen) kqnav::SetError(err);
+    if (err != kqnav::kErrGuideOpenFailed) kqnav::SetError(err);
     return nullptr;
   }
   // A file with a wrong check code is ignored without an error word.
@@ -339,14 +340,14 @@ GuideRoute* RoutePro_LoadLocalGuideRoad(const char* path, int empty, uint8_t* ro
                           kqnav::DecodeU32(file.data())))
     return nullptr;
   if (file.size() < static_cast<size_t>(kGuideFileFixedSize)) {
-    kqnav::SetError(kErrGuideFileShort);
+    kqnav::SetError(kqnav::kErrGuideFileShort);
     return nullptr;
   }
   FILEHEAD head{};
   kqnav::DecodeFileHead(file.data() + KQ_CHECKCODE_SIZE, &head);
   if (std::strncmp(head.szVersion, kGuideFileVersion, sizeof kGuideFileVersion) != 0) {
     if (empty == 1) GuideFile_Replace(path, nullptr, 0);
-    kqnav::SetError(kErrGuideVersion);
+    kqnav::SetError(kqnav::kErrGuideFileVersion);
     return nullptr;
   }
   FileCursor c{file.data() + KQ_CHECKCODE_SIZE + KQ_FILEHEAD_SIZE,
@@ -357,7 +358,7 @@ GuideRoute* RoutePro_LoadLocalGuideRoad(const char* path, int empty, uint8_t* ro
 
   auto* r = static_cast<GuideRoute*>(std::calloc(1, sizeof(GuideRoute)));
   if (r == nullptr) {
-    kqnav::SetError(kErrGuideFileMemory);
+    kqnav::SetError(kqnav::kErrGuideNoMemory);
     return nullptr;
   }
   // The fixed part is there whole (size checked above).
@@ -386,12 +387,12 @@ GuideRoute* RoutePro_LoadLocalGuideRoad(const char* path, int empty, uint8_t* ro
   if (total <= 0 || static_cast<uint64_t>(total) * kGuideFileRoadHead > c.left ||
       r->lRoadInfoNum < 0 || r->lRoadInfoNum > kGuideMaxSlots || r->lMaxPointNum < 0 ||
       static_cast<uint64_t>(r->lMaxPointNum) * 12u > c.left)
-    bad = kErrGuideFileShort;
+    bad = kqnav::kErrGuideFileShort;
   if (bad == 0) {
     r->pGuideRoad =
         static_cast<GuideRoad*>(std::calloc(static_cast<size_t>(total), sizeof(GuideRoad)));
     if (r->pGuideRoad == nullptr)
-      bad = kErrGuideFileMemory;
+      bad = kqnav::kErrGuideNoMemory;
     else
       r->lTotalRoad = total;
   }
@@ -400,7 +401,7 @@ GuideRoute* RoutePro_LoadLocalGuideRoad(const char* path, int empty, uint8_t* ro
   if (bad == 0) {
     const int32_t entries = r->lMaxPointNum * 2 + 20 > 200 ? r->lMaxPointNum * 2 + 20 : 200;
     r->pWorkBuf = std::calloc(static_cast<size_t>(entries), 24);
-    if (r->pWorkBuf == nullptr) bad = kErrGuideFileMemory;
+    if (r->pWorkBuf == nullptr) bad = kqnav::kErrGuideNoMemory;
   }
   if (bad != 0) {
     RoutePro_ReleaseGuideData(r);
@@ -419,20 +420,20 @@ GuideRoute* RoutePro_LoadNetGuideRoad(const NETGUIDEDATA* net) {
   if (net == nullptr || net->lRoadInfoNum < 2 || net->lRoadInfoNum > kGuideMaxSlots ||
       net->lTotalRoad <= 0 || net->pNetGuideRoad == nullptr ||
       (g_kqNEGlobal.ulFlags & KQFLAG_GUIDING)) {
-    kqnav::SetError(kErrGuideNetRefused);
+    kqnav::SetError(kqnav::kErrGuideOutsideRouteRefused);
     return nullptr;
   }
   for (int32_t i = 0; i < net->lTotalRoad; ++i) {
     const NETGUIDEROAD& nr = net->pNetGuideRoad[i];
     if (nr.lPointNum < 0 || (nr.lPointNum > 0 && nr.pPoint == nullptr) ||
         (nr.cNameLen > 0 && nr.szRoadName == nullptr)) {
-      kqnav::SetError(kErrGuideNetRefused);
+      kqnav::SetError(kqnav::kErrGuideOutsideRouteRefused);
       return nullptr;
     }
   }
   auto* r = static_cast<GuideRoute*>(std::calloc(1, sizeof(GuideRoute)));
   if (r == nullptr) {
-    kqnav::SetError(kErrGuideFileMemory);
+    kqnav::SetError(kqnav::kErrGuideNoMemory);
     return nullptr;
   }
   r->lRoadInfoNum = net->lRoadInfoNum;
@@ -442,7 +443,7 @@ GuideRoute* RoutePro_LoadNetGuideRoad(const NETGUIDEDATA* net) {
       static_cast<GuideRoad*>(std::calloc(static_cast<size_t>(net->lTotalRoad), sizeof(GuideRoad)));
   if (r->pGuideRoad == nullptr) {
     std::free(r);
-    kqnav::SetError(kErrGuideFileMemory);
+    kqnav::SetError(kqnav::kErrGuideNoMemory);
     return nullptr;
   }
   r->lTotalRoad = net->lTotalRoad;
@@ -477,7 +478,7 @@ GuideRoute* RoutePro_LoadNetGuideRoad(const NETGUIDEDATA* net) {
     if (!ok) {
       g.lPointNum = 0;
       RoutePro_ReleaseGuideData(r);
-      kqnav::SetError(kErrGuideFileMemory);
+      kqnav::SetError(kqnav::kErrGuideNoMemory);
       return nullptr;
     }
     g.lTurnPoint = nr.lPointNum - 1;

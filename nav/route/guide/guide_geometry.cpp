@@ -8,6 +8,7 @@
 
 #include "geometry.h"
 #include "guide_decode_util.h"
+#include "guide_errors.h"
 #include "guide_format.h"
 #include "guide_route.h"
 #include "pub_error.h"
@@ -17,7 +18,6 @@ using kqroute::guidefmt::Sat32;
 
 namespace {
 
-constexpr uint32_t kErrGeoMemory = kqnav::ErrorWord(kqnav::kModGuide, kqnav::kCatMemory, 0);
 constexpr int32_t kNoFootDist = 200000000;
 constexpr int kWorkEntrySize = 24;
 
@@ -193,7 +193,7 @@ int RoutePro_GetWayPointVertLine(GuideRoute* route) {
       g.cSoundType = static_cast<uint8_t>(85 + i);
     } else if (idx + 1 < g.lPointNum) {
       if (!SplitRoad(route, r, idx, foot, i)) {
-        kqnav::SetError(kErrGeoMemory);
+        kqnav::SetError(kqnav::kErrGuideNoMemory);
         return 0;
       }
     }
@@ -349,7 +349,7 @@ int RoutePro_GetStatInfo(GuideRoute* route) {
       r.pDistance =
           static_cast<int32_t*>(std::malloc(sizeof(int32_t) * static_cast<size_t>(r.lPointNum)));
       if (r.pDistance == nullptr) {
-        kqnav::SetError(kErrGeoMemory);
+        kqnav::SetError(kqnav::kErrGuideNoMemory);
         return 0;
       }
       for (int k = 0; k < r.lPointNum; ++k) {
@@ -389,7 +389,7 @@ int RoutePro_CalcRoadDis(GuideRoute* route, int first, int portion) {
       g.pDistance =
           static_cast<int32_t*>(std::malloc(sizeof(int32_t) * static_cast<size_t>(g.lPointNum)));
       if (g.pDistance == nullptr) {
-        kqnav::SetError(kErrGeoMemory);
+        kqnav::SetError(kqnav::kErrGuideNoMemory);
         g_lCalcDisRoad = r;
         return 0;
       }

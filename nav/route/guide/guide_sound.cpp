@@ -8,6 +8,7 @@
 
 #include "car_info.h"
 #include "geometry.h"
+#include "guide_errors.h"
 #include "guide_facade.h"
 #include "guide_prompts.h"
 #include "guide_sound_state.h"
@@ -443,7 +444,7 @@ int RouteSou_GetNaviSound(char* text, int size) {
   const int32_t m = m_stVehicle.lManeuver;
   const int32_t dist = std::max(0, m_stVehicle.lManeuverDis - g_lYAW_DIS_ADJUST_VALUE);
   if (route == nullptr || m < 0 || route->pGuideRoad[m].cSoundType > 91 || dist < kRepeatMinDis) {
-    kqnav::SetError(kErrGuideNoPrompt);
+    kqnav::SetError(kqnav::kErrGuideNoPrompt);
     return 0;
   }
   if (text == nullptr || size <= 0) return 0;

@@ -31,11 +31,9 @@ constexpr int32_t kGuidePostRange = 2000;
 // Prompt codes of warnings and lane advice.
 constexpr uint8_t kWarnCodeFirst = 5, kWarnCodeLast = 20;
 constexpr uint8_t kCodeDestination = 22, kCodeWayPointFirst = 86, kCodeWayPointLast = 89;
-constexpr uint32_t kErrGuideNoPrompt = 0x400001c;
 // Settings flag: a repeated re-plan avoids the road just left, beyond this remaining distance (m).
 constexpr uint32_t kFlagReplanAvoid = 0x100;
 constexpr int32_t kReplanAvoidRemain = 5000;
-constexpr uint32_t kErrRouteTooLong = 0x3000023;
 
 // Where the vehicle was last found on the route, and the maneuver ahead of it.
 struct VehicleOnRoute {

@@ -10,6 +10,7 @@
 #include "arrows.h"
 #include "geometry.h"
 #include "ground_transf.h"
+#include "guide_errors.h"
 #include "guide_sound_state.h"
 #include "line_clip.h"
 #include "pub_buffers.h"
@@ -271,7 +272,7 @@ int RouteMap_GetPathObject2(const GuideRoute* route, PATHOBJECT* path, int32_t f
   if (ok) ok = AddManeuverArrow(route, view, path);
   if (!ok) {
     RouteMap_FreePathObject(path);
-    kqnav::SetError(kErrRouteMapMemory);
+    kqnav::SetError(kqnav::kErrGuideNoMemory);
     return 0;
   }
   return 1;
@@ -325,7 +326,7 @@ int RouteMap_GetArrowEx(const GuideRoute* route, GuideArrow* arrow, int32_t road
   Grown<WorldLineObj> shaft;
   if (!Add3DLines(world, n, kPath3DLineKind, view, &shaft)) {
     Free3DLines(shaft.p, shaft.n);
-    kqnav::SetError(kErrRouteMapMemory);
+    kqnav::SetError(kqnav::kErrGuideNoMemory);
     return 0;
   }
   arrow->pShaft = shaft.p;
@@ -368,7 +369,7 @@ int MultGuide_GetMultPathObject(PATHOBJECTEX** out) {
     if (p == nullptr || RouteMap_GetPathObject(r, p, &g_MainMap) != 1) {
       std::free(p);
       MultGuide_FreePathObject();
-      kqnav::SetError(kErrRouteMapMemory);
+      kqnav::SetError(kqnav::kErrGuideNoMemory);
       return 0;
     }
     p->lWord2 = s;  // the route's slot

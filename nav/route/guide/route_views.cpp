@@ -8,6 +8,7 @@
 
 #include "car_info.h"
 #include "geometry.h"
+#include "guide_errors.h"
 #include "map_view_move.h"
 #include "pub_error.h"
 #include "route_map.h"
@@ -44,7 +45,7 @@ int BuildPicture(const GuideRoute* route, MAPVIEWOBJECT** out, int32_t lon, int3
   if (!PictureScreen(&s)) return 0;
   auto* v = static_cast<MAPVIEWOBJECT*>(std::calloc(1, sizeof(MAPVIEWOBJECT)));
   if (v == nullptr) {
-    kqnav::SetError(kErrRouteMapMemory);
+    kqnav::SetError(kqnav::kErrGuideNoMemory);
     return 0;
   }
   MAPOBJ view{};
@@ -114,7 +115,7 @@ int MultViews(MAPVIEWOBJECT** views, bool car) {
   if (!AnyAlternative()) return 0;
   auto* all = static_cast<MAPVIEWOBJECT*>(std::calloc(kMultRoutes, sizeof(MAPVIEWOBJECT)));
   if (all == nullptr) {
-    kqnav::SetError(kErrRouteMapMemory);
+    kqnav::SetError(kqnav::kErrGuideNoMemory);
     return 0;
   }
   int n = 0;

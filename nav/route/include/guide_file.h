@@ -10,16 +10,6 @@ constexpr int kGuideFileRoadHead = 60;
 constexpr char kGuideFileVersion[] = "V 1.04";
 constexpr char kGuideFileName[] = "GuideRoad.dat";
 
-// Error words of the guide-route file and outside routes.
-// A route that cannot be built (also a building call without its points or chain).
-constexpr uint32_t kErrGuideBuildRefused = 0x4000017;
-constexpr uint32_t kErrGuideNotGuiding = 0x400001a;
-constexpr uint32_t kErrGuideNetRefused = 0x400001b;
-constexpr uint32_t kErrGuideVersion = 0x4000021;
-constexpr uint32_t kErrGuideFileMemory = 0x4010000;
-constexpr uint32_t kErrGuideFileOpen = 0x4020003;
-constexpr uint32_t kErrGuideFileShort = 0x4020008;
-
 // A route planned outside; the caller owns the record and its arrays.
 struct NETGUIDEROAD {
   uint8_t cRoadLevel;

@@ -22,7 +22,6 @@ constexpr int8_t kPathArrowKind = 1;
 constexpr uint8_t kPathCurrentRoad = 0x02;  // line flag of the road the vehicle is on
 constexpr uint8_t kPerspectiveMode = 2;     // view mode with a 3D camera
 constexpr double kArrowHeadOutside = -20.0;
-constexpr uint32_t kErrRouteMapMemory = 0x4010000;
 // Junction zoom: units per pixel kept within these bounds.
 constexpr int32_t kZoomUnitMin = 5, kZoomUnitMax = 50;
 // Roads of a class above this show no junction zoom.
@@ -47,7 +46,7 @@ extern ZOOMOBJECT g_ZoomObject;      // junction zoom
 
 // Path of roads [from, to] of `route` in `view` (the whole route for from 0, to -1); the
 // current maneuver's arrow when `route` is the guided one. 1 built (possibly empty), 0 on a
-// failed allocation (error word 0x4010000, nothing left allocated).
+// failed allocation (error word kErrGuideNoMemory, nothing left allocated).
 int RouteMap_GetPathObject(const GuideRoute* route, PATHOBJECT* path, const MAPOBJ* view);
 int RouteMap_GetPathObject2(const GuideRoute* route, PATHOBJECT* path, int32_t from, int32_t to,
                             const MAPOBJ* view, int simulated);
