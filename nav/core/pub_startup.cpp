@@ -9,6 +9,7 @@
 #include "nav_modules.h"
 #include "pub_buffers.h"
 #include "pub_error.h"
+#include "pub_errors.h"
 #include "pub_path.h"
 #include "scale_tables.h"
 #include "sys_param.h"
@@ -79,7 +80,7 @@ int PUB_Initialize(const char* mapRoot, const char* poiRoot, const char* userRoo
   if (!kqnav::CopyRoot(g_szMapDataPath, mapRoot) || !kqnav::CopyRoot(g_szPOIDataPath, poiRoot) ||
       !kqnav::CopyRoot(g_szUserDataPath, userRoot) || !kqnav::CopyRoot(g_pPubDir, mapRoot)) {
     g_szMapDataPath[0] = g_szPOIDataPath[0] = g_szUserDataPath[0] = g_pPubDir[0] = '\0';
-    kqnav::SetError(kqnav::ErrorWord(kqnav::kModPublic, kqnav::kCatIO, kqnav::kIOInvalidPath));
+    kqnav::SetError(kqnav::kErrPubBadRoot);
     return 0;
   }
   g_chSlash = PUB_GetSlash(mapRoot);

@@ -5,6 +5,7 @@
 
 #include "geometry.h"
 #include "nav_modules.h"
+#include "poi_errors.h"
 #include "poi_search_walk.h"
 #include "pub_error.h"
 #include "sys_param.h"
@@ -101,7 +102,7 @@ int SubAdmin(int32_t code, ADMININFO** out, bool system) {
   const int32_t prov = code / 10000, city = (code / 100) % 100, district = code % 100;
   if (prov > 99 || code < 0 || out == nullptr || p.iLibState <= 0 || p.pstSubAdminList == nullptr ||
       p.pstAreaList == nullptr) {
-    if (system) kqnav::SetError(kErrBadCode);
+    if (system) kqnav::SetError(kqnav::kErrPoiBadArgument);
     return 0;
   }
   ADMININFO* list = static_cast<ADMININFO*>(p.pstSubAdminList);
@@ -175,7 +176,7 @@ int KQPF_GetAdminInfo(int32_t code, ADMININFOEX* out, int32_t* lon, int32_t* lat
   POIPARAMS& p = g_stPoiParams;
   if (code <= 10000 || code / 10000 > 99 || out == nullptr || p.iLibState <= 0 ||
       p.pstAreaList == nullptr) {
-    kqnav::SetError(kErrBadCode);
+    kqnav::SetError(kqnav::kErrPoiBadArgument);
     return 0;
   }
   std::memset(out, 0, sizeof *out);
@@ -219,7 +220,7 @@ int KQPF_GetClassInfo(int32_t code, CLASSINFO** out) {
   const int16_t cls = static_cast<int16_t>(code);
   if (cls < 0 || cls / 100 > 17 || p.iLibState <= 0 || out == nullptr ||
       p.pstClassList == nullptr || p.pstClsList == nullptr) {
-    if (p.iLibState > 0) kqnav::SetError(kErrBadCode);
+    if (p.iLibState > 0) kqnav::SetError(kqnav::kErrPoiBadArgument);
     return 0;
   }
   CLASSINFO* list = static_cast<CLASSINFO*>(p.pstClassList);
@@ -270,7 +271,7 @@ int KQPF_GetClassInfo(int32_t code, CLASSINFO** out) {
 int KQPF_GetNearPOI(int32_t lon, int32_t lat, POI* out) {
   POIPARAMS& p = g_stPoiParams;
   if (p.iLibState <= 0 || out == nullptr) {
-    if (out != nullptr) kqnav::SetError(kErrBadCode);
+    if (out != nullptr) kqnav::SetError(kqnav::kErrPoiBadArgument);
     return 0;
   }
   p.iPoiNum = 0;

@@ -8,6 +8,7 @@
 
 #include "le_codec.h"
 #include "mesh_cache.h"
+#include "poi_errors.h"
 #include "poi_file_format.h"
 #include "poi_index_words.h"
 #include "poi_io.h"
@@ -28,7 +29,7 @@ void FreeBuf(T*& p) {
 }
 
 bool Refuse() {
-  kqnav::SetError(kqnav::poi::kErrBadData);
+  kqnav::SetError(kqnav::kErrPoiBadSeek);
   return false;
 }
 
@@ -236,7 +237,7 @@ int KQPF_AreaMemMalloc(void) {
     p.pstMeshList = static_cast<POIMESHINFO*>(std::malloc(sizeof(POIMESHINFO) * p.iMeshCap));
     if ((p.iDataBufSize > 0 && p.pDataBuf == nullptr) || !p.pusIndex || !p.pucMark ||
         !p.pstMeshList) {
-      kqnav::SetError(kqnav::poi::kErrMemory);
+      kqnav::SetError(kqnav::kErrPoiNoMemory);
       result = 0;
     }
   }
@@ -423,7 +424,7 @@ int PUSER_AreaMemMalloc(void) {
     p.pucMark = static_cast<unsigned char*>(std::malloc(p.iIndexCap + 1u));
     p.pstMeshList = static_cast<POIMESHINFO*>(std::malloc(sizeof(POIMESHINFO) * (p.iMeshCap + 1u)));
     if (!p.pDataBuf || !p.pusIndex || !p.pucMark || !p.pstMeshList) {
-      kqnav::SetError(kqnav::poi::kErrMemory);
+      kqnav::SetError(kqnav::kErrPoiNoMemory);
       result = 0;
     }
   }

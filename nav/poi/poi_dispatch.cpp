@@ -8,6 +8,7 @@
 #include <type_traits>
 
 #include "geometry.h"
+#include "poi_errors.h"
 #include "poi_kept.h"
 #include "poi_search_walk.h"
 #include "pub_error.h"
@@ -476,7 +477,7 @@ int KQPF_SearchPOI(SEARCHCONDITION c, PoiSearchCallbackFn cb) {
   POIPARAMS& p = g_stPoiParams;
   const kqnav::poi::MappedScope mapped;
   if (c.lAdminCode < 0) {
-    if (p.iLibState > 0) kqnav::SetError(kErrBadCode);
+    if (p.iLibState > 0) kqnav::SetError(kqnav::kErrPoiBadArgument);
     return 0;
   }
   if (p.iLibState <= 0) return 0;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "le_codec.h"
+#include "poi_errors.h"
 #include "poi_file_format.h"
 #include "poi_io.h"
 #include "poi_kept.h"
@@ -286,7 +287,7 @@ int KQPF_EStaidMalloc(void) {
   if (!p.pusSimpChars || !p.pusTradChars || !p.pusCharSpell || !p.pstWordList || !p.pstSpellList ||
       !p.pstPoiList || !p.pstCandList || !p.pstLWordList || !p.pstSubAdminList || !p.pstClassList ||
       !p.pstAreaList || !p.pstClsList || !p.pstKeyIdxList) {
-    kqnav::SetError(kErrMemory);
+    kqnav::SetError(kqnav::kErrPoiNoMemory);
     p.iLibState = 0;
     return 0;
   }
@@ -386,12 +387,12 @@ int KQPF_OpenIdxFile(void) {
   CloseFile(p.fpIdxFile);
   p.fpIdxFile = OpenIndexFile(p);
   if (p.fpIdxFile == nullptr) {
-    kqnav::SetError(kErrOpen);
+    kqnav::SetError(kqnav::kErrPoiOpenFailed);
     return 0;
   }
   unsigned char count[fmt::kCountSize];
   if (!ReadHead(p, count)) {
-    kqnav::SetError(kErrBadData);
+    kqnav::SetError(kqnav::kErrPoiBadSeek);
     return 0;
   }
   p.iMeshDataSize = kqnav::DecodeI32(count + fmt::kCntMeshDataSize);
@@ -400,21 +401,21 @@ int KQPF_OpenIdxFile(void) {
   p.siEqCharNum = kqnav::DecodeI16(count + fmt::kCntEqCharNum);
   if (!DictionaryFits(p.fpIdxFile, p.ulCountOff, p.siCharNum, p.siWordNum, p.siSpellNum,
                       p.siEqCharNum)) {
-    kqnav::SetError(kErrBadData);
+    kqnav::SetError(kqnav::kErrPoiBadSeek);
     return 0;
   }
   const int r = KQPF_EStaidMalloc();
   if (r != 1) return r;
   uint64_t at = 0;
   if (!ReadDictionary(p, &at)) {
-    kqnav::SetError(kErrBadData);
+    kqnav::SetError(kqnav::kErrPoiBadSeek);
     return 0;
   }
   if (p.pusEqChars != nullptr && p.siEqCharNum > 0) {
     const int n = 2 * p.siEqCharNum;
     std::vector<unsigned char> buf(2u * n);
     if (!ReadAt(p.fpIdxFile, at, buf.data(), buf.size())) {
-      kqnav::SetError(kErrBadData);
+      kqnav::SetError(kqnav::kErrPoiBadSeek);
       return 0;
     }
     for (int i = 0; i < n; ++i) {
@@ -423,7 +424,7 @@ int KQPF_OpenIdxFile(void) {
     }
   }
   if (KQPF_LoadClsInfo() != 1 || KQPF_LoadAreaInfo() != 1) {
-    kqnav::SetError(kErrBadData);
+    kqnav::SetError(kqnav::kErrPoiBadSeek);
     return 0;
   }
   return 1;
@@ -437,7 +438,7 @@ int KQPF_OpenPdtFile(int32_t code) {
   POIPARAMS& p = g_stPoiParams;
   if (p.fpPdtFile == nullptr) p.fpPdtFile = OpenAreaFile(p, code, "allpoi.pdt");
   if (p.fpPdtFile != nullptr) return 1;
-  kqnav::SetError(kErrOpen);
+  kqnav::SetError(kqnav::kErrPoiOpenFailed);
   return 0;
 }
 
@@ -475,7 +476,7 @@ int KQPF_GetAreaDataFlag(int32_t code) {
   POIPARAMS& p = g_stPoiParams;
   const uint8_t prov = static_cast<uint8_t>(code / 10000);
   if (prov > 99 || p.iLibState < 1 || p.pstAreaList == nullptr) {
-    kqnav::SetError(kErrBadCode);
+    kqnav::SetError(kqnav::kErrPoiBadArgument);
     return 0;
   }
   if (prov == 0) {
@@ -514,7 +515,7 @@ int KQPF_InitLibPOI(const char* path) {
   p.iLibState = 1;
   if (!SetLibPath(p.szPoiPath, path, false)) {
     p.iLibState = 0;
-    kqnav::SetError(kErrOpen);
+    kqnav::SetError(kqnav::kErrPoiOpenFailed);
     return 0;
   }
   if (KQPF_OpenIdxFile() <= 0) {
@@ -562,7 +563,7 @@ int PUSER_EStaidMalloc(void) {
   p.pstAreaList = Alloc<POIAREAINFO>(sizeof(POIAREAINFO) * a);
   if (!p.pusSimpChars || !p.pusTradChars || !p.pusCharSpell || !p.pstWordList || !p.pstSpellList ||
       !p.pstLWordList || !p.pstSubAdminList || !p.pstAreaList) {
-    kqnav::SetError(kErrMemory);
+    kqnav::SetError(kqnav::kErrPoiNoMemory);
     p.iLibState = 0;
     return 0;
   }
@@ -608,20 +609,20 @@ int PUSER_OpenIdxFile(void) {
   if (p.fpIdxFile == nullptr) return 0;
   unsigned char count[fmt::kCountSize];
   if (!ReadHead(p, count)) {
-    kqnav::SetError(kErrBadData);
+    kqnav::SetError(kqnav::kErrPoiBadSeek);
     return 0;
   }
   p.iMaxPoiNum = kqnav::DecodeI32(count + fmt::kCntMaxPoiNum);
   p.siMaxMeshNum = kqnav::DecodeI16(count + fmt::kCntMaxMeshNum);
   if (!DictionaryFits(p.fpIdxFile, p.ulCountOff, p.siCharNum, p.siWordNum, p.siSpellNum, 0)) {
-    kqnav::SetError(kErrBadData);
+    kqnav::SetError(kqnav::kErrPoiBadSeek);
     return 0;
   }
   const int r = PUSER_EStaidMalloc();
   if (r != 1) return r;
   uint64_t at = 0;
   if (!ReadDictionary(p, &at) || PUSER_LoadAreaInfo() != 1) {
-    kqnav::SetError(kErrBadData);
+    kqnav::SetError(kqnav::kErrPoiBadSeek);
     return 0;
   }
   return 1;

@@ -13,9 +13,10 @@
 
 #include "le_codec.h"
 #include "poi_collect.h"
-#include "poi_idx_read.h"
+#include "poi_errors.h"
 #include "poi_file_format.h"
 #include "poi_idx_format.h"
+#include "poi_idx_read.h"
 #include "poi_index_words.h"
 #include "poi_io.h"
 #include "poi_params.h"
@@ -586,7 +587,7 @@ int KQPF_IDX_OpenPdtFile(int32_t code) {
   p.fpKeyIdxFile = OpenAreaFile(p, code, "allpoi.idx");
   p.iKeyIdxNum = 0;
   if (p.fpKeyIdxFile == nullptr) {
-    kqnav::SetError(kErrOpen);
+    kqnav::SetError(kqnav::kErrPoiOpenFailed);
     return 0;
   }
   if (p.pstKeyIdxList == nullptr) return 1;

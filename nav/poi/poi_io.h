@@ -1,15 +1,10 @@
-// File access and error words shared by the POI library modules.
+// File access shared by the POI library modules.
 #pragma once
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 
 namespace kqnav::poi {
-
-constexpr uint32_t kErrMemory = 0x6010000;   // an allocation failed
-constexpr uint32_t kErrOpen = 0x6020001;     // a file cannot be opened or is not a library file
-constexpr uint32_t kErrBadData = 0x6020006;  // a count, length or offset of a file is out of bounds
-constexpr uint32_t kErrBadCode = 0x6030006;  // bad admin code or missing output pointer
 
 // Opens root + rel for reading; the components of rel (split at '/' and the engine separator)
 // are opened one by one without following symbolic links, and may not be "." or "..".

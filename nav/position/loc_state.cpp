@@ -8,6 +8,7 @@
 
 #include "geometry.h"
 #include "loc_api.h"
+#include "loc_errors.h"
 #include "nav_modules.h"
 #include "pub_error.h"
 #include "sys_param.h"
@@ -187,7 +188,7 @@ int LOC_DispatchGpsDR(GPSDRINFO info, int a, int b) {
   }
   GUIDE_SetGpsTime(g);
   if (info.dwFlag != 1 && info.dwFlag != 2) {
-    kqnav::SetError(kErrLocBadMode);
+    kqnav::SetError(kqnav::kErrLocBadMode);
     return 0;
   }
   if (info.dwFlag == 2) m_stLoc.sensor = info.Gyro;  // sensor fusion is not built: GPS alone

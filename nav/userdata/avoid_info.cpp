@@ -4,11 +4,12 @@
 #include <vector>
 
 #include "avoid.h"
+#include "kq/user_file.h"
 #include "le_codec.h"
+#include "misce_errors.h"
 #include "pub_error.h"
 #include "pub_path.h"
 #include "track.h"
-#include "kq/user_file.h"
 
 using kqnav::SetError;
 namespace uf = kq::userfile;
@@ -146,7 +147,7 @@ int Avoid_SaveAvoidInfo(void) {
   }
   const std::vector<unsigned char> b = FileImage(recs, n, 1);
   if (!AvoidPath(path) || !kqnav::track::ReplaceTrackFile(path, b.data(), b.size())) {
-    SetError(kqnav::track::kErrFile);
+    SetError(kqnav::kErrMisFileFailed);
     return 0;
   }
   if (m_bInit != 0) {
@@ -161,7 +162,7 @@ int Avoid_DelAllAvoidInfo(void) {
   Queue_MakeEmpty();
   const std::vector<unsigned char> b = FileImage(nullptr, 0, 0);
   if (!AvoidPath(path) || !kqnav::track::ReplaceTrackFile(path, b.data(), b.size())) {
-    SetError(kqnav::track::kErrFile);
+    SetError(kqnav::kErrMisFileFailed);
     return 0;
   }
   return 1;
@@ -171,7 +172,7 @@ int Avoid_UpdateFile(void) {
   char path[KQ_MAX_PATH];
   std::vector<unsigned char> b;
   if (!AvoidPath(path) || uf::ReadAll(path, kAvoidMaxRead, &b) != uf::Status::kOk) {
-    SetError(kqnav::track::kErrFile);
+    SetError(kqnav::kErrMisFileFailed);
     return 0;
   }
   if (b.size() < kAvoidOffRecords) return 0;
@@ -192,7 +193,7 @@ int Avoid_CheckOut(void) {
   const uf::Status r = AvoidPath(path) ? uf::ReadAll(path, kAvoidMaxRead, &b) : uf::Status::kFailed;
   if (r == uf::Status::kTooLarge) return 0;
   if (r != uf::Status::kOk) {
-    SetError(kqnav::track::kErrFile);
+    SetError(kqnav::kErrMisFileFailed);
     return 0;
   }
   if (b.size() < kAvoidEmptySize) return 0;
@@ -211,7 +212,7 @@ int Avoid_InitAvoidInfo(void) {
   if (entry != uf::Status::kOk) {
     // A link, FIFO or folder under the file's name is never read nor replaced here: the list
     // starts empty, as for a damaged file, and the first change of the list writes a file.
-    SetError(kqnav::track::kErrFile);
+    SetError(kqnav::kErrMisFileFailed);
     return 1;
   }
   if (Avoid_CheckOut() != 1) {
@@ -220,7 +221,7 @@ int Avoid_InitAvoidInfo(void) {
   }
   std::vector<unsigned char> b;
   if (uf::ReadAll(path, kAvoidMaxRead, &b) != uf::Status::kOk) {
-    SetError(kqnav::track::kErrFile);
+    SetError(kqnav::kErrMisFileFailed);
     return 0;
   }
   const int32_t n = kqnav::DecodeI32(b.data() + kAvoidOffCount);
@@ -246,7 +247,7 @@ int Avoid_AddAvoidInfo(AVOIDINFO info) {
   if (info.lChinaRoadID == 0) return 0;
   if (Queue_Update(info) == 1) return Avoid_SaveAvoidInfo();
   if (m_stAvoidInfo.iCount > kAvoidMax - 1) {
-    SetError(kqnav::track::kErrAvoidFull);
+    SetError(kqnav::kErrMisAvoidFull);
     return 2;
   }
   Queue_Enter(info);

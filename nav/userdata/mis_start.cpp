@@ -4,6 +4,7 @@
 
 #include "car_follow.h"
 #include "mis.h"
+#include "misce_errors.h"
 #include "pub_error.h"
 #include "pub_path.h"
 #include "sys_param.h"
@@ -13,18 +14,12 @@ char g_pcMapDir[KQ_MAX_PATH];
 namespace {
 char m_pcMapDir[KQ_MAX_PATH];
 
-constexpr uint32_t kErrNullArg = kqnav::ErrorWord(kqnav::kModMisce, kqnav::kCatNormal, 0x1A);
-constexpr uint32_t kErrStartFailed = kqnav::ErrorWord(kqnav::kModMisce, kqnav::kCatNormal, 0x22);
-constexpr uint32_t kErrNoReplayFix = kqnav::ErrorWord(kqnav::kModMisce, kqnav::kCatNormal, 0x27);
-constexpr uint32_t kErrBadPath =
-    kqnav::ErrorWord(kqnav::kModMisce, kqnav::kCatIO, kqnav::kIOInvalidPath);
-
 // Favourites, then the tracks with the avoided roads, under g_pcMapDir.
 int StartModules() {
   const int favorites = Often_Init();
   const int tracks = Track_Init();
   if (favorites != tracks) {
-    kqnav::SetError(kErrStartFailed);
+    kqnav::SetError(kqnav::kErrMisStartFailed);
     return 0;
   }
   return tracks;
@@ -34,11 +29,11 @@ int StartModules() {
 
 int MIS_Initialize(const char* userRoot) {
   if (userRoot == nullptr) {
-    kqnav::SetError(kErrNullArg);
+    kqnav::SetError(kqnav::kErrMisMissing);
     return 0;
   }
   if (!kqnav::CopyRoot(g_pcMapDir, userRoot) || !kqnav::CopyRoot(m_pcMapDir, userRoot)) {
-    kqnav::SetError(kErrBadPath);
+    kqnav::SetError(kqnav::kErrMisBadPath);
     return 0;
   }
   return StartModules();
@@ -48,7 +43,7 @@ int MIS_SetFavoritePath(const char* userRoot) {
   const char* path = userRoot != nullptr ? userRoot : m_pcMapDir;
   char next[KQ_MAX_PATH];
   if (!kqnav::CopyRoot(next, path)) {
-    kqnav::SetError(kErrBadPath);
+    kqnav::SetError(kqnav::kErrMisBadPath);
     return 0;
   }
   // Released under the old path, so that unsaved favourites reach their own files.
@@ -128,7 +123,7 @@ int MIS_GetTrackGPS(GPSDRINFO* fix) {
   if (fix != nullptr) *fix = GPSDRINFO{};
   GPSINFO next{};
   if (fix == nullptr || Track_GetGpsReplay(&next) == 0) {
-    kqnav::SetError(kErrNoReplayFix);
+    kqnav::SetError(kqnav::kErrMisNoReplayFix);
     return 0;
   }
   fix->Gps = next;

@@ -8,6 +8,7 @@
 #include "display_records.h"
 #include "geometry.h"
 #include "map_object.h"
+#include "misce_errors.h"
 #include "often.h"
 #include "pub_error.h"
 #include "sys_param.h"
@@ -21,14 +22,14 @@ std::vector<POINTOBJECT> g_pointObjects;  // favourites in view
 
 bool ClassOk(int cls) {
   if (cls >= 0 && cls < kClasses) return true;
-  kqnav::SetError(kErrClass);
+  kqnav::SetError(kqnav::kErrMisBadClass);
   return false;
 }
 
 bool PositionOk(const POI& p) {
   if (p.lLon >= 72000000 && p.lLon <= 144000000 && p.lLat >= 8000000 && p.lLat <= 56000000)
     return true;
-  kqnav::SetError(kErrPosition);
+  kqnav::SetError(kqnav::kErrMisBadPosition);
   return false;
 }
 
@@ -94,7 +95,7 @@ int Often_DelPOI(int cls, int index) {
   if (!ClassOk(cls) || !Up()) return 0;
   auto& list = Class(cls).list;
   if (index >= static_cast<int>(list.size())) {
-    kqnav::SetError(kErrIndex);
+    kqnav::SetError(kqnav::kErrMisBadIndex);
     return 0;
   }
   if (index >= 0) {
@@ -141,7 +142,7 @@ int Often_DelPOIFromListEx(const int* classes, int length, POI poi) {
 
 int Often_GetFavoriteStatus(FAVORITESTATUS* status) {
   if (status == nullptr) {
-    kqnav::SetError(kErrNone);
+    kqnav::SetError(kqnav::kErrMisMissing);
     return 0;
   }
   *status = FAVORITESTATUS{};
@@ -157,14 +158,14 @@ int Often_GetFavoriteStatus(FAVORITESTATUS* status) {
 int Often_GetFavorite(POI** out, int cls) {
   if (!ClassOk(cls)) return 0;
   if (out == nullptr) {
-    kqnav::SetError(kErrNone);
+    kqnav::SetError(kqnav::kErrMisMissing);
     return 0;
   }
   g_getPOI = {};
   for (const Favorite& f : Class(cls).list) g_getPOI.push_back(f.poi);
   if (g_getPOI.empty()) {
     *out = nullptr;
-    kqnav::SetError(kErrNone);
+    kqnav::SetError(kqnav::kErrMisMissing);
     return 0;
   }
   *out = g_getPOI.data();

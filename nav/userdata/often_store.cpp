@@ -5,11 +5,12 @@
 #include <algorithm>
 #include <cstring>
 
+#include "kq/user_file.h"
+#include "misce_errors.h"
 #include "often.h"
 #include "pub_error.h"
 #include "pub_path.h"
 #include "sys_param.h"
-#include "kq/user_file.h"
 
 extern char g_pcMapDir[KQ_MAX_PATH];
 
@@ -126,9 +127,9 @@ Source ReadClassFile(int cls, Loaded* out) {
   std::vector<unsigned char> bytes;
   const userfile::Status r = userfile::ReadAll(path, kMaxFileSize, &bytes);
   if (r == userfile::Status::kOk && Parse(bytes, cls, out)) return Source::kMain;
-  if (r == userfile::Status::kTooLarge) kqnav::SetError(kErrTooLong);
+  if (r == userfile::Status::kTooLarge) kqnav::SetError(kqnav::kErrMisFileTooLong);
   if (r == userfile::Status::kNotRegular || r == userfile::Status::kFailed)
-    kqnav::SetError(kErrCreate);
+    kqnav::SetError(kqnav::kErrMisFileFailed);
   const bool damaged = r == userfile::Status::kOk || r == userfile::Status::kTooLarge;
   std::vector<unsigned char> saved;
   Loaded fromBackup;
@@ -183,7 +184,7 @@ bool WriteClassFile(int cls, bool refreshBackup) {
     c.list.resize(static_cast<std::size_t>(c.capacity));
   const std::vector<unsigned char> image = ClassImage(cls, c.capacity, c.list);
   if (!userfile::Replace(path, image.data(), image.size())) {
-    kqnav::SetError(kErrCreate);
+    kqnav::SetError(kqnav::kErrMisFileFailed);
     return false;
   }
   c.changed = false;
@@ -214,7 +215,7 @@ bool AddToList(int cls, const Favorite& f) {
   }
   if (c.list.size() >= static_cast<std::size_t>(c.capacity)) {
     if (cls != kHistory) {
-      kqnav::SetError(kErrFull);
+      kqnav::SetError(kqnav::kErrMisClassFull);
       return false;
     }
     c.list.resize(static_cast<std::size_t>(c.capacity) - 1);  // the oldest go
@@ -294,7 +295,7 @@ int Often_Init(void) {
 
 int Often_SaveOne(int cls) {
   if (cls < 0 || cls >= kClasses) {
-    kqnav::SetError(kErrClass);
+    kqnav::SetError(kqnav::kErrMisBadClass);
     return 0;
   }
   if (!g_store.up) return 0;
@@ -305,7 +306,7 @@ int Often_SaveAll(int cls) { return Often_SaveOne(cls); }
 
 int OftenIn_UpdateFile(int cls) {
   if (cls < 0 || cls >= kClasses) {
-    kqnav::SetError(kErrClass);
+    kqnav::SetError(kqnav::kErrMisBadClass);
     return 0;
   }
   char path[KQ_MAX_PATH];

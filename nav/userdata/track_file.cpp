@@ -7,10 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "kq/user_file.h"
 #include "le_codec.h"
+#include "misce_errors.h"
 #include "pub_error.h"
 #include "track.h"
-#include "kq/user_file.h"
 
 using kqnav::SetError;
 namespace uf = kq::userfile;
@@ -147,7 +148,7 @@ int Track_ReName(const char* oldName, const char* newName) {
   char oldPath[KQ_MAX_PATH], newPath[KQ_MAX_PATH];
   if (oldName == nullptr || newName == nullptr || std::strcmp(oldName, newName) == 0 ||
       !TrackPath(newName, newPath)) {
-    SetError(kErrFile);
+    SetError(kqnav::kErrMisFileFailed);
     return 0;
   }
   std::vector<unsigned char> b;
@@ -166,7 +167,7 @@ int Track_ReName(const char* oldName, const char* newName) {
                       ? ReplaceTrackFile(newPath, b.data(), b.size())
                       : uf::CreateNew(newPath, b.data(), b.size(), TrackTemporary(newPath).c_str());
   if (!ok) {
-    SetError(kErrRename);
+    SetError(kqnav::kErrMisRenameFailed);
     return 0;
   }
   if (!same) {
@@ -202,7 +203,7 @@ int Track_Detail(const char* name, TRACKHEAD* head) {
   std::vector<unsigned char> b;
   if (head == nullptr || !ReadChecked(name, path, &b)) return 0;
   if (!HasVersion(b, kTrackVersion)) {
-    SetError(kErrFile);
+    SetError(kqnav::kErrMisFileFailed);
     return 0;
   }
   DecodeHead(b.data() + kTrackOffHead, head);

@@ -12,11 +12,12 @@
 
 #include "avoid.h"
 #include "geometry.h"
+#include "kq/user_file.h"
 #include "le_codec.h"
+#include "misce_errors.h"
 #include "pub_error.h"
 #include "sys_param.h"
 #include "track.h"
-#include "kq/user_file.h"
 
 using kqnav::SetError;
 namespace uf = kq::userfile;
@@ -131,7 +132,7 @@ Recorder& Rec() { return g_rec; }
 
 int Track_GpsIsValid(GPSINFO fix) {
   if (!InsideRange(fix)) {
-    SetError(kqnav::track::kErrBadFix);
+    SetError(kqnav::kErrMisBadPosition);
     return 0;
   }
   return 1;
@@ -145,7 +146,7 @@ int Track_SetGpsTime(TIMEINFO t) {
     return 1;
   }
   if (t.month > 12 || t.day > 31 || t.hour > 23 || t.minute > 59) {
-    SetError(kqnav::track::kErrBadTime);
+    SetError(kqnav::kErrMisBadTime);
     return 0;
   }
   m_stTime = t;
@@ -155,7 +156,7 @@ int Track_SetGpsTime(TIMEINFO t) {
 int Track_Save(const TRACKFIX* fixes, int16_t count) {
   using namespace kqnav::track;
   if (fixes == nullptr || count < 1 || count > kSaveFrames) {
-    SetError(kErrNoFixes);
+    SetError(kqnav::kErrMisMissing);
     return 0;
   }
   for (int i = 0; i < count; ++i) {
@@ -171,7 +172,7 @@ int Track_Save(const TRACKFIX* fixes, int16_t count) {
     // A recording's first save also takes away the temporaries of saves cut short before.
     RemoveTrackTemporaries();
     if (!FreeName(fixes[0].Gps, name, path)) {
-      SetError(kErrFile);
+      SetError(kqnav::kErrMisFileFailed);
       return 0;
     }
     std::memset(head.szName, 0, sizeof head.szName);
@@ -197,7 +198,7 @@ int Track_Save(const TRACKFIX* fixes, int16_t count) {
       recordSum = ByteSum(b.data() + kTrackOffFix, b.size() - 4 - kTrackOffFix);
       fd = uf::OpenUpdate(path);
       if (fd < 0) {
-        SetError(kErrFile);
+        SetError(kqnav::kErrMisFileFailed);
         return 0;
       }
     }
@@ -252,7 +253,7 @@ int Track_Save(const TRACKFIX* fixes, int16_t count) {
   if (ok && fd >= 0) m_written.Note(fd, old + stored, fileHeadSum, recordSum);
   if (fd >= 0) close(fd);
   if (!ok) {
-    SetError(kErrFile);
+    SetError(kqnav::kErrMisFileFailed);
     return 0;
   }
   m_stTrackHead = head;
@@ -300,7 +301,7 @@ int Track_RecodeGPSData(GPSINFO fix, int32_t lExtra1, int32_t lExtra2) {
     m_bSaveFlag = 0;
     g_rec.curCount = 0;
     if (g_rec.histTrack == nullptr) {
-      SetError(kErrMemory);
+      SetError(kqnav::kErrMisNoMemory);
       return 0;
     }
   }

@@ -9,12 +9,13 @@
 #include <vector>
 
 #include "geometry.h"
+#include "kq/user_file.h"
 #include "le_codec.h"
 #include "map_object.h"
+#include "misce_errors.h"
 #include "pub_error.h"
 #include "sys_param.h"
 #include "track.h"
-#include "kq/user_file.h"
 
 using kqnav::SetError;
 namespace uf = kq::userfile;
@@ -111,7 +112,7 @@ int LoadForShow(const char* name) {
   TRACKHEAD h;
   DecodeHead(b.data() + kTrackOffHead, &h);
   if (h.lPointNum < 0 || h.lPointNum > kTrackMaxFix) {
-    SetError(kErrBadCount);
+    SetError(kqnav::kErrMisBadFixCount);
     return 0;
   }
   s.pPoint = new (std::nothrow) MAPPOINT[h.lPointNum > 0 ? h.lPointNum : 1]();
@@ -145,19 +146,19 @@ int StartReplay(const char* name) {
   g_kqNEGlobal.ulFlags &= ~KQFLAG_REPLAY;
   FILE* fp = uf::OpenReadStream(path);
   if (fp == nullptr) {
-    SetError(kErrFile);
+    SetError(kqnav::kErrMisFileFailed);
     return 0;
   }
   unsigned char head[kTrackOffFix];
   if (std::fread(head, 1, sizeof head, fp) != sizeof head) {
     std::fclose(fp);
-    SetError(kErrHeadEnd);
+    SetError(kqnav::kErrMisTrackHeadCut);
     return 0;
   }
   std::vector<unsigned char> fileHead(head, head + kTrackOffHead);
   if (!HasVersion(fileHead, kTrackVersion)) {
     std::fclose(fp);
-    SetError(kErrFile);
+    SetError(kqnav::kErrMisFileFailed);
     return 0;
   }
   const int32_t n = kqnav::DecodeI32(head + kTrackOffHead + kHeadOffPointNum);
@@ -247,7 +248,7 @@ int Track_UnloadTrack(const char* name) {
     }
   }
   if (name == nullptr) return 1;
-  SetError(kqnav::track::kErrNotShown);
+  SetError(kqnav::kErrMisTrackNotShown);
   return 0;
 }
 
@@ -310,7 +311,7 @@ int Track_GetTrack(TRACKOBJECT** list) {
   TRACKOBJECT* arr = ok ? new (std::nothrow) TRACKOBJECT[objs.empty() ? 1 : objs.size()] : nullptr;
   if (arr == nullptr) {
     FreeObjects(&objs);
-    SetError(kqnav::track::kErrMemory);
+    SetError(kqnav::kErrMisNoMemory);
     return 0;
   }
   std::copy(objs.begin(), objs.end(), arr);
@@ -373,7 +374,7 @@ int EditHead(const char* name, Edit edit) {
   DecodeHead(b.data() + kTrackOffHead, &h);
   edit(&h);
   if (!RewriteHead(path, &b, h)) {
-    SetError(kErrFile);
+    SetError(kqnav::kErrMisFileFailed);
     return 0;
   }
   return 1;

@@ -9,9 +9,6 @@
 #include "kq/export.h"
 #include "map_bind.h"
 
-// Error word of a sample in an unknown positioning mode.
-constexpr uint32_t kErrLocBadMode = 0x02030002;
-
 extern "C" {
 // Positions one sample (dwFlag 1 GPS-only matching; 2 the same, the sensor sample kept). Result:
 // 1 when the position or heading changed against the one kept at the last result of 1, 0 when

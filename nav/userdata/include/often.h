@@ -47,16 +47,6 @@ int Often_SetOftenNum(int cls, int capacity);
 
 namespace kqnav::often {
 
-// Error words of the favourites.
-constexpr uint32_t kErrClass = 0x8000018;
-constexpr uint32_t kErrIndex = 0x8000019;
-constexpr uint32_t kErrNone = 0x800001A;
-constexpr uint32_t kErrPosition = 0x800001B;
-constexpr uint32_t kErrFull = 0x8000028;
-constexpr uint32_t kErrMemory = 0x8010000;
-constexpr uint32_t kErrCreate = 0x8020001;
-constexpr uint32_t kErrTooLong = 0x802000A;
-
 // State of the store, for the operations and the tests.
 struct ClassList {
   std::vector<Favorite> list;  // newest first
@@ -77,7 +67,7 @@ bool WriteClassFile(int cls, bool refreshBackup);
 // Clears the class and gives it the empty file.
 bool ClearClass(int cls);
 // Adds at the head (a favourite at the same position is replaced and moved to the head); a full
-// history drops its oldest, a full class 0..6 refuses (kErrFull).
+// history drops its oldest, a full class 0..6 refuses (kErrMisClassFull).
 bool AddToList(int cls, const Favorite& f);
 // Cuts a GBK text to at most size - 1 bytes at a whole character, terminated.
 void CopyGbk(char* dst, std::size_t size, const char* src);

@@ -111,18 +111,6 @@ long long SizeOf(const char* path);
 // Replaces the head of a sound file image and writes it back with a fresh check code.
 bool RewriteHead(const char* path, std::vector<unsigned char>* bytes, const TRACKHEAD& head);
 
-// Module error words.
-constexpr uint32_t kErrNoFixes = 0x800001A;
-constexpr uint32_t kErrBadFix = 0x800001B;
-constexpr uint32_t kErrBadCount = 0x8000023;
-constexpr uint32_t kErrBadTime = 0x8000026;
-constexpr uint32_t kErrNotShown = 0x800002A;
-constexpr uint32_t kErrAvoidFull = 0x800002E;
-constexpr uint32_t kErrMemory = 0x8010000;
-constexpr uint32_t kErrFile = 0x8020001;
-constexpr uint32_t kErrHeadEnd = 0x8020009;
-constexpr uint32_t kErrRename = 0x8030007;
-
 // State the modules share.
 struct Recorder {
   MAPPOINT* curTrack;     // m_pstCurTrack, 2000 points

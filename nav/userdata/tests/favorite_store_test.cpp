@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "favorite_env.h"
+#include "misce_errors.h"
 
 namespace kqnav::testing {
 namespace {
@@ -303,7 +304,7 @@ TEST_F(FavEnv, ALostClassFileComesBackFromItsBackup) {
   Start();
   EXPECT_EQ(Names(2), three);
   EXPECT_TRUE(std::filesystem::is_symlink(File(2)));
-  EXPECT_EQ(g_ul32ErrorCode, static_cast<uint32_t>(often::kErrCreate));
+  EXPECT_EQ(g_ul32ErrorCode, kqnav::kErrMisFileFailed);
   ASSERT_EQ(Often_SaveOne(2), 1);
   EXPECT_FALSE(std::filesystem::is_symlink(File(2)));
   EXPECT_EQ(ReadBack(File(2)), saved);
@@ -341,7 +342,7 @@ TEST_F(FavEnv, SaveAllWritesTheWholeClass) {
   EXPECT_EQ(ReadBack(File(4)), FavoriteFile(4, 500, {}));
   g_ul32ErrorCode = 0;
   EXPECT_EQ(Often_SaveAll(8), 0);
-  EXPECT_EQ(g_ul32ErrorCode, static_cast<uint32_t>(often::kErrClass));
+  EXPECT_EQ(g_ul32ErrorCode, kqnav::kErrMisBadClass);
 }
 
 // An indexed class file without check code is converted in place: heads kept, the favourites in
@@ -390,7 +391,7 @@ TEST_F(FavEnv, UpdateFileConvertsAnIndexedFileWithoutCheckCode) {
   g_ul32ErrorCode = 0;
   Start();
   EXPECT_EQ(OftenIn_UpdateFile(-1), 0);
-  EXPECT_EQ(g_ul32ErrorCode, static_cast<uint32_t>(often::kErrClass));
+  EXPECT_EQ(g_ul32ErrorCode, kqnav::kErrMisBadClass);
 }
 
 // One flipped bit in the bytes of a sound file, also under a fresh check code in its heads: the

@@ -1,0 +1,13 @@
+// Error words of vehicle positioning (module loc), each defined once here.
+#pragma once
+#include "pub_error.h"
+
+// clang-format off
+#define KQNAV_LOC_ERROR_LIST(X, M)                                                             \
+  /* A positioning sample whose mode is neither GPS-only road matching nor sensor fusion. */   \
+  X(M, kErrLocBadMode, kCatModuleCall, kModLoc, 1)
+// clang-format on
+
+namespace kqnav {
+KQNAV_ERROR_WORDS(kModLoc, KQNAV_LOC_ERROR_LIST, kLocErrorWords);
+}  // namespace kqnav
