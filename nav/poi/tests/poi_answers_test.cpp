@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "answers_table.h"
 #include "kq/testing.h"
 #include "poi_bench_data.h"
 #include "poi_idx_writer.h"
@@ -25,6 +26,7 @@
 namespace {
 
 namespace pf = kqnav::poifixture;
+namespace answers = kqnav::answers;
 
 struct Answer {
   int group;
@@ -35,21 +37,10 @@ struct Answer {
 };
 
 std::string Line(const Answer& a) {
-  char s[112];
-  std::snprintf(s, sizeof s, "{%d, %d, %d, 0x%016" PRIx64 "},", a.group, a.results, a.batches,
-                a.hash);
-  return s;
+  return answers::Row("{%d, %d, %d, 0x%016" PRIx64 "},", a.group, a.results, a.batches, a.hash);
 }
 
-constexpr uint64_t kFnvStart = 0xcbf29ce484222325ull;
-uint64_t Fnv(uint64_t h, const void* data, size_t n) {
-  const auto* p = static_cast<const unsigned char*>(data);
-  for (size_t i = 0; i < n; ++i) {
-    h ^= p[i];
-    h *= 0x100000001b3ull;
-  }
-  return h;
-}
+using answers::Fnv, answers::kFnvStart;
 uint64_t Fnv(uint64_t h, int32_t v) { return Fnv(h, &v, sizeof v); }
 
 // Every batch of the current query goes into the answer of its group.
@@ -72,17 +63,7 @@ int Ask(Answer* a, const SEARCHCONDITION& c) {
 
 void Compare(const char* what, const std::vector<Answer>& got,
              const std::vector<Answer>& expected) {
-  int wrong = 0;
-  for (size_t i = 0; i < got.size(); ++i) {
-    if (i < expected.size() && got[i] == expected[i]) continue;
-    if (++wrong <= 20)
-      ADD_FAILURE() << what << ": recorded "
-                    << (i < expected.size() ? Line(expected[i]) : std::string("nothing"))
-                    << "\n    answered " << Line(got[i]);
-  }
-  EXPECT_EQ(got.size(), expected.size());
-  if (wrong > 0)
-    for (const Answer& a : got) std::printf("    %s\n", Line(a).c_str());
+  answers::ExpectAsRecorded(what, got, expected, Line);
 }
 
 class PoiAnswers : public ::testing::Test {

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "answers_table.h"
 #include "route_env.h"
 #include "sys_param.h"
 
@@ -19,6 +20,7 @@ namespace {
 
 using namespace routetest;
 using namespace kqroute::fmt;
+namespace answers = kqnav::answers;
 
 struct Answer {
   int pair;
@@ -31,18 +33,16 @@ struct Answer {
 };
 
 std::string Line(const Answer& a) {
-  char s[160];
-  snprintf(s, sizeof s, "{%d, %d, 0x%" PRIx32 ", %" PRIu32 ", %" PRIu32 ", %d, 0x%016" PRIx64 "},",
-           a.pair, a.result, a.error, a.startId, a.destId, a.runs, a.hash);
-  return s;
+  return answers::Row("{%d, %d, 0x%" PRIx32 ", %" PRIu32 ", %" PRIu32 ", %d, 0x%016" PRIx64 "},",
+                      a.pair, a.result, a.error, a.startId, a.destId, a.runs, a.hash);
 }
 
+// Words are hashed as their four bytes, low byte first.
 uint64_t Fnv(uint64_t h, uint32_t v) {
-  for (int i = 0; i < 4; ++i) {
-    h ^= (v >> (8 * i)) & 0xFF;
-    h *= 0x100000001b3ull;
-  }
-  return h;
+  const unsigned char b[4] = {static_cast<unsigned char>(v), static_cast<unsigned char>(v >> 8),
+                              static_cast<unsigned char>(v >> 16),
+                              static_cast<unsigned char>(v >> 24)};
+  return answers::Fnv(h, b, sizeof b);
 }
 
 struct Net {
@@ -155,7 +155,7 @@ std::vector<Answer> AnswerPairs(const fx::Network& net, uint32_t seed) {
                leg.b.lChinaID,
                leg.e.lChinaID,
                0,
-               0xcbf29ce484222325ull};
+               answers::kFnvStart};
     for (const RouteLinkNode& l : leg.Links()) {
       ++ans.runs;
       ans.hash = Fnv(Fnv(ans.hash, l.ulCode), static_cast<uint32_t>(l.lFurther));
@@ -165,7 +165,7 @@ std::vector<Answer> AnswerPairs(const fx::Network& net, uint32_t seed) {
     Restore();
   }
   // Guide-road numbers read through the end blocks, in range and beyond it.
-  Answer ids{-1, 0, 0, 0, 0, 0, 0xcbf29ce484222325ull};
+  Answer ids{-1, 0, 0, 0, 0, 0, answers::kFnvStart};
   for (int k = 0; k < 50; ++k) {
     const fx::Mesh& m = ms[rng() % ms.size()];
     const int road = static_cast<int>(rng() % (m.roads.size() + 3));
@@ -191,18 +191,7 @@ TEST_P(Answers, EveryPairAnswersAsRecorded) {
   const fx::Network net = c.make();
   ASSERT_TRUE(files_.Open(net));
   const std::vector<Answer> got = AnswerPairs(net, c.seed);
-  int wrong = 0;
-  for (size_t i = 0; i < got.size(); ++i) {
-    if (i < c.expected.size() && got[i] == c.expected[i]) continue;
-    if (++wrong <= 20)
-      ADD_FAILURE() << c.what << ": recorded "
-                    << (i < c.expected.size() ? Line(c.expected[i]) : std::string("nothing"))
-                    << "\n    answered " << Line(got[i]);
-  }
-  EXPECT_EQ(got.size(), c.expected.size());
-  // The whole table of this network, to compare by eye when many pairs differ.
-  if (wrong > 0)
-    for (const Answer& a : got) printf("    %s\n", Line(a).c_str());
+  answers::ExpectAsRecorded(c.what, got, c.expected, Line);
 }
 
 // clang-format off

@@ -8,38 +8,20 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cinttypes>
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "answers_table.h"
 #include "userdata_env.h"
 
 namespace kqnav::testing {
 namespace {
 
-struct Answer {
-  int group;
-  int results;
-  uint64_t hash;
-  bool operator==(const Answer&) const = default;
-};
+namespace answers = kqnav::answers;
 
-std::string Line(const Answer& a) {
-  char s[96];
-  std::snprintf(s, sizeof s, "{%d, %d, 0x%016" PRIx64 "},", a.group, a.results, a.hash);
-  return s;
-}
-
-constexpr uint64_t kFnvStart = 0xcbf29ce484222325ull;
-uint64_t Fnv(uint64_t h, const void* data, size_t n) {
-  const auto* p = static_cast<const unsigned char*>(data);
-  for (size_t i = 0; i < n; ++i) {
-    h ^= p[i];
-    h *= 0x100000001b3ull;
-  }
-  return h;
-}
+using Answer = answers::GroupAnswer;  // rows by hundred fixes
+using answers::Fnv, answers::kFnvStart, answers::Line;
 uint64_t Fnv(uint64_t h, int64_t v) { return Fnv(h, &v, sizeof v); }
 
 std::vector<std::string> Files(const std::string& dir) {
@@ -95,17 +77,7 @@ TEST_F(TrackAnswers, RecordingAsRecorded) {
     }
   }
   EXPECT_EQ(Files(trc_).size(), 4u);
-  int wrong = 0;
-  for (size_t i = 0; i < got.size(); ++i) {
-    if (i < kRecording.size() && got[i] == kRecording[i]) continue;
-    if (++wrong <= 20)
-      ADD_FAILURE() << "recorded "
-                    << (i < kRecording.size() ? Line(kRecording[i]) : std::string("nothing"))
-                    << "\n    answered " << Line(got[i]);
-  }
-  EXPECT_EQ(got.size(), kRecording.size());
-  if (wrong > 0)
-    for (const Answer& x : got) std::printf("    %s\n", Line(x).c_str());
+  answers::ExpectAsRecorded("", got, kRecording, Line);
 }
 
 // clang-format off

@@ -6,13 +6,13 @@
 // searched with its meshes out of the cache, loaded into it, or as the previous point left it.
 #include <gtest/gtest.h>
 
-#include <cinttypes>
 #include <cstdio>
 #include <cstring>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "answers_table.h"
 #include "bind_env.h"
 #include "car_info.h"
 #include "pub_error.h"
@@ -21,29 +21,10 @@ namespace kqnav::testing {
 namespace {
 
 namespace nd = kqnav::doubles;
+namespace answers = kqnav::answers;
 
-struct Answer {
-  int group;    // query kind x 100 + group of points
-  int results;  // sum of the results
-  uint64_t hash;
-  bool operator==(const Answer&) const = default;
-};
-
-std::string Line(const Answer& a) {
-  char s[96];
-  std::snprintf(s, sizeof s, "{%d, %d, 0x%016" PRIx64 "},", a.group, a.results, a.hash);
-  return s;
-}
-
-constexpr uint64_t kFnvStart = 0xcbf29ce484222325ull;
-uint64_t Fnv(uint64_t h, const void* data, size_t n) {
-  const auto* p = static_cast<const unsigned char*>(data);
-  for (size_t i = 0; i < n; ++i) {
-    h ^= p[i];
-    h *= 0x100000001b3ull;
-  }
-  return h;
-}
+using Answer = answers::GroupAnswer;  // rows by query kind x 100 + group of points
+using answers::Fnv, answers::kFnvStart, answers::Line;
 uint64_t Fnv(uint64_t h, int32_t v) { return Fnv(h, &v, sizeof v); }
 
 enum Kind { kNearest, kBind, kNearLine, kRing, kKinds };
@@ -163,17 +144,7 @@ TEST_P(BindAnswers, EveryQueryAnswersAsRecorded) {
   Start(m.meshes(), false);
   started_ = true;
   const std::vector<Answer> got = Ask(m);
-  int wrong = 0;
-  for (size_t i = 0; i < got.size(); ++i) {
-    if (i < m.expected.size() && got[i] == m.expected[i]) continue;
-    if (++wrong <= 20)
-      ADD_FAILURE() << m.what << ": recorded "
-                    << (i < m.expected.size() ? Line(m.expected[i]) : std::string("nothing"))
-                    << "\n    answered " << Line(got[i]);
-  }
-  EXPECT_EQ(got.size(), m.expected.size());
-  if (wrong > 0)
-    for (const Answer& a : got) std::printf("    %s\n", Line(a).c_str());
+  answers::ExpectAsRecorded(m.what, got, m.expected, Line);
 }
 
 // clang-format off

@@ -7,13 +7,13 @@
 // cold one.
 #include <gtest/gtest.h>
 
-#include <cinttypes>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "frame3d.h"
+#include "answers_table.h"
 #include "jvq_3d_api.h"
 #include "kq/testing.h"
 #include "map_block3d.h"
@@ -32,44 +32,16 @@ namespace {
 
 namespace fx = kqnav::fixture;
 namespace mf = kqnav::mesh;
+namespace answers = kqnav::answers;
 
-struct Answer {
-  int view;
-  int records;
-  uint64_t hash;
-  bool operator==(const Answer&) const = default;
-};
-
-std::string Line(const Answer& a) {
-  char s[96];
-  std::snprintf(s, sizeof s, "{%d, %d, 0x%016" PRIx64 "},", a.view, a.records, a.hash);
-  return s;
-}
-
-constexpr uint64_t kFnvStart = 0xcbf29ce484222325ull;
-uint64_t Fnv(uint64_t h, const void* data, size_t n) {
-  const auto* p = static_cast<const unsigned char*>(data);
-  for (size_t i = 0; i < n; ++i) {
-    h ^= p[i];
-    h *= 0x100000001b3ull;
-  }
-  return h;
-}
+// Rows by view: the count of its records and the hash of every one of them.
+using Answer = answers::GroupAnswer;
+using answers::Fnv, answers::kFnvStart, answers::Line;
 uint64_t Fnv(uint64_t h, int64_t v) { return Fnv(h, &v, sizeof v); }
 
 void Compare(const char* what, const std::vector<Answer>& got,
              const std::vector<Answer>& expected) {
-  int wrong = 0;
-  for (size_t i = 0; i < got.size(); ++i) {
-    if (i < expected.size() && got[i] == expected[i]) continue;
-    if (++wrong <= 20)
-      ADD_FAILURE() << what << ": recorded "
-                    << (i < expected.size() ? Line(expected[i]) : std::string("nothing"))
-                    << "\n    answered " << Line(got[i]);
-  }
-  EXPECT_EQ(got.size(), expected.size());
-  if (wrong > 0)
-    for (const Answer& a : got) std::printf("    %s\n", Line(a).c_str());
+  answers::ExpectAsRecorded(what, got, expected, Line);
 }
 
 Answer Frame2D(int view) {
@@ -88,7 +60,7 @@ Answer Frame2D(int view) {
     a.hash =
         Fnv(a.hash, lines[i].pPntArray, sizeof(MAPPOINT) * static_cast<size_t>(lines[i].nCount));
   }
-  a.records = na + 1000 * nl;
+  a.results = na + 1000 * nl;
   return a;
 }
 
@@ -179,7 +151,7 @@ Answer Frame3D(int view) {
     a.hash =
         Fnv(a.hash, lines[i].pPoints, sizeof(GROUNDPOINT) * static_cast<size_t>(lines[i].lPtNum));
   }
-  a.records = na + 1000 * nl;
+  a.results = na + 1000 * nl;
   return a;
 }
 
