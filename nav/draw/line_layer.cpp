@@ -161,6 +161,7 @@ int Maplay0_Line(LINELAYER* layer, const MAPOBJ& view) {
 
   LineWork w;
   if (!w.Alloc(n + kLayerSpare0, true)) return w.Fail(layer, kqnav::kErrMapNoMemory);
+  const LineNamesPass namesPass;  // the names list was cleared, its pieces come in record order
   bool longSeg = false;
   int32_t parts[kMaxClipParts];
   for (int32_t k = 0; k < n; ++k) {

@@ -55,6 +55,7 @@ int Maplay0_LineGetName(MAPOBJ view) {
     kqnav::SetError(kqnav::kErrMapNoMemory);
     return 0;
   }
+  const LineNamesPass namesPass;  // the names list is new, its pieces come in record order
   MAPPOINT* world = kqnav::PassPoints(0);
   MAPPOINT* screen = kqnav::PassPoints(1);
   bool longSeg = false;

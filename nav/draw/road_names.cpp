@@ -19,6 +19,58 @@ constexpr uint32_t kLineIndexMask = 0x7FFF;
 // Joined polyline of one group (the placers may reverse it in place).
 MAPPOINT m_stNamePts[KQ_PT_BUF_SIZE];
 
+// The entries of the list of the running pass by their names (open addressing on a hash of the
+// name bytes): a pass that clears its list and enters its pieces with rising line indexes makes
+// one entry a name, at the first piece of the name, so the entry a scan would find is that one.
+constexpr uint32_t kNameSlots = 16384;               // a power of two
+constexpr uint32_t kNameSlotsUsed = kNameSlots / 2;  // more names: the pass scans again
+struct NameIndex {
+  int32_t slot[kNameSlots];  // entry + 1; 0 free
+  uint32_t filled[kNameSlotsUsed];
+  uint32_t nFilled = 0;
+  bool on = false;
+};
+NameIndex m_stNameIndex;
+
+uint32_t NameHash(const uint8_t* name, int32_t len) {
+  uint32_t h = 2166136261u;
+  for (int32_t i = 0; i < len; ++i) h = (h ^ name[i]) * 16777619u;
+  return h & (kNameSlots - 1);
+}
+bool SameName(const LINENAMEITEM& e, const uint8_t* name, int32_t len) {
+  return e.lUsed != 0 && e.lNameLen == len &&
+         std::memcmp(e.wNameIdx, name, static_cast<size_t>(len)) == 0;
+}
+
+// Entry index of the pieces' name before `L`, -1 when none: by the scan, or the pass's index.
+int32_t FindName(const LINENAMEITEM* list, uint32_t L, const uint8_t* name, int32_t len,
+                 bool indexed) {
+  if (!indexed) {
+    for (uint32_t i = 0; i < L; ++i)
+      if (SameName(list[i], name, len)) return static_cast<int32_t>(i);
+    return -1;
+  }
+  for (uint32_t s = NameHash(name, len);; s = (s + 1) & (kNameSlots - 1)) {
+    const int32_t e = m_stNameIndex.slot[s];
+    if (e == 0) return -1;
+    if (static_cast<uint32_t>(e - 1) < L && SameName(list[e - 1], name, len)) return e - 1;
+  }
+}
+
+// Records the new entry `L` of a name in the pass's index; past its room the pass scans again.
+void IndexName(uint32_t L, const uint8_t* name, int32_t len) {
+  NameIndex& x = m_stNameIndex;
+  if (!x.on) return;
+  if (x.nFilled >= kNameSlotsUsed) {
+    Maplay0_LineNamesEnd();
+    return;
+  }
+  uint32_t s = NameHash(name, len);
+  while (x.slot[s] != 0) s = (s + 1) & (kNameSlots - 1);
+  x.slot[s] = static_cast<int32_t>(L) + 1;
+  x.filled[x.nFilled++] = s;
+}
+
 uint16_t SeqOf(uint32_t key) { return static_cast<uint16_t>(key & 0xFFFF); }
 uint32_t LineOf(uint32_t key) { return (key >> 16) & kLineIndexMask; }
 bool ReversedOf(uint32_t key) { return ((key >> 16) & kLineNoReversed) != 0; }
@@ -33,6 +85,18 @@ bool Copy(const LINEOBJECT& l, bool reversed, int32_t at) {
 
 }  // namespace
 
+void Maplay0_LineNamesStart() {
+  Maplay0_LineNamesEnd();
+  m_stNameIndex.on = true;
+}
+
+void Maplay0_LineNamesEnd() {
+  NameIndex& x = m_stNameIndex;
+  for (uint32_t k = 0; k < x.nFilled; ++k) x.slot[x.filled[k]] = 0;
+  x.nFilled = 0;
+  x.on = false;
+}
+
 int Maplay0_AddLineName(LINENAMEPIECE piece, LINENAMEITEM* list) {
   if (list == nullptr) return 0;
   const uint32_t L = piece.wLineNo & kLineIndexMask;
@@ -40,11 +104,9 @@ int Maplay0_AddLineName(LINENAMEPIECE piece, LINENAMEITEM* list) {
       piece.wNameLen > sizeof piece.wNameIdx ? sizeof piece.wNameIdx : piece.wNameLen;
   const uint32_t key = piece.wSeqNo | static_cast<uint32_t>(piece.wLineNo) << 16;
   list[L].lUsed = 0;
-  for (uint32_t i = 0; i < L; ++i) {
-    LINENAMEITEM& e = list[i];
-    if (e.lUsed == 0 || e.lNameLen != nameLen ||
-        std::memcmp(e.wNameIdx, piece.wNameIdx, static_cast<size_t>(nameLen)) != 0)
-      continue;
+  const int32_t found = FindName(list, L, piece.wNameIdx, nameLen, m_stNameIndex.on);
+  if (found >= 0) {
+    LINENAMEITEM& e = list[found];
     if (piece.nCurLine != 0 && e.nCurFlag != 1) {
       e.nCurLine = piece.nCurLine;
       e.nCurFlag = 1;
@@ -64,6 +126,7 @@ int Maplay0_AddLineName(LINENAMEPIECE piece, LINENAMEITEM* list) {
   e.lUsed = 1;
   e.lNameLen = nameLen;
   std::memcpy(e.wNameIdx, piece.wNameIdx, static_cast<size_t>(nameLen));
+  IndexName(L, piece.wNameIdx, nameLen);
   e.lPieceNum = 1;
   e.lPieces[0] = key;
   if (piece.nCurLine != 0) {

@@ -35,8 +35,21 @@ extern int16_t g_siRoadTextCnt;
 
 // Starts the label placement of a frame.
 void Maptext_Init(void);
-// Enters a named piece into the list; 1 taken, 0 refused.
+// Enters a named piece into the list; 1 taken, 0 refused. The piece joins the first entry before
+// its line index with the same name, else it makes the entry at its line index.
 int Maplay0_AddLineName(LINENAMEPIECE piece, LINENAMEITEM* list);
+// A pass that cleared its list and enters its pieces with rising line indexes brackets them with
+// these: between the two the entry of a piece's name is found through an index of the names
+// instead of a scan of the list (the same entry, since such a pass makes one entry a name).
+void Maplay0_LineNamesStart();
+void Maplay0_LineNamesEnd();
+// The two for the life of a scope.
+struct LineNamesPass {
+  LineNamesPass() { Maplay0_LineNamesStart(); }
+  ~LineNamesPass() { Maplay0_LineNamesEnd(); }
+  LineNamesPass(const LineNamesPass&) = delete;
+  LineNamesPass& operator=(const LineNamesPass&) = delete;
+};
 // Places the names of the list along the layer's pieces; always 1.
 int Maplay0_LineName(LINELAYER* layer, LINENAMEITEM* list, int count, const MAPOBJ& view);
 // Places the road names of a view as the level-0 line pass would, keeping no line layer;

@@ -1,6 +1,7 @@
 // Road names: the line-name list, joining of pieces, and the placers along lines.
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,48 @@ TEST_F(Labels, NamePiecesGatherInSequenceOrder) {
   EXPECT_EQ(list[0].lPieceNum, 12);
   EXPECT_EQ(list[0].nCurFlag, 1);
   EXPECT_EQ(list[0].nCurLine, 13);
+}
+
+// A pass's index of names gives the list a scan gives: pieces with rising line indexes, names
+// of one to twenty characters (some alike but for their last or their length), names with more
+// pieces than an entry holds, current-road marks, skipped line indexes, and more names than the
+// index holds, so that the pass goes on by the scan.
+TEST_F(Labels, NameIndexOfAPassGivesTheListOfTheScan) {
+  std::srand(5);
+  for (const int names : {40, 30000}) {
+    std::vector<LINENAMEITEM> scanned(20000), indexed(20000);
+    std::vector<int> scanResults, indexResults;
+    std::vector<LINENAMEPIECE> pieces;
+    uint16_t line = 0;
+    for (int k = 0; k < 19000 && line < 19990; ++k) {
+      line = static_cast<uint16_t>(line + 1 + (std::rand() % 4 == 0 ? 1 : 0));
+      const int n = std::rand() % names;
+      std::vector<uint16_t> name(static_cast<size_t>(1 + n % 20), static_cast<uint16_t>(n));
+      name.back() = static_cast<uint16_t>(n % 3);
+      pieces.push_back(Piece(static_cast<uint16_t>(std::rand() % 50), line,
+                             std::rand() % 9 == 0 ? static_cast<int16_t>(line) : 0, name));
+    }
+    for (const LINENAMEPIECE& p : pieces)
+      scanResults.push_back(Maplay0_AddLineName(p, scanned.data()));
+    {
+      const LineNamesPass pass;
+      for (const LINENAMEPIECE& p : pieces)
+        indexResults.push_back(Maplay0_AddLineName(p, indexed.data()));
+    }
+    EXPECT_EQ(indexResults, scanResults) << names << " names";
+    EXPECT_EQ(std::memcmp(indexed.data(), scanned.data(), sizeof(LINENAMEITEM) * indexed.size()), 0)
+        << names << " names";
+  }
+  // After the pass the list is scanned again: an entry made by hand is found.
+  std::vector<LINENAMEITEM> list(4);
+  list[0].lUsed = 1;
+  list[0].lNameLen = 4;
+  list[0].wNameIdx[0] = 11;
+  list[0].wNameIdx[2] = 12;
+  list[0].lPieceNum = 1;
+  EXPECT_EQ(Maplay0_AddLineName(Piece(3, 2), list.data()), 1);
+  EXPECT_EQ(list[0].lPieceNum, 2);
+  EXPECT_EQ(list[2].lUsed, 0);
 }
 
 // A line layer of horizontal pieces at y = 100.
