@@ -89,22 +89,12 @@ std::string CatalanLabel(const std::map<std::string, std::pair<std::string, std:
 }  // namespace
 
 int main(int argc, char** argv) {
-  const bool quick = argc > 1 && strcmp(argv[1], "--quick") == 0;
-  if (quick) {
-    --argc;
-    ++argv;
-  }
-  const char* skew = getenv("KQ_BENCH_SKEW");
-  printf(
-      "timed: each sentence of the Spanish, Korean and Mandarin benchmark sentences spoken by a "
-      "fresh process: znt_speak through the plug-in (text analysis included) with the voice the "
-      "build writes (25 coefficients, no global variance), 16 kHz; processor time over audio time, "
-      "and the largest resident set of a sentence's process\n"
-      "peer: the hts_engine program on our labels with the same model written in its own voice "
-      "layout (the same trees and pdfs, 25 coefficients, no global variance; no band aperiodicity, "
-      "which its pulse-or-noise excitation has no place for), told 16 kHz, 80-sample frames and "
-      "the engine's duration rule; lengths within 8 %% and long-term spectra alike first\n");
-  const int runs = quick ? 2 : argc > 1 ? std::max(5, atoi(argv[1])) : 5;
+  const znt::bench::hts::Options options = znt::bench::hts::Start(
+      argc, argv,
+      {"each sentence of the Spanish, Korean and Mandarin benchmark sentences",
+       "znt_speak through the plug-in", "the voice the build writes",
+       "the same trees and pdfs, 25 coefficients, no global variance"});
+  const int runs = options.Runs(argc > 1 ? argv[1] : nullptr);
   const Voice voices[] = {
       Make("Spanish", "es", ZNT_BENCH_ES_VOICE, ZNT_BENCH_ES_PEER, znt::bench::kSpanishSentences),
       Make("Korean", "ko", ZNT_BENCH_KO_VOICE, ZNT_BENCH_KO_PEER, znt::bench::kKoreanSentences),
@@ -114,7 +104,7 @@ int main(int argc, char** argv) {
     znt::bench::hts::Pair p;
     p.bench = "voices_hts_bench";
     p.language = v.language;
-    for (size_t i = quick && v.count > 1 ? v.count - 1 : 0; i < v.count; ++i)
+    for (size_t i = options.quick && v.count > 1 ? v.count - 1 : 0; i < v.count; ++i)
       p.sentences.push_back(v.sentences[i]);
     const std::string tag = v.tag, dir = v.voiceDir;
     p.ours = [tag, dir](const std::string& folder) {
@@ -124,7 +114,7 @@ int main(int argc, char** argv) {
     p.oursLab = "0001.lab";
     p.peerVoice = v.peerVoice;
     p.runs = runs;
-    p.skew = skew != nullptr && strcmp(skew, "1") == 0;
+    p.skew = options.skew;
     znt::bench::hts::RunPair(p);
     if (strcmp(v.tag, "es") == 0) {
       // The voice ours was converted from, at the same model size (mel-cepstrum and log F0 only,

@@ -42,6 +42,47 @@ constexpr double kLengthTolerance = 0.08;
 // sentences are mostly pause).
 constexpr double kEdgeSlack = 0.1;
 
+// What both benchmarks read from their command line and environment (Start): `--quick` as the
+// first argument, taken off so the others keep their places, and KQ_BENCH_SKEW=1.
+struct Options {
+  bool quick = false;
+  bool skew = false;
+  // Rounds: two in quick mode, else `arg` (at least 5), or 5 without one.
+  int Runs(const char* arg) const {
+    return quick ? 2 : arg != nullptr ? std::max(5, atoi(arg)) : 5;
+  }
+};
+
+// What a benchmark times, for the lines it starts with.
+struct Heading {
+  const char* sentences;  // which sentences each run speaks
+  const char* speaker;    // our program speaking them
+  const char* voice;      // the voice it speaks with
+  const char* peerVoice;  // that voice in hts_engine's layout
+};
+
+// Reads the options, then prints what is timed and what the peer is.
+inline Options Start(int& argc, char**& argv, const Heading& h) {
+  Options o;
+  o.quick = argc > 1 && strcmp(argv[1], "--quick") == 0;
+  if (o.quick) {
+    --argc;
+    ++argv;
+  }
+  const char* skew = getenv("KQ_BENCH_SKEW");
+  o.skew = skew != nullptr && strcmp(skew, "1") == 0;
+  printf(
+      "timed: %s spoken by a fresh process: %s (text analysis included) with %s (25 coefficients, "
+      "no global variance), 16 kHz; processor time over audio time, and the largest resident set "
+      "of a sentence's process\n"
+      "peer: the hts_engine program on our labels with the same model written in its own voice "
+      "layout (%s; no band aperiodicity, which its pulse-or-noise excitation has no place for), "
+      "told 16 kHz, 80-sample frames and the engine's duration rule; lengths within 8 %% and "
+      "long-term spectra alike first\n",
+      h.sentences, h.speaker, h.voice, h.peerVoice);
+  return o;
+}
+
 struct Usage {
   bool ok = false;
   double cpu = 0;  // seconds

@@ -10,10 +10,7 @@
 // Usage: tts_english_hts_bench [--quick] [SENTENCES.txt] [runs, at least 5]
 //   --quick: the first three sentences, two runs.
 #include <stdio.h>
-#include <stdlib.h>
-#include <string.h>
 
-#include <algorithm>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -21,29 +18,17 @@
 #include "hts_process_peer.h"
 
 int main(int argc, char** argv) {
-  const bool quick = argc > 1 && strcmp(argv[1], "--quick") == 0;
-  if (quick) {
-    --argc;
-    ++argv;
-  }
-  const char* skew = getenv("KQ_BENCH_SKEW");
-  printf(
-      "timed: each of the sentences spoken by a fresh process: the engine's sentence speaker (text "
-      "analysis included) with the converted English voice (25 coefficients, no global variance), "
-      "16 kHz; processor time over audio time, and the largest resident set of a sentence's "
-      "process\n"
-      "peer: the hts_engine program on our labels with the same model written in its own voice "
-      "layout (25 coefficients, alpha 0.42, the same trees and pdfs, no global variance; no band "
-      "aperiodicity, which its pulse-or-noise excitation has no place for), told 16 kHz, 80-sample "
-      "frames and the engine's duration rule; lengths within 8 %% and long-term spectra "
-      "alike first\n");
+  const znt::bench::hts::Options options = znt::bench::hts::Start(
+      argc, argv,
+      {"each of the sentences", "the engine's sentence speaker", "the converted English voice",
+       "25 coefficients, alpha 0.42, the same trees and pdfs, no global variance"});
   const std::string sentencesPath = argc > 1 ? argv[1] : ZNT_BENCH_SENTENCES;
   znt::bench::hts::Pair p;
   p.bench = "english_hts_bench";
   p.language = "English";
   std::ifstream in(sentencesPath);
   for (std::string line; std::getline(in, line);)
-    if (!line.empty() && (!quick || p.sentences.size() < 3)) p.sentences.push_back(line);
+    if (!line.empty() && (!options.quick || p.sentences.size() < 3)) p.sentences.push_back(line);
   if (p.sentences.empty()) {
     fprintf(stderr, "no sentences in %s\n", sentencesPath.c_str());
     return 1;
@@ -54,8 +39,8 @@ int main(int argc, char** argv) {
   p.oursWav = "ours_01.wav";
   p.oursLab = "ours_01.lab";
   p.peerVoice = ZNT_BENCH_PEER_VOICE;
-  p.runs = quick ? 2 : argc > 2 ? std::max(5, atoi(argv[2])) : 5;
-  p.skew = skew != nullptr && strcmp(skew, "1") == 0;
+  p.runs = options.Runs(argc > 2 ? argv[2] : nullptr);
+  p.skew = options.skew;
   znt::bench::hts::RunPair(p);
   return 0;
 }
