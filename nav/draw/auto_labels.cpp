@@ -33,6 +33,27 @@ bool HasImage(int32_t image) { return image != 0 && image != -1; }
 
 const std::vector<int16_t> kNone;
 
+// The fine overlap test on the two boxes and the placed record's class (what Maptext_PosEnCode
+// reads of its records, without copying them).
+int FineOverlap(const RECT& candidate, const RECT& placed, int32_t placedClass, int32_t side,
+                int32_t margin) {
+  if (g_MainMap.cViewMode == kViewMode3D) return 1;
+  RECT p = placed;
+  if (placedClass > kFixedClassLast)
+    p = RECT{p.left + margin, p.top + margin, p.right - margin, p.bottom - margin};
+  RECT c = candidate;
+  c.top += margin;
+  c.bottom -= margin;
+  if (side == 0) {
+    c.left += margin + kFineInset;
+    c.right -= margin;
+  } else {
+    c.left += margin;
+    c.right -= margin + kFineInset;
+  }
+  return BoxesMeet(c, p) ? 1 : 0;
+}
+
 // Stores the text of an accepted candidate and appends it.
 int PlaceText(POINTTEXT* cand, const char* text, int32_t* count) {
   if (cand->lNameLen > kRoadTextLen) cand->lNameLen = 0;
@@ -105,7 +126,7 @@ int AutoPlace(const Margins& mg, const MAPOBJ& view, int32_t x, int32_t y, const
       if (!BoxesMeet(cand.rcBox, r.rcBox)) continue;
       if (r.nClass <= kRoadClassLast && image == 0) return 0;
       if (image != 0 && (r.nImage != 0 || r.nClass <= kRoadClassLast)) {
-        if (Maptext_PosEnCode(cand, r, side, M) != 0) blocked = true;
+        if (FineOverlap(cand.rcBox, r.rcBox, r.nClass, side, M) != 0) blocked = true;
       }
     }
     if (blocked) side = 1 - side;
@@ -146,7 +167,7 @@ int AutoPlace(const Margins& mg, const MAPOBJ& view, int32_t x, int32_t y, const
       std::memset(r.szText, 0, sizeof r.szText);
     } else if (r.nClass <= kFixedClassLast) {
       if (image == 0) return 0;
-      if (Maptext_PosEnCode(cand, r, side, M) != 0) cand.lNameLen = 0;
+      if (FineOverlap(cand.rcBox, r.rcBox, r.nClass, side, M) != 0) cand.lNameLen = 0;
     } else {
       std::memmove(&g_stPointText[i], &g_stPointText[i + 1],
                    sizeof(POINTTEXT) * static_cast<size_t>(g_siPointTextCnt - i - 1));
@@ -172,19 +193,5 @@ int Maptext_AutoPointWJ(const MAPOBJ& view, int32_t x, int32_t y, const char* te
 }
 
 int Maptext_PosEnCode(POINTTEXT candidate, POINTTEXT placed, int32_t side, int32_t margin) {
-  if (g_MainMap.cViewMode == kViewMode3D) return 1;
-  RECT p = placed.rcBox;
-  if (placed.nClass > kFixedClassLast)
-    p = RECT{p.left + margin, p.top + margin, p.right - margin, p.bottom - margin};
-  RECT c = candidate.rcBox;
-  c.top += margin;
-  c.bottom -= margin;
-  if (side == 0) {
-    c.left += margin + kFineInset;
-    c.right -= margin;
-  } else {
-    c.left += margin;
-    c.right -= margin + kFineInset;
-  }
-  return BoxesMeet(c, p) ? 1 : 0;
+  return FineOverlap(candidate.rcBox, placed.rcBox, placed.nClass, side, margin);
 }
