@@ -354,7 +354,7 @@ class Craft : private LODGroupHost {
     float pitch;
   };
   bool StateStep(int ms, float displacement[3]);
-  // The step of one state: bool Step...(StepFrame& f).
+  // The signature of every state's step below.
   using Step = bool(StepFrame&);
   // On the pad until the camera launches; in the customisation view until it ends.
   Step StepOnPad, StepHeld;
