@@ -243,7 +243,7 @@ bool GliderFlight(Session& s, const std::function<void(const Shot&)>& onShot, st
   ok = Step(log, s.GliderOnScreen(&x, &y), "the glider is on the screen");
   if (!ok) return false;
   s.Tap(x, y);
-  ok = Step(log, s.FramesUntil([&] { return craft.state() == 3; }, 400),
+  ok = Step(log, s.FramesUntil([&] { return craft.state() == Craft::kStateFlying; }, 400),
             "a tap on the glider launches it");
   if (!ok) return false;
   for (int i = 0; i < 20; ++i) s.Frame();
@@ -263,7 +263,7 @@ bool GliderFlight(Session& s, const std::function<void(const Shot&)>& onShot, st
       log,
       s.FramesUntil(
           [&] {
-            if (craft.state() > 5) return true;  // landing, or a crash
+            if (craft.state() > Craft::kStateStalled) return true;  // landing, or a crash
             steer();
             if (++frames % 70 == 0 && shots <= 4) {
               char name[32];
@@ -273,7 +273,7 @@ bool GliderFlight(Session& s, const std::function<void(const Shot&)>& onShot, st
             return false;
           },
           2000) &&
-          craft.state() == 9,
+          craft.state() == Craft::kStateLanding,
       "tilting brings the glider down onto pad 1");
   if (!ok) return false;
   s.Hold(0);
@@ -282,7 +282,7 @@ bool GliderFlight(Session& s, const std::function<void(const Shot&)>& onShot, st
   ok = Step(log,
             s.FramesUntil(
                 [&] {
-                  return craft.state() == 0 && craft.pad() == 1 &&
+                  return craft.state() == Craft::kStateOnPad && craft.pad() == 1 &&
                          game->getFadeStatus() == UI::kClear;
                 },
                 400),
