@@ -3,7 +3,6 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include <unordered_map>
 #include <vector>
 
 #include "arbiter.h"
@@ -76,14 +75,26 @@ struct Mark {
 std::vector<ChineseMarkedReading> MarkedIn(const unsigned char* text, size_t from, size_t len,
                                            const std::vector<Mark>& marks, size_t* next) {
   std::vector<ChineseMarkedReading> out;
-  std::unordered_map<unsigned, int32_t> seen;  // characters of the piece so far, by code
+  // Characters of the piece so far with their counts (a piece is a few hundred bytes); a type of
+  // this file's own, so the library exports nothing of the container.
+  struct Seen {
+    unsigned code;
+    int32_t count;
+  };
+  std::vector<Seen> seen;
+  auto countOf = [&seen](unsigned code) -> int32_t& {
+    for (Seen& s : seen)
+      if (s.code == code) return s.count;
+    seen.push_back({code, 0});
+    return seen.back().count;
+  };
   for (size_t at = from; at < from + len && *next < marks.size();) {
     const size_t n = text[at] >= 0x81 && at + 1 < from + len ? 2 : 1;
     const unsigned code = n == 2 ? unsigned(text[at]) << 8 | text[at + 1] : 0;
     for (; *next < marks.size() && marks[*next].at <= at; ++*next)
       if (marks[*next].at == at && n == 2)
-        out.push_back({uint16_t(code), seen[code], marks[*next].id});
-    if (n == 2) ++seen[code];
+        out.push_back({uint16_t(code), countOf(code), marks[*next].id});
+    if (n == 2) ++countOf(code);
     at += n;
   }
   return out;
