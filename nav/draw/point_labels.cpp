@@ -1,4 +1,5 @@
 // Point placers of the far scale levels, the dispatchers and the copy-out of the label array.
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
@@ -78,6 +79,16 @@ bool Candidates(int32_t x, int32_t y, int32_t w, int32_t h, int32_t g, int32_t r
                     {english ? x - w - g / 2 - 4 : x - w - g / 2 - 2, y - h / 2}};
   const Placed above{{x - w / 2, y - h - ih, x + w / 2, y + ih}, {x - w / 2 + 2, y - h - ih}};
   const Placed below{{x - w / 2, y - ih, x + w / 2, y + h + ih}, {x - w / 2, y + ih}};
+  // The four boxes share a core beside the icon: a placed box meeting it meets every candidate,
+  // so one test refuses them all (the label of a crowded place mostly).
+  if (!forceBelow) {
+    const RECT core{
+        std::max({right.box.left, left.box.left, above.box.left, below.box.left}),
+        std::max({right.box.top, left.box.top, above.box.top, below.box.top}),
+        std::min({right.box.right, left.box.right, above.box.right, below.box.right}),
+        std::min({right.box.bottom, left.box.bottom, above.box.bottom, below.box.bottom})};
+    if (core.left <= core.right && core.top <= core.bottom && !BoxFree(core)) return false;
+  }
   if (!skipRight && BoxFree(right.box)) {
     *out = right;
     return true;

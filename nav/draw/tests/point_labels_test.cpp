@@ -66,6 +66,24 @@ TEST_F(Labels, LastCandidateAtTheNearestFarLevel) {
   EXPECT_EQ(g_siPointTextCnt, 2);
 }
 
+TEST_F(Labels, FarPlacerTakesTheNextFreeCandidate) {
+  // kBeijing at (300, 200): right box (300, 191, 343, 209), left (264, 191, 307, 209), above
+  // (282, 175, 318, 207), below (282, 193, 318, 225). A record meeting only the right box turns
+  // the label to the left.
+  Occupy(RECT{320, 195, 330, 205});
+  ASSERT_EQ(Chinese(300, 200, kBeijing, 5), 1);
+  EXPECT_TRUE(SameBox(Last().rcBox, RECT{264, 191, 307, 209}));
+  // Records meeting only the right and only the left box: above.
+  Occupy(RECT{630, 195, 640, 205});
+  Occupy(RECT{566, 199, 570, 201});
+  ASSERT_EQ(Chinese(600, 200, kBeijing, 5), 1);
+  EXPECT_TRUE(SameBox(Last().rcBox, RECT{582, 175, 618, 207}));
+  // One beside the icon, inside all four: refused.
+  Occupy(RECT{102, 199, 104, 201});
+  EXPECT_EQ(Chinese(100, 200, kBeijing, 5), 0);
+  EXPECT_EQ(g_siPointTextCnt, 6);
+}
+
 TEST_F(Labels, AutomaticPlacementPrecedence) {
   // An unshown POI is refused when its first-choice box meets any record, though its left side is
   // free.
