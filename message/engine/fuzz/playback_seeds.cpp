@@ -1,7 +1,8 @@
 // Writes message files into a folder as seeds of the playback fuzz target, each saved by the
 // engine with the stand-in services: strokes, a text, a stamp, a user picture and every diagram
 // shape, most with an appearance effect, on two pages, with both coding methods; and a filled
-// ellipse far taller than the drawing; and hundreds of texts stacked on one place.
+// ellipse and a filled triangle far taller than the drawing; and hundreds of texts stacked on one
+// place.
 // Usage: zqv_playback_seeds <folder>
 #include <cstdio>
 #include <functional>
@@ -99,6 +100,14 @@ int main(int argc, char** argv) {
               const ZQV_RECT dr{100, 104, 0, 27015};
               return QorZQV_SetCurObjectType(ctx, app, ZQV_OBJECT_DIAGRAM) == 1 &&
                      QorZQV_EncodeNewDiagram(ctx, app, &dr, 4, 0, 0) == 1;
+            }) &&
+       ok;
+  // A filled triangle 27015 rows tall: every side is filled down to its lower end.
+  ok = Save(dir, "tall-triangle.jpg", 1,
+            [](ZQV_CONTEXT* ctx, void* app) {
+              const ZQV_RECT dr{100, 160, 0, 27015};
+              return QorZQV_SetCurObjectType(ctx, app, ZQV_OBJECT_DIAGRAM) == 1 &&
+                     QorZQV_EncodeNewDiagram(ctx, app, &dr, 5, 0, 0) == 1;
             }) &&
        ok;
   // Texts stacked on one place with a wipe, more than the editor allows, each covering the one

@@ -100,6 +100,12 @@ void Line(Canvas<Is565>& cv, int x0, int y0, int x1, int y1,
   const int minor = alongX ? std::abs(ey - sy) : std::abs(ex - sx);
   const int dir = alongX ? (ey > sy ? 1 : -1) : (ex > sx ? 1 : -1);
   const int bottom = (y0 > y1 ? y0 : y1) < cv.h ? (y0 > y1 ? y0 : y1) : cv.h;
+  // Filled: every point paints its column down to the lower end point's row (bounded by the
+  // image). The spans of one column all end there, so the one from the highest point holds the
+  // others: it is found for each column first and each column is painted once, at the cost of the
+  // image rather than of the line's length times its height.
+  std::vector<int> top;
+  if (filled) top.assign(static_cast<size_t>(cv.w), bottom - 1);
   int x = sx, y = sy, moves = 0;
   for (int k = 0; k < major; ++k) {
     for (int j = 0; j < t; ++j)
@@ -107,13 +113,10 @@ void Line(Canvas<Is565>& cv, int x0, int y0, int x1, int y1,
         int px = x - t / 2 + i, py = y - t / 2 + j;
         px = px < 0 ? 0 : px >= cv.w ? cv.w - 1 : px;
         py = py < 0 ? 0 : py >= cv.h ? cv.h - 1 : py;
-        if (!filled) {
+        if (!filled)
           cv.Put(px, py, c);
-        } else {
-          // The column down to the lower end point's row (bounded by the image).
-          if (py < bottom - 1)
-            for (int row = py; row <= bottom - 1; ++row) cv.Put(px, row, c);
-        }
+        else if (py < top[static_cast<size_t>(px)])
+          top[static_cast<size_t>(px)] = py;
       }
     if (alongX)
       ++x;
@@ -127,6 +130,12 @@ void Line(Canvas<Is565>& cv, int x0, int y0, int x1, int y1,
       ++moves;
     }
   }
+  if (filled)
+    for (int px = 0; px < cv.w; ++px) {
+      const int from = top[static_cast<size_t>(px)];
+      if (from < bottom - 1)
+        for (int row = from; row <= bottom - 1; ++row) cv.Put(px, row, c);
+    }
 }
 
 // Midpoint ellipse: emit(x, y) for the points of one quadrant, both regions.

@@ -395,6 +395,35 @@ TEST(DiagramShapes, ATallFilledEllipseCostsItsImageNotItsHeightSquared) {
   }
 }
 
+// Triangles, outlined or filled, are filled along their sides, each point's column down to the
+// lower end of its side: a tall, narrow triangle painted point by point takes its height squared
+// (some 5e7 writes here), painted column by column its image.
+TEST(DiagramShapes, ATallTriangleCostsItsImageNotItsHeightSquared) {
+  for (int type : {ZQV_DIAGRAM_TRIANGLE, ZQV_DIAGRAM_FILLED_TRIANGLE})
+    for (bool sixteen : {false, true}) {
+      SCOPED_TRACE(std::string(sixteen ? "16 bits" : "24 bits") + " type " + std::to_string(type));
+      ZQV_RECT rect{0, 8, 0, 6000}, bounds{};
+      const uint64_t before = qorZQV_DiagramPixelWrites();
+      void* img = sixteen ? static_cast<void*>(QorZQV_GetDiagram_RGB16bit(nullptr, &bounds, &rect,
+                                                                          type, 0, 10, 20, 30, 1))
+                          : static_cast<void*>(QorZQV_GetDiagram_RGB24bit(nullptr, &bounds, &rect,
+                                                                          type, 0, 10, 20, 30, 1));
+      ASSERT_NE(img, nullptr);
+      const uint64_t writes = qorZQV_DiagramPixelWrites() - before;
+      const int w = bounds.nRight - bounds.nLeft, h = bounds.nBottom - bounds.nTop;
+      EXPECT_LE(writes, 6u * static_cast<uint64_t>(w) * static_cast<uint64_t>(h));
+      // A filled one's apex column is painted from near the top down to the base.
+      const int mid = w / 2;
+      for (int row : {h / 4, h / 2, h - 2}) {
+        if (type != ZQV_DIAGRAM_FILLED_TRIANGLE) break;
+        const auto line = sixteen ? Rows16(static_cast<uint16_t*>(img) + row * w, w, 1, kColour565)
+                                  : Rows24(static_cast<uint8_t*>(img) + row * w * 3, w, 1);
+        EXPECT_EQ(line[0][static_cast<size_t>(mid)], '#') << row;
+      }
+      QorPF_MemFreeRelease(img);
+    }
+}
+
 // The same ellipse in a received message: the viewer loads it and redraws its 240 x 240 drawing
 // with the visible part of the shape where the shape puts it, at a bounded cost.
 TEST(DiagramMessage, ATallFilledEllipseInAMessageRedrawsAtTheCostOfItsImage) {
