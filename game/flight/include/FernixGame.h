@@ -176,7 +176,9 @@ class FernixGame : public CraftHost, public PopupHost, public MenuHost {
   bool fadeClear() override;
   void adEvent(int code) override { AdEvent(code); }
   int craftFlightState() override { return m_craft != nullptr ? m_craft->state() : 0; }
-  int cameraState() override { return 0; }
+  int cameraState() override {
+    return m_craft != nullptr && m_craft->camera() != nullptr ? m_craft->camera()->getState() : 0;
+  }
   int craftWing() override { return m_craft != nullptr ? m_craft->wing() : 0; }
   int craftStyle() override { return m_craft != nullptr ? m_craft->style() : 0; }
   void setCraftStyle(int wing, int style) override {

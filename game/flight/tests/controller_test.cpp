@@ -433,6 +433,33 @@ TEST_F(Controller, GliderCustomisationHoldsTheScreenLock) {
   EXPECT_EQ(FakeJavaCallbacks::calls().lockReleases, releases + 1);
 }
 
+// The customisation panel answers taps once the glider is held and its camera has swung in: the
+// controller reports the glider camera's own state to the panel.
+TEST_F(Controller, CustomisationPanelAnswersTapsOnceTheCameraHasSwungIn) {
+  Begin();
+  node->HandleUpdate(16);
+  game->m_craft->setLevel(0, false);
+  game->m_state = FernixGame::kPlay;
+  Frames(2, 20);
+  ASSERT_EQ(game->m_craft->state(), Craft::kStateOnPad);
+  CustomizePopup* panel = game->m_customizePopup;
+  ASSERT_NE(panel, nullptr);
+  for (int i = 0; i < 100 && panel->state() != CustomizePopup::kTab; ++i) Frames(1, 20);
+  ASSERT_EQ(panel->state(), CustomizePopup::kTab);
+  panel->onPointerReleased(2, game->m_height - 2);  // the tab
+  ASSERT_EQ(game->m_craft->state(), Craft::kStateHeld);
+  for (int i = 0; i < 100 && game->m_craft->camera()->getState() != 2; ++i) Frames(1, 20);
+  ASSERT_EQ(game->m_craft->camera()->getState(), 2);
+  EXPECT_EQ(game->cameraState(), 2);
+  for (int i = 0; i < 100 && panel->state() != CustomizePopup::kGrid; ++i) Frames(1, 20);
+  ASSERT_EQ(panel->state(), CustomizePopup::kGrid);
+  // The first cell holds the glider's first wing, always unlocked: a tap makes it pending.
+  int x = 0, y = 0;
+  panel->cellCentre(0, &x, &y);
+  panel->onPointerReleased(x, y);
+  EXPECT_TRUE(panel->pending());
+}
+
 TEST_F(Controller, LevelIconStartsPlayAndQuittingReturnsToTheLevelMap) {
   Begin(480, 320, 0b000001);
   node->HandleUpdate(16);
