@@ -16,8 +16,10 @@ namespace {
 constexpr int kBoundsStart = 30000;
 constexpr float kVerticalSlope = 20000.0f;
 constexpr double kPi = 3.14159265358979323846;
-// The largest diagram image made: 4096 x 4096 pixels.
-constexpr uint64_t kMaxPixels = uint64_t{4096} * 4096;
+// The largest diagram image made: 2048 x 2048 pixels, four times the side of the largest drawing.
+// Every redraw and playback step of a diagram paints its whole image, so this also bounds the
+// work one shape of a received message causes.
+constexpr uint64_t kMaxPixels = uint64_t{2048} * 2048;
 
 int16_t Clamp16(int v) {
   return static_cast<int16_t>(v < INT16_MIN ? INT16_MIN : v > INT16_MAX ? INT16_MAX : v);
@@ -73,7 +75,7 @@ struct Canvas {
       for (int x = 0; x < w; ++x) Put(x, y, c);
   }
   // Sizes are computed in 64 bits. A received message may declare any rectangle: an image of more
-  // than kMaxPixels is refused as memory that cannot be had (48 MiB at 24 bits; a drawing is a
+  // than kMaxPixels is refused as memory that cannot be had (12 MiB at 24 bits; a drawing is a
   // small fraction of that), rather than allocated and filled.
   bool Alloc(int width, int height) {
     if (width <= 0 || height <= 0) return false;

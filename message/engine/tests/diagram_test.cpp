@@ -227,12 +227,14 @@ TEST(DiagramFilled, PolygonAndEllipseFillers) {
   EXPECT_EQ(QorZQV_IsInside(square, 0, 99), 1);
 }
 
-// Beyond 4096 x 4096 pixels a shape gets no image (a received message may declare any
-// rectangle; 10000 x 10000 pixels would be 300 MB at 24 bits); up to it, it does.
+// Beyond 2048 x 2048 pixels a shape gets no image (a received message may declare any
+// rectangle; 10000 x 10000 pixels would be 300 MB at 24 bits, and every redraw paints it); up to
+// it, it does.
 TEST(DiagramShapes, ImagesTooLargeForTheirSizeAreRefused) {
   const uint8_t c[3] = {1, 2, 3};
-  for (const ZQV_RECT& huge : {ZQV_RECT{-32768, 32767, -32768, 32767}, ZQV_RECT{0, 10000, 0, 10000},
-                               ZQV_RECT{0, 4097, 0, 4096}, ZQV_RECT{0, 32000, 0, 600}}) {
+  for (const ZQV_RECT& huge :
+       {ZQV_RECT{-32768, 32767, -32768, 32767}, ZQV_RECT{0, 10000, 0, 10000},
+        ZQV_RECT{0, 2049, 0, 2048}, ZQV_RECT{0, 5120, 0, 2560}, ZQV_RECT{0, 32000, 0, 600}}) {
     SCOPED_TRACE(::testing::Message() << huge.nRight << " x " << huge.nBottom);
     for (int type = 0; type <= 5; ++type) {
       ZQV_RECT r24 = huge, r16 = huge, bounds{};
@@ -241,7 +243,7 @@ TEST(DiagramShapes, ImagesTooLargeForTheirSizeAreRefused) {
     }
     EXPECT_EQ(QorZQV_DrawFilledEllipse_RGB888(&huge, c, c), nullptr);
   }
-  ZQV_RECT largest{0, 4096, 0, 4096}, bounds{};
+  ZQV_RECT largest{0, 2048, 0, 2048}, bounds{};
   Image img;
   img.p = QorZQV_GetDiagram_RGB24bit(nullptr, &bounds, &largest, 3, 0, 1, 2, 3, 1);
   EXPECT_NE(img.p, nullptr);
