@@ -362,6 +362,8 @@ int Mapload_layRead(int16_t slot, int16_t readRoads, int16_t level) {
     readBuf.reset();
     if (!LoadDetail(s, detail.get(), u2, level)) return 0;
     s->pLineIndex = mf::BuildObjectIndex(s->pLineTable, s->nLineCount);
+    mf::FreePointIndex(s->pPointIndex);
+    s->pPointIndex = mf::BuildPointIndex(*s);
   }
   std::fclose(g_pMaplayfp);
   g_pMaplayfp = nullptr;
@@ -378,6 +380,7 @@ void Mapload_MapFreeSingle(MapLaySlot* rec) {
   std::free(rec->pPointTable);
   mf::FreeObjectIndex(rec->pRoadIndex);
   mf::FreeObjectIndex(rec->pLineIndex);
+  mf::FreePointIndex(rec->pPointIndex);
   std::memset(rec, 0, sizeof *rec);
 }
 
@@ -395,6 +398,8 @@ void Mapload_MapFreeBack(int16_t slot) {
   std::free(s->pPointTable);
   mf::FreeObjectIndex(s->pLineIndex);
   s->pLineIndex = nullptr;
+  mf::FreePointIndex(s->pPointIndex);
+  s->pPointIndex = nullptr;
   s->pDetailData = nullptr;
   s->pLineTable = s->pAreaTable = nullptr;
   s->pPointTable = nullptr;

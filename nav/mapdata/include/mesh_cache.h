@@ -48,7 +48,8 @@ struct MeshPointRef {
 
 namespace kqnav::mesh {
 struct ObjectIndex;
-}
+struct PointIndex;
+}  // namespace kqnav::mesh
 
 struct MapLaySlot {
   uint8_t cInUse;      // 1: part of the answer of the current request
@@ -73,6 +74,8 @@ struct MapLaySlot {
   // Indexes of the road and line tables (mesh_index.h), built and freed with them; null: none.
   kqnav::mesh::ObjectIndex* pRoadIndex;
   kqnav::mesh::ObjectIndex* pLineIndex;
+  // Index of the point table by place (mesh_index.h), built and freed with it; null: none.
+  kqnav::mesh::PointIndex* pPointIndex;
 };
 
 // One entry of a parse's answer (12 bytes).

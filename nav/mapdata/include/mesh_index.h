@@ -6,6 +6,10 @@
 //
 // An index is built with its table when a mesh is read and freed with it; a table without one
 // (no memory for it) is walked object by object with the same tests.
+//
+// The POIs of a detail layer have an index of their own (PointIndex): their points by the cells of
+// a grid over the points' extent, so that a view visits only the POIs of the cells it covers, in
+// table order all the same.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -118,6 +122,67 @@ void VisitNear(const ObjectIndex* x, const MeshObjRef* table, uint32_t count, co
     } else if (kr >= 0) {
       stack[top++] = Frame{r, kr};
     }
+  }
+}
+
+// The POIs of a slot's point table by grid cell. Each cell lists its POIs in table order; `xy`
+// holds every POI's point (x, y), and `marks` is the scratch of one window query. A POI whose
+// object leaves the detail data has no point and is in no cell.
+struct PointIndex {
+  uint32_t count;         // entries of the point table
+  uint32_t grid;          // cells each way
+  uint32_t minX, minY;    // the points' extent
+  uint32_t spanX, spanY;  // its width and height, at least 1
+  uint32_t* cellStart;    // grid * grid + 1 starts into `items`
+  uint16_t* items;        // table indices, cell by cell
+  uint16_t (*xy)[2];      // point of each table entry
+  uint64_t* marks;        // one bit per table entry
+};
+
+// The index of the point table of `slot` (its detail data read); null for an empty table or when
+// there is no memory.
+PointIndex* BuildPointIndex(const MapLaySlot& slot);
+void FreePointIndex(PointIndex* index);
+
+// Calls visit(i) for every POI i of first <= i < end whose point lies in the window (bounds
+// included, in mesh units), in ascending order. Without an index that matches the table (`count`
+// entries), every i of the range is visited and the caller tests it.
+template <class Visit>
+void ForEachPointIn(PointIndex* x, uint32_t count, uint32_t first, uint32_t end, int64_t xMin,
+                    int64_t xMax, int64_t yMin, int64_t yMax, const Visit& visit) {
+  if (end > count) end = count;
+  if (x == nullptr || x->count != count) {
+    for (uint32_t i = first; i < end; ++i) visit(i);
+    return;
+  }
+  if (first >= end) return;
+  // The window over the points' extent; nothing when they do not meet.
+  const int64_t x0 = xMin > x->minX ? xMin : x->minX;
+  const int64_t x1 = xMax < x->minX + x->spanX - 1 ? xMax : x->minX + x->spanX - 1;
+  const int64_t y0 = yMin > x->minY ? yMin : x->minY;
+  const int64_t y1 = yMax < x->minY + x->spanY - 1 ? yMax : x->minY + x->spanY - 1;
+  if (x0 > x1 || y0 > y1) return;
+  const uint64_t g = x->grid;
+  const uint32_t c0 = static_cast<uint32_t>((static_cast<uint64_t>(x0 - x->minX) * g) / x->spanX);
+  const uint32_t c1 = static_cast<uint32_t>((static_cast<uint64_t>(x1 - x->minX) * g) / x->spanX);
+  const uint32_t r0 = static_cast<uint32_t>((static_cast<uint64_t>(y0 - x->minY) * g) / x->spanY);
+  const uint32_t r1 = static_cast<uint32_t>((static_cast<uint64_t>(y1 - x->minY) * g) / x->spanY);
+  const uint32_t w0 = first / 64, w1 = (end - 1) / 64;
+  for (uint32_t w = w0; w <= w1; ++w) x->marks[w] = 0;
+  for (uint32_t r = r0; r <= r1; ++r) {
+    for (uint32_t c = c0; c <= c1; ++c) {
+      const uint32_t cell = r * x->grid + c;
+      for (uint32_t k = x->cellStart[cell]; k < x->cellStart[cell + 1]; ++k) {
+        const uint32_t i = x->items[k];
+        const uint16_t* p = x->xy[i];
+        if (i >= first && i < end && p[0] >= x0 && p[0] <= x1 && p[1] >= y0 && p[1] <= y1)
+          x->marks[i / 64] |= uint64_t{1} << (i % 64);
+      }
+    }
+  }
+  for (uint32_t w = w0; w <= w1; ++w) {
+    for (uint64_t bits = x->marks[w]; bits != 0; bits &= bits - 1)
+      visit(w * 64 + static_cast<uint32_t>(__builtin_ctzll(bits)));
   }
 }
 
