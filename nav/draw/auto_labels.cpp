@@ -31,7 +31,31 @@ constexpr Margins kAutoWJ{10, 15, 5, 22, 16, false};
 
 bool HasImage(int32_t image) { return image != 0 && image != -1; }
 
-const std::vector<int16_t> kNone;
+int32_t MarginOf(const Margins& mg, const MAPOBJ& view) {
+  const uint8_t detail = g_kqNEGlobal.cMapDetail;
+  const int32_t S = view.nScaleLevel;
+  int32_t M = detail == 1 ? mg.detail1 : detail == 2 ? mg.detail2 : mg.base;
+  if (S <= mg.midLevel) M = 5;
+  if (S <= mg.nearLevel) M = 2;
+  return M;
+}
+
+int32_t WideIconExtra(int32_t cls, const MAPOBJ& view) {
+  return cls == kClassWideIcon && view.cViewMode == kViewMode3D ? kWideIconExtra : 0;
+}
+
+// Left edge of the screen for labels: the junction view's right edge while it is open.
+int32_t ScreenLeft() {
+  const KQNEGLOBAL& g = g_kqNEGlobal;
+  return (g.ulFlags & KQFLAG_ZOOM) != 0 ? g.rcZoomView.right : g.rcScreen.left;
+}
+
+// A box of a label not shown before that comes too near the screen edge.
+bool TooNearEdge(const RECT& b) {
+  const RECT& sc = g_kqNEGlobal.rcScreen;
+  return b.right > sc.right - kEdgeGap || b.top < sc.top + kEdgeGap ||
+         b.left < ScreenLeft() + kEdgeGap || b.bottom > sc.bottom - kEdgeGap;
+}
 
 // The fine overlap test on the two boxes and the placed record's class (what Maptext_PosEnCode
 // reads of its records, without copying them).
@@ -54,6 +78,19 @@ int FineOverlap(const RECT& candidate, const RECT& placed, int32_t placedClass, 
   return BoxesMeet(c, p) ? 1 : 0;
 }
 
+// The first side's scan of a label shown before: its box, side and margin.
+struct FirstSide {
+  const RECT* box;
+  int32_t side, margin;
+};
+bool RoadCharMeets(int16_t i, const void*) { return g_stPointText[i].nClass <= kRoadClassLast; }
+bool FineBlocks(int16_t i, const void* context) {
+  const auto& f = *static_cast<const FirstSide*>(context);
+  const POINTTEXT& r = g_stPointText[i];
+  return (r.nImage != 0 || r.nClass <= kRoadClassLast) &&
+         FineOverlap(*f.box, r.rcBox, r.nClass, f.side, f.margin) != 0;
+}
+
 // Stores the text of an accepted candidate and appends it.
 int PlaceText(POINTTEXT* cand, const char* text, int32_t* count) {
   if (cand->lNameLen > kRoadTextLen) cand->lNameLen = 0;
@@ -64,14 +101,10 @@ int PlaceText(POINTTEXT* cand, const char* text, int32_t* count) {
 int AutoPlace(const Margins& mg, const MAPOBJ& view, int32_t x, int32_t y, const char* text,
               int32_t cls, int32_t image, int32_t n, int32_t flag, int32_t shown, int32_t* count) {
   const KQNEGLOBAL& g = g_kqNEGlobal;
-  const int32_t S = view.nScaleLevel;
-  int32_t M = g.cMapDetail == 1 ? mg.detail1 : g.cMapDetail == 2 ? mg.detail2 : mg.base;
-  if (S <= mg.midLevel) M = 5;
-  if (S <= mg.nearLevel) M = 2;
-  const int32_t e = (cls == kClassWideIcon && view.cViewMode == kViewMode3D) ? kWideIconExtra : 0;
+  const int32_t M = MarginOf(mg, view);
+  const int32_t e = WideIconExtra(cls, view);
   const int32_t iw = g.lLabelW2, ih = g.lLabelH2;
-  const int32_t SL = (g.ulFlags & KQFLAG_ZOOM) != 0 ? g.rcZoomView.right : g.rcScreen.left;
-  const int32_t ST = g.rcScreen.top, SR = g.rcScreen.right, SB = g.rcScreen.bottom;
+  const int32_t SL = ScreenLeft(), SR = g.rcScreen.right;
   const TextBox tb = LabelBox(n, true);
   const int32_t w = tb.w, h = tb.h;
 
@@ -83,9 +116,6 @@ int AutoPlace(const Margins& mg, const MAPOBJ& view, int32_t x, int32_t y, const
   cand.lShown = shown;
   int32_t side = 0;
   int32_t gL = 6;
-  // The records that meet either side's box, listed once for both scans below (each tests the
-  // box it scans against every record it takes from the list).
-  const std::vector<int16_t>* listed = nullptr;
 
   if (n < 1) {
     cand.rcBox = RECT{x - iw - e, y - ih - e, x + iw + e, y + ih + e};
@@ -113,20 +143,15 @@ int AutoPlace(const Margins& mg, const MAPOBJ& view, int32_t x, int32_t y, const
     bool blocked = rightFirst ? cand.rcBox.right > SR : cand.rcBox.left < SL;
     // A label that may not displace others (shown 0) is refused by any placed box it meets, so
     // only the screen edge turns it to its other side, and the one scan below of its final box
-    // decides it.
+    // decides it. Else a road-name character in the first box refuses a POI without an image, and
+    // a fine overlap with an image or road-name record turns a POI with one to its other side:
+    // neither depends on the order of the records.
     if (shown != 0 && !blocked) {
-      listed = &LabelsNear(
-          RECT{std::min(rightBox.left, leftBox.left), std::min(rightBox.top, leftBox.top),
-               std::max(rightBox.right, leftBox.right), std::max(rightBox.bottom, leftBox.bottom)},
-          0);
-    }
-    for (const int16_t i : listed != nullptr ? *listed : kNone) {
-      if (blocked) break;
-      const POINTTEXT& r = g_stPointText[i];
-      if (!BoxesMeet(cand.rcBox, r.rcBox)) continue;
-      if (r.nClass <= kRoadClassLast && image == 0) return 0;
-      if (image != 0 && (r.nImage != 0 || r.nClass <= kRoadClassLast)) {
-        if (FineOverlap(cand.rcBox, r.rcBox, r.nClass, side, M) != 0) blocked = true;
+      const FirstSide first{&cand.rcBox, side, M};
+      if (image == 0) {
+        if (AnyLabelMeets(cand.rcBox, &RoadCharMeets, &first)) return 0;
+      } else {
+        blocked = AnyLabelMeets(cand.rcBox, &FineBlocks, &first);
       }
     }
     if (blocked) side = 1 - side;
@@ -140,18 +165,12 @@ int AutoPlace(const Margins& mg, const MAPOBJ& view, int32_t x, int32_t y, const
 
   // Too near the screen edge. Such a label changes nothing in the scan (any box it meets refuses
   // it at once), so it is refused before the scan.
-  if (shown == 0 && (g.ulFlags & KQFLAG_ZOOM) == 0) {
-    const RECT& b = cand.rcBox;
-    if (b.right > SR - kEdgeGap || b.top < ST + kEdgeGap || b.left < SL + kEdgeGap ||
-        b.bottom > SB - kEdgeGap)
-      return 0;
-  }
+  if (shown == 0 && (g.ulFlags & KQFLAG_ZOOM) == 0 && TooNearEdge(cand.rcBox)) return 0;
   // A label that may not displace others is refused by the first placed box it meets.
   if (shown == 0) return BoxFree(cand.rcBox) ? PlaceText(&cand, text, count) : 0;
   // The records the box meets, in array order; a record removed moves the later ones down one.
-  // Nothing below looks labels up again, so the look-up's list stays valid through the scan; the
-  // list of both sides serves when the first scan made it (that scan changes nothing).
-  const std::vector<int16_t>& meets = listed != nullptr ? *listed : LabelsNear(cand.rcBox, 0);
+  // Nothing below looks labels up again, so the look-up's list stays valid through the scan.
+  const std::vector<int16_t>& meets = LabelsNear(cand.rcBox, 0);
   int removed = 0;
   for (const int16_t k : meets) {
     const int i = k - removed;
@@ -181,6 +200,42 @@ int AutoPlace(const Margins& mg, const MAPOBJ& view, int32_t x, int32_t y, const
 }
 
 }  // namespace
+
+bool kqnav::draw::PlacerRefusesAnyText(const MAPOBJ& view, MAPPOINT pt, int32_t cls, int32_t image,
+                                       int32_t shown, PlacerKind kind) {
+  if (shown != 0) return false;
+  if (kind != PlacerKind::kAutoWJ && FarPlacerServes(view, kind == PlacerKind::kPointWJ))
+    return false;
+  const KQNEGLOBAL& g = g_kqNEGlobal;
+  const int32_t fw = g.lLabelW, fh = g.lLabelH, iw = g.lLabelW2, ih = g.lLabelH2;
+  // The bounds below hold for label cells and icon sizes that are not negative.
+  if (fw < 0 || fh < 0 || iw < 0 || ih < 0) return false;
+  const Margins& mg = kind == PlacerKind::kPoint ? kAuto : kAutoWJ;
+  const int32_t M = MarginOf(mg, view);
+  const int32_t e = WideIconExtra(cls, view);
+  const int32_t x = pt.x, y = pt.y;
+  // Without text the box is the icon's; with any text it is the right or the left box, both of
+  // which hold the icon beside the text of one line. A box held by every one of them meets what
+  // any of them meets.
+  RECT core{x - iw - e, y - ih - e, x + iw + e, y + ih + e};
+  int32_t d = 0, tx = x, ty = y;
+  bool textRefused = false;
+  if (HasImage(image) && g_pbmpfp != nullptr) {
+    d = kMarkSize - iw;
+    tx -= d / 2;
+    ty -= d;
+    textRefused = ty < 0;
+  }
+  if (!textRefused) {  // else only the text-less box counts
+    core.left = std::max(core.left, tx - M);
+    core.top = std::max(core.top, ty - fh / 2 - M);
+    core.right = std::min(core.right, tx + iw + d + M);
+    core.bottom = std::min(core.bottom, ty + ih + M + d);
+  }
+  if (core.left > core.right || core.top > core.bottom) return false;
+  if ((g.ulFlags & KQFLAG_ZOOM) == 0 && TooNearEdge(core)) return true;
+  return !BoxFree(core);
+}
 
 int Maptext_AutoPoint(const MAPOBJ& view, int32_t x, int32_t y, const char* text, int32_t cls,
                       int32_t image, int32_t len, int32_t flag, int32_t shown, int32_t* count) {

@@ -22,9 +22,8 @@ namespace {
 constexpr int kCell = 32;    // pixels
 constexpr int kCells = 128;  // each way, from kOrigin
 constexpr int32_t kOrigin = -(kCells * kCell) / 4;
-constexpr int kMostCells = 24;   // a box over more cells goes to the wide list
-constexpr int kCellRoom = 15;    // records a cell holds; one meeting a full cell goes there too
-constexpr size_t kFewNear = 24;  // look-up results up to this size are ordered by insertion
+constexpr int kMostCells = 24;  // a box over more cells goes to the wide list
+constexpr int kCellRoom = 15;   // records a cell holds; one meeting a full cell goes there too
 
 struct LabelCell {
   uint8_t n;
@@ -41,8 +40,6 @@ struct LabelIndex {
   uint32_t frame = 0, madeFor = ~0u;
   bool moved = false;
   std::vector<int16_t> near;
-  uint32_t stamp[kPointTextSlots] = {};
-  uint32_t clock = 0;
 
   // The cell range of a box; false when it is off the grid or covers too many cells.
   static bool Range(const RECT& b, int* x0, int* y0, int* x1, int* y1) {
@@ -101,52 +98,47 @@ struct LabelIndex {
         if (kqnav::draw::BoxesMeet(b, box[i])) near.push_back(i);
       return near;
     }
-    // Only the records whose boxes meet the widened box are taken.
-    ++clock;
-    auto take = [&](int16_t i) {
-      if (kqnav::draw::BoxesMeet(b, box[i]) && stamp[i] != clock) {
-        stamp[i] = clock;
-        near.push_back(i);
-      }
+    // Only the records whose boxes meet the widened box are taken, each once and in array order:
+    // marked in a bit set, which is then read in order.
+    // The test is made without a branch: whether a record near the box meets it is a toss-up.
+    uint64_t marks[(kPointTextSlots + 63) / 64] = {};
+    auto mark = [&](int16_t i) {
+      const RECT& r = box[i];
+      const uint64_t meets = static_cast<uint64_t>((r.right >= b.left) & (r.left <= b.right) &
+                                                   (r.bottom >= b.top) & (r.top <= b.bottom));
+      marks[i / 64] |= meets << (i % 64);
     };
     for (int y = y0; y <= y1; ++y)
       for (int x = x0; x <= x1; ++x) {
         const LabelCell& c = cells[y * kCells + x];
-        for (int k = 0; k < c.n; ++k) take(c.i[k]);
+        for (int k = 0; k < c.n; ++k) mark(c.i[k]);
       }
-    for (const int16_t i : wide) take(i);
-    // Mostly a handful of records: an insertion sort, or a full one for many.
-    if (near.size() > kFewNear) {
-      std::sort(near.begin(), near.end());
-    } else {
-      for (size_t k = 1; k < near.size(); ++k) {
-        const int16_t v = near[k];
-        size_t j = k;
-        for (; j > 0 && near[j - 1] > v; --j) near[j] = near[j - 1];
-        near[j] = v;
-      }
-    }
+    for (const int16_t i : wide) mark(i);
+    for (int w = 0; w < (kPointTextSlots + 63) / 64; ++w)
+      for (uint64_t bits = marks[w]; bits != 0; bits &= bits - 1)
+        near.push_back(static_cast<int16_t>(w * 64 + __builtin_ctzll(bits)));
     return near;
   }
-  // True when no counted record's box meets `at`: the records of its cells tested where they
-  // stand, without gathering or ordering them.
-  bool Free(const RECT& at) {
+  // True when `test` holds for a counted record whose box meets `at`: the records of its cells
+  // tested where they stand, without gathering or ordering them, until one passes.
+  template <class Test>
+  bool Any(const RECT& at, const Test& test) {
     Sync();
     int x0, y0, x1, y1;
     if (!Range(at, &x0, &y0, &x1, &y1)) {
       for (int16_t i = 0; i < indexed; ++i)
-        if (kqnav::draw::BoxesMeet(at, box[i])) return false;
-      return true;
+        if (kqnav::draw::BoxesMeet(at, box[i]) && test(i)) return true;
+      return false;
     }
     for (int y = y0; y <= y1; ++y)
       for (int x = x0; x <= x1; ++x) {
         const LabelCell& c = cells[y * kCells + x];
         for (int k = 0; k < c.n; ++k)
-          if (kqnav::draw::BoxesMeet(at, box[c.i[k]])) return false;
+          if (kqnav::draw::BoxesMeet(at, box[c.i[k]]) && test(c.i[k])) return true;
       }
     for (const int16_t i : wide)
-      if (kqnav::draw::BoxesMeet(at, box[i])) return false;
-    return true;
+      if (kqnav::draw::BoxesMeet(at, box[i]) && test(i)) return true;
+    return false;
   }
 };
 LabelIndex m_stLabelIndex;
@@ -168,6 +160,13 @@ constexpr unsigned char kGbkLeadFirst = 0x81;
 
 bool StepLess() { return g_kqNEGlobal.lSteplessZoom == 1; }
 
+bool FarPlacerServes(const MAPOBJ& view, bool wj) {
+  constexpr int32_t kDispatchFar = 4, kDispatchFarWJ = 21;
+  constexpr uint8_t kLanguageEnglish = 1;
+  return view.nScaleLevel <= (wj ? kDispatchFarWJ : kDispatchFar) &&
+         g_kqNEGlobal.cLanguage != kLanguageEnglish;
+}
+
 TextBox LabelBox(int32_t n, bool autoPad) {
   const int32_t fw = g_kqNEGlobal.lLabelW;
   const int32_t fh = g_kqNEGlobal.lLabelH;
@@ -182,7 +181,13 @@ TextBox LabelBox(int32_t n, bool autoPad) {
                  : TextBox{static_cast<int16_t>(w), static_cast<int16_t>(2 * fh)};
 }
 
-bool BoxFree(const RECT& box) { return m_stLabelIndex.Free(box); }
+bool BoxFree(const RECT& box) {
+  return !m_stLabelIndex.Any(box, [](int16_t) { return true; });
+}
+
+bool AnyLabelMeets(const RECT& box, bool (*test)(int16_t, const void*), const void* context) {
+  return m_stLabelIndex.Any(box, [&](int16_t i) { return test(i, context); });
+}
 
 const std::vector<int16_t>& LabelsNear(const RECT& box, int32_t margin) {
   return m_stLabelIndex.Near(box, margin);

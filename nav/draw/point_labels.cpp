@@ -13,9 +13,7 @@ using namespace kqnav::draw;
 namespace {
 
 constexpr int32_t kFarLimit = 2, kFarLimitWJ = 7;
-constexpr int32_t kDispatchFar = 4, kDispatchFarWJ = 21;
 constexpr int32_t kClassNarrowIcon = 30, kNarrowIconMax = 15;
-constexpr uint8_t kLanguageEnglish = 1;
 
 // Places whose label goes to a fixed side, searched in this order (GBK).
 struct ForcedPlace {
@@ -177,9 +175,8 @@ int FarPlace(int32_t x, int32_t y, const char* text, int32_t cls, int32_t image,
 
 int Dispatch(const MAPOBJ& view, MAPPOINT pt, const char* text, int32_t cls, int32_t image,
              int32_t len, int32_t flag, int32_t shown, int32_t* count, bool wj) {
-  const uint8_t language = g_kqNEGlobal.cLanguage;
-  if (view.nScaleLevel <= (wj ? kDispatchFarWJ : kDispatchFar) && language != kLanguageEnglish) {
-    return language == 0
+  if (FarPlacerServes(view, wj)) {
+    return g_kqNEGlobal.cLanguage == 0
                ? Maptext_AllPoint(pt.x, pt.y, text, cls, image, len, flag, count, view.nScaleLevel)
                : MapEntext_AllPoint(pt.x, pt.y, text, cls, image, len, flag, count,
                                     view.nScaleLevel);

@@ -3,6 +3,7 @@
 #include "geometry.h"
 #include "map_view_move.h"
 #include "map_files.h"
+#include "mesh_index.h"
 #include "map_layers.h"
 #include "mesh_objects.h"
 #include "neighbours.h"
@@ -44,25 +45,41 @@ int16_t ImageId(uint32_t word) {
   return static_cast<int16_t>(word & 0xFFFF);
 }
 
-// Hands one POI to a placer and records where it came from.
-using Placer = int (*)(const MAPOBJ&, MAPPOINT, const char*, int32_t, int32_t, int32_t, int32_t,
-                       int32_t, int32_t*);
-void Offer(Placer placer, const MAPOBJ& view, MAPPOINT scr, const PoiHead& p, int cls,
-           int16_t image, int shown, int slot, uint32_t index) {
+// The POIs of `slot` from `first` to `end` whose points may lie in `win`, in table order, through
+// the slot's index of its POIs (every one of the range without it); the caller still tests each.
+template <class Visit>
+void InWindow(const MapLaySlot& slot, const PoiWindow& win, uint32_t first, uint32_t end,
+              const Visit& visit) {
+  kqnav::mesh::ForEachPointIn(slot.pPointIndex, slot.nPointCount, first, end, win.xMin, win.xMax,
+                              win.yMin, win.yMax, visit);
+}
+
+// Hands one POI to a placer and records where it came from. A POI that the placer would refuse
+// whatever its name says is refused before its name is decoded.
+void Offer(const MAPOBJ& view, MAPPOINT scr, const PoiHead& p, int cls, int16_t image, int shown,
+           int slot, uint32_t index, PlacerKind kind) {
+  if (PlacerRefusesAnyText(view, scr, cls, image, shown, kind)) return;
   char text[kTextBuf];
   const int len = static_cast<uint8_t>(PoiName(p, text, kTextBuf));
   int32_t count = 0;
-  if (placer(view, scr, text, cls, image, len, 0, shown, &count) != 1) return;
+  int placed = 0;
+  switch (kind) {
+    case PlacerKind::kPoint:
+      placed = Maptext_Point(view, scr, text, cls, image, len, 0, shown, &count);
+      break;
+    case PlacerKind::kPointWJ:
+      placed = Maptext_PointWJ(view, scr, text, cls, image, len, 0, shown, &count);
+      break;
+    case PlacerKind::kAutoWJ:
+      placed = Maptext_AutoPointWJ(view, scr.x, scr.y, text, cls, image, len, 0, shown, &count);
+      break;
+  }
+  if (placed != 1) return;
   if (count < 1 || count > kPointTextMax) return;
   POINTTEXT& rec = g_stPointText[count - 1];
   rec.lSlot = slot;
   rec.lObject = static_cast<int32_t>(index);
   rec.lPoi = 1;
-}
-
-int AutoWJ(const MAPOBJ& view, MAPPOINT pt, const char* text, int32_t cls, int32_t image,
-           int32_t len, int32_t flag, int32_t shown, int32_t* count) {
-  return Maptext_AutoPointWJ(view, pt.x, pt.y, text, cls, image, len, flag, shown, count);
 }
 
 // Shown marks of the POIs the frame labelled; must-show image ids become plain.
@@ -119,21 +136,21 @@ int CoarsePass(const MAPOBJ& view, bool wj) {
     if (cs == nullptr || cs->nPointCount == 0 || cs->pPointTable == nullptr) continue;
     MapLaySlot& s = g_stMapLay[refs[m].nSlot];
     const PoiWindow win = WindowOf(s, level, view.rcWorld);
-    for (uint32_t i = 0; i < s.nPointCount; ++i) {
+    InWindow(s, win, 0, s.nPointCount, [&](uint32_t i) {
       PoiHead p{};
-      if (!ReadPoi(s, i, &p) || !win.Holds(p)) continue;
-      if (p.minLevel > S && p.image == 0) continue;
+      if (!ReadPoi(s, i, &p) || !win.Holds(p)) return;
+      if (p.minLevel > S && p.image == 0) return;
       const MAPPOINT w = PoiWorld(s, level, p);
       MAPPOINT scr{};
-      if (PUB_PointClip(w.x, w.y, &scr, &view, 0) == 0) continue;
+      if (PUB_PointClip(w.x, w.y, &scr, &view, 0) == 0) return;
       bool must = false;
-      if (p.image == 0 && !ClassRule(row, p.cls, &must)) continue;
+      if (p.image == 0 && !ClassRule(row, p.cls, &must)) return;
       const int16_t image = p.image != 0 ? ImageId(p.image) : must ? kMustShow : 0;
       if (p.image != 0 || must) s.pPointTable[i].ulShown = 1;
       const int cls = p.cls == kClassRelabelled ? (wj ? kClassAsWJ : kClassAs) : p.cls;
-      Offer(wj ? &AutoWJ : &Maptext_Point, view, scr, p, cls, image,
-            static_cast<int>(s.pPointTable[i].ulShown), refs[m].nSlot, i);
-    }
+      Offer(view, scr, p, cls, image, static_cast<int>(s.pPointTable[i].ulShown), refs[m].nSlot, i,
+            wj ? PlacerKind::kAutoWJ : PlacerKind::kPoint);
+    });
   }
   FinalPass();
   return 1;
@@ -170,24 +187,24 @@ int Maplay0_Point(const MAPOBJ& view) {
     int nRanges = 0;
     if (!PoiRanges(s, ranges, &nRanges)) continue;
     for (int r = 0; r < nRanges; ++r) {
-      for (uint32_t i = ranges[r].first; i < ranges[r].first + ranges[r].count; ++i) {
+      InWindow(s, win, ranges[r].first, ranges[r].first + ranges[r].count, [&](uint32_t i) {
         PoiHead p{};
-        if (!ReadPoi(s, i, &p)) continue;
+        if (!ReadPoi(s, i, &p)) return;
         if (allClasses) {
-          if (!win.Holds(p) || !(p.minLevel <= L || p.image != 0)) continue;
+          if (!win.Holds(p) || !(p.minLevel <= L || p.image != 0)) return;
         } else {
           if (p.nameLen > kNameMaskMax || !win.Holds(p) ||
               !(MaskAdmits(p.cls, mask) || p.image != 0))
-            continue;
+            return;
         }
         const MAPPOINT w = PoiWorld(s, 0, p);
         MAPPOINT scr{};
-        if (PUB_PointClip(w.x, w.y, &scr, &view, 0) == 0) continue;
+        if (PUB_PointClip(w.x, w.y, &scr, &view, 0) == 0) return;
         if (p.image != 0) s.pPointTable[i].ulShown = 1;
         const int cls = allClasses && p.cls == kClassRelabelled ? kClassAs : p.cls;
-        Offer(wj ? &Maptext_PointWJ : &Maptext_Point, view, scr, p, cls, ImageId(p.image),
-              static_cast<int>(s.pPointTable[i].ulShown), refs[m].nSlot, i);
-      }
+        Offer(view, scr, p, cls, ImageId(p.image), static_cast<int>(s.pPointTable[i].ulShown),
+              refs[m].nSlot, i, wj ? PlacerKind::kPointWJ : PlacerKind::kPoint);
+      });
     }
   }
   FinalPass();

@@ -82,6 +82,10 @@ inline bool BoxesMeet(const RECT& a, const RECT& b) {
 }
 // True when `box` meets none of the counted records.
 bool BoxFree(const RECT& box);
+// True when test(i, context) holds for a counted record i whose box meets `box`. The records are
+// tried in no set order (some more than once) until one passes, so the answer must not depend on
+// the order.
+bool AnyLabelMeets(const RECT& box, bool (*test)(int16_t, const void*), const void* context);
 // The counted records whose boxes meet `box` widened by `margin` on every side, in array order;
 // valid until the next look-up. Found through an index of the placed boxes by screen cells, so a
 // frame's placement stays linear in its labels.
@@ -97,4 +101,14 @@ int AppendLabel(const POINTTEXT& rec, int32_t* count);
 int32_t WholeChars(const char* text, int32_t n);
 // True in WJ (58-level) mode.
 bool StepLess();
+// True when Maptext_Point (Maptext_PointWJ) hands a POI of `view` to a far-level placer rather
+// than to automatic placement.
+bool FarPlacerServes(const MAPOBJ& view, bool wj);
+// The placer a point pass calls: Maptext_Point, Maptext_PointWJ or Maptext_AutoPointWJ.
+enum class PlacerKind { kPoint, kPointWJ, kAutoWJ };
+// True when that placer surely refuses the POI at screen point `pt`, whatever its text: a POI
+// not shown before whose label, at any text length and also without text, would meet a placed
+// label or come too near the screen edge. False when that is not sure (the placer decides).
+bool PlacerRefusesAnyText(const MAPOBJ& view, MAPPOINT pt, int32_t cls, int32_t image,
+                          int32_t shown, PlacerKind kind);
 }  // namespace kqnav::draw

@@ -228,12 +228,82 @@ TEST_F(Labels, PlacedBoxIndexAnswersAsAScanWould) {
             meets.push_back(static_cast<int16_t>(i));
         }
         ASSERT_EQ(BoxFree(p), free) << "frame " << frame << " step " << k;
+        bool road = false;
+        for (int i = 0; i < g_siPointTextCnt; ++i)
+          road = road || (BoxesMeet(p, g_stPointText[i].rcBox) && g_stPointText[i].nClass < 10);
+        auto isRoad = [](int16_t i, const void*) { return g_stPointText[i].nClass < 10; };
+        ASSERT_EQ(kqnav::draw::AnyLabelMeets(p, isRoad, nullptr), road)
+            << "frame " << frame << " step " << k;
         const std::vector<int16_t>& near = LabelsNear(p, m);
         ASSERT_EQ(near, meets) << "frame " << frame << " step " << k;
       }
     }
   }
   EXPECT_GT(probes, 4000);
+}
+
+// A POI not shown before that the point passes refuse before reading its name is one that the
+// placer refuses with every text, also without one (by the screen edge, the junction view, the
+// marks of image POIs, the margins and the wide icons); many are refused so in a crowd where
+// many others are placed.
+TEST_F(Labels, RefusalBeforeTheNameHoldsForEveryText) {
+  using kqnav::draw::PlacerKind;
+  std::mt19937 rng(21);
+  FILE* const savedMarks = g_pbmpfp;
+  FILE* const marks = std::tmpfile();
+  ASSERT_NE(marks, nullptr);
+  const std::string letters(39, 'a');
+  int refusedEarly = 0, placedSome = 0;
+  for (int round = 0; round < 48; ++round) {
+    Maptext_Init();
+    g_kqNEGlobal.cMapDetail = static_cast<uint8_t>(round % 3);
+    g_kqNEGlobal.ulFlags = round % 4 == 3 ? uint32_t{KQFLAG_ZOOM} : 0u;
+    g_kqNEGlobal.rcZoomView = RECT{0, 0, 240, 480};
+    g_pbmpfp = round % 2 == 0 ? marks : nullptr;
+    const PlacerKind kind = static_cast<PlacerKind>(round % 3);
+    g_kqNEGlobal.lSteplessZoom = kind == PlacerKind::kPoint ? 0 : 1;
+    const int16_t level = kind == PlacerKind::kPoint ? static_cast<int16_t>(5 + round % 6)
+                                                     : static_cast<int16_t>(22 + round % 13);
+    const MAPOBJ view = labeltest::FlatView(level, static_cast<uint8_t>(round % 5 == 4 ? 2 : 0));
+    for (int k = 0; k < 60; ++k) {
+      const int32_t x = static_cast<int32_t>(rng() % 840) - 20;
+      const int32_t y = static_cast<int32_t>(rng() % 520) - 20;
+      Occupy(RECT{x, y, x + static_cast<int32_t>(rng() % 60), y + static_cast<int32_t>(rng() % 20)},
+             static_cast<int16_t>(rng() % 2 ? 3 : 40));
+    }
+    for (int q = 0; q < 400; ++q) {
+      const MAPPOINT pt{static_cast<int32_t>(rng() % 840) - 20,
+                        static_cast<int32_t>(rng() % 520) - 20};
+      const int32_t cls = rng() % 4 == 0 ? 53 : 40;
+      const int16_t image = rng() % 3 == 0 ? 5 : 0;
+      const bool early = kqnav::draw::PlacerRefusesAnyText(view, pt, cls, image, 0, kind);
+      bool placedOnce = false;
+      for (int32_t n : {0, 1, 2, 5, 13, 14, 20, 39}) {
+        const int16_t before = g_siPointTextCnt;
+        int32_t count = 0;
+        const char* text = letters.c_str() + (39 - n);
+        int placed = 0;
+        if (kind == PlacerKind::kPoint)
+          placed = Maptext_Point(view, pt, text, cls, image, n, 0, 0, &count);
+        else if (kind == PlacerKind::kPointWJ)
+          placed = Maptext_PointWJ(view, pt, text, cls, image, n, 0, 0, &count);
+        else
+          placed = Maptext_AutoPointWJ(view, pt.x, pt.y, text, cls, image, n, 0, 0, &count);
+        if (placed == 1) {
+          placedOnce = true;
+          ASSERT_FALSE(early) << "round " << round << ": refused early at (" << pt.x << ", " << pt.y
+                              << ") but placed with " << n << " bytes of text";
+          g_siPointTextCnt = before;  // only the refusal is judged
+        }
+      }
+      if (early) ++refusedEarly;
+      if (placedOnce) ++placedSome;
+    }
+  }
+  g_pbmpfp = savedMarks;
+  std::fclose(marks);
+  EXPECT_GT(refusedEarly, 2000);
+  EXPECT_GT(placedSome, 2000);
 }
 
 TEST_F(Labels, CopyOut) {
