@@ -7,6 +7,19 @@
 
 #include "kq/testing.h"
 
+// A context loads Mesa's code generator (libLLVM) with dlopen, and glibc takes that library's
+// thread-local block with malloc. When the block happens to start 16 bytes into a page, the
+// sanitizer runtime's __tls_get_addr hook takes the allocator's chunk header before it for an old
+// glibc's TLS header and records a range starting near address 0; LeakSanitizer's exit-time
+// tracer then dies scanning it ("Tracer caught signal 11"). Where the block lands depends on the
+// heap's history (argument and path lengths, TMPDIR, thread timing), so such a process failed now
+// and then after passing. Without the hook the block is still scanned (blocks the dynamic loader
+// allocates are roots of the leak check, use_ld_allocations) and leaks are reported as before;
+// ASAN_OPTIONS can still turn the hook on.
+extern "C" __attribute__((visibility("default"), used)) const char* __asan_default_options() {
+  return "intercept_tls_get_addr=0";
+}
+
 namespace kq::testing {
 
 GlesContext::GlesContext(int width, int height) : m_width(width), m_height(height) {
