@@ -1,6 +1,6 @@
 // Seed inputs of the drawing fuzz targets, from the picture writers of the tests:
 //   kartova_draw_seeds pictures <dir>  mark files and junction picture files (pictures_fuzz)
-//   kartova_draw_seeds marks <dir>     bitmap marks of 4 and 8 bits a pixel (mark25d_fuzz)
+//   kartova_draw_seeds marks <dir>     bitmap marks of 4, 8 and 24 bits a pixel (mark25d_fuzz)
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -19,16 +19,18 @@ bool Put(const std::string& path, const Bytes& bytes) {
   return std::fclose(f) == 0 && ok;
 }
 
-// A bottom-up bitmap of w x h pixels with a palette of `bits` bits, each row padded to 4 bytes;
-// pixels cycle through the first three palette entries.
-Bytes Bitmap(int bits, int w, int h) {
-  const int colours = 1 << bits;
+// A bottom-up bitmap of w x h pixels of `bits` bits (4 and 8 with a palette, 24 blue, green, red),
+// each row padded to 4 bytes; pixels cycle through three colours. `depthTest` sets the low bit of
+// the first reserved header byte, which mark25d_fuzz turns into the depth-tested draw.
+Bytes Bitmap(int bits, int w, int h, bool depthTest = false) {
+  const int colours = bits <= 8 ? 1 << bits : 0;
   const int rowBytes = ((w * bits + 31) / 32) * 4;
   const int pixelsAt = 54 + 4 * colours;
   Bytes b(static_cast<size_t>(pixelsAt + rowBytes * h), 0);
   b[0] = 'B';
   b[1] = 'M';
   picfixture::Put32(b, 2, static_cast<int32_t>(b.size()));
+  b[6] = depthTest ? 1 : 0;
   picfixture::Put32(b, 10, pixelsAt);
   picfixture::Put32(b, 14, 40);
   picfixture::Put32(b, 18, w);
@@ -36,15 +38,17 @@ Bytes Bitmap(int bits, int w, int h) {
   b[26] = 1;
   b[28] = static_cast<uint8_t>(bits);
   const uint8_t pal[3][4] = {{10, 10, 10, 0}, {0, 0, 255, 0}, {0, 255, 0, 0}};
-  std::memcpy(&b[54], pal, sizeof pal);
+  if (colours > 0) std::memcpy(&b[54], pal, sizeof pal);
   for (int y = 0; y < h; ++y) {
     for (int x = 0; x < w; ++x) {
       const int v = (x + y) % 3;
-      uint8_t& byte = b[static_cast<size_t>(pixelsAt + y * rowBytes + x * bits / 8)];
-      if (bits == 8)
-        byte = static_cast<uint8_t>(v);
+      uint8_t* p = &b[static_cast<size_t>(pixelsAt + y * rowBytes + x * bits / 8)];
+      if (bits == 24)
+        std::memcpy(p, pal[v], 3);
+      else if (bits == 8)
+        *p = static_cast<uint8_t>(v);
       else
-        byte = static_cast<uint8_t>(byte | (x % 2 == 0 ? v << 4 : v));
+        *p = static_cast<uint8_t>(*p | (x % 2 == 0 ? v << 4 : v));
     }
   }
   return b;
@@ -67,7 +71,8 @@ int main(int argc, char** argv) {
          Put(dir + "cross-one", picfixture::CrossFile({picfixture::Image(4, 500)}));
   } else if (kind == "marks") {
     ok = Put(dir + "bits4", Bitmap(4, 3, 2)) && Put(dir + "bits4-wide", Bitmap(4, 17, 9)) &&
-         Put(dir + "bits8", Bitmap(8, 5, 4));
+         Put(dir + "bits4-depth", Bitmap(4, 8, 8, true)) && Put(dir + "bits8", Bitmap(8, 5, 4)) &&
+         Put(dir + "bits24", Bitmap(24, 4, 3));
   } else {
     std::fprintf(stderr, "unknown seed kind %s\n", argv[1]);
     return 2;
