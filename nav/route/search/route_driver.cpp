@@ -257,6 +257,7 @@ int Route_DJMesh(int level) {
   int dir = 0;
   const uint32_t quota[2] = {level <= 1 ? Quota(level, m_ucBSearch) : 0,
                              level <= 1 ? Quota(level, m_ucESearch) : 0};
+  Route_HoldScanSettings(true);
   while (!m_bRouteNoMem && !m_bRouteFull) {
     SearchLink* e = Route_DjDeleteMin(&m_stRoadHeap[dir]);
     if (e == nullptr) break;
@@ -296,6 +297,7 @@ int Route_DJMesh(int level) {
     if (g_ucFindRoute) break;  // the 20th meeting
     dir = 1 - dir;
   }
+  Route_HoldScanSettings(false);
   Route_DjFree();
   if (g_ulOptimalDis != 0xFFFFFFFFu && !m_bRouteNoMem && !m_bRouteFull) {
     g_ucTwoDirflag = g_ucOptimalTwoDir;

@@ -100,9 +100,12 @@ int Route_CheckLimit2(uint16_t from, uint16_t to, const uint8_t* timed, const ui
   return 0;
 }
 
-int Route_InsertDJLink(uint16_t node, uint32_t cost, uint16_t road, uint16_t mesh, int dir, int end,
-                       int /*level*/, uint32_t length) {
-  SearchLink* e = Route_GetNewDJRoadLink();
+namespace {
+
+// Route_InsertDJLink, inlined into the scan.
+[[gnu::always_inline]] inline int InsertLink(uint16_t node, uint32_t cost, uint16_t road,
+                                             uint16_t mesh, int dir, int end, uint32_t length) {
+  SearchLink* e = Route_TakeDJRoadLink();
   if (e == nullptr) {
     m_bRouteNoMem = true;
     return 0;
@@ -112,6 +115,13 @@ int Route_InsertDJLink(uint16_t node, uint32_t cost, uint16_t road, uint16_t mes
   Route_DjInsert(&m_stRoadHeap[dir], e);
   ++(dir == 0 ? g_ulBLinkNum : g_ulELinkNum);
   return 1;
+}
+
+}  // namespace
+
+int Route_InsertDJLink(uint16_t node, uint32_t cost, uint16_t road, uint16_t mesh, int dir, int end,
+                       int /*level*/, uint32_t length) {
+  return InsertLink(node, cost, road, mesh, dir, end, length);
 }
 
 int Route_GetUpLevelPoint(uint16_t road, const SearchLink* e, const uint8_t* border, int level) {
@@ -172,9 +182,45 @@ int Route_GetBestRoute(SearchLink* e, int level) {
 
 namespace {
 
-// What every road scanned from one element shares: the element, its level and direction, the
-// route style with its row of cost factors, the settings read by the scan, and the element's own
-// road when it is a road of the element's mesh (seeds of a higher level carry dummy numbers).
+// The settings every expansion reads (the engine's, the plan's and the leg's): the route style
+// with its row of cost factors, the avoided kinds, whether avoided roads or traffic records are
+// to be looked up, the re-plan flag, the leg's straight line, end inside ids and end meshes, and
+// the banned-turn limit. None of them changes while a level search runs.
+struct ScanSettings {
+  int style;
+  const double* factor;
+  uint32_t avoidMask;
+  bool extras;  // avoided roads or traffic records to look up
+  bool replan;
+  uint32_t lineDis, bInside, eInside;
+  uint16_t bMesh, eMesh;
+  uint32_t banLimit;
+};
+
+ScanSettings ReadScanSettings() {
+  ScanSettings s{};
+  s.style = g_ucLeadStyle < kRouteStyles ? g_ucLeadStyle : 0;
+  s.factor = g_dRoadPara + s.style * kRouteClasses;
+  s.avoidMask = static_cast<uint32_t>(g_kqNEGlobal.lAvoidPlanValue);
+  s.extras =
+      (g_pstAvoidInfo != nullptr && g_iAvoidInfo > 0) || (g_pstEventSDT != nullptr && g_lIdCnt > 0);
+  s.replan = (g_ucCurLevel & 1) != 0;
+  s.lineDis = g_ulLineDis;
+  s.bInside = m_ulBInsideId;
+  s.eInside = m_ulEInsideId;
+  s.bMesh = g_usBMeshsub;
+  s.eMesh = g_usEMeshsub;
+  s.banLimit = g_stRouteParam.ulBanLimit;
+  return s;
+}
+
+// The settings read once for a level search (Route_HoldScanSettings), else none.
+ScanSettings m_stHeldSettings;
+bool m_bSettingsHeld;
+
+// What every road scanned from one element shares: the element, its level, the settings, and the
+// element's own road when it is a road of the element's mesh (seeds of a higher level carry dummy
+// numbers).
 struct Expansion {
   SearchLink* e;
   int level;
@@ -190,21 +236,20 @@ struct Expansion {
 };
 
 // `em` is e's mesh (its data part does not move while the expansion runs).
-[[gnu::always_inline]] inline Expansion MakeExpansion(SearchLink* e, int level,
-                                                      const RouteMesh* em) {
-  Expansion x{};
+[[gnu::always_inline]] inline Expansion MakeExpansion(SearchLink* e, int level, const RouteMesh* em,
+                                                      const ScanSettings& s) {
+  Expansion x;
   x.e = e;
   x.level = level;
   x.dir = e->cDir;
-  x.style = g_ucLeadStyle < kRouteStyles ? g_ucLeadStyle : 0;
-  x.factor = g_dRoadPara + x.style * kRouteClasses;
-  x.avoidMask = static_cast<uint32_t>(g_kqNEGlobal.lAvoidPlanValue);
+  x.style = s.style;
+  x.factor = s.factor;
+  x.avoidMask = s.avoidMask;
   x.ER = em != nullptr ? Route_Road(*em, e->usRoad) : nullptr;
   x.eKind = x.ER != nullptr ? Kind(x.ER) : 0;
   x.eGroupOne = x.ER != nullptr && GroupOne(Class(x.ER));
-  x.extras =
-      (g_pstAvoidInfo != nullptr && g_iAvoidInfo > 0) || (g_pstEventSDT != nullptr && g_lIdCnt > 0);
-  x.replan = (g_ucCurLevel & 1) != 0;
+  x.extras = s.extras;
+  x.replan = s.replan;
   return x;
 }
 
@@ -443,18 +488,21 @@ template <int kDir>
     }
   }
 
-  uint32_t c = SatAdd(e->ulCost, Scaled(static_cast<uint64_t>(len) + extra, f));
-  if (banned) c = SatAdd(c, P.ulBanPenalty);
-  if (avoidNew != 0 && avoidNew != avoidFrom) c = SatAdd(c, P.ulBanPenalty);
-  c = SatAdd(c, pen);
-  c = SatAdd(c, penalty);
+  // Every term is at least 0, so the sum held in 64 bits and kept within u32 once is what
+  // keeping it within u32 after each addition gives.
+  uint64_t sum = static_cast<uint64_t>(e->ulCost) + Scaled(static_cast<uint64_t>(len) + extra, f);
+  if (banned) sum += P.ulBanPenalty;
+  if (avoidNew != 0 && avoidNew != avoidFrom) sum += P.ulBanPenalty;
+  sum += std::min<uint64_t>(pen, 0xFFFFFFFFu);
+  sum += penalty;
+  uint32_t c = SatAdd(0, sum);
   if (x.extras) c = ExtraTerms(R, x.level, c);
   if (x.replan && (dir == 0 || e->ulCost > 70000) && turn >= 160 && turn <= 230)
     c = SatAdd(c, static_cast<uint64_t>(
                       std::max<int64_t>(static_cast<int64_t>(g_kqNEGlobal.lTurnValue) * 10, 0)));
 
   if (isNew || c < T->ulCost) {
-    Route_InsertDJLink(exit, c, q, p, dir, end, x.level, SatAdd(e->ulLength, len));
+    InsertLink(exit, c, q, p, dir, end, SatAdd(e->ulLength, len));
     if (!isNew) *T = saved;
     if (marked && !banned) {
       if (end == 2) {
@@ -478,7 +526,7 @@ template <int kDir>
 int Route_ScanNewRoad(SearchLink* e, uint16_t q, uint32_t ident, uint16_t p, int level, bool cross,
                       int heading, uint32_t flags, uint32_t penalty) {
   RouteMesh* rm = Route_Mesh(level, p);
-  const Expansion x = MakeExpansion(e, level, Route_Mesh(level, e->usMesh));
+  const Expansion x = MakeExpansion(e, level, Route_Mesh(level, e->usMesh), ReadScanSettings());
   const uint8_t* R = rm != nullptr ? Route_Road(*rm, q) : nullptr;
   return x.dir == 0 ? ScanRoad<0>(x, q, R, ident, rm, p, cross, heading, flags, penalty)
                     : ScanRoad<1>(x, q, R, ident, rm, p, cross, heading, flags, penalty);
@@ -500,14 +548,17 @@ int ExpandNode(SearchLink* e, RouteMesh* m, int level, uint16_t fromRoad, int he
   const uint8_t* node = Route_Node(*m, e->usNode);
   if (node == nullptr) return 0;
   const uint16_t nRoad = m->head.usCount[kRoad];
+  ScanSettings read;
+  const ScanSettings& ss = m_bSettingsHeld ? m_stHeldSettings : (read = ReadScanSettings());
+  const Expansion x = MakeExpansion(e, level, m, ss);  // before a load can move the mesh array
   bool fromKind5 = false;
   uint32_t fromInside = 0;
   if (fromRoad > 0 && fromRoad < nRoad) {
-    const uint8_t* fr = Route_Road(*m, fromRoad);
+    // A settled element's from-road is its own road, read already.
+    const uint8_t* fr = fromRoad == e->usRoad ? x.ER : Route_Road(*m, fromRoad);
     fromKind5 = Kind(fr) == 5;
     fromInside = Inside(fr);
   }
-  const Expansion x = MakeExpansion(e, level, m);  // before a load can move the mesh array
   const uint8_t nodeFlags = node[kNodeOffFlags];
   const uint32_t delay = (nodeFlags & kNodeDelay) ? 0x100 : 0;
   const uint8_t *list = nullptr, *timed = nullptr, *bans = nullptr;
@@ -574,10 +625,10 @@ int ExpandNode(SearchLink* e, RouteMesh* m, int level, uint16_t fromRoad, int he
   // No mesh is loaded from here on: the mesh of the roads stays where it is.
   RouteMesh* pm = Route_Mesh(level, p);
   // The scans below write the search states, which the compiler cannot tell apart from these.
-  const bool style4 = g_ucLeadStyle == 4;
-  const uint32_t lineDis = g_ulLineDis, bInside = m_ulBInsideId, eInside = m_ulEInsideId;
-  const uint16_t bMesh = g_usBMeshsub, eMesh = g_usEMeshsub;
-  const uint32_t banLimit = g_stRouteParam.ulBanLimit;
+  const bool style4 = ss.style == 4;
+  const uint32_t lineDis = ss.lineDis, bInside = ss.bInside, eInside = ss.eInside;
+  const uint16_t bMesh = ss.bMesh, eMesh = ss.eMesh;
+  const uint32_t banLimit = ss.banLimit;
   for (int i = 0; i < nList; ++i) {
     const uint16_t q = crossed ? single : Get16(list + 2 * i);
     const uint8_t* Q = pm != nullptr ? Route_Road(*pm, q) : nullptr;
@@ -621,6 +672,11 @@ int ExpandNode(SearchLink* e, RouteMesh* m, int level, uint16_t fromRoad, int he
 }
 
 }  // namespace
+
+void Route_HoldScanSettings(bool hold) {
+  m_bSettingsHeld = hold;
+  if (hold) m_stHeldSettings = ReadScanSettings();
+}
 
 int Route_ExpandElement(SearchLink* e, RouteMesh* m, int level, uint16_t fromRoad, int heading,
                         uint32_t settled, uint32_t lengthLimit) {

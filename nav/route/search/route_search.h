@@ -264,6 +264,15 @@ inline SearchLink* Route_GetNewDJRoadLink() {
   *e = SearchLink{};
   return e;
 }
+// A free search element as it was left (the caller fills every field), none without memory.
+inline SearchLink* Route_TakeDJRoadLink() {
+  DJRing& r = m_stDJRing;
+  if (r.ppRing == nullptr || r.ulSize == 0) return nullptr;
+  SearchLink* e = r.ppRing[r.ulTake];
+  if (++r.ulTake == r.ulSize) r.ulTake = 0;
+  if (r.ulTake == r.ulReturn) return Route_GrowDJRing(e);
+  return e;
+}
 // Returns an element to the ring.
 inline int Route_DeleteDJ(SearchLink* e) {
   DJRing& r = m_stDJRing;
@@ -308,6 +317,10 @@ int Route_GetNodeLinkInfo(SearchLink* e, int level, uint16_t fromRoad, int headi
 // The same for an element whose mesh `m` is at hand with its tables in memory.
 int Route_ExpandElement(SearchLink* e, RouteMesh* m, int level, uint16_t fromRoad, int heading,
                         uint32_t settled, uint32_t lengthLimit);
+// Between Route_HoldScanSettings(true) and (false) the expansions take the settings they read
+// (route style, avoided kinds, re-plan flag, the leg's ends and straight line) as they were at
+// the first call instead of reading them each time: for a level search, which changes none.
+void Route_HoldScanSettings(bool hold);
 int Route_ScanNewRoad(SearchLink* e, uint16_t q, uint32_t ident, uint16_t p, int level, bool cross,
                       int heading, uint32_t flags, uint32_t penalty);
 int Route_InsertDJLink(uint16_t node, uint32_t cost, uint16_t road, uint16_t mesh, int dir, int end,
