@@ -6,7 +6,8 @@
 // dropped first); against Dijkstra of the Boost Graph Library stopping at the destination and a
 // binary-heap A* (straight-line bound) on the junction graph. Answers first: level 0 alone must
 // cost what both peers cost; a climbed leg's cost is printed over theirs. Then the times
-// (interleaved rounds, thread CPU time), the resident peak of one cold search with levels, and a
+// (interleaved rounds, thread CPU time; with levels warm also the slowest leg's, its median over
+// the rounds), the resident peak of one cold search with levels, and a
 // table of every size with growth exponents over the number of roads. Quick mode (`--quick`):
 // 1,024 meshes only (about 4 s to generate), two legs, two rounds.
 #include <boost/graph/compressed_sparse_row_graph.hpp>
@@ -251,6 +252,7 @@ struct Row {
   double gen;
   double km;
   double l0, dij, ast, up, upCold;
+  double upSlowest;  // the slowest leg with levels warm (its median over the rounds)
   double worstRatio, medianRatio;
   long peakCold;
   int failed;
@@ -336,6 +338,7 @@ Row RunSize(int side, bool quick) {
   // Times: per round every leg on each side, sides in an order that turns.
   const int rounds = quick ? 2 : 5;
   std::vector<double> t[5];
+  std::vector<std::vector<double>> upLeg(legs.size());  // with levels warm, per leg and round
   for (int round = 0; round <= rounds; ++round) {
     double sum[5] = {};
     for (size_t i = 0; i < legs.size(); ++i) {
@@ -352,7 +355,9 @@ Row RunSize(int side, bool quick) {
         if (sideNo == 1) peers.Dijkstra(from, to);
         if (sideNo == 2) peers.AStar(from, to);
         if (sideNo == 3 || sideNo == 4) Ours(legs[i], up, roads, nullptr);
-        sum[sideNo] += kqbench::CpuMicros() - c0;
+        const double dt = kqbench::CpuMicros() - c0;
+        sum[sideNo] += dt;
+        if (sideNo == 3 && round > 0) upLeg[i].push_back(dt);
       }
     }
     if (round == 0) continue;
@@ -370,6 +375,13 @@ Row RunSize(int side, bool quick) {
   row.ast = kqbench::Median(t[2]) / 1000;
   row.up = kqbench::Median(t[3]) / 1000;
   row.upCold = kqbench::Median(t[4]) / 1000;
+  size_t slowest = 0;
+  for (size_t i = 0; i < legs.size(); ++i) {
+    const double ms = kqbench::Median(upLeg[i]) / 1000;
+    if (ms > row.upSlowest) row.upSlowest = ms, slowest = i;
+  }
+  printf("%zu meshes, with levels warm: mean per leg %.2f ms, slowest leg %zu %.2f ms (%s)\n",
+         ms.size(), row.up, slowest, row.upSlowest, slowest == 0 ? "corner" : "random");
   row.peakCold = kqbench::ChildKiB([&] { fu.Open(); }, [&] { Ours(legs[0], up, roads, nullptr); });
   printf("memory: %zu meshes, one cold corner search with levels: resident peak %ld KiB\n",
          ms.size(), row.peakCold);
@@ -405,12 +417,15 @@ int main(int argc, char** argv) {
   for (int s : sides) rows.push_back(RunSize(s, quick));
   printf(
       "\n| meshes / roads | corner km | gen s | level 0 warm ms | Dijkstra ms | A* ms | levels "
-      "warm / cold ms | cold peak KiB | climbed/optimum worst, median |\n");
+      "warm / cold ms | levels warm slowest leg ms | cold peak KiB | climbed/optimum worst, median "
+      "|\n");
   for (size_t i = 0; i < rows.size(); ++i) {
     const Row& r = rows[i];
-    printf("| %zu / %zu | %.0f | %.1f | %.2f | %.2f | %.2f | %.2f / %.2f | %ld | %.4f, %.4f |\n",
-           r.meshes, r.roads, r.km, r.gen, r.l0, r.dij, r.ast, r.up, r.upCold, r.peakCold,
-           r.worstRatio, r.medianRatio);
+    printf(
+        "| %zu / %zu | %.0f | %.1f | %.2f | %.2f | %.2f | %.2f / %.2f | %.2f | %ld | %.4f, %.4f "
+        "|\n",
+        r.meshes, r.roads, r.km, r.gen, r.l0, r.dij, r.ast, r.up, r.upCold, r.upSlowest, r.peakCold,
+        r.worstRatio, r.medianRatio);
   }
   for (size_t i = 1; i < rows.size(); ++i) {
     const double x = std::log(static_cast<double>(rows[i].roads) / rows[i - 1].roads);
