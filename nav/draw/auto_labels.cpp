@@ -83,7 +83,6 @@ struct FirstSide {
   const RECT* box;
   int32_t side, margin;
 };
-bool RoadCharMeets(int16_t i, const void*) { return g_stPointText[i].nClass <= kRoadClassLast; }
 bool FineBlocks(int16_t i, const void* context) {
   const auto& f = *static_cast<const FirstSide*>(context);
   const POINTTEXT& r = g_stPointText[i];
@@ -116,6 +115,7 @@ int AutoPlace(const Margins& mg, const MAPOBJ& view, int32_t x, int32_t y, const
   cand.lShown = shown;
   int32_t side = 0;
   int32_t gL = 6;
+  bool roadCharsRefuse = false;  // the first side's scan of a POI without an image, left to below
 
   if (n < 1) {
     cand.rcBox = RECT{x - iw - e, y - ih - e, x + iw + e, y + ih + e};
@@ -146,10 +146,11 @@ int AutoPlace(const Margins& mg, const MAPOBJ& view, int32_t x, int32_t y, const
     // decides it. Else a road-name character in the first box refuses a POI without an image, and
     // a fine overlap with an image or road-name record turns a POI with one to its other side:
     // neither depends on the order of the records.
+    // Without an image the first side is kept, so its records are listed once, for both scans.
     if (shown != 0 && !blocked) {
       const FirstSide first{&cand.rcBox, side, M};
       if (image == 0) {
-        if (AnyLabelMeets(cand.rcBox, &RoadCharMeets, &first)) return 0;
+        roadCharsRefuse = true;
       } else {
         blocked = AnyLabelMeets(cand.rcBox, &FineBlocks, &first);
       }
@@ -171,6 +172,10 @@ int AutoPlace(const Margins& mg, const MAPOBJ& view, int32_t x, int32_t y, const
   // The records the box meets, in array order; a record removed moves the later ones down one.
   // Nothing below looks labels up again, so the look-up's list stays valid through the scan.
   const std::vector<int16_t>& meets = LabelsNear(cand.rcBox, 0);
+  if (roadCharsRefuse) {
+    for (const int16_t i : meets)
+      if (g_stPointText[i].nClass <= kRoadClassLast) return 0;
+  }
   int removed = 0;
   for (const int16_t k : meets) {
     const int i = k - removed;
