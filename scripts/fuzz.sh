@@ -110,15 +110,20 @@ run_target() {
   cov=$(grep -Eo '^#[0-9]+:?[[:space:]]+([A-Z]+[[:space:]]+)?cov: [0-9]+' "$log" | grep -Eo '[0-9]+$' | tail -n 1 || true)
   after=$(find "$crashes" -type f | wc -l)
   found=$((after - before))
+  # Marked failed before the summary is written, and the summary's searches may find nothing (a
+  # process that dies at exit after its input prints no sanitizer report): a failure never ends
+  # up reported as a pass.
+  if [ "$found" -gt 0 ] || [ $rc -ne 0 ]; then touch "$results/$t.failed"; fi
   {
     printf '%-30s %12s executions %7s edges %4d new failing inputs (%d kept)\n' "$t" \
       "${execs:-?}" "${cov:-?}" "$found" "$after"
     if [ "$found" -gt 0 ]; then
-      find "$crashes" -type f -newer "$log.start" -printf '    %p\n' 2>/dev/null | head -n 10
-      grep -E '^(==[0-9]+==ERROR|SUMMARY): ' "$log" | sort -u | head -n 10 | sed 's/^/    /'
+      { find "$crashes" -type f -newer "$log.start" -printf '    %p\n' 2>/dev/null || true; } |
+        head -n 10
+      { grep -E '^(==[0-9]+==ERROR|SUMMARY): ' "$log" || true; } | sort -u | head -n 10 |
+        sed 's/^/    /'
     fi
-  } >"$results/$t"
-  if [ "$found" -gt 0 ] || [ $rc -ne 0 ]; then touch "$results/$t.failed"; fi
+  } >"$results/$t" || true
 }
 
 mkdir -p "$build/fuzz-logs"
