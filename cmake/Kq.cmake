@@ -170,11 +170,8 @@ function(_kq_sanitize_unoptimised target)
   endif()
 endfunction()
 
-# LEAKS_CHECKED_WHOLE: under CTest the sanitizer build does not check the program's leaks at exit
-# (the whole-program phase of test.sh runs it with leaks checked). For programs whose every test
-# passes and then loses LeakSanitizer's exit-time tracer to a signal, under CTest only.
 function(kq_gtest target)
-  cmake_parse_arguments(A "LEAKS_CHECKED_WHOLE" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(A "" "" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${target} ${A_SOURCES})
   target_link_libraries(${target} PRIVATE ${A_LIBS} kq_testing GTest::gtest_main GTest::gmock)
   set_target_properties(${target} PROPERTIES UNITY_BUILD ${KQ_UNITY})
@@ -206,9 +203,7 @@ function(kq_gtest target)
   if(A_LABELS)
     string(APPEND props " LABELS [==[${A_LABELS}]==]")
   endif()
-  if(SANITIZE AND A_LEAKS_CHECKED_WHOLE)
-    string(APPEND props " ENVIRONMENT [==[ASAN_OPTIONS=detect_leaks=0]==]")
-  elseif(SANITIZE)
+  if(SANITIZE)
     string(APPEND props " ENVIRONMENT [==[LSAN_OPTIONS=suppressions="
            "${PROJECT_SOURCE_DIR}/platform/testing/lsan.supp]==]")
   endif()
