@@ -254,16 +254,6 @@ struct DJRing {
 extern DJRing m_stDJRing;
 // The ring's growth when a take leaves no free element; returns the element taken, cleared.
 SearchLink* Route_GrowDJRing(SearchLink* e);
-// A free search element, cleared (none without memory).
-inline SearchLink* Route_GetNewDJRoadLink() {
-  DJRing& r = m_stDJRing;
-  if (r.ppRing == nullptr || r.ulSize == 0) return nullptr;
-  SearchLink* e = r.ppRing[r.ulTake];
-  if (++r.ulTake == r.ulSize) r.ulTake = 0;
-  if (r.ulTake == r.ulReturn) return Route_GrowDJRing(e);
-  *e = SearchLink{};
-  return e;
-}
 // A free search element as it was left (the caller fills every field), none without memory.
 inline SearchLink* Route_TakeDJRoadLink() {
   DJRing& r = m_stDJRing;
@@ -271,6 +261,12 @@ inline SearchLink* Route_TakeDJRoadLink() {
   SearchLink* e = r.ppRing[r.ulTake];
   if (++r.ulTake == r.ulSize) r.ulTake = 0;
   if (r.ulTake == r.ulReturn) return Route_GrowDJRing(e);
+  return e;
+}
+// A free search element, cleared (none without memory).
+inline SearchLink* Route_GetNewDJRoadLink() {
+  SearchLink* e = Route_TakeDJRoadLink();
+  if (e != nullptr) *e = SearchLink{};
   return e;
 }
 // Returns an element to the ring.
