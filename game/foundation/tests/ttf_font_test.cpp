@@ -9,6 +9,7 @@
 #include <string.h>
 
 #include <algorithm>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -136,6 +137,35 @@ TEST(FreeTypeFace, NegativeLeftBearingWidensTheAdvance) {
   ASSERT_EQ(face.RenderWChar(e, 0, 0, nullptr, nullptr, &b, nullptr, 0), 1);
   EXPECT_EQ(a, b);
   EXPECT_EQ(face.RenderAChar(nullptr, 0, 0, nullptr, nullptr, &a, nullptr, 0), 0);
+}
+
+// A damaged font whose em is tiny against its outlines (unitsPerEm 16 instead of 2048) makes every
+// glyph over a hundred ems wide: such a glyph is refused instead of rendered into a bitmap of
+// thousands of pixels a side; the same font whole still renders.
+TEST(FreeTypeFace, GlyphsManyEmsLargeAreRefusedUnrendered) {
+  const Bytes original = ReadAll(kDejaVuSans);
+  ASSERT_GT(original.size(), 12u);
+  FTFont whole;
+  ASSERT_EQ(whole.LoadFont(original.data(), static_cast<int>(original.size()), 0, 18), 1);
+  EXPECT_EQ(whole.RenderFontByLetter('W', 0, 0, nullptr, nullptr, nullptr, nullptr, 0), 1);
+  Bytes font = original;
+  const int tables = font[4] << 8 | font[5];
+  bool patched = false;
+  for (int i = 0; i < tables && 12 + 16 * i + 16 <= static_cast<int>(font.size()); ++i) {
+    const uint8_t* rec = font.data() + 12 + 16 * i;
+    if (std::memcmp(rec, "head", 4) != 0) continue;
+    const size_t off = static_cast<size_t>(rec[8]) << 24 | rec[9] << 16 | rec[10] << 8 | rec[11];
+    ASSERT_LT(off + 20, font.size());
+    font[off + 18] = 0;
+    font[off + 19] = 16;  // unitsPerEm
+    patched = true;
+  }
+  ASSERT_TRUE(patched);
+  FTFont damaged;
+  ASSERT_EQ(damaged.LoadFont(font.data(), static_cast<int>(font.size()), 0, 18), 1);
+  for (uint32_t code : {uint32_t{'W'}, uint32_t{'o'}, uint32_t{0xE9}})
+    EXPECT_EQ(damaged.RenderFontByLetter(code, 0, 0, nullptr, nullptr, nullptr, nullptr, 0), 0)
+        << code;
 }
 
 // A pack holding DejaVu Sans, the resource manager over it, and a GL context

@@ -1,8 +1,10 @@
 #include "CFTFont.h"
 
 #include <GLES/gl.h>
+#include <algorithm>
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_OUTLINE_H
 #include <string.h>
 
 #include "CApp.h"
@@ -262,6 +264,17 @@ int FTFont::RenderFontByLetter(uint32_t code, int x, int y, int* xOffset, int* y
   FT_UInt index = FT_Get_Char_Index(m_face, code);
   if (FT_Load_Glyph(m_face, index, FT_LOAD_DEFAULT) != 0) return 0;
   FT_GlyphSlot slot = m_face->glyph;
+  // The rendered bitmap is as large as the outline's box, which a damaged font can make
+  // thousands of pixels a side: a glyph many times the size of the em is refused unrendered.
+  if (slot->format == FT_GLYPH_FORMAT_OUTLINE) {
+    constexpr long kMostEms = 8;
+    const FT_Size_Metrics& metrics = m_face->size->metrics;
+    const long em = std::max<long>(metrics.x_ppem, metrics.y_ppem);
+    const long most = (em * kMostEms + 64) * 64;  // 26.6 pixels
+    FT_BBox box;
+    FT_Outline_Get_CBox(&slot->outline, &box);
+    if (box.xMax - box.xMin > most || box.yMax - box.yMin > most) return 0;
+  }
   if (FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0) return 0;
   int left = slot->bitmap_left;
   const int top = slot->bitmap_top;
