@@ -521,6 +521,86 @@ template <int kDir>
   return 1;
 }
 
+// ScanRoad for the common case of style 4 at a plain node (identity: its own non-zero number) of
+// the element's mesh, a move that is no banned turn and no meeting pending: the same answers
+// with the terms that cannot apply left out. A road the other direction reached first (a
+// meeting) goes to ScanRoad, before anything is written.
+template <int kDir>
+[[gnu::always_inline]] inline int ScanPlainStyle4(const Expansion& x, uint16_t q, const uint8_t* R,
+                                                  uint16_t node, RouteMesh* rm, uint16_t p,
+                                                  int heading, uint32_t penalty) {
+  const uint8_t travel = R[kRoadOffTravel];
+  if ((travel & (kOneWay | kTwoWay)) == 0) return 0;
+  constexpr int dir = kDir;
+  RoadSearchState* S = &rm->pState[q];
+  const uint16_t w1 = S->usWord1, w2 = S->usWord2;
+  const bool hasPred = (S->usFwdPred | S->usBwdPred) != 0;
+  if (hasPred && (w2 & 3) != dir)
+    return ScanRoad<kDir>(x, q, R, node, rm, p, false, heading, 0, penalty, true);
+  SearchLink* e = x.e;
+  const uint32_t settled = w1 & 7;
+  const uint16_t rs = Get16(R + kRoadOffStart), re = Get16(R + kRoadOffEnd);
+  const uint16_t entry = dir == 0 ? rs : re;
+  bool fwd;
+  if (travel & kOneWay) {
+    if (entry != node || settled == 1) return 0;
+    fwd = true;
+  } else {
+    if (settled == 3) return 0;
+    fwd = entry == node;
+    if (fwd) {
+      if (settled == 1) return 0;
+    } else if ((dir == 0 ? re : rs) != node || settled == 2) {
+      return 0;
+    }
+  }
+  const uint16_t exit = fwd == (dir == 0) ? re : rs;
+  const int end = fwd ? 2 : 3;
+
+  const int avoidNew = AvoidBit(x.avoidMask, R);
+  const int avoidFrom = avoidNew != 0 && x.ER != nullptr ? AvoidBit(x.avoidMask, x.ER) : 0;
+  int cls = Class(R);
+  if (cls == 6 && Inside(R) != 0) cls = 1;
+  const uint32_t len = Length(R);
+  uint64_t sum = static_cast<uint64_t>(e->ulCost) + Scaled(len, x.factor[cls]);
+  if (avoidNew != 0 && avoidNew != avoidFrom) sum += g_stRouteParam.ulBanPenalty;
+  sum += penalty;
+  uint32_t c = SatAdd(0, sum);
+  if (x.extras) c = ExtraTerms(R, x.level, c);
+  if (x.replan) {
+    const int d = fwd ? Heading(R) : RouteReverseHeading(Heading(R));
+    int turn = dir == 0 ? heading - d : d - heading;
+    if (turn < 0) turn += 360;
+    if ((dir == 0 || e->ulCost > 70000) && turn >= 160 && turn <= 230)
+      c = SatAdd(c, static_cast<uint64_t>(
+                        std::max<int64_t>(static_cast<int64_t>(g_kqNEGlobal.lTurnValue) * 10, 0)));
+  }
+
+  const bool isNew = (fwd ? S->usFwdPred : S->usBwdPred) == 0;
+  if (!isNew && c >= S->ulCost) return 1;
+  InsertLink(exit, c, q, p, dir, end, SatAdd(e->ulLength, len));
+  // The predecessor of the traversal, then what a banned-turn mark left of the other one.
+  const bool marked = (w2 & 4) != 0;
+  if (fwd) {
+    S->usFwdPred = e->usRoad;
+    S->usWord1 = static_cast<uint16_t>(e->usMesh << 3 | settled);
+    S->usWord2 = static_cast<uint16_t>((w2 & ~7u) | dir);
+    if (marked && (settled & 2) == 0) {
+      S->usWord2 &= 3;
+      S->usBwdPred = 0;
+    }
+  } else {
+    S->usBwdPred = e->usRoad;
+    S->usWord2 = static_cast<uint16_t>(e->usMesh << 3 | dir);
+    if (marked && (settled & 1) == 0) {
+      S->usWord1 = 0;
+      S->usFwdPred = 0;
+    }
+  }
+  if (S->ulCost == 0 || S->ulCost > c) S->ulCost = c;
+  return 1;
+}
+
 }  // namespace
 
 int Route_ScanNewRoad(SearchLink* e, uint16_t q, uint32_t ident, uint16_t p, int level, bool cross,
@@ -629,6 +709,8 @@ int ExpandNode(SearchLink* e, RouteMesh* m, int level, uint16_t fromRoad, int he
   const uint32_t lineDis = ss.lineDis, bInside = ss.bInside, eInside = ss.eInside;
   const uint16_t bMesh = ss.bMesh, eMesh = ss.eMesh;
   const uint32_t banLimit = ss.banLimit;
+  // Style 4 at a plain node of this mesh with no meeting pending: the short scan.
+  const bool plain4 = style4 && !crossed && !cross && ident != 0 && g_ucFindRoute == 0;
   for (int i = 0; i < nList; ++i) {
     const uint16_t q = crossed ? single : Get16(list + 2 * i);
     const uint8_t* Q = pm != nullptr ? Route_Road(*pm, q) : nullptr;
@@ -665,7 +747,10 @@ int ExpandNode(SearchLink* e, RouteMesh* m, int level, uint16_t fromRoad, int he
         fl |= 1;
       }
     }
-    count += ScanRoad<kDir>(x, q, Q, ident, pm, p, cross, heading, fl, t, !crossed && !cross);
+    if (plain4 && (fl & 1) == 0)
+      count += ScanPlainStyle4<kDir>(x, q, Q, e->usNode, pm, p, heading, t);
+    else
+      count += ScanRoad<kDir>(x, q, Q, ident, pm, p, cross, heading, fl, t, !crossed && !cross);
     if (g_ucFindRoute && Route_GetBestRoute(e, level)) return count;
   }
   return count;
