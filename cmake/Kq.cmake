@@ -308,9 +308,11 @@ function(kq_bench target)
   _kq_sanitize_unoptimised(${target})
   # Benchmarks measure the normal build; the sanitizer build only compiles and links them, so their
   # own sources there go without instrumentation and debug information (half the compile time of
-  # the Boost peers); the libraries they link stay instrumented.
+  # the Boost peers); the libraries they link stay instrumented, and the sanitizer's runtime with
+  # its allocator is linked in (KQ_SANITIZER_RUNTIME tells their sources so).
   if(SANITIZE AND NOT FUZZ)
     target_compile_options(${target} PRIVATE -fno-sanitize=all -g0)
+    target_compile_definitions(${target} PRIVATE KQ_SANITIZER_RUNTIME=1)
   endif()
   if(TARGET benchmark::benchmark)
     target_link_libraries(${target} PRIVATE benchmark::benchmark)

@@ -42,7 +42,7 @@
 #include "point_labels.h"
 #include "pub_error.h"
 
-#if !defined(__SANITIZE_ADDRESS__)
+#if !defined(__SANITIZE_ADDRESS__) && !defined(KQ_SANITIZER_RUNTIME)
 #define KQ_COUNT_ALLOCATIONS 1
 extern "C" {
 void* __libc_malloc(size_t);
