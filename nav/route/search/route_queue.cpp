@@ -10,57 +10,42 @@ SearchQueue m_stRoadHeap[2];
 
 namespace {
 
+// Lists are made the first time one is wanted and kept for reuse until the queues are freed; the
+// free ones wait on a stack, so the list last given back, still in the cache, is the next one out.
 struct ListBlockPool {
-  int nCapacity;
-  int nUsed;
+  int nCapacity;  // entries of both arrays
+  int nMade;      // lists made, all in pppLists
+  int nFree;      // free lists, on top of pppFree
   SearchLink*** pppLists;
-  uint8_t* pFree;
+  SearchLink*** pppFree;
 };
 ListBlockPool m_stRoadBlockPool;
 
 constexpr int kRingMinimum = 6;
 
 SearchLink** Route_GetListBlock(ListBlockPool* pool) {
-  int slot = -1;
-  for (int i = 0; i < pool->nCapacity; ++i) {
-    if (pool->pFree[i]) {
-      slot = i;
-      break;
-    }
-  }
-  if (slot < 0) {
+  if (pool->nFree > 0) return pool->pppFree[--pool->nFree];
+  if (pool->nMade == pool->nCapacity) {
     const int cap = std::max(pool->nCapacity * 2, 64);
     auto* lists =
         static_cast<SearchLink***>(std::realloc(pool->pppLists, sizeof(SearchLink**) * cap));
     if (lists == nullptr) return nullptr;
     pool->pppLists = lists;
-    auto* flags = static_cast<uint8_t*>(std::realloc(pool->pFree, cap));
-    if (flags == nullptr) return nullptr;
-    pool->pFree = flags;
-    for (int i = pool->nCapacity; i < cap; ++i) {
-      lists[i] = nullptr;
-      flags[i] = 1;
-    }
-    slot = pool->nCapacity;
+    auto* stack =
+        static_cast<SearchLink***>(std::realloc(pool->pppFree, sizeof(SearchLink**) * cap));
+    if (stack == nullptr) return nullptr;
+    pool->pppFree = stack;
     pool->nCapacity = cap;
   }
-  if (pool->pppLists[slot] == nullptr) {
-    pool->pppLists[slot] = static_cast<SearchLink**>(std::malloc(sizeof(SearchLink*) * kListSize));
-    if (pool->pppLists[slot] == nullptr) return nullptr;
-  }
-  pool->pFree[slot] = 0;
-  ++pool->nUsed;
-  return pool->pppLists[slot];
+  auto* list = static_cast<SearchLink**>(std::malloc(sizeof(SearchLink*) * kListSize));
+  if (list == nullptr) return nullptr;
+  pool->pppLists[pool->nMade++] = list;
+  return list;
 }
 
+// Only lists taken from the pool come back, so the stack has room for every one.
 void Route_ReleaseListBlock(ListBlockPool* pool, SearchLink** list) {
-  for (int i = 0; i < pool->nCapacity; ++i) {
-    if (pool->pppLists[i] == list) {
-      pool->pFree[i] = 1;
-      --pool->nUsed;
-      return;
-    }
-  }
+  pool->pppFree[pool->nFree++] = list;
 }
 
 bool Route_InitListBlock(QueueBlock* b) {
@@ -381,8 +366,8 @@ int Route_QueueSize(const SearchQueue* q) { return q->nRingCount + q->nBlockTota
 
 void Route_DjFree() {
   for (SearchQueue& q : m_stRoadHeap) FreeQueue(&q);
-  for (int i = 0; i < m_stRoadBlockPool.nCapacity; ++i) std::free(m_stRoadBlockPool.pppLists[i]);
+  for (int i = 0; i < m_stRoadBlockPool.nMade; ++i) std::free(m_stRoadBlockPool.pppLists[i]);
   std::free(m_stRoadBlockPool.pppLists);
-  std::free(m_stRoadBlockPool.pFree);
+  std::free(m_stRoadBlockPool.pppFree);
   m_stRoadBlockPool = ListBlockPool{};
 }
