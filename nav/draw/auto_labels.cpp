@@ -197,7 +197,7 @@ int AutoPlace(const Margins& mg, const MAPOBJ& view, int32_t x, int32_t y, const
                    sizeof(POINTTEXT) * static_cast<size_t>(g_siPointTextCnt - i - 1));
       --g_siPointTextCnt;
       ++removed;
-      LabelsMoved();
+      LabelRemoved(static_cast<int16_t>(i));
     }
   }
 
@@ -240,6 +240,30 @@ bool kqnav::draw::PlacerRefusesAnyText(const MAPOBJ& view, MAPPOINT pt, int32_t 
   if (core.left > core.right || core.top > core.bottom) return false;
   if ((g.ulFlags & KQFLAG_ZOOM) == 0 && TooNearEdge(core)) return true;
   return !BoxFree(core);
+}
+
+bool kqnav::draw::FarPlacerRefusesText(const MAPOBJ& view, MAPPOINT pt, int32_t cls,
+                                       PlacerKind kind) {
+  if (kind == PlacerKind::kAutoWJ || !FarPlacerServes(view, kind == PlacerKind::kPointWJ))
+    return false;
+  // Nearer than the far limit, forced places, other boxes and the placement below at level 1.
+  const int32_t S = view.nScaleLevel;
+  if (S <= FarLimit()) return false;
+  const KQNEGLOBAL& gl = g_kqNEGlobal;
+  const bool english = gl.cLanguage != 0;
+  const int32_t fw = gl.lLabelW, fh = gl.lLabelH, iw = gl.lLabelW2, ih = gl.lLabelH2;
+  // The bounds below hold for these sizes, whose text boxes keep within their 16 bits.
+  constexpr int32_t kMostCell = 200, kMostIcon = 10000;
+  if (fw < 0 || fh < 0 || iw < 0 || ih < 0 || fw > kMostCell || fh > kMostCell || iw > kMostIcon ||
+      ih > kMostIcon)
+    return false;
+  const int32_t g = FarIconGap(cls, english);
+  // Every candidate holds the strip right of the icon point, as wide as the narrower of the icon
+  // gap and half the narrowest text, as high as the lower of the icon and half a line; the
+  // narrowest text is one byte, the lowest one line.
+  const int32_t halfW = (fw + 1) / 2 / 2;  // LabelBox(1, false).w / 2, for fw of 0 and more
+  const int32_t k = std::min(fh / 2, ih);
+  return !BoxFree(RECT{pt.x, pt.y - k, pt.x + std::min(g, halfW), pt.y + k});
 }
 
 int Maptext_AutoPoint(const MAPOBJ& view, int32_t x, int32_t y, const char* text, int32_t cls,

@@ -14,70 +14,87 @@ int16_t g_siRoadTextCnt = 0;
 
 namespace {
 
-// The index of placed boxes: the counted records of the label array by the screen cells their
-// boxes cover, so that a candidate is tested only against the records near it. It follows the
-// array as records are appended (indexing the new ones at the next look-up) and is made again
-// after a frame start, a count that went down, or records that moved. Cells hold their records
-// in place and the boxes sit in one array beside them, so a look-up touches a few cache lines.
-constexpr int kCell = 32;    // pixels
-constexpr int kCells = 128;  // each way, from kOrigin
-constexpr int32_t kOrigin = -(kCells * kCell) / 4;
-constexpr int kMostCells = 24;  // a box over more cells goes to the wide list
-constexpr int kCellRoom = 15;   // records a cell holds; one meeting a full cell goes there too
-
-struct LabelCell {
-  uint8_t n;
-  int16_t i[kCellRoom];
-};
-static_assert(sizeof(LabelCell) == 32, "a cell fills half a cache line");
+// The index of placed boxes: for each band of screen columns and each band of screen rows, the
+// set of counted records whose boxes reach into it. The records a box may meet are those in the
+// union of its column bands and in the union of its row bands, one AND of a few words each; the
+// sets are read in array order, so no list is ever sorted. It follows the array as records are
+// appended (indexing the new ones at the next look-up) and is made again after a frame start, a
+// count that went down, or records that moved. Boxes past the grid are held by its edge bands,
+// which keeps the sets a superset of the records that meet; the exact test decides.
+constexpr int kBandShift = 5;  // 32 pixels a band
+constexpr int kBands = 128;    // each way, from kOrigin
+constexpr int32_t kOrigin = -((kBands << kBandShift) / 4);
+constexpr int kWords = (kPointTextSlots + 63) / 64;
 
 struct LabelIndex {
-  LabelCell cells[kCells * kCells];
-  RECT box[kPointTextSlots];  // the boxes of the indexed records
-  std::vector<int> used;      // cells holding records
-  std::vector<int16_t> wide;  // records with boxes off the grid, over many cells or full cells
+  // By word, then band: while the array holds few records, the sets in use lie in a few lines.
+  alignas(64) uint64_t cols[kWords][kBands];
+  alignas(64) uint64_t rows[kWords][kBands];
+  RECT box[kPointTextSlots];                                   // the boxes of the indexed records
+  int colLo = kBands, colHi = -1, rowLo = kBands, rowHi = -1;  // bands holding records
   int16_t indexed = 0;
   uint32_t frame = 0, madeFor = ~0u;
   bool moved = false;
   std::vector<int16_t> near;
 
-  // The cell range of a box; false when it is off the grid or covers too many cells.
-  static bool Range(const RECT& b, int* x0, int* y0, int* x1, int* y1) {
-    const int64_t l = (static_cast<int64_t>(b.left) - kOrigin) / kCell;
-    const int64_t t = (static_cast<int64_t>(b.top) - kOrigin) / kCell;
-    const int64_t r = (static_cast<int64_t>(b.right) - kOrigin) / kCell;
-    const int64_t d = (static_cast<int64_t>(b.bottom) - kOrigin) / kCell;
-    if (b.left < kOrigin || b.top < kOrigin || r >= kCells || d >= kCells || r < l || d < t ||
-        (r - l + 1) * (d - t + 1) > kMostCells)
-      return false;
-    *x0 = static_cast<int>(l);
-    *y0 = static_cast<int>(t);
-    *x1 = static_cast<int>(r);
-    *y1 = static_cast<int>(d);
-    return true;
+  static int BandOf(int32_t v) {
+    const int64_t b = (static_cast<int64_t>(v) - kOrigin) >> kBandShift;
+    return static_cast<int>(std::clamp<int64_t>(b, 0, kBands - 1));
+  }
+  // The bands from the lesser to the greater bound of a box each way. Two boxes meet only where
+  // these spans overlap, inverted boxes too: an inverted box meets only a box that covers the
+  // gap between its bounds.
+  static void Bands(const RECT& b, int* x0, int* x1, int* y0, int* y1) {
+    *x0 = BandOf(std::min(b.left, b.right));
+    *x1 = BandOf(std::max(b.left, b.right));
+    *y0 = BandOf(std::min(b.top, b.bottom));
+    *y1 = BandOf(std::max(b.top, b.bottom));
   }
   void Clear() {
-    for (int c : used) cells[c].n = 0;
-    used.clear();
-    wide.clear();
+    for (int w = 0; w < (indexed + 63) / 64; ++w) {
+      for (int b = colLo; b <= colHi; ++b) cols[w][b] = 0;
+      for (int b = rowLo; b <= rowHi; ++b) rows[w][b] = 0;
+    }
+    colLo = rowLo = kBands;
+    colHi = rowHi = -1;
     indexed = 0;
   }
   void Add(int16_t i) {
-    box[i] = g_stPointText[i].rcBox;
-    int x0, y0, x1, y1;
-    bool room = Range(box[i], &x0, &y0, &x1, &y1);
-    for (int y = y0; room && y <= y1; ++y)
-      for (int x = x0; room && x <= x1; ++x) room = cells[y * kCells + x].n < kCellRoom;
-    if (!room) {
-      wide.push_back(i);
+    const RECT& b = box[i] = g_stPointText[i].rcBox;
+    const uint64_t bit = uint64_t{1} << (i % 64);
+    int x0, x1, y0, y1;
+    Bands(b, &x0, &x1, &y0, &y1);
+    for (int x = x0; x <= x1; ++x) cols[i / 64][x] |= bit;
+    for (int y = y0; y <= y1; ++y) rows[i / 64][y] |= bit;
+    colLo = std::min(colLo, x0);
+    colHi = std::max(colHi, x1);
+    rowLo = std::min(rowLo, y0);
+    rowHi = std::max(rowHi, y1);
+  }
+  // Record i went and the later ones moved down one: the same shift in every band's set.
+  void Remove(int16_t i) {
+    if (madeFor != frame || moved || i < 0 || i >= indexed) {
+      moved = true;
       return;
     }
-    for (int y = y0; y <= y1; ++y)
-      for (int x = x0; x <= x1; ++x) {
-        LabelCell& c = cells[y * kCells + x];
-        if (c.n == 0) used.push_back(y * kCells + x);
-        c.i[c.n++] = i;
+    const int words = (indexed + 63) / 64, first = i / 64;
+    const uint64_t below = (uint64_t{1} << (i % 64)) - 1;
+    auto shift = [&](uint64_t* set, int stride, int lo, int hi) {
+      for (int b = lo; b <= hi; ++b) {
+        uint64_t* w0 = set + static_cast<ptrdiff_t>(first) * stride + b;
+        uint64_t carry = first + 1 < words ? w0[stride] << 63 : 0;
+        *w0 = (*w0 & below) | ((*w0 >> 1) & ~below) | carry;
+        for (int w = first + 1; w < words; ++w) {
+          uint64_t* p = set + static_cast<ptrdiff_t>(w) * stride + b;
+          carry = w + 1 < words ? p[stride] << 63 : 0;
+          *p = (*p >> 1) | carry;
+        }
       }
+    };
+    shift(&cols[0][0], kBands, colLo, colHi);
+    shift(&rows[0][0], kBands, rowLo, rowHi);
+    std::memmove(&box[i], &box[i + 1], sizeof(RECT) * static_cast<size_t>(indexed - i - 1));
+    --indexed;
   }
   void Sync() {
     const int16_t n = std::clamp<int16_t>(g_siPointTextCnt, 0, kPointTextMax);
@@ -88,57 +105,41 @@ struct LabelIndex {
     }
     for (; indexed < n; ++indexed) Add(indexed);
   }
-  const std::vector<int16_t>& Near(const RECT& at, int32_t margin) {
+  // Calls visit(i) for each counted record i whose box meets `b`, in array order, until it
+  // returns true; true when it did. The records whose boxes may meet it are, word by word, those
+  // in one of its column bands and in one of its row bands; the exact test decides.
+  template <class Visit>
+  bool Meets(const RECT& b, const Visit& visit) {
     Sync();
+    int x0, x1, y0, y1;
+    Bands(b, &x0, &x1, &y0, &y1);
+    const int words = (indexed + 63) / 64;
+    for (int w = 0; w < words; ++w) {
+      uint64_t r = 0;
+      for (int y = y0; y <= y1; ++y) r |= rows[w][y];
+      if (r == 0) continue;
+      uint64_t c = 0;
+      for (int x = x0; x <= x1; ++x) c |= cols[w][x];
+      for (uint64_t bits = c & r; bits != 0; bits &= bits - 1) {
+        const auto i = static_cast<int16_t>(w * 64 + __builtin_ctzll(bits));
+        if (kqnav::draw::BoxesMeet(b, box[i]) && visit(i)) return true;
+      }
+    }
+    return false;
+  }
+  const std::vector<int16_t>& Near(const RECT& at, int32_t margin) {
     near.clear();
     const RECT b{at.left - margin, at.top - margin, at.right + margin, at.bottom + margin};
-    int x0, y0, x1, y1;
-    if (margin < 0 || !Range(b, &x0, &y0, &x1, &y1)) {
-      for (int16_t i = 0; i < indexed; ++i)
-        if (kqnav::draw::BoxesMeet(b, box[i])) near.push_back(i);
-      return near;
-    }
-    // Only the records whose boxes meet the widened box are taken, each once and in array order:
-    // marked in a bit set, which is then read in order.
-    // The test is made without a branch: whether a record near the box meets it is a toss-up.
-    uint64_t marks[(kPointTextSlots + 63) / 64] = {};
-    auto mark = [&](int16_t i) {
-      const RECT& r = box[i];
-      const uint64_t meets = static_cast<uint64_t>((r.right >= b.left) & (r.left <= b.right) &
-                                                   (r.bottom >= b.top) & (r.top <= b.bottom));
-      marks[i / 64] |= meets << (i % 64);
-    };
-    for (int y = y0; y <= y1; ++y)
-      for (int x = x0; x <= x1; ++x) {
-        const LabelCell& c = cells[y * kCells + x];
-        for (int k = 0; k < c.n; ++k) mark(c.i[k]);
-      }
-    for (const int16_t i : wide) mark(i);
-    for (int w = 0; w < (kPointTextSlots + 63) / 64; ++w)
-      for (uint64_t bits = marks[w]; bits != 0; bits &= bits - 1)
-        near.push_back(static_cast<int16_t>(w * 64 + __builtin_ctzll(bits)));
+    Meets(b, [&](int16_t i) {
+      near.push_back(i);
+      return false;
+    });
     return near;
   }
-  // True when `test` holds for a counted record whose box meets `at`: the records of its cells
-  // tested where they stand, without gathering or ordering them, until one passes.
+  // True when `test` holds for a counted record whose box meets `at`.
   template <class Test>
   bool Any(const RECT& at, const Test& test) {
-    Sync();
-    int x0, y0, x1, y1;
-    if (!Range(at, &x0, &y0, &x1, &y1)) {
-      for (int16_t i = 0; i < indexed; ++i)
-        if (kqnav::draw::BoxesMeet(at, box[i]) && test(i)) return true;
-      return false;
-    }
-    for (int y = y0; y <= y1; ++y)
-      for (int x = x0; x <= x1; ++x) {
-        const LabelCell& c = cells[y * kCells + x];
-        for (int k = 0; k < c.n; ++k)
-          if (kqnav::draw::BoxesMeet(at, box[c.i[k]]) && test(c.i[k])) return true;
-      }
-    for (const int16_t i : wide)
-      if (kqnav::draw::BoxesMeet(at, box[i]) && test(i)) return true;
-    return false;
+    return Meets(at, test);
   }
 };
 LabelIndex m_stLabelIndex;
@@ -165,6 +166,17 @@ bool FarPlacerServes(const MAPOBJ& view, bool wj) {
   constexpr uint8_t kLanguageEnglish = 1;
   return view.nScaleLevel <= (wj ? kDispatchFarWJ : kDispatchFar) &&
          g_kqNEGlobal.cLanguage != kLanguageEnglish;
+}
+
+int32_t FarLimit() {
+  constexpr int32_t kFarLimit = 2, kFarLimitWJ = 7;
+  return StepLess() ? kFarLimitWJ : kFarLimit;
+}
+
+int32_t FarIconGap(int32_t cls, bool english) {
+  constexpr int32_t kClassNarrowIcon = 30, kNarrowIconMax = 15;
+  const int32_t g = g_kqNEGlobal.lLabelW2;
+  return !english && cls == kClassNarrowIcon && g > kNarrowIconMax ? kNarrowIconMax : g;
 }
 
 TextBox LabelBox(int32_t n, bool autoPad) {
@@ -194,6 +206,8 @@ const std::vector<int16_t>& LabelsNear(const RECT& box, int32_t margin) {
 }
 
 void LabelsMoved() { m_stLabelIndex.moved = true; }
+
+void LabelRemoved(int16_t i) { m_stLabelIndex.Remove(i); }
 
 int32_t WholeChars(const char* text, int32_t n) {
   int32_t i = 0;

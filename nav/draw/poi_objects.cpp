@@ -66,4 +66,12 @@ int PoiName(const PoiHead& p, char* text, int cap) {
   return r < 0 ? 0 : r;
 }
 
+bool PoiNameHasText(const PoiHead& p, int cap) {
+  constexpr int kUnit = 2;
+  if (p.nameLen < kUnit || cap > kNameCopyBytes) return false;
+  const unsigned char unit[kUnit] = {p.name[0], p.name[1]};
+  char text[kNameCopyBytes];
+  return POI_GetTextByIndex(unit, 1, text, cap) > 0;
+}
+
 }  // namespace kqnav::draw

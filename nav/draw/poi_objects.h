@@ -41,4 +41,9 @@ bool PoiRanges(const MapLaySlot& slot, Range out[4], int* nRanges);
 // Decodes a POI name (at most 80 stored bytes) into `text` (40 bytes); the text length.
 int PoiName(const PoiHead& p, char* text, int cap);
 
+// True when the first stored unit of the name decodes to text within `cap` bytes, so that the
+// whole name does (a name decodes unit by unit, each adding to what the ones before gave). False
+// also when that is not sure.
+bool PoiNameHasText(const PoiHead& p, int cap);
+
 }  // namespace kqnav::draw

@@ -12,9 +12,6 @@ using namespace kqnav::draw;
 
 namespace {
 
-constexpr int32_t kFarLimit = 2, kFarLimitWJ = 7;
-constexpr int32_t kClassNarrowIcon = 30, kNarrowIconMax = 15;
-
 // Places whose label goes to a fixed side, searched in this order (GBK).
 struct ForcedPlace {
   const char* name;
@@ -42,8 +39,6 @@ constexpr const char* kZhangzhou = "\xD5\xC4\xD6\xDD\xCA\xD0";
 bool Has(const char* text, const char* part) {
   return text != nullptr && std::strstr(text, part) != nullptr;
 }
-
-int32_t FarLimit() { return StepLess() ? kFarLimitWJ : kFarLimit; }
 
 struct Placed {
   RECT box;
@@ -107,8 +102,7 @@ bool Candidates(int32_t x, int32_t y, int32_t w, int32_t h, int32_t g, int32_t r
 int FarPlace(int32_t x, int32_t y, const char* text, int32_t cls, int32_t image, int32_t n,
              int32_t flag, int32_t* count, int32_t level, bool english) {
   const int32_t F = FarLimit();
-  int32_t g = g_kqNEGlobal.lLabelW2;
-  if (!english && cls == kClassNarrowIcon && g > kNarrowIconMax) g = kNarrowIconMax;
+  const int32_t g = FarIconGap(cls, english);
   TextBox b = LabelBox(n, false);
   int32_t w = b.w, h = b.h;
 

@@ -59,6 +59,7 @@ void InWindow(const MapLaySlot& slot, const PoiWindow& win, uint32_t first, uint
 void Offer(const MAPOBJ& view, MAPPOINT scr, const PoiHead& p, int cls, int16_t image, int shown,
            int slot, uint32_t index, PlacerKind kind) {
   if (PlacerRefusesAnyText(view, scr, cls, image, shown, kind)) return;
+  if (FarPlacerRefusesText(view, scr, cls, kind) && PoiNameHasText(p, kTextBuf)) return;
   char text[kTextBuf];
   const int len = static_cast<uint8_t>(PoiName(p, text, kTextBuf));
   int32_t count = 0;

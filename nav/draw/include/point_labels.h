@@ -75,10 +75,11 @@ struct TextBox {
 // Box of an n-byte text (one line up to 13 bytes, else two); `autoPad` adds the automatic
 // placement's extra pixels.
 TextBox LabelBox(int32_t n, bool autoPad);
-// True when the boxes share a pixel (bounds included). Inline: the placers test every candidate
-// against every placed label.
+// True when the boxes share a pixel (bounds included). Inline and without a branch: the placers
+// test every candidate against the placed labels near it, and whether two near boxes meet is a
+// toss-up.
 inline bool BoxesMeet(const RECT& a, const RECT& b) {
-  return b.right >= a.left && b.left <= a.right && b.bottom >= a.top && b.top <= a.bottom;
+  return (b.right >= a.left) & (b.left <= a.right) & (b.bottom >= a.top) & (b.top <= a.bottom);
 }
 // True when `box` meets none of the counted records.
 bool BoxFree(const RECT& box);
@@ -92,6 +93,8 @@ bool AnyLabelMeets(const RECT& box, bool (*test)(int16_t, const void*), const vo
 const std::vector<int16_t>& LabelsNear(const RECT& box, int32_t margin);
 // Records of the array moved or went (other than appended at its end or dropped with the count).
 void LabelsMoved();
+// Record i of the array went and the later ones moved down one place (the count dropped by one).
+void LabelRemoved(int16_t i);
 // Stores the text of a record: lNameLen bytes when 1..39; a 40-byte text is cut at whole
 // characters within 39 bytes; longer texts are not stored.
 void PutLabelText(POINTTEXT* rec, const char* text);
@@ -101,6 +104,10 @@ int AppendLabel(const POINTTEXT& rec, int32_t* count);
 int32_t WholeChars(const char* text, int32_t n);
 // True in WJ (58-level) mode.
 bool StepLess();
+// The far limit of the far-level placers: below it they place by fixed boxes and forced places.
+int32_t FarLimit();
+// The gap a far-level placer leaves for the icon of a POI of class `cls`.
+int32_t FarIconGap(int32_t cls, bool english);
 // True when Maptext_Point (Maptext_PointWJ) hands a POI of `view` to a far-level placer rather
 // than to automatic placement.
 bool FarPlacerServes(const MAPOBJ& view, bool wj);
@@ -111,4 +118,9 @@ enum class PlacerKind { kPoint, kPointWJ, kAutoWJ };
 // label or come too near the screen edge. False when that is not sure (the placer decides).
 bool PlacerRefusesAnyText(const MAPOBJ& view, MAPPOINT pt, int32_t cls, int32_t image,
                           int32_t shown, PlacerKind kind);
+// True when the far-level placer that `kind` hands a POI at `pt` of `view` to surely refuses
+// its label with every text of at least one byte (a text-less POI it always takes): a box that
+// every candidate of every such text holds meets a placed label. False when that is not sure,
+// and whenever automatic placement serves.
+bool FarPlacerRefusesText(const MAPOBJ& view, MAPPOINT pt, int32_t cls, PlacerKind kind);
 }  // namespace kqnav::draw

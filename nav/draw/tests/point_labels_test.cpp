@@ -306,6 +306,62 @@ TEST_F(Labels, RefusalBeforeTheNameHoldsForEveryText) {
   EXPECT_GT(placedSome, 2000);
 }
 
+// A POI that the point passes refuse before reading its name at the far levels is one that the
+// far placer refuses with every text of at least one byte (Chinese and English-style placers,
+// narrow icons of class 30, one and two lines, the right side skipped at the far limit), while a
+// text-less one is still taken; many are refused so in a crowd where many others are placed.
+TEST_F(Labels, FarRefusalBeforeTheNameHoldsForEveryText) {
+  using kqnav::draw::PlacerKind;
+  std::mt19937 rng(33);
+  const std::string letters(39, 'a');
+  const std::string zhangzhou = "\xD5\xC4\xD6\xDD\xCA\xD0";
+  int refusedEarly = 0, placedSome = 0;
+  for (int round = 0; round < 48; ++round) {
+    Maptext_Init();
+    const PlacerKind kind = round % 2 == 0 ? PlacerKind::kPoint : PlacerKind::kPointWJ;
+    g_kqNEGlobal.lSteplessZoom = kind == PlacerKind::kPoint ? 0 : 1;
+    g_kqNEGlobal.cLanguage = round % 3 == 2 ? 2 : 0;
+    g_kqNEGlobal.lLabelW = round % 4 == 3 ? 13 : 18;
+    g_kqNEGlobal.lLabelH2 = round % 5 == 4 ? 12 : 7;
+    const int16_t level = kind == PlacerKind::kPoint ? static_cast<int16_t>(1 + round % 4)
+                                                     : static_cast<int16_t>(6 + round % 16);
+    const MAPOBJ view = labeltest::FlatView(level);
+    for (int k = 0; k < 150; ++k) {
+      const int32_t x = static_cast<int32_t>(rng() % 840) - 20;
+      const int32_t y = static_cast<int32_t>(rng() % 520) - 20;
+      Occupy(
+          RECT{x, y, x + static_cast<int32_t>(rng() % 60), y + static_cast<int32_t>(rng() % 20)});
+    }
+    for (int q = 0; q < 400; ++q) {
+      const MAPPOINT pt{static_cast<int32_t>(rng() % 840) - 20,
+                        static_cast<int32_t>(rng() % 520) - 20};
+      const int32_t cls = rng() % 3 == 0 ? 30 : 40;
+      const bool early = kqnav::draw::FarPlacerRefusesText(view, pt, cls, kind);
+      bool placedOnce = false;
+      for (int32_t n : {0, 1, 2, 5, 6, 13, 14, 20, 39}) {
+        const std::string text = n == 6 ? zhangzhou : letters.substr(0, static_cast<size_t>(n));
+        const int16_t before = g_siPointTextCnt;
+        int32_t count = 0;
+        const int placed = kind == PlacerKind::kPoint
+                               ? Maptext_Point(view, pt, text.c_str(), cls, 0, n, 0, 0, &count)
+                               : Maptext_PointWJ(view, pt, text.c_str(), cls, 0, n, 0, 0, &count);
+        if (n == 0) {
+          EXPECT_EQ(placed, 1) << "round " << round << ": a text-less POI is always taken";
+        } else if (placed == 1) {
+          placedOnce = true;
+          ASSERT_FALSE(early) << "round " << round << ": refused early at (" << pt.x << ", " << pt.y
+                              << ") but placed with " << n << " bytes of text";
+        }
+        g_siPointTextCnt = before;  // only the refusal is judged
+      }
+      if (early) ++refusedEarly;
+      if (placedOnce) ++placedSome;
+    }
+  }
+  EXPECT_GT(refusedEarly, 1500);
+  EXPECT_GT(placedSome, 5000);
+}
+
 TEST_F(Labels, CopyOut) {
   POINTLAYER layer{7, nullptr};
   EXPECT_EQ(Maptext_GetPoint(&layer), 0);
