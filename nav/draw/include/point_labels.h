@@ -88,8 +88,8 @@ bool BoxFree(const RECT& box);
 // the order.
 bool AnyLabelMeets(const RECT& box, bool (*test)(int16_t, const void*), const void* context);
 // The counted records whose boxes meet `box` widened by `margin` on every side, in array order;
-// valid until the next look-up. Found through an index of the placed boxes by screen cells, so a
-// frame's placement stays linear in its labels.
+// valid until the next look-up. Found through an index of the placed boxes by bands of screen
+// columns and rows, so a frame's placement stays linear in its labels.
 const std::vector<int16_t>& LabelsNear(const RECT& box, int32_t margin);
 // Records of the array moved or went (other than appended at its end or dropped with the count).
 void LabelsMoved();
