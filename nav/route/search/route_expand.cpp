@@ -622,16 +622,16 @@ int Route_GetNodeLinkInfo(SearchLink* e, int level, uint16_t fromRoad, int headi
 namespace {
 
 // Level 0 on a long leg: a road of rank above 4 in mesh p (nR roads) is left out, in the leg's end
-// meshes when they are large and the element has come far or many elements were settled, in the
-// other meshes when they are not small and the element has come farther, or when very many were.
+// meshes when they are large and element e has come far or many elements were settled, in the
+// other meshes when they are not small and e has come farther, or when very many were.
 [[gnu::always_inline]] inline bool Level0Pruned(const uint8_t* Q, uint16_t p, uint16_t nR,
-                                                uint32_t length, uint32_t settled,
+                                                const SearchLink* e, uint32_t settled,
                                                 uint32_t lengthLimit, uint32_t lineDis,
                                                 uint16_t bMesh, uint16_t eMesh) {
   if (Rank(Q) <= 4 || lineDis < 200000) return false;
   if (p == bMesh || p == eMesh)
-    return !(nR < kLargeMeshRoads || (length <= lengthLimit && settled <= 2000));
-  return !((nR <= 2000 || length <= static_cast<uint64_t>(lengthLimit) * 3 / 2) &&
+    return !(nR < kLargeMeshRoads || (e->ulLength <= lengthLimit && settled <= 2000));
+  return !((nR <= 2000 || e->ulLength <= static_cast<uint64_t>(lengthLimit) * 3 / 2) &&
            settled <= 10000);
 }
 
@@ -666,8 +666,7 @@ template <int kDir>
     uint32_t t = 0;
     const uint16_t in = Inside(Q);
     if (in != 0 && n.fromInside == 0 && in != n.bInside && in != n.eInside) t = 1000000;
-    if (Level0Pruned(Q, p, nR, e->ulLength, n.settled, n.lengthLimit, n.lineDis, n.bMesh, n.eMesh))
-      continue;
+    if (Level0Pruned(Q, p, nR, e, n.settled, n.lengthLimit, n.lineDis, n.bMesh, n.eMesh)) continue;
     if ((n.nBans + n.nTimed) > 0 &&
         Route_CheckLimit2(n.fromRoad, q, n.timed, n.bans, n.nTimed, n.nBans, kDir)) {
       if (e->ulCost > n.banLimit) continue;
@@ -787,8 +786,7 @@ int ExpandNode(SearchLink* e, RouteMesh* m, int level, uint16_t fromRoad, int he
       if (level == 0) {
         const uint16_t in = Inside(Q);
         if (in != 0 && fromInside == 0 && in != bInside && in != eInside) t = 1000000;
-        if (Level0Pruned(Q, p, nR, e->ulLength, settled, lengthLimit, lineDis, bMesh, eMesh))
-          continue;
+        if (Level0Pruned(Q, p, nR, e, settled, lengthLimit, lineDis, bMesh, eMesh)) continue;
       } else if (level == 1 && Rank(Q) > 3) {
         if (lineDis < 2000000) {
           const uint32_t mx = std::max(QuotaOf(1, m_ucBSearch), QuotaOf(1, m_ucESearch));
