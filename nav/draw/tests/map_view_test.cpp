@@ -108,7 +108,9 @@ TEST_F(ViewPicture, FixedBandsArrowsAndTheMainViewUntouched) {
     // Lines and point labels come from the same data: every mesh read after the areas is of the
     // lines' level, and none is read while the overview serves them.
     const std::vector<int>& parsed = slots.parsedLevels();
-    if (r.line < 0) EXPECT_TRUE(parsed.empty());
+    if (r.line < 0) {
+      EXPECT_TRUE(parsed.empty());
+    }
     for (size_t i = 0; i < parsed.size(); ++i) EXPECT_EQ(parsed[i], r.line) << i;
     EXPECT_EQ(pic_.lArrowNum, r.arrows);
     EXPECT_EQ(pic_.pArrow != nullptr, r.arrows > 0);

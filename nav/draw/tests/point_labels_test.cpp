@@ -34,6 +34,31 @@ int Auto(int32_t x, int32_t y, const std::string& t, int32_t shown, int16_t imag
                            image, static_cast<int32_t>(t.size()), 0, shown, &count);
 }
 
+// A crowd of n placed labels up to 60 x 20 pixels over the screen and 20 pixels around it, each
+// of class 3 or 40 when `classes`, else of the default class; then a point drawn over the same
+// area.
+void Crowd(std::mt19937& rng, int n, bool classes) {
+  for (int k = 0; k < n; ++k) {
+    const int32_t x = static_cast<int32_t>(rng() % 840) - 20;
+    const int32_t y = static_cast<int32_t>(rng() % 520) - 20;
+    if (classes)
+      Occupy(RECT{x, y, x + static_cast<int32_t>(rng() % 60), y + static_cast<int32_t>(rng() % 20)},
+             static_cast<int16_t>(rng() % 2 ? 3 : 40));
+    else
+      Occupy(
+          RECT{x, y, x + static_cast<int32_t>(rng() % 60), y + static_cast<int32_t>(rng() % 20)});
+  }
+}
+// A POI placed with n bytes of text that the early refusal had refused.
+testing::AssertionResult NotRefusedEarly(bool early, int round, MAPPOINT pt, int32_t n) {
+  if (!early) return testing::AssertionSuccess();
+  return testing::AssertionFailure() << "round " << round << ": refused early at (" << pt.x << ", "
+                                     << pt.y << ") but placed with " << n << " bytes of text";
+}
+MAPPOINT CrowdPoint(std::mt19937& rng) {
+  return MAPPOINT{static_cast<int32_t>(rng() % 840) - 20, static_cast<int32_t>(rng() % 520) - 20};
+}
+
 TEST_F(Labels, ForcedPlacesAndTextBoxes) {
   // A forced kind-4 place at a far level: the label right of the point, one cell high.
   ASSERT_EQ(Chinese(100, 200, kBeijing, 1), 1);
@@ -265,15 +290,9 @@ TEST_F(Labels, RefusalBeforeTheNameHoldsForEveryText) {
     const int16_t level = kind == PlacerKind::kPoint ? static_cast<int16_t>(5 + round % 6)
                                                      : static_cast<int16_t>(22 + round % 13);
     const MAPOBJ view = labeltest::FlatView(level, static_cast<uint8_t>(round % 5 == 4 ? 2 : 0));
-    for (int k = 0; k < 60; ++k) {
-      const int32_t x = static_cast<int32_t>(rng() % 840) - 20;
-      const int32_t y = static_cast<int32_t>(rng() % 520) - 20;
-      Occupy(RECT{x, y, x + static_cast<int32_t>(rng() % 60), y + static_cast<int32_t>(rng() % 20)},
-             static_cast<int16_t>(rng() % 2 ? 3 : 40));
-    }
+    Crowd(rng, 60, true);
     for (int q = 0; q < 400; ++q) {
-      const MAPPOINT pt{static_cast<int32_t>(rng() % 840) - 20,
-                        static_cast<int32_t>(rng() % 520) - 20};
+      const MAPPOINT pt = CrowdPoint(rng);
       const int32_t cls = rng() % 4 == 0 ? 53 : 40;
       const int16_t image = rng() % 3 == 0 ? 5 : 0;
       const bool early = kqnav::draw::PlacerRefusesAnyText(view, pt, cls, image, 0, kind);
@@ -291,8 +310,7 @@ TEST_F(Labels, RefusalBeforeTheNameHoldsForEveryText) {
           placed = Maptext_AutoPointWJ(view, pt.x, pt.y, text, cls, image, n, 0, 0, &count);
         if (placed == 1) {
           placedOnce = true;
-          ASSERT_FALSE(early) << "round " << round << ": refused early at (" << pt.x << ", " << pt.y
-                              << ") but placed with " << n << " bytes of text";
+          ASSERT_TRUE(NotRefusedEarly(early, round, pt, n));
           g_siPointTextCnt = before;  // only the refusal is judged
         }
       }
@@ -326,15 +344,9 @@ TEST_F(Labels, FarRefusalBeforeTheNameHoldsForEveryText) {
     const int16_t level = kind == PlacerKind::kPoint ? static_cast<int16_t>(1 + round % 4)
                                                      : static_cast<int16_t>(6 + round % 16);
     const MAPOBJ view = labeltest::FlatView(level);
-    for (int k = 0; k < 150; ++k) {
-      const int32_t x = static_cast<int32_t>(rng() % 840) - 20;
-      const int32_t y = static_cast<int32_t>(rng() % 520) - 20;
-      Occupy(
-          RECT{x, y, x + static_cast<int32_t>(rng() % 60), y + static_cast<int32_t>(rng() % 20)});
-    }
+    Crowd(rng, 150, false);
     for (int q = 0; q < 400; ++q) {
-      const MAPPOINT pt{static_cast<int32_t>(rng() % 840) - 20,
-                        static_cast<int32_t>(rng() % 520) - 20};
+      const MAPPOINT pt = CrowdPoint(rng);
       const int32_t cls = rng() % 3 == 0 ? 30 : 40;
       const bool early = kqnav::draw::FarPlacerRefusesText(view, pt, cls, kind);
       bool placedOnce = false;
@@ -349,8 +361,7 @@ TEST_F(Labels, FarRefusalBeforeTheNameHoldsForEveryText) {
           EXPECT_EQ(placed, 1) << "round " << round << ": a text-less POI is always taken";
         } else if (placed == 1) {
           placedOnce = true;
-          ASSERT_FALSE(early) << "round " << round << ": refused early at (" << pt.x << ", " << pt.y
-                              << ") but placed with " << n << " bytes of text";
+          ASSERT_TRUE(NotRefusedEarly(early, round, pt, n));
         }
         g_siPointTextCnt = before;  // only the refusal is judged
       }
