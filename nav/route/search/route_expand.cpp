@@ -557,7 +557,7 @@ template <int kDir>
   const uint16_t exit = fwd == (dir == 0) ? re : rs;
   const int end = fwd ? 2 : 3;
 
-  const int avoidNew = (x.avoidMask & 0xF) != 0 ? AvoidBit(x.avoidMask, R) : 0;
+  const int avoidNew = AvoidBit(x.avoidMask, R);
   const int avoidFrom = avoidNew != 0 && x.ER != nullptr ? AvoidBit(x.avoidMask, x.ER) : 0;
   int cls = Class(R);
   if (cls == 6 && Inside(R) != 0) cls = 1;
@@ -633,50 +633,6 @@ namespace {
     return !(nR < kLargeMeshRoads || (e->ulLength <= lengthLimit && settled <= 2000));
   return !((nR <= 2000 || e->ulLength <= static_cast<uint64_t>(lengthLimit) * 3 / 2) &&
            settled <= 10000);
-}
-
-// What the roads of a plain node of the element's mesh on level 0 share (PlainNodeRoads).
-struct PlainNode {
-  const uint8_t* list;
-  int nList;
-  const uint8_t *timed, *bans;
-  int nTimed, nBans;
-  RouteMesh* m;
-  uint16_t fromRoad;
-  uint32_t fromInside;
-  int heading;
-  uint32_t settled, lengthLimit, delay;
-  uint32_t lineDis, bInside, eInside, banLimit;
-  uint16_t bMesh, eMesh;
-};
-
-// The roads of a plain node of the element's mesh on level 0 in style 4 with no meeting
-// pending: what ExpandNode's scan of the node's roads does there, without the terms of crossings,
-// borders, other styles and levels. Returns the number of roads handled.
-template <int kDir>
-[[gnu::always_inline]] inline int PlainNodeRoads(const Expansion& x, const PlainNode n) {
-  SearchLink* e = x.e;
-  const uint16_t p = e->usMesh, nR = n.m->head.usCount[kRoad];
-  int count = 0;
-  for (int i = 0; i < n.nList; ++i) {
-    const uint16_t q = Get16(n.list + 2 * i);
-    const uint8_t* Q = Route_Road(*n.m, q);
-    if (Q == nullptr || q == 0) continue;
-    if (q == e->usRoad && (Q[kRoadOffTravel] & kOneWay)) continue;
-    uint32_t t = 0;
-    const uint16_t in = Inside(Q);
-    if (in != 0 && n.fromInside == 0 && in != n.bInside && in != n.eInside) t = 1000000;
-    if (Level0Pruned(Q, p, nR, e, n.settled, n.lengthLimit, n.lineDis, n.bMesh, n.eMesh)) continue;
-    if ((n.nBans + n.nTimed) > 0 &&
-        Route_CheckLimit2(n.fromRoad, q, n.timed, n.bans, n.nTimed, n.nBans, kDir)) {
-      if (e->ulCost > n.banLimit) continue;
-      count += ScanRoad<kDir>(x, q, Q, e->usNode, n.m, p, false, n.heading, n.delay | 1, t, true);
-    } else {
-      count += ScanPlainStyle4<kDir>(x, q, Q, e->usNode, n.m, p, n.heading, t);
-    }
-    if (g_ucFindRoute && Route_GetBestRoute(e, 0)) return count;
-  }
-  return count;
 }
 
 // Route_ExpandElement for an element of direction kDir.
@@ -769,10 +725,6 @@ int ExpandNode(SearchLink* e, RouteMesh* m, int level, uint16_t fromRoad, int he
   const uint32_t banLimit = ss.banLimit;
   // Style 4 at a plain node of this mesh with no meeting pending: the short scan.
   const bool plain4 = style4 && !crossed && !cross && ident != 0 && g_ucFindRoute == 0;
-  if (plain4 && level == 0 && pm != nullptr)
-    return PlainNodeRoads<kDir>(x, PlainNode{list, nList, timed, bans, nTimed, nBans, pm, fromRoad,
-                                             fromInside, heading, settled, lengthLimit, delay,
-                                             lineDis, bInside, eInside, banLimit, bMesh, eMesh});
   for (int i = 0; i < nList; ++i) {
     const uint16_t q = crossed ? single : Get16(list + 2 * i);
     const uint8_t* Q = pm != nullptr ? Route_Road(*pm, q) : nullptr;
