@@ -18,9 +18,10 @@ namespace {
 // set of counted records whose boxes reach into it. The records a box may meet are those in the
 // union of its column bands and in the union of its row bands, one AND of a few words each; the
 // sets are read in array order, so no list is ever sorted. It follows the array as records are
-// appended (indexing the new ones at the next look-up) and is made again after a frame start, a
-// count that went down, or records that moved. Boxes past the grid are held by its edge bands,
-// which keeps the sets a superset of the records that meet; the exact test decides.
+// appended (indexing the new ones at the next look-up) and as records go (LabelRemoved), and is
+// made again after a frame start, a count that went down otherwise, or a removal it could not
+// follow. Boxes past the grid are held by its edge bands, which keeps the sets a superset of the
+// records that meet; the exact test decides.
 constexpr int kBandShift = 5;  // 32 pixels a band
 constexpr int kBands = 128;    // each way, from kOrigin
 constexpr int32_t kOrigin = -((kBands << kBandShift) / 4);
@@ -136,11 +137,6 @@ struct LabelIndex {
     });
     return near;
   }
-  // True when `test` holds for a counted record whose box meets `at`.
-  template <class Test>
-  bool Any(const RECT& at, const Test& test) {
-    return Meets(at, test);
-  }
 };
 LabelIndex m_stLabelIndex;
 
@@ -194,18 +190,16 @@ TextBox LabelBox(int32_t n, bool autoPad) {
 }
 
 bool BoxFree(const RECT& box) {
-  return !m_stLabelIndex.Any(box, [](int16_t) { return true; });
+  return !m_stLabelIndex.Meets(box, [](int16_t) { return true; });
 }
 
 bool AnyLabelMeets(const RECT& box, bool (*test)(int16_t, const void*), const void* context) {
-  return m_stLabelIndex.Any(box, [&](int16_t i) { return test(i, context); });
+  return m_stLabelIndex.Meets(box, [&](int16_t i) { return test(i, context); });
 }
 
 const std::vector<int16_t>& LabelsNear(const RECT& box, int32_t margin) {
   return m_stLabelIndex.Near(box, margin);
 }
-
-void LabelsMoved() { m_stLabelIndex.moved = true; }
 
 void LabelRemoved(int16_t i) { m_stLabelIndex.Remove(i); }
 

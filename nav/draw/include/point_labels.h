@@ -91,8 +91,6 @@ bool AnyLabelMeets(const RECT& box, bool (*test)(int16_t, const void*), const vo
 // valid until the next look-up. Found through an index of the placed boxes by bands of screen
 // columns and rows, so a frame's placement stays linear in its labels.
 const std::vector<int16_t>& LabelsNear(const RECT& box, int32_t margin);
-// Records of the array moved or went (other than appended at its end or dropped with the count).
-void LabelsMoved();
 // Record i of the array went and the later ones moved down one place (the count dropped by one).
 void LabelRemoved(int16_t i);
 // Stores the text of a record: lNameLen bytes when 1..39; a 40-byte text is cut at whole
