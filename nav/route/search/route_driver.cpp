@@ -258,6 +258,7 @@ int Route_DJMesh(int level) {
   const uint32_t quota[2] = {level <= 1 ? Quota(level, m_ucBSearch) : 0,
                              level <= 1 ? Quota(level, m_ucESearch) : 0};
   Route_HoldScanSettings(true);
+  Route_NewSearchStamp();
   while (!m_bRouteNoMem && !m_bRouteFull) {
     SearchLink* e = Route_DjDeleteMin(&m_stRoadHeap[dir]);
     if (e == nullptr) break;

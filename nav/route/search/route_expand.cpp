@@ -1,6 +1,7 @@
 // Road expansion: the roads a settled element's node leads to, their costs, turn bans, avoided
 // kinds and pruning, the meetings of the two search directions and the up-nodes.
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "nav_modules.h"
@@ -218,6 +219,29 @@ ScanSettings ReadScanSettings() {
 ScanSettings m_stHeldSettings;
 bool m_bSettingsHeld;
 
+// The search stamp the node marks are checked against. A mark says that, for each road-list
+// position it names, a scan from its node reached the cost comparison with the mark's cost and
+// no term beyond the road's own, and left the road's traversal with a predecessor and a cost at
+// most that scan's. That stays true while the states only gain predecessors, settled bits and
+// lower costs; the stamp moves on wherever they could lose them: a meeting and the clearing of
+// what a banned move left.
+uint32_t m_ulSearchStamp = 1;
+// Beside the positions: the mark names every position of the node's road list.
+constexpr uint16_t kMarkWhole = 0x8000;
+bool m_bUseMarks = true;
+
+void NewStamp() {
+  if (++m_ulSearchStamp != 0) return;
+  for (RouteLevel* levels : {g_stLevelInfo, g_stDataBackup})
+    for (int l = 0; l < 3; ++l)
+      for (int i = 0; levels[l].pMeshes != nullptr && i < levels[l].usCount; ++i) {
+        RouteMesh& m = levels[l].pMeshes[i];
+        if (m.pMark != nullptr)
+          std::memset(m.pMark, 0, sizeof(NodeMark) * 2u * (m.head.usCount[kNode] + 1u));
+      }
+  m_ulSearchStamp = 1;
+}
+
 // What every road scanned from one element shares: the element, its level, the settings, and the
 // element's own road when it is a road of the element's mesh (seeds of a higher level carry dummy
 // numbers).
@@ -359,6 +383,7 @@ template <int kDir>
   const uint32_t banned = flags & 1;
   const bool hasPred = S->usFwdPred != 0 || S->usBwdPred != 0;
   if (hasPred && reach == dir && !marked && banned) return 0;
+  if (hasPred && reach != dir) NewStamp();
   RoadSearchState* T = S;
   if (hasPred && reach != dir) {
     g_ucFindRoute = 1;
@@ -505,6 +530,7 @@ template <int kDir>
     InsertLink(exit, c, q, p, dir, end, SatAdd(e->ulLength, len));
     if (!isNew) *T = saved;
     if (marked && !banned) {
+      NewStamp();
       if (end == 2) {
         if ((T->usWord1 & 2) == 0) {
           T->usWord2 &= 3;
@@ -581,6 +607,7 @@ template <int kDir>
   InsertLink(exit, c, q, p, dir, end, SatAdd(e->ulLength, len));
   // The predecessor of the traversal, then what a banned-turn mark left of the other one.
   const bool marked = (w2 & 4) != 0;
+  if (marked) NewStamp();
   if (fwd) {
     S->usFwdPred = e->usRoad;
     S->usWord1 = static_cast<uint16_t>(e->usMesh << 3 | settled);
@@ -639,6 +666,13 @@ namespace {
 template <int kDir>
 int ExpandNode(SearchLink* e, RouteMesh* m, int level, uint16_t fromRoad, int heading,
                uint32_t settled, uint32_t lengthLimit) {
+  // A node whose mark names every position of its road list: nothing to read (see below).
+  if (m_bSettingsHeld && m_bUseMarks && m->pMark != nullptr &&
+      e->usNode <= m->head.usCount[kNode]) {
+    const NodeMark& k = m->pMark[2 * e->usNode + kDir];
+    if (k.ulStamp == m_ulSearchStamp && (k.usCompared & kMarkWhole) != 0 && e->ulCost >= k.ulCost)
+      return std::popcount(static_cast<uint16_t>(k.usCompared & ~kMarkWhole));
+  }
   const uint8_t* node = Route_Node(*m, e->usNode);
   if (node == nullptr) return 0;
   const uint16_t nRoad = m->head.usCount[kRoad];
@@ -725,7 +759,24 @@ int ExpandNode(SearchLink* e, RouteMesh* m, int level, uint16_t fromRoad, int he
   const uint32_t banLimit = ss.banLimit;
   // Style 4 at a plain node of this mesh with no meeting pending: the short scan.
   const bool plain4 = style4 && !crossed && !cross && ident != 0 && g_ucFindRoute == 0;
+  // In a level search's settle loop, a plain node with no banned turns, under settings that add
+  // nothing to a road's own cost, keeps a mark of its expansion in this direction. An element
+  // costing no more than the mark's finds, at each position the mark names, a traversal whose
+  // cost is at most the mark's scan's and so at most its own: that scan would change nothing and
+  // is left out.
+  NodeMark* mark = nullptr;
+  uint32_t skip = 0, compared = 0;
+  const uint32_t stamp = m_ulSearchStamp;
+  if (plain4 && m_bSettingsHeld && m_bUseMarks && nBans + nTimed == 0 && ss.avoidMask == 0 &&
+      !ss.extras && !ss.replan && e->usRoad != 0 && pm->pMark != nullptr) {
+    mark = &pm->pMark[2 * e->usNode + kDir];
+    if (mark->ulStamp == stamp && e->ulCost >= mark->ulCost) skip = mark->usCompared & ~kMarkWhole;
+  }
   for (int i = 0; i < nList; ++i) {
+    if (skip >> i & 1) {
+      ++count;
+      continue;
+    }
     const uint16_t q = crossed ? single : Get16(list + 2 * i);
     const uint8_t* Q = pm != nullptr ? Route_Road(*pm, q) : nullptr;
     if (Q == nullptr || q == 0) continue;
@@ -753,16 +804,29 @@ int ExpandNode(SearchLink* e, RouteMesh* m, int level, uint16_t fromRoad, int he
         fl |= 1;
       }
     }
-    if (plain4 && (fl & 1) == 0)
-      count += ScanPlainStyle4<kDir>(x, q, Q, e->usNode, pm, p, heading, t);
-    else
+    if (plain4 && (fl & 1) == 0) {
+      const int scanned = ScanPlainStyle4<kDir>(x, q, Q, e->usNode, pm, p, heading, t);
+      // A cost of 0 is what a state without one holds: a later scan may set it higher.
+      if (scanned != 0 && t == 0 && pm->pState[q].ulCost != 0) compared |= 1u << i;
+      count += scanned;
+    } else {
       count += ScanRoad<kDir>(x, q, Q, ident, pm, p, cross, heading, fl, t, !crossed && !cross);
+    }
     if (g_ucFindRoute && Route_GetBestRoute(e, level)) return count;
+  }
+  // A mark made while the stamp moved on is no mark.
+  if (mark != nullptr && skip == 0) {
+    const uint32_t whole = compared == (1u << nList) - 1 ? kMarkWhole : 0;
+    *mark = NodeMark{stamp, e->ulCost, static_cast<uint16_t>(compared | whole)};
   }
   return count;
 }
 
 }  // namespace
+
+void Route_NewSearchStamp() { NewStamp(); }
+
+void Route_UseNodeMarks(bool use) { m_bUseMarks = use; }
 
 void Route_HoldScanSettings(bool hold) {
   m_bSettingsHeld = hold;

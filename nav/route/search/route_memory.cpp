@@ -197,12 +197,7 @@ uint16_t Route_LoadMeshData(int level, uint32_t meshNo, int loadFlags) {
     for (uint16_t i = 0; i < lv.usCount; ++i) {
       RouteMesh& m = lv.pMeshes[i];
       if (m.head.ulMeshNo == meshNo) found = i;
-      if (m.pState == nullptr)
-        m.pState = static_cast<RoadSearchState*>(
-            std::calloc(m.head.usCount[kRoad] + 1, sizeof(RoadSearchState)));
-      else
-        std::memset(m.pState, 0, sizeof(RoadSearchState) * m.head.usCount[kRoad]);
-      if (m.pState == nullptr || !AddKey(&lv, m.head.ulMeshNo, i)) {
+      if (!Route_AllocSearchState(&m) || !AddKey(&lv, m.head.ulMeshNo, i)) {
         kqnav::SetError(kqnav::kErrRouteNoMemory);
         m_bRouteNoMem = true;
         return 0xFFFF;
@@ -228,9 +223,7 @@ uint16_t Route_LoadMeshData(int level, uint32_t meshNo, int loadFlags) {
   }
   for (int i = first; i < first + n; ++i) {
     RouteMesh& m = lv.pMeshes[i];
-    m.pState = static_cast<RoadSearchState*>(
-        std::calloc(m.head.usCount[kRoad] + 1, sizeof(RoadSearchState)));
-    if (m.pState == nullptr || !AddKey(&lv, m.head.ulMeshNo, static_cast<uint16_t>(i))) {
+    if (!Route_AllocSearchState(&m) || !AddKey(&lv, m.head.ulMeshNo, static_cast<uint16_t>(i))) {
       // Meshes before this one stay; this one and the rest of the block are dropped.
       for (int j = i; j < first + n; ++j) Route_FreeOneMesh(&lv.pMeshes[j]);
       lv.usCount = static_cast<uint16_t>(i);
@@ -330,9 +323,23 @@ int Route_ResetVal() {
 
 // ---- Release ----
 
+bool Route_AllocSearchState(RouteMesh* m) {
+  const size_t roads = m->head.usCount[kRoad] + 1u, marks = 2u * (m->head.usCount[kNode] + 1u);
+  if (m->pState == nullptr)
+    m->pState = static_cast<RoadSearchState*>(std::calloc(roads, sizeof(RoadSearchState)));
+  else
+    std::memset(m->pState, 0, sizeof(RoadSearchState) * roads);
+  if (m->pMark == nullptr)
+    m->pMark = static_cast<NodeMark*>(std::calloc(marks, sizeof(NodeMark)));
+  else
+    std::memset(m->pMark, 0, sizeof(NodeMark) * marks);
+  return m->pState != nullptr && m->pMark != nullptr;
+}
+
 int Route_FreeOneMesh(RouteMesh* m) {
   Route_DropMeshPart(m);
   std::free(m->pState);
+  std::free(m->pMark);
   *m = RouteMesh{};
   return 1;
 }

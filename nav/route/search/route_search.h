@@ -60,6 +60,15 @@ struct RoadSearchState {
 };
 static_assert(sizeof(RoadSearchState) == 12);
 
+// What a level search's settle loop keeps of the last expansion of a plain node in one direction
+// (route_expand.cpp): the element's cost and the road-list positions whose scans reached the cost
+// comparison, valid while the search stamp is the one it was made under.
+struct NodeMark {
+  uint32_t ulStamp;
+  uint32_t ulCost;
+  uint16_t usCompared;
+};
+
 // An inflated block kept between searches (route_block.cpp).
 struct KeptBlock;
 
@@ -69,6 +78,7 @@ struct RouteMesh {
   KeptBlock* pKept;  // the kept block the tables point into (held until the data is dropped)
   const uint8_t* pTable[kqroute::fmt::kTables];  // into the data part, none for empty tables
   RoadSearchState* pState;                       // one per road, kept when the data is dropped
+  NodeMark* pMark;                               // two per node (a direction each), as pState
 };
 
 struct RouteMeshKey {
@@ -317,6 +327,14 @@ int Route_ExpandElement(SearchLink* e, RouteMesh* m, int level, uint16_t fromRoa
 // (route style, avoided kinds, re-plan flag, the leg's ends and straight line) as they were at
 // the first call instead of reading them each time: for a level search, which changes none.
 void Route_HoldScanSettings(bool hold);
+// Starts a new search stamp: the node marks made before it no longer count (a level search calls
+// it before its settle loop).
+void Route_NewSearchStamp();
+// Whether the settle loop keeps and reads node marks (it does unless told otherwise): without
+// them every expansion scans every road, with the same answers, for comparing the two.
+void Route_UseNodeMarks(bool use);
+// The search states of mesh m, zeroed: a state per road and two node marks per node.
+bool Route_AllocSearchState(RouteMesh* m);
 int Route_ScanNewRoad(SearchLink* e, uint16_t q, uint32_t ident, uint16_t p, int level, bool cross,
                       int heading, uint32_t flags, uint32_t penalty);
 int Route_InsertDJLink(uint16_t node, uint32_t cost, uint16_t road, uint16_t mesh, int dir, int end,

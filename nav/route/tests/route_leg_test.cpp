@@ -582,4 +582,91 @@ TEST_F(LegTest, ClimbedRoutesStayNearTheLevelZeroOptimum) {
   printf("climbed legs %d, worst ratio %.4f\n", climbed, worst);
 }
 
+// What one leg's search answered and the work it did: the elements settled and left in each
+// direction's queue, and the chain's runs.
+struct LegTrace {
+  int result;
+  uint32_t error;
+  uint32_t settled[2];
+  uint32_t queued[2];
+  std::vector<std::pair<uint32_t, int32_t>> runs;
+  bool operator==(const LegTrace&) const = default;
+};
+
+fx::Network BannedTurns() {
+  fx::LayeredOptions o;
+  o.grid = {.rows = 3, .cols = 3, .n = 12, .seed = 7, .oneWayPercent = 25};
+  o.seed = 3;
+  o.banPercent = 30;
+  o.timedPercent = 10;
+  o.crossPercent = 6;
+  return fx::LayeredGridNetwork(o);
+}
+// Roads of no length, so that elements and states of cost 0 come about at the leg's start.
+fx::Network NoLengthRoads() {
+  const fx::GridOptions grid{.rows = 2, .cols = 3, .n = 10, .seed = 13, .oneWayPercent = 20};
+  fx::Network net = fx::GridNetwork(grid);
+  fx::AddUpperLevels(&net, grid);
+  std::mt19937 rng(8);
+  for (fx::Mesh& m : net.levels[0].meshes)
+    for (size_t r = 1; r < m.roads.size(); ++r)
+      if (((m.nodes[m.roads[r].start].flags | m.nodes[m.roads[r].end].flags) & kNodeBorder) == 0 &&
+          rng() % 6 == 0)
+        m.roads[r].length = 0;
+  return net;
+}
+fx::Network UpperGrid() {
+  const fx::GridOptions grid{.rows = 4, .cols = 4, .n = 12, .seed = 29, .oneWayPercent = 15};
+  fx::Network net = fx::GridNetwork(grid);
+  fx::AddUpperLevels(&net, grid, {.mainEvery = 3, .trunkEvery = 2, .level2Meshes = 2});
+  return net;
+}
+
+// The settle loop leaves out the scans of a node that an earlier expansion in the same direction
+// already answered. With that and without it, every leg settles the same elements, leaves the
+// same queues and finds the same chain: on networks with banned and timed turns, crossings and
+// one-way roads, with roads of no length, and with upper levels, legs of every length, both
+// memory modes and the straight-line distances that prune long legs.
+TEST_F(LegTest, LeavingOutAnsweredScansChangesNoSearch) {
+  for (const NetCase& c :
+       {NetCase{"banned turns", BannedTurns}, NetCase{"roads of no length", NoLengthRoads},
+        NetCase{"upper levels", UpperGrid}}) {
+    const fx::Network net = c.make();
+    ASSERT_TRUE(files_.Open(net)) << c.what;
+    const auto& ms = net.levels[0].meshes;
+    std::mt19937 rng(31);
+    for (int leg = 0; leg < 40; ++leg) {
+      const size_t a = rng() % ms.size(), b = rng() % ms.size();
+      const uint16_t ra = static_cast<uint16_t>(1 + rng() % (ms[a].roads.size() - 1));
+      const uint16_t rb = static_cast<uint16_t>(1 + rng() % (ms[b].roads.size() - 1));
+      const int32_t da = static_cast<int32_t>(rng() % (ms[a].roads[ra].length / 10 + 1));
+      const int32_t db = static_cast<int32_t>(rng() % (ms[b].roads[rb].length / 10 + 1));
+      const bool origin = rng() % 4 != 0;
+      g_ulLineDis = leg % 3 == 0 ? 0 : (leg % 3 == 1 ? 260000 : 2600000);
+      g_kqNEGlobal.cMemMode = leg % 2;
+      LegTrace trace[2];
+      for (int use = 0; use < 2; ++use) {
+        Route_UseNodeMarks(use == 1);
+        Leg l;
+        l.b.lDistFromSt = da;
+        l.e.lDistFromSt = db;
+        LegTrace& t = trace[use];
+        t.result = l.Run(Point(ms[a].number, ra, leg % 2, origin), Point(ms[b].number, rb));
+        t.error = g_ul32ErrorCode;
+        t.settled[0] = g_ulSettled[0];
+        t.settled[1] = g_ulSettled[1];
+        t.queued[0] = g_ulBLinkNum;
+        t.queued[1] = g_ulELinkNum;
+        for (const RouteLinkNode& n : l.Links()) t.runs.emplace_back(n.ulCode, n.lFurther);
+      }
+      EXPECT_EQ(trace[0], trace[1])
+          << c.what << ", leg " << leg << ": settled " << trace[0].settled[0] << "/"
+          << trace[0].settled[1] << " without marks, " << trace[1].settled[0] << "/"
+          << trace[1].settled[1] << " with";
+    }
+  }
+  Route_UseNodeMarks(true);
+  g_kqNEGlobal.cMemMode = 0;
+}
+
 }  // namespace
