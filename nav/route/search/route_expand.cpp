@@ -220,18 +220,20 @@ ScanSettings m_stHeldSettings;
 bool m_bSettingsHeld;
 
 // The search stamp the node marks are checked against. A mark says that, for each road-list
-// position it names, a scan from its node reached the cost comparison with the mark's cost and
-// no term beyond the road's own, and left the road's traversal with a predecessor and a cost at
-// most that scan's. That stays true while the states only gain predecessors, settled bits and
-// lower costs; the stamp moves on wherever they could lose them: a meeting and the clearing of
-// what a banned move left.
-uint32_t m_ulSearchStamp = 1;
+// position it names, either the road cannot be driven away from the node in the mark's direction
+// (a scan of it writes nothing, a meeting it would open included), or a scan from the node
+// reached the cost comparison with the mark's cost and no term beyond the road's own, and left
+// the road's traversal with a predecessor and a cost at most that scan's. That stays true while
+// the states only gain predecessors, settled bits and lower costs; the stamp moves on wherever
+// they could lose them: a meeting and the clearing of what a banned move left.
+uint16_t m_usSearchStamp = 1;
 // Beside the positions: the mark names every position of the node's road list.
 constexpr uint16_t kMarkWhole = 0x8000;
 bool m_bUseMarks = true;
 
+// Once the stamp has gone round, every mark is cleared: no old mark can carry the new stamp.
 void NewStamp() {
-  if (++m_ulSearchStamp != 0) return;
+  if (++m_usSearchStamp != 0) return;
   for (RouteLevel* levels : {g_stLevelInfo, g_stDataBackup})
     for (int l = 0; l < 3; ++l)
       for (int i = 0; levels[l].pMeshes != nullptr && i < levels[l].usCount; ++i) {
@@ -239,7 +241,7 @@ void NewStamp() {
         if (m.pMark != nullptr)
           std::memset(m.pMark, 0, sizeof(NodeMark) * 2u * (m.head.usCount[kNode] + 1u));
       }
-  m_ulSearchStamp = 1;
+  m_usSearchStamp = 1;
 }
 
 // What every road scanned from one element shares: the element, its level, the settings, and the
@@ -549,14 +551,15 @@ template <int kDir>
 
 // ScanRoad for the common case of style 4 at a plain node (identity: its own non-zero number) of
 // the element's mesh, a move that is no banned turn and no meeting pending: the same answers
-// with the terms that cannot apply left out. A road the other direction reached first (a
-// meeting) goes to ScanRoad, before anything is written.
+// with the terms that cannot apply left out, and -1 for a road that cannot be driven at all or a
+// one-way road that does not leave the node in this direction. A road the other direction reached
+// first (a meeting) goes to ScanRoad, before anything is written.
 template <int kDir>
 [[gnu::always_inline]] inline int ScanPlainStyle4(const Expansion& x, uint16_t q, const uint8_t* R,
                                                   uint16_t node, RouteMesh* rm, uint16_t p,
                                                   int heading, uint32_t penalty) {
   const uint8_t travel = R[kRoadOffTravel];
-  if ((travel & (kOneWay | kTwoWay)) == 0) return 0;
+  if ((travel & (kOneWay | kTwoWay)) == 0) return -1;
   constexpr int dir = kDir;
   RoadSearchState* S = &rm->pState[q];
   const uint16_t w1 = S->usWord1, w2 = S->usWord2;
@@ -569,7 +572,8 @@ template <int kDir>
   const uint16_t entry = dir == 0 ? rs : re;
   bool fwd;
   if (travel & kOneWay) {
-    if (entry != node || settled == 1) return 0;
+    if (entry != node) return -1;
+    if (settled == 1) return 0;
     fwd = true;
   } else {
     if (settled == 3) return 0;
@@ -670,7 +674,7 @@ int ExpandNode(SearchLink* e, RouteMesh* m, int level, uint16_t fromRoad, int he
   if (m_bSettingsHeld && m_bUseMarks && m->pMark != nullptr &&
       e->usNode <= m->head.usCount[kNode]) {
     const NodeMark& k = m->pMark[2 * e->usNode + kDir];
-    if (k.ulStamp == m_ulSearchStamp && (k.usCompared & kMarkWhole) != 0 && e->ulCost >= k.ulCost)
+    if (k.usStamp == m_usSearchStamp && (k.usCompared & kMarkWhole) != 0 && e->ulCost >= k.ulCost)
       return std::popcount(static_cast<uint16_t>(k.usCompared & ~kMarkWhole));
   }
   const uint8_t* node = Route_Node(*m, e->usNode);
@@ -766,11 +770,11 @@ int ExpandNode(SearchLink* e, RouteMesh* m, int level, uint16_t fromRoad, int he
   // is left out.
   NodeMark* mark = nullptr;
   uint32_t skip = 0, compared = 0;
-  const uint32_t stamp = m_ulSearchStamp;
+  const uint16_t stamp = m_usSearchStamp;
   if (plain4 && m_bSettingsHeld && m_bUseMarks && nBans + nTimed == 0 && ss.avoidMask == 0 &&
       !ss.extras && !ss.replan && e->usRoad != 0 && pm->pMark != nullptr) {
     mark = &pm->pMark[2 * e->usNode + kDir];
-    if (mark->ulStamp == stamp && e->ulCost >= mark->ulCost) skip = mark->usCompared & ~kMarkWhole;
+    if (mark->usStamp == stamp && e->ulCost >= mark->ulCost) skip = mark->usCompared & ~kMarkWhole;
   }
   for (int i = 0; i < nList; ++i) {
     if (skip >> i & 1) {
@@ -807,8 +811,8 @@ int ExpandNode(SearchLink* e, RouteMesh* m, int level, uint16_t fromRoad, int he
     if (plain4 && (fl & 1) == 0) {
       const int scanned = ScanPlainStyle4<kDir>(x, q, Q, e->usNode, pm, p, heading, t);
       // A cost of 0 is what a state without one holds: a later scan may set it higher.
-      if (scanned != 0 && t == 0 && pm->pState[q].ulCost != 0) compared |= 1u << i;
-      count += scanned;
+      if (scanned < 0 || (scanned > 0 && t == 0 && pm->pState[q].ulCost != 0)) compared |= 1u << i;
+      count += scanned > 0;
     } else {
       count += ScanRoad<kDir>(x, q, Q, ident, pm, p, cross, heading, fl, t, !crossed && !cross);
     }
@@ -817,7 +821,7 @@ int ExpandNode(SearchLink* e, RouteMesh* m, int level, uint16_t fromRoad, int he
   // A mark made while the stamp moved on is no mark.
   if (mark != nullptr && skip == 0) {
     const uint32_t whole = compared == (1u << nList) - 1 ? kMarkWhole : 0;
-    *mark = NodeMark{stamp, e->ulCost, static_cast<uint16_t>(compared | whole)};
+    *mark = NodeMark{e->ulCost, stamp, static_cast<uint16_t>(compared | whole)};
   }
   return count;
 }

@@ -64,10 +64,11 @@ static_assert(sizeof(RoadSearchState) == 12);
 // (route_expand.cpp): the element's cost and the road-list positions whose scans reached the cost
 // comparison, valid while the search stamp is the one it was made under.
 struct NodeMark {
-  uint32_t ulStamp;
   uint32_t ulCost;
+  uint16_t usStamp;
   uint16_t usCompared;
 };
+static_assert(sizeof(NodeMark) == 8);
 
 // An inflated block kept between searches (route_block.cpp).
 struct KeptBlock;
