@@ -1,7 +1,6 @@
 // Road expansion: the roads a settled element's node leads to, their costs, turn bans, avoided
 // kinds and pruning, the meetings of the two search directions and the up-nodes.
 #include <algorithm>
-#include <bit>
 #include <cstring>
 
 #include "nav_modules.h"
@@ -675,7 +674,7 @@ int ExpandNode(SearchLink* e, RouteMesh* m, int level, uint16_t fromRoad, int he
       e->usNode <= m->head.usCount[kNode]) {
     const NodeMark& k = m->pMark[2 * e->usNode + kDir];
     if (k.usStamp == m_usSearchStamp && (k.usCompared & kMarkWhole) != 0 && e->ulCost >= k.ulCost)
-      return std::popcount(static_cast<uint16_t>(k.usCompared & ~kMarkWhole));
+      return 0;
   }
   const uint8_t* node = Route_Node(*m, e->usNode);
   if (node == nullptr) return 0;
@@ -777,10 +776,7 @@ int ExpandNode(SearchLink* e, RouteMesh* m, int level, uint16_t fromRoad, int he
     if (mark->usStamp == stamp && e->ulCost >= mark->ulCost) skip = mark->usCompared & ~kMarkWhole;
   }
   for (int i = 0; i < nList; ++i) {
-    if (skip >> i & 1) {
-      ++count;
-      continue;
-    }
+    if (skip >> i & 1) continue;
     const uint16_t q = crossed ? single : Get16(list + 2 * i);
     const uint8_t* Q = pm != nullptr ? Route_Road(*pm, q) : nullptr;
     if (Q == nullptr || q == 0) continue;

@@ -321,7 +321,9 @@ int Route_QueueSize(const SearchQueue* q);
 // ---- Expansion (route_expand.cpp) ----
 int Route_GetNodeLinkInfo(SearchLink* e, int level, uint16_t fromRoad, int heading,
                           uint32_t settled, uint32_t lengthLimit);
-// The same for an element whose mesh `m` is at hand with its tables in memory.
+// The same for an element whose mesh `m` is at hand with its tables in memory. Both return how
+// many roads they scanned; in a level search's settle loop the scans a node mark answers are not
+// made (see route_expand.cpp) and not counted.
 int Route_ExpandElement(SearchLink* e, RouteMesh* m, int level, uint16_t fromRoad, int heading,
                         uint32_t settled, uint32_t lengthLimit);
 // Between Route_HoldScanSettings(true) and (false) the expansions take the settings they read
