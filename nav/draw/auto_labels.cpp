@@ -116,6 +116,7 @@ int AutoPlace(const Margins& mg, const MAPOBJ& view, int32_t x, int32_t y, const
   int32_t side = 0;
   int32_t gL = 6;
   bool roadCharsRefuse = false;  // the first side's scan of a POI without an image, left to below
+  const std::vector<int16_t>* firstMeets = nullptr;  // the records near both boxes, if listed
 
   if (n < 1) {
     cand.rcBox = RECT{x - iw - e, y - ih - e, x + iw + e, y + ih + e};
@@ -146,13 +147,23 @@ int AutoPlace(const Margins& mg, const MAPOBJ& view, int32_t x, int32_t y, const
     // decides it. Else a road-name character in the first box refuses a POI without an image, and
     // a fine overlap with an image or road-name record turns a POI with one to its other side:
     // neither depends on the order of the records.
-    // Without an image the first side is kept, so its records are listed once, for both scans.
+    // The records near either side are listed once, for both scans: those of the box that
+    // holds both boxes, each scan passing over the records its own box does not meet.
     if (shown != 0 && !blocked) {
       const FirstSide first{&cand.rcBox, side, M};
       if (image == 0) {
         roadCharsRefuse = true;
       } else {
-        blocked = AnyLabelMeets(cand.rcBox, &FineBlocks, &first);
+        const RECT both{std::min(rightBox.left, leftBox.left), std::min(rightBox.top, leftBox.top),
+                        std::max(rightBox.right, leftBox.right),
+                        std::max(rightBox.bottom, leftBox.bottom)};
+        firstMeets = &LabelsNear(both, 0);
+        for (const int16_t i : *firstMeets) {
+          if (BoxesMeet(cand.rcBox, g_stPointText[i].rcBox) && FineBlocks(i, &first)) {
+            blocked = true;
+            break;
+          }
+        }
       }
     }
     if (blocked) side = 1 - side;
@@ -169,12 +180,16 @@ int AutoPlace(const Margins& mg, const MAPOBJ& view, int32_t x, int32_t y, const
   if (shown == 0 && (g.ulFlags & KQFLAG_ZOOM) == 0 && TooNearEdge(cand.rcBox)) return 0;
   // A label that may not displace others is refused by the first placed box it meets.
   if (shown == 0) return BoxFree(cand.rcBox) ? PlaceText(&cand, text, count) : 0;
-  // The records the box meets, in array order; a record removed moves the later ones down one.
-  // Nothing below looks labels up again, so the look-up's list stays valid through the scan.
-  const std::vector<int16_t>& meets = LabelsNear(cand.rcBox, 0);
+  // The records the box meets (and maybe more, passed over), in array order; a record removed
+  // moves the later ones down one. Nothing below looks labels up again, so the look-up's list
+  // stays valid through the scan.
+  const std::vector<int16_t>& meets =
+      firstMeets != nullptr ? *firstMeets : LabelsNear(cand.rcBox, 0);
   if (roadCharsRefuse) {
     for (const int16_t i : meets)
-      if (g_stPointText[i].nClass <= kRoadClassLast) return 0;
+      if (g_stPointText[i].nClass <= kRoadClassLast &&
+          BoxesMeet(cand.rcBox, g_stPointText[i].rcBox))
+        return 0;
   }
   int removed = 0;
   for (const int16_t k : meets) {
@@ -239,7 +254,7 @@ bool kqnav::draw::PlacerRefusesAnyText(const MAPOBJ& view, MAPPOINT pt, int32_t 
   }
   if (core.left > core.right || core.top > core.bottom) return false;
   if ((g.ulFlags & KQFLAG_ZOOM) == 0 && TooNearEdge(core)) return true;
-  return !BoxFree(core);
+  return PlacedBoxMeets(pt, RECT{core.left - x, core.top - y, core.right - x, core.bottom - y});
 }
 
 bool kqnav::draw::FarPlacerRefusesText(const MAPOBJ& view, MAPPOINT pt, int32_t cls,
@@ -263,7 +278,7 @@ bool kqnav::draw::FarPlacerRefusesText(const MAPOBJ& view, MAPPOINT pt, int32_t 
   // narrowest text is one byte, the lowest one line.
   const int32_t halfW = (fw + 1) / 2 / 2;  // LabelBox(1, false).w / 2, for fw of 0 and more
   const int32_t k = std::min(fh / 2, ih);
-  return !BoxFree(RECT{pt.x, pt.y - k, pt.x + std::min(g, halfW), pt.y + k});
+  return PlacedBoxMeets(pt, RECT{0, -k, std::min(g, halfW), k});
 }
 
 int Maptext_AutoPoint(const MAPOBJ& view, int32_t x, int32_t y, const char* text, int32_t cls,

@@ -27,6 +27,61 @@ constexpr int kBands = 128;    // each way, from kOrigin
 constexpr int32_t kOrigin = -((kBands << kBandShift) / 4);
 constexpr int kWords = (kPointTextSlots + 63) / 64;
 
+// The reach of the placed boxes for one shape of box (offsets from an anchor point): for each
+// anchor pixel of the region, whether the shape set there meets a counted record. A box meets the
+// shape at (x, y) exactly when x and y lie in the box's bounds widened by the shape's offsets the
+// other way, so each record sets one rectangle of bits, and a test is one bit. Setting a record
+// costs some look-ups of the index, so the map is made only once the frame (or the time since a
+// removal, which it cannot follow) has asked many more tests than there are records; until then,
+// and for anchors outside the region, the index answers. It follows the index as records are
+// appended.
+constexpr int kReachWidth = 1024, kReachHeight = 768;
+constexpr int kReachWords = kReachWidth / 64;
+
+struct LabelReach {
+  // By word of columns, then row: a record sets a run of rows in each of a few words.
+  alignas(64) uint64_t bits[kReachWords][kReachHeight];
+  RECT shape{};
+  int rowLo = kReachHeight, rowHi = -1;   // rows that may hold bits
+  int wordLo = kReachWords, wordHi = -1;  // words that may hold bits
+  int16_t held = 0;                       // records of the index set in the bits
+  bool made = false;                      // made for `shape` and the index as it stands
+  int asked = 0;                          // tests answered by the index since it was cleared
+
+  void Clear() {
+    for (int w = wordLo; w <= wordHi; ++w)
+      std::memset(&bits[w][rowLo], 0, sizeof(uint64_t) * static_cast<size_t>(rowHi - rowLo + 1));
+    rowLo = kReachHeight;
+    rowHi = -1;
+    wordLo = kReachWords;
+    wordHi = -1;
+    held = 0;
+    made = false;
+    asked = 0;
+  }
+  void Set(const RECT& b) {
+    const int64_t x0 = std::max<int64_t>(int64_t{b.left} - shape.right, 0);
+    const int64_t x1 = std::min<int64_t>(int64_t{b.right} - shape.left, kReachWidth - 1);
+    const int64_t y0 = std::max<int64_t>(int64_t{b.top} - shape.bottom, 0);
+    const int64_t y1 = std::min<int64_t>(int64_t{b.bottom} - shape.top, kReachHeight - 1);
+    if (x0 > x1 || y0 > y1) return;
+    const int w0 = static_cast<int>(x0 >> 6), w1 = static_cast<int>(x1 >> 6);
+    const auto r0 = static_cast<int>(y0), r1 = static_cast<int>(y1);
+    for (int w = w0; w <= w1; ++w) {
+      uint64_t mask = ~uint64_t{0};
+      if (w == w0) mask &= ~uint64_t{0} << (x0 & 63);
+      if (w == w1) mask &= ~uint64_t{0} >> (63 - (x1 & 63));
+      uint64_t* column = bits[w];
+      for (int y = r0; y <= r1; ++y) column[y] |= mask;
+    }
+    rowLo = std::min(rowLo, r0);
+    rowHi = std::max(rowHi, r1);
+    wordLo = std::min(wordLo, w0);
+    wordHi = std::max(wordHi, w1);
+  }
+  bool At(int32_t x, int32_t y) const { return (bits[x >> 6][y] >> (x & 63)) & 1; }
+};
+
 struct LabelIndex {
   // By word, then band: while the array holds few records, the sets in use lie in a few lines.
   alignas(64) uint64_t cols[kWords][kBands];
@@ -37,6 +92,7 @@ struct LabelIndex {
   uint32_t frame = 0, madeFor = ~0u;
   bool moved = false;
   std::vector<int16_t> near;
+  LabelReach reach;
 
   static int BandOf(int32_t v) {
     const int64_t b = (static_cast<int64_t>(v) - kOrigin) >> kBandShift;
@@ -59,6 +115,7 @@ struct LabelIndex {
     colLo = rowLo = kBands;
     colHi = rowHi = -1;
     indexed = 0;
+    reach.Clear();
   }
   void Add(int16_t i) {
     const RECT& b = box[i] = g_stPointText[i].rcBox;
@@ -96,9 +153,15 @@ struct LabelIndex {
     shift(&rows[0][0], kBands, rowLo, rowHi);
     std::memmove(&box[i], &box[i + 1], sizeof(RECT) * static_cast<size_t>(indexed - i - 1));
     --indexed;
+    reach.made = false;
+    reach.asked = 0;
   }
+  // Inline while the array is as indexed, which is the most of the look-ups of a frame.
   void Sync() {
     const int16_t n = std::clamp<int16_t>(g_siPointTextCnt, 0, kPointTextMax);
+    if (madeFor != frame || moved || n != indexed) Follow(n);
+  }
+  [[gnu::noinline]] void Follow(int16_t n) {
     if (madeFor != frame || moved || n < indexed) {
       Clear();
       madeFor = frame;
@@ -127,6 +190,27 @@ struct LabelIndex {
       }
     }
     return false;
+  }
+  // True when `shape` set at `anchor` meets a counted record.
+  bool ShapeMeets(MAPPOINT anchor, const RECT& shape) {
+    Sync();
+    const RECT at{anchor.x + shape.left, anchor.y + shape.top, anchor.x + shape.right,
+                  anchor.y + shape.bottom};
+    auto byIndex = [&] { return Meets(at, [](int16_t) { return true; }); };
+    if (anchor.x < 0 || anchor.x >= kReachWidth || anchor.y < 0 || anchor.y >= kReachHeight)
+      return byIndex();
+    if (!reach.made) {
+      constexpr int kAskedPerRecord = 4, kAskedFirst = 32;
+      if (++reach.asked < kAskedPerRecord * indexed + kAskedFirst) return byIndex();
+      reach.Clear();
+      reach.shape = shape;
+      reach.made = true;
+    } else if (shape.left != reach.shape.left || shape.top != reach.shape.top ||
+               shape.right != reach.shape.right || shape.bottom != reach.shape.bottom) {
+      return byIndex();  // made for another shape
+    }
+    for (; reach.held < indexed; ++reach.held) reach.Set(box[reach.held]);
+    return reach.At(anchor.x, anchor.y);
   }
   const std::vector<int16_t>& Near(const RECT& at, int32_t margin) {
     near.clear();
@@ -191,6 +275,10 @@ TextBox LabelBox(int32_t n, bool autoPad) {
 
 bool BoxFree(const RECT& box) {
   return !m_stLabelIndex.Meets(box, [](int16_t) { return true; });
+}
+
+bool PlacedBoxMeets(MAPPOINT anchor, const RECT& shape) {
+  return m_stLabelIndex.ShapeMeets(anchor, shape);
 }
 
 bool AnyLabelMeets(const RECT& box, bool (*test)(int16_t, const void*), const void* context) {

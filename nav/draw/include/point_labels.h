@@ -83,6 +83,10 @@ inline bool BoxesMeet(const RECT& a, const RECT& b) {
 }
 // True when `box` meets none of the counted records.
 bool BoxFree(const RECT& box);
+// True when the box `shape` (offsets from an anchor point) set at `anchor` meets a counted
+// record: !BoxFree of that box. The placers ask it for the same shape at many points of a frame,
+// which a map of the points each placed box reaches answers with one bit.
+bool PlacedBoxMeets(MAPPOINT anchor, const RECT& shape);
 // True when test(i, context) holds for a counted record i whose box meets `box`. The records are
 // tried in no set order (some more than once) until one passes, so the answer must not depend on
 // the order.

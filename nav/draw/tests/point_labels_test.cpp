@@ -165,6 +165,18 @@ TEST_F(Labels, FineTestIsAlwaysAnOverlapIn3D) {
   b.nClass = 3;
   EXPECT_EQ(Maptext_PosEnCode(a, b, 0, 5), 0);
   EXPECT_EQ(Maptext_PosEnCode(a, b, 1, 5), 1);
+
+  // In the 3D view a shown image POI turns to its other side only for a record that its first
+  // box meets: one beside the other side stays, and the label keeps the first side.
+  g_MainMap.cViewMode = 2;
+  Occupy(RECT{220, 235, 240, 245}, 40, 0, 5);  // meets the right box of a POI at (200, 240) only
+  int32_t count = 0;
+  ASSERT_EQ(Maptext_AutoPoint(labeltest::FlatView(10, 2), 200, 240, kHaidian.c_str(), 40, 5, 4, 0,
+                              1, &count),
+            1);
+  ASSERT_EQ(count, 2);
+  EXPECT_TRUE(SameBox(g_stPointText[0].rcBox, RECT{220, 235, 240, 245}));
+  EXPECT_TRUE(SameBox(Last().rcBox, RECT{158, 226, 212, 252}));  // left of the icon
 }
 
 TEST_F(Labels, DispatchByScaleAndLanguage) {
@@ -265,6 +277,73 @@ TEST_F(Labels, PlacedBoxIndexAnswersAsAScanWould) {
     }
   }
   EXPECT_GT(probes, 4000);
+}
+
+// The reach of the placed boxes for a shape answers as the index does for the shape set at the
+// anchor, through appends, removals by shown POIs (and the many asks after them that make it
+// again), frame starts, a count lowered by hand, boxes off the screen or inverted, anchors on
+// and past the edges of the region it maps, and shapes other than the frame's first.
+TEST_F(Labels, PlacedBoxReachAnswersAsTheIndex) {
+  struct Shape {
+    RECT offsets;
+    const char* what;
+  };
+  const Shape shapes[] = {
+      {{-5, -7, 7, 7}, "icon core"}, {{0, -7, 4, 7}, "strip right of the icon"},
+      {{3, -2, -3, 2}, "inverted"},  {{-40, -30, 60, 20}, "wide"},
+      {{0, 0, 0, 0}, "one pixel"},
+  };
+  const int nShapes = static_cast<int>(sizeof shapes / sizeof shapes[0]);
+  std::mt19937 rng(17);
+  auto box = [&] {
+    const int32_t x = static_cast<int32_t>(rng() % 1300) - 150;
+    const int32_t y = static_cast<int32_t>(rng() % 1000) - 150;
+    const int32_t w = rng() % 10 == 0 ? static_cast<int32_t>(rng() % 700) : rng() % 40;
+    const int32_t h = rng() % 10 == 0 ? static_cast<int32_t>(rng() % 500) : rng() % 30;
+    return rng() % 20 == 0 ? RECT{x + w, y, x, y + h} : RECT{x, y, x + w, y + h};
+  };
+  auto anchor = [&] {
+    constexpr int32_t kEdges[] = {-1, 0, 1, 1022, 1023, 1024, 766, 767, 768};
+    if (rng() % 8 == 0) return MAPPOINT{kEdges[rng() % 9], kEdges[rng() % 9]};
+    return MAPPOINT{static_cast<int32_t>(rng() % 1200) - 60,
+                    static_cast<int32_t>(rng() % 900) - 60};
+  };
+  int asked = 0, met = 0;
+  for (int frame = 0; frame < 2 * nShapes; ++frame) {
+    Maptext_Init();
+    const Shape& first = shapes[frame % nShapes];
+    for (int k = 0; k < 450 && g_siPointTextCnt < kPointTextMax; ++k) {
+      switch (rng() % 6) {
+        case 0:
+        case 1:
+          Occupy(box(), static_cast<int16_t>(rng() % 2 ? 3 : 40));
+          break;
+        case 2:
+          Auto(static_cast<int32_t>(rng() % 800), static_cast<int32_t>(rng() % 480), kHaidian,
+               static_cast<int32_t>(rng() % 2));
+          break;
+        case 3:
+          if (rng() % 8 == 0 && g_siPointTextCnt > 0) --g_siPointTextCnt;
+          break;
+        default:
+          Chinese(static_cast<int32_t>(rng() % 800), static_cast<int32_t>(rng() % 480), kBeijing,
+                  static_cast<int>(3 + rng() % 3));
+          break;
+      }
+      for (int q = 0; q < 12; ++q, ++asked) {
+        const Shape& s = q == 11 ? shapes[rng() % nShapes] : first;
+        const MAPPOINT a = anchor();
+        const RECT at{a.x + s.offsets.left, a.y + s.offsets.top, a.x + s.offsets.right,
+                      a.y + s.offsets.bottom};
+        const bool meets = !BoxFree(at);
+        met += meets ? 1 : 0;
+        ASSERT_EQ(kqnav::draw::PlacedBoxMeets(a, s.offsets), meets)
+            << s.what << " at (" << a.x << ", " << a.y << "), frame " << frame << " step " << k;
+      }
+    }
+  }
+  EXPECT_GT(met, asked / 5);
+  EXPECT_LT(met, asked * 4 / 5);
 }
 
 // A POI not shown before that the point passes refuse before reading its name is one that the
