@@ -13,13 +13,6 @@ MeshLoader m_stLoader{nullptr, nullptr};
 
 }  // namespace
 
-int32_t UnitX(int level) {
-  return kqnav::mesh::kUnitX[level >= 0 && level < kqnav::mesh::kLevels ? level : 0];
-}
-int32_t UnitY(int level) {
-  return kqnav::mesh::kUnitY[level >= 0 && level < kqnav::mesh::kLevels ? level : 0];
-}
-
 MeshBox ViewBox(const MapLaySlot& slot, int level, const MAPOBJ& view) {
   const int64_t ox = slot.stIndex.lWestLon;
   const int64_t oy = slot.stIndex.lNorthLat;

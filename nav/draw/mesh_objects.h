@@ -7,6 +7,7 @@
 
 #include "draw_objects.h"
 #include "map_layers.h"
+#include "map_mesh_format.h"
 #include "map_object.h"
 #include "mesh_cache.h"
 
@@ -45,8 +46,12 @@ struct AreaHead {
 };
 
 // Mesh units per data level (1e-6 degree per unit).
-int32_t UnitX(int level);
-int32_t UnitY(int level);
+inline int32_t UnitX(int level) {
+  return kqnav::mesh::kUnitX[level >= 0 && level < kqnav::mesh::kLevels ? level : 0];
+}
+inline int32_t UnitY(int level) {
+  return kqnav::mesh::kUnitY[level >= 0 && level < kqnav::mesh::kLevels ? level : 0];
+}
 
 // View box of `view` in the mesh units of `slot` at `level`.
 struct MeshBox {

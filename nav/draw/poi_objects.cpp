@@ -13,33 +13,10 @@ namespace {
 constexpr int kNameCopyBytes = 80;
 }  // namespace
 
-bool ReadPoi(const MapLaySlot& slot, uint32_t index, PoiHead* out) {
-  if (slot.pPointTable == nullptr || index >= slot.nPointCount || slot.pDetailData == nullptr)
-    return false;
-  const uint32_t off = slot.pPointTable[index].ulOffset;
-  const uint32_t size = slot.ulDetailSize;
-  if (off > size || size - off < kPoiHead) return false;
-  const unsigned char* h = slot.pDetailData + off;
-  out->cls = h[0];
-  out->minLevel = h[1];
-  out->nameLen = h[2];
-  if (static_cast<uint32_t>(out->nameLen) > size - off - kPoiHead) return false;
-  out->image = kqnav::DecodeU32(h + 4);
-  out->x = kqnav::DecodeU16(h + 8);
-  out->y = kqnav::DecodeU16(h + 10);
-  out->name = h + kPoiHead;
-  return true;
-}
-
 PoiWindow WindowOf(const MapLaySlot& slot, int level, const RECT& w) {
   const int64_t ox = slot.stIndex.lWestLon, oy = slot.stIndex.lNorthLat;
   return PoiWindow{(w.left - ox) / UnitX(level), (w.right - ox) / UnitX(level),
                    (oy - w.top) / UnitY(level), (oy - w.bottom) / UnitY(level)};
-}
-
-MAPPOINT PoiWorld(const MapLaySlot& slot, int level, const PoiHead& p) {
-  return MAPPOINT{slot.stIndex.lWestLon + p.x * UnitX(level),
-                  slot.stIndex.lNorthLat - p.y * UnitY(level)};
 }
 
 bool PoiRanges(const MapLaySlot& slot, Range out[4], int* nRanges) {
@@ -58,11 +35,10 @@ bool PoiRanges(const MapLaySlot& slot, Range out[4], int* nRanges) {
 }
 
 int PoiName(const PoiHead& p, char* text, int cap) {
-  unsigned char copy[kNameCopyBytes] = {};
+  // The stored bytes lie within the slot's data (ReadPoi); the text store copies what it reads.
   const int n = std::min(p.nameLen, kNameCopyBytes);
-  std::memcpy(copy, p.name, static_cast<size_t>(n));
   std::memset(text, 0, static_cast<size_t>(cap));
-  const int r = POI_GetTextByIndex(copy, n / 2, text, cap);
+  const int r = POI_GetTextByIndex(p.name, n / 2, text, cap);
   return r < 0 ? 0 : r;
 }
 
@@ -72,6 +48,17 @@ bool PoiNameHasText(const PoiHead& p, int cap) {
   const unsigned char unit[kUnit] = {p.name[0], p.name[1]};
   char text[kNameCopyBytes];
   return POI_GetTextByIndex(unit, 1, text, cap) > 0;
+}
+
+bool FirstUnitText::Has(const PoiHead& p) {
+  if (p.nameLen < 2) return false;
+  const auto unit = static_cast<uint16_t>(p.name[0] | p.name[1] << 8);
+  Slot& s = slots_[(unit ^ unit >> 8) % kSlots];
+  if (s.known == 0 || s.unit != unit) {
+    s.unit = unit;
+    s.known = PoiNameHasText(p, cap_) ? 1 : 2;
+  }
+  return s.known == 1;
 }
 
 }  // namespace kqnav::draw

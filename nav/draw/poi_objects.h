@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "le_codec.h"
 #include "mesh_cache.h"
 #include "mesh_objects.h"
 
@@ -20,7 +21,23 @@ struct PoiHead {
 };
 
 // POI `index` of `slot`; false when the entry or the object leaves the slot's data.
-bool ReadPoi(const MapLaySlot& slot, uint32_t index, PoiHead* out);
+inline bool ReadPoi(const MapLaySlot& slot, uint32_t index, PoiHead* out) {
+  if (slot.pPointTable == nullptr || index >= slot.nPointCount || slot.pDetailData == nullptr)
+    return false;
+  const uint32_t off = slot.pPointTable[index].ulOffset;
+  const uint32_t size = slot.ulDetailSize;
+  if (off > size || size - off < kPoiHead) return false;
+  const unsigned char* h = slot.pDetailData + off;
+  out->cls = h[0];
+  out->minLevel = h[1];
+  out->nameLen = h[2];
+  if (static_cast<uint32_t>(out->nameLen) > size - off - kPoiHead) return false;
+  out->image = kqnav::DecodeU32(h + 4);
+  out->x = kqnav::DecodeU16(h + 8);
+  out->y = kqnav::DecodeU16(h + 10);
+  out->name = h + kPoiHead;
+  return true;
+}
 
 // The mesh-unit window of a view over a slot (bounds included).
 struct PoiWindow {
@@ -32,7 +49,10 @@ struct PoiWindow {
 PoiWindow WindowOf(const MapLaySlot& slot, int level, const RECT& world);
 
 // World point of a POI of `slot` at `level`.
-MAPPOINT PoiWorld(const MapLaySlot& slot, int level, const PoiHead& p);
+inline MAPPOINT PoiWorld(const MapLaySlot& slot, int level, const PoiHead& p) {
+  return MAPPOINT{slot.stIndex.lWestLon + p.x * UnitX(level),
+                  slot.stIndex.lNorthLat - p.y * UnitY(level)};
+}
 
 // Index ranges of the POIs a level-0 pass reads: the in-view quarters when the memory mode is 0
 // and the mesh is held in quarters, else the whole table. False when a range leaves the table.
@@ -45,5 +65,22 @@ int PoiName(const PoiHead& p, char* text, int cap);
 // whole name does (a name decodes unit by unit, each adding to what the ones before gave). False
 // also when that is not sure.
 bool PoiNameHasText(const PoiHead& p, int cap);
+
+// PoiNameHasText remembered by the name's first unit for one point pass, during which the text
+// store and the language stay as they are: a crowded view asks it for many POIs, few units.
+class FirstUnitText {
+ public:
+  explicit FirstUnitText(int cap) : cap_(cap) {}
+  bool Has(const PoiHead& p);
+
+ private:
+  struct Slot {
+    uint16_t unit;
+    uint8_t known;  // 0: not asked yet; 1: gives text; 2: does not
+  };
+  static constexpr int kSlots = 256;
+  Slot slots_[kSlots] = {};
+  int cap_;
+};
 
 }  // namespace kqnav::draw

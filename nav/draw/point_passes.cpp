@@ -57,9 +57,9 @@ void InWindow(const MapLaySlot& slot, const PoiWindow& win, uint32_t first, uint
 // Hands one POI to a placer and records where it came from. A POI that the placer would refuse
 // whatever its name says is refused before its name is decoded.
 void Offer(const MAPOBJ& view, MAPPOINT scr, const PoiHead& p, int cls, int16_t image, int shown,
-           int slot, uint32_t index, PlacerKind kind) {
+           int slot, uint32_t index, PlacerKind kind, FirstUnitText& names) {
   if (PlacerRefusesAnyText(view, scr, cls, image, shown, kind)) return;
-  if (FarPlacerRefusesText(view, scr, cls, kind) && PoiNameHasText(p, kTextBuf)) return;
+  if (FarPlacerRefusesText(view, scr, cls, kind) && names.Has(p)) return;
   char text[kTextBuf];
   const int len = static_cast<uint8_t>(PoiName(p, text, kTextBuf));
   int32_t count = 0;
@@ -132,6 +132,7 @@ int CoarsePass(const MAPOBJ& view, bool wj) {
   const int nRefs = ParseMeshes(static_cast<int16_t>(level), false, refs, view.rcWorld);
   Mapall_PoiProContrl();
   const Row row = RowOf(S, wj);
+  FirstUnitText names(kTextBuf);
   for (int m = 0; m < nRefs; ++m) {
     const MapLaySlot* cs = SlotOf(refs[m]);
     if (cs == nullptr || cs->nPointCount == 0 || cs->pPointTable == nullptr) continue;
@@ -150,7 +151,7 @@ int CoarsePass(const MAPOBJ& view, bool wj) {
       if (p.image != 0 || must) s.pPointTable[i].ulShown = 1;
       const int cls = p.cls == kClassRelabelled ? (wj ? kClassAsWJ : kClassAs) : p.cls;
       Offer(view, scr, p, cls, image, static_cast<int>(s.pPointTable[i].ulShown), refs[m].nSlot, i,
-            wj ? PlacerKind::kAutoWJ : PlacerKind::kPoint);
+            wj ? PlacerKind::kAutoWJ : PlacerKind::kPoint, names);
     });
   }
   FinalPass();
@@ -179,6 +180,7 @@ int Maplay0_Point(const MAPOBJ& view) {
   Mapall_PoiProContrl();
   const int32_t mask = g_kqNEGlobal.nPOIPriority;
   const bool allClasses = mask <= 0 || mask == 255;
+  FirstUnitText names(kTextBuf);
   for (int m = 0; m < nRefs; ++m) {
     const MapLaySlot* cs = SlotOf(refs[m]);
     if (cs == nullptr || cs->nPointCount == 0 || cs->pPointTable == nullptr) continue;
@@ -204,7 +206,7 @@ int Maplay0_Point(const MAPOBJ& view) {
         if (p.image != 0) s.pPointTable[i].ulShown = 1;
         const int cls = allClasses && p.cls == kClassRelabelled ? kClassAs : p.cls;
         Offer(view, scr, p, cls, ImageId(p.image), static_cast<int>(s.pPointTable[i].ulShown),
-              refs[m].nSlot, i, wj ? PlacerKind::kPointWJ : PlacerKind::kPoint);
+              refs[m].nSlot, i, wj ? PlacerKind::kPointWJ : PlacerKind::kPoint, names);
       });
     }
   }

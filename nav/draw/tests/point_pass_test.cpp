@@ -1,11 +1,13 @@
 // POI icon passes: which POIs reach the placement, as which class, and their shown marks.
 #include <algorithm>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "map_bind.h"
 #include "poi_env.h"
+#include "poi_objects.h"
 
 namespace {
 
@@ -206,6 +208,35 @@ TEST_F(PointPass, LongStoredNamesAreReadFromEightyBytesAtMost) {
   ASSERT_EQ(Maplay0_Point(View(10)), 1);
   ASSERT_EQ(g_siPointTextCnt, 1);
   EXPECT_EQ(g_stPointText[0].lNameLen, 36);  // nine whole 北京 within 39 bytes
+}
+
+}  // namespace
+
+namespace {
+
+// The first-unit answers a pass remembers are those of the text store, for units with and without
+// text that share a slot of the memory, asked in any order and again, with every capacity, and
+// for names too short to hold a unit.
+TEST_F(PointPass, FirstUnitAnswersAreTheTextStoresOwn) {
+  ASSERT_TRUE(lib_.ok());
+  std::mt19937 rng(5);
+  int withText = 0, without = 0;
+  for (const int cap : {40, 3, 2}) {
+    kqnav::draw::FirstUnitText names(cap);
+    for (int q = 0; q < 6000; ++q) {
+      // Mostly the first units of the sample dictionary, which give text, among others.
+      const auto unit = static_cast<uint16_t>(rng() % 3 == 0 ? rng() % 24 : rng() % 4096);
+      const unsigned char stored[2] = {static_cast<unsigned char>(unit & 0xFF),
+                                       static_cast<unsigned char>(unit >> 8)};
+      const kqnav::draw::PoiHead p{40, 0,     q % 50 == 0 ? static_cast<int>(q / 50 % 2) : 2, 0, 0,
+                                   0,  stored};
+      const bool expected = kqnav::draw::PoiNameHasText(p, cap);
+      ASSERT_EQ(names.Has(p), expected) << "unit " << unit << ", capacity " << cap;
+      (expected ? withText : without)++;
+    }
+  }
+  EXPECT_GT(withText, 1000);
+  EXPECT_GT(without, 1000);
 }
 
 }  // namespace
