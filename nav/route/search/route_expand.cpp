@@ -814,8 +814,8 @@ int ExpandNode(SearchLink* e, RouteMesh* m, int level, uint16_t fromRoad, int he
     }
     if (g_ucFindRoute && Route_GetBestRoute(e, level)) return count;
   }
-  // A mark made while the stamp moved on is no mark.
-  if (mark != nullptr && skip == 0) {
+  // No mark is made when the stamp moved on meanwhile: it may have gone round and cleared them.
+  if (mark != nullptr && skip == 0 && m_usSearchStamp == stamp) {
     const uint32_t whole = compared == (1u << nList) - 1 ? kMarkWhole : 0;
     *mark = NodeMark{e->ulCost, stamp, static_cast<uint16_t>(compared | whole)};
   }
