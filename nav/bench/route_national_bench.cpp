@@ -218,8 +218,17 @@ struct Files {
   }
 };
 
-// Our search of a leg as a plan runs it; the chain's cost in style 4 (upper runs at their length
-// times their factor), kInf without a route.
+// Our search of a leg as a plan runs it: set-up, search, chain and release; what the timed runs
+// run.
+void Search(const Leg& l, const rfx::Network& net) {
+  const auto& ms = net.levels[0].meshes;
+  RouteLinkNode* chain = nullptr;
+  kqbench::StartLegSearch(l.ra, l.da, ms[l.ma].number, l.rb, l.db, ms[l.mb].number, &chain);
+  Route_FreeRoute();
+}
+
+// The same search with its answer: the chain's cost in style 4 (upper runs at their length times
+// their factor), kInf without a route.
 uint64_t Ours(const Leg& l, const rfx::Network& net,
               const std::map<uint32_t, const rfx::Road*>& roads, bool* climbed) {
   const auto& ms = net.levels[0].meshes;
@@ -347,14 +356,14 @@ Row RunSize(int side, bool quick) {
                  &to);
       for (int k = 0; k < 5; ++k) {
         const int sideNo = (k + round + static_cast<int>(i)) % 5;
-        if (sideNo == 0) ff.Open(), Ours(legs[i], flat, roads, nullptr);  // warm up its blocks
-        if (sideNo == 3) fu.Open(), Ours(legs[i], up, roads, nullptr);
+        if (sideNo == 0) ff.Open(), Search(legs[i], flat);  // warm up its blocks
+        if (sideNo == 3) fu.Open(), Search(legs[i], up);
         if (sideNo == 4) fu.Open();
         const double c0 = kqbench::CpuMicros();
-        if (sideNo == 0) Ours(legs[i], flat, roads, nullptr);
+        if (sideNo == 0) Search(legs[i], flat);
         if (sideNo == 1) peers.Dijkstra(from, to);
         if (sideNo == 2) peers.AStar(from, to);
-        if (sideNo == 3 || sideNo == 4) Ours(legs[i], up, roads, nullptr);
+        if (sideNo == 3 || sideNo == 4) Search(legs[i], up);
         const double dt = kqbench::CpuMicros() - c0;
         sum[sideNo] += dt;
         if (sideNo == 3 && round > 0) upLeg[i].push_back(dt);
@@ -382,7 +391,7 @@ Row RunSize(int side, bool quick) {
   }
   printf("%zu meshes, with levels warm: mean per leg %.2f ms, slowest leg %zu %.2f ms (%s)\n",
          ms.size(), row.up, slowest, row.upSlowest, slowest == 0 ? "corner" : "random");
-  row.peakCold = kqbench::ChildKiB([&] { fu.Open(); }, [&] { Ours(legs[0], up, roads, nullptr); });
+  row.peakCold = kqbench::ChildKiB([&] { fu.Open(); }, [&] { Search(legs[0], up); });
   printf("memory: %zu meshes, one cold corner search with levels: resident peak %ld KiB\n",
          ms.size(), row.peakCold);
   const RouteKeptInfo kept = Route_KeptInfo();
