@@ -293,7 +293,8 @@ int Route_DJMesh(int level) {
     const int heading = e->cEnd == 3 ? RouteReverseHeading(HeadingDegrees(R)) : HeadingDegrees(R);
     ++settledCount[dir];
     ++g_ulSettled[dir];
-    Route_ExpandElement(e, m, level, e->usRoad, heading, settledCount[0], 60000);
+    if (!Route_NodeAnswered(*m, *e))
+      Route_ExpandElement(e, m, level, e->usRoad, heading, settledCount[0], 60000);
     Route_DeleteDJ(e);
     if (g_ucFindRoute) break;  // the 20th meeting
     dir = 1 - dir;

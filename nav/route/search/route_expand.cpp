@@ -17,6 +17,8 @@ uint8_t g_ucOptimalLevel, g_ucOptimalTwoDir, g_ucOptimalBerverd;
 uint16_t g_usBMeshsub, g_usEMeshsub;
 uint32_t m_ulBInsideId, m_ulEInsideId, m_ulBMeshNo, m_ulEMeshNo;
 uint8_t m_ucBSearch, m_ucESearch;
+uint16_t g_usSearchStamp = 1;
+bool g_bNodeMarks = true;
 
 namespace {
 
@@ -218,21 +220,16 @@ ScanSettings ReadScanSettings() {
 ScanSettings m_stHeldSettings;
 bool m_bSettingsHeld;
 
-// The search stamp the node marks are checked against. A mark says that, for each road-list
-// position it names, either the road cannot be driven away from the node in the mark's direction
-// (a scan of it writes nothing, a meeting it would open included), or a scan from the node
-// reached the cost comparison with the mark's cost and no term beyond the road's own, and left
-// the road's traversal with a predecessor and a cost at most that scan's. That stays true while
-// the states only gain predecessors, settled bits and lower costs; the stamp moves on wherever
-// they could lose them: a meeting and the clearing of what a banned move left.
-uint16_t m_usSearchStamp = 1;
-// Beside the positions: the mark names every position of the node's road list.
-constexpr uint16_t kMarkWhole = 0x8000;
-bool m_bUseMarks = true;
-
-// Once the stamp has gone round, every mark is cleared: no old mark can carry the new stamp.
+// The search stamp (g_usSearchStamp) is what the node marks are checked against. A mark says that,
+// for each road-list position it names, either the road cannot be driven away from the node in the
+// mark's direction (a scan of it writes nothing, a meeting it would open included), or a scan from
+// the node reached the cost comparison with the mark's cost and no term beyond the road's own, and
+// left the road's traversal with a predecessor and a cost at most that scan's. That stays true
+// while the states only gain predecessors, settled bits and lower costs; the stamp moves on
+// wherever they could lose them: a meeting and the clearing of what a banned move left. Once the
+// stamp has gone round, every mark is cleared: no old mark can carry the new stamp.
 void NewStamp() {
-  if (++m_usSearchStamp != 0) return;
+  if (++g_usSearchStamp != 0) return;
   for (RouteLevel* levels : {g_stLevelInfo, g_stDataBackup})
     for (int l = 0; l < 3; ++l)
       for (int i = 0; levels[l].pMeshes != nullptr && i < levels[l].usCount; ++i) {
@@ -240,7 +237,7 @@ void NewStamp() {
         if (m.pMark != nullptr)
           std::memset(m.pMark, 0, sizeof(NodeMark) * 2u * (m.head.usCount[kNode] + 1u));
       }
-  m_usSearchStamp = 1;
+  g_usSearchStamp = 1;
 }
 
 // What every road scanned from one element shares: the element, its level, the settings, and the
@@ -669,13 +666,6 @@ namespace {
 template <int kDir>
 int ExpandNode(SearchLink* e, RouteMesh* m, int level, uint16_t fromRoad, int heading,
                uint32_t settled, uint32_t lengthLimit) {
-  // A node whose mark names every position of its road list: nothing to read (see below).
-  if (m_bSettingsHeld && m_bUseMarks && m->pMark != nullptr &&
-      e->usNode <= m->head.usCount[kNode]) {
-    const NodeMark& k = m->pMark[2 * e->usNode + kDir];
-    if (k.usStamp == m_usSearchStamp && (k.usCompared & kMarkWhole) != 0 && e->ulCost >= k.ulCost)
-      return 0;
-  }
   const uint8_t* node = Route_Node(*m, e->usNode);
   if (node == nullptr) return 0;
   const uint16_t nRoad = m->head.usCount[kRoad];
@@ -769,8 +759,8 @@ int ExpandNode(SearchLink* e, RouteMesh* m, int level, uint16_t fromRoad, int he
   // is left out.
   NodeMark* mark = nullptr;
   uint32_t skip = 0, compared = 0;
-  const uint16_t stamp = m_usSearchStamp;
-  if (plain4 && m_bSettingsHeld && m_bUseMarks && nBans + nTimed == 0 && ss.avoidMask == 0 &&
+  const uint16_t stamp = g_usSearchStamp;
+  if (plain4 && m_bSettingsHeld && g_bNodeMarks && nBans + nTimed == 0 && ss.avoidMask == 0 &&
       !ss.extras && !ss.replan && e->usRoad != 0 && pm->pMark != nullptr) {
     mark = &pm->pMark[2 * e->usNode + kDir];
     if (mark->usStamp == stamp && e->ulCost >= mark->ulCost) skip = mark->usCompared & ~kMarkWhole;
@@ -815,7 +805,7 @@ int ExpandNode(SearchLink* e, RouteMesh* m, int level, uint16_t fromRoad, int he
     if (g_ucFindRoute && Route_GetBestRoute(e, level)) return count;
   }
   // No mark is made when the stamp moved on meanwhile: it may have gone round and cleared them.
-  if (mark != nullptr && skip == 0 && m_usSearchStamp == stamp) {
+  if (mark != nullptr && skip == 0 && g_usSearchStamp == stamp) {
     const uint32_t whole = compared == (1u << nList) - 1 ? kMarkWhole : 0;
     *mark = NodeMark{e->ulCost, stamp, static_cast<uint16_t>(compared | whole)};
   }
@@ -826,7 +816,7 @@ int ExpandNode(SearchLink* e, RouteMesh* m, int level, uint16_t fromRoad, int he
 
 void Route_NewSearchStamp() { NewStamp(); }
 
-void Route_UseNodeMarks(bool use) { m_bUseMarks = use; }
+void Route_UseNodeMarks(bool use) { g_bNodeMarks = use; }
 
 void Route_HoldScanSettings(bool hold) {
   m_bSettingsHeld = hold;

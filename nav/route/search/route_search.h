@@ -336,6 +336,17 @@ void Route_NewSearchStamp();
 // Whether the settle loop keeps and reads node marks (it does unless told otherwise): without
 // them every expansion scans every road, with the same answers, for comparing the two.
 void Route_UseNodeMarks(bool use);
+extern bool g_bNodeMarks;
+extern uint16_t g_usSearchStamp;         // the stamp the node marks count under
+constexpr uint16_t kMarkWhole = 0x8000;  // beside the positions: the mark names the whole list
+// True when the settle loop need not expand e: its node's mark in e's direction names the whole
+// road list, under the current stamp, from an element costing no more (route_expand.cpp).
+inline bool Route_NodeAnswered(const RouteMesh& m, const SearchLink& e) {
+  if (!g_bNodeMarks || m.pMark == nullptr || e.usNode > m.head.usCount[kqroute::fmt::kNode])
+    return false;
+  const NodeMark& k = m.pMark[2 * e.usNode + (e.cDir != 0 ? 1 : 0)];
+  return k.usStamp == g_usSearchStamp && (k.usCompared & kMarkWhole) != 0 && e.ulCost >= k.ulCost;
+}
 // The search states of mesh m, zeroed: a state per road and two node marks per node.
 bool Route_AllocSearchState(RouteMesh* m);
 int Route_ScanNewRoad(SearchLink* e, uint16_t q, uint32_t ident, uint16_t p, int level, bool cross,
