@@ -290,11 +290,12 @@ int Route_DJMesh(int level) {
       continue;
     }
     s.usWord1 |= bit;
-    const int heading = e->cEnd == 3 ? RouteReverseHeading(HeadingDegrees(R)) : HeadingDegrees(R);
     ++settledCount[dir];
     ++g_ulSettled[dir];
-    if (!Route_NodeAnswered(*m, *e))
+    if (!Route_NodeAnswered(*m, *e)) {
+      const int heading = e->cEnd == 3 ? RouteReverseHeading(HeadingDegrees(R)) : HeadingDegrees(R);
       Route_ExpandElement(e, m, level, e->usRoad, heading, settledCount[0], 60000);
+    }
     Route_DeleteDJ(e);
     if (g_ucFindRoute) break;  // the 20th meeting
     dir = 1 - dir;
