@@ -7,6 +7,7 @@
 #include "clip_window.h"
 #include "pub_buffers.h"
 #include "trapezium_clip.h"
+#include "unit_quotient.h"
 
 namespace {
 
@@ -50,11 +51,11 @@ const MAPPOINT* RotatedInput(const MAPPOINT* pts, int32_t count, const MAPOBJ* v
 void ToScreen(MAPPOINT* p, int32_t n, const MAPOBJ* view) {
   const int64_t cx = view->lCenterLon, cy = view->lCenterLat, sx = view->lScreenCX,
                 sy = view->lScreenCY;
-  const int32_t ux = view->lUnitX, uy = view->lUnitY;
+  const kqnav::draw::UnitQuotient qx(view->lUnitX), qy(view->lUnitY);
   for (int32_t i = 0; i < n; ++i) {
     const int64_t dx = p[i].x - cx, dy = cy - p[i].y;
-    p[i].x = static_cast<int32_t>((ux ? kqnav::ScreenQuotient(dx, ux) : 0) + sx);
-    p[i].y = static_cast<int32_t>((uy ? kqnav::ScreenQuotient(dy, uy) : 0) + sy);
+    p[i].x = static_cast<int32_t>(qx(dx) + sx);
+    p[i].y = static_cast<int32_t>(qy(dy) + sy);
   }
 }
 

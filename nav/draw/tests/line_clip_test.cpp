@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "pub_buffers.h"
+#include "unit_quotient.h"
 #include "view_fixture.h"
 
 namespace {
@@ -151,6 +154,58 @@ TEST(AreaClip, InsideRingKeepsItsPointsAndOutsideRingVanishes) {
   n = 9;
   Graph_AreasClipEx(outside, 4, out, &n, &v);
   EXPECT_EQ(n, 0);
+}
+
+// The per-run quotient against plain integer division: every divisor sign, the largest and
+// smallest divisors, and numerators at whole multiples, one either side of them, and at the ends
+// of the range a point's offset from the centre can take (two int32 apart).
+TEST(UnitQuotient, MatchesIntegerDivisionAtMultiplesSignsAndExtremes) {
+  constexpr int32_t kMax32 = std::numeric_limits<int32_t>::max();
+  constexpr int32_t kMin32 = std::numeric_limits<int32_t>::min();
+  constexpr int64_t kSpan = int64_t{kMax32} - kMin32;  // largest offset, 2^32 - 1
+  // Besides the round and extreme divisors, the small ones whose reciprocal rounds down far
+  // enough that a whole multiple's product falls short of the quotient (49, 98, 103, ...), and
+  // every divisor up to 300 of either sign.
+  std::vector<int32_t> divisors = {255,        1000,   -1000,      4096,    65535,
+                                   65536,      -65537, 999983,     1 << 20, kMax32,
+                                   kMax32 - 1, kMin32, kMin32 + 1, 46341,   -46341};
+  for (int32_t b = 1; b <= 300; ++b) {
+    divisors.push_back(b);
+    divisors.push_back(-b);
+  }
+  for (const int32_t b : divisors) {
+    const kqnav::draw::UnitQuotient q(b);
+    std::vector<int64_t> numerators = {
+        0, 1, -1, kSpan, -kSpan, kMax32, kMin32, int64_t{kMax32} + 1, kSpan - 1, -kSpan + 1};
+    // Whole multiples of b up to the span and their neighbours, from both ends.
+    const int64_t d = b < 0 ? -int64_t{b} : int64_t{b};
+    for (int64_t k :
+         {int64_t{1}, int64_t{2}, int64_t{3}, int64_t{1000}, kSpan / d - 1, kSpan / d}) {
+      if (k < 1 || k * d > kSpan) continue;
+      for (int64_t m : {k * d, k * d - 1, k * d + 1}) {
+        if (m > kSpan) continue;
+        numerators.push_back(m);
+        numerators.push_back(-m);
+      }
+    }
+    for (const int64_t a : numerators) EXPECT_EQ(q(a), a / b) << a << " / " << b;
+  }
+  // A dense sweep where rounding errors gather: every numerator near the top of the range for
+  // small divisors, both signs.
+  for (const int32_t b : {1, 2, 3, 5, 6, 7, 9, 10, 11, 12, 100, -3, -7}) {
+    const kqnav::draw::UnitQuotient q(b);
+    for (int64_t a = kSpan - 2000; a <= kSpan; ++a) {
+      ASSERT_EQ(q(a), a / b) << a << " / " << b;
+      ASSERT_EQ(q(-a), -a / b) << -a << " / " << b;
+    }
+  }
+}
+
+TEST(UnitQuotient, ZeroDivisorGivesZero) {
+  const kqnav::draw::UnitQuotient q(0);
+  for (const int64_t a :
+       {int64_t{0}, int64_t{1}, int64_t{-1}, int64_t{4294967295}, int64_t{-4294967295}})
+    EXPECT_EQ(q(a), 0) << a;
 }
 
 }  // namespace
