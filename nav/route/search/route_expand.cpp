@@ -234,8 +234,7 @@ void NewStamp() {
     for (int l = 0; l < 3; ++l)
       for (int i = 0; levels[l].pMeshes != nullptr && i < levels[l].usCount; ++i) {
         RouteMesh& m = levels[l].pMeshes[i];
-        if (m.pMark != nullptr)
-          std::memset(m.pMark, 0, sizeof(NodeMark) * 2u * (m.head.usCount[kNode] + 1u));
+        if (m.pMark != nullptr) std::memset(m.pMark, 0, sizeof(NodeMark) * Route_MarkCount(m));
       }
   g_usSearchStamp = 1;
 }
@@ -763,7 +762,7 @@ int ExpandNode(SearchLink* e, RouteMesh* m, int level, uint16_t fromRoad, int he
   if (plain4 && m_bSettingsHeld && g_bNodeMarks && nBans + nTimed == 0 && ss.avoidMask == 0 &&
       !ss.extras && !ss.replan && e->usRoad != 0 && pm->pMark != nullptr) {
     mark = &pm->pMark[2 * e->usNode + kDir];
-    if (mark->usStamp == stamp && e->ulCost >= mark->ulCost) skip = mark->usCompared & ~kMarkWhole;
+    if (Route_MarkHolds(*mark, e->ulCost)) skip = mark->usCompared & ~kMarkWhole;
   }
   for (int i = 0; i < nList; ++i) {
     if (skip >> i & 1) continue;

@@ -324,7 +324,7 @@ int Route_ResetVal() {
 // ---- Release ----
 
 bool Route_AllocSearchState(RouteMesh* m) {
-  const size_t roads = m->head.usCount[kRoad] + 1u, marks = 2u * (m->head.usCount[kNode] + 1u);
+  const size_t roads = m->head.usCount[kRoad] + 1u, marks = Route_MarkCount(*m);
   if (m->pState == nullptr)
     m->pState = static_cast<RoadSearchState*>(std::calloc(roads, sizeof(RoadSearchState)));
   else

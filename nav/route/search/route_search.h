@@ -61,8 +61,9 @@ struct RoadSearchState {
 static_assert(sizeof(RoadSearchState) == 12);
 
 // What a level search's settle loop keeps of the last expansion of a plain node in one direction
-// (route_expand.cpp): the element's cost and the road-list positions whose scans reached the cost
-// comparison, valid while the search stamp is the one it was made under.
+// (route_expand.cpp): the element's cost and the road-list positions whose scans that expansion
+// answered for any element costing no more (bit 15: all of them), valid while the search stamp is
+// the one it was made under.
 struct NodeMark {
   uint32_t ulCost;
   uint16_t usStamp;
@@ -339,13 +340,22 @@ void Route_UseNodeMarks(bool use);
 extern bool g_bNodeMarks;
 extern uint16_t g_usSearchStamp;         // the stamp the node marks count under
 constexpr uint16_t kMarkWhole = 0x8000;  // beside the positions: the mark names the whole list
-// True when the settle loop need not expand e: its node's mark in e's direction names the whole
-// road list, under the current stamp, from an element costing no more (route_expand.cpp).
+// The node marks a mesh holds: two per node, node numbers 0 to its node count.
+inline size_t Route_MarkCount(const RouteMesh& m) {
+  return 2u * (m.head.usCount[kqroute::fmt::kNode] + 1u);
+}
+// True when mark k counts for an element of cost `cost`: made under the current stamp, by an
+// element costing no more.
+inline bool Route_MarkHolds(const NodeMark& k, uint32_t cost) {
+  return k.usStamp == g_usSearchStamp && cost >= k.ulCost;
+}
+// True when the settle loop need not expand e: its node's mark in e's direction holds and names
+// the whole road list (route_expand.cpp).
 inline bool Route_NodeAnswered(const RouteMesh& m, const SearchLink& e) {
   if (!g_bNodeMarks || m.pMark == nullptr || e.usNode > m.head.usCount[kqroute::fmt::kNode])
     return false;
   const NodeMark& k = m.pMark[2 * e.usNode + (e.cDir != 0 ? 1 : 0)];
-  return k.usStamp == g_usSearchStamp && (k.usCompared & kMarkWhole) != 0 && e.ulCost >= k.ulCost;
+  return (k.usCompared & kMarkWhole) != 0 && Route_MarkHolds(k, e.ulCost);
 }
 // The search states of mesh m, zeroed: a state per road and two node marks per node.
 bool Route_AllocSearchState(RouteMesh* m);
