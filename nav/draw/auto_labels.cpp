@@ -57,37 +57,39 @@ bool TooNearEdge(const RECT& b) {
          b.left < ScreenLeft() + kEdgeGap || b.bottom > sc.bottom - kEdgeGap;
 }
 
-// The fine overlap test on the two boxes and the placed record's class (what Maptext_PosEnCode
-// reads of its records, without copying them).
+// The fine overlap test of one candidate box against placed records (what Maptext_PosEnCode
+// reads of its records, without copying them): the candidate's inset box taken once.
+class FineTest {
+ public:
+  FineTest(const RECT& candidate, int32_t side, int32_t margin)
+      : m_margin(margin), m_flat(g_MainMap.cViewMode != kViewMode3D), m_c(candidate) {
+    m_c.top += margin;
+    m_c.bottom -= margin;
+    if (side == 0) {
+      m_c.left += margin + kFineInset;
+      m_c.right -= margin;
+    } else {
+      m_c.left += margin;
+      m_c.right -= margin + kFineInset;
+    }
+  }
+
+  bool operator()(const RECT& placed, int32_t placedClass) const {
+    if (!m_flat) return true;
+    if (placedClass <= kFixedClassLast) return BoxesMeet(m_c, placed);
+    return BoxesMeet(m_c, RECT{placed.left + m_margin, placed.top + m_margin,
+                               placed.right - m_margin, placed.bottom - m_margin});
+  }
+
+ private:
+  int32_t m_margin;
+  bool m_flat;
+  RECT m_c;
+};
+
 int FineOverlap(const RECT& candidate, const RECT& placed, int32_t placedClass, int32_t side,
                 int32_t margin) {
-  if (g_MainMap.cViewMode == kViewMode3D) return 1;
-  RECT p = placed;
-  if (placedClass > kFixedClassLast)
-    p = RECT{p.left + margin, p.top + margin, p.right - margin, p.bottom - margin};
-  RECT c = candidate;
-  c.top += margin;
-  c.bottom -= margin;
-  if (side == 0) {
-    c.left += margin + kFineInset;
-    c.right -= margin;
-  } else {
-    c.left += margin;
-    c.right -= margin + kFineInset;
-  }
-  return BoxesMeet(c, p) ? 1 : 0;
-}
-
-// The first side's scan of a label shown before: its box, side and margin.
-struct FirstSide {
-  const RECT* box;
-  int32_t side, margin;
-};
-bool FineBlocks(int16_t i, const void* context) {
-  const auto& f = *static_cast<const FirstSide*>(context);
-  const POINTTEXT& r = g_stPointText[i];
-  return (r.nImage != 0 || r.nClass <= kRoadClassLast) &&
-         FineOverlap(*f.box, r.rcBox, r.nClass, f.side, f.margin) != 0;
+  return FineTest(candidate, side, margin)(placed, placedClass) ? 1 : 0;
 }
 
 // Stores the text of an accepted candidate and appends it.
@@ -150,7 +152,6 @@ int AutoPlace(const Margins& mg, const MAPOBJ& view, int32_t x, int32_t y, const
     // The records near either side are listed once, for both scans: those of the box that
     // holds both boxes, each scan passing over the records its own box does not meet.
     if (shown != 0 && !blocked) {
-      const FirstSide first{&cand.rcBox, side, M};
       if (image == 0) {
         roadCharsRefuse = true;
       } else {
@@ -158,8 +159,12 @@ int AutoPlace(const Margins& mg, const MAPOBJ& view, int32_t x, int32_t y, const
                         std::max(rightBox.right, leftBox.right),
                         std::max(rightBox.bottom, leftBox.bottom)};
         firstMeets = &LabelsNear(both, 0);
+        // Image and road-name records that the first box meets and the fine test finds.
+        const FineTest fine(cand.rcBox, side, M);
         for (const int16_t i : *firstMeets) {
-          if (BoxesMeet(cand.rcBox, g_stPointText[i].rcBox) && FineBlocks(i, &first)) {
+          const POINTTEXT& r = g_stPointText[i];
+          if (BoxesMeet(cand.rcBox, r.rcBox) && (r.nImage != 0 || r.nClass <= kRoadClassLast) &&
+              fine(r.rcBox, r.nClass)) {
             blocked = true;
             break;
           }
@@ -192,6 +197,7 @@ int AutoPlace(const Margins& mg, const MAPOBJ& view, int32_t x, int32_t y, const
         return 0;
   }
   int removed = 0;
+  const FineTest fine(cand.rcBox, side, M);
   for (const int16_t k : meets) {
     const int i = k - removed;
     POINTTEXT& r = g_stPointText[i];
@@ -206,7 +212,7 @@ int AutoPlace(const Margins& mg, const MAPOBJ& view, int32_t x, int32_t y, const
       std::memset(r.szText, 0, sizeof r.szText);
     } else if (r.nClass <= kFixedClassLast) {
       if (image == 0) return 0;
-      if (FineOverlap(cand.rcBox, r.rcBox, r.nClass, side, M) != 0) cand.lNameLen = 0;
+      if (fine(r.rcBox, r.nClass)) cand.lNameLen = 0;
     } else {
       std::memmove(&g_stPointText[i], &g_stPointText[i + 1],
                    sizeof(POINTTEXT) * static_cast<size_t>(g_siPointTextCnt - i - 1));
@@ -221,40 +227,56 @@ int AutoPlace(const Margins& mg, const MAPOBJ& view, int32_t x, int32_t y, const
 
 }  // namespace
 
-bool kqnav::draw::PlacerRefusesAnyText(const MAPOBJ& view, MAPPOINT pt, int32_t cls, int32_t image,
-                                       int32_t shown, PlacerKind kind) {
-  if (shown != 0) return false;
-  if (kind != PlacerKind::kAutoWJ && FarPlacerServes(view, kind == PlacerKind::kPointWJ))
-    return false;
+kqnav::draw::AnyTextRefusal::AnyTextRefusal(const MAPOBJ& view, PlacerKind kind) {
+  if (kind != PlacerKind::kAutoWJ && FarPlacerServes(view, kind == PlacerKind::kPointWJ)) return;
   const KQNEGLOBAL& g = g_kqNEGlobal;
   const int32_t fw = g.lLabelW, fh = g.lLabelH, iw = g.lLabelW2, ih = g.lLabelH2;
   // The bounds below hold for label cells and icon sizes that are not negative.
-  if (fw < 0 || fh < 0 || iw < 0 || ih < 0) return false;
-  const Margins& mg = kind == PlacerKind::kPoint ? kAuto : kAutoWJ;
-  const int32_t M = MarginOf(mg, view);
-  const int32_t e = WideIconExtra(cls, view);
-  const int32_t x = pt.x, y = pt.y;
+  if (fw < 0 || fh < 0 || iw < 0 || ih < 0) return;
+  m_serves = true;
+  const int32_t M = MarginOf(kind == PlacerKind::kPoint ? kAuto : kAutoWJ, view);
+  m_marks = g_pbmpfp != nullptr;
+  m_markRise = kMarkSize - iw;
+  m_edges = (g.ulFlags & KQFLAG_ZOOM) == 0;
+  m_screen = g.rcScreen;
   // Without text the box is the icon's; with any text it is the right or the left box, both of
   // which hold the icon beside the text of one line. A box held by every one of them meets what
-  // any of them meets.
-  RECT core{x - iw - e, y - ih - e, x + iw + e, y + ih + e};
-  int32_t d = 0, tx = x, ty = y;
-  bool textRefused = false;
-  if (HasImage(image) && g_pbmpfp != nullptr) {
-    d = kMarkSize - iw;
-    tx -= d / 2;
-    ty -= d;
-    textRefused = ty < 0;
+  // any of them meets. Its offsets from the icon point, for each shape.
+  for (int wide = 0; wide < 2; ++wide) {
+    const int32_t e = wide != 0 ? WideIconExtra(kClassWideIcon, view) : 0;
+    const RECT icon{-iw - e, -ih - e, iw + e, ih + e};
+    for (int mark = 0; mark < 3; ++mark) {
+      RECT core = icon;
+      if (mark != kTextRefused) {  // else only the text-less box counts
+        // The text's point, and the mark's rise, from the icon point.
+        const int32_t d = mark == kMarked ? m_markRise : 0, tx = -(d / 2), ty = -d;
+        core.left = std::max(core.left, tx - M);
+        core.top = std::max(core.top, ty - fh / 2 - M);
+        core.right = std::min(core.right, tx + iw + d + M);
+        core.bottom = std::min(core.bottom, ty + ih + M + d);
+      }
+      m_shapes[wide][mark] = core;
+    }
   }
-  if (!textRefused) {  // else only the text-less box counts
-    core.left = std::max(core.left, tx - M);
-    core.top = std::max(core.top, ty - fh / 2 - M);
-    core.right = std::min(core.right, tx + iw + d + M);
-    core.bottom = std::min(core.bottom, ty + ih + M + d);
-  }
-  if (core.left > core.right || core.top > core.bottom) return false;
-  if ((g.ulFlags & KQFLAG_ZOOM) == 0 && TooNearEdge(core)) return true;
-  return PlacedBoxMeets(pt, RECT{core.left - x, core.top - y, core.right - x, core.bottom - y});
+}
+
+bool kqnav::draw::AnyTextRefusal::Refuses(MAPPOINT pt, int32_t cls, int32_t image) const {
+  int mark = kPlain;
+  if (HasImage(image) && m_marks) mark = pt.y - m_markRise < 0 ? kTextRefused : kMarked;
+  const RECT& shape = m_shapes[cls == kClassWideIcon ? 1 : 0][mark];
+  if (shape.left > shape.right || shape.top > shape.bottom) return false;
+  // TooNearEdge, whose left edge is the screen's while the junction view is closed.
+  if (m_edges &&
+      (pt.x + shape.right > m_screen.right - kEdgeGap ||
+       pt.y + shape.top < m_screen.top + kEdgeGap || pt.x + shape.left < m_screen.left + kEdgeGap ||
+       pt.y + shape.bottom > m_screen.bottom - kEdgeGap))
+    return true;
+  return PlacedBoxMeets(pt, shape);
+}
+
+bool kqnav::draw::PlacerRefusesAnyText(const MAPOBJ& view, MAPPOINT pt, int32_t cls, int32_t image,
+                                       int32_t shown, PlacerKind kind) {
+  return AnyTextRefusal(view, kind)(pt, cls, image, shown);
 }
 
 bool kqnav::draw::FarPlacerRefusesText(const MAPOBJ& view, MAPPOINT pt, int32_t cls,

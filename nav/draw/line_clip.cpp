@@ -7,7 +7,7 @@
 #include "clip_window.h"
 #include "pub_buffers.h"
 #include "trapezium_clip.h"
-#include "unit_quotient.h"
+#include "view_screen.h"
 
 namespace {
 
@@ -49,14 +49,8 @@ const MAPPOINT* RotatedInput(const MAPPOINT* pts, int32_t count, const MAPOBJ* v
 
 // Global_WorToSen over a run of points, in place.
 void ToScreen(MAPPOINT* p, int32_t n, const MAPOBJ* view) {
-  const int64_t cx = view->lCenterLon, cy = view->lCenterLat, sx = view->lScreenCX,
-                sy = view->lScreenCY;
-  const kqnav::draw::UnitQuotient qx(view->lUnitX), qy(view->lUnitY);
-  for (int32_t i = 0; i < n; ++i) {
-    const int64_t dx = p[i].x - cx, dy = cy - p[i].y;
-    p[i].x = static_cast<int32_t>(qx(dx) + sx);
-    p[i].y = static_cast<int32_t>(qy(dy) + sy);
-  }
+  const kqnav::draw::ViewScreen toScreen(*view);
+  for (int32_t i = 0; i < n; ++i) p[i] = toScreen(p[i].x, p[i].y);
 }
 
 // The 3D point transform of the view's camera over a run of points, in place.

@@ -11,6 +11,7 @@
 #include "poi_objects.h"
 #include "scale_tables.h"
 #include "sys_param.h"
+#include "view_screen.h"
 
 using namespace kqnav::draw;
 
@@ -54,11 +55,11 @@ void InWindow(const MapLaySlot& slot, const PoiWindow& win, uint32_t first, uint
                               win.yMin, win.yMax, visit);
 }
 
-// Hands one POI to a placer and records where it came from. A POI that the placer would refuse
-// whatever its name says is refused before its name is decoded.
+// Hands one POI to a placer and records where it came from; the caller has asked `refuses`
+// (AnyTextRefusal) first. A POI that the placer would refuse whatever its name says is refused
+// before its name is decoded.
 void Offer(const MAPOBJ& view, MAPPOINT scr, const PoiHead& p, int cls, int16_t image, int shown,
            int slot, uint32_t index, PlacerKind kind, FirstUnitText& names) {
-  if (PlacerRefusesAnyText(view, scr, cls, image, shown, kind)) return;
   if (FarPlacerRefusesText(view, scr, cls, kind) && names.Has(p)) return;
   char text[kTextBuf];
   const int len = static_cast<uint8_t>(PoiName(p, text, kTextBuf));
@@ -133,6 +134,9 @@ int CoarsePass(const MAPOBJ& view, bool wj) {
   Mapall_PoiProContrl();
   const Row row = RowOf(S, wj);
   FirstUnitText names(kTextBuf);
+  const ViewPointClip toScreen(view);
+  const PlacerKind kind = wj ? PlacerKind::kAutoWJ : PlacerKind::kPoint;
+  const AnyTextRefusal refuses(view, kind);
   for (int m = 0; m < nRefs; ++m) {
     const MapLaySlot* cs = SlotOf(refs[m]);
     if (cs == nullptr || cs->nPointCount == 0 || cs->pPointTable == nullptr) continue;
@@ -144,14 +148,15 @@ int CoarsePass(const MAPOBJ& view, bool wj) {
       if (p.minLevel > S && p.image == 0) return;
       const MAPPOINT w = PoiWorld(s, level, p);
       MAPPOINT scr{};
-      if (PUB_PointClip(w.x, w.y, &scr, &view, 0) == 0) return;
+      if (toScreen(w.x, w.y, &scr) == 0) return;
       bool must = false;
       if (p.image == 0 && !ClassRule(row, p.cls, &must)) return;
       const int16_t image = p.image != 0 ? ImageId(p.image) : must ? kMustShow : 0;
       if (p.image != 0 || must) s.pPointTable[i].ulShown = 1;
       const int cls = p.cls == kClassRelabelled ? (wj ? kClassAsWJ : kClassAs) : p.cls;
-      Offer(view, scr, p, cls, image, static_cast<int>(s.pPointTable[i].ulShown), refs[m].nSlot, i,
-            wj ? PlacerKind::kAutoWJ : PlacerKind::kPoint, names);
+      const int shown = static_cast<int>(s.pPointTable[i].ulShown);
+      if (refuses(scr, cls, image, shown)) return;
+      Offer(view, scr, p, cls, image, shown, refs[m].nSlot, i, kind, names);
     });
   }
   FinalPass();
@@ -181,6 +186,9 @@ int Maplay0_Point(const MAPOBJ& view) {
   const int32_t mask = g_kqNEGlobal.nPOIPriority;
   const bool allClasses = mask <= 0 || mask == 255;
   FirstUnitText names(kTextBuf);
+  const ViewPointClip toScreen(view);
+  const PlacerKind kind = wj ? PlacerKind::kPointWJ : PlacerKind::kPoint;
+  const AnyTextRefusal refuses(view, kind);
   for (int m = 0; m < nRefs; ++m) {
     const MapLaySlot* cs = SlotOf(refs[m]);
     if (cs == nullptr || cs->nPointCount == 0 || cs->pPointTable == nullptr) continue;
@@ -202,11 +210,13 @@ int Maplay0_Point(const MAPOBJ& view) {
         }
         const MAPPOINT w = PoiWorld(s, 0, p);
         MAPPOINT scr{};
-        if (PUB_PointClip(w.x, w.y, &scr, &view, 0) == 0) return;
+        if (toScreen(w.x, w.y, &scr) == 0) return;
         if (p.image != 0) s.pPointTable[i].ulShown = 1;
         const int cls = allClasses && p.cls == kClassRelabelled ? kClassAs : p.cls;
-        Offer(view, scr, p, cls, ImageId(p.image), static_cast<int>(s.pPointTable[i].ulShown),
-              refs[m].nSlot, i, wj ? PlacerKind::kPointWJ : PlacerKind::kPoint, names);
+        const int16_t image = ImageId(p.image);
+        const int shown = static_cast<int>(s.pPointTable[i].ulShown);
+        if (refuses(scr, cls, image, shown)) return;
+        Offer(view, scr, p, cls, image, shown, refs[m].nSlot, i, kind, names);
       });
     }
   }

@@ -120,6 +120,28 @@ enum class PlacerKind { kPoint, kPointWJ, kAutoWJ };
 // label or come too near the screen edge. False when that is not sure (the placer decides).
 bool PlacerRefusesAnyText(const MAPOBJ& view, MAPPOINT pt, int32_t cls, int32_t image,
                           int32_t shown, PlacerKind kind);
+// The same test for the many POIs of one pass, what it reads of the view and the settings taken
+// once (they stay as they are through the pass).
+class AnyTextRefusal {
+ public:
+  AnyTextRefusal(const MAPOBJ& view, PlacerKind kind);
+  bool operator()(MAPPOINT pt, int32_t cls, int32_t image, int32_t shown) const {
+    return shown == 0 && m_serves && Refuses(pt, cls, image);
+  }
+
+ private:
+  bool Refuses(MAPPOINT pt, int32_t cls, int32_t image) const;
+
+  // How an image's mark moves the label: no mark, a mark above the point, a mark that leaves no
+  // room for text above the screen's top.
+  enum { kPlain, kMarked, kTextRefused };
+  bool m_serves = false;   // automatic placement serves, with label sizes that are not negative
+  bool m_marks = false;    // image POIs have marks
+  int32_t m_markRise = 0;  // how much higher than its point a mark is set
+  bool m_edges = false;    // the screen edge refuses (the junction view is closed)
+  RECT m_screen{};
+  RECT m_shapes[2][3]{};  // by wide icon (class 53) and mark: the box held by every label
+};
 // True when the far-level placer that `kind` hands a POI at `pt` of `view` to surely refuses
 // its label with every text of at least one byte (a text-less POI it always takes): a box that
 // every candidate of every such text holds meets a placed label. False when that is not sure,

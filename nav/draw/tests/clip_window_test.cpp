@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <limits>
 #include <vector>
 
 #include "pub_buffers.h"
 #include "sys_param.h"
 #include "view_fixture.h"
+#include "view_screen.h"
 
 namespace {
 
@@ -145,6 +148,58 @@ TEST(ClipWindow, PointClipAlwaysWritesAndCountsEdgesAsInside) {
   EXPECT_EQ(PointClip(-1, 50, &world, &v, 1), 0);
   EXPECT_EQ(world.x, -1);
   EXPECT_EQ(world.y, 50);
+}
+
+// The pass's point clip against PointClip and Global_WorToSen point by point: scale units of
+// both signs, small and extreme, none at all; centres and points at the ends of the coordinate
+// range, on and beside the window's edges; a rotated view.
+TEST(ClipWindow, PassPointClipMatchesPointClip) {
+  constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+  constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
+  const struct {
+    int32_t lon, lat, unitX, unitY, screenX, screenY, angle;
+  } views[] = {
+      {50, 50, 1, 1, 0, 0, 0},
+      {116000000, 40000000, 7, 13, 400, 240, 0},
+      {0, 0, -3, 5, 160, 120, 0},
+      {1000, -1000, 0, 9, 320, 240, 0},
+      {kMax, kMin, kMax, kMin, 0, 0, 0},
+      {kMin, kMax, 49, -98, -5, 7, 0},
+      {116000000, 40000000, 103, 255, 400, 240, 30},
+  };
+  // v + d held to the coordinate range.
+  auto off = [](int32_t v, int64_t d) {
+    return static_cast<int32_t>(std::clamp<int64_t>(int64_t{v} + d, kMin, kMax));
+  };
+  for (const auto& c : views) {
+    MAPOBJ v = MakeUnitView({off(c.lon, -100), off(c.lat, 100), off(c.lon, 100), off(c.lat, -100)},
+                            c.lon, c.lat, c.angle);
+    v.lUnitX = c.unitX;
+    v.lUnitY = c.unitY;
+    v.lScreenCX = c.screenX;
+    v.lScreenCY = c.screenY;
+    const RECT& w = v.stClip.rcView;
+    std::vector<MAPPOINT> points;
+    for (const int32_t x :
+         {kMin, kMin + 1, -1, 0, 1, kMax - 1, kMax, c.lon, w.left, off(w.left, -1), w.right,
+          off(w.right, 1), off(c.lon, 4096), off(c.lon, -4097)})
+      for (const int32_t y : {kMin, -1, 0, kMax, c.lat, w.top, off(w.top, 1), w.bottom,
+                              off(w.bottom, -1), off(c.lat, 12345), off(c.lat, -12346)})
+        points.push_back({x, y});
+    const kqnav::draw::ViewPointClip clip(v);
+    const kqnav::draw::ViewScreen screen(v);
+    for (const MAPPOINT& p : points) {
+      MAPPOINT want{-7, -7}, got{-9, -9};
+      const int32_t in = PointClip(p.x, p.y, &want, &v, 0);
+      EXPECT_EQ(clip(p.x, p.y, &got), in) << p.x << "," << p.y << " angle " << c.angle;
+      EXPECT_TRUE(got.x == want.x && got.y == want.y) << p.x << "," << p.y << " unit " << c.unitX;
+      if (c.angle != 0) continue;
+      MAPPOINT plain{};
+      Global_WorToSen(p.x, p.y, &plain.x, &plain.y, &v);
+      const MAPPOINT fast = screen(p.x, p.y);
+      EXPECT_TRUE(fast.x == plain.x && fast.y == plain.y) << p.x << "," << p.y;
+    }
+  }
 }
 
 TEST(ClipWindow, TransfDirectlyConvertsEveryPointWithoutClipping) {
