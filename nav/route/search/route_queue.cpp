@@ -249,6 +249,40 @@ void InsertIntoRing(SearchQueue* q, SearchLink* e) {
     SpillRing(q);
 }
 
+// Block 0's list into the ring by ascending cost, elements of equal cost in list order. The
+// costs of a block lie close together, so a radix sort of their offsets from the cheapest, one
+// pass a byte of the largest offset (one pass for most blocks), orders them without a comparison
+// that could go either way, which is what a sort by comparison of a block's costs mostly meets.
+void SortIntoRing(SearchLink* const* list, int n, SearchLink** ring) {
+  struct Entry {
+    uint32_t off;
+    SearchLink* e;
+  };
+  Entry a[kListSize], b[kListSize];
+  uint32_t lo = 0xFFFFFFFFu, hi = 0;
+  for (int i = 0; i < n; ++i) {
+    lo = std::min(lo, list[i]->ulCost);
+    hi = std::max(hi, list[i]->ulCost);
+  }
+  for (int i = 0; i < n; ++i) a[i] = Entry{list[i]->ulCost - lo, list[i]};
+  const uint32_t span = n > 0 ? hi - lo : 0;
+  Entry *from = a, *to = b;
+  for (int shift = 0;; shift += 8) {
+    // Digits above `top` do not occur in this pass.
+    const uint32_t top = std::min<uint32_t>(255, span >> shift);
+    uint16_t at[257];
+    std::memset(at, 0, sizeof(uint16_t) * (top + 2));
+    for (int i = 0; i < n; ++i) ++at[((from[i].off >> shift) & 0xFF) + 1];
+    for (uint32_t v = 1; v <= top; ++v) at[v] = static_cast<uint16_t>(at[v] + at[v - 1]);
+    if (shift == 24 || (span >> shift) < 256) {
+      for (int i = 0; i < n; ++i) ring[at[(from[i].off >> shift) & 0xFF]++] = from[i].e;
+      return;
+    }
+    for (int i = 0; i < n; ++i) to[at[(from[i].off >> shift) & 0xFF]++] = from[i];
+    std::swap(from, to);
+  }
+}
+
 }  // namespace
 
 int Route_FindBlockByLength(const SearchQueue* q, uint32_t cost) { return FindBlock(q, cost); }
@@ -288,9 +322,7 @@ SearchLink* Route_DjDeleteMin(SearchQueue* q) {
   while (q->nRingCount == 0) {
     if (q->nBlockTotal == 0 || q->nBlockCount == 0) return nullptr;
     QueueBlock b = q->pBlocks[0];
-    std::sort(b.ppList, b.ppList + b.nCount,
-              [](const SearchLink* x, const SearchLink* y) { return x->ulCost < y->ulCost; });
-    for (int i = 0; i < b.nCount; ++i) q->ppRing[i] = b.ppList[i];
+    SortIntoRing(b.ppList, b.nCount, q->ppRing);
     q->nHead = 0;
     q->nRingCount = b.nCount;
     q->nTail = b.nCount > 0 ? b.nCount - 1 : 0;

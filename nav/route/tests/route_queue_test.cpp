@@ -1,6 +1,7 @@
 // Search queue, element ring, chunk pools and the per-plan traffic copy.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <queue>
 #include <set>
@@ -90,6 +91,42 @@ TEST_F(Queue, RandomRunMatchesAPriorityQueue) {
     ref.pop();
   }
   EXPECT_EQ(Route_DjDeleteMin(q), nullptr);
+  EXPECT_FALSE(m_bRouteNoMem);
+}
+
+// Blocks whose costs lie within a byte of their cheapest and blocks as wide as the cost range,
+// from 0 and up to its top: every element comes out, in ascending order.
+TEST_F(Queue, BlocksOfEveryCostSpanComeOutAscending) {
+  struct Case {
+    uint32_t base, span;
+  };
+  const Case cases[] = {{0, 0},
+                        {1000, 255},
+                        {1000, 256},
+                        {7, 65535},
+                        {7, 65536},
+                        {0, 16777215},
+                        {5, 16777216},
+                        {0, 0xFFFFFFFFu},
+                        {0xFFFFFF00u, 255},
+                        {0xFFFF0000u, 65535},
+                        {0x80000000u, 0x7FFFFFFFu}};
+  std::mt19937 rng(17);
+  for (const Case& c : cases) {
+    SearchQueue* q = &m_stRoadHeap[0];
+    std::vector<uint32_t> costs;
+    for (int i = 0; i < 2000; ++i) {
+      // Repeats and both ends of the span among the draws.
+      const uint32_t r = rng() % 8 == 0 ? (rng() % 2 ? c.span : 0)
+                                        : static_cast<uint32_t>(rng() % (uint64_t{c.span} + 1));
+      costs.push_back(c.base + r);
+      Route_DjInsert(q, Make(costs.back()));
+    }
+    std::sort(costs.begin(), costs.end());
+    EXPECT_EQ(Drain(q), costs) << "base " << c.base << " span " << c.span;
+    Route_DjFree();
+    ASSERT_EQ(Route_DjInit(), 1);
+  }
   EXPECT_FALSE(m_bRouteNoMem);
 }
 
