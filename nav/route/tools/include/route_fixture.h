@@ -123,12 +123,12 @@ Network GridNetwork(const GridOptions& opt);
 // and one line across in the same mesh of the level (as long as the cheapest level-0 way), so
 // that an upper route may leave its lines where level 0 does. Guide numbers of each level follow
 // the last one of the level below.
-// The defaults: main roads on every fourth line of junctions, trunk roads on every fifth main
+// The defaults: main roads on every fourth line of junctions, trunk roads on every sixth main
 // road; a level-1 mesh spans 2 x 2 level-0 meshes and a level-2 mesh 16 x 16, as a country's top
 // level has few meshes (fewer border pairs, more diagonals within one mesh).
 struct UpperLevelOptions {
   int mainEvery = 4;
-  int trunkEvery = 5;
+  int trunkEvery = 6;
   int level1Meshes = 2;
   int level2Meshes = 8;
   bool diagonals = true;  // also the junctions one line over and across, in one mesh
