@@ -22,6 +22,7 @@ struct ListBlockPool {
 ListBlockPool m_stRoadBlockPool;
 
 constexpr int kRingMinimum = 6;
+constexpr int kInsertionSortMax = 32;  // lists sorted by insertion, not by radix
 
 SearchLink** Route_GetListBlock(ListBlockPool* pool) {
   if (pool->nFree > 0) return pool->pppFree[--pool->nFree];
@@ -249,10 +250,10 @@ void InsertIntoRing(SearchQueue* q, SearchLink* e) {
     SpillRing(q);
 }
 
-// Block 0's list into the ring by ascending cost, elements of equal cost in list order. The
-// costs of a block lie close together, so a radix sort of their offsets from the cheapest, one
-// pass a byte of the largest offset (one pass for most blocks), orders them without a comparison
-// that could go either way, which is what a sort by comparison of a block's costs mostly meets.
+// Block 0's list into the ring by ascending cost, elements of equal cost in list order. A short
+// list is sorted by insertion. The costs of a longer one lie close together, so a radix sort of
+// their offsets from the cheapest, one pass a byte of the largest offset (one pass for most),
+// orders them without the comparisons of close costs that go either way.
 void SortIntoRing(SearchLink* const* list, int n, SearchLink** ring) {
   struct Entry {
     uint32_t off;
@@ -265,7 +266,17 @@ void SortIntoRing(SearchLink* const* list, int n, SearchLink** ring) {
     hi = std::max(hi, list[i]->ulCost);
   }
   for (int i = 0; i < n; ++i) a[i] = Entry{list[i]->ulCost - lo, list[i]};
-  const uint32_t span = n > 0 ? hi - lo : 0;
+  if (n <= kInsertionSortMax) {
+    for (int i = 1; i < n; ++i) {
+      const Entry x = a[i];
+      int j = i;
+      for (; j > 0 && a[j - 1].off > x.off; --j) a[j] = a[j - 1];
+      a[j] = x;
+    }
+    for (int i = 0; i < n; ++i) ring[i] = a[i].e;
+    return;
+  }
+  const uint32_t span = hi - lo;
   Entry *from = a, *to = b;
   for (int shift = 0;; shift += 8) {
     // Digits above `top` do not occur in this pass.
