@@ -61,12 +61,10 @@ bool CutToRect(int32_t* x1, int32_t* y1, int32_t* x2, int32_t* y2, const RECT* r
 // one's end with its own start. A part ends where the line leaves the region or where it ends;
 // `convert(p, n, view)` turns its points into screen points in place. At most kMaxClipParts parts
 // and KQ_PT_BUF_SIZE output points; the result is the number of parts.
-template <typename Region>
+template <typename Region, typename ClipSegment>
 int32_t CutParts(const MAPPOINT* pts, int32_t count, MAPPOINT* out, int32_t* parts,
-                 int32_t (*clipSegment)(int32_t, int32_t, int32_t, int32_t, MAPPOINT*, int32_t*,
-                                        const Region*),
-                 const Region* region, void (*convert)(MAPPOINT*, int32_t, const MAPOBJ*),
-                 const MAPOBJ* view) {
+                 const ClipSegment& clipSegment, const Region* region,
+                 void (*convert)(MAPPOINT*, int32_t, const MAPOBJ*), const MAPOBJ* view) {
   int32_t total = 0, k = 1, n = 0;
   for (int32_t i = 1; i < count && n < kMaxClipParts; ++i) {
     // An accepted segment writes out[total + k - 1] and out[total + k].

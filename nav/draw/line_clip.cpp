@@ -37,9 +37,6 @@ int32_t CrossAtY(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t y) {
   return Interpolate(y1, x1, y2, x2, y);
 }
 
-using SegmentClipFn = int32_t (*)(int32_t, int32_t, int32_t, int32_t, MAPPOINT*, int32_t*,
-                                  const RECT*);
-
 // Rotated input goes to g_stPtBuf; unrotated input is used as it is.
 const MAPPOINT* RotatedInput(const MAPPOINT* pts, int32_t count, const MAPOBJ* view) {
   if (!Graph_IsRotated(&view->stClip)) return pts;
@@ -58,10 +55,9 @@ void ToScreen3D(MAPPOINT* p, int32_t n, const MAPOBJ* view) { clip::ProjectRun3D
 
 using ConvertFn = void (*)(MAPPOINT*, int32_t, const MAPOBJ*);
 
-// Polyline clip to `rect`, each part converted by `convert`.
+// Polyline clip to `rect` (Sgllineclip on each segment), each part converted by `convert`.
 int32_t Line2dClip(const MAPPOINT* pts, int32_t count, MAPPOINT* out, int32_t* parts,
-                   const MAPOBJ* view, SegmentClipFn clipSegment, const RECT* rect,
-                   ConvertFn convert) {
+                   const MAPOBJ* view, const RECT* rect, ConvertFn convert) {
   if (pts == nullptr || out == nullptr || parts == nullptr || view == nullptr) return 0;
   if (count < 2 || count > KQ_PT_BUF_SIZE) return 0;
   // A polyline wholly inside the window is one part of all its points; one wholly beyond a side
@@ -79,7 +75,28 @@ int32_t Line2dClip(const MAPPOINT* pts, int32_t count, MAPPOINT* out, int32_t* p
     parts[0] = count;
     return 1;
   }
-  return clip::CutParts(pts, count, out, parts, clipSegment, rect, convert, view);
+  // Sgllineclip, but a segment with both ends inside is taken whole and one with both ends
+  // beyond a side is left out without its cutting loop, as that loop would leave them. The
+  // segments come in order, each from the point the last one ended at, so that point's outcode
+  // is kept for the next segment.
+  MAPPOINT last = pts[0];
+  int32_t lastCode = Graph_Encode(last.x, last.y, rect);
+  auto segment = [&](int32_t x1, int32_t y1, int32_t x2, int32_t y2, MAPPOINT* to, int32_t* k,
+                     const RECT* r) {
+    const int32_t c1 = x1 == last.x && y1 == last.y ? lastCode : Graph_Encode(x1, y1, r);
+    const int32_t c2 = Graph_Encode(x2, y2, r);
+    last = MAPPOINT{x2, y2};
+    lastCode = c2;
+    if ((c1 | c2) == 0) {
+      to[0] = {x1, y1};
+      to[1] = {x2, y2};
+      ++*k;
+      return 0;
+    }
+    if ((c1 & c2) != 0) return 0;
+    return Sgllineclip(x1, y1, x2, y2, to, k, r);
+  };
+  return clip::CutParts(pts, count, out, parts, segment, rect, convert, view);
 }
 
 // Clip the ring against the window; the result (closed) is left in `out`.
@@ -128,27 +145,25 @@ int32_t SgllineclipEx(int32_t x1, int32_t y1, int32_t x2, int32_t y2, MAPPOINT* 
 int32_t Graph_Line2dClip(const MAPPOINT* pts, int32_t count, MAPPOINT* out, int32_t* parts,
                          const MAPOBJ* view) {
   if (view == nullptr) return 0;
-  return Line2dClip(pts, count, out, parts, view, &Sgllineclip, &view->stClip.rcClip, &ToScreen);
+  return Line2dClip(pts, count, out, parts, view, &view->stClip.rcClip, &ToScreen);
 }
 
 int32_t Graph_Line2dClipEx(const MAPPOINT* pts, int32_t count, MAPPOINT* out, int32_t* parts,
                            const MAPOBJ* view) {
   if (view == nullptr) return 0;
-  return Line2dClip(pts, count, out, parts, view, &SgllineclipEx, &view->stClip.rcClip, &ToScreen);
+  return Line2dClip(pts, count, out, parts, view, &view->stClip.rcClip, &ToScreen);
 }
 
 int32_t Graph_Line2dClipFor3D(const MAPPOINT* pts, int32_t count, MAPPOINT* out, int32_t* parts,
                               const MAPOBJ* view) {
   if (view == nullptr) return 0;
-  return Line2dClip(pts, count, out, parts, view, &Sgllineclip, &view->stClip.stTrap.rcOuter,
-                    &ToScreen3D);
+  return Line2dClip(pts, count, out, parts, view, &view->stClip.stTrap.rcOuter, &ToScreen3D);
 }
 
 int32_t Graph_Line2dClipFor3DEx(const MAPPOINT* pts, int32_t count, MAPPOINT* out, int32_t* parts,
                                 const MAPOBJ* view) {
   if (view == nullptr) return 0;
-  return Line2dClip(pts, count, out, parts, view, &SgllineclipEx, &view->stClip.stTrap.rcOuter,
-                    &ToScreen3D);
+  return Line2dClip(pts, count, out, parts, view, &view->stClip.stTrap.rcOuter, &ToScreen3D);
 }
 
 int32_t LineClip(const MAPPOINT* pts, int32_t count, MAPPOINT* out, int32_t* parts,

@@ -78,6 +78,26 @@ TEST(LineClip, LeavesAndReentersAsSeparateParts) {
   for (int i = 0; i < 9; ++i) EXPECT_TRUE(Same(out[i], outEx[i])) << i;
 }
 
+// Segments with both ends outside: beyond one side they leave nothing; across a corner of the
+// window they give a part when they pass through it and nothing when they miss it.
+TEST(LineClip, SegmentsWithBothEndsOutside) {
+  const MAPOBJ v = Window();
+  const MAPPOINT pts[] = {{50, 50},   {150, 50},  {50, 120}, {-20, 120}, {-20, 50}, {30, 150},
+                          {120, 150}, {120, -10}, {90, -30}, {130, 20},  {60, 60},  {40, 60}};
+  MAPPOINT out[64];
+  int32_t parts[kMaxClipParts];
+  ASSERT_EQ(Graph_Line2dClip(pts, 12, out, parts, &v), 4);
+  const int32_t lengths[] = {2, 2, 2, 3};
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(parts[i], lengths[i]) << i;
+  // Screen points: x = lon - 50, y = 50 - lat.
+  const MAPPOINT expected[] = {{0, 0},     {50, 0},                  // out through the right side
+                               {50, -35},  {29, -50},                // across the top right corner
+                               {-50, -40}, {-45, -50},               // across the top left corner
+                               {50, 13},   {10, -10},  {-10, -10}};  // back in from the right
+  for (int i = 0; i < 9; ++i)
+    EXPECT_TRUE(Same(out[i], expected[i])) << i << ": " << out[i].x << "," << out[i].y;
+}
+
 TEST(LineClip, AtMostTwentyParts) {
   const MAPOBJ v = Window();
   std::vector<MAPPOINT> zigzag;
