@@ -154,8 +154,7 @@ int32_t PointClip(int32_t lon, int32_t lat, MAPPOINT* out, const MAPOBJ* view, i
   const CLIPINFO* c = &view->stClip;
   MAPPOINT p{lon, lat};
   if (Graph_IsRotated(c)) p = Rotate(lon, lat, c);
-  const RECT& r = c->rcView;
-  const bool inside = p.x >= r.left && p.x <= r.right && p.y <= r.top && p.y >= r.bottom;
+  const bool inside = InViewWindow(c->rcView, p.x, p.y);
   if (toWorld)
     *out = p;
   else

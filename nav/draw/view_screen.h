@@ -43,10 +43,7 @@ class ViewPointClip {
   int32_t operator()(int32_t lon, int32_t lat, MAPPOINT* out) const {
     if (m_rotated) return PointClip(lon, lat, out, &m_view, 0);
     *out = m_screen(lon, lat);
-    return lon >= m_window.left && lon <= m_window.right && lat <= m_window.top &&
-                   lat >= m_window.bottom
-               ? 1
-               : 0;
+    return InViewWindow(m_window, lon, lat) ? 1 : 0;
   }
 
  private:

@@ -24,6 +24,11 @@ RECT* ClipInitEx(RECT* out, int32_t wLeft, int32_t wTop, int32_t wRight, int32_t
                  int32_t lat, int32_t mode, int32_t angle, int32_t level, CLIPINFO* clip,
                  const MAPOBJ* view, int32_t screenClass);
 
+// Whether world point (x, y), rotated as the view rotates, lies in the view's world window
+// `rcView` (edges included; its top is the larger latitude).
+inline bool InViewWindow(const RECT& r, int32_t x, int32_t y) {
+  return x >= r.left && x <= r.right && y <= r.top && y >= r.bottom;
+}
 // One world point to the view's screen (or, with toWorld, the rotated world
 // point). `out` is always written; 1 when the point lies in the window.
 int32_t PointClip(int32_t lon, int32_t lat, MAPPOINT* out, const MAPOBJ* view, int32_t toWorld);
