@@ -238,7 +238,6 @@ kqnav::draw::AnyTextRefusal::AnyTextRefusal(const MAPOBJ& view, PlacerKind kind)
   m_marks = g_pbmpfp != nullptr;
   m_markRise = kMarkSize - iw;
   m_edges = (g.ulFlags & KQFLAG_ZOOM) == 0;
-  m_screen = g.rcScreen;
   // Without text the box is the icon's; with any text it is the right or the left box, both of
   // which hold the icon beside the text of one line. A box held by every one of them meets what
   // any of them meets. Its offsets from the icon point, for each shape.
@@ -265,11 +264,8 @@ bool kqnav::draw::AnyTextRefusal::Refuses(MAPPOINT pt, int32_t cls, int32_t imag
   if (HasImage(image) && m_marks) mark = pt.y - m_markRise < 0 ? kTextRefused : kMarked;
   const RECT& shape = m_shapes[cls == kClassWideIcon ? 1 : 0][mark];
   if (shape.left > shape.right || shape.top > shape.bottom) return false;
-  // TooNearEdge, whose left edge is the screen's while the junction view is closed.
-  if (m_edges &&
-      (pt.x + shape.right > m_screen.right - kEdgeGap ||
-       pt.y + shape.top < m_screen.top + kEdgeGap || pt.x + shape.left < m_screen.left + kEdgeGap ||
-       pt.y + shape.bottom > m_screen.bottom - kEdgeGap))
+  if (m_edges && TooNearEdge(RECT{pt.x + shape.left, pt.y + shape.top, pt.x + shape.right,
+                                  pt.y + shape.bottom}))
     return true;
   return PlacedBoxMeets(pt, shape);
 }

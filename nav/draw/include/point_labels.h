@@ -139,8 +139,7 @@ class AnyTextRefusal {
   bool m_marks = false;    // image POIs have marks
   int32_t m_markRise = 0;  // how much higher than its point a mark is set
   bool m_edges = false;    // the screen edge refuses (the junction view is closed)
-  RECT m_screen{};
-  RECT m_shapes[2][3]{};  // by wide icon (class 53) and mark: the box held by every label
+  RECT m_shapes[2][3]{};   // by wide icon (class 53) and mark: the box held by every label
 };
 // True when the far-level placer that `kind` hands a POI at `pt` of `view` to surely refuses
 // its label with every text of at least one byte (a text-less POI it always takes): a box that
