@@ -132,7 +132,9 @@ void SpillRing(SearchQueue* q) {
   q->nBlockTotal += moved;
 }
 
-void SplitBlock(SearchQueue* q, int k) {
+}  // namespace
+
+void Route_DjSplitBlock(SearchQueue* q, int k) {
   QueueBlock& b = q->pBlocks[k];
   if (b.nCount < 2) return;
   int first = -1;
@@ -182,6 +184,8 @@ void SplitBlock(SearchQueue* q, int k) {
   }
 }
 
+namespace {
+
 void FreeQueue(SearchQueue* q) {
   std::free(q->pBlocks - q->nBlockOff);
   std::free(q->ppRing);
@@ -201,21 +205,6 @@ int Route_DjInit() {
 }
 
 namespace {
-
-// The block an element of cost `cost` belongs to (blocks present).
-inline int FindBlock(const SearchQueue* q, uint32_t cost) {
-  const QueueBlock* b = q->pBlocks;
-  const unsigned last = static_cast<unsigned>(q->nBlockCount - 1);
-  if (cost >= b[last].ulKey) return static_cast<int>(last);
-  unsigned lo = 0, hi = last;
-  while (hi - lo > 1) {  // without branches: the comparisons follow no pattern
-    const unsigned mid = (lo + hi) / 2;
-    const bool below = b[mid].ulKey < cost;
-    lo = below ? mid : lo;
-    hi = below ? hi : mid;
-  }
-  return static_cast<int>(cost < b[hi].ulKey ? lo : hi);
-}
 
 // Puts an element into the sorted ring, before every element of equal cost.
 void InsertIntoRing(SearchQueue* q, SearchLink* e) {
@@ -296,42 +285,27 @@ void SortIntoRing(SearchLink* const* list, int n, SearchLink** ring) {
 
 }  // namespace
 
-int Route_FindBlockByLength(const SearchQueue* q, uint32_t cost) { return FindBlock(q, cost); }
-
-void Route_DjInsert(SearchQueue* q, SearchLink* e) {
-  if (q->ppRing == nullptr || e == nullptr) return;
+void Route_DjInsertFront(SearchQueue* q, SearchLink* e) {
   const uint32_t c = e->ulCost;
-  const bool toRing = q->nBlockCount > 0
-                          ? c < q->pBlocks[0].ulKey
-                          : (q->nRingCount < kRingMinimum || c < RingAt(q, q->nTail)->ulCost);
-  if (toRing) {
+  if (q->nBlockCount > 0 || q->nRingCount < kRingMinimum || c < RingAt(q, q->nTail)->ulCost) {
     InsertIntoRing(q, e);
     return;
   }
-  if (q->nBlockCount == 0) {
-    QueueBlock b{};
-    if (!Route_InitListBlock(&b) || !InsertBlockAt(q, 0, b)) {
-      if (b.ppList != nullptr) Route_ReleaseListBlock(&m_stRoadBlockPool, b.ppList);
-      m_bRouteNoMem = true;
-      return;
-    }
-    q->pBlocks[0].ulKey = c;
-    q->pBlocks[0].ppList[0] = e;
-    q->pBlocks[0].nCount = 1;
-    ++q->nBlockTotal;
+  QueueBlock b{};
+  if (!Route_InitListBlock(&b) || !InsertBlockAt(q, 0, b)) {
+    if (b.ppList != nullptr) Route_ReleaseListBlock(&m_stRoadBlockPool, b.ppList);
+    m_bRouteNoMem = true;
     return;
   }
-  const int k = FindBlock(q, c);
-  QueueBlock& b = q->pBlocks[k];
-  b.ppList[b.nCount++] = e;
+  q->pBlocks[0].ulKey = c;
+  q->pBlocks[0].ppList[0] = e;
+  q->pBlocks[0].nCount = 1;
   ++q->nBlockTotal;
-  if (q->nBlockTotal < 10 * b.nCount || b.nCount == kListSize) SplitBlock(q, k);
 }
 
-SearchLink* Route_DjDeleteMin(SearchQueue* q) {
-  if (q->ppRing == nullptr) return nullptr;
+bool Route_DjRefillRing(SearchQueue* q) {
   while (q->nRingCount == 0) {
-    if (q->nBlockTotal == 0 || q->nBlockCount == 0) return nullptr;
+    if (q->nBlockTotal == 0 || q->nBlockCount == 0) return false;
     QueueBlock b = q->pBlocks[0];
     SortIntoRing(b.ppList, b.nCount, q->ppRing);
     q->nHead = 0;
@@ -341,10 +315,7 @@ SearchLink* Route_DjDeleteMin(SearchQueue* q) {
     RemoveBlockAt(q, 0);
     q->nBlockTotal -= b.nCount;
   }
-  SearchLink* e = q->ppRing[q->nHead];
-  q->nHead = static_cast<int>(static_cast<unsigned>(q->nHead + 1) % kRingSize);
-  --q->nRingCount;
-  return e;
+  return true;
 }
 
 namespace {

@@ -310,12 +310,52 @@ struct SearchQueue {
 };
 extern SearchQueue m_stRoadHeap[2];
 int Route_DjInit();
-void Route_DjInsert(SearchQueue* q, SearchLink* e);
-SearchLink* Route_DjDeleteMin(SearchQueue* q);
+// The block an element of cost `cost` belongs to, blocks present and `cost` not below block 0's
+// key: the last block when `cost` reaches its key, else the first block keyed `cost`, else the
+// last block keyed below it.
+inline int Route_FindBlockByLength(const SearchQueue* q, uint32_t cost) {
+  const QueueBlock* b = q->pBlocks;
+  const unsigned last = static_cast<unsigned>(q->nBlockCount - 1);
+  if (cost >= b[last].ulKey) return static_cast<int>(last);
+  unsigned lo = 0, hi = last;
+  while (hi - lo > 1) {  // without branches: the comparisons follow no pattern
+    const unsigned mid = (lo + hi) / 2;
+    const bool below = b[mid].ulKey < cost;
+    lo = below ? mid : lo;
+    hi = below ? hi : mid;
+  }
+  return static_cast<int>(cost < b[hi].ulKey ? lo : hi);
+}
+// The insertions that go to the ring or make the first block, and the split of a block grown too
+// large; out of line, as Route_DjDeleteMin's refill of an empty ring from block 0 (false when
+// the queue is empty).
+void Route_DjInsertFront(SearchQueue* q, SearchLink* e);
+void Route_DjSplitBlock(SearchQueue* q, int k);
+bool Route_DjRefillRing(SearchQueue* q);
+// Inline, as the settle loop and the expansion call them for every element.
+inline void Route_DjInsert(SearchQueue* q, SearchLink* e) {
+  if (q->ppRing == nullptr || e == nullptr) return;
+  const uint32_t c = e->ulCost;
+  if (q->nBlockCount == 0 || c < q->pBlocks[0].ulKey) {
+    Route_DjInsertFront(q, e);
+    return;
+  }
+  const int k = Route_FindBlockByLength(q, c);
+  QueueBlock& b = q->pBlocks[k];
+  b.ppList[b.nCount++] = e;
+  ++q->nBlockTotal;
+  if (q->nBlockTotal < 10 * b.nCount || b.nCount == kListSize) Route_DjSplitBlock(q, k);
+}
+inline SearchLink* Route_DjDeleteMin(SearchQueue* q) {
+  if (q->ppRing == nullptr || (q->nRingCount == 0 && !Route_DjRefillRing(q))) return nullptr;
+  SearchLink* e = q->ppRing[q->nHead];
+  q->nHead = static_cast<int>(static_cast<unsigned>(q->nHead + 1) % kRingSize);
+  --q->nRingCount;
+  return e;
+}
 SearchLink* Route_FirstDj(SearchQueue* q);
 SearchLink* Route_NextDj(SearchQueue* q);
 void Route_RemoveCurrentDj(SearchQueue* q);
-int Route_FindBlockByLength(const SearchQueue* q, uint32_t cost);
 void Route_DjFree();
 int Route_QueueSize(const SearchQueue* q);
 
