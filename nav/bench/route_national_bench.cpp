@@ -4,8 +4,10 @@
 // and random legs, each searched by us on level 0 alone (the same network without its upper
 // levels) and with the levels, warm (blocks kept from the search before) and cold (kept blocks
 // dropped first); against Dijkstra of the Boost Graph Library stopping at the destination and a
-// binary-heap A* (straight-line bound) on the junction graph. Answers first: level 0 alone must
-// cost what both peers cost; a climbed leg's cost is printed over theirs. Then the times
+// binary-heap A* (straight-line bound) on the junction graph, each giving its route (the junctions
+// from a start end to a destination end, as ours gives its chain of roads). Answers first: each
+// peer's route must be a path of the graph costing what the peer says, level 0 alone must cost
+// what both peers cost; a climbed leg's cost is printed over theirs. Then the times
 // (interleaved rounds, thread CPU time; with levels warm also the slowest leg's, its median over
 // the rounds), the resident peak of one cold search with levels, and a
 // table of every size with growth exponents over the number of roads. Quick mode (`--quick`):
@@ -13,6 +15,7 @@
 #include <boost/graph/compressed_sparse_row_graph.hpp>
 #include <boost/graph/dijkstra_shortest_paths.hpp>
 #include <boost/graph/two_bit_color_map.hpp>
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <queue>
@@ -53,16 +56,26 @@ struct StopAtTarget : boost::default_dijkstra_visitor {
   const std::vector<uint64_t>* dist;
   const std::vector<uint64_t>* toTarget;  // per vertex: cost on to the destination point, or kInf
   uint64_t* best;
+  Vertex* last;  // the destination end of the best way
   void examine_vertex(Vertex u, const Graph&) const {
     const uint64_t d = (*dist)[u];
     if (d >= *best) throw Found{};
-    if ((*toTarget)[u] != kInf) *best = std::min(*best, d + (*toTarget)[u]);
+    if ((*toTarget)[u] != kInf && d + (*toTarget)[u] < *best) {
+      *best = d + (*toTarget)[u];
+      *last = u;
+    }
   }
 };
 
 struct End {
   Vertex v;
   uint64_t w;
+};
+
+// A peer's answer: the cost, and the route's junctions from a start end to a destination end.
+struct PeerRoute {
+  uint64_t cost = kInf;
+  std::vector<Vertex> path;
 };
 
 // The level-0 junction graph (a border pair is one junction), with both peers.
@@ -75,6 +88,7 @@ class Peers {
       n_ += static_cast<uint32_t>(ms_[i].nodes.size());
     }
     parent_.resize(n_);
+    pred_.resize(n_);
     for (uint32_t v = 0; v < n_; ++v) parent_[v] = v;
     for (size_t i = 0; i < ms_.size(); ++i)
       for (uint16_t v = 1; v < ms_[i].nodes.size(); ++v)
@@ -117,9 +131,10 @@ class Peers {
     to->push_back({V(mb, b.start), Cost(b, 10ull * db)});
     if (b.travel == kTwoWay) to->push_back({V(mb, b.end), Cost(b, b.length - 10ull * db)});
   }
-  uint64_t Dijkstra(const std::vector<End>& from, const std::vector<End>& to) {
+  PeerRoute Dijkstra(const std::vector<End>& from, const std::vector<End>& to) {
     std::fill(dist_.begin(), dist_.end(), kInf);
     std::fill(color_.begin(), color_.end(), boost::two_bit_white);
+    for (Vertex v = 0; v < n_; ++v) pred_[v] = v;
     std::vector<Vertex> src;
     for (const End& e : from) {
       dist_[e.v] = std::min(dist_[e.v], e.w);
@@ -127,25 +142,27 @@ class Peers {
     }
     for (const End& e : to) toTarget_[e.v] = std::min(toTarget_[e.v], e.w);
     uint64_t best = kInf;
+    Vertex last = 0;
     StopAtTarget vis;
     vis.dist = &dist_;
     vis.toTarget = &toTarget_;
     vis.best = &best;
+    vis.last = &last;
     const auto index = boost::get(boost::vertex_index, g_);
     try {
       boost::dijkstra_shortest_paths_no_init(
-          g_, src.begin(), src.end(), boost::dummy_property_map(),
+          g_, src.begin(), src.end(), boost::make_iterator_property_map(pred_.begin(), index),
           boost::make_iterator_property_map(dist_.begin(), index),
           boost::get(boost::edge_bundle, g_), index, std::less<uint64_t>(), std::plus<uint64_t>(),
           uint64_t{0}, vis, boost::make_iterator_property_map(color_.begin(), index));
     } catch (const Found&) {
     }
     for (const End& e : to) toTarget_[e.v] = kInf;
-    return best;
+    return Route(best, last);
   }
   // A* with a binary heap: the straight line to the nearest destination end, a lower bound of
   // every road's cost (lengths are the lines between their nodes, factors at least 1).
-  uint64_t AStar(const std::vector<End>& from, const std::vector<End>& to) {
+  PeerRoute AStar(const std::vector<End>& from, const std::vector<End>& to) {
     ++clock_;
     if (stamp_.size() != n_) stamp_.assign(n_, 0);
     auto h = [&](Vertex v) {
@@ -155,35 +172,67 @@ class Peers {
     };
     using Item = std::pair<uint64_t, Vertex>;
     std::priority_queue<Item, std::vector<Item>, std::greater<>> q;
-    auto push = [&](Vertex v, uint64_t d) {
+    auto push = [&](Vertex v, uint64_t d, Vertex from) {
       if (stamp_[v] != clock_ || d < dist_[v]) {
         stamp_[v] = clock_;
         dist_[v] = d;
+        pred_[v] = from;
         q.push({d + h(v), v});
       }
     };
-    for (const End& e : from) push(e.v, e.w);
+    for (const End& e : from) push(e.v, e.w, e.v);
     for (const End& e : to) toTarget_[e.v] = std::min(toTarget_[e.v], e.w);
     uint64_t best = kInf;
+    Vertex last = 0;
     while (!q.empty()) {
       const auto [f, v] = q.top();
       q.pop();
       if (f >= best) break;
       const uint64_t d = dist_[v];
       if (f != d + h(v)) continue;
-      if (toTarget_[v] != kInf) best = std::min(best, d + toTarget_[v]);
+      if (toTarget_[v] != kInf && d + toTarget_[v] < best) best = d + toTarget_[v], last = v;
       for (auto [e, end] = boost::out_edges(v, g_); e != end; ++e)
-        push(boost::target(*e, g_), d + g_[*e]);
+        push(boost::target(*e, g_), d + g_[*e], v);
     }
     for (const End& e : to) toTarget_[e.v] = kInf;
-    return best;
+    return Route(best, last);
+  }
+  // Whether r is a path of the graph from a start end to a destination end costing r.cost.
+  bool Checks(const PeerRoute& r, const std::vector<End>& from, const std::vector<End>& to) const {
+    if (r.path.empty()) return false;
+    uint64_t cost = kInf;
+    for (const End& e : from)
+      if (e.v == r.path.front()) cost = std::min(cost, e.w);
+    for (size_t i = 1; i < r.path.size() && cost != kInf; ++i) {
+      uint64_t w = kInf;
+      for (auto [e, end] = boost::out_edges(r.path[i - 1], g_); e != end; ++e)
+        if (boost::target(*e, g_) == r.path[i]) w = std::min(w, g_[*e]);
+      cost = w == kInf ? kInf : cost + w;
+    }
+    uint64_t onward = kInf;
+    for (const End& e : to)
+      if (e.v == r.path.back()) onward = std::min(onward, e.w);
+    return cost != kInf && onward != kInf && cost + onward == r.cost;
   }
 
  private:
   uint32_t Find(uint32_t v) { return parent_[v] == v ? v : parent_[v] = Find(parent_[v]); }
+  // The route to `last` along the predecessors, the cost `best` (none without a way).
+  PeerRoute Route(uint64_t best, Vertex last) const {
+    PeerRoute r;
+    r.cost = best;
+    if (best == kInf) return r;
+    for (Vertex v = last;; v = pred_[v]) {
+      r.path.push_back(v);
+      if (pred_[v] == v || r.path.size() > n_) break;
+    }
+    std::reverse(r.path.begin(), r.path.end());
+    return r;
+  }
   const std::vector<rfx::Mesh>& ms_;
   std::map<uint32_t, size_t> index_;
   std::vector<uint32_t> base_, parent_;
+  std::vector<Vertex> pred_;  // per vertex: where the way to it came from, itself at a start
   uint32_t n_ = 0;
   Graph g_;
   std::vector<int32_t> lon_, lat_;
@@ -318,7 +367,12 @@ Row RunSize(int side, bool quick) {
     const Leg& l = legs[i];
     std::vector<End> from, to;
     peers.Ends(l.ma, l.ra, l.da, l.mb, l.rb, l.db, &from, &to);
-    const uint64_t dij = peers.Dijkstra(from, to), ast = peers.AStar(from, to);
+    const PeerRoute dr = peers.Dijkstra(from, to), ar = peers.AStar(from, to);
+    const uint64_t dij = dr.cost, ast = ar.cost;
+    for (const PeerRoute* r : {&dr, &ar})
+      if (r->cost != kInf && !peers.Checks(*r, from, to))
+        kqbench::Fail(kName, "%zu meshes, leg %zu: the %s route is no path costing %llu", ms.size(),
+                      i, r == &dr ? "Dijkstra" : "A*", static_cast<unsigned long long>(r->cost));
     ff.Open();
     const uint64_t flatCost = Ours(l, flat, roads, nullptr);
     fu.Open();
@@ -415,7 +469,7 @@ int main(int argc, char** argv) {
       "4\n");
   printf(
       "peer: Boost Graph Library Dijkstra stopping at the destination; binary-heap A*; both on "
-      "the level-0 junction graph with the same costs\n");
+      "the level-0 junction graph with the same costs, each giving its route\n");
   printf(
       "kept blocks: inflated route blocks stay in memory between searches within a cap of %llu "
       "MiB, dropped when the route files are closed (ROUTE_Release)\n",
