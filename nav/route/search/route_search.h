@@ -317,7 +317,17 @@ inline int Route_FindBlockByLength(const SearchQueue* q, uint32_t cost) {
   const QueueBlock* b = q->pBlocks;
   const unsigned last = static_cast<unsigned>(q->nBlockCount - 1);
   if (cost >= b[last].ulKey) return static_cast<int>(last);
+  // Below, blocks lo and hi bound the answer: lo keyed below `cost` or the first, hi keyed `cost`
+  // or above. Most elements go to one of the first blocks (their costs lie a road beyond the
+  // cheapest): blocks 8 and 16 narrow the bounds first.
   unsigned lo = 0, hi = last;
+  if (last > 16) {
+    const uint32_t k8 = b[8].ulKey, k16 = b[16].ulKey;
+    hi = cost < k16 ? 16 : hi;
+    lo = cost > k16 ? 16 : lo;
+    hi = cost < k8 ? 8 : hi;
+    lo = cost > k8 && cost < k16 ? 8 : lo;
+  }
   while (hi - lo > 1) {  // without branches: the comparisons follow no pattern
     const unsigned mid = (lo + hi) / 2;
     const bool below = b[mid].ulKey < cost;

@@ -130,6 +130,43 @@ TEST_F(Queue, BlocksOfEveryCostSpanComeOutAscending) {
   EXPECT_FALSE(m_bRouteNoMem);
 }
 
+// The block a cost goes to, over block keys with repeats on and across blocks 8 and 16 and at
+// the ends, for every cost from the first key to past the last: the last block when the cost
+// reaches its key, else the first block after block 0 keyed the cost, else the last keyed below.
+TEST(QueueBlocks, ACostGoesToTheBlockItsKeysName) {
+  const std::vector<std::vector<uint32_t>> keySets = {
+      {10, 20, 30},
+      {10, 10, 10, 20},
+      {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16},
+      {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17},
+      {5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 9},
+      {0, 2, 4, 6, 8, 10, 12, 14, 14, 14, 16, 18, 20, 22, 24, 26, 28, 28, 30, 32, 34},
+      {0, 2, 4, 6, 8, 10, 12, 16, 16, 16, 16, 18, 20, 22, 24, 26, 26, 26, 26, 30, 34, 40},
+      {0, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 7},
+  };
+  std::vector<uint32_t> many;  // forty blocks, every key twice
+  for (uint32_t k = 0; k < 40; ++k) many.insert(many.end(), {k * 10, k * 10});
+  std::vector<std::vector<uint32_t>> all = keySets;
+  all.push_back(many);
+  for (const auto& keys : all) {
+    std::vector<QueueBlock> blocks(keys.size());
+    for (size_t i = 0; i < keys.size(); ++i) blocks[i].ulKey = keys[i];
+    SearchQueue q{};
+    q.pBlocks = blocks.data();
+    q.nBlockCount = static_cast<int>(blocks.size());
+    const int last = q.nBlockCount - 1;
+    for (uint32_t cost = keys.front(); cost <= keys.back() + 1; ++cost) {
+      int want = last;
+      if (cost < keys[last]) {
+        int h = 1;
+        while (keys[h] < cost) ++h;
+        want = keys[h] == cost ? h : h - 1;
+      }
+      EXPECT_EQ(Route_FindBlockByLength(&q, cost), want) << keys.size() << " blocks, cost " << cost;
+    }
+  }
+}
+
 TEST_F(Queue, IterationVisitsEveryElementAndRemovalKeepsOrder) {
   SearchQueue* q = &m_stRoadHeap[0];
   std::mt19937 rng(5);
