@@ -1,9 +1,12 @@
 // Automatic placement of the near scale levels: margins, a side chosen by the icon's place on the
 // screen, precedence of shown and image POIs; and the fine overlap test.
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <initializer_list>
 #include <vector>
 
+#include "anchor_map.h"
 #include "map_files.h"
 #include "point_labels.h"
 #include "sys_param.h"
@@ -92,11 +95,50 @@ int FineOverlap(const RECT& candidate, const RECT& placed, int32_t placedClass, 
   return FineTest(candidate, side, margin)(placed, placedClass) ? 1 : 0;
 }
 
+// The right and the left box of a label w x h pixels large whose icon point, after a mark's rise
+// d, is (x, y): margin M, and gap gL between a left text and the icon.
+struct SideBoxes {
+  RECT right, left;
+};
+SideBoxes SideBoxesOf(int32_t x, int32_t y, int32_t w, int32_t h, int32_t M, int32_t d,
+                      int32_t gL) {
+  const int32_t iw = g_kqNEGlobal.lLabelW2, ih = g_kqNEGlobal.lLabelH2;
+  return SideBoxes{RECT{x - M, y - h / 2 - M, x + iw + w + M + d, y + ih + M + d},
+                   RECT{x - w - gL - M, y - h / 2 - M, x + iw + d + M, y + ih + M + d}};
+}
+
 // Stores the text of an accepted candidate and appends it.
 int PlaceText(POINTTEXT* cand, const char* text, int32_t* count) {
   if (cand->lNameLen > kRoadTextLen) cand->lNameLen = 0;
   PutLabelText(cand, text);
   return AppendLabel(*cand, count);
+}
+
+// True when a record carries no text, as the scan below leaves one whose text it takes away.
+bool TextCleared(const POINTTEXT& r) {
+  static_assert(sizeof r.szText % sizeof(uint64_t) == 0);
+  uint64_t words[sizeof r.szText / sizeof(uint64_t)];
+  std::memcpy(words, r.szText, sizeof words);
+  uint64_t any = static_cast<uint32_t>(r.lNameLen);
+  for (const uint64_t w : words) any |= w;
+  return any == 0;
+}
+
+// What ShownRefusal keeps for its pass, by kind of POI (an image, a must-show mark): the anchors
+// at which a placed record refuses such a POI, and those near a record that its scan would
+// change. They follow the label array as records are appended, and as automatic placement
+// removes them (a removed record refuses nothing; what it changed near stays set, which only
+// leaves more to the placer); a record's text taken away leaves its anchors set too. A frame
+// start or a count that went down otherwise has them made again.
+struct ShownMaps {
+  AnchorMap refusing[2], changing[2];
+  int16_t held = 0;  // records set in the maps
+  uint32_t frame = 0;
+};
+ShownMaps m_stShownMaps;
+
+void ShownMapsRemoved(int i) {
+  if (i < m_stShownMaps.held) --m_stShownMaps.held;
 }
 
 int AutoPlace(const Margins& mg, const MAPOBJ& view, int32_t x, int32_t y, const char* text,
@@ -133,10 +175,11 @@ int AutoPlace(const Margins& mg, const MAPOBJ& view, int32_t x, int32_t y, const
       ty = iw / 4 + d;
       if (y < 0) return 0;
     }
-    const RECT rightBox{x - M, y - h / 2 - M, x + iw + w + M + d, y + ih + M + d};
-    const MAPPOINT rightText{x + iw + dx, y - h / 2 + ty};
     if (HasImage(image)) gL = 0;
-    const RECT leftBox{x - w - gL - M, y - h / 2 - M, x + iw + d + M, y + ih + M + d};
+    const SideBoxes boxes = SideBoxesOf(x, y, w, h, M, d, gL);
+    const RECT& rightBox = boxes.right;
+    const RECT& leftBox = boxes.left;
+    const MAPPOINT rightText{x + iw + dx, y - h / 2 + ty};
     const MAPPOINT leftText{x - w - gL + iw / 2, y - h / 2 + ty};
 
     const bool rightFirst =
@@ -219,6 +262,7 @@ int AutoPlace(const Margins& mg, const MAPOBJ& view, int32_t x, int32_t y, const
       --g_siPointTextCnt;
       ++removed;
       LabelRemoved(static_cast<int16_t>(i));
+      ShownMapsRemoved(i);
     }
   }
 
@@ -268,6 +312,92 @@ bool kqnav::draw::AnyTextRefusal::Refuses(MAPPOINT pt, int32_t cls, int32_t imag
                                   pt.y + shape.bottom}))
     return true;
   return PlacedBoxMeets(pt, shape);
+}
+
+kqnav::draw::ShownRefusal::ShownRefusal(const MAPOBJ& view, PlacerKind kind, int32_t textCap) {
+  Reset();
+  if (kind != PlacerKind::kAutoWJ && FarPlacerServes(view, kind == PlacerKind::kPointWJ)) return;
+  const KQNEGLOBAL& g = g_kqNEGlobal;
+  const int32_t fw = g.lLabelW, fh = g.lLabelH, iw = g.lLabelW2, ih = g.lLabelH2;
+  // The bounds below hold for these sizes, whose boxes keep well within 32 bits.
+  constexpr int32_t kMostCell = 200, kMostIcon = 10000;
+  if (fw < 0 || fh < 0 || iw < 0 || ih < 0 || fw > kMostCell || fh > kMostCell || iw > kMostIcon ||
+      ih > kMostIcon || textCap < 1 || textCap > kMostCell)
+    return;
+  m_serves = true;
+  const int32_t M = MarginOf(kind == PlacerKind::kPoint ? kAuto : kAutoWJ, view);
+  m_marks = g_pbmpfp != nullptr;
+  m_markRise = kMarkSize - iw;
+  for (int k = 0; k < 2; ++k) {
+    Kind& kd = m_kinds[k];
+    // An image moves the point up by its mark's rise and sets the left text beside the icon; a
+    // must-show POI keeps its point and a gap of 6.
+    const int32_t d = k == kImage && m_marks ? m_markRise : 0;
+    kd.gap = k == kImage ? 0 : 6;
+    kd.icon = RECT{0, 0, kd.gap + kIconBoxW, kd.gap + kIconBoxH};
+    kd.held = RECT{INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX};
+    kd.reach = RECT{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+    // Every text of 1 .. textCap bytes, either side.
+    for (int32_t n = 1; n <= textCap; ++n) {
+      const TextBox tb = LabelBox(n, true);
+      const SideBoxes b = SideBoxesOf(0, 0, tb.w, tb.h, M, d, kd.gap);
+      for (const RECT& r : {b.right, b.left}) {
+        kd.held = RECT{std::max(kd.held.left, r.left), std::max(kd.held.top, r.top),
+                       std::min(kd.held.right, r.right), std::min(kd.held.bottom, r.bottom)};
+        kd.reach = RECT{std::min(kd.reach.left, r.left), std::min(kd.reach.top, r.top),
+                        std::max(kd.reach.right, r.right), std::max(kd.reach.bottom, r.bottom)};
+      }
+    }
+  }
+}
+
+void kqnav::draw::ShownRefusal::Reset() {
+  ShownMaps& maps = m_stShownMaps;
+  for (int k = 0; k < 2; ++k) {
+    maps.refusing[k].Clear();
+    maps.changing[k].Clear();
+  }
+  maps.held = 0;
+  maps.frame = LabelFrame();
+}
+
+void kqnav::draw::ShownRefusal::Sync() const {
+  ShownMaps& maps = m_stShownMaps;
+  const int16_t n = std::clamp<int16_t>(g_siPointTextCnt, 0, kPointTextMax);
+  if (maps.frame != LabelFrame() || n < maps.held) Reset();
+  for (; maps.held < n; ++maps.held) {
+    const POINTTEXT& r = g_stPointText[maps.held];
+    const bool shownImage = r.lShown != 0 && r.nImage != 0;
+    // The scan passes over a shown image record without text and a fixed-class record, changing
+    // nothing; it takes the text of any other shown image record and removes any other record.
+    const bool changed = shownImage ? !TextCleared(r) : r.nClass > kFixedClassLast;
+    for (int k = 0; k < 2; ++k) {
+      const Kind& kd = m_kinds[k];
+      if (shownImage) {
+        // Its icon box meets the POI's, and its box meets the part every label box holds.
+        const int64_t ix = r.lIconX, iy = r.lIconY;
+        const RECT& b = r.rcBox;
+        maps.refusing[k].Set(std::max(ix - kd.icon.right, int64_t{b.left} - kd.held.right),
+                             std::min(ix + kd.icon.right, int64_t{b.right} - kd.held.left),
+                             std::max(iy - kd.icon.bottom, int64_t{b.top} - kd.held.bottom),
+                             std::min(iy + kd.icon.bottom, int64_t{b.bottom} - kd.held.top));
+      }
+      if (changed) maps.changing[k].SetMeeting(kd.reach, r.rcBox);
+    }
+  }
+}
+
+bool kqnav::draw::ShownRefusal::Refuses(MAPPOINT pt, int32_t image) const {
+  const int k = HasImage(image) ? kImage : kMustShow;
+  int32_t x = pt.x, y = pt.y;
+  if (k == kImage && m_marks) {
+    x -= m_markRise / 2;
+    y -= m_markRise;
+    if (y < 0) return true;  // no room for the mark
+  }
+  if (!AnchorMap::Holds(x, y)) return false;
+  Sync();
+  return m_stShownMaps.refusing[k].At(x, y) && !m_stShownMaps.changing[k].At(x, y);
 }
 
 bool kqnav::draw::PlacerRefusesAnyText(const MAPOBJ& view, MAPPOINT pt, int32_t cls, int32_t image,

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include "anchor_map.h"
 #include "line_names.h"
 #include "point_labels.h"
 #include "sys_param.h"
@@ -35,51 +36,21 @@ constexpr int kWords = (kPointTextSlots + 63) / 64;
 // removal, which it cannot follow) has asked many more tests than there are records; until then,
 // and for anchors outside the region, the index answers. It follows the index as records are
 // appended.
-constexpr int kReachWidth = 1024, kReachHeight = 768;
-constexpr int kReachWords = kReachWidth / 64;
-
 struct LabelReach {
-  // By word of columns, then row: a record sets a run of rows in each of a few words.
-  alignas(64) uint64_t bits[kReachWords][kReachHeight];
+  kqnav::draw::AnchorMap map;
   RECT shape{};
-  int rowLo = kReachHeight, rowHi = -1;   // rows that may hold bits
-  int wordLo = kReachWords, wordHi = -1;  // words that may hold bits
-  int16_t held = 0;                       // records of the index set in the bits
-  bool made = false;                      // made for `shape` and the index as it stands
-  int asked = 0;                          // tests answered by the index since it was cleared
+  int16_t held = 0;   // records of the index set in the map
+  bool made = false;  // made for `shape` and the index as it stands
+  int asked = 0;      // tests answered by the index since it was cleared
 
   void Clear() {
-    for (int w = wordLo; w <= wordHi; ++w)
-      std::memset(&bits[w][rowLo], 0, sizeof(uint64_t) * static_cast<size_t>(rowHi - rowLo + 1));
-    rowLo = kReachHeight;
-    rowHi = -1;
-    wordLo = kReachWords;
-    wordHi = -1;
+    map.Clear();
     held = 0;
     made = false;
     asked = 0;
   }
-  void Set(const RECT& b) {
-    const int64_t x0 = std::max<int64_t>(int64_t{b.left} - shape.right, 0);
-    const int64_t x1 = std::min<int64_t>(int64_t{b.right} - shape.left, kReachWidth - 1);
-    const int64_t y0 = std::max<int64_t>(int64_t{b.top} - shape.bottom, 0);
-    const int64_t y1 = std::min<int64_t>(int64_t{b.bottom} - shape.top, kReachHeight - 1);
-    if (x0 > x1 || y0 > y1) return;
-    const int w0 = static_cast<int>(x0 >> 6), w1 = static_cast<int>(x1 >> 6);
-    const auto r0 = static_cast<int>(y0), r1 = static_cast<int>(y1);
-    for (int w = w0; w <= w1; ++w) {
-      uint64_t mask = ~uint64_t{0};
-      if (w == w0) mask &= ~uint64_t{0} << (x0 & 63);
-      if (w == w1) mask &= ~uint64_t{0} >> (63 - (x1 & 63));
-      uint64_t* column = bits[w];
-      for (int y = r0; y <= r1; ++y) column[y] |= mask;
-    }
-    rowLo = std::min(rowLo, r0);
-    rowHi = std::max(rowHi, r1);
-    wordLo = std::min(wordLo, w0);
-    wordHi = std::max(wordHi, w1);
-  }
-  bool At(int32_t x, int32_t y) const { return (bits[x >> 6][y] >> (x & 63)) & 1; }
+  void Set(const RECT& b) { map.SetMeeting(shape, b); }
+  bool At(int32_t x, int32_t y) const { return map.At(x, y); }
 };
 
 struct LabelIndex {
@@ -197,8 +168,7 @@ struct LabelIndex {
     const RECT at{anchor.x + shape.left, anchor.y + shape.top, anchor.x + shape.right,
                   anchor.y + shape.bottom};
     auto byIndex = [&] { return Meets(at, [](int16_t) { return true; }); };
-    if (anchor.x < 0 || anchor.x >= kReachWidth || anchor.y < 0 || anchor.y >= kReachHeight)
-      return byIndex();
+    if (!kqnav::draw::AnchorMap::Holds(anchor.x, anchor.y)) return byIndex();
     if (!reach.made) {
       constexpr int kAskedPerRecord = 4, kAskedFirst = 32;
       if (++reach.asked < kAskedPerRecord * indexed + kAskedFirst) return byIndex();
@@ -290,6 +260,8 @@ const std::vector<int16_t>& LabelsNear(const RECT& box, int32_t margin) {
 }
 
 void LabelRemoved(int16_t i) { m_stLabelIndex.Remove(i); }
+
+uint32_t LabelFrame() { return m_stLabelIndex.frame; }
 
 int32_t WholeChars(const char* text, int32_t n) {
   int32_t i = 0;

@@ -137,6 +137,7 @@ int CoarsePass(const MAPOBJ& view, bool wj) {
   const ViewPointClip toScreen(view);
   const PlacerKind kind = wj ? PlacerKind::kAutoWJ : PlacerKind::kPoint;
   const AnyTextRefusal refuses(view, kind);
+  const ShownRefusal shownRefuses(view, kind, kTextBuf);
   for (int m = 0; m < nRefs; ++m) {
     const MapLaySlot* cs = SlotOf(refs[m]);
     if (cs == nullptr || cs->nPointCount == 0 || cs->pPointTable == nullptr) continue;
@@ -156,6 +157,7 @@ int CoarsePass(const MAPOBJ& view, bool wj) {
       const int cls = p.cls == kClassRelabelled ? (wj ? kClassAsWJ : kClassAs) : p.cls;
       const int shown = static_cast<int>(s.pPointTable[i].ulShown);
       if (refuses(scr, cls, image, shown)) return;
+      if (shownRefuses(scr, image, shown) && names.Has(p)) return;
       Offer(view, scr, p, cls, image, shown, refs[m].nSlot, i, kind, names);
     });
   }

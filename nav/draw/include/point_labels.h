@@ -97,6 +97,8 @@ bool AnyLabelMeets(const RECT& box, bool (*test)(int16_t, const void*), const vo
 const std::vector<int16_t>& LabelsNear(const RECT& box, int32_t margin);
 // Record i of the array went and the later ones moved down one place (the count dropped by one).
 void LabelRemoved(int16_t i);
+// A number that changes at each frame start (Maptext_Init).
+uint32_t LabelFrame();
 // Stores the text of a record: lNameLen bytes when 1..39; a 40-byte text is cut at whole
 // characters within 39 bytes; longer texts are not stored.
 void PutLabelText(POINTTEXT* rec, const char* text);
@@ -140,6 +142,41 @@ class AnyTextRefusal {
   int32_t m_markRise = 0;  // how much higher than its point a mark is set
   bool m_edges = false;    // the screen edge refuses (the junction view is closed)
   RECT m_shapes[2][3]{};   // by wide icon (class 53) and mark: the box held by every label
+};
+// For the many POIs of one pass: true when the placer `kind` names surely refuses a POI shown
+// before (`shown` not 0) with an image (`image` not 0, -1 for must-show) at `pt` with every text of
+// 1 .. textCap bytes, and changes no placed label in doing so: the label it would place meets a
+// shown image record whose icon box meets the POI's, and the records near it are all ones the
+// placer passes over without changing them. False when that is not sure (the placer decides), and
+// whenever a far-level placer serves. It asks maps of the screen's anchors where that holds,
+// which follow the label array as the pass places and removes labels and are made again after a
+// frame start. At most one lives at a time: the maps are the engine's, and each one made starts
+// them afresh.
+class ShownRefusal {
+ public:
+  ShownRefusal(const MAPOBJ& view, PlacerKind kind, int32_t textCap);
+  ShownRefusal(const ShownRefusal&) = delete;
+  ShownRefusal& operator=(const ShownRefusal&) = delete;
+  bool operator()(MAPPOINT pt, int32_t image, int32_t shown) const {
+    return shown != 0 && image != 0 && m_serves && Refuses(pt, image);
+  }
+
+ private:
+  bool Refuses(MAPPOINT pt, int32_t image) const;
+  static void Reset();
+  void Sync() const;
+
+  enum { kImage, kMustShow };
+  struct Kind {
+    int32_t gap = 0;  // between a left text and the icon
+    RECT icon{};      // the icon box, from the point
+    RECT held{};      // the part that every label box holds, from the point
+    RECT reach{};     // the box that holds every label box, from the point
+  };
+  bool m_serves = false;
+  bool m_marks = false;
+  int32_t m_markRise = 0;
+  Kind m_kinds[2];
 };
 // True when the far-level placer that `kind` hands a POI at `pt` of `view` to surely refuses
 // its label with every text of at least one byte (a text-less POI it always takes): a box that

@@ -1,8 +1,10 @@
 // Point label placement: the far-level placers, automatic placement, the fine test, the copy-out.
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "label_env.h"
 
@@ -55,6 +57,23 @@ testing::AssertionResult NotRefusedEarly(bool early, int round, MAPPOINT pt, int
   return testing::AssertionFailure() << "round " << round << ": refused early at (" << pt.x << ", "
                                      << pt.y << ") but placed with " << n << " bytes of text";
 }
+// An open file for the mark bitmaps while it lives (the placers ask only whether there is one);
+// the engine's own is put back after.
+class MarkFile {
+ public:
+  MarkFile() : saved_(g_pbmpfp), file_(std::tmpfile()) {}
+  MarkFile(const MarkFile&) = delete;
+  MarkFile& operator=(const MarkFile&) = delete;
+  ~MarkFile() {
+    g_pbmpfp = saved_;
+    if (file_ != nullptr) std::fclose(file_);
+  }
+  FILE* file() const { return file_; }
+
+ private:
+  FILE* saved_;
+  FILE* file_;
+};
 MAPPOINT CrowdPoint(std::mt19937& rng) {
   return MAPPOINT{static_cast<int32_t>(rng() % 840) - 20, static_cast<int32_t>(rng() % 520) - 20};
 }
@@ -353,9 +372,8 @@ TEST_F(Labels, PlacedBoxReachAnswersAsTheIndex) {
 TEST_F(Labels, RefusalBeforeTheNameHoldsForEveryText) {
   using kqnav::draw::PlacerKind;
   std::mt19937 rng(21);
-  FILE* const savedMarks = g_pbmpfp;
-  FILE* const marks = std::tmpfile();
-  ASSERT_NE(marks, nullptr);
+  const MarkFile marks;
+  ASSERT_NE(marks.file(), nullptr);
   const std::string letters(39, 'a');
   int refusedEarly = 0, placedSome = 0;
   for (int round = 0; round < 48; ++round) {
@@ -363,7 +381,7 @@ TEST_F(Labels, RefusalBeforeTheNameHoldsForEveryText) {
     g_kqNEGlobal.cMapDetail = static_cast<uint8_t>(round % 3);
     g_kqNEGlobal.ulFlags = round % 4 == 3 ? uint32_t{KQFLAG_ZOOM} : 0u;
     g_kqNEGlobal.rcZoomView = RECT{0, 0, 240, 480};
-    g_pbmpfp = round % 2 == 0 ? marks : nullptr;
+    g_pbmpfp = round % 2 == 0 ? marks.file() : nullptr;
     const PlacerKind kind = static_cast<PlacerKind>(round % 3);
     g_kqNEGlobal.lSteplessZoom = kind == PlacerKind::kPoint ? 0 : 1;
     const int16_t level = kind == PlacerKind::kPoint ? static_cast<int16_t>(5 + round % 6)
@@ -397,8 +415,6 @@ TEST_F(Labels, RefusalBeforeTheNameHoldsForEveryText) {
       if (placedOnce) ++placedSome;
     }
   }
-  g_pbmpfp = savedMarks;
-  std::fclose(marks);
   EXPECT_GT(refusedEarly, 2000);
   EXPECT_GT(placedSome, 2000);
 }
@@ -450,6 +466,100 @@ TEST_F(Labels, FarRefusalBeforeTheNameHoldsForEveryText) {
   }
   EXPECT_GT(refusedEarly, 1500);
   EXPECT_GT(placedSome, 5000);
+}
+
+// A shown POI with an image or a must-show mark that the point passes refuse before reading its
+// name is one the automatic placer refuses with every text, without changing any placed label,
+// though placed labels near it may be ones it would displace or take the text of. The refusal
+// follows the array as the pass places labels, takes texts away and removes labels, and a frame
+// start; many are refused so while others are placed, take texts or displace labels.
+TEST_F(Labels, ShownRefusalHoldsForEveryTextAndChangesNothing) {
+  using kqnav::draw::PlacerKind;
+  std::mt19937 rng(45);
+  const MarkFile marks;
+  ASSERT_NE(marks.file(), nullptr);
+  const std::string letters(39, 'a');
+  // Shown image labels with and without text, fixed-class ones and unshown ones of class 40.
+  auto crowd = [&](int n) {
+    for (int k = 0; k < n; ++k) {
+      const MAPPOINT at = CrowdPoint(rng);
+      const RECT box{
+          at.x - static_cast<int32_t>(rng() % 40), at.y - static_cast<int32_t>(rng() % 15),
+          at.x + static_cast<int32_t>(rng() % 80), at.y + static_cast<int32_t>(rng() % 25)};
+      const unsigned kind = rng() % 8;
+      if (kind < 5) {
+        Occupy(box, 40, 1, rng() % 2 ? 5 : -1);
+        if (rng() % 8 != 0) {
+          g_stPointText[g_siPointTextCnt - 1].lNameLen = 0;
+          std::memset(g_stPointText[g_siPointTextCnt - 1].szText, 0, sizeof(POINTTEXT::szText));
+        }
+      } else {
+        Occupy(box, kind < 7 ? static_cast<int16_t>(rng() % 2 ? 3 : 29) : 40);
+      }
+      g_stPointText[g_siPointTextCnt - 1].lIconX = at.x;
+      g_stPointText[g_siPointTextCnt - 1].lIconY = at.y;
+    }
+  };
+  int refusedEarly = 0, changedOthers = 0;
+  for (int round = 0; round < 48; ++round) {
+    Maptext_Init();
+    g_kqNEGlobal.cMapDetail = static_cast<uint8_t>(round % 3);
+    g_pbmpfp = round % 2 == 0 ? marks.file() : nullptr;
+    const PlacerKind kind = round % 3 == 0 ? PlacerKind::kAutoWJ : PlacerKind::kPoint;
+    g_kqNEGlobal.lSteplessZoom = kind == PlacerKind::kPoint ? 0 : 1;
+    const int16_t level = kind == PlacerKind::kPoint ? static_cast<int16_t>(5 + round % 6)
+                                                     : static_cast<int16_t>(22 + round % 13);
+    const MAPOBJ view = labeltest::FlatView(level, static_cast<uint8_t>(round % 5 == 4 ? 2 : 0));
+    crowd(120);
+    const kqnav::draw::ShownRefusal refuses(view, kind, 40);
+    for (int q = 0; q < 400; ++q) {
+      if (q == 200) {  // a new frame with more labels than the last one had
+        const int16_t had = g_siPointTextCnt;
+        Maptext_Init();
+        crowd(had + 10);
+      }
+      // Half of the points near the label placed last.
+      MAPPOINT pt = CrowdPoint(rng);
+      if (g_siPointTextCnt > 0 && rng() % 2 == 0) {
+        const POINTTEXT& last = g_stPointText[g_siPointTextCnt - 1];
+        pt = MAPPOINT{last.lIconX + static_cast<int32_t>(rng() % 81) - 40,
+                      last.lIconY + static_cast<int32_t>(rng() % 41) - 20};
+      }
+      const int16_t image = rng() % 2 ? 5 : -1;
+      auto place = [&](int32_t n, int32_t shown, int16_t img) {
+        int32_t count = 0;
+        const char* text = letters.c_str() + (39 - n);
+        return kind == PlacerKind::kPoint
+                   ? Maptext_Point(view, pt, text, 40, img, n, 0, shown, &count)
+                   : Maptext_AutoPointWJ(view, pt.x, pt.y, text, 40, img, n, 0, shown, &count);
+      };
+      const int16_t before = g_siPointTextCnt;
+      std::vector<POINTTEXT> records(g_stPointText, g_stPointText + before);
+      auto unchanged = [&] {
+        return g_siPointTextCnt == before &&
+               std::memcmp(g_stPointText, records.data(), sizeof(POINTTEXT) * records.size()) == 0;
+      };
+      if (refuses(pt, image, 1)) {
+        ++refusedEarly;
+        for (int32_t n : {1, 2, 5, 13, 14, 20, 39}) {
+          ASSERT_EQ(place(n, 1, image), 0) << "round " << round << " at (" << pt.x << ", " << pt.y
+                                           << ") with " << n << " bytes of text";
+          ASSERT_TRUE(unchanged()) << "round " << round << " at (" << pt.x << ", " << pt.y
+                                   << ") with " << n << " bytes of text";
+        }
+        continue;
+      }
+      // Else the array grows and changes as a pass has it: a shown or an unshown POI placed.
+      const int32_t shown = rng() % 3 == 0 ? 0 : 1;
+      place(static_cast<int32_t>(1 + rng() % 20), shown, shown != 0 ? image : 0);
+      const bool grewOnly =
+          g_siPointTextCnt == before + 1 &&
+          std::memcmp(g_stPointText, records.data(), sizeof(POINTTEXT) * records.size()) == 0;
+      if (!unchanged() && !grewOnly) ++changedOthers;
+    }
+  }
+  EXPECT_GT(refusedEarly, 1000) << changedOthers;
+  EXPECT_GT(changedOthers, 1000) << refusedEarly;
 }
 
 TEST_F(Labels, CopyOut) {
