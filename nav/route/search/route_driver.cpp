@@ -251,6 +251,28 @@ int Route_ForbiddenTurn(uint16_t mesh, uint16_t road) {
   return 1;
 }
 
+namespace {
+
+// Asks for what the settle loop's next turn reads first of the element it takes, the head of the
+// other direction's ring: its road's search state, its node's mark, its road and its node. The
+// expansion of the element taken now leaves them time to arrive.
+void PrefetchNextTurn(int level, int dir) {
+  const SearchQueue& q = m_stRoadHeap[1 - dir];
+  if (q.nRingCount == 0) return;
+  const SearchLink* n = q.ppRing[q.nHead];
+  const RouteMesh* m = Route_Mesh(level, n->usMesh);
+  if (m == nullptr || m->pState == nullptr) return;
+  const uint8_t* road = Route_Road(*m, n->usRoad);
+  const uint8_t* node = Route_Node(*m, n->usNode);
+  if (road == nullptr || node == nullptr) return;
+  __builtin_prefetch(&m->pState[n->usRoad]);
+  __builtin_prefetch(road);
+  __builtin_prefetch(node);
+  if (m->pMark != nullptr) __builtin_prefetch(&m->pMark[2 * n->usNode + (n->cDir != 0 ? 1 : 0)]);
+}
+
+}  // namespace
+
 int Route_DJMesh(int level) {
   g_ucFindRoute = 0;
   uint32_t settledCount[2] = {0, 0};
@@ -262,6 +284,7 @@ int Route_DJMesh(int level) {
   while (!m_bRouteNoMem && !m_bRouteFull) {
     SearchLink* e = Route_DjDeleteMin(&m_stRoadHeap[dir]);
     if (e == nullptr) break;
+    PrefetchNextTurn(level, dir);
     bool stop = false;
     if (g_ucTmpRouteNum == 0 && level <= 1) {
       const int nb = m_ucBUpNodeNum[level], ne = m_ucEUpNodeNum[level];
