@@ -157,8 +157,9 @@ class ShownRefusal {
   ShownRefusal(const MAPOBJ& view, PlacerKind kind, int32_t textCap);
   ShownRefusal(const ShownRefusal&) = delete;
   ShownRefusal& operator=(const ShownRefusal&) = delete;
+  // Asked for every POI of a pass, so what a pass of the far-level placers sees first.
   bool operator()(MAPPOINT pt, int32_t image, int32_t shown) const {
-    return shown != 0 && image != 0 && m_serves && Refuses(pt, image);
+    return m_serves && shown != 0 && image != 0 && Refuses(pt, image);
   }
 
  private:
