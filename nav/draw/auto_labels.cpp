@@ -400,11 +400,6 @@ bool kqnav::draw::ShownRefusal::Refuses(MAPPOINT pt, int32_t image) const {
   return m_stShownMaps.refusing[k].At(x, y) && !m_stShownMaps.changing[k].At(x, y);
 }
 
-bool kqnav::draw::PlacerRefusesAnyText(const MAPOBJ& view, MAPPOINT pt, int32_t cls, int32_t image,
-                                       int32_t shown, PlacerKind kind) {
-  return AnyTextRefusal(view, kind)(pt, cls, image, shown);
-}
-
 bool kqnav::draw::FarPlacerRefusesText(const MAPOBJ& view, MAPPOINT pt, int32_t cls,
                                        PlacerKind kind) {
   if (kind == PlacerKind::kAutoWJ || !FarPlacerServes(view, kind == PlacerKind::kPointWJ))

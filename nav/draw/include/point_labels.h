@@ -119,11 +119,9 @@ bool FarPlacerServes(const MAPOBJ& view, bool wj);
 enum class PlacerKind { kPoint, kPointWJ, kAutoWJ };
 // True when that placer surely refuses the POI at screen point `pt`, whatever its text: a POI
 // not shown before whose label, at any text length and also without text, would meet a placed
-// label or come too near the screen edge. False when that is not sure (the placer decides).
-bool PlacerRefusesAnyText(const MAPOBJ& view, MAPPOINT pt, int32_t cls, int32_t image,
-                          int32_t shown, PlacerKind kind);
-// The same test for the many POIs of one pass, what it reads of the view and the settings taken
-// once (they stay as they are through the pass).
+// label or come too near the screen edge. False when that is not sure (the placer decides). For
+// the many POIs of one pass: what it reads of the view and the settings is taken once (they stay
+// as they are through the pass).
 class AnyTextRefusal {
  public:
   AnyTextRefusal(const MAPOBJ& view, PlacerKind kind);

@@ -392,7 +392,7 @@ TEST_F(Labels, RefusalBeforeTheNameHoldsForEveryText) {
       const MAPPOINT pt = CrowdPoint(rng);
       const int32_t cls = rng() % 4 == 0 ? 53 : 40;
       const int16_t image = rng() % 3 == 0 ? 5 : 0;
-      const bool early = kqnav::draw::PlacerRefusesAnyText(view, pt, cls, image, 0, kind);
+      const bool early = kqnav::draw::AnyTextRefusal(view, kind)(pt, cls, image, 0);
       bool placedOnce = false;
       for (int32_t n : {0, 1, 2, 5, 13, 14, 20, 39}) {
         const int16_t before = g_siPointTextCnt;
