@@ -19,15 +19,16 @@ phase "build (normal: deliverables, demos, sentence speaker)" \
   cmake --build "$root/build" -j"$jobs" --target demos znt_speak_sentences
 phase "demos" "$root/scripts/demo.sh" "$root/build"
 # The intelligibility check measures the optimised engine: it runs here, not under the sanitizers.
-phase "intelligibility (normal build)" ctest --test-dir "$root/build" --output-on-failure -L intelligibility
+phase "intelligibility (normal build)" ctest --test-dir "$root/build" --output-on-failure \
+  -L intelligibility
 # Every benchmark's quick mode (small data, answers of both sides checked, no timing goal) in the
 # build the benchmarks measure.
 phase "build (normal: benchmarks)" cmake --build "$root/build" -j"$jobs" --target benchmarks
 phase "benchmarks' quick modes (normal build)" ctest --test-dir "$root/build" --output-on-failure \
   -j"$jobs" -L bench
 
-phase "configure (sanitizers)" "$root/scripts/setup.sh" --configure-only "$root/build-asan" -DSANITIZE=ON \
-  -DKQ_GTEST_WHOLE=ON
+phase "configure (sanitizers)" "$root/scripts/setup.sh" --configure-only "$root/build-asan" \
+  -DSANITIZE=ON -DKQ_GTEST_WHOLE=ON
 phase "build (sanitizers)" cmake --build "$root/build-asan" -j"$jobs"
 # The suite's temporary files (TMPDIR, and Java's temporary folder) go to a fresh folder, which
 # must be empty again when the suite is done; the JVMs keep no performance-data files in /tmp.
@@ -43,7 +44,8 @@ suite_tmp=$("$root/scripts/deep_dir.sh" "$suite_base" 200)
 # once as well (the tests `<program>.whole`, label whole, started first), so a test that holds only
 # because of the tests run before it in the same process (or only without them) fails here. One
 # schedule for both keeps every processor busy until the end.
-phase "suite and every GoogleTest program whole, once (sanitizers)" env ASAN_OPTIONS=detect_leaks=1 \
+phase "suite and every GoogleTest program whole, once (sanitizers)" \
+  env ASAN_OPTIONS=detect_leaks=1 \
   TMPDIR="$suite_tmp" MESA_SHADER_CACHE_DISABLE=true LP_NUM_THREADS=0 \
   JAVA_TOOL_OPTIONS="-Djava.io.tmpdir=$suite_tmp -XX:-UsePerfData" \
   ctest --test-dir "$root/build-asan" --output-on-failure -j"$jobs" -LE intelligibility

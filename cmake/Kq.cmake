@@ -78,10 +78,29 @@ add_custom_target(armhf_tests)
 # Whether <name> is one of the word-size tests (label armhf); <deps> are built by armhf_tests.
 function(_kq_armhf_test name out)
   if(name IN_LIST KQ_ARMHF_TESTS)
+    set_property(GLOBAL APPEND PROPERTY KQ_ARMHF_FOUND ${name})
     add_dependencies(armhf_tests ${ARGN})
     set(${out} TRUE PARENT_SCOPE)
   else()
     set(${out} FALSE PARENT_SCOPE)
+  endif()
+endfunction()
+
+# Fails the configuration when a name in KQ_ARMHF_TESTS is no test of the build: a misspelt name
+# would otherwise drop its program from the 32-bit pass without a word. A build of some folders
+# only (KQ_ONLY) leaves out the others' tests, so there the list cannot be checked.
+function(kq_armhf_check)
+  if(KQ_ONLY)
+    return()
+  endif()
+  get_property(found GLOBAL PROPERTY KQ_ARMHF_FOUND)
+  set(unknown ${KQ_ARMHF_TESTS})
+  if(found)
+    list(REMOVE_ITEM unknown ${found})
+  endif()
+  if(unknown)
+    list(JOIN unknown ", " unknown)
+    message(FATAL_ERROR "KQ_ARMHF_TESTS names what is no test of this build: ${unknown}")
   endif()
 endfunction()
 

@@ -12,7 +12,8 @@ nm -D --defined-only "$lib" | awk '{print $3}' | sed 's/@.*//' | LC_ALL=C sort -
 pattern=$(printf '%s\n' "$@" | sed 's/^/^/' | paste -sd'|' -)
 # Demangled names of the defined code symbols, without parameter lists; compiler-made pieces
 # (.cold, .part, .isra, ...) and PLT stubs are left out.
-defined=$(nm -C --defined-only "$lib" | awk '$2 ~ /^[TtWwi]$/ {$1 = ""; $2 = ""; print substr($0, 3)}' |
+defined=$(nm -C --defined-only "$lib" |
+  awk '$2 ~ /^[TtWwi]$/ {$1 = ""; $2 = ""; print substr($0, 3)}' |
   grep -v -E '[.$]' | sed 's/(.*//' | grep -E "$pattern" | LC_ALL=C sort -u)
 hidden=$(printf '%s\n' "$defined" | LC_ALL=C comm -23 - "$exported")
 if [ -n "$hidden" ]; then

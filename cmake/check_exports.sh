@@ -16,7 +16,8 @@ status=0
 if [ "$1" = "--exact" ]; then
   list=$2
   # A sanitizer build adds an __odr_asan marker beside each exported global.
-  have=$(printf '%s\n' "$syms" | grep -v -E "$linker" | grep -v -E '^__odr_asan\.' | LC_ALL=C sort -u)
+  have=$(printf '%s\n' "$syms" | grep -v -E "$linker" | grep -v -E '^__odr_asan\.' |
+    LC_ALL=C sort -u)
   listed=$(grep -v -E '^[[:space:]]*(#|$)' "$list") || { echo "no names in $list"; exit 1; }
   want=$(printf '%s\n' "$listed" | LC_ALL=C sort -u)
   if [ "$listed" != "$want" ]; then echo "$list is not sorted (LC_ALL=C sort -u)"; status=1; fi

@@ -2,7 +2,8 @@
 # Seed gate of one fuzz target: the seeds must fit under the target's input cap and, run alone,
 # must reach the functions its list names (see kq_fuzz in cmake/Kq.cmake). A target whose seeds
 # never get past its file opening or its first checks fails here, whatever its brief run finds.
-# Usage: fuzz_gate.sh <fuzz program> <seed folder> <function list> <work folder> [libFuzzer flags...]
+# Usage: fuzz_gate.sh <fuzz program> <seed folder> <function list> <work folder>
+#          [libFuzzer flags...]
 # Only -max_len, -timeout, -rss_limit_mb and -malloc_limit_mb of the flags are used.
 set -eu
 exe=$1 seeds=$2 covers=$3 work=$4

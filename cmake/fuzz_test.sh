@@ -7,7 +7,8 @@
 # the limits), when the target leaves files under its TMPDIR, and when the seeds fail the seed gate
 # first (longer than the input cap, or short of the functions <function list> names:
 # cmake/fuzz_gate.sh).
-# Usage: fuzz_test.sh <fuzz program> <work folder> <seed folder> <function list> [libFuzzer flags...]
+# Usage: fuzz_test.sh <fuzz program> <work folder> <seed folder> <function list>
+#          [libFuzzer flags...]
 set -eu
 exe=$1 work=$2 seeds=$3 covers=$4
 shift 4

@@ -4,8 +4,8 @@
 # print: per benchmark what is timed, the peer, the ratio lines (median (min..max) over N rounds),
 # the memory lines, and the machine and its load.
 #
-# Usage: scripts/bench.sh [--skew | --page-only] [--jobs N] [--page FILE] [build dir (default: build)]
-#                        [bench...]
+# Usage: scripts/bench.sh [--skew | --page-only] [--jobs N] [--page FILE]
+#                        [build dir (default: build)] [bench...]
 #   bench...  only these benchmarks (the page then lists only them)
 #   --skew    instead: every benchmark's quick mode with KQ_BENCH_SKEW=1, which alters one side's
 #             answer before its check; each must fail (exit 1 to 125), or this script fails
@@ -28,10 +28,14 @@ while [ $# -gt 0 ]; do
   shift
 done
 build=$(cd "${build:-$root/build}" && pwd)
-[ -d "$build/bench" ] || { echo "no benchmarks in $build/bench (build the target benchmarks)" >&2; exit 2; }
+[ -d "$build/bench" ] || {
+  echo "no benchmarks in $build/bench (build the target benchmarks)" >&2
+  exit 2
+}
 
 # The cores this process may use; one stays free for everything else.
-mapfile -t cores < <(python3 -c 'import os; print("\n".join(map(str, sorted(os.sched_getaffinity(0)))))')
+mapfile -t cores < <(python3 -c \
+  'import os; print("\n".join(map(str, sorted(os.sched_getaffinity(0)))))')
 [ -n "$jobs" ] || jobs=$(( ${#cores[@]} > 1 ? ${#cores[@]} - 1 : 1 ))
 [ "$jobs" -le "${#cores[@]}" ] || jobs=${#cores[@]}
 
@@ -121,7 +125,8 @@ if [ "$skew" = 1 ]; then
   for b in "${benches[@]}"; do
     rc=$(cat "$runs/$b.skew.rc")
     why=$(grep -v '^timed:\|^peer:' "$runs/$b.skew.out" |
-      grep -i -m1 'fail\|differ\|disagree\|no \|not\|lengths\|left\|off by\|areas\|gave\|round trip' |
+      grep -i -m1 \
+        'fail\|differ\|disagree\|no \|not\|lengths\|left\|off by\|areas\|gave\|round trip' |
       cut -c1-110 || true)
     if [ "$rc" -ge 1 ] && [ "$rc" -le 125 ]; then
       printf 'failed as it must (exit %s)   %-28s %s\n' "$rc" "$b" "$why"
@@ -158,7 +163,8 @@ for line in read("/proc/meminfo").splitlines():
     if line.startswith("MemTotal:"):
         mem_kib = int(line.split()[1])
 ncores = os.cpu_count()
-spread = re.compile(r"-?\d+(\.\d+)?(e[-+]?\d+)?\s*\(\s*-?\d+(\.\d+)?(e[-+]?\d+)?\s*\.\.\s*-?\d+(\.\d+)?")
+number = r"-?\d+(\.\d+)?(e[-+]?\d+)?"
+spread = re.compile(number + r"\s*\(\s*" + number + r"\s*\.\.\s*-?\d+(\.\d+)?")
 
 def cell(lines):
     return "<br>".join(l.strip().replace("|", "\\|") for l in lines) if lines else ""
@@ -174,7 +180,8 @@ for b in benches:
     # The figure lines: a ratio, or a median with its spread, as each benchmark prints them.
     figures = [l for l in lines if not l.startswith(("timed:", "peer:"))
                and "memory" not in l.lower()
-               and (spread.search(l) or re.search(r"\b(ratio|median|spread|real-time factor)\b", l))]
+               and (spread.search(l)
+                    or re.search(r"\b(ratio|median|spread|real-time factor)\b", l))]
     memory = [l for l in lines if re.match(r"\s*(memory|peak memory|peak RSS)", l, re.I)]
     if rc != "0":
         failed.append((b, rc))

@@ -2,10 +2,11 @@
 # Fuzzing of the file parsers (libFuzzer, clang, ASan + UBSan) in build-fuzz/ (KQ_FUZZ_BUILD=<dir>
 # builds elsewhere; KQ_FUZZ_JOBS=<n> compiles with n jobs instead of one a processor).
 #
-#   scripts/fuzz.sh --ci             configure and build, then run every target briefly (ctest -L
-#                                    fuzz): first its seeds alone, which must fit under its input cap
-#                                    and reach the functions of its list (<target>.covers beside its
-#                                    source), then a fixed number of inputs with a fixed seed
+#   scripts/fuzz.sh --ci             configure and build, then run every target briefly
+#                                    (ctest -L fuzz): first its seeds alone, which must fit under
+#                                    its input cap and reach the functions of its list
+#                                    (<target>.covers beside its source), then a fixed number of
+#                                    inputs with a fixed seed
 #   scripts/fuzz.sh --campaign [secs] [n] [target...]
 #                                    build, then run every target (or those named) for secs seconds
 #                                    (default 600), n at a time (default one a processor); prints
@@ -13,8 +14,8 @@
 #                                    new failing inputs with the sanitizer's summary lines
 #   scripts/fuzz.sh [target] [secs]  build, then run one target (default: all, one after another)
 #                                    for secs seconds each (default 600)
-# The corpus grows in <build>/corpus/<target>/, failing inputs are kept in <build>/crashes/<target>/,
-# each run's log is <build>/fuzz-logs/<target>.log.
+# The corpus grows in <build>/corpus/<target>/, failing inputs are kept in
+# <build>/crashes/<target>/, each run's log is <build>/fuzz-logs/<target>.log.
 #
 # A crash, an input that runs longer than 10 s, one that makes a single allocation of 256 MiB or
 # more and one that needs more than 2 GiB in all are failures alike; so is a target whose seed
@@ -25,7 +26,7 @@ build=${KQ_FUZZ_BUILD:-$root/build-fuzz}
 configure=(-DFUZZ=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++)
 
 make_build() {
-  "$root/scripts/setup.sh" --configure-only "$build" "${configure[@]}" "$@"
+  "$root/scripts/setup.sh" --configure-only "$build" "${configure[@]}"
   cmake --build "$build" -j"${KQ_FUZZ_JOBS:-$(nproc)}"
 }
 
@@ -45,8 +46,16 @@ else
   target=${1:-all}
   seconds=${2:-600}
 fi
-case $seconds in ''|*[!0-9]*) echo "seconds must be a whole number: $seconds" >&2; exit 2 ;; esac
-case $parallel in ''|0|*[!0-9]*) echo "targets at a time must be a whole number above 0: $parallel" >&2; exit 2 ;; esac
+case $seconds in
+  ''|*[!0-9]*)
+    echo "seconds must be a whole number: $seconds" >&2
+    exit 2 ;;
+esac
+case $parallel in
+  ''|0|*[!0-9]*)
+    echo "targets at a time must be a whole number above 0: $parallel" >&2
+    exit 2 ;;
+esac
 make_build
 
 mapfile -t targets < <(find "$build/fuzz" -maxdepth 1 -type f -perm -u+x -printf '%f\n' | sort)
@@ -107,7 +116,8 @@ run_target() {
   # Fork mode reports "#<executions>: cov: <edges> ..."; a single process the final stats.
   execs=$({ grep -Eo 'stat::number_of_executed_units: *[0-9]+' "$log" | grep -Eo '[0-9]+$' ||
             grep -Eo '^#[0-9]+' "$log" | tr -d '#'; } | tail -n 1 || true)
-  cov=$(grep -Eo '^#[0-9]+:?[[:space:]]+([A-Z]+[[:space:]]+)?cov: [0-9]+' "$log" | grep -Eo '[0-9]+$' | tail -n 1 || true)
+  cov=$(grep -Eo '^#[0-9]+:?[[:space:]]+([A-Z]+[[:space:]]+)?cov: [0-9]+' "$log" |
+    grep -Eo '[0-9]+$' | tail -n 1 || true)
   after=$(find "$crashes" -type f | wc -l)
   found=$((after - before))
   # Marked failed before the summary is written, and the summary's searches may find nothing (a

@@ -47,7 +47,10 @@ failure_report() {
 }
 
 if [ "${1:-}" = --shard ]; then
-  [ $# -ge 6 ] || { echo "usage: $0 --shard <log> <index> <total> <filter> <command...>" >&2; exit 2; }
+  [ $# -ge 6 ] || {
+    echo "usage: $0 --shard <log> <index> <total> <filter> <command...>" >&2
+    exit 2
+  }
   log=$2 index=$3 total=$4 filter=$5
   shift 5
   args=()

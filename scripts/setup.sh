@@ -17,7 +17,7 @@ packages=(
   libfreetype-dev libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri
   openjdk-17-jdk-headless android-sdk-libsparse-utils sox vorbis-tools
   libboost-dev libgeographiclib-dev dosfstools mtools
-  clang clang-format libclang-rt-14-dev
+  clang clang-format libclang-rt-14-dev shellcheck
   espeak-ng
   festvox-us-slt-hts festival python3-numpy htsengine flite pocketsphinx pocketsphinx-en-us
   libpixman-1-dev python3-jieba libboost-graph-dev

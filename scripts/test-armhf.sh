@@ -8,8 +8,8 @@
 # Installs what is missing (as root): the armhf architecture, the cross compiler, qemu-user and its
 # binfmt handler (child programs the tests start are ARM programs too), and the armhf -dev packages
 # at the versions of their amd64 twins (upgrading a twin whose version the archive no longer
-# offers, with its pair in one transaction). Packages that cannot be installed beside their amd64 twins
-# (the JVM, Allegro's -dev package, whose configuration header differs per architecture) are
+# offers, with its pair in one transaction). Packages that cannot be installed beside their amd64
+# twins (the JVM, Allegro's -dev package, whose configuration header differs per architecture) are
 # unpacked into build-armhf/armhf-root. No sanitizers: the leak checker cannot run under qemu.
 # KQ_ARMHF_JOBS sets the build's and the suite's parallelism (default: every core), KQ_ARMHF_BUILD
 # the build folder, KQ_ARMHF_APT_FLAGS extra flags of the package step's apt-get install (-s shows
@@ -47,7 +47,7 @@ armhf_packages=(
 # -dev packages that conflict with their amd64 twins, each with its installed armhf runtime: they
 # are unpacked into the build's armhf root at the runtime's version.
 unpacked_dev=(liballegro4-dev:liballegro4.4 libgeographiclib-dev:libgeographiclib23)
-host_packages=(g++-$triplet qemu-user qemu-user-binfmt)
+host_packages=("g++-$triplet" qemu-user qemu-user-binfmt)
 
 # apt options of the package step. apt installs a Multi-Arch: same pair only at one version, and
 # pulls in dependencies only at their candidates, which it keeps in step across architectures.

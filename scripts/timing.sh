@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by test.sh: `phase NAME command...` runs a command and records its seconds; the report
 # prints when the script exits, also after a failure.
 kq_phases=()

@@ -3,7 +3,8 @@
 # The names marked KQ_STAND_IN in the library (section "kq_standins") must be exactly those of
 # the list file ('#' comments and blank lines ignored).
 lib=$1; list=$2
-have=$(readelf -p kq_standins "$lib" 2>/dev/null | sed -n 's/^ *\[ *[0-9a-f]*\] *//p' | LC_ALL=C sort -u)
+have=$(readelf -p kq_standins "$lib" 2>/dev/null | sed -n 's/^ *\[ *[0-9a-f]*\] *//p' |
+  LC_ALL=C sort -u)
 want=$(grep -v -E '^[[:space:]]*(#|$)' "$list" | LC_ALL=C sort -u)
 if [ "$have" != "$want" ]; then
   echo "stand-ins in the library:"; printf '%s\n' "$have"

@@ -11,4 +11,5 @@ chmod 755 "$tmp"
 deb=$(ls "$tmp"/casacore-data-igrf_*.deb)
 dpkg-deb -x "$deb" "$tmp/pkg"
 version=$(dpkg-deb -f "$deb" Version)
-"$tmp/gen" "$tmp/pkg/usr/share/casacore/data/geodetic/IGRF/table.f0i" "$version" >"$here/../declination_table.cpp"
+"$tmp/gen" "$tmp/pkg/usr/share/casacore/data/geodetic/IGRF/table.f0i" "$version" \
+  >"$here/../declination_table.cpp"
