@@ -654,11 +654,13 @@ namespace {
                                                 const SearchLink* e, uint32_t settled,
                                                 uint32_t lengthLimit, uint32_t lineDis,
                                                 uint16_t bMesh, uint16_t eMesh) {
-  if (Rank(Q) <= 4 || lineDis < 200000) return false;
+  if (Rank(Q) <= 4 || lineDis < kPruneMinDist) return false;
   if (p == bMesh || p == eMesh)
-    return !(nR < kLargeMeshRoads || (e->ulLength <= lengthLimit && settled <= 2000));
-  return !((nR <= 2000 || e->ulLength <= static_cast<uint64_t>(lengthLimit) * 3 / 2) &&
-           settled <= 10000);
+    return !(nR < kLargeMeshRoads ||
+             (e->ulLength <= lengthLimit && settled <= kPruneEndMeshSettled));
+  return !(
+      (nR <= kPruneSmallMeshRoads || e->ulLength <= static_cast<uint64_t>(lengthLimit) * 3 / 2) &&
+      settled <= kPruneOtherMeshSettled);
 }
 
 // Route_ExpandElement for an element of direction kDir.
@@ -780,10 +782,11 @@ int ExpandNode(SearchLink* e, RouteMesh* m, int level, uint16_t fromRoad, int he
         if (in != 0 && fromInside == 0 && in != bInside && in != eInside) t = 1000000;
         if (Level0Pruned(Q, p, nR, e, settled, lengthLimit, lineDis, bMesh, eMesh)) continue;
       } else if (level == 1 && Rank(Q) > 3) {
-        if (lineDis < 2000000) {
+        if (lineDis < kQuotaRaiseMaxDist) {
           const uint32_t mx = std::max(QuotaOf(1, m_ucBSearch), QuotaOf(1, m_ucESearch));
           if (static_cast<uint64_t>(mx) * 3 / 4 < settled) t = 100000;
-        } else if ((nR > 2799 && settled > 1000) || settled > 3000) {
+        } else if ((nR > kDetourMeshRoads && settled > kDetourMeshSettled) ||
+                   settled > kDetourSettled) {
           t = 100000;
         }
       }

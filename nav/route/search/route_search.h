@@ -42,6 +42,22 @@ constexpr uint32_t kNeighbourListMinDist = 700000;
 // level-1 meshes loaded by the seeding hold.
 constexpr uint32_t kQuotaRaiseMaxDist = 2000000;
 
+// Level-0 pruning on long legs (Level0Pruned): from this straight-line distance (decimetres) a road
+// of rank above 4 may be left out; in a leg end's large mesh unless the element is within the
+// length limit and at most kPruneEndMeshSettled roads were settled; in any other mesh unless the
+// mesh is small (at most kPruneSmallMeshRoads roads) or the element within one and a half length
+// limits, and at most kPruneOtherMeshSettled were settled.
+constexpr uint32_t kPruneMinDist = 200000;
+constexpr uint32_t kPruneEndMeshSettled = 2000;
+constexpr uint32_t kPruneSmallMeshRoads = 2000;
+constexpr uint32_t kPruneOtherMeshSettled = 10000;
+// Level 1 on a leg of at least kQuotaRaiseMaxDist: a road of rank above 3 costs an extra 100,000
+// when its mesh has more than kDetourMeshRoads roads and more than kDetourMeshSettled were
+// settled, or more than kDetourSettled were.
+constexpr uint32_t kDetourMeshRoads = 2799;
+constexpr uint32_t kDetourMeshSettled = 1000;
+constexpr uint32_t kDetourSettled = 3000;
+
 void Route_SetDefaultParam();
 void Route_ResetQuotas();
 
@@ -429,9 +445,8 @@ extern uint16_t g_usBMeshsub, g_usEMeshsub;
 extern uint32_t m_ulBInsideId, m_ulEInsideId, m_ulBMeshNo, m_ulEMeshNo;
 extern uint8_t m_ucBSearch, m_ucESearch;
 extern RouteLinkNode* g_pstTmpSRoute;
-extern uint32_t g_ulRoadsLoaded;
-extern uint32_t g_ulSettled[2];  // roads settled in the leg by each direction, all levels  // roads
-                                 // of all meshes loaded in the leg (bounds the chain walk)
+extern uint32_t g_ulRoadsLoaded;  // roads of all meshes loaded in the leg (bounds the chain walk)
+extern uint32_t g_ulSettled[2];   // roads settled in the leg by each direction, all levels
 
 // Table access with every reference checked; nullptr for a bad one.
 inline const uint8_t* Route_TableEntry(const RouteMesh& m, int t, uint32_t i) {
