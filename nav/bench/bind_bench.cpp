@@ -174,7 +174,7 @@ Peer BuildPeer() {
     const MapLaySlot& slot = g_stMapLay[s];
     PeerMesh pm{slot.lMeshNo,           slot.stIndex.lWestLon,
                 slot.stIndex.lNorthLat, static_cast<uint32_t>(p.roads.size()),
-                slot.nRoadCount,        {}};
+                slot.nRoadCount,        BoxTree()};
     std::vector<std::pair<IBox, uint32_t>> boxes;
     for (uint32_t i = 0; i < slot.nRoadCount; ++i) {
       const unsigned char* h = slot.pRoadData + slot.pRoadTable[i].ulOffset;

@@ -56,7 +56,7 @@ int Maplay0_AvoidLine(LINELAYER* layer, const MAPOBJ& view) {
       if (!ReadLineHead(s->pRoadData, s->ulRoadSize, s->pRoadTable[i].ulOffset, &h)) continue;
       if (!AvoidMatch(avoid, nAvoid, s->lMeshNo, h.roadNo)) continue;
       g_stObjNo[listed < kMaxAvoidListed ? listed : kMaxAvoidListed] = {
-          refs[m].nSlot, static_cast<int16_t>(i), kTableRoads};
+          refs[m].nSlot, static_cast<int16_t>(i), kTableRoads, 0};
       if (listed < kMaxAvoidListed) ++listed;
     }
   }

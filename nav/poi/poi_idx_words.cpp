@@ -235,8 +235,9 @@ int Intersect(std::vector<uint32_t>& a, std::vector<uint32_t>& b) {
 template <class Sink>
 void WalkSplit(const WordIndex& x, const uint16_t* k, int m, bool search, Sink& sink) {
   uint16_t buf[ki::kMaxKeyChars];
-  std::vector<uint16_t> s(buf, buf + KQPF_IDX_SplitKeyWords(k, m, buf));
-  if (s.empty()) return;
+  const int pieces = KQPF_IDX_SplitKeyWords(k, m, buf);
+  if (pieces <= 0) return;
+  std::vector<uint16_t> s(buf, buf + pieces);
   const uint16_t lastFirst = s.back();
   const int c0 = IdxChars();
   std::vector<uint16_t> alts, comb;

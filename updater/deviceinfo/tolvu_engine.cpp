@@ -283,10 +283,14 @@ int selfGetDeviceInfo(char* buffer, int* length) {
   }
 
   char info[kInfoCapacity];
-  snprintf(info, sizeof info,
-           "MN(%s);VER(%s);HIDVER(%s);PRD(%s);SN(%s);IMEI(%s);PN(%s);BUYER(%s);PLATFORM(%s);"
-           "DISPVER(%s);",
-           model, sw, hid, product, sn, imei, pn, buyer, platform, disp);
+  // Each field holds at most 255 bytes: a record longer than the buffer is cut at its end, as the
+  // caller's capacity cuts it below.
+  const int full =
+      snprintf(info, sizeof info,
+               "MN(%s);VER(%s);HIDVER(%s);PRD(%s);SN(%s);IMEI(%s);PN(%s);BUYER(%s);PLATFORM(%s);"
+               "DISPVER(%s);",
+               model, sw, hid, product, sn, imei, pn, buyer, platform, disp);
+  (void)full;
   int written = 0;
   if (buffer != nullptr && capacity > 0) {
     // The caller's length is the capacity: keep room for the zero.

@@ -116,7 +116,9 @@ TEST_F(GliderSlots, LeavingThePadReversesAnAdvancedFinishHighlight) {
     for (int i = 0; i < 100 && craft().state() == Craft::kStateLeavingPad; ++i) flight.Frames(1);
     ASSERT_EQ(craft().state(), Craft::kStateFlying);
     EXPECT_EQ(craft().slotPlaying(38), advanced) << advanced;
-    if (advanced) EXPECT_LT(craft().animator()->getSpeed(craft().animationIndex(38)), 0);
+    if (advanced) {
+      EXPECT_LT(craft().animator()->getSpeed(craft().animationIndex(38)), 0);
+    }
   }
 }
 

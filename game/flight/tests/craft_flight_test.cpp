@@ -570,7 +570,9 @@ TEST_F(Glider, ChaseCameraLooksAlongTheHeadingWithTheHorizonLevel) {
     int x = -1, y = -1;
     EXPECT_TRUE(craft().ScreenPosition(static_cast<m3g::INode*>(body), &x, &y));
     body->Release();
-    if (c.turn == 0) EXPECT_NEAR(x, Flight::kWidth / 2, 12) << c.heading;
+    if (c.turn == 0) {
+      EXPECT_NEAR(x, Flight::kWidth / 2, 12) << c.heading;
+    }
     EXPECT_GT(y, Flight::kHeight / 2) << c.heading;
     EXPECT_LT(y, Flight::kHeight * 3 / 4) << c.heading;
   }

@@ -71,7 +71,9 @@ TEST_F(WidgetBase, RootPostsActivateBackAndChangedWithTheWidgetAtFullWidth) {
   const std::vector<Posted> want = {{0x07B18A47u, 7, w}, {0x21204844u, 12, w}, {0x3ED25C89u, 0, w}};
   EXPECT_EQ(Posts(), want);
   // The pointer survives the trip in full: on a 64-bit build its stack address has bits above 32.
-  if (sizeof(uintptr_t) > 4) EXPECT_NE(static_cast<uint64_t>(w) >> 32, 0u);
+  if (sizeof(uintptr_t) > 4) {
+    EXPECT_NE(static_cast<uint64_t>(w) >> 32, 0u);
+  }
 }
 
 TEST_F(WidgetBase, AlignedPositions) {

@@ -33,7 +33,7 @@ std::vector<Op> MakeTrace(size_t count) {
       ops.push_back({false, slot, 0});
     } else {
       const int c = cls(rng);
-      ops.push_back({true, slot, lo[c] + rng() % (hi[c] - lo[c] + 1)});
+      ops.push_back({true, slot, static_cast<uint32_t>(lo[c] + rng() % (hi[c] - lo[c] + 1))});
     }
     live[slot] = !live[slot];
   }

@@ -115,7 +115,9 @@ TEST(TownStreetFrame, ArrowsIconsAndLabels) {
   ASSERT_GE(nArrows, 4) << "one-way streets cross the view";
   for (int i = 0; i < nArrows; ++i) {
     const MAPPOINT p = arrows[i].ptArrow;
-    if (inside(p.x, p.y)) EXPECT_TRUE(near(at(p.x, p.y), kqnav::demo::kArrowColour, 8)) << i;
+    if (inside(p.x, p.y)) {
+      EXPECT_TRUE(near(at(p.x, p.y), kqnav::demo::kArrowColour, 8)) << i;
+    }
   }
   int icons = 0, texts = 0, named = 0;
   for (int i = 0; i < nLabels; ++i) {

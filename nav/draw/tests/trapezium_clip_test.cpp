@@ -167,7 +167,9 @@ TEST_F(TrapViewTest, GroundPolygonFillsTheScreenBelowTheHorizon) {
   EXPECT_TRUE(Has(got, {0, 800}, 2));
   EXPECT_TRUE(Has(got, {480, 800}, 2));
   for (const MAPPOINT& p : got) {
-    if (p.y < 700) EXPECT_NEAR(p.y, m_height, 1);  // far corners on the horizon row
+    if (p.y < 700) {  // far corners on the horizon row
+      EXPECT_NEAR(p.y, m_height, 1);
+    }
   }
 }
 

@@ -306,7 +306,7 @@ int Maptraffic_SelectCityDir(int32_t city) {
   }
   FILE** maps[3] = {&g_ptmcmap0, &g_ptmcmap1, &g_ptmcmap2};
   for (int i = 0; i < 3; ++i) {
-    char name[16];
+    char name[24];  // room for any int, though i is 0..2
     std::snprintf(name, sizeof name, "tmcmap%d.dat", i);
     if (!kqnav::FormatPath(path, sizeof path, "%s%s", dir, name) ||
         (*maps[i] = kq::userfile::OpenReadStream(path)) == nullptr) {

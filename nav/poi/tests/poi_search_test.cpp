@@ -305,7 +305,9 @@ TEST_F(PoiSearch, SmallMemorySearchesFindTheSamePlaces) {
                     {static_cast<uint16_t>(1 + i % 26), static_cast<uint16_t>(1 + i % 5)});
     if (i % 3 != 0) p = Tel(p, 1000 + 37u * i);
     if (i % 4 != 1)
-      p = Addr(p, {static_cast<uint16_t>(1 + i % 6), pf::kFullDigit0 + i % 10, 9}, i % 3);
+      p = Addr(
+          p, {static_cast<uint16_t>(1 + i % 6), static_cast<uint16_t>(pf::kFullDigit0 + i % 10), 9},
+          i % 3);
     SCity().places.push_back(p);
   }
   ASSERT_GT(OpenLib(), 0);

@@ -165,7 +165,9 @@ TEST(SampleMapGuidance, PromptsAndListsNameTheRoadsInGbk) {
       if (n.words.size() == g.cNameLen && std::equal(n.words.begin(), n.words.end(), g.pName))
         w = Gbk(n.utf8);
     }
-    if (g.pName != nullptr) ASSERT_FALSE(w.empty()) << "road " << i << " carries a sample name";
+    if (g.pName != nullptr) {
+      ASSERT_FALSE(w.empty()) << "road " << i << " carries a sample name";
+    }
     named += w.empty() ? 0 : 1;
     want.push_back(w);
   }
@@ -176,8 +178,9 @@ TEST(SampleMapGuidance, PromptsAndListsNameTheRoadsInGbk) {
   for (int i = 0; i < r->lTotalRoad; ++i) {
     SCOPED_TRACE(i);
     EXPECT_EQ(text(list[i].szCurName), want[static_cast<size_t>(i)]);
-    if (i + 1 < r->lTotalRoad)
+    if (i + 1 < r->lTotalRoad) {
       EXPECT_EQ(text(list[i].szNextName), want[static_cast<size_t>(i) + 1]);
+    }
   }
   const std::string unnamed = Gbk("未命名道路");
   auto spoken = [&](int32_t road) {

@@ -69,7 +69,9 @@ TEST_F(TrackAnswers, RecordingAsRecorded) {
       const kqnav::udfx::Bytes b = kqnav::udfx::ReadBack(Trc(n));
       a.hash = Fnv(Fnv(a.hash, n.data(), n.size()), static_cast<int64_t>(b.size()));
       if (i % 12 == 11) a.hash = Fnv(a.hash, b.data(), b.size());
-      if (n != damaged) EXPECT_EQ(Track_CheckOut(n.c_str()), 1) << n << " after fix " << i;
+      if (n != damaged) {
+        EXPECT_EQ(Track_CheckOut(n.c_str()), 1) << n << " after fix " << i;
+      }
     }
     if (i % 100 == 99) {
       got.push_back(a);

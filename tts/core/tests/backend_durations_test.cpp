@@ -111,7 +111,9 @@ TEST(StateDurations, CappedOrNegativeStatesPassNoCarry) {
     // The huge state takes what the phone's 2 s leave it.
     const int phone = Sum(std::vector<int>(groups[0].begin() + 5, groups[0].begin() + 10));
     EXPECT_EQ(groups[0][5], wild > 0 ? 400 - (phone - groups[0][5]) : 1) << wild;
-    if (wild > 0) EXPECT_EQ(phone, 400);
+    if (wild > 0) {
+      EXPECT_EQ(phone, 400);
+    }
   }
 }
 

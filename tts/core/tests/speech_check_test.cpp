@@ -86,7 +86,9 @@ TEST(SpeechCheck, TellsSpeechFromWhatAListenerHearsAsAFault) {
   };
   for (const auto& c : cases) {
     const std::string report = znt::speech::SpeechFaults(znt::speech::Measure(c.pcm));
-    if (c.faults.empty()) EXPECT_EQ(report, "") << c.name;
+    if (c.faults.empty()) {
+      EXPECT_EQ(report, "") << c.name;
+    }
     for (const std::string& f : c.faults)
       EXPECT_NE(report.find(f), std::string::npos) << c.name << ": " << report;
   }

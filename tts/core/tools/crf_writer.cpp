@@ -20,9 +20,8 @@ void PutName(std::vector<uint8_t>& b, const std::string& s, size_t lengthOverrid
 std::vector<uint8_t> Write(const Model& m, Corruption* c) {
   auto is = [&](Corruption k) { return c != nullptr && *c == k; };
   if (m.lists.size() != m.features.size()) throw std::invalid_argument("one list per feature");
-  std::vector<uint8_t> b;
   const char* header = is(Corruption::kHeader) ? "#binary,crg" : "#binary,crf";
-  b.insert(b.end(), header, header + 11);
+  std::vector<uint8_t> b(header, header + 11);
   PutU32(b, is(Corruption::kFeatureCount) ? 0x00FFFFFFu : uint32_t(m.features.size()));
   for (size_t i = 0; i < m.features.size(); ++i) {
     if (i == 0 && is(Corruption::kEmptyName))

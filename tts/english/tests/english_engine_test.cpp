@@ -193,7 +193,9 @@ TEST(EnglishPhoneNames, FollowTheVoicesPhoneSet) {
     EXPECT_EQ(c.phones, phones) << c.name;
     // The syllable's vowel is named alike.
     for (size_t i : {1u, 3u})
-      if (i < labels.size()) EXPECT_EQ(c.phones[i], znt::testing::Field(labels[i], "|", "/C:"));
+      if (i < labels.size()) {
+        EXPECT_EQ(c.phones[i], znt::testing::Field(labels[i], "|", "/C:"));
+      }
     usenglish::Clean();
     ZNTFinalize();
   }

@@ -70,7 +70,9 @@ Result Run(KoreanPreProcess* pre, const std::vector<std::string>& sentences, lon
     if (KOREAN_FillSent(&sent, text.data()) != 0) continue;
     for (int k = 0; k < GetSizeMyVector(&sent); ++k) {
       auto* w = static_cast<KoreanEojeol*>(GetValueMyVector(&sent, k));
-      snprintf(w->szMorphs, sizeof w->szMorphs, "%s/NN ", w->szText);
+      // The word as one noun; a word too long for the field keeps what fits.
+      snprintf(w->szMorphs, sizeof w->szMorphs, "%.*s/NN ",
+               static_cast<int>(sizeof w->szMorphs) - 5, w->szText);
     }
     const auto t0 = Clock::now();
     if (KOREAN_DoPreProcess(pre, &sent) != 0 || GetSizeMyVector(&sent) == 0) continue;

@@ -206,7 +206,7 @@ TEST(KoreanPronunciation, CommonWords) {
   struct Case {
     const char* word;
     const char* pron;
-    const char* morphs;
+    const char* morphs = nullptr;  // the word as one noun when none
   } cases[] = {
       // (A silent ㅇ after an open syllable is written as the bare vowel: the rules drop it.)
       // nasalisation, lateralisation

@@ -346,7 +346,9 @@ TEST_F(KoreanModuleTest, LongSentencesAreAnalysedInPieces) {
   for (const std::string& l : labels) {
     longPauses += l.find("-#l+") != std::string::npos;
     const size_t cur = l.find('-') + 1;
-    if (l[cur] != '#') EXPECT_NE(l.find("/T:2"), std::string::npos) << l;
+    if (l[cur] != '#') {
+      EXPECT_NE(l.find("/T:2"), std::string::npos) << l;
+    }
   }
   EXPECT_GE(longPauses, int(text.size() / 2 / 1024));  // at least one between each two pieces
   EXPECT_EQ(labels.front().substr(0, 6), "x^x-#+");
@@ -381,7 +383,9 @@ TEST_F(KoreanModuleTest, SilentPieceLeavesNoPause) {
     for (size_t i = 0; i < labels.size(); ++i) {
       const std::string& l = labels[i];
       EXPECT_EQ(l.find("-#l+#l="), std::string::npos) << l;
-      if (i <= 1 || i + 2 >= labels.size()) EXPECT_EQ(l.find("-#l+"), std::string::npos) << l;
+      if (i <= 1 || i + 2 >= labels.size()) {
+        EXPECT_EQ(l.find("-#l+"), std::string::npos) << l;
+      }
     }
   }
 }

@@ -142,17 +142,23 @@ survey check_machine(const update_machine& m, const Outcome& o, const std::strin
   // The boot loader: a signed copy to start, and every signed copy a whole loader.
   EXPECT_NE(active, nullptr) << "no signed boot-loader copy";
   for (const std::string* copy : {&a, &b})
-    if (is_signed(*copy)) EXPECT_TRUE(*copy == m.old_a || *copy == m.new_boot) << "signed but torn";
+    if (is_signed(*copy)) {
+      EXPECT_TRUE(*copy == m.old_a || *copy == m.new_boot) << "signed but torn";
+    }
   // A partition written in place is whole, old or new, unless the phone returns to recovery.
-  if (s.system == "part") EXPECT_EQ(status, "STAR") << "half-written system booted";
+  if (s.system == "part") {
+    EXPECT_EQ(status, "STAR") << "half-written system booted";
+  }
   // "COMP" only over a firmware that is whole: all of the old one, or all of the new one.
-  if (status == "COMP")
+  if (status == "COMP") {
     EXPECT_TRUE((s.system == "old" && s.boot == "old") || (s.system == "new" && s.boot == "new"))
         << "COMP over system " << s.system << ", boot loader " << s.boot;
+  }
   // Success only for the whole update.
-  if (o.exited && o.code == 0)
+  if (o.exited && o.code == 0) {
     EXPECT_TRUE(s.system == "new" && s.boot == "new" && status == "COMP")
         << "exit 0 with system " << s.system << ", boot loader " << s.boot << ", status " << status;
+  }
   if (result->total_part_count() != failures_before) ADD_FAILURE() << o.output;
   return s;
 }
@@ -219,7 +225,9 @@ TEST(FaultWalk, EveryStepOfAnUpdateFailedAndKilled) {
       run, m.root(),
       [&](long step, FaultAction action, const Outcome& o) {
         const std::string what = kq::testing::Describe(step, action) + " (" + kind_of(step) + ")";
-        if (action == FaultAction::kFail) EXPECT_TRUE(o.exited) << what << "\n" << o.output;
+        if (action == FaultAction::kFail) {
+          EXPECT_TRUE(o.exited) << what << "\n" << o.output;
+        }
         note(step, action == FaultAction::kFail ? "EIO" : "kill", o, check_machine(m, o, what));
         if (action == FaultAction::kKill) rerun_if_started(what);
       },

@@ -89,8 +89,8 @@ class sparse_writer {
 // ---- section files -------------------------------------------------------------------------
 struct section_volume {
   std::string device, policy = "crital", mount_point, fs_type = "emmc", image, tag;
-  std::string second_device;
-  std::vector<std::string> image_keys;  // "key=value" lines of the tag's section
+  std::string second_device{};
+  std::vector<std::string> image_keys{};  // "key=value" lines of the tag's section
 };
 
 std::string section_file(const std::vector<section_volume>& volumes,
