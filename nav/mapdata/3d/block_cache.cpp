@@ -81,7 +81,7 @@ bool SubRange(int32_t west, int32_t north, int32_t east, int32_t south, int32_t 
 }
 
 // Reads exactly n bytes at offset with positioned reads (the stream's own position is not used).
-bool PreadAll(int fd, long offset, unsigned char* buf, size_t n) {
+bool PreadAll(int fd, int64_t offset, unsigned char* buf, size_t n) {
   size_t got = 0;
   while (got < n) {
     const ssize_t r = pread(fd, buf + got, n - got, static_cast<off_t>(offset) + got);
@@ -92,13 +92,13 @@ bool PreadAll(int fd, long offset, unsigned char* buf, size_t n) {
 }
 
 // One positioned read of a small record of an index file.
-bool ReadAt(FILE* fp, long offset, unsigned char* buf, size_t n) {
+bool ReadAt(FILE* fp, int64_t offset, unsigned char* buf, size_t n) {
   return fp != nullptr && offset >= 0 && PreadAll(fileno(fp), offset, buf, n);
 }
 
 bool ReadIdxRecord(FILE* fp, int meshNo, Block3dIdxRecord* out) {
   unsigned char b[kIdxRecordSize];
-  if (!ReadAt(fp, kIdxRecordBase + long{kIdxRecordSize} * meshNo, b, sizeof b)) return false;
+  if (!ReadAt(fp, kIdxRecordBase + int64_t{kIdxRecordSize} * meshNo, b, sizeof b)) return false;
   out->lWest = kqnav::DecodeI32(b + kIdxOffWest);
   out->lNorth = kqnav::DecodeI32(b + kIdxOffNorth);
   out->ulTable = kqnav::DecodeU32(b + kIdxOffTable);
@@ -109,7 +109,8 @@ bool ReadIdxRecord(FILE* fp, int meshNo, Block3dIdxRecord* out) {
 // Entry of a sub-block table; 0 when it cannot be read (no block).
 uint32_t TableEntry(FILE* fp, uint32_t table, int subBlock) {
   unsigned char b[4];
-  if (table == 0 || !ReadAt(fp, long{table} + 4L * (subBlock - 1), b, sizeof b)) return 0;
+  if (table == 0 || !ReadAt(fp, int64_t{table} + int64_t{4} * (subBlock - 1), b, sizeof b))
+    return 0;
   return kqnav::DecodeU32(b);
 }
 
@@ -149,7 +150,7 @@ void CloseBlockFile() {
 }
 
 // Length of the open block file, taken when it was opened.
-long BlockFileSize() {
+int64_t BlockFileSize() {
   if (g_p3Dfp == nullptr) return -1;
   if (g_mark.fp != g_p3Dfp) {
     struct stat st {};
@@ -157,7 +158,7 @@ long BlockFileSize() {
     g_mark = MarkOf(st);
     g_mark.fp = g_p3Dfp;
   }
-  return static_cast<long>(g_mark.size);
+  return static_cast<int64_t>(g_mark.size);
 }
 
 // The block file is kept open between frames while the file at its path stays the same one;
@@ -276,16 +277,17 @@ int Map3dblock_layRead(int slot, uint32_t offset) {
     kqnav::SetError(word);
     return 0;
   };
-  const long fileSize = BlockFileSize();
-  if (fileSize < 0 || long{offset} > fileSize - kBlockHeadSize) return fail(kqnav::kErrMapNoData);
+  const int64_t fileSize = BlockFileSize();
+  if (fileSize < 0 || int64_t{offset} > fileSize - kBlockHeadSize)
+    return fail(kqnav::kErrMapNoData);
   // One read takes the head and, for a block of usual size, its whole stream.
   unsigned char first[kFirstRead];
   const size_t firstLen =
-      static_cast<size_t>(std::min<long>(sizeof first, fileSize - long{offset}));
+      static_cast<size_t>(std::min<int64_t>(sizeof first, fileSize - int64_t{offset}));
   const int fd = fileno(g_p3Dfp);
   if (!PreadAll(fd, offset, first, firstLen)) return fail(kqnav::kErrMapNoData);
   const uint32_t c = kqnav::DecodeU32(first), u = kqnav::DecodeU32(first + 4);
-  if (c > kMaxBlockBytes || u > kMaxBlockBytes || long{c} > fileSize - offset - kBlockHeadSize)
+  if (c > kMaxBlockBytes || u > kMaxBlockBytes || int64_t{c} > fileSize - offset - kBlockHeadSize)
     return fail(kqnav::kErrMapNoData);
   s.pData = static_cast<uint8_t*>(std::calloc(size_t{std::max(c, u)} + 1, 1));
   if (s.pData == nullptr) return fail(kqnav::kErrMapNoMemory);
@@ -297,8 +299,8 @@ int Map3dblock_layRead(int slot, uint32_t offset) {
     packed.reset(static_cast<unsigned char*>(std::malloc(size_t{c} + 1)));
     if (!packed) return fail(kqnav::kErrMapNoMemory);
     std::memcpy(packed.get(), stream, have);
-    if (!PreadAll(fd, long{offset} + kBlockHeadSize + static_cast<long>(have), packed.get() + have,
-                  c - have))
+    if (!PreadAll(fd, int64_t{offset} + kBlockHeadSize + static_cast<int64_t>(have),
+                  packed.get() + have, c - have))
       return fail(kqnav::kErrMapNoData);
     stream = packed.get();
   }
@@ -408,7 +410,7 @@ int Map3dload_MapBlockJudge(int32_t west, int32_t north, int32_t east, int32_t s
       if (!ReadIdxRecord(g_p3dIdx1, meshNo, &rec)) rec = {};
       unsigned char m[kqnav::mesh::kIndexRecordSize];
       if (!ReadAt(g_pIdx0,
-                  kqnav::mesh::kIndexHeadSize + long{kqnav::mesh::kIndexRecordSize} * meshNo, m,
+                  kqnav::mesh::kIndexHeadSize + int64_t{kqnav::mesh::kIndexRecordSize} * meshNo, m,
                   sizeof m))
         continue;
       const int32_t x0 = kqnav::DecodeI32(m + kqnav::mesh::kRecOffWestLon);

@@ -257,6 +257,28 @@ TEST_F(Block3d, LargeBlockLoadsWhole) {
   EXPECT_EQ(g_ul32ErrorCode, 0u);
 }
 
+// Block offsets are 32-bit unsigned in the index: a block past 2 GiB (a sparse file here) loads
+// as one near the start does, on a 32-bit build too.
+TEST_F(Block3d, BlockPastTwoGibibytesLoads) {
+  kqnav::fixture::Block3d b = BlockAt(kCentreSub);
+  b.areas.push_back(Building(30, 9, kLon - 40, kLat + 50, kLon + 40, kLat - 50));
+  const Bytes body = EncodeBlockBody(b, 2);
+  Block3dData d = OneBlock(b);
+  d.firstBlockAt = (int64_t{1} << 31) + 4096;
+  ASSERT_NO_FATAL_FAILURE(Start(d));
+  BlockRef refs[kBlockSlots];
+  const int n = Refs(g_MainMap.rcWorld, refs);
+  const BlockLaySlot* slot = nullptr;
+  for (int i = 0; i < n; ++i) {
+    if (refs[i].lBlockNo == kCentreSub && refs[i].nSlot >= 0) slot = &g_stBlckLay[refs[i].nSlot];
+  }
+  ASSERT_NE(slot, nullptr);
+  EXPECT_EQ(slot->lAreaNum, 1);
+  ASSERT_EQ(slot->ulDataSize, body.size());
+  EXPECT_EQ(std::memcmp(slot->pData, body.data(), body.size()), 0);
+  EXPECT_EQ(g_ul32ErrorCode, 0u);
+}
+
 TEST_F(Block3d, QueryCapsAtSixtyFourAndSkipsEmptyEntries) {
   // One stored block in the mesh; the rest of its 64 sub-blocks have table entries of 0.
   ASSERT_NO_FATAL_FAILURE(Start(OneBlock(BlockAt(kCentreSub))));

@@ -36,22 +36,22 @@ Bytes Compress(const Bytes& raw) {
   return out;
 }
 
-bool WritePieces(const std::string& path, const std::vector<std::pair<long, Bytes>>& pieces,
-                 long size) {
+bool WritePieces(const std::string& path, const std::vector<std::pair<int64_t, Bytes>>& pieces,
+                 int64_t size) {
   int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   if (fd < 0) return false;
   bool ok = true;
-  long end = 0;
+  int64_t end = 0;
   for (const auto& [off, b] : pieces) {
     ok = ok && ::pwrite(fd, b.data(), b.size(), off) == static_cast<ssize_t>(b.size());
-    end = std::max(end, off + static_cast<long>(b.size()));
+    end = std::max(end, off + static_cast<int64_t>(b.size()));
   }
   if (ok && size > end) ok = ::ftruncate(fd, size) == 0;
   return ::close(fd) == 0 && ok;
 }
 
 constexpr int kMeshes = 576 * 576;
-constexpr long kTablesAt = kIdxRecordBase + static_cast<long>(kIdxRecordSize) * (kMeshes + 1);
+constexpr int64_t kTablesAt = kIdxRecordBase + static_cast<int64_t>(kIdxRecordSize) * (kMeshes + 1);
 
 // One index file: head, a record per mesh with a table, the tables after the records.
 bool WriteIndex(const std::string& path, int version,
@@ -59,15 +59,15 @@ bool WriteIndex(const std::string& path, int version,
   Bytes head(KQ_FILEHEAD_SIZE, 0);
   std::memcpy(head.data() + KQ_FILEHEAD_OFF_VERSION, "V 1.00", 6);
   head[kIdxHeadVersionByte] = static_cast<unsigned char>(version);
-  std::vector<std::pair<long, Bytes>> pieces{{0, head}};
-  long table = kTablesAt;
+  std::vector<std::pair<int64_t, Bytes>> pieces{{0, head}};
+  int64_t table = kTablesAt;
   for (const auto& [mesh, subs] : entries) {
     Bytes rec(kIdxRecordSize, 0);
     EncodeI32(&rec[kIdxOffWest], MeshWest(mesh));
     EncodeI32(&rec[kIdxOffNorth], MeshNorth(mesh));
     EncodeU32(&rec[kIdxOffTable], static_cast<uint32_t>(table));
     std::memcpy(&rec[kIdxOffDir], "beijing", 7);
-    pieces.push_back({kIdxRecordBase + static_cast<long>(kIdxRecordSize) * mesh, rec});
+    pieces.push_back({kIdxRecordBase + static_cast<int64_t>(kIdxRecordSize) * mesh, rec});
     Bytes tab(4 * kSubBlocks, 0);
     for (const auto& [sub, at] : subs) EncodeU32(&tab[4 * (sub - 1)], at);
     pieces.push_back({table, tab});
@@ -141,8 +141,8 @@ Bytes EncodeBlockBody(const Block3d& b, int version) {
 
 bool Write3dData(const std::string& root, const Block3dData& data) {
   std::map<int, std::map<int, uint32_t>> idx, idx1;
-  std::vector<std::pair<long, Bytes>> blocks;
-  long at = 16;
+  std::vector<std::pair<int64_t, Bytes>> blocks;
+  int64_t at = data.firstBlockAt;
   for (const Block3d& b : data.blocks) {
     Bytes rec(kBlockHeadSize, 0);
     if (!b.emptyBlock) {
@@ -155,7 +155,7 @@ bool Write3dData(const std::string& root, const Block3dData& data) {
     idx[b.mesh][b.subBlock] = static_cast<uint32_t>(at);
     if (b.covered) idx1[b.mesh][b.subBlock] = 1;
     blocks.push_back({at, rec});
-    at += static_cast<long>(rec.size());
+    at += static_cast<int64_t>(rec.size());
   }
   for (const auto& [mesh, sub] : data.coveredOnly) idx1[mesh][sub] = 1;
   return WriteIndex(root + "idx/3didx.dat", data.version, idx) &&

@@ -43,6 +43,8 @@ struct Block3dData {
   std::vector<Block3d> blocks;
   // Further (mesh, sub-block) pairs marked covered in 3didx1.dat without a block.
   std::vector<std::pair<int, int>> coveredOnly;
+  // Where the first block starts in 3dmap.dat; the bytes before it are a hole of the sparse file.
+  int64_t firstBlockAt = 16;
 };
 
 // The inflated body of a block.
