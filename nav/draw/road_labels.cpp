@@ -68,74 +68,92 @@ RECT Square(int32_t x, int32_t y, int32_t lo, int32_t hi) {
   return RECT{x - lo, y - lo, x + hi, y + hi};
 }
 
-void PlaceName(MAPPOINT* pts, int count, const char* text, int16_t kind, const MAPOBJ& view,
-               Placer pl) {
-  if (pts == nullptr || text == nullptr || count < 2 || count > KQ_PT_BUF_SIZE) return;
-  const int textLen = static_cast<int>(strnlen(text, kRoadTextLen - 1));
-  if (textLen == 0) return;
-  const bool zoom = pl == Placer::kZoom;
-  const LabelStore& st = zoom ? kZoomStore : kFrameStore;
-  if (pl == Placer::kChinese && count > kMaxChineseLinePoints) return;
-  if (pl != Placer::kMid && AlreadyLabelled(st, text)) return;
+// What a placer's rules fix for one name: the label size, rotation, which rules apply.
+struct NameRules {
+  Placer pl;
+  bool zoom, english, chinese, zoomEnglish, rot;
+  int32_t w, h;
+  int unit;  // bytes a character
+};
 
+NameRules RulesOf(Placer pl) {
   const KQNEGLOBAL& g = g_kqNEGlobal;
-  const int32_t w = g.lLabelW, h = g.lLabelH;
-  const bool rot = g.cAppByte117 != 0;
-  const bool english = pl == Placer::kEnglish;
+  NameRules r{};
+  r.pl = pl;
+  r.zoom = pl == Placer::kZoom;
+  r.english = pl == Placer::kEnglish;
   // The Chinese rules apply to the zoom placer except where it is named.
-  const bool chinese = pl == Placer::kChinese || zoom;
-  const bool zoomEnglish = zoom && g.cLanguage == 1;
+  r.chinese = pl == Placer::kChinese || r.zoom;
+  r.zoomEnglish = r.zoom && g.cLanguage == 1;
+  r.rot = g.cAppByte117 != 0;
+  r.w = g.lLabelW;
+  r.h = g.lLabelH;
+  r.unit = r.english ? 1 : 2;
+  return r;
+}
 
-  // Orientation: names read left to right.
+// Turns the polyline so that the name reads left to right; true when the characters are to be
+// mirrored (rotated labels on a line going up to the right).
+bool OrientLine(MAPPOINT* pts, int count, const NameRules& nr) {
   const double a0 =
-      zoom ? ZoomLineAngle(pts[0], pts[count - 1])
-           : 360 - PUB_atan2_fixed(pts[count - 1].x - pts[0].x, pts[count - 1].y - pts[0].y);
-  const bool reverse = rot ? (a0 > 90 && a0 < 270) : (a0 > 40 && a0 < 220);
+      nr.zoom ? ZoomLineAngle(pts[0], pts[count - 1])
+              : 360 - PUB_atan2_fixed(pts[count - 1].x - pts[0].x, pts[count - 1].y - pts[0].y);
+  const bool reverse = nr.rot ? (a0 > 90 && a0 < 270) : (a0 > 40 && a0 < 220);
   if (reverse) std::reverse(pts, pts + count);
-  bool mirror = false;
-  if (rot) {
-    const double a =
-        reverse ? 360 - PUB_LineDir(pts[0].x, pts[0].y, pts[count - 1].x, pts[count - 1].y) : a0;
-    mirror = a > 270 && a < 360;
-  }
+  if (!nr.rot) return false;
+  const double a =
+      reverse ? 360 - PUB_LineDir(pts[0].x, pts[0].y, pts[count - 1].x, pts[count - 1].y) : a0;
+  return a > 270 && a < 360;
+}
 
+// The box around the car that no character may meet (in the 3D and heading-up views).
+RECT CarKeepOut(const MAPOBJ& view, const NameRules& nr) {
   CARINFO car{};
   MAP_GetCarInfo(&car, view);
-  const int32_t cx = car.nScrX, cy = car.nScrY;
-  const RECT carBox = chinese   ? RECT{cx - w, cy - w, cx + w, cy + w}
-                      : english ? RECT{cx - w / 2, cy - 2 * (w / 2), cx + w / 2, cy + 2 * (w / 2)}
-                                : RECT{cx - w / 2, cy - w / 2, cx + w / 2, cy + w / 2};
+  const int32_t cx = car.nScrX, cy = car.nScrY, w = nr.w;
+  if (nr.chinese) return RECT{cx - w, cy - w, cx + w, cy + w};
+  if (nr.english) return RECT{cx - w / 2, cy - 2 * (w / 2), cx + w / 2, cy + 2 * (w / 2)};
+  return RECT{cx - w / 2, cy - w / 2, cx + w / 2, cy + w / 2};
+}
 
-  const int segs = count - 1;
-  int32_t* const len = m_segLen;
+// Fills m_segLen with the segment lengths; the line's length, or -1 when it is too long.
+int32_t SegmentLengths(const MAPPOINT* pts, int count, bool zoom) {
   int64_t total = 0;
-  for (int i = 0; i < segs; ++i) {
+  for (int i = 0; i + 1 < count; ++i) {
     const int64_t dx = int64_t{pts[i + 1].x} - pts[i].x, dy = int64_t{pts[i + 1].y} - pts[i].y;
     const int64_t q = dx * dx + dy * dy;
     const double root = q < kFixedSqrtLimit && !zoom ? PUB_sqrt(static_cast<int32_t>(q))
                                                      : std::sqrt(static_cast<double>(q));
-    len[i] = static_cast<int32_t>(std::min(root, 1e9));
-    total += len[i];
+    m_segLen[i] = static_cast<int32_t>(std::min(root, 1e9));
+    total += m_segLen[i];
   }
-  if (total > INT32_MAX) return;
-  const auto T = static_cast<int32_t>(total);
+  return total > INT32_MAX ? -1 : static_cast<int32_t>(total);
+}
 
-  const int unit = english ? 1 : 2;
-  const int32_t n = zoomEnglish ? textLen : textLen / unit;
+// Where the characters go along a line of length T: the step between them and the start offset.
+struct Spacing {
+  int32_t step, start;
+  int chars;
+};
+
+// False when the line is too short for the name.
+bool SpacingOf(int32_t T, int textLen, const MAPOBJ& view, const NameRules& nr, Spacing* out) {
+  const int32_t w = nr.w;
+  const int32_t n = nr.zoomEnglish ? textLen : textLen / nr.unit;
   const auto a = static_cast<int32_t>(static_cast<double>(T) / (n + 1));
   const int32_t narrow = w > 15 ? w - 4 : w - 2;
-  const int32_t minimum = pl == Placer::kChinese ? w + 8 : english ? narrow : w;
-  if (a < minimum) return;
+  const int32_t minimum = nr.pl == Placer::kChinese ? w + 8 : nr.english ? narrow : w;
+  if (a < minimum) return false;
   int32_t s;
-  if (zoomEnglish) {
+  if (nr.zoomEnglish) {
     s = a;
-  } else if (chinese) {
+  } else if (nr.chinese) {
     s = a >= 102 ? 50 : a >= 61 ? 40 : a >= 41 ? 25 : a;
   } else {
-    s = english ? narrow : (a > 25 ? 25 : w);
+    s = nr.english ? narrow : (a > 25 ? 25 : w);
   }
   int32_t t;
-  if (pl == Placer::kMid) {
+  if (nr.pl == Placer::kMid) {
     t = n <= 5 ? w : 0;
   } else if (view.cViewMode == 0) {
     t = (T - s * (n + 1)) / 2;
@@ -143,31 +161,73 @@ void PlaceName(MAPPOINT* pts, int count, const char* text, int16_t kind, const M
     const int32_t e = T - s * (n + 4);
     t = e < -1 ? 0 : e / 2;
   }
-  const int c = (textLen + unit - 1) / unit;
+  *out = Spacing{s, t, (textLen + nr.unit - 1) / nr.unit};
+  return true;
+}
 
+// The box a character at anchor `an` keeps free of other labels.
+RECT CharBox(const MAPPOINT& an, const NameRules& nr) {
+  const int32_t w = nr.w;
+  if (nr.english) return Square(an.x, an.y, w / 2, w / 2);
+  if (nr.zoom) return nr.rot ? Square(an.x, an.y, 2 * w, 2 * w) : Square(an.x, an.y, 2, w);
+  if (nr.pl == Placer::kChinese)
+    return nr.rot ? Square(an.x, an.y, w, w) : Square(an.x, an.y, 2, w);
+  return nr.rot ? Square(an.x, an.y, w, w) : Square(an.x, an.y, w / 2, w / 2);
+}
+
+// Whether a character's box meets a placed label (with margin m) or an earlier character of the
+// same name.
+bool CharBoxTaken(const RECT& box, int32_t m, const LabelStore& st, const Char* chars, int p) {
+  const POINTTEXT* placed = st.recs;
+  if (placed == g_stPointText) {
+    // The frame's labels, through the index of placed boxes: a record meets the box with its
+    // margin when it meets the box widened by the margin.
+    if (!BoxFree(RECT{box.left - m, box.top - m, box.right + m, box.bottom + m})) return true;
+  } else {
+    for (int i = 0; i < *st.count && i < kPointTextSlots; ++i) {
+      const RECT& rb = placed[i].rcBox;
+      if (box.left <= rb.right + m && rb.left - m <= box.right && box.top <= rb.bottom + m &&
+          rb.top - m <= box.bottom)
+        return true;
+    }
+  }
+  for (int q = 0; q < p; ++q) {
+    const MAPPOINT& o = chars[q].anchor;
+    if (o.x >= box.left && o.x <= box.right && o.y >= box.top && o.y <= box.bottom) return true;
+  }
+  return false;
+}
+
+MAPPOINT Along(MAPPOINT from, MAPPOINT to, double f) {
+  return MAPPOINT{from.x + static_cast<int32_t>((to.x - from.x) * f),
+                  from.y + static_cast<int32_t>((to.y - from.y) * f)};
+}
+
+// Walks the line and places each character `sp.step` after the last; false when a character
+// falls off the line, bends too sharply from the last or meets a label or the car's box.
+bool LayOutChars(const MAPPOINT* pts, int count, int textLen, const MAPOBJ& view,
+                 const NameRules& nr, const LabelStore& st, const Spacing& sp, bool mirror,
+                 Char* chars) {
+  const int segs = count - 1;
+  const int32_t* const len = m_segLen;
+  const int32_t w = nr.w, h = nr.h;
   // Start point.
   int k = 0;
   int64_t before = 0;
-  while (k < segs && (before + len[k] <= t || len[k] == 0)) {
+  while (k < segs && (before + len[k] <= sp.start || len[k] == 0)) {
     before += len[k];
     ++k;
   }
-  if (k >= segs) return;
-  auto along = [](MAPPOINT from, MAPPOINT to, double f) {
-    return MAPPOINT{from.x + static_cast<int32_t>((to.x - from.x) * f),
-                    from.y + static_cast<int32_t>((to.y - from.y) * f)};
-  };
-  const int32_t u = static_cast<int32_t>(t - before);
-  MAPPOINT S = along(pts[k], pts[k + 1], static_cast<double>(u) / len[k]);
+  if (k >= segs) return false;
+  const int32_t u = static_cast<int32_t>(sp.start - before);
+  MAPPOINT S = Along(pts[k], pts[k + 1], static_cast<double>(u) / len[k]);
   MAPPOINT E = pts[k + 1];
   int32_t r = len[k] - u;
 
-  const int32_t m = pl == Placer::kChinese && g.nPOIPriority == 0 ? kPoiMargin : 0;
-  const POINTTEXT* placed = st.recs;
-  const int nPlaced = *st.count;
-  Char chars[kMaxChars];
-  for (int p = 0; p < c; ++p) {
-    int32_t d = s;
+  const int32_t m = nr.pl == Placer::kChinese && g_kqNEGlobal.nPOIPriority == 0 ? kPoiMargin : 0;
+  const RECT carBox = CarKeepOut(view, nr);
+  for (int p = 0; p < sp.chars; ++p) {
+    int32_t d = sp.step;
     if (r < d) {
       d -= r;
       ++k;
@@ -175,71 +235,51 @@ void PlaceName(MAPPOINT* pts, int count, const char* text, int16_t kind, const M
         d -= len[k];
         ++k;
       }
-      if (k >= segs) return;
+      if (k >= segs) return false;
       S = pts[k];
       E = pts[k + 1];
       r = len[k];
     }
-    const MAPPOINT C = r > 0 ? along(S, E, static_cast<double>(d) / r) : S;
+    const MAPPOINT C = r > 0 ? Along(S, E, static_cast<double>(d) / r) : S;
     MAPPOINT an{C.x - (w / 2 - 2), C.y - (h / 2 - 2)};
     int32_t angle = 0;
-    if (rot) {
+    if (nr.rot) {
       angle = 360 - PUB_LineDir(S.x, S.y, E.x, E.y);
       if (p > 0) {
         const int32_t diff = std::abs(angle - chars[p - 1].angle);
-        if (diff > kMaxBend && diff < kBendWrap) return;
+        if (diff > kMaxBend && diff < kBendWrap) return false;
       }
       if (mirror) {
         an.x = C.x + (w / 2 - 2);
-        if (english) an.y = C.y + (h / 2 - 2);
+        if (nr.english) an.y = C.y + (h / 2 - 2);
       }
     }
-    RECT box;
-    if (english) {
-      box = Square(an.x, an.y, w / 2, w / 2);
-    } else if (zoom) {
-      box = rot ? Square(an.x, an.y, 2 * w, 2 * w) : Square(an.x, an.y, 2, w);
-    } else if (pl == Placer::kChinese) {
-      box = rot ? Square(an.x, an.y, w, w) : Square(an.x, an.y, 2, w);
-    } else {
-      box = rot ? Square(an.x, an.y, w, w) : Square(an.x, an.y, w / 2, w / 2);
-    }
-    auto meets = [&](int i) {
-      const RECT& rb = placed[i].rcBox;
-      return box.left <= rb.right + m && rb.left - m <= box.right && box.top <= rb.bottom + m &&
-             rb.top - m <= box.bottom;
-    };
-    if (placed == g_stPointText) {
-      // The frame's labels, through the index of placed boxes: a record meets the box with its
-      // margin when it meets the box widened by the margin.
-      if (!BoxFree(RECT{box.left - m, box.top - m, box.right + m, box.bottom + m})) return;
-    } else {
-      for (int i = 0; i < nPlaced && i < kPointTextSlots; ++i)
-        if (meets(i)) return;
-    }
-    for (int q = 0; q < p; ++q) {
-      const MAPPOINT& o = chars[q].anchor;
-      if (o.x >= box.left && o.x <= box.right && o.y >= box.top && o.y <= box.bottom) return;
-    }
-    if (view.cViewMode != 0 && BoxesMeet(box, carBox)) return;
-    chars[p] = Char{an, angle, std::min(unit, textLen - p * unit)};
+    const RECT box = CharBox(an, nr);
+    if (CharBoxTaken(box, m, st, chars, p)) return false;
+    if (view.cViewMode != 0 && BoxesMeet(box, carBox)) return false;
+    chars[p] = Char{an, angle, std::min(nr.unit, textLen - p * nr.unit)};
     S = C;
     r -= d;
   }
+  return true;
+}
 
-  // Commit only when every character fits.
+// Writes the name's characters as labels and records the name as labelled.
+void CommitName(const Char* chars, int c, const char* text, int textLen, int16_t kind,
+                const NameRules& nr, const LabelStore& st) {
   if (*st.count < 0 || *st.count + c > kPointTextMax) return;
+  const int32_t w = nr.w;
   for (int p = 0; p < c; ++p) {
     POINTTEXT rec{};
     const MAPPOINT& an = chars[p].anchor;
     rec.nClass = kind;
     rec.lIconX = rec.lTextX = an.x;
     rec.lIconY = rec.lTextY = an.y;
-    rec.rcBox = english ? Square(an.x, an.y, w / 2, w / 2) : Square(an.x, an.y, 2, w);
+    rec.rcBox = nr.english ? Square(an.x, an.y, w / 2, w / 2) : Square(an.x, an.y, 2, w);
     rec.lNameLen = chars[p].bytes;
-    rec.lAngle = zoom ? 0 : chars[p].angle;
-    std::memcpy(rec.szText, text + p * unit, static_cast<size_t>(chars[p].bytes));
-    if (zoom) {
+    rec.lAngle = nr.zoom ? 0 : chars[p].angle;
+    std::memcpy(rec.szText, text + p * nr.unit, static_cast<size_t>(chars[p].bytes));
+    if (nr.zoom) {
       g_stZoomLineText[g_siZoomLineText++] = rec;
     } else {
       AppendLabel(rec, nullptr);
@@ -249,6 +289,25 @@ void PlaceName(MAPPOINT* pts, int count, const char* text, int16_t kind, const M
   std::memset(st.names[slot], 0, kRoadTextLen);
   std::memcpy(st.names[slot], text, static_cast<size_t>(textLen));
   *st.nameCount = static_cast<int16_t>(std::min(slot + 1, kRoadTextMax));
+}
+
+void PlaceName(MAPPOINT* pts, int count, const char* text, int16_t kind, const MAPOBJ& view,
+               Placer pl) {
+  if (pts == nullptr || text == nullptr || count < 2 || count > KQ_PT_BUF_SIZE) return;
+  const int textLen = static_cast<int>(strnlen(text, kRoadTextLen - 1));
+  if (textLen == 0) return;
+  const LabelStore& st = pl == Placer::kZoom ? kZoomStore : kFrameStore;
+  if (pl == Placer::kChinese && count > kMaxChineseLinePoints) return;
+  if (pl != Placer::kMid && AlreadyLabelled(st, text)) return;
+  const NameRules nr = RulesOf(pl);
+  const bool mirror = OrientLine(pts, count, nr);
+  const int32_t T = SegmentLengths(pts, count, nr.zoom);
+  Spacing sp;
+  if (T < 0 || !SpacingOf(T, textLen, view, nr, &sp)) return;
+  // Commit only when every character fits.
+  Char chars[kMaxChars];
+  if (!LayOutChars(pts, count, textLen, view, nr, st, sp, mirror, chars)) return;
+  CommitName(chars, sp.chars, text, textLen, kind, nr, st);
 }
 
 }  // namespace
