@@ -122,206 +122,280 @@ int ApplyRules(const RuleSet& rules, const char* tagList, const char* letters, c
   return ApplyRules(rules, codes.data(), codes.size(), letters, outBuf, outSize);
 }
 
-int ApplyRules(const RuleSet& rules, const int* codes, size_t codeCount, const char* letters,
-               char* outBuf, int outSize) {
-  if (outBuf == nullptr || outSize <= 0) return -1;
-  const std::string_view L(letters != nullptr ? letters : "");
-  Out out{outBuf, outSize};
-  const int len = int(L.size());
-  auto at = [&](int i) { return i >= 0 && i < len ? L[size_t(i)] : '\0'; };
+namespace {
+
+// Where the walk over a word's letters stands.
+enum class Spot {
+  kTextStart,     // before the first word
+  kWordStart,     // after a word's end, before the next word
+  kFirstInitial,  // the first word's initial consonant read
+  kInitial,       // a later word's initial consonant read
+  kVowel,         // a syllable's vowel read (the syllable open)
+  kFinal,         // a consonant after the vowel: a final, or the next syllable's initial
+  kCluster,       // two consonants after the vowel
+  kFinalBlank,    // a final followed by a blank
+  kAcrossBlank,   // the consonant after that blank (a word joined to the last)
+};
+
+// The rule walk over one letter string: each letter moves it on and writes what is settled.
+class RuleWalk {
+ public:
+  RuleWalk(const RuleSet& rules, const int* codes, size_t codeCount, std::string_view letters,
+           Out& out)
+      : rules_(rules), codes_(codes), codeCount_(codeCount), L_(letters), out_(out) {}
+
+  void Step(int i) {
+    const char c = L_[size_t(i)];
+    switch (spot_) {
+      case Spot::kTextStart:
+      case Spot::kWordStart:
+        return WordStart(i, c);
+      case Spot::kFirstInitial:
+      case Spot::kInitial:
+        return Initial(i, c);
+      case Spot::kVowel:
+        return Vowel(i, c);
+      case Spot::kFinal:
+        return Final(i, c);
+      case Spot::kCluster:
+        return Cluster(i, c);
+      case Spot::kFinalBlank:
+        return FinalBlank(i, c);
+      case Spot::kAcrossBlank:
+        return AcrossBlank(i, c);
+    }
+  }
+
+  // Letters still open at the end: a final is neutralised; a lone consonant or a cluster
+  // without vowel is kept, so no word loses its letters.
+  void Finish() {
+    switch (spot_) {
+      case Spot::kFinal:
+        out_.Add(NeutralFinal(At(fin_)));
+        break;
+      case Spot::kFirstInitial:
+      case Spot::kInitial:
+        out_.Add(At(ini_));
+        break;
+      case Spot::kCluster:
+        out_.Add(NeutralFinal(At(fin_)));
+        out_.Add(At(c2_));
+        break;
+      case Spot::kFinalBlank:
+        out_.Add(NeutralFinal(At(fin_)));
+        out_.Add(' ');
+        break;
+      default:
+        break;
+    }
+  }
+
+ private:
+  char At(int i) const { return i >= 0 && i < int(L_.size()) ? L_[size_t(i)] : '\0'; }
   // A letter past the tags has code 0.
-  auto code = [&](int i) { return i >= 0 && i < len && size_t(i) < codeCount ? codes[i] : 0; };
+  int Code(int i) const {
+    return i >= 0 && i < int(L_.size()) && size_t(i) < codeCount_ ? codes_[i] : 0;
+  }
   // C' of R4 and K5: the letter after the vowel at v when it closes that syllable.
-  auto closingFinal = [&](int v) {
-    const char c = at(v + 1);
+  int ClosingFinal(int v) const {
+    const char c = At(v + 1);
     if (!IsConsonantLetter(c)) return -1;
-    const char d = at(v + 2);
+    const char d = At(v + 2);
     return d == '\0' || d == ' ' || IsConsonantLetter(d) ? v + 1 : -1;
-  };
-  auto look = [&](int table, std::initializer_list<int> idx) {
+  }
+  Hit Look(int table, std::initializer_list<int> idx) const {
     char win[6] = {};
     int tc[6] = {};
     int k = 0;
     for (int i : idx) {
       if (i < 0) return Hit{};
-      win[k] = at(i);
-      tc[k++] = code(i);
+      win[k] = At(i);
+      tc[k++] = Code(i);
     }
-    return Lookup(rules, table, win, tc);
-  };
-  int state = 0, ini = -1, vow = -1, fin = -1, c2 = -1, blank = -1;
-  Hit k1;
-  for (int i = 0; i < len && !out.overflow; ++i) {
-    const char c = L[size_t(i)];
-    const bool cons = IsConsonantLetter(c), vowel = IsVowelLetter(c);
-    switch (state) {
-      case 0:
-      case 5:
-        if (cons) {
-          ini = i;
-          state = state == 0 ? 1 : 6;
-        } else if (c == ' ')
-          out.Add(' ');  // an empty word keeps its place
-        break;
-      case 1:
-      case 6:
-        if (c == ' ') {  // a lone consonant stays a word of its own
-          out.Add(at(ini));
-          out.Add(' ');
-          state = 5;
-        } else if (vowel) {
-          const Hit h = look(kO1, {ini, i});
-          const bool apply = state == 1 ? h.out != nullptr && h.action == 100 : h.found();
-          if (apply)
-            out.Add(h.out);
-          else {
-            out.Add(at(ini));
-            out.Add(c);
-          }
-          vow = i;
-          state = 2;
-        }
-        break;
-      case 2:
-        if (c == ' ') {
-          out.Add(' ');
-          state = 5;
-        } else if (cons) {
-          fin = i;
-          state = 3;
-        }
-        break;
-      case 3:
-        if (c == ' ') {
-          blank = i;
-          state = 7;
-        } else if (cons) {
-          k1 = look(kK1, {fin, i});
-          if (k1.out == nullptr) k1 = Hit{"", 0};
-          c2 = i;
-          state = 4;
-        } else if (vowel) {
-          // A final followed directly by a vowel: O1, then R2 to R4.
-          const int cp = closingFinal(i);
-          const Hit o1 = look(kO1, {fin, i});
-          std::string_view result;
-          if (!o1.found()) {
-            out.Add(at(fin));
-            out.Add(c);
-          } else if (o1.action == 100)
-            out.Add(o1.out);
-          else {
-            result = o1.out;
-            const Hit r2 = look(kR2, {vow, fin, i});
-            if (r2.found() && r2.action == 100)
-              result = r2.out;
-            else if (r2.found()) {
-              result = r2.out;
-              const Hit r3 = look(kR3, {ini, vow, fin, i});
-              if (r3.found()) {
-                result = r3.out;
-                if (r3.action != 100 && cp >= 0) {
-                  const Hit r4 = look(kR4, {ini, vow, fin, i, cp});
-                  if (r4.found()) result = r4.out;
-                }
-              }
-            }
-            out.Add(result);
-          }
-          ini = fin;
-          vow = i;
-          state = 2;
-        }
-        break;
-      case 4:
-        if (c == ' ') {
-          out.Add(NeutralFinal(at(fin)));
-          out.Add(at(c2));
-          out.Add(' ');
-          state = 5;
-        } else if (vowel) {
-          std::string_view result;
-          bool done = false;
-          if (k1.action == 100 && c != 't') {
-            out.Add(k1.out);
-            out.Add(c);
-            done = true;
-          }
-          if (!done) {
-            const Hit h2 = look(kK2, {fin, c2, i});
-            if (!h2.found()) {
-              out.Add(k1.out);
-              out.Add(c);
-            } else {
-              result = h2.out;
-              if (h2.action != 100) {
-                const Hit h3 = look(kK3, {vow, fin, c2, i});
-                if (h3.found()) {
-                  result = h3.out;
-                  if (h3.action != 100) {
-                    const Hit h4 = look(kK4, {ini, vow, fin, c2, i});
-                    if (h4.found()) {
-                      result = h4.out;
-                      const int cp = closingFinal(i);
-                      if (h4.action != 100 && cp >= 0) {
-                        const Hit h5 = look(kK5, {ini, vow, fin, c2, i, cp});
-                        if (h5.found()) result = h5.out;
-                      }
-                    }
-                  }
-                }
-              }
-              out.Add(result);
-            }
-          }
-          ini = c2;
-          vow = i;
-          state = 2;
-        }
-        break;
-      case 7:
-        if (c == ' ') {
-          out.Add(NeutralFinal(at(fin)));
-          out.Add("  ");
-          state = 5;
-        } else if (cons) {
-          const Hit w = look(kW, {fin, blank, i});
-          if (w.found())
-            out.Add(w.out);
-          else {
-            out.Add(NeutralFinal(at(fin)));
-            out.Add(' ');
-            out.Add(c);
-          }
-          ini = i;
-          state = 8;
-        }
-        break;
-      case 8:
-        if (vowel) {
-          out.Add(c);
-          vow = i;
-          state = 2;
-        } else if (c == ' ') {
-          out.Add(' ');
-          state = 5;
-        }
-        break;
+    return Lookup(rules_, table, win, tc);
+  }
+  void OpenSyllable(int initial, int vowel) {
+    ini_ = initial;
+    vow_ = vowel;
+    spot_ = Spot::kVowel;
+  }
+
+  void WordStart(int i, char c) {
+    if (IsConsonantLetter(c)) {
+      ini_ = i;
+      spot_ = spot_ == Spot::kTextStart ? Spot::kFirstInitial : Spot::kInitial;
+    } else if (c == ' ') {
+      out_.Add(' ');  // an empty word keeps its place
     }
   }
-  // Letters still open at the end: a final is neutralised; a lone consonant or a cluster
-  // without vowel is kept, so no word loses its letters.
-  if (state == 3)
-    out.Add(NeutralFinal(at(fin)));
-  else if (state == 1 || state == 6)
-    out.Add(at(ini));
-  else if (state == 4) {
-    out.Add(NeutralFinal(at(fin)));
-    out.Add(at(c2));
-  } else if (state == 7) {
-    out.Add(NeutralFinal(at(fin)));
-    out.Add(' ');
+
+  void Initial(int i, char c) {
+    if (c == ' ') {  // a lone consonant stays a word of its own
+      out_.Add(At(ini_));
+      out_.Add(' ');
+      spot_ = Spot::kWordStart;
+    } else if (IsVowelLetter(c)) {
+      const Hit h = Look(kO1, {ini_, i});
+      const bool apply =
+          spot_ == Spot::kFirstInitial ? h.out != nullptr && h.action == 100 : h.found();
+      if (apply) {
+        out_.Add(h.out);
+      } else {
+        out_.Add(At(ini_));
+        out_.Add(c);
+      }
+      OpenSyllable(ini_, i);
+    }
   }
+
+  void Vowel(int i, char c) {
+    if (c == ' ') {
+      out_.Add(' ');
+      spot_ = Spot::kWordStart;
+    } else if (IsConsonantLetter(c)) {
+      fin_ = i;
+      spot_ = Spot::kFinal;
+    }
+  }
+
+  void Final(int i, char c) {
+    if (c == ' ') {
+      blank_ = i;
+      spot_ = Spot::kFinalBlank;
+    } else if (IsConsonantLetter(c)) {
+      k1_ = Look(kK1, {fin_, i});
+      if (k1_.out == nullptr) k1_ = Hit{"", 0};
+      c2_ = i;
+      spot_ = Spot::kCluster;
+    } else if (IsVowelLetter(c)) {
+      FinalThenVowel(i, c);
+      OpenSyllable(fin_, i);
+    }
+  }
+
+  // A final followed directly by a vowel: O1, then R2 to R4.
+  void FinalThenVowel(int i, char c) {
+    const int cp = ClosingFinal(i);
+    const Hit o1 = Look(kO1, {fin_, i});
+    if (!o1.found()) {
+      out_.Add(At(fin_));
+      out_.Add(c);
+      return;
+    }
+    if (o1.action == 100) return out_.Add(o1.out);
+    std::string_view result = o1.out;
+    const Hit r2 = Look(kR2, {vow_, fin_, i});
+    if (r2.found() && r2.action == 100) {
+      result = r2.out;
+    } else if (r2.found()) {
+      result = r2.out;
+      const Hit r3 = Look(kR3, {ini_, vow_, fin_, i});
+      if (r3.found()) {
+        result = r3.out;
+        if (r3.action != 100 && cp >= 0) {
+          const Hit r4 = Look(kR4, {ini_, vow_, fin_, i, cp});
+          if (r4.found()) result = r4.out;
+        }
+      }
+    }
+    out_.Add(result);
+  }
+
+  void Cluster(int i, char c) {
+    if (c == ' ') {
+      out_.Add(NeutralFinal(At(fin_)));
+      out_.Add(At(c2_));
+      out_.Add(' ');
+      spot_ = Spot::kWordStart;
+    } else if (IsVowelLetter(c)) {
+      ClusterThenVowel(i, c);
+      OpenSyllable(c2_, i);
+    }
+  }
+
+  // Two consonants followed by a vowel: K1 alone when it settles them, else K2 to K5.
+  void ClusterThenVowel(int i, char c) {
+    if (k1_.action == 100 && c != 't') {
+      out_.Add(k1_.out);
+      out_.Add(c);
+      return;
+    }
+    const Hit h2 = Look(kK2, {fin_, c2_, i});
+    if (!h2.found()) {
+      out_.Add(k1_.out);
+      out_.Add(c);
+      return;
+    }
+    std::string_view result = h2.out;
+    if (h2.action != 100) {
+      const Hit h3 = Look(kK3, {vow_, fin_, c2_, i});
+      if (h3.found()) {
+        result = h3.out;
+        if (h3.action != 100) {
+          const Hit h4 = Look(kK4, {ini_, vow_, fin_, c2_, i});
+          if (h4.found()) {
+            result = h4.out;
+            const int cp = ClosingFinal(i);
+            if (h4.action != 100 && cp >= 0) {
+              const Hit h5 = Look(kK5, {ini_, vow_, fin_, c2_, i, cp});
+              if (h5.found()) result = h5.out;
+            }
+          }
+        }
+      }
+    }
+    out_.Add(result);
+  }
+
+  void FinalBlank(int i, char c) {
+    if (c == ' ') {
+      out_.Add(NeutralFinal(At(fin_)));
+      out_.Add("  ");
+      spot_ = Spot::kWordStart;
+    } else if (IsConsonantLetter(c)) {
+      const Hit w = Look(kW, {fin_, blank_, i});
+      if (w.found()) {
+        out_.Add(w.out);
+      } else {
+        out_.Add(NeutralFinal(At(fin_)));
+        out_.Add(' ');
+        out_.Add(c);
+      }
+      ini_ = i;
+      spot_ = Spot::kAcrossBlank;
+    }
+  }
+
+  void AcrossBlank(int i, char c) {
+    if (IsVowelLetter(c)) {
+      out_.Add(c);
+      OpenSyllable(ini_, i);
+    } else if (c == ' ') {
+      out_.Add(' ');
+      spot_ = Spot::kWordStart;
+    }
+  }
+
+  const RuleSet& rules_;
+  const int* codes_;
+  size_t codeCount_;
+  std::string_view L_;
+  Out& out_;
+  Spot spot_ = Spot::kTextStart;
+  int ini_ = -1, vow_ = -1, fin_ = -1, c2_ = -1, blank_ = -1;
+  Hit k1_;
+};
+
+}  // namespace
+
+int ApplyRules(const RuleSet& rules, const int* codes, size_t codeCount, const char* letters,
+               char* outBuf, int outSize) {
+  if (outBuf == nullptr || outSize <= 0) return -1;
+  const std::string_view L(letters != nullptr ? letters : "");
+  Out out{outBuf, outSize};
+  RuleWalk walk(rules, codes, codeCount, L, out);
+  for (int i = 0; i < int(L.size()) && !out.overflow; ++i) walk.Step(i);
+  walk.Finish();
   if (out.overflow) {
     outBuf[0] = '\0';
     return -1;
