@@ -14,7 +14,7 @@ export PATH=/usr/lib/jvm/java-17-openjdk-amd64/bin:$PATH
 phase "packages" "$root/scripts/setup.sh" --packages-only
 phase "document paths (README, docs, family pages)" "$root/scripts/check_doc_paths.sh"
 phase "format (clang-format, CMake and Python lines; whole tree)" "$root/scripts/check_format.sh"
-phase "configure (normal)" "$root/scripts/setup.sh" --configure-only "$root/build"
+phase "configure (normal)" "$root/scripts/setup.sh" --configure-only "$root/build" -DKQ_WERROR=ON
 phase "build (normal: deliverables, demos, sentence speaker)" \
   cmake --build "$root/build" -j"$jobs" --target demos znt_speak_sentences
 phase "demos" "$root/scripts/demo.sh" "$root/build"
@@ -28,7 +28,7 @@ phase "benchmarks' quick modes (normal build)" ctest --test-dir "$root/build" --
   -j"$jobs" -L bench
 
 phase "configure (sanitizers)" "$root/scripts/setup.sh" --configure-only "$root/build-asan" \
-  -DSANITIZE=ON -DKQ_GTEST_WHOLE=ON
+  -DSANITIZE=ON -DKQ_GTEST_WHOLE=ON -DKQ_WERROR=ON
 phase "build (sanitizers)" cmake --build "$root/build-asan" -j"$jobs"
 # The suite's temporary files (TMPDIR, and Java's temporary folder) go to a fresh folder, which
 # must be empty again when the suite is done; the JVMs keep no performance-data files in /tmp.

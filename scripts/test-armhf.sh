@@ -180,7 +180,7 @@ unpack_root() {
 configure() {
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG" \
-    -DKQ_BENCHMARKS=OFF \
+    -DKQ_BENCHMARKS=OFF -DKQ_WERROR=ON \
     -DCMAKE_TOOLCHAIN_FILE="$root/cmake/armhf-toolchain.cmake" \
     -DKQ_ARMHF_ROOT="$build/armhf-root" \
     -DJava_JAVA_EXECUTABLE="$build/armhf-root/usr/lib/jvm/java-17-openjdk-armhf/bin/java" \
