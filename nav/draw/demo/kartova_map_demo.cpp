@@ -54,10 +54,8 @@ int main() {
       std::fprintf(stderr, "no GLES context: %s\n", gl.error().c_str());
       rc = 1;
     } else {
-      kqnav::demo::PaintFrame(areas, nAreas, lines, nLines, kWidth, kHeight);
-      // The frame's order: areas, lines, point labels, then the one-way arrows.
-      const bool labelled = kqnav::demo::PaintLabels(labels, nLabels, kWidth, kHeight);
-      kqnav::demo::PaintArrows(arrows, nArrows, kWidth, kHeight);
+      const bool labelled = kqnav::demo::PaintStreetFrame(
+          areas, nAreas, lines, nLines, labels, nLabels, arrows, nArrows, kWidth, kHeight);
       const std::string png = "map_frame.png";
       if (!labelled) {
         std::fprintf(stderr, "could not load the labels' font\n");

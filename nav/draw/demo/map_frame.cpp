@@ -4,6 +4,8 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <vector>
@@ -226,9 +228,18 @@ bool PaintLabels(const POINTOBJECT* labels, int n, int w, int h, int textPixels)
   int side = 1;
   while (side < w || side < h) side *= 2;
   std::vector<uint8_t> overlay(static_cast<size_t>(side) * side * 4, 0);
+  // Pixels of a name's plate: the text is blended into the plate, which stays opaque.
+  std::vector<uint8_t> plate(static_cast<size_t>(w) * h, 0);
   auto plot = [&](int x, int y, Rgb c, uint8_t alpha) {
     if (x < 0 || y < 0 || x >= w || y >= h || alpha == 0) return;
     uint8_t* p = &overlay[(static_cast<size_t>(y) * side + static_cast<size_t>(x)) * 4];
+    if (plate[static_cast<size_t>(y) * w + x] != 0) {
+      const unsigned a = alpha;
+      p[0] = static_cast<uint8_t>((p[0] * (255 - a) + c.r * a) / 255);
+      p[1] = static_cast<uint8_t>((p[1] * (255 - a) + c.g * a) / 255);
+      p[2] = static_cast<uint8_t>((p[2] * (255 - a) + c.b * a) / 255);
+      return;
+    }
     if (alpha < p[3]) return;
     p[0] = c.r;
     p[1] = c.g;
@@ -236,6 +247,29 @@ bool PaintLabels(const POINTOBJECT* labels, int n, int w, int h, int textPixels)
     p[3] = alpha;
   };
   const int ascent = static_cast<int>(face->size->metrics.ascender >> 6);
+  // Every name first gets a plate of the map's background, its glyphs' box and a margin, so
+  // that what the frame painted before (one-way arrows among them) does not show through it.
+  for (int i = 0; labels != nullptr && i < n; ++i) {
+    const POINTOBJECT& l = labels[i];
+    int x0 = INT32_MAX, y0 = INT32_MAX, x1 = INT32_MIN, y1 = INT32_MIN, pen = l.ptName.x;
+    for (const char* c = l.szName; *c != '\0' && c < l.szName + sizeof l.szName; ++c) {
+      if (FT_Load_Char(face, static_cast<unsigned char>(*c), FT_LOAD_RENDER) != 0) continue;
+      const FT_GlyphSlot g = face->glyph;
+      if (g->bitmap.width > 0 && g->bitmap.rows > 0) {
+        const int gx = pen + g->bitmap_left, gy = l.ptName.y + ascent - g->bitmap_top;
+        x0 = std::min(x0, gx);
+        y0 = std::min(y0, gy);
+        x1 = std::max(x1, gx + static_cast<int>(g->bitmap.width) - 1);
+        y1 = std::max(y1, gy + static_cast<int>(g->bitmap.rows) - 1);
+      }
+      pen += static_cast<int>(g->advance.x >> 6);
+    }
+    for (int y = std::max(0, y0 - kPlateMargin); x0 <= x1 && y <= y1 + kPlateMargin && y < h; ++y)
+      for (int x = std::max(0, x0 - kPlateMargin); x <= x1 + kPlateMargin && x < w; ++x) {
+        plot(x, y, kBackground, 255);
+        plate[static_cast<size_t>(y) * w + x] = 1;
+      }
+  }
   for (int i = 0; labels != nullptr && i < n; ++i) {
     const POINTOBJECT& l = labels[i];
     // A POI's icon has a point of its own; a road name's characters sit on theirs.
@@ -290,6 +324,14 @@ bool PaintLabels(const POINTOBJECT* labels, int n, int w, int h, int textPixels)
   glDeleteTextures(1, &tex);
   glFinish();
   return true;
+}
+
+bool PaintStreetFrame(const AREAOBJECT* areas, int nAreas, const LINEOBJECT* lines, int nLines,
+                      const POINTOBJECT* labels, int nLabels, const ARROWOBJECT* arrows,
+                      int nArrows, int w, int h) {
+  PaintFrame(areas, nAreas, lines, nLines, w, h);
+  PaintArrows(arrows, nArrows, w, h);
+  return PaintLabels(labels, nLabels, w, h);
 }
 
 }  // namespace kqnav::demo

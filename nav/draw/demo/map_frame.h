@@ -57,14 +57,22 @@ inline constexpr Rgb kIconColour{200, 40, 60};
 inline constexpr Rgb kTextColour{20, 20, 20};
 // Side of a POI icon's square, pixels.
 inline constexpr int kIconSide = 7;
+// Pixels a name's plate reaches beyond its glyphs.
+inline constexpr int kPlateMargin = 2;
 
 // Paints the one-way arrows (a head pointing along each arrow's angle, counter-clockwise from the
 // screen's x axis with y up) over the frame painted before.
 void PaintArrows(const ARROWOBJECT* arrows, int n, int w, int h);
-// Paints the point labels over the frame: each POI's icon (a label whose icon point is not its
-// text point), then every label's text from its text point (the text's top left) in DejaVu Sans of
+// Paints the point labels over the frame: a plate of the background under each name's glyphs
+// (kPlateMargin beyond them), each POI's icon (a label whose icon point is not its text point),
+// then every label's text from its text point (the text's top left) in DejaVu Sans of
 // `textPixels`, as the application draws its label list. The names must be single-byte text (the
 // engine's English names). False when the font cannot be loaded.
 bool PaintLabels(const POINTOBJECT* labels, int n, int w, int h, int textPixels = 12);
+// A street-level frame as the demo shows it: areas, lines, the one-way arrows, then the point
+// labels, so that no arrow covers a name or an icon. False when the font cannot be loaded.
+bool PaintStreetFrame(const AREAOBJECT* areas, int nAreas, const LINEOBJECT* lines, int nLines,
+                      const POINTOBJECT* labels, int nLabels, const ARROWOBJECT* arrows,
+                      int nArrows, int w, int h);
 
 }  // namespace kqnav::demo

@@ -99,9 +99,8 @@ TEST(TownStreetFrame, ArrowsIconsAndLabels) {
     kqnav::demo::StopEngine();
     GTEST_SKIP() << "no GLES context: " << gl.error();
   }
-  kqnav::demo::PaintFrame(areas, nAreas, lines, nLines, kW2, kH2);
-  ASSERT_TRUE(kqnav::demo::PaintLabels(labels, nLabels, kW2, kH2));
-  kqnav::demo::PaintArrows(arrows, nArrows, kW2, kH2);
+  ASSERT_TRUE(kqnav::demo::PaintStreetFrame(areas, nAreas, lines, nLines, labels, nLabels, arrows,
+                                            nArrows, kW2, kH2));
   const std::vector<uint8_t> px = gl.ReadPixels();
   auto at = [&](int x, int y) {
     const size_t i = (static_cast<size_t>(kH2 - 1 - y) * kW2 + static_cast<size_t>(x)) * 4;
@@ -115,8 +114,10 @@ TEST(TownStreetFrame, ArrowsIconsAndLabels) {
   ASSERT_GE(nArrows, 4) << "one-way streets cross the view";
   for (int i = 0; i < nArrows; ++i) {
     const MAPPOINT p = arrows[i].ptArrow;
-    if (inside(p.x, p.y)) {
-      EXPECT_TRUE(near(at(p.x, p.y), kqnav::demo::kArrowColour, 8)) << i;
+    // An arrow shows where no label's text lies over it.
+    const Rgb c = inside(p.x, p.y) ? at(p.x, p.y) : Rgb{};
+    if (inside(p.x, p.y) && !near(c, kqnav::demo::kTextColour, 60)) {
+      EXPECT_TRUE(near(c, kqnav::demo::kArrowColour, 8)) << i;
     }
   }
   int icons = 0, texts = 0, named = 0;
@@ -141,6 +142,83 @@ TEST(TownStreetFrame, ArrowsIconsAndLabels) {
   EXPECT_GE(named, 10) << "road names and shop names";
   EXPECT_EQ(texts, named) << "every label's text drawn at its place";
   kqnav::demo::StopEngine();
+}
+
+// The demo's frame of the town's one-way crossing, where arrows stand among the characters of a
+// name: every pixel of a name's text, painted alone, is text in the whole frame too, and no arrow
+// shows beside a name's glyphs.
+TEST(TownStreetFrame, NamesLieAboveTheArrows) {
+  constexpr int kW3 = 800, kH3 = 600;
+  kq::testing::TempDir dir;
+  std::string why;
+  ASSERT_TRUE(
+      kqnav::demo::StartSampleEngine(dir.path(), kW3, kH3, 11, &why, kqnav::demo::MapKind::kTown))
+      << why;
+  g_kqNEGlobal.cLanguage = 1;
+  int32_t lon = 0, lat = 0;
+  kqnav::demo::TownStreetSpot(&lon, &lat);
+  MAP_MoveMap(1, lon, lat);
+  AREAOBJECT* areas = nullptr;
+  LINEOBJECT* lines = nullptr;
+  POINTOBJECT* labels = nullptr;
+  ARROWOBJECT* arrows = nullptr;
+  const int nAreas = MAP_GetAreaObject(&areas);
+  const int nLines = MAP_GetLineObject(&lines);
+  const int nLabels = MAP_GetPointObject(&labels);
+  const int nArrows = MAP_GetArrowObject(&arrows);
+  kq::testing::GlesContext gl(kW3, kH3);
+  if (!gl.ok()) {
+    kqnav::demo::StopEngine();
+    GTEST_SKIP() << "no GLES context: " << gl.error();
+  }
+  // The names alone, over an empty frame; then the arrows alone; then the whole frame.
+  kqnav::demo::PaintFrame(nullptr, 0, nullptr, 0, kW3, kH3);
+  ASSERT_TRUE(kqnav::demo::PaintLabels(labels, nLabels, kW3, kH3));
+  const std::vector<uint8_t> text = gl.ReadPixels();
+  kqnav::demo::PaintFrame(nullptr, 0, nullptr, 0, kW3, kH3);
+  kqnav::demo::PaintArrows(arrows, nArrows, kW3, kH3);
+  const std::vector<uint8_t> alone = gl.ReadPixels();
+  ASSERT_TRUE(kqnav::demo::PaintStreetFrame(areas, nAreas, lines, nLines, labels, nLabels, arrows,
+                                            nArrows, kW3, kH3));
+  const std::vector<uint8_t> frame = gl.ReadPixels();
+  kqnav::demo::StopEngine();
+  auto rgb = [](const std::vector<uint8_t>& px, int x, int y) {
+    const size_t i = (static_cast<size_t>(y) * kW3 + static_cast<size_t>(x)) * 4;
+    return Rgb{px[i], px[i + 1], px[i + 2]};
+  };
+  auto dark = [&](const std::vector<uint8_t>& px, int x, int y) {
+    const Rgb c = rgb(px, x, y);
+    return c.r < 90 && c.g < 90 && c.b < 90;
+  };
+  auto arrow = [&](const std::vector<uint8_t>& px, int x, int y) {
+    const Rgb c = rgb(px, x, y), a = kqnav::demo::kArrowColour;
+    return std::abs(c.r - a.r) <= 8 && std::abs(c.g - a.g) <= 8 && std::abs(c.b - a.b) <= 8;
+  };
+  // Pixels within one of a text pixel (rows are bottom-up; the relation is the same).
+  auto besideText = [&](int x, int y) {
+    for (int dy = -1; dy <= 1; ++dy)
+      for (int dx = -1; dx <= 1; ++dx) {
+        const int u = x + dx, v = y + dy;
+        if (u >= 0 && u < kW3 && v >= 0 && v < kH3 && dark(text, u, v)) return true;
+      }
+    return false;
+  };
+  int textPixels = 0, covered = 0, meeting = 0, showing = 0;
+  for (int y = 0; y < kH3; ++y)
+    for (int x = 0; x < kW3; ++x) {
+      if (dark(text, x, y)) {
+        ++textPixels;
+        covered += dark(frame, x, y) ? 0 : 1;
+      }
+      if (!besideText(x, y)) continue;
+      meeting += arrow(alone, x, y);
+      showing += arrow(frame, x, y);
+    }
+  ASSERT_GT(textPixels, 500);
+  ASSERT_GT(meeting, 0) << "no arrow beside a name: the view shows nothing of the order";
+  EXPECT_EQ(covered, 0) << "text pixels painted over, of " << textPixels;
+  EXPECT_EQ(showing, 0) << "arrow pixels beside a name's glyphs, of " << meeting
+                        << " painted there";
 }
 
 }  // namespace
