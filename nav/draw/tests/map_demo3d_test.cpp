@@ -3,6 +3,7 @@
 // route running ahead of the car from the application's screen centre.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -15,6 +16,8 @@ namespace demo3d {
 
 constexpr int kW3 = 480;
 constexpr int kH3 = 400;
+// Pixels the car mark reaches from its centre, at most.
+constexpr int kCarReach = 30;
 
 struct Px {
   int r, g, b;
@@ -78,10 +81,11 @@ TEST(MapDemo3D, TheTownItsBuildingsAndTheRouteInTheFrame) {
   EXPECT_EQ(changed, onBlocks) << "building spots still showing their block";
 
   // The route runs from the car (the screen centre, five sixths down) ahead into the frame: a
-  // path of blue pixels in every row from there up to a third of the screen.
+  // path of blue pixels in every row from the car's mark up to a third of the screen.
+  const int routeEnd = kH3 * 5 / 6 - kCarReach;
   for (const std::vector<uint8_t>* frame : {&bare, &city}) {
     int rows = 0;
-    for (int y = kH3 / 3; y < kH3 * 5 / 6; ++y) {
+    for (int y = kH3 / 3; y < routeEnd; ++y) {
       bool blue = false;
       for (int x = kW3 / 2 - 40; x <= kW3 / 2 + 40 && !blue; ++x) {
         const Px p = PixelAt(*frame, x, y);
@@ -89,8 +93,33 @@ TEST(MapDemo3D, TheTownItsBuildingsAndTheRouteInTheFrame) {
       }
       rows += blue ? 1 : 0;
     }
-    EXPECT_GE(rows, (kH3 * 5 / 6 - kH3 / 3) * 9 / 10) << "route rows ahead of the car";
+    EXPECT_GE(rows, (routeEnd - kH3 / 3) * 9 / 10) << "route rows ahead of the car";
   }
+
+  // Every wall of a building has its face: no floor line stands free on the ground (an outline
+  // without its closing corner, or turning the wrong way, keeps its lines and loses faces).
+  auto sum = [](Px p) { return p.r + p.g + p.b; };
+  int freeLine = 0, lines = 0;
+  for (int y = 2; y + 2 < kH3; ++y)
+    for (int x = 0; x < kW3; ++x) {
+      const Px p = PixelAt(city, x, y);
+      if (sum(p) >= 200 || p.r <= p.b) continue;  // the edge colour, dark brown
+      ++lines;
+      if (sum(PixelAt(city, x, y - 2)) > 540 && sum(PixelAt(city, x, y + 2)) > 540) ++freeLine;
+    }
+  ASSERT_GT(lines, 1000) << "the buildings' edges";
+  EXPECT_EQ(freeLine, 0) << "edge pixels with open ground above and below them";
+
+  // The car mark stands where the view is centred, at the application's screen centre, over
+  // the route's start: a patch of its colour there.
+  const auto [carX, carY] = with.carSpot;
+  EXPECT_NEAR(carX, kW3 / 2, 6);
+  EXPECT_NEAR(carY, kH3 * 5 / 6, 6);
+  int car = 0;
+  for (int y = std::max(0, carY - kCarReach); y < std::min(kH3, carY + kCarReach); ++y)
+    for (int x = std::max(0, carX - kCarReach); x < std::min(kW3, carX + kCarReach); ++x)
+      car += Close(PixelAt(city, x, y), kqnav::demo::kCar3D) ? 1 : 0;
+  EXPECT_GT(car, 100) << "car-coloured pixels around the car's spot";
 
   // Far from every building (the sky) nothing changes.
   for (int x = 0; x < kW3; x += 40) {

@@ -3,6 +3,7 @@
 #include <GLES/gl.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
@@ -91,6 +92,32 @@ MAPPOINT TownPoint(int x, int y) {
             row = kqnav::mesh::RowOf(0, fx::kCentreLat);
   return MAPPOINT{kqnav::mesh::MeshWest(0, column) + kqnav::mesh::kUnitX[0] * x,
                   kqnav::mesh::MeshNorth(0, row) - kqnav::mesh::kUnitY[0] * y};
+}
+
+// The car mark's texture: an arrowhead pointing ahead in kCar3D with a white rim, clear around it.
+constexpr int kCarSide = 32;
+constexpr int kCarTexId = 90;
+
+std::vector<uint8_t> CarMarkPixels() {
+  std::vector<uint8_t> px(static_cast<size_t>(kCarSide) * kCarSide * 4, 0);
+  // Inside the arrowhead: below the two sides from the tip (the texture's last row is the mark's
+  // far end) and above the notch.
+  auto inside = [](double x, double y, double grow) {
+    const double u = x - kCarSide / 2.0, v = y;  // v from the back (0) to the tip (kCarSide)
+    const double half = (kCarSide - v) * 0.45 + grow;
+    const double notch = 6 + std::abs(u) * 0.5 - grow;
+    return v >= 2 - grow && v <= kCarSide - 2 + grow && std::abs(u) <= half && v >= notch;
+  };
+  for (int y = 0; y < kCarSide; ++y)
+    for (int x = 0; x < kCarSide; ++x) {
+      uint8_t* p = &px[(static_cast<size_t>(y) * kCarSide + x) * 4];
+      if (inside(x + 0.5, y + 0.5, 0)) {
+        p[0] = kCar3D[0], p[1] = kCar3D[1], p[2] = kCar3D[2], p[3] = 255;
+      } else if (inside(x + 0.5, y + 0.5, 1.5)) {
+        p[0] = p[1] = p[2] = p[3] = 255;
+      }
+    }
+  return px;
 }
 
 }  // namespace
@@ -230,6 +257,21 @@ bool DrawFrame3D(int w, int h, int scaleLevel, Frame3DCounts* counts, bool build
   const GRECOLOR arrowFirst = Rgb3D(0, 100, 186), arrowSecond = Rgb3D(0, 27, 27);
   if (ok && nArrows > 0 && arrows != nullptr)
     GRE_Arrow2(arrows, nArrows, 30.0f, 15.0f, 1, &arrowFirst, &arrowSecond);
+  // The car last, over the route, where the view is centred (the car's place in a drive), as
+  // the bridge's car native does: its model point, then the mark there at size 2.
+  std::pair<int, int> carSpot{-1, -1};
+  const std::vector<uint8_t> car = CarMarkPixels();
+  Point3DObject mark{};
+  ok = ok && GRE_InitBuildingTextureES(car.data(), kCarSide, kCarSide, 1, 2, kCarTexId) > 0 &&
+       JVQ_TransfTo3dWor(g_MainMap.lCenterLon, g_MainMap.lCenterLat, &mark.stPos.x, &mark.stPos.y,
+                         &mark.stPos.z) == 1 &&
+       GRE_DrawMarkES(&mark, kCarTexId, 0, 0, 2.0f) == 1;
+  if (ok) {
+    int sx = 0, sy = 0;
+    if (Project(proj, model, -static_cast<float>(mark.stPos.x), static_cast<float>(mark.stPos.y),
+                -static_cast<float>(mark.stPos.z), w, h, &sx, &sy))
+      carSpot = {sx, sy};
+  }
   GRE_EndRend3DES();
   glFinish();
   ok = ok && glGetError() == GL_NO_ERROR;
@@ -240,6 +282,7 @@ bool DrawFrame3D(int w, int h, int scaleLevel, Frame3DCounts* counts, bool build
     counts->paths = nPath;
     counts->arrows = nArrows;
     counts->buildingSpots = std::move(spots);
+    counts->carSpot = carSpot;
     counts->milliseconds =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
   }

@@ -23,6 +23,8 @@ struct Frame3DCounts {
   // Screen points (x right, y down) of the ground centres of the drawn buildings, by the frame's
   // own projection.
   std::vector<std::pair<int, int>> buildingSpots;
+  // Screen point of the car mark's centre (-1, -1 when it is off the screen).
+  std::pair<int, int> carSpot{-1, -1};
 };
 
 // The frame's sky and ground colours (red, green, blue).
@@ -30,6 +32,8 @@ inline constexpr uint8_t kSky3D[3] = {150, 200, 235};
 inline constexpr uint8_t kGround3D[3] = {240, 235, 225};
 inline constexpr uint8_t kRoad3D[3] = {120, 120, 126};
 inline constexpr uint8_t kBuiltUp3D[3] = {222, 216, 206};
+// The car mark's body colour.
+inline constexpr uint8_t kCar3D[3] = {214, 40, 40};
 
 // Writes the sample roots under `base` (an existing folder) with the generated town map, its route
 // network and guide data, and the 3D blocks of the sample centre's town mesh drawn from its map;
@@ -45,7 +49,8 @@ fixture::Block3dData CityBlocks();
 
 // Turns the main view (started engine) into a 3D view at `scaleLevel` and draws it into the
 // current GL context of w x h pixels, as the application does: parameter 65 first, then the
-// blocks' objects, the route's path and arrows; the blocks' buildings only with `buildings`.
+// blocks' objects, the route's path and arrows, then the car mark at the view's centre (where the
+// car stands) as the renderer bridge draws it; the blocks' buildings only with `buildings`.
 // False when the renderer cannot start or a frame fails.
 bool DrawFrame3D(int w, int h, int scaleLevel, Frame3DCounts* counts, bool buildings = true);
 
