@@ -5,12 +5,17 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "frame3d.h"
 #include "kq/testing.h"
+#include "guide_facade.h"
+#include "guide_fixture.h"
+#include "map_fixture.h"
 #include "map_frame.h"
+#include "spoken_names.h"
 
 namespace demo3d {
 
@@ -126,6 +131,37 @@ TEST(MapDemo3D, TheTownItsBuildingsAndTheRouteInTheFrame) {
     const Px b = PixelAt(bare, x, 1), c = PixelAt(city, x, 1);
     EXPECT_TRUE(b.r == c.r && b.g == c.g && b.b == c.b) << x;
   }
+}
+
+// Guidance across the town calls each road what the map calls it: the spoken name of every road
+// of the route (the road list and the drive's prompts) is the map's own name of the same road
+// (same mesh and road id), read from the town's meshes.
+TEST(TownGuidance, EveryRoadIsSpokenAsTheMapNamesIt) {
+  kq::testing::TempDir dir;
+  std::string why;
+  ASSERT_TRUE(kqnav::demo::StartCityEngine(dir.path(), kW3, kH3, &why)) << why;
+  std::map<std::pair<int, int>, std::vector<uint16_t>> mapNames;
+  for (const kqnav::fixture::MeshEntry& e : kqnav::fixture::TownMeshes()) {
+    if (e.level != 0) continue;
+    for (const kqnav::fixture::MeshLine& l : e.content.roads)
+      mapNames[{e.MeshNo(), l.roadId}] = l.name;
+  }
+  const GuideRoute* r = g_pGuideData;
+  ASSERT_NE(r, nullptr);
+  std::vector<std::string> want;
+  int distinct = 0;
+  for (int i = 0; i < r->lTotalRoad; ++i) {
+    const GuideRoad& g = r->pGuideRoad[i];
+    const auto m = mapNames.find({static_cast<int>(g.ulMeshKey), g.nRoadID});
+    ASSERT_NE(m, mapNames.end()) << "road " << i << " is a road of the map";
+    const std::string text = kqroute::guidefixture::SampleNameText(m->second);
+    ASSERT_EQ(text.empty(), m->second.empty()) << "road " << i << ": a name of the dictionary";
+    want.push_back(kq::testing::Encoded(text, "GBK"));
+    distinct += !text.empty() && (i == 0 || want[static_cast<size_t>(i) - 1] != want.back());
+  }
+  ASSERT_GE(distinct, 2) << "the route runs along more than one named street";
+  guidetest::ExpectGuidanceSays(want, 1);
+  kqnav::demo::StopEngine();
 }
 
 }  // namespace demo3d

@@ -261,8 +261,18 @@ bool WriteRouteDataOfRoads(const std::string& mapRoot, const std::vector<MeshEnt
                               static_cast<int32_t>(a.lat + dy * q / steps)});
     }
     rec.length = static_cast<int32_t>(std::lround(LineMetres(r.pts)));
-    // Its name in text index words the sample POI library decodes, one for each map name.
-    if (!r.line->name.empty()) rec.name = gfx::SampleRoadName(r.line->name[0]).words;
+    // Its name as the map names it where the map's text indices are words of the sample POI
+    // library's dictionary, which the guide data's names are read with (the town's names): the
+    // same indices as 16-bit little-endian words. Other maps' names (the sample city's) are not
+    // in it: one of its road names for each.
+    if (!r.line->name.empty() && !gfx::SampleNameText(r.line->name).empty()) {
+      for (uint16_t u : r.line->name) {
+        rec.name.push_back(static_cast<uint8_t>(u));
+        rec.name.push_back(static_cast<uint8_t>(u >> 8));
+      }
+    } else if (!r.line->name.empty()) {
+      rec.name = gfx::SampleRoadName(r.line->name[0]).words;
+    }
     // Turns at the end reached driving along the points, then at the other end (the road driven
     // against them, when it is two-way).
     for (int side = 0; side < 2; ++side) {

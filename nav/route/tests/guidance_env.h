@@ -6,22 +6,14 @@
 #include <string>
 
 #include "guide_env.h"
+#include "kq/testing.h"
 #include "guide_facade.h"
 #include "guide_file_fixture.h"
 
 namespace guidetest {
 
 // GBK bytes of a readable UTF-8 text, made by iconv.
-inline std::string Gbk(const char* utf8) {
-  std::string out;
-  FILE* p = popen((std::string("printf '%s' '") + utf8 + "' | iconv -f utf-8 -t gbk").c_str(), "r");
-  if (p == nullptr) return out;
-  char buf[256];
-  size_t n = 0;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  pclose(p);
-  return out;
-}
+inline std::string Gbk(const char* utf8) { return kq::testing::Encoded(utf8, "GBK"); }
 
 inline std::vector<uint8_t> ReadBytes(const std::string& path) {
   std::ifstream f(path, std::ios::binary);

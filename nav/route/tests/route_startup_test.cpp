@@ -16,6 +16,7 @@
 #include "map_bind.h"
 #include "map_fixture.h"
 #include "nav_fixture.h"
+#include "spoken_names.h"
 #include "sys_param.h"
 #include "pub_error.h"
 #include "route_api.h"
@@ -123,17 +124,7 @@ TEST(SampleMapRoutes, PlannedBetweenTwoMeshesAlongJoinedRoads) {
   JVQ_Release();
 }
 
-// GBK bytes of a readable UTF-8 text, made by iconv.
-std::string Gbk(const char* utf8) {
-  std::string out;
-  FILE* p = popen((std::string("printf '%s' '") + utf8 + "' | iconv -f utf-8 -t gbk").c_str(), "r");
-  if (p == nullptr) return out;
-  char buf[256];
-  size_t n = 0;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  pclose(p);
-  return out;
-}
+std::string Gbk(const char* utf8) { return kq::testing::Encoded(utf8, "GBK"); }
 
 // The sample map's route from the test view's two points, guided and driven: the road lists name
 // every road and the road after it in GBK, and so does every prompt that names the road a
@@ -172,42 +163,7 @@ TEST(SampleMapGuidance, PromptsAndListsNameTheRoadsInGbk) {
     want.push_back(w);
   }
   ASSERT_GT(named, 3);
-  ROADNODE* list = nullptr;
-  ASSERT_EQ(GUIDE_GetGuideRoadList(&list), r->lTotalRoad);
-  auto text = [](const char* s) { return s != nullptr ? std::string(s) : std::string(); };
-  for (int i = 0; i < r->lTotalRoad; ++i) {
-    SCOPED_TRACE(i);
-    EXPECT_EQ(text(list[i].szCurName), want[static_cast<size_t>(i)]);
-    if (i + 1 < r->lTotalRoad) {
-      EXPECT_EQ(text(list[i].szNextName), want[static_cast<size_t>(i) + 1]);
-    }
-  }
-  const std::string unnamed = Gbk("未命名道路");
-  auto spoken = [&](int32_t road) {
-    const std::string& w = want[static_cast<size_t>(road)];
-    return w.empty() ? unnamed : w;
-  };
-  ASSERT_EQ(DEMO_StartSimulate(), 1);
-  int prompts = 0, steps = 0;
-  for (int more = 1; more == 1 && steps < 2000; ++steps) {
-    more = DEMO_Simulating();
-    ROADNODE info{};
-    char prompt[400] = {};
-    ASSERT_EQ(GUIDE_GetNavigateInfo(&info, prompt, sizeof prompt), 1);
-    const int32_t cur = g_GuideStatus.lCurRoad, m = g_GuideStatus.lManeuverRoad;
-    EXPECT_EQ(text(info.szCurName), spoken(cur)) << "step " << steps;
-    const std::string p = prompt;
-    const size_t a = p.find("[n1]"), b = p.find("[n2]");
-    // The destination's prompts name the destination itself.
-    if (a == std::string::npos || m < 0 || r->pGuideRoad[m].cSoundType == 22) continue;
-    ASSERT_NE(b, std::string::npos) << p;
-    EXPECT_EQ(p.substr(a + 4, b - a - 4), spoken(m + 1 < r->lTotalRoad ? m + 1 : m))
-        << "step " << steps << ": " << p;
-    ++prompts;
-  }
-  EXPECT_EQ(steps < 2000, true) << "driven to the destination";
-  EXPECT_GE(prompts, 3);
-  DEMO_EndSimulate();
+  guidetest::ExpectGuidanceSays(want, 3);
   JVQ_FreeGuideInfo();
   JVQ_Release();
 }

@@ -38,6 +38,17 @@ CodedName SampleRoadName(uint32_t k) {
   return out;
 }
 
+std::string SampleNameText(const std::vector<uint16_t>& units) {
+  static const char* const kText[] = {"北", "京", "天", "津", "市",   "区",
+                                      "海", "淀", "路", "店", "北京", "海淀"};
+  std::string out;
+  for (uint16_t u : units) {
+    if (u < 1 || u > sizeof kText / sizeof kText[0]) return {};
+    out += kText[u - 1];
+  }
+  return out;
+}
+
 Bytes EncodeRecord(const Record& r) {
   Bytes b;
   b.push_back(r.cls);

@@ -215,12 +215,12 @@ const std::vector<Answer> kTownLabels = {
   {10, 30, 0xf755487746a95558},
 };
 const std::vector<Answer> kCity3D = {
-  {0, 139, 0x6474f692a1d9fe95},
-  {1, 133, 0x445eab2a42d30362},
-  {2, 73, 0xa06dc5c5ffaf058a},
-  {3, 37, 0x59a45b38966cc101},
-  {4, 188, 0x1d67bdc3c4d4a842},
-  {5, 60, 0x16b928366338d2b6},
+  {0, 139, 0xd20539c728c927a9},
+  {1, 133, 0x55e6cbea2e096c9c},
+  {2, 73, 0xe10fb4a845f8cf43},
+  {3, 37, 0x77c63af15afc977b},
+  {4, 188, 0xf244e50e86966db2},
+  {5, 60, 0xfbdfb9af54c6cef2},
 };
 // clang-format on
 

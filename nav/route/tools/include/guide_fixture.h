@@ -62,6 +62,9 @@ struct CodedName {
   const char* utf8;
 };
 CodedName SampleRoadName(uint32_t k);
+// The UTF-8 text of a name in text indices of that dictionary (a map name); empty when an index
+// is not one of the dictionary's.
+std::string SampleNameText(const std::vector<uint16_t>& units);
 
 struct GuideData {
   std::map<uint32_t, Record> records;  // by guide number
