@@ -312,8 +312,7 @@ Block3dData BlocksOfMesh(const MeshEntry& e) {
         };
         // A closed outline (its first corner repeated, so that every wall has its pair of
         // points), turning as the renderer's clockwise outer faces want.
-        Block3dArea box =
-            Rect(k, h, {p(c[0], c[1]), p(c[2], c[1]), p(c[2], c[3]), p(c[0], c[3])});
+        Block3dArea box = Rect(k, h, {p(c[0], c[1]), p(c[2], c[1]), p(c[2], c[3]), p(c[0], c[3])});
         box.pts.push_back(box.pts.front());
         buildings.push_back({SubBlockOfLocal(c[0], c[1]), std::move(box)});
       }
