@@ -48,7 +48,33 @@ std::vector<uint8_t> ReadAt(const std::string& path, uint64_t offset, size_t siz
   return b;
 }
 
+// Links the FAT16 clusters [first, first + count) into one chain in `fat` (the bytes of a copy
+// from its cluster `base` on).
+void LinkChain(std::vector<uint8_t>& fat, uint32_t base, uint32_t first, uint32_t count) {
+  for (uint32_t c = first; c < first + count; ++c) {
+    Put16(fat, 2 * (c - base), c + 1 < first + count ? c + 1 : 0xFFFF);
+  }
+}
+
 }  // namespace
+
+bool AddRootFile(const std::string& path, uint64_t rootOffset, uint32_t entries, uint32_t first,
+                 uint32_t sizeBytes) {
+  std::vector<uint8_t> root = ReadAt(path, rootOffset, entries * 32);
+  if (root.empty()) return false;
+  for (uint32_t slot = 0; slot < entries; ++slot) {
+    if (root[slot * 32] != 0) continue;
+    char name[24];
+    snprintf(name, sizeof name, "U%05u  BIN", slot % 100000);
+    std::vector<uint8_t> entry(32, 0);
+    for (int i = 0; i < 11; ++i) entry[i] = static_cast<uint8_t>(name[i]);
+    entry[11] = 0x20;  // archive
+    Put16(entry, 26, first);
+    Put32(entry, 28, sizeBytes);
+    return WriteAt(path, rootOffset + slot * 32, entry);
+  }
+  return false;
+}
 
 std::vector<uint8_t> ReadBytesAt(const std::string& path, uint64_t offset, size_t size) {
   return ReadAt(path, offset, size);
@@ -106,14 +132,18 @@ bool WriteSmallFat16(const std::string& path, uint32_t trimIndex, uint32_t from,
   std::vector<uint8_t> fat(L::kFatSectors * 512, 0);
   Put16(fat, 0, 0xFFF8);
   Put16(fat, 2, 0xFFFF);
-  for (uint32_t c = from; c < to && c < L::kClusters + 2; ++c) Put16(fat, 2 * c, 0xFFFF);
+  if (from < 2) from = 2;
+  if (to > L::kClusters + 2) to = L::kClusters + 2;
+  if (from < to) LinkChain(fat, 0, from, to - from);
   int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   if (fd < 0) return false;
   bool ok = ftruncate(fd, static_cast<off_t>(L::kBytes)) == 0 &&
             pwrite(fd, pbr.data(), pbr.size(), 0) == 512;
   close(fd);
   return ok && WriteAt(path, L::kFatStart * 512, fat) &&
-         WriteAt(path, (L::kFatStart + L::kFatSectors) * 512, fat);
+         WriteAt(path, (L::kFatStart + L::kFatSectors) * 512, fat) &&
+         (from >= to || AddRootFile(path, (L::kFatStart + 2 * L::kFatSectors) * 512, 512, from,
+                                    (to - from) * 512));
 }
 
 bool MarkUnitsUsed(const std::string& path, uint32_t from, uint32_t to) {
@@ -121,9 +151,12 @@ bool MarkUnitsUsed(const std::string& path, uint32_t from, uint32_t to) {
   uint32_t firstCluster = (L::kAlignedDataStart - L::kDataStart) / L::kSectorsPerCluster + 2 +
                           from * L::kClustersPerUnit;
   uint32_t count = (to - from + 1) * L::kClustersPerUnit;
-  std::vector<uint8_t> entries(count * 2, 0xFF);
+  std::vector<uint8_t> entries(count * 2);
+  LinkChain(entries, firstCluster, firstCluster, count);
   return WriteAt(path, L::kFatStart * 512 + firstCluster * 2, entries) &&
-         WriteAt(path, (L::kFatStart + L::kFatSectors) * 512 + firstCluster * 2, entries);
+         WriteAt(path, (L::kFatStart + L::kFatSectors) * 512 + firstCluster * 2, entries) &&
+         AddRootFile(path, (L::kFatStart + 2 * L::kFatSectors) * 512, 512, firstCluster,
+                     count * L::kSectorsPerCluster * 512);
 }
 
 bool PatchBootSector(const std::string& path, size_t offset, const std::vector<uint8_t>& bytes) {

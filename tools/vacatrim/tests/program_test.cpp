@@ -17,9 +17,8 @@ namespace {
 using kq::testing::ReadFile;
 using kq::testing::TempDir;
 using kq::testing::WriteFile;
+using vacatrim_test::kMtoolsEnv;
 using vacatrim_test::RunProgram;
-
-const std::vector<std::string> kMtoolsEnv = {"MTOOLS_SKIP_CHECK=1", "MTOOLS_NO_VFAT=0"};
 
 struct ImageSpec {
   const char* name;

@@ -234,14 +234,16 @@ bool WriteLargeClusterVolume(const std::string& path) {
   pbr[511] = 0xAA;
   int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   if (fd < 0) return false;
-  // Clusters 0-1 reserved, 2 and 3 (the first four units) in use.
+  // Clusters 0-1 reserved, 2 and 3 (the first four units) one file's chain.
   const uint8_t fat[] = {0xF8, 0xFF, 0xFF, 0xFF, 0x03, 0x00, 0xFF, 0xFF};
   bool ok = ftruncate(fd, static_cast<off_t>(kTotal) * kBps) == 0 &&
             pwrite(fd, pbr.data(), 512, 0) == 512 &&
             pwrite(fd, fat, sizeof fat, kReserved * kBps) == sizeof fat &&
             pwrite(fd, fat, sizeof fat, (kReserved + kFatSectors) * kBps) == sizeof fat;
   close(fd);
-  return ok;
+  // The chain is one file's.
+  return ok && vacatrim_test::AddRootFile(path, (kReserved + 2 * kFatSectors) * kBps, 512, 2,
+                                          2 * kSpc * kBps);
 }
 
 TEST_F(TrimWalk, ClustersLargerThanTheTrimUnit) {
