@@ -56,6 +56,16 @@ void LinkChain(std::vector<uint8_t>& fat, uint32_t base, uint32_t first, uint32_
   }
 }
 
+std::vector<uint8_t> DirEntry(const char* name83, uint8_t attributes, uint32_t cluster,
+                              uint32_t size) {
+  std::vector<uint8_t> entry(32, 0);
+  for (int i = 0; i < 11; ++i) entry[i] = static_cast<uint8_t>(name83[i]);
+  entry[11] = attributes;
+  Put16(entry, 26, cluster);
+  Put32(entry, 28, size);
+  return entry;
+}
+
 }  // namespace
 
 bool AddRootFile(const std::string& path, uint64_t rootOffset, uint32_t entries, uint32_t first,
@@ -66,12 +76,7 @@ bool AddRootFile(const std::string& path, uint64_t rootOffset, uint32_t entries,
     if (root[slot * 32] != 0) continue;
     char name[24];
     snprintf(name, sizeof name, "U%05u  BIN", slot % 100000);
-    std::vector<uint8_t> entry(32, 0);
-    for (int i = 0; i < 11; ++i) entry[i] = static_cast<uint8_t>(name[i]);
-    entry[11] = 0x20;  // archive
-    Put16(entry, 26, first);
-    Put32(entry, 28, sizeBytes);
-    return WriteAt(path, rootOffset + slot * 32, entry);
+    return WriteAt(path, rootOffset + slot * 32, DirEntry(name, 0x20, first, sizeBytes));
   }
   return false;
 }
@@ -126,6 +131,8 @@ bool WriteSmallFat16(const std::string& path, uint32_t trimIndex, uint32_t from,
   Put16(pbr, 19, L::kTotalSectors);
   pbr[21] = 0xF8;
   Put16(pbr, 22, L::kFatSectors);
+  pbr[38] = 0x29;  // the extended fields follow: a label and the type, as a checker wants them
+  for (int i = 0; i < 19; ++i) pbr[43 + i] = static_cast<uint8_t>("NO NAME    FAT16   "[i]);
   Put32(pbr, 496, trimIndex);
   pbr[510] = 0x55;
   pbr[511] = 0xAA;
@@ -144,6 +151,45 @@ bool WriteSmallFat16(const std::string& path, uint32_t trimIndex, uint32_t from,
          WriteAt(path, (L::kFatStart + L::kFatSectors) * 512, fat) &&
          (from >= to || AddRootFile(path, (L::kFatStart + 2 * L::kFatSectors) * 512, 512, from,
                                     (to - from) * 512));
+}
+
+bool WriteSmallFat16Tree(const std::string& path, const SmallTree& tree) {
+  using L = SmallFat16Layout;
+  constexpr uint32_t kRoot = (L::kFatStart + 2 * L::kFatSectors) * 512;
+  constexpr uint32_t kData = kRoot + 512 * 32;
+  const uint32_t file = tree.depth + 2;  // the file's first cluster
+  if (tree.depth == 0 || file + tree.fileClusters > L::kClusters + 2) return false;
+  if (!WriteSmallFat16(path, 0, 0, 0)) return false;
+  std::vector<uint8_t> fat(static_cast<size_t>(file + tree.fileClusters) * 2);
+  for (uint32_t c = 2; c < file; ++c) Put16(fat, 2 * c, 0xFFFF);
+  LinkChain(fat, 0, file, tree.fileClusters);
+  for (uint32_t copy = 0; copy < 2; ++copy) {
+    uint64_t at = (L::kFatStart + copy * L::kFatSectors) * 512;
+    if (!WriteAt(path, at + 4, std::vector<uint8_t>(fat.begin() + 4, fat.end()))) return false;
+  }
+  auto offset = [&](uint32_t cluster) { return kData + uint64_t{cluster - 2} * 512; };
+  bool ok = WriteAt(path, kRoot, DirEntry("D0001      ", 0x10, 2, 0));
+  for (uint32_t depth = 1; ok && depth <= tree.depth; ++depth) {
+    uint32_t self = depth + 1;
+    std::vector<uint8_t> dir = DirEntry(".          ", 0x10, self, 0);
+    std::vector<uint8_t> up = DirEntry("..         ", 0x10, depth == 1 ? 0 : self - 1, 0);
+    dir.insert(dir.end(), up.begin(), up.end());
+    if (depth < tree.depth) {
+      char name[24];
+      snprintf(name, sizeof name, "D%04u      ", (depth + 1) % 10000);
+      std::vector<uint8_t> child = DirEntry(name, 0x10, self + 1, 0);
+      dir.insert(dir.end(), child.begin(), child.end());
+    } else {
+      std::vector<uint8_t> child = DirEntry("FILE    BIN", 0x20, file, tree.fileBytes);
+      dir.insert(dir.end(), child.begin(), child.end());
+      if (tree.loopTo != 0) {
+        child = DirEntry("LOOP       ", 0x10, tree.loopTo, 0);
+        dir.insert(dir.end(), child.begin(), child.end());
+      }
+    }
+    ok = WriteAt(path, offset(self), dir);
+  }
+  return ok;
 }
 
 bool MarkUnitsUsed(const std::string& path, uint32_t from, uint32_t to) {

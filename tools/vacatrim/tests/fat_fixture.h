@@ -40,6 +40,17 @@ bool WriteFat16(const std::string& path, uint32_t trimIndex);
 // Writes the small volume with the clusters [from, to) allocated: one file's chain, listed in the
 // root directory.
 bool WriteSmallFat16(const std::string& path, uint32_t trimIndex, uint32_t from, uint32_t to);
+// The small volume with a line of nested folders: the folder at depth k (1 the root's only
+// entry) is cluster k + 1, each listed in the one above; the deepest lists a file of
+// `fileClusters` clusters (a chain from the first cluster after the folders) whose size is
+// `fileBytes`, and, when `loopTo` is not 0, a folder whose first cluster is `loopTo`.
+struct SmallTree {
+  uint32_t depth = 1;
+  uint32_t fileClusters = 1;
+  uint32_t fileBytes = 512;
+  uint32_t loopTo = 0;
+};
+bool WriteSmallFat16Tree(const std::string& path, const SmallTree& tree);
 // Marks every cluster of the TRIM units [from, to] used in both FAT copies: one more file of the
 // root directory, whose chain runs through them.
 bool MarkUnitsUsed(const std::string& path, uint32_t from, uint32_t to);

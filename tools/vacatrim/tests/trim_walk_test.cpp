@@ -257,6 +257,37 @@ TEST_F(TrimWalk, ClustersLargerThanTheTrimUnit) {
   for (auto [start, length] : released) EXPECT_GE(start, 256ull * 512 + 4 * kUnitBytes);
 }
 
+TEST_F(TrimWalk, DeepFoldersAreCheckedToTheBottom) {
+  // 3000 folders, one in another: the check reaches the deepest whatever the depth, and a loop
+  // through the folders ends it instead of running on.
+  constexpr uint32_t kDepth = 3000;
+  const struct {
+    const char* what;
+    vacatrim_test::SmallTree tree;
+    bool sound;
+  } cases[] = {
+      {"sound", {kDepth, 2, 1000, 0}, true},
+      {"the deepest file one cluster short of its size", {kDepth, 1, 1000, 0}, false},
+      {"the deepest folder lists the top one", {kDepth, 2, 1000, 2}, false},
+      {"the deepest folder lists itself", {kDepth, 2, 1000, kDepth + 1}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(vacatrim_test::WriteSmallFat16Tree(image, c.tree));
+    std::string out;
+    EXPECT_EQ(vacatrim_test::RunProgram({"fsck.fat", "-n", image}, {}, &out), c.sound ? 0 : 1)
+        << out;
+    remove(dir.file("released").c_str());
+    SimulatedDevice device = Device();
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(Main({"-s", "60000"}, &device), c.sound ? 0 : -1);
+    testing::internal::GetCapturedStderr();
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(Released(dir.path()).empty(), !c.sound);
+  }
+}
+
 TEST_F(TrimWalk, CommandLine) {
   ASSERT_TRUE(vacatrim_test::WriteFat16(image, 0));
   SimulatedDevice device = Device();
