@@ -612,6 +612,12 @@ int read_volume_info(Program* program, Volume* volume) {
 
 int64_t fat_trim_volume(Program* program, Volume* volume) {
   uint32_t total = volume->totalTrimCount;
+  // A run over no unit would release nothing and still report success.
+  if (total == 0) {
+    TRIM_ERR("%s[%d]: The data area holds no whole TRIM unit of %u sectors: nothing to trim\n\n",
+             __func__, __LINE__, program->trimUnit);
+    return -1;
+  }
   uint32_t start = program->startIndexGiven && program->startIndex < total ? program->startIndex
                                                                            : volume->trimIndex;
   // The FAT entries of every cluster, read once.

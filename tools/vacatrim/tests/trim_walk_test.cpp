@@ -288,6 +288,21 @@ TEST_F(TrimWalk, DeepFoldersAreCheckedToTheBottom) {
   }
 }
 
+TEST_F(TrimWalk, VolumeWithoutAWholeTrimUnitIsAFailure) {
+  // 4 MiB TRIM units on a 2 MiB volume: no unit to look at, so nothing done, in either mode.
+  ASSERT_TRUE(vacatrim_test::WriteSmallFat16(image, 0, 0, 0));
+  SimulatedDevice device = Device(8192);
+  for (const char* mode : {"-s", "-c"}) {
+    SCOPED_TRACE(mode);
+    std::vector<std::string> args = {mode};
+    if (std::string(mode) == "-s") args.push_back("60000");
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(Main(args, &device), -1);
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("Fail to trim"), std::string::npos);
+    EXPECT_TRUE(Released(dir.path()).empty());
+  }
+}
+
 TEST_F(TrimWalk, CommandLine) {
   ASSERT_TRUE(vacatrim_test::WriteFat16(image, 0));
   SimulatedDevice device = Device();
