@@ -14,6 +14,7 @@ namespace {
 
 using kq::testing::TempDir;
 using kq::testing::WriteFile;
+using vacatrim_test::ImageSpec;
 using vacatrim_test::kMtoolsEnv;
 using vacatrim_test::ReadBytesAt;
 using vacatrim_test::RunProgram;
@@ -74,26 +75,13 @@ const FaultRow kFaults[] = {
      "point to containing directory"},
 };
 
-struct Spec {
-  const char* name;
-  const char* fatBits;
-  const char* sizeKiB;
-};
-void PrintTo(const Spec& spec, std::ostream* os) { *os << spec.name; }
-
-class DirectoryDamage : public ::testing::TestWithParam<Spec> {
+class DirectoryDamage : public ::testing::TestWithParam<ImageSpec> {
  protected:
   void SetUp() override {
     image = dir.file("card.img");
     root = dir.file("root");
-    ASSERT_TRUE(WriteFile(root + "/proc/mounts", std::string("rootfs / rootfs rw 0 0\n")));
-    ASSERT_TRUE(WriteFile(root + "/trim_sectors", std::string("64\n")));
     std::string out;
-    ASSERT_EQ(RunProgram({"mkfs.fat", "-C", "-F", GetParam().fatBits, "-S", "512", "-s", "1", image,
-                          GetParam().sizeKiB},
-                         {}, &out),
-              0)
-        << out;
+    ASSERT_TRUE(vacatrim_test::MakeImage(GetParam(), image, root, &out)) << out;
     ASSERT_EQ(RunProgram({"mmd", "-i", image, "::/SUB", "::/SUB/DEEP"}, kMtoolsEnv, &out), 0)
         << out;
     // Each folder: 14 empty files, then A and B (six 512-byte clusters each), so that its list
@@ -298,8 +286,8 @@ TEST_P(DirectoryDamage, NothingIsReleasedOnAVolumeTheCheckerRefuses) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Images, DirectoryDamage,
-                         ::testing::Values(Spec{"Fat16", "16", "4096"},
-                                           Spec{"Fat32", "32", "34816"}),
+                         ::testing::Values(ImageSpec{"Fat16", "16", "4096", "1"},
+                                           ImageSpec{"Fat32", "32", "34816", "1"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

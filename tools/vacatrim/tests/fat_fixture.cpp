@@ -261,6 +261,20 @@ std::vector<uint32_t> FatImage::AllocatedIn(uint64_t start, uint64_t length) con
   return hit;
 }
 
+void PrintTo(const ImageSpec& spec, std::ostream* os) { *os << spec.name; }
+
+bool MakeImage(const ImageSpec& spec, const std::string& image, const std::string& root,
+               std::string* output) {
+  if (!kq::testing::WriteFile(root + "/proc/mounts", std::string("rootfs / rootfs rw 0 0\n")) ||
+      !kq::testing::WriteFile(root + "/trim_sectors", std::string("64\n"))) {
+    *output = "cannot write the device folder " + root;
+    return false;
+  }
+  return RunProgram({"mkfs.fat", "-C", "-F", spec.fatBits, "-S", "512", "-s",
+                     spec.sectorsPerCluster, image, spec.sizeKiB},
+                    {}, output) == 0;
+}
+
 int RunProgram(const std::vector<std::string>& args, const std::vector<std::string>& env,
                std::string* output) {
   kq::testing::TempDir dir;

@@ -4,6 +4,7 @@
 
 #include <stdint.h>
 
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -80,6 +81,19 @@ struct FatImage {
   bool Load(const std::string& path);
   std::vector<uint32_t> AllocatedIn(uint64_t start, uint64_t length) const;
 };
+
+// An image made by mkfs.fat (512-byte sectors) and the simulated device's folder beside it: a
+// mount table that lists no volume and a TRIM size of 64 sectors. False (what went wrong in
+// `output`) when either cannot be made.
+struct ImageSpec {
+  const char* name;
+  const char* fatBits;
+  const char* sizeKiB;
+  const char* sectorsPerCluster;
+};
+void PrintTo(const ImageSpec& spec, std::ostream* os);
+bool MakeImage(const ImageSpec& spec, const std::string& image, const std::string& root,
+               std::string* output);
 
 // The environment of the mtools commands that fill test images.
 inline const std::vector<std::string> kMtoolsEnv = {"MTOOLS_SKIP_CHECK=1", "MTOOLS_NO_VFAT=0"};
