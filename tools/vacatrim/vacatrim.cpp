@@ -121,7 +121,7 @@ int64_t FirstDisagreement(Program* program, Volume* volume, const std::vector<ui
   return 0;
 }
 
-// Directory entries, as far as the check of the root directory reads them.
+// Directory entries, as far as the check of the directory tree reads them.
 constexpr uint32_t kDirEntryBytes = 32;
 constexpr uint64_t kMaxDirBytes = 65536 * kDirEntryBytes;  // a directory has at most 65536 entries
 constexpr int kDirName = 0;                                // 11 bytes; first byte 0 ends the list
@@ -147,24 +147,8 @@ bool IsEndOfChain(const Volume* volume, uint32_t value) {
   return volume->fatType == 16 ? value >= 0xFFF8 : value >= 0x0FFFFFF8;
 }
 
-// The length in clusters of the chain from `start` (its clusters into `clusters` when given), or
-// -1 when a link is free, bad or off the volume, or the chain is longer than `limit`. Every chain
-// walked takes from `budget`, the clusters of the volume: chains of a sound volume share none, so
-// together they fit, and a FAT whose chains run into one another cannot make the walk long.
-int64_t Chain(const Volume* volume, const std::vector<uint8_t>& fat, uint32_t start, uint64_t limit,
-              uint64_t* budget, std::vector<uint32_t>* clusters = nullptr) {
-  if (!InVolume(volume, start)) return -1;
-  uint64_t length = 0;
-  for (uint32_t cluster = start;;) {
-    if (length >= limit || *budget == 0) return -1;
-    ++length;
-    --*budget;
-    if (clusters != nullptr) clusters->push_back(cluster);
-    uint32_t next = NextCluster(volume, fat, cluster);
-    if (IsEndOfChain(volume, next)) return static_cast<int64_t>(length);
-    if (!InVolume(volume, next)) return -1;
-    cluster = next;
-  }
+bool IsBadCluster(const Volume* volume, uint32_t value) {
+  return value == (volume->fatType == 16 ? 0xFFF7u : 0x0FFFFFF7u);
 }
 
 uint64_t ClusterSector(const Volume* volume, uint32_t cluster) {
@@ -181,100 +165,206 @@ bool NameIs(const uint8_t* entry, const char* name) {
   return memcmp(entry + kDirName, name, 11) == 0;
 }
 
-// Why one entry of the root directory contradicts the FAT, or nullptr when it agrees: a file's
-// chain must be exactly as long as its size needs at this cluster size, and a subdirectory's
-// first cluster, read where this data start puts it, must begin with its own "." and "..".
-const char* EntryDoubt(Program* program, Volume* volume, const std::vector<uint8_t>& fat,
-                       const uint8_t* entry, uint64_t* budget) {
-  uint64_t clusterBytes = static_cast<uint64_t>(volume->clusterSize) * kUnit;
-  uint32_t start = EntryCluster(volume, entry);
-  if (entry[kDirAttributes] & kAttrDirectory) {
-    uint64_t limit = (kMaxDirBytes + clusterBytes - 1) / clusterBytes;
-    if (Chain(volume, fat, start, limit, budget) < 0) return "directory chain broken";
-    uint8_t head[kUnit];
-    if (fat_read_hard_sectors(program, volume, ClusterSector(volume, start), 1, head) != 1) {
-      return "directory unreadable";
+// Checks every directory reachable from the root against the FAT before anything is released
+// (see fat_trim_volume). A file's chain must be exactly as long as its size needs at this cluster
+// size; a subdirectory's first cluster, read where this data start puts it, must begin with its
+// own "." and its parent's ".."; no cluster may be in two chains (a cross-link, or a loop within
+// one chain or through a directory's ancestors); and no cluster may be allocated outside every
+// chain (a lost chain: what is left of a cut one, or files whose directory lost its entries).
+// Each cluster is claimed once, so the whole check walks each chain once and reads each directory
+// cluster once however the FAT and directories are damaged; directories wait on a list, not on
+// the stack, so depth costs nothing.
+class TreeCheck {
+ public:
+  TreeCheck(Program* program, Volume* volume, const std::vector<uint8_t>& fat)
+      : program_(program),
+        volume_(volume),
+        fat_(fat),
+        clusterBytes_(static_cast<uint64_t>(volume->clusterSize) * kUnit),
+        claimed_((static_cast<size_t>(volume->clusterCount) + 2 + 63) / 64, 0) {}
+
+  bool Agrees() {
+    if (!ScanRoot()) return false;
+    while (!pending_.empty()) {
+      Directory dir = pending_.back();
+      pending_.pop_back();
+      if (!ScanChain(dir, dir.start)) return false;
     }
-    if (!NameIs(head, ".          ") || !(head[kDirAttributes] & kAttrDirectory) ||
-        EntryCluster(volume, head) != start || !NameIs(head + kDirEntryBytes, "..         ") ||
-        !(head[kDirEntryBytes + kDirAttributes] & kAttrDirectory)) {
-      return "directory's first cluster is not its own";
+    for (uint32_t cluster = 2; InVolume(volume_, cluster); ++cluster) {
+      uint32_t value = NextCluster(volume_, fat_, cluster);
+      if (value != 0 && !IsBadCluster(volume_, value) && !Claimed(cluster)) {
+        TRIM_ERR(
+            "%s[%d]: Cluster %u is allocated but in no file or directory (a lost chain): the "
+            "volume is damaged; repair it with a file system checker first\n\n",
+            __func__, __LINE__, static_cast<unsigned>(cluster));
+        return false;
+      }
+    }
+    return true;
+  }
+
+ private:
+  struct Directory {
+    uint32_t start;   // first cluster; 0 for the root directory
+    uint32_t parent;  // the parent's first cluster; 0 for the root directory
+  };
+  enum class Scan { kMore, kEnded, kRefused };
+
+  bool Claimed(uint32_t cluster) const { return claimed_[cluster / 64] >> (cluster % 64) & 1; }
+
+  // Claims the clusters of the chain from `start`, at most `limit` of them; its length (`limit`
+  // when it is at least that long) into `length`. Why the chain is broken, or nullptr.
+  const char* Claim(uint32_t start, uint64_t limit, uint64_t* length) {
+    *length = 0;
+    if (!InVolume(volume_, start)) return "first cluster off the volume";
+    for (uint32_t cluster = start; *length < limit;) {
+      if (Claimed(cluster)) return "a cluster of its chain is in another chain or in its own";
+      claimed_[cluster / 64] |= uint64_t{1} << (cluster % 64);
+      ++*length;
+      uint32_t next = NextCluster(volume_, fat_, cluster);
+      if (IsEndOfChain(volume_, next)) break;
+      if (!InVolume(volume_, next)) return "its chain runs into a free, bad or reserved cluster";
+      cluster = next;
     }
     return nullptr;
   }
-  uint64_t size = Le32(entry + kDirSize);
-  if (size == 0) return start == 0 ? nullptr : "empty file with a cluster";
-  uint64_t needed = (size + clusterBytes - 1) / clusterBytes;
-  // One cluster more than needed is walked, so a chain that is too long shows.
-  if (Chain(volume, fat, start, needed + 1, budget) != static_cast<int64_t>(needed)) {
-    return "file size and cluster chain differ";
-  }
-  return nullptr;
-}
 
-// Checks the root directory's entries against the FAT before anything is released (see
-// fat_trim_volume); true when they agree. Entries after the end of the list must be unused too:
-// a root directory that seems to run on into file data was placed by a wrong entry count.
-bool RootDirectoryAgrees(Program* program, Volume* volume, const std::vector<uint8_t>& fat) {
-  uint64_t budget = volume->clusterCount;
-  std::vector<uint8_t> dir;
-  if (volume->fatType == 16) {
+  // Why an entry (not "." or "..") contradicts the FAT, or nullptr; a subdirectory is queued.
+  const char* EntryDoubt(const Directory& dir, const uint8_t* entry) {
+    uint32_t start = EntryCluster(volume_, entry);
+    uint64_t length = 0;
+    if (entry[kDirAttributes] & kAttrDirectory) {
+      uint64_t most = (kMaxDirBytes + clusterBytes_ - 1) / clusterBytes_;
+      if (const char* why = Claim(start, most + 1, &length)) return why;
+      if (length > most) return "directory longer than a directory may be";
+      pending_.push_back({start, dir.start});
+      return nullptr;
+    }
+    uint64_t size = Le32(entry + kDirSize);
+    if (size == 0) return start == 0 ? nullptr : "empty file with a cluster";
+    uint64_t needed = (size + clusterBytes_ - 1) / clusterBytes_;
+    // One cluster more than needed is walked, so a chain that is too long shows.
+    if (const char* why = Claim(start, needed + 1, &length)) return why;
+    return length != needed ? "file size and cluster chain differ" : nullptr;
+  }
+
+  // Why the first (index 0) or second entry of a subdirectory is not its "." or "..", or
+  // nullptr. A first-level subdirectory's ".." holds 0; the root cluster is taken too on FAT32.
+  const char* DotDoubt(const Directory& dir, uint32_t index, const uint8_t* entry) const {
+    uint32_t cluster = EntryCluster(volume_, entry);
+    bool isDirectory = entry[kDirAttributes] & kAttrDirectory;
+    if (index == 0) {
+      return NameIs(entry, ".          ") && isDirectory && cluster == dir.start
+                 ? nullptr
+                 : "the directory's first cluster is not its own";
+    }
+    bool parentOk = cluster == dir.parent ||
+                    (dir.parent == 0 && volume_->fatType == 32 && cluster == volume_->rootCluster);
+    return NameIs(entry, "..         ") && isDirectory && parentOk
+               ? nullptr
+               : "the directory's \"..\" is not its parent";
+  }
+
+  // Checks `count` entries of a directory from its `*index`th on. The root directory's entries
+  // after the end of the list must be unused too: a root directory that seems to run on into file
+  // data was placed by a wrong entry count.
+  Scan ScanEntries(const Directory& dir, const uint8_t* entries, size_t count, uint32_t* index,
+                   bool* ended) {
+    for (size_t i = 0; i < count; ++i, ++*index) {
+      const uint8_t* entry = entries + i * kDirEntryBytes;
+      const char* doubt = nullptr;
+      if (dir.start != 0 && *index < 2) {
+        doubt = DotDoubt(dir, *index, entry);
+      } else if (*ended || entry[kDirName] == 0) {
+        *ended = true;
+        if (dir.start != 0) return Scan::kEnded;
+        if (entry[kDirName] != 0) doubt = "entry after the end of the list";
+      } else if (entry[kDirName] == kDirDeleted ||
+                 (entry[kDirAttributes] & 0x3F) == kAttrLongName ||
+                 (entry[kDirAttributes] & kAttrVolumeLabel)) {
+        continue;
+      } else {
+        doubt = EntryDoubt(dir, entry);
+      }
+      if (doubt != nullptr) {
+        char name[12];
+        for (int c = 0; c < 11; ++c) {
+          uint8_t b = entry[kDirName + c];
+          name[c] = b >= 0x20 && b < 0x7F ? static_cast<char>(b) : '?';
+        }
+        name[11] = '\0';
+        char where[48];
+        if (dir.start == 0) {
+          snprintf(where, sizeof where, "the root directory");
+        } else {
+          snprintf(where, sizeof where, "the directory at cluster %u",
+                   static_cast<unsigned>(dir.start));
+        }
+        TRIM_ERR(
+            "%s[%d]: Entry %u (\"%s\") of %s does not agree with the FAT: %s. The volume is "
+            "damaged, or the boot sector does not describe it; check it with a file system "
+            "checker\n\n",
+            __func__, __LINE__, static_cast<unsigned>(*index), name, where, doubt);
+        return Scan::kRefused;
+      }
+    }
+    return Scan::kMore;
+  }
+
+  // Reads the directory whose chain starts at `start` (already claimed) cluster by cluster and
+  // checks its entries, up to the end of its list unless it is the root.
+  bool ScanChain(const Directory& dir, uint32_t start) {
+    std::vector<uint8_t> cluster(static_cast<size_t>(clusterBytes_));
+    uint32_t index = 0;
+    bool ended = false;
+    for (uint32_t at = start;;) {
+      if (fat_read_hard_sectors(program_, volume_, ClusterSector(volume_, at), volume_->clusterSize,
+                                cluster.data()) != static_cast<int>(volume_->clusterSize)) {
+        TRIM_ERR("%s[%d]: Cannot read the directory at cluster %u\n\n", __func__, __LINE__,
+                 static_cast<unsigned>(at));
+        return false;
+      }
+      Scan scan = ScanEntries(dir, cluster.data(), cluster.size() / kDirEntryBytes, &index, &ended);
+      if (scan == Scan::kRefused) return false;
+      if (scan == Scan::kEnded) return true;
+      uint32_t next = NextCluster(volume_, fat_, at);
+      if (IsEndOfChain(volume_, next)) return true;
+      at = next;  // the claim found the chain whole
+    }
+  }
+
+  bool ScanRoot() {
+    const Directory root{0, 0};
+    if (volume_->fatType == 32) {
+      uint64_t most = (kMaxDirBytes + clusterBytes_ - 1) / clusterBytes_;
+      uint64_t length = 0;
+      const char* why = Claim(volume_->rootCluster, most + 1, &length);
+      if (why != nullptr || length > most) {
+        TRIM_ERR("%s[%d]: The root directory's cluster chain is broken\n\n", __func__, __LINE__);
+        return false;
+      }
+      return ScanChain(root, volume_->rootCluster);
+    }
     uint64_t units =
-        (static_cast<uint64_t>(volume->rootEntries) * kDirEntryBytes + kUnit - 1) / kUnit;
-    dir.resize(static_cast<size_t>(units) * kUnit);
-    if (fat_read_hard_sectors(program, volume, volume->rootStart, static_cast<uint32_t>(units),
+        (static_cast<uint64_t>(volume_->rootEntries) * kDirEntryBytes + kUnit - 1) / kUnit;
+    std::vector<uint8_t> dir(static_cast<size_t>(units) * kUnit);
+    if (fat_read_hard_sectors(program_, volume_, volume_->rootStart, static_cast<uint32_t>(units),
                               dir.data()) != static_cast<int>(units)) {
       TRIM_ERR("%s[%d]: Cannot read the root directory\n\n", __func__, __LINE__);
       return false;
     }
-    dir.resize(static_cast<size_t>(volume->rootEntries) * kDirEntryBytes);
-  } else {
-    uint64_t clusterBytes = static_cast<uint64_t>(volume->clusterSize) * kUnit;
-    std::vector<uint32_t> chain;
-    if (Chain(volume, fat, volume->rootCluster, (kMaxDirBytes + clusterBytes - 1) / clusterBytes,
-              &budget, &chain) < 0) {
-      TRIM_ERR("%s[%d]: The root directory's cluster chain is broken\n\n", __func__, __LINE__);
-      return false;
-    }
-    dir.resize(static_cast<size_t>(chain.size() * clusterBytes));
-    for (size_t i = 0; i < chain.size(); ++i) {
-      if (fat_read_hard_sectors(program, volume, ClusterSector(volume, chain[i]),
-                                volume->clusterSize,
-                                &dir[i * clusterBytes]) != static_cast<int>(volume->clusterSize)) {
-        TRIM_ERR("%s[%d]: Cannot read the root directory\n\n", __func__, __LINE__);
-        return false;
-      }
-    }
+    uint32_t index = 0;
+    bool ended = false;
+    return ScanEntries(root, dir.data(), volume_->rootEntries, &index, &ended) != Scan::kRefused;
   }
-  bool ended = false;
-  for (size_t at = 0; at + kDirEntryBytes <= dir.size(); at += kDirEntryBytes) {
-    const uint8_t* entry = &dir[at];
-    const char* doubt = nullptr;
-    if (ended || entry[kDirName] == 0) {
-      ended = true;
-      if (entry[kDirName] != 0) doubt = "entry after the end of the list";
-    } else if (entry[kDirName] == kDirDeleted || (entry[kDirAttributes] & 0x3F) == kAttrLongName ||
-               (entry[kDirAttributes] & kAttrVolumeLabel)) {
-      continue;
-    } else {
-      doubt = EntryDoubt(program, volume, fat, entry, &budget);
-    }
-    if (doubt != nullptr) {
-      char name[12];
-      for (int i = 0; i < 11; ++i) {
-        uint8_t c = entry[kDirName + i];
-        name[i] = c >= 0x20 && c < 0x7F ? static_cast<char>(c) : '?';
-      }
-      name[11] = '\0';
-      TRIM_ERR(
-          "%s[%d]: Root directory entry %u (\"%s\") does not agree with the FAT: %s. The boot "
-          "sector does not describe this volume; check it with a file system checker\n\n",
-          __func__, __LINE__, static_cast<unsigned>(at / kDirEntryBytes), name, doubt);
-      return false;
-    }
-  }
-  return true;
-}
+
+  Program* program_;
+  Volume* volume_;
+  const std::vector<uint8_t>& fat_;
+  uint64_t clusterBytes_;
+  std::vector<uint64_t> claimed_;  // one bit a cluster: in a chain already
+  std::vector<Directory> pending_;
+};
 
 void PrintSeconds(unsigned ms) { printf("%u.%03u sec\n", ms / 1000, ms % 1000); }
 
@@ -522,6 +612,12 @@ int read_volume_info(Program* program, Volume* volume) {
 
 int64_t fat_trim_volume(Program* program, Volume* volume) {
   uint32_t total = volume->totalTrimCount;
+  // A run over no unit would release nothing and still report success.
+  if (total == 0) {
+    TRIM_ERR("%s[%d]: The data area holds no whole TRIM unit of %u sectors: nothing to trim\n\n",
+             __func__, __LINE__, program->trimUnit);
+    return -1;
+  }
   uint32_t start = program->startIndexGiven && program->startIndex < total ? program->startIndex
                                                                            : volume->trimIndex;
   // The FAT entries of every cluster, read once.
@@ -551,7 +647,7 @@ int64_t fat_trim_volume(Program* program, Volume* volume) {
         __func__, __LINE__, copy + 1, static_cast<long long>(differs));
     return -1;
   }
-  if (!RootDirectoryAgrees(program, volume, fat)) return -1;
+  if (!TreeCheck(program, volume, fat).Agrees()) return -1;
 
   uint64_t released = 0;
   uint32_t unit = start, runStart = start;

@@ -79,10 +79,12 @@ int read_volume_info(Program* program, Volume* volume);
 // The number of sectors released (or, check-only, releasable), or a negative code. A volume
 // whose FAT copies disagree about any cluster is refused (-1) before anything is released: the
 // damaged copy cannot be told from the good one, and a checker may repair from either. So is one
-// whose root directory does not agree with the FAT at the cluster size and data start the boot
-// sector gives (a file whose chain is not as long as its size needs, a start cluster off the
-// volume, a subdirectory whose first cluster is not its own): clusters would then be mapped onto
-// the wrong sectors, and free ones released over live data.
+// whose directories, from the root down, do not agree with the FAT at the cluster size and data
+// start the boot sector gives (a file whose chain is not as long as its size needs, a chain that
+// is cut, loops or meets another, a cluster allocated outside every chain, a subdirectory whose
+// first cluster is not its own): clusters would then be mapped onto the wrong sectors, or a
+// checker's repair would need clusters that read free, and free ones would be released over live
+// data.
 int64_t fat_trim_volume(Program* program, Volume* volume);
 int fat_update_trim_index(Program* program, Volume* volume, uint32_t index);
 void fat_close_volume(Volume* volume);

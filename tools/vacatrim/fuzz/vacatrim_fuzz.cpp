@@ -1,5 +1,7 @@
 // Runs vacatrim in check-only mode over an image made of the input (boot sector, FATs, data),
-// behind the simulated device.
+// behind the simulated device. The program's report and error lines go where the fuzzer's own
+// output and the sanitizers' reports go; the runs of scripts/fuzz.sh and CTest quiet them with
+// -close_fd_mask=3, which keeps the fuzzer's and the sanitizers' output.
 #include <fcntl.h>
 #include <stddef.h>
 #include <stdint.h>
@@ -25,11 +27,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     mkdir((g_dir + "/proc").c_str(), 0700);
     FILE* mounts = fopen((g_dir + "/proc/mounts").c_str(), "w");
     if (mounts != nullptr) fclose(mounts);
-    // The program's report and error lines.
-    if (freopen("/dev/null", "w", stdout) == nullptr ||
-        freopen("/dev/null", "w", stderr) == nullptr) {
-      return 0;
-    }
   }
   std::string image = g_dir + "/image";
   int fd = open(image.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);

@@ -48,7 +48,38 @@ std::vector<uint8_t> ReadAt(const std::string& path, uint64_t offset, size_t siz
   return b;
 }
 
+// Links the FAT16 clusters [first, first + count) into one chain in `fat` (the bytes of a copy
+// from its cluster `base` on).
+void LinkChain(std::vector<uint8_t>& fat, uint32_t base, uint32_t first, uint32_t count) {
+  for (uint32_t c = first; c < first + count; ++c) {
+    Put16(fat, 2 * (c - base), c + 1 < first + count ? c + 1 : 0xFFFF);
+  }
+}
+
+std::vector<uint8_t> DirEntry(const char* name83, uint8_t attributes, uint32_t cluster,
+                              uint32_t size) {
+  std::vector<uint8_t> entry(32, 0);
+  for (int i = 0; i < 11; ++i) entry[i] = static_cast<uint8_t>(name83[i]);
+  entry[11] = attributes;
+  Put16(entry, 26, cluster);
+  Put32(entry, 28, size);
+  return entry;
+}
+
 }  // namespace
+
+bool AddRootFile(const std::string& path, uint64_t rootOffset, uint32_t entries, uint32_t first,
+                 uint32_t sizeBytes) {
+  std::vector<uint8_t> root = ReadAt(path, rootOffset, entries * 32);
+  if (root.empty()) return false;
+  for (uint32_t slot = 0; slot < entries; ++slot) {
+    if (root[slot * 32] != 0) continue;
+    char name[24];
+    snprintf(name, sizeof name, "U%05u  BIN", slot % 100000);
+    return WriteAt(path, rootOffset + slot * 32, DirEntry(name, 0x20, first, sizeBytes));
+  }
+  return false;
+}
 
 std::vector<uint8_t> ReadBytesAt(const std::string& path, uint64_t offset, size_t size) {
   return ReadAt(path, offset, size);
@@ -100,20 +131,65 @@ bool WriteSmallFat16(const std::string& path, uint32_t trimIndex, uint32_t from,
   Put16(pbr, 19, L::kTotalSectors);
   pbr[21] = 0xF8;
   Put16(pbr, 22, L::kFatSectors);
+  pbr[38] = 0x29;  // the extended fields follow: a label and the type, as a checker wants them
+  for (int i = 0; i < 19; ++i) pbr[43 + i] = static_cast<uint8_t>("NO NAME    FAT16   "[i]);
   Put32(pbr, 496, trimIndex);
   pbr[510] = 0x55;
   pbr[511] = 0xAA;
   std::vector<uint8_t> fat(L::kFatSectors * 512, 0);
   Put16(fat, 0, 0xFFF8);
   Put16(fat, 2, 0xFFFF);
-  for (uint32_t c = from; c < to && c < L::kClusters + 2; ++c) Put16(fat, 2 * c, 0xFFFF);
+  if (from < 2) from = 2;
+  if (to > L::kClusters + 2) to = L::kClusters + 2;
+  if (from < to) LinkChain(fat, 0, from, to - from);
   int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   if (fd < 0) return false;
   bool ok = ftruncate(fd, static_cast<off_t>(L::kBytes)) == 0 &&
             pwrite(fd, pbr.data(), pbr.size(), 0) == 512;
   close(fd);
   return ok && WriteAt(path, L::kFatStart * 512, fat) &&
-         WriteAt(path, (L::kFatStart + L::kFatSectors) * 512, fat);
+         WriteAt(path, (L::kFatStart + L::kFatSectors) * 512, fat) &&
+         (from >= to || AddRootFile(path, (L::kFatStart + 2 * L::kFatSectors) * 512, 512, from,
+                                    (to - from) * 512));
+}
+
+bool WriteSmallFat16Tree(const std::string& path, const SmallTree& tree) {
+  using L = SmallFat16Layout;
+  constexpr uint32_t kRoot = (L::kFatStart + 2 * L::kFatSectors) * 512;
+  constexpr uint32_t kData = kRoot + 512 * 32;
+  const uint32_t file = tree.depth + 2;  // the file's first cluster
+  if (tree.depth == 0 || file + tree.fileClusters > L::kClusters + 2) return false;
+  if (!WriteSmallFat16(path, 0, 0, 0)) return false;
+  std::vector<uint8_t> fat(static_cast<size_t>(file + tree.fileClusters) * 2);
+  for (uint32_t c = 2; c < file; ++c) Put16(fat, 2 * c, 0xFFFF);
+  LinkChain(fat, 0, file, tree.fileClusters);
+  for (uint32_t copy = 0; copy < 2; ++copy) {
+    uint64_t at = (L::kFatStart + copy * L::kFatSectors) * 512;
+    if (!WriteAt(path, at + 4, std::vector<uint8_t>(fat.begin() + 4, fat.end()))) return false;
+  }
+  auto offset = [&](uint32_t cluster) { return kData + uint64_t{cluster - 2} * 512; };
+  bool ok = WriteAt(path, kRoot, DirEntry("D0001      ", 0x10, 2, 0));
+  for (uint32_t depth = 1; ok && depth <= tree.depth; ++depth) {
+    uint32_t self = depth + 1;
+    std::vector<uint8_t> dir = DirEntry(".          ", 0x10, self, 0);
+    std::vector<uint8_t> up = DirEntry("..         ", 0x10, depth == 1 ? 0 : self - 1, 0);
+    dir.insert(dir.end(), up.begin(), up.end());
+    if (depth < tree.depth) {
+      char name[24];
+      snprintf(name, sizeof name, "D%04u      ", (depth + 1) % 10000);
+      std::vector<uint8_t> child = DirEntry(name, 0x10, self + 1, 0);
+      dir.insert(dir.end(), child.begin(), child.end());
+    } else {
+      std::vector<uint8_t> child = DirEntry("FILE    BIN", 0x20, file, tree.fileBytes);
+      dir.insert(dir.end(), child.begin(), child.end());
+      if (tree.loopTo != 0) {
+        child = DirEntry("LOOP       ", 0x10, tree.loopTo, 0);
+        dir.insert(dir.end(), child.begin(), child.end());
+      }
+    }
+    ok = WriteAt(path, offset(self), dir);
+  }
+  return ok;
 }
 
 bool MarkUnitsUsed(const std::string& path, uint32_t from, uint32_t to) {
@@ -121,9 +197,12 @@ bool MarkUnitsUsed(const std::string& path, uint32_t from, uint32_t to) {
   uint32_t firstCluster = (L::kAlignedDataStart - L::kDataStart) / L::kSectorsPerCluster + 2 +
                           from * L::kClustersPerUnit;
   uint32_t count = (to - from + 1) * L::kClustersPerUnit;
-  std::vector<uint8_t> entries(count * 2, 0xFF);
+  std::vector<uint8_t> entries(count * 2);
+  LinkChain(entries, firstCluster, firstCluster, count);
   return WriteAt(path, L::kFatStart * 512 + firstCluster * 2, entries) &&
-         WriteAt(path, (L::kFatStart + L::kFatSectors) * 512 + firstCluster * 2, entries);
+         WriteAt(path, (L::kFatStart + L::kFatSectors) * 512 + firstCluster * 2, entries) &&
+         AddRootFile(path, (L::kFatStart + 2 * L::kFatSectors) * 512, 512, firstCluster,
+                     count * L::kSectorsPerCluster * 512);
 }
 
 bool PatchBootSector(const std::string& path, size_t offset, const std::vector<uint8_t>& bytes) {
@@ -180,6 +259,20 @@ std::vector<uint32_t> FatImage::AllocatedIn(uint64_t start, uint64_t length) con
     if (value != 0) hit.push_back(static_cast<uint32_t>(cluster));
   }
   return hit;
+}
+
+void PrintTo(const ImageSpec& spec, std::ostream* os) { *os << spec.name; }
+
+bool MakeImage(const ImageSpec& spec, const std::string& image, const std::string& root,
+               std::string* output) {
+  if (!kq::testing::WriteFile(root + "/proc/mounts", std::string("rootfs / rootfs rw 0 0\n")) ||
+      !kq::testing::WriteFile(root + "/trim_sectors", std::string("64\n"))) {
+    *output = "cannot write the device folder " + root;
+    return false;
+  }
+  return RunProgram({"mkfs.fat", "-C", "-F", spec.fatBits, "-S", "512", "-s",
+                     spec.sectorsPerCluster, image, spec.sizeKiB},
+                    {}, output) == 0;
 }
 
 int RunProgram(const std::vector<std::string>& args, const std::vector<std::string>& env,

@@ -4,6 +4,7 @@
 
 #include <stdint.h>
 
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -37,10 +38,27 @@ struct SmallFat16Layout {
 
 // Writes the volume with every cluster free and the given saved trim index.
 bool WriteFat16(const std::string& path, uint32_t trimIndex);
-// Writes the small volume with the clusters [from, to) allocated (each its own end of chain).
+// Writes the small volume with the clusters [from, to) allocated: one file's chain, listed in the
+// root directory.
 bool WriteSmallFat16(const std::string& path, uint32_t trimIndex, uint32_t from, uint32_t to);
-// Marks every cluster of the TRIM units [from, to] used (end-of-chain) in both FAT copies.
+// The small volume with a line of nested folders: the folder at depth k (1 the root's only
+// entry) is cluster k + 1, each listed in the one above; the deepest lists a file of
+// `fileClusters` clusters (a chain from the first cluster after the folders) whose size is
+// `fileBytes`, and, when `loopTo` is not 0, a folder whose first cluster is `loopTo`.
+struct SmallTree {
+  uint32_t depth = 1;
+  uint32_t fileClusters = 1;
+  uint32_t fileBytes = 512;
+  uint32_t loopTo = 0;
+};
+bool WriteSmallFat16Tree(const std::string& path, const SmallTree& tree);
+// Marks every cluster of the TRIM units [from, to] used in both FAT copies: one more file of the
+// root directory, whose chain runs through them.
 bool MarkUnitsUsed(const std::string& path, uint32_t from, uint32_t to);
+// Gives the chain from `first` a file entry of `sizeBytes` in the first unused slot of the root
+// directory at byte `rootOffset` (`entries` slots).
+bool AddRootFile(const std::string& path, uint64_t rootOffset, uint32_t entries, uint32_t first,
+                 uint32_t sizeBytes);
 // Reads or overwrites bytes of an image in place.
 std::vector<uint8_t> ReadBytesAt(const std::string& path, uint64_t offset, size_t size);
 bool WriteBytesAt(const std::string& path, uint64_t offset, const std::vector<uint8_t>& bytes);
@@ -63,6 +81,22 @@ struct FatImage {
   bool Load(const std::string& path);
   std::vector<uint32_t> AllocatedIn(uint64_t start, uint64_t length) const;
 };
+
+// An image made by mkfs.fat (512-byte sectors) and the simulated device's folder beside it: a
+// mount table that lists no volume and a TRIM size of 64 sectors. False (what went wrong in
+// `output`) when either cannot be made.
+struct ImageSpec {
+  const char* name;
+  const char* fatBits;
+  const char* sizeKiB;
+  const char* sectorsPerCluster;
+};
+void PrintTo(const ImageSpec& spec, std::ostream* os);
+bool MakeImage(const ImageSpec& spec, const std::string& image, const std::string& root,
+               std::string* output);
+
+// The environment of the mtools commands that fill test images.
+inline const std::vector<std::string> kMtoolsEnv = {"MTOOLS_SKIP_CHECK=1", "MTOOLS_NO_VFAT=0"};
 
 // Runs a program; stdout and stderr go to `output`. The exit status, or -1.
 int RunProgram(const std::vector<std::string>& args, const std::vector<std::string>& env,

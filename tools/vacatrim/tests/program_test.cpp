@@ -17,32 +17,17 @@ namespace {
 using kq::testing::ReadFile;
 using kq::testing::TempDir;
 using kq::testing::WriteFile;
+using vacatrim_test::ImageSpec;
+using vacatrim_test::kMtoolsEnv;
 using vacatrim_test::RunProgram;
-
-const std::vector<std::string> kMtoolsEnv = {"MTOOLS_SKIP_CHECK=1", "MTOOLS_NO_VFAT=0"};
-
-struct ImageSpec {
-  const char* name;
-  const char* fatBits;
-  const char* sizeKiB;
-  const char* sectorsPerCluster;
-};
-void PrintTo(const ImageSpec& spec, std::ostream* os) { *os << spec.name; }
 
 class TrimProgram : public ::testing::TestWithParam<ImageSpec> {
  protected:
   void SetUp() override {
     image = dir.file("card.img");
     root = dir.file("root");
-    ASSERT_TRUE(WriteFile(root + "/proc/mounts", std::string("rootfs / rootfs rw 0 0\n")));
-    ASSERT_TRUE(WriteFile(root + "/trim_sectors", std::string("64\n")));
-    const ImageSpec& spec = GetParam();
     std::string out;
-    ASSERT_EQ(RunProgram({"mkfs.fat", "-C", "-F", spec.fatBits, "-S", "512", "-s",
-                          spec.sectorsPerCluster, image, spec.sizeKiB},
-                         {}, &out),
-              0)
-        << out;
+    ASSERT_TRUE(vacatrim_test::MakeImage(GetParam(), image, root, &out)) << out;
     // Files of random bytes; every other one is deleted again so the free space has holes. A
     // subdirectory with a few more.
     std::mt19937 rng(25);

@@ -234,14 +234,16 @@ bool WriteLargeClusterVolume(const std::string& path) {
   pbr[511] = 0xAA;
   int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   if (fd < 0) return false;
-  // Clusters 0-1 reserved, 2 and 3 (the first four units) in use.
+  // Clusters 0-1 reserved, 2 and 3 (the first four units) one file's chain.
   const uint8_t fat[] = {0xF8, 0xFF, 0xFF, 0xFF, 0x03, 0x00, 0xFF, 0xFF};
   bool ok = ftruncate(fd, static_cast<off_t>(kTotal) * kBps) == 0 &&
             pwrite(fd, pbr.data(), 512, 0) == 512 &&
             pwrite(fd, fat, sizeof fat, kReserved * kBps) == sizeof fat &&
             pwrite(fd, fat, sizeof fat, (kReserved + kFatSectors) * kBps) == sizeof fat;
   close(fd);
-  return ok;
+  // The chain is one file's.
+  return ok && vacatrim_test::AddRootFile(path, (kReserved + 2 * kFatSectors) * kBps, 512, 2,
+                                          2 * kSpc * kBps);
 }
 
 TEST_F(TrimWalk, ClustersLargerThanTheTrimUnit) {
@@ -253,6 +255,52 @@ TEST_F(TrimWalk, ClustersLargerThanTheTrimUnit) {
   // Units 0-3 lie in the used clusters 2 and 3: the first release starts at unit 4.
   EXPECT_EQ(released[0].first, 256ull * 512 + 4 * kUnitBytes);
   for (auto [start, length] : released) EXPECT_GE(start, 256ull * 512 + 4 * kUnitBytes);
+}
+
+TEST_F(TrimWalk, DeepFoldersAreCheckedToTheBottom) {
+  // 3000 folders, one in another: the check reaches the deepest whatever the depth, and a loop
+  // through the folders ends it instead of running on.
+  constexpr uint32_t kDepth = 3000;
+  const struct {
+    const char* what;
+    vacatrim_test::SmallTree tree;
+    bool sound;
+  } cases[] = {
+      {"sound", {kDepth, 2, 1000, 0}, true},
+      {"the deepest file one cluster short of its size", {kDepth, 1, 1000, 0}, false},
+      {"the deepest folder lists the top one", {kDepth, 2, 1000, 2}, false},
+      {"the deepest folder lists itself", {kDepth, 2, 1000, kDepth + 1}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(vacatrim_test::WriteSmallFat16Tree(image, c.tree));
+    std::string out;
+    EXPECT_EQ(vacatrim_test::RunProgram({"fsck.fat", "-n", image}, {}, &out), c.sound ? 0 : 1)
+        << out;
+    remove(dir.file("released").c_str());
+    SimulatedDevice device = Device();
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(Main({"-s", "60000"}, &device), c.sound ? 0 : -1);
+    testing::internal::GetCapturedStderr();
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(Released(dir.path()).empty(), !c.sound);
+  }
+}
+
+TEST_F(TrimWalk, VolumeWithoutAWholeTrimUnitIsAFailure) {
+  // 4 MiB TRIM units on a 2 MiB volume: no unit to look at, so nothing done, in either mode.
+  ASSERT_TRUE(vacatrim_test::WriteSmallFat16(image, 0, 0, 0));
+  SimulatedDevice device = Device(8192);
+  for (const char* mode : {"-s", "-c"}) {
+    SCOPED_TRACE(mode);
+    std::vector<std::string> args = {mode};
+    if (std::string(mode) == "-s") args.push_back("60000");
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(Main(args, &device), -1);
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("Fail to trim"), std::string::npos);
+    EXPECT_TRUE(Released(dir.path()).empty());
+  }
 }
 
 TEST_F(TrimWalk, CommandLine) {
