@@ -34,6 +34,7 @@
 #include "sys_param.h"
 #include "test_support.h"
 #include "tts_plugin.h"
+#include "zh_reference.h"
 #include "znt_engine.h"
 
 namespace {
@@ -283,7 +284,7 @@ std::vector<std::string> SpeakAndJudge(Speaker& speaker, const std::string& text
 }
 
 // Every prompt of the drive, in order, spoken and judged; a prompt that names a road says the
-// name's phones, in order, among the spoken ones.
+// name's syllables as the reference reads them, in order, among the spoken ones.
 TEST(GuidancePromptsSpoken, MandarinPromptsSayTheRoadNamesAndNoMarks) {
   kq::testing::TempDir dir;
   const std::vector<Prompt> prompts = DrivePrompts(dir.path() + "/nav");
@@ -303,11 +304,12 @@ TEST(GuidancePromptsSpoken, MandarinPromptsSayTheRoadNamesAndNoMarks) {
     const std::vector<std::string> spoken = SpeakAndJudge(
         speaker, utf8, ForSpeech(WithoutMarks(p.gbk)), Syllables(WithoutMarks(p.gbk)));
     if (p.name.empty()) continue;
-    ASSERT_TRUE(speaker.Speak(p.name));
-    const std::vector<std::string> name = Phones(g_labels);
-    ASSERT_FALSE(name.empty()) << p.name;
-    EXPECT_TRUE(std::search(spoken.begin(), spoken.end(), name.begin(), name.end()) != spoken.end())
-        << "the name " << p.name << " (" << Join(name) << ") in " << Join(spoken);
+    // The name as an outside reference reads it, syllable by syllable (tones aside).
+    const zhref::ReferenceRow* name = zhref::FindReference(Convert(p.name, "UTF-8", "GBK"));
+    ASSERT_NE(name, nullptr) << "no reference reading of " << p.name;
+    const std::string said = " " + zhref::CodesOfPhones(spoken) + " ";
+    EXPECT_NE(said.find(" " + std::string(name->codes) + " "), std::string::npos)
+        << "the name " << p.name << " (" << name->codes << ") in" << said;
   }
 }
 
