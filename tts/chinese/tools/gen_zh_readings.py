@@ -2,22 +2,29 @@
 """Writes zh_readings_data.cpp: the default readings, the polyphone readings and the GB2312
 fallback reading array of the Mandarin front end, as reading ids of tools/gen_zh_inventory.py.
 
-Inputs (none of them is needed by the build; licences in LICENCE.pinyin and LICENCE.jieba):
+Inputs (none of them is needed by the build; licences in LICENCE.pinyin):
   - per-character readings, most frequent first: Debian's golang-github-mozillazg-go-pinyin-dev
     (0.19.0+ds.1, MIT licence), /usr/share/gocode/src/github.com/mozillazg/go-pinyin/pinyin_dict.go;
-  - word readings (toneless pinyin per character): Debian's rime-data-pinyin-simp
-    (0.0~git20230104.52b9c75-1, Apache-2.0), /usr/share/rime-data/pinyin_simp.dict.yaml;
-  - word tags and frequencies: Debian's python3-jieba (0.42.1-3, Expat, see LICENCE.jieba),
-    /usr/lib/python3/dist-packages/jieba/dict.txt, tags mapped as in gen_zh_lexicon.py.
-A character with one reading goes to the default table. A character with several readings (a
-polyphone) gets one row per POS class in which it occurs: over the words of at least two
-characters that both lists hold, each occurrence of the character gives the first of its readings
-whose toneless form is the word's syllable there, weighted by the word's frequency; the class's row
-takes the reading with the largest weight (ties: the more frequent reading). The fallback array
-takes each character's most frequent reading in the variant names. Pinned rows are applied last.
-Run by hand (both outputs):
-    python3 tools/gen_zh_readings.py > zh_readings_data.cpp
-    python3 tools/gen_zh_readings.py --header > zh_readings_data.h
+  - word readings (toneless pinyin per character, with weights): Debian's rime-data-pinyin-simp
+    (0.0~git20230104.52b9c75-1, Apache-2.0), /usr/share/rime-data/pinyin_simp.dict.yaml, read as
+    tools/gen_zh_reference.py reads it, with the texts the phone speaks that it gathers;
+  - counts of each toned reading: kHanyuPinlu of Debian's unicode-data (15.0.0-1, Unicode
+    License), /usr/share/unicode/Unihan_Readings.txt.bz2;
+  - how the front end cuts and tags a text: the tool zh_words of the build (its path is the
+    argument), which segments with the lexicon of gen_zh_lexicon.py.
+A character of GB2312 with one reading goes to the default table, and so does every hanzi of the
+GBK extension, with its most frequent reading. A GB2312 character with several readings (a
+polyphone) gets one row per POS class in which it occurs: every word of two or more characters of
+the reference, weighted by the reference's weight, and every text the phone speaks (the
+navigation's prompts, the camera warnings, the sample map's names), weighted above all of them
+together, is cut and tagged as the front end does; each occurrence of the character weighs the
+reference's syllable there for its word's class. The class's row takes the syllable of the largest
+weight, in the tone kHanyuPinlu counts most often among the character's readings of that syllable
+(else the first). The fallback array takes each character's most frequent reading in the variant
+names. Pinned rows are applied last.
+Run by hand (both outputs), after building zh_words:
+    python3 tools/gen_zh_readings.py ../../build/tts/chinese/zh_words > zh_readings_data.cpp
+    python3 tools/gen_zh_readings.py --header ../../build/tts/chinese/zh_words > zh_readings_data.h
 """
 import bz2
 import re
