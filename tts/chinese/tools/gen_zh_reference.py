@@ -22,6 +22,7 @@ Groups of texts:
   frequent  the FREQUENT most frequent words of two or more characters of the list.
 Run by hand:
     python3 tools/gen_zh_reference.py > tools/zh_reference_data.cpp
+    python3 tools/gen_zh_reference.py --check tools/zh_reference_data.cpp  (1 when it differs)
 """
 import math
 import os
@@ -199,7 +200,13 @@ def main():
     out += ["};",
             "const int kReferenceRowCount = int(sizeof kReferenceRows / sizeof kReferenceRows[0]);",
             "", "}  // namespace zhref"]
-    print("\n".join(out))
+    text = "\n".join(out) + "\n"
+    if sys.argv[1:2] == ["--check"]:
+        with open(sys.argv[2], encoding="utf-8") as f:
+            if f.read() != text:
+                sys.exit("%s is not what gen_zh_reference.py makes" % sys.argv[2])
+        return
+    sys.stdout.write(text)
     print("%d rows" % len(table), file=sys.stderr)
 
 
