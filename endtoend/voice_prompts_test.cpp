@@ -4,7 +4,6 @@
 // in Mandarin. What a listener would judge: the audio is speech, of a length that fits the text,
 // every road name is said, and no mark is read out.
 #include <gtest/gtest.h>
-#include <iconv.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -42,19 +41,9 @@ namespace {
 namespace fx = kqnav::fixture;
 namespace gfx = kqroute::guidefixture;
 
-// `text` from one encoding into another through iconv; empty when it does not convert.
+// `text` from one encoding into another; empty when it does not convert.
 std::string Convert(const std::string& text, const char* from, const char* to) {
-  iconv_t cd = iconv_open(to, from);
-  if (cd == reinterpret_cast<iconv_t>(-1)) return {};
-  std::string in = text, out(text.size() * 4 + 16, '\0');
-  char* src = in.data();
-  char* dst = out.data();
-  size_t srcLeft = in.size(), dstLeft = out.size();
-  const size_t rc = iconv(cd, &src, &srcLeft, &dst, &dstLeft);
-  iconv_close(cd);
-  if (rc == static_cast<size_t>(-1)) return {};
-  out.resize(out.size() - dstLeft);
-  return out;
+  return zhref::ConvertText(text, from, to);
 }
 
 // A prompt as the application hands it to the speech service: Java reads the prompt's bytes as

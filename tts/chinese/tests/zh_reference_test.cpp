@@ -2,7 +2,6 @@
 // warnings, the sample map's names) and of the most frequent words, against the readings of an
 // outside reference (tools/zh_reference_data.cpp); the phrase breaks of the navigation's prompts.
 #include <gtest/gtest.h>
-#include <iconv.h>
 
 #include <regex>
 #include <set>
@@ -26,17 +25,7 @@ namespace {
 
 using zhtest::Gbk;
 
-std::string Utf8(const std::string& gbk) {
-  iconv_t cd = iconv_open("UTF-8", "GBK");
-  std::string in = gbk, out(gbk.size() * 2 + 4, '\0');
-  char* src = in.data();
-  char* dst = out.data();
-  size_t srcLeft = in.size(), dstLeft = out.size();
-  iconv(cd, &src, &srcLeft, &dst, &dstLeft);
-  iconv_close(cd);
-  out.resize(out.size() - dstLeft);
-  return out;
-}
+std::string Utf8(const std::string& gbk) { return zhref::ConvertText(gbk, "GBK", "UTF-8"); }
 
 // A sentence through normalisation, segmentation, tagging and readings, as the module runs it.
 class Analysis {

@@ -1,7 +1,6 @@
 // Prints how the front end reads each line of UTF-8 text on standard input: one line per input
 // line, its words as "written/pos/readings" separated by " | " (UTF-8, readings blank-separated).
 // tools/gen_zh_readings.py reads the segmentation and tags of the words it weighs from it.
-#include <iconv.h>
 #include <stdio.h>
 #include <string.h>
 
@@ -10,24 +9,7 @@
 
 #include "chinese.h"
 #include "chinese_g2p.h"
-
-namespace {
-
-std::string Convert(const std::string& text, const char* from, const char* to) {
-  iconv_t cd = iconv_open(to, from);
-  if (cd == reinterpret_cast<iconv_t>(-1)) return {};
-  std::string in = text, out(text.size() * 4 + 16, '\0');
-  char* src = in.data();
-  char* dst = out.data();
-  size_t srcLeft = in.size(), dstLeft = out.size();
-  const size_t rc = iconv(cd, &src, &srcLeft, &dst, &dstLeft);
-  iconv_close(cd);
-  if (rc == static_cast<size_t>(-1)) return {};
-  out.resize(out.size() - dstLeft);
-  return out;
-}
-
-}  // namespace
+#include "zh_reference.h"
 
 int main() {
   ChinesePreprocess_Initialize();
@@ -37,7 +19,7 @@ int main() {
   char line[4096];
   while (fgets(line, sizeof line, stdin)) {
     line[strcspn(line, "\r\n")] = '\0';
-    const std::string gbk = Convert(line, "UTF-8", "GBK");
+    const std::string gbk = zhref::ConvertText(line, "UTF-8", "GBK");
     std::string out;
     if (!gbk.empty()) {
       ChinesePreprocess_Do(spoken.data(), written.data(), gbk.c_str());
@@ -47,7 +29,7 @@ int main() {
       for (int i = 0; i < words.count; ++i) {
         const ChineseWord* w = static_cast<const ChineseWord*>(GetValueMyVector(&words, i));
         if (i) out += " | ";
-        out += Convert(w->spoken, "GBK", "UTF-8") + "/" + w->pos + "/" + w->readings;
+        out += zhref::ConvertText(w->spoken, "GBK", "UTF-8") + "/" + w->pos + "/" + w->readings;
       }
     }
     printf("%s\n", out.c_str());
