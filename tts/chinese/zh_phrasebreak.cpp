@@ -63,7 +63,6 @@ const char kNumberChars[] =
     "\xB0\xCB\xBE\xC5\xCA\xAE\xB0\xD9\xC7\xA7\xCD\xF2\xC8\x66\xD2\xDA\x83\x7C\xD2\xBC\xB7\xA1"
     "\xD9\x45\xC8\xFE\x85\xA2\xCB\xC1\xCE\xE9\xC2\xBD\xEA\x91\xC6\xE2\xB0\xC6\xBE\xC1\xCA\xB0"
     "\xB0\xDB\xC7\xAA";
-const char kPoint[] = "\xB5\xE3";  // 点, the decimal point
 
 bool IsNumberChar(const char* c) {
   for (size_t i = 0; kNumberChars[i] != '\0'; i += 2)
@@ -81,16 +80,9 @@ bool EndsNumber(const ChineseWord* w) {
 }
 
 // Whether word i and the next are parts of one number: the first ends in a number character and
-// the next begins with one, or one of them is a decimal point between two such words.
+// the next begins with one.
 bool InsideNumber(const MyVector* words, int32_t i, int32_t n) {
-  if (i + 1 >= n) return false;
-  const ChineseWord* word = WordAt(words, i);
-  const ChineseWord* next = WordAt(words, i + 1);
-  if (EndsNumber(word) && StartsNumber(next)) return true;
-  const auto point = [](const ChineseWord* w) { return strcmp(w->spoken, kPoint) == 0; };
-  if (EndsNumber(word) && point(next) && i + 2 < n) return StartsNumber(WordAt(words, i + 2));
-  if (point(word) && i > 0 && StartsNumber(next)) return EndsNumber(WordAt(words, i - 1));
-  return false;
+  return i + 1 < n && EndsNumber(WordAt(words, i)) && StartsNumber(WordAt(words, i + 1));
 }
 
 // The label the model gives a word's features; empty when it gives none.

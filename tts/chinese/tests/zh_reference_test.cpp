@@ -182,20 +182,16 @@ TEST(ChinesePromptBreaks, NoBreakInsideANumber) {
   CrfModel model;
   ASSERT_EQ(CHINESE_InitPhraseBreak(&model, path.c_str()), 0);
   const std::string digits = Gbk("零一二两三四五六七八九十百千万亿壹贰叁肆伍陆柒捌玖拾佰仟");
-  const std::string point = Gbk("点");
   auto isDigit = [&](const std::string& text, size_t at) {
     if (at + 2 > text.size()) return false;
     for (size_t i = 0; i < digits.size(); i += 2)
       if (text.compare(at, 2, digits, i, 2) == 0) return true;
     return false;
   };
-  auto isPoint = [&](const std::string& text, size_t at) {
-    return at + 2 <= text.size() && text.compare(at, 2, point) == 0;
-  };
   std::vector<std::string> texts;
   for (const std::string& prompt : ChinesePrompts()) texts.push_back(WithoutMarks(prompt));
-  for (const char* t : {"前方三仟五佰米有测速点", "大约一万三千二百米后右转", "还有三点一四公里",
-                        "壹仟零伍拾米后进入主路"})
+  for (const char* t :
+       {"前方三仟五佰米有测速点", "大约一万三千二百米后右转", "壹仟零伍拾米后进入主路"})
     texts.push_back(Gbk(t));
   Analysis analysis;
   int inside = 0;
@@ -207,12 +203,8 @@ TEST(ChinesePromptBreaks, NoBreakInsideANumber) {
     size_t at = 0;
     for (int i = 0; i + 1 < analysis.count(); ++i) {
       at += strlen(analysis.word(i)->spoken);
-      // Inside a number: digits on both sides, or a decimal point between digits on one side.
-      const bool number =
-          at >= 2 &&
-          ((isDigit(spoken, at - 2) && isDigit(spoken, at)) ||
-           (isDigit(spoken, at - 2) && isPoint(spoken, at) && isDigit(spoken, at + 2)) ||
-           (at >= 4 && isPoint(spoken, at - 2) && isDigit(spoken, at - 4) && isDigit(spoken, at)));
+      // Inside a number: digits on both sides.
+      const bool number = at >= 2 && isDigit(spoken, at - 2) && isDigit(spoken, at);
       if (!number) continue;
       ++inside;
       EXPECT_EQ(analysis.word(i)->breakLevel, 1)
