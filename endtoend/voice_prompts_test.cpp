@@ -4,7 +4,6 @@
 // in Mandarin. What a listener would judge: the audio is speech, of a length that fits the text,
 // every road name is said, and no mark is read out.
 #include <gtest/gtest.h>
-#include <iconv.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -34,6 +33,7 @@
 #include "sys_param.h"
 #include "test_support.h"
 #include "tts_plugin.h"
+#include "zh_reference.h"
 #include "znt_engine.h"
 
 namespace {
@@ -41,19 +41,9 @@ namespace {
 namespace fx = kqnav::fixture;
 namespace gfx = kqroute::guidefixture;
 
-// `text` from one encoding into another through iconv; empty when it does not convert.
+// `text` from one encoding into another; empty when it does not convert.
 std::string Convert(const std::string& text, const char* from, const char* to) {
-  iconv_t cd = iconv_open(to, from);
-  if (cd == reinterpret_cast<iconv_t>(-1)) return {};
-  std::string in = text, out(text.size() * 4 + 16, '\0');
-  char* src = in.data();
-  char* dst = out.data();
-  size_t srcLeft = in.size(), dstLeft = out.size();
-  const size_t rc = iconv(cd, &src, &srcLeft, &dst, &dstLeft);
-  iconv_close(cd);
-  if (rc == static_cast<size_t>(-1)) return {};
-  out.resize(out.size() - dstLeft);
-  return out;
+  return zhref::ConvertText(text, from, to);
 }
 
 // A prompt as the application hands it to the speech service: Java reads the prompt's bytes as
@@ -283,7 +273,7 @@ std::vector<std::string> SpeakAndJudge(Speaker& speaker, const std::string& text
 }
 
 // Every prompt of the drive, in order, spoken and judged; a prompt that names a road says the
-// name's phones, in order, among the spoken ones.
+// name's syllables as the reference reads them, in order, among the spoken ones.
 TEST(GuidancePromptsSpoken, MandarinPromptsSayTheRoadNamesAndNoMarks) {
   kq::testing::TempDir dir;
   const std::vector<Prompt> prompts = DrivePrompts(dir.path() + "/nav");
@@ -303,11 +293,12 @@ TEST(GuidancePromptsSpoken, MandarinPromptsSayTheRoadNamesAndNoMarks) {
     const std::vector<std::string> spoken = SpeakAndJudge(
         speaker, utf8, ForSpeech(WithoutMarks(p.gbk)), Syllables(WithoutMarks(p.gbk)));
     if (p.name.empty()) continue;
-    ASSERT_TRUE(speaker.Speak(p.name));
-    const std::vector<std::string> name = Phones(g_labels);
-    ASSERT_FALSE(name.empty()) << p.name;
-    EXPECT_TRUE(std::search(spoken.begin(), spoken.end(), name.begin(), name.end()) != spoken.end())
-        << "the name " << p.name << " (" << Join(name) << ") in " << Join(spoken);
+    // The name as an outside reference reads it, syllable by syllable (tones aside).
+    const zhref::ReferenceRow* name = zhref::FindReference(Convert(p.name, "UTF-8", "GBK"));
+    ASSERT_NE(name, nullptr) << "no reference reading of " << p.name;
+    const std::string said = " " + zhref::CodesOfPhones(spoken) + " ";
+    EXPECT_NE(said.find(" " + std::string(name->codes) + " "), std::string::npos)
+        << "the name " << p.name << " (" << name->codes << ") in" << said;
   }
 }
 

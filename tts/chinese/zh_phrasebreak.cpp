@@ -56,6 +56,35 @@ const ChineseWord* WordAt(const MyVector* words, int32_t i) {
   return static_cast<const ChineseWord*>(GetValueMyVector(words, i));
 }
 
+// Characters of a number written out in words: digits, units and their capital and traditional
+// forms (零〇一二两兩三四五六七八九十百千万萬亿億壹贰貳叁參肆伍陆陸柒捌玖拾佰仟).
+const char kNumberChars[] =
+    "\xC1\xE3\xA9\x96\xD2\xBB\xB6\xFE\xC1\xBD\x83\xC9\xC8\xFD\xCB\xC4\xCE\xE5\xC1\xF9\xC6\xDF"
+    "\xB0\xCB\xBE\xC5\xCA\xAE\xB0\xD9\xC7\xA7\xCD\xF2\xC8\x66\xD2\xDA\x83\x7C\xD2\xBC\xB7\xA1"
+    "\xD9\x45\xC8\xFE\x85\xA2\xCB\xC1\xCE\xE9\xC2\xBD\xEA\x91\xC6\xE2\xB0\xC6\xBE\xC1\xCA\xB0"
+    "\xB0\xDB\xC7\xAA";
+
+bool IsNumberChar(const char* c) {
+  for (size_t i = 0; kNumberChars[i] != '\0'; i += 2)
+    if (c[0] == kNumberChars[i] && c[1] == kNumberChars[i + 1]) return true;
+  return false;
+}
+
+bool StartsNumber(const ChineseWord* w) {
+  return strnlen(w->spoken, 2) == 2 && IsNumberChar(w->spoken);
+}
+
+bool EndsNumber(const ChineseWord* w) {
+  const size_t n = strnlen(w->spoken, CHINESE_TEXT_SIZE);
+  return n >= 2 && n % 2 == 0 && IsNumberChar(w->spoken + n - 2);
+}
+
+// Whether word i and the next are parts of one number: the first ends in a number character and
+// the next begins with one.
+bool InsideNumber(const MyVector* words, int32_t i, int32_t n) {
+  return i + 1 < n && EndsNumber(WordAt(words, i)) && StartsNumber(WordAt(words, i + 1));
+}
+
 // The label the model gives a word's features; empty when it gives none.
 void Label(CrfModel* model, const MyVector* words, int32_t i, char* label) {
   label[0] = '\0';
@@ -109,6 +138,9 @@ int CHINESE_PredictPhraseBreak(CrfModel* model, MyVector* words) {
   for (int32_t i = 0; i < n; ++i) {
     ChineseWord* word = static_cast<ChineseWord*>(GetValueMyVector(words, i));
     word->breakLevel = 1;
+    // A listener hears no pause inside a number ("三 佰 米" is three hundred metres), whatever
+    // the model says of its words' tags (the capital numerals are tagged "etc").
+    if (InsideNumber(words, i, n)) continue;
     char label[CRF_NAME_SIZE];
     if (model)
       Label(model, words, i, label);

@@ -12,8 +12,8 @@ struct ChinesePolyphoneRow {
   uint16_t id;
 };
 enum {
-  kChineseDefaultRowCount = 4381,
-  kChinesePolyphoneRowCount = 4223,
+  kChineseDefaultRowCount = 18339,
+  kChinesePolyphoneRowCount = 3651,
   kChineseFallbackFirst = 0xB0A1,
   kChineseFallbackCount = 18269,
 };

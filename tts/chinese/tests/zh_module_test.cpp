@@ -141,8 +141,8 @@ TEST_F(ChineseModuleTest, ReadingMarksNameTheReading) {
       {"右转", "sp iu4 u uc3 sp"},
       {"右转[=zhuan4]", "sp iu4 u uc4 sp"},
       {"右转[=zhuan4]*[n1]北京路[n2]", "sp iu4 u uc4 b ei3 j ig1 l uu4 sp"},
-      {"途经地", "sp t uu2 j ig1 d ee5 sp"},
-      {"途经地[=di4]", "sp t uu2 j ig1 d ii4 sp"},
+      {"途经地", "sp t uu2 j ig1 d ii4 sp"},
+      {"途经地[=de5]", "sp t uu2 j ig1 d ee5 sp"},
       // The second 行 alone is marked.
       {"银行行[=xing2]", "sp in2 h ab2 x ig2 sp"},
       {"绿[=lv4]地", "sp l vv4 d ii4 sp"},

@@ -90,6 +90,12 @@ PIN_LONG = rows("""
 东北部:f 中上游:f 不耐烦:a 了不起:a 平方米:q 千瓦时:q 为什么:r 怎么样:r 任何人:r 市中心:s 海内外:s
 """)
 
+# Place words of the navigation's prompts, which the list holds too rarely to keep (their 地 is
+# the place, not the particle).
+PIN_LONG += rows("""
+出发地:n 途经地:n 途經地:n
+""")
+
 # Strings that are no word in either table.
 REMOVE = "看书 农副产 中华人民共和 中华人民 人民共和国".split()
 

@@ -2,34 +2,45 @@
 """Writes zh_readings_data.cpp: the default readings, the polyphone readings and the GB2312
 fallback reading array of the Mandarin front end, as reading ids of tools/gen_zh_inventory.py.
 
-Inputs (none of them is needed by the build; licences in LICENCE.pinyin and LICENCE.jieba):
+Inputs (none of them is needed by the build; licences in LICENCE.pinyin):
   - per-character readings, most frequent first: Debian's golang-github-mozillazg-go-pinyin-dev
     (0.19.0+ds.1, MIT licence), /usr/share/gocode/src/github.com/mozillazg/go-pinyin/pinyin_dict.go;
-  - word readings (toneless pinyin per character): Debian's rime-data-pinyin-simp
-    (0.0~git20230104.52b9c75-1, Apache-2.0), /usr/share/rime-data/pinyin_simp.dict.yaml;
-  - word tags and frequencies: Debian's python3-jieba (0.42.1-3, Expat, see LICENCE.jieba),
-    /usr/lib/python3/dist-packages/jieba/dict.txt, tags mapped as in gen_zh_lexicon.py.
-A character with one reading goes to the default table. A character with several readings (a
-polyphone) gets one row per POS class in which it occurs: over the words of at least two
-characters that both lists hold, each occurrence of the character gives the first of its readings
-whose toneless form is the word's syllable there, weighted by the word's frequency; the class's row
-takes the reading with the largest weight (ties: the more frequent reading). The fallback array
-takes each character's most frequent reading in the variant names. Pinned rows are applied last.
-Run by hand (both outputs):
-    python3 tools/gen_zh_readings.py > zh_readings_data.cpp
-    python3 tools/gen_zh_readings.py --header > zh_readings_data.h
+  - word readings (toneless pinyin per character, with weights): Debian's rime-data-pinyin-simp
+    (0.0~git20230104.52b9c75-1, Apache-2.0), /usr/share/rime-data/pinyin_simp.dict.yaml, read as
+    tools/gen_zh_reference.py reads it, with the texts the phone speaks that it gathers;
+  - counts of each toned reading: kHanyuPinlu of Debian's unicode-data (15.0.0-1, Unicode
+    License), /usr/share/unicode/Unihan_Readings.txt.bz2;
+  - how the front end cuts and tags a text: the tool zh_words of the build (its path is the
+    argument), which segments with the lexicon of gen_zh_lexicon.py.
+A character of GB2312 with one reading goes to the default table, and so does every hanzi of the
+GBK extension, with its most frequent reading. A GB2312 character with several readings (a
+polyphone) gets one row per POS class in which it occurs: every word of two or more characters of
+the reference, weighted by the reference's weight, and every text the phone speaks (the
+navigation's prompts, the camera warnings, the sample map's names), weighted above all of them
+together, is cut and tagged as the front end does; each occurrence of the character weighs the
+reference's syllable there for its word's class. The class's row takes the syllable of the largest
+weight, in the tone kHanyuPinlu counts most often among the character's readings of that syllable
+(else the first). The fallback array takes each character's most frequent reading in the variant
+names. Pinned rows are applied last.
+Run by hand (both outputs), after building zh_words:
+    python3 tools/gen_zh_readings.py ../../build/tts/chinese/zh_words > zh_readings_data.cpp
+    python3 tools/gen_zh_readings.py --header ../../build/tts/chinese/zh_words > zh_readings_data.h
+    python3 tools/gen_zh_readings.py --check zh_readings_data.cpp zh_readings_data.h \
+        ../../build/tts/chinese/zh_words  (1 when either differs)
 """
+import bz2
 import re
+import subprocess
 import sys
 import unicodedata
 
 sys.path.insert(0, __file__.rsplit("/", 1)[0])
 import gen_zh_inventory  # noqa: E402
-from gen_zh_lexicon import TAG_MAP  # noqa: E402
 
 DICT = "/usr/share/gocode/src/github.com/mozillazg/go-pinyin/pinyin_dict.go"
-WORDS = "/usr/share/rime-data/pinyin_simp.dict.yaml"
-JIEBA = "/usr/lib/python3/dist-packages/jieba/dict.txt"
+UNIHAN = "/usr/share/unicode/Unihan_Readings.txt.bz2"
+# The weight of a text the phone speaks: more than all the reference's words together.
+SPOKEN_WEIGHT = 10 ** 12
 NAMES = gen_zh_inventory.names()
 ID = {n: i + 1 for i, n in enumerate(NAMES)}
 
@@ -114,8 +125,12 @@ PINNED_DEFAULT = {
     0xB4CA: 199, 0xB9FA: 431, 0xBEA9: 596, 0xBED6: 637, 0xC3B4: 826, 0xCBFA: 1258, 0xCBFB: 1258,
     0xCBFC: 1258, 0xCBFD: 1258, 0xD4C2: 1470, 0xD7E7: 1618, 0xE0C4: 2, 0xE946: 1188, 0xF7FD: 452,
     0xCBF9: 0, 0xCBFE: 0, 0xB0A1: 0, 0xCED2: 0, 0xD6D0: 0, 0xB0AA: 0, 0xF7FE: 0,
+    # No table reads 丂; 垚, 堃 and 崐 keep the fixed readings of the reading step.
+    0x8140: 0, 0x8890: 0, 0x88D2: 0, 0x8D8A: 0,
 }
 ETC = 0x100
+# The one-letter classes polyphone rows are kept for.
+CLASSES = set("abcdfijlmnopqrstuvz")
 PINNED_POLYPHONE = {
     (0xCEAA, "p"): 1404, (0xCEAA, "v"): 1402, (0xCEAA, ETC): 1404,
     (0xB3A4, "a"): 12, (0xB3A4, "n"): 1352, (0xB3A4, "v"): 1352,
@@ -129,6 +144,8 @@ PINNED_POLYPHONE = {
     (0xB5C4, "c"): 257, (0xB5C4, "d"): 257, (0xB5C4, "u"): 257,
     (0xBFB4, "a"): 654, (0xBFB4, "n"): 654, (0xBFB4, "v"): 654,
     (0xCAC7, "v"): ID["oih4"],
+    # The particle 地 (the place nouns that end in it are words of their own).
+    (0xB5D8, "u"): ID["dee5"],
     # Zero answers: no row for these pairs.
     (0x86AA, "n"): 0, (0xB5C4, ETC): 0, (0xBFB4, "d"): 0, (0xB3A4, "p"): 0, (0xCAC7, "p"): 0,
 }
@@ -151,49 +168,91 @@ def is_polyphone_code(code):
     return (0xB0A1 <= code <= 0xF7FE and 0xA1 <= (code & 0xFF) <= 0xFE) or code == 0x86AA
 
 
-def polyphone_rows(readings):
-    """(code << 16 | class) -> reading id from the word readings joined with the word tags."""
+def reading_counts():
+    """Toned reading -> count in the word-frequency survey of Unihan (kHanyuPinlu), per code."""
+    counts = {}
+    for line in bz2.open(UNIHAN, "rt", encoding="utf-8"):
+        parts = line.rstrip("\n").split("\t")
+        if len(parts) == 3 and parts[1] == "kHanyuPinlu":
+            code = gbk(chr(int(parts[0][2:], 16)))
+            if code is not None:
+                counts[code] = {m.group(1): int(m.group(2))
+                                for m in re.finditer(r"(\S+)\((\d+)\)", parts[2])}
+    return counts
+
+
+def front_end_words(reader, texts):
+    """How the front end (tools/zh_words) cuts and tags each text: per text, a list of
+    (word, pos) pairs."""
+    run = subprocess.run([reader], input="\n".join(texts) + "\n", capture_output=True,
+                         text=True, check=True)
+    out = []
+    for line in run.stdout.split("\n")[:len(texts)]:
+        words = []
+        for item in line.split(" | ") if line else []:
+            word, pos, _ = item.split("/", 2)
+            words.append((word, pos))
+        out.append(words)
+    return out
+
+
+def polyphone_rows(readings, reader):
+    """(code << 16 | class) -> reading id. Every text the reference reads (its words of two
+    characters or more, weighted by the reference's weight, and the texts the phone speaks, which
+    outweigh all of them) is cut and tagged as the front end does; each polyphone in it weighs the
+    reference's syllable for its character and its word's class. A class's row takes the syllable
+    of the largest weight, in the tone the survey counts most often for it (else the first)."""
+    import gen_zh_reference
     names = {}
     for code, rs in readings.items():
         if is_polyphone_code(code):
             ns = [name_of(r, False) for r in rs]
             if len({n for n in ns if n}) >= 2:
-                names[code] = [(toneless(r), n) for r, n in zip(rs, ns) if n]
-    tags = {}
-    for line in open(JIEBA, encoding="utf-8"):
-        parts = line.split()
-        if len(parts) == 3:
-            letter = TAG_MAP.get(parts[2])
-            if letter and letter != "e":
-                tags[parts[0]] = (int(parts[1]), ETC if letter == "_" else ord(letter))
+                names[code] = [(r, n) for r, n in zip(rs, ns) if n]
+    reference = gen_zh_reference.Reference()
+    texts = {w: (p, wt) for w, (p, wt) in reference.words.items() if len(w) >= 2 and all(
+        gbk(c) for c in w)}
+    weighed = [(w, " ".join(gen_zh_reference.code_of(s) or "?" for s in p.split()), wt)
+               for w, (p, wt) in texts.items()]
+    for group, text, codes in gen_zh_reference.rows(reference):
+        if group in ("prompts", "camera", "map"):
+            weighed.append((text, codes, SPOKEN_WEIGHT))
     weight = {}
-    for line in open(WORDS, encoding="utf-8"):
-        parts = line.rstrip("\n").split("\t")
-        if len(parts) < 2 or len(parts[0]) < 2 or parts[0] not in tags:
+    cut = front_end_words(reader, [w for w, _, _ in weighed])
+    for (text, codes, wt), words in zip(weighed, cut):
+        sylls = codes.split()
+        if "".join(w for w, _ in words) != text or len(sylls) != len(text):
             continue
-        sylls = parts[1].split()
-        if len(sylls) != len(parts[0]):
-            continue
-        freq, cls = tags[parts[0]]
-        for ch, syl in zip(parts[0], sylls):
-            code = gbk(ch)
-            for forms, name in names.get(code, ()):
-                if syl in forms:
-                    key = code << 16 | cls
-                    w = weight.setdefault(key, {})
-                    w[name] = w.get(name, 0) + max(freq, 1)
-                    break
+        at = 0
+        for word, pos in words:
+            # Interjections ("e") are read by the fallback array; "nx" has no class.
+            cls = ETC if pos == "etc" else ord(pos) if len(pos) == 1 and pos in CLASSES else 0
+            for ch in word:
+                code = gbk(ch)
+                if cls and code in names and sylls[at] != "?":
+                    w = weight.setdefault(code << 16 | cls, {})
+                    w[sylls[at]] = w.get(sylls[at], 0) + max(wt, 1)
+                at += 1
+    counts = reading_counts()
     poly = {}
     for key, w in weight.items():
-        order = [n for _, n in names[key >> 16]]
-        best = max(w, key=lambda n: (w[n], -order.index(n)))
-        poly[key] = ID[best]
+        code = key >> 16
+        order = names[code]
+        spoken = {}
+        for r, n in order:
+            spoken.setdefault(gen_zh_reference.canonical(n[:-1]), []).append((r, n))
+        best = max((s for s in w if s in spoken), key=lambda s: w[s], default=None)
+        if best is None:
+            continue
+        survey = counts.get(code, {})
+        toned = max(spoken[best], key=lambda rn: (survey.get(rn[0], 0), -order.index(rn)))
+        poly[key] = ID[toned[1]]
     return poly
 
 
-def tables():
+def tables(reader):
     readings = read_dict()
-    poly = polyphone_rows(readings)
+    poly = polyphone_rows(readings, reader)
     for k in [k for k in poly if k >> 16 in PINNED_ONLY]:
         del poly[k]
     for (code, pos), rid in PINNED_POLYPHONE.items():
@@ -204,9 +263,12 @@ def tables():
 
     default = {}
     for code, rs in readings.items():
-        if not (0xB0A1 <= code <= 0xF7FE and 0xA1 <= (code & 0xFF) <= 0xFE) or code in poly_chars:
+        if code in poly_chars:
             continue
-        if len(rs) == 1:
+        # A hanzi of GB2312 with one reading; every hanzi of the GBK extension (the traditional
+        # forms among them), which no other table reads, with its most frequent reading.
+        gb2312 = 0xB0A1 <= code <= 0xF7FE and 0xA1 <= (code & 0xFF) <= 0xFE
+        if len(rs) == 1 or not gb2312:
             name = name_of(rs[0], False)
             if name:
                 default[code] = ID[name]
@@ -229,7 +291,14 @@ def tables():
 
 
 def main():
-    default, poly, fallback = tables()
+    args = sys.argv[1:]
+    header = "--header" in args
+    args = [a for a in args if a != "--header"]
+    check = args[:1] == ["--check"]
+    if len(args) != (4 if check else 1):
+        raise SystemExit("usage: gen_zh_readings.py [--header] BUILD/tts/chinese/zh_words\n"
+                         "       gen_zh_readings.py --check DATA.cpp DATA.h BUILD/.../zh_words")
+    default, poly, fallback = tables(args[-1])
     out = ["// Generated by tools/gen_zh_readings.py; do not edit.",
            '#include "zh_readings_data.h"', ""]
     out.append("const ChineseDefaultRow kChineseDefaultRows[kChineseDefaultRowCount] = {")
@@ -252,7 +321,13 @@ def main():
            "extern const ChineseDefaultRow kChineseDefaultRows[kChineseDefaultRowCount];",
            "extern const ChinesePolyphoneRow kChinesePolyphoneRows[kChinesePolyphoneRowCount];",
            "extern const uint16_t kChineseFallbackReadings[kChineseFallbackCount];"]
-    if len(sys.argv) > 1 and sys.argv[1] == "--header":
+    if check:
+        for path, lines in ((args[1], out), (args[2], hdr)):
+            with open(path, encoding="utf-8") as f:
+                if f.read() != "\n".join(lines) + "\n":
+                    sys.exit("%s is not what gen_zh_readings.py makes" % path)
+        return
+    if header:
         print("\n".join(hdr))
     else:
         print("\n".join(out))

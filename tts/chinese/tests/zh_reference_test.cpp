@@ -1,0 +1,218 @@
+// The front end's readings of what the phone says (the navigation's prompts, the camera engine's
+// warnings, the sample map's names) and of the most frequent words, against the readings of an
+// outside reference (tools/zh_reference_data.cpp); the phrase breaks of the navigation's prompts.
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "chinese.h"
+#include "chinese_g2p.h"
+#include "crf_writer.h"
+#include "gbk.h"
+#include "kq/testing.h"
+#include "zh_pb_model.h"
+#include "zh_reference.h"
+
+namespace prompts {
+#include "guide_prompt_texts.inc"
+}  // namespace prompts
+
+namespace {
+
+using zhtest::Gbk;
+
+std::string Utf8(const std::string& gbk) { return zhref::ConvertText(gbk, "GBK", "UTF-8"); }
+
+// A sentence through normalisation, segmentation, tagging and readings, as the module runs it.
+class Analysis {
+ public:
+  Analysis() {
+    ChinesePreprocess_Initialize();
+    CHINESE_InitSent(&words_);
+  }
+  ~Analysis() {
+    CHINESE_ClearSent(&words_);
+    ChinesePreprocess_Finalize();
+  }
+  void Read(const std::string& gbk) {
+    ChinesePreprocess_Do(spoken_.data(), written_.data(), gbk.c_str());
+    CHINESE_FillSent(&words_, spoken_.data(), written_.data());
+    CHINESE_TaggingPosTag(&words_);
+    CHINESE_ConversionG2P(nullptr, &words_);
+  }
+  int count() const { return words_.count; }
+  ChineseWord* word(int i) { return static_cast<ChineseWord*>(GetValueMyVector(&words_, i)); }
+  MyVector* words() { return &words_; }
+  // The toneless codes of the words' phones, in order.
+  std::string Codes(const std::string& gbk) {
+    Read(gbk);
+    std::vector<std::string> phones;
+    for (int i = 0; i < count(); ++i) {
+      std::istringstream in(word(i)->phones);
+      for (std::string p; in >> p;) phones.push_back(p);
+    }
+    return zhref::CodesOfPhones(phones);
+  }
+
+ private:
+  MyVector words_;
+  std::vector<char> written_ = std::vector<char>(CHINESE_NORMAL_TEXT_SIZE);
+  std::vector<char> spoken_ = std::vector<char>(CHINESE_NORMAL_TEXT_SIZE);
+};
+
+// The Chinese prompts of the navigation's prompt tables, GBK, as the tables hold them.
+std::vector<std::string> ChinesePrompts() {
+  std::vector<std::string> out;
+  for (const char* p : prompts::kTableSound)
+    if (p && *p) out.push_back(p);
+  for (const char* p : prompts::kTableCommon)
+    if (p && *p) out.push_back(p);
+  for (const char* p : prompts::kTableTCommon)
+    if (p && *p) out.push_back(p);
+  return out;
+}
+
+// A prompt as it is said: the reading marks ("[...]") and pause marks ("*") taken out.
+std::string WithoutMarks(const std::string& gbk) {
+  std::string out;
+  for (size_t i = 0; i < gbk.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(gbk[i]);
+    if (c >= 0x81 && i + 1 < gbk.size()) {
+      out.append(gbk, i++, 2);
+    } else if (c == '[') {
+      const size_t close = gbk.find(']', i);
+      if (close == std::string::npos) break;
+      i = close;
+    } else if (c != '*') {
+      out.push_back(char(c));
+    }
+  }
+  return out;
+}
+
+// The runs of hanzi (lead bytes B0 to F7, and the GBK extension) of a GBK text.
+std::vector<std::string> HanziRuns(const std::string& gbk) {
+  std::vector<std::string> out;
+  std::string run;
+  for (size_t i = 0; i < gbk.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(gbk[i]);
+    if (c >= 0x81 && i + 1 < gbk.size() && (c < 0xA1 || c > 0xA9)) {
+      run.append(gbk, i++, 2);
+      continue;
+    }
+    if (c >= 0x81) ++i;
+    if (!run.empty()) out.push_back(run);
+    run.clear();
+  }
+  if (!run.empty()) out.push_back(run);
+  return out;
+}
+
+// Every text the phone says, prompt, camera warning or map name, reads as the reference gives
+// it, syllable by syllable; and every prompt of the tables has its reference.
+TEST(ChineseReferenceReadings, SpokenTextsReadAsTheReference) {
+  Analysis analysis;
+  int checked = 0;
+  for (int i = 0; i < zhref::kReferenceRowCount; ++i) {
+    const zhref::ReferenceRow& row = zhref::kReferenceRows[i];
+    const std::string group = row.group;
+    if (group != "prompts" && group != "camera" && group != "map") continue;
+    ++checked;
+    EXPECT_EQ(analysis.Codes(row.text), row.codes) << group << ": " << Utf8(row.text);
+  }
+  EXPECT_GT(checked, 100);
+  for (const std::string& prompt : ChinesePrompts())
+    for (const std::string& run : HanziRuns(WithoutMarks(prompt)))
+      EXPECT_NE(zhref::FindReference(run), nullptr) << "no reference for " << Utf8(run);
+}
+
+// Words and names a listener hears in the navigation's own texts and beyond, and the tones the
+// reference (which writes no tones) leaves open.
+TEST(ChineseReferenceReadings, NamedWordsAndTones) {
+  const struct {
+    const char* word;
+    const char* readings;  // the words' readings, joined
+  } cases[] = {
+      {"调头", "dib4 tou2"},        {"目的地", "muu4 dii4 dii4"},
+      {"都是", "dou1 oih4"},        {"都有", "dou1 iu3"},
+      {"都会", "dou1 hui4"},        {"还有", "hai2 iu3"},
+      {"还好", "hai2 hao3"},        {"调查", "dib4 aaa2"},
+      {"强调", "qid2 dib4"},        {"接近目的地", "jie1 jin4 muu4 dii4 dii4"},
+      {"出发地", "auu1 faa1 dii4"}, {"认真地说", "ren4 uen1 dee5 ouo1"},
+  };
+  Analysis analysis;
+  for (const auto& c : cases) {
+    analysis.Read(Gbk(c.word));
+    std::string readings;
+    for (int i = 0; i < analysis.count(); ++i) readings += analysis.word(i)->readings;
+    while (!readings.empty() && readings.back() == ' ') readings.pop_back();
+    EXPECT_EQ(readings, c.readings) << c.word;
+  }
+}
+
+// Of the most frequent words of the reference, few are misread; the share is printed.
+TEST(ChineseReferenceReadings, FrequentWordsMisreadShare) {
+  Analysis analysis;
+  int words = 0, misread = 0;
+  std::string list;
+  for (int i = 0; i < zhref::kReferenceRowCount; ++i) {
+    const zhref::ReferenceRow& row = zhref::kReferenceRows[i];
+    if (std::string(row.group) != "frequent") continue;
+    ++words;
+    if (analysis.Codes(row.text) == row.codes) continue;
+    ++misread;
+    list += " " + Utf8(row.text);
+  }
+  ASSERT_GT(words, 0);
+  const double share = 100.0 * misread / words;
+  printf("misread: %d of %d frequent words (%.1f %%):%s\n", misread, words, share, list.c_str());
+  EXPECT_LE(share, 0.7);
+}
+
+// No prompt of the navigation's tables, nor a number of the forms they and the camera warnings
+// use, pauses inside a number ("大约*三佰米后": three hundred metres, not three ... hundred).
+TEST(ChinesePromptBreaks, NoBreakInsideANumber) {
+  kq::testing::TempDir dir;
+  const std::string path = dir.file("znt_zh_CN.pb");
+  ASSERT_TRUE(kq::testing::WriteFile(path, znt::crfwriter::Build(zh::pbmodel::Default())));
+  CrfModel model;
+  ASSERT_EQ(CHINESE_InitPhraseBreak(&model, path.c_str()), 0);
+  const std::string digits = Gbk("零一二两三四五六七八九十百千万亿壹贰叁肆伍陆柒捌玖拾佰仟");
+  auto isDigit = [&](const std::string& text, size_t at) {
+    if (at + 2 > text.size()) return false;
+    for (size_t i = 0; i < digits.size(); i += 2)
+      if (text.compare(at, 2, digits, i, 2) == 0) return true;
+    return false;
+  };
+  std::vector<std::string> texts;
+  for (const std::string& prompt : ChinesePrompts()) texts.push_back(WithoutMarks(prompt));
+  for (const char* t :
+       {"前方三仟五佰米有测速点", "大约一万三千二百米后右转", "壹仟零伍拾米后进入主路"})
+    texts.push_back(Gbk(t));
+  Analysis analysis;
+  int inside = 0;
+  for (const std::string& text : texts) {
+    analysis.Read(text);
+    CHINESE_PredictPhraseBreak(&model, analysis.words());
+    std::string spoken;
+    for (int i = 0; i < analysis.count(); ++i) spoken += analysis.word(i)->spoken;
+    size_t at = 0;
+    for (int i = 0; i + 1 < analysis.count(); ++i) {
+      at += strlen(analysis.word(i)->spoken);
+      // Inside a number: digits on both sides.
+      const bool number = at >= 2 && isDigit(spoken, at - 2) && isDigit(spoken, at);
+      if (!number) continue;
+      ++inside;
+      EXPECT_EQ(analysis.word(i)->breakLevel, 1)
+          << Utf8(text) << ": a pause after " << Utf8(analysis.word(i)->spoken);
+    }
+  }
+  EXPECT_GT(inside, 8);
+  CHINESE_ClearPhraseBreak(&model);
+}
+
+}  // namespace
