@@ -132,6 +132,10 @@ int main(int argc, char** argv) {
       if (n > 0) *area += PolyArea(std::vector<MAPPOINT>(rbuf.begin(), rbuf.begin() + n));
     }
   };
+  // Boost.Geometry's rescale policy copies a factor GCC cannot see set on every path of the
+  // polygon intersection inlined here (a false alarm of -Wmaybe-uninitialized in the library).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
   auto peer = [&](double* length, double* area) {
     *length = *area = 0;
     for (const auto& l : lines) {
@@ -149,6 +153,7 @@ int main(int argc, char** argv) {
       for (const auto& c : cut) *area += bg::area(c);
     }
   };
+#pragma GCC diagnostic pop
 
   double l1, a1, l2, a2;
   ours(&l1, &a1);
