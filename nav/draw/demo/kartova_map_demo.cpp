@@ -31,21 +31,9 @@ int main() {
     return 1;
   }
   // Names in English, which the labels' font draws, at a crossing of one-way streets.
-  g_kqNEGlobal.cLanguage = 1;
-  int32_t lon = 0, lat = 0;
-  kqnav::demo::TownStreetSpot(&lon, &lat);
-  MAP_MoveMap(1, lon, lat);
-  AREAOBJECT* areas = nullptr;
-  LINEOBJECT* lines = nullptr;
-  POINTOBJECT* labels = nullptr;
-  ARROWOBJECT* arrows = nullptr;
-  // In the application's order: areas, lines (which place the labels), labels, arrows.
-  const int nAreas = MAP_GetAreaObject(&areas);
-  const int nLines = MAP_GetLineObject(&lines);
-  const int nLabels = MAP_GetPointObject(&labels);
-  const int nArrows = MAP_GetArrowObject(&arrows);
+  const kqnav::demo::StreetObjects street = kqnav::demo::FetchTownStreet();
   std::printf("scale level %d: %d areas, %d lines, %d labels, %d one-way arrows\n", kScaleLevel,
-              nAreas, nLines, nLabels, nArrows);
+              street.nAreas, street.nLines, street.nLabels, street.nArrows);
 
   int rc = 0;
   {
@@ -54,8 +42,7 @@ int main() {
       std::fprintf(stderr, "no GLES context: %s\n", gl.error().c_str());
       rc = 1;
     } else {
-      const bool labelled = kqnav::demo::PaintStreetFrame(
-          areas, nAreas, lines, nLines, labels, nLabels, arrows, nArrows, kWidth, kHeight);
+      const bool labelled = kqnav::demo::PaintStreetFrame(street, kWidth, kHeight);
       const std::string png = "map_frame.png";
       if (!labelled) {
         std::fprintf(stderr, "could not load the labels' font\n");

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "map_fixture.h"
+#include "map_objects.h"
 #include "map_mesh_format.h"
 #include "geometry.h"
 #include "map_object.h"
@@ -326,12 +327,23 @@ bool PaintLabels(const POINTOBJECT* labels, int n, int w, int h, int textPixels)
   return true;
 }
 
-bool PaintStreetFrame(const AREAOBJECT* areas, int nAreas, const LINEOBJECT* lines, int nLines,
-                      const POINTOBJECT* labels, int nLabels, const ARROWOBJECT* arrows,
-                      int nArrows, int w, int h) {
-  PaintFrame(areas, nAreas, lines, nLines, w, h);
-  PaintArrows(arrows, nArrows, w, h);
-  return PaintLabels(labels, nLabels, w, h);
+StreetObjects FetchTownStreet() {
+  g_kqNEGlobal.cLanguage = 1;
+  int32_t lon = 0, lat = 0;
+  TownStreetSpot(&lon, &lat);
+  MAP_MoveMap(1, lon, lat);
+  StreetObjects o;
+  o.nAreas = MAP_GetAreaObject(&o.areas);
+  o.nLines = MAP_GetLineObject(&o.lines);
+  o.nLabels = MAP_GetPointObject(&o.labels);
+  o.nArrows = MAP_GetArrowObject(&o.arrows);
+  return o;
+}
+
+bool PaintStreetFrame(const StreetObjects& o, int w, int h) {
+  PaintFrame(o.areas, o.nAreas, o.lines, o.nLines, w, h);
+  PaintArrows(o.arrows, o.nArrows, w, h);
+  return PaintLabels(o.labels, o.nLabels, w, h);
 }
 
 }  // namespace kqnav::demo

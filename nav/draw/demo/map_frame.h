@@ -69,10 +69,20 @@ void PaintArrows(const ARROWOBJECT* arrows, int n, int w, int h);
 // `textPixels`, as the application draws its label list. The names must be single-byte text (the
 // engine's English names). False when the font cannot be loaded.
 bool PaintLabels(const POINTOBJECT* labels, int n, int w, int h, int textPixels = 12);
+// A street-level frame's objects, as the engine hands them over (valid until the next fetch).
+struct StreetObjects {
+  AREAOBJECT* areas = nullptr;
+  LINEOBJECT* lines = nullptr;
+  POINTOBJECT* labels = nullptr;
+  ARROWOBJECT* arrows = nullptr;
+  int nAreas = 0, nLines = 0, nLabels = 0, nArrows = 0;
+};
+// On an engine StartSampleEngine started on the town: the view moved to the crossing of one-way
+// streets (TownStreetSpot), names in English, and the frame's objects fetched in the
+// application's order: areas, lines (which place the labels), labels, arrows.
+StreetObjects FetchTownStreet();
 // A street-level frame as the demo shows it: areas, lines, the one-way arrows, then the point
 // labels, so that no arrow covers a name or an icon. False when the font cannot be loaded.
-bool PaintStreetFrame(const AREAOBJECT* areas, int nAreas, const LINEOBJECT* lines, int nLines,
-                      const POINTOBJECT* labels, int nLabels, const ARROWOBJECT* arrows,
-                      int nArrows, int w, int h);
+bool PaintStreetFrame(const StreetObjects& o, int w, int h);
 
 }  // namespace kqnav::demo

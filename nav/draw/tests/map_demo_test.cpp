@@ -82,25 +82,16 @@ TEST(TownStreetFrame, ArrowsIconsAndLabels) {
   ASSERT_TRUE(
       kqnav::demo::StartSampleEngine(dir.path(), kW2, kH2, 11, &why, kqnav::demo::MapKind::kTown))
       << why;
-  g_kqNEGlobal.cLanguage = 1;
-  int32_t lon = 0, lat = 0;
-  kqnav::demo::TownStreetSpot(&lon, &lat);
-  MAP_MoveMap(1, lon, lat);
-  AREAOBJECT* areas = nullptr;
-  LINEOBJECT* lines = nullptr;
-  POINTOBJECT* labels = nullptr;
-  ARROWOBJECT* arrows = nullptr;
-  const int nAreas = MAP_GetAreaObject(&areas);
-  const int nLines = MAP_GetLineObject(&lines);
-  const int nLabels = MAP_GetPointObject(&labels);
-  const int nArrows = MAP_GetArrowObject(&arrows);
+  const kqnav::demo::StreetObjects street = kqnav::demo::FetchTownStreet();
+  const POINTOBJECT* labels = street.labels;
+  const ARROWOBJECT* arrows = street.arrows;
+  const int nLabels = street.nLabels, nArrows = street.nArrows;
   kq::testing::GlesContext gl(kW2, kH2);
   if (!gl.ok()) {
     kqnav::demo::StopEngine();
     GTEST_SKIP() << "no GLES context: " << gl.error();
   }
-  ASSERT_TRUE(kqnav::demo::PaintStreetFrame(areas, nAreas, lines, nLines, labels, nLabels, arrows,
-                                            nArrows, kW2, kH2));
+  ASSERT_TRUE(kqnav::demo::PaintStreetFrame(street, kW2, kH2));
   const std::vector<uint8_t> px = gl.ReadPixels();
   auto at = [&](int x, int y) {
     const size_t i = (static_cast<size_t>(kH2 - 1 - y) * kW2 + static_cast<size_t>(x)) * 4;
@@ -154,18 +145,10 @@ TEST(TownStreetFrame, NamesLieAboveTheArrows) {
   ASSERT_TRUE(
       kqnav::demo::StartSampleEngine(dir.path(), kW3, kH3, 11, &why, kqnav::demo::MapKind::kTown))
       << why;
-  g_kqNEGlobal.cLanguage = 1;
-  int32_t lon = 0, lat = 0;
-  kqnav::demo::TownStreetSpot(&lon, &lat);
-  MAP_MoveMap(1, lon, lat);
-  AREAOBJECT* areas = nullptr;
-  LINEOBJECT* lines = nullptr;
-  POINTOBJECT* labels = nullptr;
-  ARROWOBJECT* arrows = nullptr;
-  const int nAreas = MAP_GetAreaObject(&areas);
-  const int nLines = MAP_GetLineObject(&lines);
-  const int nLabels = MAP_GetPointObject(&labels);
-  const int nArrows = MAP_GetArrowObject(&arrows);
+  const kqnav::demo::StreetObjects street = kqnav::demo::FetchTownStreet();
+  const POINTOBJECT* labels = street.labels;
+  const ARROWOBJECT* arrows = street.arrows;
+  const int nLabels = street.nLabels, nArrows = street.nArrows;
   kq::testing::GlesContext gl(kW3, kH3);
   if (!gl.ok()) {
     kqnav::demo::StopEngine();
@@ -178,8 +161,7 @@ TEST(TownStreetFrame, NamesLieAboveTheArrows) {
   kqnav::demo::PaintFrame(nullptr, 0, nullptr, 0, kW3, kH3);
   kqnav::demo::PaintArrows(arrows, nArrows, kW3, kH3);
   const std::vector<uint8_t> alone = gl.ReadPixels();
-  ASSERT_TRUE(kqnav::demo::PaintStreetFrame(areas, nAreas, lines, nLines, labels, nLabels, arrows,
-                                            nArrows, kW3, kH3));
+  ASSERT_TRUE(kqnav::demo::PaintStreetFrame(street, kW3, kH3));
   const std::vector<uint8_t> frame = gl.ReadPixels();
   kqnav::demo::StopEngine();
   auto rgb = [](const std::vector<uint8_t>& px, int x, int y) {
