@@ -10,7 +10,9 @@
 #include <string.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <string>
+#include <utility>
 #include <string_view>
 #include <vector>
 
@@ -39,7 +41,15 @@ bool IsPrivateProperty(const char* name) {
   return strcmp(name, "ril.IMEI") == 0 || strcmp(name, "gsm.sim.msisdn") == 0;
 }
 
-void CopyItem(char* out, const char* text) { snprintf(out, kTolvuItemCapacity, "%s", text); }
+// `text` into `out` of `capacity` bytes, cut to fit and always terminated: items and the record
+// are as long as their buffers allow, and what does not fit is left off the end.
+void CopyCut(char* out, size_t capacity, std::string_view text) {
+  const size_t n = std::min(text.size(), capacity - 1);
+  memcpy(out, text.data(), n);
+  out[n] = '\0';
+}
+
+void CopyItem(char* out, const char* text) { CopyCut(out, kTolvuItemCapacity, text); }
 
 int ItemLength(const char* out) { return static_cast<int>(strlen(out)); }
 
@@ -51,7 +61,9 @@ int JoinVersion(char* out, const char* first, const char* last) {
   GetPropData("ril.sw_ver", sw);
   out[0] = '\0';
   if (a[0] != '\0' && official[0] != '\0' && sw[0] != '\0') {
-    snprintf(out, kTolvuItemCapacity, "%s/%s/%s/%s", a, official, sw, last != nullptr ? a : "");
+    const std::string joined =
+        std::string(a) + "/" + official + "/" + sw + "/" + (last != nullptr ? a : "");
+    CopyCut(out, kTolvuItemCapacity, joined);
   }
   return ItemLength(out);
 }
@@ -282,15 +294,15 @@ int selfGetDeviceInfo(char* buffer, int* length) {
     _tolvuGetPN(pn);
   }
 
-  char info[kInfoCapacity];
   // Each field holds at most 255 bytes: a record longer than the buffer is cut at its end, as the
   // caller's capacity cuts it below.
-  const int full =
-      snprintf(info, sizeof info,
-               "MN(%s);VER(%s);HIDVER(%s);PRD(%s);SN(%s);IMEI(%s);PN(%s);BUYER(%s);PLATFORM(%s);"
-               "DISPVER(%s);",
-               model, sw, hid, product, sn, imei, pn, buyer, platform, disp);
-  (void)full;
+  std::string record;
+  const std::pair<const char*, const char*> fields[] = {
+      {"MN", model},  {"VER", sw}, {"HIDVER", hid},  {"PRD", product},       {"SN", sn},
+      {"IMEI", imei}, {"PN", pn},  {"BUYER", buyer}, {"PLATFORM", platform}, {"DISPVER", disp}};
+  for (const auto& [key, value] : fields) record += std::string(key) + "(" + value + ");";
+  char info[kInfoCapacity];
+  CopyCut(info, sizeof info, record);
   int written = 0;
   if (buffer != nullptr && capacity > 0) {
     // The caller's length is the capacity: keep room for the zero.
