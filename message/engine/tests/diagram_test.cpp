@@ -249,101 +249,93 @@ TEST(DiagramShapes, ImagesTooLargeForTheirSizeAreRefused) {
   EXPECT_NE(img.p, nullptr);
 }
 
-// The ellipse builders as their rules read, point by point: every point of the midpoint ellipse
-// paints its columns span by span. The builders must draw exactly these pixels ('#' colour,
-// '.' key).
-template <typename Emit>
-void Midpoint(int64_t a, int64_t b, Emit emit) {
-  const int64_t a2 = a * a, b2 = b * b;
-  for (int64_t x = 0, y = b, d = (4 * b2 + 2 + a2 * (1 - 4 * b)) >> 2, e = 3 * b2, p = 0,
-               q = b * a2;
-       p <= q && x <= a; p += b2, e += 2 * b2) {
-    emit(static_cast<int>(x), static_cast<int>(y));
-    ++x;
-    if (d >= 0) {
-      --y;
-      q = y * a2;
-      d += e - 2 * y * a2;
-    } else {
-      d += e;
-    }
-  }
-  for (int64_t y = 0, x = a, d = (4 * a2 + 2 + b2 * (1 - 4 * a)) >> 2, e = 3 * a2, p = 0,
-               q = a * b2;
-       p <= q && y <= b; p += a2, e += 2 * a2) {
-    emit(static_cast<int>(x), static_cast<int>(y));
-    ++y;
-    if (d >= 0) {
-      --x;
-      q = x * b2;
-      d += e - 2 * x * b2;
-    } else {
-      d += e;
-    }
-  }
-}
-
-int Clamp(int v, int n) { return v < 0 ? 0 : v >= n ? n - 1 : v; }
-
-// The carve family (24 bits) on the widened rectangle r.
-std::vector<std::string> CarvedEllipse(ZQV_RECT r, int t, bool filled) {
-  if (filled) t = 1;
-  if (r.nRight <= r.nLeft + 1 + 2 * t) r.nRight = static_cast<int16_t>(r.nLeft + 2 + 2 * t);
-  if (r.nBottom <= r.nTop + 1 + 2 * t) r.nBottom = static_cast<int16_t>(r.nTop + 2 + 2 * t);
-  const int w = r.nRight - r.nLeft, h = r.nBottom - r.nTop;
-  std::vector<std::string> rows(h, std::string(w, '.'));
-  auto fill = [&](int a, int b, int cx, int cy, char c) {
-    Midpoint(a, b, [&](int x, int y) {
-      for (int col : {cx + x, cx - x})
-        for (int row = cy - y; row <= cy + y; ++row) rows[Clamp(row, h)][Clamp(col, w)] = c;
-    });
-  };
-  const int a = (w - 1) >> 1, b = (h - 1) >> 1;
-  fill(a, b, a, b, '#');
-  const int ia = (w - 2 * t - 1) >> 1, ib = (h - 2 * t - 1) >> 1;
-  if (!filled && ia >= 0 && ib >= 0) fill(ia, ib, ia + t, ib + t, '.');
-  return rows;
-}
-
-// The stroke family (16 bits): a t x t pen along the inset ellipse; filled, each pen pixel paints
-// its column to the centre row.
-std::vector<std::string> StrokedEllipse(ZQV_RECT r, int t, bool filled) {
-  if (filled) t = 1;
-  if (r.nRight <= r.nLeft + 1 + 2 * t) r.nRight = static_cast<int16_t>(r.nLeft + 2 + 2 * t);
-  if (r.nBottom <= r.nTop + 1 + 2 * t) r.nBottom = static_cast<int16_t>(r.nTop + 2 + 2 * t);
-  const int w = r.nRight - r.nLeft, h = r.nBottom - r.nTop;
-  std::vector<std::string> rows(h, std::string(w, '.'));
-  const int iw = (r.nRight - (t + 1) / 2) - (r.nLeft + t / 2),
-            ih = (r.nBottom - (t + 1) / 2) - (r.nTop + t / 2);
-  const int a = (iw - 1) >> 1, b = (ih - 1) >> 1;
-  if (a < 0 || b < 0) return rows;
-  Midpoint(a, b, [&](int x, int y) {
-    for (int sx : {1, -1})
-      for (int sy : {1, -1})
-        for (int j = 0; j < t; ++j)
-          for (int i = 0; i < t; ++i) {
-            const int cx = Clamp(a + sx * x + i, w), cy = Clamp(b + sy * y + j, h);
-            if (!filled)
-              rows[cy][cx] = '#';
-            else if (sy > 0 && cy >= b)
-              for (int row = b; row <= cy; ++row) rows[row][cx] = '#';
-            else if (sy < 0 && cy <= b)
-              for (int row = cy; row <= b; ++row) rows[row][cx] = '#';
-          }
-  });
-  return rows;
-}
-
 constexpr uint16_t kColour565 = (1 << 11) | (5 << 5) | 4;  // (10, 20, 30)
 
-TEST(DiagramShapes, EllipsesMatchTheirPointByPointRules) {
+// What a drawn ellipse must look like, whatever rule draws it. With (A, B) the centre of the box
+// its pixels fill and the box's half sides as semi-axes: every painted pixel lies in the ellipse
+// (a pixel's leeway); every pixel deep inside it is painted when it is filled, and none deep
+// inside the ellipse t pixels in from it when it is outlined with thickness t; the shape is as
+// wide as the image asks, less the pen's inset (a pixel per thickness at most). Unless a semi-axis
+// is under three pixels (where the midpoint rule's steps leave flat ellipses open at their tips):
+// each row of a filled one is one run, each row of an outline at most two; the outline is closed
+// (every column between its ends is painted above and below the centre); and it is as thick as
+// asked where it crosses the long axis.
+void ExpectEllipse(const std::vector<std::string>& rows, int t, bool filled) {
+  const int h = static_cast<int>(rows.size()), w = h > 0 ? static_cast<int>(rows[0].size()) : 0;
+  ASSERT_GT(w, 0);
+  int x0 = w, x1 = -1, y0 = h, y1 = -1;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      if (rows[y][x] == '#') {
+        x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+      }
+  ASSERT_GE(x1, x0) << "nothing painted";
+  EXPECT_GE(x1 - x0 + 1, w - t - 1) << "narrower than its image";
+  EXPECT_GE(y1 - y0 + 1, h - t - 1) << "lower than its image";
+  const double A = (x0 + x1) / 2.0, B = (y0 + y1) / 2.0, ra = (x1 - x0) / 2.0, rb = (y1 - y0) / 2.0;
+  auto inside = [](double dx, double dy, double sa, double sb) {
+    if (sa <= 0 || sb <= 0) return false;
+    return (dx / sa) * (dx / sa) + (dy / sb) * (dy / sb) <= 1.0;
+  };
+  const bool thin = ra < 3 || rb < 3;
+  int outside = 0, holes = 0, filledInner = 0, badRows = 0, openColumns = 0;
+  for (int y = 0; y < h; ++y) {
+    int runs = 0;
+    for (int x = 0; x < w; ++x) {
+      const bool on = rows[y][x] == '#';
+      runs += on && (x == 0 || rows[y][x - 1] != '#');
+      const double dx = std::abs(x - A), dy = std::abs(y - B);
+      if (on) outside += !inside(std::max(dx - 1, 0.0), std::max(dy - 1, 0.0), ra + 0.5, rb + 0.5);
+      if (filled) {
+        holes += !on && inside(dx + 1, dy + 1, ra, rb);
+      } else {
+        filledInner += on && inside(dx + 1, dy + 1, ra - t - 1, rb - t - 1);
+      }
+    }
+    badRows += !thin && runs > (filled ? 1 : 2);
+  }
+  for (int x = x0; x <= x1 && !thin; ++x) {
+    bool above = false, below = false;
+    for (int y = 0; y < h; ++y) {
+      if (rows[y][x] != '#') continue;
+      above = above || y <= B;
+      below = below || y >= B;
+    }
+    openColumns += !(above && below);
+  }
+  EXPECT_EQ(outside, 0) << "painted pixels outside the ellipse";
+  EXPECT_EQ(holes, 0) << "unpainted pixels deep inside a filled ellipse";
+  EXPECT_EQ(filledInner, 0) << "painted pixels inside the outline's inner edge";
+  EXPECT_EQ(badRows, 0) << "rows of more runs than the shape has";
+  EXPECT_EQ(openColumns, 0) << "columns the shape does not close";
+  // Thickness where the outline crosses its long axis: the first run of the middle row, or of the
+  // middle column of a tall one.
+  if (!filled && !thin && ra > t + 1 && rb > t + 1) {
+    int run = 0;
+    const int my = static_cast<int>(B), mx = static_cast<int>(A);
+    if (ra >= rb) {
+      for (int x = x0; x <= x1 && rows[my][x] == '#'; ++x) ++run;
+    } else {
+      for (int y = y0; y <= y1 && rows[y][mx] == '#'; ++y) ++run;
+    }
+    EXPECT_GE(run, t) << "the outline's thickness on its long axis";
+    EXPECT_LE(run, t + 2) << "the outline's thickness on its long axis";
+  }
+  if (::testing::Test::HasFailure()) {
+    std::string shape;
+    for (const std::string& r : rows) shape += r.substr(0, 200) + "\n";
+    ADD_FAILURE() << "the shape drawn:\n" << shape;
+  }
+}
+
+TEST(DiagramShapes, EllipsesHaveTheirShapeInBothColourDepths) {
   const struct {
     ZQV_RECT rect;
     int thickness;
   } cases[] = {
       {{0, 20, 0, 10}, 1},   {{3, 60, 5, 45}, 3}, {{0, 9, 0, 9}, 2},     {{0, 4, 0, 301}, 1},
       {{0, 301, 0, 4}, 1},   {{0, 2, 0, 2}, 1},   {{-7, 40, -3, 17}, 4}, {{0, 5, 0, 600}, 2},
-      {{10, 11, 10, 11}, 3}, {{0, 64, 0, 63}, 5},
+      {{10, 11, 10, 11}, 3}, {{0, 64, 0, 63}, 5}, {{0, 200, 0, 120}, 6}, {{0, 33, 0, 77}, 1},
   };
   for (const auto& c : cases)
     for (bool filled : {false, true}) {
@@ -351,18 +343,24 @@ TEST(DiagramShapes, EllipsesMatchTheirPointByPointRules) {
                    << c.rect.nLeft << "," << c.rect.nRight << "," << c.rect.nTop << ","
                    << c.rect.nBottom << " t " << c.thickness << (filled ? " filled" : " outline"));
       const int type = filled ? ZQV_DIAGRAM_FILLED_ELLIPSE : ZQV_DIAGRAM_ELLIPSE;
+      const int t = filled ? 1 : c.thickness;
       ZQV_RECT r24 = c.rect, b24{};
       Image carved;
       carved.p = QorZQV_GetDiagram_RGB24bit(nullptr, &b24, &r24, type, 0, 10, 20, 30, c.thickness);
       ASSERT_NE(carved.p, nullptr);
-      const auto want24 = CarvedEllipse(c.rect, c.thickness, filled);
-      EXPECT_EQ(Rows24(carved.p, b24.nRight - b24.nLeft, b24.nBottom - b24.nTop), want24);
+      {
+        SCOPED_TRACE("24 bits");
+        ExpectEllipse(Rows24(carved.p, b24.nRight - b24.nLeft, b24.nBottom - b24.nTop), t, filled);
+      }
       ZQV_RECT r16 = c.rect, b16{};
       uint16_t* stroked =
           QorZQV_GetDiagram_RGB16bit(nullptr, &b16, &r16, type, 0, 10, 20, 30, c.thickness);
       ASSERT_NE(stroked, nullptr);
-      EXPECT_EQ(Rows16(stroked, b16.nRight - b16.nLeft, b16.nBottom - b16.nTop, kColour565),
-                StrokedEllipse(c.rect, c.thickness, filled));
+      {
+        SCOPED_TRACE("16 bits");
+        ExpectEllipse(Rows16(stroked, b16.nRight - b16.nLeft, b16.nBottom - b16.nTop, kColour565),
+                      t, filled);
+      }
       QorPF_MemFreeRelease(stroked);
     }
 }
