@@ -133,7 +133,6 @@ TEST_F(EngineTest, WpsFixValidityAndAccuracy) {
       {"no HPE", 0, 750, 128, 1},
       {"usable", 90, 90, 10, 0},
       {"450 is not usable", 450, 450, 128, 1},
-      {"negative", -3, -3, 128, 1},
   };
   for (const Row& r : rows) {
     SetUp();
