@@ -154,8 +154,14 @@ bool Compute(const GPSINFO& g, Position* out) {
     const double rad = m_stLoc.cur.heading * M_PI / 180.0;
     const double dLon = metres * std::sin(rad) / kMetresPerLonUnit,
                  dLat = metres * std::cos(rad) / kMetresPerLatUnit;
-    *out = Position{static_cast<int32_t>(std::lround(m_stLoc.cur.lon + dLon)),
-                    static_cast<int32_t>(std::lround(m_stLoc.cur.lat + dLat)), m_stLoc.cur.heading};
+    // Past the antimeridian the longitude comes round; nothing goes beyond a pole.
+    using kqnav::loc::kMaxLat, kqnav::loc::kMaxLon;
+    double lon = m_stLoc.cur.lon + dLon;
+    if (lon > kMaxLon) lon -= 2.0 * kMaxLon;
+    if (lon < -kMaxLon) lon += 2.0 * kMaxLon;
+    const double lat = std::clamp(m_stLoc.cur.lat + dLat, -double{kMaxLat}, double{kMaxLat});
+    *out = Position{static_cast<int32_t>(std::lround(lon)), static_cast<int32_t>(std::lround(lat)),
+                    m_stLoc.cur.heading};
     return true;
   }
   return false;

@@ -203,6 +203,33 @@ TEST_F(Loc, FixesWithImpossibleValuesAreRefused) {
   }
 }
 
+// An extrapolated sample past the antimeridian comes round to the west, and none goes beyond a
+// pole: the position stays one a receiver could report.
+TEST_F(Loc, ExtrapolationStaysOnTheGlobe) {
+  const struct {
+    MAPPOINT at;
+    double course;
+    MAPPOINT expect;
+  } cases[] = {
+      {{179999990, 10000000}, 90.0, {-179993972, 10000000}},
+      {{-179999990, -10000000}, 270.0, {179993972, -10000000}},
+      {{20000000, 89999990}, 0.0, {20000000, 90000000}},
+      {{20000000, -89999990}, 180.0, {20000000, -90000000}},
+  };
+  for (const auto& c : cases) {
+    LOC_VarInit();
+    GPSDRINFO f = Fix(c.at, 'A', c.course);
+    f.Gps.cSatelliteNum = 32;  // taken as it is
+    f.Gps.dSpeed = 1852.0;     // 514 m a second
+    ASSERT_EQ(LOC_DispatchGpsDR(f, 0, 0), 1);
+    ASSERT_EQ(LOC_DispatchGpsDR(Fix(c.at, 'E', c.course), 0, 0), 1);
+    int32_t lon = 0, lat = 0, heading = 0;
+    ASSERT_EQ(LOC_IF_ReadCurrPos(&lon, &lat, &heading), 1);
+    EXPECT_EQ(lon, c.expect.x) << c.course;
+    EXPECT_EQ(lat, c.expect.y) << c.course;
+  }
+}
+
 TEST_F(Loc, StateKeepers) {
   int32_t state = 0;
   EXPECT_EQ(LOC_GetMapMatchState(&state), 1);
