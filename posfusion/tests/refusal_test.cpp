@@ -29,8 +29,6 @@ using posfusion::gen::MultiRun;
 
 const double kNan = std::nan(""), kInf = HUGE_VAL;
 
-enum Path { kGps, kGpsTime, kWps, kSensor, kSv };
-
 struct Field {
   const char* name;
   MultiEvent::Kind kind;
@@ -49,12 +47,21 @@ std::vector<Field> Fields() {
   auto gpsMotion = [](int i) {
     return [i](MultiEvent& e, double v) { e.gps.motion[i] = static_cast<float>(v); };
   };
+  auto gpsTime = [](int i) {
+    return [i](MultiEvent& e, double v) { e.gps.fixTime[i] = static_cast<uint16_t>(v); };
+  };
+  auto wpsFix = [](int i) { return [i](MultiEvent& e, double v) { e.wps.fix[i] = v; }; };
+  auto wpsTime = [](int i) {
+    return [i](MultiEvent& e, double v) { e.wps.fixTime[i] = static_cast<uint16_t>(v); };
+  };
   auto acc = [](int i) {
     return [i](MultiEvent& e, double v) { e.packet.acc[3 * 5 + i] = static_cast<float>(v); };
   };
   auto ori = [](int i) {
     return [i](MultiEvent& e, double v) { e.packet.ori[4 * 2 + i] = static_cast<float>(v); };
   };
+  auto aux = [](MultiEvent& e, double v) { e.packet.aux[4 * 3 + 1] = static_cast<float>(v); };
+  auto interval = [](MultiEvent& e, double v) { e.packet.intervals[4] = static_cast<int32_t>(v); };
   auto sv = [](float* (*field)(MultiEvent&)) {
     return [field](MultiEvent& e, double v) { field(e)[1] = static_cast<float>(v); };
   };
@@ -68,43 +75,12 @@ std::vector<Field> Fields() {
       {"GPS speed", gps, false, true, {1853, 1e30, -1}, gpsMotion(1)},
       {"GPS accuracy", gps, false, true, {20000, -1}, gpsMotion(2)},
       {"GPS fourth value", gps, false, true, {}, gpsMotion(3)},
-      {"GPS hour",
-       gps,
-       false,
-       false,
-       {24},
-       [](MultiEvent& e, double v) {
-         e.gps.fixTime[QUORIN_FIXTIME_HOUR] = static_cast<uint16_t>(v);
-       }},
-      {"GPS year",
-       gps,
-       false,
-       false,
-       {1979, 2138},
-       [](MultiEvent& e, double v) {
-         e.gps.fixTime[QUORIN_FIXTIME_YEAR] = static_cast<uint16_t>(v);
-       }},
-      {"Wi-Fi latitude", wps, true, true, {95}, [](MultiEvent& e, double v) { e.wps.fix[0] = v; }},
-      {"Wi-Fi longitude",
-       wps,
-       true,
-       true,
-       {-181},
-       [](MultiEvent& e, double v) { e.wps.fix[1] = v; }},
-      {"Wi-Fi HPE",
-       wps,
-       true,
-       true,
-       {40000, -3},
-       [](MultiEvent& e, double v) { e.wps.fix[2] = v; }},
-      {"Wi-Fi second",
-       wps,
-       true,
-       false,
-       {61},
-       [](MultiEvent& e, double v) {
-         e.wps.fixTime[QUORIN_FIXTIME_SECOND] = static_cast<uint16_t>(v);
-       }},
+      {"GPS hour", gps, false, false, {24}, gpsTime(QUORIN_FIXTIME_HOUR)},
+      {"GPS year", gps, false, false, {1979, 2138}, gpsTime(QUORIN_FIXTIME_YEAR)},
+      {"Wi-Fi latitude", wps, true, true, {95}, wpsFix(0)},
+      {"Wi-Fi longitude", wps, true, true, {-181}, wpsFix(1)},
+      {"Wi-Fi HPE", wps, true, true, {40000, -3}, wpsFix(2)},
+      {"Wi-Fi second", wps, true, false, {61}, wpsTime(QUORIN_FIXTIME_SECOND)},
       {"accelerometer x", sensor, false, true, {160}, acc(0)},
       {"accelerometer y", sensor, false, true, {-160}, acc(1)},
       {"accelerometer z", sensor, false, true, {160}, acc(2)},
@@ -112,18 +88,8 @@ std::vector<Field> Fields() {
       {"orientation pitch", sensor, false, true, {181}, ori(1)},
       {"orientation roll", sensor, false, true, {-91}, ori(2)},
       {"orientation accuracy", sensor, false, true, {4, -2}, ori(3)},
-      {"auxiliary sample",
-       sensor,
-       false,
-       true,
-       {},
-       [](MultiEvent& e, double v) { e.packet.aux[4 * 3 + 1] = static_cast<float>(v); }},
-      {"sample interval",
-       sensor,
-       false,
-       false,
-       {-1},
-       [](MultiEvent& e, double v) { e.packet.intervals[4] = static_cast<int32_t>(v); }},
+      {"auxiliary sample", sensor, false, true, {}, aux},
+      {"sample interval", sensor, false, false, {-1}, interval},
       {"satellite SNR", svs, true, true, {100, -1}, sv([](MultiEvent& e) { return e.sv.snr; })},
       {"satellite elevation", svs, true, true, {91}, sv([](MultiEvent& e) {
          return e.sv.elevation;
