@@ -16,6 +16,7 @@
 #include "log_lines.h"
 #include "multi_walk_run.h"
 #include "posfusion/device_limits.h"
+#include "posfusion/quorin_state.h"
 #include "walk_sim.h"
 
 namespace {
@@ -109,6 +110,26 @@ bool Impossible(const MultiOutput& o) {
            std::isfinite(o.motion[2]) && o.motion[2] >= 0);
 }
 
+// The state the satellite reports and the Wi-Fi fixes leave: the satellite table and counters,
+// the Wi-Fi fixes, their speed window and the records they are copied into.
+std::string StateBytes() {
+  std::string s;
+  auto add = [&s](const auto& v) { s.append(reinterpret_cast<const char*>(&v), sizeof v); };
+  add(g_tSvStatus);
+  add(g_nWeakSignalTime);
+  add(g_nGPSFixTime);
+  add(g_WpsDataInfo);
+  add(g_PrevWpsDataInfo);
+  add(g_PreWpsDataInfoForSpeedCalc);
+  add(g_tWpsSpeedWindow);
+  add(g_nWpsSpeedWindowIndex);
+  add(g_dMeanWpsSpeed);
+  add(g_dMeanWpsHpe);
+  add(g_tRawPositionDataInfo);
+  add(g_tCompensatedWpsDataInfo);
+  return s;
+}
+
 bool SameOutput(const MultiOutput& a, const MultiOutput& b) {
   return a.valid == b.valid && a.walking == b.walking && std::equal(a.pos, a.pos + 3, b.pos) &&
          std::equal(a.motion, a.motion + 3, b.motion);
@@ -171,6 +192,7 @@ class RefusalTest : public posfusion::test::EngineTest {
     posfusion::test::LogLines quiet;
     return posfusion::gen::RunMultiClientWalk(sim, posfusion::gen::Logging::kOff, filter);
   }
+  void Path(MultiEvent::Kind kind);
 };
 
 // Which deliveries of a kind are spoilt: the 50th, the first after 100 s (in the walk's GPS
@@ -178,7 +200,8 @@ class RefusalTest : public posfusion::test::EngineTest {
 enum Spoil { kOnce, kOnceLater, kOneInTwelve };
 const char* const kSpoilNames[] = {"once", "once later", "one in 12"};
 
-TEST_F(RefusalTest, ImpossibleValuesOfEveryFieldOnAWalkAndADrive) {
+// Every field of the deliveries of one kind, on the walk and the drive.
+void RefusalTest::Path(MultiEvent::Kind kind) {
   const Route routes[] = {{"walk", MultiRoute::kWalk}, {"drive", MultiRoute::kDrive}};
   for (const Route& route : routes) {
     const MultiClientWalkSim sim(20261224, route.route);
@@ -186,6 +209,7 @@ TEST_F(RefusalTest, ImpossibleValuesOfEveryFieldOnAWalkAndADrive) {
     ASSERT_GT(clean.outputs.size(), 200u) << route.name;
     for (const MultiOutput& o : clean.outputs) ASSERT_FALSE(Impossible(o)) << o.event->time;
     for (const Field& f : Fields()) {
+      if (f.kind != kind) continue;
       std::vector<double> values = f.beyond;
       if (f.number) values.insert(values.end(), {kNan, kInf, -kInf, 1e300});
       Disturbance worst[3];
@@ -202,8 +226,10 @@ TEST_F(RefusalTest, ImpossibleValuesOfEveryFieldOnAWalkAndADrive) {
             return later = true;
           };
           std::vector<double> bad;
+          std::vector<std::string> states;  // before each delivery
           int seen = 0;
           const MultiRun run = Run(sim, [&](MultiEvent& e) {
+            states.push_back(StateBytes());
             if (e.kind != f.kind || !spoilt(seen++, e.time)) return true;
             f.set(e, v);
             bad.push_back(e.time);
@@ -221,16 +247,20 @@ TEST_F(RefusalTest, ImpossibleValuesOfEveryFieldOnAWalkAndADrive) {
           w.worstExcess = std::max(w.worstExcess, d.worstExcess);
           w.longest = std::max(w.longest, d.longest);
           if (!f.refusedWhole) continue;
-          // Refused whole: the same outputs as a run that never made those deliveries.
+          // Refused whole: the same state and outputs as a run that never made those deliveries.
           seen = 0;
           later = false;
-          const MultiRun without =
-              Run(sim, [&](MultiEvent& e) { return e.kind != f.kind || !spoilt(seen++, e.time); });
+          std::vector<std::string> statesWithout;
+          const MultiRun without = Run(sim, [&](MultiEvent& e) {
+            statesWithout.push_back(StateBytes());
+            return e.kind != f.kind || !spoilt(seen++, e.time);
+          });
           ASSERT_EQ(without.outputs.size(), run.outputs.size());
           size_t differ = 0;
           for (size_t i = 0; i < run.outputs.size(); ++i)
             differ += !SameOutput(run.outputs[i], without.outputs[i]);
           EXPECT_EQ(differ, 0u);
+          EXPECT_TRUE(states == statesWithout);
         }
       }
       std::printf("%-5s %-20s", route.name, f.name);
@@ -241,5 +271,10 @@ TEST_F(RefusalTest, ImpossibleValuesOfEveryFieldOnAWalkAndADrive) {
     }
   }
 }
+
+TEST_F(RefusalTest, GpsFixes) { Path(MultiEvent::kGps); }
+TEST_F(RefusalTest, WifiFixes) { Path(MultiEvent::kWps); }
+TEST_F(RefusalTest, SensorPackets) { Path(MultiEvent::kSensor); }
+TEST_F(RefusalTest, SatelliteReports) { Path(MultiEvent::kSvStatus); }
 
 }  // namespace
