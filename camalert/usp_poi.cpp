@@ -64,27 +64,27 @@ FILE* CreateTemporary(const std::string& temp) {
   return f;
 }
 
-// Keeps the damaged file under "uspoi.pat.damaged" (".damaged1" .. ".damaged9" when earlier ones
-// are there, never replacing one, as kq::userfile::KeepAside names them). A second link keeps the
-// old bytes under the file's own name until the new file is renamed over it, so that a save cut
-// short never leaves the name empty, and a save after such a one finds the file kept already;
-// where the file system has no links the file is moved aside. False when it could not be kept.
+// Keeps the damaged file under one of its damaged names (kq::userfile::KeepAsideWith: never
+// replacing a kept copy, the oldest giving way when all are taken). A second link keeps the old
+// bytes under the file's own name until the new file is renamed over it, so that a save cut short
+// never leaves the name empty, and a save after such a one finds the file kept already; where the
+// file system has no links the file is moved aside. False when it could not be kept.
 bool KeepDamagedAside(const std::string& file) {
   struct stat damaged {};
   if (lstat(file.c_str(), &damaged) != 0) return errno == ENOENT;  // nothing left to replace
-  for (int n = 0; n <= 9; ++n) {
-    std::string aside = file + ".damaged";
-    if (n > 0) aside += static_cast<char>('0' + n);
+  const auto place = [&](const std::string& aside) {
     struct stat st {};
     if (lstat(aside.c_str(), &st) == 0) {
       if (st.st_dev == damaged.st_dev && st.st_ino == damaged.st_ino) return true;
-      continue;
+      errno = EEXIST;
+      return false;
     }
     if (linkat(AT_FDCWD, file.c_str(), AT_FDCWD, aside.c_str(), 0) == 0) return true;
-    if (errno == ENOENT) return true;
-    if (errno != EEXIST) return kq::userfile::KeepAside(file.c_str()) || errno == ENOENT;
-  }
-  return false;
+    if (errno == EEXIST || errno == ENOENT) return false;
+    return kq::userfile::MoveNoReplace(file.c_str(), aside.c_str());
+  };
+  // ENOENT: the file went meanwhile, so there is nothing left to replace.
+  return kq::userfile::KeepAsideWith(file.c_str(), place) || errno == ENOENT;
 }
 
 std::string FilePath(bool temp) {

@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "posfusion/device_attitude.h"
+#include "posfusion/device_limits.h"
 #include "posfusion/file_logging.h"
 #include "posfusion/krtl.h"
 #include "posfusion/low_power.h"
@@ -30,7 +31,6 @@ void Zero(T& v) {
   std::memset(&v, 0, sizeof v);
 }
 
-// Float to int by truncation, saturating (NaN counts as the most negative value).
 }  // namespace
 
 extern "C" {
@@ -89,6 +89,7 @@ void Quorin_Initialize_PDR(void) {
   Zero(g_tRawSensorInfo);
   Zero(g_tStepInfo);
   g_nPreStepCount = 0;
+  g_nRefusedSampleInterval = 0;
   g_iFlagPDRSpeedState = 0;
   g_iFlagPDRHeadingState = 0;
   g_iFlagPDRHeadingStatePrev = 0;
@@ -244,8 +245,8 @@ int Quorin_API_DeliverGpsData(const double* position, const float* motion, const
 void Quorin_API_DeliverSvStatus(int count, const int32_t* prn, float* snr, const float* elevation,
                                 const float* azimuth, const uint32_t* masks) {
   if (prn == nullptr || snr == nullptr || elevation == nullptr || azimuth == nullptr ||
-      masks == nullptr)
-    return;
+      masks == nullptr || !quorin::limits::SvReportPossible(count, snr, elevation, azimuth))
+    return;  // a refused report leaves the counters and the caller's array as they were
   std::lock_guard<std::mutex> lock(m_apiLock);
   Quorin_SvStatusParsing(count, prn, snr, elevation, azimuth, masks);
   // The caller's SNRs, strongest first; the work is bounded by the table size.

@@ -7,6 +7,7 @@
 
 #include "posfusion/compensation.h"
 #include "posfusion/device_attitude.h"
+#include "posfusion/device_limits.h"
 #include "posfusion/file_logging.h"
 #include "posfusion/krtl.h"
 #include "posfusion/pdr_pedometer.h"
@@ -37,14 +38,6 @@ void AddSaturating(int32_t& counter, int32_t n) {
   counter = counter > INT32_MAX - n ? INT32_MAX : counter + n;
 }
 
-// A fix no receiver can have measured: a value that is not a finite number, or a position off
-// the globe. Such a fix is refused as one without satellites is.
-bool ImpossibleFix(const double* position, const float* motion) {
-  for (int i = 0; i < 3; ++i)
-    if (!std::isfinite(position[i]) || !std::isfinite(static_cast<double>(motion[i]))) return true;
-  return std::fabs(position[0]) > 90.0 || std::fabs(position[1]) > 180.0;
-}
-
 bool LoggingSynced() { return g_bFileLoggingStatus != 0 && g_bDeliverListSyncAfterGpsFix != 0; }
 
 // Copies the raw record into a chain's compensated record under the engine lock, if any.
@@ -57,12 +50,21 @@ void GuardedCopy(PositionDataInfo& out, Patch patch) {
   KRTL_UnlockMutex(g_hQuorinEngineLock);
 }
 
+// A refused accelerometer sample is a sample missing from the stream: the time it covered
+// passes on to the next sample the step detector gets, as after a gap in the deliveries.
+void RefuseSample(int32_t interval) {
+  if (interval > 0) g_nRefusedSampleInterval += interval;
+}
+
 PdrStepInfo FeedStep(const float* sample, int32_t interval) {
   PdrSample s;
   s.dAccX = sample[0];
   s.dAccY = sample[1];
   s.dAccZ = sample[2];
-  s.nInterval = static_cast<uint16_t>(static_cast<uint32_t>(interval));
+  // The low 16 bits, as of any interval.
+  const int64_t carried = interval + g_nRefusedSampleInterval;
+  g_nRefusedSampleInterval = 0;
+  s.nInterval = static_cast<uint16_t>(static_cast<uint64_t>(carried));
   PDR_Speedometer_DetectStep(&s);
   PdrStepInfo info;
   PDR_Speedometer_GetStepInfo(&info);
@@ -128,11 +130,26 @@ extern "C" {
 int Quorin_GpsParsing(const double* position, const float* motion, const uint16_t* fixTime,
                       uint32_t systemTime, int fixFlag, uint16_t usedCount) {
   PositionDataInfo& raw = g_tRawPositionDataInfo;
-  // A refused fix brings only its time: the record keeps the values it held, counts no
-  // satellites and is not valid, so the pass runs as for a fix without a position, and neither
-  // the filter nor the output ever sees the impossible values.
-  const bool refused = ImpossibleFix(position, motion);
-  if (!refused) {
+  // A fix at a time no receiver reports is dropped whole, as a repeated one is: no pass, and the
+  // output stays the chain's last.
+  if (!quorin::limits::FixTimePossible(fixTime)) {
+    g_iCompensationModeSelection = 1;
+    return 0;
+  }
+  // A fix with a value no receiver reports brings only its time: it takes the values of the GPS
+  // chain's last output (not those of a Wi-Fi fix the shared record may hold), counts no
+  // satellites and is not valid, so the pass runs as for a fix without a position (dead
+  // reckoning goes on), and neither the filter nor the output sees the values.
+  const bool refused = !quorin::limits::GpsFixPossible(position, motion);
+  if (refused) {
+    const PositionDataInfo& last = g_tCompensatedGpsDataInfo;
+    raw.dLatitude = last.dLatitude;
+    raw.dLongitude = last.dLongitude;
+    raw.dAltitude = last.dAltitude;
+    raw.dHeading = last.dHeading;
+    raw.dSpeed = last.dSpeed;
+    raw.dAccuracy = last.dAccuracy;
+  } else {
     raw.dLatitude = position[0];
     raw.dLongitude = position[1];
     raw.dAltitude = position[2];
@@ -176,6 +193,7 @@ int Quorin_GpsParsing(const double* position, const float* motion, const uint16_
 
 void Quorin_SvStatusParsing(int count, const int32_t* prn, const float* snr, const float* elevation,
                             const float* azimuth, const uint32_t* masks) {
+  if (!quorin::limits::SvReportPossible(count, snr, elevation, azimuth)) return;  // refused whole
   // The table holds QUORIN_MAX_SVS entries: store at most that many, none for a negative count.
   const int n = count < 0 ? 0 : count > QUORIN_MAX_SVS ? QUORIN_MAX_SVS : count;
   SvStatus& sv = g_tSvStatus;
@@ -206,9 +224,16 @@ void Quorin_SvStatusParsing(int count, const int32_t* prn, const float* snr, con
 
 void Quorin_SensorParsing(const float* acc, const float* aux, const float* ori,
                           const int32_t* times, const int32_t* intervals) {
-  if (g_bDeliverListSyncAfterGpsFix ==
-      0) {  // before the first valid fix only the steps are counted
-    for (int i = 0; i < QUORIN_ACC_SAMPLES; ++i) FeedStep(acc + 3 * i, intervals[i]);
+  // Samples holding a value no sensor reports are refused one by one: the step detector, the
+  // summary and the packet copy never see them.
+  namespace lim = quorin::limits;
+  if (g_bDeliverListSyncAfterGpsFix == 0) {  // before the first valid fix only the steps count
+    for (int i = 0; i < QUORIN_ACC_SAMPLES; ++i) {
+      if (lim::AccSamplePossible(acc + 3 * i, intervals[i]))
+        FeedStep(acc + 3 * i, intervals[i]);
+      else
+        RefuseSample(intervals[i]);
+    }
     return;
   }
 
@@ -229,18 +254,24 @@ void Quorin_SensorParsing(const float* acc, const float* aux, const float* ori,
 
   // S2
   RawSensorInfo& pkt = g_tRawSensorInfo;
-  int countA = 0, countB = 0;
+  int countA = 0, countB = 0, fed = 0;
   for (int i = 0; i < QUORIN_ACC_SAMPLES; ++i) {
     const float* a = acc + 3 * i;
+    pkt.nSampleTime[i] = times[i];
+    if (lim::AuxSamplePossible(aux + 4 * i)) {
+      pkt.tAux[i].dX = aux[4 * i];
+      pkt.tAux[i].dY = aux[4 * i + 1];
+      pkt.tAux[i].dZ = aux[4 * i + 2];
+      pkt.tAux[i].nStatus = TruncToInt(aux[4 * i + 3]);
+    }
+    if (!lim::AccSamplePossible(a, intervals[i])) {
+      RefuseSample(intervals[i]);
+      continue;
+    }
     pkt.tAcc[i].dX = a[0];
     pkt.tAcc[i].dY = a[1];
     pkt.tAcc[i].dZ = a[2];
-    pkt.nSampleTime[i] = times[i];
     pkt.nSampleInterval[i] = intervals[i];
-    pkt.tAux[i].dX = aux[4 * i];
-    pkt.tAux[i].dY = aux[4 * i + 1];
-    pkt.tAux[i].dZ = aux[4 * i + 2];
-    pkt.tAux[i].nStatus = TruncToInt(aux[4 * i + 3]);
     g_iCurRotationMode = static_cast<int16_t>(Quorin_GetRotateInformation(a[0], a[1], a[2]));
     const PdrStepInfo info = FeedStep(a, intervals[i]);
 
@@ -262,14 +293,15 @@ void Quorin_SensorParsing(const float* acc, const float* aux, const float* ori,
     g_dTotalDistanceDuringSensorEpoch += g_tStepInfo.dStepLength;
 
     const uint16_t prior =
-        static_cast<uint16_t>(static_cast<uint32_t>(sum.nGravitySensorCount) + i);
+        static_cast<uint16_t>(static_cast<uint32_t>(sum.nGravitySensorCount) + fed);
     Quorin_RunningAverageVariance(&sum.dMeanAccX, &sum.dVarAccX, a[0], prior);
     Quorin_RunningAverageVariance(&sum.dMeanAccY, &sum.dVarAccY, a[1], prior);
     Quorin_RunningAverageVariance(&sum.dMeanAccZ, &sum.dVarAccZ, a[2], prior);
+    ++fed;
   }
 
   // S3
-  AddSaturating(sum.nGravitySensorCount, QUORIN_ACC_SAMPLES);
+  AddSaturating(sum.nGravitySensorCount, fed);
   if (countB > 6) sum.dSpeed = 0;
 
   // S4: stop-by-steps evidence
@@ -297,6 +329,7 @@ void Quorin_SensorParsing(const float* acc, const float* aux, const float* ori,
 
   // S6: orientation, azimuth averaged on the circle
   for (int i = 0; i < QUORIN_ORI_SAMPLES; ++i) {
+    if (!lim::OriSamplePossible(ori + 4 * i)) continue;
     const double a = ori[4 * i], p = ori[4 * i + 1], r = ori[4 * i + 2];
     const int32_t c = TruncToInt(ori[4 * i + 3]);
     pkt.tOri[i].dAzimuth = a;
@@ -370,6 +403,12 @@ void Quorin_SensorParsing(const float* acc, const float* aux, const float* ori,
 
 int Quorin_WpsParsing(const double* wpsFix, const uint16_t* fixTime, uint32_t systemTime,
                       int fixFlag, uint16_t usedCount) {
+  // A fix with a value or a time no Wi-Fi positioning reports is refused whole: the output
+  // fetched after it is the Wi-Fi chain's last.
+  if (!quorin::limits::WpsFixPossible(wpsFix) || !quorin::limits::FixTimePossible(fixTime)) {
+    g_iCompensationModeSelection = 2;
+    return 1;
+  }
   WpsDataInfo& fix = g_WpsDataInfo;
   fix.dLatitude = wpsFix[0];
   fix.dLongitude = wpsFix[1];

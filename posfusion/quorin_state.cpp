@@ -41,6 +41,7 @@ double g_dTotalDistanceDuringSensorEpoch;
 int16_t g_iCurRotationMode;
 int16_t g_iPreRotationMode;
 uint32_t g_nPreStepCount;
+int64_t g_nRefusedSampleInterval;
 WpsSpeedEntry g_tWpsSpeedWindow[QUORIN_WPS_WINDOW];
 int32_t g_nWpsSpeedWindowIndex;
 double g_dWpsSpeedInterval;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <limits.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,6 +17,7 @@
 #include "camalert/usp_poi.h"
 #include "fixture_writer.h"
 #include "kq/fault.h"
+#include "kq/user_file.h"
 #include "test_support.h"
 
 namespace {
@@ -172,6 +174,54 @@ TEST_F(UspStore, FileCountsAreBoundedByTheStoreAndTheFile) {
   ASSERT_TRUE(kq::testing::WriteFile(file(), bytes));
   EXPECT_EQ(USP_ReadAllData(), 1);
   EXPECT_EQ(g_iUspCount, 1);
+}
+
+// Ten damaged files kept already: a save of a damaged file still goes through, the kept copy
+// modified longest ago giving its name to the new one, so that no more than ten are ever kept.
+TEST_F(UspStore, TenKeptDamagedFilesNeverBlockASave) {
+  const std::vector<USPPOI> recs = {Poi(kLon, kLat), Poi(kLon, kLat + 1)};
+  auto name = [&](int n) { return file() + ".damaged" + (n > 0 ? std::to_string(n) : ""); };
+  struct Row {
+    const char* name;
+    int oldest;  // the copy modified longest ago
+    int folder;  // a folder under this name (-1: none), older still
+  } rows[] = {{"the first name oldest", 0, -1},
+              {"a middle name oldest", 7, -1},
+              {"the last name oldest", 9, -1},
+              {"a folder older still is left alone", 4, 2}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    std::vector<std::vector<uint8_t>> kept(kq::userfile::kDamagedNames);
+    for (int n = 0; n < kq::userfile::kDamagedNames; ++n) {
+      std::filesystem::remove_all(name(n));
+      if (n == r.folder) {
+        std::filesystem::create_directory(name(n));
+      } else {
+        kept[n] = std::vector<uint8_t>(n + 1, static_cast<uint8_t>('a' + n));
+        ASSERT_TRUE(kq::testing::WriteFile(name(n), kept[n]));
+      }
+      // Modified a day apart, the oldest (and the folder) earlier than all others.
+      const time_t at = n == r.folder ? 1000 : n == r.oldest ? 2000 : 100000 + 86400 * n;
+      const struct timespec times[2] = {{at, 0}, {at, 0}};
+      ASSERT_EQ(::utimensat(AT_FDCWD, name(n).c_str(), times, AT_SYMLINK_NOFOLLOW), 0);
+    }
+    ASSERT_TRUE(camalert::fixture::WriteUspPoiFile(file(), -1, recs));
+    const auto damaged = kq::testing::ReadFile(file());
+    ASSERT_EQ(USP_ReadAllData(), 1);
+    ASSERT_EQ(Store(Poi(kLon + 1000, kLat), 1), 1);
+    EXPECT_EQ(kq::testing::ReadFile(file()).size(), 4u + 140u * 3);
+    for (int n = 0; n < kq::userfile::kDamagedNames; ++n) {
+      if (n == r.folder) {
+        EXPECT_TRUE(std::filesystem::is_directory(name(n)));
+        continue;
+      }
+      EXPECT_EQ(kq::testing::ReadFile(name(n)), n == r.oldest ? damaged : kept[n]) << name(n);
+    }
+    EXPECT_FALSE(kq::testing::FileExists(name(kq::userfile::kDamagedNames)));
+    // The file is sound now: later saves keep nothing more.
+    ASSERT_EQ(Store(Poi(kLon + 2000, kLat), 1), 1);
+    EXPECT_EQ(kq::testing::ReadFile(name(r.oldest)), damaged);
+  }
 }
 
 // A damaged count word in front of 150 whole points: every point loads, the next save keeps

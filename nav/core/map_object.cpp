@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "car_info.h"
@@ -34,8 +35,10 @@ ZoomThresholds Thresholds(bool stepless) {
 // Map angle of a heading-up view: 90 - heading, in 0..359.
 int32_t HeadingAngle(int32_t heading) { return ((90 - heading % 360) % 360 + 360) % 360; }
 
+// Near a pole the correction grows without bound: it is held within the int range.
 int32_t LatCorrected(int32_t unitY, int32_t lat, double bias) {
-  return static_cast<int32_t>(unitY / std::cos(lat / 1000000.0 * kDegToRad) + bias);
+  const double x = unitY / std::cos(lat / 1000000.0 * kDegToRad) + bias;
+  return static_cast<int32_t>(std::clamp(x, double{INT32_MIN}, double{INT32_MAX}));
 }
 
 // Screen corners to world points, then the projection set-up; the world

@@ -308,11 +308,17 @@ int MeshIdx(const P& p, int32_t m, POIMESHIDX* out) {
   unsigned char e[8 * KQPF_MESHIDX_MAX];
   if (!ReadAt(p.fpIdxFile, static_cast<uint32_t>(first), e, static_cast<size_t>(8 * count)))
     return 0;
+  int n = 0;
   for (int64_t i = 0; i < count; ++i) {
-    out[i].lAreaCode = kqnav::DecodeI32(e + 8 * i);
-    out[i].ulRecOff = kqnav::DecodeU32(e + 8 * i + 4);
+    // The searches make the city's admin code of the key (key * 100): a key no admin code can
+    // come of names no city, and its entry is dropped.
+    const int32_t key = kqnav::DecodeI32(e + 8 * i);
+    if (key < INT32_MIN / 100 || key > INT32_MAX / 100) continue;
+    out[n].lAreaCode = key;
+    out[n].ulRecOff = kqnav::DecodeU32(e + 8 * i + 4);
+    ++n;
   }
-  return static_cast<int>(count);
+  return n;
 }
 
 // Search around a point on either library.

@@ -120,9 +120,11 @@ struct Options {
 };
 
 // Whether a record repeats the record kept before it: same score, same name, positions within 30.
+// Positions come from the library and may lie anywhere in 32 bits: their distance is taken in 64.
 bool Repeats(const POI& r, const POI& kept) {
-  return r.lDistance == kept.lDistance && std::abs(r.lLon - kept.lLon) <= 30 &&
-         std::abs(r.lLat - kept.lLat) <= 30 && std::memcmp(r.szName, kept.szName, 120) == 0;
+  return r.lDistance == kept.lDistance && std::llabs(int64_t{r.lLon} - kept.lLon) <= 30 &&
+         std::llabs(int64_t{r.lLat} - kept.lLat) <= 30 &&
+         std::memcmp(r.szName, kept.szName, 120) == 0;
 }
 
 // Whether candidates 0..n-1 name strictly ascending places, so that sorting them changes nothing.

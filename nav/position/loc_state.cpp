@@ -9,6 +9,7 @@
 #include "geometry.h"
 #include "loc_api.h"
 #include "loc_errors.h"
+#include "loc_limits.h"
 #include "nav_modules.h"
 #include "pub_error.h"
 #include "sys_param.h"
@@ -31,7 +32,18 @@ double AngleGap(double a, double b) {
   return d > 180.0 ? 360.0 - d : d;
 }
 
+// False for NaN and the infinities, as every bound is finite.
+bool Within(double v, double lo, double hi) { return v >= lo && v <= hi; }
+
 }  // namespace
+
+bool FixPossible(const GPSINFO& g) {
+  return g.lLat >= -kMaxLat && g.lLat <= kMaxLat && g.lLon >= -kMaxLon && g.lLon <= kMaxLon &&
+         Within(g.dSpeed, 0, kMaxSpeedKmh) && Within(g.dAzimuth, 0, kMaxCourse) &&
+         Within(g.dHDOP, 0, kMaxHdop) && Within(g.dAltitude, kMinAltitude, kMaxAltitude) &&
+         g.cYear <= kMaxYear && g.cMonth <= kMaxMonth && g.cDay <= kMaxDay && g.cHour <= kMaxHour &&
+         g.cMinute <= kMaxMinute && g.cSecond <= kMaxSecond;
+}
 
 bool MatchToLines(const MAPLINESET& set, int32_t lon, int32_t lat, double course, Match* out) {
   if (set.pLine == nullptr || !std::isfinite(course)) return false;
@@ -121,9 +133,9 @@ bool IsStatus(uint8_t s, char c) {
 // extrapolated from the last position. False when none can be computed.
 bool Compute(const GPSINFO& g, Position* out) {
   if (IsStatus(g.cStatus, 'A')) {
-    m_stLoc.speedKmh = std::isfinite(g.dSpeed) ? g.dSpeed : 0.0;
+    m_stLoc.speedKmh = g.dSpeed;  // a possible fix's (FixPossible)
     m_stLoc.dirReliable = m_stLoc.speedKmh >= kCourseMinKmh ? 1 : 0;
-    *out = Position{g.lLon, g.lLat, std::isfinite(g.dAzimuth) ? g.dAzimuth : 0.0};
+    *out = Position{g.lLon, g.lLat, g.dAzimuth};
     m_stLoc.linkId = -1;
     if (g.cSatelliteNum == kSatellitesAsIs) return true;
     MAPLINESET set{0, nullptr};
@@ -142,8 +154,14 @@ bool Compute(const GPSINFO& g, Position* out) {
     const double rad = m_stLoc.cur.heading * M_PI / 180.0;
     const double dLon = metres * std::sin(rad) / kMetresPerLonUnit,
                  dLat = metres * std::cos(rad) / kMetresPerLatUnit;
-    *out = Position{static_cast<int32_t>(std::lround(m_stLoc.cur.lon + dLon)),
-                    static_cast<int32_t>(std::lround(m_stLoc.cur.lat + dLat)), m_stLoc.cur.heading};
+    // Past the antimeridian the longitude comes round; nothing goes beyond a pole.
+    using kqnav::loc::kMaxLat, kqnav::loc::kMaxLon;
+    double lon = m_stLoc.cur.lon + dLon;
+    if (lon > kMaxLon) lon -= 2.0 * kMaxLon;
+    if (lon < -kMaxLon) lon += 2.0 * kMaxLon;
+    const double lat = std::clamp(m_stLoc.cur.lat + dLat, -double{kMaxLat}, double{kMaxLat});
+    *out = Position{static_cast<int32_t>(std::lround(lon)), static_cast<int32_t>(std::lround(lat)),
+                    m_stLoc.cur.heading};
     return true;
   }
   return false;
@@ -181,6 +199,14 @@ int LOC_VarInit(void) {
 
 int LOC_DispatchGpsDR(GPSDRINFO info, int a, int b) {
   GPSINFO& g = info.Gps;
+  // A fix no receiver can report is refused before anything sees it: it counts as a sample
+  // without a valid fix, and no position is computed from it.
+  if (!kqnav::loc::FixPossible(g)) {
+    kqnav::SetError(kqnav::kErrLocImpossibleFix);
+    g.cStatus = 'V';
+    CountSample(g);
+    return 0;
+  }
   if (IsStatus(g.cStatus, 'T')) {
     g.cStatus = 'A';
     g.dHDOP = kTakenHdop;

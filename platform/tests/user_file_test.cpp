@@ -278,6 +278,31 @@ TEST(UserFile, KeepAsideMovesADamagedFileToAFreeName) {
   EXPECT_FALSE(uf::KeepAside(dir.file("missing").c_str()));
 }
 
+// With every damaged name taken, the copy modified longest ago gives way: a damaged file is
+// always moved aside, and never more than ten are kept.
+TEST(UserFile, KeepAsideWithEveryNameTakenReplacesTheOldestCopy) {
+  TempDir dir;
+  const std::string file = dir.file("class.addr");
+  auto name = [&](int n) { return file + ".damaged" + (n > 0 ? std::to_string(n) : ""); };
+  for (const int oldest : {0, 5, 9}) {
+    for (int n = 0; n < uf::kDamagedNames; ++n) {
+      ASSERT_TRUE(WriteFile(name(n), std::to_string(n)));
+      const time_t at = n == oldest ? 1000 : 100000 + 86400 * n;
+      const struct timespec times[2] = {{at, 0}, {at, 0}};
+      ASSERT_EQ(::utimensat(AT_FDCWD, name(n).c_str(), times, 0), 0);
+    }
+    ASSERT_TRUE(WriteFile(file, std::string("damaged")));
+    std::string where;
+    ASSERT_TRUE(uf::KeepAside(file.c_str(), &where)) << oldest;
+    EXPECT_EQ(where, name(oldest));
+    EXPECT_FALSE(FileExists(file));
+    for (int n = 0; n < uf::kDamagedNames; ++n)
+      EXPECT_EQ(ReadFile(name(n)), Bytes(n == oldest ? std::string("damaged") : std::to_string(n)))
+          << oldest << " " << n;
+    EXPECT_FALSE(FileExists(name(uf::kDamagedNames)));
+  }
+}
+
 // One copy under the caller's name: a later failure replaces the earlier copy; a folder under that
 // name, or nothing to move, leaves everything as it was; a link is moved, its target untouched.
 TEST(UserFile, KeepAsideAsReplacesOnlyTheEarlierCopy) {

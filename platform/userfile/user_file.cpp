@@ -26,6 +26,36 @@ Status StatusOfErrno(int e) {
   return Status::kFailed;
 }
 
+std::string DamagedName(const char* path, int n) {
+  std::string aside = std::string(path) + ".damaged";
+  if (n > 0) aside += std::to_string(n);
+  return aside;
+}
+
+// Frees one of the damaged names of `path`: the copy modified longest ago (the first name of
+// those modified at the same time) is removed. A folder under a name is never removed.
+bool DropOldestDamaged(const char* path) {
+  int oldest = -1;
+  struct timespec at {};
+  for (int n = 0; n < kDamagedNames; ++n) {
+    struct stat st {};
+    if (lstat(DamagedName(path, n).c_str(), &st) != 0 || S_ISDIR(st.st_mode)) continue;
+    if (oldest < 0 || st.st_mtim.tv_sec < at.tv_sec ||
+        (st.st_mtim.tv_sec == at.tv_sec && st.st_mtim.tv_nsec < at.tv_nsec)) {
+      oldest = n;
+      at = st.st_mtim;
+    }
+  }
+  if (oldest < 0) {
+    errno = EEXIST;
+    return false;
+  }
+  const std::string name = DamagedName(path, oldest);
+  if (unlink(name.c_str()) != 0) return false;
+  SyncFolderOf(name.c_str());
+  return true;
+}
+
 }  // namespace
 
 int KeepRegular(int fd, Status* status) {
@@ -282,17 +312,26 @@ bool MoveNoReplace(const char* from, const char* to) {
   return true;
 }
 
-bool KeepAside(const char* path, std::string* where) {
-  for (int n = 0; n <= 9; ++n) {
-    std::string aside = std::string(path) + ".damaged";
-    if (n > 0) aside += static_cast<char>('0' + n);
-    if (MoveNoReplace(path, aside.c_str())) {
-      if (where != nullptr) *where = aside;
-      return true;
+bool KeepAsideWith(const char* path, const std::function<bool(const std::string& aside)>& place,
+                   std::string* where) {
+  for (int round = 0; round < 2; ++round) {
+    for (int n = 0; n < kDamagedNames; ++n) {
+      const std::string aside = DamagedName(path, n);
+      if (place(aside)) {
+        if (where != nullptr) *where = aside;
+        return true;
+      }
+      if (errno != EEXIST) return false;
     }
-    if (errno != EEXIST) return false;
+    if (round == 0 && !DropOldestDamaged(path)) return false;
   }
+  errno = EEXIST;
   return false;
+}
+
+bool KeepAside(const char* path, std::string* where) {
+  return KeepAsideWith(
+      path, [path](const std::string& aside) { return MoveNoReplace(path, aside.c_str()); }, where);
 }
 
 bool KeepAsideAs(const char* path, const char* asidePath) {

@@ -1,4 +1,5 @@
 // Drives the engine through its Quorin_API_ entry points with a stream of arbitrary deliveries.
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -32,6 +33,13 @@ const char* LogRoot() {
     });
   }
   return m_logRoot;
+}
+
+// A valid output holds numbers, on the globe: the engine refuses every value no device reports.
+bool PossibleOutput(const double* position, const float* motion) {
+  return std::isfinite(position[0]) && std::isfinite(position[1]) && std::isfinite(position[2]) &&
+         std::fabs(position[0]) <= 90 && std::fabs(position[1]) <= 180 &&
+         std::isfinite(motion[0]) && std::isfinite(motion[1]) && std::isfinite(motion[2]);
 }
 
 }  // namespace
@@ -77,6 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         float motion[3];
         int valid, fourth;
         Quorin_API_EncodeOutputData(position, motion, &valid, &fourth);
+        if (valid == 1 && !PossibleOutput(position, motion)) std::abort();
         break;
       }
       case kInitialize:

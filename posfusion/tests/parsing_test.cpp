@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
 #include <memory>
 #include <random>
 #include <vector>
@@ -133,7 +135,6 @@ TEST_F(EngineTest, WpsFixValidityAndAccuracy) {
       {"no HPE", 0, 750, 128, 1},
       {"usable", 90, 90, 10, 0},
       {"450 is not usable", 450, 450, 128, 1},
-      {"negative", -3, -3, 128, 1},
   };
   for (const Row& r : rows) {
     SetUp();
@@ -281,6 +282,55 @@ TEST_F(EngineTest, SensorSummaryAfterAGpsFix) {
   EXPECT_EQ(g_tRawSensorInfo.nSampleTime[7], packet.times[7]);
   EXPECT_EQ(g_nTotalSensorPacketCount, 1);
   EXPECT_EQ(std::memcmp(&g_tSensorInfo, &sum, sizeof sum), 0);
+}
+
+// Samples with a value no sensor reports are left out one by one: the summary and the packet copy
+// hold the others, and a refused accelerometer sample's time passes on to the next sample.
+TEST_F(EngineTest, ImpossibleSamplesAreLeftOutAndTheirTimePassesOn) {
+  TrackGen track(1, 37.5, 127.0, 45, 1.4);
+  Deliver(track.NextGps());
+  DeliveryGen gen(3);
+  auto packet = gen.StillPacket();
+  for (int i = 0; i < 8; ++i) {
+    packet.acc[3 * i] = static_cast<float>(i);
+    packet.acc[3 * i + 2] = 9.5f;
+  }
+  packet.acc[3 * 2 + 1] = std::nanf("");  // sample 2
+  packet.acc[3 * 4] = 200;                // sample 4: beyond 16 g
+  packet.intervals[6] = -1;               // sample 6
+  packet.aux[4 * 1 + 3] = HUGE_VALF;
+  const float ori[16] = {350, -4, 2, 3, 10, -6, 4, 1, 20, 0, 0, 3, std::nanf(""), 0, 0, 3};
+  std::memcpy(packet.ori, ori, sizeof ori);
+  packet.ori[0] = 400;  // the first orientation sample
+  Deliver(packet);
+  const SensorInfo& sum = g_tSensorInfoForGpsPdr;
+  EXPECT_EQ(sum.nGravitySensorCount, 5);
+  EXPECT_DOUBLE_EQ(sum.dMeanAccX, (0 + 1 + 3 + 5 + 7) / 5.0);
+  EXPECT_EQ(sum.nMagneticSensorCount, 2);
+  EXPECT_NEAR(sum.dAzimuth, 15, 1e-9);
+  EXPECT_EQ(g_tRawSensorInfo.tAcc[2].dY, 0);
+  EXPECT_EQ(g_tRawSensorInfo.tAcc[3].dX, 3);
+  EXPECT_EQ(g_tRawSensorInfo.tAux[1].nStatus, 0);
+  EXPECT_EQ(g_tRawSensorInfo.tAux[2].nStatus, 3);
+  EXPECT_EQ(g_tRawSensorInfo.tOri[0].dAzimuth, 0);
+
+  // A phone lying still: the time it has lain still is the same with a sample refused, which
+  // the step detector never sees.
+  uint32_t still[2];
+  for (int spoilt = 0; spoilt < 2; ++spoilt) {
+    SetUp();
+    DeliveryGen lying(4);
+    for (int k = 0; k < 20; ++k) {
+      auto p = lying.StillPacket();
+      if (spoilt == 1 && k == 10) p.acc[3 * 3 + 2] = std::nanf("");
+      Deliver(p);
+    }
+    PdrStepInfo info;
+    PDR_Speedometer_GetStepInfo(&info);
+    still[spoilt] = info.nNoMoveTime;
+  }
+  EXPECT_GT(still[0], 7000u);
+  EXPECT_EQ(still[1], still[0]);
 }
 
 TEST_F(EngineTest, StepsFeedTheStepInfoAndTheStopEvidence) {

@@ -1,4 +1,5 @@
 // Writes the seed streams of the delivery fuzz target into the folder given last.
+#include <cmath>
 #include <cstdio>
 #include <string>
 
@@ -55,6 +56,47 @@ std::string WifiWalk() {
   return s;
 }
 
+// The GPS walk in mode 3 with Wi-Fi fixes, where deliveries now and then hold values no device
+// reports: NaN, the infinities, 1e300 and values beyond the devices' ranges in every path.
+std::string ImpossibleValues() {
+  std::string s;
+  gen::DeliveryGen sensors(6);
+  gen::TrackGen track(7, 37.5665, 126.978, 60, 1.3);
+  const float nan = std::nanf(""), inf = HUGE_VALF;
+  for (int second = 0; second < 16; ++second) {
+    for (int k = 0; k < 2; ++k) {
+      gen::SensorPacket p = sensors.Packet(gen::Motion{});
+      if (second % 3 == 1) p.ori[4 * k] = k == 0 ? nan : 400.0f;
+      if (second % 5 == 2) p.acc[3 * k + 1] = k == 0 ? inf : 500.0f;
+      if (second % 7 == 3) p.intervals[k] = -50;
+      fuzz::Append(&s, fuzz::kSensor, p);
+    }
+    fuzz::GpsRecord gps = fuzz::ToRecord(track.NextGps(), 1);
+    if (second % 4 == 1) gps.position[0] = second % 8 == 1 ? std::nan("") : 95.0;
+    if (second % 4 == 2) gps.motion[1] = second % 8 == 2 ? 1e30f : -inf;
+    if (second % 4 == 3) gps.position[2] = 1e300;
+    fuzz::Append(&s, fuzz::kGps, gps);
+    s.push_back(static_cast<char>(fuzz::kOutput));
+    if (second % 3 == 0) {
+      fuzz::WpsRecord wps = fuzz::ToRecord(track.NextWps(50.0), 1);
+      if (second % 6 == 3) wps.fix[second % 12 == 3 ? 0 : 2] = second % 12 == 3 ? 95.0 : -3.0;
+      fuzz::Append(&s, fuzz::kWps, wps);
+      s.push_back(static_cast<char>(fuzz::kOutput));
+    }
+    fuzz::SvRecord sv{};
+    sv.count = 5;
+    for (int i = 0; i < 5; ++i) {
+      sv.prn[i] = i + 3;
+      sv.snr[i] = i == 2 && second % 2 == 0 ? nan : static_cast<float>(25 + 3 * i);
+      sv.elevation[i] = static_cast<float>(15 * i);
+      sv.azimuth[i] = static_cast<float>(60 * i);
+    }
+    sv.masks[2] = 0x1F;
+    fuzz::Append(&s, fuzz::kSvStatus, sv);
+  }
+  return s;
+}
+
 std::string StillWithModes() {
   std::string s;
   gen::DeliveryGen sensors(5);
@@ -76,6 +118,7 @@ int main(int argc, char** argv) {
   }
   const std::string dir = argv[argc - 1];
   const bool ok = Write(dir + "/gps_walk", GpsWalk()) && Write(dir + "/wifi_walk", WifiWalk()) &&
-                  Write(dir + "/still_modes", StillWithModes());
+                  Write(dir + "/still_modes", StillWithModes()) &&
+                  Write(dir + "/impossible_values", ImpossibleValues());
   return ok ? 0 : 1;
 }

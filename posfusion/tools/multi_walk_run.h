@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cmath>
+#include <functional>
 #include <vector>
 
 #include "posfusion/quorin_api.h"
@@ -40,9 +41,14 @@ inline double MultiDistance(const double* a, const double* b) {
 
 enum class Logging { kOff, kWindows, kThroughout };
 
+// Sees a copy of each delivery before it is made and may change it; false leaves the delivery
+// out (the output after a fix is fetched all the same).
+using DeliveryFilter = std::function<bool(MultiEvent&)>;
+
 // Logging off, on in the walk's windows, or on from the first delivery to the last. The engine
 // must be initialised in mode 3.
-inline MultiRun RunMultiClientWalk(const MultiClientWalkSim& sim, Logging logging) {
+inline MultiRun RunMultiClientWalk(const MultiClientWalkSim& sim, Logging logging,
+                                   const DeliveryFilter& filter = nullptr) {
   MultiRun run;
   size_t window = 0;
   bool on = false;
@@ -65,25 +71,32 @@ inline MultiRun RunMultiClientWalk(const MultiClientWalkSim& sim, Logging loggin
       }
     }
     int chain = 0;
+    MultiEvent d = e;  // the engine sorts the caller's SNRs
+    const bool deliver = !filter || filter(d);
     switch (e.kind) {
       case MultiEvent::kSensor: {
-        const SensorPacket& p = e.packet;
-        run.advice.push_back(
-            {&e, Quorin_API_DeliverSensorData(p.acc, p.aux, p.ori, p.times, p.intervals)});
+        const SensorPacket& p = d.packet;
+        if (deliver)
+          run.advice.push_back(
+              {&e, Quorin_API_DeliverSensorData(p.acc, p.aux, p.ori, p.times, p.intervals)});
         break;
       }
       case MultiEvent::kSvStatus: {
-        SvReport r = e.sv;  // the engine sorts the caller's SNRs
-        Quorin_API_DeliverSvStatus(r.count, r.prn, r.snr, r.elevation, r.azimuth, r.masks);
+        SvReport& r = d.sv;
+        if (deliver)
+          Quorin_API_DeliverSvStatus(r.count, r.prn, r.snr, r.elevation, r.azimuth, r.masks);
         break;
       }
       case MultiEvent::kGps:
-        Quorin_API_DeliverGpsData(e.gps.position, e.gps.motion, e.gps.fixTime, e.gps.systemTime,
-                                  e.flag, e.usedCount);
+        if (deliver)
+          Quorin_API_DeliverGpsData(d.gps.position, d.gps.motion, d.gps.fixTime, d.gps.systemTime,
+                                    d.flag, d.usedCount);
         chain = 1;
         break;
       case MultiEvent::kWps:
-        Quorin_API_DeliverWpsData(e.wps.fix, e.wps.fixTime, e.wps.systemTime, e.flag, e.usedCount);
+        if (deliver)
+          Quorin_API_DeliverWpsData(d.wps.fix, d.wps.fixTime, d.wps.systemTime, d.flag,
+                                    d.usedCount);
         chain = 2;
         break;
     }

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <random>
+#include <span>
 
 #include "posfusion/declination.h"
 #include "posfusion/quorin_math.h"
@@ -195,6 +197,15 @@ const MultiLeg kMultiLegs[] = {
     {MultiLeg::kWalk, 40, 180, true, MultiClientWalkSim::kWalkOff},
 };
 
+const MultiLeg kDriveLegs[] = {
+    {MultiLeg::kStand, 6, 90, true, MultiClientWalkSim::kStart},
+    {MultiLeg::kRide, 60, 90, true, MultiClientWalkSim::kRide},
+    {MultiLeg::kRide, 40, 0, true, MultiClientWalkSim::kRide},
+    {MultiLeg::kRide, 60, 270, true, MultiClientWalkSim::kRide},
+    {MultiLeg::kRide, 40, 180, true, MultiClientWalkSim::kRide},
+    {MultiLeg::kStand, 10, 180, true, MultiClientWalkSim::kRide},
+};
+
 const char* const kMultiSegmentNames[] = {"start", "walk",       "GPS outage",  "walk after outage",
                                           "ride",  "walk again", "lying still", "walk off"};
 
@@ -204,7 +215,7 @@ constexpr uint32_t kWpsPeriodMs = 3000;
 
 }  // namespace
 
-MultiClientWalkSim::MultiClientWalkSim(uint32_t seed) {
+MultiClientWalkSim::MultiClientWalkSim(uint32_t seed, MultiRoute route) {
   const double walkSpeed = StrideModelSpeed(kCadence);
   std::mt19937 rng(seed);
   std::normal_distribution<double> unit(0.0, 1.0);
@@ -231,7 +242,10 @@ MultiClientWalkSim::MultiClientWalkSim(uint32_t seed) {
       timeline.push_back(s);
     }
   };
-  for (const MultiLeg& leg : kMultiLegs) {
+  const bool drive = route == MultiRoute::kDrive;
+  const MultiLeg* legs = drive ? kDriveLegs : kMultiLegs;
+  const size_t legCount = drive ? std::size(kDriveLegs) : std::size(kMultiLegs);
+  for (const MultiLeg& leg : std::span(legs, legCount)) {
     const bool wasMoving =
         s.kind == leg.kind && leg.kind != MultiLeg::kStand && leg.kind != MultiLeg::kStill;
     s.kind = leg.kind;
@@ -275,7 +289,7 @@ MultiClientWalkSim::MultiClientWalkSim(uint32_t seed) {
     m_segments.push_back({kMultiSegmentNames[seg], a, b});
   }
   // Logging on twice: across the first walk into the outage, and across the ride's end.
-  m_logging = {{20, 150}, {m_segments[kRide].end - 30, m_segments[kWalkAgain].end}};
+  if (!drive) m_logging = {{20, 150}, {m_segments[kRide].end - 30, m_segments[kWalkAgain].end}};
 
   auto fixTime = [](uint32_t ms, uint16_t out[6]) {
     const uint32_t second = 9 * 3600 + ms / 1000;

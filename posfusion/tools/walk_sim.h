@@ -88,6 +88,11 @@ struct MultiSegment {
   double start, end;  // s
 };
 
+// The drive: the same deliveries from a phone riding in a car from the start (in-vehicle from the
+// first pass): standing, then four legs of a block drive at up to 50 km/h, each from a stop to a
+// stop, all in the ride segment; no logging windows.
+enum class MultiRoute { kWalk, kDrive };
+
 class MultiClientWalkSim {
  public:
   enum Segment {
@@ -101,7 +106,7 @@ class MultiClientWalkSim {
     kWalkOff
   };
 
-  explicit MultiClientWalkSim(uint32_t seed);
+  explicit MultiClientWalkSim(uint32_t seed, MultiRoute route = MultiRoute::kWalk);
 
   const std::vector<MultiEvent>& events() const { return m_events; }
   const std::vector<MultiSegment>& segments() const { return m_segments; }

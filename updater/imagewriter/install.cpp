@@ -106,12 +106,56 @@ int write_qrtx_signature(const std::string& device) {
   return result;
 }
 
-// Clears every signature a reader would find on a copy (at its end, then at the fixed offset).
-bool clear_signatures(const std::string& device) {
+// Clears every signature a reader would find on a copy (at its end, then at the fixed offset);
+// `*touched` is set once a removal is tried.
+bool clear_signatures(const std::string& device, bool* touched) {
   uint64_t at = 0;
-  for (int i = 0; i < 2 && verify_qrtx_signature(device, &at) == 0; ++i)
+  for (int i = 0; i < 2 && verify_qrtx_signature(device, &at) == 0; ++i) {
+    *touched = true;
     if (remove_qrtx_signature(device, at) < 0) return false;
+  }
   return verify_qrtx_signature(device, &at) != 0;
+}
+
+// Whether a reader finds a signature on a copy: 0 found (its offset in *offset), 1 none (every
+// place read), -1 a place could not be read.
+int find_signature(const std::string& device, uint64_t* offset) {
+  TW_TRACE("device : '%s' sig len %d", device.c_str(), kSignatureLength);
+  uint64_t size = 0;
+  uint32_t sector = 0;
+  if (get_disk_info(device.c_str(), &size, &sector, nullptr) < 0) return -1;
+  TW_TRACE("device : '%s' disk size : %llu, disk sector : %u", device.c_str(),
+           static_cast<unsigned long long>(size), sector);
+  if (size != kBootCopySize)
+    TW_WARN("dev_path : it is not match file size '%s' %llu, %d", device.c_str(),
+            static_cast<unsigned long long>(size), static_cast<int>(kBootCopySize));
+  int fd = open_device(device, O_RDONLY);
+  if (fd < 0) return -1;
+  char magic[kSignatureLength + 1] = {};
+  int result = 1;
+  if (size >= 2048) {
+    if (pread(fd, magic, kSignatureLength, static_cast<off_t>(size - 2048)) != kSignatureLength) {
+      result = -1;
+    } else {
+      TW_TRACE("%s : magic code '%.4s'", device.c_str(), magic);
+      if (memcmp(magic, kSignature, kSignatureLength) == 0) {
+        *offset = size - 2048;
+        result = 0;
+      }
+    }
+  }
+  if (result != 0) {
+    TW_WARN("%s : can't find boot signature. re-calucate", device.c_str());
+    if (pread(fd, magic, kSignatureLength, static_cast<off_t>(kSignatureOffset)) !=
+        kSignatureLength) {
+      result = -1;
+    } else if (memcmp(magic, kSignature, kSignatureLength) == 0) {
+      *offset = kSignatureOffset;
+      result = 0;
+    }
+  }
+  close(fd);
+  return result;
 }
 
 // Archive entries named like the missing image that the listing refused, told to the user.
@@ -141,9 +185,9 @@ void boot_data_written(uint64_t) { machine_write_step("boot loader data written"
 // tried on the other copy.
 int write_boot_copy(int archive_fd, const volume_entry& volume, int ciphered, const uint8_t* key,
                     const image_entry& entry, const std::string& target, uint64_t target_size,
-                    bool* copy_fault) {
+                    bool* copy_fault, bool* touched) {
   *copy_fault = true;
-  if (!clear_signatures(target)) {
+  if (!clear_signatures(target, touched)) {
     TW_ERROR("failed to clear the signature of '%s'", target.c_str());
     return 2;
   }
@@ -159,6 +203,7 @@ int write_boot_copy(int archive_fd, const volume_entry& volume, int ciphered, co
   written.hold_at = kSignatureOffset;
   written.after_write = boot_data_written;
   int result = write_image2emmc(archive_fd, fd, &copy, ciphered, key, entry.size, &written);
+  if (written.touched) *touched = true;
   if (result != 0) {
     close(fd);
     *copy_fault = written.output_failed;
@@ -196,68 +241,21 @@ int write_boot_copy(int archive_fd, const volume_entry& volume, int ciphered, co
   return 0;
 }
 
-}  // namespace
-
-int verify_qrtx_signature(const std::string& device, uint64_t* offset) {
-  TW_TRACE("device : '%s' sig len %d", device.c_str(), kSignatureLength);
-  uint64_t size = 0;
-  uint32_t sector = 0;
-  if (get_disk_info(device.c_str(), &size, &sector, nullptr) < 0) return -1;
-  TW_TRACE("device : '%s' disk size : %llu, disk sector : %u", device.c_str(),
-           static_cast<unsigned long long>(size), sector);
-  if (size != kBootCopySize)
-    TW_WARN("dev_path : it is not match file size '%s' %llu, %d", device.c_str(),
-            static_cast<unsigned long long>(size), static_cast<int>(kBootCopySize));
-  int fd = open_device(device, O_RDONLY);
-  if (fd < 0) return -1;
-  char magic[kSignatureLength + 1] = {};
-  int result = -1;
-  if (size >= 2048 &&
-      pread(fd, magic, kSignatureLength, static_cast<off_t>(size - 2048)) == kSignatureLength) {
-    TW_TRACE("%s : magic code '%.4s'", device.c_str(), magic);
-    if (memcmp(magic, kSignature, kSignatureLength) == 0) {
-      *offset = size - 2048;
-      result = 0;
-    }
-  }
-  if (result != 0) {
-    TW_WARN("%s : can't find boot signature. re-calucate", device.c_str());
-    if (pread(fd, magic, kSignatureLength, static_cast<off_t>(kSignatureOffset)) ==
-            kSignatureLength &&
-        memcmp(magic, kSignature, kSignatureLength) == 0) {
-      *offset = kSignatureOffset;
-      result = 0;
-    }
-  }
-  close(fd);
-  return result;
-}
-
-int remove_qrtx_signature(const std::string& device, uint64_t offset) {
-  TW_TRACE("%s : offset %llu (0x%08llx)", device.c_str(), static_cast<unsigned long long>(offset),
-           static_cast<unsigned long long>(offset));
-  int fd = open_device(device, O_WRONLY | O_SYNC);
-  if (fd < 0) return -1;
-  static const uint8_t zeros[kSignatureLength] = {};
-  int result =
-      pwrite(fd, zeros, kSignatureLength, static_cast<off_t>(offset)) == kSignatureLength &&
-              machine_flush_device(fd, device) == 0
-          ? 0
-          : -1;
-  if (close(fd) < 0) result = -1;
-  return result;
-}
-
-int write_image2boot_for_vemo(int archive_fd, volume_entry* volume, int ciphered,
-                              const uint8_t* key, const image_entry& entry) {
+// Writes the image into the copy that is not active (falling back to the other one where that is
+// safe), as write_image2boot_for_vemo tells; the copies chosen and whether a copy was written to.
+int write_boot_copies(int archive_fd, volume_entry* volume, int ciphered, const uint8_t* key,
+                      const image_entry& entry, std::string* target_out, std::string* other_out,
+                      bool* other_active_out, bool* touched) {
+  std::string& target = *target_out;
+  std::string& other = *other_out;
+  bool& other_active = *other_active_out;
   if (volume->second_device.empty()) {
     errno = EINVAL;
     return -1;
   }
   // The active copy is the one signed; while it is the only good one it is never written.
   uint64_t offset = kSignatureOffset;
-  std::string target, other;
-  bool other_active = true;
+  other_active = true;
   if (verify_qrtx_signature(volume->device, &offset) == 0) {
     target = volume->second_device;
     other = volume->device;
@@ -286,8 +284,8 @@ int write_image2boot_for_vemo(int archive_fd, volume_entry* volume, int ciphered
                static_cast<unsigned long long>(size));
       return 2;
     } else {
-      result =
-          write_boot_copy(archive_fd, *volume, ciphered, key, entry, target, size, &copy_fault);
+      result = write_boot_copy(archive_fd, *volume, ciphered, key, entry, target, size, &copy_fault,
+                               touched);
     }
     if (result == 0) {
       // Only now is the new copy complete and signed: the old one gives up its signature. While
@@ -323,8 +321,50 @@ int write_image2boot_for_vemo(int archive_fd, volume_entry* volume, int ciphered
   return result;
 }
 
+}  // namespace
+
+int verify_qrtx_signature(const std::string& device, uint64_t* offset) {
+  return find_signature(device, offset) == 0 ? 0 : -1;
+}
+
+int remove_qrtx_signature(const std::string& device, uint64_t offset) {
+  TW_TRACE("%s : offset %llu (0x%08llx)", device.c_str(), static_cast<unsigned long long>(offset),
+           static_cast<unsigned long long>(offset));
+  int fd = open_device(device, O_WRONLY | O_SYNC);
+  if (fd < 0) return -1;
+  static const uint8_t zeros[kSignatureLength] = {};
+  int result =
+      pwrite(fd, zeros, kSignatureLength, static_cast<off_t>(offset)) == kSignatureLength &&
+              machine_flush_device(fd, device) == 0
+          ? 0
+          : -1;
+  if (close(fd) < 0) result = -1;
+  return result;
+}
+
+int write_image2boot_for_vemo(int archive_fd, volume_entry* volume, int ciphered,
+                              const uint8_t* key, const image_entry& entry, bool* changed) {
+  bool touched = false;  // a copy was written to
+  std::string target, other;
+  bool other_active = true;
+  int result = write_boot_copies(archive_fd, volume, ciphered, key, entry, &target, &other,
+                                 &other_active, &touched);
+  if (changed != nullptr) {
+    // Nothing the phone starts changed while the copy that was active still is the only signed
+    // one, whatever the other copy now holds; with no copy signed, any write counts.
+    uint64_t at = 0;
+    *changed = result == 0 || (touched && !(other_active && find_signature(other, &at) == 0 &&
+                                            find_signature(target, &at) == 1));
+  }
+  return result;
+}
+
 int write_image2file(int archive_fd, int device_fd, int ciphered, const std::string& image_name,
-                     const uint8_t* key, fstab_config& config, const image_infor* listing) {
+                     const uint8_t* key, fstab_config& config, const image_infor* listing,
+                     bool* changed) {
+  bool unused = false;
+  if (changed == nullptr) changed = &unused;
+  *changed = false;
   const image_entry* entry = find_image_entry(listing, image_name);
   if (!entry) {
     errno = ENOENT;
@@ -347,14 +387,46 @@ int write_image2file(int archive_fd, int device_fd, int ciphered, const std::str
     return 2;
   }
   uint32_t flags = volume->policy_record.flags;
-  if (flags & kKeyExt4)
-    return write_image2ext4(archive_fd, device_fd, volume, ciphered, key, entry->size);
   if (flags & kKeyVemo3)
-    return write_image2boot_for_vemo(archive_fd, volume, ciphered, key, *entry);
-  return write_image2emmc(archive_fd, device_fd, volume, ciphered, key, entry->size);
+    return write_image2boot_for_vemo(archive_fd, volume, ciphered, key, *entry, changed);
+  write_summary written;
+  int result =
+      flags & kKeyExt4
+          ? write_image2ext4(archive_fd, device_fd, volume, ciphered, key, entry->size, &written)
+          : write_image2emmc(archive_fd, device_fd, volume, ciphered, key, entry->size, &written);
+  *changed = written.touched || result == 0;
+  return result;
 }
 
-int change_qrtx_reboot_mode(const volume_entry& volume, int started) {
+namespace {
+
+constexpr size_t kStatusMaxBytes = 64;  // more than any status this writer or a reader writes
+
+// What the status file in `dir` holds; unknown when it is not a regular file of at most
+// kStatusMaxBytes bytes or cannot be read.
+boot_status read_status(int dir) {
+  boot_status s;
+  int fd = openat(dir, kStatusFile, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    s.known = errno == ENOENT;
+    return s;
+  }
+  struct stat st;
+  char bytes[kStatusMaxBytes + 1];
+  ssize_t n = -1;
+  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+      static_cast<uint64_t>(st.st_size) <= kStatusMaxBytes)
+    n = pread(fd, bytes, sizeof bytes, 0);
+  close(fd);
+  if (n < 0 || static_cast<size_t>(n) > kStatusMaxBytes) return s;
+  s.known = s.present = true;
+  s.bytes.assign(bytes, static_cast<size_t>(n));
+  return s;
+}
+
+// Writes `bytes` as the volume's status file (null: removes the file), mounting the volume for it
+// when it is not mounted; `*previous` (when given) gets the file as it was. 0 or -1.
+int write_status(const volume_entry& volume, const std::string* bytes, boot_status* previous) {
   bool mounted_here = false;
   if (!is_mounted(volume.mount_point.c_str())) {
     if (mount_volume(volume) != 0) return -1;
@@ -367,16 +439,23 @@ int change_qrtx_reboot_mode(const volume_entry& volume, int started) {
   int result = -1;
   int dir = open_config_path(volume.mount_point, O_RDONLY | O_DIRECTORY);
   struct stat st;
+  if (dir >= 0 && previous != nullptr) *previous = read_status(dir);
   if (dir < 0) {
     // result stays -1
   } else if (fstatat(dir, kStatusFile, &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISREG(st.st_mode)) {
     errno = EINVAL;  // a link or anything else planted under the name is left alone
+  } else if (bytes == nullptr) {
+    // No file was there before: the one written is removed, and the removal flushed.
+    if ((unlinkat(dir, kStatusFile, 0) == 0 || errno == ENOENT) && fsync(dir) == 0) {
+      machine_write_step("status removed");
+      result = 0;
+    }
   } else {
     // A fresh temporary (one left over from an interrupted run is removed first), written and
     // synced; the rename and the folder's flush stay here, each a write step of its own.
     int fd = kq::userfile::CreateTemporaryAt(dir, kStatusTemporary);
     if (fd >= 0) {
-      bool written = write_full(fd, started ? "STAR" : "COMP", 4) == 0;
+      bool written = write_full(fd, bytes->data(), bytes->size()) == 0;
       if (!kq::userfile::FinishTemporary(fd)) written = false;
       if (written) machine_write_step("status written beside the old one");
       if (written && renameat(dir, kStatusTemporary, dir, kStatusFile) == 0) {
@@ -401,20 +480,44 @@ int change_qrtx_reboot_mode(const volume_entry& volume, int started) {
   return result;
 }
 
-int change_qrtx_reboot_mode_with_param(fstab_config& config, int started) {
-  for (auto& v : config.volumes) {
-    if (!(v.policy_record.flags & kKeyParam)) continue;
-    // A status that could not be written is a failure: the phone would otherwise boot a
-    // partition that is being written, or return to recovery after a complete update.
-    if (change_qrtx_reboot_mode(v, started) < 0) {
-      TW_ERROR("failed to write status for changing boot status");
-      return -1;
-    }
-    return 0;
+// The volume that holds the status file: the first with the "param" flag; null when none has it.
+const volume_entry* status_volume(const fstab_config& config) {
+  for (const auto& v : config.volumes)
+    if (v.policy_record.flags & kKeyParam) return &v;
+  return nullptr;
+}
+
+}  // namespace
+
+int change_qrtx_reboot_mode(const volume_entry& volume, int started, boot_status* previous) {
+  const std::string mark = started ? "STAR" : "COMP";
+  return write_status(volume, &mark, previous);
+}
+
+int change_qrtx_reboot_mode_with_param(fstab_config& config, int started, boot_status* previous) {
+  const volume_entry* v = status_volume(config);
+  if (v == nullptr) errno = ENOENT;
+  // A status that could not be written is a failure: the phone would otherwise boot a partition
+  // that is being written, or return to recovery after a complete update.
+  if (v == nullptr || change_qrtx_reboot_mode(*v, started, previous) < 0) {
+    TW_ERROR("failed to write status for changing boot status");
+    return -1;
   }
-  errno = ENOENT;
-  TW_ERROR("failed to write status for changing boot status");
-  return -1;
+  return 0;
+}
+
+int restore_qrtx_reboot_mode_with_param(fstab_config& config, const boot_status& previous) {
+  const volume_entry* v = status_volume(config);
+  if (v == nullptr || !previous.known) {
+    errno = v == nullptr ? ENOENT : EINVAL;
+    TW_ERROR("failed to put back the boot status");
+    return -1;
+  }
+  if (write_status(*v, previous.present ? &previous.bytes : nullptr, nullptr) < 0) {
+    TW_ERROR("failed to put back the boot status");
+    return -1;
+  }
+  return 0;
 }
 
 int write_image_from_order_listed_for_disks(int archive_fd, int ciphered, fstab_config& config,
@@ -447,6 +550,19 @@ int write_image_from_order_listed_for_disks(int archive_fd, int ciphered, fstab_
   // "STAR" stays from before the first critical image until after the last one: between two of
   // them the phone holds neither the old firmware nor the new one.
   bool started_marked = false;
+  // A run that ends having changed no partition and no active boot-loader copy puts back the
+  // status it found: the phone starts what it started before, and a rerun would refuse the same.
+  bool changed = false;
+  boot_status found_status;
+  auto leave = [&](int run_result) {
+    // A status that could not be read stays "STAR", as does one that said so already.
+    const bool star = found_status.present && found_status.bytes == "STAR";
+    if (started_marked && !changed && found_status.known && !star) {
+      TW_TRACE("nothing was written: the boot status is put back");
+      restore_qrtx_reboot_mode_with_param(config, found_status);
+    }
+    return run_result;
+  };
   for (int i = 0; i < config.order_count; ++i) {
     volume_entry& v = config.ordered(i);
     TW_TRACE("\n\nwriting image --- %s (%s) ---\n", v.image.c_str(), v.fs_type.c_str());
@@ -457,10 +573,11 @@ int write_image_from_order_listed_for_disks(int archive_fd, int ciphered, fstab_
       continue;
     }
     ++found;
-    if (unmount_volume(v) != 0) return 2;
+    if (unmount_volume(v) != 0) return leave(2);
     if (v.critical() && !started_marked) {
-      if (change_qrtx_reboot_mode_with_param(config, 1) == -1) return 2;
+      // A write that failed may still have left "STAR" behind: it is put back as well.
       started_marked = true;
+      if (change_qrtx_reboot_mode_with_param(config, 1, &found_status) == -1) return leave(2);
     }
     uint64_t disk = 0;
     uint32_t sector = 0;
@@ -469,12 +586,15 @@ int write_image_from_order_listed_for_disks(int archive_fd, int ciphered, fstab_
     int device_fd = open_device(v.device, O_WRONLY | O_SYNC);
     if (device_fd < 0) {
       TW_ERROR("failed the open '%s' ", v.device.c_str());
-      return 2;
+      return leave(2);
     }
     recovery_ui_print("Installing image '%s'...", v.image.c_str());
     auto start = std::chrono::steady_clock::now();
     uint64_t counted_before = progress().reported + progress().pending;
-    result = write_image2file(archive_fd, device_fd, ciphered, v.image, key, config, listing.get());
+    bool image_changed = false;
+    result = write_image2file(archive_fd, device_fd, ciphered, v.image, key, config, listing.get(),
+                              &image_changed);
+    if (image_changed) changed = true;
     double written_s = seconds_since(start);
     if (close(device_fd) < 0 && result == 0) {
       TW_ERROR("failed to close '%s'", v.device.c_str());
@@ -514,6 +634,7 @@ int write_image_from_order_listed_for_disks(int archive_fd, int ciphered, fstab_
     recovery_ui_print("No image of the update is in the archive.");
     result = 2;
   }
+  leave(0);
   progress_finish();
   progress_reset();
   if (result == 0 && kzq_written) result = 4;

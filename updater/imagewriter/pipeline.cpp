@@ -458,10 +458,12 @@ int write_by_pass(int in_fd, int out_fd, uint8_t* buffer, size_t buffer_length,
                static_cast<unsigned long long>(limit), static_cast<unsigned long long>(total + n));
       // What still fits is written; nothing past the device's end. The image is incomplete.
       size_t fit = static_cast<size_t>(limit - total);
+      if (fit && summary) summary->touched = true;
       if (fit && target.put(buffer, fit) == 0 && progress) progress(fit);
       target.finish();
       return -1;
     }
+    if (summary) summary->touched = true;
     if (target.put(buffer, n) < 0) {
       TW_ERROR("%s :: failed write", name);
       if (summary) summary->output_failed = true;

@@ -26,6 +26,8 @@ struct write_summary {
   uint32_t held_length = 0;  // bytes of the window the output reached
   // Out: a write to the output failed (the device's fault, not the data's).
   bool output_failed = false;
+  // Out: a write to the output was tried: the output may no longer hold what it held.
+  bool touched = false;
 };
 
 // Results: 0; 1 a stage failed; 2 the pipeline could not be built (or a stage could not start

@@ -1,5 +1,6 @@
 // HTTP/1.1 request over the engine socket, advanced one socket operation a frame.
 #include <string.h>
+#include <strings.h>
 
 #include "CHttpTransport.h"
 #include "CStdUtil_Android.h"
@@ -21,6 +22,22 @@ int HttpFindLineEnd(const char* bytes, uint32_t count) {
 
 bool HttpStartsWith(const char* text, const char* prefix) {
   return strncmp(text, prefix, strlen(prefix)) == 0;
+}
+
+bool HttpIsBlank(char c) { return c == ' ' || c == '\t'; }
+
+// The value of a header line named `name` (names are case-insensitive, the
+// blanks around the value are not part of it), with its length; null for a
+// line of another name.
+const char* HttpHeaderValue(const char* line, const char* name, size_t* length) {
+  const size_t n = strlen(name);
+  if (strncasecmp(line, name, n) != 0 || line[n] != ':') return nullptr;
+  const char* value = line + n + 1;
+  while (HttpIsBlank(*value)) ++value;
+  size_t len = strlen(value);
+  while (len > 0 && HttpIsBlank(value[len - 1])) --len;
+  *length = len;
+  return value;
 }
 
 // Text that may go into a request line or header: no control characters,
@@ -175,6 +192,9 @@ void CHttpTransport::ResetForNextRequest() {
   FreeChunks();
   m_nStatusCode = 0;
   m_bChunked = 0;
+  m_bHaveLength = 0;
+  m_bToClose = 0;
+  m_nResponseCap = 0;
   m_nChunkedTotal = 0;
   m_buffer[0] = 0;
   m_nBuffered = 0;
@@ -193,7 +213,8 @@ void CHttpTransport::HandleUpdate(int elapsedMs) {
   // A body of known length cut short (the peer closed, a time-out): the
   // response holds what arrived, never the declared length over bytes that
   // never came. Once the buffer exists m_nBuffered counts the body's bytes.
-  if (m_nError != 0 && !m_bChunked && m_pResponse != nullptr && m_nBuffered < m_nResponseLen)
+  if (m_nError != 0 && !m_bChunked && m_pResponse != nullptr &&
+      (m_nBuffered < m_nResponseLen || m_bToClose))
     m_nResponseLen = m_nBuffered;
 }
 
@@ -299,14 +320,18 @@ void CHttpTransport::ParseResponseHeader() {
         return;
       }
       uint32_t copied = 0;
-      if (m_nResponseLen > 0) {
-        m_pResponse = static_cast<uint8_t*>(np_malloc(static_cast<int>(m_nResponseLen)));
+      // Without a length the body is whatever comes before the close.
+      m_bToClose = m_bHaveLength ? 0 : 1;
+      const uint32_t room = m_bToClose ? 4 * kBufferSize : m_nResponseLen;
+      if (room > 0) {
+        m_pResponse = static_cast<uint8_t*>(np_malloc(static_cast<int>(room)));
         if (m_pResponse == nullptr) {
           m_nResponseLen = 0;
           AbortOnError(kErrNoMemory);
           return;
         }
-        copied = m_nBuffered < m_nResponseLen ? m_nBuffered : m_nResponseLen;
+        m_nResponseCap = room;
+        copied = m_nBuffered < room ? m_nBuffered : room;
         memcpy(m_pResponse, m_buffer, copied);
       }
       // From here m_nBuffered counts the body bytes received.
@@ -345,13 +370,24 @@ int CHttpTransport::ParseHTTPHeaderLine(const char* line) {
     m_nStatusCode = status;
     return 1;
   }
-  if (m_nResponseLen != 0 || m_bChunked) return 1;
-  if (HttpStartsWith(line, "Content-Length: ")) {
-    uint64_t length = HttpLeadingDecimal(line + 16, zjq::kMaxHttpResponse);
+  // A chunked body has no use for a length: later lines do not matter.
+  if (m_bChunked) return 1;
+  size_t len = 0;
+  if (const char* value = HttpHeaderValue(line, "Content-Length", &len)) {
+    // Digits and nothing else: a sign, other text or no number at all is no
+    // length, and a length that differs from one read before leaves the body
+    // unknown.
+    size_t digits = 0;
+    while (digits < len && value[digits] >= '0' && value[digits] <= '9') ++digits;
+    if (digits == 0 || digits != len) return 0;
+    uint64_t length = HttpLeadingDecimal(value, zjq::kMaxHttpResponse);
     if (length > zjq::kMaxHttpResponse) return 0;  // larger than any response we take
+    if (m_bHaveLength && length != m_nResponseLen) return 0;
+    m_bHaveLength = 1;
     m_nResponseLen = static_cast<uint32_t>(length);
-  } else if (HttpStartsWith(line, "Transfer-Encoding: ")) {
-    if (strcmp(line + 19, "chunked") == 0) m_bChunked = 1;
+  } else if (const char* coding = HttpHeaderValue(line, "Transfer-Encoding", &len)) {
+    // A length read first decides how the body is read.
+    if (!m_bHaveLength && len == 7 && strncasecmp(coding, "chunked", 7) == 0) m_bChunked = 1;
   }
   return 1;
 }
@@ -361,6 +397,10 @@ void CHttpTransport::ReceiveResponse() {
     AbortOnError(kErrStatus);
     return;
   }
+  if (m_bToClose) {
+    ReceiveToClose();
+    return;
+  }
   if (m_nResponseLen != 0 && m_nBuffered < m_nResponseLen) {
     m_nState = kReadingBody;
     AbortOnError(m_pSocket->Receive(m_pResponse + m_nBuffered, m_nResponseLen - m_nBuffered,
@@ -368,6 +408,36 @@ void CHttpTransport::ReceiveResponse() {
     return;
   }
   m_nState = kFinished;
+}
+
+void CHttpTransport::ReceiveToClose() {
+  if (m_pSocket->PeerClosed()) {
+    // The whole body; the connection is gone, so it is not kept.
+    m_nResponseLen = m_nBuffered;
+    m_bKeepAlive = 0;
+    m_nState = kFinished;
+    return;
+  }
+  // One byte more than the largest response shows a larger one.
+  if (m_nBuffered > zjq::kMaxHttpResponse) {
+    AbortOnError(kErrMalformed);
+    return;
+  }
+  if (m_nBuffered == m_nResponseCap) {
+    const uint64_t wanted = uint64_t{m_nResponseCap} * 2;
+    const uint32_t cap = static_cast<uint32_t>(
+        wanted < zjq::kMaxHttpResponse + 1ull ? wanted : zjq::kMaxHttpResponse + 1ull);
+    uint8_t* grown = static_cast<uint8_t*>(np_realloc(m_pResponse, static_cast<int>(cap)));
+    if (grown == nullptr) {
+      AbortOnError(kErrNoMemory);
+      return;
+    }
+    m_pResponse = grown;
+    m_nResponseCap = cap;
+  }
+  m_nState = kReadingBody;
+  AbortOnError(m_pSocket->Receive(m_pResponse + m_nBuffered, m_nResponseCap - m_nBuffered,
+                                  static_cast<int>(m_nIoTimeout)));
 }
 
 void CHttpTransport::ParseChunkHeader() {

@@ -58,6 +58,7 @@ void CSocket_Android::ResetForNextRequest() {
   m_nState = kIdle;
   m_nError = 0;
   m_nSocketError = 0;
+  m_bPeerClosed = 0;
   m_nTimer = 0;
 }
 
@@ -290,6 +291,7 @@ void CSocket_Android::StepReceive() {
     m_nTransferred += static_cast<uint32_t>(got);
     Finish(0, 0);
   } else if (got == 0) {
+    m_bPeerClosed = 1;
     Finish(kErrNoSocket, 0);
   } else if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) {
     // stays in the state

@@ -116,5 +116,7 @@ bool CSocketTransport::HandleSharedUpdate(int elapsedMs) {
     return false;
   }
   if (m_pSocket->IsBusy()) return false;
-  return AbortOnError(m_pSocket->GetError()) == 0;
+  const int error = m_pSocket->GetError();
+  if (error != 0 && m_pSocket->PeerClosed() && EndsAtPeerClose()) return true;
+  return AbortOnError(error) == 0;
 }

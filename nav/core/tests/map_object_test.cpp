@@ -93,6 +93,15 @@ MAPOBJ MainView(int16_t level, uint8_t mode, int32_t lat = 0) {
   return v;
 }
 
+// At a pole the latitude correction of the x units has no bound: it stays within the int range.
+TEST_F(MapObject, UnitsAtThePolesStayInRange) {
+  for (int32_t lat : {90000000, -90000000, 89999999}) {
+    MAPOBJ v{};
+    PUB_GetMapObj(116000000, lat, 0, 0, 300, 600, 30, 30, 1, 0, 90.0, &v);  // north up
+    EXPECT_GE(v.lUnitX, v.lUnitY) << lat;
+  }
+}
+
 TEST_F(MapObject, MainViewFlatModes) {
   MAPOBJ v = MainView(7, 0, 60000000);
   Map_SetMainView(&v, Small());

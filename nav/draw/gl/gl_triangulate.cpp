@@ -202,6 +202,7 @@ int64_t DotProduct(int64_t ax, int64_t ay, int64_t az, int64_t bx, int64_t by, i
 
 ZVEC* CrossProduct(ZVEC* out, int64_t ax, int64_t ay, int64_t az, int64_t bx, int64_t by,
                    int64_t bz) {
+  if (out == nullptr) return nullptr;
   out->x = SatCross(ay, bz, az, by);
   out->y = SatCross(az, bx, ax, bz);
   out->z = SatCross(ax, by, ay, bx);
@@ -209,6 +210,7 @@ ZVEC* CrossProduct(ZVEC* out, int64_t ax, int64_t ay, int64_t az, int64_t bx, in
 }
 
 ZVEC* GetVector(ZVEC* out, int64_t ax, int64_t ay, int64_t az, int64_t bx, int64_t by, int64_t bz) {
+  if (out == nullptr) return nullptr;
   out->x = SatSub(ax, bx);
   out->y = SatSub(ay, by);
   out->z = SatSub(az, bz);
@@ -231,6 +233,12 @@ POINTLINK* InitPntDLink(POINTLINK* nodes, int n) {
 }
 
 ZVEC* GetNormal(ZVEC* out, const GROUNDPOINT* p, int n) {
+  if (out == nullptr) return nullptr;
+  // No ring, or one point: there is no corner to take a normal at.
+  if (p == nullptr || n < 2) {
+    *out = ZVEC{};
+    return out;
+  }
   int m = 0;
   for (int i = 1; i < n; ++i) {
     if (p[i].z > p[m].z) m = i;
@@ -250,12 +258,14 @@ ZVEC* GetNormal(ZVEC* out, const GROUNDPOINT* p, int n) {
 }
 
 int IsConvexTri(const GROUNDPOINT* p, int a, int b, int c, int64_t nx, int64_t ny, int64_t nz) {
+  if (p == nullptr) return 0;
   const int64_t s = Dot(Cross(Sub(p[a], p[b]), Sub(p[c], p[b])), nx, ny, nz);
   return s > 0 ? 1 : (s < 0 ? -1 : 0);
 }
 
 int IsPointInside2(const GROUNDPOINT* p, int t, int a, int b, int c, int64_t nx, int64_t ny,
                    int64_t nz) {
+  if (p == nullptr) return 0;
   if (Dot(Cross(Sub(p[a], p[b]), Sub(p[t], p[b])), nx, ny, nz) < 0) return 0;
   if (Dot(Cross(Sub(p[t], p[b]), Sub(p[c], p[b])), nx, ny, nz) < 0) return 0;
   return Dot(Cross(Sub(p[t], p[a]), Sub(p[c], p[a])), nx, ny, nz) < 0 ? 1 : 0;
@@ -263,6 +273,7 @@ int IsPointInside2(const GROUNDPOINT* p, int t, int a, int b, int c, int64_t nx,
 
 int IsAnyPointInside2(const GROUNDPOINT* p, int n, int a, int b, int c, const uint8_t*, int64_t nx,
                       int64_t ny, int64_t nz) {
+  if (p == nullptr) return 0;
   for (int i = 0; i <= n - 2; ++i) {
     if ((i < a || i > c) && IsPointInside2(p, i, a, b, c, nx, ny, nz) != 0) return 1;
   }
@@ -270,6 +281,7 @@ int IsAnyPointInside2(const GROUNDPOINT* p, int n, int a, int b, int c, const ui
 }
 
 int FindNextPoint(const uint8_t* flags, int n, int i) {
+  if (flags == nullptr) return n;
   for (int j = i + 1; j < n; ++j) {
     if (flags[j] != 0) return j;
   }
@@ -277,7 +289,7 @@ int FindNextPoint(const uint8_t* flags, int n, int i) {
 }
 
 int DetachTri(TRIANGLEIDX** pp, uint8_t* flags, int, int index, int a, int b, int c) {
-  if (*pp == nullptr) return -1;
+  if (pp == nullptr || *pp == nullptr || flags == nullptr) return -1;
   (*pp)[index] = TRIANGLEIDX{a, b, c};
   flags[b] = 0;
   return 1;
@@ -387,6 +399,9 @@ int GRE_InsideTriangleTri(float ax, float az, float bx, float bz, float cx, floa
 }
 
 int GRE_SnipTri_3D(const float* p, int u, int v, int w, int nv, const int* V) {
+  // The three positions must lie within the nv entries of V for their points to be read.
+  auto within = [nv](int i) { return i >= 0 && i < nv; };
+  if (p == nullptr || V == nullptr || !within(u) || !within(v) || !within(w)) return 0;
   const float ax = p[V[u] * 3], az = p[V[u] * 3 + 2];
   const float bx = p[V[v] * 3], bz = p[V[v] * 3 + 2];
   const float cx = p[V[w] * 3], cz = p[V[w] * 3 + 2];

@@ -1,14 +1,47 @@
 // Seeds of the POI file fuzz target: the sample library and a few variants, each as
-// [index length][index file without its mesh index][country place file].
+// [index length][index file without its mesh index][country place file]; and one whose mesh index
+// is kept for the first rows of the mesh grid, where its places lie, so that the search around a
+// point finds their meshes and lays its cell grid over each.
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "kq/testing.h"
 #include "le_codec.h"
+#include "poi_file_format.h"
 #include "poi_fixture.h"
 
 namespace pf = kqnav::poifixture;
+namespace fmt = kqnav::poifmt;
+
+namespace {
+
+// Mesh numbers whose words a grid seed keeps: the grid's first seven rows, more than a search
+// around a point in its first row asks for (rows 0 to 5 at the widest).
+constexpr uint32_t kKeptWords = 7 * fmt::kGridSide + 2;
+
+// Cuts the mesh index at `meshIdx` down to its first kKeptWords words, followed by the lists
+// they point at (moved up to lie after them); false when the index is not as the writer puts it.
+bool KeepFirstMeshRows(std::vector<uint8_t>* idx, uint32_t meshIdx) {
+  const uint64_t words = meshIdx + 4ull * fmt::kMeshIdxWords;
+  if (idx->size() < words) return false;
+  const uint32_t listsAt = static_cast<uint32_t>(words);
+  const uint32_t end = kqnav::DecodeU32(idx->data() + meshIdx + 4 * (kKeptWords - 1));
+  if (end < listsAt || end > idx->size()) return false;
+  const uint32_t movedTo = meshIdx + 4 * kKeptWords;
+  std::vector<uint8_t> out(idx->begin(), idx->begin() + movedTo);
+  for (uint32_t m = 0; m < kKeptWords; ++m) {
+    const uint32_t at = kqnav::DecodeU32(out.data() + meshIdx + 4 * m);
+    if (at < listsAt) return false;
+    kqnav::EncodeU32(out.data() + meshIdx + 4 * m, at - listsAt + movedTo);
+  }
+  out.insert(out.end(), idx->begin() + listsAt, idx->begin() + end);
+  *idx = std::move(out);
+  return true;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 2) return 2;
@@ -38,6 +71,25 @@ int main(int argc, char** argv) {
   }
   city.roads = {road};
   libs.push_back(search);
+  // Places spread over two meshes in the grid's first row (the first on an 8 x 6 lattice, so its
+  // places fill many cells of the mesh's cell grid), the city's position in the first of them.
+  pf::Library grid = pf::SearchLibrary();
+  pf::Area& corner = pf::SearchCity(grid);
+  corner.lon = fmt::kGridWest + fmt::kMeshWidth / 2;
+  corner.lat = fmt::kGridNorth - fmt::kMeshHeight / 2;
+  for (int i = 0; i < 56; ++i) {
+    pf::Place p;
+    p.cls = i % 3 == 0 ? 502 : 101;
+    const int mesh = i < 48 ? 0 : 1, k = i < 48 ? i : i - 48;
+    p.lon = fmt::kGridWest + mesh * fmt::kMeshWidth + 4 * 3900 * (k % 8);
+    p.lat = fmt::kGridNorth - 3 * (1 + 4600 * (k / 8));
+    p.name = {static_cast<uint16_t>(1 + i % 26)};
+    p.hasTel = i % 4 == 0;
+    p.tel = 5000 + i;
+    corner.places.push_back(p);
+  }
+  libs.push_back(grid);
+  const std::size_t gridSeed = libs.size() - 1;
   for (std::size_t i = 0; i < libs.size(); ++i) {
     kq::testing::TempDir dir;
     const std::string root = dir.path() + "/";
@@ -45,7 +97,9 @@ int main(int argc, char** argv) {
     std::vector<uint8_t> idx = kq::testing::ReadFile(root + "idx/allidx.pdt");
     const std::vector<uint8_t> pdt = kq::testing::ReadFile(root + "china/allpoi.pdt");
     if (idx.size() < 128 || pdt.empty()) return 1;
-    idx.resize(kqnav::DecodeU32(&idx[120]));
+    const uint32_t meshIdx = kqnav::DecodeU32(&idx[fmt::kOffMeshIdxOff]);
+    if (i == gridSeed && !KeepFirstMeshRows(&idx, meshIdx)) return 1;
+    if (i != gridSeed) idx.resize(meshIdx);
     std::vector<uint8_t> seed(4);
     kqnav::EncodeU32(seed.data(), static_cast<uint32_t>(idx.size()));
     seed.insert(seed.end(), idx.begin(), idx.end());

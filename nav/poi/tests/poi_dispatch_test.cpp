@@ -200,6 +200,44 @@ TEST_F(PoiDispatch, DamagedMeshIndexGivesNoHits) {
   }
 }
 
+// A mesh-index entry whose city key no admin code can come of (the searches take key * 100) is
+// dropped; the searches around a point and for the nearest place go on without it.
+TEST_F(PoiDispatch, MeshIndexEntriesOfKeysNoCityHasAreDropped) {
+  SCity().places = {pf::PlaceAt(101, 0, 0, 40, 30, {1})};
+  ASSERT_GT(OpenLib(), 0);
+  const pf::Place& place = SCity().places[0];
+  const int32_t mesh = pf::MeshOf(place.lon, place.lat);
+  const std::string idx = root_ + "idx/allidx.pdt";
+  const std::vector<uint8_t> good = kq::testing::ReadFile(idx);
+  const uint32_t meshIdx = kqnav::DecodeU32(&good[kqnav::poifmt::kOffMeshIdxOff]);
+  const uint32_t entry = kqnav::DecodeU32(&good[meshIdx + 4 * static_cast<uint32_t>(mesh)]);
+  const int32_t city = kqnav::DecodeI32(&good[entry]);
+  const struct {
+    int32_t key;
+    int entries;
+  } cases[] = {{city, 1},
+               {INT32_MAX, 0},
+               {INT32_MIN, 0},
+               {INT32_MAX / 100 + 1, 0},
+               {INT32_MIN / 100 - 1, 0},
+               {INT32_MAX / 100, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.key);
+    KQPF_RelLibPOI();
+    std::vector<uint8_t> bad = good;
+    kqnav::EncodeI32(&bad[entry], c.key);
+    ASSERT_TRUE(kq::testing::WriteFile(idx, bad));
+    ASSERT_GT(KQPF_InitLibPOI(root_.c_str()), 0);
+    POIMESHIDX out[KQPF_MESHIDX_MAX];
+    ASSERT_EQ(KQPF_GetMeshIdxOff(mesh, out), c.entries);
+    if (c.entries > 0) EXPECT_EQ(out[0].lAreaCode, c.key);
+    Batches().clear();
+    EXPECT_EQ(KQPF_SearchPOI(Around(place.lon, place.lat, 4000), Collect), c.entries);
+    POI near{};
+    EXPECT_EQ(KQPF_GetNearPOI(place.lon, place.lat, &near), c.entries);
+  }
+}
+
 TEST_F(PoiDispatch, KeptMeshesStayWithinTheirBudgetAndGoWithTheLibrary) {
   // 60 places in each of 4 x 3 meshes; a budget of about four meshes.
   for (int m = 0; m < 12; ++m)

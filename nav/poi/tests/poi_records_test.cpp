@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "poi_file_format.h"
 #include "poi_search_env.h"
 
 namespace {
@@ -149,6 +150,34 @@ TEST_F(PoiRecords, AdjacentDuplicatesGoWithinThirtyMillionths) {
     ASSERT_GT(OpenLib(), 0);
     ASSERT_EQ(Build({{900, 0, Off(0)}, {900, 1, Off(1)}}), 1);
     EXPECT_EQ(g_stPoiParams.iPoiNum, c.records) << c.dx << "," << c.dy;
+  }
+}
+
+// Same-named neighbours in meshes whose origins a damaged library puts at the ends of the 32-bit
+// range: their distance is the true one, never a wrapped difference that makes them repeat.
+TEST_F(PoiRecords, DuplicatesAreJudgedOnTheTrueDistanceOverTheWholeRange) {
+  struct Case {
+    int32_t lon0, lat0, lon1, lat1;
+    int records;
+  } cases[] = {
+      {INT32_MAX, 0, INT32_MIN, 0, 2},      {INT32_MIN, 0, INT32_MAX, 0, 2},
+      {0, INT32_MAX, 0, INT32_MIN, 2},      {0, INT32_MIN + 10, 0, INT32_MAX - 10, 2},
+      {INT32_MAX, 0, INT32_MAX - 30, 0, 1}, {INT32_MIN, INT32_MIN, INT32_MIN + 30, INT32_MIN, 1},
+  };
+  for (const Case& c : cases) {
+    lib_ = pf::SearchLibrary();
+    SCity().places = {pf::PlaceAt(101, 0, 0, 0, 0, {1}), pf::PlaceAt(101, 1, 0, 0, 0, {1})};
+    KQPF_RelLibPOI();
+    ASSERT_GT(OpenLib(), 0);
+    ASSERT_GT(KQPF_CheckAdminCode(pf::kSearchCityCode, 1), 0);
+    POIMESHINFO* mesh = g_stPoiParams.pstMeshList;
+    mesh[0].alWord[kqnav::poifmt::kMwLon] = c.lon0;
+    mesh[0].alWord[kqnav::poifmt::kMwLat] = c.lat0;
+    mesh[1].alWord[kqnav::poifmt::kMwLon] = c.lon1;
+    mesh[1].alWord[kqnav::poifmt::kMwLat] = c.lat1;
+    ASSERT_EQ(Build({{900, 0, Off(0)}, {900, 1, Off(1)}}), 1);
+    EXPECT_EQ(g_stPoiParams.iPoiNum, c.records)
+        << c.lon0 << "," << c.lat0 << " " << c.lon1 << "," << c.lat1;
   }
 }
 

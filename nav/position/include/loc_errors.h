@@ -5,7 +5,9 @@
 // clang-format off
 #define KQNAV_LOC_ERROR_LIST(X, M)                                                             \
   /* A positioning sample whose mode is neither GPS-only road matching nor sensor fusion. */   \
-  X(M, kErrLocBadMode, kCatModuleCall, kModLoc, 1)
+  X(M, kErrLocBadMode, kCatModuleCall, kModLoc, 1)                                         \
+  /* A positioning sample holding a value no GPS receiver reports (loc_limits.h). */          \
+  X(M, kErrLocImpossibleFix, kCatModuleCall, 3, 1)
 // clang-format on
 
 namespace kqnav {

@@ -1,10 +1,13 @@
 // GPS-only positioning: matching onto the road lines, the 'T' rewrite, the hand-offs in order, the
 // change test, and the small state keepers.
+#include <cmath>
 #include <cstring>
+#include <functional>
 
 #include "bind_env.h"
 #include "car_info.h"
 #include "loc_api.h"
+#include "loc_errors.h"
 #include "pub_error.h"
 
 namespace kqnav::testing {
@@ -133,6 +136,98 @@ TEST_F(Loc, ResultTellsWhetherThePositionChanged) {
       << "mode 2 positions as mode 1";
   EXPECT_EQ(LOC_DispatchGpsDR(Fix(World(kPx + 30, kPy), 'A', 90.0, 3), 0, 0), 0);
   EXPECT_EQ(g_ul32ErrorCode, 0x2030002u);
+}
+
+// A fix with a value no receiver reports is refused whole: nothing reaches guidance, the map
+// view or the track recorder, the position stays, the sample counts as one without a valid fix,
+// and the next extrapolated sample moves on at the last possible fix's speed.
+TEST_F(Loc, FixesWithImpossibleValuesAreRefused) {
+  g_kqNEGlobal.ulFlags = KQFLAG_RECORDING;
+  const double nan = std::nan(""), inf = HUGE_VAL;
+  using Spoil = std::function<void(GPSINFO&)>;
+  const struct {
+    const char* what;
+    Spoil spoil;
+  } cases[] = {
+      {"speed NaN", [&](GPSINFO& g) { g.dSpeed = nan; }},
+      {"speed inf", [&](GPSINFO& g) { g.dSpeed = inf; }},
+      {"speed 1e300", [](GPSINFO& g) { g.dSpeed = 1e300; }},
+      {"speed above 1,000 knots", [](GPSINFO& g) { g.dSpeed = 1853; }},
+      {"speed negative", [](GPSINFO& g) { g.dSpeed = -1; }},
+      {"course NaN", [&](GPSINFO& g) { g.dAzimuth = nan; }},
+      {"course -inf", [&](GPSINFO& g) { g.dAzimuth = -inf; }},
+      {"course 1e300", [](GPSINFO& g) { g.dAzimuth = 1e300; }},
+      {"course 361", [](GPSINFO& g) { g.dAzimuth = 361; }},
+      {"HDOP NaN", [&](GPSINFO& g) { g.dHDOP = nan; }},
+      {"HDOP 100", [](GPSINFO& g) { g.dHDOP = 100; }},
+      {"altitude inf", [&](GPSINFO& g) { g.dAltitude = inf; }},
+      {"altitude 1e300", [](GPSINFO& g) { g.dAltitude = 1e300; }},
+      {"altitude 18,001 m", [](GPSINFO& g) { g.dAltitude = 18001; }},
+      {"latitude 90.000001", [](GPSINFO& g) { g.lLat = 90000001; }},
+      {"longitude -180.000001", [](GPSINFO& g) { g.lLon = -180000001; }},
+      {"longitude INT32_MIN", [](GPSINFO& g) { g.lLon = INT32_MIN; }},
+      {"month 13", [](GPSINFO& g) { g.cMonth = 13; }},
+      {"hour 24", [](GPSINFO& g) { g.cHour = 24; }},
+      {"second 61", [](GPSINFO& g) { g.cSecond = 61; }},
+  };
+  const MAPPOINT start = World(kPx, kPy);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    LOC_VarInit();
+    nd::Reset();
+    ASSERT_EQ(LOC_DispatchGpsDR(Fix(start, 'A', 90.0), 0, 0), 1);
+    int32_t lon = 0, lat = 0, heading = 0;
+    ASSERT_EQ(LOC_IF_ReadCurrPos(&lon, &lat, &heading), 1);
+    for (char status : {'A', 'T', 'E', 'V'}) {
+      nd::Get().calls.clear();
+      g_ul32ErrorCode = 0;
+      GPSDRINFO bad = Fix(World(kPx + 300, kPy), status, 90.0);
+      c.spoil(bad.Gps);
+      EXPECT_EQ(LOC_DispatchGpsDR(bad, 0, 0), 0) << status;
+      EXPECT_EQ(g_ul32ErrorCode, kqnav::kErrLocImpossibleFix) << status;
+      EXPECT_TRUE(nd::Get().calls.empty()) << status;
+      int32_t lon2 = 0, lat2 = 0, heading2 = 0;
+      ASSERT_EQ(LOC_IF_ReadCurrPos(&lon2, &lat2, &heading2), 1);
+      EXPECT_EQ(lon2, lon) << status;
+      EXPECT_EQ(lat2, lat) << status;
+      EXPECT_EQ(heading2, heading) << status;
+    }
+    int32_t invalidRun = 0, samples = 0;
+    LOC_IF_GetGPSReliFlag(nullptr, nullptr, nullptr, nullptr, &invalidRun, nullptr, &samples);
+    EXPECT_EQ(invalidRun, 4);
+    EXPECT_EQ(samples, 5);
+    // 36 km/h for one second: 10 m east.
+    ASSERT_EQ(LOC_DispatchGpsDR(Fix(start, 'E', 90.0), 0, 0), 1);
+    ASSERT_EQ(LOC_IF_ReadCurrPos(&lon, &lat, &heading), 1);
+    EXPECT_NEAR(PUB_CalcDistanceEx(lon, lat, start.x, start.y), 10.0, 1.0);
+  }
+}
+
+// An extrapolated sample past the antimeridian comes round to the west, and none goes beyond a
+// pole: the position stays one a receiver could report.
+TEST_F(Loc, ExtrapolationStaysOnTheGlobe) {
+  const struct {
+    MAPPOINT at;
+    double course;
+    MAPPOINT expect;
+  } cases[] = {
+      {{179999990, 10000000}, 90.0, {-179993972, 10000000}},
+      {{-179999990, -10000000}, 270.0, {179993972, -10000000}},
+      {{20000000, 89999990}, 0.0, {20000000, 90000000}},
+      {{20000000, -89999990}, 180.0, {20000000, -90000000}},
+  };
+  for (const auto& c : cases) {
+    LOC_VarInit();
+    GPSDRINFO f = Fix(c.at, 'A', c.course);
+    f.Gps.cSatelliteNum = 32;  // taken as it is
+    f.Gps.dSpeed = 1852.0;     // 514 m a second
+    ASSERT_EQ(LOC_DispatchGpsDR(f, 0, 0), 1);
+    ASSERT_EQ(LOC_DispatchGpsDR(Fix(c.at, 'E', c.course), 0, 0), 1);
+    int32_t lon = 0, lat = 0, heading = 0;
+    ASSERT_EQ(LOC_IF_ReadCurrPos(&lon, &lat, &heading), 1);
+    EXPECT_EQ(lon, c.expect.x) << c.course;
+    EXPECT_EQ(lat, c.expect.y) << c.course;
+  }
 }
 
 TEST_F(Loc, StateKeepers) {

@@ -15,6 +15,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -80,9 +81,18 @@ bool CreateNew(const char* path, const void* data, std::size_t size,
 // Renames `from` to `to` only when nothing is under `to` (errno EEXIST otherwise), and flushes the
 // folders. Entries of any kind are moved as they are, links are not followed.
 bool MoveNoReplace(const char* from, const char* to);
-// Moves a damaged file out of the way to "<path>.damaged" (or ".damaged1" .. ".damaged9" when
-// earlier ones are there, never replacing one); its new name in `*where`. False when the file
-// could not be moved; it is then where it was.
+// The names damaged copies of `path` are kept under, in the order they are taken:
+// "<path>.damaged", then "<path>.damaged1" .. "<path>.damaged9".
+inline constexpr int kDamagedNames = 10;
+// Keeps a damaged `path` under the first free one of its kDamagedNames names, `place(aside)`
+// moving or linking it there (false with errno EEXIST when that name is taken). When every name is
+// taken, the kept copy modified longest ago is removed and its name used: keeping a file aside
+// never fails for want of a name, and at most kDamagedNames copies are kept. The name taken in
+// `*where`. False (errno set) when `place` fails otherwise or no name could be freed.
+bool KeepAsideWith(const char* path, const std::function<bool(const std::string& aside)>& place,
+                   std::string* where = nullptr);
+// Moves a damaged file out of the way to one of its damaged names (KeepAsideWith); its new name in
+// `*where`. False when the file could not be moved; it is then where it was.
 bool KeepAside(const char* path, std::string* where = nullptr);
 // For a caller that keeps one copy of a file that did not load under a name of its own: moves
 // `path` to `asidePath`, replacing the copy an earlier failure left there (a folder there makes it

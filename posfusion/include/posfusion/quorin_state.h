@@ -55,6 +55,8 @@ KQ_EXPORT extern double g_dTotalDistanceDuringSensorEpoch;  // metres since the 
 KQ_EXPORT extern int16_t g_iCurRotationMode;
 KQ_EXPORT extern int16_t g_iPreRotationMode;
 KQ_EXPORT extern uint32_t g_nPreStepCount;  // pedometer total at the previous sample
+// ms of refused accelerometer samples that the next sample fed to the step detector carries
+KQ_EXPORT extern int64_t g_nRefusedSampleInterval;
 KQ_EXPORT extern WpsSpeedEntry g_tWpsSpeedWindow[QUORIN_WPS_WINDOW];
 KQ_EXPORT extern int32_t g_nWpsSpeedWindowIndex;  // newest entry, 0 to 9
 KQ_EXPORT extern double g_dWpsSpeedInterval;      // ms between the two newest entries

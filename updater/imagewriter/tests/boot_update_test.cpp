@@ -31,15 +31,7 @@ struct boot_machine : program_machine {
   std::string old_b = boot_copy('b', false);
 
   explicit boot_machine(const std::string& image)
-      : program_machine({{"/dev/block/bootA",
-                          "crital",
-                          "/boot",
-                          "emmc",
-                          "boot.img",
-                          "boot",
-                          "/dev/block/bootB",
-                          {"action_command=vemo3", "buffer_size=512K"}}},
-                        "boot.img") {
+      : program_machine({testsupport::boot_volume()}, "boot.img") {
     device("/dev/block/bootA", 0, old_a);
     device("/dev/block/bootB", 0, old_b);
     spit(at("/param/wqz_status"), "COMP");
@@ -67,7 +59,8 @@ TEST(BootUpdate, CopyThatDoesNotReadBackAsWrittenIsNeverSigned) {
   EXPECT_NE(r.err.find("read back of '/dev/block/bootB' differs"), std::string::npos) << r.err;
   EXPECT_TRUE(m.a() == m.old_a);
   EXPECT_FALSE(is_signed(m.b()));
-  EXPECT_EQ(slurp(m.at("/param/wqz_status")), "STAR");
+  // A is still the copy started and the only one signed: the status is as it was.
+  EXPECT_EQ(slurp(m.at("/param/wqz_status")), "COMP");
 }
 
 // Neither copy signed, and the image fails its own checks on the first copy written: the same

@@ -71,22 +71,7 @@ struct update_machine : memory_tmpdir, program_machine {
   const std::string new_system = testsupport::image_bytes(12 << 10);
 
   update_machine()
-      : program_machine({{"/dev/block/bootA",
-                          "crital",
-                          "/boot",
-                          "emmc",
-                          "boot.img",
-                          "boot",
-                          "/dev/block/bootB",
-                          {"action_command=vemo3", "buffer_size=512K"}},
-                         {"/dev/block/system",
-                          "crital",
-                          "/system",
-                          "emmc",
-                          "system.img",
-                          "system",
-                          "",
-                          {"buffer_size=4K"}}},
+      : program_machine({testsupport::boot_volume(), testsupport::system_volume()},
                         "boot.img,system.img") {
     restore();
     fixtures::write_tar(archive, {{"boot.img", new_boot}, {"system.img", new_system}});

@@ -104,10 +104,11 @@ TEST(Install, MissingImageIsSkippedAndTheRestWritten) {
   EXPECT_EQ(m.mounts().find("/param"), std::string::npos);  // mounted for the status only
 }
 
+// The damaged image's first block reaches the partition before its checksum fails it.
 TEST(Install, FailedCriticalImageKeepsStartedAndStops) {
   machine m;
   for (const char* d : {"a", "b"}) m.device(std::string("/dev/block/") + d);
-  std::string damaged = fixtures::sparse_writer().fill(1, 1).image();
+  std::string damaged = fixtures::sparse_writer().raw(std::string(4096, 'x')).crc(1).image();
   install_run r = m.install({{"a.img", damaged}, {"b.img", "BBBB"}},
                             {vol("a", "crital", {"action_command=ext4"}), vol("b")}, "a,b");
   ASSERT_TRUE(r.configured) << r.err;

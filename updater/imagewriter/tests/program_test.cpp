@@ -385,7 +385,7 @@ TEST(Program, SparseImageAskingForMoreThanItsTotalIsRefusedBeforeItsFirstWrite) 
     EXPECT_EQ(r.status, 1) << r.err;
     EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
     EXPECT_TRUE(m.system() == m.old_system) << "the device was written";
-    EXPECT_EQ(m.status(), "STAR");
+    EXPECT_EQ(m.status(), "COMP") << "nothing was written: the status is as it was";
     EXPECT_NE(r.pipe.find("ui_print Failed to write image 'system.img'."), std::string::npos);
   }
 }

@@ -190,6 +190,25 @@ struct program_machine : fake_machine {
   }
 };
 
+// The doubled boot loader (copies /dev/block/bootA and /dev/block/bootB) and a system partition,
+// both critical, as the update tests' section files name them.
+inline fixtures::section_volume boot_volume() {
+  return {"/dev/block/bootA",
+          "crital",
+          "/boot",
+          "emmc",
+          "boot.img",
+          "boot",
+          "/dev/block/bootB",
+          {"action_command=vemo3", "buffer_size=512K"}};
+}
+inline fixtures::section_volume system_volume(const std::string& action = "") {
+  fixtures::section_volume v{"/dev/block/system", "crital", "/system", "emmc",
+                             "system.img",        "system", "",        {"buffer_size=4K"}};
+  if (!action.empty()) v.image_keys.push_back(action);
+  return v;
+}
+
 // A boot-loader copy: 0x140000 bytes (plus extra), "QRTX" at 0x13F800 when signed.
 inline std::string boot_copy(char fill, bool signed_copy, size_t extra = 0) {
   std::string s(kBootCopySize + extra, fill);

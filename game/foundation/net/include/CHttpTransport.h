@@ -1,7 +1,8 @@
 // HTTP/1.1 client for one request at a time (GET, or POST with a body) over
 // one engine socket. Send only prepares the request; HandleUpdate, called once
-// a frame, does the work. Responses come with a Content-Length or chunked;
-// either way they end up in one response buffer (at most zjq::kMaxHttpResponse).
+// a frame, does the work. Responses come with a Content-Length, chunked, or
+// with neither and end when the server closes the connection; either way they
+// end up in one response buffer (at most zjq::kMaxHttpResponse).
 #ifndef VAYLO_CHTTPTRANSPORT_H
 #define VAYLO_CHTTPTRANSPORT_H
 
@@ -74,11 +75,15 @@ class CHttpTransport : public CSocketTransport {
 
  private:
   int GetStepStatus(uint32_t* percent) const override;
+  bool EndsAtPeerClose() const override { return m_nState == kReadingBody && m_bToClose != 0; }
   void ReceiveMore();
   void ReceiveWhole();
   void ParseResponseHeader();
   int ParseHTTPHeaderLine(const char* line);
   void ReceiveResponse();
+  // A body without a length: received into a growing response buffer until
+  // the peer closes the connection.
+  void ReceiveToClose();
   // One step of the request (HandleUpdate's work before its length check).
   void Advance(int elapsedMs);
   void ParseChunkHeader();
@@ -94,6 +99,9 @@ class CHttpTransport : public CSocketTransport {
   uint32_t m_nBodyLen = 0;
   uint32_t m_nStatusCode = 0;
   uint8_t m_bChunked = 0;
+  uint8_t m_bHaveLength = 0;    // a Content-Length line was read (its value may be 0)
+  uint8_t m_bToClose = 0;       // the body runs to the close of the connection
+  uint32_t m_nResponseCap = 0;  // bytes of the response buffer while it grows
   CLinkList m_chunks;
   uint32_t m_nChunkedTotal = 0;
   char m_buffer[kBufferSize + 1];

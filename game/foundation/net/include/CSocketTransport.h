@@ -63,6 +63,9 @@ class CSocketTransport {
   // own step for m_nState is due. A request that has run longer than its
   // time-out in all ends with the socket's time-out error.
   bool HandleSharedUpdate(int elapsedMs);
+  // Whether the transport's current step reads until the peer closes the
+  // connection, so that the close ends it instead of failing the request.
+  virtual bool EndsAtPeerClose() const { return false; }
   // The whole request's time-out from the device information.
   void SetRequestTimeout(uint32_t ms) {
     m_nRequestTimeout = ms != 0 ? ms : zjq::kDefaultRequestTimeout;

@@ -50,6 +50,9 @@ class ICSocket : public CClass {
   virtual int Send(const uint8_t* data, uint32_t length, int timeoutMs) = 0;
   // -1 busy, 242 no socket, 1 no buffer, else 0. One successful read ends it.
   virtual int Receive(uint8_t* buffer, uint32_t room, int timeoutMs) = 0;
+  // Whether the last receive ended because the peer closed the connection
+  // (end of stream; its error is then 242).
+  virtual bool PeerClosed() const = 0;
   virtual void HandleUpdate(int elapsedMs) = 0;
 };
 
@@ -89,6 +92,7 @@ class CSocket_Android : public ICSocket {
   void Disconnect() override;
   int Send(const uint8_t* data, uint32_t length, int timeoutMs) override;
   int Receive(uint8_t* buffer, uint32_t room, int timeoutMs) override;
+  bool PeerClosed() const override { return m_bPeerClosed != 0; }
   void HandleUpdate(int elapsedMs) override;
 
   bool HasSocket() const { return m_fd >= 0; }
@@ -117,6 +121,7 @@ class CSocket_Android : public ICSocket {
   uint32_t m_nState = kIdle;
   uint32_t m_nError = 0;
   int32_t m_nSocketError = 0;
+  uint8_t m_bPeerClosed = 0;
   int32_t m_nTimer = 0;
 };
 

@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "CHttpTransport.h"
 #include "CVorlink.h"
@@ -64,6 +65,26 @@ std::string Chunk(const std::string& sizeLine, const std::string& data) {
   return sizeLine + "\r\n" + data + "\r\n";
 }
 
+// A server's answer and what the transport makes of it.
+struct Answer {
+  const char* name;
+  std::string response;
+  int error;
+  std::string body;
+};
+
+// Each answer to a POST of its own; the body where the request ends well or with the close.
+void ExpectAnswers(const std::vector<Answer>& answers) {
+  for (const Answer& a : answers) {
+    SCOPED_TRACE(a.name);
+    Exchange e = PostOnce(a.response);
+    EXPECT_EQ(e.error, a.error);
+    if (a.error == 0 || a.error == 242) {
+      EXPECT_TRUE(e.body == a.body) << e.body.size() << " bytes, not " << a.body.size();
+    }
+  }
+}
+
 TEST(HttpTransport, PostSendsExactlyItsRequest) {
   loopback::Server server(1, [](loopback::Conn& c, int i) {
     c.Record(i, c.ReadHttpRequest());
@@ -115,12 +136,7 @@ TEST(HttpTransport, ResponsesPlainAndChunked) {
   std::string manyLines;
   for (int i = 0; i < 20; ++i)
     manyLines += "X-Line" + std::to_string(i) + ": " + std::string(90, 'y') + "\r\n";
-  struct Case {
-    const char* name;
-    std::string response;
-    int error;
-    std::string body;
-  } cases[] = {
+  ExpectAnswers({
       {"length 0", "HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n", 0, ""},
       {"no length, no chunks", "HTTP/1.1 200 OK\r\nServer: t\r\n\r\n", 0, ""},
       {"no reason phrase", "HTTP/1.1 200\r\nContent-Length: 1\r\n\r\nz", 5, ""},
@@ -128,7 +144,8 @@ TEST(HttpTransport, ResponsesPlainAndChunked) {
       {"302", "HTTP/1.1 302 Found\r\nLocation: /x\r\nContent-Length: 2\r\n\r\nzz", 4, ""},
       {"404", "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n", 4, ""},
       {"Chunked with a capital C",
-       "HTTP/1.1 200 OK\r\nTransfer-Encoding: Chunked\r\n\r\n" + Chunk("1a", a26), 0, ""},
+       "HTTP/1.1 200 OK\r\nTransfer-Encoding: Chunked\r\n\r\n" + Chunk("1a", a26) + "0\r\n\r\n", 0,
+       a26},
       {"length before chunked",
        "HTTP/1.1 200 OK\r\nContent-Length: 10\r\nTransfer-Encoding: chunked\r\n\r\n0123456789", 0,
        "0123456789"},
@@ -161,15 +178,7 @@ TEST(HttpTransport, ResponsesPlainAndChunked) {
       // What arrived, not the declared length over bytes that never came.
       {"peer closes inside the body", "HTTP/1.1 200 OK\r\nContent-Length: 9\r\n\r\nabc", 242,
        "abc"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    Exchange e = PostOnce(c.response);
-    EXPECT_EQ(e.error, c.error);
-    if (c.error == 0 || c.error == 242) {
-      EXPECT_EQ(e.body, c.body);
-    }
-  }
+  });
   // The header first, then part of the body in receives of its own, then the close.
   Exchange cut =
       PostOnce("HTTP/1.1 200 OK\r\nContent-Length: 90\r\n\r\n" + std::string(50, 'c'), 20);
@@ -181,6 +190,40 @@ TEST(HttpTransport, ResponsesPlainAndChunked) {
                             3);
   EXPECT_EQ(split.error, 0);
   EXPECT_EQ(split.body, a26 + b26);
+}
+
+// How an answer states its body's length: header names in any case and blanks around the value;
+// a sign, other text, or two different lengths leave the body unknown (error 5); no length and no
+// chunks, the body is what comes before the close, at most the largest response taken.
+TEST(HttpTransport, BodyLengthsAsTheWireStatesThem) {
+  const std::string ok = "HTTP/1.1 200 OK\r\n";
+  const std::string big(5000, 'w');
+  ExpectAnswers({
+      {"name in lower case", ok + "content-length: 5\r\n\r\nhello", 0, "hello"},
+      {"name in upper case", ok + "CONTENT-LENGTH: 5\r\n\r\nhello", 0, "hello"},
+      {"no blank after the colon", ok + "Content-Length:5\r\n\r\nhello", 0, "hello"},
+      {"blanks and a tab around the value", ok + "Content-Length: \t 5 \r\n\r\nhello", 0, "hello"},
+      {"negative length", ok + "Content-Length: -5\r\n\r\nhello", 5, ""},
+      {"no number", ok + "Content-Length: \r\n\r\nhello", 5, ""},
+      {"number and text", ok + "Content-Length: 5x\r\n\r\nhello", 5, ""},
+      {"two different lengths", ok + "Content-Length: 5\r\nContent-Length: 7\r\n\r\nhello", 5, ""},
+      {"length 0, then another", ok + "Content-Length: 0\r\ncontent-length: 5\r\n\r\nhello", 5, ""},
+      {"the same length twice", ok + "Content-Length: 5\r\ncontent-length: 5\r\n\r\nhello", 0,
+       "hello"},
+      {"no length, body ended by the close", ok + "Server: t\r\n\r\nhello world", 0, "hello world"},
+      {"no length, a body larger than the buffers", ok + "\r\n" + big, 0, big},
+      {"no length, a body over the cap", ok + "\r\n" + std::string(zjq::kMaxHttpResponse + 1, 'v'),
+       5, ""},
+      {"no length, a body of the cap", ok + "\r\n" + std::string(zjq::kMaxHttpResponse, 'v'), 0,
+       std::string(zjq::kMaxHttpResponse, 'v')},
+      {"no length, not 200", "HTTP/1.1 404 No\r\n\r\nmissing", 4, ""},
+      {"transfer coding in lower case",
+       ok + "transfer-encoding: CHUNKED\r\n\r\n" + Chunk("5", "hello") + "0\r\n\r\n", 0, "hello"},
+  });
+  // The same body without a length in small pieces, each its own receive.
+  Exchange pieces = PostOnce(ok + "\r\n" + big, 700);
+  EXPECT_EQ(pieces.error, 0);
+  EXPECT_TRUE(pieces.body == big) << pieces.body.size() << " bytes";
 }
 
 TEST(HttpTransport, StalledAnswerTimesOut) {

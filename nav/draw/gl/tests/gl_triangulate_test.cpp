@@ -290,6 +290,46 @@ TEST(ZornVectors, NormalAndCornerTests) {
   EXPECT_EQ(nodes[1].lIndex, 1);
 }
 
+// Every exported triangulation helper refuses what it cannot read: a null point list, flag array
+// or result, a ring too short to have a corner, ear positions beyond the working list.
+TEST(ZornVectors, NullAndShortInputsAreRefused) {
+  const GROUNDPOINT ring[4] = {{0, 0, 0}, {10, 0, 0}, {0, 0, 10}, {0, 0, 0}};
+  const GROUNDPOINT lone[1] = {{5, 5, 5}};
+  const float pts[9] = {0, 0, 0, 10, 0, 0, 0, 0, 10};
+  const int V[3] = {0, 1, 2};
+  uint8_t flags[4] = {1, 1, 1, 1};
+  TRIANGLEIDX tri[2] = {};
+  TRIANGLEIDX* tris = tri;
+  TRIANGLEIDX* none = nullptr;
+  ZVEC out{7, 7, 7};
+  const struct {
+    const char* call;
+    int got, want;
+  } cases[] = {
+      {"GRE_SnipTri_3D null points", GRE_SnipTri_3D(nullptr, 1, 1, 1, 1, nullptr), 0},
+      {"GRE_SnipTri_3D null list", GRE_SnipTri_3D(pts, 0, 1, 2, 3, nullptr), 0},
+      {"GRE_SnipTri_3D position past the list", GRE_SnipTri_3D(pts, 0, 1, 3, 3, V), 0},
+      {"GRE_SnipTri_3D negative position", GRE_SnipTri_3D(pts, -1, 1, 2, 3, V), 0},
+      {"GRE_SnipTri_3D an ear", GRE_SnipTri_3D(pts, 0, 1, 2, 3, V), 1},
+      {"IsConvexTri", IsConvexTri(nullptr, 0, 1, 2, 0, 1, 0), 0},
+      {"IsPointInside2", IsPointInside2(nullptr, 0, 0, 1, 2, 0, 1, 0), 0},
+      {"IsAnyPointInside2", IsAnyPointInside2(nullptr, 4, 0, 1, 2, flags, 0, 1, 0), 0},
+      {"FindNextPoint", FindNextPoint(nullptr, 4, 0), 4},
+      {"DetachTri null list", DetachTri(nullptr, flags, 4, 0, 0, 1, 2), -1},
+      {"DetachTri no triangles", DetachTri(&none, flags, 4, 0, 0, 1, 2), -1},
+      {"DetachTri null flags", DetachTri(&tris, nullptr, 4, 0, 0, 1, 2), -1},
+      {"GetNormal null out", GetNormal(nullptr, ring, 4) == nullptr, 1},
+      {"GetNormal null points", GetNormal(&out, nullptr, 4) == &out && out.x == 0 && out.z == 0, 1},
+      {"GetNormal one point", (out = {7, 7, 7}, GetNormal(&out, lone, 1)) == &out && out.x == 0, 1},
+      {"CrossProduct", CrossProduct(nullptr, 1, 0, 0, 0, 1, 0) == nullptr, 1},
+      {"GetVector", GetVector(nullptr, 1, 0, 0, 0, 1, 0) == nullptr, 1},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.got, c.want) << c.call;
+  Tris one;
+  EXPECT_EQ(ZORN_triangulate(lone, 1, &one.p, &one.count), 1);
+  EXPECT_EQ(one.count, 0);
+}
+
 class Triangulation3D : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_EQ(GRE_TriangulationInit(), 0); }
