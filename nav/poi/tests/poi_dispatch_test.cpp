@@ -230,7 +230,9 @@ TEST_F(PoiDispatch, MeshIndexEntriesOfKeysNoCityHasAreDropped) {
     ASSERT_GT(KQPF_InitLibPOI(root_.c_str()), 0);
     POIMESHIDX out[KQPF_MESHIDX_MAX];
     ASSERT_EQ(KQPF_GetMeshIdxOff(mesh, out), c.entries);
-    if (c.entries > 0) EXPECT_EQ(out[0].lAreaCode, c.key);
+    if (c.entries > 0) {
+      EXPECT_EQ(out[0].lAreaCode, c.key);
+    }
     Batches().clear();
     EXPECT_EQ(KQPF_SearchPOI(Around(place.lon, place.lat, 4000), Collect), c.entries);
     POI near{};
