@@ -426,16 +426,13 @@ void UI::paintText(const wchar_t* text, int font, int x, int y, int wrapWidth, i
     f->PaintText(text, -1, x, y, -1, -1);
     return;
   }
-  if (anchor == kBottom)
-    y -= h;
-  else if (anchor == kVCenter)
-    y -= h / 2;
+  // The block as a whole is placed by the vertical bits, each line by the
+  // horizontal ones, as align places one box.
+  int blockX = x;
+  align(&blockX, &y, anchor, 0, h);
   for (int i = 0; i < m_lineCount; ++i) {
-    int lineX = x;
-    if (anchor == kRight)
-      lineX = x + wrapWidth - m_lineWidths[i];
-    else if (anchor == kHCenter)
-      lineX = x - m_lineWidths[i] / 2;
+    int lineX = x, lineY = y;
+    align(&lineX, &lineY, anchor & (kLeft | kRight | kHCenter), m_lineWidths[i], 0);
     f->PaintText(text + m_lineStarts[i], m_lineLengths[i], lineX, y, -1, -1);
     y += m_lineHeight;
   }
