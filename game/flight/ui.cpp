@@ -6,6 +6,7 @@
 #include "CApp.h"
 #include "CDrawUtil.h"
 #include "CFTFont.h"
+#include "CRectangle.h"
 #include "CResource.h"
 #include "CResourceManager.h"
 #include "CStrChar.h"
@@ -268,15 +269,33 @@ void UI::paintImage(int imageId, int x, int y, int anchor) {
 }
 
 void UI::paintImage(ICRenderSurface* surface, int x, int y, int anchor, int w, int h) {
+  DrawAligned(surface, x, y, anchor, w, h, nullptr);
+}
+
+void UI::paintImagePart(int imageId, int x, int y, int anchor, int w, int h) {
+  if (imageId == 0) return;
+  const int i = ImageEntry(imageId);
+  if (i < 0) return;
+  CRectangle part;
+  part.x = 0;
+  part.y = 0;
+  part.width = w < m_imageWidths[i] ? (w > 0 ? w : 0) : m_imageWidths[i];
+  part.height = h < m_imageHeights[i] ? (h > 0 ? h : 0) : m_imageHeights[i];
+  if (part.width == 0 || part.height == 0) return;
+  DrawAligned(m_imageSurfaces[i], x, y, anchor, part.width, part.height, &part);
+}
+
+void UI::DrawAligned(ICRenderSurface* surface, int x, int y, int anchor, int w, int h,
+                     const CRectangle* part) {
   if (surface == nullptr || m_g2d == nullptr) return;
-  // (w, h) is the surface's size in drawing units, the layout's scaled to the
+  // (w, h) is the drawn size in drawing units, the layout's scaled to the
   // screen: the renderer draws it at that size, so the anchor places what is
   // drawn and no scale goes on top.
   align(&x, &y, anchor, w, h);
   m_g2d->PushTransform();
   m_g2d->LoadIdentity();
   m_g2d->Translate(x << 16, y << 16);
-  m_g2d->Draw(*surface, ICGraphics2d::FlipNone, nullptr);
+  m_g2d->Draw(*surface, ICGraphics2d::FlipNone, part);
   m_g2d->PopTransform();
 }
 
