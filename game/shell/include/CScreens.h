@@ -423,6 +423,9 @@ CNode* CreateGameNode();
 class CGameScreen : public CSoftkeyScreen {
  public:
   static constexpr int kScoreRange = 10000;
+  // The interrupt of a game node that could not start (its scenes did not
+  // load): the game scene shows its critical-error screen instead.
+  static constexpr int kInterruptFailed = 3;
 
   CGameScreen() {}
   ~CGameScreen() override;

@@ -199,6 +199,8 @@ TEST_F(Flow, PauseSaveTwiceAsksTheSecondTime) {
 }
 
 TEST_F(Flow, ResultNameEntryAndHighscores) {
+  // The shell's pack holds no flight game, whose node would not start over it.
+  WithPausingGame game;
   CHighscoreMgr* record = CHighscoreMgr::GetInstance();
   for (int i = 0; i < CHighscoreMgr::kPlaces; ++i) record->m_scores[i] = 100 - 10 * i;
   struct Row {
