@@ -135,6 +135,10 @@ TEST(ScreenSizes, HudMenuAndPopupImagesAreDrawnOnceScaledAndWhole) {
     // Drawn sizes in screen pixels of an image of the 480 x 320 layout.
     auto drawnW = [&](int w) { return w * size.width / 480; };
     auto drawnH = [&](int h) { return h * size.height / 320; };
+    // Images are drawn by the smaller of the two layout factors, on both axes.
+    auto image = [&](int v) {
+      return static_cast<int>(v * std::min(size.width / 480.0, size.height / 320.0));
+    };
     const flightart::Image pause = flightart::PauseButton(48, 40, true);
     // The menu and achievements background as the controller's pack draws it.
     const flightscenes::ImageSize bg = flightscenes::kControllerOverlays[2];
@@ -155,15 +159,15 @@ TEST(ScreenSizes, HudMenuAndPopupImagesAreDrawnOnceScaledAndWhole) {
     EXPECT_GT(framepixels::Colours(title, size.width / 4, size.height / 2, size.width * 3 / 4,
                                    size.height * 3 / 4),
               300u);
-    EXPECT_FALSE(ScaledImageAt(title, pause, 0, 0, drawnW(48), drawnH(40)));
+    EXPECT_FALSE(ScaledImageAt(title, pause, 0, 0, image(48), image(40)));
     // The level map: the pause button in the top-left corner.
-    EXPECT_TRUE(ScaledImageAt(Read(s), pause, 0, 0, drawnW(48), drawnH(40))) << "level map";
+    EXPECT_TRUE(ScaledImageAt(Read(s), pause, 0, 0, image(48), image(40))) << "level map";
 
     // Flight: the pause button over the world.
     FernixGame* game = s.game();
     ASSERT_TRUE(EnterLevel0(s));
     for (int i = 0; i < 10; ++i) s.Frame();
-    EXPECT_TRUE(ScaledImageAt(Read(s), pause, 0, 0, drawnW(48), drawnH(40))) << "flight";
+    EXPECT_TRUE(ScaledImageAt(Read(s), pause, 0, 0, image(48), image(40))) << "flight";
 
     // The pause button opens the menu: its panel in the middle of the screen.
     s.Tap(drawnW(24), drawnH(20));
@@ -172,8 +176,8 @@ TEST(ScreenSizes, HudMenuAndPopupImagesAreDrawnOnceScaledAndWhole) {
         200));
     ASSERT_EQ(game->getState(), FernixGame::kInterrupted);
     const Frame paused = Read(s);
-    EXPECT_TRUE(ScaledImageAt(paused, panel, (size.width - drawnW(bgW)) / 2,
-                              (size.height - drawnH(bgH)) / 2, drawnW(bgW), drawnH(bgH)))
+    EXPECT_TRUE(ScaledImageAt(paused, panel, (size.width - image(bgW)) / 2,
+                              (size.height - image(bgH)) / 2, image(bgW), image(bgH)))
         << "pause menu";
     // Its items' texts (light glyphs) in the middle of the panel.
     int text = 0;
@@ -184,8 +188,8 @@ TEST(ScreenSizes, HudMenuAndPopupImagesAreDrawnOnceScaledAndWhole) {
       }
     EXPECT_GT(text, 100) << "pause menu items";
     const flightart::Image back = flightart::Arrow(40, 0, 0xFFFFD040u);
-    EXPECT_TRUE(ScaledImageAt(paused, back, game->getMenu()->getBackX() - drawnW(40) / 2,
-                              game->getMenu()->getBackY() - drawnH(40) / 2, drawnW(40), drawnH(40)))
+    EXPECT_TRUE(ScaledImageAt(paused, back, game->getMenu()->getBackX() - image(40) / 2,
+                              game->getMenu()->getBackY() - image(40) / 2, image(40), image(40)))
         << "back button";
 
     // Back on the level map, the achievements: their panel in the middle.
@@ -200,8 +204,8 @@ TEST(ScreenSizes, HudMenuAndPopupImagesAreDrawnOnceScaledAndWhole) {
         200));
     for (int i = 0; i < 3; ++i) s.Frame();
     const Frame achievements = Read(s);
-    EXPECT_TRUE(ScaledImageAt(achievements, panel, (size.width - drawnW(bgW)) / 2,
-                              (size.height - drawnH(bgH)) / 2, drawnW(bgW), drawnH(bgH)))
+    EXPECT_TRUE(ScaledImageAt(achievements, panel, (size.width - image(bgW)) / 2,
+                              (size.height - image(bgH)) / 2, image(bgW), image(bgH)))
         << "achievements";
     // Each row of cells: its titles centred under their cells, inside the panel.
     {
@@ -228,7 +232,7 @@ TEST(ScreenSizes, HudMenuAndPopupImagesAreDrawnOnceScaledAndWhole) {
         }
         const int top = row.first + imageH + 1;
         EXPECT_TRUE(CentredRow(achievements, xs, widths, top, top + textH + drawnH(2),
-                               (size.width - drawnW(bgW)) / 2, (size.width + drawnW(bgW)) / 2))
+                               (size.width - image(bgW)) / 2, (size.width + image(bgW)) / 2))
             << "achievement titles of the row at " << row.first;
       }
     }
@@ -249,6 +253,10 @@ TEST(ScreenSizes, TipBannerAndCustomisationPanelAreWholeWithTheirTexts) {
     // Drawn sizes in screen pixels of a length of the 480 x 320 layout.
     auto drawnW = [&](int w) { return w * size.width / 480; };
     auto drawnH = [&](int h) { return h * size.height / 320; };
+    // Images are drawn by the smaller of the two layout factors, on both axes.
+    auto image = [&](int v) {
+      return static_cast<int>(v * std::min(size.width / 480.0, size.height / 320.0));
+    };
 
     // On pad 0 the first flight's tip: its banner at the top, a little right
     // of the middle, and its title and text inside the banner.
@@ -261,8 +269,8 @@ TEST(ScreenSizes, TipBannerAndCustomisationPanelAreWholeWithTheirTexts) {
       const InfoPopup& tip = *game->m_infoPopup;
       const flightscenes::ImageSize banner = flightscenes::kControllerOverlays[5];
       ASSERT_EQ(banner.id, static_cast<uint32_t>(InfoPopup::kBackground));
-      const int w = drawnW(static_cast<int>(banner.width)),
-                h = drawnH(static_cast<int>(banner.height));
+      const int w = image(static_cast<int>(banner.width)),
+                h = image(static_cast<int>(banner.height));
       const int centre = drawnW(20) + size.width / 2, left = centre - w / 2;
       const Frame f = Read(s);
       EXPECT_TRUE(ScaledImageAt(
@@ -297,15 +305,15 @@ TEST(ScreenSizes, TipBannerAndCustomisationPanelAreWholeWithTheirTexts) {
       const flightscenes::ImageSize bg = flightscenes::kControllerOverlays[6];
       ASSERT_EQ(bg.id, static_cast<uint32_t>(CustomizePopup::kPanel));
       const Frame f = Read(s);
-      const int panelW = drawnW(static_cast<int>(bg.width));
-      const int panelH = drawnH(static_cast<int>(bg.height));
+      const int panelW = image(static_cast<int>(bg.width));
+      const int panelH = image(static_cast<int>(bg.height));
       const int panelTop = size.height - panelH;
       // Its top strip (the tab's row, the close label on its left) where the panel begins.
       const flightart::Image art = flightart::Panel(bg.width, bg.height, flightart::kPanelColour);
-      EXPECT_TRUE(ScaledImageAt(f, TopRows(art, 26), 0, panelTop, panelW, drawnH(26)))
+      EXPECT_TRUE(ScaledImageAt(f, TopRows(art, 26), 0, panelTop, panelW, image(26)))
           << "customisation panel";
-      const int cellW = drawnW(static_cast<int>(flightscenes::kCellSide + 4));
-      const int cellH = drawnH(static_cast<int>(flightscenes::kCellSide + 4));
+      const int cellW = image(static_cast<int>(flightscenes::kCellSide + 4));
+      const int cellH = image(static_cast<int>(flightscenes::kCellSide + 4));
       int cells = 0;
       for (int i = 0; i < CustomizePopup::kMaxCells; ++i) {
         const int item = panel.cellItem(i);

@@ -248,7 +248,12 @@ class CZemraLogoScreen : public CSoftkeyScreen {
     int x, y, sourceWidth;
     int32_t opacity;
   };
-  static Frame FrameAt(int elapsed, int W, int H, int w, int h);
+  // The logo's place and part at a time; w and h are its size in drawing
+  // units, narrowCut and wideCut the slide's two cuts of its pixels (97 and
+  // 129) in the same units.
+  static Frame FrameAt(int elapsed, int W, int H, int w, int h, int narrowCut = kNarrowCut,
+                       int wideCut = kWideCut);
+  static constexpr int kNarrowCut = 97, kWideCut = 129;
 
   ICRenderSurface* m_logo = nullptr;
   CMedia* m_jingle = nullptr;
