@@ -82,6 +82,11 @@ int TextPixels(const Frame& f, int x0, int y0, int x1, int y1) {
 
 struct Size {
   int width, height;
+  // A length of the 480 x 320 layout on this screen, across and down.
+  int W(int v) const { return v * width / 480; }
+  int H(int v) const { return v * height / 320; }
+  // A length of an image, drawn by the smaller layout factor on both axes.
+  int Image(int v) const { return static_cast<int>(v * std::min(width / 480.0, height / 320.0)); }
 };
 constexpr Size kSizes[] = {{480, 320}, {800, 480}, {854, 480}, {960, 640}, {1280, 720}};
 
@@ -127,18 +132,30 @@ bool EnterLevel0(flightdemo::Session& s) {
       300);
 }
 
+bool CustomisationIn(const FernixGame* game, int state) {
+  return game->m_customizePopup != nullptr && game->m_customizePopup->state() == state;
+}
+bool AchievementsIn(const FernixGame* game, int state) {
+  return game->m_achievementsPopup != nullptr && game->m_achievementsPopup->state() == state;
+}
+
+// The session started and played through the title to the level map and
+// into level 0: true once the glider is on pad 0.
+::testing::AssertionResult StartOnPad0(flightdemo::Session& s) {
+  if (s.Start() != 0) return ::testing::AssertionFailure() << "the application did not start";
+  std::string log;
+  if (!flightdemo::TitleToLevelMap(
+          s, [](const flightdemo::Shot&) {}, &log))
+    return ::testing::AssertionFailure() << log;
+  if (!EnterLevel0(s)) return ::testing::AssertionFailure() << "level 0 did not start";
+  return ::testing::AssertionSuccess();
+}
+
 TEST(ScreenSizes, HudMenuAndPopupImagesAreDrawnOnceScaledAndWhole) {
   for (const Size size : kSizes) {
     SCOPED_TRACE(std::to_string(size.width) + " x " + std::to_string(size.height));
     flightdemo::Session s(size.width, size.height);
     ASSERT_EQ(s.Start(), 0);
-    // Drawn sizes in screen pixels of an image of the 480 x 320 layout.
-    auto drawnW = [&](int w) { return w * size.width / 480; };
-    auto drawnH = [&](int h) { return h * size.height / 320; };
-    // Images are drawn by the smaller of the two layout factors, on both axes.
-    auto image = [&](int v) {
-      return static_cast<int>(v * std::min(size.width / 480.0, size.height / 320.0));
-    };
     const flightart::Image pause = flightart::PauseButton(48, 40, true);
     // The menu and achievements background as the controller's pack draws it.
     const flightscenes::ImageSize bg = flightscenes::kControllerOverlays[2];
@@ -159,53 +176,52 @@ TEST(ScreenSizes, HudMenuAndPopupImagesAreDrawnOnceScaledAndWhole) {
     EXPECT_GT(framepixels::Colours(title, size.width / 4, size.height / 2, size.width * 3 / 4,
                                    size.height * 3 / 4),
               300u);
-    EXPECT_FALSE(ScaledImageAt(title, pause, 0, 0, image(48), image(40)));
+    EXPECT_FALSE(ScaledImageAt(title, pause, 0, 0, size.Image(48), size.Image(40)));
     // The level map: the pause button in the top-left corner.
-    EXPECT_TRUE(ScaledImageAt(Read(s), pause, 0, 0, image(48), image(40))) << "level map";
+    EXPECT_TRUE(ScaledImageAt(Read(s), pause, 0, 0, size.Image(48), size.Image(40))) << "level map";
 
     // Flight: the pause button over the world.
     FernixGame* game = s.game();
     ASSERT_TRUE(EnterLevel0(s));
     for (int i = 0; i < 10; ++i) s.Frame();
-    EXPECT_TRUE(ScaledImageAt(Read(s), pause, 0, 0, image(48), image(40))) << "flight";
+    EXPECT_TRUE(ScaledImageAt(Read(s), pause, 0, 0, size.Image(48), size.Image(40))) << "flight";
 
     // The pause button opens the menu: its panel in the middle of the screen.
-    s.Tap(drawnW(24), drawnH(20));
+    s.Tap(size.W(24), size.H(20));
     ASSERT_TRUE(s.FramesUntil(
         [&] { return game->getMenu() != nullptr && game->getMenu()->getState() == Menu::kOpen; },
         200));
     ASSERT_EQ(game->getState(), FernixGame::kInterrupted);
     const Frame paused = Read(s);
-    EXPECT_TRUE(ScaledImageAt(paused, panel, (size.width - image(bgW)) / 2,
-                              (size.height - image(bgH)) / 2, image(bgW), image(bgH)))
+    EXPECT_TRUE(ScaledImageAt(paused, panel, (size.width - size.Image(bgW)) / 2,
+                              (size.height - size.Image(bgH)) / 2, size.Image(bgW),
+                              size.Image(bgH)))
         << "pause menu";
     // Its items' texts (light glyphs) in the middle of the panel.
     int text = 0;
-    for (int y = size.height / 2 - drawnH(60); y < size.height / 2 + drawnH(60); ++y)
-      for (int x = size.width / 2 - drawnW(80); x < size.width / 2 + drawnW(80); ++x) {
+    for (int y = size.height / 2 - size.H(60); y < size.height / 2 + size.H(60); ++y)
+      for (int x = size.width / 2 - size.W(80); x < size.width / 2 + size.W(80); ++x) {
         const uint32_t c = paused.At(x, y);
         text += (c >> 16) > 190 && (c >> 8 & 0xFF) > 150 ? 1 : 0;
       }
     EXPECT_GT(text, 100) << "pause menu items";
     const flightart::Image back = flightart::Arrow(40, 0, 0xFFFFD040u);
-    EXPECT_TRUE(ScaledImageAt(paused, back, game->getMenu()->getBackX() - image(40) / 2,
-                              game->getMenu()->getBackY() - image(40) / 2, image(40), image(40)))
+    EXPECT_TRUE(ScaledImageAt(paused, back, game->getMenu()->getBackX() - size.Image(40) / 2,
+                              game->getMenu()->getBackY() - size.Image(40) / 2, size.Image(40),
+                              size.Image(40)))
         << "back button";
 
     // Back on the level map, the achievements: their panel in the middle.
     game->handleEvent(9, -1, -1, -1, nullptr, nullptr, -1);
     ASSERT_TRUE(s.FramesUntil([&] { return game->getState() == FernixGame::kLevelMap; }, 300));
     game->handleEvent(3, -1, -1, -1, nullptr, nullptr, -1);
-    ASSERT_TRUE(s.FramesUntil(
-        [&] {
-          return game->m_achievementsPopup != nullptr &&
-                 game->m_achievementsPopup->state() == AchievementsPopup::kBrowsing;
-        },
-        200));
+    ASSERT_TRUE(
+        s.FramesUntil([&] { return AchievementsIn(game, AchievementsPopup::kBrowsing); }, 200));
     for (int i = 0; i < 3; ++i) s.Frame();
     const Frame achievements = Read(s);
-    EXPECT_TRUE(ScaledImageAt(achievements, panel, (size.width - image(bgW)) / 2,
-                              (size.height - image(bgH)) / 2, image(bgW), image(bgH)))
+    EXPECT_TRUE(ScaledImageAt(achievements, panel, (size.width - size.Image(bgW)) / 2,
+                              (size.height - size.Image(bgH)) / 2, size.Image(bgW),
+                              size.Image(bgH)))
         << "achievements";
     // Each row of cells: its titles centred under their cells, inside the panel.
     {
@@ -231,8 +247,9 @@ TEST(ScreenSizes, HudMenuAndPopupImagesAreDrawnOnceScaledAndWhole) {
           textH = std::max(textH, h);
         }
         const int top = row.first + imageH + 1;
-        EXPECT_TRUE(CentredRow(achievements, xs, widths, top, top + textH + drawnH(2),
-                               (size.width - image(bgW)) / 2, (size.width + image(bgW)) / 2))
+        EXPECT_TRUE(CentredRow(achievements, xs, widths, top, top + textH + size.H(2),
+                               (size.width - size.Image(bgW)) / 2,
+                               (size.width + size.Image(bgW)) / 2))
             << "achievement titles of the row at " << row.first;
       }
     }
@@ -243,20 +260,8 @@ TEST(ScreenSizes, TipBannerAndCustomisationPanelAreWholeWithTheirTexts) {
   for (const Size size : kSizes) {
     SCOPED_TRACE(std::to_string(size.width) + " x " + std::to_string(size.height));
     flightdemo::Session s(size.width, size.height);
-    ASSERT_EQ(s.Start(), 0);
-    std::string log;
-    ASSERT_TRUE(flightdemo::TitleToLevelMap(
-        s, [](const flightdemo::Shot&) {}, &log))
-        << log;
-    ASSERT_TRUE(EnterLevel0(s));
+    ASSERT_TRUE(StartOnPad0(s));
     FernixGame* game = s.game();
-    // Drawn sizes in screen pixels of a length of the 480 x 320 layout.
-    auto drawnW = [&](int w) { return w * size.width / 480; };
-    auto drawnH = [&](int h) { return h * size.height / 320; };
-    // Images are drawn by the smaller of the two layout factors, on both axes.
-    auto image = [&](int v) {
-      return static_cast<int>(v * std::min(size.width / 480.0, size.height / 320.0));
-    };
 
     // On pad 0 the first flight's tip: its banner at the top, a little right
     // of the middle, and its title and text inside the banner.
@@ -269,9 +274,9 @@ TEST(ScreenSizes, TipBannerAndCustomisationPanelAreWholeWithTheirTexts) {
       const InfoPopup& tip = *game->m_infoPopup;
       const flightscenes::ImageSize banner = flightscenes::kControllerOverlays[5];
       ASSERT_EQ(banner.id, static_cast<uint32_t>(InfoPopup::kBackground));
-      const int w = image(static_cast<int>(banner.width)),
-                h = image(static_cast<int>(banner.height));
-      const int centre = drawnW(20) + size.width / 2, left = centre - w / 2;
+      const int w = size.Image(static_cast<int>(banner.width)),
+                h = size.Image(static_cast<int>(banner.height));
+      const int centre = size.W(20) + size.width / 2, left = centre - w / 2;
       const Frame f = Read(s);
       EXPECT_TRUE(ScaledImageAt(
           f, flightart::Panel(banner.width, banner.height, flightart::kPanelColour), left, 0, w, h))
@@ -286,34 +291,24 @@ TEST(ScreenSizes, TipBannerAndCustomisationPanelAreWholeWithTheirTexts) {
     // The glider tab slides up the customisation: the panel in the
     // bottom-left corner, each wing's cell whole at its scaled size and its
     // name under it inside the panel.
-    ASSERT_TRUE(s.FramesUntil(
-        [&] {
-          return game->m_customizePopup != nullptr &&
-                 game->m_customizePopup->state() == CustomizePopup::kTab;
-        },
-        300));
-    s.Tap(drawnW(60), size.height - drawnH(10));
-    ASSERT_TRUE(s.FramesUntil(
-        [&] {
-          return game->m_customizePopup != nullptr &&
-                 game->m_customizePopup->state() == CustomizePopup::kGrid;
-        },
-        300));
+    ASSERT_TRUE(s.FramesUntil([&] { return CustomisationIn(game, CustomizePopup::kTab); }, 300));
+    s.Tap(size.W(60), size.height - size.H(10));
+    ASSERT_TRUE(s.FramesUntil([&] { return CustomisationIn(game, CustomizePopup::kGrid); }, 300));
     for (int i = 0; i < 3; ++i) s.Frame();
     {
       const CustomizePopup& panel = *game->m_customizePopup;
       const flightscenes::ImageSize bg = flightscenes::kControllerOverlays[6];
       ASSERT_EQ(bg.id, static_cast<uint32_t>(CustomizePopup::kPanel));
       const Frame f = Read(s);
-      const int panelW = image(static_cast<int>(bg.width));
-      const int panelH = image(static_cast<int>(bg.height));
+      const int panelW = size.Image(static_cast<int>(bg.width));
+      const int panelH = size.Image(static_cast<int>(bg.height));
       const int panelTop = size.height - panelH;
       // Its top strip (the tab's row, the close label on its left) where the panel begins.
       const flightart::Image art = flightart::Panel(bg.width, bg.height, flightart::kPanelColour);
-      EXPECT_TRUE(ScaledImageAt(f, TopRows(art, 26), 0, panelTop, panelW, image(26)))
+      EXPECT_TRUE(ScaledImageAt(f, TopRows(art, 26), 0, panelTop, panelW, size.Image(26)))
           << "customisation panel";
-      const int cellW = image(static_cast<int>(flightscenes::kCellSide + 4));
-      const int cellH = image(static_cast<int>(flightscenes::kCellSide + 4));
+      const int cellW = size.Image(static_cast<int>(flightscenes::kCellSide + 4));
+      const int cellH = size.Image(static_cast<int>(flightscenes::kCellSide + 4));
       int cells = 0;
       for (int i = 0; i < CustomizePopup::kMaxCells; ++i) {
         const int item = panel.cellItem(i);
@@ -331,7 +326,7 @@ TEST(ScreenSizes, TipBannerAndCustomisationPanelAreWholeWithTheirTexts) {
                                    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
                                    nullptr, nullptr, nullptr, nullptr);
         int textW = 0, textH = 0;
-        game->getUI()->getTextDimension(name, 5, &textW, &textH, cellW + drawnW(5) - 2, false);
+        game->getUI()->getTextDimension(name, 5, &textW, &textH, cellW + size.W(5) - 2, false);
         const int top = y + cellH / 2;
         EXPECT_GT(textH, 0);
         EXPECT_LE(top + textH, size.height) << "its name runs past the screen's bottom";
@@ -350,7 +345,7 @@ TEST(ScreenSizes, TipBannerAndCustomisationPanelAreWholeWithTheirTexts) {
           GameConfig::getWingDetails(item, nullptr, nullptr, nullptr, nullptr, &name, nullptr,
                                      nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
                                      nullptr, nullptr, nullptr, nullptr);
-          game->getUI()->getTextDimension(name, 5, &w, &h, cellW + drawnW(5) - 2, false);
+          game->getUI()->getTextDimension(name, 5, &w, &h, cellW + size.W(5) - 2, false);
           xs.push_back(x);
           widths.push_back(w);
           textH = std::max(textH, h);
@@ -399,27 +394,15 @@ TEST(ScreenSizes, GaugesScaleWithTheirNeedlesAndStayClearOfTheTab) {
   for (const Size size : kSizes) {
     SCOPED_TRACE(std::to_string(size.width) + " x " + std::to_string(size.height));
     flightdemo::Session s(size.width, size.height);
-    ASSERT_EQ(s.Start(), 0);
-    std::string log;
-    ASSERT_TRUE(flightdemo::TitleToLevelMap(
-        s, [](const flightdemo::Shot&) {}, &log))
-        << log;
-    ASSERT_TRUE(EnterLevel0(s));
+    ASSERT_TRUE(StartOnPad0(s));
     FernixGame* game = s.game();
-    ASSERT_TRUE(s.FramesUntil(
-        [&] {
-          return game->m_customizePopup != nullptr &&
-                 game->m_customizePopup->state() == CustomizePopup::kTab;
-        },
-        300));
+    ASSERT_TRUE(s.FramesUntil([&] { return CustomisationIn(game, CustomizePopup::kTab); }, 300));
     for (int i = 0; i < 3; ++i) s.Frame();
     const Frame f = Read(s);
-    auto drawnW = [&](int w) { return w * size.width / 480; };
-    auto drawnH = [&](int h) { return h * size.height / 320; };
     auto place = [&](const int(&at)[2], const flightscenes::ImageSize& image) {
-      const int w = drawnW(static_cast<int>(image.width)),
-                h = drawnH(static_cast<int>(image.height));
-      const int x = drawnW(at[0]) - w / 2, y = drawnH(at[1]) - h / 2;
+      const int w = size.W(static_cast<int>(image.width)),
+                h = size.H(static_cast<int>(image.height));
+      const int x = size.W(at[0]) - w / 2, y = size.H(at[1]) - h / 2;
       return Box{x, y, x + w, y + h};
     };
     using namespace flightscenes;
@@ -427,7 +410,7 @@ TEST(ScreenSizes, GaugesScaleWithTheirNeedlesAndStayClearOfTheTab) {
     const Box speed = place(kSpeedGaugeAt, kHudImages[1]);
     const Box lamp = place(kLampAt, kHudImages[2]);
     const Box plate = place(kWindPlateAt, kHudImages[4]);
-    const Box tab{0, size.height - drawnH(26), drawnW(120), size.height};
+    const Box tab{0, size.height - size.H(26), size.W(120), size.height};
     const Box dials[] = {altimeter, speed, lamp};
     const flightart::Image faces[] = {flightart::Dial(64, 0xFFE8ECF0u, false),
                                       flightart::Dial(64, 0xFFE8ECF0u, true),
@@ -453,7 +436,7 @@ TEST(ScreenSizes, GaugesScaleWithTheirNeedlesAndStayClearOfTheTab) {
     // The wind marker: its pixels lie across the plate, between its ends.
     {
       int marker = 0, x0 = size.width, x1 = -1;
-      for (int y = plate.y0 - drawnH(12); y < plate.y1 + drawnH(12); ++y)
+      for (int y = plate.y0 - size.H(12); y < plate.y1 + size.H(12); ++y)
         for (int x = plate.x0 - (plate.x1 - plate.x0) / 4; x < plate.x1 + (plate.x1 - plate.x0) / 4;
              ++x)
           if (f.Inside(x, y) &&
@@ -470,10 +453,10 @@ TEST(ScreenSizes, GaugesScaleWithTheirNeedlesAndStayClearOfTheTab) {
     // rows show the world.
     const uint32_t panel = flightart::kPanelColour & 0xFFFFFF;
     int beside = 0;
-    for (int x = tab.x1 + 2; x < tab.x1 + drawnW(40); ++x)
+    for (int x = tab.x1 + 2; x < tab.x1 + size.W(40); ++x)
       beside += framepixels::ColourNear(f, x, size.height - 3, panel, 0, 20) ? 1 : 0;
     EXPECT_LT(beside, 3) << "the tab runs on past its tap area";
-    EXPECT_TRUE(framepixels::ColourNear(f, tab.x1 - drawnW(4), size.height - 3, panel, 1, 20))
+    EXPECT_TRUE(framepixels::ColourNear(f, tab.x1 - size.W(4), size.height - 3, panel, 1, 20))
         << "the tab";
   }
 }
