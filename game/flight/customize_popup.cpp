@@ -338,7 +338,8 @@ void CustomizePopup::render() {
   const int W = m_host->screenWidth(), H = m_host->screenHeight();
   const int off = static_cast<int>(m_offset);
   if (m_state == kTabIn || m_state == kTab || m_state == kTabOut) {
-    ui->paintImage(kPanel, 0, H - m_k[0] + off, UI::kLeft | UI::kTop);
+    // The tab is the panel's top-left corner, as wide as its tap area.
+    ui->paintImagePart(kPanel, 0, H - m_k[0] + off, UI::kLeft | UI::kTop, m_k[1], m_k[0]);
     ui->paintText(0x21FF0416, 4, m_k[1] / 2, H - m_k[0] / 2 + off, -1, UI::kHCenter | UI::kVCenter,
                   true);
     return;

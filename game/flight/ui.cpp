@@ -6,6 +6,7 @@
 #include "CApp.h"
 #include "CDrawUtil.h"
 #include "CFTFont.h"
+#include "CRectangle.h"
 #include "CResource.h"
 #include "CResourceManager.h"
 #include "CStrChar.h"
@@ -268,15 +269,33 @@ void UI::paintImage(int imageId, int x, int y, int anchor) {
 }
 
 void UI::paintImage(ICRenderSurface* surface, int x, int y, int anchor, int w, int h) {
+  DrawAligned(surface, x, y, anchor, w, h, nullptr);
+}
+
+void UI::paintImagePart(int imageId, int x, int y, int anchor, int w, int h) {
+  if (imageId == 0) return;
+  const int i = ImageEntry(imageId);
+  if (i < 0) return;
+  CRectangle part;
+  part.x = 0;
+  part.y = 0;
+  part.width = w < m_imageWidths[i] ? (w > 0 ? w : 0) : m_imageWidths[i];
+  part.height = h < m_imageHeights[i] ? (h > 0 ? h : 0) : m_imageHeights[i];
+  if (part.width == 0 || part.height == 0) return;
+  DrawAligned(m_imageSurfaces[i], x, y, anchor, part.width, part.height, &part);
+}
+
+void UI::DrawAligned(ICRenderSurface* surface, int x, int y, int anchor, int w, int h,
+                     const CRectangle* part) {
   if (surface == nullptr || m_g2d == nullptr) return;
-  // (w, h) is the surface's size in drawing units, the layout's scaled to the
+  // (w, h) is the drawn size in drawing units, the layout's scaled to the
   // screen: the renderer draws it at that size, so the anchor places what is
   // drawn and no scale goes on top.
   align(&x, &y, anchor, w, h);
   m_g2d->PushTransform();
   m_g2d->LoadIdentity();
   m_g2d->Translate(x << 16, y << 16);
-  m_g2d->Draw(*surface, ICGraphics2d::FlipNone, nullptr);
+  m_g2d->Draw(*surface, ICGraphics2d::FlipNone, part);
   m_g2d->PopTransform();
 }
 
@@ -426,16 +445,13 @@ void UI::paintText(const wchar_t* text, int font, int x, int y, int wrapWidth, i
     f->PaintText(text, -1, x, y, -1, -1);
     return;
   }
-  if (anchor == kBottom)
-    y -= h;
-  else if (anchor == kVCenter)
-    y -= h / 2;
+  // The block as a whole is placed by the vertical bits, each line by the
+  // horizontal ones, as align places one box.
+  int blockX = x;
+  align(&blockX, &y, anchor, 0, h);
   for (int i = 0; i < m_lineCount; ++i) {
-    int lineX = x;
-    if (anchor == kRight)
-      lineX = x + wrapWidth - m_lineWidths[i];
-    else if (anchor == kHCenter)
-      lineX = x - m_lineWidths[i] / 2;
+    int lineX = x, lineY = y;
+    align(&lineX, &lineY, anchor & (kLeft | kRight | kHCenter), m_lineWidths[i], 0);
     f->PaintText(text + m_lineStarts[i], m_lineLengths[i], lineX, y, -1, -1);
     y += m_lineHeight;
   }

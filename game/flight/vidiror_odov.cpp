@@ -1,7 +1,10 @@
 // The node hosting the flight game in the shell's node tree.
 #include "VIdirorOdov.h"
 
+#include <android/log.h>
+
 #include "CApplet.h"
+#include "CScreens.h"
 #include "CSwerve.h"
 #include "FernixGame.h"
 #include "ICGraphics.h"
@@ -59,6 +62,13 @@ int VIdirorOdov::Start() {
   ICMediaPlayer* player = ICMediaPlayer::GetInstance();
   const bool noSound = player == nullptr || player->GetSoundEnabled() == 0;
   m_fernixGame = new FernixGame(system, w, h, noSound);
+  // Without its title world the game has nothing to show and no way on: the
+  // shell shows its error screen instead of a black title for ever.
+  if (m_fernixGame == nullptr || m_fernixGame->m_worlds[0] == nullptr) {
+    __android_log_print(ANDROID_LOG_ERROR, "ZemraGame",
+                        "the flight game's title world did not load: the game cannot start");
+    SetInterrupt(CGameScreen::kInterruptFailed);
+  }
   return result;
 }
 

@@ -245,6 +245,31 @@ int CRenderSurface_OGLES_Texture::InitializeBuffers(const Param* params) {
   return 1;
 }
 
+namespace {
+
+// Copies a tile's last column and row one texel on into the padding of its
+// power-of-two texture (rows bottom-up from the image's last row), so that
+// linear magnification at the image's right and top edges blends the image
+// with itself rather than with the padding, which showed as thin lines along
+// the edges of scaled images.
+void ExtendEdges(uint8_t* pixels, int pitch, int bpp, int tileW, int tileH, int texW, int texH) {
+  if (pixels == nullptr || tileW <= 0 || tileH <= 0 || bpp <= 0) return;
+  if (tileW < texW)
+    for (int y = 0; y < tileH; ++y) {
+      uint8_t* row = pixels + static_cast<ptrdiff_t>(y) * pitch;
+      memcpy(row + static_cast<ptrdiff_t>(tileW) * bpp,
+             row + static_cast<ptrdiff_t>(tileW - 1) * bpp, static_cast<size_t>(bpp));
+    }
+  if (tileH < texH) {
+    const int columns = tileW < texW ? tileW + 1 : tileW;
+    memcpy(pixels + static_cast<ptrdiff_t>(tileH) * pitch,
+           pixels + static_cast<ptrdiff_t>(tileH - 1) * pitch,
+           static_cast<size_t>(columns) * static_cast<size_t>(bpp));
+  }
+}
+
+}  // namespace
+
 int CRenderSurface_OGLES_Texture::InitializeTextureObjects() {
   DestroyTextureObjects();
   CRenderSurfaceBuffer* b = (m_flags & kReference) ? nullptr : Buffer(0);
@@ -291,7 +316,7 @@ int CRenderSurface_OGLES_Texture::InitializeTextureObjects() {
   GLint alignment = 4;
   glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  const uint8_t* level = b->GetLevel(0);
+  uint8_t* level = b->GetLevel(0);
   int i = 0;
   for (int r = 0; r < rows; ++r) {
     for (int c = 0; c < columns; ++c, ++i) {
@@ -316,6 +341,10 @@ int CRenderSurface_OGLES_Texture::InitializeTextureObjects() {
         copy(op);
         pixels = staging;
       }
+      if (count > 1)
+        ExtendEdges(staging, texW * bpp, bpp, tileW, tileH, texW, texH);
+      else if (b->m_pitch == texW * bpp && b->m_height >= texH)
+        ExtendEdges(level, b->m_pitch, bpp, tileW, tileH, texW, texH);
       glBindTexture(GL_TEXTURE_2D, names[i]);
       glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(glFormat), texW, texH, 0, glFormat, glType,
                    pixels);

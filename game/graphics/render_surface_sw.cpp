@@ -94,9 +94,14 @@ int CRenderSurface_SW::GetWidthAndHeight(uint32_t& width, uint32_t& height) {
       break;
     }
   }
-  width = ScaleToUnits(width, __zemrajni_scale2D_factor_x);
-  height = ScaleToUnits(height, __zemrajni_scale2D_factor_y);
+  width = ImageUnits(width);
+  height = ImageUnits(height);
   return result;
+}
+
+uint32_t CRenderSurface::ImageUnits(uint32_t pixels) {
+  const float sx = __zemrajni_scale2D_factor_x, sy = __zemrajni_scale2D_factor_y;
+  return ScaleToUnits(pixels, sx < sy ? sx : sy);
 }
 
 int CRenderSurface_SW::GetDescription(Description& d) {

@@ -7,6 +7,7 @@
 #include "CFTFont.h"
 #include "CGameRecords.h"
 #include "CResource.h"
+#include "CRenderSurface.h"
 #include "CScreens.h"
 #include "CStdUtil_Android.h"
 #include "CUtility.h"
@@ -194,7 +195,8 @@ int CZemraLogoScreen::HandleEvent(uint32_t id, uint32_t p1, uint32_t p2) {
   }
 }
 
-CZemraLogoScreen::Frame CZemraLogoScreen::FrameAt(int elapsed, int W, int H, int w, int h) {
+CZemraLogoScreen::Frame CZemraLogoScreen::FrameAt(int elapsed, int W, int H, int w, int h,
+                                                  int narrowCut, int wideCut) {
   Frame f{false, 0, 0, w, 0};
   const int t = elapsed - 250;
   if (t <= 0) return f;
@@ -207,11 +209,11 @@ CZemraLogoScreen::Frame CZemraLogoScreen::FrameAt(int elapsed, int W, int H, int
         static_cast<int64_t>(static_cast<unsigned>(W + w) >> 1) * (1500 - t) / 1500;
     f.x = centreX + static_cast<int>(travel);
     f.y = static_cast<int>(static_cast<int64_t>((H - h) / 2) * (m - 250) * (m - 250) / 62500);
-    f.sourceWidth = 97;
+    f.sourceWidth = narrowCut;
   } else if (t <= 2000) {
     f.x = centreX;
     f.y = half;
-    f.sourceWidth = t <= 1750 ? 97 : 129;
+    f.sourceWidth = t <= 1750 ? narrowCut : wideCut;
   } else {
     f.x = centreX;
     f.y = half;
@@ -235,7 +237,10 @@ int CZemraLogoScreen::HandleRender() {
   int W = 0, H = 0;
   GetUiScreenSize(W, H);
   if (g != nullptr && m_logo != nullptr && m_logo->GetWidthAndHeight(w, h)) {
-    const Frame f = FrameAt(m_elapsed, W, H, static_cast<int>(w), static_cast<int>(h));
+    // The cuts are of the logo's pixels: in drawing units as the renderer takes them.
+    const Frame f = FrameAt(m_elapsed, W, H, static_cast<int>(w), static_cast<int>(h),
+                            static_cast<int>(CRenderSurface::ImageUnits(kNarrowCut)),
+                            static_cast<int>(CRenderSurface::ImageUnits(kWideCut)));
     if (f.drawn) {
       g->PushState(ICGraphics2d::Blend);
       g->PushState(ICGraphics2d::Color);

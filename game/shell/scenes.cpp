@@ -21,6 +21,10 @@ constexpr int kSoftAccept = 0x2BB, kSoftBack = 0x45A;
 constexpr uint32_t kBankResources = 0x05000100, kBankScenes = 0x05000101;
 constexpr uint32_t kSceneFirst = 0x03000325, kSceneAds = 0x03000236, kSceneNoAds = 0x030003D8;
 constexpr int kHighscoreTitles[1] = {0x21FF01A3};
+// Shown when the game's scenes did not load (the pack itself may be what is
+// damaged, so the text is not taken from it).
+constexpr wchar_t kGameFailedText[] = L"The game could not be loaded.";
+constexpr int kGameFailedMs = 5000;
 
 int g_languageDetection = -1;
 
@@ -288,6 +292,14 @@ int CGameScene::OnCreateState(CNode** out, int id) {
       node = edit;
       break;
     }
+    case 20: {
+      auto* error = new CCriticalErrorScreen();
+      CFontMgr* fonts = CFontMgr::GetInstance();
+      error->SetInfo(fonts != nullptr ? static_cast<const CFont*>(fonts->GetFont(0)) : nullptr,
+                     kGameFailedText, kGameFailedMs);
+      node = error;
+      break;
+    }
     case 19: {
       auto* table = new CHighscoreScreen();
       table->SetTitle(0x21FF01A3);
@@ -313,6 +325,11 @@ void CGameScene::OnStateInterrupt(int id, CNode* node) {
         ChangeState(16, kTransitionClear);
       else if (interrupt == 2)
         ChangeState(9, kTransitionPush);
+      else if (interrupt == CGameScreen::kInterruptFailed)
+        ChangeState(20, kTransitionReplace);
+      break;
+    case 20:
+      SetInterrupt(2);  // the game cannot be played: the application ends
       break;
     case 9: {
       ICMediaPlayer* player = Player();

@@ -2,6 +2,7 @@
 // binding of the kit's Graphics3D to engine render surfaces.
 #include "CSwerve.h"
 
+#include <android/log.h>
 #include <math.h>
 #include <string.h>
 
@@ -17,6 +18,8 @@
 #include "np_mem.h"
 
 namespace {
+
+constexpr char kLogTag[] = "ZemraGame";
 
 CResourceManager* Resources() {
   CApp* app = CApp::Running();
@@ -96,7 +99,14 @@ m3g::IObject3D* CSwerve::FirstRoot(m3g::ILoader* loader) {
 }
 
 m3g::IObject3D* CSwerve::LoadM3GRoot(m3g::ILoader* loader, int length, const uint8_t* bytes) {
-  if (loader == nullptr || loader->loadBuffer(length, bytes, 0) != 0) return nullptr;
+  if (loader == nullptr) return nullptr;
+  const int32_t code = loader->loadBuffer(length, bytes, 0);
+  if (code != 0) {
+    __android_log_print(ANDROID_LOG_ERROR, kLogTag,
+                        "scene of %d bytes refused by the loader (error %d)", length,
+                        static_cast<int>(code));
+    return nullptr;
+  }
   return FirstRoot(loader);
 }
 
@@ -118,6 +128,8 @@ m3g::IObject3D* CSwerve::LoadM3GResource(uint32_t resourceId) {
     manager->ReleaseResource(resourceId);
   }
   loader->Release();
+  if (root == nullptr)
+    __android_log_print(ANDROID_LOG_ERROR, kLogTag, "scene 0x%08X not loaded", resourceId);
   return root;
 }
 
@@ -136,8 +148,12 @@ m3g::IObject3D* CSwerve::LoadM3GFile(const wchar_t* name) {
       _wcstombs(utf8, name, size);
       utf8[size - 1] = 0;
       const int32_t code = loader->loadNamed(utf8, 0);
+      if (code == 0)
+        root = FirstRoot(loader);
+      else
+        __android_log_print(ANDROID_LOG_ERROR, kLogTag, "scene file %s refused (error %d)", utf8,
+                            static_cast<int>(code));
       np_free(utf8);
-      if (code == 0) root = FirstRoot(loader);
     }
   }
   loader->Release();

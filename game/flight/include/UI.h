@@ -10,6 +10,7 @@
 #include <wchar.h>
 
 class CFTFont;
+class CRectangle;
 class CFontMgr;
 class CResourceManager;
 class CStrWChar;
@@ -55,6 +56,9 @@ class UI {
   void getImageSize(int imageId, int* w, int* h);
   void paintImage(int imageId, int x, int y, int anchor);
   void paintImage(ICRenderSurface* surface, int x, int y, int anchor, int w, int h);
+  // Only the image's top-left w x h (in its drawn size, at most the whole),
+  // anchored by that size: a tab cut from its panel.
+  void paintImagePart(int imageId, int x, int y, int anchor, int w, int h);
   void paintScaledImage(ICRenderSurface* surface, int x, int y, int w, int h);
   void paintFillRect(int x, int y, int w, int h, unsigned int argb, bool blend, int anchor);
   void setAlphaBlend(float alpha);
@@ -91,6 +95,10 @@ class UI {
 
   // The cached entry of an image, loading it on a miss; -1 when it cannot be had.
   int ImageEntry(int imageId);
+  // Draws the surface (or its part) with the top-left corner of its w x h
+  // drawn box where the anchor puts (x, y).
+  void DrawAligned(ICRenderSurface* surface, int x, int y, int anchor, int w, int h,
+                   const CRectangle* part);
   // The cached text of a text id.
   const wchar_t* Text(int textId);
   CFTFont* Font(int font) const;

@@ -2,12 +2,18 @@
 // scaled size where the layout puts them: the pause button in the corner of
 // the level map and of the flight, the first flight's tip banner with its
 // texts inside it, the customisation panel with its wing cells and their
-// names, the pause menu's panel, item texts and back button, the achievements
-// panel, each whole on the screen. One session a size, a few frames at each
-// stop.
+// names centred under them, the pause menu's panel, item texts and back
+// button, the achievements panel with its titles centred under their cells,
+// each whole on the screen; and the flight's gauges at their scaled size with
+// their needles inside them, clear of one another and of the glider tab. One
+// session a size, a few frames at each stop.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "AchievementsPopup.h"
 #include "CustomizePopup.h"
@@ -76,8 +82,46 @@ int TextPixels(const Frame& f, int x0, int y0, int x1, int y1) {
 
 struct Size {
   int width, height;
+  // A length of the 480 x 320 layout on this screen, across and down.
+  int W(int v) const { return v * width / 480; }
+  int H(int v) const { return v * height / 320; }
+  // A length of an image, drawn by the smaller layout factor on both axes.
+  int Image(int v) const { return static_cast<int>(v * std::min(width / 480.0, height / 320.0)); }
 };
-constexpr Size kSizes[] = {{480, 320}, {800, 480}, {960, 640}};
+constexpr Size kSizes[] = {{480, 320}, {800, 480}, {854, 480}, {960, 640}, {1280, 720}};
+
+// The columns of light text pixels in the rows y0..y1 between columns x0 and
+// x1: {leftmost, rightmost}, both -1 when there is none.
+std::pair<int, int> TextColumns(const Frame& f, int x0, int y0, int x1, int y1) {
+  std::pair<int, int> span{-1, -1};
+  for (int x = x0; x < x1; ++x)
+    if (TextPixels(f, x, y0, x + 1, y1) > 0) {
+      if (span.first < 0) span.first = x;
+      span.second = x;
+    }
+  return span;
+}
+
+// A row of centred titles under cells at the columns xs, their widest lines
+// widths: the row's text starts half the first width left of the first
+// column and ends half the last width right of the last (a couple of pixels
+// for the glyphs' sides), inside the panel's columns left..right.
+::testing::AssertionResult CentredRow(const Frame& f, const std::vector<int>& xs,
+                                      const std::vector<int>& widths, int y0, int y1, int left,
+                                      int right) {
+  const int first = xs.front() - widths.front() / 2, last = xs.back() + (widths.back() + 1) / 2;
+  if (first < left || last > right)
+    return ::testing::AssertionFailure()
+           << "text from " << first << " to " << last << " runs past the panel's sides " << left
+           << ", " << right;
+  // Within the panel's rim; the glyphs' sides allowed for as the font grows.
+  const std::pair<int, int> span = TextColumns(f, left + 8, y0, right - 8, y1);
+  const int slack = 3 + (y1 - y0) / 12;
+  if (span.first < 0 || abs(span.first - first) > slack || abs(span.second - last) > slack)
+    return ::testing::AssertionFailure() << "text from " << span.first << " to " << span.second
+                                         << ", centred it runs from " << first << " to " << last;
+  return ::testing::AssertionSuccess();
+}
 
 // From the level map, level 0's icon: true once the glider is on pad 0 and the fade is clear.
 bool EnterLevel0(flightdemo::Session& s) {
@@ -88,14 +132,30 @@ bool EnterLevel0(flightdemo::Session& s) {
       300);
 }
 
+bool CustomisationIn(const FernixGame* game, int state) {
+  return game->m_customizePopup != nullptr && game->m_customizePopup->state() == state;
+}
+bool AchievementsIn(const FernixGame* game, int state) {
+  return game->m_achievementsPopup != nullptr && game->m_achievementsPopup->state() == state;
+}
+
+// The session started and played through the title to the level map and
+// into level 0: true once the glider is on pad 0.
+::testing::AssertionResult StartOnPad0(flightdemo::Session& s) {
+  if (s.Start() != 0) return ::testing::AssertionFailure() << "the application did not start";
+  std::string log;
+  if (!flightdemo::TitleToLevelMap(
+          s, [](const flightdemo::Shot&) {}, &log))
+    return ::testing::AssertionFailure() << log;
+  if (!EnterLevel0(s)) return ::testing::AssertionFailure() << "level 0 did not start";
+  return ::testing::AssertionSuccess();
+}
+
 TEST(ScreenSizes, HudMenuAndPopupImagesAreDrawnOnceScaledAndWhole) {
   for (const Size size : kSizes) {
     SCOPED_TRACE(std::to_string(size.width) + " x " + std::to_string(size.height));
     flightdemo::Session s(size.width, size.height);
     ASSERT_EQ(s.Start(), 0);
-    // Drawn sizes in screen pixels of an image of the 480 x 320 layout.
-    auto drawnW = [&](int w) { return w * size.width / 480; };
-    auto drawnH = [&](int h) { return h * size.height / 320; };
     const flightart::Image pause = flightart::PauseButton(48, 40, true);
     // The menu and achievements background as the controller's pack draws it.
     const flightscenes::ImageSize bg = flightscenes::kControllerOverlays[2];
@@ -116,47 +176,83 @@ TEST(ScreenSizes, HudMenuAndPopupImagesAreDrawnOnceScaledAndWhole) {
     EXPECT_GT(framepixels::Colours(title, size.width / 4, size.height / 2, size.width * 3 / 4,
                                    size.height * 3 / 4),
               300u);
-    EXPECT_FALSE(ScaledImageAt(title, pause, 0, 0, drawnW(48), drawnH(40)));
+    EXPECT_FALSE(ScaledImageAt(title, pause, 0, 0, size.Image(48), size.Image(40)));
     // The level map: the pause button in the top-left corner.
-    EXPECT_TRUE(ScaledImageAt(Read(s), pause, 0, 0, drawnW(48), drawnH(40))) << "level map";
+    EXPECT_TRUE(ScaledImageAt(Read(s), pause, 0, 0, size.Image(48), size.Image(40))) << "level map";
 
     // Flight: the pause button over the world.
     FernixGame* game = s.game();
     ASSERT_TRUE(EnterLevel0(s));
     for (int i = 0; i < 10; ++i) s.Frame();
-    EXPECT_TRUE(ScaledImageAt(Read(s), pause, 0, 0, drawnW(48), drawnH(40))) << "flight";
+    EXPECT_TRUE(ScaledImageAt(Read(s), pause, 0, 0, size.Image(48), size.Image(40))) << "flight";
 
     // The pause button opens the menu: its panel in the middle of the screen.
-    s.Tap(drawnW(24), drawnH(20));
+    s.Tap(size.W(24), size.H(20));
     ASSERT_TRUE(s.FramesUntil(
         [&] { return game->getMenu() != nullptr && game->getMenu()->getState() == Menu::kOpen; },
         200));
     ASSERT_EQ(game->getState(), FernixGame::kInterrupted);
     const Frame paused = Read(s);
-    EXPECT_TRUE(ScaledImageAt(paused, panel, (size.width - drawnW(bgW)) / 2,
-                              (size.height - drawnH(bgH)) / 2, drawnW(bgW), drawnH(bgH)))
+    EXPECT_TRUE(ScaledImageAt(paused, panel, (size.width - size.Image(bgW)) / 2,
+                              (size.height - size.Image(bgH)) / 2, size.Image(bgW),
+                              size.Image(bgH)))
         << "pause menu";
     // Its items' texts (light glyphs) in the middle of the panel.
     int text = 0;
-    for (int y = size.height / 2 - drawnH(60); y < size.height / 2 + drawnH(60); ++y)
-      for (int x = size.width / 2 - drawnW(80); x < size.width / 2 + drawnW(80); ++x) {
+    for (int y = size.height / 2 - size.H(60); y < size.height / 2 + size.H(60); ++y)
+      for (int x = size.width / 2 - size.W(80); x < size.width / 2 + size.W(80); ++x) {
         const uint32_t c = paused.At(x, y);
         text += (c >> 16) > 190 && (c >> 8 & 0xFF) > 150 ? 1 : 0;
       }
     EXPECT_GT(text, 100) << "pause menu items";
     const flightart::Image back = flightart::Arrow(40, 0, 0xFFFFD040u);
-    EXPECT_TRUE(ScaledImageAt(paused, back, game->getMenu()->getBackX() - drawnW(40) / 2,
-                              game->getMenu()->getBackY() - drawnH(40) / 2, drawnW(40), drawnH(40)))
+    EXPECT_TRUE(ScaledImageAt(paused, back, game->getMenu()->getBackX() - size.Image(40) / 2,
+                              game->getMenu()->getBackY() - size.Image(40) / 2, size.Image(40),
+                              size.Image(40)))
         << "back button";
 
     // Back on the level map, the achievements: their panel in the middle.
     game->handleEvent(9, -1, -1, -1, nullptr, nullptr, -1);
     ASSERT_TRUE(s.FramesUntil([&] { return game->getState() == FernixGame::kLevelMap; }, 300));
     game->handleEvent(3, -1, -1, -1, nullptr, nullptr, -1);
-    for (int i = 0; i < 40; ++i) s.Frame();
-    EXPECT_TRUE(ScaledImageAt(Read(s), panel, (size.width - drawnW(bgW)) / 2,
-                              (size.height - drawnH(bgH)) / 2, drawnW(bgW), drawnH(bgH)))
+    ASSERT_TRUE(
+        s.FramesUntil([&] { return AchievementsIn(game, AchievementsPopup::kBrowsing); }, 200));
+    for (int i = 0; i < 3; ++i) s.Frame();
+    const Frame achievements = Read(s);
+    EXPECT_TRUE(ScaledImageAt(achievements, panel, (size.width - size.Image(bgW)) / 2,
+                              (size.height - size.Image(bgH)) / 2, size.Image(bgW),
+                              size.Image(bgH)))
         << "achievements";
+    // Each row of cells: its titles centred under their cells, inside the panel.
+    {
+      ASSERT_NE(game->m_achievementsPopup, nullptr);
+      const AchievementsPopup& popup = *game->m_achievementsPopup;
+      UI* ui = game->getUI();
+      std::map<int, std::vector<int>> rows;  // cell top -> entries
+      for (int i = 0; i < popup.entryCount(); ++i)
+        if (popup.entry(i).cellX >= 0) rows[popup.entry(i).cellY].push_back(i);
+      ASSERT_GE(rows.size(), 1u);
+      const int pitch = static_cast<int>(popup.entry(rows.begin()->second[1]).cellX -
+                                         popup.entry(rows.begin()->second[0]).cellX);
+      for (const auto& row : rows) {
+        std::vector<int> xs, widths;
+        int imageH = 0, textH = 0;
+        for (int i : row.second) {
+          const AchievementsPopup::Entry& e = popup.entry(i);
+          int w = 0, h = 0;
+          ui->getImageSize(e.lockedImage, nullptr, &imageH);
+          ui->getTextDimension(e.title, 5, &w, &h, pitch, false);
+          xs.push_back(e.cellX);
+          widths.push_back(w);
+          textH = std::max(textH, h);
+        }
+        const int top = row.first + imageH + 1;
+        EXPECT_TRUE(CentredRow(achievements, xs, widths, top, top + textH + size.H(2),
+                               (size.width - size.Image(bgW)) / 2,
+                               (size.width + size.Image(bgW)) / 2))
+            << "achievement titles of the row at " << row.first;
+      }
+    }
   }
 }
 
@@ -164,16 +260,8 @@ TEST(ScreenSizes, TipBannerAndCustomisationPanelAreWholeWithTheirTexts) {
   for (const Size size : kSizes) {
     SCOPED_TRACE(std::to_string(size.width) + " x " + std::to_string(size.height));
     flightdemo::Session s(size.width, size.height);
-    ASSERT_EQ(s.Start(), 0);
-    std::string log;
-    ASSERT_TRUE(flightdemo::TitleToLevelMap(
-        s, [](const flightdemo::Shot&) {}, &log))
-        << log;
-    ASSERT_TRUE(EnterLevel0(s));
+    ASSERT_TRUE(StartOnPad0(s));
     FernixGame* game = s.game();
-    // Drawn sizes in screen pixels of a length of the 480 x 320 layout.
-    auto drawnW = [&](int w) { return w * size.width / 480; };
-    auto drawnH = [&](int h) { return h * size.height / 320; };
 
     // On pad 0 the first flight's tip: its banner at the top, a little right
     // of the middle, and its title and text inside the banner.
@@ -186,9 +274,9 @@ TEST(ScreenSizes, TipBannerAndCustomisationPanelAreWholeWithTheirTexts) {
       const InfoPopup& tip = *game->m_infoPopup;
       const flightscenes::ImageSize banner = flightscenes::kControllerOverlays[5];
       ASSERT_EQ(banner.id, static_cast<uint32_t>(InfoPopup::kBackground));
-      const int w = drawnW(static_cast<int>(banner.width)),
-                h = drawnH(static_cast<int>(banner.height));
-      const int centre = drawnW(20) + size.width / 2, left = centre - w / 2;
+      const int w = size.Image(static_cast<int>(banner.width)),
+                h = size.Image(static_cast<int>(banner.height));
+      const int centre = size.W(20) + size.width / 2, left = centre - w / 2;
       const Frame f = Read(s);
       EXPECT_TRUE(ScaledImageAt(
           f, flightart::Panel(banner.width, banner.height, flightart::kPanelColour), left, 0, w, h))
@@ -203,34 +291,24 @@ TEST(ScreenSizes, TipBannerAndCustomisationPanelAreWholeWithTheirTexts) {
     // The glider tab slides up the customisation: the panel in the
     // bottom-left corner, each wing's cell whole at its scaled size and its
     // name under it inside the panel.
-    ASSERT_TRUE(s.FramesUntil(
-        [&] {
-          return game->m_customizePopup != nullptr &&
-                 game->m_customizePopup->state() == CustomizePopup::kTab;
-        },
-        300));
-    s.Tap(drawnW(60), size.height - drawnH(10));
-    ASSERT_TRUE(s.FramesUntil(
-        [&] {
-          return game->m_customizePopup != nullptr &&
-                 game->m_customizePopup->state() == CustomizePopup::kGrid;
-        },
-        300));
+    ASSERT_TRUE(s.FramesUntil([&] { return CustomisationIn(game, CustomizePopup::kTab); }, 300));
+    s.Tap(size.W(60), size.height - size.H(10));
+    ASSERT_TRUE(s.FramesUntil([&] { return CustomisationIn(game, CustomizePopup::kGrid); }, 300));
     for (int i = 0; i < 3; ++i) s.Frame();
     {
       const CustomizePopup& panel = *game->m_customizePopup;
       const flightscenes::ImageSize bg = flightscenes::kControllerOverlays[6];
       ASSERT_EQ(bg.id, static_cast<uint32_t>(CustomizePopup::kPanel));
       const Frame f = Read(s);
-      const int panelW = drawnW(static_cast<int>(bg.width));
-      const int panelH = drawnH(static_cast<int>(bg.height));
+      const int panelW = size.Image(static_cast<int>(bg.width));
+      const int panelH = size.Image(static_cast<int>(bg.height));
       const int panelTop = size.height - panelH;
       // Its top strip (the tab's row, the close label on its left) where the panel begins.
       const flightart::Image art = flightart::Panel(bg.width, bg.height, flightart::kPanelColour);
-      EXPECT_TRUE(ScaledImageAt(f, TopRows(art, 26), 0, panelTop, panelW, drawnH(26)))
+      EXPECT_TRUE(ScaledImageAt(f, TopRows(art, 26), 0, panelTop, panelW, size.Image(26)))
           << "customisation panel";
-      const int cellW = drawnW(static_cast<int>(flightscenes::kCellSide + 4));
-      const int cellH = drawnH(static_cast<int>(flightscenes::kCellSide + 4));
+      const int cellW = size.Image(static_cast<int>(flightscenes::kCellSide + 4));
+      const int cellH = size.Image(static_cast<int>(flightscenes::kCellSide + 4));
       int cells = 0;
       for (int i = 0; i < CustomizePopup::kMaxCells; ++i) {
         const int item = panel.cellItem(i);
@@ -248,7 +326,7 @@ TEST(ScreenSizes, TipBannerAndCustomisationPanelAreWholeWithTheirTexts) {
                                    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
                                    nullptr, nullptr, nullptr, nullptr);
         int textW = 0, textH = 0;
-        game->getUI()->getTextDimension(name, 5, &textW, &textH, cellW + drawnW(5) - 2, false);
+        game->getUI()->getTextDimension(name, 5, &textW, &textH, cellW + size.W(5) - 2, false);
         const int top = y + cellH / 2;
         EXPECT_GT(textH, 0);
         EXPECT_LE(top + textH, size.height) << "its name runs past the screen's bottom";
@@ -256,8 +334,130 @@ TEST(ScreenSizes, TipBannerAndCustomisationPanelAreWholeWithTheirTexts) {
             << "its name";
       }
       EXPECT_EQ(cells, panel.columns() * panel.rows());
+      // Each row of names centred under its cells, inside the panel.
+      for (int r = 0; r < panel.rows(); ++r) {
+        std::vector<int> xs, widths;
+        int y = 0, textH = 0;
+        for (int c = 0; c < panel.columns(); ++c) {
+          const int i = r * panel.columns() + c, item = panel.cellItem(i);
+          int x = 0, name = -1, w = 0, h = 0;
+          panel.cellCentre(i, &x, &y);
+          GameConfig::getWingDetails(item, nullptr, nullptr, nullptr, nullptr, &name, nullptr,
+                                     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                     nullptr, nullptr, nullptr, nullptr);
+          game->getUI()->getTextDimension(name, 5, &w, &h, cellW + size.W(5) - 2, false);
+          xs.push_back(x);
+          widths.push_back(w);
+          textH = std::max(textH, h);
+        }
+        const int top = y + cellH / 2;
+        EXPECT_TRUE(CentredRow(f, xs, widths, top, top + textH, 0, panelW)) << "names of row " << r;
+      }
       EXPECT_GE(panel.rows(), 2);
     }
+  }
+}
+
+}  // namespace screen_sizes_test
+
+namespace screen_sizes_test {
+
+// A box of the screen: left, top, right, bottom (exclusive).
+struct Box {
+  int x0, y0, x1, y1;
+  bool Meets(const Box& o) const { return x0 < o.x1 && o.x0 < x1 && y0 < o.y1 && o.y0 < y1; }
+};
+
+// The needle-coloured pixels within the box: each inside the dial's disc
+// (the ellipse its face is drawn as, a pixel of slack); their count.
+int NeedlePixels(const Frame& f, const Box& search, const Box& dial, bool* outside) {
+  const float cx = (dial.x0 + dial.x1) / 2.0f, cy = (dial.y0 + dial.y1) / 2.0f;
+  const float rx = (dial.x1 - dial.x0) * 0.46f + 1, ry = (dial.y1 - dial.y0) * 0.46f + 1;
+  int count = 0;
+  for (int y = search.y0; y < search.y1; ++y)
+    for (int x = search.x0; x < search.x1; ++x) {
+      if (!f.Inside(x, y) ||
+          !framepixels::Near(f.At(x, y), flightart::kNeedleColour & 0xFFFFFF, 24))
+        continue;
+      ++count;
+      const float dx = (x + 0.5f - cx) / rx, dy = (y + 0.5f - cy) / ry;
+      if (dx * dx + dy * dy > 1) *outside = true;
+    }
+  return count;
+}
+
+// On pad 0 with the glider tab shown, at every size: each gauge's face at the
+// size of the 480 x 320 layout scaled to the screen, where the layout puts
+// it, with its needle inside it; the wind marker on its plate; no gauge over
+// another or under the tab, and the tab drawn only as wide as it is.
+TEST(ScreenSizes, GaugesScaleWithTheirNeedlesAndStayClearOfTheTab) {
+  for (const Size size : kSizes) {
+    SCOPED_TRACE(std::to_string(size.width) + " x " + std::to_string(size.height));
+    flightdemo::Session s(size.width, size.height);
+    ASSERT_TRUE(StartOnPad0(s));
+    FernixGame* game = s.game();
+    ASSERT_TRUE(s.FramesUntil([&] { return CustomisationIn(game, CustomizePopup::kTab); }, 300));
+    for (int i = 0; i < 3; ++i) s.Frame();
+    const Frame f = Read(s);
+    auto place = [&](const int(&at)[2], const flightscenes::ImageSize& image) {
+      const int w = size.W(static_cast<int>(image.width)),
+                h = size.H(static_cast<int>(image.height));
+      const int x = size.W(at[0]) - w / 2, y = size.H(at[1]) - h / 2;
+      return Box{x, y, x + w, y + h};
+    };
+    using namespace flightscenes;
+    const Box altimeter = place(kAltimeterAt, kHudImages[0]);
+    const Box speed = place(kSpeedGaugeAt, kHudImages[1]);
+    const Box lamp = place(kLampAt, kHudImages[2]);
+    const Box plate = place(kWindPlateAt, kHudImages[4]);
+    const Box tab{0, size.height - size.H(26), size.W(120), size.height};
+    const Box dials[] = {altimeter, speed, lamp};
+    const flightart::Image faces[] = {flightart::Dial(64, 0xFFE8ECF0u, false),
+                                      flightart::Dial(64, 0xFFE8ECF0u, true),
+                                      flightart::Dial(40, 0xFF80C0FFu, false)};
+    for (int i = 0; i < 3; ++i) {
+      SCOPED_TRACE("gauge " + std::to_string(i));
+      const Box& d = dials[i];
+      EXPECT_TRUE(ScaledImageAt(f, faces[i], d.x0, d.y0, d.x1 - d.x0, d.y1 - d.y0));
+      // Its needle (the lamp has none) lies inside its face, looked for
+      // around it as far again as half its size.
+      if (i < 2) {
+        bool outside = false;
+        const int mx = (d.x1 - d.x0) / 2, my = (d.y1 - d.y0) / 2;
+        EXPECT_GT(NeedlePixels(f, Box{d.x0 - mx, d.y0 - my, d.x1 + mx, d.y1 + my}, d, &outside), 20)
+            << "its needle";
+        EXPECT_FALSE(outside) << "its needle sticks out";
+      }
+      EXPECT_FALSE(d.Meets(tab)) << "under the tab";
+      for (int j = i + 1; j < 3; ++j) EXPECT_FALSE(d.Meets(dials[j])) << "over gauge " << j;
+      EXPECT_FALSE(d.Meets(plate)) << "over the wind plate";
+    }
+    EXPECT_FALSE(plate.Meets(tab)) << "the wind plate under the tab";
+    // The wind marker: its pixels lie across the plate, between its ends.
+    {
+      int marker = 0, x0 = size.width, x1 = -1;
+      for (int y = plate.y0 - size.H(12); y < plate.y1 + size.H(12); ++y)
+        for (int x = plate.x0 - (plate.x1 - plate.x0) / 4; x < plate.x1 + (plate.x1 - plate.x0) / 4;
+             ++x)
+          if (f.Inside(x, y) &&
+              framepixels::Near(f.At(x, y), flightart::kNeedleColour & 0xFFFFFF, 24)) {
+            ++marker;
+            x0 = std::min(x0, x);
+            x1 = std::max(x1, x);
+          }
+      EXPECT_GT(marker, 10) << "the wind marker";
+      EXPECT_GE(x0, plate.x0) << "the wind marker left of its plate";
+      EXPECT_LT(x1, plate.x1) << "the wind marker right of its plate";
+    }
+    // The tab's panel colour ends at its right side: beside it, the bottom
+    // rows show the world.
+    const uint32_t panel = flightart::kPanelColour & 0xFFFFFF;
+    int beside = 0;
+    for (int x = tab.x1 + 2; x < tab.x1 + size.W(40); ++x)
+      beside += framepixels::ColourNear(f, x, size.height - 3, panel, 0, 20) ? 1 : 0;
+    EXPECT_LT(beside, 3) << "the tab runs on past its tap area";
+    EXPECT_TRUE(framepixels::ColourNear(f, tab.x1 - size.W(4), size.height - 3, panel, 1, 20))
+        << "the tab";
   }
 }
 

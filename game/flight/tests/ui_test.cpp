@@ -159,6 +159,61 @@ TEST_F(Overlay, TextWrapsAtSpacesInsideLongWordsAndAtMostAHundredLines) {
   g->RenderEnd();
 }
 
+// Wrapped text is placed line by line as its anchor places one line: each
+// line of "short short" (two lines of "short") lies across the anchor point
+// as the single "short" does with the same anchor, and the block sits above,
+// below or around the point as the anchor's vertical bits say.
+TEST_F(Overlay, WrappedTextFollowsItsAnchorLikeASingleLine) {
+  int shortW = 0, lineH = 0;
+  ui->getTextDimension(L"short", 0, &shortW, &lineH, -1, false);
+  ASSERT_GT(shortW, 10);
+  const int wrap = shortW + 4, x = 240, y = 160;
+  ICGraphics2d* g = ICGraphics2d::GetInstance();
+  // The light pixels' columns and rows: {left, right, top, bottom}, all -1 when none.
+  auto ink = [&](const wchar_t* text, int anchor, int wrapWidth) {
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    g->RenderBegin();
+    ui->paintText(text, 0, x, y, wrapWidth, anchor, false);
+    g->RenderEnd();
+    std::vector<uint8_t> rgba(static_cast<size_t>(kWidth) * kHeight * 4);
+    glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    std::vector<int> box = {-1, -1, -1, -1};
+    for (int row = 0; row < kHeight; ++row)
+      for (int column = 0; column < kWidth; ++column) {
+        if (rgba[(static_cast<size_t>(kHeight - 1 - row) * kWidth + column) * 4] < 120) continue;
+        if (box[0] < 0 || column < box[0]) box[0] = column;
+        if (column > box[1]) box[1] = column;
+        if (box[2] < 0) box[2] = row;
+        box[3] = row;
+      }
+    return box;
+  };
+  const int anchors[] = {UI::kLeft | UI::kTop,       UI::kHCenter | UI::kTop,
+                         UI::kRight | UI::kTop,      UI::kHCenter | UI::kVCenter,
+                         UI::kHCenter | UI::kBottom, UI::kRight | UI::kBottom,
+                         UI::kLeft | UI::kVCenter,   UI::kHCenter};
+  for (const int anchor : anchors) {
+    SCOPED_TRACE("anchor " + std::to_string(anchor));
+    ASSERT_EQ(ui->getTextDimension(L"short short", 0, nullptr, nullptr, wrap, false), 1);
+    ASSERT_EQ(ui->lineCount(), 2);
+    const std::vector<int> one = ink(L"short", anchor, -1);
+    const std::vector<int> two = ink(L"short short", anchor, wrap);
+    ASSERT_GE(one[0], 0);
+    ASSERT_GE(two[0], 0);
+    // Across: the same columns as the single line.
+    EXPECT_NEAR(two[0], one[0], 1);
+    EXPECT_NEAR(two[1], one[1], 1);
+    // Down: two lines' height where the anchor puts a block of that height.
+    const int top = (anchor & UI::kBottom)    ? y - 2 * lineH
+                    : (anchor & UI::kVCenter) ? y - lineH
+                                              : y;
+    EXPECT_GE(two[2], top);
+    EXPECT_LT(two[3], top + 2 * lineH);
+    EXPECT_GE(two[3], top + lineH);
+  }
+}
+
 TEST_F(Overlay, ImageCacheEmptiesWhenFull) {
   int w = 0, h = 0;
   ui->getImageSize(static_cast<int>(kFirstOverlay), &w, &h);

@@ -444,15 +444,15 @@ Bytes GliderWorld(bool withLevel2) {
                              {0, 0},
                              {kSpeedGaugeAt[0], kSpeedGaugeAt[1]},
                              {0, 0},
-                             {132, 288},
+                             {kLampAt[0], kLampAt[1]},
                              {0, 0},
-                             {348, 288},
-                             {0, 0},
-                             {0, 0},
+                             {kAbilityGaugeAt[0], kAbilityGaugeAt[1]},
                              {0, 0},
                              {0, 0},
                              {0, 0},
-                             {240, 302}};
+                             {0, 0},
+                             {0, 0},
+                             {kWindPlateAt[0], kWindPlateAt[1]}};
   for (uint32_t i = 0; i < 14; ++i) {
     float at[3];
     HudAt(places[i][0], places[i][1], at);
@@ -460,26 +460,34 @@ Bytes GliderWorld(bool withLevel2) {
   }
   // One display pixel is 577 / 160 of the display's units on a 480 x 320 screen.
   constexpr float kPx = 577.35f / 160;
-  scene.Sprite(kHudSprites[0], slots[0], origin, 0).Appearance(kHudSprites[0], HudLook(20, true));
+  // The gauges' faces are sprites scaled as the display is, so that on every
+  // screen they keep the size of their needles and marks, which are meshes.
+  auto face = [&](int i, uint32_t parent) -> sw::Scene& {
+    sw::NodeSettings size;
+    size.scale[0] = static_cast<float>(kHudImages[i].width) * kPx;
+    size.scale[1] = static_cast<float>(kHudImages[i].height) * kPx;
+    return scene.Sprite(kHudSprites[i], parent, origin, 0, true)
+        .NodeSettings(kHudSprites[i], size)
+        .Appearance(kHudSprites[i], HudLook(20, true));
+  };
+  face(0, slots[0]);
   AddNeedle(scene, 0x00600140, 0x00600141, slots[0], 0x205fce27, 17 * kPx, 5 * kPx);  // coarse
   AddNeedle(scene, 0x00600142, 0x00600143, slots[0], 0x3b8c652c, 26 * kPx, 3 * kPx);  // fine
-  scene.Sprite(kHudSprites[1], slots[3], origin, 0).Appearance(kHudSprites[1], HudLook(20, true));
+  face(1, slots[3]);
   AddNeedle(scene, 0x00600144, 0x00600145, slots[3], 0x1c18bbc9, 26 * kPx, 3 * kPx);
   // The thermal lamp lights while the glider is in a thermal.
-  scene.Sprite(kHudSprites[2], slots[5], origin, 0).Appearance(kHudSprites[2], HudLook(20, true));
+  face(2, slots[5]);
   AddShape(scene, 0x1dc4014d, slots[5], origin, Lamp(9 * kPx, 0xFF40E060u), sw::NodeSettings{}, 0,
            HudLook(21, false));
   // The ability gauge (shown for wings with an ability) and its charge-ready lamp.
-  scene.Sprite(kHudSprites[3], slots[7], origin, 0).Appearance(kHudSprites[3], HudLook(20, true));
+  face(3, slots[7]);
   AddNeedle(scene, 0x00600146, 0x00600147, slots[7], 0x38ef57eb, 15 * kPx, 3 * kPx);
   const float lamp[3] = {0, -13 * kPx, 0};
   AddShape(scene, 0x013ee10a, slots[7], lamp, Lamp(3 * kPx, 0xFFFFD040u), sw::NodeSettings{}, 0,
            HudLook(22, false));
   // The wind plate: a marker the wind level moves along it.
-  scene.Group(0x00600150, slots[13], origin)
-      .Sprite(kHudSprites[4], 0x00600150, origin, 0)
-      .Appearance(kHudSprites[4], HudLook(20, true))
-      .Group(0x00600151, 0x00600150, origin);
+  scene.Group(0x00600150, slots[13], origin);
+  face(4, 0x00600150).Group(0x00600151, 0x00600150, origin);
   Shape marker;
   marker.Triangle(marker.Vertex(0, -4 * kPx, 0, art::kNeedleColour),
                   marker.Vertex(4 * kPx, 6 * kPx, 0, art::kNeedleColour),

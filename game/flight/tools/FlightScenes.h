@@ -183,8 +183,12 @@ constexpr ImageSize kHudImages[5] = {{0x23ff02af, 64, 64},
                                      {0x23ff044b, 40, 40},
                                      {0x23ff044b, 40, 40},
                                      {0x23ff031f, 112, 20}};
-// Where the altimeter and speed gauges sit on a 480 x 320 screen (pixels).
-constexpr int kAltimeterAt[2] = {62, 266}, kSpeedGaugeAt[2] = {418, 266};
+// Where the altimeter, the speed gauge, the thermal lamp, the ability gauge
+// and the wind plate sit on a 480 x 320 screen (pixels): clear of one another
+// and of the glider tab (120 x 26 in the bottom-left corner).
+constexpr int kAltimeterAt[2] = {62, 258}, kSpeedGaugeAt[2] = {418, 266};
+constexpr int kLampAt[2] = {150, 280}, kAbilityGaugeAt[2] = {348, 288},
+              kWindPlateAt[2] = {240, 302};
 // The title world's images: the 14 icons (unlocked levels 0..6, then locked),
 // the emblem and the start plate.
 constexpr uint32_t kIconImages[14] = {0x23FF0466, 0x23FF0465, 0x23FF0468, 0x23FF0467, 0x23FF046A,

@@ -17,6 +17,11 @@ class CRenderSurface : public ICRenderSurface {
   static constexpr int kMaxStoredPairs = 12;
   // Palette memory holds this many entries, whatever the format's index range.
   static constexpr uint32_t kPaletteEntries = 256;
+  // A length of an image's pixels in 2D drawing units: scaled by the smaller
+  // of the two 2D layout factors, on both axes alike, so that images keep
+  // their shape (round icons stay round) where the screen's proportions
+  // differ from the design screen's, as the fonts do.
+  static uint32_t ImageUnits(uint32_t pixels);
 
   enum Flags : uint32_t {
     kOffScreen = 0x1,

@@ -536,6 +536,31 @@ TEST_F(G2d, SurfacesDrawOverTheirTilesPixelExact) {
   EXPECT_EQ(Back()->m_primitiveCount, before);
 }
 
+// Magnified images keep their edges: an image narrower and lower than its
+// power-of-two texture, one tile and two, drawn three times its size shows its
+// last column and its last row in their own colours (the padding beyond them
+// used to be blended in, a thin line along the image's edges).
+TEST_F(G2d, MagnifiedImagesKeepTheirEdgeColours) {
+  constexpr uint32_t kEdge = 0xFFE0C040u;
+  const struct { int w, h, tileLimit, tiles; } cases[] = {{12, 10, 256, 1}, {70, 20, 64, 2}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.w) + " x " + std::to_string(c.h));
+    TileLimit(c.tileLimit);
+    CRenderSurface_OGLES_Texture image;
+    ASSERT_EQ(LoadImage(image, c.w, c.h, true, [](int, int) { return kEdge; }), 1);
+    ASSERT_EQ(image.m_textureCount, c.tiles);
+    Begin();
+    g->Translate(10 << 16, 10 << 16);
+    g->Scale(0x30000, 0x30000);
+    g->Draw(image, G::FlipNone, nullptr);
+    g->LoadIdentity();
+    const int right = 10 + 3 * c.w - 1, bottom = 10 + 3 * c.h - 1;
+    for (int y = 10; y <= bottom; ++y) ASSERT_EQ(At(right, y), kEdge) << "last column, row " << y;
+    for (int x = 10; x <= right; ++x) ASSERT_EQ(At(x, bottom), kEdge) << "last row, column " << x;
+    EXPECT_EQ(At(right + 2, 20), kBlack);
+  }
+}
+
 TEST_F(G2d, ConfiguredAlphaImageBlendsOverTheBackground) {
   CRenderSurface_OGLES_Texture image;
   ASSERT_EQ(

@@ -215,12 +215,13 @@ TEST_F(Surfaces, LockAreaSizeScalingAndDestroy) {
   __zemrajni_scale2D_factor_y = 2.0f;
   uint32_t w = 0, h = 0;
   ASSERT_EQ(scaled.GetWidthAndHeight(w, h), 1);
+  // Both axes by the smaller factor: the image keeps its shape.
   EXPECT_EQ(w, 150u);
-  EXPECT_EQ(h, 100u);
+  EXPECT_EQ(h, 75u);
   // Drawing units beyond the pixels: refused rather than addressed.
   CRectangle units;
   units.width = 150;
-  units.height = 100;
+  units.height = 75;
   scaled.Lock(&pixels, pitch, ICRenderSurface::LockReadWrite, &units);
   EXPECT_EQ(pixels, nullptr);
   EXPECT_EQ(scaled.FetchFromBuffer(0, &pixels, pitch, &units), 0);
@@ -237,7 +238,7 @@ TEST_F(Surfaces, LockAreaSizeScalingAndDestroy) {
   h = 10;
   EXPECT_EQ(empty.GetWidthAndHeight(w, h), 0);
   EXPECT_EQ(w, 15u);
-  EXPECT_EQ(h, 20u);
+  EXPECT_EQ(h, 15u);
   ICRenderSurface::Description e = {};
   e.width = 7;
   EXPECT_EQ(empty.GetDescription(e), 0);

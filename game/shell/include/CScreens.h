@@ -248,7 +248,12 @@ class CZemraLogoScreen : public CSoftkeyScreen {
     int x, y, sourceWidth;
     int32_t opacity;
   };
-  static Frame FrameAt(int elapsed, int W, int H, int w, int h);
+  // The logo's place and part at a time; w and h are its size in drawing
+  // units, narrowCut and wideCut the slide's two cuts of its pixels (97 and
+  // 129) in the same units.
+  static Frame FrameAt(int elapsed, int W, int H, int w, int h, int narrowCut = kNarrowCut,
+                       int wideCut = kWideCut);
+  static constexpr int kNarrowCut = 97, kWideCut = 129;
 
   ICRenderSurface* m_logo = nullptr;
   CMedia* m_jingle = nullptr;
@@ -423,6 +428,9 @@ CNode* CreateGameNode();
 class CGameScreen : public CSoftkeyScreen {
  public:
   static constexpr int kScoreRange = 10000;
+  // The interrupt of a game node that could not start (its scenes did not
+  // load): the game scene shows its critical-error screen instead.
+  static constexpr int kInterruptFailed = 3;
 
   CGameScreen() {}
   ~CGameScreen() override;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -199,6 +200,8 @@ TEST_F(Flow, PauseSaveTwiceAsksTheSecondTime) {
 }
 
 TEST_F(Flow, ResultNameEntryAndHighscores) {
+  // The shell's pack holds no flight game, whose node would not start over it.
+  WithPausingGame game;
   CHighscoreMgr* record = CHighscoreMgr::GetInstance();
   for (int i = 0; i < CHighscoreMgr::kPlaces; ++i) record->m_scores[i] = 100 - 10 * i;
   struct Row {
@@ -377,6 +380,43 @@ TEST_F(Flow, LogoSkipsOnlyBeforeTheFadeAndEndsAt3250) {
     EXPECT_EQ(f.y, row.frame.y) << row.elapsed;
     EXPECT_EQ(f.sourceWidth, row.frame.sourceWidth) << row.elapsed;
     EXPECT_EQ(f.opacity, row.frame.opacity) << row.elapsed;
+  }
+}
+
+// The logo on screens of other proportions than the design screen's: during
+// the slide's narrow cut it shows its first 97 pixel columns (the whole
+// emblem disc), scaled as its height is, and the disc stays round.
+TEST(LogoScreen, CutsItsPixelsAndKeepsItsShapeAtEverySize) {
+  const struct { int width, height; } sizes[] = {{800, 480}, {1280, 720}, {854, 480}};
+  for (const auto& size : sizes) {
+    SCOPED_TRACE(std::to_string(size.width) + " x " + std::to_string(size.height));
+    ShellApp shell(size.width, size.height);
+    shellpack::Options options;
+    options.fontFace = shellpack::SystemFontFace();
+    ASSERT_EQ(shell.Start(shellpack::GamePack(options)), 0);
+    const double s = std::min(size.width / 480.0, size.height / 320.0);
+    CZemraLogoScreen logo;
+    logo.Start();
+    logo.HandleUpdate(16);
+    logo.HandleUpdate(1900);  // centred, the narrow cut
+    logo.HandleRender();
+    const std::vector<uint8_t> rgba = shell.gl.ReadPixels();
+    // Bounding boxes of the lit pixels and of the white ones left of the bar.
+    int x0 = size.width, x1 = -1, y0 = size.height, y1 = -1;
+    int dx0 = size.width, dx1 = -1, dy0 = size.height, dy1 = -1;
+    for (int y = 0; y < size.height; ++y)
+      for (int x = 0; x < size.width; ++x) {
+        const uint8_t* p = &rgba[(static_cast<size_t>(y) * size.width + x) * 4];
+        if (p[0] + p[1] + p[2] < 60) continue;
+        x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+        if (p[0] > 240 && p[1] > 240 && p[2] > 240)
+          dx0 = std::min(dx0, x), dx1 = std::max(dx1, x), dy0 = std::min(dy0, y),
+          dy1 = std::max(dy1, y);
+      }
+    EXPECT_NEAR(x1 - x0 + 1, static_cast<int>(97 * s), 2) << "the cut's width";
+    EXPECT_NEAR(y1 - y0 + 1, static_cast<int>(shellpack::kLogoH * s), 2) << "the plate's height";
+    EXPECT_NEAR(dx1 - dx0, dy1 - dy0, 2) << "the emblem disc is round";
+    logo.Stop();
   }
 }
 
