@@ -18,6 +18,7 @@
 
 #include "arbiter.h"
 #include "chinese_voice.h"
+#include "converted_voice.h"
 #include "korean_voice.h"
 #include "kq/testing.h"
 #include "spanish_voice.h"
@@ -81,8 +82,8 @@ const kq::testing::TempDir& Root() {
   return root;
 }
 
-// `v`'s text spoken through the plug-in with its built voice at the pitch setting `pitch`.
-std::vector<short> Speak(const Voice& v, const char* pitch) {
+// `v`'s text spoken through the plug-in with its built voice at the pitch and rate settings.
+std::vector<short> Speak(const Voice& v, const char* pitch, const char* rate = "100") {
   const kq::testing::TempDir& root = Root();
   std::vector<short> none;
   EXPECT_TRUE(v.place(root.path() + "/mnt/sdcard/ZNT"));
@@ -100,6 +101,7 @@ std::vector<short> Speak(const Voice& v, const char* pitch) {
   }
   EXPECT_EQ(engine->setLanguage(v.iso3, v.country, "f01"), android::TTS_SUCCESS);
   EXPECT_EQ(engine->setProperty("pitch", pitch, strlen(pitch)), android::TTS_SUCCESS);
+  EXPECT_EQ(engine->setProperty("rate", rate, strlen(rate)), android::TTS_SUCCESS);
   static int8_t buffer[160];
   g_pcm.clear();
   EXPECT_EQ(engine->synthesizeText(v.text, buffer, sizeof buffer, nullptr), android::TTS_SUCCESS);
@@ -246,6 +248,40 @@ TEST(MandarinVoice, PausesAtCommas) {
       EXPECT_GE(inner[k], 120u) << "pause at comma " << k + 1 << " in ms: " << c.text;
   }
 }
+
+// Every voice the build writes, English's among them.
+const Voice kEnglish = {"english",
+                        ZNT_LANG_US_ENGLISH,
+                        "eng",
+                        "USA",
+                        znt::english::CopyConvertedVoice,
+                        "Turn left at the next junction, then keep right for two miles.",
+                        16};
+
+class SpeakingRateTest : public ::testing::TestWithParam<Voice> {};
+
+// Every speaking rate the plug-in accepts (20 to 500) stays speech, and a faster rate speaks the
+// text in less time: rates beside the normal one, and up to the fastest (the speed factor falls by
+// fewer steps from 150 to 151 than from 149 to 150, so those two are not compared).
+TEST_P(SpeakingRateTest, EveryRateStaysSpeechAndFasterIsShorter) {
+  const Voice& v = GetParam();
+  double previous = 0;
+  for (const char* rate : {"20", "60", "99", "100", "101", "150", "200", "300", "400", "500"}) {
+    const std::vector<short> pcm = Speak(v, "100", rate);
+    EXPECT_EQ(znt::speech::SpeechFaults(znt::speech::Measure(pcm)), "") << "rate " << rate;
+    const double seconds = double(pcm.size()) / 16000.0;
+    if (previous > 0) {
+      EXPECT_LT(seconds, previous) << "rate " << rate;
+    }
+    previous = seconds;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, SpeakingRateTest,
+                         ::testing::Values(kEnglish, kVoices[0], kVoices[1], kVoices[2]),
+                         [](const ::testing::TestParamInfo<Voice>& i) {
+                           return std::string(i.param.name);
+                         });
 
 INSTANTIATE_TEST_SUITE_P(Languages, BuiltVoiceTest, ::testing::ValuesIn(kVoices),
                          [](const ::testing::TestParamInfo<Voice>& i) {
