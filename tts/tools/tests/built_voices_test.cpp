@@ -260,12 +260,12 @@ const Voice kEnglish = {"english",
                         "Turn left at the next junction, then keep right for two miles.",
                         16};
 
-class SpeakingRateTest : public ::testing::TestWithParam<Voice> {};
+class EveryLanguageTest : public ::testing::TestWithParam<Voice> {};
 
 // Every speaking rate the plug-in accepts (20 to 500) stays speech, and a faster rate speaks the
 // text in less time: rates beside the normal one, and up to the fastest (the speed factor falls by
 // fewer steps from 150 to 151 than from 149 to 150, so those two are not compared).
-TEST_P(SpeakingRateTest, EveryRateStaysSpeechAndFasterIsShorter) {
+TEST_P(EveryLanguageTest, EveryRateStaysSpeechAndFasterIsShorter) {
   const Voice& v = GetParam();
   double previous = 0;
   for (const char* rate : {"20", "60", "99", "100", "101", "150", "200", "300", "400", "500"}) {
@@ -276,6 +276,28 @@ TEST_P(SpeakingRateTest, EveryRateStaysSpeechAndFasterIsShorter) {
       EXPECT_LT(seconds, previous) << "rate " << rate;
     }
     previous = seconds;
+  }
+}
+
+// A line without text speaks nothing: lines of control bytes alone give no audio, and around a
+// sentence they add none to it.
+TEST_P(EveryLanguageTest, LinesWithoutTextSpeakNothing) {
+  Voice v = GetParam();
+  const std::vector<short> alone = Speak(v, "100");
+  ASSERT_FALSE(alone.empty());
+  const std::string sentence = v.text;
+  const struct {
+    std::string text;
+    size_t samples;
+  } cases[] = {
+      {"\x01\x02\x03", 0},
+      {"\x01\n\x02\n\x1B\n\x7F\n", 0},
+      {"\x01\x02 \x03\t\x04\r\n", 0},
+      {"\x01\n" + sentence + "\n\x02\x03\n\x04", alone.size()},
+  };
+  for (const auto& c : cases) {
+    v.text = c.text.c_str();
+    EXPECT_EQ(Speak(v, "100").size(), c.samples) << ::testing::PrintToString(c.text);
   }
 }
 
@@ -315,7 +337,7 @@ TEST(KoreanVoices, SpeakAtOneLevel) {
   EXPECT_LE(highest - lowest, 1.5) << levels;
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, SpeakingRateTest,
+INSTANTIATE_TEST_SUITE_P(Languages, EveryLanguageTest,
                          ::testing::Values(kEnglish, kVoices[0], kVoices[1], kVoices[2]),
                          [](const ::testing::TestParamInfo<Voice>& i) {
                            return std::string(i.param.name);
