@@ -105,7 +105,9 @@ OUTPUT_GAIN = -1  # compressor curve 8: unity gain, -1 dB at full scale
 # a base of 0.9 keeps the normal pace and lets every faster rate be faster. The fast step takes
 # rate 500 (400 points above) to 0.45, twice the normal pace: the engine's default step of 0.004
 # reached 0 at rate 350, and from rate 300 the phones were too short to be heard as speech. Rate
-# 20 is 1.8 times slower.
+# 20 is 1.8 times slower. The middle states of a sentence's first and last phones, which the
+# durations take as they are at a factor of 1 and times the factor otherwise, are written that much
+# longer, so that at rate 100 they keep their length.
 BASE_SPEED = 0.9
 SLOW_STEP = 0.016
 FAST_STEP = 0.001125
@@ -382,8 +384,8 @@ def cfg_file(windows, language=LANGUAGE_US_ENGLISH, *, period, last_mid=200.0):
     i32 = lambda x: struct.pack("<i", x)
     ctrl = (i32(0) + i32(0) + i32(OUR_RATE) + i32(80) + f32(OUR_ALPHA) + f32(0.8) + i32(0)
             + f32(1.0) +
-            f32(BASE_SPEED) + f32(BASE_SPEED) + f32(SLOW_STEP) + f32(FAST_STEP) + f32(10.0) +
-            f32(last_mid) + f32(0.5) +
+            f32(BASE_SPEED) + f32(BASE_SPEED) + f32(SLOW_STEP) + f32(FAST_STEP) +
+            f32(10.0 / BASE_SPEED) + f32(last_mid / BASE_SPEED) + f32(0.5) +
             i32(0) * 3 + i32(2) + f32(0.0) * 3 + f32(PITCH_STEP_UP * period) +
             f32(PITCH_STEP_DOWN * period) + i32(40) + i32(320) + f32(0.95) + f32(0.93) * 5 +
             f32(0.8) + f32(1.5588) + i32(3192) + f32(1.0) + f32(0.25) + u16(8192) + u16(0) +

@@ -268,15 +268,18 @@ class EveryLanguageTest : public ::testing::TestWithParam<Voice> {};
 TEST_P(EveryLanguageTest, EveryRateStaysSpeechAndFasterIsShorter) {
   const Voice& v = GetParam();
   double previous = 0;
+  std::string lengths;
   for (const char* rate : {"20", "60", "99", "100", "101", "150", "200", "300", "400", "500"}) {
     const std::vector<short> pcm = Speak(v, "100", rate);
     EXPECT_EQ(znt::speech::SpeechFaults(znt::speech::Measure(pcm)), "") << "rate " << rate;
     const double seconds = double(pcm.size()) / 16000.0;
+    lengths += std::string(lengths.empty() ? "" : " ") + rate + ":" + std::to_string(seconds);
     if (previous > 0) {
       EXPECT_LT(seconds, previous) << "rate " << rate;
     }
     previous = seconds;
   }
+  RecordProperty("seconds_by_rate", lengths);
 }
 
 // A line without text speaks nothing: lines of control bytes alone give no audio, and around a
