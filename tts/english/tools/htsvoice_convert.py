@@ -52,9 +52,9 @@ Mapping to the engine's voice (each stream's trees and questions are copied as t
     to 500) speech, each faster rate faster (BASE_SPEED). The pitch steps: the pitch setting moves
     the pitch period by samples, so the steps are fractions of the voice's median period (the
     voiced log F0 means) that put pitch 200 half an octave above the median and pitch 50 half an
-    octave below it. The output
-    gain: the voice peaks near -3 dBFS on ordinary text before the output compressor, so its
-    curve must not lift; -1 selects unity gain with a limiter from 90 % of full scale.
+    octave below it. The output gain: the voice peaks near -3 dBFS on ordinary text before the
+    output compressor, so its curve must not lift; -1 selects unity gain with a limiter from 90 %
+    of full scale.
 
 Voices of another language (--phone-map FILE, --language CODE): the questions of a voice trained on
 a neighbouring language's phones are rewritten to ask about the phones our module writes. The map
