@@ -264,11 +264,13 @@ namespace {
 void DeleteUtterance() { znt::DeleteUtterance(m_pUtterance); }
 
 // Builds the utterance of one piece of folded text (kept until the next piece or Clean) and
-// queues its labels.
-int AnalysePiece(const char* text, char type) {
+// queues its labels; `spoken` is set when it has more than pauses to say.
+int AnalysePiece(const char* text, char type, bool* spoken) {
   const int r =
       znt::BuildUtterance(m_pUtterance, text, m_pVoice, RunAnalysis, LANGUAGE_ERR_ANALYSIS);
   if (r != 0) return r;
+  if (!znt::HasSpeech(m_pUtterance)) return 0;  // no labels: its pauses alone would be heard
+  *spoken = true;
   LabelJob job = {m_pUtterance, type};
   return Guarded(WriteLabels, &job, LANGUAGE_ERR_ANALYSIS);
 }
@@ -318,6 +320,7 @@ int Process(char* text, int length) {
   // Long sentences are analysed in pieces: the library's own phrasing and intonation cost more
   // than their length in one huge utterance, and a stop can end the analysis between pieces.
   int start = 0;
+  bool spoken = false;
   while (start < n) {
     // A stop ends the analysis between pieces. Nothing of a stopped sentence is spoken, so the
     // labels already queued go too and the engine has no durations or parameters to make.
@@ -328,14 +331,15 @@ int Process(char* text, int length) {
     const int end = n - start > kMaxUtteranceBytes ? PieceEnd(text, start, n) : n;
     const char saved = text[end];
     text[end] = '\0';
-    r = AnalysePiece(text + start, type);
+    r = AnalysePiece(text + start, type, &spoken);
     text[end] = saved;
     if (r != 0) return r;
     start = end;
     while (start < n && text[start] == ' ') ++start;
   }
-  if (n == 0) return AnalysePiece(text, type);
-  return 0;
+  // A sentence without words (an empty line, a line of control bytes) says nothing and is
+  // skipped.
+  return spoken ? 0 : LANGUAGE_ERR_ANALYSIS;
 }
 
 void Clean() { DeleteUtterance(); }

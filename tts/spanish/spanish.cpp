@@ -136,11 +136,13 @@ int WriteLabels(void* ctx) { return WriteUtteranceLabels(static_cast<cst_utteran
 void DeleteUtterance() { znt::DeleteUtterance(m_pUtterance); }
 
 // Builds the utterance of one piece of converted text (kept until the next piece or Clean) and
-// queues its labels.
-int AnalysePiece(const char* text) {
+// queues its labels; `spoken` is set when it has more than pauses to say.
+int AnalysePiece(const char* text, bool* spoken) {
   const int r =
       znt::BuildUtterance(m_pUtterance, text, m_pVoice, RunAnalysis, LANGUAGE_ERR_ANALYSIS);
   if (r != 0) return r;
+  if (!znt::HasSpeech(m_pUtterance)) return 0;  // no labels: its pauses alone would be heard
+  *spoken = true;
   return znt::FliteGuarded(WriteLabels, m_pUtterance, LANGUAGE_ERR_ANALYSIS);
 }
 
@@ -208,6 +210,7 @@ int Process(char* text, int) {
   // ISO-8859-1 is never longer than its UTF-8 source: converted in place.
   const int n = TidyLatinText(text, ConvertUtf8ToIso8859_1(text, text));
   int start = 0;
+  bool spoken = false;
   while (start < n) {
     // A stop ends the analysis between pieces; nothing of the stopped sentence is spoken.
     if (LinguisticAnalysis_StopRequested() != 0) {
@@ -223,14 +226,15 @@ int Process(char* text, int) {
     }
     const char saved = text[end];
     text[end] = '\0';
-    r = AnalysePiece(text + start);
+    r = AnalysePiece(text + start, &spoken);
     text[end] = saved;
     if (r != 0) return r;
     start = end;
     while (start < n && text[start] == ' ') ++start;
   }
-  if (n == 0) return AnalysePiece(text);
-  return 0;
+  // A sentence without words (an empty line, a line of control bytes) says nothing and is
+  // skipped.
+  return spoken ? 0 : LANGUAGE_ERR_ANALYSIS;
 }
 
 void Clean() { DeleteUtterance(); }

@@ -1,5 +1,7 @@
 #include "flite_utterance.h"
 
+#include <string.h>
+
 namespace znt {
 
 namespace {
@@ -53,6 +55,14 @@ int BuildUtterance(cst_utterance*& slot, const char* text, cst_voice* voice,
   }
   slot = job.utt;
   return 0;
+}
+
+bool HasSpeech(cst_utterance* u) {
+  if (u == nullptr) return false;
+  const char* silence = get_param_string(u->features, "silence", "pau");
+  for (cst_item* s = relation_head(utt_relation(u, "Segment")); s != nullptr; s = item_next(s))
+    if (strcmp(item_feat_string(s, "name"), silence) != 0) return true;
+  return false;
 }
 
 }  // namespace znt

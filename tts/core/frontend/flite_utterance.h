@@ -24,4 +24,9 @@ void DeleteUtterance(cst_utterance*& slot);
 int BuildUtterance(cst_utterance*& slot, const char* text, cst_voice* voice,
                    int (*analyse)(cst_utterance*), int onError);
 
+// Whether the analysed utterance has a segment other than the voice's silence ("pau" unless the
+// voice's "silence" feature names another). One without (a piece of spaces, control bytes or
+// symbols read as nothing) has only the pauses the analysis puts around it: nothing to say.
+bool HasSpeech(cst_utterance* u);
+
 }  // namespace znt

@@ -56,6 +56,17 @@ std::vector<short> Speechlike(double f0, double dbfs) {
   return pcm;
 }
 
+// One second of white noise at an eighth of full scale (about -27 dBFS): a whisper, no pitch.
+std::vector<short> Noise() {
+  std::vector<short> noise;
+  uint32_t r = 12345;
+  for (int i = 0; i < kSampleRate; ++i) {
+    r = r * 1664525u + 1013904223u;
+    noise.push_back(short(int32_t(r >> 16) - 32768) / 8);
+  }
+  return noise;
+}
+
 std::vector<short> Square(double hz, short amplitude) {
   std::vector<short> pcm;
   for (int i = 0; i < kSampleRate; ++i)
@@ -82,6 +93,7 @@ TEST(SpeechCheck, TellsSpeechFromWhatAListenerHearsAsAFault) {
       {"silence", std::vector<short>(kSampleRate, 0), {"RMS", "constant stretch", "energy"}},
       {"too quiet", Speechlike(150, -40), {"RMS -40.0 dBFS"}},
       {"a 100 Hz hum", hum, {"% of the energy in 300-3,400 Hz"}},
+      {"noise", Noise(), {"0 % of the loud frames voiced"}},
       {"nothing", {}, {"no audio"}},
   };
   for (const auto& c : cases) {
@@ -102,13 +114,7 @@ TEST(SpeechCheck, MedianF0OfVoicedSound) {
     EXPECT_NEAR(znt::speech::MedianF0Hz(pcm), f0, 0.03 * f0) << f0;
   }
   EXPECT_EQ(znt::speech::MedianF0Hz(std::vector<short>(kSampleRate, 0)), 0.0);
-  std::vector<short> noise;
-  uint32_t r = 12345;
-  for (int i = 0; i < kSampleRate; ++i) {
-    r = r * 1664525u + 1013904223u;
-    noise.push_back(short(int32_t(r >> 16) - 32768) / 8);
-  }
-  EXPECT_EQ(znt::speech::MedianF0Hz(noise), 0.0);
+  EXPECT_EQ(znt::speech::MedianF0Hz(Noise()), 0.0);
 }
 
 }  // namespace

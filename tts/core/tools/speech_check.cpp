@@ -128,6 +128,48 @@ double SpectralChangeDb(const std::vector<short>& pcm) {
   return changes[changes.size() / 2];
 }
 
+// F0 (Hz) of each loud 30 ms frame (10 ms apart, within 30 dB of the loudest), 0 for a frame
+// without a normalised autocorrelation peak of at least 0.6 between 60 and 500 Hz.
+std::vector<double> LoudFrameF0s(const std::vector<short>& pcm) {
+  constexpr size_t kWindow = 480, kHop = 160;
+  constexpr size_t kMinLag = kSampleRate / 500, kMaxLag = kSampleRate / 60;
+  std::vector<double> f0s;
+  if (pcm.size() < kWindow) return f0s;
+  std::vector<double> energies;
+  for (size_t at = 0; at + kWindow <= pcm.size(); at += kHop) {
+    double e = 0;
+    for (size_t i = at; i < at + kWindow; ++i) e += double(pcm[i]) * pcm[i];
+    energies.push_back(e);
+  }
+  const double loudest = *std::max_element(energies.begin(), energies.end());
+  std::vector<double> r(kMaxLag + 2, 0.0);
+  for (size_t f = 0; f < energies.size(); ++f) {
+    if (energies[f] <= 0 || energies[f] < loudest * 1e-3) continue;
+    const short* x = pcm.data() + f * kHop;
+    for (size_t lag = kMinLag - 1; lag <= kMaxLag + 1; ++lag) {
+      double xy = 0, xx = 0, yy = 0;
+      for (size_t i = 0; i + lag < kWindow; ++i) {
+        xy += double(x[i]) * x[i + lag];
+        xx += double(x[i]) * x[i];
+        yy += double(x[i + lag]) * x[i + lag];
+      }
+      r[lag] = xx > 0 && yy > 0 ? xy / std::sqrt(xx * yy) : 0.0;
+    }
+    // The shortest period whose peak comes near the best one: multiples of the period peak too.
+    double best = 0;
+    for (size_t lag = kMinLag; lag <= kMaxLag; ++lag) best = std::max(best, r[lag]);
+    double f0 = 0.0;
+    for (size_t lag = kMinLag; best >= 0.6 && lag <= kMaxLag; ++lag) {
+      if (r[lag] >= 0.9 * best && r[lag] >= r[lag - 1] && r[lag] >= r[lag + 1]) {
+        f0 = double(kSampleRate) / double(lag);
+        break;
+      }
+    }
+    f0s.push_back(f0);
+  }
+  return f0s;
+}
+
 }  // namespace
 
 Measures Measure(const std::vector<short>& pcm) {
@@ -149,6 +191,7 @@ Measures Measure(const std::vector<short>& pcm) {
   m.longestRunMs = 1000.0 * double(longest) / kSampleRate;
   m.speechBandFraction = SpeechBandFraction(pcm);
   m.spectralChangeDb = SpectralChangeDb(pcm);
+  m.voicedFraction = VoicedFraction(pcm);
   return m;
 }
 
@@ -179,6 +222,11 @@ std::string SpeechFaults(const Measures& m, const SpeechLimits& limits) {
              100.0 * m.speechBandFraction, 100.0 * limits.minSpeechBandFraction);
     add();
   }
+  if (m.voicedFraction < limits.minVoicedFraction) {
+    snprintf(text, sizeof text, "%.0f %% of the loud frames voiced (at least %.0f %%)",
+             100.0 * m.voicedFraction, 100.0 * limits.minVoicedFraction);
+    add();
+  }
   if (m.spectralChangeDb < limits.minSpectralChangeDb) {
     snprintf(text, sizeof text, "spectral shape changes %.2f dB a frame (at least %.1f dB)",
              m.spectralChangeDb, limits.minSpectralChangeDb);
@@ -187,42 +235,16 @@ std::string SpeechFaults(const Measures& m, const SpeechLimits& limits) {
   return faults;
 }
 
+double VoicedFraction(const std::vector<short>& pcm) {
+  const std::vector<double> f0s = LoudFrameF0s(pcm);
+  if (f0s.empty()) return 0.0;
+  const auto voiced = std::count_if(f0s.begin(), f0s.end(), [](double f) { return f > 0; });
+  return double(voiced) / double(f0s.size());
+}
+
 double MedianF0Hz(const std::vector<short>& pcm) {
-  constexpr size_t kWindow = 480, kHop = 160;
-  constexpr size_t kMinLag = kSampleRate / 500, kMaxLag = kSampleRate / 60;
-  if (pcm.size() < kWindow) return 0.0;
-  std::vector<double> energies;
-  for (size_t at = 0; at + kWindow <= pcm.size(); at += kHop) {
-    double e = 0;
-    for (size_t i = at; i < at + kWindow; ++i) e += double(pcm[i]) * pcm[i];
-    energies.push_back(e);
-  }
-  const double loudest = *std::max_element(energies.begin(), energies.end());
-  std::vector<double> f0s;
-  std::vector<double> r(kMaxLag + 2, 0.0);
-  for (size_t f = 0; f < energies.size(); ++f) {
-    if (energies[f] <= 0 || energies[f] < loudest * 1e-3) continue;
-    const short* x = pcm.data() + f * kHop;
-    for (size_t lag = kMinLag - 1; lag <= kMaxLag + 1; ++lag) {
-      double xy = 0, xx = 0, yy = 0;
-      for (size_t i = 0; i + lag < kWindow; ++i) {
-        xy += double(x[i]) * x[i + lag];
-        xx += double(x[i]) * x[i];
-        yy += double(x[i + lag]) * x[i + lag];
-      }
-      r[lag] = xx > 0 && yy > 0 ? xy / std::sqrt(xx * yy) : 0.0;
-    }
-    // The shortest period whose peak comes near the best one: multiples of the period peak too.
-    double best = 0;
-    for (size_t lag = kMinLag; lag <= kMaxLag; ++lag) best = std::max(best, r[lag]);
-    if (best < 0.6) continue;
-    for (size_t lag = kMinLag; lag <= kMaxLag; ++lag) {
-      if (r[lag] >= 0.9 * best && r[lag] >= r[lag - 1] && r[lag] >= r[lag + 1]) {
-        f0s.push_back(double(kSampleRate) / double(lag));
-        break;
-      }
-    }
-  }
+  std::vector<double> f0s = LoudFrameF0s(pcm);
+  f0s.erase(std::remove(f0s.begin(), f0s.end(), 0.0), f0s.end());
   if (f0s.empty()) return 0.0;
   std::nth_element(f0s.begin(), f0s.begin() + long(f0s.size() / 2), f0s.end());
   return f0s[f0s.size() / 2];

@@ -406,12 +406,19 @@ bool WriteVoiceSet(const std::string& folder, const std::string& name, const Voi
   }
   const std::string base = folder + (folder.empty() || folder.back() == '/' ? "" : "/") + name;
   if (!WriteVoiceFiles(voice, base)) return false;
-  // The control file carries the defaults and the voice's pitch steps, whatever the engine holds
-  // now.
+  // The control file carries the defaults, the voice's pitch steps and the rate steps, whatever
+  // the engine holds now.
   CtrlParam* ctrl = ARBITER_GetCtrlParam();
   const CtrlParam saved = *ctrl;
   ARBITER_DefaultCtrlParam(ctrl);
   SetPitchSteps(ctrl, voice.medianF0Hz);
+  // The speaking-rate steps of the converted and trained voices (htsvoice_convert.py, BASE_SPEED):
+  // each faster rate faster, rate 500 at half the durations of rate 100, where the defaults stop
+  // at the speed factor's floor from rate 350. The speed factor itself and the first and last
+  // phones' durations keep the defaults, which the exact figures of the tests that drive the
+  // engine without the plug-in are worked out from.
+  ctrl->fBaseSpeed = 0.9f;
+  ctrl->fFastStep = 0.001125f;
   const bool ok = WriteControlFile(base, language);
   *ctrl = saved;
   return ok;

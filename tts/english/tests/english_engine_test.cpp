@@ -85,6 +85,21 @@ TEST_F(EnglishEngineTest, TextBecomesFramesThenOneFinalCall) {
     ASSERT_EQ(android::TTS_SYNTH_PENDING, d.statuses[i]);
 }
 
+// The test voice, as the writer writes every voice, speaks each faster rate the plug-in accepts in
+// less time.
+TEST_F(EnglishEngineTest, FasterRatesAreShorter) {
+  size_t previous = 0;
+  for (const char* rate : {"20", "99", "100", "101", "150", "200", "300", "400", "500"}) {
+    ASSERT_EQ(android::TTS_SUCCESS, m_engine->setProperty("rate", rate, strlen(rate)));
+    Delivery d;
+    EXPECT_EQ(android::TTS_SUCCESS, Synthesize("Hello world. How are you today?", d));
+    if (previous > 0) {
+      EXPECT_LT(d.frameBytes.size(), previous) << "rate " << rate;
+    }
+    previous = d.frameBytes.size();
+  }
+}
+
 TEST_F(EnglishEngineTest, StopGivesOneFadedFrameAndNoFinalCall) {
   Delivery d;
   d.stopAtFrame = 5;

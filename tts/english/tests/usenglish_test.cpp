@@ -170,15 +170,17 @@ TEST_F(UsEnglishTest, WrongLanguageAndEmptyText) {
   ARBITER_Get()->eLanguage = ZNT_LANG_US_ENGLISH;
   EXPECT_NE(nullptr, usenglish::Voice());  // the failed call leaves the voice alone
 
-  // An empty text is analysed into pauses alone; an unusable length reads nothing.
-  int r = -1;
-  const std::vector<std::string> empty = Labels("", &r);
-  EXPECT_EQ(0, r);
-  for (const std::string& l : empty) EXPECT_EQ("pau", Phone(l));
+  // A text with nothing to say (empty, spaces, control bytes) queues no label, not even a pause,
+  // and is reported as nothing to speak; so is an unusable length, which reads nothing.
+  for (const char* empty : {"", "   ", "\x01\x02\x03", "\x01 \x7F\t\x1B"}) {
+    int r = -1;
+    EXPECT_EQ(Labels(empty, &r), std::vector<std::string>{}) << ::testing::PrintToString(empty);
+    EXPECT_EQ(LANGUAGE_ERR_ANALYSIS, r) << ::testing::PrintToString(empty);
+  }
   char text[] = "hello";
   EXPECT_EQ(LANGUAGE_ERR_ANALYSIS, usenglish::Process(nullptr, 3));
-  EXPECT_EQ(0, usenglish::Process(text, -4));
-  EXPECT_EQ(empty, TakeLabels());
+  EXPECT_EQ(LANGUAGE_ERR_ANALYSIS, usenglish::Process(text, -4));
+  EXPECT_EQ(TakeLabels(), std::vector<std::string>{});
 }
 
 // A sentence longer than one utterance is cut after its last clause that fits (a comma or a

@@ -12,8 +12,8 @@ namespace znt::english {
 // Vowels of the English labels ("ah" stands for "ax", "el", "em", "en"; "aa" for "ah").
 voicewriter::VoiceSpec EnglishVoiceSpec();
 
-// Writes `folder` + "/" + `base` + ".qs", ".dt", ".am", ".cfg" (the ".cfg" under `language`, with
-// the engine's default control parameters).
+// Writes `folder` + "/" + `base` + ".qs", ".dt", ".am", ".cfg" (the ".cfg" under `language`, as
+// voicewriter::WriteVoiceSet writes it).
 bool WriteEnglishVoice(const std::string& folder, const std::string& base = "znt_en_US_f01",
                        uint32_t language = 256);
 

@@ -46,12 +46,15 @@ Mapping to the engine's voice (each stream's trees and questions are copied as t
     as it is; aperiodicity 1.0 with variance 1.0. The engine keeps one GV pdf per stream: the
     mean of the voice's GV leaves.
   - ".cfg": the engine's default control parameters (16 kHz, 80-sample frames, alpha 0.42) under
-    language 256, and the voice's three windows for every stream, but for two fields the engine's
-    defaults leave unusable. The pitch steps: the pitch setting moves the pitch period by samples,
-    so the steps are fractions of the voice's median period (the voiced log F0 means) that put
-    pitch 200 half an octave above the median and pitch 50 half an octave below it. The output
-    gain: the voice peaks near -3 dBFS on ordinary text before the output compressor, so its
-    curve must not lift; -1 selects unity gain with a limiter from 90 % of full scale.
+    language 256, and the voice's three windows for every stream, but for the fields the engine's
+    defaults leave unusable. The speed steps: at the default fast step the speed factor falls to 0
+    at rate 350 and the rates from 300 up are noise; ours keep every rate the plug-in accepts (20
+    to 500) speech, each faster rate faster (BASE_SPEED). The pitch steps: the pitch setting moves
+    the pitch period by samples, so the steps are fractions of the voice's median period (the
+    voiced log F0 means) that put pitch 200 half an octave above the median and pitch 50 half an
+    octave below it. The output gain: the voice peaks near -3 dBFS on ordinary text before the
+    output compressor, so its curve must not lift; -1 selects unity gain with a limiter from 90 %
+    of full scale.
 
 Voices of another language (--phone-map FILE, --language CODE): the questions of a voice trained on
 a neighbouring language's phones are rewritten to ask about the phones our module writes. The map
@@ -97,6 +100,17 @@ PITCH_STEP_DOWN = (2.0 ** 0.5 - 1.0) / 2.5
 # a sentence trailed off in 0.7 s of silence; 78 frames leave about 0.3 s.
 ENGLISH_FINAL_MIDDLE = 78.0
 OUTPUT_GAIN = -1  # compressor curve 8: unity gain, -1 dB at full scale
+# Speed factor of the ".cfg" at rate 100 and its steps per rate point below and above it. The state
+# durations take 0.9 of a model mean at a factor of exactly 1, but the factor itself at any other:
+# a base of 0.9 keeps the normal pace and lets every faster rate be faster. The fast step takes
+# rate 500 (400 points above) to 0.45, twice the normal pace: the engine's default step of 0.004
+# reached 0 at rate 350, and from rate 300 the phones were too short to be heard as speech. Rate
+# 20 is 1.8 times slower. The middle states of a sentence's first and last phones, which the
+# durations take as they are at a factor of 1 and times the factor otherwise, are written that much
+# longer, so that at rate 100 they keep their length.
+BASE_SPEED = 0.9
+SLOW_STEP = 0.016
+FAST_STEP = 0.001125
 
 VOICED_BAP_DB = [-40.0, -35.0, -30.0, -25.0, -20.0]
 BAP_PRECISION = 10.0
@@ -370,7 +384,8 @@ def cfg_file(windows, language=LANGUAGE_US_ENGLISH, *, period, last_mid=200.0):
     i32 = lambda x: struct.pack("<i", x)
     ctrl = (i32(0) + i32(0) + i32(OUR_RATE) + i32(80) + f32(OUR_ALPHA) + f32(0.8) + i32(0)
             + f32(1.0) +
-            f32(1.0) + f32(1.0) + f32(0.016) + f32(0.004) + f32(10.0) + f32(last_mid) + f32(0.5) +
+            f32(BASE_SPEED) + f32(BASE_SPEED) + f32(SLOW_STEP) + f32(FAST_STEP) +
+            f32(10.0 / BASE_SPEED) + f32(last_mid / BASE_SPEED) + f32(0.5) +
             i32(0) * 3 + i32(2) + f32(0.0) * 3 + f32(PITCH_STEP_UP * period) +
             f32(PITCH_STEP_DOWN * period) + i32(40) + i32(320) + f32(0.95) + f32(0.93) * 5 +
             f32(0.8) + f32(1.5588) + i32(3192) + f32(1.0) + f32(0.25) + u16(8192) + u16(0) +

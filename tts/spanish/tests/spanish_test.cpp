@@ -150,7 +150,13 @@ TEST_F(SpanishTest, WrongLanguageEmptyAndLongText) {
   EXPECT_EQ(LANGUAGE_ERR_WRONG_LANGUAGE, spanish::Initialize());
   ARBITER_Get()->eLanguage = ZNT_LANG_SPANISH;
   ASSERT_EQ(0, spanish::Initialize());
-  EXPECT_TRUE(Labels("").size() <= 1);
+  // A text with nothing to say (empty, spaces, control bytes, punctuation alone) queues no label,
+  // not even a pause, and is reported as nothing to speak.
+  for (const char* empty : {"", "   ", "\x01\x02\x03", "\x01 \x7F\t\x1B", " . , "}) {
+    int r = -1;
+    EXPECT_EQ(Labels(empty, &r), std::vector<std::string>{}) << ::testing::PrintToString(empty);
+    EXPECT_EQ(LANGUAGE_ERR_ANALYSIS, r) << ::testing::PrintToString(empty);
+  }
   std::string longText;
   for (int i = 0; i < 200; ++i) longText += "palabra ";
   longText += std::string(500, '7');

@@ -18,6 +18,7 @@
 
 #include "arbiter.h"
 #include "chinese_voice.h"
+#include "converted_voice.h"
 #include "korean_voice.h"
 #include "kq/testing.h"
 #include "spanish_voice.h"
@@ -81,8 +82,10 @@ const kq::testing::TempDir& Root() {
   return root;
 }
 
-// `v`'s text spoken through the plug-in with its built voice at the pitch setting `pitch`.
-std::vector<short> Speak(const Voice& v, const char* pitch) {
+// `v`'s text spoken through the plug-in with its built voice (the variant named) at the pitch and
+// rate settings.
+std::vector<short> Speak(const Voice& v, const char* pitch, const char* rate = "100",
+                         const char* variant = "f01") {
   const kq::testing::TempDir& root = Root();
   std::vector<short> none;
   EXPECT_TRUE(v.place(root.path() + "/mnt/sdcard/ZNT"));
@@ -98,8 +101,9 @@ std::vector<short> Speak(const Voice& v, const char* pitch) {
     ADD_FAILURE() << "the engine did not start";
     return none;
   }
-  EXPECT_EQ(engine->setLanguage(v.iso3, v.country, "f01"), android::TTS_SUCCESS);
+  EXPECT_EQ(engine->setLanguage(v.iso3, v.country, variant), android::TTS_SUCCESS);
   EXPECT_EQ(engine->setProperty("pitch", pitch, strlen(pitch)), android::TTS_SUCCESS);
+  EXPECT_EQ(engine->setProperty("rate", rate, strlen(rate)), android::TTS_SUCCESS);
   static int8_t buffer[160];
   g_pcm.clear();
   EXPECT_EQ(engine->synthesizeText(v.text, buffer, sizeof buffer, nullptr), android::TTS_SUCCESS);
@@ -246,6 +250,101 @@ TEST(MandarinVoice, PausesAtCommas) {
       EXPECT_GE(inner[k], 120u) << "pause at comma " << k + 1 << " in ms: " << c.text;
   }
 }
+
+// Every voice the build writes, English's among them.
+const Voice kEnglish = {"english",
+                        ZNT_LANG_US_ENGLISH,
+                        "eng",
+                        "USA",
+                        znt::english::CopyConvertedVoice,
+                        "Turn left at the next junction, then keep right for two miles.",
+                        16};
+
+class EveryLanguageTest : public ::testing::TestWithParam<Voice> {};
+
+// Every speaking rate the plug-in accepts (20 to 500) stays speech, and a faster rate speaks the
+// text in less time: rates beside the normal one, and up to the fastest (the speed factor falls by
+// fewer steps from 150 to 151 than from 149 to 150, so those two are not compared).
+TEST_P(EveryLanguageTest, EveryRateStaysSpeechAndFasterIsShorter) {
+  const Voice& v = GetParam();
+  double previous = 0;
+  std::string lengths;
+  for (const char* rate : {"20", "60", "99", "100", "101", "150", "200", "300", "400", "500"}) {
+    const std::vector<short> pcm = Speak(v, "100", rate);
+    EXPECT_EQ(znt::speech::SpeechFaults(znt::speech::Measure(pcm)), "") << "rate " << rate;
+    const double seconds = double(pcm.size()) / 16000.0;
+    lengths += std::string(lengths.empty() ? "" : " ") + rate + ":" + std::to_string(seconds);
+    if (previous > 0) {
+      EXPECT_LT(seconds, previous) << "rate " << rate;
+    }
+    previous = seconds;
+  }
+  RecordProperty("seconds_by_rate", lengths);
+}
+
+// A line without text speaks nothing: lines of control bytes alone give no audio, and around a
+// sentence they add none to it.
+TEST_P(EveryLanguageTest, LinesWithoutTextSpeakNothing) {
+  Voice v = GetParam();
+  const std::vector<short> alone = Speak(v, "100");
+  ASSERT_FALSE(alone.empty());
+  const std::string sentence = v.text;
+  const struct {
+    std::string text;
+    size_t samples;
+  } cases[] = {
+      {"\x01\x02\x03", 0},
+      {"\x01\n\x02\n\x1B\n\x7F\n", 0},
+      {"\x01\x02 \x03\t\x04\r\n", 0},
+      {"\x01\n" + sentence + "\n\x02\x03\n\x04", alone.size()},
+  };
+  for (const auto& c : cases) {
+    v.text = c.text.c_str();
+    EXPECT_EQ(Speak(v, "100").size(), c.samples) << ::testing::PrintToString(c.text);
+  }
+}
+
+// The four Korean voices speak at one level: switching voice does not change the loudness. The RMS
+// of prompts of several sentence types, within 1.5 dB of each other, each voice speech-like.
+TEST(KoreanVoices, SpeakAtOneLevel) {
+  Voice v = kVoices[1];
+  // "오늘은 날씨가 좋습니다. 내일 다시 만나요." "다음 교차로에서 우회전하세요." "300미터 앞에
+  // 과속 단속 카메라가 있습니다." "목적지에 도착했습니까?"
+  const char* const texts[] = {
+      kVoices[1].text,
+      "\xEB\x8B\xA4\xEC\x9D\x8C \xEA\xB5\x90\xEC\xB0\xA8\xEB\xA1\x9C\xEC\x97\x90\xEC\x84\x9C "
+      "\xEC\x9A\xB0\xED\x9A\x8C\xEC\xA0\x84\xED\x95\x98\xEC\x84\xB8\xEC\x9A\x94.",
+      "300\xEB\xAF\xB8\xED\x84\xB0 \xEC\x95\x9E\xEC\x97\x90 \xEA\xB3\xBC\xEC\x86\x8D "
+      "\xEB\x8B\xA8\xEC\x86\x8D \xEC\xB9\xB4\xEB\xA9\x94\xEB\x9D\xBC\xEA\xB0\x80 "
+      "\xEC\x9E\x88\xEC\x8A\xB5\xEB\x8B\x88\xEB\x8B\xA4.",
+      "\xEB\xAA\xA9\xEC\xA0\x81\xEC\xA7\x80\xEC\x97\x90 \xEB\x8F\x84\xEC\xB0\xA9"
+      "\xED\x96\x88\xEC\x8A\xB5\xEB\x8B\x88\xEA\xB9\x8C?",
+  };
+  double lowest = 0, highest = -1000;
+  std::string levels;
+  for (const char* variant : {"f01", "m01", "f02", "m02"}) {
+    std::vector<short> pcm;
+    for (const char* text : texts) {
+      v.text = text;
+      const std::vector<short> part = Speak(v, "100", "100", variant);
+      pcm.insert(pcm.end(), part.begin(), part.end());
+    }
+    const znt::speech::Measures m = znt::speech::Measure(pcm);
+    EXPECT_EQ(znt::speech::SpeechFaults(m), "") << variant;
+    const double level = m.rmsDbfs;
+    levels += std::string(variant) + " " + std::to_string(level) + " dBFS; ";
+    lowest = std::min(lowest, level);
+    highest = std::max(highest, level);
+  }
+  RecordProperty("levels", levels);
+  EXPECT_LE(highest - lowest, 1.5) << levels;
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, EveryLanguageTest,
+                         ::testing::Values(kEnglish, kVoices[0], kVoices[1], kVoices[2]),
+                         [](const ::testing::TestParamInfo<Voice>& i) {
+                           return std::string(i.param.name);
+                         });
 
 INSTANTIATE_TEST_SUITE_P(Languages, BuiltVoiceTest, ::testing::ValuesIn(kVoices),
                          [](const ::testing::TestParamInfo<Voice>& i) {

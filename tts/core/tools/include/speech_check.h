@@ -22,6 +22,9 @@ struct Measures {
   // Speech moves from sound to sound (2 dB and more); one vowel held through every syllable
   // hardly moves (below 1 dB).
   double spectralChangeDb = 0.0;
+  // Share of the loud 30 ms frames (within 30 dB of the loudest) that are voiced (as MedianF0Hz
+  // finds a pitch in them): speech voices most of its sounds, noise and whisper hardly any.
+  double voicedFraction = 0.0;
 };
 
 Measures Measure(const std::vector<short>& pcm);
@@ -39,6 +42,10 @@ struct SpeechLimits {
   double minSpeechBandFraction = 0.2;
   // Sounds change: a constant vowel buzz, whatever its rhythm, stays under this.
   double minSpectralChangeDb = 1.5;
+  // Vowels and voiced consonants carry speech (the voices the build writes voice 40-85 % of their
+  // loud frames at every rate, the low Korean m01 the least); phones cut too short to hold a pitch
+  // are heard as noise.
+  double minVoicedFraction = 0.3;
 };
 
 // The limits `m` breaks, one clause each with the measured value; empty for speech-like audio.
@@ -47,5 +54,8 @@ std::string SpeechFaults(const Measures& m, const SpeechLimits& limits = {});
 // Median F0 (Hz) of the voiced 30 ms frames (10 ms apart, normalised autocorrelation peak of at
 // least 0.6 between 60 and 500 Hz, within 30 dB of the loudest frame); 0 when none is voiced.
 double MedianF0Hz(const std::vector<short>& pcm);
+
+// The share of those frames that are voiced; 0 when none is loud.
+double VoicedFraction(const std::vector<short>& pcm);
 
 }  // namespace znt::speech

@@ -80,7 +80,8 @@ bool WriteControlFile(const std::string& base, uint32_t language);
 void SetPitchSteps(CtrlParam* ctrl, double medianF0Hz);
 
 // Makes `folder` (and its parents), then writes `folder`/`name` + ".qs", ".dt", ".am" and a ".cfg"
-// with the engine's default control parameters and the voice's pitch steps under `language`.
+// with the engine's default control parameters, the voice's pitch steps and speaking-rate steps
+// that keep each faster rate faster under `language`.
 // False when a file cannot be written.
 bool WriteVoiceSet(const std::string& folder, const std::string& name, const VoiceBytes& voice,
                    uint32_t language);
