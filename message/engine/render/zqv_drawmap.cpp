@@ -11,6 +11,16 @@ namespace {
 constexpr uint32_t kTableCount = kZqvDrawMapTiles + 1;
 
 uint64_t g_tableSteps = 0;
+uint64_t g_stamp = 0;
+
+// A pixel id of tile t is lowered (to 0).
+void Lower(ZQV_DEPTH_TABLE* t) { t->m_nLowered = ++g_stamp; }
+
+void LowerAll(ZQV_DEPTH_INFO* map) {
+  if (map->m_pRectList == nullptr) return;
+  ++g_stamp;
+  for (uint32_t i = 0; i < kTableCount; ++i) map->m_pRectList[i].m_nLowered = g_stamp;
+}
 
 // Order of a list: lower id, then upper id.
 bool Before(const ZQV_DEPTH_NODE* n, uint16_t lower, uint16_t upper) {
@@ -97,6 +107,7 @@ int DepthTest(uint16_t id, ZQV_DEPTH_INFO* map, uint32_t pixel, int mode, bool u
     map->m_bErase = 0;
     t->m_bDirty = 1;
     *slot = 0;
+    Lower(t);
     return 1;
   }
   if (cur == 0) return 1;
@@ -104,6 +115,7 @@ int DepthTest(uint16_t id, ZQV_DEPTH_INFO* map, uint32_t pixel, int mode, bool u
   map->m_bErase = 1;
   if (t->m_nHighlighterId != 0 || cur <= id) {
     *slot = 0;
+    Lower(t);
     return 1;
   }
   return 0;
@@ -166,6 +178,7 @@ int qorZQV_InitRectList(ZQV_DEPTH_INFO* map) {
     t.m_nLeft = static_cast<uint16_t>(column * map->m_nTileWidth);
     t.m_nRight = static_cast<uint16_t>(t.m_nLeft + map->m_nTileWidth - 1);
   }
+  LowerAll(map);
   return 1;
 }
 
@@ -173,6 +186,7 @@ int qorZQV_DrawMap_InitDepthBuffer(ZQV_DEPTH_INFO* map) {
   if (map == nullptr) return 0;
   QorPF_MemSet(map->m_pDepth, 0,
                static_cast<size_t>(map->m_nWidth) * map->m_nHeight * sizeof(uint16_t));
+  LowerAll(map);
   return 1;
 }
 
@@ -229,10 +243,12 @@ int qorZQV_DrawMap_DrawDepthBuffer_Fluor(uint16_t id, ZQV_DEPTH_INFO* map, uint3
     t->m_bHighlighter = 1;
     qorZQV_AddNewNode_DepthTable(t, cur, id, TileOf(map, t));
     *slot = 0;
+    Lower(t);
     return 1;
   }
   if (cur == 0) return 1;
   *slot = 0;
+  Lower(t);
   t->m_bDirty = 1;
   t->m_bHighlighter = 1;
   map->m_bErase = 1;
@@ -450,6 +466,20 @@ int qorZQV_DrawMap_ClearRedrawInfo(ZQV_DEPTH_INFO* map) {
   ZQV_DEPTH_TABLE* t = Redraw(map);
   if (t->m_pHead == nullptr) return 0;
   FreeList(t);
+  return 1;
+}
+
+uint64_t qorZQV_DrawMap_Stamp() { return g_stamp; }
+
+int qorZQV_DrawMap_KeptSince(const ZQV_DEPTH_INFO* map, const ZQV_RECT* rect, uint64_t stamp) {
+  if (map == nullptr || map->m_pRectList == nullptr || rect == nullptr || stamp == 0) return 0;
+  for (uint32_t i = 0; i < map->m_nTileCount; ++i) {
+    const ZQV_DEPTH_TABLE& t = map->m_pRectList[i];
+    if (t.m_nHighlighterId == 0 && t.m_bHighlighter == 0 && t.m_nLowered <= stamp) continue;
+    if (rect->nLeft <= t.m_nRight && rect->nRight > t.m_nLeft && rect->nTop <= t.m_nBottom &&
+        rect->nBottom > t.m_nTop)
+      return 0;
+  }
   return 1;
 }
 
