@@ -32,16 +32,8 @@ constexpr int kSide = 240, kTextW = 20, kTextH = 10;
   std::exit(1);
 }
 
-double CpuSeconds() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
+using zqvbench::CpuSeconds;
+using zqvbench::Median;
 
 // Where text i lies and its colour: a stack that drifts down and right, so that each text covers
 // most of the one before it.
