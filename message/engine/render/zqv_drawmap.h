@@ -65,6 +65,8 @@ struct ZQV_DEPTH_INFO {
   uint32_t m_nRunStart;
   uint32_t m_nRunEnd;
   uint32_t m_nRunTile;
+  // Bit i set while tile i's dirty flag is: the collections and the decision visit those alone.
+  uint64_t m_nDirtyMask;
 };
 
 int qorZQV_DrawMap_InitDepthInfo(ZQV_DEPTH_INFO** map, int width, int height);
