@@ -4,9 +4,13 @@
 // check can fail).
 #pragma once
 
+#include <time.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace zqvbench {
 
@@ -22,6 +26,18 @@ inline bool Skewed() {
 // The "timed:" and "peer:" lines of the benchmarks' page.
 inline void Describe(const char* timed, const char* peer) {
   std::printf("timed: %s\npeer: %s\n", timed, peer);
+}
+
+// This thread's CPU time in seconds: other work on the machine does not count.
+inline double CpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+inline double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
 }
 
 }  // namespace zqvbench

@@ -26,22 +26,14 @@ int kRounds = 9;
 
 using Frame = int (*)(const uint8_t*, const uint8_t*, int, int, int, uint8_t*, int);
 
-double CpuSeconds() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
+using zqvbench::CpuSeconds;
+using zqvbench::Median;
 
 template <typename F>
 double Seconds(F f) {
   const double t0 = CpuSeconds();
   f();
   return CpuSeconds() - t0;
-}
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
 }
 
 struct Peer {

@@ -2,7 +2,7 @@
 // engine with the stand-in services: strokes, a text, a stamp, a user picture and every diagram
 // shape, most with an appearance effect, on two pages, with both coding methods; and a filled
 // ellipse and a filled triangle far taller than the drawing; and hundreds of texts stacked on one
-// place.
+// place, and tens of them looping.
 // Usage: zqv_playback_seeds <folder>
 #include <cstdio>
 #include <functional>
@@ -111,27 +111,35 @@ int main(int argc, char** argv) {
             }) &&
        ok;
   // Texts stacked on one place with a wipe, more than the editor allows, each covering the one
-  // before: a received message whose draw map holds one overlap pair a text.
-  ok = Save(dir, "stacked-texts.jpg", 1,
-            [](ZQV_CONTEXT* ctx, void* app) {
-              const uint16_t text[] = {'h', 'i'}, font[] = {'s'};
-              const ZQV_RECT tr{0, 20, 0, 10};
-              if (QorZQV_SetCurObjectType(ctx, app, ZQV_OBJECT_TEXT) != 1 ||
-                  QorZQV_EncodeNewText(ctx, app, &tr, 1, text, 2, font, 1, 2, 0) != 1)
-                return false;
-              ZQV_DATA_MM* mm = ctx->m_TPageData.m_pDataMM;
-              const ZQV_OBJECT* first = QorZQV_DataMM_DataList_GetNodeData(
-                  QorZQV_DataMM_DataList_GetHeadNode(mm->m_pList));
-              for (int i = 1; i < 300; ++i) {
-                ZQV_DATA_NODE* node = QorZQV_DataMM_DataList_CreateNode();
-                if (node == nullptr) return false;
-                node->m_pData = qorZQV_AllocCopyObject(first);
-                if (node->m_pData == nullptr) return false;
-                QorZQV_DataMM_DataList_AddTailNode(mm->m_pList, node);
-                ++mm->m_nCount;
-              }
-              return true;
-            }) &&
-       ok;
+  // before: a received message whose draw map holds one overlap pair a text; and thirty of them
+  // looping, each drawn again at every step.
+  struct Stack {
+    const char* name;
+    int count, repeat;
+  };
+  for (const Stack stack :
+       {Stack{"stacked-texts.jpg", 300, 0}, Stack{"looping-stacked-texts.jpg", 30, 1}})
+    ok = Save(dir, stack.name, 1,
+              [count = stack.count, repeat = stack.repeat](ZQV_CONTEXT* ctx, void* app) {
+                const uint16_t text[] = {'h', 'i'}, font[] = {'s'};
+                const ZQV_RECT tr{0, 20, 0, 10};
+                if (QorZQV_SetCurObjectType(ctx, app, ZQV_OBJECT_TEXT) != 1 ||
+                    QorZQV_EncodeNewText(ctx, app, &tr, 1, text, 2, font, 1, 2, 0) != 1)
+                  return false;
+                ZQV_DATA_MM* mm = ctx->m_TPageData.m_pDataMM;
+                ZQV_OBJECT* first = QorZQV_DataMM_DataList_GetNodeData(
+                    QorZQV_DataMM_DataList_GetHeadNode(mm->m_pList));
+                first->m_cAniRepeat = static_cast<uint8_t>(repeat);
+                for (int i = 1; i < count; ++i) {
+                  ZQV_DATA_NODE* node = QorZQV_DataMM_DataList_CreateNode();
+                  if (node == nullptr) return false;
+                  node->m_pData = qorZQV_AllocCopyObject(first);
+                  if (node->m_pData == nullptr) return false;
+                  QorZQV_DataMM_DataList_AddTailNode(mm->m_pList, node);
+                  ++mm->m_nCount;
+                }
+                return true;
+              }) &&
+         ok;
   return ok ? 0 : 1;
 }

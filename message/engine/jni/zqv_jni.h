@@ -60,6 +60,8 @@ jint qorZQVJni_RefOf(const void* nodeOrObject);
 // Drops the references whose node or object left every list. Run as each native resolves its
 // context, before the engine can free what left a list earlier and hand the address out again.
 void qorZQVJni_PruneRefs();
+// List nodes the prunes have looked at so far (for tests of their cost).
+uint64_t qorZQVJni_PruneVisits();
 // Drops the references into a message that is about to be replaced or closed, whose objects are
 // freed and whose addresses may come back within the same call.
 void qorZQVJni_ForgetRefs(ZQV_CONTEXT* ctx);

@@ -180,7 +180,13 @@ struct RefTable {
   std::map<jint, Addr> byRef;
   std::map<Addr, jint> byPtr;
   jint next = 1;
+  // The list leave count at the last prune, and whether a reference was handed out since: with
+  // neither moved, every reference names a list member still and a prune would drop nothing.
+  uint64_t prunedAt = 0;
+  bool fresh = true;
 };
+
+uint64_t g_pruneVisits = 0;
 
 RefTable& Refs() {
   static RefTable table;
@@ -194,6 +200,7 @@ std::set<Addr> LivePointers() {
     ZQV_DATA_LIST* list = qorZQV_PageList(ctx);
     for (ZQV_DATA_NODE* n = list != nullptr ? list->m_pHead : nullptr; n != nullptr;
          n = n->m_pNext) {
+      ++g_pruneVisits;
       live.insert(Addr{n});
       if (n->m_pData != nullptr) live.insert(Addr{n->m_pData});
     }
@@ -206,6 +213,9 @@ std::set<Addr> LivePointers() {
 void PruneRefs() {
   RefTable& t = Refs();
   if (t.byRef.empty()) return;
+  if (!t.fresh && t.prunedAt == qorZQV_DataListLeaves()) return;
+  t.prunedAt = qorZQV_DataListLeaves();
+  t.fresh = false;
   const auto live = LivePointers();
   for (auto it = t.byRef.begin(); it != t.byRef.end();) {
     if (live.count(it->second) == 0) {
@@ -228,6 +238,8 @@ const void* Resolve(jint ref) {
 
 void qorZQVJni_PruneRefs() { PruneRefs(); }
 
+uint64_t qorZQVJni_PruneVisits() { return g_pruneVisits; }
+
 void qorZQVJni_ForgetRefs(ZQV_CONTEXT* ctx) {
   ZQV_DATA_LIST* list = ctx != nullptr ? qorZQV_PageList(ctx) : nullptr;
   RefTable& t = Refs();
@@ -249,6 +261,7 @@ jint qorZQVJni_RefOf(const void* p) {
   if (it != t.byPtr.end()) return it->second;
   if (t.next <= 0) return 0;
   const jint ref = t.next++;
+  t.fresh = true;
   t.byRef.emplace(ref, Addr{p});
   t.byPtr.emplace(Addr{p}, ref);
   return ref;

@@ -3,6 +3,13 @@
 #include "qor_pf.h"
 #include "zqv_data_mm.h"
 
+namespace {
+uint64_t g_listLeaves = 0;
+}  // namespace
+
+uint64_t qorZQV_DataListLeaves() { return g_listLeaves; }
+void qorZQV_NoteDataListLeave() { ++g_listLeaves; }
+
 extern "C" {
 
 ZQV_DATA_LIST* QorZQV_DataMM_DataList_Init(void) {
@@ -124,6 +131,7 @@ int QorZQV_DataMM_DataList_IsNodeInList(ZQV_DATA_LIST* list, ZQV_DATA_NODE* node
 int QorZQV_DataMM_DataList_UnlinkNode(ZQV_DATA_LIST* list, ZQV_DATA_NODE* node) {
   // Joining the neighbours of a node that is not where its links say would break the list.
   if (!QorZQV_DataMM_DataList_IsNodeValidInList(list, node)) return 0;
+  qorZQV_NoteDataListLeave();
   if (node->m_pPrev != nullptr)
     node->m_pPrev->m_pNext = node->m_pNext;
   else
@@ -168,6 +176,7 @@ ZQV_DATA_NODE* QorZQV_DataMM_DataList_FindSamePositionNode(ZQV_DATA_LIST* list,
 
 int QorZQV_DataMM_DataList_ChangeNodeData(ZQV_DATA_NODE* a, ZQV_DATA_NODE* b) {
   if (a == nullptr || b == nullptr) return 0;
+  qorZQV_NoteDataListLeave();
   ZQV_OBJECT* t = a->m_pData;
   a->m_pData = b->m_pData;
   b->m_pData = t;
@@ -190,6 +199,7 @@ int QorZQV_DataMM_DataList_DeleteNodeData(ZQV_OBJECT* obj) { return QorZQV_Objec
 
 int QorZQV_DataMM_DataList_ResetNodeData(ZQV_DATA_NODE* node) {
   if (node == nullptr) return 0;
+  qorZQV_NoteDataListLeave();
   QorZQV_ObjectData_Free(node->m_pData);
   node->m_pData = nullptr;
   return 1;
@@ -197,6 +207,7 @@ int QorZQV_DataMM_DataList_ResetNodeData(ZQV_DATA_NODE* node) {
 
 int QorZQV_DataMM_DataList_SetNodeData(ZQV_DATA_NODE* node, ZQV_OBJECT* obj) {
   if (node == nullptr || obj == nullptr) return 0;
+  if (node->m_pData != obj) qorZQV_NoteDataListLeave();
   if (node->m_pData != obj) QorZQV_ObjectData_Free(node->m_pData);
   node->m_pData = obj;
   return 1;
@@ -204,6 +215,7 @@ int QorZQV_DataMM_DataList_SetNodeData(ZQV_DATA_NODE* node, ZQV_OBJECT* obj) {
 
 int QorZQV_DataMM_DataList_DeleteNode(ZQV_DATA_NODE* node) {
   if (node == nullptr) return 0;
+  qorZQV_NoteDataListLeave();
   QorZQV_ObjectData_Free(node->m_pData);
   QorPF_MemFreeRelease(node);
   return 1;

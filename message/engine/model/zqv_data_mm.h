@@ -143,3 +143,9 @@ int QorZQV_DataMM_IsEnableRedo(ZQV_DATA_MM* mm);
 int QorZQV_DataMM_IsEmpty(ZQV_DATA_MM* mm);
 
 }  // extern "C"
+
+// Count of the times a node or an object may have left an object list: a node unlinked, deleted
+// or given another object, an object freed. Whoever keeps addresses of list members (the Java
+// side's selection references) checks them again only after it moved.
+uint64_t qorZQV_DataListLeaves();
+void qorZQV_NoteDataListLeave();

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "qor_pf.h"
+#include "zqv_data_mm.h"
 
 namespace {
 
@@ -106,6 +107,7 @@ int QorZQV_ObjectData_FreeImage(ZQV_OBJECT* obj) {
 
 int QorZQV_ObjectData_Free(ZQV_OBJECT* obj) {
   if (obj == nullptr) return 0;
+  qorZQV_NoteDataListLeave();
   QorZQV_ObjectData_FreePoint(obj);
   QorZQV_ObjectData_FreeText(obj);
   QorZQV_ObjectData_FreeImage(obj);

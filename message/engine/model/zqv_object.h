@@ -75,6 +75,8 @@ struct ZQV_OBJECT {
   void* m_pAniOrderTable;  // owned
   void* m_pAniFrame;       // owned
   ZQV_RECT m_TAniRect;
+  // The draw-map stamp (qorZQV_DrawMap_Stamp) when its frame was last written; 0: never.
+  uint64_t m_nAniDrawnStamp;
 };
 
 ZQV_OBJECT* QorZQV_ObjectData_Alloc(const ZQV_OBJECT* tmpl);

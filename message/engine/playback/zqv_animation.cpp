@@ -63,10 +63,23 @@ void AniPutKey(uint8_t* p, int px) {
   }
 }
 
+// Grows the recorded change of a frame by the pixels [x0, x1) of row y.
+void AniChanged(ZQV_ANI_CHANGE* c, int y, int x0, int x1) {
+  if (c->m_nRight <= c->m_nLeft) {
+    *c = ZQV_ANI_CHANGE{c->m_pObject, x0, y, x1, y + 1, nullptr, 0, 0, 0, {}};
+    return;
+  }
+  c->m_nLeft = std::min(c->m_nLeft, x0);
+  c->m_nRight = std::max(c->m_nRight, x1);
+  c->m_nTop = std::min(c->m_nTop, y);
+  c->m_nBottom = std::max(c->m_nBottom, y + 1);
+}
+
 struct AniFrame {
   uint8_t* frame;
   const uint8_t* src;
   int w, h, px;
+  ZQV_ANI_CHANGE* change;  // what the source copies change, or null
   void Key(int x, int y) const { AniPutKey(frame + (static_cast<size_t>(y) * w + x) * px, px); }
   void FillKey() const {
     for (int y = 0; y < h; ++y)
@@ -79,6 +92,16 @@ struct AniFrame {
     x1 = x1 > w ? w : x1;
     if (x1 <= x0 || src == nullptr) return;
     const size_t at = (static_cast<size_t>(y) * w + x0) * px;
+    if (change != nullptr) {
+      // Only the pixels that differ change the frame (a sweep copies what it uncovered before).
+      const size_t n = static_cast<size_t>(x1 - x0) * px;
+      size_t a = 0, b = n;
+      while (a < n && frame[at + a] == src[at + a]) ++a;
+      while (b > a && frame[at + b - 1] == src[at + b - 1]) --b;
+      if (a < b)
+        AniChanged(change, y, x0 + static_cast<int>(a / px),
+                   x0 + static_cast<int>((b - 1) / px) + 1);
+    }
     std::memcpy(frame + at, src + at, static_cast<size_t>(x1 - x0) * px);
   }
   void CopyPixel(size_t i) const {
@@ -141,12 +164,19 @@ void AniDissolve(ZQV_OBJECT* o, const AniFrame& f, int step, int prev, int s) {
     reveal = AniCount(n, step, s) - before;
     if (reveal > remaining) reveal = remaining;
   }
+  const int64_t before = remaining;
   for (; reveal >= 1 && remaining > 0; --reveal) {
     const uint64_t r = static_cast<uint64_t>(static_cast<unsigned long>(QorPF_Rand())) %
                        static_cast<uint64_t>(remaining);
     f.CopyPixel(order[r]);
-    order[r] = order[remaining - 1];
+    // The revealed pixel moves behind the ones still hidden, where this step's reveals gather.
+    std::swap(order[r], order[remaining - 1]);
     --remaining;
+  }
+  if (f.change != nullptr && f.src != nullptr && remaining < before) {
+    f.change->m_pPixels = order + remaining;
+    f.change->m_nPixels = static_cast<uint32_t>(before - remaining);
+    f.change->m_nLeft = 0, f.change->m_nRight = 1;  // not empty
   }
 }
 
@@ -294,7 +324,11 @@ int qorZQV_GetObjectAnimationImage(ZQV_CONTEXT* ctx, void*, ZQV_OBJECT* obj, int
     }
     if (step != 1) step = 1;  // a frame made anew starts from nothing
   }
-  const AniFrame f{static_cast<uint8_t*>(obj->m_pAniFrame), obj->m_TImage.m_pImage, g.w, g.h, g.px};
+  // The change is recorded for the drawing that follows (qorZQV_DrawObjectOnAnimation).
+  ZQV_ANI_CHANGE* change = &ctx->m_TPageData.m_TDrawing.m_TAniChange;
+  *change = ZQV_ANI_CHANGE{obj, 0, 0, 0, 0, nullptr, 0, 0, 0, {}};
+  const AniFrame f{
+      static_cast<uint8_t*>(obj->m_pAniFrame), obj->m_TImage.m_pImage, g.w, g.h, g.px, change};
   const int s = obj->m_nAniStepCount - 1;
   if (s < 1) {
     // An effect of fewer than two steps shows the whole picture at once.
@@ -394,7 +428,19 @@ int qorZQV_DrawObjectOnAnimation(ZQV_CONTEXT* ctx, void* app, ZQV_OBJECT* obj) {
     step = count < 2 ? 1 : elapsed >= count ? elapsed % count : elapsed;
     if (!qorZQV_GetObjectAnimationImage(ctx, app, obj, step)) return 0;
     if (step != 0) {
-      if (!qorZQV_DrawObject(ctx, app, obj, 0, bgr, 2, 1)) {
+      // While the drawing under the object has lost none of what its frame wrote before, only
+      // what this step changed is written; otherwise (something erased there, a highlighter to
+      // blend again, a new map) the whole frame is, as it wins back its pixels.
+      ZQV_DRAWING_DATA& d = ctx->m_TPageData.m_TDrawing;
+      ZQV_ANI_CHANGE& change = d.m_TAniChange;
+      const ZQV_RECT& place = obj->m_eType == ZQV_OBJECT_DIAGRAM ? obj->m_TAniRect : obj->m_TRect;
+      change.m_bArmed = change.m_pObject == obj &&
+                        qorZQV_DrawMap_KeptSince(d.m_pDrawMap, &place, obj->m_nAniDrawnStamp);
+      change.m_bUsed = 0;
+      const int ok = qorZQV_DrawObject(ctx, app, obj, 0, bgr, 2, 1);
+      change = ZQV_ANI_CHANGE{};
+      obj->m_nAniDrawnStamp = qorZQV_DrawMap_Stamp();
+      if (!ok) {
         qorZQV_SetErrorCode(ctx, kErrorDrawing);
         return 0;
       }
@@ -427,6 +473,7 @@ int QorZQV_AnimationStart(ZQV_CONTEXT* ctx, void* app) {
     o->m_nAniLastStep = 0;
     o->m_nAniStepCount = 0;
     o->m_nAniLifeTime = 0;
+    o->m_nAniDrawnStamp = 0;
     QorPF_MemFreeRelease(o->m_pAniOrderTable);
     QorPF_MemFreeRelease(o->m_pAniFrame);
     o->m_pAniOrderTable = o->m_pAniFrame = nullptr;

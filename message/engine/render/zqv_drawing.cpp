@@ -9,6 +9,13 @@
 
 namespace {
 
+// One 24-bit screen pixel from three bytes (a call a pixel costs more than the copy).
+inline void Put3(uint8_t* out, const uint8_t* src) {
+  out[0] = src[0];
+  out[1] = src[1];
+  out[2] = src[2];
+}
+
 using namespace zqv_error;
 
 // Grey value of the key colour (255, 0, 255) for 8-bit drawings.
@@ -125,14 +132,14 @@ uint8_t* qorZQV_Draw_PrepareBufferImage2424(ZQV_DRAWING_DATA* d, const ZQV_RECT*
     }
     ForEachPixel(d, rect, [&](size_t i) {
       const uint8_t* src = backgroundOnly == 1 || IsKey24(fg + 3 * i) ? c : fg + 3 * i;
-      QorPF_MemCopy(out + 3 * i, src, 3);
+      Put3(out + 3 * i, src);
     });
   } else if (style == 2 || style == 4) {
     const uint8_t* bg = d->m_pBackgroundBuf;
     if (bg == nullptr) return nullptr;
     ForEachPixel(d, rect, [&](size_t i) {
       const uint8_t* src = backgroundOnly == 1 || IsKey24(fg + 3 * i) ? bg + 3 * i : fg + 3 * i;
-      QorPF_MemCopy(out + 3 * i, src, 3);
+      Put3(out + 3 * i, src);
     });
   } else if (style == 5) {
     const uint8_t* back = d->m_pBackScreen;
@@ -141,11 +148,11 @@ uint8_t* qorZQV_Draw_PrepareBufferImage2424(ZQV_DRAWING_DATA* d, const ZQV_RECT*
       if (backgroundOnly == 1 || IsKey24(fg + 3 * i)) {
         for (int k = 0; k < 3; ++k) out[3 * i + k] = static_cast<uint8_t>(back[3 * i + k] >> 1);
       } else {
-        QorPF_MemCopy(out + 3 * i, fg + 3 * i, 3);
+        Put3(out + 3 * i, fg + 3 * i);
       }
     });
   } else {
-    ForEachPixel(d, rect, [&](size_t i) { QorPF_MemCopy(out + 3 * i, fg + 3 * i, 3); });
+    ForEachPixel(d, rect, [&](size_t i) { Put3(out + 3 * i, fg + 3 * i); });
   }
   return out;
 }

@@ -25,6 +25,20 @@ struct ZQV_USER_IMAGE_SLOT {
   uint8_t m_bInUse;
 };
 
+// What the last building of an object's animation frame changed in it (frame coordinates, right
+// and bottom exclusive; a dissolve lists the pixels it revealed instead). While armed, the next
+// write of that object's frame covers only that part, since the rest of the frame is on the
+// drawing already; the write disarms it and keeps the drawing rectangle it covered.
+struct ZQV_ANI_CHANGE {
+  const ZQV_OBJECT* m_pObject;
+  int32_t m_nLeft, m_nTop, m_nRight, m_nBottom;
+  const uint32_t* m_pPixels;  // null: the rectangle
+  uint32_t m_nPixels;
+  uint8_t m_bArmed;
+  uint8_t m_bUsed;
+  ZQV_RECT m_TDrawn;  // {-1, -1, -1, -1} when the write changed nothing
+};
+
 struct ZQV_DRAWING_DATA {
   ZQV_BACKGROUND* m_pBackground;
   ZQV_RECT m_TRegion;
@@ -44,6 +58,7 @@ struct ZQV_DRAWING_DATA {
   void* m_pRenderSpare;  // owned
   uint8_t m_cRenderSpare;
   ZQV_DEPTH_INFO* m_pDrawMap;  // owned
+  ZQV_ANI_CHANGE m_TAniChange;
 };
 
 // Transparent key of each pixel form.

@@ -11,6 +11,33 @@ namespace {
 constexpr uint32_t kTableCount = kZqvDrawMapTiles + 1;
 
 uint64_t g_tableSteps = 0;
+uint64_t g_stamp = 0;
+
+// Marks tile t of map dirty.
+void Dirty(ZQV_DEPTH_INFO* map, ZQV_DEPTH_TABLE* t) {
+  t->m_bDirty = 1;
+  map->m_nDirtyMask |= uint64_t{1} << (t - map->m_pRectList);
+}
+
+// The dirty tiles in ascending order: f(i, tile) for each.
+template <typename F>
+void ForDirty(ZQV_DEPTH_INFO* map, F f) {
+  for (uint64_t m = map->m_nDirtyMask; m != 0; m &= m - 1) {
+    const uint32_t i = static_cast<uint32_t>(__builtin_ctzll(m));
+    if (i >= map->m_nTileCount) break;
+    ZQV_DEPTH_TABLE* t = &map->m_pRectList[i];
+    if (t->m_bDirty && !f(i, t)) return;
+  }
+}
+
+// A pixel id of tile t is lowered (to 0).
+void Lower(ZQV_DEPTH_TABLE* t) { t->m_nLowered = ++g_stamp; }
+
+void LowerAll(ZQV_DEPTH_INFO* map) {
+  if (map->m_pRectList == nullptr) return;
+  ++g_stamp;
+  for (uint32_t i = 0; i < kTableCount; ++i) map->m_pRectList[i].m_nLowered = g_stamp;
+}
 
 // Order of a list: lower id, then upper id.
 bool Before(const ZQV_DEPTH_NODE* n, uint16_t lower, uint16_t upper) {
@@ -95,15 +122,17 @@ int DepthTest(uint16_t id, ZQV_DEPTH_INFO* map, uint32_t pixel, int mode, bool u
     qorZQV_AddNewNode_DepthTable(t, cur, id, TileOf(map, t));
     if (update || t->m_nHighlighterId == 0) return 0;
     map->m_bErase = 0;
-    t->m_bDirty = 1;
+    Dirty(map, t);
     *slot = 0;
+    Lower(t);
     return 1;
   }
   if (cur == 0) return 1;
-  t->m_bDirty = 1;
+  Dirty(map, t);
   map->m_bErase = 1;
   if (t->m_nHighlighterId != 0 || cur <= id) {
     *slot = 0;
+    Lower(t);
     return 1;
   }
   return 0;
@@ -147,6 +176,7 @@ int qorZQV_InitRectList(ZQV_DEPTH_INFO* map) {
   map->m_nTileHeight = static_cast<uint16_t>((map->m_nHeight + 7u) >> 3);
   map->m_nTileCount = kZqvDrawMapTiles;
   map->m_nRunStart = map->m_nRunEnd = 0;
+  map->m_nDirtyMask = 0;
   auto* tables =
       static_cast<ZQV_DEPTH_TABLE*>(QorPF_MemAllocRelease(sizeof(ZQV_DEPTH_TABLE) * kTableCount));
   if (tables == nullptr) return 0;
@@ -166,6 +196,7 @@ int qorZQV_InitRectList(ZQV_DEPTH_INFO* map) {
     t.m_nLeft = static_cast<uint16_t>(column * map->m_nTileWidth);
     t.m_nRight = static_cast<uint16_t>(t.m_nLeft + map->m_nTileWidth - 1);
   }
+  LowerAll(map);
   return 1;
 }
 
@@ -173,6 +204,7 @@ int qorZQV_DrawMap_InitDepthBuffer(ZQV_DEPTH_INFO* map) {
   if (map == nullptr) return 0;
   QorPF_MemSet(map->m_pDepth, 0,
                static_cast<size_t>(map->m_nWidth) * map->m_nHeight * sizeof(uint16_t));
+  LowerAll(map);
   return 1;
 }
 
@@ -229,11 +261,13 @@ int qorZQV_DrawMap_DrawDepthBuffer_Fluor(uint16_t id, ZQV_DEPTH_INFO* map, uint3
     t->m_bHighlighter = 1;
     qorZQV_AddNewNode_DepthTable(t, cur, id, TileOf(map, t));
     *slot = 0;
+    Lower(t);
     return 1;
   }
   if (cur == 0) return 1;
   *slot = 0;
-  t->m_bDirty = 1;
+  Lower(t);
+  Dirty(map, t);
   t->m_bHighlighter = 1;
   map->m_bErase = 1;
   return 1;
@@ -348,34 +382,34 @@ int qorZQV_DrawMap_FindAllPreNode_WholeDepthTable_Draw(ZQV_DEPTH_INFO* map, uint
                                                        int collect) {
   if (map == nullptr || map->m_pRectList == nullptr) return 0;
   ZQV_DEPTH_TABLE* redraw = Redraw(map);
-  for (uint32_t i = 0; i < map->m_nTileCount; ++i) {
-    ZQV_DEPTH_TABLE* t = &map->m_pRectList[i];
-    if (!t->m_bDirty) continue;
+  int ok = 1;
+  ForDirty(map, [&](uint32_t i, ZQV_DEPTH_TABLE* t) {
     t->m_bDirty = 0;
+    map->m_nDirtyMask &= ~(uint64_t{1} << i);
     t->m_pCursor = t->m_pHead;
     for (ZQV_DEPTH_NODE* prev; (prev = qorZQV_FindAllPreNode_CurDepthTable(t, id)) != nullptr;) {
       const ZQV_DEPTH_NODE* n = prev->m_pNext;
       if (collect == 1 && n->m_bDisabled == 0 && t->m_nHighlighterId != 0) {
-        if (n->m_nLowerId >= id && n->m_nLowerId != 0 &&
-            !qorZQV_AddNewNode_DepthTable(redraw, 0, n->m_nLowerId, n->m_nTileIndex))
-          return 0;
-        if (n->m_nUpperId >= id && n->m_nUpperId != 0 &&
-            !qorZQV_AddNewNode_DepthTable(redraw, 0, n->m_nUpperId, n->m_nTileIndex))
-          return 0;
+        if ((n->m_nLowerId >= id && n->m_nLowerId != 0 &&
+             !qorZQV_AddNewNode_DepthTable(redraw, 0, n->m_nLowerId, n->m_nTileIndex)) ||
+            (n->m_nUpperId >= id && n->m_nUpperId != 0 &&
+             !qorZQV_AddNewNode_DepthTable(redraw, 0, n->m_nUpperId, n->m_nTileIndex)))
+          return ok = 0, false;
       }
     }
-  }
-  return 1;
+    return true;
+  });
+  return ok;
 }
 
 int qorZQV_DrawMap_FindAllPreNode_WholeDepthTable_Delete(ZQV_DEPTH_INFO* map, uint16_t id,
                                                          int collect) {
   if (map == nullptr || map->m_pRectList == nullptr) return 0;
   ZQV_DEPTH_TABLE* redraw = Redraw(map);
-  for (uint32_t i = 0; i < map->m_nTileCount; ++i) {
-    ZQV_DEPTH_TABLE* t = &map->m_pRectList[i];
-    if (!t->m_bDirty) continue;
+  int ok = 1;
+  ForDirty(map, [&](uint32_t i, ZQV_DEPTH_TABLE* t) {
     t->m_bDirty = 0;
+    map->m_nDirtyMask &= ~(uint64_t{1} << i);
     t->m_pCursor = t->m_pHead;
     for (ZQV_DEPTH_NODE* prev; (prev = qorZQV_FindAllPreNode_CurDepthTable(t, id)) != nullptr;) {
       const ZQV_DEPTH_NODE* n = prev->m_pNext;
@@ -384,10 +418,10 @@ int qorZQV_DrawMap_FindAllPreNode_WholeDepthTable_Delete(ZQV_DEPTH_INFO* map, ui
           for (uint16_t other : {n->m_nLowerId, n->m_nUpperId})
             if (other != id && other != 0 &&
                 !qorZQV_AddNewNode_DepthTable(redraw, 0, other, n->m_nTileIndex))
-              return 0;
+              return ok = 0, false;
         } else if (n->m_nUpperId == id && n->m_nLowerId != 0 &&
                    !qorZQV_AddNewNode_DepthTable(redraw, 0, n->m_nLowerId, n->m_nTileIndex)) {
-          return 0;
+          return ok = 0, false;
         }
       }
       // DeleteNextNode moves the cursor back to the predecessor when it held the node.
@@ -397,8 +431,9 @@ int qorZQV_DrawMap_FindAllPreNode_WholeDepthTable_Delete(ZQV_DEPTH_INFO* map, ui
       t->m_bHighlighter = 0;
       if ((t->m_nHighlighterId & 0xFFFF) == id) t->m_nHighlighterId = 0;
     }
-  }
-  return 1;
+    return true;
+  });
+  return ok;
 }
 
 int qorZQV_DrawMap_FindAllPreNode_WholeDepthTable(ZQV_DEPTH_INFO* map, uint16_t id,
@@ -411,15 +446,14 @@ int qorZQV_DrawMap_FindAllPreNode_WholeDepthTable(ZQV_DEPTH_INFO* map, uint16_t 
     partial = 0;
   } else {
     uint32_t sum = 0;
-    for (uint32_t i = 0; i < map->m_nTileCount; ++i) {
-      const ZQV_DEPTH_TABLE& t = map->m_pRectList[i];
-      if (!t.m_bDirty) continue;
-      sum += t.m_nNodeCount;
-      if (t.m_bHighlighter == 1 || t.m_nHighlighterId != 0 || sum >= kZqvPartialRedrawLimit) {
+    ForDirty(map, [&](uint32_t, const ZQV_DEPTH_TABLE* t) {
+      sum += t->m_nNodeCount;
+      if (t->m_bHighlighter == 1 || t->m_nHighlighterId != 0 || sum >= kZqvPartialRedrawLimit) {
         partial = 0;
-        break;
+        return false;
       }
-    }
+      return true;
+    });
   }
   if (obj != nullptr && obj->m_nAniState >= 1) {
     if (restoreMode == 1) qorZQV_DrawMap_FindAllPreNode_WholeDepthTable_Delete(map, id, 1);
@@ -450,6 +484,26 @@ int qorZQV_DrawMap_ClearRedrawInfo(ZQV_DEPTH_INFO* map) {
   ZQV_DEPTH_TABLE* t = Redraw(map);
   if (t->m_pHead == nullptr) return 0;
   FreeList(t);
+  return 1;
+}
+
+uint64_t qorZQV_DrawMap_Stamp() { return g_stamp; }
+
+int qorZQV_DrawMap_KeptSince(const ZQV_DEPTH_INFO* map, const ZQV_RECT* rect, uint64_t stamp) {
+  if (map == nullptr || map->m_pRectList == nullptr || rect == nullptr || stamp == 0 ||
+      map->m_nTileWidth == 0 || map->m_nTileHeight == 0)
+    return 0;
+  // The columns and bands of tiles the rectangle meets inside the drawing.
+  const int left = rect->nLeft < 0 ? 0 : rect->nLeft, top = rect->nTop < 0 ? 0 : rect->nTop;
+  const int right = rect->nRight > map->m_nWidth ? map->m_nWidth : rect->nRight;
+  const int bottom = rect->nBottom > map->m_nHeight ? map->m_nHeight : rect->nBottom;
+  if (right <= left || bottom <= top) return 1;
+  const int c1 = (right - 1) / map->m_nTileWidth, b1 = (bottom - 1) / map->m_nTileHeight;
+  for (int b = top / map->m_nTileHeight; b <= b1 && b < 8; ++b)
+    for (int c = left / map->m_nTileWidth; c <= c1 && c < 8; ++c) {
+      const ZQV_DEPTH_TABLE& t = map->m_pRectList[b * 8 + c];
+      if (t.m_nHighlighterId != 0 || t.m_bHighlighter != 0 || t.m_nLowered > stamp) return 0;
+    }
   return 1;
 }
 

@@ -43,6 +43,9 @@ struct ZQV_DEPTH_TABLE {
   // The node the last insertion found or made: a drawn object meets the same pair pixel after
   // pixel, so a search starts here instead of at the head. Null or a node of this list.
   ZQV_DEPTH_NODE* m_pLast;
+  // The draw-map stamp of the last time a pixel id here was lowered (an erase, a highlighter, a
+  // cleared depth buffer): a drawing kept since then still owns every pixel it won.
+  uint64_t m_nLowered;
 };
 
 struct ZQV_DEPTH_INFO {
@@ -62,6 +65,8 @@ struct ZQV_DEPTH_INFO {
   uint32_t m_nRunStart;
   uint32_t m_nRunEnd;
   uint32_t m_nRunTile;
+  // Bit i set while tile i's dirty flag is: the collections and the decision visit those alone.
+  uint64_t m_nDirtyMask;
 };
 
 int qorZQV_DrawMap_InitDepthInfo(ZQV_DEPTH_INFO** map, int width, int height);
@@ -99,6 +104,12 @@ int qorZQV_DrawMap_GetRedrawInfo(ZQV_DEPTH_INFO* map, void* ignored, uint16_t* i
                                  ZQV_DEPTH_NODE** cursor);
 int qorZQV_DrawMap_ClearRedrawInfo(ZQV_DEPTH_INFO* map);
 int qorZQV_DrawMap_DeleteObject(ZQV_DEPTH_INFO* map, uint16_t id);
+// Stamps of the draw maps, one count for all of them: it moves on at every lowering of a pixel id.
+uint64_t qorZQV_DrawMap_Stamp();
+// 1 when no pixel id in the tiles that rect (right and bottom exclusive) meets was lowered after
+// stamp and none of them holds a highlighter overlap or flag: whatever an object drew there at
+// stamp, it still owns and shows; else (also without a map) 0.
+int qorZQV_DrawMap_KeptSince(const ZQV_DEPTH_INFO* map, const ZQV_RECT* rect, uint64_t stamp);
 
 }  // extern "C"
 

@@ -45,6 +45,14 @@ void Union(ZQV_RECT* u, const ZQV_RECT& r) {
 
 constexpr ZQV_RECT kEmpty{-1, -1, -1, -1};
 
+// An object whose appearance has begun but whose first frame is not built yet (a page redrawn
+// within the step that starts it) shows nothing yet: drawing it succeeds and writes nothing.
+bool NoFrameYet(const ZQV_OBJECT* obj, const ZQV_RECT& place, ZQV_RECT* out) {
+  if (obj->m_nAniState < 1 || obj->m_pAniFrame != nullptr) return false;
+  if (out != nullptr) *out = place;
+  return true;
+}
+
 // One image pixel onto the drawing. clip null: the whole placement with the depth test of
 // drawing or erasing; else only the intersection, always drawn.
 struct Writer {
@@ -88,6 +96,28 @@ struct Writer {
   }
 };
 
+uint64_t g_pixelTests = 0;
+
+// The armed frame change of obj, which a drawing write of its frame takes (and disarms); null
+// when the whole image is to be written.
+ZQV_ANI_CHANGE* TakeChange(ZQV_DRAWING_DATA* d, const ZQV_OBJECT* obj, int erase) {
+  ZQV_ANI_CHANGE& c = d->m_TAniChange;
+  if (erase != 0 || c.m_bArmed == 0 || c.m_pObject != obj) return nullptr;
+  c.m_bArmed = 0;
+  c.m_bUsed = 1;
+  c.m_TDrawn = kEmpty;
+  return &c;
+}
+
+// Whether the last write of obj covered only its frame's change; r becomes the drawing rectangle
+// that write covered.
+bool ChangeOnly(const ZQV_DRAWING_DATA* d, const ZQV_OBJECT* obj, ZQV_RECT* r) {
+  const ZQV_ANI_CHANGE& c = d->m_TAniChange;
+  if (c.m_bUsed == 0 || c.m_pObject != obj) return false;
+  *r = c.m_TDrawn;
+  return true;
+}
+
 int WholeWrite(ZQV_DRAWING_DATA* d, ZQV_OBJECT* obj, const ZQV_RECT& place, const uint8_t* image,
                Src src, int erase, int bgr) {
   if (d == nullptr || obj == nullptr || image == nullptr || d->m_pForeground == nullptr) return 0;
@@ -96,22 +126,53 @@ int WholeWrite(ZQV_DRAWING_DATA* d, ZQV_OBJECT* obj, const ZQV_RECT& place, cons
   const int w = place.nRight - place.nLeft, h = place.nBottom - place.nTop;
   const int W = static_cast<int>(d->m_nWidth), H = static_cast<int>(d->m_nHeight);
   const Writer wr{d, obj, image, src, bgr, false};
-  for (int r = 0; r < h; ++r) {
-    const int y = place.nTop + r;
-    if (y < 0 || y >= H) continue;
-    for (int c = 0; c < w; ++c) {
-      const int x = place.nLeft + c;
-      if (x < 0 || x >= W) continue;
-      const size_t i = static_cast<size_t>(r) * w + c;
-      if (wr.Key(i)) continue;
-      const size_t pixel = static_cast<size_t>(y) * W + x;
-      if (!qorZQV_DrawMap_DrawDepthBuffer(obj->m_nDrawingMapID, d->m_pDrawMap,
-                                          static_cast<uint32_t>(pixel),
-                                          erase ? ZQV_DEPTH_ERASE : ZQV_DEPTH_DRAW))
-        continue;
-      wr.Put(pixel, i, erase != 0);
-    }
+  ZQV_RECT drawn = kEmpty;
+  // Image pixel (c, r), kept inside the drawing.
+  auto pixelAt = [&](int r, int c) {
+    const int y = place.nTop + r, x = place.nLeft + c;
+    if (y < 0 || y >= H || x < 0 || x >= W) return false;
+    const size_t i = static_cast<size_t>(r) * w + c;
+    if (wr.Key(i)) return false;
+    ++g_pixelTests;
+    const size_t pixel = static_cast<size_t>(y) * W + x;
+    if (!qorZQV_DrawMap_DrawDepthBuffer(obj->m_nDrawingMapID, d->m_pDrawMap,
+                                        static_cast<uint32_t>(pixel),
+                                        erase ? ZQV_DEPTH_ERASE : ZQV_DEPTH_DRAW))
+      return true;
+    wr.Put(pixel, i, erase != 0);
+    return true;
+  };
+  // The drawing rectangle of the image pixels from (c0, r0) to (c1, r1), exclusive, inside the
+  // drawing.
+  auto cover = [&](int c0, int r0, int c1, int r1) {
+    auto clamp = [](int v, int hi) { return static_cast<int16_t>(v < 0 ? 0 : v > hi ? hi : v); };
+    Union(&drawn, ZQV_RECT{clamp(place.nLeft + c0, W), clamp(place.nLeft + c1, W),
+                           clamp(place.nTop + r0, H), clamp(place.nTop + r1, H)});
+  };
+  ZQV_ANI_CHANGE* change = TakeChange(d, obj, erase);
+  if (change == nullptr) {
+    for (int r = 0; r < h; ++r)
+      for (int c = 0; c < w; ++c) pixelAt(r, c);
+    return 1;
   }
+  if (change->m_pPixels != nullptr) {
+    for (uint32_t k = 0; k < change->m_nPixels; ++k) {
+      const uint32_t i = change->m_pPixels[k];
+      if (w <= 0 || i >= static_cast<uint32_t>(w) * static_cast<uint32_t>(h)) continue;
+      const int r = static_cast<int>(i / w), c = static_cast<int>(i % w);
+      if (pixelAt(r, c)) cover(c, r, c + 1, r + 1);
+    }
+  } else {
+    const int r0 = change->m_nTop > 0 ? change->m_nTop : 0;
+    const int c0 = change->m_nLeft > 0 ? change->m_nLeft : 0;
+    const int r1 = change->m_nBottom < h ? change->m_nBottom : h;
+    const int c1 = change->m_nRight < w ? change->m_nRight : w;
+    bool any = false;
+    for (int r = r0; r < r1; ++r)
+      for (int c = c0; c < c1; ++c) any = pixelAt(r, c) || any;
+    if (any) cover(c0, r0, c1, r1);
+  }
+  change->m_TDrawn = drawn;
   return 1;
 }
 
@@ -133,6 +194,7 @@ int RegionWrite(ZQV_DRAWING_DATA* d, ZQV_OBJECT* obj, const ZQV_RECT& place, con
     for (int x = clip->nLeft; x < clip->nRight; ++x) {
       const size_t i = static_cast<size_t>(y - place.nTop) * w + (x - place.nLeft);
       if (wr.Key(i)) continue;
+      ++g_pixelTests;
       const size_t pixel = static_cast<size_t>(y) * W + x;
       if (!qorZQV_DrawMap_DrawDepthBuffer(obj->m_nDrawingMapID, d->m_pDrawMap,
                                           static_cast<uint32_t>(pixel), ZQV_DEPTH_DRAW))
@@ -298,14 +360,15 @@ int Thickness(ZQV_CONTEXT* ctx, const ZQV_OBJECT* obj) {
 
 // Finishes a type operation: restore, then the refresh of the union.
 int Finish(ZQV_CONTEXT* ctx, void* app, ZQV_OBJECT* obj, int bgr, int restore, int notify,
-           ZQV_RECT* u) {
+           ZQV_RECT* u, bool changeOnly = false) {
   if (restore != 0) {
     ZQV_RECT r = kEmpty;
     if (!qorZQV_RestoreDrawing(ctx, app, obj, bgr, restore, notify, &r)) return 0;
     if (notify) Union(u, r);
   }
   if (notify == 0) return 1;
-  if (u->nLeft == -1) return 0;
+  // A frame step that changed nothing has nothing to show.
+  if (u->nLeft == -1) return changeOnly ? 1 : 0;
   return QorZQV_UpdateUIDrawing(ctx, app, u, 1) ? 1 : 0;
 }
 
@@ -421,6 +484,7 @@ int qorZQV_DrawTextOnMemory(void* app, ZQV_OBJECT* obj, ZQV_DRAWING_DATA* d, int
             h = obj->m_TRect.nBottom - obj->m_TRect.nTop;
   uint8_t* image = nullptr;
   int iw = w, ih = h;
+  if (NoFrameYet(obj, obj->m_TRect, out)) return 1;
   if (obj->m_nAniState < 1) {
     if (QorZQV_AppCB_GetTextObjectImageBuffer == nullptr) return 0;
     image = QorZQV_AppCB_GetTextObjectImageBuffer(
@@ -452,6 +516,7 @@ int qorZQV_DrawStampOnMemory(void* app, ZQV_OBJECT* obj, ZQV_DRAWING_DATA* d, in
   if (obj == nullptr || d == nullptr) return 0;
   int w = obj->m_TRect.nRight - obj->m_TRect.nLeft, h = obj->m_TRect.nBottom - obj->m_TRect.nTop;
   uint8_t* image = nullptr;
+  if (NoFrameYet(obj, obj->m_TRect, out)) return 1;
   if (obj->m_nAniState < 1) {
     if (QorZQV_AppCB_GetStampObjectImageBuffer == nullptr) return 0;
     image = QorZQV_AppCB_GetStampObjectImageBuffer(app, obj->m_cAdditionalID, &w, &h);
@@ -489,6 +554,7 @@ int qorZQV_DrawImageOnMemory(void* app, ZQV_OBJECT* obj, ZQV_DRAWING_DATA* d, in
             h0 = obj->m_TRect.nBottom - obj->m_TRect.nTop;
   int w = w0, h = h0;
   const uint8_t* picture = nullptr;
+  if (NoFrameYet(obj, obj->m_TRect, out)) return 1;
   if (obj->m_nAniState >= 1) {
     picture = static_cast<const uint8_t*>(obj->m_pAniFrame);
   } else {
@@ -517,6 +583,7 @@ int qorZQV_DrawDiagramOnMemory(ZQV_OBJECT* obj, ZQV_DRAWING_DATA* d, int erase, 
   if (obj == nullptr || d == nullptr) return 0;
   ZQV_RECT place = obj->m_TRect;
   uint8_t* image = nullptr;
+  if (NoFrameYet(obj, obj->m_TAniRect, out)) return 1;
   if (obj->m_nAniState < 1) {
     ZQV_RECT rect = obj->m_TRect;
     image = static_cast<uint8_t*>(QorZQV_GetDiagramImageBuffer(
@@ -593,8 +660,9 @@ static int DrawImageKind(ZQV_CONTEXT* ctx, void* app, ZQV_OBJECT* obj, int erase
       }
   }
   if (!ok) return 0;
+  const bool changeOnly = ChangeOnly(d, obj, &r);
   if (notify) Union(&u, r);
-  return Finish(ctx, app, obj, bgr, restore, notify, &u);
+  return Finish(ctx, app, obj, bgr, restore, notify, &u, changeOnly);
 }
 
 int qorZQV_DrawText(ZQV_CONTEXT* ctx, void* app, ZQV_OBJECT* obj, int erase, int bgr, int restore,
@@ -734,5 +802,7 @@ int qorZQV_RestoreDrawing(ZQV_CONTEXT* ctx, void* app, ZQV_OBJECT* obj, int bgr,
   if (d->m_pDrawMap != nullptr) d->m_pDrawMap->m_bNoOverlap = 0;
   return 1;
 }
+
+uint64_t qorZQV_ObjectPixelTests() { return g_pixelTests; }
 
 }  // extern "C"

@@ -68,4 +68,7 @@ int qorZQV_DrawImage(ZQV_CONTEXT* ctx, void* app, ZQV_OBJECT* obj, int erase, in
 int qorZQV_RestoreDrawing(ZQV_CONTEXT* ctx, void* app, ZQV_OBJECT* obj, int bgr, int restore,
                           int notify, ZQV_RECT* out);
 
+// Object image pixels handed to the depth test so far (for tests of the drawing's cost).
+uint64_t qorZQV_ObjectPixelTests();
+
 }  // extern "C"

@@ -10,6 +10,7 @@
 #include "zqv_animation.h"
 #include "zqv_data_mm.h"
 #include "zqv_message.h"
+#include "zqv_object_draw.h"
 #include "message_fakes.h"
 
 namespace {
@@ -245,6 +246,47 @@ TEST(PlaybackTable, ManyObjectsPlayAtTheCostOfTheirOwnSteps) {
   // Every object once, the loops at every step, each lifetime once more when it runs out.
   EXPECT_LE(qorZQV_AnimationVisits() - before,
             static_cast<uint64_t>(kStamps + kLooping * steps + kStamps / 50));
+  QorZQV_AnimationEnd(m.ctx);
+}
+
+// Looping texts stacked on one place, a received message's way of keeping every one of them busy
+// at every step: each step writes the pixels its frames changed (a wipe's new columns, a
+// dissolve's new pixels, the whole picture once at half-way, the erase when an effect starts
+// again) and the tiles restored under them, not every frame whole at every step.
+TEST(PlaybackTable, LoopingObjectsWriteWhatTheirFramesChange) {
+  for (int effect : {2, 1, 3, 4, 5}) {
+    Message m;
+    constexpr int kTexts = 24;
+    for (int i = 0; i < kTexts; ++i) {
+      ZQV_OBJECT* o = PbText(m, 0);
+      o->m_cAniEffect = static_cast<uint8_t>(effect);
+      o->m_cAniRepeat = 1;
+    }
+    ASSERT_EQ(QorZQV_AnimationStart(m.ctx, App()), 1);
+    const int steps = QorZQV_GetTotalAnimationIndex(m.ctx);
+    const uint64_t before = qorZQV_ObjectPixelTests();
+    EXPECT_EQ(PbPlayAll(m), steps);
+    EXPECT_EQ(QorZQV_GetErrorCode(m.ctx), 39u);
+    // Object i loops through (kTexts - i) cycles of 20 steps; each cycle reveals its 20 x 10
+    // pixels once, erases them once and restores the one below once.
+    const uint64_t cycles = kTexts * (kTexts + 1) / 2;
+    EXPECT_LE(qorZQV_ObjectPixelTests() - before, cycles * 3 * 200 + 200u * kTexts) << effect;
+    QorZQV_AnimationEnd(m.ctx);
+  }
+}
+
+// A page redrawn in the step that starts an object's appearance, before its first frame is
+// built (an earlier object's lifetime runs out at that step and its erase redraws the page in
+// full), shows the object as nothing yet instead of failing the playback.
+TEST(PlaybackTable, APageRedrawnAsAnObjectStartsKeepsPlaying) {
+  Message m;
+  // Twenty-two texts stacked make the overlap list long enough for a full redraw; the next one
+  // lives for its own twenty steps and is erased as the last one starts.
+  for (int i = 0; i < 24; ++i) PbText(m, i == 22 ? 1 : 0);
+  ASSERT_EQ(QorZQV_AnimationStart(m.ctx, App()), 1);
+  const int steps = QorZQV_GetTotalAnimationIndex(m.ctx);
+  EXPECT_EQ(PbPlayAll(m), steps);
+  EXPECT_EQ(QorZQV_GetErrorCode(m.ctx), 39u);
   QorZQV_AnimationEnd(m.ctx);
 }
 

@@ -337,3 +337,6 @@ PROBE(jboolean, setSelection)(JNIEnv* env, jclass, jobject out, jint w, jint h, 
   }
   return SetSelectObjectData(env, &sel, out) != 0;
 }
+
+// List nodes the selection-reference prunes have looked at so far.
+PROBE(jlong, pruneVisits)(JNIEnv*, jclass) { return static_cast<jlong>(qorZQVJni_PruneVisits()); }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,24 @@
 namespace zqvfix {
 
 using Bytes = std::vector<uint8_t>;
+
+// Writes bytes as the file at path; false when any step fails.
+inline bool WriteBytes(const std::string& path, const Bytes& bytes) {
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (f == nullptr) return false;
+  const bool ok = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  return std::fclose(f) == 0 && ok;
+}
+
+// The folder a fixture or seed writer was given (its one argument) with a separator after it;
+// empty, after the usage line, when it was not given one.
+inline std::string FolderArgument(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: %s <folder>\n", argv[0]);
+    return {};
+  }
+  return std::string(argv[1]) + "/";
+}
 
 inline void Segment(Bytes& out, uint8_t marker, const Bytes& body) {
   const size_t len = body.size() + 2;
@@ -75,6 +94,14 @@ inline Bytes MessageFile(const std::vector<Bytes>& blocks, const Bytes& jpeg = M
   const Bytes t = Tables(jpeg);
   out.insert(out.end(), t.begin(), t.end());
   return out;
+}
+
+// A message file of one page whose payload is the header and a block of 20 bytes.
+inline Bytes OnePageMessageFile() {
+  ZQV_HEADER h{};
+  qorZQV_InitPageHeader(&h);
+  h.m_cPageNum = 1;
+  return MessageFile({HeaderBytes(h), Bytes(20, 7)});
 }
 
 }  // namespace zqvfix

@@ -50,7 +50,38 @@ public final class RecordTest {
         public ZQV_RECT m_TRect = new ZQV_RECT();
     }
 
-    public static void main(String[] args) {
+    // A selection held while the message plays: each native checks the references it handed out
+    // only after a node or object may have left the list, not by walking the list at every step.
+    static void selectionDuringPlayback(ZQVLibs lib) throws java.io.IOException {
+        java.io.File tmp = java.nio.file.Files.createTempDirectory("zqv-records").toFile();
+        char[] dir = (tmp.getPath() + "/").toCharArray();
+        check(lib.QorZQV_SetTempFilePath(dir, dir.length), "temp path");
+        int h = lib.QorZQV_Open(new com.qzo.dervik.structure.ZQV_OPTION());
+        check(lib.QorZQV_TotalNewEncoding(h, 0, new ZQV_RECT(0, 0, 480, 480), new ObjectData()), "new message");
+        final int diagrams = 12;
+        for (int i = 0; i < diagrams; ++i)
+            check(lib.QorZQV_SetCurObjectType(h, 0, (byte) 4)
+                  && lib.QorZQV_EncodeNewDiagram(h, 0, new ZQV_RECT(10 + i, 10 + i, 60 + i, 60 + i), (byte) 0, 1,
+                                                 false), "diagram " + i);
+        SelectObject top = new SelectObject();
+        check(lib.QorZQV_SelectObject(h, 0, 40, 40, top, 0), "topmost object selected");
+        check(lib.QorZQV_AnimationStart(h), "playback started");
+        long before = ServiceProbe.pruneVisits();
+        int steps = 1;
+        while (lib.QorZQV_AnimationNext(h)) ++steps;
+        long visits = ServiceProbe.pruneVisits() - before;
+        check(steps == diagrams * 20, "every step played: " + steps);
+        check(visits <= diagrams, "list nodes looked at by the prunes during " + steps + " steps: " + visits);
+        lib.QorZQV_AnimationEnd(h);
+        // Deleting the selected object leaves its reference answering nothing.
+        check(lib.QorZQV_DeleteSelectObject(h, 0, top, 0), "selection deleted");
+        check(!lib.QorZQV_DeleteSelectObject(h, 0, top, 0), "deleted selection no longer answers");
+        lib.QorZQV_Close(h);
+        for (String name : tmp.list()) new java.io.File(tmp, name).delete();
+        tmp.delete();
+    }
+
+    public static void main(String[] args) throws Exception {
         new ZQVLibs().QorZQV_Init();
 
         // Simplification flags go back for the kept count only.
@@ -145,6 +176,8 @@ public final class RecordTest {
         for (int i = 0; i < 12; ++i) want[i] = (byte) (path[i] & 0xFF);
         check(Arrays.equals(stored, want), "stamp path bytes " + Arrays.toString(stored));
         check(!lib.QorZQV_SetStampTemplatePath(path, 13), "length beyond the array refused");
+
+        selectionDuringPlayback(lib);
 
         if (failures > 0) {
             System.err.println(failures + " failed");

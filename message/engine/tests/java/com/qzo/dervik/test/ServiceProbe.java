@@ -27,6 +27,7 @@ final class ServiceProbe {
     static native int[] objectRoundTrip(Object in, Object out, int presetSimple);
     static native boolean setTextObject(Object out, String text, String font);
     static native boolean setSelection(Object out, int w, int h, int stampW, int stampH);
+    static native long pruneVisits();
 
     private ServiceProbe() {}
 }
