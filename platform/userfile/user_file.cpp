@@ -28,7 +28,9 @@ Status StatusOfErrno(int e) {
 
 std::string DamagedName(const char* path, int n) {
   std::string aside = std::string(path) + ".damaged";
-  if (n > 0) aside += std::to_string(n);
+  // Not std::to_string: its digit table is a unique symbol every library using it would export.
+  char digits[16];
+  if (n > 0 && std::snprintf(digits, sizeof digits, "%d", n) > 0) aside += digits;
   return aside;
 }
 

@@ -2,6 +2,6 @@ package com.quillfen.hawl;
 
 /** A nearby point with its distance from the vehicle in metres. */
 public class MarkSafeData {
-    public SafeData sd = new SafeData();
-    public int distance;
+  public SafeData sd = new SafeData();
+  public int distance;
 }

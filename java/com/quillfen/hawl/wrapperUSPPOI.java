@@ -2,5 +2,5 @@ package com.quillfen.hawl;
 
 /** Receives the stored user warning points. */
 public class wrapperUSPPOI {
-    public USPPOI[] wrapperup;
+  public USPPOI[] wrapperup;
 }

@@ -2,7 +2,7 @@ package com.quillfen.jvq;
 
 /** A POI class. */
 public class CLASSINFO {
-    public short nType;
-    public short nUpperLimit;
-    public byte[] szName = new byte[128];
+  public short nType;
+  public short nUpperLimit;
+  public byte[] szName = new byte[128];
 }

@@ -2,6 +2,6 @@ package com.quillfen.jvq;
 
 /** Route graphics of several routes. */
 public class PATHOBJECTEX {
-    public int lPathNum;
-    public PATHOBJECT[] pPath;
+  public int lPathNum;
+  public PATHOBJECT[] pPath;
 }

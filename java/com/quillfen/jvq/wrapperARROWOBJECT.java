@@ -2,5 +2,5 @@ package com.quillfen.jvq;
 
 /** Holder of a list the engine hands out: the native stores a new array into {@code aobjs}. */
 public class wrapperARROWOBJECT {
-    public ARROWOBJECT[] aobjs;
+  public ARROWOBJECT[] aobjs;
 }

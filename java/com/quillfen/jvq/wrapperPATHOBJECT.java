@@ -2,5 +2,5 @@ package com.quillfen.jvq;
 
 /** Holder of a list the engine hands out: the native stores a new array into {@code path}. */
 public class wrapperPATHOBJECT {
-    public PATHOBJECT[] path;
+  public PATHOBJECT[] path;
 }

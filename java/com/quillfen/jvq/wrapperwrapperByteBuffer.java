@@ -2,5 +2,5 @@ package com.quillfen.jvq;
 
 /** Holder of a list the engine hands out: the native stores a new array into {@code wrapper}. */
 public class wrapperwrapperByteBuffer {
-    public wrapperByteBuffer[] wrapper;
+  public wrapperByteBuffer[] wrapper;
 }

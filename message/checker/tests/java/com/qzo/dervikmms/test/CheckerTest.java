@@ -5,76 +5,83 @@ import java.awt.image.BufferedImage;
 import java.io.File;
 import javax.imageio.ImageIO;
 
-/** The checker from a real JVM over files of our fixture writer and a JPEG made by javax.imageio. */
+/**
+ * The checker from a real JVM over files of our fixture writer and a JPEG made by javax.imageio.
+ */
 public final class CheckerTest {
-    /** A file-information element as the MMS application passes it. */
-    public static final class Info {
-        public int m_eExportType;
-        private String name;
-        int setCalls;
+  /** A file-information element as the MMS application passes it. */
+  public static final class Info {
+    public int m_eExportType;
+    private String name;
+    int setCalls;
 
-        Info(int type, String name) {
-            m_eExportType = type;
-            this.name = name;
-        }
-
-        public String getM_strFileName() { return name; }
-        public void setM_strFileName(String n) {
-            name = n;
-            ++setCalls;
-        }
+    Info(int type, String name) {
+      m_eExportType = type;
+      this.name = name;
     }
 
-    private static int failures = 0;
-
-    private static void expect(boolean ok, String what) {
-        if (!ok) {
-            System.err.println("FAIL: " + what);
-            ++failures;
-        }
+    public String getM_strFileName() {
+      return name;
     }
-
-    public static void main(String[] args) throws Exception {
-        String dir = args[0] + "/";
-        ZQVLibs lib = new ZQVLibs();
-
-        Info message = new Info(0, dir + "message.jpg");
-        Object[] one = {message};
-        expect(lib.QorZQV_IsZQVJPEGExifFile(0, one) == 0, "message file gives 0");
-        expect(message.m_eExportType == 0 && (dir + "message.jpg").equals(message.getM_strFileName())
-                && message.setCalls == 1, "element 0 written back unchanged");
-
-        File plain = new File(dir + "imageio.jpg");
-        BufferedImage img = new BufferedImage(32, 32, BufferedImage.TYPE_INT_RGB);
-        img.setRGB(3, 4, 0xFF8040);
-        expect(ImageIO.write(img, "jpg", plain), "imageio wrote a JPEG");
-        Info plainInfo = new Info(0, plain.getPath());
-        expect(lib.QorZQV_IsZQVJPEGExifFile(0, new Object[] {plainInfo}) == 3, "plain JPEG gives 3");
-        expect(plainInfo.setCalls == 0, "a refused file is not written back");
-        expect(lib.QorZQV_IsZQVJPEGExifFile(0, new Object[] {new Info(0, dir + "prefix.jpg")}) == 3,
-               "the prefix alone gives 3");
-        expect(lib.QorZQV_IsZQVJPEGExifFile(0, new Object[] {new Info(1, dir + "message.jpg")}) == 3,
-               "export type 1 gives 3");
-        expect(lib.QorZQV_IsZQVJPEGExifFile(0, new Object[] {new Info(0, dir + "missing.jpg")}) == 3,
-               "a missing file gives 3");
-        // Only a regular file is read: a link to a message file is not followed, and a FIFO with
-        // no writer is refused at once instead of blocking the caller (bounded by a join).
-        expect(lib.QorZQV_IsZQVJPEGExifFile(0, new Object[] {new Info(0, dir + "link.jpg")}) == 3,
-               "a link to a message file gives 3");
-        int[] fifoAnswer = {-1};
-        Thread asking = new Thread(
-            () -> fifoAnswer[0] = lib.QorZQV_IsZQVJPEGExifFile(0, new Object[] {new Info(0, dir + "fifo.jpg")}));
-        asking.setDaemon(true);
-        asking.start();
-        asking.join(20000);
-        expect(!asking.isAlive() && fifoAnswer[0] == 3, "a FIFO gives 3 without blocking");
-        expect(lib.QorZQV_IsZQVJPEGExifFile(0, new Object[] {new Info(0, null)}) == 26, "a null name gives 26");
-        expect(lib.QorZQV_IsZQVJPEGExifFile(0, new Object[0]) == 26, "an empty array gives 26");
-
-        if (failures != 0) {
-            System.err.println(failures + " failure(s)");
-            System.exit(1);
-        }
-        System.out.println("checker ok");
+    public void setM_strFileName(String n) {
+      name = n;
+      ++setCalls;
     }
+  }
+
+  private static int failures = 0;
+
+  private static void expect(boolean ok, String what) {
+    if (!ok) {
+      System.err.println("FAIL: " + what);
+      ++failures;
+    }
+  }
+
+  public static void main(String[] args) throws Exception {
+    String dir = args[0] + "/";
+    ZQVLibs lib = new ZQVLibs();
+
+    Info message = new Info(0, dir + "message.jpg");
+    Object[] one = {message};
+    expect(lib.QorZQV_IsZQVJPEGExifFile(0, one) == 0, "message file gives 0");
+    expect(message.m_eExportType == 0 && (dir + "message.jpg").equals(message.getM_strFileName())
+            && message.setCalls == 1,
+        "element 0 written back unchanged");
+
+    File plain = new File(dir + "imageio.jpg");
+    BufferedImage img = new BufferedImage(32, 32, BufferedImage.TYPE_INT_RGB);
+    img.setRGB(3, 4, 0xFF8040);
+    expect(ImageIO.write(img, "jpg", plain), "imageio wrote a JPEG");
+    Info plainInfo = new Info(0, plain.getPath());
+    expect(lib.QorZQV_IsZQVJPEGExifFile(0, new Object[] {plainInfo}) == 3, "plain JPEG gives 3");
+    expect(plainInfo.setCalls == 0, "a refused file is not written back");
+    expect(lib.QorZQV_IsZQVJPEGExifFile(0, new Object[] {new Info(0, dir + "prefix.jpg")}) == 3,
+        "the prefix alone gives 3");
+    expect(lib.QorZQV_IsZQVJPEGExifFile(0, new Object[] {new Info(1, dir + "message.jpg")}) == 3,
+        "export type 1 gives 3");
+    expect(lib.QorZQV_IsZQVJPEGExifFile(0, new Object[] {new Info(0, dir + "missing.jpg")}) == 3,
+        "a missing file gives 3");
+    // Only a regular file is read: a link to a message file is not followed, and a FIFO with
+    // no writer is refused at once instead of blocking the caller (bounded by a join).
+    expect(lib.QorZQV_IsZQVJPEGExifFile(0, new Object[] {new Info(0, dir + "link.jpg")}) == 3,
+        "a link to a message file gives 3");
+    int[] fifoAnswer = {-1};
+    Thread asking = new Thread(()
+                                   -> fifoAnswer[0] = lib.QorZQV_IsZQVJPEGExifFile(
+                                          0, new Object[] {new Info(0, dir + "fifo.jpg")}));
+    asking.setDaemon(true);
+    asking.start();
+    asking.join(20000);
+    expect(!asking.isAlive() && fifoAnswer[0] == 3, "a FIFO gives 3 without blocking");
+    expect(lib.QorZQV_IsZQVJPEGExifFile(0, new Object[] {new Info(0, null)}) == 26,
+        "a null name gives 26");
+    expect(lib.QorZQV_IsZQVJPEGExifFile(0, new Object[0]) == 26, "an empty array gives 26");
+
+    if (failures != 0) {
+      System.err.println(failures + " failure(s)");
+      System.exit(1);
+    }
+    System.out.println("checker ok");
+  }
 }

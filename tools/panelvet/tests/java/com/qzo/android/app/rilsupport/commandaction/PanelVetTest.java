@@ -9,38 +9,38 @@ import java.nio.file.Path;
  * against a simulated device under PANELVET_ROOT.
  */
 public final class PanelVetTest {
-    private static int failures = 0;
+  private static int failures = 0;
 
-    private static void check(boolean ok, String what) {
-        if (!ok) {
-            failures++;
-            System.err.println("FAIL: " + what);
-        }
+  private static void check(boolean ok, String what) {
+    if (!ok) {
+      failures++;
+      System.err.println("FAIL: " + what);
     }
+  }
 
-    public static void main(String[] args) throws Exception {
-        Path root = Path.of(System.getenv("PANELVET_ROOT"));
-        Files.createDirectories(root.resolve("dev/graphics"));
-        Files.createDirectories(root.resolve("sys/power"));
-        Files.write(root.resolve("dev/graphics/fb0"), new byte[4 * 4 * 4 * 2]);
-        Files.writeString(root.resolve("dev/graphics/fb0.var"), "4 4 32 8\n");
-        Files.deleteIfExists(root.resolve("dev/graphics/fb0.pan"));
-        Files.write(root.resolve("sys/power/state"), new byte[0]);
+  public static void main(String[] args) throws Exception {
+    Path root = Path.of(System.getenv("PANELVET_ROOT"));
+    Files.createDirectories(root.resolve("dev/graphics"));
+    Files.createDirectories(root.resolve("sys/power"));
+    Files.write(root.resolve("dev/graphics/fb0"), new byte[4 * 4 * 4 * 2]);
+    Files.writeString(root.resolve("dev/graphics/fb0.var"), "4 4 32 8\n");
+    Files.deleteIfExists(root.resolve("dev/graphics/fb0.pan"));
+    Files.write(root.resolve("sys/power/state"), new byte[0]);
 
-        System.loadLibrary("panelvet");
-        RilActionService service = new RilActionService();
-        Files.write(root.resolve("dev/panelvet"), new byte[] {(byte) 0xAA, (byte) 0xAA, (byte) 0xAA});
-        check(service.panelVet() == 1, "pass");
-        Files.write(root.resolve("dev/panelvet"), new byte[] {(byte) 0xAA, (byte) 0xAA, 0x55});
-        check(service.panelVet() == 0, "fail");
-        check(Files.readString(root.resolve("sys/power/state"), StandardCharsets.US_ASCII).equals("on"),
-              "display woken");
-        check(Files.readString(root.resolve("dev/graphics/fb0.pan")).equals("0\n4\n0\n4\n"),
-              "both pages shown in each run");
-        if (failures > 0) {
-            System.err.println(failures + " check(s) failed");
-            System.exit(1);
-        }
-        System.out.println("PanelVetTest passed");
+    System.loadLibrary("panelvet");
+    RilActionService service = new RilActionService();
+    Files.write(root.resolve("dev/panelvet"), new byte[] {(byte) 0xAA, (byte) 0xAA, (byte) 0xAA});
+    check(service.panelVet() == 1, "pass");
+    Files.write(root.resolve("dev/panelvet"), new byte[] {(byte) 0xAA, (byte) 0xAA, 0x55});
+    check(service.panelVet() == 0, "fail");
+    check(Files.readString(root.resolve("sys/power/state"), StandardCharsets.US_ASCII).equals("on"),
+        "display woken");
+    check(Files.readString(root.resolve("dev/graphics/fb0.pan")).equals("0\n4\n0\n4\n"),
+        "both pages shown in each run");
+    if (failures > 0) {
+      System.err.println(failures + " check(s) failed");
+      System.exit(1);
     }
+    System.out.println("PanelVetTest passed");
+  }
 }
