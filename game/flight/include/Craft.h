@@ -368,6 +368,16 @@ class Craft : private LODGroupHost {
   Step StepLanding, StepLanded;
   // A speed trip out of time flies on until the screen is black.
   Step StepTripTimeOver;
+  // The final achievement's sequence: once the screen is black, the controller's final.
+  Step StepFinal;
+  // Starts the fade to black unless a fade is running or the screen is covered.
+  void FadeOut();
+  // Whether the screen a waiting state needs black is covered; a state that waits for it makes
+  // sure a fade to black runs, so that no wait outlasts a fade.
+  bool Covered(const StepFrame& f);
+  // Brings the screen back when nothing that followed a black screen (a respawn, a cutscene)
+  // has begun to uncover it.
+  void UncoverIfStillCovered();
   // Flying, stalled or entering a steam column.
   bool Flying() const { return m_state >= kStateFlying && m_state <= kStateStalled; }
   void Thermals(int ms, float displacement[3]);
