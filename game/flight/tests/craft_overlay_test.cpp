@@ -434,8 +434,11 @@ TEST_F(GliderOverlay, SteepDiveAwardsAtFullRampOnePerFrame) {
     Fly(-150, -150, 500, 0, 0.001f);
     craft().setInputOverride(true, 1, 0);
     craft().update(20);
+    // A 70 s frame's collision probe looks thousands of units ahead of where the frame ends: high
+    // up at the world's bound (y 850) it passes beyond the ground's edge instead of meeting it.
+    const bool jumps = c.frames[0] > 1000;
     for (int ms : c.frames) {
-      Fly(-150, -150, 500, 0, 0.008f);
+      Fly(-150, jumps ? 850 : -150, jumps ? 800 : 500, 0, 0.008f);
       craft().setInputOverride(true, 1, 0);
       craft().update(ms);
       ASSERT_EQ(craft().state(), Craft::kStateFlying);
