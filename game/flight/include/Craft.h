@@ -259,6 +259,8 @@ class Craft : private LODGroupHost {
   // The controller's settings store, or null.
   DataStorage* storage() const;
   m3g::IWorld* world() const { return m_world; }
+  // The current level's collision group (null without a level).
+  m3g::IGroup* collisionGroup() const { return CollisionGroup(); }
   // Scripted control (the harness and the demo): the pitch and turn inputs
   // taken instead of the sensors' while on.
   void setInputOverride(bool on, float pitch, float turn) {

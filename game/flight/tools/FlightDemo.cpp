@@ -102,12 +102,25 @@ int Session::Start() {
   return 0;
 }
 
-bool Session::Frame() {
-  if (m_holding)
+bool Session::Frame(int ms) {
+  if (m_steering) {
+    // A unit sample (y the turn): the glider's pitch is the change of the sample's x across its
+    // side of the circle, whose span is sqrt(1 - y * y), from the resting hold's, per half range
+    // (0.45).
+    const float y = m_turn * kTurnTilt;
+    const float span = sqrtf(1 - y * y);
+    const float restX =
+        kRestX / sqrtf(static_cast<float>(kRestX) * kRestX + static_cast<float>(kRestZ) * kRestZ);
+    const float x = std::clamp(m_pitch * 0.45f + restX * span, -span, 0.0f);
+    const float z = -sqrtf(std::max(0.0f, 1 - y * y - x * x));
+    JNILink_reportAccelerometerPosition(static_cast<int>(x * 65536), static_cast<int>(-y * 65536),
+                                        static_cast<int>(z * 65536));
+  } else if (m_holding) {
     // The host node turns the sample's y round: tilting to the left reports a negative y.
     JNILink_reportAccelerometerPosition(kRestX, static_cast<int>(-m_turn * kTurnTilt * 65536),
                                         kRestZ);
-  return JNILink_tickAndDraw(kFrameMs) == 0 && game() != nullptr;
+  }
+  return JNILink_tickAndDraw(ms) == 0 && game() != nullptr;
 }
 
 bool Session::FramesUntil(const std::function<bool()>& done, int limit) {
@@ -123,7 +136,14 @@ void Session::Tap(int x, int y) {
 
 void Session::Hold(float turn) {
   m_holding = true;
+  m_steering = false;
   m_turn = std::clamp(turn, -1.0f, 1.0f);
+}
+
+void Session::Steer(float turn, float pitch) {
+  m_steering = true;
+  m_turn = std::clamp(turn, -0.95f, 0.95f);
+  m_pitch = std::clamp(pitch, -1.0f, 1.0f);
 }
 
 FernixGame* Session::game() const { return VIdirorOdov::m_fernixGame; }

@@ -37,8 +37,8 @@ class Session {
   ~Session();
   // Starts the application over the demo pack: 0, or the start's result.
   int Start();
-  // One frame of the application; false when the game is gone.
-  bool Frame();
+  // One frame of the application, of `ms` milliseconds; false when the game is gone.
+  bool Frame(int ms = kFrameMs);
   // Frames until done() or `limit` frames; true when done() held.
   bool FramesUntil(const std::function<bool()>& done, int limit);
   // A tap (press and release) at a screen point.
@@ -46,6 +46,10 @@ class Session {
   // A tilt sample: the resting hold (the game's default origin) turned by
   // `turn` (-1 right .. 1 left), sent before each frame from now on.
   void Hold(float turn);
+  // A tilt sample that gives the glider this turn input (-1 right .. 1 left) and pitch input
+  // (-1 nose up .. 1 nose down) once the glider's filter has taken it, sent before each frame
+  // from now on.
+  void Steer(float turn, float pitch);
   FernixGame* game() const;
   Craft* craft() const;
   // Where the glider is drawn; false when it is not on the screen.
@@ -60,8 +64,8 @@ class Session {
  private:
   int m_width, m_height;
   std::unique_ptr<shelltest::ShellApp> m_shell;
-  float m_turn = 0;
-  bool m_holding = false;
+  float m_turn = 0, m_pitch = 0;
+  bool m_holding = false, m_steering = false;
 };
 
 // Each shot is taken after its frame is drawn: onShot(shot) reads or saves the
