@@ -8,6 +8,7 @@
 // menu: its label, and the state its tap leaves the game in.
 #include <gtest/gtest.h>
 #include <math.h>
+#include <wchar.h>
 
 #include <functional>
 #include <string>
@@ -178,10 +179,23 @@ std::unique_ptr<Session> Started(int width, int height, int levelBits) {
   settings.ints.push_back({FernixGame::kKeyLevels, levelBits});
   packwriter::WriteFile(s->shell().dir.file("settings.dat"), settingswriter::Build(settings));
   EXPECT_EQ(s->Start(), 0);
-  std::string log;
-  EXPECT_TRUE(flightdemo::TitleToLevelMap(
-      *s, [](const flightdemo::Shot&) {}, &log))
-      << log;
+  // The title, a tap on its start plate, the intro, the level map.
+  auto frames = [&](const std::function<bool()>& done, int limit) {
+    for (int i = 0; i < limit && !done(); ++i)
+      if (!s->Frame(kStepMs)) return false;
+    return done();
+  };
+  EXPECT_TRUE(frames([&] { return s->game() != nullptr; }, 5));
+  if (s->game() == nullptr) return s;
+  frames([] { return false; }, 3);
+  s->Tap(s->ScreenX(fs::kStartPlateAt[0]), s->ScreenY(fs::kStartPlateAt[1]));
+  EXPECT_TRUE(frames(
+      [&] {
+        return s->game()->getState() == FernixGame::kLevelMap &&
+               s->game()->getFadeStatus() == UI::kClear;
+      },
+      200));
+  frames([] { return false; }, 2);  // the level icons' places
   return s;
 }
 
@@ -300,6 +314,184 @@ TEST(PlayThrough, EveryLevelLandsAndComesBackFromEveryCrash) {
   }
   printf("frames (of %d ms) from the crash to the glider on its pad: %s\n", kStepMs,
          report.c_str());
+}
+
+// ---- Every item of every menu ----
+
+// The menus, each opened as a player opens it: the title menu by the pause button over the level
+// map (and again after its music item turned the music off), the pause menu by the pause button
+// in flight, the two reset questions by the "New game" items, the quit question by the back key
+// on the level map.
+enum class Opened { kTitle, kTitleMusicOff, kPause, kTitleReset, kFlightReset, kQuit };
+
+struct Row {
+  Opened menu;
+  int item;  // -1: the back button
+  const wchar_t* label;
+  const char* after;
+  std::function<bool(FernixGame&)> done;
+};
+
+bool Frames(Session& s, const std::function<bool()>& done, int limit) {
+  for (int i = 0; i < limit && !done(); ++i)
+    if (!s.Frame(kStepMs)) return false;
+  return done();
+}
+
+Menu* OpenMenu(FernixGame* game) {
+  Menu* menu = game->getMenu();
+  return menu != nullptr && menu->getState() == Menu::kOpen ? menu : nullptr;
+}
+
+// No fade running (a dimmed screen under a popup or menu is settled).
+bool Settled(FernixGame& g) {
+  return g.getFadeStatus() == UI::kClear || g.getFadeStatus() == UI::kCovered;
+}
+
+// Taps a menu's item (or its back button) and waits for the menu to open.
+Menu* TapItem(Session& s, int item) {
+  Menu* menu = OpenMenu(s.game());
+  if (menu == nullptr) return nullptr;
+  int x = menu->getBackX(), y = menu->getBackY();
+  if (item >= 0) menu->getItemCentre(item, &x, &y);
+  s.Tap(x, y);
+  return menu;
+}
+
+Menu* Open(Session& s, Opened which) {
+  FernixGame* game = s.game();
+  auto opened = [&] {
+    return Frames(
+        s, [&] { return OpenMenu(game) != nullptr; }, 30);
+  };
+  if (which == Opened::kQuit) {
+    JNILink_keyPressed(kAndroidBack);
+    JNILink_keyReleased(kAndroidBack);
+    return opened() ? OpenMenu(game) : nullptr;
+  }
+  if (which == Opened::kPause || which == Opened::kFlightReset) {
+    s.Tap(game->m_iconX[0], game->m_iconY[0]);
+    if (!Frames(
+            s,
+            [&] {
+              return game->getState() == FernixGame::kPlay && game->getFadeStatus() == UI::kClear;
+            },
+            60))
+      return nullptr;
+  }
+  s.Tap(5, 5);  // the pause button
+  if (!opened()) return nullptr;
+  if (which == Opened::kTitleMusicOff) {
+    TapItem(s, 1);
+    if (!Frames(
+            s, [&] { return game->m_musicOff == 1 && OpenMenu(game) != nullptr; }, 30))
+      return nullptr;
+  }
+  if (which == Opened::kTitleReset || which == Opened::kFlightReset) {
+    TapItem(s, which == Opened::kTitleReset ? 3 : 4);
+    if (!Frames(
+            s, [&] { return game->m_resetConfirmation && OpenMenu(game) != nullptr; }, 30))
+      return nullptr;
+  }
+  return OpenMenu(game);
+}
+
+bool ItemSays(FernixGame& g, int item, const wchar_t* text) {
+  Menu* menu = OpenMenu(&g);
+  return menu != nullptr && menu->getItemText(item) != nullptr &&
+         std::wstring(menu->getItemText(item)) == text;
+}
+bool NoMenu(FernixGame& g) { return g.getMenu() == nullptr || g.getMenu()->getState() == 3; }
+bool InPlay(FernixGame& g) {
+  return g.getState() == FernixGame::kPlay && !g.m_paused && NoMenu(g) &&
+         g.getFadeStatus() == UI::kClear;
+}
+bool OnLevelMap(FernixGame& g) {
+  return g.getState() == FernixGame::kLevelMap && NoMenu(g) && g.getFadeStatus() == UI::kClear;
+}
+bool ProgressGone(FernixGame& g) { return g.m_unlocked[6] == 0; }
+
+TEST(MenuItems, EveryItemSaysWhatItsTapDoes) {
+  const wchar_t* kNewGame = L"Start a new game? All progress is lost.";
+  const Row rows[] = {
+      {Opened::kTitle, 0, L"Achievements", "the achievements over the level map",
+       [](FernixGame& g) {
+         return g.getState() == FernixGame::kTitleMenu && g.m_achievementsPopup != nullptr;
+       }},
+      {Opened::kTitle, 1, L"Turn music off", "the music off, the menu back with the other item",
+       [](FernixGame& g) {
+         return g.m_musicOff == 1 && g.getState() == FernixGame::kTitleMenu &&
+                ItemSays(g, 1, L"Turn music on");
+       }},
+      {Opened::kTitleMusicOff, 1, L"Turn music on", "the music on again",
+       [](FernixGame& g) { return g.m_musicOff == 0 && ItemSays(g, 1, L"Turn music off"); }},
+      {Opened::kTitle, 2, L"Recalibrate tilt", "the level map", OnLevelMap},
+      {Opened::kTitle, 3, L"New game", "the reset question over the level map",
+       [&](FernixGame& g) {
+         return g.m_resetConfirmation && OpenMenu(&g) != nullptr &&
+                std::wstring(OpenMenu(&g)->getTitle()) == kNewGame &&
+                g.getState() == FernixGame::kTitleMenu;
+       }},
+      {Opened::kTitle, -1, nullptr, "the level map", OnLevelMap},
+      {Opened::kPause, 0, L"Quit to level map", "the level map", OnLevelMap},
+      {Opened::kPause, 1, L"Achievements", "the achievements over the paused flight",
+       [](FernixGame& g) {
+         return g.getState() == FernixGame::kInterrupted && g.m_achievementsPopup != nullptr;
+       }},
+      {Opened::kPause, 2, L"Turn music off", "the music off, the pause menu back",
+       [](FernixGame& g) {
+         return g.m_musicOff == 1 && g.getState() == FernixGame::kInterrupted &&
+                ItemSays(g, 2, L"Turn music on");
+       }},
+      {Opened::kPause, 3, L"Recalibrate tilt", "the flight again", InPlay},
+      {Opened::kPause, 4, L"New game", "the reset question over the paused flight",
+       [&](FernixGame& g) {
+         return g.m_resetConfirmation && OpenMenu(&g) != nullptr &&
+                std::wstring(OpenMenu(&g)->getTitle()) == kNewGame &&
+                g.getState() == FernixGame::kInterrupted;
+       }},
+      {Opened::kPause, -1, nullptr, "the flight again", InPlay},
+      {Opened::kTitleReset, 0, L"No", "the title menu, progress kept",
+       [](FernixGame& g) {
+         return !g.m_resetConfirmation && ItemSays(g, 0, L"Achievements") && !ProgressGone(g);
+       }},
+      {Opened::kTitleReset, 1, L"Yes", "the title menu, progress gone",
+       [](FernixGame& g) { return ItemSays(g, 0, L"Achievements") && ProgressGone(g); }},
+      {Opened::kFlightReset, 0, L"No", "the pause menu, progress kept",
+       [](FernixGame& g) {
+         return !g.m_resetConfirmation && g.getState() == FernixGame::kInterrupted &&
+                ItemSays(g, 0, L"Quit to level map") && !ProgressGone(g);
+       }},
+      {Opened::kFlightReset, 1, L"Yes", "the level map, progress gone",
+       [](FernixGame& g) { return OnLevelMap(g) && ProgressGone(g); }},
+      {Opened::kQuit, 0, L"No", "the level map", OnLevelMap},
+      {Opened::kQuit, 1, L"Yes", "the application leaving",
+       [](FernixGame&) { return CApplet::m_pThis != nullptr && CApplet::m_pThis->m_exit == 1; }},
+  };
+  for (const Row& row : rows) {
+    const std::string label =
+        row.label != nullptr ? std::string(row.label, row.label + wcslen(row.label)) : "back";
+    SCOPED_TRACE(std::to_string(static_cast<int>(row.menu)) + " " + label);
+    auto s = Started(800, 480, 1 << 5);
+    if (HasFatalFailure()) return;
+    Menu* menu = Open(*s, row.menu);
+    ASSERT_NE(menu, nullptr);
+    if (row.item >= 0) {
+      ASSERT_NE(menu->getItemText(row.item), nullptr);
+      EXPECT_EQ(std::wstring(menu->getItemText(row.item)), row.label);
+    }
+    TapItem(*s, row.item);
+    FernixGame& game = *s->game();
+    bool reached = false;
+    for (int i = 0; i < 60 && !reached; ++i) {
+      reached = row.done(game) && Settled(game);
+      if (!reached && !s->Frame(kStepMs)) {
+        reached = row.done(game);
+        break;
+      }
+    }
+    EXPECT_TRUE(reached) << "after the tap: " << row.after << "; state " << game.getState();
+  }
 }
 
 }  // namespace play_through_test

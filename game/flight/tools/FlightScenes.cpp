@@ -952,16 +952,22 @@ Bytes LocalisedPng(const ImageSize& image) {
 
 std::vector<Text> ScreenTexts() {
   static const Text kFixed[] = {
-      // The level map's and the flight's menus and the reset question.
-      {0x21FF0251, "Resume"},
+      // The level map's and the flight's menus, each item saying what it does (the flight's
+      // first item leaves the flight for the level map; the music item shows what a tap turns
+      // it to), and the questions of the confirmations, whose answers refuse (0x21FF0523) and
+      // confirm (0x21FF018F); both reset questions erase all progress.
+      {0x21FF0251, "Quit to level map"},
       {0x21FF04B2, "Achievements"},
-      {0x21FF034C, "Music on"},
-      {0x21FF03D3, "Music off"},
+      {0x21FF034C, "Turn music on"},
+      {0x21FF03D3, "Turn music off"},
       {0x21FF026D, "Recalibrate tilt"},
       {0x21FF02DB, "New game"},
       {0x21FF01AA, "About"},
-      {0x21FF01A4, "Start a new game?"},
-      {0x21FF0248, "Restart?"},
+      {0x21FF01A4, "Start a new game? All progress is lost."},
+      {0x21FF0248, "Start a new game? All progress is lost."},
+      {0x21FF04A5, "Quit the game?"},
+      {0x21FF0523, "No"},
+      {0x21FF018F, "Yes"},
       // The achievements: page headings, the collectibles page, the footnote,
       // the statistics and the detail texts.
       {0x21FF03C8, "Achievements"},
