@@ -468,11 +468,27 @@ TEST(MenuItems, EveryItemSaysWhatItsTapDoes) {
       {Opened::kQuit, 1, L"Yes", "the application leaving",
        [](FernixGame&) { return CApplet::m_pThis != nullptr && CApplet::m_pThis->m_exit == 1; }},
   };
+  // A row that leaves the game over the level map with its progress hands the game on to the
+  // next row once the back key has closed what is open.
+  std::unique_ptr<Session> s;
+  auto home = [&] {
+    FernixGame* game = s->game();
+    for (int i = 0; i < 3 && game->getState() == FernixGame::kTitleMenu; ++i) {
+      JNILink_keyPressed(kAndroidBack);
+      JNILink_keyReleased(kAndroidBack);
+      Frames(
+          *s, [&] { return OnLevelMap(*game) || OpenMenu(game) != nullptr; }, 30);
+    }
+    return OnLevelMap(*game) && !ProgressGone(*game) && CApplet::m_pThis->m_exit == 0;
+  };
   for (const Row& row : rows) {
     const std::string label =
         row.label != nullptr ? std::string(row.label, row.label + wcslen(row.label)) : "back";
     SCOPED_TRACE(std::to_string(static_cast<int>(row.menu)) + " " + label);
-    auto s = Started(800, 480, 1 << 5);
+    if (s == nullptr || !home()) {
+      s.reset();
+      s = Started(800, 480, 1 << 5);
+    }
     if (HasFatalFailure()) return;
     Menu* menu = Open(*s, row.menu);
     ASSERT_NE(menu, nullptr);

@@ -313,6 +313,59 @@ bool GliderFlight(Session& s, const std::function<void(const Shot&)>& onShot, st
   return true;
 }
 
+bool CrashAndRespawn(Session& s, const std::function<void(const Shot&)>& onShot, std::string* log) {
+  FernixGame* game = s.game();
+  bool ok = StartLevel0(s, log);
+  if (!ok) return false;
+  Craft& craft = *s.craft();
+  s.Steer(0, 0);
+  for (int i = 0; i < 20; ++i) s.Frame();
+  int x = -1, y = -1;
+  ok = Step(log, s.GliderOnScreen(&x, &y), "the glider is on the screen");
+  if (!ok) return false;
+  s.Tap(x, y);
+  ok = Step(log, s.FramesUntil([&] { return craft.state() == Craft::kStateFlying; }, 400),
+            "a tap on the glider launches it");
+  if (!ok) return false;
+  // Nose down, turned towards the foot of pad 1's tower.
+  const Craft::Pad& pad = craft.padAt(0, 1);
+  ok = Step(log,
+            s.FramesUntil(
+                [&] {
+                  if (craft.state() > Craft::kStateStalled) return true;
+                  const float* p = craft.position();
+                  const float dx = pad.position[0] - p[0], dy = pad.position[1] - p[1];
+                  float error = atan2f(-dx, dy) * 180 / 3.14159265f - craft.heading();
+                  while (error > 180) error -= 360;
+                  while (error < -180) error += 360;
+                  s.Steer(error / 40, 0.25f);
+                  return false;
+                },
+                1500) &&
+                craft.state() >= Craft::kStateCrashed && craft.state() <= Craft::kStateRightTipHit,
+            "tilting dives the glider into the tower under pad 1");
+  if (!ok) return false;
+  s.Steer(0, 0);
+  for (int i = 0; i < 6; ++i) s.Frame();
+  onShot({"flight_crash",
+          "the crash: the glider against the tower under pad 1, its crash animation playing "
+          "and the screen beginning to fade to white"});
+  ok = Step(log,
+            s.FramesUntil(
+                [&] {
+                  return craft.state() == Craft::kStateOnPad && craft.pad() == 0 &&
+                         game->getFadeStatus() == UI::kClear;
+                },
+                400),
+            "the glider comes back on pad 0");
+  if (!ok) return false;
+  for (int i = 0; i < 10; ++i) s.Frame();
+  onShot({"flight_respawn",
+          "the respawn: the glider back on pad 0 under a clear screen, the "
+          "crash's tip sliding in"});
+  return true;
+}
+
 bool Opening(Session& s, const std::function<void(const Shot&)>& onShot, std::string* log) {
   if (s.game() != nullptr) return Step(log, false, "the opening comes before the game");
   // The shell's intro scene makes the screen over the opening and loading

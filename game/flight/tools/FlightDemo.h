@@ -91,6 +91,13 @@ bool Opening(Session& session, const std::function<void(const Shot&)>& onShot, s
 bool CutsceneAndFinal(Session& session, const std::function<void(const Shot&)>& onShot,
                       std::string* log);
 
+// From the level map: level 0, a tap on the glider and a dive steered by tilting into the tower
+// under pad 1 (shot flight_crash just after the impact, the crash animation playing and the
+// screen starting to fade), then the glider back on pad 0 once the screen has cleared (shot
+// flight_respawn).
+bool CrashAndRespawn(Session& session, const std::function<void(const Shot&)>& onShot,
+                     std::string* log);
+
 }  // namespace flightdemo
 
 #endif  // VAYLO_FLIGHT_TOOLS_FLIGHTDEMO_H
