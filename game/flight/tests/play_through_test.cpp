@@ -269,6 +269,8 @@ void PlayLevel(Session& s, int level, std::string* report) {
       {"water", {fs::kLakeAt[0], fs::kLakeAt[1]}, 0.3f, 60, fs::kLake},
       {"hill", {hill[0], hill[1]}, 0, 0, fs::kHillFirst + 3},
       {"ground", {0, 200}, 0.3f, 1000, fs::kGround},
+      // The soft ground patch, whose crash has its own animation.
+      {"soft ground", {-170, -170}, 0.3f, 18, fs::kSurfaceSoft},
   };
   for (const Crash& c : crashes) {
     SCOPED_TRACE(c.kind);
