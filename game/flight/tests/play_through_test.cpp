@@ -223,10 +223,8 @@ int Flight(Session& s, Watch& w, const float target[2], float pitch, float diveW
           return true;
         const float* p = craft->position();
         const float dx = target[0] - p[0], dy = target[1] - p[1];
-        float error = atan2f(-dx, dy) * 180 / 3.14159265f - craft->heading();
-        while (error > 180) error -= 360;
-        while (error < -180) error += 360;
-        s.Steer(error / 40, sqrtf(dx * dx + dy * dy) < diveWithin ? pitch : 0);
+        s.Steer(s.TurnTowards(target[0], target[1]),
+                sqrtf(dx * dx + dy * dy) < diveWithin ? pitch : 0);
         return false;
       },
       1500);
@@ -412,9 +410,17 @@ bool OnLevelMap(FernixGame& g) {
   return g.getState() == FernixGame::kLevelMap && NoMenu(g) && g.getFadeStatus() == UI::kClear;
 }
 bool ProgressGone(FernixGame& g) { return g.m_unlocked[6] == 0; }
+// The reset question open over the game in `state`, saying that all progress goes.
+std::function<bool(FernixGame&)> ResetAsked(int state) {
+  return [state](FernixGame& g) {
+    const Menu* menu = OpenMenu(&g);
+    return g.m_resetConfirmation && menu != nullptr && menu->getTitle() != nullptr &&
+           std::wstring(menu->getTitle()) == L"Start a new game? All progress is lost." &&
+           g.getState() == state;
+  };
+}
 
 TEST(MenuItems, EveryItemSaysWhatItsTapDoes) {
-  const wchar_t* kNewGame = L"Start a new game? All progress is lost.";
   const Row rows[] = {
       {Opened::kTitle, 0, L"Achievements", "the achievements over the level map",
        [](FernixGame& g) {
@@ -429,11 +435,7 @@ TEST(MenuItems, EveryItemSaysWhatItsTapDoes) {
        [](FernixGame& g) { return g.m_musicOff == 0 && ItemSays(g, 1, L"Turn music off"); }},
       {Opened::kTitle, 2, L"Recalibrate tilt", "the level map", OnLevelMap},
       {Opened::kTitle, 3, L"New game", "the reset question over the level map",
-       [&](FernixGame& g) {
-         return g.m_resetConfirmation && OpenMenu(&g) != nullptr &&
-                std::wstring(OpenMenu(&g)->getTitle()) == kNewGame &&
-                g.getState() == FernixGame::kTitleMenu;
-       }},
+       ResetAsked(FernixGame::kTitleMenu)},
       {Opened::kTitle, -1, nullptr, "the level map", OnLevelMap},
       {Opened::kPause, 0, L"Quit to level map", "the level map", OnLevelMap},
       {Opened::kPause, 1, L"Achievements", "the achievements over the paused flight",
@@ -447,11 +449,7 @@ TEST(MenuItems, EveryItemSaysWhatItsTapDoes) {
        }},
       {Opened::kPause, 3, L"Recalibrate tilt", "the flight again", InPlay},
       {Opened::kPause, 4, L"New game", "the reset question over the paused flight",
-       [&](FernixGame& g) {
-         return g.m_resetConfirmation && OpenMenu(&g) != nullptr &&
-                std::wstring(OpenMenu(&g)->getTitle()) == kNewGame &&
-                g.getState() == FernixGame::kInterrupted;
-       }},
+       ResetAsked(FernixGame::kInterrupted)},
       {Opened::kPause, -1, nullptr, "the flight again", InPlay},
       {Opened::kTitleReset, 0, L"No", "the title menu, progress kept",
        [](FernixGame& g) {

@@ -54,6 +54,11 @@ class Session {
   Craft* craft() const;
   // Where the glider is drawn; false when it is not on the screen.
   bool GliderOnScreen(int* x, int* y) const;
+  // The turn input that heads the glider for the point (x, y): its heading's error over 40
+  // degrees, which turns it in without overshooting.
+  float TurnTowards(float x, float y) const;
+  // The glider rests on the pad (any pad for -1) under a clear screen.
+  bool RestsOnPad(int pad) const;
   shelltest::ShellApp& shell() { return *m_shell; }
   int width() const { return m_width; }
   int height() const { return m_height; }

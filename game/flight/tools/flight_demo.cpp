@@ -36,13 +36,17 @@ int main() {
     }
     ok = flightdemo::TitleToLevelMap(session, save(session, ""), &log);
   }
-  if (ok) {
+  // A fresh 800 x 480 game taken to its level map, then the script.
+  auto onLevelMap = [&](bool (*script)(flightdemo::Session&,
+                                       const std::function<void(const flightdemo::Shot&)>&,
+                                       std::string*)) {
     flightdemo::Session session(800, 480);
-    ok = session.Start() == 0 &&
-         flightdemo::TitleToLevelMap(
-             session, [](const flightdemo::Shot&) {}, &log) &&
-         flightdemo::AchievementsAndCustomisation(session, save(session, "_800x480"), &log);
-  }
+    return session.Start() == 0 &&
+           flightdemo::TitleToLevelMap(
+               session, [](const flightdemo::Shot&) {}, &log) &&
+           script(session, save(session, "_800x480"), &log);
+  };
+  ok = ok && onLevelMap(flightdemo::AchievementsAndCustomisation);
   if (ok) {
     flightdemo::Session session(800, 480);
     ok = session.Start() == 0 && flightdemo::Opening(session, save(session, "_800x480"), &log) &&
@@ -50,13 +54,7 @@ int main() {
              session, [](const flightdemo::Shot&) {}, &log) &&
          flightdemo::CutsceneAndFinal(session, save(session, "_800x480"), &log);
   }
-  if (ok) {
-    flightdemo::Session session(800, 480);
-    ok = session.Start() == 0 &&
-         flightdemo::TitleToLevelMap(
-             session, [](const flightdemo::Shot&) {}, &log) &&
-         flightdemo::CrashAndRespawn(session, save(session, "_800x480"), &log);
-  }
+  ok = ok && onLevelMap(flightdemo::CrashAndRespawn);
   printf("%s%d pictures written\n", log.c_str(), saved);
   return ok && saved == shots && shots == 9 ? 0 : 1;
 }
