@@ -316,6 +316,52 @@ TEST(PlayThrough, EveryLevelLandsAndComesBackFromEveryCrash) {
          report.c_str());
 }
 
+// What the glider's own events bring about in flight goes on too: a crash with a crystal
+// reward pending (all of a colour collected) awards it and comes back on the pad, although the
+// pack has no cutscene for the reward; the final achievement fades to the final, whose continue
+// plate leads to the level map.
+TEST(PlayThrough, ARewardPendingAtACrashAndTheFinalGoOn) {
+  auto s = Started(flightdemo::kWidth, flightdemo::kHeight, 0);
+  FernixGame* game = s->game();
+  Craft* craft = s->craft();
+  Watch w(*s);
+  s->Tap(game->m_iconX[0], game->m_iconY[0]);
+  ASSERT_TRUE(
+      w.FramesUntil([&] { return game->getState() == FernixGame::kPlay && s->RestsOnPad(0); }, 60))
+      << w.fault();
+  // All blue crystals collected: the blue reward waits for the next crash.
+  craft->handleEvent(7, 0, 0, 0, 0);
+  ASSERT_EQ(craft->pendingReward(), 14);
+  const float ahead[2] = {0, 200};
+  const int state = Flight(*s, w, ahead, 0.3f, 1000);
+  ASSERT_GE(state, Craft::kStateCrashed) << w.fault();
+  ASSERT_LE(state, Craft::kStateRightTipHit);
+  ASSERT_TRUE(w.FramesUntil([&] { return s->RestsOnPad(0); }, 60)) << w.fault();
+  EXPECT_EQ(craft->pendingReward(), 0);
+  EXPECT_TRUE(game->getSettings()->getBoolean(0x36c7c4c1));
+  // The final achievement in flight.
+  s->Steer(0, 0);
+  int x = 0, y = 0;
+  ASSERT_TRUE(s->GliderOnScreen(&x, &y));
+  s->Tap(x, y);
+  ASSERT_TRUE(w.FramesUntil([&] { return craft->state() == Craft::kStateFlying; }, 60));
+  craft->handleEvent(19, 0x33584D8F, 0, 0, craft->speed());
+  ASSERT_EQ(craft->state(), Craft::kStateFinal);
+  ASSERT_TRUE(w.FramesUntil(
+      [&] {
+        return game->getState() == FernixGame::kFinalDone && game->getFadeStatus() == UI::kClear;
+      },
+      80))
+      << w.fault() << " state " << game->getState();
+  s->Tap(s->ScreenX(fs::kFinalContinueAt[0]), s->ScreenY(fs::kFinalContinueAt[1]));
+  EXPECT_TRUE(w.FramesUntil(
+      [&] {
+        return game->getState() == FernixGame::kLevelMap && game->getFadeStatus() == UI::kClear;
+      },
+      40))
+      << w.fault();
+}
+
 // ---- Every item of every menu ----
 
 // The menus, each opened as a player opens it: the title menu by the pause button over the level
