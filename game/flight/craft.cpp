@@ -650,7 +650,7 @@ m3g::IGroup* Craft::CollisionGroup() const {
 
 bool Craft::castRay(int which, swvVector3D origin, swvVector3D direction) {
   (void)which;
-  m_rayDistance = 999999.0f;
+  m_rayDistance = kNoHit;
   m3g::IGroup* group = CollisionGroup();
   if (group == nullptr || m_ray == nullptr) return false;
   ++m_picks;
@@ -732,8 +732,17 @@ void Craft::Respawn() {
 }
 
 void Craft::GroundProbe() {
-  castRay(0, swvVector3D{m_position[0], m_position[1], m_position[2]}, swvVector3D{0, 0, -1});
-  const float distance = m_rayDistance;
+  const swvVector3D at{m_position[0], m_position[1], m_position[2]};
+  castRay(0, at, swvVector3D{0, 0, -1});
+  float distance = m_rayDistance;
+  // The kit's picks measure no negative distance. A flying glider with no surface below it over
+  // a level's ground has gone into the ground (a long frame took it past the probes' look-ahead):
+  // it is put back on the surface above it and crashes there.
+  if (Flying() && distance >= kNoHit && CollisionGroup() != nullptr) {
+    castRay(0, at, swvVector3D{0, 0, 1});
+    if (m_rayDistance < kNoHit) m_position[2] += m_rayDistance + kAboveSurface;
+    distance = -1;
+  }
   if (distance < 0 && Flying()) {
     SurfaceAnimation(m_surfaceId, false);
     Crash();

@@ -384,6 +384,9 @@ class Craft : private LODGroupHost {
   bool Flying() const { return m_state >= kStateFlying && m_state <= kStateStalled; }
   void Thermals(int ms, float displacement[3]);
   void GroundProbe();
+  // The last ray distance before a cast, and how far above a surface a glider taken out of the
+  // ground is put.
+  static constexpr float kNoHit = 999999.0f, kAboveSurface = 0.01f;
   void CollisionProbe(float displacement[3]);
   void Landing(const float displacement[3]);
   void Crash();
@@ -449,7 +452,7 @@ class Craft : private LODGroupHost {
   int m_boostTime = 0;
   float m_boostStep = 0, m_boostSpeedStep = 0;
   int m_rayCycle = 0;
-  float m_rayDistance = 999999.0f, m_shadowOffset = 0;
+  float m_rayDistance = kNoHit, m_shadowOffset = 0;
   bool m_nearGround = false, m_crashed = false;
   float m_turnInput = 0, m_pitchInput = 0, m_cruise = 0.004f;
   float m_landingStart[3] = {0, 0, 0};

@@ -87,16 +87,16 @@ class Watch {
   Watch(const Watch&) = delete;
   Watch& operator=(const Watch&) = delete;
 
-  // One frame; false once the game is gone or a fault was seen.
-  bool Frame() {
-    if (!m_s.Frame(kStepMs)) return Fault("the game stopped");
+  // One frame (of `ms`); false once the game is gone or a fault was seen.
+  bool Frame(int ms = kStepMs) {
+    if (!m_s.Frame(ms)) return Fault("the game stopped");
     ++m_frames;
     Check();
     return m_fault.empty();
   }
-  bool FramesUntil(const std::function<bool()>& done, int limit) {
+  bool FramesUntil(const std::function<bool()>& done, int limit, int ms = kStepMs) {
     for (int i = 0; i < limit && !done(); ++i)
-      if (!Frame()) return false;
+      if (!Frame(ms)) return false;
     return done();
   }
   const std::string& fault() const { return m_fault; }
@@ -360,6 +360,40 @@ TEST(PlayThrough, ARewardPendingAtACrashAndTheFinalGoOn) {
       },
       40))
       << w.fault();
+}
+
+// A frame of a second (the longest the application hands on) in a dive just above the ground,
+// when no probe looks ahead, does not take the glider under the ground: it crashes on it.
+TEST(PlayThrough, ALongFrameInADiveCrashesOnTheGround) {
+  auto s = Started(flightdemo::kWidth, flightdemo::kHeight, 0);
+  FernixGame* game = s->game();
+  Craft* craft = s->craft();
+  Watch w(*s);
+  s->Tap(game->m_iconX[0], game->m_iconY[0]);
+  ASSERT_TRUE(
+      w.FramesUntil([&] { return game->getState() == FernixGame::kPlay && s->RestsOnPad(0); }, 60))
+      << w.fault();
+  int x = 0, y = 0;
+  ASSERT_TRUE(s->GliderOnScreen(&x, &y));
+  s->Tap(x, y);
+  ASSERT_TRUE(w.FramesUntil([&] { return craft->state() == Craft::kStateFlying; }, 60));
+  // Straight down in frames of 16 ms, whose probes look a little way ahead only.
+  s->Steer(0, 0.5f);
+  ASSERT_TRUE(w.FramesUntil(
+      [&] {
+        return craft->state() != Craft::kStateFlying ||
+               (craft->position()[2] < 2.0f && craft->rayCycle() == 0);
+      },
+      4000, 16))
+      << w.fault();
+  ASSERT_EQ(craft->state(), Craft::kStateFlying);
+  ASSERT_TRUE(w.Frame(1000)) << w.fault();
+  ASSERT_TRUE(w.FramesUntil([&] { return craft->state() != Craft::kStateFlying; }, 5))
+      << w.fault() << " z " << craft->position()[2];
+  EXPECT_GE(craft->state(), Craft::kStateCrashed);
+  EXPECT_LE(craft->state(), Craft::kStateRightTipHit);
+  s->Steer(0, 0);
+  EXPECT_TRUE(w.FramesUntil([&] { return s->RestsOnPad(0); }, 60)) << w.fault();
 }
 
 // ---- Every item of every menu ----
