@@ -199,24 +199,41 @@ std::unique_ptr<Session> Started(int width, int height, int levelBits) {
   return s;
 }
 
+// Frames until the level map shows under a clear screen.
+bool OnTheLevelMap(Session& s, Watch& w, int limit) {
+  return w.FramesUntil(
+      [&] {
+        return s.game()->getState() == FernixGame::kLevelMap &&
+               s.game()->getFadeStatus() == UI::kClear;
+      },
+      limit);
+}
+
+// From the level map, level's icon: frames until the glider rests on the pad in play.
+bool Entered(Session& s, Watch& w, int level, int pad) {
+  s.Tap(s.game()->m_iconX[level], s.game()->m_iconY[level]);
+  return w.FramesUntil(
+      [&] { return s.game()->getState() == FernixGame::kPlay && s.RestsOnPad(pad); }, 60);
+}
+
+// A tap on the glider resting on its pad: frames until it flies.
+bool Launched(Session& s, Watch& w) {
+  int x = 0, y = 0;
+  if (!s.GliderOnScreen(&x, &y)) return false;
+  s.Tap(x, y);
+  return w.FramesUntil([&] { return s.craft()->state() == Craft::kStateFlying; }, 60);
+}
+
 // A flight: from the pad, a tap on the glider, then steering towards `target` (x, y) holding
 // `pitch` (from `diveWithin` units of the target on; level before) until the glider leaves
 // flight; the state it leaves flight for.
 int Flight(Session& s, Watch& w, const float target[2], float pitch, float diveWithin) {
-  FernixGame* game = s.game();
   Craft* craft = s.craft();
   s.Steer(0, 0);
-  if (!w.FramesUntil(
-          [&] {
-            return game->getState() == FernixGame::kPlay && game->getFadeStatus() == UI::kClear &&
-                   craft->state() == Craft::kStateOnPad;
-          },
-          60))
+  if (!w.FramesUntil([&] { return s.game()->getState() == FernixGame::kPlay && s.RestsOnPad(-1); },
+                     60))
     return -1;
-  int x = 0, y = 0;
-  if (!s.GliderOnScreen(&x, &y)) return -2;
-  s.Tap(x, y);
-  if (!w.FramesUntil([&] { return craft->state() == Craft::kStateFlying; }, 60)) return -3;
+  if (!Launched(s, w)) return -2;
   w.FramesUntil(
       [&] {
         if (craft->state() < Craft::kStateFlying || craft->state() > Craft::kStateStalled)
@@ -246,9 +263,7 @@ void PlayLevel(Session& s, int level, std::string* report) {
   Craft* craft = s.craft();
   Watch w(s);
   ASSERT_EQ(game->getState(), FernixGame::kLevelMap);
-  s.Tap(game->m_iconX[level], game->m_iconY[level]);
-  ASSERT_TRUE(w.FramesUntil([&] { return game->getState() == FernixGame::kPlay; }, 40))
-      << w.fault();
+  ASSERT_TRUE(Entered(s, w, level, 0)) << w.fault();
   ASSERT_EQ(craft->level(), level);
   // Pad 0 to pad 1, and a landing there.
   const float pad1[2] = {fs::kPad1X, 0};
@@ -295,12 +310,7 @@ void PlayLevel(Session& s, int level, std::string* report) {
   int x = 0, y = 0;
   game->getMenu()->getItemCentre(0, &x, &y);
   s.Tap(x, y);
-  ASSERT_TRUE(w.FramesUntil(
-      [&] {
-        return game->getState() == FernixGame::kLevelMap && game->getFadeStatus() == UI::kClear;
-      },
-      60))
-      << w.fault();
+  ASSERT_TRUE(OnTheLevelMap(s, w, 60)) << w.fault();
 }
 
 // Levels 0 and 6, the two the pack carries (level 6 unlocked by the settings), in one game.
@@ -325,10 +335,7 @@ TEST(PlayThrough, ARewardPendingAtACrashAndTheFinalGoOn) {
   FernixGame* game = s->game();
   Craft* craft = s->craft();
   Watch w(*s);
-  s->Tap(game->m_iconX[0], game->m_iconY[0]);
-  ASSERT_TRUE(
-      w.FramesUntil([&] { return game->getState() == FernixGame::kPlay && s->RestsOnPad(0); }, 60))
-      << w.fault();
+  ASSERT_TRUE(Entered(*s, w, 0, 0)) << w.fault();
   // All blue crystals collected: the blue reward waits for the next crash.
   craft->handleEvent(7, 0, 0, 0, 0);
   ASSERT_EQ(craft->pendingReward(), 14);
@@ -341,10 +348,7 @@ TEST(PlayThrough, ARewardPendingAtACrashAndTheFinalGoOn) {
   EXPECT_TRUE(game->getSettings()->getBoolean(0x36c7c4c1));
   // The final achievement in flight.
   s->Steer(0, 0);
-  int x = 0, y = 0;
-  ASSERT_TRUE(s->GliderOnScreen(&x, &y));
-  s->Tap(x, y);
-  ASSERT_TRUE(w.FramesUntil([&] { return craft->state() == Craft::kStateFlying; }, 60));
+  ASSERT_TRUE(Launched(*s, w)) << w.fault();
   craft->handleEvent(19, 0x33584D8F, 0, 0, craft->speed());
   ASSERT_EQ(craft->state(), Craft::kStateFinal);
   ASSERT_TRUE(w.FramesUntil(
@@ -354,29 +358,17 @@ TEST(PlayThrough, ARewardPendingAtACrashAndTheFinalGoOn) {
       80))
       << w.fault() << " state " << game->getState();
   s->Tap(s->ScreenX(fs::kFinalContinueAt[0]), s->ScreenY(fs::kFinalContinueAt[1]));
-  EXPECT_TRUE(w.FramesUntil(
-      [&] {
-        return game->getState() == FernixGame::kLevelMap && game->getFadeStatus() == UI::kClear;
-      },
-      40))
-      << w.fault();
+  EXPECT_TRUE(OnTheLevelMap(*s, w, 40)) << w.fault();
 }
 
 // A frame of a second (the longest the application hands on) in a dive just above the ground,
 // when no probe looks ahead, does not take the glider under the ground: it crashes on it.
 TEST(PlayThrough, ALongFrameInADiveCrashesOnTheGround) {
   auto s = Started(flightdemo::kWidth, flightdemo::kHeight, 0);
-  FernixGame* game = s->game();
   Craft* craft = s->craft();
   Watch w(*s);
-  s->Tap(game->m_iconX[0], game->m_iconY[0]);
-  ASSERT_TRUE(
-      w.FramesUntil([&] { return game->getState() == FernixGame::kPlay && s->RestsOnPad(0); }, 60))
-      << w.fault();
-  int x = 0, y = 0;
-  ASSERT_TRUE(s->GliderOnScreen(&x, &y));
-  s->Tap(x, y);
-  ASSERT_TRUE(w.FramesUntil([&] { return craft->state() == Craft::kStateFlying; }, 60));
+  ASSERT_TRUE(Entered(*s, w, 0, 0)) << w.fault();
+  ASSERT_TRUE(Launched(*s, w)) << w.fault();
   // Straight down in frames of 16 ms, whose probes look a little way ahead only.
   s->Steer(0, 0.5f);
   ASSERT_TRUE(w.FramesUntil(
