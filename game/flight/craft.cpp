@@ -18,6 +18,7 @@
 #include "FlightUtil.h"
 #include "GameConfig.h"
 #include "LODGroup.h"
+#include "UI.h"
 #include "m3g/kit.h"
 #include "np_mem.h"
 
@@ -649,7 +650,7 @@ m3g::IGroup* Craft::CollisionGroup() const {
 
 bool Craft::castRay(int which, swvVector3D origin, swvVector3D direction) {
   (void)which;
-  m_rayDistance = 999999.0f;
+  m_rayDistance = kNoHit;
   m3g::IGroup* group = CollisionGroup();
   if (group == nullptr || m_ray == nullptr) return false;
   ++m_picks;
@@ -731,8 +732,17 @@ void Craft::Respawn() {
 }
 
 void Craft::GroundProbe() {
-  castRay(0, swvVector3D{m_position[0], m_position[1], m_position[2]}, swvVector3D{0, 0, -1});
-  const float distance = m_rayDistance;
+  const swvVector3D at{m_position[0], m_position[1], m_position[2]};
+  castRay(0, at, swvVector3D{0, 0, -1});
+  float distance = m_rayDistance;
+  // The kit's picks measure no negative distance. A flying glider with no surface below it over
+  // a level's ground has gone into the ground (a long frame took it past the probes' look-ahead):
+  // it is put back on the surface above it and crashes there.
+  if (Flying() && distance >= kNoHit && CollisionGroup() != nullptr) {
+    castRay(0, at, swvVector3D{0, 0, 1});
+    if (m_rayDistance < kNoHit) m_position[2] += m_rayDistance + kAboveSurface;
+    distance = -1;
+  }
   if (distance < 0 && Flying()) {
     SurfaceAnimation(m_surfaceId, false);
     Crash();
@@ -743,8 +753,24 @@ void Craft::GroundProbe() {
   GroundSkim(distance);
 }
 
+void Craft::FadeOut() {
+  if (m_host == nullptr) return;
+  const int status = m_host->craftFadeStatus();
+  if (status == UI::kClear) m_host->craftFade(1, 1.0f, 1000);
+}
+
+bool Craft::Covered(const StepFrame& f) {
+  if (f.fade == UI::kClear) FadeOut();
+  return f.fade == UI::kCovered;
+}
+
+void Craft::UncoverIfStillCovered() {
+  if (m_host != nullptr && m_host->craftFadeStatus() == UI::kCovered)
+    m_host->craftFade(-1, 1.0f, 1000);
+}
+
 void Craft::Crash() {
-  if (m_host != nullptr && m_host->craftFadeStatus() == 0) m_host->craftFade(1, 1.0f, 1000);
+  FadeOut();
   m_crashed = true;
   m_flightTime = 0;
   m_flightDistance = 0;
@@ -792,7 +818,10 @@ bool Craft::StateStep(int ms, float d[3]) {
     case kStateHeld:
       moving = StepHeld(f);
       break;
-    default:  // kStateFinal: the controller's cutscene follows
+    case kStateFinal:
+      moving = StepFinal(f);
+      break;
+    default:
       break;
   }
   m_turnInput = f.turn;
@@ -905,7 +934,7 @@ bool Craft::StepFlying(StepFrame& f) {
 
 bool Craft::StepTripTimeOver(StepFrame& f) {
   // Until the screen is black the glider flies on.
-  if (f.fade != 3) return StepFlying(f);
+  if (!Covered(f)) return StepFlying(f);
   Respawn();
   m_state = kStateOnPad;
   return false;
@@ -965,27 +994,41 @@ bool Craft::StepStalled(StepFrame& f) {
 }
 
 bool Craft::StepCrashed(StepFrame& f) {
-  // Once the crash animations have played and the screen is black: back on the pad.
-  if (f.fade == 3 && m_pendingReward == 0 &&
-      (m_state != kStateCrashed || (!slotPlaying(22) && !slotPlaying(23)))) {
-    Respawn();
-    swvVector3D at{m_position[0], m_position[1], m_position[2]};
-    float h = m_heading, pp = m_pitchAngle;
-    m_camera->setCloseUp(at, true, &h, &pp);
-    if (m_host != nullptr) m_host->craftFade(-1, 1.0f, 1000);
-    m_state = kStateOnPad;
+  // Once the crash animations have played and the screen is black: back on the pad, or first
+  // the pending reward, whose cutscene, when it starts, brings the glider back itself.
+  const bool tip = m_state == kStateLeftTipHit || m_state == kStateRightTipHit;
+  const bool animating = !tip && (slotPlaying(22) || slotPlaying(23));
+  if (!Covered(f) || animating) return tip;
+  if (m_pendingReward != 0) {
+    handleEvent(21, 0, 0, 0, m_speed);
+    if (m_host != nullptr && m_host->craftFadeStatus() != UI::kCovered) return false;
   }
-  return m_state == kStateLeftTipHit || m_state == kStateRightTipHit;
+  Respawn();
+  swvVector3D at{m_position[0], m_position[1], m_position[2]};
+  float h = m_heading, pp = m_pitchAngle;
+  m_camera->setCloseUp(at, true, &h, &pp);
+  UncoverIfStillCovered();
+  m_state = kStateOnPad;
+  return false;
 }
 
 bool Craft::StepTipHit(StepFrame& f) {
   // The glider flies on, slowing, until the countdown fades out; then as a crash.
   if (m_countdown <= 0) return StepCrashed(f);
   m_countdown -= f.ms;
-  if (m_countdown <= 0 && m_host != nullptr) m_host->craftFade(1, 1.0f, 1000);
+  if (m_countdown <= 0) FadeOut();
   m_speed -= 0.000002f * f.ms;
   m_sink = kBaseSink + 0.000002f * f.ms;
   return true;
+}
+
+bool Craft::StepFinal(StepFrame& f) {
+  // Once the screen is black the controller plays the final; its popup waits for it.
+  if (!Covered(f)) return false;
+  Event(35, 0);
+  Achievement(0x15f32960, m_speed);
+  Event(12, 0);
+  return false;
 }
 
 bool Craft::StepLanding(StepFrame& f) {
@@ -1020,9 +1063,10 @@ bool Craft::StepLanding(StepFrame& f) {
 }
 
 bool Craft::StepLanded(StepFrame& f) {
-  if (f.fade != 3) return false;
+  if (!Covered(f)) return false;
   // A pending reward on the home pad brings its own popup or cutscene instead.
-  if (!(m_pad == 0 && m_pendingReward != 0) && m_host != nullptr) m_host->craftFade(-1, 1.0f, 1000);
+  const bool reward = m_pad == 0 && m_pendingReward != 0;
+  if (!reward && m_host != nullptr) m_host->craftFade(-1, 1.0f, 1000);
   PadResults();
   HomePadResults();
   Respawn();
@@ -1031,6 +1075,8 @@ bool Craft::StepLanded(StepFrame& f) {
   m_camera->setCloseUp(at, true, &h, &pp);
   m_state = kStateOnPad;
   ChallengePads();
+  // A reward already earned, or whose cutscene did not start, leaves nothing to uncover the pad.
+  if (reward) UncoverIfStillCovered();
   return false;
 }
 

@@ -156,10 +156,8 @@ void Craft::TripProgress(int ms, const float d[3]) {
     m_speedTimer = before > ms ? before - ms : 0;
     if (m_speedTimer == 0) {
       m_speedTimerRunning = false;
-      if (m_host != nullptr) {
-        if (m_host->craftFadeStatus() == 0) m_host->craftFade(1, 1.0f, 1000);
-        m_host->craftControllerEvent(38, 0);
-      }
+      FadeOut();
+      if (m_host != nullptr) m_host->craftControllerEvent(38, 0);
       int title = -1;
       GameConfig::getTripDetails(m_level, m_trip - 1, nullptr, nullptr, &title, nullptr, nullptr,
                                  nullptr);

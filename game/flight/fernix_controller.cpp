@@ -359,6 +359,12 @@ void FernixGame::StateStep(int ms) {
       if (title != nullptr) title->update(ms);
       if (getFadeStatus() == covered) {
         if (m_craft != nullptr) m_craft->handleEvent(21, 0, 0, 0, 0);
+        // A reward that brought no cutscene starts the level as state 9 does.
+        if (m_state == kStartRewardLevel) {
+          m_paused = 0;
+          fade(-1, 1.0f, 1000);
+          m_state = kPlay;
+        }
         AdEvent(1);
       }
       break;

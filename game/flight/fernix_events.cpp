@@ -383,6 +383,12 @@ void FernixGame::SkipCutscene() {
       m_craft->handleEvent(22, 0, 0, 0, 0);
   }
   m_state = kPlay;
+  UncoverSkipped();
+}
+
+void FernixGame::UncoverSkipped() {
+  if (m_ui != nullptr && getFadeStatus() == UI::kCovered && m_ui->getFadeOpacity() != kDim)
+    fade(-1, 1.0f, 1000);
 }
 
 bool FernixGame::StartCutscene(int k, int p1) {
@@ -439,6 +445,7 @@ void FernixGame::StartFinal() {
     if (m_worlds[19] != nullptr) m_worlds[19]->Release();
     m_worlds[19] = nullptr;
     m_state = kLevelMap;
+    UncoverSkipped();
     return;
   }
   LoadSlotMedia(49);

@@ -185,9 +185,21 @@ void Menu::render() {
                    UI::kHCenter | UI::kVCenter);
 }
 
-int Menu::HitItem(int x, int y) const {
+int Menu::FirstRowTop() const {
   int r = (ScreenHeight() - m_blockHeight) / 2 - m_itemsOffset;
   if (m_hasTitle) r += m_titleHeight + m_titleSpacing;
+  return r;
+}
+
+void Menu::getItemCentre(int index, int* x, int* y) const {
+  int r = FirstRowTop();
+  for (int i = 0; i < index && i < m_itemCount; ++i) r += m_itemHeights[i] + m_spacing;
+  *x = ScreenWidth() / 2;
+  *y = index >= 0 && index < m_itemCount ? r + m_itemHeights[index] / 2 : -1;
+}
+
+int Menu::HitItem(int x, int y) const {
+  int r = FirstRowTop();
   const int left = (ScreenWidth() - m_widest) / 2;
   for (int i = 0; i < m_itemCount; ++i) {
     if (left < x && x < left + m_widest && r - m_spacing < y && y < r + m_itemHeights[i]) return i;

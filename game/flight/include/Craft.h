@@ -259,6 +259,8 @@ class Craft : private LODGroupHost {
   // The controller's settings store, or null.
   DataStorage* storage() const;
   m3g::IWorld* world() const { return m_world; }
+  // The current level's collision group (null without a level).
+  m3g::IGroup* collisionGroup() const { return CollisionGroup(); }
   // Scripted control (the harness and the demo): the pitch and turn inputs
   // taken instead of the sensors' while on.
   void setInputOverride(bool on, float pitch, float turn) {
@@ -368,10 +370,23 @@ class Craft : private LODGroupHost {
   Step StepLanding, StepLanded;
   // A speed trip out of time flies on until the screen is black.
   Step StepTripTimeOver;
+  // The final achievement's sequence: once the screen is black, the controller's final.
+  Step StepFinal;
+  // Starts the fade to black unless a fade is running or the screen is covered.
+  void FadeOut();
+  // Whether the screen a waiting state needs black is covered; a state that waits for it makes
+  // sure a fade to black runs, so that no wait outlasts a fade.
+  bool Covered(const StepFrame& f);
+  // Brings the screen back when nothing that followed a black screen (a respawn, a cutscene)
+  // has begun to uncover it.
+  void UncoverIfStillCovered();
   // Flying, stalled or entering a steam column.
   bool Flying() const { return m_state >= kStateFlying && m_state <= kStateStalled; }
   void Thermals(int ms, float displacement[3]);
   void GroundProbe();
+  // The last ray distance before a cast, and how far above a surface a glider taken out of the
+  // ground is put.
+  static constexpr float kNoHit = 999999.0f, kAboveSurface = 0.01f;
   void CollisionProbe(float displacement[3]);
   void Landing(const float displacement[3]);
   void Crash();
@@ -437,7 +452,7 @@ class Craft : private LODGroupHost {
   int m_boostTime = 0;
   float m_boostStep = 0, m_boostSpeedStep = 0;
   int m_rayCycle = 0;
-  float m_rayDistance = 999999.0f, m_shadowOffset = 0;
+  float m_rayDistance = kNoHit, m_shadowOffset = 0;
   bool m_nearGround = false, m_crashed = false;
   float m_turnInput = 0, m_pitchInput = 0, m_cruise = 0.004f;
   float m_landingStart[3] = {0, 0, 0};

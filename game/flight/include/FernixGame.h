@@ -253,6 +253,8 @@ class FernixGame : public CraftHost, public PopupHost, public MenuHost {
   void StartFinal();
   // A cutscene that cannot be shown: straight back to play.
   void SkipCutscene();
+  // Fades in a screen left black (not one dimmed under a menu) for a scene that did not come.
+  void UncoverSkipped();
   void LoadSlotMedia(int slot);
   void StateStep(int ms);
   void UnlockLevel(int level);

@@ -64,6 +64,12 @@ class Menu {
   int getEventId(int index) const {
     return index >= 0 && index < kMaxItems ? m_eventIds[index] : -1;
   }
+  // An item's text (null when it has none) and the middle of its row while the menu is open.
+  const wchar_t* getItemText(int index) const {
+    return index >= 0 && index < kMaxItems ? m_items[index] : nullptr;
+  }
+  const wchar_t* getTitle() const { return m_title; }
+  void getItemCentre(int index, int* x, int* y) const;
 
  private:
   int BackButtonY() const;
@@ -73,6 +79,8 @@ class Menu {
   int ScreenHeight() const;
   // Index of the item row at (x, y), or -1.
   int HitItem(int x, int y) const;
+  // The top of item row 0 for the hit test.
+  int FirstRowTop() const;
 
   MenuHost* m_host;
   int32_t m_itemCount;

@@ -45,7 +45,7 @@ class RecordingHost : public CraftHost {
   std::unique_ptr<DataStorage> storage;
   bool saveEnabled = true;
   int controllerResult = 0;  // what every controller event answers (1: a cutscene started)
-  int fadeStatus = 0;
+  int fadeStatus = 2;        // the overlay's: 0 fading in, 1 fading out, 2 clear, 3 covered
   bool gyroscope = false;
   std::vector<std::pair<int, int>> events;
   std::vector<int> fades, sounds, vibrations;

@@ -149,7 +149,7 @@ TEST_F(GliderSlots, CrashSlotsAndSoundsPerSurface) {
   };
   for (const auto& c : cases) {
     flight.host.sounds.clear();
-    flight.host.fadeStatus = 0;
+    flight.host.fadeStatus = 2;
     if (c.slot == 22)
       Fly(c.x, c.y, 20, c.heading, 0.004f);
     else
@@ -193,7 +193,7 @@ TEST_F(GliderSlots, WingTipStrikesLoopTheirSlotWithSoundFifteen) {
 }
 
 TEST_F(GliderSlots, LandingPlaysItsSlotThenTheGearWithSoundEight) {
-  flight.host.fadeStatus = 0;
+  flight.host.fadeStatus = 2;
   Fly(kPad1X - 2, 0, kPadZ + 1, -90, 0.004f);
   flight.Frames(1);
   ASSERT_EQ(craft().state(), Craft::kStateLanding);

@@ -36,7 +36,7 @@ class ChallengeFlights : public ::testing::Test {
   }
   // Lands on the pad from its -x side and waits for the landing and the fade.
   void LandOn(const float pad[3], int index) {
-    flight.host.fadeStatus = 0;
+    flight.host.fadeStatus = 2;
     const float at[3] = {pad[0] - 2, pad[1], pad[2] + 1};
     Fly(at, -90, 0.004f);
     flight.Frames(1);
@@ -46,7 +46,7 @@ class ChallengeFlights : public ::testing::Test {
     flight.Frames(1);
     ASSERT_EQ(craft().state(), Craft::kStateOnPad);
     ASSERT_EQ(craft().pad(), index);
-    flight.host.fadeStatus = 0;
+    flight.host.fadeStatus = 2;
   }
   // A tap on the glider launches it; fadeStatus is the fade seen while it leaves the pad.
   void Launch(int fadeStatus) {
@@ -55,7 +55,7 @@ class ChallengeFlights : public ::testing::Test {
     flight.host.fadeStatus = fadeStatus;
     flight.Frames(3 + kLaunchMs / 20);  // the launch animation plays out first
     ASSERT_EQ(craft().state(), Craft::kStateLeavingPad);
-    flight.host.fadeStatus = 0;
+    flight.host.fadeStatus = 2;
     flight.Frames(76);
     ASSERT_EQ(craft().state(), Craft::kStateFlying);
   }

@@ -274,7 +274,7 @@ TEST_F(Glider, LandsOnlyWithinThirtyFiveDegreesOfThePadDirection) {
 }
 
 TEST_F(Glider, LandingAlongAnAxisRunsThroughToThePad) {
-  flight.host.fadeStatus = 0;
+  flight.host.fadeStatus = 2;
   Fly(kPad1X, -2, kPadZ + 1, 0, 0.004f);  // exactly along +y: x of the displacement is 0
   flight.Frames(1);
   ASSERT_EQ(craft().state(), Craft::kStateLanding);
@@ -295,7 +295,7 @@ TEST_F(Glider, TripFinishPadIsNeverLandedOnWithoutATrip) {
 }
 
 TEST_F(Glider, HittingTheWallCrashesAndRespawnsOnPadZero) {
-  flight.host.fadeStatus = 0;
+  flight.host.fadeStatus = 2;
   Fly(kWallX - 0.4f, 0, 20, -90, 0.004f);  // five frames' moves short of the wall
   for (int i = 0; i < 4 && craft().state() == Craft::kStateFlying; ++i) flight.Frames(1);
   ASSERT_EQ(craft().state(), Craft::kStateCrashed);

@@ -66,13 +66,13 @@ class GliderOverlay : public ::testing::Test {
   }
   // Lands on pad 1, respawns there and launches: trip 1 runs.
   void LaunchTrip() {
-    flight.host.fadeStatus = 0;
+    flight.host.fadeStatus = 2;
     Fly(kPad1X - 2, 0, kPadZ + 1, -90);
     flight.Frames(102);
     flight.host.fadeStatus = 3;
     flight.Frames(1);
     ASSERT_EQ(craft().pad(), 1);
-    flight.host.fadeStatus = 0;
+    flight.host.fadeStatus = 2;
     craft().camera()->setCraftScreenCoordinates(kCx, kCy);
     flight.Tap(kCx, kCy);
     flight.Frames(79 + kLaunchMs / 20);  // the launch animation plays out first
@@ -304,14 +304,14 @@ TEST_F(GliderOverlay, HintsShowOnceWithTheirTexts) {
        0x29e3637f,
        {kHintHeader, 0x21ff03dd, 0x4e5, -1},
        [&] {
-         flight.host.fadeStatus = 0;
+         flight.host.fadeStatus = 2;
          Fly(kWallX - 0.4f, 0, 20, -90);
          for (int i = 0; i < 4 && craft().state() == Craft::kStateFlying; ++i) flight.Frames(1);
          ASSERT_EQ(craft().state(), Craft::kStateCrashed);
          flight.host.fadeStatus = 3;
          flight.Frames(41);  // the crash animation plays out first
          ASSERT_EQ(craft().state(), Craft::kStateOnPad);
-         flight.host.fadeStatus = 0;
+         flight.host.fadeStatus = 2;
        }},
       {"first flight",
        0x30c76b66,
@@ -330,7 +330,7 @@ TEST_F(GliderOverlay, HintsShowOnceWithTheirTexts) {
 }
 
 TEST_F(GliderOverlay, CrashRespawnPlaysItsSoundAndReportsTheCrystals) {
-  flight.host.fadeStatus = 0;
+  flight.host.fadeStatus = 2;
   Fly(kWallX - 0.4f, 0, 20, -90);
   for (int i = 0; i < 4 && craft().state() == Craft::kStateFlying; ++i) flight.Frames(1);
   ASSERT_EQ(craft().state(), Craft::kStateCrashed);
@@ -434,8 +434,11 @@ TEST_F(GliderOverlay, SteepDiveAwardsAtFullRampOnePerFrame) {
     Fly(-150, -150, 500, 0, 0.001f);
     craft().setInputOverride(true, 1, 0);
     craft().update(20);
+    // A 70 s frame's collision probe looks thousands of units ahead of where the frame ends: high
+    // up at the world's bound (y 850) it passes beyond the ground's edge instead of meeting it.
+    const bool jumps = c.frames[0] > 1000;
     for (int ms : c.frames) {
-      Fly(-150, -150, 500, 0, 0.008f);
+      Fly(-150, jumps ? 850 : -150, jumps ? 800 : 500, 0, 0.008f);
       craft().setInputOverride(true, 1, 0);
       craft().update(ms);
       ASSERT_EQ(craft().state(), Craft::kStateFlying);
@@ -487,7 +490,7 @@ TEST_F(GliderOverlay, HeightAwardsMarkTheLowerOnes) {
 
 TEST_F(GliderOverlay, HomePadLandingReportsTheCrystalsOrAwardsThePendingReward) {
   auto land = [&] {
-    flight.host.fadeStatus = 0;
+    flight.host.fadeStatus = 2;
     Fly(-2, 0, kPadZ + 1, -90);
     flight.Frames(1);
     ASSERT_EQ(craft().state(), Craft::kStateLanding);
@@ -508,12 +511,14 @@ TEST_F(GliderOverlay, HomePadLandingReportsTheCrystalsOrAwardsThePendingReward) 
   const std::wstring left = L":" + std::to_wstring(craft().crystals(0, 0));
   EXPECT_EQ(flight.host.texts[0].body.substr(flight.host.texts[0].body.size() - left.size()), left);
   EXPECT_EQ(flight.host.texts[0].image, 902);
-  // With a reward pending the landing awards it, without a fade in or the crystal report.
+  // With a reward pending the landing awards it instead of the crystal report; the reward's
+  // cutscene would uncover the pad, and as none starts (the recording host starts none) the
+  // landing fades in itself.
   craft().handleEvent(7, 0, 0, 0, 0);
   ASSERT_EQ(craft().pendingReward(), 14);
   land();
   EXPECT_EQ(craft().pendingReward(), 0);
-  EXPECT_TRUE(flight.host.fades.empty());
+  EXPECT_EQ(flight.host.fades, std::vector<int>{-1});
   EXPECT_TRUE(flight.host.texts.empty());
 }
 

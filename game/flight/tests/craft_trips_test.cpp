@@ -31,7 +31,7 @@ class Trips : public ::testing::Test {
   }
   // Lands on pad 1, comes back on it, and launches: the trip of pad 1 runs.
   void LaunchFromPad1() {
-    flight.host.fadeStatus = 0;
+    flight.host.fadeStatus = 2;
     Fly(kPad1X - 2, 0, kPadZ + 1, -90);
     flight.Frames(1);
     ASSERT_EQ(craft().state(), Craft::kStateLanding);
@@ -40,7 +40,7 @@ class Trips : public ::testing::Test {
     flight.Frames(1);
     ASSERT_EQ(craft().state(), Craft::kStateOnPad);
     ASSERT_EQ(craft().pad(), 1);
-    flight.host.fadeStatus = 0;
+    flight.host.fadeStatus = 2;
     craft().camera()->setCraftScreenCoordinates(240, 160);
     flight.Tap(240, 160);
     flight.Frames(3 + kLaunchMs / 20);  // the launch animation plays out first

@@ -81,7 +81,7 @@ TEST_F(Zones, EntryZoneFiresOnceAndPlaysItsAudio) {
 
 TEST_F(Zones, GateOpensEnteringItsColumnAndClosesLeavingTheWiderOne) {
   ASSERT_EQ(craft().gateState(), 0);
-  Fly(0, -6.05f, 10, 0);
+  Fly(2, -6.05f, 10, 0);  // beside pad 0's tower
   flight.Frames(1);
   EXPECT_EQ(craft().gateState(), 2);  // opening while the gate animation plays
   flight.Frames(kGateMs / 20 + 1);

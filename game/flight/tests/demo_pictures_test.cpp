@@ -157,6 +157,52 @@ TEST_F(DemoPictures, GliderFramesShowTheLandscapeTheGliderAndItsGauges) {
   EXPECT_GT(hoop, 20);
 }
 
+// The crash on 800 x 480: the glider at the tower it flew into, crashed, with the tower's rock
+// about it; then the respawn: the glider on pad 0 under a clear sky over the landscape.
+TEST(DemoCrash, CrashAndRespawnShowTheGliderAtTheTowerAndBackOnItsPad) {
+  flightdemo::Session s(800, 480);
+  ASSERT_EQ(s.Start(), 0);
+  std::string log;
+  ASSERT_TRUE(flightdemo::TitleToLevelMap(
+      s, [](const flightdemo::Shot&) {}, &log))
+      << log;
+  std::map<std::string, Picture> shots;
+  ASSERT_TRUE(flightdemo::CrashAndRespawn(
+      s,
+      [&](const flightdemo::Shot& shot) {
+        Picture& p = shots[shot.name];
+        p.frame = Frame{s.width(), s.height(), s.shell().gl.ReadPixels()};
+        if (!s.GliderOnScreen(&p.glider[0], &p.glider[1])) p.glider[0] = p.glider[1] = -1;
+        p.craftState = s.craft()->state();
+        p.pad = s.craft()->pad();
+      },
+      &log))
+      << log;
+  ASSERT_EQ(shots.size(), 2u);
+  const Picture& crash = shots["flight_crash"];
+  EXPECT_GE(crash.craftState, Craft::kStateCrashed);
+  EXPECT_LE(crash.craftState, Craft::kStateRightTipHit);
+  ASSERT_GE(crash.glider[0], 0);
+  EXPECT_GT(WingPixels(crash.frame, crash.glider[0], crash.glider[1]), 30);
+  // The tower's rock: greyish-brown texture about the glider, in many shades.
+  EXPECT_GT(framepixels::Colours(crash.frame, crash.glider[0] - 30, crash.glider[1] - 100,
+                                 crash.glider[0] + 30, crash.glider[1] + 100),
+            300u);
+  const Picture& back = shots["flight_respawn"];
+  EXPECT_EQ(back.craftState, Craft::kStateOnPad);
+  EXPECT_EQ(back.pad, 0);
+  ASSERT_GE(back.glider[0], 0);
+  EXPECT_GT(WingPixels(back.frame, back.glider[0], back.glider[1]), 30);
+  int sky = 0;
+  for (int y = 40; y < 110; y += 4)
+    for (int x = 0; x < back.frame.width; x += 8) {
+      const uint32_t c = back.frame.At(x, y);
+      sky += (c & 0xFF) > 120 && (c & 0xFF) > (c >> 16) + 30 ? 1 : 0;
+    }
+  EXPECT_GT(sky, 100);
+  EXPECT_GT(framepixels::Colours(back.frame, 100, 300, 700, 360), 400u);
+}
+
 // What a screen must show: an image centred where the popup put it, or a text
 // (light glyphs on the dark panel) about a point.
 struct Expected {

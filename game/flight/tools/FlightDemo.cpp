@@ -80,6 +80,15 @@ bool StartLevel0(Session& s, std::string* log) {
               "level 0's icon starts the level");
 }
 
+// A tap on the glider resting on its pad launches it.
+bool Launch(Session& s, std::string* log) {
+  int x = -1, y = -1;
+  if (!Step(log, s.GliderOnScreen(&x, &y), "the glider is on the screen")) return false;
+  s.Tap(x, y);
+  return Step(log, s.FramesUntil([&] { return s.craft()->state() == Craft::kStateFlying; }, 400),
+              "a tap on the glider launches it");
+}
+
 }  // namespace
 
 Session::Session(int width, int height)
@@ -102,12 +111,25 @@ int Session::Start() {
   return 0;
 }
 
-bool Session::Frame() {
-  if (m_holding)
+bool Session::Frame(int ms) {
+  if (m_steering) {
+    // A unit sample (y the turn): the glider's pitch is the change of the sample's x across its
+    // side of the circle, whose span is sqrt(1 - y * y), from the resting hold's, per half range
+    // (0.45).
+    const float y = m_turn * kTurnTilt;
+    const float span = sqrtf(1 - y * y);
+    const float restX =
+        kRestX / sqrtf(static_cast<float>(kRestX) * kRestX + static_cast<float>(kRestZ) * kRestZ);
+    const float x = std::clamp(m_pitch * 0.45f + restX * span, -span, 0.0f);
+    const float z = -sqrtf(std::max(0.0f, 1 - y * y - x * x));
+    JNILink_reportAccelerometerPosition(static_cast<int>(x * 65536), static_cast<int>(-y * 65536),
+                                        static_cast<int>(z * 65536));
+  } else if (m_holding) {
     // The host node turns the sample's y round: tilting to the left reports a negative y.
     JNILink_reportAccelerometerPosition(kRestX, static_cast<int>(-m_turn * kTurnTilt * 65536),
                                         kRestZ);
-  return JNILink_tickAndDraw(kFrameMs) == 0 && game() != nullptr;
+  }
+  return JNILink_tickAndDraw(ms) == 0 && game() != nullptr;
 }
 
 bool Session::FramesUntil(const std::function<bool()>& done, int limit) {
@@ -123,12 +145,35 @@ void Session::Tap(int x, int y) {
 
 void Session::Hold(float turn) {
   m_holding = true;
+  m_steering = false;
   m_turn = std::clamp(turn, -1.0f, 1.0f);
+}
+
+void Session::Steer(float turn, float pitch) {
+  m_steering = true;
+  m_turn = std::clamp(turn, -0.95f, 0.95f);
+  m_pitch = std::clamp(pitch, -1.0f, 1.0f);
 }
 
 FernixGame* Session::game() const { return VIdirorOdov::m_fernixGame; }
 
 Craft* Session::craft() const { return game() != nullptr ? game()->m_craft : nullptr; }
+
+float Session::TurnTowards(float x, float y) const {
+  const Craft* c = craft();
+  if (c == nullptr) return 0;
+  const float* p = c->position();
+  float error = atan2f(p[0] - x, y - p[1]) * 180 / 3.14159265f - c->heading();
+  while (error > 180) error -= 360;
+  while (error < -180) error += 360;
+  return error / 40;
+}
+
+bool Session::RestsOnPad(int pad) const {
+  const Craft* c = craft();
+  return c != nullptr && c->state() == Craft::kStateOnPad && (pad < 0 || c->pad() == pad) &&
+         game()->getFadeStatus() == UI::kClear;
+}
 
 bool Session::GliderOnScreen(int* x, int* y) const {
   Craft* c = craft();
@@ -239,26 +284,13 @@ bool GliderFlight(Session& s, const std::function<void(const Shot&)>& onShot, st
   onShot({"glider_frame_00",
           "on pad 0: the glider on its tower, the first flight's tip, the "
           "glider tab and the gauges"});
-  int x = -1, y = -1;
-  ok = Step(log, s.GliderOnScreen(&x, &y), "the glider is on the screen");
-  if (!ok) return false;
-  s.Tap(x, y);
-  ok = Step(log, s.FramesUntil([&] { return craft.state() == Craft::kStateFlying; }, 400),
-            "a tap on the glider launches it");
-  if (!ok) return false;
+  if (!Launch(s, log)) return false;
   for (int i = 0; i < 20; ++i) s.Frame();
   onShot({"glider_frame_01", "launched: the glider flying off the pad"});
   // Steer to pad 1 by tilting: turn towards its bearing, level otherwise.
   const Craft::Pad& pad = craft.padAt(0, 1);
   int shots = 2, frames = 0;
-  auto steer = [&] {
-    const float* p = craft.position();
-    const float dx = pad.position[0] - p[0], dy = pad.position[1] - p[1];
-    float error = atan2f(-dx, dy) * 180 / 3.14159265f - craft.heading();
-    while (error > 180) error -= 360;
-    while (error < -180) error += 360;
-    s.Hold(error / 40);
-  };
+  auto steer = [&] { s.Hold(s.TurnTowards(pad.position[0], pad.position[1])); };
   ok = Step(
       log,
       s.FramesUntil(
@@ -279,17 +311,45 @@ bool GliderFlight(Session& s, const std::function<void(const Shot&)>& onShot, st
   s.Hold(0);
   for (int i = 0; i < 40; ++i) s.Frame();
   onShot({"glider_frame_05", "landing: the glider settling onto pad 1"});
-  ok = Step(log,
-            s.FramesUntil(
-                [&] {
-                  return craft.state() == Craft::kStateOnPad && craft.pad() == 1 &&
-                         game->getFadeStatus() == UI::kClear;
-                },
-                400),
-            "the glider rests on pad 1");
+  ok = Step(log, s.FramesUntil([&] { return s.RestsOnPad(1); }, 400), "the glider rests on pad 1");
   if (!ok) return false;
   for (int i = 0; i < 60; ++i) s.Frame();
   onShot({"glider_frame_06", "landed on pad 1: its trip's checkpoint marker and its popup"});
+  return true;
+}
+
+bool CrashAndRespawn(Session& s, const std::function<void(const Shot&)>& onShot, std::string* log) {
+  if (!StartLevel0(s, log)) return false;
+  Craft& craft = *s.craft();
+  s.Steer(0, 0);
+  for (int i = 0; i < 20; ++i) s.Frame();
+  if (!Launch(s, log)) return false;
+  // Nose down, turned towards the foot of pad 1's tower.
+  const Craft::Pad& pad = craft.padAt(0, 1);
+  bool ok =
+      Step(log,
+           s.FramesUntil(
+               [&] {
+                 if (craft.state() > Craft::kStateStalled) return true;
+                 s.Steer(s.TurnTowards(pad.position[0], pad.position[1]), 0.25f);
+                 return false;
+               },
+               1500) &&
+               craft.state() >= Craft::kStateCrashed && craft.state() <= Craft::kStateRightTipHit,
+           "tilting dives the glider into the tower under pad 1");
+  if (!ok) return false;
+  s.Steer(0, 0);
+  for (int i = 0; i < 6; ++i) s.Frame();
+  onShot({"flight_crash",
+          "the crash: the glider against the tower under pad 1, its crash animation playing "
+          "and the screen beginning to fade to white"});
+  ok = Step(log, s.FramesUntil([&] { return s.RestsOnPad(0); }, 400),
+            "the glider comes back on pad 0");
+  if (!ok) return false;
+  for (int i = 0; i < 10; ++i) s.Frame();
+  onShot({"flight_respawn",
+          "the respawn: the glider back on pad 0 under a clear screen, the first crash's tip "
+          "sliding in"});
   return true;
 }
 

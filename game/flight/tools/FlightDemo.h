@@ -37,8 +37,8 @@ class Session {
   ~Session();
   // Starts the application over the demo pack: 0, or the start's result.
   int Start();
-  // One frame of the application; false when the game is gone.
-  bool Frame();
+  // One frame of the application, of `ms` milliseconds; false when the game is gone.
+  bool Frame(int ms = kFrameMs);
   // Frames until done() or `limit` frames; true when done() held.
   bool FramesUntil(const std::function<bool()>& done, int limit);
   // A tap (press and release) at a screen point.
@@ -46,10 +46,19 @@ class Session {
   // A tilt sample: the resting hold (the game's default origin) turned by
   // `turn` (-1 right .. 1 left), sent before each frame from now on.
   void Hold(float turn);
+  // A tilt sample that gives the glider this turn input (-1 right .. 1 left) and pitch input
+  // (-1 nose up .. 1 nose down) once the glider's filter has taken it, sent before each frame
+  // from now on.
+  void Steer(float turn, float pitch);
   FernixGame* game() const;
   Craft* craft() const;
   // Where the glider is drawn; false when it is not on the screen.
   bool GliderOnScreen(int* x, int* y) const;
+  // The turn input that heads the glider for the point (x, y): its heading's error over 40
+  // degrees, which turns it in without overshooting.
+  float TurnTowards(float x, float y) const;
+  // The glider rests on the pad (any pad for -1) under a clear screen.
+  bool RestsOnPad(int pad) const;
   shelltest::ShellApp& shell() { return *m_shell; }
   int width() const { return m_width; }
   int height() const { return m_height; }
@@ -60,8 +69,8 @@ class Session {
  private:
   int m_width, m_height;
   std::unique_ptr<shelltest::ShellApp> m_shell;
-  float m_turn = 0;
-  bool m_holding = false;
+  float m_turn = 0, m_pitch = 0;
+  bool m_holding = false, m_steering = false;
 };
 
 // Each shot is taken after its frame is drawn: onShot(shot) reads or saves the
@@ -86,6 +95,13 @@ bool Opening(Session& session, const std::function<void(const Shot&)>& onShot, s
 // leads back to the level map.
 bool CutsceneAndFinal(Session& session, const std::function<void(const Shot&)>& onShot,
                       std::string* log);
+
+// From the level map: level 0, a tap on the glider and a dive steered by tilting into the tower
+// under pad 1 (shot flight_crash just after the impact, the crash animation playing and the
+// screen starting to fade), then the glider back on pad 0 once the screen has cleared (shot
+// flight_respawn).
+bool CrashAndRespawn(Session& session, const std::function<void(const Shot&)>& onShot,
+                     std::string* log);
 
 }  // namespace flightdemo
 

@@ -536,57 +536,61 @@ Bytes GliderWorld(bool withLevel2) {
 
 namespace {
 
-// Level 0's scenery, out of every pick: towers under the pads with a platform
-// each (also where a level without pad 0 has none), a lake and a ring of hills
-// beyond the level's ground.
-void AddScenery(sw::Scene& scene) {
+// Level 0's solids beside the ground and the wall, in the collision group (offset back by
+// `offset`, the group's own translation, so that they stand where the pads are): towers under the
+// pads with a platform each (also where a level without pad 0 has none), the lake and the ring of
+// hills.
+void AddSolids(sw::Scene& scene, const float offset[3]) {
   const float origin[3] = {0, 0, 0};
-  constexpr uint32_t kScenery = 0x00400200;
-  scene.Group(kScenery, kDetail, origin);
-  uint32_t id = kScenery + 1;
-  const float pads[5][3] = {{0, 0, kPadZ},
-                            {kPad1X, 0, kPadZ},
-                            {kFinishX, 0, kPadZ},
-                            {kPad9At[0], kPad9At[1], kPad9At[2]},
-                            {kPad10At[0], kPad10At[1], kPad10At[2]}};
-  for (const auto& pad : pads) {
+  const float back[3] = {-offset[0], -offset[1], -offset[2]};
+  scene.Group(kSolids, kCollision, back);
+  uint32_t id = kTowerFirst;
+  for (const auto& pad : kTowerAt) {
     const float foot[3] = {pad[0], pad[1], 0};
     // In hundredths of a unit: a slender tower and a round platform on it.
-    AddShape(scene, id++, kScenery, foot,
-             Prism(6, 22, 0, (pad[2] - 0.1f) * 100, 400, 0xFFFFFFFFu, 0xFFFFFFFFu),
-             Scaled(0.01f, true), 0x00400103);
+    AddShape(scene, id++, kSolids, foot,
+             Prism(6, kTowerRadius * 100, 0, (pad[2] - 0.1f) * 100, 400, 0xFFFFFFFFu, 0xFFFFFFFFu),
+             Scaled(0.01f, false), 0x00400103);
     const float top[3] = {pad[0], pad[1], pad[2] - 0.1f};
-    AddShape(scene, id++, kScenery, top, Prism(12, 55, 0, 7, 100, 0xFFB0B4BCu, 0xFFE8ECF0u),
-             Scaled(0.01f, true), 0);
+    AddShape(scene, id++, kSolids, top,
+             Prism(12, kPlatformRadius * 100, 0, 7, 100, 0xFFB0B4BCu, 0xFFE8ECF0u),
+             Scaled(0.01f, false), 0);
   }
   // The lake, a little above the ground.
   Shape lake;
   const uint32_t white = 0xFFFFFFFFu;
-  const uint16_t centre = lake.Vertex(115, 115, 0.15f, white, 0, 0);
+  const uint16_t centre = lake.Vertex(kLakeAt[0], kLakeAt[1], kLakeAt[2], white, 0, 0);
   uint16_t first = 0, previous = 0;
   for (int i = 0; i <= 10; ++i) {
     const float a = i * 6.2831853f / 10;
     const float r = 55 * (0.8f + 0.2f * art::Noise(i * 0.9f, 1.0f, 64, 13));
     const uint16_t v = i == 10 ? first
-                               : lake.Vertex(115 + r * cosf(a), 115 + r * sinf(a), 0.15f, white,
-                                             r * cosf(a) / 40, r * sinf(a) / 40);
+                               : lake.Vertex(kLakeAt[0] + r * cosf(a), kLakeAt[1] + r * sinf(a),
+                                             kLakeAt[2], white, r * cosf(a) / 40, r * sinf(a) / 40);
     if (i == 0) first = v;
     if (i > 0) lake.Triangle(centre, previous, v);
     previous = v;
   }
-  AddShape(scene, id++, kScenery, origin, lake, Scaled(1, true), 0x00400105);
-  // Hills round about, beyond the level's ground.
-  for (int i = 0; i < 14; ++i) {
-    const float a = i * 6.2831853f / 14 + 0.2f;
-    const float d = 270 + 60 * art::Noise(i * 1.3f, 0.5f, 64, 17);
-    const float at[3] = {d * cosf(a), d * sinf(a), 0};
-    const float height = 22 + 26 * art::Noise(i * 1.7f, 2.5f, 64, 19);
-    AddShape(scene, id++, kScenery, at, Hill(16, 85, height, 60, 0xFFF0F0F0u), Scaled(1, true),
-             0x00400101);
+  AddShape(scene, kLake, kSolids, origin, lake, Scaled(1, false), 0x00400105);
+  // Hills round about, on the ground beyond the pads.
+  for (int i = 0; i < kHillCount; ++i) {
+    float at[3], height;
+    HillAt(i, at, &height);
+    AddShape(scene, kHillFirst + static_cast<uint32_t>(i), kSolids, at,
+             Hill(16, kHillRadius, height, 60, 0xFFF0F0F0u), Scaled(1, false), 0x00400101);
   }
 }
 
 }  // namespace
+
+void HillAt(int i, float at[3], float* height) {
+  const float a = i * 6.2831853f / kHillCount + 0.2f;
+  const float d = 270 + 60 * art::Noise(i * 1.3f, 0.5f, 64, 17);
+  at[0] = d * cosf(a);
+  at[1] = d * sinf(a);
+  at[2] = 0;
+  *height = 22 + 26 * art::Noise(i * 1.7f, 2.5f, 64, 19);
+}
 
 Bytes Level0Scene(bool withPad0, const char* crystalPool, const char* crowd, bool moved) {
   const float origin[3] = {0, 0, 0};
@@ -614,9 +618,13 @@ Bytes Level0Scene(bool withPad0, const char* crystalPool, const char* crowd, boo
   AddTexture(scene, 0x00400104, 0x00400105, Art::kWater);
   {
     const uint32_t white = 0xFFFFFFFFu;
+    // The ground reaches past the world's bounds, so that there is ground under every place the
+    // glider can be.
     Shape ground;
-    ground.Quad(ground.Vertex(-200, -200, 0, white, 0, 0), ground.Vertex(200, -200, 0, white, 4, 0),
-                ground.Vertex(200, 200, 0, white, 4, 4), ground.Vertex(-200, 200, 0, white, 0, 4));
+    const float g = kGroundHalf, tiles = kGroundHalf / 50;
+    ground.Quad(ground.Vertex(-g, -g, 0, white, 0, 0), ground.Vertex(g, -g, 0, white, tiles, 0),
+                ground.Vertex(g, g, 0, white, tiles, tiles),
+                ground.Vertex(-g, g, 0, white, 0, tiles));
     AddShape(scene, kGround, kCollision, origin, ground, sw::NodeSettings{}, 0x00400101);
     Shape rock;
     rock.Quad(rock.Vertex(wall[0].x, wall[0].y, wall[0].z, white, 0, 1),
@@ -685,7 +693,7 @@ Bytes Level0Scene(bool withPad0, const char* crystalPool, const char* crowd, boo
       scene.Rect(kLevelSkyMeshes[i], kSky, -400, -400, 400, 400, static_cast<int16_t>(300 + i),
                  0xFF6080C0);
   }
-  AddScenery(scene);
+  AddSolids(scene, moved ? kMovedCollisionAt : origin);
   scene.Group(kZones, kDetail, origin);
   const char* audio[3] = {"AUDIO3", "AUDIO30", "AUDIO-30"};
   for (int i = 0; i < 3; ++i) {
@@ -952,16 +960,22 @@ Bytes LocalisedPng(const ImageSize& image) {
 
 std::vector<Text> ScreenTexts() {
   static const Text kFixed[] = {
-      // The level map's and the flight's menus and the reset question.
-      {0x21FF0251, "Resume"},
+      // The level map's and the flight's menus, each item saying what it does (the flight's
+      // first item leaves the flight for the level map; the music item shows what a tap turns
+      // it to), and the questions of the confirmations, whose answers refuse (0x21FF0523) and
+      // confirm (0x21FF018F); both reset questions erase all progress.
+      {0x21FF0251, "Quit to level map"},
       {0x21FF04B2, "Achievements"},
-      {0x21FF034C, "Music on"},
-      {0x21FF03D3, "Music off"},
+      {0x21FF034C, "Turn music on"},
+      {0x21FF03D3, "Turn music off"},
       {0x21FF026D, "Recalibrate tilt"},
       {0x21FF02DB, "New game"},
       {0x21FF01AA, "About"},
-      {0x21FF01A4, "Start a new game?"},
-      {0x21FF0248, "Restart?"},
+      {0x21FF01A4, "Start a new game? All progress is lost."},
+      {0x21FF0248, "Start a new game? All progress is lost."},
+      {0x21FF04A5, "Quit the game?"},
+      {0x21FF0523, "No"},
+      {0x21FF018F, "Yes"},
       // The achievements: page headings, the collectibles page, the footnote,
       // the statistics and the detail texts.
       {0x21FF03C8, "Achievements"},

@@ -78,9 +78,9 @@ constexpr uint32_t kGliderCamera = 0x26a46f77;
 constexpr uint32_t kSky = 0x3791f478, kSkyMesh = 0x316511d9, kLevel0Anchor = 0x3518cbfd;
 constexpr float kEyeBack = 1.8f, kEyeUp = 1.1f, kEyeTilt = 12.0f;
 // Level 0: overview and detail container; pads 0 (origin), 1 (x 20) and the
-// trip-1 finish pad (x 40) at height kPadZ above the ground quad (z 0, x and y within 200) of the
-// collision group, a wall at x 100 (y within 50, z 0..50), a thermal and a
-// steam column. Pad 1 carries two trip checkpoints.
+// trip-1 finish pad (x 40) at height kPadZ above the ground quad (z 0, x and y within
+// kGroundHalf, past the world's bounds) of the collision group, a wall at x 100 (y within 50,
+// z 0..50), a thermal and a steam column. Pad 1 carries two trip checkpoints.
 constexpr uint32_t kLevel0Scene = 0x03000512;
 constexpr uint32_t kOverview = 0x0de967a6, kDetail = 0x0ecb1339;
 constexpr uint32_t kPad0 = 0x1f311015, kPad1 = 0x3b5c6914, kTrip1FinishPad = 0x031e7daf;
@@ -89,6 +89,21 @@ constexpr uint32_t kThermals = 0x07fe7c93, kThermal = 0x00400020, kSteam = 0x004
 constexpr float kPad1X = 20, kFinishX = 40, kWallX = 100;
 // Pads stand on platforms this high above the ground.
 constexpr float kPadZ = 30;
+constexpr float kGroundHalf = 900;
+// The level's other solids, in the collision group under kSolids: a tower under each pad (and
+// where pad 0 stands when a level leaves it out) of radius kTowerRadius up to just under the pad,
+// with a platform of radius kPlatformRadius on it (ids from kTowerFirst, tower then platform);
+// the lake kLake, a disc about kLakeAt of radius 44 to 55; and kHillCount hills (cones of foot
+// radius 72 to 85, ids from kHillFirst) whose foot centres and heights HillAt gives.
+constexpr uint32_t kSolids = 0x00400200, kTowerFirst = 0x00400201, kLake = 0x0040020B;
+constexpr uint32_t kHillFirst = 0x0040020C;
+constexpr int kHillCount = 14;
+constexpr float kTowerRadius = 0.22f, kPlatformRadius = 0.55f, kHillRadius = 85;
+constexpr float kLakeAt[3] = {115, 115, 0.15f};
+// Where the towers stand: pads 0, 1, the trip-1 finish pad, pads 9 and 10.
+constexpr float kTowerAt[5][3] = {
+    {0, 0, kPadZ}, {kPad1X, 0, kPadZ}, {kFinishX, 0, kPadZ}, {-130, -60, kPadZ}, {-100, 40, kPadZ}};
+void HillAt(int i, float at[3], float* height);
 // Thermal at (-50, 0, 0): 10 x 10 wide, 100 high, strength 1; steam column at
 // (-50, 50, 0): 10 x 10 wide, 50 high, strength 1.
 constexpr float kThermalAt[3] = {-50, 0, 0}, kSteamAt[3] = {-50, 50, 0};
@@ -353,7 +368,8 @@ constexpr uint32_t kCarryNode = 0x00400070;
 constexpr float kFlockAt[3] = {-100, -100, 20};
 constexpr float kDropAt[3] = {-100, -80, 20};
 constexpr uint32_t kPad9 = 0x27ae4c9b, kPad10 = 0x32ea84cf;
-constexpr float kPad9At[3] = {-130, -60, kPadZ}, kPad10At[3] = {-100, 40, kPadZ};
+constexpr float kPad9At[3] = {kTowerAt[3][0], kTowerAt[3][1], kPadZ};
+constexpr float kPad10At[3] = {kTowerAt[4][0], kTowerAt[4][1], kPadZ};
 // The timed-challenge group (entry 17): five "STARDUST" items at (0, 0, 0),
 // (5, 0, 0), (10, 0, 0), (0, 5, 0) and (0, 10, 0) from kChallengeAt, window
 // 20, radius 1, a pool of 4, two of them slow-motion items of type "slow_motion".

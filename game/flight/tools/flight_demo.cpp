@@ -6,8 +6,10 @@
 // flight_achievements_800x480.png and flight_customisation_800x480.png; and on
 // a second 800 x 480 screen the intro's opening before the game, then in
 // flight cutscene 1 and the final, saved as flight_opening_800x480.png,
-// flight_cutscene_800x480.png and flight_final_800x480.png. Exits 0 when every
-// step reached what it waited for and every picture was written.
+// flight_cutscene_800x480.png and flight_final_800x480.png; and on a third
+// 800 x 480 screen a crash into the tower under pad 1 and the respawn on pad 0,
+// saved as flight_crash_800x480.png and flight_respawn_800x480.png. Exits 0 when
+// every step reached what it waited for and every picture was written.
 #include <stdio.h>
 
 #include "FlightDemo.h"
@@ -34,13 +36,17 @@ int main() {
     }
     ok = flightdemo::TitleToLevelMap(session, save(session, ""), &log);
   }
-  if (ok) {
+  // A fresh 800 x 480 game taken to its level map, then the script.
+  auto onLevelMap = [&](bool (*script)(flightdemo::Session&,
+                                       const std::function<void(const flightdemo::Shot&)>&,
+                                       std::string*)) {
     flightdemo::Session session(800, 480);
-    ok = session.Start() == 0 &&
-         flightdemo::TitleToLevelMap(
-             session, [](const flightdemo::Shot&) {}, &log) &&
-         flightdemo::AchievementsAndCustomisation(session, save(session, "_800x480"), &log);
-  }
+    return session.Start() == 0 &&
+           flightdemo::TitleToLevelMap(
+               session, [](const flightdemo::Shot&) {}, &log) &&
+           script(session, save(session, "_800x480"), &log);
+  };
+  ok = ok && onLevelMap(flightdemo::AchievementsAndCustomisation);
   if (ok) {
     flightdemo::Session session(800, 480);
     ok = session.Start() == 0 && flightdemo::Opening(session, save(session, "_800x480"), &log) &&
@@ -48,6 +54,7 @@ int main() {
              session, [](const flightdemo::Shot&) {}, &log) &&
          flightdemo::CutsceneAndFinal(session, save(session, "_800x480"), &log);
   }
+  ok = ok && onLevelMap(flightdemo::CrashAndRespawn);
   printf("%s%d pictures written\n", log.c_str(), saved);
-  return ok && saved == shots && shots == 7 ? 0 : 1;
+  return ok && saved == shots && shots == 9 ? 0 : 1;
 }

@@ -1,0 +1,585 @@
+// The flight game played to its end through the link, as the bridge drives it: the game on the
+// headless screen, taps, the back key and tilt samples going in through the JNILink_ exports and
+// every frame through JNILink_tickAndDraw. In every level of the pack the glider launches, lands
+// on a pad and crashes into each kind of solid the level has; a watch over every frame holds
+// that the glider is never inside a solid, below the ground or out of the world, that every
+// crash ends on the pad within a bounded time, and that no state that waits (for an animation,
+// a countdown or the black screen) lasts longer than what it waits for. And every item of every
+// menu: its label, and the state its tap leaves the game in.
+#include <gtest/gtest.h>
+#include <math.h>
+#include <wchar.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "CApplet.h"
+#include "CSwerve.h"
+#include "Craft.h"
+#include "FernixGame.h"
+#include "FlightDemo.h"
+#include "FlightScenes.h"
+#include "JNILink.h"
+#include "Menu.h"
+#include "PackWriter.h"
+#include "SettingsWriter.h"
+#include "ShellApp.h"
+#include "UI.h"
+#include "m3g/kit.h"
+
+namespace play_through_test {
+
+using flightdemo::Session;
+namespace fs = flightscenes;
+
+// Milliseconds a frame: a slow device's frame rate, so that a level's flights take a second or
+// two to run.
+constexpr int kStepMs = 100;
+constexpr int kAndroidBack = 4;
+
+// The longest a waiting glider state lasts (ms): the launch animation, 1500 ms off the pad,
+// 2100 ms into a steam column, the longest crash animation and then the 1000 ms fade to black,
+// a wing tip's 500 ms and the fade, 2000 ms of landing, and a fade to black for the landed,
+// timed-out and final states; each with a frame's slack.
+struct Limit {
+  int state, ms;
+};
+constexpr Limit kGliderLimits[] = {
+    {Craft::kStateLaunching, 600 + 2 * kStepMs},
+    {Craft::kStateLeavingPad, 1500 + kStepMs},
+    {Craft::kStateSteamEntry, 2100 + kStepMs},
+    {Craft::kStateCrashed, 1600 + 1000 + 2 * kStepMs},
+    {Craft::kStateLeftTipHit, 1500 + 2 * kStepMs},
+    {Craft::kStateRightTipHit, 1500 + 2 * kStepMs},
+    {Craft::kStateLanding, 2000 + kStepMs},
+    {Craft::kStateLanded, 1000 + 2 * kStepMs},
+    {Craft::kStateTripTimeOver, 1000 + 2 * kStepMs},
+    {Craft::kStateFinal, 1000 + 2 * kStepMs},
+};
+// The controller's states that wait for a fade (to the level map, a level's start, a
+// cutscene's end, the final's end); and the longest the screen stays black.
+constexpr int kFadeStates[] = {FernixGame::kLeavingPlay, FernixGame::kResetting,
+                               FernixGame::kStartRewardLevel, FernixGame::kStartLevel,
+                               FernixGame::kClosingFinal};
+constexpr int kFadeLimitMs = 1000 + 2 * kStepMs;
+constexpr int kBlackLimitMs = 1600 + kStepMs;
+
+int LimitOf(int state) {
+  for (const Limit& l : kGliderLimits)
+    if (l.state == state) return l.ms;
+  return -1;
+}
+
+// Watches every frame of a session and records the first fault it sees.
+class Watch {
+ public:
+  explicit Watch(Session& s) : m_s(s) {
+    void* out = nullptr;
+    CSwerve* swerve = CSwerve::GetInstance();
+    if (swerve != nullptr && swerve->m_system != nullptr &&
+        swerve->m_system->createObject(m3g::kTypeRayIntersection, &out) == 0)
+      m_ray = static_cast<m3g::IRayIntersection*>(out);
+  }
+  ~Watch() {
+    if (m_ray != nullptr) m_ray->Release();
+  }
+  Watch(const Watch&) = delete;
+  Watch& operator=(const Watch&) = delete;
+
+  // One frame (of `ms`); false once the game is gone or a fault was seen.
+  bool Frame(int ms = kStepMs) {
+    if (!m_s.Frame(ms)) return Fault("the game stopped");
+    ++m_frames;
+    Check();
+    return m_fault.empty();
+  }
+  bool FramesUntil(const std::function<bool()>& done, int limit, int ms = kStepMs) {
+    for (int i = 0; i < limit && !done(); ++i)
+      if (!Frame(ms)) return false;
+    return done();
+  }
+  const std::string& fault() const { return m_fault; }
+  int frames() const { return m_frames; }
+
+ private:
+  bool Fault(const std::string& what) {
+    if (m_fault.empty())
+      m_fault = what + " (frame " + std::to_string(m_frames) + ", glider state " +
+                std::to_string(m_glider) + ", game state " + std::to_string(m_game) + ")";
+    return false;
+  }
+  // The nearest solid of the level's collision group along the ray from `from` within
+  // `length` lengths of `d`; 0 when none.
+  uint32_t Solid(const float from[3], const float d[3], float length) {
+    Craft* craft = m_s.craft();
+    m3g::IGroup* group = craft != nullptr ? craft->collisionGroup() : nullptr;
+    if (group == nullptr || m_ray == nullptr) return 0;
+    int32_t hit = 0;
+    group->pickNode(1, from[0], from[1], from[2], d[0], d[1], d[2], m_ray, &hit);
+    if (!hit || m_ray->getDistance() >= length) return 0;
+    m3g::INode* node = m_ray->getIntersected();
+    const uint32_t id = node != nullptr ? static_cast<uint32_t>(node->getUserID()) : 1;
+    if (node != nullptr) node->Release();
+    return id;
+  }
+  void Check() {
+    FernixGame* game = m_s.game();
+    Craft* craft = m_s.craft();
+    if (game == nullptr || craft == nullptr) return;
+    const int glider = craft->state(), state = game->getState();
+    // How long each state has lasted.
+    m_gliderMs = glider == m_glider ? m_gliderMs + kStepMs : 0;
+    m_gameMs = state == m_game ? m_gameMs + kStepMs : 0;
+    const bool black = game->getFadeStatus() == UI::kCovered && game->getUI() != nullptr &&
+                       game->getUI()->getFadeOpacity() == 1.0f;
+    m_blackMs = black ? m_blackMs + kStepMs : 0;
+    const bool playing = state == FernixGame::kPlay;
+    const int limit = LimitOf(glider);
+    if (playing && limit >= 0 && m_gliderMs > limit)
+      Fault("glider state held " + std::to_string(m_gliderMs) + " ms");
+    for (int s : kFadeStates)
+      if (state == s && m_gameMs > kFadeLimitMs)
+        Fault("game state held " + std::to_string(m_gameMs) + " ms");
+    if (m_blackMs > kBlackLimitMs) Fault("the screen black for " + std::to_string(m_blackMs));
+    // The glider's place: within the world, above the ground, in no solid and not through one
+    // since the last frame (a respawn or a new level moves it without flying).
+    const float* p = craft->position();
+    if (fabsf(p[0]) > 850 || fabsf(p[1]) > 850 || p[2] > 812.5f) Fault("out of the world");
+    if (p[2] < 0) Fault("below the ground");
+    const float up[3] = {0, 0, 1};
+    if (const uint32_t id = Solid(p, up, 1e9f))
+      Fault("inside solid " + std::to_string(id) + " at z " + std::to_string(p[2]));
+    const bool moved = m_glider == glider || glider != Craft::kStateOnPad;
+    if (m_level == craft->level() && moved && playing) {
+      const float d[3] = {p[0] - m_at[0], p[1] - m_at[1], p[2] - m_at[2]};
+      if (d[0] != 0 || d[1] != 0 || d[2] != 0)
+        if (const uint32_t id = Solid(m_at, d, 1)) Fault("through solid " + std::to_string(id));
+    }
+    for (int i = 0; i < 3; ++i) m_at[i] = p[i];
+    m_level = craft->level();
+    m_glider = glider;
+    m_game = state;
+  }
+
+  Session& m_s;
+  m3g::IRayIntersection* m_ray = nullptr;
+  std::string m_fault;
+  int m_frames = 0;
+  int m_glider = -1, m_game = -1, m_level = -2;
+  int m_gliderMs = 0, m_gameMs = 0, m_blackMs = 0;
+  float m_at[3] = {0, 0, 0};
+};
+
+// The game on a screen, started over the demo pack with the given levels unlocked (bit i - 1
+// for level i), and taken to the level map.
+std::unique_ptr<Session> Started(int width, int height, int levelBits) {
+  auto s = std::make_unique<Session>(width, height);
+  settingswriter::Settings settings;
+  settings.ints.push_back({FernixGame::kKeyLevels, levelBits});
+  packwriter::WriteFile(s->shell().dir.file("settings.dat"), settingswriter::Build(settings));
+  EXPECT_EQ(s->Start(), 0);
+  // The title, a tap on its start plate, the intro, the level map.
+  auto frames = [&](const std::function<bool()>& done, int limit) {
+    for (int i = 0; i < limit && !done(); ++i)
+      if (!s->Frame(kStepMs)) return false;
+    return done();
+  };
+  EXPECT_TRUE(frames([&] { return s->game() != nullptr; }, 5));
+  if (s->game() == nullptr) return s;
+  frames([] { return false; }, 3);
+  s->Tap(s->ScreenX(fs::kStartPlateAt[0]), s->ScreenY(fs::kStartPlateAt[1]));
+  EXPECT_TRUE(frames(
+      [&] {
+        return s->game()->getState() == FernixGame::kLevelMap &&
+               s->game()->getFadeStatus() == UI::kClear;
+      },
+      200));
+  frames([] { return false; }, 2);  // the level icons' places
+  return s;
+}
+
+// Frames until the level map shows under a clear screen.
+bool OnTheLevelMap(Session& s, Watch& w, int limit) {
+  return w.FramesUntil(
+      [&] {
+        return s.game()->getState() == FernixGame::kLevelMap &&
+               s.game()->getFadeStatus() == UI::kClear;
+      },
+      limit);
+}
+
+// From the level map, level's icon: frames until the glider rests on the pad in play.
+bool Entered(Session& s, Watch& w, int level, int pad) {
+  s.Tap(s.game()->m_iconX[level], s.game()->m_iconY[level]);
+  return w.FramesUntil(
+      [&] { return s.game()->getState() == FernixGame::kPlay && s.RestsOnPad(pad); }, 60);
+}
+
+// A tap on the glider resting on its pad: frames until it flies.
+bool Launched(Session& s, Watch& w) {
+  int x = 0, y = 0;
+  if (!s.GliderOnScreen(&x, &y)) return false;
+  s.Tap(x, y);
+  return w.FramesUntil([&] { return s.craft()->state() == Craft::kStateFlying; }, 60);
+}
+
+// A flight: from the pad, a tap on the glider, then steering towards `target` (x, y) holding
+// `pitch` (from `diveWithin` units of the target on; level before) until the glider leaves
+// flight; the state it leaves flight for.
+int Flight(Session& s, Watch& w, const float target[2], float pitch, float diveWithin) {
+  Craft* craft = s.craft();
+  s.Steer(0, 0);
+  if (!w.FramesUntil([&] { return s.game()->getState() == FernixGame::kPlay && s.RestsOnPad(-1); },
+                     60))
+    return -1;
+  if (!Launched(s, w)) return -2;
+  w.FramesUntil(
+      [&] {
+        if (craft->state() < Craft::kStateFlying || craft->state() > Craft::kStateStalled)
+          return true;
+        const float* p = craft->position();
+        const float dx = target[0] - p[0], dy = target[1] - p[1];
+        s.Steer(s.TurnTowards(target[0], target[1]),
+                sqrtf(dx * dx + dy * dy) < diveWithin ? pitch : 0);
+        return false;
+      },
+      1500);
+  s.Steer(0, 0);
+  return craft->state();
+}
+
+// What a crash hit, and how it came back: the frames from the crash to the glider on its pad
+// under a clear screen.
+struct Crash {
+  const char* kind;
+  float target[2];
+  float pitch, diveWithin;
+  uint32_t solid;  // the solid's id, or 0 for any of the hills
+};
+
+void PlayLevel(Session& s, int level, std::string* report) {
+  FernixGame* game = s.game();
+  Craft* craft = s.craft();
+  Watch w(s);
+  ASSERT_EQ(game->getState(), FernixGame::kLevelMap);
+  ASSERT_TRUE(Entered(s, w, level, 0)) << w.fault();
+  ASSERT_EQ(craft->level(), level);
+  // Pad 0 to pad 1, and a landing there.
+  const float pad1[2] = {fs::kPad1X, 0};
+  ASSERT_EQ(Flight(s, w, pad1, 0, 0), Craft::kStateLanding) << w.fault();
+  ASSERT_TRUE(w.FramesUntil(
+      [&] { return craft->state() == Craft::kStateOnPad && game->getFadeStatus() == UI::kClear; },
+      60))
+      << w.fault();
+  EXPECT_EQ(craft->pad(), 1);
+  *report += "level " + std::to_string(level) + ": landed on pad 1;";
+  float hill[3], height;
+  fs::HillAt(3, hill, &height);  // the hill ahead of pad 0
+  const Crash crashes[] = {
+      {"wall", {fs::kWallX, -30}, 0, 0, fs::kWall},
+      {"tower", {fs::kPad10At[0], fs::kPad10At[1]}, 0, 0, fs::kTowerFirst + 8},
+      {"water", {fs::kLakeAt[0], fs::kLakeAt[1]}, 0.3f, 60, fs::kLake},
+      {"hill", {hill[0], hill[1]}, 0, 0, fs::kHillFirst + 3},
+      {"ground", {0, 200}, 0.3f, 1000, fs::kGround},
+      // The soft ground patch, whose crash has its own animation.
+      {"soft ground", {-170, -170}, 0.3f, 18, fs::kSurfaceSoft},
+  };
+  for (const Crash& c : crashes) {
+    SCOPED_TRACE(c.kind);
+    // A head-on crash, or a wing tip's strike.
+    const int state = Flight(s, w, c.target, c.pitch, c.diveWithin);
+    ASSERT_TRUE(state >= Craft::kStateCrashed && state <= Craft::kStateRightTipHit)
+        << state << " " << w.fault();
+    EXPECT_EQ(static_cast<uint32_t>(craft->getSurfaceID()), c.solid);
+    const char* how = state == Craft::kStateCrashed ? "" : " (wing tip)";
+    const int crashed = w.frames();
+    ASSERT_TRUE(w.FramesUntil(
+        [&] { return craft->state() == Craft::kStateOnPad && game->getFadeStatus() == UI::kClear; },
+        60))
+        << w.fault();
+    EXPECT_EQ(craft->pad(), 0);
+    *report += std::string(" ") + c.kind + how + " " + std::to_string(w.frames() - crashed) + ";";
+  }
+  EXPECT_EQ(w.fault(), "");
+  // The pause menu's first item goes back to the level map.
+  s.Tap(5, 5);
+  ASSERT_TRUE(w.FramesUntil(
+      [&] { return game->getMenu() != nullptr && game->getMenu()->getState() == Menu::kOpen; },
+      30));
+  int x = 0, y = 0;
+  game->getMenu()->getItemCentre(0, &x, &y);
+  s.Tap(x, y);
+  ASSERT_TRUE(OnTheLevelMap(s, w, 60)) << w.fault();
+}
+
+// Levels 0 and 6, the two the pack carries (level 6 unlocked by the settings), in one game.
+TEST(PlayThrough, EveryLevelLandsAndComesBackFromEveryCrash) {
+  auto s = Started(flightdemo::kWidth, flightdemo::kHeight, 1 << 5);
+  std::string report;
+  for (int level : {0, 6}) {
+    SCOPED_TRACE(level);
+    PlayLevel(*s, level, &report);
+    if (HasFatalFailure()) break;
+  }
+  printf("frames (of %d ms) from the crash to the glider on its pad: %s\n", kStepMs,
+         report.c_str());
+}
+
+// What the glider's own events bring about in flight goes on too: a crash with a crystal
+// reward pending (all of a colour collected) awards it and comes back on the pad, although the
+// pack has no cutscene for the reward; the final achievement fades to the final, whose continue
+// plate leads to the level map.
+TEST(PlayThrough, ARewardPendingAtACrashAndTheFinalGoOn) {
+  auto s = Started(flightdemo::kWidth, flightdemo::kHeight, 0);
+  FernixGame* game = s->game();
+  Craft* craft = s->craft();
+  Watch w(*s);
+  ASSERT_TRUE(Entered(*s, w, 0, 0)) << w.fault();
+  // All blue crystals collected: the blue reward waits for the next crash.
+  craft->handleEvent(7, 0, 0, 0, 0);
+  ASSERT_EQ(craft->pendingReward(), 14);
+  const float ahead[2] = {0, 200};
+  const int state = Flight(*s, w, ahead, 0.3f, 1000);
+  ASSERT_GE(state, Craft::kStateCrashed) << w.fault();
+  ASSERT_LE(state, Craft::kStateRightTipHit);
+  ASSERT_TRUE(w.FramesUntil([&] { return s->RestsOnPad(0); }, 60)) << w.fault();
+  EXPECT_EQ(craft->pendingReward(), 0);
+  EXPECT_TRUE(game->getSettings()->getBoolean(0x36c7c4c1));
+  // The final achievement in flight.
+  s->Steer(0, 0);
+  ASSERT_TRUE(Launched(*s, w)) << w.fault();
+  craft->handleEvent(19, 0x33584D8F, 0, 0, craft->speed());
+  ASSERT_EQ(craft->state(), Craft::kStateFinal);
+  ASSERT_TRUE(w.FramesUntil(
+      [&] {
+        return game->getState() == FernixGame::kFinalDone && game->getFadeStatus() == UI::kClear;
+      },
+      80))
+      << w.fault() << " state " << game->getState();
+  s->Tap(s->ScreenX(fs::kFinalContinueAt[0]), s->ScreenY(fs::kFinalContinueAt[1]));
+  EXPECT_TRUE(OnTheLevelMap(*s, w, 40)) << w.fault();
+}
+
+// A frame of a second (the longest the application hands on) in a dive just above the ground,
+// when no probe looks ahead, does not take the glider under the ground: it crashes on it.
+TEST(PlayThrough, ALongFrameInADiveCrashesOnTheGround) {
+  auto s = Started(flightdemo::kWidth, flightdemo::kHeight, 0);
+  Craft* craft = s->craft();
+  Watch w(*s);
+  ASSERT_TRUE(Entered(*s, w, 0, 0)) << w.fault();
+  ASSERT_TRUE(Launched(*s, w)) << w.fault();
+  // Straight down in frames of 16 ms, whose probes look a little way ahead only.
+  s->Steer(0, 0.5f);
+  ASSERT_TRUE(w.FramesUntil(
+      [&] {
+        return craft->state() != Craft::kStateFlying ||
+               (craft->position()[2] < 2.0f && craft->rayCycle() == 0);
+      },
+      4000, 16))
+      << w.fault();
+  ASSERT_EQ(craft->state(), Craft::kStateFlying);
+  ASSERT_TRUE(w.Frame(1000)) << w.fault();
+  ASSERT_TRUE(w.FramesUntil([&] { return craft->state() != Craft::kStateFlying; }, 5))
+      << w.fault() << " z " << craft->position()[2];
+  EXPECT_GE(craft->state(), Craft::kStateCrashed);
+  EXPECT_LE(craft->state(), Craft::kStateRightTipHit);
+  s->Steer(0, 0);
+  EXPECT_TRUE(w.FramesUntil([&] { return s->RestsOnPad(0); }, 60)) << w.fault();
+}
+
+// ---- Every item of every menu ----
+
+// The menus, each opened as a player opens it: the title menu by the pause button over the level
+// map (and again after its music item turned the music off), the pause menu by the pause button
+// in flight, the two reset questions by the "New game" items, the quit question by the back key
+// on the level map.
+enum class Opened { kTitle, kTitleMusicOff, kPause, kTitleReset, kFlightReset, kQuit };
+
+struct Row {
+  Opened menu;
+  int item;  // -1: the back button
+  const wchar_t* label;
+  const char* after;
+  std::function<bool(FernixGame&)> done;
+};
+
+bool Frames(Session& s, const std::function<bool()>& done, int limit) {
+  for (int i = 0; i < limit && !done(); ++i)
+    if (!s.Frame(kStepMs)) return false;
+  return done();
+}
+
+Menu* OpenMenu(FernixGame* game) {
+  Menu* menu = game->getMenu();
+  return menu != nullptr && menu->getState() == Menu::kOpen ? menu : nullptr;
+}
+
+// No fade running (a dimmed screen under a popup or menu is settled).
+bool Settled(FernixGame& g) {
+  return g.getFadeStatus() == UI::kClear || g.getFadeStatus() == UI::kCovered;
+}
+
+// Taps a menu's item (or its back button) and waits for the menu to open.
+Menu* TapItem(Session& s, int item) {
+  Menu* menu = OpenMenu(s.game());
+  if (menu == nullptr) return nullptr;
+  int x = menu->getBackX(), y = menu->getBackY();
+  if (item >= 0) menu->getItemCentre(item, &x, &y);
+  s.Tap(x, y);
+  return menu;
+}
+
+Menu* Open(Session& s, Opened which) {
+  FernixGame* game = s.game();
+  auto opened = [&] {
+    return Frames(
+        s, [&] { return OpenMenu(game) != nullptr; }, 30);
+  };
+  if (which == Opened::kQuit) {
+    JNILink_keyPressed(kAndroidBack);
+    JNILink_keyReleased(kAndroidBack);
+    return opened() ? OpenMenu(game) : nullptr;
+  }
+  if (which == Opened::kPause || which == Opened::kFlightReset) {
+    s.Tap(game->m_iconX[0], game->m_iconY[0]);
+    if (!Frames(
+            s,
+            [&] {
+              return game->getState() == FernixGame::kPlay && game->getFadeStatus() == UI::kClear;
+            },
+            60))
+      return nullptr;
+  }
+  s.Tap(5, 5);  // the pause button
+  if (!opened()) return nullptr;
+  if (which == Opened::kTitleMusicOff) {
+    TapItem(s, 1);
+    if (!Frames(
+            s, [&] { return game->m_musicOff == 1 && OpenMenu(game) != nullptr; }, 30))
+      return nullptr;
+  }
+  if (which == Opened::kTitleReset || which == Opened::kFlightReset) {
+    TapItem(s, which == Opened::kTitleReset ? 3 : 4);
+    if (!Frames(
+            s, [&] { return game->m_resetConfirmation && OpenMenu(game) != nullptr; }, 30))
+      return nullptr;
+  }
+  return OpenMenu(game);
+}
+
+bool ItemSays(FernixGame& g, int item, const wchar_t* text) {
+  Menu* menu = OpenMenu(&g);
+  return menu != nullptr && menu->getItemText(item) != nullptr &&
+         std::wstring(menu->getItemText(item)) == text;
+}
+bool NoMenu(FernixGame& g) { return g.getMenu() == nullptr || g.getMenu()->getState() == 3; }
+bool InPlay(FernixGame& g) {
+  return g.getState() == FernixGame::kPlay && !g.m_paused && NoMenu(g) &&
+         g.getFadeStatus() == UI::kClear;
+}
+bool OnLevelMap(FernixGame& g) {
+  return g.getState() == FernixGame::kLevelMap && NoMenu(g) && g.getFadeStatus() == UI::kClear;
+}
+bool ProgressGone(FernixGame& g) { return g.m_unlocked[6] == 0; }
+// The reset question open over the game in `state`, saying that all progress goes.
+std::function<bool(FernixGame&)> ResetAsked(int state) {
+  return [state](FernixGame& g) {
+    const Menu* menu = OpenMenu(&g);
+    return g.m_resetConfirmation && menu != nullptr && menu->getTitle() != nullptr &&
+           std::wstring(menu->getTitle()) == L"Start a new game? All progress is lost." &&
+           g.getState() == state;
+  };
+}
+
+TEST(MenuItems, EveryItemSaysWhatItsTapDoes) {
+  const Row rows[] = {
+      {Opened::kTitle, 0, L"Achievements", "the achievements over the level map",
+       [](FernixGame& g) {
+         return g.getState() == FernixGame::kTitleMenu && g.m_achievementsPopup != nullptr;
+       }},
+      {Opened::kTitle, 1, L"Turn music off", "the music off, the menu back with the other item",
+       [](FernixGame& g) {
+         return g.m_musicOff == 1 && g.getState() == FernixGame::kTitleMenu &&
+                ItemSays(g, 1, L"Turn music on");
+       }},
+      {Opened::kTitleMusicOff, 1, L"Turn music on", "the music on again",
+       [](FernixGame& g) { return g.m_musicOff == 0 && ItemSays(g, 1, L"Turn music off"); }},
+      {Opened::kTitle, 2, L"Recalibrate tilt", "the level map", OnLevelMap},
+      {Opened::kTitle, 3, L"New game", "the reset question over the level map",
+       ResetAsked(FernixGame::kTitleMenu)},
+      {Opened::kTitle, -1, nullptr, "the level map", OnLevelMap},
+      {Opened::kPause, 0, L"Quit to level map", "the level map", OnLevelMap},
+      {Opened::kPause, 1, L"Achievements", "the achievements over the paused flight",
+       [](FernixGame& g) {
+         return g.getState() == FernixGame::kInterrupted && g.m_achievementsPopup != nullptr;
+       }},
+      {Opened::kPause, 2, L"Turn music off", "the music off, the pause menu back",
+       [](FernixGame& g) {
+         return g.m_musicOff == 1 && g.getState() == FernixGame::kInterrupted &&
+                ItemSays(g, 2, L"Turn music on");
+       }},
+      {Opened::kPause, 3, L"Recalibrate tilt", "the flight again", InPlay},
+      {Opened::kPause, 4, L"New game", "the reset question over the paused flight",
+       ResetAsked(FernixGame::kInterrupted)},
+      {Opened::kPause, -1, nullptr, "the flight again", InPlay},
+      {Opened::kTitleReset, 0, L"No", "the title menu, progress kept",
+       [](FernixGame& g) {
+         return !g.m_resetConfirmation && ItemSays(g, 0, L"Achievements") && !ProgressGone(g);
+       }},
+      {Opened::kTitleReset, 1, L"Yes", "the title menu, progress gone",
+       [](FernixGame& g) { return ItemSays(g, 0, L"Achievements") && ProgressGone(g); }},
+      {Opened::kFlightReset, 0, L"No", "the pause menu, progress kept",
+       [](FernixGame& g) {
+         return !g.m_resetConfirmation && g.getState() == FernixGame::kInterrupted &&
+                ItemSays(g, 0, L"Quit to level map") && !ProgressGone(g);
+       }},
+      {Opened::kFlightReset, 1, L"Yes", "the level map, progress gone",
+       [](FernixGame& g) { return OnLevelMap(g) && ProgressGone(g); }},
+      {Opened::kQuit, 0, L"No", "the level map", OnLevelMap},
+      {Opened::kQuit, 1, L"Yes", "the application leaving",
+       [](FernixGame&) { return CApplet::m_pThis != nullptr && CApplet::m_pThis->m_exit == 1; }},
+  };
+  // A row that leaves the game over the level map with its progress hands the game on to the
+  // next row once the back key has closed what is open.
+  std::unique_ptr<Session> s;
+  auto home = [&] {
+    FernixGame* game = s->game();
+    for (int i = 0; i < 3 && game->getState() == FernixGame::kTitleMenu; ++i) {
+      JNILink_keyPressed(kAndroidBack);
+      JNILink_keyReleased(kAndroidBack);
+      Frames(
+          *s, [&] { return OnLevelMap(*game) || OpenMenu(game) != nullptr; }, 30);
+    }
+    return OnLevelMap(*game) && !ProgressGone(*game) && CApplet::m_pThis->m_exit == 0;
+  };
+  for (const Row& row : rows) {
+    const std::string label =
+        row.label != nullptr ? std::string(row.label, row.label + wcslen(row.label)) : "back";
+    SCOPED_TRACE(std::to_string(static_cast<int>(row.menu)) + " " + label);
+    if (s == nullptr || !home()) {
+      s.reset();
+      s = Started(800, 480, 1 << 5);
+    }
+    if (HasFatalFailure()) return;
+    Menu* menu = Open(*s, row.menu);
+    ASSERT_NE(menu, nullptr);
+    if (row.item >= 0) {
+      ASSERT_NE(menu->getItemText(row.item), nullptr);
+      EXPECT_EQ(std::wstring(menu->getItemText(row.item)), row.label);
+    }
+    TapItem(*s, row.item);
+    FernixGame& game = *s->game();
+    bool reached = false;
+    for (int i = 0; i < 60 && !reached; ++i) {
+      reached = row.done(game) && Settled(game);
+      if (!reached && !s->Frame(kStepMs)) {
+        reached = row.done(game);
+        break;
+      }
+    }
+    EXPECT_TRUE(reached) << "after the tap: " << row.after << "; state " << game.getState();
+  }
+}
+
+}  // namespace play_through_test
