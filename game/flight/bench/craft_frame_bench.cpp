@@ -126,9 +126,10 @@ int main(int argc, char** argv) {
     Pass(flight, 60, kFrames, high);
     Pass(flight, 1.2f, kFrames, low);
   }
-  if (flight.craft->state() != Craft::kStateFlying || bench::Skewed()) {
-    fprintf(stderr, "craft_frame_bench: the glider left flight (state %d)\n",
-            flight.craft->state());
+  // The skew moves the state read after the flight one on, as a glider that left flight.
+  const int state = flight.craft->state() + (bench::Skewed() ? 1 : 0);
+  if (state != Craft::kStateFlying) {
+    fprintf(stderr, "craft_frame_bench: the glider left flight (state %d)\n", state);
     flight.host.ui = nullptr;
     return 1;
   }
