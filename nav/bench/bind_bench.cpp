@@ -12,15 +12,16 @@
 // longer than the true one) until no segment left can come nearer; the peer hands out its road's
 // record (mesh, road id, kind, name, shape point, position) kept beside the tree. A second peer, a
 // uniform grid of 50 m cells over the same segments, reads the cells around the point ring by ring
-// by the same rule until no cell left can hold a nearer segment. Binding: MAP_GetBindRoad with the
-// car's heading (flag 1), against the same rule over an R-tree of the roads' boxes per mesh: the
-// starting margin from the boxes close around the point, the roads whose box the margin reaches in
-// table order (asked of the tree within the reach of the current radius, and again when a candidate
-// widens the margin), each segment's candidate (the foot with the heading cost, or the nearer end
-// with 10 or 25 m) offered to four slots, the radius and margin shrinking with every nearer
-// candidate. Before anything is timed both sides must give the same answers for every point: the
-// same road, distance, position, shape point and name; for binding every record handed out,
-// direction bit included.
+// by the same rule until no cell left can hold a nearer segment, measuring by that rule only the
+// segments the R-tree's cut leaves (planar distance within the nearest so far). Binding:
+// MAP_GetBindRoad with the car's heading (flag 1), against the same rule over an R-tree of the
+// roads' boxes per mesh: the starting margin from the boxes close around the point, the roads whose
+// box the margin reaches in table order (asked of the tree within the reach of the current radius,
+// and again when a candidate widens the margin), each segment's candidate (the foot with the
+// heading cost, or the nearer end with 10 or 25 m) offered to four slots, the radius and margin
+// shrinking with every nearer candidate. Before anything is timed both sides must give the same
+// answers for every point: the same road, distance, position, shape point and name; for binding
+// every record handed out, direction bit included.
 //
 // Rounds interleave the sides (the order turns with the round); times are the thread's CPU time;
 // the ratio is ours over the peer's. Memory: the resident peak of the queries in a child process,
@@ -118,6 +119,7 @@ struct Grid {
   int cols = 0, rows = 0;
   std::vector<uint32_t> start;  // cols * rows + 1 offsets into segs
   std::vector<uint32_t> segs;
+  std::vector<Segment> geometry;       // per segment: its ends in planar metres, for the cut
   mutable std::vector<uint32_t> seen;  // per segment: the query that last measured it
   mutable uint32_t query = 0;
 };
@@ -159,6 +161,8 @@ Grid BuildGrid(const std::vector<Entry>& entries) {
   g.segs.resize(count.back());
   for (const Entry& e : entries) cells(e, [&](size_t cell) { g.segs[count[cell]++] = e.second; });
   g.seen.assign(entries.size(), 0);
+  g.geometry.resize(entries.size());
+  for (const Entry& e : entries) g.geometry[e.second] = e.first;
   return g;
 }
 
@@ -322,6 +326,9 @@ Nearest GridNearest(const Peer& p, int32_t lon, int32_t lat) {
       const uint32_t seg = g.segs[k];
       if (g.seen[seg] == q) continue;
       g.seen[seg] = q;
+      // The R-tree peer's cut: a segment farther in planar metres than the nearest so far (with
+      // the same allowance) cannot come nearer by the engine's rule.
+      if (bg::distance(pt, g.geometry[seg]) > best + 2.5) continue;
       Offer(p, seg, lon, lat, &best, &bestRoad, &out);
     }
   };
@@ -665,7 +672,8 @@ int main(int argc, char** argv) {
       "the town map and on a dense mesh of 4,100 short roads; thread CPU time\n"
       "peer: a packed Boost.Geometry R-tree over the same segments applying the same rules (one "
       "incremental nearest query; boxes per mesh for binding), and for the nearest road a uniform "
-      "grid of 50 m cells by the same rule; the same records for every point first\n",
+      "grid of 50 m cells by the same rule with the R-tree's cut; the same records for every point "
+      "first\n",
       points);
   const int core = kqbench::PinToOneCore();
   std::printf("pinned to core %d; times are the thread's CPU time\n", core);
