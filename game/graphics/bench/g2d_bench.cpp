@@ -176,6 +176,7 @@ int main(int argc, char** argv) {
       printf("replay / direct: ratio median %.2f (%.2f..%.2f) over %d interleaved runs\n",
              Median(ratio), *std::min_element(ratio.begin(), ratio.end()),
              *std::max_element(ratio.begin(), ratio.end()), kRuns);
+      bench::PrintMemory("a frame", replay, "direct", direct);
     }
     delete program;
     device->RenderEnd();
