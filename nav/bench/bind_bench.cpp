@@ -645,6 +645,24 @@ void RunMap(const Map& m, int rounds, int points) {
                                             for (const MAPPOINT& p : pts)
                                               sink += PeerBind(peer, p.x, p.y, 0, c);
                                           });
+  // The nearest road's queries: ours, the R-tree and the grid.
+  const long nearestPeak[3] = {kqbench::ChildKiB([] {},
+                                                 [&] {
+                                                   ROADINFO* out = nullptr;
+                                                   for (const MAPPOINT& p : pts)
+                                                     sink += MAP_GetNearestRoad(kNearestRadius,
+                                                                                &out, p.x, p.y, 1);
+                                                 }),
+                               kqbench::ChildKiB([] {},
+                                                 [&] {
+                                                   for (const MAPPOINT& p : pts)
+                                                     sink += PeerNearest(peer, p.x, p.y).at.dist;
+                                                 }),
+                               kqbench::ChildKiB([] {},
+                                                 [&] {
+                                                   for (const MAPPOINT& p : pts)
+                                                     sink += GridNearest(peer, p.x, p.y).at.dist;
+                                                 })};
   const uint64_t indexBytes = kqnav::mesh::IndexBytesHeld();
   std::unique_ptr<Peer> kept;
   const long peerKept =
@@ -653,9 +671,13 @@ void RunMap(const Map& m, int rounds, int points) {
   std::printf(
       "  memory: resident peak of the binds over what was resident before (child process): ours "
       "%ld KiB, peer %ld KiB; kept between queries: ours %ld KiB (the cached meshes, of which "
-      "%llu bytes of road and line indexes by the engine's count), peer %ld KiB (its roads and "
-      "trees)\n",
+      "%llu bytes of road and line indexes by the engine's count), peer %ld KiB (its roads, "
+      "trees and grid)\n",
       oursPeak, peerPeak, oursKept, static_cast<unsigned long long>(indexBytes), peerKept);
+  std::printf(
+      "  memory: resident peak of the nearest-road queries over what was resident before (child "
+      "process): ours %ld KiB, R-tree %ld KiB, 50 m grid %ld KiB\n",
+      nearestPeak[0], nearestPeak[1], nearestPeak[2]);
   MAP_MapallFinal();
   MAP_FileClose();
   if (sink == 42) std::printf(" ");
