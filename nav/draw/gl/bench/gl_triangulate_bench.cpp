@@ -13,9 +13,7 @@
 //   nav_gl_triangulate_bench [--quick]   (--quick: two rounds)
 #include <GL/glu.h>
 #include <GLES/gl.h>
-#include <sys/wait.h>
 #include <time.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -31,6 +29,7 @@
 #include <vector>
 
 #include "gl_renderer.h"
+#include "kq/bench_peer_process.h"
 #include "kq/testing.h"
 
 namespace {
@@ -171,37 +170,15 @@ class EarcutPeer {
       out << '\n';
     }
     out.close();
-    int in[2], back[2];
-    if (pipe(in) != 0 || pipe(back) != 0) return false;
-    std::fflush(nullptr);
-    m_pid = fork();
-    if (m_pid == 0) {
-      dup2(in[0], 0);
-      dup2(back[1], 1);
-      close(in[1]);
-      close(back[0]);
-      execl("/usr/bin/python3", "python3", script.c_str(), data.c_str(), nullptr);
-      _exit(127);
-    }
-    close(in[0]);
-    close(back[1]);
-    m_to = fdopen(in[1], "w");
-    m_from = fdopen(back[0], "r");
-    return m_pid > 0 && m_to != nullptr && m_from != nullptr;
-  }
-  ~EarcutPeer() {
-    if (m_to != nullptr) std::fclose(m_to);
-    if (m_from != nullptr) std::fclose(m_from);
-    if (m_pid > 0) waitpid(m_pid, nullptr, 0);
+    return m_peer.Start({"/usr/bin/python3", script, data});
   }
   // The triangles of each ring of n corners, or an empty list when the peer gave none.
   std::vector<std::vector<int>> Triangles(int n, int count) {
     std::vector<std::vector<int>> out;
-    std::fprintf(m_to, "check %d\n", n);
-    std::fflush(m_to);
+    if (!m_peer.Send("check " + std::to_string(n))) return {};
     for (int k = 0; k < count; ++k) {
       std::string line;
-      if (!ReadLine(&line)) return {};
+      if (!m_peer.ReadLine(&line)) return {};
       std::istringstream in(line);
       out.emplace_back();
       for (int v; in >> v;) out.back().push_back(v);
@@ -210,24 +187,14 @@ class EarcutPeer {
   }
   // Seconds of one pass over the rings of n corners, or -1.
   double Time(int n) {
-    std::fprintf(m_to, "time %d\n", n);
-    std::fflush(m_to);
     std::string line;
-    return ReadLine(&line) ? std::atof(line.c_str()) : -1;
+    return m_peer.Send("time " + std::to_string(n)) && m_peer.ReadLine(&line)
+               ? std::atof(line.c_str())
+               : -1;
   }
 
  private:
-  bool ReadLine(std::string* line) {
-    line->clear();
-    for (int c; (c = std::fgetc(m_from)) != EOF;) {
-      if (c == '\n') return true;
-      line->push_back(static_cast<char>(c));
-    }
-    return false;
-  }
-  pid_t m_pid = -1;
-  FILE* m_to = nullptr;
-  FILE* m_from = nullptr;
+  kq::bench::PeerProcess m_peer;
 };
 
 // The area the peer's triangles of ring r cover (each triangle's own), or -1 when one names a
