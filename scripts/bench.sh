@@ -25,7 +25,9 @@ while [ $# -gt 0 ]; do
     --jobs) jobs=$2; shift ;;
     --page) page=$2; shift ;;
     -*) echo "unknown option $1" >&2; exit 2 ;;
-    *) if [ -z "$build" ]; then build=$1; else only+=("$1"); fi ;;
+    # The build folder comes first and may be left out: a first word that is no folder is a name.
+    *) if [ -z "$build" ] && [ ${#only[@]} -eq 0 ] && [ -d "$1" ]; then build=$1
+       else only+=("$1"); fi ;;
   esac
   shift
 done
