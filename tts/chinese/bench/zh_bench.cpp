@@ -205,8 +205,11 @@ void SegmentBench(const std::vector<std::string>& sentences) {
   };
   ours(true);
 
-  char dir[] = "/tmp/zh_benchXXXXXX";
-  if (!mkdtemp(dir)) Fail("mkdtemp");
+  // The work files go under TMPDIR, as every benchmark's do.
+  const char* tmp = getenv("TMPDIR");
+  std::string base = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/zh_benchXXXXXX";
+  char* dir = mkdtemp(base.data());
+  if (dir == nullptr) Fail("mkdtemp under " + base);
   const std::string in = std::string(dir) + "/text.txt", out = std::string(dir) + "/words.txt",
                     script = std::string(dir) + "/cut.py";
   {
