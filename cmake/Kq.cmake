@@ -32,7 +32,12 @@
 #   answer before its check, so its run must fail (scripts/bench.sh --skew runs every quick mode
 #   so and expects each to fail).
 #   What it prints, one item a line: `timed: ...` (what is timed), `peer: ...`, the ratio lines
-#   (`<what>: ratio [median] M (min..max) over N ...`, our time over the peer's) and `memory: ...`.
+#   (`<what>: ratio [median] M (min..max) over N ...`, our time over the peer's), result rows and
+#   `memory: ...` (each side's).
+#   The first benchmark declared also brings the CTest `bench_page_fresh` (label bench:
+#   scripts/check_bench_page.sh, every figure of docs/BENCHMARKS.md measured on the checkout's
+#   sources), the second `bench_page_check` (cmake/bench_page_test.sh: that check on copies of
+#   the two benchmarks' sources).
 # kq_demos(<demo>...)
 #   The `demos` target (every deliverable and the named demo programs) and <build>/demos.txt, one
 #   line per run: program path, a tab, its arguments. A demo written "name|args" runs with args.
@@ -323,6 +328,21 @@ function(kq_bench target)
     add_custom_target(benchmarks)
   endif()
   add_dependencies(benchmarks ${target})
+  # The benchmark page: every figure measured on the checkout's sources, and a test of that check
+  # on copies of the first two benchmarks' sources (built by `benchmarks` before the label runs).
+  get_property(page_benches GLOBAL PROPERTY KQ_BENCH_PAGE_BENCHES)
+  list(LENGTH page_benches n)
+  if(n LESS 2 AND KQ_BENCHMARKS AND NOT SANITIZE AND NOT FUZZ)
+    set_property(GLOBAL APPEND PROPERTY KQ_BENCH_PAGE_BENCHES ${target})
+    if(n EQUAL 0)
+      add_test(NAME bench_page_fresh COMMAND ${PROJECT_SOURCE_DIR}/scripts/check_bench_page.sh)
+      set_tests_properties(bench_page_fresh PROPERTIES LABELS bench)
+    else()
+      add_test(NAME bench_page_check COMMAND ${PROJECT_SOURCE_DIR}/cmake/bench_page_test.sh
+               ${PROJECT_BINARY_DIR} ${page_benches} ${target})
+      set_tests_properties(bench_page_check PROPERTIES LABELS bench)
+    endif()
+  endif()
   target_link_libraries(${target} PRIVATE ${A_LIBS})
   _kq_sanitize_unoptimised(${target})
   # Benchmarks measure the normal build; the sanitizer build only compiles and links them, so their

@@ -1,18 +1,20 @@
 #!/usr/bin/env bash
-# Runs every benchmark of a build in full, each pinned to a core of its own (taskset), as many at
-# once as there are cores less one, longest first, and writes docs/BENCHMARKS.md from what they
-# print: per benchmark what is timed, the peer, the ratio lines (median (min..max) over N rounds),
-# the memory lines, and the machine and its load.
+# Runs benchmarks of a build in full, each pinned to a core of its own (taskset), as many at once
+# as there are cores less one, longest first, and writes their rows of docs/BENCHMARKS.md from what
+# they print: per benchmark what is timed, the peer, the figures (ratio lines: median (min..max)
+# over N rounds, and result rows), the memory lines, and the commit and digest of the sources it
+# was measured on (scripts/bench_page.py; scripts/check_bench_page.sh names the rows whose sources
+# changed since). The named benchmarks are built first, so the figures are of the checkout.
 #
 # Usage: scripts/bench.sh [--skew | --page-only] [--jobs N] [--page FILE]
 #                        [build dir (default: build)] [bench...]
-#   bench...  only these benchmarks (the page then lists only them)
+#   bench...  only these benchmarks: their rows are written again, the page's others kept
 #   --skew    instead: every benchmark's quick mode with KQ_BENCH_SKEW=1, which alters one side's
 #             answer before its check; each must fail (exit 1 to 125), or this script fails
-#   --page-only  write the page again from the outputs of the last runs, running nothing
+#   --page-only  write the rows again from the outputs of the last runs, running nothing
 #   --jobs N  at most N at once (default: the cores this process may use, less one)
 #   --page F  write the page to F (default: docs/BENCHMARKS.md of the checkout)
-# Outputs and times of each run stay in <build>/bench-runs/.
+# Outputs, times and sources of each run stay in <build>/bench-runs/.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 skew=0 page_only=0 jobs="" page="$root/docs/BENCHMARKS.md" build="" only=()
@@ -23,15 +25,13 @@ while [ $# -gt 0 ]; do
     --jobs) jobs=$2; shift ;;
     --page) page=$2; shift ;;
     -*) echo "unknown option $1" >&2; exit 2 ;;
-    *) if [ -z "$build" ]; then build=$1; else only+=("$1"); fi ;;
+    # The build folder comes first and may be left out: a first word that is no folder is a name.
+    *) if [ -z "$build" ] && [ ${#only[@]} -eq 0 ] && [ -d "$1" ]; then build=$1
+       else only+=("$1"); fi ;;
   esac
   shift
 done
 build=$(cd "${build:-$root/build}" && pwd)
-[ -d "$build/bench" ] || {
-  echo "no benchmarks in $build/bench (build the target benchmarks)" >&2
-  exit 2
-}
 
 # The cores this process may use; one stays free for everything else.
 mapfile -t cores < <(python3 -c \
@@ -39,13 +39,24 @@ mapfile -t cores < <(python3 -c \
 [ -n "$jobs" ] || jobs=$(( ${#cores[@]} > 1 ? ${#cores[@]} - 1 : 1 ))
 [ "$jobs" -le "${#cores[@]}" ] || jobs=${#cores[@]}
 
+# The benchmarks the checkout declares; the named ones must be among them.
+mapfile -t declared < <(python3 "$root/scripts/bench_page.py" declared)
 benches=()
 if [ ${#only[@]} -gt 0 ]; then
+  for b in "${only[@]}"; do
+    printf '%s\n' "${declared[@]}" | grep -qx -- "$b" || { echo "no benchmark $b" >&2; exit 2; }
+  done
   benches=("${only[@]}")
 else
-  for f in "$build"/bench/*; do [ -x "$f" ] && benches+=("$(basename "$f")"); done
+  benches=("${declared[@]}")
 fi
 [ ${#benches[@]} -gt 0 ] || { echo "no benchmarks to run" >&2; exit 2; }
+[ "$jobs" -le "${#benches[@]}" ] || jobs=${#benches[@]}
+# The figures must be of the checkout's sources: the benchmarks are built first.
+if [ "$page_only" = 0 ]; then
+  cmake --build "$build" -j"$jobs" --target "${benches[@]}" > "$build/bench-build.log" 2>&1 ||
+    { tail -30 "$build/bench-build.log" >&2; echo "the benchmarks did not build" >&2; exit 2; }
+fi
 
 runs="$build/bench-runs"
 mkdir -p "$runs"
@@ -87,6 +98,8 @@ run_one() {
   rm -rf "${tmp_base:?}/$b"
 }
 
+# What each figure is measured on, taken before the runs.
+[ "$skew" = 1 ] || python3 "$root/scripts/bench_page.py" record "$build" "$runs" "${benches[@]}"
 load_before=$(cut -d' ' -f1-3 /proc/loadavg)
 started=$(date -u '+%Y-%m-%d %H:%M UTC')
 t0=$SECONDS
@@ -139,84 +152,6 @@ if [ "$skew" = 1 ]; then
   exit $bad
 fi
 
-# The page.
-python3 - "$page" "$runs" "$started" "$elapsed" "$load_before" "$load_after" "$jobs" \
-  "${benches[@]}" <<'EOF'
-import os, platform, re, subprocess, sys
-page, runs, started, elapsed, before, after, jobs = sys.argv[1:8]
-benches = sorted(sys.argv[8:])
-
-def read(path, default=""):
-    try:
-        with open(path, encoding="utf-8", errors="replace") as f:
-            return f.read()
-    except OSError:
-        return default
-
-cpu = "?"
-for line in read("/proc/cpuinfo").splitlines():
-    if line.startswith("model name"):
-        cpu = line.split(":", 1)[1].strip()
-        break
-mem_kib = 0
-for line in read("/proc/meminfo").splitlines():
-    if line.startswith("MemTotal:"):
-        mem_kib = int(line.split()[1])
-ncores = os.cpu_count()
-number = r"-?\d+(\.\d+)?(e[-+]?\d+)?"
-spread = re.compile(number + r"\s*\(\s*" + number + r"\s*\.\.\s*-?\d+(\.\d+)?")
-
-def cell(lines):
-    return "<br>".join(l.strip().replace("|", "\\|") for l in lines) if lines else ""
-
-rows, failed, outputs = [], [], []
-for b in benches:
-    out = read(os.path.join(runs, b + ".full.out"))
-    rc = read(os.path.join(runs, b + ".full.rc"), "?").strip()
-    secs = read(os.path.join(runs, b + ".seconds"), "?").strip()
-    lines = out.splitlines()
-    timed = [l[len("timed:"):].strip() for l in lines if l.startswith("timed:")]
-    peer = [l[len("peer:"):].strip() for l in lines if l.startswith("peer:")]
-    # The figure lines: a ratio, or a median with its spread, as each benchmark prints them.
-    figures = [l for l in lines if not l.startswith(("timed:", "peer:"))
-               and "memory" not in l.lower()
-               and (spread.search(l)
-                    or re.search(r"\b(ratio|median|spread|real-time factor)\b", l))]
-    memory = [l for l in lines if re.match(r"\s*(memory|peak memory|peak RSS)", l, re.I)]
-    if rc != "0":
-        failed.append((b, rc))
-        figures = ["FAILED (exit %s): %s" % (rc, (lines[-1] if lines else "no output"))] + figures
-    rows.append("| `%s` | %s | %s | %s | %s | %s |" % (
-        b, cell(timed), cell(peer), cell(figures), cell(memory), secs))
-    outputs.append("### `%s`\n\n```\n%s\n```\n" % (b, out.rstrip()))
-
-with open(page, "w", encoding="utf-8") as f:
-    f.write("# Benchmarks\n\n")
-    f.write("Written by `scripts/bench.sh` (do not edit by hand: run it again). Every benchmark "
-            "ran in full, each pinned to a core of its own with `taskset`, %s at once, longest "
-            "first; %s s in all.\n\n" % (jobs, elapsed))
-    f.write("- started: %s\n" % started)
-    f.write("- machine: %s, %d cores, %.1f GiB of memory; Linux %s\n"
-            % (cpu, ncores, mem_kib / 1048576, platform.release()))
-    f.write("- load average (1, 5, 15 min) when the run began: %s; when it ended: %s "
-            "(other builds and tests shared the machine; the benchmarks time the thread's or "
-            "process's CPU time where they can, so other work counts less)\n" % (before, after))
-    f.write("- build: the normal build (RelWithDebInfo), `LP_NUM_THREADS=0` "
-            "`MESA_SHADER_CACHE_DISABLE=true`\n\n")
-    f.write("Each benchmark first checks that both sides give the same answers, then times "
-            "interleaved rounds. A figure is the line the benchmark prints: a ratio is our time "
-            "over the peer's (below 1: ours is faster) as the median of the rounds with the "
-            "smallest and largest in brackets, unless the line says otherwise. Where a side has "
-            "no outside peer the line says what it is compared with. Memory lines are the "
-            "resident peak of the work (or what is kept between calls) of each side, measured "
-            "in a child process.\n\n")
-    if failed:
-        f.write("**Failed:** %s\n\n" % ", ".join("`%s` (exit %s)" % x for x in failed))
-    f.write("| benchmark | what is timed | peer | figures | memory | seconds |\n")
-    f.write("|---|---|---|---|---|---|\n")
-    f.write("\n".join(rows) + "\n\n")
-    f.write("## Output of each run\n\n")
-    f.write("\n".join(outputs))
-print("wrote %s (%d benchmarks, %d failed)" % (page, len(benches), len(failed)))
-sys.exit(1 if failed else 0)
-EOF
+# The page: the rows of the benchmarks run, the others kept.
+python3 "$root/scripts/bench_page.py" write "$page" "$runs" "$started" "$elapsed" "$load_before" \
+  "$load_after" "$jobs" "${benches[@]}"

@@ -23,7 +23,7 @@ packages=(
   libpixman-1-dev python3-jieba libboost-graph-dev
   fonts-dejavu-core
   libstb-dev
-  libglu1-mesa-dev
+  libglu1-mesa-dev python3-mapbox-earcut
   libsqlite3-dev
   festvox-ca-ona-hts sptk libespeak-ng-dev python3-scipy
 )

@@ -579,7 +579,9 @@ int main(int argc, char** argv) {
       const Fix& prev = d.fixes[i == 0 ? 0 : i - 1];
       const bool okA = engine.Search(d.fixes[i], prev, &a);
       const bool okB = peer.Search(d.fixes[i], prev, &b);
-      if (!okA || !okB || !SameLists(a, b) || (skew && i == 0)) {
+      // The skew gives the peer's first answer one nearby camera more.
+      if (skew && i == 0) b.nearby.push_back(MarkSafeData{});
+      if (!okA || !okB || !SameLists(a, b)) {
         std::fprintf(
             stderr,
             "FAIL: %s drive, fix %zu (%d, %d): engine %zu/%zu, R-tree %zu/%zu nearby/results\n",

@@ -12,15 +12,16 @@
 // longer than the true one) until no segment left can come nearer; the peer hands out its road's
 // record (mesh, road id, kind, name, shape point, position) kept beside the tree. A second peer, a
 // uniform grid of 50 m cells over the same segments, reads the cells around the point ring by ring
-// by the same rule until no cell left can hold a nearer segment. Binding: MAP_GetBindRoad with the
-// car's heading (flag 1), against the same rule over an R-tree of the roads' boxes per mesh: the
-// starting margin from the boxes close around the point, the roads whose box the margin reaches in
-// table order (asked of the tree within the reach of the current radius, and again when a candidate
-// widens the margin), each segment's candidate (the foot with the heading cost, or the nearer end
-// with 10 or 25 m) offered to four slots, the radius and margin shrinking with every nearer
-// candidate. Before anything is timed both sides must give the same answers for every point: the
-// same road, distance, position, shape point and name; for binding every record handed out,
-// direction bit included.
+// by the same rule until no cell left can hold a nearer segment, measuring by that rule only the
+// segments the R-tree's cut leaves (planar distance within the nearest so far). Binding:
+// MAP_GetBindRoad with the car's heading (flag 1), against the same rule over an R-tree of the
+// roads' boxes per mesh: the starting margin from the boxes close around the point, the roads whose
+// box the margin reaches in table order (asked of the tree within the reach of the current radius,
+// and again when a candidate widens the margin), each segment's candidate (the foot with the
+// heading cost, or the nearer end with 10 or 25 m) offered to four slots, the radius and margin
+// shrinking with every nearer candidate. Before anything is timed both sides must give the same
+// answers for every point: the same road, distance, position, shape point and name; for binding
+// every record handed out, direction bit included.
 //
 // Rounds interleave the sides (the order turns with the round); times are the thread's CPU time;
 // the ratio is ours over the peer's. Memory: the resident peak of the queries in a child process,
@@ -118,6 +119,7 @@ struct Grid {
   int cols = 0, rows = 0;
   std::vector<uint32_t> start;  // cols * rows + 1 offsets into segs
   std::vector<uint32_t> segs;
+  std::vector<Segment> geometry;       // per segment: its ends in planar metres, for the cut
   mutable std::vector<uint32_t> seen;  // per segment: the query that last measured it
   mutable uint32_t query = 0;
 };
@@ -159,6 +161,8 @@ Grid BuildGrid(const std::vector<Entry>& entries) {
   g.segs.resize(count.back());
   for (const Entry& e : entries) cells(e, [&](size_t cell) { g.segs[count[cell]++] = e.second; });
   g.seen.assign(entries.size(), 0);
+  g.geometry.resize(entries.size());
+  for (const Entry& e : entries) g.geometry[e.second] = e.first;
   return g;
 }
 
@@ -322,6 +326,9 @@ Nearest GridNearest(const Peer& p, int32_t lon, int32_t lat) {
       const uint32_t seg = g.segs[k];
       if (g.seen[seg] == q) continue;
       g.seen[seg] = q;
+      // The R-tree peer's cut: a segment farther in planar metres than the nearest so far (with
+      // the same allowance) cannot come nearer by the engine's rule.
+      if (bg::distance(pt, g.geometry[seg]) > best + 2.5) continue;
       Offer(p, seg, lon, lat, &best, &bestRoad, &out);
     }
   };
@@ -638,6 +645,24 @@ void RunMap(const Map& m, int rounds, int points) {
                                             for (const MAPPOINT& p : pts)
                                               sink += PeerBind(peer, p.x, p.y, 0, c);
                                           });
+  // The nearest road's queries: ours, the R-tree and the grid.
+  const long nearestPeak[3] = {kqbench::ChildKiB([] {},
+                                                 [&] {
+                                                   ROADINFO* out = nullptr;
+                                                   for (const MAPPOINT& p : pts)
+                                                     sink += MAP_GetNearestRoad(kNearestRadius,
+                                                                                &out, p.x, p.y, 1);
+                                                 }),
+                               kqbench::ChildKiB([] {},
+                                                 [&] {
+                                                   for (const MAPPOINT& p : pts)
+                                                     sink += PeerNearest(peer, p.x, p.y).at.dist;
+                                                 }),
+                               kqbench::ChildKiB([] {},
+                                                 [&] {
+                                                   for (const MAPPOINT& p : pts)
+                                                     sink += GridNearest(peer, p.x, p.y).at.dist;
+                                                 })};
   const uint64_t indexBytes = kqnav::mesh::IndexBytesHeld();
   std::unique_ptr<Peer> kept;
   const long peerKept =
@@ -646,9 +671,13 @@ void RunMap(const Map& m, int rounds, int points) {
   std::printf(
       "  memory: resident peak of the binds over what was resident before (child process): ours "
       "%ld KiB, peer %ld KiB; kept between queries: ours %ld KiB (the cached meshes, of which "
-      "%llu bytes of road and line indexes by the engine's count), peer %ld KiB (its roads and "
-      "trees)\n",
+      "%llu bytes of road and line indexes by the engine's count), peer %ld KiB (its roads, "
+      "trees and grid)\n",
       oursPeak, peerPeak, oursKept, static_cast<unsigned long long>(indexBytes), peerKept);
+  std::printf(
+      "  memory: resident peak of the nearest-road queries over what was resident before (child "
+      "process): ours %ld KiB, R-tree %ld KiB, 50 m grid %ld KiB\n",
+      nearestPeak[0], nearestPeak[1], nearestPeak[2]);
   MAP_MapallFinal();
   MAP_FileClose();
   if (sink == 42) std::printf(" ");
@@ -665,7 +694,8 @@ int main(int argc, char** argv) {
       "the town map and on a dense mesh of 4,100 short roads; thread CPU time\n"
       "peer: a packed Boost.Geometry R-tree over the same segments applying the same rules (one "
       "incremental nearest query; boxes per mesh for binding), and for the nearest road a uniform "
-      "grid of 50 m cells by the same rule; the same records for every point first\n",
+      "grid of 50 m cells by the same rule with the R-tree's cut; the same records for every point "
+      "first\n",
       points);
   const int core = kqbench::PinToOneCore();
   std::printf("pinned to core %d; times are the thread's CPU time\n", core);

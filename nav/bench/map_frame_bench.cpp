@@ -11,10 +11,13 @@
 // and one point array per record), with no scratch allocation. Sanitizer builds keep their own
 // allocator and print no count.
 //
-// Last, label placement alone with thousands of candidates: the time a candidate takes for 1,000
-// to 8,000 candidates (a third of them shown before, so that they displace others) from an empty
-// label array, which stays flat when placement is linear in its candidates; the placed labels are
-// checked to be apart from one another.
+// Last, label placement alone, thousands of labels placed: frames of candidates (a third of them
+// shown before, so that they displace others) on virtual screens of 400 x 240 to 1,600 x 1,200
+// pixels at one density of candidates, so that a frame places from about 15 to 350 labels (the
+// label array holds 499; the placers' anchor map covers 1,024 x 768), each screen's frames from an
+// empty label array until thousands are placed; the time a placed label takes stays flat when
+// placement is linear in what it places. The placed labels are checked to be apart from one
+// another.
 //
 // Usage: nav_map_frame_bench [--quick] [rounds (>= 5, default 7)] [frames (default 20)]
 //   --quick: two rounds of two frames, bytes checked, no goal judged.
@@ -40,6 +43,7 @@
 #include "mesh_cache.h"
 #include "nav_fixture.h"
 #include "point_labels.h"
+#include "sys_param.h"
 #include "pub_error.h"
 
 #if !defined(__SANITIZE_ADDRESS__) && !defined(KQ_SANITIZER_RUNTIME)
@@ -183,9 +187,20 @@ void MoveTo(const Case& c) {
   MAP_MoveMap(1, lon, lat);
 }
 
-// Places `n` candidates of the street level's automatic placement over the screen from an empty
-// label array (every third one shown before); the time a candidate took, in nanoseconds.
-double PlaceLabels(int n) {
+// Label placement on a virtual screen of w x h pixels: frames of candidates of the street level's
+// automatic placement, each from an empty label array (every third one shown before), as many
+// candidates a frame as the screen's area holds at 1,000 over 800 x 480 pixels, until at least
+// `placedGoal` labels are placed in all.
+struct Placement {
+  int frames = 0, candidates = 0;  // candidates a frame
+  long placed = 0;                 // labels placed in all
+  double nsPerPlaced = 0;
+};
+Placement PlaceFrames(int32_t w, int32_t h, long placedGoal) {
+  Placement p;
+  const RECT saved = g_kqNEGlobal.rcScreen;
+  g_kqNEGlobal.rcScreen = RECT{0, 0, w - 1, h - 1};
+  p.candidates = static_cast<int>(1000LL * w * h / (kWidth * kHeight));
   uint32_t seed = 12345;
   auto next = [&seed] {
     seed = seed * 1103515245u + 12345u;
@@ -193,15 +208,21 @@ double PlaceLabels(int n) {
   };
   static const char kText[] = "POI label 123";
   const double t0 = kqbench::CpuMicros();
-  Maptext_Init();
-  for (int i = 0; i < n; ++i) {
-    const int32_t x = 30 + next() % (kWidth - 60);
-    const int32_t y = 30 + next() % (kHeight - 60);
-    const int32_t len = 2 + next() % 5;
-    int32_t count = 0;
-    Maptext_Point(g_MainMap, MAPPOINT{x, y}, kText, 40, 0, len, 0, i % 3 == 0 ? 1 : 0, &count);
+  while (p.placed < placedGoal) {
+    Maptext_Init();
+    for (int i = 0; i < p.candidates; ++i) {
+      const int32_t x = 30 + next() % (w - 60);
+      const int32_t y = 30 + next() % (h - 60);
+      const int32_t len = 2 + next() % 5;
+      int32_t count = 0;
+      Maptext_Point(g_MainMap, MAPPOINT{x, y}, kText, 40, 0, len, 0, i % 3 == 0 ? 1 : 0, &count);
+    }
+    p.placed += g_siPointTextCnt;
+    ++p.frames;
   }
-  return (kqbench::CpuMicros() - t0) * 1000.0 / n;
+  p.nsPerPlaced = (kqbench::CpuMicros() - t0) * 1000.0 / static_cast<double>(p.placed);
+  g_kqNEGlobal.rcScreen = saved;
+  return p;
 }
 
 // The placed labels lie apart (none of them carries an image, so none may meet another), and
@@ -327,39 +348,48 @@ int main(int argc, char** argv) {
   std::printf("heap allocations not counted (sanitizer build)\n");
 #endif
 
-  // Label placement alone: the time a candidate takes, by the number of candidates.
+  // Label placement alone: the time a placed label takes, by the labels a frame places.
   MoveTo(kCases[0]);
-  const std::vector<int> counts =
-      quick ? std::vector<int>{500, 1000} : std::vector<int>{1000, 2000, 4000, 8000};
-  std::vector<std::vector<double>> perCandidate(counts.size());
-  std::vector<int> placed(counts.size());
-  for (size_t c = 0; c < counts.size(); ++c) {
-    PlaceLabels(counts[c]);
-    placed[c] = g_siPointTextCnt;
+  struct Screen {
+    int32_t w, h;
+  };
+  const Screen screens[] = {{400, 240}, {566, 340}, {800, 480}, {1024, 768}, {1600, 1200}};
+  const long goal = quick ? 400 : 8000;
+  std::vector<std::vector<double>> perPlaced(std::size(screens));
+  std::vector<Placement> shape(std::size(screens));
+  for (size_t c = 0; c < std::size(screens); ++c) {
+    shape[c] = PlaceFrames(screens[c].w, screens[c].h, goal);
     if (!LabelsApart(&why)) {
-      std::fprintf(stderr, "FAILED: label placement of %d candidates: %s\n", counts[c],
-                   why.c_str());
+      std::fprintf(stderr, "FAILED: label placement on %d x %d pixels: %s\n", screens[c].w,
+                   screens[c].h, why.c_str());
       return 1;
     }
   }
   for (int r = 0; r < rounds; ++r) {
-    for (size_t c = 0; c < counts.size(); ++c) perCandidate[c].push_back(PlaceLabels(counts[c]));
+    for (size_t c = 0; c < std::size(screens); ++c)
+      perPlaced[c].push_back(PlaceFrames(screens[c].w, screens[c].h, goal).nsPerPlaced);
   }
   std::printf(
-      "label placement alone (automatic, scale level %d, %d x %d pixels, every third candidate "
-      "shown before), from an empty label array; thread CPU time:\n",
-      kCases[0].scale, kWidth, kHeight);
-  for (size_t c = 0; c < counts.size(); ++c) {
-    const std::vector<double>& v = perCandidate[c];
-    std::printf("  %5d candidates: %.0f ns a candidate (%.0f..%.0f) over %d rounds, %d placed\n",
-                counts[c], kqbench::Median(v), *std::min_element(v.begin(), v.end()),
-                *std::max_element(v.begin(), v.end()), rounds, placed[c]);
+      "label placement alone (automatic, scale level %d, every third candidate shown before, "
+      "%.2f candidates per 1,000 pixels), frames from an empty label array until %ld labels are "
+      "placed; thread CPU time:\n",
+      kCases[0].scale, 1000.0 * 1000.0 / (kWidth * kHeight), goal);
+  for (size_t c = 0; c < std::size(screens); ++c) {
+    const std::vector<double>& v = perPlaced[c];
+    std::printf(
+        "  %4d x %4d pixels: %5.1f labels placed a frame of %4d candidates, %ld placed over %d "
+        "frames: %.0f ns a placed label (%.0f..%.0f) over %d rounds\n",
+        screens[c].w, screens[c].h, static_cast<double>(shape[c].placed) / shape[c].frames,
+        shape[c].candidates, shape[c].placed, shape[c].frames, kqbench::Median(v),
+        *std::min_element(v.begin(), v.end()), *std::max_element(v.begin(), v.end()), rounds);
   }
-  const kqbench::Ratio lin = kqbench::RatioOf(perCandidate.back(), perCandidate.front());
+  const kqbench::Ratio lin = kqbench::RatioOf(perPlaced.back(), perPlaced.front());
   std::printf(
-      "  a candidate's time at %d candidates over that at %d: ratio %.2f (%.2f..%.2f) over %zu "
-      "rounds (1 when placement is linear in its candidates)\n",
-      counts.back(), counts.front(), lin.median, lin.min, lin.max, lin.rounds);
+      "  a placed label's time at %.0f labels a frame over that at %.0f: ratio %.2f (%.2f..%.2f) "
+      "over %zu rounds (1 when placement is linear in what it places)\n",
+      static_cast<double>(shape.back().placed) / shape.back().frames,
+      static_cast<double>(shape.front().placed) / shape.front().frames, lin.median, lin.min,
+      lin.max, lin.rounds);
   kqnav::demo::StopEngine();
   return 0;
 }

@@ -20,6 +20,7 @@
 #include <random>
 #include <vector>
 
+#include "kq/bench_memory.h"
 #include "../tests/region_clean_reference.h"
 #include "photoselect/pickora_api.h"
 
@@ -152,6 +153,19 @@ void CleanUpFigures(const std::vector<int>& px) {
         s.name, Median(ours) * 1e3, Median(theirs) * 1e3, Median(ratio),
         *std::min_element(ratio.begin(), ratio.end()),
         *std::max_element(ratio.begin(), ratio.end()), kRounds);
+    // Each side's memory: the resident peak of one stroke in a child process.
+    const auto stroke = [&](bool earlier) {
+      return kq::bench::ChildKiB([] {},
+                                 [&] {
+                                   std::vector<unsigned char> m = speckled;
+                                   qm_rect object{}, changed{};
+                                   CleanStroke(px, &m, s, earlier, &object, &changed);
+                                 });
+    };
+    std::printf(
+        "  memory: %s, resident peak of a stroke over what was resident before (child process): "
+        "ours %ld KiB, earlier clean-up %ld KiB\n",
+        s.name, stroke(false), stroke(true));
   }
 }
 

@@ -154,7 +154,7 @@ void Declination() {
     g_sink = sum;
     ours.push_back(places.size() / so);
     theirsRate.push_back(places.size() / sp);
-    ratio.push_back(sp / so);
+    ratio.push_back(so / sp);
   }
   std::sort(ratio.begin(), ratio.end());
   std::printf(
@@ -162,7 +162,7 @@ void Declination() {
       "deg)\n",
       Median(ours), Median(theirsRate), worst);
   std::printf(
-      "  speed ratio ours/GeographicLib: median %.2f, spread %.2f-%.2f over %d interleaved runs\n",
+      "  time ours/GeographicLib: ratio median %.2f (%.2f..%.2f) over %d interleaved runs\n",
       ratio[ratio.size() / 2], ratio.front(), ratio.back(), kRuns);
 }
 
@@ -236,7 +236,7 @@ void MultiClientLogging() {
     const double sOff = Seconds([&] { walk(Logging::kOff); });
     rateOn.push_back(n / sOn);
     rateOff.push_back(n / sOff);
-    ratio.push_back(sOff / sOn);
+    ratio.push_back(sOn / sOff);
   }
   Quorin_API_Finalize(QUORIN_API_MODE_MULTICLIENT);
   std::filesystem::remove_all(root);
@@ -245,7 +245,7 @@ void MultiClientLogging() {
       "multi-client walk (%zu deliveries, %.0f s): logging on %.3g deliveries/s, off %.3g "
       "deliveries/s\n",
       sim.events().size(), sim.duration(), Median(rateOn), Median(rateOff));
-  std::printf("  speed ratio on/off: median %.2f, spread %.2f-%.2f over %d interleaved runs\n",
+  std::printf("  time logging on/off: ratio median %.2f (%.2f..%.2f) over %d interleaved runs\n",
               ratio[ratio.size() / 2], ratio.front(), ratio.back(), kRuns);
 }
 

@@ -126,12 +126,17 @@ int main(int argc, char** argv) {
     Pass(flight, 60, kFrames, high);
     Pass(flight, 1.2f, kFrames, low);
   }
-  if (flight.craft->state() != Craft::kStateFlying || bench::Skewed()) {
-    fprintf(stderr, "craft_frame_bench: the glider left flight (state %d)\n",
-            flight.craft->state());
+  // The skew moves the state read after the flight one on, as a glider that left flight.
+  const int state = flight.craft->state() + (bench::Skewed() ? 1 : 0);
+  if (state != Craft::kStateFlying) {
+    fprintf(stderr, "craft_frame_bench: the glider left flight (state %d)\n", state);
     flight.host.ui = nullptr;
     return 1;
   }
+  // Each side's memory: the resident peak of its frames in a child process.
+  std::vector<double> scratch[4][kPasses];
+  const long highKiB = kq::bench::ChildKiB([] {}, [&] { Pass(flight, 60, kFrames, scratch); });
+  const long lowKiB = kq::bench::ChildKiB([] {}, [&] { Pass(flight, 1.2f, kFrames, scratch); });
   flight.host.ui = nullptr;
   printf("glider frame, us per frame, median of %d interleaved rounds [min..max]\n", kRounds);
   for (int c = 0; c < 4; ++c)
@@ -144,5 +149,9 @@ int main(int argc, char** argv) {
              c, kPassNames[p], h[kRounds / 2], h.front(), h.back(), l[kRounds / 2], l.front(),
              l.back(), h[kRounds / 2] > 0 ? l[kRounds / 2] / h[kRounds / 2] : 0.0);
     }
+  printf(
+      "memory: %d frames, resident peak over what was resident before (child process): high "
+      "%ld KiB, near ground %ld KiB\n",
+      kFrames, highKiB, lowKiB);
   return 0;
 }

@@ -1,7 +1,8 @@
 // Shared by the game's benchmarks: thread CPU time (other builds share the
 // machine, so wall time would count their work too), interleaved rounds of
-// ours against a peer, and the one line every benchmark prints:
+// ours against a peer, and the lines every benchmark prints:
 //   <what>: ours <ms> ms, <peer> <ms> ms; ratio median M (min..max) over N interleaved rounds
+//   memory: <what>, resident peak over what was resident before (child process): ours N KiB, ...
 #ifndef VAYLO_BENCH_ROUNDS_H
 #define VAYLO_BENCH_ROUNDS_H
 
@@ -12,6 +13,8 @@
 
 #include <algorithm>
 #include <vector>
+
+#include "kq/bench_memory.h"
 
 namespace bench {
 
@@ -67,6 +70,18 @@ struct Rounds {
         *std::min_element(r.begin(), r.end()), *std::max_element(r.begin(), r.end()), r.size());
   }
 };
+
+// Each side's memory: the resident peak of one call of its work in a child process, over what
+// was resident before it.
+template <class Ours, class Peer>
+void PrintMemory(const char* what, Ours&& ours, const char* peerName, Peer&& peer) {
+  const auto none = [] {};
+  const long a = kq::bench::ChildKiB(none, ours), b = kq::bench::ChildKiB(none, peer);
+  printf(
+      "memory: %s, resident peak over what was resident before (child process): ours %ld KiB, "
+      "%s %ld KiB\n",
+      what, a, peerName, b);
+}
 
 // Quick mode, `<bench> --quick` (what CTest runs): small data and two rounds, answers checked as
 // in a full run, no goal judged. QuickMode takes the flag out of argv, so the other arguments keep

@@ -75,20 +75,19 @@ int main(int argc, char** argv) {
         bench::Fail("crc_bench", "CCrc32 and zlib disagree");
     }
     volatile uint32_t sink = 0;
+    const auto oursWork = [&] {
+      for (size_t b = 0; b < c.blocks; ++b)
+        sink = sink + crc->Crc32(&data[b * c.blockBytes], static_cast<uint32_t>(c.blockBytes));
+    };
+    const auto peerWork = [&] {
+      for (size_t b = 0; b < c.blocks; ++b)
+        sink = sink + static_cast<uint32_t>(
+                          crc32(0, &reflected[b * c.blockBytes], static_cast<uInt>(c.blockBytes)));
+    };
     bench::Rounds r;
-    for (int i = 0; i < rounds; ++i)
-      r.Run(
-          [&] {
-            for (size_t b = 0; b < c.blocks; ++b)
-              sink =
-                  sink + crc->Crc32(&data[b * c.blockBytes], static_cast<uint32_t>(c.blockBytes));
-          },
-          [&] {
-            for (size_t b = 0; b < c.blocks; ++b)
-              sink = sink + static_cast<uint32_t>(crc32(0, &reflected[b * c.blockBytes],
-                                                        static_cast<uInt>(c.blockBytes)));
-          });
+    for (int i = 0; i < rounds; ++i) r.Run(oursWork, peerWork);
     r.Print(c.what, "zlib crc32");
+    bench::PrintMemory(c.what, oursWork, "zlib crc32", peerWork);
   }
   delete crc;
   return 0;

@@ -379,6 +379,7 @@ int main(int argc, char** argv) {
         }
         measure.Print("measure 1,000 characters", names[k]);
         paint.Print("paint 1,000 characters", names[k]);
+        bench::PrintMemory("paint 1,000 characters", paintOurs, names[k], paintPeer(peer));
       }
     }
   }

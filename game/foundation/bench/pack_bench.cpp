@@ -139,6 +139,9 @@ int main(int argc, char** argv) {
   for (int i = 0; i < rounds; ++i)
     r.Run([&] { sink = sink + ours(); }, [&] { sink = sink + peer(); });
   r.Print("every entry", "stdio + uncompress");
+  bench::PrintMemory(
+      "every entry", [&] { sink = sink + ours(); }, "stdio + uncompress",
+      [&] { sink = sink + peer(); });
 
   reader.Close();
   delete app;

@@ -63,5 +63,14 @@ int main(int argc, char** argv) {
   printf(
       "ratio median %.2f (%.2f..%.2f) over %zu interleaved runs (engine time / peer time) [%u]\n",
       ratios[ratios.size() / 2], ratios.front(), ratios.back(), ratios.size(), sink & 1);
+  bench::PrintMemory(
+      "the numbers of a run",
+      [&] {
+        for (int i = 0; i < kCount; ++i) sink += engine.Generate();
+      },
+      "std::mt19937",
+      [&] {
+        for (int i = 0; i < kCount; ++i) sink += static_cast<uint32_t>(peer());
+      });
   return 0;
 }

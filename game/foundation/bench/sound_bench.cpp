@@ -232,6 +232,9 @@ int Vorbis(int rounds) {
   for (int i = 0; i < rounds; ++i)
     r.Run([&] { ours(decoded); }, [&] { PeerDecode(oggBytes, reference); });
   r.Print("Vorbis 60 s mono, game loader (Tremor)", "Tremor ov_read from memory");
+  bench::PrintMemory(
+      "Vorbis 60 s mono", [&] { ours(decoded); }, "Tremor ov_read from memory",
+      [&] { PeerDecode(oggBytes, reference); });
   return 0;
 }
 

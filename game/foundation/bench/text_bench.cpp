@@ -136,12 +136,18 @@ int main(int argc, char** argv) {
     double u2 = Now();
     utf.ratios.push_back((u1 - u0) / (u2 - u1));
   }
-  iconv_close(cd);
   // Keeps the measured work from being optimised away.
   asm volatile("" : : "r"(sink));
   printf("formatter: %zu formats of four kinds, peer glibc snprintf\n", values.size() * 4);
   fmt.Print("formatter");
+  bench::PrintMemory(
+      "formatter", [&] { sink += FormatAll(Engine, values, a); }, "snprintf",
+      [&] { sink += FormatAll(snprintf, values, b); });
   printf("UTF-8 to wide: %zu bytes x 20, peer iconv UTF-8 -> WCHAR_T\n", utf8.size());
   utf.Print("CUtf::Utf8ToWcs");
+  bench::PrintMemory(
+      "CUtf::Utf8ToWcs", [&] { sink += static_cast<size_t>(viaEngine()); }, "iconv",
+      [&] { sink += static_cast<size_t>(viaIconv()); });
+  iconv_close(cd);
   return sink == 0 ? 1 : 0;
 }

@@ -261,16 +261,16 @@ int main(int argc, char** argv) {
          passes, kW, kH);
   double worst = 0;
   for (const Case& c : cases) {
+    const auto oursWork = [&] {
+      for (int p = 0; p < passes; ++p) c.ours();
+    };
+    const auto peerWork = [&] {
+      for (int p = 0; p < passes; ++p) c.peer();
+    };
     bench::Rounds r;
-    for (int i = 0; i < rounds; ++i)
-      r.Run(
-          [&] {
-            for (int p = 0; p < passes; ++p) c.ours();
-          },
-          [&] {
-            for (int p = 0; p < passes; ++p) c.peer();
-          });
+    for (int i = 0; i < rounds; ++i) r.Run(oursWork, peerWork);
     r.Print(c.name.c_str(), "pixman");
+    bench::PrintMemory(c.name.c_str(), oursWork, "pixman", peerWork);
     worst = std::max(worst, r.Ratio());
   }
   printf("largest median ratio: %.2f\n", worst);

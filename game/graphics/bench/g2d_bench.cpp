@@ -74,8 +74,8 @@ int main(int argc, char** argv) {
   bench::Describe(
       "a frame of 2,000 textured 16x16 quads through the game's 2D interface, recorded into a "
       "draw program (fast-and-compact mode) and replayed; wall time",
-      "the same frame drawn directly through the same interface (no outside peer: the ratio is "
-      "direct over replay)");
+      "the same frame drawn directly through the same interface (no outside peer: the ratio is the "
+      "replay's time over the direct frame's)");
   kq::testing::GlesContext gl(kW, kH);
   if (!gl.ok()) {
     fprintf(stderr, "g2d_bench: no GL context: %s\n", gl.error().c_str());
@@ -166,16 +166,17 @@ int main(int argc, char** argv) {
       t = std::chrono::steady_clock::now();
       replay();
       tr.push_back(Seconds(t));
-      ratio.push_back(td.back() / tr.back());
+      ratio.push_back(tr.back() / td.back());
     }
     if (status == 0) {
       printf("frame of %d textured 16x16 quads, %d interleaved runs (medians)\n", kQuads, kRuns);
       printf("  direct:           %8.3f ms\n", Median(td) * 1e3);
       printf("  record (mode 3):  %8.3f ms\n", Median(trec) * 1e3);
       printf("  replay:           %8.3f ms\n", Median(tr) * 1e3);
-      printf("direct / replay: ratio median %.2f (%.2f..%.2f) over %d interleaved runs\n",
+      printf("replay / direct: ratio median %.2f (%.2f..%.2f) over %d interleaved runs\n",
              Median(ratio), *std::min_element(ratio.begin(), ratio.end()),
              *std::max_element(ratio.begin(), ratio.end()), kRuns);
+      bench::PrintMemory("a frame", replay, "direct", direct);
     }
     delete program;
     device->RenderEnd();

@@ -125,17 +125,17 @@ int main(int argc, char** argv) {
 
   bench::Rounds r;
   std::vector<uint16_t> out;
-  for (int i = 0; i < rounds; ++i)
-    r.Run(
-        [&] {
-          uint32_t w, h;
-          for (const Bytes& f : files) Engine(f, out, w, h, false);
-        },
-        [&] {
-          for (const Bytes& f : files) RowApi(f, out, row);
-        });
+  const auto oursWork = [&] {
+    uint32_t w, h;
+    for (const Bytes& f : files) Engine(f, out, w, h, false);
+  };
+  const auto peerWork = [&] {
+    for (const Bytes& f : files) RowApi(f, out, row);
+  };
+  for (int i = 0; i < rounds; ++i) r.Run(oursWork, peerWork);
   printf("%zu PNG files of 512x384 RGB, %zu pixels a round, into r5g6b5, thread CPU time\n",
          files.size(), pixels);
   r.Print("PNG decode", "libpng rows + packing");
+  bench::PrintMemory("PNG decode", oursWork, "libpng rows + packing", peerWork);
   return 0;
 }

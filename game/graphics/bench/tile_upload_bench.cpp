@@ -153,6 +153,18 @@ int main(int argc, char** argv) {
          single[kRuns / 2] * 1e3);
   printf("tiles against one glTexImage2D: ratio median %.3f (%.3f..%.3f) over %d runs\n",
          ratios[kRuns / 2], ratios.front(), ratios.back(), kRuns);
+  bench::PrintMemory(
+      "one upload",
+      [&] {
+        surface.InitializeTextureObjects();
+        glFinish();
+      },
+      "one glTexImage2D",
+      [&] {
+        GLuint name = PlainUpload(pixels);
+        glFinish();
+        glDeleteTextures(1, &name);
+      });
   buffer->m_data = nullptr;
   return 0;
 }

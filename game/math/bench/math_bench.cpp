@@ -161,6 +161,12 @@ void Report(const char* op, std::vector<Contender>& c) {
     std::printf("  %s against %s: ratio median %.2f (%.2f..%.2f) over %zu interleaved rounds\n", op,
                 c[k].name, Median(ratios), ratios.front(), ratios.back(), ratios.size());
   }
+  std::printf(
+      "  memory: a pass of each over the inputs, resident peak over what was resident "
+      "before (child process):");
+  for (const Contender& x : c)
+    std::printf(" %s %ld KiB", x.name, kq::bench::ChildKiB([] {}, x.pass));
+  std::printf("\n");
 }
 
 }  // namespace

@@ -231,6 +231,19 @@ int main(int argc, char** argv) {
               *std::min_element(unchangedRatio.begin(), unchangedRatio.end()),
               *std::max_element(unchangedRatio.begin(), unchangedRatio.end()));
   std::printf("immediate drawing (peer)       %8.3f ms\n", Median(peer) * 1e3);
+  bench::PrintMemory(
+      "first frame (layout + render)",
+      [&] {
+        begin();
+        build()->page.HandleRender();
+        glFinish();
+      },
+      "immediate",
+      [&] {
+        begin();
+        immediate();
+        glFinish();
+      });
 
   page.reset();
   image.Destroy();

@@ -1,6 +1,8 @@
-// Compression ratio and throughput of the adaptive Huffman coder on generated 36,000-byte coded
-// object streams, next to zlib's compress2 (level 9) on the same streams. Both must give back the
-// input first.
+// Compression ratio and time of the adaptive Huffman coder on generated 36,000-byte coded object
+// streams, next to zlib on the same streams with its Huffman-only strategy (the same kind of
+// coding: no string matching) and at level 1 (its fastest matching). Every side must give back
+// the input first; then interleaved rounds time each, and the ratio is our time over the peer's.
+// Each side's memory is the resident peak of compressing every stream, in a child process.
 //
 //   zqv_huffman_bench [--quick]   (--quick: two runs)
 #include <zlib.h>
@@ -13,6 +15,7 @@
 #include <vector>
 
 #include "bench_mode.h"
+#include "kq/bench_memory.h"
 #include "zqv_coding.h"
 #include "zqv_huffman.h"
 
@@ -76,18 +79,34 @@ Result Huffman(ZQV_ADAPTIVE_HUFFMAN* coder, const std::vector<uint8_t>& in,
   return {out->size(), Seconds(t1 - t0)};
 }
 
-Result Zlib(const std::vector<uint8_t>& in, std::vector<uint8_t>* out) {
-  uLongf n = compressBound(in.size());
-  out->assign(n, 0);
+// A zlib side: deflate at `level` with `strategy`, in one call.
+struct ZlibPeer {
+  const char* name;
+  int level, strategy;
+};
+constexpr ZlibPeer kPeers[] = {{"zlib Huffman-only", Z_DEFAULT_COMPRESSION, Z_HUFFMAN_ONLY},
+                               {"zlib level 1", 1, Z_DEFAULT_STRATEGY}};
+
+Result Zlib(const ZlibPeer& peer, const std::vector<uint8_t>& in, std::vector<uint8_t>* out) {
+  out->assign(compressBound(in.size()), 0);
   const auto t0 = std::chrono::steady_clock::now();
-  const int rc = compress2(out->data(), &n, in.data(), in.size(), 9);
+  z_stream z{};
+  int rc = deflateInit2(&z, peer.level, Z_DEFLATED, 15, 8, peer.strategy);
+  if (rc == Z_OK) {
+    z.next_in = const_cast<Bytef*>(in.data());
+    z.avail_in = static_cast<uInt>(in.size());
+    z.next_out = out->data();
+    z.avail_out = static_cast<uInt>(out->size());
+    rc = deflate(&z, Z_FINISH);
+    deflateEnd(&z);
+  }
   const auto t1 = std::chrono::steady_clock::now();
-  if (rc != Z_OK) {
-    std::fprintf(stderr, "zlib compress2 failed: %d\n", rc);
+  if (rc != Z_STREAM_END) {
+    std::fprintf(stderr, "%s failed: %d\n", peer.name, rc);
     std::exit(1);
   }
-  out->resize(n);
-  return {n, Seconds(t1 - t0)};
+  out->resize(z.total_out);
+  return {out->size(), Seconds(t1 - t0)};
 }
 
 double Median(std::vector<double> v) {
@@ -102,15 +121,16 @@ int main(int argc, char** argv) {
   zqvbench::Describe(
       "the adaptive Huffman coder compressing 8 generated 36,000-byte coded pen-stroke streams; "
       "wall time",
-      "zlib compress2 (level 9) on the same streams");
+      "zlib deflate on the same streams with its Huffman-only strategy, and at level 1");
   constexpr int kStreams = 8;
+  constexpr int kNumPeers = sizeof kPeers / sizeof kPeers[0];
   ZQV_ADAPTIVE_HUFFMAN* coder = nullptr;
   if (!qorZQV_AdaptiveHuffman_Alloc(&coder, kZqvHuffmanAlphabet, kZqvHuffmanAlphabet)) return 1;
   std::vector<std::vector<uint8_t>> streams;
   for (int s = 0; s < kStreams; ++s) streams.push_back(CodedStream(100 + s));
 
-  // Both must give back the input before anything is timed.
-  size_t hBytes = 0, zBytes = 0;
+  // Every side must give back the input before anything is timed.
+  size_t hBytes = 0, zBytes[kNumPeers] = {};
   for (const auto& in : streams) {
     std::vector<uint8_t> packed, back(kZqvCodeBufferSize);
     hBytes += Huffman(coder, in, &packed).bytes;
@@ -121,40 +141,71 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "huffman round trip failed\n");
       return 1;
     }
-    zBytes += Zlib(in, &packed).bytes;
-    uLongf n = back.size();
-    const bool inflated = uncompress(back.data(), &n, packed.data(), packed.size()) == Z_OK;
-    if (zqvbench::Skewed()) back[0] ^= 1;
-    if (!inflated || n != in.size() || back != in) {
-      std::fprintf(stderr, "zlib round trip failed\n");
-      return 1;
+    for (int p = 0; p < kNumPeers; ++p) {
+      zBytes[p] += Zlib(kPeers[p], in, &packed).bytes;
+      uLongf n = back.size();
+      const bool inflated = uncompress(back.data(), &n, packed.data(), packed.size()) == Z_OK;
+      if (zqvbench::Skewed()) back[0] ^= 1;
+      if (!inflated || n != in.size() || back != in) {
+        std::fprintf(stderr, "%s round trip failed\n", kPeers[p].name);
+        return 1;
+      }
     }
   }
 
-  std::vector<double> speedRatio;
-  std::vector<double> hRate, zRate;
+  // Rounds interleaved, the side that goes first turning with the round.
+  std::vector<double> hTime, zTime[kNumPeers];
   for (int run = 0; run < kRuns; ++run) {
-    double h = 0, z = 0;
+    double h = 0, z[kNumPeers] = {};
     std::vector<uint8_t> packed;
-    for (const auto& in : streams) {
-      h += Huffman(coder, in, &packed).seconds;
-      z += Zlib(in, &packed).seconds;
+    for (int side = 0; side <= kNumPeers; ++side) {
+      const int k = (side + run) % (kNumPeers + 1);
+      for (const auto& in : streams) {
+        if (k == kNumPeers)
+          h += Huffman(coder, in, &packed).seconds;
+        else
+          z[k] += Zlib(kPeers[k], in, &packed).seconds;
+      }
     }
-    const double mb = kStreams * kZqvCodeBufferSize / 1e6;
-    hRate.push_back(mb / h);
-    zRate.push_back(mb / z);
-    speedRatio.push_back((mb / h) / (mb / z));
+    hTime.push_back(h);
+    for (int p = 0; p < kNumPeers; ++p) zTime[p].push_back(z[p]);
   }
-  std::sort(speedRatio.begin(), speedRatio.end());
   const double raw = static_cast<double>(kStreams) * kZqvCodeBufferSize;
+  const double mb = raw / 1e6;
   std::printf("streams: %d x %u bytes of coded pen strokes, %d interleaved runs\n", kStreams,
               kZqvCodeBufferSize, kRuns);
-  std::printf("size ratio   huffman %.3f   zlib-9 %.3f   (compressed / raw)\n", hBytes / raw,
-              zBytes / raw);
-  std::printf("throughput   huffman %.1f MB/s   zlib-9 %.1f MB/s (medians)\n", Median(hRate),
-              Median(zRate));
-  std::printf("speed ratio huffman/zlib: median %.3f, spread %.3f .. %.3f\n", speedRatio[kRuns / 2],
-              speedRatio.front(), speedRatio.back());
+  std::printf("compressed / raw: huffman %.3f", hBytes / raw);
+  for (int p = 0; p < kNumPeers; ++p) std::printf(", %s %.3f", kPeers[p].name, zBytes[p] / raw);
+  std::printf("\nthroughput (medians): huffman %.1f MB/s", mb / Median(hTime));
+  for (int p = 0; p < kNumPeers; ++p)
+    std::printf(", %s %.1f MB/s", kPeers[p].name, mb / Median(zTime[p]));
+  std::printf("\n");
+  for (int p = 0; p < kNumPeers; ++p) {
+    std::vector<double> r;
+    for (int run = 0; run < kRuns; ++run) r.push_back(hTime[run] / zTime[p][run]);
+    const auto [lo, hi] = std::minmax_element(r.begin(), r.end());
+    std::printf("against %s: ratio median %.2f (%.2f..%.2f) over %d interleaved rounds\n",
+                kPeers[p].name, Median(r), *lo, *hi, kRuns);
+  }
+  // Each side compressing every stream once, in a child process of its own.
+  const auto none = [] {};
+  const long hKiB = kq::bench::ChildKiB(none, [&] {
+    ZQV_ADAPTIVE_HUFFMAN* own = nullptr;
+    if (!qorZQV_AdaptiveHuffman_Alloc(&own, kZqvHuffmanAlphabet, kZqvHuffmanAlphabet)) return;
+    std::vector<uint8_t> packed;
+    for (const auto& in : streams) Huffman(own, in, &packed);
+    qorZQV_AdaptiveHuffman_FreeCoder(&own);
+  });
+  std::printf("memory: resident peak of compressing every stream (child process): huffman %ld KiB",
+              hKiB);
+  for (int p = 0; p < kNumPeers; ++p) {
+    const long kib = kq::bench::ChildKiB(none, [&] {
+      std::vector<uint8_t> packed;
+      for (const auto& in : streams) Zlib(kPeers[p], in, &packed);
+    });
+    std::printf(", %s %ld KiB", kPeers[p].name, kib);
+  }
+  std::printf(" (each with its coder's state and the output buffer)\n");
   qorZQV_AdaptiveHuffman_FreeCoder(&coder);
   return 0;
 }

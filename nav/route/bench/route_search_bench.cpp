@@ -49,6 +49,7 @@
 #include <string>
 #include <vector>
 
+#include "kq/bench_memory.h"
 #include "kq/testing.h"
 #include "map_traffic.h"
 #include "nav_modules.h"
@@ -447,46 +448,7 @@ double CpuMicros() {
   return static_cast<double>(t.tv_sec) * 1e6 + static_cast<double>(t.tv_nsec) / 1e3;
 }
 
-long StatusKiB(const char* key) {
-  FILE* f = fopen("/proc/self/status", "r");
-  char line[256];
-  long v = -1;
-  while (f != nullptr && fgets(line, sizeof line, f) != nullptr)
-    if (strncmp(line, key, strlen(key)) == 0) v = strtol(line + strlen(key), nullptr, 10);
-  if (f != nullptr) fclose(f);
-  return v;
-}
-
-// Runs `work` in a child process (after `prepare`, with the freed heap handed back to the system)
-// and gives the resident-set peak during it over what was resident before it, or, with `kept`,
-// what is still resident after it (freed heap handed back again).
-long ChildKiB(const std::function<void()>& prepare, const std::function<void()>& work,
-              bool kept = false) {
-  int fd[2];
-  if (pipe(fd) != 0) return -1;
-  const pid_t pid = fork();
-  if (pid == 0) {
-    close(fd[0]);
-    prepare();
-    malloc_trim(0);
-    FILE* f = fopen("/proc/self/clear_refs", "w");
-    const bool reset = f != nullptr && fputs("5", f) >= 0;
-    if (f != nullptr) fclose(f);
-    const long before = StatusKiB("VmRSS:");
-    work();
-    if (kept) malloc_trim(0);
-    const long after = StatusKiB(kept ? "VmRSS:" : "VmHWM:");
-    const long d = reset && before >= 0 && after >= 0 ? after - before : -1;
-    if (write(fd[1], &d, sizeof d) != sizeof d) _exit(1);
-    _exit(0);
-  }
-  close(fd[1]);
-  long d = -1;
-  if (pid < 0 || read(fd[0], &d, sizeof d) != sizeof d) d = -1;
-  close(fd[0]);
-  if (pid > 0) waitpid(pid, nullptr, 0);
-  return d;
-}
+using kq::bench::ChildKiB;
 
 void Print(const char* what, const std::vector<double>& ours, const std::vector<double>& peer) {
   std::vector<double> ratio;

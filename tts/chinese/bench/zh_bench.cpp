@@ -3,8 +3,9 @@
 //      segmenter's query pattern), next to std::unordered_map<std::string, int> holding the same
 //      words: both must answer alike for every span; seven interleaved runs, median ratio.
 //   2. Segmentation throughput on the same generated sentences next to the word list's own
-//      segmenter (jieba from python3-jieba, dictionary mode without its HMM, one run after its
-//      dictionary is loaded); both must give back the text they were given.
+//      segmenter (jieba from python3-jieba, dictionary mode without its HMM, in a Python process of
+//      its own that loads its dictionary and the sentences once and times each pass it is asked
+//      for, interleaved with ours); both must give back the text they were given.
 //   3. Normalisation throughput on the same sentences with numbers, decimals, percentages, clock
 //      times and ASCII words mixed in, and segmentation of its result: seven runs, median and
 //      spread. No packaged program reads Chinese numbers, so these figures stand alone; each run
@@ -26,6 +27,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "kq/bench_peer_process.h"
 #include "chinese.h"
 #include "zh_lexicon_data.h"
 
@@ -159,51 +161,67 @@ void LookupBench(const std::vector<std::pair<std::string, int>>& words,
       g_runs);
 }
 
+// jieba as a peer process: it reads the sentences once, then answers "cut" by writing its words
+// (one sentence a line, words between slashes) to its output file and "time" with the seconds of
+// one pass of segmenting every sentence.
+constexpr const char* kJiebaPeer = R"(
+import sys, time, logging
+import jieba
+jieba.setLogLevel(logging.ERROR)
+jieba.initialize()
+lines = open(sys.argv[1], encoding='utf-8').read().split('\n')[:-1]
+for command in sys.stdin:
+    if command.strip() == 'cut':
+        with open(sys.argv[2], 'w', encoding='utf-8') as f:
+            for l in lines:
+                f.write('/'.join(jieba.cut(l, HMM=False)) + '\n')
+        print('done')
+    else:
+        t0 = time.perf_counter()
+        cut = [list(jieba.cut(l, HMM=False)) for l in lines]
+        print(time.perf_counter() - t0)
+    sys.stdout.flush()
+)";
+
 void SegmentBench(const std::vector<std::string>& sentences) {
   size_t chars = 0;
   for (const std::string& s : sentences) chars += s.size() / 2;
   MyVector words;
   CHINESE_InitSent(&words);
   size_t count = 0;
-  auto t0 = std::chrono::steady_clock::now();
-  for (const std::string& s : sentences) {
-    CHINESE_FillSent(&words, s.c_str(), s.c_str());
-    std::string back;
-    for (int i = 0; i < words.count; ++i)
-      back += static_cast<const ChineseWord*>(GetValueMyVector(&words, i))->spoken;
-    if (back != s) Fail("segmentation does not give back its sentence");
-    count += size_t(words.count);
-  }
-  const double ourTime = Seconds(t0);
-  CHINESE_ClearSent(&words);
+  // One pass of our segmentation; the first checks that every sentence comes back whole.
+  auto ours = [&](bool check) {
+    const auto t0 = std::chrono::steady_clock::now();
+    for (const std::string& s : sentences) {
+      CHINESE_FillSent(&words, s.c_str(), s.c_str());
+      if (!check) continue;
+      std::string back;
+      for (int i = 0; i < words.count; ++i)
+        back += static_cast<const ChineseWord*>(GetValueMyVector(&words, i))->spoken;
+      if (back != s) Fail("segmentation does not give back its sentence");
+      count += size_t(words.count);
+    }
+    return Seconds(t0);
+  };
+  ours(true);
 
-  char dir[] = "/tmp/zh_benchXXXXXX";
-  if (!mkdtemp(dir)) Fail("mkdtemp");
+  // The work files go under TMPDIR, as every benchmark's do.
+  const char* tmp = getenv("TMPDIR");
+  std::string base = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/zh_benchXXXXXX";
+  char* dir = mkdtemp(base.data());
+  if (dir == nullptr) Fail("mkdtemp under " + base);
   const std::string in = std::string(dir) + "/text.txt", out = std::string(dir) + "/words.txt",
                     script = std::string(dir) + "/cut.py";
   {
     std::ofstream f(in, std::ios::binary);
     for (const std::string& s : sentences) f << Convert(s, "UTF-8", "GBK") << '\n';
-    std::ofstream py(script);
-    py << "import sys, time, logging\n"
-          "import jieba\n"
-          "jieba.setLogLevel(logging.ERROR)\n"
-          "jieba.initialize()\n"
-          "lines = open(sys.argv[1], encoding='utf-8').read().split('\\n')[:-1]\n"
-          "t0 = time.perf_counter()\n"
-          "cut = [list(jieba.cut(l, HMM=False)) for l in lines]\n"
-          "t = time.perf_counter() - t0\n"
-          "with open(sys.argv[2], 'w', encoding='utf-8') as f:\n"
-          "    for c in cut: f.write('/'.join(c) + '\\n')\n"
-          "print(t)\n";
+    std::ofstream(script) << kJiebaPeer;
   }
-  const std::string cmd = "/usr/bin/python3 " + script + " " + in + " " + out;
-  fflush(stdout);
-  FILE* p = popen(cmd.c_str(), "r");
-  if (!p) Fail("cannot start /usr/bin/python3");
-  double peerTime = -1;
-  if (fscanf(p, "%lf", &peerTime) != 1) peerTime = -1;
-  if (pclose(p) != 0 || peerTime <= 0) Fail("jieba (python3-jieba) did not run: " + cmd);
+  kq::bench::PeerProcess peer;
+  std::string answer;
+  if (!peer.Start({"/usr/bin/python3", script, in, out}) || !peer.Send("cut") ||
+      !peer.ReadLine(&answer) || answer != "done")
+    Fail("jieba (python3-jieba) did not run: /usr/bin/python3 " + script);
   std::ifstream result(out);
   std::string line;
   size_t i = 0, peerCount = 0;
@@ -219,14 +237,36 @@ void SegmentBench(const std::vector<std::string>& sentences) {
     ++i;
   }
   if (i != sentences.size()) Fail("jieba gave fewer sentences");
+  // Interleaved rounds, the side that goes first turning with the round.
+  std::vector<double> ourTimes, peerTimes, ratio;
+  for (int run = 0; run < g_runs; ++run) {
+    double a = 0, b = -1;
+    for (int side = 0; side < 2; ++side) {
+      if ((side + run) % 2 == 0) {
+        a = ours(false);
+      } else {
+        if (!peer.Send("time") || !peer.ReadLine(&answer)) Fail("jieba gave no time");
+        b = std::atof(answer.c_str());
+      }
+    }
+    if (b <= 0) Fail("jieba gave no time");
+    ourTimes.push_back(a);
+    peerTimes.push_back(b);
+    ratio.push_back(a / b);
+  }
+  CHINESE_ClearSent(&words);
   unlink(in.c_str());
   unlink(out.c_str());
   unlink(script.c_str());
   rmdir(dir);
   printf("segmentation: %zu sentences, %zu characters; words: ours %zu, jieba %zu\n",
          sentences.size(), chars, count, peerCount);
-  printf("characters/s: ours %.3g, jieba %.3g; jieba time / our time %.2f (one run)\n",
-         double(chars) / ourTime, double(chars) / peerTime, peerTime / ourTime);
+  printf(
+      "characters/s: ours %.3g, jieba %.3g (medians); our time / jieba time: ratio median %.2f "
+      "(%.2f..%.2f) over %d interleaved runs\n",
+      double(chars) / Median(ourTimes), double(chars) / Median(peerTimes), Median(ratio),
+      *std::min_element(ratio.begin(), ratio.end()), *std::max_element(ratio.begin(), ratio.end()),
+      g_runs);
 }
 
 // Sentences with symbol tokens and ASCII runs mixed into the hanzi, as GBK.

@@ -60,12 +60,16 @@ struct Result {
   double preprocess, g2p;
 };
 
-Result Run(KoreanPreProcess* pre, const std::vector<std::string>& sentences, long* words) {
+// The words of each sentence go to words[i] (0 where a sentence gave none).
+Result Run(KoreanPreProcess* pre, const std::vector<std::string>& sentences,
+           std::vector<int>* words) {
   double tPre = 0, tG2p = 0;
-  *words = 0;
+  words->assign(sentences.size(), 0);
+  size_t i = 0;
   MyVector sent;
   KOREAN_InitSent(&sent);
   for (const std::string& s : sentences) {
+    const size_t at = i++;
     std::string text = s;
     if (KOREAN_FillSent(&sent, text.data()) != 0) continue;
     for (int k = 0; k < GetSizeMyVector(&sent); ++k) {
@@ -79,7 +83,7 @@ Result Run(KoreanPreProcess* pre, const std::vector<std::string>& sentences, lon
     const auto t1 = Clock::now();
     KOREAN_G2PConvert(&sent);
     const auto t2 = Clock::now();
-    *words += GetSizeMyVector(&sent);
+    (*words)[at] = GetSizeMyVector(&sent);
     tPre += std::chrono::duration<double>(t1 - t0).count();
     tG2p += std::chrono::duration<double>(t2 - t1).count();
   }
@@ -111,13 +115,21 @@ int main(int argc, char** argv) {
   }
   const auto sentences = Sentences(quick ? 200 : 2000);
   std::vector<double> prep, g2p;
+  std::vector<int> first;
   for (int run = 0; run < runs; ++run) {
-    long words = 0;
-    const Result r = Run(&pre, sentences, &words);
-    if (words < long(sentences.size()) || skew) {
-      fprintf(stderr, "preprocessing gave %ld words for %zu sentences\n", words, sentences.size());
+    std::vector<int> perSentence;
+    const Result r = Run(&pre, sentences, &perSentence);
+    // The skew drops the words of the first sentence of the first run.
+    if (skew && run == 0) perSentence[0] = 0;
+    if (run == 0) first = perSentence;
+    const auto none = std::find(perSentence.begin(), perSentence.end(), 0);
+    if (none != perSentence.end() || perSentence != first) {
+      fprintf(stderr, "FAILED: sentence %zu gave no words, or a run gave other word counts\n",
+              size_t(none - perSentence.begin()));
       return 1;
     }
+    long words = 0;
+    for (int n : perSentence) words += n;
     prep.push_back(double(words) / r.preprocess);
     g2p.push_back(double(words) / r.g2p);
   }

@@ -1,10 +1,14 @@
 // Triangulation of generated block outlines (rings of 16 to 500 corners, mildly concave) by the
-// integer and the float ear clippers against the GLU tessellator; then the time of one 3D frame
-// of sky, ground, areas, buildings, ribbons, path and arrows on the headless context. Every
-// triangulator must cover each ring's area first (ours with every triangle turning the ring's way);
-// then rounds alternate and the ratio of thread CPU times to the tessellator's is printed, so that
-// other work on the machine does not count. Last, the time of one building whose record says
-// 32,767 floors.
+// integer and the float ear clippers against the GLU tessellator and against earcut, the ear
+// clipper a map renderer would use (Debian packages only its Python binding, python3-mapbox-earcut:
+// it runs in a Python process of its own beside this one, which hands it the same rings once and
+// then asks it for each round; it times its loop of earcut.triangulate_int32 calls over the rings
+// already in numpy arrays with its thread's CPU time, so only the calls and the loop count); then
+// the time of one 3D frame of sky, ground, areas, buildings, ribbons, path and arrows on the
+// headless context. Every triangulator must cover each ring's area first (ours with every
+// triangle turning the ring's way); then rounds alternate and the ratio of our thread CPU time
+// to each peer's is printed, so that other work on the machine does not count. Last, the time of
+// one building whose record says 32,767 floors.
 //
 //   nav_gl_triangulate_bench [--quick]   (--quick: two rounds)
 #include <GL/glu.h>
@@ -18,11 +22,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "gl_renderer.h"
+#include "kq/bench_peer_process.h"
 #include "kq/testing.h"
 
 namespace {
@@ -124,6 +131,85 @@ double GluArea(GLUtesselator* tess, std::vector<GLdouble>& coords, int n) {
   return a;
 }
 
+// The earcut peer: a Python process reading the rings from a file, then answering commands on
+// its standard input, one a line: "check N" prints each ring of N corners' triangles (corner
+// numbers, one ring a line), "time N" the thread CPU seconds of triangulating them all.
+constexpr const char* kEarcutPeer = R"(
+import sys, time
+import numpy as np
+import mapbox_earcut as earcut
+rings = {}
+with open(sys.argv[1]) as f:
+    for line in f:
+        v = np.array(line.split(), dtype=np.int32)
+        rings.setdefault(len(v) // 2, []).append(v.reshape(-1, 2))
+ends = {n: np.array([n], dtype=np.uint32) for n in rings}
+for command in sys.stdin:
+    what, n = command.split()
+    rs, end = rings[int(n)], ends[int(n)]
+    if what == "check":
+        for r in rs:
+            print(" ".join(map(str, earcut.triangulate_int32(r, end))))
+    else:
+        t0 = time.thread_time()
+        for r in rs:
+            earcut.triangulate_int32(r, end)
+        print(time.thread_time() - t0)
+    sys.stdout.flush()
+)";
+
+class EarcutPeer {
+ public:
+  // Starts the peer on the rings (each without its closing repeat of the first corner).
+  bool Start(const std::string& dir, const std::vector<std::vector<GROUNDPOINT>>& rings) {
+    const std::string script = dir + "/earcut_peer.py", data = dir + "/rings.txt";
+    std::ofstream(script) << kEarcutPeer;
+    std::ofstream out(data);
+    for (const auto& r : rings) {
+      for (size_t i = 0; i + 1 < r.size(); ++i) out << r[i].x << ' ' << r[i].z << ' ';
+      out << '\n';
+    }
+    out.close();
+    return m_peer.Start({"/usr/bin/python3", script, data});
+  }
+  // The triangles of each ring of n corners, or an empty list when the peer gave none.
+  std::vector<std::vector<int>> Triangles(int n, int count) {
+    std::vector<std::vector<int>> out;
+    if (!m_peer.Send("check " + std::to_string(n))) return {};
+    for (int k = 0; k < count; ++k) {
+      std::string line;
+      if (!m_peer.ReadLine(&line)) return {};
+      std::istringstream in(line);
+      out.emplace_back();
+      for (int v; in >> v;) out.back().push_back(v);
+    }
+    return out;
+  }
+  // Seconds of one pass over the rings of n corners, or -1.
+  double Time(int n) {
+    std::string line;
+    return m_peer.Send("time " + std::to_string(n)) && m_peer.ReadLine(&line)
+               ? std::atof(line.c_str())
+               : -1;
+  }
+
+ private:
+  kq::bench::PeerProcess m_peer;
+};
+
+// The area the peer's triangles of ring r cover (each triangle's own), or -1 when one names a
+// corner the ring does not have.
+double EarcutArea(const std::vector<GROUNDPOINT>& r, const std::vector<int>& t) {
+  double a = 0;
+  const int n = static_cast<int>(r.size()) - 1;
+  for (size_t i = 0; i + 2 < t.size(); i += 3) {
+    for (size_t k = i; k < i + 3; ++k)
+      if (t[k] < 0 || t[k] >= n) return -1;
+    a += TriArea(r[t[i]].x, r[t[i]].z, r[t[i + 1]].x, r[t[i + 1]].z, r[t[i + 2]].x, r[t[i + 2]].z);
+  }
+  return a;
+}
+
 int TriangulationBench() {
   GLUtesselator* tess = gluNewTess();
   if (tess == nullptr) {
@@ -136,43 +222,63 @@ int TriangulationBench() {
   gluTessCallback(tess, GLU_TESS_END_DATA, reinterpret_cast<_GLUfuncptr>(GluEnd));
   gluTessNormal(tess, 0, 1, 0);
   GRE_TriangulationInit();
-  std::printf("%-7s %11s %9s %7s\n", "corners", "integer us", "float us", "GLU us");
+  constexpr int kSizes[] = {16, 64, 256, 500};
   std::mt19937 rng(69);
+  std::vector<std::vector<GROUNDPOINT>> all;
+  for (const int n : kSizes)
+    for (int k = 0; k < kRings; ++k) all.push_back(Ring(rng, n));
+  kq::testing::TempDir dir;
+  EarcutPeer earcut;
+  if (!earcut.Start(dir.path(), all)) {
+    std::fprintf(stderr, "the earcut peer did not start\n");
+    return 1;
+  }
+  std::printf("%-7s %11s %9s %7s %10s\n", "corners", "integer us", "float us", "GLU us",
+              "earcut us");
   std::vector<std::string> ratios;
-  for (const int n : {16, 64, 256, 500}) {
-    std::vector<std::vector<GROUNDPOINT>> rings;
+  for (size_t size = 0; size < std::size(kSizes); ++size) {
+    const int n = kSizes[size];
+    std::vector<std::vector<GROUNDPOINT>> rings(all.begin() + size * kRings,
+                                                all.begin() + (size + 1) * kRings);
     std::vector<std::vector<float>> floats;
     std::vector<std::vector<GLdouble>> doubles;
     for (int k = 0; k < kRings; ++k) {
-      rings.push_back(Ring(rng, n));
       std::vector<float> f;
       std::vector<GLdouble> d;
       for (int i = 0; i < n; ++i) {
-        f.insert(f.end(), {static_cast<float>(rings.back()[i].x), 0.0f,
-                           static_cast<float>(rings.back()[i].z)});
-        d.insert(d.end(), {static_cast<double>(rings.back()[i].x), 0.0,
-                           static_cast<double>(rings.back()[i].z)});
+        f.insert(f.end(),
+                 {static_cast<float>(rings[k][i].x), 0.0f, static_cast<float>(rings[k][i].z)});
+        d.insert(d.end(),
+                 {static_cast<double>(rings[k][i].x), 0.0, static_cast<double>(rings[k][i].z)});
       }
       floats.push_back(std::move(f));
       doubles.push_back(std::move(d));
     }
     // Same results first: every triangulator covers each ring's whole area, ours with triangles
     // that all turn the ring's way.
+    const std::vector<std::vector<int>> peerTriangles = earcut.Triangles(n, kRings);
+    if (peerTriangles.size() != static_cast<size_t>(kRings)) {
+      std::fprintf(stderr, "the earcut peer gave no triangles for %d corners\n", n);
+      return 1;
+    }
     for (int k = 0; k < kRings; ++k) {
       const double want = RingArea(rings[k]);
       const char* skew = std::getenv("KQ_BENCH_SKEW");
       const double z = ZornArea(rings[k]) *
                        (skew != nullptr && std::strcmp(skew, "1") == 0 ? 1.5 : 1),
-                   f = FloatArea(floats[k], n), g = GluArea(tess, doubles[k], n);
-      for (const double got : {z, f, g}) {
+                   f = FloatArea(floats[k], n), g = GluArea(tess, doubles[k], n),
+                   e = EarcutArea(rings[k], peerTriangles[k]);
+      for (const double got : {z, f, g, e}) {
         if (want <= 0 || std::fabs(got - want) > want * 1e-6 + 1) {
-          std::fprintf(stderr, "ring %d of %d corners: areas %.1f %.1f %.1f, want %.1f\n", k, n, z,
-                       f, g, want);
+          std::fprintf(stderr,
+                       "ring %d of %d corners: areas %.1f %.1f %.1f %.1f (integer, float, GLU, "
+                       "earcut), want %.1f\n",
+                       k, n, z, f, g, e, want);
           return 1;
         }
       }
     }
-    std::vector<double> tz, tf, tg, rz, rf;
+    std::vector<double> tz, tf, tg, te;
     for (int round = 0; round < kRounds; ++round) {
       double sink = 0;
       const double t0 = CpuSeconds();
@@ -182,25 +288,34 @@ int TriangulationBench() {
       const double t2 = CpuSeconds();
       for (int k = 0; k < kRings; ++k) sink += GluArea(tess, doubles[k], n);
       const double t3 = CpuSeconds();
+      const double e = earcut.Time(n);
+      if (e <= 0) {
+        std::fprintf(stderr, "the earcut peer gave no time for %d corners\n", n);
+        return 1;
+      }
       if (sink < 0) std::printf("?");
       tz.push_back((t1 - t0) / kRings * 1e6);
       tf.push_back((t2 - t1) / kRings * 1e6);
       tg.push_back((t3 - t2) / kRings * 1e6);
-      rz.push_back(tz.back() / tg.back());
-      rf.push_back(tf.back() / tg.back());
+      te.push_back(e / kRings * 1e6);
     }
-    std::printf("%-7d %11.1f %9.1f %7.1f\n", n, Median(tz), Median(tf), Median(tg));
-    auto line = [&](const char* who, const std::vector<double>& r) {
+    std::printf("%-7d %11.1f %9.1f %7.1f %10.1f\n", n, Median(tz), Median(tf), Median(tg),
+                Median(te));
+    auto line = [&](const char* who, const std::vector<double>& ours, const char* peer,
+                    const std::vector<double>& theirs) {
+      std::vector<double> r;
+      for (size_t i = 0; i < ours.size(); ++i) r.push_back(ours[i] / theirs[i]);
       char text[160];
-      std::snprintf(
-          text, sizeof text,
-          "%3d corners, %s/GLU: ratio median %.2f (%.2f..%.2f) over %d interleaved rounds", n, who,
-          Median(r), *std::min_element(r.begin(), r.end()), *std::max_element(r.begin(), r.end()),
-          kRounds);
+      std::snprintf(text, sizeof text,
+                    "%3d corners, %s/%s: ratio median %.2f (%.2f..%.2f) over %d interleaved rounds",
+                    n, who, peer, Median(r), *std::min_element(r.begin(), r.end()),
+                    *std::max_element(r.begin(), r.end()), kRounds);
       ratios.emplace_back(text);
     };
-    line("integer", rz);
-    line("float", rf);
+    line("integer", tz, "GLU", tg);
+    line("float", tf, "GLU", tg);
+    line("integer", tz, "earcut", te);
+    line("float", tf, "earcut", te);
   }
   for (const std::string& r : ratios) std::printf("%s\n", r.c_str());
   GRE_TriangulationDeinit();
@@ -331,8 +446,10 @@ int main(int argc, char** argv) {
       "timed: the 3D renderer's ear clipping (integer and float) of 200 generated, mildly concave "
       "block outlines of 16, 64, 256 and 500 corners (thread CPU time); one 480 x 800 frame as the "
       "map demo draws it\n"
-      "peer: the GLU tessellator (triangles only) on the same rings, each covering every ring's "
-      "area first\n");
+      "peer: the GLU tessellator (triangles only), and earcut (python3-mapbox-earcut: "
+      "triangulate_int32 called from a Python process of its own on the rings already in numpy "
+      "arrays, its loop timed with its thread CPU time), on the same rings, each covering every "
+      "ring's area first\n");
   if (TriangulationBench() != 0) return 1;
   return FrameBench();
 }

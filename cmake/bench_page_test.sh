@@ -1,0 +1,76 @@
+#!/usr/bin/env bash
+# The benchmark page's check on a temporary copy of two benchmarks' sources: a page written from
+# their runs passes; a measured source or header changed, or a declared benchmark without a row,
+# fails it and names the benchmark; a second benchmark's run rewrites only its own row.
+#
+# Usage: bench_page_test.sh <build dir> <bench> <other bench>   (both built in the build)
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=$1 one=$2 two=$3
+page_py="$root/scripts/bench_page.py"
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+runs="$tmp/runs" tree="$tmp/tree"
+mkdir -p "$runs" "$tree/docs"
+
+fail() { echo "FAILED: $*" >&2; exit 1; }
+
+# Records one benchmark's sources, copies them into the tree and leaves a run's output.
+run() {
+  local b=$1 figure=$2
+  python3 "$page_py" record "$build" "$runs" "$b"
+  tail -n +2 "$runs/$b.sources" | while read -r p; do
+    mkdir -p "$tree/$(dirname "$p")"
+    cp "$root/$p" "$tree/$p"
+  done
+  printf 'timed: %s work\npeer: its peer\n%s\nmemory: ours 10 KiB, peer 20 KiB\n' "$b" \
+    "$figure" > "$runs/$b.full.out"
+  echo 0 > "$runs/$b.full.rc"
+  echo 3 > "$runs/$b.seconds"
+  KQ_BENCH_PAGE_ROOT="$tree" python3 "$page_py" write "$tree/docs/BENCHMARKS.md" "$runs" \
+    "2026-01-01 00:00 UTC" 3 "0 0 0" "0 0 0" 1 "$b" > /dev/null
+}
+check() { python3 "$page_py" check --root "$tree" "$@" > "$tmp/check.out" 2>&1; }
+
+run "$one" "work of 10 records: ratio median 0.50 (0.40..0.60) over 5 rounds"
+row=$(grep "^| \`$one\` |" "$tree/docs/BENCHMARKS.md") || fail "no row of $one"
+for want in "ratio median 0.50 (0.40..0.60)" "memory: ours 10 KiB, peer 20 KiB" "sources \`"; do
+  [[ $row == *"$want"* ]] || fail "the row of $one lacks \"$want\": $row"
+done
+check "$one" || fail "a fresh page fails the check: $(cat "$tmp/check.out")"
+
+# Each kind of measured file: the benchmark's own source, a library's source and a header, and
+# the build description of a folder.
+mapfile -t measured < <(tail -n +2 "$runs/$one.sources" | sed 's/^ *//')
+own=$(printf '%s\n' "${measured[@]}" | grep -m1 '/bench/') || fail "no own source of $one"
+lib=$(printf '%s\n' "${measured[@]}" | grep -v '/bench/' | grep -m1 '\.cpp$') || fail "no library"
+header=$(printf '%s\n' "${measured[@]}" | grep -m1 '\.h$') || fail "no header of $one"
+cmakelists=$(printf '%s\n' "${measured[@]}" | grep -m1 'CMakeLists.txt$') || fail "no CMake file"
+for f in "$own" "$lib" "$header" "$cmakelists"; do
+  cp "$tree/$f" "$tmp/saved"
+  echo "// changed" >> "$tree/$f"
+  if check "$one"; then fail "the check passes with $f changed"; fi
+  grep -q "stale: $one .*sources changed" "$tmp/check.out" || fail "$(cat "$tmp/check.out")"
+  grep -q "run again: scripts/bench.sh build $one" "$tmp/check.out" || fail "no command to run"
+  cp "$tmp/saved" "$tree/$f"
+  check "$one" || fail "the check still fails with $f restored: $(cat "$tmp/check.out")"
+done
+rm "$tree/$own"
+if check "$one"; then fail "the check passes with $own gone"; fi
+
+# A declared benchmark without a row fails the whole-page check; its run adds its row and keeps
+# the first one's as it was.
+cp "$root/$own" "$tree/$own"
+run "$two" "other work: ratio median 2.00 (1.50..2.50) over 5 rounds"
+check "$one" "$two" || fail "two fresh rows fail the check: $(cat "$tmp/check.out")"
+grep -qxF "$row" "$tree/docs/BENCHMARKS.md" || fail "the row of $one changed with the run of $two"
+grep -q "^| \`$two\` |.*ratio median 2.00" "$tree/docs/BENCHMARKS.md" || fail "no row of $two"
+grep -q "^### \`$one\`" "$tree/docs/BENCHMARKS.md" || fail "the output of $one went"
+if check; then
+  # Only when the copied CMake files declare no benchmark but the two.
+  [ "$(KQ_BENCH_PAGE_ROOT="$tree" python3 "$page_py" declared | wc -l)" = 2 ] ||
+    fail "benchmarks without rows pass the check"
+else
+  grep -q "no row on the page" "$tmp/check.out" || fail "$(cat "$tmp/check.out")"
+fi
+echo "the page's check holds"
