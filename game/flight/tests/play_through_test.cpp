@@ -17,6 +17,7 @@
 #include "CApplet.h"
 #include "CSwerve.h"
 #include "Craft.h"
+#include "DataStorage.h"
 #include "FernixGame.h"
 #include "FlightDemo.h"
 #include "FlightScenes.h"

@@ -275,7 +275,6 @@ bool AchievementsAndCustomisation(Session& s, const std::function<void(const Sho
 }
 
 bool GliderFlight(Session& s, const std::function<void(const Shot&)>& onShot, std::string* log) {
-  FernixGame* game = s.game();
   bool ok = StartLevel0(s, log);
   if (!ok) return false;
   Craft& craft = *s.craft();
