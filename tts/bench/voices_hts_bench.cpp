@@ -112,7 +112,7 @@ int main(int argc, char** argv) {
     for (size_t i = options.quick && v.count > 1 ? v.count - 1 : 0; i < v.count; ++i)
       l.sentences.push_back(v.sentences[i]);
     status |= hts::Run(l, options, runs);
-    if (v.code == ZNT_LANG_SPANISH && !options.wrongPairs) {
+    if (v.code == ZNT_LANG_SPANISH && !options.wrongPairs && !options.digest) {
       // The voice ours was converted from, at the same model size (mel-cepstrum and log F0 only,
       // no global variance), on our labels in its own phones: another speaker's model, so only
       // the timing is compared; its answers are not ours.

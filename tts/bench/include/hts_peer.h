@@ -57,6 +57,7 @@ constexpr double kMaxDistanceDb = 7.0;
 struct Options {
   bool quick = false;
   bool wrongPairs = false;
+  bool digest = false;  // `--digest`: only a digest of our samples per language
   bool skew = false;
   // Rounds: two in quick mode, else `arg` (at least 5), or 7 without one.
   int Runs(const char* arg) const {
@@ -75,7 +76,8 @@ inline Options Start(int& argc, char**& argv, const Heading& h) {
   Options o;
   o.quick = argc > 1 && strcmp(argv[1], "--quick") == 0;
   o.wrongPairs = argc > 1 && strcmp(argv[1], "--wrong-pairs") == 0;
-  if (o.quick || o.wrongPairs) {
+  o.digest = argc > 1 && strcmp(argv[1], "--digest") == 0;
+  if (o.quick || o.wrongPairs || o.digest) {
     --argc;
     ++argv;
   }
@@ -488,6 +490,22 @@ inline int CheckWrongPairs(const Language& l, const Prepared& p) {
 // Checks, then times; or with `wrongPairs` only the pairing check. The exit status for main.
 inline int Run(const Language& l, const Options& o, int runs) {
   if (l.sentences.empty()) Fail(l.name + ": no sentences");
+  if (o.digest) {
+    // FNV-1a over every sample of every sentence: the audio a change of the back end must keep.
+    OurEngine ours(l.code, l.voiceDir);
+    uint64_t h = 1469598103934665603ull;
+    size_t samples = 0;
+    for (const std::string& s : l.sentences) {
+      Answer a;
+      ours.Speak(ours.Labels(s), &a);
+      for (short v : a.samples)
+        for (int k = 0; k < 2; ++k) h = (h ^ ((uint16_t(v) >> (8 * k)) & 0xFF)) * 1099511628211ull;
+      samples += a.samples.size();
+    }
+    printf("%s: audio digest %016llx over %zu samples\n", l.name.c_str(), (unsigned long long)h,
+           samples);
+    return 0;
+  }
   double mem[2] = {0, 0};
   if (!o.wrongPairs) {
     // Memory first, each side alone in a child of this process.
