@@ -339,6 +339,8 @@ void MlsaFirs(int32_t* pt, const int16_t* b, int m, int32_t a, int32_t aa, int32
     y[k] = 0;
   }
   for (int i = 2; i <= m; ++i) {
+    // Unrolled, the terms' running values stay in registers.
+#pragma GCC unroll 8
     for (int k = 0; k < PD; ++k) {
       int32_t* dk = blk[k];
       const int32_t v = Sat32(int64_t(dk[i]) + ((int64_t(dk[i + 1]) - prev[k]) * a >> 15));
