@@ -58,6 +58,21 @@ struct Answer {
   std::vector<short> samples;    // 16 kHz
 };
 
+// The labels a language module (set up by the engine) queues for one sentence, the queue emptied
+// again; false when the module fails.
+inline bool QueuedLabels(LinguisticAnalysisAPIs& apis, const std::string& sentence,
+                         std::vector<std::string>* labels) {
+  std::vector<char> text(sentence.begin(), sentence.end());
+  text.push_back('\0');
+  const bool ok = apis.Process(text.data(), int(sentence.size())) == 0;
+  labels->clear();
+  for (const LabelNode* n = ARBITER_GetLabel()->pHead; ok && n != nullptr; n = n->pNext)
+    labels->emplace_back(n->pszLabel);
+  apis.Clean();
+  LABEL_Finalize();
+  return ok;
+}
+
 // ---- Our side ----------------------------------------------------------------------------------
 
 // The engine with one voice (every file of `voiceDir`) placed in a temporary card folder.
@@ -85,15 +100,8 @@ class OurEngine {
 
   // The labels the language module queues for one sentence.
   std::vector<std::string> Labels(const std::string& sentence) {
-    std::vector<char> text(sentence.begin(), sentence.end());
-    text.push_back('\0');
-    if (apis_.Process(text.data(), int(sentence.size())) != 0)
-      Fail("the language module failed on: " + sentence);
     std::vector<std::string> labels;
-    for (const LabelNode* n = ARBITER_GetLabel()->pHead; n != nullptr; n = n->pNext)
-      labels.emplace_back(n->pszLabel);
-    apis_.Clean();
-    LABEL_Finalize();
+    if (!QueuedLabels(apis_, sentence, &labels)) Fail("the language module failed on: " + sentence);
     return labels;
   }
 
