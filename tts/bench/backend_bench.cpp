@@ -164,7 +164,7 @@ double FliteSpeaks(cst_voice* voice) {
 }
 
 struct Side {
-  const char* name;
+  const char* name = "";
   cst_voice* voice = nullptr;  // null: the engine
   double audio = 0;            // per text
   std::vector<double> cpu;     // per text, per round
@@ -188,9 +188,10 @@ int main(int argc, char** argv) {
       "the same phones in the same order with durations that agree first\n");
   printf("text: %zu bytes, spoken %d times per round\n", sizeof kParagraph - 1, kPasses);
   flite_init();
-  Side sides[3] = {{"engine, converted English voice (16 kHz)"},
-                   {"Flite, cmu_us_slt (16 kHz)"},
-                   {"Flite, cmu_us_kal (8 kHz diphone)"}};
+  Side sides[3];
+  sides[0].name = "engine, converted English voice (16 kHz)";
+  sides[1].name = "Flite, cmu_us_slt (16 kHz)";
+  sides[2].name = "Flite, cmu_us_kal (8 kHz diphone)";
   cst_voice* (*const registers[3])(const char*) = {nullptr, register_cmu_us_slt,
                                                    register_cmu_us_kal};
 
