@@ -19,7 +19,8 @@ packages=(
   libboost-dev libgeographiclib-dev dosfstools mtools
   clang clang-format libclang-rt-14-dev shellcheck
   espeak-ng
-  festvox-us-slt-hts festival python3-numpy htsengine flite pocketsphinx pocketsphinx-en-us
+  festvox-us-slt-hts festival python3-numpy htsengine libhtsengine-dev flite pocketsphinx
+  pocketsphinx-en-us
   libpixman-1-dev python3-jieba libboost-graph-dev
   fonts-dejavu-core
   libstb-dev

@@ -1,27 +1,26 @@
-// Processor time and peak memory of the engine (English module and back end: durations,
-// parameter generation, vocoder) speaking a paragraph with the English voice converted from the
-// packaged statistical voice, next to Flite speaking the same paragraph with its own 16 kHz
-// statistical voice (cmu_us_slt, the like-for-like peer) and, as a second line, its 8 kHz diphone
-// voice (cmu_us_kal). The voices speak the same text for different lengths, so the figures are
-// given per text and per second of audio (real-time factor). Every run is its own process, so
-// each peak memory figure is its own; at least five interleaved runs, then the median ratios with
-// their spread. Usage: ttsznt_backend_bench [--quick] [runs]   (--quick: one pass a run, two runs)
+// Processor time and memory of the engine (English module and back end: durations, parameter
+// generation, vocoder) speaking a paragraph with the English voice converted from the packaged
+// statistical voice, next to Flite speaking the same paragraph with its own 16 kHz statistical
+// voice (cmu_us_slt, the like-for-like peer) and, as a second line, its 8 kHz diphone voice
+// (cmu_us_kal). Both sides in this process, voices loaded before timing, text in memory; thread
+// processor time per text and per second of audio (the voices speak the text for different
+// lengths). Answers first: both read the paragraph as the same phones in the same order (pauses
+// aside: the engine pauses at its own sentence edges; the diphone voice's own lexicon may read up
+// to 5 % other vowels), and the phones' durations agree (their correlation at least
+// kMinDurationCorrelation). Memory: the growth of the peak resident set of
+// a child process that loads one voice and speaks the paragraph. At least five interleaved rounds,
+// then the median ratios with their spread.
+// Usage: ttsznt_backend_bench [--quick] [runs]   (--quick: one pass a round, two rounds)
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <time.h>
-#include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
-#include "arbiter.h"
-#include "converted_voice.h"
-#include "kq/testing.h"
-#include "znt_engine.h"
+#include "bench_support.h"
 
 extern "C" {
 #include "flite.h"
@@ -31,162 +30,222 @@ cst_voice* register_cmu_us_kal(const char* voxdir);
 
 namespace {
 
+namespace bench = znt::bench;
+
 const char kParagraph[] =
     "The old lighthouse stood at the edge of the harbour for nearly two hundred years, and every "
     "night its keeper climbed the narrow stairs to light the lamp. Ships from distant ports relied "
     "on its steady beam to find the channel between the rocks, especially when fog rolled in from "
     "the sea. In nineteen twelve the town replaced the oil lamp with an electric light, but the "
     "keeper still walked up the stairs each evening, out of habit and affection for the old tower.";
-int kPasses = 3;  // the paragraph is spoken this many times per run (about a minute)
+int kPasses = 3;  // the paragraph is spoken this many times per round (about a minute)
 
-struct Result {
-  double seconds = 0;     // audio per text
-  double cpuSeconds = 0;  // processor time of the synthesis per text
-  long peakKb = 0;        // peak resident set of the process
+// Two readings of one text with different voices: the phones' durations go together at least so
+// much (the same text read by another sentence's durations falls far below).
+constexpr double kMinDurationCorrelation = 0.5;
+
+bool IsPause(const std::string& phone) { return phone == "pau" || phone == "sil" || phone == "sp"; }
+
+// Phones (pauses left out) with their seconds.
+struct Reading {
+  std::vector<std::string> phones;
+  std::vector<double> seconds;
 };
 
-double CpuNow() {
-  timespec ts;
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-  return ts.tv_sec + ts.tv_nsec * 1e-9;
+// The current phone of one of our labels: between the first "-" and the "+" after it.
+std::string CurrentPhone(const std::string& label) {
+  const size_t a = label.find('-'), b = a == std::string::npos ? a : label.find('+', a + 1);
+  return b == std::string::npos ? "" : label.substr(a + 1, b - a - 1);
 }
 
-long PeakKb() {
-  rusage u;
-  getrusage(RUSAGE_SELF, &u);
-  return u.ru_maxrss;
-}
-
-// The engine on the converted voice, placed in a temporary voice root (removed on return).
-Result RunEngine() {
-  kq::testing::TempDir root;
-  setenv("TTSZNT_ROOT", root.path().c_str(), 1);
-  if (!znt::english::CopyConvertedVoice(root.path() + "/mnt/sdcard/ZNT")) return {};
-  ZNTSet_Language(ZNT_LANG_US_ENGLISH, 0, ZNT_FOLDER_CARD);
-  if (ZNTInitialize() != 0) return {};
-  short frame[ZNT_FRAME_PERIOD];
-  long frames = 0;
-  bool complete = true;
-  const double t0 = CpuNow();
-  for (int pass = 0; pass < kPasses && complete; ++pass) {
-    std::string text = kParagraph;
-    if (ZNTInputText(text.data()) != 0) complete = false;
-    for (int r = 0; complete && r != ZNT_TEXT_DONE;) {
-      r = ZNTSynthesize(frame);
-      if (r == 0)
-        ++frames;
-      else if (r != ZNT_TEXT_DONE && r != ZNT_SENTENCE_DONE && r != ZNT_BREATH_GROUP_DONE)
-        complete = false;
-    }
+Reading OurReading(bench::OurEngine& engine) {
+  const std::vector<std::string> labels = engine.Labels(kParagraph);
+  bench::Answer a;
+  engine.Speak(labels, &a);
+  Reading r;
+  for (size_t i = 0; i < labels.size() && i < a.labelFrames.size(); ++i) {
+    const std::string phone = CurrentPhone(labels[i]);
+    if (IsPause(phone)) continue;
+    r.phones.push_back(phone);
+    r.seconds.push_back(a.labelFrames[i] * double(ZNT_FRAME_PERIOD) / 16000.0);
   }
-  const double cpu = CpuNow() - t0;
-  ZNTFinalize();
-  if (!complete) return {};
-  return {frames * ZNT_FRAME_PERIOD / 16000.0 / kPasses, cpu / kPasses, PeakKb()};
-}
-
-Result RunFlite(cst_voice* (*registerVoice)(const char*)) {
-  flite_init();
-  cst_voice* voice = registerVoice(nullptr);
-  if (voice == nullptr) return {};
-  double audio = 0, cpu = 0;
-  for (int pass = 0; pass < kPasses; ++pass) {
-    const double t0 = CpuNow();
-    cst_wave* w = flite_text_to_wave(kParagraph, voice);
-    cpu += CpuNow() - t0;
-    if (w == nullptr) return {};
-    audio += double(cst_wave_num_samples(w)) / cst_wave_sample_rate(w);
-    delete_wave(w);
-  }
-  return {audio / kPasses, cpu / kPasses, PeakKb()};
-}
-
-// Runs `fn` in a child process so that each peak memory figure is its own.
-template <typename Fn>
-Result InChild(Fn fn) {
-  int fds[2];
-  if (pipe(fds) != 0) return {};
-  fflush(stdout);
-  const pid_t pid = fork();
-  if (pid == 0) {
-    close(fds[0]);
-    const Result r = fn();
-    if (write(fds[1], &r, sizeof r) != static_cast<ssize_t>(sizeof r)) _exit(1);
-    _exit(0);
-  }
-  close(fds[1]);
-  Result r;
-  if (read(fds[0], &r, sizeof r) != static_cast<ssize_t>(sizeof r)) r = {};
-  close(fds[0]);
-  waitpid(pid, nullptr, 0);
   return r;
 }
 
-double Rtf(const Result& r) { return r.seconds > 0 ? r.cpuSeconds / r.seconds : 0.0; }
-
-bool Spoke(const char* name, const Result& r) {
-  printf("%-40s audio %6.2f s  cpu %7.1f ms per text  real-time factor %.4f  peak RSS %ld KiB\n",
-         name, r.seconds, r.cpuSeconds * 1e3, Rtf(r), r.peakKb);
-  const char* skew = getenv("KQ_BENCH_SKEW");
-  if (r.seconds > 0 && r.cpuSeconds > 0 && r.peakKb > 0 &&
-      (skew == nullptr || strcmp(skew, "1") != 0))
-    return true;
-  fprintf(stderr, "%s did not speak the text\n", name);
-  return false;
-}
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
-
-struct Ratios {
-  std::vector<double> perText, perAudio, rss;
-  void Add(const Result& ours, const Result& peer) {
-    perText.push_back(ours.cpuSeconds / peer.cpuSeconds);
-    perAudio.push_back(Rtf(ours) / Rtf(peer));
-    rss.push_back(double(ours.peakKb) / double(peer.peakKb));
+Reading FliteReading(cst_voice* voice) {
+  cst_utterance* u = flite_synth_text(kParagraph, voice);
+  if (u == nullptr) bench::Fail("Flite did not speak the text");
+  Reading r;
+  double start = 0;
+  for (cst_item* s = relation_head(utt_relation(u, "Segment")); s != nullptr; s = item_next(s)) {
+    const std::string phone = item_feat_string(s, "name");
+    const double end = item_feat_float(s, "end");
+    if (!IsPause(phone)) {
+      r.phones.push_back(phone);
+      r.seconds.push_back(end - start);
+    }
+    start = end;
   }
-};
-
-void PrintRatio(const char* what, const std::vector<double>& v) {
-  const auto [lo, hi] = std::minmax_element(v.begin(), v.end());
-  printf("  %-28s median %.2f (%.2f to %.2f)\n", what, Median(v), *lo, *hi);
+  delete_utterance(u);
+  return r;
 }
+
+double Correlation(const std::vector<double>& a, const std::vector<double>& b) {
+  const size_t n = std::min(a.size(), b.size());
+  double ma = 0, mb = 0;
+  for (size_t i = 0; i < n; ++i) {
+    ma += a[i] / double(n);
+    mb += b[i] / double(n);
+  }
+  double ab = 0, aa = 0, bb = 0;
+  for (size_t i = 0; i < n; ++i) {
+    ab += (a[i] - ma) * (b[i] - mb);
+    aa += (a[i] - ma) * (a[i] - ma);
+    bb += (b[i] - mb) * (b[i] - mb);
+  }
+  return aa > 0 && bb > 0 ? ab / std::sqrt(aa * bb) : 0;
+}
+
+// Same phones in the same order (up to `otherShare` of them may be other vowels: a voice with its
+// own lexicon) and durations that agree; the correlation, or a failure.
+double CheckSameReading(const char* peer, const Reading& ours, Reading theirs, double otherShare,
+                        bool skew) {
+  // The skewed check: the peer's phones in reverse order, which the check must refuse.
+  if (skew) std::reverse(theirs.phones.begin(), theirs.phones.end());
+  size_t other = 0, first = ours.phones.size();
+  for (size_t i = 0; i < ours.phones.size() && i < theirs.phones.size(); ++i)
+    if (ours.phones[i] != theirs.phones[i]) {
+      first = std::min(first, i);
+      ++other;
+    }
+  if (ours.phones.empty() || ours.phones.size() != theirs.phones.size() ||
+      double(other) > otherShare * double(ours.phones.size())) {
+    const auto at = [first](const Reading& r) {
+      return first < r.phones.size() ? r.phones[first] : std::string("(none)");
+    };
+    bench::Fail(std::string(peer) + " reads other phones: " + std::to_string(other) + " of " +
+                std::to_string(ours.phones.size()) + " differ, the first at " +
+                std::to_string(first + 1) + " (" + at(ours) + " here, " + at(theirs) +
+                " there); Flite reads " + std::to_string(theirs.phones.size()) + " phones");
+  }
+  const double c = Correlation(ours.seconds, theirs.seconds);
+  if (!(c >= kMinDurationCorrelation))
+    bench::Fail(std::string(peer) + ": phone durations correlate only " + std::to_string(c));
+  return c;
+}
+
+// Seconds of 16 kHz audio the engine makes of the text, front end included.
+double EngineSpeaks() {
+  double audio = 0;
+  short frame[ZNT_FRAME_PERIOD];
+  for (int pass = 0; pass < kPasses; ++pass) {
+    std::string text = kParagraph;
+    if (ZNTInputText(text.data()) != 0) bench::Fail("the engine refused the text");
+    for (int r = 0; r != ZNT_TEXT_DONE;) {
+      r = ZNTSynthesize(frame);
+      if (r == 0)
+        audio += double(ZNT_FRAME_PERIOD) / 16000.0;
+      else if (r != ZNT_TEXT_DONE && r != ZNT_SENTENCE_DONE && r != ZNT_BREATH_GROUP_DONE)
+        bench::Fail("the engine stopped speaking");
+    }
+  }
+  return audio;
+}
+
+double FliteSpeaks(cst_voice* voice) {
+  double audio = 0;
+  for (int pass = 0; pass < kPasses; ++pass) {
+    cst_wave* w = flite_text_to_wave(kParagraph, voice);
+    if (w == nullptr) bench::Fail("Flite did not speak the text");
+    audio += double(cst_wave_num_samples(w)) / cst_wave_sample_rate(w);
+    delete_wave(w);
+  }
+  return audio;
+}
+
+struct Side {
+  const char* name = "";
+  cst_voice* voice = nullptr;  // null: the engine
+  double audio = 0;            // per text
+  std::vector<double> cpu;     // per text, per round
+  double memoryMb = 0;
+};
 
 }  // namespace
 
 int main(int argc, char** argv) {
   const bool quick = argc > 1 && strcmp(argv[1], "--quick") == 0;
-  const int runs = quick ? 2 : std::max(5, argc > 1 ? atoi(argv[1]) : 5);
+  const int runs = quick ? 2 : std::max(5, argc > 1 ? atoi(argv[1]) : 7);
   if (quick) kPasses = 1;
+  const char* skewVar = getenv("KQ_BENCH_SKEW");
+  const bool skew = skewVar != nullptr && strcmp(skewVar, "1") == 0;
   printf(
       "timed: the engine (English module and back end) speaking a paragraph with the English voice "
-      "converted from the packaged statistical voice, each run a process of its own; processor "
-      "time per text and per second of audio, and peak resident memory\n"
-      "peer: Flite speaking the same paragraph with its 16 kHz statistical voice cmu_us_slt (and, "
-      "as a second line, its 8 kHz diphone voice cmu_us_kal)\n");
-  printf("text: %zu bytes, spoken %d times per run\n", sizeof kParagraph - 1, kPasses);
-  Ratios slt, kal;
-  for (int run = 0; run < runs; ++run) {
-    const Result ours = InChild(RunEngine);
-    const Result peer = InChild([] { return RunFlite(register_cmu_us_slt); });
-    const Result second = InChild([] { return RunFlite(register_cmu_us_kal); });
-    if (!Spoke("engine, converted English voice (16 kHz)", ours) ||
-        !Spoke("Flite, cmu_us_slt (16 kHz)", peer) ||
-        !Spoke("Flite, cmu_us_kal (8 kHz diphone)", second)) {
-      return 1;
-    }
-    slt.Add(ours, peer);
-    kal.Add(ours, second);
+      "converted from the packaged statistical voice, in this process, voice loaded and text in "
+      "memory before timing; thread processor time per text and per second of audio\n"
+      "peer: Flite in the same process speaking the same paragraph with its 16 kHz statistical "
+      "voice cmu_us_slt (and, as a second line, its 8 kHz diphone voice cmu_us_kal); both read "
+      "the same phones in the same order with durations that agree first\n");
+  printf("text: %zu bytes, spoken %d times per round\n", sizeof kParagraph - 1, kPasses);
+  flite_init();
+  Side sides[3];
+  sides[0].name = "engine, converted English voice (16 kHz)";
+  sides[1].name = "Flite, cmu_us_slt (16 kHz)";
+  sides[2].name = "Flite, cmu_us_kal (8 kHz diphone)";
+  cst_voice* (*const registers[3])(const char*) = {nullptr, register_cmu_us_slt,
+                                                   register_cmu_us_kal};
+
+  // Memory first, each side alone in a child of this process, its voice loaded there.
+  sides[0].memoryMb = bench::ChildPeakGrowthMb([] {
+    bench::OurEngine engine(ZNT_LANG_US_ENGLISH, ZNT_BENCH_VOICE);
+    EngineSpeaks();
+  });
+  for (int k = 1; k < 3; ++k) {
+    sides[k].memoryMb = bench::ChildPeakGrowthMb([&] {
+      cst_voice* v = registers[k](nullptr);
+      if (v == nullptr) bench::Fail("a Flite voice did not load");
+      FliteSpeaks(v);
+    });
+    sides[k].voice = registers[k](nullptr);
+    if (sides[k].voice == nullptr) bench::Fail("a Flite voice did not load");
   }
-  printf("ratio engine / Flite cmu_us_slt over %d interleaved runs:\n", runs);
-  PrintRatio("processor time per text", slt.perText);
-  PrintRatio("real-time factor", slt.perAudio);
-  PrintRatio("peak RSS", slt.rss);
-  printf("ratio engine / Flite cmu_us_kal over %d interleaved runs:\n", runs);
-  PrintRatio("processor time per text", kal.perText);
-  PrintRatio("real-time factor", kal.perAudio);
-  PrintRatio("peak RSS", kal.rss);
+
+  bench::OurEngine engine(ZNT_LANG_US_ENGLISH, ZNT_BENCH_VOICE);
+  const Reading ours = OurReading(engine);
+  for (int k = 1; k < 3; ++k) {
+    // The diphone voice has a lexicon of its own: a few vowels differ.
+    const double c = CheckSameReading(sides[k].name, ours, FliteReading(sides[k].voice),
+                                      k == 1 ? 0.0 : 0.05, skew);
+    printf("%s: %zu phones in the same order%s, durations correlated %.2f\n", sides[k].name,
+           ours.phones.size(), k == 1 ? ", all the same" : "", c);
+  }
+
+  for (int r = 0; r < runs; ++r) {
+    for (int j = 0; j < 3; ++j) {
+      Side& s = sides[(r + j) % 3];  // rotate which side goes first
+      double audio = 0;
+      const double t0 = bench::ThreadSeconds();
+      audio = s.voice == nullptr ? EngineSpeaks() : FliteSpeaks(s.voice);
+      s.cpu.push_back((bench::ThreadSeconds() - t0) / kPasses);
+      s.audio = audio / kPasses;
+    }
+  }
+  for (const Side& s : sides)
+    printf("%-40s audio %6.2f s  cpu %7.1f ms per text (median)  real-time factor %.4f\n", s.name,
+           s.audio, bench::Median(s.cpu) * 1e3, bench::Median(s.cpu) / s.audio);
+  for (int k = 1; k < 3; ++k) {
+    std::vector<double> perText, perAudio;
+    for (int r = 0; r < runs; ++r) {
+      perText.push_back(sides[0].cpu[size_t(r)] / sides[k].cpu[size_t(r)]);
+      perAudio.push_back(perText.back() * sides[k].audio / sides[0].audio);
+    }
+    const std::string peer = k == 1 ? "Flite cmu_us_slt" : "Flite cmu_us_kal";
+    bench::Report("processor time per text vs " + peer, perText);
+    bench::Report("real-time factor vs " + peer, perAudio);
+    printf(
+        "memory: growth of the peak resident set of a process that loads the voice and speaks "
+        "the text: engine %.1f MB, %s %.1f MB\n",
+        sides[0].memoryMb, peer.c_str(), sides[k].memoryMb);
+  }
   return 0;
 }

@@ -1,10 +1,10 @@
-// The Spanish, Korean and Mandarin voices the build writes against the hts_engine program on the
-// same models and labels (see hts_process_peer.h): each voice written in hts_engine's voice layout
-// at build time (tts/english/tools/engine_voice_to_htsvoice.py), each sentence spoken by a fresh
-// process on each side (ours: znt_speak through the plug-in, text analysis included; theirs:
-// hts_engine on the labels our module queued for that sentence).
-// Usage: tts_voices_hts_bench [--quick] [runs, at least 5]
-//   --quick: the last (short) sentence of each language, two runs.
+// The Spanish, Korean and Mandarin voices the build writes against hts_engine's library in the
+// same process, on the same models and labels (see hts_peer.h): each voice written in hts_engine's
+// voice layout at build time (tts/english/tools/engine_voice_to_htsvoice.py), each sentence's
+// labels written by our module before timing, both sides timed over synthesis from the labels.
+// Usage: tts_voices_hts_bench [--quick | --wrong-pairs] [runs, at least 5]
+//   --quick: the last (short) sentence of each language, two rounds; --wrong-pairs: every
+//   sentence's answer against every other's peer answer, all of which the check must refuse.
 #include <stdlib.h>
 #include <string.h>
 
@@ -16,13 +16,13 @@
 #include <vector>
 
 #include "front_end_sentences.h"
-#include "hts_process_peer.h"
+#include "hts_peer.h"
 
 namespace {
 
 struct Voice {
   const char* language;
-  const char* tag;  // znt_speak's language
+  uint32_t code;
   const char* voiceDir;
   const char* peerVoice;
   const char* const* sentences;
@@ -30,11 +30,10 @@ struct Voice {
 };
 
 template <size_t N>
-Voice Make(const char* language, const char* tag, const char* dir, const char* peer,
+Voice Make(const char* language, uint32_t code, const char* dir, const char* peer,
            const char* const (&s)[N]) {
-  return Voice{language, tag, dir, peer, s, N};
+  return Voice{language, code, dir, peer, s, N};
 }
-
 // Our Spanish phones as the packaged Catalan voice's (tts/spanish/tools/es_phone_map.txt: ours,
 // theirs, theirs stressed for vowels).
 std::map<std::string, std::pair<std::string, std::string>> ReadPhoneMap(const char* path) {
@@ -89,42 +88,40 @@ std::string CatalanLabel(const std::map<std::string, std::pair<std::string, std:
 }  // namespace
 
 int main(int argc, char** argv) {
-  const znt::bench::hts::Options options = znt::bench::hts::Start(
+  namespace hts = znt::bench::hts;
+  const hts::Options options = hts::Start(
       argc, argv,
-      {"each sentence of the Spanish, Korean and Mandarin benchmark sentences",
-       "znt_speak through the plug-in", "the voice the build writes",
+      {"the Spanish, Korean and Mandarin benchmark sentences", "the voice the build writes",
        "the same trees and pdfs, 25 coefficients, no global variance"});
   const int runs = options.Runs(argc > 1 ? argv[1] : nullptr);
   const Voice voices[] = {
-      Make("Spanish", "es", ZNT_BENCH_ES_VOICE, ZNT_BENCH_ES_PEER, znt::bench::kSpanishSentences),
-      Make("Korean", "ko", ZNT_BENCH_KO_VOICE, ZNT_BENCH_KO_PEER, znt::bench::kKoreanSentences),
-      Make("Mandarin", "zh", ZNT_BENCH_ZH_VOICE, ZNT_BENCH_ZH_PEER, znt::bench::kMandarinSentences),
+      Make("Spanish", ZNT_LANG_SPANISH, ZNT_BENCH_ES_VOICE, ZNT_BENCH_ES_PEER,
+           znt::bench::kSpanishSentences),
+      Make("Korean", ZNT_LANG_KOREAN, ZNT_BENCH_KO_VOICE, ZNT_BENCH_KO_PEER,
+           znt::bench::kKoreanSentences),
+      Make("Mandarin", ZNT_LANG_CHINESE, ZNT_BENCH_ZH_VOICE, ZNT_BENCH_ZH_PEER,
+           znt::bench::kMandarinSentences),
   };
+  int status = 0;
   for (const Voice& v : voices) {
-    znt::bench::hts::Pair p;
-    p.bench = "voices_hts_bench";
-    p.language = v.language;
+    hts::Language l;
+    l.name = v.language;
+    l.code = v.code;
+    l.voiceDir = v.voiceDir;
+    l.peerVoice = v.peerVoice;
     for (size_t i = options.quick && v.count > 1 ? v.count - 1 : 0; i < v.count; ++i)
-      p.sentences.push_back(v.sentences[i]);
-    const std::string tag = v.tag, dir = v.voiceDir;
-    p.ours = [tag, dir](const std::string& folder) {
-      return std::vector<std::string>{ZNT_BENCH_SPEAK, tag, dir, folder + "/text.txt", folder};
-    };
-    p.oursWav = "0001.wav";
-    p.oursLab = "0001.lab";
-    p.peerVoice = v.peerVoice;
-    p.runs = runs;
-    p.skew = options.skew;
-    znt::bench::hts::RunPair(p);
-    if (strcmp(v.tag, "es") == 0) {
+      l.sentences.push_back(v.sentences[i]);
+    status |= hts::Run(l, options, runs);
+    if (v.code == ZNT_LANG_SPANISH && !options.wrongPairs && !options.digest) {
       // The voice ours was converted from, at the same model size (mel-cepstrum and log F0 only,
-      // no global variance), on our labels in its own phones.
+      // no global variance), on our labels in its own phones: another speaker's model, so only
+      // the timing is compared; its answers are not ours.
       const auto phones = ReadPhoneMap(ZNT_BENCH_ES_PHONE_MAP);
-      p.language = "Spanish (source voice)";
-      p.peerVoice = ZNT_BENCH_ES_SOURCE_PEER;
-      p.mapLabel = [phones](const std::string& l) { return CatalanLabel(phones, l); };
-      znt::bench::hts::RunPair(p);
+      l.name = "Spanish (source voice)";
+      l.peerVoice = ZNT_BENCH_ES_SOURCE_PEER;
+      l.mapLabel = [phones](const std::string& label) { return CatalanLabel(phones, label); };
+      status |= hts::Run(l, options, runs);
     }
   }
-  return 0;
+  return status;
 }

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "arbiter.h"
+#include "bench_support.h"
 #include "kq/testing.h"
 #include "label_queue.h"
 #include "linguistic_analysis.h"
@@ -46,12 +47,6 @@ inline void Describe(const char* timed, const char* peer) {
 [[noreturn]] inline void Fail(const char* bench, const char* what) {
   fprintf(stderr, "%s: %s\n", bench, what);
   exit(2);
-}
-
-inline double ThreadSeconds() {
-  timespec ts;
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-  return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
 }
 
 // Seconds `f` takes on this thread.
@@ -112,14 +107,8 @@ class Espeak {
 // The labels the module writes for one sentence (the module already set up by the engine).
 inline std::vector<std::string> ModuleLabels(const char* bench, LinguisticAnalysisAPIs& apis,
                                              const std::string& sentence) {
-  std::vector<char> text(sentence.begin(), sentence.end());
-  text.push_back('\0');
-  if (apis.Process(text.data(), int(sentence.size())) != 0) Fail(bench, "the module failed");
   std::vector<std::string> labels;
-  for (const LabelNode* n = ARBITER_GetLabel()->pHead; n != nullptr; n = n->pNext)
-    labels.emplace_back(n->pszLabel);
-  apis.Clean();
-  LABEL_Finalize();
+  if (!QueuedLabels(apis, sentence, &labels)) Fail(bench, "the module failed");
   return labels;
 }
 

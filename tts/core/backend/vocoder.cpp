@@ -26,6 +26,13 @@ constexpr int kBandOrder = 32;
 constexpr int kDispersionOrder = 64;
 constexpr int kHistory = 64;  // room before the pulse and noise samples for filter history
 
+// GCC at -O2 vectorises only loops that need no cost model; the band filters' blocks pay off.
+#if defined(__GNUC__) && !defined(__clang__)
+#define ZNT_VECTORISE __attribute__((optimize("vect-cost-model=dynamic")))
+#else
+#define ZNT_VECTORISE
+#endif
+
 // Float to a 16-bit fixed-point value, truncated toward zero; NaN gives 0, out of range clamps.
 int16_t ToFixed16(float value, float scale) {
   const float v = value * scale;
@@ -114,7 +121,31 @@ void rand_num(int16_t* out, int16_t amplitude, int count) {
   }
 }
 
-void zerflt(const int16_t* in, const int16_t* h, int16_t* out, int order, int count) {
+ZNT_VECTORISE void zerflt(const int16_t* in, const int16_t* h, int16_t* out, int order, int count) {
+  // Each term is at most 2^30 >> 6 = 2^24 in size, so up to 127 of them never reach the 32-bit
+  // limits: the plain sum is the saturating one, and it vectorises.
+  // Whole blocks of outputs go from the end, tap by tap across the block (a block reads inputs
+  // below its end only, and the blocks below it have not been written yet); the rest at the
+  // start one by one.
+  if (order < 127) {
+    constexpr int kBlock = 32;
+    int end = count;
+    for (; end >= kBlock; end -= kBlock) {
+      const int16_t* x = in + end - kBlock;
+      int32_t acc[kBlock] = {0};
+      for (int j = 0; j <= order; ++j) {
+        const int32_t tap = h[j];
+        for (int i = 0; i < kBlock; ++i) acc[i] += (int32_t(x[i - j]) * tap) >> 6;
+      }
+      for (int i = 0; i < kBlock; ++i) out[end - kBlock + i] = Sat16(acc[i] >> 8);
+    }
+    for (int i = end - 1; i >= 0; --i) {
+      int32_t acc = 0;
+      for (int j = 0; j <= order; ++j) acc += (int32_t(in[i - j]) * h[j]) >> 6;
+      out[i] = Sat16(acc >> 8);
+    }
+    return;
+  }
   for (int i = count - 1; i >= 0; --i) {
     int32_t acc = 0;
     for (int j = 0; j <= order; ++j) acc = Sat32(int64_t(acc) + ((int32_t(in[i - j]) * h[j]) >> 6));
@@ -292,12 +323,45 @@ int32_t MlsaFir(int32_t x, const int16_t* b, int m, int32_t a, int32_t aa, int32
   return y;
 }
 
+// The FIR filters of the Pade terms of the engine's order, all at once: term i filters pt[i - 1] of
+// the previous sample through block i - 1 into pt[i], so the terms do not wait for each other, and
+// interleaving their all-pass chains (each step waits for the one before) lets them run side by
+// side. Each block gets exactly the steps MlsaFir gives it; the shift of the delay line rides along
+// (slot i takes the value of slot i - 1 once slot i has been read).
+constexpr int PD = ZNT_PADE_ORDER;
+void MlsaFirs(int32_t* pt, const int16_t* b, int m, int32_t a, int32_t aa, int32_t* d) {
+  int32_t* blk[PD];
+  int32_t prev[PD], y[PD];
+  for (int k = 0; k < PD; ++k) {
+    blk[k] = d + k * (m + 2);
+    blk[k][0] = pt[k];
+    prev[k] = blk[k][1] = Sat32((int64_t(aa) * pt[k] + int64_t(a) * blk[k][1]) >> 15);
+    y[k] = 0;
+  }
+  for (int i = 2; i <= m; ++i) {
+    // Unrolled, the terms' running values stay in registers.
+#pragma GCC unroll 8
+    for (int k = 0; k < PD; ++k) {
+      int32_t* dk = blk[k];
+      const int32_t v = Sat32(int64_t(dk[i]) + ((int64_t(dk[i + 1]) - prev[k]) * a >> 15));
+      y[k] = Sat32(int64_t(y[k]) + ((int64_t(v) * b[i]) >> 12));
+      dk[i] = prev[k];
+      prev[k] = v;
+    }
+  }
+  for (int k = 0; k < PD; ++k) {
+    blk[k][m + 1] = prev[k];
+    pt[k + 1] = y[k];
+  }
+}
+
 int32_t Mlsa2(int32_t x, const int16_t* b, int m, int32_t a, int32_t aa, int pd, int32_t* d,
               const int32_t* pade) {
   int32_t* pt = d + pd * (m + 2);
   int32_t out = 0;
+  if (pd == PD) MlsaFirs(pt, b, m, a, aa, d);
   for (int i = pd; i >= 1; --i) {
-    pt[i] = MlsaFir(pt[i - 1], b, m, a, aa, d + (i - 1) * (m + 2));
+    if (pd != PD) pt[i] = MlsaFir(pt[i - 1], b, m, a, aa, d + (i - 1) * (m + 2));
     const int32_t v = Sat32((int64_t(pt[i]) * pade[i]) >> 21);
     x = (i & 1) ? Sat32(int64_t(x) + v) : Sat32(int64_t(x) - v);
     out = Sat32(int64_t(out) + v);

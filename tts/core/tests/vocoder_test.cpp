@@ -203,6 +203,116 @@ TEST(VocoderTables, ZerfltFiltersInPlaceFromItsHistory) {
   EXPECT_EQ(out[1], -1);  // the weights sum to 32767/32768
 }
 
+// The filters in their plain form, step by step as the MLSA filter and the FIR routine are
+// defined, every sum saturated where it is taken: the vocoder's filters must give exactly these
+// samples and memories, saturating inputs included.
+int32_t Sat(int64_t v) { return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
+
+int32_t PlainFir(int32_t x, const int16_t* b, int m, int32_t a, int32_t aa, int32_t* d) {
+  d[0] = x;
+  d[1] = Sat((int64_t(aa) * d[0] + int64_t(a) * d[1]) >> 15);
+  for (int i = 2; i <= m; ++i)
+    d[i] = Sat(int64_t(d[i]) + ((int64_t(d[i + 1]) - d[i - 1]) * a >> 15));
+  int32_t y = 0;
+  for (int i = 2; i <= m; ++i) y = Sat(int64_t(y) + ((int64_t(d[i]) * b[i]) >> 12));
+  for (int i = m + 1; i >= 2; --i) d[i] = d[i - 1];
+  return y;
+}
+
+int32_t PlainMlsa(int32_t x, const int16_t* b, int m, int16_t alpha, int pd, int32_t* d) {
+  const int32_t a = alpha, aa = 32767 - ((a * a) >> 15);
+  const int32_t* p = gPadeCoefficients + pd * (pd + 1) / 2;
+  int32_t* pt = d + pd + 1;
+  x >>= 1;
+  int32_t out = 0;
+  for (int i = pd; i >= 1; --i) {
+    d[i] = Sat((int64_t(aa) * pt[i - 1] + int64_t(a) * d[i]) >> 15);
+    pt[i] = Sat((int64_t(d[i]) * b[1]) >> 12);
+    const int32_t v = Sat((int64_t(pt[i]) * p[i]) >> 20);
+    x = Sat(int64_t(x) + ((i & 1) ? v : -int64_t(v)));
+    out = Sat(int64_t(out) + (v >> 1));
+  }
+  pt[0] = x >> 10;
+  x = Sat(int64_t(out) + (x >> 1));
+  int32_t* d2 = d + 2 * (pd + 1);
+  pt = d2 + pd * (m + 2);
+  out = 0;
+  for (int i = pd; i >= 1; --i) {
+    pt[i] = PlainFir(pt[i - 1], b, m, a, aa, d2 + (i - 1) * (m + 2));
+    const int32_t v = Sat((int64_t(pt[i]) * p[i]) >> 21);
+    x = Sat(int64_t(x) + ((i & 1) ? v : -int64_t(v)));
+    out = Sat(int64_t(out) + v);
+  }
+  pt[0] = x >> 9;
+  return Sat(int64_t(out) + x);
+}
+
+void PlainZerflt(const int16_t* in, const int16_t* h, int16_t* out, int order, int count) {
+  for (int i = count - 1; i >= 0; --i) {
+    int32_t acc = 0;
+    for (int j = 0; j <= order; ++j) acc = Sat(int64_t(acc) + ((int32_t(in[i - j]) * h[j]) >> 6));
+    out[i] = int16_t(std::clamp(acc >> 8, -32768, 32767));
+  }
+}
+
+TEST(VocoderFilters, MlsaFilterGivesThePlainFormsSamplesAndMemory) {
+  srand48(7);
+  auto word = [](int bits) { return int32_t(lrand48() % (2L << bits)) - (1 << bits); };
+  // Pade orders 5 (the engine's) and 3, orders 24 and 1; inputs from speech-like to the rails,
+  // coefficients from mild to ones that run away.
+  for (const auto [pd, m, inputBits, coefBits] : std::vector<std::array<int, 4>>{
+           {5, 24, 20, 10}, {5, 24, 30, 15}, {5, 1, 30, 15}, {3, 24, 24, 12}, {5, 24, 31, 15}}) {
+    SCOPED_TRACE(testing::Message() << "pade " << pd << ", order " << m << ", input bits "
+                                    << inputBits << ", coefficient bits " << coefBits);
+    const size_t words = size_t(5 * m + 28);
+    std::vector<int32_t> ours(words, 0), plain(words, 0);
+    std::vector<int16_t> b(size_t(m + 1));
+    int saturated = 0;
+    for (int n = 0; n < 4000; ++n) {
+      if (n % 80 == 0)
+        for (int16_t& c : b) c = int16_t(word(coefBits));
+      const int32_t x = inputBits >= 31 ? int32_t(lrand48() | (lrand48() << 31)) : word(inputBits);
+      const int32_t y = ZNT_mlsadf(x, b.data(), m, 13763, pd, ours.data(), gPadeCoefficients);
+      ASSERT_EQ(y, PlainMlsa(x, b.data(), m, 13763, pd, plain.data())) << "sample " << n;
+      ASSERT_EQ(ours, plain) << "sample " << n;
+      saturated += y == INT32_MAX || y == INT32_MIN;
+    }
+    if (inputBits >= 30) {
+      EXPECT_GT(saturated, 0);  // the rails were reached
+    }
+  }
+}
+
+TEST(VocoderFilters, ZerfltGivesThePlainFormsSamples) {
+  srand48(11);
+  // Block sizes around the routine's blocks; orders 32 and 64 (the band and dispersion filters),
+  // 0 and one past the plain sum's range; full-scale taps and inputs, in place and apart.
+  for (const int order : {0, 32, 64, 127}) {
+    for (const int count : {0, 1, 31, 32, 33, 64, 65, 100, 320}) {
+      for (const bool inPlace : {true, false}) {
+        SCOPED_TRACE(testing::Message()
+                     << "order " << order << ", count " << count << (inPlace ? ", in place" : ""));
+        std::vector<int16_t> taps(size_t(order + 1)), buf(size_t(order + count));
+        // Order 127 with every tap and input at -32768: 128 terms of 2^24 reach 2^31.
+        const bool rails = order == 127;
+        for (int16_t& t : taps) t = rails ? INT16_MIN : int16_t(lrand48());
+        for (int16_t& v : buf) v = rails || lrand48() % 4 == 0 ? INT16_MIN : int16_t(lrand48());
+        std::vector<int16_t> plainBuf = buf, out(static_cast<size_t>(count)),
+                             plainOut(static_cast<size_t>(count));
+        if (inPlace) {
+          zerflt(buf.data() + order, taps.data(), buf.data() + order, order, count);
+          PlainZerflt(plainBuf.data() + order, taps.data(), plainBuf.data() + order, order, count);
+          EXPECT_EQ(buf, plainBuf);
+        } else {
+          zerflt(buf.data() + order, taps.data(), out.data(), order, count);
+          PlainZerflt(buf.data() + order, taps.data(), plainOut.data(), order, count);
+          EXPECT_EQ(out, plainOut);
+        }
+      }
+    }
+  }
+}
+
 TEST_F(Vocoder, ConstantHundredHertzRepeatsEvery160Samples) {
   Group g = ConstantGroup(30, 100.0f);
   std::vector<short> out = Render(g);
