@@ -54,7 +54,11 @@ Mapping to the engine's voice (each stream's trees and questions are copied as t
     voiced log F0 means) that put pitch 200 half an octave above the median and pitch 50 half an
     octave below it. The output gain: the voice peaks near -3 dBFS on ordinary text before the
     output compressor, so its curve must not lift; -1 selects unity gain with a limiter from 90 %
-    of full scale.
+    of full scale. The noise amplitude: the excitation's pulses carry unit power per sample
+    (amplitude sqrt(period)), and a voice's spectrum pdfs expect the same power from its noise;
+    the engine's default of 3192 gives uniform noise 5.1 dB above that, which lifted every
+    fricative and the whole band above 2.5 kHz; 1774 (2 x 1774 / sqrt(3) = 2048, the pulses'
+    level) matches them.
 
 Voices of another language (--phone-map FILE, --language CODE): the questions of a voice trained on
 a neighbouring language's phones are rewritten to ask about the phones our module writes. The map
@@ -100,6 +104,9 @@ PITCH_STEP_DOWN = (2.0 ** 0.5 - 1.0) / 2.5
 # a sentence trailed off in 0.7 s of silence; 78 frames leave about 0.3 s.
 ENGLISH_FINAL_MIDDLE = 78.0
 OUTPUT_GAIN = -1  # compressor curve 8: unity gain, -1 dB at full scale
+# Amplitude of the excitation's uniform noise: its RMS, 2 x 1774 / sqrt(3), equals the pulses' 2048
+# per sample, so unvoiced sounds and noise bands come out at the level the voice's spectrum gives.
+NOISE_AMPLITUDE = 1774
 # Speed factor of the ".cfg" at rate 100 and its steps per rate point below and above it. The state
 # durations take 0.9 of a model mean at a factor of exactly 1, but the factor itself at any other:
 # a base of 0.9 keeps the normal pace and lets every faster rate be faster. The fast step takes
@@ -388,7 +395,8 @@ def cfg_file(windows, language=LANGUAGE_US_ENGLISH, *, period, last_mid=200.0):
             f32(10.0 / BASE_SPEED) + f32(last_mid / BASE_SPEED) + f32(0.5) +
             i32(0) * 3 + i32(2) + f32(0.0) * 3 + f32(PITCH_STEP_UP * period) +
             f32(PITCH_STEP_DOWN * period) + i32(40) + i32(320) + f32(0.95) + f32(0.93) * 5 +
-            f32(0.8) + f32(1.5588) + i32(3192) + f32(1.0) + f32(0.25) + u16(8192) + u16(0) +
+            f32(0.8) + f32(1.5588) + i32(NOISE_AMPLITUDE) + f32(1.0) + f32(0.25) + u16(8192) +
+            u16(0) +
             f32(5.0) + f32(5.0) + i32(OUTPUT_GAIN) + f32(0.00002))
     assert len(ctrl) == 168
     block = i32(1)

@@ -9,17 +9,26 @@ the labels the English module wrote), then the same sentences through the peers:
     labels Festival wrote for the same sentences;
   - hts_engine (our labels): the same program on the labels our module wrote. Against the line
     above it isolates our front end; against ours it isolates the voice's conversion;
+  - hts_engine (our model): with --converted, the same program running our converted voice
+    written back in its layout (engine_voice_to_htsvoice.py: our 25 coefficients, no aperiodicity)
+    on our labels. Against ours it isolates our vocoder; against the line above, the conversion;
+  - hts_engine (no global variance): the packaged voice cut to its mel-cepstrum and log F0 with its
+    global variance off (engine_voice_to_htsvoice.py --plain), on our labels: what the full model
+    gives without the variance restoration our parameter generation has no place for;
   - flite slt: the library's own "slt" voice (`flite -voice slt`).
 Each recording is transcribed by `pocketsphinx_batch` with the packaged US English models, and the
 word error rate (word edits / reference words) of each system is printed with the ratios of ours
 to the peers. Festival's two figures depend only on the sentences and the packaged voice, so their
 transcripts are kept in a cache file (--cache) and reused while both are unchanged.
 
-Fails when a peer or the recogniser cannot run, or when ours is above 1.5 times Festival's word
-error rate (above 2 points where Festival's is 0). The references are the sentences themselves,
-numbers written as words.
+Each sentence file (--sentences, given once or more: everyday sentences, in-car prompts, street
+names) is scored as a set of its own: word error rates and the sentences each system heard whole.
+Fails when a peer or the recogniser cannot run, or when on any set ours is above its bound times
+Festival's word error rate (above 2 points where Festival's is 0): the ratio given after that
+set's file, else 1.5. The references are the sentences themselves, numbers written as words.
 
-Usage: intelligibility.py --speaker PROGRAM --sentences FILE [--voice FILE.htsvoice] [--jobs N]
+Usage: intelligibility.py --speaker PROGRAM --sentences FILE [RATIO] [--sentences FILE [RATIO] ...]
+                          [--voice FILE.htsvoice] [--converted VOICEDIR/BASE] [--jobs N]
                           [--cache FILE] [--keep DIR]
 """
 
@@ -38,8 +47,15 @@ VOICE = "/usr/share/festival/voices/us/cmu_us_slt_arctic_hts/hts/cmu_us_slt_arct
 MODEL = "/usr/share/pocketsphinx/model/en-us"
 
 
+# Spellings of one word that the recogniser's dictionary holds both ways.
+SAME_WORD = ((re.compile(r"\bon to\b"), "onto"), (re.compile(r"\bblvd\b"), "boulevard"))
+
+
 def words(text):
-    return re.sub(r"[^a-z' ]+", " ", text.lower().replace("-", " ")).split()
+    text = re.sub(r"[^a-z' ]+", " ", text.lower().replace("-", " "))
+    for pattern, word in SAME_WORD:
+        text = pattern.sub(word, " ".join(text.split()))
+    return text.split()
 
 
 def edits(ref, hyp):
@@ -86,6 +102,8 @@ def hts_engine(voice, lab, wav16):
 
 FESTIVAL_VOICE = "voice_cmu_us_slt_arctic_hts"
 MAX_RATIO = 1.5
+WRITE_BACK = os.path.join(os.path.dirname(os.path.abspath(__file__)),
+                          "engine_voice_to_htsvoice.py")
 
 
 def festival(sentences, names, work):
@@ -146,13 +164,25 @@ def flite(text, wav16):
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--speaker", required=True)
-    ap.add_argument("--sentences", required=True)
+    ap.add_argument("--sentences", required=True, action="append", nargs="+",
+                    metavar="FILE [RATIO]", help="a set of sentences and its bound")
     ap.add_argument("--voice", default=VOICE)
     ap.add_argument("--jobs", type=int, default=min(8, os.cpu_count() or 1))
+    ap.add_argument("--converted", help="our converted voice (folder/base name) for hts_engine")
     ap.add_argument("--cache", help="file keeping Festival's transcripts between runs")
     ap.add_argument("--keep")
     args = ap.parse_args()
-    sentences = [s.strip() for s in open(args.sentences) if s.strip()]
+    sets = []  # (file name, its sentences, its bound)
+    for given in args.sentences:
+        if len(given) > 2:
+            ap.error("--sentences takes a file and at most one bound")
+        try:
+            limit = float(given[1]) if len(given) == 2 else MAX_RATIO
+        except ValueError:
+            ap.error("bad bound %r" % given[1])
+        sets.append((os.path.basename(given[0]),
+                     [s.strip() for s in open(given[0]) if s.strip()], limit))
+    sentences = [s for _, lines, _ in sets for s in lines]
     for tool in ("hts_engine", "flite", "sox", "pocketsphinx_batch", "festival"):
         if shutil.which(tool) is None:
             print("intelligibility: %s is not installed" % tool, file=sys.stderr)
@@ -166,16 +196,33 @@ def main():
     cached = all(keys[n] in cache for n in names)
     work = args.keep or tempfile.mkdtemp(prefix="intelligibility.")
     os.makedirs(work, exist_ok=True)
-    systems = ("ours", "hts", "flite") + (() if cached else ("festival", "htsfest"))
+    every = os.path.join(work, "sentences.txt")
+    with open(every, "w") as f:
+        f.write("".join(s + "\n" for s in sentences))
+    ours_model = ("htsconv",) if args.converted else ()
+    systems = (("ours", "hts", "htsplain", "flite") + ours_model
+               + (() if cached else ("festival", "htsfest")))
     try:
         with concurrent.futures.ThreadPoolExecutor(args.jobs) as pool:
-            peers = [pool.submit(run, [args.speaker, args.sentences, work])]
+            peers = [pool.submit(run, [args.speaker, every, work])]
             if not cached:
                 peers.append(pool.submit(festival, sentences, names, work))
+            peers.append(pool.submit(run, [sys.executable, WRITE_BACK, "--plain", args.voice,
+                                           os.path.join(work, "plain.htsvoice")]))
+            if args.converted:
+                peers.append(pool.submit(run, [sys.executable, WRITE_BACK, args.converted,
+                                               os.path.join(work, "converted.htsvoice")]))
             for f in peers:
                 f.result()
             peers = [pool.submit(hts_engine, args.voice, os.path.join(work, "ours_%s.lab" % n),
                                  os.path.join(work, "hts_%s.wav" % n)) for n in names]
+            peers += [pool.submit(hts_engine, os.path.join(work, "plain.htsvoice"),
+                                  os.path.join(work, "ours_%s.lab" % n),
+                                  os.path.join(work, "htsplain_%s.wav" % n)) for n in names]
+            if args.converted:
+                peers += [pool.submit(hts_engine, os.path.join(work, "converted.htsvoice"),
+                                      os.path.join(work, "ours_%s.lab" % n),
+                                      os.path.join(work, "htsconv_%s.wav" % n)) for n in names]
             if not cached:
                 peers += [pool.submit(hts_engine, args.voice,
                                       os.path.join(work, "festlab_%s.lab" % n),
@@ -205,31 +252,42 @@ def main():
         for n in names:
             cache[keys[n]] = [hyps[("festival", n)], hyps[("htsfest", n)]]
         save_cache(args.cache, cache)
-    total = sum(len(words(s)) for s in sentences)
-    wer = {}
-    for sy in ("ours", "hts", "flite", "festival", "htsfest"):
-        wer[sy] = sum(edits(words(s),
-                            words(hyps[(sy, n)])) for s, n in zip(sentences, names)) / total
-    for s, n in zip(sentences, names):
-        if edits(words(s), words(hyps[("ours", n)])) > 0:
-            print("  ours %s: %s\n       heard: %s" % (n, s, hyps[("ours", n)]))
-    print("word error rate on %d sentences (%d words):" % (len(sentences), total))
-    print("  ours (engine, converted voice): %5.1f %%" % (100 * wer["ours"]))
-    print("  festival (same voice, its own front end)%s: %5.1f %%" % (" (cached)" if cached else "",
-                                                                     100 * wer["festival"]))
-    print("  hts_engine (same voice, Festival's labels): %5.1f %%" % (100 * wer["htsfest"]))
-    print("  hts_engine (same voice, our labels): %5.1f %%" % (100 * wer["hts"]))
-    print("  flite slt: %5.1f %%" % (100 * wer["flite"]))
     ratio = lambda a, b: ("%.2f" % (a / b)) if b > 0 else ("1.00" if a == 0 else "inf")
-    print("  ratio ours / festival: %s, ours / hts_engine (our labels): %s, ours / flite slt: %s"
-          % (ratio(wer["ours"], wer["festival"]), ratio(wer["ours"], wer["hts"]),
-             ratio(wer["ours"], wer["flite"])))
-    if wer["ours"] > max(MAX_RATIO * wer["festival"], 0.02):
-        print("intelligibility: ours is above %.1f times Festival's word error rate" % MAX_RATIO,
-              file=sys.stderr)
-        return 1
-    return 0
-
+    failed = False
+    at = 0
+    for title, lines, limit in sets:
+        ids = names[at:at + len(lines)]
+        at += len(lines)
+        for s, n in zip(lines, ids):
+            if edits(words(s), words(hyps[("ours", n)])) > 0:
+                print("  ours %s: %s\n       heard: %s" % (n, s, hyps[("ours", n)]))
+        total = sum(len(words(s)) for s in lines)
+        wer, whole = {}, {}
+        for sy in ("ours", "hts", "htsplain", "flite", "festival", "htsfest") + ours_model:
+            errs = [edits(words(s), words(hyps[(sy, n)])) for s, n in zip(lines, ids)]
+            wer[sy], whole[sy] = sum(errs) / total, sum(e == 0 for e in errs)
+        print("%s: word error rate on %d sentences (%d words), sentences heard whole:"
+              % (title, len(lines), total))
+        for sy, what in (("ours", "ours (engine, converted voice)"),
+                         ("festival", "festival (same voice, its own front end)%s"
+                          % (" (cached)" if cached else "")),
+                         ("htsfest", "hts_engine (same voice, Festival's labels)"),
+                         ("hts", "hts_engine (same voice, our labels)"),
+                         ("htsplain", "hts_engine (same voice, no global variance, our labels)"),
+                         ("htsconv", "hts_engine (our converted voice, our labels)"),
+                         ("flite", "flite slt")):
+            if sy not in wer:
+                continue
+            print("  %s: %5.1f %%, %d of %d" % (what, 100 * wer[sy], whole[sy], len(lines)))
+        print("  ratio ours / festival: %s, ours / hts_engine (our labels): %s, "
+              "ours / flite slt: %s" % (ratio(wer["ours"], wer["festival"]),
+                                        ratio(wer["ours"], wer["hts"]),
+                                        ratio(wer["ours"], wer["flite"])))
+        if wer["ours"] > max(limit * wer["festival"], 0.02):
+            print("intelligibility: %s: ours is above %.1f times Festival's word error rate"
+                  % (title, limit), file=sys.stderr)
+            failed = True
+    return 1 if failed else 0
 
 if __name__ == "__main__":
     sys.exit(main())
