@@ -5,9 +5,10 @@
 // levels) and with the levels, warm (blocks kept from the search before) and cold (kept blocks
 // dropped first); against Dijkstra of the Boost Graph Library stopping at the destination and a
 // binary-heap A* (straight-line bound) on the junction graph, each giving its route (the junctions
-// from a start end to a destination end, as ours gives its chain of roads). Answers first: each
+// from a start end to a destination end, as ours gives its chain of roads), and for reference
+// the limit: ALT (A* bounded over four corner landmarks) on the same graph. Answers first: each
 // peer's route must be a path of the graph costing what the peer says, level 0 alone must cost
-// what both peers cost; a climbed leg's cost is printed over theirs. Then the times
+// what the peers cost; a climbed leg's cost is printed over theirs. Then the times
 // (interleaved rounds, thread CPU time; with levels warm also the slowest leg's, its median over
 // the rounds), the resident peak of one cold search with levels, and a
 // table of every size with growth exponents over the number of roads. Quick mode (`--quick`):
@@ -110,6 +111,8 @@ class Peers {
         }
       }
     g_ = Graph(boost::edges_are_unsorted_multi_pass, edges.begin(), edges.end(), w.begin(), n_);
+    for (auto& e : edges) std::swap(e.first, e.second);
+    back_ = Graph(boost::edges_are_unsorted_multi_pass, edges.begin(), edges.end(), w.begin(), n_);
     lon_.resize(n_);
     lat_.resize(n_);
     for (size_t i = 0; i < ms_.size(); ++i)
@@ -163,13 +166,36 @@ class Peers {
   // A* with a binary heap: the straight line to the nearest destination end, a lower bound of
   // every road's cost (lengths are the lines between their nodes, factors at least 1).
   PeerRoute AStar(const std::vector<End>& from, const std::vector<End>& to) {
-    ++clock_;
-    if (stamp_.size() != n_) stamp_.assign(n_, 0);
-    auto h = [&](Vertex v) {
+    return Informed(from, to, [&](Vertex v) {
       double m = 1e300;
       for (const End& e : to) m = std::min(m, rfx::Metres(lon_[v], lat_[v], lon_[e.v], lat_[e.v]));
       return static_cast<uint64_t>(std::max(0.0, m * 10.0 * 0.995 - 1));
-    };
+    });
+  }
+  // ALT: A* bounded by the triangle inequality over landmarks, the four junctions farthest
+  // toward the network's corners, each with its costs from and to every junction (made once).
+  PeerRoute Alt(const std::vector<End>& from, const std::vector<End>& to) {
+    if (fromMark_.empty()) MakeLandmarks();
+    return Informed(from, to, [&](Vertex v) {
+      uint64_t m = kInf;
+      for (const End& e : to) {
+        uint64_t b = 0;
+        for (size_t k = 0; k < fromMark_.size(); ++k) {
+          const uint64_t fv = fromMark_[k][v], ft = fromMark_[k][e.v];
+          const uint64_t tv = toMark_[k][v], tt = toMark_[k][e.v];
+          if (fv != kInf && ft != kInf && ft > fv) b = std::max(b, ft - fv);
+          if (tv != kInf && tt != kInf && tv > tt) b = std::max(b, tv - tt);
+        }
+        m = std::min(m, b);
+      }
+      return m;
+    });
+  }
+  // A* with a binary heap and the lower bound h of the way on to the destination.
+  template <class H>
+  PeerRoute Informed(const std::vector<End>& from, const std::vector<End>& to, H h) {
+    ++clock_;
+    if (stamp_.size() != n_) stamp_.assign(n_, 0);
     using Item = std::pair<uint64_t, Vertex>;
     std::priority_queue<Item, std::vector<Item>, std::greater<>> q;
     auto push = [&](Vertex v, uint64_t d, Vertex from) {
@@ -229,12 +255,34 @@ class Peers {
     std::reverse(r.path.begin(), r.path.end());
     return r;
   }
+  void MakeLandmarks() {
+    const auto index = boost::get(boost::vertex_index, g_);
+    for (const auto& [sx, sy] : {std::pair{1, 1}, {1, -1}, {-1, 1}, {-1, -1}}) {
+      Vertex mark = 0;
+      int64_t most = INT64_MIN;
+      for (Vertex v = 0; v < n_; ++v) {
+        const int64_t at = int64_t{sx} * lon_[v] + int64_t{sy} * lat_[v];
+        if (v == Find(v) && lon_[v] != 0 && at > most) most = at, mark = v;
+      }
+      auto costs = [&](const Graph& g, std::vector<std::vector<uint64_t>>* out) {
+        out->emplace_back(n_, kInf);
+        boost::dijkstra_shortest_paths(
+            g, mark,
+            boost::distance_map(boost::make_iterator_property_map(out->back().begin(), index))
+                .weight_map(boost::get(boost::edge_bundle, g))
+                .distance_inf(kInf));
+      };
+      costs(g_, &fromMark_);
+      costs(back_, &toMark_);
+    }
+  }
   const std::vector<rfx::Mesh>& ms_;
   std::map<uint32_t, size_t> index_;
   std::vector<uint32_t> base_, parent_;
   std::vector<Vertex> pred_;  // per vertex: where the way to it came from, itself at a start
   uint32_t n_ = 0;
-  Graph g_;
+  Graph g_, back_;  // the junction graph and the same with every arc turned round
+  std::vector<std::vector<uint64_t>> fromMark_, toMark_;  // per landmark: costs from it, to it
   std::vector<int32_t> lon_, lat_;
   std::vector<uint64_t> dist_, toTarget_;
   std::vector<boost::two_bit_color_type> color_;
@@ -368,11 +416,19 @@ Row RunSize(int side, bool quick) {
     std::vector<End> from, to;
     peers.Ends(l.ma, l.ra, l.da, l.mb, l.rb, l.db, &from, &to);
     const PeerRoute dr = peers.Dijkstra(from, to), ar = peers.AStar(from, to);
+    const PeerRoute lr = peers.Alt(from, to);
     const uint64_t dij = dr.cost, ast = ar.cost;
-    for (const PeerRoute* r : {&dr, &ar})
+    for (const PeerRoute* r : {&dr, &ar, &lr})
       if (r->cost != kInf && !peers.Checks(*r, from, to))
         kqbench::Fail(kName, "%zu meshes, leg %zu: the %s route is no path costing %llu", ms.size(),
-                      i, r == &dr ? "Dijkstra" : "A*", static_cast<unsigned long long>(r->cost));
+                      i,
+                      r == &dr   ? "Dijkstra"
+                      : r == &ar ? "A*"
+                                 : "ALT",
+                      static_cast<unsigned long long>(r->cost));
+    if (lr.cost != dij)
+      kqbench::Fail(kName, "%zu meshes, leg %zu: Dijkstra %llu, ALT %llu", ms.size(), i,
+                    static_cast<unsigned long long>(dij), static_cast<unsigned long long>(lr.cost));
     ff.Open();
     const uint64_t flatCost = Ours(l, flat, roads, nullptr);
     fu.Open();
@@ -392,7 +448,8 @@ Row RunSize(int side, bool quick) {
     const double ratio = static_cast<double>(upCost) / static_cast<double>(dij);
     ratios.push_back(ratio);
     printf(
-        "%zu meshes, leg %zu: level 0 cost %llu = Dijkstra = A*; with levels %llu (%s), %.4f x\n",
+        "%zu meshes, leg %zu: level 0 cost %llu = Dijkstra = A* = ALT; with levels %llu (%s), %.4f "
+        "x\n",
         ms.size(), i, static_cast<unsigned long long>(dij), static_cast<unsigned long long>(upCost),
         climbed ? "climbed" : "level 0", ratio);
   }
@@ -400,16 +457,16 @@ Row RunSize(int side, bool quick) {
   row.medianRatio = kqbench::Median(ratios);
   // Times: per round every leg on each side, sides in an order that turns.
   const int rounds = quick ? 2 : 5;
-  std::vector<double> t[5];
+  std::vector<double> t[6];
   std::vector<std::vector<double>> upLeg(legs.size());  // with levels warm, per leg and round
   for (int round = 0; round <= rounds; ++round) {
-    double sum[5] = {};
+    double sum[6] = {};
     for (size_t i = 0; i < legs.size(); ++i) {
       std::vector<End> from, to;
       peers.Ends(legs[i].ma, legs[i].ra, legs[i].da, legs[i].mb, legs[i].rb, legs[i].db, &from,
                  &to);
-      for (int k = 0; k < 5; ++k) {
-        const int sideNo = (k + round + static_cast<int>(i)) % 5;
+      for (int k = 0; k < 6; ++k) {
+        const int sideNo = (k + round + static_cast<int>(i)) % 6;
         if (sideNo == 0) ff.Open(), Search(legs[i], flat);  // warm up its blocks
         if (sideNo == 3) fu.Open(), Search(legs[i], up);
         if (sideNo == 4) fu.Open();
@@ -417,6 +474,7 @@ Row RunSize(int side, bool quick) {
         if (sideNo == 0) Search(legs[i], flat);
         if (sideNo == 1) peers.Dijkstra(from, to);
         if (sideNo == 2) peers.AStar(from, to);
+        if (sideNo == 5) peers.Alt(from, to);
         if (sideNo == 3 || sideNo == 4) Search(legs[i], up);
         const double dt = kqbench::CpuMicros() - c0;
         sum[sideNo] += dt;
@@ -424,7 +482,7 @@ Row RunSize(int side, bool quick) {
       }
     }
     if (round == 0) continue;
-    for (int k = 0; k < 5; ++k) t[k].push_back(sum[k] / legs.size());
+    for (int k = 0; k < 6; ++k) t[k].push_back(sum[k] / legs.size());
   }
   char what[96];
   snprintf(what, sizeof what, "%zu meshes, level 0 alone warm against Dijkstra", ms.size());
@@ -433,6 +491,11 @@ Row RunSize(int side, bool quick) {
   kqbench::PrintRatio(what, t[0], t[2]);
   snprintf(what, sizeof what, "%zu meshes, with levels warm against Dijkstra", ms.size());
   kqbench::PrintRatio(what, t[3], t[1]);
+  // The limit for reference: landmark A* on level 0 (its landmarks made before the rounds).
+  snprintf(what, sizeof what, "%zu meshes, with levels warm against ALT", ms.size());
+  kqbench::PrintRatio(what, t[3], t[5]);
+  snprintf(what, sizeof what, "%zu meshes, level 0 alone warm against ALT", ms.size());
+  kqbench::PrintRatio(what, t[0], t[5]);
   row.l0 = kqbench::Median(t[0]) / 1000;
   row.dij = kqbench::Median(t[1]) / 1000;
   row.ast = kqbench::Median(t[2]) / 1000;

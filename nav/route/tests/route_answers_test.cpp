@@ -2,8 +2,10 @@
 // word, guide-road numbers of the end roads, the runs of the chain) must stay what the table below
 // recorded. The table was written by the search as it was before its memory and speed work (again
 // by that search when the generated networks took their nodes from a jittered grid, and for the
-// networks with levels when their upper levels came to follow the level-0 roads), so a faster
-// search that changes any route, run, level, reverse bit or error word fails here.
+// networks with levels when their upper levels came to follow the level-0 roads; the one leg of
+// the three-level network that changed when its upper roads became only those along level-0 roads
+// by the search of that day), so a faster search that changes any route, run, level, reverse bit
+// or error word fails here.
 #include <gtest/gtest.h>
 
 #include <cinttypes>
@@ -287,7 +289,7 @@ const std::vector<Answer> kLayered = {
   {25, 1, 0x0, 22582, 34853, 50, 0xa790479e51fc7375},
   {26, 1, 0x0, 10231, 10319, 2, 0x20f7c86eb1a37a3f},
   {27, 1, 0x0, 16000, 17286, 34, 0xd937d3a9a600cbd3},
-  {28, 1, 0x0, 8894, 33540, 101, 0x6600563d41fe5251},
+  {28, 1, 0x0, 8894, 33540, 105, 0x4a1888803a30066a},
   {29, 1, 0x0, 6190, 26426, 83, 0xd157755f46fe7528},
   {30, 1, 0x0, 26311, 12188, 77, 0xeb594c5bf4f70c75},
   {31, 1, 0x0, 32880, 29024, 49, 0xf14bb1da1338ce5c},

@@ -582,6 +582,64 @@ TEST_F(LegTest, ClimbedRoutesStayNearTheLevelZeroOptimum) {
   printf("climbed legs %d, worst ratio %.4f\n", climbed, worst);
 }
 
+// Every upper-level road between two level-0 nodes (junctions or border pairs) stands for the
+// level-0 roads below it: from the node at its start, the level-0 roads leaving in its heading,
+// across mesh borders, lead to the node at its end and are as long as it is.
+TEST(UpperLevels, EveryRoadIsTheLevelZeroRoadsBelowIt) {
+  const fx::GridOptions grid{.rows = 4, .cols = 4, .n = 24, .seed = 41, .oneWayPercent = 15};
+  fx::Network net = fx::GridNetwork(grid);
+  fx::AddUpperLevels(&net, grid, {.mainEvery = 4, .trunkEvery = 2, .level2Meshes = 2});
+  const auto& l0 = net.levels[0].meshes;
+  std::map<std::pair<int32_t, int32_t>, std::pair<size_t, uint16_t>> at;
+  std::map<uint32_t, size_t> meshIndex;
+  for (size_t i = 0; i < l0.size(); ++i) {
+    meshIndex[l0[i].number] = i;
+    for (uint16_t v = 1; v < l0[i].nodes.size(); ++v)
+      at.insert({{l0[i].nodes[v].lon, l0[i].nodes[v].lat}, {i, v}});
+  }
+  int checked = 0;
+  for (int level = 1; level <= 2; ++level)
+    for (const fx::Mesh& m : net.levels[level].meshes)
+      for (size_t k = 1; k < m.roads.size(); ++k) {
+        const fx::Road& r = m.roads[k];
+        const fx::Node &s = m.nodes[r.start], &e = m.nodes[r.end];
+        // Upper border nodes (and those of a pair left without its roads) stand at no node below.
+        if (((s.flags | e.flags) & kNodeBorder) || s.lon == 0 || e.lon == 0) continue;
+        ASSERT_TRUE(at.count({s.lon, s.lat}) && at.count({e.lon, e.lat}))
+            << "level " << level << " road " << k;
+        auto [mesh, node] = at[{s.lon, s.lat}];
+        uint64_t length = 0;
+        for (int steps = 0; l0[mesh].nodes[node].lon != e.lon || l0[mesh].nodes[node].lat != e.lat;
+             ++steps) {
+          ASSERT_LT(steps, 1000) << "level " << level << " road " << k << " at mesh " << mesh
+                                 << " node " << node;
+          const fx::Mesh& lm = l0[mesh];
+          size_t next = 0;
+          for (size_t q = 1; q < lm.roads.size() && next == 0; ++q) {
+            const fx::Road& d = lm.roads[q];
+            if ((d.start == node && d.heading == r.heading) ||
+                (d.end == node && d.heading == (r.heading + 180) % 360))
+              next = q;
+          }
+          if (next == 0 && (lm.nodes[node].flags & kNodeBorder)) {
+            // The way on is the other node of the border pair.
+            const fx::Border& b = lm.borders[lm.nodes[node].record];
+            mesh = meshIndex.at(b.mesh);
+            node = b.node;
+            continue;
+          }
+          ASSERT_NE(next, 0u) << "level " << level << " road " << k << " heading " << r.heading
+                              << ": no level-0 road on from mesh " << lm.number << " node " << node;
+          const fx::Road& d = lm.roads[next];
+          length += d.length;
+          node = d.start == node ? d.end : d.start;
+        }
+        EXPECT_EQ(length, r.length) << "level " << level << " road " << k;
+        ++checked;
+      }
+  EXPECT_GT(checked, 50);
+}
+
 // What one leg's search answered and the work it did: the elements settled and left in each
 // direction's queue, and the chain's runs.
 struct LegTrace {

@@ -449,16 +449,13 @@ Network LayeredGridNetwork(const LayeredOptions& opt) {
 
 namespace {
 
-// Cost factors of route style 4 by road class (the engine's table).
-constexpr double kStyle4Factor[16] = {50, 1, 1, 1, 1, 1, 50, 1, 1, 1, 50, 50, 1, 50, 50, 50};
-
-// The level-0 junction graph of a grid network, for the shortest paths the upper links stand
-// for: a vertex per node of every mesh, an arc per road and direction it may be driven, weighted
-// with its cost in route style 4 (length times the style's class factor, no turn terms), and the
-// two nodes of a border pair joined both ways at no cost.
+// The level-0 junction graph of the main roads of a grid network, for the level-0 paths the upper
+// links stand for: a vertex per node of every mesh, an arc per main road and direction it may be
+// driven, weighted with its length (main roads are of class 1, whose factor is the same along
+// them and on the upper roads), and the two nodes of a border pair joined both ways at no cost.
 class JunctionGraph {
  public:
-  explicit JunctionGraph(const Level& l0) {
+  JunctionGraph(const Level& l0, const std::vector<std::vector<bool>>& main) {
     base_.reserve(l0.meshes.size() + 1);
     uint32_t n = 0;
     for (size_t i = 0; i < l0.meshes.size(); ++i) {
@@ -471,9 +468,8 @@ class JunctionGraph {
       const Mesh& m = l0.meshes[i];
       for (size_t k = 1; k < m.roads.size(); ++k) {
         const Road& r = m.roads[k];
-        if ((r.travel & (kOneWay | kTwoWay)) == 0) continue;
-        const auto c = static_cast<uint32_t>(std::min<double>(
-            4294967295.0, static_cast<double>(r.length) * kStyle4Factor[r.cls & 15]));
+        if (!main[i][k] || (r.travel & (kOneWay | kTwoWay)) == 0) continue;
+        const uint32_t c = r.length;
         out[V(i, r.start)].push_back({V(i, r.end), c});
         if ((r.travel & kOneWay) == 0) out[V(i, r.end)].push_back({V(i, r.start), c});
       }
@@ -558,6 +554,8 @@ void AddUpperLevels(Network* net, const GridOptions& grid, const UpperLevelOptio
   const int grid0 = n * n;
   // Main roads: the level-0 roads along every mainEvery-th row and column of junctions, and the
   // border roads where those lines cross mesh borders, are two-way roads of class 1, rank 0.
+  std::vector<std::vector<bool>> main(l0.meshes.size());
+  for (size_t i = 0; i < l0.meshes.size(); ++i) main[i].assign(l0.meshes[i].roads.size(), false);
   for (int mr = 0; mr < rows; ++mr)
     for (int mc = 0; mc < cols; ++mc) {
       Mesh& m = l0.meshes[meshIndex(mr, mc)];
@@ -581,9 +579,10 @@ void AddUpperLevels(Network* net, const GridOptions& grid, const UpperLevelOptio
         r.form = 0;
         r.inside = 0;
         r.travel = kTwoWay;
+        main[meshIndex(mr, mc)][k] = true;
       }
     }
-  JunctionGraph graph(l0);
+  JunctionGraph graph(l0, main);
   uint32_t guide = 0;
   for (const Mesh& m : l0.meshes)
     for (const Road& r : m.roads) guide = std::max<uint32_t>(guide, r.guide + r.further + 1u);
@@ -651,8 +650,14 @@ void AddUpperLevels(Network* net, const GridOptions& grid, const UpperLevelOptio
     const int mr = static_cast<int>(mesh0) / cols, mc = static_cast<int>(mesh0) % cols;
     return static_cast<size_t>((mr / per[L]) * ucols + mc / per[L]);
   };
-  auto heading = [](const LinePoint& a, const LinePoint& b) {
-    const int dx = b.gx - a.gx, dy = b.gy - a.gy;
+  auto heading = [&](const LinePoint& a, const LinePoint& b) {
+    int dx = b.gx - a.gx, dy = b.gy - a.gy;
+    if (dx == 0 && dy == 0) {
+      // A border pair and the junction just past it share a grid position: their places tell.
+      const Node &na = l0.meshes[a.mesh].nodes[a.node], &nb = l0.meshes[b.mesh].nodes[b.node];
+      dx = (nb.lon - na.lon) * 3;  // a step east (1200) and one south (900) weigh alike
+      dy = (na.lat - nb.lat) * 4;
+    }
     return static_cast<uint16_t>(std::abs(dx) >= std::abs(dy) ? (dx >= 0 ? 90 : 270)
                                                               : (dy >= 0 ? 180 : 0));
   };
@@ -782,35 +787,6 @@ void AddUpperLevels(Network* net, const GridOptions& grid, const UpperLevelOptio
           }
           leadUp(line[i], pairs[i].nodeA, A.number, pairs[i].nodeB, B.number);
           made[line[i].v] = pairs[i];
-        }
-      }
-    }
-    // Diagonals: each junction of the level to the junctions one line over and one line across
-    // in the same mesh of the level, as long as the cheapest level-0 way between them, so that a
-    // route of this level may leave its lines where level 0 does.
-    for (int gy = 0; up.diagonals && gy + sp[L] < rows * n; gy += sp[L]) {
-      for (int gx = 0; gx < cols * n; gx += sp[L]) {
-        for (const int dx : {sp[L], -sp[L]}) {
-          const int hx = gx + dx, hy = gy + sp[L];
-          if (hx < 0 || hx >= cols * n) continue;
-          const size_t m0a = meshIndex(gy / n, gx / n), m0b = meshIndex(hy / n, hx / n);
-          const size_t ma = upperMesh(L, m0a, ucols), mb = upperMesh(L, m0b, ucols);
-          if (ma != mb) continue;
-          const uint32_t va = graph.V(m0a, nodeOf(gx % n, gy % n));
-          const uint32_t vb = graph.V(m0b, nodeOf(hx % n, hy % n));
-          const auto ia = plain.find({ma, va}), ib = plain.find({ma, vb});
-          if (ia == plain.end() || ib == plain.end()) continue;
-          const uint64_t fwd = graph.Cost(va, vb), bwd = graph.Cost(vb, va);
-          const uint16_t h = static_cast<uint16_t>(dx > 0 ? 135 : 225);
-          Mesh& m = lv.meshes[ma];
-          if (fwd == bwd && fwd != kNone) {
-            addRoad(m, ia->second, ib->second, fwd, h, kTwoWay);
-          } else {
-            if (fwd != kNone) addRoad(m, ia->second, ib->second, fwd, h, kOneWay);
-            if (bwd != kNone)
-              addRoad(m, ib->second, ia->second, bwd, static_cast<uint16_t>((h + 180) % 360),
-                      kOneWay);
-          }
         }
       }
     }

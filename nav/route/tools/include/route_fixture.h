@@ -111,27 +111,23 @@ Network GridNetwork(const GridOptions& opt);
 // the roads along every mainEvery-th row and column of junctions (made two-way roads of class 1
 // and rank 0, border roads included); level 1 is those lines, level 2 every trunkEvery-th of them.
 // A level's nodes are the junctions where its lines meet and the mesh border pairs they cross;
-// its roads join consecutive nodes of a line, each as long as the cheapest way between the two
-// on level 0 in route style 4 (length times the class factor): one two-way road when both ways
-// cost the same, else one road each way. Level 1 has one mesh per level1Meshes x level1Meshes
-// level-0 meshes, level 2 one per level2Meshes x level2Meshes level-1 meshes. Where a line
-// crosses a border of the level's meshes it has a border pair of that level, whose one road each
-// side is two-way at the dearer of its two ways. The border records below a node lead up to it:
-// a level-0 border pair inside a level-1 mesh to the level-1 node of the crossing, the two sides
-// of one on a level-1 border each to the border node of its own side (and so on from level 1 to
-// level 2). With diagonals, each junction of a level also has roads to the junctions one line over
-// and one line across in the same mesh of the level (as long as the cheapest level-0 way), so
-// that an upper route may leave its lines where level 0 does. Guide numbers of each level follow
-// the last one of the level below.
-// The defaults: main roads on every fourth line of junctions, trunk roads on every sixth main
-// road; a level-1 mesh spans 2 x 2 level-0 meshes and a level-2 mesh 16 x 16, as a country's top
-// level has few meshes (fewer border pairs, more diagonals within one mesh).
+// its roads join consecutive nodes of a line, each standing for the level-0 main roads along the
+// line between the two and as long as they are (one two-way road: main roads are two-way). Level 1
+// has one mesh per level1Meshes x level1Meshes level-0 meshes, level 2 one per level2Meshes x
+// level2Meshes level-1 meshes. Where a line crosses a border of the level's meshes it has a border
+// pair of that level, whose one road each side is two-way at the dearer of its two ways. The border
+// records below a node lead up to it: a level-0 border pair inside a level-1 mesh to the level-1
+// node of the crossing, the two sides of one on a level-1 border each to the border node of its own
+// side (and so on from level 1 to level 2). An upper level has no road that level 0 does not have
+// below it. Guide numbers of each level follow the last one of the level below. The defaults: main
+// roads on every fourth line of junctions, trunk roads on every sixth main road; a level-1 mesh
+// spans 2 x 2 level-0 meshes and a level-2 mesh 16 x 16, as a country's top level has few meshes
+// (fewer border pairs).
 struct UpperLevelOptions {
   int mainEvery = 4;
   int trunkEvery = 6;
   int level1Meshes = 2;
   int level2Meshes = 8;
-  bool diagonals = true;  // also the junctions one line over and across, in one mesh
 };
 void AddUpperLevels(Network* net, const GridOptions& grid, const UpperLevelOptions& up = {});
 
