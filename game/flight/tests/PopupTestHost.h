@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "DataStorage.h"
+#include "FlightNames.h"
 #include "FlightScenes.h"
 #include "PopupHost.h"
 #include "ShellApp.h"
@@ -49,7 +50,7 @@ class Host : public PopupHost {
   UI* overlay = nullptr;
   DataStorage* store = nullptr;
   bool fade = true;
-  int flightState = 0, camera = 0, wing = 0, style = 0;
+  int flightState = flight::kStateOnPad, camera = flight::kCameraOrbit, wing = 0, style = 0;
   float height = 12.5f;
   std::vector<int> sounds, ads, events;
   std::vector<std::pair<int, int>> applied;

@@ -123,7 +123,8 @@ TEST_F(Trips, ResultsAgainstTargetAndBest) {
     EXPECT_EQ(craft().state(), Craft::kStateOnPad);
     EXPECT_EQ(craft().trip(), 0);
     const auto& events = flight.host.events;
-    EXPECT_NE(std::find(events.begin(), events.end(), std::make_pair(11, c.text)), events.end())
+    EXPECT_NE(std::find(events.begin(), events.end(), std::make_pair(+flight::kEventInfo, c.text)),
+              events.end())
         << c.offset << " " << c.bestOffset;
     const int expected = c.stored ? want : target + c.bestOffset;
     EXPECT_EQ(flight.host.storage->getInt(key), expected) << c.offset;
@@ -178,8 +179,11 @@ TEST_F(Trips, SpeedTripTimerRunsOutAfterItsAnimation) {
   const auto& sounds = flight.host.sounds;
   EXPECT_EQ(std::count(sounds.begin(), sounds.end(), 23), 1);
   const auto& events = flight.host.events;
-  EXPECT_NE(std::find(events.begin(), events.end(), std::make_pair(38, 0)), events.end());
-  EXPECT_NE(std::find(events.begin(), events.end(), std::make_pair(11, 0x21ff021d)), events.end());
+  EXPECT_NE(std::find(events.begin(), events.end(), std::make_pair(+flight::kEventCloseInfo, 0)),
+            events.end());
+  EXPECT_NE(
+      std::find(events.begin(), events.end(), std::make_pair(+flight::kEventInfo, 0x21ff021d)),
+      events.end());
   EXPECT_EQ(flight.host.fades, std::vector<int>{1});
   EXPECT_FALSE(craft().speedTripTimerRunning());
   EXPECT_EQ(craft().speedTripTimer(), 0);
@@ -223,7 +227,7 @@ TEST_F(Trips, NewGameEndsTheTripAndRestsTheAwardAnimations) {
   }
   ASSERT_GE(storing, 0);
   craft().setCraftStyle(storing, 0);
-  craft().handleEvent(11, 0, 0, 0, 0);
+  craft().handleEvent(flight::kGliderBoostCollected, 0, 0, 0, 0);
   ASSERT_GT(craft().charge(storing), 0);
   MultiRootAnimator* animator = craft().animator();
   const int award = animator->findAnimation(static_cast<int>(kEarnedAnimation));
@@ -231,7 +235,7 @@ TEST_F(Trips, NewGameEndsTheTripAndRestsTheAwardAnimations) {
   animator->play(award, false, 0);
   flight.Frames(5);
   ASSERT_GT(animator->getPosition(award), 0);
-  craft().handleEvent(14, 0, 0, 0, 0);
+  craft().handleEvent(flight::kGliderNewGame, 0, 0, 0, 0);
   EXPECT_EQ(craft().trip(), 0);
   EXPECT_EQ(craft().tripElapsed(), 0);
   EXPECT_EQ(craft().checkpointsPassed(), 0);

@@ -24,7 +24,7 @@ class Host : public ChallengeHost {
  public:
   int craftEvent(int id, int a, int b, int c) override {
     events.push_back({id, a, b, c});
-    return id == 19 ? award : 0;
+    return id == flight::kGliderAchievement ? award : 0;
   }
   int craftFlightState() override { return flight; }
   void playSound(int slot) override { sounds.push_back(slot); }
@@ -181,7 +181,8 @@ TEST_F(Flocks, OneMemberIsCarriedPulledInForTheFullSecondAndDelivered) {
   EXPECT_EQ(f.member(1).state, Flock::kDelivered);
   EXPECT_EQ(f.carried(), -1);
   ASSERT_FALSE(host.events.empty());
-  EXPECT_EQ(host.events.back(), (std::vector<int>{10, 0x424, 1, Flock::kMaxMembers}));
+  EXPECT_EQ(host.events.back(),
+            (std::vector<int>{flight::kGliderShowCounter, 0x424, 1, Flock::kMaxMembers}));
 
   // Landing drops a carried member back into its area.
   f.update(16, AtMember(f, 0), carry, 0, 0, true);
@@ -189,7 +190,7 @@ TEST_F(Flocks, OneMemberIsCarriedPulledInForTheFullSecondAndDelivered) {
   f.resetCarriedMember();
   EXPECT_EQ(f.carried(), -1);
   EXPECT_EQ(f.member(0).state, Flock::kFree);
-  EXPECT_EQ(host.events.back()[0], 24);
+  EXPECT_EQ(host.events.back()[0], flight::kGliderFlockDropped);
 }
 
 TEST_F(Flocks, ResultsAgainstTheLimitAndTheBestTime) {
@@ -235,7 +236,7 @@ TEST_F(Flocks, ResultFollowsOneFrameAfterANewlyEarnedAchievement) {
   f.processResult();
   EXPECT_TRUE(f.resultPending());
   EXPECT_TRUE(host.results.empty());
-  EXPECT_EQ(host.events.back()[0], 19);
+  EXPECT_EQ(host.events.back()[0], flight::kGliderAchievement);
   EXPECT_EQ(host.events.back()[1], FlightUtil::getHashKey("ACH_FLOCK"));
   host.award = 0;
   f.update(16, At(0, 0, 0), carry, 0, 0, true);

@@ -149,7 +149,8 @@ TEST_F(Challenges, SlowMotionStretchesTheLastHalfSecondAndTheWarningPlaysOnce) {
   c.justCollected(c.slowMotionItem(0));
   EXPECT_FLOAT_EQ(c.timeScale(), 0.25f);
   EXPECT_FLOAT_EQ(g.scale, 0.25f);
-  EXPECT_EQ(host.events.back(), (std::vector<int>{17, 0x24cb2fba, 1, 43}));
+  EXPECT_EQ(host.events.back(),
+            (std::vector<int>{flight::kGliderPlayAnimation, 0x24cb2fba, 1, 43}));
   EXPECT_EQ(Count(7), 1);
   g.score = 3;
   for (int i = 0; i < 19; ++i) c.update(100, here, true);  // 1900 ms of play
