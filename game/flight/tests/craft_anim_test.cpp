@@ -14,7 +14,7 @@
 #include "Animator.h"
 #include "Craft.h"
 #include "FernixGame.h"
-#include "FlightHarness.h"
+#include "FlightFixture.h"
 #include "FlightUtil.h"
 #include "m3g/kit.h"
 
@@ -29,20 +29,7 @@ int SlotMs(int slot) {
   return 0;
 }
 
-class GliderSlots : public ::testing::Test {
- public:
-  void SetUp() override { ASSERT_TRUE(flight.Start()); }
-  Craft& craft() { return *flight.craft; }
-  void Fly(float x, float y, float z, float heading, float speed, float pitch = 0) {
-    const float at[3] = {x, y, z};
-    craft().setInputOverride(true, pitch, 0);
-    craft().place(Craft::kStateFlying, at, heading, 90, speed);
-  }
-  int Sounds(int slot) const {
-    return static_cast<int>(std::count(flight.host.sounds.begin(), flight.host.sounds.end(), slot));
-  }
-  Flight flight;
-};
+class GliderSlots : public flightharness::FlightFixture {};
 
 // Taps the glider on its pad and counts the frames it spends launching.
 struct Launch {

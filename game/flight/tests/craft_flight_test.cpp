@@ -13,7 +13,7 @@
 #include "CSwerve.h"
 #include "Craft.h"
 #include "FernixGame.h"
-#include "FlightHarness.h"
+#include "FlightFixture.h"
 #include "FlightUtil.h"
 #include "SettingsWriter.h"
 #include "m3g/kit.h"
@@ -23,18 +23,7 @@ namespace craft_flight_test {
 using flightharness::Flight;
 using namespace flightscenes;
 
-class Glider : public ::testing::Test {
- protected:
-  void SetUp() override { ASSERT_TRUE(flight.Start()); }
-  Craft& craft() { return *flight.craft; }
-  // Flying level at the position, heading and speed, with scripted inputs.
-  void Fly(float x, float y, float z, float heading, float speed, float pitch = 0, float turn = 0) {
-    const float at[3] = {x, y, z};
-    craft().setInputOverride(true, pitch, turn);
-    craft().place(Craft::kStateFlying, at, heading, 90, speed);
-  }
-  Flight flight;
-};
+class Glider : public flightharness::FlightFixture {};
 
 TEST_F(Glider, BuildsOnPadZeroOfLevelZero) {
   EXPECT_EQ(craft().level(), 0);

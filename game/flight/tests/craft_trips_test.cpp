@@ -11,24 +11,16 @@
 #include "Craft.h"
 #include "DataStorage.h"
 #include "FernixGame.h"
-#include "FlightHarness.h"
+#include "FlightFixture.h"
 #include "FlightUtil.h"
 #include "GameConfig.h"
 
 namespace craft_trips_test {
 
-using flightharness::Flight;
 using namespace flightscenes;
 
-class Trips : public ::testing::Test {
+class Trips : public flightharness::FlightFixture {
  protected:
-  void SetUp() override { ASSERT_TRUE(flight.Start()); }
-  Craft& craft() { return *flight.craft; }
-  void Fly(float x, float y, float z, float heading) {
-    const float at[3] = {x, y, z};
-    craft().setInputOverride(true, 0, 0);
-    craft().place(Craft::kStateFlying, at, heading, 90, 0.004f);
-  }
   // Lands on pad 1, comes back on it, and launches: the trip of pad 1 runs.
   void LaunchFromPad1() {
     flight.host.fadeStatus = 2;
@@ -56,7 +48,6 @@ class Trips : public ::testing::Test {
       flight.Frames(1);
     }
   }
-  Flight flight;
 };
 
 TEST_F(Trips, CheckpointsComeFromTheStartPad) {
