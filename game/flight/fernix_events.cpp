@@ -165,6 +165,53 @@ int FernixGame::handleEvent(int id, int p1, int p2, int p3, wchar_t* title, wcha
     return 0;
   }
   switch (id) {
+    case kEventFinalCutscene:
+      StartFinal();
+      break;
+    case kEventRecalibratePause:
+      ResetOrigins();
+      ResumePlay();
+      handleEvent(kEventInfo, -1, 0x21FF0379, 557, nullptr, nullptr, -1);
+      break;
+    case kEventRecalibrateTitle:
+      ResetOrigins();
+      Undim();
+      m_state = kLevelMap;
+      break;
+    case kEventBack:
+      BackAction();
+      break;
+    case kEventQuitConfirmed:
+      m_quitConfirmation = 0;
+      if (CApplet::m_pCore != nullptr) CApplet::m_pCore->ExitApp(ICCore::kExitNormal);
+      return 1;
+    case kEventQuitRefused:
+      m_quitConfirmation = 0;
+      if (m_menu != nullptr) m_menu->close();
+      Undim();
+      break;
+    case kEventInfoPanel:
+      DeleteMenu();
+      m_menu = new Menu(this, 0, 1, 2, 463, 1, 0, 0);
+      if (m_menu != nullptr) {
+        m_menu->addBackButton(294, kEventInfoPanelClosed);
+        m_menu->open(1);
+      }
+      m_infoPanel = 1;
+      break;
+    case kEventInfoPanelClosed:
+      m_infoPanel = 0;
+      Send(kEventMenu);
+      break;
+    default:
+      if (!MenuEvent(id)) PopupEvent(id, p1, p2, p3, title, text, p6);
+      break;
+  }
+  return 0;
+}
+
+bool FernixGame::MenuEvent(int id) {
+  switch (id) {
     case kEventMenu:
       OpenMainMenu();
       break;
@@ -205,49 +252,10 @@ int FernixGame::handleEvent(int id, int p1, int p2, int p3, wchar_t* title, wcha
     case kEventDestroyMenu:
       m_destroyMenu = 1;
       break;
-    case kEventFinalCutscene:
-      StartFinal();
-      break;
-    case kEventRecalibratePause:
-      ResetOrigins();
-      ResumePlay();
-      handleEvent(kEventInfo, -1, 0x21FF0379, 557, nullptr, nullptr, -1);
-      break;
-    case kEventRecalibrateTitle:
-      ResetOrigins();
-      Undim();
-      m_state = kLevelMap;
-      break;
-    case kEventBack:
-      BackAction();
-      break;
-    case kEventQuitConfirmed:
-      m_quitConfirmation = 0;
-      if (CApplet::m_pCore != nullptr) CApplet::m_pCore->ExitApp(ICCore::kExitNormal);
-      return 1;
-    case kEventQuitRefused:
-      m_quitConfirmation = 0;
-      if (m_menu != nullptr) m_menu->close();
-      Undim();
-      break;
-    case kEventInfoPanel:
-      DeleteMenu();
-      m_menu = new Menu(this, 0, 1, 2, 463, 1, 0, 0);
-      if (m_menu != nullptr) {
-        m_menu->addBackButton(294, kEventInfoPanelClosed);
-        m_menu->open(1);
-      }
-      m_infoPanel = 1;
-      break;
-    case kEventInfoPanelClosed:
-      m_infoPanel = 0;
-      Send(kEventMenu);
-      break;
     default:
-      PopupEvent(id, p1, p2, p3, title, text, p6);
-      break;
+      return false;
   }
-  return 0;
+  return true;
 }
 
 void FernixGame::PopupEvent(int id, int p1, int p2, int p3, wchar_t* title, wchar_t* text, int p6) {

@@ -249,6 +249,9 @@ class FernixGame : public CraftHost, public PopupHost, public MenuHost {
   void AdEvent(int n);
   void OpenMainMenu();
   void BackAction();
+  // The menus' own events (the menus, music, reset and quitting to the level map); false for
+  // any other id.
+  bool MenuEvent(int id);
   // The information popup and customisation tab events.
   void PopupEvent(int id, int p1, int p2, int p3, wchar_t* title, wchar_t* text, int p6);
   // An event without arguments.
