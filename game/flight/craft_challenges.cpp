@@ -74,7 +74,7 @@ class Craft::ChallengeLink : public ChallengeHost {
   int craftEvent(int id, int a, int b, int c) override {
     return m_craft->handleEvent(id, a, b, c, m_craft->m_speed);
   }
-  int craftFlightState() override { return m_craft->m_state; }
+  GliderState craftFlightState() override { return m_craft->state(); }
   void playSound(int slot) override {
     if (m_craft->m_host != nullptr) m_craft->m_host->craftPlaySound(slot);
   }

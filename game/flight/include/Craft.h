@@ -174,7 +174,7 @@ class Craft : private LODGroupHost {
   float getCurrentHeight() const { return m_position[2] > 0 ? m_position[2] : 0; }
 
   // Read-outs for the controller's overlay, the harness and the tests.
-  int state() const { return m_state; }
+  State state() const { return static_cast<State>(m_state); }
   int level() const { return m_level; }
   int pad() const { return m_pad; }
   int wing() const { return m_wing; }

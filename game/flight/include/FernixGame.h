@@ -176,9 +176,12 @@ class FernixGame : public CraftHost, public PopupHost, public MenuHost {
   void playSound(int slot) override { playAudio(slot, false, false); }
   bool fadeClear() override;
   void adEvent(int code) override { AdEvent(code); }
-  int craftFlightState() override { return m_craft != nullptr ? m_craft->state() : 0; }
-  int cameraState() override {
-    return m_craft != nullptr && m_craft->camera() != nullptr ? m_craft->camera()->getState() : 0;
+  flight::GliderState craftFlightState() override {
+    return m_craft != nullptr ? m_craft->state() : flight::kStateOnPad;
+  }
+  flight::CameraState cameraState() override {
+    return m_craft != nullptr && m_craft->camera() != nullptr ? m_craft->camera()->getState()
+                                                              : flight::kCameraOrbit;
   }
   int craftWing() override { return m_craft != nullptr ? m_craft->wing() : 0; }
   int craftStyle() override { return m_craft != nullptr ? m_craft->style() : 0; }

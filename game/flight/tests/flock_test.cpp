@@ -26,7 +26,7 @@ class Host : public ChallengeHost {
     events.push_back({id, a, b, c});
     return id == flight::kGliderAchievement ? award : 0;
   }
-  int craftFlightState() override { return flight; }
+  flight::GliderState craftFlightState() override { return state; }
   void playSound(int slot) override { sounds.push_back(slot); }
   DataStorage* settings() override { return store; }
   UI* ui() override { return nullptr; }
@@ -34,7 +34,8 @@ class Host : public ChallengeHost {
     results.push_back({header, image, sound});
   }
   void closePopup() override { ++closed; }
-  int flight = Craft::kStateSteamEntry, award = 0, closed = 0;
+  flight::GliderState state = Craft::kStateSteamEntry;
+  int award = 0, closed = 0;
   DataStorage* store = nullptr;
   std::vector<std::vector<int>> events, results;
   std::vector<int> sounds;
@@ -223,7 +224,7 @@ TEST_F(Flocks, ResultsAgainstTheLimitAndTheBestTime) {
     EXPECT_EQ(host.store->getInt(key), c.stored) << c.best << " " << c.elapsed;
   }
   // Not while on the ground.
-  host.flight = Craft::kStateOnPad;
+  host.state = Craft::kStateOnPad;
   host.results.clear();
   Flock f(&host, world, 0, flockNode, decoration);
   f.processResult();

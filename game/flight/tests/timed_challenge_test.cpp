@@ -25,7 +25,7 @@ class ChallengeTestHost : public ChallengeHost {
     events.push_back({id, a, b, c});
     return 0;
   }
-  int craftFlightState() override { return flight; }
+  flight::GliderState craftFlightState() override { return state; }
   void playSound(int slot) override { sounds.push_back(slot); }
   DataStorage* settings() override { return store; }
   UI* ui() override { return nullptr; }
@@ -33,7 +33,8 @@ class ChallengeTestHost : public ChallengeHost {
     results.push_back({header, image, sound});
   }
   void closePopup() override { ++closed; }
-  int flight = Craft::kStateSteamEntry, closed = 0;
+  flight::GliderState state = Craft::kStateSteamEntry;
+  int closed = 0;
   DataStorage* store = nullptr;
   std::vector<std::vector<int>> events, results;
   std::vector<int> sounds;
