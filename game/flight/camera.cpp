@@ -8,6 +8,8 @@
 #include "FlightUtil.h"
 #include "m3g/kit.h"
 
+using namespace flight;
+
 namespace {
 
 constexpr float kPi = 3.14159265358979f;
@@ -99,175 +101,190 @@ void Camera::ClearTouch() {
   m_pressX = m_pressY = -1;
   m_lastX = m_lastY = -1;
   m_dragX = m_dragY = 0;
-  m_pressState = -1;
+  m_pressState = kCameraNone;
 }
 
-void Camera::update(int ms, swvVector3D position, float heading, float cosHeading, float sinHeading,
-                    float pitchSine, float turn, float pitchInput, float followSpeed) {
-  (void)cosHeading;
-  (void)sinHeading;
-  (void)pitchSine;
-  if (m_state == 10) return;
+void Camera::update(int ms, swvVector3D position, float heading, float /*cosHeading*/,
+                    float /*sinHeading*/, float /*pitchSine*/, float turn, float pitchInput,
+                    float followSpeed) {
   float at[3] = {position.x, position.y, position.z};
-  float a = 0, b = -0.75f, c = -1;
-  bool snap = true, orbit = false, ignoreTurn = true;
+  Offsets o;
   switch (m_state) {
-    case 0:
-    case 2: {
-      orbit = true;
-      const bool pressed = m_pressX >= 0 && m_pressState == m_state;
-      if (pressed) {
-        const float target = (m_state == 0 ? m_dragX / -900.0f : m_dragX / 900.0f) + m_pressYaw;
-        float v = target - m_orbitYaw;
-        if (v >= 1) v -= 1;
-        if (v <= -0.5f) v += 1;
-        m_yawVelocity = Clamp(v, -0.025f, 0.025f);
-        m_orbitYaw = Wrap01(target);
-        if (m_state == 0) {
-          const float e = Clamp(m_dragY / 900.0f + m_pressElevation, 0, 1);
-          m_elevationVelocity = Clamp(e - m_orbitElevation, -0.025f, 0.025f);
-          m_orbitElevation = e;
-        }
-      } else {
-        const float decay = ms * 0.00004f;
-        auto toward0 = [decay](float v) {
-          return v > 0 ? (v > decay ? v - decay : 0) : (v < -decay ? v + decay : 0);
-        };
-        m_yawVelocity = toward0(m_yawVelocity);
-        m_orbitYaw = Wrap01(m_orbitYaw + m_yawVelocity);
-        if (m_state == 0) {
-          m_elevationVelocity = toward0(m_elevationVelocity);
-          m_orbitElevation = Clamp(m_orbitElevation + m_elevationVelocity, 0, 1);
-        }
-      }
-      if (m_state == 2) {
-        m_orbitElevation = 0.6f;
-        a = -0.45f;
-        b = -0.9f;
-        c = -1.4f;
-      }
+    case kCameraOrbit:
+    case kCameraCustomize:
+      OrbitDrag(ms, o);
       break;
-    }
-    case 1:
-    case 3: {
-      orbit = true;
-      m_time += ms;
-      const float t = m_time >= kCustomizeMs ? 1.0f : m_time / static_cast<float>(kCustomizeMs);
-      const float u = m_state == 1 ? t : 1 - t;  // 0 = pad view, 1 = customisation view
-      if (m_state == 1) {
-        m_orbitYaw = m_savedYaw + (0.565f - m_savedYaw) * t;
-        m_orbitElevation = m_savedElevation + (0.6f - m_savedElevation) * t;
-      } else {
-        m_orbitYaw = m_savedYaw + (0 - m_savedYaw) * t;
-        m_orbitElevation = m_savedElevation + (kRestElevation - m_savedElevation) * t;
-      }
-      SetProjection(m_projection[0] + (40 - m_projection[0]) * u,
-                    m_projection[1] + (1.7f - m_projection[1]) * u,
-                    m_projection[2] + (0.2f - m_projection[2]) * u);
-      a = -0.45f * u;
-      b = -0.75f - 0.15f * u;
-      c = -1 - 0.4f * u;
-      if (m_time >= kCustomizeMs) {
-        m_time = 0;
-        if (m_state == 1) {
-          m_orbitYaw = 0.565f;
-          m_orbitElevation = 0.6f;
-          ClearTouch();
-          m_state = 2;
-        } else {
-          m_orbitYaw = 0;
-          m_orbitElevation = kRestElevation;
-          m_state = 0;
-        }
-      }
+    case kCameraEnteringCustomize:
+    case kCameraLeavingCustomize:
+      SwingCustomize(ms, o);
       break;
-    }
-    case 4:
-    case 9:
-    case 11: {
-      snap = false;
-      ignoreTurn = false;
-      const bool from9 = m_state != 11;
-      if (m_next != -1) {
-        m_time += ms;
-        const float t = m_time / static_cast<float>(kStallBlendMs);
-        if (t > 1) {
-          m_state = m_next;
-          m_next = -1;
-          m_time = 0;
-          b = m_state == 11 ? -1 : -1.25f;
-          c = m_state == 11 ? 1 : 0;
-        } else if (from9) {
-          b = -1.25f * (1 - t) - t;
-          c = t;
-        } else {
-          b = -1.25f * t - (1 - t);
-          c = 1 - t;
-        }
-      } else {
-        b = from9 ? -1.25f : -1;
-        c = from9 ? 0 : 1;
-      }
+    case kCameraTapped:
+    case kCameraChase:
+    case kCameraStallView:
+      Chase(ms, o);
       break;
-    }
-    case 5: {
-      orbit = true;
-      m_orbitYaw += ms * m_yawRate;
-      m_orbitElevation += ms * m_elevationRate;
-      if (m_yawRate == 0 || m_orbitYaw > 1 || m_orbitYaw < 0) m_orbitYaw = m_yawTarget;
-      if (m_orbitYaw >= 1) m_orbitYaw = 0;  // a full turn is behind the glider again
-      if (m_elevationRate == 0 || (m_elevationRate > 0 && m_orbitElevation > kRestElevation) ||
-          (m_elevationRate < 0 && m_orbitElevation < kRestElevation))
-        m_orbitElevation = kRestElevation;
-      if (m_orbitYaw == 0 && m_orbitElevation == kRestElevation) m_state = 6;
+    case kCameraSwingingBack:
+      SwingBehind(ms, o);
       break;
-    }
-    case 6:
-      snap = false;
+    case kCameraReadyToLaunch:
+      o.snap = false;
       break;
-    case 7: {
-      m_time += ms;
-      float t;
-      if (m_time < kLaunchFollowMs + 1) {
-        t = m_time / static_cast<float>(kLaunchFollowMs);
-        if (t > 1) t = 1;
-      } else {
-        m_time = 0;
-        m_state = 8;
-        t = 1;
-      }
-      float p[3];
-      if (WorldPosition(m_launchPoint, m_world, m_transform, p))
-        for (int i = 0; i < 3; ++i) at[i] = p[i];
-      b = -0.75f * (1 - t) - 0.5f * t;
-      c = -(1 - t) - 0.1f * t;
+    case kCameraFollowingLaunch:
+      FollowLaunch(ms, at, o);
       break;
-    }
-    case 8: {
-      ignoreTurn = false;
-      m_time += ms;
-      float t;
-      if (m_time < kChaseBlendMs + 1) {
-        t = m_time / static_cast<float>(kChaseBlendMs);
-        if (t > 1) t = 1;
-        m_orbitElevation = kRestElevation * (1 - t) + 0.5f * t;
-      } else {
-        m_orbitElevation = 0.5f;
-        m_time = 0;
-        m_state = 9;
-        t = 1;
-      }
-      b = -0.5f * (1 - t) - 1.25f * t;
-      c = -0.1f * (1 - t);
+    case kCameraBlendingToChase:
+      BlendIntoChase(ms, o);
       break;
-    }
     default:
-      return;
+      return;  // landing: the nodes keep their last placement
   }
-  if (ignoreTurn) turn = 0;
+  if (o.ignoreTurn) turn = 0;
   float used = heading;
-  if (orbit) used += m_orbitYaw * 360;
-  Place(ms, at, used, turn, pitchInput, a, b, c, snap, followSpeed);
+  if (o.orbit) used += m_orbitYaw * 360;
+  Place(ms, at, used, turn, pitchInput, o.a, o.b, o.c, o.snap, followSpeed);
+}
+
+void Camera::OrbitDrag(int ms, Offsets& o) {
+  o.orbit = true;
+  const bool pressed = m_pressX >= 0 && m_pressState == m_state;
+  const bool pad = m_state == kCameraOrbit;
+  if (pressed) {
+    const float target = (pad ? m_dragX / -900.0f : m_dragX / 900.0f) + m_pressYaw;
+    float v = target - m_orbitYaw;
+    if (v >= 1) v -= 1;
+    if (v <= -0.5f) v += 1;
+    m_yawVelocity = Clamp(v, -0.025f, 0.025f);
+    m_orbitYaw = Wrap01(target);
+    if (pad) {
+      const float e = Clamp(m_dragY / 900.0f + m_pressElevation, 0, 1);
+      m_elevationVelocity = Clamp(e - m_orbitElevation, -0.025f, 0.025f);
+      m_orbitElevation = e;
+    }
+  } else {
+    const float decay = ms * 0.00004f;
+    auto toward0 = [decay](float v) {
+      return v > 0 ? (v > decay ? v - decay : 0) : (v < -decay ? v + decay : 0);
+    };
+    m_yawVelocity = toward0(m_yawVelocity);
+    m_orbitYaw = Wrap01(m_orbitYaw + m_yawVelocity);
+    if (pad) {
+      m_elevationVelocity = toward0(m_elevationVelocity);
+      m_orbitElevation = Clamp(m_orbitElevation + m_elevationVelocity, 0, 1);
+    }
+  }
+  if (!pad) {
+    m_orbitElevation = 0.6f;
+    o.a = -0.45f;
+    o.b = -0.9f;
+    o.c = -1.4f;
+  }
+}
+
+void Camera::SwingCustomize(int ms, Offsets& o) {
+  o.orbit = true;
+  const bool entering = m_state == kCameraEnteringCustomize;
+  m_time += ms;
+  const float t = m_time >= kCustomizeMs ? 1.0f : m_time / static_cast<float>(kCustomizeMs);
+  const float u = entering ? t : 1 - t;  // 0 = pad view, 1 = customisation view
+  if (entering) {
+    m_orbitYaw = m_savedYaw + (0.565f - m_savedYaw) * t;
+    m_orbitElevation = m_savedElevation + (0.6f - m_savedElevation) * t;
+  } else {
+    m_orbitYaw = m_savedYaw + (0 - m_savedYaw) * t;
+    m_orbitElevation = m_savedElevation + (kRestElevation - m_savedElevation) * t;
+  }
+  SetProjection(m_projection[0] + (40 - m_projection[0]) * u,
+                m_projection[1] + (1.7f - m_projection[1]) * u,
+                m_projection[2] + (0.2f - m_projection[2]) * u);
+  o.a = -0.45f * u;
+  o.b = -0.75f - 0.15f * u;
+  o.c = -1 - 0.4f * u;
+  if (m_time < kCustomizeMs) return;
+  m_time = 0;
+  if (entering) {
+    m_orbitYaw = 0.565f;
+    m_orbitElevation = 0.6f;
+    ClearTouch();
+    m_state = kCameraCustomize;
+  } else {
+    m_orbitYaw = 0;
+    m_orbitElevation = kRestElevation;
+    m_state = kCameraOrbit;
+  }
+}
+
+void Camera::Chase(int ms, Offsets& o) {
+  o.snap = false;
+  o.ignoreTurn = false;
+  const bool fromChase = m_state != kCameraStallView;
+  if (m_next == kCameraNone) {
+    o.b = fromChase ? -1.25f : -1;
+    o.c = fromChase ? 0 : 1;
+    return;
+  }
+  m_time += ms;
+  const float t = m_time / static_cast<float>(kStallBlendMs);
+  if (t > 1) {
+    m_state = m_next;
+    m_next = kCameraNone;
+    m_time = 0;
+    o.b = m_state == kCameraStallView ? -1 : -1.25f;
+    o.c = m_state == kCameraStallView ? 1 : 0;
+  } else if (fromChase) {
+    o.b = -1.25f * (1 - t) - t;
+    o.c = t;
+  } else {
+    o.b = -1.25f * t - (1 - t);
+    o.c = 1 - t;
+  }
+}
+
+void Camera::SwingBehind(int ms, Offsets& o) {
+  o.orbit = true;
+  m_orbitYaw += ms * m_yawRate;
+  m_orbitElevation += ms * m_elevationRate;
+  if (m_yawRate == 0 || m_orbitYaw > 1 || m_orbitYaw < 0) m_orbitYaw = m_yawTarget;
+  if (m_orbitYaw >= 1) m_orbitYaw = 0;  // a full turn is behind the glider again
+  if (m_elevationRate == 0 || (m_elevationRate > 0 && m_orbitElevation > kRestElevation) ||
+      (m_elevationRate < 0 && m_orbitElevation < kRestElevation))
+    m_orbitElevation = kRestElevation;
+  if (m_orbitYaw == 0 && m_orbitElevation == kRestElevation) m_state = kCameraReadyToLaunch;
+}
+
+void Camera::FollowLaunch(int ms, float at[3], Offsets& o) {
+  m_time += ms;
+  float t;
+  if (m_time < kLaunchFollowMs + 1) {
+    t = m_time / static_cast<float>(kLaunchFollowMs);
+    if (t > 1) t = 1;
+  } else {
+    m_time = 0;
+    m_state = kCameraBlendingToChase;
+    t = 1;
+  }
+  float p[3];
+  if (WorldPosition(m_launchPoint, m_world, m_transform, p))
+    for (int i = 0; i < 3; ++i) at[i] = p[i];
+  o.b = -0.75f * (1 - t) - 0.5f * t;
+  o.c = -(1 - t) - 0.1f * t;
+}
+
+void Camera::BlendIntoChase(int ms, Offsets& o) {
+  o.ignoreTurn = false;
+  m_time += ms;
+  float t;
+  if (m_time < kChaseBlendMs + 1) {
+    t = m_time / static_cast<float>(kChaseBlendMs);
+    if (t > 1) t = 1;
+    m_orbitElevation = kRestElevation * (1 - t) + 0.5f * t;
+  } else {
+    m_orbitElevation = 0.5f;
+    m_time = 0;
+    m_state = kCameraChase;
+    t = 1;
+  }
+  o.b = -0.5f * (1 - t) - 1.25f * t;
+  o.c = -0.1f * (1 - t);
 }
 
 void Camera::Place(int ms, const float at[3], float heading, float turn, float pitchInput, float a,
@@ -317,9 +334,9 @@ void Camera::Place(int ms, const float at[3], float heading, float turn, float p
 void Camera::setCloseUp(swvVector3D position, bool onPad, float* heading, float* pitch) {
   m_position = position;
   if (!onPad) {
-    m_state = 9;
+    m_state = kCameraChase;
   } else {
-    m_state = 0;
+    m_state = kCameraOrbit;
     if (heading != nullptr && pitch != nullptr) {
       const float h = *heading * kRadians;
       update(1000, position, *heading, cosf(h), sinf(h), sinf((*pitch - 90) * kRadians), 0, 1.0f,
@@ -330,7 +347,7 @@ void Camera::setCloseUp(swvVector3D position, bool onPad, float* heading, float*
     m_orbitYaw = 0;
     m_orbitElevation = kRestElevation;
   }
-  m_next = -1;
+  m_next = kCameraNone;
 }
 
 void Camera::launch(m3g::INode* target) {
@@ -343,14 +360,15 @@ void Camera::launch(m3g::INode* target) {
       m_launchPoint = static_cast<m3g::INode*>(static_cast<m3g::IGroup*>(found));
   }
   m_time = 0;
-  m_state = 7;
+  m_state = kCameraFollowingLaunch;
 }
 
-void Camera::land() { m_state = 10; }
+void Camera::land() { m_state = kCameraLanding; }
 
 void Camera::setStall(bool stalled) {
-  const int from = stalled ? 9 : 11, to = stalled ? 11 : 9;
-  if (m_state == from && m_next == -1) {
+  const flight::CameraState from = stalled ? kCameraChase : kCameraStallView;
+  const flight::CameraState to = stalled ? kCameraStallView : kCameraChase;
+  if (m_state == from && m_next == kCameraNone) {
     m_time = 0;
     m_next = to;
   } else if (m_state == to && m_next == from) {
@@ -362,8 +380,8 @@ void Camera::setStall(bool stalled) {
 }
 
 bool Camera::enterCustomization() {
-  if (m_state != 0) return false;
-  m_state = 1;
+  if (m_state != kCameraOrbit) return false;
+  m_state = kCameraEnteringCustomize;
   m_time = 0;
   m_savedYaw = m_orbitYaw;
   m_savedElevation = m_orbitElevation;
@@ -371,8 +389,8 @@ bool Camera::enterCustomization() {
 }
 
 bool Camera::exitCustomization() {
-  if (m_state != 2) return false;
-  m_state = 3;
+  if (m_state != kCameraCustomize) return false;
+  m_state = kCameraLeavingCustomize;
   m_time = 0;
   m_savedYaw = m_orbitYaw;
   m_savedElevation = m_orbitElevation;
@@ -380,7 +398,7 @@ bool Camera::exitCustomization() {
 }
 
 void Camera::resetUserInteraction() {
-  m_state = 5;
+  m_state = kCameraSwingingBack;
   m_yawTarget = m_orbitYaw <= 0.5f ? 0 : 1;
   const float yawDistance = m_yawTarget - m_orbitYaw;
   const float elevationDistance = kRestElevation - m_orbitElevation;
@@ -395,7 +413,7 @@ void Camera::resetUserInteraction() {
 }
 
 void Camera::onPointerPressed(int x, int y) {
-  if (m_state != 0 && m_state != 2) return;
+  if (!TouchState()) return;
   m_pressState = m_state;
   m_pressX = m_lastX = x;
   m_pressY = m_lastY = y;
@@ -403,14 +421,14 @@ void Camera::onPointerPressed(int x, int y) {
   m_pressYaw = m_orbitYaw;
   m_pressElevation = m_orbitElevation;
   m_tap = 0;
-  if (m_state == 0 && m_craftX > 0 && m_craftY > 0 &&
+  if (m_state == kCameraOrbit && m_craftX > 0 && m_craftY > 0 &&
       FlightUtil::abs(x - m_craftX) < m_screenWidth / 2 &&
       FlightUtil::abs(y - m_craftY) < m_screenHeight / 2)
     m_tap = 1;
 }
 
 void Camera::onPointerDragged(int x, int y) {
-  if ((m_state != 0 && m_state != 2) || m_pressState != m_state) return;
+  if (!TouchState() || m_pressState != m_state) return;
   m_dragX = m_pressX >= 0 ? m_pressX - x : 0;
   m_dragY = m_pressY >= 0 ? m_pressY - y : 0;
   m_lastX = x;
@@ -420,11 +438,11 @@ void Camera::onPointerDragged(int x, int y) {
 }
 
 void Camera::onPointerReleased(int x, int y) {
-  if ((m_state != 0 && m_state != 2) || m_pressState != m_state) return;
+  if (!TouchState() || m_pressState != m_state) return;
   if (m_tap && FlightUtil::abs(x - m_craftX) < m_screenWidth / 2 &&
       FlightUtil::abs(y - m_craftY) < m_screenHeight / 2) {
-    m_state = 4;
-    m_next = -1;
+    m_state = kCameraTapped;
+    m_next = kCameraNone;
   }
   ClearTouch();
 }

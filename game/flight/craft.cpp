@@ -22,6 +22,8 @@
 #include "m3g/kit.h"
 #include "np_mem.h"
 
+using namespace flight;
+
 namespace {
 
 constexpr float kPiF = 3.14159265358979f;
@@ -612,19 +614,19 @@ void Craft::ControlInputs() {
   if (!(m_turnInput == m_turnInput)) m_turnInput = 0;
 }
 
-void Craft::place(int state, const float position[3], float heading, float pitchAngle,
+void Craft::place(State state, const float position[3], float heading, float pitchAngle,
                   float speed) {
   m_state = state;
   memcpy(m_position, position, sizeof m_position);
   m_heading = heading;
   m_pitchAngle = pitchAngle;
   m_speed = speed;
-  if (state == 3 || state == 5) m_sink = kBaseSink;
-  if (state == 9) {
+  if (state == kStateFlying || state == kStateStalled) m_sink = kBaseSink;
+  if (state == kStateLanding) {
     m_countdown = 2000;
     memcpy(m_landingStart, position, sizeof m_landingStart);
   }
-  if (state >= 3 && state <= 5 && m_camera->getState() < 9) {
+  if (flight::IsFlying(state) && m_camera->getState() < kCameraChase) {
     swvVector3D at{position[0], position[1], position[2]};
     m_camera->setCloseUp(at, false, nullptr, nullptr);
   }
@@ -726,7 +728,7 @@ void Craft::Respawn() {
   if (m_level >= 0 && m_pad >= 1 && m_pad <= 4) TripStartPad();
   if (m_level >= 0) {
     for (int i = 0; i < m_groupCount[m_level]; ++i) m_groups[m_level][i]->resetAttractions();
-    handleEvent(22, 0, 0, 0, 0);
+    handleEvent(kGliderRearmGroups, 0, 0, 0, 0);
     if (crashed && !(m_pad >= 1 && m_pad <= 4)) CrashRespawn();
   }
 }
@@ -1000,7 +1002,7 @@ bool Craft::StepCrashed(StepFrame& f) {
   const bool animating = !tip && (slotPlaying(22) || slotPlaying(23));
   if (!Covered(f) || animating) return tip;
   if (m_pendingReward != 0) {
-    handleEvent(21, 0, 0, 0, m_speed);
+    handleEvent(kGliderPendingReward, 0, 0, 0, m_speed);
     if (m_host != nullptr && m_host->craftFadeStatus() != UI::kCovered) return false;
   }
   Respawn();
@@ -1025,9 +1027,9 @@ bool Craft::StepTipHit(StepFrame& f) {
 bool Craft::StepFinal(StepFrame& f) {
   // Once the screen is black the controller plays the final; its popup waits for it.
   if (!Covered(f)) return false;
-  Event(35, 0);
+  Event(kEventFinalCutscene, 0);
   Achievement(0x15f32960, m_speed);
-  Event(12, 0);
+  Event(kEventDelayInfo, 0);
   return false;
 }
 
@@ -1210,7 +1212,7 @@ void Craft::update(int ms) {
       if (!(z > kHeights[k] || (k == 2 && z >= kCeiling))) continue;
       // The higher award marks the lower ones too.
       const int award = kAchievementKeys[kAchievementHeight[k]];
-      if (!Earned(award) && Achievement(award, m_speed) == 25)
+      if (!Earned(award) && Achievement(award, m_speed) == kGliderDone)
         for (int j = 0; j < k; ++j) MarkEarned(kAchievementKeys[kAchievementHeight[j]]);
       break;
     }
@@ -1278,7 +1280,7 @@ void Craft::onPointerPressed(int x, int y) {
     m_accelOrigin[2] = sz / kRing;
     Info(-1, 0x21ff047c, 0x22d, -1);
   } else if (x < 93.75f && y > m_screenHeight - 75 && m_ability != 0 && m_ability != 4) {
-    handleEvent(12, 0, 0, 0, m_speed);
+    handleEvent(kGliderUseBoost, 0, 0, 0, m_speed);
   }
 }
 
@@ -1291,7 +1293,7 @@ void Craft::onPointerReleased(int x, int y) {
   ScreenFromController();
   if (m_state == kStateOnPad) {
     m_camera->onPointerReleased(x, y);
-    if (m_camera->getState() == 4) m_camera->resetUserInteraction();
+    if (m_camera->getState() == kCameraTapped) m_camera->resetUserInteraction();
   } else if (m_state == kStateHeld) {
     m_camera->onPointerReleased(x, y);
   }

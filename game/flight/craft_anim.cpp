@@ -16,6 +16,8 @@
 #include "m3g/kit.h"
 #include "np_mem.h"
 
+using namespace flight;
+
 namespace {
 
 // Animation user ids of the glider's slots 0..44.
@@ -221,12 +223,12 @@ void Craft::RestAwardAnimations() {
 // ---- Launch, pad and respawn ----
 
 bool Craft::LaunchFromPad() {
-  if (m_camera->getState() != 6) return false;
+  if (m_camera->getState() != kCameraReadyToLaunch) return false;
   stopSlot(0);
   playSlot(14, false);
   m3g::INode* target = styleModel() != nullptr ? styleModel() : m_body;
   m_camera->launch(target);
-  Event(16, 0);
+  Event(kEventHideCustomizeTab, 0);
   if (m_shadow != nullptr) m_shadow->setRenderingEnable(1);
   playSlot(21, false, true);
   m_state = kStateLaunching;
@@ -270,7 +272,7 @@ void Craft::PadIdle(int ms) {
   if (m_state == kStateOnPad) {
     // Once the screen is clear the customisation tab appears.
     if (m_host != nullptr && m_host->craftMayCustomize() && m_host->craftFadeStatus() == 2)
-      Event(15, 0);
+      Event(kEventShowCustomizeTab, 0);
     // The camera arms the launch tap around the glider's place on the screen.
     int x = -1, y = -1;
     if (m_host != nullptr && m_host->craftScreenPosition(m_world, m_body, &x, &y))
@@ -311,7 +313,7 @@ void Craft::RespawnAnimations() {
       m_gate = 1;
     }
   }
-  handleEvent(16, 0, 0, 0, m_speed);
+  handleEvent(kGliderStopAnimations, 0, 0, 0, m_speed);
   for (int slot : {22, 23, 24, 14, 8, 9, 10, 33, 27, 28, 21, 37, 41}) stopSlot(slot);
   for (int slot : {3, 4, 22, 23, 24, 14, 8, 9, 10, 13, 33, 27, 28, 37, 41}) rewindSlot(slot);
   slotToEnd(21);
@@ -454,7 +456,7 @@ void Craft::CollisionProbe(float displacement[3]) {
 }
 
 void Craft::StrikeTip(int tip, int surface) {
-  handleEvent(16, 0, 0, 0, m_speed);
+  handleEvent(kGliderStopAnimations, 0, 0, 0, m_speed);
   if (surface == kSurfaceSoft || surface == kSurfaceHard) SurfaceAnimation(surface, true);
   if (m_host != nullptr) m_host->craftVibrate(1000);
   playSlot(8 + tip, true);

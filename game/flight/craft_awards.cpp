@@ -14,6 +14,8 @@
 #include "m3g/kit.h"
 #include "np_mem.h"
 
+using namespace flight;
+
 namespace {
 
 // Flight achievements after a time in ms.
@@ -73,7 +75,9 @@ bool Craft::Hint(int key, int text, int image) {
 
 void Craft::FlightAwards() {
   for (const FlightAward& award : kFlightTimeAwards)
-    if (m_flightTime > award.ms && !Earned(award.id) && Achievement(award.id, m_speed) == 25) break;
+    if (m_flightTime > award.ms && !Earned(award.id) &&
+        Achievement(award.id, m_speed) == kGliderDone)
+      break;
   if (m_flightTime > kLongFlightMs) Hint(kLongFlightKey, kLongFlightText, kLongFlightImage);
 }
 
@@ -83,15 +87,15 @@ void Craft::SkimAward() {
 
 void Craft::CrashRespawn() {
   Hint(kCrashHintKey, kCrashHintText, kCrashHintImage);
-  handleEvent(20, 0, 0, 0, m_speed);
+  handleEvent(kGliderCrystalStatus, 0, 0, 0, m_speed);
   if (m_host != nullptr) m_host->craftPlaySound(kCrashSound);
 }
 
 void Craft::GliderEvent(int id, int a, float speed) {
   switch (id) {
-    case 15:
+    case kGliderReplace:
       // Re-place the glider where it is: animations back to rest, nodes, probe and shadow.
-      GliderEvent(16, 0, 0);
+      GliderEvent(kGliderStopAnimations, 0, 0);
       rewindSlot(3);
       rewindSlot(4);
       WriteNodes();
@@ -100,10 +104,10 @@ void Craft::GliderEvent(int id, int a, float speed) {
       if (m_shadow != nullptr) m_shadow->setTranslation(0, 0, m_shadowOffset);
       m_nearGround = true;
       break;
-    case 16:
+    case kGliderStopAnimations:
       for (int slot = 0; slot <= 12; ++slot) stopSlot(slot);
       break;
-    case 17:
+    case kGliderPlayAnimation:
       if (m_animator != nullptr) {
         const int i = m_animator->findAnimation(a);
         if (i >= 0) {
@@ -112,7 +116,7 @@ void Craft::GliderEvent(int id, int a, float speed) {
         }
       }
       break;
-    case 24:
+    case kGliderFlockDropped:
       playSlot(29, false);
       break;
     default:
@@ -122,7 +126,9 @@ void Craft::GliderEvent(int id, int a, float speed) {
 
 void Craft::DiveAwards(int ms) {
   for (const FlightAward& award : kDiveAwards)
-    if (m_diveCharge > award.ms && !Earned(award.id) && Achievement(award.id, m_speed) == 25) break;
+    if (m_diveCharge > award.ms && !Earned(award.id) &&
+        Achievement(award.id, m_speed) == kGliderDone)
+      break;
   m_diveCharge = AddMs(m_diveCharge, ms);
 }
 
@@ -130,7 +136,7 @@ void Craft::HomePadResults() {
   if (m_level < 0) return;
   if (m_pad != 0) return;
   if (m_pendingReward != 0) {
-    handleEvent(21, 0, 0, 0, m_speed);
+    handleEvent(kGliderPendingReward, 0, 0, 0, m_speed);
     return;
   }
   if (m_level < 6) Achievement(kHomeComing[m_level], m_speed);

@@ -15,6 +15,8 @@
 #include "TimedChallenge.h"
 #include "m3g/kit.h"
 
+using namespace flight;
+
 namespace {
 
 constexpr int kFlockEntry = 12, kFlockDecorationEntry = 13, kChallengeEntry = 17;
@@ -72,7 +74,7 @@ class Craft::ChallengeLink : public ChallengeHost {
   int craftEvent(int id, int a, int b, int c) override {
     return m_craft->handleEvent(id, a, b, c, m_craft->m_speed);
   }
-  int craftFlightState() override { return m_craft->m_state; }
+  GliderState craftFlightState() override { return m_craft->state(); }
   void playSound(int slot) override {
     if (m_craft->m_host != nullptr) m_craft->m_host->craftPlaySound(slot);
   }
@@ -82,7 +84,7 @@ class Craft::ChallengeLink : public ChallengeHost {
     if (m_craft->m_host != nullptr)
       m_craft->m_host->craftShowResult(header, body, image, soundSlot);
   }
-  void closePopup() override { m_craft->Event(13, 0); }
+  void closePopup() override { m_craft->Event(kEventDropInfo, 0); }
 
  private:
   Craft* m_craft;
@@ -185,7 +187,7 @@ void Craft::LaunchChallenge(int state) {
   } else if (state == kStateLaunching && m_challengeCutscene && fade == 3) {
     // Once per launch: the launch animation may outlast the fade.
     m_challengeCutscene = false;
-    Event(17 + cutscene, 1);
+    Event(kEventFirstCutscene + cutscene, 1);
     StartChallenge();
   } else if (state == kStateLeavingPad && cutscene < 0) {
     StartChallenge();
@@ -211,7 +213,9 @@ void Craft::ChallengePads() {
       m_host->craftInfoText(nullptr, nullptr, kFlockPadImage, -1);
     }
     // Levels 1 and 2 show their flock's cutscene (2 and 4) in flight; the popup waits for it.
-    if ((m_level == 1 || m_level == 2) && Event(m_level == 1 ? 18 : 20, 1) != 0) Event(12, 0);
+    if ((m_level == 1 || m_level == 2) &&
+        Event(kEventFirstCutscene + (m_level == 1 ? 1 : 3), 1) != 0)
+      Event(kEventDelayInfo, 0);
     m_flocks[m_level]->startAttraction();
   } else if (m_pad == kChallengePad && m_challenges[m_level] != nullptr) {
     int image = 0, title = -1, text = -1;
@@ -250,7 +254,7 @@ void Craft::UpdateChallenges(int ms, bool flying) {
     // The clock ran out (or the challenge was reset): back to the home pad.
     if (before != -1 && c->getTimeRatio() == -1) {
       if (m_state != kStateLanding && m_state != kStateLanded) m_pad = 0;
-      handleEvent(22, 0, 0, 0, 0);
+      handleEvent(kGliderRearmGroups, 0, 0, 0, 0);
     }
   }
 }
@@ -262,6 +266,7 @@ void Craft::ChallengeItemCollected() {
   GameConfig::getTimedChallengeDetails(m_level, nullptr, nullptr, &counter, nullptr, nullptr,
                                        nullptr, nullptr, &items, &achievement);
   const int collected = m_challengeGroups[m_level]->collectedCount();
-  handleEvent(10, counter, collected, items, 0);
-  if (collected == items && achievement > 0) handleEvent(19, achievement, 0, 0, m_speed);
+  handleEvent(kGliderShowCounter, counter, collected, items, 0);
+  if (collected == items && achievement > 0)
+    handleEvent(kGliderAchievement, achievement, 0, 0, m_speed);
 }

@@ -13,6 +13,8 @@
 #include "GameConfig.h"
 #include "m3g/kit.h"
 
+using namespace flight;
+
 namespace {
 
 // Crystal images by colour (blue, pink, gold).
@@ -51,7 +53,8 @@ void Craft::CrystalCollected(int colour) {
   // A count award takes the place of the colour's hint.
   const bool awarded = n == 25 || n == 50 || n == 100;
   if (awarded)
-    handleEvent(19, n == 25 ? 0x1ba7313f : (n == 50 ? 0x3d23b174 : 0x15ee9427), 0, 0, m_speed);
+    handleEvent(kGliderAchievement, n == 25 ? 0x1ba7313f : (n == 50 ? 0x3d23b174 : 0x15ee9427), 0,
+                0, m_speed);
   const int level = m_level >= 0 ? m_level : 0;
   ++m_crystalsCollected[level][colour];
   char hint[24];
@@ -67,7 +70,7 @@ void Craft::CrystalCollected(int colour) {
   for (int k = 0; k < 3; ++k)
     if (m_crystalsCollected[level][k] < m_crystals[level][k]) levelComplete = false;
   if (colourCollected >= m_crystalTotal[colour]) {
-    handleEvent(7 + colour, 0, 0, 0, m_speed);
+    handleEvent(kGliderAllBlue + colour, 0, 0, 0, m_speed);
     saveState();
   } else if (levelComplete) {
     LevelInfo(0x21ff0216, nullptr, 902);
@@ -100,8 +103,8 @@ int Craft::Achievement(int id, float speed) {
   // The last award of a token set shows the set's completion instead of its own popup.
   int completion = 0;
   const bool final = cutscene == 18;
-  if (title == -1 && !final) return 27;
-  const int refused = title == -1 ? 27 : 26;
+  if (title == -1 && !final) return kGliderNoAchievement;
+  const int refused = title == -1 ? kGliderNoAchievement : kGliderRefused;
   if (Earned(id) && !final) return refused;
   if (special) {
     if (id == 0x02a6f025 && Earned(0x377e7d23)) return refused;
@@ -118,7 +121,7 @@ int Craft::Achievement(int id, float speed) {
       // No prerequisite with a free token: refused.
       if (token == 0) return refused;
       if (DataStorage* store = Storage()) store->addBoolean(token, true);
-      Event(13, 0);
+      Event(kEventDropInfo, 0);
       bool all = true;
       for (int m : set.members) all = all && (m == 0 || m == id || Earned(m));
       if (all) completion = set.completion;
@@ -146,46 +149,47 @@ int Craft::Achievement(int id, float speed) {
     else if (kind == 5)
       Info(title, text, image, sound);
     // The popup waits for the cutscene it announces.
-    if (cutscene >= 0 && Event(17 + cutscene, m_state == kStateFlying ? 1 : -1) != 0 &&
+    if (cutscene >= 0 &&
+        Event(kEventFirstCutscene + cutscene, m_state == kStateFlying ? 1 : -1) != 0 &&
         (kind == 0 || kind == 4 || kind == 5))
-      Event(12, 0);
+      Event(kEventDelayInfo, 0);
   }
   if (title != -1) MarkEarned(id);
-  if (animation > 0) GliderEvent(17, animation, 0);
+  if (animation > 0) GliderEvent(kGliderPlayAnimation, animation, 0);
   for (int c : kCollectionIds)
-    if (c == id) handleEvent(23, 0, 0, 0, speed);
+    if (c == id) handleEvent(kGliderCollectionCheck, 0, 0, 0, speed);
   (void)image;
   (void)text;
   (void)kind;
   (void)sound;
   (void)collection;
-  return 25;
+  return kGliderDone;
 }
 
 int Craft::handleEvent(int id, int a, int b, int c, float speed) {
   (void)b;
   (void)c;
   switch (id) {
-    case 2:
-    case 3:
-    case 4:
-      CrystalCollected(id - 2);
+    case kGliderBlueCrystal:
+    case kGliderPinkCrystal:
+    case kGliderGoldCrystal:
+      CrystalCollected(id - kGliderBlueCrystal);
       break;
-    case 5:
+    case kGliderOtherItem:
       playSlot(26, false);
       if (m_host != nullptr) m_host->craftPlaySound(19);
       break;
-    case 6:
+    case kGliderChallengeItem:
       playSlot(26, false);
       ChallengeItemCollected();
       break;
-    case 7:
-    case 8:
-    case 9:
+    case kGliderAllBlue:
+    case kGliderAllPink:
+    case kGliderAllGold:
       Info(-1, 0x21ff0296, kCrystalImages[id - 7], 21);
       m_pendingReward = 14 + (id - 7);
       break;
-    case 11:
+    case kGliderBoostCollected:
       if (m_state != kStateFlying && m_state != kStateSteamEntry) break;
       if (m_ability == 1 && m_wing >= 0 && m_charge[m_wing] < m_capacity) {
         Charge(1);
@@ -200,7 +204,7 @@ int Craft::handleEvent(int id, int a, int b, int c, float speed) {
         if (!Earned(0x39d262ba)) Achievement(0x39d262ba, m_speed);
       }
       break;
-    case 12:
+    case kGliderUseBoost:
       if (m_ability != 0 && (m_state == kStateFlying || m_state == kStateSteamEntry) &&
           m_speed < 0.0065f && m_wing >= 0 && m_charge[m_wing] >= 1) {
         Charge(-1);
@@ -208,10 +212,10 @@ int Craft::handleEvent(int id, int a, int b, int c, float speed) {
         if (m_host != nullptr) m_host->craftPlaySound(14);
       }
       break;
-    case 13:
+    case kGliderRespawn:
       Respawn();
       break;
-    case 14: {
+    case kGliderNewGame: {
       ResetChallenges(m_level);
       m_level = -1;
       for (float& charge : m_charge) charge = 0;
@@ -243,27 +247,27 @@ int Craft::handleEvent(int id, int a, int b, int c, float speed) {
       RestAwardAnimations();
       break;
     }
-    case 15:
-    case 16:
-    case 17:
-    case 24:
+    case kGliderReplace:
+    case kGliderStopAnimations:
+    case kGliderPlayAnimation:
+    case kGliderFlockDropped:
       GliderEvent(id, a, speed);
       break;
-    case 18:
+    case kGliderZoneFired:
       ZoneFired(a);
       break;
-    case 19:
+    case kGliderAchievement:
       return Achievement(a, speed);
-    case 0:
+    case kGliderEnterCustomize:
       if (m_camera->enterCustomization()) {
         stopSlot(0);
         playSlot(1, false);
-        Event(38, 0);
+        Event(kEventCloseInfo, 0);
         HoldScreen(true);
         m_state = kStateHeld;
       }
       break;
-    case 1:
+    case kGliderLeaveCustomize:
       if (m_camera->exitCustomization()) {
         stopSlot(2);
         playSlot(1, false, true);
@@ -271,7 +275,7 @@ int Craft::handleEvent(int id, int a, int b, int c, float speed) {
         m_state = kStateOnPad;
       }
       break;
-    case 10: {
+    case kGliderShowCounter: {
       char text[kCounterChars];
       if (c < 1)
         snprintf(text, sizeof text, "%d", b);
@@ -283,21 +287,21 @@ int Craft::handleEvent(int id, int a, int b, int c, float speed) {
       m_counterTime = 2000;
       break;
     }
-    case 20:
+    case kGliderCrystalStatus:
       CrystalStatus();
       break;
-    case 21: {
-      Event(13, 0);
+    case kGliderPendingReward: {
+      Event(kEventDropInfo, 0);
       const int pending = m_pendingReward;
       m_pendingReward = 0;
       if (pending >= 14 && pending <= 16)
         Achievement(pending == 14 ? 0x36c7c4c1 : (pending == 15 ? 0x377e7d23 : 0x2565ccc3), speed);
       else if (pending != 0)
-        Event(17 + pending, 0);
+        Event(kEventFirstCutscene + pending, 0);
       saveState();
       break;
     }
-    case 23: {
+    case kGliderCollectionCheck: {
       static constexpr int kColours[3] = {0x36c7c4c1, 0x377e7d23, 0x2565ccc3};
       static constexpr int kOthers[6] = {0x30811124, 0x202f152b, 0x30df3b7a,
                                          0x3e709e37, 0x123f8818, 0x22efae67};
@@ -314,7 +318,7 @@ int Craft::handleEvent(int id, int a, int b, int c, float speed) {
       }
       break;
     }
-    case 22:
+    case kGliderRearmGroups:
       if (m_level >= 0) {
         const swvVector3D here{m_position[0], m_position[1], m_position[2]};
         for (int i = 0; i < m_groupCount[m_level]; ++i) {
@@ -327,5 +331,5 @@ int Craft::handleEvent(int id, int a, int b, int c, float speed) {
     default:
       break;
   }
-  return 25;
+  return kGliderDone;
 }

@@ -13,6 +13,8 @@
 #include "GameConfig.h"
 #include "m3g/kit.h"
 
+using namespace flight;
+
 namespace {
 
 // The speed trip's timer warns this long before it runs out.
@@ -157,7 +159,7 @@ void Craft::TripProgress(int ms, const float d[3]) {
     if (m_speedTimer == 0) {
       m_speedTimerRunning = false;
       FadeOut();
-      if (m_host != nullptr) m_host->craftControllerEvent(38, 0);
+      if (m_host != nullptr) m_host->craftControllerEvent(kEventCloseInfo, 0);
       int title = -1;
       GameConfig::getTripDetails(m_level, m_trip - 1, nullptr, nullptr, &title, nullptr, nullptr,
                                  nullptr);

@@ -12,6 +12,8 @@
 #include "m3g/kit.h"
 #include "np_mem.h"
 
+using namespace flight;
+
 int Craft::AudioSlot(const char* text) {
   if (text == nullptr || strncmp(text, "AUDIO", 5) != 0) return 0;
   const char* digits = text + 5;
@@ -156,7 +158,8 @@ void Craft::Zones(const float d[3]) {
       return kind == 2 ? vertical : dx < t.size && dy < t.size && vertical;
     };
     const bool before = inside(m_position), now = inside(after);
-    if (onExit ? (before && !now) : (now && !before)) handleEvent(18, i, 0, 0, m_speed);
+    if (onExit ? (before && !now) : (now && !before))
+      handleEvent(kGliderZoneFired, i, 0, 0, m_speed);
   }
 }
 

@@ -2,11 +2,14 @@
 #include "CustomizePopup.h"
 
 #include "DataStorage.h"
+#include "FlightNames.h"
 #include "FlightUtil.h"
 #include "GameConfig.h"
 #include "JNILink.h"
 #include "UI.h"
 #include "np_mem.h"
+
+using namespace flight;
 
 namespace {
 
@@ -234,16 +237,17 @@ void CustomizePopup::onPointerReleased(int x, int y) {
   const int stripTop = H - m_panelH;
   const bool onStrip = x < m_k[1] && y > stripTop && y < stripTop + m_k[0];
   if (m_state == kTab) {
-    if (x < m_k[1] && y > H - m_k[0] && m_host->craftFlightState() == 0 &&
-        m_host->cameraState() == 0) {
-      m_host->craftEvent(0);
+    if (x < m_k[1] && y > H - m_k[0] && m_host->craftFlightState() == kStateOnPad &&
+        m_host->cameraState() == kCameraOrbit) {
+      m_host->craftEvent(kGliderEnterCustomize);
       open();
-      m_host->adEvent(2);
+      m_host->adEvent(kAdPause);
     }
     return;
   }
   if (m_state == kGrid) {
-    if (m_host->craftFlightState() != 13 || m_host->cameraState() != 2) return;
+    if (m_host->craftFlightState() != kStateHeld || m_host->cameraState() != kCameraCustomize)
+      return;
     for (int i = 0; i < m_rows * m_columns && i < kMaxCells; ++i) {
       const int item = cellItem(i);
       if (item < 0) continue;
@@ -278,15 +282,15 @@ void CustomizePopup::onPointerReleased(int x, int y) {
       }
     }
     if (onStrip) {
-      m_host->adEvent(1);
-      m_host->craftEvent(1);
+      m_host->adEvent(kAdPlay);
+      m_host->craftEvent(kGliderLeaveCustomize);
       close();
     }
     return;
   }
   if (m_state == kWingShown || m_state == kStyleShown) {
     if (onStrip) {
-      m_host->craftEvent(1);
+      m_host->craftEvent(kGliderLeaveCustomize);
       close();
       return;
     }

@@ -23,6 +23,8 @@
 #include "m3g/kit.h"
 #include "np_mem.h"
 
+using namespace flight;
+
 namespace {
 
 constexpr uint32_t kTitleWorldAds = 0x030001D5;
@@ -291,7 +293,7 @@ int FernixGame::update(int ms) {
     if (m_achievementsPopup->state() == AchievementsPopup::kClosed) {
       delete m_achievementsPopup;
       m_achievementsPopup = nullptr;
-      handleEvent(0, -1, -1, -1, nullptr, nullptr, -1);
+      Send(kEventMenu);
     }
   }
   if (m_customizePopup != nullptr) {
@@ -328,7 +330,7 @@ void FernixGame::StateStep(int ms) {
       break;
     case kResetting:
       if (getFadeStatus() == covered) {
-        handleEvent(7, -1, -1, -1, nullptr, nullptr, -1);
+        Send(kEventReset);
         fade(-1, 1.0f, 1000);
         m_state = kLevelMap;
       }
@@ -358,14 +360,14 @@ void FernixGame::StateStep(int ms) {
     case kStartRewardLevel:
       if (title != nullptr) title->update(ms);
       if (getFadeStatus() == covered) {
-        if (m_craft != nullptr) m_craft->handleEvent(21, 0, 0, 0, 0);
+        if (m_craft != nullptr) m_craft->handleEvent(kGliderPendingReward, 0, 0, 0, 0);
         // A reward that brought no cutscene starts the level as state 9 does.
         if (m_state == kStartRewardLevel) {
           m_paused = 0;
           fade(-1, 1.0f, 1000);
           m_state = kPlay;
         }
-        AdEvent(1);
+        AdEvent(kAdPlay);
       }
       break;
     case kStartLevel:
@@ -374,7 +376,7 @@ void FernixGame::StateStep(int ms) {
         m_paused = 0;
         fade(-1, 1.0f, 1000);
         m_state = kPlay;
-        AdEvent(1);
+        AdEvent(kAdPlay);
       }
       break;
     case kClosingFinal:
@@ -385,7 +387,7 @@ void FernixGame::StateStep(int ms) {
         m_animators[19] = nullptr;
         fade(-1, 1.0f, 1000);
         m_state = kLevelMap;
-        AdEvent(2);
+        AdEvent(kAdPause);
       }
       break;
     case kFinal:
@@ -417,10 +419,10 @@ void FernixGame::StateStep(int ms) {
           if (m_cutsceneOutsideFlight)
             m_craft->setLevel(-1, 0);
           else
-            m_craft->handleEvent(22, 0, 0, 0, 0);
+            m_craft->handleEvent(kGliderRearmGroups, 0, 0, 0, 0);
         }
         m_state = kPlay;
-        AdEvent(1);
+        AdEvent(kAdPlay);
       } else if (m_state >= kCutscene && m_state < kFinal) {
         const int k = m_state - 29;
         const int old = m_cutsceneTimer;

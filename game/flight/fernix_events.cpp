@@ -25,6 +25,8 @@
 #include "m3g/kit.h"
 #include "np_mem.h"
 
+using namespace flight;
+
 namespace {
 
 constexpr uint32_t kCutsceneWorlds[19] = {
@@ -85,37 +87,37 @@ void FernixGame::OpenMainMenu() {
   DeleteMenu();
   if (m_infoPopup != nullptr) m_infoPopup->close();
   const int musicText = m_musicOff ? 0x21FF034C : 0x21FF03D3;
-  const int musicEvent = m_musicOff ? 4 : 5;
+  const int musicEvent = m_musicOff ? kEventMusicOn : kEventMusicOff;
   if (m_state == kLevelMap || m_state == kTitleMenu) {
     m_menu = new Menu(this, 4 + m_korean, 1, 2, kMenuBackground, 1, 0, 20);
     if (m_menu == nullptr) return;
-    m_menu->addBackButton(kBackButton, 1);
-    m_menu->addItem(0, 0x21FF04B2, 3);
+    m_menu->addBackButton(kBackButton, kEventCloseTitleMenu);
+    m_menu->addItem(0, 0x21FF04B2, kEventAchievements);
     m_menu->addItem(1, musicText, musicEvent);
-    m_menu->addItem(2, 0x21FF026D, 37);
-    m_menu->addItem(3, 0x21FF02DB, 6);
-    m_menu->addItem(4, 0x21FF01AA, 43);
+    m_menu->addItem(2, 0x21FF026D, kEventRecalibrateTitle);
+    m_menu->addItem(3, 0x21FF02DB, kEventResetAsk);
+    m_menu->addItem(4, 0x21FF01AA, kEventInfoPanel);
     m_menu->open(1);
     Dim();
     m_state = kTitleMenu;
-    AdEvent(2);
+    AdEvent(kAdPause);
     return;
   }
   m_menu = new Menu(this, 5, 1, 2, kMenuBackground, 1, 0, 20);
   if (m_menu == nullptr) return;
-  m_menu->addBackButton(kBackButton, 2);
-  m_menu->addItem(0, 0x21FF0251, 9);
-  m_menu->addItem(1, 0x21FF04B2, 3);
+  m_menu->addBackButton(kBackButton, kEventResume);
+  m_menu->addItem(0, 0x21FF0251, kEventQuitToMap);
+  m_menu->addItem(1, 0x21FF04B2, kEventAchievements);
   m_menu->addItem(2, musicText, musicEvent);
-  m_menu->addItem(3, 0x21FF026D, 36);
-  m_menu->addItem(4, 0x21FF02DB, 6);
+  m_menu->addItem(3, 0x21FF026D, kEventRecalibratePause);
+  m_menu->addItem(4, 0x21FF02DB, kEventResetAsk);
   m_menu->open(1);
   if (m_customizePopup != nullptr) m_customizePopup->hideTab();
   Dim();
   m_state = kInterrupted;
   m_paused = 1;
   if (zemrajni_screenlockRelease != nullptr) zemrajni_screenlockRelease();
-  AdEvent(2);
+  AdEvent(kAdPause);
 }
 
 void FernixGame::UnlockLevel(int level) {
@@ -133,21 +135,22 @@ void FernixGame::UnlockLevel(int level) {
     text = m_ui->substitute(0x21FF01CA, args, 1);
     np_free(name);
   }
-  handleEvent(11, -1, -1, 1145, nullptr, text, -1);
+  handleEvent(kEventInfo, -1, -1, 1145, nullptr, text, -1);
   np_free(text);
 }
 
 int FernixGame::craftControllerEvent(int id, int a) {
   // The glider learns whether a cutscene it asked for started.
-  if (id >= 17 && id <= 34) return StartCutscene(id - 16, a) ? 1 : 0;
+  if (id >= kEventFirstCutscene && id <= kEventLastCutscene)
+    return StartCutscene(id - kEventFirstCutscene + 1, a) ? 1 : 0;
   return handleEvent(id, a, 0, 0, nullptr, nullptr, 0);
 }
 
 void FernixGame::craftShowResult(int header, const wchar_t* body, int image, int soundSlot) {
   wchar_t* title = header != -1 && m_ui != nullptr ? m_ui->getText(header) : nullptr;
   wchar_t empty[1] = {0};
-  handleEvent(11, header, -1, image, title, const_cast<wchar_t*>(body != nullptr ? body : empty),
-              soundSlot);
+  handleEvent(kEventInfo, header, -1, image, title,
+              const_cast<wchar_t*>(body != nullptr ? body : empty), soundSlot);
   if (title != nullptr) np_free(title);
 }
 
@@ -157,97 +160,107 @@ void FernixGame::crystalCounts(int colour, int* collected, int* total) {
 }
 
 int FernixGame::handleEvent(int id, int p1, int p2, int p3, wchar_t* title, wchar_t* text, int p6) {
+  if (id >= kEventFirstCutscene && id <= kEventLastCutscene) {
+    StartCutscene(id - kEventFirstCutscene + 1, p1);
+    return 0;
+  }
   switch (id) {
-    case 0:
+    case kEventFinalCutscene:
+      StartFinal();
+      break;
+    case kEventRecalibratePause:
+      ResetOrigins();
+      ResumePlay();
+      handleEvent(kEventInfo, -1, 0x21FF0379, 557, nullptr, nullptr, -1);
+      break;
+    case kEventRecalibrateTitle:
+      ResetOrigins();
+      Undim();
+      m_state = kLevelMap;
+      break;
+    case kEventBack:
+      BackAction();
+      break;
+    case kEventQuitConfirmed:
+      m_quitConfirmation = 0;
+      if (CApplet::m_pCore != nullptr) CApplet::m_pCore->ExitApp(ICCore::kExitNormal);
+      return 1;
+    case kEventQuitRefused:
+      m_quitConfirmation = 0;
+      if (m_menu != nullptr) m_menu->close();
+      Undim();
+      break;
+    case kEventInfoPanel:
+      DeleteMenu();
+      m_menu = new Menu(this, 0, 1, 2, 463, 1, 0, 0);
+      if (m_menu != nullptr) {
+        m_menu->addBackButton(294, kEventInfoPanelClosed);
+        m_menu->open(1);
+      }
+      m_infoPanel = 1;
+      break;
+    case kEventInfoPanelClosed:
+      m_infoPanel = 0;
+      Send(kEventMenu);
+      break;
+    default:
+      if (!MenuEvent(id)) PopupEvent(id, p1, p2, p3, title, text, p6);
+      break;
+  }
+  return 0;
+}
+
+bool FernixGame::MenuEvent(int id) {
+  switch (id) {
+    case kEventMenu:
       OpenMainMenu();
       break;
-    case 1:
+    case kEventCloseTitleMenu:
       Undim();
       if (m_menu != nullptr) m_menu->close();
       m_state = kLevelMap;
       break;
-    case 2:
-      Undim();
-      m_paused = 0;
-      m_state = kPlay;
-      AdEvent(1);
-      if (zemrajni_screenlockAcquire != nullptr) zemrajni_screenlockAcquire();
-      m_idleTime = 0;
+    case kEventResume:
+      ResumePlay();
       break;
-    case 3:
-      if (m_state == kLevelMap || m_state == kTitleMenu) {
-        if (m_achievementsPopup == nullptr) m_achievementsPopup = new AchievementsPopup(this);
-        if (m_achievementsPopup != nullptr) m_achievementsPopup->open();
-        AdEvent(2);
-        m_state = kTitleMenu;
-      } else {
-        if (m_craft != nullptr) m_craft->saveState();
-        if (m_achievementsPopup == nullptr) m_achievementsPopup = new AchievementsPopup(this);
-        if (m_achievementsPopup != nullptr) m_achievementsPopup->open();
-        m_state = kInterrupted;
-        AdEvent(2);
-        if (zemrajni_screenlockRelease != nullptr) zemrajni_screenlockRelease();
-        m_paused = 1;
-      }
+    case kEventAchievements:
+      OpenAchievements();
       break;
-    case 4:
-      m_musicOff = 0;
-      playAudio(0, true, false);
-      handleEvent(0, -1, -1, -1, nullptr, nullptr, -1);
+    case kEventMusicOn:
+    case kEventMusicOff:
+      SetMusic(id == kEventMusicOn);
       break;
-    case 5:
-      m_musicOff = 1;
-      for (int slot = 0; slot < 4; ++slot) stopAudio(slot);
-      handleEvent(0, -1, -1, -1, nullptr, nullptr, -1);
-      break;
-    case 6:
-      DeleteMenu();
-      m_menu = new Menu(this, 2, 1, 2, kMenuBackground, 1, 0, 0);
-      if (m_menu != nullptr) {
-        m_menu->addTitle(m_state == kTitleMenu ? 0x21FF01A4 : 0x21FF0248, 3);
-        m_menu->addItem(0, 0x21FF0523, 8);
-        m_menu->addItem(1, 0x21FF018F, 7);
-        m_menu->open(1);
-      }
+    case kEventResetAsk:
+      AskConfirmation(m_state == kTitleMenu ? 0x21FF01A4 : 0x21FF0248, kEventResetRefused,
+                      kEventReset);
+      if (m_menu != nullptr) m_menu->open(1);
       m_resetConfirmation = 1;
       break;
-    case 7:
-      if (m_state != kInterrupted || m_destroying) {
-        if (m_craft != nullptr) {
-          m_craft->handleEvent(13, 0, 0, 0, 0);
-          m_craft->handleEvent(14, 0, 0, 0, 0);
-        }
-        if (m_settings != nullptr) {
-          m_settings->clearAll();
-          m_settings->addInt(kKeySavedLevel, -1);
-          m_settings->save(false);
-        }
-        m_savedLevel = -1;
-        if (m_unlocked != nullptr)
-          for (int i = 1; i < kLevels; ++i) m_unlocked[i] = 0;
-        if (m_state == kTitleMenu && !m_destroying)
-          handleEvent(0, -1, -1, -1, nullptr, nullptr, -1);
-      } else {
-        fade(1, 1.0f, 1000);
-        m_state = kResetting;
-      }
-      if (m_infoPopup != nullptr) m_infoPopup->closeAndClear();
-      m_resetConfirmation = 0;
+    case kEventReset:
+      ResetProgress();
       break;
-    case 8:
+    case kEventResetRefused:
       m_resetConfirmation = 0;
-      handleEvent(0, -1, -1, -1, nullptr, nullptr, -1);
+      Send(kEventMenu);
       break;
-    case 9:
+    case kEventQuitToMap:
       if (m_craft != nullptr) m_craft->saveState();
       m_savedLevel = m_settings != nullptr ? m_settings->getInt(kKeySavedLevel) : -1;
       fade(1, 1.0f, 1000);
       m_state = kLeavingPlay;
       break;
-    case 10:
+    case kEventDestroyMenu:
       m_destroyMenu = 1;
       break;
-    case 11:
+    default:
+      return false;
+  }
+  return true;
+}
+
+void FernixGame::PopupEvent(int id, int p1, int p2, int p3, wchar_t* title, wchar_t* text, int p6) {
+  switch (id) {
+    case kEventInfo:
       if (m_infoPopup == nullptr) m_infoPopup = new InfoPopup(this);
       if (m_infoPopup == nullptr) break;
       // The popup keeps its strings; the caller keeps its own.
@@ -256,117 +269,136 @@ int FernixGame::handleEvent(int id, int p1, int p2, int p3, wchar_t* title, wcha
       else
         m_infoPopup->setContent(p1, p2, p3, 7000, p6);
       break;
-    case 12:
+    case kEventDelayInfo:
       if (m_infoPopup != nullptr)
         m_infoPopup->setDelay(m_cutsceneDuration - m_infoPopup->getPopupDuration());
       break;
-    case 13:
+    case kEventDropInfo:
       if (m_infoPopup != nullptr) m_infoPopup->closeAndClear();
       break;
-    case 14:
+    case kEventCloseInfo:
+      if (m_infoPopup != nullptr) m_infoPopup->close();
+      break;
+    case kEventUnlockLevel:
       UnlockLevel(p1);
       break;
-    case 15:
+    case kEventShowCustomizeTab:
       if (m_customizePopup == nullptr) m_customizePopup = new CustomizePopup(this);
       if (m_customizePopup != nullptr) m_customizePopup->showTab();
       break;
-    case 16:
+    case kEventHideCustomizeTab:
       if (m_customizePopup != nullptr) m_customizePopup->hideTab();
       break;
-    case 35:
-      StartFinal();
-      break;
-    case 36:
-      resetAccelerometerOrigin();
-      resetGyroscopeOrigin();
-      resetOrientationOrigin();
-      Undim();
-      m_paused = 0;
-      m_state = kPlay;
-      AdEvent(1);
-      if (zemrajni_screenlockAcquire != nullptr) zemrajni_screenlockAcquire();
-      m_idleTime = 0;
-      handleEvent(11, -1, 0x21FF0379, 557, nullptr, nullptr, -1);
-      break;
-    case 37:
-      resetAccelerometerOrigin();
-      resetGyroscopeOrigin();
-      resetOrientationOrigin();
-      Undim();
-      m_state = kLevelMap;
-      break;
-    case 38:
-      if (m_infoPopup != nullptr) m_infoPopup->close();
-      break;
-    case 40:
-      BackAction();
-      break;
-    case 41:
-      m_quitConfirmation = 0;
-      if (CApplet::m_pCore != nullptr) CApplet::m_pCore->ExitApp(ICCore::kExitNormal);
-      return 1;
-    case 42:
-      m_quitConfirmation = 0;
-      if (m_menu != nullptr) m_menu->close();
-      Undim();
-      break;
-    case 43:
-      DeleteMenu();
-      m_menu = new Menu(this, 0, 1, 2, 463, 1, 0, 0);
-      if (m_menu != nullptr) {
-        m_menu->addBackButton(294, 44);
-        m_menu->open(1);
-      }
-      m_infoPanel = 1;
-      break;
-    case 44:
-      m_infoPanel = 0;
-      handleEvent(0, -1, -1, -1, nullptr, nullptr, -1);
-      break;
     default:
-      if (id >= 17 && id <= 34) StartCutscene(id - 16, p1);
-      break;
+      break;  // ids without an action do nothing
   }
-  return 0;
+}
+
+int FernixGame::Send(int id) { return handleEvent(id, -1, -1, -1, nullptr, nullptr, -1); }
+
+void FernixGame::ResumePlay() {
+  Undim();
+  m_paused = 0;
+  m_state = kPlay;
+  AdEvent(kAdPlay);
+  if (zemrajni_screenlockAcquire != nullptr) zemrajni_screenlockAcquire();
+  m_idleTime = 0;
+}
+
+void FernixGame::ResetOrigins() {
+  resetAccelerometerOrigin();
+  resetGyroscopeOrigin();
+  resetOrientationOrigin();
+}
+
+void FernixGame::SetMusic(bool on) {
+  m_musicOff = on ? 0 : 1;
+  if (on)
+    playAudio(0, true, false);
+  else
+    for (int slot = 0; slot < 4; ++slot) stopAudio(slot);
+  Send(kEventMenu);
+}
+
+void FernixGame::OpenAchievements() {
+  const bool overMap = m_state == kLevelMap || m_state == kTitleMenu;
+  if (!overMap && m_craft != nullptr) m_craft->saveState();
+  if (m_achievementsPopup == nullptr) m_achievementsPopup = new AchievementsPopup(this);
+  if (m_achievementsPopup != nullptr) m_achievementsPopup->open();
+  if (overMap) {
+    AdEvent(kAdPause);
+    m_state = kTitleMenu;
+    return;
+  }
+  m_state = kInterrupted;
+  AdEvent(kAdPause);
+  if (zemrajni_screenlockRelease != nullptr) zemrajni_screenlockRelease();
+  m_paused = 1;
+}
+
+void FernixGame::AskConfirmation(int title, int noEvent, int yesEvent) {
+  DeleteMenu();
+  m_menu = new Menu(this, 2, 1, 2, kMenuBackground, 1, 0, 0);
+  if (m_menu == nullptr) return;
+  m_menu->addTitle(title, 3);
+  m_menu->addItem(0, 0x21FF0523, noEvent);
+  m_menu->addItem(1, 0x21FF018F, yesEvent);
+}
+
+void FernixGame::ResetProgress() {
+  if (m_state != kInterrupted || m_destroying) {
+    if (m_craft != nullptr) {
+      m_craft->handleEvent(kGliderRespawn, 0, 0, 0, 0);
+      m_craft->handleEvent(kGliderNewGame, 0, 0, 0, 0);
+    }
+    if (m_settings != nullptr) {
+      m_settings->clearAll();
+      m_settings->addInt(kKeySavedLevel, -1);
+      m_settings->save(false);
+    }
+    m_savedLevel = -1;
+    if (m_unlocked != nullptr)
+      for (int i = 1; i < kLevels; ++i) m_unlocked[i] = 0;
+    if (m_state == kTitleMenu && !m_destroying) Send(kEventMenu);
+  } else {
+    // From the pause menu: the reset runs once the screen is covered.
+    fade(1, 1.0f, 1000);
+    m_state = kResetting;
+  }
+  if (m_infoPopup != nullptr) m_infoPopup->closeAndClear();
+  m_resetConfirmation = 0;
 }
 
 void FernixGame::BackAction() {
   if (!m_paused && m_state == kPlay) {
-    if (m_craft == nullptr || m_craft->state() != Craft::kStateHeld)
-      handleEvent(0, -1, -1, -1, nullptr, nullptr, -1);
+    if (m_craft == nullptr || m_craft->state() != Craft::kStateHeld) Send(kEventMenu);
     return;
   }
   if (m_state == kInterrupted || m_state == kTitleMenu) {
     if (m_resetConfirmation) {
       if (m_menu != nullptr) m_menu->close();
-      handleEvent(8, -1, -1, -1, nullptr, nullptr, -1);
+      Send(kEventResetRefused);
     } else if (m_achievementsPopup != nullptr) {
       m_achievementsPopup->closeDialog();
     } else if (m_state == kInterrupted) {
       if (m_menu != nullptr) m_menu->close();
-      handleEvent(2, -1, -1, -1, nullptr, nullptr, -1);
+      Send(kEventResume);
     } else if (!m_infoPanel) {
-      handleEvent(1, -1, -1, -1, nullptr, nullptr, -1);
+      Send(kEventCloseTitleMenu);
     } else {
       if (m_menu != nullptr) m_menu->close();
-      handleEvent(44, -1, -1, -1, nullptr, nullptr, -1);
+      Send(kEventInfoPanelClosed);
     }
     return;
   }
   if (m_state == kTitle || m_state == kLevelMap) {
     if (m_quitConfirmation) {
-      handleEvent(42, -1, -1, -1, nullptr, nullptr, -1);
+      Send(kEventQuitRefused);
     } else if (m_infoPanel) {
       if (m_menu != nullptr) m_menu->close();
-      handleEvent(44, -1, -1, -1, nullptr, nullptr, -1);
+      Send(kEventInfoPanelClosed);
     } else {
-      DeleteMenu();
-      m_menu = new Menu(this, 2, 1, 2, kMenuBackground, 1, 0, 0);
-      if (m_menu != nullptr) {
-        m_menu->addTitle(0x21FF04A5, 3);
-        m_menu->addItem(0, 0x21FF0523, 42);
-        m_menu->addItem(1, 0x21FF018F, 41);
-      }
+      AskConfirmation(0x21FF04A5, kEventQuitRefused, kEventQuitConfirmed);
       Dim();
       if (m_menu != nullptr) m_menu->open(1);
       m_quitConfirmation = 1;
@@ -380,7 +412,7 @@ void FernixGame::SkipCutscene() {
     if (m_cutsceneOutsideFlight)
       m_craft->setLevel(-1, 0);
     else
-      m_craft->handleEvent(22, 0, 0, 0, 0);
+      m_craft->handleEvent(kGliderRearmGroups, 0, 0, 0, 0);
   }
   m_state = kPlay;
   UncoverSkipped();
@@ -475,7 +507,7 @@ void FernixGame::onPointerPressed(int x, int y) {
       if (m_ui != nullptr) m_ui->getImageSize(kPauseImageId, &w, &h);
       if (x >= 0 && x < w && y >= 0 && y < h) {
         playAudio(4, false, false);
-        handleEvent(0, -1, -1, -1, nullptr, nullptr, -1);
+        Send(kEventMenu);
         return;
       }
     }

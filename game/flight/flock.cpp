@@ -8,10 +8,13 @@
 
 #include "CSwerve.h"
 #include "DataStorage.h"
+#include "FlightNames.h"
 #include "FlightUtil.h"
 #include "UI.h"
 #include "m3g/kit.h"
 #include "np_mem.h"
+
+using namespace flight;
 
 namespace {
 
@@ -310,7 +313,8 @@ void Flock::update(int ms, swvVector3D glider, m3g::INode* carryPoint, float hea
     return;
   }
   if (m_memberCount == 0) return;
-  if (m_running != 0 && m_host != nullptr && m_host->craftFlightState() != 0) m_elapsed += ms;
+  if (m_running != 0 && m_host != nullptr && m_host->craftFlightState() != kStateOnPad)
+    m_elapsed += ms;
   if (m_flockNode != nullptr) m_flockNode->setRenderingEnable(1);
   float carry[3];
   CarryPoint(carryPoint, carry);
@@ -348,7 +352,7 @@ void Flock::update(int ms, swvVector3D glider, m3g::INode* carryPoint, float hea
         if (delivered == m_memberCount)
           processResult();
         else if (m_counterImage != -1 && m_host != nullptr)
-          m_host->craftEvent(10, m_counterImage, delivered, m_memberCount);
+          m_host->craftEvent(kGliderShowCounter, m_counterImage, delivered, m_memberCount);
       } else {
         const float f = static_cast<float>(m_timer) / kFlockDeliverMs;
         float at[3];
@@ -436,7 +440,7 @@ void Flock::resetMember(int member) {
 
 void Flock::resetCarriedMember() {
   if (m_carried < 0) return;
-  if (m_host != nullptr) m_host->craftEvent(24, 0, 0, 0);
+  if (m_host != nullptr) m_host->craftEvent(kGliderFlockDropped, 0, 0, 0);
   const int member = m_carried;
   m_carried = -1;
   resetMember(member);
@@ -455,15 +459,14 @@ void Flock::reset() {
 
 void Flock::processResult() {
   if (m_host == nullptr) return;
-  const int flight = m_host->craftFlightState();
-  if (flight < 3 || flight > 5) return;
+  if (!flight::IsFlying(m_host->craftFlightState())) return;
   if (m_achievement != 0) {
-    if (m_host->craftEvent(19, m_achievement, 0, 0) == 25) {
+    if (m_host->craftEvent(kGliderAchievement, m_achievement, 0, 0) == kGliderDone) {
       m_resultPending = 1;
       return;
     }
   }
-  if (m_animation != 0) m_host->craftEvent(17, m_animation, 0, 0);
+  if (m_animation != 0) m_host->craftEvent(kGliderPlayAnimation, m_animation, 0, 0);
   DataStorage* store = m_host->settings();
   const int best = store != nullptr ? store->getInt(m_bestKey) : 0;
   const int elapsed = m_elapsed / 100 * 100;

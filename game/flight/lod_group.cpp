@@ -8,10 +8,13 @@
 #include <string.h>
 
 #include "DataStorage.h"
+#include "FlightNames.h"
 #include "FlightUtil.h"
 #include "TimedChallenge.h"
 #include "m3g/kit.h"
 #include "np_mem.h"
+
+using namespace flight;
 
 namespace {
 
@@ -385,14 +388,14 @@ void LODGroup::Collected(int k) {
   ++m_collectedCount;
   if (m_host == nullptr) return;
   if (m_type == 5) {
-    m_host->groupEvent(11, 0);
+    m_host->groupEvent(kGliderBoostCollected, 0);
     m_respawn = kRespawnMs;
   } else if (m_type >= 2 && m_type <= 4) {
     m_host->groupEvent(m_type, 0);
   } else {
     m_host->groupEvent(m_challenge != nullptr ? 6 : 5, 0);
   }
-  if (m_type != 5 && m_completion != 0) m_host->groupEvent(19, m_completion);
+  if (m_type != 5 && m_completion != 0) m_host->groupEvent(kGliderAchievement, m_completion);
   if (m_challenge != nullptr) m_challenge->justCollected(k);
 }
 

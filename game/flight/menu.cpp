@@ -1,6 +1,7 @@
 // The sliding overlay menu.
 #include "Menu.h"
 
+#include "FlightNames.h"
 #include "JNILink.h"
 #include "UI.h"
 #include "np_mem.h"
@@ -154,7 +155,7 @@ int Menu::update(int ms) {
   if (m_selected < 0) return 0;
   const int eventId = m_selected == m_itemCount ? m_backEvent : m_eventIds[m_selected];
   MenuHost* host = m_host;
-  host->menuEvent(10);
+  host->menuEvent(flight::kEventDestroyMenu);
   // The handler may retire this menu: nothing of it is touched afterwards.
   return host->menuEvent(eventId) != 0 ? 1 : 0;
 }

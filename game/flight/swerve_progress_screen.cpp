@@ -12,6 +12,7 @@
 #include "CResource.h"
 #include "CResourceManager.h"
 #include "CSwerve.h"
+#include "FlightNames.h"
 #include "FlightUtil.h"
 #include "ICGraphics.h"
 #include "ICGraphics2d.h"
@@ -125,7 +126,7 @@ void CSwerveProgressScreen::SwitchToLoading() {
   m_loadingStarted = 0;
   m_minimumMs = m_animators[1] != nullptr ? m_animators[1]->getDuration(0) : 0;
   m_elapsed = 0;
-  if (zemrajni_javaAdEvent != nullptr) zemrajni_javaAdEvent(2);
+  if (zemrajni_javaAdEvent != nullptr) zemrajni_javaAdEvent(flight::kAdPause);
 }
 
 void CSwerveProgressScreen::PlayOpeningSound() {

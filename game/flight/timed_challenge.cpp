@@ -7,10 +7,13 @@
 
 #include "CSwerve.h"
 #include "DataStorage.h"
+#include "FlightNames.h"
 #include "FlightUtil.h"
 #include "UI.h"
 #include "m3g/kit.h"
 #include "np_mem.h"
+
+using namespace flight;
 
 namespace {
 
@@ -149,7 +152,7 @@ void TimedChallenge::setSlowMotion(float scale, int ms) {
   if (m_group != nullptr) m_group->setTimeScale(scale);
   m_slowMs = ms;
   if (m_host != nullptr) {
-    m_host->craftEvent(17, kSlowAnimation, ms / 10000, 43);
+    m_host->craftEvent(kGliderPlayAnimation, kSlowAnimation, ms / 10000, 43);
     m_host->playSound(kSlowSound);
   }
 }
@@ -219,8 +222,7 @@ void TimedChallenge::update(int ms, swvVector3D position, bool flying) {
 
 void TimedChallenge::processResult() {
   if (m_host == nullptr || m_group == nullptr) return;
-  const int flight = m_host->craftFlightState();
-  if (flight < 3 || flight > 5) return;
+  if (!flight::IsFlying(m_host->craftFlightState())) return;
   const int score = m_group->collectedCount();
   DataStorage* store = m_host->settings();
   const int best = store != nullptr ? store->getInt(m_key) : 0;

@@ -137,7 +137,7 @@ int VIdirorOdov::HandleEvent(uint32_t id, uint32_t p1, uint32_t p2) {
       if (game != nullptr) game->orientation(s[0], s[1], s[2]);
       break;
     case kEventKeyUp:
-      if (game != nullptr) game->handleEvent(40, i1, i2, -1, nullptr, nullptr, -1);
+      if (game != nullptr) game->handleEvent(flight::kEventBack, i1, i2, -1, nullptr, nullptr, -1);
       break;
     case kSuspend:
     case kSoftAction:
@@ -154,12 +154,12 @@ int VIdirorOdov::HandleEvent(uint32_t id, uint32_t p1, uint32_t p2) {
           swerve->m_graphics->m_kitGraphics != nullptr)
         swerve->m_graphics->m_kitGraphics->clearBuffers(0);
       if (game != nullptr && MayOpenPauseMenu(game) && game->m_introFinished)
-        game->handleEvent(0, i1, i2, -1, nullptr, nullptr, -1);
+        game->handleEvent(flight::kEventMenu, i1, i2, -1, nullptr, nullptr, -1);
       break;
     }
     case kShellEvent:
       if (game != nullptr && MayOpenPauseMenu(game))
-        game->handleEvent(0, i1, i2, -1, nullptr, nullptr, -1);
+        game->handleEvent(flight::kEventMenu, i1, i2, -1, nullptr, nullptr, -1);
       break;
     case kEventScreenSizeChanged: {
       int w = 0, h = 0;

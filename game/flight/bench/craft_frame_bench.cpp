@@ -70,7 +70,7 @@ void Pass(flightharness::Flight& flight, float z, int frames,
     // an item counter keeps the overlay busy.
     if (i % 40 == 0) {
       craft.place(Craft::kStateFlying, at, -45, 90, 0.004f);
-      craft.handleEvent(10, kCounterImage, i / 40, 10, 0);
+      craft.handleEvent(flight::kGliderShowCounter, kCounterImage, i / 40, 10, 0);
     }
     const int probe = craft.rayCycle();
     const double t0 = NowUs();

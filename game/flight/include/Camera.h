@@ -8,6 +8,7 @@
 
 #include <stdint.h>
 
+#include "FlightNames.h"
 #include "swvVector3D.h"
 
 namespace m3g {
@@ -31,6 +32,9 @@ class Camera {
   Camera(const Camera&) = delete;
   Camera& operator=(const Camera&) = delete;
 
+  // One frame. The camera turns its offsets by the heading plus its orbit yaw and takes its pitch
+  // from its own placement, so it reads neither the glider's cosine and sine of the heading nor
+  // its pitch sine; the glider passes them all the same.
   void update(int ms, swvVector3D position, float heading, float cosHeading, float sinHeading,
               float pitchSine, float turn, float pitchInput, float followSpeed);
   void setCloseUp(swvVector3D position, bool onPad, float* heading, float* pitch);
@@ -43,7 +47,7 @@ class Camera {
   void onPointerPressed(int x, int y);
   void onPointerDragged(int x, int y);
   void onPointerReleased(int x, int y);
-  int getState() const { return m_state; }
+  flight::CameraState getState() const { return m_state; }
   swvVector3D getCameraPosition() const { return m_position; }
   void getRotationAngles(float* yaw, float* pitch) const;
   void setCraftScreenCoordinates(int x, int y);
@@ -54,7 +58,7 @@ class Camera {
   float orbitYaw() const { return m_orbitYaw; }
   float orbitElevation() const { return m_orbitElevation; }
   int transitionTime() const { return m_time; }
-  int nextState() const { return m_next; }
+  flight::CameraState nextState() const { return m_next; }
   bool tapArmed() const { return m_tap != 0; }
 
   // World position of a node's origin through its transform to the world; false when unavailable.
@@ -62,6 +66,23 @@ class Camera {
                             float out[3]);
 
  private:
+  // This frame's placement relative to the glider: side, back and height offsets, whether the
+  // camera snaps to its target, whether the orbit yaw turns the offsets and whether the glider's
+  // turn rolls it.
+  struct Offsets {
+    float a = 0, b = -0.75f, c = -1;
+    bool snap = true, orbit = false, ignoreTurn = true;
+  };
+  // The frame step of each kind of state; each may move on to the next state.
+  void OrbitDrag(int ms, Offsets& o);       // on the pad and in customisation: yaw by dragging
+  void SwingCustomize(int ms, Offsets& o);  // into and out of the customisation view
+  void Chase(int ms, Offsets& o);           // chase and stall views with their blends
+  void SwingBehind(int ms, Offsets& o);     // back behind the glider after a tap
+  void FollowLaunch(int ms, float at[3], Offsets& o);
+  void BlendIntoChase(int ms, Offsets& o);
+  bool TouchState() const {
+    return m_state == flight::kCameraOrbit || m_state == flight::kCameraCustomize;
+  }
   void Place(int ms, const float at[3], float heading, float turn, float pitchInput, float a,
              float b, float c, bool snap, float followSpeed);
   void SetProjection(float fov, float aspect, float nearZ);
@@ -74,11 +95,12 @@ class Camera {
   m3g::INode* m_launchPoint = nullptr;  // one reference
   swvVector3D m_position{0, 0, 0};
   float m_yaw[4] = {0, 0, 0, 1}, m_roll[4] = {0, 0, 0, 1}, m_pitch[4] = {0, 0, 0, 1};
-  int m_state = 0, m_next = -1, m_time = 0;
+  flight::CameraState m_state = flight::kCameraOrbit, m_next = flight::kCameraNone;
+  int m_time = 0;
   m3g::ITransform* m_transform = nullptr;
   int m_lastX = -1, m_lastY = -1, m_pressX = -1, m_pressY = -1, m_dragX = 0, m_dragY = 0;
   uint8_t m_tap = 0;
-  int m_pressState = -1;
+  flight::CameraState m_pressState = flight::kCameraNone;  // the state the touch began in
   float m_yawVelocity = 0, m_elevationVelocity = 0;
   float m_orbitYaw = 0, m_orbitElevation = kRestElevation;
   float m_pressYaw = 0, m_pressElevation = kRestElevation;

@@ -8,6 +8,7 @@
 #include <wchar.h>
 
 #include "Camera.h"
+#include "FlightNames.h"
 #include "LODGroup.h"
 
 namespace m3g {
@@ -50,7 +51,7 @@ class CraftHost {
     (void)header;
     (void)image;
     (void)sound;
-    craftControllerEvent(11, text);
+    craftControllerEvent(flight::kEventInfo, text);
   }
   // The same with texts of the glider's own making (copied by the controller).
   virtual void craftInfoText(const wchar_t* header, const wchar_t* body, int image, int sound) {
@@ -91,24 +92,9 @@ class CraftHost {
 // The glider answers its collectible groups (LODGroupHost) itself.
 class Craft : private LODGroupHost {
  public:
-  // Flight states (m_state). Flying means kStateFlying, kStateSteamEntry or kStateStalled; the
-  // game may pause in the states up to kStateStalled.
-  enum State : int {
-    kStateOnPad = 0,
-    kStateLaunching = 1,   // the launch animation
-    kStateLeavingPad = 2,  // 1500 ms of speeding up
-    kStateFlying = 3,
-    kStateSteamEntry = 4,  // 2100 ms of entering a steam column
-    kStateStalled = 5,
-    kStateCrashed = 6,
-    kStateLeftTipHit = 7,  // a wing tip struck the ground: the glider flies on a moment
-    kStateRightTipHit = 8,
-    kStateLanding = 9,  // 2000 ms towards the pad
-    kStateLanded = 10,  // the pad results once the screen is black
-    kStateTripTimeOver = 11,
-    kStateFinal = 12,  // the final sequence, until the controller's cutscene
-    kStateHeld = 13,   // the customisation view: pausing and the pause menu are held back
-  };
+  // Flight states (m_state): the shared names.
+  using State = flight::GliderState;
+  using enum flight::GliderState;
   static constexpr int kLevels = 7;
   static constexpr int kNodesPerLevel = 24;
   static constexpr int kPads = 11;
@@ -188,7 +174,7 @@ class Craft : private LODGroupHost {
   float getCurrentHeight() const { return m_position[2] > 0 ? m_position[2] : 0; }
 
   // Read-outs for the controller's overlay, the harness and the tests.
-  int state() const { return m_state; }
+  State state() const { return static_cast<State>(m_state); }
   int level() const { return m_level; }
   int pad() const { return m_pad; }
   int wing() const { return m_wing; }
@@ -269,7 +255,7 @@ class Craft : private LODGroupHost {
     m_overrideTurn = turn;
   }
   // Places the glider (tests and the demo): state (a State), position, heading, pitch and speed.
-  void place(int state, const float position[3], float heading, float pitchAngle, float speed);
+  void place(State state, const float position[3], float heading, float pitchAngle, float speed);
 
   // Flocks and timed challenges of the levels (craft_challenges.cpp).
   Flock* flock(int level) const;

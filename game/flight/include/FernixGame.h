@@ -148,10 +148,11 @@ class FernixGame : public CraftHost, public PopupHost, public MenuHost {
   // The platform layer does not say whether a gyroscope is present.
   bool craftGyroscopeAvailable() override { return false; }
   void craftInfo(int header, int text, int image, int sound) override {
-    handleEvent(11, header, text, image, nullptr, nullptr, sound);
+    handleEvent(flight::kEventInfo, header, text, image, nullptr, nullptr, sound);
   }
   void craftInfoText(const wchar_t* header, const wchar_t* body, int image, int sound) override {
-    handleEvent(11, -1, -1, image, const_cast<wchar_t*>(header), const_cast<wchar_t*>(body), sound);
+    handleEvent(flight::kEventInfo, -1, -1, image, const_cast<wchar_t*>(header),
+                const_cast<wchar_t*>(body), sound);
   }
   UI* craftUI() override { return m_ui; }
   void craftShowResult(int header, const wchar_t* body, int image, int soundSlot) override;
@@ -175,9 +176,12 @@ class FernixGame : public CraftHost, public PopupHost, public MenuHost {
   void playSound(int slot) override { playAudio(slot, false, false); }
   bool fadeClear() override;
   void adEvent(int code) override { AdEvent(code); }
-  int craftFlightState() override { return m_craft != nullptr ? m_craft->state() : 0; }
-  int cameraState() override {
-    return m_craft != nullptr && m_craft->camera() != nullptr ? m_craft->camera()->getState() : 0;
+  flight::GliderState craftFlightState() override {
+    return m_craft != nullptr ? m_craft->state() : flight::kStateOnPad;
+  }
+  flight::CameraState cameraState() override {
+    return m_craft != nullptr && m_craft->camera() != nullptr ? m_craft->camera()->getState()
+                                                              : flight::kCameraOrbit;
   }
   int craftWing() override { return m_craft != nullptr ? m_craft->wing() : 0; }
   int craftStyle() override { return m_craft != nullptr ? m_craft->style() : 0; }
@@ -248,6 +252,20 @@ class FernixGame : public CraftHost, public PopupHost, public MenuHost {
   void AdEvent(int n);
   void OpenMainMenu();
   void BackAction();
+  // The menus' own events (the menus, music, reset and quitting to the level map); false for
+  // any other id.
+  bool MenuEvent(int id);
+  // The information popup and customisation tab events.
+  void PopupEvent(int id, int p1, int p2, int p3, wchar_t* title, wchar_t* text, int p6);
+  // An event without arguments.
+  int Send(int id);
+  void ResumePlay();
+  void ResetOrigins();
+  void SetMusic(bool on);
+  void OpenAchievements();
+  // A two-item menu with a title, answered by the no and yes events (not yet opened).
+  void AskConfirmation(int title, int noEvent, int yesEvent);
+  void ResetProgress();
   // False when cutscene k has nothing to show (skipped).
   bool StartCutscene(int k, int p1);
   void StartFinal();

@@ -8,6 +8,7 @@
 #include <stdint.h>
 #include <wchar.h>
 
+#include "FlightNames.h"
 #include "swvVector3D.h"
 
 namespace m3g {
@@ -25,7 +26,7 @@ class ChallengeHost {
   // Glider event id with up to three values; the event's result (25: an
   // achievement awarded now).
   virtual int craftEvent(int id, int a, int b, int c) = 0;
-  virtual int craftFlightState() = 0;
+  virtual flight::GliderState craftFlightState() = 0;
   virtual void playSound(int slot) = 0;
   virtual DataStorage* settings() = 0;
   virtual UI* ui() = 0;

@@ -5,6 +5,8 @@
 #ifndef VAYLO_POPUPHOST_H
 #define VAYLO_POPUPHOST_H
 
+#include "FlightNames.h"
+
 class DataStorage;
 class UI;
 
@@ -23,8 +25,8 @@ class PopupHost {
   virtual void adEvent(int code) = 0;
 
   // The glider's side.
-  virtual int craftFlightState() = 0;
-  virtual int cameraState() = 0;
+  virtual flight::GliderState craftFlightState() = 0;
+  virtual flight::CameraState cameraState() = 0;
   virtual int craftWing() = 0;
   virtual int craftStyle() = 0;
   virtual void setCraftStyle(int wing, int style) = 0;

@@ -32,7 +32,7 @@ class RecordingHost : public CraftHost {
   // Popups are recorded whole, and as event 11 with their body text.
   void craftInfo(int header, int text, int image, int sound) override {
     infos.push_back({header, text, image, sound});
-    events.push_back({11, text});
+    events.push_back({flight::kEventInfo, text});
   }
   void craftInfoText(const wchar_t* header, const wchar_t* body, int image, int) override {
     texts.push_back({header != nullptr ? header : L"", body != nullptr ? body : L"", image});

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "DataStorage.h"
+#include "FlightNames.h"
 #include "FlightScenes.h"
 #include "PopupHost.h"
 #include "ShellApp.h"
@@ -27,8 +28,8 @@ class Host : public PopupHost {
   void playSound(int slot) override { sounds.push_back(slot); }
   bool fadeClear() override { return fade; }
   void adEvent(int code) override { ads.push_back(code); }
-  int craftFlightState() override { return flightState; }
-  int cameraState() override { return camera; }
+  flight::GliderState craftFlightState() override { return flightState; }
+  flight::CameraState cameraState() override { return camera; }
   int craftWing() override { return wing; }
   int craftStyle() override { return style; }
   void setCraftStyle(int w, int s) override {
@@ -49,7 +50,9 @@ class Host : public PopupHost {
   UI* overlay = nullptr;
   DataStorage* store = nullptr;
   bool fade = true;
-  int flightState = 0, camera = 0, wing = 0, style = 0;
+  flight::GliderState flightState = flight::kStateOnPad;
+  flight::CameraState camera = flight::kCameraOrbit;
+  int wing = 0, style = 0;
   float height = 12.5f;
   std::vector<int> sounds, ads, events;
   std::vector<std::pair<int, int>> applied;

@@ -167,14 +167,15 @@ TEST_F(Controller, HostUnpacksSensorsAndPointersAndSetsTheViewportHeight) {
   camera->setCraftScreenCoordinates(101, 200);  // released off the glider: no launch
   node->HandleEvent(0x35C38D1C, 0, (200u << 14) | 100u);
   EXPECT_FALSE(camera->tapArmed());
-  EXPECT_EQ(camera->getState(), 0);
+  EXPECT_EQ(camera->getState(), flight::kCameraOrbit);
   camera->setCraftScreenCoordinates(300, 77);
   node->HandleEvent(0x8918794C, 0, (77u << 16) | 300u);
   ASSERT_TRUE(camera->tapArmed());
   camera->setCraftScreenCoordinates(100, 200);
   node->HandleEvent(0x35C38D1C, 0, (200u << 14) | 100u);
   EXPECT_FALSE(camera->tapArmed());
-  EXPECT_EQ(camera->getState(), 5);  // the tap swings the camera behind the glider
+  EXPECT_EQ(camera->getState(),
+            flight::kCameraSwingingBack);  // the tap swings the camera behind the glider
 
   node->m_x = 3;
   node->m_width = 77;
@@ -277,7 +278,7 @@ TEST_F(Controller, FocusLossOpensThePauseMenuOnlyInPlayAfterTheIntro) {
   EXPECT_EQ(game->m_paused, 1);
   EXPECT_EQ(FakeJavaCallbacks::calls().lockReleases, 1);
   EXPECT_EQ(game->getMenu()->getItemCount(), 5);
-  EXPECT_EQ(game->getMenu()->getEventId(0), 9);
+  EXPECT_EQ(game->getMenu()->getEventId(0), flight::kEventQuitToMap);
 }
 
 TEST_F(Controller, TitleThroughTheIntroToTheLevelMap) {
@@ -389,7 +390,7 @@ TEST_F(Controller, GliderTouchesMeasureTheControllersScreen) {
     craft.onPointerPressed(x + c.pressDx, y);
     craft.onPointerDragged(x + c.pressDx + c.dragDx, y);
     craft.onPointerReleased(x + c.pressDx + c.dragDx, y);
-    EXPECT_EQ(craft.camera()->getState() == 5, c.launches) << c.name;
+    EXPECT_EQ(craft.camera()->getState() == flight::kCameraSwingingBack, c.launches) << c.name;
   }
   // In flight only the bottom-right 75 pixels of this screen recalibrate the tilt.
   const float at[3] = {0, -100, 100};
@@ -424,11 +425,11 @@ TEST_F(Controller, GliderCustomisationHoldsTheScreenLock) {
   game->m_craft->setLevel(0, false);
   const int acquires = FakeJavaCallbacks::calls().lockAcquires;
   const int releases = FakeJavaCallbacks::calls().lockReleases;
-  game->m_craft->handleEvent(0, 0, 0, 0, 0);
+  game->m_craft->handleEvent(flight::kGliderEnterCustomize, 0, 0, 0, 0);
   ASSERT_EQ(game->m_craft->state(), Craft::kStateHeld);
   EXPECT_EQ(FakeJavaCallbacks::calls().lockAcquires, acquires + 1);
   for (int i = 0; i < 60; ++i) game->m_craft->update(20);  // the camera's swing in
-  game->m_craft->handleEvent(1, 0, 0, 0, 0);
+  game->m_craft->handleEvent(flight::kGliderLeaveCustomize, 0, 0, 0, 0);
   ASSERT_EQ(game->m_craft->state(), Craft::kStateOnPad);
   EXPECT_EQ(FakeJavaCallbacks::calls().lockReleases, releases + 1);
 }
@@ -448,9 +449,10 @@ TEST_F(Controller, CustomisationPanelAnswersTapsOnceTheCameraHasSwungIn) {
   ASSERT_EQ(panel->state(), CustomizePopup::kTab);
   panel->onPointerReleased(2, game->m_height - 2);  // the tab
   ASSERT_EQ(game->m_craft->state(), Craft::kStateHeld);
-  for (int i = 0; i < 100 && game->m_craft->camera()->getState() != 2; ++i) Frames(1, 20);
-  ASSERT_EQ(game->m_craft->camera()->getState(), 2);
-  EXPECT_EQ(game->cameraState(), 2);
+  for (int i = 0; i < 100 && game->m_craft->camera()->getState() != flight::kCameraCustomize; ++i)
+    Frames(1, 20);
+  ASSERT_EQ(game->m_craft->camera()->getState(), flight::kCameraCustomize);
+  EXPECT_EQ(game->cameraState(), flight::kCameraCustomize);
   for (int i = 0; i < 100 && panel->state() != CustomizePopup::kGrid; ++i) Frames(1, 20);
   ASSERT_EQ(panel->state(), CustomizePopup::kGrid);
   // The first cell holds the glider's first wing, always unlocked: a tap makes it pending.
@@ -483,9 +485,9 @@ TEST_F(Controller, LevelIconStartsPlayAndQuittingReturnsToTheLevelMap) {
   Frames(8, 150);
   EXPECT_GT(game->m_craft->position()[1], start[1]);
   // Pause menu, then quit to the level map.
-  game->handleEvent(0, -1, -1, -1, nullptr, nullptr, -1);
+  game->handleEvent(flight::kEventMenu, -1, -1, -1, nullptr, nullptr, -1);
   EXPECT_EQ(game->m_state, FernixGame::kInterrupted);
-  game->handleEvent(9, -1, -1, -1, nullptr, nullptr, -1);
+  game->handleEvent(flight::kEventQuitToMap, -1, -1, -1, nullptr, nullptr, -1);
   EXPECT_EQ(game->m_state, FernixGame::kLeavingPlay);
   Frames(8, 150);
   EXPECT_EQ(game->m_state, FernixGame::kLevelMap);
@@ -515,7 +517,7 @@ TEST_F(Controller, CutsceneCueFadeAndReturnToPlay) {
     game->m_state = FernixGame::kPlay;
     game->m_introFinished = 1;
     node->HandleUpdate(16);
-    game->handleEvent(17, -1, -1, -1, nullptr, nullptr, -1);
+    game->handleEvent(flight::kEventFirstCutscene, -1, -1, -1, nullptr, nullptr, -1);
     ASSERT_EQ(game->m_state, FernixGame::kCutscene);
     EXPECT_EQ(game->m_cutsceneDuration, static_cast<int>(kCutscene1Ms));
     player->played.clear();
@@ -556,8 +558,8 @@ TEST_F(Controller, GliderLearnsWhetherItsCutsceneStarted) {
   const struct {
     int id, result, state;
   } cases[] = {
-      {17, 1, FernixGame::kCutscene},  // world 1 is in the pack
-      {19, 0, FernixGame::kPlay},      // world 3 is not: skipped
+      {flight::kEventFirstCutscene, 1, FernixGame::kCutscene},  // world 1 is in the pack
+      {flight::kEventFirstCutscene + 2, 0, FernixGame::kPlay},  // world 3 is not: skipped
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.id);
@@ -581,7 +583,8 @@ TEST_F(Controller, AwardPopupWaitsForItsCutscene) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.id);
     BeginFlyingLevel0();
-    EXPECT_EQ(game->m_craft->handleEvent(19, c.id, 0, 0, 0), 25);
+    EXPECT_EQ(game->m_craft->handleEvent(flight::kGliderAchievement, c.id, 0, 0, 0),
+              flight::kGliderDone);
     EXPECT_EQ(game->m_state, c.state);
     ASSERT_NE(game->m_infoPopup, nullptr);
     if (c.delayed)
@@ -630,7 +633,8 @@ TEST_F(Controller, CutsceneThatCannotLoadIsSkipped) {
   game->m_craft->setLevel(1, false);
   const float at[3] = {5, 6, 100};
   game->m_craft->place(Craft::kStateFlying, at, 30, 90, 0.004f);
-  game->handleEvent(18, 1, -1, -1, nullptr, nullptr, -1);  // world 2 is not in the pack
+  game->handleEvent(flight::kEventFirstCutscene + 1, 1, -1, -1, nullptr, nullptr,
+                    -1);  // world 2 is not in the pack
   EXPECT_EQ(game->m_state, FernixGame::kPlay);
   EXPECT_EQ(game->m_craft->level(), 1);
   EXPECT_EQ(game->m_craft->state(), Craft::kStateFlying);
@@ -644,7 +648,7 @@ TEST_F(Controller, CutsceneThatCannotLoadIsSkipped) {
 TEST_F(Controller, FinalCutscenePutsItsImagesAndEndsOnTheLevelMap) {
   Begin();
   game->m_state = FernixGame::kPlay;
-  game->handleEvent(35, -1, -1, -1, nullptr, nullptr, -1);
+  game->handleEvent(flight::kEventFinalCutscene, -1, -1, -1, nullptr, nullptr, -1);
   ASSERT_EQ(game->m_state, FernixGame::kFinal);
   // The child paths the final's localised images go to reach the two sprites.
   auto* root = static_cast<m3g::INode*>(static_cast<m3g::IWorld*>(game->m_worlds[19]));
@@ -718,7 +722,7 @@ TEST_F(Controller, BackKeyAtTheTitleOpensAndClosesTheQuitConfirmation) {
   node->HandleEvent(0x43A39818, 12, 0);
   ASSERT_NE(game->getMenu(), nullptr);
   EXPECT_EQ(game->m_quitConfirmation, 1);
-  EXPECT_EQ(game->getMenu()->getEventId(1), 41);
+  EXPECT_EQ(game->getMenu()->getEventId(1), flight::kEventQuitConfirmed);
   Frames(5, 200);
   EXPECT_EQ(game->getMenu()->getState(), Menu::kOpen);
   node->HandleEvent(0x43A39818, 12, 0);
@@ -757,7 +761,7 @@ TEST_F(Controller, QuitConfirmedStopsTheFrameAndExitsOnce) {
 
 TEST_F(Controller, UnlockingAnUnlockedLevelShowsThePopupAndKeepsTheKey) {
   Begin();
-  game->handleEvent(14, 2, -1, -1, nullptr, nullptr, -1);
+  game->handleEvent(flight::kEventUnlockLevel, 2, -1, -1, nullptr, nullptr, -1);
   EXPECT_EQ(game->m_unlocked[2], 1);
   EXPECT_EQ(game->getSettings()->getInt(FernixGame::kKeyLevels), 2);
   ASSERT_NE(game->m_infoPopup, nullptr);
@@ -765,10 +769,11 @@ TEST_F(Controller, UnlockingAnUnlockedLevelShowsThePopupAndKeepsTheKey) {
   EXPECT_FALSE(game->m_infoPopup->hasPending());
   // A stored word that a rewrite would change (bit 6 names no level).
   game->getSettings()->addInt(FernixGame::kKeyLevels, 0x42);
-  game->handleEvent(14, 2, -1, -1, nullptr, nullptr, -1);
+  game->handleEvent(flight::kEventUnlockLevel, 2, -1, -1, nullptr, nullptr, -1);
   EXPECT_TRUE(game->m_infoPopup->hasPending());  // waits behind the shown one
   EXPECT_EQ(game->getSettings()->getInt(FernixGame::kKeyLevels), 0x42);
-  game->handleEvent(14, 3, -1, -1, nullptr, nullptr, -1);  // a locked one is written
+  game->handleEvent(flight::kEventUnlockLevel, 3, -1, -1, nullptr, nullptr,
+                    -1);  // a locked one is written
   EXPECT_EQ(game->getSettings()->getInt(FernixGame::kKeyLevels), 2 | 4);
   // The banner slides in, stays its display time, slides out, shows the
   // waiting message the same way, and goes once it has closed.
@@ -795,7 +800,7 @@ TEST_F(Controller, TheBannerKeepsItsOwnTextsAndATapOnItClosesIt) {
   Begin();
   wchar_t title[] = L"Title";
   wchar_t text[] = L"Level two";
-  game->handleEvent(11, -1, -1, 1145, title, text, -1);
+  game->handleEvent(flight::kEventInfo, -1, -1, 1145, title, text, -1);
   // The caller's buffers stay the caller's: the banner shows copies.
   title[0] = text[0] = L'X';
   ASSERT_NE(game->m_infoPopup, nullptr);
@@ -830,7 +835,7 @@ TEST_F(Controller, CrystalCountsAndResultBannersComeFromTheGlider) {
   ASSERT_NE(game->m_infoPopup, nullptr);
   EXPECT_EQ(std::wstring(game->m_infoPopup->text()), L"1:23.4");
 
-  game->m_craft->handleEvent(2, 0, 0, 0, 0);
+  game->m_craft->handleEvent(flight::kGliderBlueCrystal, 0, 0, 0, 0);
   int collected = -1, total = -1;
   game->crystalCounts(0, &collected, &total);
   EXPECT_EQ(collected, 1);
@@ -892,7 +897,7 @@ TEST_F(Controller, MenuItemThatReplacesItsMenuDoesNotFreeItUnderItsUpdate) {
   ASSERT_NE(game->getMenu(), nullptr);
   EXPECT_NE(game->getMenu(), menu);
   EXPECT_EQ(game->m_resetConfirmation, 1);
-  EXPECT_EQ(game->getMenu()->getEventId(1), 7);
+  EXPECT_EQ(game->getMenu()->getEventId(1), flight::kEventReset);
   EXPECT_EQ(game->m_retiredMenu, nullptr);
 
   // The same while the controller goes: its last slide runs in the destructor.

@@ -14,7 +14,7 @@
 #include "Animator.h"
 #include "Craft.h"
 #include "FernixGame.h"
-#include "FlightHarness.h"
+#include "FlightFixture.h"
 #include "FlightUtil.h"
 #include "m3g/kit.h"
 
@@ -29,20 +29,7 @@ int SlotMs(int slot) {
   return 0;
 }
 
-class GliderSlots : public ::testing::Test {
- public:
-  void SetUp() override { ASSERT_TRUE(flight.Start()); }
-  Craft& craft() { return *flight.craft; }
-  void Fly(float x, float y, float z, float heading, float speed, float pitch = 0) {
-    const float at[3] = {x, y, z};
-    craft().setInputOverride(true, pitch, 0);
-    craft().place(Craft::kStateFlying, at, heading, 90, speed);
-  }
-  int Sounds(int slot) const {
-    return static_cast<int>(std::count(flight.host.sounds.begin(), flight.host.sounds.end(), slot));
-  }
-  Flight flight;
-};
+class GliderSlots : public flightharness::FlightFixture {};
 
 // Taps the glider on its pad and counts the frames it spends launching.
 struct Launch {
@@ -131,7 +118,8 @@ TEST_F(GliderSlots, LaunchPlaysTheGearBackwardsAndHidesTheCustomisationTab) {
   EXPECT_EQ(craft().slotStatus(21), Animator::kPlayingOnce);
   EXPECT_LT(craft().animator()->getSpeed(craft().animationIndex(21)), 0);
   EXPECT_NE(craft().slotStatus(0), Animator::kLooping);
-  EXPECT_NE(std::find(flight.host.events.begin(), flight.host.events.end(), std::make_pair(16, 0)),
+  EXPECT_NE(std::find(flight.host.events.begin(), flight.host.events.end(),
+                      std::make_pair(+flight::kEventHideCustomizeTab, 0)),
             flight.host.events.end());
 }
 
@@ -332,7 +320,7 @@ TEST_F(GliderSlots, WingAndStyleModelsLoadOnceAndCarryTheCarryPoint) {
 TEST_F(GliderSlots, CustomisationTransitionsAndReplaysItsIdleLoopAcrossAStyleChange) {
   flight.Frames(1);
   ASSERT_EQ(craft().slotStatus(0), Animator::kLooping);
-  craft().handleEvent(0, 0, 0, 0, 0);
+  craft().handleEvent(flight::kGliderEnterCustomize, 0, 0, 0, 0);
   ASSERT_EQ(craft().state(), Craft::kStateHeld);
   EXPECT_EQ(craft().slotStatus(1), Animator::kPlayingOnce);
   EXPECT_NE(craft().slotStatus(0), Animator::kLooping);
@@ -346,7 +334,7 @@ TEST_F(GliderSlots, CustomisationTransitionsAndReplaysItsIdleLoopAcrossAStyleCha
   EXPECT_EQ(animator->getPosition(craft().animationIndex(2)), at);
   // Leaving runs the transition backwards, then the pad's idle loop returns.
   flight.Frames(30);  // the camera's return
-  craft().handleEvent(1, 0, 0, 0, 0);
+  craft().handleEvent(flight::kGliderLeaveCustomize, 0, 0, 0, 0);
   flight.Frames(1);
   EXPECT_EQ(craft().state(), Craft::kStateOnPad);
   EXPECT_EQ(craft().slotStatus(1), Animator::kPlayingOnce);

@@ -181,7 +181,8 @@ TEST_F(ChallengeFlights, TimedChallengeFromPadTenWithSlowMotionStretchingPlay) {
   GameConfig::getTimedChallengeDetails(0, nullptr, nullptr, nullptr, nullptr, nullptr, &cutscene,
                                        nullptr, nullptr, nullptr);
   const auto& events = flight.host.events;
-  EXPECT_NE(std::find(events.begin(), events.end(), std::make_pair(17 + cutscene, 1)),
+  EXPECT_NE(std::find(events.begin(), events.end(),
+                      std::make_pair(flight::kEventFirstCutscene + cutscene, 1)),
             events.end());
   ASSERT_NE(c->getTimeRatio(), -1);
 

@@ -13,7 +13,7 @@
 #include "CSwerve.h"
 #include "Craft.h"
 #include "FernixGame.h"
-#include "FlightHarness.h"
+#include "FlightFixture.h"
 #include "FlightUtil.h"
 #include "SettingsWriter.h"
 #include "m3g/kit.h"
@@ -23,18 +23,7 @@ namespace craft_flight_test {
 using flightharness::Flight;
 using namespace flightscenes;
 
-class Glider : public ::testing::Test {
- protected:
-  void SetUp() override { ASSERT_TRUE(flight.Start()); }
-  Craft& craft() { return *flight.craft; }
-  // Flying level at the position, heading and speed, with scripted inputs.
-  void Fly(float x, float y, float z, float heading, float speed, float pitch = 0, float turn = 0) {
-    const float at[3] = {x, y, z};
-    craft().setInputOverride(true, pitch, turn);
-    craft().place(Craft::kStateFlying, at, heading, 90, speed);
-  }
-  Flight flight;
-};
+class Glider : public flightharness::FlightFixture {};
 
 TEST_F(Glider, BuildsOnPadZeroOfLevelZero) {
   EXPECT_EQ(craft().level(), 0);
@@ -475,8 +464,8 @@ TEST_F(Glider, DragWiderThanFivePercentCancelsTheTap) {
   camera->setCraftScreenCoordinates(240, 160);
   const struct {
     int drag;
-    int state;
-  } cases[] = {{24, 5}, {25, 0}};
+    flight::CameraState state;
+  } cases[] = {{24, flight::kCameraSwingingBack}, {25, flight::kCameraOrbit}};
   for (const auto& c : cases) {
     craft().setLevel(0, false);
     camera->setCraftScreenCoordinates(240, 160);
@@ -493,12 +482,12 @@ TEST_F(Glider, TapBehindTheGliderIsReadyInTheFirstFrameThenLaunches) {
   ASSERT_FLOAT_EQ(camera->orbitYaw(), 0);
   ASSERT_FLOAT_EQ(camera->orbitElevation(), Camera::kRestElevation);
   flight.Tap(240, 160);
-  ASSERT_EQ(camera->getState(), 5);
+  ASSERT_EQ(camera->getState(), flight::kCameraSwingingBack);
   craft().update(20);
-  EXPECT_EQ(camera->getState(), 6);
+  EXPECT_EQ(camera->getState(), flight::kCameraReadyToLaunch);
   craft().update(20);
   EXPECT_EQ(craft().state(), Craft::kStateLaunching);
-  EXPECT_EQ(camera->getState(), 7);
+  EXPECT_EQ(camera->getState(), flight::kCameraFollowingLaunch);
   flight.Frames(kLaunchMs / 20 + 1);  // the launch animation plays out first
   EXPECT_EQ(craft().state(), Craft::kStateLeavingPad);
   craft().setInputOverride(true, 0, 0);
@@ -510,17 +499,17 @@ TEST_F(Glider, TapBehindTheGliderIsReadyInTheFirstFrameThenLaunches) {
 TEST_F(Glider, StallToggledTwiceWithinABlendReversesIt) {
   Camera* camera = craft().camera();
   camera->setCloseUp(swvVector3D{0, 0, 50}, false, nullptr, nullptr);
-  ASSERT_EQ(camera->getState(), 9);
+  ASSERT_EQ(camera->getState(), flight::kCameraChase);
   camera->setStall(true);
   camera->update(1000, swvVector3D{0, 0, 50}, 0, 1, 0, 0, 0, 0, 0.004f);
   EXPECT_EQ(camera->transitionTime(), 1000);
   camera->setStall(false);
-  EXPECT_EQ(camera->getState(), 11);
-  EXPECT_EQ(camera->nextState(), 9);
+  EXPECT_EQ(camera->getState(), flight::kCameraStallView);
+  EXPECT_EQ(camera->nextState(), flight::kCameraChase);
   EXPECT_EQ(camera->transitionTime(), Camera::kStallBlendMs - 1000);
   camera->update(1600, swvVector3D{0, 0, 50}, 0, 1, 0, 0, 0, 0, 0.004f);
-  EXPECT_EQ(camera->getState(), 9);
-  EXPECT_EQ(camera->nextState(), -1);
+  EXPECT_EQ(camera->getState(), flight::kCameraChase);
+  EXPECT_EQ(camera->nextState(), flight::kCameraNone);
 }
 
 TEST_F(Glider, AtHighSpeedTheCameraTrailsExactlyHalfAUnit) {

@@ -115,16 +115,18 @@ TEST_F(Groups, CollectedCrystalsComeBackInANewRun) {
 }
 
 TEST_F(Groups, TwentyFifthCrystalFirstOfItsColourAwardsInsteadOfTheHint) {
-  for (int i = 0; i < 24; ++i) flight.craft->handleEvent(3, 0, 0, 0, 0);  // pink
+  for (int i = 0; i < 24; ++i)
+    flight.craft->handleEvent(flight::kGliderPinkCrystal, 0, 0, 0, 0);  // pink
   flight.host.events.clear();
-  flight.craft->handleEvent(2, 0, 0, 0, 0);  // the first blue is the 25th crystal
+  flight.craft->handleEvent(flight::kGliderBlueCrystal, 0, 0, 0,
+                            0);  // the first blue is the 25th crystal
   const auto& events = flight.host.events;
-  const auto hint = std::make_pair(11, 0x21ff02d9);
+  const auto hint = std::make_pair(+flight::kEventInfo, 0x21ff02d9);
   EXPECT_EQ(std::find(events.begin(), events.end(), hint), events.end());
   EXPECT_TRUE(flight.host.storage->getBoolean(FlightUtil::getHashKey("hint_crystal1")));
   // The first gold, the 26th, shows its hint.
   flight.host.events.clear();
-  flight.craft->handleEvent(4, 0, 0, 0, 0);
+  flight.craft->handleEvent(flight::kGliderGoldCrystal, 0, 0, 0, 0);
   EXPECT_NE(std::find(events.begin(), events.end(), hint), events.end());
 }
 

@@ -203,7 +203,7 @@ TEST_F(GliderOverlay, CheckpointFlashShowsForASecond) {
 TEST_F(GliderOverlay, CounterImageSitsAtTheGliderForTwoSeconds) {
   Fly(0, -100, 100, 0);
   flight.Frames(1);
-  craft().handleEvent(10, kCounterImage, 3, 7, 0);
+  craft().handleEvent(flight::kGliderShowCounter, kCounterImage, 3, 7, 0);
   EXPECT_STREQ(craft().counterText(), L"3/7");
   m3g::IObject3D* body = craft().world()->find(kBodyNode);
   ASSERT_NE(body, nullptr);
@@ -298,7 +298,7 @@ TEST_F(GliderOverlay, HintsShowOnceWithTheirTexts) {
        [&] {
          craft().setCraftStyle(7, 0);
          Fly(0, -100, 200, 0);
-         craft().handleEvent(11, 0, 0, 0, 0);
+         craft().handleEvent(flight::kGliderBoostCollected, 0, 0, 0, 0);
        }},
       {"crash",
        0x29e3637f,
@@ -340,7 +340,7 @@ TEST_F(GliderOverlay, CrashRespawnPlaysItsSoundAndReportsTheCrystals) {
   EXPECT_EQ(std::count(flight.host.sounds.begin(), flight.host.sounds.end(), 7), 1);
   // A plain respawn on the pad is no crash.
   flight.host.sounds.clear();
-  craft().handleEvent(13, 0, 0, 0, 0);
+  craft().handleEvent(flight::kGliderRespawn, 0, 0, 0, 0);
   EXPECT_EQ(std::count(flight.host.sounds.begin(), flight.host.sounds.end(), 7), 0);
 }
 
@@ -395,7 +395,7 @@ TEST_F(GliderOverlay, GroundSkimAwardsAfterAMinuteLow) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     flight.host.storage->addBoolean(kSkim, false);
-    craft().handleEvent(14, 0, 0, 0, 0);
+    craft().handleEvent(flight::kGliderNewGame, 0, 0, 0, 0);
     craft().setLevel(0, false);
     flight.Frames(1);  // on the pad
     for (float z : c.heights) {
@@ -427,7 +427,7 @@ TEST_F(GliderOverlay, SteepDiveAwardsAtFullRampOnePerFrame) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    craft().handleEvent(14, 0, 0, 0, 0);
+    craft().handleEvent(flight::kGliderNewGame, 0, 0, 0, 0);
     craft().setLevel(0, false);
     flight.Frames(1);
     // A nose-down frame below the target speed clears the charge time.
@@ -471,7 +471,7 @@ TEST_F(GliderOverlay, HeightAwardsMarkTheLowerOnes) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    craft().handleEvent(14, 0, 0, 0, 0);
+    craft().handleEvent(flight::kGliderNewGame, 0, 0, 0, 0);
     craft().setLevel(0, false);
     flight.Frames(1);
     flight.host.infos.clear();
@@ -514,7 +514,7 @@ TEST_F(GliderOverlay, HomePadLandingReportsTheCrystalsOrAwardsThePendingReward) 
   // With a reward pending the landing awards it instead of the crystal report; the reward's
   // cutscene would uncover the pad, and as none starts (the recording host starts none) the
   // landing fades in itself.
-  craft().handleEvent(7, 0, 0, 0, 0);
+  craft().handleEvent(flight::kGliderAllBlue, 0, 0, 0, 0);
   ASSERT_EQ(craft().pendingReward(), 14);
   land();
   EXPECT_EQ(craft().pendingReward(), 0);
@@ -548,7 +548,7 @@ TEST_F(GliderOverlay, SpeedTripRunsAreJudgedAgainstTheBestOnTheStartPad) {
       ASSERT_EQ(craft().checkpointsPassed(), c.checkpoints);
     }
     flight.host.texts.clear();
-    craft().handleEvent(13, 0, 0, 0, 0);  // back on the start pad
+    craft().handleEvent(flight::kGliderRespawn, 0, 0, 0, 0);  // back on the start pad
     ASSERT_EQ(craft().pad(), 1);
     ASSERT_EQ(flight.host.texts.size(), 1u);
     EXPECT_EQ(flight.host.texts[0].image, image);
@@ -579,7 +579,7 @@ TEST_F(GliderOverlay, GliderEventsSoundsAndPopups) {
     Fly(0, -100, 200, 0);
     flight.host.sounds.clear();
     flight.host.infos.clear();
-    EXPECT_EQ(craft().handleEvent(c.id, c.a, 0, 0, 1.5f), 25);
+    EXPECT_EQ(craft().handleEvent(c.id, c.a, 0, 0, 1.5f), flight::kGliderDone);
     EXPECT_EQ(flight.host.sounds, c.sounds);
     EXPECT_EQ(flight.host.infos, c.infos);
     EXPECT_EQ(craft().state(), Craft::kStateFlying);
@@ -592,7 +592,7 @@ TEST_F(GliderOverlay, ReplacingTheGliderProbesTheGroundAtOnce) {
   ASSERT_EQ(craft().state(), Craft::kStateFlying);
   ASSERT_NE(craft().rayCycle(), 0);
   const int picks = craft().pickCount();
-  craft().handleEvent(15, 0, 0, 0, 0);
+  craft().handleEvent(flight::kGliderReplace, 0, 0, 0, 0);
   EXPECT_EQ(craft().rayCycle(), 0);
   EXPECT_EQ(craft().pickCount(), picks + 1);
   // The body node carries the glider's position.
@@ -643,7 +643,7 @@ TEST(GliderOverlayInTheGame, ControllerRenderPassDrawsTheCounter) {
            pixels[i + 2];
   };
   const uint32_t world = pixel();
-  craft->handleEvent(10, kCounterImage, 1, 2, 0);
+  craft->handleEvent(flight::kGliderShowCounter, kCounterImage, 1, 2, 0);
   EXPECT_EQ(pixel(), 0x80FF40u);
   EXPECT_NE(world, 0x80FF40u);
   node.Stop();

@@ -24,13 +24,16 @@ class Rules : public ::testing::Test {
 };
 
 TEST_F(Rules, IdWithoutATitleIsNotAnAchievement) {
-  EXPECT_EQ(flight.craft->handleEvent(19, 0x7654321, 0, 0, 0), 27);
+  EXPECT_EQ(flight.craft->handleEvent(flight::kGliderAchievement, 0x7654321, 0, 0, 0),
+            flight::kGliderNoAchievement);
   EXPECT_FALSE(store().getBoolean(0x7654321));
   // Listed ids are titled: awarded once, then refused as earned.
-  EXPECT_EQ(flight.craft->handleEvent(19, 0x0a33798d, 0, 0, 0), 25);
-  EXPECT_EQ(flight.craft->handleEvent(19, 0x0a33798d, 0, 0, 0), 26);
+  EXPECT_EQ(flight.craft->handleEvent(flight::kGliderAchievement, 0x0a33798d, 0, 0, 0),
+            flight::kGliderDone);
+  EXPECT_EQ(flight.craft->handleEvent(flight::kGliderAchievement, 0x0a33798d, 0, 0, 0),
+            flight::kGliderRefused);
   EXPECT_TRUE(store().getBoolean(0x0a33798d));
-  EXPECT_EQ(flight.craft->handleEvent(99, 0, 0, 0, 0), 25);
+  EXPECT_EQ(flight.craft->handleEvent(99, 0, 0, 0, 0), flight::kGliderDone);
 }
 
 // The table's title of an id (every listed id has one).
@@ -69,17 +72,19 @@ TEST_F(Rules, TokenSetsTakeAFreeTokenPerAward) {
     const size_t n = set.members.size();
     // No prerequisite earned: no token, refused, nothing marked.
     flight.host.events.clear();
-    EXPECT_EQ(craft.handleEvent(19, set.members[0], 0, 0, 0), 26);
+    EXPECT_EQ(craft.handleEvent(flight::kGliderAchievement, set.members[0], 0, 0, 0),
+              flight::kGliderRefused);
     EXPECT_FALSE(store().getBoolean(set.members[0]));
     EXPECT_TRUE(flight.host.events.empty());
     // The second prerequisite earned: its token goes to the first award.
     store().addBoolean(set.prerequisites[1], true);
     flight.host.infos.clear();
-    EXPECT_EQ(craft.handleEvent(19, set.members[0], 0, 0, 0), 25);
+    EXPECT_EQ(craft.handleEvent(flight::kGliderAchievement, set.members[0], 0, 0, 0),
+              flight::kGliderDone);
     EXPECT_TRUE(store().getBoolean(set.members[0]));
     EXPECT_TRUE(store().getBoolean(set.tokens[1]));
     EXPECT_FALSE(store().getBoolean(set.tokens[0]));
-    EXPECT_EQ(flight.host.events.front(), std::make_pair(13, 0));
+    EXPECT_EQ(flight.host.events.front(), std::make_pair(+flight::kEventDropInfo, 0));
     ASSERT_EQ(flight.host.infos.size(), 1u);
     EXPECT_EQ(flight.host.infos[0].header, TitleOf(set.members[0]));  // kind 5: title, text
     // The award plays its world animation (the fixture carries the first set's first one).
@@ -90,15 +95,19 @@ TEST_F(Rules, TokenSetsTakeAFreeTokenPerAward) {
       EXPECT_EQ(animator->getStatus(index), Animator::kPlayingOnce);
     }
     // Its token is taken and the member is earned: both refused.
-    EXPECT_EQ(craft.handleEvent(19, set.members[1], 0, 0, 0), 26);
-    EXPECT_EQ(craft.handleEvent(19, set.members[0], 0, 0, 0), 26);
+    EXPECT_EQ(craft.handleEvent(flight::kGliderAchievement, set.members[1], 0, 0, 0),
+              flight::kGliderRefused);
+    EXPECT_EQ(craft.handleEvent(flight::kGliderAchievement, set.members[0], 0, 0, 0),
+              flight::kGliderRefused);
     EXPECT_FALSE(store().getBoolean(set.members[1]));
     // Every prerequisite earned: each remaining award takes the next free token in order.
     for (int p : set.prerequisites) store().addBoolean(p, true);
     for (size_t i = 1; i < n; ++i) {
       flight.host.infos.clear();
       flight.host.events.clear();
-      EXPECT_EQ(craft.handleEvent(19, set.members[i], 0, 0, 0), 25) << i;
+      EXPECT_EQ(craft.handleEvent(flight::kGliderAchievement, set.members[i], 0, 0, 0),
+                flight::kGliderDone)
+          << i;
       EXPECT_TRUE(store().getBoolean(set.members[i])) << i;
       EXPECT_TRUE(store().getBoolean(set.tokens[i == 1 ? 0 : i])) << i;
       const bool last = i + 1 == n;
@@ -108,9 +117,10 @@ TEST_F(Rules, TokenSetsTakeAFreeTokenPerAward) {
         // The completion's own popup (kind 0) and cutscene, not the member's.
         EXPECT_EQ(flight.host.infos[0].header, 0x21ff04f1);
         EXPECT_EQ(flight.host.infos[0].text, TitleOf(set.completion));
-        EXPECT_NE(std::find(flight.host.events.begin(), flight.host.events.end(),
-                            std::make_pair(17 + set.completionCutscene, -1)),
-                  flight.host.events.end());
+        EXPECT_NE(
+            std::find(flight.host.events.begin(), flight.host.events.end(),
+                      std::make_pair(flight::kEventFirstCutscene + set.completionCutscene, -1)),
+            flight.host.events.end());
       } else {
         EXPECT_EQ(flight.host.infos[0].header, TitleOf(set.members[i]));
       }
@@ -142,7 +152,8 @@ TEST_F(Rules, SpecialAchievementsWaitForTheirConditions) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     flight.host.infos.clear();
-    EXPECT_EQ(craft.handleEvent(19, c.id, 0, 0, c.refusedSpeed), 26);
+    EXPECT_EQ(craft.handleEvent(flight::kGliderAchievement, c.id, 0, 0, c.refusedSpeed),
+              flight::kGliderRefused);
     EXPECT_FALSE(store().getBoolean(c.id));
     if (c.refusedText != 0) {
       ASSERT_EQ(flight.host.infos.size(), 1u);
@@ -153,16 +164,19 @@ TEST_F(Rules, SpecialAchievementsWaitForTheirConditions) {
     }
     c.meet(craft, store());
     flight.host.infos.clear();
-    EXPECT_EQ(craft.handleEvent(19, c.id, 0, 0, c.awardedSpeed), 25);
+    EXPECT_EQ(craft.handleEvent(flight::kGliderAchievement, c.id, 0, 0, c.awardedSpeed),
+              flight::kGliderDone);
     EXPECT_TRUE(store().getBoolean(c.id));
     ASSERT_EQ(flight.host.infos.size(), 1u);
     EXPECT_EQ(flight.host.infos[0].text, TitleOf(c.id));
   }
   // The further id is refused once the pink reward is earned.
-  EXPECT_EQ(craft.handleEvent(19, 0x02a6f025, 0, 0, 0), 25);
+  EXPECT_EQ(craft.handleEvent(flight::kGliderAchievement, 0x02a6f025, 0, 0, 0),
+            flight::kGliderDone);
   store().addBoolean(0x02a6f025, false);
   store().addBoolean(0x377e7d23, true);
-  EXPECT_EQ(craft.handleEvent(19, 0x02a6f025, 0, 0, 0), 26);
+  EXPECT_EQ(craft.handleEvent(flight::kGliderAchievement, 0x02a6f025, 0, 0, 0),
+            flight::kGliderRefused);
   EXPECT_FALSE(store().getBoolean(0x02a6f025));
 }
 
@@ -172,7 +186,9 @@ TEST_F(Rules, CutsceneAwardsHoldTheirPopupWhileTheCutsceneRuns) {
   Craft& craft = *flight.craft;
   const float at[3] = {0, -100, 100};
   struct Case {
-    int id, cutscene, state, started;
+    int id, cutscene;
+    Craft::State state;
+    int started;
   };
   const Case cases[] = {
       {0x2aa3e42c, 0, Craft::kStateOnPad, 1},    // kind 5
@@ -185,13 +201,14 @@ TEST_F(Rules, CutsceneAwardsHoldTheirPopupWhileTheCutsceneRuns) {
     craft.place(c.state, at, 0, 90, c.state == Craft::kStateFlying ? 0.004f : 0);
     flight.host.controllerResult = c.started;
     flight.host.events.clear();
-    EXPECT_EQ(craft.handleEvent(19, c.id, 0, 0, 0), 25);
+    EXPECT_EQ(craft.handleEvent(flight::kGliderAchievement, c.id, 0, 0, 0), flight::kGliderDone);
     std::vector<std::pair<int, int>> cutsceneEvents;
     for (const auto& e : flight.host.events)
-      if (e.first == 12 || e.first >= 17) cutsceneEvents.push_back(e);
+      if (e.first == flight::kEventDelayInfo || e.first >= flight::kEventFirstCutscene)
+        cutsceneEvents.push_back(e);
     std::vector<std::pair<int, int>> expected = {
-        {17 + c.cutscene, c.state == Craft::kStateFlying ? 1 : -1}};
-    if (c.started) expected.push_back({12, 0});
+        {flight::kEventFirstCutscene + c.cutscene, c.state == Craft::kStateFlying ? 1 : -1}};
+    if (c.started) expected.push_back({flight::kEventDelayInfo, 0});
     EXPECT_EQ(cutsceneEvents, expected);
     EXPECT_TRUE(store().getBoolean(c.id));
   }
@@ -209,7 +226,7 @@ TEST_F(Rules, CornerRecalibrationKeepsTheOriginY) {
   EXPECT_FLOAT_EQ(flight.craft->accelerometerOrigin()[1], 0.125f);
   EXPECT_FLOAT_EQ(flight.craft->accelerometerOrigin()[2], -0.5f);
   ASSERT_EQ(flight.host.events.size(), 1u);
-  EXPECT_EQ(flight.host.events[0], std::make_pair(11, 0x21ff047c));
+  EXPECT_EQ(flight.host.events[0], std::make_pair(+flight::kEventInfo, 0x21ff047c));
   // Outside the corner nothing changes.
   flight.craft->setAccelerometerOrigin(-0.55f, 0.125f, -0.8f);
   flight.craft->onPointerPressed(Flight::kWidth - 80, Flight::kHeight - 10);
@@ -225,7 +242,7 @@ TEST_F(Rules, CounterTextIsBounded) {
                {7, -1, L"7"},
                {-2147483647 - 1, 2147483647, L"-2147483648/214"}};
   for (const auto& c : cases) {
-    flight.craft->handleEvent(10, 1088, c.value, c.total, 0);
+    flight.craft->handleEvent(flight::kGliderShowCounter, 1088, c.value, c.total, 0);
     EXPECT_STREQ(flight.craft->counterText(), c.text) << c.value;
     EXPECT_EQ(flight.craft->counterImage(), 1088);
     EXPECT_EQ(flight.craft->counterTime(), 2000);
@@ -236,33 +253,34 @@ TEST_F(Rules, CounterTextIsBounded) {
 
 TEST_F(Rules, CustomisationIsEnteredFromThePadAndLeftOnceSettled) {
   Camera* camera = flight.craft->camera();
-  EXPECT_EQ(flight.craft->handleEvent(1, 0, 0, 0, 0), 25);  // not in customisation: nothing
+  EXPECT_EQ(flight.craft->handleEvent(flight::kGliderLeaveCustomize, 0, 0, 0, 0),
+            flight::kGliderDone);  // not in customisation: nothing
   EXPECT_EQ(flight.craft->state(), Craft::kStateOnPad);
-  flight.craft->handleEvent(0, 0, 0, 0, 0);
+  flight.craft->handleEvent(flight::kGliderEnterCustomize, 0, 0, 0, 0);
   EXPECT_EQ(flight.craft->state(), Craft::kStateHeld);
-  EXPECT_EQ(camera->getState(), 1);
+  EXPECT_EQ(camera->getState(), flight::kCameraEnteringCustomize);
   EXPECT_FALSE(flight.craft->mayPause());
-  flight.craft->handleEvent(1, 0, 0, 0, 0);  // still moving in: refused
+  flight.craft->handleEvent(flight::kGliderLeaveCustomize, 0, 0, 0, 0);  // still moving in: refused
   EXPECT_EQ(flight.craft->state(), Craft::kStateHeld);
   flight.Frames(51);
-  EXPECT_EQ(camera->getState(), 2);
+  EXPECT_EQ(camera->getState(), flight::kCameraCustomize);
   EXPECT_FLOAT_EQ(camera->orbitYaw(), 0.565f);
-  flight.craft->handleEvent(1, 0, 0, 0, 0);
+  flight.craft->handleEvent(flight::kGliderLeaveCustomize, 0, 0, 0, 0);
   EXPECT_EQ(flight.craft->state(), Craft::kStateOnPad);
-  EXPECT_EQ(camera->getState(), 3);
+  EXPECT_EQ(camera->getState(), flight::kCameraLeavingCustomize);
   flight.Frames(51);
-  EXPECT_EQ(camera->getState(), 0);
+  EXPECT_EQ(camera->getState(), flight::kCameraOrbit);
   EXPECT_FLOAT_EQ(camera->orbitYaw(), 0);
 }
 
 TEST_F(Rules, PendingRewardIsAwardedOnceAndCleared) {
-  flight.craft->handleEvent(7, 0, 0, 0, 0);  // all blue crystals
+  flight.craft->handleEvent(flight::kGliderAllBlue, 0, 0, 0, 0);  // all blue crystals
   EXPECT_EQ(flight.craft->pendingReward(), 14);
   flight.host.events.clear();
-  flight.craft->handleEvent(21, 0, 0, 0, 0);
+  flight.craft->handleEvent(flight::kGliderPendingReward, 0, 0, 0, 0);
   EXPECT_EQ(flight.craft->pendingReward(), 0);
   ASSERT_FALSE(flight.host.events.empty());
-  EXPECT_EQ(flight.host.events[0], std::make_pair(13, 0));
+  EXPECT_EQ(flight.host.events[0], std::make_pair(+flight::kEventDropInfo, 0));
   DataStorage saved("settings.dat");
   ASSERT_TRUE(saved.load());
   EXPECT_EQ(saved.getInt(0x31ca243e), 0);
@@ -282,20 +300,23 @@ TEST_F(Rules, CompletedCollectionsFinishTheirAnimation) {
   };
   for (int id : {0x30811124, 0x202f152b, 0x30df3b7a, 0x3e709e37, 0x123f8818, 0x22efae67})
     store().addBoolean(id, true);
-  craft.handleEvent(23, 0, 0, 0, 0);
+  craft.handleEvent(flight::kGliderCollectionCheck, 0, 0, 0, 0);
   EXPECT_FALSE(finished()) << "colour rewards missing";
   store().addBoolean(0x377e7d23, true);
   store().addBoolean(0x2565ccc3, true);
-  craft.handleEvent(7, 0, 0, 0, 0);  // all blue crystals: the blue reward is pending
-  craft.handleEvent(23, 0, 0, 0, 0);
+  craft.handleEvent(flight::kGliderAllBlue, 0, 0, 0,
+                    0);  // all blue crystals: the blue reward is pending
+  craft.handleEvent(flight::kGliderCollectionCheck, 0, 0, 0, 0);
   EXPECT_FALSE(finished()) << "reward pending";
   EXPECT_FALSE(store().getBoolean(0x34432314));
-  craft.handleEvent(21, 0, 0, 0, 0);  // the blue reward is earned, which checks again
+  craft.handleEvent(flight::kGliderPendingReward, 0, 0, 0,
+                    0);  // the blue reward is earned, which checks again
   EXPECT_TRUE(finished());
   EXPECT_TRUE(store().getBoolean(0x34432314));
   animator.goToFirstFrame(index);
-  EXPECT_EQ(craft.handleEvent(19, 0x34432314, 0, 0, 0), 26);
-  craft.handleEvent(23, 0, 0, 0, 0);
+  EXPECT_EQ(craft.handleEvent(flight::kGliderAchievement, 0x34432314, 0, 0, 0),
+            flight::kGliderRefused);
+  craft.handleEvent(flight::kGliderCollectionCheck, 0, 0, 0, 0);
   EXPECT_TRUE(finished());
 }
 
@@ -305,21 +326,21 @@ TEST_F(Rules, BoostsAreStoredUpToTheCapacityThenApplied) {
   craft.setCraftStyle(7, 0);
   const float at[3] = {0, -100, 100};
   craft.place(Craft::kStateFlying, at, 0, 90, 0.004f);
-  for (int i = 0; i < 5; ++i) craft.handleEvent(11, 0, 0, 0, 0);
+  for (int i = 0; i < 5; ++i) craft.handleEvent(flight::kGliderBoostCollected, 0, 0, 0, 0);
   EXPECT_FLOAT_EQ(craft.charge(7), 5);
   EXPECT_FLOAT_EQ(craft.gaugeRatio(), 1);
   EXPECT_FLOAT_EQ(craft.speed(), 0.004f);
-  craft.handleEvent(11, 0, 0, 0, 0);  // full: applies at once
+  craft.handleEvent(flight::kGliderBoostCollected, 0, 0, 0, 0);  // full: applies at once
   EXPECT_FLOAT_EQ(craft.speed(), 0.0065f);
   EXPECT_FLOAT_EQ(craft.charge(7), 5);
   craft.place(Craft::kStateFlying, at, 0, 90, 0.004f);
-  craft.handleEvent(12, 0, 0, 0, 0);  // use a stored one
+  craft.handleEvent(flight::kGliderUseBoost, 0, 0, 0, 0);  // use a stored one
   EXPECT_FLOAT_EQ(craft.speed(), 0.0065f);
   EXPECT_FLOAT_EQ(craft.charge(7), 4);
   EXPECT_FLOAT_EQ(craft.gaugeRatio(), 0.8f);
   // Not in flight: nothing.
   craft.place(Craft::kStateOnPad, at, 0, 90, 0);
-  craft.handleEvent(12, 0, 0, 0, 0);
+  craft.handleEvent(flight::kGliderUseBoost, 0, 0, 0, 0);
   EXPECT_FLOAT_EQ(craft.charge(7), 4);
 }
 
@@ -328,7 +349,7 @@ TEST_F(Rules, WingWithoutAbilityBoostsAtOnceAndHasNoGauge) {
   ASSERT_EQ(craft.wing(), 0);
   const float at[3] = {0, -100, 100};
   craft.place(Craft::kStateFlying, at, 0, 90, 0.004f);
-  craft.handleEvent(11, 0, 0, 0, 0);
+  craft.handleEvent(flight::kGliderBoostCollected, 0, 0, 0, 0);
   EXPECT_FLOAT_EQ(craft.speed(), 0.0065f);
   EXPECT_FLOAT_EQ(craft.gaugeRatio(), 0);
 }

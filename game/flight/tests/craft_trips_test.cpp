@@ -11,24 +11,16 @@
 #include "Craft.h"
 #include "DataStorage.h"
 #include "FernixGame.h"
-#include "FlightHarness.h"
+#include "FlightFixture.h"
 #include "FlightUtil.h"
 #include "GameConfig.h"
 
 namespace craft_trips_test {
 
-using flightharness::Flight;
 using namespace flightscenes;
 
-class Trips : public ::testing::Test {
+class Trips : public flightharness::FlightFixture {
  protected:
-  void SetUp() override { ASSERT_TRUE(flight.Start()); }
-  Craft& craft() { return *flight.craft; }
-  void Fly(float x, float y, float z, float heading) {
-    const float at[3] = {x, y, z};
-    craft().setInputOverride(true, 0, 0);
-    craft().place(Craft::kStateFlying, at, heading, 90, 0.004f);
-  }
   // Lands on pad 1, comes back on it, and launches: the trip of pad 1 runs.
   void LaunchFromPad1() {
     flight.host.fadeStatus = 2;
@@ -56,7 +48,6 @@ class Trips : public ::testing::Test {
       flight.Frames(1);
     }
   }
-  Flight flight;
 };
 
 TEST_F(Trips, CheckpointsComeFromTheStartPad) {
@@ -123,7 +114,8 @@ TEST_F(Trips, ResultsAgainstTargetAndBest) {
     EXPECT_EQ(craft().state(), Craft::kStateOnPad);
     EXPECT_EQ(craft().trip(), 0);
     const auto& events = flight.host.events;
-    EXPECT_NE(std::find(events.begin(), events.end(), std::make_pair(11, c.text)), events.end())
+    EXPECT_NE(std::find(events.begin(), events.end(), std::make_pair(+flight::kEventInfo, c.text)),
+              events.end())
         << c.offset << " " << c.bestOffset;
     const int expected = c.stored ? want : target + c.bestOffset;
     EXPECT_EQ(flight.host.storage->getInt(key), expected) << c.offset;
@@ -178,8 +170,11 @@ TEST_F(Trips, SpeedTripTimerRunsOutAfterItsAnimation) {
   const auto& sounds = flight.host.sounds;
   EXPECT_EQ(std::count(sounds.begin(), sounds.end(), 23), 1);
   const auto& events = flight.host.events;
-  EXPECT_NE(std::find(events.begin(), events.end(), std::make_pair(38, 0)), events.end());
-  EXPECT_NE(std::find(events.begin(), events.end(), std::make_pair(11, 0x21ff021d)), events.end());
+  EXPECT_NE(std::find(events.begin(), events.end(), std::make_pair(+flight::kEventCloseInfo, 0)),
+            events.end());
+  EXPECT_NE(
+      std::find(events.begin(), events.end(), std::make_pair(+flight::kEventInfo, 0x21ff021d)),
+      events.end());
   EXPECT_EQ(flight.host.fades, std::vector<int>{1});
   EXPECT_FALSE(craft().speedTripTimerRunning());
   EXPECT_EQ(craft().speedTripTimer(), 0);
@@ -223,7 +218,7 @@ TEST_F(Trips, NewGameEndsTheTripAndRestsTheAwardAnimations) {
   }
   ASSERT_GE(storing, 0);
   craft().setCraftStyle(storing, 0);
-  craft().handleEvent(11, 0, 0, 0, 0);
+  craft().handleEvent(flight::kGliderBoostCollected, 0, 0, 0, 0);
   ASSERT_GT(craft().charge(storing), 0);
   MultiRootAnimator* animator = craft().animator();
   const int award = animator->findAnimation(static_cast<int>(kEarnedAnimation));
@@ -231,7 +226,7 @@ TEST_F(Trips, NewGameEndsTheTripAndRestsTheAwardAnimations) {
   animator->play(award, false, 0);
   flight.Frames(5);
   ASSERT_GT(animator->getPosition(award), 0);
-  craft().handleEvent(14, 0, 0, 0, 0);
+  craft().handleEvent(flight::kGliderNewGame, 0, 0, 0, 0);
   EXPECT_EQ(craft().trip(), 0);
   EXPECT_EQ(craft().tripElapsed(), 0);
   EXPECT_EQ(craft().checkpointsPassed(), 0);

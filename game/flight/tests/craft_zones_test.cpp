@@ -3,30 +3,14 @@
 // entry and exit columns about the level's anchor.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-
 #include "Craft.h"
-#include "FlightHarness.h"
+#include "FlightFixture.h"
 
 namespace craft_zones_test {
 
-using flightharness::Flight;
 using namespace flightscenes;
 
-class Zones : public ::testing::Test {
- protected:
-  void SetUp() override { ASSERT_TRUE(flight.Start()); }
-  Craft& craft() { return *flight.craft; }
-  void Fly(float x, float y, float z, float heading) {
-    const float at[3] = {x, y, z};
-    craft().setInputOverride(true, 0, 0);
-    craft().place(Craft::kStateFlying, at, heading, 90, 0.004f);
-  }
-  int Sounds(int slot) {
-    return static_cast<int>(std::count(flight.host.sounds.begin(), flight.host.sounds.end(), slot));
-  }
-  Flight flight;
-};
+class Zones : public flightharness::FlightFixture {};
 
 TEST(ZoneAudio, SlotFromTheSceneTextStaysWithinTheTable) {
   const struct {

@@ -46,14 +46,14 @@ class Customize : public PopupFixture {
     p.showTab();
     Run(p, 100, 4);
     ASSERT_EQ(p.state(), S::kTab);
-    host.flightState = Craft::kStateOnPad;
-    host.camera = 0;
+    host.flightState = flight::kStateOnPad;
+    host.camera = flight::kCameraOrbit;
     p.onPointerReleased(10, 315);
     ASSERT_EQ(p.state(), S::kPanelUp);
     Run(p, 100, 5);
     ASSERT_EQ(p.state(), S::kGrid);
-    host.flightState = Craft::kStateHeld;
-    host.camera = 2;
+    host.flightState = flight::kStateHeld;
+    host.camera = flight::kCameraCustomize;
   }
   void TapCellOf(CustomizePopup& p, int item) {
     for (int i = 0; i < CustomizePopup::kMaxCells; ++i)
@@ -80,25 +80,25 @@ TEST_F(Customize, TabOpensOnlyOnThePadAndPagingWrapsToTheLastStylePage) {
   Run(p, 100, 4);
   EXPECT_EQ(p.state(), S::kTab);
   // Not on the pad: nothing happens.
-  host.flightState = Craft::kStateFlying;
+  host.flightState = flight::kStateFlying;
   p.onPointerReleased(10, 315);
   EXPECT_EQ(p.state(), S::kTab);
   EXPECT_TRUE(host.events.empty());
-  host.flightState = Craft::kStateOnPad;
-  host.camera = 1;
+  host.flightState = flight::kStateOnPad;
+  host.camera = flight::kCameraEnteringCustomize;
   p.onPointerReleased(10, 315);
   EXPECT_EQ(p.state(), S::kTab);
-  host.camera = 0;
+  host.camera = flight::kCameraOrbit;
   p.onPointerReleased(10, 315);
   EXPECT_EQ(p.state(), S::kPanelUp);
-  EXPECT_EQ(host.events, (std::vector<int>{0}));
-  EXPECT_EQ(host.ads, (std::vector<int>{2}));
+  EXPECT_EQ(host.events, (std::vector<int>{flight::kGliderEnterCustomize}));
+  EXPECT_EQ(host.ads, (std::vector<int>{flight::kAdPause}));
   EXPECT_FLOAT_EQ(p.offset(), 240 - 26);
   Run(p, 100, 5);
   ASSERT_EQ(p.state(), S::kGrid);
 
-  host.flightState = Craft::kStateHeld;
-  host.camera = 2;
+  host.flightState = flight::kStateHeld;
+  host.camera = flight::kCameraCustomize;
   int x = 0, y = 0;
   p.arrowCentre(false, &x, &y);
   p.onPointerReleased(x, y);
@@ -113,7 +113,8 @@ TEST_F(Customize, TabOpensOnlyOnThePadAndPagingWrapsToTheLastStylePage) {
   // The tab strip closes the panel back to the tab.
   p.onPointerReleased(10, 320 - 240 + 5);
   EXPECT_EQ(p.state(), S::kGridClosing);
-  EXPECT_EQ(host.events, (std::vector<int>{0, 1}));
+  EXPECT_EQ(host.events,
+            (std::vector<int>{flight::kGliderEnterCustomize, flight::kGliderLeaveCustomize}));
   Run(p, 100, 5);
   EXPECT_EQ(p.state(), S::kTab);
   p.hideTab();

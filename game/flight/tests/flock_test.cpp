@@ -24,9 +24,9 @@ class Host : public ChallengeHost {
  public:
   int craftEvent(int id, int a, int b, int c) override {
     events.push_back({id, a, b, c});
-    return id == 19 ? award : 0;
+    return id == flight::kGliderAchievement ? award : 0;
   }
-  int craftFlightState() override { return flight; }
+  flight::GliderState craftFlightState() override { return state; }
   void playSound(int slot) override { sounds.push_back(slot); }
   DataStorage* settings() override { return store; }
   UI* ui() override { return nullptr; }
@@ -34,7 +34,8 @@ class Host : public ChallengeHost {
     results.push_back({header, image, sound});
   }
   void closePopup() override { ++closed; }
-  int flight = Craft::kStateSteamEntry, award = 0, closed = 0;
+  flight::GliderState state = Craft::kStateSteamEntry;
+  int award = 0, closed = 0;
   DataStorage* store = nullptr;
   std::vector<std::vector<int>> events, results;
   std::vector<int> sounds;
@@ -181,7 +182,8 @@ TEST_F(Flocks, OneMemberIsCarriedPulledInForTheFullSecondAndDelivered) {
   EXPECT_EQ(f.member(1).state, Flock::kDelivered);
   EXPECT_EQ(f.carried(), -1);
   ASSERT_FALSE(host.events.empty());
-  EXPECT_EQ(host.events.back(), (std::vector<int>{10, 0x424, 1, Flock::kMaxMembers}));
+  EXPECT_EQ(host.events.back(),
+            (std::vector<int>{flight::kGliderShowCounter, 0x424, 1, Flock::kMaxMembers}));
 
   // Landing drops a carried member back into its area.
   f.update(16, AtMember(f, 0), carry, 0, 0, true);
@@ -189,7 +191,7 @@ TEST_F(Flocks, OneMemberIsCarriedPulledInForTheFullSecondAndDelivered) {
   f.resetCarriedMember();
   EXPECT_EQ(f.carried(), -1);
   EXPECT_EQ(f.member(0).state, Flock::kFree);
-  EXPECT_EQ(host.events.back()[0], 24);
+  EXPECT_EQ(host.events.back()[0], flight::kGliderFlockDropped);
 }
 
 TEST_F(Flocks, ResultsAgainstTheLimitAndTheBestTime) {
@@ -222,7 +224,7 @@ TEST_F(Flocks, ResultsAgainstTheLimitAndTheBestTime) {
     EXPECT_EQ(host.store->getInt(key), c.stored) << c.best << " " << c.elapsed;
   }
   // Not while on the ground.
-  host.flight = Craft::kStateOnPad;
+  host.state = Craft::kStateOnPad;
   host.results.clear();
   Flock f(&host, world, 0, flockNode, decoration);
   f.processResult();
@@ -235,7 +237,7 @@ TEST_F(Flocks, ResultFollowsOneFrameAfterANewlyEarnedAchievement) {
   f.processResult();
   EXPECT_TRUE(f.resultPending());
   EXPECT_TRUE(host.results.empty());
-  EXPECT_EQ(host.events.back()[0], 19);
+  EXPECT_EQ(host.events.back()[0], flight::kGliderAchievement);
   EXPECT_EQ(host.events.back()[1], FlightUtil::getHashKey("ACH_FLOCK"));
   host.award = 0;
   f.update(16, At(0, 0, 0), carry, 0, 0, true);

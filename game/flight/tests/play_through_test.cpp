@@ -338,7 +338,7 @@ TEST(PlayThrough, ARewardPendingAtACrashAndTheFinalGoOn) {
   Watch w(*s);
   ASSERT_TRUE(Entered(*s, w, 0, 0)) << w.fault();
   // All blue crystals collected: the blue reward waits for the next crash.
-  craft->handleEvent(7, 0, 0, 0, 0);
+  craft->handleEvent(flight::kGliderAllBlue, 0, 0, 0, 0);
   ASSERT_EQ(craft->pendingReward(), 14);
   const float ahead[2] = {0, 200};
   const int state = Flight(*s, w, ahead, 0.3f, 1000);
@@ -350,7 +350,7 @@ TEST(PlayThrough, ARewardPendingAtACrashAndTheFinalGoOn) {
   // The final achievement in flight.
   s->Steer(0, 0);
   ASSERT_TRUE(Launched(*s, w)) << w.fault();
-  craft->handleEvent(19, 0x33584D8F, 0, 0, craft->speed());
+  craft->handleEvent(flight::kGliderAchievement, 0x33584D8F, 0, 0, craft->speed());
   ASSERT_EQ(craft->state(), Craft::kStateFinal);
   ASSERT_TRUE(w.FramesUntil(
       [&] {
@@ -474,7 +474,9 @@ bool ItemSays(FernixGame& g, int item, const wchar_t* text) {
   return menu != nullptr && menu->getItemText(item) != nullptr &&
          std::wstring(menu->getItemText(item)) == text;
 }
-bool NoMenu(FernixGame& g) { return g.getMenu() == nullptr || g.getMenu()->getState() == 3; }
+bool NoMenu(FernixGame& g) {
+  return g.getMenu() == nullptr || g.getMenu()->getState() == Menu::kClosed;
+}
 bool InPlay(FernixGame& g) {
   return g.getState() == FernixGame::kPlay && !g.m_paused && NoMenu(g) &&
          g.getFadeStatus() == UI::kClear;

@@ -212,9 +212,9 @@ TEST(ScreenSizes, HudMenuAndPopupImagesAreDrawnOnceScaledAndWhole) {
         << "back button";
 
     // Back on the level map, the achievements: their panel in the middle.
-    game->handleEvent(9, -1, -1, -1, nullptr, nullptr, -1);
+    game->handleEvent(flight::kEventQuitToMap, -1, -1, -1, nullptr, nullptr, -1);
     ASSERT_TRUE(s.FramesUntil([&] { return game->getState() == FernixGame::kLevelMap; }, 300));
-    game->handleEvent(3, -1, -1, -1, nullptr, nullptr, -1);
+    game->handleEvent(flight::kEventAchievements, -1, -1, -1, nullptr, nullptr, -1);
     ASSERT_TRUE(
         s.FramesUntil([&] { return AchievementsIn(game, AchievementsPopup::kBrowsing); }, 200));
     for (int i = 0; i < 3; ++i) s.Frame();

@@ -25,7 +25,7 @@ class ChallengeTestHost : public ChallengeHost {
     events.push_back({id, a, b, c});
     return 0;
   }
-  int craftFlightState() override { return flight; }
+  flight::GliderState craftFlightState() override { return state; }
   void playSound(int slot) override { sounds.push_back(slot); }
   DataStorage* settings() override { return store; }
   UI* ui() override { return nullptr; }
@@ -33,7 +33,8 @@ class ChallengeTestHost : public ChallengeHost {
     results.push_back({header, image, sound});
   }
   void closePopup() override { ++closed; }
-  int flight = Craft::kStateSteamEntry, closed = 0;
+  flight::GliderState state = Craft::kStateSteamEntry;
+  int closed = 0;
   DataStorage* store = nullptr;
   std::vector<std::vector<int>> events, results;
   std::vector<int> sounds;
@@ -149,7 +150,8 @@ TEST_F(Challenges, SlowMotionStretchesTheLastHalfSecondAndTheWarningPlaysOnce) {
   c.justCollected(c.slowMotionItem(0));
   EXPECT_FLOAT_EQ(c.timeScale(), 0.25f);
   EXPECT_FLOAT_EQ(g.scale, 0.25f);
-  EXPECT_EQ(host.events.back(), (std::vector<int>{17, 0x24cb2fba, 1, 43}));
+  EXPECT_EQ(host.events.back(),
+            (std::vector<int>{flight::kGliderPlayAnimation, 0x24cb2fba, 1, 43}));
   EXPECT_EQ(Count(7), 1);
   g.score = 3;
   for (int i = 0; i < 19; ++i) c.update(100, here, true);  // 1900 ms of play

@@ -208,7 +208,7 @@ bool AchievementsAndCustomisation(Session& s, const std::function<void(const Sho
                                   std::string* log) {
   FernixGame* game = s.game();
   // The level map menu's achievements item: the popup slides in over the map.
-  game->handleEvent(3, -1, -1, -1, nullptr, nullptr, -1);
+  game->handleEvent(flight::kEventAchievements, -1, -1, -1, nullptr, nullptr, -1);
   auto browsing = [&] {
     return game->m_achievementsPopup != nullptr &&
            game->m_achievementsPopup->state() == AchievementsPopup::kBrowsing;
@@ -390,7 +390,8 @@ bool CutsceneAndFinal(Session& s, const std::function<void(const Shot&)>& onShot
   bool ok = StartLevel0(s, log);
   if (!ok) return false;
   // The glider asks for cutscene 1 in flight, as an award that has one does.
-  ok = Step(log, game->craftControllerEvent(17, 1) == 1, "the glider's cutscene starts");
+  ok = Step(log, game->craftControllerEvent(flight::kEventFirstCutscene, 1) == 1,
+            "the glider's cutscene starts");
   ok = ok &&
        Step(log,
             s.FramesUntil(
@@ -407,7 +408,7 @@ bool CutsceneAndFinal(Session& s, const std::function<void(const Shot&)>& onShot
   ok = Step(log, s.FramesUntil(flying, 400), "the cutscene ends back in flight");
   if (!ok) return false;
   // The glider asks for the final; when it has played the continue plate waits.
-  game->craftControllerEvent(35, 1);
+  game->craftControllerEvent(flight::kEventFinalCutscene, 1);
   ok = Step(log,
             s.FramesUntil(
                 [&] {
