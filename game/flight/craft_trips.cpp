@@ -62,7 +62,7 @@ void Craft::ShowMarker(int which, const float at[3]) {
 void Craft::StartTrip() {
   m_trip = m_pad;
   m_checkpoint = 0;
-  m_markerState = 0;
+  m_markerState = flight::kMarkerShown;
   m_tripElapsed = 0;
   m_sinceCheckpoint = kNoCheckpointMs;
   m_tripBestSpeed = 0;
@@ -79,7 +79,7 @@ void Craft::TripStartPad() {
   // The trip's first checkpoint shows the ordinary marker.
   if (m_checkpointCount[m_level][m_pad] > 0) ShowMarker(0, m_checkpoints[m_level][m_pad][0]);
   playSlot(34, false);
-  m_markerState = 1;
+  m_markerState = flight::kMarkerAppearing;
   m_speedTripMode = speed;
   if (m_host != nullptr) m_host->craftPlaySound(24);
   if (!speed)
@@ -90,32 +90,32 @@ void Craft::TripStartPad() {
 
 void Craft::TripProgress(int ms, const float d[3]) {
   const int count = m_checkpointCount[m_level][m_trip];
-  if (m_markerState == 1 && !slotPlaying(34)) {
-    m_markerState = 0;
+  if (m_markerState == flight::kMarkerAppearing && !slotPlaying(34)) {
+    m_markerState = flight::kMarkerShown;
     if (m_speedTripMode) playSlot(36, false);
   }
   if (m_checkpoint < count) {
-    if (m_markerState == -1 && !slotPlaying(35)) {
+    if (m_markerState == flight::kMarkerLeaving && !slotPlaying(35)) {
       ShowMarker(m_speedTripMode ? 1 : 0, m_checkpoints[m_level][m_trip][m_checkpoint]);
       playSlot(34, false);
       if (m_speedTripMode) {
         stopSlot(36);
         rewindSlot(36);
       }
-      m_markerState = 1;
+      m_markerState = flight::kMarkerAppearing;
     }
     const float* cp = m_checkpoints[m_level][m_trip][m_checkpoint];
     const bool near = fabsf(m_position[0] - cp[0]) < 3 && fabsf(m_position[1] - cp[1]) < 3 &&
                       fabsf(m_position[2] - cp[2]) < 3;
     if (!near) {
       // Not while the taken checkpoint's animation still plays.
-      if (m_markerState != -1) {
+      if (m_markerState != flight::kMarkerLeaving) {
         m_hasTarget = true;
         memcpy(m_target, cp, sizeof m_target);
       }
     } else {
       playSlot(35, false);
-      m_markerState = -1;
+      m_markerState = flight::kMarkerLeaving;
       m_flash = 1000;
       if (m_host != nullptr) m_host->craftPlaySound(25);
       ++m_checkpoint;
@@ -153,7 +153,8 @@ void Craft::TripProgress(int ms, const float d[3]) {
     Info(title, 0x21ff0358, image, -1);
     m_hasTarget = false;
     EndTrip();
-  } else if (m_speedTripMode && m_speedTimerRunning && m_markerState == 0 && m_speedTimer > 0) {
+  } else if (m_speedTripMode && m_speedTimerRunning && m_markerState == flight::kMarkerShown &&
+             m_speedTimer > 0) {
     const int before = m_speedTimer;
     m_speedTimer = before > ms ? before - ms : 0;
     if (m_speedTimer == 0) {

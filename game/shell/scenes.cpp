@@ -292,7 +292,7 @@ int CGameScene::OnCreateState(CNode** out, int id) {
       node = edit;
       break;
     }
-    case 20: {
+    case kStateCriticalError: {
       auto* error = new CCriticalErrorScreen();
       CFontMgr* fonts = CFontMgr::GetInstance();
       error->SetInfo(fonts != nullptr ? static_cast<const CFont*>(fonts->GetFont(0)) : nullptr,
@@ -326,9 +326,9 @@ void CGameScene::OnStateInterrupt(int id, CNode* node) {
       else if (interrupt == 2)
         ChangeState(9, kTransitionPush);
       else if (interrupt == CGameScreen::kInterruptFailed)
-        ChangeState(20, kTransitionReplace);
+        ChangeState(kStateCriticalError, kTransitionReplace);
       break;
-    case 20:
+    case kStateCriticalError:
       SetInterrupt(2);  // the game cannot be played: the application ends
       break;
     case 9: {

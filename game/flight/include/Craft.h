@@ -209,7 +209,7 @@ class Craft : private LODGroupHost {
   int checkpointsPassed() const { return m_passed; }
   // The checkpoint marker state (1 showing, 0 shown, -1 taken) and the markers (0 ordinary,
   // 1 speed trip).
-  int markerState() const { return m_markerState; }
+  flight::MarkerState markerState() const { return m_markerState; }
   m3g::INode* marker(int which) const {
     return which == 0 || which == 1 ? m_markers[which] : nullptr;
   }
@@ -453,7 +453,8 @@ class Craft : private LODGroupHost {
   // Trips: checkpoints per level and trip 1..4 (world positions).
   float m_checkpoints[kLevels][5][kMaxCheckpoints][3] = {};
   int m_checkpointCount[kLevels][5] = {};
-  int m_trip = 0, m_checkpoint = 0, m_markerState = 0, m_tripElapsed = 0;
+  int m_trip = 0, m_checkpoint = 0, m_tripElapsed = 0;
+  flight::MarkerState m_markerState = flight::kMarkerShown;
   int m_sinceCheckpoint = kNoCheckpointMs, m_passed = 0, m_flash = 0;
   bool m_speedTripMode = false;
   float m_tripBestSpeed = 0, m_tripMultiplier[2] = {1, 1};

@@ -29,6 +29,14 @@ enum GliderState : int {
 
 constexpr bool IsFlying(int state) { return state >= kStateFlying && state <= kStateStalled; }
 
+// A trip's checkpoint marker (Craft::markerState): its appearing animation (slot 34), shown, or
+// its leaving animation (slot 35) before the next checkpoint's marker appears.
+enum MarkerState : int {
+  kMarkerLeaving = -1,
+  kMarkerShown = 0,
+  kMarkerAppearing = 1,
+};
+
 // The chase camera's states (Camera::getState); kCameraNone is "no next state".
 enum CameraState : int {
   kCameraNone = -1,

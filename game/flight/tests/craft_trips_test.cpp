@@ -279,7 +279,7 @@ TEST_F(MarkedTrips, MarkersShowAtTheNextCheckpoint) {
     EXPECT_EQ(Shown(), 0);
     EXPECT_EQ(MarkerAt(0), At(craft().checkpointAt(1, 0)));
     TakeCheckpoints(1);
-    EXPECT_EQ(craft().markerState(), -1);
+    EXPECT_EQ(craft().markerState(), flight::kMarkerLeaving);
     EXPECT_EQ(craft().slotStatus(35), Animator::kPlayingOnce);
     EXPECT_EQ(Shown(), 0);  // still at the checkpoint just taken
     const float open[3] = {-120, 120, 150};
@@ -287,7 +287,7 @@ TEST_F(MarkedTrips, MarkersShowAtTheNextCheckpoint) {
       craft().place(Craft::kStateFlying, open, 0, 90, 0.004f);
       flight.Frames(1);
     }
-    EXPECT_EQ(craft().markerState(), 1);
+    EXPECT_EQ(craft().markerState(), flight::kMarkerAppearing);
     EXPECT_EQ(craft().slotStatus(34), Animator::kPlayingOnce);
     const int which = speed ? 1 : 0;
     EXPECT_EQ(Shown(), which);
@@ -296,7 +296,7 @@ TEST_F(MarkedTrips, MarkersShowAtTheNextCheckpoint) {
       craft().place(Craft::kStateFlying, open, 0, 90, 0.004f);
       flight.Frames(1);
     }
-    EXPECT_EQ(craft().markerState(), 0);
+    EXPECT_EQ(craft().markerState(), flight::kMarkerShown);
     // A level change ends the trip and hides them.
     craft().setLevel(level == 0 ? 6 : 0, false);
     EXPECT_EQ(Shown(), -1);
@@ -318,12 +318,12 @@ TEST_F(MarkedTrips, TakenCheckpointHoldsTheGuidanceUntilItsAnimationEnds) {
     craft().place(Craft::kStateFlying, far, 0, 90, 0.004f);
     flight.Frames(1);
     SCOPED_TRACE(i);
-    if (craft().markerState() == -1)
+    if (craft().markerState() == flight::kMarkerLeaving)
       EXPECT_NE(At(craft().guidanceTarget()), At(next));
     else
       EXPECT_EQ(At(craft().guidanceTarget()), At(next));
   }
-  EXPECT_EQ(craft().markerState(), 1);
+  EXPECT_EQ(craft().markerState(), flight::kMarkerAppearing);
   EXPECT_EQ(At(craft().guidanceTarget()), At(next));
 }
 

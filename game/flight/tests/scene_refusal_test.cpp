@@ -57,11 +57,12 @@ TEST(SceneRefusal, TheGameSceneShowsItsErrorScreenAndEnds) {
   kq_log_set_capture(Collect, &log);
   CGameScene scene;
   scene.Start();
-  for (int i = 0; i < 5 && scene.GetActiveState() != 20; ++i) scene.HandleUpdate(16);
+  for (int i = 0; i < 5 && scene.GetActiveState() != CGameScene::kStateCriticalError; ++i)
+    scene.HandleUpdate(16);
   kq_log_set_capture(nullptr, nullptr);
   EXPECT_NE(log.find("refused by the loader"), std::string::npos) << log;
   EXPECT_NE(log.find("title world did not load"), std::string::npos) << log;
-  ASSERT_EQ(scene.GetActiveState(), 20) << "the critical-error screen";
+  ASSERT_EQ(scene.GetActiveState(), CGameScene::kStateCriticalError) << "the critical-error screen";
   ASSERT_NE(dynamic_cast<CCriticalErrorScreen*>(scene.GetActiveNode()), nullptr);
 
   // Its message on the screen.

@@ -47,6 +47,9 @@ class CGameScene : public CStateMachineNode {
 
   // Saves through the game screen of state 8: 1 on success.
   int Save();
+
+  // The critical-error screen's state, shown when the game cannot be played.
+  static constexpr int kStateCriticalError = 20;
 };
 
 class COptionsScene : public CStateMachineNode {
