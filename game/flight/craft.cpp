@@ -416,8 +416,8 @@ void Craft::setLevel(int level, bool teleport) {
     m_flightDistance = 0;
     m_pad = m_pads[level][0].present ? 0 : 1;
     if (DataStorage* s = Storage()) s->addInt(kKeyLevel, level);
-    m_gate = m_levelNodes[level][kSkyEntry] == nullptr ? 0 : 1;
-    if (m_sky != nullptr) m_sky->setRenderingEnable(m_gate == 0);
+    m_gate = m_levelNodes[level][kSkyEntry] == nullptr ? flight::kGateClosed : flight::kGateOpen;
+    if (m_sky != nullptr) m_sky->setRenderingEnable(m_gate == flight::kGateClosed);
     Respawn();
     float h = m_heading, p = m_pitchAngle;
     swvVector3D at{m_position[0], m_position[1], m_position[2]};

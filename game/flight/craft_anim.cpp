@@ -126,14 +126,14 @@ bool Craft::slotAdvanced(int slot) const {
 
 void Craft::moveGate(bool open) {
   if (open) {
-    if (m_gate == 1) return;
+    if (m_gate == flight::kGateOpen) return;
     continueSlot(44, false);
-    m_gate = 2;
+    m_gate = flight::kGateOpening;
   } else {
-    if (m_gate == 0) return;
+    if (m_gate == flight::kGateClosed) return;
     continueSlot(44, true);
     if (m_sky != nullptr) m_sky->setRenderingEnable(1);
-    m_gate = 3;
+    m_gate = flight::kGateClosing;
   }
 }
 
@@ -307,10 +307,11 @@ void Craft::RespawnAnimations() {
       stopSlot(slot);
       rewindSlot(slot);
     }
-    if (m_gate != 1 && m_level >= 0 && m_levelNodes[m_level][kSkyLevelEntry] != nullptr) {
+    if (m_gate != flight::kGateOpen && m_level >= 0 &&
+        m_levelNodes[m_level][kSkyLevelEntry] != nullptr) {
       slotToEnd(44);
       if (m_sky != nullptr) m_sky->setRenderingEnable(0);
-      m_gate = 1;
+      m_gate = flight::kGateOpen;
     }
   }
   handleEvent(kGliderStopAnimations, 0, 0, 0, m_speed);
@@ -338,11 +339,11 @@ void Craft::LevelAnimations(int level, bool teleport) {
   if (teleport || m_levelNodes[level][kSkyLevelEntry] == nullptr) {
     rewindSlot(44);
     if (m_sky != nullptr) m_sky->setRenderingEnable(1);
-    m_gate = 0;
+    m_gate = flight::kGateClosed;
   } else {
     slotToEnd(44);
     if (m_sky != nullptr) m_sky->setRenderingEnable(0);
-    m_gate = 1;
+    m_gate = flight::kGateOpen;
   }
 }
 
@@ -507,11 +508,11 @@ void Craft::AnimationFrame(int ms) {
   Gauges();
   // The exit gate finishes once its animation has stopped.
   if (!slotPlaying(44)) {
-    if (m_gate == 2) {
+    if (m_gate == flight::kGateOpening) {
       if (m_sky != nullptr) m_sky->setRenderingEnable(0);
-      m_gate = 1;
-    } else if (m_gate == 3) {
-      m_gate = 0;
+      m_gate = flight::kGateOpen;
+    } else if (m_gate == flight::kGateClosing) {
+      m_gate = flight::kGateClosed;
     }
   }
   if (m_animator != nullptr) m_animator->update(ms);

@@ -218,7 +218,7 @@ class Craft : private LODGroupHost {
   bool speedTripTimerRunning() const { return m_speedTimerRunning; }
   bool hasGuidance() const { return m_hasTarget; }
   const float* guidanceTarget() const { return m_target; }
-  int gateState() const { return m_gate; }
+  flight::GateState gateState() const { return m_gate; }
   // The counter overlay: image, time left (ms) and text.
   int counterImage() const { return m_counterImage; }
   int counterTime() const { return m_counterTime; }
@@ -463,7 +463,7 @@ class Craft : private LODGroupHost {
   bool m_hasTarget = false;
   Trigger* m_triggers[kLevels] = {};
   int m_triggerCount[kLevels] = {};
-  int m_gate = 0;
+  flight::GateState m_gate = flight::kGateClosed;
   static constexpr int kCounterChars = 16;
   int m_counterImage = 0, m_counterTime = 0;
   wchar_t m_counterText[kCounterChars] = {};

@@ -29,6 +29,14 @@ enum GliderState : int {
 
 constexpr bool IsFlying(int state) { return state >= kStateFlying && state <= kStateStalled; }
 
+// The level's exit gate (Craft::gateState), which hides the sky while it is open.
+enum GateState : int {
+  kGateClosed = 0,
+  kGateOpen = 1,
+  kGateOpening = 2,  // its animation (slot 44) forwards
+  kGateClosing = 3,  // its animation backwards
+};
+
 // A trip's checkpoint marker (Craft::markerState): its appearing animation (slot 34), shown, or
 // its leaving animation (slot 35) before the next checkpoint's marker appears.
 enum MarkerState : int {

@@ -396,20 +396,20 @@ TEST_F(GliderSlots, ConstructionFinishesEarnedAnimations) {
 }
 
 TEST_F(GliderSlots, ExitGateWaitsForItsAnimationBothWays) {
-  ASSERT_EQ(craft().gateState(), 0);
+  ASSERT_EQ(craft().gateState(), flight::kGateClosed);
   craft().moveGate(true);
-  EXPECT_EQ(craft().gateState(), 2);
+  EXPECT_EQ(craft().gateState(), flight::kGateOpening);
   EXPECT_EQ(craft().slotStatus(44), Animator::kPlayingOnce);
   flight.Frames(static_cast<int>(kGateMs) / 20);
-  EXPECT_EQ(craft().gateState(), 2);
+  EXPECT_EQ(craft().gateState(), flight::kGateOpening);
   flight.Frames(1);
-  EXPECT_EQ(craft().gateState(), 1);
+  EXPECT_EQ(craft().gateState(), flight::kGateOpen);
   craft().moveGate(true);  // already open
-  EXPECT_EQ(craft().gateState(), 1);
+  EXPECT_EQ(craft().gateState(), flight::kGateOpen);
   craft().moveGate(false);
-  EXPECT_EQ(craft().gateState(), 3);
+  EXPECT_EQ(craft().gateState(), flight::kGateClosing);
   flight.Frames(static_cast<int>(kGateMs) / 20 + 1);
-  EXPECT_EQ(craft().gateState(), 0);
+  EXPECT_EQ(craft().gateState(), flight::kGateClosed);
 }
 
 }  // namespace craft_anim_test

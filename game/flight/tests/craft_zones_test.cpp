@@ -64,16 +64,16 @@ TEST_F(Zones, EntryZoneFiresOnceAndPlaysItsAudio) {
 }
 
 TEST_F(Zones, GateOpensEnteringItsColumnAndClosesLeavingTheWiderOne) {
-  ASSERT_EQ(craft().gateState(), 0);
+  ASSERT_EQ(craft().gateState(), flight::kGateClosed);
   Fly(2, -6.05f, 10, 0);  // beside pad 0's tower
   flight.Frames(1);
-  EXPECT_EQ(craft().gateState(), 2);  // opening while the gate animation plays
+  EXPECT_EQ(craft().gateState(), flight::kGateOpening);  // opening while the gate animation plays
   flight.Frames(kGateMs / 20 + 1);
-  EXPECT_EQ(craft().gateState(), 1);
+  EXPECT_EQ(craft().gateState(), flight::kGateOpen);
   flight.Frames(150 - kGateMs / 20 - 1);  // y about 6: inside the closing column still
-  EXPECT_EQ(craft().gateState(), 1);
+  EXPECT_EQ(craft().gateState(), flight::kGateOpen);
   flight.Frames(60);  // past y 8, and the closing animation has run
-  EXPECT_EQ(craft().gateState(), 0);
+  EXPECT_EQ(craft().gateState(), flight::kGateClosed);
 }
 
 }  // namespace craft_zones_test

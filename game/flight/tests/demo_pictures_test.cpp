@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,7 +37,7 @@ struct Picture {
   Frame frame;
   int icons[7][2];  // screen positions of the level icons (-1: none)
   int glider[2];    // of the glider (-1: none)
-  int craftState = -1;
+  std::optional<flight::GliderState> craftState;  // the glider's, once the picture is taken
   int pad = -1;
 };
 
@@ -143,11 +144,11 @@ TEST_F(DemoPictures, GliderFramesShowTheLandscapeTheGliderAndItsGauges) {
                 framepixels::ColourNear(f, 19, 20, 0x9A9CA4, 0, 8))
         << name;
   }
-  EXPECT_EQ(pictures["glider_frame_00"].craftState, 0);
-  EXPECT_EQ(pictures["glider_frame_01"].craftState, 3);
-  EXPECT_EQ(pictures["glider_frame_05"].craftState, 9);
+  EXPECT_EQ(pictures["glider_frame_00"].craftState, flight::kStateOnPad);
+  EXPECT_EQ(pictures["glider_frame_01"].craftState, flight::kStateFlying);
+  EXPECT_EQ(pictures["glider_frame_05"].craftState, flight::kStateLanding);
   const Picture& landed = pictures["glider_frame_06"];
-  EXPECT_EQ(landed.craftState, 0);
+  EXPECT_EQ(landed.craftState, flight::kStateOnPad);
   EXPECT_EQ(landed.pad, 1);
   // The trip's first hoop ahead of the glider on pad 1.
   int hoop = 0;
