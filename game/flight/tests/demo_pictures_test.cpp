@@ -35,8 +35,8 @@ using namespace flightscenes;
 // A picture and where the game put things when it was drawn.
 struct Picture {
   Frame frame;
-  int icons[7][2];  // screen positions of the level icons (-1: none)
-  int glider[2];    // of the glider (-1: none)
+  int icons[7][2];                                // screen positions of the level icons (-1: none)
+  int glider[2];                                  // of the glider (-1: none)
   std::optional<flight::GliderState> craftState;  // the glider's, once the picture is taken
   int pad = -1;
 };
