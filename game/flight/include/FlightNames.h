@@ -102,7 +102,8 @@ enum GliderEventResult : int {
 
 // Event ids of FernixGame::handleEvent (menus, popups, cutscenes, reset and quit).
 enum ControllerEvent : int {
-  kEventMenu = 0,  // the pause or title menu, rebuilt
+  kEventNone = -1,  // a back button no event was set for
+  kEventMenu = 0,   // the pause or title menu, rebuilt
   kEventCloseTitleMenu = 1,
   kEventResume = 2,
   kEventAchievements = 3,

@@ -8,6 +8,8 @@
 #include <stdint.h>
 #include <wchar.h>
 
+#include "FlightNames.h"
+
 class UI;
 
 // What a menu takes from the controller: the overlay helper, the screen size,
@@ -88,7 +90,7 @@ class Menu {
   int32_t m_backgroundImage;
   int32_t m_backgroundOffset;
   int32_t m_itemsOffset;
-  int32_t m_backImage = 0, m_backEvent = -1, m_backX = 0, m_backY = 0;
+  int32_t m_backImage = 0, m_backEvent = flight::kEventNone, m_backX = 0, m_backY = 0;
   int32_t m_backgroundWidth = 0, m_backgroundHeight = 0;
   int32_t m_itemWidths[kMaxItems] = {};
   int32_t m_itemHeights[kMaxItems] = {};
