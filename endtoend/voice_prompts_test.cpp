@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "kq/text_convert.h"
 #include "arbiter.h"
 #include "camalert/safe_search.h"
 #include "camalert/usp_poi.h"
@@ -43,7 +44,7 @@ namespace gfx = kqroute::guidefixture;
 
 // `text` from one encoding into another; empty when it does not convert.
 std::string Convert(const std::string& text, const char* from, const char* to) {
-  return zhref::ConvertText(text, from, to);
+  return kq::ConvertText(text, from, to);
 }
 
 // A prompt as the application hands it to the speech service: Java reads the prompt's bytes as

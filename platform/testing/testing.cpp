@@ -1,7 +1,5 @@
 #include "kq/testing.h"
 
-#include <iconv.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -58,20 +56,6 @@ bool WriteFile(const std::string& path, const std::string& bytes) {
 
 bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
   return WriteFile(path, std::string(bytes.begin(), bytes.end()));
-}
-
-std::string Encoded(const std::string& utf8, const char* encoding) {
-  const iconv_t cd = iconv_open(encoding, "UTF-8");
-  if (cd == reinterpret_cast<iconv_t>(-1)) return {};
-  std::string out(utf8.size() * 4 + 4, '\0');
-  char* in = const_cast<char*>(utf8.data());
-  char* to = out.data();
-  size_t inLeft = utf8.size(), outLeft = out.size();
-  const bool ok = iconv(cd, &in, &inLeft, &to, &outLeft) != static_cast<size_t>(-1);
-  iconv_close(cd);
-  if (!ok) return {};
-  out.resize(out.size() - outLeft);
-  return out;
 }
 
 std::vector<uint8_t> ReadFile(const std::string& path) {

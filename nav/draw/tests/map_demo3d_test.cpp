@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "kq/text_convert.h"
 #include "frame3d.h"
 #include "kq/testing.h"
 #include "guide_facade.h"
@@ -156,7 +157,7 @@ TEST(TownGuidance, EveryRoadIsSpokenAsTheMapNamesIt) {
     ASSERT_NE(m, mapNames.end()) << "road " << i << " is a road of the map";
     const std::string text = kqroute::guidefixture::SampleNameText(m->second);
     ASSERT_EQ(text.empty(), m->second.empty()) << "road " << i << ": a name of the dictionary";
-    want.push_back(kq::testing::Encoded(text, "GBK"));
+    want.push_back(kq::ConvertText(text, "UTF-8", "GBK"));
     distinct += !text.empty() && (i == 0 || want[static_cast<size_t>(i) - 1] != want.back());
   }
   ASSERT_GE(distinct, 2) << "the route runs along more than one named street";

@@ -6,14 +6,14 @@
 #include <string>
 
 #include "guide_env.h"
-#include "kq/testing.h"
+#include "kq/text_convert.h"
 #include "guide_facade.h"
 #include "guide_file_fixture.h"
 
 namespace guidetest {
 
 // GBK bytes of a readable UTF-8 text, made by iconv.
-inline std::string Gbk(const char* utf8) { return kq::testing::Encoded(utf8, "GBK"); }
+inline std::string Gbk(const char* utf8) { return kq::ConvertText(utf8, "UTF-8", "GBK"); }
 
 inline std::vector<uint8_t> ReadBytes(const std::string& path) {
   std::ifstream f(path, std::ios::binary);

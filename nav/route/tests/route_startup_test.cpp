@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "kq/text_convert.h"
 #include "geometry.h"
 #include "guide_facade.h"
 #include "guide_fixture.h"
@@ -124,7 +125,7 @@ TEST(SampleMapRoutes, PlannedBetweenTwoMeshesAlongJoinedRoads) {
   JVQ_Release();
 }
 
-std::string Gbk(const char* utf8) { return kq::testing::Encoded(utf8, "GBK"); }
+std::string Gbk(const char* utf8) { return kq::ConvertText(utf8, "UTF-8", "GBK"); }
 
 // The sample map's route from the test view's two points, guided and driven: the road lists name
 // every road and the road after it in GBK, and so does every prompt that names the road a

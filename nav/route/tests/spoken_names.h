@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "guide_facade.h"
-#include "kq/testing.h"
+#include "kq/text_convert.h"
 
 namespace guidetest {
 
@@ -29,7 +29,7 @@ inline void ExpectGuidanceSays(const std::vector<std::string>& want, int minProm
       EXPECT_EQ(text(list[i].szNextName), want[static_cast<size_t>(i) + 1]);
     }
   }
-  const std::string unnamed = kq::testing::Encoded("未命名道路", "GBK");
+  const std::string unnamed = kq::ConvertText("未命名道路", "UTF-8", "GBK");
   auto spoken = [&](int32_t road) {
     const std::string& w = want[static_cast<size_t>(road)];
     return w.empty() ? unnamed : w;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "kq/text_convert.h"
 #include "chinese.h"
 #include "chinese_g2p.h"
 #include "crf_writer.h"
@@ -25,7 +26,7 @@ namespace {
 
 using zhtest::Gbk;
 
-std::string Utf8(const std::string& gbk) { return zhref::ConvertText(gbk, "GBK", "UTF-8"); }
+std::string Utf8(const std::string& gbk) { return kq::ConvertText(gbk, "GBK", "UTF-8"); }
 
 // A sentence through normalisation, segmentation, tagging and readings, as the module runs it.
 class Analysis {

@@ -1,23 +1,8 @@
 #include "zh_reference.h"
 
-#include <iconv.h>
 #include <string.h>
 
 namespace zhref {
-
-std::string ConvertText(const std::string& text, const char* from, const char* to) {
-  iconv_t cd = iconv_open(to, from);
-  if (cd == reinterpret_cast<iconv_t>(-1)) return {};
-  std::string in = text, out(text.size() * 4 + 16, '\0');
-  char* src = in.data();
-  char* dst = out.data();
-  size_t srcLeft = in.size(), dstLeft = out.size();
-  const size_t rc = iconv(cd, &src, &srcLeft, &dst, &dstLeft);
-  iconv_close(cd);
-  if (rc == static_cast<size_t>(-1)) return {};
-  out.resize(out.size() - dstLeft);
-  return out;
-}
 
 const ReferenceRow* FindReference(const std::string& gbk) {
   for (int i = 0; i < kReferenceRowCount; ++i)

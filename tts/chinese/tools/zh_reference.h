@@ -16,10 +16,6 @@ struct ReferenceRow {
 extern const ReferenceRow kReferenceRows[];
 extern const int kReferenceRowCount;
 
-// `text` from one encoding into another through iconv ("UTF-8", "GBK"); empty when it does not
-// convert.
-std::string ConvertText(const std::string& text, const char* from, const char* to);
-
 // The row of a GBK text, null when the table has none.
 const ReferenceRow* FindReference(const std::string& gbk);
 

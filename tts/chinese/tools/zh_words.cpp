@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "kq/text_convert.h"
 #include "chinese.h"
 #include "chinese_g2p.h"
 #include "zh_reference.h"
@@ -19,7 +20,7 @@ int main() {
   char line[4096];
   while (fgets(line, sizeof line, stdin)) {
     line[strcspn(line, "\r\n")] = '\0';
-    const std::string gbk = zhref::ConvertText(line, "UTF-8", "GBK");
+    const std::string gbk = kq::ConvertText(line, "UTF-8", "GBK");
     std::string out;
     if (!gbk.empty()) {
       ChinesePreprocess_Do(spoken.data(), written.data(), gbk.c_str());
@@ -29,7 +30,7 @@ int main() {
       for (int i = 0; i < words.count; ++i) {
         const ChineseWord* w = static_cast<const ChineseWord*>(GetValueMyVector(&words, i));
         if (i) out += " | ";
-        out += zhref::ConvertText(w->spoken, "GBK", "UTF-8") + "/" + w->pos + "/" + w->readings;
+        out += kq::ConvertText(w->spoken, "GBK", "UTF-8") + "/" + w->pos + "/" + w->readings;
       }
     }
     printf("%s\n", out.c_str());

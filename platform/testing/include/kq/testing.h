@@ -35,10 +35,6 @@ bool WriteFile(const std::string& path, const std::string& bytes);
 std::vector<uint8_t> ReadFile(const std::string& path);
 bool FileExists(const std::string& path);
 
-// The bytes of a readable UTF-8 text in another encoding ("GBK", "EUC-KR", ...), by iconv;
-// empty when the text cannot be converted.
-std::string Encoded(const std::string& utf8, const char* encoding);
-
 // Headless OpenGL ES 1.x context on a pbuffer (EGL surfaceless platform, Mesa llvmpipe),
 // current on the constructing thread until destruction.
 class GlesContext {
