@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <iterator>
 #include <vector>
 
 #include "arbiter.h"
@@ -58,6 +59,8 @@ int main(int argc, char** argv) {
       const auto t2 = std::chrono::steady_clock::now();
       vocoderSeconds += std::chrono::duration<double>(t1 - t0).count();
       compressorSeconds += std::chrono::duration<double>(t2 - t1).count();
+      // The skew silences the vocoder's answer, which the sound check below must catch.
+      if (skew) std::fill(std::begin(out), std::end(out), short{0});
       sink += out[f % ZNT_VOCODER_FRAME];
       for (short s : out) loudest = std::max(loudest, abs(int(s)));
     }
@@ -69,7 +72,7 @@ int main(int argc, char** argv) {
   printf("compressor: %.2f us/frame, real-time factor %.5f\n",
          compressorSeconds / (passes * frames) * 1e6, compressorSeconds / audio);
   printf("(checksum %ld)\n", sink);
-  if (loudest == 0 || skew) {
+  if (loudest == 0) {
     fprintf(stderr, "vocoder_bench: the vocoder made no sound\n");
     return 1;
   }
