@@ -15,16 +15,19 @@ mkdir -p "$runs" "$tree/docs"
 
 fail() { echo "FAILED: $*" >&2; exit 1; }
 
-# Records one benchmark's sources, copies them into the tree and leaves a run's output.
+# Records one benchmark's sources, copies them into the tree and leaves a run's output (with a
+# line of the platform log and, unless $3 is "unsaid", what the machine does to its ratio).
 run() {
-  local b=$1 figure=$2
+  local b=$1 figure=$2 machine="machine: dependent: the peer's vector units"
   python3 "$page_py" record "$build" "$runs" "$b"
   tail -n +2 "$runs/$b.sources" | while read -r p; do
     mkdir -p "$tree/$(dirname "$p")"
     cp "$root/$p" "$tree/$p"
   done
-  printf 'timed: %s work\npeer: its peer\n%s\nmemory: ours 10 KiB, peer 20 KiB\n' "$b" \
-    "$figure" > "$runs/$b.full.out"
+  [ "${3:-}" != unsaid ] || machine=""
+  printf 'timed: %s work\npeer: its peer\n%s\nE/Engine: speaking 80 bytes\n%s\n' "$b" \
+    "$machine" "$figure" > "$runs/$b.full.out"
+  echo "memory: ours 10 KiB, peer 20 KiB" >> "$runs/$b.full.out"
   echo 0 > "$runs/$b.full.rc"
   echo 3 > "$runs/$b.seconds"
   KQ_BENCH_PAGE_ROOT="$tree" python3 "$page_py" write "$tree/docs/BENCHMARKS.md" "$runs" \
@@ -34,9 +37,11 @@ check() { python3 "$page_py" check --root "$tree" "$@" > "$tmp/check.out" 2>&1; 
 
 run "$one" "work of 10 records: ratio median 0.50 (0.40..0.60) over 5 rounds"
 row=$(grep "^| \`$one\` |" "$tree/docs/BENCHMARKS.md") || fail "no row of $one"
-for want in "ratio median 0.50 (0.40..0.60)" "memory: ours 10 KiB, peer 20 KiB" "sources \`"; do
+for want in "over 5 rounds | memory: ours 10 KiB, peer 20 KiB |" \
+  "| dependent: the peer's vector units |" "sources \`"; do
   [[ $row == *"$want"* ]] || fail "the row of $one lacks \"$want\": $row"
 done
+if grep -q "speaking 80 bytes" "$tree/docs/BENCHMARKS.md"; then fail "the log is on the page"; fi
 check "$one" || fail "a fresh page fails the check: $(cat "$tmp/check.out")"
 
 # Each kind of measured file: the benchmark's own source, a library's source and a header, and
@@ -73,4 +78,11 @@ if check; then
 else
   grep -q "no row on the page" "$tmp/check.out" || fail "$(cat "$tmp/check.out")"
 fi
+
+# A run that says nothing of the machine is written, named on the page, and fails the write.
+if (run "$two" "other work: ratio median 2.00 (1.50..2.50) over 5 rounds" unsaid); then
+  fail "a run without a machine: line passes"
+fi
+grep -q "Saying nothing of the machine.*\`$two\`" "$tree/docs/BENCHMARKS.md" ||
+  fail "the page does not name $two as saying nothing of the machine"
 echo "the page's check holds"

@@ -29,6 +29,9 @@ import sys
 
 SPREAD = re.compile(r"\d\s*\(\s*-?\d+(\.\d+)?(e[-+]?\d+)?\s*(\.\.|to)\s*-?\d")
 MEMORY = re.compile(r"\s*(memory|peak memory|peak RSS|resident peak)\b", re.I)
+MACHINE = "machine:"
+# The platform log's lines ("E/Tag: text"): what the engines say as they work, not figures.
+LOG = re.compile(r"^[VDIWEFS]/[^:\n]*: ")
 ROW = re.compile(r"^\| `([^`]+)` \|")
 DIGEST_CELL = re.compile(r"sources `([0-9a-f]{16})`")
 DECLARED = re.compile(r"\bkq_bench\(\s*([A-Za-z0-9_]+)")
@@ -167,7 +170,13 @@ def write(argv):
         if b not in built:
             del rows[b]
             outputs.pop(b, None)
-    failed = []
+    failed, unsaid = [], []
+    # Rows written before the page had its machine column get an empty one.
+    for b in rows:
+        cells = re.split(r"(?<!\\)\|", rows[b])
+        if len(cells) == 9:
+            rows[b] = "|".join(cells[:6] + [" "] + cells[6:])
+            unsaid.append(b)
     commit = "?"
     day = started.split()[0] if started != "?" else "?"
     for b in benches:
@@ -175,13 +184,20 @@ def write(argv):
         rc = read(os.path.join(runs, b + ".full.rc"), "?").strip()
         secs = read(os.path.join(runs, b + ".seconds"), "?").strip()
         lines = out.splitlines()
+        logged = sum(1 for l in lines if LOG.match(l))
+        lines = [l for l in lines if not LOG.match(l)]
         timed = [l[len("timed:"):].strip() for l in lines if l.startswith("timed:")]
         peer = [l[len("peer:"):].strip() for l in lines if l.startswith("peer:")]
+        machine = [l[len(MACHINE):].strip() for l in lines if l.startswith(MACHINE)]
         memory = [l for l in lines if MEMORY.match(l)]
         # Every other line is a figure or the caption of one: ratio lines, result rows and the
         # headings of their tables.
-        figures = [l for l in lines if l.strip() and not l.startswith(("timed:", "peer:"))
+        figures = [l for l in lines if l.strip() and not l.startswith(("timed:", "peer:", MACHINE))
                    and not MEMORY.match(l)]
+        if b in unsaid:
+            unsaid.remove(b)
+        if rc == "0" and not machine:
+            unsaid.append(b)
         if rc != "0":
             failed.append((b, rc))
             figures = ["FAILED (exit %s): %s" % (rc, (lines[-1] if lines else "no output"))]
@@ -193,9 +209,12 @@ def write(argv):
         commit = read(run_sources).split()[2]
         sources[b] = (dig, paths)
         measured = "sources `%s` (%d files), commit `%s`, %s" % (dig, len(paths), commit, day)
-        rows[b] = "| `%s` | %s | %s | %s | %s | %s | %s |" % (
-            b, cell(timed), cell(peer), cell(figures), cell(memory), secs, measured)
-        outputs[b] = "### `%s`\n\n```\n%s\n```\n" % (b, out.rstrip())
+        rows[b] = "| `%s` | %s | %s | %s | %s | %s | %s | %s |" % (
+            b, cell(timed), cell(peer), cell(figures), cell(memory), cell(machine), secs, measured)
+        kept = "\n".join(lines).rstrip()
+        if logged:
+            kept += "\n(%d lines of the platform log left out)" % logged
+        outputs[b] = "### `%s`\n\n```\n%s\n```\n" % (b, kept)
 
     cpu, mem_kib = "?", 0
     for line in read("/proc/cpuinfo").splitlines():
@@ -233,14 +252,20 @@ def write(argv):
                 "largest in brackets, unless the line says otherwise. Where a side has no outside "
                 "peer the line says what it is compared with. Memory lines are the resident peak "
                 "of the work (or what is kept between calls) of each side, measured in a child "
-                "process.\n\n")
+                "process. The column \"on another machine\" is what the benchmark says of its "
+                "own ratios: whether a run on another machine would give them within their spread, "
+                "or what of the machine moves them. Lines of the platform log are left out.\n\n")
         if failed:
             f.write("**Failed:** %s\n\n" % ", ".join("`%s` (exit %s)" % x for x in failed))
         if stale:
             f.write("**Measured before sources were recorded** (run again): %s\n\n"
                     % ", ".join("`%s`" % b for b in sorted(stale)))
-        f.write("| benchmark | what is timed | peer | figures | memory | seconds | measured |\n")
-        f.write("|---|---|---|---|---|---|---|\n")
+        if unsaid:
+            f.write("**Saying nothing of the machine** (a `machine:` line is missing): %s\n\n"
+                    % ", ".join("`%s`" % b for b in unsaid))
+        f.write("| benchmark | what is timed | peer | figures | memory | on another machine "
+                "| seconds | measured |\n")
+        f.write("|---|---|---|---|---|---|---|---|\n")
         for b in sorted(rows):
             f.write(rows[b] + "\n")
         f.write("\n## Output of each run\n\n")
@@ -253,7 +278,9 @@ def write(argv):
                 f.write("%s %s\n" % (b, sources[b][0]))
                 f.write("".join("  %s\n" % p for p in sources[b][1]))
     print("wrote %s (%d benchmarks run, %d failed)" % (page, len(benches), len(failed)))
-    return 1 if failed else 0
+    if unsaid:
+        print("no machine: line from %s" % " ".join(unsaid), file=sys.stderr)
+    return 1 if failed or unsaid else 0
 
 
 def declared(root):
