@@ -514,7 +514,12 @@ int main(int argc, char** argv) {
       "held, box, filters; wall time\n"
       "peer: a packed Boost.Geometry R-tree over the same records read once from the same file, "
       "asked for the same box, the same sheet order and filters (identical nearby and result "
-      "lists on every fix first)\n");
+      "lists on every fix first)\n"
+      "machine: dependent on the core's state and its caches: both sides are scalar code built "
+      "here (ours and a header-only Boost R-tree) over about 300,000 records; ours reads its "
+      "sheets from the file (page cache) as it goes, so the kernel's system-call cost weighs on "
+      "ours alone; no GLIBC_TUNABLES glibc.cpu.hwcaps switch moved the ratios, but two unswitched "
+      "runs gave 0.70 and 0.80 for all drives; wall time\n");
 
   kq::testing::TempDir dir;
   std::vector<Drive> drives;

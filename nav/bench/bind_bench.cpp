@@ -695,7 +695,11 @@ int main(int argc, char** argv) {
       "peer: a packed Boost.Geometry R-tree over the same segments applying the same rules (one "
       "incremental nearest query; boxes per mesh for binding), and for the nearest road a uniform "
       "grid of 50 m cells by the same rule with the R-tree's cut; the same records for every point "
-      "first\n",
+      "first\n"
+      "machine: independent of the vector units: ours and the header-only Boost R-tree and grid "
+      "are scalar code built here, in one thread; glibc cut to SSE2 or without AVX-512 "
+      "(GLIBC_TUNABLES glibc.cpu.hwcaps) and a second unswitched run left every ratio within its "
+      "spread; thread CPU time\n",
       points);
   const int core = kqbench::PinToOneCore();
   std::printf("pinned to core %d; times are the thread's CPU time\n", core);

@@ -125,7 +125,13 @@ int main(int argc, char** argv) {
       "block file closed, blocks read and inflated) and warm (blocks cached); thread CPU time, %d "
       "frames a timing\n",
       frames);
-  std::printf("peer: zlib uncompress of the same blocks in memory (a floor)\n");
+  std::printf(
+      "peer: zlib uncompress of the same blocks in memory (a floor)\n"
+      "machine: mostly independent of the processor: both sides inflate with the same zlib (no "
+      "run-time choice, no switch); cold adds our open and read calls (page cache), so the "
+      "kernel's system-call cost (version, mitigations) weighs on it; glibc cut to SSE2 or without "
+      "AVX-512 (GLIBC_TUNABLES glibc.cpu.hwcaps) moved neither ratio, a second unswitched run "
+      "moved warm 0.15 -> 0.12 and cold 1.53 -> 1.46; thread CPU time\n");
   const int core = kqbench::PinToOneCore();
   kq::testing::TempDir dir;
   std::string why;

@@ -249,7 +249,12 @@ int main(int argc, char** argv) {
   std::printf(
       "timed: one 2D frame (areas, then lines) of the generated town map per data level, cold "
       "(meshes read and inflated) and warm (meshes cached); thread CPU time, %d frames a timing\n"
-      "peer: zlib uncompress of the same mesh records (a floor)\n",
+      "peer: zlib uncompress of the same mesh records (a floor)\n"
+      "machine: dependent on the core's state for cold and warm: both sides inflate with the same "
+      "zlib (no run-time choice, no switch), cold adding our file reads (the kernel's system-call "
+      "cost), warm being our decoding against zlib's inflate; glibc cut to SSE2 or without AVX-512 "
+      "(GLIBC_TUNABLES glibc.cpu.hwcaps) moved none, but a second unswitched run moved cold 1.57 "
+      "-> 1.42 and warm 0.21 -> 0.17 at level 2; thread CPU time\n",
       frames);
   const int core = kqbench::PinToOneCore();
   // KQ_TOWN_STREETS: the streets each way of the town (31 by default).

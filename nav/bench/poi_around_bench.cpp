@@ -223,7 +223,12 @@ int main(int argc, char** argv) {
       "1,500 m and 6,000 m, warm (meshes kept from earlier searches) and cold (kept meshes "
       "dropped first); thread CPU time\n"
       "peer: a packed Boost.Geometry R-tree over the same places beside a table of their records, "
-      "the same batches record by record first\n",
+      "the same batches record by record first\n"
+      "machine: independent of the vector units: ours and the header-only Boost R-tree are scalar "
+      "code built here; cold adds our file reads from the page cache (the kernel's system-call "
+      "cost); glibc cut to SSE2 or without AVX-512 (GLIBC_TUNABLES glibc.cpu.hwcaps) moved no "
+      "ratio outside two unswitched runs' spreads; 200,000 places exceed the second-level cache, "
+      "so cache size weighs on both; thread CPU time\n",
       points);
   const int core = kqbench::PinToOneCore();
   g_chSlash = '/';

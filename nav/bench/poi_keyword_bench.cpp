@@ -242,7 +242,11 @@ int main(int argc, char** argv) {
       "peer: SQLite FTS5: (1) trigram MATCH with LIMIT 512, the engine's places holding the "
       "keyword as one run equal first; (2) the engine's exact answer from a one-character-a-token "
       "FTS5 table (MATCH of every character, then GLOB for their order, rowid order, LIMIT 512), "
-      "equal to the engine's whole batch first; both sides return records\n",
+      "equal to the engine's whole batch first; both sides return records\n"
+      "machine: independent of the vector units: SQLite has no run-time choice of code, and glibc "
+      "cut to SSE2 or without AVX-512 (GLIBC_TUNABLES glibc.cpu.hwcaps) and a second unswitched "
+      "run left every ratio within its spread; both sides warm on 500,000 places, more than the "
+      "second-level cache, so cache size weighs on both; thread CPU time\n",
       places);
   const int core = kqbench::PinToOneCore();
   g_chSlash = '/';

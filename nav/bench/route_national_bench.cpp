@@ -532,7 +532,12 @@ int main(int argc, char** argv) {
       "4\n");
   printf(
       "peer: Boost Graph Library Dijkstra stopping at the destination; binary-heap A*; both on "
-      "the level-0 junction graph with the same costs, each giving its route\n");
+      "the level-0 junction graph with the same costs, each giving its route\n"
+      "machine: dependent on the core's state: both searches are scalar code built here (ours and "
+      "the header-only Boost graph and heap) in one thread; a second unswitched run moved 11 of 20 "
+      "ratios outside the first run's spreads, by 5 to 9 %%, and glibc cut to SSE2 (GLIBC_TUNABLES "
+      "glibc.cpu.hwcaps) moved 7 the other way by as much, without AVX-512 none: no processor "
+      "feature shows beyond that drift; thread CPU time\n");
   printf(
       "kept blocks: inflated route blocks stay in memory between searches within a cap of %llu "
       "MiB, dropped when the route files are closed (ROUTE_Release)\n",

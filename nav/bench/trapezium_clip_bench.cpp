@@ -60,7 +60,11 @@ int main(int argc, char** argv) {
       "timed: clipping one frame of 3,000 generated polylines and 1,000 polygons to the visible "
       "ground of a 3D view (the trapezium); wall time\n"
       "peer: Boost.Geometry intersection with the same trapezium (kept lengths and areas within "
-      "0.5 %% first)\n");
+      "0.5 %% first)\n"
+      "machine: independent of the vector units: ours and the header-only Boost.Geometry are "
+      "scalar code built here; glibc cut to SSE2 or without AVX-512 (GLIBC_TUNABLES "
+      "glibc.cpu.hwcaps) left it at 0.14, but a second unswitched run gave 0.16: the core's state "
+      "moves it; wall time\n");
   const int32_t start[kViewAngleLevels] = {42, 37, 30, 26, 22, 18, 14, 10, 8, 6};
   std::memcpy(g_lViewAngle, start, sizeof g_lViewAngle);
   for (double& h : g_dskyht) h = 1.0;

@@ -179,7 +179,12 @@ int main(int argc, char** argv) {
       "largest piece, growing filling the holes); thread CPU time for the clean-up\n"
       "peer: none outside (no outside implementation of the brush): the clean-up against the "
       "earlier clean-up that scanned every piece over the rectangle of all pieces before it, mask "
-      "and rectangles equal first\n");
+      "and rectangles equal first\n"
+      "machine: independent of the vector units: both sides of each ratio are ours (two radii; the "
+      "clean-up against the earlier one), scalar code in one thread; glibc cut to SSE2 or without "
+      "AVX-512 (GLIBC_TUNABLES glibc.cpu.hwcaps) and a second unswitched run moved the ratios by "
+      "about as much (radius 10.06, 9.87 -> 9.93, 10.27; clean-up 0.0017, 0.0015 -> 0.0015); "
+      "thread CPU time for the clean-up, wall time for the strokes\n");
   const std::vector<int> px = Photo();
   std::vector<double> t10, t30, ratio;
   const int runs = g_quick ? 2 : 7, scale = g_quick ? 10 : 1;

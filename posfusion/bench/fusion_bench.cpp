@@ -258,7 +258,12 @@ int main(int argc, char** argv) {
       "through the whole engine over the simulated walk; the multi-client walk with every log "
       "written against logging off; wall time\n"
       "peer: GeographicLib's MagneticModel loaded with the same coefficients (declinations equal "
-      "within 1e-6 degrees first); the engine parts have no outside peer\n");
+      "within 1e-6 degrees first); the engine parts have no outside peer\n"
+      "machine: dependent on libm and on the core's state: both declination sides are libm-heavy "
+      "(glibc picks its FMA variants at run time; glibc cut to SSE2, GLIBC_TUNABLES "
+      "glibc.cpu.hwcaps, gave 0.39 against 0.38 and 0.31 in two unswitched runs), and the engine's "
+      "figures have no peer; logging on/off moved 1.37 -> 1.33 under the switch, 1.41 in a second "
+      "unswitched run; wall time\n");
   // The engine logs a line per sensor packet; the figures measure the engine, not stderr.
   kq_log_set_capture([](int, const char*, const char*, void*) {}, nullptr);
   Declination();

@@ -179,7 +179,12 @@ int main(int argc, char** argv) {
       "400,000 coordinate round trips (latitude, longitude, height to earth-centred and back); "
       "wall time\n"
       "peer: GeographicLib's Geocentric (WGS84) Forward and Reverse on the same points (forward "
-      "conversions equal within 1 mm first)\n");
+      "conversions equal within 1 mm first)\n"
+      "machine: dependent on libm for the round trips: both sides call glibc's libm (atan2, sin, "
+      "cos, sqrt; GeographicLib picks no code itself), whose FMA variants glibc picks at run time; "
+      "glibc cut to SSE2 (GLIBC_TUNABLES glibc.cpu.hwcaps) moved the ratio 0.69 -> 0.74, inside "
+      "its spread; the pedometer and Kalman figures have no peer and follow the processor; wall "
+      "time\n");
   Pedometer();
   Kalman();
   return Coordinates();

@@ -185,7 +185,12 @@ int main(int argc, char** argv) {
       "memory before timing; thread processor time per text and per second of audio\n"
       "peer: Flite in the same process speaking the same paragraph with its 16 kHz statistical "
       "voice cmu_us_slt (and, as a second line, its 8 kHz diphone voice cmu_us_kal); both read "
-      "the same phones in the same order with durations that agree first\n");
+      "the same phones in the same order with durations that agree first\n"
+      "machine: dependent against cmu_us_slt: our engine calls libm and memory routines that glibc "
+      "picks by processor, and with glibc cut to SSE2 (GLIBC_TUNABLES glibc.cpu.hwcaps) our time "
+      "per text rose about 14 %% and Flite's not, processor time 0.52 (two unswitched runs) -> "
+      "0.62; against cmu_us_kal it stayed within the spread; Flite picks no code at run time; "
+      "thread CPU time\n");
   printf("text: %zu bytes, spoken %d times per round\n", sizeof kParagraph - 1, kPasses);
   flite_init();
   Side sides[3];

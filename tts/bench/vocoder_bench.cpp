@@ -26,7 +26,10 @@ int main(int argc, char** argv) {
   printf(
       "timed: the fixed-point vocoder and the output compressor on one second of generated voiced "
       "and unvoiced frames with a moving 25-coefficient spectrum; wall time\n"
-      "peer: none (real-time factor only)\n");
+      "peer: none (real-time factor only)\n"
+      "machine: dependent: no peer, the figures are real-time factors of our fixed-point code and "
+      "follow the processor (vocoder 37.9 and 26.1 us a frame in two unswitched runs here); glibc "
+      "cut to SSE2 (GLIBC_TUNABLES glibc.cpu.hwcaps) did not move them; wall time\n");
   int loudest = 0;
   const int order = 24, frames = 200;
   std::vector<float> mcep(size_t(frames) * (order + 1));

@@ -92,7 +92,11 @@ int main(int argc, char** argv) {
   const hts::Options options = hts::Start(
       argc, argv,
       {"the Spanish, Korean and Mandarin benchmark sentences", "the voice the build writes",
-       "the same trees and pdfs, 25 coefficients, no global variance"});
+       "the same trees and pdfs, 25 coefficients, no global variance",
+       "independent of the vector units within the spread: our fixed-point back end and hts_engine "
+       "(scalar, no run-time choice) both call libm, whose FMA variants glibc picks, so glibc cut "
+       "to SSE2 (GLIBC_TUNABLES glibc.cpu.hwcaps) slowed both and moved only Spanish, 0.74 -> "
+       "0.77, just outside two unswitched runs (0.69..0.75); thread CPU time"});
   const int runs = options.Runs(argc > 1 ? argv[1] : nullptr);
   const Voice voices[] = {
       Make("Spanish", ZNT_LANG_SPANISH, ZNT_BENCH_ES_VOICE, ZNT_BENCH_ES_PEER,

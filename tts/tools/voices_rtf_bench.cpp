@@ -96,7 +96,12 @@ int main(int argc, char** argv) {
       "Mandarin voices the build writes, text in memory; real-time factor (thread processor time "
       "over audio time)\n"
       "peer: none at the same model size here; espeak-ng in the same process at its own 22,050 "
-      "Hz as a reference only (a formant synthesiser, not a statistical voice)\n");
+      "Hz as a reference only (a formant synthesiser, not a statistical voice)\n"
+      "machine: dependent: our back end calls libm and memory routines that glibc picks by "
+      "processor (FMA and AVX2 variants), and with glibc cut to SSE2 (GLIBC_TUNABLES "
+      "glibc.cpu.hwcaps) Spanish rose 9.43, 8.84 unswitched -> 10.17 and Korean 9.22, 8.54 -> "
+      "10.35, outside both runs' spreads (without AVX-512 none moved); espeak-ng is a reference, "
+      "not the same work; thread CPU time\n");
   const int peerRate = espeak_Initialize(AUDIO_OUTPUT_SYNCHRONOUS, 0, nullptr, 0);
   if (peerRate <= 0) Fail("espeak-ng cannot start (install the Debian package espeak-ng)");
   espeak_SetSynthCallback(CountPeer);

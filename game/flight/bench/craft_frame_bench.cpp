@@ -98,7 +98,13 @@ int main(int argc, char** argv) {
   bench::Describe(
       "one glider frame over the generated level per probe cycle: the update, the 3D pass and the "
       "2D overlay pass, flown high and near the ground; wall time per frame",
-      "none (no outside implementation of the game): the ratio is near the ground over high");
+      "none (no outside implementation of the game): the ratio is near the ground over high",
+      "dependent for the times, not for the ratios: every pass is ours drawing on llvmpipe in this "
+      "thread (LP_NUM_THREADS=0), whose generated code follows the processor's vector width and "
+      "the LLVM version; with LP_NATIVE_VECTOR_WIDTH=128 the overlay took 4,400 us a frame against "
+      "2,350 to 3,600 in two unswitched runs, while near ground over high stayed within 0.97..1.38 "
+      "as there; wall time, which the VM's changing speed moved 1.5x between those runs; where a "
+      "GPU render node exists Mesa's surfaceless platform may load its driver instead of llvmpipe");
   packwriter::Pack pack = flightscenes::GamePack();
   std::ifstream in("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", std::ios::binary);
   const flightscenes::Bytes face((std::istreambuf_iterator<char>(in)),

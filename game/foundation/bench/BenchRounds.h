@@ -113,9 +113,10 @@ inline int RoundsFromArgs(int argc, char** argv, int def) {
   return n < 5 ? 5 : n;
 }
 
-// "timed: ..." and "peer: ..." lines, which scripts/bench.sh puts on the benchmarks' page.
-inline void Describe(const char* timed, const char* peer) {
-  printf("timed: %s\npeer: %s\n", timed, peer);
+// "timed: ...", "peer: ..." and "machine: ..." lines, which scripts/bench.sh puts on the
+// benchmarks' page; the last says whether another machine would give the same ratios, and why.
+inline void Describe(const char* timed, const char* peer, const char* machine) {
+  printf("timed: %s\npeer: %s\nmachine: %s\n", timed, peer, machine);
 }
 
 [[noreturn]] inline void Fail(const char* bench, const char* why) {

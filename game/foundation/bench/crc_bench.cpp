@@ -52,7 +52,13 @@ int main(int argc, char** argv) {
       "files sum (164, 16 and 4 bytes: high scores, options, saved game, past their stored sum), "
       "each record summed on its own; thread CPU time",
       "zlib crc32 over the same bytes with their bits reversed beforehand (the same polynomial "
-      "least significant bit first)");
+      "least significant bit first)",
+      "independent of the vector units: both sides are scalar table code in one thread (ours a "
+      "byte table, zlib 1.2.13 its braided tables; zlib picks no code at run time and has no "
+      "switch to test) on records in the first-level cache, thread CPU time; glibc cut to SSE2 or "
+      "without AVX-512 (GLIBC_TUNABLES glibc.cpu.hwcaps) moved no ratio, but a second unswitched "
+      "run moved the 16-byte one 2.66 -> 3.25: the short records are mostly call overhead, which "
+      "the core's state (clock, a busy sibling thread) and so another processor move");
   std::mt19937 rng(91);
   const size_t records = quick ? 1000 : 200000;
   struct Case {

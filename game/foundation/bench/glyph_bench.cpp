@@ -289,7 +289,13 @@ int main(int argc, char** argv) {
       "LP_NUM_THREADS=0",
       "FreeType with its cache (FTC's character map and small-bitmap caches), and FreeType "
       "rendering every glyph anew, the peers uploading each glyph and drawing it as one quad, at "
-      "the face size and baseline the cache fits into the line");
+      "the face size and baseline the cache fits into the line",
+      "independent of the processor's vector units: all sides draw through llvmpipe in this thread "
+      "(LP_NUM_THREADS=0) and rasterise with FreeType (scalar, no run-time choice); "
+      "LP_NATIVE_VECTOR_WIDTH=128 and glibc cut to SSE2 or without AVX-512 (GLIBC_TUNABLES "
+      "glibc.cpu.hwcaps) moved no ratio outside its spread; thread CPU time; the peers upload "
+      "every glyph and ours draws from its cache, so a GPU driver (Mesa loads one where a render "
+      "node exists) would move the paint ratios");
   std::ifstream file(kFontPath, std::ios::binary);
   std::vector<uint8_t> font((std::istreambuf_iterator<char>(file)),
                             std::istreambuf_iterator<char>());

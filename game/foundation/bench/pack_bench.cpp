@@ -55,7 +55,12 @@ int main(int argc, char** argv) {
   bench::Describe(
       "reading every entry of a generated pack (1,200 entries of 4 to 64 KB, half compressed) "
       "through the pack reader; thread CPU time",
-      "the same entries read with stdio and inflated with zlib's uncompress");
+      "the same entries read with stdio and inflated with zlib's uncompress",
+      "independent of the processor: both sides inflate with the same zlib (no run-time choice, no "
+      "switch) and read the same 22 MB file from the page cache, ours through the pack reader and "
+      "the other through stdio; glibc cut to SSE2 or without AVX-512 (GLIBC_TUNABLES "
+      "glibc.cpu.hwcaps) left it within the spread (1.11 -> 1.12); thread CPU time counts the "
+      "reads' kernel time, so the kernel (version, mitigations) weighs on both sides");
   std::mt19937 rng(27);
   packwriter::Pack pack;
   for (uint32_t i = 0; i < kEntries; ++i) {

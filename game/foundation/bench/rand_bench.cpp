@@ -31,8 +31,14 @@ double Median(std::vector<double> v) {
 
 int main(int argc, char** argv) {
   const bool quick = bench::QuickMode(argc, argv);
-  bench::Describe("20,000,000 numbers of the game's random generator; process CPU time",
-                  "std::mt19937 on the same seed (the same numbers, checked first)");
+  bench::Describe(
+      "20,000,000 numbers of the game's random generator; process CPU time",
+      "std::mt19937 on the same seed (the same numbers, checked first)",
+      "dependent on the core's state, not on its vector units: both generators are scalar integer "
+      "code built here (std::mt19937 is a header) calling no library, so no GLIBC_TUNABLES "
+      "glibc.cpu.hwcaps switch moved it, yet two unswitched runs gave 0.72 and 0.53: the two loops "
+      "use the core differently (clock, a busy sibling thread), and another processor gives its "
+      "own ratio; process CPU time (one thread)");
   constexpr uint32_t kSeed = 20240611;
   const int kCount = quick ? 200000 : 20000000;
   CRandGen engine;

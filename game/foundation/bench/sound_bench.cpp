@@ -248,7 +248,11 @@ int main(int argc, char** argv) {
       "of 2,048 samples mixing 1, 8 and 32 looping sounds (no peer: checked against a "
       "sample-by-sample reference); thread CPU time",
       "Tremor's ov_read decoding the same bytes from memory in the same process, PCM compared "
-      "byte for byte first");
+      "byte for byte first",
+      "independent of the processor for the decoding ratio: both sides decode with the same Tremor "
+      "(integer code, no run-time choice), so it stayed about 1.0 under every switch; the pull "
+      "figures have no peer and follow the processor (2.3 against 3.0 us between two unswitched "
+      "runs here); thread CPU time");
   int status = Mixing();
   if (status == 0) status = Vorbis(rounds);
   return status;

@@ -65,7 +65,12 @@ int main(int argc, char** argv) {
   bench::Describe(
       "the game's formatter on 200,000 values in four formats of the game's, and its UTF-8 to "
       "wide conversion of 1 MB of mixed-width text; process CPU time",
-      "glibc snprintf on the same formats; iconv UTF-8 to WCHAR_T");
+      "glibc snprintf on the same formats; iconv UTF-8 to WCHAR_T",
+      "dependent: snprintf and iconv are glibc's, whose string routines (strchrnul, memcpy) it "
+      "picks by processor at run time, and the formatter ratio moved 0.67 -> 0.77 between two "
+      "unswitched runs here (glibc cut to SSE2 or without AVX-512, GLIBC_TUNABLES "
+      "glibc.cpu.hwcaps, stayed within those runs: 0.66, 0.77; the UTF-8 ratio 1.64, 1.60 -> 1.53, "
+      "1.61); process CPU time (one thread)");
   std::mt19937 rng(7);
   std::vector<int> values(quick ? 20000 : 200000);
   for (int& v : values) v = static_cast<int>(rng());

@@ -86,7 +86,18 @@ int main(int argc, char** argv) {
       "the blit operations the GL device registers whose formats pixman has (buffer copies and "
       "conversions, stream rows, fills), 4 passes over 1024x768 pixels each; thread CPU time",
       "pixman doing the same conversion or fill (pixman_image_composite32 with PIXMAN_OP_SRC, "
-      "pixman_fill) into equal buffers, checked bit for bit first");
+      "pixman_fill) into equal buffers, checked bit for bit first",
+      "dependent for the 16- and 32-bit copies and fills and Stream_A8R8G8B8_To_R5G6B5: pixman "
+      "takes SSE2 paths for them at run time and ours is plain C++ (memcpy where it copies); with "
+      "PIXMAN_DISABLE=\"sse2 ssse3\" Buffer_R5G6B5_To_R5G6B5 fell 1.01 -> 0.67, "
+      "Stream_A8R8G8B8_To_R5G6B5 0.93 -> 0.45, Rectangle_To_R5G6B5 0.92 -> 0.56 and "
+      "Rectangle_To_A8B8G8R8 1.00 -> 0.61; these move 3 MiB buffers, beyond the second-level cache "
+      "here, so cache and memory speed weigh on them too\n"
+      "machine: independent of the vector units "
+      "for the other conversions and the 24-bit copy and fill: pixman runs them through its "
+      "general C path whatever the processor has (PIXMAN_DISABLE moved none of them outside two "
+      "unswitched runs' spreads), ours is scalar, and glibc cut to SSE2 or without AVX-512 "
+      "(GLIBC_TUNABLES glibc.cpu.hwcaps) moved no ratio of the benchmark; thread CPU time");
   const size_t n = static_cast<size_t>(kW) * kH;
   std::mt19937 rng(0xB117);
 

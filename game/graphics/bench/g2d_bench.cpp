@@ -75,7 +75,12 @@ int main(int argc, char** argv) {
       "a frame of 2,000 textured 16x16 quads through the game's 2D interface, recorded into a "
       "draw program (fast-and-compact mode) and replayed; wall time",
       "the same frame drawn directly through the same interface (no outside peer: the ratio is the "
-      "replay's time over the direct frame's)");
+      "replay's time over the direct frame's)",
+      "independent of the processor: replay and direct frame draw the same quads through the same "
+      "interface on llvmpipe in this process, so its speed cancels; LP_NATIVE_VECTOR_WIDTH=128 and "
+      "glibc cut to SSE2 (GLIBC_TUNABLES glibc.cpu.hwcaps) left replay / direct at 0.81..0.82 "
+      "(0.83 unswitched); wall time; a GPU driver (Mesa loads one where a render node exists) "
+      "prices the draw calls differently and would move it");
   kq::testing::GlesContext gl(kW, kH);
   if (!gl.ok()) {
     fprintf(stderr, "g2d_bench: no GL context: %s\n", gl.error().c_str());

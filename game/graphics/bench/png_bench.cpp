@@ -106,7 +106,11 @@ int main(int argc, char** argv) {
       "the game's PNG decoder filling r5g6b5 buffers from 8 generated photo-like 512x384 RGB "
       "files; thread CPU time",
       "libpng's row API (png_read_row) reading the same bytes from memory, each row packed to "
-      "r5g6b5");
+      "r5g6b5",
+      "independent of the processor: both sides decode with the same libpng and zlib (neither "
+      "picks code at run time) and pack rows to r5g6b5 in scalar code; glibc cut to SSE2 or "
+      "without AVX-512 (GLIBC_TUNABLES glibc.cpu.hwcaps) left it within the spread (1.06 -> 1.05); "
+      "thread CPU time");
   AppScope scope;
   image_harness::RegisterOps();
   std::vector<Bytes> files;

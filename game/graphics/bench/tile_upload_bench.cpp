@@ -60,7 +60,13 @@ int main(int argc, char** argv) {
   bench::Describe(
       "upload of a 2048x2048 a8b8g8r8 image through the texture surface's tile path (256x256 "
       "tiles through the staging copy) on headless GLES; wall time",
-      "one glTexImage2D of the same pixels");
+      "one glTexImage2D of the same pixels",
+      "dependent on copy speed and on Mesa: both sides are Mesa's upload of a 16 MiB image into "
+      "llvmpipe, ours adding a staging copy per tile, so the ratio follows memcpy (picked by glibc "
+      "at run time), cache sizes and memory bandwidth (16 MiB is beyond the second-level cache "
+      "here); LP_NATIVE_VECTOR_WIDTH=128 left it within the spread (1.43 -> 1.51), glibc cut to "
+      "SSE2 (GLIBC_TUNABLES glibc.cpu.hwcaps) raised it to 1.58, just above two unswitched runs "
+      "(1.12..1.55); wall time; a GPU driver would replace llvmpipe's upload");
   kq::testing::GlesContext gl(64, 64);
   if (!gl.ok()) {
     fprintf(stderr, "tile_upload_bench: no GLES context: %s\n", gl.error().c_str());

@@ -101,7 +101,12 @@ int main(int argc, char** argv) {
       "layout and render of a widget page of 100 text items on headless GLES (480 x 320, a bitmap "
       "font): the first frame of a new tree and an unchanged frame; wall time",
       "the same texts painted at their rows through the font under the page's clip, without the "
-      "toolkit (the same pixels first)");
+      "toolkit (the same pixels first)",
+      "independent of the processor's vector units: the toolkit's page and the immediate drawing "
+      "go through the same font onto llvmpipe in this process, so its speed cancels; "
+      "LP_NATIVE_VECTOR_WIDTH=128 left the ratios at 1.14 and 1.17 (1.16, 1.17 unswitched); glibc "
+      "cut to SSE2 or without AVX-512 (GLIBC_TUNABLES glibc.cpu.hwcaps) moved neither; wall time; "
+      "a GPU driver (Mesa loads one where a render node exists) would price the draws differently");
   kq::testing::GlesContext gl{kW, kH};
   if (!gl.ok()) Fail(gl.error().c_str());
   CApplet applet{kW, kH};

@@ -23,9 +23,10 @@ inline bool Skewed() {
   return v != nullptr && std::strcmp(v, "1") == 0;
 }
 
-// The "timed:" and "peer:" lines of the benchmarks' page.
-inline void Describe(const char* timed, const char* peer) {
-  std::printf("timed: %s\npeer: %s\n", timed, peer);
+// The "timed:", "peer:" and "machine:" lines of the benchmarks' page (the last: whether another
+// machine would give the same ratios, and why).
+inline void Describe(const char* timed, const char* peer, const char* machine) {
+  std::printf("timed: %s\npeer: %s\nmachine: %s\n", timed, peer, machine);
 }
 
 // This thread's CPU time in seconds: other work on the machine does not count.

@@ -70,7 +70,12 @@ int main(int argc, char** argv) {
   zqvbench::Describe(
       "the message's coding-size estimate on every kept pen point of a 9,000-point stroke over a "
       "message of 200 strokes, and a full coding pass with compression; wall time",
-      "zlib compress2 (level 9) on the same coded bytes (compression alone)");
+      "zlib compress2 (level 9) on the same coded bytes (compression alone)",
+      "dependent on the core's state: ours and zlib (no run-time choice, no switch) are scalar "
+      "code in one thread, yet two unswitched runs gave 0.209 and 0.133, each outside the other's "
+      "spread; glibc cut to SSE2 or without AVX-512 (GLIBC_TUNABLES glibc.cpu.hwcaps) moved "
+      "nothing beyond that; wall time over a pass of about a millisecond, which the VM's changing "
+      "speed reaches");
   constexpr int kStrokes = 200;
   constexpr int kLongStroke = 9000;
   ZQV_CONTEXT* ctx = Message(7, kStrokes);

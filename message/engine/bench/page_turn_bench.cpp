@@ -105,7 +105,13 @@ int main(int argc, char** argv) {
       "thread CPU time",
       "pixman compositing the same frames in the same pixel format (b8g8r8, r5g6b5): the slide as "
       "two copies (equal byte for byte), the cross-fade as the old page over the new one with a "
-      "constant alpha (within pixman's rounding); the curl has no peer");
+      "constant alpha (within pixman's rounding); the curl has no peer",
+      "dependent for the cross-fades and the 16-bit slide: pixman picks SSE2 code for them at run "
+      "time and ours is plain C++; with PIXMAN_DISABLE=\"sse2 ssse3\" the cross-fades fell 0.63 -> "
+      "0.27 (24 bits) and 0.73 -> 0.29 (16 bits) and the 16-bit slide 0.95 -> 0.65; the 24-bit "
+      "slide (memcpy on both sides) stayed; glibc cut to SSE2 or without AVX-512 (GLIBC_TUNABLES "
+      "glibc.cpu.hwcaps) moved none; thread CPU time on frames that fit the third-level cache "
+      "here");
   struct Effect {
     const char* name;
     Frame ours;

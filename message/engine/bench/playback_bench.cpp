@@ -142,7 +142,11 @@ int main(int argc, char** argv) {
       "a received message of n stacked texts with appearance effects opened for viewing, "
       "redrawn and played to its end (thread CPU time), per text",
       "none: no other player plays this format; the frames are checked against the texts "
-      "painted whole in order");
+      "painted whole in order",
+      "dependent on the core's state and its caches: no peer, the ratio is our own largest message "
+      "over our smallest (2,000 texts against 100), scalar code; two unswitched runs gave 0.91 and "
+      "0.66; glibc cut to SSE2 or without AVX-512 (GLIBC_TUNABLES glibc.cpu.hwcaps) 0.96 and 0.91; "
+      "thread CPU time");
   std::vector<std::string> paths;
   for (int n : sizes) {
     paths.push_back(dir + "stacked-" + std::to_string(n) + ".jpg");

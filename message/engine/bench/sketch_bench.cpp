@@ -37,7 +37,11 @@ int main(int argc, char** argv) {
   zqvbench::Describe(
       "the pencil sketch of a 640 x 480 photo, and its recursive Gaussian at radius 100 against "
       "radius 1; wall time",
-      "none (no outside implementation of the effect): the ratio is radius 100 over radius 1");
+      "none (no outside implementation of the effect): the ratio is radius 100 over radius 1",
+      "independent of the processor: both sides of the ratio are our recursive Gaussian (radius "
+      "100 over radius 1), the same scalar work whatever the radius; glibc cut to SSE2 or without "
+      "AVX-512 (GLIBC_TUNABLES glibc.cpu.hwcaps) and a second unswitched run left it at 0.99; wall "
+      "time");
   std::mt19937 rng(11);
   std::vector<uint8_t> grey(kW * kH), out(kW * kH);
   for (int y = 0; y < kH; ++y)

@@ -78,7 +78,11 @@ int main(int argc, char** argv) {
   std::printf(
       "timed: the engine's memory pool serving a generated trace of 2,000,000 allocations and "
       "releases (a live set of up to 2,000 mostly small blocks); wall time\n"
-      "peer: glibc malloc and free on the same trace (the same checksum first)\n");
+      "peer: glibc malloc and free on the same trace (the same checksum first)\n"
+      "machine: independent of the vector units: glibc's malloc and free pick no code by "
+      "processor, and glibc cut to SSE2 or without AVX-512 (GLIBC_TUNABLES glibc.cpu.hwcaps) left "
+      "the ratio at 1.72..1.75, a second unswitched run at 1.80 (just outside the first's spread); "
+      "wall time in one thread\n");
   constexpr uint32_t kPoolBytes = 64u << 20;
   std::vector<uint64_t> pool(kPoolBytes / 8);
   const std::vector<Op> ops = MakeTrace(quick ? 200'000 : 2'000'000);

@@ -474,7 +474,11 @@ int main(int argc, char** argv) {
       "peer: Boost Graph Library Dijkstra stopping when the destination is settled: on the "
       "junction graph (the peer for a network without turn bans, as this one) and on the graph of "
       "road traversals our search searches (the peer where a network has turn bans); cold, the "
-      "peer reads and inflates the same blocks first; the same costs and roads first\n");
+      "peer reads and inflates the same blocks first; the same costs and roads first\n"
+      "machine: independent of the processor: ours and the header-only Boost Dijkstra are scalar "
+      "code built here, both inflating blocks with the same zlib when cold; glibc cut to SSE2 or "
+      "without AVX-512 (GLIBC_TUNABLES glibc.cpu.hwcaps) and a second unswitched run left every "
+      "ratio within its spread; thread CPU time\n");
   ROUTE_VarInit();
   const rfx::Network net =
       rfx::GridNetwork({.rows = 4, .cols = 4, .n = 24, .seed = 2026, .oneWayPercent = 15});

@@ -117,7 +117,13 @@ int main(int argc, char** argv) {
       "12 a save (each save a synced temporary renamed over the file, the folder synced); thread "
       "CPU time and wall time\n"
       "peer: an in-place appender of the same records in the same format with its running sum in "
-      "memory, syncing the file and its folder at every save (byte-identical files first)\n",
+      "memory, syncing the file and its folder at every save (byte-identical files first)\n"
+      "machine: dependent on the storage and the file system: every save syncs the file and the "
+      "folder, whose wall time is the storage's and whose CPU time is the file system's work in "
+      "the kernel (here ext4 on a virtual disk); ours writes a temporary and renames it where the "
+      "appender writes in place, so another disk or file system gives other ratios; glibc cut to "
+      "SSE2 (GLIBC_TUNABLES glibc.cpu.hwcaps) left both within their spreads (CPU 3.45, 2.98 "
+      "unswitched -> 3.00)\n",
       kFixes);
   const int core = kqbench::PinToOneCore();
   const std::vector<TRACKFIX> fixes = kqnav::udfx::BenchDrive(kFixes);

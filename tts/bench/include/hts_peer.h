@@ -52,6 +52,7 @@ struct Heading {
   const char* sentences;  // which sentences each round speaks
   const char* voice;      // the voice ours speaks with
   const char* peerVoice;  // that voice in hts_engine's layout
+  const char* machine;    // whether another machine would give the same ratios, and why
 };
 
 inline Options Start(int& argc, char**& argv, const Heading& h) {
@@ -73,8 +74,9 @@ inline Options Start(int& argc, char**& argv, const Heading& h) {
       "peer: hts_engine's library in the same process on the same labels with the same model in "
       "its own voice layout (%s; no band aperiodicity, which its pulse-or-noise excitation has no "
       "place for), 16 kHz, 80-sample frames, each label's frames as ours; answers compared frame "
-      "by frame first (frames per label equal, aligned spectral distance under %.1f dB)\n",
-      h.sentences, h.voice, h.peerVoice, kMaxDistanceDb);
+      "by frame first (frames per label equal, aligned spectral distance under %.1f dB)\n"
+      "machine: %s\n",
+      h.sentences, h.voice, h.peerVoice, kMaxDistanceDb, h.machine);
   return o;
 }
 

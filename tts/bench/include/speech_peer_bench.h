@@ -39,9 +39,10 @@ inline bool Skewed() {
   return v != nullptr && strcmp(v, "1") == 0;
 }
 
-// The "timed:" and "peer:" lines of the benchmarks' page.
-inline void Describe(const char* timed, const char* peer) {
-  printf("timed: %s\npeer: %s\n", timed, peer);
+// The "timed:", "peer:" and "machine:" lines of the benchmarks' page (the last: whether another
+// machine would give the same ratios, and why).
+inline void Describe(const char* timed, const char* peer, const char* machine) {
+  printf("timed: %s\npeer: %s\nmachine: %s\n", timed, peer, machine);
 }
 
 [[noreturn]] inline void Fail(const char* bench, const char* what) {
@@ -208,6 +209,7 @@ struct LanguageBench {
   const char* unit;                    // what both sides must read about as many of
   int (*ourUnits)(const std::vector<std::string>& labels);
   int (*peerUnits)(const std::string& phonemes);
+  const char* machine;  // whether another machine would give the same ratios, and why
 };
 
 inline void RunLanguageBench(const LanguageBench& b) {
@@ -220,7 +222,8 @@ inline void RunLanguageBench(const LanguageBench& b) {
       "espeak-ng in the same process as a reference only, not a peer: its text to phonemes (not "
       "the same work), and its formant synthesis at 22,050 Hz compared as real-time factors (the "
       "voice's like-for-like peer, hts_engine on the same model and labels, is "
-      "tts_voices_hts_bench)");
+      "tts_voices_hts_bench)",
+      b.machine);
   kq::testing::TempDir root;
   setenv("TTSZNT_ROOT", root.path().c_str(), 1);
   if (!b.placeVoice(root.path() + "/mnt/sdcard/ZNT")) Fail(b.bench, "cannot place the voice");

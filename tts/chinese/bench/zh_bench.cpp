@@ -341,7 +341,12 @@ int main(int argc, char** argv) {
       "segmentation of the same sentences; normalisation (no outside peer); wall time\n"
       "peer: std::unordered_map holding the same words (the same answers first); jieba "
       "(python3-jieba, dictionary mode without its HMM) segmenting the same sentences, which must "
-      "give back the text\n");
+      "give back the text\n"
+      "machine: dependent for the lexicon against the map and for normalisation: both call glibc's "
+      "string and memory routines, which it picks by processor at run time; glibc cut to SSE2 "
+      "(GLIBC_TUNABLES glibc.cpu.hwcaps) moved lexicon / map 1.76 -> 1.86 and cut normalisation "
+      "from 2.9e+07 to 2.0e+07 characters a second, without AVX-512 neither; against jieba it "
+      "depends on the installed Python (its own process); wall time\n");
   const auto words = TableWords();
   const auto sentences = Sentences(words, chars);
   LookupBench(words, sentences);

@@ -50,6 +50,11 @@ int main(int argc, char** argv) {
        "",
        "syllables",
        OurSyllables,
-       EspeakSyllables});
+       EspeakSyllables,
+       "dependent for the speech: our back end and espeak-ng call libm and memory routines that "
+       "glibc picks by processor (FMA and AVX2 variants), and the speech ratios of this family "
+       "rose 8 to 13 % with glibc cut to SSE2 (GLIBC_TUNABLES glibc.cpu.hwcaps; here 7.49, 8.22 "
+       "unswitched -> 8.22, within the spread); the front ends are scalar code and stayed within "
+       "the spread; espeak-ng is a reference, not the same work; thread CPU time"});
   return 0;
 }

@@ -110,7 +110,11 @@ int main(int argc, char** argv) {
       "timed: the English module's text to queued labels of a five-sentence paragraph; thread CPU "
       "time\n"
       "peer: Flite's own text analysis of the same sentences up to its Segment relation "
-      "(cmu_us_slt), one label per Flite segment first\n");
+      "(cmu_us_slt), one label per Flite segment first\n"
+      "machine: independent of the vector units: our module and Flite's analysis are scalar code "
+      "(Flite picks none at run time); glibc cut to SSE2 or without AVX-512 (GLIBC_TUNABLES "
+      "glibc.cpu.hwcaps) left the ratio within two unswitched runs' spreads (1.08, 1.11 -> 1.10, "
+      "1.07); thread CPU time\n");
   ARBITER_Get()->eLanguage = ZNT_LANG_US_ENGLISH;
   if (usenglish::Initialize() != 0) {
     fprintf(stderr, "the English module did not start\n");

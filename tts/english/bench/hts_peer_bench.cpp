@@ -19,7 +19,11 @@ int main(int argc, char** argv) {
   const znt::bench::hts::Options options = znt::bench::hts::Start(
       argc, argv,
       {"each of the sentences", "the converted English voice",
-       "25 coefficients, alpha 0.42, the same trees and pdfs, no global variance"});
+       "25 coefficients, alpha 0.42, the same trees and pdfs, no global variance",
+       "independent of the vector units within the spread: our fixed-point back end and hts_engine "
+       "(scalar, no run-time choice) both call libm, whose FMA variants glibc picks, so glibc cut "
+       "to SSE2 (GLIBC_TUNABLES glibc.cpu.hwcaps) slowed both and left the ratio within two "
+       "unswitched runs' spreads (0.80, 0.74 -> 0.81); thread CPU time"});
   const std::string sentencesPath = argc > 1 ? argv[1] : ZNT_BENCH_SENTENCES;
   znt::bench::hts::Language l;
   l.name = "English";

@@ -107,7 +107,10 @@ int main(int argc, char** argv) {
   printf(
       "timed: Korean preprocessing and pronunciation of 2,000 generated sentences mixing Hangul "
       "with numbers, phone numbers, English words, kana and Hanja; wall time\n"
-      "peer: none (no packaged Korean front end); every sentence must give words\n");
+      "peer: none (no packaged Korean front end); every sentence must give words\n"
+      "machine: dependent: no peer, the figures are words a second and follow the processor "
+      "(preprocessing 2.1e+06 and 3.0e+06 in two unswitched runs here); glibc cut to SSE2 "
+      "(GLIBC_TUNABLES glibc.cpu.hwcaps) left them within the first run's spread; wall time\n");
   KoreanPreProcess pre;
   if (KOREAN_InitPreProcess(&pre, nullptr) != 0) {
     fprintf(stderr, "preprocessing could not start\n");

@@ -55,6 +55,10 @@ int main(int argc, char** argv) {
        " ",
        "vowels",
        OurVowels,
-       EspeakVowels});
+       EspeakVowels,
+       "dependent for the speech: our back end calls libm and memory routines that glibc picks by "
+       "processor, and with glibc cut to SSE2 (GLIBC_TUNABLES glibc.cpu.hwcaps) the speech ratio "
+       "rose 8.84, 8.94 unswitched -> 9.96; the front-end ratio (scalar code on both sides) stayed "
+       "within the spread; espeak-ng is a reference, not the same work; thread CPU time"});
   return 0;
 }

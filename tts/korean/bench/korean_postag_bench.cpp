@@ -115,7 +115,12 @@ int main(int argc, char** argv) {
       "timed: Korean tagging (KOREAN_POSTag) of 2,000 generated sentences; the stage trees' "
       "binary-search branch lookup; wall time\n"
       "peer: none outside (no packaged Korean tagger): the same stage walks by a linear scan of "
-      "the same tables, agreeing on every context first\n");
+      "the same tables, agreeing on every context first\n"
+      "machine: dependent on the core's state: both sides are our scalar walks of the same tables "
+      "(binary search against a linear scan), no library; glibc cut to SSE2 or without AVX-512 "
+      "(GLIBC_TUNABLES glibc.cpu.hwcaps) left it at 0.75, yet two unswitched runs gave 0.74 and "
+      "0.92: branch prediction and the clock of the moment move it, and another processor gives "
+      "its own; wall time\n");
   const std::vector<std::string> sentences = Sentences(quick ? 200 : 2000);
   long syllables = 0;
   for (const std::string& s : sentences)

@@ -101,7 +101,12 @@ int main(int argc, char** argv) {
        " ",
        "vowels",
        OurVowels,
-       EspeakVowels});
+       EspeakVowels,
+       "dependent for the speech: our back end calls libm and memory routines that glibc picks by "
+       "processor, and with glibc cut to SSE2 (GLIBC_TUNABLES glibc.cpu.hwcaps) the speech ratio "
+       "rose 9.15, 9.10 unswitched -> 9.95; the front end and MyMap against std::unordered_map are "
+       "scalar code on both sides and stayed within their spreads; espeak-ng is a reference, not "
+       "the same work; thread CPU time"});
   MapBenchmark();
   return 0;
 }

@@ -215,7 +215,14 @@ int main(int argc, char** argv) {
       "timed: tolvu4img's pipeline deciphering and expanding a generated enciphered sparse image "
       "(%llu MiB expanded) into a file, then fsync; wall time\n"
       "peer: openssl enc -d to a file, then simg2img of that file and sync (the output identical "
-      "first)\n",
+      "first)\n"
+      "machine: dependent on the storage, the AES unit and the cores: both sides end in fsync (the "
+      "storage's time; two unswitched runs gave 1.18 and 1.75), the peer is two child processes "
+      "(openssl, simg2img), and both decipher with OpenSSL, which picks AES-NI at run time: "
+      "without it (OPENSSL_ia32cap=~0x200000000000000) both took about 3x as long and the ratio "
+      "was 1.11; pinned to one core here, the pipeline's four stage threads share it, so more free "
+      "cores favour ours; wall time; glibc cut to SSE2 (GLIBC_TUNABLES glibc.cpu.hwcaps) left it "
+      "within its spread\n",
       static_cast<unsigned long long>(mib));
   if (mib < 4 || mib > (1u << 20)) return fail("size in MiB must be 4 or more");
   const uint64_t expanded = mib << 20;

@@ -449,7 +449,14 @@ int main(int argc, char** argv) {
       "peer: the GLU tessellator (triangles only), and earcut (python3-mapbox-earcut: "
       "triangulate_int32 called from a Python process of its own on the rings already in numpy "
       "arrays, its loop timed with its thread CPU time), on the same rings, each covering every "
-      "ring's area first\n");
+      "ring's area first\n"
+      "machine: independent of the vector units for the ratios against GLU: ours and GLU (no "
+      "run-time choice) are scalar code in this thread; against earcut it depends on the installed "
+      "Python and mapbox-earcut build, a process of its own timing its own thread; "
+      "LP_NATIVE_VECTOR_WIDTH=128 (the frame's llvmpipe) and glibc cut to SSE2 or without AVX-512 "
+      "(GLIBC_TUNABLES glibc.cpu.hwcaps) moved no ratio outside two unswitched runs' spreads; "
+      "thread CPU time; the frame's time is wall time on llvmpipe, which a GPU driver would "
+      "replace\n");
   if (TriangulationBench() != 0) return 1;
   return FrameBench();
 }
