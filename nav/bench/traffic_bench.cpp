@@ -218,11 +218,12 @@ int main(int argc, char** argv) {
       "traffic layer of a dense generated city (no outside peer); wall time\n"
       "peer: stb_image decoding the same bytes from memory (the same pixels first, 16-bit "
       "channels within 7)\n"
-      "machine: independent of the vector units: LoadBMP and stb_image (built here, scalar for "
-      "BMP) decode the same bytes from memory; glibc cut to SSE2 (GLIBC_TUNABLES glibc.cpu.hwcaps) "
-      "raised the 24-bit ratio 0.30 -> 0.44, but without AVX-512 as much, and a second unswitched "
-      "run's spread reached 0.44: copy speed of the moment, not a feature; the traffic layer has "
-      "no peer and follows the processor (0.97 and 0.64 ms in two unswitched runs); wall time\n",
+      "machine: dependent on the run, not on a processor feature we could switch: LoadBMP and "
+      "stb_image (built here, scalar for BMP) decode the same bytes from memory, yet the 24-bit "
+      "ratio was 0.30 in two unswitched runs and 0.52, 0.54 in two later ones, and 0.42..0.44 with "
+      "glibc cut to SSE2 or without AVX-512 (GLIBC_TUNABLES glibc.cpu.hwcaps); the 8- and 16-bit "
+      "ratios stayed within 0.48..0.55 and 0.23..0.27; the traffic layer has no peer and follows "
+      "the processor; wall time\n",
       side, side);
   if (BmpPart(rounds, side) != 0) return 1;
   return TrafficPart(rounds);

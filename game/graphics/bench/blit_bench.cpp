@@ -93,11 +93,11 @@ int main(int argc, char** argv) {
       "Stream_A8R8G8B8_To_R5G6B5 0.93 -> 0.45, Rectangle_To_R5G6B5 0.92 -> 0.56 and "
       "Rectangle_To_A8B8G8R8 1.00 -> 0.61; these move 3 MiB buffers, beyond the second-level cache "
       "here, so cache and memory speed weigh on them too\n"
-      "machine: independent of the vector units "
-      "for the other conversions and the 24-bit copy and fill: pixman runs them through its "
-      "general C path whatever the processor has (PIXMAN_DISABLE moved none of them outside two "
-      "unswitched runs' spreads), ours is scalar, and glibc cut to SSE2 or without AVX-512 "
-      "(GLIBC_TUNABLES glibc.cpu.hwcaps) moved no ratio of the benchmark; thread CPU time");
+      "machine: independent of the vector units for the other conversions and the 24-bit copy and "
+      "fill: pixman runs them through its general C path whatever the processor has "
+      "(PIXMAN_DISABLE moved none of them outside two unswitched runs' spreads), ours is scalar, "
+      "and glibc cut to SSE2 or without AVX-512 (GLIBC_TUNABLES glibc.cpu.hwcaps) moved no ratio "
+      "of the benchmark; thread CPU time");
   const size_t n = static_cast<size_t>(kW) * kH;
   std::mt19937 rng(0xB117);
 

@@ -65,8 +65,9 @@ int main(int argc, char** argv) {
       "llvmpipe, ours adding a staging copy per tile, so the ratio follows memcpy (picked by glibc "
       "at run time), cache sizes and memory bandwidth (16 MiB is beyond the second-level cache "
       "here); LP_NATIVE_VECTOR_WIDTH=128 left it within the spread (1.43 -> 1.51), glibc cut to "
-      "SSE2 (GLIBC_TUNABLES glibc.cpu.hwcaps) raised it to 1.58, just above two unswitched runs "
-      "(1.12..1.55); wall time; a GPU driver would replace llvmpipe's upload");
+      "SSE2 (GLIBC_TUNABLES glibc.cpu.hwcaps) raised it about 5 %, inside the spreads, in three "
+      "pairs of runs (1.43 -> 1.58, 1.46 -> 1.55, 1.45 -> 1.50); wall time; a GPU driver would "
+      "replace llvmpipe's upload");
   kq::testing::GlesContext gl(64, 64);
   if (!gl.ok()) {
     fprintf(stderr, "tile_upload_bench: no GLES context: %s\n", gl.error().c_str());

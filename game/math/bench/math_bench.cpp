@@ -180,14 +180,14 @@ int main(int argc, char** argv) {
       "4,194,304 calls a run of the game's 16.16 Sin, Sqrt and ATan2 on generated angles, squared "
       "lengths and directions (each checked within its own precision first); thread CPU time",
       "Allegro 4's fixsin, fixsqrt, fixatan2, and libm's sin, sqrt, atan2 on doubles",
-      "dependent for Sin against sin and ATan2 against atan2: glibc picks libm's FMA and AVX2 code "
-      "for sin and atan2 at run time; with glibc cut to SSE2 (GLIBC_TUNABLES glibc.cpu.hwcaps) Sin "
-      "against sin fell 0.11 -> 0.09 (outside two unswitched runs) and ATan2 against atan2 1.12 -> "
-      "1.03\n"
-      "machine: independent of the vector units for the ratios against Allegro and sqrt: "
-      "Allegro's fixed-point routines are scalar tables and sqrt one instruction, compiled for the "
-      "baseline processor, and no switch moved them outside two unswitched runs' spreads; thread "
-      "CPU time");
+      "dependent for Sin against sin and ATan2 against atan2: glibc picks libm's FMA code for sin "
+      "and atan2 at run time; with glibc cut to SSE2 (GLIBC_TUNABLES glibc.cpu.hwcaps) Sin against "
+      "sin fell 0.11 -> 0.09 and, in a repeat, 0.13 -> 0.10..0.12, ATan2 against atan2 1.12 -> "
+      "1.03 and 0.94..1.01 -> 0.77..0.82; unswitched runs also drifted (sin 0.11..0.13, atan2 "
+      "0.94..1.15)\n"
+      "machine: independent of the vector units for the ratios against Allegro and sqrt: Allegro's "
+      "fixed-point routines are scalar tables and sqrt one instruction, compiled for the baseline "
+      "processor, and no switch moved them outside two unswitched runs' spreads; thread CPU time");
   const Inputs in = Generate();
   CheckAgreement(in);
 

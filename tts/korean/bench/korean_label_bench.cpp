@@ -58,7 +58,8 @@ int main(int argc, char** argv) {
        EspeakVowels,
        "dependent for the speech: our back end calls libm and memory routines that glibc picks by "
        "processor, and with glibc cut to SSE2 (GLIBC_TUNABLES glibc.cpu.hwcaps) the speech ratio "
-       "rose 8.84, 8.94 unswitched -> 9.96; the front-end ratio (scalar code on both sides) stayed "
-       "within the spread; espeak-ng is a reference, not the same work; thread CPU time"});
+       "rose 8.84, 8.94 unswitched -> 9.96, and in a repeat 10.04, 10.03 -> 11.46, 11.42; the "
+       "front-end ratio (scalar code on both sides) stayed within the spread; espeak-ng is a "
+       "reference, not the same work; thread CPU time"});
   return 0;
 }
