@@ -71,20 +71,29 @@ void MapBenchmark() {
     if (SearchMyMap(&m, q.c_str()) != (it == peer.end() ? -1 : it->second) + znt::bench::Skewed())
       znt::bench::Fail(kBench, "MyMap and std::unordered_map disagree");
   }
+  // Every query asked once of each map; the sum of the answers.
+  const auto askOurs = [&](MyMap* map) {
+    long sum = 0;
+    for (const std::string& q : queries) sum += SearchMyMap(map, q.c_str());
+    return sum;
+  };
+  const auto askPeer = [&](const std::unordered_map<std::string, int>& map) {
+    long sum = 0;
+    for (const std::string& q : queries) {
+      const auto it = map.find(q);
+      sum += it == map.end() ? -1 : it->second;
+    }
+    return sum;
+  };
   constexpr int kPasses = 50;
   long sink = 0;
   const znt::bench::Rounds r = znt::bench::Interleave(
       znt::bench::g_quick ? 2 : 11,
       [&] {
-        for (int rep = 0; rep < kPasses; ++rep)
-          for (const std::string& q : queries) sink += SearchMyMap(&m, q.c_str());
+        for (int rep = 0; rep < kPasses; ++rep) sink += askOurs(&m);
       },
       [&] {
-        for (int rep = 0; rep < kPasses; ++rep)
-          for (const std::string& q : queries) {
-            const auto it = peer.find(q);
-            sink += it == peer.end() ? -1 : it->second;
-          }
+        for (int rep = 0; rep < kPasses; ++rep) sink += askPeer(peer);
       });
   printf(
       "string map: %zu keys, %zu lookups per pass (a quarter absent): MyMap %.1f ns, "
@@ -97,16 +106,13 @@ void MapBenchmark() {
   const long oursKiB = kq::bench::ChildKiB(none, [&] {
     MyMap once;
     fillOurs(&once);
-    for (const std::string& q : queries) sink += SearchMyMap(&once, q.c_str());
+    sink += askOurs(&once);
     ClearMyMap(&once);
   });
   const long peerKiB = kq::bench::ChildKiB(none, [&] {
     std::unordered_map<std::string, int> once;
     fillPeer(&once);
-    for (const std::string& q : queries) {
-      const auto it = once.find(q);
-      sink += it == once.end() ? -1 : it->second;
-    }
+    sink += askPeer(once);
   });
   printf(
       "memory: the string map built and every lookup once, resident peak over what was resident "
