@@ -2,7 +2,8 @@
 // POI pass and road names, then the point list) against the same frame of the same map with its
 // road names and POIs left out, which a user would otherwise get. Both engines first show the
 // same areas and lines, and only the labelled map yields labels. Rounds are interleaved (bare,
-// labelled); the median ratio of the rounds is printed with its spread.
+// labelled); the median ratio of the rounds is printed with its spread. Each map's memory is the
+// resident peak of its frames in a child process that opened the map before.
 //
 // Usage: nav_map_labels_bench [--quick] [rounds (>= 5, default 7)] [frames (default 2000)]
 //   --quick: two rounds of 20 frames.
@@ -130,5 +131,38 @@ int main(int argc, char** argv) {
               Median(fullMs));
   std::printf("with/without labels: ratio median %.2f (%.2f..%.2f) over %d rounds\n", Median(ratio),
               *lo, *hi, rounds);
+  // Each map in a child process: what opening it leaves resident; then, opened before, its first
+  // frame (the meshes read) with the warm frames, and the warm frames alone.
+  long kept[2], cold[2], warm[2];
+  for (const bool labelled : {false, true}) {
+    const std::string& base = labelled ? fullDir.path() : bareDir.path();
+    const MapKind kind = labelled ? MapKind::kTown : MapKind::kTownBare;
+    auto open = [&] {
+      if (!Start(base, kind)) std::_Exit(1);
+    };
+    auto frameAll = [&] {
+      for (int i = 0; i < frames; ++i) Frame(false);
+    };
+    kept[labelled] = kqbench::ChildKiB([] {}, open, true);
+    cold[labelled] = kqbench::ChildKiB(open, [&] {
+      Frame(false);
+      frameAll();
+    });
+    warm[labelled] = kqbench::ChildKiB(
+        [&] {
+          open();
+          Frame(false);
+        },
+        frameAll);
+  }
+  std::printf(
+      "memory: resident peak over what was resident before (child process), the map opened "
+      "before: the first frame (meshes read) and %d warm frames: without labels %ld KiB, with "
+      "labels %ld KiB; the %d warm frames alone: without labels %ld KiB, with labels %ld KiB\n",
+      frames, cold[0], cold[1], frames, warm[0], warm[1]);
+  std::printf(
+      "memory: resident after opening the map (its files written, the engine started; child "
+      "process): without labels %ld KiB, with labels %ld KiB\n",
+      kept[0], kept[1]);
   return 0;
 }

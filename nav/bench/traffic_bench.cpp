@@ -5,7 +5,8 @@
 // 5-bit channels by bit replication, the engine by a shift, so channels may differ by up to 7),
 // then interleaves rounds of both and prints the median time ratio with its spread. The traffic
 // part selects a city of 4 x 4,000 roads of 12 points in the view's cells and times full layer
-// builds (meshes cached after the first).
+// builds (meshes cached after the first). Each side's memory is the resident peak of one decode
+// (one layer build), in a child process.
 //
 // Usage: nav_traffic_bench [--quick] [rounds (>= 5, default 7)] [image side (default 512)]
 //   --quick: two rounds on 64 x 64 images.
@@ -103,6 +104,7 @@ int BmpPart(int rounds, int side) {
   std::printf(
       "LoadBMP vs stb_image, %d x %d images, %d rounds (ratio = LoadBMP time / stb_image time)\n",
       side, side, rounds);
+  std::string memory;
   for (const Image& img : images) {
     const int reps = 20;
     auto ours = [&] {
@@ -125,7 +127,16 @@ int BmpPart(int rounds, int side) {
         img.name, Median(a) * 1e3, Median(b) * 1e3, Median(ratio),
         *std::min_element(ratio.begin(), ratio.end()),
         *std::max_element(ratio.begin(), ratio.end()));
+    char text[96];
+    std::snprintf(text, sizeof text, "%s %s LoadBMP %ld KiB, stb_image %ld KiB",
+                  memory.empty() ? "" : ";", img.name, kqbench::ChildKiB([] {}, ours),
+                  kqbench::ChildKiB([] {}, theirs));
+    memory += text;
   }
+  std::printf(
+      "memory: decoding one %d x %d image, resident peak over what was resident before (child "
+      "process):%s\n",
+      side, side, memory.c_str());
   return 0;
 }
 
@@ -203,6 +214,10 @@ int TrafficPart(int rounds) {
       "%.3f .. %.3f)\n",
       pieces, Median(t) * 1e3, *std::min_element(t.begin(), t.end()) * 1e3,
       *std::max_element(t.begin(), t.end()) * 1e3);
+  std::printf(
+      "memory: one layer build (meshes cached), resident peak over what was resident before "
+      "(child process): %ld KiB (no outside peer)\n",
+      kqbench::ChildKiB([] {}, [] { MAP_GetTrafficInfo(nullptr); }));
   MAP_TrafficFinal();
   return 0;
 }

@@ -1,7 +1,8 @@
 // Clipping one frame of generated polylines and polygons to the visible ground
 // of a 3D view (the trapezium), against Boost.Geometry intersections with the
 // same trapezium. Both must agree on the kept lengths and areas first; then
-// rounds of both alternate and the median time ratio is printed with its spread.
+// rounds of both alternate and the median time ratio is printed with its spread. Each side's
+// memory is the resident peak of clipping the frame once, in a child process.
 //
 //   nav_trapezium_clip_bench [--quick]   (--quick: two rounds)
 #include <boost/geometry.hpp>
@@ -188,5 +189,11 @@ int main(int argc, char** argv) {
       "time\n",
       lastOurs * 1000, Median(ratio), *std::min_element(ratio.begin(), ratio.end()),
       *std::max_element(ratio.begin(), ratio.end()));
+  const long oursKiB = kqbench::ChildKiB([] {}, [&] { ours(&l1, &a1); });
+  const long peerKiB = kqbench::ChildKiB([] {}, [&] { peer(&l2, &a2); });
+  std::printf(
+      "memory: clipping the frame once, resident peak over what was resident before (child "
+      "process): trapezium clip %ld KiB, Boost.Geometry %ld KiB\n",
+      oursKiB, peerKiB);
   return 0;
 }

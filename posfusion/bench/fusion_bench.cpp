@@ -1,5 +1,6 @@
 // Declinations per second next to GeographicLib's magnetic model loaded with the same coefficients,
-// and deliveries per second through the whole engine over the simulated walk.
+// and deliveries per second through the whole engine over the simulated walk. Each side's memory
+// is the resident peak of its timed work once, in a child process.
 //
 //   posfusion_fusion_bench [--quick]   (--quick: two runs; the declinations are checked first, and
 //   logging may not change the outputs)
@@ -20,6 +21,7 @@
 #include <unistd.h>
 
 #include "../declination_table.h"
+#include "kq/bench_memory.h"
 #include "kq/log_capture.h"
 #include "posfusion/declination.h"
 #include "posfusion/device_attitude.h"
@@ -111,26 +113,36 @@ struct Place {
 };
 
 void Declination() {
-  std::string dirName = TempPattern("kq_magXXXXXX");
-  char* dir = dirName.data();
-  if (mkdtemp(dir) == nullptr) Fail("no temporary folder");
-  WriteModel(dir);
-  GeographicLib::MagneticModel peer("kq2005", dir);
-  std::remove((std::string(dir) + "/kq2005.wmm").c_str());
-  std::remove((std::string(dir) + "/kq2005.wmm.cof").c_str());
-  rmdir(dir);
-
   std::mt19937 rng(23);
   std::uniform_real_distribution<double> lat(-89, 89), lon(-180, 180), h(0, 3000);
   std::uniform_int_distribution<int> year(2005, 2012);
   std::vector<Place> places(20000);
   for (Place& p : places) p = {lat(rng), lon(rng), h(rng), year(rng)};
 
-  auto theirs = [&](const Place& p) {
+  auto declination = [](const GeographicLib::MagneticModel& model, const Place& p) {
     double bx, by, bz;
-    peer(p.year, p.lat, p.lon, p.h, bx, by, bz);
+    model(p.year, p.lat, p.lon, p.h, bx, by, bz);
     return std::atan2(bx, by) * kRadToDeg;
   };
+  std::string dirName = TempPattern("kq_magXXXXXX");
+  char* dir = dirName.data();
+  if (mkdtemp(dir) == nullptr) Fail("no temporary folder");
+  WriteModel(dir);
+  GeographicLib::MagneticModel peer("kq2005", dir);
+  // The peer's memory with its model's load, while the files are there.
+  const long peerLoadKiB =
+      kq::bench::ChildKiB([] {},
+                          [&] {
+                            const GeographicLib::MagneticModel model("kq2005", dir);
+                            double sum = 0;
+                            for (const Place& p : places) sum += declination(model, p);
+                            g_sink = sum;
+                          });
+  std::remove((std::string(dir) + "/kq2005.wmm").c_str());
+  std::remove((std::string(dir) + "/kq2005.wmm.cof").c_str());
+  rmdir(dir);
+
+  auto theirs = [&](const Place& p) { return declination(peer, p); };
   double worst = 0;
   for (const Place& p : places) {
     double d = Quorin_CalcDeclination(p.h, p.lat, p.lon, p.year) - theirs(p) + (Skewed() ? 1 : 0);
@@ -143,14 +155,17 @@ void Declination() {
   }
 
   std::vector<double> ours, theirsRate, ratio;
+  double sum = 0;
+  auto oursAll = [&] {
+    for (const Place& p : places) sum += Quorin_CalcDeclination(p.h, p.lat, p.lon, p.year);
+  };
+  auto theirsAll = [&] {
+    for (const Place& p : places) sum += theirs(p);
+  };
   for (int r = 0; r < kRuns; ++r) {
-    double sum = 0;
-    const double so = Seconds([&] {
-      for (const Place& p : places) sum += Quorin_CalcDeclination(p.h, p.lat, p.lon, p.year);
-    });
-    const double sp = Seconds([&] {
-      for (const Place& p : places) sum += theirs(p);
-    });
+    sum = 0;
+    const double so = Seconds(oursAll);
+    const double sp = Seconds(theirsAll);
     g_sink = sum;
     ours.push_back(places.size() / so);
     theirsRate.push_back(places.size() / sp);
@@ -164,6 +179,13 @@ void Declination() {
   std::printf(
       "  time ours/GeographicLib: ratio median %.2f (%.2f..%.2f) over %d interleaved runs\n",
       ratio[ratio.size() / 2], ratio.front(), ratio.back(), kRuns);
+  std::printf(
+      "memory: the %zu declinations once, resident peak over what was resident before (child "
+      "process): ours %ld KiB (coefficients built in), GeographicLib %ld KiB (model loaded "
+      "before), "
+      "%ld KiB with its model's load\n",
+      places.size(), kq::bench::ChildKiB([] {}, oursAll), kq::bench::ChildKiB([] {}, theirsAll),
+      peerLoadKiB);
 }
 
 void Engine() {
@@ -197,6 +219,10 @@ void Engine() {
       "engine: %.3g deliveries/s over the %.0f s walk (%zu deliveries; median of %d, spread "
       "%.3g-%.3g)\n",
       Median(rates), sim.duration(), deliveries, kRuns, rates.front(), rates.back());
+  std::printf(
+      "memory: the walk once through the engine (its start included), resident peak over what "
+      "was resident before (child process): %ld KiB (no outside peer)\n",
+      kq::bench::ChildKiB([] {}, walk));
 }
 
 // Deliveries per second of the multi-client walk with every log written and with logging off;
@@ -238,6 +264,8 @@ void MultiClientLogging() {
     rateOff.push_back(n / sOff);
     ratio.push_back(sOn / sOff);
   }
+  const long onKiB = kq::bench::ChildKiB([] {}, [&] { walk(Logging::kThroughout); });
+  const long offKiB = kq::bench::ChildKiB([] {}, [&] { walk(Logging::kOff); });
   Quorin_API_Finalize(QUORIN_API_MODE_MULTICLIENT);
   std::filesystem::remove_all(root);
   std::sort(ratio.begin(), ratio.end());
@@ -247,6 +275,10 @@ void MultiClientLogging() {
       sim.events().size(), sim.duration(), Median(rateOn), Median(rateOff));
   std::printf("  time logging on/off: ratio median %.2f (%.2f..%.2f) over %d interleaved runs\n",
               ratio[ratio.size() / 2], ratio.front(), ratio.back(), kRuns);
+  std::printf(
+      "memory: the multi-client walk once (its start included), resident peak over what was "
+      "resident before (child process): logging on %ld KiB, off %ld KiB\n",
+      onKiB, offKiB);
 }
 
 }  // namespace

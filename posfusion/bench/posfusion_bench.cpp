@@ -1,5 +1,6 @@
 // Throughput of the pedometer, the Kalman filter and the coordinate round trips on generated data;
-// the round trips run next to GeographicLib's geocentric conversion on the same points.
+// the round trips run next to GeographicLib's geocentric conversion on the same points. Each
+// part's memory is the resident peak of its timed work once, in a child process.
 //
 //   posfusion_bench [--quick]   (--quick: a tenth of the points, two runs)
 #include <GeographicLib/Geocentric.hpp>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "delivery_gen.h"
+#include "kq/bench_memory.h"
 #include "posfusion/pdr_pedometer.h"
 #include "posfusion/quorin_math.h"
 
@@ -68,12 +70,13 @@ void Pedometer() {
   gen.Samples(walk, 200000, &xyz, &intervals);
   std::vector<double> rates;
   uint32_t steps = 0;
+  auto detect = [&] {
+    for (size_t i = 0; i < intervals.size(); ++i)
+      PDR_Pedometer_DetectStep(&xyz[3 * i], intervals[i]);
+  };
   for (int r = 0; r < kRuns; ++r) {
     PDR_Pedometer_Init();
-    const double s = Seconds([&] {
-      for (size_t i = 0; i < intervals.size(); ++i)
-        PDR_Pedometer_DetectStep(&xyz[3 * i], intervals[i]);
-    });
+    const double s = Seconds(detect);
     PdrStepInfo info;
     PDR_Pedometer_GetStepInfo(&info);
     steps = info.nStepCount;
@@ -82,6 +85,10 @@ void Pedometer() {
   std::printf(
       "pedometer: %.3g samples/s (median of %d; %u steps in %zu samples of a 2 steps/s walk)\n",
       Median(rates), kRuns, steps, intervals.size());
+  std::printf(
+      "memory: the pedometer over the samples once, resident peak over what was resident before "
+      "(child process): %ld KiB (no outside peer)\n",
+      kq::bench::ChildKiB([] { PDR_Pedometer_Init(); }, detect));
 }
 
 void Kalman() {
@@ -95,16 +102,27 @@ void Kalman() {
   }
   const double H[6] = {1, 0, 0, 0, 1, 0}, R[4] = {25, 0, 0, 1};
   std::vector<double> rates;
+  double x[3], P[9];
+  auto filter = [&] {
+    for (int i = 0; i < n; ++i) Quorin_KalmanFilter(x, P, 100, H, R, 0.4, &z[2 * i], 1, 1, 1);
+  };
+  auto start = [&] {
+    const double x0[3] = {90, 0, 0}, P0[9] = {100, 0, 0, 0, 100, 0, 0, 0, 100};
+    std::copy(x0, x0 + 3, x);
+    std::copy(P0, P0 + 9, P);
+  };
   for (int r = 0; r < kRuns; ++r) {
-    double x[3] = {90, 0, 0}, P[9] = {100, 0, 0, 0, 100, 0, 0, 0, 100};
-    const double s = Seconds([&] {
-      for (int i = 0; i < n; ++i) Quorin_KalmanFilter(x, P, 100, H, R, 0.4, &z[2 * i], 1, 1, 1);
-    });
+    start();
+    const double s = Seconds(filter);
     g_sink = x[0];
     rates.push_back(n / s);
   }
   std::printf("kalman: %.3g heading steps/s (two measurements, angle wrapping; median of %d)\n",
               Median(rates), kRuns);
+  std::printf(
+      "memory: the filter over the steps once, resident peak over what was resident before "
+      "(child process): %ld KiB (no outside peer)\n",
+      kq::bench::ChildKiB(start, filter));
 }
 
 int Coordinates() {
@@ -130,28 +148,30 @@ int Coordinates() {
   }
 
   std::vector<double> oursRate, peerRate, ratio;
-  double oursWorst = 0, peerWorst = 0;
+  double oursWorst = 0, peerWorst = 0, worst = 0;
+  auto ours = [&] {
+    for (const Point& p : pts) {
+      const double llh[3] = {p.lat * kPi / 180, p.lon * kPi / 180, p.h};
+      double xyz[3], back[3];
+      Quorin_LLH2XYZ(xyz, llh);
+      Quorin_XYZ2LLH(back, xyz);
+      worst = std::max(worst, Error(p, back[0] * 180 / kPi, back[1] * 180 / kPi, back[2]));
+    }
+  };
+  auto theirs = [&] {
+    for (const Point& p : pts) {
+      double X, Y, Z, lat, lon, h;
+      peer.Forward(p.lat, p.lon, p.h, X, Y, Z);
+      peer.Reverse(X, Y, Z, lat, lon, h);
+      worst = std::max(worst, Error(p, lat, lon, h));
+    }
+  };
   for (int r = 0; r < kRuns; ++r) {
-    double worst = 0;
-    const double so = Seconds([&] {
-      for (const Point& p : pts) {
-        const double llh[3] = {p.lat * kPi / 180, p.lon * kPi / 180, p.h};
-        double xyz[3], back[3];
-        Quorin_LLH2XYZ(xyz, llh);
-        Quorin_XYZ2LLH(back, xyz);
-        worst = std::max(worst, Error(p, back[0] * 180 / kPi, back[1] * 180 / kPi, back[2]));
-      }
-    });
+    worst = 0;
+    const double so = Seconds(ours);
     oursWorst = worst;
     worst = 0;
-    const double sp = Seconds([&] {
-      for (const Point& p : pts) {
-        double X, Y, Z, lat, lon, h;
-        peer.Forward(p.lat, p.lon, p.h, X, Y, Z);
-        peer.Reverse(X, Y, Z, lat, lon, h);
-        worst = std::max(worst, Error(p, lat, lon, h));
-      }
-    });
+    const double sp = Seconds(theirs);
     peerWorst = worst;
     oursRate.push_back(pts.size() / so);
     peerRate.push_back(pts.size() / sp);
@@ -166,6 +186,10 @@ int Coordinates() {
       "  round trips, time ours/GeographicLib: ratio median %.2f (%.2f..%.2f) over %d interleaved "
       "runs; forward conversions agree within %.2g m\n",
       ratio[ratio.size() / 2], ratio.front(), ratio.back(), kRuns, worstGap);
+  std::printf(
+      "memory: the round trips once, resident peak over what was resident before (child "
+      "process): ours %ld KiB, GeographicLib %ld KiB\n",
+      kq::bench::ChildKiB([] {}, ours), kq::bench::ChildKiB([] {}, theirs));
   return 0;
 }
 

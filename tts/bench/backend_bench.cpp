@@ -10,7 +10,10 @@
 // kMinDurationCorrelation). Memory: the growth of the peak resident set of
 // a child process that loads one voice and speaks the paragraph. At least five interleaved rounds,
 // then the median ratios with their spread.
-// Usage: ttsznt_backend_bench [--quick] [runs]   (--quick: one pass a round, two rounds)
+// Usage: ttsznt_backend_bench [--quick | --wrong-pairs] [runs]
+//   --quick: one pass a round, two rounds; --wrong-pairs: the paragraph's sentences, each read by
+//   the engine against each read by Flite's statistical voice: every pair of one sentence must
+//   pass the answer check and every pair of two different sentences must fail it (no timing).
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -58,8 +61,8 @@ std::string CurrentPhone(const std::string& label) {
   return b == std::string::npos ? "" : label.substr(a + 1, b - a - 1);
 }
 
-Reading OurReading(bench::OurEngine& engine) {
-  const std::vector<std::string> labels = engine.Labels(kParagraph);
+Reading OurReading(bench::OurEngine& engine, const char* text) {
+  const std::vector<std::string> labels = engine.Labels(text);
   bench::Answer a;
   engine.Speak(labels, &a);
   Reading r;
@@ -72,8 +75,8 @@ Reading OurReading(bench::OurEngine& engine) {
   return r;
 }
 
-Reading FliteReading(cst_voice* voice) {
-  cst_utterance* u = flite_synth_text(kParagraph, voice);
+Reading FliteReading(cst_voice* voice, const char* text) {
+  cst_utterance* u = flite_synth_text(text, voice);
   if (u == nullptr) bench::Fail("Flite did not speak the text");
   Reading r;
   double start = 0;
@@ -107,11 +110,9 @@ double Correlation(const std::vector<double>& a, const std::vector<double>& b) {
 }
 
 // Same phones in the same order (up to `otherShare` of them may be other vowels: a voice with its
-// own lexicon) and durations that agree; the correlation, or a failure.
-double CheckSameReading(const char* peer, const Reading& ours, Reading theirs, double otherShare,
-                        bool skew) {
-  // The skewed check: the peer's phones in reverse order, which the check must refuse.
-  if (skew) std::reverse(theirs.phones.begin(), theirs.phones.end());
+// own lexicon) and durations that agree: what differs, or "" with the correlation in *c.
+std::string DifferentReading(const char* peer, const Reading& ours, const Reading& theirs,
+                             double otherShare, double* c) {
   size_t other = 0, first = ours.phones.size();
   for (size_t i = 0; i < ours.phones.size() && i < theirs.phones.size(); ++i)
     if (ours.phones[i] != theirs.phones[i]) {
@@ -123,15 +124,65 @@ double CheckSameReading(const char* peer, const Reading& ours, Reading theirs, d
     const auto at = [first](const Reading& r) {
       return first < r.phones.size() ? r.phones[first] : std::string("(none)");
     };
-    bench::Fail(std::string(peer) + " reads other phones: " + std::to_string(other) + " of " +
-                std::to_string(ours.phones.size()) + " differ, the first at " +
-                std::to_string(first + 1) + " (" + at(ours) + " here, " + at(theirs) +
-                " there); Flite reads " + std::to_string(theirs.phones.size()) + " phones");
+    return std::string(peer) + " reads other phones: " + std::to_string(other) + " of " +
+           std::to_string(ours.phones.size()) + " differ, the first at " +
+           std::to_string(first + 1) + " (" + at(ours) + " here, " + at(theirs) +
+           " there); Flite reads " + std::to_string(theirs.phones.size()) + " phones";
   }
-  const double c = Correlation(ours.seconds, theirs.seconds);
-  if (!(c >= kMinDurationCorrelation))
-    bench::Fail(std::string(peer) + ": phone durations correlate only " + std::to_string(c));
+  *c = Correlation(ours.seconds, theirs.seconds);
+  if (!(*c >= kMinDurationCorrelation))
+    return std::string(peer) + ": phone durations correlate only " + std::to_string(*c);
+  return "";
+}
+
+// The check of a benchmark run: the correlation, or a failure.
+double CheckSameReading(const char* peer, const Reading& ours, Reading theirs, double otherShare,
+                        bool skew) {
+  // The skewed check: the peer's phones in reverse order, which the check must refuse.
+  if (skew) std::reverse(theirs.phones.begin(), theirs.phones.end());
+  double c = 0;
+  const std::string why = DifferentReading(peer, ours, theirs, otherShare, &c);
+  if (!why.empty()) bench::Fail(why);
   return c;
+}
+
+// The paragraph's sentences, the engine's reading against Flite's statistical voice's: one
+// sentence's pair passes, two sentences' fail. 0 when every pair is judged so.
+int WrongPairs(bench::OurEngine& engine, cst_voice* slt) {
+  std::vector<std::string> sentences;
+  for (const char *p = kParagraph, *end; *p != '\0'; p = end) {
+    while (*p == ' ') ++p;
+    end = strchr(p, '.');
+    end = end == nullptr ? p + strlen(p) : end + 1;
+    if (end > p) sentences.emplace_back(p, end);
+  }
+  std::vector<Reading> ours, theirs;
+  for (const std::string& s : sentences) {
+    ours.push_back(OurReading(engine, s.c_str()));
+    theirs.push_back(FliteReading(slt, s.c_str()));
+  }
+  int wrong = 0, refused = 0;
+  for (size_t i = 0; i < sentences.size(); ++i)
+    for (size_t j = 0; j < sentences.size(); ++j) {
+      double c = 0;
+      const std::string why = DifferentReading("Flite", ours[i], theirs[j], 0.0, &c);
+      if (i == j && !why.empty()) {
+        fprintf(stderr, "sentence %zu against itself is refused: %s\n", i + 1, why.c_str());
+        return 1;
+      }
+      if (i == j) {
+        printf("sentence %zu against itself: the same %zu phones, durations correlated %.2f\n",
+               i + 1, ours[i].phones.size(), c);
+        continue;
+      }
+      ++wrong;
+      if (!why.empty())
+        ++refused;
+      else
+        fprintf(stderr, "sentence %zu against sentence %zu passes the check\n", i + 1, j + 1);
+    }
+  printf("%d of %d pairs of different sentences refused\n", refused, wrong);
+  return refused == wrong && wrong > 0 ? 0 : 1;
 }
 
 // Seconds of 16 kHz audio the engine makes of the text, front end included.
@@ -175,7 +226,8 @@ struct Side {
 
 int main(int argc, char** argv) {
   const bool quick = argc > 1 && strcmp(argv[1], "--quick") == 0;
-  const int runs = quick ? 2 : std::max(5, argc > 1 ? atoi(argv[1]) : 7);
+  const bool wrongPairs = argc > 1 && strcmp(argv[1], "--wrong-pairs") == 0;
+  const int runs = quick || wrongPairs ? 2 : std::max(5, argc > 1 ? atoi(argv[1]) : 7);
   if (quick) kPasses = 1;
   const char* skewVar = getenv("KQ_BENCH_SKEW");
   const bool skew = skewVar != nullptr && strcmp(skewVar, "1") == 0;
@@ -193,6 +245,12 @@ int main(int argc, char** argv) {
       "thread CPU time\n");
   printf("text: %zu bytes, spoken %d times per round\n", sizeof kParagraph - 1, kPasses);
   flite_init();
+  if (wrongPairs) {
+    cst_voice* slt = register_cmu_us_slt(nullptr);
+    if (slt == nullptr) bench::Fail("a Flite voice did not load");
+    bench::OurEngine engine(ZNT_LANG_US_ENGLISH, ZNT_BENCH_VOICE);
+    return WrongPairs(engine, slt);
+  }
   Side sides[3];
   sides[0].name = "engine, converted English voice (16 kHz)";
   sides[1].name = "Flite, cmu_us_slt (16 kHz)";
@@ -216,10 +274,10 @@ int main(int argc, char** argv) {
   }
 
   bench::OurEngine engine(ZNT_LANG_US_ENGLISH, ZNT_BENCH_VOICE);
-  const Reading ours = OurReading(engine);
+  const Reading ours = OurReading(engine, kParagraph);
   for (int k = 1; k < 3; ++k) {
     // The diphone voice has a lexicon of its own: a few vowels differ.
-    const double c = CheckSameReading(sides[k].name, ours, FliteReading(sides[k].voice),
+    const double c = CheckSameReading(sides[k].name, ours, FliteReading(sides[k].voice, kParagraph),
                                       k == 1 ? 0.0 : 0.05, skew);
     printf("%s: %zu phones in the same order%s, durations correlated %.2f\n", sides[k].name,
            ours.phones.size(), k == 1 ? ", all the same" : "", c);

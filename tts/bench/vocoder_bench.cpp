@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "arbiter.h"
+#include "kq/bench_memory.h"
 #include "output_compressor.h"
 #include "vocoder.h"
 
@@ -48,7 +49,8 @@ int main(int argc, char** argv) {
   long sink = 0;
   VantrelCompState comp;
   double vocoderSeconds = 0, compressorSeconds = 0;
-  for (int p = 0; p < passes; ++p) {
+  // One pass: the second of frames through a fresh vocoder and compressor.
+  const auto pass = [&] {
     ZNT_ME_Vocoder_initialize();
     Vocoder* v = ZNT_Vocoder_initialize(order);
     VantrelCompInit(&comp);
@@ -68,13 +70,18 @@ int main(int argc, char** argv) {
       for (short s : out) loudest = std::max(loudest, abs(int(s)));
     }
     ZNT_Vocoder_clear(v);
-  }
+  };
+  for (int p = 0; p < passes; ++p) pass();
   const double audio = double(passes) * frames * 0.005;
   printf("vocoder: %.2f us/frame, real-time factor %.4f\n",
          vocoderSeconds / (passes * frames) * 1e6, vocoderSeconds / audio);
   printf("compressor: %.2f us/frame, real-time factor %.5f\n",
          compressorSeconds / (passes * frames) * 1e6, compressorSeconds / audio);
   printf("(checksum %ld)\n", sink);
+  printf(
+      "memory: the second of frames through the vocoder and the output compressor once, resident "
+      "peak over what was resident before (child process): ours %ld KiB (no peer)\n",
+      kq::bench::ChildKiB([] {}, pass));
   if (loudest == 0) {
     fprintf(stderr, "vocoder_bench: the vocoder made no sound\n");
     return 1;

@@ -23,6 +23,7 @@
 #include "arbiter.h"
 #include "chinese_voice.h"
 #include "korean_voice.h"
+#include "kq/bench_memory.h"
 #include "kq/testing.h"
 #include "spanish_voice.h"
 #include "tts/tts_engine.h"
@@ -67,6 +68,15 @@ double Now() {
   return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 
+// espeak-ng (started, the language's voice set) speaking the language's sentences.
+void EspeakSpeaks(const Language& lang) {
+  for (const std::string& s : lang.sentences)
+    if (espeak_Synth(s.c_str(), s.size() + 1, 0, POS_CHARACTER, 0, espeakCHARS_UTF8, nullptr,
+                     nullptr) != EE_OK ||
+        espeak_Synchronize() != EE_OK)
+      Fail(std::string("espeak-ng did not speak a ") + lang.name + " sentence");
+}
+
 // Copies the regular files of `from` into `to` (made first): a voice folder given by hand.
 bool CopyFolder(const std::string& from, const std::string& to) {
   namespace fs = std::filesystem;
@@ -102,9 +112,6 @@ int main(int argc, char** argv) {
       "glibc.cpu.hwcaps) Spanish rose 9.43, 8.84 unswitched -> 10.17 and Korean 9.22, 8.54 -> "
       "10.35, outside both runs' spreads (without AVX-512 none moved); espeak-ng is a reference, "
       "not the same work; thread CPU time\n");
-  const int peerRate = espeak_Initialize(AUDIO_OUTPUT_SYNCHRONOUS, 0, nullptr, 0);
-  if (peerRate <= 0) Fail("espeak-ng cannot start (install the Debian package espeak-ng)");
-  espeak_SetSynthCallback(CountPeer);
   const std::vector<Language> languages = {
       {"Spanish",
        ZNT_LANG_SPANISH,
@@ -176,6 +183,22 @@ int main(int argc, char** argv) {
   } else if (argc != 1) {
     Fail("usage: tts_voices_rtf_bench [--english VOICEDIR]");
   }
+  // espeak-ng's memory of each language's sentences spoken once, started and its voice loaded in
+  // a child process before it is started here.
+  std::vector<long> peerKiB;
+  for (const Language& lang : all) {
+    const auto speakOnce = [&] {
+      if (espeak_Initialize(AUDIO_OUTPUT_SYNCHRONOUS, 0, nullptr, 0) <= 0 ||
+          espeak_SetVoiceByName(lang.peerVoice) != EE_OK)
+        _exit(1);
+      espeak_SetSynthCallback(CountPeer);
+      EspeakSpeaks(lang);
+    };
+    peerKiB.push_back(kq::bench::ChildKiB([] {}, speakOnce));
+  }
+  const int peerRate = espeak_Initialize(AUDIO_OUTPUT_SYNCHRONOUS, 0, nullptr, 0);
+  if (peerRate <= 0) Fail("espeak-ng cannot start (install the Debian package espeak-ng)");
+  espeak_SetSynthCallback(CountPeer);
   static int8_t buffer[160];
   // The engine reads $TTSZNT_ROOT once: one root, every language's voice placed in it.
   kq::testing::TempDir root;
@@ -188,29 +211,34 @@ int main(int argc, char** argv) {
                                 "</map>\n"))
       Fail(std::string("cannot place the ") + lang.name + " voice");
     ZNTSet_Language(lang.code, 0, ZNT_FOLDER_CARD);
-    std::unique_ptr<android::TtsEngine> engine(getTtsEngine());
-    if (engine == nullptr || engine->init(CountOurs, nullptr) != android::TTS_SUCCESS ||
-        engine->setLanguage(lang.iso3, lang.country, "f01") != android::TTS_SUCCESS)
-      Fail(std::string("the engine did not start with the ") + lang.name + " voice");
+    const auto start = [&] {
+      std::unique_ptr<android::TtsEngine> e(getTtsEngine());
+      if (e == nullptr || e->init(CountOurs, nullptr) != android::TTS_SUCCESS ||
+          e->setLanguage(lang.iso3, lang.country, "f01") != android::TTS_SUCCESS)
+        Fail(std::string("the engine did not start with the ") + lang.name + " voice");
+      return e;
+    };
+    const auto speakOurs = [&](android::TtsEngine& e) {
+      for (const std::string& s : lang.sentences)
+        if (e.synthesizeText(s.c_str(), buffer, sizeof buffer, nullptr) != android::TTS_SUCCESS)
+          Fail(std::string("the engine did not speak a ") + lang.name + " sentence");
+    };
+    // Our memory of the sentences spoken once, the engine started and its voice loaded in a child
+    // process.
+    const long oursKiB = kq::bench::ChildKiB([] {}, [&] { speakOurs(*start()); });
+    const std::unique_ptr<android::TtsEngine> engine = start();
     if (espeak_SetVoiceByName(lang.peerVoice) != EE_OK)
       Fail(std::string("espeak-ng has no voice ") + lang.peerVoice);
     auto ours = [&] {
       g_ourSamples = 0;
       const double t0 = Now();
-      for (const std::string& s : lang.sentences)
-        if (engine->synthesizeText(s.c_str(), buffer, sizeof buffer, nullptr) !=
-            android::TTS_SUCCESS)
-          Fail(std::string("the engine did not speak a ") + lang.name + " sentence");
+      speakOurs(*engine);
       return Now() - t0;
     };
     auto peer = [&] {
       g_peerSamples = 0;
       const double t0 = Now();
-      for (const std::string& s : lang.sentences)
-        if (espeak_Synth(s.c_str(), s.size() + 1, 0, POS_CHARACTER, 0, espeakCHARS_UTF8, nullptr,
-                         nullptr) != EE_OK ||
-            espeak_Synchronize() != EE_OK)
-          Fail(std::string("espeak-ng did not speak a ") + lang.name + " sentence");
+      EspeakSpeaks(lang);
       return Now() - t0;
     };
     ours();
@@ -241,6 +269,11 @@ int main(int argc, char** argv) {
         "%s against espeak-ng (reference): ratio median %.3f (%.3f..%.3f) over %d interleaved "
         "rounds\n",
         lang.name, ratios[kRounds / 2], ratios.front(), ratios.back(), kRounds);
+    printf(
+        "memory: %s, the sentences spoken once, the engine's start and voice's load included, "
+        "resident peak over what was resident before (child process): ours %ld KiB, espeak-ng "
+        "(reference) %ld KiB\n",
+        lang.name, oursKiB, peerKiB[size_t(&lang - all.data())]);
   }
   espeak_Terminate();
   return 0;

@@ -1,7 +1,7 @@
 // Cost of the coding-size estimate that runs on every kept pen point (a 9,000-point stroke drawn
 // over a message of 200 strokes) and of a full coding pass with compression, next to zlib's
 // compress2 (level 9) on the same coded bytes. Both round trips must give back the coded bytes
-// first.
+// first. Each side's memory is the resident peak of one run's timed work, in a child process.
 //
 //   zqv_coding_bench [--quick]   (--quick: two runs)
 #include <zlib.h>
@@ -117,25 +117,41 @@ int main(int argc, char** argv) {
   }
   ZQV_OBJECT* pen = QorZQV_ObjectData_Alloc(nullptr);
 
-  std::vector<double> estimateUs, passRatio, passUs, zlibUs;
-  for (int run = 0; run < kRuns; ++run) {
+  // The timed work of each side: ours the estimate on every point and a coding pass, zlib its
+  // compression of the same coded bytes.
+  const auto estimates = [&] {
     uint32_t bits = 0;
-    if (!qorZQV_DataConverting_GetUpdateCodingBitSize(ctx, nullptr, nullptr, &bits))
-      Fail("full estimate");
-    const auto e0 = Clock::now();
     for (int i = 1; i <= kLongStroke; ++i)
       if (!qorZQV_DataConverting_GetTempCodingBitSize(ctx, pen, lx.data(), ly.data(), i, i == 1,
                                                       &bits))
         Fail("point estimate");
+  };
+  const auto pass = [&] {
+    if (!qorZQV_ZQVData_Encoding_All(ctx)) Fail("coding pass");
+  };
+  const auto startEstimates = [&] {
+    uint32_t bits = 0;
+    if (!qorZQV_DataConverting_GetUpdateCodingBitSize(ctx, nullptr, nullptr, &bits))
+      Fail("full estimate");
+  };
+  const auto zlib = [&] {
+    uLongf zn = packed.size();
+    if (compress2(packed.data(), &zn, raw.data(), raw.size(), 9) != Z_OK) Fail("zlib compress2");
+  };
+
+  std::vector<double> estimateUs, passRatio, passUs, zlibUs;
+  for (int run = 0; run < kRuns; ++run) {
+    startEstimates();
+    const auto e0 = Clock::now();
+    estimates();
     const auto e1 = Clock::now();
     estimateUs.push_back(Seconds(e1 - e0) * 1e6 / kLongStroke);
 
     const auto p0 = Clock::now();
-    if (!qorZQV_ZQVData_Encoding_All(ctx)) Fail("coding pass");
+    pass();
     const auto p1 = Clock::now();
-    uLongf zn = packed.size();
     const auto z0 = Clock::now();
-    if (compress2(packed.data(), &zn, raw.data(), raw.size(), 9) != Z_OK) Fail("zlib compress2");
+    zlib();
     const auto z1 = Clock::now();
     passUs.push_back(Seconds(p1 - p0) * 1e6);
     zlibUs.push_back(Seconds(z1 - z0) * 1e6);
@@ -156,6 +172,15 @@ int main(int argc, char** argv) {
       Median(passUs), Median(zlibUs));
   std::printf("time ratio ours/zlib: median %.3f, spread %.3f .. %.3f\n", passRatio[kRuns / 2],
               passRatio.front(), passRatio.back());
+  zqvbench::PrintMemory("a run's timed work",
+                        {{"ours (the estimates and a coding pass)",
+                          [&] {
+                            estimates();
+                            pass();
+                          },
+                          startEstimates},
+                         {"zlib-9", zlib}},
+                        "the message and the buffers, made before, not counted");
   QorZQV_ObjectData_Free(pen);
   QorZQV_Close(ctx, nullptr);
   return 0;

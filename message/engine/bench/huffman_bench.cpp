@@ -192,24 +192,21 @@ int main(int argc, char** argv) {
                 kPeers[p].name, Median(r), *lo, *hi, kRuns);
   }
   // Each side compressing every stream once, in a child process of its own.
-  const auto none = [] {};
-  const long hKiB = kq::bench::ChildKiB(none, [&] {
-    ZQV_ADAPTIVE_HUFFMAN* own = nullptr;
-    if (!qorZQV_AdaptiveHuffman_Alloc(&own, kZqvHuffmanAlphabet, kZqvHuffmanAlphabet)) return;
-    std::vector<uint8_t> packed;
-    for (const auto& in : streams) Huffman(own, in, &packed);
-    qorZQV_AdaptiveHuffman_FreeCoder(&own);
-  });
-  std::printf("memory: resident peak of compressing every stream (child process): huffman %ld KiB",
-              hKiB);
-  for (int p = 0; p < kNumPeers; ++p) {
-    const long kib = kq::bench::ChildKiB(none, [&] {
-      std::vector<uint8_t> packed;
-      for (const auto& in : streams) Zlib(kPeers[p], in, &packed);
-    });
-    std::printf(", %s %ld KiB", kPeers[p].name, kib);
-  }
-  std::printf(" (each with its coder's state and the output buffer)\n");
+  std::vector<zqvbench::MemorySide> sides{
+      {"huffman", [&] {
+         ZQV_ADAPTIVE_HUFFMAN* own = nullptr;
+         if (!qorZQV_AdaptiveHuffman_Alloc(&own, kZqvHuffmanAlphabet, kZqvHuffmanAlphabet)) return;
+         std::vector<uint8_t> packed;
+         for (const auto& in : streams) Huffman(own, in, &packed);
+         qorZQV_AdaptiveHuffman_FreeCoder(&own);
+       }}};
+  for (const ZlibPeer& peer : kPeers)
+    sides.push_back({peer.name, [&] {
+                       std::vector<uint8_t> packed;
+                       for (const auto& in : streams) Zlib(peer, in, &packed);
+                     }});
+  zqvbench::PrintMemory("compressing every stream", sides,
+                        "each with its coder's state and the output buffer");
   qorZQV_AdaptiveHuffman_FreeCoder(&coder);
   return 0;
 }

@@ -4,7 +4,8 @@
 // rounding (it weighs with an 8-bit alpha and narrows to 5-6-5 by truncation, where we weigh with
 // 1/1024 steps and narrow with rounding), and the largest difference per channel is printed. The
 // curl has no peer. Thread CPU time, so that other work on the machine does not count; ours and
-// pixman's turns alternate round by round.
+// pixman's turns alternate round by round. Each side's memory is the resident peak of one effect's
+// frames, in a child process.
 //
 //   zqv_page_turn_bench [--quick]   (--quick: two rounds)
 #include <pixman.h>
@@ -120,6 +121,7 @@ int main(int argc, char** argv) {
   const Effect effects[] = {{"slide", qorZQV_GetTurnPageFrame_SlideMovement, 1},
                             {"cross-fade", qorZQV_GetTurnPageFrame_BrightVariation, 2},
                             {"curl", qorZQV_GetTurnPageFrame_SideCurl, 0}};
+  const char* const peerNames[] = {"pixman slide", "pixman cross-fade"};
   for (int bpp : {24, 16}) {
     const size_t bytes = static_cast<size_t>(kSide) * kSide * static_cast<size_t>(bpp / 8);
     std::vector<uint8_t> a(bytes), b(bytes), o(bytes), p(bytes);
@@ -130,6 +132,7 @@ int main(int argc, char** argv) {
       b[i] = static_cast<uint8_t>((i / 3) % 251);
     }
     Peer peer(a, b, p, bpp);
+    std::vector<zqvbench::MemorySide> sides;
     for (const Effect& e : effects) {
       Difference worst;
       if (e.peer != 0) {
@@ -149,18 +152,24 @@ int main(int argc, char** argv) {
           worst.share = std::max(worst.share, d.share);
         }
       }
+      // The timed work of each side: the effect's frames (kept for the memory line past this turn
+      // of the loop, so the effect is copied).
+      const auto ourFrames = [&, e] {
+        for (int s = 0; s < kFrames; ++s) {
+          if (e.peer == 0) std::memcpy(o.data(), b.data(), bytes);
+          if (!e.ours(a.data(), b.data(), kSide, kSide, s, o.data(), bpp)) std::abort();
+        }
+      };
+      const auto peerFrames = [&, e] {
+        for (int s = 0; s < kFrames; ++s) e.peer == 1 ? peer.Slide(s) : peer.Fade(s);
+      };
+      sides.push_back({e.name, ourFrames});
+      if (e.peer != 0) sides.push_back({peerNames[e.peer - 1], peerFrames});
       std::vector<double> ours, theirs, ratio;
       for (int round = 0; round < kRounds; ++round) {
-        ours.push_back(Seconds([&] {
-          for (int s = 0; s < kFrames; ++s) {
-            if (e.peer == 0) std::memcpy(o.data(), b.data(), bytes);
-            if (!e.ours(a.data(), b.data(), kSide, kSide, s, o.data(), bpp)) std::abort();
-          }
-        }));
+        ours.push_back(Seconds(ourFrames));
         if (e.peer == 0) continue;
-        theirs.push_back(Seconds([&] {
-          for (int s = 0; s < kFrames; ++s) e.peer == 1 ? peer.Slide(s) : peer.Fade(s);
-        }));
+        theirs.push_back(Seconds(peerFrames));
         ratio.push_back(ours.back() / theirs.back());
       }
       std::printf("%-10s %d bits: %.0f frames/s", e.name, bpp, kFrames / Median(ours));
@@ -176,6 +185,9 @@ int main(int argc, char** argv) {
       }
       std::printf("\n");
     }
+    char what[64];
+    std::snprintf(what, sizeof what, "each effect's %d frames at %d bits", kFrames, bpp);
+    zqvbench::PrintMemory(what, sides, "the pages and the frame made before, not counted");
   }
   return 0;
 }

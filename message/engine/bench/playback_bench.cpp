@@ -4,7 +4,8 @@
 // format, so there is no peer to time: the figure is our time per object, which stays flat as
 // the message grows when the playback costs what it plays. Before the timed runs, the frames are
 // checked against a plain rendering of the same texts, each painted whole over the ones before
-// it: at the end of every eighth object's steps and at the end, the drawing must equal it.
+// it: at the end of every eighth object's steps and at the end, the drawing must equal it. The
+// memory of each size is the resident peak of one playback, in a child process.
 //
 //   zqv_playback_bench [--quick]   (--quick: 100 and 200 texts, two rounds)
 #include <time.h>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "bench_mode.h"
+#include "kq/bench_memory.h"
 #include "kq/fuzz_dir.h"
 #include "playback_services.h"
 #include "zqv_animation.h"
@@ -168,6 +170,13 @@ int main(int argc, char** argv) {
                 *std::max_element(perText[k].begin(), perText[k].end()), rounds);
   std::printf("largest over smallest message, per text: ratio median %.2f over %d rounds\n",
               Median(perText.back()) / Median(perText.front()), rounds);
+  std::printf(
+      "memory: one message opened, redrawn and played to its end, resident peak over what was "
+      "resident before (child process):");
+  for (size_t k = 0; k < sizes.size(); ++k)
+    std::printf("%s %d texts %ld KiB", k == 0 ? "" : ",", sizes[k],
+                kq::bench::ChildKiB([] {}, [&] { Play(paths[k], sizes[k], false); }));
+  std::printf("\n");
   for (const std::string& p : paths) std::remove(p.c_str());
   return 0;
 }

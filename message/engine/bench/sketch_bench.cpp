@@ -1,6 +1,7 @@
 // Pencil sketch on a 640 x 480 photo, and its recursive Gaussian at radius 1 against radius 100:
 // the recursion costs the same whatever the radius. Interleaved runs, medians and the ratio's
-// spread. No outside peer: the sketch must change the photo.
+// spread. No outside peer: the sketch must change the photo. The memory of each timed call is its
+// resident peak in a child process.
 //
 //   zqv_sketch_bench [--quick]   (--quick: two runs)
 #include <algorithm>
@@ -51,21 +52,27 @@ int main(int argc, char** argv) {
   std::vector<uint32_t> photo(kW * kH);
   for (size_t i = 0; i < photo.size(); ++i) photo[i] = 0xFF000000u | grey[i] * 0x010101u;
 
+  // The timed calls: the Gaussian at each radius, and the sketch on a fresh copy of the photo.
+  const auto gaussian = [&](float radius) {
+    return [&grey, &out, radius] {
+      if (!GaussianSmoothing(grey.data(), out.data(), radius, radius, kW, kH)) std::abort();
+    };
+  };
+  std::vector<uint32_t> px;
+  const auto copy = [&] { px = photo; };
+  const auto pencil = [&] {
+    if (!qorZQVEffect_PencilSketch(px.data(), px.size(), kW, kH, ZQV_EFFECT_REGION{0, 0, kW, kH}))
+      std::abort();
+  };
+
   std::vector<double> r1, r100, ratio, sketch;
   bool changed = false;
   for (int run = 0; run < runs; ++run) {
-    r1.push_back(Seconds([&] {
-      if (!GaussianSmoothing(grey.data(), out.data(), 1.0f, 1.0f, kW, kH)) std::abort();
-    }));
-    r100.push_back(Seconds([&] {
-      if (!GaussianSmoothing(grey.data(), out.data(), 100.0f, 100.0f, kW, kH)) std::abort();
-    }));
+    r1.push_back(Seconds(gaussian(1.0f)));
+    r100.push_back(Seconds(gaussian(100.0f)));
     ratio.push_back(r100.back() / r1.back());
-    std::vector<uint32_t> px = photo;
-    sketch.push_back(Seconds([&] {
-      if (!qorZQVEffect_PencilSketch(px.data(), px.size(), kW, kH, ZQV_EFFECT_REGION{0, 0, kW, kH}))
-        std::abort();
-    }));
+    copy();
+    sketch.push_back(Seconds(pencil));
     changed = px != photo && !zqvbench::Skewed();
   }
   if (!changed) {
@@ -78,5 +85,10 @@ int main(int argc, char** argv) {
               *std::min_element(ratio.begin(), ratio.end()),
               *std::max_element(ratio.begin(), ratio.end()), runs);
   std::printf("pencil sketch %dx%d (radius 100 inside): %.2f ms\n", kW, kH, Median(sketch) * 1e3);
+  zqvbench::PrintMemory("each timed call",
+                        {{"Gaussian radius 1", gaussian(1.0f)},
+                         {"Gaussian radius 100", gaussian(100.0f)},
+                         {"pencil sketch", pencil, copy}},
+                        "the photo and the output made before, not counted");
   return 0;
 }

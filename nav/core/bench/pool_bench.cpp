@@ -1,6 +1,7 @@
 // Allocation throughput of the memory pool against glibc malloc/free on one generated trace:
 // a live set of up to 2000 blocks of mostly small sizes, random releases, realistic for an
-// engine's record buffers. Both must serve every request and give the same checksum.
+// engine's record buffers. Both must serve every request and give the same checksum. Each side's
+// memory is the resident peak of serving the trace once, in a child process.
 //
 //   nav_pool_bench [--quick]   (--quick: a tenth of the trace, two runs)
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include <random>
 #include <vector>
 
+#include "kq/bench_memory.h"
 #include "mem_pool.h"
 
 namespace {
@@ -130,5 +132,15 @@ int main(int argc, char** argv) {
   std::printf("  time ratio pool / malloc: median %.2f (min %.2f, max %.2f)\n", Median(ratio),
               *std::min_element(ratio.begin(), ratio.end()),
               *std::max_element(ratio.begin(), ratio.end()));
+  // The pool's arena is allocated and zeroed up front, so it is resident before the trace.
+  const long poolKiB =
+      kq::bench::ChildKiB([&] { MEM_pelorin_init_memory(pool.data(), kPoolBytes); },
+                          [&] { Run(ops, poolAlloc, poolFree, &okPool); });
+  const long mallocKiB =
+      kq::bench::ChildKiB([] {}, [&] { Run(ops, libcAlloc, libcFree, &okLibc); });
+  std::printf(
+      "memory: serving the trace once, resident peak over what was resident before (child "
+      "process): pool %ld KiB (its %u MiB arena resident before, taken up front), malloc %ld KiB\n",
+      poolKiB, kPoolBytes >> 20, mallocKiB);
   return 0;
 }

@@ -3,13 +3,10 @@
 // in a temporary card folder, and the memory a child process grows by.
 #pragma once
 
-#include <malloc.h>
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -21,6 +18,7 @@
 
 #include "arbiter.h"
 #include "engine_stages.h"
+#include "kq/bench_memory.h"
 #include "kq/testing.h"
 #include "label_queue.h"
 #include "pstream.h"
@@ -147,42 +145,13 @@ class OurEngine {
 
 // ---- Memory ------------------------------------------------------------------------------------
 
-inline long ResidentKb() {
-  long pages = 0, resident = 0;
-  FILE* f = fopen("/proc/self/statm", "r");
-  if (f != nullptr) {
-    if (fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
-    fclose(f);
-  }
-  return resident * (sysconf(_SC_PAGESIZE) / 1024);
-}
-
 // How far (MB) a child process running `speak` grows its peak resident set beyond what it starts
-// with (this process's pages).
+// with (this process's pages); the peak is counted from the child's start (a forked child's own
+// peak would begin at the parent's).
 inline double ChildPeakGrowthMb(const std::function<void()>& speak) {
-  int fds[2];
-  if (pipe(fds) != 0) Fail("pipe");
-  malloc_trim(0);  // what this process freed must not serve the child's allocations
-  fflush(stdout);
-  const pid_t pid = fork();
-  if (pid < 0) Fail("fork");
-  if (pid == 0) {
-    close(fds[0]);
-    const long start = ResidentKb();
-    speak();
-    struct rusage ru {};
-    getrusage(RUSAGE_SELF, &ru);
-    const long growth = std::max(0L, ru.ru_maxrss - start);
-    _exit(write(fds[1], &growth, sizeof growth) == ssize_t(sizeof growth) ? 0 : 1);
-  }
-  close(fds[1]);
-  long growth = -1;
-  const bool got = read(fds[0], &growth, sizeof growth) == ssize_t(sizeof growth);
-  close(fds[0]);
-  int status = 0;
-  if (waitpid(pid, &status, 0) != pid || !got || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-    Fail("a memory run failed");
-  return double(growth) / 1024.0;
+  const long kib = kq::bench::ChildKiB([] {}, speak);
+  if (kib < 0) Fail("a memory run failed");
+  return double(kib) / 1024.0;
 }
 
 }  // namespace znt::bench

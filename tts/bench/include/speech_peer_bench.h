@@ -18,6 +18,7 @@
 
 #include "arbiter.h"
 #include "bench_support.h"
+#include "kq/bench_memory.h"
 #include "kq/testing.h"
 #include "label_queue.h"
 #include "linguistic_analysis.h"
@@ -227,6 +228,22 @@ inline void RunLanguageBench(const LanguageBench& b) {
   kq::testing::TempDir root;
   setenv("TTSZNT_ROOT", root.path().c_str(), 1);
   if (!b.placeVoice(root.path() + "/mnt/sdcard/ZNT")) Fail(b.bench, "cannot place the voice");
+  std::string text;
+  for (const std::string& s : b.sentences) text += (text.empty() ? "" : b.joiner) + s;
+  // Memory of speaking the text once, each side loading its voice in a child process of its own
+  // before anything is loaded here.
+  const auto none = [] {};
+  const auto ourSpeech = [&] {
+    ZNTSet_Language(b.language, 0, ZNT_FOLDER_CARD);
+    if (ZNTInitialize() != 0) _exit(1);
+    EngineSamples(b.bench, text);
+  };
+  const auto peerSpeech = [&] {
+    const Espeak once(b.bench, b.espeakVoice);
+    once.Speak(text);
+  };
+  const long speechKiB[2] = {kq::bench::ChildKiB(none, ourSpeech),
+                             kq::bench::ChildKiB(none, peerSpeech)};
   ZNTSet_Language(b.language, 0, ZNT_FOLDER_CARD);
   if (ZNTInitialize() != 0) Fail(b.bench, "the engine did not load the voice");
   LinguisticAnalysisAPIs apis{};
@@ -234,7 +251,6 @@ inline void RunLanguageBench(const LanguageBench& b) {
   const Espeak peer(b.bench, b.espeakVoice);
 
   // Same text first: every sentence gives labels and phonemes, and both read about as many units.
-  std::string text;
   size_t bytes = 0;
   int labels = 0, ours = 0, theirs = 0;
   for (const std::string& s : b.sentences) {
@@ -246,7 +262,6 @@ inline void RunLanguageBench(const LanguageBench& b) {
     ours += b.ourUnits(l);
     theirs += b.peerUnits(ph) * (Skewed() ? 2 : 1);
     bytes += s.size();
-    text += (text.empty() ? "" : b.joiner) + s;
   }
   printf("%zu sentences, %zu bytes: ours %d labels, %d %s; espeak-ng %d %s\n", b.sentences.size(),
          bytes, labels, ours, b.unit, theirs, b.unit);
@@ -266,6 +281,17 @@ inline void RunLanguageBench(const LanguageBench& b) {
       "front end: ours (text to labels) %.3f ms, espeak-ng (text to phonemes) %.3f ms per pass\n",
       front.OursMedian() / kPasses * 1e3, front.PeerMedian() / kPasses * 1e3);
   front.Report("front end vs espeak-ng text to phonemes (reference)");
+  const auto peerPhonemes = [&] {
+    for (const std::string& s : b.sentences) peer.Phonemes(s);
+  };
+  const long frontKiB[2] = {
+      kq::bench::ChildKiB(none, [&] { RunModule(b.bench, apis, b.sentences); }),
+      kq::bench::ChildKiB(none, peerPhonemes)};
+  printf(
+      "memory: a pass of the front end over the sentences, voices loaded before, resident peak "
+      "over what was resident before (child process): ours (text to labels) %ld KiB, espeak-ng "
+      "(text to phonemes, reference) %ld KiB\n",
+      frontKiB[0], frontKiB[1]);
 
   long ourSamples = 0;
   size_t peerSamples = 0;
@@ -290,6 +316,11 @@ inline void RunLanguageBench(const LanguageBench& b) {
       "median %.2f (%.2f..%.2f) over %zu interleaved rounds\n",
       whole.OursMedian() / ourAudio, whole.PeerMedian() / peerAudio, rtf[rtf.size() / 2],
       rtf.front(), rtf.back(), rtf.size());
+  printf(
+      "memory: text to speech of the sentences once, the voice's load included, resident peak "
+      "over what was resident before (child process): ours %ld KiB, espeak-ng (reference) %ld "
+      "KiB\n",
+      speechKiB[0], speechKiB[1]);
   ZNTFinalize();
 }
 

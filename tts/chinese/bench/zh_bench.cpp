@@ -27,6 +27,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "kq/bench_memory.h"
 #include "kq/bench_peer_process.h"
 #include "chinese.h"
 #include "zh_lexicon_data.h"
@@ -113,14 +114,20 @@ double Median(std::vector<double> v) {
   return v[v.size() / 2];
 }
 
-void LookupBench(const std::vector<std::pair<std::string, int>>& words,
-                 const std::vector<std::string>& sentences) {
+// The peer map: every word of the tables and the long words the lookup holds itself.
+std::unordered_map<std::string, int> WordMap(
+    const std::vector<std::pair<std::string, int>>& words) {
   std::unordered_map<std::string, int> map;
   for (const auto& w : words) map.emplace(w.first, w.second);
-  // The long words the lookup holds itself.
   for (const char* extra : {"朝鲜民主主义人民共和国", "亚历山大·彼得罗夫", "弗朗西斯科·德·桑托斯",
                             "约翰·塞巴斯蒂安·米勒", "玛丽亚·何塞·罗德里格斯"})
     map.emplace(Convert(extra, "GBK", "UTF-8"), 'n');
+  return map;
+}
+
+void LookupBench(const std::vector<std::pair<std::string, int>>& words,
+                 const std::vector<std::string>& sentences) {
+  const std::unordered_map<std::string, int> map = WordMap(words);
   std::vector<std::string> queries;
   for (const std::string& s : sentences)
     for (size_t a = 0; a < s.size(); a += 2)
@@ -159,6 +166,27 @@ void LookupBench(const std::vector<std::pair<std::string, int>>& words,
       n / Median(ours), n / Median(peer), Median(ratio),
       *std::min_element(ratio.begin(), ratio.end()), *std::max_element(ratio.begin(), ratio.end()),
       g_runs);
+  // Each side querying every span once in a child process: the lexicon's tables are paged in as
+  // they are read, the map is built there (its load).
+  const auto none = [] {};
+  const long oursKiB = kq::bench::ChildKiB(none, [&] {
+    long s = 0;
+    for (const std::string& q : queries) s += CHINESE__LookupLexiconPos(q.c_str());
+    sink = sink + s;
+  });
+  const long mapKiB = kq::bench::ChildKiB(none, [&] {
+    const std::unordered_map<std::string, int> built = WordMap(words);
+    long s = 0;
+    for (const std::string& q : queries) {
+      auto it = built.find(q);
+      s += it == built.end() ? 0 : it->second;
+    }
+    sink = sink + s;
+  });
+  printf(
+      "memory: lookups of every span once, the map's build included, resident peak over what was "
+      "resident before (child process): lexicon %ld KiB, std::unordered_map %ld KiB\n",
+      oursKiB, mapKiB);
 }
 
 // jieba as a peer process: it reads the sentences once, then answers "cut" by writing its words
@@ -181,6 +209,26 @@ for command in sys.stdin:
         cut = [list(jieba.cut(l, HMM=False)) for l in lines]
         print(time.perf_counter() - t0)
     sys.stdout.flush()
+)";
+
+// jieba's memory, in a Python process of its own: its resident peak while it loads its dictionary
+// and segments every sentence once, over what was resident before (the interpreter, the module
+// and the sentences), from its /proc/self/status.
+constexpr const char* kJiebaMemory = R"(
+import sys, logging
+import jieba
+jieba.setLogLevel(logging.ERROR)
+lines = open(sys.argv[1], encoding='utf-8').read().split('\n')[:-1]
+def kib(key):
+    for l in open('/proc/self/status'):
+        if l.startswith(key):
+            return int(l.split()[1])
+with open('/proc/self/clear_refs', 'w') as f:
+    f.write('5')
+before = kib('VmRSS:')
+jieba.initialize()
+cut = [list(jieba.cut(l, HMM=False)) for l in lines]
+print(kib('VmHWM:') - before)
 )";
 
 void SegmentBench(const std::vector<std::string>& sentences) {
@@ -255,9 +303,28 @@ void SegmentBench(const std::vector<std::string>& sentences) {
     ratio.push_back(a / b);
   }
   CHINESE_ClearSent(&words);
+  // Each side segmenting every sentence once: ours in a child process (the lexicon's tables paged
+  // in as they are read), jieba in a fresh Python process of its own.
+  const auto segmentOnce = [&] {
+    MyVector once;
+    CHINESE_InitSent(&once);
+    for (const std::string& s : sentences) CHINESE_FillSent(&once, s.c_str(), s.c_str());
+    CHINESE_ClearSent(&once);
+  };
+  const long oursKiB = kq::bench::ChildKiB([] {}, segmentOnce);
+  const std::string memoryScript = std::string(dir) + "/memory.py";
+  std::ofstream(memoryScript) << kJiebaMemory;
+  long jiebaKiB = -1;
+  {
+    kq::bench::PeerProcess measured;
+    if (!measured.Start({"/usr/bin/python3", memoryScript, in}) || !measured.ReadLine(&answer))
+      Fail("jieba's memory run did not answer: /usr/bin/python3 " + memoryScript);
+    jiebaKiB = std::atol(answer.c_str());
+  }
   unlink(in.c_str());
   unlink(out.c_str());
   unlink(script.c_str());
+  unlink(memoryScript.c_str());
   rmdir(dir);
   printf("segmentation: %zu sentences, %zu characters; words: ours %zu, jieba %zu\n",
          sentences.size(), chars, count, peerCount);
@@ -267,6 +334,11 @@ void SegmentBench(const std::vector<std::string>& sentences) {
       double(chars) / Median(ourTimes), double(chars) / Median(peerTimes), Median(ratio),
       *std::min_element(ratio.begin(), ratio.end()), *std::max_element(ratio.begin(), ratio.end()),
       g_runs);
+  printf(
+      "memory: segmenting every sentence once, the dictionary's load included, resident peak over "
+      "what was resident before (child process; jieba: a Python process of its own, VmHWM over "
+      "VmRSS before its dictionary loads): ours %ld KiB, jieba %ld KiB\n",
+      oursKiB, jiebaKiB);
 }
 
 // Sentences with symbol tokens and ASCII runs mixed into the hanzi, as GBK.
@@ -321,6 +393,18 @@ void NormaliseBench(const std::vector<std::string>& sentences) {
     return std::make_pair(*std::min_element(v.begin(), v.end()),
                           *std::max_element(v.begin(), v.end()));
   };
+  // Normalising and segmenting every sentence once in a child process, buffers included.
+  const auto normaliseOnce = [&] {
+    std::vector<char> w(CHINESE_NORMAL_TEXT_SIZE), sp(CHINESE_NORMAL_TEXT_SIZE);
+    MyVector once;
+    CHINESE_InitSent(&once);
+    for (const std::string& s : mixed) {
+      ChinesePreprocess_Do(sp.data(), w.data(), s.c_str());
+      CHINESE_FillSent(&once, sp.data(), w.data());
+    }
+    CHINESE_ClearSent(&once);
+  };
+  const long oursKiB = kq::bench::ChildKiB([] {}, normaliseOnce);
   printf("normalisation: %zu sentences, %zu characters, %zu words after segmentation\n",
          mixed.size(), chars, wordCount);
   printf(
@@ -328,6 +412,10 @@ void NormaliseBench(const std::vector<std::string>& sentences) {
       "median %.3g (min %.3g, max %.3g); %d runs\n",
       Median(normalise), spread(normalise).first, spread(normalise).second, Median(segment),
       spread(segment).first, spread(segment).second, g_runs);
+  printf(
+      "memory: normalising and segmenting every sentence once, resident peak over what was "
+      "resident before (child process): ours %ld KiB (no outside peer)\n",
+      oursKiB);
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "arbiter.h"
+#include "kq/bench_memory.h"
 #include "label_queue.h"
 #include "usenglish.h"
 #include "znt_engine.h"
@@ -116,6 +117,18 @@ int main(int argc, char** argv) {
       "glibc.cpu.hwcaps) left the ratio within two unswitched runs' spreads (1.08, 1.11 -> 1.10, "
       "1.07); thread CPU time\n");
   ARBITER_Get()->eLanguage = ZNT_LANG_US_ENGLISH;
+  // Memory of the paragraph once, each side loading its module or voice in a child process of its
+  // own before anything is loaded here.
+  const auto none = [] {};
+  const long oursKiB = kq::bench::ChildKiB(none, [] {
+    if (usenglish::Initialize() != 0) _exit(1);
+    for (const char* s : kSentences) ModuleLabels(s);
+  });
+  const long fliteKiB = kq::bench::ChildKiB(none, [] {
+    cst_voice* voice = register_cmu_us_slt(nullptr);
+    if (voice == nullptr) _exit(1);
+    for (const char* s : kSentences) FliteSegments(voice, s);
+  });
   if (usenglish::Initialize() != 0) {
     fprintf(stderr, "the English module did not start\n");
     return 1;
@@ -166,6 +179,11 @@ int main(int argc, char** argv) {
          Median(theirsMs), labels / (Median(theirsMs) / 1e3));
   printf("text to labels vs Flite: ratio median %.2f (%.2f..%.2f) over %d interleaved rounds\n",
          Median(ratios), *lo, *hi, runs);
+  printf(
+      "memory: text to labels of the paragraph once, the module's or voice's load included, "
+      "resident peak over what was resident before (child process): ours %ld KiB, Flite analysis "
+      "(cmu_us_slt) %ld KiB\n",
+      oursKiB, fliteKiB);
   unregister_cmu_us_slt(slt);
   usenglish::Finalize();
   return 0;

@@ -17,6 +17,7 @@
 #include "korean_g2p.h"
 #include "korean_preprocess.h"
 #include "korean_sent.h"
+#include "kq/bench_memory.h"
 
 namespace {
 
@@ -139,6 +140,19 @@ int main(int argc, char** argv) {
   printf("%zu generated sentences, %d runs\n", sentences.size(), runs);
   Print("preprocessing", prep);
   Print("G2P", g2p);
+  // Preprocessing and pronunciation of every sentence once in a child process, set-up included.
+  const auto once = [&] {
+    KoreanPreProcess fresh;
+    if (KOREAN_InitPreProcess(&fresh, nullptr) != 0) _exit(1);
+    std::vector<int> perSentence;
+    Run(&fresh, sentences, &perSentence);
+    KOREAN_ClearPreProcess(&fresh);
+  };
+  const long oursKiB = kq::bench::ChildKiB([] {}, once);
+  printf(
+      "memory: preprocessing and pronunciation of every sentence once, set-up included, resident "
+      "peak over what was resident before (child process): ours %ld KiB (no outside peer)\n",
+      oursKiB);
   KOREAN_ClearPreProcess(&pre);
   return 0;
 }

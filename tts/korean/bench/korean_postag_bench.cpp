@@ -18,6 +18,7 @@
 #include "korean_pos_trees.h"
 #include "korean_postag.h"
 #include "korean_sent.h"
+#include "kq/bench_memory.h"
 
 namespace {
 
@@ -127,18 +128,23 @@ int main(int argc, char** argv) {
     for (size_t i = 0; i < s.size(); ++i)
       if (uint8_t(s[i]) & 0x80) ++syllables, ++i;
 
-  std::vector<double> rates;
-  for (int run = 0; run < (quick ? 2 : 5); ++run) {
-    const auto start = Clock::now();
+  // Tags every sentence; false when one fails.
+  const auto tagAll = [&] {
     for (const std::string& s : sentences) {
       MyVector sent;
       KOREAN_InitSent(&sent);
       std::string buf = s;
-      if (KOREAN_FillSent(&sent, buf.data()) != 0 || KOREAN_POSTag(&sent) != 0) {
-        fprintf(stderr, "tagging failed on a generated sentence\n");
-        return 1;
-      }
+      if (KOREAN_FillSent(&sent, buf.data()) != 0 || KOREAN_POSTag(&sent) != 0) return false;
       KOREAN_ClearSent(&sent);
+    }
+    return true;
+  };
+  std::vector<double> rates;
+  for (int run = 0; run < (quick ? 2 : 5); ++run) {
+    const auto start = Clock::now();
+    if (!tagAll()) {
+      fprintf(stderr, "tagging failed on a generated sentence\n");
+      return 1;
     }
     rates.push_back(syllables / std::chrono::duration<double>(Clock::now() - start).count());
   }
@@ -146,6 +152,11 @@ int main(int argc, char** argv) {
       "KOREAN_POSTag: %ld syllables in %zu sentences, median %.0f syllables/s (runs %.0f-%.0f)\n",
       syllables, sentences.size(), Median(rates), *std::min_element(rates.begin(), rates.end()),
       *std::max_element(rates.begin(), rates.end()));
+  const auto none = [] {};
+  printf(
+      "memory: tagging every sentence once, resident peak over what was resident before (child "
+      "process): ours %ld KiB (no outside peer)\n",
+      kq::bench::ChildKiB(none, [&] { tagAll(); }));
 
   // Contexts for the stage comparison: every syllable code against a spread of tags and counts.
   std::vector<KoreanPosContext> contexts;
@@ -184,5 +195,17 @@ int main(int argc, char** argv) {
       "%d runs of %zu contexts\n",
       Median(ratios), *std::min_element(ratios.begin(), ratios.end()),
       *std::max_element(ratios.begin(), ratios.end()), runs, contexts.size());
+  // Each walk over every context once in a child process: the trees' tables paged in as read.
+  const auto walkAll = [&](int (*f)(const KoreanPosContext&)) {
+    long sum = 0;
+    for (const KoreanPosContext& c : contexts) sum += f(c);
+    sink = sink + sum;
+  };
+  const long treeKiB = kq::bench::ChildKiB(none, [&] { walkAll(TreeCascade); });
+  const long linearKiB = kq::bench::ChildKiB(none, [&] { walkAll(LinearCascade); });
+  printf(
+      "memory: the stage cascade over every context once, resident peak over what was resident "
+      "before (child process): binary search %ld KiB, linear scan %ld KiB\n",
+      treeKiB, linearKiB);
   return 0;
 }

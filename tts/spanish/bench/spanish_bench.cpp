@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "front_end_sentences.h"
+#include "kq/bench_memory.h"
 #include "my_containers.h"
 #include "spanish_voice.h"
 #include "speech_peer_bench.h"
@@ -50,33 +51,49 @@ void MapBenchmark() {
   std::vector<std::string> queries = names;
   for (int i = 0; i < 2000; ++i) queries.push_back("p=ausente" + std::to_string(i));
   std::shuffle(queries.begin(), queries.end(), std::default_random_engine(7));
+  // Each map holding every name, its index the value.
+  const auto fillOurs = [&](MyMap* map) {
+    InitMyMap(map);
+    if (AllocateMyMap(map, int32_t(names.size())) != 0) znt::bench::Fail(kBench, "map allocation");
+    for (size_t i = 0; i < names.size(); ++i)
+      if (InsertMyMap(map, names[i].c_str(), int32_t(i)) != 0)
+        znt::bench::Fail(kBench, "map insert");
+  };
+  const auto fillPeer = [&](std::unordered_map<std::string, int>* map) {
+    for (size_t i = 0; i < names.size(); ++i) map->emplace(names[i], int(i));
+  };
   MyMap m;
-  InitMyMap(&m);
-  if (AllocateMyMap(&m, int32_t(names.size())) != 0) znt::bench::Fail(kBench, "map allocation");
+  fillOurs(&m);
   std::unordered_map<std::string, int> peer;
-  for (size_t i = 0; i < names.size(); ++i) {
-    if (InsertMyMap(&m, names[i].c_str(), int32_t(i)) != 0) znt::bench::Fail(kBench, "map insert");
-    peer.emplace(names[i], int(i));
-  }
+  fillPeer(&peer);
   for (const std::string& q : queries) {
     const auto it = peer.find(q);
     if (SearchMyMap(&m, q.c_str()) != (it == peer.end() ? -1 : it->second) + znt::bench::Skewed())
       znt::bench::Fail(kBench, "MyMap and std::unordered_map disagree");
   }
+  // Every query asked once of each map; the sum of the answers.
+  const auto askOurs = [&](MyMap* map) {
+    long sum = 0;
+    for (const std::string& q : queries) sum += SearchMyMap(map, q.c_str());
+    return sum;
+  };
+  const auto askPeer = [&](const std::unordered_map<std::string, int>& map) {
+    long sum = 0;
+    for (const std::string& q : queries) {
+      const auto it = map.find(q);
+      sum += it == map.end() ? -1 : it->second;
+    }
+    return sum;
+  };
   constexpr int kPasses = 50;
   long sink = 0;
   const znt::bench::Rounds r = znt::bench::Interleave(
       znt::bench::g_quick ? 2 : 11,
       [&] {
-        for (int rep = 0; rep < kPasses; ++rep)
-          for (const std::string& q : queries) sink += SearchMyMap(&m, q.c_str());
+        for (int rep = 0; rep < kPasses; ++rep) sink += askOurs(&m);
       },
       [&] {
-        for (int rep = 0; rep < kPasses; ++rep)
-          for (const std::string& q : queries) {
-            const auto it = peer.find(q);
-            sink += it == peer.end() ? -1 : it->second;
-          }
+        for (int rep = 0; rep < kPasses; ++rep) sink += askPeer(peer);
       });
   printf(
       "string map: %zu keys, %zu lookups per pass (a quarter absent): MyMap %.1f ns, "
@@ -84,6 +101,23 @@ void MapBenchmark() {
       names.size(), queries.size(), r.OursMedian() / kPasses / double(queries.size()) * 1e9,
       r.PeerMedian() / kPasses / double(queries.size()) * 1e9, sink);
   r.Report("MyMap vs std::unordered_map");
+  // Each map built and asked every query once in a child process.
+  const auto none = [] {};
+  const long oursKiB = kq::bench::ChildKiB(none, [&] {
+    MyMap once;
+    fillOurs(&once);
+    sink += askOurs(&once);
+    ClearMyMap(&once);
+  });
+  const long peerKiB = kq::bench::ChildKiB(none, [&] {
+    std::unordered_map<std::string, int> once;
+    fillPeer(&once);
+    sink += askPeer(once);
+  });
+  printf(
+      "memory: the string map built and every lookup once, resident peak over what was resident "
+      "before (child process): MyMap %ld KiB, std::unordered_map %ld KiB\n",
+      oursKiB, peerKiB);
   ClearMyMap(&m);
 }
 

@@ -1,14 +1,19 @@
 // Deciphering and sparse expansion of one generated image: tolvu4img's pipeline against what a
 // user would do by hand, `openssl enc -d` into a file and then `simg2img` of that file (simg2img
 // cannot read a pipe), the intermediate on the same file system. Both outputs are checked equal
-// first; then the two run interleaved and the median ratio of their times is printed.
+// first; then the two run interleaved and the median ratio of their times is printed. Last, the
+// memory of one run of each: the pipeline's resident peak in a child process, each reference
+// command's through a fresh start of this program (--peak-of, below).
 //
 //   tolvu4img_pipeline_bench [--quick] [MiB [runs]]    expanded image size (default 512), runs
 //   (at least 5); --quick: a 16 MiB image, two runs
+//   tolvu4img_pipeline_bench --peak-of COMMAND    runs the shell command and prints the resident
+//   peak in KiB of the processes it started (getrusage RUSAGE_CHILDREN ru_maxrss)
 //
 // Files (about three times the image size) go to a fresh folder under $TMPDIR, else under the build
 // folder of this benchmark, and are removed at the end.
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -26,6 +31,7 @@
 #include <vector>
 
 #include "crc32.h"
+#include "kq/bench_memory.h"
 #include "fixture_writers.h"
 #include "fstab_config.h"
 #include "pipeline.h"
@@ -181,6 +187,47 @@ bool run_command(const std::string& command, double* seconds) {
   return rc != -1 && WIFEXITED(rc) && WEXITSTATUS(rc) == 0;
 }
 
+// --peak-of: runs the shell command; prints the resident peak of the processes it started.
+int peak_of(const char* command) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    execl("/bin/sh", "sh", "-c", command, static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  rusage usage{};
+  if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) ||
+      WEXITSTATUS(status) != 0 || getrusage(RUSAGE_CHILDREN, &usage) != 0)
+    return 1;
+  printf("%ld\n", usage.ru_maxrss);
+  return 0;
+}
+
+// The resident peak in KiB of one shell command's processes, or -1. A process keeps as its own
+// peak what its parent had resident when it forked it, so the command is started by this
+// program started afresh, whose resident set is small, and not by this process.
+long command_peak_kib(const std::string& command) {
+  int fd[2];
+  if (pipe(fd) != 0) return -1;
+  fflush(nullptr);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    close(fd[0]);
+    dup2(fd[1], STDOUT_FILENO);
+    execl("/proc/self/exe", "tolvu4img_pipeline_bench", "--peak-of", command.c_str(),
+          static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(fd[1]);
+  char text[32] = {};
+  const ssize_t n = pid < 0 ? -1 : read(fd[0], text, sizeof text - 1);
+  close(fd[0]);
+  int status = 0;
+  const bool ok = pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) &&
+                  WEXITSTATUS(status) == 0 && n > 0;
+  return ok ? strtol(text, nullptr, 10) : -1;
+}
+
 bool same_files(const std::string& a, const std::string& b) {
   FILE* fa = fopen(a.c_str(), "rb");
   FILE* fb = fopen(b.c_str(), "rb");
@@ -207,6 +254,7 @@ struct work_folder {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 3 && strcmp(argv[1], "--peak-of") == 0) return peak_of(argv[2]);
   const bool quick = argc > 1 && strcmp(argv[1], "--quick") == 0;
   const uint64_t mib = quick ? 16 : argc > 1 ? strtoull(argv[1], nullptr, 10) : 512;
   const int runs = quick ? 2 : std::max(5, argc > 2 ? atoi(argv[2]) : 5);
@@ -300,5 +348,23 @@ int main(int argc, char** argv) {
       "pipeline time / reference time: ratio median %.2f (%.2f..%.2f) over %d interleaved runs "
       "(below 1 the pipeline is faster)\n",
       median, sorted.front(), sorted.back(), runs);
+
+  // One run of each side again, for its memory.
+  const long ours_kib = kq::bench::ChildKiB([] {},
+                                            [&] {
+                                              double s = 0;
+                                              if (!run_pipeline(enc, ours, entry, expanded, &s))
+                                                _exit(1);
+                                            });
+  std::error_code ec;
+  std::filesystem::remove(plain, ec);
+  std::filesystem::remove(theirs, ec);
+  const long openssl_kib = command_peak_kib(decipher);
+  const long simg2img_kib = command_peak_kib(expand);
+  printf(
+      "memory: one run, resident peak: pipeline %ld KiB over what was resident before (child "
+      "process); reference: openssl %ld KiB, simg2img and sync %ld KiB (each command's processes "
+      "whole, getrusage RUSAGE_CHILDREN ru_maxrss)\n",
+      ours_kib, openssl_kib, simg2img_kib);
   return 0;
 }

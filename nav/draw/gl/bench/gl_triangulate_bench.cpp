@@ -8,7 +8,10 @@
 // headless context. Every triangulator must cover each ring's area first (ours with every
 // triangle turning the ring's way); then rounds alternate and the ratio of our thread CPU time
 // to each peer's is printed, so that other work on the machine does not count. Last, the time of
-// one building whose record says 32,767 floors.
+// one building whose record says 32,767 floors. Memory: the resident peak of each side's pass over
+// the rings once, ours and GLU's in a child process, earcut's in a fresh Python peer of its own
+// (its /proc/self/status VmHWM over its VmRSS before); and of one frame and one building in a
+// child process.
 //
 //   nav_gl_triangulate_bench [--quick]   (--quick: two rounds)
 #include <GL/glu.h>
@@ -29,6 +32,7 @@
 #include <vector>
 
 #include "gl_renderer.h"
+#include "kq/bench_memory.h"
 #include "kq/bench_peer_process.h"
 #include "kq/testing.h"
 
@@ -133,11 +137,18 @@ double GluArea(GLUtesselator* tess, std::vector<GLdouble>& coords, int n) {
 
 // The earcut peer: a Python process reading the rings from a file, then answering commands on
 // its standard input, one a line: "check N" prints each ring of N corners' triangles (corner
-// numbers, one ring a line), "time N" the thread CPU seconds of triangulating them all.
+// numbers, one ring a line), "time N" the thread CPU seconds of triangulating them all, "memory N"
+// the KiB its resident peak rose over what was resident before while triangulating them all.
 constexpr const char* kEarcutPeer = R"(
 import sys, time
 import numpy as np
 import mapbox_earcut as earcut
+def status_kib(key):
+    with open("/proc/self/status") as f:
+        for line in f:
+            if line.startswith(key):
+                return int(line.split()[1])
+    return -1
 rings = {}
 with open(sys.argv[1]) as f:
     for line in f:
@@ -150,6 +161,13 @@ for command in sys.stdin:
     if what == "check":
         for r in rs:
             print(" ".join(map(str, earcut.triangulate_int32(r, end))))
+    elif what == "memory":
+        with open("/proc/self/clear_refs", "w") as f:
+            f.write("5")
+        before = status_kib("VmRSS:")
+        for r in rs:
+            earcut.triangulate_int32(r, end)
+        print(status_kib("VmHWM:") - before)
     else:
         t0 = time.thread_time()
         for r in rs:
@@ -186,14 +204,18 @@ class EarcutPeer {
     return out;
   }
   // Seconds of one pass over the rings of n corners, or -1.
-  double Time(int n) {
+  double Time(int n) { return Ask("time", n); }
+  // KiB its resident peak rose by in one pass over the rings of n corners, or -1.
+  long MemoryKiB(int n) { return std::lround(Ask("memory", n)); }
+
+ private:
+  double Ask(const char* what, int n) {
     std::string line;
-    return m_peer.Send("time " + std::to_string(n)) && m_peer.ReadLine(&line)
+    return m_peer.Send(what + (" " + std::to_string(n))) && m_peer.ReadLine(&line)
                ? std::atof(line.c_str())
                : -1;
   }
 
- private:
   kq::bench::PeerProcess m_peer;
 };
 
@@ -235,7 +257,7 @@ int TriangulationBench() {
   }
   std::printf("%-7s %11s %9s %7s %10s\n", "corners", "integer us", "float us", "GLU us",
               "earcut us");
-  std::vector<std::string> ratios;
+  std::vector<std::string> ratios, memory;
   for (size_t size = 0; size < std::size(kSizes); ++size) {
     const int n = kSizes[size];
     std::vector<std::vector<GROUNDPOINT>> rings(all.begin() + size * kRings,
@@ -278,15 +300,31 @@ int TriangulationBench() {
         }
       }
     }
+    // One pass of each triangulator over the rings: the sum of the areas.
+    auto integer = [&] {
+      double sum = 0;
+      for (int k = 0; k < kRings; ++k) sum += ZornArea(rings[k]);
+      return sum;
+    };
+    auto flat = [&] {
+      double sum = 0;
+      for (int k = 0; k < kRings; ++k) sum += FloatArea(floats[k], n);
+      return sum;
+    };
+    auto glu = [&] {
+      double sum = 0;
+      for (int k = 0; k < kRings; ++k) sum += GluArea(tess, doubles[k], n);
+      return sum;
+    };
     std::vector<double> tz, tf, tg, te;
     for (int round = 0; round < kRounds; ++round) {
       double sink = 0;
       const double t0 = CpuSeconds();
-      for (int k = 0; k < kRings; ++k) sink += ZornArea(rings[k]);
+      sink += integer();
       const double t1 = CpuSeconds();
-      for (int k = 0; k < kRings; ++k) sink += FloatArea(floats[k], n);
+      sink += flat();
       const double t2 = CpuSeconds();
-      for (int k = 0; k < kRings; ++k) sink += GluArea(tess, doubles[k], n);
+      sink += glu();
       const double t3 = CpuSeconds();
       const double e = earcut.Time(n);
       if (e <= 0) {
@@ -316,8 +354,21 @@ int TriangulationBench() {
     line("float", tf, "GLU", tg);
     line("integer", tz, "earcut", te);
     line("float", tf, "earcut", te);
+    // earcut's pass in a fresh peer, as ours runs in a fresh child.
+    EarcutPeer fresh;
+    const long earcutKiB = fresh.Start(dir.path(), all) ? fresh.MemoryKiB(n) : -1;
+    char text[320];
+    std::snprintf(text, sizeof text,
+                  "memory: %3d corners, one pass over the %d rings, resident peak over what was "
+                  "resident before: integer %ld KiB, float %ld KiB, GLU %ld KiB (child process), "
+                  "earcut %ld KiB (a fresh Python peer's own VmHWM over its VmRSS before)",
+                  n, kRings, kq::bench::ChildKiB([] {}, [&] { integer(); }),
+                  kq::bench::ChildKiB([] {}, [&] { flat(); }),
+                  kq::bench::ChildKiB([] {}, [&] { glu(); }), earcutKiB);
+    memory.emplace_back(text);
   }
   for (const std::string& r : ratios) std::printf("%s\n", r.c_str());
+  for (const std::string& r : memory) std::printf("%s\n", r.c_str());
   GRE_TriangulationDeinit();
   gluDeleteTess(tess);
   return 0;
@@ -372,9 +423,7 @@ int FrameBench() {
   style.stRoofColor = {150, 150, 170, 255};
   style.stEdgeColor = {90, 90, 90, 255};
   std::vector<double> times;
-  for (int round = 0; round < kRounds; ++round) {
-    std::vector<std::vector<GROUNDPOINTF>> path = ribbons;
-    auto t0 = std::chrono::steady_clock::now();
+  auto frame = [&](std::vector<std::vector<GROUNDPOINTF>>& path) {
     GRE_BeginRend3DES(&m, &clear);
     GRE_DrawSkyES(&sky, -1, &m);
     GRE_DrawGroundES(&ground, -1, &m);
@@ -396,8 +445,20 @@ int FrameBench() {
     GRE_Arrow2(arrows, 3, 30, 30, 1, &c1, &c2);
     GRE_EndRend3DES();
     glFinish();
+  };
+  for (int round = 0; round < kRounds; ++round) {
+    std::vector<std::vector<GROUNDPOINTF>> path = ribbons;
+    auto t0 = std::chrono::steady_clock::now();
+    frame(path);
     times.push_back(Seconds(std::chrono::steady_clock::now() - t0) * 1e3);
   }
+  // A child process has none of the threads Mesa may draw in: it draws there only when it draws in
+  // the calling thread (LP_NUM_THREADS=0, as the benchmark runs are made).
+  const char* threads = std::getenv("LP_NUM_THREADS");
+  const bool childDraws = threads != nullptr && std::strcmp(threads, "0") == 0;
+  std::vector<std::vector<GROUNDPOINTF>> path;
+  const long frameKiB =
+      childDraws ? kq::bench::ChildKiB([&] { path = ribbons; }, [&] { frame(path); }) : -1;
   std::sort(times.begin(), times.end());
   std::printf(
       "3D frame (480 x 800, 300 blocks, 200 ribbons, path, arrows): median %.2f ms, "
@@ -434,6 +495,21 @@ int FrameBench() {
   std::sort(times.begin(), times.end());
   std::printf("one building of 400 points and 32,767 floors: median %.2f ms, spread %.2f ms\n",
               Median(times), (times.back() - times.front()) / 2);
+  if (childDraws) {
+    const long tallKiB = kq::bench::ChildKiB([&] { GRE_BeginRend3DES(&m, &clear); },
+                                             [&] {
+                                               GRE_DrawBuildingES(&tall, &style, 100);
+                                               glFinish();
+                                             });
+    std::printf(
+        "memory: resident peak over what was resident before (child process): one 3D frame %ld "
+        "KiB, one building of 32,767 floors %ld KiB (no outside peer)\n",
+        frameKiB, tallKiB);
+  } else {
+    std::printf(
+        "memory of the frames: not measured (a child process would have none of the threads Mesa "
+        "draws in unless LP_NUM_THREADS=0)\n");
+  }
   GRE_ClearGLES();
   return 0;
 }
