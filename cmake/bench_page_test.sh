@@ -16,7 +16,8 @@ mkdir -p "$runs" "$tree/docs"
 fail() { echo "FAILED: $*" >&2; exit 1; }
 
 # Records one benchmark's sources, copies them into the tree and leaves a run's output (with a
-# line of the platform log and, unless $3 is "unsaid", what the machine does to its ratio).
+# line of the platform log and, unless $3 is "unsaid", what the machine does to its ratio) and
+# a second run's (its figure $4, the same as the first by default).
 run() {
   local b=$1 figure=$2 machine="machine: dependent: the peer's vector units"
   python3 "$page_py" record "$build" "$runs" "$b"
@@ -28,6 +29,8 @@ run() {
   printf 'timed: %s work\npeer: its peer\n%s\nE/Engine: speaking 80 bytes\n%s\n' "$b" \
     "$machine" "$figure" > "$runs/$b.full.out"
   echo "memory: ours 10 KiB, peer 20 KiB" >> "$runs/$b.full.out"
+  printf '%s\n' "${4:-$figure}" > "$runs/$b.again.out"
+  echo 0 > "$runs/$b.again.rc"
   echo 0 > "$runs/$b.full.rc"
   echo 3 > "$runs/$b.seconds"
   KQ_BENCH_PAGE_ROOT="$tree" python3 "$page_py" write "$tree/docs/BENCHMARKS.md" "$runs" \
@@ -38,7 +41,8 @@ check() { python3 "$page_py" check --root "$tree" "$@" > "$tmp/check.out" 2>&1; 
 run "$one" "work of 10 records: ratio median 0.50 (0.40..0.60) over 5 rounds"
 row=$(grep "^| \`$one\` |" "$tree/docs/BENCHMARKS.md") || fail "no row of $one"
 for want in "over 5 rounds | memory: ours 10 KiB, peer 20 KiB |" \
-  "| dependent: the peer's vector units |" "sources \`"; do
+  "| dependent: the peer's vector units | 1 of 1 figures within the first run's spread |" \
+  "sources \`"; do
   [[ $row == *"$want"* ]] || fail "the row of $one lacks \"$want\": $row"
 done
 if grep -q "speaking 80 bytes" "$tree/docs/BENCHMARKS.md"; then fail "the log is on the page"; fi
@@ -78,6 +82,13 @@ if check; then
 else
   grep -q "no row on the page" "$tmp/check.out" || fail "$(cat "$tmp/check.out")"
 fi
+
+# A second run's figure outside the first run's spread is named with both.
+run "$two" "other work: ratio median 2.00 (1.50..2.50) over 5 rounds" "" \
+  "other work: ratio median 3.00 (2.90..3.10) over 5 rounds"
+grep -qF "| 0 of 1 figures within the first run's spread<br>other work 3 (first run 2 (1.5..2.5)) |" \
+  "$tree/docs/BENCHMARKS.md" || fail "the moved figure of $two is not named: $(grep "$two" \
+  "$tree/docs/BENCHMARKS.md")"
 
 # A run that says nothing of the machine is written, named on the page, and fails the write.
 if (run "$two" "other work: ratio median 2.00 (1.50..2.50) over 5 rounds" unsaid); then

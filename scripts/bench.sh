@@ -4,7 +4,9 @@
 # they print: per benchmark what is timed, the peer, the figures (ratio lines: median (min..max)
 # over N rounds, and result rows), the memory lines, and the commit and digest of the sources it
 # was measured on (scripts/bench_page.py; scripts/check_bench_page.sh names the rows whose sources
-# changed since). The named benchmarks are built first, so the figures are of the checkout.
+# changed since). The named benchmarks are built first, so the figures are of the checkout. The
+# list runs twice, the second pass after the first; the page says which ratios the second run
+# gave outside the first one's spread.
 #
 # Usage: scripts/bench.sh [--skew | --page-only] [--jobs N] [--page FILE]
 #                        [build dir (default: build)] [bench...]
@@ -78,10 +80,10 @@ rm -rf "$tmp_base"
 mkdir -p "$tmp_base"
 export LP_NUM_THREADS=0 MESA_SHADER_CACHE_DISABLE=true
 
-# One run of bench $1 on core $2: output, exit status and seconds into $runs.
+# One run of bench $1 on core $2 (pass $3: full, or again for the second full run): output,
+# exit status and seconds into $runs.
 run_one() {
-  local b=$1 core=$2 tag start rc=0
-  tag=$([ "$skew" = 1 ] && echo skew || echo full)
+  local b=$1 core=$2 tag=$3 start rc=0
   mkdir -p "$tmp_base/$b"
   start=$(date +%s.%N)
   if [ "$skew" = 1 ]; then
@@ -94,7 +96,7 @@ run_one() {
   echo "$rc" > "$runs/$b.$tag.rc"
   local secs
   secs=$(python3 -c "import time; print(round(time.time() - $start))")
-  [ "$skew" = 1 ] || echo "$secs" > "$runs/$b.seconds"
+  [ "$tag" != full ] || echo "$secs" > "$runs/$b.seconds"
   rm -rf "${tmp_base:?}/$b"
 }
 
@@ -106,20 +108,27 @@ t0=$SECONDS
 declare -A core_of=()
 # The last cores: the first one is where unpinned work tends to run, and where a benchmark that
 # pins itself to the first core of its set lands when started by hand.
+# The full runs go twice over the list, the second pass after the first has ended: how far a
+# figure moves between two runs at other times is on the page beside it.
+passes=$([ "$skew" = 1 ] && echo skew || echo "full again")
 free_cores=("${cores[@]: -$jobs}")
-for b in $order; do
-  while [ ${#free_cores[@]} -eq 0 ]; do
-    wait -n -p done_pid || true
-    free_cores+=("${core_of[$done_pid]}")
-    unset "core_of[$done_pid]"
+for pass in $passes; do
+  for b in $order; do
+    while [ ${#free_cores[@]} -eq 0 ]; do
+      wait -n -p done_pid || true
+      free_cores+=("${core_of[$done_pid]}")
+      unset "core_of[$done_pid]"
+    done
+    core=${free_cores[0]}
+    free_cores=("${free_cores[@]:1}")
+    run_one "$b" "$core" "$pass" &
+    core_of[$!]=$core
+    echo "started $b on core $core ($pass)"
   done
-  core=${free_cores[0]}
-  free_cores=("${free_cores[@]:1}")
-  run_one "$b" "$core" &
-  core_of[$!]=$core
-  echo "started $b on core $core"
+  wait
+  free_cores=("${cores[@]: -$jobs}")
+  core_of=()
 done
-wait
 elapsed=$((SECONDS - t0))
 load_after=$(cut -d' ' -f1-3 /proc/loadavg)
 rm -rf "$tmp_base"

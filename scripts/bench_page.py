@@ -32,6 +32,10 @@ MEMORY = re.compile(r"\s*(memory|peak memory|peak RSS|resident peak)\b", re.I)
 MACHINE = "machine:"
 # The platform log's lines ("E/Tag: text"): what the engines say as they work, not figures.
 LOG = re.compile(r"^[VDIWEFS]/[^:\n]*: ")
+# A figure with its spread: "M (L..H)", "M (spread L .. H)", "M (min L, max H)", "M, spread L .. H".
+NUM = r"(-?\d+(?:\.\d+)?(?:e[-+]?\d+)?)"
+SPREAD_OF = re.compile(NUM + r"(?:\s*\(\s*(?:spread\s*|min\s*)?|,\s*spread\s*)" + NUM +
+                       r"\s*(?:\.\.|,\s*max|to)\s*" + NUM)
 ROW = re.compile(r"^\| `([^`]+)` \|")
 DIGEST_CELL = re.compile(r"sources `([0-9a-f]{16})`")
 DECLARED = re.compile(r"\bkq_bench\(\s*([A-Za-z0-9_]+)")
@@ -115,6 +119,40 @@ def cell(lines):
     return "<br>".join(l.strip().replace("|", "\\|") for l in lines) if lines else ""
 
 
+def ratios(lines):
+    """The (label, median, low, high) of each figure printed with its spread, in order."""
+    out = []
+    for l in lines:
+        if l.startswith(("timed:", "peer:", MACHINE)) or MEMORY.match(l):
+            continue
+        for m in SPREAD_OF.finditer(l):
+            # What the figure is: its line up to the figure, without the sides' own times.
+            label = re.sub(r"\s+", " ", l[:m.start()]).split(";")[0]
+            label = re.sub(r"(:\s+ours\b.*|\b(time )?ratio( median)?|\bmedian)\W*$", "",
+                           label.strip(" :;,")).strip(" :;,")
+            out.append((label or "figure", float(m.group(1)), float(m.group(2)),
+                        float(m.group(3))))
+    return out
+
+
+def second_run(first, out, rc):
+    """What the second run's ratios were beside the first run's spread."""
+    if not out:
+        return "not run again"
+    if rc != "0":
+        return "FAILED (exit %s)" % rc
+    again = ratios(out.splitlines())
+    if len(again) != len(first):
+        return "%d figures with a spread, the first run %d" % (len(again), len(first))
+    if not first:
+        return "no figure with a spread"
+    moved = ["%s %g (first run %g (%g..%g))" % (a[0], a[1], f[1], f[2], f[3])
+             for f, a in zip(first, again) if not f[2] <= a[1] <= f[3]]
+    return "<br>".join(["%d of %d figures within the first run's spread" %
+                        (len(first) - len(moved), len(first))] +
+                       [m.replace("|", "\\|") for m in moved])
+
+
 def split_page(text):
     """The page's rows and output sections by benchmark."""
     rows, outputs = {}, {}
@@ -171,12 +209,14 @@ def write(argv):
             del rows[b]
             outputs.pop(b, None)
     failed, unsaid = [], []
-    # Rows written before the page had its machine column get an empty one.
+    # Rows written before the page had its machine and second-run columns get empty ones.
     for b in rows:
         cells = re.split(r"(?<!\\)\|", rows[b])
         if len(cells) == 9:
-            rows[b] = "|".join(cells[:6] + [" "] + cells[6:])
+            cells = cells[:6] + [" "] + cells[6:]
             unsaid.append(b)
+        if len(cells) == 10:
+            rows[b] = "|".join(cells[:7] + [" not run again "] + cells[7:])
     commit = "?"
     day = started.split()[0] if started != "?" else "?"
     for b in benches:
@@ -199,7 +239,7 @@ def write(argv):
         if rc == "0" and not machine:
             unsaid.append(b)
         if rc != "0":
-            failed.append((b, rc))
+            failed.append((b, "exit %s" % rc))
             figures = ["FAILED (exit %s): %s" % (rc, (lines[-1] if lines else "no output"))]
         run_sources = os.path.join(runs, b + ".sources")
         if b not in read_sources(run_sources):
@@ -209,8 +249,13 @@ def write(argv):
         commit = read(run_sources).split()[2]
         sources[b] = (dig, paths)
         measured = "sources `%s` (%d files), commit `%s`, %s" % (dig, len(paths), commit, day)
-        rows[b] = "| `%s` | %s | %s | %s | %s | %s | %s | %s |" % (
-            b, cell(timed), cell(peer), cell(figures), cell(memory), cell(machine), secs, measured)
+        again = second_run(ratios(lines), read(os.path.join(runs, b + ".again.out")),
+                           read(os.path.join(runs, b + ".again.rc"), "?").strip())
+        if again.startswith("FAILED"):
+            failed.append((b, "second run: " + again))
+        rows[b] = "| `%s` | %s | %s | %s | %s | %s | %s | %s | %s |" % (
+            b, cell(timed), cell(peer), cell(figures), cell(memory), cell(machine), again, secs,
+            measured)
         kept = "\n".join(lines).rstrip()
         if logged:
             kept += "\n(%d lines of the platform log left out)" % logged
@@ -254,9 +299,12 @@ def write(argv):
                 "of the work (or what is kept between calls) of each side, measured in a child "
                 "process. The column \"on another machine\" is what the benchmark says of its "
                 "own ratios: whether a run on another machine would give them within their spread, "
-                "or what of the machine moves them. Lines of the platform log are left out.\n\n")
+                "or what of the machine moves them. Every benchmark ran twice, the second pass "
+                "after the first had ended; \"second run\" names the ratios it gave outside the "
+                "first run's spread (the spread is of the rounds of one run). Lines of the "
+                "platform log are left out.\n\n")
         if failed:
-            f.write("**Failed:** %s\n\n" % ", ".join("`%s` (exit %s)" % x for x in failed))
+            f.write("**Failed:** %s\n\n" % ", ".join("`%s` (%s)" % x for x in failed))
         if stale:
             f.write("**Measured before sources were recorded** (run again): %s\n\n"
                     % ", ".join("`%s`" % b for b in sorted(stale)))
@@ -264,8 +312,8 @@ def write(argv):
             f.write("**Saying nothing of the machine** (a `machine:` line is missing): %s\n\n"
                     % ", ".join("`%s`" % b for b in unsaid))
         f.write("| benchmark | what is timed | peer | figures | memory | on another machine "
-                "| seconds | measured |\n")
-        f.write("|---|---|---|---|---|---|---|---|\n")
+                "| second run | seconds | measured |\n")
+        f.write("|---|---|---|---|---|---|---|---|---|\n")
         for b in sorted(rows):
             f.write(rows[b] + "\n")
         f.write("\n## Output of each run\n\n")
