@@ -87,8 +87,8 @@ fi
 run "$two" "other work: ratio median 2.00 (1.50..2.50) over 5 rounds" "" \
   "other work: ratio median 3.00 (2.90..3.10) over 5 rounds"
 moved="| 0 of 1 figures within the first run's spread<br>other work 3 (first run 2 (1.5..2.5)) |"
-grep -qF "$moved" "$tree/docs/BENCHMARKS.md" || fail "the moved figure of $two is not named: $(grep "$two" \
-  "$tree/docs/BENCHMARKS.md")"
+grep -qF "$moved" "$tree/docs/BENCHMARKS.md" ||
+  fail "the moved figure of $two is not named: $(grep "$two" "$tree/docs/BENCHMARKS.md")"
 
 # A run that says nothing of the machine is written, named on the page, and fails the write.
 if (run "$two" "other work: ratio median 2.00 (1.50..2.50) over 5 rounds" unsaid); then
