@@ -284,6 +284,57 @@ TEST_F(LegTest, UpNodesOnOneSideOnlyDoNotClimb) {
   EXPECT_EQ(m_ucBUpNodeNum[1] + m_ucEUpNodeNum[1], 0) << "level 1 was never searched";
 }
 
+// A line of nine roads over nodes 1 to 10, guide numbers 10 * road, with nodes `at` and `at` + 1
+// joined into a complex crossing; the road between them is 10 dm long (cheaper than the crossing's
+// extra length) and of the given travel.
+fx::Network LineThroughACrossing(uint16_t at, uint8_t travel) {
+  fx::Network net;
+  net.levels[0].meshCount = 4;
+  fx::Mesh m;
+  m.number = 1;
+  for (int i = 0; i < 10; ++i) m.AddNode();
+  for (uint16_t i = 1; i <= 9; ++i)
+    m.AddRoad(MakeRoad(i, static_cast<uint16_t>(i + 1), 10u * i, i == at ? 10 : 1000,
+                       i == at ? travel : kTwoWay));
+  fx::Junction c;
+  for (const uint16_t v : {at, static_cast<uint16_t>(at + 1)})
+    for (uint16_t r : m.nodes[v].j.roads)
+      if (std::find(c.roads.begin(), c.roads.end(), r) == c.roads.end()) c.roads.push_back(r);
+  m.crosses.push_back(c);
+  for (const uint16_t v : {at, static_cast<uint16_t>(at + 1)}) {
+    m.nodes[v].flags = kNodeCross;
+    m.nodes[v].record = 1;
+    m.nodes[v].j = {};
+  }
+  net.levels[0].meshes = {m};
+  return net;
+}
+
+// The road inside a crossing is chained the way it was driven, forward, on the start's half of
+// the chain and on the destination's: the walk along the search from the destination must not
+// take it the other way round because its end touches the crossing too.
+TEST_F(LegTest, RoadInsideACrossingIsChainedTheWayItWasDriven) {
+  for (const uint8_t travel : {kOneWay, kTwoWay})
+    for (const uint16_t at : {2, 3, 6, 7}) {
+      ASSERT_TRUE(files_.Open(LineThroughACrossing(at, travel)));
+      Leg leg;
+      leg.b.lDistFromSt = 50;
+      leg.e.lDistFromSt = 50;
+      ASSERT_EQ(leg.Run(Point(1, 1, 0, true), Point(1, 9)), 1)
+          << "crossing at " << at << " travel " << int{travel} << std::hex << " error "
+          << g_ul32ErrorCode;
+      // Every run is driven forward, in the order of the line (the crossing may be crossed
+      // without its inner road).
+      uint32_t last = 0;
+      for (const RouteLinkNode& l : leg.Links()) {
+        EXPECT_EQ(l.ulCode & 0xF, 0u) << "crossing at " << at << " travel " << int{travel};
+        EXPECT_GT(l.ulCode >> 4, last) << "crossing at " << at << " travel " << int{travel};
+        last = l.ulCode >> 4;
+      }
+      EXPECT_EQ(last, 90u) << "crossing at " << at << " travel " << int{travel};
+    }
+}
+
 TEST_F(LegTest, PredecessorCycleEndsTheWalk) {
   // Roads 1 (node 1 to 2) and 2 (node 2 to 1) name each other as forward predecessors.
   fx::Network net;
@@ -562,6 +613,32 @@ fx::Network Attributes() {
   return net;
 }
 
+fx::Network OneWayGrid() {
+  return fx::GridNetwork({.rows = 2, .cols = 2, .n = 6, .seed = 5, .oneWayPercent = 100});
+}
+fx::Network OneWayAttributes() {
+  fx::LayeredOptions o;
+  o.grid = {.rows = 2, .cols = 2, .n = 8, .seed = 17, .oneWayPercent = 100};
+  o.seed = 9;
+  o.banPercent = 0;
+  o.timedPercent = 0;
+  o.attributePercent = 50;
+  o.delayPercent = 20;
+  fx::Network net = fx::LayeredGridNetwork(o);
+  net.levels[1] = {};
+  net.levels[2] = {};
+  for (fx::Mesh& m : net.levels[0].meshes)
+    for (fx::Border& b : m.borders) b.upNode = 0, b.upMesh = 0;
+  return net;
+}
+// The same with every road heading east: no turn terms.
+fx::Network AttributesHeadingEast() {
+  fx::Network net = Attributes();
+  for (fx::Mesh& m : net.levels[0].meshes)
+    for (fx::Road& r : m.roads) r.heading = 90;
+  return net;
+}
+
 // The reference of every style against the search on level 0 alone: in route style 4 its optimum
 // is the plain reference's; in every style the search's chain, priced move by move as the
 // expansion prices it, costs no less than the optimum and, on the networks without turn terms
@@ -570,16 +647,22 @@ TEST_F(LegTest, EveryStyleChainCostIsTheLevelZeroOptimum) {
   struct Case {
     const char* what;
     fx::Network (*make)();
-    bool exact;  // no turns, kinds or crossings for the meeting of the two searches to misjudge
+    bool exact;     // no turns, kinds or crossings for the meeting of the two searches to misjudge
+    bool enclosed;  // roads of enclosed groups, which the plain reference does not weigh
   };
-  for (const Case& c : {Case{"chain", LongChain, true}, Case{"ring", RingWithShortcut, true},
-                        Case{"one-way loops", OneWayLoops, true}, Case{"two meshes", Grid1, false},
-                        Case{"four meshes", Grid2, false}, Case{"three meshes", Grid3, false},
-                        Case{"attributes", Attributes, false}}) {
+  for (const Case& c :
+       {Case{"chain", LongChain, true, false}, Case{"ring", RingWithShortcut, true, false},
+        Case{"one-way loops", OneWayLoops, true, false}, Case{"two meshes", Grid1, false, false},
+        Case{"four meshes", Grid2, false, false}, Case{"three meshes", Grid3, false, false},
+        Case{"attributes", Attributes, false, true},
+        Case{"attributes heading east", AttributesHeadingEast, false, true},
+        Case{"one-way grid", OneWayGrid, false, false},
+        Case{"one-way attributes", OneWayAttributes, false, true}}) {
     const fx::Network net = c.make();
     ASSERT_TRUE(files_.Open(net));
     fx::StyleReference ref(net, SearchCosts());
     Reference plain(net);
+    int pooled[2] = {0, 0};  // legs compared, legs at the optimum
     const auto& ms = net.levels[0].meshes;
     for (int style = 0; style <= 4; ++style) {
       g_ucLeadStyle = static_cast<uint8_t>(style);
@@ -601,7 +684,7 @@ TEST_F(LegTest, EveryStyleChainCostIsTheLevelZeroOptimum) {
         const fx::LegEnd from{static_cast<uint32_t>(a), ra, da},
             to{static_cast<uint32_t>(b), rb, db};
         const uint64_t best = ref.Best(style, from, to);
-        if (style == 4 && c.make != Attributes) {
+        if (style == 4 && !c.enclosed) {
           EXPECT_EQ(best, plain.Best(a, ra, da, b, rb, db)) << c.what << " round " << round;
         }
         Leg leg;
@@ -642,7 +725,14 @@ TEST_F(LegTest, EveryStyleChainCostIsTheLevelZeroOptimum) {
       printf("%s, style %d: %d legs, %d at the optimum, worst %.4f; %d through kind 5 backward\n",
              c.what, style, compared, equal, worst, kindFive);
       EXPECT_GT(compared, 10) << c.what;
+      // Most legs find the optimum in every style; where they do not, the two searches met
+      // where their meeting rules misjudge a join (see the notes).
+      EXPECT_GE(4 * equal, 3 * compared) << c.what << " style " << style;
+      pooled[0] += compared;
+      pooled[1] += equal;
     }
+    EXPECT_GE(100 * pooled[1], 90 * pooled[0]) << c.what;
+    printf("%s: %d of %d legs at the optimum\n", c.what, pooled[1], pooled[0]);
   }
   g_ucLeadStyle = 4;
 }

@@ -112,7 +112,7 @@ void StyleReference::MovesFrom(const DrivenRoad& d, std::vector<Move>* out) cons
     if (same(r.start)) {
       reverse = false;
       entry = r.start;
-    } else if ((r.travel & kOneWay) == 0 && same(r.end)) {
+    } else if ((r.travel & (kOneWay | kTwoWay)) == kTwoWay && same(r.end)) {
       reverse = true;
       entry = r.end;
     } else {
@@ -161,7 +161,7 @@ uint64_t StyleReference::MoveCost(int style, const DrivenRoad& from, const Move&
                                   uint32_t endPart, uint16_t bInside, uint16_t eInside) const {
   const Road& E = RoadOf(from);
   const Road& R = RoadOf(mv.to);
-  // A closed road is no way on; as the destination road the search reaches its start anyway.
+  // A closed road is no way on; as the destination road the search reaches it at its start.
   if (mv.closed && endPart == kWhole) return kNone;
   uint64_t pen = 0;
   if (!mv.crossed) {
