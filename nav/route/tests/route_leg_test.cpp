@@ -526,6 +526,31 @@ fx::Network Grid3() {
   return fx::GridNetwork({.rows = 1, .cols = 3, .n = 3, .seed = 21, .oneWayPercent = 10});
 }
 
+// A leg between two random level-0 roads, each end a random point inside its road.
+struct RandomLeg {
+  size_t a, b;
+  uint16_t ra, rb;
+  int32_t da, db;
+};
+// Draws one; false (the ends' points not drawn) when the roads touch, the direct-reach case,
+// which takes the first way found, or one is too short for a point inside it.
+bool PickLeg(std::mt19937* rng, const fx::Network& net, Reference* ref, RandomLeg* out) {
+  const auto& ms = net.levels[0].meshes;
+  RandomLeg& l = *out;
+  l.a = (*rng)() % ms.size();
+  l.b = (*rng)() % ms.size();
+  l.ra = static_cast<uint16_t>(1 + (*rng)() % (ms[l.a].roads.size() - 1));
+  l.rb = static_cast<uint16_t>(1 + (*rng)() % (ms[l.b].roads.size() - 1));
+  const fx::Road& A = ms[l.a].roads[l.ra];
+  const fx::Road& B = ms[l.b].roads[l.rb];
+  const int as = ref->Vertex(l.a, A.start), ae = ref->Vertex(l.a, A.end);
+  const int bs = ref->Vertex(l.b, B.start), be = ref->Vertex(l.b, B.end);
+  if (as == bs || as == be || ae == bs || ae == be || A.length < 20 || B.length < 20) return false;
+  l.da = static_cast<int32_t>(1 + (*rng)() % (A.length / 10 - 1));
+  l.db = static_cast<int32_t>(1 + (*rng)() % (B.length / 10 - 1));
+  return true;
+}
+
 class AgainstDijkstra : public LegTest, public ::testing::WithParamInterface<NetCase> {};
 
 TEST_P(AgainstDijkstra, ChainCostIsTheOptimum) {
@@ -536,17 +561,9 @@ TEST_P(AgainstDijkstra, ChainCostIsTheOptimum) {
   const auto& ms = net.levels[0].meshes;
   int compared = 0;
   for (int round = 0; round < 60; ++round) {
-    const size_t a = rng() % ms.size(), b = rng() % ms.size();
-    const uint16_t ra = static_cast<uint16_t>(1 + rng() % (ms[a].roads.size() - 1));
-    const uint16_t rb = static_cast<uint16_t>(1 + rng() % (ms[b].roads.size() - 1));
-    const fx::Road& A = ms[a].roads[ra];
-    const fx::Road& B = ms[b].roads[rb];
-    // Roads that touch are the direct-reach case, which takes the first way found.
-    const int as = ref.Vertex(a, A.start), ae = ref.Vertex(a, A.end);
-    const int bs = ref.Vertex(b, B.start), be = ref.Vertex(b, B.end);
-    if (as == bs || as == be || ae == bs || ae == be) continue;
-    const int32_t da = static_cast<int32_t>(1 + rng() % (A.length / 10 - 1));
-    const int32_t db = static_cast<int32_t>(1 + rng() % (B.length / 10 - 1));
+    RandomLeg leg0;
+    if (!PickLeg(&rng, net, &ref, &leg0)) continue;
+    const auto [a, b, ra, rb, da, db] = leg0;
     const uint64_t best = ref.Best(a, ra, da, b, rb, db);
     Leg leg;
     leg.b.lDistFromSt = da;
@@ -596,10 +613,11 @@ uint64_t StyleCost(const fx::StyleReference& ref, int style, const fx::LegEnd& f
 
 // Level-0 networks with every road attribute the styles weigh: the generated grids and the
 // layered grid (classes, kinds, forms, widths, enclosed groups, turn-delay nodes, crossings) with
-// its upper levels and turn bans left out.
-fx::Network Attributes() {
+// its upper levels and turn bans left out, its roads one-way by the given share (main roads stay
+// two-way).
+fx::Network AttributedLevelZero(int oneWayPercent) {
   fx::LayeredOptions o;
-  o.grid = {.rows = 2, .cols = 2, .n = 8, .seed = 17, .oneWayPercent = 20};
+  o.grid = {.rows = 2, .cols = 2, .n = 8, .seed = 17, .oneWayPercent = oneWayPercent};
   o.seed = 9;
   o.banPercent = 0;
   o.timedPercent = 0;
@@ -612,24 +630,10 @@ fx::Network Attributes() {
     for (fx::Border& b : m.borders) b.upNode = 0, b.upMesh = 0;
   return net;
 }
-
+fx::Network Attributes() { return AttributedLevelZero(20); }
+fx::Network OneWayAttributes() { return AttributedLevelZero(100); }
 fx::Network OneWayGrid() {
   return fx::GridNetwork({.rows = 2, .cols = 2, .n = 6, .seed = 5, .oneWayPercent = 100});
-}
-fx::Network OneWayAttributes() {
-  fx::LayeredOptions o;
-  o.grid = {.rows = 2, .cols = 2, .n = 8, .seed = 17, .oneWayPercent = 100};
-  o.seed = 9;
-  o.banPercent = 0;
-  o.timedPercent = 0;
-  o.attributePercent = 50;
-  o.delayPercent = 20;
-  fx::Network net = fx::LayeredGridNetwork(o);
-  net.levels[1] = {};
-  net.levels[2] = {};
-  for (fx::Mesh& m : net.levels[0].meshes)
-    for (fx::Border& b : m.borders) b.upNode = 0, b.upMesh = 0;
-  return net;
 }
 // The same with every road heading east: no turn terms.
 fx::Network AttributesHeadingEast() {
@@ -670,17 +674,9 @@ TEST_F(LegTest, EveryStyleChainCostIsTheLevelZeroOptimum) {
       int compared = 0, equal = 0, kindFive = 0;
       double worst = 1;
       for (int round = 0; round < 60; ++round) {
-        const size_t a = rng() % ms.size(), b = rng() % ms.size();
-        const uint16_t ra = static_cast<uint16_t>(1 + rng() % (ms[a].roads.size() - 1));
-        const uint16_t rb = static_cast<uint16_t>(1 + rng() % (ms[b].roads.size() - 1));
-        const fx::Road& A = ms[a].roads[ra];
-        const fx::Road& B = ms[b].roads[rb];
-        const int as = plain.Vertex(a, A.start), ae = plain.Vertex(a, A.end);
-        const int bs = plain.Vertex(b, B.start), be = plain.Vertex(b, B.end);
-        if (as == bs || as == be || ae == bs || ae == be || A.length < 20 || B.length < 20)
-          continue;
-        const int32_t da = static_cast<int32_t>(1 + rng() % (A.length / 10 - 1));
-        const int32_t db = static_cast<int32_t>(1 + rng() % (B.length / 10 - 1));
+        RandomLeg leg0;
+        if (!PickLeg(&rng, net, &plain, &leg0)) continue;
+        const auto [a, b, ra, rb, da, db] = leg0;
         const fx::LegEnd from{static_cast<uint32_t>(a), ra, da},
             to{static_cast<uint32_t>(b), rb, db};
         const uint64_t best = ref.Best(style, from, to);
