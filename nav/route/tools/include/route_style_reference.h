@@ -2,7 +2,10 @@
 // of a given drive of level-0 roads, with the costs the route search gives each move: a road's
 // length times its style and class factor with the kind, form and width adjustments, and the
 // turn, turn-delay, kind-change, class-group and enclosed-group penalties of entering it from the
-// road before. For tests and the benchmark, which compare the search's chains with it.
+// road before. For tests and the benchmark, which compare the search's chains with it. Left out,
+// as those searches run without them: avoided kinds and roads, traffic, the re-plan terms and the
+// pruning of long legs; a banned turn is no way on (the search takes one only near the start, at a
+// penalty no route pays).
 #pragma once
 #include <cstdint>
 #include <vector>
