@@ -31,6 +31,7 @@
 #include "route_bench_leg.h"
 #include "route_fixture.h"
 #include "route_search.h"
+#include "route_style_reference.h"
 #include "version_check.h"
 
 namespace {
@@ -296,6 +297,12 @@ struct Leg {
   int32_t da, db;
 };
 
+// The leg's start or destination point as the reference takes it.
+rfx::LegEnd LegEndOf(const Leg& l, bool start) {
+  return start ? rfx::LegEnd{static_cast<uint32_t>(l.ma), l.ra, l.da}
+               : rfx::LegEnd{static_cast<uint32_t>(l.mb), l.rb, l.db};
+}
+
 struct Files {
   kq::testing::TempDir dir;
   std::string root = dir.path() + "/";
@@ -324,30 +331,25 @@ void Search(const Leg& l, const rfx::Network& net) {
   Route_FreeRoute();
 }
 
-// The same search with its answer: the chain's cost in style 4 (upper runs at their length times
-// their factor), kInf without a route.
-uint64_t Ours(const Leg& l, const rfx::Network& net,
-              const std::map<uint32_t, const rfx::Road*>& roads, bool* climbed) {
+// The same search with its answer: the chain's cost in the current route style as the reference
+// prices it (upper runs as the level-0 roads they stand for), kInf without a route or when the
+// chain does not drive the leg.
+uint64_t Ours(const Leg& l, const rfx::Network& net, const rfx::StyleReference& ref,
+              bool* climbed) {
   const auto& ms = net.levels[0].meshes;
   RouteLinkNode* chain = nullptr;
   uint64_t cost = kInf;
   if (kqbench::StartLegSearch(l.ra, l.da, ms[l.ma].number, l.rb, l.db, ms[l.mb].number, &chain) ==
       1) {
-    cost = 0;
+    std::vector<rfx::ChainRun> runs;
     for (const RouteLinkNode* c = chain; c != nullptr; c = c->pNext) {
-      const auto it = roads.find(c->ulCode >> 4);
-      if (it == roads.end()) {
-        cost = kInf;
-        break;
-      }
-      const rfx::Road& r = *it->second;
-      const bool rev = c->ulCode & 1;
-      if (((c->ulCode >> 1) & 7) != 0 && climbed != nullptr) *climbed = true;
-      uint64_t len = r.length;
-      if (c == chain) len = rev ? 10ull * l.da : r.length - 10ull * l.da;
-      if (c->pNext == nullptr) len = rev ? r.length - 10ull * l.db : 10ull * l.db;
-      cost += Cost(r, len);
+      const int level = static_cast<int>((c->ulCode >> 1) & 7);
+      if (level != 0 && climbed != nullptr) *climbed = true;
+      runs.push_back({c->ulCode >> 4, level, (c->ulCode & 1) != 0});
     }
+    std::vector<rfx::DrivenRoad> roads;
+    if (ref.Expand(runs, &roads))
+      cost = ref.Price(g_ucLeadStyle, LegEndOf(l, true), LegEndOf(l, false), roads);
   }
   Route_FreeRoute();
   return cost;
@@ -360,6 +362,9 @@ struct Row {
   double l0, dij, ast, up, upCold;
   double upSlowest;  // the slowest leg with levels warm (its median over the rounds)
   double worstRatio, medianRatio;
+  // Per route style, the climbed legs' cost over the level-0 optimum of the style.
+  int climbed[5];
+  double styleWorst[5], styleMedian[5];
   long peakCold;
   int failed;
 };
@@ -380,10 +385,9 @@ Row RunSize(int side, bool quick) {
   Files fu, ff;
   if (!fu.Write(up) || !ff.Write(flat)) kqbench::Fail(kName, "cannot write the networks");
   const auto& ms = up.levels[0].meshes;
-  std::map<uint32_t, const rfx::Road*> roads;
-  for (int L = 0; L < 3; ++L)
-    for (const rfx::Mesh& m : up.levels[L].meshes)
-      for (size_t k = 1; k < m.roads.size(); ++k) roads[m.roads[k].guide] = &m.roads[k];
+  rfx::StyleReference ref(
+      up, rfx::StyleCosts{g_dRoadPara, g_stRouteParam.usTurnBack, g_stRouteParam.ulTurnPenalty,
+                          g_stRouteParam.usCrossExtra, g_ucTime});
   for (const rfx::Mesh& m : ms) row.roads += m.roads.size() - 1;
   row.meshes = ms.size();
   Peers peers(up);
@@ -411,6 +415,7 @@ Row RunSize(int side, bool quick) {
   }
   // Answers.
   std::vector<double> ratios;
+  std::vector<uint64_t> optimum(legs.size(), kInf);  // per leg: the peers' cost
   for (size_t i = 0; i < legs.size(); ++i) {
     const Leg& l = legs[i];
     std::vector<End> from, to;
@@ -430,10 +435,10 @@ Row RunSize(int side, bool quick) {
       kqbench::Fail(kName, "%zu meshes, leg %zu: Dijkstra %llu, ALT %llu", ms.size(), i,
                     static_cast<unsigned long long>(dij), static_cast<unsigned long long>(lr.cost));
     ff.Open();
-    const uint64_t flatCost = Ours(l, flat, roads, nullptr);
+    const uint64_t flatCost = Ours(l, flat, ref, nullptr);
     fu.Open();
     bool climbed = false;
-    uint64_t upCost = Ours(l, up, roads, &climbed);
+    uint64_t upCost = Ours(l, up, ref, &climbed);
     if (kqbench::Skewed() && i == 0) upCost = kInf;
     if (dij != ast || flatCost != dij)
       kqbench::Fail(kName, "%zu meshes, leg %zu: level 0 %llu, Dijkstra %llu, A* %llu", ms.size(),
@@ -444,6 +449,7 @@ Row RunSize(int side, bool quick) {
       kqbench::Fail(kName, "%zu meshes, leg %zu: no route with levels (error 0x%x)", ms.size(), i,
                     g_ul32ErrorCode);
     }
+    optimum[i] = dij;
     if (dij == kInf) continue;
     const double ratio = static_cast<double>(upCost) / static_cast<double>(dij);
     ratios.push_back(ratio);
@@ -455,6 +461,38 @@ Row RunSize(int side, bool quick) {
   }
   row.worstRatio = ratios.empty() ? 0 : *std::max_element(ratios.begin(), ratios.end());
   row.medianRatio = kqbench::Median(ratios);
+  // Every route style: the chain with levels against the style's level-0 optimum (in style 4
+  // the optimum is the peers' cost).
+  for (int style = 0; style < 5; ++style) {
+    g_ucLeadStyle = static_cast<uint8_t>(style);
+    std::vector<double> climbedRatios;
+    for (size_t i = 0; i < legs.size(); ++i) {
+      const uint64_t best = ref.Best(style, LegEndOf(legs[i], true), LegEndOf(legs[i], false));
+      fu.Open();
+      bool climbed = false;
+      const uint64_t cost = Ours(legs[i], up, ref, &climbed);
+      if (style == 4 && best != optimum[i])
+        kqbench::Fail(kName, "%zu meshes, leg %zu: style-4 optimum %llu, Dijkstra %llu", ms.size(),
+                      i, static_cast<unsigned long long>(best),
+                      static_cast<unsigned long long>(optimum[i]));
+      if (best == kInf) continue;
+      if (cost == kInf || cost < best)
+        kqbench::Fail(kName,
+                      "%zu meshes, leg %zu, style %d: the chain costs %llu, the optimum %llu",
+                      ms.size(), i, style, static_cast<unsigned long long>(cost),
+                      static_cast<unsigned long long>(best));
+      const double ratio = static_cast<double>(cost) / static_cast<double>(best);
+      printf("%zu meshes, leg %zu, style %d: optimum %llu, with levels %llu (%s), %.4f x\n",
+             ms.size(), i, style, static_cast<unsigned long long>(best),
+             static_cast<unsigned long long>(cost), climbed ? "climbed" : "level 0", ratio);
+      if (climbed) climbedRatios.push_back(ratio);
+    }
+    const auto& v = climbedRatios;
+    row.climbed[style] = static_cast<int>(v.size());
+    row.styleWorst[style] = v.empty() ? 0 : *std::max_element(v.begin(), v.end());
+    row.styleMedian[style] = v.empty() ? 0 : kqbench::Median(v);
+  }
+  g_ucLeadStyle = 4;
   // Times: per round every leg on each side, sides in an order that turns.
   const int rounds = quick ? 2 : 5;
   std::vector<double> t[6];
@@ -548,8 +586,8 @@ int main(int argc, char** argv) {
   for (int s : sides) rows.push_back(RunSize(s, quick));
   printf(
       "\n| meshes / roads | corner km | gen s | level 0 warm ms | Dijkstra ms | A* ms | levels "
-      "warm / cold ms | levels warm slowest leg ms | cold peak KiB | climbed/optimum worst, median "
-      "|\n");
+      "warm / cold ms | levels warm slowest leg ms | cold peak KiB | with levels/optimum worst, "
+      "median (style 4, every leg) |\n");
   for (size_t i = 0; i < rows.size(); ++i) {
     const Row& r = rows[i];
     printf(
@@ -558,6 +596,11 @@ int main(int argc, char** argv) {
         r.meshes, r.roads, r.km, r.gen, r.l0, r.dij, r.ast, r.up, r.upCold, r.upSlowest, r.peakCold,
         r.worstRatio, r.medianRatio);
   }
+  printf("\n| meshes | route style | climbed legs | climbed/optimum worst, median |\n");
+  for (const Row& r : rows)
+    for (int style = 0; style < 5; ++style)
+      printf("| %zu | %d | %d | %.4f, %.4f |\n", r.meshes, style, r.climbed[style],
+             r.styleWorst[style], r.styleMedian[style]);
   for (size_t i = 1; i < rows.size(); ++i) {
     const double x = std::log(static_cast<double>(rows[i].roads) / rows[i - 1].roads);
     auto e = [&](double a, double b) { return a > 0 && b > 0 ? std::log(b / a) / x : 0.0; };

@@ -123,15 +123,29 @@ int Route_GetRoadIDList(const SearchPoint& from, const SearchPoint& to, int dir,
       const uint8_t* P = Route_Road(*pm, pred);
       if (P == nullptr) break;
       const uint16_t ps = Get16(P + kRoadOffStart), pe = Get16(P + kRoadOffEnd);
+      const bool atEnd = Route_Identity(*pm, pe, cross) == ident;
+      const bool atStart = StartIdentity(*pm, ps) == ident;
+      if (!atEnd && !atStart) break;
+      bool viaEnd = atEnd;
+      if (atEnd && atStart) {
+        // A road inside a complex crossing touches the node at both ends: a one-way road was
+        // driven forward, a two-way one the way the walk's search recorded its only predecessor
+        // for (the end road's state does not tell how its seed was driven); otherwise the end
+        // test decides.
+        const RoadSearchState& q = pm->pState[pred];
+        const bool oneWay = (P[kRoadOffTravel] & kOneWay) != 0;
+        const bool seed = level == startLevel && pred == from.usRoad && ppos == from.usMeshEnd >> 3;
+        const bool own =
+            !seed && (q.usWord2 & 3) == dir && (q.usFwdPred != 0) != (q.usBwdPred != 0);
+        if (oneWay || own) viaEnd = (oneWay || q.usFwdPred != 0) == (dir == 0);
+      }
       int reverse;
-      if (Route_Identity(*pm, pe, cross) == ident) {
+      if (viaEnd) {
         node = ps;
         reverse = dir == 1;
-      } else if (StartIdentity(*pm, ps) == ident) {
+      } else {
         node = pe;
         reverse = dir == 0;
-      } else {
-        break;
       }
       RouteLinkNode* link = NewLink(P, level, reverse);
       if (link == nullptr) break;

@@ -2,11 +2,13 @@
 // Dijkstra over the same roads.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <queue>
 #include <random>
 
 #include "route_env.h"
+#include "route_style_reference.h"
 #include "sys_param.h"
 
 namespace {
@@ -282,6 +284,57 @@ TEST_F(LegTest, UpNodesOnOneSideOnlyDoNotClimb) {
   EXPECT_EQ(m_ucBUpNodeNum[1] + m_ucEUpNodeNum[1], 0) << "level 1 was never searched";
 }
 
+// A line of nine roads over nodes 1 to 10, guide numbers 10 * road, with nodes `at` and `at` + 1
+// joined into a complex crossing; the road between them is 10 dm long (cheaper than the crossing's
+// extra length) and of the given travel.
+fx::Network LineThroughACrossing(uint16_t at, uint8_t travel) {
+  fx::Network net;
+  net.levels[0].meshCount = 4;
+  fx::Mesh m;
+  m.number = 1;
+  for (int i = 0; i < 10; ++i) m.AddNode();
+  for (uint16_t i = 1; i <= 9; ++i)
+    m.AddRoad(MakeRoad(i, static_cast<uint16_t>(i + 1), 10u * i, i == at ? 10 : 1000,
+                       i == at ? travel : kTwoWay));
+  fx::Junction c;
+  for (const uint16_t v : {at, static_cast<uint16_t>(at + 1)})
+    for (uint16_t r : m.nodes[v].j.roads)
+      if (std::find(c.roads.begin(), c.roads.end(), r) == c.roads.end()) c.roads.push_back(r);
+  m.crosses.push_back(c);
+  for (const uint16_t v : {at, static_cast<uint16_t>(at + 1)}) {
+    m.nodes[v].flags = kNodeCross;
+    m.nodes[v].record = 1;
+    m.nodes[v].j = {};
+  }
+  net.levels[0].meshes = {m};
+  return net;
+}
+
+// The road inside a crossing is chained the way it was driven, forward, on the start's half of
+// the chain and on the destination's: the walk along the search from the destination must not
+// take it the other way round because its end touches the crossing too.
+TEST_F(LegTest, RoadInsideACrossingIsChainedTheWayItWasDriven) {
+  for (const uint8_t travel : {kOneWay, kTwoWay})
+    for (const uint16_t at : {2, 3, 6, 7}) {
+      ASSERT_TRUE(files_.Open(LineThroughACrossing(at, travel)));
+      Leg leg;
+      leg.b.lDistFromSt = 50;
+      leg.e.lDistFromSt = 50;
+      ASSERT_EQ(leg.Run(Point(1, 1, 0, true), Point(1, 9)), 1)
+          << "crossing at " << at << " travel " << int{travel} << std::hex << " error "
+          << g_ul32ErrorCode;
+      // Every run is driven forward, in the order of the line (the crossing may be crossed
+      // without its inner road).
+      uint32_t last = 0;
+      for (const RouteLinkNode& l : leg.Links()) {
+        EXPECT_EQ(l.ulCode & 0xF, 0u) << "crossing at " << at << " travel " << int{travel};
+        EXPECT_GT(l.ulCode >> 4, last) << "crossing at " << at << " travel " << int{travel};
+        last = l.ulCode >> 4;
+      }
+      EXPECT_EQ(last, 90u) << "crossing at " << at << " travel " << int{travel};
+    }
+}
+
 TEST_F(LegTest, PredecessorCycleEndsTheWalk) {
   // Roads 1 (node 1 to 2) and 2 (node 2 to 1) name each other as forward predecessors.
   fx::Network net;
@@ -393,22 +446,11 @@ class Reference {
   }
 
   // Cost of a chain from the start point to the destination point; kInf when it is not a
-  // connected run of roads.
-  // Runs of upper levels (allowed with `upper`) cost their road's length times its factor and
-  // join whatever comes before and after them.
-  uint64_t ChainCost(const std::vector<RouteLinkNode>& links, int32_t ds, int32_t de,
-                     bool upper = false) {
+  // connected run of level-0 roads.
+  uint64_t ChainCost(const std::vector<RouteLinkNode>& links, int32_t ds, int32_t de) {
     uint64_t total = 0;
     int prevExit = -1;
     for (size_t i = 0; i < links.size(); ++i) {
-      const int level = (links[i].ulCode >> 1) & 7;
-      if (upper && level > 0 && i > 0 && i + 1 < links.size()) {
-        const fx::Road* r = UpperRoad(level, links[i].ulCode >> 4);
-        if (r == nullptr) return kInf;
-        total += Cost(*r, r->length);
-        prevExit = -1;
-        continue;
-      }
       auto it = byGuide_.find(links[i].ulCode >> 4);
       if (it == byGuide_.end() || ((links[i].ulCode >> 1) & 7) != 0) return kInf;
       const fx::Road& r = RoadOf(it->second);
@@ -424,14 +466,6 @@ class Reference {
       total += Cost(r, len);
     }
     return total;
-  }
-
-  const fx::Road* UpperRoad(int level, uint32_t guide) const {
-    if (level > 2) return nullptr;
-    for (const fx::Mesh& m : net_.levels[level].meshes)
-      for (size_t r = 1; r < m.roads.size(); ++r)
-        if (m.roads[r].guide == guide) return &m.roads[r];
-    return nullptr;
   }
 
  private:
@@ -492,6 +526,31 @@ fx::Network Grid3() {
   return fx::GridNetwork({.rows = 1, .cols = 3, .n = 3, .seed = 21, .oneWayPercent = 10});
 }
 
+// A leg between two random level-0 roads, each end a random point inside its road.
+struct RandomLeg {
+  size_t a, b;
+  uint16_t ra, rb;
+  int32_t da, db;
+};
+// Draws one; false (the ends' points not drawn) when the roads touch, the direct-reach case,
+// which takes the first way found, or one is too short for a point inside it.
+bool PickLeg(std::mt19937* rng, const fx::Network& net, Reference* ref, RandomLeg* out) {
+  const auto& ms = net.levels[0].meshes;
+  RandomLeg& l = *out;
+  l.a = (*rng)() % ms.size();
+  l.b = (*rng)() % ms.size();
+  l.ra = static_cast<uint16_t>(1 + (*rng)() % (ms[l.a].roads.size() - 1));
+  l.rb = static_cast<uint16_t>(1 + (*rng)() % (ms[l.b].roads.size() - 1));
+  const fx::Road& A = ms[l.a].roads[l.ra];
+  const fx::Road& B = ms[l.b].roads[l.rb];
+  const int as = ref->Vertex(l.a, A.start), ae = ref->Vertex(l.a, A.end);
+  const int bs = ref->Vertex(l.b, B.start), be = ref->Vertex(l.b, B.end);
+  if (as == bs || as == be || ae == bs || ae == be || A.length < 20 || B.length < 20) return false;
+  l.da = static_cast<int32_t>(1 + (*rng)() % (A.length / 10 - 1));
+  l.db = static_cast<int32_t>(1 + (*rng)() % (B.length / 10 - 1));
+  return true;
+}
+
 class AgainstDijkstra : public LegTest, public ::testing::WithParamInterface<NetCase> {};
 
 TEST_P(AgainstDijkstra, ChainCostIsTheOptimum) {
@@ -502,17 +561,9 @@ TEST_P(AgainstDijkstra, ChainCostIsTheOptimum) {
   const auto& ms = net.levels[0].meshes;
   int compared = 0;
   for (int round = 0; round < 60; ++round) {
-    const size_t a = rng() % ms.size(), b = rng() % ms.size();
-    const uint16_t ra = static_cast<uint16_t>(1 + rng() % (ms[a].roads.size() - 1));
-    const uint16_t rb = static_cast<uint16_t>(1 + rng() % (ms[b].roads.size() - 1));
-    const fx::Road& A = ms[a].roads[ra];
-    const fx::Road& B = ms[b].roads[rb];
-    // Roads that touch are the direct-reach case, which takes the first way found.
-    const int as = ref.Vertex(a, A.start), ae = ref.Vertex(a, A.end);
-    const int bs = ref.Vertex(b, B.start), be = ref.Vertex(b, B.end);
-    if (as == bs || as == be || ae == bs || ae == be) continue;
-    const int32_t da = static_cast<int32_t>(1 + rng() % (A.length / 10 - 1));
-    const int32_t db = static_cast<int32_t>(1 + rng() % (B.length / 10 - 1));
+    RandomLeg leg0;
+    if (!PickLeg(&rng, net, &ref, &leg0)) continue;
+    const auto [a, b, ra, rb, da, db] = leg0;
     const uint64_t best = ref.Best(a, ra, da, b, rb, db);
     Leg leg;
     leg.b.lDistFromSt = da;
@@ -538,65 +589,214 @@ INSTANTIATE_TEST_SUITE_P(
                       NetCase{"four meshes", Grid2}, NetCase{"three meshes", Grid3}),
     [](const ::testing::TestParamInfo<NetCase>& i) { return "net" + std::to_string(i.index); });
 
-// Legs on a generated network of 16 meshes with upper levels, corner to corner and at random:
-// every leg whose ends level 0 joins finds a route, and a route that climbs costs at most a
-// tenth more than the cheapest way on level 0.
+// The search's cost numbers for the reference of every style.
+fx::StyleCosts SearchCosts() {
+  return fx::StyleCosts{g_dRoadPara, g_stRouteParam.usTurnBack, g_stRouteParam.ulTurnPenalty,
+                        g_stRouteParam.usCrossExtra, g_ucTime};
+}
+
+// A chain's runs as the reference takes them.
+std::vector<fx::ChainRun> Runs(const std::vector<RouteLinkNode>& links) {
+  std::vector<fx::ChainRun> runs;
+  for (const RouteLinkNode& l : links)
+    runs.push_back({l.ulCode >> 4, static_cast<int>((l.ulCode >> 1) & 7), (l.ulCode & 1) != 0});
+  return runs;
+}
+
+// The chain's level-0 roads priced in `style`; kInf when they do not drive the leg.
+uint64_t StyleCost(const fx::StyleReference& ref, int style, const fx::LegEnd& from,
+                   const fx::LegEnd& to, const std::vector<RouteLinkNode>& links) {
+  std::vector<fx::DrivenRoad> roads;
+  if (!ref.Expand(Runs(links), &roads)) return kInf;
+  return ref.Price(style, from, to, roads);
+}
+
+// Level-0 networks with every road attribute the styles weigh: the generated grids and the
+// layered grid (classes, kinds, forms, widths, enclosed groups, turn-delay nodes, crossings) with
+// its upper levels and turn bans left out, its roads one-way by the given share (main roads stay
+// two-way).
+fx::Network AttributedLevelZero(int oneWayPercent) {
+  fx::LayeredOptions o;
+  o.grid = {.rows = 2, .cols = 2, .n = 8, .seed = 17, .oneWayPercent = oneWayPercent};
+  o.seed = 9;
+  o.banPercent = 0;
+  o.timedPercent = 0;
+  o.attributePercent = 50;
+  o.delayPercent = 20;
+  fx::Network net = fx::LayeredGridNetwork(o);
+  net.levels[1] = {};
+  net.levels[2] = {};
+  for (fx::Mesh& m : net.levels[0].meshes)
+    for (fx::Border& b : m.borders) b.upNode = 0, b.upMesh = 0;
+  return net;
+}
+fx::Network Attributes() { return AttributedLevelZero(20); }
+fx::Network OneWayAttributes() { return AttributedLevelZero(100); }
+fx::Network OneWayGrid() {
+  return fx::GridNetwork({.rows = 2, .cols = 2, .n = 6, .seed = 5, .oneWayPercent = 100});
+}
+// The same with every road heading east: no turn terms.
+fx::Network AttributesHeadingEast() {
+  fx::Network net = Attributes();
+  for (fx::Mesh& m : net.levels[0].meshes)
+    for (fx::Road& r : m.roads) r.heading = 90;
+  return net;
+}
+
+// The reference of every style against the search on level 0 alone: in route style 4 its optimum
+// is the plain reference's; in every style the search's chain, priced move by move as the
+// expansion prices it, costs no less than the optimum and, on the networks without turn terms
+// (every road heading east), exactly the optimum.
+TEST_F(LegTest, EveryStyleChainCostIsTheLevelZeroOptimum) {
+  struct Case {
+    const char* what;
+    fx::Network (*make)();
+    bool exact;     // no turns, kinds or crossings for the meeting of the two searches to misjudge
+    bool enclosed;  // roads of enclosed groups, which the plain reference does not weigh
+  };
+  for (const Case& c :
+       {Case{"chain", LongChain, true, false}, Case{"ring", RingWithShortcut, true, false},
+        Case{"one-way loops", OneWayLoops, true, false}, Case{"two meshes", Grid1, false, false},
+        Case{"four meshes", Grid2, false, false}, Case{"three meshes", Grid3, false, false},
+        Case{"attributes", Attributes, false, true},
+        Case{"attributes heading east", AttributesHeadingEast, false, true},
+        Case{"one-way grid", OneWayGrid, false, false},
+        Case{"one-way attributes", OneWayAttributes, false, true}}) {
+    const fx::Network net = c.make();
+    ASSERT_TRUE(files_.Open(net));
+    fx::StyleReference ref(net, SearchCosts());
+    Reference plain(net);
+    int pooled[2] = {0, 0};  // legs compared, legs at the optimum
+    const auto& ms = net.levels[0].meshes;
+    for (int style = 0; style <= 4; ++style) {
+      g_ucLeadStyle = static_cast<uint8_t>(style);
+      std::mt19937 rng(77);
+      int compared = 0, equal = 0, kindFive = 0;
+      double worst = 1;
+      for (int round = 0; round < 60; ++round) {
+        RandomLeg leg0;
+        if (!PickLeg(&rng, net, &plain, &leg0)) continue;
+        const auto [a, b, ra, rb, da, db] = leg0;
+        const fx::LegEnd from{static_cast<uint32_t>(a), ra, da},
+            to{static_cast<uint32_t>(b), rb, db};
+        const uint64_t best = ref.Best(style, from, to);
+        if (style == 4 && !c.enclosed) {
+          EXPECT_EQ(best, plain.Best(a, ra, da, b, rb, db)) << c.what << " round " << round;
+        }
+        Leg leg;
+        leg.b.lDistFromSt = da;
+        leg.e.lDistFromSt = db;
+        const int r = leg.Run(Point(ms[a].number, ra, 0, true), Point(ms[b].number, rb));
+        const uint64_t cost = r == 1 ? StyleCost(ref, style, from, to, leg.Links()) : kInf;
+        // The search from the destination keeps the kind-5 rule in its own order: it leaves a
+        // kind-5 road only for another and enters one from any road, so in styles 0 to 3 its
+        // chain may drive into a kind-5 road from another kind, which driving forward may not.
+        bool intoKindFive = false;
+        std::vector<fx::DrivenRoad> driven;
+        if (r == 1 && ref.Expand(Runs(leg.Links()), &driven))
+          for (size_t i = 1; i < driven.size(); ++i)
+            intoKindFive =
+                intoKindFive || ((ms[driven[i].mesh].roads[driven[i].road].kind & 7) == 5 &&
+                                 (ms[driven[i - 1].mesh].roads[driven[i - 1].road].kind & 7) != 5 &&
+                                 driven[i].mesh == driven[i - 1].mesh);
+        if (cost == kInf && intoKindFive && style != 4) {
+          ++kindFive;
+          continue;
+        }
+        if (best == kInf) {
+          EXPECT_EQ(r, 0) << c.what << " style " << style << " round " << round;
+          continue;
+        }
+        ASSERT_EQ(r, 1) << c.what << " style " << style << " round " << round << std::hex
+                        << " error " << g_ul32ErrorCode;
+        ASSERT_NE(cost, kInf) << c.what << " style " << style << " round " << round;
+        EXPECT_GE(cost, best) << c.what << " style " << style << " round " << round;
+        if (c.exact) {
+          EXPECT_EQ(cost, best) << c.what << " style " << style << " round " << round;
+        }
+        ++compared;
+        equal += cost == best;
+        worst = std::max(worst, static_cast<double>(cost) / static_cast<double>(best));
+      }
+      printf("%s, style %d: %d legs, %d at the optimum, worst %.4f; %d through kind 5 backward\n",
+             c.what, style, compared, equal, worst, kindFive);
+      EXPECT_GT(compared, 10) << c.what;
+      // Most legs find the optimum in every style; where they do not, the two searches met
+      // where their meeting rules misjudge a join (see the notes).
+      EXPECT_GE(4 * equal, 3 * compared) << c.what << " style " << style;
+      pooled[0] += compared;
+      pooled[1] += equal;
+    }
+    EXPECT_GE(100 * pooled[1], 90 * pooled[0]) << c.what;
+    printf("%s: %d of %d legs at the optimum\n", c.what, pooled[1], pooled[0]);
+  }
+  g_ucLeadStyle = 4;
+}
+
+// Legs on a generated network of 16 meshes with upper levels, corner to corner and at random, in
+// every route style: every leg whose ends level 0 joins finds a route, and a route that climbs,
+// its upper runs priced as the level-0 roads they stand for, costs at least the cheapest way on
+// level 0 and at most a tenth more.
 TEST_F(LegTest, ClimbedRoutesStayNearTheLevelZeroOptimum) {
   const fx::GridOptions grid{.rows = 4, .cols = 4, .n = 24, .seed = 41, .oneWayPercent = 15};
   fx::Network net = fx::GridNetwork(grid);
   fx::AddUpperLevels(&net, grid);
   ASSERT_TRUE(files_.Open(net));
-  Reference ref(net);
-  std::mt19937 rng(5);
+  fx::StyleReference ref(net, SearchCosts());
   const auto& ms = net.levels[0].meshes;
-  int climbed = 0;
-  double worst = 1;
-  for (int round = 0; round < 24; ++round) {
-    // The first legs join opposite corners, the others random meshes.
-    const size_t a = round < 4 ? (round % 2 == 0 ? 0 : 3) : rng() % ms.size();
-    const size_t b = round < 4 ? (round % 2 == 0 ? 15 : 12) : rng() % ms.size();
-    const uint16_t ra = static_cast<uint16_t>(1 + rng() % (ms[a].roads.size() - 1));
-    const uint16_t rb = static_cast<uint16_t>(1 + rng() % (ms[b].roads.size() - 1));
-    const int32_t da = static_cast<int32_t>(1 + rng() % (ms[a].roads[ra].length / 10 - 1));
-    const int32_t db = static_cast<int32_t>(1 + rng() % (ms[b].roads[rb].length / 10 - 1));
-    const uint64_t best = ref.Best(a, ra, da, b, rb, db);
-    Leg leg;
-    leg.b.lDistFromSt = da;
-    leg.e.lDistFromSt = db;
-    const int r = leg.Run(Point(ms[a].number, ra, 0, true), Point(ms[b].number, rb));
-    if (best == kInf) continue;
-    ASSERT_EQ(r, 1) << "round " << round << std::hex << " error " << g_ul32ErrorCode;
-    const auto links = leg.Links();
-    bool up = false;
-    for (const RouteLinkNode& l : links) up = up || ((l.ulCode >> 1) & 7) != 0;
-    const uint64_t cost = ref.ChainCost(links, da, db, true);
-    ASSERT_NE(cost, kInf) << "round " << round;
-    EXPECT_GE(cost, best) << "round " << round;
-    EXPECT_LE(static_cast<double>(cost), 1.10 * static_cast<double>(best)) << "round " << round;
-    if (up) {
-      ++climbed;
-      worst = std::max(worst, static_cast<double>(cost) / static_cast<double>(best));
+  for (int style = 0; style <= 4; ++style) {
+    g_ucLeadStyle = static_cast<uint8_t>(style);
+    std::mt19937 rng(5);
+    std::vector<double> ratios;
+    for (int round = 0; round < 24; ++round) {
+      // The first legs join opposite corners, the others random meshes.
+      const size_t a = round < 4 ? (round % 2 == 0 ? 0 : 3) : rng() % ms.size();
+      const size_t b = round < 4 ? (round % 2 == 0 ? 15 : 12) : rng() % ms.size();
+      const uint16_t ra = static_cast<uint16_t>(1 + rng() % (ms[a].roads.size() - 1));
+      const uint16_t rb = static_cast<uint16_t>(1 + rng() % (ms[b].roads.size() - 1));
+      const int32_t da = static_cast<int32_t>(1 + rng() % (ms[a].roads[ra].length / 10 - 1));
+      const int32_t db = static_cast<int32_t>(1 + rng() % (ms[b].roads[rb].length / 10 - 1));
+      const fx::LegEnd from{static_cast<uint32_t>(a), ra, da}, to{static_cast<uint32_t>(b), rb, db};
+      const uint64_t best = ref.Best(style, from, to);
+      Leg leg;
+      leg.b.lDistFromSt = da;
+      leg.e.lDistFromSt = db;
+      const int r = leg.Run(Point(ms[a].number, ra, 0, true), Point(ms[b].number, rb));
+      if (best == kInf) continue;
+      ASSERT_EQ(r, 1) << "style " << style << " round " << round << std::hex << " error "
+                      << g_ul32ErrorCode;
+      const auto links = leg.Links();
+      bool up = false;
+      for (const RouteLinkNode& l : links) up = up || ((l.ulCode >> 1) & 7) != 0;
+      const uint64_t cost = StyleCost(ref, style, from, to, links);
+      ASSERT_NE(cost, kInf) << "style " << style << " round " << round;
+      EXPECT_GE(cost, best) << "style " << style << " round " << round;
+      const double ratio = static_cast<double>(cost) / static_cast<double>(best);
+      EXPECT_LE(ratio, 1.10) << "style " << style << " round " << round;
+      if (up) ratios.push_back(ratio);
     }
+    std::sort(ratios.begin(), ratios.end());
+    EXPECT_GE(ratios.size(), 4u) << "style " << style;
+    printf("style %d: climbed legs %zu, worst ratio %.4f, median %.4f\n", style, ratios.size(),
+           ratios.empty() ? 0.0 : ratios.back(), ratios.empty() ? 0.0 : ratios[ratios.size() / 2]);
   }
-  EXPECT_GE(climbed, 4);
-  printf("climbed legs %d, worst ratio %.4f\n", climbed, worst);
+  g_ucLeadStyle = 4;
 }
 
 // Every upper-level road between two level-0 nodes (junctions or border pairs) stands for the
 // level-0 roads below it: from the node at its start, the level-0 roads leaving in its heading,
-// across mesh borders, lead to the node at its end and are as long as it is.
+// across mesh borders, lead to the node at its end and are as long as it is (the walk the
+// reference expands climbed chains with).
 TEST(UpperLevels, EveryRoadIsTheLevelZeroRoadsBelowIt) {
   const fx::GridOptions grid{.rows = 4, .cols = 4, .n = 24, .seed = 41, .oneWayPercent = 15};
   fx::Network net = fx::GridNetwork(grid);
   fx::AddUpperLevels(&net, grid, {.mainEvery = 4, .trunkEvery = 2, .level2Meshes = 2});
+  const fx::StyleReference ref(net, fx::StyleCosts{});
   const auto& l0 = net.levels[0].meshes;
-  std::map<std::pair<int32_t, int32_t>, std::pair<size_t, uint16_t>> at;
-  std::map<uint32_t, size_t> meshIndex;
-  for (size_t i = 0; i < l0.size(); ++i) {
-    meshIndex[l0[i].number] = i;
+  std::map<std::pair<int32_t, int32_t>, std::pair<uint32_t, uint16_t>> at;
+  for (uint32_t i = 0; i < l0.size(); ++i)
     for (uint16_t v = 1; v < l0[i].nodes.size(); ++v)
       at.insert({{l0[i].nodes[v].lon, l0[i].nodes[v].lat}, {i, v}});
-  }
   int checked = 0;
   for (int level = 1; level <= 2; ++level)
     for (const fx::Mesh& m : net.levels[level].meshes)
@@ -607,37 +807,25 @@ TEST(UpperLevels, EveryRoadIsTheLevelZeroRoadsBelowIt) {
         if (((s.flags | e.flags) & kNodeBorder) || s.lon == 0 || e.lon == 0) continue;
         ASSERT_TRUE(at.count({s.lon, s.lat}) && at.count({e.lon, e.lat}))
             << "level " << level << " road " << k;
-        auto [mesh, node] = at[{s.lon, s.lat}];
-        uint64_t length = 0;
-        for (int steps = 0; l0[mesh].nodes[node].lon != e.lon || l0[mesh].nodes[node].lat != e.lat;
-             ++steps) {
-          ASSERT_LT(steps, 1000) << "level " << level << " road " << k << " at mesh " << mesh
-                                 << " node " << node;
-          const fx::Mesh& lm = l0[mesh];
-          size_t next = 0;
-          for (size_t q = 1; q < lm.roads.size() && next == 0; ++q) {
-            const fx::Road& d = lm.roads[q];
-            if ((d.start == node && d.heading == r.heading) ||
-                (d.end == node && d.heading == (r.heading + 180) % 360))
-              next = q;
-          }
-          if (next == 0 && (lm.nodes[node].flags & kNodeBorder)) {
-            // The way on is the other node of the border pair.
-            const fx::Border& b = lm.borders[lm.nodes[node].record];
-            mesh = meshIndex.at(b.mesh);
-            node = b.node;
-            continue;
-          }
-          ASSERT_NE(next, 0u) << "level " << level << " road " << k << " heading " << r.heading
-                              << ": no level-0 road on from mesh " << lm.number << " node " << node;
-          const fx::Road& d = lm.roads[next];
-          length += d.length;
-          node = d.start == node ? d.end : d.start;
+        for (const bool reverse : {false, true}) {
+          const fx::Node& from = reverse ? e : s;
+          const fx::Node& until = reverse ? s : e;
+          const auto [mesh, node] = at[{from.lon, from.lat}];
+          std::vector<fx::DrivenRoad> below;
+          ASSERT_TRUE(ref.Walk(r, reverse, mesh, node, &below))
+              << "level " << level << " road " << k << " heading " << r.heading
+              << (reverse ? " reversed" : "") << ": no level-0 roads of its length on from mesh "
+              << l0[mesh].number << " node " << node;
+          ASSERT_FALSE(below.empty());
+          const fx::DrivenRoad& last = below.back();
+          const fx::Road& d = l0[last.mesh].roads[last.road];
+          const fx::Node& end = l0[last.mesh].nodes[last.reverse ? d.start : d.end];
+          EXPECT_TRUE(end.lon == until.lon && end.lat == until.lat)
+              << "level " << level << " road " << k << (reverse ? " reversed" : "");
+          ++checked;
         }
-        EXPECT_EQ(length, r.length) << "level " << level << " road " << k;
-        ++checked;
       }
-  EXPECT_GT(checked, 50);
+  EXPECT_GT(checked, 100);
 }
 
 // What one leg's search answered and the work it did: the elements settled and left in each
