@@ -115,7 +115,10 @@ free_cores=("${cores[@]: -$jobs}")
 for pass in $passes; do
   for b in $order; do
     while [ ${#free_cores[@]} -eq 0 ]; do
+      done_pid=""
       wait -n -p done_pid || true
+      # A job of the pass before may be reported again: only this pass's free a core.
+      { [ -n "$done_pid" ] && [ -n "${core_of[$done_pid]+set}" ]; } || continue
       free_cores+=("${core_of[$done_pid]}")
       unset "core_of[$done_pid]"
     done
