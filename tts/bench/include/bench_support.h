@@ -146,8 +146,7 @@ class OurEngine {
 // ---- Memory ------------------------------------------------------------------------------------
 
 // How far (MB) a child process running `speak` grows its peak resident set beyond what it starts
-// with (this process's pages); the peak is counted from the child's start (a forked child's own
-// peak would begin at the parent's).
+// with (this process's pages): the shared child-process measure, in MB.
 inline double ChildPeakGrowthMb(const std::function<void()>& speak) {
   const long kib = kq::bench::ChildKiB([] {}, speak);
   if (kib < 0) Fail("a memory run failed");
