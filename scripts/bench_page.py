@@ -209,14 +209,6 @@ def write(argv):
             del rows[b]
             outputs.pop(b, None)
     failed, unsaid = [], []
-    # Rows written before the page had its machine and second-run columns get empty ones.
-    for b in rows:
-        cells = re.split(r"(?<!\\)\|", rows[b])
-        if len(cells) == 9:
-            cells = cells[:6] + [" "] + cells[6:]
-            unsaid.append(b)
-        if len(cells) == 10:
-            rows[b] = "|".join(cells[:7] + [" not run again "] + cells[7:])
     commit = "?"
     day = started.split()[0] if started != "?" else "?"
     for b in benches:
@@ -234,8 +226,6 @@ def write(argv):
         # headings of their tables.
         figures = [l for l in lines if l.strip() and not l.startswith(("timed:", "peer:", MACHINE))
                    and not MEMORY.match(l)]
-        if b in unsaid:
-            unsaid.remove(b)
         if rc == "0" and not machine:
             unsaid.append(b)
         if rc != "0":
