@@ -274,6 +274,8 @@ int IsPointInside2(const GROUNDPOINT* p, int t, int a, int b, int c, int64_t nx,
 int IsAnyPointInside2(const GROUNDPOINT* p, int n, int a, int b, int c, const uint8_t*, int64_t nx,
                       int64_t ny, int64_t nz) {
   if (p == nullptr) return 0;
+  // The triangle's corners index the same ring as the points tested against it.
+  if (a < 0 || b < 0 || c < 0 || a >= n || b >= n || c >= n) return 0;
   for (int i = 0; i <= n - 2; ++i) {
     if ((i < a || i > c) && IsPointInside2(p, i, a, b, c, nx, ny, nz) != 0) return 1;
   }
@@ -282,14 +284,18 @@ int IsAnyPointInside2(const GROUNDPOINT* p, int n, int a, int b, int c, const ui
 
 int FindNextPoint(const uint8_t* flags, int n, int i) {
   if (flags == nullptr) return n;
-  for (int j = i + 1; j < n; ++j) {
+  for (int j = i < 0 ? 0 : i + 1; j < n; ++j) {
     if (flags[j] != 0) return j;
   }
   return n;
 }
 
-int DetachTri(TRIANGLEIDX** pp, uint8_t* flags, int, int index, int a, int b, int c) {
+int DetachTri(TRIANGLEIDX** pp, uint8_t* flags, int n, int index, int a, int b, int c) {
   if (pp == nullptr || *pp == nullptr || flags == nullptr) return -1;
+  // A ring of n corners cuts into at most n - 2 triangles, each of three of its corners: anything
+  // else would write past the caller's lists.
+  if (n < 3 || index < 0 || index >= n - 2) return -1;
+  if (a < 0 || b < 0 || c < 0 || a >= n || b >= n || c >= n) return -1;
   (*pp)[index] = TRIANGLEIDX{a, b, c};
   flags[b] = 0;
   return 1;
