@@ -22,6 +22,7 @@ run() {
   local b=$1 figure=$2 machine="machine: dependent: the peer's vector units"
   python3 "$page_py" record "$build" "$runs" "$b"
   tail -n +2 "$runs/$b.sources" | while read -r p; do
+    p=${p%#build-settings}
     mkdir -p "$tree/$(dirname "$p")"
     cp "$root/$p" "$tree/$p"
   done
@@ -50,7 +51,7 @@ check "$one" || fail "a fresh page fails the check: $(cat "$tmp/check.out")"
 
 # Each kind of measured file: the benchmark's own source, a library's source and a header, and
 # the build description of a folder.
-mapfile -t measured < <(tail -n +2 "$runs/$one.sources" | sed 's/^ *//')
+mapfile -t measured < <(tail -n +2 "$runs/$one.sources" | sed 's/^ *//' | grep -v '#build-settings$')
 own=$(printf '%s\n' "${measured[@]}" | grep -m1 '/bench/') || fail "no own source of $one"
 lib=$(printf '%s\n' "${measured[@]}" | grep -v '/bench/' | grep -m1 '\.cpp$') || fail "no library"
 header=$(printf '%s\n' "${measured[@]}" | grep -m1 '\.h$') || fail "no header of $one"
@@ -64,6 +65,18 @@ for f in "$own" "$lib" "$header" "$cmakelists"; do
   cp "$tmp/saved" "$tree/$f"
   check "$one" || fail "the check still fails with $f restored: $(cat "$tmp/check.out")"
 done
+# The build's settings count, the rest of the top build description does not.
+cp "$tree/CMakeLists.txt" "$tmp/saved"
+echo "# a comment" >> "$tree/CMakeLists.txt"
+echo "add_subdirectory(another_deliverable)" >> "$tree/CMakeLists.txt"
+check "$one" || fail "a new deliverable in the top CMakeLists.txt fails the check"
+sed -i 's/set(CMAKE_BUILD_TYPE RelWithDebInfo)/set(CMAKE_BUILD_TYPE Debug)/' "$tree/CMakeLists.txt"
+if check "$one"; then fail "the check passes with the build type changed"; fi
+cp "$tmp/saved" "$tree/CMakeLists.txt"
+sed -i 's/-DCMAKE_BUILD_TYPE=RelWithDebInfo/-DCMAKE_BUILD_TYPE=Debug/' "$tree/scripts/setup.sh"
+if check "$one"; then fail "the check passes with the configured build type changed"; fi
+cp "$root/scripts/setup.sh" "$tree/scripts/setup.sh"
+check "$one" || fail "the check still fails with the settings restored: $(cat "$tmp/check.out")"
 rm "$tree/$own"
 if check "$one"; then fail "the check passes with $own gone"; fi
 

@@ -58,13 +58,38 @@ def sources_path(page):
     return re.sub(r"\.md$", "", page) + ".sources"
 
 
+# The files that set how every benchmark is built (build type, optimisation, compile and link
+# options). Only their settings lines count, so a deliverable added to the top CMakeLists.txt or a
+# test helper changed in Kq.cmake leaves every row fresh, while a change of build type fails them.
+SETTINGS_FILES = ("CMakeLists.txt", "cmake/Kq.cmake", "scripts/setup.sh", "scripts/bench.sh")
+SETTINGS_MARK = "#build-settings"
+SETTINGS_LINE = re.compile(r"CMAKE_BUILD_TYPE|compile_options|link_options|compile_definitions|"
+                           r"CMAKE_[A-Z_]*FLAGS|INTERPROCEDURAL|LP_NUM_THREADS|MESA_|"
+                           r"(^|\s)-(O[0-3gs]?|g[0-9]?|f[a-z-]+|m[a-z0-9=-]+)(\s|$|\))")
+
+
+def settings_content(data):
+    """The settings lines of a build file, comments left out."""
+    lines = []
+    for line in data.decode("utf-8", "replace").splitlines():
+        code = line.split("#", 1)[0].strip() if not line.lstrip().startswith("#!") else ""
+        if code and SETTINGS_LINE.search(code):
+            lines.append(code)
+    return "\n".join(lines).encode()
+
+
 def digest(root, paths):
-    """One digest of the files' paths and contents (a missing file counts as such)."""
+    """One digest of the files' paths and contents (a missing file counts as such); for a path
+    marked with SETTINGS_MARK, of the file's settings lines only."""
     h = hashlib.sha256()
     for p in sorted(paths):
+        name = p[:-len(SETTINGS_MARK)] if p.endswith(SETTINGS_MARK) else p
         try:
-            with open(os.path.join(root, p), "rb") as f:
-                content = hashlib.sha256(f.read()).hexdigest()
+            with open(os.path.join(root, name), "rb") as f:
+                data = f.read()
+            if name != p:
+                data = settings_content(data)
+            content = hashlib.sha256(data).hexdigest()
         except OSError:
             content = "missing"
         h.update(("%s\0%s\n" % (p, content)).encode())
@@ -112,6 +137,7 @@ def measured_sources(root, build, bench, deps):
             if os.path.exists(os.path.join(root, d, "CMakeLists.txt")):
                 inside.add(os.path.join(d, "CMakeLists.txt"))
             d = os.path.dirname(d)
+    inside.update(f + SETTINGS_MARK for f in SETTINGS_FILES)
     return sorted(inside)
 
 
@@ -367,7 +393,8 @@ def check(argv):
         elif m.group(1) != sources[b][0]:
             why = "the page's digest differs from its sources file"
         elif digest(root, sources[b][1]) != m.group(1):
-            changed = [p for p in sources[b][1] if not os.path.exists(os.path.join(root, p))]
+            changed = [p for p in sources[b][1]
+                       if not os.path.exists(os.path.join(root, p.replace(SETTINGS_MARK, "")))]
             why = "sources changed since it ran" + (" (gone: %s)" % ", ".join(changed[:3])
                                                     if changed else "")
         else:
