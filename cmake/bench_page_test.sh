@@ -51,7 +51,8 @@ check "$one" || fail "a fresh page fails the check: $(cat "$tmp/check.out")"
 
 # Each kind of measured file: the benchmark's own source, a library's source and a header, and
 # the build description of a folder.
-mapfile -t measured < <(tail -n +2 "$runs/$one.sources" | sed 's/^ *//' | grep -v '#build-settings$')
+mapfile -t measured < <(tail -n +2 "$runs/$one.sources" | sed "s/^ *//" |
+  grep -v "#build-settings$")
 own=$(printf '%s\n' "${measured[@]}" | grep -m1 '/bench/') || fail "no own source of $one"
 lib=$(printf '%s\n' "${measured[@]}" | grep -v '/bench/' | grep -m1 '\.cpp$') || fail "no library"
 header=$(printf '%s\n' "${measured[@]}" | grep -m1 '\.h$') || fail "no header of $one"
