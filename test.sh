@@ -15,7 +15,8 @@ phase "packages" "$root/scripts/setup.sh" --packages-only
 phase "document paths (README, docs, family pages)" "$root/scripts/check_doc_paths.sh"
 # Every figure of the benchmark page measured on the checkout's sources (no build needed).
 phase "benchmark page measured on these sources" "$root/scripts/check_bench_page.sh"
-phase "format (clang-format, CMake and Python lines; whole tree)" "$root/scripts/check_format.sh"
+phase "format (clang-format; CMake, Python, shell and Java lines; whole tree)" \
+  "$root/scripts/check_format.sh"
 phase "configure (normal)" "$root/scripts/setup.sh" --configure-only "$root/build" -DKQ_WERROR=ON
 phase "build (normal: deliverables, demos, sentence speaker)" \
   cmake --build "$root/build" -j"$jobs" --target demos znt_speak_sentences
