@@ -31,26 +31,7 @@ int get_sparse_header_file(ext4_stream* s) {
     return -1;
   }
   sparse::file_header h = sparse::decode_file_header(raw);
-  if (h.magic != sparse::kMagic) {
-    errno = EINVAL;
-    TW_ERROR("Bad magic");
-    return -1;
-  }
-  if (h.major_version != sparse::kMajorVersion) {
-    errno = EINVAL;
-    TW_ERROR("Unknown major version number");
-    return -1;
-  }
-  if (h.file_hdr_sz < sparse::kFileHeaderSize || h.chunk_hdr_sz < sparse::kChunkHeaderSize) {
-    errno = EINVAL;
-    TW_ERROR("bad header sizes %u/%u", h.file_hdr_sz, h.chunk_hdr_sz);
-    return -1;
-  }
-  if (h.blk_sz == 0 || h.blk_sz % 4 != 0 || h.blk_sz > sparse::kMaxBlockSize) {
-    errno = EINVAL;
-    TW_ERROR("bad block size %u", h.blk_sz);
-    return -1;
-  }
+  if (check_sparse_file_header(h) < 0) return -1;
   if (h.file_hdr_sz > sparse::kFileHeaderSize &&
       s->ops->seek(s, h.file_hdr_sz - sparse::kFileHeaderSize) < 0)
     return -1;
@@ -137,6 +118,30 @@ int process_dont_care_chunk(ext4_stream* s, const sparse::chunk_header& c, int o
 }
 
 }  // namespace
+
+int check_sparse_file_header(const sparse::file_header& h) {
+  if (h.magic != sparse::kMagic) {
+    errno = EINVAL;
+    TW_ERROR("Bad magic");
+    return -1;
+  }
+  if (h.major_version != sparse::kMajorVersion) {
+    errno = EINVAL;
+    TW_ERROR("Unknown major version number");
+    return -1;
+  }
+  if (h.file_hdr_sz < sparse::kFileHeaderSize || h.chunk_hdr_sz < sparse::kChunkHeaderSize) {
+    errno = EINVAL;
+    TW_ERROR("bad header sizes %u/%u", h.file_hdr_sz, h.chunk_hdr_sz);
+    return -1;
+  }
+  if (h.blk_sz == 0 || h.blk_sz % 4 != 0 || h.blk_sz > sparse::kMaxBlockSize) {
+    errno = EINVAL;
+    TW_ERROR("bad block size %u", h.blk_sz);
+    return -1;
+  }
+  return 0;
+}
 
 ext4_stream* fdopen_ext4_stream(int fd, int buffer_length, int open) {
   auto* s = new (std::nothrow) ext4_stream();

@@ -12,6 +12,9 @@ struct ext4_stream : stream_base {
   sparse::file_header* header = nullptr;
 };
 
+// The checks a sparse file header must pass before its image is expanded: 0, or -1 after an
+// error line.
+int check_sparse_file_header(const sparse::file_header& h);
 // Opens the stream on fd when `open` is set, then reads and checks the file header.
 ext4_stream* fdopen_ext4_stream(int fd, int buffer_length, int open);
 void close_ext4_stream(ext4_stream* s);

@@ -11,7 +11,9 @@
 #include <cstring>
 #include <memory>
 
+#include "aes_stream.h"
 #include "crc32.h"
+#include "ext4_stream.h"
 #include "kq/user_file.h"
 #include "machine.h"
 #include "pipeline.h"
@@ -241,6 +243,32 @@ int write_boot_copy(int archive_fd, const volume_entry& volume, int ciphered, co
   return 0;
 }
 
+// The copy a boot loader is written to: the one that is not signed (the active one is never
+// written while it is the only good one); with neither signed, the volume's device.
+struct boot_choice {
+  std::string target, other;
+  uint64_t offset = kSignatureOffset;  // of the active copy's signature
+  bool other_active = true;
+};
+
+boot_choice choose_boot_copy(const volume_entry& volume) {
+  boot_choice c;
+  if (verify_qrtx_signature(volume.device, &c.offset) == 0) {
+    c.target = volume.second_device;
+    c.other = volume.device;
+  } else if (verify_qrtx_signature(volume.second_device, &c.offset) == 0) {
+    c.target = volume.device;
+    c.other = volume.second_device;
+  } else {
+    TW_WARN("Can't find default signature.");
+    c.offset = kSignatureOffset;
+    c.target = volume.device;
+    c.other = volume.second_device;
+    c.other_active = false;
+  }
+  return c;
+}
+
 // Writes the image into the copy that is not active (falling back to the other one where that is
 // safe), as write_image2boot_for_vemo tells; the copies chosen and whether a copy was written to.
 int write_boot_copies(int archive_fd, volume_entry* volume, int ciphered, const uint8_t* key,
@@ -253,22 +281,11 @@ int write_boot_copies(int archive_fd, volume_entry* volume, int ciphered, const 
     errno = EINVAL;
     return -1;
   }
-  // The active copy is the one signed; while it is the only good one it is never written.
-  uint64_t offset = kSignatureOffset;
-  other_active = true;
-  if (verify_qrtx_signature(volume->device, &offset) == 0) {
-    target = volume->second_device;
-    other = volume->device;
-  } else if (verify_qrtx_signature(volume->second_device, &offset) == 0) {
-    target = volume->device;
-    other = volume->second_device;
-  } else {
-    TW_WARN("Can't find default signature.");
-    offset = kSignatureOffset;
-    target = volume->device;
-    other = volume->second_device;
-    other_active = false;
-  }
+  boot_choice choice = choose_boot_copy(*volume);
+  uint64_t offset = choice.offset;
+  target = choice.target;
+  other = choice.other;
+  other_active = choice.other_active;
   int result = 2;
   for (int attempt = 0; attempt < 2; ++attempt) {
     TW_TRACE("target : '%s', dev : '%s' %llu ", target.c_str(), other.c_str(),
@@ -321,6 +338,70 @@ int write_boot_copies(int archive_fd, volume_entry* volume, int ciphered, const 
   return result;
 }
 
+// The volume an image is written to: the first whose image name or tag is the image's name.
+volume_entry* image_volume(fstab_config& config, const std::string& image_name) {
+  for (auto& v : config.volumes)
+    if (v.image == image_name || v.tag == image_name) return &v;
+  return nullptr;
+}
+
+// Checks, before anything of the run is written, that an image fits where it is going: a raw
+// image by its entry's size, a sparse one by the size its header gives (the header deciphered
+// where the volume deciphers), a boot loader by its entry's size against the copy it would be
+// written to. 0 when it fits, and where the image's own write refuses it before writing it (no
+// entry or volume, a boot loader without a second copy or whose copy cannot be opened); -1 after
+// the error line and the user's message when it is refused.
+int check_image_fits(int archive_fd, const image_infor& listing, fstab_config& config,
+                     const std::string& image_name) {
+  const image_entry* entry = find_image_entry(&listing, image_name);
+  volume_entry* volume = image_volume(config, image_name);
+  if (!entry || !volume) return 0;
+  const uint32_t flags = volume->policy_record.flags;
+  uint64_t bytes = entry->size;
+  uint64_t room = volume->disk_size;  // 0: no limit, as for the output stage
+  std::string device = volume->device;
+  if (flags & kKeyVemo3) {
+    if (volume->second_device.empty()) return 0;
+    boot_choice c = choose_boot_copy(*volume);
+    if (get_disk_info(c.target.c_str(), &room, nullptr, nullptr) < 0) return 0;
+    device = c.target;
+  } else if (flags & kKeyExt4) {
+    // The file header heads the entry; enciphered, it is read as the two whole blocks that hold it.
+    const bool deciphers = listing.ciphered && listing.aes && (flags & kKeyChiper);
+    uint8_t raw[2 * kAesBlock] = {};
+    const size_t want = deciphers ? sizeof raw : sparse::kFileHeaderSize;
+    bool read = false;
+    if (entry->size < sparse::kFileHeaderSize) {
+      errno = EINVAL;
+    } else {
+      ssize_t n;
+      do n = pread(archive_fd, raw, want, static_cast<off_t>(entry->offset));
+      while (n < 0 && errno == EINTR);
+      if (n >= 0 && static_cast<size_t>(n) != want) errno = EIO;
+      read = n >= 0 && static_cast<size_t>(n) == want &&
+             (!deciphers || aes_decipher(listing.aes, raw, want, false));
+    }
+    const sparse::file_header h = sparse::decode_file_header(raw);
+    if (!read || check_sparse_file_header(h) < 0) {
+      TW_ERROR("no sparse header in '%s'", image_name.c_str());
+      recovery_ui_print("Image '%s' has no sparse header: nothing was written.",
+                        image_name.c_str());
+      return -1;
+    }
+    bytes = static_cast<uint64_t>(h.total_blks) * h.blk_sz;
+  }
+  if (room != 0 && bytes > room) {
+    errno = EFBIG;
+    TW_ERROR("image '%s' (%llu bytes) does not fit '%s' (%llu bytes)", image_name.c_str(),
+             static_cast<unsigned long long>(bytes), device.c_str(),
+             static_cast<unsigned long long>(room));
+    recovery_ui_print("Image '%s' is larger than its partition: nothing was written.",
+                      image_name.c_str());
+    return -1;
+  }
+  return 0;
+}
+
 }  // namespace
 
 int verify_qrtx_signature(const std::string& device, uint64_t* offset) {
@@ -371,12 +452,7 @@ int write_image2file(int archive_fd, int device_fd, int ciphered, const std::str
     TW_ERROR("Not found '%s'", image_name.c_str());
     return 3;
   }
-  volume_entry* volume = nullptr;
-  for (auto& v : config.volumes)
-    if (v.image == image_name || v.tag == image_name) {
-      volume = &v;
-      break;
-    }
+  volume_entry* volume = image_volume(config, image_name);
   if (!volume) {
     errno = ENOENT;
     TW_ERROR("Not found device informat '%s'", image_name.c_str());
@@ -525,6 +601,13 @@ int write_image_from_order_listed_for_disks(int archive_fd, int ciphered, fstab_
   restart_watchdog(config.watchdog_timeout);
   std::unique_ptr<image_infor, listing_deleter> listing(get_image_infor(archive_fd, ciphered, key));
   if (!listing) return 2;  // nothing can be written without the listing
+  // Every image is checked before the first is written: one that cannot fit ends the run while
+  // no partition, boot-loader copy or status has changed.
+  for (int i = 0; i < config.order_count; ++i)
+    if (check_image_fits(archive_fd, *listing, config, config.ordered(i).image) < 0) {
+      TW_TRACE("result = %d", 2);
+      return 2;
+    }
   progress_reset();
   uint64_t total = 0;
   for (int i = 0; i < config.order_count; ++i) {

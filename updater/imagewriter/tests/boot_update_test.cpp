@@ -48,7 +48,11 @@ TEST(BootUpdate, ImageLargerThanACopyIsRefusedBeforeAnythingIsWritten) {
   EXPECT_NE(r.err.find("does not fit '/dev/block/bootB'"), std::string::npos) << r.err;
   EXPECT_TRUE(m.a() == m.old_a) << "the active copy was written";
   EXPECT_TRUE(m.b() == m.old_b) << "the inactive copy was written";
-  EXPECT_NE(r.pipe.find("ui_print 'boot.img' may be corrupted."), std::string::npos);
+  EXPECT_NE(
+      r.pipe.find("ui_print Image 'boot.img' is larger than its partition: nothing was written."),
+      std::string::npos)
+      << r.pipe;
+  EXPECT_EQ(slurp(m.at("/param/wqz_status")), "COMP");
 }
 
 TEST(BootUpdate, CopyThatDoesNotReadBackAsWrittenIsNeverSigned) {

@@ -130,7 +130,7 @@ TEST(Install, ResultsOfTheRun) {
        {vol("a", "retry", {"action_command=kzq"}), vol("b")},
        true,
        4},
-      {"over-size image: 1 and 'Failed to write'", {vol("a"), vol("small")}, true, 1},
+      {"over-size image: 2, refused before anything is written", {vol("a"), vol("small")}, true, 2},
       {"boot loader without second device last: -1",
        {vol("a"), vol("b", "retry", {"action_command=vemo3"})},
        true,

@@ -362,19 +362,24 @@ TEST(Program, ArchiveWithoutAnyOrderedImageIsNotAnUpdate) {
 }
 
 // A 40-byte sparse image whose one don't-care chunk asks for 16 TiB, and one whose header asks
-// for more than the device holds: refused before the device is written.
+// for more than the device holds: refused before the device is written (the header before the
+// run writes anything, the chunk when the expansion reaches it).
 TEST(Program, SparseImageAskingForMoreThanItsTotalIsRefusedBeforeItsFirstWrite) {
   const struct {
     const char* name;
     std::string image;
     const char* message;
+    int status;
+    const char* user_message;
   } cases[] = {
       {"chunk past the header's total",
        fixtures::sparse_writer().dont_care(0xFFFFFFFF).total_blocks(1).checksum(0).image(),
-       "chunk 0 of 4294967295 blocks runs past the image's 1 blocks"},
+       "chunk 0 of 4294967295 blocks runs past the image's 1 blocks", 1,
+       "ui_print Failed to write image 'system.img'."},
       {"header's total past the device",
        fixtures::sparse_writer().dont_care(0xFFFFFFFF).checksum(0).image(),
-       "does not fit 65536 bytes"},
+       "(17592186040320 bytes) does not fit '/dev/block/system' (65536 bytes)", 2,
+       "ui_print Image 'system.img' is larger than its partition: nothing was written."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -382,11 +387,11 @@ TEST(Program, SparseImageAskingForMoreThanItsTotalIsRefusedBeforeItsFirstWrite) 
     system_machine m({"action_command=ext4"});
     fixtures::write_tar(m.archive, {{"system.img", c.image}});
     auto r = run_program(m.root(), m.args(""));
-    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_EQ(r.status, c.status) << r.err;
     EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
     EXPECT_TRUE(m.system() == m.old_system) << "the device was written";
     EXPECT_EQ(m.status(), "COMP") << "nothing was written: the status is as it was";
-    EXPECT_NE(r.pipe.find("ui_print Failed to write image 'system.img'."), std::string::npos);
+    EXPECT_NE(r.pipe.find(c.user_message), std::string::npos) << r.pipe;
   }
 }
 

@@ -106,7 +106,7 @@ TEST(BootStatus, RefusalsThatWriteNothingLeaveTheStatusAsFound) {
       {"sparse image refused before its first write",
        "system.img",
        {{"system.img", fixtures::sparse_writer().dont_care(0xFFFFFFFF).checksum(0).image()}},
-       1,
+       2,
        "does not fit",
        "action_command=ext4"},
   };
