@@ -4,9 +4,11 @@
 // GLES 1.x surface with a key press and a touch in between. The resource pack
 // goes to a temporary folder, removed at the end; it carries the flight game's
 // content, and the run ends on the game's title. The last frame is saved as
-// game_last_frame.png and the library's debug log (every line at error
-// priority, as the game writes it) as game_library.log, both in the current
-// folder. The log is also shown when a step fails. Exits 0 when every step
+// game_last_frame.png, the library's debug log (every line at error
+// priority, as the game writes it, from start-up to the end) as
+// game_library.log and every Java callback with its arguments as
+// game_java_calls.txt, all in the current folder; the terminal gets a count of
+// each. The log is also shown when a step fails. Exits 0 when every step
 // succeeded.
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -102,12 +104,13 @@ int BindAll(void* lib, Link* l) {
   return bound;
 }
 
-// ---- The Java side: each callback says it was called. ----
+// ---- The Java side: each callback is counted and written to a file. ----
 std::map<std::string, int> g_calls;
+std::FILE* g_callLog = nullptr;
 
 void Called(const char* name, const std::string& args) {
   ++g_calls[name];
-  std::printf("  java <- %s(%s)\n", name, args.c_str());
+  if (g_callLog != nullptr) std::fprintf(g_callLog, "java <- %s(%s)\n", name, args.c_str());
 }
 
 void OnVibration(int on, int ms) {
@@ -148,17 +151,14 @@ void OnScreenlockAcquire() { Called("screenlockAcquire", ""); }
 void OnScreenlockRelease() { Called("screenlockRelease", ""); }
 
 // The library's log goes to standard error; it is kept in a file while the
-// library runs.
+// library runs (Resume appends to it after a Stop).
 class LogCapture {
  public:
-  explicit LogCapture(const std::string& path) : m_path(path) {
-    std::fflush(stderr);
-    m_saved = dup(STDERR_FILENO);
-    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (m_saved >= 0 && fd >= 0) dup2(fd, STDERR_FILENO);
-    if (fd >= 0) close(fd);
-  }
+  explicit LogCapture(const std::string& path) : m_path(path) { Start(O_TRUNC); }
   ~LogCapture() { Stop(); }
+  void Resume() {
+    if (m_saved < 0) Start(O_APPEND);
+  }
   void Stop() {
     if (m_saved < 0) return;
     std::fflush(stderr);
@@ -174,6 +174,14 @@ class LogCapture {
   }
 
  private:
+  void Start(int mode) {
+    std::fflush(stderr);
+    m_saved = dup(STDERR_FILENO);
+    const int fd = open(m_path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | mode, 0600);
+    if (m_saved >= 0 && fd >= 0) dup2(fd, STDERR_FILENO);
+    if (fd >= 0) close(fd);
+  }
+
   std::string m_path;
   int m_saved = -1;
 };
@@ -207,6 +215,8 @@ int main() {
   int framesOk = 0;
   int destroyed = -1;
   const std::string logPath = "game_library.log";
+  const std::string callsPath = "game_java_calls.txt";
+  g_callLog = std::fopen(callsPath.c_str(), "w");
   LogCapture log(logPath);
   {
     // Start-up in the bridge's order: callbacks, build constants (debug log on), GL attributes,
@@ -232,13 +242,14 @@ int main() {
     log.Stop();
     const std::vector<std::string> lines = log.Lines();
     ok = ok && started == 0;
-    std::printf("JNILink_init(%d, %d, ...) = %d%s; %zu debug log lines in %s\n", kWidth, kHeight,
-                started, ok ? ": applet loaded, resource pack vaylo2.big opened" : "", lines.size(),
-                logPath.c_str());
+    std::printf("JNILink_init(%d, %d, ...) = %d%s; %zu debug log lines\n", kWidth, kHeight, started,
+                ok ? ": applet loaded, resource pack vaylo2.big opened" : "", lines.size());
     if (!ok) {
       std::fprintf(stderr, "vaylogame_demo: start-up failed; the library's log:\n");
       for (const std::string& line : lines) std::fprintf(stderr, "  %s\n", line.c_str());
     }
+    // The frames, the focus change and the settings the game saves log on: into the same file.
+    log.Resume();
 
     for (int frame = 0; ok && frame < kFrames; ++frame) {
       if (frame == kKeyFrame) {
@@ -266,6 +277,7 @@ int main() {
         framesOk, kFrames + 1, kFrameMs);
     ok = ok && framesOk == kFrames + 1;
   }
+  log.Stop();
 
   // The flight game's title over the whole 800 x 480 screen: its emblem centred at the top and
   // its start plate at the bottom right, where the title view puts them; keep the frame as a PNG.
@@ -282,13 +294,23 @@ int main() {
               static_cast<unsigned long long>(pngBytes));
   ok = ok && cleared && saved && !ec;
 
+  log.Resume();
   destroyed = link.destroy();
+  log.Stop();
   std::printf("JNILink_destroy() = %d\n", destroyed);
+  std::printf("library log: %zu lines in %s\n", log.Lines().size(), logPath.c_str());
   ok = ok && destroyed == 0;
   int callbacks = 0;
-  for (const auto& [name, count] : g_calls) callbacks += count;
+  std::string kinds;
+  for (const auto& [name, count] : g_calls) {
+    callbacks += count;
+    kinds += (kinds.empty() ? "" : ", ") + name + " " + std::to_string(count);
+  }
+  if (g_callLog != nullptr) ok = std::fclose(g_callLog) == 0 && ok;
+  g_callLog = nullptr;
   // The audio pulls write blocks to "Java"; no game screen asks for anything else yet.
-  std::printf("Java callbacks received: %d\n", callbacks);
+  std::printf("Java callbacks received: %d (%s), each in %s\n", callbacks, kinds.c_str(),
+              callsPath.c_str());
   dlclose(lib);
   std::printf("%s\n", ok ? "ok" : "FAILED");
   return ok ? 0 : 1;
