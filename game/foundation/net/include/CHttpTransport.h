@@ -35,7 +35,7 @@ class CHttpTransport : public CSocketTransport {
   static constexpr const char* cszUserAgentDefault = "Zemra Native";
   static constexpr const char* cszContentTypeDefault = "application/octet-stream";
   static constexpr uint32_t kBufferSize = 1024;
-  // Codings, other than chunked, one header kind may list.
+  // Content codings an answer may list; transfer codings, one more (chunked).
   static constexpr uint32_t kMaxCodings = 4;
 
   enum : int {
