@@ -1,6 +1,7 @@
 // HTTP/1.1 request over the engine socket, advanced one socket operation a frame.
 #include <string.h>
 #include <strings.h>
+#include <zlib.h>
 
 #include "CHttpTransport.h"
 #include "CStdUtil_Android.h"
@@ -55,6 +56,80 @@ int HttpHexDigit(char c) {
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   return -1;
+}
+
+// Codings of a Transfer-Encoding or Content-Encoding list; 0 is one we cannot undo.
+enum : uint8_t { kCodingUnknown = 0, kCodingChunked, kCodingGzip, kCodingDeflate, kCodingIdentity };
+
+uint8_t HttpCoding(const char* name, size_t length, bool transfer) {
+  auto is = [&](const char* known) {
+    return strlen(known) == length && strncasecmp(name, known, length) == 0;
+  };
+  if (is("gzip") || is("x-gzip")) return kCodingGzip;
+  if (is("deflate")) return kCodingDeflate;
+  if (transfer && is("chunked")) return kCodingChunked;
+  if (!transfer && is("identity")) return kCodingIdentity;
+  return kCodingUnknown;
+}
+
+// Undoes one gzip (members one after another) or deflate (zlib format)
+// coding into a new buffer of at most zjq::kMaxHttpResponse bytes. Answers 0,
+// kErrMalformed for damaged or cut data or a larger result, or kErrNoMemory.
+int HttpDecode(uint8_t coding, const uint8_t* in, uint32_t inLen, uint8_t** out, uint32_t* outLen) {
+  *out = nullptr;
+  *outLen = 0;
+  if (inLen == 0) return 0;                          // nothing was coded
+  const uint32_t limit = zjq::kMaxHttpResponse + 1;  // one byte more shows a larger result
+  uint64_t guess = uint64_t{inLen} * 4;
+  uint32_t cap = static_cast<uint32_t>(guess < 4096 ? 4096 : guess < limit ? guess : limit);
+  uint8_t* buffer = static_cast<uint8_t*>(np_malloc(static_cast<int>(cap)));
+  if (buffer == nullptr) return CHttpTransport::kErrNoMemory;
+  z_stream z{};
+  if (inflateInit2(&z, coding == kCodingGzip ? 16 + MAX_WBITS : MAX_WBITS) != Z_OK) {
+    np_free(buffer);
+    return CHttpTransport::kErrNoMemory;
+  }
+  z.next_in = const_cast<Bytef*>(in);
+  z.avail_in = inLen;
+  uint32_t have = 0;
+  int result = CHttpTransport::kErrMalformed;
+  for (;;) {
+    if (have == cap) {
+      if (cap == limit) break;  // larger than any response we take
+      const uint32_t grownCap = cap > limit / 2 ? limit : cap * 2;
+      uint8_t* grown = static_cast<uint8_t*>(np_realloc(buffer, static_cast<int>(grownCap)));
+      if (grown == nullptr) {
+        result = CHttpTransport::kErrNoMemory;
+        break;
+      }
+      buffer = grown;
+      cap = grownCap;
+    }
+    z.next_out = buffer + have;
+    z.avail_out = cap - have;
+    const int step = inflate(&z, Z_NO_FLUSH);
+    have = cap - z.avail_out;
+    if (step == Z_STREAM_END) {
+      if (z.avail_in == 0) {
+        if (have < limit) result = 0;
+        break;
+      }
+      // Only gzip members may follow one another.
+      if (coding != kCodingGzip || inflateReset(&z) != Z_OK) break;
+      continue;
+    }
+    if (step == Z_MEM_ERROR) result = CHttpTransport::kErrNoMemory;
+    // Z_BUF_ERROR with room left: the data ended before the coded stream did.
+    if (step != Z_OK && !(step == Z_BUF_ERROR && z.avail_out == 0)) break;
+  }
+  inflateEnd(&z);
+  if (result != 0) {
+    np_free(buffer);
+    return result;
+  }
+  *out = buffer;
+  *outLen = have;
+  return 0;
 }
 
 // Leading decimal digits as a number that saturates above limit.
@@ -199,6 +274,10 @@ void CHttpTransport::ResetForNextRequest() {
   m_buffer[0] = 0;
   m_nBuffered = 0;
   m_nHeaderBytes = 0;
+  m_nTransferCodings = 0;
+  m_nContentCodings = 0;
+  m_bHaveTransferEncoding = 0;
+  m_bBadCoding = 0;
 }
 
 void CHttpTransport::ReceiveMore() {
@@ -294,50 +373,13 @@ void CHttpTransport::ParseResponseHeader() {
     }
     if (end == 0) {
       ConsumeBuffer(pos + 2);
-      if (m_bChunked) {
-        if (m_nState == kTrailer) {
-          m_nState = kFinished;
-          return;
-        }
-        m_nState = kChunkHeader;
-        if (m_nStatusCode != 200) {
-          AbortOnError(kErrStatus);
-          return;
-        }
-        if (m_nBuffered > 0)
-          ParseChunkHeader();
-        else
-          ReceiveWhole();
-        return;
-      }
       if (m_nState == kTrailer) {
-        m_nState = kFinished;
+        // Bytes behind the answer belong to no request: the connection is not reused.
+        if (m_nBuffered > 0) m_bKeepAlive = 0;
+        FinishBody();
         return;
       }
-      m_nState = kReadingBody;
-      if (m_nStatusCode != 200) {
-        AbortOnError(kErrStatus);
-        return;
-      }
-      uint32_t copied = 0;
-      // Without a length the body is whatever comes before the close.
-      m_bToClose = m_bHaveLength ? 0 : 1;
-      const uint32_t room = m_bToClose ? 4 * kBufferSize : m_nResponseLen;
-      if (room > 0) {
-        m_pResponse = static_cast<uint8_t*>(np_malloc(static_cast<int>(room)));
-        if (m_pResponse == nullptr) {
-          m_nResponseLen = 0;
-          AbortOnError(kErrNoMemory);
-          return;
-        }
-        m_nResponseCap = room;
-        copied = m_nBuffered < room ? m_nBuffered : room;
-        memcpy(m_pResponse, m_buffer, copied);
-      }
-      // From here m_nBuffered counts the body bytes received.
-      m_nBuffered = copied;
-      m_buffer[0] = 0;
-      ReceiveResponse();
+      BeginBody();
       return;
     }
     m_buffer[pos + static_cast<uint32_t>(end)] = 0;
@@ -370,8 +412,8 @@ int CHttpTransport::ParseHTTPHeaderLine(const char* line) {
     m_nStatusCode = status;
     return 1;
   }
-  // A chunked body has no use for a length: later lines do not matter.
-  if (m_bChunked) return 1;
+  // Trailer lines after the last chunk do not change how the body was framed.
+  if (m_nState == kTrailer) return 1;
   size_t len = 0;
   if (const char* value = HttpHeaderValue(line, "Content-Length", &len)) {
     // Digits and nothing else: a sign, other text or no number at all is no
@@ -385,11 +427,128 @@ int CHttpTransport::ParseHTTPHeaderLine(const char* line) {
     if (m_bHaveLength && length != m_nResponseLen) return 0;
     m_bHaveLength = 1;
     m_nResponseLen = static_cast<uint32_t>(length);
-  } else if (const char* coding = HttpHeaderValue(line, "Transfer-Encoding", &len)) {
-    // A length read first decides how the body is read.
-    if (!m_bHaveLength && len == 7 && strncasecmp(coding, "chunked", 7) == 0) m_bChunked = 1;
+  } else if (const char* codings = HttpHeaderValue(line, "Transfer-Encoding", &len)) {
+    m_bHaveTransferEncoding = 1;
+    AddCodings(codings, len, true);
+  } else if (const char* codings = HttpHeaderValue(line, "Content-Encoding", &len)) {
+    AddCodings(codings, len, false);
   }
   return 1;
+}
+
+void CHttpTransport::AddCodings(const char* value, size_t length, bool transfer) {
+  // A list split at commas, blanks around each element, empty elements skipped;
+  // repeated header lines continue the list.
+  for (size_t at = 0; at <= length;) {
+    size_t end = at;
+    while (end < length && value[end] != ',') ++end;
+    size_t first = at, last = end;
+    while (first < last && HttpIsBlank(value[first])) ++first;
+    while (last > first && HttpIsBlank(value[last - 1])) --last;
+    at = end + 1;
+    if (first == last) continue;
+    const uint8_t coding = HttpCoding(value + first, last - first, transfer);
+    if (coding == kCodingUnknown) {
+      m_bBadCoding = 1;
+    } else if (coding == kCodingIdentity) {
+      // no change to undo
+    } else if (transfer) {
+      if (m_nTransferCodings > kMaxCodings)
+        m_bBadCoding = 1;
+      else
+        m_transferCodings[m_nTransferCodings++] = coding;
+    } else {
+      if (m_nContentCodings >= kMaxCodings)
+        m_bBadCoding = 1;
+      else
+        m_contentCodings[m_nContentCodings++] = coding;
+    }
+  }
+}
+
+void CHttpTransport::BeginBody() {
+  if (m_nStatusCode != 200) {
+    m_nState = kReadingBody;
+    AbortOnError(kErrStatus);
+    return;
+  }
+  if (m_bHaveTransferEncoding) {
+    // The transfer codings alone frame the body: chunked last, in chunks;
+    // without chunked, up to the close; chunked anywhere else, not at all.
+    const uint32_t n = m_nTransferCodings;
+    const bool chunkedLast = n > 0 && m_transferCodings[n - 1] == kCodingChunked;
+    if (n == 0) m_bBadCoding = 1;
+    for (uint32_t i = 0; i + (chunkedLast ? 1 : 0) < n; ++i)
+      if (m_transferCodings[i] == kCodingChunked) m_bBadCoding = 1;
+    m_bChunked = chunkedLast ? 1 : 0;
+    if (m_bHaveLength) {
+      // A length beside transfer codings does not count, and a peer that sends
+      // both may frame its next answer no better: the connection is not reused.
+      m_bHaveLength = 0;
+      m_nResponseLen = 0;
+      m_bKeepAlive = 0;
+    }
+  }
+  if (m_bBadCoding) {
+    m_nState = kReadingBody;
+    AbortOnError(kErrMalformed);
+    return;
+  }
+  if (m_bChunked) {
+    m_nState = kChunkHeader;
+    if (m_nBuffered > 0)
+      ParseChunkHeader();
+    else
+      ReceiveWhole();
+    return;
+  }
+  m_nState = kReadingBody;
+  uint32_t copied = 0;
+  // Without a length the body is whatever comes before the close.
+  m_bToClose = m_bHaveLength ? 0 : 1;
+  const uint32_t room = m_bToClose ? 4 * kBufferSize : m_nResponseLen;
+  // Bytes behind the answer belong to no request: the connection is not reused.
+  if (m_nBuffered > room) m_bKeepAlive = 0;
+  if (room > 0) {
+    m_pResponse = static_cast<uint8_t*>(np_malloc(static_cast<int>(room)));
+    if (m_pResponse == nullptr) {
+      m_nResponseLen = 0;
+      AbortOnError(kErrNoMemory);
+      return;
+    }
+    m_nResponseCap = room;
+    copied = m_nBuffered < room ? m_nBuffered : room;
+    memcpy(m_pResponse, m_buffer, copied);
+  }
+  // From here m_nBuffered counts the body bytes received.
+  m_nBuffered = copied;
+  m_buffer[0] = 0;
+  ReceiveResponse();
+}
+
+void CHttpTransport::FinishBody() {
+  // From the last coding applied back to the first: the transfer codings
+  // under chunked, then the content codings.
+  uint8_t order[2 * kMaxCodings + 1];
+  uint32_t n = 0;
+  for (uint32_t i = m_nTransferCodings; i-- > 0;)
+    if (m_transferCodings[i] != kCodingChunked) order[n++] = m_transferCodings[i];
+  for (uint32_t i = m_nContentCodings; i-- > 0;) order[n++] = m_contentCodings[i];
+  for (uint32_t i = 0; i < n; ++i) {
+    uint8_t* decoded = nullptr;
+    uint32_t decodedLen = 0;
+    const int result = HttpDecode(order[i], m_pResponse, m_nResponseLen, &decoded, &decodedLen);
+    if (result != 0) {
+      // No half-decoded body is left to be taken for the answer.
+      ClearResponse();
+      AbortOnError(result);
+      return;
+    }
+    np_free(m_pResponse);
+    m_pResponse = decoded;
+    m_nResponseLen = decodedLen;
+  }
+  m_nState = kFinished;
 }
 
 void CHttpTransport::ReceiveResponse() {
@@ -407,7 +566,7 @@ void CHttpTransport::ReceiveResponse() {
                                     static_cast<int>(m_nIoTimeout)));
     return;
   }
-  m_nState = kFinished;
+  FinishBody();
 }
 
 void CHttpTransport::ReceiveToClose() {
@@ -415,7 +574,7 @@ void CHttpTransport::ReceiveToClose() {
     // The whole body; the connection is gone, so it is not kept.
     m_nResponseLen = m_nBuffered;
     m_bKeepAlive = 0;
-    m_nState = kFinished;
+    FinishBody();
     return;
   }
   // One byte more than the largest response shows a larger one.
@@ -450,16 +609,26 @@ void CHttpTransport::ParseChunkHeader() {
       ReceiveMore();
     return;
   }
-  if (end == 0) {
+  // Hexadecimal digits (a value above the cap stays above it), blanks, then
+  // nothing or an extension after ";", which is skipped. Any other line is no
+  // size: reading part of it as one would lose or invent body bytes.
+  uint64_t size = 0;
+  int at = 0;
+  for (; at < end; ++at) {
+    const int digit = HttpHexDigit(m_buffer[at]);
+    if (digit < 0) break;
+    if (size <= zjq::kMaxHttpResponse) size = size * 16 + static_cast<uint64_t>(digit);
+  }
+  bool isSize = at > 0;
+  while (at < end && HttpIsBlank(m_buffer[at])) ++at;
+  if (at < end && m_buffer[at] != ';') isSize = false;
+  for (; at < end; ++at) {
+    const unsigned char c = static_cast<unsigned char>(m_buffer[at]);
+    if ((c < 0x20 && c != '\t') || c == 0x7F) isSize = false;
+  }
+  if (!isSize) {
     AbortOnError(kErrMalformed);
     return;
-  }
-  uint64_t size = 0;
-  for (int i = 0; i < end; ++i) {
-    int digit = HttpHexDigit(m_buffer[i]);
-    if (digit < 0) break;
-    size = size * 16 + static_cast<uint64_t>(digit);
-    if (size > zjq::kMaxHttpResponse) break;
   }
   ConsumeBuffer(static_cast<uint32_t>(end) + 2);
   if (size > 0) {

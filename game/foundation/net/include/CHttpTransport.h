@@ -2,7 +2,10 @@
 // one engine socket. Send only prepares the request; HandleUpdate, called once
 // a frame, does the work. Responses come with a Content-Length, chunked, or
 // with neither and end when the server closes the connection; either way they
-// end up in one response buffer (at most zjq::kMaxHttpResponse).
+// end up in one response buffer (at most zjq::kMaxHttpResponse). Transfer and
+// content codings of gzip and deflate are undone (the decoded body is bounded
+// by the same cap); any other coding, or a framing that cannot be read
+// unambiguously, fails the request as malformed.
 #ifndef VAYLO_CHTTPTRANSPORT_H
 #define VAYLO_CHTTPTRANSPORT_H
 
@@ -32,6 +35,8 @@ class CHttpTransport : public CSocketTransport {
   static constexpr const char* cszUserAgentDefault = "Zemra Native";
   static constexpr const char* cszContentTypeDefault = "application/octet-stream";
   static constexpr uint32_t kBufferSize = 1024;
+  // Content codings an answer may list; transfer codings, one more (chunked).
+  static constexpr uint32_t kMaxCodings = 4;
 
   enum : int {
     kErrBadArgument = 1,
@@ -80,6 +85,12 @@ class CHttpTransport : public CSocketTransport {
   void ReceiveWhole();
   void ParseResponseHeader();
   int ParseHTTPHeaderLine(const char* line);
+  // Adds the codings of one Transfer-Encoding or Content-Encoding value.
+  void AddCodings(const char* value, size_t length, bool transfer);
+  // After the header block: decides how the body is framed and starts it.
+  void BeginBody();
+  // The raw body is whole: undoes its codings and finishes the request.
+  void FinishBody();
   void ReceiveResponse();
   // A body without a length: received into a growing response buffer until
   // the peer closes the connection.
@@ -107,6 +118,14 @@ class CHttpTransport : public CSocketTransport {
   char m_buffer[kBufferSize + 1];
   uint32_t m_nBuffered = 0;
   uint32_t m_nHeaderBytes = 0;  // header and trailer line bytes read, CRLFs included
+  // Codings in the order they were applied: transfer codings, chunked
+  // included, as listed; content codings as listed, identity left out.
+  uint8_t m_transferCodings[kMaxCodings + 1] = {};
+  uint8_t m_nTransferCodings = 0;
+  uint8_t m_contentCodings[kMaxCodings] = {};
+  uint8_t m_nContentCodings = 0;
+  uint8_t m_bHaveTransferEncoding = 0;  // a Transfer-Encoding line was read
+  uint8_t m_bBadCoding = 0;             // a coding we cannot undo, or more than we take
 };
 
 #endif  // VAYLO_CHTTPTRANSPORT_H

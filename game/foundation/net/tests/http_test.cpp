@@ -1,6 +1,7 @@
 // The HTTP transport against HTTP/1.1 servers of the test's own on 127.0.0.1.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -11,6 +12,7 @@
 #include "CVorlink.h"
 #include "ICSocket.h"
 #include "LoopbackServer.h"
+#include "http_seed_answers.h"
 
 namespace {
 
@@ -61,9 +63,7 @@ Exchange PostOnce(const std::string& response, size_t piece = 0) {
   return {t.GetError(), Body(t), server.Recorded(0)};
 }
 
-std::string Chunk(const std::string& sizeLine, const std::string& data) {
-  return sizeLine + "\r\n" + data + "\r\n";
-}
+using http_seeds::Chunk;
 
 // A server's answer and what the transport makes of it.
 struct Answer {
@@ -146,9 +146,10 @@ TEST(HttpTransport, ResponsesPlainAndChunked) {
       {"Chunked with a capital C",
        "HTTP/1.1 200 OK\r\nTransfer-Encoding: Chunked\r\n\r\n" + Chunk("1a", a26) + "0\r\n\r\n", 0,
        a26},
-      {"length before chunked",
-       "HTTP/1.1 200 OK\r\nContent-Length: 10\r\nTransfer-Encoding: chunked\r\n\r\n0123456789", 0,
-       "0123456789"},
+      {"length before chunked: the chunks count",
+       "HTTP/1.1 200 OK\r\nContent-Length: 10\r\nTransfer-Encoding: chunked\r\n\r\n" +
+           Chunk("a", "0123456789") + "0\r\n\r\n",
+       0, "0123456789"},
       {"bytes beyond the length are dropped", "HTTP/1.1 200 OK\r\nContent-Length: 3\r\n\r\nabcdef",
        0, "abc"},
       {"chunk sizes 1a and 1A;name=value",
@@ -224,6 +225,192 @@ TEST(HttpTransport, BodyLengthsAsTheWireStatesThem) {
   Exchange pieces = PostOnce(ok + "\r\n" + big, 700);
   EXPECT_EQ(pieces.error, 0);
   EXPECT_TRUE(pieces.body == big) << pieces.body.size() << " bytes";
+}
+
+// A POST on a kept-alive connection answered with `response` (the server
+// closing right after it when `closes`), then a GET on the same transport,
+// which the server answers with "next" on whatever connection it comes.
+struct KeptExchange {
+  int error;
+  std::string body;
+  int nextError;
+  std::string nextBody;
+  int connections;
+};
+
+KeptExchange PostThenGet(const std::string& response, bool closes) {
+  std::atomic<bool> answered{false};
+  loopback::Server server(2, [&](loopback::Conn& c, int) {
+    for (int n = 0; n < 2; ++n) {
+      if (c.ReadHttpRequest().empty()) return;
+      if (answered.exchange(true)) {
+        c.Write("HTTP/1.1 200 OK\r\nContent-Length: 4\r\n\r\nnext");
+        continue;
+      }
+      c.Write(response);
+      if (closes) return;
+    }
+    c.Hold();
+  });
+  CHttpTransport t;
+  uint8_t body[5] = {'h', 'e', 'l', 'l', 'o'};
+  std::string url = server.url("/p");
+  KeptExchange e{};
+  EXPECT_EQ(t.Post(HttpDeviceInfo(), url.c_str(), body, 5, 1, nullptr, nullptr), 0);
+  EXPECT_TRUE(DriveHttp(t));
+  e.error = t.GetError();
+  e.body = Body(t);
+  EXPECT_EQ(t.Get(HttpDeviceInfo(), url.c_str(), 1, nullptr), 0);
+  EXPECT_TRUE(DriveHttp(t));
+  e.nextError = t.GetError();
+  e.nextBody = Body(t);
+  t.Cancel();
+  server.Stop();
+  e.connections = server.accepted();
+  return e;
+}
+
+// How the body is framed and coded: transfer-coding lists, chunk-size lines,
+// a length beside transfer codings and content codings. Each answer gives the
+// body that was sent with error 0, or an error; the next request goes over the
+// same connection only where the answer left it clean.
+TEST(HttpTransport, BodyFramingsAndCodingsAsSent) {
+  using http_seeds::Chunked;
+  using http_seeds::Deflate;
+  using http_seeds::Gzip;
+  const std::string ok = "HTTP/1.1 200 OK\r\n";
+  const std::string text = "hello world";
+  const std::string chunks = Chunk("5", "hello") + Chunk("6", " world") + "0\r\n\r\n";
+  const std::string gz = Gzip(text), zl = Deflate(text);
+  const std::string cap(zjq::kMaxHttpResponse, 'z');
+  auto te = [](const std::string& codings) { return "Transfer-Encoding: " + codings + "\r\n"; };
+  auto ce = [](const std::string& codings) { return "Content-Encoding: " + codings + "\r\n"; };
+  auto len = [](size_t n) { return "Content-Length: " + std::to_string(n) + "\r\n"; };
+  auto badCrc = [](std::string g) {
+    g[g.size() - 8] = static_cast<char>(g[g.size() - 8] ^ 1);
+    return g;
+  };
+  struct Case {
+    const char* name;
+    std::string response;
+    bool closes;  // the server closes the connection after the answer
+    int error;
+    std::string body;
+    bool kept;  // the next request comes on the same connection
+  };
+  const Case cases[] = {
+      // Transfer-coding lists.
+      {"chunked", ok + te("chunked") + "\r\n" + chunks, false, 0, text, true},
+      {"Chunked", ok + te("Chunked") + "\r\n" + chunks, false, 0, text, true},
+      {"blanks around chunked", ok + te(" \tchunked ") + "\r\n" + chunks, false, 0, text, true},
+      {"gzip, chunked", ok + te("gzip, chunked") + "\r\n" + Chunked(gz, 4), false, 0, text, true},
+      {"X-GZIP,chunked", ok + te("X-GZIP,chunked") + "\r\n" + Chunked(gz, 100), false, 0, text,
+       true},
+      {"deflate , chunked", ok + te("deflate , chunked") + "\r\n" + Chunked(zl, 3), false, 0, text,
+       true},
+      {"lines gzip then chunked", ok + te("gzip") + te("chunked") + "\r\n" + Chunked(gz, 5), false,
+       0, text, true},
+      {"empty list elements", ok + te(", chunked ,") + "\r\n" + chunks, false, 0, text, true},
+      {"gzip alone, to the close", ok + te("gzip") + "\r\n" + gz, true, 0, text, false},
+      {"chunked, gzip", ok + te("chunked, gzip") + "\r\n" + Gzip(chunks), true, 5, "", false},
+      {"lines chunked then gzip", ok + te("chunked") + te("gzip") + "\r\n" + chunks, false, 5, "",
+       false},
+      {"chunked twice", ok + te("chunked, chunked") + "\r\n" + chunks, false, 5, "", false},
+      {"unknown coding", ok + te("br, chunked") + "\r\n" + chunks, false, 5, "", false},
+      {"transfer coding identity", ok + te("identity") + len(11) + "\r\n" + text, false, 5, "",
+       false},
+      {"chunked with a parameter", ok + te("chunked;q=1") + "\r\n" + chunks, false, 5, "", false},
+      {"no coding at all", ok + te(" , ") + len(11) + "\r\n" + text, false, 5, "", false},
+      {"gzip, chunked over bytes that are not gzip", ok + te("gzip, chunked") + "\r\n" + chunks,
+       false, 5, "", false},
+      // Chunk-size lines.
+      {"hex in any case",
+       ok + te("chunked") + "\r\n" + Chunk("aB", std::string(0xab, 'h')) + "0\r\n\r\n", false, 0,
+       std::string(0xab, 'h'), true},
+      {"leading zeros, 20 digits",
+       ok + te("chunked") + "\r\n" + Chunk("0000000000000000000b", text) + "0000\r\n\r\n", false, 0,
+       text, true},
+      {"extensions",
+       ok + te("chunked") + "\r\n" + Chunk("5;name=value", "hello") +
+           Chunk("6 ; a = \"b;c\"", " world") + "0;last\r\n\r\n",
+       false, 0, text, true},
+      {"empty size line", ok + te("chunked") + "\r\n" + Chunk("", "hello") + "0\r\n\r\n", false, 5,
+       "", false},
+      {"size ZZ", ok + te("chunked") + "\r\n" + Chunk("ZZ", "hello") + chunks, false, 5, "", false},
+      {"size -5", ok + te("chunked") + "\r\n" + Chunk("-5", "hello") + chunks, false, 5, "", false},
+      {"size behind a blank", ok + te("chunked") + "\r\n" + Chunk(" 5", "hello") + chunks, false, 5,
+       "", false},
+      {"size and text", ok + te("chunked") + "\r\n" + Chunk("5x", "hello") + chunks, false, 5, "",
+       false},
+      {"size of 20 hex digits",
+       ok + te("chunked") + "\r\n" + Chunk("10000000000000000005", "hello") + chunks, false, 5, "",
+       false},
+      {"size past the body limit", ok + te("chunked") + "\r\n100001\r\n" + text, false, 5, "",
+       false},
+      {"no CRLF after the data", ok + te("chunked") + "\r\n" + "5\r\nhello6\r\n world\r\n0\r\n\r\n",
+       false, 5, "", false},
+      {"no last chunk", ok + te("chunked") + "\r\n" + Chunk("5", "hello"), true, 242, "", false},
+      {"cut inside a chunk", ok + te("chunked") + "\r\n" + "6\r\nhel", true, 242, "", false},
+      {"trailers, framing lines among them",
+       ok + te("chunked") + "\r\n" + Chunk("b", text) + "0\r\nX-T: 1\r\n" + ce("gzip") +
+           te("gzip") + "Content-Length: 2\r\n\r\n",
+       false, 0, text, true},
+      {"bytes behind the last chunk", ok + te("chunked") + "\r\n" + chunks + "junk", false, 0, text,
+       false},
+      // A length beside transfer codings.
+      {"length 3, then chunked", ok + len(3) + te("chunked") + "\r\n" + chunks, false, 0, text,
+       false},
+      {"chunked, then length 3", ok + te("chunked") + len(3) + "\r\n" + chunks, false, 0, text,
+       false},
+      {"length and gzip alone", ok + len(5) + te("gzip") + "\r\n" + gz, true, 0, text, false},
+      {"bytes behind the length", ok + len(5) + "\r\nhello world", false, 0, "hello", false},
+      // Content codings.
+      {"gzip", ok + ce("gzip") + len(gz.size()) + "\r\n" + gz, false, 0, text, true},
+      {"GZIP chunked", ok + ce("GZIP") + te("chunked") + "\r\n" + Chunked(gz, 7), false, 0, text,
+       true},
+      {"deflate", ok + ce("deflate") + len(zl.size()) + "\r\n" + zl, false, 0, text, true},
+      {"content coding identity", ok + ce("identity") + len(11) + "\r\n" + text, false, 0, text,
+       true},
+      {"gzip then deflate",
+       ok + ce("gzip, deflate") + len(Deflate(gz).size()) + "\r\n" + Deflate(gz), false, 0, text,
+       true},
+      {"two gzip members", ok + ce("gzip") + len(2 * gz.size()) + "\r\n" + gz + gz, false, 0,
+       text + text, true},
+      {"gzip to the close", ok + ce("gzip") + "\r\n" + gz, true, 0, text, false},
+      {"gzip, empty body", ok + ce("gzip") + len(0) + "\r\n", false, 0, "", true},
+      {"gzip of the largest body", ok + ce("gzip") + len(Gzip(cap).size()) + "\r\n" + Gzip(cap),
+       false, 0, cap, true},
+      {"gzip of a body over the cap",
+       ok + ce("gzip") + len(Gzip(cap + "z").size()) + "\r\n" + Gzip(cap + "z"), false, 5, "",
+       false},
+      {"unknown content coding", ok + ce("br") + len(11) + "\r\n" + text, false, 5, "", false},
+      {"gzip with a bad checksum", ok + ce("gzip") + len(gz.size()) + "\r\n" + badCrc(gz), false, 5,
+       "", false},
+      {"gzip cut short",
+       ok + ce("gzip") + len(gz.size() - 3) + "\r\n" + gz.substr(0, gz.size() - 3), false, 5, "",
+       false},
+      {"gzip cut short by the close", ok + ce("gzip") + "\r\n" + gz.substr(0, gz.size() - 3), true,
+       5, "", false},
+      {"gzip followed by other bytes", ok + ce("gzip") + len(gz.size() + 4) + "\r\n" + gz + "abcd",
+       false, 5, "", false},
+      {"deflate without its zlib wrapper",
+       ok + ce("deflate") + len(http_seeds::RawDeflate(text).size()) + "\r\n" +
+           http_seeds::RawDeflate(text),
+       false, 5, "", false},
+      {"more codings than taken", ok + ce("gzip, gzip, gzip, gzip, gzip") + len(11) + "\r\n" + text,
+       false, 5, "", false},
+      // A body cut short by the close.
+      {"length cut short", ok + len(20) + "\r\n" + text, true, 242, text, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    KeptExchange e = PostThenGet(c.response, c.closes);
+    EXPECT_EQ(e.error, c.error);
+    EXPECT_TRUE(e.body == c.body) << e.body.size() << " bytes, not " << c.body.size();
+    EXPECT_EQ(e.nextError, 0);
+    EXPECT_EQ(e.nextBody, "next");
+    EXPECT_EQ(e.connections, c.kept ? 1 : 2);
+  }
 }
 
 TEST(HttpTransport, StalledAnswerTimesOut) {
