@@ -118,15 +118,15 @@ std::vector<std::string> HanziRuns(const std::string& gbk) {
   return out;
 }
 
-// Every text the phone says, prompt, camera warning or map name, reads as the reference gives
-// it, syllable by syllable; and every prompt of the tables has its reference.
+// Every text the phone says, prompt, camera warning or map name, and every named word reads as the
+// reference gives it, syllable by syllable; and every prompt of the tables has its reference.
 TEST(ChineseReferenceReadings, SpokenTextsReadAsTheReference) {
   Analysis analysis;
   int checked = 0;
   for (int i = 0; i < zhref::kReferenceRowCount; ++i) {
     const zhref::ReferenceRow& row = zhref::kReferenceRows[i];
     const std::string group = row.group;
-    if (group != "prompts" && group != "camera" && group != "map") continue;
+    if (group != "prompts" && group != "camera" && group != "map" && group != "named") continue;
     ++checked;
     EXPECT_EQ(analysis.Codes(row.text), row.codes) << group << ": " << Utf8(row.text);
   }
@@ -160,23 +160,31 @@ TEST(ChineseReferenceReadings, NamedWordsAndTones) {
   }
 }
 
-// Of the most frequent words of the reference, few are misread; the share is printed.
-TEST(ChineseReferenceReadings, FrequentWordsMisreadShare) {
+// The share in percent of a group's rows that the front end reads otherwise than the reference,
+// printed with the words.
+double MisreadShare(const std::string& group) {
   Analysis analysis;
   int words = 0, misread = 0;
   std::string list;
   for (int i = 0; i < zhref::kReferenceRowCount; ++i) {
     const zhref::ReferenceRow& row = zhref::kReferenceRows[i];
-    if (std::string(row.group) != "frequent") continue;
+    if (row.group != group) continue;
     ++words;
     if (analysis.Codes(row.text) == row.codes) continue;
     ++misread;
     list += " " + Utf8(row.text);
   }
-  ASSERT_GT(words, 0);
+  if (words == 0) return 100;
   const double share = 100.0 * misread / words;
-  printf("misread: %d of %d frequent words (%.1f %%):%s\n", misread, words, share, list.c_str());
-  EXPECT_LE(share, 0.7);
+  printf("%s: %d of %d misread (%.1f %%):%s\n", group.c_str(), misread, words, share, list.c_str());
+  return share;
+}
+
+// Of the navigation, camera and place words we keep (place names whose reading is not their
+// characters' usual one among them) and of the most frequent words, few are misread.
+TEST(ChineseReferenceReadings, ListenerAndFrequentWordsMisreadShare) {
+  EXPECT_LE(MisreadShare("listener"), 2.0);
+  EXPECT_LE(MisreadShare("frequent"), 0.3);
 }
 
 // No prompt of the navigation's tables, nor a number of the forms they and the camera warnings
