@@ -1,5 +1,7 @@
 // Readings and phones: each word of the sentence gets one reading name per character (or, for a
-// word of full-width Latin letters, English phones), then the names are cut into phones.
+// word of full-width Latin letters, English phones), then the names are cut into phones. A word,
+// or a run of whole words, that the word table holds reads as the table gives it (the words whose
+// reading is not what their characters' rows give); every other one character by character.
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -10,6 +12,7 @@
 #include "zh_inventory_data.h"
 #include "zh_english_data.h"
 #include "zh_readings_data.h"
+#include "zh_word_readings_data.h"
 
 namespace {
 
@@ -313,10 +316,79 @@ int CHINESE_ClearG2P(CartModel* model) {
   return 0;
 }
 
+const char* CHINESE__WordReadings(const char* text) {
+  if (!text) return nullptr;
+  size_t lo = 0, hi = size_t(kChineseWordReadingCount);
+  while (lo < hi) {
+    const size_t mid = (lo + hi) / 2;
+    const int c = strcmp(kChineseWordReadings[mid].word, text);
+    if (c == 0) return kChineseWordReadings[mid].readings;
+    if (c < 0)
+      lo = mid + 1;
+    else
+      hi = mid;
+  }
+  return nullptr;
+}
+
+namespace {
+
+// The longest run of whole words from word `first` on whose text the word table holds: each of
+// its words takes its share of the table's readings. The number of words read, 0 for none.
+int ReadFromWordTable(MyVector* words, int first) {
+  constexpr size_t kLongest = 32;  // bytes; no table word is longer
+  char text[kLongest + 1];
+  size_t length = 0;
+  int ends[kLongest / 2];
+  int count = 0;
+  for (int i = first; i < words->count && count < int(kLongest / 2); ++i) {
+    const ChineseWord* w = static_cast<const ChineseWord*>(GetValueMyVector(words, i));
+    const size_t n = strnlen(w->spoken, CHINESE_TEXT_SIZE - 1);
+    if (n == 0 || n % 2 != 0 || length + n > kLongest) break;
+    memcpy(text + length, w->spoken, n);
+    length += n;
+    ends[count++] = int(length);
+  }
+  for (; count > 0; --count) {
+    const size_t n = size_t(ends[count - 1]);
+    if (n < 4) break;
+    text[n] = '\0';
+    const char* readings = CHINESE__WordReadings(text);
+    if (!readings) continue;
+    const char* p = readings;
+    for (int k = 0; k < count; ++k) {
+      ChineseWord* w = static_cast<ChineseWord*>(GetValueMyVector(words, first + k));
+      const int characters = (ends[k] - (k > 0 ? ends[k - 1] : 0)) / 2;
+      char out[CHINESE_TEXT_SIZE];
+      out[0] = '\0';
+      for (int c = 0; c < characters; ++c) {
+        while (*p == ' ') ++p;
+        const size_t len = strcspn(p, " ");
+        char name[CHINESE_PHONE_NAME_SIZE + 1] = "";
+        if (len < sizeof name) memcpy(name, p, len), name[len] = '\0';
+        AppendBounded(out, sizeof out, name);
+        p += len;
+      }
+      memcpy(w->readings, out, strlen(out) + 1);
+    }
+    return count;
+  }
+  return 0;
+}
+
+}  // namespace
+
 int CHINESE_ConversionG2P(CartModel* /*model*/, MyVector* words) {
   if (!words) return 0;
-  for (int i = 0; i < words->count; ++i)
+  for (int i = 0; i < words->count;) {
+    const int taken = ReadFromWordTable(words, i);
+    if (taken > 0) {
+      i += taken;
+      continue;
+    }
     ReadWord(static_cast<ChineseWord*>(GetValueMyVector(words, i)));
+    ++i;
+  }
   for (int i = 0; i < words->count; ++i)
     SplitWord(static_cast<ChineseWord*>(GetValueMyVector(words, i)));
   return 0;

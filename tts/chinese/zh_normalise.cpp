@@ -142,7 +142,9 @@ void LettersBeforeDigits(char* written) {
   const unsigned char pair[] = {kDelimiter, kDelimiter};
   for (int p = 0, u; (u = Unit(w + p)) != 0; p += u) {
     if (!out.Put(w + p, u)) break;
-    if (u == 2 && IsFullWidthLetterRow(w + p) && Unit(w + p + 2) == 2 &&
+    // "５～１０" written with an ASCII tilde ("￣") is a range, not a letter before a digit.
+    const bool range = p >= 2 && w[p] == 0xA3 && w[p + 1] == 0xFE && IsFullWidthDigit(w + p - 2);
+    if (u == 2 && IsFullWidthLetterRow(w + p) && !range && Unit(w + p + 2) == 2 &&
         IsFullWidthDigit(w + p + 2) && !out.Put(pair, 2))
       break;
   }

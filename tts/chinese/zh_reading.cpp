@@ -1,7 +1,9 @@
 // Number and pattern reading of symbol tokens: a small automaton recognises numbers, decimals,
 // fractions, percentages, per-mille values, clock times, era years and the plus sign; the readers
-// spell them as Chinese words. Readers work on spans of the token and write through a bounded
-// output, so no reading outgrows its buffer.
+// spell them as Chinese words. Before it, the forms applications write numbers in (thousands
+// separators, clock times, dates, ranges, negative numbers, units) are read as one number each, so
+// that no separator inside them becomes a word of its own and a pause. Readers work on spans of the
+// token and write through a bounded output, so no reading outgrows its buffer.
 #include <string.h>
 
 #include "chinese.h"
@@ -21,6 +23,13 @@ enum : unsigned {
   kPercent = 0xA3A5,
   kPerMille = 0xA1EB,
   kPlus = 0xA3AB,
+  kComma = 0xA3AC,
+  kMinus = 0xA3AD,
+  kDash = 0xA1AA,
+  kWave = 0xA1AB,
+  kOverline = 0xA3FE,  // the full-width form of "~"
+  kDegree = 0xA1E3,
+  kCelsius = 0xA1E6,
   kUpperA = 0xA3C1,
   kLowerA = 0xA3E1,
   kUpperB = 0xA3C2,
@@ -45,6 +54,42 @@ const char kEraAfter[] = "\xB9\xAB\xD4\xAA";            // 公元
 const char kEraBefore[] = "\xB9\xAB\xD4\xAA\xC7\xB0";   // 公元前
 const char kYear[] = "\xC4\xEA";                        // 年
 const char kPlusWord[] = "\xBC\xD3";                    // 加
+const char kNegative[] = "\xB8\xBA";                    // 负
+const char kTo[] = "\xB5\xBD";                          // 到
+const char kMonth[] = "\xD4\xC2";                       // 月
+const char kDay[] = "\xC8\xD5";                         // 日
+const char kMinute[] = "\xB7\xD6";                      // 分
+const char kSecond[] = "\xC3\xEB";                      // 秒
+// Units of the groups of four digits above the first: 万, 亿, 万亿.
+const char* const kGroupUnits[4] = {"", "\xCD\xF2", "\xD2\xDA", "\xCD\xF2\xD2\xDA"};
+
+// Units written after a number, the longer first where one begins another.
+const struct {
+  const char* written;
+  const char* said;
+} kUnitWords[] = {
+    {"\xA3\xEB\xA3\xED\xA3\xAF\xA3\xE8",
+     "\xB9\xAB\xC0\xEF\xC3\xBF\xD0\xA1\xCA\xB1"},  // ｋｍ／ｈ 公里每小时
+    {"\xA3\xCB\xA3\xCD\xA3\xAF\xA3\xC8",
+     "\xB9\xAB\xC0\xEF\xC3\xBF\xD0\xA1\xCA\xB1"},  // ＫＭ／Ｈ 公里每小时
+    {"\xA3\xEB\xA3\xED\xA3\xAF\xA3\xC8",
+     "\xB9\xAB\xC0\xEF\xC3\xBF\xD0\xA1\xCA\xB1"},  // ｋｍ／Ｈ 公里每小时
+    {"\xA3\xCB\xA3\xED\xA3\xAF\xA3\xE8",
+     "\xB9\xAB\xC0\xEF\xC3\xBF\xD0\xA1\xCA\xB1"},  // Ｋｍ／ｈ 公里每小时
+    {"\xA3\xEB\xA3\xF0\xA3\xE8", "\xB9\xAB\xC0\xEF\xC3\xBF\xD0\xA1\xCA\xB1"},  // ｋｐｈ 公里每小时
+    {"\xA3\xED\xA3\xF0\xA3\xE8", "\xD3\xA2\xC0\xEF\xC3\xBF\xD0\xA1\xCA\xB1"},  // ｍｐｈ 英里每小时
+    {"\xA3\xEB\xA3\xED", "\xB9\xAB\xC0\xEF"},                                  // ｋｍ 公里
+    {"\xA3\xCB\xA3\xCD", "\xB9\xAB\xC0\xEF"},                                  // ＫＭ 公里
+    {"\xA3\xCB\xA3\xED", "\xB9\xAB\xC0\xEF"},                                  // Ｋｍ 公里
+    {"\xA3\xE3\xA3\xED", "\xC0\xE5\xC3\xD7"},                                  // ｃｍ 厘米
+    {"\xA3\xED\xA3\xED", "\xBA\xC1\xC3\xD7"},                                  // ｍｍ 毫米
+    {"\xA3\xEB\xA3\xE7", "\xB9\xAB\xBD\xEF"},                                  // ｋｇ 公斤
+    {"\xA3\xCB\xA3\xC7", "\xB9\xAB\xBD\xEF"},                                  // ＫＧ 公斤
+    {"\xA3\xED", "\xC3\xD7"},                                                  // ｍ 米
+    {"\xA1\xE3\xA3\xC3", "\xC9\xE3\xCA\xCF\xB6\xC8"},                          // °Ｃ 摄氏度
+    {"\xA1\xE6", "\xC9\xE3\xCA\xCF\xB6\xC8"},                                  // ℃ 摄氏度
+    {"\xA1\xE3", "\xB6\xC8"},                                                  // ° 度
+};
 
 // Bounded output: a piece that does not fit is dropped, and so is everything after it.
 struct Out {
@@ -70,6 +115,12 @@ struct Out {
     p[len] = '\0';
   }
   void Put(const char* s) { Put(s, int(strlen(s))); }
+  // Back to an earlier length and state.
+  void Back(int to, bool wasFull) {
+    len = to;
+    full = wasFull;
+    if (p && size > 0) p[len] = '\0';
+  }
 };
 
 // A span of whole two-byte characters.
@@ -202,6 +253,22 @@ void Fraction(Out& out, Span s) {
   Quantity(out, s.Sub(0, bar));
 }
 
+// Value of the digits of a short span.
+long Value(Span s) {
+  long v = 0;
+  for (int i = 0; i < s.n; i += 2)
+    if (IsDigit(s.Code(i))) v = v * 10 + long(s.Code(i) - kZero);
+  return v;
+}
+
+// Minutes or seconds of a clock time: nothing for 00, 零 before a single digit.
+void ClockPart(Out& out, Span two, const char* unit) {
+  if (Value(two) == 0) return;
+  if (two.Code(0) == kZero) out.Put(kDigitNames[0]);
+  Quantity(out, two);
+  out.Put(unit);
+}
+
 void Time(Out& out, Span s, const char* half) {
   const int colon = s.Find(kColon);
   out.Put(half);
@@ -209,7 +276,7 @@ void Time(Out& out, Span s, const char* half) {
   Quantity(out, s.Sub(0, colon));
   out.Put(kPoint);
   const int end = colon + 6 <= s.n ? colon + 6 : s.n;  // the two minute digits
-  DigitByDigit(out, s.Sub(colon + 2, end));
+  ClockPart(out, s.Sub(colon + 2, end), kMinute);
 }
 
 void Share(Out& out, Span s, unsigned sign, const char* word) {
@@ -227,6 +294,264 @@ void Era(Out& out, Span s, unsigned letter, const char* word) {
   out.Put(word);
   Quantity(out, s.Sub(0, at < 0 ? s.n : at));
   out.Put(kYear);
+}
+
+// The number forms applications write: digits in groups of three, clock times, dates, ranges,
+// negative numbers and units. Each is read whole, or not at all (the automaton reads it then).
+
+int DigitEnd(Span s, int at) {
+  while (at < s.n && IsDigit(s.Code(at))) at += 2;
+  return at;
+}
+
+// One group of four places (thousands to ones); zeros inside it are said once as 零, a ten that
+// leads the whole number as 十.
+void Group(Out& out, const int* d, bool leads) {
+  bool said = false, zero = false;
+  for (int i = 0; i < 4; ++i) {
+    const int place = 4 - i;
+    if (d[i] == 0) {
+      zero = said;
+      continue;
+    }
+    if (zero) out.Put(kDigitNames[0]);
+    zero = false;
+    if (!(leads && !said && place == 2 && d[i] == 1)) out.Put(kDigitNames[d[i]]);
+    out.Put(kUnits[place]);
+    said = true;
+  }
+}
+
+// A whole number of up to sixteen digits in groups of four (万, 亿, 万亿); a longer one digit by
+// digit.
+void Large(Out& out, Span s) {
+  int d[40];
+  const int count = Digits(s, d, 40);
+  if (count > 40) {
+    DigitByDigit(out, s);
+    return;
+  }
+  int first = 0;
+  while (first < count && d[first] == 0) ++first;
+  if (first == count) {
+    if (count > 0) out.Put(kDigitNames[0]);
+    return;
+  }
+  if (count - first > 16) {
+    DigitByDigit(out, s);
+    return;
+  }
+  bool said = false, zero = false;
+  for (int g = (count - first + 3) / 4 - 1; g >= 0; --g) {
+    int v[4];
+    bool any = false;
+    for (int k = 0; k < 4; ++k) {
+      const int at = count - 1 - (4 * g + 3 - k);
+      v[k] = at >= first ? d[at] : 0;
+      any = any || v[k] != 0;
+    }
+    if (!any) {
+      zero = said;
+      continue;
+    }
+    if (said && (zero || v[0] == 0)) out.Put(kDigitNames[0]);
+    zero = false;
+    Group(out, v, !said);
+    out.Put(kGroupUnits[g]);
+    said = true;
+  }
+}
+
+bool IsRangeSign(unsigned c) { return c == kMinus || c == kWave || c == kOverline || c == kDash; }
+
+// A number at `at`: digits, in groups of three after commas or not, and a decimal part.
+struct Amount {
+  int end = 0;  // 0: none
+  int point = -1;
+  bool grouped = false;
+};
+
+Amount ParseAmount(Span s, int at) {
+  Amount a;
+  int e = DigitEnd(s, at);
+  if (e == at) return a;
+  if (e - at <= 6)
+    while (e + 8 <= s.n && s.Code(e) == kComma && DigitEnd(s, e + 2) == e + 8) {
+      e += 8;
+      a.grouped = true;
+    }
+  if (e + 2 < s.n && (s.Code(e) == kFullStop || s.Code(e) == kMiddleDot) &&
+      IsDigit(s.Code(e + 2))) {
+    a.point = e;
+    e = DigitEnd(s, e + 2);
+  }
+  a.end = e;
+  return a;
+}
+
+void ReadAmount(Out& out, Span s, int at, const Amount& a, const char* context) {
+  const Span whole = s.Sub(at, a.point >= 0 ? a.point : a.end);
+  if (a.grouped)
+    Large(out, whole);
+  else if (a.point >= 0)
+    Quantity(out, whole);
+  else
+    Integer(out, whole, context);
+  if (a.point < 0) return;
+  out.Put(kPoint);
+  DigitByDigit(out, s.Sub(a.point + 2, a.end));
+}
+
+double NumericValue(Span s, int at, const Amount& a) {
+  double v = 0;
+  for (int i = at; i < (a.point >= 0 ? a.point : a.end); i += 2)
+    if (IsDigit(s.Code(i))) v = v * 10 + double(s.Code(i) - kZero);
+  double scale = 0.1;
+  for (int i = a.point + 2; a.point >= 0 && i < a.end; i += 2, scale /= 10)
+    v += scale * double(s.Code(i) - kZero);
+  return v;
+}
+
+// The unit written at `at`, ending the token or followed by no letter: its end, 0 for none.
+int ReadUnit(Out& out, Span s, int at) {
+  for (const auto& u : kUnitWords) {
+    const int n = int(strlen(u.written));
+    if (at + n > s.n || memcmp(s.b + at, u.written, size_t(n)) != 0) continue;
+    if (at + n < s.n && IsLetter(s.Code(at + n))) continue;
+    out.Put(u.said);
+    return at + n;
+  }
+  return 0;
+}
+
+bool TwoDigitsBelow60(Span s, int at) {
+  return at + 4 <= s.n && DigitEnd(s, at) == at + 4 && Value(s.Sub(at, at + 4)) < 60;
+}
+
+// A clock time at `at`: one or two digits of hours up to 24, minutes, seconds, a morning or
+// afternoon suffix. Its end, 0 for none.
+int ReadClock(Out& out, Span s, int at) {
+  const int h = DigitEnd(s, at);
+  if (h == at || h - at > 4 || Value(s.Sub(at, h)) > 24) return 0;
+  if (h + 2 >= s.n || s.Code(h) != kColon || !TwoDigitsBelow60(s, h + 2)) return 0;
+  int e = h + 6;
+  const bool seconds = e + 2 < s.n && s.Code(e) == kColon && TwoDigitsBelow60(s, e + 2);
+  if (seconds) e += 6;
+  // a.m. or p.m., in either case, with or without full stops.
+  const char* half = nullptr;
+  if (e < s.n) {
+    const unsigned c = s.Code(e);
+    const bool am = c == kUpperA || c == kLowerA, pm = c == kUpperP || c == kLowerP;
+    int f = e + 2;
+    if ((am || pm) && f < s.n && s.Code(f) == kFullStop) f += 2;
+    if ((am || pm) && f < s.n && (s.Code(f) == kUpperM || s.Code(f) == kLowerM)) {
+      f += 2;
+      if (f < s.n && s.Code(f) == kFullStop) f += 2;
+      if (f == s.n || !IsLetter(s.Code(f))) {
+        half = am ? kMorning : kAfternoon;
+        e = f;
+      }
+    }
+  }
+  if (!half && e < s.n && IsLetter(s.Code(e))) return 0;
+  if (half) out.Put(half);
+  Quantity(out, s.Sub(at, h));
+  out.Put(kPoint);
+  ClockPart(out, s.Sub(h + 2, h + 6), kMinute);
+  if (seconds) ClockPart(out, s.Sub(h + 8, h + 12), kSecond);
+  return e;
+}
+
+// A date at `at`: a year of four digits, a month and a day, joined by one sign ("－", "／" or
+// "．"). Its end, 0 for none.
+int ReadDate(Out& out, Span s, int at) {
+  const int y = DigitEnd(s, at);
+  if (y - at != 8 || y + 2 >= s.n) return 0;
+  const unsigned sign = s.Code(y);
+  if (sign != kMinus && sign != kSlash && sign != kFullStop) return 0;
+  const int m = DigitEnd(s, y + 2);
+  if (m == y + 2 || m - y - 2 > 4 || m + 2 >= s.n || s.Code(m) != sign) return 0;
+  const int d = DigitEnd(s, m + 2);
+  if (d == m + 2 || d - m - 2 > 4) return 0;
+  const long month = Value(s.Sub(y + 2, m)), day = Value(s.Sub(m + 2, d));
+  if (month < 1 || month > 12 || day < 1 || day > 31) return 0;
+  if (d < s.n && (IsDigit(s.Code(d)) || s.Code(d) == sign)) return 0;
+  DigitByDigit(out, s.Sub(at, y));
+  out.Put(kYear);
+  Quantity(out, s.Sub(y + 2, m));
+  out.Put(kMonth);
+  Quantity(out, s.Sub(m + 2, d));
+  out.Put(kDay);
+  return d;
+}
+
+// One of the number forms at the start of the token: its end, 0 when the token starts with none
+// (a plain number, decimal, percentage or any other pattern is the automaton's).
+int FormAt(Out& out, Span s, const char* context);
+
+// A form, or nothing written.
+int ReadForm(Out& out, Span s, const char* context) {
+  const int len = out.len;
+  const bool full = out.full;
+  const int end = FormAt(out, s, context);
+  if (end == 0) out.Back(len, full);
+  return end;
+}
+
+int FormAt(Out& out, Span s, const char* context) {
+  if (s.Code(0) == kCelsius || s.Code(0) == kDegree) return ReadUnit(out, s, 0);  // after a number
+  if (s.n >= 4 && s.Code(0) == kMinus && IsDigit(s.Code(2))) {  // a negative number
+    out.Put(kNegative);
+    if (const int end = ReadForm(out, s.Sub(2, s.n), context)) return end + 2;
+    const Amount a = ParseAmount(s, 2);
+    const bool share = a.end < s.n && (s.Code(a.end) == kPercent || s.Code(a.end) == kPerMille);
+    if (share) out.Put(s.Code(a.end) == kPercent ? kPercentOf : kPerMilleOf);
+    ReadAmount(out, s, 2, a, a.end == s.n ? context : "");
+    return share ? a.end + 2 : a.end;
+  }
+  if (int end = ReadDate(out, s, 0)) return end;
+  if (int end = ReadClock(out, s, 0)) {
+    if (end + 2 < s.n && IsRangeSign(s.Code(end)) && IsDigit(s.Code(end + 2))) {
+      char second[CHINESE_NORMAL_TEXT_SIZE];
+      Out later(second, sizeof second);
+      if (const int last = ReadClock(later, s.Sub(end + 2, s.n), 0)) {
+        out.Put(kTo);
+        out.Put(second, later.len);
+        return end + 2 + last;
+      }
+    }
+    return end;
+  }
+  const Amount a = ParseAmount(s, 0);
+  if (a.end == 0) return 0;
+  int end = a.end;
+  bool form = a.grouped;
+  // A range: a smaller number, a dash or a wave, a larger one.
+  Amount b;
+  if (end + 2 < s.n && IsRangeSign(s.Code(end)) && s.Code(0) != kZero) {
+    b = ParseAmount(s, end + 2);
+    if (b.end == 0 || s.Code(end + 2) == kZero || (b.end < s.n && IsRangeSign(s.Code(b.end))) ||
+        NumericValue(s, 0, a) >= NumericValue(s, end + 2, b))
+      b = Amount();
+  }
+  const char* yearContext = (b.end ? b.end : end) == s.n ? context : "";
+  ReadAmount(out, s, 0, a, b.end ? yearContext : context);
+  if (b.end) {
+    out.Put(kTo);
+    ReadAmount(out, s, end + 2, b, yearContext);
+    end = b.end;
+    form = true;
+  }
+  if (end < s.n) {
+    if (const int unit = ReadUnit(out, s, end)) {
+      end = unit;
+      form = true;
+    } else if (!b.end && end + 2 < s.n && s.Code(end) == kMinus && IsDigit(s.Code(end + 2))) {
+      end += 2;  // a dash between numbers that are no range joins them, unsaid
+      form = true;
+    }
+  }
+  return form ? end : 0;
 }
 
 // The automaton: next state, or -1 when the character has no pair.
@@ -397,6 +722,7 @@ int ChinesePreprocess_ReadToken(char* reading, int size, const char* token, cons
   Out out(reading, size);
   const Span s = MakeSpan(token);
   if (s.n == 0) return 0;
+  if (const int end = ReadForm(out, s, context)) return end < s.n ? end : 0;
   int state = 0, k = 0;
   while (k < s.n) {
     const int next = Next(state, s.Code(k));

@@ -32,6 +32,10 @@ int CHINESE__PolyphoneReadingId(uint32_t key);
 // Reading name of one character for a POS string into `out` (at least five bytes), or "".
 KQ_EXPORT void CHINESE__Predictg2p(const char* character, const char* pos, char* out);
 
+// Readings of a GBK word of two characters or more that reads otherwise than its characters' rows
+// give (one reading name per character, blank-separated), null for any other text.
+const char* CHINESE__WordReadings(const char* text);
+
 // Reading id of a toned pinyin syllable in ASCII ("zhuan3"; "v" for u with diaeresis, tone 5 or 0
 // neutral), named as the character tables name it; 0 when it is no syllable of the inventory.
 int CHINESE__PinyinReadingId(const char* pinyin);

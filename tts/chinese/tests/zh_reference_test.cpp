@@ -3,6 +3,7 @@
 // outside reference (tools/zh_reference_data.cpp); the phrase breaks of the navigation's prompts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -10,11 +11,15 @@
 #include <vector>
 
 #include "kq/text_convert.h"
+#include "arbiter.h"
 #include "chinese.h"
 #include "chinese_g2p.h"
+#include "chinese_voice.h"
 #include "crf_writer.h"
 #include "gbk.h"
 #include "kq/testing.h"
+#include "label_queue.h"
+#include "linguistic_analysis.h"
 #include "zh_pb_model.h"
 #include "zh_reference.h"
 
@@ -113,15 +118,15 @@ std::vector<std::string> HanziRuns(const std::string& gbk) {
   return out;
 }
 
-// Every text the phone says, prompt, camera warning or map name, reads as the reference gives
-// it, syllable by syllable; and every prompt of the tables has its reference.
+// Every text the phone says, prompt, camera warning or map name, and every named word reads as the
+// reference gives it, syllable by syllable; and every prompt of the tables has its reference.
 TEST(ChineseReferenceReadings, SpokenTextsReadAsTheReference) {
   Analysis analysis;
   int checked = 0;
   for (int i = 0; i < zhref::kReferenceRowCount; ++i) {
     const zhref::ReferenceRow& row = zhref::kReferenceRows[i];
     const std::string group = row.group;
-    if (group != "prompts" && group != "camera" && group != "map") continue;
+    if (group != "prompts" && group != "camera" && group != "map" && group != "named") continue;
     ++checked;
     EXPECT_EQ(analysis.Codes(row.text), row.codes) << group << ": " << Utf8(row.text);
   }
@@ -155,23 +160,31 @@ TEST(ChineseReferenceReadings, NamedWordsAndTones) {
   }
 }
 
-// Of the most frequent words of the reference, few are misread; the share is printed.
-TEST(ChineseReferenceReadings, FrequentWordsMisreadShare) {
+// The share in percent of a group's rows that the front end reads otherwise than the reference,
+// printed with the words.
+double MisreadShare(const std::string& group) {
   Analysis analysis;
   int words = 0, misread = 0;
   std::string list;
   for (int i = 0; i < zhref::kReferenceRowCount; ++i) {
     const zhref::ReferenceRow& row = zhref::kReferenceRows[i];
-    if (std::string(row.group) != "frequent") continue;
+    if (row.group != group) continue;
     ++words;
     if (analysis.Codes(row.text) == row.codes) continue;
     ++misread;
     list += " " + Utf8(row.text);
   }
-  ASSERT_GT(words, 0);
+  if (words == 0) return 100;
   const double share = 100.0 * misread / words;
-  printf("misread: %d of %d frequent words (%.1f %%):%s\n", misread, words, share, list.c_str());
-  EXPECT_LE(share, 0.7);
+  printf("%s: %d of %d misread (%.1f %%):%s\n", group.c_str(), misread, words, share, list.c_str());
+  return share;
+}
+
+// Of the navigation, camera and place words we keep (place names whose reading is not their
+// characters' usual one among them) and of the most frequent words, few are misread.
+TEST(ChineseReferenceReadings, ListenerAndFrequentWordsMisreadShare) {
+  EXPECT_LE(MisreadShare("listener"), 2.0);
+  EXPECT_LE(MisreadShare("frequent"), 0.3);
 }
 
 // No prompt of the navigation's tables, nor a number of the forms they and the camera warnings
@@ -214,6 +227,94 @@ TEST(ChinesePromptBreaks, NoBreakInsideANumber) {
   }
   EXPECT_GT(inside, 8);
   CHINESE_ClearPhraseBreak(&model);
+}
+
+// The language module as the engine runs it, with the phrase-break model of the voice the build
+// writes.
+class ChineseModule {
+ public:
+  ChineseModule() {
+    ARBITER_Get()->eLanguage = ZNT_LANG_CHINESE;
+    ARBITER_GetModelFiles()->pszPbPath = pb_.c_str();
+    CHINESE_SetAPIs(&apis_);
+    LABEL_Finalize();
+    ok_ = apis_.Initialize() == 0;
+  }
+  ~ChineseModule() {
+    apis_.Finalize();
+    LABEL_Finalize();
+    ARBITER_GetModelFiles()->pszPbPath = savedPb_;
+    ARBITER_Get()->eLanguage = savedLanguage_;
+  }
+  bool ok() const { return ok_; }
+  // The current phone of each label queued for a UTF-8 sentence.
+  std::vector<std::string> Phones(const std::string& utf8) {
+    std::vector<char> buffer(utf8.begin(), utf8.end());
+    buffer.push_back('\0');
+    std::vector<std::string> out;
+    if (apis_.Process(buffer.data(), int(utf8.size())) == 0)
+      for (const LabelNode* n = ARBITER_GetLabel()->pHead; n; n = n->pNext) {
+        const std::string label = n->pszLabel;
+        const size_t minus = label.find('-'), plus = label.find('+');
+        out.push_back(label.substr(minus + 1, plus - minus - 1));
+      }
+    apis_.Clean();
+    LABEL_Finalize();
+    return out;
+  }
+
+ private:
+  const uint32_t savedLanguage_ = ARBITER_Get()->eLanguage;
+  const char* const savedPb_ = ARBITER_GetModelFiles()->pszPbPath;
+  const std::string pb_ = zh::voice::BuiltVoiceDir() + "/znt_zh_CN.pb";
+  LinguisticAnalysisAPIs apis_{};
+  bool ok_ = false;
+};
+
+bool IsPause(const std::string& phone) { return phone == "sp" || phone.rfind("pau", 0) == 0; }
+
+// Every way an application writes a number is said as that number written out, with no pause
+// inside it (a pause is a pause label between its first and last sounds).
+TEST(ChinesePromptBreaks, NumberFormsReadWholeWithoutAPause) {
+  ChineseModule module;
+  ASSERT_TRUE(module.ok());
+  const struct {
+    const char* written;
+    const char* said;
+  } cases[] = {
+      {"1,250米", "一千二百五十米"},
+      {"1,234,567元", "一百二十三万四千五百六十七元"},
+      {"3:45", "三点四十五分"},
+      {"10:30", "十点三十分"},
+      {"12:30:45", "十二点三十分四十五秒"},
+      {"10:30am", "上午十点三十分"},
+      {"2026年12月25日", "二零二六年十二月二十五日"},
+      {"2026-12-25", "二零二六年十二月二十五日"},
+      {"5-10公里", "五到十公里"},
+      {"5~10公里", "五到十公里"},
+      {"23.6公里", "二十三点六公里"},
+      {"3.5km", "三点五公里"},
+      {"120km/h", "一百二十公里每小时"},
+      {"-5度", "负五度"},
+      {"-12.5%", "负百分之十二点五"},
+      {"第3个路口", "第三个路口"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.written);
+    const std::vector<std::string> phones = module.Phones(c.written);
+    std::string all;
+    size_t first = phones.size(), last = 0;
+    for (size_t i = 0; i < phones.size(); ++i) {
+      all += " " + phones[i];
+      if (IsPause(phones[i])) continue;
+      first = std::min(first, i);
+      last = i;
+    }
+    for (size_t i = first; i < last; ++i) EXPECT_FALSE(IsPause(phones[i])) << all;
+    const std::string said = zhref::CodesOfPhones(module.Phones(c.said));
+    EXPECT_FALSE(said.empty());
+    EXPECT_EQ(zhref::CodesOfPhones(phones), said);
+  }
 }
 
 }  // namespace

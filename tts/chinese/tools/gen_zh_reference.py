@@ -19,6 +19,8 @@ Groups of texts:
   map       the names of the sample map's roads and POI dictionary
             (nav/route/tools/guide_fixture.cpp, nav/poi/tools/poi_fixture.cpp);
   named     words and place names a listener expects read right (NAMED below);
+  listener  navigation, camera and place words a listener expects read right
+            (tools/zh_listener_words.txt);
   frequent  the FREQUENT most frequent words of two or more characters of the list.
 Run by hand:
     python3 tools/gen_zh_reference.py > tools/zh_reference_data.cpp
@@ -37,6 +39,7 @@ FREQUENT = 3000
 ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "../../.."))
 PROMPTS = os.path.join(ROOT, "nav/route/guide/guide_prompt_texts.inc")
 CAMERA = [os.path.join(ROOT, p) for p in ("camalert/safe_sentence.cpp", "camalert/usp_poi.cpp")]
+LISTENER = os.path.join(ROOT, "tts/chinese/tools/zh_listener_words.txt")
 MAP = [os.path.join(ROOT, p)
        for p in ("nav/route/tools/guide_fixture.cpp", "nav/poi/tools/poi_fixture.cpp")]
 NAMED = """调头 重新规划路线 目的地 单行道 大厦 重庆 长沙 长春 长安街 长江路 都是 都有 都会
@@ -152,7 +155,10 @@ def groups():
     for path in MAP:
         for run in hanzi_runs(open(path, encoding="utf-8").read()):
             names.append(run)
-    return {"prompts": prompts, "camera": camera, "map": names, "named": NAMED}
+    listener = [w for line in open(LISTENER, encoding="utf-8") if not line.startswith("#")
+                for w in line.split()]
+    return {"prompts": prompts, "camera": camera, "map": names, "named": NAMED,
+            "listener": listener}
 
 
 def c_strings_of(literal):

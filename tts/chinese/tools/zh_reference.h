@@ -9,7 +9,7 @@ namespace zhref {
 
 // One text and its reference reading: toneless reading codes, blank-separated ("qig kao zuo").
 struct ReferenceRow {
-  const char* group;  // "prompts", "camera", "map", "named" or "frequent"
+  const char* group;  // "prompts", "camera", "map", "named", "listener" or "frequent"
   const char* text;   // GBK
   const char* codes;
 };

@@ -188,6 +188,174 @@ const ReferenceRow kReferenceRows[] = {
     {"named", "\xd6\xd8\xd2\xaa", "uob ib"},  // 重要
     {"named", "\xb3\xa4\xb6\xc8", "aab duu"},  // 长度
     {"named", "\xb3\xc9\xb3\xa4", "aeb uab"},  // 成长
+    {"listener", "\xd7\xa2\xd2\xe2\xd0\xd0\xc8\xcb", "uuu ii xig ren"},  // 注意行人
+    {"listener", "\xd0\xd0\xc8\xcb", "xig ren"},  // 行人
+    {"listener", "\xd0\xd0\xb3\xcc", "xig aeb"},  // 行程
+    {"listener", "\xd0\xd0\xb3\xb5", "xig aee"},  // 行车
+    {"listener", "\xd0\xd0\xb3\xb5\xbc\xc7\xc2\xbc\xd2\xc7", "xig aee jii luu ii"},  // 行车记录仪
+    {"listener", "\xb5\xa5\xd0\xd0\xcf\xdf", "dan xig xic"},  // 单行线
+    {"listener", "\xb2\xbd\xd0\xd0\xbd\xd6", "buu xig jie"},  // 步行街
+    {"listener", "\xc8\xcb\xd0\xd0\xb5\xc0", "ren xig dao"},  // 人行道
+    {"listener", "\xc8\xcb\xd0\xd0\xba\xe1\xb5\xc0", "ren hab heb dao"},  // 人行横道
+    {"listener", "\xd7\xd4\xd0\xd0\xb3\xb5", "zii xig aee"},  // 自行车
+    {"listener", "\xd6\xd8\xd0\xc2\xb9\xe6\xbb\xae", "aob xin gui hua"},  // 重新规划
+    {"listener", "\xd6\xd8\xd0\xc2\xbc\xc6\xcb\xe3", "aob xin jii suc"},  // 重新计算
+    {"listener", "\xd6\xd8\xd0\xc2\xb3\xf6\xb7\xa2", "aob xin auu faa"},  // 重新出发
+    {"listener", "\xd6\xd8\xb8\xb4", "aob fuu"},  // 重复
+    {"listener", "\xc2\xb7\xbf\xda", "luu kou"},  // 路口
+    {"listener", "\xd4\xd1\xb5\xc0", "zaa dao"},  // 匝道
+    {"listener", "\xb3\xf6\xbf\xda", "auu kou"},  // 出口
+    {"listener", "\xc8\xeb\xbf\xda", "ruu kou"},  // 入口
+    {"listener", "\xb7\xfe\xce\xf1\xc7\xf8", "fuu uu quu"},  // 服务区
+    {"listener", "\xbc\xd3\xd3\xcd\xd5\xbe", "jia iu uan"},  // 加油站
+    {"listener", "\xcd\xa3\xb3\xb5\xb3\xa1", "tig aee aab"},  // 停车场
+    {"listener", "\xcd\xa3\xb3\xb5\xce\xbb", "tig aee ui"},  // 停车位
+    {"listener", "\xcd\xbe\xbe\xad\xb5\xe3", "tuu jig dic"},  // 途经点
+    {"listener", "\xb5\xbc\xba\xbd", "dao hab"},  // 导航
+    {"listener", "\xc6\xab\xc0\xeb\xc2\xb7\xcf\xdf", "pic lii luu xic"},  // 偏离路线
+    {"listener", "\xb5\xbd\xb4\xef", "dao daa"},  // 到达
+    {"listener", "\xbf\xbf\xd3\xd2", "kao iu"},  // 靠右
+    {"listener", "\xbf\xbf\xd7\xf3", "kao zuo"},  // 靠左
+    {"listener", "\xb5\xf4\xcd\xb7", "dib tou"},  // 掉头
+    {"listener", "\xbb\xb7\xb5\xba", "huc dao"},  // 环岛
+    {"listener", "\xcb\xed\xb5\xc0", "sui dao"},  // 隧道
+    {"listener", "\xc7\xc5\xc1\xba", "qib lid"},  // 桥梁
+    {"listener", "\xb8\xdf\xbc\xdc\xc7\xc5", "gao jia qib"},  // 高架桥
+    {"listener", "\xc1\xa2\xbd\xbb\xc7\xc5", "lii jib qib"},  // 立交桥
+    {"listener", "\xb8\xdf\xcb\xd9\xb9\xab\xc2\xb7", "gao suu gob luu"},  // 高速公路
+    {"listener", "\xb9\xfa\xb5\xc0", "guo dao"},  // 国道
+    {"listener", "\xca\xa1\xb5\xc0", "oeb dao"},  // 省道
+    {"listener", "\xbf\xec\xcb\xd9\xc2\xb7", "kub suu luu"},  // 快速路
+    {"listener", "\xd6\xf7\xc2\xb7", "uuu luu"},  // 主路
+    {"listener", "\xb3\xb5\xb5\xc0", "aee dao"},  // 车道
+    {"listener", "\xd3\xa6\xbc\xb1\xb3\xb5\xb5\xc0", "ig jii aee dao"},  // 应急车道
+    {"listener", "\xb9\xab\xbd\xbb\xb3\xb5\xb5\xc0", "gob jib aee dao"},  // 公交车道
+    {"listener", "\xb7\xc7\xbb\xfa\xb6\xaf\xb3\xb5\xb5\xc0", "fei jii dob aee dao"},  // 非机动车道
+    {"listener", "\xb3\xac\xb3\xb5\xb5\xc0", "aao aee dao"},  // 超车道
+    {"listener", "\xb3\xa4\xcd\xbe", "aab tuu"},  // 长途
+    {"listener", "\xb3\xa4\xcf\xc2\xc6\xc2", "aab xia poo"},  // 长下坡
+    {"listener", "\xc1\xac\xd0\xf8\xcf\xc2\xc6\xc2", "lic xuu xia poo"},  // 连续下坡
+    {"listener", "\xbc\xb1\xd7\xaa\xcd\xe4", "jii uuc uc"},  // 急转弯
+    {"listener", "\xca\xc2\xb9\xca\xb6\xe0\xb7\xa2\xc2\xb7\xb6\xce", "oii guu duo faa luu duc"},  // 事故多发路段
+    {"listener", "\xd7\xa2\xd2\xe2\xb0\xb2\xc8\xab", "uuu ii an quc"},  // 注意安全
+    {"listener", "\xbc\xf5\xcb\xd9\xc2\xfd\xd0\xd0", "jic suu man xig"},  // 减速慢行
+    {"listener", "\xc7\xb0\xb7\xbd\xd3\xb5\xb6\xc2", "qic fab if duu"},  // 前方拥堵
+    {"listener", "\xbb\xba\xd0\xd0", "huc xig"},  // 缓行
+    {"listener", "\xd3\xb5\xbc\xb7", "if jii"},  // 拥挤
+    {"listener", "\xb1\xa3\xb3\xd6\xb3\xb5\xbe\xe0", "bao aii aee juu"},  // 保持车距
+    {"listener", "\xcf\xde\xd0\xd0", "xic xig"},  // 限行
+    {"listener", "\xce\xb2\xba\xc5\xcf\xde\xd0\xd0", "ii hao xic xig"},  // 尾号限行
+    {"listener", "\xc8\xc6\xd0\xd0", "rao xig"},  // 绕行
+    {"listener", "\xb5\xf7\xcd\xb7\xb3\xb5\xb5\xc0", "dib tou aee dao"},  // 调头车道
+    {"listener", "\xbb\xb9\xca\xa3", "hai oeb"},  // 还剩
+    {"listener", "\xd0\xd0\xc0\xee", "xig lii"},  // 行李
+    {"listener", "\xd0\xd0\xd7\xdf", "xig zou"},  // 行走
+    {"listener", "\xba\xbd\xd0\xd0", "hab xig"},  // 航行
+    {"listener", "\xcd\xa8\xd0\xd0", "tob xig"},  // 通行
+    {"listener", "\xcd\xa8\xd0\xd0\xb7\xd1", "tob xig fei"},  // 通行费
+    {"listener", "\xb3\xb5\xd0\xd0\xb5\xc0", "aee hab dao"},  // 车行道
+    {"listener", "\xb5\xf7\xb6\xc8", "dib duu"},  // 调度
+    {"listener", "\xb5\xf7\xd5\xfb\xc2\xb7\xcf\xdf", "tib ueb luu xic"},  // 调整路线
+    {"listener", "\xb3\xa4\xca\xb1\xbc\xe4", "aab oii jic"},  // 长时间
+    {"listener", "\xb3\xa4\xbe\xe0\xc0\xeb", "aab juu lii"},  // 长距离
+    {"listener", "\xc1\xcb\xbd\xe2\xc2\xb7\xbf\xf6", "lib jie luu kud"},  // 了解路况
+    {"listener", "\xb5\xc3\xb5\xbd", "dee dao"},  // 得到
+    {"listener", "\xb4\xf2\xbf\xaa", "daa kai"},  // 打开
+    {"listener", "\xd6\xd8\xd0\xcd\xb3\xb5\xc1\xbe", "uob xig aee lid"},  // 重型车辆
+    {"listener", "\xd6\xd8\xc1\xbf", "uob lid"},  // 重量
+    {"listener", "\xd4\xd8\xd6\xd8", "zai uob"},  // 载重
+    {"listener", "\xb3\xac\xd6\xd8", "aao uob"},  // 超重
+    {"listener", "\xb5\xa5\xcf\xf2", "dan xid"},  // 单向
+    {"listener", "\xb8\xc9\xb5\xc0", "gan dao"},  // 干道
+    {"listener", "\xd6\xa7\xc2\xb7", "uii luu"},  // 支路
+    {"listener", "\xbd\xbb\xb2\xe6\xbf\xda", "jib aaa kou"},  // 交叉口
+    {"listener", "\xd7\xaa\xcd\xe4", "uuc uc"},  // 转弯
+    {"listener", "\xb3\xb5\xc1\xbe", "aee lid"},  // 车辆
+    {"listener", "\xb2\xe2\xcb\xd9", "cee suu"},  // 测速
+    {"listener", "\xc7\xf8\xbc\xe4\xb2\xe2\xcb\xd9", "quu jic cee suu"},  // 区间测速
+    {"listener", "\xb2\xe2\xcb\xd9\xb3\xa4\xb6\xc8", "cee suu aab duu"},  // 测速长度
+    {"listener", "\xc7\xf8\xbc\xe4\xb2\xe2\xcb\xd9\xb3\xa4\xb6\xc8", "quu jic cee suu aab duu"},  // 区间测速长度
+    {"listener", "\xb3\xac\xcb\xd9", "aao suu"},  // 超速
+    {"listener", "\xb2\xe2\xcb\xd9\xc5\xc4\xd5\xd5", "cee suu pai uao"},  // 测速拍照
+    {"listener", "\xb4\xb3\xba\xec\xb5\xc6", "aud hob deb"},  // 闯红灯
+    {"listener", "\xce\xa5\xd5\xc2\xc5\xc4\xd5\xd5", "ui uab pai uao"},  // 违章拍照
+    {"listener", "\xb5\xe7\xd7\xd3\xd1\xdb", "dic zii ic"},  // 电子眼
+    {"listener", "\xbc\xe0\xbf\xd8", "jic kob"},  // 监控
+    {"listener", "\xc9\xe3\xcf\xf1\xcd\xb7", "oee xid tou"},  // 摄像头
+    {"listener", "\xc1\xf7\xb6\xaf\xb2\xe2\xcb\xd9", "liu dob cee suu"},  // 流动测速
+    {"listener", "\xb9\xcc\xb6\xa8\xb2\xe2\xcb\xd9", "guu dig cee suu"},  // 固定测速
+    {"listener", "\xc0\xd7\xb4\xef\xb2\xe2\xcb\xd9", "lei daa cee suu"},  // 雷达测速
+    {"listener", "\xd1\xb9\xcf\xdf", "ia xic"},  // 压线
+    {"listener", "\xce\xa5\xd5\xc2\xcd\xa3\xb3\xb5", "ui uab tig aee"},  // 违章停车
+    {"listener", "\xbd\xfb\xd6\xb9\xcd\xa3\xb3\xb5", "jin uii tig aee"},  // 禁止停车
+    {"listener", "\xbd\xfb\xd6\xb9\xb5\xf7\xcd\xb7", "jin uii dib tou"},  // 禁止调头
+    {"listener", "\xbd\xfb\xd6\xb9\xd7\xf3\xd7\xaa", "jin uii zuo uuc"},  // 禁止左转
+    {"listener", "\xbd\xfb\xd6\xb9\xc3\xf9\xb5\xd1", "jin uii mig dii"},  // 禁止鸣笛
+    {"listener", "\xb3\xb5\xcb\xd9", "aee suu"},  // 车速
+    {"listener", "\xba\xec\xc2\xcc\xb5\xc6", "hob lvv deb"},  // 红绿灯
+    {"listener", "\xd0\xc5\xba\xc5\xb5\xc6", "xin hao deb"},  // 信号灯
+    {"listener", "\xc2\xb7\xb6\xce", "luu duc"},  // 路段
+    {"listener", "\xc8\xab\xb3\xa4", "quc aab"},  // 全长
+    {"listener", "\xbe\xe0\xc0\xeb", "juu lii"},  // 距离
+    {"listener", "\xc0\xdb\xbc\xc6", "lei jii"},  // 累计
+    {"listener", "\xc7\xeb\xce\xf0", "qig uu"},  // 请勿
+    {"listener", "\xb7\xd6\xc1\xf7", "fen liu"},  // 分流
+    {"listener", "\xb3\xa4\xb3\xc7", "aab aeb"},  // 长城
+    {"listener", "\xb3\xa4\xbd\xad", "aab jid"},  // 长江
+    {"listener", "\xb3\xa4\xbd\xad\xb4\xf3\xc7\xc5", "aab jid daa qib"},  // 长江大桥
+    {"listener", "\xb3\xa4\xc0\xd6\xc2\xb7", "aab lee luu"},  // 长乐路
+    {"listener", "\xb3\xa4\xc4\xfe", "aab nig"},  // 长宁
+    {"listener", "\xb3\xa4\xca\xd9\xc2\xb7", "aab oou luu"},  // 长寿路
+    {"listener", "\xb3\xa4\xd6\xce", "aab uii"},  // 长治
+    {"listener", "\xb3\xa4\xd0\xcb", "aab xig"},  // 长兴
+    {"listener", "\xb3\xa4\xb0\xd7\xc9\xbd", "aab bai oan"},  // 长白山
+    {"listener", "\xd6\xd8\xc7\xec\xb1\xb1\xd5\xbe", "aob qig bei uan"},  // 重庆北站
+    {"listener", "\xb7\xac\xd8\xae", "pan vv"},  // 番禺
+    {"listener", "\xc0\xd6\xc7\xe5", "ve qig"},  // 乐清
+    {"listener", "\xe3\xc9\xd0\xd0", "min hab"},  // 闵行
+    {"listener", "\xb0\xf6\xb2\xba", "beb buu"},  // 蚌埠
+    {"listener", "\xc1\xf9\xb0\xb2", "liu an"},  // 六安
+    {"listener", "\xc0\xf6\xcb\xae", "lii oui"},  // 丽水
+    {"listener", "\xcc\xa8\xd6\xdd", "tai uou"},  // 台州
+    {"listener", "\xb6\xab\xdd\xb8", "dob guc"},  // 东莞
+    {"listener", "\xc6\xd6\xb6\xab", "puu dob"},  // 浦东
+    {"listener", "\xba\xe7\xc7\xc5", "hob qib"},  // 虹桥
+    {"listener", "\xbb\xc6\xc6\xd6\xbd\xad", "hud puu jid"},  // 黄浦江
+    {"listener", "\xb3\xaf\xd1\xf4\xc7\xf8", "aao id quu"},  // 朝阳区
+    {"listener", "\xb3\xaf\xd1\xf4\xc3\xc5", "aao id men"},  // 朝阳门
+    {"listener", "\xb3\xaf\xcc\xec\xc3\xc5", "aao tic men"},  // 朝天门
+    {"listener", "\xc0\xd6\xc9\xbd", "lee oan"},  // 乐山
+    {"listener", "\xb6\xbc\xbd\xad\xd1\xdf", "duu jid ic"},  // 都江堰
+    {"listener", "\xb3\xc9\xb6\xbc", "aeb duu"},  // 成都
+    {"listener", "\xca\xd7\xb6\xbc", "oou duu"},  // 首都
+    {"listener", "\xca\xd7\xb6\xbc\xbb\xfa\xb3\xa1", "oou duu jii aab"},  // 首都机场
+    {"listener", "\xbc\xc3\xc4\xcf", "jii nan"},  // 济南
+    {"listener", "\xc2\xe5\xd1\xf4", "luo id"},  // 洛阳
+    {"listener", "\xdd\xb7\xd7\xaf", "xin uud"},  // 莘庄
+    {"listener", "\xc7\xfa\xb8\xb7", "quu fuu"},  // 曲阜
+    {"listener", "\xca\xaf\xbc\xd2\xd7\xaf", "oii jia uud"},  // 石家庄
+    {"listener", "\xba\xf4\xba\xcd\xba\xc6\xcc\xd8", "huu hee hao tee"},  // 呼和浩特
+    {"listener", "\xce\xda\xc2\xb3\xc4\xbe\xc6\xeb", "uu luu muu qii"},  // 乌鲁木齐
+    {"listener", "\xc5\xee\xc0\xb3", "peb lai"},  // 蓬莱
+    {"listener", "\xb4\xf3\xc0\xed", "daa lii"},  // 大理
+    {"listener", "\xc4\xcf\xb2\xfd", "nan aab"},  // 南昌
+    {"listener", "\xbe\xb0\xb5\xc2\xd5\xf2", "jig dee uen"},  // 景德镇
+    {"listener", "\xb8\xa2\xc1\xea", "fuu lig"},  // 涪陵
+    {"listener", "\xbb\xaa\xc9\xbd", "hua oan"},  // 华山
+    {"listener", "\xce\xf7\xb2\xd8", "xii zab"},  // 西藏
+    {"listener", "\xc4\xfe\xcf\xc4", "nig xia"},  // 宁夏
+    {"listener", "\xb9\xe3\xce\xf7\xd7\xb3\xd7\xe5\xd7\xd4\xd6\xce\xc7\xf8", "gud xii uud zuu zii uii quu"},  // 广西壮族自治区
+    {"listener", "\xd0\xc2\xbd\xae", "xin jid"},  // 新疆
+    {"listener", "\xcc\xa8\xcd\xe5", "tai uc"},  // 台湾
+    {"listener", "\xcf\xe3\xb8\xdb", "xid gab"},  // 香港
+    {"listener", "\xb0\xc4\xc3\xc5", "ao men"},  // 澳门
+    {"listener", "\xc4\xcf\xc4\xfe", "nan nig"},  // 南宁
+    {"listener", "\xb3\xa4\xca\xd9", "aab oou"},  // 长寿
+    {"listener", "\xc9\xf2\xd1\xf4", "oen id"},  // 沈阳
+    {"listener", "\xb4\xf3\xc1\xac", "daa lic"},  // 大连
+    {"listener", "\xb9\xfe\xb6\xfb\xb1\xf5", "haa er bin"},  // 哈尔滨
+    {"listener", "\xbc\xaa\xc1\xd6", "jii lin"},  // 吉林
+    {"listener", "\xba\xcf\xb7\xca", "hee fei"},  // 合肥
     {"frequent", "\xd2\xbb\xb8\xf6", "ii gee"},  // 一个
     {"frequent", "\xc3\xbb\xd3\xd0", "mei iu"},  // 没有
     {"frequent", "\xce\xd2\xc3\xc7", "uo men"},  // 我们
