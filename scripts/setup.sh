@@ -27,6 +27,7 @@ packages=(
   libglu1-mesa-dev python3-mapbox-earcut
   libsqlite3-dev
   festvox-ca-ona-hts sptk libespeak-ng-dev python3-scipy
+  rime-data-pinyin-simp golang-github-mozillazg-go-pinyin-dev unicode-data
 )
 # Only this machine's own architecture (or "all") counts: a foreign-architecture twin of a -dev
 # package can replace the native one.
