@@ -23,7 +23,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${KQ_FUZZ_BUILD:-$root/build-fuzz}
-configure=(-DFUZZ=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++)
+configure=(-DFUZZ=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DKQ_WERROR=ON)
 
 make_build() {
   "$root/scripts/setup.sh" --configure-only "$build" "${configure[@]}"

@@ -83,13 +83,10 @@ void Flock::operator delete(void* block) { np_free(block); }
 
 int Flock::nextRandom() { return FlightUtil::nextInt(&m_random); }
 
-Flock::Flock(ChallengeHost* host, m3g::IWorld* world, int level, m3g::INode* flockNode,
+// The world is where the flock's nodes already hang (under flockNode); nothing more is kept of it.
+Flock::Flock(ChallengeHost* host, m3g::IWorld*, int level, m3g::INode* flockNode,
              m3g::INode* decoration)
-    : m_host(host),
-      m_world(world),
-      m_level(level),
-      m_flockNode(flockNode),
-      m_decoration(decoration) {
+    : m_host(host), m_level(level), m_flockNode(flockNode), m_decoration(decoration) {
   CSwerve* swerve = CSwerve::GetInstance();
   void* transform = nullptr;
   if (swerve != nullptr && swerve->m_system != nullptr &&

@@ -114,7 +114,6 @@ class Flock {
   void Place(Member& m, const float at[3], float angle, float scale);
 
   ChallengeHost* m_host;
-  m3g::IWorld* m_world;
   int32_t m_level;
   m3g::ITransform* m_transform = nullptr;
   float m_window = 0, m_reach = 0, m_reachMultiplier = 1, m_carriedScale = 0.66f;
